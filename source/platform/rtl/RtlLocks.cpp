@@ -1,0 +1,85 @@
+// The multi-reader, exclusive-writer lock.
+#include "platform/rtl/RtlLocks.h"
+
+#include <utility>
+#include <vector>
+
+namespace rtl {
+
+namespace {
+// Per thread: how often it holds each lock for reading.
+thread_local std::vector<std::pair<const void*, int>> tReadCounts;
+}  // namespace
+
+TMultiReadExclusiveWriteSynchronizer::~TMultiReadExclusiveWriteSynchronizer() {
+  for (auto it = tReadCounts.begin(); it != tReadCounts.end(); ++it) {
+    if (it->first == this) {
+      tReadCounts.erase(it);
+      break;
+    }
+  }
+}
+
+int& TMultiReadExclusiveWriteSynchronizer::ThreadReadCount() {
+  for (auto& e : tReadCounts)
+    if (e.first == this) return e.second;
+  tReadCounts.emplace_back(this, 0);
+  return tReadCounts.back().second;
+}
+
+void TMultiReadExclusiveWriteSynchronizer::BeginRead() {
+  int& mine = ThreadReadCount();
+  std::unique_lock lk(fMutex);
+  const auto self = std::this_thread::get_id();
+  if (fWriter == self || mine > 0) {
+    // Nested read, or a read inside this thread's own write.
+    ++mine;
+    if (fWriter != self) ++fReaders;
+    return;
+  }
+  fChanged.wait(lk, [&] { return fWriteDepth == 0 && fWaitingWriters == 0; });
+  ++fReaders;
+  ++mine;
+}
+
+void TMultiReadExclusiveWriteSynchronizer::EndRead() {
+  int& mine = ThreadReadCount();
+  std::unique_lock lk(fMutex);
+  if (mine <= 0) return;
+  --mine;
+  if (fWriter != std::this_thread::get_id()) {
+    --fReaders;
+    if (fReaders == 0) fChanged.notify_all();
+  }
+}
+
+bool TMultiReadExclusiveWriteSynchronizer::BeginWrite() {
+  const int mine = ThreadReadCount();
+  std::unique_lock lk(fMutex);
+  const auto self = std::this_thread::get_id();
+  if (fWriter == self) {
+    ++fWriteDepth;
+    return true;
+  }
+  ++fWaitingWriters;
+  // This thread's own reads do not block it.
+  fChanged.wait(lk, [&] { return fWriteDepth == 0 && fReaders == mine; });
+  --fWaitingWriters;
+  fReaders -= mine;
+  fWriter = self;
+  fWriteDepth = 1;
+  return true;
+}
+
+void TMultiReadExclusiveWriteSynchronizer::EndWrite() {
+  const int mine = ThreadReadCount();
+  std::unique_lock lk(fMutex);
+  if (fWriter != std::this_thread::get_id()) return;
+  if (--fWriteDepth == 0) {
+    fWriter = std::thread::id();
+    fReaders += mine;  // reads held from before the write continue
+    fChanged.notify_all();
+  }
+}
+
+}  // namespace rtl

@@ -1,0 +1,35 @@
+// Conversions between the framework string (UTF-16) and UTF-8, plus the few
+// ASCII-only character helpers the base layer needs itself.
+//
+// Malformed input never fails: an invalid UTF-8 sequence or a lone surrogate
+// becomes U+FFFD, as the platform's converters do.
+#pragma once
+
+#include "platform/rtl/RtlTypes.h"
+
+namespace rtl {
+
+String Utf8ToString(std::string_view utf8);
+std::string StringToUtf8(StringView text);
+
+// A `String` from plain ASCII/UTF-8 text written in C++ source (`S("abc")`).
+inline String S(std::string_view utf8) { return Utf8ToString(utf8); }
+
+inline bool IsAsciiDigit(Char c) { return c >= u'0' && c <= u'9'; }
+inline Char AsciiUpper(Char c) { return (c >= u'a' && c <= u'z') ? Char(c - 32) : c; }
+inline Char AsciiLower(Char c) { return (c >= u'A' && c <= u'Z') ? Char(c + 32) : c; }
+
+// The platform's UpperCase/LowerCase/SameText/CompareText: ASCII letters only.
+String UpperCase(StringView s);
+String LowerCase(StringView s);
+bool SameText(StringView a, StringView b);
+int CompareText(StringView a, StringView b);
+// Ordinal comparison by UTF-16 code units: negative, 0 or positive.
+int CompareStr(StringView a, StringView b);
+
+// Blanks and control characters (<= U+0020) removed from either end.
+String Trim(StringView s);
+String TrimLeft(StringView s);
+String TrimRight(StringView s);
+
+}  // namespace rtl

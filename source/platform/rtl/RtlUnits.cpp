@@ -1,0 +1,54 @@
+// The ordered unit initialisation list.
+#include "platform/rtl/RtlUnits.h"
+
+#include <mutex>
+#include <vector>
+
+namespace rtl {
+
+namespace {
+std::recursive_mutex gUnitsMutex;
+std::vector<TUnitEntry> gInitialized;
+bool gActive = false;
+
+void FinalizeLocked() {
+  while (!gInitialized.empty()) {
+    TUnitEntry e = gInitialized.back();
+    gInitialized.pop_back();
+    if (e.Finalize) {
+      try {
+        e.Finalize();
+      } catch (...) {
+      }
+    }
+  }
+  gActive = false;
+}
+}  // namespace
+
+void InitializeUnits(std::span<const TUnitEntry> units) {
+  std::lock_guard lk(gUnitsMutex);
+  if (gActive) return;
+  gActive = true;
+  try {
+    for (const auto& u : units) {
+      if (u.Initialize) u.Initialize();
+      gInitialized.push_back(u);
+    }
+  } catch (...) {
+    FinalizeLocked();
+    throw;
+  }
+}
+
+void FinalizeUnits() {
+  std::lock_guard lk(gUnitsMutex);
+  FinalizeLocked();
+}
+
+bool UnitsInitialized() {
+  std::lock_guard lk(gUnitsMutex);
+  return gActive;
+}
+
+}  // namespace rtl

@@ -1,0 +1,234 @@
+#include "platform/winapi/WinCodePages.h"
+
+#include <gtest/gtest.h>
+
+
+#include "platform/rtl/RtlException.h"
+#include "platform/rtl/RtlUnicode.h"
+
+namespace {
+
+using namespace rtl;
+
+constexpr Word kSingleBytePages[] = {1250, 28591, 28592, 852, 20127};
+
+std::string Bytes(std::initializer_list<int> values) {
+  std::string s;
+  for (int v : values) s.push_back(char(v));
+  return s;
+}
+
+std::string Hex(std::string_view bytes) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string s;
+  for (unsigned char c : bytes) {
+    if (!s.empty()) s += ' ';
+    s += kDigits[c >> 4];
+    s += kDigits[c & 15];
+  }
+  return s;
+}
+
+// Text in each page, both ways. The bytes are the published code-page
+// values of the Slovak letters (and a few more) in that page.
+struct KnownText {
+  Word CodePage;
+  const char* Utf8;
+  const char* Hex;
+};
+
+const KnownText kKnownTexts[] = {
+    {1250, "čšžľťňôä", "E8 9A 9E BE 9D F2 F4 E4"},
+    {1250, "ČŠŽĽŤŇ€", "C8 8A 8E BC 8D D2 80"},
+    {1250, "áéíóúýŕĺ ÁÉÍÓÚÝŔĹ", "E1 E9 ED F3 FA FD E0 E5 20 C1 C9 CD D3 DA DD C0 C5"},
+    {1250, "§°„“", "A7 B0 84 93"},
+    {28592, "čšžľťňôä", "E8 B9 BE B5 BB F2 F4 E4"},
+    {28592, "ČŠŽĽŤŇ", "C8 A9 AE A5 AB D2"},
+    {852, "čšžľťňôä", "9F E7 A7 96 9C E5 93 84"},
+    {852, "ČŠŽĽŤŇ", "AC E6 A6 95 9B D5"},
+    {852, "áéíóúý ÁÉÍÓÚÝ §°", "A0 82 A1 A2 A3 EC 20 B5 90 D6 E0 E9 ED 20 F5 F8"},
+    {28591, "ôäáé§°ÿ", "F4 E4 E1 E9 A7 B0 FF"},
+    {20127, "Plain ASCII ~", "50 6C 61 69 6E 20 41 53 43 49 49 20 7E"},
+    {65001, "Žltý kôň €", "C5 BD 6C 74 C3 BD 20 6B C3 B4 C5 88 20 E2 82 AC"},
+    {65001, "\xF0\x9F\x98\x80", "F0 9F 98 80"},  // U+1F600, a surrogate pair in UTF-16
+};
+
+TEST(WinCodePages, KnownTextsBothWays) {
+  for (const auto& row : kKnownTexts) {
+    SCOPED_TRACE(testing::Message() << "code page " << row.CodePage << ": " << row.Utf8);
+    const String text = S(row.Utf8);
+    bool usedDefault = true;
+    const std::string bytes = UnicodeToCodePage(row.CodePage, text, u'?', &usedDefault);
+    EXPECT_EQ(Hex(bytes), row.Hex);
+    EXPECT_FALSE(usedDefault);
+    EXPECT_EQ(CodePageToUnicode(row.CodePage, bytes), text);
+  }
+}
+
+// Every defined byte of every single-byte page decodes to one character that
+// encodes back to the same byte, and no two bytes share a character.
+TEST(WinCodePages, EveryDefinedByteRoundTrips) {
+  for (Word cp : kSingleBytePages) {
+    SCOPED_TRACE(testing::Message() << "code page " << cp);
+    std::string all;
+    for (int b = 0; b < 256; ++b) all.push_back(char(b));
+    const String decoded = CodePageToUnicode(cp, all);
+    ASSERT_EQ(decoded.size(), 256u);
+    for (int b = 0; b < 256; ++b) {
+      const bool defined = !(cp == 20127 && b >= 0x80);
+      if (!defined) {
+        EXPECT_EQ(decoded[size_t(b)], u'?') << "byte " << b;
+        continue;
+      }
+      if (b < 0x80) {
+        EXPECT_EQ(decoded[size_t(b)], Char(b)) << "ASCII byte " << b;
+      }
+      bool usedDefault = true;
+      const std::string back =
+          UnicodeToCodePage(cp, StringView(&decoded[size_t(b)], 1), u'?', &usedDefault);
+      EXPECT_EQ(back, std::string(1, char(b))) << "byte " << b;
+      EXPECT_FALSE(usedDefault) << "byte " << b;
+    }
+  }
+}
+
+TEST(WinCodePages, Latin1IsTheFirst256CodePoints) {
+  for (int b = 0; b < 256; ++b) {
+    EXPECT_EQ(CodePageToUnicode(28591, std::string(1, char(b))), String(1, Char(b)));
+  }
+}
+
+// The five bytes Windows-1250 leaves unassigned map to the C1 controls of
+// the same number, both ways, as the operating system maps them.
+TEST(WinCodePages, Windows1250UnassignedBytesAreC1Controls) {
+  const std::string bytes = Bytes({0x81, 0x83, 0x88, 0x90, 0x98});
+  const String text = {0x81, 0x83, 0x88, 0x90, 0x98};
+  EXPECT_EQ(CodePageToUnicode(1250, bytes), text);
+  EXPECT_EQ(UnicodeToCodePage(1250, text), bytes);
+  // Other C1 controls have no byte in 1250 (0x80 is the euro sign).
+  EXPECT_EQ(UnicodeToCodePage(1250, String{0x80, 0x9F}), "??");
+}
+
+struct Unmappable {
+  Word CodePage;
+  String Text;
+  std::string Expected;
+};
+
+TEST(WinCodePages, UnmappableCharactersBecomeTheDefault) {
+  const Unmappable rows[] = {
+      {1250, u"\u00E0\u00F8", "??"},               // à ø: no best-fit to "a"/"o"
+      {1250, u"a\u4E2Db", "a?b"},                  // a Chinese character
+      {1250, u"x\U0001F600y", "x?y"},              // a surrogate pair is one character
+      {1250, String{u'a', 0xD800, u'b'}, "a?b"},   // lone high surrogate
+      {1250, String{0xDC00, 0xD800}, "??"},        // reversed pair: two lone halves
+      {28592, u"\u20AC", "?"},                     // no euro sign in ISO-8859-2
+      {852, u"\u20AC\u00E0", "??"},
+      {28591, u"\u010D", "?"},                     // č is not Latin-1
+      {20127, u"\u010Dx\u00E9", "?x?"},            // nothing above 7F in US-ASCII
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << "code page " << row.CodePage << " text " << StringToUtf8(row.Text));
+    bool usedDefault = false;
+    EXPECT_EQ(UnicodeToCodePage(row.CodePage, row.Text, u'?', &usedDefault), row.Expected);
+    EXPECT_TRUE(usedDefault);
+  }
+}
+
+TEST(WinCodePages, DefaultCharacterMustItselfFitThePage) {
+  EXPECT_EQ(UnicodeToCodePage(1250, u"a\u4E2D", u'*'), "a*");
+  EXPECT_EQ(UnicodeToCodePage(1250, u"a\u4E2D", u'\u010D'), Bytes({'a', 0xE8}));  // č is in 1250
+  EXPECT_EQ(UnicodeToCodePage(1250, u"a\u4E2D", u'\u4E2E'), "a?");
+  EXPECT_EQ(UnicodeToCodePage(20127, u"\u00E9", u'\u00E9'), "?");
+}
+
+TEST(WinCodePages, Us_AsciiHighBytesDecodeToQuestionMarks) {
+  EXPECT_EQ(CodePageToUnicode(20127, Bytes({'A', 0x80, 0xE8, 0xFF, 'z'})), u"A???z");
+}
+
+TEST(WinCodePages, NulAndEmptyInputPassThrough) {
+  for (Word cp : {Word(1250), Word(852), Word(20127), CP_UTF8}) {
+    EXPECT_EQ(UnicodeToCodePage(cp, String(3, Char(0))), std::string(3, '\0'));
+    EXPECT_EQ(CodePageToUnicode(cp, std::string(3, '\0')), String(3, Char(0)));
+    EXPECT_EQ(UnicodeToCodePage(cp, u""), "");
+    EXPECT_EQ(CodePageToUnicode(cp, ""), u"");
+  }
+}
+
+// Each maximal invalid subsequence becomes one U+FFFD; the bytes after it
+// are decoded afresh.
+TEST(WinCodePages, Utf8InvalidInputIsReplaced) {
+  struct Row {
+    std::string Bytes;
+    String Expected;
+    const char* Why;
+  };
+  const Row rows[] = {
+      {Bytes({0x80}), u"\uFFFD", "stray continuation byte"},
+      {Bytes({'a', 0xBF, 'b'}), u"a\uFFFDb", "stray continuation inside text"},
+      {Bytes({0xC0, 0x80}), u"\uFFFD\uFFFD", "overlong NUL: C0 is never a lead byte"},
+      {Bytes({0xC1, 0xBF}), u"\uFFFD\uFFFD", "overlong 7F"},
+      {Bytes({0xE0, 0x80, 0x80}), u"\uFFFD\uFFFD\uFFFD", "overlong three-byte form"},
+      {Bytes({0xED, 0xA0, 0x80}), u"\uFFFD\uFFFD\uFFFD", "encoded surrogate D800"},
+      {Bytes({0xF4, 0x90, 0x80, 0x80}), u"\uFFFD\uFFFD\uFFFD\uFFFD", "above U+10FFFF"},
+      {Bytes({0xF5, 'a'}), u"\uFFFDa", "F5 is never a lead byte"},
+      {Bytes({0xFF, 0xFE}), u"\uFFFD\uFFFD", "FF FE"},
+      {Bytes({0xE2, 0x82}), u"\uFFFD", "truncated at the end: one replacement"},
+      {Bytes({0xE2, 0x82, 'A'}), u"\uFFFDA", "truncated before ASCII"},
+      {Bytes({0xF0, 0x9F, 0x98}), u"\uFFFD", "truncated four-byte form"},
+      {Bytes({0xC3, 0xC3, 0xA1}), u"\uFFFD\u00E1", "lead byte followed by a new sequence"},
+      {Bytes({0xEF, 0xBF, 0xBD}), u"\uFFFD", "a real U+FFFD stays one"},
+      {Bytes({0xF4, 0x8F, 0xBF, 0xBF}), u"\U0010FFFF", "the highest code point"},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(CodePageToUnicode(CP_UTF8, row.Bytes), row.Expected) << row.Why;
+  }
+}
+
+TEST(WinCodePages, Utf8EncodesLoneSurrogatesAsReplacement) {
+  bool usedDefault = false;
+  EXPECT_EQ(UnicodeToCodePage(CP_UTF8, String{u'a', 0xDC00, u'b'}, u'?', &usedDefault),
+            Bytes({'a', 0xEF, 0xBF, 0xBD, 'b'}));
+  EXPECT_TRUE(usedDefault);
+  EXPECT_EQ(UnicodeToCodePage(CP_UTF8, String{0xD83D}, u'?', &usedDefault),
+            Bytes({0xEF, 0xBF, 0xBD}));
+  UnicodeToCodePage(CP_UTF8, u"\U0001F600", u'?', &usedDefault);
+  EXPECT_FALSE(usedDefault);
+}
+
+TEST(WinCodePages, AnsiCodePageIs1250) {
+  EXPECT_EQ(GetACP(), 1250);
+  EXPECT_EQ(UnicodeToCodePage(CP_ACP, u"\u010D\u20AC"), Bytes({0xE8, 0x80}));
+  EXPECT_EQ(CodePageToUnicode(CP_ACP, Bytes({0x9E})), u"\u017E");
+  EXPECT_TRUE(IsCodePageSupported(CP_ACP));
+  EXPECT_TRUE(IsSingleByteCodePage(CP_ACP));
+}
+
+TEST(WinCodePages, UnknownCodePagesAreRefused) {
+  for (Word cp : {Word(437), Word(1252), Word(65000), Word(12345)}) {
+    SCOPED_TRACE(cp);
+    EXPECT_FALSE(IsCodePageSupported(cp));
+    try {
+      CodePageToUnicode(cp, "a");
+      ADD_FAILURE() << "no exception";
+    } catch (const EEncodingError& e) {
+      EXPECT_EQ(e.Message(), u"Invalid code page");
+    }
+    EXPECT_THROW(UnicodeToCodePage(cp, u"a"), EEncodingError);
+  }
+  for (Word cp : {Word(1250), Word(28591), Word(28592), Word(852), Word(20127), CP_UTF8})
+    EXPECT_TRUE(IsCodePageSupported(cp)) << cp;
+  EXPECT_FALSE(IsSingleByteCodePage(CP_UTF8));
+}
+
+// A long text crosses every internal buffer boundary of the converters.
+TEST(WinCodePages, LongTextRoundTrips) {
+  String text;
+  const String chunk = S("Žltý kôň úpel ďábelské ódy. 0123456789 ");
+  while (text.size() < (1u << 20)) text += chunk;
+  const std::string bytes = UnicodeToCodePage(1250, text);
+  EXPECT_EQ(bytes.size(), text.size());
+  EXPECT_EQ(CodePageToUnicode(1250, bytes), text);
+}
+
+}  // namespace
