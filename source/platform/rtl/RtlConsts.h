@@ -21,6 +21,9 @@ inline constexpr char16_t SDateEncodeError[] = u"Invalid argument to date encode
 inline constexpr char16_t STimeEncodeError[] = u"Invalid argument to time encode";
 inline constexpr char16_t SReadError[] = u"Stream read error";
 inline constexpr char16_t SWriteError[] = u"Stream write error";
+inline constexpr char16_t SMemoryStreamError[] = u"Out of memory while expanding memory stream";
+inline constexpr char16_t SZInvalid[] = u"Invalid ZStream operation!";
+inline constexpr char16_t SZDataTruncated[] = u"Unexpected end of compressed data";
 inline constexpr char16_t SInvalidPropertyValue[] = u"Invalid property value";
 inline constexpr char16_t SOperationAborted[] = u"Operation aborted";
 inline constexpr char16_t SOutOfMemory[] = u"Out of memory";
@@ -31,10 +34,14 @@ inline constexpr char16_t SDivByZero[] = u"Division by zero";
 inline constexpr char16_t SInvalidCast[] = u"Invalid class typecast";
 inline constexpr char16_t SIntfCastError[] = u"Interface not supported";
 inline constexpr char16_t SListIndexError[] = u"List index out of bounds (%d)";
+inline constexpr char16_t SListIndexErrorExt[] =
+    u"List index out of bounds (%0:d).  %2:s object range is 0..%1:d";
 inline constexpr char16_t SListCapacityError[] = u"List capacity out of bounds (%d)";
 inline constexpr char16_t SListCountError[] = u"List count out of bounds (%d)";
 inline constexpr char16_t SDuplicateString[] = u"String list does not allow duplicates";
 inline constexpr char16_t SSortedListError[] = u"Operation not allowed on sorted list";
+inline constexpr char16_t SGenericDuplicateItem[] = u"Duplicates not allowed";
+inline constexpr char16_t SGenericItemNotFound[] = u"Item not found";
 inline constexpr char16_t SVarTypeCouldNotConvert[] =
     u"Could not convert variant of type (%s) into type (%s)";
 inline constexpr char16_t SVarTypeRangeCheck1[] = u"Range check error for variant of type (%s)";
@@ -46,6 +53,12 @@ inline constexpr char16_t SVarTypeAlreadyUsedBy[] = u"Custom variant type (%s) a
 inline constexpr char16_t SVarTypeTooManyCustom[] =
     u"Too many custom variant types have been registered";
 inline constexpr char16_t SInvalidCodePage[] = u"Invalid code page";
+inline constexpr char16_t SInvalidEncodingName[] = u"Invalid encoding name";
+inline constexpr char16_t SCharIndexOutOfBounds[] = u"Character index out of bounds (%d)";
+inline constexpr char16_t SByteIndexOutOfBounds[] = u"Start index out of bounds (%d)";
+inline constexpr char16_t SInvalidCharCount[] = u"Invalid count (%d)";
+inline constexpr char16_t SInvalidDestinationIndex[] = u"Invalid destination index (%d)";
+inline constexpr char16_t SInvalidDestinationArray[] = u"Invalid destination array";
 inline constexpr char16_t SOSError[] = u"System Error.  Code: %d.\n%s";
 inline constexpr char16_t SFOpenErrorEx[] = u"Cannot open file \"%s\". %s";
 inline constexpr char16_t SFCreateErrorEx[] = u"Cannot create file \"%s\". %s";

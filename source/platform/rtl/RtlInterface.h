@@ -68,9 +68,17 @@ class IPtr {
   T& operator*() const noexcept { return *fPtr; }
   explicit operator bool() const noexcept { return fPtr != nullptr; }
 
-  // Drops the reference (may destroy the object).
+  // Drops the reference (may destroy the object). When the object refuses
+  // its last release by raising, the reference stays held here.
   void Reset() {
-    if (T* p = std::exchange(fPtr, nullptr)) p->_Release();
+    if (T* p = std::exchange(fPtr, nullptr)) {
+      try {
+        p->_Release();
+      } catch (...) {
+        fPtr = p;
+        throw;
+      }
+    }
   }
   // Takes over a reference already counted for the caller.
   void Attach(T* p) {
@@ -89,6 +97,12 @@ class IPtr {
 
  private:
   T* fPtr = nullptr;
+};
+
+// The declared name of an interface type ("IZtList").
+template <class I>
+struct TypeName<IPtr<I>> {
+  static String Get() { return ClassNameOf(typeid(I)); }
 };
 
 // The platform's reference-counted base class.

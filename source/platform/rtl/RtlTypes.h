@@ -38,6 +38,17 @@ inline constexpr HResult E_NOINTERFACE = static_cast<HResult>(0x80004002u);
 
 inline constexpr Integer MaxInt = 0x7FFFFFFF;
 
+// What adding an item already present does, where a container checks:
+// nothing (dupIgnore), add it all the same (dupAccept) or raise (dupError).
+enum TDuplicates : Byte { dupIgnore = 0, dupAccept = 1, dupError = 2 };
+
+// A point of two 16-bit coordinates (x in the low, y in the high half of its
+// 32 bits).
+struct TSmallPoint {
+  SmallInt x = 0;
+  SmallInt y = 0;
+};
+
 }  // namespace rtl
 
 namespace zt {

@@ -20,5 +20,6 @@ extern const Char16Table kCodePage28591;  // ISO-8859-1
 extern const Char16Table kCodePage28592;  // ISO-8859-2
 extern const Char16Table kCodePage852;    // DOS Latin-2
 extern const Char16Table kCodePage20127;  // US-ASCII
+extern const Char16Table kCodePage895;    // DOS Czech/Slovak (Kamenický)
 
 }  // namespace rtl::codepages

@@ -1,11 +1,13 @@
 // Code-page conversions over the fixed tables of WinCodePageTables.cpp.
 //
 // Single-byte pages decode through their 256-entry table (undefined bytes
-// already turned into "?") and encode through a two-level reverse table (high
-// byte of the character -> 256-byte block); both are built once on first use.
-// A block entry of 0 means "no byte" except for U+0000 itself.
+// already turned into "?") and encode through a flat 64K reverse table (one
+// load per character); both are built once on first use. A reverse entry of
+// 0 means "no byte" except for U+0000 itself.
 #include "platform/winapi/WinCodePages.h"
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -31,38 +33,28 @@ struct SingleBytePage {
 const SingleBytePage kSingleBytePages[] = {
     {1250, &codepages::kCodePage1250},   {28591, &codepages::kCodePage28591},
     {28592, &codepages::kCodePage28592}, {852, &codepages::kCodePage852},
-    {20127, &codepages::kCodePage20127},
+    {20127, &codepages::kCodePage20127}, {895, &codepages::kCodePage895},
 };
 constexpr size_t kSingleBytePageCount = std::size(kSingleBytePages);
 
 // The working tables of one single-byte page.
 struct PageTables {
-  Char Decode[256];          // byte -> character, "?" for undefined bytes
-  const Byte* Blocks[256];   // character -> byte, by the character's high byte
-  std::vector<std::unique_ptr<Byte[]>> Owned;
+  Char Decode[256];     // byte -> character, "?" for undefined bytes
+  Byte Encode[65536];   // character -> byte; 0 means "no byte" but for U+0000
 
-  Byte Lookup(Char c) const { return Blocks[c >> 8][c & 0xFF]; }
+  Byte Lookup(Char c) const { return Encode[c]; }
 };
-
-const Byte kEmptyBlock[256] = {};
 
 std::unique_ptr<PageTables> BuildTables(const Char16Table& table) {
   auto rev = std::make_unique<PageTables>();
+  std::memset(rev->Encode, 0, sizeof rev->Encode);
   for (int b = 0; b < 256; ++b) rev->Decode[b] = table[size_t(b)] == kNoChar ? Char(u'?') : table[size_t(b)];
-  Byte* blocks[256] = {};
   // Highest byte first, so that when a page held a character twice the
   // lower byte would win.
   for (int b = 255; b >= 0; --b) {
     const Char c = table[size_t(b)];
-    if (c == kNoChar) continue;
-    Byte*& block = blocks[c >> 8];
-    if (!block) {
-      rev->Owned.push_back(std::make_unique<Byte[]>(256));  // zero-filled
-      block = rev->Owned.back().get();
-    }
-    block[c & 0xFF] = Byte(b);
+    if (c != kNoChar) rev->Encode[c] = Byte(b);
   }
-  for (int hi = 0; hi < 256; ++hi) rev->Blocks[hi] = blocks[hi] ? blocks[hi] : kEmptyBlock;
   return rev;
 }
 
@@ -92,15 +84,14 @@ bool IsLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 // UTF-8 -> UTF-16. Each maximal subpart of an ill-formed sequence (the
 // longest prefix of a well-formed sequence, or one stray byte) becomes one
 // U+FFFD, the Unicode recommendation that the operating system follows.
-String DecodeUtf8(std::string_view bytes) {
-  String out;
-  out.reserve(bytes.size());
+template <class Emit>
+void DecodeUtf8(std::string_view bytes, Emit&& emit) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const auto* const end = p + bytes.size();
   while (p < end) {
     const unsigned lead = *p;
     if (lead < 0x80) {
-      out.push_back(Char(lead));
+      emit(Char(lead));
       ++p;
       continue;
     }
@@ -121,7 +112,7 @@ String DecodeUtf8(std::string_view bytes) {
       if (lead == 0xF0) lo = 0x90;  // no overlong forms
       if (lead == 0xF4) hi = 0x8F;  // nothing above U+10FFFF
     } else {
-      out.push_back(kReplacement);  // continuation byte, C0, C1 or F5..FF
+      emit(kReplacement);  // continuation byte, C0, C1 or F5..FF
       ++p;
       continue;
     }
@@ -136,27 +127,32 @@ String DecodeUtf8(std::string_view bytes) {
     }
     p = q;
     if (done < extra) {
-      out.push_back(kReplacement);
+      emit(kReplacement);
       continue;
     }
     if (cp >= 0x10000) {
       cp -= 0x10000;
-      out.push_back(Char(0xD800 + (cp >> 10)));
-      out.push_back(Char(0xDC00 + (cp & 0x3FF)));
+      emit(Char(0xD800 + (cp >> 10)));
+      emit(Char(0xDC00 + (cp & 0x3FF)));
     } else {
-      out.push_back(Char(cp));
+      emit(Char(cp));
     }
   }
+}
+
+String DecodeUtf8(std::string_view bytes) {
+  String out;
+  out.reserve(bytes.size());
+  DecodeUtf8(bytes, [&out](Char c) { out.push_back(c); });
   return out;
 }
 
-std::string EncodeUtf8(StringView text, bool* usedDefault) {
-  std::string out;
-  out.reserve(text.size());
+template <class Emit>
+void EncodeUtf8(StringView text, bool* usedDefault, Emit&& emit) {
   for (size_t i = 0; i < text.size(); ++i) {
     char32_t cp = text[i];
     if (cp < 0x80) {
-      out.push_back(char(cp));
+      emit(char(cp));
       continue;
     }
     if (IsHighSurrogate(cp) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
@@ -167,39 +163,59 @@ std::string EncodeUtf8(StringView text, bool* usedDefault) {
       if (usedDefault) *usedDefault = true;
     }
     if (cp < 0x800) {
-      out.push_back(char(0xC0 | (cp >> 6)));
-      out.push_back(char(0x80 | (cp & 0x3F)));
+      emit(char(0xC0 | (cp >> 6)));
+      emit(char(0x80 | (cp & 0x3F)));
     } else if (cp < 0x10000) {
-      out.push_back(char(0xE0 | (cp >> 12)));
-      out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(char(0x80 | (cp & 0x3F)));
+      emit(char(0xE0 | (cp >> 12)));
+      emit(char(0x80 | ((cp >> 6) & 0x3F)));
+      emit(char(0x80 | (cp & 0x3F)));
     } else {
-      out.push_back(char(0xF0 | (cp >> 18)));
-      out.push_back(char(0x80 | ((cp >> 12) & 0x3F)));
-      out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(char(0x80 | (cp & 0x3F)));
+      emit(char(0xF0 | (cp >> 18)));
+      emit(char(0x80 | ((cp >> 12) & 0x3F)));
+      emit(char(0x80 | ((cp >> 6) & 0x3F)));
+      emit(char(0x80 | (cp & 0x3F)));
     }
   }
+}
+
+std::string EncodeUtf8(StringView text, bool* usedDefault) {
+  std::string out;
+  out.reserve(text.size());
+  EncodeUtf8(text, usedDefault, [&out](char c) { out.push_back(c); });
   return out;
+}
+
+void DecodeSingleByteInto(const PageTables& tables, std::string_view bytes, Char* d) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  for (size_t i = 0, n = bytes.size(); i < n; ++i) d[i] = tables.Decode[p[i]];
 }
 
 String DecodeSingleByte(const PageTables& tables, std::string_view bytes) {
   String out(bytes.size(), Char(0));
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  Char* d = out.data();
-  for (size_t i = 0, n = bytes.size(); i < n; ++i) d[i] = tables.Decode[p[i]];
+  DecodeSingleByteInto(tables, bytes, out.data());
   return out;
 }
 
-std::string EncodeSingleByte(const PageTables& rev, StringView text, Char defaultChar,
-                             bool* usedDefault) {
-  Byte fallback = rev.Lookup(defaultChar);
-  if (fallback == 0 && defaultChar != 0) fallback = Byte('?');
-  std::string out(text.size(), '\0');
-  char* d = out.data();
+// Bytes a single-byte page needs for `text`: one per character, a surrogate
+// pair being one character (no single-byte page holds a surrogate).
+size_t SingleByteLength(StringView text) {
+  size_t n = text.size();
+  for (size_t i = 0; i + 1 < text.size(); ++i)
+    if (IsHighSurrogate(text[i]) && IsLowSurrogate(text[i + 1])) {
+      --n;
+      ++i;
+    }
+  return n;
+}
+
+// The careful loop: default bytes and surrogate pairs. Converts from
+// text[i] on and stops at `stop` (or one unit later, to finish a surrogate
+// pair); returns the bytes written and moves `i`.
+size_t EncodeSingleByteCareful(const PageTables& rev, StringView text, size_t& i, size_t stop,
+                               char* d, Byte fallback, bool& defaulted) {
   size_t n = 0;
-  bool defaulted = false;
-  for (size_t i = 0, len = text.size(); i < len; ++i) {
+  const size_t len = text.size();
+  for (; i < stop; ++i) {
     const Char c = text[i];
     const Byte b = rev.Lookup(c);
     if (b != 0 || c == 0) {
@@ -211,8 +227,46 @@ std::string EncodeSingleByte(const PageTables& rev, StringView text, Char defaul
     d[n++] = char(fallback);
     defaulted = true;
   }
-  out.resize(n);
+  return n;
+}
+
+// Writes SingleByteLength(text) bytes to `d`. Text is taken in blocks: each
+// block is first converted on the assumption that every character has its
+// byte (one load and one store per character, no branches); a block where
+// that fails is done again by the careful loop.
+size_t EncodeSingleByteInto(const PageTables& rev, StringView text, char* d, Char defaultChar,
+                            bool* usedDefault) {
+  Byte fallback = rev.Lookup(defaultChar);
+  if (fallback == 0 && defaultChar != 0) fallback = Byte('?');
+  constexpr size_t kBlock = 2048;
+  const size_t len = text.size();
+  const Char* src = text.data();
+  size_t i = 0, n = 0;
+  bool defaulted = false;
+  while (i < len) {
+    const size_t end = std::min(len, i + kBlock);
+    unsigned missing = 0;
+    for (size_t k = i; k < end; ++k) {
+      const Char c = src[k];
+      const Byte b = rev.Encode[c];
+      d[n + (k - i)] = char(b);
+      missing |= unsigned(b == 0) & unsigned(c != 0);
+    }
+    if (!missing) {
+      n += end - i;
+      i = end;
+      continue;
+    }
+    n += EncodeSingleByteCareful(rev, text, i, end, d + n, fallback, defaulted);
+  }
   if (usedDefault) *usedDefault = defaulted;
+  return n;
+}
+
+std::string EncodeSingleByte(const PageTables& rev, StringView text, Char defaultChar,
+                             bool* usedDefault) {
+  std::string out(SingleByteLength(text), '\0');
+  EncodeSingleByteInto(rev, text, out.data(), defaultChar, usedDefault);
   return out;
 }
 
@@ -245,6 +299,61 @@ std::string UnicodeToCodePage(Word codePage, StringView text, Char defaultChar,
   const size_t page = FindSingleBytePage(codePage);
   if (page == kSingleBytePageCount) InvalidCodePage();
   return EncodeSingleByte(TablesFor(page), text, defaultChar, usedDefault);
+}
+
+size_t MultiByteToWideChar(Word codePage, std::string_view bytes, Char* dst, size_t dstLen) {
+  codePage = Resolve(codePage);
+  if (codePage == CP_UTF8) {
+    size_t n = 0;
+    if (!dst || dstLen == 0) {
+      DecodeUtf8(bytes, [&n](Char) { ++n; });
+      return n;
+    }
+    bool overflow = false;
+    DecodeUtf8(bytes, [&](Char c) {
+      if (n < dstLen)
+        dst[n++] = c;
+      else
+        overflow = true;
+    });
+    return overflow ? 0 : n;
+  }
+  const size_t page = FindSingleBytePage(codePage);
+  if (page == kSingleBytePageCount) InvalidCodePage();
+  if (!dst || dstLen == 0) return bytes.size();
+  if (dstLen < bytes.size()) return 0;
+  DecodeSingleByteInto(TablesFor(page), bytes, dst);
+  return bytes.size();
+}
+
+size_t WideCharToMultiByte(Word codePage, StringView text, char* dst, size_t dstLen,
+                           Char defaultChar, bool* usedDefault) {
+  codePage = Resolve(codePage);
+  if (usedDefault) *usedDefault = false;
+  if (codePage == CP_UTF8) {
+    size_t n = 0;
+    if (!dst || dstLen == 0) {
+      EncodeUtf8(text, usedDefault, [&n](char) { ++n; });
+      return n;
+    }
+    bool overflow = false;
+    EncodeUtf8(text, usedDefault, [&](char c) {
+      if (n < dstLen)
+        dst[n++] = c;
+      else
+        overflow = true;
+    });
+    return overflow ? 0 : n;
+  }
+  const size_t page = FindSingleBytePage(codePage);
+  if (page == kSingleBytePageCount) InvalidCodePage();
+  // One byte per character at most: with that much room, no need to count.
+  if (dst && dstLen >= text.size())
+    return EncodeSingleByteInto(TablesFor(page), text, dst, defaultChar, usedDefault);
+  const size_t need = SingleByteLength(text);
+  if (!dst || dstLen == 0) return need;
+  if (dstLen < need) return 0;
+  return EncodeSingleByteInto(TablesFor(page), text, dst, defaultChar, usedDefault);
 }
 
 }  // namespace rtl

@@ -2,7 +2,8 @@
 // with this system's own tables so that every machine converts alike.
 //
 // Known code pages: 1250 (Windows-1250), 28591 (ISO-8859-1), 28592
-// (ISO-8859-2), 852 (DOS Latin-2), 20127 (US-ASCII) and 65001 (UTF-8);
+// (ISO-8859-2), 852 (DOS Latin-2), 895 (DOS Czech/Slovak, Kamenický), 20127
+// (US-ASCII) and 65001 (UTF-8);
 // CP_ACP (0) stands for the machine's ANSI code page, which is 1250 here.
 //
 // Single-byte pages map without best-fit guesses: a character the page
@@ -43,5 +44,15 @@ String CodePageToUnicode(Word codePage, std::string_view bytes);
 // raises EEncodingError "Invalid code page".
 std::string UnicodeToCodePage(Word codePage, StringView text, Char defaultChar = u'?',
                               bool* usedDefault = nullptr);
+
+// The same conversions into a caller's buffer, as the operating system's
+// calls do it: with `dst` null or `dstLen` 0 they only return the number of
+// units the result needs; otherwise they convert into `dst` and return the
+// number written, or 0 (for non-empty input) when `dst` is too small, in
+// which case the buffer's contents are undefined. Unknown code pages raise
+// EEncodingError "Invalid code page".
+size_t MultiByteToWideChar(Word codePage, std::string_view bytes, Char* dst, size_t dstLen);
+size_t WideCharToMultiByte(Word codePage, StringView text, char* dst, size_t dstLen,
+                           Char defaultChar = u'?', bool* usedDefault = nullptr);
 
 }  // namespace rtl

@@ -17,7 +17,8 @@
 
 namespace zt {
 
-enum TDuplicates : Byte { dupIgnore = 0, dupAccept = 1, dupError = 2 };
+// TDuplicates (dupIgnore, dupAccept, dupError) is the platform's own
+// (platform/rtl/RtlTypes.h), shared with its string list.
 
 enum TCollectionNotification : Byte {
   cnAdding = 0,
@@ -169,4 +170,137 @@ struct IZtList : virtual IInterface {
   virtual void SetItem(Integer index, const T& value) = 0;
 };
 
+// ===========================================================================
+// Thread-safe list and object lists
+// ===========================================================================
+
+// A list shared between threads: one re-entrant lock around a plain list.
+// `Add`, `Clear` and `Remove` lock by themselves; for anything else take the
+// inner list with `LockList` and give the lock back with exactly one
+// `UnlockList` on the same thread. The duplicate check and the append of
+// `Add` happen under one holding of the lock.
+//
+// The last reference must not be released while another thread holds the
+// lock: that release raises EZRLGenericsCollectionsException and keeps the
+// list alive (see `TZtThreadContainer`). Where that can happen, drop the last
+// reference with an explicit `Reset()`, never by letting an IPtr go out of
+// scope (a destructor cannot pass the error on).
+template <class T>
+struct IZtThreadList : virtual IInterface {
+  static constexpr TGUID IID = TGUID::Parse("{1CE6184E-9947-45BA-8214-83CBFFFF9B70}");
+
+  // Adds by the duplicate policy; the new item's index, or -1 when an item
+  // already present was ignored. A duplicate under dupError raises.
+  virtual Integer Add(const T& value) = 0;
+  virtual void Clear() = 0;
+  virtual Integer Remove(const T& value) = 0;
+  virtual IPtr<IZtList<T>> LockList() = 0;
+  virtual void UnlockList() = 0;
+};
+
+// A list of objects (T is a pointer to a class) that, while it owns its
+// objects, frees each one that leaves by removal and every one still held at
+// destruction; `Extract` hands an object out without freeing it.
+template <class T>
+struct IZtObjectList : virtual IZtList<T> {
+  static constexpr TGUID IID = TGUID::Parse("{426838EE-DBDB-4C18-8F3E-5191C0285481}");
+
+  virtual bool GetOwnsObjects() = 0;
+  // Affects only later removals.
+  virtual void SetOwnsObjects(bool value) = 0;
+  // Deletes every nil item; the others keep their order.
+  virtual void Pack() = 0;
+};
+
+// An object list behind a lock, used as `IZtThreadList` is; no duplicate
+// check. Objects are freed on the thread that removes them, inside the lock.
+template <class T>
+struct IZtThreadObjectList : virtual IInterface {
+  static constexpr TGUID IID = TGUID::Parse("{639744E2-ED10-4F8E-8495-BF0E4B5BD347}");
+
+  virtual Integer Add(const T& value) = 0;
+  virtual void Clear() = 0;
+  virtual Integer Remove(const T& value) = 0;
+  virtual IPtr<IZtObjectList<T>> LockList() = 0;
+  virtual void UnlockList() = 0;
+};
+
+// ===========================================================================
+// Dictionaries and the hash set
+// ===========================================================================
+
+template <class K, class V>
+struct TZtKeyValuePair {
+  K Key{};
+  V Value{};
+};
+
+// Defined with the classes (uGenericsCollections.h): the pair enumerator, and
+// the key and value collections, which belong to the dictionary and are valid
+// only while it lives.
+template <class K, class V>
+class TZtDictionaryEnumerator;
+template <class K, class V>
+class TZtDictionaryKeys;
+template <class K, class V>
+class TZtDictionaryValues;
+
+// A hash dictionary from K to V. Keys are compared by the equality comparer
+// given at creation, or by the platform's default equality for K (strings by
+// their characters, case-sensitive). The enumeration order is the hash
+// table's and is not fixed. Not synchronised.
+template <class K, class V>
+struct IZtDictionary : virtual IInterface {
+  static constexpr TGUID IID = TGUID::Parse("{159D94F0-E6BE-4CF6-8AB9-F72C57529DD9}");
+  using TPairType = TZtKeyValuePair<K, V>;
+
+  // A key already present raises EListError "Duplicates not allowed".
+  virtual void Add(const K& key, const V& value) = 0;
+  // An absent key is ignored.
+  virtual void Remove(const K& key) = 0;
+  // Takes the pair out; an absent key gives the key with the default value.
+  virtual TPairType ExtractPair(const K& key) = 0;
+  virtual void Clear() = 0;
+  virtual void TrimExcess() = 0;
+  virtual bool TryGetValue(const K& key, V& value) = 0;
+  virtual void AddOrSetValue(const K& key, const V& value) = 0;
+  virtual bool ContainsKey(const K& key) = 0;
+  // A linear scan by the default equality of V.
+  virtual bool ContainsValue(const V& value) = 0;
+  // Over (key, value) pairs; the caller owns it.
+  virtual std::unique_ptr<TZtDictionaryEnumerator<K, V>> GetEnumerator() = 0;
+  // An absent key raises EListError "Item not found".
+  virtual V GetItem(const K& key) = 0;
+  virtual void SetItem(const K& key, const V& value) = 0;
+  virtual Integer GetCount() = 0;
+  virtual TZtDictionaryKeys<K, V>& GetKeys() = 0;
+  virtual TZtDictionaryValues<K, V>& GetValues() = 0;
+};
+
+// An unordered set of distinct elements (the platform's default equality for
+// T; byte arrays by their contents). Adding a present element changes
+// nothing. While an enumerator from `GetEnumerator` is alive the set refuses
+// `Add`, `Remove` (value) and `Clear` with an assertion failure; `Each`,
+// `Remove` (predicate) and `ToArray` work on a snapshot and are always
+// allowed. Not synchronised.
+template <class T>
+struct IZtHashSet : virtual IInterface {
+  static constexpr TGUID IID = TGUID::Parse("{DB8CE26C-49E1-46CC-8E37-FADD5C79D139}");
+
+  virtual void Add(const T& value) = 0;
+  virtual void Remove(const T& value) = 0;
+  virtual void Remove(const std::function<bool(const T&)>& when) = 0;
+  virtual void Each(const std::function<void(const T&)>& proc) = 0;
+  virtual bool Contains(const T& value) = 0;
+  // How many elements of `values` are elements of this set.
+  virtual Integer Contains(IZtHashSet<T>* values) = 0;
+  virtual void Clear() = 0;
+  virtual Integer GetCount() = 0;
+  virtual IPtr<IEnumerator<T>> GetEnumerator() = 0;
+  virtual std::vector<T> ToArray() = 0;
+};
+
 }  // namespace zt
+
+// The string lists with data belong to this unit as well.
+#include "zt/zrl/iGenericsStrings.h"

@@ -1,6 +1,8 @@
 // The collection classes: `TZtList`, the framework's ordered list, generic
 // over its element type. Callers create it through the factory and use it
 // through `IZtList`; object lists and the specialised lists derive from it.
+// Also the thread-safe list, the object lists and (uGenericsDictionaries.h)
+// the dictionary and the hash set.
 //
 // A list is used by one thread at a time. Index errors raise the platform's
 // EArgumentOutOfRangeException "Argument out of range" and leave the list
@@ -11,6 +13,7 @@
 #include <utility>
 
 #include "platform/rtl/RtlConsts.h"
+#include "platform/rtl/RtlLocks.h"
 #include "zt/zrl/iGenericsCollections.h"
 
 namespace zt {
@@ -461,4 +464,218 @@ class TZtList : public TInterfacedObject, public virtual IZtList<T> {
   std::unique_ptr<TInternalList> fInternalList;
 };
 
+// ===========================================================================
+// Thread-safe containers
+// ===========================================================================
+
+// The common ground of the thread-safe containers: one re-entrant lock, and a
+// last release that refuses to free the container while the lock is held.
+//
+// The refusal is raised by `_Release` itself: when the count would drop to 0
+// while another thread holds the lock (or while the releasing thread is
+// itself between LockList and UnlockList), the count is restored, nothing is
+// released, and EZRLGenericsCollectionsException "Pokus o uvoľnenie
+// zamknutého %s<%s> zoznamu." is raised. The released reference then still
+// counts: `IPtr::Reset` keeps holding it, and the holder releases it again
+// once the lock is free. An IPtr that drops the last
+// reference in its destructor cannot pass the error on (the program would
+// terminate), so wherever another thread may hold the lock, drop the last
+// reference with an explicit Reset().
+class TZtThreadContainer : public TInterfacedObject {
+ public:
+  Integer _Release() override;
+
+ protected:
+  // Enters the lock, waiting while another thread holds it.
+  void EnterLock();
+  // Leaves it; leaving a lock this thread does not hold is an assertion
+  // failure.
+  void LeaveLock();
+
+  // The container's fixed text and the element type's declared name, which
+  // the messages print ("TZtThreadList", "Integer").
+  virtual String ContainerText() const = 0;
+  virtual String ElementTypeText() const = 0;
+  // Drops what the container holds; runs under the lock on the last release.
+  virtual void ReleaseContents() = 0;
+
+  // "Pokus o pridanie duplicitnej položky do %s<%s> zoznamu."
+  [[noreturn]] void RaiseDuplicate() const;
+
+  // Holds the lock for one operation.
+  class TLockScope {
+   public:
+    explicit TLockScope(TZtThreadContainer& owner) : fOwner(owner) { fOwner.EnterLock(); }
+    ~TLockScope() { fOwner.LeaveLock(); }
+    TLockScope(const TLockScope&) = delete;
+    TLockScope& operator=(const TLockScope&) = delete;
+
+   private:
+    TZtThreadContainer& fOwner;
+  };
+
+ private:
+  [[noreturn]] void RaiseLocked() const;
+
+  TCriticalSection fLock;
+  std::atomic<std::thread::id> fOwner{};  // the thread that holds fLock
+  Integer fLockDepth = 0;                 // its entries; changed only by it
+};
+
+// A plain list behind a lock, with a duplicate policy fixed at creation.
+template <class T>
+class TZtThreadList : public TZtThreadContainer, public virtual IZtThreadList<T> {
+ public:
+  using inherited = TZtThreadContainer;
+
+  explicit TZtThreadList(TDuplicates duplicates)
+      : fInnerList(NewObject<TZtList<T>>()), fDuplicates(duplicates) {}
+  ZT_INTERFACE_TABLE(inherited, IZtThreadList<T>)
+
+  TDuplicates Duplicates() const { return fDuplicates; }
+
+  // IZtThreadList
+  Integer Add(const T& value) override {
+    TLockScope lock(*this);
+    if (fDuplicates == dupAccept || fInnerList->IndexOf(value) < 0) return fInnerList->Add(value);
+    if (fDuplicates == dupError) RaiseDuplicate();
+    return -1;
+  }
+
+  void Clear() override {
+    TLockScope lock(*this);
+    fInnerList->Clear();
+  }
+
+  Integer Remove(const T& value) override {
+    TLockScope lock(*this);
+    return fInnerList->Remove(value);
+  }
+
+  IPtr<IZtList<T>> LockList() override {
+    EnterLock();
+    return fInnerList;
+  }
+
+  void UnlockList() override { LeaveLock(); }
+
+ protected:
+  String ContainerText() const override { return u"TZtThreadList"; }
+  String ElementTypeText() const override { return TypeName<T>::Get(); }
+  void ReleaseContents() override { fInnerList.Reset(); }
+
+ private:
+  IPtr<IZtList<T>> fInnerList;
+  const TDuplicates fDuplicates;
+};
+
+// ===========================================================================
+// Object lists
+// ===========================================================================
+
+// A list of objects (T is a pointer to a TObject-derived class). While it owns
+// its objects, every object that leaves by removal (Delete, DeleteRange,
+// Remove, Clear, the replaced one of SetItem, shrinking SetCount or
+// SetCapacity) and every object still held at destruction is freed, through
+// the cnRemoved notification. Extract never frees. Replacing an object by
+// itself frees nothing.
+template <class T>
+class TZtObjectList : public TZtList<T>, public virtual IZtObjectList<T> {
+  static_assert(std::is_pointer_v<T> && std::is_base_of_v<TObject, std::remove_pointer_t<T>>,
+                "an object list holds pointers to objects");
+
+ public:
+  using inherited = TZtList<T>;
+
+  // An owning list.
+  TZtObjectList() : TZtObjectList(true) {}
+  explicit TZtObjectList(bool ownsObjects) : fOwnsObjects(ownsObjects) {}
+  ZT_INTERFACE_TABLE(inherited, IZtObjectList<T>)
+
+  bool OwnsObjects() { return GetOwnsObjects(); }
+
+  // IZtObjectList
+  bool GetOwnsObjects() override { return fOwnsObjects; }
+  void SetOwnsObjects(bool value) override { fOwnsObjects = value; }
+
+  void Pack() override {
+    for (Integer i = this->GetCount() - 1; i >= 0; --i)
+      if (this->GetItem(i) == nullptr) this->Delete(i);
+  }
+
+  void SetItem(Integer index, const T& value) override {
+    if (index < 0 || index >= this->GetCount() || this->GetItem(index) != value)
+      return inherited::SetItem(index, value);
+    // The same object again: report the change as usual, but keep the object.
+    fKeptItem = value;
+    try {
+      inherited::SetItem(index, value);
+    } catch (...) {
+      fKeptItem = nullptr;
+      throw;
+    }
+    fKeptItem = nullptr;
+  }
+
+ protected:
+  void Notify(const T& value, TCollectionNotification action) override {
+    inherited::Notify(value, action);
+    if (fOwnsObjects && action == cnRemoved && value != nullptr && value != fKeptItem) {
+      value->BeforeDestruction();
+      delete value;
+    }
+  }
+
+ private:
+  bool fOwnsObjects;
+  T fKeptItem = nullptr;  // not freed while SetItem stores it over itself
+};
+
+// An object list behind a lock; no duplicate policy.
+template <class T>
+class TZtThreadObjectList : public TZtThreadContainer, public virtual IZtThreadObjectList<T> {
+ public:
+  using inherited = TZtThreadContainer;
+
+  explicit TZtThreadObjectList(bool ownsObjects)
+      : fInnerList(NewObject<TZtObjectList<T>>(ownsObjects)) {}
+  ZT_INTERFACE_TABLE(inherited, IZtThreadObjectList<T>)
+
+  // IZtThreadObjectList
+  Integer Add(const T& value) override {
+    TLockScope lock(*this);
+    return fInnerList->Add(value);
+  }
+
+  void Clear() override {
+    TLockScope lock(*this);
+    fInnerList->Clear();
+  }
+
+  Integer Remove(const T& value) override {
+    TLockScope lock(*this);
+    return fInnerList->Remove(value);
+  }
+
+  IPtr<IZtObjectList<T>> LockList() override {
+    EnterLock();
+    return fInnerList;
+  }
+
+  void UnlockList() override { LeaveLock(); }
+
+ protected:
+  String ContainerText() const override { return u"TZtThreadObjectList"; }
+  String ElementTypeText() const override { return TypeName<T>::Get(); }
+  void ReleaseContents() override { fInnerList.Reset(); }
+
+ private:
+  IPtr<IZtObjectList<T>> fInnerList;
+};
+
 }  // namespace zt
+
+// Dictionaries and the hash set belong to this unit as well.
+#include "zt/zrl/uGenericsDictionaries.h"
+// So do the string lists with data.
+#include "zt/zrl/uGenericsStrings.h"

@@ -2,11 +2,23 @@
 // the place its dependencies require.
 #include "zt/zrl/uUnitList.h"
 
+#include "zt/zrl/iAnsiStrings.h"
+#include "zt/zrl/iAppContext.h"
+#include "zt/zrl/uScriptingContext.h"
+#include "zt/zrl/uThreadPrinter.h"
+#include "zt/zrl/uThreadVars.h"
+#include "zt/zrl/iZRLEncodings.h"
+
 namespace zt {
 
 namespace {
 const rtl::TUnitEntry kUnits[] = {
-    {"placeholder", nullptr, nullptr},
+    {"iAnsiStrings", InitializeAnsiStrings, nullptr},
+    {"uThreadVars", InitializeThreadVars, FinalizeThreadVarsUnit},
+    {"iZRLEncodings", InitializeZRLEncodings, FinalizeZRLEncodings},
+    {"iAppContext", ZtSetUpTopContext, ZtTearDownTopContext},
+    {"uThreadPrinter", InitializeThreadPrinter, FinalizeThreadPrinter},
+    {"uScriptingContext", InitializeScriptingContext, FinalizeScriptingContext},
 };
 }  // namespace
 

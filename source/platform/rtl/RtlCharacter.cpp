@@ -1,0 +1,157 @@
+// Unicode character facts over ICU; the only place of the platform layer
+// that includes ICU's character and normalisation headers.
+#include "platform/rtl/RtlCharacter.h"
+
+#include <unicode/uchar.h>
+#include <unicode/ucol.h>
+#include <unicode/unorm2.h>
+#include <unicode/ustring.h>
+
+#include <cerrno>
+
+#include "platform/rtl/RtlException.h"
+
+namespace rtl {
+
+namespace {
+
+static_assert(sizeof(UChar) == sizeof(Char));
+
+const UNormalizer2* NormalizerFor(TNormalizationForm form, UErrorCode& status) {
+  switch (form) {
+    case TNormalizationForm::nfC: return unorm2_getNFCInstance(&status);
+    case TNormalizationForm::nfD: return unorm2_getNFDInstance(&status);
+    case TNormalizationForm::nfKC: return unorm2_getNFKCInstance(&status);
+    case TNormalizationForm::nfKD: return unorm2_getNFKDInstance(&status);
+  }
+  status = U_ILLEGAL_ARGUMENT_ERROR;
+  return nullptr;
+}
+
+// ICU refuses a lone surrogate only in some entry points; check up front so
+// that every form fails alike.
+bool IsWellFormed(StringView s) {
+  for (size_t i = 0; i < s.size(); ++i) {
+    const Char c = s[i];
+    if (c >= 0xD800 && c <= 0xDBFF) {
+      if (i + 1 >= s.size() || s[i + 1] < 0xDC00 || s[i + 1] > 0xDFFF) return false;
+      ++i;
+    } else if (c >= 0xDC00 && c <= 0xDFFF) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+TUnicodeCategory GetUnicodeCategory(Char c) {
+  switch (u_charType(UChar32(c))) {
+    case U_UNASSIGNED: return TUnicodeCategory::ucUnassigned;
+    case U_UPPERCASE_LETTER: return TUnicodeCategory::ucUppercaseLetter;
+    case U_LOWERCASE_LETTER: return TUnicodeCategory::ucLowercaseLetter;
+    case U_TITLECASE_LETTER: return TUnicodeCategory::ucTitlecaseLetter;
+    case U_MODIFIER_LETTER: return TUnicodeCategory::ucModifierLetter;
+    case U_OTHER_LETTER: return TUnicodeCategory::ucOtherLetter;
+    case U_NON_SPACING_MARK: return TUnicodeCategory::ucNonSpacingMark;
+    case U_ENCLOSING_MARK: return TUnicodeCategory::ucEnclosingMark;
+    case U_COMBINING_SPACING_MARK: return TUnicodeCategory::ucCombiningMark;
+    case U_DECIMAL_DIGIT_NUMBER: return TUnicodeCategory::ucDecimalNumber;
+    case U_LETTER_NUMBER: return TUnicodeCategory::ucLetterNumber;
+    case U_OTHER_NUMBER: return TUnicodeCategory::ucOtherNumber;
+    case U_SPACE_SEPARATOR: return TUnicodeCategory::ucSpaceSeparator;
+    case U_LINE_SEPARATOR: return TUnicodeCategory::ucLineSeparator;
+    case U_PARAGRAPH_SEPARATOR: return TUnicodeCategory::ucParagraphSeparator;
+    case U_CONTROL_CHAR: return TUnicodeCategory::ucControl;
+    case U_FORMAT_CHAR: return TUnicodeCategory::ucFormat;
+    case U_PRIVATE_USE_CHAR: return TUnicodeCategory::ucPrivateUse;
+    case U_SURROGATE: return TUnicodeCategory::ucSurrogate;
+    case U_DASH_PUNCTUATION: return TUnicodeCategory::ucDashPunctuation;
+    case U_START_PUNCTUATION: return TUnicodeCategory::ucOpenPunctuation;
+    case U_END_PUNCTUATION: return TUnicodeCategory::ucClosePunctuation;
+    case U_CONNECTOR_PUNCTUATION: return TUnicodeCategory::ucConnectPunctuation;
+    case U_OTHER_PUNCTUATION: return TUnicodeCategory::ucOtherPunctuation;
+    case U_MATH_SYMBOL: return TUnicodeCategory::ucMathSymbol;
+    case U_CURRENCY_SYMBOL: return TUnicodeCategory::ucCurrencySymbol;
+    case U_MODIFIER_SYMBOL: return TUnicodeCategory::ucModifierSymbol;
+    case U_OTHER_SYMBOL: return TUnicodeCategory::ucOtherSymbol;
+    case U_INITIAL_PUNCTUATION: return TUnicodeCategory::ucInitialPunctuation;
+    case U_FINAL_PUNCTUATION: return TUnicodeCategory::ucFinalPunctuation;
+    default: return TUnicodeCategory::ucUnassigned;
+  }
+}
+
+Integer NormalizeString(TNormalizationForm form, StringView source, String& dest) {
+  dest.clear();
+  if (source.empty()) return 0;
+  if (!IsWellFormed(source)) return -Integer(U_INVALID_CHAR_FOUND);
+  UErrorCode status = U_ZERO_ERROR;
+  const UNormalizer2* n = NormalizerFor(form, status);
+  if (U_FAILURE(status)) return -Integer(status);
+  const auto* src = reinterpret_cast<const UChar*>(source.data());
+  const auto srcLen = int32_t(source.size());
+  // Decomposition may take up to 3x (NFKD more); size once, then convert.
+  String out(source.size() * 2 + 16, Char(0));
+  int32_t len = unorm2_normalize(n, src, srcLen, reinterpret_cast<UChar*>(out.data()),
+                                 int32_t(out.size()), &status);
+  if (status == U_BUFFER_OVERFLOW_ERROR) {
+    status = U_ZERO_ERROR;
+    out.assign(size_t(len), Char(0));
+    len = unorm2_normalize(n, src, srcLen, reinterpret_cast<UChar*>(out.data()),
+                           int32_t(out.size()), &status);
+  }
+  if (U_FAILURE(status)) return -Integer(status);
+  out.resize(size_t(len));
+  dest = std::move(out);
+  return Integer(dest.size());
+}
+
+String FoldComposite(StringView source) {
+  String out;
+  if (source.empty()) return out;
+  if (NormalizeString(TNormalizationForm::nfD, source, out) <= 0) RaiseLastOSError(EINVAL);
+  return out;
+}
+
+Integer CompareStringInvariant(StringView a, StringView b, bool ignoreCase) {
+  // One collator per strength, opened once; ucol_strcoll is thread-safe on a
+  // shared collator.
+  static UCollator* const collators[2] = {
+      [] {
+        UErrorCode status = U_ZERO_ERROR;
+        UCollator* c = ucol_open("", &status);
+        if (U_FAILURE(status)) return static_cast<UCollator*>(nullptr);
+        ucol_setStrength(c, UCOL_TERTIARY);
+        return c;
+      }(),
+      [] {
+        UErrorCode status = U_ZERO_ERROR;
+        UCollator* c = ucol_open("", &status);
+        if (U_FAILURE(status)) return static_cast<UCollator*>(nullptr);
+        ucol_setStrength(c, UCOL_SECONDARY);  // accents count, case does not
+        return c;
+      }(),
+  };
+  UCollator* const c = collators[ignoreCase ? 1 : 0];
+  if (!c) return -2;
+  switch (ucol_strcoll(c, reinterpret_cast<const UChar*>(a.data()), int32_t(a.size()),
+                       reinterpret_cast<const UChar*>(b.data()), int32_t(b.size()))) {
+    case UCOL_LESS: return -1;
+    case UCOL_GREATER: return 1;
+    default: return 0;
+  }
+}
+
+TSysCharSet MakeCharSet(std::string_view members) {
+  TSysCharSet set;
+  for (char c : members) set.set(static_cast<unsigned char>(c));
+  return set;
+}
+
+TSysCharSet MakeCharRange(Byte first, Byte last) {
+  TSysCharSet set;
+  for (unsigned c = first; c <= last; ++c) set.set(c);
+  return set;
+}
+
+}  // namespace rtl

@@ -1,0 +1,84 @@
+// The platform's Unicode character facts: the general category of a
+// character, Unicode normalisation and the composite folding that splits
+// precomposed letters, comparison in the invariant locale, and the 8-bit
+// character set type. (Comparison and case mapping in the user's locale are
+// in RtlLocale.h.)
+//
+// Categories and normalisation follow the Unicode data the system carries
+// (ICU), never the machine's locale. A character here is one UTF-16 code
+// unit; a lone surrogate has the category ucSurrogate.
+#pragma once
+
+#include <bitset>
+#include <string_view>
+
+#include "platform/rtl/RtlTypes.h"
+
+namespace rtl {
+
+// The Unicode general categories, in the platform's order.
+enum class TUnicodeCategory : Byte {
+  ucControl,               // Cc
+  ucFormat,                // Cf
+  ucUnassigned,            // Cn
+  ucPrivateUse,            // Co
+  ucSurrogate,             // Cs
+  ucLowercaseLetter,       // Ll
+  ucModifierLetter,        // Lm
+  ucOtherLetter,           // Lo
+  ucTitlecaseLetter,       // Lt
+  ucUppercaseLetter,       // Lu
+  ucCombiningMark,         // Mc (spacing combining mark)
+  ucEnclosingMark,         // Me
+  ucNonSpacingMark,        // Mn
+  ucDecimalNumber,         // Nd
+  ucLetterNumber,          // Nl
+  ucOtherNumber,           // No
+  ucConnectPunctuation,    // Pc
+  ucDashPunctuation,       // Pd
+  ucClosePunctuation,      // Pe
+  ucFinalPunctuation,      // Pf
+  ucInitialPunctuation,    // Pi
+  ucOtherPunctuation,      // Po
+  ucOpenPunctuation,       // Ps
+  ucCurrencySymbol,        // Sc
+  ucModifierSymbol,        // Sk
+  ucMathSymbol,            // Sm
+  ucOtherSymbol,           // So
+  ucLineSeparator,         // Zl
+  ucParagraphSeparator,    // Zp
+  ucSpaceSeparator,        // Zs
+};
+
+TUnicodeCategory GetUnicodeCategory(Char c);
+inline bool IsDecimalDigit(Char c) { return GetUnicodeCategory(c) == TUnicodeCategory::ucDecimalNumber; }
+inline bool IsUpperLetter(Char c) { return GetUnicodeCategory(c) == TUnicodeCategory::ucUppercaseLetter; }
+inline bool IsLowerLetter(Char c) { return GetUnicodeCategory(c) == TUnicodeCategory::ucLowercaseLetter; }
+
+enum class TNormalizationForm : Byte { nfC, nfD, nfKC, nfKD };
+
+// Normalises `source` into `dest`, as the operating system's call does:
+// returns the length of the result, or a value <= 0 on failure (the negated
+// error code of the Unicode library; `dest` is then empty). An empty source
+// gives 0 and an empty `dest`; ill-formed UTF-16 (a lone surrogate) fails.
+Integer NormalizeString(TNormalizationForm form, StringView source, String& dest);
+
+// Composite folding: every precomposed character replaced by its base
+// character and combining marks (canonical decomposition). Ill-formed UTF-16
+// raises EOSError (ERROR_INVALID_PARAMETER's errno, EINVAL).
+String FoldComposite(StringView source);
+
+// Comparison in the invariant locale (the root collation of the Unicode
+// data, not the user's), with punctuation sorting as symbols before digits
+// and letters: -1, 0 or 1, or -2 when the collation cannot be loaded.
+Integer CompareStringInvariant(StringView a, StringView b, bool ignoreCase);
+
+// A set of 8-bit character codes (the platform's `set of AnsiChar`).
+using TSysCharSet = std::bitset<256>;
+
+// The set of the given characters; "a-z" style ranges are not expanded.
+TSysCharSet MakeCharSet(std::string_view members);
+// The set of the codes first..last.
+TSysCharSet MakeCharRange(Byte first, Byte last);
+
+}  // namespace rtl

@@ -1,0 +1,60 @@
+// Per-thread printers and the print lock.
+#include "zt/zrl/uThreadPrinter.h"
+
+#include <memory>
+#include <mutex>
+
+#include "zt/zrl/uThreadVars.h"
+
+namespace zt {
+
+namespace {
+std::recursive_mutex gPrintLock;
+thread_local TThreadPrinter* tPrinter = nullptr;
+
+// Frees the calling thread's printer, unless it is the current printer.
+void FreeThreadPrinter() {
+  if (tPrinter && tPrinter != vcl::Printer()) delete tPrinter;
+  tPrinter = nullptr;
+}
+}  // namespace
+
+void TThreadPrinter::LockPrint(const std::function<void()>& proc) {
+  std::lock_guard lk(gPrintLock);
+  proc();
+}
+
+void TThreadPrinter::SetPrinterIndex(Integer value) {
+  LockPrint([&] {
+    vcl::TPrinter* previous = vcl::SetPrinter(this);
+    try {
+      vcl::TPrinter::SetPrinterIndex(value);
+    } catch (...) {
+      vcl::SetPrinter(previous);
+      throw;
+    }
+    vcl::SetPrinter(previous);
+  });
+}
+
+TThreadPrinter* ZtThreadPrinter() {
+  if (!tPrinter) tPrinter = new TThreadPrinter();
+  return tPrinter;
+}
+
+void InitializeThreadPrinter() {
+  vcl::SetPrinter(ZtThreadPrinter());
+  RegisterThreadVarFinalizer(FreeThreadPrinter);
+}
+
+void FinalizeThreadPrinter() {
+  UnregisterThreadVarFinalizer(FreeThreadPrinter);
+  // The unloading thread's printer was the current one and stayed: free it.
+  vcl::TPrinter* current = vcl::SetPrinter(nullptr);
+  if (current == tPrinter) {
+    delete tPrinter;
+    tPrinter = nullptr;
+  }
+}
+
+}  // namespace zt

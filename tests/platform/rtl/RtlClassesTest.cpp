@@ -1,0 +1,339 @@
+#include "platform/rtl/RtlClasses.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/rtl/RtlEncoding.h"
+#include "platform/rtl/RtlException.h"
+#include "platform/rtl/RtlUnicode.h"
+
+namespace {
+
+using namespace rtl;
+
+TBytes B(std::initializer_list<int> values) {
+  TBytes b;
+  for (int v : values) b.push_back(Byte(v));
+  return b;
+}
+
+TBytes Contents(TCustomMemoryStream& s) {
+  const auto* p = static_cast<const Byte*>(s.Memory());
+  return TBytes(p, p + s.Size());
+}
+
+// A stream that hands out its data in pieces of at most `piece` bytes, as a
+// pipe does, and accepts at most `limit` bytes in all.
+class TTrickleStream : public TStream {
+ public:
+  TTrickleStream(TBytes data, Integer piece, Integer limit = MaxInt)
+      : fData(std::move(data)), fPiece(piece), fLimit(limit) {}
+  Integer Read(void* buffer, Integer count) override {
+    const auto n = Integer(std::min<Int64>({count, fPiece, Int64(fData.size()) - fPos}));
+    if (n <= 0) return 0;
+    std::memcpy(buffer, fData.data() + fPos, size_t(n));
+    fPos += n;
+    return n;
+  }
+  Integer Write(const void*, Integer count) override {
+    const Integer n = std::min({count, fPiece, fLimit - fWritten});
+    fWritten += n;
+    return n;
+  }
+  Int64 Seek(Int64 offset, TSeekOrigin origin) override {
+    fPos = (origin == soBeginning ? 0 : origin == soCurrent ? fPos : Int64(fData.size())) + offset;
+    return fPos;
+  }
+  Integer Written() const { return fWritten; }
+
+ private:
+  TBytes fData;
+  Integer fPiece;
+  Integer fLimit;
+  Integer fWritten = 0;
+  Int64 fPos = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Memory streams
+
+TEST(RtlMemoryStream, ReadWriteSeekFollowOneContract) {
+  TMemoryStream s;
+  EXPECT_EQ(s.Size(), 0);
+  EXPECT_EQ(s.Memory(), nullptr);
+  s.WriteBuffer("abcdef", 6);
+  EXPECT_EQ(s.Position(), 6);
+  EXPECT_EQ(s.Size(), 6);
+
+  struct Case {
+    Int64 Offset;
+    TSeekOrigin Origin;
+    Int64 Expected;
+  };
+  const Case cases[] = {
+      {2, soBeginning, 2}, {1, soCurrent, 3}, {-2, soEnd, 4}, {0, soEnd, 6},
+      {10, soBeginning, 10},  // past the end is allowed
+      {-1, soBeginning, -1},  // before the beginning is refused...
+  };
+  for (const auto& c : cases) EXPECT_EQ(s.Seek(c.Offset, c.Origin), c.Expected);
+  EXPECT_EQ(s.Position(), 10);  // ...and leaves the position as it was
+
+  char buf[8] = {};
+  EXPECT_EQ(s.Read(buf, 8), 0);  // at/past the end reads nothing
+  s.SetPosition(4);
+  EXPECT_EQ(s.Read(buf, 8), 2);  // a short read returns what there is
+  EXPECT_EQ(std::string(buf, 2), "ef");
+  EXPECT_EQ(s.Read(buf, 0), 0);
+  EXPECT_EQ(s.Read(buf, -5), 0);
+}
+
+TEST(RtlMemoryStream, WritingPastTheEndZeroFillsTheGap) {
+  TMemoryStream s;
+  s.WriteBuffer("xyz", 3);
+  s.SetSize(1);  // old bytes "yz" remain in the block but are cut off
+  s.SetPosition(4);
+  s.WriteBuffer("Q", 1);
+  EXPECT_EQ(Contents(s), B({'x', 0, 0, 0, 'Q'}));
+
+  // SetSize growing also reads as zeros, and shrinking pulls the position in.
+  s.SetSize(8);
+  EXPECT_EQ(Contents(s), B({'x', 0, 0, 0, 'Q', 0, 0, 0}));
+  s.SetPosition(8);
+  s.SetSize(2);
+  EXPECT_EQ(s.Position(), 2);
+  EXPECT_EQ(s.Size(), 2);
+}
+
+TEST(RtlMemoryStream, GrowsLinearlyAndClears) {
+  TMemoryStream s;
+  const std::string piece = "0123456789";
+  for (int i = 0; i < 100000; ++i) s.WriteBuffer(piece.data(), 10);
+  EXPECT_EQ(s.Size(), 1000000);
+  EXPECT_GE(s.Capacity(), s.Size());
+  const auto* p = static_cast<const char*>(s.Memory());
+  EXPECT_EQ(std::string(p + 999990, 10), piece);
+  s.Clear();
+  EXPECT_EQ(s.Size(), 0);
+  EXPECT_EQ(s.Position(), 0);
+  EXPECT_EQ(s.Memory(), nullptr);
+}
+
+TEST(RtlMemoryStream, ShortTransfersRaise) {
+  TMemoryStream s;
+  s.WriteBuffer("abc", 3);
+  s.SetPosition(1);
+  char buf[4];
+  try {
+    s.ReadBuffer(buf, 3);
+    FAIL() << "no exception";
+  } catch (const EReadError& e) {
+    EXPECT_EQ(e.Message(), u"Stream read error");
+  }
+  TBytes bytes = B({1, 2});
+  EXPECT_THROW(s.WriteBuffer(bytes, 3), EWriteError);  // more than the array holds
+
+  TTrickleStream full({}, 4, 5);
+  try {
+    full.WriteBuffer("abcdefgh", 8);
+    FAIL() << "no exception";
+  } catch (const EWriteError& e) {
+    EXPECT_EQ(e.Message(), u"Stream write error");
+  }
+  EXPECT_EQ(full.Written(), 5);
+}
+
+TEST(RtlStream, ReadBufferCollectsPiecesFromPartialReads) {
+  TTrickleStream pipe(B({1, 2, 3, 4, 5, 6, 7}), 2);
+  TBytes out;
+  pipe.ReadBuffer(out, 7);
+  EXPECT_EQ(out, B({1, 2, 3, 4, 5, 6, 7}));
+}
+
+TEST(RtlStream, CopyFromWholeOrCount) {
+  TBytesStream source(B({1, 2, 3, 4, 5}));
+  source.SetPosition(3);
+
+  TMemoryStream dest;
+  EXPECT_EQ(dest.CopyFrom(&source, 0), 5);  // 0: everything, from the start
+  EXPECT_EQ(Contents(dest), B({1, 2, 3, 4, 5}));
+
+  source.SetPosition(1);
+  TMemoryStream part;
+  EXPECT_EQ(part.CopyFrom(&source, 3), 3);
+  EXPECT_EQ(Contents(part), B({2, 3, 4}));
+  EXPECT_EQ(source.Position(), 4);
+
+  source.SetPosition(4);
+  EXPECT_THROW(part.CopyFrom(&source, 2), EReadError);  // one byte short
+}
+
+TEST(RtlStream, CopyFromLargerThanOneChunk) {
+  TBytes big(3 * 1024 * 1024 + 17);
+  for (size_t i = 0; i < big.size(); ++i) big[i] = Byte(i * 7);
+  TBytesStream source(big);
+  TMemoryStream dest;
+  EXPECT_EQ(dest.CopyFrom(&source, 0), Int64(big.size()));
+  EXPECT_EQ(Contents(dest), big);
+}
+
+TEST(RtlMemoryStream, LoadAndSaveStreams) {
+  TBytesStream source(B({9, 8, 7}));
+  source.SetPosition(2);
+  TMemoryStream m;
+  m.WriteBuffer("old contents", 12);
+  m.LoadFromStream(&source);  // whole source, replacing what was there
+  EXPECT_EQ(Contents(m), B({9, 8, 7}));
+  EXPECT_EQ(m.Position(), 0);
+
+  m.SetPosition(2);
+  TMemoryStream out;
+  m.SaveToStream(&out);  // whatever the position
+  EXPECT_EQ(Contents(out), B({9, 8, 7}));
+}
+
+TEST(RtlBytesStream, BytesFollowTheSize) {
+  TBytesStream s(B({1, 2, 3}));
+  EXPECT_EQ(s.Size(), 3);
+  EXPECT_EQ(s.Position(), 0);
+  s.Seek(0, soEnd);
+  s.WriteBuffer("\x04\x05", 2);
+  EXPECT_EQ(s.Bytes(), B({1, 2, 3, 4, 5}));
+  s.SetSize(4);
+  EXPECT_EQ(s.Bytes(), B({1, 2, 3, 4}));
+  s.SetPosition(6);
+  s.WriteBuffer("\x09", 1);
+  EXPECT_EQ(s.Bytes(), B({1, 2, 3, 4, 0, 0, 9}));
+  EXPECT_EQ(Contents(s), s.Bytes());
+}
+
+TEST(RtlStringStream, TextInItsEncoding) {
+  const String text = S("Žltý kôň");
+  TStringStream ansi(text);
+  EXPECT_EQ(ansi.Size(), 8);  // one byte per character in 1250
+  EXPECT_EQ(ansi.DataString(), text);
+  EXPECT_EQ(ansi.ReadString(4), S("Žltý"));
+  EXPECT_EQ(ansi.ReadString(100), S(" kôň"));
+
+  TStringStream utf8(text, TEncoding::UTF8());
+  EXPECT_EQ(utf8.Size(), 12);
+  utf8.Seek(0, soEnd);
+  utf8.WriteString(S("!ä"));
+  EXPECT_EQ(utf8.DataString(), text + S("!ä"));
+}
+
+// ---------------------------------------------------------------------------
+// File streams
+
+class RtlFileStream : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/plavex-stream-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    fDir = tmpl;
+  }
+  void TearDown() override { std::filesystem::remove_all(fDir); }
+  String Path(const std::string& name) const { return S(fDir + "/" + name); }
+
+  std::string fDir;
+};
+
+TEST_F(RtlFileStream, CreateWriteReopenRead) {
+  const String name = Path("a.bin");
+  {
+    TFileStream f(name, fmCreate);
+    f.WriteBuffer("hello world", 11);
+    EXPECT_EQ(f.Size(), 11);
+    EXPECT_EQ(f.Seek(-5, soEnd), 6);
+    f.WriteBuffer("WORLD", 5);
+  }
+  {
+    TFileStream f(name, fmOpenRead | fmShareDenyNone);
+    char buf[32] = {};
+    f.ReadBuffer(buf, 11);
+    EXPECT_EQ(std::string(buf, 11), "hello WORLD");
+    EXPECT_EQ(f.Read(buf, 5), 0);
+    EXPECT_THROW(f.ReadBuffer(buf, 1), EReadError);
+    EXPECT_EQ(f.Write("x", 1), 0);  // opened for reading only
+  }
+  {
+    TFileStream f(name, fmOpenReadWrite);
+    f.SetSize(5);
+    EXPECT_EQ(f.Size(), 5);
+    EXPECT_EQ(f.Position(), 5);
+  }
+  {
+    TFileStream f(name, fmCreate);  // truncates
+    EXPECT_EQ(f.Size(), 0);
+  }
+}
+
+TEST_F(RtlFileStream, BackslashIsAPathDelimiter) {
+  std::filesystem::create_directory(fDir + "/sub");
+  String name = Path("sub\\b.txt");
+  {
+    TFileStream f(name, fmCreate);
+    f.WriteBuffer("x", 1);
+  }
+  EXPECT_TRUE(std::filesystem::exists(fDir + "/sub/b.txt"));
+  TFileStream f(name, fmOpenRead);
+  EXPECT_EQ(f.FileName(), Path("sub/b.txt"));
+}
+
+TEST_F(RtlFileStream, OpenErrorsNameTheFileAndTheReason) {
+  struct Case {
+    const char* Name;
+    Word Mode;
+    const char* Expected;  // the message, %s = the directory
+    bool Create;
+  };
+  const Case cases[] = {
+      {"missing.txt", fmOpenRead, "Cannot open file \"%s/missing.txt\". No such file or directory", false},
+      {"nodir/x.txt", fmCreate, "Cannot create file \"%s/nodir/x.txt\". No such file or directory", true},
+      {".", fmOpenRead, "Cannot open file \"%s\". Is a directory", false},
+      {".", fmOpenReadWrite, "Cannot open file \"%s\". Is a directory", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::string expected = c.Expected;
+    expected.replace(expected.find("%s"), 2, fDir);
+    try {
+      TFileStream f(Path(c.Name), c.Mode);
+      ADD_FAILURE() << "no exception";
+    } catch (const EFCreateError& e) {
+      EXPECT_TRUE(c.Create);
+      EXPECT_EQ(StringToUtf8(e.Message()), expected);
+    } catch (const EFOpenError& e) {
+      EXPECT_FALSE(c.Create);
+      EXPECT_EQ(StringToUtf8(e.Message()), expected);
+    }
+  }
+}
+
+TEST_F(RtlFileStream, HandleIsNotInherited) {
+  TFileStream f(Path("c.bin"), fmCreate);
+  EXPECT_NE(fcntl(f.Handle(), F_GETFD) & FD_CLOEXEC, 0);
+}
+
+TEST_F(RtlFileStream, MemoryStreamToFileAndBack) {
+  TMemoryStream m;
+  TBytes data(70000);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = Byte(i % 251);
+  m.WriteBuffer(data);
+  m.SaveToFile(Path("m.bin"));
+
+  TMemoryStream back;
+  back.LoadFromFile(Path("m.bin"));
+  EXPECT_EQ(Contents(back), data);
+  EXPECT_THROW(back.LoadFromFile(Path("none.bin")), EFOpenError);
+  EXPECT_EQ(Contents(back), data);  // a failed load leaves the contents
+}
+
+}  // namespace
