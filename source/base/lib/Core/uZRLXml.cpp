@@ -1,0 +1,1428 @@
+// The XML document wrapper over libxml2: safe parsing, the node handle's
+// operations, the serialiser and the output encodings.
+//
+// libxml2 parses and holds the tree. What this unit adds to it:
+// - Parsing never loads external entities or DTDs and never touches the
+//   network (an external-entity loader that refuses everything is installed
+//   once per process); libxml2's own limits on entity amplification and
+//   nesting depth stay on. Entity references are kept as nodes, not
+//   expanded; references inside attribute values are expanded here, within
+//   a budget, so that reading an attribute never blows up.
+// - Dropping white space is exact: every text node made only of blanks,
+//   tabs and line breaks goes, while parsing (libxml2's own blank removal
+//   guesses).
+// - Text nodes are linked without merging them into a neighbour, so the
+//   children a caller adds are the children it sees.
+// - The serialiser is our own: the declaration as this framework writes it,
+//   no added line breaks, "<X/>" for an element without children, attribute
+//   values escaped exactly once.
+// - Nodes taken out of the tree are kept until the document is freed, so a
+//   handle left on them never points into freed memory.
+#include "base/lib/Core/uZRLXml.h"
+
+#include <libxml/entities.h>
+#include <libxml/SAX2.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xmlerror.h>
+#include <unicode/ucnv.h>
+#include <unicode/ucnv_cb.h>
+
+#include <array>
+#include <bit>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <unordered_set>
+
+#include "platform/rtl/RtlClasses.h"
+#include "platform/rtl/RtlConsts.h"
+#include "platform/rtl/RtlFormat.h"
+#include "platform/rtl/RtlUnicode.h"
+
+namespace zt {
+
+// ---------------------------------------------------------------------------
+// Document state
+
+struct TZRLXmlDocument::TState {
+  xmlDocPtr Doc = nullptr;
+  bool PreserveWhiteSpace = false;
+  // Top nodes of detached sub-trees (made and not inserted, or taken out of
+  // the tree); freed with the document.
+  std::unordered_set<xmlNodePtr> Aside;
+  // Bumped by every change of the tree's structure; the child caches below
+  // are valid only for the generation they were filled in.
+  Cardinal Generation = 0;
+  // The size of the parsed input: what the serialiser reserves first.
+  size_t SizeHint = 0;
+  xmlNodePtr CountParent = nullptr;
+  Cardinal CountGeneration = 0;
+  Integer Count = 0;
+  xmlNodePtr IndexParent = nullptr;
+  Cardinal IndexGeneration = 0;
+  Integer Index = 0;
+  xmlNodePtr IndexNode = nullptr;
+
+  TState() = default;
+  TState(const TState&) = delete;
+  TState& operator=(const TState&) = delete;
+  ~TState() { Drop(); }
+
+  void Changed() { ++Generation; }
+
+  void Drop() {
+    // Detached nodes first: freeing them still reads the document's
+    // dictionary.
+    for (xmlNodePtr n : Aside) xmlFreeNode(n);
+    Aside.clear();
+    if (Doc) {
+      xmlFreeDoc(Doc);
+      Doc = nullptr;
+    }
+    CountParent = IndexParent = IndexNode = nullptr;
+    Changed();
+  }
+
+  void Adopt(xmlDocPtr doc) {
+    Drop();
+    Doc = doc;
+    doc->_private = this;
+  }
+};
+
+namespace {
+
+using TState = TZRLXmlDocument::TState;
+
+// ---------------------------------------------------------------------------
+// Small conversions
+
+const xmlChar* X(const std::string& s) { return reinterpret_cast<const xmlChar*>(s.c_str()); }
+const char* C(const xmlChar* s) { return reinterpret_cast<const char*>(s); }
+std::string_view V(const xmlChar* s) { return s ? std::string_view(C(s)) : std::string_view(); }
+String U(const xmlChar* s) { return s ? Utf8ToString(C(s)) : String(); }
+
+xmlNodePtr P(TZRLXmlNode n) { return reinterpret_cast<xmlNodePtr>(n.Rec()); }
+TZRLXmlNode H(xmlNodePtr n) { return TZRLXmlNode(reinterpret_cast<TZRLXmlNodeRec*>(n)); }
+
+TState* StateOf(xmlNodePtr n) {
+  return (n && n->doc) ? static_cast<TState*>(n->doc->_private) : nullptr;
+}
+
+void Changed(xmlNodePtr n) {
+  if (TState* st = StateOf(n)) st->Changed();
+}
+
+template <class T>
+T* Checked(T* p) {
+  if (!p) throw EOutOfMemory(String(SOutOfMemory));
+  return p;
+}
+
+xmlNodePtr Need(TZRLXmlNode n) {
+  if (n.IsNull()) throw EXMLDocError(String(SXmlNullNode));
+  return P(n);
+}
+
+xmlNodePtr NeedElement(TZRLXmlNode n) {
+  xmlNodePtr p = Need(n);
+  if (p->type != XML_ELEMENT_NODE) throw EXMLDocError(String(SXmlNoChildren));
+  return p;
+}
+
+bool IsTextLike(xmlNodePtr n) {
+  switch (n->type) {
+    case XML_TEXT_NODE:
+    case XML_CDATA_SECTION_NODE:
+    case XML_COMMENT_NODE:
+    case XML_PI_NODE:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Nodes whose `children` are real child nodes (an entity reference's point
+// at the entity's declaration; a DTD's are declarations).
+bool HasChildList(xmlNodePtr n) {
+  return n->type == XML_ELEMENT_NODE || n->type == XML_DOCUMENT_NODE ||
+         n->type == XML_DOCUMENT_FRAG_NODE;
+}
+
+void ValidateName(const std::string& name, StringView shown) {
+  if (name.empty() || xmlValidateQName(X(name), 0) != 0)
+    throw EXMLDocError(Format(SXmlInvalidName, {shown}));
+}
+
+[[noreturn]] void RaiseIndexError(Integer index) {
+  throw EListError(Format(SListIndexError, {index}));
+}
+
+// The next node of a pre-order walk of the sub-tree under `top`; descends
+// only into elements. Null after the last one.
+xmlNodePtr NextInTree(xmlNodePtr cur, xmlNodePtr top, bool descend = true) {
+  if (descend && cur->type == XML_ELEMENT_NODE && cur->children) return cur->children;
+  while (cur != top) {
+    if (cur->next) return cur->next;
+    cur = cur->parent;
+  }
+  return nullptr;
+}
+
+// Appends without libxml2's merging of adjacent text nodes.
+void LinkLast(xmlNodePtr parent, xmlNodePtr node) {
+  node->parent = parent;
+  node->next = nullptr;
+  node->prev = parent->last;
+  if (parent->last)
+    parent->last->next = node;
+  else
+    parent->children = node;
+  parent->last = node;
+}
+
+void SetAside(xmlNodePtr n) {
+  if (TState* st = StateOf(n)) st->Aside.insert(n);
+}
+
+void TakeOut(xmlNodePtr n) {
+  xmlUnlinkNode(n);
+  SetAside(n);
+  Changed(n);
+}
+
+// ---------------------------------------------------------------------------
+// Names and namespaces
+
+void SplitName(std::string_view name, std::string_view& prefix, std::string_view& local) {
+  const auto colon = name.find(':');
+  if (colon == std::string_view::npos) {
+    prefix = {};
+    local = name;
+  } else {
+    prefix = name.substr(0, colon);
+    local = name.substr(colon + 1);
+  }
+}
+
+bool SamePrefix(const xmlChar* a, std::string_view b) {
+  return (a == nullptr || *a == 0) ? b.empty() : V(a) == b;
+}
+
+// The namespace declared for `prefix` (empty: the default namespace) in
+// scope at `n`; the "xml" prefix is always declared.
+xmlNsPtr FindNsInScope(xmlNodePtr n, std::string_view prefix) {
+  if (prefix == "xml") {
+    xmlNodePtr e = n;
+    while (e && e->type != XML_ELEMENT_NODE) e = e->parent;
+    return e ? xmlSearchNs(e->doc, e, BAD_CAST "xml") : nullptr;
+  }
+  for (xmlNodePtr x = n; x && x->type != XML_DOCUMENT_NODE; x = x->parent) {
+    if (x->type != XML_ELEMENT_NODE) continue;
+    for (xmlNsPtr ns = x->nsDef; ns; ns = ns->next)
+      if (SamePrefix(ns->prefix, prefix)) return ns;
+  }
+  return nullptr;
+}
+
+xmlNodePtr NewElement(xmlDocPtr doc, xmlNsPtr ns, std::string_view name) {
+  const std::string s(name);
+  return Checked(xmlNewDocNode(doc, ns, X(s), nullptr));
+}
+
+// Declares (or re-declares) a namespace on an element. A default
+// declaration moves an element without prefix into that namespace; a
+// prefixed one gives an element whose name carries that prefix unresolved
+// its namespace.
+void DeclareNs(xmlNodePtr e, std::string_view prefix, const std::string& href) {
+  xmlNsPtr ns = nullptr;
+  for (xmlNsPtr d = e->nsDef; d; d = d->next) {
+    if (SamePrefix(d->prefix, prefix)) {
+      ns = d;
+      break;
+    }
+  }
+  if (ns) {
+    xmlFree(const_cast<xmlChar*>(ns->href));
+    ns->href = Checked(xmlStrdup(X(href)));
+  } else {
+    const std::string p(prefix);
+    ns = xmlNewNs(e, X(href), prefix.empty() ? nullptr : X(p));
+    if (!ns) return;  // "xml" cannot be redeclared
+  }
+  if (prefix.empty()) {
+    if (!e->ns || !e->ns->prefix) xmlSetNs(e, href.empty() ? nullptr : ns);
+  } else if (!e->ns) {
+    std::string_view p, local;
+    SplitName(V(e->name), p, local);
+    if (p == prefix) {
+      xmlNodeSetName(e, X(std::string(local)));
+      xmlSetNs(e, ns);
+    }
+  }
+}
+
+// A new element for `name` in namespace `uri` (empty: none) whose scope is
+// that of `scope` (null: none), declaring the namespace on it when needed.
+xmlNodePtr NewElementNS(xmlDocPtr doc, xmlNodePtr scope, std::string_view name,
+                        const std::string& uri) {
+  std::string_view prefix, local;
+  SplitName(name, prefix, local);
+  if (uri.empty()) {
+    if (!prefix.empty()) return NewElement(doc, nullptr, name);
+    xmlNodePtr e = NewElement(doc, nullptr, name);
+    // Under a default namespace, an element in no namespace says so.
+    if (xmlNsPtr def = scope ? FindNsInScope(scope, {}) : nullptr; def && def->href && *def->href)
+      xmlNewNs(e, BAD_CAST "", nullptr);
+    return e;
+  }
+  if (xmlNsPtr ns = scope ? FindNsInScope(scope, prefix) : nullptr; ns && V(ns->href) == uri)
+    return NewElement(doc, ns, local);
+  xmlNodePtr e = NewElement(doc, nullptr, local);
+  const std::string p(prefix);
+  xmlNsPtr ns = xmlNewNs(e, X(uri), prefix.empty() ? nullptr : X(p));
+  if (!ns) {
+    xmlFreeNode(e);
+    throw EXMLDocError(Format(SXmlInvalidName, {Utf8ToString(name)}));
+  }
+  xmlSetNs(e, ns);
+  return e;
+}
+
+// ---------------------------------------------------------------------------
+// Attribute values
+
+void AppendAttrChildren(std::string& out, xmlNodePtr child) {
+  for (; child; child = child->next)
+    if (child->type == XML_TEXT_NODE && child->content) out += C(child->content);
+}
+
+std::string AttrValueUtf8(xmlAttrPtr a) {
+  xmlNodePtr c = a->children;
+  if (!c) return {};
+  if (!c->next && c->type == XML_TEXT_NODE) return c->content ? std::string(C(c->content)) : std::string();
+  std::string out;
+  AppendAttrChildren(out, c);
+  return out;
+}
+
+// Expands entity references inside attribute values (libxml2 keeps them as
+// reference nodes when it does not substitute entities), bounded by a
+// budget for the whole document.
+class TAttributeEntityExpander {
+ public:
+  TAttributeEntityExpander(xmlDocPtr doc, size_t budget) : fDoc(doc), fBudget(budget) {}
+
+  void Run() {
+    xmlNodePtr root = xmlDocGetRootElement(fDoc);
+    for (xmlNodePtr n = root; n; n = NextInTree(n, root)) {
+      if (n->type != XML_ELEMENT_NODE) continue;
+      for (xmlAttrPtr a = n->properties; a; a = a->next) {
+        xmlNodePtr c = a->children;
+        if (!c || (!c->next && c->type == XML_TEXT_NODE)) continue;
+        std::string value;
+        for (; c; c = c->next) {
+          if (c->type == XML_TEXT_NODE) {
+            if (c->content) Append(value, C(c->content), std::strlen(C(c->content)));
+          } else if (c->type == XML_ENTITY_REF_NODE) {
+            Expand(value, V(c->name), 0);
+          }
+        }
+        xmlNodePtr t = Checked(xmlNewDocText(fDoc, X(value)));
+        xmlFreeNodeList(a->children);
+        a->children = a->last = t;
+        t->parent = reinterpret_cast<xmlNodePtr>(a);
+      }
+    }
+  }
+
+ private:
+  static constexpr int kMaxDepth = 40;
+
+  void Append(std::string& out, const char* s, size_t n) {
+    if (n > fBudget) throw EDOMParseError(String(SXmlEntityExpansionLimit), String(), 0, 0);
+    fBudget -= n;
+    out.append(s, n);
+  }
+
+  void Expand(std::string& out, std::string_view name, int depth) {
+    if (depth > kMaxDepth) throw EDOMParseError(String(SXmlEntityExpansionLimit), String(), 0, 0);
+    // Every reference costs at least its own length, so that references to
+    // empty entities cannot fan out without end.
+    const size_t cost = name.size() + 2;
+    if (cost > fBudget) throw EDOMParseError(String(SXmlEntityExpansionLimit), String(), 0, 0);
+    fBudget -= cost;
+    const std::string key(name);
+    xmlEntityPtr ent = xmlGetDocEntity(fDoc, X(key));
+    if (!ent || !ent->content) return;
+    if (ent->etype == XML_INTERNAL_PREDEFINED_ENTITY) {
+      Append(out, C(ent->content), std::strlen(C(ent->content)));
+      return;
+    }
+    if (ent->etype != XML_INTERNAL_GENERAL_ENTITY) return;  // never external in attributes
+    const std::string_view text = V(ent->content);
+    size_t i = 0;
+    while (i < text.size()) {
+      const char ch = text[i];
+      if (ch == '&') {
+        const size_t semi = text.find(';', i);
+        if (semi == std::string_view::npos) break;
+        const std::string_view ref = text.substr(i + 1, semi - i - 1);
+        if (!ref.empty() && ref[0] == '#') {
+          AppendCharRef(out, ref.substr(1));
+        } else {
+          Expand(out, ref, depth + 1);
+        }
+        i = semi + 1;
+      } else {
+        // Attribute-value normalisation of the replacement text.
+        const char c = (ch == '\t' || ch == '\n' || ch == '\r') ? ' ' : ch;
+        Append(out, &c, 1);
+        ++i;
+      }
+    }
+  }
+
+  void AppendCharRef(std::string& out, std::string_view digits) {
+    char32_t cp = 0;
+    const bool hex = !digits.empty() && digits[0] == 'x';
+    for (char d : hex ? digits.substr(1) : digits) {
+      int v = (d >= '0' && d <= '9') ? d - '0'
+              : hex && (d >= 'a' && d <= 'f') ? d - 'a' + 10
+              : hex && (d >= 'A' && d <= 'F') ? d - 'A' + 10
+                                               : -1;
+      if (v < 0) return;
+      cp = cp * (hex ? 16 : 10) + char32_t(v);
+      if (cp > 0x10FFFF) return;
+    }
+    const std::string utf8 = StringToUtf8(cp < 0x10000 ? String(1, char16_t(cp))
+                                                         : String{char16_t(0xD800 + ((cp - 0x10000) >> 10)),
+                                                                  char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF))});
+    Append(out, utf8.data(), utf8.size());
+  }
+
+  xmlDocPtr fDoc;
+  size_t fBudget;
+};
+
+// ---------------------------------------------------------------------------
+// Parsing
+
+// What a parse may expand inside attribute values beyond its input's size.
+constexpr size_t kEntityExpansionAllowance = 10'000'000;
+
+constexpr int kParseOptions =
+    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_COMPACT;
+
+xmlParserInputPtr RefuseExternalEntity(const char*, const char*, xmlParserCtxtPtr) {
+  return nullptr;
+}
+
+void EnsureParser() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    xmlInitParser();
+    xmlSetExternalEntityLoader(RefuseExternalEntity);
+  });
+}
+
+struct TParseFailure {
+  bool HaveFatal = false;
+  bool HaveError = false;
+  std::string Message;
+  int Line = 0;
+  int Column = 0;
+};
+
+thread_local TParseFailure* tParseFailure = nullptr;
+
+// Keeps the first fatal error, or else the first error, of the parse.
+void CollectParseError(void*, xmlErrorPtr e) {
+  TParseFailure* f = tParseFailure;
+  if (!f || !e || e->level < XML_ERR_ERROR) return;
+  const bool fatal = e->level == XML_ERR_FATAL;
+  if (f->HaveFatal || (f->HaveError && !fatal)) return;
+  f->HaveFatal = fatal;
+  f->HaveError = true;
+  f->Message = e->message ? e->message : "";
+  while (!f->Message.empty() && (f->Message.back() == '\n' || f->Message.back() == ' '))
+    f->Message.pop_back();
+  f->Line = e->line;
+  f->Column = e->int2;
+}
+
+[[noreturn]] void RaiseParseError(const TParseFailure& f) {
+  String reason = f.HaveError ? Utf8ToString(f.Message) : String(u"The document is not well-formed");
+  String message = Format(SXmlParseErrorFmt, {reason, f.Line, f.Column});
+  throw EDOMParseError(std::move(message), std::move(reason), f.Line, f.Column);
+}
+
+bool IsXmlBlank(const xmlChar* s) {
+  if (!s) return true;
+  for (; *s; ++s)
+    if (*s != ' ' && *s != '\t' && *s != '\n' && *s != '\r') return false;
+  return true;
+}
+
+// Dropping white space while parsing. A text node is complete when the
+// parser reports the next thing after it (an element starting or ending, a
+// comment, a processing instruction, a CDATA section, an entity reference);
+// at that moment a text node made only of white space is taken out again.
+// Its memory is reused at once, which costs far less than a pass over the
+// finished tree. The parser's bookkeeping of its last text node is reset so
+// that later text is never appended to a freed node.
+void DropBlankLastChild(void* ctx) {
+  auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+  xmlNodePtr parent = ctxt->node;
+  xmlNodePtr last = parent ? parent->last : nullptr;
+  if (last && last->type == XML_TEXT_NODE && IsXmlBlank(last->content)) {
+    xmlUnlinkNode(last);
+    xmlFreeNode(last);
+    ctxt->nodelen = 0;
+    ctxt->nodemem = 0;
+  }
+}
+
+void BlankDroppingStartElement(void* ctx, const xmlChar* localname, const xmlChar* prefix,
+                               const xmlChar* uri, int nbNamespaces, const xmlChar** namespaces,
+                               int nbAttributes, int nbDefaulted, const xmlChar** attributes) {
+  DropBlankLastChild(ctx);
+  xmlSAX2StartElementNs(ctx, localname, prefix, uri, nbNamespaces, namespaces, nbAttributes,
+                        nbDefaulted, attributes);
+}
+
+void BlankDroppingEndElement(void* ctx, const xmlChar* localname, const xmlChar* prefix,
+                             const xmlChar* uri) {
+  DropBlankLastChild(ctx);
+  xmlSAX2EndElementNs(ctx, localname, prefix, uri);
+}
+
+void BlankDroppingComment(void* ctx, const xmlChar* value) {
+  DropBlankLastChild(ctx);
+  xmlSAX2Comment(ctx, value);
+}
+
+void BlankDroppingPI(void* ctx, const xmlChar* target, const xmlChar* data) {
+  DropBlankLastChild(ctx);
+  xmlSAX2ProcessingInstruction(ctx, target, data);
+}
+
+void BlankDroppingCData(void* ctx, const xmlChar* value, int len) {
+  DropBlankLastChild(ctx);
+  xmlSAX2CDataBlock(ctx, value, len);
+}
+
+void BlankDroppingReference(void* ctx, const xmlChar* name) {
+  DropBlankLastChild(ctx);
+  xmlSAX2Reference(ctx, name);
+}
+
+// Parses `size` bytes; the encoding comes from the byte-order mark or the
+// declaration unless `encoding` forces one. Without `keepBlanks`, text
+// nodes made only of white space are dropped. Raises EDOMParseError.
+xmlDocPtr ParseSafely(const char* data, size_t size, const char* encoding, bool keepBlanks) {
+  EnsureParser();
+  if (size > size_t(INT_MAX))
+    throw EDOMParseError(String(SXmlDocumentTooLarge), String(SXmlDocumentTooLarge), 0, 0);
+  static const char kEmpty[] = "";
+  if (!data) data = kEmpty;
+
+  TParseFailure failure;
+  struct TScope {
+    explicit TScope(TParseFailure* f) { tParseFailure = f; }
+    ~TScope() { tParseFailure = nullptr; }
+  } scope(&failure);
+
+  xmlParserCtxtPtr ctxt = Checked(xmlNewParserCtxt());
+  xmlSAXHandlerPtr sax = ctxt->sax;  // the context's own copy
+  sax->serror = CollectParseError;
+  if (!keepBlanks) {
+    sax->startElementNs = BlankDroppingStartElement;
+    sax->endElementNs = BlankDroppingEndElement;
+    sax->comment = BlankDroppingComment;
+    sax->processingInstruction = BlankDroppingPI;
+    sax->cdataBlock = BlankDroppingCData;
+    sax->reference = BlankDroppingReference;
+  }
+  xmlDocPtr doc = xmlCtxtReadMemory(ctxt, data, int(size), nullptr, encoding, kParseOptions);
+  const bool ok = doc && ctxt->wellFormed;
+  xmlFreeParserCtxt(ctxt);
+  if (!ok) {
+    if (doc) xmlFreeDoc(doc);
+    RaiseParseError(failure);
+  }
+  return doc;
+}
+
+// ---------------------------------------------------------------------------
+// Serialiser
+
+struct TEscapeTable {
+  std::array<bool, 256> Text{};
+  std::array<bool, 256> Attr{};
+  constexpr TEscapeTable() {
+    for (int c = 0; c < 0x20; ++c) Text[c] = Attr[c] = true;
+    Text['\t'] = Text['\n'] = false;
+    for (unsigned char c : {'&', '<', '>'}) Text[c] = Attr[c] = true;
+    Attr['"'] = true;
+  }
+};
+constexpr TEscapeTable kEscape;
+
+// The serialiser's output: UTF-8 bytes, kept as the byte array that saving
+// returns, so that UTF-8 output needs no further copy.
+class TOutBuffer {
+ public:
+  TBytes Bytes;
+
+  void Reserve(size_t n) { Bytes.reserve(n); }
+  void append(const char* s, size_t n) {
+    const auto* p = reinterpret_cast<const Byte*>(s);
+    Bytes.insert(Bytes.end(), p, p + n);
+  }
+  void append(std::string_view s) { append(s.data(), s.size()); }
+  void append(size_t n, char c) { Bytes.insert(Bytes.end(), n, Byte(c)); }
+  TOutBuffer& operator+=(std::string_view s) {
+    append(s);
+    return *this;
+  }
+  TOutBuffer& operator+=(const char* s) { return *this += std::string_view(s); }
+  TOutBuffer& operator+=(char c) {
+    Bytes.push_back(Byte(c));
+    return *this;
+  }
+  bool empty() const { return Bytes.empty(); }
+  std::string_view View() const {
+    return {reinterpret_cast<const char*>(Bytes.data()), Bytes.size()};
+  }
+};
+
+class TXmlWriter {
+ public:
+  explicit TXmlWriter(bool pretty = false, size_t sizeHint = 0) : fPretty(pretty) {
+    Out.Reserve(sizeHint + sizeHint / 8 + 256);
+  }
+
+  TOutBuffer Out;
+
+  void Declaration(xmlDocPtr doc) {
+    Out += "<?xml version=\"";
+    Escaped(doc->version ? C(doc->version) : "1.0", kEscape.Attr);
+    Out += "\" encoding=\"";
+    Escaped(doc->encoding && *doc->encoding ? C(doc->encoding) : "UTF-8", kEscape.Attr);
+    Out += '"';
+    if (doc->standalone == 1) Out += " standalone=\"yes\"";
+    if (doc->standalone == 0) Out += " standalone=\"no\"";
+    Out += "?>";
+  }
+
+  void Document(xmlDocPtr doc, bool declaration) {
+    if (declaration) Declaration(doc);
+    bool first = !declaration;
+    for (xmlNodePtr n = doc->children; n; n = n->next) {
+      if (fPretty && !first) Out += "\r\n";
+      first = false;
+      Node(n);
+    }
+  }
+
+  // The node with its sub-tree; walks without recursion, so depth is no
+  // limit.
+  void Node(xmlNodePtr top) {
+    xmlNodePtr cur = top;
+    for (;;) {
+      if (cur->type == XML_ELEMENT_NODE && cur->children) {
+        StartTag(cur, false);
+        if (fPretty) fInline.push_back(HoldsText(cur));
+        cur = cur->children;
+        BeforeChild();
+        continue;
+      }
+      Leaf(cur);
+      for (;;) {
+        if (cur == top) return;
+        if (cur->next) {
+          cur = cur->next;
+          BeforeChild();
+          break;
+        }
+        cur = cur->parent;
+        if (fPretty) {
+          const bool inl = fInline.back();
+          fInline.pop_back();
+          if (!inl) Indent();
+        }
+        Out += "</";
+        Name(cur);
+        Out += '>';
+      }
+    }
+  }
+
+ private:
+  static bool HoldsText(xmlNodePtr e) {
+    for (xmlNodePtr c = e->children; c; c = c->next)
+      if (c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE ||
+          c->type == XML_ENTITY_REF_NODE)
+        return true;
+    return false;
+  }
+
+  void Indent() {
+    Out += "\r\n";
+    Out.append(2 * fInline.size(), ' ');
+  }
+
+  void BeforeChild() {
+    if (fPretty && !fInline.empty() && !fInline.back()) Indent();
+  }
+
+  void Escaped(const char* s, const std::array<bool, 256>& special) {
+    const char* run = s;
+    for (const char* p = s;; ++p) {
+      const auto c = static_cast<unsigned char>(*p);
+      if (c != 0 && !special[c]) continue;
+      Out.append(run, size_t(p - run));
+      run = p + 1;
+      switch (c) {
+        case 0:
+          return;
+        case '&': Out += "&amp;"; break;
+        case '<': Out += "&lt;"; break;
+        case '>': Out += "&gt;"; break;
+        case '"': Out += "&quot;"; break;
+        default:
+          Out += "&#";
+          Out += std::to_string(int(c)).c_str();
+          Out += ';';
+          break;
+      }
+    }
+  }
+
+  void Name(xmlNodePtr n) {
+    if (n->ns && n->ns->prefix) {
+      Out += C(n->ns->prefix);
+      Out += ':';
+    }
+    Out += C(n->name);
+  }
+
+  void StartTag(xmlNodePtr e, bool empty) {
+    Out += '<';
+    Name(e);
+    for (xmlNsPtr ns = e->nsDef; ns; ns = ns->next) {
+      Out += " xmlns";
+      if (ns->prefix) {
+        Out += ':';
+        Out += C(ns->prefix);
+      }
+      Out += "=\"";
+      if (ns->href) Escaped(C(ns->href), kEscape.Attr);
+      Out += '"';
+    }
+    for (xmlAttrPtr a = e->properties; a; a = a->next) {
+      Out += ' ';
+      Name(reinterpret_cast<xmlNodePtr>(a));
+      Out += "=\"";
+      xmlNodePtr c = a->children;
+      if (c && !c->next && c->type == XML_TEXT_NODE) {
+        if (c->content) Escaped(C(c->content), kEscape.Attr);
+      } else {
+        std::string value;
+        AppendAttrChildren(value, c);
+        Escaped(value.c_str(), kEscape.Attr);
+      }
+      Out += '"';
+    }
+    Out += empty ? "/>" : ">";
+  }
+
+  void Leaf(xmlNodePtr n) {
+    switch (n->type) {
+      case XML_ELEMENT_NODE:
+        StartTag(n, true);
+        break;
+      case XML_TEXT_NODE:
+        if (n->content) Escaped(C(n->content), kEscape.Text);
+        break;
+      case XML_CDATA_SECTION_NODE: {
+        // "]]>" cannot stand inside one section: it is split over two.
+        std::string_view s = V(n->content);
+        Out += "<![CDATA[";
+        for (size_t at; (at = s.find("]]>")) != std::string_view::npos; s.remove_prefix(at + 2)) {
+          Out.append(s.substr(0, at + 2));
+          Out += "]]><![CDATA[";
+        }
+        Out.append(s);
+        Out += "]]>";
+        break;
+      }
+      case XML_COMMENT_NODE:
+        Out += "<!--";
+        Out.append(V(n->content));
+        Out += "-->";
+        break;
+      case XML_PI_NODE:
+        Out += "<?";
+        Out += C(n->name);
+        if (n->content && *n->content) {
+          Out += ' ';
+          Out += C(n->content);
+        }
+        Out += "?>";
+        break;
+      case XML_ENTITY_REF_NODE:
+        Out += '&';
+        Out += C(n->name);
+        Out += ';';
+        break;
+      case XML_DTD_NODE: {
+        xmlBufferPtr buf = Checked(xmlBufferCreate());
+        xmlNodeDump(buf, n->doc, n, 0, 0);
+        Out.append(C(xmlBufferContent(buf)), size_t(xmlBufferLength(buf)));
+        xmlBufferFree(buf);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+
+  bool fPretty;
+  std::vector<bool> fInline;  // per open element, pretty mode only
+};
+
+// ---------------------------------------------------------------------------
+// Output encodings
+
+String NormalisedEncodingName(std::string_view name) {
+  String s = UpperCase(Utf8ToString(name));
+  std::erase(s, u'_');
+  return s;
+}
+
+// The text as UTF-16 bytes behind the byte-order mark.
+TBytes Utf16WithMark(const String& text, bool bigEndian) {
+  TBytes out(2 + 2 * text.size());
+  Byte* p = out.data();
+  *p++ = bigEndian ? 0xFE : 0xFF;
+  *p++ = bigEndian ? 0xFF : 0xFE;
+  if (!bigEndian && std::endian::native == std::endian::little) {
+    if (!text.empty()) std::memcpy(p, text.data(), 2 * text.size());
+    return out;
+  }
+  for (char16_t c : text) {
+    const Byte lo = Byte(c & 0xFF), hi = Byte(c >> 8);
+    *p++ = bigEndian ? hi : lo;
+    *p++ = bigEndian ? lo : hi;
+  }
+  return out;
+}
+
+// The UTF-8 text in the named encoding (empty name: UTF-8). UTF-16 gets
+// its byte-order mark; characters an 8-bit encoding lacks are written as
+// character references.
+TBytes EncodeDocument(TBytes&& bytes, std::string_view encodingName) {
+  const std::string_view utf8(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  const String name = NormalisedEncodingName(encodingName);
+  if (name.empty() || name == u"UTF-8" || name == u"UTF8") return std::move(bytes);
+  if (name == u"UTF-16LE" || name == u"UTF-16" || name == u"UTF16" || name == u"UTF16LE" ||
+      name == u"UTF-16BE" || name == u"UTF16BE") {
+    return Utf16WithMark(Utf8ToString(utf8), name.ends_with(u"BE"));
+  }
+  const std::string icuName(encodingName);
+  UErrorCode err = U_ZERO_ERROR;
+  UConverter* cv = ucnv_open(icuName.c_str(), &err);
+  if (U_FAILURE(err) || !cv) throw EXMLDocError(Format(SXmlUnsupportedEncoding, {Utf8ToString(encodingName)}));
+  ucnv_setFromUCallBack(cv, UCNV_FROM_U_CALLBACK_ESCAPE, UCNV_ESCAPE_XML_DEC, nullptr, nullptr, &err);
+  const String text = Utf8ToString(utf8);
+  err = U_ZERO_ERROR;
+  const int32_t need = ucnv_fromUChars(cv, nullptr, 0, text.data(), int32_t(text.size()), &err);
+  TBytes out(size_t(need > 0 ? need : 0));
+  err = U_ZERO_ERROR;
+  if (need > 0)
+    ucnv_fromUChars(cv, reinterpret_cast<char*>(out.data()), need, text.data(), int32_t(text.size()), &err);
+  ucnv_close(cv);
+  if (U_FAILURE(err)) throw EXMLDocError(Format(SXmlUnsupportedEncoding, {Utf8ToString(encodingName)}));
+  return out;
+}
+
+// The XML declaration at the start of a text, as it stands; empty when the
+// text has none.
+StringView LeadingDeclaration(StringView text) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == 0xFEFF || text[i] <= u' ')) ++i;
+  const StringView rest = text.substr(i);
+  if (!rest.starts_with(u"<?xml") || rest.size() < 6 || rest[5] > u' ') return {};
+  const size_t end = rest.find(u"?>");
+  return end == StringView::npos ? StringView() : rest.substr(0, end + 2);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// TZRLXmlNode
+
+TNodeType TZRLXmlNode::NodeType() const {
+  xmlNodePtr n = P(*this);
+  if (!n) return ntReserved;
+  switch (n->type) {
+    case XML_ELEMENT_NODE: return ntElement;
+    case XML_ATTRIBUTE_NODE: return ntAttribute;
+    case XML_TEXT_NODE: return ntText;
+    case XML_CDATA_SECTION_NODE: return ntCData;
+    case XML_ENTITY_REF_NODE: return ntEntityRef;
+    case XML_ENTITY_NODE:
+    case XML_ENTITY_DECL: return ntEntity;
+    case XML_PI_NODE: return ntProcessingInstr;
+    case XML_COMMENT_NODE: return ntComment;
+    case XML_DOCUMENT_NODE:
+    case XML_HTML_DOCUMENT_NODE: return ntDocument;
+    case XML_DOCUMENT_TYPE_NODE:
+    case XML_DTD_NODE: return ntDocType;
+    case XML_DOCUMENT_FRAG_NODE: return ntDocFragment;
+    case XML_NOTATION_NODE: return ntNotation;
+    default: return ntReserved;
+  }
+}
+
+std::string_view TZRLXmlNode::PrefixUtf8() const {
+  xmlNodePtr n = P(*this);
+  if (n && (n->type == XML_ELEMENT_NODE || n->type == XML_ATTRIBUTE_NODE) && n->ns && n->ns->prefix)
+    return V(n->ns->prefix);
+  return {};
+}
+
+std::string_view TZRLXmlNode::LocalNameUtf8() const {
+  xmlNodePtr n = P(*this);
+  if (!n) return {};
+  switch (n->type) {
+    case XML_TEXT_NODE: return "#text";
+    case XML_CDATA_SECTION_NODE: return "#cdata-section";
+    case XML_COMMENT_NODE: return "#comment";
+    case XML_DOCUMENT_NODE:
+    case XML_HTML_DOCUMENT_NODE: return "#document";
+    case XML_DOCUMENT_FRAG_NODE: return "#document-fragment";
+    default: return V(n->name);
+  }
+}
+
+String TZRLXmlNode::NodeName() const {
+  const std::string_view prefix = PrefixUtf8(), local = LocalNameUtf8();
+  if (prefix.empty()) return Utf8ToString(local);
+  std::string q;
+  q.reserve(prefix.size() + 1 + local.size());
+  q.append(prefix).append(1, ':').append(local);
+  return Utf8ToString(q);
+}
+
+String TZRLXmlNode::Prefix() const {
+  std::string_view prefix = PrefixUtf8(), local;
+  if (prefix.empty() && NodeType() == ntElement) SplitName(LocalNameUtf8(), prefix, local);
+  return Utf8ToString(prefix);
+}
+
+String TZRLXmlNode::NamespaceURI() const {
+  xmlNodePtr n = P(*this);
+  if (n && (n->type == XML_ELEMENT_NODE || n->type == XML_ATTRIBUTE_NODE) && n->ns) return U(n->ns->href);
+  return {};
+}
+
+std::optional<String> TZRLXmlNode::NodeValue() const {
+  xmlNodePtr n = P(*this);
+  if (!n || !IsTextLike(n) || !n->content) return std::nullopt;
+  return Utf8ToString(C(n->content));
+}
+
+void TZRLXmlNode::SetNodeValue(StringView value) const {
+  xmlNodePtr n = Need(*this);
+  if (!IsTextLike(n)) throw EXMLDocError(String(SXmlInvalidNodeKind));
+  xmlNodeSetContent(n, X(StringToUtf8(value)));
+}
+
+String TZRLXmlNode::Text() const {
+  xmlNodePtr n = P(*this);
+  if (!n) return {};
+  if (IsTextLike(n)) return U(n->content);
+  if (!HasChildList(n)) return {};
+  xmlNodePtr c = n->children;
+  if (c && !c->next && c->type == XML_TEXT_NODE) return U(c->content);
+  std::string out;
+  for (; c; c = c->next)
+    if ((c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) && c->content) out += C(c->content);
+  return Utf8ToString(out);
+}
+
+void TZRLXmlNode::SetText(StringView value) const {
+  xmlNodePtr n = Need(*this);
+  if (IsTextLike(n)) {
+    SetNodeValue(value);
+    return;
+  }
+  if (n->type != XML_ELEMENT_NODE) throw EXMLDocError(String(SXmlNoChildren));
+  xmlNodePtr t = Checked(xmlNewDocText(n->doc, X(StringToUtf8(value))));
+  while (n->children) TakeOut(n->children);
+  LinkLast(n, t);
+  Changed(n);
+}
+
+TZRLXmlNode TZRLXmlNode::ParentNode() const {
+  xmlNodePtr n = P(*this);
+  return n ? H(n->parent) : TZRLXmlNode();
+}
+
+TZRLXmlNode TZRLXmlNode::FirstChild() const {
+  xmlNodePtr n = P(*this);
+  return n && HasChildList(n) ? H(n->children) : TZRLXmlNode();
+}
+
+TZRLXmlNode TZRLXmlNode::LastChild() const {
+  xmlNodePtr n = P(*this);
+  return n && HasChildList(n) ? H(n->last) : TZRLXmlNode();
+}
+
+TZRLXmlNode TZRLXmlNode::NextSibling() const {
+  xmlNodePtr n = P(*this);
+  return n ? H(n->next) : TZRLXmlNode();
+}
+
+TZRLXmlNode TZRLXmlNode::PreviousSibling() const {
+  xmlNodePtr n = P(*this);
+  return n ? H(n->prev) : TZRLXmlNode();
+}
+
+bool TZRLXmlNode::HasChildNodes() const {
+  xmlNodePtr n = P(*this);
+  return n && HasChildList(n) && n->children;
+}
+
+Integer TZRLXmlNode::ChildCount() const {
+  xmlNodePtr n = P(*this);
+  if (!n || !HasChildList(n)) return 0;
+  TState* st = StateOf(n);
+  if (st && st->CountParent == n && st->CountGeneration == st->Generation) return st->Count;
+  Integer count = 0;
+  for (xmlNodePtr c = n->children; c; c = c->next) ++count;
+  if (st) {
+    st->CountParent = n;
+    st->CountGeneration = st->Generation;
+    st->Count = count;
+  }
+  return count;
+}
+
+TZRLXmlNode TZRLXmlNode::Child(Integer index) const {
+  const Integer count = ChildCount();
+  if (index < 0 || index >= count) RaiseIndexError(index);
+  xmlNodePtr n = P(*this);
+  TState* st = StateOf(n);
+  // Start from the nearest known position: the first child, the last, or
+  // the one asked for last time.
+  Integer at = 0;
+  xmlNodePtr c = n->children;
+  if (count - 1 - index < index) {
+    at = count - 1;
+    c = n->last;
+  }
+  if (st && st->IndexParent == n && st->IndexGeneration == st->Generation &&
+      std::abs(st->Index - index) < std::abs(at - index)) {
+    at = st->Index;
+    c = st->IndexNode;
+  }
+  for (; at < index; ++at) c = c->next;
+  for (; at > index; --at) c = c->prev;
+  if (st) {
+    st->IndexParent = n;
+    st->IndexGeneration = st->Generation;
+    st->Index = index;
+    st->IndexNode = c;
+  }
+  return H(c);
+}
+
+namespace {
+
+// The attribute at `index` of an element: a namespace declaration (first)
+// or an attribute node.
+struct TAttrAt {
+  xmlNsPtr Ns = nullptr;
+  xmlAttrPtr Attr = nullptr;
+};
+
+TAttrAt AttributeAt(xmlNodePtr e, Integer index) {
+  if (index < 0) RaiseIndexError(index);
+  Integer i = index;
+  if (e && e->type == XML_ELEMENT_NODE) {
+    for (xmlNsPtr ns = e->nsDef; ns; ns = ns->next)
+      if (i-- == 0) return {ns, nullptr};
+    for (xmlAttrPtr a = e->properties; a; a = a->next)
+      if (i-- == 0) return {nullptr, a};
+  }
+  RaiseIndexError(index);
+}
+
+std::string NsAttrName(xmlNsPtr ns) {
+  return ns->prefix ? "xmlns:" + std::string(C(ns->prefix)) : std::string("xmlns");
+}
+
+}  // namespace
+
+Integer TZRLXmlNode::AttributeCount() const {
+  xmlNodePtr n = P(*this);
+  if (!n || n->type != XML_ELEMENT_NODE) return 0;
+  Integer count = 0;
+  for (xmlNsPtr ns = n->nsDef; ns; ns = ns->next) ++count;
+  for (xmlAttrPtr a = n->properties; a; a = a->next) ++count;
+  return count;
+}
+
+String TZRLXmlNode::AttributeName(Integer index) const {
+  const TAttrAt at = AttributeAt(P(*this), index);
+  return at.Ns ? Utf8ToString(NsAttrName(at.Ns)) : H(reinterpret_cast<xmlNodePtr>(at.Attr)).NodeName();
+}
+
+String TZRLXmlNode::AttributeValue(Integer index) const {
+  const TAttrAt at = AttributeAt(P(*this), index);
+  return at.Ns ? U(at.Ns->href) : Utf8ToString(AttrValueUtf8(at.Attr));
+}
+
+std::optional<String> TZRLXmlNode::FindAttribute(StringView name) const {
+  xmlNodePtr n = P(*this);
+  if (!n || n->type != XML_ELEMENT_NODE) return std::nullopt;
+  const std::string key = StringToUtf8(name);
+  for (xmlNsPtr ns = n->nsDef; ns; ns = ns->next)
+    if (NsAttrName(ns) == key) return U(ns->href);
+  std::string_view prefix, local;
+  SplitName(key, prefix, local);
+  for (xmlAttrPtr a = n->properties; a; a = a->next) {
+    const bool prefixed = a->ns && a->ns->prefix;
+    const bool match = prefixed ? (V(a->ns->prefix) == prefix && V(a->name) == local) : V(a->name) == key;
+    if (match) return Utf8ToString(AttrValueUtf8(a));
+  }
+  return std::nullopt;
+}
+
+void TZRLXmlNode::SetAttributeValue(Integer index, StringView value) const {
+  xmlNodePtr e = NeedElement(*this);
+  const TAttrAt at = AttributeAt(e, index);
+  const std::string v = StringToUtf8(value);
+  if (at.Ns) {
+    std::string_view prefix = at.Ns->prefix ? V(at.Ns->prefix) : std::string_view();
+    DeclareNs(e, prefix, v);
+  } else {
+    Checked(xmlSetNsProp(e, at.Attr->ns, at.Attr->name, X(v)));
+  }
+}
+
+void TZRLXmlNode::SetAttribute(StringView name, StringView value) const {
+  xmlNodePtr e = NeedElement(*this);
+  const std::string key = StringToUtf8(name), v = StringToUtf8(value);
+  ValidateName(key, name);
+  std::string_view prefix, local;
+  SplitName(key, prefix, local);
+  if (key == "xmlns") {
+    DeclareNs(e, {}, v);
+  } else if (prefix == "xmlns") {
+    DeclareNs(e, local, v);
+  } else if (!prefix.empty()) {
+    if (xmlNsPtr ns = FindNsInScope(e, prefix))
+      Checked(xmlSetNsProp(e, ns, X(std::string(local)), X(v)));
+    else
+      Checked(xmlSetNsProp(e, nullptr, X(key), X(v)));
+  } else {
+    Checked(xmlSetNsProp(e, nullptr, X(key), X(v)));
+  }
+}
+
+std::optional<String> TZRLXmlNode::FindNamespaceURI(StringView prefix) const {
+  xmlNodePtr n = P(*this);
+  if (!n) return std::nullopt;
+  xmlNsPtr ns = FindNsInScope(n, StringToUtf8(prefix));
+  if (!ns) return std::nullopt;
+  return U(ns->href);
+}
+
+TZRLXmlNode TZRLXmlNode::AddChild(StringView name) const {
+  xmlNodePtr parent = NeedElement(*this);
+  const std::string key = StringToUtf8(name);
+  ValidateName(key, name);
+  std::string_view prefix, local;
+  SplitName(key, prefix, local);
+  xmlNodePtr e;
+  if (!prefix.empty()) {
+    xmlNsPtr ns = FindNsInScope(parent, prefix);
+    e = ns ? NewElement(parent->doc, ns, local) : NewElement(parent->doc, nullptr, key);
+  } else {
+    e = NewElement(parent->doc, parent->ns, key);
+  }
+  LinkLast(parent, e);
+  Changed(parent);
+  return H(e);
+}
+
+TZRLXmlNode TZRLXmlNode::AddChild(StringView name, StringView namespaceURI) const {
+  xmlNodePtr parent = NeedElement(*this);
+  const std::string key = StringToUtf8(name);
+  ValidateName(key, name);
+  xmlNodePtr e = NewElementNS(parent->doc, parent, key, StringToUtf8(namespaceURI));
+  LinkLast(parent, e);
+  Changed(parent);
+  return H(e);
+}
+
+void TZRLXmlNode::AppendChild(TZRLXmlNode child) const {
+  xmlNodePtr parent = NeedElement(*this);
+  xmlNodePtr c = Need(child);
+  if (c->doc != parent->doc || c->parent != nullptr) throw EXMLDocError(String(SXmlNodeInUse));
+  switch (c->type) {
+    case XML_ELEMENT_NODE:
+    case XML_TEXT_NODE:
+    case XML_CDATA_SECTION_NODE:
+    case XML_COMMENT_NODE:
+    case XML_PI_NODE:
+    case XML_ENTITY_REF_NODE:
+      break;
+    default:
+      throw EXMLDocError(String(SXmlNodeInUse));
+  }
+  for (xmlNodePtr a = parent; a; a = a->parent)
+    if (a == c) throw EXMLDocError(String(SXmlNodeInUse));
+  if (TState* st = StateOf(c)) st->Aside.erase(c);
+  LinkLast(parent, c);
+  if (c->type == XML_ELEMENT_NODE) xmlReconciliateNs(c->doc, c);
+  Changed(parent);
+}
+
+void TZRLXmlNode::RemoveChild(TZRLXmlNode child) const {
+  xmlNodePtr parent = Need(*this);
+  xmlNodePtr c = Need(child);
+  if (c->parent != parent || !HasChildList(parent)) throw EXMLDocError(String(SXmlNotAChild));
+  TakeOut(c);
+}
+
+String TZRLXmlNode::XML() const {
+  xmlNodePtr n = P(*this);
+  if (!n) return {};
+  TXmlWriter w;
+  if (n->type == XML_DOCUMENT_NODE)
+    w.Document(reinterpret_cast<xmlDocPtr>(n), true);
+  else
+    w.Node(n);
+  return Utf8ToString(w.Out.View());
+}
+
+// ---------------------------------------------------------------------------
+// TZRLXmlDocument
+
+TZRLXmlDocument::TZRLXmlDocument() : fState(std::make_unique<TState>()) { EnsureParser(); }
+
+TZRLXmlDocument::~TZRLXmlDocument() = default;
+
+namespace {
+
+xmlDocPtr NeedDoc(const TState& st) {
+  if (!st.Doc) throw EXMLDocError(String(SXmlNoDocument));
+  return st.Doc;
+}
+
+void SetDocString(const xmlChar*& field, StringView value) {
+  if (field) xmlFree(const_cast<xmlChar*>(field));
+  field = value.empty() ? nullptr : Checked(xmlStrdup(X(StringToUtf8(value))));
+}
+
+}  // namespace
+
+bool TZRLXmlDocument::Active() { return fState->Doc != nullptr; }
+
+void TZRLXmlDocument::SetActive(bool value) {
+  if (!value) {
+    fState->Drop();
+  } else if (!fState->Doc) {
+    fState->Adopt(Checked(xmlNewDoc(BAD_CAST "1.0")));
+  }
+}
+
+String TZRLXmlDocument::Encoding() { return fState->Doc ? U(fState->Doc->encoding) : String(); }
+
+void TZRLXmlDocument::SetEncoding(StringView value) { SetDocString(NeedDoc(*fState)->encoding, value); }
+
+String TZRLXmlDocument::Version() { return fState->Doc ? U(fState->Doc->version) : String(); }
+
+void TZRLXmlDocument::SetVersion(StringView value) { SetDocString(NeedDoc(*fState)->version, value); }
+
+String TZRLXmlDocument::StandAlone() {
+  const int sa = fState->Doc ? fState->Doc->standalone : -1;
+  return sa == 1 ? u"yes" : sa == 0 ? u"no" : u"";
+}
+
+void TZRLXmlDocument::SetStandAlone(StringView value) {
+  xmlDocPtr doc = NeedDoc(*fState);
+  doc->standalone = SameText(value, u"yes") ? 1 : SameText(value, u"no") ? 0 : -1;
+}
+
+TZRLXmlNode TZRLXmlDocument::DocumentElement() {
+  return fState->Doc ? H(xmlDocGetRootElement(fState->Doc)) : TZRLXmlNode();
+}
+
+TZRLXmlNode TZRLXmlDocument::CreateElement(StringView name, StringView namespaceURI) {
+  xmlDocPtr doc = NeedDoc(*fState);
+  const std::string key = StringToUtf8(name);
+  ValidateName(key, name);
+  xmlNodePtr e = NewElementNS(doc, nullptr, key, StringToUtf8(namespaceURI));
+  fState->Aside.insert(e);
+  return H(e);
+}
+
+TZRLXmlNode TZRLXmlDocument::CreateNode(StringView nameOrData, TNodeType kind,
+                                        StringView additionalData) {
+  xmlDocPtr doc = NeedDoc(*fState);
+  if (kind == ntElement) return CreateElement(nameOrData, additionalData);
+  const std::string data = StringToUtf8(nameOrData);
+  xmlNodePtr n = nullptr;
+  switch (kind) {
+    case ntText:
+      n = xmlNewDocText(doc, X(data));
+      break;
+    case ntCData:
+      n = xmlNewCDataBlock(doc, X(data), int(data.size()));
+      break;
+    case ntComment:
+      n = xmlNewDocComment(doc, X(data));
+      break;
+    case ntProcessingInstr:
+      ValidateName(data, nameOrData);
+      n = xmlNewDocPI(doc, X(data), X(StringToUtf8(additionalData)));
+      break;
+    case ntEntityRef:
+      ValidateName(data, nameOrData);
+      n = xmlNewReference(doc, X(data));
+      break;
+    default:
+      throw EXMLDocError(String(SXmlInvalidNodeKind));
+  }
+  fState->Aside.insert(Checked(n));
+  return H(n);
+}
+
+void TZRLXmlDocument::ReplaceDocumentElement(TZRLXmlNode element) {
+  xmlDocPtr doc = NeedDoc(*fState);
+  xmlNodePtr e = Need(element);
+  if (e->doc != doc || e->type != XML_ELEMENT_NODE) throw EXMLDocError(String(SXmlNodeInUse));
+  if (e == xmlDocGetRootElement(doc)) return;
+  xmlUnlinkNode(e);
+  fState->Aside.erase(e);
+  if (xmlNodePtr old = xmlDocSetRootElement(doc, e)) fState->Aside.insert(old);
+  xmlReconciliateNs(doc, e);
+  fState->Changed();
+}
+
+bool TZRLXmlDocument::PreserveWhiteSpace() { return fState->PreserveWhiteSpace; }
+
+void TZRLXmlDocument::SetPreserveWhiteSpace(bool value) { fState->PreserveWhiteSpace = value; }
+
+void TZRLXmlDocument::LoadFromBytes(std::span<const Byte> bytes) {
+  fState->Drop();
+  xmlDocPtr doc = ParseSafely(reinterpret_cast<const char*>(bytes.data()), bytes.size(), nullptr,
+                              fState->PreserveWhiteSpace);
+  fState->Adopt(doc);
+  fState->SizeHint = bytes.size();
+  try {
+    if (doc->intSubset) TAttributeEntityExpander(doc, kEntityExpansionAllowance + bytes.size()).Run();
+  } catch (...) {
+    fState->Drop();
+    throw;
+  }
+  fState->Changed();
+}
+
+void TZRLXmlDocument::LoadFromStream(TStream* stream) {
+  ZT_ASSERT(stream != nullptr);
+  const Int64 count = stream->Size() - stream->Position();
+  if (count > Int64(INT_MAX))
+    throw EDOMParseError(String(SXmlDocumentTooLarge), String(SXmlDocumentTooLarge), 0, 0);
+  TBytes bytes;
+  if (count > 0) stream->ReadBuffer(bytes, Integer(count));
+  LoadFromBytes(bytes);
+}
+
+void TZRLXmlDocument::LoadFromFile(StringView fileName) {
+  TFileStream file(fileName, fmOpenRead | fmShareDenyWrite);
+  LoadFromStream(&file);
+}
+
+TBytes TZRLXmlDocument::SaveToBytes() {
+  xmlDocPtr doc = NeedDoc(*fState);
+  TXmlWriter w(false, fState->SizeHint);
+  w.Document(doc, true);
+  return EncodeDocument(std::move(w.Out.Bytes), V(doc->encoding));
+}
+
+void TZRLXmlDocument::SaveToStream(TStream* stream) {
+  ZT_ASSERT(stream != nullptr);
+  stream->WriteBuffer(SaveToBytes());
+}
+
+void TZRLXmlDocument::SaveToFile(StringView fileName) {
+  const TBytes bytes = SaveToBytes();
+  TFileStream file(fileName, fmCreate | fmShareExclusive);
+  file.WriteBuffer(bytes);
+}
+
+String TZRLXmlDocument::XML() {
+  xmlDocPtr doc = NeedDoc(*fState);
+  TXmlWriter w(false, fState->SizeHint);
+  w.Document(doc, true);
+  return Utf8ToString(w.Out.View());
+}
+
+String TZRLXmlDocument::GetTrimmedXML() { return Trim(XML()); }
+
+String TZRLXmlDocument::GetNodeXML(TZRLXmlNode node) { return node.XML(); }
+
+String TZRLXmlDocument::DocTypeSystemId() {
+  xmlDocPtr doc = fState->Doc;
+  if (!doc) return {};
+  if (doc->intSubset && doc->intSubset->SystemID) return U(doc->intSubset->SystemID);
+  if (doc->extSubset && doc->extSubset->SystemID) return U(doc->extSubset->SystemID);
+  return {};
+}
+
+// ---------------------------------------------------------------------------
+// ZRLCustomXmlFunc
+
+bool ZRLCustomXmlFunc::IsPrefixed(StringView name) { return name.find(u':') != StringView::npos; }
+
+String ZRLCustomXmlFunc::ExtractPrefix(StringView name) {
+  const size_t colon = name.find(u':');
+  return colon == StringView::npos ? String() : String(name.substr(0, colon));
+}
+
+String ZRLCustomXmlFunc::ExtractLocalName(StringView name) {
+  const size_t colon = name.find(u':');
+  return colon == StringView::npos ? String(name) : String(name.substr(colon + 1));
+}
+
+String ZRLCustomXmlFunc::FormatXMLData(StringView xmlData) {
+  const std::string utf8 = StringToUtf8(xmlData);
+  xmlDocPtr doc = ParseSafely(utf8.data(), utf8.size(), "UTF-8", false);
+  String out;
+  try {
+    if (doc->intSubset) TAttributeEntityExpander(doc, kEntityExpansionAllowance + utf8.size()).Run();
+    TXmlWriter w(true);
+    w.Document(doc, false);
+    const StringView declaration = LeadingDeclaration(xmlData);
+    out = String(declaration);
+    if (!out.empty() && !w.Out.empty()) out += u"\r\n";
+    out += Utf8ToString(w.Out.View());
+  } catch (...) {
+    xmlFreeDoc(doc);
+    throw;
+  }
+  xmlFreeDoc(doc);
+  return out;
+}
+
+}  // namespace zt

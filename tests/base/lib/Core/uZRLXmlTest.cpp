@@ -1,0 +1,252 @@
+#include "base/lib/Core/uZRLXml.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "base/lib/Core/iZRLXmlFunc.h"
+#include "platform/rtl/RtlClasses.h"
+#include "platform/rtl/RtlUnicode.h"
+
+namespace {
+
+using namespace zt;
+
+std::span<const Byte> Span(std::string_view s) {
+  return {reinterpret_cast<const Byte*>(s.data()), s.size()};
+}
+
+std::string Text(const TBytes& b) { return std::string(b.begin(), b.end()); }
+
+IPtr<IZRLXMLDocument> Parse(std::string_view xml, bool preserveWhiteSpace = true) {
+  IPtr<IZRLXMLDocument> doc = ZRLXmlFunc::NewXmlDocument(u"1.0");
+  doc->SetPreserveWhiteSpace(preserveWhiteSpace);
+  doc->LoadFromBytes(Span(xml));
+  return doc;
+}
+
+std::string Body(const IPtr<IZRLXMLDocument>& doc) {
+  const std::string all = Text(doc->SaveToBytes());
+  return all.substr(all.find("?>") + 2);
+}
+
+TEST(ZRLXmlDocument, NewDocumentsAreEmptyAndActive) {
+  auto doc = ZRLXmlFunc::NewXmlDocument(u"");
+  EXPECT_TRUE(doc->Active());
+  EXPECT_EQ(doc->Version(), u"1.0");
+  EXPECT_TRUE(doc->DocumentElement().IsNull());
+  EXPECT_EQ(Text(doc->SaveToBytes()), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+  doc->SetActive(false);
+  EXPECT_THROW(doc->SaveToBytes(), EXMLDocError);
+}
+
+TEST(ZRLXmlDocument, SerialisesWithoutAddedLayout) {
+  const struct {
+    const char* in;
+    const char* out;
+  } rows[] = {
+      {"<A></A>", "<A/>"},                                  // no children: the short form
+      {"<A>\r\n<B/> a&#13;b</A>", "<A>\n<B/> a&#13;b</A>"},   // a CR of the text survives
+      {"<A k='a\"b' t=\"x&#9;y&#10;z\"/>", "<A k=\"a&quot;b\" t=\"x&#9;y&#10;z\"/>"},
+      {"<A>a&gt;b&lt;c&amp;d \"'</A>", "<A>a&gt;b&lt;c&amp;d \"'</A>"},
+      {"<A><![CDATA[x]]>y]]&gt;</A>", "<A><![CDATA[x]]>y]]&gt;</A>"},
+      {"<A><!-- c --><?pi  data?><?empty?></A>", "<A><!-- c --><?pi data?><?empty?></A>"},
+      {"<?pi x?><!--c--><A/><!--d-->", "<?pi x?><!--c--><A/><!--d-->"},
+      {"<A xmlns='u' xmlns:p='v'><p:B p:k='1'/></A>", "<A xmlns=\"u\" xmlns:p=\"v\"><p:B p:k=\"1\"/></A>"},
+      {"<A>&#x10000;é</A>", "<A>\xF0\x90\x80\x80\xC3\xA9</A>"},
+  };
+  for (const auto& row : rows) EXPECT_EQ(Body(Parse(row.in)), row.out) << row.in;
+}
+
+TEST(ZRLXmlDocument, PreserveWhiteSpaceDecidesAboutBlankText) {
+  const char* xml = "<A> <B>\t</B>\n<C> x </C></A>";
+  EXPECT_EQ(Body(Parse(xml, true)), "<A> <B>\t</B>\n<C> x </C></A>");
+  EXPECT_EQ(Body(Parse(xml, false)), "<A><B/><C> x </C></A>");
+  IPtr<IZRLXMLDocument> fresh(NewObject<TZRLXmlDocument>());
+  EXPECT_FALSE(fresh->PreserveWhiteSpace());  // the platform's default
+}
+
+TEST(ZRLXmlDocument, ParseErrorsCarryReasonAndPlace) {
+  auto doc = ZRLXmlFunc::NewXmlDocument(u"1.0");
+  try {
+    doc->LoadFromBytes(Span("<A>\n<B></A>"));
+    FAIL() << "no error";
+  } catch (const EDOMParseError& e) {
+    EXPECT_EQ(e.Line, 2);
+    EXPECT_NE(e.Reason.find(u"mismatch"), String::npos) << StringToUtf8(e.Reason);
+    EXPECT_TRUE(e.Message().starts_with(e.Reason + u"\r\nLine: 2\r\nPosition: "));
+  }
+  EXPECT_FALSE(doc->Active());
+}
+
+TEST(ZRLXmlDocument, ChildIndexingFollowsChanges) {
+  auto doc = Parse("<R/>");
+  const TZRLXmlNode root = doc->DocumentElement();
+  for (int i = 0; i < 50; ++i) root.AddChild(S("E" + std::to_string(i)));
+  // Forward, backward and scattered reads all answer the right child.
+  for (int i = 0; i < 50; ++i) ASSERT_EQ(root.Child(i).NodeName(), S("E" + std::to_string(i)));
+  for (int i = 49; i >= 0; --i) ASSERT_EQ(root.Child(i).NodeName(), S("E" + std::to_string(i)));
+  for (int i : {7, 42, 3, 3, 25, 0, 49}) ASSERT_EQ(root.Child(i).NodeName(), S("E" + std::to_string(i)));
+  EXPECT_EQ(root.ChildCount(), 50);
+  // After a removal the positions move up.
+  root.Child(25);
+  root.RemoveChild(root.Child(10));
+  EXPECT_EQ(root.ChildCount(), 49);
+  EXPECT_EQ(root.Child(25).NodeName(), u"E26");
+  EXPECT_EQ(root.Child(10).NodeName(), u"E11");
+  root.AddChild(u"Last");
+  EXPECT_EQ(root.Child(49).NodeName(), u"Last");
+  EXPECT_THROW(root.Child(50), EListError);
+  EXPECT_THROW(root.Child(-1), EListError);
+}
+
+TEST(ZRLXmlDocument, AddedTextNodesStaySeparate) {
+  auto doc = Parse("<R>a</R>");
+  const TZRLXmlNode root = doc->DocumentElement();
+  root.AppendChild(doc->CreateNode(u"b", ntText));
+  root.AppendChild(doc->CreateNode(u"c", ntText));
+  EXPECT_EQ(root.ChildCount(), 3);
+  EXPECT_EQ(root.Text(), u"abc");
+  EXPECT_EQ(Body(doc), "<R>abc</R>");
+}
+
+TEST(ZRLXmlDocument, NodesCannotBeInsertedTwiceOrIntoThemselves) {
+  auto doc = Parse("<R><A><B/></A></R>");
+  const TZRLXmlNode a = doc->DocumentElement().FirstChild();
+  const TZRLXmlNode b = a.FirstChild();
+  EXPECT_THROW(doc->DocumentElement().AppendChild(b), EXMLDocError);  // still in the tree
+  a.RemoveChild(b);
+  EXPECT_EQ(b.NodeName(), u"B");  // a removed node can still be read
+  EXPECT_THROW(a.RemoveChild(b), EXMLDocError);
+  const TZRLXmlNode free = doc->CreateElement(u"F", u"");
+  const TZRLXmlNode inner = free.AddChild(u"G");
+  EXPECT_THROW(inner.AppendChild(free), EXMLDocError);  // would make a cycle
+  a.AppendChild(b);  // a removed node may come back once
+  a.AppendChild(free);
+  EXPECT_EQ(Body(doc), "<R><A><B/><F><G/></F></A></R>");
+  auto other = Parse("<O/>");
+  EXPECT_THROW(a.AppendChild(other->CreateNode(u"t", ntText)), EXMLDocError);  // another document's
+  const TZRLXmlNode text = doc->CreateNode(u"t", ntText);
+  EXPECT_THROW(text.AppendChild(doc->CreateNode(u"u", ntText)), EXMLDocError);  // into a text node
+}
+
+TEST(ZRLXmlDocument, InvalidNamesAreRefused) {
+  auto doc = Parse("<R/>");
+  const TZRLXmlNode root = doc->DocumentElement();
+  for (const char16_t* bad : {u"", u"1a", u"a b", u"a:b:c", u"<x>"}) {
+    EXPECT_THROW(root.AddChild(bad), EXMLDocError) << StringToUtf8(bad);
+    EXPECT_THROW(root.SetAttribute(bad, u"v"), EXMLDocError) << StringToUtf8(bad);
+  }
+  EXPECT_EQ(Body(doc), "<R/>");
+}
+
+TEST(ZRLXmlDocument, TextNodesHaveNoChildren) {
+  auto doc = Parse("<R>t</R>");
+  const TZRLXmlNode text = doc->DocumentElement().FirstChild();
+  EXPECT_THROW(text.AddChild(u"x"), EXMLDocError);
+  EXPECT_THROW(text.SetAttribute(u"x", u"1"), EXMLDocError);
+  EXPECT_EQ(text.ChildCount(), 0);
+  EXPECT_EQ(text.AttributeCount(), 0);
+  EXPECT_FALSE(text.FindAttribute(u"x"));
+}
+
+TEST(ZRLXmlDocument, AttributesListNamespaceDeclarationsFirst) {
+  auto doc = Parse("<A k=\"1\" xmlns:p=\"u\" p:q=\"2\" xmlns=\"d\"/>");
+  const TZRLXmlNode a = doc->DocumentElement();
+  ASSERT_EQ(a.AttributeCount(), 4);
+  const char16_t* names[] = {u"xmlns:p", u"xmlns", u"k", u"p:q"};
+  const char16_t* values[] = {u"u", u"d", u"1", u"2"};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(a.AttributeName(i), names[i]);
+    EXPECT_EQ(a.AttributeValue(i), values[i]);
+    EXPECT_EQ(a.FindAttribute(names[i]), String(values[i]));
+  }
+  EXPECT_EQ(a.NamespaceURI(), u"d");
+  EXPECT_EQ(a.FindNamespaceURI(u"p"), String(u"u"));
+  EXPECT_EQ(a.FindNamespaceURI(u"xml"), String(u"http://www.w3.org/XML/1998/namespace"));
+  EXPECT_FALSE(a.FindNamespaceURI(u"z"));
+}
+
+TEST(ZRLXmlDocument, UnknownOutputEncodingIsAnError) {
+  auto doc = Parse("<A/>");
+  doc->SetEncoding(u"no-such-encoding");
+  EXPECT_THROW(doc->SaveToBytes(), EXMLDocError);
+  doc->SetEncoding(u"ISO-8859-2");
+  EXPECT_EQ(Body(doc), "<A/>");
+}
+
+TEST(ZRLXmlDocument, FilesRoundTrip) {
+  char path[] = "/tmp/zrlxml_XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  auto doc = Parse("<A>Žltý</A>");
+  doc->SetEncoding(u"UTF-16LE");
+  doc->SaveToFile(S(path));
+  auto back = ZRLXmlFunc::NewXmlDocument(u"1.0");
+  back->LoadFromFile(S(path));
+  EXPECT_EQ(back->DocumentElement().Text(), u"Žltý");
+  EXPECT_EQ(back->Encoding(), u"UTF-16LE");
+
+  // A document that cannot be written leaves the file as it was.
+  doc->SetEncoding(u"no-such-encoding");
+  EXPECT_THROW(doc->SaveToFile(S(path)), EXMLDocError);
+  back->LoadFromFile(S(path));
+  EXPECT_EQ(back->DocumentElement().Text(), u"Žltý");
+  std::remove(path);
+
+  EXPECT_THROW(back->LoadFromFile(u"/nonexistent/dir/x.xml"), EFOpenError);
+  EXPECT_THROW(doc->SaveToFile(u"/nonexistent/dir/x.xml"), EXMLDocError);
+  doc->SetEncoding(u"UTF-8");
+  EXPECT_THROW(doc->SaveToFile(u"/nonexistent/dir/x.xml"), EFCreateError);
+}
+
+TEST(ZRLXmlDocument, StreamsRoundTrip) {
+  auto doc = Parse("<A x=\"1\"/>");
+  TBytesStream s;
+  doc->SaveToStream(&s);
+  s.SetPosition(0);
+  auto back = ZRLXmlFunc::NewXmlDocument(u"1.0");
+  back->LoadFromStream(&s);
+  EXPECT_EQ(back->DocumentElement().FindAttribute(u"x"), String(u"1"));
+}
+
+TEST(ZRLXmlDocument, ReplaceDocumentElementMovesANodeAndKeepsItsNamespaces) {
+  auto doc = Parse("<Old xmlns:p=\"u\"><p:New><p:X/></p:New></Old>");
+  const TZRLXmlNode old = doc->DocumentElement();
+  const TZRLXmlNode moved = old.FirstChild();
+  doc->ReplaceDocumentElement(moved);
+  EXPECT_EQ(doc->DocumentElement(), moved);
+  EXPECT_EQ(old.ChildCount(), 0);
+  EXPECT_EQ(old.NodeName(), u"Old");  // set aside, still readable
+  // The prefix's declaration, which stayed behind, is repeated on the new root.
+  auto again = Parse(Body(doc));
+  EXPECT_EQ(again->DocumentElement().NamespaceURI(), u"u");
+}
+
+TEST(ZRLXmlFunc, NameRoutines) {
+  EXPECT_TRUE(ZRLCustomXmlFunc::IsPrefixed(u"p:a"));
+  EXPECT_FALSE(ZRLCustomXmlFunc::IsPrefixed(u"a"));
+  EXPECT_EQ(ZRLCustomXmlFunc::ExtractPrefix(u"p:a"), u"p");
+  EXPECT_EQ(ZRLCustomXmlFunc::ExtractPrefix(u"a"), u"");
+  EXPECT_EQ(ZRLCustomXmlFunc::ExtractLocalName(u"p:a"), u"a");
+  EXPECT_EQ(ZRLCustomXmlFunc::ExtractLocalName(u"a"), u"a");
+}
+
+TEST(ZRLXmlFunc, FormatXMLDataPutsOneNodeOnALine) {
+  EXPECT_EQ(ZRLCustomXmlFunc::FormatXMLData(
+                u"<?xml version=\"1.0\" encoding=\"UTF-16\"?><A k=\"1\"><B>t</B>  <C><D/><!--c--></C></A>"),
+            u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n"
+            u"<A k=\"1\">\r\n"
+            u"  <B>t</B>\r\n"
+            u"  <C>\r\n"
+            u"    <D/>\r\n"
+            u"    <!--c-->\r\n"
+            u"  </C>\r\n"
+            u"</A>");
+  EXPECT_EQ(ZRLCustomXmlFunc::FormatXMLData(u"<A>x<B/></A>"), u"<A>x<B/></A>");
+  EXPECT_THROW(ZRLCustomXmlFunc::FormatXMLData(u"<A>"), EDOMParseError);
+}
+
+}  // namespace
