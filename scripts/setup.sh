@@ -6,7 +6,8 @@ set -eu
 PACKAGES="
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libicu-dev zlib1g-dev libxml2-dev
+  libicu-dev zlib1g-dev libxml2-dev libssl-dev libzip-dev
+  libpcre2-dev libexpat1-dev libsqlite3-dev
 "
 
 missing=""

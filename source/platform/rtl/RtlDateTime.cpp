@@ -551,6 +551,21 @@ void DecodeDateTime(TDateTime value, Word& year, Word& month, Word& day, Word& h
 
 Word DayOfWeek(TDateTime date) { return DayOfWeekOf(ToTimeStamp(date).Date); }
 
+TDateTime IncMonth(TDateTime date, Integer months) {
+  const TTimeStamp ts = ToTimeStamp(date);
+  Word year, month, day;
+  DecodeDays(ts.Date, year, month, day);
+  if (year == 0) throw EConvertError(SDateEncodeError);
+  const Int64 index = Int64(year) * 12 + (month - 1) + months;  // months since year 0
+  const Int64 newYear = index >= 0 ? index / 12 : -1;
+  if (newYear < 1 || newYear > 9999) throw EConvertError(SDateEncodeError);
+  const Word newMonth = Word(index % 12 + 1);
+  const Word lastDay = DaysInAMonth(Word(newYear), newMonth);
+  const TDateTime d = EncodeDate(Word(newYear), newMonth, day > lastDay ? lastDay : day);
+  const TDateTime t = ts.Time / MSecsPerDay;
+  return d >= 0 ? d + t : d - t;
+}
+
 TDateTime Now() {
   const TLocalNow n = LocalNow();
   return EncodeDate(n.Year, n.Month, n.Day) + EncodeTime(n.Hour, n.Min, n.Sec, n.MSec);

@@ -31,6 +31,11 @@ void DecodeDateTime(TDateTime value, Word& year, Word& month, Word& day, Word& h
                     Word& sec, Word& msec);
 // 1 = Sunday .. 7 = Saturday.
 Word DayOfWeek(TDateTime date);
+// The date `months` months later (earlier when negative), the day reduced
+// to the last day of the target month where it does not exist there; the
+// time of day is kept (to the millisecond). A target outside the years
+// 1..9999 raises EConvertError "Invalid argument to date encode".
+TDateTime IncMonth(TDateTime date, Integer months = 1);
 
 TDateTime Now();
 TDateTime Date();

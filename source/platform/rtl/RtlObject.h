@@ -44,6 +44,14 @@ C* NewObject(Args&&... args) {
   return obj;
 }
 
+// Frees an object the way its owner does: BeforeDestruction, then delete.
+inline void FreeObject(TObject* obj) {
+  if (obj) {
+    obj->BeforeDestruction();
+    delete obj;
+  }
+}
+
 // The declared name of an element type, as the collection messages print it
 // ("Integer", "string", "TGUID", or the class name of a class type).
 template <class T>

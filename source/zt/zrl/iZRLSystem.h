@@ -168,11 +168,12 @@ struct ZRLSystem {
 
   // --- debugger output (see the unit comment); never fails ---
   static bool ODS(StringView text);
-  // Formats with Format (a bad format raises EConvertError) and writes it.
+  // Formats with Format and writes it; a format that does not fit its
+  // arguments is written as it stands followed by " (FmtError!)" (no raise).
   static bool ODS(StringView format, std::initializer_list<TVarRec> args);
   static bool ODS(Integer number);
   // The debug-build forms: in a release build (NDEBUG) they write nothing
-  // and return True; the format form still formats.
+  // and return True; the format form still formats (and never raises).
   static bool ODSD(StringView text);
   static bool ODSD(StringView format, std::initializer_list<TVarRec> args);
   static bool ODSD(Integer number);
@@ -259,13 +260,12 @@ struct ZRLSystem {
   static String GetUserAppDataPath();
   // GetUserAppDataPath + "/Velto Software".
   static String GetUserVeltoAppDataPath();
-  // The command line registered for opening https links in the registry
-  // store (the user's choice under
-  // HKEY_CURRENT_USER\Software\Microsoft\Windows\Shell\Associations\
-  // UrlAssociations\https\UserChoice "Progid", then its
-  // HKEY_CLASSES_ROOT\<Progid>\shell\open\command default value, else
-  // HKEY_CLASSES_ROOT\https\shell\open\command); "" when none. The text is
-  // returned, never run.
+  // The command line registered for opening https links, from the registry
+  // store: the "Progid" value of the user's choice key (HKEY_CURRENT_USER,
+  // "Software\Microsoft\Windows\Shell\Associations\UrlAssociations\https\UserChoice"),
+  // then the default value of HKEY_CLASSES_ROOT "<Progid>\shell\open\command",
+  // else that of HKEY_CLASSES_ROOT "https\shell\open\command"; "" when
+  // none. The text is returned, never run.
   static String GetDefaultBrowser();
 
   // --- call stacks ---

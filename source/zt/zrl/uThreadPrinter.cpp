@@ -48,13 +48,10 @@ void InitializeThreadPrinter() {
 }
 
 void FinalizeThreadPrinter() {
+  // The clean-up keeps the current printer; the unit frees it last.
   UnregisterThreadVarFinalizer(FreeThreadPrinter);
-  // The unloading thread's printer was the current one and stayed: free it.
   vcl::TPrinter* current = vcl::SetPrinter(nullptr);
-  if (current == tPrinter) {
-    delete tPrinter;
-    tPrinter = nullptr;
-  }
+  delete dynamic_cast<TThreadPrinter*>(current);
 }
 
 }  // namespace zt

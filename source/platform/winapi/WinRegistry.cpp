@@ -1,0 +1,421 @@
+// The per-user registry file store.
+#include "platform/winapi/WinRegistry.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/rtl/RtlConvert.h"
+#include "platform/rtl/RtlRandom.h"
+#include "platform/rtl/RtlUnicode.h"
+#include "platform/winapi/WinEnvironment.h"
+
+namespace rtl {
+
+namespace {
+
+// A store file larger than this is not read (it is no file of ours).
+constexpr size_t kMaxStoreSize = 16u << 20;
+
+struct TRegValue {
+  String Name;
+  bool IsInteger = false;
+  String Text;
+  Integer Number = 0;
+};
+
+struct TRegSection {
+  String Key;  // canonical: root name, "\", parts joined by "\"
+  std::vector<TRegValue> Values;
+};
+
+using TRegStore = std::vector<TRegSection>;
+
+std::mutex& WriteLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+const char16_t* RootName(HKEY root) {
+  switch (root) {
+    case HKEY_CLASSES_ROOT: return u"HKEY_CLASSES_ROOT";
+    case HKEY_CURRENT_USER: return u"HKEY_CURRENT_USER";
+    case HKEY_LOCAL_MACHINE: return u"HKEY_LOCAL_MACHINE";
+    case HKEY_USERS: return u"HKEY_USERS";
+    default: return nullptr;
+  }
+}
+
+std::vector<String> SplitKey(StringView key) {
+  std::vector<String> parts;
+  size_t start = 0;
+  while (start <= key.size()) {
+    size_t end = key.find(u'\\', start);
+    if (end == StringView::npos) end = key.size();
+    if (end > start) parts.emplace_back(key.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
+// The canonical section name of a key below a root; nullopt when the root is
+// unknown or the key cannot stand in a section line.
+std::optional<String> CanonicalKey(HKEY root, StringView key) {
+  const char16_t* rootName = RootName(root);
+  if (!rootName) return std::nullopt;
+  for (Char c : key)
+    if (c == u'\r' || c == u'\n' || c == u']' || c == 0) return std::nullopt;
+  String out = rootName;
+  for (const String& part : SplitKey(key)) out += u"\\" + part;
+  return out;
+}
+
+// A section line's name made canonical (root spelt in upper case); nullopt
+// for an unknown root.
+std::optional<String> CanonicalSectionName(StringView text) {
+  std::vector<String> parts = SplitKey(text);
+  if (parts.empty()) return std::nullopt;
+  const String root = UpperCase(parts[0]);
+  if (root != u"HKEY_CLASSES_ROOT" && root != u"HKEY_CURRENT_USER" && root != u"HKEY_LOCAL_MACHINE" &&
+      root != u"HKEY_USERS")
+    return std::nullopt;
+  String out = root;
+  for (size_t i = 1; i < parts.size(); ++i) out += u"\\" + parts[i];
+  return out;
+}
+
+String Escape(StringView text, bool isName) {
+  String out;
+  if (isName && text == u"@") return u"\\@";
+  for (Char c : text) {
+    switch (c) {
+      case u'\\': out += u"\\\\"; break;
+      case u'\r': out += u"\\r"; break;
+      case u'\n': out += u"\\n"; break;
+      case 0: out += u"\\0"; break;
+      case u'=':
+        if (isName) {
+          out += u"\\=";
+          break;
+        }
+        [[fallthrough]];
+      default: out.push_back(c);
+    }
+  }
+  return out;
+}
+
+String Unescape(StringView text) {
+  String out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    Char c = text[i];
+    if (c == u'\\' && i + 1 < text.size()) {
+      const Char n = text[++i];
+      out.push_back(n == u'r' ? u'\r' : n == u'n' ? u'\n' : n == u'0' ? Char(0) : n);
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+TRegStore Parse(const std::string& bytes) {
+  TRegStore store;
+  TRegSection* current = nullptr;
+  const String text = Utf8ToString(bytes);
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find(u'\n', start);
+    if (end == String::npos) end = text.size();
+    StringView line(text.data() + start, end - start);
+    start = end + 1;
+    if (!line.empty() && line.back() == u'\r') line.remove_suffix(1);
+    size_t lead = 0;
+    while (lead < line.size() && (line[lead] == u' ' || line[lead] == u'\t')) ++lead;
+    line.remove_prefix(lead);
+    if (line.empty() || line[0] == u';' || line[0] == u'#') continue;
+    if (line[0] == u'[') {
+      StringView inner = line.substr(1);
+      while (!inner.empty() && (inner.back() == u' ' || inner.back() == u'\t')) inner.remove_suffix(1);
+      current = nullptr;
+      if (inner.empty() || inner.back() != u']') continue;
+      inner.remove_suffix(1);
+      auto name = CanonicalSectionName(inner);
+      if (!name) continue;
+      for (auto& s : store)
+        if (SameText(s.Key, *name)) current = &s;
+      if (!current) {
+        store.push_back(TRegSection{*name, {}});
+        current = &store.back();
+      }
+      continue;
+    }
+    if (!current) continue;
+    // The name runs to the first "=" that is not escaped.
+    size_t eq = StringView::npos;
+    for (size_t i = 0; i < line.size(); ++i) {
+      if (line[i] == u'\\') {
+        ++i;
+      } else if (line[i] == u'=') {
+        eq = i;
+        break;
+      }
+    }
+    if (eq == StringView::npos) continue;
+    const StringView rawName = line.substr(0, eq);
+    const StringView rest = line.substr(eq + 1);
+    TRegValue v;
+    v.Name = rawName == u"@" ? String() : Unescape(rawName);
+    const size_t colon = rest.find(u':');
+    if (colon == StringView::npos) continue;
+    const String kind = LowerCase(rest.substr(0, colon));
+    const StringView data = rest.substr(colon + 1);
+    if (kind == u"sz") {
+      v.Text = Unescape(data);
+    } else if (kind == u"dword") {
+      if (!TryStrToInt(Trim(data), v.Number)) continue;
+      v.IsInteger = true;
+    } else {
+      continue;
+    }
+    bool replaced = false;
+    for (auto& old : current->Values)
+      if (SameText(old.Name, v.Name)) {
+        old = v;
+        replaced = true;
+      }
+    if (!replaced) current->Values.push_back(std::move(v));
+  }
+  return store;
+}
+
+std::string Serialize(const TRegStore& store) {
+  String out;
+  bool first = true;
+  for (const auto& s : store) {
+    if (s.Values.empty()) continue;
+    if (!first) out += u"\n";
+    first = false;
+    out += u"[" + s.Key + u"]\n";
+    for (const auto& v : s.Values) {
+      out += v.Name.empty() ? String(u"@") : Escape(v.Name, true);
+      if (v.IsInteger)
+        out += u"=dword:" + IntToStr(v.Number) + u"\n";
+      else
+        out += u"=sz:" + Escape(v.Text, false) + u"\n";
+    }
+  }
+  return StringToUtf8(out);
+}
+
+bool ReadWhole(const std::string& path, std::string& bytes) {
+  bytes.clear();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || size_t(st.st_size) > kMaxStoreSize) {
+    ::close(fd);
+    return false;
+  }
+  char buf[8192];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    bytes.append(buf, size_t(n));
+    if (bytes.size() > kMaxStoreSize) break;
+  }
+  ::close(fd);
+  return true;
+}
+
+TRegStore Load(const std::string& path) {
+  std::string bytes;
+  if (path.empty() || !ReadWhole(path, bytes)) return {};
+  return Parse(bytes);
+}
+
+// Creates every missing folder of `dir` with mode 0700.
+bool MakeFolders(const std::string& dir) {
+  if (dir.empty()) return true;
+  struct stat st{};
+  if (::stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+  const size_t slash = dir.find_last_of('/');
+  if (slash != std::string::npos && slash > 0 && !MakeFolders(dir.substr(0, slash))) return false;
+  return ::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += size_t(n);
+  }
+  return true;
+}
+
+// Writes the store to a new file beside `path` and renames it over `path`.
+bool Save(const std::string& path, const TRegStore& store) {
+  const size_t slash = path.find_last_of('/');
+  if (slash != std::string::npos && !MakeFolders(path.substr(0, slash))) return false;
+  const std::string bytes = Serialize(store);
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    const std::string tmp = path + ".tmp" + std::to_string(::getpid()) + "_" +
+                            std::to_string(Random(0x1000000));
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return false;
+    }
+    const bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    ::close(fd);
+    if (ok && ::rename(tmp.c_str(), path.c_str()) == 0) return true;
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  return false;
+}
+
+TRegSection* FindSection(TRegStore& store, const String& key) {
+  for (auto& s : store)
+    if (SameText(s.Key, key)) return &s;
+  return nullptr;
+}
+
+const TRegValue* FindValue(const TRegStore& store, const String& key, StringView name) {
+  for (const auto& s : store)
+    if (SameText(s.Key, key))
+      for (const auto& v : s.Values)
+        if (SameText(v.Name, name)) return &v;
+  return nullptr;
+}
+
+// Runs `change` on the loaded store under both locks and saves the result
+// when `change` says so.
+template <class F>
+bool Modify(F change) {
+  const std::string path = StringToUtf8(RegistryFileName());
+  if (path.empty()) return false;
+  std::lock_guard lk(WriteLock());
+  const size_t slash = path.find_last_of('/');
+  if (slash != std::string::npos && !MakeFolders(path.substr(0, slash))) return false;
+  const std::string lockPath = path + ".lock";
+  const int lockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (lockFd < 0) return false;
+  while (::flock(lockFd, LOCK_EX) != 0 && errno == EINTR) {
+  }
+  TRegStore store = Load(path);
+  bool result = false;
+  if (change(store, result) && !Save(path, store)) result = false;
+  ::flock(lockFd, LOCK_UN);
+  ::close(lockFd);
+  return result;
+}
+
+bool WriteValue(HKEY root, StringView key, StringView name, const TRegValue& value) {
+  const auto canonical = CanonicalKey(root, key);
+  if (!canonical) return false;
+  return Modify([&](TRegStore& store, bool& result) {
+    TRegSection* s = FindSection(store, *canonical);
+    if (!s) {
+      store.push_back(TRegSection{*canonical, {}});
+      s = &store.back();
+    }
+    TRegValue v = value;
+    v.Name = String(name);
+    bool replaced = false;
+    for (auto& old : s->Values)
+      if (SameText(old.Name, name)) {
+        v.Name = old.Name;
+        old = v;
+        replaced = true;
+      }
+    if (!replaced) s->Values.push_back(std::move(v));
+    result = true;
+    return true;
+  });
+}
+
+}  // namespace
+
+String RegistryFileName() {
+  String path;
+  if (GetEnvVar(u"PLAVEX_REGISTRY_FILE", path) && !path.empty()) return path;
+  const String config = XdgFolder(u"XDG_CONFIG_HOME", u".config");
+  if (config.empty()) return String();
+  return config + u"/velto-software/registry.ini";
+}
+
+bool RegKeyExists(HKEY root, StringView key) {
+  const auto canonical = CanonicalKey(root, key);
+  if (!canonical) return false;
+  TRegStore store = Load(StringToUtf8(RegistryFileName()));
+  const TRegSection* s = FindSection(store, *canonical);
+  return s && !s->Values.empty();
+}
+
+bool RegValueExists(HKEY root, StringView key, StringView name) {
+  const auto canonical = CanonicalKey(root, key);
+  if (!canonical) return false;
+  return FindValue(Load(StringToUtf8(RegistryFileName())), *canonical, name) != nullptr;
+}
+
+bool RegReadString(HKEY root, StringView key, StringView name, String& value) {
+  const auto canonical = CanonicalKey(root, key);
+  if (!canonical) return false;
+  const TRegStore store = Load(StringToUtf8(RegistryFileName()));
+  const TRegValue* v = FindValue(store, *canonical, name);
+  if (!v || v->IsInteger) return false;
+  value = v->Text;
+  return true;
+}
+
+bool RegReadInteger(HKEY root, StringView key, StringView name, Integer& value) {
+  const auto canonical = CanonicalKey(root, key);
+  if (!canonical) return false;
+  const TRegStore store = Load(StringToUtf8(RegistryFileName()));
+  const TRegValue* v = FindValue(store, *canonical, name);
+  if (!v || !v->IsInteger) return false;
+  value = v->Number;
+  return true;
+}
+
+bool RegWriteString(HKEY root, StringView key, StringView name, StringView value) {
+  TRegValue v;
+  v.Text = String(value);
+  return WriteValue(root, key, name, v);
+}
+
+bool RegWriteInteger(HKEY root, StringView key, StringView name, Integer value) {
+  TRegValue v;
+  v.IsInteger = true;
+  v.Number = value;
+  return WriteValue(root, key, name, v);
+}
+
+bool RegDeleteValue(HKEY root, StringView key, StringView name) {
+  const auto canonical = CanonicalKey(root, key);
+  if (!canonical) return false;
+  return Modify([&](TRegStore& store, bool& result) {
+    TRegSection* s = FindSection(store, *canonical);
+    if (!s) return false;
+    for (auto it = s->Values.begin(); it != s->Values.end(); ++it)
+      if (SameText(it->Name, name)) {
+        s->Values.erase(it);
+        result = true;
+        return true;
+      }
+    return false;
+  });
+}
+
+}  // namespace rtl

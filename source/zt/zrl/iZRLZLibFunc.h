@@ -1,0 +1,30 @@
+// `ZRLZLibFunc`: compression and decompression from one stream into another
+// in the zlib format (window bits 15; see iZRLZLib.h). Both stream through
+// ZRLStream::Copy and never hold the whole data in memory.
+//
+// Errors of the streams and zlib's errors (EZDecompressionError for corrupt
+// or truncated compressed data and a wrong header) pass unchanged; the
+// compression or decompression stream is freed also on failure. A stream
+// argument that is not assigned is an assertion failure.
+#pragma once
+
+#include "platform/rtl/RtlClasses.h"
+
+namespace zt {
+
+struct ZRLZLibFunc {
+  ZRLZLibFunc() = delete;
+
+  // Deflates `count` bytes from source's position (all of them when count
+  // <= 0) into destination at ConvertZCompressionLevel(level) and completes
+  // the zlib data there. Returns the number of uncompressed bytes read.
+  static Int64 Compress(TStream* source, TStream* destination, Int64 count, Integer level);
+  // Inflates the zlib data at source's position into destination: `count`
+  // uncompressed bytes, or all of them up to the end of the compressed data
+  // when count <= 0. Returns the number of uncompressed bytes written.
+  // Compressed data that ends early raises EZDecompressionError "Unexpected
+  // end of compressed data".
+  static Int64 Decompress(TStream* source, TStream* destination, Int64 count);
+};
+
+}  // namespace zt

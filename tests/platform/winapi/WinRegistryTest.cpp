@@ -1,0 +1,190 @@
+#include "platform/winapi/WinRegistry.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/rtl/RtlUnicode.h"
+#include "platform/winapi/WinEnvironment.h"
+
+namespace {
+
+using namespace rtl;
+
+// Points the store at a scratch file for one test.
+class WinRegistry : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/plavex_reg_XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    fDir = tmpl;
+    fFile = fDir + "/sub/registry.ini";
+    fHadOld = GetEnvVar(u"PLAVEX_REGISTRY_FILE", fOld);
+    ASSERT_TRUE(SetEnvVar(u"PLAVEX_REGISTRY_FILE", Utf8ToString(fFile)));
+  }
+  void TearDown() override {
+    if (fHadOld)
+      SetEnvVar(u"PLAVEX_REGISTRY_FILE", fOld);
+    else
+      UnsetEnvVar(u"PLAVEX_REGISTRY_FILE");
+    std::system(("rm -rf '" + fDir + "'").c_str());
+  }
+  std::string ReadFile() {
+    std::ifstream in(fFile, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  void WriteFile(const std::string& text) {
+    ::mkdir((fDir + "/sub").c_str(), 0700);
+    std::ofstream(fFile, std::ios::binary) << text;
+  }
+
+  std::string fDir, fFile;
+  String fOld;
+  bool fHadOld = false;
+};
+
+constexpr StringView kKey = u"\\Software\\Velto Software\\Zantor";
+
+TEST_F(WinRegistry, MissingStoreReadsAsAbsent) {
+  String s = u"unchanged";
+  Integer n = 7;
+  EXPECT_FALSE(RegReadString(HKEY_CURRENT_USER, kKey, u"Name", s));
+  EXPECT_FALSE(RegReadInteger(HKEY_CURRENT_USER, kKey, u"Name", n));
+  EXPECT_EQ(s, u"unchanged");
+  EXPECT_EQ(n, 7);
+  EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, kKey));
+  EXPECT_FALSE(RegDeleteValue(HKEY_CURRENT_USER, kKey, u"Name"));
+}
+
+TEST_F(WinRegistry, ValuesRoundTripAndKeepTheirKind) {
+  ASSERT_TRUE(RegWriteString(HKEY_CURRENT_USER, kKey, u"Text", u"a=b\\c\r\nďalší riadok; # x"));
+  ASSERT_TRUE(RegWriteInteger(HKEY_CURRENT_USER, kKey, u"Count", -42));
+  ASSERT_TRUE(RegWriteString(HKEY_CURRENT_USER, kKey, u"", u"default"));
+  ASSERT_TRUE(RegWriteString(HKEY_CURRENT_USER, kKey, u"@", u"a name that is only @"));
+  ASSERT_TRUE(RegWriteString(HKEY_CURRENT_USER, kKey, u"x=y", u"name with ="));
+
+  String s;
+  Integer n = 0;
+  EXPECT_TRUE(RegReadString(HKEY_CURRENT_USER, kKey, u"Text", s));
+  EXPECT_EQ(s, u"a=b\\c\r\nďalší riadok; # x");
+  EXPECT_TRUE(RegReadInteger(HKEY_CURRENT_USER, kKey, u"Count", n));
+  EXPECT_EQ(n, -42);
+  EXPECT_TRUE(RegReadString(HKEY_CURRENT_USER, kKey, u"", s));
+  EXPECT_EQ(s, u"default");
+  EXPECT_TRUE(RegReadString(HKEY_CURRENT_USER, kKey, u"@", s));
+  EXPECT_EQ(s, u"a name that is only @");
+  EXPECT_TRUE(RegReadString(HKEY_CURRENT_USER, kKey, u"x=y", s));
+  EXPECT_EQ(s, u"name with =");
+
+  // A value of the other kind is no value of this kind.
+  EXPECT_FALSE(RegReadInteger(HKEY_CURRENT_USER, kKey, u"Text", n));
+  EXPECT_FALSE(RegReadString(HKEY_CURRENT_USER, kKey, u"Count", s));
+  // Other roots are other keys.
+  EXPECT_FALSE(RegReadString(HKEY_LOCAL_MACHINE, kKey, u"Text", s));
+}
+
+TEST_F(WinRegistry, KeysAndNamesIgnoreCaseAndSpareDelimiters) {
+  ASSERT_TRUE(RegWriteInteger(HKEY_CURRENT_USER, u"Software\\Velto Software\\Zantor\\", u"Level", 3));
+  Integer n = 0;
+  for (StringView key : {StringView(u"\\SOFTWARE\\velto software\\zantor"),
+                         StringView(u"Software\\\\Velto Software\\Zantor")}) {
+    n = 0;
+    EXPECT_TRUE(RegReadInteger(HKEY_CURRENT_USER, key, u"LEVEL", n));
+    EXPECT_EQ(n, 3);
+  }
+  // Rewriting under another spelling replaces, not adds.
+  ASSERT_TRUE(RegWriteInteger(HKEY_CURRENT_USER, u"SOFTWARE\\VELTO SOFTWARE\\ZANTOR", u"level", 4));
+  const std::string text = ReadFile();
+  EXPECT_EQ(text.find("evel="), text.rfind("evel="));
+  EXPECT_TRUE(RegReadInteger(HKEY_CURRENT_USER, kKey, u"Level", n));
+  EXPECT_EQ(n, 4);
+  EXPECT_TRUE(RegKeyExists(HKEY_CURRENT_USER, kKey));
+  EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, u"Software\\Velto Software"));
+}
+
+TEST_F(WinRegistry, RefusesKeysThatCannotStandInTheFile) {
+  EXPECT_FALSE(RegWriteString(HKEY_CURRENT_USER, u"Software\\x]\\y", u"a", u"b"));
+  EXPECT_FALSE(RegWriteString(HKEY_CURRENT_USER, u"Software\\x\ny", u"a", u"b"));
+  EXPECT_FALSE(RegWriteString(HKEY(12345), kKey, u"a", u"b"));
+}
+
+TEST_F(WinRegistry, FileIsPrivateAndReplacedWhole) {
+  ASSERT_TRUE(RegWriteString(HKEY_CURRENT_USER, kKey, u"A", u"1"));
+  struct stat st{};
+  ASSERT_EQ(::stat(fFile.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ASSERT_EQ(::stat((fDir + "/sub").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_TRUE(RegDeleteValue(HKEY_CURRENT_USER, kKey, u"a"));
+  EXPECT_FALSE(RegValueExists(HKEY_CURRENT_USER, kKey, u"A"));
+  // No temporary files are left beside the store.
+  const std::string listing = "ls -A '" + fDir + "/sub' | grep -c tmp > /dev/null";
+  EXPECT_NE(std::system(listing.c_str()), 0);
+}
+
+TEST_F(WinRegistry, ReadsAHandWrittenFile) {
+  WriteFile(
+      "; settings written by hand\r\n"
+      "\n"
+      "  [hkey_current_user\\Software\\Velto Software\\Zantor]  \r\n"
+      "Name=sz:Ján\r\n"
+      "Broken line without equals\n"
+      "Number=dword: 17\n"
+      "Odd=qword:5\n"
+      "BadNumber=dword:12x\n"
+      "# comment\n"
+      "[NO_SUCH_ROOT\\Software]\n"
+      "Lost=sz:nowhere\n"
+      "[HKEY_CLASSES_ROOT\\https\\shell\\open\\command]\n"
+      "@=sz:browser %1\n");
+  String s;
+  Integer n = 0;
+  EXPECT_TRUE(RegReadString(HKEY_CURRENT_USER, kKey, u"Name", s));
+  EXPECT_EQ(s, u"Ján");
+  EXPECT_TRUE(RegReadInteger(HKEY_CURRENT_USER, kKey, u"Number", n));
+  EXPECT_EQ(n, 17);
+  EXPECT_FALSE(RegValueExists(HKEY_CURRENT_USER, kKey, u"Odd"));
+  EXPECT_FALSE(RegValueExists(HKEY_CURRENT_USER, kKey, u"BadNumber"));
+  EXPECT_TRUE(RegReadString(HKEY_CLASSES_ROOT, u"https\\shell\\open\\command", u"", s));
+  EXPECT_EQ(s, u"browser %1");
+  // Writing keeps the good values.
+  ASSERT_TRUE(RegWriteInteger(HKEY_CURRENT_USER, kKey, u"Other", 1));
+  EXPECT_TRUE(RegReadString(HKEY_CURRENT_USER, kKey, u"Name", s));
+  EXPECT_EQ(s, u"Ján");
+}
+
+TEST(WinEnvironment, XdgFolderTakesOnlyAbsolutePaths) {
+  String oldXdg, oldHome;
+  const bool hadXdg = GetEnvVar(u"XDG_DATA_HOME", oldXdg);
+  const bool hadHome = GetEnvVar(u"HOME", oldHome);
+  ASSERT_TRUE(SetEnvVar(u"HOME", u"/home/tester/"));
+  struct Case {
+    const char16_t* Xdg;  // nullptr: unset
+    const char16_t* Expected;
+  } cases[] = {
+      {u"/data/xdg//", u"/data/xdg"},
+      {u"relative/dir", u"/home/tester/.local/share"},
+      {u"", u"/home/tester/.local/share"},
+      {nullptr, u"/home/tester/.local/share"},
+  };
+  for (const auto& c : cases) {
+    if (c.Xdg)
+      SetEnvVar(u"XDG_DATA_HOME", c.Xdg);
+    else
+      UnsetEnvVar(u"XDG_DATA_HOME");
+    EXPECT_EQ(XdgFolder(u"XDG_DATA_HOME", u".local/share"), c.Expected);
+  }
+  EXPECT_FALSE(SetEnvVar(u"A=B", u"x"));
+  EXPECT_FALSE(SetEnvVar(u"", u"x"));
+  if (hadXdg) SetEnvVar(u"XDG_DATA_HOME", oldXdg); else UnsetEnvVar(u"XDG_DATA_HOME");
+  if (hadHome) SetEnvVar(u"HOME", oldHome); else UnsetEnvVar(u"HOME");
+}
+
+}  // namespace
