@@ -66,5 +66,6 @@ inline constexpr char16_t SFOpenErrorEx[] = u"Cannot open file \"%s\". %s";
 inline constexpr char16_t SFCreateErrorEx[] = u"Cannot create file \"%s\". %s";
 inline constexpr char16_t SUnknownException[] = u"Unknown exception";
 inline constexpr char16_t SAbstractError[] = u"Abstract Error";
+inline constexpr char16_t SThreadCreateError[] = u"Thread creation error: %s";
 
 }  // namespace rtl

@@ -29,13 +29,17 @@
 #include <string>
 #include <thread>
 
+#include "platform/rtl/RtlClasses.h"
 #include "platform/rtl/RtlConvert.h"
 #include "platform/rtl/RtlFloat.h"
 #include "platform/rtl/RtlLocale.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "platform/winapi/WinEnvironment.h"
 #include "platform/winapi/WinRegistry.h"
+#include "zt/zrl/iZRLDllFunc.h"
+#include "zt/zrl/iZRLEncodings.h"
 #include "zt/zrl/uThreadVars.h"
+#include "zt/zrl/uZRLProcess.h"
 
 namespace zt {
 
@@ -1066,16 +1070,152 @@ bool ZRLSystem::TextToFloat(StringView buffer, double& value, TFloatValue valueT
 }
 
 // ---------------------------------------------------------------------------
+// External processes, services and libraries (the machinery: uZRLProcess)
+
+namespace {
+// Set by the first TerminateAppByVeltoGuard.
+std::atomic<bool> gGuardStarted{false};
+}  // namespace
+
+bool ZRLSystem::ExecFile(StringView cmdLine, bool /*hide*/, bool wait,
+                         TProcessInformation& processInfo, bool closeOnTerminate) {
+  processInfo = TProcessInformation();
+  std::vector<String> argv;
+  if (!ZtSplitCommandLine(cmdLine, argv) || argv.empty()) return false;
+  int error = 0;
+  const int pid = ZtSpawn(argv, -1, error);
+  if (pid < 0) return false;
+  TZtSpawnOptions options;
+  options.KillAtFinalize = closeOnTerminate;
+  processInfo.hProcess = ZtAdoptChild(pid, options);
+  processInfo.dwProcessId = Cardinal(pid);
+  processInfo.dwThreadId = Cardinal(pid);
+  // Waiting until the program is idle for input has no meaning here: the
+  // wait is for its end.
+  if (wait) ZtWaitChild(processInfo.hProcess, ZtInfinite);
+  return true;
+}
+
+bool ZRLSystem::ExecFile(StringView cmdLine, bool hide, bool wait) {
+  TProcessInformation info;
+  if (!ExecFile(cmdLine, hide, wait, info, false)) return false;
+  CloseHandle(info.hProcess);
+  return true;
+}
+
+void ZRLSystem::RunConsoleApp(StringView commandLine, TStream* output, bool /*showWindow*/) {
+  std::vector<String> argv;
+  TZtRunResult result;
+  int error = 0;
+  std::function<void(const Byte*, size_t)> sink;
+  if (output) sink = [output](const Byte* data, size_t n) { output->WriteBuffer(data, Integer(n)); };
+  if (!ZtSplitCommandLine(commandLine, argv) || argv.empty() ||
+      !ZtRunCaptured(argv, sink, ZtInfinite, result, error))
+    throw Exception(rtl::Format(SZRLCreateProcessFailed, {commandLine}));
+}
+
+void ZRLSystem::RunConsoleApp(StringView commandLine, String& output, bool showWindow) {
+  TBytesStream bytes;
+  RunConsoleApp(commandLine, &bytes, showWindow);
+  TBytes data = bytes.Bytes();
+  data.resize(size_t(bytes.Size()));
+  const Integer codePage = ZRLEncoding::ConsoleCodePage();
+  if (codePage < 0)
+    output = TEncoding::UTF8()->GetString(data);  // no console page recorded: Linux consoles are UTF-8
+  else
+    output = ZRLEncoding::NewEncoding(codePage)->GetString(data);
+}
+
+void ZRLSystem::TerminateAppByVeltoGuard(UInt64 processId, UInt64 timeout, UInt64 exitCode) {
+  if (gGuardStarted.exchange(true)) return;
+  const String cmdLine = String(u"VeltoGuard.exe ") + u"-KillProcess  " +
+                         Utf8ToString(std::to_string(Cardinal(processId))) + u" " + u"-ExitCode" +
+                         u" " + Utf8ToString(std::to_string(exitCode)) + u" " + u"-Timeout" + u" " +
+                         Utf8ToString(std::to_string(timeout));
+  TProcessInformation info;  // the handle stays open: the tool is killed at finalisation
+  ExecFile(cmdLine, true, false, info, true);
+}
+
+void ZRLSystem::TerminateAppByVeltoGuard(Cardinal timeout, Cardinal exitCode) {
+  TerminateAppByVeltoGuard(GetCurrentProcessId(), timeout, exitCode);
+}
+
+String ZRLSystem::RegisterAxLib(StringView libraryPath, TRegAction regAction, bool silent) {
+  const String entry = regAction == raReg ? u"DllRegisterServer" : u"DllUnregisterServer";
+  HMODULE library = 0;
+  try {
+    library = ZRLDllFunc::LoadLibrary(libraryPath);
+  } catch (...) {
+    library = 0;
+  }
+  if (library == 0) {
+    if (silent) return String();
+    throw Exception(rtl::Format(SZRLLoadLibraryFailed, {libraryPath, ZRLDllFunc::GetLoadErrorString()}));
+  }
+  using TEntry = Integer (*)();
+  TEntry call = nullptr;
+  try {
+    call = reinterpret_cast<TEntry>(ZRLDllFunc::GetProcAddress(library, entry));
+  } catch (...) {
+    call = nullptr;
+  }
+  bool failed = false;
+  String kept;
+  if (call) {
+    try {
+      if (call() != 0) throw Exception(rtl::Format(SZRLCallFailed, {entry, libraryPath}));
+    } catch (const Exception& e) {
+      failed = true;
+      kept = e.Message();
+    } catch (const std::exception& e) {
+      failed = true;
+      kept = Utf8ToString(e.what());
+    } catch (...) {
+      failed = true;
+    }
+  } else if (!silent) {
+    ZRLDllFunc::FreeLibrary(library);
+    throw Exception(rtl::Format(SZRLProcNotFound, {entry, libraryPath}));
+  }
+  const String result = rtl::Format(SZRLCallSucceeded, {entry});
+  ZRLDllFunc::FreeLibrary(library);
+  if (failed) throw Exception(rtl::Format(SZRLCallFailedWithMessage, {entry, libraryPath, kept}));
+  return result;
+}
+
+bool ZRLSystem::StartNTService(StringView) { return false; }
+
+bool ZRLSystem::IsNTServiceRunning(StringView) { return false; }
+
+bool ZRLSystem::ForceForegroundWindow(NativeUInt) { return false; }
+
+bool ZRLSystem::WaitForProcess(THandle process, Cardinal timeoutMs) {
+  return ZtWaitChild(process, timeoutMs);
+}
+
+bool ZRLSystem::GetExitCodeProcess(THandle process, Cardinal& exitCode) {
+  return ZtChildExitCode(process, exitCode);
+}
+
+bool ZRLSystem::TerminateProcess(THandle process, Cardinal exitCode) {
+  return ZtTerminateChild(process, exitCode);
+}
+
+bool ZRLSystem::CloseHandle(THandle handle) { return ZtCloseChild(handle); }
+
+// ---------------------------------------------------------------------------
 // Unit
 
 void InitializeZRLSystem() {
   const long n = ::sysconf(_SC_NPROCESSORS_ONLN);
   gProcessorCount = n > 0 ? Integer(n) : 1;
   gAppIdleMark.store(0);
+  gGuardStarted.store(false);
   RegisterThreadVarFinalizer(FinalizeSystemThreadVars);
 }
 
 void FinalizeZRLSystem() {
+  FinalizeZRLProcess();
   ZRLSystem::SetRetrieveCallstack(nullptr);
   UnregisterThreadVarFinalizer(FinalizeSystemThreadVars);
 }

@@ -34,8 +34,9 @@
 // State: per thread, the cached user name, the cached machine name and the
 // thread's `TZtWMIHelper` (dropped by the clean-up procedure this unit
 // registers with the per-thread clean-up registry); per process, the
-// application idle mark, the call-stack provider and the processor count
-// taken at unit initialisation. Every operation may be called from any
+// application idle mark, the call-stack provider, the processor count
+// taken at unit initialisation, the guard-started flag and the table of
+// started programs (uZRLProcess). Every operation may be called from any
 // thread.
 #pragma once
 
@@ -48,6 +49,10 @@
 #include "platform/rtl/RtlFormat.h"
 #include "platform/rtl/RtlObject.h"
 #include "platform/rtl/RtlTypes.h"
+
+namespace rtl {
+class TStream;
+}
 
 namespace zt {
 
@@ -72,6 +77,13 @@ inline constexpr char16_t SZRLWmiNotFound[] = u"Not found: %s";
 inline constexpr HResult WBEM_E_NOT_FOUND = HResult(0x80041002u);
 inline constexpr HResult WBEM_E_INVALID_CLASS = HResult(0x80041010u);
 inline constexpr HResult WBEM_E_INVALID_QUERY = HResult(0x80041017u);
+// Texts of the program-starting and library-registration operations.
+inline constexpr char16_t SZRLCreateProcessFailed[] = u"Create process \"%s\" failed.";
+inline constexpr char16_t SZRLLoadLibraryFailed[] = u"Nie je možné načítať \"%s\" - %s";
+inline constexpr char16_t SZRLCallFailed[] = u"Call to %s failed in \"%s\"";
+inline constexpr char16_t SZRLCallFailedWithMessage[] = u"Call to %s failed in \"%s\"\r\n\r\n%s";
+inline constexpr char16_t SZRLProcNotFound[] = u"%s procedúra nenájdená v \"%s\"";
+inline constexpr char16_t SZRLCallSucceeded[] = u"Vyvolanie %s bolo úspešné!";
 
 // Answers management queries (WQL) about processes and processors. On this
 // system they are answered from /proc; two classes are known:
@@ -281,6 +293,69 @@ struct ZRLSystem {
   // processor use, through the calling thread's TZtWMIHelper. An unknown
   // process gives 0 everywhere but CPUTotal.
   static TProcInfo GetProcInfo(NativeUInt pid);
+
+  // --- external processes, services and libraries ---
+  // (uZRLProcess.h says how command lines are split, how programs are found
+  // and what a child inherits: never a shell, never the current folder.)
+  // A started program: `hProcess` is a handle of the process table (close
+  // it with CloseHandle); there are no thread handles here, `hThread` is 0
+  // and the thread id is the process id.
+  struct TProcessInformation {
+    THandle hProcess = 0;
+    THandle hThread = 0;
+    Cardinal dwProcessId = 0;
+    Cardinal dwThreadId = 0;
+  };
+  enum TRegAction : Byte { raReg, raUnreg };  // DllRegisterServer / DllUnregisterServer
+
+  // Starts the command line; True when the program was started (never
+  // raises: a command line that cannot be split or names no runnable
+  // program gives False and processInfo stays zero). `hide` has no meaning
+  // here (no windows). With `wait` it returns when the program has ended.
+  // With `closeOnTerminate` the program's process group is killed at unit
+  // finalisation when it still runs. The caller owns processInfo.hProcess.
+  static bool ExecFile(StringView cmdLine, bool hide, bool wait, TProcessInformation& processInfo,
+                       bool closeOnTerminate);
+  // The same without closeOnTerminate; the handle is closed before return.
+  static bool ExecFile(StringView cmdLine, bool hide, bool wait);
+  // Runs a console program to its end; what it writes to standard output
+  // and standard error goes, in the order written, to `output` (read and
+  // dropped when null). Its standard input is empty. The exit code is not
+  // returned. A program that cannot be started raises Exception "Create
+  // process "<command line>" failed."; a write error of `output` passes on.
+  static void RunConsoleApp(StringView commandLine, TStream* output, bool showWindow);
+  // The same into text, decoded from the console code page (UTF-8 here,
+  // where the machine records none).
+  static void RunConsoleApp(StringView commandLine, String& output, bool showWindow);
+  // Starts the guard tool "VeltoGuard.exe" (found on PATH) with
+  // "-KillProcess  <pid> -ExitCode <code> -Timeout <timeout>", not waiting,
+  // killed at finalisation; only the first call in the process starts it.
+  static void TerminateAppByVeltoGuard(UInt64 processId, UInt64 timeout, UInt64 exitCode);
+  static void TerminateAppByVeltoGuard(Cardinal timeout, Cardinal exitCode);
+  // Loads the library, calls its DllRegisterServer / DllUnregisterServer
+  // (an `Integer (*)()` entry; non-zero is a failure) and returns
+  // "Vyvolanie <entry> bolo úspešné!". A library that cannot be loaded gives
+  // "" when `silent`, else raises Exception "Nie je možné načítať "<path>"
+  // - <loader's text>"; a missing entry raises "<entry> procedúra nenájdená
+  // v "<path>"" unless `silent` (then nothing is called and the success
+  // text returned); a failing entry raises "Call to <entry> failed in
+  // "<path>"\r\n\r\n<message>". The library is unloaded in every case.
+  static String RegisterAxLib(StringView libraryPath, TRegAction regAction, bool silent);
+  // No service manager here: False.
+  static bool StartNTService(StringView serviceName);
+  static bool IsNTServiceRunning(StringView serviceName);
+  // No windows here: False.
+  static bool ForceForegroundWindow(NativeUInt window);
+  // The process handle's operations. WaitForProcess: True when the program
+  // ended within `timeoutMs` (0xFFFFFFFF waits for ever). GetExitCodeProcess:
+  // 259 while it runs, its exit status after (128 + the signal for one
+  // ended by a signal). TerminateProcess kills its process group; the exit
+  // code becomes `exitCode`. CloseHandle forgets the handle (the program
+  // runs on). All give False for 0 or an unknown handle.
+  static bool WaitForProcess(THandle process, Cardinal timeoutMs);
+  static bool GetExitCodeProcess(THandle process, Cardinal& exitCode);
+  static bool TerminateProcess(THandle process, Cardinal exitCode);
+  static bool CloseHandle(THandle handle);
 
   // --- forwards to the platform ---
   // Raises ENotImplemented "not implemented".

@@ -11,7 +11,15 @@
 #include "zt/zrl/iZRLEncodings.h"
 #include "zt/zrl/iZRLSystem.h"
 #include "zt/zrl/iFormatSettings.h"
+#include "zt/zrl/iZRLMonitor.h"
+#include "zt/zrl/uZRLLogs.h"
+#include "zt/zrl/uZRLSpecialLogs.h"
 #include "base/lib/Core/aConsts.h"
+#include "base/lib/Core/uHBDBanks.h"
+#include "base/lib/Core/uHBDConsts.h"
+#include "base/lib/Core/uParams.h"
+#include "zt/zrl/uPersistent.h"
+#include "zt/zrl/uVariantARC.h"
 
 namespace zt {
 
@@ -23,10 +31,19 @@ const rtl::TUnitEntry kUnits[] = {
     {"iZRLSystem", InitializeZRLSystem, FinalizeZRLSystem},
     {"iFormatSettings", InitializeFormatSettings, FinalizeFormatSettings},
     {"iDateTime", InitializeDateTime, FinalizeDateTime},
+    // Every named log is created before the top application context.
+    {"iZRLMonitor", InitializeZRLMonitor, FinalizeZRLMonitor},
+    {"uZRLLogs", InitializeZRLLogs, FinalizeZRLLogs},
+    {"uZRLSpecialLogs", InitializeZRLSpecialLogs, FinalizeZRLSpecialLogs},
     {"iAppContext", ZtSetUpTopContext, ZtTearDownTopContext},
     {"aConsts", InitializeConsts, FinalizeConsts},
+    {"uPersistent", nullptr, FinalizePersistent},
+    {"uParams", InitializeParams, nullptr},
+    {"uVariantARC", InitializeVariantARC, FinalizeVariantARC},
     {"uThreadPrinter", InitializeThreadPrinter, FinalizeThreadPrinter},
     {"uScriptingContext", InitializeScriptingContext, FinalizeScriptingContext},
+    {"uHBDConsts", InitializeHBDConsts, FinalizeHBDConsts},
+    {"uHBDBanks", InitializeHBDBanks, FinalizeHBDBanks},
 };
 }  // namespace
 

@@ -54,18 +54,33 @@ IPtr<IZtApplicationContextInternals> Internals(IZtApplicationContext* c) {
   return IntfCast<IZtApplicationContextInternals>(c);
 }
 
+// Contexts and their initialised services refer to each other until the
+// context is disposed, as its owner does; the fixture disposes what a test made.
 class AppContext : public ::testing::Test {
  protected:
   void SetUp() override { gEvents = &fEvents; }
-  void TearDown() override { gEvents = nullptr; }
+  void TearDown() override {
+    for (auto it = fContexts.rbegin(); it != fContexts.rend(); ++it)
+      IntfCast<IZtDisposable>(*it)->Dispose();
+    gEvents = nullptr;
+  }
+  IPtr<IZtApplicationContext> NewContext() {
+    fContexts.push_back(ZtNewApplicationContext(nullptr));
+    return fContexts.back();
+  }
+  IPtr<IZtApplicationContext> NewChild(IZtApplicationContext* parent) {
+    fContexts.push_back(Internals(parent)->NewChildContext());
+    return fContexts.back();
+  }
   std::vector<std::string> fEvents;
+  std::vector<IPtr<IZtApplicationContext>> fContexts;
 };
 
 String Braced(const TGUID& g) { return g.ToString(); }
 
 TEST_F(AppContext, ChainFindsParentServicesAndReportsMissingOnes) {
-  auto top = ZtNewApplicationContext(nullptr);
-  auto project = Internals(top.get())->NewChildContext();
+  auto top = NewContext();
+  auto project = NewChild(top.get());
   Internals(top.get())->RegisterExtension(IServiceA::IID, NewService<IServiceA>("A").get());
   EXPECT_TRUE(ContextQuery<IServiceA>(project.get()));
   // The ordinary interface query of a context yields the service too.
@@ -82,8 +97,8 @@ TEST_F(AppContext, ChainFindsParentServicesAndReportsMissingOnes) {
 }
 
 TEST_F(AppContext, RegistrationErrors) {
-  auto top = ZtNewApplicationContext(nullptr);
-  auto project = Internals(top.get())->NewChildContext();
+  auto top = NewContext();
+  auto project = NewChild(top.get());
   auto first = NewService<IServiceA>("A1");
   Internals(top.get())->RegisterExtension(IServiceA::IID, first.get());
   try {
@@ -104,7 +119,7 @@ TEST_F(AppContext, RegistrationErrors) {
 }
 
 TEST_F(AppContext, DependenciesInitialiseFirstAndDisposalRunsTwice) {
-  auto ctx = ZtNewApplicationContext(nullptr);
+  auto ctx = NewContext();
   auto in = Internals(ctx.get());
   in->RegisterExtension(IServiceA::IID, NewService<IServiceA>("A", {Braced(IServiceC::IID)}).get());
   in->RegisterExtension(IServiceB::IID, NewService<IServiceB>("B").get());
@@ -130,7 +145,7 @@ TEST_F(AppContext, DependenciesInitialiseFirstAndDisposalRunsTwice) {
 }
 
 TEST_F(AppContext, MissingDependencyRaisesUntilRegistered) {
-  auto ctx = ZtNewApplicationContext(nullptr);
+  auto ctx = NewContext();
   auto in = Internals(ctx.get());
   in->RegisterExtension(IServiceA::IID, NewService<IServiceA>("A", {Braced(IServiceC::IID)}).get());
   try {
@@ -146,7 +161,7 @@ TEST_F(AppContext, MissingDependencyRaisesUntilRegistered) {
 }
 
 TEST_F(AppContext, ADependencyCycleRaisesInsteadOfRecursing) {
-  auto ctx = ZtNewApplicationContext(nullptr);
+  auto ctx = NewContext();
   auto in = Internals(ctx.get());
   in->RegisterExtension(IServiceA::IID, NewService<IServiceA>("A", {Braced(IServiceB::IID)}).get());
   in->RegisterExtension(IServiceB::IID, NewService<IServiceB>("B", {Braced(IServiceA::IID)}).get());
@@ -155,8 +170,8 @@ TEST_F(AppContext, ADependencyCycleRaisesInsteadOfRecursing) {
 }
 
 TEST_F(AppContext, AServiceMustAnswerItsOwnGuid) {
-  auto top = ZtNewApplicationContext(nullptr);
-  auto child = Internals(top.get())->NewChildContext();
+  auto top = NewContext();
+  auto child = NewChild(top.get());
   Internals(child.get())->RegisterExtension(IUnimplemented::IID, NewService<IServiceA>("A").get());
   IPtr<IInterface> found;
   EXPECT_EQ(child->QueryExtension(IUnimplemented::IID, found), E_NOINTERFACE);
@@ -164,7 +179,7 @@ TEST_F(AppContext, AServiceMustAnswerItsOwnGuid) {
 }
 
 TEST_F(AppContext, UnregisterDisposesOnceAndKeepsOtherSlots) {
-  auto ctx = ZtNewApplicationContext(nullptr);
+  auto ctx = NewContext();
   auto in = Internals(ctx.get());
   in->RegisterExtension(IServiceA::IID, NewService<IServiceA>("A").get());
   in->RegisterExtension(IServiceB::IID, NewService<IServiceB>("B").get());

@@ -20,6 +20,9 @@ enum TZtHBDEncoding : Byte { hbdWINDOWS_1250, hbdUTF_8, hbdISO_8859_2, hbdCP_852
 // Code page of each TZtHBDEncoding: ZtAnsiCodePage (1250; 0 = the 8-bit
 // code page until initialisation), 65001, 28592, 852, 895, 1200.
 extern std::array<Integer, 6> ZtHBDEncodingCodePages;
+// The value names of TZtHBDEncoding, in their order.
+inline constexpr std::array<const char16_t*, 6> ZtHBDEncodingNames = {
+    u"hbdWINDOWS_1250", u"hbdUTF_8", u"hbdISO_8859_2", u"hbdCP_852", u"hbdCP_895", u"hbdUTF_16"};
 
 // Definition kinds.
 inline constexpr std::array<const char16_t*, 3> ZtDefinitionKindNames = {u"Reports", u"Exports",

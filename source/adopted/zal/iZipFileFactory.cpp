@@ -1,0 +1,10 @@
+// The ZIP wrapper factory.
+#include "adopted/zal/iZipFileFactory.h"
+
+namespace zt {
+
+IPtr<IZtZipFile> CfxZipFileFactory::NewZipFile() {
+  return IPtr<IZtZipFile>(NewObject<TZtZipFile>());
+}
+
+}  // namespace zt

@@ -1,0 +1,581 @@
+// The ZIP wrapper over libzip. libzip's errors are turned into the wrapper's
+// two failures here and nowhere else.
+#include "adopted/zal/uZipFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/rtl/RtlClasses.h"
+#include "platform/rtl/RtlConsts.h"
+#include "platform/rtl/RtlFormat.h"
+#include "platform/rtl/RtlUnicode.h"
+#include "zt/zrl/iZRLFileUtils.h"
+#include "zt/zrl/iZRLStreams.h"
+
+namespace zt {
+
+namespace {
+
+constexpr size_t kChunk = 64 * 1024;
+
+// An empty archive: the end-of-central-directory record alone.
+const unsigned char kEmptyArchive[22] = {'P', 'K', 5, 6};
+
+[[noreturn]] void ProcessError(StringView name) {
+  throw EZipFile(Format(SZtZipProcessError, {name}));
+}
+[[noreturn]] void ExtractError(StringView name) {
+  throw EExtractZipFile(Format(SZtZipExtractError, {name}));
+}
+
+std::string SystemPath(StringView path) { return StringToUtf8(ZRLFile::ToSystemPath(path)); }
+
+String WithSlashes(StringView name) {
+  String out(name);
+  for (Char& c : out)
+    if (c == u'\\') c = u'/';
+  return out;
+}
+
+// The text after the last "/" or "\".
+String BareName(StringView name) {
+  const size_t p = name.find_last_of(u"/\\");
+  return String(p == StringView::npos ? name : name.substr(p + 1));
+}
+
+void WriteEmptyArchive(StringView fileName) {
+  TFileStream file(fileName, fmCreate);
+  file.WriteBuffer(kEmptyArchive, Integer(sizeof kEmptyArchive));
+}
+
+// A file descriptor closed at the end of its scope.
+class TFd {
+ public:
+  explicit TFd(int fd = -1) : fFd(fd) {}
+  ~TFd() { Reset(); }
+  TFd(const TFd&) = delete;
+  TFd& operator=(const TFd&) = delete;
+  TFd(TFd&& other) noexcept : fFd(other.fFd) { other.fFd = -1; }
+  TFd& operator=(TFd&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      fFd = other.fFd;
+      other.fFd = -1;
+    }
+    return *this;
+  }
+  int Get() const { return fFd; }
+  bool Valid() const { return fFd >= 0; }
+  void Reset() {
+    if (fFd >= 0) ::close(fFd);
+    fFd = -1;
+  }
+  int Release() {
+    const int fd = fFd;
+    fFd = -1;
+    return fd;
+  }
+
+ private:
+  int fFd;
+};
+
+bool WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= size_t(n);
+  }
+  return true;
+}
+
+enum class TEntryKind { File, Directory, Other };
+
+// The checked parts of an entry's stored name: its folders and its file
+// name (empty for a folder entry).
+struct TEntryPlan {
+  zip_uint64_t Index = 0;
+  String Name;  // as stored, for messages
+  TEntryKind Kind = TEntryKind::File;
+  std::vector<std::string> Folders;
+  std::string FileName;
+};
+
+// Splits a stored name into safe parts; False when the name is refused:
+// empty, absolute (a leading delimiter or a drive "X:"), holding "..",
+// with an empty or "." part, or - with `flat` - holding a delimiter.
+bool SplitName(const std::string& stored, bool flat, bool isDirectory,
+               std::vector<std::string>& folders, std::string& fileName) {
+  folders.clear();
+  fileName.clear();
+  if (stored.empty() || stored.find("..") != std::string::npos) return false;
+  std::string name = stored;
+  for (char& c : name)
+    if (c == '\\') c = '/';
+  if (name[0] == '/') return false;
+  if (name.size() >= 2 && name[1] == ':' &&
+      ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z')))
+    return false;
+  if (flat && name.find('/') != std::string::npos) return false;
+  bool trailing = false;
+  if (name.back() == '/') {
+    trailing = true;
+    name.pop_back();
+    if (name.empty()) return false;
+  }
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (;;) {
+    const size_t p = name.find('/', start);
+    const std::string part =
+        name.substr(start, p == std::string::npos ? std::string::npos : p - start);
+    if (part.empty() || part == ".") return false;
+    parts.push_back(part);
+    if (p == std::string::npos) break;
+    start = p + 1;
+  }
+  if (isDirectory || trailing) {
+    folders = std::move(parts);
+  } else {
+    fileName = parts.back();
+    parts.pop_back();
+    folders = std::move(parts);
+  }
+  return true;
+}
+
+// The 32-bit DOS date-time of a local time; 0 before 1980.
+Integer DosDateTime(time_t value) {
+  struct tm t;
+  if (localtime_r(&value, &t) == nullptr || t.tm_year < 80) return 0;
+  const Cardinal dos = (Cardinal(t.tm_year - 80) << 25) | (Cardinal(t.tm_mon + 1) << 21) |
+                       (Cardinal(t.tm_mday) << 16) | (Cardinal(t.tm_hour) << 11) |
+                       (Cardinal(t.tm_min) << 5) | Cardinal(t.tm_sec / 2);
+  return Integer(dos);
+}
+
+std::string TempName() {
+  static thread_local std::mt19937_64 random{std::random_device{}()};
+  char text[40];
+  std::snprintf(text, sizeof text, ".zt-%016llx.part", static_cast<unsigned long long>(random()));
+  return text;
+}
+
+}  // namespace
+
+struct TZtZipFile::TImpl {
+  zip_t* Archive = nullptr;
+  String ArchiveName;
+  String Password;
+  // An archive opened from a stream: its memory source, kept so that the
+  // saved archive can be read back into the stream.
+  TStream* Stream = nullptr;
+  zip_source_t* StreamSource = nullptr;
+  bool Changed = false;
+  std::vector<char> Buffer;
+
+  ~TImpl() {
+    if (Archive) zip_discard(Archive);
+    if (StreamSource) zip_source_free(StreamSource);
+  }
+
+  void ApplyPassword() {
+    if (!Archive) return;
+    const std::string p = StringToUtf8(Password);
+    zip_set_default_password(Archive, p.empty() ? nullptr : p.c_str());
+  }
+
+  bool InRange(Integer index) const {
+    return Archive && index >= 0 && index < zip_get_num_entries(Archive, 0);
+  }
+
+  String EntryName(zip_uint64_t index) const {
+    const char* name = zip_get_name(Archive, index, ZIP_FL_ENC_GUESS);
+    return name ? Utf8ToString(name) : String();
+  }
+
+  TEntryKind KindOf(zip_uint64_t index, const String& name) const {
+    zip_uint8_t opsys = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(Archive, index, 0, &opsys, &attributes) == 0) {
+      if (opsys == ZIP_OPSYS_UNIX) {
+        const mode_t type = mode_t(attributes >> 16) & S_IFMT;
+        if (type == S_IFDIR) return TEntryKind::Directory;
+        if (type != 0 && type != S_IFREG) return TEntryKind::Other;
+      } else if (opsys == ZIP_OPSYS_DOS && (attributes & 0x10) != 0) {
+        return TEntryKind::Directory;
+      }
+    }
+    if (!name.empty() && (name.back() == u'/' || name.back() == u'\\'))
+      return TEntryKind::Directory;
+    return TEntryKind::File;
+  }
+
+  TEntryPlan Plan(zip_uint64_t index, bool flat) const {
+    TEntryPlan plan;
+    plan.Index = index;
+    plan.Name = EntryName(index);
+    plan.Kind = KindOf(index, plan.Name);
+    if (plan.Kind == TEntryKind::Other ||
+        !SplitName(StringToUtf8(plan.Name), flat, plan.Kind == TEntryKind::Directory, plan.Folders,
+                   plan.FileName))
+      ExtractError(plan.Name);
+    if (flat && plan.Kind == TEntryKind::Directory) ExtractError(plan.Name);
+    return plan;
+  }
+
+  // The folder `path` opened; created (with its missing parents) when
+  // `create`. Failure raises the extraction error for `entry`.
+  static TFd OpenBase(StringView path, bool create, StringView entry) {
+    const std::string base = SystemPath(path.empty() ? StringView(u".") : path);
+    TFd fd(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.Valid() && create) {
+      for (size_t p = 1; p <= base.size(); ++p) {
+        if (p < base.size() && base[p] != '/') continue;
+        const std::string prefix = base.substr(0, p);
+        if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) break;
+      }
+      fd = TFd(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    }
+    if (!fd.Valid()) ExtractError(entry);
+    return fd;
+  }
+
+  // The folders below `base`, each created when `create` and entered
+  // without following a symbolic link.
+  static TFd OpenFolders(const TFd& base, const std::vector<std::string>& folders, bool create,
+                         StringView entry) {
+    TFd current(::dup(base.Get()));
+    if (!current.Valid()) ExtractError(entry);
+    for (const std::string& folder : folders) {
+      if (create && ::mkdirat(current.Get(), folder.c_str(), 0700) != 0 && errno != EEXIST)
+        ExtractError(entry);
+      TFd next(
+          ::openat(current.Get(), folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      if (!next.Valid()) ExtractError(entry);
+      current = std::move(next);
+    }
+    return current;
+  }
+
+  // The entry streamed into a new temporary file in `folder`, renamed to
+  // `target` when complete; the temporary file is removed on failure.
+  void WriteEntry(const TFd& folder, zip_uint64_t index, const std::string& target,
+                  StringView entry) {
+    std::string temp;
+    TFd out;
+    for (int attempt = 0; attempt < 16 && !out.Valid(); ++attempt) {
+      temp = TempName();
+      out = TFd(::openat(folder.Get(), temp.c_str(),
+                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+      if (!out.Valid() && errno != EEXIST) break;
+    }
+    if (!out.Valid()) ExtractError(entry);
+    bool ok = false;
+    if (zip_file_t* in = zip_fopen_index(Archive, index, 0)) {
+      if (Buffer.size() < kChunk) Buffer.resize(kChunk);
+      ok = true;
+      for (;;) {
+        const zip_int64_t n = zip_fread(in, Buffer.data(), Buffer.size());
+        if (n < 0) {
+          ok = false;
+          break;
+        }
+        if (n == 0) break;
+        if (!WriteAll(out.Get(), Buffer.data(), size_t(n))) {
+          ok = false;
+          break;
+        }
+      }
+      if (zip_fclose(in) != 0) ok = false;
+    }
+    if (ok) {
+      zip_stat_t st;
+      zip_stat_init(&st);
+      if (zip_stat_index(Archive, index, 0, &st) == 0 && (st.valid & ZIP_STAT_MTIME) != 0) {
+        const struct timespec times[2] = {{st.mtime, 0}, {st.mtime, 0}};
+        ::futimens(out.Get(), times);
+      }
+      ok = ::close(out.Release()) == 0;
+    }
+    out.Reset();
+    if (ok) ok = ::renameat(folder.Get(), temp.c_str(), folder.Get(), target.c_str()) == 0;
+    if (!ok) {
+      ::unlinkat(folder.Get(), temp.c_str(), 0);
+      ExtractError(entry);
+    }
+  }
+
+  void Extract(const TEntryPlan& plan, const TFd& base, bool createSubdirs,
+               const std::string& targetName) {
+    const TFd folder = OpenFolders(base, plan.Folders, createSubdirs, plan.Name);
+    if (plan.Kind == TEntryKind::File) WriteEntry(folder, plan.Index, targetName, plan.Name);
+  }
+};
+
+TZtZipFile::TZtZipFile() : fImpl(std::make_unique<TImpl>()) {}
+
+TZtZipFile::~TZtZipFile() {
+  try {
+    Close();
+  } catch (...) {
+    // A failed save while the wrapper goes away: the archive is released.
+  }
+}
+
+String TZtZipFile::Password() { return fImpl->Password; }
+
+void TZtZipFile::SetPassword(StringView value) {
+  fImpl->Password = String(value);
+  fImpl->ApplyPassword();
+}
+
+String TZtZipFile::GetFileName(Integer index) {
+  if (!fImpl->InRange(index)) throw EListError(Format(SListIndexError, {index}));
+  return fImpl->EntryName(zip_uint64_t(index));
+}
+
+Integer TZtZipFile::GetFileCount() {
+  return fImpl->Archive ? Integer(zip_get_num_entries(fImpl->Archive, 0)) : 0;
+}
+
+Integer TZtZipFile::GetModifiedDateTime(Integer index) {
+  if (!fImpl->InRange(index)) return 0;
+  zip_stat_t st;
+  zip_stat_init(&st);
+  if (zip_stat_index(fImpl->Archive, zip_uint64_t(index), 0, &st) != 0 ||
+      (st.valid & ZIP_STAT_MTIME) == 0)
+    return 0;
+  return DosDateTime(st.mtime);
+}
+
+Int64 TZtZipFile::GetUncompressSize(Integer index) {
+  if (!fImpl->InRange(index)) return 0;
+  zip_stat_t st;
+  zip_stat_init(&st);
+  if (zip_stat_index(fImpl->Archive, zip_uint64_t(index), 0, &st) != 0 ||
+      (st.valid & ZIP_STAT_SIZE) == 0)
+    return 0;
+  return Int64(st.size);
+}
+
+void TZtZipFile::Open(StringView zipFileName, TZtZipFileOpenMode openMode) {
+  ZT_ASSERT_MSG(openMode == zfomRead || openMode == zfomReadWrite || openMode == zfomWrite,
+                u"TZtZipFileOpenMode");
+  Close();
+  const bool exists = ZRLFile::Exists(zipFileName);
+  if (!exists || openMode == zfomWrite) WriteEmptyArchive(zipFileName);
+  const int flags = exists && openMode == zfomRead ? ZIP_RDONLY : 0;
+  const std::string path = SystemPath(zipFileName);
+  int error = 0;
+  zip_t* archive = zip_open(path.c_str(), flags, &error);
+  if (archive == nullptr) ProcessError(zipFileName);
+  fImpl->Archive = archive;
+  fImpl->ArchiveName = String(zipFileName);
+  fImpl->Changed = false;
+  fImpl->ApplyPassword();
+}
+
+void TZtZipFile::Open(TStream* zipFileStream, TZtZipFileOpenMode /*openMode*/) {
+  ZT_ASSERT(zipFileStream != nullptr);
+  Close();
+  TBytes bytes = ZRLStream::ReadBytes(zipFileStream);
+  if (bytes.empty()) bytes.assign(std::begin(kEmptyArchive), std::end(kEmptyArchive));
+  void* data = std::malloc(bytes.size());
+  if (data == nullptr) throw EOutOfMemory(SOutOfMemory);
+  std::memcpy(data, bytes.data(), bytes.size());
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source = zip_source_buffer_create(data, bytes.size(), 1, &error);
+  if (source == nullptr) {
+    std::free(data);
+    zip_error_fini(&error);
+    ProcessError(u"");
+  }
+  zip_source_keep(source);
+  zip_t* archive = zip_open_from_source(source, 0, &error);
+  zip_error_fini(&error);
+  if (archive == nullptr) {
+    zip_source_free(source);  // the reference taken here
+    zip_source_free(source);  // the source itself
+    ProcessError(u"");
+  }
+  fImpl->Archive = archive;
+  fImpl->ArchiveName.clear();
+  fImpl->Stream = zipFileStream;
+  fImpl->StreamSource = source;
+  fImpl->Changed = false;
+  fImpl->ApplyPassword();
+}
+
+void TZtZipFile::Close() {
+  TImpl& impl = *fImpl;
+  if (impl.Archive == nullptr) return;
+  const String name = impl.ArchiveName;
+  zip_t* archive = impl.Archive;
+  impl.Archive = nullptr;
+  TStream* stream = std::exchange(impl.Stream, nullptr);
+  zip_source_t* source = std::exchange(impl.StreamSource, nullptr);
+  const bool changed = std::exchange(impl.Changed, false);
+  const bool saved = zip_close(archive) == 0;
+  if (!saved) zip_discard(archive);
+  // The memory source goes with this call, also when the stream fails.
+  struct TSourceRelease {
+    zip_source_t* Source;
+    ~TSourceRelease() {
+      if (Source != nullptr) zip_source_free(Source);
+    }
+  } release{source};
+  bool written = true;
+  if (saved && source != nullptr && changed) {
+    // Read the saved archive back out of its memory source into the stream.
+    stream->SetPosition(0);
+    Int64 total = 0;
+    if (zip_source_is_deleted(source)) {
+      stream->SetSize(0);
+    } else if (zip_source_open(source) == 0) {
+      if (impl.Buffer.size() < kChunk) impl.Buffer.resize(kChunk);
+      for (;;) {
+        const zip_int64_t n = zip_source_read(source, impl.Buffer.data(), impl.Buffer.size());
+        if (n < 0) written = false;
+        if (n <= 0) break;
+        stream->WriteBuffer(impl.Buffer.data(), Integer(n));
+        total += n;
+      }
+      zip_source_close(source);
+      stream->SetSize(total);
+    } else {
+      written = false;
+    }
+  }
+  if (!saved || !written) ProcessError(name);
+}
+
+void TZtZipFile::Read(StringView fileName, TStream* stream) {
+  const Integer index = IndexOf(fileName);
+  if (index < 0) ExtractError(WithSlashes(fileName));
+  Read(index, stream);
+}
+
+void TZtZipFile::Read(Integer index, TStream* stream) {
+  ZT_ASSERT(stream != nullptr);
+  if (!fImpl->InRange(index)) throw EListError(Format(SListIndexError, {index}));
+  TImpl& impl = *fImpl;
+  const String name = impl.EntryName(zip_uint64_t(index));
+  zip_file_t* in = zip_fopen_index(impl.Archive, zip_uint64_t(index), 0);
+  if (in == nullptr) ExtractError(name);
+  if (impl.Buffer.size() < kChunk) impl.Buffer.resize(kChunk);
+  bool ok = true;
+  try {
+    for (;;) {
+      const zip_int64_t n = zip_fread(in, impl.Buffer.data(), impl.Buffer.size());
+      if (n < 0) ok = false;
+      if (n <= 0) break;
+      stream->WriteBuffer(impl.Buffer.data(), Integer(n));
+    }
+  } catch (...) {
+    zip_fclose(in);
+    throw;
+  }
+  if (zip_fclose(in) != 0) ok = false;
+  if (!ok) ExtractError(name);
+}
+
+void TZtZipFile::Add(StringView fileName, StringView archiveFileName) {
+  ZT_ASSERT_MSG(fImpl->Archive != nullptr, u"No ZIP archive is open.");
+  const String entry =
+      WithSlashes(archiveFileName.empty() ? BareName(fileName) : String(archiveFileName));
+  { TFileStream probe(fileName, fmOpenRead); }  // the platform's error when it cannot be read
+  const std::string path = SystemPath(fileName);
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source = zip_source_file_create(path.c_str(), 0, -1, &error);
+  zip_error_fini(&error);
+  if (source == nullptr) ProcessError(entry);
+  const std::string name = StringToUtf8(entry);
+  if (zip_file_add(fImpl->Archive, name.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
+    zip_source_free(source);
+    ProcessError(entry);
+  }
+  fImpl->Changed = true;
+}
+
+void TZtZipFile::Add(TStream* data, StringView archiveFileName) {
+  ZT_ASSERT_MSG(fImpl->Archive != nullptr, u"No ZIP archive is open.");
+  const String entry = WithSlashes(archiveFileName);
+  if (data == nullptr) ProcessError(entry);
+  const TBytes bytes = ZRLStream::ReadBytes(data);
+  void* copy = bytes.empty() ? nullptr : std::malloc(bytes.size());
+  if (!bytes.empty() && copy == nullptr) throw EOutOfMemory(SOutOfMemory);
+  if (copy != nullptr) std::memcpy(copy, bytes.data(), bytes.size());
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source = zip_source_buffer_create(copy, bytes.size(), 1, &error);
+  zip_error_fini(&error);
+  if (source == nullptr) {
+    std::free(copy);
+    ProcessError(entry);
+  }
+  const std::string name = StringToUtf8(entry);
+  if (zip_file_add(fImpl->Archive, name.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
+    zip_source_free(source);
+    ProcessError(entry);
+  }
+  fImpl->Changed = true;
+}
+
+Integer TZtZipFile::IndexOf(StringView fileName) {
+  if (fImpl->Archive == nullptr) return -1;
+  const std::string name = StringToUtf8(WithSlashes(fileName));
+  zip_int64_t index = zip_name_locate(fImpl->Archive, name.c_str(), ZIP_FL_ENC_GUESS);
+  if (index < 0) index = zip_name_locate(fImpl->Archive, name.c_str(), ZIP_FL_NOCASE);
+  return index < 0 ? -1 : Integer(index);
+}
+
+void TZtZipFile::Extract(StringView fileName, StringView path, bool createSubdirs) {
+  const Integer index = IndexOf(fileName);
+  if (index < 0) return;
+  TImpl& impl = *fImpl;
+  TEntryPlan plan = impl.Plan(zip_uint64_t(index), false);
+  std::string target = plan.FileName;
+  if (!createSubdirs) {
+    // Flat: the bare name of the name asked for, directly in the folder.
+    if (plan.Kind != TEntryKind::File) ExtractError(plan.Name);
+    const std::string bare = StringToUtf8(BareName(fileName));
+    std::vector<std::string> folders;
+    if (!SplitName(bare, true, false, folders, target)) ExtractError(plan.Name);
+    plan.Folders.clear();
+  }
+  const TFd base = TImpl::OpenBase(path, createSubdirs, plan.Name);
+  impl.Extract(plan, base, createSubdirs, target);
+}
+
+void TZtZipFile::ExtractAll(StringView path, bool createSubdirs) {
+  TImpl& impl = *fImpl;
+  if (impl.Archive == nullptr) return;
+  const zip_int64_t count = zip_get_num_entries(impl.Archive, 0);
+  std::vector<TEntryPlan> plans;
+  plans.reserve(size_t(std::min<zip_int64_t>(count, 4096)));
+  for (zip_int64_t i = 0; i < count; ++i)
+    plans.push_back(impl.Plan(zip_uint64_t(i), !createSubdirs));
+  if (plans.empty()) return;
+  const TFd base = TImpl::OpenBase(path, createSubdirs, plans.front().Name);
+  for (const TEntryPlan& plan : plans) impl.Extract(plan, base, createSubdirs, plan.FileName);
+}
+
+}  // namespace zt

@@ -1,0 +1,137 @@
+// `TZtZipFile`: the framework's one small interface over ZIP archives,
+// `IZtZipFile` - open an archive file or an archive held in a stream, list
+// its entries, read an entry into a stream, add files and streams, and
+// extract entries into a folder. Made by CfxZipFileFactory::NewZipFile
+// (iZipFileFactory.h). The ZIP library stays behind this unit: no other
+// unit sees its types.
+//
+// Entry names are stored with "/"; a name asked for with "\" is found as
+// with "/". Failures: an entry that cannot be extracted raises
+// EExtractZipFile "Nie je možné rozbaliť súbor %s.", any other failure of
+// the archive or an entry EZipFile "Nastala chyba pri práci so súborom %s."
+// (the entry's or the archive's name); file errors of the platform pass on.
+// Nothing is caught for the caller.
+//
+// Extraction is guarded, because archives come from outside: an entry is
+// written only as a plain file inside the target folder. An entry whose
+// name is empty, absolute (also "C:..." or a leading "\"), holds "..", has
+// an empty or "." part, is a symbolic link or another special file, or -
+// where entries go flat into the folder - holds a path delimiter, is refused
+// with EExtractZipFile before anything of the call is written. Sub-folders
+// are created (mode 0700) only when asked and never followed through a
+// symbolic link. Each file is streamed in chunks into a new temporary file
+// of mode 0600 beside its target and renamed onto the target (replacing a
+// file of that name) only when complete; the sizes an archive claims are
+// never used to reserve memory.
+//
+// Limits: entries are read with the archive's password, but added entries
+// are not encrypted. An archive opened from a stream is held in memory and
+// written back into the stream (from its start) by Close when entries were
+// added; the stream must live until then. One thread at a time.
+#pragma once
+
+#include <memory>
+
+#include "platform/rtl/RtlException.h"
+#include "platform/rtl/RtlInterface.h"
+#include "platform/rtl/RtlTypes.h"
+
+namespace rtl {
+class TStream;
+}
+
+namespace zt {
+
+RTL_DECLARE_EXCEPTION(EZipFile, Exception)
+RTL_DECLARE_EXCEPTION(EExtractZipFile, EZipFile)
+
+inline constexpr char16_t SZtZipExtractError[] = u"Nie je možné rozbaliť súbor %s.";
+inline constexpr char16_t SZtZipProcessError[] = u"Nastala chyba pri práci so súborom %s.";
+
+// How Open opens an archive file: for reading, for reading and writing, or
+// created anew (an existing file is emptied).
+enum TZtZipFileOpenMode : Byte { zfomRead, zfomReadWrite, zfomWrite };
+
+struct IZtZipFile : virtual IInterface {
+  static constexpr TGUID IID = TGUID::Parse("{92413AAB-9C85-48DC-ADBD-B94D357A5FD0}");
+
+  virtual String Password() = 0;
+  virtual void SetPassword(StringView value) = 0;
+  // The stored name of the entry; an index outside 0..count-1 raises
+  // EListError.
+  virtual String GetFileName(Integer index) = 0;
+  // 0 without an open archive.
+  virtual Integer GetFileCount() = 0;
+  // The entry's modification time as a 32-bit DOS date-time (local time);
+  // 0 for an index outside the range.
+  virtual Integer GetModifiedDateTime(Integer index) = 0;
+  // The uncompressed size the archive records; 0 for an index outside the
+  // range.
+  virtual Int64 GetUncompressSize(Integer index) = 0;
+  // An existing file is opened in the mode (zfomWrite empties it); a
+  // missing one is created as an empty archive file. A file that is no
+  // archive raises EZipFile; an open mode outside the three is an assertion
+  // failure. An archive already open is closed first.
+  virtual void Open(StringView zipFileName, TZtZipFileOpenMode openMode) = 0;
+  // The archive in the stream (its whole content; an empty stream is an
+  // empty archive); the mode is not used.
+  virtual void Open(TStream* zipFileStream, TZtZipFileOpenMode openMode) = 0;
+  // Saves pending changes and releases the archive; nothing without one. A
+  // failed save raises EZipFile and the archive is released all the same.
+  virtual void Close() = 0;
+  // The entry unpacked into the stream at its position: by name ("\" taken
+  // as "/"; a missing entry raises EExtractZipFile) or by index (outside the
+  // range: EListError).
+  virtual void Read(StringView fileName, TStream* stream) = 0;
+  virtual void Read(Integer index, TStream* stream) = 0;
+  // The file's content under `archiveFileName`, or under the file's bare
+  // name when that is empty (an entry of that name is replaced). A file
+  // that cannot be opened raises the platform's file-open error.
+  virtual void Add(StringView fileName, StringView archiveFileName) = 0;
+  // The stream's whole content; a missing stream raises EZipFile.
+  virtual void Add(TStream* data, StringView archiveFileName) = 0;
+  // The index of the entry of that name ("\" taken as "/"; exact case
+  // first, then ignoring case); -1 when none.
+  virtual Integer IndexOf(StringView fileName) = 0;
+  // The entry IndexOf finds, written into the folder `path`: under its
+  // stored path with `createSubdirs` (folders made as needed), else under
+  // the bare file name of `fileName`. Nothing happens when there is no
+  // such entry.
+  virtual void Extract(StringView fileName, StringView path, bool createSubdirs) = 0;
+  // Every entry written into `path`: under its stored path, folders made
+  // with `createSubdirs`; without it every entry must be a plain file name.
+  // All names are checked before the first file is written.
+  virtual void ExtractAll(StringView path, bool createSubdirs) = 0;
+
+  Integer FileCount() { return GetFileCount(); }
+};
+
+class TZtZipFile : public TInterfacedObject, public virtual IZtZipFile {
+ public:
+  TZtZipFile();
+  ~TZtZipFile() override;
+  ZT_INTERFACE_TABLE(TInterfacedObject, IZtZipFile)
+
+  String Password() override;
+  void SetPassword(StringView value) override;
+  String GetFileName(Integer index) override;
+  Integer GetFileCount() override;
+  Integer GetModifiedDateTime(Integer index) override;
+  Int64 GetUncompressSize(Integer index) override;
+  void Open(StringView zipFileName, TZtZipFileOpenMode openMode) override;
+  void Open(TStream* zipFileStream, TZtZipFileOpenMode openMode) override;
+  void Close() override;
+  void Read(StringView fileName, TStream* stream) override;
+  void Read(Integer index, TStream* stream) override;
+  void Add(StringView fileName, StringView archiveFileName) override;
+  void Add(TStream* data, StringView archiveFileName) override;
+  Integer IndexOf(StringView fileName) override;
+  void Extract(StringView fileName, StringView path, bool createSubdirs) override;
+  void ExtractAll(StringView path, bool createSubdirs) override;
+
+ private:
+  struct TImpl;
+  std::unique_ptr<TImpl> fImpl;
+};
+
+}  // namespace zt

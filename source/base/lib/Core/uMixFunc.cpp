@@ -1,0 +1,408 @@
+// Accounts and IBANs, bank-file encodings, number formatting, substitution
+// and the texts about deleted records.
+#include "base/lib/Core/uMixFunc.h"
+
+#include <algorithm>
+
+#include "base/lib/Core/uCoreFunc.h"
+#include "platform/rtl/RtlConsts.h"
+#include "platform/rtl/RtlFormat.h"
+#include "platform/rtl/RtlStringList.h"
+#include "platform/rtl/RtlUnicode.h"
+#include "zt/zrl/iZRLStrings.h"
+
+namespace zt {
+
+// ===========================================================================
+// IBAN and bank accounts
+
+const TZtIBANCountry ZtIBANCountries[74] = {
+    {u"--", u""},
+    {u"AL", u"LLXXBBBEEEEYNNNNNNNNNNNNNNNN"},
+    {u"AN", u"LLXXBBBBEEEENNNNNNNNNNNN"},
+    {u"AZ", u"LLXXBBBBNNNNNNNNNNNNNNNNNNNN"},
+    {u"BH", u"LLXXBBBBNNNNNNNNNNNNNN"},
+    {u"BE", u"LLXXBBBNNNNNNNYY"},
+    {u"BY", u"LLXXBBBBEEEENNNNNNNNNNNNNNNN"},
+    {u"BA", u"LLXXBBBEEENNNNNNNNYY"},
+    {u"BR", u"LLXXBBBBBBBBEEENNNNNNNNNNNNNN"},
+    {u"VG", u"LLXXBBBBNNNNNNNNNNNNNNNN"},
+    {u"BG", u"LLXXBBBBEEEENNNNNNNNNN"},
+    {u"ME", u"LLXXBBBNNNNNNNNNNNNNYY"},
+    {u"CZ", u"LLXXBBBBFFFFFFNNNNNNNNNN"},
+    {u"DK", u"LLXXBBBBNNNNNNNNNY"},
+    {u"DO", u"LLXXBBBBNNNNNNNNNNNNNNNNNNNN"},
+    {u"EE", u"LLXXBBNNNNNNNNNNNNNN"},
+    {u"FI", u"LLXXBBBBBBNNNNNNNY"},
+    {u"FR", u"LLXXBBBBBEEEEENNNNNNNNNNNYY"},
+    {u"GI", u"LLXXBBBBNNNNNNNNNNNNNNN"},
+    {u"GE", u"LLXXBBNNNNNNNNNNNNNNNN"},
+    {u"GT", u"LLXXBBBBNNNNNNNNNNNNNNNNNNNN"},
+    {u"HR", u"LLXXBBBBBBBNNNNNNNNNN"},
+    {u"IQ", u"LLXXBBBBEEENNNNNNNNNNNN"},
+    {u"IE", u"LLXXBBBBEEEEEENNNNNNNN"},
+    {u"IS", u"LLXXBBBBEENNNNNNOOOOOOOOOO"},
+    {u"IT", u"LLXXYBBBBBEEEEENNNNNNNNNNNN"},
+    {u"IL", u"LLXXBBBEEENNNNNNNNNNNNN"},
+    {u"JO", u"LLXXBBBBEEEENNNNNNNNNNNNNNNNNN"},
+    {u"QA", u"LLXXBBBBNNNNNNNNNNNNNNNNNNNNN"},
+    {u"KZ", u"LLXXBBBNNNNNNNNNNNNN"},
+    {u"XK", u"LLXXBBEENNNNNNNNNNYY"},
+    {u"CR", u"LLXXRBBBNNNNNNNNNNNNNN"},
+    {u"KW", u"LLXXBBBBNNNNNNNNNNNNNNNNNNNNNN"},
+    {u"CY", u"LLXXBBBEEEEENNNNNNNNNNNNNNNN"},
+    {u"LB", u"LLXXBBBBNNNNNNNNNNNNNNNNNNNN"},
+    {u"LI", u"LLXXBBBBBNNNNNNNNNNNN"},
+    {u"LT", u"LLXXBBBBBNNNNNNNNNNN"},
+    {u"LV", u"LLXXBBBBNNNNNNNNNNNNN"},
+    {u"LU", u"LLXXBBBNNNNNNNNNNNNN"},
+    {u"HU", u"LLXXBBBEEEEYNNNNNNNNNNNNNNNZ"},
+    {u"MK", u"LLXXBBBNNNNNNNNNNYY"},
+    {u"MT", u"LLXXBBBBEEEEENNNNNNNNNNNNNNNNNN"},
+    {u"MU", u"LLXXBBBBBBEENNNNNNNNNNNNRRRCCC"},
+    {u"MR", u"LL13BBBBBEEEEENNNNNNNNNNNYY"},
+    {u"MD", u"LLXXBBNNNNNNNNNNNNNNNNNN"},
+    {u"MC", u"LLXXBBBBBEEEEENNNNNNNNNNNYY"},
+    {u"DE", u"LLXXBBBBBBBBNNNNNNNNNN"},
+    {u"NL", u"LLXXBBBBNNNNNNNNNN"},
+    {u"NO", u"LLXXBBBBNNNNNNY"},
+    {u"PK", u"LLXXBBBBNNNNNNNNNNNNNNNN"},
+    {u"PS", u"LLXXBBBBNNNNNNNNNNNNNNNNNNNNN"},
+    {u"PL", u"LLXXBBBBBBBBNNNNNNNNNNNNNNNN"},
+    {u"PT", u"LL50BBBBEEEENNNNNNNNNNNYY"},
+    {u"AT", u"LLXXBBBBBNNNNNNNNNNN"},
+    {u"RO", u"LLXXBBBBNNNNNNNNNNNNNNNN"},
+    {u"GR", u"LLXXBBBEEEENNNNNNNNNNNNNNNN"},
+    {u"SV", u"LLXXBBBBNNNNNNNNNNNNNNNNNNNNN"},
+    {u"SM", u"LLXXYBBBBBEEEEENNNNNNNNNNNN"},
+    {u"SA", u"LLXXBBNNNNNNNNNNNNNNNNNN"},
+    {u"SC", u"LLXXBBBBEEEENNNNNNNNNNNNNNNNCCC"},
+    {u"SK", u"LLXXBBBBFFFFFFNNNNNNNNNN"},
+    {u"SI", u"LLXXBBEEENNNNNNNNYY"},
+    {u"AE", u"LLXXBBBNNNNNNNNNNNNNNNN"},
+    {u"RS", u"LLXXBBBNNNNNNNNNNNNNYY"},
+    {u"LC", u"LLXXBBBBNNNNNNNNNNNNNNNNNNNNNNNN"},
+    {u"ST", u"LLXXBBBBEEEENNNNNNNNNNNNN"},
+    {u"ES", u"LLXXBBBBEEEEYYNNNNNNNNNN"},
+    {u"SE", u"LLXXBBBNNNNNNNNNNNNNNNNY"},
+    {u"CH", u"LLXXBBBBBNNNNNNNNNNNN"},
+    {u"TN", u"LL59BBEEENNNNNNNNNNNNNYY"},
+    {u"TR", u"LLXXBBBBBRNNNNNNNNNNNNNNNN"},
+    {u"UA", u"LLXXBBBBBBNNNNNNNNNNNNNNNNNNN"},
+    {u"GB", u"LLXXBBBBEEEEEENNNNNNNN"},
+    {u"TL", u"LL38BBBNNNNNNNNNNNNNNYY"},
+};
+
+namespace {
+
+String WithoutBlanks(StringView s) {
+  String out;
+  out.reserve(s.size());
+  for (const Char c : s)
+    if (c != u' ') out += c;
+  return out;
+}
+
+// The layout letter of a piece kind; 0 for kinds without one.
+Char KindLetter(Integer kind) {
+  static constexpr char16_t kLetters[] = u"FNB\0LXYZOECR";
+  return kind >= 0 && kind <= 11 ? kLetters[kind] : Char(0);
+}
+
+bool IsDigit(Char c) { return c >= u'0' && c <= u'9'; }
+
+// Characters from the 1-based `from`, at most `count` (none for a count
+// below 1 or a start past the end).
+String Copy(StringView s, Integer from, Integer count) {
+  if (from < 1) from = 1;
+  if (count < 1 || size_t(from) > s.size()) return String();
+  return String(s.substr(size_t(from - 1), size_t(count)));
+}
+
+}  // namespace
+
+Integer ZtIBANCountryIndex(StringView text) {
+  if (text.size() < 2) return 0;
+  const StringView code = text.substr(0, 2);
+  for (Integer i = 1; i < 74; ++i)
+    if (code == ZtIBANCountries[i].Code) return i;
+  return 0;
+}
+
+String ZtIBANPieceFromLayout(StringView iban, Integer kind) {
+  const Integer country = ZtIBANCountryIndex(iban);
+  if (country == 0) return String();
+  const StringView pattern = ZtIBANCountries[country].Pattern;
+  const Char letter = KindLetter(kind);
+  size_t start = 0;
+  if (kind == ibpFixedDigits) {
+    start = 0;
+  } else if (letter != 0) {
+    start = pattern.find(letter);
+    if (start == StringView::npos) return String();
+  } else {
+    return String();  // kind 3 and unknown kinds
+  }
+  String out;
+  for (size_t p = start; p < iban.size(); ++p) {
+    const bool match = kind == ibpFixedDigits ? (p >= pattern.size() || IsDigit(pattern[p]))
+                                              : (p < pattern.size() && pattern[p] == letter);
+    if (match)
+      out += iban[p];
+    else if (!out.empty())
+      break;
+  }
+  return out;
+}
+
+String ZtAccountNumberPiece(StringView account, Integer part) {
+  String compact = WithoutBlanks(account);
+  if (ZtIBANCheckPasses(compact)) {
+    if (part == ibpAccount) {
+      const String prefix = ZtIBANPieceFromLayout(compact, ibpPrefix);
+      const String number = ZtIBANPieceFromLayout(compact, ibpNumber);
+      const bool zeros =
+          std::all_of(prefix.begin(), prefix.end(), [](Char c) { return c == u'0'; });
+      return zeros ? number : prefix + number;
+    }
+    return ZtIBANPieceFromLayout(compact, part);
+  }
+  if (part < 0 || part > 3 || ZRLString::IsBlank(compact)) return String();
+  // 1-based positions, 0 when absent.
+  Integer slash = ZRLString::Pos(u"/", compact);
+  Integer dash = ZRLString::Pos(u"-", compact);
+  // A dash four places before the slash joins the two parts of the number.
+  if (slash >= 5 && compact[size_t(slash - 5)] == u'-') {
+    compact.erase(size_t(slash - 5), 1);
+    if (dash == slash - 4) dash = 0;
+    --slash;
+  }
+  const Integer length = Integer(compact.size());
+  switch (part) {
+    case ibpPrefix: {
+      String prefix;
+      if (dash > 0)
+        prefix = Copy(compact, 1, dash - 1);
+      else if (slash >= 12)
+        prefix = Copy(compact, 1, slash - 11);
+      else if (slash == 0 && length > 10)
+        prefix = Copy(compact, 1, length - 10);
+      return ZtLeftPad(prefix, 6, u'0');
+    }
+    case ibpNumber: {
+      String number;
+      if (dash > 0)
+        number =
+            slash > 0 ? Copy(compact, dash + 1, slash - dash - 1) : Copy(compact, dash + 1, length);
+      else if (slash > 0)
+        number = Copy(compact, std::max(1, slash - 10), slash - std::max(1, slash - 10));
+      else
+        number = ZtLastChars(compact, 10);
+      return ZtLeftPad(number, 10, u'0');
+    }
+    case ibpBankCode:
+      return ZtLeftPad(slash > 0 ? Copy(compact, slash + 1, 4) : String(), 4, u'0');
+    default:  // ibpAccount
+      return slash > 0 ? Copy(compact, 1, slash - 1) : compact;
+  }
+}
+
+bool ZtIBANCheckPasses(StringView text) {
+  const String compact = WithoutBlanks(text);
+  if (compact.size() < 5 || compact.size() > 35) return false;
+  if (ZtIBANCountryIndex(compact) == 0) return false;
+  const String moved = Trim(UpperCase(StringView(compact).substr(4))) +
+                       UpperCase(StringView(compact).substr(0, 2)) + u"00";
+  return UpperCase(StringView(compact).substr(2, 2)) == ZtIBANCheckDigits(moved);
+}
+
+String ZtIBANLettersToDigits(StringView text) {
+  String out;
+  out.reserve(text.size() * 2);
+  for (const Char c : text) {
+    if (IsDigit(c)) {
+      out += c;
+    } else if (c >= u'A' && c <= u'Z') {
+      const Integer v = Integer(c - u'A') + 10;
+      out += Char(u'0' + v / 10);
+      out += Char(u'0' + v % 10);
+    } else {
+      out += u"00";
+    }
+  }
+  return out;
+}
+
+Integer ZtMod97OfDigits(StringView digits) {
+  String carried;
+  Integer value = 0;
+  for (size_t i = 0; i < digits.size(); i += 6) {
+    const String number = carried + String(digits.substr(i, 6));
+    Integer n = 0;
+    for (const Char c : number) {
+      if (!IsDigit(c)) throw EConvertError(Format(SInvalidInteger, {number}));
+      n = n * 10 + Integer(c - u'0');
+    }
+    value = n % 97;
+    carried = value != 0 ? Format(u"%.2d", {value}) : String();
+  }
+  return value;
+}
+
+String ZtIBANCheckDigits(StringView text) {
+  return Format(u"%.2d", {98 - ZtMod97OfDigits(ZtIBANLettersToDigits(text))});
+}
+
+String ZtAccountToIBAN(StringView account, StringView countryCode) {
+  if (ZtIBANCheckPasses(account)) return String(account);
+  // No account has no IBAN (not a country code and check digits alone).
+  if (ZRLString::IsBlank(WithoutBlanks(account))) return String();
+  const String bban = ZtAccountNumberPiece(account, ibpBankCode) +
+                      ZtAccountNumberPiece(account, ibpPrefix) +
+                      ZtAccountNumberPiece(account, ibpNumber);
+  const String country(countryCode);
+  return country + ZtIBANCheckDigits(bban + country + u"00") + bban;
+}
+
+// ===========================================================================
+// Bank-file encodings
+
+Integer ZtHBDEncodingCodePage(TZtHBDEncoding encoding) {
+  if (size_t(encoding) >= ZtHBDEncodingCodePages.size())
+    throw EZRLEncoding(Format(SZtHBDUnknownEncoding, {Integer(encoding)}));
+  return ZtHBDEncodingCodePages[encoding];
+}
+
+TBytes ZtConvertCodePage(const TBytes& bytes, TZtHBDEncoding from, TZtHBDEncoding to) {
+  return ZRLEncoding::Convert(bytes, ZtHBDEncodingCodePage(from), ZtHBDEncodingCodePage(to));
+}
+
+void CFxHBDEncoding::FillList(TStrings* list) {
+  ZT_ASSERT(list != nullptr);
+  for (const char16_t* name : ZtHBDEncodingNames) {
+    const StringView n(name);
+    ZT_ASSERT_MSG(n.substr(0, 3) == u"hbd", n);
+    list->Add(String(n.substr(3)));
+  }
+}
+
+TZtHBDEncoding CFxHBDEncoding::ExportEncoding(const TZtHBDEncodingSettings& settings) {
+  Integer target = hbdWINDOWS_1250;
+  bool final = false;
+  if (settings.SEPACheckEncoding) {
+    target = hbdUTF_8;
+    if (settings.SEPAOrderEncoding) {
+      target = *settings.SEPAOrderEncoding;
+      final = true;
+    }
+  }
+  if (!final && settings.SupportEncoding.value_or(false) && settings.ExportEncoding)
+    target = *settings.ExportEncoding;
+  return TZtHBDEncoding(Byte(target & 0xFF));
+}
+
+TZtHBDEncoding CFxHBDEncoding::ImportEncoding(const TZtHBDEncodingSettings& settings,
+                                              TZtHBDEncoding given) {
+  if (settings.SupportEncoding.value_or(false) && settings.ImportEncoding)
+    return TZtHBDEncoding(Byte(*settings.ImportEncoding & 0xFF));
+  return given;
+}
+
+TBytes CFxHBDEncoding::PaymentOrderConvertCharSet(const TBytes& contentUTF16,
+                                                  const TZtHBDEncodingSettings& settings) {
+  const TZtHBDEncoding target = ExportEncoding(settings);
+  if (target == hbdUTF_16) return contentUTF16;
+  return ZRLEncoding::Convert(contentUTF16, 1200, ZtHBDEncodingCodePage(target));
+}
+
+TBytes CFxHBDEncoding::BankStatementConvertCharSet(const TBytes& content,
+                                                   const TZtHBDEncodingSettings& settings,
+                                                   TZtHBDEncoding encoding) {
+  const TZtHBDEncoding source = ImportEncoding(settings, encoding);
+  if (source == hbdUTF_16) return content;
+  return ZRLEncoding::Convert(content, ZtHBDEncodingCodePage(source), 1200);
+}
+
+// ===========================================================================
+// Number formatting
+
+bool ZtIsFloatPattern(StringView text) {
+  return std::all_of(text.begin(), text.end(), [](Char c) {
+    return c == u'#' || c == u',' || c == u'.' || c == u'0' || c == u'E' || c == u'e';
+  });
+}
+
+String ZtFormatFloatPattern(StringView format, double value, IInterface* lookup,
+                            StringView decimalSeparator) {
+  String f(format);
+  if (lookup != nullptr && !ZtIsFloatPattern(f)) {
+    if (Trim(f).empty()) {
+      f = u"#########0.###";
+    } else {
+      IPtr<IZtNumberFormatService> service;
+      if (Supports(lookup, service)) {
+        const String translated = service->TranslateNumberFormat(f);
+        if (!translated.empty()) f = translated;
+      }
+    }
+  }
+  const TZtDecimalSeparator separator =
+      decimalSeparator.empty() ? TZtDecimalSeparator() : TZtDecimalSeparator(decimalSeparator[0]);
+  return CFxFloat::FormatFloat(f, value, separator);
+}
+
+String ZtFormatFloatWithSeparator(StringView format, double value, Char decimalChar,
+                                  IInterface* lookup) {
+  return ZtFormatFloatPattern(format, value, lookup, StringView(&decimalChar, 1));
+}
+
+// ===========================================================================
+// Substitution
+
+String ZtSubstituteFromPairs(StringView text, const std::vector<std::pair<String, String>>& pairs,
+                             bool upper) {
+  String result(text);
+  const auto valueOf = [&](const String& name) -> String {
+    for (const auto& [n, v] : pairs)
+      if (SameText(n, name)) return upper ? ZRLString::AnsiUpperCase(v) : v;
+    return String();
+  };
+  for (Integer pass = 0; pass < ZtSubstituteMaxPasses; ++pass) {
+    bool found = false;
+    for (const auto& entry : pairs) {
+      const String& name = entry.first;
+      if (name.empty()) continue;
+      if (ZRLString::Search(result, name, {}, 1) > 0) found = true;
+      result = ZRLString::SearchReplace(result, name, valueOf(name), {srAll});
+    }
+    if (!found) break;
+  }
+  return result;
+}
+
+String ZtSubstituteFromList(StringView text, TStrings* list, bool upper) {
+  if (list == nullptr) return String(text);
+  std::vector<std::pair<String, String>> pairs;
+  for (Integer i = 0; i < list->Count(); ++i)
+    pairs.emplace_back(list->Names(i), list->ValueFromIndex(i));
+  return ZtSubstituteFromPairs(text, pairs, upper);
+}
+
+// ===========================================================================
+// Deleted records
+
+String ZtDeletedCountText(Integer count) {
+  if (count == 0) return u"Neboli vymazané žiadne záznamy.";
+  if (count == 1) return u"Bol vymazaný 1 záznam.";
+  if (count >= 2 && count <= 4) return Format(u"Boli vymazané %d záznamy.", {count});
+  return Format(u"Bolo vymazaných %d záznamov.", {count});
+}
+
+String ZtDeleteMarkedPrompt(Integer count) {
+  if (count == 1) return u"Naozaj chcete vymazať 1 označený záznam?";
+  if (count >= 2 && count <= 4)
+    return Format(u"Naozaj chcete vymazať %d označené záznamy?", {count});
+  return Format(u"Naozaj chcete vymazať %d označených záznamov?", {count});
+}
+
+}  // namespace zt

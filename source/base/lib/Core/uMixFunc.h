@@ -1,0 +1,238 @@
+// Plain routines of the driver library that the rest of the framework shares:
+// - bank accounts taken apart and IBANs checked and built (ISO 13616 check
+//   digits, the national IBAN layouts);
+// - the code pages of bank files (`CFxHBDEncoding`: which code page an
+//   export or a statement file uses by the driver's settings, and the
+//   conversion between it and UTF-16);
+// - number formatting with an explicit decimal separator, text substitution
+//   from name-value lists, and the Slovak texts about deleted records.
+//
+// An account comes either in the domestic form - an optional prefix and a
+// dash, the number, a slash and the 4-digit bank code - or as an IBAN;
+// blanks inside are ignored. The account routines never fail on odd input:
+// they answer with what the rules give (often an empty or zero-padded text).
+//
+// The settings-driven routines read the driver's settings list through the
+// members ParamExist, ParamAsInteger, ParamAsBoolean (encodings) and Count,
+// GetParam, Name, AsString (substitution); any list type with these members
+// will do, a null list counts as an empty one.
+#pragma once
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "base/lib/Core/aConsts.h"
+#include "platform/rtl/RtlException.h"
+#include "platform/rtl/RtlInterface.h"
+#include "platform/rtl/RtlTypes.h"
+#include "zt/zrl/iZRLEncodings.h"
+
+namespace rtl {
+class TStrings;
+}
+
+namespace zt {
+
+// ---------------------------------------------------------------------------
+// IBAN and bank accounts
+
+// One country of the IBAN table: its code and the layout of its IBANs, one
+// letter per character: L country code, X check digits (digits where they
+// are fixed), B bank code, E branch, N account number, F account prefix,
+// Y national check digits, Z a final national check digit, O owner
+// identification, C currency, R reserved.
+struct TZtIBANCountry {
+  const char16_t* Code;
+  const char16_t* Pattern;
+};
+// Index 0 is a placeholder ("--", empty pattern); 1 to 73 one country each.
+extern const TZtIBANCountry ZtIBANCountries[74];
+
+// Piece kinds of ZtIBANPieceFromLayout and ZtAccountNumberPiece.
+enum : Integer {
+  ibpPrefix = 0,         // F; domestic: the prefix, 6 characters
+  ibpNumber = 1,         // N; domestic: the number, 10 characters
+  ibpBankCode = 2,       // B; domestic: the bank code, 4 characters
+  ibpAccount = 3,        // none in an IBAN; domestic: the account without the bank code
+  ibpCountry = 4,        // L
+  ibpCheckDigits = 5,    // X
+  ibpNationalCheck = 6,  // Y
+  ibpFinalCheck = 7,     // Z
+  ibpOwner = 8,          // O
+  ibpBranch = 9,         // E
+  ibpCurrency = 10,      // C
+  ibpReserved = 11,      // R
+  ibpFixedDigits = 12    // the run of digits of the pattern
+};
+
+// Index in ZtIBANCountries of the first two characters of `text`, compared
+// exactly (so upper case only); 0 when there is none.
+Integer ZtIBANCountryIndex(StringView text);
+// The characters of the compact `iban` at the first run of positions whose
+// layout letter is that of `kind` (kind 12: a digit of the pattern, a
+// position past the pattern's end counting as one). Empty for an unknown
+// country, a letter the layout lacks, kind 3 and unknown kinds.
+String ZtIBANPieceFromLayout(StringView iban, Integer kind);
+// A piece of an account in either form (blanks removed first). For an IBAN
+// the layout's piece (kind 3: the number, after the prefix when the prefix
+// is not all zeros). For the domestic form kinds 0 to 3 as listed above,
+// padded on the left with "0" (or cut to their first characters); any other
+// kind, or a blank account, gives the empty text.
+String ZtAccountNumberPiece(StringView account, Integer part);
+// The text without blanks has 5 to 35 characters, starts with a country code
+// of the table and carries the right check digits.
+bool ZtIBANCheckPasses(StringView text);
+// Digits stay, "A" to "Z" become 10 to 35, anything else "00".
+String ZtIBANLettersToDigits(StringView text);
+// The remainder modulo 97 of a decimal text of any length (0 for the empty
+// text); a character that is no digit raises EConvertError.
+Integer ZtMod97OfDigits(StringView digits);
+// 98 minus the remainder of the text's digits, with two digits ("02" to
+// "98"). Raises as ZtMod97OfDigits.
+String ZtIBANCheckDigits(StringView text);
+// An account that is an IBAN comes back unchanged; a blank account gives
+// the empty text; otherwise the IBAN of the domestic account: country code
+// + check digits + bank code (4) + prefix (6) + number (10). The country
+// code is used as given.
+String ZtAccountToIBAN(StringView account, StringView countryCode);
+
+// ---------------------------------------------------------------------------
+// Bank-file encodings
+
+inline constexpr char16_t SZtHBDUnknownEncoding[] = u"Neznáme kódovanie bankového súboru (%d).";
+
+// The code page of an encoding (0 for hbdWINDOWS_1250 means the framework's
+// 8-bit code page). An ordinal above 5 raises the framework's encoding
+// failure EZRLEncoding "Neznáme kódovanie bankového súboru (%d)."
+Integer ZtHBDEncodingCodePage(TZtHBDEncoding encoding);
+// The bytes converted from the code page of `from` to that of `to`; no
+// byte-order mark is added or removed. Raises as ZtHBDEncodingCodePage.
+TBytes ZtConvertCodePage(const TBytes& bytes, TZtHBDEncoding from, TZtHBDEncoding to);
+
+// What the encoding choice reads of the driver's settings: presence, and the
+// value where one is given.
+struct TZtHBDEncodingSettings {
+  bool SEPACheckEncoding = false;
+  std::optional<Integer> SEPAOrderEncoding;
+  std::optional<bool> SupportEncoding;
+  std::optional<Integer> ExportEncoding;
+  std::optional<Integer> ImportEncoding;
+
+  template <class TParams>
+  static TZtHBDEncodingSettings Of(TParams* params) {
+    TZtHBDEncodingSettings s;
+    if (params == nullptr) return s;
+    s.SEPACheckEncoding = params->ParamExist(u"SEPACheckEncoding");
+    if (params->ParamExist(u"SEPAOrderEncoding"))
+      s.SEPAOrderEncoding = params->ParamAsInteger(u"SEPAOrderEncoding", 0);
+    if (params->ParamExist(u"SupportEncoding"))
+      s.SupportEncoding = params->ParamAsBoolean(u"SupportEncoding", false);
+    if (params->ParamExist(u"ExportEncoding"))
+      s.ExportEncoding = params->ParamAsInteger(u"ExportEncoding", 0);
+    if (params->ParamExist(u"ImportEncoding"))
+      s.ImportEncoding = params->ParamAsInteger(u"ImportEncoding", 0);
+    return s;
+  }
+};
+
+struct CFxHBDEncoding {
+  CFxHBDEncoding() = delete;
+
+  // Adds WINDOWS_1250, UTF_8, ISO_8859_2, CP_852, CP_895, UTF_16 (the value
+  // names without "hbd"), so that a position equals the ordinal.
+  static void FillList(TStrings* list);
+
+  // The export file's encoding: UTF-8 when "SEPACheckEncoding" is present,
+  // "SEPAOrderEncoding" when that is present too (final); otherwise
+  // "ExportEncoding" when "SupportEncoding" is present and True; else
+  // hbdWINDOWS_1250. Only the lowest byte of an integer setting counts.
+  static TZtHBDEncoding ExportEncoding(const TZtHBDEncodingSettings& settings);
+  // The statement file's encoding: "ImportEncoding" when it and
+  // "SupportEncoding" are present and the latter is True, else `given`.
+  static TZtHBDEncoding ImportEncoding(const TZtHBDEncodingSettings& settings,
+                                       TZtHBDEncoding given);
+
+  // UTF-16LE text converted to the export encoding (returned unchanged for
+  // hbdUTF_16). Raises as ZtHBDEncodingCodePage.
+  static TBytes PaymentOrderConvertCharSet(const TBytes& contentUTF16,
+                                           const TZtHBDEncodingSettings& settings);
+  // File bytes in the statement encoding converted to UTF-16LE (unchanged
+  // for hbdUTF_16).
+  static TBytes BankStatementConvertCharSet(const TBytes& content,
+                                            const TZtHBDEncodingSettings& settings,
+                                            TZtHBDEncoding encoding);
+
+  template <class TParams>
+  static TBytes PaymentOrderConvertCharSet(const TBytes& contentUTF16, TParams* params) {
+    return PaymentOrderConvertCharSet(contentUTF16, TZtHBDEncodingSettings::Of(params));
+  }
+  template <class TParams>
+  static TBytes BankStatementConvertCharSet(const TBytes& content, TParams* params,
+                                            TZtHBDEncoding encoding) {
+    return BankStatementConvertCharSet(content, TZtHBDEncodingSettings::Of(params), encoding);
+  }
+};
+
+// ---------------------------------------------------------------------------
+// Number formatting
+
+// A service provider's translation of number formats that are not patterns
+// (named formats of a business object, for example). An empty translation
+// keeps the format.
+struct IZtNumberFormatService : virtual IInterface {
+  static constexpr TGUID IID = TGUID::Parse("{6A1D0C52-3E7B-4F0A-9C61-2B8E5D4F7A13}");
+  virtual String TranslateNumberFormat(StringView format) = 0;
+};
+
+// Every character is one of # , . 0 E e (True for the empty text).
+bool ZtIsFloatPattern(StringView text);
+// The value in the run-time's number format with `decimalSeparator` (its
+// first character; empty means the framework's own). With a provider
+// (`lookup`) a format that is not a pattern is first adapted: a blank one
+// becomes "#########0.###", any other is translated by the provider's
+// IZtNumberFormatService when it offers one.
+String ZtFormatFloatPattern(StringView format, double value, IInterface* lookup,
+                            StringView decimalSeparator);
+String ZtFormatFloatWithSeparator(StringView format, double value, Char decimalChar,
+                                  IInterface* lookup);
+
+// ---------------------------------------------------------------------------
+// Substitution
+
+// The highest number of passes; names that bring themselves back (a value
+// holding its own name) stop there with the text as it then stands.
+inline constexpr Integer ZtSubstituteMaxPasses = 16;
+
+// Every occurrence of each entry's name (ignoring case) replaced by its
+// value (upper-cased with `upper`), entry after entry in list order, pass
+// after pass until a pass finds no name. Entries without a name are
+// skipped; a name given twice takes its first value. A null list leaves the
+// text as it is.
+String ZtSubstituteFromPairs(StringView text, const std::vector<std::pair<String, String>>& pairs,
+                             bool upper);
+// The entries of a list of Name=Value lines.
+String ZtSubstituteFromList(StringView text, TStrings* list, bool upper);
+// The entries are the members of the settings list: names and values as text.
+template <class TParams>
+String ZtSubstituteFromParams(StringView text, TParams* params, bool upper) {
+  if (params == nullptr) return String(text);
+  std::vector<std::pair<String, String>> pairs;
+  for (Integer i = 0; i < params->Count(); ++i) {
+    auto* member = params->GetParam(i);
+    pairs.emplace_back(String(member->Name()), member->AsString());
+  }
+  return ZtSubstituteFromPairs(text, pairs, upper);
+}
+
+// ---------------------------------------------------------------------------
+// Deleted records
+
+// "Neboli vymazané žiadne záznamy.", "Bol vymazaný 1 záznam.", "Boli
+// vymazané %d záznamy." (2 to 4) or "Bolo vymazaných %d záznamov.".
+String ZtDeletedCountText(Integer count);
+// "Naozaj chcete vymazať 1 označený záznam?", "... %d označené záznamy?" (2
+// to 4) or "... %d označených záznamov?".
+String ZtDeleteMarkedPrompt(Integer count);
+
+}  // namespace zt

@@ -1,0 +1,454 @@
+// Child processes: command-line words, program look-up, posix_spawn, the
+// handle table with its waiting threads, and the captured run.
+#include "zt/zrl/uZRLProcess.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/rtl/RtlException.h"
+#include "platform/rtl/RtlUnicode.h"
+
+extern char** environ;
+
+namespace zt {
+
+// ---------------------------------------------------------------------------
+// Command-line words
+
+namespace {
+bool IsWordBreak(Char c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+}  // namespace
+
+bool ZtSplitCommandLine(StringView commandLine, std::vector<String>& words) {
+  words.clear();
+  String word;
+  bool inWord = false;  // a word has begun (an empty quoted part counts)
+  size_t i = 0;
+  const size_t n = commandLine.size();
+  while (i < n) {
+    const Char c = commandLine[i];
+    if (IsWordBreak(c)) {
+      if (inWord) words.push_back(std::move(word));
+      word.clear();
+      inWord = false;
+      ++i;
+    } else if (c == u'\'') {
+      const size_t close = commandLine.find(u'\'', i + 1);
+      if (close == StringView::npos) return false;
+      word.append(commandLine.substr(i + 1, close - i - 1));
+      inWord = true;
+      i = close + 1;
+    } else if (c == u'"') {
+      ++i;
+      bool closed = false;
+      while (i < n) {
+        const Char d = commandLine[i];
+        if (d == u'"') {
+          closed = true;
+          ++i;
+          break;
+        }
+        if (d == u'\\' && i + 1 < n &&
+            (commandLine[i + 1] == u'"' || commandLine[i + 1] == u'\\' ||
+             commandLine[i + 1] == u'$' || commandLine[i + 1] == u'`')) {
+          word.push_back(commandLine[i + 1]);
+          i += 2;
+        } else {
+          word.push_back(d);
+          ++i;
+        }
+      }
+      if (!closed) return false;
+      inWord = true;
+    } else if (c == u'\\') {
+      if (i + 1 >= n) return false;
+      word.push_back(commandLine[i + 1]);
+      inWord = true;
+      i += 2;
+    } else {
+      word.push_back(c);
+      inWord = true;
+      ++i;
+    }
+  }
+  if (inWord) words.push_back(std::move(word));
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Program look-up and start
+
+namespace {
+constexpr const char* kDefaultSearchPath = "/usr/local/bin:/usr/bin:/bin";
+
+// An executable regular file; EACCES is noted for a file that is not.
+bool IsRunnable(const std::string& path, int& error) {
+  struct stat st{};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (::access(path.c_str(), X_OK) != 0) {
+    error = EACCES;
+    return false;
+  }
+  return true;
+}
+}  // namespace
+
+String ZtFindProgram(StringView program, int& error) {
+  error = ENOENT;
+  if (program.empty() || program.find(Char(0)) != StringView::npos) return String();
+  const std::string name = StringToUtf8(program);
+  if (program.find(u'/') != StringView::npos) {
+    if (!IsRunnable(name, error)) return String();
+    error = 0;
+    return String(program);
+  }
+  const char* env = std::getenv("PATH");
+  const std::string searchPath = env ? env : kDefaultSearchPath;
+  size_t start = 0;
+  while (start <= searchPath.size()) {
+    size_t end = searchPath.find(':', start);
+    if (end == std::string::npos) end = searchPath.size();
+    const std::string dir = searchPath.substr(start, end - start);
+    start = end + 1;
+    // An empty or relative entry would search the current folder: skipped.
+    if (dir.empty() || dir[0] != '/') continue;
+    const std::string candidate = dir.back() == '/' ? dir + name : dir + "/" + name;
+    if (IsRunnable(candidate, error)) {
+      error = 0;
+      return Utf8ToString(candidate);
+    }
+  }
+  return String();
+}
+
+int ZtSpawn(const std::vector<String>& argv, int outputFd, int& error) {
+  error = 0;
+  if (argv.empty()) {
+    error = ENOENT;
+    return -1;
+  }
+  const String path = ZtFindProgram(argv[0], error);
+  if (path.empty()) return -1;
+
+  std::vector<std::string> args;
+  args.reserve(argv.size());
+  for (const auto& a : argv) {
+    if (a.find(Char(0)) != String::npos) {  // cannot travel in an argument vector
+      error = EINVAL;
+      return -1;
+    }
+    args.push_back(StringToUtf8(a));
+  }
+  std::vector<char*> cargv;
+  for (auto& a : args) cargv.push_back(a.data());
+  cargv.push_back(nullptr);
+  const std::string file = StringToUtf8(path);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attr;
+  if ((error = ::posix_spawn_file_actions_init(&actions)) != 0) return -1;
+  if ((error = ::posix_spawnattr_init(&attr)) != 0) {
+    ::posix_spawn_file_actions_destroy(&actions);
+    return -1;
+  }
+  sigset_t none, all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  sigdelset(&all, SIGKILL);
+  sigdelset(&all, SIGSTOP);
+  int rc = ::posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  if (rc == 0 && outputFd >= 0) rc = ::posix_spawn_file_actions_adddup2(&actions, outputFd, 1);
+  if (rc == 0 && outputFd >= 0) rc = ::posix_spawn_file_actions_adddup2(&actions, outputFd, 2);
+  if (rc == 0) rc = ::posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  if (rc == 0)
+    rc = ::posix_spawnattr_setflags(
+        &attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  if (rc == 0) rc = ::posix_spawnattr_setpgroup(&attr, 0);
+  if (rc == 0) rc = ::posix_spawnattr_setsigmask(&attr, &none);
+  if (rc == 0) rc = ::posix_spawnattr_setsigdefault(&attr, &all);
+  pid_t pid = -1;
+  if (rc == 0) rc = ::posix_spawn(&pid, file.c_str(), &actions, &attr, cargv.data(), environ);
+  ::posix_spawnattr_destroy(&attr);
+  ::posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) {
+    error = rc;
+    return -1;
+  }
+  return int(pid);
+}
+
+// ---------------------------------------------------------------------------
+// The handle table
+
+namespace {
+
+constexpr Cardinal kUnknownExitCode = 0xFFFFFFFFu;
+
+Cardinal ExitCodeOf(int status) {
+  if (WIFEXITED(status)) return Cardinal(WEXITSTATUS(status));
+  if (WIFSIGNALED(status)) return Cardinal(128 + WTERMSIG(status));
+  return kUnknownExitCode;
+}
+
+struct TChild {
+  pid_t Pid = -1;
+  bool KillAtFinalize = false;
+  std::mutex Lock;
+  std::condition_variable EndedSignal;
+  // Set under Lock in the same step that reaps the child, so that while it
+  // is False the id (and the process group) cannot have been reused.
+  bool Ended = false;
+  bool HasWaiter = false;  // a thread waits for the child
+  bool Terminated = false;
+  Cardinal TerminateCode = 0;
+  Cardinal ExitCode = ZtStillActive;
+
+  // Reaps the child (under Lock); `block` waits for it.
+  void ReapLocked(bool block) {
+    int status = 0;
+    pid_t r;
+    do {
+      r = ::waitpid(Pid, &status, block ? 0 : WNOHANG);
+    } while (r < 0 && errno == EINTR);
+    if (r == 0) return;  // still running
+    Ended = true;
+    if (r != Pid) {
+      // Reaped elsewhere (SIGCHLD ignored, or a foreign waitpid): the
+      // status is lost.
+      ExitCode = kUnknownExitCode;
+    } else if (Terminated && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) {
+      ExitCode = TerminateCode;
+    } else {
+      ExitCode = ExitCodeOf(status);
+    }
+    EndedSignal.notify_all();
+  }
+};
+
+// The waiting thread: blocks until the child ends without reaping it, then
+// reaps it under the child's lock.
+void WaitForChild(std::shared_ptr<TChild> child) {
+  siginfo_t info{};
+  while (::waitid(P_PID, id_t(child->Pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+  }
+  std::lock_guard lk(child->Lock);
+  child->ReapLocked(true);
+}
+
+std::mutex gTableLock;
+std::map<THandle, std::shared_ptr<TChild>> gTable;
+std::vector<std::weak_ptr<TChild>> gKillAtFinalize;
+THandle gNextHandle = 0;
+
+std::shared_ptr<TChild> Find(THandle handle) {
+  std::lock_guard lk(gTableLock);
+  auto it = gTable.find(handle);
+  return it == gTable.end() ? nullptr : it->second;
+}
+
+// Kills the group while the child has not been reaped (caller holds Lock).
+bool KillGroupLocked(TChild& c) {
+  if (c.Ended) return false;
+  return ::kill(-c.Pid, SIGKILL) == 0 || ::kill(c.Pid, SIGKILL) == 0;
+}
+
+}  // namespace
+
+THandle ZtAdoptChild(int pid, TZtSpawnOptions options) {
+  auto child = std::make_shared<TChild>();
+  child->Pid = pid_t(pid);
+  child->KillAtFinalize = options.KillAtFinalize;
+  try {
+    std::thread(WaitForChild, child).detach();
+    child->HasWaiter = true;
+  } catch (const std::system_error&) {
+    // No thread to spare: the waits below poll for the child instead.
+  }
+  std::lock_guard lk(gTableLock);
+  const THandle handle = ++gNextHandle;
+  gTable.emplace(handle, child);
+  if (options.KillAtFinalize) gKillAtFinalize.push_back(child);
+  return handle;
+}
+
+bool ZtWaitChild(THandle handle, Cardinal timeoutMs) {
+  const auto child = Find(handle);
+  if (!child) return false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  std::unique_lock lk(child->Lock);
+  while (!child->Ended) {
+    if (!child->HasWaiter) child->ReapLocked(false);
+    if (child->Ended) break;
+    const auto step = child->HasWaiter ? std::chrono::milliseconds(1000) : std::chrono::milliseconds(10);
+    if (timeoutMs == ZtInfinite) {
+      child->EndedSignal.wait_for(lk, step);
+    } else {
+      const auto now = std::chrono::steady_clock::now();
+      if (now >= deadline) return false;
+      child->EndedSignal.wait_for(lk, std::min<std::chrono::steady_clock::duration>(step, deadline - now));
+    }
+  }
+  return true;
+}
+
+bool ZtChildExitCode(THandle handle, Cardinal& exitCode) {
+  const auto child = Find(handle);
+  if (!child) return false;
+  std::lock_guard lk(child->Lock);
+  if (!child->Ended && !child->HasWaiter) child->ReapLocked(false);
+  exitCode = child->ExitCode;
+  return true;
+}
+
+bool ZtTerminateChild(THandle handle, Cardinal exitCode) {
+  const auto child = Find(handle);
+  if (!child) return false;
+  std::lock_guard lk(child->Lock);
+  if (!KillGroupLocked(*child)) return false;
+  child->Terminated = true;
+  child->TerminateCode = exitCode;
+  return true;
+}
+
+bool ZtCloseChild(THandle handle) {
+  std::lock_guard lk(gTableLock);
+  return gTable.erase(handle) > 0;
+}
+
+void FinalizeZRLProcess() {
+  std::vector<std::shared_ptr<TChild>> victims;
+  {
+    std::lock_guard lk(gTableLock);
+    for (auto& w : gKillAtFinalize)
+      if (auto c = w.lock()) victims.push_back(std::move(c));
+    gKillAtFinalize.clear();
+  }
+  for (auto& c : victims) {
+    std::lock_guard lk(c->Lock);
+    KillGroupLocked(*c);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The captured run
+
+namespace {
+
+// How long the output is still read after the program ended while
+// something it started keeps the pipe open.
+constexpr auto kDrainAfterExit = std::chrono::milliseconds(500);
+
+bool HasEnded(pid_t pid) {
+  siginfo_t info{};
+  info.si_pid = 0;
+  if (::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) < 0) return errno != EINTR;
+  return info.si_pid == pid;
+}
+
+int ReapBlocking(pid_t pid) {
+  int status = 0;
+  pid_t r;
+  do {
+    r = ::waitpid(pid, &status, 0);
+  } while (r < 0 && errno == EINTR);
+  return r == pid ? status : -1;
+}
+
+class TFd {
+ public:
+  explicit TFd(int fd) : fFd(fd) {}
+  ~TFd() {
+    if (fFd >= 0) ::close(fFd);
+  }
+  TFd(const TFd&) = delete;
+  TFd& operator=(const TFd&) = delete;
+  int Get() const { return fFd; }
+
+ private:
+  int fFd;
+};
+
+}  // namespace
+
+bool ZtRunCaptured(const std::vector<String>& argv,
+                   const std::function<void(const Byte*, size_t)>& sink, Cardinal timeoutMs,
+                   TZtRunResult& result, int& error) {
+  result = TZtRunResult();
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) RaiseLastOSError(errno);
+  TFd readEnd(fds[0]);
+  const int pid = ZtSpawn(argv, fds[1], error);
+  ::close(fds[1]);
+  if (pid < 0) return false;
+
+  using Clock = std::chrono::steady_clock;
+  const bool limited = timeoutMs != ZtInfinite;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(limited ? timeoutMs : 0);
+  bool ended = false;
+  bool pipeOpen = true;
+  Clock::time_point endedAt{};
+  std::vector<Byte> buffer(64 * 1024);
+  try {
+    for (;;) {
+      if (!ended && HasEnded(pid)) {
+        ended = true;
+        endedAt = Clock::now();
+      }
+      if (!ended && limited && !result.TimedOut && Clock::now() >= deadline) {
+        ::kill(-pid, SIGKILL);
+        result.TimedOut = true;
+      }
+      if (ended && (!pipeOpen || Clock::now() - endedAt > kDrainAfterExit)) break;
+
+      int waitMs = ended ? 0 : 50;
+      if (limited && !result.TimedOut) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        waitMs = std::max(0, std::min(waitMs, int(left.count())));
+      }
+      if (!pipeOpen) {  // the program closed its output but runs on
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::max(waitMs, 1)));
+        continue;
+      }
+      pollfd p{readEnd.Get(), POLLIN, 0};
+      const int ready = ::poll(&p, 1, waitMs);
+      if (ready < 0) {
+        if (errno == EINTR) continue;
+        pipeOpen = false;
+        continue;
+      }
+      if (ready == 0) {
+        if (ended) pipeOpen = false;  // ended and nothing more pending
+        continue;
+      }
+      const ssize_t got = ::read(readEnd.Get(), buffer.data(), buffer.size());
+      if (got > 0) {
+        if (sink) sink(buffer.data(), size_t(got));
+      } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+        pipeOpen = false;
+      }
+    }
+  } catch (...) {
+    if (!ended) ::kill(-pid, SIGKILL);
+    ReapBlocking(pid);
+    throw;
+  }
+  const int status = ReapBlocking(pid);
+  result.ExitCode = status < 0 ? kUnknownExitCode : ExitCodeOf(status);
+  return true;
+}
+
+}  // namespace zt

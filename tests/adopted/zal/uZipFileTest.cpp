@@ -1,0 +1,481 @@
+// The ZIP wrapper against archives built here with libzip: ordinary ones,
+// empty and damaged ones, and hostile ones whose entries try to leave the
+// target folder.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "adopted/zal/iZipFileFactory.h"
+#include "adopted/zal/uZipFile.h"
+#include "platform/rtl/RtlClasses.h"
+#include "platform/rtl/RtlException.h"
+#include "platform/rtl/RtlFormat.h"
+#include "platform/rtl/RtlUnicode.h"
+
+namespace {
+
+using namespace zt;
+
+class Scratch {
+ public:
+  Scratch() {
+    char tmpl[] = "/tmp/plavex_zip_XXXXXX";
+    if (::mkdtemp(tmpl)) fPath = tmpl;
+  }
+  ~Scratch() {
+    if (!fPath.empty()) std::system(("rm -rf '" + fPath + "'").c_str());
+  }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+  std::string Join(const std::string& rel) const { return fPath + "/" + rel; }
+  String U(const std::string& rel) const { return Utf8ToString(Join(rel)); }
+  void MakeDir(const std::string& rel) const { ::mkdir(Join(rel).c_str(), 0755); }
+
+ private:
+  std::string fPath;
+};
+
+struct Entry {
+  enum Kind { File, Dir, Symlink, Fifo };
+  std::string Name;
+  std::string Data;
+  Kind Type = File;
+};
+
+void MakeZip(const std::string& path, const std::vector<Entry>& entries, bool store = false) {
+  int error = 0;
+  zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  ASSERT_NE(z, nullptr);
+  for (const Entry& e : entries) {
+    if (e.Type == Entry::Dir) {
+      ASSERT_GE(zip_dir_add(z, e.Name.c_str(), ZIP_FL_ENC_UTF_8), 0) << e.Name;
+      continue;
+    }
+    // libzip reads the data at zip_close; `entries` lives until then.
+    zip_source_t* src = zip_source_buffer(z, e.Data.data(), e.Data.size(), 0);
+    const zip_int64_t index = zip_file_add(z, e.Name.c_str(), src, ZIP_FL_ENC_UTF_8);
+    ASSERT_GE(index, 0) << e.Name << ": " << zip_strerror(z);
+    if (store) zip_set_file_compression(z, zip_uint64_t(index), ZIP_CM_STORE, 0);
+    zip_file_set_dostime(z, zip_uint64_t(index), (13 << 11) | (45 << 5) | 15,
+                         ((2024 - 1980) << 9) | (3 << 5) | 5, 0);
+    if (e.Type == Entry::Symlink)
+      zip_file_set_external_attributes(z, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
+                                       zip_uint32_t(S_IFLNK | 0777) << 16);
+    if (e.Type == Entry::Fifo)
+      zip_file_set_external_attributes(z, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
+                                       zip_uint32_t(S_IFIFO | 0644) << 16);
+  }
+  ASSERT_EQ(zip_close(z), 0);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteFile(const std::string& path, const std::string& data) {
+  std::ofstream(path, std::ios::binary) << data;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// The names in a folder, "." and ".." left out.
+std::set<std::string> Listing(const std::string& path) {
+  std::set<std::string> names;
+  if (DIR* d = ::opendir(path.c_str())) {
+    while (dirent* e = ::readdir(d))
+      if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+        names.insert(e->d_name);
+    ::closedir(d);
+  }
+  return names;
+}
+
+IPtr<IZtZipFile> OpenZip(const std::string& path, TZtZipFileOpenMode mode = zfomRead) {
+  IPtr<IZtZipFile> zip = CfxZipFileFactory::NewZipFile();
+  zip->Open(Utf8ToString(path), mode);
+  return zip;
+}
+
+std::string Bytes(TBytesStream& s) {
+  return std::string(reinterpret_cast<const char*>(s.Bytes().data()), size_t(s.Size()));
+}
+
+// ---------------------------------------------------------------------------
+// Listing and reading
+
+TEST(ZipFile, ListsEntriesWithTheirSizesAndTimes) {
+  Scratch dir;
+  MakeZip(dir.Join("a.zip"), {{"one.txt", "hello"}, {"sub/two.txt", std::string(70000, 'x')}});
+  auto zip = OpenZip(dir.Join("a.zip"));
+  ASSERT_EQ(zip->GetFileCount(), 2);
+  EXPECT_EQ(zip->FileCount(), 2);
+  EXPECT_EQ(zip->GetFileName(0), u"one.txt");
+  EXPECT_EQ(zip->GetFileName(1), u"sub/two.txt");
+  EXPECT_EQ(zip->GetUncompressSize(0), 5);
+  EXPECT_EQ(zip->GetUncompressSize(1), 70000);
+  const Integer dos = Integer((Cardinal(2024 - 1980) << 25) | (3u << 21) | (5u << 16) |
+                              (13u << 11) | (45u << 5) | 15u);
+  EXPECT_EQ(zip->GetModifiedDateTime(0), dos);
+  // Outside the range: 0, or the list's error for a name.
+  EXPECT_EQ(zip->GetModifiedDateTime(-1), 0);
+  EXPECT_EQ(zip->GetUncompressSize(2), 0);
+  EXPECT_THROW((void)zip->GetFileName(2), EListError);
+  EXPECT_EQ(zip->IndexOf(u"sub\\two.txt"), 1);  // a backslash finds the "/" entry
+  EXPECT_EQ(zip->IndexOf(u"SUB/TWO.TXT"), 1);
+  EXPECT_EQ(zip->IndexOf(u"three.txt"), -1);
+
+  TBytesStream out;
+  zip->Read(u"sub\\two.txt", &out);
+  EXPECT_EQ(Bytes(out), std::string(70000, 'x'));
+  TBytesStream first;
+  zip->Read(0, &first);
+  EXPECT_EQ(Bytes(first), "hello");
+  EXPECT_THROW(zip->Read(u"missing.txt", &first), EExtractZipFile);
+  EXPECT_THROW(zip->Read(5, &first), EListError);
+}
+
+TEST(ZipFile, OpeningAMissingNameCreatesAnEmptyArchive) {
+  Scratch dir;
+  auto zip = OpenZip(dir.Join("new.zip"), zfomRead);
+  EXPECT_EQ(zip->GetFileCount(), 0);
+  zip->Close();
+  ASSERT_TRUE(Exists(dir.Join("new.zip")));
+  EXPECT_EQ(OpenZip(dir.Join("new.zip"))->GetFileCount(), 0);
+  // Nothing open: no entries, and closing again is harmless.
+  IPtr<IZtZipFile> none = CfxZipFileFactory::NewZipFile();
+  EXPECT_EQ(none->GetFileCount(), 0);
+  EXPECT_EQ(none->IndexOf(u"x"), -1);
+  none->Close();
+}
+
+TEST(ZipFile, WriteModeEmptiesAnExistingArchive) {
+  Scratch dir;
+  MakeZip(dir.Join("a.zip"), {{"one.txt", "hello"}});
+  {
+    auto zip = OpenZip(dir.Join("a.zip"), zfomWrite);
+    EXPECT_EQ(zip->GetFileCount(), 0);
+  }
+  EXPECT_EQ(OpenZip(dir.Join("a.zip"))->GetFileCount(), 0);
+}
+
+TEST(ZipFile, DamagedArchivesFailToOpen) {
+  Scratch dir;
+  MakeZip(dir.Join("good.zip"), {{"one.txt", std::string(1000, 'a')}});
+  const std::string good = ReadFile(dir.Join("good.zip"));
+  struct Case {
+    const char* Note;
+    std::string Bytes;
+  };
+  const Case cases[] = {
+      {"no archive", "this is not a zip file at all, just text"},
+      {"cut short", good.substr(0, good.size() - 30)},
+      {"central directory only half there", good.substr(0, good.size() / 2)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Note);
+    WriteFile(dir.Join("bad.zip"), c.Bytes);
+    IPtr<IZtZipFile> zip = CfxZipFileFactory::NewZipFile();
+    try {
+      zip->Open(dir.U("bad.zip"), zfomRead);
+      FAIL() << "opened";
+    } catch (const EZipFile& e) {
+      EXPECT_EQ(e.Message(), Format(SZtZipProcessError, {dir.U("bad.zip")}));
+    }
+    EXPECT_EQ(zip->GetFileCount(), 0);
+  }
+  EXPECT_EQ(Format(SZtZipProcessError, {u"x.zip"}), S("Nastala chyba pri práci so súborom x.zip."));
+}
+
+TEST(ZipFile, AnOpenModeOutsideTheThreeIsRefused) {
+  Scratch dir;
+  IPtr<IZtZipFile> zip = CfxZipFileFactory::NewZipFile();
+  EXPECT_THROW(zip->Open(dir.U("a.zip"), TZtZipFileOpenMode(3)), EAssertionFailed);
+  EXPECT_FALSE(Exists(dir.Join("a.zip")));
+}
+
+// ---------------------------------------------------------------------------
+// Adding
+
+TEST(ZipFile, AddsFilesAndStreams) {
+  Scratch dir;
+  WriteFile(dir.Join("data.csv"), "a,b\r\n");
+  {
+    auto zip = OpenZip(dir.Join("out.zip"), zfomReadWrite);
+    zip->Add(dir.U("data.csv"), u"");  // under its bare name
+    TBytesStream data(TBytes{'x', 'y'});
+    zip->Add(&data, u"folder\\inner.txt");  // stored with "/"
+    EXPECT_THROW(zip->Add(static_cast<TStream*>(nullptr), u"none.txt"), EZipFile);
+    EXPECT_THROW(zip->Add(dir.U("missing.csv"), u"m.csv"), EFOpenError);
+    zip->Close();
+  }
+  auto zip = OpenZip(dir.Join("out.zip"));
+  ASSERT_EQ(zip->GetFileCount(), 2);
+  EXPECT_EQ(zip->GetFileName(0), u"data.csv");
+  EXPECT_EQ(zip->GetFileName(1), u"folder/inner.txt");
+  TBytesStream out;
+  zip->Read(u"data.csv", &out);
+  EXPECT_EQ(Bytes(out), "a,b\r\n");
+  // A read-only archive takes nothing.
+  EXPECT_THROW(zip->Add(dir.U("data.csv"), u"again.csv"), EZipFile);
+}
+
+TEST(ZipFile, AnArchiveInAStreamIsWrittenBackOnClose) {
+  Scratch dir;
+  MakeZip(dir.Join("a.zip"), {{"one.txt", "hello"}});
+  const std::string bytes = ReadFile(dir.Join("a.zip"));
+  TBytesStream stream(TBytes(bytes.begin(), bytes.end()));
+  {
+    IPtr<IZtZipFile> zip = CfxZipFileFactory::NewZipFile();
+    zip->Open(&stream, zfomRead);
+    EXPECT_EQ(zip->GetFileCount(), 1);
+    TBytesStream data(TBytes{'z'});
+    zip->Add(&data, u"two.txt");
+    zip->Close();
+  }
+  IPtr<IZtZipFile> again = CfxZipFileFactory::NewZipFile();
+  again->Open(&stream, zfomRead);
+  ASSERT_EQ(again->GetFileCount(), 2);
+  TBytesStream out;
+  again->Read(u"two.txt", &out);
+  EXPECT_EQ(Bytes(out), "z");
+  again->Close();
+
+  TBytesStream empty;
+  IPtr<IZtZipFile> fresh = CfxZipFileFactory::NewZipFile();
+  fresh->Open(&empty, zfomWrite);
+  EXPECT_EQ(fresh->GetFileCount(), 0);
+  TBytesStream garbage(TBytes{'n', 'o'});
+  EXPECT_THROW(fresh->Open(&garbage, zfomRead), EZipFile);
+}
+
+// ---------------------------------------------------------------------------
+// Extracting
+
+TEST(ZipFile, ExtractsOneEntryUnderItsBareNameOrItsPath) {
+  Scratch dir;
+  MakeZip(dir.Join("a.zip"), {{"sub/x.txt", "one"}, {"y.txt", "two"}});
+  dir.MakeDir("flat");
+  auto zip = OpenZip(dir.Join("a.zip"));
+  zip->Extract(u"sub\\x.txt", dir.U("flat"), false);
+  EXPECT_EQ(Listing(dir.Join("flat")), (std::set<std::string>{"x.txt"}));
+  EXPECT_EQ(ReadFile(dir.Join("flat/x.txt")), "one");
+  zip->Extract(u"missing.txt", dir.U("flat"), false);  // nothing happens
+  EXPECT_EQ(Listing(dir.Join("flat")).size(), 1u);
+
+  zip->Extract(u"sub/x.txt", dir.U("tree"), true);  // the folders are made
+  EXPECT_EQ(ReadFile(dir.Join("tree/sub/x.txt")), "one");
+  struct stat st;
+  ASSERT_EQ(::stat(dir.Join("tree/sub/x.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST(ZipFile, ExtractAllWritesEveryEntry) {
+  Scratch dir;
+  MakeZip(dir.Join("two.zip"), {{"a.txt", "A"}, {"b.txt", std::string(200000, 'b')}});
+  dir.MakeDir("out");
+  OpenZip(dir.Join("two.zip"))->ExtractAll(dir.U("out"), false);
+  EXPECT_EQ(Listing(dir.Join("out")), (std::set<std::string>{"a.txt", "b.txt"}));
+  EXPECT_EQ(ReadFile(dir.Join("out/b.txt")), std::string(200000, 'b'));
+
+  // Again over the same files: they are replaced.
+  MakeZip(dir.Join("two.zip"), {{"a.txt", "new"}});
+  OpenZip(dir.Join("two.zip"))->ExtractAll(dir.U("out"), false);
+  EXPECT_EQ(ReadFile(dir.Join("out/a.txt")), "new");
+
+  // Folders and their entries with createSubdirs.
+  MakeZip(dir.Join("tree.zip"), {{"d/", "", Entry::Dir}, {"d/e/f.txt", "F"}, {"g.txt", "G"}});
+  OpenZip(dir.Join("tree.zip"))->ExtractAll(dir.U("tree"), true);
+  EXPECT_EQ(ReadFile(dir.Join("tree/d/e/f.txt")), "F");
+  EXPECT_EQ(ReadFile(dir.Join("tree/g.txt")), "G");
+
+  // An empty archive writes nothing.
+  WriteFile(dir.Join("empty.zip"), std::string("PK\5\6", 4) + std::string(18, '\0'));
+  dir.MakeDir("none");
+  OpenZip(dir.Join("empty.zip"))->ExtractAll(dir.U("none"), false);
+  EXPECT_TRUE(Listing(dir.Join("none")).empty());
+}
+
+TEST(ZipFile, ThousandsOfEntries) {
+  Scratch dir;
+  std::vector<Entry> entries;
+  for (int i = 0; i < 3000; ++i)
+    entries.push_back({"f" + std::to_string(i) + ".txt", std::to_string(i)});
+  MakeZip(dir.Join("many.zip"), entries);
+  dir.MakeDir("out");
+  auto zip = OpenZip(dir.Join("many.zip"));
+  EXPECT_EQ(zip->GetFileCount(), 3000);
+  zip->ExtractAll(dir.U("out"), false);
+  EXPECT_EQ(Listing(dir.Join("out")).size(), 3000u);
+  EXPECT_EQ(ReadFile(dir.Join("out/f2999.txt")), "2999");
+}
+
+TEST(ZipFile, HostileEntriesAreRefusedAndNothingIsWritten) {
+  Scratch dir;
+  struct Case {
+    const char* Note;
+    Entry Bad;
+    bool CreateSubdirs;
+  };
+  const std::string absolute = dir.Join("abs.txt");
+  const Case cases[] = {
+      {"parent folder", {"../evil.txt", "x"}, true},
+      {"parent folder, flat", {"../evil.txt", "x"}, false},
+      {"deeper parent", {"sub/../../evil.txt", "x"}, true},
+      {"backslash parent", {"..\\evil.txt", "x"}, true},
+      {"absolute", {absolute, "x"}, true},
+      {"absolute with backslash", {"\\evil.txt", "x"}, true},
+      {"drive", {"C:/evil.txt", "x"}, true},
+      {"dot part", {"./evil.txt", "x"}, true},
+      {"empty part", {"sub//evil.txt", "x"}, true},
+      {"symbolic link", {"link", "/etc/passwd", Entry::Symlink}, true},
+      {"symbolic link, flat", {"link", "../../outside", Entry::Symlink}, false},
+      {"special file", {"fifo", "", Entry::Fifo}, true},
+      {"folder where entries go flat", {"sub/evil.txt", "x"}, false},
+      {"folder entry where entries go flat", {"sub/", "", Entry::Dir}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Note);
+    const std::string root = dir.Join("case");
+    std::system(("rm -rf '" + root + "'").c_str());
+    ::mkdir(root.c_str(), 0755);
+    ::mkdir((root + "/target").c_str(), 0755);
+    // A harmless entry first: the check of all names comes before writing.
+    MakeZip(root + "/h.zip", {{"fine.txt", "fine"}, c.Bad});
+    auto zip = OpenZip(root + "/h.zip");
+    const String badName = zip->GetFileName(1);
+    try {
+      zip->ExtractAll(Utf8ToString(root + "/target"), c.CreateSubdirs);
+      FAIL() << "extracted";
+    } catch (const EExtractZipFile& e) {
+      EXPECT_EQ(e.Message(), Format(SZtZipExtractError, {badName}));
+    }
+    EXPECT_TRUE(Listing(root + "/target").empty());
+    EXPECT_EQ(Listing(root), (std::set<std::string>{"h.zip", "target"}));
+    EXPECT_FALSE(Exists(absolute));
+    // One entry at a time is refused the same way (where the name itself is
+    // bad: one entry asked for flat goes under its bare name). A stored name
+    // with "\" is not even found: a name asked for reads "\" as "/".
+    if (c.CreateSubdirs) {
+      if (zip->IndexOf(badName) >= 0)
+        EXPECT_THROW(zip->Extract(badName, Utf8ToString(root + "/target"), true), EExtractZipFile);
+      else
+        zip->Extract(badName, Utf8ToString(root + "/target"), true);
+      EXPECT_TRUE(Listing(root + "/target").empty());
+      EXPECT_EQ(Listing(root), (std::set<std::string>{"h.zip", "target"}));
+    }
+  }
+  EXPECT_EQ(Format(SZtZipExtractError, {u"a.txt"}), S("Nie je možné rozbaliť súbor a.txt."));
+}
+
+TEST(ZipFile, SymbolicLinksInTheTargetAreNeitherFollowedNorWrittenThrough) {
+  Scratch dir;
+  dir.MakeDir("outside");
+  dir.MakeDir("target");
+  WriteFile(dir.Join("outside/victim.txt"), "keep");
+  ASSERT_EQ(::symlink(dir.Join("outside").c_str(), dir.Join("target/sub").c_str()), 0);
+  ASSERT_EQ(
+      ::symlink(dir.Join("outside/victim.txt").c_str(), dir.Join("target/victim.txt").c_str()), 0);
+
+  MakeZip(dir.Join("a.zip"), {{"sub/new.txt", "x"}});
+  EXPECT_THROW(OpenZip(dir.Join("a.zip"))->ExtractAll(dir.U("target"), true), EExtractZipFile);
+  EXPECT_EQ(Listing(dir.Join("outside")), (std::set<std::string>{"victim.txt"}));
+
+  // A file entry whose name is a link in the target replaces the link.
+  MakeZip(dir.Join("b.zip"), {{"victim.txt", "new"}});
+  OpenZip(dir.Join("b.zip"))->ExtractAll(dir.U("target"), false);
+  EXPECT_EQ(ReadFile(dir.Join("outside/victim.txt")), "keep");
+  struct stat st;
+  ASSERT_EQ(::lstat(dir.Join("target/victim.txt").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(ReadFile(dir.Join("target/victim.txt")), "new");
+}
+
+TEST(ZipFile, ADamagedEntryLeavesNoFileBehind) {
+  Scratch dir;
+  const std::string payload(5000, 'p');
+  MakeZip(dir.Join("a.zip"), {{"data.txt", payload}}, /*store=*/true);
+  std::string bytes = ReadFile(dir.Join("a.zip"));
+  const size_t at = bytes.find(payload);
+  ASSERT_NE(at, std::string::npos);
+  bytes[at + 100] = 'q';  // the CRC no longer matches
+  WriteFile(dir.Join("a.zip"), bytes);
+  dir.MakeDir("out");
+  auto zip = OpenZip(dir.Join("a.zip"));
+  EXPECT_THROW(zip->ExtractAll(dir.U("out"), false), EExtractZipFile);
+  EXPECT_TRUE(Listing(dir.Join("out")).empty());  // no target, no temporary file
+  TBytesStream out;
+  EXPECT_THROW(zip->Read(0, &out), EExtractZipFile);
+}
+
+TEST(ZipFile, ClaimedSizesReserveNoMemory) {
+  Scratch dir;
+  MakeZip(dir.Join("a.zip"), {{"big.txt", "hello"}}, /*store=*/true);
+  std::string bytes = ReadFile(dir.Join("a.zip"));
+  // Claim 4 GiB - 16 uncompressed in the local and the central header.
+  const char claim[4] = {'\xF0', '\xFF', '\xFF', '\xFF'};
+  const size_t local = bytes.find("PK\3\4");
+  const size_t central = bytes.find("PK\1\2");
+  ASSERT_NE(local, std::string::npos);
+  ASSERT_NE(central, std::string::npos);
+  bytes.replace(local + 22, 4, claim, 4);
+  bytes.replace(central + 24, 4, claim, 4);
+  WriteFile(dir.Join("a.zip"), bytes);
+
+  struct rusage before;
+  ::getrusage(RUSAGE_SELF, &before);
+  dir.MakeDir("out");
+  auto zip = OpenZip(dir.Join("a.zip"));
+  EXPECT_EQ(zip->GetUncompressSize(0), 0xFFFFFFF0LL);
+  try {
+    zip->ExtractAll(dir.U("out"), false);
+    EXPECT_EQ(ReadFile(dir.Join("out/big.txt")), "hello");
+  } catch (const EExtractZipFile&) {
+    EXPECT_TRUE(Listing(dir.Join("out")).empty());
+  }
+  struct rusage after;
+  ::getrusage(RUSAGE_SELF, &after);
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024);  // KiB
+}
+
+TEST(ZipFile, EncryptedEntriesNeedThePassword) {
+  if (!zip_encryption_method_supported(ZIP_EM_AES_256, 1)) GTEST_SKIP() << "libzip without AES";
+  Scratch dir;
+  {
+    int error = 0;
+    zip_t* z = zip_open(dir.Join("s.zip").c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(z, nullptr);
+    zip_source_t* src = zip_source_buffer(z, "secret", 6, 0);
+    const zip_int64_t i = zip_file_add(z, "s.txt", src, 0);
+    ASSERT_EQ(zip_file_set_encryption(z, zip_uint64_t(i), ZIP_EM_AES_256, "pw"), 0);
+    ASSERT_EQ(zip_close(z), 0);
+  }
+  auto zip = OpenZip(dir.Join("s.zip"));
+  TBytesStream out;
+  EXPECT_THROW(zip->Read(0, &out), EExtractZipFile);
+  zip->SetPassword(u"wrong");
+  EXPECT_THROW(zip->Read(0, &out), EExtractZipFile);
+  zip->SetPassword(u"pw");
+  EXPECT_EQ(zip->Password(), u"pw");
+  TBytesStream good;
+  zip->Read(0, &good);
+  EXPECT_EQ(Bytes(good), "secret");
+}
+
+}  // namespace

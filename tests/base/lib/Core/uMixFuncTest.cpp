@@ -1,0 +1,518 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "base/lib/Core/uMixFunc.h"
+#include "platform/rtl/RtlConvert.h"
+#include "platform/rtl/RtlException.h"
+#include "platform/rtl/RtlFloat.h"
+#include "platform/rtl/RtlFormat.h"
+#include "platform/rtl/RtlStringList.h"
+#include "platform/rtl/RtlUnicode.h"
+
+namespace {
+
+using namespace zt;
+
+std::string U8(StringView s) { return StringToUtf8(s); }
+
+// A settings list as the driver's: named members with a text value.
+struct FakeMember {
+  String FName;
+  String FValue;
+  const String& Name() const { return FName; }
+  String AsString() const { return FValue; }
+};
+
+struct FakeParams {
+  std::vector<FakeMember> Members;
+
+  const FakeMember* Find(StringView name) const {
+    for (const auto& m : Members)
+      if (SameText(m.FName, name)) return &m;
+    return nullptr;
+  }
+  bool ParamExist(StringView name) const { return Find(name) != nullptr; }
+  Integer ParamAsInteger(StringView name, Integer def) const {
+    const FakeMember* m = Find(name);
+    return m ? StrToIntDef(m->FValue, def) : def;
+  }
+  bool ParamAsBoolean(StringView name, bool def) const {
+    const FakeMember* m = Find(name);
+    return m ? m->FValue == u"True" : def;
+  }
+  Integer Count() const { return Integer(Members.size()); }
+  const FakeMember* GetParam(Integer i) const { return &Members[size_t(i)]; }
+};
+
+// ---------------------------------------------------------------------------
+// IBAN check digits
+
+TEST(MixFuncIBAN, CheckPassesForValidIBANsOnly) {
+  struct Case {
+    const char16_t* Text;
+    bool Passes;
+  };
+  const Case cases[] = {
+      {u"SK3112000000198742637541", true},
+      {u"SK31 1200 0000 1987 4263 7541", true},  // groups of four
+      {u"CZ6508000000192000145399", true},
+      {u"DE89370400440532013000", true},
+      {u"GB29NWBK60161331926819", true},
+      {u"GB29nwbk60161331926819", true},  // letters after the country are upper-cased
+      {u"FR1420041010050500013M02606", true},
+      {u"CH9300762011623852957", true},
+      {u"AT611904300234573201", true},
+      {u"MR1300020001010000123456753", true},
+      {u"PT50000201231234567890154", true},
+      {u"SK3112000000198742637542", false},  // last digit changed
+      {u"SK1312000000198742637541", false},  // check digits swapped
+      {u"CZ6508000000192000145398", false},
+      {u"sk3112000000198742637541", false},               // country code in lower case
+      {u"XX3112000000198742637541", false},               // no such country
+      {u"SK31", false},                                   // 4 characters
+      {u"SK31120000001987426375410000000000000", false},  // 37 characters
+      {u"", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(U8(c.Text));
+    EXPECT_EQ(ZtIBANCheckPasses(c.Text), c.Passes);
+  }
+}
+
+TEST(MixFuncIBAN, LengthBoundsComeBeforeAnyOtherCheck) {
+  // A 36-character text fails even when its check digits would be right.
+  const String valid = u"SK3112000000198742637541";
+  String padded = valid;
+  while (padded.size() < 36) padded += u' ';
+  EXPECT_TRUE(ZtIBANCheckPasses(padded));  // blanks do not count
+  // "GB", the right check digits and `digits` ones.
+  const auto gb = [](size_t digits) {
+    const String bban(digits, u'1');
+    String moved = bban;
+    moved.append(u"GB00");
+    String iban(u"GB");
+    iban.append(ZtIBANCheckDigits(moved));
+    iban.append(bban);
+    return iban;
+  };
+  ASSERT_EQ(gb(32).size(), 36u);
+  EXPECT_FALSE(ZtIBANCheckPasses(gb(32)));
+  EXPECT_TRUE(ZtIBANCheckPasses(gb(31)));
+}
+
+TEST(MixFuncIBAN, CheckDigitParts) {
+  EXPECT_EQ(ZtIBANLettersToDigits(u"AZ09-a"), u"1035090000");
+  struct Case {
+    const char16_t* Digits;
+    Integer Mod;
+  };
+  const Case cases[] = {
+      {u"", 0},
+      {u"97", 0},
+      {u"98", 1},
+      {u"0000001", 1},
+      {u"1000000", 27},  // a carried single digit is written with two digits
+      {u"123456789012345678901234567890", 52},
+      {u"99999999999999", 52},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(U8(c.Digits));
+    EXPECT_EQ(ZtMod97OfDigits(c.Digits), c.Mod);
+  }
+  EXPECT_THROW((void)ZtMod97OfDigits(u"12a"), EConvertError);
+  EXPECT_THROW((void)ZtMod97OfDigits(u"-1"), EConvertError);
+  EXPECT_EQ(ZtIBANCheckDigits(u"12000000198742637541SK00"), u"31");
+  EXPECT_EQ(ZtIBANCheckDigits(u""), u"98");
+  EXPECT_EQ(ZtIBANCheckDigits(u"96"), u"02");
+}
+
+TEST(MixFuncIBAN, CountryIndexComparesExactly) {
+  EXPECT_EQ(ZtIBANCountryIndex(u"AL"), 1);
+  EXPECT_EQ(ZtIBANCountryIndex(u"SK31"), 60);
+  EXPECT_EQ(ZtIBANCountryIndex(u"TL"), 73);
+  EXPECT_EQ(ZtIBANCountryIndex(u"sk"), 0);
+  EXPECT_EQ(ZtIBANCountryIndex(u"S"), 0);
+  EXPECT_EQ(ZtIBANCountryIndex(u"--"), 0);
+  for (Integer i = 1; i < 74; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(ZtIBANCountryIndex(ZtIBANCountries[i].Code), i);  // no code twice
+    EXPECT_EQ(StringView(ZtIBANCountries[i].Pattern).substr(0, 2), u"LL");
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Pieces
+
+TEST(MixFuncIBAN, PiecesFromTheLayout) {
+  struct Case {
+    const char16_t* IBAN;
+    Integer Kind;
+    const char16_t* Piece;
+  };
+  const Case cases[] = {
+      {u"SK3112000000198742637541", ibpPrefix, u"000019"},
+      {u"SK3112000000198742637541", ibpNumber, u"8742637541"},
+      {u"SK3112000000198742637541", ibpBankCode, u"1200"},
+      {u"SK3112000000198742637541", ibpAccount, u""},  // never a piece of the layout
+      {u"SK3112000000198742637541", ibpCountry, u"SK"},
+      {u"SK3112000000198742637541", ibpCheckDigits, u"31"},
+      {u"SK3112000000198742637541", ibpBranch, u""},  // the layout has no E
+      {u"SK3112000000198742637541", ibpFixedDigits, u""},
+      {u"SK311200000019874263754199", ibpFixedDigits, u"99"},  // past the layout's end
+      {u"SK3112000000198742637541", 13, u""},
+      {u"SK3112000000198742637541", -1, u""},
+      {u"FR1420041010050500013M02606", ibpBankCode, u"20041"},
+      {u"FR1420041010050500013M02606", ibpBranch, u"01005"},
+      {u"FR1420041010050500013M02606", ibpNumber, u"0500013M026"},
+      {u"FR1420041010050500013M02606", ibpNationalCheck, u"06"},
+      {u"MR1300020001010000123456753", ibpFixedDigits, u"13"},
+      {u"MR1300020001010000123456753", ibpCheckDigits, u""},  // fixed digits, no X
+      {u"PT50000201231234567890154", ibpFixedDigits, u"50"},
+      {u"XX3112000000198742637541", ibpNumber, u""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(U8(c.IBAN) + " kind " + std::to_string(c.Kind));
+    EXPECT_EQ(ZtIBANPieceFromLayout(c.IBAN, c.Kind), c.Piece);
+  }
+}
+
+TEST(MixFuncAccount, DomesticPieces) {
+  struct Case {
+    const char16_t* Account;
+    const char16_t* Prefix;
+    const char16_t* Number;
+    const char16_t* BankCode;
+    const char16_t* Account3;
+  };
+  const Case cases[] = {
+      {u"19-2000145399/0800", u"000019", u"2000145399", u"0800", u"19-2000145399"},
+      {u" 19 - 2000145399 / 0800 ", u"000019", u"2000145399", u"0800", u"19-2000145399"},
+      // the dash four places before the slash joins the number
+      {u"123-456/0200", u"000000", u"0000123456", u"0200", u"123456"},
+      {u"1234567890", u"000000", u"1234567890", u"0000", u"1234567890"},
+      {u"1234567890123", u"000123", u"4567890123", u"0000", u"1234567890123"},
+      {u"000019-8742637541/1200", u"000019", u"8742637541", u"1200", u"000019-8742637541"},
+      {u"2000145399/0800", u"000000", u"2000145399", u"0800", u"2000145399"},
+      {u"192000145399/0800", u"000019", u"2000145399", u"0800", u"192000145399"},
+      {u"1234567-12345678901/0200", u"123456", u"1234567890", u"0200", u"1234567-12345678901"},
+      {u"/", u"000000", u"0000000000", u"0000", u""},
+      {u"", u"", u"", u"", u""},
+      {u"   ", u"", u"", u"", u""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(U8(c.Account));
+    EXPECT_EQ(ZtAccountNumberPiece(c.Account, ibpPrefix), c.Prefix);
+    EXPECT_EQ(ZtAccountNumberPiece(c.Account, ibpNumber), c.Number);
+    EXPECT_EQ(ZtAccountNumberPiece(c.Account, ibpBankCode), c.BankCode);
+    EXPECT_EQ(ZtAccountNumberPiece(c.Account, ibpAccount), c.Account3);
+    for (const Integer other : {4, 5, 6, 7, 8, 9, 12, 13, -1})
+      EXPECT_EQ(ZtAccountNumberPiece(c.Account, other), u"") << other;
+  }
+}
+
+TEST(MixFuncAccount, IBANPiecesAreThoseOfTheCompactForm) {
+  const String grouped = u"SK31 1200 0000 1987 4263 7541";
+  const String compact = u"SK3112000000198742637541";
+  for (Integer kind = -1; kind <= 13; ++kind) {
+    SCOPED_TRACE(kind);
+    EXPECT_EQ(ZtAccountNumberPiece(grouped, kind), ZtAccountNumberPiece(compact, kind));
+  }
+  EXPECT_EQ(ZtAccountNumberPiece(compact, ibpPrefix), u"000019");
+  EXPECT_EQ(ZtAccountNumberPiece(compact, ibpCountry), u"SK");
+  // Kind 3 of an IBAN: prefix and number, the prefix only when not all zeros.
+  EXPECT_EQ(ZtAccountNumberPiece(compact, ibpAccount), u"0000198742637541");
+  EXPECT_EQ(ZtAccountNumberPiece(u"SK4512000000008742637541", ibpAccount), u"8742637541");
+  EXPECT_EQ(ZtAccountNumberPiece(u"DE89370400440532013000", ibpAccount), u"0532013000");
+}
+
+TEST(MixFuncAccount, AccountToIBAN) {
+  struct Case {
+    const char16_t* Account;
+    const char16_t* Country;
+    const char16_t* IBAN;
+  };
+  const Case cases[] = {
+      {u"19-2000145399/0800", u"CZ", u"CZ6508000000192000145399"},
+      {u"000019-8742637541/1200", u"SK", u"SK3112000000198742637541"},
+      {u"8742637541/1200", u"SK", u"SK4512000000008742637541"},
+      // an IBAN comes back as it was given, blanks and all
+      {u"SK31 1200 0000 1987 4263 7541", u"CZ", u"SK31 1200 0000 1987 4263 7541"},
+      {u"DE89370400440532013000", u"SK", u"DE89370400440532013000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(U8(c.Account));
+    const String iban = ZtAccountToIBAN(c.Account, c.Country);
+    EXPECT_EQ(iban, c.IBAN);
+    EXPECT_TRUE(ZtIBANCheckPasses(iban));
+    EXPECT_EQ(ZtAccountToIBAN(iban, c.Country), iban);
+  }
+  // No account, no IBAN: not "SK" and check digits over nothing.
+  EXPECT_EQ(ZtAccountToIBAN(u"", u"SK"), u"");
+  EXPECT_EQ(ZtAccountToIBAN(u"  ", u"SK"), u"");
+  // A lower-case country is used as given; its letters count as "00".
+  const String lower = ZtAccountToIBAN(u"19-2000145399/0800", u"cz");
+  EXPECT_EQ(lower.substr(0, 2), u"cz");
+  EXPECT_EQ(lower.size(), 24u);
+  EXPECT_EQ(lower.substr(2, 2), ZtIBANCheckDigits(u"08000000192000145399cz00"));
+  EXPECT_FALSE(ZtIBANCheckPasses(lower));
+}
+
+// ---------------------------------------------------------------------------
+// Bank-file encodings
+
+TEST(MixFuncEncoding, FillListGivesTheNamesInOrdinalOrder) {
+  TStringList list;
+  CFxHBDEncoding::FillList(&list);
+  EXPECT_EQ(list.ToStringArray(), (std::vector<String>{u"WINDOWS_1250", u"UTF_8", u"ISO_8859_2",
+                                                       u"CP_852", u"CP_895", u"UTF_16"}));
+  EXPECT_THROW(CFxHBDEncoding::FillList(nullptr), EAssertionFailed);
+}
+
+TEST(MixFuncEncoding, ExportAndImportEncodingFollowTheSettings) {
+  struct Case {
+    const char* Note;
+    std::vector<FakeMember> Settings;
+    TZtHBDEncoding Export;
+    TZtHBDEncoding Import;  // with hbdWINDOWS_1250 given
+  };
+  const Case cases[] = {
+      {"empty settings", {}, hbdWINDOWS_1250, hbdWINDOWS_1250},
+      {"SEPA check alone", {{u"SEPACheckEncoding", u""}}, hbdUTF_8, hbdWINDOWS_1250},
+      {"SEPA check is final only with the SEPA order encoding",
+       {{u"SEPACheckEncoding", u""}, {u"SupportEncoding", u"True"}, {u"ExportEncoding", u"3"}},
+       hbdCP_852,
+       hbdWINDOWS_1250},
+      {"SEPA order encoding wins",
+       {{u"SEPACheckEncoding", u""},
+        {u"SEPAOrderEncoding", u"5"},
+        {u"SupportEncoding", u"True"},
+        {u"ExportEncoding", u"3"}},
+       hbdUTF_16,
+       hbdWINDOWS_1250},
+      {"SEPA order encoding without the check",
+       {{u"SEPAOrderEncoding", u"5"}},
+       hbdWINDOWS_1250,
+       hbdWINDOWS_1250},
+      {"support off",
+       {{u"SupportEncoding", u"False"}, {u"ExportEncoding", u"2"}, {u"ImportEncoding", u"1"}},
+       hbdWINDOWS_1250,
+       hbdWINDOWS_1250},
+      {"support without values", {{u"SupportEncoding", u"True"}}, hbdWINDOWS_1250, hbdWINDOWS_1250},
+      {"values without support",
+       {{u"ExportEncoding", u"2"}, {u"ImportEncoding", u"2"}},
+       hbdWINDOWS_1250,
+       hbdWINDOWS_1250},
+      {"support on",
+       {{u"SupportEncoding", u"True"}, {u"ExportEncoding", u"2"}, {u"ImportEncoding", u"5"}},
+       hbdISO_8859_2,
+       hbdUTF_16},
+      {"only the lowest byte counts",
+       {{u"SupportEncoding", u"True"}, {u"ExportEncoding", u"260"}, {u"ImportEncoding", u"513"}},
+       hbdCP_895,
+       hbdUTF_8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Note);
+    const FakeParams params{c.Settings};
+    const auto settings = TZtHBDEncodingSettings::Of(&params);
+    EXPECT_EQ(CFxHBDEncoding::ExportEncoding(settings), c.Export);
+    EXPECT_EQ(CFxHBDEncoding::ImportEncoding(settings, hbdWINDOWS_1250), c.Import);
+  }
+  // Without settings the given statement encoding stays.
+  EXPECT_EQ(
+      CFxHBDEncoding::ImportEncoding(TZtHBDEncodingSettings::Of<FakeParams>(nullptr), hbdCP_852),
+      hbdCP_852);
+}
+
+TEST(MixFuncEncoding, EveryEncodingConvertsBothWays) {
+  // "Žť" in each code page.
+  struct Case {
+    TZtHBDEncoding Encoding;
+    TBytes Bytes;
+  };
+  const Case cases[] = {
+      {hbdWINDOWS_1250, {0x8E, 0x9D}}, {hbdUTF_8, {0xC5, 0xBD, 0xC5, 0xA5}},
+      {hbdISO_8859_2, {0xAE, 0xBB}},   {hbdCP_852, {0xA6, 0x9C}},
+      {hbdCP_895, {0x92, 0x9F}},       {hbdUTF_16, {0x7D, 0x01, 0x65, 0x01}},
+  };
+  const TBytes utf16 = {0x7D, 0x01, 0x65, 0x01};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(U8(ZtHBDEncodingNames[c.Encoding]));
+    TZtHBDEncodingSettings settings;
+    settings.SupportEncoding = true;
+    settings.ExportEncoding = c.Encoding;
+    settings.ImportEncoding = c.Encoding;
+    EXPECT_EQ(CFxHBDEncoding::PaymentOrderConvertCharSet(utf16, settings), c.Bytes);
+    EXPECT_EQ(CFxHBDEncoding::BankStatementConvertCharSet(c.Bytes, settings, hbdWINDOWS_1250),
+              utf16);
+    EXPECT_EQ(ZtConvertCodePage(c.Bytes, c.Encoding, hbdUTF_16), utf16);
+    EXPECT_EQ(ZtConvertCodePage(utf16, hbdUTF_16, c.Encoding), c.Bytes);
+  }
+  EXPECT_EQ(ZtConvertCodePage({0xA6}, hbdCP_852, hbdISO_8859_2), (TBytes{0xAE}));
+}
+
+TEST(MixFuncEncoding, TheTemplateReadsASettingsList) {
+  const FakeParams params{{{u"SEPACheckEncoding", u""}}};
+  EXPECT_EQ(CFxHBDEncoding::PaymentOrderConvertCharSet(TBytes{0x7D, 0x01}, &params),
+            (TBytes{0xC5, 0xBD}));
+  EXPECT_EQ(CFxHBDEncoding::BankStatementConvertCharSet(TBytes{0x8E}, &params, hbdWINDOWS_1250),
+            (TBytes{0x7D, 0x01}));
+  EXPECT_EQ(CFxHBDEncoding::PaymentOrderConvertCharSet(TBytes{0x7D, 0x01},
+                                                       static_cast<FakeParams*>(nullptr)),
+            (TBytes{0x8E}));
+}
+
+TEST(MixFuncEncoding, AByteOrderMarkIsConvertedLikeAnyCharacter) {
+  TZtHBDEncodingSettings utf8;
+  utf8.SEPACheckEncoding = true;
+  EXPECT_EQ(CFxHBDEncoding::PaymentOrderConvertCharSet({0xFF, 0xFE, 0x41, 0x00}, utf8),
+            (TBytes{0xEF, 0xBB, 0xBF, 0x41}));
+  TZtHBDEncodingSettings utf16;
+  utf16.SupportEncoding = true;
+  utf16.ImportEncoding = hbdUTF_16;
+  const TBytes withMark = {0xFF, 0xFE, 0x41, 0x00};
+  EXPECT_EQ(CFxHBDEncoding::BankStatementConvertCharSet(withMark, utf16, hbdWINDOWS_1250),
+            withMark);
+  TZtHBDEncodingSettings fromUtf8;
+  fromUtf8.SupportEncoding = true;
+  fromUtf8.ImportEncoding = hbdUTF_8;
+  EXPECT_EQ(CFxHBDEncoding::BankStatementConvertCharSet({0xEF, 0xBB, 0xBF, 0x41}, fromUtf8,
+                                                        hbdWINDOWS_1250),
+            withMark);
+}
+
+TEST(MixFuncEncoding, AnEncodingOutsideTheSixIsRefused) {
+  TZtHBDEncodingSettings settings;
+  settings.SupportEncoding = true;
+  settings.ExportEncoding = 6;
+  settings.ImportEncoding = 255;
+  try {
+    (void)CFxHBDEncoding::PaymentOrderConvertCharSet({0x41, 0x00}, settings);
+    FAIL() << "accepted";
+  } catch (const EZRLEncoding& e) {
+    EXPECT_EQ(e.Message(), Format(SZtHBDUnknownEncoding, {6}));
+  }
+  EXPECT_THROW((void)CFxHBDEncoding::BankStatementConvertCharSet({0x41}, settings, hbdWINDOWS_1250),
+               EZRLEncoding);
+  EXPECT_THROW((void)ZtConvertCodePage({0x41}, TZtHBDEncoding(7), hbdUTF_8), EZRLEncoding);
+}
+
+// ---------------------------------------------------------------------------
+// Number formatting
+
+class NumberFormats : public TInterfacedObject, public virtual IZtNumberFormatService {
+ public:
+  ZT_INTERFACE_TABLE(TInterfacedObject, IZtNumberFormatService)
+  String TranslateNumberFormat(StringView format) override {
+    return format == u"Money" ? String(u"0.00") : String();
+  }
+};
+
+TEST(MixFuncFormat, FloatPatterns) {
+  struct Case {
+    const char16_t* Text;
+    bool Pattern;
+  };
+  const Case cases[] = {
+      {u"#,##0.00", true}, {u"", true},         {u"0.00E", true},  {u"0e0", true},
+      {u"# ##0", false},   {u"0.0E+00", false}, {u"Money", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(U8(c.Text));
+    EXPECT_EQ(ZtIsFloatPattern(c.Text), c.Pattern);
+  }
+}
+
+TEST(MixFuncFormat, SeparatorAndProvider) {
+  EXPECT_EQ(ZtFormatFloatWithSeparator(u"#.##", 1234.567, u'.', nullptr), u"1234.57");
+  EXPECT_EQ(ZtFormatFloatWithSeparator(u"#.##", 1234.567, u',', nullptr), u"1234,57");
+  EXPECT_EQ(ZtFormatFloatPattern(u"0.000", 2.5, nullptr, u""), FormatFloat(u"0.000", 2.5));
+
+  IPtr<IZtNumberFormatService> provider(NewObject<NumberFormats>());
+  IInterface* lookup = provider.get();
+  EXPECT_EQ(ZtFormatFloatWithSeparator(u"Money", 1234.5, u',', lookup), u"1234,50");
+  EXPECT_EQ(ZtFormatFloatWithSeparator(u"   ", 1234.5, u'.', lookup),
+            u"1234.5");  // "#########0.###"
+  EXPECT_EQ(ZtFormatFloatWithSeparator(u"0.0", 1234.56, u'.', lookup), u"1234.6");
+
+  // A provider without the service: only the blank format is replaced.
+  IPtr<IInterface> plain(NewObject<TInterfacedObject>());
+  EXPECT_EQ(ZtFormatFloatWithSeparator(u"  ", 0.125, u'.', plain.get()), u"0.125");
+}
+
+// ---------------------------------------------------------------------------
+// Substitution
+
+TEST(MixFuncSubstitute, FromNameValueLines) {
+  struct Case {
+    const char* Note;
+    const char16_t* Text;
+    std::vector<String> Lines;
+    bool Upper;
+    const char16_t* Result;
+  };
+  const Case cases[] = {
+      {"one pass and a pass that finds nothing",
+       u"Dear NAME",
+       {u"NAME=Novak"},
+       true,
+       u"Dear NOVAK"},
+      {"names ignore case", u"dear name, NaMe", {u"NAME=Novak"}, false, u"dear Novak, Novak"},
+      {"later entries in the same pass", u"A", {u"A=B", u"B=C"}, false, u"C"},
+      {"earlier entries in the next pass", u"A", {u"B=C", u"A=B"}, false, u"C"},
+      {"the first value of a name", u"N", {u"N=first", u"N=second"}, false, u"first"},
+      {"an entry without a name", u"x=y", {u"novalue", u"=z"}, false, u"x=y"},
+      {"no names at all", u"plain", {}, false, u"plain"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Note);
+    TStringList list;
+    for (const auto& l : c.Lines) list.Add(l);
+    EXPECT_EQ(ZtSubstituteFromList(c.Text, &list, c.Upper), c.Result);
+  }
+  EXPECT_EQ(ZtSubstituteFromList(u"NAME", nullptr, true), u"NAME");
+}
+
+TEST(MixFuncSubstitute, ANameThatBringsItselfBackStops) {
+  TStringList list;
+  list.Add(u"X=xX");  // every pass doubles the names
+  const String result = ZtSubstituteFromList(u"X", &list, false);
+  EXPECT_EQ(result.size(), size_t(1) << ZtSubstituteMaxPasses);
+  list.Clear();
+  list.Add(u"A=B");
+  list.Add(u"B=A");
+  EXPECT_EQ(ZtSubstituteFromList(u"A", &list, false), u"A");
+}
+
+TEST(MixFuncSubstitute, FromASettingsList) {
+  const FakeParams params{{{u"CITY", u"Žilina"}, {u"ZIP", u"010 01"}}};
+  EXPECT_EQ(ZtSubstituteFromParams(u"ZIP city", &params, true), S("010 01 ŽILINA"));
+  EXPECT_EQ(ZtSubstituteFromParams(u"ZIP", static_cast<FakeParams*>(nullptr), true), u"ZIP");
+}
+
+// ---------------------------------------------------------------------------
+// Deleted records
+
+TEST(MixFuncTexts, DeletedRecords) {
+  struct Case {
+    Integer Count;
+    const char* Deleted;
+    const char* Prompt;
+  };
+  const Case cases[] = {
+      {0, "Neboli vymazané žiadne záznamy.", "Naozaj chcete vymazať 0 označených záznamov?"},
+      {1, "Bol vymazaný 1 záznam.", "Naozaj chcete vymazať 1 označený záznam?"},
+      {2, "Boli vymazané 2 záznamy.", "Naozaj chcete vymazať 2 označené záznamy?"},
+      {4, "Boli vymazané 4 záznamy.", "Naozaj chcete vymazať 4 označené záznamy?"},
+      {5, "Bolo vymazaných 5 záznamov.", "Naozaj chcete vymazať 5 označených záznamov?"},
+      {-1, "Bolo vymazaných -1 záznamov.", "Naozaj chcete vymazať -1 označených záznamov?"},
+      {21, "Bolo vymazaných 21 záznamov.", "Naozaj chcete vymazať 21 označených záznamov?"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Count);
+    EXPECT_EQ(ZtDeletedCountText(c.Count), S(c.Deleted));
+    EXPECT_EQ(ZtDeleteMarkedPrompt(c.Count), S(c.Prompt));
+  }
+}
+
+}  // namespace

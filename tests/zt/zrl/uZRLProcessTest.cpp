@@ -1,0 +1,396 @@
+#include "zt/zrl/uZRLProcess.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "platform/rtl/RtlClasses.h"
+#include "platform/rtl/RtlUnicode.h"
+#include "zt/zrl/ZrlScratch.h"
+#include "zt/zrl/iZRLSystem.h"
+
+namespace {
+
+using namespace zt;
+using zrltest::ScopedEnv;
+using zrltest::ScratchDir;
+
+bool Exists(const std::string& path) {
+  struct stat st{};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+size_t OpenDescriptorCount() {
+  size_t n = 0;
+  if (DIR* d = ::opendir("/proc/self/fd")) {
+    while (::readdir(d)) ++n;
+    ::closedir(d);
+  }
+  return n;
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+String RunConsole(StringView commandLine) {
+  String out;
+  ZRLSystem::RunConsoleApp(commandLine, out, false);
+  return out;
+}
+
+// Single quotes around a path for a command line.
+String Q(const std::string& path) { return u"'" + Utf8ToString(path) + u"'"; }
+
+// ---------------------------------------------------------------------------
+// Command-line words
+
+TEST(ZtSplitCommandLine, QuotingRules) {
+  struct Case {
+    const char16_t* Line;
+    std::vector<String> Words;
+  } cases[] = {
+      {u"", {}},
+      {u" \t\r\n ", {}},
+      {u"a  b\tc", {u"a", u"b", u"c"}},
+      {u"'a b' \"c d\"", {u"a b", u"c d"}},
+      {u"a\"b c\"d", {u"ab cd"}},                  // touching parts form one word
+      {u"'' \"\"", {u"", u""}},                    // empty quoted words survive
+      {u"\"a\\\"b\\\\c\\$d\\`e\"", {u"a\"b\\c$d`e"}},
+      {u"\"x\\ny\"", {u"x\\ny"}},                  // other backslashes stay in double quotes
+      {u"'x\\y\"z'", {u"x\\y\"z"}},                // nothing is special in single quotes
+      {u"a\\ b \\'c", {u"a b", u"'c"}},
+      // Shell characters are plain characters: nothing is expanded or run.
+      {u"echo $(touch x); ls | cat && y *", {u"echo", u"$(touch", u"x);", u"ls", u"|", u"cat", u"&&", u"y", u"*"}},
+      {u"\"/opt/my tools/run\" --name=\"a b\"", {u"/opt/my tools/run", u"--name=a b"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(StringToUtf8(c.Line));
+    std::vector<String> words;
+    EXPECT_TRUE(ZtSplitCommandLine(c.Line, words));
+    EXPECT_EQ(words, c.Words);
+  }
+  for (const char16_t* bad : {u"\"unclosed", u"'unclosed", u"a b\\", u"x \"y\\\""}) {
+    std::vector<String> words;
+    EXPECT_FALSE(ZtSplitCommandLine(bad, words)) << StringToUtf8(bad);
+  }
+}
+
+TEST(ZtFindProgram, SearchPathButNeverTheCurrentFolder) {
+  ScratchDir dir;
+  dir.MakeDir("bin");
+  dir.MakeFile("bin/plx_tool", "#!/bin/sh\n");
+  ::chmod(dir.Join("bin/plx_tool").c_str(), 0755);
+  dir.MakeFile("bin/plx_plain", "not executable");
+  dir.MakeFile("plx_here", "#!/bin/sh\n");
+  ::chmod(dir.Join("plx_here").c_str(), 0755);
+
+  char cwd[4096];
+  ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+  ASSERT_EQ(::chdir(dir.Path().c_str()), 0);
+  {
+    // Empty, "." and relative entries all mean the current folder: skipped.
+    const String path = u"::.:bin:" + dir.U("bin") + u":/usr/bin:/bin";
+    ScopedEnv env(u"PATH", path.c_str());
+    int error = 0;
+    EXPECT_EQ(ZtFindProgram(u"plx_tool", error), dir.U("bin/plx_tool"));
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(ZtFindProgram(u"plx_here", error), u"");
+    EXPECT_EQ(error, ENOENT);
+    EXPECT_EQ(ZtFindProgram(u"plx_plain", error), u"");
+    EXPECT_EQ(error, EACCES);
+    // A name with "/" is a path of its own; relative to the current folder
+    // only when written so.
+    EXPECT_EQ(ZtFindProgram(u"./plx_here", error), u"./plx_here");
+    EXPECT_EQ(ZtFindProgram(dir.U("bin"), error), u"");  // a folder does not run
+    EXPECT_EQ(ZtFindProgram(u"", error), u"");
+  }
+  ASSERT_EQ(::chdir(cwd), 0);
+}
+
+TEST(ZtRunCaptured, TimeOutKillsTheWholeProcessGroup) {
+  std::string out;
+  TZtRunResult result;
+  int error = 0;
+  const auto t0 = std::chrono::steady_clock::now();
+  ASSERT_TRUE(ZtRunCaptured({u"/bin/sh", u"-c", u"sleep 30 & echo $!; sleep 30"},
+                            [&](const Byte* p, size_t n) { out.append(reinterpret_cast<const char*>(p), n); },
+                            300, result, error));
+  const auto elapsed = std::chrono::steady_clock::now() - t0;
+  EXPECT_TRUE(result.TimedOut);
+  EXPECT_EQ(result.ExitCode, 128u + 9u);  // SIGKILL
+  EXPECT_LT(elapsed, std::chrono::seconds(5));
+  // The background child went with the group: soon gone, or a zombie
+  // waiting for its new parent to collect it.
+  const int background = std::atoi(out.c_str());
+  ASSERT_GT(background, 0) << out;
+  std::string stat;
+  for (int i = 0; i < 100; ++i) {
+    stat = ReadAll("/proc/" + std::to_string(background) + "/stat");
+    const size_t close = stat.rfind(')');
+    if (stat.empty() || (close != std::string::npos && stat[close + 2] == 'Z')) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  const size_t close = stat.rfind(')');
+  EXPECT_TRUE(stat.empty() || (close != std::string::npos && stat[close + 2] == 'Z')) << stat;
+}
+
+TEST(ZtRunCaptured, ExitCodesAndWithinTime) {
+  struct Case {
+    const char16_t* Script;
+    Cardinal ExitCode;
+  } cases[] = {
+      {u"exit 0", 0},
+      {u"exit 7", 7},
+      {u"kill -TERM $$", 128 + 15},
+  };
+  for (const auto& c : cases) {
+    TZtRunResult result;
+    int error = 0;
+    ASSERT_TRUE(ZtRunCaptured({u"/bin/sh", u"-c", c.Script}, nullptr, 10000, result, error));
+    EXPECT_FALSE(result.TimedOut);
+    EXPECT_EQ(result.ExitCode, c.ExitCode) << StringToUtf8(c.Script);
+  }
+  TZtRunResult result;
+  int error = 0;
+  EXPECT_FALSE(ZtRunCaptured({u"plavex_no_such_program"}, nullptr, ZtInfinite, result, error));
+  EXPECT_EQ(error, ENOENT);
+}
+
+TEST(ZtRunCaptured, DoesNotWaitForBackgroundChildrenHoldingTheOutput) {
+  // The program ends at once; what it started keeps the pipe open.
+  std::string out;
+  TZtRunResult result;
+  int error = 0;
+  const auto t0 = std::chrono::steady_clock::now();
+  ASSERT_TRUE(ZtRunCaptured({u"/bin/sh", u"-c", u"echo first; sleep 3 & exit 4"},
+                            [&](const Byte* p, size_t n) { out.append(reinterpret_cast<const char*>(p), n); },
+                            ZtInfinite, result, error));
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(2500));
+  EXPECT_EQ(out, "first\n");
+  EXPECT_EQ(result.ExitCode, 4u);
+}
+
+// ---------------------------------------------------------------------------
+// ZRLSystem: starting programs
+
+TEST(ZRLSystemExec, ExitCodesThroughTheHandle) {
+  struct Case {
+    const char16_t* CmdLine;
+    Cardinal ExitCode;
+  } cases[] = {
+      {u"/bin/sh -c 'exit 0'", 0},
+      {u"/bin/sh -c \"exit 7\"", 7},
+      {u"sh -c 'kill -TERM $$'", 128 + 15},  // found on PATH
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(StringToUtf8(c.CmdLine));
+    ZRLSystem::TProcessInformation info;
+    ASSERT_TRUE(ZRLSystem::ExecFile(c.CmdLine, true, true, info, false));
+    EXPECT_NE(info.hProcess, 0u);
+    EXPECT_EQ(info.hThread, 0u);
+    EXPECT_GT(info.dwProcessId, 0u);
+    Cardinal code = 0;
+    ASSERT_TRUE(ZRLSystem::GetExitCodeProcess(info.hProcess, code));
+    EXPECT_EQ(code, c.ExitCode);
+    EXPECT_TRUE(ZRLSystem::CloseHandle(info.hProcess));
+    EXPECT_FALSE(ZRLSystem::CloseHandle(info.hProcess));
+    EXPECT_FALSE(ZRLSystem::GetExitCodeProcess(info.hProcess, code));
+  }
+}
+
+TEST(ZRLSystemExec, WaitingAndNotWaiting) {
+  ScratchDir dir;
+  const std::string marker = dir.Join("done");
+  // Three-argument form with waiting: returns after the program has ended.
+  ASSERT_TRUE(ZRLSystem::ExecFile(u"/bin/sh -c 'sleep 0.3; touch \"$0\"' " + Q(marker), false, true));
+  EXPECT_TRUE(Exists(marker));
+
+  // Without waiting: returns while the program runs.
+  ZRLSystem::TProcessInformation info;
+  ASSERT_TRUE(ZRLSystem::ExecFile(u"/bin/sleep 0.5", true, false, info, false));
+  Cardinal code = 0;
+  ASSERT_TRUE(ZRLSystem::GetExitCodeProcess(info.hProcess, code));
+  EXPECT_EQ(code, ZtStillActive);
+  EXPECT_TRUE(ZRLSystem::WaitForProcess(info.hProcess, 10000));
+  ASSERT_TRUE(ZRLSystem::GetExitCodeProcess(info.hProcess, code));
+  EXPECT_EQ(code, 0u);
+  EXPECT_TRUE(ZRLSystem::CloseHandle(info.hProcess));
+}
+
+TEST(ZRLSystemExec, TimeOutThenTerminate) {
+  ZRLSystem::TProcessInformation info;
+  ASSERT_TRUE(ZRLSystem::ExecFile(u"/bin/sh -c 'sleep 30 & sleep 30'", true, false, info, false));
+  EXPECT_FALSE(ZRLSystem::WaitForProcess(info.hProcess, 200));
+  EXPECT_TRUE(ZRLSystem::TerminateProcess(info.hProcess, 5));
+  EXPECT_TRUE(ZRLSystem::WaitForProcess(info.hProcess, 5000));
+  Cardinal code = 0;
+  ASSERT_TRUE(ZRLSystem::GetExitCodeProcess(info.hProcess, code));
+  EXPECT_EQ(code, 5u);
+  EXPECT_FALSE(ZRLSystem::TerminateProcess(info.hProcess, 6));  // already ended
+  EXPECT_TRUE(ZRLSystem::CloseHandle(info.hProcess));
+  EXPECT_FALSE(ZRLSystem::WaitForProcess(0, 0));
+}
+
+TEST(ZRLSystemExec, ProgramsThatCannotStartLeaveNothingOpen) {
+  const size_t before = OpenDescriptorCount();
+  for (const char16_t* cmd : {u"/nonexistent/plavex_program", u"plavex_no_such_program --help", u"",
+                              u"   ", u"\"/bin/echo x\"",  // the whole quoted text is the program name
+                              u"/bin/echo 'unclosed", u"/tmp"}) {
+    SCOPED_TRACE(StringToUtf8(cmd));
+    ZRLSystem::TProcessInformation info;
+    info.hProcess = 99;
+    EXPECT_FALSE(ZRLSystem::ExecFile(cmd, true, true, info, false));
+    EXPECT_EQ(info.hProcess, 0u);
+    EXPECT_EQ(info.dwProcessId, 0u);
+    EXPECT_FALSE(ZRLSystem::ExecFile(cmd, true, true));
+  }
+  EXPECT_EQ(OpenDescriptorCount(), before);
+}
+
+TEST(ZRLSystemExec, ShellCharactersRunNothing) {
+  ScratchDir dir;
+  const std::string f1 = dir.Join("f1"), f2 = dir.Join("f2"), f3 = dir.Join("f3"),
+                    f4 = dir.Join("f4"), f5 = dir.Join("f5");
+  const String tail = u"\"a; touch " + Utf8ToString(f1) + u"\" $(touch " + Utf8ToString(f2) +
+                      u") ; touch " + Utf8ToString(f3) + u" && touch " + Utf8ToString(f4) +
+                      u" | touch " + Utf8ToString(f5) + u" `touch " + Utf8ToString(f5) + u"`";
+  const bool hadX = Exists("/tmp/x");
+  ASSERT_TRUE(ZRLSystem::ExecFile(u"/bin/true " + tail, true, true));
+  // The words reach the program as they were written, one argument each.
+  const String printed = RunConsole(u"/usr/bin/printf '[%s]\\n' 'a; touch /tmp/x' $(exit 3) ';' '|' \"&&\"");
+  EXPECT_EQ(printed, u"[a; touch /tmp/x]\n[$(exit]\n[3)]\n[;]\n[|]\n[&&]\n");
+  if (!hadX) {
+    EXPECT_FALSE(Exists("/tmp/x"));
+  }
+  // A program name holding a shell command is just a name that does not exist.
+  EXPECT_FALSE(ZRLSystem::ExecFile(u"'touch " + Utf8ToString(f1) + u"'", true, true));
+  EXPECT_FALSE(ZRLSystem::ExecFile(u"\"/bin/echo; touch " + Utf8ToString(f1) + u"\"", true, true));
+  for (const auto& f : {f1, f2, f3, f4, f5}) EXPECT_FALSE(Exists(f)) << f;
+}
+
+// ---------------------------------------------------------------------------
+// ZRLSystem: console programs
+
+TEST(ZRLSystemConsole, StandardOutputAndErrorInOrder) {
+  EXPECT_EQ(RunConsole(u"/bin/sh -c 'echo out; echo err 1>&2; echo out2'"), u"out\nerr\nout2\n");
+  // Text is decoded from UTF-8.
+  EXPECT_EQ(RunConsole(u"/usr/bin/printf %s 'čučoriedka – ľad'"), S("čučoriedka – ľad"));
+  // Standard input is empty: a program reading it ends at once.
+  EXPECT_EQ(RunConsole(u"/bin/cat"), u"");
+}
+
+TEST(ZRLSystemConsole, LargeOutputArrivesWhole) {
+  TBytesStream stream;
+  ZRLSystem::RunConsoleApp(u"/usr/bin/seq 1 30000", &stream, false);
+  std::string expected;
+  for (int i = 1; i <= 30000; ++i) expected += std::to_string(i) + "\n";
+  ASSERT_EQ(stream.Size(), Int64(expected.size()));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(stream.Bytes().data()), expected.size()), expected);
+}
+
+TEST(ZRLSystemConsole, WithoutStreamStillRunsToTheEnd) {
+  ScratchDir dir;
+  const std::string marker = dir.Join("done");
+  // The output is read and dropped, so a chatty program cannot block.
+  ZRLSystem::RunConsoleApp(u"/bin/sh -c 'seq 1 100000; sleep 0.2; touch \"$0\"' " + Q(marker), nullptr, false);
+  EXPECT_TRUE(Exists(marker));
+}
+
+TEST(ZRLSystemConsole, ChildInheritsNoDescriptors) {
+  const int fd = ::open("/dev/null", O_RDONLY);  // deliberately without O_CLOEXEC
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::dup2(fd, 77), 77);
+  const String out = RunConsole(u"/bin/sh -c 'for f in 3 4 5 6 77; do [ -e /proc/self/fd/$f ] && echo open $f; done; echo end'");
+  ::close(77);
+  ::close(fd);
+  EXPECT_EQ(out, u"end\n");
+}
+
+TEST(ZRLSystemConsole, CreationFailureText) {
+  const size_t before = OpenDescriptorCount();
+  struct Case {
+    const char16_t* CmdLine;
+  } cases[] = {{u"plavex_no_such_program -x"}, {u"/bin/echo \"open"}, {u""}};
+  for (const auto& c : cases) {
+    try {
+      RunConsole(c.CmdLine);
+      ADD_FAILURE() << StringToUtf8(c.CmdLine);
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.ClassName(), u"Exception");
+      EXPECT_EQ(e.Message(), u"Create process \"" + String(c.CmdLine) + u"\" failed.");
+    }
+  }
+  EXPECT_EQ(OpenDescriptorCount(), before);
+}
+
+TEST(ZRLSystemConsole, StreamWriteErrorsPassOn) {
+  // A stream that refuses every write.
+  class TFullStream : public TStream {
+   public:
+    Integer Read(void*, Integer) override { return 0; }
+    Integer Write(const void*, Integer) override { return 0; }
+    Int64 Seek(Int64, TSeekOrigin) override { return 0; }
+  } full;
+  EXPECT_THROW(ZRLSystem::RunConsoleApp(u"/usr/bin/seq 1 10", &full, false), EWriteError);
+}
+
+// ---------------------------------------------------------------------------
+// ZRLSystem: the guard tool and library registration
+
+TEST(ZRLSystemGuard, StartedOnceWithItsCommandLine) {
+  ScratchDir dir;
+  const std::string args = dir.Join("args");
+  dir.MakeFile("VeltoGuard.exe", "#!/bin/sh\necho \"$@\" > '" + args + "'\n");
+  ::chmod(dir.Join("VeltoGuard.exe").c_str(), 0755);
+  String path;
+  rtl::GetEnvVar(u"PATH", path);
+  const String newPath = dir.U() + u":" + path;
+  ScopedEnv env(u"PATH", newPath.c_str());
+
+  ZRLSystem::TerminateAppByVeltoGuard(UInt64(0x100003039ull), 1500, 3);  // id taken as 32 bits
+  for (int i = 0; i < 100 && ReadAll(args).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(ReadAll(args), "-KillProcess 12345 -ExitCode 3 -Timeout 1500\n");
+
+  ::unlink(args.c_str());
+  ZRLSystem::TerminateAppByVeltoGuard(1000, 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(Exists(args));  // a second call starts nothing
+}
+
+TEST(ZRLSystemRegisterAxLib, LibraryAndEntryPoint) {
+  // A library that cannot be loaded.
+  EXPECT_EQ(ZRLSystem::RegisterAxLib(u"/nonexistent/plavex.so", ZRLSystem::raReg, true), u"");
+  try {
+    ZRLSystem::RegisterAxLib(u"/nonexistent/plavex.so", ZRLSystem::raReg, false);
+    ADD_FAILURE();
+  } catch (const Exception& e) {
+    const String start = u"Nie je možné načítať \"/nonexistent/plavex.so\" - ";
+    EXPECT_EQ(e.Message().substr(0, start.size()), start) << StringToUtf8(e.Message());
+    EXPECT_NE(e.Message().find(u"(err.code 2)"), String::npos) << StringToUtf8(e.Message());
+  }
+  // A library without the entry point: silent reports success, else an error.
+  EXPECT_EQ(ZRLSystem::RegisterAxLib(u"libm.so.6", ZRLSystem::raReg, true),
+            u"Vyvolanie DllRegisterServer bolo úspešné!");
+  EXPECT_EQ(ZRLSystem::RegisterAxLib(u"libm.so.6", ZRLSystem::raUnreg, true),
+            u"Vyvolanie DllUnregisterServer bolo úspešné!");
+  try {
+    ZRLSystem::RegisterAxLib(u"libm.so.6", ZRLSystem::raUnreg, false);
+    ADD_FAILURE();
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), u"DllUnregisterServer procedúra nenájdená v \"libm.so.6\"");
+  }
+}
+
+}  // namespace
