@@ -1,5 +1,6 @@
 // The ZIP wrapper over libzip. libzip's errors are turned into the wrapper's
 // two failures here and nowhere else.
+#include "platform/rtl/RtlFd.h"
 #include "adopted/zal/uZipFile.h"
 
 #include <fcntl.h>
@@ -59,50 +60,8 @@ void WriteEmptyArchive(StringView fileName) {
   file.WriteBuffer(kEmptyArchive, Integer(sizeof kEmptyArchive));
 }
 
-// A file descriptor closed at the end of its scope.
-class TFd {
- public:
-  explicit TFd(int fd = -1) : fFd(fd) {}
-  ~TFd() { Reset(); }
-  TFd(const TFd&) = delete;
-  TFd& operator=(const TFd&) = delete;
-  TFd(TFd&& other) noexcept : fFd(other.fFd) { other.fFd = -1; }
-  TFd& operator=(TFd&& other) noexcept {
-    if (this != &other) {
-      Reset();
-      fFd = other.fFd;
-      other.fFd = -1;
-    }
-    return *this;
-  }
-  int Get() const { return fFd; }
-  bool Valid() const { return fFd >= 0; }
-  void Reset() {
-    if (fFd >= 0) ::close(fFd);
-    fFd = -1;
-  }
-  int Release() {
-    const int fd = fFd;
-    fFd = -1;
-    return fd;
-  }
+using rtl::TFd;
 
- private:
-  int fFd;
-};
-
-bool WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= size_t(n);
-  }
-  return true;
-}
 
 enum class TEntryKind { File, Directory, Other };
 
@@ -297,7 +256,7 @@ struct TZtZipFile::TImpl {
           break;
         }
         if (n == 0) break;
-        if (!WriteAll(out.Get(), Buffer.data(), size_t(n))) {
+        if (!rtl::FdWriteAll(out.Get(), Buffer.data(), size_t(n))) {
           ok = false;
           break;
         }

@@ -54,6 +54,9 @@ inline constexpr char16_t SVarTypeOutOfRange[] = u"Custom variant type (%s) is o
 inline constexpr char16_t SVarTypeAlreadyUsedBy[] = u"Custom variant type (%s) already used by %s";
 inline constexpr char16_t SVarTypeTooManyCustom[] =
     u"Too many custom variant types have been registered";
+inline constexpr char16_t SVarArrayBounds[] = u"Variant or safe array index out of bounds";
+inline constexpr char16_t SVarNotArray[] = u"Variant is not an array";
+inline constexpr char16_t SVarArrayCreate[] = u"Error creating variant or safe array";
 inline constexpr char16_t SInvalidCodePage[] = u"Invalid code page";
 inline constexpr char16_t SInvalidEncodingName[] = u"Invalid encoding name";
 inline constexpr char16_t SCharIndexOutOfBounds[] = u"Character index out of bounds (%d)";
@@ -67,5 +70,9 @@ inline constexpr char16_t SFCreateErrorEx[] = u"Cannot create file \"%s\". %s";
 inline constexpr char16_t SUnknownException[] = u"Unknown exception";
 inline constexpr char16_t SAbstractError[] = u"Abstract Error";
 inline constexpr char16_t SThreadCreateError[] = u"Thread creation error: %s";
+inline constexpr char16_t SUnknownProperty[] = u"Property %s does not exist";
+inline constexpr char16_t SInvalidPropertyType[] = u"Invalid property type: %s";
+inline constexpr char16_t SInvalidPropertyElement[] = u"Invalid property element: %s";
+inline constexpr char16_t SReadOnlyProperty[] = u"Property is read-only";
 
 }  // namespace rtl

@@ -6,6 +6,7 @@
 #include <typeinfo>
 
 #include "platform/rtl/RtlConsts.h"
+#include "platform/rtl/RtlExceptTracking.h"
 #include "platform/rtl/RtlObject.h"
 #include "platform/rtl/RtlUnicode.h"
 
@@ -22,6 +23,8 @@ void Exception::SetMessage(String message) {
 }
 
 String Exception::ClassName() const { return u"Exception"; }
+
+String Exception::StackTrace() const { return ExceptionStackText(*this); }
 
 std::unique_ptr<Exception> Exception::Clone() const { return std::make_unique<Exception>(*this); }
 

@@ -10,6 +10,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/rtl/RtlTypes.h"
 
@@ -35,10 +36,18 @@ class Exception : public std::exception {
 
   const char* what() const noexcept override { return fWhat.c_str(); }
 
+  // The call stack recorded when the exception was thrown (innermost
+  // return address first), while exception tracking is active; else null.
+  const std::shared_ptr<const std::vector<void*>>& StackInfo() const noexcept { return fStackInfo; }
+  void SetStackInfo(std::shared_ptr<const std::vector<void*>> info) { fStackInfo = std::move(info); }
+  // The stack as text, from the installed stack-text provider ("" without one).
+  String StackTrace() const;
+
  private:
   String fMessage;
   Integer fHelpContext = 0;
   std::string fWhat;
+  std::shared_ptr<const std::vector<void*>> fStackInfo;
 };
 
 using ExceptionPtr = std::shared_ptr<const Exception>;
@@ -86,6 +95,8 @@ RTL_DECLARE_EXCEPTION(EVariantError, Exception)
 RTL_DECLARE_EXCEPTION(EVariantTypeCastError, EVariantError)
 RTL_DECLARE_EXCEPTION(EVariantOverflowError, EVariantError)
 RTL_DECLARE_EXCEPTION(EVariantInvalidArgError, EVariantError)
+RTL_DECLARE_EXCEPTION(EVariantBadIndexError, EVariantError)
+RTL_DECLARE_EXCEPTION(EVariantArrayCreateError, EVariantError)
 RTL_DECLARE_EXCEPTION(EAssertionFailed, Exception)
 RTL_DECLARE_EXCEPTION(EAbstractError, Exception)
 RTL_DECLARE_EXCEPTION(EIntfCastError, Exception)

@@ -9,6 +9,8 @@
 // key either way). Equal texts are answered without the collator.
 #include "platform/rtl/RtlLocale.h"
 
+#include "platform/rtl/RtlThreadLocal.h"
+
 #include <unicode/uchar.h>
 #include <unicode/ucol.h>
 #include <unicode/utf16.h>
@@ -46,10 +48,11 @@ struct TThreadCollators {
   }
 };
 
-thread_local TThreadCollators tCollators;
+thread_local TThreadCollators* tCollators = nullptr;
 
 UCollator* Collator(bool ignoreCase) {
-  UCollator*& c = ignoreCase ? tCollators.folded : tCollators.exact;
+  TThreadCollators& collators = ThreadObject(tCollators);
+  UCollator*& c = ignoreCase ? collators.folded : collators.exact;
   if (!c) c = OpenSlovakCollator(ignoreCase ? UCOL_SECONDARY : UCOL_TERTIARY);
   return c;
 }

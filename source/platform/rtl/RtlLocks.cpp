@@ -1,6 +1,8 @@
 // The multi-reader, exclusive-writer lock.
 #include "platform/rtl/RtlLocks.h"
 
+#include "platform/rtl/RtlThreadLocal.h"
+
 #include <utility>
 #include <vector>
 
@@ -8,23 +10,26 @@ namespace rtl {
 
 namespace {
 // Per thread: how often it holds each lock for reading.
-thread_local std::vector<std::pair<const void*, int>> tReadCounts;
+using TReadCounts = std::vector<std::pair<const void*, int>>;
+thread_local TReadCounts* tReadCounts = nullptr;
 }  // namespace
 
 TMultiReadExclusiveWriteSynchronizer::~TMultiReadExclusiveWriteSynchronizer() {
-  for (auto it = tReadCounts.begin(); it != tReadCounts.end(); ++it) {
+  if (!tReadCounts) return;
+  for (auto it = tReadCounts->begin(); it != tReadCounts->end(); ++it) {
     if (it->first == this) {
-      tReadCounts.erase(it);
+      tReadCounts->erase(it);
       break;
     }
   }
 }
 
 int& TMultiReadExclusiveWriteSynchronizer::ThreadReadCount() {
-  for (auto& e : tReadCounts)
+  TReadCounts& counts = ThreadObject(tReadCounts);
+  for (auto& e : counts)
     if (e.first == this) return e.second;
-  tReadCounts.emplace_back(this, 0);
-  return tReadCounts.back().second;
+  counts.emplace_back(this, 0);
+  return counts.back().second;
 }
 
 void TMultiReadExclusiveWriteSynchronizer::BeginRead() {

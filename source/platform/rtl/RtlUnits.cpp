@@ -1,6 +1,8 @@
 // The ordered unit initialisation list.
 #include "platform/rtl/RtlUnits.h"
 
+#include "platform/rtl/RtlThreadLocal.h"
+
 #include <mutex>
 #include <vector>
 
@@ -44,6 +46,7 @@ void InitializeUnits(std::span<const TUnitEntry> units) {
 void FinalizeUnits() {
   std::lock_guard lk(gUnitsMutex);
   FinalizeLocked();
+  FreeAllThreadObjects();
 }
 
 bool UnitsInitialized() {

@@ -33,9 +33,20 @@ struct Variant::BytesBox {
   explicit BytesBox(TBytes value) : Value(std::move(value)) {}
 };
 
+// Shared elements of an array of variants; changed in place only while one
+// variant holds the box (see VarArrayPut).
+struct Variant::ArrayBox {
+  std::atomic<Integer> Refs{1};
+  Integer LowBound = 0;
+  std::vector<Variant> Items;
+  ArrayBox(std::vector<Variant> items, Integer lowBound)
+      : LowBound(lowBound), Items(std::move(items)) {}
+};
+
 namespace {
 
 constexpr Word kByteArray = varArray | varByte;
+constexpr Word kVariantArray = varArray | varVariant;
 
 // ---------------------------------------------------------------- registry
 
@@ -245,6 +256,16 @@ class VariantAccess {
  public:
   static const String& Str(const Variant& v) { return v.fStr->Value; }
   static const TBytes& Bytes(const Variant& v) { return v.fBytes->Value; }
+  static const Variant::ArrayBox& Array(const Variant& v) { return *v.fArray; }
+  // The box of `v`, its own (unshared) from now on.
+  static Variant::ArrayBox& OwnArray(Variant& v) {
+    if (v.fArray->Refs.load(std::memory_order_acquire) != 1) {
+      auto* own = new Variant::ArrayBox(v.fArray->Items, v.fArray->LowBound);
+      if (v.fArray->Refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete v.fArray;
+      v.fArray = own;
+    }
+    return *v.fArray;
+  }
   static IInterface* Intf(const Variant& v) { return v.fIntf; }
   static Int64 Int(const Variant& v) { return v.fInt; }
   static UInt64 UInt(const Variant& v) { return v.fUInt; }
@@ -374,6 +395,8 @@ void Variant::CopyFrom(const Variant& other) {
     other.fStr->Refs.fetch_add(1, std::memory_order_relaxed);
   } else if (other.fType == kByteArray) {
     other.fBytes->Refs.fetch_add(1, std::memory_order_relaxed);
+  } else if (other.fType == kVariantArray) {
+    other.fArray->Refs.fetch_add(1, std::memory_order_relaxed);
   } else if (other.fType == varUnknown) {
     if (other.fIntf) other.fIntf->_AddRef();
   } else if (other.HoldsCustom()) {
@@ -393,6 +416,9 @@ void Variant::Clear() noexcept {
     if (fStr->Refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete fStr;
   } else if (t == kByteArray) {
     if (fBytes->Refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete fBytes;
+  } else if (t == kVariantArray) {
+    // Elements release what they hold as the box goes.
+    if (fArray->Refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete fArray;
   } else if (t == varUnknown) {
     if (fIntf) {
       try {
@@ -466,6 +492,13 @@ Variant Variant::FromBytes(const Byte* data, size_t count) {
   return v;
 }
 
+Variant Variant::FromArray(std::vector<Variant> items, Integer lowBound) {
+  Variant v;
+  v.fArray = new ArrayBox(std::move(items), lowBound);
+  v.fType = kVariantArray;
+  return v;
+}
+
 Variant Variant::FromCustom(Word varType, void* payload) {
   if (!LookupCustom(varType)) BadTypeError();
   Variant v;
@@ -527,6 +560,11 @@ IPtr<IInterface> Variant::AsInterface() const {
 }
 
 void* Variant::CustomPayload() const noexcept { return HoldsCustom() ? fPayload : nullptr; }
+
+std::span<const Variant> Variant::ArrayView() const {
+  if (fType != kVariantArray) throw EVariantInvalidArgError(SVarNotArray);
+  return fArray->Items;
+}
 
 // ---------------------------------------------------------------- custom types
 
@@ -728,6 +766,15 @@ bool VarSameValue(const Variant& a, const Variant& b) {
   if (ta == kByteArray || tb == kByteArray) {
     return ta == tb && VA::Bytes(a) == VA::Bytes(b);
   }
+  if (ta == kVariantArray || tb == kVariantArray) {
+    if (ta != tb) return false;
+    const auto& x = VA::Array(a);
+    const auto& y = VA::Array(b);
+    if (x.LowBound != y.LowBound || x.Items.size() != y.Items.size()) return false;
+    for (size_t i = 0; i < x.Items.size(); ++i)
+      if (!VarSameValue(x.Items[i], y.Items[i])) return false;
+    return true;
+  }
   if (ta == varUnknown || tb == varUnknown) {
     return ta == tb && VA::Intf(a) == VA::Intf(b);
   }
@@ -752,6 +799,78 @@ bool VarSameValue(const Variant& a, const Variant& b) {
 }
 
 bool operator==(const Variant& a, const Variant& b) { return VarSameValue(a, b); }
+
+// ---------------------------------------------------------------- arrays
+
+namespace {
+
+[[noreturn]] void NotArray() { throw EVariantInvalidArgError(SVarNotArray); }
+[[noreturn]] void BadIndex() { throw EVariantBadIndexError(SVarArrayBounds); }
+
+// The bounds of an array variant (bytes from 0).
+void Bounds(const Variant& v, Integer dim, Integer& low, Integer& high) {
+  if (v.VarType() == kVariantArray) {
+    const auto& box = VA::Array(v);
+    low = box.LowBound;
+    high = Integer(Int64(box.LowBound) + Int64(box.Items.size()) - 1);
+  } else if (v.VarType() == kByteArray) {
+    low = 0;
+    high = Integer(VA::Bytes(v).size()) - 1;
+  } else {
+    NotArray();
+  }
+  if (dim != 1) BadIndex();
+}
+
+// The position of `index` in the array's storage.
+size_t Slot(const Variant& v, Integer index) {
+  Integer low, high;
+  Bounds(v, 1, low, high);
+  if (index < low || index > high) BadIndex();
+  return size_t(Int64(index) - low);
+}
+
+}  // namespace
+
+Variant VarArrayCreate(Integer low, Integer high, Word elementType) {
+  if (Int64(high) < Int64(low) - 1) throw EVariantArrayCreateError(SVarArrayCreate);
+  const size_t count = size_t(Int64(high) - Int64(low) + 1);
+  if (elementType == varVariant) return Variant::FromArray(std::vector<Variant>(count), low);
+  if (elementType == varByte && low == 0) return Variant::FromBytes(TBytes(count, 0));
+  throw EVariantArrayCreateError(SVarArrayCreate);
+}
+
+Variant VarArrayOf(std::initializer_list<Variant> values) {
+  return Variant::FromArray(std::vector<Variant>(values), 0);
+}
+
+Integer VarArrayDimCount(const Variant& v) { return v.IsArray() ? 1 : 0; }
+
+Integer VarArrayLowBound(const Variant& v, Integer dim) {
+  Integer low, high;
+  Bounds(v, dim, low, high);
+  return low;
+}
+
+Integer VarArrayHighBound(const Variant& v, Integer dim) {
+  Integer low, high;
+  Bounds(v, dim, low, high);
+  return high;
+}
+
+Variant VarArrayGet(const Variant& v, Integer index) {
+  const size_t slot = Slot(v, index);
+  if (v.VarType() == kByteArray) return Variant(static_cast<unsigned char>(VA::Bytes(v)[slot]));
+  return VA::Array(v).Items[slot];
+}
+
+void VarArrayPut(Variant& v, const Variant& value, Integer index) {
+  const size_t slot = Slot(v, index);
+  if (v.VarType() == kByteArray) CastError(kByteArray, kVariantArray);
+  // Copy the value first: it may be an element of this very array.
+  Variant copy(value);
+  VA::OwnArray(v).Items[slot] = std::move(copy);
+}
 
 String VarToFormatText(const Variant& v) { return VarToStr(v); }
 

@@ -5,12 +5,17 @@
 // (Smallint, Integer, ShortInt, Byte, Word, LongWord, Int64, UInt64), Single,
 // Double, Currency, Date, a string (varUString, or varOleStr when built so),
 // Boolean, an interface (varUnknown), a byte array (varArray | varByte,
-// zero-based, one-dimensional) or a value of a custom variant type
-// registered through `TCustomVariantType` (codes 0x010F..0x0FFF).
+// zero-based, one-dimensional), an array of variants (varArray | varVariant,
+// one-dimensional, with any low bound; elements may be arrays again) or a
+// value of a custom variant type registered through `TCustomVariantType`
+// (codes 0x010F..0x0FFF). Arrays of more than one dimension and arrays of
+// other element types are not supported.
 //
-// Strings and byte arrays are shared between copies but never changed in
-// place, so copies behave as independent values. Interfaces are counted;
-// custom values are copied and released by their type.
+// Strings and arrays are shared between copies; strings and byte arrays are
+// never changed in place, and writing an element of a shared array of
+// variants first gives the written variant its own copy, so copies behave
+// as independent values. Interfaces are counted; custom values are copied
+// and released by their type.
 //
 // Conversions (the As* readers, VarAsType) follow the platform:
 // - Empty gives 0, "", False, date 0, no bytes and no interface; Null gives
@@ -36,8 +41,10 @@
 //   raises EVariantTypeCastError.
 #pragma once
 
+#include <initializer_list>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "platform/rtl/RtlCurrency.h"
 #include "platform/rtl/RtlFormat.h"
@@ -128,6 +135,9 @@ class Variant {
   // A zero-based one-dimensional array of bytes (varArray | varByte).
   static Variant FromBytes(const TBytes& bytes);
   static Variant FromBytes(const Byte* data, size_t count);
+  // A one-dimensional array of variants (varArray | varVariant) holding
+  // `items`, the first at index `lowBound`.
+  static Variant FromArray(std::vector<Variant> items, Integer lowBound = 0);
   // A value of a registered custom type; the variant takes over one hold on
   // `payload` (released with the type's Clear). Raises EVariantError
   // "Invalid variant type" when no type is registered under `varType`.
@@ -159,6 +169,10 @@ class Variant {
   std::span<const Byte> BytesView() const;
   // The payload of a custom value; nullptr for other kinds.
   void* CustomPayload() const noexcept;
+  // The elements of an array of variants without copying, valid while the
+  // variant is unchanged; anything else raises EVariantInvalidArgError
+  // "Variant is not an array" (a byte array included: see VarArrayGet).
+  std::span<const Variant> ArrayView() const;
 
   // VarSameValue.
   friend bool operator==(const Variant& a, const Variant& b);
@@ -166,6 +180,7 @@ class Variant {
  private:
   struct StringBox;
   struct BytesBox;
+  struct ArrayBox;
 
   void CopyFrom(const Variant& other);
   bool HoldsString() const noexcept { return fType == varUString || fType == varOleStr; }
@@ -181,6 +196,7 @@ class Variant {
     bool fBool;
     StringBox* fStr;
     BytesBox* fBytes;
+    ArrayBox* fArray;
     IInterface* fIntf;
     void* fPayload;
   };
@@ -253,6 +269,32 @@ String VarToStr(const Variant& v);
 String VarToStrDef(const Variant& v, StringView def);
 
 inline Variant VarArrayOfBytes(const TBytes& bytes) { return Variant::FromBytes(bytes); }
+
+// --- arrays ------------------------------------------------------------------
+// Indexes are those of the array (from its low bound). An index outside the
+// bounds raises EVariantBadIndexError "Variant or safe array index out of
+// bounds"; a variant that is no array raises EVariantInvalidArgError
+// "Variant is not an array". Byte arrays answer the bound and element
+// readers (elements as Byte variants) but cannot be written.
+
+// A new array of variants from `low` to `high` holding Empty values
+// (`elementType` varVariant), or a zero-filled byte array (varByte, `low`
+// 0). Another element type, another low bound for bytes, or `high` below
+// `low` - 1 raises EVariantArrayCreateError "Error creating variant or safe
+// array".
+Variant VarArrayCreate(Integer low, Integer high, Word elementType);
+// An array of variants from 0 holding the values in order.
+Variant VarArrayOf(std::initializer_list<Variant> values);
+// 1 for an array, 0 for anything else.
+Integer VarArrayDimCount(const Variant& v);
+// The bounds of dimension `dim` (1; another dimension is a bad index).
+Integer VarArrayLowBound(const Variant& v, Integer dim);
+Integer VarArrayHighBound(const Variant& v, Integer dim);
+// A copy of the element at `index`.
+Variant VarArrayGet(const Variant& v, Integer index);
+// Stores `value` at `index` of the array held by `v` (v alone changes).
+// A byte array raises EVariantTypeCastError.
+void VarArrayPut(Variant& v, const Variant& value, Integer index);
 // The bytes of a byte array; Empty and Null give none; anything else raises
 // EVariantTypeCastError.
 TBytes VarToBytes(const Variant& v);
@@ -261,7 +303,8 @@ TBytes VarToBytes(const Variant& v);
 // numbers (Booleans as -1/0, dates as day numbers) compare by value, exactly
 // between integer and currency values; strings compare ordinally; a string
 // and a number compare as numbers when the text is a number, and a string and
-// a Boolean as Booleans; byte arrays by content; interfaces by identity;
+// a Boolean as Booleans; byte arrays by content; arrays of variants by their
+// bounds and element by element (VarSameValue); interfaces by identity;
 // custom values by their type's Equals. Values that cannot be compared are
 // different (no exception).
 bool VarSameValue(const Variant& a, const Variant& b);

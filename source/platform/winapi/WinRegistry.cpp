@@ -1,4 +1,5 @@
 // The per-user registry file store.
+#include "platform/rtl/RtlFd.h"
 #include "platform/winapi/WinRegistry.h"
 
 #include <fcntl.h>
@@ -252,16 +253,6 @@ bool MakeFolders(const std::string& dir) {
   return ::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += size_t(n);
-  }
-  return true;
-}
 
 // Writes the store to a new file beside `path` and renames it over `path`.
 bool Save(const std::string& path, const TRegStore& store) {
@@ -276,7 +267,7 @@ bool Save(const std::string& path, const TRegStore& store) {
       if (errno == EEXIST) continue;
       return false;
     }
-    const bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    const bool ok = rtl::FdWriteAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
     ::close(fd);
     if (ok && ::rename(tmp.c_str(), path.c_str()) == 0) return true;
     ::unlink(tmp.c_str());

@@ -2,6 +2,8 @@
 // month arithmetic.
 #include "zt/zrl/iDateTime.h"
 
+#include "platform/rtl/RtlThreadLocal.h"
+
 #include <time.h>
 
 #include <cmath>
@@ -25,9 +27,9 @@ namespace {
 
 // ---- the thread's settings --------------------------------------------------
 
-thread_local std::unique_ptr<TFormatSettings> tSettings;
+thread_local TFormatSettings* tSettings = nullptr;
 
-void DropThreadSettings() { tSettings.reset(); }
+void DropThreadSettings() { rtl::ReleaseThreadObject(tSettings); }
 
 // ---- exact millisecond arithmetic --------------------------------------------
 // A date-time as milliseconds on one line (day d starts at d x 86400000), so
@@ -256,7 +258,7 @@ TDateTime IsoTime(Integer h, Integer n, Integer s, Integer ms) {
 // Settings and the format-bound conversions
 
 const TFormatSettings& CFxDateTime::ThreadSettings() {
-  if (!tSettings) tSettings = std::make_unique<TFormatSettings>(ZRLFormatSettings::New());
+  if (!tSettings) rtl::ThreadObject(tSettings) = ZRLFormatSettings::New();
   return *tSettings;
 }
 

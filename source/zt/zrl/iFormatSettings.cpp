@@ -1,6 +1,8 @@
 // Per-thread corrected format settings.
 #include "zt/zrl/iFormatSettings.h"
 
+#include "platform/rtl/RtlThreadLocal.h"
+
 #include <memory>
 
 #include "zt/zrl/uThreadVars.h"
@@ -10,18 +12,18 @@ namespace zt {
 namespace {
 
 thread_local bool tBuilt = false;
-thread_local std::unique_ptr<TFormatSettings> tSettings;
+thread_local TFormatSettings* tSettings = nullptr;
 
 void DropThreadSettings() {
   tBuilt = false;
-  tSettings.reset();
+  rtl::ReleaseThreadObject(tSettings);
 }
 
 TFormatSettings& ThreadSettings() {
   if (!tBuilt || !tSettings) {
-    auto fs = std::make_unique<TFormatSettings>(TFormatSettings::Create());
-    ZRLFormatSettings::CorrectDateFormat(fs->DateSeparator, fs->ShortDateFormat);
-    tSettings = std::move(fs);
+    TFormatSettings fs = TFormatSettings::Create();
+    ZRLFormatSettings::CorrectDateFormat(fs.DateSeparator, fs.ShortDateFormat);
+    rtl::ThreadObject(tSettings) = std::move(fs);
     tBuilt = true;
   }
   return *tSettings;

@@ -1,6 +1,8 @@
 // Facts about the process, thread, user, machine and system, read from Linux.
 #include "zt/zrl/iZRLSystem.h"
 
+#include "platform/rtl/RtlThreadLocal.h"
+
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -52,19 +54,18 @@ std::mutex gProviderLock;
 std::shared_ptr<const ZRLSystem::TRetrieveCallstack> gProvider;
 
 // --- per-thread state ---
-thread_local String tUserName;
-thread_local String tMachineName;
-thread_local std::unique_ptr<TZtWMIHelper> tWmiHelper;
+thread_local String* tUserName = nullptr;
+thread_local String* tMachineName = nullptr;
+thread_local TZtWMIHelper* tWmiHelper = nullptr;
 
 void FinalizeSystemThreadVars() {
-  tUserName.clear();
-  tMachineName.clear();
-  tWmiHelper.reset();
+  rtl::ReleaseThreadObject(tUserName);
+  rtl::ReleaseThreadObject(tMachineName);
+  rtl::ReleaseThreadObject(tWmiHelper);
 }
 
 TZtWMIHelper& ThreadWmiHelper() {
-  if (!tWmiHelper) tWmiHelper = std::make_unique<TZtWMIHelper>();
-  return *tWmiHelper;
+  return rtl::ThreadObject(tWmiHelper);
 }
 
 constexpr size_t kMaxNameLength = 256;
@@ -646,14 +647,15 @@ String ZRLSystem::SanitizeNamePart(StringView text) {
 }
 
 String ZRLSystem::GetUserName() {
-  if (!tUserName.empty()) return tUserName;
+  String& userName = rtl::ThreadObject(tUserName);
+  if (!userName.empty()) return userName;
   long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
   std::vector<char> buf(size > 0 ? size_t(size) : 16384);
   passwd pw{};
   passwd* found = nullptr;
   if (::getpwuid_r(::geteuid(), &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_name)
-    tUserName = CutTo(Utf8ToString(found->pw_name), kMaxNameLength);
-  return tUserName;
+    userName = CutTo(Utf8ToString(found->pw_name), kMaxNameLength);
+  return userName;
 }
 
 bool ZRLSystem::GetUserNameEx(Cardinal, Char*, Cardinal&) { return false; }
@@ -680,7 +682,8 @@ String RemoteClientName() {
 }  // namespace
 
 String ZRLSystem::GetMachineName() {
-  if (!tMachineName.empty()) return tMachineName;
+  String& machineName = rtl::ThreadObject(tMachineName);
+  if (!machineName.empty()) return machineName;
   String name = SanitizeNamePart(GetHostComputerName());
   const String velto = SanitizedEnv(u"VELTO_NET");
   if (!velto.empty()) {
@@ -689,8 +692,8 @@ String ZRLSystem::GetMachineName() {
     const String client = RemoteClientName();
     if (!client.empty()) name = CutTo(name + u"." + client, 2 * kMaxSanitizedLength + 1);
   }
-  tMachineName = name;
-  return tMachineName;
+  machineName = name;
+  return machineName;
 }
 
 String ZRLSystem::GetSessionClientName() {
@@ -857,7 +860,9 @@ HMODULE ZRLSystem::HInstance() {
     if (::dladdr1(reinterpret_cast<void*>(&AnchorOfThisModule), &info, reinterpret_cast<void**>(&map),
                   RTLD_DL_LINKMAP) != 0 &&
         map && map->l_name && map->l_name[0])
-      h = ::dlopen(map->l_name, RTLD_NOW | RTLD_NOLOAD);
+      // The loader's handle of a library is its link map; taking it from
+      // there adds no reference, which would keep the module from unloading.
+      h = map;
     if (!h) h = ::dlopen(nullptr, RTLD_NOW);
     return HMODULE(h);
   }();

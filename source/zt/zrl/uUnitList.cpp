@@ -8,17 +8,32 @@
 #include "zt/zrl/uScriptingContext.h"
 #include "zt/zrl/uThreadPrinter.h"
 #include "zt/zrl/uThreadVars.h"
+#include "zt/zrl/uAppContextExt.h"
+#include "zt/zrl/uDLLHooks.h"
+#include "zt/zrl/uDLLProject.h"
+#include "zt/zrl/uExceptionHookLog.h"
+#include "zt/zrl/uZtStackWalk.h"
+#include "zt/zrl/uCfgReaderACe.h"
 #include "zt/zrl/iZRLEncodings.h"
 #include "zt/zrl/iZRLSystem.h"
 #include "zt/zrl/iFormatSettings.h"
 #include "zt/zrl/iZRLMonitor.h"
 #include "zt/zrl/uZRLLogs.h"
 #include "zt/zrl/uZRLSpecialLogs.h"
+#include "base/lib/Core/aClasses.h"
 #include "base/lib/Core/aConsts.h"
+#include "base/lib/Core/iDBTypes.h"
+#include "base/lib/Core/uObjects.h"
+#include "zt/zcl/iZRLStyle.h"
+#include "zt/zcl/uGUIProject.h"
+#include "base/lib/Core/uContainers.h"
 #include "base/lib/Core/uHBDBanks.h"
+#include "base/lib/Core/uMarshal.h"
 #include "base/lib/Core/uHBDConsts.h"
 #include "base/lib/Core/uParams.h"
+#include "base/lib/hbd/uVUBDriver.h"
 #include "zt/zrl/uPersistent.h"
+#include "zt/profilere/iProfiler.h"
 #include "zt/zrl/uVariantARC.h"
 
 namespace zt {
@@ -35,15 +50,36 @@ const rtl::TUnitEntry kUnits[] = {
     {"iZRLMonitor", InitializeZRLMonitor, FinalizeZRLMonitor},
     {"uZRLLogs", InitializeZRLLogs, FinalizeZRLLogs},
     {"uZRLSpecialLogs", InitializeZRLSpecialLogs, FinalizeZRLSpecialLogs},
+    // Every exception raised from here on is counted and logged.
+    {"uZtStackWalk", InitializeStackWalk, FinalizeStackWalk},
+    {"uExceptionHookLog", InitializeExceptionHookLog, FinalizeExceptionHookLog},
+    // The services' shared log and reader registry outlive the contexts.
+    {"uAppContextExt", InitializeAppContextExt, FinalizeAppContextExt},
+    {"uCfgReaderACe", InitializeCfgReaderACe, FinalizeCfgReaderACe},
     {"iAppContext", ZtSetUpTopContext, ZtTearDownTopContext},
+    // The exception and scripting handles go before the top context.
+    {"iProfiler", nullptr, FinalizeProfiler},
     {"aConsts", InitializeConsts, FinalizeConsts},
+    {"aClasses", InitializeClasses, FinalizeClasses},
+    {"iDBTypes", InitializeDBTypes, nullptr},
     {"uPersistent", nullptr, FinalizePersistent},
     {"uParams", InitializeParams, nullptr},
+    // The containers' factory registers with the marshaller.
+    {"uMarshal", InitializeMarshal, FinalizeMarshal},
+    {"uContainers", InitializeContainers, FinalizeContainers},
     {"uVariantARC", InitializeVariantARC, FinalizeVariantARC},
     {"uThreadPrinter", InitializeThreadPrinter, FinalizeThreadPrinter},
     {"uScriptingContext", InitializeScriptingContext, FinalizeScriptingContext},
     {"uHBDConsts", InitializeHBDConsts, FinalizeHBDConsts},
     {"uHBDBanks", InitializeHBDBanks, FinalizeHBDBanks},
+    {"uObjects", InitializeObjects, FinalizeObjects},
+    {"iZRLStyle", nullptr, FinalizeZRLStyle},
+    {"uGUIProject", InitializeGUIProject, FinalizeGUIProject},
+    {"uVUBDriver", InitializeVUBDriver, FinalizeVUBDriver},
+    // The library host goes last: its running project is the first thing
+    // finalisation releases.
+    {"uDLLHooks", InitializeDLLHooks, FinalizeDLLHooks},
+    {"uDLLProject", InitializeDLLProject, FinalizeDLLProject},
 };
 }  // namespace
 

@@ -1,13 +1,83 @@
-// Scripting instance variants: the tracking record, the observers and the
-// variant type.
+// Scripting instance variants: the tracking record, the observers, the
+// guard component and the variant type.
 #include "zt/zrl/uVariantARC.h"
+
+#include <pthread.h>
 
 #include <algorithm>
 
 #include "platform/rtl/RtlFormat.h"
 #include "platform/rtl/RtlInterface.h"
+#include "zt/zrl/iAppContext.h"
+#include "zt/zrl/iZRLSystem.h"
+#include "zt/zrl/iZantorClientACe.h"
+#include "zt/zrl/uScriptingContext.h"
+#include "zt/zrl/uZRLLogs.h"
+#include "zt/zrl/uZRLSpecialLogs.h"
 
 namespace zt {
+
+namespace {
+
+// A line of the "ARCScripting" log; the text is built only when the log
+// takes the line.
+void LogARC(TZtFineLogLevel kind, const CFxLog::TGetText& text) { CFxLog::Log(LogARCScripting, kind, text); }
+
+String DescribeInstance(NativeInt address, StringView className) {
+  if (address == 0) return u"nil";
+  return Format(u"instance %0:x of type %1:s", {Int64(address), className});
+}
+
+// The scripting call stack and type of the calling thread and, when the
+// client settings ask for it, its native call stack. Without the settings
+// service the texts stay empty; a failing call-stack provider leaves its
+// text empty.
+void CaptureCallstacks(TARCInfo& info) {
+  const IPtr<IZtApplicationContext> top = ZtTopContext();
+  IPtr<IZtZantorClientACe> settings;
+  if (!top || !Supports(top, settings)) return;
+  const TScriptingContext* context = ZtScriptStateForThread();
+  info.fScriptingCallstack = context->Callstack();
+  info.fScriptingType = context->LastNewType();
+  if (settings->GetScriptingARCELogCallstackWhenCreated()) {
+    try {
+      info.fCallstack = ZRLSystem::GetCallstack(NativeUInt(::pthread_self()));
+    } catch (const Exception&) {
+      info.fCallstack.clear();
+    }
+  }
+}
+
+// Frees the instance of a record that is not in a group, unless it was
+// released elsewhere or is expropriated; the free procedure's exception is
+// swallowed.
+void FreeInstance(PARCInfo info) {
+  if (info->fInstanceIsReleased) {
+    LogARC(llText, [info] {
+      return Format(u"instance of type %0:s already released", {info->fClassName});
+    });
+    return;
+  }
+  if (info->fExpropriated) {
+    LogARC(llText, [info] {
+      return Format(u"instance of type %0:s is expropriated from freeing by ARC", {info->fClassName});
+    });
+    return;
+  }
+  auto* instance = reinterpret_cast<TObject*>(info->fInstance);
+  info->NotifyFree(instance);
+  if (info->fARCGuard) info->fARCGuard->SetARCInfo(nullptr);
+  LogARC(llText, [info] {
+    return Format(u"arc free instance %0:x: %1:s", {Int64(info->fInstance), info->fClassName});
+  });
+  try {
+    if (info->fARCFreeProc) info->fARCFreeProc(instance);
+  } catch (...) {
+    // a failing free procedure must not stop the release
+  }
+}
+
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // Observers
@@ -57,11 +127,18 @@ TARCObserver::~TARCObserver() {
 // The record
 
 PARCInfo TARCInfo::New(TObject* instance, TARCFreeProc freeProc) {
-  auto* info = new TARCInfo;
+  std::unique_ptr<TARCInfo> info(new TARCInfo);
   info->fARCFreeProc = std::move(freeProc);
   info->fInstance = reinterpret_cast<NativeInt>(instance);
-  if (instance) info->fClassName = instance->ClassName();
-  return info;
+  CaptureCallstacks(*info);
+  if (auto* component = dynamic_cast<vcl::TComponent*>(instance))
+    info->fARCGuard = NewObject<TARCGuardComponent>(component, info.get());
+  if (instance) {
+    info->fClassName = instance->ClassName();
+    // Its collection owns a collection item.
+    if (dynamic_cast<vcl::TCollectionItem*>(instance)) info->Expropriate();
+  }
+  return info.release();
 }
 
 void TARCInfo::IncRefCounter() {
@@ -92,25 +169,29 @@ void TARCInfo::Drop(PARCInfo info) {
     DropInfo(info);
     return;
   }
-  if (info->fInstance != 0 && !info->fInstanceIsReleased && !info->fExpropriated) {
-    auto* instance = reinterpret_cast<TObject*>(info->fInstance);
-    info->NotifyFree(instance);
-    try {
-      if (info->fARCFreeProc) info->fARCFreeProc(instance);
-    } catch (...) {
-      // a failing free procedure must not stop the release
-    }
-  }
+  // Its owner (or parent) destroys an owned component; the guard reports it.
+  if (info->fARCGuard && info->fARCGuard->IsOwned()) return;
+  if (info->fInstance != 0) FreeInstance(info);
   DropInfo(info);
 }
 
-void TARCInfo::DropInfo(PARCInfo info) { delete info; }
+void TARCInfo::DropInfo(PARCInfo info) {
+  info->fClassName.clear();
+  info->fFreeObservers.reset();
+  if (TARCGuardComponent* guard = std::exchange(info->fARCGuard, nullptr)) {
+    guard->SetARCInfo(nullptr);
+    FreeObject(guard);
+  }
+  delete info;
+}
 
 void TARCInfo::NotifyFree(TObject* instance) {
   if (fFreeObservers) fFreeObservers->Notify(instance);
 }
 
 void TARCInfo::ReleasedByARCGuard(PARCInfo info, TObject* instance) {
+  // The guard goes with the component.
+  info->fARCGuard = nullptr;
   info->NotifyFree(instance);
   if (info->fRefCounter != 0)
     info->MarkAsReleased();
@@ -138,6 +219,58 @@ void TARCInfo::CheckUse() const {
     throw EVariantARCUseAfterScriptingFreeCall(SVariantARCUseAfterScriptingFreeCall + details());
   if (fInstanceIsReleased)
     throw EVariantARCUseAfterInstanceRelease(SVariantARCUseAfterInstanceRelease + details());
+}
+
+// ---------------------------------------------------------------------------
+// The guard component
+
+TARCGuardComponent::TARCGuardComponent(vcl::TComponent* guarded, PARCInfo info)
+    : vcl::TComponent(nullptr), fARCInfo(info), fGuardedComponent(guarded) {
+  if (guarded) {
+    fGuardedClassName = guarded->ClassName();
+    guarded->FreeNotification(this);
+  }
+  LogARC(llSeriousText, [this] { return Format(u"create guard for %0:s", {Describe()}); });
+}
+
+TARCGuardComponent::~TARCGuardComponent() {
+  LogARC(llSeriousText, [this] { return Format(u"guard destroyed %0:s", {Describe()}); });
+}
+
+String TARCGuardComponent::Describe() const {
+  return DescribeInstance(reinterpret_cast<NativeInt>(fGuardedComponent), fGuardedClassName);
+}
+
+bool TARCGuardComponent::IsOwned() const {
+  if (!fGuardedComponent) return false;
+  if (fGuardedComponent->Owner()) return true;
+  const auto* control = dynamic_cast<const vcl::TControl*>(fGuardedComponent);
+  return control && control->Parent();
+}
+
+void TARCGuardComponent::Notification(vcl::TComponent* component, vcl::TOperation operation) {
+  LogARC(llSeriousText, [&] {
+    // A component being destroyed can no longer tell its class. Another
+    // component (the guard itself among them, when the guarded component
+    // tells its components of the guard's insertion) can.
+    String described;
+    if (component == fGuardedComponent) {
+      described = Describe();
+    } else {
+      const bool gone = !component || component->IsDestroying();
+      described = DescribeInstance(reinterpret_cast<NativeInt>(component),
+                                   gone ? String(u"TComponent") : component->ClassName());
+    }
+    return Format(u"guard notification for %0:s, operation %1:s",
+                  {described, vcl::OperationName(operation)});
+  });
+  vcl::TComponent::Notification(component, operation);
+  if (operation == vcl::opRemove && component && component == fGuardedComponent && fARCInfo) {
+    TARCInfo::ReleasedByARCGuard(std::exchange(fARCInfo, nullptr), component);
+    // Destroyed together with the component.
+    component->InsertComponent(this);
+    LogARC(llSeriousText, [this] { return Format(u"guard notified of freeing %0:s", {Describe()}); });
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -4,13 +4,18 @@
 // somebody else owns it (it was expropriated). Freeing can be observed, and
 // use of a copy after its instance was released elsewhere raises.
 //
-// What is here: the record with its counting, dropping, expropriation and
-// release marks, the free observers, the variant type (copy, clear, the
-// conversion to the instance address as a 64-bit integer, comparison), and
-// the plain routines. Not yet here: the guard component for component
-// instances (there is no component class in the platform layer yet), the
-// "ARCScripting" log lines, and the call-stack texts captured when a record
-// is created (they stay empty).
+// Components get a guard component (`TARCGuardComponent`) that asks for the
+// component's free notification: a component with an owner (or a control
+// with a parent) is left to its owner when the last copy goes, and a
+// component destroyed elsewhere while copies remain marks its record
+// released. Collection items belong to their collection and are never freed
+// here. What happens is written to the named log "ARCScripting".
+//
+// A new record remembers the calling thread's scripting call stack and the
+// script type last created, and, when the client settings ask for it, the
+// native call stack; these texts end up in the message of a use after
+// release. Without the client-settings service in the top context the
+// record is made all the same, with those texts empty.
 //
 // Threads: none of its own; a variant and its record are used on one thread
 // (the one that runs the script). The type is registered by the unit's
@@ -24,6 +29,7 @@
 
 #include "platform/rtl/RtlException.h"
 #include "platform/rtl/RtlVariant.h"
+#include "platform/vcl/VclClasses.h"
 
 namespace zt {
 
@@ -86,6 +92,35 @@ class TARCObserver : public TObject {
 struct TARCInfo;
 using PARCInfo = TARCInfo*;
 
+// Watches one component for its record: when the component is destroyed
+// while the guard still has the record, the record hears of it
+// (`TARCInfo::ReleasedByARCGuard`) and the guard joins the component's owned
+// components, so that it goes together with it.
+class TARCGuardComponent : public vcl::TComponent {
+ public:
+  // A guard without owner that asks `guarded` for its free notification.
+  TARCGuardComponent(vcl::TComponent* guarded, PARCInfo info);
+  ~TARCGuardComponent() override;
+
+  PARCInfo ARCInfo() const { return fARCInfo; }
+  void SetARCInfo(PARCInfo value) { fARCInfo = value; }
+  vcl::TComponent* GuardedComponent() const { return fGuardedComponent; }
+  // The guarded component has an owner, or is a control with a parent.
+  bool IsOwned() const;
+
+ protected:
+  void Notification(vcl::TComponent* component, vcl::TOperation operation) override;
+
+ private:
+  // "instance %0:x of type %1:s" of the guarded component (taken at
+  // creation, so it can be written after the component is gone) or "nil".
+  String Describe() const;
+
+  PARCInfo fARCInfo;
+  vcl::TComponent* fGuardedComponent;
+  String fGuardedClassName;
+};
+
 struct TARCInfo {
   TARCFreeProc fARCFreeProc;
   String fClassName;
@@ -94,13 +129,17 @@ struct TARCInfo {
   bool fInstanceIsReleased = false;
   bool fScriptingFreeCalled = false;
   Integer fRefCounter = 1;
+  // Owned; none for objects that are no components.
+  TARCGuardComponent* fARCGuard = nullptr;
   NativeInt fInstance = 0;
   PARCInfo fGroupInfo = nullptr;
   String fScriptingCallstack;
   String fScriptingType;
   String fCallstack;
 
-  // A record with one reference for the instance (which may be nil).
+  // A record with one reference for the instance (which may be nil), with
+  // the call-stack texts of the moment, a guard for a component, and
+  // expropriated at once for a collection item.
   static PARCInfo New(TObject* instance, TARCFreeProc freeProc);
   // Change the count of this record and of every record up its group chain.
   void IncRefCounter();
@@ -108,17 +147,19 @@ struct TARCInfo {
   // Releases one reference as a variant's Clear does.
   static void Release(PARCInfo info);
   // Frees the instance (unless released or expropriated) and disposes the
-  // record; a grouped record drops its group first.
+  // record; a grouped record drops its group first. A component its guard
+  // reports as owned is left alone: the record waits for the guard.
   static void Drop(PARCInfo info);
-  // Disposes the record only.
+  // Disposes the record only (with its observers and its guard).
   static void DropInfo(PARCInfo info);
   void Expropriate() { fExpropriated = true; }
   void MarkAsReleased() { fInstanceIsReleased = true; }
   void MarkAsFreeByScripting() { fScriptingFreeCalled = true; }
   // Notifies the observers (when there are any).
   void NotifyFree(TObject* instance);
-  // The instance was freed elsewhere (its guard saw it go): observers
-  // notified; marked released while copies remain, disposed otherwise.
+  // The instance was freed elsewhere (its guard saw it go): the record
+  // forgets its guard, observers are notified; marked released while copies
+  // remain, disposed otherwise.
   static void ReleasedByARCGuard(PARCInfo info, TObject* instance);
   // "ARC: class: %0:s, rc: %1:d, owned: %2:s" and the marks.
   String DebugInfo() const;

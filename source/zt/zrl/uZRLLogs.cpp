@@ -2,6 +2,8 @@
 // header).
 #include "zt/zrl/uZRLLogs.h"
 
+#include "platform/rtl/RtlThreadLocal.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -136,7 +138,8 @@ const String& ModuleFileName() {
 // Formatting helpers
 
 const String& ThreadHex() {
-  thread_local String hex;
+  thread_local String* tHex = nullptr;
+  String& hex = rtl::ThreadObject(tHex);
   if (hex.empty()) hex = ZRLSystem::ThreadIDToHex(ZRLSystem::GetCurrentThreadId(), 4);
   return hex;
 }

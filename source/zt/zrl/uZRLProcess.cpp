@@ -1,5 +1,6 @@
 // Child processes: command-line words, program look-up, posix_spawn, the
 // handle table with its waiting threads, and the captured run.
+#include "platform/rtl/RtlFd.h"
 #include "zt/zrl/uZRLProcess.h"
 
 #include <fcntl.h>
@@ -368,19 +369,7 @@ int ReapBlocking(pid_t pid) {
   return r == pid ? status : -1;
 }
 
-class TFd {
- public:
-  explicit TFd(int fd) : fFd(fd) {}
-  ~TFd() {
-    if (fFd >= 0) ::close(fFd);
-  }
-  TFd(const TFd&) = delete;
-  TFd& operator=(const TFd&) = delete;
-  int Get() const { return fFd; }
-
- private:
-  int fFd;
-};
+using rtl::TFd;
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <cstdio>
 #include <limits>
 
@@ -677,6 +678,109 @@ TEST_F(RtlVariant, VariantOutlivingItsType) {
   }
   EXPECT_EQ(live, 1);
   delete payload;
+}
+
+// ------------------------------------------------------------ arrays of variants
+
+TEST_F(RtlVariant, ArrayOfVariantsBoundsElementsAndErrors) {
+  const Variant a = VarArrayOf({Variant(1), Variant(u"x"), Variant::Null()});
+  EXPECT_EQ(a.VarType(), varArray | varVariant);
+  EXPECT_TRUE(VarIsArray(a));
+  EXPECT_EQ(VarTypeAsText(a.VarType()), u"Array Variant");
+  EXPECT_EQ(VarArrayDimCount(a), 1);
+  EXPECT_EQ(VarArrayDimCount(Variant(1)), 0);
+  EXPECT_EQ(VarArrayLowBound(a, 1), 0);
+  EXPECT_EQ(VarArrayHighBound(a, 1), 2);
+  EXPECT_EQ(VarArrayGet(a, 1).AsString(), u"x");
+  EXPECT_TRUE(VarArrayGet(a, 2).IsNull());
+
+  // A low bound other than 0; an empty array has high bound low - 1.
+  Variant b = VarArrayCreate(5, 7, varVariant);
+  EXPECT_EQ(VarArrayLowBound(b, 1), 5);
+  EXPECT_EQ(VarArrayHighBound(b, 1), 7);
+  EXPECT_TRUE(VarArrayGet(b, 6).IsEmpty());
+  const Variant empty = VarArrayCreate(0, -1, varVariant);
+  EXPECT_EQ(VarArrayHighBound(empty, 1), -1);
+  EXPECT_TRUE(empty.ArrayView().empty());
+
+  // Byte arrays answer the readers.
+  const Variant bytes = VarArrayCreate(0, 1, varByte);
+  EXPECT_EQ(bytes.VarType(), varArray | varByte);
+  EXPECT_EQ(VarArrayHighBound(bytes, 1), 1);
+  EXPECT_EQ(VarArrayGet(bytes, 0).VarType(), varByte);
+
+  struct Case {
+    const char* What;
+    std::function<void()> Call;
+    const char16_t* Message;
+  };
+  Variant scalar(1);
+  Variant bytesCopy = bytes;
+  const Case cases[] = {
+      {"below the low bound", [&] { (void)VarArrayGet(b, 4); }, u"Variant or safe array index out of bounds"},
+      {"past the high bound", [&] { VarArrayPut(b, Variant(1), 8); }, u"Variant or safe array index out of bounds"},
+      {"second dimension", [&] { (void)VarArrayLowBound(a, 2); }, u"Variant or safe array index out of bounds"},
+      {"no array", [&] { (void)VarArrayGet(scalar, 0); }, u"Variant is not an array"},
+      {"no array to write", [&] { VarArrayPut(scalar, Variant(1), 0); }, u"Variant is not an array"},
+      {"bounds of no array", [&] { (void)VarArrayHighBound(scalar, 1); }, u"Variant is not an array"},
+      {"negative count", [&] { (void)VarArrayCreate(3, 1, varVariant); }, u"Error creating variant or safe array"},
+      {"unsupported element type", [&] { (void)VarArrayCreate(0, 1, varInteger); }, u"Error creating variant or safe array"},
+      {"bytes from 1", [&] { (void)VarArrayCreate(1, 2, varByte); }, u"Error creating variant or safe array"},
+      {"write into bytes", [&] { VarArrayPut(bytesCopy, Variant(1), 0); },
+       u"Could not convert variant of type (Array Byte) into type (Array Variant)"},
+  };
+  for (const auto& c : cases) {
+    try {
+      c.Call();
+      ADD_FAILURE() << c.What << ": no exception";
+    } catch (const EVariantError& e) {
+      EXPECT_EQ(e.Message(), String(c.Message)) << c.What;
+    }
+  }
+  // Arrays convert to nothing else.
+  EXPECT_THROW((void)a.AsString(), EVariantTypeCastError);
+  EXPECT_THROW((void)a.AsInteger(), EVariantTypeCastError);
+}
+
+TEST_F(RtlVariant, WritingAnElementChangesOnlyThatCopy) {
+  Variant a = VarArrayOf({Variant(1), Variant(2)});
+  const Variant copy = a;
+  VarArrayPut(a, Variant(u"changed"), 0);
+  EXPECT_EQ(VarArrayGet(a, 0).AsString(), u"changed");
+  EXPECT_EQ(VarArrayGet(copy, 0).AsInteger(), 1);
+
+  // An unshared array is written in place, and an array may take a copy of
+  // itself as an element.
+  Variant own = VarArrayOf({Variant(1)});
+  const Variant* before = own.ArrayView().data();
+  VarArrayPut(own, Variant(7), 0);
+  EXPECT_EQ(own.ArrayView().data(), before);
+  VarArrayPut(own, own, 0);
+  EXPECT_EQ(VarArrayGet(VarArrayGet(own, 0), 0).AsInteger(), 7);
+
+  // Elements hold what they carry until the last copy of the array goes.
+  int live = 0;
+  {
+    Variant holder = VarArrayOf({Variant(IPtr<IInterface>(NewObject<TCounted>(&live)))});
+    Variant second = holder;
+    EXPECT_EQ(live, 1);
+    holder.Clear();
+    EXPECT_EQ(live, 1);
+  }
+  EXPECT_EQ(live, 0);
+}
+
+TEST_F(RtlVariant, ArraysCompareByBoundsAndElements) {
+  const Variant a = VarArrayOf({Variant(1), Variant(u"x")});
+  EXPECT_TRUE(VarSameValue(a, VarArrayOf({Variant(1.0), Variant(u"x")})));
+  EXPECT_FALSE(VarSameValue(a, VarArrayOf({Variant(1), Variant(u"y")})));
+  EXPECT_FALSE(VarSameValue(a, VarArrayOf({Variant(1)})));
+  Variant shifted = VarArrayCreate(1, 2, varVariant);
+  VarArrayPut(shifted, Variant(1), 1);
+  VarArrayPut(shifted, Variant(u"x"), 2);
+  EXPECT_FALSE(VarSameValue(a, shifted));
+  EXPECT_FALSE(VarSameValue(a, Variant::FromBytes(TBytes{1, 2})));
+  EXPECT_FALSE(VarSameValue(a, Variant(1)));
 }
 
 }  // namespace

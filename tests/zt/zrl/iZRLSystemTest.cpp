@@ -1,6 +1,9 @@
 #include "zt/zrl/iZRLSystem.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
+
+#include "zt/zrl/uZtStackWalk.h"
 #include <unistd.h>
 
 #include <atomic>
@@ -319,6 +322,7 @@ TEST(ZRLSystem, ThreadsStartWithTheirId) {
 }
 
 TEST(ZRLSystem, CallstackProvider) {
+  ZRLSystem::SetRetrieveCallstack(nullptr);
   EXPECT_EQ(ZRLSystem::GetCallstack(42), u"");
   ZRLSystem::SetRetrieveCallstack([](NativeUInt h) { return u"stack of " + IntToStr(Int64(h)); });
   EXPECT_EQ(ZRLSystem::GetCallstack(42), u"stack of 42");
@@ -326,6 +330,11 @@ TEST(ZRLSystem, CallstackProvider) {
   EXPECT_THROW(ZRLSystem::GetCallstack(42), EAbort);
   ZRLSystem::SetRetrieveCallstack(nullptr);
   EXPECT_EQ(ZRLSystem::GetCallstack(42), u"");
+  // The framework's own provider walks the stack of a real thread; a value
+  // that is no thread handle gives no stack.
+  InitializeStackWalk();
+  EXPECT_EQ(ZRLSystem::GetCallstack(42), u"no callstack returned\r\n");
+  EXPECT_NE(ZRLSystem::GetCallstack(NativeUInt(::pthread_self())), u"");
 }
 
 TEST(ZRLSystem, DebugOutputOnlyWhenAsked) {

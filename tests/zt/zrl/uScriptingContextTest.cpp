@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "zt/zrl/iZantorClientACe.h"
+#include "zt/zrl/uZantorClientACe.h"
 #include "zt/zrl/uAppContext.h"
 #include "zt/zrl/uThreadPrinter.h"
 #include "zt/zrl/uThreadVars.h"
@@ -50,13 +50,9 @@ TEST(ScriptingContext, CallstackTextNewestFirst) {
   EXPECT_EQ(c.Callstack(), u"");
 }
 
-class TClientSettings : public TZtApplicationContextExtension, public virtual IZtZantorClientACe {
+class TClientSettings : public TZtZantorClientACE {
  public:
-  using inherited = TZtApplicationContextExtension;
-  ZT_INTERFACE_TABLE(inherited, IZtZantorClientACe)
   Integer ScriptingStackCount() override { return 5; }
-  bool GetUseCzechCollate() override { return false; }
-  bool GetScriptingARCELogCallstackWhenCreated() override { return false; }
 };
 
 TEST(ScriptingContext, PerThreadContextTakesItsDepthFromTheClientSettings) {

@@ -1,10 +1,19 @@
 #include "zt/zrl/uVariantARC.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
+#include <cstdio>
 #include <vector>
 
+#include "LogTestSupport.h"
+#include "platform/vcl/VclClasses.h"
+#include "zt/zrl/iZRLSystem.h"
+#include "zt/zrl/uZantorClientACe.h"
+#include "zt/zrl/uAppContext.h"
 #include "zt/zrl/uHelperTObject.h"
+#include "zt/zrl/uScriptingContext.h"
+#include "zt/zrl/uZRLSpecialLogs.h"
 
 namespace {
 
@@ -124,6 +133,230 @@ TEST_F(VariantARC, ComparisonByInstance) {
   EXPECT_TRUE(VarSameValue(vnil, zero));
   EXPECT_FALSE(VarSameValue(va, zero));
   EXPECT_THROW(VarSameValue(va, Variant(u"x")), EVariantError);
+}
+
+// ---------------------------------------------------------------------------
+// Components, collection items and the "ARCScripting" log
+
+class TComp : public vcl::TComponent {
+ public:
+  explicit TComp(vcl::TComponent* owner = nullptr) : vcl::TComponent(owner) {}
+  ~TComp() override { gEvents.push_back("comp freed"); }
+};
+
+class TItem : public vcl::TCollectionItem {
+ public:
+  using vcl::TCollectionItem::TCollectionItem;
+  ~TItem() override { gEvents.push_back("item freed"); }
+};
+
+std::string Hex(const void* p) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%llX", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(p)));
+  return buf;
+}
+
+// The "ARCScripting" log switched to the memory target for one test, then
+// back to off, level 0 and no targets.
+class VariantARCLogged : public VariantARC {
+ protected:
+  void SetUp() override {
+    VariantARC::SetUp();
+    ASSERT_NE(LogARCScripting, nullptr);
+    logtest::ToMemory(LogARCScripting, logDebug);
+    fCapture.Clear();
+  }
+  void TearDown() override {
+    LogARCScripting->SetEnabled(false);
+    LogARCScripting->SetLevel(logSystem);
+    LogARCScripting->SetTargets(0);
+  }
+  std::vector<std::string> Lines() const {
+    std::vector<std::string> out;
+    for (const auto& e : fCapture.Entries())
+      if (e.Name == "ARCScripting") out.push_back(e.Text);
+    return out;
+  }
+  logtest::MemoryCapture fCapture;
+};
+
+TEST_F(VariantARCLogged, OwnedComponentWaitsForItsOwner) {
+  auto* owner = new vcl::TComponent;
+  auto* comp = new TComp(owner);
+  const std::string inst = "instance " + Hex(comp) + " of type TComp";
+  Variant v = ZtARCVariant(comp);
+  TARCObserver* observer = ZtARCObserveFree(v, [](TObject*) { gEvents.push_back("observed"); });
+  ASSERT_NE(observer, nullptr);
+  v.Clear();  // the last copy: the owner keeps the component
+  EXPECT_TRUE(gEvents.empty());
+  rtl::FreeObject(owner);
+  EXPECT_EQ(gEvents, (std::vector<std::string>{"comp freed", "observed"}));
+  // Inserted among the dying component's own components, the guard hears
+  // of its own insertion as every owned component does.
+  std::vector<std::string> lines = Lines();
+  ASSERT_EQ(lines.size(), 5u);
+  const std::string insert = lines[2];
+  EXPECT_EQ(insert.rfind("guard notification for instance ", 0), 0u) << insert;
+  EXPECT_NE(insert.find(" of type TARCGuardComponent, operation opInsert"), std::string::npos) << insert;
+  lines.erase(lines.begin() + 2);
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "create guard for " + inst,
+                       "guard notification for " + inst + ", operation opRemove",
+                       "guard notified of freeing " + inst,
+                       "guard destroyed " + inst,
+                   }));
+}
+
+TEST_F(VariantARCLogged, ControlInAParentIsLeftToTheParent) {
+  auto* parent = new vcl::TWinControl;
+  auto* control = new vcl::TControl;
+  control->SetParent(parent);
+  bool observed = false;
+  {
+    Variant v = ZtARCVariant(control);
+    ZtARCObserveFree(v, [&observed](TObject*) { observed = true; });
+  }
+  EXPECT_FALSE(observed);
+  EXPECT_EQ(parent->ControlCount(), 1);
+  rtl::FreeObject(parent);
+  EXPECT_TRUE(observed);
+}
+
+TEST_F(VariantARCLogged, FreeComponentGoesWithItsLastCopy) {
+  auto* comp = new TComp;
+  const std::string inst = "instance " + Hex(comp) + " of type TComp";
+  Variant v = ZtARCVariant(comp);
+  Variant copy = v;
+  v.Clear();
+  EXPECT_TRUE(gEvents.empty());
+  copy.Clear();
+  EXPECT_EQ(gEvents, (std::vector<std::string>{"comp freed"}));
+  EXPECT_EQ(Lines(), (std::vector<std::string>{
+                         "create guard for " + inst,
+                         "arc free instance " + Hex(comp) + ": TComp",
+                         // the guard has let go of the record: it only hears
+                         "guard notification for " + inst + ", operation opRemove",
+                         "guard destroyed " + inst,
+                     }));
+}
+
+TEST_F(VariantARCLogged, ComponentDestroyedElsewhereMarksItsCopiesReleased) {
+  auto* comp = new TComp;
+  Variant v = ZtARCVariant(comp);
+  bool observed = false;
+  ZtARCObserveFree(v, [&observed](TObject*) { observed = true; });
+  rtl::FreeObject(comp);
+  EXPECT_TRUE(observed);
+  try {
+    (void)v.AsInt64();
+    FAIL() << "no exception";
+  } catch (const EVariantARCUseAfterInstanceRelease& e) {
+    EXPECT_EQ(e.Message().rfind(u"Objekt je použitý po svojom uvoľnení", 0), 0u);
+    EXPECT_NE(e.Message().find(u"ARC: class: TComp, rc: 1, owned: -1, already released !!!"), String::npos);
+  }
+  gEvents.clear();
+  fCapture.Clear();
+  v.Clear();
+  EXPECT_TRUE(gEvents.empty());
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"instance of type TComp already released"}));
+}
+
+TEST_F(VariantARCLogged, CollectionItemsBelongToTheirCollection) {
+  auto* collection = new vcl::TCollection;
+  TItem* item = collection->Add<TItem>();
+  {
+    Variant v = ZtARCVariant(item);
+    EXPECT_NE(ZtARCInfo(v)->DebugInfo().find(u", ownership expropriated"), String::npos);
+  }
+  EXPECT_TRUE(gEvents.empty());
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"instance of type TItem is expropriated from freeing by ARC"}));
+  rtl::FreeObject(collection);
+  EXPECT_EQ(gEvents, (std::vector<std::string>{"item freed"}));
+}
+
+TEST_F(VariantARC, NothingIsWrittenWhileTheLogIsOff) {
+  ASSERT_FALSE(LogARCScripting->Active());
+  logtest::MemoryCapture capture;
+  {
+    Variant v = ZtARCVariant(new TComp);
+  }
+  EXPECT_TRUE(capture.Texts().empty());
+  EXPECT_EQ(gEvents, (std::vector<std::string>{"comp freed"}));
+}
+
+// ---------------------------------------------------------------------------
+// Call stacks remembered at creation
+
+class TClientSettings : public TZtZantorClientACE {
+ public:
+  explicit TClientSettings(bool nativeStack) : fNativeStack(nativeStack) {}
+  bool GetUseCzechCollate() override { return false; }
+  bool GetScriptingARCELogCallstackWhenCreated() override { return fNativeStack; }
+
+ private:
+  bool fNativeStack;
+};
+
+// The client settings registered in the top context, and a native
+// call-stack provider, for one test.
+class ScopedClientSettings {
+ public:
+  explicit ScopedClientSettings(bool nativeStack) {
+    fInternals = IntfCast<IZtApplicationContextInternals>(ZtTopContext());
+    IPtr<IInterface> service = static_cast<IZtZantorClientACe*>(NewObject<TClientSettings>(nativeStack));
+    fInternals->RegisterExtension(IZtZantorClientACe::IID, service.get());
+    ZRLSystem::SetRetrieveCallstack([](NativeUInt handle) -> String {
+      return handle == NativeUInt(::pthread_self()) ? u"native frames" : u"another thread";
+    });
+  }
+  ~ScopedClientSettings() {
+    ZRLSystem::SetRetrieveCallstack(nullptr);
+    fInternals->UnregisterExtension(IZtZantorClientACe::IID, true);
+  }
+
+ private:
+  IPtr<IZtApplicationContextInternals> fInternals;
+};
+
+String UseAfterReleaseMessage(TObject* instance) {
+  Variant v = ZtARCVariant(instance, [](TObject*) {});
+  TARCInfo::ReleasedByARCGuard(ZtARCInfo(v), instance);
+  try {
+    (void)v.AsInt64();
+  } catch (const EVariantARCUseAfterInstanceRelease& e) {
+    return e.Message();
+  }
+  return u"no exception";
+}
+
+TEST_F(VariantARC, RecordRemembersTheScriptingAndNativeCallStacks) {
+  TTracked obj("s");
+  {
+    ScopedClientSettings settings(true);
+    TScriptingContext* context = ZtScriptStateForThread();
+    const String savedType = context->LastNewType();
+    context->PushFrame(u"Unit1", u"12", u"Main");
+    context->PushCallstack([] { return String(u"a"); });
+    context->SetLastNewType(u"TMyScriptClass");
+    const String message = UseAfterReleaseMessage(&obj);
+    context->PopCallstack();
+    context->PopFrame();
+    context->SetLastNewType(savedType);
+    EXPECT_EQ(message, String(u"Objekt je použitý po svojom uvoľnení\r\n\r\n"
+                              u"Scripting type: TMyScriptClass\r\n"
+                              u"Scripting callstack when created:\r\n"
+                              u"\r\nMain (Unit1):  a\r\n\r\n"
+                              u"ARC: class: TTracked, rc: 1, owned: -1, already released !!!\r\n"
+                              u"callstack when created:\r\nnative frames"));
+  }
+  {
+    // Without the setting no native call stack is taken.
+    ScopedClientSettings settings(false);
+    EXPECT_EQ(UseAfterReleaseMessage(&obj).find(u"callstack when created:\r\nnative"), String::npos);
+  }
+  // Without the service the record is made with empty texts.
+  EXPECT_NE(UseAfterReleaseMessage(&obj).find(u"Scripting type: \r\nScripting callstack when created:\r\n\r\n\r\nARC:"),
+            String::npos);
 }
 
 }  // namespace

@@ -268,25 +268,6 @@ Integer DatePart(StringView text, size_t pos, size_t count) {
   return value;
 }
 
-// The date; a year below 100 goes to the century nearest to the current
-// year, on equal distance the later one. A missing part (-1) or an
-// impossible date raises EConvertError.
-TDateTime MakeDateNearCentury(Integer year, Integer month, Integer day) {
-  if (year < 0 || month < 0 || day < 0) throw EConvertError(SDateEncodeError);
-  if (year < 100) {
-    Word cy, cm, cd;
-    DecodeDate(Date(), cy, cm, cd);
-    const Integer current = cy;
-    const Integer base = year + (current / 100) * 100;
-    Integer best = base - 100;
-    for (const Integer candidate : {base, base + 100})
-      if (std::abs(candidate - current) <= std::abs(best - current)) best = candidate;
-    year = best;
-  }
-  if (year > 9999 || month > 12 || day > 31) throw EConvertError(SDateEncodeError);
-  return EncodeDate(Word(year), Word(month), Word(day));
-}
-
 }  // namespace
 
 TDateTime TZtCSVIterator::TextToDate(StringView dateFormat, StringView text) {
@@ -299,7 +280,8 @@ TDateTime TZtCSVIterator::TextToDate(StringView dateFormat, StringView text) {
     year = DatePart(text, p, 2);
   if ((p = format.find(u"MM")) != String::npos) month = DatePart(text, p, 2);
   if ((p = format.find(u"DD")) != String::npos) day = DatePart(text, p, 2);
-  return MakeDateNearCentury(year, month, day);
+  // A missing part (-1) or an impossible date raises EConvertError.
+  return ZtMakeDateNearCentury(year, month, day);
 }
 
 // ===========================================================================

@@ -3,12 +3,19 @@
 #include "base/lib/Core/uCoreFunc.h"
 
 #include <algorithm>
+#include <cmath>
+#include <span>
 
+#include "platform/rtl/RtlConsts.h"
 #include "platform/rtl/RtlConvert.h"
+#include "platform/rtl/RtlDateTime.h"
+#include "platform/rtl/RtlFormat.h"
 #include "platform/rtl/RtlException.h"
 #include "platform/rtl/RtlLocale.h"
 #include "platform/rtl/RtlStringList.h"
 #include "platform/rtl/RtlUnicode.h"
+#include "zt/zrl/iDateTime.h"
+#include "zt/zrl/iFormatSettings.h"
 #include "zt/zrl/iZRLBools.h"
 #include "zt/zrl/iZRLEncodings.h"
 #include "zt/zrl/iZRLStrings.h"
@@ -351,6 +358,386 @@ String CFxString::RemoveXmlBannedChars(StringView text) {
   for (const Char c : text)
     if (!banned(c)) out += c;
   return out;
+}
+
+// ---------------------------------------------------------------------------
+// Calendar: plain routines
+
+Integer ZtYearOf(TDateTime date) {
+  Word y, m, d;
+  rtl::DecodeDate(date, y, m, d);
+  return y;
+}
+
+Integer ZtMonthOf(TDateTime date) {
+  Word y, m, d;
+  rtl::DecodeDate(date, y, m, d);
+  return m;
+}
+
+Integer ZtDayOf(TDateTime date) {
+  Word y, m, d;
+  rtl::DecodeDate(date, y, m, d);
+  return d;
+}
+
+Integer ZtDatePart(TDateTime date, Integer part) {
+  switch (part) {
+    case 0: return ZtYearOf(date);
+    case 1: return ZtMonthOf(date);
+    case 2: return ZtDayOf(date);
+    default: return 0;
+  }
+}
+
+Integer ZtNearCenturyYear(Integer year, Integer currentYear) {
+  if (year < 0 || year >= 100) return year;
+  const Integer base = year + (currentYear / 100) * 100;
+  Integer best = base - 100;
+  for (const Integer candidate : {base, base + 100})
+    if (std::abs(candidate - currentYear) <= std::abs(best - currentYear)) best = candidate;
+  return best;
+}
+
+TDateTime ZtMakeDateNearCentury(Integer year, Integer month, Integer day) {
+  // A negative part (a missing one, for some callers) is no date; it must
+  // not become a year of the current century.
+  if (year < 0 || month < 0 || day < 0) throw EConvertError(SDateEncodeError);
+  year = ZtNearCenturyYear(year, ZtYearOf(rtl::Date()));
+  if (year > 9999 || month > 12 || day > 31) throw EConvertError(SDateEncodeError);
+  return rtl::EncodeDate(Word(year), Word(month), Word(day));
+}
+
+String ZtDateToYMDText(TDateTime date) {
+  if (date == 0) return String();
+  return rtl::FormatDateTime(u"yyyymmdd", date);
+}
+
+namespace {
+
+// Characters `pos` (1-based) .. pos + count - 1 of the text, as far as it
+// reaches.
+StringView Part(StringView text, size_t pos, size_t count) {
+  return pos - 1 < text.size() ? text.substr(pos - 1, count) : StringView();
+}
+
+// The date of "yyyymmdd"; raises EConvertError.
+TDateTime YMDToDate(StringView text) {
+  return CFxDate::EncodeDate(StrToInt(Part(text, 1, 4)), StrToInt(Part(text, 5, 2)),
+                             StrToInt(Part(text, 7, 2)));
+}
+
+}  // namespace
+
+TDateTime ZtYMDTextToDate(StringView text) {
+  if (text.size() != 8) return CFxDate::NullDate();
+  try {
+    return YMDToDate(text);
+  } catch (const Exception&) {
+    return CFxDate::NullDate();
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Calendar: CFxDate
+
+namespace {
+
+constexpr double kOneMillisecond = 1.0 / MSecsPerDay;
+
+TDateTime AddMonths(TDateTime date, Integer months) { return rtl::IncMonth(date, months); }
+
+// The 1st of January of the year, as it is (no century moved); raises
+// EConvertError outside the years 1..9999.
+TDateTime January1(Integer year) {
+  if (year < 1 || year > 9999) throw EConvertError(SDateEncodeError);
+  return rtl::EncodeDate(Word(year), 1, 1);
+}
+
+// The fixed public holidays (month, day) of the Slovak localisation and of
+// the Czech and Swiss ones; the Easter-based days are added in code.
+const std::pair<Word, Word> kSlovakFixed[] = {{1, 1},  {1, 6},  {5, 1},   {5, 8},   {7, 5},
+                                              {8, 29}, {9, 1},  {9, 15},  {11, 1},  {11, 17},
+                                              {12, 24}, {12, 25}, {12, 26}};
+const std::pair<Word, Word> kCzechFixed[] = {{1, 1},   {5, 1},   {5, 8},   {7, 5},   {7, 6},
+                                             {9, 28},  {10, 28}, {11, 17}, {12, 24}, {12, 25},
+                                             {12, 26}};
+
+String LocalizationCode(CFxLocalization::TKind kind) {
+  return Byte(kind) < 3 ? String(CFxLocalization::KindCodes[kind]) : IntToStr(Integer(kind));
+}
+
+String PluralWord(Word number, StringView localization, const char16_t* one, const char16_t* twoToFour,
+                  const char16_t* other, const char16_t* otherEN) {
+  if (localization == u"CZ") {
+    if (number == 1) return one;
+    if (number >= 2 && number <= 4) return twoToFour;
+    return other;
+  }
+  if (localization == u"EN") return number == 1 ? one : otherEN;
+  return String();
+}
+
+// The settings of the date texts: the framework's, with the short date
+// format and the date separator replaced where given.
+TFormatSettings DateSettings(StringView shortDateFormat, const Char* dateSeparator) {
+  TFormatSettings fs = ZRLFormatSettings::New();
+  if (!shortDateFormat.empty()) fs.ShortDateFormat = String(shortDateFormat);
+  if (dateSeparator) fs.DateSeparator = *dateSeparator;
+  return fs;
+}
+
+}  // namespace
+
+TDateTime CFxDate::EncodeDate(Integer year, Integer month, Integer day) {
+  return ZtMakeDateNearCentury(year, month, day);
+}
+
+Integer CFxDate::DayOfTheWeek(TDateTime date) {
+  // The platform counts from Sunday (1).
+  const Integer sundayFirst = rtl::DayOfWeek(date);
+  return sundayFirst == 1 ? 7 : sundayFirst - 1;
+}
+
+Integer CFxDate::QuarterForMonth(Integer month) {
+  if (month >= 1 && month <= 3) return 1;
+  if (month >= 4 && month <= 6) return 2;
+  if (month >= 7 && month <= 9) return 3;
+  return 4;
+}
+
+Integer CFxDate::HalfYearForMonth(Integer month) { return month > 6 ? 2 : 1; }
+
+TDateTime CFxDate::StartOfMonth(Integer year, Integer month) { return EncodeDate(year, month, 1); }
+
+TDateTime CFxDate::StartOfMonth(TDateTime date) { return StartOfMonth(ZtYearOf(date), ZtMonthOf(date)); }
+
+TDateTime CFxDate::EndOfMonth(Integer year, Integer month) {
+  return AddMonths(EncodeDate(year, month, 1), 1) - 1;
+}
+
+TDateTime CFxDate::EndOfMonth(TDateTime date) { return EndOfMonth(ZtYearOf(date), ZtMonthOf(date)); }
+
+TDateTime CFxDate::StartOfQuarter(TDateTime date) {
+  return StartOfMonth(ZtYearOf(date), QuarterForMonth(ZtMonthOf(date)) * 3 - 2);
+}
+
+TDateTime CFxDate::EndOfQuarter(TDateTime date) {
+  return EndOfMonth(ZtYearOf(date), QuarterForMonth(ZtMonthOf(date)) * 3);
+}
+
+TDateTime CFxDate::StartOfHalfYear(TDateTime date) {
+  return StartOfMonth(ZtYearOf(date), HalfYearForMonth(ZtMonthOf(date)) * 6 - 5);
+}
+
+TDateTime CFxDate::EndOfHalfYear(TDateTime date) {
+  return EndOfMonth(ZtYearOf(date), HalfYearForMonth(ZtMonthOf(date)) * 6);
+}
+
+bool CFxDate::IsNullDate(TDateTime value) { return CompareDateTime(value, NullDate()) == 0; }
+
+Integer CFxDate::CompareDateTime(TDateTime a, TDateTime b) {
+  if (std::fabs(a - b) < kOneMillisecond) return 0;
+  return a < b ? -1 : 1;
+}
+
+bool CFxDate::DateIsInPreviousMonths(TDateTime first, TDateTime second) {
+  return CompareDateTime(EndOfMonth(first), StartOfMonth(second)) < 0;
+}
+
+Integer CFxDate::CountOfCalendarMonths(TDateTime from, TDateTime to) {
+  TDateTime start = StartOfMonth(from);
+  if (from > start) start = AddMonths(start, 1);
+  Integer count = 0;
+  for (TDateTime next = AddMonths(start, 1); to >= next - 1; next = AddMonths(start, 1)) {
+    ++count;
+    start = next;
+  }
+  return count;
+}
+
+Integer CFxDate::WeekNumber(TDateTime date) {
+  const TDateTime january1 = January1(ZtYearOf(date));
+  const Integer w = DayOfTheWeek(january1);
+  const Integer n = Integer(std::ceil((date - (8 - w) - january1 + 1) / 7));
+  if (w <= 4) return n + 1;
+  return n == 0 ? 53 : n;
+}
+
+TDateTime CFxDate::BeginOfWeekDate(Integer year, Integer weekNr) {
+  const TDateTime january1 = January1(year);
+  const Integer w = DayOfTheWeek(january1);
+  const TDateTime firstMonday = w < 4 ? january1 - w + 1 : january1 - w + 8;
+  return firstMonday + TDateTime(weekNr - 1) * 7;
+}
+
+TDateTime CFxDate::EasterDate(Integer year) {
+  const Integer a = year % 19;
+  const Integer d = (19 * a + 24) % 30;
+  const Integer e = (2 * (year % 4) + 4 * (year % 7) + 6 * d + 5) % 7;
+  const Integer f = d + e - 9;
+  (void)January1(year);  // the year must be one
+  auto day = [year](Word month, Integer dayOfMonth) {
+    return rtl::EncodeDate(Word(year), month, Word(dayOfMonth));
+  };
+  if (f == 25 && d == 28 && e == 6 && a > 10) return day(4, 18);
+  if (f >= 1 && f <= 25) return day(4, f);
+  if (f == 26) return day(4, 19);
+  return day(3, 22 + d + e);
+}
+
+bool CFxDate::DateIsHoliday(TDateTime date) { return DateIsHoliday(date, CFxLocalization::Current()); }
+
+bool CFxDate::DateIsHoliday(TDateTime date, CFxLocalization::TKind kind) {
+  const bool slovak = kind == CFxLocalization::lkSlovak;
+  if (!slovak && kind != CFxLocalization::lkCzech && kind != CFxLocalization::lkSwitzer)
+    AssertFailed(Format(SZtUnknownLocalization, {LocalizationCode(kind)}), __FILE__, __LINE__);
+  const Integer year = ZtYearOf(date);
+  if (year < 1) return false;
+  const std::span<const std::pair<Word, Word>> fixed =
+      slovak ? std::span<const std::pair<Word, Word>>(kSlovakFixed)
+             : std::span<const std::pair<Word, Word>>(kCzechFixed);
+  for (const auto& [month, day] : fixed)
+    if (date == rtl::EncodeDate(Word(year), month, day)) return true;
+  const TDateTime easter = EasterDate(year);
+  if (date == easter + 1) return true;
+  if (date == easter - 2 && (slovak || year >= 2016)) return true;
+  return false;
+}
+
+String CFxDate::ShortDateStr(TDateTime date) {
+  return IsNullDate(date) ? String() : CFxDateTime::FormatDateTime(u"ddddd", date);
+}
+
+String CFxDate::LongDateStr(TDateTime date) {
+  return IsNullDate(date) ? String() : CFxDateTime::FormatDateTime(u"dddddd", date);
+}
+
+String CFxDate::ShortDateTimeFormat() {
+  const TFormatSettings fs = ZRLFormatSettings::New();
+  return fs.ShortDateFormat + u" " + fs.ShortTimeFormat;
+}
+
+String CFxDate::ShortDateTimeStr(TDateTime date) {
+  return CFxDateTime::FormatDateTime(ShortDateTimeFormat(), date);
+}
+
+String CFxDate::DateToStr(TDateTime date, StringView shortDateFormat, const Char* dateSeparator) {
+  return rtl::DateToStr(date, DateSettings(shortDateFormat, dateSeparator));
+}
+
+String CFxDate::DateToYYYYMMDD(TDateTime date) { return rtl::FormatDateTime(u"yyyymmdd", date); }
+
+bool CFxDate::TryStrToDate(StringView text, TDateTime& date) {
+  try {
+    return CFxDateTime::TryStrToDateFmt(ZRLFormatSettings::New().ShortDateFormat, text, date);
+  } catch (...) {
+    return false;
+  }
+}
+
+TDateTime CFxDate::StrToDate(StringView text) {
+  TDateTime date;
+  if (!TryStrToDate(text, date)) throw EConvertError(Format(SInvalidDate, {text}));
+  return date;
+}
+
+bool CFxDate::TryStrToDateTime(StringView text, TDateTime& date) {
+  try {
+    return CFxDateTime::TryStrToDateFmt(ShortDateTimeFormat(), text, date);
+  } catch (...) {
+    return false;
+  }
+}
+
+TDateTime CFxDate::StrToDateTime(StringView text) {
+  TDateTime date;
+  if (!TryStrToDateTime(text, date)) throw EConvertError(Format(SInvalidDate, {text}));
+  return date;
+}
+
+TDateTime CFxDate::StrToDateEx(StringView text, StringView shortDateFormat, const Char* dateSeparator) {
+  return rtl::StrToDate(text, DateSettings(shortDateFormat, dateSeparator));
+}
+
+TDateTime CFxDate::YYYYMMDDToDate(StringView text) { return YMDToDate(text); }
+
+String CFxDate::DayDescription(Word number, StringView localization) {
+  return PluralWord(number, localization, SZtDayOne, SZtDayTwoToFour, SZtDayOther, SZtDayOtherEN);
+}
+
+String CFxDate::MonthDescription(Word number, StringView localization) {
+  return PluralWord(number, localization, SZtMonthOne, SZtMonthTwoToFour, SZtMonthOther,
+                    SZtMonthOtherEN);
+}
+
+String CFxDate::YearDescription(Word number, StringView localization) {
+  return PluralWord(number, localization, SZtYearOne, SZtYearTwoToFour, SZtYearOther, SZtYearOtherEN);
+}
+
+String CFxDate::DateToDayAndHours(StringView format, TDateTime date, StringView dayText,
+                                  StringView hourText) {
+  const String f = UpperCase(format);
+  if (f.find(u"NULL") != String::npos && date == NullDate()) return String();
+  const bool days = f.find(u"DAYS") != String::npos;
+  const bool time = f.find(u"TIME") != String::npos;
+  if (!days && !time) return CFxDateTime::FormatDateTime(f, date);
+  String daysText, timeText;
+  if (days) daysText = IntToStr(Int64(std::trunc(date)));
+  if (time) {
+    timeText = CFxDateTime::FormatDateTime(u"t", date);
+    if (timeText.find(u':') == 1) timeText.insert(0, u"0");
+  }
+  String result = daysText;
+  if (!dayText.empty()) result += u" " + String(dayText);
+  if (!timeText.empty()) {
+    result += u" " + timeText;
+    if (!hourText.empty()) result += u" " + String(hourText);
+  }
+  return Trim(result);
+}
+
+TDateTime CFxDate::AddHours(TDateTime date, double hours) {
+  // Negative hours have no hour of the day; the day count is not cut to 16
+  // bits, which would silently lose whole multiples of 65536 days.
+  if (!(hours >= 0) || !std::isfinite(hours)) throw EConvertError(STimeEncodeError);
+  const double whole = std::floor(hours);
+  const double days = std::trunc(whole / 24);
+  const Integer hour = Integer(whole - days * 24);
+  // A hair added before cutting: 1.7 hours are 1:42, not the 1:41 that the
+  // binary form of 1.7 would give.
+  const Integer minutes = std::min(59, Integer(std::trunc((hours - days * 24 - hour) * 60 + 1e-7)));
+  return date + days + rtl::EncodeTime(Word(hour), Word(minutes), 0, 0);
+}
+
+TztIntervalsStates CFxDate::CheckIntervalsState(rtl::TStringList* intervals) {
+  ZT_ASSERT(intervals != nullptr);
+  intervals->Sort();
+  TztIntervalsStates flags;
+  const TztIntervalsStates ended = ZtIntervalsStates({tistContinuous, tistDiscontinuous, tistOverlapped, tistReverted});
+  TDateTime previousEnd = 0;
+  for (Integer i = 0; i < intervals->Count(); ++i) {
+    const String item = intervals->Strings(i);
+    TDateTime first = -1, last = -1;
+    const size_t bar = item.find(u'|');
+    if (bar != String::npos) {
+      first = YMDToDate(StringView(item).substr(0, bar));
+      last = YMDToDate(StringView(item).substr(bar + 1));
+    }
+    if (first > last) {
+      flags.set(tistReverted);
+      flags.reset(tistContinuous);
+    } else if (i == 0) {
+      flags = ZtIntervalsStates({tistContinuous});
+    } else if (first != previousEnd + 1) {
+      flags.set(first < previousEnd + 1 ? tistOverlapped : tistDiscontinuous);
+      flags.reset(tistContinuous);
+    } else if ((flags & ended).none()) {
+      flags.set(tistContinuous);
+    }
+    previousEnd = std::max(first, last);
+  }
+  return flags;
 }
 
 }  // namespace zt

@@ -2,7 +2,11 @@
 // object identifiers (OIDs) and their numbers, rounding by a packed rounding
 // rule and by the process-wide price-rounding settings, list, token,
 // character and path helpers, small Boolean and integer helpers, and the
-// `CFxString` and `CFxFloat` fronts over the string and float helpers.
+// `CFxString` and `CFxFloat` fronts over the string and float helpers, and
+// the calendar: date parts and the nearest-century year, compact yyyymmdd
+// texts, and `CFxDate` (periods, week numbers, Easter and public holidays of
+// the national localisation, date texts and parsing, plural words,
+// durations, and the continuity check of date intervals).
 //
 // Most routines only forward to `ZRLString`, `ZRLToken`, `ZRLBool` and
 // `ZRLFloat` under the names business code uses. An OID is 10 characters:
@@ -13,17 +17,23 @@
 //
 // Limits: the path helpers work with the backslash their names promise; they
 // are for the texts that travel in the bank's and the host's Windows-style
-// paths, not for this machine's file names.
+// paths, not for this machine's file names. Week numbers follow the
+// framework's own rule (see `CFxDate::WeekNumber`), which agrees with ISO
+// 8601 inside a year but not always in its last and first days. Easter is
+// computed for the years 1900 to 2099.
 #pragma once
 
+#include <bitset>
 #include <initializer_list>
 
 #include "platform/rtl/RtlTypes.h"
 #include "platform/rtl/RtlVariant.h"
+#include "zt/zrl/iLocalization.h"
 #include "zt/zrl/iZRLFloats.h"
 
 namespace rtl {
 class TStrings;
+class TStringList;
 }
 
 namespace zt {
@@ -243,6 +253,189 @@ struct CFxString {
   // U+000E..U+001F, U+0081, U+0083, U+0088, U+0090 and U+0098; CR and LF
   // stay.
   static String RemoveXmlBannedChars(StringView text);
+};
+
+// ---------------------------------------------------------------------------
+// Calendar: plain routines
+
+// The year, month or day of a date.
+Integer ZtYearOf(TDateTime date);
+Integer ZtMonthOf(TDateTime date);
+Integer ZtDayOf(TDateTime date);
+// The year (part 0), month (1) or day (2) of a date; any other part gives 0.
+Integer ZtDatePart(TDateTime date, Integer part);
+// A year below 100 moved into the century nearest to `currentYear`: of
+// year + (currentYear div 100) x 100 and the same a hundred years earlier
+// and later, the one closest to `currentYear`, on equal distance the later
+// one (in 2026: 30 gives 2030, 76 gives 2076, 77 gives 1977). Other years
+// stay as they are.
+Integer ZtNearCenturyYear(Integer year, Integer currentYear);
+// The date, a year below 100 moved into the century nearest to the current
+// year (ZtNearCenturyYear). A negative part or an impossible date raises
+// EConvertError "Invalid argument to date encode".
+TDateTime ZtMakeDateNearCentury(Integer year, Integer month, Integer day);
+// "yyyymmdd"; the date 0 gives the empty text.
+String ZtDateToYMDText(TDateTime date);
+// The date of an 8-character "yyyymmdd" text; another length, a field that
+// is no number or an impossible date gives the null date. Never raises.
+TDateTime ZtYMDTextToDate(StringView text);
+
+// ---------------------------------------------------------------------------
+// Calendar: CFxDate
+
+// The result of a continuity check of date intervals.
+enum TztIntervalsState : Byte {
+  tistContinuous,
+  tistDiscontinuous,
+  tistOverlapped,
+  tistNone,
+  tistReverted
+};
+// A set of states, indexed by TztIntervalsState.
+using TztIntervalsStates = std::bitset<5>;
+inline TztIntervalsStates ZtIntervalsStates(std::initializer_list<TztIntervalsState> states) {
+  TztIntervalsStates set;
+  for (const TztIntervalsState s : states) set.set(s);
+  return set;
+}
+
+// Plural words of the build (Slovak resource texts).
+inline constexpr char16_t SZtDayOne[] = u"deň";
+inline constexpr char16_t SZtDayTwoToFour[] = u"dni";
+inline constexpr char16_t SZtDayOther[] = u"dní";
+inline constexpr char16_t SZtDayOtherEN[] = u"dni";
+inline constexpr char16_t SZtMonthOne[] = u"mesiac";
+inline constexpr char16_t SZtMonthTwoToFour[] = u"mesiace";
+inline constexpr char16_t SZtMonthOther[] = u"mesiacov";
+inline constexpr char16_t SZtMonthOtherEN[] = u"mesiace";
+inline constexpr char16_t SZtYearOne[] = u"rok";
+inline constexpr char16_t SZtYearTwoToFour[] = u"roky";
+inline constexpr char16_t SZtYearOther[] = u"let";
+inline constexpr char16_t SZtYearOtherEN[] = u"roky";
+
+struct CFxDate {
+  CFxDate() = delete;
+
+  // --- parts ---
+  static Integer GetYear(TDateTime date) { return ZtYearOf(date); }
+  static Integer GetMonth(TDateTime date) { return ZtMonthOf(date); }
+  static Integer GetDay(TDateTime date) { return ZtDayOf(date); }
+  static Integer DecodeDate(TDateTime date, Integer whatToReturn) { return ZtDatePart(date, whatToReturn); }
+  // ZtMakeDateNearCentury (raises EConvertError for an impossible date).
+  static TDateTime EncodeDate(Integer year, Integer month, Integer day);
+  // 1 (Monday) .. 7 (Sunday).
+  static Integer DayOfTheWeek(TDateTime date);
+
+  // --- periods (through EncodeDate: a year below 100 moves to the nearest
+  // century; impossible parts raise EConvertError) ---
+  // 1 for months 1-3, 2 for 4-6, 3 for 7-9, 4 for any other value.
+  static Integer QuarterForMonth(Integer month);
+  // 2 for months above 6, else 1.
+  static Integer HalfYearForMonth(Integer month);
+  static TDateTime StartOfMonth(Integer year, Integer month);
+  static TDateTime StartOfMonth(TDateTime date);
+  // The last day of the month, at midnight.
+  static TDateTime EndOfMonth(Integer year, Integer month);
+  static TDateTime EndOfMonth(TDateTime date);
+  static TDateTime StartOfQuarter(TDateTime date);
+  static TDateTime EndOfQuarter(TDateTime date);
+  static TDateTime StartOfHalfYear(TDateTime date);
+  static TDateTime EndOfHalfYear(TDateTime date);
+
+  // --- the null date and comparison ---
+  // The date 0 (30 December 1899), the absence of a date.
+  static constexpr TDateTime NullDate() { return 0; }
+  // Within a millisecond of the null date.
+  static bool IsNullDate(TDateTime value);
+  // -1, 0 or 1; values less than a millisecond apart are equal.
+  static Integer CompareDateTime(TDateTime a, TDateTime b);
+  static bool Equal(TDateTime a, TDateTime b) { return CompareDateTime(a, b) == 0; }
+  // True when `first` lies in an earlier calendar month than `second`.
+  static bool DateIsInPreviousMonths(TDateTime first, TDateTime second);
+
+  // --- counting ---
+  // Whole calendar months inside from .. to: counting starts at the first
+  // of from's month, or of the next month when from is later than that;
+  // a month counts when `to` reaches its last day.
+  static Integer CountOfCalendarMonths(TDateTime from, TDateTime to);
+
+  // --- weeks ---
+  // 1..53 by the framework's rule: with J the 1st of January and w its day
+  // of the week, n = ceiling((date - (8 - w) - J + 1) / 7); a year starting
+  // Monday to Thursday gives n + 1, another gives n, and its days before
+  // the first Monday week 53. The time of day counts in the division.
+  static Integer WeekNumber(TDateTime date);
+  // The Monday of week `weekNr`: week 1 starts on the Monday on or before
+  // the 1st of January when that is a Monday to Wednesday, else on the
+  // first Monday after it.
+  static TDateTime BeginOfWeekDate(Integer year, Integer weekNr);
+
+  // --- Easter and holidays ---
+  // Easter Sunday by Gauss's rule with the constants of 1900 to 2099.
+  static TDateTime EasterDate(Integer year);
+  // True when the date (at midnight: a time of day never is) is a public
+  // holiday of the build's localisation.
+  static bool DateIsHoliday(TDateTime date);
+  // The same for the given localisation; one outside the three raises the
+  // assertion failure "Unknown national localization <code>".
+  static bool DateIsHoliday(TDateTime date, CFxLocalization::TKind kind);
+
+  // --- texts (the framework's format settings) ---
+  // The empty text for the null date, else "ddddd" / "dddddd".
+  static String ShortDateStr(TDateTime date);
+  static String LongDateStr(TDateTime date);
+  // The short date format, a blank and the short time format.
+  static String ShortDateTimeFormat();
+  static String ShortDateTimeStr(TDateTime date);
+  // The date by the short date format; a non-empty `shortDateFormat`
+  // replaces the format and a given `dateSeparator` the separator.
+  static String DateToStr(TDateTime date, StringView shortDateFormat = {},
+                          const Char* dateSeparator = nullptr);
+  // "YYYYMMDD" (the null date gives "18991230").
+  static String DateToYYYYMMDD(TDateTime date);
+
+  // --- parsing ---
+  // CFxDateTime::TryStrToDateFmt with the short date format; never raises.
+  static bool TryStrToDate(StringView text, TDateTime& date);
+  // Raises EConvertError "'<text>' is not a valid date".
+  static TDateTime StrToDate(StringView text);
+  // The same with the short date format, a blank and the short time
+  // format (only the date fields are read: the result is a whole date).
+  static bool TryStrToDateTime(StringView text, TDateTime& date);
+  static TDateTime StrToDateTime(StringView text);
+  // The platform's text-to-date conversion with the format and separator
+  // replaced as in DateToStr; raises EConvertError.
+  static TDateTime StrToDateEx(StringView text, StringView shortDateFormat = {},
+                               const Char* dateSeparator = nullptr);
+  // EncodeDate of characters 1-4, 5-6 and 7-8; raises EConvertError for a
+  // field that is no number or an impossible date.
+  static TDateTime YYYYMMDDToDate(StringView text);
+
+  // --- words: localization "CZ" (one, two to four, other) or "EN" (one,
+  // other); another localization gives the empty text ---
+  static String DayDescription(Word number, StringView localization);
+  static String MonthDescription(Word number, StringView localization);
+  static String YearDescription(Word number, StringView localization);
+
+  // --- durations ---
+  // By the upper-cased `format`: with NULL the null date gives the empty
+  // text; DAYS gives the whole days, TIME the time of day ("07:05"), joined
+  // with the day and hour texts; without DAYS and TIME the date formatted
+  // by the format.
+  static String DateToDayAndHours(StringView format, TDateTime date, StringView dayText,
+                                  StringView hourText);
+  // The date plus `hours` hours and whole minutes (seconds dropped).
+  // Negative or non-finite hours raise EConvertError "Invalid argument to
+  // time encode".
+  static TDateTime AddHours(TDateTime date, double hours);
+
+  // --- intervals ---
+  // Sorts `intervals` (texts "yyyymmdd|yyyymmdd") and tells whether they
+  // follow each other day by day, leave gaps, overlap or run backwards;
+  // the empty list gives the empty set. A malformed date raises
+  // EConvertError; an item without "|" reads as -1 .. -1. The list must be
+  // given (assertion).
+  static TztIntervalsStates CheckIntervalsState(rtl::TStringList* intervals);
 };
 
 }  // namespace zt

@@ -1340,7 +1340,35 @@ bool CFxVariant::StrToVar(StringView text, Variant& value, TZtDataType dataType)
   }
 }
 
-String CFxVariant::VariantToString(const Variant& value) { return VarToStr(value); }
+String CFxVariant::VariantToString(const Variant& value) {
+  if (value.VarType() != (varArray | varVariant)) return ZRLString::VarToStr(value);
+  String out = u"[";
+  bool first = true;
+  for (const Variant& item : value.ArrayView()) {
+    if (!first) out += u',';
+    first = false;
+    out += ZRLString::VarToStr(item);
+  }
+  return out + u"]";
+}
+
+Variant CFxVariant::InsertIntoArray(const Variant& params, const Variant& value) {
+  std::vector<Variant> items{value};
+  if (VarIsArray(params)) {
+    const Integer high = VarArrayHighBound(params, 1);
+    for (Int64 i = VarArrayLowBound(params, 1); i <= high; ++i) items.push_back(VarArrayGet(params, Integer(i)));
+  }
+  return Variant::FromArray(std::move(items));
+}
+
+Variant CFxVariant::DeleteFirstFromArray(const Variant& params) {
+  if (!VarIsArray(params)) return Variant::Null();
+  std::vector<Variant> items;
+  const Integer high = VarArrayHighBound(params, 1);
+  for (Int64 i = Int64(VarArrayLowBound(params, 1)) + 1; i <= high; ++i)
+    items.push_back(VarArrayGet(params, Integer(i)));
+  return Variant::FromArray(std::move(items));
+}
 
 // ---------------------------------------------------------------------------
 

@@ -795,15 +795,28 @@ void ZtListToParamValues(rtl::TStrings* list, TZtParameter* params);
 // Appends the diagnostic dump of `param` to `text`.
 void ZtDumpParameterValues(const TZtParameter* param, String& text, StringView indent);
 
-// `CFxVariant`: variant helpers of the typed parameters.
-struct CFxVariant {
-  CFxVariant() = delete;
+// `CFxVariant`: variant helpers of the typed parameters. The operations are
+// static; an instance exists only to be handed to scripts, which reach the
+// helpers through it.
+class CFxVariant : public TObject {
+ public:
   // Converts `value` to the variant kind of `dataType` (unless dtUnknown),
   // then the text by that kind into it; False when a conversion fails or
   // the kind takes no text.
   static bool StrToVar(StringView text, Variant& value, TZtDataType dataType);
-  // "[a,b]" for an array of variants, else VarToStr.
+  // "[a,b]" for an array of variants (each element by VarToStr, whose
+  // conversion errors pass on), else VarToStr.
   static String VariantToString(const Variant& value);
+  // A new array of variants from index 0: `value`, then the elements of
+  // `params` in order when it is an array (byte arrays give Byte
+  // elements); only `value` otherwise.
+  static Variant InsertIntoArray(const Variant& params, const Variant& value);
+  // A new array of variants from index 0 holding the elements of `params`
+  // after its first (empty for an array of one or none); Null when `params`
+  // is no array.
+  static Variant DeleteFirstFromArray(const Variant& params);
+
+  ZT_SCRIPTING_MEMBERS
 };
 
 // The unit's initialisation: registers the persistent class IDs.

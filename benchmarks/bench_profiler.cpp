@@ -1,0 +1,162 @@
+// The profiler's costs: one Enter/Exit pair on a handle while profiling is
+// off (a no-op handle, and a live handle of a stopped service - both must
+// stay a few nanoseconds: no lock, no allocation, no counter read), the same
+// pair while profiling records into the record store's temporary file
+// (records per second), and the replay of 10 million records into method
+// statistics.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+#include "platform/rtl/RtlConvert.h"
+#include "zt/profilere/uProfiler.h"
+#include "zt/profilere/uProfilerACe.h"
+#include "zt/profilere/uProfilerDataStore.h"
+#include "zt/profilere/uProfilerOutputStatistics.h"
+#include "zt/zrl/uAppContext.h"
+#include "zt/zrl/uUnitList.h"
+
+namespace {
+
+using namespace zt;
+
+IPtr<IZtApplicationContext> gContext;
+IPtr<IZtProfilerACe> gService;
+IPtr<TZtProfilerDataStore> gStore;
+
+IZtProfilingHandler& Handler() { return *IntfCast<IZtProfilingHandler>(gService); }
+
+void SetUp() {
+  gContext = ZtNewApplicationContext(nullptr);
+  IntfCast<IZtApplicationContextInternals>(gContext)->RegisterExtension(
+      IZtProfilerACe::IID, IPtr<IZtProfilerACe>(NewObject<TZtProfilerACe>()).get());
+  gService = ContextGet<IZtProfilerACe>(gContext.get());
+  gStore = NewObject<TZtProfilerDataStore>();
+  gStore->Init();
+  IntfCast<IZtProfilerACeController>(gService)->SetDataStore(gStore.get());
+}
+
+void TearDown() {
+  gService = nullptr;
+  IntfCast<IZtDisposable>(gContext)->Dispose();
+  gContext = nullptr;
+  gStore->Dispose();
+  gStore = nullptr;
+}
+
+// Replays and empties the store (the records are dropped).
+void EmptyStore() {
+  IPtr<IZtProfilerOutput> output = CFxProfilerOutputStatistic::New(&Handler());
+  IntfCast<IZtExportStatistics>(gService)->ExportStatistics(output.get(), ogbAreaClassMethod);
+  IntfCast<IZtDisposable>(output)->Dispose();
+}
+
+// --- profiling off ---------------------------------------------------------------
+
+void BM_PairOff_NoOpHandle(benchmark::State& state) {
+  IPtr<IZtProfiler> handle = NewObject<TZtDummyProfiler>(u"BO");
+  for (auto _ : state) {
+    handle->EnterProc(u"TBusinessObject", u"Load", nullptr);
+    handle->ExitProc(u"TBusinessObject", u"Load", nullptr);
+  }
+}
+BENCHMARK(BM_PairOff_NoOpHandle);
+
+void BM_PairOff_LiveHandle(benchmark::State& state) {
+  IPtr<IZtProfiler> handle = gService->GetBOProfiler();
+  if (Handler().GetEnabled()) state.SkipWithError("profiling runs");
+  for (auto _ : state) {
+    handle->EnterProc(u"TBusinessObject", u"Load", nullptr);
+    handle->ExitProc(u"TBusinessObject", u"Load", nullptr);
+  }
+}
+BENCHMARK(BM_PairOff_LiveHandle);
+
+void BM_PairOff_LiveHandleNumericMethod(benchmark::State& state) {
+  IPtr<IZtProfiler> handle = gService->GetTCPProfiler();
+  Integer method = 0;
+  for (auto _ : state) {
+    handle->EnterProc(u"TTcpClient", method, nullptr);
+    handle->ExitProc(u"TTcpClient", method, nullptr);
+    ++method;
+  }
+}
+BENCHMARK(BM_PairOff_LiveHandleNumericMethod);
+
+// --- profiling on ----------------------------------------------------------------
+
+void BM_PairOn_Recorded(benchmark::State& state) {
+  IPtr<IZtProfiler> handle = gService->GetBOProfiler();
+  if (state.thread_index() == 0) Handler().Start();
+  for (auto _ : state) {
+    handle->EnterProc(u"TBusinessObject", u"Load", nullptr);
+    handle->ExitProc(u"TBusinessObject", u"Load", nullptr);
+  }
+  state.SetItemsProcessed(state.iterations() * 2);  // records
+  if (state.thread_index() == 0) {
+    Handler().Stop();
+    EmptyStore();
+  }
+}
+BENCHMARK(BM_PairOn_Recorded)->Threads(1)->Threads(4)->UseRealTime();
+
+// --- replay ----------------------------------------------------------------------
+
+// 10 million records of 16 methods on 4 threads, calls nested three deep.
+void FillStore(Int64 records) {
+  Cardinal ids[4][16];
+  for (Cardinal t = 0; t < 4; ++t)
+    for (int m = 0; m < 16; ++m)
+      ids[t][m] = gStore->GetMethodID(u"BO", u"TClass" + IntToStr(m % 4),
+                                      u"Method" + IntToStr(m), 1000 + t);
+  Int64 counter = 1;
+  Int64 written = 0;
+  for (Int64 round = 0; written < records; ++round) {
+    const Cardinal t = Cardinal(round % 4);
+    const Int64 m = (round / 4) % 16;
+    const Cardinal a = ids[t][m], b = ids[t][(m + 5) % 16], c = ids[t][(m + 9) % 16];
+    gStore->EnterProc(a, 1000 + t, counter++, nullptr);
+    gStore->EnterProc(b, 1000 + t, counter++, nullptr);
+    gStore->EnterProc(c, 1000 + t, counter += 3, nullptr);
+    gStore->ExitProc(c, 1000 + t, counter += 7, nullptr);
+    gStore->ExitProc(b, 1000 + t, counter += 2, nullptr);
+    gStore->ExitProc(a, 1000 + t, counter += 11, nullptr);
+    written += 6;
+  }
+}
+
+void BM_Replay10M(benchmark::State& state) {
+  const Int64 records = 10'000'000;
+  Handler().Start();  // opens the record stream
+  Handler().Stop();
+  for (auto _ : state) {
+    state.PauseTiming();
+    FillStore(records);
+    IPtr<IZtProfilerOutput> output = CFxProfilerOutputStatistic::New(&Handler());
+    state.ResumeTiming();
+    IntfCast<IZtExportStatistics>(gService)->ExportStatistics(output.get(), ogbAreaClassMethod);
+    state.PauseTiming();
+    const bool complete = IntfCast<IZtMethodsList>(output)->GetCount() == 64;
+    IntfCast<IZtDisposable>(output)->Dispose();
+    state.ResumeTiming();
+    if (!complete) {
+      state.SkipWithError("the replay lost methods");
+      break;
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * records);
+}
+BENCHMARK(BM_Replay10M)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  ZtInitializeUnits();
+  SetUp();
+  benchmark::RunSpecifiedBenchmarks();
+  TearDown();
+  ZtFinalizeUnits();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,95 @@
+// Arbitrary bytes as a profile file (*.ap files come from outside): read
+// them into the three statistics outputs. Bad input may only raise the
+// stream's read error, the profiler's data errors ("Dáta nie sú
+// konzistentné." and the not-a-profile text) or the duplicate-entry error of
+// a methods collection; an assertion failure, any other exception, a crash,
+// a hang or a large allocation is a finding. A profile that loaded must
+// regroup and sort, and what it writes must load again and write the same
+// bytes.
+//
+// Seeds: fuzz/corpus/profile_file (an empty profile and one with calls of
+// two threads, nested children and an older-version entry).
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "platform/rtl/RtlConsts.h"
+#include "zt/profilere/uProfilerACe.h"
+#include "zt/profilere/uProfilerOutputStatistics.h"
+#include "zt/zrl/uAppContext.h"
+#include "zt/zrl/uUnitList.h"
+
+namespace {
+
+using namespace zt;
+
+IPtr<IZtApplicationContext> gContext;
+IPtr<IZtProfilingHandler> gHandler;
+
+bool Expected(const rtl::Exception& e) {
+  if (dynamic_cast<const EAssertionFailed*>(&e)) return false;
+  return dynamic_cast<const EReadError*>(&e) || dynamic_cast<const EProfiler*>(&e) ||
+         (dynamic_cast<const EStringListError*>(&e) && e.Message() == SDuplicateString);
+}
+
+TBytes Write(const TZtProfileOutputs& outputs) {
+  TMemoryStream stream;
+  CFxProfilerOutputStatistic::WriteProfile(&stream, outputs);
+  const auto* p = static_cast<const Byte*>(stream.Memory());
+  return p ? TBytes(p, p + stream.Size()) : TBytes();
+}
+
+bool Read(const TBytes& bytes, TZtProfileOutputs& outputs) {
+  TMemoryStream stream;
+  if (!bytes.empty()) stream.WriteBuffer(bytes.data(), Integer(bytes.size()));
+  stream.SetPosition(0);
+  try {
+    CFxProfilerOutputStatistic::ReadProfile(gHandler.get(), &stream, u"fuzz.ap", outputs);
+    return true;
+  } catch (const rtl::Exception& e) {
+    if (!Expected(e)) std::abort();
+  }
+  return false;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  ZtInitializeUnits();
+  gContext = ZtNewApplicationContext(nullptr);
+  IntfCast<IZtApplicationContextInternals>(gContext)->RegisterExtension(
+      IZtProfilerACe::IID, IPtr<IZtProfilerACe>(NewObject<TZtProfilerACe>()).get());
+  gHandler = IntfCast<IZtProfilingHandler>(ContextGet<IZtProfilerACe>(gContext.get()));
+  // The context is disposed at exit, before the leak check runs.
+  std::atexit([] {
+    gHandler = nullptr;
+    IntfCast<IZtDisposable>(gContext)->Dispose();
+    gContext = nullptr;
+  });
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  TZtProfileOutputs outputs;
+  if (!Read(TBytes(data, data + size), outputs)) return 0;
+
+  // Regroup the first block and sort every block by every field.
+  for (TZtOutputGroupBy groupBy : {ogbAreaMethod, ogbArea}) {
+    IPtr<IZtProfilerOutput> regrouped = CFxProfilerOutputStatistic::New(gHandler.get());
+    IntfCast<IZtExportStatistics>(outputs[0])->ExportStatistics(regrouped.get(), groupBy);
+    IntfCast<IZtDisposable>(regrouped)->Dispose();
+  }
+  for (auto& output : outputs) {
+    IPtr<IZtMethodsList> list = IntfCast<IZtMethodsList>(output);
+    for (Word field = sfWithChildren; field <= sfThread; ++field) list->SetSort(field);
+    if (list->GetCount() > 0) list->GetItem(0)->GetCallers();
+  }
+
+  const TBytes written = Write(outputs);
+  CFxProfilerOutputStatistic::DisposeOutputs(outputs);
+  TZtProfileOutputs again;
+  if (!Read(written, again)) std::abort();
+  if (Write(again) != written) std::abort();
+  CFxProfilerOutputStatistic::DisposeOutputs(again);
+  return 0;
+}

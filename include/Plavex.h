@@ -1,0 +1,57 @@
+/* The interface of the home-banking driver module Plavex.hbd, for hosts
+   that load it (dlopen) and call its thirteen functions (dlsym).
+
+   Strings from the host are zero-terminated UTF-16; a null pointer counts as
+   the empty string. Buffers are a pointer and a size in bytes; the module
+   never allocates memory for the host and keeps no host pointer after a
+   call. No function lets an exception or signal of the module's own making
+   reach the host: a failure gives 0 and, where the host asked for it, a
+   message in the extra property "ErrorMessage_NV". */
+#ifndef PLAVEX_H
+#define PLAVEX_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* The driver's display name, UTF-16 without a terminating zero; the result
+   counts the characters written (at most bufBytes / 2). */
+int32_t GetDriverName(char16_t *buf, int32_t bufBytes);
+/* The driver's GUID in memory order: 32-bit, 16-bit, 16-bit (little-endian),
+   then 8 bytes. */
+void GetDriverID(uint8_t guid[16]);
+/* The bank's ordinal in the framework's bank table. */
+int32_t GetBankInfo(void);
+/* The supported data-structure version (1). */
+int32_t GetSupportedStructureID(void);
+/* Replaces the driver's settings by the settings blob. */
+int32_t InitDriverProperties(const uint8_t *data, int32_t size);
+/* Shows the settings dialog (interactive hosts only). */
+int32_t EditProperties(void);
+/* The size in bytes of the settings blob GetPropertiesData delivers now. */
+int32_t GetPropertiesSize(void);
+/* Copies the settings blob from its first byte, at most size bytes; the
+   result is the number of bytes written. */
+int32_t GetPropertiesData(uint8_t *buf, int32_t size);
+/* Turns a payment order (XML bytes) into the bank's files; 1 on success. */
+int32_t SendPaymentOrder(const uint8_t *xml, int32_t size);
+/* Reads a bank statement file into the received-data buffer; the result is
+   the size in bytes of the statement XML (0 on failure), which
+   GetReceivedData then delivers. */
+int32_t ReceiveBankStatement(void);
+/* Copies the received statement XML (UTF-16LE with a byte-order mark) from
+   its first byte, at most size bytes; the result is the number of bytes
+   written. */
+int32_t GetReceivedData(uint8_t *buf, int32_t size);
+/* The driver's who-is-who answer. */
+int32_t GetWhoIsWho(void);
+/* Sets one run-time property (folder, file name, mode, ...) by name. */
+int32_t SetExtraProperty(const char16_t *name, const char16_t *value);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,89 @@
+// The core interface unit: the host's context and cache interfaces as far
+// as the framework calls them, the context helpers for modal forms and
+// caches, and the records of JSON web token access data.
+//
+// The host implements the contexts and caches; this module only makes the
+// calls named here and passes on what they return.
+#pragma once
+
+#include "platform/rtl/RtlInterface.h"
+#include "platform/rtl/RtlTypInfo.h"
+#include "zt/zrl/Core.Types.h"
+
+namespace zt {
+
+enum TZtContextLevel : Byte { clCentral = 0, clCompany = 1 };
+RTL_ENUM_TYPEINFO(TZtContextLevel, u"clCentral", u"clCompany")
+
+// The context of a user's work with the host.
+struct IZtContext : virtual IInterface {
+  static constexpr TGUID IID = TGUID::Parse("{E192C0A0-BAAF-11D2-A712-006008A9D450}");
+  // A context of the given level, made by the host.
+  virtual IPtr<IZtContext> Clone(TZtContextLevel level) = 0;
+};
+
+struct IZtCompanyCache : virtual IInterface {
+  static constexpr TGUID IID = TGUID::Parse("{CBCF21A4-E77E-11D1-9911-00E0ED0111A9}");
+  virtual IPtr<IZtContext> CreateContext() = 0;
+};
+
+struct IZtCentralCache : virtual IInterface {
+  static constexpr TGUID IID = TGUID::Parse("{CBCF21A7-E77E-11D1-9911-00E0ED0111A9}");
+  virtual IPtr<IZtContext> CreateContext() = 0;
+};
+
+// The host's interface that a context made for a modal form answers; its
+// first operation is told the modal-form mark below. What the host does
+// with it is the host's.
+struct IZtHostContextMark : virtual IInterface {
+  static constexpr TGUID IID = TGUID::Parse("{AEB23C36-82DF-4504-AF0A-1653F6472276}");
+  virtual void Mark(const TGUID& mark) = 0;
+};
+inline constexpr TGUID ZtModalFormContextMark =
+    TGUID::Parse("{C01BD842-03C4-11D3-A0FC-006008ABDC8E}");
+
+// The assertion of ZtModalFormContext names the unit's source at the fixed
+// line that support staff know it by.
+inline constexpr char kZtZantorSource[] = "iZantor.h";
+inline constexpr int kZtModalFormContextLine = 2550;
+
+// A clone of `context` at the company level for a modal form, marked with
+// ZtModalFormContextMark through IZtHostContextMark. No context is an
+// assertion failure; a clone without that interface raises EIntfCastError.
+IPtr<IZtContext> ZtModalFormContext(IZtContext* context);
+// The context created by a company cache, else by a central cache; nil for
+// anything else (and for nil).
+IPtr<IZtContext> ZtContextFromCache(IInterface* cache);
+
+// ---------------------------------------------------------------------------
+// JSON web token access data
+
+struct TJWTExpirationData {
+  String fToken;
+  Integer fExpiration = 0;
+
+  TJWTExpirationData() = default;
+  TJWTExpirationData(String token, Integer expiration)
+      : fToken(std::move(token)), fExpiration(expiration) {}
+  static TJWTExpirationData Create(String token, Integer expiration) {
+    return {std::move(token), expiration};
+  }
+  friend bool operator==(const TJWTExpirationData&, const TJWTExpirationData&) = default;
+};
+
+struct TJWTAccessData {
+  TJWTExpirationData fAccess;
+  // Nothing held (an empty token and 0) when made without refresh data.
+  TMaybe<TJWTExpirationData> fRefresh;
+
+  TJWTAccessData() = default;
+  TJWTAccessData(String accessToken, Integer accessExpiration, String refreshToken,
+                 Integer refreshExpiration)
+      : fAccess(std::move(accessToken), accessExpiration),
+        fRefresh(Maybe::Just(TJWTExpirationData(std::move(refreshToken), refreshExpiration))) {}
+  TJWTAccessData(String accessToken, Integer accessExpiration)
+      : fAccess(std::move(accessToken), accessExpiration),
+        fRefresh(Maybe::Nothing<TJWTExpirationData>()) {}
+};
+
+}  // namespace zt

@@ -1,0 +1,1081 @@
+// The XML tree: records, cursor, editing, and loading through the expat
+// library loaded at run time, and saving. The one place that sees expat:
+// <expat.h> gives types and constants only; every function is taken from
+// the loaded library by name.
+#include "base/lib/Core/uXMLTree.h"
+
+#include <dlfcn.h>
+#include <expat.h>
+
+#include <cstdlib>
+#include <exception>
+#include <mutex>
+#include <new>
+
+#include "platform/rtl/RtlClasses.h"
+#include "platform/rtl/RtlEncoding.h"
+#include "platform/rtl/RtlFormat.h"
+#include "platform/rtl/RtlUnicode.h"
+#include "zt/zrl/iZRLEncodings.h"
+#include "zt/zrl/iZRLFileUtils.h"
+#include "zt/zrl/iZRLSystem.h"
+
+static_assert(sizeof(XML_Char) == 1, "the tree drives the UTF-8 build of expat");
+static_assert(XML_ERROR_FINISHED == 36);
+
+namespace zt {
+
+// ---------------------------------------------------------------------------
+// The parser library
+
+namespace {
+
+std::mutex gExpatNameLock;
+String gExpatName;  // set by ZtSetExpatLibraryName; empty: environment/default
+
+// Entity expansion limits: a document may expand to at most this many times
+// its own size once expansion passed the activation threshold.
+constexpr float kMaximumAmplification = 20.0f;
+constexpr unsigned long long kAmplificationThreshold = 1ull << 20;  // 1 MiB
+
+String LoaderMessage() {
+  const char* err = ::dlerror();
+  return Utf8ToString(err ? err : "unknown error");
+}
+
+}  // namespace
+
+String ZtExpatLibraryName() {
+  {
+    std::lock_guard lk(gExpatNameLock);
+    if (!gExpatName.empty()) return gExpatName;
+  }
+  const char* env = std::getenv("PLAVEX_EXPAT_LIBRARY");
+  if (env && *env) return Utf8ToString(env);
+  return ZtExpatLibraryDefault;
+}
+
+void ZtSetExpatLibraryName(StringView name) {
+  std::lock_guard lk(gExpatNameLock);
+  gExpatName = String(name);
+}
+
+TZtDynamicLibrary::TZtDynamicLibrary(StringView library) : fLibrary(library) {
+  ::dlerror();
+  fHandle = ::dlopen(StringToUtf8(library).c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!fHandle) throw EZtDynamicLibrary(Format(SZtDynamicLibraryOpenFailed, {library, LoaderMessage()}));
+}
+
+TZtDynamicLibrary::~TZtDynamicLibrary() {
+  if (fHandle) ::dlclose(fHandle);
+}
+
+void* TZtDynamicLibrary::FindProcedure(StringView procName) {
+  ZT_ASSERT(fHandle != nullptr);
+  ::dlerror();
+  return ::dlsym(fHandle, StringToUtf8(procName).c_str());
+}
+
+void* TZtDynamicLibrary::GetProcedure(StringView procName) {
+  void* proc = FindProcedure(procName);
+  if (!proc)
+    throw EZtDynamicLibrary(Format(SZtDynamicLibraryProcNotFound, {procName, fLibrary, LoaderMessage()}));
+  return proc;
+}
+
+// The parser's functions. The first twelve are the ones the tree is built
+// around; the next four keep outside documents in bounds (stopping the
+// parser from a failed callback, and refusing external entities); the
+// amplification limits exist from expat 2.4 on and are used when present.
+struct TZtExpatEntryPoints {
+  decltype(&::XML_ParserCreate) XML_ParserCreate;
+  decltype(&::XML_ParserFree) XML_ParserFree;
+  decltype(&::XML_ParserReset) XML_ParserReset;
+  decltype(&::XML_SetElementHandler) XML_SetElementHandler;
+  decltype(&::XML_SetCharacterDataHandler) XML_SetCharacterDataHandler;
+  decltype(&::XML_SetUnknownEncodingHandler) XML_SetUnknownEncodingHandler;
+  decltype(&::XML_ParseBuffer) XML_ParseBuffer;
+  decltype(&::XML_GetBuffer) XML_GetBuffer;
+  decltype(&::XML_SetUserData) XML_SetUserData;
+  decltype(&::XML_GetErrorCode) XML_GetErrorCode;
+  decltype(&::XML_ErrorString) XML_ErrorString;
+  decltype(&::XML_SetXmlDeclHandler) XML_SetXmlDeclHandler;
+
+  decltype(&::XML_StopParser) XML_StopParser;
+  decltype(&::XML_SetParamEntityParsing) XML_SetParamEntityParsing;
+  decltype(&::XML_SetExternalEntityRefHandler) XML_SetExternalEntityRefHandler;
+  decltype(&::XML_GetFeatureList) XML_GetFeatureList;
+
+  XML_Bool(XMLCALL* XML_SetBillionLaughsAttackProtectionMaximumAmplification)(XML_Parser, float);
+  XML_Bool(XMLCALL* XML_SetBillionLaughsAttackProtectionActivationThreshold)(XML_Parser,
+                                                                               unsigned long long);
+
+  explicit TZtExpatEntryPoints(TZtDynamicLibrary& lib) {
+    Resolve(lib, u"XML_ParserCreate", XML_ParserCreate);
+    Resolve(lib, u"XML_ParserFree", XML_ParserFree);
+    Resolve(lib, u"XML_ParserReset", XML_ParserReset);
+    Resolve(lib, u"XML_SetElementHandler", XML_SetElementHandler);
+    Resolve(lib, u"XML_SetCharacterDataHandler", XML_SetCharacterDataHandler);
+    Resolve(lib, u"XML_SetUnknownEncodingHandler", XML_SetUnknownEncodingHandler);
+    Resolve(lib, u"XML_ParseBuffer", XML_ParseBuffer);
+    Resolve(lib, u"XML_GetBuffer", XML_GetBuffer);
+    Resolve(lib, u"XML_SetUserData", XML_SetUserData);
+    Resolve(lib, u"XML_GetErrorCode", XML_GetErrorCode);
+    Resolve(lib, u"XML_ErrorString", XML_ErrorString);
+    Resolve(lib, u"XML_SetXmlDeclHandler", XML_SetXmlDeclHandler);
+    Resolve(lib, u"XML_StopParser", XML_StopParser);
+    Resolve(lib, u"XML_SetParamEntityParsing", XML_SetParamEntityParsing);
+    Resolve(lib, u"XML_SetExternalEntityRefHandler", XML_SetExternalEntityRefHandler);
+    Resolve(lib, u"XML_GetFeatureList", XML_GetFeatureList);
+    XML_SetBillionLaughsAttackProtectionMaximumAmplification =
+        reinterpret_cast<decltype(XML_SetBillionLaughsAttackProtectionMaximumAmplification)>(
+            lib.FindProcedure(u"XML_SetBillionLaughsAttackProtectionMaximumAmplification"));
+    XML_SetBillionLaughsAttackProtectionActivationThreshold =
+        reinterpret_cast<decltype(XML_SetBillionLaughsAttackProtectionActivationThreshold)>(
+            lib.FindProcedure(u"XML_SetBillionLaughsAttackProtectionActivationThreshold"));
+    CheckCharacterSize(lib);
+  }
+
+  template <class F>
+  static void Resolve(TZtDynamicLibrary& lib, StringView name, F& target) {
+    target = reinterpret_cast<F>(lib.GetProcedure(name));
+  }
+
+  // A library of another character build (UTF-16 or wchar_t) would read
+  // and write our UTF-8 texts as wider characters: refuse it.
+  void CheckCharacterSize(TZtDynamicLibrary& lib) const {
+    for (const XML_Feature* f = XML_GetFeatureList(); f && f->feature != XML_FEATURE_END; ++f) {
+      if (f->feature == XML_FEATURE_SIZEOF_XML_CHAR && f->value != 1)
+        throw EZtDynamicLibrary(Format(
+            SZtDynamicLibraryOpenFailed,
+            {lib.Library(), Format(u"XML_Char has %d bytes; the UTF-8 build is needed", {Integer(f->value)})}));
+    }
+  }
+};
+
+// ---------------------------------------------------------------------------
+// Records
+
+namespace {
+
+// Frees an element and its sub-tree without recursion (documents from
+// outside may nest deeply). The element's own links are not touched.
+void FreeElement(TZtXMLElement* element) {
+  TZtXMLElement* node = element;
+  while (node) {
+    if (TZtXMLElement* child = node->FirstChild) {
+      node->FirstChild = child->NextSibling;
+      node = child;
+      continue;
+    }
+    TZtXMLElement* parent = node == element ? nullptr : node->Parent;
+    for (TZtXMLAttribute* a = node->AttribsHead; a;) {
+      TZtXMLAttribute* next = a->Next;
+      delete a;
+      a = next;
+    }
+    delete node;
+    node = parent;
+  }
+}
+
+bool SameName(StringView a, StringView b) { return ZRLSystem::StrIComp(a, b) == 0; }
+
+void LinkLast(TZtXMLElement* parent, TZtXMLElement* e) {
+  e->Parent = parent;
+  e->NextSibling = nullptr;
+  e->PrevSibling = parent->LastChild;
+  if (parent->LastChild)
+    parent->LastChild->NextSibling = e;
+  else
+    parent->FirstChild = e;
+  parent->LastChild = e;
+}
+
+void LinkFirst(TZtXMLElement* parent, TZtXMLElement* e) {
+  e->Parent = parent;
+  e->PrevSibling = nullptr;
+  e->NextSibling = parent->FirstChild;
+  if (parent->FirstChild)
+    parent->FirstChild->PrevSibling = e;
+  else
+    parent->LastChild = e;
+  parent->FirstChild = e;
+}
+
+void LinkAfter(TZtXMLElement* e, TZtXMLElement* after) {
+  e->Parent = after->Parent;
+  e->PrevSibling = after;
+  e->NextSibling = after->NextSibling;
+  if (after->NextSibling)
+    after->NextSibling->PrevSibling = e;
+  else
+    after->Parent->LastChild = e;
+  after->NextSibling = e;
+}
+
+void LinkBefore(TZtXMLElement* e, TZtXMLElement* before) {
+  e->Parent = before->Parent;
+  e->NextSibling = before;
+  e->PrevSibling = before->PrevSibling;
+  if (before->PrevSibling)
+    before->PrevSibling->NextSibling = e;
+  else
+    before->Parent->FirstChild = e;
+  before->PrevSibling = e;
+}
+
+TZtXMLElement* NewElement(StringView name) {
+  auto* e = new TZtXMLElement;
+  if (!name.empty()) e->Name = String(name);
+  return e;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The tree
+
+TZtXMLTree::TZtXMLTree() : TZtXMLTree(TZtXMLConvertOptions()) {}
+
+TZtXMLTree::TZtXMLTree(TZtXMLConvertOptions convertOptions) : TZtXMLTree(convertOptions, nullptr) {}
+
+TZtXMLTree::TZtXMLTree(TZtXMLConvertOptions convertOptions, TZtXMLTreeRoot* sharedRoot)
+    : fConvertOptions(convertOptions) {
+  fExpatLib = std::make_unique<TZtDynamicLibrary>(ZtExpatLibraryName());
+  fExpat = std::make_unique<TZtExpatEntryPoints>(*fExpatLib);
+  fRoot = sharedRoot ? sharedRoot : new TZtXMLTreeRoot;
+  ++fRoot->RefCount;
+}
+
+TZtXMLTree::~TZtXMLTree() {
+  // A count at 0 or below cannot happen while every tree counts itself in;
+  // then nothing is freed rather than freed twice.
+  if (fRoot->RefCount <= 0) return;
+  if (--fRoot->RefCount == 0) {
+    FreeElement(fRoot->Element);
+    delete fRoot;
+  }
+}
+
+std::unique_ptr<TZtXMLTree> TZtXMLTree::Clone() const {
+  std::unique_ptr<TZtXMLTree> clone(new TZtXMLTree(TZtXMLConvertOptions(), fRoot));
+  clone->fIndented = fIndented;
+  clone->fCurrentElement = fCurrentElement;
+  clone->fCurrentAttribute = fCurrentAttribute;
+  clone->fReadBufferSize = fReadBufferSize;
+  clone->fDocumentEncoding = fDocumentEncoding;
+  return clone;
+}
+
+void TZtXMLTree::Clear() {
+  TZtXMLElement* root = fRoot->Element;
+  fRoot->Element = nullptr;
+  FreeElement(root);
+  SetCurrentElement(nullptr);
+  fDocumentEncoding = u"UTF-16";
+}
+
+// --- properties ---
+
+String TZtXMLTree::ElementName() const { return fCurrentElement ? fCurrentElement->Name : String(); }
+
+void TZtXMLTree::SetElementName(StringView value) {
+  if (fCurrentElement) fCurrentElement->Name = String(value);
+}
+
+String TZtXMLTree::ElementText() const { return fCurrentElement ? fCurrentElement->Text : String(); }
+
+void TZtXMLTree::SetElementText(StringView value) {
+  if (fCurrentElement) fCurrentElement->Text = String(value);
+}
+
+String TZtXMLTree::AttributeName() const { return fCurrentAttribute ? fCurrentAttribute->Name : String(); }
+
+void TZtXMLTree::SetAttributeName(StringView value) {
+  ZT_ASSERT(fCurrentAttribute != nullptr);
+  fCurrentAttribute->Name = String(value);
+}
+
+String TZtXMLTree::AttributeValue() const {
+  return fCurrentAttribute ? fCurrentAttribute->Value : String();
+}
+
+void TZtXMLTree::SetAttributeValue(StringView value) {
+  ZT_ASSERT(fCurrentAttribute != nullptr);
+  fCurrentAttribute->Value = String(value);
+}
+
+void TZtXMLTree::SetReadBufferSize(Integer value) {
+  if (value > 0) fReadBufferSize = value;
+}
+
+void TZtXMLTree::SetBookmark(const TZtXMLTreeBookmark& value) {
+  if (!value.Element) {
+    ZT_ASSERT(fRoot->Element == nullptr);
+    SetCurrentElement(nullptr);
+    return;
+  }
+  SetCurrentElement(value.Element);
+  fCurrentAttribute = value.Attribute;
+}
+
+// --- helpers ---
+
+void TZtXMLTree::SetCurrentElement(TZtXMLElement* element) {
+  fCurrentElement = element;
+  fCurrentAttribute = element ? element->AttribsHead : nullptr;
+}
+
+TZtXMLElement* TZtXMLTree::FindChild(TZtXMLElement* parent, StringView name) const {
+  if (!parent) return nullptr;
+  for (TZtXMLElement* c = parent->FirstChild; c; c = c->NextSibling)
+    if (SameName(c->Name, name)) return c;
+  return nullptr;
+}
+
+TZtXMLAttribute* TZtXMLTree::FindAttribute(StringView name) const {
+  if (!fCurrentElement) return nullptr;
+  for (TZtXMLAttribute* a = fCurrentElement->AttribsHead; a; a = a->Next)
+    if (SameName(a->Name, name)) return a;
+  return nullptr;
+}
+
+TZtXMLElement* TZtXMLTree::AppendChild(TZtXMLElement* parent, StringView name) {
+  TZtXMLElement* e = NewElement(name);
+  LinkLast(parent, e);
+  return e;
+}
+
+void TZtXMLTree::Unlink(TZtXMLElement* e) {
+  TZtXMLElement* parent = e->Parent;
+  if (e->PrevSibling)
+    e->PrevSibling->NextSibling = e->NextSibling;
+  else
+    parent->FirstChild = e->NextSibling;
+  if (e->NextSibling)
+    e->NextSibling->PrevSibling = e->PrevSibling;
+  else
+    parent->LastChild = e->PrevSibling;
+  e->PrevSibling = e->NextSibling = nullptr;
+}
+
+
+void TZtXMLTree::RemoveElement(TZtXMLElement* element) {
+  if (element == fRoot->Element)
+    fRoot->Element = nullptr;
+  else
+    Unlink(element);
+  FreeElement(element);
+}
+
+void TZtXMLTree::RemoveAttribute(TZtXMLAttribute* a) {
+  if (a->Prev)
+    a->Prev->Next = a->Next;
+  else
+    fCurrentElement->AttribsHead = a->Next;
+  if (a->Next)
+    a->Next->Prev = a->Prev;
+  else
+    fCurrentElement->AttribsTail = a->Prev;
+  delete a;
+}
+
+bool TZtXMLTree::MoveBack(TZtXMLElement* e) {
+  if (!e || !e->Parent || !e->NextSibling) return false;
+  TZtXMLElement* next = e->NextSibling;
+  Unlink(e);
+  LinkAfter(e, next);
+  return true;
+}
+
+bool TZtXMLTree::MoveForth(TZtXMLElement* e) {
+  if (!e || !e->Parent || !e->PrevSibling) return false;
+  TZtXMLElement* prev = e->PrevSibling;
+  Unlink(e);
+  LinkBefore(e, prev);
+  return true;
+}
+
+bool TZtXMLTree::MoveToBeginning(TZtXMLElement* e) {
+  if (!e || !e->Parent || !e->PrevSibling) return false;
+  TZtXMLElement* parent = e->Parent;
+  Unlink(e);
+  LinkFirst(parent, e);
+  return true;
+}
+
+bool TZtXMLTree::MoveToEnd(TZtXMLElement* e) {
+  if (!e || !e->Parent || !e->NextSibling) return false;
+  TZtXMLElement* parent = e->Parent;
+  Unlink(e);
+  LinkLast(parent, e);
+  return true;
+}
+
+// --- cursor moves ---
+
+bool TZtXMLTree::GoToRootElement() {
+  if (!fRoot->Element) return false;
+  SetCurrentElement(fRoot->Element);
+  return true;
+}
+
+bool TZtXMLTree::GoToParentElement(Integer level) {
+  if (!fCurrentElement) return false;
+  TZtXMLElement* e = fCurrentElement;
+  for (Integer i = 0; i < level; ++i) {
+    e = e->Parent;
+    if (!e) return false;
+  }
+  SetCurrentElement(e);
+  return true;
+}
+
+bool TZtXMLTree::GoToFirstChildElement() {
+  if (!fCurrentElement || !fCurrentElement->FirstChild) return false;
+  SetCurrentElement(fCurrentElement->FirstChild);
+  return true;
+}
+
+bool TZtXMLTree::GoToLastChildElement() {
+  if (!fCurrentElement || !fCurrentElement->LastChild) return false;
+  SetCurrentElement(fCurrentElement->LastChild);
+  return true;
+}
+
+bool TZtXMLTree::GoToChildElement(StringView name) {
+  TZtXMLElement* c = FindChild(fCurrentElement, name);
+  if (!c) return false;
+  SetCurrentElement(c);
+  return true;
+}
+
+bool TZtXMLTree::GoToNextSiblingElement() {
+  if (!fCurrentElement || !fCurrentElement->NextSibling) return false;
+  SetCurrentElement(fCurrentElement->NextSibling);
+  return true;
+}
+
+bool TZtXMLTree::GoToPreviousSiblingElement() {
+  if (!fCurrentElement || !fCurrentElement->PrevSibling) return false;
+  SetCurrentElement(fCurrentElement->PrevSibling);
+  return true;
+}
+
+bool TZtXMLTree::GoToSiblingElement(StringView name) {
+  if (!fCurrentElement) return false;
+  ZT_ASSERT(fCurrentElement->Parent != nullptr);
+  TZtXMLElement* sibling = FindChild(fCurrentElement->Parent, name);
+  if (!sibling) return false;
+  SetCurrentElement(sibling);
+  return true;
+}
+
+bool TZtXMLTree::GoToFirstAttribute() {
+  if (!fCurrentElement || !fCurrentElement->AttribsHead) return false;
+  fCurrentAttribute = fCurrentElement->AttribsHead;
+  return true;
+}
+
+bool TZtXMLTree::GoToLastAttribute() {
+  if (!fCurrentElement || !fCurrentElement->AttribsTail) return false;
+  fCurrentAttribute = fCurrentElement->AttribsTail;
+  return true;
+}
+
+bool TZtXMLTree::GoToNextAttribute() {
+  if (!fCurrentAttribute || !fCurrentAttribute->Next) return false;
+  fCurrentAttribute = fCurrentAttribute->Next;
+  return true;
+}
+
+bool TZtXMLTree::GoToPreviousAttribute() {
+  if (!fCurrentAttribute || !fCurrentAttribute->Prev) return false;
+  fCurrentAttribute = fCurrentAttribute->Prev;
+  return true;
+}
+
+bool TZtXMLTree::GoToAttribute(StringView name) {
+  TZtXMLAttribute* a = FindAttribute(name);
+  if (!a) return false;
+  fCurrentAttribute = a;
+  return true;
+}
+
+bool TZtXMLTree::HasAttribute(StringView name) const { return FindAttribute(name) != nullptr; }
+
+// --- creating elements ---
+
+void TZtXMLTree::NewRootElement(StringView name) {
+  ZT_ASSERT_MSG(fRoot->Element == nullptr, SZtXMLTreeRootExists);
+  fRoot->Element = NewElement(name);
+  SetCurrentElement(fRoot->Element);
+}
+
+void TZtXMLTree::NewChildElement(StringView name) {
+  ZT_ASSERT_MSG(fCurrentElement != nullptr, SZtXMLTreeNoElement);
+  SetCurrentElement(AppendChild(fCurrentElement, name));
+}
+
+void TZtXMLTree::NewSiblingElement(StringView name) {
+  ZT_ASSERT_MSG(fCurrentElement != nullptr, SZtXMLTreeNoElement);
+  ZT_ASSERT_MSG(fCurrentElement->Parent != nullptr, SZtXMLTreeNoRootSibling);
+  TZtXMLElement* e = NewElement(name);
+  LinkAfter(e, fCurrentElement);
+  SetCurrentElement(e);
+}
+
+void TZtXMLTree::NewChildElementBefore(StringView beforeElement, StringView name) {
+  ZT_ASSERT_MSG(fCurrentElement != nullptr, SZtXMLTreeNoElement);
+  TZtXMLElement* before = FindChild(fCurrentElement, beforeElement);
+  TZtXMLElement* e = NewElement(name);
+  if (before)
+    LinkBefore(e, before);
+  else
+    LinkLast(fCurrentElement, e);
+  SetCurrentElement(e);
+}
+
+void TZtXMLTree::IncludeElement(StringView name, StringView text) {
+  ZT_ASSERT_MSG(fCurrentElement != nullptr, SZtXMLTreeNoElement);
+  TZtXMLElement* e = AppendChild(fCurrentElement, name);
+  if (!text.empty()) e->Text = String(text);
+  SetCurrentElement(fCurrentElement);
+}
+
+void TZtXMLTree::EnsureChildElementExists(StringView name, StringView text) {
+  ZT_ASSERT(fCurrentElement != nullptr);
+  if (FindChild(fCurrentElement, name)) return;
+  TZtXMLElement* e = AppendChild(fCurrentElement, name);
+  if (!text.empty()) e->Text = String(text);
+}
+
+// --- deleting elements ---
+
+void TZtXMLTree::DeleteElement() {
+  ZT_ASSERT(fCurrentElement != nullptr);
+  TZtXMLElement* parent = fCurrentElement->Parent;
+  RemoveElement(fCurrentElement);
+  SetCurrentElement(parent);
+}
+
+bool TZtXMLTree::DeleteFirstChild() {
+  if (!fCurrentElement || !fCurrentElement->FirstChild) return false;
+  RemoveElement(fCurrentElement->FirstChild);
+  return true;
+}
+
+bool TZtXMLTree::DeleteLastChild() {
+  if (!fCurrentElement || !fCurrentElement->LastChild) return false;
+  RemoveElement(fCurrentElement->LastChild);
+  return true;
+}
+
+bool TZtXMLTree::DeleteNextSibling() {
+  if (!fCurrentElement || !fCurrentElement->NextSibling) return false;
+  RemoveElement(fCurrentElement->NextSibling);
+  return true;
+}
+
+bool TZtXMLTree::DeletePreviousSibling() {
+  if (!fCurrentElement || !fCurrentElement->PrevSibling) return false;
+  RemoveElement(fCurrentElement->PrevSibling);
+  return true;
+}
+
+bool TZtXMLTree::DeleteChildElement(StringView name) {
+  TZtXMLElement* c = FindChild(fCurrentElement, name);
+  if (!c) return false;
+  RemoveElement(c);
+  return true;
+}
+
+// --- moving elements ---
+
+bool TZtXMLTree::MoveElementBack() { return MoveBack(fCurrentElement); }
+bool TZtXMLTree::MoveElementForth() { return MoveForth(fCurrentElement); }
+bool TZtXMLTree::MoveElementToBeginning() { return MoveToBeginning(fCurrentElement); }
+bool TZtXMLTree::MoveElementToEnd() { return MoveToEnd(fCurrentElement); }
+bool TZtXMLTree::MoveChildElementBack(StringView name) { return MoveBack(FindChild(fCurrentElement, name)); }
+bool TZtXMLTree::MoveChildElementForth(StringView name) { return MoveForth(FindChild(fCurrentElement, name)); }
+bool TZtXMLTree::MoveChildElementToBeginning(StringView name) {
+  return MoveToBeginning(FindChild(fCurrentElement, name));
+}
+bool TZtXMLTree::MoveChildElementToEnd(StringView name) { return MoveToEnd(FindChild(fCurrentElement, name)); }
+
+// --- attributes ---
+
+void TZtXMLTree::AddAttribute(StringView name, StringView value) {
+  ZT_ASSERT_MSG(fCurrentElement != nullptr, SZtXMLTreeNoElement);
+  auto* a = new TZtXMLAttribute;
+  a->Name = String(name);
+  a->Value = String(value);
+  a->Prev = fCurrentElement->AttribsTail;
+  if (fCurrentElement->AttribsTail)
+    fCurrentElement->AttribsTail->Next = a;
+  else
+    fCurrentElement->AttribsHead = a;
+  fCurrentElement->AttribsTail = a;
+  fCurrentAttribute = a;
+}
+
+bool TZtXMLTree::DeleteAttribute() {
+  if (!fCurrentAttribute) return false;
+  TZtXMLAttribute* prev = fCurrentAttribute->Prev;
+  RemoveAttribute(fCurrentAttribute);
+  fCurrentAttribute = prev;
+  return true;
+}
+
+bool TZtXMLTree::DeleteAttribute(StringView name) {
+  TZtXMLAttribute* a = FindAttribute(name);
+  if (!a) return false;
+  if (a == fCurrentAttribute) fCurrentAttribute = a->Prev;
+  RemoveAttribute(a);
+  return true;
+}
+
+String TZtXMLTree::GetAttribute(StringView name) const {
+  const TZtXMLAttribute* a = FindAttribute(name);
+  return a ? a->Value : String();
+}
+
+void TZtXMLTree::SetAttribute(StringView name, StringView value) {
+  if (!fCurrentElement) return;
+  if (TZtXMLAttribute* a = FindAttribute(name)) {
+    a->Value = String(value);
+    return;
+  }
+  TZtXMLAttribute* current = fCurrentAttribute;
+  AddAttribute(name, value);
+  fCurrentAttribute = current;
+}
+
+// --- child texts ---
+
+String TZtXMLTree::GetChildElementText(StringView name) {
+  TZtXMLElement* c = FindChild(fCurrentElement, name);
+  SetCurrentElement(fCurrentElement);
+  if (!c) throw EZtXMLTree(Format(SZtXMLTreeChildNotFound, {name}));
+  return c->Text;
+}
+
+void TZtXMLTree::SetChildElementText(StringView name, StringView text) {
+  TZtXMLElement* c = FindChild(fCurrentElement, name);
+  SetCurrentElement(fCurrentElement);
+  if (!c) throw EZtXMLTree(Format(SZtXMLTreeChildNotFound, {name}));
+  c->Text = String(text);
+}
+
+String TZtXMLTree::GetChildElementTextDef(StringView name, StringView defaultText) {
+  const TZtXMLElement* c = FindChild(fCurrentElement, name);
+  return c ? c->Text : String(defaultText);
+}
+
+// --- paths ---
+
+namespace {
+
+// The names of a path one by one: separators at the start, the end and in
+// runs are skipped; a name of blanks only ends the path.
+class TPathNames {
+ public:
+  TPathNames(StringView path, StringView separators) : fPath(path), fSeparators(separators) {}
+
+  bool Next(StringView& name) {
+    while (fPos < fPath.size() && IsSeparator(fPath[fPos])) ++fPos;
+    if (fPos >= fPath.size()) return false;
+    const size_t start = fPos;
+    while (fPos < fPath.size() && !IsSeparator(fPath[fPos])) ++fPos;
+    name = fPath.substr(start, fPos - start);
+    return name.find_first_not_of(u' ') != StringView::npos;
+  }
+
+ private:
+  bool IsSeparator(Char c) const { return fSeparators.find(c) != StringView::npos; }
+  StringView fPath;
+  StringView fSeparators;
+  size_t fPos = 0;
+};
+
+}  // namespace
+
+String TZtXMLTree::GetElementPath(StringView separator) const {
+  std::vector<const TZtXMLElement*> chain;
+  for (const TZtXMLElement* e = fCurrentElement; e; e = e->Parent) chain.push_back(e);
+  String path;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    path += separator;
+    path += (*it)->Name;
+  }
+  return path;
+}
+
+bool TZtXMLTree::GoToElementPath(StringView path, StringView separator) {
+  TZtXMLElement* e = fRoot->Element;
+  if (!e) return false;
+  TPathNames names(path, separator);
+  StringView name;
+  while (names.Next(name)) {
+    e = FindChild(e, name);
+    if (!e) return false;  // the cursor has not moved
+  }
+  SetCurrentElement(e);
+  return true;
+}
+
+void TZtXMLTree::GoToElementPathEnsureExists(StringView path, StringView separator) {
+  TZtXMLElement* e = fRoot->Element;
+  if (!e) return;
+  TPathNames names(path, separator);
+  StringView name;
+  while (names.Next(name)) {
+    TZtXMLElement* c = FindChild(e, name);
+    e = c ? c : AppendChild(e, name);
+  }
+  SetCurrentElement(e);
+}
+
+// --- bookmarks ---
+
+void TZtXMLTree::PushBookmark() { fBookmarkStack.push_back(Bookmark()); }
+
+void TZtXMLTree::PopBookmark() {
+  ZT_ASSERT(!fBookmarkStack.empty());
+  const TZtXMLTreeBookmark b = fBookmarkStack.back();
+  fBookmarkStack.pop_back();
+  SetBookmark(b);
+}
+
+// ---------------------------------------------------------------------------
+// Loading
+
+// One load: the tree being filled, the parser, and the first failure of a
+// callback (callbacks never let an exception pass through the parser; they
+// keep it, stop the parser, and the load raises it afterwards).
+struct TZtXMLTreeParse {
+  TZtXMLTree* Tree;
+  const TZtExpatEntryPoints* Expat;
+  XML_Parser Parser = nullptr;
+  std::exception_ptr Failure;
+
+  void Fail() {
+    if (!Failure) Failure = std::current_exception();
+    Expat->XML_StopParser(Parser, XML_FALSE);
+  }
+
+  static TZtXMLTreeParse& Of(void* userData) { return *static_cast<TZtXMLTreeParse*>(userData); }
+
+  static void XMLCALL OnXmlDecl(void* userData, const XML_Char* version, const XML_Char* encoding,
+                                int /*standalone*/) {
+    TZtXMLTreeParse& p = Of(userData);
+    if (p.Failure) return;
+    try {
+      if (version && encoding) p.Tree->fDocumentEncoding = Utf8ToString(encoding);
+    } catch (...) {
+      p.Fail();
+    }
+  }
+
+  static void XMLCALL OnStartElement(void* userData, const XML_Char* name, const XML_Char** atts) {
+    TZtXMLTreeParse& p = Of(userData);
+    if (p.Failure) return;
+    try {
+      TZtXMLTree& t = *p.Tree;
+      TZtXMLElement* e;
+      if (!t.fRoot->Element) {
+        e = t.fRoot->Element = new TZtXMLElement;
+      } else {
+        TZtXMLElement* parent = t.fCurrentElement;
+        ZT_ASSERT(parent != nullptr);
+        if (Trim(parent->Text).empty()) parent->Text.clear();
+        e = new TZtXMLElement;
+        LinkLast(parent, e);
+      }
+      t.SetCurrentElement(e);
+      t.fCanProcessText = true;
+      e->Name = Utf8ToString(name);
+      for (const XML_Char** a = atts; a && a[0]; a += 2) t.AddAttribute(Utf8ToString(a[0]), Utf8ToString(a[1]));
+      t.fCurrentAttribute = e->AttribsHead;
+    } catch (...) {
+      p.Fail();
+    }
+  }
+
+  static void XMLCALL OnEndElement(void* userData, const XML_Char* /*name*/) {
+    TZtXMLTreeParse& p = Of(userData);
+    if (p.Failure) return;
+    try {
+      TZtXMLTree& t = *p.Tree;
+      if (!t.IsRootElement()) ZT_ASSERT(t.GoToParentElement(1));
+      t.fCanProcessText = false;
+    } catch (...) {
+      p.Fail();
+    }
+  }
+
+  static void XMLCALL OnCharacterData(void* userData, const XML_Char* s, int len) {
+    TZtXMLTreeParse& p = Of(userData);
+    if (p.Failure || !p.Tree->fCanProcessText || !p.Tree->fCurrentElement || len <= 0) return;
+    try {
+      const String piece = Utf8ToString(std::string_view(s, size_t(len)));
+      String& text = p.Tree->fCurrentElement->Text;
+      text.reserve(text.size() + piece.size());
+      for (size_t i = 0; i < piece.size(); ++i) {
+        if (piece[i] == u'\n' && (i == 0 || piece[i - 1] != u'\r')) text += u'\r';
+        text += piece[i];
+      }
+    } catch (...) {
+      p.Fail();
+    }
+  }
+
+  // A single-byte encoding the parser does not know itself, by the
+  // framework's encodings: each byte from 128 up converted on its own.
+  static int XMLCALL OnUnknownEncoding(void* data, const XML_Char* name, XML_Encoding* info) {
+    TZtXMLTreeParse& p = Of(data);
+    try {
+      std::unique_ptr<TEncoding> encoding = ZRLEncoding::NewEncoding(Utf8ToString(name));
+      for (int b = 0; b < 128; ++b) info->map[b] = b;
+      for (int b = 128; b < 256; ++b) {
+        int code = -1;
+        try {
+          const String s = encoding->GetString(TBytes{Byte(b)});
+          if (s.size() == 1) code = s[0];
+        } catch (const Exception&) {
+          code = -1;
+        }
+        info->map[b] = code;
+      }
+      info->data = p.Tree;
+      info->convert = nullptr;
+      info->release = nullptr;
+      return XML_STATUS_OK;
+    } catch (...) {
+      return XML_STATUS_ERROR;
+    }
+  }
+
+  // Documents come from outside: an external entity is never read.
+  static int XMLCALL OnExternalEntityRef(XML_Parser, const XML_Char*, const XML_Char*, const XML_Char*,
+                                         const XML_Char*) {
+    return XML_STATUS_ERROR;
+  }
+
+  [[noreturn]] void RaiseParserError(XML_Error code) {
+    const XML_LChar* text = Expat->XML_ErrorString(code);
+    throw EZtXMLTree(Format(SZtXMLTreeParserError, {Utf8ToString(text ? text : "")}));
+  }
+
+  void Run(TStream* stream, Integer blockSize) {
+    for (;;) {
+      void* buffer = Expat->XML_GetBuffer(Parser, blockSize);
+      if (!buffer) {
+        const XML_Error code = Expat->XML_GetErrorCode(Parser);
+        if (code == XML_ERROR_FINISHED) return;
+        RaiseParserError(code);
+      }
+      const Integer read = stream->Read(buffer, blockSize);
+      const XML_Status status = Expat->XML_ParseBuffer(Parser, read > 0 ? read : 0, read <= 0);
+      if (Failure) std::rethrow_exception(Failure);
+      if (status == XML_STATUS_ERROR) RaiseParserError(Expat->XML_GetErrorCode(Parser));
+      if (read <= 0) return;
+    }
+  }
+};
+
+void TZtXMLTree::LoadFromStream(TStream* stream, StringView encoding) {
+  ZT_ASSERT(stream != nullptr);
+  Clear();
+  fCanProcessText = false;
+  std::string encodingName;
+  if (!encoding.empty()) {
+    fDocumentEncoding = String(encoding);
+    encodingName = StringToUtf8(encoding);
+  }
+  TZtXMLTreeParse parse{this, fExpat.get(), nullptr, nullptr};
+  parse.Parser = fExpat->XML_ParserCreate(encoding.empty() ? nullptr : encodingName.c_str());
+  if (!parse.Parser) throw std::bad_alloc();
+  struct TParserGuard {
+    TZtXMLTreeParse& P;
+    TZtXMLTree& T;
+    ~TParserGuard() {
+      P.Expat->XML_ParserFree(P.Parser);
+      T.fCanProcessText = false;
+      T.GoToRootElement();
+    }
+  } guard{parse, *this};
+
+  const TZtExpatEntryPoints& x = *fExpat;
+  x.XML_SetUserData(parse.Parser, &parse);
+  x.XML_SetXmlDeclHandler(parse.Parser, &TZtXMLTreeParse::OnXmlDecl);
+  x.XML_SetElementHandler(parse.Parser, &TZtXMLTreeParse::OnStartElement, &TZtXMLTreeParse::OnEndElement);
+  x.XML_SetCharacterDataHandler(parse.Parser, &TZtXMLTreeParse::OnCharacterData);
+  x.XML_SetUnknownEncodingHandler(parse.Parser, &TZtXMLTreeParse::OnUnknownEncoding, &parse);
+  x.XML_SetParamEntityParsing(parse.Parser, XML_PARAM_ENTITY_PARSING_NEVER);
+  x.XML_SetExternalEntityRefHandler(parse.Parser, &TZtXMLTreeParse::OnExternalEntityRef);
+  if (x.XML_SetBillionLaughsAttackProtectionMaximumAmplification)
+    x.XML_SetBillionLaughsAttackProtectionMaximumAmplification(parse.Parser, kMaximumAmplification);
+  if (x.XML_SetBillionLaughsAttackProtectionActivationThreshold)
+    x.XML_SetBillionLaughsAttackProtectionActivationThreshold(parse.Parser, kAmplificationThreshold);
+
+  parse.Run(stream, fReadBufferSize);
+}
+
+void TZtXMLTree::LoadFromFile(StringView fileName, StringView encoding) {
+  TFileStream stream(fileName, fmOpenRead | fmShareDenyWrite);
+  LoadFromStream(&stream, encoding);
+}
+
+// ---------------------------------------------------------------------------
+// Saving
+
+namespace {
+
+// Writes pieces of text: each piece has its CR LF pairs made single LFs,
+// is encoded (UTF-16LE as it is, else by the encoding object) and collected
+// into blocks that go to the stream.
+class TPieceWriter {
+ public:
+  TPieceWriter(const TEncoding* encoding, TStream* stream) : fEncoding(encoding), fStream(stream) {}
+
+  void operator()(StringView piece) {
+    fPiece.clear();
+    for (size_t i = 0; i < piece.size(); ++i) {
+      if (piece[i] == u'\r' && i + 1 < piece.size() && piece[i + 1] == u'\n') continue;
+      fPiece += piece[i];
+    }
+    if (fEncoding) {
+      const TBytes bytes = fEncoding->GetBytes(fPiece);
+      fBytes.insert(fBytes.end(), bytes.begin(), bytes.end());
+    } else {
+      for (Char c : fPiece) {
+        fBytes.push_back(Byte(c & 0xFF));
+        fBytes.push_back(Byte(c >> 8));
+      }
+    }
+    if (fStream && fBytes.size() >= kBlock) Flush();
+  }
+
+  void Flush() {
+    if (fStream && !fBytes.empty()) fStream->WriteBuffer(fBytes);
+    fBytes.clear();
+  }
+
+  const TBytes& Bytes() const { return fBytes; }
+
+ private:
+  static constexpr size_t kBlock = 64 * 1024;
+  const TEncoding* fEncoding;
+  TStream* fStream;
+  String fPiece;
+  TBytes fBytes;
+};
+
+String Escape(StringView s) {
+  String out;
+  out.reserve(s.size());
+  for (Char c : s) {
+    switch (c) {
+      case u'&': out += u"&amp;"; break;
+      case u'<': out += u"&lt;"; break;
+      case u'>': out += u"&gt;"; break;
+      case u'"': out += u"&quot;"; break;
+      case u'\'': out += u"&apos;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+// The elements from the root down, without recursion (documents from
+// outside may nest deeply).
+template <class Writer>
+void TZtXMLTree::WriteElements(Writer& write) const {
+  const TZtXMLElement* const top = fRoot->Element;
+  if (!top) return;
+  const auto tabs = [this](Integer level) { return fIndented ? String(size_t(level), u'\t') : String(); };
+  const auto endTag = [&](const TZtXMLElement* e, Integer level) {
+    String end = (fIndented && e->FirstChild ? tabs(level) : String()) + u"</" + e->Name + u">";
+    if (fIndented) end += u'\n';
+    write(end);
+  };
+  const TZtXMLElement* e = top;
+  Integer level = 0;
+  for (;;) {
+    String start = tabs(level) + u"<" + e->Name;
+    for (const TZtXMLAttribute* a = e->AttribsHead; a; a = a->Next) {
+      start += u' ';
+      start += a->Name;
+      start += u"=\"";
+      start += Escape(a->Value);
+      start += u'"';
+    }
+    if (!e->Text.empty() || e->FirstChild) {
+      start += u'>';
+      start += Escape(e->Text);
+      write(start);
+      if (e->FirstChild) {
+        if (fIndented) write(u"\n");
+        e = e->FirstChild;
+        ++level;
+        continue;
+      }
+      endTag(e, level);
+    } else {
+      start += u"/>";
+      if (fIndented) start += u'\n';
+      write(start);
+    }
+    // `e` is closed: on to its next sibling, closing the parents it ends.
+    for (;;) {
+      if (e == top) return;
+      if (e->NextSibling) {
+        e = e->NextSibling;
+        break;
+      }
+      e = e->Parent;
+      --level;
+      endTag(e, level);
+    }
+  }
+}
+
+void TZtXMLTree::SaveToStream(TStream* stream, StringView encoding) {
+  ZT_ASSERT(stream != nullptr);
+  const String name = !encoding.empty()           ? String(encoding)
+                      : !fDocumentEncoding.empty() ? fDocumentEncoding
+                                                   : String(u"UTF-8");
+  std::unique_ptr<TEncoding> enc;
+  if (!SameText(name, u"UTF-16")) enc = ZRLEncoding::NewEncoding(name);
+  TPieceWriter write(enc.get(), stream);
+  write(Format(u"<?xml version=\"1.0\" encoding=\"%s\"?>", {name}) + u"\n");
+  WriteElements(write);
+  write.Flush();
+  SetCurrentElement(fCurrentElement);
+}
+
+void TZtXMLTree::SaveToFile(StringView fileName, StringView encoding) {
+  if (ZRLFile::Exists(fileName)) {
+    TFileStream stream(fileName, fmOpenWrite);
+    stream.SetSize(0);
+    SaveToStream(&stream, encoding);
+  } else {
+    TFileStream stream(fileName, fmCreate);
+    SaveToStream(&stream, encoding);
+  }
+}
+
+String TZtXMLTree::GetPreviewString() {
+  std::unique_ptr<TEncoding> enc =
+      ZRLEncoding::NewEncoding(fDocumentEncoding.empty() ? StringView(u"UTF-8") : StringView(fDocumentEncoding));
+  TPieceWriter write(enc.get(), nullptr);
+  WriteElements(write);
+  SetCurrentElement(fCurrentElement);
+  return enc->GetString(write.Bytes());
+}
+
+}  // namespace zt

@@ -1,0 +1,242 @@
+// The library entry of the module Plavex.hbd. Loading the module initialises
+// the framework's units and starts the driver project; unloading stops the
+// project and finalises the units. Nothing raised here reaches the host: a
+// failed start is logged and leaves the library loaded without a running
+// project.
+#include <cstdio>
+
+#include "base/lib/hbd/uHBDSAProject.h"
+#include "platform/rtl/RtlModule.h"
+#include "zt/zrl/uUnitList.h"
+
+extern "C" int __cxa_atexit(void (*func)(void*), void* arg, void* dso);
+extern "C" void* __dso_handle;
+
+namespace {
+
+bool gUnitsUp = false;
+bool gDetached = false;
+
+void ReportStartFailure(const char* what) {
+  // The project log could not be written either: standard error is the
+  // last place the host's operator can see it.
+  std::fprintf(stderr, "Plavex.hbd: %s\n", what);
+}
+
+// The detach: the project first, then the units. Runs once, from whichever
+// comes first - the module's unload (dlclose) or the process's exit.
+void Detach() {
+  if (gDetached) return;
+  gDetached = true;
+  try {
+    if (rtl::DllProc) rtl::DllProc(rtl::DLL_PROCESS_DETACH);
+  } catch (...) {
+  }
+  if (!gUnitsUp) return;
+  gUnitsUp = false;
+  try {
+    zt::ZtFinalizeUnits();
+  } catch (...) {
+  }
+}
+
+void DetachAtExit(void*) { Detach(); }
+
+__attribute__((constructor)) void ModuleAttach() {
+  try {
+    zt::ZtInitializeUnits();
+    gUnitsUp = true;
+  } catch (const std::exception& e) {
+    ReportStartFailure(e.what());
+    return;
+  } catch (...) {
+    ReportStartFailure("unit initialisation failed");
+    return;
+  }
+  try {
+    zt::TZtDLLProject::RunApp(zt::TZtHbdSAProject::NewProject, rtl::DllProc);
+  } catch (...) {
+    // The project logged the failure and was disposed; the module stays
+    // loaded without a running project.
+  }
+  // A host that exits without unloading the module runs the exit handlers,
+  // the module's static destructors among them, before the module's own
+  // destructor: the detach is registered after those, so it runs before
+  // them. (On dlclose the destructor below comes first.)
+  __cxa_atexit(DetachAtExit, nullptr, &__dso_handle);
+}
+
+__attribute__((destructor)) void ModuleDetach() { Detach(); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The thirteen exports. Each works on the module's one driver object inside
+// a guard: any failure gives 0 (GetDriverID: the all-zero GUID) and nothing
+// escapes to the host. Only SendPaymentOrder reports a failure that the
+// driver's own flow did not handle (message box, or "ErrorMessage_NV" and
+// "Result_State" = "N").
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "base/lib/Core/uMixFuncHBD.h"
+#include "base/lib/Core/uXML.h"
+#include "base/lib/hbd/iZRLPCharBuffers.h"
+#include "base/lib/hbd/uVUBDriver.h"
+#include "Plavex.h"
+#include "platform/rtl/RtlFormat.h"
+#include "platform/rtl/RtlUnicode.h"
+#include "zt/zrl/uFunc.h"
+
+namespace {
+
+using zt::TZtHBDDriver;
+
+constexpr char16_t kSendFailed[] = u"Pri exporte platobného príkazu došlo k chybe:\r\n%s";
+constexpr char16_t kSendFailedCaption[] = u"Chyba";
+
+TZtHBDDriver& Driver() {
+  TZtHBDDriver* driver = zt::ZtHBDDriverObject();
+  if (driver == nullptr) throw rtl::Exception(u"The driver object does not exist.");
+  return *driver;
+}
+
+template <class F>
+int32_t Guarded(F&& work) noexcept {
+  try {
+    return work();
+  } catch (...) {
+    return 0;
+  }
+}
+
+// Copies at most `size` bytes of `data` into `buf`; the count copied.
+int32_t CopyOut(const rtl::TBytes& data, uint8_t* buf, int32_t size) {
+  if (buf == nullptr || size <= 0) return 0;
+  const size_t n = std::min(data.size(), size_t(size));
+  if (n > 0) std::memcpy(buf, data.data(), n);
+  return int32_t(n);
+}
+
+void ReportSendFailure(TZtHBDDriver& driver, const rtl::String& message) {
+  const rtl::String text = rtl::Format(kSendFailed, {message});
+  if (driver.IsVisual()) {
+    zt::ZtNotifyMessage(kSendFailedCaption, text, zt::mdError, nullptr, false, 0);
+    return;
+  }
+  zt::ZtAppendErrorMessageNV(driver.Settings(), text);
+  driver.Settings()->GetOrCreateParam(zt::dtString, zt::ZtHBDResultState)->SetAsString(u"N");
+}
+
+}  // namespace
+
+extern "C" {
+
+__attribute__((visibility("default"))) int32_t GetDriverName(char16_t* buf, int32_t bufBytes) {
+  return Guarded([&]() -> int32_t {
+    if (bufBytes % 2 != 0) return 0;
+    return zt::ZRLPCharStringBuff::CopyStringToBuffer(Driver().GetDriverName(), buf, bufBytes / 2);
+  });
+}
+
+__attribute__((visibility("default"))) void GetDriverID(uint8_t guid[16]) {
+  if (guid == nullptr) return;
+  std::array<rtl::Byte, 16> bytes{};
+  try {
+    bytes = Driver().GetDriverID().ToBytes();
+  } catch (...) {
+    bytes.fill(0);
+  }
+  std::memcpy(guid, bytes.data(), 16);
+}
+
+__attribute__((visibility("default"))) int32_t GetBankInfo(void) {
+  return Guarded([] { return int32_t(Driver().GetBankInfo()); });
+}
+
+__attribute__((visibility("default"))) int32_t GetSupportedStructureID(void) {
+  return Guarded([] { return int32_t(Driver().GetSupportedStructureID()); });
+}
+
+__attribute__((visibility("default"))) int32_t InitDriverProperties(const uint8_t* data, int32_t size) {
+  return Guarded([&]() -> int32_t {
+    TZtHBDDriver& driver = Driver();
+    if (size < 0 || (data == nullptr && size > 0)) return 0;
+    driver.LoadSettingsBlob(data, size);
+    return 1;
+  });
+}
+
+__attribute__((visibility("default"))) int32_t EditProperties(void) {
+  return Guarded([] { return Driver().EditProperties() ? 1 : 0; });
+}
+
+__attribute__((visibility("default"))) int32_t GetPropertiesSize(void) {
+  return Guarded([] {
+    const rtl::TBytes blob = Driver().SaveSettingsBlob();
+    return blob.size() > 0x7FFFFFFF ? 0 : int32_t(blob.size());
+  });
+}
+
+__attribute__((visibility("default"))) int32_t GetPropertiesData(uint8_t* buf, int32_t size) {
+  return Guarded([&] { return CopyOut(Driver().SaveSettingsBlob(), buf, size); });
+}
+
+__attribute__((visibility("default"))) int32_t SendPaymentOrder(const uint8_t* xml, int32_t size) {
+  return Guarded([&]() -> int32_t {
+    TZtHBDDriver& driver = Driver();
+    try {
+      if (size < 0 || (xml == nullptr && size > 0)) throw rtl::EReadError(u"Stream read error");
+      const rtl::TBytes bytes(xml, xml + size);
+      const rtl::IPtr<zt::IZtXMLDOMDocument> doc = zt::ZtNewXMLDOMDocument();
+      doc->LoadFromBytes(bytes, true);
+      return driver.SendPaymentOrder(doc) ? 1 : 0;
+    } catch (const rtl::EAbort&) {
+      return 0;
+    } catch (const rtl::Exception& e) {
+      ReportSendFailure(driver, e.Message());
+      return 0;
+    } catch (const std::exception& e) {
+      ReportSendFailure(driver, rtl::Utf8ToString(e.what()));
+      return 0;
+    }
+  });
+}
+
+__attribute__((visibility("default"))) int32_t ReceiveBankStatement(void) {
+  return Guarded([]() -> int32_t {
+    TZtHBDDriver& driver = Driver();
+    // The document is written when the host fetches it (GetReceivedData).
+    rtl::Int64 size = 0;
+    if (!driver.PrepareReceivedStatement(size)) return 0;
+    // The host reads the document with a 32-bit size.
+    if (size > 0x7FFFFFFF) {
+      driver.ClearReceivedData();
+      return 0;
+    }
+    return int32_t(size);
+  });
+}
+
+__attribute__((visibility("default"))) int32_t GetReceivedData(uint8_t* buf, int32_t size) {
+  return Guarded([&]() -> int32_t {
+    return int32_t(Driver().CopyReceivedData(buf, size));
+  });
+}
+
+__attribute__((visibility("default"))) int32_t GetWhoIsWho(void) {
+  return Guarded([] { return int32_t(Driver().GetWhoIsWho()); });
+}
+
+__attribute__((visibility("default"))) int32_t SetExtraProperty(const char16_t* name, const char16_t* value) {
+  return Guarded([&]() -> int32_t {
+    TZtHBDDriver& driver = Driver();
+    driver.SetExtraProperty(zt::ZRLPCharStringBuff::GetStringFormBuffer(name),
+                            zt::ZRLPCharStringBuff::GetStringFormBuffer(value));
+    return 1;
+  });
+}
+
+}  // extern "C"

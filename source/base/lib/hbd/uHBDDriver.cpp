@@ -1,0 +1,582 @@
+#include "base/lib/hbd/uHBDDriver.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "adopted/zal/iZipFileFactory.h"
+#include "adopted/zal/uZipFile.h"
+#include "base/lib/Core/uCoreFunc.h"
+#include "base/lib/Core/uMixFunc.h"
+#include "base/lib/Core/uMixFuncHBD.h"
+#include "base/lib/hbd/fHBPropertiesDialog.h"
+#include "platform/rtl/RtlConsts.h"
+#include "platform/rtl/RtlDateTime.h"
+#include "platform/rtl/RtlEncoding.h"
+#include "platform/rtl/RtlFormat.h"
+#include "platform/rtl/RtlUnicode.h"
+#include "zt/zrl/iZRLEncodings.h"
+#include "zt/zrl/iZRLFileUtils.h"
+#include "zt/zrl/iZRLStrings.h"
+#include "zt/zrl/uError.h"
+
+namespace zt {
+
+namespace {
+
+// Large blocks are asked to be backed by large pages, so that filling them
+// does not fault page by page.
+void AdviseLargePages(void* start, size_t size) {
+#ifdef MADV_HUGEPAGE
+  constexpr size_t kLarge = size_t(2) << 20;
+  if (start == nullptr || size < 4 * kLarge) return;
+  const uintptr_t page = uintptr_t(::sysconf(_SC_PAGESIZE));
+  const uintptr_t from = (uintptr_t(start) + page - 1) & ~(page - 1);
+  const uintptr_t to = (uintptr_t(start) + size) & ~(page - 1);
+  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+  (void)start;
+  (void)size;
+#endif
+}
+
+constexpr char16_t kSEPACountries[] =
+    u"BE|EE|FI|FR|IE|IT|CY|LT|LV|LU|MT|DE|NL|PT|AT|GR|SK|SI|ES|MC|AD|GB|BG|HR|HU|IS|DK|CZ|LI|NO|PL|"
+    u"RO|SM|SE|CH";
+
+std::string SystemPath(StringView path) { return StringToUtf8(ZRLFile::ToSystemPath(path)); }
+
+bool FolderExists(StringView folder) {
+  if (ZRLString::IsBlank(folder)) return false;
+  struct stat st {};
+  return ::stat(SystemPath(folder).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Any entry of that name, a dangling symbolic link included.
+bool EntryExists(StringView name) {
+  struct stat st {};
+  return ::lstat(SystemPath(name).c_str(), &st) == 0;
+}
+
+String MessageOf(const std::exception& e) {
+  if (const auto* re = dynamic_cast<const rtl::Exception*>(&e)) return re->Message();
+  return Utf8ToString(e.what());
+}
+
+// The extension of a file name without the point; "" without one.
+String ExtensionOf(StringView name) {
+  const size_t slash = name.find_last_of(u"/\\");
+  const size_t dot = name.rfind(u'.');
+  if (dot == StringView::npos || (slash != StringView::npos && dot < slash)) return {};
+  return String(name.substr(dot + 1));
+}
+
+}  // namespace
+
+TZtHBDDriver::TZtHBDDriver()
+    : fSettings(std::make_unique<TZtParameters>()),
+      fSupportedUserFields(std::make_unique<TStringList>()),
+      fExtraProperties(std::make_unique<TZtParameters>()) {
+  FillSupportedUserFields(fSupportedUserFields.get());
+}
+
+TZtHBDDriver::~TZtHBDDriver() {
+  fSupportedUserFields.reset();
+  fSettings.reset();
+  fReceivedData.clear();
+  fReceivedStatement.reset();
+  fExtraProperties.reset();
+}
+
+// ---------------------------------------------------------------------------
+// Virtual operations with a base behaviour
+
+bool TZtHBDDriver::IsLocalPayment(const TZtHBDPaymentOrderRow* row) {
+  bool local = false;
+  if (!CFxHBDriverCommon::LocalPaymentAccordingDriver(row->PaymentType(), local)) return local;
+  const TZtHBDPaymentOrder* order = row->Owner();
+  return SameText(order->BankAccount()->BankCountryCode(), row->TargetBankAccount()->BankCountryCode());
+}
+
+bool TZtHBDDriver::IsSEPACountryPayment(const TZtHBDPaymentOrderRow* row) {
+  if (IsLocalPayment(row)) return false;
+  const String& code = row->TargetBankAccount()->BankCountryCode();
+  return !code.empty() && StringView(kSEPACountries).find(code) != StringView::npos;
+}
+
+bool TZtHBDDriver::IsEURPayment(const TZtHBDPaymentOrderRow* row) { return row->CurrencyCode() == u"EUR"; }
+
+bool TZtHBDDriver::BeforeImport() {
+  const String command = RunBeforeImportCommand();
+  if (!ZRLString::IsBlank(command)) ZtExecuteUserCommand(command, ImportFolder(), u"");
+  return true;
+}
+
+void TZtHBDDriver::AfterExport(StringView fileName) {
+  const String command = RunAfterExportCommand();
+  if (ZRLString::IsBlank(command)) return;
+  const String folder = FolderOfFile(fileName);
+  ZtExecuteUserCommand(command, folder, fileName.substr(folder.size()));
+}
+
+bool TZtHBDDriver::CanExport(TZtHBDPaymentOrder*) { return true; }
+
+void TZtHBDDriver::FillSupportedUserFields(TStrings*) {}
+
+bool TZtHBDDriver::SignPaymentOrder(StringView, StringView, String& message) {
+  message.clear();
+  return !fSettings->ParamAsBoolean(u"SupportExportSignature", false);
+}
+
+void TZtHBDDriver::SolvePaymentOrderSaveFailureWRTSignature(StringView) {
+  if (!fSettings->ParamAsBoolean(u"SupportExportSignature", false)) return;
+  ZT_ASSERT_MSG(false, SZtHBDSolveSignFailure);
+}
+
+Integer TZtHBDDriver::GetSupportedStructureID() { return 1; }
+
+Integer TZtHBDDriver::GetWhoIsWho() { return 37004; }
+
+void TZtHBDDriver::SetExtraProperty(StringView name, StringView data) {
+  TZtParameter* p = fExtraProperties->ParamByName(name);
+  if (p == nullptr) p = fExtraProperties->New<TZtStringParameter>(name);
+  p->SetAsString(data);
+}
+
+String TZtHBDDriver::ExtraProperty(StringView name) const {
+  const TZtParameter* p = fExtraProperties->ParamByName(name);
+  return p ? p->AsString() : String();
+}
+
+// ---------------------------------------------------------------------------
+// Settings
+
+void TZtHBDDriver::LoadSettingsBlob(const Byte* data, Integer size) {
+  if (size < 0) throw EReadError(String(SReadError));
+  if (size == 0) {
+    fSettings->Clear();
+    return;
+  }
+  if (size >= 2) {
+    // Read into a new list first, so that a damaged blob loses nothing.
+    auto loaded = std::make_unique<TZtParameters>();
+    loaded->LoadFromBytes(TBytes(data, data + size));
+    fSettings = std::move(loaded);
+  }
+  fSettings->GetOrCreateParam(dtInteger, u"SupportNonVisualExecution")->SetAsInteger(11);
+}
+
+TBytes TZtHBDDriver::SaveSettingsBlob() { return fSettings->SaveToBytes(); }
+
+bool TZtHBDDriver::EditProperties() {
+  std::unique_ptr<TZtCustomHBPropertiesDialog> dialog(CreatePropertiesDialogForm());
+  dialog->LoadingProperties(fSettings.get());
+  if (ZtRunModalForm(dialog.get(), nullptr) == mrOk) {
+    fSettings->Clear();
+    dialog->SavingProperties(fSettings.get());
+  }
+  return true;
+}
+
+String TZtHBDDriver::ExportFileExt() const { return fSettings->ParamAsString(u"ExportFileExt", u""); }
+String TZtHBDDriver::ImportFileExt() const { return fSettings->ParamAsString(u"ImportFileExt", u""); }
+String TZtHBDDriver::RunAfterExportCommand() const {
+  return fSettings->ParamAsString(u"RunAfterExport", u"");
+}
+String TZtHBDDriver::RunBeforeImportCommand() const {
+  return fSettings->ParamAsString(u"RunBeforeImport", u"");
+}
+bool TZtHBDDriver::TrimZerosSetting() const { return fSettings->ParamAsBoolean(u"TrimZeros", false); }
+
+// ---------------------------------------------------------------------------
+// Mode, folders, reporting
+
+bool TZtHBDDriver::IsVisual() const { return ExtraProperty(u"RunVisual") == u"A"; }
+
+String TZtHBDDriver::FolderOfFile(StringView fileName) {
+  const size_t at = fileName.find_last_of(u"/\\");
+  return at == StringView::npos ? String() : String(fileName.substr(0, at + 1));
+}
+
+String TZtHBDDriver::ImportFolder() const {
+  String folder = ExtraProperty(u"ImportPath");
+  if (ZRLString::IsBlank(folder)) folder = FolderOfFile(ExtraProperty(u"ImportFile"));
+  if (ZRLString::IsBlank(folder)) folder = fSettings->ParamAsString(u"ImportPath", u"");
+  return ZtTidyDirPath(folder);
+}
+
+String TZtHBDDriver::ExportFolder() const {
+  String folder = ExtraProperty(u"ExportPath");
+  if (ZRLString::IsBlank(folder)) folder = FolderOfFile(ExtraProperty(u"ExportFile"));
+  if (ZRLString::IsBlank(folder)) folder = fSettings->ParamAsString(u"ExportPath", u"");
+  return ZtTidyDirPath(folder);
+}
+
+void TZtHBDDriver::SetResultStateN() {
+  fSettings->GetOrCreateParam(dtString, ZtHBDResultState)->SetAsString(u"N");
+}
+
+void TZtHBDDriver::SetErrorMessageNV(StringView text) {
+  fSettings->GetOrCreateParam(dtString, ZtHBDErrorMessageNV)->SetAsString(text);
+}
+
+void TZtHBDDriver::Report(StringView text, TMsgDlgType type, bool failed, StringView prefix) {
+  if (IsVisual()) {
+    ZtNotifyMessage(GetDriverName(), text, type, nullptr, false, 0);
+    return;
+  }
+  ZtAppendErrorMessageNV(fSettings.get(), String(prefix) + String(text));
+  if (failed) SetResultStateN();
+}
+
+bool TZtHBDDriver::CheckFolderExists(StringView folder) {
+  if (FolderExists(folder)) return true;
+  Report(Format(SZtHBDFolderMissing, {folder}), mdError, true);
+  return false;
+}
+
+bool TZtHBDDriver::CheckFileExists(StringView fileName) {
+  if (ZRLString::IsBlank(fileName)) return false;
+  if (ZRLFile::Exists(fileName)) return true;
+  Report(Format(SZtHBDFileMissing, {fileName}), mdError, true);
+  return false;
+}
+
+bool TZtHBDDriver::ConfirmOverwrite(StringView fileName) {
+  if (!EntryExists(fileName)) return true;
+  return ZtMessageDialogFmt(GetDriverName(), SZtHBDOverwrite, {fileName}, mdExclamation, mdbYesNo, 2,
+                            TMsgDlgParams(), nullptr, false, 0) == mrYes;
+}
+
+bool TZtHBDDriver::IsSafeFileNamePart(StringView part) {
+  if (part.find_first_of(StringView(u"/\\\0", 3)) != StringView::npos) return false;
+  return part.find(u"..") == StringView::npos;
+}
+
+String TZtHBDDriver::HBDFileDateDescription(StringView, const TZCLFileInfo& info) {
+  return Format(SZtHBDFileDateDescription,
+                {FormatDateTime(u"dd.mm.yyyy", ZtFileDateToDateTime(info.Time))});
+}
+
+// ---------------------------------------------------------------------------
+// Export
+
+void TZtHBDDriver::ReportExportFileFailure(StringView message) {
+  Report(Format(SZtHBDExportFailed, {message}), mdInformation, true);
+}
+
+void TZtHBDDriver::SavePaymentOrderFile(StringView fileName, StringView content) {
+  bool signedFile = false;
+  try {
+    if (!ConfirmOverwrite(fileName)) return;
+    String message;
+    if (SignPaymentOrder(fileName, content, message)) {
+      signedFile = true;
+      WriteExportFile(fileName, content);
+      ++fExportFileCount;
+      if (fSettings->ParamAsBoolean(u"SupportExportSignature", false)) message = u"\r\n\r\n" + message;
+      Report(Format(SZtHBDExportWritten, {String(fileName) + message}), mdInformation, false);
+      AfterExport(fileName);
+    } else {
+      const String text = Format(SZtHBDSignFailed, {message});
+      if (IsVisual()) throw EZtHBDDriverSign(text);
+      Report(text, mdInformation, true);
+    }
+  } catch (const EZtHBDDriverSign& e) {
+    try {
+      Report(e.Message(), mdInformation, false);
+    } catch (...) {
+    }
+  } catch (const std::exception& e) {
+    const String message = MessageOf(e);
+    try {
+      if (signedFile) SolvePaymentOrderSaveFailureWRTSignature(fileName);
+      ReportExportFileFailure(message);
+    } catch (...) {
+    }
+  }
+}
+
+TBytes TZtHBDDriver::EncodeExportText(StringView content) {
+  TBytes utf16(content.size() * 2);
+  if (!content.empty()) std::memcpy(utf16.data(), content.data(), utf16.size());
+  return CFxHBDEncoding::PaymentOrderConvertCharSet(utf16, fSettings.get());
+}
+
+void TZtHBDDriver::WriteExportFile(StringView fileName, StringView content) {
+  WriteExportBytes(fileName, EncodeExportText(content));
+}
+
+void TZtHBDDriver::WriteExportBytes(StringView fileName, const TBytes& bytes) {
+  const std::string path = SystemPath(fileName);
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || ::unlink(path.c_str()) != 0)) {
+    const String text = Format(SZtHBDCannotDelete, {fileName});
+    if (IsVisual()) throw EFCreateError(text);
+    ZtAppendErrorMessageNV(fSettings.get(), text);
+    SetResultStateN();
+  }
+  // A new file only: an entry that appeared meanwhile (or a planted link) is
+  // never written through.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    const int err = errno;
+    throw EFCreateError(Format(SFCreateErrorEx, {ZRLFile::ToSystemPath(fileName), SysErrorMessage(err)}));
+  }
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int err = errno;
+      ::close(fd);
+      ::unlink(path.c_str());
+      throw EWriteError(Format(u"%s: %s", {ZRLFile::ToSystemPath(fileName), SysErrorMessage(err)}));
+    }
+    done += size_t(n);
+  }
+  if (::close(fd) != 0) {
+    const int err = errno;
+    ::unlink(path.c_str());
+    throw EWriteError(Format(u"%s: %s", {ZRLFile::ToSystemPath(fileName), SysErrorMessage(err)}));
+  }
+}
+
+bool TZtHBDDriver::SendPaymentOrder(const IPtr<IZtXMLDOMDocument>& xml) {
+  SetErrorMessageNV(u"");
+  auto order = std::make_unique<TZtHBDPaymentOrder>();
+  order->LoadFromXML(xml);
+  if (!CanExport(order.get())) return false;
+  fExportFileCount = 0;
+  ExportPaymentOrder(order.get());
+  return fExportFileCount > 0;
+}
+
+// ---------------------------------------------------------------------------
+// Import
+
+String TZtHBDDriver::ReadStatementFile(StringView fileName) {
+  TBytes raw;
+  {
+    TFileStream file(fileName, fmOpenRead | fmShareExclusive);
+    const Int64 size = file.Size();
+    raw.reserve(size_t(size));
+    AdviseLargePages(raw.data(), size_t(size));
+    raw.resize(size_t(size));
+    // In pieces: a count is 32-bit.
+    for (Int64 done = 0; done < size;) {
+      const Integer piece = Integer(std::min<Int64>(size - done, Int64(1) << 30));
+      file.ReadBuffer(raw.data() + done, piece);
+      done += piece;
+    }
+  }
+  return DecodeStatementBytes(raw);
+}
+
+String TZtHBDDriver::DecodeStatementBytes(const TBytes& raw) {
+  const TZtHBDEncoding encoding =
+      CFxHBDEncoding::ImportEncoding(TZtHBDEncodingSettings::Of(fSettings.get()), hbdWINDOWS_1250);
+  const Integer codePage = ZtHBDEncodingCodePage(encoding);
+  if (encoding != hbdUTF_16 && codePage != 65001) {
+    // A one-byte code page: each byte is one character, so the text is
+    // made in one pass through a table of the code page's 256 characters.
+    const std::unique_ptr<TEncoding> source = ZRLEncoding::NewEncoding(codePage);
+    Char table[256];
+    bool oneByte = true;
+    for (int b = 0; b < 256 && oneByte; ++b) {
+      const char byte = char(b);
+      const String c = source->GetString(std::string_view(&byte, 1));
+      oneByte = c.size() == 1;
+      if (oneByte) table[b] = c[0];
+    }
+    if (oneByte) {
+      String text;
+      text.reserve(raw.size());
+      AdviseLargePages(text.data(), raw.size() * sizeof(Char));
+      text.resize(raw.size());
+      Char* out = text.data();
+      for (const Byte b : raw) *out++ = table[b];
+      return text;
+    }
+  }
+  const TBytes utf16 = CFxHBDEncoding::BankStatementConvertCharSet(raw, fSettings.get(), hbdWINDOWS_1250);
+  String text;
+  text.reserve(utf16.size() / 2);
+  AdviseLargePages(text.data(), utf16.size());
+  text.resize(utf16.size() / 2);
+  if (!text.empty()) std::memcpy(text.data(), utf16.data(), text.size() * 2);
+  return text;
+}
+
+String TZtHBDDriver::StatementFileFromArchive(const std::vector<String>& entries,
+                                              StringView folder) const {
+  if (entries.empty()) return String();
+  size_t chosen = 0;
+  if (entries.size() > 1) {
+    const String ext = ImportFileExt();
+    for (size_t i = 0; i < entries.size(); ++i)
+      if (SameText(ExtensionOf(entries[i]), ext)) {
+        chosen = i;
+        break;
+      }
+  }
+  return String(folder) + entries[chosen];
+}
+
+bool TZtHBDDriver::RunImport(std::unique_ptr<TZtHBDBankStatement>& statement) {
+  statement.reset();
+  SetErrorMessageNV(u"");
+  if (!BeforeImport()) return false;
+  const bool zipped = fSettings->ParamAsBoolean(u"ZtHBDStatementZipped", false);
+  const String zipExt = fSettings->ParamAsString(u"ZtHBDStatementZipExt", u"ZIP");
+  const TZtGetFileDescriptionRoutine describe = &TZtHBDDriver::HBDFileDateDescription;
+  std::vector<String> extracted;
+  if (zipped) {
+    String archive;
+    if (IsVisual()) {
+      if (!CheckFolderExists(ImportFolder())) return false;
+      archive = ZtSelectFileInDirectory(nullptr, SZtHBDSelectArchive, ImportFolder(), u"*." + zipExt,
+                                        describe, u"", fSettings.get());
+    } else {
+      archive = ExtraProperty(u"ImportFile");
+    }
+    if (!CheckFileExists(archive)) return false;
+    fSettings->GetOrCreateParam(dtString, u"ZippedFileName")->SetAsString(archive);
+    const String prefix = GetDriverName() + u": ";
+    IPtr<IZtZipFile> zip = CfxZipFileFactory::NewZipFile();
+    Integer count = 0;
+    try {
+      zip->Open(archive, zfomRead);
+      count = zip->GetFileCount();
+    } catch (const EZipFile&) {
+      // A damaged archive is reported as one without entries.
+      count = 0;
+    }
+    if (count < 1) {
+      Report(Format(SZtHBDArchiveEmpty, {archive}), mdError, true, prefix);
+      return false;
+    }
+    try {
+      zip->ExtractAll(ImportFolder(), false);
+    } catch (const std::exception& e) {
+      // Refused entry names (paths, links) and unwritable folders end here.
+      Report(MessageOf(e), mdError, true, prefix);
+      return false;
+    }
+    for (Integer i = 0; i < count; ++i) extracted.push_back(zip->GetFileName(i));
+    zip->Close();
+  }
+  String content;
+  if (fSettings->ParamAsInteger(u"SEPAStatementMode", 0) != 1) {
+    const String folder = ImportFolder();
+    if (!CheckFolderExists(folder)) return false;
+    String file;
+    if (!CFxHBDUtil::ExistsDefaultImportFileName(fSettings.get(), u"ImportPath", file)) {
+      if (IsVisual())
+        file = ZtSelectFileInDirectory(nullptr, SZtHBDSelectStatement, folder, u"*." + ImportFileExt(),
+                                       describe, u"", fSettings.get());
+      else if (zipped)
+        file = StatementFileFromArchive(extracted, folder);
+      else
+        file = ExtraProperty(u"ImportFile");
+    }
+    if (!CheckFileExists(file)) return false;
+    fSettings->GetOrCreateParam(dtString, u"StatementFileName")->SetAsString(file);
+    content = ReadStatementFile(file);
+    if (content.empty()) return true;
+  }
+  auto parsed = std::make_unique<TZtHBDBankStatement>();
+  try {
+    ParseBankStatement(content, parsed.get());
+  } catch (const std::exception& e) {
+    String().swap(content);
+    parsed.reset();
+    Report(Format(SZtHBDStatementFailed, {MessageOf(e)}), mdError, true, GetDriverName() + u": ");
+    return false;
+  }
+  statement = std::move(parsed);
+  return true;
+}
+
+bool TZtHBDDriver::ReceiveBankStatement(const IPtr<IZtXMLDOMDocument>& xml) {
+  std::unique_ptr<TZtHBDBankStatement> statement;
+  if (!RunImport(statement)) return false;
+  if (!statement) return true;
+  try {
+    statement->SaveToXML(xml);
+  } catch (const std::exception& e) {
+    Report(Format(SZtHBDStatementFailed, {MessageOf(e)}), mdError, true, GetDriverName() + u": ");
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+// The statement document with only the root element, made the ordinary way.
+void EmptyStatementBytes(TBytes& bytes) {
+  IPtr<IZtXMLDOMDocument> doc = ZtNewXMLDOMDocument();
+  doc->CreateEmpty(ZtHBDStatementRootName, u"");
+  doc->SaveToBytes(bytes, 1200);
+}
+
+}  // namespace
+
+bool TZtHBDDriver::ReceiveBankStatementBytes(TBytes& bytes) {
+  std::unique_ptr<TZtHBDBankStatement> statement;
+  if (!RunImport(statement)) return false;
+  if (!statement) {
+    EmptyStatementBytes(bytes);
+    return true;
+  }
+  try {
+    TBytes out;
+    statement->SaveToUtf16Bytes(ZtHBDStatementRootName, out);
+    bytes = std::move(out);
+  } catch (const std::exception& e) {
+    statement.reset();
+    Report(Format(SZtHBDStatementFailed, {MessageOf(e)}), mdError, true, GetDriverName() + u": ");
+    return false;
+  }
+  return true;
+}
+
+bool TZtHBDDriver::PrepareReceivedStatement(Int64& size) {
+  std::unique_ptr<TZtHBDBankStatement> statement;
+  if (!RunImport(statement)) return false;
+  ClearReceivedData();
+  if (!statement) {
+    EmptyStatementBytes(fReceivedData);
+    size = Int64(fReceivedData.size());
+    return true;
+  }
+  fReceivedSize = statement->Utf16XMLSize(ZtHBDStatementRootName);
+  fReceivedStatement = std::move(statement);
+  size = fReceivedSize;
+  return true;
+}
+
+Int64 TZtHBDDriver::CopyReceivedData(Byte* buf, Int64 size) {
+  if (buf == nullptr || size < 1) return 0;
+  if (fReceivedStatement) {
+    const Int64 n = std::min(size, fReceivedSize);
+    fReceivedStatement->WriteUtf16Bytes(ZtHBDStatementRootName, buf, size_t(n));
+    return n;
+  }
+  const size_t n = std::min(fReceivedData.size(), size_t(size));
+  if (n > 0) std::memcpy(buf, fReceivedData.data(), n);
+  return Int64(n);
+}
+
+void TZtHBDDriver::ClearReceivedData() {
+  fReceivedStatement.reset();
+  fReceivedSize = 0;
+  TBytes().swap(fReceivedData);
+}
+
+}  // namespace zt

@@ -1,0 +1,361 @@
+#include "base/lib/hbd/uVUBDriver.h"
+
+#include <sys/stat.h>
+
+#include <cmath>
+
+#include "base/lib/Core/uCSV.h"
+#include "base/lib/Core/uCoreFunc.h"
+#include "base/lib/Core/uHBDBanks.h"
+#include "base/lib/Core/uMixFunc.h"
+#include "base/lib/hbd/fHBPropertiesDialog.h"
+#include "platform/rtl/RtlDateTime.h"
+#include "platform/rtl/RtlFloat.h"
+#include "platform/rtl/RtlFormat.h"
+#include "platform/rtl/RtlUnicode.h"
+#include "zt/zrl/iFormatSettings.h"
+#include "zt/zrl/iZRLFileUtils.h"
+#include "zt/zrl/iZRLStrings.h"
+#include "zt/zrl/iZRLFloats.h"
+#include "zt/zrl/uError.h"
+
+namespace zt {
+
+namespace {
+
+constexpr Integer kCandidates = 1000;
+constexpr StringView kDateFormat = u"DD.MM.YY";
+
+// [first..first+count-1] of the text, 1-based; fewer at its end.
+String Part(StringView text, size_t first, size_t count) {
+  if (first < 1 || first > text.size()) return String();
+  return String(text.substr(first - 1, count));
+}
+
+// Post code and city joined by one blank, or the one that is not empty.
+String Place(const TZtHBDAddress* address) {
+  const String& post = address->PostCode();
+  const String& city = address->City();
+  if (post.empty()) return city;
+  if (city.empty()) return post;
+  return post + u" " + city;
+}
+
+String OwnAccount(const TZtHBDPaymentOrder* order) {
+  const String& account = order->BankAccount()->BankAccount();
+  return ZtAccountNumberPiece(account, ibpPrefix) + u"-" + ZtAccountNumberPiece(account, ibpNumber);
+}
+
+String JoinSubFields(std::initializer_list<String> parts) {
+  String out;
+  bool first = true;
+  for (const String& p : parts) {
+    if (!first) out += ZtVUBSubFieldSeparator;
+    first = false;
+    out += p;
+  }
+  return out;
+}
+
+void SetupWriter(TZtCSVMutableIterator& writer) {
+  writer.SetDecimalSeparator(u',');
+  writer.SetDateFormat(kDateFormat);
+  writer.SetAllwaysQuoteString(false);
+}
+
+// --- one-pass statement reading -----------------------------------------
+
+constexpr Integer kStatementValues = 12;
+
+// The values of one line, as views into the text (quotes still on).
+class TLineValues {
+ public:
+  void Split(StringView line, Char delimiter, Char quote) {
+    fCount = 0;
+    if (line.empty()) return;
+    size_t start = 0;
+    bool quoted = false;
+    for (size_t p = 0; p < line.size(); ++p) {
+      const Char c = line[p];
+      if (c == quote) quoted = !quoted;
+      if (c == delimiter && !quoted) {
+        Add(line.substr(start, p - start));
+        start = p + 1;
+      }
+    }
+    Add(line.substr(start));
+  }
+  Integer Count() const { return fCount; }
+  StringView Stored(Integer index) const { return fValues[size_t(index)]; }
+
+ private:
+  void Add(StringView v) {
+    // Only the first values are read; the rest only count.
+    if (fCount < kStatementValues) fValues[size_t(fCount)] = v;
+    ++fCount;
+  }
+  StringView fValues[kStatementValues];
+  Integer fCount = 0;
+};
+
+// The value unquoted as the CSV iterator reads it.
+String Unquoted(StringView v, Char quote) {
+  if (v.size() < 2 || v.front() != quote || v.back() != quote) return String(v);
+  const StringView inner = v.substr(1, v.size() - 2);
+  String out;
+  out.reserve(inner.size());
+  for (size_t i = 0; i < inner.size(); ++i) {
+    out += inner[i];
+    if (inner[i] == quote && i + 1 < inner.size() && inner[i + 1] == quote) ++i;
+  }
+  return out;
+}
+
+// A date read by the statement's format, remembering the last text read.
+class TDateReader {
+ public:
+  TDateTime Read(StringView text) {
+    if (fValid && text == fText) return fDate;
+    fValid = false;
+    fDate = TZtCSVIterator::TextToDate(kDateFormat, text);
+    fText = String(text);
+    fValid = true;
+    return fDate;
+  }
+
+ private:
+  String fText;
+  TDateTime fDate = 0;
+  bool fValid = false;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+Integer TZtVUBDriver::GetBankInfo() { return Integer(hbbVUB_SK); }
+
+TZtCustomHBPropertiesDialog* TZtVUBDriver::CreatePropertiesDialogForm() {
+  return new TZtVUBPropertiesDialog();
+}
+
+String TZtVUBDriver::ExportFileName(TDateTime dueDate, bool foreign) {
+  const String ext = ExportFileExt();
+  if (!IsSafeFileNamePart(ext)) return String();
+  const String stem = (foreign ? u"Z" : u"T") + FormatDateTime(u"ddmmyyyy", dueDate);
+  const String folder = ExportFolder();
+  for (Integer counter = 0; counter < kCandidates; ++counter) {
+    String name = stem;
+    if (counter > 0) name += Format(u"_%.3d", {counter});
+    name += u".";
+    name += ext;
+    String path = ZtJoinPathParts({folder, name});
+    // Any entry of that name - a file, a folder, a link - takes the name.
+    struct stat st {};
+    if (::lstat(StringToUtf8(ZRLFile::ToSystemPath(path)).c_str(), &st) != 0) return path;
+  }
+  return String();
+}
+
+void TZtVUBDriver::ComposeExportTexts(TZtHBDPaymentOrder* order, String& domestic, String& foreign) {
+  TZtCSVMutableIterator local, abroad;
+  SetupWriter(local);
+  SetupWriter(abroad);
+  const String own = OwnAccount(order);
+  for (Integer i = 0; i < order->RowCount(); ++i) {
+    const TZtHBDPaymentOrderRow* row = order->GetRows(i);
+    const TZtHBDBankAccount* target = row->TargetBankAccount();
+    if (IsLocalPayment(row)) {
+      local.Append();
+      const String& account = target->BankAccount();
+      local.ValueFromInteger(0, 1);
+      local.ValueFromDate(1, order->DueDate());
+      local.ValueFromString(2, own);
+      local.ValueFromString(3, ZtAccountNumberPiece(account, ibpPrefix) + u"-" +
+                                   ZtAccountNumberPiece(account, ibpNumber));
+      local.ValueFromString(4, ZtAccountNumberPiece(account, ibpBankCode));
+      local.ValueFromFloat(5, row->Amount(), 2);
+      local.ValueFromString(6, row->CurrencyCode());
+      local.ValueFromString(7, row->VarSymbol());
+      local.ValueFromString(8, row->ConstSymbolCode());
+      local.ValueFromString(9, row->SpecSymbol());
+      local.ValueFromString(10, Part(row->Description(), 1, 35));
+    } else {
+      abroad.Append();
+      const TZtHBDAddress* company = row->TargetCompanyAddress();
+      const TZtHBDAddress* bank = row->TargetBankAddress();
+      const String& name = row->TargetCompanyName();
+      const String& description = row->Description();
+      abroad.ValueFromString(0, Part(name, 1, 20));
+      abroad.ValueFromString(1, JoinSubFields({Part(name, 1, 35), Part(company->Street(), 1, 35),
+                                               Part(Place(company), 1, 35),
+                                               Part(company->Country(), 1, 35)}));
+      abroad.ValueFromString(
+          2, ZRLString::IsBlank(target->IBANCode()) ? target->BankAccount() : target->IBANCode());
+      abroad.ValueFromString(3, JoinSubFields({Part(target->Name(), 1, 35), Part(bank->Street(), 1, 35),
+                                               Part(Place(bank), 1, 35), Part(bank->Country(), 1, 35)}));
+      abroad.ValueFromString(4, target->SwiftCode());
+      abroad.ValueFromString(5, row->CurrencyCode());
+      abroad.ValueFromFloat(6, row->Amount(), 2);
+      String constant = Part(row->ConstSymbolCode(), 1, 3);
+      if (constant.size() < 3) constant.insert(0, 3 - constant.size(), u'0');
+      abroad.ValueFromString(7, constant);
+      abroad.ValueFromString(8, Part(row->CountryCode(), 1, 2));
+      switch (row->ForeignIssue()) {
+        case hfiOUR: abroad.ValueFromString(9, u"1"); break;
+        case hfiBEN: abroad.ValueFromString(9, u"2"); break;
+        case hfiSHA: abroad.ValueFromString(9, u"3"); break;
+        default: abroad.ValueFromString(9, u""); break;
+      }
+      abroad.ValueFromInteger(10, 1);
+      abroad.ValueFromString(11, own);
+      abroad.ValueFromString(12, JoinSubFields({Part(description, 1, 35), Part(description, 36, 35),
+                                                Part(description, 71, 35), Part(description, 106, 35)}));
+      abroad.ValueFromDate(13, order->DueDate());
+      abroad.ValueFromDate(14, order->DocDate());
+      for (Integer v = 15; v <= 19; ++v) abroad.ValueFromString(v, u"");
+    }
+  }
+  domestic = local.First() ? local.Text() : String();
+  foreign = abroad.First() ? abroad.Text() : String();
+}
+
+void TZtVUBDriver::ExportPaymentOrder(TZtHBDPaymentOrder* order) {
+  String domestic, foreign;
+  ComposeExportTexts(order, domestic, foreign);
+  const auto save = [&](const String& text, bool isForeign) {
+    if (text.empty()) return;
+    const String path = ExportFileName(order->DueDate(), isForeign);
+    if (path.empty()) {
+      const String name = (isForeign ? u"Z" : u"T") + FormatDateTime(u"ddmmyyyy", order->DueDate()) +
+                          u"." + ExportFileExt();
+      ReportExportFileFailure(Format(SZtHBDBadExportFileName, {ZtJoinPathParts({ExportFolder(), name})}));
+      return;
+    }
+    SavePaymentOrderFile(path, text);
+  };
+  save(domestic, false);
+  save(foreign, true);
+}
+
+// ---------------------------------------------------------------------------
+// Statement
+
+void TZtVUBDriver::ParseBankStatement(StringView content, TZtHBDBankStatement* statement) {
+  const Char delimiter = u',', quote = u'"';
+  const bool trimZeros = TrimZerosSetting();
+  const bool recogniseOwn = Settings()->ParamAsBoolean(u"RecogniseOwnBankAccount", true);
+  const bool useBookDate = Settings()->ParamAsBoolean(u"UseBookDate", false);
+  const String bankCode = CFxHBDBank::BankCode(hbbVUB_SK);
+  // Amounts are read as CFxFloat::StrToFloatDef reads them with ',' as
+  // decimal separator; the settings are made once for the whole statement.
+  TFormatSettings amountSettings = ZRLFormatSettings::New();
+  amountSettings.DecimalSeparator = u',';
+
+  TLineValues values;
+  Integer lineIndex = -1;
+  // The value unquoted, as a view into the line or into `scratch`; a
+  // missing value raises the CSV layer's failure for this index and line.
+  const auto view = [&](Integer index, String& scratch) -> StringView {
+    if (index >= values.Count())
+      throw ZtError::CreateFmt(ZtCSVValueAccessError, SZtCSVValueAccess, esFatal, {index, lineIndex});
+    const StringView v = values.Stored(index);
+    if (v.size() < 2 || v.front() != quote || v.back() != quote) return v;
+    scratch = Unquoted(v, quote);
+    return scratch;
+  };
+
+  TDateReader bookDates, dueDates;
+  TDateTime lastDate = CFxDate::NullDate();
+  TDateTime firstDate = 0;
+  Integer dateChanges = 0;
+  String lastOwnText, lastOwn;
+  bool haveOwn = false;
+  String s1, s2, s3;
+
+  const size_t n = content.size();
+  size_t start = 0;
+  while (start < n) {
+    // The next line: up to CR LF, CR or LF (a final break adds no line).
+    size_t end = start;
+    while (end < n && content[end] != u'\r' && content[end] != u'\n') ++end;
+    const StringView line = content.substr(start, end - start);
+    start = end;
+    if (start < n) {
+      if (content[start] == u'\r' && start + 1 < n && content[start + 1] == u'\n') ++start;
+      ++start;
+    }
+    ++lineIndex;
+    values.Split(line, delimiter, quote);
+
+    TZtHBDBankStatementRow* row = statement->AddRow();
+    row->SetTrimZeroes(trimZeros);
+    if (recogniseOwn) {
+      const StringView own = view(1, s1);
+      if (!haveOwn || own != lastOwnText) {
+        lastOwn = ZtAccountNumberPiece(own, ibpPrefix) + ZtAccountNumberPiece(own, ibpNumber) + bankCode;
+        lastOwnText = String(own);
+        haveOwn = true;
+      }
+      row->SetOwnBankAccount(lastOwn);
+    }
+    {
+      const StringView first = view(2, s1);
+      const StringView second = view(11, s2);
+      String description;
+      description.reserve(first.size() + second.size() + 2);
+      description += first;
+      if (!first.empty() && !second.empty()) description += u", ";
+      description += second;
+      row->SetDescription(std::move(description));
+    }
+    {
+      const StringView counter = view(3, s1);
+      String account = ZtAccountNumberPiece(counter, ibpPrefix);
+      account += ZtAccountNumberPiece(counter, ibpNumber);
+      account += view(4, s2);
+      row->SetBankAccount(std::move(account));
+    }
+    double amount = 0;
+    if (!TryStrToFloat(view(5, s1), amount, amountSettings)) amount = 0;
+    row->SetAmount(std::fabs(amount));
+    row->SetCredit(CFxFloat::Compare(amount, 0, 2) > 0);
+    row->SetCurrencyCode(String(view(6, s1)));
+    row->SetVarSymbol(String(view(7, s1)));
+    row->SetConstSymbolCode(String(view(8, s1)));
+    row->SetSpecSymbol(String(view(9, s1)));
+    const TDateTime booked = bookDates.Read(view(0, s1));
+    if (booked != lastDate) {
+      lastDate = booked;
+      if (dateChanges == 0) firstDate = booked;
+      ++dateChanges;
+    }
+    const StringView due = view(10, s3);
+    if (!useBookDate && !ZRLString::IsBlank(due))
+      row->SetDocDate(dueDates.Read(due));
+    else
+      row->SetDocDate(booked);
+  }
+  if (dateChanges == 1) statement->SetDocDate(firstDate);
+}
+
+// ---------------------------------------------------------------------------
+// The module's driver object
+
+namespace {
+TZtHBDDriver* gDriver = nullptr;
+}
+
+TZtHBDDriver* ZtHBDDriverObject() { return gDriver; }
+
+void InitializeVUBDriver() {
+  if (gDriver == nullptr) gDriver = new TZtVUBDriver();
+}
+
+void FinalizeVUBDriver() {
+  TZtHBDDriver* driver = gDriver;
+  gDriver = nullptr;
+  delete driver;
+}
+
+}  // namespace zt

@@ -1,0 +1,60 @@
+// `TZtVUBDriver`: the module's bank driver for Všeobecná úverová banka (SK).
+// It writes a payment order as the bank's two CSV layouts - domestic
+// payments (11 values a line) into "T<DDMMYYYY>[_nnn].<ext>", foreign
+// payments (20 values) into "Z<DDMMYYYY>[_nnn].<ext>" - and reads the bank's
+// statement CSV (12 values a line) into a statement.
+//
+// The CSV is the bank's: ',' between values, '"' as quote character, amounts
+// with ',' as decimal separator and two decimals, dates "DD.MM.YY", CR LF
+// after each line; the driver base converts the text to the export code
+// page. ESC (U+001B) joins the sub-fields of multi-part foreign values.
+//
+// File names: the extension setting "ExportFileExt" must not lead out of
+// the export folder ("/", "\", ".." or NUL), and at most 1000 names are
+// tried per kind and due date; otherwise that file is not written and the
+// failure is reported as any other failure to write it.
+//
+// The statement is parsed in one pass over the text, line by line, with the
+// reading rules of the framework's CSV iterator (uCSV.h): the first failure
+// (a line with fewer than 12 values, an unreadable date) stops the parse.
+//
+// The unit's initialisation creates the module's one driver object
+// (`ZtHBDDriverObject`); its finalisation frees it.
+#pragma once
+
+#include "base/lib/hbd/uHBDDriver.h"
+
+namespace zt {
+
+inline constexpr TGUID ZtVUBDriverID = TGUID::Parse("{BD8B4BD6-F03D-447B-822A-3565A490DBC2}");
+// The control character that joins sub-fields of foreign values.
+inline constexpr Char ZtVUBSubFieldSeparator = u'\x1B';
+
+class TZtVUBDriver : public TZtHBDDriver {
+ public:
+  TZtVUBDriver() = default;
+
+  void ParseBankStatement(StringView content, TZtHBDBankStatement* statement) override;
+  void ExportPaymentOrder(TZtHBDPaymentOrder* order) override;
+  String GetDriverName() override { return u"VUB"; }
+  TGUID GetDriverID() override { return ZtVUBDriverID; }
+  Integer GetBankInfo() override;
+  TZtCustomHBPropertiesDialog* CreatePropertiesDialogForm() override;
+
+  // The first free candidate path for the kind and due date; "" when the
+  // extension is not a safe name part or all 1000 candidates exist.
+  String ExportFileName(TDateTime dueDate, bool foreign);
+
+  // The lines of the two files (CR LF after each), before conversion; ""
+  // when the order has no row of that kind.
+  void ComposeExportTexts(TZtHBDPaymentOrder* order, String& domestic, String& foreign);
+};
+
+// The module's driver object; null before the unit's initialisation and
+// after its finalisation.
+TZtHBDDriver* ZtHBDDriverObject();
+
+void InitializeVUBDriver();
+void FinalizeVUBDriver();
+
+}  // namespace zt

@@ -1,0 +1,271 @@
+// The in-process clipboard store and the clipboard object.
+#include "platform/vcl/VclClipboard.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+#include "platform/rtl/RtlFormat.h"
+#include "platform/rtl/RtlUnicode.h"
+
+namespace vcl {
+
+using rtl::Byte;
+using rtl::String;
+using rtl::StringView;
+using rtl::TBytes;
+
+namespace {
+
+struct TStore {
+  std::mutex Lock;
+  std::map<HWND, TClipboardWindowInfo> Windows;
+  HWND NextHandle = 0x000A0012;
+  HWND OpenWindow = 0;
+  HWND Owner = 0;
+  std::map<TClipboardFormat, TBytes> Data;
+  std::map<String, TClipboardFormat> Formats;  // upper-case name -> format
+  TClipboardFormat NextFormat = 0xC000;
+  int OpenWindowQueryError = 0;
+  int OwnerQueryError = 0;
+};
+
+TStore& Store() {
+  static TStore store;
+  return store;
+}
+
+bool Fail(int& error, int code) {
+  error = code;
+  return false;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Windows
+
+HWND ClipboardNewWindow(StringView className, StringView moduleFileName) {
+  TStore& s = Store();
+  std::lock_guard lock(s.Lock);
+  const HWND handle = s.NextHandle;
+  s.NextHandle += 0x2A;
+  s.Windows[handle] = TClipboardWindowInfo{String(className), String(moduleFileName)};
+  return handle;
+}
+
+void ClipboardFreeWindow(HWND window) {
+  TStore& s = Store();
+  std::lock_guard lock(s.Lock);
+  s.Windows.erase(window);
+  if (s.OpenWindow == window) s.OpenWindow = 0;
+  if (s.Owner == window) s.Owner = 0;
+}
+
+bool GetClipboardWindowInfo(HWND window, TClipboardWindowInfo& info) {
+  TStore& s = Store();
+  std::lock_guard lock(s.Lock);
+  auto it = s.Windows.find(window);
+  if (it == s.Windows.end()) return false;
+  info = it->second;
+  return true;
+}
+
+String ClipboardOwnModuleFileName() {
+  char buf[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return {};
+  return rtl::Utf8ToString(std::string_view(buf, size_t(n)));
+}
+
+// ---------------------------------------------------------------------------
+// The store
+
+bool OpenClipboard(HWND window, int& error) {
+  TStore& s = Store();
+  std::lock_guard lock(s.Lock);
+  error = 0;
+  if (!s.Windows.count(window)) return Fail(error, EBADF);
+  if (s.OpenWindow != 0 && s.OpenWindow != window) return Fail(error, EACCES);
+  s.OpenWindow = window;
+  return true;
+}
+
+bool CloseClipboard(HWND window, int& error) {
+  TStore& s = Store();
+  std::lock_guard lock(s.Lock);
+  error = 0;
+  if (s.OpenWindow == 0 || s.OpenWindow != window) return Fail(error, EPERM);
+  s.OpenWindow = 0;
+  return true;
+}
+
+bool EmptyClipboard(HWND window, int& error) {
+  TStore& s = Store();
+  std::lock_guard lock(s.Lock);
+  error = 0;
+  if (s.OpenWindow == 0 || s.OpenWindow != window) return Fail(error, EPERM);
+  s.Data.clear();
+  s.Owner = window;
+  return true;
+}
+
+bool SetClipboardData(HWND window, TClipboardFormat format, TBytes data, int& error) {
+  TStore& s = Store();
+  std::lock_guard lock(s.Lock);
+  error = 0;
+  if (s.OpenWindow == 0 || s.OpenWindow != window) return Fail(error, EPERM);
+  s.Data[format] = std::move(data);
+  return true;
+}
+
+bool GetClipboardData(HWND window, TClipboardFormat format, TBytes& data, int& error) {
+  TStore& s = Store();
+  std::lock_guard lock(s.Lock);
+  error = 0;
+  if (s.OpenWindow == 0 || s.OpenWindow != window) return Fail(error, EPERM);
+  auto it = s.Data.find(format);
+  if (it == s.Data.end()) return Fail(error, ENOENT);
+  data = it->second;
+  return true;
+}
+
+bool IsClipboardFormatAvailable(TClipboardFormat format) {
+  TStore& s = Store();
+  std::lock_guard lock(s.Lock);
+  return s.Data.count(format) != 0;
+}
+
+TClipboardFormat RegisterClipboardFormat(StringView name) {
+  TStore& s = Store();
+  std::lock_guard lock(s.Lock);
+  const String key = rtl::UpperCase(name);
+  auto it = s.Formats.find(key);
+  if (it != s.Formats.end()) return it->second;
+  const TClipboardFormat format = s.NextFormat++;
+  s.Formats[key] = format;
+  return format;
+}
+
+HWND GetOpenClipboardWindow(int& error) {
+  TStore& s = Store();
+  std::lock_guard lock(s.Lock);
+  error = s.OpenWindowQueryError;
+  return error ? 0 : s.OpenWindow;
+}
+
+HWND GetClipboardOwner(int& error) {
+  TStore& s = Store();
+  std::lock_guard lock(s.Lock);
+  error = s.OwnerQueryError;
+  return error ? 0 : s.Owner;
+}
+
+void SetClipboardQueryErrors(int openWindowError, int ownerError) {
+  TStore& s = Store();
+  std::lock_guard lock(s.Lock);
+  s.OpenWindowQueryError = openWindowError;
+  s.OwnerQueryError = ownerError;
+}
+
+void ResetClipboardStore() {
+  TStore& s = Store();
+  std::lock_guard lock(s.Lock);
+  s.OpenWindow = 0;
+  s.Owner = 0;
+  s.Data.clear();
+  s.OpenWindowQueryError = 0;
+  s.OwnerQueryError = 0;
+}
+
+// ---------------------------------------------------------------------------
+// TClipboard
+
+TClipboard::TClipboard()
+    : fHandle(ClipboardNewWindow(u"TClipboardWindow", ClipboardOwnModuleFileName())) {}
+
+TClipboard::~TClipboard() { ClipboardFreeWindow(fHandle); }
+
+void TClipboard::Open() {
+  if (fOpenRefCount == 0) {
+    int error = 0;
+    if (!OpenClipboard(fHandle, error))
+      throw EClipboardException(rtl::Format(SCannotOpenClipboard, {rtl::SysErrorMessage(error)}));
+    fEmptied = false;
+  }
+  ++fOpenRefCount;
+}
+
+void TClipboard::Close() {
+  if (fOpenRefCount == 0) return;
+  if (--fOpenRefCount == 0) {
+    int error = 0;
+    CloseClipboard(fHandle, error);
+  }
+}
+
+void TClipboard::Clear() {
+  Open();
+  int error = 0;
+  EmptyClipboard(fHandle, error);
+  fEmptied = true;
+  Close();
+}
+
+String TClipboard::AsText() {
+  const TBytes bytes = GetBuffer(CF_UNICODETEXT);
+  String text(bytes.size() / sizeof(rtl::Char), u'\0');
+  if (!text.empty()) std::memcpy(text.data(), bytes.data(), text.size() * sizeof(rtl::Char));
+  return text;
+}
+
+void TClipboard::SetAsText(StringView text) {
+  TBytes bytes(text.size() * sizeof(rtl::Char));
+  if (!bytes.empty()) std::memcpy(bytes.data(), text.data(), bytes.size());
+  Open();
+  try {
+    Clear();
+    SetBuffer(CF_UNICODETEXT, bytes);
+  } catch (...) {
+    Close();
+    throw;
+  }
+  Close();
+}
+
+bool TClipboard::HasFormat(TClipboardFormat format) const {
+  return IsClipboardFormatAvailable(format);
+}
+
+void TClipboard::SetBuffer(TClipboardFormat format, const TBytes& data) {
+  Open();
+  int error = 0;
+  // The first write of an opening takes the ownership, as the platform's
+  // clipboard object does.
+  if (!fEmptied) {
+    EmptyClipboard(fHandle, error);
+    fEmptied = true;
+  }
+  SetClipboardData(fHandle, format, data, error);
+  Close();
+}
+
+TBytes TClipboard::GetBuffer(TClipboardFormat format) {
+  Open();
+  TBytes data;
+  int error = 0;
+  GetClipboardData(fHandle, format, data, error);
+  Close();
+  return data;
+}
+
+TClipboard* Clipboard() {
+  static TClipboard clipboard;
+  return &clipboard;
+}
+
+}  // namespace vcl

@@ -1,0 +1,188 @@
+// Method statistics and the methods collection.
+//
+// `TZtMethodStatistics` sums the calls of one method (one grouping id):
+// number of calls, total ticks with and without its direct children, the
+// shortest and the longest call with the method data of their records, the
+// methods it called directly (a collection of their own entries) and a
+// display text. `TZtMethodsCollection` keeps entries in order of addition,
+// files them under keys ("All thread" and "Thread_%d" per thread), finds
+// them by grouping id, and sorts the list of the selected key by one of
+// nine fields (an unstable sort).
+//
+// Ownership: an entry and a collection hold their statistics output (the
+// factory of new entries) until they are disposed; an owning collection
+// disposes its entries, a callers list does not. Disposing the output
+// therefore frees the whole tree.
+//
+// Stream forms (the profile file): a collection is version 1, the entry
+// count and the entries in order of addition; an entry is version 1, its
+// call data, calls, total, shortest, longest, its children collection,
+// ticks in children and its grouping byte. Loading refuses bad versions
+// (EProfilerDataVersion "Dáta nie sú konzistentné."), a grouping byte above
+// 2 and collections nested deeper than MaxLoadNesting (EProfiler "Dáta nie
+// sú konzistentné."), and an entry count the bytes left cannot hold
+// (EReadError): data from outside cost at most what the bytes hold.
+//
+// Single-threaded: used by the replay and by the window's thread.
+#pragma once
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "zt/profilere/iProfiler.h"
+
+namespace zt {
+
+class TZtMethodsCollection;
+
+class TZtMethodStatistics : public TInterfacedObject,
+                            public virtual IZtDisposable,
+                            public virtual IZtProfilerStream,
+                            public virtual IZtMethodStatisticsInternals,
+                            public virtual IZtMethodStatistics {
+ public:
+  ZT_INTERFACE_TABLE(TInterfacedObject, IZtDisposable, IZtProfilerStream,
+                     IZtMethodStatisticsInternals, IZtMethodStatistics)
+  static constexpr TZtProfilerDataVersion DataVersion = 1;
+
+  // Nil owner or call data: an assertion failure.
+  TZtMethodStatistics(IZtProfilerOutputExportStatistics* aOwner,
+                      IZtProfilerMathodCallData* aMathodCallData, TZtOutputGroupBy aGroupBy);
+
+  // --- IZtMethodStatistics ---
+  Cardinal GetHash() override;
+  // Made on the first request and kept; an error while it is made becomes
+  // the text.
+  String GetDisplayMethod() override;
+  Integer GetNumberOfCalls() override { return fNumberOfCalls; }
+  String GetNumberOfCallsText() override;
+  Int64 GetSpendTime() override { return fSpendTime; }
+  // Seconds ("#,##0.000000", the user's number format); empty while the
+  // output's frequency is not above 0 (and, for the average, without calls).
+  String GetSpendTimeText() override;
+  Int64 GetSpendTimeWithoutChildren() override;
+  String GetSpendTimeWithoutChildrenText() override;
+  Int64 GetMinCall() override { return fMinCall; }
+  String GetMinCallText() override;
+  Int64 GetMaxCall() override { return fMaxCall; }
+  String GetMaxCallText() override;
+  String GetAvgCallText() override;
+  IPtr<IZtMethodsList> GetChildrenCalls() override;
+  // A new non-owning list of the owner's entries (in their shown order) that
+  // called this one directly.
+  IPtr<IZtMethodsList> GetCallers() override;
+  IPtr<IZtProfilerMathodCallData> GetHashedData() override { return fHashedData; }
+  // The profiler service's helper of the entry's area, through the owner's
+  // application context; raises when the context has no profiler service.
+  IPtr<IZtProfilerArea> GetAreaHelper() override;
+  TZtOutputGroupBy GetGroupBy() override { return fGroupBy; }
+
+  // --- IZtMethodStatisticsInternals ---
+  void AddChildCall(IZtMethodStatistics* aChild, Int64 aTime) override;
+  void AddChildStatistics(IZtMethodStatistics* aChild, TZtOutputGroupBy aGroupBy) override;
+  // A tie keeps the earlier call as shortest/longest.
+  void AddCall(Int64 aTime, IZtMethodData* aEnterMD, IZtMethodData* aExitMD) override;
+  // Adds the other's calls and total, takes its shortest when shorter (an
+  // entry without calls has none to give) and its longest when longer.
+  void Merge(IZtMethodStatistics* aOther) override;
+  void MergeChildren(IZtMethodStatistics* aOther, TZtOutputGroupBy aGroupBy) override;
+
+  // --- IZtProfilerStream ---
+  void SaveToStream(TStream* aStream) override;
+  void LoadFromStream(TStream* aStream) override;
+
+  // --- IZtDisposable --- (also run at destruction)
+  void Dispose() override;
+  void BeforeDestruction() override { Dispose(); }
+
+  IPtr<IZtMethodData> MinCallEnterMD() const { return fMinCallEnterMD; }
+  IPtr<IZtMethodData> MinCallExitMD() const { return fMinCallExitMD; }
+  IPtr<IZtMethodData> MaxCallEnterMD() const { return fMaxCallEnterMD; }
+  IPtr<IZtMethodData> MaxCallExitMD() const { return fMaxCallExitMD; }
+  Int64 ChildrenSpendTime() const { return fChildrenSpendTime; }
+
+ private:
+  String SecondsText(Int64 aTicks);
+  IZtProfilerOutputExportStatistics& Owner();
+
+  IPtr<IZtProfilerOutputExportStatistics> fOwner;
+  IPtr<IZtProfilerMathodCallData> fHashedData;
+  Integer fNumberOfCalls = 0;
+  Int64 fSpendTime = 0;
+  Int64 fMinCall = -1;
+  IPtr<IZtMethodData> fMinCallEnterMD;
+  IPtr<IZtMethodData> fMinCallExitMD;
+  Int64 fMaxCall = 0;
+  IPtr<IZtMethodData> fMaxCallEnterMD;
+  IPtr<IZtMethodData> fMaxCallExitMD;
+  IPtr<TZtMethodsCollection> fChildrenCalls;
+  Int64 fChildrenSpendTime = 0;
+  TZtOutputGroupBy fGroupBy;
+  String fDisplayMethod;
+  bool fDisplayMade = false;
+};
+
+class TZtMethodsCollection : public TInterfacedObject,
+                             public virtual IZtProfilerStream,
+                             public virtual IZtMethodsListInternals,
+                             public virtual IZtMethodsList,
+                             public virtual IZtDisposable {
+ public:
+  ZT_INTERFACE_TABLE(TInterfacedObject, IZtProfilerStream, IZtMethodsListInternals,
+                     IZtMethodsList, IZtDisposable)
+  static constexpr TZtProfilerDataVersion DataVersion = 1;
+  // Collections nested deeper than this are refused when loading.
+  static constexpr Integer MaxLoadNesting = 32;
+
+  // Nil owner: an assertion failure. The key "All thread" is made and
+  // selected; no sort field.
+  TZtMethodsCollection(IZtProfilerOutputExportStatistics* aOwner, bool aCanDisposeMethods);
+
+  // --- IZtMethodsListInternals ---
+  // Appends the entry; a grouping id already filed raises EStringListError
+  // "String list does not allow duplicates" and the entry stays listed
+  // without keys.
+  void Add(IZtMethodStatistics* aItem) override;
+  IPtr<IZtMethodStatistics> Find(Cardinal aHash) override;
+
+  // --- IZtMethodsList ---
+  Integer GetCount() override;
+  IPtr<IZtMethodStatistics> GetItem(Integer aIndex) override;
+  // The same field again flips the order; another field sorts ascending.
+  void SortBy(TZtSortField aField) override;
+  void SetSort(Word aValue) override;
+  Word GetSort() override { return Word(fSortOrder * 256 + fSortField); }
+  // An index out of range raises EListError.
+  void SetSelectedKey(Integer aIndex) override;
+  Integer GetSelectedKey() override { return fSelectKeys; }
+  IPtr<IZtStrings<Integer>> GetKeys() override;
+
+  // --- IZtProfilerStream ---
+  void SaveToStream(TStream* aStream) override;
+  void LoadFromStream(TStream* aStream) override;
+
+  // --- IZtDisposable --- (also run at destruction)
+  void Dispose() override;
+  void BeforeDestruction() override { Dispose(); }
+
+  // Every entry in order of addition, whatever key is selected.
+  Integer AllCount() const { return Integer(fMethods.size()); }
+
+ private:
+  using TIndexList = std::shared_ptr<std::vector<Integer>>;
+  TIndexList SelectedList();
+  TIndexList KeyList(const String& aKey);
+  void Sort();
+
+  std::vector<IPtr<IZtMethodStatistics>> fMethods;
+  IPtr<IZtStrings<TIndexList>> fKeys;
+  Integer fSelectKeys = -1;
+  std::unordered_map<Cardinal, Integer> fHashList;
+  TZtSortOrder fSortOrder = soAscending;
+  TZtSortField fSortField = sfUnknown;
+  IPtr<IZtProfilerOutputExportStatistics> fOwner;
+  bool fCanDisposeMethods;
+};
+
+}  // namespace zt

@@ -1,0 +1,467 @@
+// The record store, its method table and the replay of its record stream.
+#include "zt/profilere/uProfilerDataStore.h"
+
+#include "platform/rtl/RtlThreadLocal.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <mutex>
+
+#include "platform/rtl/RtlConsts.h"
+#include "platform/rtl/RtlConvert.h"
+#include "platform/rtl/RtlUnicode.h"
+#include "zt/zrl/iJclCrc32.h"
+#include "zt/zrl/iZRLTempFunc.h"
+#include "zt/zrl/uHelperTStream.h"
+#include "zt/zrl/uZRLWriteBufferedStream.h"
+
+namespace zt {
+
+static_assert(std::endian::native == std::endian::little,
+              "records are written from memory as they stand");
+
+namespace {
+
+constexpr Byte kTagEnd = 1;
+constexpr Byte kTagEnter = 2;
+constexpr Byte kTagExit = 3;
+constexpr Byte kTagNoData = 4;
+constexpr Byte kTagData = 5;
+constexpr Integer kRecordSize = 14;
+// The smallest method-data pair: two empty texts.
+constexpr Int64 kMinPairBytes = 8;
+// Bytes of the record file read in one step during a replay.
+constexpr Integer kReadBufferSize = 64 * 1024;
+
+// The temporary record file, opened again by the store and closed with it.
+class TRecordFileStream : public THandleStream {
+ public:
+  explicit TRecordFileStream(int handle) : THandleStream(handle) {}
+  ~TRecordFileStream() override { ::close(fHandle); }
+};
+
+// Opens the file ZRLTempFunc has just made for reading and writing: no link
+// is followed, and only an empty regular file of this user is taken. -1 when
+// it cannot be opened so.
+int OpenRecordFile(const String& fileName) {
+  const int fd = ::open(StringToUtf8(fileName).c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+      st.st_size != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Reads a source stream through a buffer, so that a replay costs a few large
+// reads instead of several small ones per record. Reading only.
+class TReplayReader : public TStream {
+ public:
+  explicit TReplayReader(TStream& source)
+      : fSource(source), fBase(source.Position()), fSize(source.Size()),
+        fBuffer(new Byte[kReadBufferSize]) {}
+
+  Integer Read(void* buffer, Integer count) override {
+    auto* out = static_cast<Byte*>(buffer);
+    Integer done = 0;
+    while (done < count) {
+      if (fPos == fFill) {
+        fBase += fFill;
+        fPos = fFill = 0;
+        fFill = fSource.Read(fBuffer.get(), kReadBufferSize);
+        if (fFill <= 0) {
+          fFill = 0;
+          break;
+        }
+      }
+      const Integer n = std::min(count - done, fFill - fPos);
+      std::memcpy(out + done, fBuffer.get() + fPos, size_t(n));
+      fPos += n;
+      done += n;
+    }
+    return done;
+  }
+  Integer Write(const void*, Integer) override { return 0; }
+  // Only the current position can be asked for.
+  Int64 Seek(Int64 offset, TSeekOrigin origin) override {
+    if (origin == soCurrent && offset == 0) return fBase + fPos;
+    return -1;
+  }
+  Int64 GetSize() override { return fSize; }
+
+ private:
+  TStream& fSource;
+  Int64 fBase;  // source position of fBuffer[0]
+  Int64 fSize;
+  std::unique_ptr<Byte[]> fBuffer;
+  Integer fPos = 0;
+  Integer fFill = 0;
+};
+
+String DecimalThread(Cardinal threadID) { return UIntToStr(threadID); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// TZtProfilerMathodCallData
+
+TZtProfilerMathodCallData::TZtProfilerMathodCallData(StringView aArea, StringView aClass,
+                                                     StringView aMethod, Cardinal aThreadID)
+    : fArea(aArea), fClass(aClass), fMethod(aMethod), fThreadID(aThreadID) {
+  ComputeHashes();
+}
+
+Cardinal TZtProfilerMathodCallData::KeyHash(StringView aKey) {
+  return ZtCrc32Buffer(aKey.data(), Integer(aKey.size() * 2), 0);
+}
+
+void TZtProfilerMathodCallData::ComputeHashes() {
+  const String thread = DecimalThread(fThreadID);
+  fHashes[ogbAreaClassMethod] = KeyHash(thread + fArea + fClass + fMethod);
+  fHashes[ogbAreaMethod] = KeyHash(thread + fArea + fMethod);
+  fHashes[ogbArea] = KeyHash(thread + fArea);
+}
+
+Cardinal TZtProfilerMathodCallData::GetHash(TZtOutputGroupBy aGroupBy) {
+  if (Byte(aGroupBy) > Byte(ogbArea)) AssertFailed(IntToStr(Byte(aGroupBy)), __FILE__, __LINE__);
+  return fHashes[aGroupBy];
+}
+
+void TZtProfilerMathodCallData::SaveToStream(TStream* aStream) {
+  ZT_ASSERT(aStream);
+  aStream->WriteBufferData(DataVersion);
+  TStreamHelper h(*aStream);
+  h.PutUTF8Text(fArea);
+  h.PutUTF8Text(fClass);
+  h.PutUTF8Text(fMethod);
+  aStream->WriteBufferData(fThreadID);
+}
+
+void TZtProfilerMathodCallData::LoadFromStream(TStream* aStream) {
+  ZT_ASSERT(aStream);
+  TZtProfilerDataVersion version = 0;
+  aStream->ReadBufferData(version);
+  CFxProfilerFunc::CheckDataVersion(version, DataVersion);
+  TStreamHelper h(*aStream);
+  fArea = h.GetUTF8Text();
+  fClass = h.GetUTF8Text();
+  fMethod = h.GetUTF8Text();
+  fThreadID = 0;
+  if (version >= 2) aStream->ReadBufferData(fThreadID);
+  ComputeHashes();
+}
+
+// ---------------------------------------------------------------------------
+// TZtHashList
+
+Integer TZtProfilerDataStore::TZtHashList::GetCount() {
+  std::lock_guard guard(fCriticalSection);
+  return Integer(fData.size());
+}
+
+IPtr<IZtProfilerMathodCallData> TZtProfilerDataStore::TZtHashList::GetItem(Integer aIndex) {
+  std::lock_guard guard(fCriticalSection);
+  if (aIndex < 0 || size_t(aIndex) >= fData.size())
+    throw EListError(Format(SListIndexError, {aIndex}));
+  return fData[size_t(aIndex)];
+}
+
+Cardinal TZtProfilerDataStore::TZtHashList::GetMethodID(StringView aArea, StringView aClass,
+                                                        StringView aMethod, Cardinal aThreadID) {
+  // The key is built in a buffer of the thread, so a known key costs no
+  // allocation.
+  thread_local String* tKey = nullptr;
+  String& key = rtl::ThreadObject(tKey);
+  key.clear();
+  Char digits[12];
+  Char* end = digits + 12;
+  Char* p = end;
+  Cardinal t = aThreadID;
+  do {
+    *--p = Char(u'0' + t % 10);
+    t /= 10;
+  } while (t != 0);
+  key.append(p, end);
+  key.append(aArea);
+  key.append(aClass);
+  key.append(aMethod);
+
+  std::lock_guard guard(fCriticalSection);
+  if (auto it = fHashList.find(StringView(key)); it != fHashList.end()) return it->second;
+  const Cardinal id = TZtProfilerMathodCallData::KeyHash(key);
+  fHashList.emplace(key, id);
+  fData.push_back(NewObject<TZtProfilerMathodCallData>(aArea, aClass, aMethod, aThreadID));
+  // A colliding key does not take the id from the first one.
+  fReverseHashList.emplace(id, Integer(fData.size() - 1));
+  return id;
+}
+
+void TZtProfilerDataStore::TZtHashList::Clear() {
+  std::lock_guard guard(fCriticalSection);
+  fHashList.clear();
+  fData.clear();
+  fReverseHashList.clear();
+}
+
+IPtr<IZtProfilerMathodCallData> TZtProfilerDataStore::TZtHashList::GetMethod(Cardinal aID) {
+  std::lock_guard guard(fCriticalSection);
+  auto it = fReverseHashList.find(aID);
+  if (it == fReverseHashList.end()) throw EProfiler(SZtProfilerCannotFindMethod);
+  return fData[size_t(it->second)];
+}
+
+bool TZtProfilerDataStore::TZtHashList::Contains(Cardinal aID) {
+  std::lock_guard guard(fCriticalSection);
+  return fReverseHashList.contains(aID);
+}
+
+// ---------------------------------------------------------------------------
+// TZtMethodData
+
+void TZtProfilerDataStore::TZtMethodData::Add(StringView aName, StringView aValue) {
+  String line;
+  line.reserve(aName.size() + 1 + aValue.size());
+  line.append(aName).append(u"=").append(aValue);
+  fValues.push_back(std::move(line));
+}
+
+const String& TZtProfilerDataStore::TZtMethodData::Line(Integer aIndex) {
+  if (aIndex < 0 || size_t(aIndex) >= fValues.size())
+    throw EListError(Format(SListIndexError, {aIndex}));
+  return fValues[size_t(aIndex)];
+}
+
+String TZtProfilerDataStore::TZtMethodData::GetText() {
+  String text;
+  for (const String& line : fValues) text.append(line).append(u"\r\n");
+  return text;
+}
+
+String TZtProfilerDataStore::TZtMethodData::GetName(Integer aIndex) {
+  const String& line = Line(aIndex);
+  const size_t eq = line.find(u'=');
+  return eq == String::npos ? String() : line.substr(0, eq);
+}
+
+String TZtProfilerDataStore::TZtMethodData::GetValue(Integer aIndex) {
+  const String& line = Line(aIndex);
+  const size_t eq = line.find(u'=');
+  return eq == String::npos ? String() : line.substr(eq + 1);
+}
+
+void TZtProfilerDataStore::TZtMethodData::SaveToStream(TStream* aStream) {
+  ZT_ASSERT(aStream);
+  WriteMethodData(*aStream, this);
+}
+
+void TZtProfilerDataStore::TZtMethodData::LoadFromStream(TStream* aStream) {
+  ZT_ASSERT(aStream);
+  TZtProfilerDataVersion version = 0;
+  aStream->ReadBufferData(version);
+  CFxProfilerFunc::CheckDataVersion(version, DataVersion);
+  Integer count = 0;
+  aStream->ReadBufferData(count);
+  if (count < 0) throw EProfiler(SZtProfilerDataInconsistent);
+  // Every pair takes at least 8 bytes: a count the rest cannot hold is a
+  // short stream, refused before anything is read.
+  if (count > 0 && Int64(count) * kMinPairBytes > aStream->Size() - aStream->Position())
+    throw EReadError(SReadError);
+  std::vector<String> values;
+  TStreamHelper h(*aStream);
+  for (Integer i = 0; i < count; ++i) {
+    String name = h.GetWideText();
+    String value = h.GetWideText();
+    values.push_back(name + u"=" + value);
+  }
+  fValues = std::move(values);
+}
+
+void TZtProfilerDataStore::WriteMethodData(TStream& aStream, IZtMethodData* aMD) {
+  aStream.WriteBufferData(TZtMethodData::DataVersion);
+  const Integer count = aMD->GetCount();
+  aStream.WriteBufferData(count);
+  TStreamHelper h(aStream);
+  for (Integer i = 0; i < count; ++i) {
+    h.PutWideText(aMD->GetName(i));
+    h.PutWideText(aMD->GetValue(i));
+  }
+}
+
+// ---------------------------------------------------------------------------
+// TZtProfilerDataStore
+
+TZtProfilerDataStore::TZtProfilerDataStore() = default;
+
+TZtProfilerDataStore::~TZtProfilerDataStore() {
+  try {
+    Dispose();
+  } catch (...) {
+  }
+}
+
+void TZtProfilerDataStore::Init() {
+  std::lock_guard guard(fCriticalSection);
+  if (!fMethodsList) fMethodsList = NewObject<TZtHashList>();
+}
+
+void TZtProfilerDataStore::Open() {
+  std::lock_guard guard(fCriticalSection);
+  if (!fStream && !fDisposed) fStream = CreateStream();
+}
+
+std::unique_ptr<TStream> TZtProfilerDataStore::CreateStream() {
+  String name;
+  if (ZRLTempFunc::CreateTempFile(name)) {
+    const int fd = OpenRecordFile(name);
+    if (fd >= 0) {
+      fTempFileName = name;
+      return std::make_unique<TZRLWriteBufferedStream>(new TRecordFileStream(fd));
+    }
+    ::unlink(StringToUtf8(name).c_str());
+  }
+  return std::make_unique<TMemoryStream>();
+}
+
+Cardinal TZtProfilerDataStore::GetMethodID(StringView aArea, StringView aClass,
+                                           StringView aMethod, Cardinal aThreadID) {
+  ZT_ASSERT(fMethodsList);
+  return fMethodsList->GetMethodID(aArea, aClass, aMethod, aThreadID);
+}
+
+void TZtProfilerDataStore::EnterProc(Cardinal aMethodID, Cardinal, Int64 aPerfCntr,
+                                     IZtMethodData* aMD) {
+  WriteRecord(kTagEnter, aMethodID, aPerfCntr, aMD);
+}
+
+void TZtProfilerDataStore::ExitProc(Cardinal aMethodID, Cardinal, Int64 aPerfCntr,
+                                    IZtMethodData* aMD) {
+  WriteRecord(kTagExit, aMethodID, aPerfCntr, aMD);
+}
+
+void TZtProfilerDataStore::WriteRecord(Byte aTag, Cardinal aMethodID, Int64 aPerfCntr,
+                                       IZtMethodData* aMD) {
+  std::lock_guard guard(fCriticalSection);
+  if (!fStream || fReplaying || !fMethodsList || !fMethodsList->Contains(aMethodID)) return;
+  Byte record[kRecordSize];
+  record[0] = aTag;
+  std::memcpy(record + 1, &aMethodID, 4);
+  std::memcpy(record + 5, &aPerfCntr, 8);
+  record[13] = aMD ? kTagData : kTagNoData;
+  fStream->WriteBuffer(record, kRecordSize);
+  if (aMD) WriteMethodData(*fStream, aMD);
+}
+
+void TZtProfilerDataStore::Clear() {
+  std::lock_guard guard(fCriticalSection);
+  if (fStream) {
+    if (auto* buffered = dynamic_cast<TZRLWriteBufferedStream*>(fStream.get())) {
+      buffered->Clear();
+    } else {
+      fStream->SetSize(0);
+      fStream->Seek(0, soBeginning);
+    }
+  }
+  if (fMethodsList) fMethodsList->Clear();
+}
+
+IPtr<IZtMethodData> TZtProfilerDataStore::ReadMethodData(TStream& aSource) {
+  Byte tag = 0;
+  aSource.ReadBufferData(tag);
+  if (tag == kTagNoData) return nullptr;
+  if (tag != kTagData) throw EProfiler(SZtProfilerDataInconsistent);
+  IPtr<TZtMethodData> md = NewObject<TZtMethodData>();
+  md->LoadFromStream(&aSource);
+  return md;
+}
+
+void TZtProfilerDataStore::Replay(TStream& aSource) {
+  for (;;) {
+    Byte tag = 0;
+    aSource.ReadBufferData(tag);
+    switch (tag) {
+      case kTagEnd:
+        return;
+      case kTagEnter:
+      case kTagExit: {
+        Cardinal id = 0;
+        aSource.ReadBufferData(id);
+        IPtr<IZtProfilerMathodCallData> callData = fMethodsList->GetMethod(id);
+        Int64 counter = 0;
+        aSource.ReadBufferData(counter);
+        IPtr<IZtMethodData> md = ReadMethodData(aSource);
+        if (tag == kTagEnter)
+          fProfilerOutput->EnterProc(callData.get(), counter, md.get());
+        else
+          fProfilerOutput->ExitProc(callData.get(), counter, md.get(), id);
+        break;
+      }
+      default:
+        throw EProfiler(Format(SZtProfilerUnexpectedTag, {Integer(tag), aSource.Position(),
+                                                           aSource.Size()}));
+    }
+  }
+}
+
+void TZtProfilerDataStore::ExportStatistics(IZtProfilerOutput* aDestination, TZtOutputGroupBy) {
+  ZT_ASSERT_MSG(aDestination, SZtProfilerDestinationRequired);
+  IPtr<IZtProfilerOutputExport> output = IntfCast<IZtProfilerOutputExport>(aDestination);
+
+  std::lock_guard guard(fCriticalSection);
+  IPtr<TZtHashList> table = fMethodsList;
+  if (!table) table = fMethodsList = NewObject<TZtHashList>();
+  std::lock_guard tableGuard(table->CriticalSection());
+  fReplaying = true;
+  fProfilerOutput = output;
+  try {
+    if (fStream) {
+      fStream->WriteBufferData(kTagEnd);
+      TStream* source = fStream.get();
+      if (auto* buffered = dynamic_cast<TZRLWriteBufferedStream*>(source))
+        source = buffered->Stream();
+      source->Seek(0, soBeginning);
+      TReplayReader reader(*source);
+      Replay(reader);
+    }
+    fProfilerOutput->Finish();
+  } catch (...) {
+    fProfilerOutput = nullptr;
+    fReplaying = false;
+    try {
+      Clear();
+    } catch (...) {
+    }
+    throw;
+  }
+  fProfilerOutput = nullptr;
+  fReplaying = false;
+  Clear();
+}
+
+void TZtProfilerDataStore::Dispose() {
+  std::lock_guard guard(fCriticalSection);
+  fDisposed = true;
+  fStream.reset();
+  if (!fTempFileName.empty()) {
+    ::unlink(StringToUtf8(fTempFileName).c_str());
+    fTempFileName.clear();
+  }
+}
+
+String TZtProfilerDataStore::TempFileName() {
+  std::lock_guard guard(fCriticalSection);
+  return fTempFileName;
+}
+
+IPtr<TZtProfilerDataStore::IZtHashList> TZtProfilerDataStore::MethodsList() {
+  std::lock_guard guard(fCriticalSection);
+  return IPtr<IZtHashList>(fMethodsList.get());
+}
+
+}  // namespace zt

@@ -1,0 +1,229 @@
+// The statistics output and the profile file.
+#include "zt/profilere/uProfilerOutputStatistics.h"
+
+#include <memory>
+
+#include "zt/zrl/uHelperTStream.h"
+#include "zt/zrl/uZRLWriteBufferedStream.h"
+
+namespace zt {
+
+namespace {
+void DisposeOutput(IPtr<IZtProfilerOutput>& output) {
+  if (!output) return;
+  IPtr<IZtDisposable> disposable;
+  if (Supports(output, disposable)) disposable->Dispose();
+  output = nullptr;
+}
+
+void SaveOutput(TStream& stream, IZtProfilerOutput* output) {
+  IntfCast<IZtProfilerStream>(output)->SaveToStream(&stream);
+}
+}  // namespace
+
+TZtProfilerOutputStatistics::TZtProfilerOutputStatistics()
+    : fMethodsCalls(NewObject<TZtMethodsCollection>(
+          static_cast<IZtProfilerOutputExportStatistics*>(this), true)) {}
+
+TZtMethodsCollection& TZtProfilerOutputStatistics::Methods() {
+  ZT_ASSERT(fMethodsCalls);
+  return *fMethodsCalls;
+}
+
+void TZtProfilerOutputStatistics::DoDispose() {
+  inherited::DoDispose();
+  if (IPtr<TZtMethodsCollection> methods = std::move(fMethodsCalls)) methods->Dispose();
+}
+
+void TZtProfilerOutputStatistics::MethodEntered(IZtProfilerMathodCallData* aMathodCallData) {
+  AddMethod(aMathodCallData, ogbAreaClassMethod);
+}
+
+void TZtProfilerOutputStatistics::MethodExited(IZtProfilerMathodCallData* aMathodCallData,
+                                               IZtStackRecord* aParent, Int64 aTime,
+                                               IZtMethodData* aEnterMD, IZtMethodData* aExitMD) {
+  AddCall(aMathodCallData, ogbAreaClassMethod, aParent, aTime, aEnterMD, aExitMD);
+}
+
+void TZtProfilerOutputStatistics::AddMethod(IZtProfilerMathodCallData* aMathodCallData,
+                                            TZtOutputGroupBy aGroupBy) {
+  ZT_ASSERT_MSG(GetPerformanceFrequency() > 0, SZtProfilerOutputNotInitialized);
+  ZT_ASSERT(aMathodCallData);
+  if (!Methods().Find(aMathodCallData->GetHash(aGroupBy)))
+    Methods().Add(NewMethodStatistics(aMathodCallData, aGroupBy).get());
+}
+
+void TZtProfilerOutputStatistics::AddCall(IZtProfilerMathodCallData* aMathodCallData,
+                                          TZtOutputGroupBy aGroupBy, IZtStackRecord* aParent,
+                                          Int64 aTime, IZtMethodData* aEnterMD,
+                                          IZtMethodData* aExitMD) {
+  ZT_ASSERT(aMathodCallData);
+  IPtr<IZtMethodStatistics> entry = Methods().Find(aMathodCallData->GetHash(aGroupBy));
+  if (!entry) throw EProfiler(SZtProfilerConsistencyError);
+  IntfCast<IZtMethodStatisticsInternals>(entry)->AddCall(aTime, aEnterMD, aExitMD);
+  if (aParent) {
+    IPtr<IZtMethodStatistics> parent =
+        Methods().Find(aParent->GetHashedData()->GetHash(aGroupBy));
+    ZT_ASSERT(parent);
+    IntfCast<IZtMethodStatisticsInternals>(parent)->AddChildCall(entry.get(), aTime);
+  }
+}
+
+void TZtProfilerOutputStatistics::MergeStatistics(IZtMethodStatistics* aStatistics,
+                                                  TZtOutputGroupBy aGroupBy) {
+  ZT_ASSERT(aStatistics);
+  IPtr<IZtMethodStatistics> entry =
+      Methods().Find(aStatistics->GetHashedData()->GetHash(aGroupBy));
+  if (!entry) throw EProfiler(SZtProfilerConsistencyError);
+  IntfCast<IZtMethodStatisticsInternals>(entry)->Merge(aStatistics);
+}
+
+IPtr<IZtMethodStatistics> TZtProfilerOutputStatistics::NewMethodStatistics(
+    IZtProfilerMathodCallData* aMathodCallData, TZtOutputGroupBy aGroupBy) {
+  return NewObject<TZtMethodStatistics>(static_cast<IZtProfilerOutputExportStatistics*>(this),
+                                        aMathodCallData, aGroupBy);
+}
+
+Integer TZtProfilerOutputStatistics::GetCount() { return Methods().GetCount(); }
+IPtr<IZtMethodStatistics> TZtProfilerOutputStatistics::GetItem(Integer aIndex) {
+  return Methods().GetItem(aIndex);
+}
+void TZtProfilerOutputStatistics::SortBy(TZtSortField aField) { Methods().SortBy(aField); }
+void TZtProfilerOutputStatistics::SetSort(Word aValue) { Methods().SetSort(aValue); }
+Word TZtProfilerOutputStatistics::GetSort() { return Methods().GetSort(); }
+void TZtProfilerOutputStatistics::SetSelectedKey(Integer aIndex) {
+  Methods().SetSelectedKey(aIndex);
+}
+Integer TZtProfilerOutputStatistics::GetSelectedKey() { return Methods().GetSelectedKey(); }
+IPtr<IZtStrings<Integer>> TZtProfilerOutputStatistics::GetKeys() { return Methods().GetKeys(); }
+void TZtProfilerOutputStatistics::Add(IZtMethodStatistics* aItem) { Methods().Add(aItem); }
+IPtr<IZtMethodStatistics> TZtProfilerOutputStatistics::Find(Cardinal aHash) {
+  return Methods().Find(aHash);
+}
+
+void TZtProfilerOutputStatistics::ExportStatistics(IZtProfilerOutput* aDestination,
+                                                   TZtOutputGroupBy aGroupBy) {
+  ZT_ASSERT_MSG(aDestination, SZtProfilerDestinationRequired);
+  IPtr<IZtProfilerOutputExportStatistics> destination =
+      IntfCast<IZtProfilerOutputExportStatistics>(aDestination);
+  IPtr<IZtMethodsListInternals> destinationList = IntfCast<IZtMethodsListInternals>(aDestination);
+  const Integer count = GetCount();
+  std::vector<IPtr<IZtMethodStatistics>> entries;
+  entries.reserve(size_t(count));
+  for (Integer i = 0; i < count; ++i) entries.push_back(GetItem(i));
+  for (auto& entry : entries) {
+    destination->AddMethod(entry->GetHashedData().get(), aGroupBy);
+    destination->MergeStatistics(entry.get(), aGroupBy);
+  }
+  for (auto& entry : entries) {
+    IPtr<IZtMethodStatistics> target =
+        destinationList->Find(entry->GetHashedData()->GetHash(aGroupBy));
+    ZT_ASSERT(target);
+    IntfCast<IZtMethodStatisticsInternals>(target)->MergeChildren(entry.get(), aGroupBy);
+  }
+}
+
+void TZtProfilerOutputStatistics::SaveToStream(TStream* aStream) {
+  ZT_ASSERT(aStream);
+  aStream->WriteBufferData(DataVersion);
+  const Int64 frequency = GetPerformanceFrequency();
+  aStream->WriteBufferData(frequency);
+  Methods().SaveToStream(aStream);
+}
+
+void TZtProfilerOutputStatistics::LoadFromStream(TStream* aStream) {
+  ZT_ASSERT(aStream);
+  TZtProfilerDataVersion version = 0;
+  aStream->ReadBufferData(version);
+  CFxProfilerFunc::CheckDataVersion(version, DataVersion);
+  if (version == 2) {
+    Int64 frequency = 0;
+    aStream->ReadBufferData(frequency);
+    SetPerformanceFrequency(frequency);
+  }
+  Methods().LoadFromStream(aStream);
+}
+
+// ---------------------------------------------------------------------------
+// CFxProfilerOutputStatistic
+
+IPtr<IZtProfilerOutput> CFxProfilerOutputStatistic::New(IZtProfilingHandler* aProfilerACe) {
+  ZT_ASSERT(aProfilerACe);
+  IPtr<IZtProfilerOutput> output = NewObject<TZtProfilerOutputStatistics>();
+  aProfilerACe->InitProfilerOutput(output.get());
+  return output;
+}
+
+void CFxProfilerOutputStatistic::DisposeOutputs(TZtProfileOutputs& aOutputs) {
+  for (auto& output : aOutputs) DisposeOutput(output);
+}
+
+void CFxProfilerOutputStatistic::SaveToFile(IZtProfilingHandler* aProfilerHandler,
+                                            StringView aFileName) {
+  ZT_ASSERT(aProfilerHandler);
+  TZRLWriteBufferedStream stream(new TFileStream(aFileName, fmCreate | fmShareExclusive));
+  TStreamHelper(stream).PutUTF8Text(SZtProfileFileHeader);
+  IPtr<IZtProfilerOutput> block1;
+  IPtr<IZtProfilerOutput> block;
+  try {
+    block1 = New(aProfilerHandler);
+    IntfCast<IZtExportStatistics>(aProfilerHandler)->ExportStatistics(block1.get(),
+                                                                       ogbAreaClassMethod);
+    SaveOutput(stream, block1.get());
+    for (TZtOutputGroupBy groupBy : {ogbAreaMethod, ogbArea}) {
+      block = New(aProfilerHandler);
+      IntfCast<IZtExportStatistics>(block1)->ExportStatistics(block.get(), groupBy);
+      SaveOutput(stream, block.get());
+      DisposeOutput(block);
+    }
+    DisposeOutput(block1);
+    TStreamHelper(stream).PutUTF8Text(SZtProfileFileTrailer);
+    // The last bytes are written here, where a failure is still reported.
+    stream.Flush();
+  } catch (...) {
+    DisposeOutput(block);
+    DisposeOutput(block1);
+    throw;
+  }
+}
+
+void CFxProfilerOutputStatistic::WriteProfile(TStream* aStream, const TZtProfileOutputs& aOutputs) {
+  ZT_ASSERT(aStream);
+  for (const auto& output : aOutputs) ZT_ASSERT(output);
+  TStreamHelper(*aStream).PutUTF8Text(SZtProfileFileHeader);
+  for (const auto& output : aOutputs) SaveOutput(*aStream, output.get());
+  TStreamHelper(*aStream).PutUTF8Text(SZtProfileFileTrailer);
+}
+
+void CFxProfilerOutputStatistic::ReadProfile(IZtProfilingHandler* aProfilerHandler,
+                                             TStream* aStream, StringView aFileName,
+                                             TZtProfileOutputs& aOutputs) {
+  ZT_ASSERT(aStream);
+  ZT_ASSERT(aProfilerHandler);
+  DisposeOutputs(aOutputs);
+  TZtProfileOutputs outputs;
+  try {
+    if (TStreamHelper(*aStream).GetUTF8Text() != SZtProfileFileHeader)
+      throw EProfiler(Format(SZtProfilerNotProfileFile, {aFileName}));
+    for (auto& output : outputs) {
+      output = New(aProfilerHandler);
+      IntfCast<IZtProfilerStream>(output)->LoadFromStream(aStream);
+    }
+    if (TStreamHelper(*aStream).GetUTF8Text() != SZtProfileFileTrailer)
+      throw EProfiler(Format(SZtProfilerNotProfileFile, {aFileName}));
+  } catch (...) {
+    DisposeOutputs(outputs);
+    throw;
+  }
+  aOutputs = std::move(outputs);
+}
+
+void CFxProfilerOutputStatistic::LoadFromFile(IZtProfilingHandler* aProfilerHandler,
+                                              StringView aFileName, TZtProfileOutputs& aOutputs) {
+  TMemoryStream stream;
+  stream.LoadFromFile(aFileName);
+  stream.SetPosition(0);
+  ReadProfile(aProfilerHandler, &stream, aFileName, aOutputs);
+}
+
+}  // namespace zt

@@ -1,0 +1,52 @@
+// The GUI project extension: puts the user-interface services into the
+// application contexts (task-bar service and thread pool in the top context,
+// GUI services in the project context), makes the project context the style
+// context, gives the GUI services their dialog services, and shuts the
+// thread pool down at dispose.
+//
+// What this headless build has of the user interface is what the extension
+// registers; the image-list registry, the style service and the wait-window
+// manager are not part of it, so they are neither registered nor wired, and
+// applying the stored style does nothing while no style service answers.
+#pragma once
+
+#include "zt/zrl/uProjectExtension.h"
+
+namespace zt {
+
+class TZtCustomGUIProject : public TZtProjectExtension {
+ public:
+  using inherited = TZtProjectExtension;
+
+ protected:
+  void DoDispose() override;
+  void DoRegisterAplicationContextExtensions(IZtProject* project, IZtApplicationContext* topContext) override;
+  void DoRunPreparation(IZtProject* project) override;
+};
+
+class TZtCustomGUIProjectWithStyle : public TZtCustomGUIProject {
+ public:
+  using inherited = TZtCustomGUIProject;
+
+ protected:
+  void DoRegisterAplicationContextExtensions(IZtProject* project, IZtApplicationContext* topContext) override;
+  void DoRunPreparation(IZtProject* project) override;
+  virtual void ApplyStoredStyle(IZtProject* project) = 0;
+};
+
+class TZtGUIProject : public TZtCustomGUIProjectWithStyle {
+ public:
+  using inherited = TZtCustomGUIProjectWithStyle;
+
+ protected:
+  void ApplyStoredStyle(IZtProject* project) override;
+};
+
+// The registry keys of the services the extension makes.
+inline constexpr char16_t ZtWinTaskBarACeKey[] = u"{52719A0B-7109-4FDD-9474-89EDF908B154}";
+inline constexpr char16_t ZtGUIServicesACeKey[] = u"{6D7D84B3-E50C-4DBD-A03F-CA1889DA3EF1}";
+
+void InitializeGUIProject();
+void FinalizeGUIProject();
+
+}  // namespace zt

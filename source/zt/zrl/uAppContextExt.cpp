@@ -1,0 +1,36 @@
+// The logging base of the context services and their shared log.
+#include "zt/zrl/uAppContextExt.h"
+
+#include <atomic>
+
+namespace zt {
+
+namespace {
+std::atomic<TZtCustomLog*> gLog{nullptr};
+}  // namespace
+
+TZtCustomLog* ZtAppContextExtensionLog() { return gLog.load(); }
+
+TZtCustomLog* TZtACeWithLogSupport::GetLog() { return ZtAppContextExtensionLog(); }
+
+void TZtACeWithLogSupport::Log(TZtFineLogLevel level, StringView text) {
+  TZtCustomLog* log = GetLog();
+  ZT_ASSERT_MSG(log != nullptr, u"TZtACeWithLogSupport.Log: no log");
+  CFxLog::Log(log, level, text);
+}
+
+void TZtACeWithLogSupport::LogFmt(TZtFineLogLevel level, StringView format, TZtLogArgs args) {
+  TZtCustomLog* log = GetLog();
+  ZT_ASSERT_MSG(log != nullptr, u"TZtACeWithLogSupport.LogFmt: no log");
+  CFxLog::LogFmt(log, level, format, args);
+}
+
+void InitializeAppContextExt() {
+  if (!gLog.load()) gLog.store(NewObject<TZtCustomLog>(String(ZtAppContextExtensionLogName), true));
+}
+
+void FinalizeAppContextExt() {
+  if (TZtCustomLog* log = gLog.exchange(nullptr)) FreeObject(log);
+}
+
+}  // namespace zt

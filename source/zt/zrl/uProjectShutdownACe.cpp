@@ -1,0 +1,2 @@
+// The shutdown-flag service (the class is defined in its header).
+#include "zt/zrl/uProjectShutdownACe.h"

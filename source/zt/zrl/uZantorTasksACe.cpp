@@ -1,0 +1,2 @@
+// The task service address (the class is defined in its header).
+#include "zt/zrl/uZantorTasksACe.h"

@@ -1,0 +1,674 @@
+#include "base/lib/Core/uXMLTree.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+#include "platform/rtl/RtlClasses.h"
+#include "platform/rtl/RtlUnicode.h"
+#include "zt/zrl/iZRLEncodings.h"
+
+namespace {
+
+using namespace zt;
+
+TBytes Bytes(std::string_view s) { return TBytes(s.begin(), s.end()); }
+std::string Text(const TBytes& b) { return std::string(b.begin(), b.end()); }
+
+TBytes Utf16(std::u16string_view s, bool bigEndian, bool withMark) {
+  TBytes out;
+  auto put = [&](char16_t c) {
+    out.push_back(Byte(bigEndian ? c >> 8 : c & 0xFF));
+    out.push_back(Byte(bigEndian ? c & 0xFF : c >> 8));
+  };
+  if (withMark) put(0xFEFF);
+  for (char16_t c : s) put(c);
+  return out;
+}
+
+std::unique_ptr<TZtXMLTree> LoadBytes(const TBytes& bytes, StringView encoding = StringView(),
+                                      Integer blockSize = 0) {
+  auto tree = std::make_unique<TZtXMLTree>();
+  if (blockSize > 0) tree->SetReadBufferSize(blockSize);
+  TBytesStream stream(bytes);
+  tree->LoadFromStream(&stream, encoding);
+  return tree;
+}
+
+std::unique_ptr<TZtXMLTree> Load(std::string_view xml) { return LoadBytes(Bytes(xml)); }
+
+std::string Saved(TZtXMLTree& tree, StringView encoding = StringView()) {
+  TBytesStream stream;
+  tree.SaveToStream(&stream, encoding);
+  return Text(stream.Bytes());
+}
+
+// The message of the EZtXMLTree a load raises ("" when none is raised).
+String LoadError(std::string_view xml) {
+  try {
+    Load(xml);
+  } catch (const EZtXMLTree& e) {
+    return e.Message();
+  }
+  return String();
+}
+
+template <class F>
+String AssertionText(F&& f) {
+  try {
+    f();
+  } catch (const EAssertionFailed& e) {
+    return e.Message();
+  }
+  return u"(no assertion)";
+}
+
+bool StartsWith(StringView s, StringView prefix) { return s.substr(0, prefix.size()) == prefix; }
+
+// The names of the current element's children, walked forward and then
+// backward (the backward walk reversed), so a broken link shows as a
+// difference between the two.
+std::pair<String, String> ChildOrder(const TZtXMLTree& tree) {
+  String forward, backward;
+  for (auto* e = tree.CurrentElement()->FirstChild; e; e = e->NextSibling) forward += e->Name;
+  for (auto* e = tree.CurrentElement()->LastChild; e; e = e->PrevSibling) backward.insert(0, e->Name);
+  return {forward, backward};
+}
+
+// A root R with children A, B, C; the cursor on R.
+std::unique_ptr<TZtXMLTree> Abc() {
+  auto t = std::make_unique<TZtXMLTree>();
+  t->NewRootElement(u"R");
+  t->IncludeElement(u"A", u"");
+  t->IncludeElement(u"B", u"");
+  t->IncludeElement(u"C", u"");
+  return t;
+}
+
+// Restores the library name setting after a test that changes it.
+class XmlTreeLibrary : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    ZtSetExpatLibraryName(u"");
+    unsetenv("PLAVEX_EXPAT_LIBRARY");
+  }
+};
+
+// ---------------------------------------------------------------------------
+// Model, cursor and editing
+
+TEST(XmlTree, EmptyTreeHasNoCursorAndRefusesChildren) {
+  TZtXMLTree t;
+  EXPECT_TRUE(t.IsEmpty());
+  EXPECT_FALSE(t.IsRootElement());
+  EXPECT_FALSE(t.HasChildren());
+  EXPECT_EQ(t.ElementName(), u"");
+  EXPECT_FALSE(t.GoToRootElement());
+  EXPECT_FALSE(t.GoToElementPath(u"", u"/"));
+  EXPECT_FALSE(t.GoToParentElement(0));
+  EXPECT_EQ(t.ReadBufferSize(), 524288);
+  EXPECT_EQ(t.DocumentEncoding(), u"UTF-16");
+  EXPECT_FALSE(t.Indented());
+  t.SetElementName(u"x");  // nothing without a current element
+  EXPECT_EQ(t.ElementName(), u"");
+  EXPECT_TRUE(StartsWith(AssertionText([&] { t.NewChildElement(u"A"); }), u"No element exists (uXMLTree"));
+  EXPECT_TRUE(StartsWith(AssertionText([&] { t.SetAttributeValue(u"v"); }), u"Assertion failure"));
+}
+
+TEST(XmlTree, BrokenPreconditionsNameTheirCause) {
+  TZtXMLTree t;
+  t.NewRootElement(u"R");
+  EXPECT_TRUE(StartsWith(AssertionText([&] { t.NewRootElement(u"S"); }), u"Root element exists"));
+  EXPECT_TRUE(StartsWith(AssertionText([&] { t.NewSiblingElement(u"S"); }),
+                         u"Cannot create sibling for root element"));
+  EXPECT_TRUE(StartsWith(AssertionText([&] { t.GoToSiblingElement(u"R"); }), u"Assertion failure"));
+  EXPECT_TRUE(StartsWith(AssertionText([&] { t.SetAttributeName(u"n"); }), u"Assertion failure"));
+  EXPECT_TRUE(StartsWith(AssertionText([&] { t.PopBookmark(); }), u"Assertion failure"));
+  EXPECT_TRUE(StartsWith(AssertionText([&] { t.SetBookmark({}); }), u"Assertion failure"));
+  EXPECT_TRUE(t.IsRootElement());  // nothing above moved the cursor
+}
+
+TEST(XmlTree, MovingSiblingsKeepsBothLinkDirections) {
+  auto t = Abc();
+  ASSERT_TRUE(t->GoToChildElement(u"A"));
+  EXPECT_TRUE(t->MoveElementBack());
+  EXPECT_EQ(t->ElementName(), u"A");  // the cursor stays on the moved element
+  t->GoToParentElement();
+  EXPECT_EQ(ChildOrder(*t), std::make_pair(String(u"BAC"), String(u"BAC")));
+
+  t->GoToChildElement(u"A");
+  EXPECT_TRUE(t->MoveElementForth());
+  t->GoToParentElement();
+  EXPECT_EQ(ChildOrder(*t), std::make_pair(String(u"ABC"), String(u"ABC")));
+
+  t->GoToChildElement(u"C");
+  EXPECT_FALSE(t->MoveElementToEnd());
+  EXPECT_FALSE(t->MoveElementBack());
+  t->GoToSiblingElement(u"A");
+  EXPECT_FALSE(t->MoveElementToBeginning());
+  EXPECT_FALSE(t->MoveElementForth());
+  EXPECT_TRUE(t->MoveElementToEnd());
+  t->GoToParentElement();
+  EXPECT_EQ(ChildOrder(*t), std::make_pair(String(u"BCA"), String(u"BCA")));
+
+  // The same by name from the parent.
+  EXPECT_TRUE(t->MoveChildElementToBeginning(u"a"));
+  EXPECT_FALSE(t->MoveChildElementBack(u"c"));  // C is already the last
+  EXPECT_TRUE(t->MoveChildElementForth(u"B"));
+  EXPECT_EQ(ChildOrder(*t), std::make_pair(String(u"BAC"), String(u"BAC")));
+  EXPECT_TRUE(t->MoveChildElementToEnd(u"b"));
+  EXPECT_FALSE(t->MoveChildElementToEnd(u"missing"));
+  EXPECT_EQ(ChildOrder(*t), std::make_pair(String(u"ACB"), String(u"ACB")));
+  EXPECT_TRUE(t->IsRootElement());
+
+  // The root has no siblings to change places with.
+  EXPECT_FALSE(t->MoveElementBack());
+  EXPECT_FALSE(t->MoveElementForth());
+  EXPECT_FALSE(t->MoveElementToBeginning());
+  EXPECT_FALSE(t->MoveElementToEnd());
+}
+
+TEST(XmlTree, CursorMovesReportMissingTargetsAndStay) {
+  auto t = Abc();
+  t->GoToChildElement(u"B");
+  EXPECT_TRUE(t->HasNextSiblingElement());
+  EXPECT_TRUE(t->HasPreviousSiblingElement());
+  EXPECT_FALSE(t->GoToFirstChildElement());
+  EXPECT_FALSE(t->GoToChildElement(u"A"));
+  EXPECT_EQ(t->ElementName(), u"B");
+  EXPECT_TRUE(t->GoToNextSiblingElement());
+  EXPECT_FALSE(t->GoToNextSiblingElement());
+  EXPECT_EQ(t->ElementName(), u"C");
+  EXPECT_FALSE(t->GoToParentElement(2));  // past the root
+  EXPECT_EQ(t->ElementName(), u"C");
+  EXPECT_TRUE(t->GoToParentElement(0));
+  EXPECT_TRUE(t->GoToSiblingElement(u"C"));  // the current element itself
+  EXPECT_TRUE(t->GoToParentElement(1));
+  EXPECT_TRUE(t->GoToLastChildElement());
+  EXPECT_EQ(t->ElementName(), u"C");
+  EXPECT_TRUE(t->GoToPreviousSiblingElement());
+  EXPECT_EQ(t->ElementName(), u"B");
+}
+
+TEST(XmlTree, NamesIgnoreCaseAndTheFirstMatchWins) {
+  auto t = Load("<r><Item n='1'>one</Item><ITEM n='2'>two</ITEM><item>three</item></r>");
+  EXPECT_EQ(t->GetChildElementText(u"iTeM"), u"one");
+  EXPECT_TRUE(t->GoToChildElement(u"item"));
+  EXPECT_EQ(t->GetAttribute(u"N"), u"1");
+  EXPECT_TRUE(t->GoToNextSiblingElement());
+  EXPECT_TRUE(t->GoToSiblingElement(u"ITEM"));
+  EXPECT_EQ(t->ElementText(), u"one");
+  t->GoToParentElement();
+  EXPECT_TRUE(t->DeleteChildElement(u"item"));
+  EXPECT_EQ(t->GetChildElementText(u"Item"), u"two");
+  // Only A-Z fold: other letters must match exactly.
+  t->IncludeElement(u"Žena", u"x");
+  EXPECT_EQ(t->GetChildElementTextDef(u"žena", u"none"), u"none");
+  EXPECT_EQ(t->GetChildElementTextDef(u"ŽENA", u"none"), u"x");
+}
+
+TEST(XmlTree, AttributesKeepOrderAndCursor) {
+  TZtXMLTree t;
+  t.NewRootElement(u"R");
+  t.AddAttribute(u"x", u"1");
+  t.AddAttribute(u"y", u"2");
+  t.AddAttribute(u"z", u"3");
+  EXPECT_EQ(t.AttributeName(), u"z");
+  EXPECT_TRUE(t.DeleteAttribute());  // z current: y becomes current
+  EXPECT_EQ(t.AttributeName(), u"y");
+  EXPECT_TRUE(t.GoToFirstAttribute());
+  EXPECT_TRUE(t.DeleteAttribute());  // x current: no current attribute left
+  EXPECT_EQ(t.AttributeName(), u"");
+  EXPECT_FALSE(t.DeleteAttribute());
+  EXPECT_FALSE(t.GoToNextAttribute());
+
+  t.AddAttribute(u"Y", u"again");  // a second attribute of the same name
+  t.SetAttribute(u"w", u"4");      // appended, the current attribute stays
+  EXPECT_EQ(t.AttributeName(), u"Y");
+  t.SetAttribute(u"y", u"20");  // the first match
+  EXPECT_EQ(t.GetAttribute(u"Y"), u"20");
+  EXPECT_TRUE(t.GoToLastAttribute());
+  EXPECT_EQ(t.AttributeName(), u"w");
+  EXPECT_TRUE(t.GoToPreviousAttribute());
+  EXPECT_EQ(t.AttributeValue(), u"again");
+  t.SetAttributeValue(u"A");
+  t.SetAttributeName(u"v");
+  EXPECT_TRUE(t.HasAttribute(u"V"));
+  // Deleting the current attribute by name moves the cursor to its previous one.
+  EXPECT_TRUE(t.DeleteAttribute(u"v"));
+  EXPECT_EQ(t.AttributeName(), u"y");
+  EXPECT_FALSE(t.DeleteAttribute(u"v"));
+  EXPECT_TRUE(t.GoToAttribute(u"W"));
+  EXPECT_EQ(t.AttributeValue(), u"4");
+  EXPECT_FALSE(t.GoToAttribute(u"nope"));
+  EXPECT_EQ(t.AttributeName(), u"w");
+}
+
+TEST(XmlTree, ChildTextsAndTheirCursor) {
+  TZtXMLTree t;
+  t.NewRootElement(u"R");
+  t.AddAttribute(u"a", u"1");
+  t.AddAttribute(u"b", u"2");
+  t.IncludeElement(u"Name", u"Jano");
+  EXPECT_EQ(t.AttributeName(), u"a");  // IncludeElement goes back to R
+  t.GoToLastAttribute();
+  EXPECT_EQ(t.GetChildElementTextDef(u"Missing", u"def"), u"def");
+  EXPECT_EQ(t.AttributeName(), u"b");  // the Def form keeps the whole cursor
+  try {
+    t.GetChildElementText(u"Missing");
+    FAIL() << "no error";
+  } catch (const EZtXMLTree& e) {
+    EXPECT_EQ(e.Message(), u"Vnorený element \"Missing\" nebol nájdený");
+  }
+  EXPECT_TRUE(t.IsRootElement());
+  EXPECT_EQ(t.AttributeName(), u"a");  // the first attribute again
+  EXPECT_THROW(t.SetChildElementText(u"Missing", u"x"), EZtXMLTree);
+  t.SetChildElementText(u"name", u"Fero");
+  EXPECT_EQ(t.GetChildElementText(u"NAME"), u"Fero");
+
+  t.EnsureChildElementExists(u"name", u"ignored");
+  t.EnsureChildElementExists(u"Other", u"new");
+  EXPECT_EQ(t.GetChildElementText(u"name"), u"Fero");
+  EXPECT_EQ(t.GetChildElementText(u"other"), u"new");
+  EXPECT_TRUE(t.IsRootElement());
+}
+
+TEST(XmlTree, NewElementsGoWhereAsked) {
+  auto t = Abc();
+  t->NewChildElementBefore(u"b", u"X");
+  EXPECT_EQ(t->ElementName(), u"X");
+  t->NewSiblingElement(u"Y");
+  t->GoToParentElement();
+  EXPECT_EQ(ChildOrder(*t), std::make_pair(String(u"AXYBC"), String(u"AXYBC")));
+  t->NewChildElementBefore(u"missing", u"Z");  // appended
+  t->NewChildElement(u"");                     // no name given: none set
+  EXPECT_EQ(t->ElementName(), u"");
+  t->GoToParentElement(2);
+  EXPECT_EQ(ChildOrder(*t), std::make_pair(String(u"AXYBCZ"), String(u"AXYBCZ")));
+}
+
+TEST(XmlTree, DeletingElements) {
+  auto t = Abc();
+  EXPECT_TRUE(t->DeleteFirstChild());
+  EXPECT_TRUE(t->DeleteLastChild());
+  EXPECT_EQ(ChildOrder(*t), std::make_pair(String(u"B"), String(u"B")));
+  t->GoToChildElement(u"B");
+  EXPECT_FALSE(t->DeleteNextSibling());
+  EXPECT_FALSE(t->DeletePreviousSibling());
+  t->NewChildElement(u"Deep");
+  t->IncludeElement(u"Deeper", u"x");
+  t->GoToParentElement();
+  t->DeleteElement();  // B with its sub-tree; the cursor goes to R
+  EXPECT_TRUE(t->IsRootElement());
+  EXPECT_FALSE(t->HasChildren());
+  EXPECT_FALSE(t->DeleteFirstChild());
+  EXPECT_FALSE(t->DeleteChildElement(u"B"));
+  t->DeleteElement();  // the root
+  EXPECT_TRUE(t->IsEmpty());
+  EXPECT_EQ(t->CurrentElement(), nullptr);
+  EXPECT_TRUE(StartsWith(AssertionText([&] { t->DeleteElement(); }), u"Assertion failure"));
+  t->NewRootElement(u"Again");
+  EXPECT_TRUE(t->IsRootElement());
+}
+
+TEST(XmlTree, PathsFromTheRoot) {
+  TZtXMLTree t;
+  EXPECT_EQ(t.GetElementPath(u"/"), u"");
+  t.GoToElementPathEnsureExists(u"A/B", u"/");  // nothing on an empty tree
+  EXPECT_TRUE(t.IsEmpty());
+
+  t.NewRootElement(u"R");
+  t.GoToElementPathEnsureExists(u"A/B", u"/");
+  EXPECT_EQ(t.ElementName(), u"B");
+  EXPECT_EQ(t.GetElementPath(u"/"), u"/R/A/B");
+  EXPECT_EQ(t.ElementName(), u"B");
+
+  struct Case {
+    const char16_t* path;
+    const char16_t* separators;
+    bool found;
+    const char16_t* at;  // where the cursor stands afterwards
+  };
+  const Case cases[] = {
+      {u"A/B", u"/", true, u"B"},
+      {u"//a///b/", u"/", true, u"B"},     // runs and ends of separators skipped
+      {u"A\\B", u"/\\", true, u"B"},        // any separator of the set
+      {u"", u"/", true, u"R"},              // an empty path is the root
+      {u"A/  /B", u"/", true, u"A"},        // a blank name ends the path
+      {u"A/X", u"/", false, u"start"},      // missing: the cursor stays
+      {u"R/A", u"/", false, u"start"},      // the root is not named in the path
+  };
+  for (const Case& c : cases) {
+    t.GoToRootElement();
+    t.NewChildElement(u"start");
+    EXPECT_EQ(t.GoToElementPath(c.path, c.separators), c.found) << StringToUtf8(c.path);
+    EXPECT_EQ(t.ElementName(), c.at) << StringToUtf8(c.path);
+    t.GoToRootElement();
+    t.DeleteChildElement(u"start");
+  }
+  t.GoToElementPathEnsureExists(u"A/C", u"/");
+  t.GoToParentElement();
+  EXPECT_EQ(ChildOrder(t), std::make_pair(String(u"BC"), String(u"BC")));
+}
+
+TEST(XmlTree, BookmarksRestoreElementAndAttribute) {
+  auto t = Load("<r><a x='1' y='2'/><b/></r>");
+  t->GoToChildElement(u"a");
+  t->GoToLastAttribute();
+  t->PushBookmark();
+  t->GoToRootElement();
+  t->PushBookmark();
+  t->GoToChildElement(u"b");
+  t->PopBookmark();
+  EXPECT_TRUE(t->IsRootElement());
+  t->PopBookmark();
+  EXPECT_EQ(t->ElementName(), u"a");
+  EXPECT_EQ(t->AttributeName(), u"y");
+  const TZtXMLTreeBookmark saved = t->Bookmark();
+  t->GoToRootElement();
+  t->SetBookmark(saved);
+  EXPECT_EQ(t->Bookmark(), saved);
+}
+
+TEST(XmlTree, ClonesShareElements) {
+  auto t = std::make_unique<TZtXMLTree>();
+  t->NewRootElement(u"R");
+  t->SetIndented(true);
+  t->SetReadBufferSize(100);
+  t->SetDocumentEncoding(u"windows-1250");
+  t->PushBookmark();
+  auto clone = t->Clone();
+  EXPECT_TRUE(clone->IsRootElement());
+  EXPECT_TRUE(clone->Indented());
+  EXPECT_EQ(clone->ReadBufferSize(), 100);
+  EXPECT_EQ(clone->DocumentEncoding(), u"windows-1250");
+  EXPECT_TRUE(StartsWith(AssertionText([&] { clone->PopBookmark(); }), u"Assertion failure"));
+
+  t->IncludeElement(u"Added", u"by the original");
+  t.reset();  // the clone still counts the shared root
+  EXPECT_EQ(clone->GetChildElementText(u"added"), u"by the original");
+  clone->SetChildElementText(u"added", u"changed");
+  EXPECT_EQ(clone->GetChildElementText(u"added"), u"changed");
+}
+
+TEST(XmlTree, ReadBufferSizeIgnoresNonPositiveValues) {
+  TZtXMLTree t;
+  t.SetReadBufferSize(0);
+  t.SetReadBufferSize(-5);
+  EXPECT_EQ(t.ReadBufferSize(), 524288);
+  t.SetReadBufferSize(1);
+  EXPECT_EQ(t.ReadBufferSize(), 1);
+}
+
+// ---------------------------------------------------------------------------
+// Loading
+
+TEST(XmlTreeLoad, TextIsTakenUpToTheFirstChild) {
+  auto t = Load("<a>hello<b>x</b>world</a>");
+  EXPECT_EQ(t->ElementName(), u"a");
+  EXPECT_EQ(t->ElementText(), u"hello");
+  EXPECT_EQ(t->GetChildElementText(u"b"), u"x");
+
+  t = Load("<a>\n  <b/>\n</a>");
+  EXPECT_EQ(t->ElementText(), u"");
+  EXPECT_EQ(ChildOrder(*t), std::make_pair(String(u"b"), String(u"b")));
+
+  t = Load("<a>line1\nline2\r\nline3</a>");
+  EXPECT_EQ(t->ElementText(), u"line1\r\nline2\r\nline3");
+  EXPECT_EQ(Saved(*t, u"UTF-8"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a>line1\nline2\nline3</a>");
+
+  t = Load("<a>x &amp; y &lt;z&gt; &#x17D;<![CDATA[<raw>]]></a>");
+  EXPECT_EQ(t->ElementText(), u"x & y <z> Ž<raw>");
+}
+
+TEST(XmlTreeLoad, TheSameDocumentInEveryByteForm) {
+  const std::u16string_view doc = u"<?xml version=\"1.0\"?><r a=\"Ďaľší\"><t>Žltý kôň — €</t></r>";
+  const std::string utf8 = StringToUtf8(doc);
+  struct Case {
+    const char* what;
+    TBytes bytes;
+  };
+  const Case cases[] = {
+      {"UTF-8", Bytes(utf8)},
+      {"UTF-8 with mark", Bytes("\xEF\xBB\xBF" + utf8)},
+      {"UTF-16LE with mark", Utf16(doc, false, true)},
+      {"UTF-16BE with mark", Utf16(doc, true, true)},
+      {"UTF-16LE without mark", Utf16(doc, false, false)},
+  };
+  for (const Case& c : cases) {
+    for (Integer block : {0, 1, 3}) {  // the whole, and pieces that split characters
+      auto t = LoadBytes(c.bytes, u"", block);
+      EXPECT_EQ(t->GetAttribute(u"a"), u"Ďaľší") << c.what << " " << block;
+      EXPECT_EQ(t->GetChildElementText(u"t"), u"Žltý kôň — €") << c.what << " " << block;
+    }
+  }
+}
+
+TEST(XmlTreeLoad, DeclaredEightBitEncodingIsKeptForSaving) {
+  // "Ťava Ľudo" in windows-1250 and in IBM 852, which the parser does not
+  // know itself.
+  auto t = LoadBytes(Bytes("<?xml version=\"1.0\" encoding=\"windows-1250\"?><r>\x8D\x61va \xBC\x75\x64o</r>"));
+  EXPECT_EQ(t->DocumentEncoding(), u"windows-1250");
+  EXPECT_EQ(t->ElementText(), u"Ťava Ľudo");
+  EXPECT_EQ(Saved(*t), "<?xml version=\"1.0\" encoding=\"windows-1250\"?>\n<r>\x8D\x61va \xBC\x75\x64o</r>");
+
+  t = LoadBytes(Bytes("<?xml version=\"1.0\" encoding=\"ibm852\"?><r>\x9B\x61va</r>"));
+  EXPECT_EQ(t->ElementText(), u"Ťava");
+
+  // An encoding given to the load overrides the document's declaration.
+  t = LoadBytes(Bytes("<?xml version=\"1.0\" encoding=\"UTF-8\"?><r>\x8D\x61va</r>"), u"windows-1250");
+  EXPECT_EQ(t->ElementText(), u"Ťava");
+  EXPECT_EQ(t->DocumentEncoding(), u"UTF-8");  // the declaration still names it
+
+  t = Load("<r/>");  // no declaration: the tree's default stays
+  EXPECT_EQ(t->DocumentEncoding(), u"UTF-16");
+}
+
+TEST(XmlTreeLoad, BadDocumentsRaiseTheParsersText) {
+  struct Case {
+    const char* xml;
+    const char16_t* message;
+  };
+  const Case cases[] = {
+      {"<a><b></a>", u"Chyba XML parsera: mismatched tag"},
+      {"", u"Chyba XML parsera: no element found"},
+      {"<a>", u"Chyba XML parsera: no element found"},
+      {"<a/><b/>", u"Chyba XML parsera: junk after document element"},
+      {"<a>&nope;</a>", u"Chyba XML parsera: undefined entity"},
+      {"<a b='1' b='2'/>", u"Chyba XML parsera: duplicate attribute"},
+      {"<?xml version=\"1.0\" encoding=\"x-no-such\"?><a/>", u"Chyba XML parsera: unknown encoding"},
+      {"<a>\x01</a>", u"Chyba XML parsera: not well-formed (invalid token)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(LoadError(c.xml), c.message) << c.xml;
+}
+
+TEST(XmlTreeLoad, AFailedLoadKeepsWhatWasBuilt) {
+  auto t = std::make_unique<TZtXMLTree>();
+  t->SetReadBufferSize(8);
+  TBytesStream stream(Bytes("<a><b>kept</b><c>oops</d></a>"));
+  EXPECT_THROW(t->LoadFromStream(&stream), EZtXMLTree);
+  EXPECT_TRUE(t->IsRootElement());
+  EXPECT_EQ(t->GetChildElementText(u"b"), u"kept");
+  // The next load starts from nothing.
+  TBytesStream good(Bytes("<z/>"));
+  t->LoadFromStream(&good);
+  EXPECT_EQ(t->ElementName(), u"z");
+  EXPECT_FALSE(t->HasChildren());
+}
+
+TEST(XmlTreeLoad, ExternalEntitiesAreNeverRead) {
+  // A general entity naming a file: refused, whatever the file holds.
+  EXPECT_EQ(LoadError("<!DOCTYPE a [<!ENTITY e SYSTEM \"file:///etc/hostname\">]><a>&e;</a>"),
+            u"Chyba XML parsera: error in processing external entity reference");
+  EXPECT_EQ(LoadError("<!DOCTYPE a [<!ENTITY e SYSTEM \"file:///etc/hostname\">]><a b='&e;'/>"),
+            u"Chyba XML parsera: reference to external entity in attribute");
+  // An external DTD and an external parameter entity are not fetched; the
+  // document itself loads.
+  auto t = Load("<!DOCTYPE a SYSTEM \"/no/such/file.dtd\"><a>x</a>");
+  EXPECT_EQ(t->ElementText(), u"x");
+  t = Load("<!DOCTYPE a [<!ENTITY % p SYSTEM \"/no/such/file.ent\"> %p;]><a>y</a>");
+  EXPECT_EQ(t->ElementText(), u"y");
+  // Internal entities still expand.
+  t = Load("<!DOCTYPE a [<!ENTITY e \"inner\">]><a>&e;</a>");
+  EXPECT_EQ(t->ElementText(), u"inner");
+}
+
+TEST(XmlTreeLoad, EntityExpansionIsBounded) {
+  std::string doc = "<?xml version=\"1.0\"?><!DOCTYPE lolz [<!ENTITY lol \"lol\">";
+  for (int i = 1; i <= 9; ++i) {
+    doc += "<!ENTITY lol" + std::to_string(i) + " \"";
+    for (int j = 0; j < 10; ++j) doc += i == 1 ? "&lol;" : "&lol" + std::to_string(i - 1) + ";";
+    doc += "\">";
+  }
+  doc += "]><lolz>&lol9;</lolz>";
+  const auto started = std::chrono::steady_clock::now();
+  const String message = LoadError(doc);
+  EXPECT_TRUE(StartsWith(message, u"Chyba XML parsera: limit on input amplification factor")) << StringToUtf8(message);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+}
+
+TEST(XmlTreeLoad, DeepNestingLoadsSavesAndFrees) {
+  constexpr int kDepth = 100000;
+  std::string doc;
+  for (int i = 0; i < kDepth; ++i) doc += "<e>";
+  for (int i = 0; i < kDepth; ++i) doc += "</e>";
+  auto t = Load(doc);
+  int depth = 1;
+  while (t->GoToFirstChildElement()) ++depth;
+  EXPECT_EQ(depth, kDepth);
+  t->GoToRootElement();
+  const std::string saved = Saved(*t, u"UTF-8");
+  EXPECT_EQ(saved.size(), std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n").size() +
+                              (kDepth - 1) * 7 + 4);
+}
+
+TEST(XmlTreeLoad, FilesRoundTrip) {
+  const auto dir = std::filesystem::temp_directory_path() / ("xmltree-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const String file = Utf8ToString((dir / "doc.xml").string());
+  {
+    std::ofstream(dir / "doc.xml") << std::string(1000, 'x');  // longer than what follows
+  }
+  auto t = Load("<r a='1'><c>text</c></r>");
+  t->SaveToFile(file, u"UTF-8");
+  EXPECT_EQ(std::filesystem::file_size(dir / "doc.xml"),
+            std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<r a=\"1\"><c>text</c></r>").size());
+  TZtXMLTree again;
+  again.LoadFromFile(file);
+  EXPECT_EQ(again.GetAttribute(u"A"), u"1");
+  EXPECT_EQ(again.GetChildElementText(u"c"), u"text");
+  EXPECT_THROW(again.LoadFromFile(Utf8ToString((dir / "missing.xml").string())), EFOpenError);
+  std::filesystem::remove_all(dir);
+}
+
+// ---------------------------------------------------------------------------
+// Saving
+
+TEST(XmlTreeSave, EmptyTreeWritesTheDeclarationOnly) {
+  TZtXMLTree t;
+  EXPECT_EQ(Saved(t, u"UTF-8"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+  const std::string utf16 = Saved(t);  // the default document encoding, UTF-16
+  EXPECT_EQ(TBytes(utf16.begin(), utf16.end()), Utf16(u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n", false, false));
+  EXPECT_EQ(t.GetPreviewString(), u"");
+}
+
+TEST(XmlTreeSave, IndentedLayout) {
+  TZtXMLTree t;
+  t.NewRootElement(u"R");
+  t.IncludeElement(u"A", u"1");
+  t.IncludeElement(u"B", u"");
+  t.SetIndented(true);
+  EXPECT_EQ(Saved(t, u"UTF-8"),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<R>\n\t<A>1</A>\n\t<B/>\n</R>\n");
+  t.SetIndented(false);
+  EXPECT_EQ(Saved(t, u"UTF-8"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<R><A>1</A><B/></R>");
+}
+
+TEST(XmlTreeSave, EscapedValuesReadBackUnchanged) {
+  TZtXMLTree t;
+  t.NewRootElement(u"R");
+  t.AddAttribute(u"v", u"say \"a & b\" <it's>");
+  t.SetElementText(u"1 < 2 & 'x' > \"y\"");
+  const std::string saved = Saved(t, u"UTF-8");
+  EXPECT_EQ(saved,
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<R v=\"say &quot;a &amp; b&quot; &lt;it&apos;s&gt;\">1 &lt; 2 &amp; &apos;x&apos; &gt; &quot;y&quot;</R>");
+  auto back = LoadBytes(Bytes(saved));
+  EXPECT_EQ(back->GetAttribute(u"v"), u"say \"a & b\" <it's>");
+  EXPECT_EQ(back->ElementText(), u"1 < 2 & 'x' > \"y\"");
+}
+
+TEST(XmlTreeSave, Utf16IsLittleEndianWithoutMark) {
+  TZtXMLTree t;
+  t.NewRootElement(u"Ž");
+  const std::string saved = Saved(t, u"utf-16");
+  EXPECT_EQ(TBytes(saved.begin(), saved.end()),
+            Utf16(u"<?xml version=\"1.0\" encoding=\"utf-16\"?>\n<Ž/>", false, false));
+  auto back = LoadBytes(TBytes(saved.begin(), saved.end()));
+  EXPECT_EQ(back->ElementName(), u"Ž");
+}
+
+TEST(XmlTreeSave, AnUnknownEncodingWritesNothing) {
+  TZtXMLTree t;
+  t.NewRootElement(u"R");
+  TBytesStream stream;
+  EXPECT_THROW(t.SaveToStream(&stream, u"x-no-such"), EZRLEncoding);
+  EXPECT_EQ(stream.Size(), 0);
+  t.SetDocumentEncoding(u"x-no-such");
+  EXPECT_THROW(t.GetPreviewString(), EZRLEncoding);
+}
+
+TEST(XmlTreeSave, PreviewAndSavingRestoreTheCursor) {
+  // 0x8D is "Ť" in windows-1250.
+  auto t = Load("<?xml version=\"1.0\" encoding=\"windows-1250\"?><r><c a='1' b='2'>\x8D" "ava</c></r>");
+  t->GoToChildElement(u"c");
+  t->GoToLastAttribute();
+  EXPECT_EQ(t->GetPreviewString(), u"<r><c a=\"1\" b=\"2\">Ťava</c></r>");
+  EXPECT_EQ(t->ElementName(), u"c");
+  EXPECT_EQ(t->AttributeName(), u"a");  // back on the element's first attribute
+}
+
+// ---------------------------------------------------------------------------
+// The parser library
+
+TEST_F(XmlTreeLibrary, NameComesFromTheSetterTheEnvironmentOrTheDefault) {
+  EXPECT_EQ(ZtExpatLibraryName(), u"libexpat.so.1");
+  setenv("PLAVEX_EXPAT_LIBRARY", "from-env.so", 1);
+  EXPECT_EQ(ZtExpatLibraryName(), u"from-env.so");
+  ZtSetExpatLibraryName(u"from-setter.so");
+  EXPECT_EQ(ZtExpatLibraryName(), u"from-setter.so");
+  ZtSetExpatLibraryName(u"");
+  EXPECT_EQ(ZtExpatLibraryName(), u"from-env.so");
+}
+
+TEST_F(XmlTreeLibrary, AMissingLibraryFailsTreeCreation) {
+  ZtSetExpatLibraryName(u"libplavex-no-such-expat.so.1");
+  try {
+    TZtXMLTree t;
+    FAIL() << "created";
+  } catch (const EZtDynamicLibrary& e) {
+    const String head = u"Nepodarilo sa otvoriť zdieľanú knižnicu \"libplavex-no-such-expat.so.1\":\r\n";
+    EXPECT_TRUE(StartsWith(e.Message(), head)) << StringToUtf8(e.Message());
+    EXPECT_NE(e.Message().find(u"libplavex-no-such-expat.so.1", head.size()), String::npos)
+        << "the loader's own message follows";
+  }
+}
+
+TEST_F(XmlTreeLibrary, ALibraryWithoutTheEntryPointsFailsTreeCreation) {
+  ZtSetExpatLibraryName(u"libz.so.1");
+  try {
+    TZtXMLTree t;
+    FAIL() << "created";
+  } catch (const EZtDynamicLibrary& e) {
+    EXPECT_TRUE(StartsWith(e.Message(),
+                           u"Nepodarilo sa nájsť procedúru \"XML_ParserCreate\" v knižnici \"libz.so.1\":\r\n"))
+        << StringToUtf8(e.Message());
+  }
+}
+
+}  // namespace

@@ -1,0 +1,163 @@
+// Shared pieces of the driver tests: a scratch folder, whole-file reading
+// and writing, UTF-16 helpers, settings blobs and small ZIP archives made
+// with the framework's own classes, and sample orders and statements.
+#pragma once
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "adopted/zal/iZipFileFactory.h"
+#include "adopted/zal/uZipFile.h"
+#include "base/lib/Core/uParams.h"
+#include "platform/rtl/RtlClasses.h"
+#include "platform/rtl/RtlUnicode.h"
+
+namespace hbdtest {
+
+using rtl::String;
+
+class Scratch {
+ public:
+  Scratch() {
+    char tmpl[] = "/tmp/plavex_hbd_XXXXXX";
+    fPath = ::mkdtemp(tmpl);
+  }
+  ~Scratch() { std::system(("rm -rf '" + fPath + "'").c_str()); }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+
+  const std::string& Path() const { return fPath; }
+  std::string Join(const std::string& rel) const { return fPath + "/" + rel; }
+  String U(const std::string& rel = "") const { return rtl::Utf8ToString(rel.empty() ? fPath : Join(rel)); }
+  std::string MakeDir(const std::string& rel) const {
+    ::mkdir(Join(rel).c_str(), 0755);
+    return Join(rel);
+  }
+
+ private:
+  std::string fPath;
+};
+
+inline std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void WriteAll(const std::string& path, const std::string& data) {
+  std::ofstream(path, std::ios::binary) << data;
+}
+
+inline bool Exists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+inline std::u16string U16(const std::string& utf8) { return rtl::Utf8ToString(utf8); }
+inline std::string U8(const std::u16string& s) { return rtl::StringToUtf8(s); }
+
+// The UTF-16LE bytes of the text (no byte-order mark).
+inline std::string Utf16Bytes(const std::u16string& s) {
+  return std::string(reinterpret_cast<const char*>(s.data()), s.size() * 2);
+}
+
+// A settings blob of string, Boolean and integer members.
+struct TSetting {
+  const char16_t* Name;
+  enum { Str, Bool, Int } Kind;
+  String Text;
+  rtl::Integer Number = 0;
+};
+inline TSetting Str(const char16_t* name, const String& v) { return {name, TSetting::Str, v, 0}; }
+inline TSetting Bool(const char16_t* name, bool v) { return {name, TSetting::Bool, u"", v ? 1 : 0}; }
+inline TSetting Int(const char16_t* name, rtl::Integer v) { return {name, TSetting::Int, u"", v}; }
+
+inline void Fill(zt::TZtParameters& p, const std::vector<TSetting>& settings) {
+  for (const auto& s : settings) {
+    switch (s.Kind) {
+      case TSetting::Str: p.GetOrCreateParam(zt::dtString, s.Name)->SetAsString(s.Text); break;
+      case TSetting::Bool: p.GetOrCreateParam(zt::dtBoolean, s.Name)->SetAsBoolean(s.Number != 0); break;
+      case TSetting::Int: p.GetOrCreateParam(zt::dtInteger, s.Name)->SetAsInteger(s.Number); break;
+    }
+  }
+}
+
+inline rtl::TBytes Blob(const std::vector<TSetting>& settings) {
+  zt::TZtParameters p;
+  Fill(p, settings);
+  return p.SaveToBytes();
+}
+
+// A ZIP archive of the entries (name, content), written by the framework.
+inline void MakeZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries) {
+  rtl::IPtr<zt::IZtZipFile> zip = zt::CfxZipFileFactory::NewZipFile();
+  zip->Open(rtl::Utf8ToString(path), zt::zfomWrite);
+  for (const auto& [name, data] : entries) {
+    rtl::TBytesStream stream(rtl::TBytes(data.begin(), data.end()));
+    zip->Add(&stream, rtl::Utf8ToString(name));
+  }
+  zip->Close();
+}
+
+// A payment order: the ordering company with its account, one domestic
+// and one foreign row, due on 5 March 2024.
+inline std::string SampleOrder(const std::string& extraRows = "") {
+  return R"(<?xml version="1.0" encoding="UTF-8"?>
+<PaymentOrder>
+  <CompanyName>Firma s.r.o.</CompanyName>
+  <DueDate>20240305</DueDate>
+  <DocDate>20240301</DocDate>
+  <OrdNumber>7</OrdNumber>
+  <LocalCountryCode>SK</LocalCountryCode>
+  <BankAccount>
+    <BankAccount>19-1234567890/0200</BankAccount>
+    <BankCountryCode>SK</BankCountryCode>
+  </BankAccount>
+  <Rows>
+    <Row>
+      <Position>1</Position>
+      <Description>Faktúra č. 2024001 za služby a materiál dodaný v mesiaci február</Description>
+      <Amount>1500</Amount>
+      <CurrencyCode>EUR</CurrencyCode>
+      <VarSymbol>2024001</VarSymbol>
+      <ConstSymbolCode>0308</ConstSymbolCode>
+      <SpecSymbol>55</SpecSymbol>
+      <TargetBankAccount>123456789/1100</TargetBankAccount>
+      <TargetBankCountryCode>SK</TargetBankCountryCode>
+    </Row>
+    <Row>
+      <Position>2</Position>
+      <Description>Invoice 17</Description>
+      <Amount>250.5</Amount>
+      <CurrencyCode>CZK</CurrencyCode>
+      <CountryCode>CZ</CountryCode>
+      <ForeignIssue>2</ForeignIssue>
+      <ConstSymbolCode>8</ConstSymbolCode>
+      <TargetBankAccount>CZ6508000000192000145399</TargetBankAccount>
+      <TargetBankName>Česká spořitelna</TargetBankName>
+      <SwiftCode>GIBACZPX</SwiftCode>
+      <TargetBankCountryCode>CZ</TargetBankCountryCode>
+      <TargetBankStreet>Olbrachtova 1929/62</TargetBankStreet>
+      <TargetBankCity>Praha</TargetBankCity>
+      <TargetBankPostCode>14000</TargetBankPostCode>
+      <TargetBankCountry>CZ</TargetBankCountry>
+      <TargetCompany>
+        <Name>Dodávateľ a.s.</Name>
+        <Street>Hlavná 1</Street>
+        <City>Brno</City>
+        <PostCode>60200</PostCode>
+        <Country>CZ</Country>
+      </TargetCompany>
+    </Row>)" + extraRows + R"(
+  </Rows>
+</PaymentOrder>
+)";
+}
+
+}  // namespace hbdtest

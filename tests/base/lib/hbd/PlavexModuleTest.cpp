@@ -1,0 +1,611 @@
+// The module Plavex.hbd loaded as a host loads it (dlopen with RTLD_NOW |
+// RTLD_LOCAL) and driven only through its thirteen exports. The module keeps
+// one driver object for the whole run, so every test first resets the
+// settings and the extra properties it relies on.
+#include <dlfcn.h>
+#include <iconv.h>
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "HBDTestSupport.h"
+#include "Plavex.h"
+#include "base/lib/Core/uParams.h"
+
+using namespace hbdtest;
+using rtl::TBytes;
+
+namespace {
+
+struct Module {
+  void* Handle = nullptr;
+  decltype(&::GetDriverName) GetDriverName = nullptr;
+  decltype(&::GetDriverID) GetDriverID = nullptr;
+  decltype(&::GetBankInfo) GetBankInfo = nullptr;
+  decltype(&::GetSupportedStructureID) GetSupportedStructureID = nullptr;
+  decltype(&::InitDriverProperties) InitDriverProperties = nullptr;
+  decltype(&::EditProperties) EditProperties = nullptr;
+  decltype(&::GetPropertiesSize) GetPropertiesSize = nullptr;
+  decltype(&::GetPropertiesData) GetPropertiesData = nullptr;
+  decltype(&::SendPaymentOrder) SendPaymentOrder = nullptr;
+  decltype(&::ReceiveBankStatement) ReceiveBankStatement = nullptr;
+  decltype(&::GetReceivedData) GetReceivedData = nullptr;
+  decltype(&::GetWhoIsWho) GetWhoIsWho = nullptr;
+  decltype(&::SetExtraProperty) SetExtraProperty = nullptr;
+  std::string Error;
+
+  Module() {
+    const char* path = std::getenv("PLAVEX_MODULE");
+    if (path == nullptr) {
+      Error = "PLAVEX_MODULE is not set";
+      return;
+    }
+    Handle = ::dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    if (Handle == nullptr) {
+      Error = ::dlerror();
+      return;
+    }
+    Bind(GetDriverName, "GetDriverName");
+    Bind(GetDriverID, "GetDriverID");
+    Bind(GetBankInfo, "GetBankInfo");
+    Bind(GetSupportedStructureID, "GetSupportedStructureID");
+    Bind(InitDriverProperties, "InitDriverProperties");
+    Bind(EditProperties, "EditProperties");
+    Bind(GetPropertiesSize, "GetPropertiesSize");
+    Bind(GetPropertiesData, "GetPropertiesData");
+    Bind(SendPaymentOrder, "SendPaymentOrder");
+    Bind(ReceiveBankStatement, "ReceiveBankStatement");
+    Bind(GetReceivedData, "GetReceivedData");
+    Bind(GetWhoIsWho, "GetWhoIsWho");
+    Bind(SetExtraProperty, "SetExtraProperty");
+  }
+
+  template <class F>
+  void Bind(F& f, const char* name) {
+    f = reinterpret_cast<F>(::dlsym(Handle, name));
+    if (f == nullptr) Error += std::string("missing export ") + name + "; ";
+  }
+
+  static Module& Get() {
+    static Module m;
+    return m;
+  }
+};
+
+// A host unloads the module before it ends; the module is unloaded once
+// after all tests, as a host would.
+class ModuleUnload : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    Module& m = Module::Get();
+    if (m.Handle != nullptr) ::dlclose(m.Handle);
+    m.Handle = nullptr;
+  }
+};
+[[maybe_unused]] ::testing::Environment* const kModuleUnload =
+    ::testing::AddGlobalTestEnvironment(new ModuleUnload);
+
+class PlavexModule : public ::testing::Test {
+ protected:
+  Module& M = Module::Get();
+  Scratch fDir;
+
+  void SetUp() override {
+    ASSERT_TRUE(M.Error.empty()) << M.Error;
+    M.InitDriverProperties(nullptr, 0);
+    for (const char16_t* name : {u"RunVisual", u"ImportPath", u"ImportFile", u"ExportPath", u"ExportFile"})
+      M.SetExtraProperty(name, u"");
+    M.SetExtraProperty(u"RunVisual", u"N");
+  }
+
+  void Init(const std::vector<TSetting>& settings) {
+    const TBytes blob = Blob(settings);
+    ASSERT_EQ(M.InitDriverProperties(blob.data(), int32_t(blob.size())), 1);
+  }
+
+  TBytes Properties() {
+    TBytes out(size_t(M.GetPropertiesSize()));
+    EXPECT_EQ(M.GetPropertiesData(out.data(), int32_t(out.size())), int32_t(out.size()));
+    return out;
+  }
+
+  // The settings as the host would read them back.
+  zt::TZtParameters* Settings() {
+    fSettings = std::make_unique<zt::TZtParameters>();
+    fSettings->LoadFromBytes(Properties());
+    return fSettings.get();
+  }
+  String Setting(const char16_t* name) { return Settings()->ParamAsString(name, u"<none>"); }
+
+  int32_t Send(const std::string& xml) {
+    return M.SendPaymentOrder(reinterpret_cast<const uint8_t*>(xml.data()), int32_t(xml.size()));
+  }
+
+  std::string Received(int32_t size) {
+    std::string out(size_t(size), '\0');
+    EXPECT_EQ(M.GetReceivedData(reinterpret_cast<uint8_t*>(out.data()), size), size);
+    return out;
+  }
+
+  void Set(const char16_t* name, const std::string& value) { M.SetExtraProperty(name, U16(value).c_str()); }
+
+ private:
+  std::unique_ptr<zt::TZtParameters> fSettings;
+};
+
+// The text converted from UTF-8 by the C library, independent of the
+// module's own code-page tables.
+std::string Iconv(const std::string& utf8, const char* to) {
+  iconv_t cd = ::iconv_open(to, "UTF-8");
+  if (cd == iconv_t(-1)) return "<no iconv " + std::string(to) + ">";
+  std::string in = utf8, out(utf8.size() * 4 + 16, '\0');
+  char* ip = in.data();
+  char* op = out.data();
+  size_t il = in.size(), ol = out.size();
+  ::iconv(cd, &ip, &il, &op, &ol);
+  ::iconv_close(cd);
+  out.resize(out.size() - ol);
+  return out;
+}
+
+const std::string kStatementXmlHead = "<?xml version=\"1.0\" encoding=\"UTF-16LE\"?>";
+
+std::string Utf16Document(const std::string& utf8) { return "\xFF\xFE" + Utf16Bytes(U16(utf8)); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Identity
+
+TEST_F(PlavexModule, DriverNameFitsTheBufferOrNothingIsWritten) {
+  struct Case {
+    int32_t Bytes;
+    int32_t Result;
+    const char* Written;
+  } cases[] = {
+      {6, 3, "VUB"},  // exactly the three characters, no terminating zero
+      {8, 3, "VUB"},
+      {4, 0, ""},  // too small: nothing written
+      {7, 0, ""},  // odd byte size
+      {0, 0, ""},
+      {-2, 0, ""},
+  };
+  for (const auto& c : cases) {
+    char16_t buf[8];
+    std::fill(std::begin(buf), std::end(buf), u'#');
+    EXPECT_EQ(M.GetDriverName(buf, c.Bytes), c.Result) << c.Bytes;
+    const std::u16string written = U16(c.Written);
+    EXPECT_EQ(std::u16string(buf, written.size()), written) << c.Bytes;
+    EXPECT_EQ(buf[written.size()], u'#') << c.Bytes;
+  }
+  EXPECT_EQ(M.GetDriverName(nullptr, 6), 0);
+}
+
+TEST_F(PlavexModule, IdentityValues) {
+  uint8_t guid[16];
+  std::memset(guid, 0xAA, sizeof guid);
+  M.GetDriverID(guid);
+  const uint8_t expected[16] = {0xD6, 0x4B, 0x8B, 0xBD, 0x3D, 0xF0, 0x7B, 0x44,
+                                0x82, 0x2A, 0x35, 0x65, 0xA4, 0x90, 0xDB, 0xC2};
+  EXPECT_EQ(std::memcmp(guid, expected, 16), 0);
+  EXPECT_EQ(M.GetBankInfo(), 36);
+  EXPECT_EQ(M.GetSupportedStructureID(), 1);
+  EXPECT_EQ(M.GetWhoIsWho(), 37004);
+  EXPECT_EQ(M.SetExtraProperty(u"RunVisual", nullptr), 1);
+  EXPECT_EQ(M.SetExtraProperty(nullptr, nullptr), 1);
+}
+
+// ---------------------------------------------------------------------------
+// Settings blob
+
+TEST_F(PlavexModule, SettingsBlobRoundTripsByteForByte) {
+  const std::vector<TSetting> settings = {
+      Str(u"ExportPath", u"/data/out"), Str(u"ExportFileExt", u"CDF"), Bool(u"TrimZeros", true),
+      Int(u"ImportEncoding", 2), Str(u"RunAfterExport", rtl::S("echo \"%1\" ; ľščť"))};
+  Init(settings);
+  // The blob plus "SupportNonVisualExecution" = 11, in the list's own form.
+  std::vector<TSetting> withFlag = settings;
+  withFlag.push_back(Int(u"SupportNonVisualExecution", 11));
+  const TBytes expected = Blob(withFlag);
+  EXPECT_EQ(M.GetPropertiesSize(), int32_t(expected.size()));
+  const TBytes first = Properties();
+  EXPECT_EQ(first, expected);
+  // What the host stores comes back unchanged.
+  ASSERT_EQ(M.InitDriverProperties(first.data(), int32_t(first.size())), 1);
+  EXPECT_EQ(Properties(), first);
+  // A short buffer takes the first bytes.
+  TBytes part(5, 0xEE);
+  EXPECT_EQ(M.GetPropertiesData(part.data(), 5), 5);
+  EXPECT_TRUE(std::equal(part.begin(), part.end(), first.begin()));
+  EXPECT_EQ(M.GetPropertiesData(nullptr, 5), 0);
+}
+
+TEST_F(PlavexModule, EmptyBlobClearsTheSettings) {
+  Init({Str(u"ExportPath", u"/x")});
+  ASSERT_EQ(M.InitDriverProperties(nullptr, 0), 1);
+  EXPECT_EQ(Properties(), zt::TZtParameters().SaveToBytes());
+  EXPECT_FALSE(Settings()->ParamExist(u"SupportNonVisualExecution"));
+}
+
+TEST_F(PlavexModule, DamagedBlobsLeaveTheSettingsAsTheyWere) {
+  Init({Str(u"ExportPath", u"/kept"), Str(u"ImportPath", u"/kept/in")});
+  const TBytes before = Properties();
+  const TBytes good = Blob({Str(u"ExportPath", u"/new"), Str(u"ImportFileExt", u"CSV")});
+  std::vector<TBytes> damaged;
+  for (size_t cut : {2ul, 5ul, good.size() / 2, good.size() - 1}) damaged.emplace_back(good.begin(), good.begin() + long(cut));
+  damaged.push_back(TBytes(64, 0xFF));
+  damaged.push_back(TBytes{0x00, 0x01, 0x02, 0x7F, 0x80, 0x10, 0x00, 0x00});
+  TBytes huge = good;
+  for (size_t i = 8; i < huge.size(); i += 7) huge[i] = 0xFF;  // lengths and counts gone wild
+  damaged.push_back(huge);
+  for (const TBytes& blob : damaged) {
+    const int32_t result = M.InitDriverProperties(blob.data(), int32_t(blob.size()));
+    EXPECT_EQ(result, 0) << blob.size();
+    EXPECT_EQ(Properties(), before) << blob.size();
+  }
+  // One byte is too short to be read: the settings stay, the flag is set.
+  const uint8_t one = 7;
+  EXPECT_EQ(M.InitDriverProperties(&one, 1), 1);
+  EXPECT_EQ(Setting(u"ExportPath"), u"/kept");
+  EXPECT_EQ(Settings()->ParamAsInteger(u"SupportNonVisualExecution", 0), 11);
+  EXPECT_EQ(M.InitDriverProperties(good.data(), -4), 0);
+  EXPECT_EQ(M.InitDriverProperties(nullptr, 10), 0);
+}
+
+// ---------------------------------------------------------------------------
+// Payment orders
+
+TEST_F(PlavexModule, OrderBecomesDomesticAndForeignFilesInCodePage1250) {
+  Init({Str(u"ExportFileExt", u"CDF")});
+  Set(u"ExportPath", fDir.Path());
+  ASSERT_EQ(Send(SampleOrder()), 1);
+  const std::string domestic =
+      "1,05.03.24,000019-1234567890,000000-0123456789,1100,\"1500,00\",EUR,2024001,0308,55,"
+      "\"Faktúra č. 2024001 za služby a mate\"\r\n";
+  const std::string foreign =
+      "\"Dodávateľ a.s.\",\"Dodávateľ a.s.\x1BHlavná 1\x1B" "60200 Brno\x1B" "CZ\","
+      "CZ6508000000192000145399,\"Česká spořitelna\x1BOlbrachtova 1929/62\x1B" "14000 Praha\x1B" "CZ\","
+      "GIBACZPX,CZK,\"250,50\",008,CZ,3,1,000019-1234567890,\"Invoice 17\x1B\x1B\x1B\","
+      "05.03.24,01.03.24,,,,,\r\n";
+  EXPECT_EQ(ReadAll(fDir.Join("T05032024.CDF")), Iconv(domestic, "CP1250"));
+  EXPECT_EQ(ReadAll(fDir.Join("Z05032024.CDF")), Iconv(foreign, "CP1250"));
+  // Two success lines, CR LF between them; the state is not touched.
+  EXPECT_EQ(Setting(u"ErrorMessage_NV"),
+            u"Bol vytvorený súbor s platobnými príkazmi:\r\n" + fDir.U("T05032024.CDF") +
+                u"\r\nBol vytvorený súbor s platobnými príkazmi:\r\n" + fDir.U("Z05032024.CDF"));
+  EXPECT_EQ(Setting(u"Result_State"), u"<none>");
+  // The next export of the same due date takes the next free names.
+  ASSERT_EQ(Send(SampleOrder()), 1);
+  EXPECT_EQ(ReadAll(fDir.Join("T05032024_001.CDF")), Iconv(domestic, "CP1250"));
+  EXPECT_EQ(ReadAll(fDir.Join("Z05032024_001.CDF")), Iconv(foreign, "CP1250"));
+}
+
+TEST_F(PlavexModule, ExportEncodingsGiveTheirBytes) {
+  const std::string order = SampleOrder();
+  struct Case {
+    int Encoding;
+    const char* Iconv;  // null: UTF-16LE as it is
+  } cases[] = {{0, "CP1250"}, {1, "UTF-8"}, {2, "ISO-8859-2"}, {3, "CP852"}, {5, nullptr}};
+  const std::string domestic =
+      "1,05.03.24,000019-1234567890,000000-0123456789,1100,\"1500,00\",EUR,2024001,0308,55,"
+      "\"Faktúra č. 2024001 za služby a mate\"\r\n";
+  for (const auto& c : cases) {
+    Scratch dir;
+    Init({Str(u"ExportFileExt", u"txt"), Bool(u"SupportEncoding", true), Int(u"ExportEncoding", c.Encoding)});
+    Set(u"ExportPath", dir.Path());
+    ASSERT_EQ(Send(order), 1) << c.Encoding;
+    const std::string expected = c.Iconv ? Iconv(domestic, c.Iconv) : Utf16Bytes(U16(domestic));
+    EXPECT_EQ(ReadAll(dir.Join("T05032024.txt")), expected) << c.Encoding;
+  }
+}
+
+TEST_F(PlavexModule, OrdersThatAreNotXmlAreReported) {
+  Init({Str(u"ExportFileExt", u"CDF")});
+  Set(u"ExportPath", fDir.Path());
+  const std::string full = SampleOrder();
+  for (const std::string& bad : {std::string("no xml at all"), full.substr(0, full.size() / 2), std::string(),
+                                 std::string("\xFF\xFE<\0a", 5)}) {
+    EXPECT_EQ(Send(bad), 0);
+    const String message = Setting(u"ErrorMessage_NV");
+    EXPECT_TRUE(message.starts_with(u"Pri exporte platobného príkazu došlo k chybe:\r\n")) << U8(message);
+    EXPECT_GT(message.size(), std::u16string(u"Pri exporte platobného príkazu došlo k chybe:\r\n").size());
+    EXPECT_EQ(Setting(u"Result_State"), u"N");
+  }
+  EXPECT_EQ(M.SendPaymentOrder(nullptr, 10), 0);
+  EXPECT_EQ(M.SendPaymentOrder(reinterpret_cast<const uint8_t*>("x"), -1), 0);
+  EXPECT_FALSE(Exists(fDir.Join("T05032024.CDF")));
+}
+
+TEST_F(PlavexModule, OrderWithoutRowsWritesNothing) {
+  Init({Str(u"ExportFileExt", u"CDF")});
+  Set(u"ExportPath", fDir.Path());
+  EXPECT_EQ(Send("<Order><DueDate>20240305</DueDate><Rows/></Order>"), 0);
+  EXPECT_EQ(Setting(u"ErrorMessage_NV"), u"");
+  EXPECT_EQ(Setting(u"Result_State"), u"<none>");
+}
+
+TEST_F(PlavexModule, ExportFileNamesStayInTheExportFolder) {
+  Set(u"ExportPath", fDir.MakeDir("out"));
+  for (const char16_t* ext : {u"../../evil", u"a/b", u"a\\b", u"..", u"x..y"}) {
+    Init({Str(u"ExportFileExt", ext)});
+    EXPECT_EQ(Send(SampleOrder()), 0) << U8(ext);
+    const String message = Setting(u"ErrorMessage_NV");
+    EXPECT_TRUE(message.starts_with(u"Pri vytváraní súboru platobného príkazu došlo k chybe: \r\n")) << U8(message);
+    EXPECT_EQ(Setting(u"Result_State"), u"N");
+  }
+  std::string ls;
+  EXPECT_FALSE(Exists(fDir.Join("evil"))) << "left the folder";
+  EXPECT_FALSE(Exists(fDir.Join("out/T05032024.a")));
+  // A name with a NUL inside.
+  Init({Str(u"ExportFileExt", std::u16string(u"CDF\0/x", 6))});
+  EXPECT_EQ(Send(SampleOrder()), 0);
+  EXPECT_EQ(Setting(u"Result_State"), u"N");
+}
+
+TEST_F(PlavexModule, ExhaustedFileNamesFailTheFile) {
+  Init({Str(u"ExportFileExt", u"CDF")});
+  Set(u"ExportPath", fDir.Path());
+  WriteAll(fDir.Join("T05032024.CDF"), "old");
+  for (int i = 1; i <= 999; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "T05032024_%03d.CDF", i);
+    WriteAll(fDir.Join(name), "old");
+  }
+  // The domestic file fails, the foreign one is still written.
+  EXPECT_EQ(Send(SampleOrder()), 1);
+  const String message = Setting(u"ErrorMessage_NV");
+  EXPECT_TRUE(message.starts_with(u"Pri vytváraní súboru platobného príkazu došlo k chybe: \r\n")) << U8(message);
+  EXPECT_NE(message.find(u"Bol vytvorený súbor s platobnými príkazmi:\r\n" + fDir.U("Z05032024.CDF")), String::npos);
+  EXPECT_EQ(Setting(u"Result_State"), u"N");
+  EXPECT_EQ(ReadAll(fDir.Join("T05032024.CDF")), "old");
+  EXPECT_FALSE(Exists(fDir.Join("T05032024_1000.CDF")));
+}
+
+TEST_F(PlavexModule, MissingExportFolderIsReported) {
+  Init({Str(u"ExportFileExt", u"CDF")});
+  Set(u"ExportPath", fDir.Join("missing"));
+  EXPECT_EQ(Send(SampleOrder()), 0);
+  const String message = Setting(u"ErrorMessage_NV");
+  EXPECT_TRUE(message.starts_with(u"Pri vytváraní súboru platobného príkazu došlo k chybe: \r\n")) << U8(message);
+  EXPECT_EQ(Setting(u"Result_State"), u"N");
+}
+
+TEST_F(PlavexModule, FolderOfExportFileAndBackslashes) {
+  Init({Str(u"ExportFileExt", u"CDF"), Str(u"ExportPath", u"/nonexistent/setting")});
+  // The extra "ExportFile" names the folder when "ExportPath" is blank.
+  Set(u"ExportPath", "  ");
+  Set(u"ExportFile", fDir.Path() + "/whatever.xml");
+  ASSERT_EQ(Send(SampleOrder()), 1);
+  EXPECT_TRUE(Exists(fDir.Join("T05032024.CDF")));
+  // A Windows-style folder from the settings is written with "/".
+  Scratch other;
+  std::string windows = other.Path();
+  std::replace(windows.begin(), windows.end(), '/', '\\');
+  Init({Str(u"ExportFileExt", u"CDF"), Str(u"ExportPath", U16(windows))});
+  Set(u"ExportFile", "");
+  ASSERT_EQ(Send(SampleOrder()), 1);
+  EXPECT_TRUE(Exists(other.Join("T05032024.CDF")));
+}
+
+// ---------------------------------------------------------------------------
+// Statements
+
+namespace {
+const std::string kStatement =
+    "01.03.24,19-1234567890/0200,Platba,123456789,1100,\"-125,50\",EUR,0001234,0308,,05.03.24,faktúra 1\r\n"
+    "01.03.24,19-1234567890/0200,,5-987,0900,\"1000,00\",EUR,42,,77,,\"Nájom, marec\"\r\n";
+
+const std::string kStatementRows =
+    "<Rows><Row><DocDate>20240305</DocDate><Credit>N</Credit><Amount>125.5</Amount>"
+    "<CurrencyCode>EUR</CurrencyCode><CurrencyBankCode></CurrencyBankCode><VarSymbol>0001234</VarSymbol>"
+    "<OwnBankAccount>00001912345678900200</OwnBankAccount><BankAccount>00000001234567891100</BankAccount>"
+    "<SpecSymbol></SpecSymbol><ConstSymbolCode>0308</ConstSymbolCode>"
+    "<Description>Platba, faktúra 1</Description><ExternalNumber>0</ExternalNumber>"
+    "<LegalSeqNumber>0</LegalSeqNumber><IBANCode></IBANCode><FirmName></FirmName></Row>"
+    "<Row><DocDate>20240301</DocDate><Credit>A</Credit><Amount>1000</Amount>"
+    "<CurrencyCode>EUR</CurrencyCode><CurrencyBankCode></CurrencyBankCode><VarSymbol>42</VarSymbol>"
+    "<OwnBankAccount>00001912345678900200</OwnBankAccount><BankAccount>00000500000009870900</BankAccount>"
+    "<SpecSymbol>77</SpecSymbol><ConstSymbolCode></ConstSymbolCode>"
+    "<Description>Nájom, marec</Description><ExternalNumber>0</ExternalNumber>"
+    "<LegalSeqNumber>0</LegalSeqNumber><IBANCode></IBANCode><FirmName></FirmName></Row></Rows>";
+}  // namespace
+
+TEST_F(PlavexModule, StatementFileBecomesUtf16XmlWithMarkAndDeclaration) {
+  Init({});
+  WriteAll(fDir.Join("stmt.csv"), Iconv(kStatement, "CP1250"));
+  Set(u"ImportFile", fDir.Join("stmt.csv"));
+  const int32_t size = M.ReceiveBankStatement();
+  const std::string expected = Utf16Document(kStatementXmlHead +
+                                             "<VELTO-KV-BankStatement><DocDate>20240301</DocDate>" +
+                                             kStatementRows + "</VELTO-KV-BankStatement>");
+  ASSERT_EQ(size, int32_t(expected.size()));
+  EXPECT_EQ(Received(size), expected);
+  EXPECT_EQ(M.GetReceivedData(nullptr, 0), 0);
+  // A short buffer takes the first bytes.
+  std::string part(10, '\0');
+  EXPECT_EQ(M.GetReceivedData(reinterpret_cast<uint8_t*>(part.data()), 10), 10);
+  EXPECT_EQ(part, expected.substr(0, 10));
+  EXPECT_EQ(Setting(u"StatementFileName"), fDir.U("stmt.csv"));
+  EXPECT_EQ(Setting(u"ErrorMessage_NV"), u"");
+
+  // A failed import keeps the last statement.
+  Set(u"ImportFile", fDir.Join("gone.csv"));
+  EXPECT_EQ(M.ReceiveBankStatement(), 0);
+  EXPECT_EQ(Received(size), expected);
+}
+
+TEST_F(PlavexModule, StatementInOtherEncodings) {
+  struct Case {
+    int Encoding;
+    std::string Bytes;
+  } cases[] = {{1, kStatement}, {2, Iconv(kStatement, "ISO-8859-2")}, {3, Iconv(kStatement, "CP852")},
+               {5, Utf16Bytes(U16(kStatement))}};
+  for (const auto& c : cases) {
+    Init({Bool(u"SupportEncoding", true), Int(u"ImportEncoding", c.Encoding)});
+    WriteAll(fDir.Join("s.csv"), c.Bytes);
+    Set(u"ImportFile", fDir.Join("s.csv"));
+    const int32_t size = M.ReceiveBankStatement();
+    ASSERT_GT(size, 0) << c.Encoding;
+    EXPECT_NE(Received(size).find(Utf16Bytes(u"<Description>Nájom, marec</Description>")), std::string::npos)
+        << c.Encoding;
+  }
+}
+
+TEST_F(PlavexModule, EmptyStatementGivesTheRootOnly) {
+  Init({});
+  WriteAll(fDir.Join("empty.csv"), "");
+  Set(u"ImportFile", fDir.Join("empty.csv"));
+  const int32_t size = M.ReceiveBankStatement();
+  const std::string expected = Utf16Document(kStatementXmlHead + "<VELTO-KV-BankStatement/>");
+  ASSERT_EQ(size, int32_t(expected.size()));
+  EXPECT_EQ(Received(size), expected);
+}
+
+TEST_F(PlavexModule, ImportFailuresAreReported) {
+  const String failedPrefix = u"VUB: Pri spracovaní obsahu výpisu došlo k chybe:\r\n";
+  struct Case {
+    const char* What;
+    std::string Content;
+    String Message;  // "" : only the prefix is checked
+  } cases[] = {
+      {"11 values", "01.03.24,19-1234567890/0200,a,1,2,\"1,00\",EUR,1,2,3,05.03.24\r\n",
+       failedPrefix + u"Chyba prístupu k položke. Položka č.11 na riadku 0 neexistuje."},
+      {"short second line",
+       "01.03.24,1-2/0200,a,1,2,\"1,00\",EUR,1,2,3,,x\r\n01.03.24,1-2/0200\r\n",
+       failedPrefix + u"Chyba prístupu k položke. Položka č.2 na riadku 1 neexistuje."},
+      {"empty line inside", "01.03.24,1-2/0200,a,1,2,\"1,00\",EUR,1,2,3,,x\r\n\r\nmore\r\n",
+       failedPrefix + u"Chyba prístupu k položke. Položka č.1 na riadku 1 neexistuje."},
+      {"bad booking date", "1.3.2024,1-2/0200,a,1,2,\"1,00\",EUR,1,2,3,,x\r\n", u""},
+      {"impossible due date", "01.03.24,1-2/0200,a,1,2,\"1,00\",EUR,1,2,3,31.02.24,x\r\n", u""},
+      {"binary garbage", std::string("\x01\x02,\xFF\xFE\x00\x00,,,", 10), u""},
+  };
+  for (const auto& c : cases) {
+    Init({});
+    WriteAll(fDir.Join("bad.csv"), c.Content);
+    Set(u"ImportFile", fDir.Join("bad.csv"));
+    EXPECT_EQ(M.ReceiveBankStatement(), 0) << c.What;
+    const String message = Setting(u"ErrorMessage_NV");
+    if (c.Message.empty())
+      EXPECT_TRUE(message.starts_with(failedPrefix) && message.size() > failedPrefix.size())
+          << c.What << ": " << U8(message);
+    else
+      EXPECT_EQ(message, c.Message) << c.What;
+    EXPECT_EQ(Setting(u"Result_State"), u"N") << c.What;
+  }
+}
+
+TEST_F(PlavexModule, MissingFilesAndFolders) {
+  // A missing statement file.
+  Init({});
+  Set(u"ImportFile", fDir.Join("none.csv"));
+  EXPECT_EQ(M.ReceiveBankStatement(), 0);
+  EXPECT_EQ(Setting(u"ErrorMessage_NV"), u"Súbor " + fDir.U("none.csv") + u" neexistuje.");
+  EXPECT_EQ(Setting(u"Result_State"), u"N");
+  // A missing import folder.
+  Init({});
+  Set(u"ImportFile", "");
+  Set(u"ImportPath", fDir.Join("nofolder"));
+  EXPECT_EQ(M.ReceiveBankStatement(), 0);
+  EXPECT_EQ(Setting(u"ErrorMessage_NV"),
+            u"Adresár " + fDir.U("nofolder/") + u" neexistuje, v operácii nie je možné pokračovať.");
+  EXPECT_EQ(Setting(u"Result_State"), u"N");
+  // No file named at all: nothing to report beyond the result.
+  Init({});
+  Set(u"ImportPath", fDir.Path());
+  EXPECT_EQ(M.ReceiveBankStatement(), 0);
+  EXPECT_EQ(Setting(u"ErrorMessage_NV"), u"");
+}
+
+TEST_F(PlavexModule, ZippedStatements) {
+  const String archiveEmpty = u" neobsahuje žiadne súbory alebo je porušený. Import bude ukončený.";
+  // The archive's single entry is the statement.
+  {
+    Scratch dir;
+    MakeZip(dir.Join("v.zip"), {{"vypis.txt", Iconv(kStatement, "CP1250")}});
+    Init({Bool(u"ZtHBDStatementZipped", true)});
+    Set(u"ImportFile", dir.Join("v.zip"));
+    const int32_t size = M.ReceiveBankStatement();
+    ASSERT_GT(size, 0) << U8(Setting(u"ErrorMessage_NV"));
+    EXPECT_NE(Received(size).find(Utf16Bytes(U16(kStatementRows))), std::string::npos);
+    EXPECT_EQ(Setting(u"ZippedFileName"), dir.U("v.zip"));
+    EXPECT_EQ(Setting(u"StatementFileName"), dir.U("vypis.txt"));
+  }
+  // Several entries: the first with the import extension (any case).
+  {
+    Scratch dir;
+    MakeZip(dir.Join("v.zip"), {{"readme.txt", "not a statement"}, {"b.Csv", Iconv(kStatement, "CP1250")},
+                                {"c.csv", "x"}});
+    Init({Bool(u"ZtHBDStatementZipped", true), Str(u"ImportFileExt", u"CSV")});
+    Set(u"ImportFile", dir.Join("v.zip"));
+    EXPECT_GT(M.ReceiveBankStatement(), 0) << U8(Setting(u"ErrorMessage_NV"));
+    EXPECT_EQ(Setting(u"StatementFileName"), dir.U("b.Csv"));
+  }
+  // Empty and damaged archives.
+  for (const std::string& bytes : {std::string(), std::string("PK\x05\x06", 4) + std::string(18, '\0'),
+                                   std::string("this is no archive"), std::string("PK\x03\x04garbage", 11)}) {
+    Scratch dir;
+    if (bytes.empty())
+      MakeZip(dir.Join("v.zip"), {});
+    else
+      WriteAll(dir.Join("v.zip"), bytes);
+    Init({Bool(u"ZtHBDStatementZipped", true)});
+    Set(u"ImportFile", dir.Join("v.zip"));
+    EXPECT_EQ(M.ReceiveBankStatement(), 0);
+    EXPECT_EQ(Setting(u"ErrorMessage_NV"), u"VUB: Archív " + dir.U("v.zip") + archiveEmpty) << bytes.size();
+    EXPECT_EQ(Setting(u"Result_State"), u"N");
+  }
+  // A missing archive: the file report once.
+  {
+    Init({Bool(u"ZtHBDStatementZipped", true)});
+    Set(u"ImportFile", fDir.Join("none.zip"));
+    EXPECT_EQ(M.ReceiveBankStatement(), 0);
+    EXPECT_EQ(Setting(u"ErrorMessage_NV"), u"Súbor " + fDir.U("none.zip") + u" neexistuje.");
+  }
+}
+
+TEST_F(PlavexModule, ArchiveEntriesCannotLeaveTheImportFolder) {
+  const std::string in = fDir.MakeDir("in");
+  for (const char* evil : {"../escaped.csv", "/tmp/plavex_abs_escape.csv", "sub/inner.csv"}) {
+    MakeZip(fDir.Join("in/v.zip"), {{evil, Iconv(kStatement, "CP1250")}});
+    Init({Bool(u"ZtHBDStatementZipped", true)});
+    Set(u"ImportFile", in + "/v.zip");
+    EXPECT_EQ(M.ReceiveBankStatement(), 0) << evil;
+    EXPECT_TRUE(Setting(u"ErrorMessage_NV").starts_with(u"VUB: ")) << evil;
+    EXPECT_EQ(Setting(u"Result_State"), u"N");
+  }
+  EXPECT_FALSE(Exists(fDir.Join("escaped.csv")));
+  EXPECT_FALSE(Exists("/tmp/plavex_abs_escape.csv"));
+  EXPECT_FALSE(Exists(fDir.Join("in/sub")));
+}
+
+TEST_F(PlavexModule, DefaultStatementFileComesFromTheSettingsFolder) {
+  const std::string setting = fDir.MakeDir("setting");
+  WriteAll(setting + "/DEFAULT.CSV", kStatement);
+  WriteAll(fDir.Join("other.csv"), "broken");
+  Init({Str(u"ImportPath", U16(setting)), Bool(u"SupportDefaultImportFileName", true),
+        Str(u"DefaultImportFileName", u"DEFAULT.CSV"), Bool(u"SupportEncoding", true), Int(u"ImportEncoding", 1)});
+  Set(u"ImportFile", fDir.Join("other.csv"));
+  EXPECT_GT(M.ReceiveBankStatement(), 0) << U8(Setting(u"ErrorMessage_NV"));
+  EXPECT_EQ(Setting(u"StatementFileName"), U16(setting + "/DEFAULT.CSV"));
+}
+
+TEST_F(PlavexModule, SepaModeParsesNothing) {
+  Init({Int(u"SEPAStatementMode", 1)});
+  Set(u"ImportFile", fDir.Join("none.csv"));
+  const int32_t size = M.ReceiveBankStatement();
+  const std::string expected = Utf16Document(kStatementXmlHead + "<VELTO-KV-BankStatement><Rows/></VELTO-KV-BankStatement>");
+  ASSERT_EQ(size, int32_t(expected.size()));
+  EXPECT_EQ(Received(size), expected);
+}
+
+TEST_F(PlavexModule, EditPropertiesWithoutADisplayFails) {
+  // No settings dialog can be shown inside a test host: the call fails
+  // without touching the settings.
+  Init({Str(u"ExportPath", u"/x")});
+  const TBytes before = Properties();
+  EXPECT_EQ(M.EditProperties(), 0);
+  const TBytes after = Properties();
+  zt::TZtParameters p;
+  p.LoadFromBytes(after);
+  EXPECT_EQ(p.ParamAsString(u"ExportPath", u""), u"/x");
+}

@@ -1,0 +1,393 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+
+#include "base/lib/Core/uCoreFunc.h"
+#include "base/lib/Core/uMixFunc.h"
+#include "base/lib/Core/uParams.h"
+#include "base/lib/Core/uXML.h"
+#include "base/lib/hbd/uHBDObj.h"
+#include "platform/rtl/RtlDateTime.h"
+#include "platform/rtl/RtlUnicode.h"
+
+namespace {
+
+using namespace zt;
+
+IPtr<IZtXMLDOMDocument> Load(const char* xml) {
+  IPtr<IZtXMLDOMDocument> doc = ZtNewXMLDOMDocument();
+  const std::string s(xml);
+  doc->LoadFromBytes(TBytes(s.begin(), s.end()), true);
+  return doc;
+}
+
+// ---------------------------------------------------------------------------
+// Payment order
+
+const char kOrder[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<PaymentOrder>
+  <CompanyName>Stavby Žilina s.r.o.</CompanyName>
+  <DueDate>20240305</DueDate>
+  <DocDate>2024-03-01</DocDate>
+  <OrdNumber>17</OrdNumber>
+  <LocalCurrencyCode>EUR</LocalCurrencyCode>
+  <LocalCountryCode>SK</LocalCountryCode>
+  <BankAccount>
+    <Name>Banka</Name>
+    <BankAccount>000000-1234567890/0200</BankAccount>
+    <IBANCode>SK3102000000001234567890</IBANCode>
+  </BankAccount>
+  <CompanyAddress><Street>Hlavná 1</Street><City>Žilina</City><PostCode>01001</PostCode></CompanyAddress>
+  <UserFields><Project>P-7</Project><!-- note --><Owner>JK</Owner></UserFields>
+  <Rows>
+    <Row>
+      <Position>1</Position><Amount>1234.5</Amount><CountryCode>SK</CountryCode>
+      <TargetBankAccount>19-2000145399/0200</TargetBankAccount>
+      <TargetCompany><Name>Ján Novák</Name><City>Nitra</City></TargetCompany>
+      <SEPAPayment>a</SEPAPayment><PaymentType>1</PaymentType><ForeignIssue>2</ForeignIssue>
+      <UserFields><Cost>C1</Cost></UserFields>
+    </Row>
+    <!-- between rows -->
+    <Row>
+      <Position>2</Position><Amount>oops</Amount><CountryCode>DE</CountryCode>
+      <TargetBankAccount>DE89 3704 0044 0532 0130 00</TargetBankAccount>
+      <TargetBankCountryCode>AT</TargetBankCountryCode>
+      <ForeignIssue>7</ForeignIssue><Urgent>1</Urgent><DueDate>20240307</DueDate>
+    </Row>
+    <Other><Position>3</Position><Amount>0.25</Amount></Other>
+  </Rows>
+</PaymentOrder>)";
+
+TEST(HBDPaymentOrder, ReadsHeaderAccountsAddressAndUserFields) {
+  IPtr<IZtXMLDOMDocument> doc = Load(kOrder);
+  TZtHBDPaymentOrder order;
+  order.LoadFromXML(doc);
+  EXPECT_EQ(order.XML().get(), doc.get());
+  EXPECT_EQ(order.CompanyName(), u"Stavby Žilina s.r.o.");
+  EXPECT_EQ(order.DueDate(), EncodeDate(2024, 3, 5));
+  EXPECT_EQ(order.DocDate(), 0);  // not "yyyymmdd": the null date
+  EXPECT_EQ(order.SentDate(), 0);
+  EXPECT_EQ(order.OrdNumber(), 17);
+  EXPECT_EQ(order.LocalCurrencyCode(), u"EUR");
+  EXPECT_EQ(order.LocalCurrencyBankCode(), u"");
+  EXPECT_EQ(order.BankAccount()->BankAccount(), u"000000-1234567890/0200");
+  EXPECT_EQ(order.BankAccount()->IBANCode(), u"SK3102000000001234567890");
+  EXPECT_EQ(order.BankAccount()->BankCountryCode(), u"SK");  // from LocalCountryCode
+  EXPECT_EQ(order.CompanyAddress()->City(), u"Žilina");
+  EXPECT_EQ(order.CompanyAddress()->PostCode(), u"01001");
+  ASSERT_EQ(order.UserFields()->Count(), 2);  // the comment adds nothing
+  EXPECT_EQ(order.UserFields()->ParamAsString(u"Project", u"?"), u"P-7");
+  EXPECT_EQ(order.UserFields()->ParamAsString(u"Owner", u"?"), u"JK");
+}
+
+TEST(HBDPaymentOrder, EveryElementBelowRowsIsARowInDocumentOrder) {
+  TZtHBDPaymentOrder order;
+  order.LoadFromXML(Load(kOrder));
+  ASSERT_EQ(order.RowCount(), 3);
+  EXPECT_DOUBLE_EQ(order.TotalAmount(), 1234.75);
+
+  const TZtHBDPaymentOrderRow* r1 = order.GetRows(0);
+  EXPECT_EQ(r1->Owner(), &order);
+  EXPECT_EQ(r1->Position(), 1);
+  EXPECT_EQ(r1->TargetBankAccount()->BankCountryCode(), u"SK");  // the row's CountryCode
+  EXPECT_EQ(r1->TargetBankAccount()->IBANCode(),
+            ZtAccountToIBAN(u"19-2000145399/0200", u"SK"));  // domestic: converted
+  EXPECT_EQ(r1->TargetCompanyName(), u"Ján Novák");
+  EXPECT_EQ(r1->TargetCompanyAddress()->City(), u"Nitra");
+  EXPECT_TRUE(r1->IsSEPAPayment());
+  EXPECT_EQ(r1->PaymentType(), potLocal);
+  EXPECT_EQ(r1->ForeignIssue(), hfiSHA);
+  EXPECT_EQ(r1->Urgent(), hptSTD);
+  EXPECT_EQ(r1->UserFields()->ParamAsString(u"Cost", u"?"), u"C1");
+
+  const TZtHBDPaymentOrderRow* r2 = order.GetRows(1);
+  EXPECT_EQ(r2->Position(), 2);
+  EXPECT_EQ(r2->Amount(), 0);  // unreadable
+  EXPECT_EQ(r2->TargetBankAccount()->BankCountryCode(), u"AT");
+  // An account that passes the IBAN test is taken as it stands.
+  EXPECT_EQ(r2->TargetBankAccount()->IBANCode(), u"DE89 3704 0044 0532 0130 00");
+  // An ordinal beyond the enumeration never passes for a valid one.
+  EXPECT_GT(Byte(r2->ForeignIssue()), Byte(hfiSHA));
+  EXPECT_EQ(r2->Urgent(), hptURG);
+  EXPECT_EQ(r2->DueDate(), EncodeDate(2024, 3, 7));
+  EXPECT_EQ(r2->UserFields()->Count(), 0);
+
+  EXPECT_EQ(order.GetRows(2)->Position(), 3);
+  EXPECT_DOUBLE_EQ(order.GetRows(2)->Amount(), 0.25);
+}
+
+TEST(HBDPaymentOrder, OrdersWithoutRowsAndTheCallersCursor) {
+  struct Case {
+    const char* Xml;
+    Integer Rows;
+  };
+  const Case cases[] = {
+      {"<O><CompanyName>X</CompanyName><DueDate>20240305</DueDate></O>", 0},  // no "Rows"
+      {"<O><Rows/></O>", 0},
+      {"<O><Rows><!-- only a comment --></Rows></O>", 0},
+      {"<O><rows><row/></rows></O>", 1},  // names without regard to case
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Xml);
+    IPtr<IZtXMLDOMDocument> doc = Load(c.Xml);
+    TZtHBDPaymentOrder order;
+    order.LoadFromXML(doc);
+    EXPECT_EQ(order.RowCount(), c.Rows);
+    EXPECT_EQ(doc->GetElementName(), u"O");  // the cursor did not move
+  }
+}
+
+TEST(HBDPaymentOrder, RowNeedsItsOwnerAndIndexesAreChecked) {
+  EXPECT_ANY_THROW(TZtHBDPaymentOrderRow row(nullptr));
+  TZtHBDPaymentOrder order;
+  EXPECT_ANY_THROW(order.GetRows(0));
+  TZtHBDPaymentOrderRow* row = order.AddRow();
+  EXPECT_EQ(order.GetRows(0), row);
+  EXPECT_ANY_THROW(order.GetRows(-1));
+}
+
+// ---------------------------------------------------------------------------
+// Bank statement
+
+// The statement as the facade writes it: CreateEmpty, SaveToXML, code page
+// 1200.
+TBytes ThroughFacade(const TZtHBDBankStatement& s) {
+  IPtr<IZtXMLDOMDocument> doc = ZtNewXMLDOMDocument();
+  doc->CreateEmpty(u"VELTO-KV-BankStatement", u"");
+  s.SaveToXML(doc);
+  EXPECT_EQ(doc->GetElementName(), u"VELTO-KV-BankStatement");  // cursor unchanged
+  TBytes bytes;
+  doc->SaveToBytes(bytes, 1200);
+  return bytes;
+}
+
+TBytes Direct(const TZtHBDBankStatement& s) {
+  TBytes bytes;
+  s.SaveToUtf16Bytes(u"VELTO-KV-BankStatement", bytes);
+  EXPECT_EQ(Int64(bytes.size()), s.Utf16XMLSize(u"VELTO-KV-BankStatement"));
+  return bytes;
+}
+
+String TextOf(const TBytes& bytes) {
+  EXPECT_GE(bytes.size(), 2u);
+  EXPECT_EQ(bytes[0], 0xFF);
+  EXPECT_EQ(bytes[1], 0xFE);
+  String s((bytes.size() - 2) / 2, u'\0');
+  std::memcpy(s.data(), bytes.data() + 2, s.size() * 2);
+  return s;
+}
+
+TEST(HBDBankStatement, WritesTheStatementXMLExactly) {
+  TZtHBDBankStatement s;
+  EXPECT_EQ(s.ExternalNumber(), u"-1");
+  const String empty = u"<?xml version=\"1.0\" encoding=\"UTF-16LE\"?>"
+                       u"<VELTO-KV-BankStatement><Rows/></VELTO-KV-BankStatement>";
+  EXPECT_EQ(TextOf(ThroughFacade(s)), empty);
+  EXPECT_EQ(TextOf(Direct(s)), empty);
+
+  s.SetDocDate(EncodeDate(2024, 3, 5));
+  s.SetExternalNumber(u"42");
+  TZtHBDBankStatementRow* r = s.AddRow();
+  r->SetDocDate(EncodeDate(2024, 3, 4));
+  r->SetCredit(true);
+  r->SetAmount(1234.5);
+  r->SetTAmount(0.004);  // 0 at two places: left out
+  r->SetLocalAmount(0.5);
+  r->SetCurrencyCode(u"EUR");
+  r->SetVarSymbol(u" 0012 ");
+  r->SetBankAccount(u"19-2000145399/0200");
+  r->SetDescription(u"Faktúra\f 1 & 2 <x>");
+  r->SetExternalNumber(7);
+  r->SetLegalSeqNumber(-3);
+  r->SetFirmName(u"Novák");
+  TZtHBDBankStatementRow* r2 = s.AddRow();
+  r2->SetAmount(10);
+  r2->SetOwnBankAccount(u"SK31");
+  const String full =
+      u"<?xml version=\"1.0\" encoding=\"UTF-16LE\"?><VELTO-KV-BankStatement>"
+      u"<DocDate>20240305</DocDate><ExternalNumber>42</ExternalNumber><Rows>"
+      u"<Row><DocDate>20240304</DocDate><Credit>A</Credit><Amount>1234.5</Amount>"
+      u"<LocalAmount>.5</LocalAmount><CurrencyCode>EUR</CurrencyCode>"
+      u"<CurrencyBankCode></CurrencyBankCode><VarSymbol>0012</VarSymbol>"
+      u"<BankAccount>19-2000145399/0200</BankAccount><SpecSymbol></SpecSymbol>"
+      u"<ConstSymbolCode></ConstSymbolCode><Description>Faktúra 1 &amp; 2 &lt;x&gt;</Description>"
+      u"<ExternalNumber>7</ExternalNumber><LegalSeqNumber>-3</LegalSeqNumber>"
+      u"<IBANCode></IBANCode><FirmName>Novák</FirmName></Row>"
+      u"<Row><DocDate></DocDate><Credit>N</Credit><Amount>10</Amount>"
+      u"<CurrencyCode></CurrencyCode><CurrencyBankCode></CurrencyBankCode><VarSymbol></VarSymbol>"
+      u"<OwnBankAccount>SK31</OwnBankAccount><BankAccount></BankAccount><SpecSymbol></SpecSymbol>"
+      u"<ConstSymbolCode></ConstSymbolCode><Description></Description>"
+      u"<ExternalNumber>0</ExternalNumber><LegalSeqNumber>0</LegalSeqNumber>"
+      u"<IBANCode></IBANCode><FirmName></FirmName></Row>"
+      u"</Rows></VELTO-KV-BankStatement>";
+  EXPECT_EQ(TextOf(ThroughFacade(s)), full);
+  EXPECT_EQ(TextOf(Direct(s)), full);
+}
+
+TEST(HBDBankStatement, AmountTexts) {
+  struct Case {
+    double Value;
+    const char16_t* Text;  // nullptr: no element (TAmount)
+  };
+  const Case cases[] = {
+      {1234.5, u"1234.5"}, {0.5, u".5"},   {10, u"10"},     {-0.5, u"-.5"},
+      {-12.34, u"-12.34"}, {0.01, u".01"}, {0, nullptr},    {0.004, nullptr},
+      {12.3, u"12.3"},     {1e6, u"1000000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Value);
+    TZtHBDBankStatement s;
+    s.AddRow()->SetTAmount(c.Value);
+    const String text = TextOf(Direct(s));
+    const size_t at = text.find(u"<TAmount>");
+    if (!c.Text) {
+      EXPECT_EQ(at, String::npos);
+    } else {
+      EXPECT_EQ(text.substr(at, 9 + std::char_traits<char16_t>::length(c.Text) + 10),
+                String(u"<TAmount>") + c.Text + u"</TAmount>");
+    }
+    EXPECT_EQ(Direct(s), ThroughFacade(s));
+  }
+}
+
+// Every amount text, whichever way it is made, is the framework's "#.##"
+// with "." as separator.
+TEST(HBDBankStatement, AmountsAreTheFrameworksNumberFormat) {
+  std::vector<double> values = {0.125, 1.005, 2.675, -0.001, 0.005, -0.005, 1e13, -1e15, 0.0,
+                                -0.0,  1e-9,  99.995, 999999999999.99, 123456789012.34, 1.0 / 3};
+  std::mt19937_64 rng(7);
+  std::uniform_int_distribution<long long> cents(-100000000000000LL, 100000000000000LL);
+  std::uniform_int_distribution<long long> small(-1000, 1000);
+  for (int i = 0; i < 4000; ++i) {
+    values.push_back(double(cents(rng)) / 100);
+    values.push_back(double(small(rng)) / 100);
+    values.push_back(double(small(rng)) / 1000);
+  }
+  TZtHBDBankStatement s;
+  for (double v : values) s.AddRow()->SetAmount(v);
+  const String text = TextOf(Direct(s));
+  size_t at = 0;
+  for (double v : values) {
+    at = text.find(u"<Amount>", at) + 8;
+    const size_t end = text.find(u"</Amount>", at);
+    ASSERT_EQ(text.substr(at, end - at), ZtFormatFloatWithSeparator(u"#.##", v, u'.', nullptr))
+        << "value " << v;
+  }
+}
+
+TEST(HBDBankStatement, VarSymbolIsTrimmedAndLosesZerosOnRequest) {
+  TZtHBDBankStatementRow r;
+  r.SetVarSymbol(u"  00120 ");
+  EXPECT_EQ(r.VarSymbol(), u"00120");
+  r.SetTrimZeroes(true);
+  r.SetVarSymbol(u"  00120 ");
+  EXPECT_EQ(r.VarSymbol(), u"120");
+  r.SetVarSymbol(u"000");
+  EXPECT_EQ(r.VarSymbol(), u"");
+}
+
+// The direct writer must give the facade's bytes for any text: characters
+// XML may not hold, characters the serialiser escapes, unpaired surrogates
+// (also those that meet a partner once a banned character between them is
+// dropped), and amounts and dates the fast paths do not take.
+TEST(HBDBankStatement, DirectBytesEqualTheFacadesForAwkwardValues) {
+  const String texts[] = {
+      u"",
+      u"a&b<c>d\"e'f",
+      u"line\r\nnext\ttab",
+      String(u"nul\0inside", 10),
+      u"\x81\x83\x88\x90\x98 and \x80\x9f\x7f",
+      u"\xd83d\xde00 pair, \xd83d lone high, \xde00 lone low, end high \xd83d",
+      u"\xd83d\x01\xde00 joined after removal",
+      u"\xdbff\xdbff\xdc00",
+      u"\xfffe\xffff\xfeff",
+  };
+  const double amounts[] = {0.125,  1.005, 2.675,  -0.001, 0.005, 1e13,  -1e15, 123456789012.34,
+                            1e-300, -0.0,  1.0 / 3, 99.995, 5e-3, 0.015, std::numeric_limits<double>::min()};
+  const TDateTime dates[] = {0, 1, -1, 0.5, 2958465.9, -693593, 45356.75, 1e-9};
+  TZtHBDBankStatement s;
+  s.SetExternalNumber(String(u"E\x01<1>&", 6));
+  s.SetDocDate(45356.5);
+  size_t i = 0;
+  for (const String& t : texts) {
+    for (double a : amounts) {
+      TZtHBDBankStatementRow* r = s.AddRow();
+      r->SetDescription(t);
+      r->SetFirmName(texts[(i + 3) % std::size(texts)]);
+      r->SetOwnBankAccount(texts[(i + 1) % std::size(texts)]);
+      r->SetAmount(a);
+      r->SetTAmount(-a);
+      r->SetLocalAmount(amounts[(i + 5) % std::size(amounts)]);
+      r->SetDocDate(dates[i % std::size(dates)]);
+      r->SetExternalNumber(Integer(i) - 50);
+      r->SetLegalSeqNumber(i % 2 ? std::numeric_limits<Integer>::min() : std::numeric_limits<Integer>::max());
+      ++i;
+    }
+  }
+  EXPECT_EQ(Direct(s), ThroughFacade(s));
+}
+
+TEST(HBDBankStatement, DirectBytesEqualTheFacadesForRandomStatements) {
+  std::mt19937_64 rng(20240305);
+  std::uniform_int_distribution<int> len(0, 12);
+  std::uniform_int_distribution<int> ch(0, 0x3F);
+  const Char alphabet[] = u"0123456789 abcXYZ&<>\r\n\t\x01\x81\x98\xd800\xdc00žŽá\"'-/.,";
+  auto text = [&] {
+    String t;
+    for (int n = len(rng); n > 0; --n) t += alphabet[size_t(ch(rng)) % (std::size(alphabet) - 1)];
+    return t;
+  };
+  std::uniform_int_distribution<long long> cents(-10000000000LL, 10000000000LL);
+  std::uniform_real_distribution<double> any(-1e6, 1e6);
+  TZtHBDBankStatement s;
+  for (int n = 0; n < 3000; ++n) {
+    TZtHBDBankStatementRow* r = s.AddRow();
+    r->SetCredit(n % 3 == 0);
+    r->SetAmount(n % 4 ? double(cents(rng)) / 100 : any(rng));
+    r->SetTAmount(n % 5 ? 0 : double(cents(rng)) / 1000);
+    r->SetLocalAmount(n % 7 ? 0 : any(rng));
+    r->SetDocDate(45000 + n % 400);
+    r->SetCurrencyCode(text());
+    r->SetOwnBankAccount(n % 2 ? text() : String());
+    r->SetVarSymbol(text());
+    r->SetCurrencyBankCode(text());
+    r->SetConstSymbolCode(text());
+    r->SetBankAccount(text());
+    r->SetDescription(text() + text());
+    r->SetSpecSymbol(text());
+    r->SetIBANCode(text());
+    r->SetFirmName(text());
+    r->SetExternalNumber(n);
+    r->SetLegalSeqNumber(n * 7);
+  }
+  EXPECT_EQ(Direct(s), ThroughFacade(s));
+}
+
+TEST(HBDBankStatement, RowsKeepTheirPlaceAcrossManyRows) {
+  TZtHBDBankStatement s;
+  std::vector<TZtHBDBankStatementRow*> added;
+  for (int i = 0; i < 40000; ++i) {
+    added.push_back(s.AddRow());
+    added.back()->SetLegalSeqNumber(i);
+    added.back()->SetDescription(String(size_t(i % 50), u'x'));  // some on the heap
+  }
+  ASSERT_EQ(s.RowCount(), 40000);
+  for (int i : {0, 1, 16383, 16384, 32767, 32768, 39999}) {
+    EXPECT_EQ(s.GetRows(i), added[size_t(i)]);  // a row never moves
+    EXPECT_EQ(s.GetRows(i)->LegalSeqNumber(), i);
+  }
+  EXPECT_ANY_THROW(s.GetRows(40000));
+  EXPECT_EQ(Direct(s), ThroughFacade(s));
+}
+
+TEST(HBDBankStatement, RootNameMustBeAPlainName) {
+  TZtHBDBankStatement s;
+  TBytes bytes;
+  EXPECT_ANY_THROW(s.SaveToUtf16Bytes(u"a<b", bytes));
+  EXPECT_ANY_THROW(s.SaveToUtf16Bytes(u"", bytes));
+  EXPECT_ANY_THROW(s.SaveToXML(nullptr));
+}
+
+}  // namespace

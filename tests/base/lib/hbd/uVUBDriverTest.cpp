@@ -1,0 +1,511 @@
+// The bank driver in-process: statement parsing rules, the folders of a
+// run, file-name safety, the statement document through the facade and
+// through the direct writer, and the interactive road answered by a
+// scripted responder on the framework's message-box and modal-form hooks.
+#include <cmath>
+#include <random>
+
+#include "HBDTestSupport.h"
+#include "base/lib/Core/uMixFunc.h"
+#include "base/lib/Core/uXML.h"
+#include "base/lib/hbd/fHBPropertiesDialog.h"
+#include "base/lib/hbd/uVUBDriver.h"
+#include "platform/rtl/RtlDateTime.h"
+#include "zt/zrl/uFileSelection.h"
+#include "zt/zrl/uFunc.h"
+
+using namespace hbdtest;
+using namespace zt;
+
+namespace {
+
+class Driver : public ::testing::Test {
+ protected:
+  TZtVUBDriver fDriver;
+  Scratch fDir;
+
+  void Settings(const std::vector<TSetting>& s) {
+    fDriver.Settings()->Clear();
+    Fill(*fDriver.Settings(), s);
+  }
+  String Message() { return fDriver.Settings()->ParamAsString(u"ErrorMessage_NV", u"<none>"); }
+  String State() { return fDriver.Settings()->ParamAsString(u"Result_State", u"<none>"); }
+
+  std::unique_ptr<TZtHBDBankStatement> Parse(const std::string& content) {
+    auto statement = std::make_unique<TZtHBDBankStatement>();
+    fDriver.ParseBankStatement(U16(content), statement.get());
+    return statement;
+  }
+};
+
+// What the scripted responder saw and answers.
+struct Responder {
+  std::vector<TZtMessageBoxRequest> Boxes;
+  std::vector<String> Forms;
+  Integer BoxAnswer = mrOk;
+  std::function<Integer(TObject*)> OnForm = [](TObject*) { return mrCancel; };
+
+  Responder() {
+    ZtSetMessageBoxHook([this](const TZtMessageBoxRequest& r) {
+      Boxes.push_back(r);
+      return BoxAnswer;
+    });
+    ZtSetShowModalHook([this](TObject* form, TObject*) {
+      Forms.push_back(form->ClassName());
+      return OnForm(form);
+    });
+  }
+  ~Responder() {
+    ZtSetMessageBoxHook(nullptr);
+    ZtSetShowModalHook(nullptr);
+  }
+};
+
+const std::string kLine = "01.03.24,19-1234567890/0200,Platba,123456789,1100,\"-125,50\",EUR,0001234,0308,,05.03.24,x";
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Statement parsing
+
+TEST_F(Driver, AmountsAndCredit) {
+  struct Case {
+    const char* Amount;
+    double Expected;
+    bool Credit;
+  } cases[] = {
+      {"\"-125,50\"", 125.5, false}, {"\"0,00\"", 0, false}, {"\"0,004\"", 0.004, false},
+      {"\"1000,00\"", 1000, true},   {"abc", 0, false},  // not a number counts as 0
+      {"7", 7, true},
+  };
+  for (const auto& c : cases) {
+    const auto s = Parse(std::string("01.03.24,1-2/0200,a,1,0200,") + c.Amount + ",EUR,1,2,3,,x");
+    ASSERT_EQ(s->RowCount(), 1);
+    EXPECT_DOUBLE_EQ(s->GetRows(0)->Amount(), c.Expected) << c.Amount;
+    EXPECT_EQ(s->GetRows(0)->Credit(), c.Credit) << c.Amount;
+  }
+}
+
+TEST_F(Driver, StatementDateAndRowDates) {
+  const auto line = [](const char* booked, const char* due) {
+    return std::string(booked) + ",1-2/0200,a,1,0200,\"1,00\",EUR,1,2,3," + due + ",x\r\n";
+  };
+  struct Case {
+    const char* What;
+    std::string Content;
+    bool UseBookDate;
+    TDateTime StatementDate;
+    std::vector<TDateTime> RowDates;
+  } cases[] = {
+      {"one booking date", line("01.03.24", "") + line("01.03.24", "04.03.24"), false, EncodeDate(2024, 3, 1),
+       {EncodeDate(2024, 3, 1), EncodeDate(2024, 3, 4)}},
+      {"two dates", line("01.03.24", "") + line("02.03.24", ""), false, 0,
+       {EncodeDate(2024, 3, 1), EncodeDate(2024, 3, 2)}},
+      {"back to the first", line("01.03.24", "") + line("02.03.24", "") + line("01.03.24", ""), false, 0,
+       {EncodeDate(2024, 3, 1), EncodeDate(2024, 3, 2), EncodeDate(2024, 3, 1)}},
+      {"book date wins", line("01.03.24", "09.03.24"), true, EncodeDate(2024, 3, 1), {EncodeDate(2024, 3, 1)}},
+      {"blank due date", line("01.03.24", "\"  \""), false, EncodeDate(2024, 3, 1), {EncodeDate(2024, 3, 1)}},
+  };
+  for (const auto& c : cases) {
+    Settings({Bool(u"UseBookDate", c.UseBookDate)});
+    const auto s = Parse(c.Content);
+    EXPECT_EQ(s->DocDate(), c.StatementDate) << c.What;
+    ASSERT_EQ(s->RowCount(), Integer(c.RowDates.size())) << c.What;
+    for (Integer i = 0; i < s->RowCount(); ++i) EXPECT_EQ(s->GetRows(i)->DocDate(), c.RowDates[size_t(i)]) << c.What;
+  }
+}
+
+TEST_F(Driver, AccountsSymbolsAndDescriptions) {
+  Settings({Bool(u"TrimZeros", true)});
+  auto s = Parse(kLine + "\r\n" + "01.03.24,19-1234567890/0200,,5-987,0900,\"1,00\",EUR,\" 0042 \",,77,,\"Nájom, \"\"marec\"\"\"");
+  ASSERT_EQ(s->RowCount(), 2);
+  const TZtHBDBankStatementRow* r = s->GetRows(0);
+  EXPECT_EQ(r->OwnBankAccount(), u"00001912345678900200");
+  EXPECT_EQ(r->BankAccount(), u"00000001234567891100");
+  EXPECT_EQ(r->VarSymbol(), u"1234");
+  EXPECT_EQ(r->ConstSymbolCode(), u"0308");
+  EXPECT_EQ(r->Description(), u"Platba, x");
+  EXPECT_EQ(r->CurrencyCode(), u"EUR");
+  r = s->GetRows(1);
+  EXPECT_EQ(r->BankAccount(), u"00000500000009870900");
+  EXPECT_EQ(r->VarSymbol(), u"42");
+  EXPECT_EQ(r->SpecSymbol(), u"77");
+  EXPECT_EQ(r->Description(), u"Nájom, \"marec\"");
+  // Without recognising the own account the rows have none.
+  Settings({Bool(u"RecogniseOwnBankAccount", false)});
+  s = Parse(kLine);
+  EXPECT_EQ(s->GetRows(0)->OwnBankAccount(), u"");
+  EXPECT_EQ(s->GetRows(0)->VarSymbol(), u"0001234");
+}
+
+TEST_F(Driver, ParseFailuresNameItemAndLine) {
+  struct Case {
+    std::string Content;
+    bool Recognise;
+    const char16_t* Text;  // null: not an item error
+  } cases[] = {
+      {"01.03.24,1-2/0200,a,1,2,\"1,00\",EUR,1,2,3,05.03.24", true,
+       u"Chyba prístupu k položke. Položka č.11 na riadku 0 neexistuje."},
+      {kLine + "\n\n" + kLine, true, u"Chyba prístupu k položke. Položka č.1 na riadku 1 neexistuje."},
+      {kLine + "\r" + "x", false, u"Chyba prístupu k položke. Položka č.2 na riadku 1 neexistuje."},
+      {"xx.03.24,1-2/0200,a,1,2,\"1,00\",EUR,1,2,3,,x", true, nullptr},
+  };
+  for (const auto& c : cases) {
+    Settings({Bool(u"RecogniseOwnBankAccount", c.Recognise)});
+    try {
+      Parse(c.Content);
+      ADD_FAILURE() << c.Content;
+    } catch (const ZtError& e) {
+      ASSERT_NE(c.Text, nullptr) << U8(e.Message());
+      EXPECT_EQ(e.Message(), c.Text);
+      EXPECT_EQ(e.ErrorCode(), 17500);
+    } catch (const rtl::Exception& e) {
+      EXPECT_EQ(c.Text, nullptr) << U8(e.Message());
+    }
+  }
+  // A final line break adds no line; quoted delimiters stay in the value.
+  const auto s = Parse(kLine + "\r\n");
+  EXPECT_EQ(s->RowCount(), 1);
+}
+
+// The direct writer gives what the facade would save, byte for byte.
+TEST_F(Driver, StatementBytesEqualTheFacadeDocument) {
+  Settings({});
+  WriteAll(fDir.Join("s.csv"), kLine + "\r\n" +
+                                   "02.03.24,19-1234567890/0200,\"<&>\",5-987,0900,\"0,5\",EUR,42,,77,,\"tab\there\"\r\n");
+  fDriver.SetExtraProperty(u"ImportFile", fDir.U("s.csv"));
+  fDriver.SetExtraProperty(u"RunVisual", u"N");
+  TBytes direct;
+  ASSERT_TRUE(fDriver.ReceiveBankStatementBytes(direct)) << U8(Message());
+  IPtr<IZtXMLDOMDocument> doc = ZtNewXMLDOMDocument();
+  doc->CreateEmpty(ZtHBDStatementRootName, u"");
+  ASSERT_TRUE(fDriver.ReceiveBankStatement(doc));
+  TBytes viaFacade;
+  doc->SaveToBytes(viaFacade, 1200);
+  EXPECT_EQ(direct, viaFacade);
+  const std::string text(direct.begin(), direct.end());
+  EXPECT_NE(text.find(Utf16Bytes(u"<Description>&lt;&amp;&gt;, tabhere</Description>")), std::string::npos);
+  EXPECT_NE(text.find(Utf16Bytes(u"<Amount>.5</Amount>")), std::string::npos);
+}
+
+// ---------------------------------------------------------------------------
+// Folders, names, payment kinds
+
+TEST_F(Driver, FoldersOfTheRun) {
+  struct Case {
+    const char16_t *Path, *File, *Setting, *Expected;
+  } cases[] = {
+      {u"  ", u"C:\\in\\stmt.csv", u"", u"C:\\in\\"},
+      {u"", u"", u" C:\\data ", u"C:\\data/"},
+      {u"/run/in", u"/x/y.csv", u"/s", u"/run/in/"},
+      {u"", u"/x/y.csv", u"/s", u"/x/"},
+      {u"", u"bare.csv", u"/s", u"/s/"},
+      {u"", u"", u"", u""},
+  };
+  for (const auto& c : cases) {
+    Settings({Str(u"ImportPath", c.Setting), Str(u"ExportPath", c.Setting)});
+    fDriver.SetExtraProperty(u"ImportPath", c.Path);
+    fDriver.SetExtraProperty(u"ImportFile", c.File);
+    fDriver.SetExtraProperty(u"ExportPath", c.Path);
+    fDriver.SetExtraProperty(u"ExportFile", c.File);
+    EXPECT_EQ(fDriver.ImportFolder(), c.Expected) << U8(c.Path) << "|" << U8(c.File);
+    EXPECT_EQ(fDriver.ExportFolder(), c.Expected) << U8(c.Path) << "|" << U8(c.File);
+  }
+  for (const char16_t* v : {u"a", u"N", u"", u"AA"}) {
+    fDriver.SetExtraProperty(u"runvisual", v);
+    EXPECT_FALSE(fDriver.IsVisual()) << U8(v);
+  }
+  fDriver.SetExtraProperty(u"RUNVISUAL", u"A");
+  EXPECT_TRUE(fDriver.IsVisual());
+  fDriver.SetExtraProperty(u"RunVisual", u"N");
+  EXPECT_FALSE(fDriver.IsVisual());
+}
+
+TEST_F(Driver, SafeNameParts) {
+  for (const char16_t* ok : {u"CDF", u"", u"c.df", u"x-y_z"}) EXPECT_TRUE(TZtHBDDriver::IsSafeFileNamePart(ok)) << U8(ok);
+  for (const char16_t* bad : {u"..", u"../x", u"a/b", u"a\\b", u"x..", u"/"})
+    EXPECT_FALSE(TZtHBDDriver::IsSafeFileNamePart(bad)) << U8(bad);
+  EXPECT_FALSE(TZtHBDDriver::IsSafeFileNamePart(StringView(u"a\0b", 3)));
+}
+
+TEST_F(Driver, FileNameSequenceAndEmptyExtension) {
+  Settings({Str(u"ExportFileExt", u"CDF")});
+  fDriver.SetExtraProperty(u"ExportPath", fDir.U());
+  const TDateTime due = EncodeDate(2024, 3, 5);
+  EXPECT_EQ(fDriver.ExportFileName(due, false), fDir.U("T05032024.CDF"));
+  WriteAll(fDir.Join("T05032024.CDF"), "");
+  EXPECT_EQ(fDriver.ExportFileName(due, false), fDir.U("T05032024_001.CDF"));
+  ::mkdir(fDir.Join("T05032024_001.CDF").c_str(), 0700);  // a folder takes the name too
+  EXPECT_EQ(fDriver.ExportFileName(due, false), fDir.U("T05032024_002.CDF"));
+  EXPECT_EQ(fDriver.ExportFileName(due, true), fDir.U("Z05032024.CDF"));
+  Settings({});
+  EXPECT_EQ(fDriver.ExportFileName(due, false), fDir.U("T05032024."));
+}
+
+TEST_F(Driver, PaymentKinds) {
+  TZtHBDPaymentOrder order;
+  order.BankAccount()->SetBankCountryCode(u"SK");
+  struct Case {
+    TZtPaymentOrderType Type;
+    const char16_t* Country;
+    bool Local, Sepa;
+  } cases[] = {
+      {potAutomatic, u"sk", true, false}, {potAutomatic, u"CZ", false, true}, {potAutomatic, u"US", false, false},
+      {potAutomatic, u"", false, false},  {potLocal, u"US", true, false},     {potForeign, u"SK", false, true},
+      {potAutomatic, u"E", false, true},  // a part of "EE" is found as well
+  };
+  for (const auto& c : cases) {
+    TZtHBDPaymentOrderRow* row = order.AddRow();
+    row->SetPaymentType(c.Type);
+    row->TargetBankAccount()->SetBankCountryCode(c.Country);
+    EXPECT_EQ(fDriver.IsLocalPayment(row), c.Local) << U8(c.Country);
+    EXPECT_EQ(fDriver.IsSEPACountryPayment(row), c.Sepa) << U8(c.Country);
+  }
+}
+
+TEST_F(Driver, AfterExportCommandGetsTheFileAsOneArgument) {
+  Settings({Str(u"ExportFileExt", u"CDF"), Str(u"RunAfterExport", u"/usr/bin/touch \"%1.done\"")});
+  const std::string folder = fDir.MakeDir("a b;c");
+  fDriver.SetExtraProperty(u"RunVisual", u"N");
+  fDriver.SetExtraProperty(u"ExportPath", U16(folder));
+  IPtr<IZtXMLDOMDocument> doc = ZtNewXMLDOMDocument();
+  const std::string order = SampleOrder();
+  doc->LoadFromBytes(TBytes(order.begin(), order.end()), true);
+  ASSERT_TRUE(fDriver.SendPaymentOrder(doc));
+  EXPECT_TRUE(Exists(folder + "/T05032024.CDF.done"));
+  EXPECT_TRUE(Exists(folder + "/Z05032024.CDF.done"));
+}
+
+TEST_F(Driver, SigningSwitchedOnRefusesTheFile) {
+  Settings({Str(u"ExportFileExt", u"CDF"), Bool(u"SupportExportSignature", true)});
+  fDriver.SetExtraProperty(u"RunVisual", u"N");
+  fDriver.SetExtraProperty(u"ExportPath", fDir.U());
+  IPtr<IZtXMLDOMDocument> doc = ZtNewXMLDOMDocument();
+  const std::string order = SampleOrder();
+  doc->LoadFromBytes(TBytes(order.begin(), order.end()), true);
+  EXPECT_FALSE(fDriver.SendPaymentOrder(doc));
+  EXPECT_EQ(Message(), u"Chyba pri podpisovaní platobného príkazu. \r\nChyba pri podpisovaní platobného príkazu. ");
+  EXPECT_EQ(State(), u"N");
+  EXPECT_FALSE(Exists(fDir.Join("T05032024.CDF")));
+}
+
+// ---------------------------------------------------------------------------
+// Interactive road
+
+TEST_F(Driver, InteractivePickerChoosesTheStatement) {
+  Responder r;
+  Settings({Str(u"ImportFileExt", u"csv")});
+  WriteAll(fDir.Join("b.CSV"), kLine);
+  WriteAll(fDir.Join("a.csv"), "broken");
+  WriteAll(fDir.Join("c.txt"), "other");
+  fDriver.SetExtraProperty(u"RunVisual", u"A");
+  fDriver.SetExtraProperty(u"ImportPath", fDir.U());
+  std::vector<String> listed;
+  r.OnForm = [&](TObject* form) {
+    auto* dialog = dynamic_cast<TZtFileSelectionDialog*>(form);
+    if (dialog == nullptr) return mrCancel;
+    EXPECT_EQ(dialog->Caption(), u"Vyberte súbor výpisu.");
+    EXPECT_EQ(dialog->Mask(), u"*.csv");
+    for (const auto& item : dialog->Items()) {
+      listed.push_back(item.FileName);
+      EXPECT_TRUE(item.Description.starts_with(u"Z dňa: ")) << U8(item.Description);
+      EXPECT_EQ(item.Description.size(), std::u16string(u"Z dňa: dd.mm.yyyy").size());
+    }
+    dialog->SetItemIndex(1);
+    return mrOk;
+  };
+  TBytes bytes;
+  EXPECT_TRUE(fDriver.ReceiveBankStatementBytes(bytes));
+  EXPECT_EQ(listed, (std::vector<String>{u"a.csv", u"b.CSV"}));
+  EXPECT_EQ(fDriver.Settings()->ParamAsString(u"StatementFileName", u""), fDir.U("b.CSV"));
+  EXPECT_TRUE(r.Boxes.empty());
+}
+
+TEST_F(Driver, InteractiveCancelAndFailures) {
+  Responder r;
+  Settings({Str(u"ImportFileExt", u"csv")});
+  fDriver.SetExtraProperty(u"RunVisual", u"A");
+  fDriver.SetExtraProperty(u"ImportPath", fDir.U());
+  TBytes bytes;
+  // A cancelled picker ends silently.
+  EXPECT_FALSE(fDriver.ReceiveBankStatementBytes(bytes));
+  EXPECT_TRUE(r.Boxes.empty());
+  EXPECT_EQ(r.Forms, std::vector<String>{u"TZtFileSelectionDialog"});
+  EXPECT_EQ(Message(), u"");
+  // A missing folder is an error box with the driver's name.
+  fDriver.SetExtraProperty(u"ImportPath", fDir.U("gone"));
+  EXPECT_FALSE(fDriver.ReceiveBankStatementBytes(bytes));
+  ASSERT_EQ(r.Boxes.size(), 1u);
+  EXPECT_EQ(r.Boxes[0].Caption, u"VUB");
+  EXPECT_EQ(r.Boxes[0].Text, u"Adresár " + fDir.U("gone/") + u" neexistuje, v operácii nie je možné pokračovať.");
+  EXPECT_EQ(r.Boxes[0].Type, mdError);
+  EXPECT_EQ(State(), u"<none>");
+  // A statement that cannot be parsed: the box carries no driver prefix.
+  WriteAll(fDir.Join("x.csv"), "short,line");
+  fDriver.SetExtraProperty(u"ImportPath", fDir.U());
+  r.OnForm = [](TObject* form) {
+    dynamic_cast<TZtFileSelectionDialog*>(form)->SetItemIndex(0);
+    return mrOk;
+  };
+  EXPECT_FALSE(fDriver.ReceiveBankStatementBytes(bytes));
+  ASSERT_EQ(r.Boxes.size(), 2u);
+  EXPECT_EQ(r.Boxes[1].Text, String(u"Pri spracovaní obsahu výpisu došlo k chybe:\r\n") +
+                                 u"Chyba prístupu k položke. Položka č.2 na riadku 0 neexistuje.");
+}
+
+TEST_F(Driver, OverwriteQuestionDecides) {
+  Responder r;
+  Settings({});
+  fDriver.SetExtraProperty(u"RunVisual", u"A");
+  const std::string file = fDir.Join("T.CDF");
+  WriteAll(file, "old");
+  r.BoxAnswer = mrNo;
+  fDriver.SetExportFileCount(0);
+  fDriver.SavePaymentOrderFile(U16(file), u"new\r\n");
+  EXPECT_EQ(ReadAll(file), "old");
+  EXPECT_EQ(fDriver.ExportFileCount(), 0);
+  ASSERT_EQ(r.Boxes.size(), 1u);
+  EXPECT_EQ(r.Boxes[0].Caption, u"VUB");
+  EXPECT_EQ(r.Boxes[0].Text, u"Súbor " + U16(file) + u" existuje.\r\nSkutočne ho chcete prepísať?");
+  EXPECT_EQ(r.Boxes[0].Type, mdExclamation);
+  EXPECT_EQ(r.Boxes[0].Buttons, mdbYesNo);
+  EXPECT_EQ(r.Boxes[0].Default, 2);
+  r.BoxAnswer = mrYes;
+  fDriver.SavePaymentOrderFile(U16(file), u"new\r\n");
+  EXPECT_EQ(ReadAll(file), "new\r\n");
+  EXPECT_EQ(fDriver.ExportFileCount(), 1);
+  ASSERT_EQ(r.Boxes.size(), 3u);
+  EXPECT_EQ(r.Boxes[2].Text, u"Bol vytvorený súbor s platobnými príkazmi:\r\n" + U16(file));
+  EXPECT_EQ(r.Boxes[2].Type, mdInformation);
+}
+
+TEST_F(Driver, EditPropertiesKeepsOrReplacesTheSettings) {
+  Responder r;
+  Settings({Str(u"ExportPath", u"/old"), Str(u"Unrelated", u"x")});
+  // Cancel: the settings stay, apart from the two keys loading creates.
+  EXPECT_TRUE(fDriver.EditProperties());
+  EXPECT_EQ(r.Forms, std::vector<String>{u"TZtVUBPropertiesDialog"});
+  EXPECT_EQ(fDriver.Settings()->ParamAsString(u"Unrelated", u""), u"x");
+  EXPECT_TRUE(fDriver.Settings()->ParamExist(u"StatementFileAfterProcess"));
+  EXPECT_TRUE(fDriver.Settings()->ParamExist(u"StatementFileMoveToDirectory"));
+  // OK: exactly the dialog's values.
+  r.OnForm = [](TObject* form) {
+    auto* dialog = dynamic_cast<TZtVUBPropertiesDialog*>(form);
+    EXPECT_EQ(dialog->ExportPath, u"/old");
+    EXPECT_EQ(dialog->ImportFileExt, u"CDF");
+    dialog->ExportFileExt = u"TXT";
+    return mrOk;
+  };
+  EXPECT_TRUE(fDriver.EditProperties());
+  TZtParameters* s = fDriver.Settings();
+  EXPECT_FALSE(s->ParamExist(u"Unrelated"));
+  EXPECT_EQ(s->ParamAsString(u"ExportFileExt", u""), u"TXT");
+  EXPECT_EQ(s->ParamAsString(u"ExportPath", u""), u"/old");
+  EXPECT_TRUE(s->ParamAsBoolean(u"TrimZeros", false));
+  EXPECT_TRUE(s->ParamAsBoolean(u"SupportDefaultImportFileName", false));
+  EXPECT_FALSE(s->ParamAsBoolean(u"SupportEncoding", true));
+}
+
+// The one-pass decoding of statement files gives what the code-page
+// conversion gives, for every byte of every import encoding.
+TEST_F(Driver, StatementDecodingMatchesTheConversion) {
+  TBytes all;
+  for (int b = 0; b < 256; ++b) all.push_back(Byte(b));
+  const std::string utf8 = "Nájom, \xC4\x8D\xC5\xA5 \xE2\x82\xAC";
+  for (Integer encoding = 0; encoding <= 5; ++encoding) {
+    Settings({Bool(u"SupportEncoding", true), Int(u"ImportEncoding", encoding)});
+    const TBytes input = encoding == 1 ? TBytes(utf8.begin(), utf8.end()) : all;
+    const TBytes expected = CFxHBDEncoding::BankStatementConvertCharSet(input, fDriver.Settings(), hbdWINDOWS_1250);
+    const String text = fDriver.DecodeStatementBytes(input);
+    EXPECT_EQ(Utf16Bytes(text), std::string(expected.begin(), expected.end())) << encoding;
+  }
+  Settings({});
+  const TBytes expected = CFxHBDEncoding::BankStatementConvertCharSet(all, fDriver.Settings(), hbdWINDOWS_1250);
+  EXPECT_EQ(Utf16Bytes(fDriver.DecodeStatementBytes(all)), std::string(expected.begin(), expected.end()));
+}
+
+// Damaged inputs, made by flipping, cutting and repeating bytes of good
+// ones: the export and the statement road either succeed or fail with an
+// exception; nothing crashes, and a parsed statement written directly equals
+// the facade's document.
+TEST_F(Driver, MutatedInputsFailCleanly) {
+  std::mt19937 random(20240305);
+  const std::string order = SampleOrder();
+  const std::string statement = kLine + "\r\n" + "02.03.24,1-2/0200,\"a,\"\"b\",5-987,0900,\"0,5\",EUR,42,,77,,\"x\"\r\n";
+  const auto mutate = [&](std::string s) {
+    const int edits = 1 + int(random() % 4);
+    for (int e = 0; e < edits && !s.empty(); ++e) {
+      const size_t at = random() % s.size();
+      switch (random() % 4) {
+        case 0: s[at] = char(random() % 256); break;
+        case 1: s.erase(at, 1 + random() % 8); break;
+        case 2: s.insert(at, s.substr(at, 1 + random() % 16)); break;
+        case 3: s.resize(at); break;
+      }
+    }
+    return s;
+  };
+  Settings({Str(u"ExportFileExt", u"CDF")});
+  fDriver.SetExtraProperty(u"RunVisual", u"N");
+  fDriver.SetExtraProperty(u"ExportPath", fDir.U());
+  for (int i = 0; i < 300; ++i) {
+    const std::string bad = mutate(order);
+    try {
+      IPtr<IZtXMLDOMDocument> doc = ZtNewXMLDOMDocument();
+      doc->LoadFromBytes(TBytes(bad.begin(), bad.end()), true);
+      (void)fDriver.SendPaymentOrder(doc);
+    } catch (const std::exception&) {
+    }
+  }
+  for (int i = 0; i < 1000; ++i) {
+    const std::string bad = mutate(statement);
+    TZtHBDBankStatement parsed;
+    try {
+      fDriver.ParseBankStatement(U16(bad), &parsed);
+    } catch (const std::exception&) {
+      continue;
+    }
+    TBytes direct;
+    parsed.SaveToUtf16Bytes(ZtHBDStatementRootName, direct);
+    IPtr<IZtXMLDOMDocument> doc = ZtNewXMLDOMDocument();
+    doc->CreateEmpty(ZtHBDStatementRootName, u"");
+    parsed.SaveToXML(doc);
+    TBytes viaFacade;
+    doc->SaveToBytes(viaFacade, 1200);
+    ASSERT_EQ(direct, viaFacade) << bad;
+  }
+}
+
+// The picker's list: plain files of the folder that match one of the masks,
+// by name ignoring case; the default file is preselected.
+TEST_F(Driver, FilePickerListsMatchingFiles) {
+  for (const char* f : {"B.csv", "a.TXT", "noext", "c.csv"}) WriteAll(fDir.Join(f), "x");
+  fDir.MakeDir("d.csv");  // a folder is never listed
+  struct Case {
+    const char16_t* Mask;
+    const char16_t* Default;
+    std::vector<String> Listed;
+    Integer Chosen;
+  } cases[] = {
+      {u"*.csv", u"", {u"B.csv", u"c.csv"}, 0},
+      {u"*.CSV; *.txt", u"c.csv", {u"a.TXT", u"B.csv", u"c.csv"}, 2},
+      {u"*.", u"", {u"noext"}, 0},
+      {u"", u"", {}, -1},
+      {u"*.csv", u"C.CSV", {u"B.csv", u"c.csv"}, 0},  // the default must match exactly
+  };
+  for (const auto& c : cases) {
+    TZtFileSelectionDialog dialog;
+    dialog.Fill(u"Pick", fDir.U(), c.Mask, nullptr, c.Default, nullptr);
+    std::vector<String> listed;
+    for (const auto& item : dialog.Items()) listed.push_back(item.FileName);
+    EXPECT_EQ(listed, c.Listed) << U8(c.Mask);
+    EXPECT_EQ(dialog.ItemIndex(), c.Chosen) << U8(c.Mask);
+    EXPECT_FALSE(dialog.ShowsDescription());
+  }
+  TZtFileSelectionDialog missing;
+  missing.Fill(u"Pick", fDir.U("nowhere"), u"*", nullptr, u"", nullptr);
+  EXPECT_TRUE(missing.Items().empty());
+  // Without a modal display nothing can be picked.
+  EXPECT_THROW(ZtSelectFileInDirectory(nullptr, u"Pick", fDir.U(), u"*.csv", nullptr, u"", nullptr),
+               EZtCannotShowWindow);
+}

@@ -1,0 +1,308 @@
+#include "zt/profilere/uProfilerOutputStatistics.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <thread>
+
+#include "ProfilerTestSupport.h"
+#include "platform/rtl/RtlConsts.h"
+
+namespace {
+
+using namespace zt;
+using namespace proftest;
+
+TBytes ReadFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return TBytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// --- hand-made stream forms ---------------------------------------------------------
+
+void PutCallData(ByteWriter& w, const std::string& method, Cardinal thread, Byte version = 2) {
+  w.U8(version).Utf8("BO").Utf8("TC").Utf8(method);
+  if (version >= 2) w.U32(thread);
+}
+
+// An entry with `calls` calls of `ticks` each and an empty children list.
+void PutEntry(ByteWriter& w, const std::string& method, Cardinal thread, Integer calls = 1,
+              Int64 ticks = 5, Byte groupBy = 0, Byte version = 1, Byte callDataVersion = 2) {
+  w.U8(version);
+  PutCallData(w, method, thread, callDataVersion);
+  w.I32(calls).I64(calls * ticks).I64(ticks).I64(ticks);
+  w.U8(1).I32(0);  // children
+  w.I64(0).U8(groupBy);
+}
+
+void PutEmptyOutput(ByteWriter& w, Int64 frequency = 1000) { w.U8(2).I64(frequency).U8(1).I32(0); }
+
+TBytes MakeProfile(const std::function<void(ByteWriter&)>& firstBlock) {
+  ByteWriter w;
+  w.Utf8("VELTO profiler");
+  firstBlock(w);
+  PutEmptyOutput(w);
+  PutEmptyOutput(w);
+  w.Utf8("EOF");
+  return w.Bytes();
+}
+
+class ProfileFile : public ServiceFixture {
+ protected:
+  void SetUp() override {
+    ServiceFixture::SetUp();
+    fStore = SetMemoryStore();
+    fPath = "/tmp/plavex_profile_test_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".ap";
+  }
+  void TearDown() override {
+    CFxProfilerOutputStatistic::DisposeOutputs(fOutputs);
+    ::unlink(fPath.c_str());
+    ServiceFixture::TearDown();
+  }
+  String Path() const { return Utf8ToString(fPath); }
+
+  // Reads a profile from bytes into fOutputs; the error's message, or "".
+  std::string Read(const TBytes& bytes) {
+    TMemoryStream stream;
+    if (!bytes.empty()) stream.WriteBuffer(bytes.data(), Integer(bytes.size()));
+    stream.SetPosition(0);
+    try {
+      CFxProfilerOutputStatistic::ReadProfile(fHandler.get(), &stream, u"x.ap", fOutputs);
+    } catch (const EReadError&) {
+      return "read error";
+    } catch (const Exception& e) {
+      return StringToUtf8(e.Message());
+    }
+    return "";
+  }
+  TBytes Write() {
+    TMemoryStream stream;
+    CFxProfilerOutputStatistic::WriteProfile(&stream, fOutputs);
+    return StreamBytes(stream);
+  }
+  IZtMethodsList& Block(int i) { return *IntfCast<IZtMethodsList>(fOutputs[size_t(i)]); }
+
+  IPtr<TMemoryStore> fStore;
+  std::string fPath;
+  TZtProfileOutputs fOutputs;
+};
+
+TEST_F(ProfileFile, EmptyProfileIs67BytesAndRoundTrips) {
+  CFxProfilerOutputStatistic::SaveToFile(fHandler.get(), Path());
+  const TBytes bytes = ReadFileBytes(fPath);
+  ByteWriter expected;
+  expected.Utf8("VELTO profiler");
+  for (int i = 0; i < 3; ++i) PutEmptyOutput(expected, fController->GetFrequency());
+  expected.Utf8("EOF");
+  ASSERT_EQ(bytes.size(), 67u);
+  EXPECT_EQ(bytes, expected.Bytes());
+
+  CFxProfilerOutputStatistic::LoadFromFile(fHandler.get(), Path(), fOutputs);
+  EXPECT_EQ(Write(), bytes);
+}
+
+TEST_F(ProfileFile, CallsOfTwoThreadsInThreeGroupings) {
+  fHandler->Start();
+  auto work = [&] {
+    // Area BO: C1.M calls C2.M twice, then C1.N runs alone.
+    fController->EnterProc(u"BO", u"C1", u"M", nullptr, 100);
+    fController->EnterProc(u"BO", u"C2", u"M", nullptr, 110);
+    fController->ExitProc(u"BO", u"C2", u"M", nullptr, 120);
+    fController->EnterProc(u"BO", u"C2", u"M", nullptr, 130);
+    fController->ExitProc(u"BO", u"C2", u"M", nullptr, 160);
+    fController->ExitProc(u"BO", u"C1", u"M", nullptr, 200);
+    fController->EnterProc(u"BO", u"C1", u"N", nullptr, 300);
+    fController->ExitProc(u"BO", u"C1", u"N", nullptr, 301);
+  };
+  std::thread other(work);
+  other.join();
+  work();
+  fHandler->Stop();
+  CFxProfilerOutputStatistic::SaveToFile(fHandler.get(), Path());
+  const TBytes bytes = ReadFileBytes(fPath);
+  ASSERT_EQ(Read(bytes), "");
+
+  // One set of entries per thread in every block.
+  EXPECT_EQ(Block(0).GetCount(), 6);  // C1.M, C2.M, C1.N
+  EXPECT_EQ(Block(1).GetCount(), 4);  // BO.M, BO.N
+  EXPECT_EQ(Block(2).GetCount(), 2);  // BO
+  EXPECT_EQ(Block(0).GetKeys()->GetCount(), 3);
+  for (int b = 0; b < 3; ++b) {
+    Block(b).SetSelectedKey(1);  // one thread
+    EXPECT_EQ(Block(b).GetCount(), 3 - b) << b;
+  }
+
+  auto find = [](IZtMethodsList& list, const char16_t* cls, const char16_t* method) {
+    for (Integer i = 0; i < list.GetCount(); ++i) {
+      IPtr<IZtMethodStatistics> e = list.GetItem(i);
+      if (e->GetHashedData()->GetClass() == cls && e->GetHashedData()->GetMethod() == method)
+        return e;
+    }
+    return IPtr<IZtMethodStatistics>();
+  };
+  IPtr<IZtMethodStatistics> c1m = find(Block(0), u"C1", u"M");
+  ASSERT_TRUE(c1m);
+  EXPECT_EQ(c1m->GetSpendTime(), 100);
+  EXPECT_EQ(c1m->GetSpendTimeWithoutChildren(), 60);
+  ASSERT_EQ(c1m->GetChildrenCalls()->GetCount(), 1);
+  EXPECT_EQ(c1m->GetChildrenCalls()->GetItem(0)->GetNumberOfCalls(), 2);
+
+  // Block 2: every class's M of the thread in one entry (named after the
+  // first class met), its child M as well.
+  IPtr<IZtMethodStatistics> m = find(Block(1), u"C1", u"M");
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->GetNumberOfCalls(), 3);
+  EXPECT_EQ(m->GetSpendTime(), 140);
+  EXPECT_EQ(m->GetMinCall(), 10);
+  EXPECT_EQ(m->GetMaxCall(), 100);
+  EXPECT_EQ(m->GetGroupBy(), ogbAreaMethod);
+  ASSERT_EQ(m->GetChildrenCalls()->GetCount(), 1);
+  EXPECT_EQ(m->GetSpendTimeWithoutChildren(), 100);
+
+  // Block 3: the single BO entry of the thread.
+  IPtr<IZtMethodStatistics> bo = Block(2).GetItem(0);
+  EXPECT_EQ(bo->GetNumberOfCalls(), 4);
+  EXPECT_EQ(bo->GetSpendTime(), 141);
+  EXPECT_EQ(bo->GetGroupBy(), ogbArea);
+
+  // What was read writes back to the same bytes.
+  EXPECT_EQ(Write(), bytes);
+
+  // The replay emptied the store: the next file has empty blocks.
+  CFxProfilerOutputStatistic::SaveToFile(fHandler.get(), Path());
+  EXPECT_EQ(ReadFileBytes(fPath).size(), 67u);
+}
+
+TEST_F(ProfileFile, OlderVersionsLoad) {
+  // A call data of version 1 has no thread; an output of version 1 no
+  // frequency (the prepared one stays).
+  ByteWriter w;
+  w.Utf8("VELTO profiler");
+  w.U8(1).U8(1).I32(1);
+  w.U8(1);
+  PutCallData(w, "M", 0, 1);
+  w.I32(1).I64(5).I64(5).I64(5).U8(1).I32(0).I64(0).U8(0);
+  PutEmptyOutput(w, 77);
+  PutEmptyOutput(w, 77);
+  w.Utf8("EOF");
+  ASSERT_EQ(Read(w.Bytes()), "");
+  EXPECT_EQ(fOutputs[0]->GetPerformanceFrequency(), fController->GetFrequency());
+  EXPECT_EQ(fOutputs[1]->GetPerformanceFrequency(), 77);
+  ASSERT_EQ(Block(0).GetCount(), 1);
+  EXPECT_EQ(Block(0).GetItem(0)->GetHashedData()->GetThreadID(), 0u);
+  EXPECT_EQ(Block(0).GetItem(0)->GetHashedData()->GetMethod(), u"M");
+}
+
+// Profile files from outside that must be refused with the reader's errors,
+// leaving no outputs behind.
+TEST_F(ProfileFile, BadFilesAreRefused) {
+  const std::string bad = "Dáta nie sú konzistentné.";
+  struct Case {
+    const char* what;
+    TBytes bytes;
+    std::string error;
+  };
+  auto deep = [](int levels) {
+    return MakeProfile([&](ByteWriter& w) {
+      w.U8(2).I64(1000);
+      for (int i = 0; i < levels; ++i) {
+        w.U8(1).I32(1).U8(1);
+        PutCallData(w, "M", 1);
+        w.I32(1).I64(1).I64(1).I64(1);
+      }
+      w.U8(1).I32(0);
+      for (int i = 0; i < levels; ++i) w.I64(0).U8(0);
+    });
+  };
+  TBytes good = MakeProfile([](ByteWriter& w) {
+    w.U8(2).I64(1000).U8(1).I32(1);
+    PutEntry(w, "M", 1);
+  });
+  const std::vector<Case> cases = {
+      {"output version 0", MakeProfile([](ByteWriter& w) { w.U8(0).I64(1).U8(1).I32(0); }), bad},
+      {"output version 3", MakeProfile([](ByteWriter& w) { w.U8(3).I64(1).U8(1).I32(0); }), bad},
+      {"collection version 2", MakeProfile([](ByteWriter& w) { w.U8(2).I64(1).U8(2).I32(0); }),
+       bad},
+      {"first entry of version 3",
+       MakeProfile([](ByteWriter& w) {
+         w.U8(2).I64(1000).U8(1).I32(1);
+         PutEntry(w, "M", 1, 1, 5, 0, 3);
+       }),
+       bad},
+      {"call data of version 3",
+       MakeProfile([](ByteWriter& w) {
+         w.U8(2).I64(1000).U8(1).I32(1);
+         PutEntry(w, "M", 1, 1, 5, 0, 1, 3);
+       }),
+       bad},
+      {"grouping byte 3",
+       MakeProfile([](ByteWriter& w) {
+         w.U8(2).I64(1000).U8(1).I32(1);
+         PutEntry(w, "M", 1, 1, 5, 3);
+       }),
+       bad},
+      {"entry count larger than the bytes",
+       MakeProfile([](ByteWriter& w) { w.U8(2).I64(1000).U8(1).I32(0x7FFFFFFF); }), "read error"},
+      {"negative entry count",
+       MakeProfile([](ByteWriter& w) { w.U8(2).I64(1000).U8(1).I32(-1); }), bad},
+      {"text count larger than the bytes",
+       MakeProfile([](ByteWriter& w) {
+         w.U8(2).I64(1000).U8(1).I32(1).U8(1).U8(2).I32(0x7FFFFFF0);
+       }),
+       "read error"},
+      {"nesting deeper than the limit", deep(40), bad},
+      {"cut short", TBytes(good.begin(), good.end() - 10), "read error"},
+      {"empty file", TBytes(), "read error"},
+      {"another header",
+       [] {
+         ByteWriter w;
+         w.Utf8("VELTO profilex");
+         return w.Bytes();
+       }(),
+       "Zdá sa, že súbor x.ap neobsahuje profilovacie údaje."},
+      {"duplicate entries",
+       MakeProfile([](ByteWriter& w) {
+         w.U8(2).I64(1000).U8(1).I32(2);
+         PutEntry(w, "M", 1);
+         PutEntry(w, "M", 1);
+       }),
+       "String list does not allow duplicates"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Read(c.bytes), c.error);
+    for (auto& o : fOutputs) EXPECT_FALSE(o);
+  }
+  // The same nesting within the limit loads; the good file too.
+  EXPECT_EQ(Read(deep(20)), "");
+  EXPECT_EQ(Read(good), "");
+  EXPECT_EQ(Write(), good);
+}
+
+TEST_F(ProfileFile, OutputRefusesCallsOfUnknownEntries) {
+  IPtr<TZtProfilerOutputStatistics> raw = NewObject<TZtProfilerOutputStatistics>();
+  IPtr<IZtProfilerMathodCallData> d = CallData(u"BO", u"T", u"M", 1);
+  EXPECT_EQ(AssertText([&] { raw->AddMethod(d.get(), ogbAreaClassMethod); }),
+            "ProfilerOutput not initialized");
+  raw->Init(10);
+  EXPECT_EQ(RaisedText<EProfiler>([&] {
+              raw->AddCall(d.get(), ogbAreaClassMethod, nullptr, 1, nullptr, nullptr);
+            }),
+            "Profiling data consistency error.");
+  IPtr<IZtMethodStatistics> e = raw->NewMethodStatistics(d.get(), ogbArea);
+  EXPECT_EQ(RaisedText<EProfiler>([&] { raw->MergeStatistics(e.get(), ogbArea); }),
+            "Profiling data consistency error.");
+  raw->AddMethod(d.get(), ogbArea);
+  raw->MergeStatistics(e.get(), ogbArea);
+  EXPECT_EQ(raw->GetCount(), 1);
+  raw->Dispose();
+}
+
+TEST_F(ProfileFile, SaveToAnUnwritablePlaceFails) {
+  EXPECT_THROW(CFxProfilerOutputStatistic::SaveToFile(fHandler.get(), u"/nonexistent-dir/x.ap"),
+               Exception);
+}
+
+}  // namespace

@@ -1,0 +1,105 @@
+#include "zt/zrl/uDLLProject.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "zt/zrl/uProjectExtension.h"
+
+namespace {
+
+using namespace zt;
+
+std::vector<std::string> gCalls;
+
+class TRecordingExtension : public TZtProjectExtension {
+ public:
+  explicit TRecordingExtension(std::string name, bool failAtPreparation = false)
+      : fName(std::move(name)), fFail(failAtPreparation) {}
+
+ protected:
+  void DoRegisterAplicationContextExtensions(IZtProject*, IZtApplicationContext*) override {
+    gCalls.push_back(fName + ".register");
+  }
+  void DoRunPreparation(IZtProject*) override {
+    gCalls.push_back(fName + ".prepare");
+    if (fFail) throw EProjectException(u"broken extension");
+  }
+  void DoDispose() override { gCalls.push_back(fName + ".dispose"); }
+
+ private:
+  std::string fName;
+  bool fFail;
+};
+
+bool gFailSecond = false;
+
+class TTestProject : public TZtDLLProject {
+ protected:
+  String GetProjectName() override { return u"Project test"; }
+  void AddProjectExtensions(IZtProjectExtensionsInternals* list) override {
+    list->RegisterExtension(IPtr<IZtProjectExtension>(NewObject<TRecordingExtension>("a")).get());
+    list->RegisterExtension(IPtr<IZtProjectExtension>(NewObject<TRecordingExtension>("b", gFailSecond)).get());
+  }
+  void DoFinalize() override { gCalls.push_back("finalize"); }
+  IPtr<IZtApplication> NewApplication() override { return IPtr<IZtApplication>(NewObject<TZtDLLApplication>()); }
+};
+
+TZtDLLProject* NewTestProject() { return NewObject<TTestProject>(); }
+
+std::vector<Integer> gPreviousReasons;
+void PreviousProc(Integer reason) { gPreviousReasons.push_back(reason); }
+
+class DLLProject : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gCalls.clear();
+    gPreviousReasons.clear();
+    gFailSecond = false;
+  }
+};
+
+TEST_F(DLLProject, AttachAndDetachRunThePhasesInOrder) {
+  TDLLProc proc = PreviousProc;
+  TZtDLLProject::RunApp(NewTestProject, proc);
+  ASSERT_TRUE(TZtDLLProject::RunningProject());
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"a.register", "b.register", "a.prepare", "b.prepare"}));
+  EXPECT_EQ(gPreviousReasons, std::vector<Integer>{DLL_PROCESS_ATTACH});
+
+  gCalls.clear();
+  proc(DLL_PROCESS_DETACH);
+  EXPECT_FALSE(TZtDLLProject::RunningProject());
+  // Destroying an extension disposes it once more (harmless by contract).
+  ASSERT_GE(gCalls.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(gCalls.begin(), gCalls.begin() + 3),
+            (std::vector<std::string>{"finalize", "a.dispose", "b.dispose"}));
+  EXPECT_EQ(gPreviousReasons, (std::vector<Integer>{DLL_PROCESS_ATTACH, DLL_PROCESS_DETACH}));
+}
+
+TEST_F(DLLProject, AFailingExtensionEndsTheAttachAndDisposesTheProject) {
+  gFailSecond = true;
+  TDLLProc proc = PreviousProc;
+  EXPECT_THROW(TZtDLLProject::RunApp(NewTestProject, proc), EProjectException);
+  EXPECT_FALSE(TZtDLLProject::RunningProject());
+  EXPECT_EQ(gCalls.back(), "b.dispose");
+  // The previous callback still heard of the attach; a detach is harmless.
+  EXPECT_EQ(gPreviousReasons, std::vector<Integer>{DLL_PROCESS_ATTACH});
+  gCalls.clear();
+  proc(DLL_PROCESS_DETACH);
+  EXPECT_TRUE(gCalls.empty());
+}
+
+TEST_F(DLLProject, TheApplicationObjectOnlyInitialisesAndRuns) {
+  IPtr<IZtApplication> app(NewObject<TZtDLLApplication>());
+  app->Initialize();
+  app->Run();
+  try {
+    app->GetTitle();
+    FAIL() << "no exception";
+  } catch (const ENotImplmented& e) {
+    EXPECT_EQ(e.Message(), u"Method not implemented in DLLApplication");
+  }
+}
+
+}  // namespace

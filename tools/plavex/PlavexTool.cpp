@@ -1,0 +1,688 @@
+// plavex: runs the home-banking driver module Plavex.hbd the way a host does,
+// through its thirteen exported functions only, without user interaction.
+//
+//   plavex [options] info
+//   plavex [options] export ORDER.xml [FOLDER]
+//   plavex [options] import STATEMENT [OUT.xml|-]
+//   plavex settings write TEXT BLOB
+//   plavex settings read BLOB
+//
+// Options: --module PATH (default: Plavex.hbd beside this program), --settings
+// BLOB (the settings blob handed to the module), -s KEY=VALUE (one setting on
+// top of it, repeatable), --save-settings BLOB (the module's settings after
+// the run), --utf8 (import: write the statement XML as UTF-8 instead of the
+// module's UTF-16LE), --zip (import: the statement is a ZIP archive; implied
+// by the extension ".zip").
+//
+// Settings text: one KEY=VALUE per line; blank lines and lines starting with
+// "#" are skipped. Known keys get the driver's types (integers, Booleans
+// written 1/0, true/false or A/N); "KEY:string=", "KEY:integer=",
+// "KEY:boolean=" and "KEY:float=" name a type explicitly. Reading a blob
+// prints the same form, line breaks inside a value shown as \r and \n.
+//
+// The messages the module leaves in "ErrorMessage_NV" go to standard error.
+// Exit status: 0 success, 1 the module reported failure, 2 the tool could
+// not do its part (usage, module, files).
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Plavex.h"
+#include "base/lib/Core/uParams.h"
+#include "platform/rtl/RtlClasses.h"
+#include "platform/rtl/RtlException.h"
+#include "platform/rtl/RtlUnicode.h"
+#include "zt/zrl/uUnitList.h"
+
+namespace {
+
+using namespace zt;
+
+constexpr int kOk = 0, kFailed = 1, kError = 2;
+
+// A failure of the tool's own part; main prints it and exits with 2.
+struct ToolError {
+  std::string Text;
+};
+
+[[noreturn]] void Fail(std::string text) { throw ToolError{std::move(text)}; }
+
+// ---------------------------------------------------------------------------
+// The module
+
+struct Module {
+  void* Handle = nullptr;
+  decltype(&::GetDriverName) GetDriverName = nullptr;
+  decltype(&::GetDriverID) GetDriverID = nullptr;
+  decltype(&::GetBankInfo) GetBankInfo = nullptr;
+  decltype(&::GetSupportedStructureID) GetSupportedStructureID = nullptr;
+  decltype(&::InitDriverProperties) InitDriverProperties = nullptr;
+  decltype(&::EditProperties) EditProperties = nullptr;
+  decltype(&::GetPropertiesSize) GetPropertiesSize = nullptr;
+  decltype(&::GetPropertiesData) GetPropertiesData = nullptr;
+  decltype(&::SendPaymentOrder) SendPaymentOrder = nullptr;
+  decltype(&::ReceiveBankStatement) ReceiveBankStatement = nullptr;
+  decltype(&::GetReceivedData) GetReceivedData = nullptr;
+  decltype(&::GetWhoIsWho) GetWhoIsWho = nullptr;
+  decltype(&::SetExtraProperty) SetExtraProperty = nullptr;
+};
+
+std::string OwnFolder() {
+  std::vector<char> buf(PATH_MAX + 1);
+  const ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+  if (n <= 0) return ".";
+  std::string path(buf.data(), size_t(n));
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+bool IsFile(const std::string& path) {
+  struct stat st{};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The module named on the command line, else Plavex.hbd beside this program
+// (the build folder), else where an installation puts it.
+std::string ModulePath(const std::string& given) {
+  if (!given.empty()) return given;
+  const std::string own = OwnFolder();
+  for (const std::string& candidate : {own + "/Plavex.hbd", own + "/../lib/plavex/Plavex.hbd"})
+    if (IsFile(candidate)) return candidate;
+  return own + "/Plavex.hbd";
+}
+
+template <class F>
+void Resolve(void* handle, const char* name, F& fn) {
+  fn = reinterpret_cast<F>(::dlsym(handle, name));
+  if (!fn) Fail(std::string("the module lacks the function ") + name);
+}
+
+Module LoadModule(const std::string& given) {
+  const std::string path = ModulePath(given);
+  // A name without "/" would make dlopen search the library path.
+  const std::string opened = path.find('/') == std::string::npos ? "./" + path : path;
+  Module m;
+  m.Handle = ::dlopen(opened.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!m.Handle) Fail("cannot load " + path + ": " + ::dlerror());
+  Resolve(m.Handle, "GetDriverName", m.GetDriverName);
+  Resolve(m.Handle, "GetDriverID", m.GetDriverID);
+  Resolve(m.Handle, "GetBankInfo", m.GetBankInfo);
+  Resolve(m.Handle, "GetSupportedStructureID", m.GetSupportedStructureID);
+  Resolve(m.Handle, "InitDriverProperties", m.InitDriverProperties);
+  Resolve(m.Handle, "EditProperties", m.EditProperties);
+  Resolve(m.Handle, "GetPropertiesSize", m.GetPropertiesSize);
+  Resolve(m.Handle, "GetPropertiesData", m.GetPropertiesData);
+  Resolve(m.Handle, "SendPaymentOrder", m.SendPaymentOrder);
+  Resolve(m.Handle, "ReceiveBankStatement", m.ReceiveBankStatement);
+  Resolve(m.Handle, "GetReceivedData", m.GetReceivedData);
+  Resolve(m.Handle, "GetWhoIsWho", m.GetWhoIsWho);
+  Resolve(m.Handle, "SetExtraProperty", m.SetExtraProperty);
+  return m;
+}
+
+void SetExtra(const Module& m, const char16_t* name, const std::string& valueUtf8) {
+  const String value = Utf8ToString(valueUtf8);
+  m.SetExtraProperty(name, value.c_str());
+}
+
+TBytes ModuleSettings(const Module& m) {
+  const int32_t size = m.GetPropertiesSize();
+  if (size <= 0) return {};
+  TBytes blob(static_cast<size_t>(size));
+  const int32_t got = m.GetPropertiesData(blob.data(), size);
+  blob.resize(size_t(got < 0 ? 0 : got));
+  return blob;
+}
+
+// ---------------------------------------------------------------------------
+// Files
+
+TBytes ReadFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) Fail("cannot open " + path + ": " + std::strerror(errno));
+  TBytes bytes;
+  struct stat st{};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) bytes.reserve(size_t(st.st_size));
+  Byte chunk[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int e = errno;
+      ::close(fd);
+      Fail("cannot read " + path + ": " + std::strerror(e));
+    }
+    if (n == 0) break;
+    bytes.insert(bytes.end(), chunk, chunk + n);
+  }
+  ::close(fd);
+  return bytes;
+}
+
+// An output file (or standard output for "-"), written in full or not at
+// all: a failed write removes the file.
+class Output {
+ public:
+  explicit Output(std::string path) : fPath(std::move(path)) {
+    if (fPath == "-") {
+      fFd = 1;
+      return;
+    }
+    fFd = ::open(fPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fFd < 0) Fail("cannot create " + fPath + ": " + std::strerror(errno));
+    struct stat st{};
+    fRegular = ::fstat(fFd, &st) == 0 && S_ISREG(st.st_mode);
+  }
+  ~Output() {
+    if (fFd > 1) {
+      ::close(fFd);
+      Discard();
+    }
+  }
+  void Write(const void* data, size_t size) {
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+      const ssize_t n = ::write(fFd, p, size);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) Fail("cannot write " + fPath + ": " + std::strerror(errno));
+      p += n;
+      size -= size_t(n);
+    }
+  }
+  void Commit() {
+    if (fFd > 1 && ::close(fFd) != 0) {
+      const int e = errno;
+      fFd = -1;
+      Discard();
+      Fail("cannot write " + fPath + ": " + std::strerror(e));
+    }
+    fFd = -1;
+  }
+
+ private:
+  // Not committed: a half-written file is not left behind (a device or a
+  // pipe named as output is never removed).
+  void Discard() {
+    if (fRegular) ::unlink(fPath.c_str());
+  }
+
+  std::string fPath;
+  int fFd = -1;
+  bool fRegular = false;
+};
+
+// The path made absolute, without "." and ".." steps and without a final
+// "/".
+std::string Absolute(const std::string& path) {
+  std::error_code ec;
+  std::string p = std::filesystem::absolute(path, ec).lexically_normal().string();
+  if (ec) p = path;
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  return p;
+}
+
+// ---------------------------------------------------------------------------
+// Settings
+
+using Params = std::unique_ptr<TZtParameters>;
+
+Params NewParams() { return Params(NewObject<TZtParameters>()); }
+
+Params ParamsFromBlob(const TBytes& blob, const std::string& what) {
+  Params p = NewParams();
+  try {
+    p->LoadFromBytes(blob);
+  } catch (const Exception& e) {
+    Fail(what + " is no settings blob: " + StringToUtf8(e.Message()));
+  }
+  return p;
+}
+
+// The type the driver reads a key with; strings for keys it does not know.
+TZtDataType KnownType(const String& key) {
+  static const char16_t* const integers[] = {u"SupportNonVisualExecution", u"SEPAStatementMode",
+                                             u"ImportEncoding", u"ExportEncoding",
+                                             u"SEPAOrderEncoding", u"StatementFileAfterProcess"};
+  static const char16_t* const booleans[] = {
+      u"TrimZeros",        u"RecogniseOwnBankAccount",      u"UseBookDate",
+      u"ZtHBDStatementZipped", u"SupportDefaultImportFileName", u"SupportExportSignature",
+      u"SupportEncoding"};
+  for (const char16_t* k : integers)
+    if (SameText(key, k)) return dtInteger;
+  for (const char16_t* k : booleans)
+    if (SameText(key, k)) return dtBoolean;
+  return dtString;
+}
+
+struct TypeName {
+  const char* Name;
+  TZtDataType Type;
+};
+constexpr TypeName kTypes[] = {
+    {"string", dtString}, {"integer", dtInteger}, {"boolean", dtBoolean}, {"float", dtFloat}};
+
+// Sets one setting from "KEY=VALUE" or "KEY:type=VALUE"; an error text when
+// the line cannot be taken.
+std::optional<std::string> SetSetting(TZtParameters* p, const std::string& line) {
+  const size_t eq = line.find('=');
+  if (eq == std::string::npos) return "no \"=\" in \"" + line + "\"";
+  std::string key = StringToUtf8(Trim(Utf8ToString(line.substr(0, eq))));
+  const std::string value = line.substr(eq + 1);
+  std::optional<TZtDataType> type;
+  if (const size_t colon = key.find(':'); colon != std::string::npos) {
+    const std::string t = key.substr(colon + 1);
+    key.resize(colon);
+    for (const TypeName& n : kTypes)
+      if (t == n.Name) type = n.Type;
+    if (!type) return "unknown type \"" + t + "\"";
+  }
+  if (key.empty()) return "empty key in \"" + line + "\"";
+  const String name = Utf8ToString(key);
+  if (!type) type = KnownType(name);
+  const String v = Utf8ToString(value);
+  const String lower = LowerCase(Trim(v));
+  p->DeleteByName(name);
+  switch (*type) {
+    case dtInteger: {
+      char* end = nullptr;
+      errno = 0;
+      const long n = std::strtol(value.c_str(), &end, 10);
+      if (value.empty() || *end != '\0' || errno != 0 || n < INT32_MIN || n > INT32_MAX)
+        return "\"" + value + "\" is no integer (" + key + ")";
+      p->New<TZtIntegerParameter>(name)->SetAsInteger(Integer(n));
+      break;
+    }
+    case dtBoolean: {
+      bool b;
+      if (lower == u"1" || lower == u"true" || lower == u"a" || lower == u"yes")
+        b = true;
+      else if (lower == u"0" || lower == u"false" || lower == u"n" || lower == u"no")
+        b = false;
+      else
+        return "\"" + value + "\" is no Boolean (" + key + ")";
+      p->New<TZtBooleanParameter>(name)->SetAsBoolean(b);
+      break;
+    }
+    case dtFloat: {
+      char* end = nullptr;
+      const double d = std::strtod(value.c_str(), &end);
+      if (value.empty() || *end != '\0') return "\"" + value + "\" is no number (" + key + ")";
+      p->New<TZtFloatParameter>(name)->SetAsFloat(d);
+      break;
+    }
+    default:
+      p->New<TZtStringParameter>(name)->SetAsString(v);
+      break;
+  }
+  return std::nullopt;
+}
+
+std::string SettingsText(TZtParameters* p) {
+  std::string out;
+  for (Integer i = 0; i < p->Count(); ++i) {
+    TZtParameter* m = p->GetParam(i);
+    const TZtDataType type = m->DataType();
+    std::string line = StringToUtf8(m->Name());
+    if (type != KnownType(m->Name())) {
+      const char* typeName = nullptr;
+      for (const TypeName& n : kTypes)
+        if (n.Type == type) typeName = n.Name;
+      line += ":";
+      line += typeName ? typeName : ("type" + std::to_string(int(type))).c_str();
+    }
+    line += "=";
+    std::string value;
+    if (type == dtBoolean) {
+      value = m->AsBoolean() ? "1" : "0";
+    } else if (type == dtFloat) {
+      char buf[32];
+      value.assign(buf, std::to_chars(buf, buf + sizeof buf, m->AsFloat()).ptr);
+    } else
+      value = StringToUtf8(m->AsString());
+    for (char c : value) {
+      if (c == '\r')
+        line += "\\r";
+      else if (c == '\n')
+        line += "\\n";
+      else
+        line += c;
+    }
+    out += line + "\n";
+  }
+  return out;
+}
+
+Params ParamsFromText(const std::string& text, const std::string& what) {
+  Params p = NewParams();
+  size_t start = 0;
+  int lineNo = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    start = end + 1;
+    ++lineNo;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::string trimmed = StringToUtf8(Trim(Utf8ToString(line)));
+    if (trimmed.empty() || trimmed[0] == '#') continue;
+    if (auto error = SetSetting(p.get(), line))
+      Fail(what + ", line " + std::to_string(lineNo) + ": " + *error);
+  }
+  return p;
+}
+
+// Prints "ErrorMessage_NV" of the module's settings, one line per message.
+void PrintMessages(const Module& m) {
+  const TBytes blob = ModuleSettings(m);
+  if (blob.empty()) return;
+  Params p = NewParams();
+  try {
+    p->LoadFromBytes(blob);
+  } catch (const Exception& e) {
+    std::fprintf(stderr, "plavex: the module's settings cannot be read: %s\n",
+                 StringToUtf8(e.Message()).c_str());
+    return;
+  }
+  std::string text = StringToUtf8(p->ParamAsString(u"ErrorMessage_NV", u""));
+  std::string out;
+  for (char c : text)
+    if (c != '\r') out += c;
+  if (!out.empty()) std::fprintf(stderr, "%s\n", out.c_str());
+}
+
+// ---------------------------------------------------------------------------
+// Commands
+
+struct Options {
+  std::string ModulePath;
+  std::string SettingsFile;
+  std::vector<std::string> Settings;
+  std::string SaveSettings;
+  bool Utf8 = false;
+  bool Zip = false;
+  std::vector<std::string> Args;
+};
+
+// Hands the settings blob (and the -s settings on top of it) to the module;
+// `extra` adds settings the command itself needs.
+void InitSettings(const Module& m, const Options& o, const std::vector<std::string>& extra) {
+  if (o.SettingsFile.empty() && o.Settings.empty() && extra.empty()) return;
+  Params p = o.SettingsFile.empty() ? NewParams()
+                                    : ParamsFromBlob(ReadFile(o.SettingsFile), o.SettingsFile);
+  for (const std::vector<std::string>* list : {&extra, &o.Settings})
+    for (const std::string& s : *list)
+      if (auto error = SetSetting(p.get(), s)) Fail("-s " + s + ": " + *error);
+  const TBytes blob = p->SaveToBytes();
+  if (blob.size() > size_t(INT32_MAX)) Fail("the settings are too large");
+  m.InitDriverProperties(blob.data(), int32_t(blob.size()));
+}
+
+void SaveModuleSettings(const Module& m, const Options& o) {
+  if (o.SaveSettings.empty()) return;
+  const TBytes blob = ModuleSettings(m);
+  Output out(o.SaveSettings);
+  out.Write(blob.data(), blob.size());
+  out.Commit();
+}
+
+int Info(const Module& m) {
+  char16_t name[256];
+  const int32_t n = m.GetDriverName(name, int32_t(sizeof name));
+  uint8_t g[16] = {};
+  m.GetDriverID(g);
+  char guid[40];
+  std::snprintf(guid, sizeof guid,
+                "{%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X}", g[3], g[2],
+                g[1], g[0], g[5], g[4], g[7], g[6], g[8], g[9], g[10], g[11], g[12], g[13], g[14],
+                g[15]);
+  std::printf("name: %s\nid: %s\nbank: %d\nstructure: %d\nwho-is-who: %d\n",
+              StringToUtf8(StringView(name, size_t(n > 0 ? n : 0))).c_str(), guid, m.GetBankInfo(),
+              m.GetSupportedStructureID(), m.GetWhoIsWho());
+  return n > 0 ? kOk : kFailed;
+}
+
+int Export(const Module& m, const Options& o) {
+  if (o.Args.size() < 2 || o.Args.size() > 3) Fail("usage: plavex export ORDER.xml [FOLDER]");
+  const TBytes order = ReadFile(o.Args[1]);
+  if (order.size() > size_t(INT32_MAX)) Fail(o.Args[1] + " is too large");
+  InitSettings(m, o, {});
+  SetExtra(m, u"RunVisual", "N");
+  SetExtra(m, u"ExportPath", Absolute(o.Args.size() > 2 ? o.Args[2] : ".") + "/");
+  const int32_t r = m.SendPaymentOrder(order.data(), int32_t(order.size()));
+  PrintMessages(m);
+  SaveModuleSettings(m, o);
+  return r == 1 ? kOk : kFailed;
+}
+
+// Writes UTF-16LE text (after its byte-order mark) as UTF-8, in pieces,
+// with the declaration's encoding name changed to match.
+void WriteAsUtf8(Output& out, const Byte* data, size_t size) {
+  const size_t units = size / 2;
+  auto unit = [&](size_t i) { return char16_t(data[2 * i] | (data[2 * i + 1] << 8)); };
+  size_t i = 0;
+  std::string buf;
+  buf.reserve(1 << 20);
+  // The declaration: the module writes encoding="UTF-16LE".
+  {
+    String head;
+    for (size_t k = 0; k < units && k < 128; ++k) head += unit(k);
+    const size_t end = head.rfind(u"?>") != String::npos && head.starts_with(u"<?xml")
+                           ? head.find(u"?>") + 2
+                           : 0;
+    if (end > 0) {
+      String decl = head.substr(0, end);
+      const size_t at = decl.find(u"UTF-16LE");
+      if (at != String::npos) decl.replace(at, 8, u"UTF-8");
+      buf += StringToUtf8(decl);
+      i = end;
+    }
+  }
+  while (i < units) {
+    const size_t stop = std::min(units, i + (1 << 18));
+    String piece;
+    piece.reserve(stop - i + 1);
+    for (; i < stop; ++i) piece += unit(i);
+    // A surrogate pair is never cut in two.
+    if (i < units && !piece.empty() && piece.back() >= 0xD800 && piece.back() <= 0xDBFF)
+      piece += unit(i++);
+    buf += StringToUtf8(piece);
+    out.Write(buf.data(), buf.size());
+    buf.clear();
+  }
+  out.Write(buf.data(), buf.size());
+}
+
+// The statement XML fetched straight into the pages of the output file (one
+// copy, no buffer of the tool's own): the file gets its full size reserved
+// on disk first, so that a full disk is a refused reservation, never a fault
+// while the module writes. False, with no file left, where the file system
+// cannot reserve space or map the file: the caller then goes the ordinary
+// way. A module that delivers less than it announced is the tool's failure.
+bool ReceiveIntoFile(const Module& m, const std::string& target, int32_t size) {
+  // Only a new or existing regular file is mapped; anything else (a device,
+  // a pipe) is left to the ordinary way untouched.
+  struct stat st{};
+  if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return false;
+  const int fd = ::open(target.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd < 0) return false;
+  void* map = MAP_FAILED;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::fallocate(fd, 0, 0, off_t(size)) == 0)
+    map = ::mmap(nullptr, size_t(size), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd, 0);
+  if (map == MAP_FAILED) {
+    const bool regular = S_ISREG(st.st_mode);
+    ::close(fd);
+    if (regular) ::unlink(target.c_str());
+    return false;
+  }
+  const int32_t got = m.GetReceivedData(static_cast<uint8_t*>(map), size);
+  const bool unmapped = ::munmap(map, size_t(size)) == 0;
+  const bool closed = ::close(fd) == 0;
+  if (got != size || !unmapped || !closed) {
+    ::unlink(target.c_str());
+    if (got != size)
+      Fail("the module delivered " + std::to_string(got) + " of " + std::to_string(size) + " bytes");
+    Fail("cannot write " + target);
+  }
+  return true;
+}
+
+bool EndsWithNoCase(const std::string& s, const std::string& tail) {
+  if (s.size() < tail.size()) return false;
+  for (size_t k = 0; k < tail.size(); ++k)
+    if (std::tolower(Byte(s[s.size() - tail.size() + k])) != std::tolower(Byte(tail[k]))) return false;
+  return true;
+}
+
+int Import(const Module& m, const Options& o) {
+  if (o.Args.size() < 2 || o.Args.size() > 3)
+    Fail("usage: plavex import STATEMENT [OUT.xml|-] [--utf8] [--zip]");
+  const std::string statement = Absolute(o.Args[1]);
+  const std::string target = o.Args.size() > 2 ? o.Args[2] : o.Args[1] + ".xml";
+  std::vector<std::string> extra;
+  if (o.Zip || EndsWithNoCase(statement, ".zip")) extra.push_back("ZtHBDStatementZipped=1");
+  InitSettings(m, o, extra);
+  SetExtra(m, u"RunVisual", "N");
+  SetExtra(m, u"ImportFile", statement);
+  const int32_t r = m.ReceiveBankStatement();
+  PrintMessages(m);
+  SaveModuleSettings(m, o);
+  if (r <= 0) return kFailed;
+  // The result is the statement's size in bytes.
+  const int32_t size = r;
+  if (!o.Utf8 && target != "-" && ReceiveIntoFile(m, target, size)) return kOk;
+  // Mapped without being touched, with large pages asked for: only
+  // GetReceivedData writes it.
+  struct Mapping {
+    void* Start;
+    size_t Size;
+    ~Mapping() {
+      if (Start != MAP_FAILED) ::munmap(Start, Size);
+    }
+  } buf{::mmap(nullptr, size_t(size), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0),
+        size_t(size)};
+  if (buf.Start == MAP_FAILED) Fail("no memory for " + std::to_string(size) + " bytes of statement XML");
+#ifdef MADV_HUGEPAGE
+  ::madvise(buf.Start, buf.Size, MADV_HUGEPAGE);
+#endif
+  const int32_t got = m.GetReceivedData(static_cast<uint8_t*>(buf.Start), size);
+  if (got != size) Fail("the module delivered " + std::to_string(got) + " of " + std::to_string(size) + " bytes");
+  Output out(target);
+  const Byte* data = static_cast<const Byte*>(buf.Start);
+  const bool bom = size >= 2 && data[0] == 0xFF && data[1] == 0xFE;
+  if (o.Utf8 && bom)
+    WriteAsUtf8(out, data + 2, size_t(size) - 2);
+  else
+    out.Write(data, size_t(size));
+  out.Commit();
+  return kOk;
+}
+
+int Settings(const Options& o) {
+  if (o.Args.size() == 4 && o.Args[1] == "write") {
+    const TBytes text = ReadFile(o.Args[2]);
+    Params p = ParamsFromText(std::string(text.begin(), text.end()), o.Args[2]);
+    const TBytes blob = p->SaveToBytes();
+    Output out(o.Args[3]);
+    out.Write(blob.data(), blob.size());
+    out.Commit();
+    return kOk;
+  }
+  if (o.Args.size() == 3 && o.Args[1] == "read") {
+    Params p = ParamsFromBlob(ReadFile(o.Args[2]), o.Args[2]);
+    const std::string text = SettingsText(p.get());
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return kOk;
+  }
+  Fail("usage: plavex settings write TEXT BLOB | plavex settings read BLOB");
+}
+
+const char kUsage[] =
+    "usage: plavex [--module PATH] [--settings BLOB] [-s KEY=VALUE]... [--save-settings BLOB]\n"
+    "              info | export ORDER.xml [FOLDER] | import STATEMENT [OUT.xml|-] [--utf8] [--zip]\n"
+    "       plavex settings write TEXT BLOB | settings read BLOB\n";
+
+Options ParseOptions(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto value = [&](const char* name) -> std::string {
+      if (i + 1 >= argc) Fail(std::string(name) + " needs a value");
+      return argv[++i];
+    };
+    if (a == "--module")
+      o.ModulePath = value("--module");
+    else if (a == "--settings")
+      o.SettingsFile = value("--settings");
+    else if (a == "-s")
+      o.Settings.push_back(value("-s"));
+    else if (a == "--save-settings")
+      o.SaveSettings = value("--save-settings");
+    else if (a == "--utf8")
+      o.Utf8 = true;
+    else if (a == "--zip")
+      o.Zip = true;
+    else if (a == "-h" || a == "--help")
+      Fail(kUsage);
+    else if (a.size() > 1 && a[0] == '-' && a != "-")
+      Fail("unknown option " + a + "\n" + kUsage);
+    else
+      o.Args.push_back(a);
+  }
+  if (o.Args.empty()) Fail(kUsage);
+  return o;
+}
+
+int Run(int argc, char** argv) {
+  const Options o = ParseOptions(argc, argv);
+  const std::string& command = o.Args[0];
+  if (command == "settings") return Settings(o);
+  if (command != "info" && command != "export" && command != "import")
+    Fail("unknown command " + command + "\n" + kUsage);
+  const Module m = LoadModule(o.ModulePath);
+  // The module is unloaded before the process ends, as a host does: its
+  // finalisation then runs before its static objects are destroyed.
+  struct Unload {
+    void* Handle;
+    ~Unload() { ::dlclose(Handle); }
+  } unload{m.Handle};
+  if (command == "info") return Info(m);
+  if (command == "export") return Export(m, o);
+  return Import(m, o);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int status = kError;
+  try {
+    ZtInitializeUnits();
+    status = Run(argc, argv);
+  } catch (const ToolError& e) {
+    std::fprintf(stderr, "plavex: %s%s", e.Text.c_str(),
+                 e.Text.empty() || e.Text.back() != '\n' ? "\n" : "");
+  } catch (const Exception& e) {
+    std::fprintf(stderr, "plavex: %s\n", StringToUtf8(e.Message()).c_str());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "plavex: %s\n", e.what());
+  }
+  std::fflush(stdout);
+  try {
+    ZtFinalizeUnits();
+  } catch (...) {
+  }
+  return status;
+}
