@@ -8,6 +8,7 @@ PACKAGES="
   libgtest-dev libgmock-dev libbenchmark-dev
   libicu-dev zlib1g-dev libxml2-dev libssl-dev libzip-dev
   libpcre2-dev libexpat1-dev libsqlite3-dev
+  python3
 "
 
 missing=""

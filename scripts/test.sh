@@ -11,8 +11,8 @@ SANITIZE=${SANITIZE:-0}
 JOBS=${JOBS:-$(nproc)}
 
 # Line tables are enough for the tests' stack traces and cut the build time;
-# the sanitizer build optimises less, which compiles faster and reports better.
-if [ "$SANITIZE" = 1 ]; then FLAGS="-O1 -g1 -DNDEBUG"; else FLAGS="-O2 -g1 -DNDEBUG"; fi
+# the sanitizer build does not optimise, which compiles fastest and reports best.
+if [ "$SANITIZE" = 1 ]; then FLAGS="-O0 -g1 -DNDEBUG"; else FLAGS="-O2 -g1 -DNDEBUG"; fi
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$FLAGS" -DPLAVEX_SANITIZE="$SANITIZE" >/dev/null
 cmake --build "$BUILD_DIR" -j "$JOBS"

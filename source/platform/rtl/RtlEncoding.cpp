@@ -131,30 +131,30 @@ Integer TEncoding::GetCharCount(const TBytes& bytes, Integer byteIndex, Integer 
 }
 
 TEncoding* TEncoding::ANSI() {
-  static TEncoding* const encoding = new TMBCSEncoding(GetACP());
-  return encoding;
+  static TMBCSEncoding encoding(GetACP());
+  return &encoding;
 }
 
 TEncoding* TEncoding::Default() { return ANSI(); }
 
 TEncoding* TEncoding::ASCII() {
-  static TEncoding* const encoding = new TMBCSEncoding(20127);
-  return encoding;
+  static TMBCSEncoding encoding(20127);
+  return &encoding;
 }
 
 TEncoding* TEncoding::UTF8() {
-  static TEncoding* const encoding = new TUTF8Encoding();
-  return encoding;
+  static TUTF8Encoding encoding;
+  return &encoding;
 }
 
 TEncoding* TEncoding::Unicode() {
-  static TEncoding* const encoding = new TUnicodeEncoding();
-  return encoding;
+  static TUnicodeEncoding encoding;
+  return &encoding;
 }
 
 TEncoding* TEncoding::BigEndianUnicode() {
-  static TEncoding* const encoding = new TBigEndianUnicodeEncoding();
-  return encoding;
+  static TBigEndianUnicodeEncoding encoding;
+  return &encoding;
 }
 
 bool TEncoding::IsStandardEncoding(const TEncoding* encoding) {

@@ -17,19 +17,25 @@ class TProbe : public TComponent {
   TProbe(const char* name, TComponent* owner = nullptr) : TComponent(owner), fName(name) {}
   ~TProbe() override { gLog.push_back(std::string("destroy ") + fName); }
   // Only what a named probe hears about another named probe.
-  void Expect(TProbe* other) { fWatched = other; }
+  // The name is kept now: by the time a removal is heard, the other probe's
+  // own part is already destroyed.
+  void Expect(TProbe* other) {
+    fWatched = other;
+    fWatchedName = other->fName;
+  }
 
  protected:
   void Notification(TComponent* component, TOperation operation) override {
     if (component == fWatched)
       gLog.push_back(fName + std::string(operation == opRemove ? " hears remove of " : " hears insert of ") +
-                     fWatched->fName);
+                     fWatchedName);
     TComponent::Notification(component, operation);
   }
 
  private:
   const char* fName;
   TProbe* fWatched = nullptr;
+  const char* fWatchedName = "";
 };
 
 // A receiver that forgets to pass the notification on.

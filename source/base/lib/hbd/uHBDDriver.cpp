@@ -360,49 +360,68 @@ bool TZtHBDDriver::SendPaymentOrder(const IPtr<IZtXMLDOMDocument>& xml) {
 // ---------------------------------------------------------------------------
 // Import
 
+bool TZtHBDDriver::OneByteImportTable(Char (&table)[256]) const {
+  const TZtHBDEncoding encoding =
+      CFxHBDEncoding::ImportEncoding(TZtHBDEncodingSettings::Of(fSettings.get()), hbdWINDOWS_1250);
+  const Integer codePage = ZtHBDEncodingCodePage(encoding);
+  if (encoding == hbdUTF_16 || codePage == 65001) return false;
+  const std::unique_ptr<TEncoding> source = ZRLEncoding::NewEncoding(codePage);
+  for (int b = 0; b < 256; ++b) {
+    const char byte = char(b);
+    const String c = source->GetString(std::string_view(&byte, 1));
+    if (c.size() != 1) return false;
+    table[b] = c[0];
+  }
+  return true;
+}
+
 String TZtHBDDriver::ReadStatementFile(StringView fileName) {
-  TBytes raw;
-  {
-    TFileStream file(fileName, fmOpenRead | fmShareExclusive);
-    const Int64 size = file.Size();
-    raw.reserve(size_t(size));
-    AdviseLargePages(raw.data(), size_t(size));
-    raw.resize(size_t(size));
-    // In pieces: a count is 32-bit.
+  TFileStream file(fileName, fmOpenRead | fmShareExclusive);
+  const Int64 size = file.Size();
+  Char table[256];
+  if (OneByteImportTable(table)) {
+    // Each byte is one character: the text is decoded piece by piece as the
+    // file is read, without holding the file's bytes as well.
+    constexpr Integer kPiece = 1 << 16;
+    std::vector<Byte> bytes(kPiece);
+    std::vector<Char> chars(kPiece);
+    String text;
+    text.reserve(size_t(size));
+    AdviseLargePages(text.data(), size_t(size) * sizeof(Char));
     for (Int64 done = 0; done < size;) {
-      const Integer piece = Integer(std::min<Int64>(size - done, Int64(1) << 30));
-      file.ReadBuffer(raw.data() + done, piece);
+      const Integer piece = Integer(std::min<Int64>(size - done, kPiece));
+      file.ReadBuffer(bytes.data(), piece);
+      for (Integer i = 0; i < piece; ++i) chars[size_t(i)] = table[bytes[size_t(i)]];
+      text.append(chars.data(), size_t(piece));
       done += piece;
     }
+    return text;
+  }
+  TBytes raw;
+  raw.reserve(size_t(size));
+  AdviseLargePages(raw.data(), size_t(size));
+  raw.resize(size_t(size));
+  // In pieces: a count is 32-bit.
+  for (Int64 done = 0; done < size;) {
+    const Integer piece = Integer(std::min<Int64>(size - done, Int64(1) << 30));
+    file.ReadBuffer(raw.data() + done, piece);
+    done += piece;
   }
   return DecodeStatementBytes(raw);
 }
 
 String TZtHBDDriver::DecodeStatementBytes(const TBytes& raw) {
-  const TZtHBDEncoding encoding =
-      CFxHBDEncoding::ImportEncoding(TZtHBDEncodingSettings::Of(fSettings.get()), hbdWINDOWS_1250);
-  const Integer codePage = ZtHBDEncodingCodePage(encoding);
-  if (encoding != hbdUTF_16 && codePage != 65001) {
-    // A one-byte code page: each byte is one character, so the text is
-    // made in one pass through a table of the code page's 256 characters.
-    const std::unique_ptr<TEncoding> source = ZRLEncoding::NewEncoding(codePage);
-    Char table[256];
-    bool oneByte = true;
-    for (int b = 0; b < 256 && oneByte; ++b) {
-      const char byte = char(b);
-      const String c = source->GetString(std::string_view(&byte, 1));
-      oneByte = c.size() == 1;
-      if (oneByte) table[b] = c[0];
-    }
-    if (oneByte) {
-      String text;
-      text.reserve(raw.size());
-      AdviseLargePages(text.data(), raw.size() * sizeof(Char));
-      text.resize(raw.size());
-      Char* out = text.data();
-      for (const Byte b : raw) *out++ = table[b];
-      return text;
-    }
+  // A one-byte code page: each byte is one character, so the text is made
+  // in one pass through a table of the code page's 256 characters.
+  Char table[256];
+  if (OneByteImportTable(table)) {
+    String text;
+    text.reserve(raw.size());
+    AdviseLargePages(text.data(), raw.size() * sizeof(Char));
+    text.resize(raw.size());
+    Char* out = text.data();
+    for (const Byte b : raw) *out++ = table[b];
+    return text;
   }
   const TBytes utf16 = CFxHBDEncoding::BankStatementConvertCharSet(raw, fSettings.get(), hbdWINDOWS_1250);
   String text;

@@ -195,6 +195,9 @@ class TZtHBDDriver : public TObject {
   // the result is True and `parsed` is set; with True and `parsed` False the
   // statement is empty (empty file or no file content).
   bool RunImport(std::unique_ptr<TZtHBDBankStatement>& statement);
+  // The characters of the 256 bytes in the import encoding of the settings;
+  // False where that encoding is not a one-byte code page.
+  bool OneByteImportTable(Char (&table)[256]) const;
   // The statement file of a zipped import without a default file: the
   // archive's single entry, or the first one whose extension is
   // ImportFileExt (case ignored), else the first entry, in `folder`.

@@ -206,18 +206,24 @@ void TZtHBDPaymentOrder::LoadFromXML(const IPtr<IZtXMLDOMDocument>& xml) {
 // Bank statement
 
 void TZtHBDBankStatementRow::SetVarSymbol(String value) {
-  String v = Trim(value);
-  if (FTrimZeroes) {
-    size_t n = 0;
-    while (n < v.size() && v[n] == u'0') ++n;
-    v.erase(0, n);
-  }
-  FVarSymbol = std::move(v);
+  // Trimmed in place, as Trim trims (characters up to the blank).
+  size_t b = 0, e = value.size();
+  while (b < e && value[b] <= u' ') ++b;
+  while (e > b && value[e - 1] <= u' ') --e;
+  if (FTrimZeroes)
+    while (b < e && value[b] == u'0') ++b;
+  value.erase(e);
+  value.erase(0, b);
+  FVarSymbol = std::move(value);
 }
 
 namespace {
 void AdviseLargePages(void* start, size_t size);
-constexpr std::align_val_t kRowAlign{alignof(TZtHBDBankStatementRow)};
+// Row blocks start on a large-page boundary (2 MB), so that all of a block,
+// not only the large pages that happen to fit inside it, can be backed by
+// large pages.
+constexpr std::align_val_t kRowAlign{size_t(2) << 20};
+static_assert(size_t(kRowAlign) % alignof(TZtHBDBankStatementRow) == 0);
 }  // namespace
 
 TZtHBDBankStatement::~TZtHBDBankStatement() {
@@ -313,7 +319,7 @@ namespace {
 void AdviseLargePages(void* start, size_t size) {
 #ifdef MADV_HUGEPAGE
   constexpr size_t kLarge = size_t(2) << 20;
-  if (size < 4 * kLarge) return;
+  if (size < kLarge) return;
   const uintptr_t page = uintptr_t(::sysconf(_SC_PAGESIZE));
   const uintptr_t from = (uintptr_t(start) + page - 1) & ~(page - 1);
   const uintptr_t to = (uintptr_t(start) + size) & ~(page - 1);

@@ -171,9 +171,7 @@ class TZtHBDBankStatementRow : public TObject {
   // Whether SetVarSymbol drops leading "0" characters; set it first.
   ZT_HBD_FIELD(bool, TrimZeroes, false)
   ZT_HBD_FIELD(bool, Credit, false)
-  ZT_HBD_FIELD(double, LocalAmount, 0)
   ZT_HBD_FIELD(double, Amount, 0)
-  ZT_HBD_FIELD(double, TAmount, 0)
   ZT_HBD_STRING(CurrencyCode)
   ZT_HBD_STRING(OwnBankAccount)
 
@@ -186,16 +184,49 @@ class TZtHBDBankStatementRow : public TObject {
  private:
   String FVarSymbol;
 
-  ZT_HBD_STRING(CurrencyBankCode)
   ZT_HBD_STRING(ConstSymbolCode)
   ZT_HBD_STRING(BankAccount)
   ZT_HBD_STRING(Description)
   ZT_HBD_STRING(SpecSymbol)
   ZT_HBD_FIELD(TDateTime, DocDate, 0)
-  ZT_HBD_FIELD(Integer, ExternalNumber, 0)
-  ZT_HBD_FIELD(Integer, LegalSeqNumber, 0)
-  ZT_HBD_STRING(IBANCode)
-  ZT_HBD_STRING(FirmName)
+
+  // The values bank files seldom fill live in a block of their own, made
+  // when one of them is first set, so that the rows of a large statement
+  // stay small; until then they read as 0 and "".
+  struct TSeldom {
+    double LocalAmount = 0;
+    double TAmount = 0;
+    Integer ExternalNumber = 0;
+    Integer LegalSeqNumber = 0;
+    String CurrencyBankCode;
+    String IBANCode;
+    String FirmName;
+  };
+  std::unique_ptr<TSeldom> FSeldom;
+  TSeldom& Seldom() {
+    if (!FSeldom) FSeldom = std::make_unique<TSeldom>();
+    return *FSeldom;
+  }
+  static const TSeldom& NoSeldom() {
+    static const TSeldom none;
+    return none;
+  }
+
+#define ZT_HBD_SELDOM(Type, Result, Name)                                        \
+ public:                                                                         \
+  Result Name() const { return FSeldom ? FSeldom->Name : NoSeldom().Name; }      \
+  void Set##Name(Type value) { Seldom().Name = std::move(value); }               \
+                                                                                 \
+ private:
+
+  ZT_HBD_SELDOM(double, double, LocalAmount)
+  ZT_HBD_SELDOM(double, double, TAmount)
+  ZT_HBD_SELDOM(String, const String&, CurrencyBankCode)
+  ZT_HBD_SELDOM(Integer, Integer, ExternalNumber)
+  ZT_HBD_SELDOM(Integer, Integer, LegalSeqNumber)
+  ZT_HBD_SELDOM(String, const String&, IBANCode)
+  ZT_HBD_SELDOM(String, const String&, FirmName)
+#undef ZT_HBD_SELDOM
 };
 
 // One bank statement: its number, its date and its lines.

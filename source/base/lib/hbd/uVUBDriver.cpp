@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <unordered_map>
 
 #include "base/lib/Core/uCSV.h"
 #include "base/lib/Core/uCoreFunc.h"
@@ -111,23 +112,72 @@ String Unquoted(StringView v, Char quote) {
   return out;
 }
 
-// A date read by the statement's format, remembering the last text read.
+// Dates read by the statement's format, each text read once (a statement
+// holds few distinct dates; at most kMaxDates texts are remembered). A text that is no date raises
+// TextToDate's failure every time.
 class TDateReader {
  public:
   TDateTime Read(StringView text) {
-    if (fValid && text == fText) return fDate;
-    fValid = false;
-    fDate = TZtCSVIterator::TextToDate(kDateFormat, text);
-    fText = String(text);
-    fValid = true;
-    return fDate;
+    const auto found = fDates.find(text);
+    if (found != fDates.end()) return found->second;
+    const TDateTime date = TZtCSVIterator::TextToDate(kDateFormat, text);
+    // Kept small whatever the file holds.
+    if (fDates.size() >= kMaxDates) fDates.clear();
+    fDates.emplace(String(text), date);
+    return date;
   }
 
  private:
-  String fText;
-  TDateTime fDate = 0;
-  bool fValid = false;
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(StringView s) const { return std::hash<StringView>{}(s); }
+  };
+  static constexpr size_t kMaxDates = 4096;
+  std::unordered_map<String, TDateTime, Hash, std::equal_to<>> fDates;
 };
+
+bool IsDigitChar(Char c) { return c >= u'0' && c <= u'9'; }
+
+// `piece` cut or padded with leading "0" to `length` characters, appended.
+void AppendPadded(String& out, StringView piece, size_t length) {
+  if (piece.size() < length) out.append(length - piece.size(), u'0');
+  out += piece.substr(0, length);
+}
+
+// Appends the account's prefix (6 digits) and number (10 digits), what
+// ZtAccountNumberPiece gives for ibpPrefix and ibpNumber. Domestic accounts
+// "[prefix-]number[/bank code]" written in digits are split here without
+// temporary strings; any other form (an IBAN, blanks, more separators, the
+// number split by a dash before its last four digits) goes through
+// ZtAccountNumberPiece.
+void AppendPrefixAndNumber(StringView account, String& out) {
+  const size_t dash = account.find(u'-'), slash = account.find(u'/');
+  bool plain = !account.empty() && IsDigitChar(account.front());
+  for (size_t i = 0; plain && i < account.size(); ++i)
+    plain = IsDigitChar(account[i]) || (account[i] == u'-' && i == dash) || (account[i] == u'/' && i == slash);
+  if (plain && dash != StringView::npos && slash != StringView::npos)
+    plain = dash < slash && slash - dash != 4;
+  if (!plain) {
+    out += ZtAccountNumberPiece(account, ibpPrefix);
+    out += ZtAccountNumberPiece(account, ibpNumber);
+    return;
+  }
+  const size_t length = account.size();
+  const size_t end = slash != StringView::npos ? slash : length;  // end of the number
+  StringView prefix, number;
+  if (dash != StringView::npos) {
+    prefix = account.substr(0, dash);
+    number = account.substr(dash + 1, end - dash - 1);
+  } else {
+    // Without a dash the number is the (at most) ten digits before the
+    // slash or the end, the prefix what comes before them.
+    const size_t from = end > 10 ? end - 10 : 0;
+    prefix = account.substr(0, from);
+    number = account.substr(from, end - from);
+  }
+  AppendPadded(out, prefix, 6);
+  AppendPadded(out, number, 10);
+}
 
 }  // namespace
 
@@ -265,7 +315,7 @@ void TZtVUBDriver::ParseBankStatement(StringView content, TZtHBDBankStatement* s
     return scratch;
   };
 
-  TDateReader bookDates, dueDates;
+  TDateReader dates;
   TDateTime lastDate = CFxDate::NullDate();
   TDateTime firstDate = 0;
   Integer dateChanges = 0;
@@ -293,7 +343,9 @@ void TZtVUBDriver::ParseBankStatement(StringView content, TZtHBDBankStatement* s
     if (recogniseOwn) {
       const StringView own = view(1, s1);
       if (!haveOwn || own != lastOwnText) {
-        lastOwn = ZtAccountNumberPiece(own, ibpPrefix) + ZtAccountNumberPiece(own, ibpNumber) + bankCode;
+        lastOwn.clear();
+        AppendPrefixAndNumber(own, lastOwn);
+        lastOwn += bankCode;
         lastOwnText = String(own);
         haveOwn = true;
       }
@@ -311,9 +363,11 @@ void TZtVUBDriver::ParseBankStatement(StringView content, TZtHBDBankStatement* s
     }
     {
       const StringView counter = view(3, s1);
-      String account = ZtAccountNumberPiece(counter, ibpPrefix);
-      account += ZtAccountNumberPiece(counter, ibpNumber);
-      account += view(4, s2);
+      const StringView bank = view(4, s2);
+      String account;
+      account.reserve(16 + bank.size());
+      AppendPrefixAndNumber(counter, account);
+      account += bank;
       row->SetBankAccount(std::move(account));
     }
     double amount = 0;
@@ -324,7 +378,7 @@ void TZtVUBDriver::ParseBankStatement(StringView content, TZtHBDBankStatement* s
     row->SetVarSymbol(String(view(7, s1)));
     row->SetConstSymbolCode(String(view(8, s1)));
     row->SetSpecSymbol(String(view(9, s1)));
-    const TDateTime booked = bookDates.Read(view(0, s1));
+    const TDateTime booked = dates.Read(view(0, s1));
     if (booked != lastDate) {
       lastDate = booked;
       if (dateChanges == 0) firstDate = booked;
@@ -332,7 +386,7 @@ void TZtVUBDriver::ParseBankStatement(StringView content, TZtHBDBankStatement* s
     }
     const StringView due = view(10, s3);
     if (!useBookDate && !ZRLString::IsBlank(due))
-      row->SetDocDate(dueDates.Read(due));
+      row->SetDocDate(dates.Read(due));
     else
       row->SetDocDate(booked);
   }

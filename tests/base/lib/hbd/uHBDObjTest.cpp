@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -224,6 +225,17 @@ TEST(HBDBankStatement, WritesTheStatementXMLExactly) {
       u"</Rows></VELTO-KV-BankStatement>";
   EXPECT_EQ(TextOf(ThroughFacade(s)), full);
   EXPECT_EQ(TextOf(Direct(s)), full);
+
+  // Written into a buffer of any size, the document's first bytes come out
+  // (a code unit cut in half included) and nothing past the size is touched.
+  const TBytes whole = Direct(s);
+  for (size_t n = 0; n <= whole.size() + 2; ++n) {
+    TBytes part(whole.size() + 4, 0xAA);
+    s.WriteUtf16Bytes(u"VELTO-KV-BankStatement", part.data(), n);
+    const size_t written = std::min(n, whole.size());
+    ASSERT_TRUE(std::equal(whole.begin(), whole.begin() + written, part.begin())) << n;
+    ASSERT_TRUE(std::all_of(part.begin() + written, part.end(), [](Byte b) { return b == 0xAA; })) << n;
+  }
 }
 
 TEST(HBDBankStatement, AmountTexts) {

@@ -115,6 +115,28 @@ TEST_F(Driver, StatementDateAndRowDates) {
   }
 }
 
+// The counter account and the own account of a line come out as the
+// framework's account pieces (prefix, number) would make them, whatever the
+// account's form.
+TEST_F(Driver, AccountFormsMatchTheAccountPieces) {
+  const char* accounts[] = {
+      "1234567890",         "12345678901234",     "19-1234567890",   "19-1234567890/0200",
+      "1234567890/0200",    "123456789012/0200",  "12345/0200",      "-5/0200",
+      "1-/0200",            "5-",                 "123-4567/0200",   "1-2-3/0200",
+      "12/34/0200",         "0200/19-123",        "1234567-12345678/0900",
+      "SK3112000000198742637541", "19 123/0200",  "",                "x19-1/0200",
+      "12345678901234567890/1",    "/0200",
+  };
+  for (const char* a : accounts) {
+    const auto s = Parse(std::string("01.03.24,\"") + a + "\",a,\"" + a + "\",0200,\"1,00\",EUR,1,2,3,,x");
+    ASSERT_EQ(s->RowCount(), 1) << a;
+    const String account = U16(a);
+    const String expected = ZtAccountNumberPiece(account, ibpPrefix) + ZtAccountNumberPiece(account, ibpNumber);
+    EXPECT_EQ(s->GetRows(0)->BankAccount(), expected + u"0200") << a;
+    EXPECT_EQ(s->GetRows(0)->OwnBankAccount(), expected + u"0200") << a;
+  }
+}
+
 TEST_F(Driver, AccountsSymbolsAndDescriptions) {
   Settings({Bool(u"TrimZeros", true)});
   auto s = Parse(kLine + "\r\n" + "01.03.24,19-1234567890/0200,,5-987,0900,\"1,00\",EUR,\" 0042 \",,77,,\"Nájom, \"\"marec\"\"\"");
