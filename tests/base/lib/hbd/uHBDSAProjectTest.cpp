@@ -5,9 +5,11 @@
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -101,6 +103,24 @@ TEST_F(ModuleLifetime, AttachAndDetachAreLoggedInOrder) {
     if (i > 0) EXPECT_LT(order[i - 1], order[i]) << i;
   }
   EXPECT_NE(log.find("ExceptionHookLog activated"), std::string::npos);
+}
+
+TEST_F(ModuleLifetime, AHostThatExitsWithoutUnloadingGetsTheDetach) {
+  ModuleFolder folder("");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    void* module = ::dlopen(folder.Module().c_str(), RTLD_NOW | RTLD_LOCAL);
+    std::exit(module ? 0 : 3);  // no dlclose: the exit handlers do the rest
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the host died with signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const std::string log = folder.LogText();
+  const auto at = Positions(log, {"PROCESS_ATTACH", "PROCESS_DETACH"});
+  EXPECT_GE(at[0], 0) << log;
+  EXPECT_GT(at[1], at[0]) << log;
 }
 
 TEST_F(ModuleLifetime, OnlyTheThirteenFunctionsAreExported) {
