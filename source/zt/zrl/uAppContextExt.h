@@ -3,7 +3,7 @@
 //
 // Unless a service names another log (`GetLog`), all of them share one
 // named log, "AppContextExtension", which this unit's initialisation creates
-// (after the catalogue of named logs, so it reads the logging
+// (after the named logs, so it reads the logging
 // configuration like every other log) and its finalisation frees.
 #pragma once
 

@@ -484,18 +484,18 @@ class TZtLogsManager : public TObject {
 // The logs manager (null outside the unit's lifetime).
 TZtLogsManager* ZtLogsManager();
 
-// The two named logs this unit itself writes through; set by the catalogue.
+// The two named logs this unit itself writes through; set by uZRLSpecialLogs.
 extern TZtCustomLog* LogSysLog;
 extern TZtCustomLog* LogLogsManager;
 
 // Starts the refresh timer "Logs" when the module is a program (or a
-// run-time package) and the timer is not running yet. The catalogue's
+// run-time package) and the timer is not running yet. uZRLSpecialLogs'
 // initialisation calls it once every named log exists, so the timer thread
 // never meets a log that is still being made.
 void ZtStartLogRefreshTimer();
 
 // Unit initialisation: the log-file lock, the file name, the registry and
-// the logs manager. Finalisation frees them (the catalogue stops the timer
+// the logs manager. Finalisation frees them (uZRLSpecialLogs stops the timer
 // and frees the logs first).
 void InitializeZRLLogs();
 void FinalizeZRLLogs();

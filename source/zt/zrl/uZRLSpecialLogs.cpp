@@ -1,4 +1,4 @@
-// The special-purpose logs and the catalogue of named logs (see the header).
+// The log classes with behaviour of their own, and the named logs (see the header).
 #include "zt/zrl/uZRLSpecialLogs.h"
 
 #include <typeinfo>
@@ -445,7 +445,7 @@ void TZtWebAPISecurityLog::FilterSecurityObjects(TZtLogLevel level, StringView n
 }
 
 // ---------------------------------------------------------------------------
-// The catalogue
+// The named logs
 
 TZtClientLog* LogProxy = nullptr;
 TZtDebuggerLog* LogDebugger = nullptr;
@@ -548,7 +548,7 @@ C* Make(V*& variable, const char16_t* name) {
   return log;
 }
 
-void CreateCatalogue() {
+void CreateNamedLogs() {
   Make<TZtSysLog>(LogSysLog, u"SysLog");
   Make<TZtClientLog>(LogProxy, u"Proxy");
   Make<TZtDebuggerLog>(LogDebugger, u"Debugger");
@@ -638,7 +638,7 @@ void CreateCatalogue() {
   Make<TZtCustomLog>(LogHeaderAndRowsAmounts, u"HeaderAndRowsAmounts");
 }
 
-void FreeCatalogue() {
+void FreeNamedLogs() {
   if (!gCreated) return;
   // Members were created after their groups: reverse order frees them first.
   for (auto it = gCreated->rbegin(); it != gCreated->rend(); ++it) {
@@ -653,10 +653,10 @@ void FreeCatalogue() {
 void InitializeZRLSpecialLogs() {
   gCreated = new std::vector<TCreated>;
   try {
-    CreateCatalogue();
+    CreateNamedLogs();
     ZtStartLogRefreshTimer();
   } catch (...) {
-    FreeCatalogue();
+    FreeNamedLogs();
     delete gCreated;
     gCreated = nullptr;
     throw;
@@ -666,7 +666,7 @@ void InitializeZRLSpecialLogs() {
 void FinalizeZRLSpecialLogs() {
   // No refresh may walk the logs while they go.
   if (TZtLogsManager* manager = ZtLogsManager()) manager->StopRefreshThread();
-  FreeCatalogue();
+  FreeNamedLogs();
   delete gCreated;
   gCreated = nullptr;
 }

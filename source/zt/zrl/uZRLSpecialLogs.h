@@ -1,4 +1,4 @@
-// The special-purpose log classes and the catalogue of named logs.
+// The log classes with behaviour of their own, and the framework's named logs.
 //
 // Most named logs are plain `TZtCustomLog`s; the classes here add defaults,
 // a group, extra configuration keys or operations that turn one kind of
@@ -6,7 +6,7 @@
 // exclusion lists, the debugger, profiling, window-message, object-tracking,
 // stop-watch, service-timing, printer, GDI-handle and web-interface logs.
 //
-// This unit's initialisation creates the 84 named logs of the catalogue in
+// This unit's initialisation creates the framework's 84 named logs in
 // their fixed order (each creation re-reads the configuration for every log
 // registered so far) and keeps each in a process-wide variable named after
 // the log ("Log" + the name, "/" and "~" written "_"); its finalisation
@@ -18,7 +18,7 @@
 // 11 is not excluded by "1511, 1107", and the code 0 of every wrapped
 // foreign exception is excluded only when "0" is an item.
 //
-// Extra keys of the special classes are read from [Log.N], [M:Logs], [M:N]
+// Extra keys of these classes are read from [Log.N], [M:Logs], [M:N]
 // and [M:Log.N] in that order (not from [Logs]), each value the default of
 // the next, starting from the start value the class names.
 //
@@ -387,7 +387,7 @@ class TZtWebAPISecurityLog : public TZtWebAPIMonitoringLog {
                              IZtListString* oids);
 };
 
-// --- the catalogue --------------------------------------------------------------------------
+// --- the named logs --------------------------------------------------------------------------
 
 // LogSysLog and LogLogsManager are declared in uZRLLogs.h.
 extern TZtClientLog* LogProxy;
@@ -473,7 +473,7 @@ extern TZtCustomLog* LogEDI;
 extern TZtGDIHandlesLog* LogGDIHandles;
 extern TZtCustomLog* LogHeaderAndRowsAmounts;
 
-// Unit initialisation (creates the catalogue, then starts the refresh timer
+// Unit initialisation (creates the named logs, then starts the refresh timer
 // of a program) / finalisation (stops the refresh timer, frees the logs in
 // reverse order of creation).
 void InitializeZRLSpecialLogs();

@@ -15,7 +15,7 @@ using namespace logtest;
 using Texts = std::vector<std::string>;
 
 // ---------------------------------------------------------------------------
-// The catalogue
+// The named logs
 
 struct Named {
   const char* name;
@@ -24,7 +24,7 @@ struct Named {
 };
 
 // Every named log in creation order, with its class and group.
-const Named kCatalogue[] = {
+const Named kNamedLogs[] = {
     {"SysLog", "TZtSysLog", ""},
     {"Proxy", "TZtClientLog", ""},
     {"Debugger", "TZtDebuggerLog", ""},
@@ -111,8 +111,8 @@ const Named kCatalogue[] = {
     {"HeaderAndRowsAmounts", "TZtCustomLog", ""},
 };
 
-TEST(ZtNamedLogs, CatalogueInCreationOrder) {
-  ASSERT_EQ(std::size(kCatalogue), 84u);
+TEST(ZtNamedLogs, NamedLogsInCreationOrder) {
+  ASSERT_EQ(std::size(kNamedLogs), 84u);
   IZtThreadList<TZtCustomLog*>* registry = ZtLogRegistry();
   ASSERT_NE(registry, nullptr);
   std::vector<TZtCustomLog*> logs;
@@ -122,9 +122,9 @@ TEST(ZtNamedLogs, CatalogueInCreationOrder) {
     list.Reset();
     registry->UnlockList();
   }
-  ASSERT_GE(logs.size(), std::size(kCatalogue));
-  for (size_t i = 0; i < std::size(kCatalogue); ++i) {
-    const Named& n = kCatalogue[i];
+  ASSERT_GE(logs.size(), std::size(kNamedLogs));
+  for (size_t i = 0; i < std::size(kNamedLogs); ++i) {
+    const Named& n = kNamedLogs[i];
     TZtCustomLog* log = logs[i];
     EXPECT_EQ(U8(log->Name()), n.name) << i;
     EXPECT_EQ(U8(log->ClassName()), n.className) << n.name;
@@ -171,7 +171,7 @@ TEST(ZtNamedLogs, ClassDefaults) {
 // No configuration read yet (none beside the test program): every named
 // log is off, at level 0, with no targets.
 TEST(ZtNamedLogs, WithoutConfigurationNothingIsOn) {
-  for (const Named& n : kCatalogue) {
+  for (const Named& n : kNamedLogs) {
     TZtCustomLog* log = ZtFindLog(Utf8ToString(n.name));
     ASSERT_NE(log, nullptr) << n.name;
     EXPECT_FALSE(log->Active()) << n.name;
@@ -224,13 +224,13 @@ TEST(ZtErrorLog, ExclusionByWholeItems) {
       {std::make_shared<ZtHiddenError>(1, u"x", esSerious), true, "class in the list"},
       {std::make_shared<ZtError>(1511, u"x", esSerious), true, "code in the list"},
       {std::make_shared<ZtError>(1107, u"x", esSerious), true, "code in the list"},
-      {std::make_shared<ZtError>(11, u"x", esSerious), false, "11 is only part of 1511"},
-      {std::make_shared<ZtError>(1, u"x", esSerious), false, "1 is only part of 1511"},
+      {std::make_shared<ZtError>(11, u"x", esSerious), false, "11 is contained in 1511 but is not an item"},
+      {std::make_shared<ZtError>(1, u"x", esSerious), false, "1 is contained in 1511 but is not an item"},
       {std::make_shared<ZtError>(0, u"x", esSerious), false, "a wrapped foreign error"},
       {std::make_shared<ZtError>(ZtError::Convert(ForeignError(u"f"))), false, "wrapped"},
       {std::make_shared<ZtError>(42, u"x", esSerious), false, "not listed"},
       {std::make_shared<EConvertError>(u"x"), false, "not listed"},
-      {std::make_shared<ForeignError>(u"x"), false, "no part of a listed name counts"},
+      {std::make_shared<ForeignError>(u"x"), false, "a name containing a listed one does not count"},
   };
   for (const Row& r : rows) EXPECT_EQ(log->IsExcluded(*r.e), r.excluded) << r.why;
   // Items may be separated by "," or ";" with blanks around them; a
@@ -291,7 +291,7 @@ TEST_F(NamedLogConfiguration, ErrorLogListsFromConfiguration) {
 }
 
 // ---------------------------------------------------------------------------
-// Other special logs
+// Other logs of their own kind
 
 TEST(ZtProfilingLog, ProfileLines) {
   ScopedLog<TZtProfilingLog> log(u"Profiling");
