@@ -45,6 +45,7 @@
 #include "base/lib/Core/uParams.h"
 #include "platform/rtl/RtlClasses.h"
 #include "platform/rtl/RtlException.h"
+#include "platform/rtl/RtlFd.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "zt/zrl/uUnitList.h"
 
@@ -194,14 +195,7 @@ class Output {
     }
   }
   void Write(const void* data, size_t size) {
-    const char* p = static_cast<const char*>(data);
-    while (size > 0) {
-      const ssize_t n = ::write(fFd, p, size);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) Fail("cannot write " + fPath + ": " + std::strerror(errno));
-      p += n;
-      size -= size_t(n);
-    }
+    if (!rtl::FdWriteAll(fFd, data, size)) Fail("cannot write " + fPath + ": " + std::strerror(errno));
   }
   void Commit() {
     if (fFd > 1 && ::close(fFd) != 0) {

@@ -27,6 +27,7 @@
 #include "platform/rtl/RtlConsts.h"
 #include "platform/rtl/RtlDateTime.h"
 #include "platform/rtl/RtlEncoding.h"
+#include "platform/rtl/RtlFd.h"
 #include "platform/rtl/RtlFormat.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "platform/winapi/WinEnvironment.h"
@@ -213,16 +214,7 @@ int WriteFileAtomic(const std::string& path, const TBytes& bytes, mode_t mode) {
   if (fd < 0) return errno;
   int error = 0;
   if (::fchmod(fd, mode) != 0) error = errno;
-  size_t done = 0;
-  while (!error && done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      error = n < 0 ? errno : EIO;
-      break;
-    }
-    done += size_t(n);
-  }
+  if (!error && !rtl::FdWriteAll(fd, bytes.data(), bytes.size())) error = errno;
   if (!error && ::fsync(fd) != 0) error = errno;
   if (::close(fd) != 0 && !error) error = errno;
   if (!error && ::rename(tmp.c_str(), path.c_str()) != 0) error = errno;

@@ -1,6 +1,5 @@
 // The ZIP wrapper over libzip. libzip's errors are turned into the wrapper's
 // two failures here and nowhere else.
-#include "platform/rtl/RtlFd.h"
 #include "adopted/zal/uZipFile.h"
 
 #include <fcntl.h>
@@ -19,6 +18,7 @@
 
 #include "platform/rtl/RtlClasses.h"
 #include "platform/rtl/RtlConsts.h"
+#include "platform/rtl/RtlFd.h"
 #include "platform/rtl/RtlFormat.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "zt/zrl/iZRLFileUtils.h"

@@ -41,7 +41,10 @@ bool FdWriteAll(int fd, const void* data, size_t size) {
       if (errno == EINTR) continue;
       return false;
     }
-    if (n == 0) return false;
+    if (n == 0) {
+      errno = EIO;  // nothing written and no error: the device is full or gone
+      return false;
+    }
     p += n;
     size -= size_t(n);
   }

@@ -29,7 +29,7 @@ class TFd {
 };
 
 // Writes all `size` bytes, retrying after signals; False on an error (errno
-// tells which).
+// tells which; EIO when a write made no progress).
 bool FdWriteAll(int fd, const void* data, size_t size);
 
 }  // namespace rtl

@@ -1,5 +1,4 @@
 // The per-user registry file store.
-#include "platform/rtl/RtlFd.h"
 #include "platform/winapi/WinRegistry.h"
 
 #include <fcntl.h>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "platform/rtl/RtlConvert.h"
+#include "platform/rtl/RtlFd.h"
 #include "platform/rtl/RtlRandom.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "platform/winapi/WinEnvironment.h"

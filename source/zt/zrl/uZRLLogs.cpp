@@ -2,6 +2,7 @@
 // header).
 #include "zt/zrl/uZRLLogs.h"
 
+#include "platform/rtl/RtlFd.h"
 #include "platform/rtl/RtlThreadLocal.h"
 
 #include <fcntl.h>
@@ -309,16 +310,10 @@ void AppendOnce(TLogFileState& s, StringView message) {
   }
   const Int64 sizeAtOpening = Int64(st.st_size);
   const std::string bytes = StringToUtf8(message);
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int error = errno;
-      ::close(fd);
-      throw EInOutError(SysErrorMessage(error));
-    }
-    done += size_t(n);
+  if (!rtl::FdWriteAll(fd, bytes.data(), bytes.size())) {
+    const int error = errno;
+    ::close(fd);
+    throw EInOutError(SysErrorMessage(error));
   }
   ::close(fd);
   if (sizeAtOpening > Int64(gMaxLogSize.load())) {

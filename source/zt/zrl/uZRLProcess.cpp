@@ -1,6 +1,5 @@
 // Child processes: command-line words, program look-up, posix_spawn, the
 // handle table with its waiting threads, and the captured run.
-#include "platform/rtl/RtlFd.h"
 #include "zt/zrl/uZRLProcess.h"
 
 #include <fcntl.h>
@@ -21,6 +20,7 @@
 #include <thread>
 
 #include "platform/rtl/RtlException.h"
+#include "platform/rtl/RtlFd.h"
 #include "platform/rtl/RtlUnicode.h"
 
 extern char** environ;

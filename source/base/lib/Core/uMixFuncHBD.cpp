@@ -8,7 +8,6 @@
 // None of these follows a symbolic link at the target name. The trash is
 // the XDG home trash: an exclusively created "info/<name>.trashinfo" claims
 // a name, then the file is moved into "files/<name>" the same way.
-#include "platform/rtl/RtlFd.h"
 #include "base/lib/Core/uMixFuncHBD.h"
 
 #include <fcntl.h>
@@ -24,6 +23,7 @@
 
 #include "adopted/zal/iZipFileFactory.h"
 #include "base/lib/Core/uCoreFunc.h"
+#include "platform/rtl/RtlFd.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "platform/winapi/WinEnvironment.h"
 #include "zt/zrl/iZRLFileUtils.h"

@@ -18,6 +18,7 @@
 #include "platform/rtl/RtlConsts.h"
 #include "platform/rtl/RtlDateTime.h"
 #include "platform/rtl/RtlEncoding.h"
+#include "platform/rtl/RtlFd.h"
 #include "platform/rtl/RtlFormat.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "zt/zrl/iZRLEncodings.h"
@@ -328,17 +329,11 @@ void TZtHBDDriver::WriteExportBytes(StringView fileName, const TBytes& bytes) {
     const int err = errno;
     throw EFCreateError(Format(SFCreateErrorEx, {ZRLFile::ToSystemPath(fileName), SysErrorMessage(err)}));
   }
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int err = errno;
-      ::close(fd);
-      ::unlink(path.c_str());
-      throw EWriteError(Format(u"%s: %s", {ZRLFile::ToSystemPath(fileName), SysErrorMessage(err)}));
-    }
-    done += size_t(n);
+  if (!rtl::FdWriteAll(fd, bytes.data(), bytes.size())) {
+    const int err = errno;
+    ::close(fd);
+    ::unlink(path.c_str());
+    throw EWriteError(Format(u"%s: %s", {ZRLFile::ToSystemPath(fileName), SysErrorMessage(err)}));
   }
   if (::close(fd) != 0) {
     const int err = errno;

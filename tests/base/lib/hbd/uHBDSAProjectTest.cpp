@@ -100,7 +100,9 @@ TEST_F(ModuleLifetime, AttachAndDetachAreLoggedInOrder) {
                                      "TZtProfilerProject.InitializeAplicationContextExtensions"});
   for (size_t i = 0; i < order.size(); ++i) {
     EXPECT_GE(order[i], at[2]) << i;
-    if (i > 0) EXPECT_LT(order[i - 1], order[i]) << i;
+    if (i > 0) {
+      EXPECT_LT(order[i - 1], order[i]) << i;
+    }
   }
   EXPECT_NE(log.find("ExceptionHookLog activated"), std::string::npos);
 }
