@@ -5,8 +5,24 @@
    the empty string. Buffers are a pointer and a size in bytes; the module
    never allocates memory for the host and keeps no host pointer after a
    call. No function lets an exception or signal of the module's own making
-   reach the host: a failure gives 0 and, where the host asked for it, a
-   message in the extra property "ErrorMessage_NV". */
+   reach the host: a failure gives 0.
+
+   What happened is left in two settings, which the host reads back with
+   GetPropertiesSize and GetPropertiesData (a settings blob, as handed in):
+   - "ErrorMessage_NV" (string): the messages of the last SendPaymentOrder
+     or ReceiveBankStatement run without the extra property "RunVisual" =
+     "A", CR LF between them: successes (each export file written, the other
+     files of a statement archive), warnings (a statement that looks like
+     UTF-8 read with an 8-bit code page) and failures. Each of the two calls
+     empties it first and then adds its own messages; only a payment order
+     that is not XML at all is reported after what is there already.
+   - "Result_State" (string): set to "N" when a reported failure made a run
+     fail; the module never sets anything else and never resets it, so once
+     "N" it stays "N" until InitDriverProperties replaces the settings (and
+     comes back with a blob read after the failure). A host that wants the
+     state of one call hands in its settings without "Result_State" first.
+   A result of 1 (SendPaymentOrder) with "Result_State" = "N" means that
+   one of the two export files was written and the other failed. */
 #ifndef PLAVEX_H
 #define PLAVEX_H
 
@@ -35,11 +51,15 @@ int32_t GetPropertiesSize(void);
 /* Copies the settings blob from its first byte, at most size bytes; the
    result is the number of bytes written. */
 int32_t GetPropertiesData(uint8_t *buf, int32_t size);
-/* Turns a payment order (XML bytes) into the bank's files; 1 on success. */
+/* Turns a payment order (XML bytes) into the bank's files; 1 when at least
+   one file was written. An order without rows writes nothing and returns 0
+   without a message; an amount or a date in it that cannot be read fails
+   the whole order (nothing written, "Result_State" = "N"). */
 int32_t SendPaymentOrder(const uint8_t *xml, int32_t size);
 /* Reads a bank statement file into the received-data buffer; the result is
-   the size in bytes of the statement XML (0 on failure), which
-   GetReceivedData then delivers. */
+   the size in bytes of the statement XML (0 on failure, reported in
+   "ErrorMessage_NV" with "Result_State" = "N"), which GetReceivedData then
+   delivers. A failed call keeps the statement received before. */
 int32_t ReceiveBankStatement(void);
 /* Copies the received statement XML (UTF-16LE with a byte-order mark) from
    its first byte, at most size bytes; the result is the number of bytes

@@ -13,6 +13,7 @@
 #include <ctime>
 #include <random>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -75,11 +76,11 @@ struct TEntryPlan {
   std::string FileName;
 };
 
-// Splits a stored name into safe parts; False when the name is refused:
-// empty, absolute (a leading delimiter or a drive "X:"), holding "..",
-// with an empty or "." part, or - with `flat` - holding a delimiter.
-bool SplitName(const std::string& stored, bool flat, bool isDirectory,
-               std::vector<std::string>& folders, std::string& fileName) {
+// Splits a stored name into safe parts ("/" and "\\" both separate them);
+// False when the name is refused: empty, absolute (a leading delimiter or a
+// drive "X:"), holding "..", or with an empty or "." part.
+bool SplitName(const std::string& stored, bool isDirectory, std::vector<std::string>& folders,
+               std::string& fileName) {
   folders.clear();
   fileName.clear();
   if (stored.empty() || stored.find("..") != std::string::npos) return false;
@@ -90,7 +91,6 @@ bool SplitName(const std::string& stored, bool flat, bool isDirectory,
   if (name.size() >= 2 && name[1] == ':' &&
       ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z')))
     return false;
-  if (flat && name.find('/') != std::string::npos) return false;
   bool trailing = false;
   if (name.back() == '/') {
     trailing = true;
@@ -185,16 +185,18 @@ struct TZtZipFile::TImpl {
     return TEntryKind::File;
   }
 
+  // The checked parts of the entry's name. With `flat` the folders are
+  // dropped: a file goes under its bare name, a folder entry writes nothing.
   TEntryPlan Plan(zip_uint64_t index, bool flat) const {
     TEntryPlan plan;
     plan.Index = index;
     plan.Name = EntryName(index);
     plan.Kind = KindOf(index, plan.Name);
     if (plan.Kind == TEntryKind::Other ||
-        !SplitName(StringToUtf8(plan.Name), flat, plan.Kind == TEntryKind::Directory, plan.Folders,
+        !SplitName(StringToUtf8(plan.Name), plan.Kind == TEntryKind::Directory, plan.Folders,
                    plan.FileName))
       ExtractError(plan.Name);
-    if (flat && plan.Kind == TEntryKind::Directory) ExtractError(plan.Name);
+    if (flat) plan.Folders.clear();
     return plan;
   }
 
@@ -307,6 +309,12 @@ void TZtZipFile::SetPassword(StringView value) {
 String TZtZipFile::GetFileName(Integer index) {
   if (!fImpl->InRange(index)) throw EListError(Format(SListIndexError, {index}));
   return fImpl->EntryName(zip_uint64_t(index));
+}
+
+bool TZtZipFile::IsFolder(Integer index) {
+  if (!fImpl->InRange(index)) throw EListError(Format(SListIndexError, {index}));
+  const zip_uint64_t i = zip_uint64_t(index);
+  return fImpl->KindOf(i, fImpl->EntryName(i)) == TEntryKind::Directory;
 }
 
 Integer TZtZipFile::GetFileCount() {
@@ -517,7 +525,7 @@ void TZtZipFile::Extract(StringView fileName, StringView path, bool createSubdir
     if (plan.Kind != TEntryKind::File) ExtractError(plan.Name);
     const std::string bare = StringToUtf8(BareName(fileName));
     std::vector<std::string> folders;
-    if (!SplitName(bare, true, false, folders, target)) ExtractError(plan.Name);
+    if (!SplitName(bare, false, folders, target) || !folders.empty()) ExtractError(plan.Name);
     plan.Folders.clear();
   }
   const TFd base = TImpl::OpenBase(path, createSubdirs, plan.Name);
@@ -532,6 +540,14 @@ void TZtZipFile::ExtractAll(StringView path, bool createSubdirs) {
   plans.reserve(size_t(std::min<zip_int64_t>(count, 4096)));
   for (zip_int64_t i = 0; i < count; ++i)
     plans.push_back(impl.Plan(zip_uint64_t(i), !createSubdirs));
+  if (!createSubdirs) {
+    // Flat: folder entries write nothing, and two files of one bare name
+    // would silently replace each other.
+    std::erase_if(plans, [](const TEntryPlan& plan) { return plan.Kind == TEntryKind::Directory; });
+    std::unordered_set<std::string> names;
+    for (const TEntryPlan& plan : plans)
+      if (!names.insert(plan.FileName).second) ExtractError(plan.Name);
+  }
   if (plans.empty()) return;
   const TFd base = TImpl::OpenBase(path, createSubdirs, plans.front().Name);
   for (const TEntryPlan& plan : plans) impl.Extract(plan, base, createSubdirs, plan.FileName);

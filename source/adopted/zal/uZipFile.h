@@ -15,9 +15,11 @@
 // Extraction is guarded, because archives come from outside: an entry is
 // written only as a plain file inside the target folder. An entry whose
 // name is empty, absolute (also "C:..." or a leading "\"), holds "..", has
-// an empty or "." part, is a symbolic link or another special file, or -
-// where entries go flat into the folder - holds a path delimiter, is refused
-// with EExtractZipFile before anything of the call is written. Sub-folders
+// an empty or "." part, or is a symbolic link or another special file, is
+// refused with EExtractZipFile before anything of the call is written.
+// Where entries go flat into the folder, "/" and "\" both separate folders
+// in a stored name: a file goes under its bare name, a folder entry writes
+// nothing, and two files of one bare name are refused. Sub-folders
 // are created (mode 0700) only when asked and never followed through a
 // symbolic link. Each file is streamed in chunks into a new temporary file
 // of mode 0600 beside its target and renamed onto the target (replacing a
@@ -62,6 +64,9 @@ struct IZtZipFile : virtual IInterface {
   virtual String GetFileName(Integer index) = 0;
   // 0 without an open archive.
   virtual Integer GetFileCount() = 0;
+  // The entry is a folder (by its attributes or a final "/" or "\"); an
+  // index outside 0..count-1 raises EListError.
+  virtual bool IsFolder(Integer index) = 0;
   // The entry's modification time as a 32-bit DOS date-time (local time);
   // 0 for an index outside the range.
   virtual Integer GetModifiedDateTime(Integer index) = 0;
@@ -99,7 +104,8 @@ struct IZtZipFile : virtual IInterface {
   // such entry.
   virtual void Extract(StringView fileName, StringView path, bool createSubdirs) = 0;
   // Every entry written into `path`: under its stored path, folders made
-  // with `createSubdirs`; without it every entry must be a plain file name.
+  // with `createSubdirs`; without it every file under its bare name (folder
+  // entries skipped; two files of one bare name raise EExtractZipFile).
   // All names are checked before the first file is written.
   virtual void ExtractAll(StringView path, bool createSubdirs) = 0;
 
@@ -116,6 +122,7 @@ class TZtZipFile : public TInterfacedObject, public virtual IZtZipFile {
   void SetPassword(StringView value) override;
   String GetFileName(Integer index) override;
   Integer GetFileCount() override;
+  bool IsFolder(Integer index) override;
   Integer GetModifiedDateTime(Integer index) override;
   Int64 GetUncompressSize(Integer index) override;
   void Open(StringView zipFileName, TZtZipFileOpenMode openMode) override;

@@ -312,6 +312,31 @@ TEST(ZipFile, ExtractAllWritesEveryEntry) {
   EXPECT_TRUE(Listing(dir.Join("none")).empty());
 }
 
+TEST(ZipFile, FlatExtractionTakesTheBareNamesOfFilesInFolders) {
+  Scratch dir;
+  // What "zip -r" makes of a folder: the folder entry, then its files; a
+  // name written with "\" separates folders as well.
+  MakeZip(dir.Join("tree.zip"), {{"export/", "", Entry::Dir},
+                                 {"export/day/", "", Entry::Dir},
+                                 {"export/day/a.csv", "A"},
+                                 {"export\\b.csv", "B"},
+                                 {"c.csv", "C"}});
+  dir.MakeDir("out");
+  auto zip = OpenZip(dir.Join("tree.zip"));
+  EXPECT_EQ(zip->GetFileCount(), 5);
+  const std::vector<bool> folders = {true, true, false, false, false};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(zip->IsFolder(i), folders[size_t(i)]) << i;
+  EXPECT_THROW((void)zip->IsFolder(5), EListError);
+  zip->ExtractAll(dir.U("out"), false);
+  EXPECT_EQ(Listing(dir.Join("out")), (std::set<std::string>{"a.csv", "b.csv", "c.csv"}));
+  EXPECT_EQ(ReadFile(dir.Join("out/a.csv")), "A");
+  EXPECT_EQ(ReadFile(dir.Join("out/b.csv")), "B");
+  // With sub-folders the stored paths are kept.
+  zip->ExtractAll(dir.U("tree"), true);
+  EXPECT_EQ(ReadFile(dir.Join("tree/export/day/a.csv")), "A");
+  EXPECT_EQ(ReadFile(dir.Join("tree/export/b.csv")), "B");
+}
+
 TEST(ZipFile, ThousandsOfEntries) {
   Scratch dir;
   std::vector<Entry> entries;
@@ -347,8 +372,10 @@ TEST(ZipFile, HostileEntriesAreRefusedAndNothingIsWritten) {
       {"symbolic link", {"link", "/etc/passwd", Entry::Symlink}, true},
       {"symbolic link, flat", {"link", "../../outside", Entry::Symlink}, false},
       {"special file", {"fifo", "", Entry::Fifo}, true},
-      {"folder where entries go flat", {"sub/evil.txt", "x"}, false},
-      {"folder entry where entries go flat", {"sub/", "", Entry::Dir}, false},
+      {"parent folder inside a path, flat", {"sub/../evil.txt", "x"}, false},
+      {"absolute, flat", {absolute, "x"}, false},
+      {"empty part, flat", {"sub//evil.txt", "x"}, false},
+      {"a bare name taken twice, flat", {"sub/fine.txt", "other"}, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Note);

@@ -1,6 +1,7 @@
 // The CSV iterator, parser and composer.
 #include "base/lib/Core/uCSV.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "base/lib/Core/uCoreFunc.h"
@@ -250,12 +251,12 @@ TDateTime TZtCSVIterator::ValueToDate(Integer index) const {
 
 namespace {
 
-// The number in `count` characters of `text` from `pos` (0-based; fewer at
-// the end of the text). Anything but digits, or nothing at all, raises the
-// platform's integer conversion error.
+// The number in the `count` characters of `text` from `pos` (0-based).
+// Anything but exactly that many digits raises the platform's integer
+// conversion error.
 Integer DatePart(StringView text, size_t pos, size_t count) {
   const StringView part = pos < text.size() ? text.substr(pos, count) : StringView();
-  bool digits = !part.empty();
+  bool digits = part.size() == count;
   Integer value = 0;
   for (const Char c : part) {
     if (c < u'0' || c > u'9') {
@@ -268,18 +269,47 @@ Integer DatePart(StringView text, size_t pos, size_t count) {
   return value;
 }
 
+bool AllDigits(StringView text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](Char c) { return c >= u'0' && c <= u'9'; });
+}
+
 }  // namespace
 
 TDateTime TZtCSVIterator::TextToDate(StringView dateFormat, StringView text) {
   const String format = UpperCase(dateFormat);
   Integer year = -1, month = -1, day = -1;
+  bool fullYear = false;
+  // Where a two-digit year of the format holds four digits, the places
+  // after it move on by two.
+  size_t shiftAfter = String::npos;
   size_t p;
-  if ((p = format.find(u"YYYY")) != String::npos)
+  if ((p = format.find(u"YYYY")) != String::npos) {
     year = DatePart(text, p, 4);
-  else if ((p = format.find(u"YY")) != String::npos)
-    year = DatePart(text, p, 2);
-  if ((p = format.find(u"MM")) != String::npos) month = DatePart(text, p, 2);
-  if ((p = format.find(u"DD")) != String::npos) day = DatePart(text, p, 2);
+    fullYear = true;
+  } else if ((p = format.find(u"YY")) != String::npos) {
+    if (text.size() == format.size() + 2 && AllDigits(text.substr(std::min(p, text.size()), 4))) {
+      year = DatePart(text, p, 4);
+      fullYear = true;
+      shiftAfter = p;
+    } else {
+      year = DatePart(text, p, 2);
+    }
+  }
+  const size_t expected = format.size() + (shiftAfter != String::npos ? 2 : 0);
+  // More text than the format holds is no date of it (a time, a note, a
+  // four-digit year where the format has none of its kind).
+  if (text.size() > expected) throw EConvertError(Format(SInvalidDate, {text}));
+  const auto at = [&](size_t q) { return shiftAfter != String::npos && q > shiftAfter ? q + 2 : q; };
+  if ((p = format.find(u"MM")) != String::npos) month = DatePart(text, at(p), 2);
+  if ((p = format.find(u"DD")) != String::npos) day = DatePart(text, at(p), 2);
+  if (fullYear) {
+    // A year written in full is that year.
+    if (month < 0 || day < 0 || year < 1 || month > 12 || day > 31)
+      throw EConvertError(SDateEncodeError);
+    TDateTime date = 0;
+    if (!TryEncodeDate(Word(year), Word(month), Word(day), date)) throw EConvertError(SDateEncodeError);
+    return date;
+  }
   // A missing part (-1) or an impossible date raises EConvertError.
   return ZtMakeDateNearCentury(year, month, day);
 }
@@ -338,23 +368,23 @@ void TZtCSVMutableIterator::Clear() {
 String TZtCSVMutableIterator::QuoteValue(StringView text, bool force) const {
   ZT_ASSERT_MSG(!(NeverQuoteString() && force), SZtCSVQuotingConflict);
   if (NeverQuoteString()) return String(text);
+  const Char q = QuoteChar();
   bool quote = force;
   if (!quote) {
     const Char delimiter = Delimiter();
     for (const Char c : text) {
-      if (c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == delimiter) {
+      if (c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == delimiter || c == q) {
         quote = true;
         break;
       }
     }
   }
   if (!quote) return String(text);
-  const Char q = QuoteChar();
-  const String bare = UnquoteValue(text);
+  // The value as given, quotes and all: a reader gets back exactly it.
   String out;
-  out.reserve(bare.size() + 2);
+  out.reserve(text.size() + 2);
   out += q;
-  for (const Char c : bare) {
+  for (const Char c : text) {
     out += c;
     if (c == q) out += q;
   }

@@ -17,11 +17,14 @@
 //   line has no values at all;
 // - a missing value index raises ZtError 17500 (esFatal); an integer that is
 //   not a number reads as 1, a float that is not one as 0; a date is read by
-//   the positions of YYYY (or YY), MM and DD in `DateFormat`.
-// Writing rules: a value is quoted when it holds a blank, TAB, CR, LF or the
-// delimiter (strings and dates also always with `AllwaysQuoteString`); a
-// value holding only a quote character is not quoted. Quoting first removes
-// enclosing quotes (never quoting twice) and doubles inner quotes.
+//   the positions of YYYY (or YY), MM and DD in `DateFormat`, and a text
+//   longer than the format is no date (a four-digit year in place of "YY"
+//   apart).
+// Writing rules: a value is quoted when it holds a blank, TAB, CR, LF, the
+// delimiter or the quote character (strings and dates also always with
+// `AllwaysQuoteString`); quoting doubles every quote character of the value
+// and encloses it, so that every value written on one line reads back as it
+// was given (a value holding CR or LF cannot: lines are split first).
 //
 // Limits: lines are split at CR LF, CR or LF before any quote handling, so a
 // quoted value cannot span lines. Programming errors (a missing stream or
@@ -181,8 +184,11 @@ class TZtCSVIterator : public TObject {
 
   // The date in `text` by the positions of "YYYY" (else "YY"), "MM" and "DD"
   // in the upper-cased format; a two-digit year goes to the century nearest
-  // to the current year (ties to the later one). Raises EConvertError as
-  // ValueToDate.
+  // to the current year (ties to the later one), a four-digit year is that
+  // year - also where the format has "YY" and the text holds four digits
+  // there ("01.03.2024" for "DD.MM.YY"; what follows moves on by two).
+  // Each part must be all digits; a text longer than the format (beyond
+  // such a year) raises EConvertError, as ValueToDate does.
   static TDateTime TextToDate(StringView dateFormat, StringView text);
 
  protected:
@@ -281,9 +287,9 @@ class TZtCSVMutableIterator : public TZtCSVIterator {
   // When the current line exists, its text := the composed value list.
   void CommitLine();
   // The text as stored for a value: unchanged with NeverQuoteString;
-  // otherwise quoted when `force` or when it holds a blank, TAB, CR, LF or
-  // the delimiter. Quoting unquotes first, doubles every quote character and
-  // encloses the result. `force` with NeverQuoteString is an assertion
+  // otherwise quoted when `force` or when it holds a blank, TAB, CR, LF, the
+  // delimiter or the quote character. Quoting doubles every quote character
+  // and encloses the result. `force` with NeverQuoteString is an assertion
   // failure.
   String QuoteValue(StringView text, bool force) const;
 

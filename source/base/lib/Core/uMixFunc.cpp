@@ -253,15 +253,46 @@ String ZtIBANCheckDigits(StringView text) {
   return Format(u"%.2d", {98 - ZtMod97OfDigits(ZtIBANLettersToDigits(text))});
 }
 
+namespace {
+
+// The layout of the countries whose IBAN is the domestic account itself:
+// bank code (4), prefix (6) and number (10).
+constexpr StringView kDomesticLayout = u"LLXXBBBBFFFFFFNNNNNNNNNN";
+
+// The compact account is "[prefix-]number/bank code" in digits: a prefix of
+// up to 6 digits and a dash, up to 10 digits, a slash and 4 digits.
+bool IsDomesticAccount(StringView compact) {
+  const size_t slash = compact.find(u'/');
+  if (slash == StringView::npos || compact.size() - slash - 1 != 4) return false;
+  for (size_t i = slash + 1; i < compact.size(); ++i)
+    if (!IsDigit(compact[i])) return false;
+  const StringView head = compact.substr(0, slash);
+  const size_t dash = head.find(u'-');
+  const StringView prefix = dash == StringView::npos ? StringView() : head.substr(0, dash);
+  const StringView number = dash == StringView::npos ? head : head.substr(dash + 1);
+  if (dash != StringView::npos && (prefix.empty() || prefix.size() > 6)) return false;
+  if (number.empty() || number.size() > 10) return false;
+  const auto digits = [](StringView t) { return std::all_of(t.begin(), t.end(), IsDigit); };
+  return digits(prefix) && digits(number);
+}
+
+}  // namespace
+
 String ZtAccountToIBAN(StringView account, StringView countryCode) {
   if (ZtIBANCheckPasses(account)) return String(account);
-  // No account has no IBAN (not a country code and check digits alone).
-  if (ZRLString::IsBlank(WithoutBlanks(account))) return String();
-  const String bban = ZtAccountNumberPiece(account, ibpBankCode) +
-                      ZtAccountNumberPiece(account, ibpPrefix) +
-                      ZtAccountNumberPiece(account, ibpNumber);
-  const String country(countryCode);
-  return country + ZtIBANCheckDigits(bban + country + u"00") + bban;
+  // An IBAN is made only where it is the domestic account itself, and only
+  // from a whole domestic account: any other country, or an account without
+  // its bank code, has no IBAN that could be known here.
+  const String compact = WithoutBlanks(account);
+  const Integer country = ZtIBANCountryIndex(countryCode);
+  if (countryCode.size() != 2 || country == 0 || ZtIBANCountries[country].Pattern != kDomesticLayout ||
+      !IsDomesticAccount(compact))
+    return String();
+  const String bban = ZtAccountNumberPiece(compact, ibpBankCode) +
+                      ZtAccountNumberPiece(compact, ibpPrefix) +
+                      ZtAccountNumberPiece(compact, ibpNumber);
+  const String code(countryCode);
+  return code + ZtIBANCheckDigits(bban + code + u"00") + bban;
 }
 
 // ===========================================================================

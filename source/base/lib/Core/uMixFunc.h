@@ -91,10 +91,13 @@ Integer ZtMod97OfDigits(StringView digits);
 // 98 minus the remainder of the text's digits, with two digits ("02" to
 // "98"). Raises as ZtMod97OfDigits.
 String ZtIBANCheckDigits(StringView text);
-// An account that is an IBAN comes back unchanged; a blank account gives
-// the empty text; otherwise the IBAN of the domestic account: country code
-// + check digits + bank code (4) + prefix (6) + number (10). The country
-// code is used as given.
+// An account that is an IBAN comes back unchanged. Otherwise the IBAN is
+// made only for a country whose IBAN is the domestic account (bank code 4,
+// prefix 6, number 10: SK, CZ; the code in upper case) from an account in
+// the domestic form "[prefix-]number/bank code" in digits: country code +
+// check digits + bank code + prefix + number. Anything else - another
+// country, an account without its bank code, a blank account - gives the
+// empty text: no IBAN is ever guessed.
 String ZtAccountToIBAN(StringView account, StringView countryCode);
 
 // ---------------------------------------------------------------------------

@@ -209,13 +209,9 @@ __attribute__((visibility("default"))) int32_t ReceiveBankStatement(void) {
   return Guarded([]() -> int32_t {
     TZtHBDDriver& driver = Driver();
     // The document is written when the host fetches it (GetReceivedData).
-    rtl::Int64 size = 0;
-    if (!driver.PrepareReceivedStatement(size)) return 0;
     // The host reads the document with a 32-bit size.
-    if (size > 0x7FFFFFFF) {
-      driver.ClearReceivedData();
-      return 0;
-    }
+    rtl::Int64 size = 0;
+    if (!driver.PrepareReceivedStatement(size, 0x7FFFFFFF)) return 0;
     return int32_t(size);
   });
 }

@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "adopted/zal/iZipFileFactory.h"
 #include "adopted/zal/uZipFile.h"
+#include "base/lib/Core/aConsts.h"
 #include "base/lib/Core/uCoreFunc.h"
 #include "base/lib/Core/uMixFunc.h"
 #include "base/lib/Core/uMixFuncHBD.h"
@@ -243,8 +245,15 @@ bool TZtHBDDriver::CheckFolderExists(StringView folder) {
 
 bool TZtHBDDriver::CheckFileExists(StringView fileName) {
   if (ZRLString::IsBlank(fileName)) return false;
-  if (ZRLFile::Exists(fileName)) return true;
-  Report(Format(SZtHBDFileMissing, {fileName}), mdError, true);
+  struct stat st {};
+  const bool found = ::stat(SystemPath(fileName).c_str(), &st) == 0;
+  if (found && S_ISREG(st.st_mode)) return true;
+  // A folder is told as such; anything else that is no regular file (a
+  // FIFO, a device) counts as missing: it is never opened.
+  if (found && S_ISDIR(st.st_mode))
+    Report(Format(SZtHBDFileIsFolder, {fileName}), mdError, true);
+  else
+    Report(Format(SZtHBDFileMissing, {fileName}), mdError, true);
   return false;
 }
 
@@ -355,6 +364,113 @@ bool TZtHBDDriver::SendPaymentOrder(const IPtr<IZtXMLDOMDocument>& xml) {
 // ---------------------------------------------------------------------------
 // Import
 
+namespace {
+
+// Tells whether bytes fed piece by piece are well-formed UTF-8 holding at
+// least one character beyond ASCII (a statement in UTF-8 read with an 8-bit
+// code page). Stops looking at the first byte that is no UTF-8, so text in
+// an 8-bit code page costs next to nothing.
+class TUtf8Probe {
+ public:
+  void Feed(const Byte* p, size_t n) {
+    size_t i = 0;
+    while (fValid && i < n) {
+      if (fNeed == 0) {
+        // ASCII goes eight bytes at a time.
+        while (i + 8 <= n) {
+          uint64_t word;
+          std::memcpy(&word, p + i, 8);
+          if ((word & 0x8080808080808080ull) != 0) break;
+          i += 8;
+        }
+        if (i >= n) break;
+        const Byte b = p[i++];
+        if (b < 0x80) continue;
+        fNonAscii = true;
+        fLow = 0x80;
+        fHigh = 0xBF;
+        if (b >= 0xC2 && b <= 0xDF) {
+          fNeed = 1;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+          fNeed = 2;
+          if (b == 0xE0) fLow = 0xA0;   // no overlong forms
+          if (b == 0xED) fHigh = 0x9F;  // no surrogates
+        } else if (b >= 0xF0 && b <= 0xF4) {
+          fNeed = 3;
+          if (b == 0xF0) fLow = 0x90;
+          if (b == 0xF4) fHigh = 0x8F;  // nothing beyond U+10FFFF
+        } else {
+          fValid = false;
+        }
+      } else {
+        const Byte b = p[i++];
+        if (b < fLow || b > fHigh) {
+          fValid = false;
+        } else {
+          fLow = 0x80;
+          fHigh = 0xBF;
+          --fNeed;
+        }
+      }
+    }
+  }
+  bool LooksLikeUtf8() const { return fValid && fNonAscii && fNeed == 0; }
+
+ private:
+  bool fValid = true;
+  bool fNonAscii = false;
+  int fNeed = 0;
+  Byte fLow = 0x80, fHigh = 0xBF;
+};
+
+// The encoding a byte-order mark at the start of the bytes names, and the
+// mark's length; 0 without a mark.
+Integer MarkedCodePage(const Byte* p, size_t n, size_t& markLength) {
+  markLength = 0;
+  if (n >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF) {
+    markLength = 3;
+    return 65001;
+  }
+  if (n >= 2 && p[0] == 0xFF && p[1] == 0xFE) {
+    markLength = 2;
+    return 1200;
+  }
+  if (n >= 2 && p[0] == 0xFE && p[1] == 0xFF) {
+    markLength = 2;
+    return 1201;
+  }
+  return 0;
+}
+
+String EncodingNameOf(TZtHBDEncoding encoding) {
+  if (size_t(encoding) >= ZtHBDEncodingNames.size()) return ZRLString::IntToStr(Integer(encoding));
+  return String(StringView(ZtHBDEncodingNames[size_t(encoding)]).substr(3));
+}
+
+// Reads exactly `size` bytes at the descriptor's position; a file that
+// ends sooner raises the read error.
+void ReadExactly(int fd, Byte* out, size_t size, StringView fileName) {
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::read(fd, out + done, std::min<size_t>(size - done, size_t(1) << 30));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int err = errno;
+      throw EReadError(Format(u"%s: %s", {ZRLFile::ToSystemPath(fileName), SysErrorMessage(err)}));
+    }
+    if (n == 0) throw EReadError(Format(u"%s: %s", {ZRLFile::ToSystemPath(fileName), String(SReadError)}));
+    done += size_t(n);
+  }
+}
+
+// The stored name's part after its last "/" or "\".
+String BareName(StringView name) {
+  const size_t at = name.find_last_of(u"/\\");
+  return String(at == StringView::npos ? name : name.substr(at + 1));
+}
+
+}  // namespace
+
 bool TZtHBDDriver::OneByteImportTable(Char (&table)[256]) const {
   const TZtHBDEncoding encoding =
       CFxHBDEncoding::ImportEncoding(TZtHBDEncodingSettings::Of(fSettings.get()), hbdWINDOWS_1250);
@@ -371,37 +487,68 @@ bool TZtHBDDriver::OneByteImportTable(Char (&table)[256]) const {
 }
 
 String TZtHBDDriver::ReadStatementFile(StringView fileName) {
-  TFileStream file(fileName, fmOpenRead | fmShareExclusive);
-  const Int64 size = file.Size();
+  TStatementRead info;
+  return ReadStatementText(fileName, info);
+}
+
+String TZtHBDDriver::ReadStatementText(StringView fileName, TStatementRead& info) {
+  info = TStatementRead();
+  // Without blocking: a FIFO or a device named as the statement must not
+  // hang the host; only a regular file is read.
+  rtl::TFd fd(::open(SystemPath(fileName).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!fd.Valid()) {
+    const int err = errno;
+    throw EFOpenError(Format(SFOpenErrorEx, {ZRLFile::ToSystemPath(fileName), SysErrorMessage(err)}));
+  }
+  struct stat st {};
+  if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode))
+    throw EFOpenError(Format(SZtHBDNotARegularFile, {fileName}));
+  const size_t size = size_t(st.st_size);
+
+  // A byte-order mark names the encoding, whatever the settings say: a mark
+  // is never bank data.
+  Byte head[3] = {};
+  const ssize_t headSize = size > 0 ? ::pread(fd.Get(), head, std::min<size_t>(size, 3), 0) : 0;
+  size_t markLength = 0;
+  const Integer marked = headSize > 0 ? MarkedCodePage(head, size_t(headSize), markLength) : 0;
+  if (marked != 0) {
+    TBytes raw(size);
+    ReadExactly(fd.Get(), raw.data(), size, fileName);
+    info.ByMark = true;
+    const std::unique_ptr<TEncoding> source = ZRLEncoding::NewEncoding(marked);
+    return source->GetString(std::string_view(reinterpret_cast<const char*>(raw.data()) + markLength,
+                                              size - markLength));
+  }
+
+  info.Encoding = EncodingNameOf(
+      CFxHBDEncoding::ImportEncoding(TZtHBDEncodingSettings::Of(fSettings.get()), hbdWINDOWS_1250));
   Char table[256];
   if (OneByteImportTable(table)) {
     // Each byte is one character: the text is decoded piece by piece as the
     // file is read, without holding the file's bytes as well.
-    constexpr Integer kPiece = 1 << 16;
+    constexpr size_t kPiece = 1 << 16;
     std::vector<Byte> bytes(kPiece);
     std::vector<Char> chars(kPiece);
+    TUtf8Probe probe;
     String text;
-    text.reserve(size_t(size));
-    AdviseLargePages(text.data(), size_t(size) * sizeof(Char));
-    for (Int64 done = 0; done < size;) {
-      const Integer piece = Integer(std::min<Int64>(size - done, kPiece));
-      file.ReadBuffer(bytes.data(), piece);
-      for (Integer i = 0; i < piece; ++i) chars[size_t(i)] = table[bytes[size_t(i)]];
-      text.append(chars.data(), size_t(piece));
+    text.reserve(size);
+    AdviseLargePages(text.data(), size * sizeof(Char));
+    for (size_t done = 0; done < size;) {
+      const size_t piece = std::min(size - done, kPiece);
+      ReadExactly(fd.Get(), bytes.data(), piece, fileName);
+      probe.Feed(bytes.data(), piece);
+      for (size_t i = 0; i < piece; ++i) chars[i] = table[bytes[i]];
+      text.append(chars.data(), piece);
       done += piece;
     }
+    info.LooksLikeUtf8 = probe.LooksLikeUtf8();
     return text;
   }
   TBytes raw;
-  raw.reserve(size_t(size));
-  AdviseLargePages(raw.data(), size_t(size));
-  raw.resize(size_t(size));
-  // In pieces: a count is 32-bit.
-  for (Int64 done = 0; done < size;) {
-    const Integer piece = Integer(std::min<Int64>(size - done, Int64(1) << 30));
-    file.ReadBuffer(raw.data() + done, piece);
-    done += piece;
-  }
+  raw.reserve(size);
+  AdviseLargePages(raw.data(), size);
+  raw.resize(size);
+  ReadExactly(fd.Get(), raw.data(), size, fileName);
   return DecodeStatementBytes(raw);
 }
 
@@ -427,8 +574,7 @@ String TZtHBDDriver::DecodeStatementBytes(const TBytes& raw) {
   return text;
 }
 
-String TZtHBDDriver::StatementFileFromArchive(const std::vector<String>& entries,
-                                              StringView folder) const {
+String TZtHBDDriver::StatementFileFromArchive(const std::vector<String>& entries) const {
   if (entries.empty()) return String();
   size_t chosen = 0;
   if (entries.size() > 1) {
@@ -439,19 +585,37 @@ String TZtHBDDriver::StatementFileFromArchive(const std::vector<String>& entries
         break;
       }
   }
-  return String(folder) + entries[chosen];
+  return entries[chosen];
 }
 
 bool TZtHBDDriver::RunImport(std::unique_ptr<TZtHBDBankStatement>& statement) {
   statement.reset();
   SetErrorMessageNV(u"");
+  try {
+    return RunImportSteps(statement);
+  } catch (const EAbort&) {
+    statement.reset();
+    return false;
+  } catch (const std::exception& e) {
+    // Whatever ends the flow unexpectedly (reading or decoding the file, an
+    // unknown encoding, the archive) is reported like a statement that
+    // cannot be parsed.
+    statement.reset();
+    Report(Format(SZtHBDStatementFailed, {MessageOf(e)}), mdError, true, GetDriverName() + u": ");
+    return false;
+  }
+}
+
+bool TZtHBDDriver::RunImportSteps(std::unique_ptr<TZtHBDBankStatement>& statement) {
   if (!BeforeImport()) return false;
   const bool zipped = fSettings->ParamAsBoolean(u"ZtHBDStatementZipped", false);
   const String zipExt = fSettings->ParamAsString(u"ZtHBDStatementZipExt", u"ZIP");
   const TZtGetFileDescriptionRoutine describe = &TZtHBDDriver::HBDFileDateDescription;
+  const String prefix = GetDriverName() + u": ";
+  String archive;
+  // The bare names of the archive's files, as extracted into the folder.
   std::vector<String> extracted;
   if (zipped) {
-    String archive;
     if (IsVisual()) {
       if (!CheckFolderExists(ImportFolder())) return false;
       archive = ZtSelectFileInDirectory(nullptr, SZtHBDSelectArchive, ImportFolder(), u"*." + zipExt,
@@ -461,56 +625,72 @@ bool TZtHBDDriver::RunImport(std::unique_ptr<TZtHBDBankStatement>& statement) {
     }
     if (!CheckFileExists(archive)) return false;
     fSettings->GetOrCreateParam(dtString, u"ZippedFileName")->SetAsString(archive);
-    const String prefix = GetDriverName() + u": ";
     IPtr<IZtZipFile> zip = CfxZipFileFactory::NewZipFile();
-    Integer count = 0;
     try {
       zip->Open(archive, zfomRead);
-      count = zip->GetFileCount();
+      const Integer count = zip->GetFileCount();
+      for (Integer i = 0; i < count; ++i)
+        if (!zip->IsFolder(i)) extracted.push_back(BareName(zip->GetFileName(i)));
     } catch (const EZipFile&) {
-      // A damaged archive is reported as one without entries.
-      count = 0;
+      // A damaged archive is reported as one without files.
+      extracted.clear();
     }
-    if (count < 1) {
+    if (extracted.empty()) {
       Report(Format(SZtHBDArchiveEmpty, {archive}), mdError, true, prefix);
       return false;
     }
     try {
       zip->ExtractAll(ImportFolder(), false);
     } catch (const std::exception& e) {
-      // Refused entry names (paths, links) and unwritable folders end here.
+      // Refused entry names (paths, links, one name twice) and unwritable
+      // folders end here.
       Report(MessageOf(e), mdError, true, prefix);
       return false;
     }
-    for (Integer i = 0; i < count; ++i) extracted.push_back(zip->GetFileName(i));
     zip->Close();
   }
   String content;
+  StringView text;
   if (fSettings->ParamAsInteger(u"SEPAStatementMode", 0) != 1) {
     const String folder = ImportFolder();
     if (!CheckFolderExists(folder)) return false;
     String file;
     if (!CFxHBDUtil::ExistsDefaultImportFileName(fSettings.get(), u"ImportPath", file)) {
-      if (IsVisual())
+      if (IsVisual()) {
         file = ZtSelectFileInDirectory(nullptr, SZtHBDSelectStatement, folder, u"*." + ImportFileExt(),
                                        describe, u"", fSettings.get());
-      else if (zipped)
-        file = StatementFileFromArchive(extracted, folder);
-      else
+      } else if (zipped) {
+        const String chosen = StatementFileFromArchive(extracted);
+        file = folder + chosen;
+        if (extracted.size() > 1) {
+          String others;
+          for (const String& name : extracted)
+            if (name != chosen) others += (others.empty() ? u"" : u", ") + name;
+          Report(Format(SZtHBDArchiveOthers, {archive, chosen, folder, others}), mdInformation, false);
+        }
+      } else {
         file = ExtraProperty(u"ImportFile");
+      }
     }
     if (!CheckFileExists(file)) return false;
     fSettings->GetOrCreateParam(dtString, u"StatementFileName")->SetAsString(file);
-    content = ReadStatementFile(file);
-    if (content.empty()) return true;
+    TStatementRead info;
+    content = ReadStatementText(file, info);
+    if (info.LooksLikeUtf8)
+      Report(Format(SZtHBDLooksLikeUtf8, {file, info.Encoding}), mdWarning, false);
+    text = content;
+    // One leading U+FEFF is a byte-order mark that came through a code
+    // page, never part of the first value.
+    if (!text.empty() && text.front() == u'\uFEFF') text.remove_prefix(1);
+    if (text.empty()) return true;
   }
   auto parsed = std::make_unique<TZtHBDBankStatement>();
   try {
-    ParseBankStatement(content, parsed.get());
+    ParseBankStatement(text, parsed.get());
   } catch (const std::exception& e) {
     String().swap(content);
     parsed.reset();
-    Report(Format(SZtHBDStatementFailed, {MessageOf(e)}), mdError, true, GetDriverName() + u": ");
+    Report(Format(SZtHBDStatementFailed, {MessageOf(e)}), mdError, true, prefix);
     return false;
   }
   statement = std::move(parsed);
@@ -560,16 +740,27 @@ bool TZtHBDDriver::ReceiveBankStatementBytes(TBytes& bytes) {
   return true;
 }
 
-bool TZtHBDDriver::PrepareReceivedStatement(Int64& size) {
+bool TZtHBDDriver::PrepareReceivedStatement(Int64& size, Int64 limit) {
   std::unique_ptr<TZtHBDBankStatement> statement;
   if (!RunImport(statement)) return false;
-  ClearReceivedData();
   if (!statement) {
-    EmptyStatementBytes(fReceivedData);
+    TBytes empty;
+    EmptyStatementBytes(empty);
+    ClearReceivedData();
+    fReceivedData = std::move(empty);
     size = Int64(fReceivedData.size());
     return true;
   }
-  fReceivedSize = statement->Utf16XMLSize(ZtHBDStatementRootName);
+  const Int64 bytes = statement->Utf16XMLSize(ZtHBDStatementRootName);
+  if (bytes > limit) {
+    // The host could not take it: reported, and the last statement stays.
+    statement.reset();
+    Report(Format(SZtHBDStatementFailed, {Format(SZtHBDStatementTooLarge, {bytes, limit})}), mdError,
+           true, GetDriverName() + u": ");
+    return false;
+  }
+  ClearReceivedData();
+  fReceivedSize = bytes;
   fReceivedStatement = std::move(statement);
   size = fReceivedSize;
   return true;

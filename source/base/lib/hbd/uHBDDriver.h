@@ -64,6 +64,22 @@ inline constexpr char16_t SZtHBDSolveSignFailure[] =
 // export folder, or every candidate name is taken).
 inline constexpr char16_t SZtHBDBadExportFileName[] =
     u"Názov súboru platobného príkazu %s nie je možné použiť.";
+// A statement file named by the host is a folder.
+inline constexpr char16_t SZtHBDFileIsFolder[] = u"Cesta %s vedie k adresáru, nie k súboru.";
+// The statement file was replaced by something that is no regular file
+// between the check and the reading.
+inline constexpr char16_t SZtHBDNotARegularFile[] = u"Súbor %s nie je obyčajný súbor.";
+// The statement document would not fit the size the host can take.
+inline constexpr char16_t SZtHBDStatementTooLarge[] =
+    u"XML výpisu by malo %d bajtov, odovzdať je možné najviac %d bajtov.";
+// A zipped statement: the archive held more files than the one imported.
+inline constexpr char16_t SZtHBDArchiveOthers[] =
+    u"Archív %s obsahuje viac súborov; importovaný bol súbor %s. Ostatné súbory zostali rozbalené "
+    u"v zložke %s: %s";
+// A statement read with an 8-bit code page is well-formed UTF-8.
+inline constexpr char16_t SZtHBDLooksLikeUtf8[] =
+    u"Upozornenie: súbor výpisu %s je zrejme v kódovaní UTF-8, ale bol prečítaný v kódovaní %s. "
+    u"Skontrolujte kódovanie vstupného súboru (ImportEncoding).";
 // The root element of the statement document the host receives.
 inline constexpr char16_t ZtHBDStatementRootName[] = u"VELTO-KV-BankStatement";
 // The extra property and settings names the flows use.
@@ -117,8 +133,10 @@ class TZtHBDDriver : public TObject {
   // The same flow for a host that fetches the document afterwards
   // (CopyReceivedData): the statement is kept and written only when
   // fetched, straight into the host's buffer. `size` is the document's size
-  // in bytes. False, the received data as it was, when the flow ended early.
-  bool PrepareReceivedStatement(Int64& size);
+  // in bytes. False, the received data as it was, when the flow ended early
+  // or failed - also when the document would be larger than `limit` bytes
+  // (reported like a statement that cannot be parsed).
+  bool PrepareReceivedStatement(Int64& size, Int64 limit);
   // Up to `size` bytes of the received document copied into `buf` from its
   // start; the count copied (0 for a null `buf` or a `size` below 1).
   Int64 CopyReceivedData(Byte* buf, Int64 size);
@@ -153,13 +171,20 @@ class TZtHBDDriver : public TObject {
   // The text up to and including its last "/" or "\"; "" without one.
   static String FolderOfFile(StringView fileName);
   bool CheckFolderExists(StringView folder);
+  // True for a regular file (links followed). A folder is reported as one
+  // (SZtHBDFileIsFolder), anything else as missing; a blank name gives
+  // False without a report.
   bool CheckFileExists(StringView fileName);
   bool ConfirmOverwrite(StringView fileName);
   void SavePaymentOrderFile(StringView fileName, StringView content);
   void WriteExportFile(StringView fileName, StringView content);
   TBytes EncodeExportText(StringView content);
   void WriteExportBytes(StringView fileName, const TBytes& bytes);
-  // The file's bytes read and decoded (DecodeStatementBytes).
+  // The file's text. A byte-order mark (UTF-8, UTF-16LE, UTF-16BE) names
+  // the encoding and is left out; without one the bytes are decoded with
+  // the import encoding (DecodeStatementBytes). Only a regular file is
+  // read, never waited for: anything else raises EFOpenError, as a file
+  // that cannot be opened does; a read error raises EReadError.
   String ReadStatementFile(StringView fileName);
   // Statement file bytes in the import encoding of the settings (default
   // code page 1250) as text: what CFxHBDEncoding::BankStatementConvertCharSet
@@ -191,17 +216,32 @@ class TZtHBDDriver : public TObject {
   void SetErrorMessageNV(StringView text);
 
  private:
-  // The import flow up to the parsed statement. `statement` is filled when
-  // the result is True and `parsed` is set; with True and `parsed` False the
-  // statement is empty (empty file or no file content).
+  // What reading a statement file found besides its text.
+  struct TStatementRead {
+    // The encoding was named by a byte-order mark.
+    bool ByMark = false;
+    // Otherwise the import encoding's name (as the settings list names it).
+    String Encoding;
+    // Read with an 8-bit code page, the bytes are well-formed UTF-8 with
+    // characters beyond ASCII.
+    bool LooksLikeUtf8 = false;
+  };
+
+  // The import flow up to the parsed statement: True with `statement` set,
+  // or True with none when there was no content to parse (an empty file,
+  // or none at all). False when the flow ended; every failure on the way
+  // is reported (an unexpected one like a statement that cannot be
+  // parsed), an abort silently.
   bool RunImport(std::unique_ptr<TZtHBDBankStatement>& statement);
+  bool RunImportSteps(std::unique_ptr<TZtHBDBankStatement>& statement);
+  String ReadStatementText(StringView fileName, TStatementRead& info);
   // The characters of the 256 bytes in the import encoding of the settings;
   // False where that encoding is not a one-byte code page.
   bool OneByteImportTable(Char (&table)[256]) const;
-  // The statement file of a zipped import without a default file: the
-  // archive's single entry, or the first one whose extension is
-  // ImportFileExt (case ignored), else the first entry, in `folder`.
-  String StatementFileFromArchive(const std::vector<String>& entries, StringView folder) const;
+  // The statement file of a zipped import without a default file, among
+  // the bare names of the archive's files: the single one, or the first
+  // whose extension is ImportFileExt (case ignored), else the first.
+  String StatementFileFromArchive(const std::vector<String>& entries) const;
 
   TBytes fReceivedData;
   // The received statement still to be written (PrepareReceivedStatement);

@@ -20,7 +20,11 @@
 #include "platform/rtl/RtlConvert.h"
 #include "platform/rtl/RtlDateTime.h"
 #include "platform/rtl/RtlException.h"
+#include "platform/rtl/RtlFloat.h"
+#include "platform/rtl/RtlFormat.h"
+#include "platform/rtl/RtlFormatSettings.h"
 #include "platform/rtl/RtlUnicode.h"
+#include "zt/zrl/iZRLStrings.h"
 
 namespace zt {
 
@@ -51,6 +55,46 @@ void LoadUserFields(const IPtr<IZtXMLDOMDocument>& xml, TZtParameters* fields) {
 
 constexpr TDateTime kNullDate = 0;
 
+constexpr char16_t SZtHBDBadAmount[] = u"Suma \"%s\" na riadku %d platobného príkazu nie je číslo.";
+constexpr char16_t SZtHBDBadDate[] = u"Hodnota \"%s\" prvku %s nie je dátum v tvare RRRRMMDD.";
+constexpr char16_t SZtHBDBadRowDate[] =
+    u"Hodnota \"%s\" prvku %s na riadku %d platobného príkazu nie je dátum v tvare RRRRMMDD.";
+
+// The amount of the element "Amount" as the facade reads it ("." as
+// decimal separator, else the process's one); a missing or blank element
+// gives 0. Any other text that is not a finite number raises.
+double ReadAmount(const IPtr<IZtXMLDOMDocument>& xml, Integer row) {
+  const String text = xml->ReadAsString(u"Amount", u"");
+  if (ZRLString::IsBlank(text)) return 0;
+  TFormatSettings dot = FormatSettings;
+  dot.DecimalSeparator = u'.';
+  double value = 0;
+  if (TryStrToFloat(text, value, dot) || TryStrToFloat(text, value, FormatSettings)) return value;
+  throw EConvertError(Format(SZtHBDBadAmount, {text, row}));
+}
+
+// The date of the element as "yyyymmdd"; a missing or blank element gives
+// the null date, any other text that is no such date raises (`row` 0: a
+// date of the order itself).
+TDateTime ReadDate(const IPtr<IZtXMLDOMDocument>& xml, const char16_t* name, Integer row) {
+  const String text = xml->ReadAsString(name, u"");
+  if (ZRLString::IsBlank(text)) return kNullDate;
+  TDateTime date = kNullDate;
+  bool ok = text.size() == 8 &&
+            std::all_of(text.begin(), text.end(), [](Char c) { return c >= u'0' && c <= u'9'; });
+  if (ok) {
+    const auto num = [&](size_t from, size_t len) {
+      Word v = 0;
+      for (size_t i = from; i < from + len; ++i) v = Word(v * 10 + (text[i] - u'0'));
+      return v;
+    };
+    ok = TryEncodeDate(num(0, 4), num(4, 2), num(6, 2), date);
+  }
+  if (ok) return date;
+  if (row > 0) throw EConvertError(Format(SZtHBDBadRowDate, {text, name, row}));
+  throw EConvertError(Format(SZtHBDBadDate, {text, name}));
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -76,7 +120,8 @@ void TZtHBDPaymentOrderRow::LoadFromXML(const IPtr<IZtXMLDOMDocument>& xml) {
   IPtr<IZtXMLDOMDocument> x = xml->Clone();
   SetPosition(x->ReadAsInteger(u"Position", 0));
   SetDescription(x->ReadAsString(u"Description", u""));
-  SetAmount(x->ReadAsFloat(u"Amount", 0));
+  const Integer rowNumber = FOwner->RowCount();
+  SetAmount(ReadAmount(x, rowNumber));
   SetCurrencyCode(x->ReadAsString(u"CurrencyCode", u""));
   SetCountryCode(x->ReadAsString(u"CountryCode", u""));
   SetForeignIssue(OrdinalOf<TZtHBDForeignIssue>(x->ReadAsInteger(u"ForeignIssue", 0), 3));
@@ -91,7 +136,7 @@ void TZtHBDPaymentOrderRow::LoadFromXML(const IPtr<IZtXMLDOMDocument>& xml) {
   target->SetSwiftCode(x->ReadAsString(u"SwiftCode", u""));
   target->SetBankCountryCode(x->ReadAsString(u"TargetBankCountryCode", CountryCode()));
 
-  SetDueDate(x->ReadAsDateTime(u"DueDate", kNullDate));
+  SetDueDate(ReadDate(x, u"DueDate", rowNumber));
 
   if (ZtIBANCheckPasses(target->BankAccount()))
     target->SetIBANCode(target->BankAccount());
@@ -156,9 +201,9 @@ void TZtHBDPaymentOrder::LoadFromXML(const IPtr<IZtXMLDOMDocument>& xml) {
   SetXML(xml);
   IPtr<IZtXMLDOMDocument> x = xml->Clone();
   SetCompanyName(x->ReadAsString(u"CompanyName", u""));
-  SetDueDate(x->ReadAsDateTime(u"DueDate", kNullDate));
-  SetSentDate(x->ReadAsDateTime(u"SentDate", kNullDate));
-  SetDocDate(x->ReadAsDateTime(u"DocDate", kNullDate));
+  SetDueDate(ReadDate(x, u"DueDate", 0));
+  SetSentDate(ReadDate(x, u"SentDate", 0));
+  SetDocDate(ReadDate(x, u"DocDate", 0));
   SetOrdNumber(x->ReadAsInteger(u"OrdNumber", 0));
   SetLocalCurrencyCode(x->ReadAsString(u"LocalCurrencyCode", u""));
   SetLocalCurrencyBankCode(x->ReadAsString(u"LocalCurrencyBankCode", u""));

@@ -11,9 +11,12 @@
 // 1200 after `CreateEmpty(rootName)` and `SaveToXML`, without building a
 // document tree.
 //
-// Reading and writing raise no errors of their own: missing elements give
-// defaults, unreadable numbers 0, unreadable dates the null date. Failures of
-// the XML layer pass through. Objects are used by one thread at a time.
+// Reading: missing or empty elements give defaults (0, the null date, the
+// empty text). An amount or a date that is present but cannot be read is
+// never taken as 0: it raises EConvertError naming the element, the row and
+// the text, so the order is refused instead of paid wrongly. Other
+// unreadable integers give 0. Writing raises no errors of its own. Failures
+// of the XML layer pass through. Objects are used by one thread at a time.
 #pragma once
 
 #include <deque>
@@ -90,7 +93,9 @@ class TZtHBDPaymentOrderRow : public TObject {
   TZtParameters* UserFields() const { return FUserFields.get(); }
 
   // Fills the row from the current element of `xml` (one child of "Rows");
-  // the cursor of `xml` is left where it was.
+  // the cursor of `xml` is left where it was. An "Amount" that is not a
+  // finite number ("." or the process's decimal separator) or a "DueDate"
+  // that is not "yyyymmdd" raises EConvertError.
   void LoadFromXML(const IPtr<IZtXMLDOMDocument>& xml);
 
  private:
@@ -145,7 +150,8 @@ class TZtHBDPaymentOrder : public TObject {
 
   // Fills the order from the current element of `xml` (after a load, the
   // root) and keeps `xml` in XML(); the caller's cursor does not move. A
-  // null document is an assertion failure.
+  // null document is an assertion failure; a date that is not "yyyymmdd"
+  // (and the rows' failures) raise EConvertError.
   void LoadFromXML(const IPtr<IZtXMLDOMDocument>& xml);
 
  private:

@@ -25,12 +25,30 @@ namespace zt {
 namespace {
 
 constexpr Integer kCandidates = 1000;
+constexpr char16_t SZtVUBBadAmount[] = u"Suma \"%s\" (položka č.5) na riadku %d nie je číslo.";
 constexpr StringView kDateFormat = u"DD.MM.YY";
 
-// [first..first+count-1] of the text, 1-based; fewer at its end.
+// The text as one line of one value: each line break (CR LF, CR or LF)
+// becomes one blank, and so does ESC, which separates sub-fields. A line
+// of the file can hold neither.
+String Flat(StringView text) {
+  if (text.find_first_of(u"\r\n\x1B") == StringView::npos) return String(text);
+  String out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const Char c = text[i];
+    if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') continue;
+    out += c == u'\r' || c == u'\n' || c == u'\x1B' ? u' ' : c;
+  }
+  return out;
+}
+
+// [first..first+count-1] of the text made one line (Flat), 1-based; fewer
+// at its end.
 String Part(StringView text, size_t first, size_t count) {
-  if (first < 1 || first > text.size()) return String();
-  return String(text.substr(first - 1, count));
+  const String flat = Flat(text);
+  if (first < 1 || first > flat.size()) return String();
+  return flat.substr(first - 1, count);
 }
 
 // Post code and city joined by one blank, or the one that is not empty.
@@ -211,7 +229,7 @@ void TZtVUBDriver::ComposeExportTexts(TZtHBDPaymentOrder* order, String& domesti
   TZtCSVMutableIterator local, abroad;
   SetupWriter(local);
   SetupWriter(abroad);
-  const String own = OwnAccount(order);
+  const String own = Flat(OwnAccount(order));
   for (Integer i = 0; i < order->RowCount(); ++i) {
     const TZtHBDPaymentOrderRow* row = order->GetRows(i);
     const TZtHBDBankAccount* target = row->TargetBankAccount();
@@ -221,14 +239,14 @@ void TZtVUBDriver::ComposeExportTexts(TZtHBDPaymentOrder* order, String& domesti
       local.ValueFromInteger(0, 1);
       local.ValueFromDate(1, order->DueDate());
       local.ValueFromString(2, own);
-      local.ValueFromString(3, ZtAccountNumberPiece(account, ibpPrefix) + u"-" +
-                                   ZtAccountNumberPiece(account, ibpNumber));
-      local.ValueFromString(4, ZtAccountNumberPiece(account, ibpBankCode));
+      local.ValueFromString(3, Flat(ZtAccountNumberPiece(account, ibpPrefix) + u"-" +
+                                    ZtAccountNumberPiece(account, ibpNumber)));
+      local.ValueFromString(4, Flat(ZtAccountNumberPiece(account, ibpBankCode)));
       local.ValueFromFloat(5, row->Amount(), 2);
-      local.ValueFromString(6, row->CurrencyCode());
-      local.ValueFromString(7, row->VarSymbol());
-      local.ValueFromString(8, row->ConstSymbolCode());
-      local.ValueFromString(9, row->SpecSymbol());
+      local.ValueFromString(6, Flat(row->CurrencyCode()));
+      local.ValueFromString(7, Flat(row->VarSymbol()));
+      local.ValueFromString(8, Flat(row->ConstSymbolCode()));
+      local.ValueFromString(9, Flat(row->SpecSymbol()));
       local.ValueFromString(10, Part(row->Description(), 1, 35));
     } else {
       abroad.Append();
@@ -241,11 +259,11 @@ void TZtVUBDriver::ComposeExportTexts(TZtHBDPaymentOrder* order, String& domesti
                                                Part(Place(company), 1, 35),
                                                Part(company->Country(), 1, 35)}));
       abroad.ValueFromString(
-          2, ZRLString::IsBlank(target->IBANCode()) ? target->BankAccount() : target->IBANCode());
+          2, Flat(ZRLString::IsBlank(target->IBANCode()) ? target->BankAccount() : target->IBANCode()));
       abroad.ValueFromString(3, JoinSubFields({Part(target->Name(), 1, 35), Part(bank->Street(), 1, 35),
                                                Part(Place(bank), 1, 35), Part(bank->Country(), 1, 35)}));
-      abroad.ValueFromString(4, target->SwiftCode());
-      abroad.ValueFromString(5, row->CurrencyCode());
+      abroad.ValueFromString(4, Flat(target->SwiftCode()));
+      abroad.ValueFromString(5, Flat(row->CurrencyCode()));
       abroad.ValueFromFloat(6, row->Amount(), 2);
       String constant = Part(row->ConstSymbolCode(), 1, 3);
       if (constant.size() < 3) constant.insert(0, 3 - constant.size(), u'0');
@@ -323,7 +341,17 @@ void TZtVUBDriver::ParseBankStatement(StringView content, TZtHBDBankStatement* s
   bool haveOwn = false;
   String s1, s2, s3;
 
-  const size_t n = content.size();
+  // Blank lines at the end (editors add them) are no rows; the line break
+  // after the last line that holds anything ends the statement.
+  size_t n = content.size();
+  {
+    size_t last = n;
+    while (last > 0 && (content[last - 1] == u' ' || content[last - 1] == u'\t' ||
+                        content[last - 1] == u'\r' || content[last - 1] == u'\n'))
+      --last;
+    while (last < n && content[last] != u'\r' && content[last] != u'\n') ++last;
+    n = last;
+  }
   size_t start = 0;
   while (start < n) {
     // The next line: up to CR LF, CR or LF (a final break adds no line).
@@ -371,7 +399,12 @@ void TZtVUBDriver::ParseBankStatement(StringView content, TZtHBDBankStatement* s
       row->SetBankAccount(std::move(account));
     }
     double amount = 0;
-    if (!TryStrToFloat(view(5, s1), amount, amountSettings)) amount = 0;
+    {
+      // An empty amount is 0; any other text must be a number.
+      const StringView text = view(5, s1);
+      if (!ZRLString::IsBlank(text) && !TryStrToFloat(text, amount, amountSettings))
+        throw EConvertError(Format(SZtVUBBadAmount, {text, lineIndex}));
+    }
     row->SetAmount(std::fabs(amount));
     row->SetCredit(CFxFloat::Compare(amount, 0, 2) > 0);
     row->SetCurrencyCode(String(view(6, s1)));

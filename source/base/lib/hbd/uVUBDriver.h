@@ -8,6 +8,9 @@
 // with ',' as decimal separator and two decimals, dates "DD.MM.YY", CR LF
 // after each line; the driver base converts the text to the export code
 // page. ESC (U+001B) joins the sub-fields of multi-part foreign values.
+// Every line written reads back through the CSV iterator with the values
+// it was given: a line break or ESC inside a text of the order is written
+// as a blank, and values holding a quote character are quoted.
 //
 // File names: the extension setting "ExportFileExt" must not lead out of
 // the export folder ("/", "\", ".." or NUL), and at most 1000 names are
@@ -16,7 +19,9 @@
 //
 // The statement is parsed in one pass over the text, line by line, with the
 // reading rules of the framework's CSV iterator (uCSV.h): the first failure
-// (a line with fewer than 12 values, an unreadable date) stops the parse.
+// (a line with fewer than 12 values, an empty line, a date or an amount
+// that cannot be read) stops the parse. An empty amount is 0; blank lines
+// at the end of the text are no rows.
 //
 // The unit's initialisation creates the module's one driver object
 // (`ZtHBDDriverObject`); its finalisation frees it.

@@ -172,7 +172,11 @@ TEST(CSVIterator, DatesAreReadByTheirFormat) {
       {u"DD.MM.YYYY", u"29.02.2024", 2024, 2, 29},
       {u"YYYYMMDD", u"19991231", 1999, 12, 31},
       {u"MM/DD/YYYY", u"12/01/1850", 1850, 12, 1},
-      {u"DD.MM.YY", u"05.03.24 trailing", 2024, 3, 5},  // only the marked places count
+      {u"DD.MM.YY", u"01.03.2024", 2024, 3, 1},  // a four-digit year is that year
+      {u"DD.MM.YY", u"01.03.1950", 1950, 3, 1},  // ... whatever the current century
+      {u"YYMMDD", u"20240301", 2024, 3, 1},      // the places after it move on by two
+      {u"YY-MM-DD", u"1999-12-31", 1999, 12, 31},
+      {u"DD.MM.YYYY", u"01.03.0950", 950, 3, 1},  // never shifted to a nearer century
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(U8(c.Format) + " " + U8(c.Text));
@@ -206,6 +210,15 @@ TEST(CSVIterator, UnreadableDatesRaiseTheConversionError) {
       {u"DD.MM", u"05.03"},      // the format has no year: not silently some year
       {u"YYYY", u"2024"},        // nor a month and day
       {u"", u"05.03.24"},         {u"DD.MM.YY", u"+5.03.24"},
+      {u"DD.MM.YY", u"05.03.24 trailing"},  // more than the format holds
+      {u"DD.MM.YY", u"05.03.24 "},
+      {u"DD.MM.YY", u"05.03.202"},      // neither two nor four digits of year
+      {u"DD.MM.YY", u"05.03.20245"},
+      {u"DD.MM.YY", u"05.03.2"},        // a part cut short
+      {u"DD.MM.YYYY", u"05.03.24"},
+      {u"DD.MM.YY", u"05.03.0000"},     // no year 0
+      {u"DD.MM.YY", u"31.02.2024"},
+      {u"DD.MM.YYYY", u"05.03.2024x"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(U8(c.Format) + " " + U8(c.Text));
@@ -275,12 +288,14 @@ TEST(CSVWriter, QuotesByTheFixedRules) {
       {u"plain", u"plain"},
       {u"", u""},
       {u"hello world", u"\"hello world\""},
-      {u"\"hello world\"", u"\"hello world\""},  // never quoted twice
+      {u"\"hello world\"", u"\"\"\"hello world\"\"\""},  // its quotes are part of the value
       {u"a,b", u"\"a,b\""},
       {u"tab\there", u"\"tab\there\""},
       {u"cr\rlf\n", u"\"cr\rlf\n\""},
       {u"say \"hi\" now", u"\"say \"\"hi\"\" now\""},
-      {u"a\"b", u"a\"b"},        // a quote alone is no reason to quote
+      {u"a\"b", u"\"a\"\"b\""},   // a quote is reason enough
+      {u"\"", u"\"\"\"\""},
+      {u"\"q\"", u"\"\"\"q\"\"\""},
       {u"\" x", u"\"\"\" x\""},  // quote at the start only
       {u"x \"", u"\"x \"\"\""},  // quote at the end only
       {u"a;b", u"a;b"},
@@ -301,11 +316,11 @@ TEST(CSVWriter, AlwaysQuotingQuotesStringsAndDatesButNotNumbers) {
   w.Append();
   w.ValueFromString(0, u"plain");
   w.ValueFromString(1, u"");
-  w.ValueFromString(2, u"\"q\"");  // already quoted: stays once
+  w.ValueFromString(2, u"\"q\"");  // its quotes are kept
   w.ValueFromDate(3, EncodeDate(2024, 3, 5));
   w.ValueFromInteger(4, 1);
   w.ValueFromFloat(5, 2.5, 2);
-  EXPECT_EQ(w.Text(), u"\"plain\",\"\",\"q\",\"05.03.24\",1,2.50\r\n");
+  EXPECT_EQ(w.Text(), u"\"plain\",\"\",\"\"\"q\"\"\",\"05.03.24\",1,2.50\r\n");
 }
 
 TEST(CSVWriter, NumbersAndDatesAreQuotedOnlyWhenTheyHoldTheDelimiter) {
@@ -369,7 +384,8 @@ TEST(CSVWriter, WhatIsWrittenReadsBackUnchanged) {
   const std::vector<String> values = {
       u"plain",    u"",       u"hello world", u"a,b",         u"say \"hi\" now",
       u"x \"\" y", u"\"\" x", u"x \"\"",      u"tab\tinside", S("Žluťoučký kůň, ľad"),
-      u" lead",    u"trail ", u",",           u"\" \"",
+      u" lead",    u"trail ", u",",           u"\" \"",        u"\"",
+      u"\"\"",     u"a\"b",   u"\"enclosed\"", u"\"a,b\"",       u"O'Brien \"Bob\", Jr.",
   };
   TZtCSVMutableIterator w;
   w.Append();
@@ -380,9 +396,7 @@ TEST(CSVWriter, WhatIsWrittenReadsBackUnchanged) {
   TZtCSVIterator r;
   r.SetText(w.Text());
   ASSERT_TRUE(r.Next());
-  std::vector<String> expected = values;
-  expected[13].assign(1, u' ');  // an enclosed value is always unquoted: "\" \"" cannot come back
-  EXPECT_EQ(ValuesOf(r), expected);
+  EXPECT_EQ(ValuesOf(r), values);
   ASSERT_TRUE(r.Next());
   EXPECT_EQ(ValuesOf(r), (std::vector<String>{u"second"}));
   EXPECT_FALSE(r.Next());

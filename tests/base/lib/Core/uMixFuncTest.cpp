@@ -246,15 +246,27 @@ TEST(MixFuncAccount, AccountToIBAN) {
     EXPECT_TRUE(ZtIBANCheckPasses(iban));
     EXPECT_EQ(ZtAccountToIBAN(iban, c.Country), iban);
   }
-  // No account, no IBAN: not "SK" and check digits over nothing.
-  EXPECT_EQ(ZtAccountToIBAN(u"", u"SK"), u"");
-  EXPECT_EQ(ZtAccountToIBAN(u"  ", u"SK"), u"");
-  // A lower-case country is used as given; its letters count as "00".
-  const String lower = ZtAccountToIBAN(u"19-2000145399/0800", u"cz");
-  EXPECT_EQ(lower.substr(0, 2), u"cz");
-  EXPECT_EQ(lower.size(), 24u);
-  EXPECT_EQ(lower.substr(2, 2), ZtIBANCheckDigits(u"08000000192000145399cz00"));
-  EXPECT_FALSE(ZtIBANCheckPasses(lower));
+  // No IBAN is guessed: the account is left as it is (an empty IBAN).
+  const Case none[] = {
+      {u"", u"SK", u""},
+      {u"  ", u"SK", u""},
+      {u"123456789", u"US", u""},            // a country without a table entry
+      {u"123456789/0800", u"DE", u"" },      // a country whose IBAN is no domestic account
+      {u"19-2000145399/0800", u"cz", u""},   // country codes are upper case
+      {u"19-2000145399/0800", u"CZE", u""},
+      {u"123456789", u"SK", u""},            // no bank code: no made-up "0000"
+      {u"19-2000145399/08", u"SK", u""},      // a short bank code
+      {u"1234567-2000145399/0800", u"SK", u""},  // a prefix longer than 6 digits
+      {u"12345678901/0800", u"SK", u""},     // a number longer than 10 digits
+      {u"19-20001A5399/0800", u"SK", u""},   // a letter inside
+      {u"19-2000-145399/0800", u"SK", u""},  // two dashes
+  };
+  for (const auto& c : none) {
+    SCOPED_TRACE(U8(c.Account) + " " + U8(c.Country));
+    EXPECT_EQ(ZtAccountToIBAN(c.Account, c.Country), u"");
+  }
+  // Blanks inside a domestic account are ignored.
+  EXPECT_EQ(ZtAccountToIBAN(u"19 - 2000145399 / 0800", u"CZ"), u"CZ6508000000192000145399");
 }
 
 // ---------------------------------------------------------------------------

@@ -6,10 +6,12 @@
 #include <iconv.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "HBDTestSupport.h"
 #include "Plavex.h"
+#include "base/lib/Core/uCSV.h"
 #include "base/lib/Core/uParams.h"
 
 using namespace hbdtest;
@@ -565,7 +567,7 @@ TEST_F(PlavexModule, ZippedStatements) {
 
 TEST_F(PlavexModule, ArchiveEntriesCannotLeaveTheImportFolder) {
   const std::string in = fDir.MakeDir("in");
-  for (const char* evil : {"../escaped.csv", "/tmp/plavex_abs_escape.csv", "sub/inner.csv"}) {
+  for (const char* evil : {"../escaped.csv", "/tmp/plavex_abs_escape.csv", "sub/../../escaped.csv"}) {
     MakeZip(fDir.Join("in/v.zip"), {{evil, Iconv(kStatement, "CP1250")}});
     Init({Bool(u"ZtHBDStatementZipped", true)});
     Set(u"ImportFile", in + "/v.zip");
@@ -608,4 +610,393 @@ TEST_F(PlavexModule, EditPropertiesWithoutADisplayFails) {
   zt::TZtParameters p;
   p.LoadFromBytes(after);
   EXPECT_EQ(p.ParamAsString(u"ExportPath", u""), u"/x");
+}
+
+// ---------------------------------------------------------------------------
+// Real bank files and real orders
+
+namespace {
+
+// Text for an XML element: the five delimiters escaped, CR and LF as
+// character references so that they reach the order as they are.
+std::string XmlText(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\r': out += "&#13;"; break;
+      case '\n': out += "&#10;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+// An order of the sample company due on 5 March 2024 with the given rows.
+std::string OrderOf(const std::string& rows, const std::string& head = "<DueDate>20240305</DueDate>") {
+  return "<PaymentOrder><CompanyName>Firma</CompanyName>" + head +
+         "<LocalCountryCode>SK</LocalCountryCode><BankAccount><BankAccount>19-1234567890/0200</BankAccount>"
+         "<BankCountryCode>SK</BankCountryCode></BankAccount><Rows>" +
+         rows + "</Rows></PaymentOrder>";
+}
+
+std::string ForeignRow(const std::string& account, const std::string& country, const std::string& name = "Payee",
+                       const std::string& description = "Invoice") {
+  return "<Row><Amount>10</Amount><CurrencyCode>USD</CurrencyCode><CountryCode>" + country +
+         "</CountryCode><TargetBankAccount>" + XmlText(account) + "</TargetBankAccount><TargetBankCountryCode>" +
+         country + "</TargetBankCountryCode><Description>" + XmlText(description) +
+         "</Description><TargetCompany><Name>" + XmlText(name) + "</Name></TargetCompany></Row>";
+}
+
+std::string DomesticRow(const std::string& amount, const std::string& description = "Invoice",
+                        const std::string& extra = "") {
+  return "<Row><Amount>" + amount + "</Amount><CurrencyCode>EUR</CurrencyCode><TargetBankAccount>123/1100"
+         "</TargetBankAccount><TargetBankCountryCode>SK</TargetBankCountryCode><Description>" +
+         XmlText(description) + "</Description>" + extra + "</Row>";
+}
+
+// The lines of an export file written in UTF-16LE, read back by the
+// framework's own CSV iterator.
+std::vector<std::vector<String>> ReadBackUtf16(const std::string& path) {
+  const std::string bytes = ReadAll(path);
+  String text(bytes.size() / 2, u'\0');
+  std::memcpy(text.data(), bytes.data(), text.size() * 2);
+  zt::TZtCSVIterator it;
+  it.SetText(text);
+  std::vector<std::vector<String>> lines;
+  while (it.Next()) {
+    std::vector<String> values;
+    for (rtl::Integer i = 0; i < it.ValueCount(); ++i) values.push_back(it.ValueToString(i));
+    lines.push_back(values);
+  }
+  return lines;
+}
+
+const std::string kLine1 =
+    "01.03.24,19-1234567890/0200,Platba,123456789,1100,\"-125,50\",EUR,0001234,0308,,05.03.24,faktúra 1";
+
+}  // namespace
+
+TEST_F(PlavexModule, ForeignAccountsAreNeverMadeIntoIBANs) {
+  struct Case {
+    const char* Account;
+    const char* Country;
+    const char* Value2;  // what the foreign line carries
+  } cases[] = {
+      {"123456789", "US", "123456789"},                                // no IBAN country: as given
+      {"DE89370400440532013000", "DE", "DE89370400440532013000"},      // an IBAN stays
+      {"0532013000/37040044", "DE", "0532013000/37040044"},            // a German account is no IBAN here
+      {"19-2000145399/0800", "CZ", "CZ6508000000192000145399"},        // a Czech one is
+      {"2000145399", "CZ", "2000145399"},                              // ... with its bank code only
+      {"GB29 NWBK 6016 1331 9268 19", "GB", "GB29 NWBK 6016 1331 9268 19"},
+  };
+  for (const auto& c : cases) {
+    Scratch dir;
+    Init({Str(u"ExportFileExt", u"CDF"), Bool(u"SupportEncoding", true), Int(u"ExportEncoding", 5)});
+    Set(u"ExportPath", dir.Path());
+    ASSERT_EQ(Send(OrderOf(ForeignRow(c.Account, c.Country))), 1) << c.Account << U8(Setting(u"ErrorMessage_NV"));
+    const auto lines = ReadBackUtf16(dir.Join("Z05032024.CDF"));
+    ASSERT_EQ(lines.size(), 1u) << c.Account;
+    ASSERT_EQ(lines[0].size(), 20u) << c.Account;
+    EXPECT_EQ(U8(lines[0][2]), c.Value2) << c.Account << " " << c.Country;
+  }
+}
+
+TEST_F(PlavexModule, EveryExportLineReadsBackWithItsValues) {
+  struct Case {
+    std::string Name, Description;
+    std::string Value0;    // the foreign line's payee name [1..20]
+    std::string Payee;     // the first sub-field of value 1: the name [1..35]
+    std::string Domestic;  // the domestic line's description [1..35]
+  } cases[] = {
+      {"O\"Brien", "say \"hi\"", "O\"Brien", "O\"Brien", "say \"hi\""},
+      {"\"Quoted Ltd\"", "\"all quoted\"", "\"Quoted Ltd\"", "\"Quoted Ltd\"", "\"all quoted\""},
+      {"a,b", "x,\"y\",z", "a,b", "a,b", "x,\"y\",z"},
+      {"\"", "\"\"", "\"", "\"", "\"\""},
+      {"Line1\r\nLine2\nLine3", "two\rlines", "Line1 Line2 Line3", "Line1 Line2 Line3", "two lines"},
+      {"Tab\tinside", "tab\there", "Tab\tinside", "Tab\tinside", "tab\there"},
+      {"Name with, comma and \"quotes\" and more", "d", "Name with, comma and",
+       "Name with, comma and \"quotes\" and m", "d"},
+  };
+  for (const auto& c : cases) {
+    Scratch dir;
+    Init({Str(u"ExportFileExt", u"CDF"), Bool(u"SupportEncoding", true), Int(u"ExportEncoding", 5)});
+    Set(u"ExportPath", dir.Path());
+    ASSERT_EQ(Send(OrderOf(ForeignRow("123456789", "US", c.Name, c.Description) +
+                           DomesticRow("5", c.Description))),
+              1)
+        << c.Name;
+    const auto foreign = ReadBackUtf16(dir.Join("Z05032024.CDF"));
+    const auto domestic = ReadBackUtf16(dir.Join("T05032024.CDF"));
+    ASSERT_EQ(foreign.size(), 1u) << c.Name;
+    ASSERT_EQ(domestic.size(), 1u) << c.Name;
+    ASSERT_EQ(foreign[0].size(), 20u) << c.Name;
+    ASSERT_EQ(domestic[0].size(), 11u) << c.Name;
+    EXPECT_EQ(U8(foreign[0][0]), c.Value0);
+    EXPECT_EQ(U8(foreign[0][1]).substr(0, U8(foreign[0][1]).find('\x1B')), c.Payee);
+    EXPECT_EQ(std::count(foreign[0][1].begin(), foreign[0][1].end(), u'\x1B'), 3) << c.Name;
+    EXPECT_EQ(std::count(foreign[0][12].begin(), foreign[0][12].end(), u'\x1B'), 3) << c.Name;
+    EXPECT_EQ(U8(domestic[0][10]), c.Domestic);
+    EXPECT_EQ(U8(domestic[0][5]), "5,00");
+  }
+}
+
+TEST_F(PlavexModule, UnreadableOrderAmountsAndDatesFailTheOrder) {
+  struct Case {
+    const char* What;
+    std::string Order;
+    const char* Message;  // after the export failure's first line
+  } cases[] = {
+      {"huge amount", OrderOf(DomesticRow("1e400")), "Suma \"1e400\" na riadku 1 platobného príkazu nie je číslo."},
+      {"NaN", OrderOf(DomesticRow("NaN")), "Suma \"NaN\" na riadku 1 platobného príkazu nie je číslo."},
+      {"blank inside", OrderOf(DomesticRow("1 234.50")),
+       "Suma \"1 234.50\" na riadku 1 platobného príkazu nie je číslo."},
+      {"second row", OrderOf(DomesticRow("1") + DomesticRow("abc")),
+       "Suma \"abc\" na riadku 2 platobného príkazu nie je číslo."},
+      {"due date", OrderOf(DomesticRow("1"), "<DueDate>2024-03-05</DueDate>"),
+       "Hodnota \"2024-03-05\" prvku DueDate nie je dátum v tvare RRRRMMDD."},
+      {"impossible due date", OrderOf(DomesticRow("1"), "<DueDate>20240230</DueDate>"),
+       "Hodnota \"20240230\" prvku DueDate nie je dátum v tvare RRRRMMDD."},
+      {"row due date", OrderOf(DomesticRow("1", "d", "<DueDate>5.3.2024</DueDate>")),
+       "Hodnota \"5.3.2024\" prvku DueDate na riadku 1 platobného príkazu nie je dátum v tvare RRRRMMDD."},
+  };
+  for (const auto& c : cases) {
+    Scratch dir;
+    Init({Str(u"ExportFileExt", u"CDF")});
+    Set(u"ExportPath", dir.Path());
+    EXPECT_EQ(Send(c.Order), 0) << c.What;
+    EXPECT_EQ(Setting(u"ErrorMessage_NV"), u"Pri exporte platobného príkazu došlo k chybe:\r\n" + U16(c.Message))
+        << c.What;
+    EXPECT_EQ(Setting(u"Result_State"), u"N") << c.What;
+    EXPECT_FALSE(Exists(dir.Join("T05032024.CDF"))) << c.What;
+    EXPECT_FALSE(Exists(dir.Join("T30121899.CDF"))) << c.What;
+  }
+  // Amounts that are numbers (either decimal separator) and empty ones.
+  Init({Str(u"ExportFileExt", u"CDF")});
+  Set(u"ExportPath", fDir.Path());
+  ASSERT_EQ(Send(OrderOf(DomesticRow("12.5") + DomesticRow("7,25") + DomesticRow("") + DomesticRow(" 3 "))), 1)
+      << U8(Setting(u"ErrorMessage_NV"));
+  const std::string file = ReadAll(fDir.Join("T05032024.CDF"));
+  for (const char* amount : {"\"12,50\"", "\"7,25\"", "\"0,00\"", "\"3,00\""})
+    EXPECT_NE(file.find(amount), std::string::npos) << amount;
+}
+
+TEST_F(PlavexModule, StatementDatesAndAmountsAreReadOrRefused) {
+  const String failed = u"VUB: Pri spracovaní obsahu výpisu došlo k chybe:\r\n";
+  struct Case {
+    const char* What;
+    std::string Booked, Due, Amount;
+    const char* DocDate;    // the row's date; null: the import fails
+    const char* Message;    // the failure's text after the prefix; null: not checked
+  } cases[] = {
+      {"two-digit years", "01.03.24", "05.03.24", "\"1,00\"", "20240305", nullptr},
+      {"four-digit years", "01.03.2024", "05.03.2024", "\"1,00\"", "20240305", nullptr},
+      {"old four-digit year", "01.03.24", "05.03.1950", "\"1,00\"", "19500305", nullptr},
+      {"empty amount", "01.03.24", "", "", "20240301", nullptr},
+      {"date and a time", "01.03.24 10:00", "", "\"1,00\"", nullptr, "'01.03.24 10:00' is not a valid date"},
+      {"three-digit year", "01.03.202", "", "\"1,00\"", nullptr, nullptr},
+      {"no date", "01.03.24", "tomorrow", "\"1,00\"", nullptr, nullptr},
+      {"blank in the amount", "01.03.24", "", "\"1 234,50\"", nullptr,
+       "Suma \"1 234,50\" (položka č.5) na riadku 1 nie je číslo."},
+      {"thousands point", "01.03.24", "", "\"1.234,50\"", nullptr,
+       "Suma \"1.234,50\" (položka č.5) na riadku 1 nie je číslo."},
+      {"letters", "01.03.24", "", "abc", nullptr, "Suma \"abc\" (položka č.5) na riadku 1 nie je číslo."},
+  };
+  for (const auto& c : cases) {
+    Init({});
+    const std::string line = c.Booked + ",19-1234567890/0200,a,1,1100," + c.Amount + ",EUR,1,2,3," + c.Due + ",x";
+    WriteAll(fDir.Join("s.csv"), Iconv(kLine1 + "\r\n" + line + "\r\n", "CP1250"));
+    Set(u"ImportFile", fDir.Join("s.csv"));
+    const int32_t size = M.ReceiveBankStatement();
+    if (c.DocDate != nullptr) {
+      ASSERT_GT(size, 0) << c.What << ": " << U8(Setting(u"ErrorMessage_NV"));
+      EXPECT_NE(Received(size).find(Utf16Bytes(U16(std::string("<Row><DocDate>") + c.DocDate))), std::string::npos)
+          << c.What;
+      continue;
+    }
+    EXPECT_EQ(size, 0) << c.What;
+    const String message = Setting(u"ErrorMessage_NV");
+    EXPECT_TRUE(message.starts_with(failed) && message.size() > failed.size()) << c.What << ": " << U8(message);
+    if (c.Message != nullptr) {
+      EXPECT_EQ(message, failed + U16(c.Message)) << c.What;
+    }
+    EXPECT_EQ(Setting(u"Result_State"), u"N") << c.What;
+  }
+}
+
+TEST_F(PlavexModule, StatementsWithByteOrderMarksAndTrailingBlankLines) {
+  const std::string& text = kStatement;
+  struct Case {
+    const char* What;
+    std::string Bytes;
+    int Encoding;  // the import encoding set; -1 none
+  } cases[] = {
+      {"UTF-8 mark over the default code page", "\xEF\xBB\xBF" + text, -1},
+      {"UTF-8 mark over UTF-16", "\xEF\xBB\xBF" + text, 5},
+      {"UTF-16LE mark over the default code page", "\xFF\xFE" + Utf16Bytes(U16(text)), -1},
+      {"UTF-16LE mark with UTF-16", "\xFF\xFE" + Utf16Bytes(U16(text)), 5},
+      {"UTF-16BE mark", "\xFE\xFF" + Iconv(text, "UTF-16BE"), 0},
+      {"mark decoded by UTF-8 itself", "\xEF\xBB\xBF" + text, 1},
+      {"blank lines at the end", Iconv(text, "CP1250") + "\r\n\r\n   \r\n\t\n\n", -1},
+      {"no line break at the end", Iconv(text.substr(0, text.size() - 2), "CP1250"), -1},
+  };
+  for (const auto& c : cases) {
+    if (c.Encoding >= 0)
+      Init({Bool(u"SupportEncoding", true), Int(u"ImportEncoding", c.Encoding)});
+    else
+      Init({});
+    WriteAll(fDir.Join("s.csv"), c.Bytes);
+    Set(u"ImportFile", fDir.Join("s.csv"));
+    const int32_t size = M.ReceiveBankStatement();
+    ASSERT_GT(size, 0) << c.What << ": " << U8(Setting(u"ErrorMessage_NV"));
+    const std::string xml = Received(size);
+    EXPECT_NE(xml.find(Utf16Bytes(U16(kStatementRows))), std::string::npos) << c.What;
+    EXPECT_EQ(Setting(u"ErrorMessage_NV"), u"") << c.What;
+  }
+  // A blank line between rows still fails.
+  Init({});
+  WriteAll(fDir.Join("s.csv"), kLine1 + "\r\n\r\n" + kLine1 + "\r\n");
+  Set(u"ImportFile", fDir.Join("s.csv"));
+  EXPECT_EQ(M.ReceiveBankStatement(), 0);
+  EXPECT_EQ(Setting(u"Result_State"), u"N");
+}
+
+TEST_F(PlavexModule, Utf8ReadWithACodePageIsNamedInAWarning) {
+  Init({});
+  WriteAll(fDir.Join("s.csv"), kStatement);  // UTF-8 with Slovak letters, no mark
+  Set(u"ImportFile", fDir.Join("s.csv"));
+  ASSERT_GT(M.ReceiveBankStatement(), 0);
+  EXPECT_EQ(Setting(u"ErrorMessage_NV"),
+            u"Upozornenie: súbor výpisu " + fDir.U("s.csv") +
+                u" je zrejme v kódovaní UTF-8, ale bol prečítaný v kódovaní WINDOWS_1250. "
+                u"Skontrolujte kódovanie vstupného súboru (ImportEncoding).");
+  EXPECT_EQ(Setting(u"Result_State"), u"<none>");
+  // Plain ASCII and real code-page text are not warned about.
+  const std::string ascii =
+      "01.03.24,19-1234567890/0200,Platba,123456789,1100,\"-125,50\",EUR,0001234,0308,,05.03.24,faktura 1\r\n";
+  for (const std::string& bytes : {ascii, Iconv(kStatement, "CP1250")}) {
+    Init({});
+    WriteAll(fDir.Join("s.csv"), bytes);
+    M.ReceiveBankStatement();
+    EXPECT_EQ(Setting(u"ErrorMessage_NV").find(u"Upozornenie"), String::npos);
+  }
+}
+
+TEST_F(PlavexModule, OnlyRegularFilesAreReadAsStatements) {
+  ASSERT_EQ(::mkfifo(fDir.Join("fifo").c_str(), 0600), 0);
+  fDir.MakeDir("folder");
+  struct Case {
+    std::string Path;
+    String Message;
+  } cases[] = {
+      {fDir.Join("fifo"), u"Súbor " + fDir.U("fifo") + u" neexistuje."},
+      {"/dev/zero", u"Súbor /dev/zero neexistuje."},
+      {fDir.Join("folder"), u"Cesta " + fDir.U("folder") + u" vedie k adresáru, nie k súboru."},
+  };
+  for (const bool zipped : {false, true}) {
+    for (const auto& c : cases) {
+      Init({Bool(u"ZtHBDStatementZipped", zipped)});
+      Set(u"ImportFile", c.Path);
+      EXPECT_EQ(M.ReceiveBankStatement(), 0) << c.Path;
+      EXPECT_EQ(Setting(u"ErrorMessage_NV"), c.Message) << c.Path;
+      EXPECT_EQ(Setting(u"Result_State"), u"N") << c.Path;
+    }
+  }
+}
+
+TEST_F(PlavexModule, ReadingFailuresAreReportedAndKeepTheLastStatement) {
+  Init({});
+  WriteAll(fDir.Join("good.csv"), Iconv(kStatement, "CP1250"));
+  Set(u"ImportFile", fDir.Join("good.csv"));
+  const int32_t size = M.ReceiveBankStatement();
+  ASSERT_GT(size, 0);
+  const std::string first = Received(size);
+  // An import encoding that names no code page.
+  Init({Bool(u"SupportEncoding", true), Int(u"ImportEncoding", 9)});
+  EXPECT_EQ(M.ReceiveBankStatement(), 0);
+  const String message = Setting(u"ErrorMessage_NV");
+  EXPECT_TRUE(message.starts_with(u"VUB: Pri spracovaní obsahu výpisu došlo k chybe:\r\n")) << U8(message);
+  EXPECT_GT(message.size(), 60u);
+  EXPECT_EQ(Setting(u"Result_State"), u"N");
+  EXPECT_EQ(Received(size), first);
+}
+
+TEST_F(PlavexModule, ZippedStatementsInFolders) {
+  const std::string statement = Iconv(kStatement, "CP1250");
+  // An archive made of a folder: folder entries, files under it.
+  {
+    Scratch dir;
+    MakeZip(dir.Join("v.zip"), {{"vypisy/", ""}, {"vypisy/marec/", ""}, {"vypisy/marec/stmt.csv", statement}});
+    Init({Bool(u"ZtHBDStatementZipped", true)});
+    Set(u"ImportFile", dir.Join("v.zip"));
+    const int32_t size = M.ReceiveBankStatement();
+    ASSERT_GT(size, 0) << U8(Setting(u"ErrorMessage_NV"));
+    EXPECT_NE(Received(size).find(Utf16Bytes(U16(kStatementRows))), std::string::npos);
+    EXPECT_EQ(Setting(u"StatementFileName"), dir.U("stmt.csv"));
+    EXPECT_EQ(Setting(u"ErrorMessage_NV"), u"");
+    EXPECT_FALSE(Exists(dir.Join("vypisy")));
+  }
+  // Two files of one bare name: refused, nothing written.
+  {
+    Scratch dir;
+    MakeZip(dir.Join("v.zip"), {{"a/stmt.csv", statement}, {"b/stmt.csv", "other"}});
+    Init({Bool(u"ZtHBDStatementZipped", true)});
+    Set(u"ImportFile", dir.Join("v.zip"));
+    EXPECT_EQ(M.ReceiveBankStatement(), 0);
+    EXPECT_EQ(Setting(u"ErrorMessage_NV"), u"VUB: Nie je možné rozbaliť súbor b/stmt.csv.");
+    EXPECT_EQ(Setting(u"Result_State"), u"N");
+    EXPECT_FALSE(Exists(dir.Join("stmt.csv")));
+  }
+  // Only folders: no files.
+  {
+    Scratch dir;
+    MakeZip(dir.Join("v.zip"), {{"empty/", ""}});
+    Init({Bool(u"ZtHBDStatementZipped", true)});
+    Set(u"ImportFile", dir.Join("v.zip"));
+    EXPECT_EQ(M.ReceiveBankStatement(), 0);
+    EXPECT_EQ(Setting(u"ErrorMessage_NV"), u"VUB: Archív " + dir.U("v.zip") +
+                                               u" neobsahuje žiadne súbory alebo je porušený. Import bude ukončený.");
+  }
+}
+
+TEST_F(PlavexModule, AnArchiveOfSeveralStatementsNamesTheOthers) {
+  const std::string statement = Iconv(kStatement, "CP1250");
+  Scratch dir;
+  MakeZip(dir.Join("v.zip"), {{"a.txt", "notes"}, {"x/b.csv", statement}, {"c.csv", statement}});
+  Init({Bool(u"ZtHBDStatementZipped", true), Str(u"ImportFileExt", u"csv")});
+  Set(u"ImportFile", dir.Join("v.zip"));
+  ASSERT_GT(M.ReceiveBankStatement(), 0) << U8(Setting(u"ErrorMessage_NV"));
+  EXPECT_EQ(Setting(u"StatementFileName"), dir.U("b.csv"));
+  EXPECT_EQ(Setting(u"ErrorMessage_NV"), u"Archív " + dir.U("v.zip") +
+                                             u" obsahuje viac súborov; importovaný bol súbor b.csv. Ostatné súbory "
+                                             u"zostali rozbalené v zložke " +
+                                             dir.U() + u"/: a.txt, c.csv");
+  EXPECT_EQ(Setting(u"Result_State"), u"<none>");
+  EXPECT_EQ(ReadAll(dir.Join("a.txt")), "notes");
+  EXPECT_TRUE(Exists(dir.Join("c.csv")));
+}
+
+// What a host reads back: the messages of the last export or import only;
+// "Result_State" once "N" stays "N" until the host hands in its settings
+// again.
+TEST_F(PlavexModule, MessagesBelongToTheLastCallAndTheFailedStateStays) {
+  Init({Str(u"ExportFileExt", u"CDF")});
+  Set(u"ImportFile", fDir.Join("none.csv"));
+  EXPECT_EQ(M.ReceiveBankStatement(), 0);
+  EXPECT_EQ(Setting(u"Result_State"), u"N");
+  Set(u"ExportPath", fDir.Path());
+  ASSERT_EQ(Send(SampleOrder()), 1);
+  EXPECT_TRUE(Setting(u"ErrorMessage_NV").starts_with(u"Bol vytvorený súbor")) << U8(Setting(u"ErrorMessage_NV"));
+  EXPECT_EQ(Setting(u"ErrorMessage_NV").find(u"neexistuje"), String::npos);
+  EXPECT_EQ(Setting(u"Result_State"), u"N");
+  // An order that is no XML at all is reported after what is there.
+  EXPECT_EQ(Send("not xml"), 0);
+  EXPECT_TRUE(Setting(u"ErrorMessage_NV").starts_with(u"Bol vytvorený súbor"));
+  EXPECT_NE(Setting(u"ErrorMessage_NV").find(u"\r\nPri exporte platobného príkazu došlo k chybe:"), String::npos);
+  // The host's settings handed in again start clean.
+  Init({Str(u"ExportFileExt", u"CDF")});
+  EXPECT_EQ(Setting(u"Result_State"), u"<none>");
 }

@@ -11,6 +11,7 @@
 #include "base/lib/Core/uXML.h"
 #include "base/lib/hbd/uHBDObj.h"
 #include "platform/rtl/RtlDateTime.h"
+#include "platform/rtl/RtlException.h"
 #include "platform/rtl/RtlUnicode.h"
 
 namespace {
@@ -31,7 +32,8 @@ const char kOrder[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 <PaymentOrder>
   <CompanyName>Stavby Žilina s.r.o.</CompanyName>
   <DueDate>20240305</DueDate>
-  <DocDate>2024-03-01</DocDate>
+  <DocDate>20240301</DocDate>
+  <SentDate></SentDate>
   <OrdNumber>17</OrdNumber>
   <LocalCurrencyCode>EUR</LocalCurrencyCode>
   <LocalCountryCode>SK</LocalCountryCode>
@@ -52,7 +54,7 @@ const char kOrder[] = R"(<?xml version="1.0" encoding="UTF-8"?>
     </Row>
     <!-- between rows -->
     <Row>
-      <Position>2</Position><Amount>oops</Amount><CountryCode>DE</CountryCode>
+      <Position>2</Position><Amount></Amount><CountryCode>DE</CountryCode>
       <TargetBankAccount>DE89 3704 0044 0532 0130 00</TargetBankAccount>
       <TargetBankCountryCode>AT</TargetBankCountryCode>
       <ForeignIssue>7</ForeignIssue><Urgent>1</Urgent><DueDate>20240307</DueDate>
@@ -68,8 +70,8 @@ TEST(HBDPaymentOrder, ReadsHeaderAccountsAddressAndUserFields) {
   EXPECT_EQ(order.XML().get(), doc.get());
   EXPECT_EQ(order.CompanyName(), u"Stavby Žilina s.r.o.");
   EXPECT_EQ(order.DueDate(), EncodeDate(2024, 3, 5));
-  EXPECT_EQ(order.DocDate(), 0);  // not "yyyymmdd": the null date
-  EXPECT_EQ(order.SentDate(), 0);
+  EXPECT_EQ(order.DocDate(), EncodeDate(2024, 3, 1));
+  EXPECT_EQ(order.SentDate(), 0);  // empty: the null date
   EXPECT_EQ(order.OrdNumber(), 17);
   EXPECT_EQ(order.LocalCurrencyCode(), u"EUR");
   EXPECT_EQ(order.LocalCurrencyBankCode(), u"");
@@ -105,7 +107,7 @@ TEST(HBDPaymentOrder, EveryElementBelowRowsIsARowInDocumentOrder) {
 
   const TZtHBDPaymentOrderRow* r2 = order.GetRows(1);
   EXPECT_EQ(r2->Position(), 2);
-  EXPECT_EQ(r2->Amount(), 0);  // unreadable
+  EXPECT_EQ(r2->Amount(), 0);  // empty
   EXPECT_EQ(r2->TargetBankAccount()->BankCountryCode(), u"AT");
   // An account that passes the IBAN test is taken as it stands.
   EXPECT_EQ(r2->TargetBankAccount()->IBANCode(), u"DE89 3704 0044 0532 0130 00");
@@ -117,6 +119,30 @@ TEST(HBDPaymentOrder, EveryElementBelowRowsIsARowInDocumentOrder) {
 
   EXPECT_EQ(order.GetRows(2)->Position(), 3);
   EXPECT_DOUBLE_EQ(order.GetRows(2)->Amount(), 0.25);
+}
+
+// An amount or a date that is there but cannot be read refuses the order;
+// it never becomes 0 or the null date.
+TEST(HBDPaymentOrder, UnreadableAmountsAndDatesRaise) {
+  const char* const orders[] = {
+      "<O><DueDate>2024-03-05</DueDate></O>",
+      "<O><DocDate>20241301</DocDate></O>",
+      "<O><SentDate>x</SentDate></O>",
+      "<O><Rows><R><Amount>oops</Amount></R></Rows></O>",
+      "<O><Rows><R><Amount>1e400</Amount></R></Rows></O>",
+      "<O><Rows><R><Amount>-inf</Amount></R></Rows></O>",
+      "<O><Rows><R><Amount>1</Amount><DueDate>2024035</DueDate></R></Rows></O>",
+  };
+  for (const char* xml : orders) {
+    TZtHBDPaymentOrder order;
+    EXPECT_THROW(order.LoadFromXML(Load(xml)), EConvertError) << xml;
+  }
+  TZtHBDPaymentOrder order;
+  order.LoadFromXML(Load("<O><DueDate> </DueDate><Rows><R><Amount>1,5</Amount></R><R><Amount>-2.25</Amount>"
+                         "</R></Rows></O>"));
+  EXPECT_EQ(order.DueDate(), 0);
+  EXPECT_DOUBLE_EQ(order.GetRows(0)->Amount(), 1.5);
+  EXPECT_DOUBLE_EQ(order.GetRows(1)->Amount(), -2.25);
 }
 
 TEST(HBDPaymentOrder, OrdersWithoutRowsAndTheCallersCursor) {

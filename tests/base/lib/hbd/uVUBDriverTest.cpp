@@ -75,14 +75,23 @@ TEST_F(Driver, AmountsAndCredit) {
     bool Credit;
   } cases[] = {
       {"\"-125,50\"", 125.5, false}, {"\"0,00\"", 0, false}, {"\"0,004\"", 0.004, false},
-      {"\"1000,00\"", 1000, true},   {"abc", 0, false},  // not a number counts as 0
-      {"7", 7, true},
+      {"\"1000,00\"", 1000, true},   {"", 0, false},  // an empty amount is 0
+      {"\" \"", 0, false},           {"7", 7, true},
   };
   for (const auto& c : cases) {
     const auto s = Parse(std::string("01.03.24,1-2/0200,a,1,0200,") + c.Amount + ",EUR,1,2,3,,x");
     ASSERT_EQ(s->RowCount(), 1);
     EXPECT_DOUBLE_EQ(s->GetRows(0)->Amount(), c.Expected) << c.Amount;
     EXPECT_EQ(s->GetRows(0)->Credit(), c.Credit) << c.Amount;
+  }
+  // Any other text that is no number fails the line.
+  for (const char* amount : {"abc", "\"1 234,50\"", "\"1.234,50\"", "1e400", "\"12,5x\""}) {
+    try {
+      Parse(std::string("01.03.24,1-2/0200,a,1,0200,") + amount + ",EUR,1,2,3,,x");
+      ADD_FAILURE() << amount;
+    } catch (const EConvertError& e) {
+      EXPECT_NE(e.Message().find(u"na riadku 0 nie je číslo."), String::npos) << U8(e.Message());
+    }
   }
 }
 
@@ -530,4 +539,29 @@ TEST_F(Driver, FilePickerListsMatchingFiles) {
   // Without a modal display nothing can be picked.
   EXPECT_THROW(ZtSelectFileInDirectory(nullptr, u"Pick", fDir.U(), u"*.csv", nullptr, u"", nullptr),
                EZtCannotShowWindow);
+}
+
+// A statement whose document would be larger than the host can take is
+// reported like one that cannot be parsed, and the last one stays.
+TEST_F(Driver, AStatementTooLargeForTheHostIsReportedAndTheLastOneStays) {
+  Settings({});
+  fDriver.SetExtraProperty(u"RunVisual", u"N");
+  WriteAll(fDir.Join("s.csv"), kLine + "\r\n");
+  fDriver.SetExtraProperty(u"ImportFile", fDir.U("s.csv"));
+  Int64 size = 0;
+  ASSERT_TRUE(fDriver.PrepareReceivedStatement(size, 0x7FFFFFFF)) << U8(Message());
+  std::vector<Byte> first(static_cast<size_t>(size));
+  ASSERT_EQ(fDriver.CopyReceivedData(first.data(), size), size);
+
+  WriteAll(fDir.Join("s.csv"), kLine + "\r\n" + kLine + "\r\n");
+  TBytes two;
+  ASSERT_TRUE(fDriver.ReceiveBankStatementBytes(two));
+  Int64 again = 0;
+  EXPECT_FALSE(fDriver.PrepareReceivedStatement(again, size));
+  EXPECT_EQ(Message(), u"VUB: Pri spracovaní obsahu výpisu došlo k chybe:\r\n" +
+                           Format(SZtHBDStatementTooLarge, {Int64(two.size()), size}));
+  EXPECT_EQ(State(), u"N");
+  std::vector<Byte> kept(static_cast<size_t>(size));
+  ASSERT_EQ(fDriver.CopyReceivedData(kept.data(), size), size);
+  EXPECT_EQ(kept, first);
 }
