@@ -35,7 +35,7 @@ TTypeInfo MakeSetTypeInfo(String name, PTypeInfo elementType) {
 }
 
 PTypeInfo TypeInfoTDateTime() {
-  static const TTypeInfo info{tkFloat, u"TDateTime"};
+  static const TTypeInfo info = detail::SimpleTypeInfo(tkFloat, u"TDateTime");
   return &info;
 }
 
@@ -245,16 +245,29 @@ TPublishedClassRecord* RegisterClassRecord(const std::type_info& cls, const std:
   return slot.get();
 }
 
-void AddPropertyRecord(TPublishedClassRecord* record, TPropInfo info) {
+TPropInfo* AddPropertyRecord(TPublishedClassRecord* record, TPropInfo info) {
   TRegistry& r = Registry();
   std::unique_lock lock(r.Lock);
   for (auto& p : record->Properties) {
     if (SameText(p->Name, info.Name)) {
       *p = std::move(info);
-      return;
+      return p.get();
     }
   }
   record->Properties.push_back(std::make_unique<TPropInfo>(std::move(info)));
+  return record->Properties.back().get();
+}
+
+void SetPropertyDefault(TPropInfo* prop, TPropValue value) {
+  TRegistry& r = Registry();
+  std::unique_lock lock(r.Lock);
+  prop->Default = std::move(value);
+}
+
+void SetPropertyStored(TPropInfo* prop, std::function<bool(TObject*)> stored) {
+  TRegistry& r = Registry();
+  std::unique_lock lock(r.Lock);
+  prop->Stored = std::move(stored);
 }
 
 void AddAttributeRecord(TPublishedClassRecord* record, std::shared_ptr<TCustomAttribute> attr) {
@@ -313,6 +326,50 @@ std::vector<PPropInfo> GetPropList(const std::type_info& cls) {
 
 bool IsPublishedProp(const TObject* instance, StringView name) {
   return GetPropInfo(instance, name) != nullptr;
+}
+
+bool IsStoredProp(TObject* instance, PPropInfo prop) {
+  if (!prop) throw EPropertyError(Format(SUnknownProperty, {StringView()}));
+  return !prop->Stored || prop->Stored(instance);
+}
+
+namespace {
+
+// The value without a registered default that counts as the default.
+bool IsNeutralValue(const TPropValue& value) {
+  return std::visit(
+      [](const auto& v) -> bool {
+        using V = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<V, Int64>) return false;  // ordinal: no default
+        else if constexpr (std::is_same_v<V, double>) return v == 0.0;
+        else if constexpr (std::is_same_v<V, String>) return v.empty();
+        else if constexpr (std::is_same_v<V, TObject*>) return v == nullptr;
+        else if constexpr (std::is_same_v<V, TMethodValue>) return v.IsEmpty();
+        else if constexpr (std::is_same_v<V, IPtr<IInterface>>) return !v;
+        else return v.IsEmpty();  // Variant
+      },
+      value);
+}
+
+bool SameValue(const TPropValue& a, const TPropValue& b) {
+  if (a.index() != b.index()) return false;
+  return std::visit(
+      [&b](const auto& v) -> bool {
+        using V = std::decay_t<decltype(v)>;
+        const V& w = std::get<V>(b);
+        if constexpr (std::is_same_v<V, Variant>) return v.VarType() == w.VarType() && v == w;
+        else return v == w;
+      },
+      a);
+}
+
+}  // namespace
+
+bool IsDefaultPropValue(TObject* instance, PPropInfo prop) {
+  if (!prop) throw EPropertyError(Format(SUnknownProperty, {StringView()}));
+  const TPropValue value = prop->Get(instance);
+  if (prop->Default) return SameValue(value, *prop->Default);
+  return IsNeutralValue(value);
 }
 
 std::vector<std::shared_ptr<TCustomAttribute>> GetClassAttributes(const std::type_info& cls) {

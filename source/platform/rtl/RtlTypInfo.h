@@ -10,11 +10,21 @@
 //   `RTL_ENUM_TYPEINFO(Type, u"first", u"second", ...)`, written in the
 //   enumeration's own namespace.
 // - Published classes: per class its parent class, its published properties
-//   (name, type, a getter and an optional setter as function objects) and
-//   its attributes (objects of `TCustomAttribute` descendants). Register with
-//   `RegisterPublishedClass<C, Parent>().Property(...).Attribute(...)`,
-//   typically from a unit initialiser; registering a class again replaces
-//   its table. The registry may be read from any thread.
+//   (name, type, a getter and an optional setter as function objects, a
+//   default value and a "stored" predicate) and its attributes (objects of
+//   `TCustomAttribute` descendants). Register with
+//   `RegisterPublishedClass<C, Parent>().Property(...).Default(...)
+//   .Stored(...).Attribute(...)`, typically from a unit initialiser;
+//   `Default` and `Stored` apply to the property registered just before.
+//   Registering a class again replaces its table. The registry may be read
+//   from any thread.
+//
+// Default and stored: a component stream writes a property only when it is
+// stored for the object (`IsStoredProp`: the predicate, true without one)
+// and its value is not the default (`IsDefaultPropValue`). Without a
+// registered default an ordinal value is never the default, and a float 0,
+// an empty string, nil object or interface, empty event and unassigned
+// variant are.
 //
 // Lookups: an object's class is its dynamic class when that is registered;
 // otherwise the most derived registered class the object belongs to (by the
@@ -40,6 +50,7 @@
 #include <initializer_list>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <type_traits>
 #include <typeinfo>
 #include <variant>
@@ -235,6 +246,10 @@ struct TPropInfo {
   std::function<TPropValue(TObject*)> Get;
   // Empty for a read-only property.
   std::function<void(TObject*, const TPropValue&)> Set;
+  // The registered default value; none when there is no default.
+  std::optional<TPropValue> Default;
+  // Whether the property's value is stored for the object; empty: always.
+  std::function<bool(TObject*)> Stored;
 };
 using PPropInfo = const TPropInfo*;
 
@@ -247,7 +262,10 @@ using TIsInstanceFunc = bool (*)(const TObject*);
 // Creates or empties the table of `cls`.
 TPublishedClassRecord* RegisterClassRecord(const std::type_info& cls, const std::type_info* parent,
                                            TIsInstanceFunc isInstance);
-void AddPropertyRecord(TPublishedClassRecord* record, TPropInfo info);
+// The property as stored in the record (replacing one of the same name).
+TPropInfo* AddPropertyRecord(TPublishedClassRecord* record, TPropInfo info);
+void SetPropertyDefault(TPropInfo* prop, TPropValue value);
+void SetPropertyStored(TPropInfo* prop, std::function<bool(TObject*)> stored);
 void AddAttributeRecord(TPublishedClassRecord* record, std::shared_ptr<TCustomAttribute> attr);
 
 // How a C++ value becomes a TPropValue and back. `FromValue` returns false
@@ -327,6 +345,9 @@ struct TPropCodec<IPtr<I>> {
 };
 }  // namespace detail
 
+template <class C, class T>
+class TPublishedProperty;
+
 // The table of class C being filled.
 template <class C>
 class TPublishedClass {
@@ -336,10 +357,11 @@ class TPublishedClass {
   // A published property read by `getter` and, when given, written by
   // `setter`: member function pointers of C or callables taking C*. The
   // type is that of the getter's result unless `type` is given (sets,
-  // TDateTime).
+  // TDateTime). The result also takes the property's `Default` and
+  // `Stored`.
   template <class G, class S = std::nullptr_t>
-  TPublishedClass& Property(StringView name, G getter, S setter = nullptr,
-                            PTypeInfo type = nullptr) {
+  TPublishedProperty<C, std::remove_cvref_t<std::invoke_result_t<G&, C*>>> Property(
+      StringView name, G getter, S setter = nullptr, PTypeInfo type = nullptr) {
     using T = std::remove_cvref_t<std::invoke_result_t<G&, C*>>;
     using Codec = detail::TPropCodec<T>;
     TPropInfo info;
@@ -354,8 +376,7 @@ class TPublishedClass {
         if (Codec::FromValue(v, value)) std::invoke(setter, dynamic_cast<C*>(obj), value);
       };
     }
-    detail::AddPropertyRecord(fRecord, std::move(info));
-    return *this;
+    return TPublishedProperty<C, T>(fRecord, detail::AddPropertyRecord(fRecord, std::move(info)));
   }
 
   TPublishedClass& Attribute(std::shared_ptr<TCustomAttribute> attribute) {
@@ -365,6 +386,37 @@ class TPublishedClass {
 
  private:
   detail::TPublishedClassRecord* fRecord;
+};
+
+// The table of class C just after property of type T was registered.
+template <class C, class T>
+class TPublishedProperty : public TPublishedClass<C> {
+ public:
+  TPublishedProperty(detail::TPublishedClassRecord* record, TPropInfo* prop)
+      : TPublishedClass<C>(record), fProp(prop) {}
+
+  // The property's default value.
+  TPublishedProperty& Default(const T& value) {
+    detail::SetPropertyDefault(fProp, detail::TPropCodec<T>::ToValue(value));
+    return *this;
+  }
+  // Stored always (true) or never (false).
+  TPublishedProperty& Stored(bool value) {
+    detail::SetPropertyStored(fProp, [value](TObject*) { return value; });
+    return *this;
+  }
+  // Stored when `predicate` (a member function of C or a callable taking
+  // C*) answers true.
+  template <class P, class = std::enable_if_t<!std::is_same_v<P, bool>>>
+  TPublishedProperty& Stored(P predicate) {
+    detail::SetPropertyStored(fProp, [predicate](TObject* obj) -> bool {
+      return std::invoke(predicate, dynamic_cast<C*>(obj));
+    });
+    return *this;
+  }
+
+ private:
+  TPropInfo* fProp;
 };
 
 // Starts (or restarts) the table of class C, whose parent class is Parent
@@ -396,6 +448,12 @@ PPropInfo GetPropInfo(const std::type_info& cls, StringView name);
 std::vector<PPropInfo> GetPropList(const TObject* instance);
 std::vector<PPropInfo> GetPropList(const std::type_info& cls);
 bool IsPublishedProp(const TObject* instance, StringView name);
+
+// Whether the property's value is stored for the instance (the "stored"
+// predicate; true without one).
+bool IsStoredProp(TObject* instance, PPropInfo prop);
+// Whether the property holds its default value (see the top).
+bool IsDefaultPropValue(TObject* instance, PPropInfo prop);
 
 // The attributes registered on the class itself.
 std::vector<std::shared_ptr<TCustomAttribute>> GetClassAttributes(const std::type_info& cls);

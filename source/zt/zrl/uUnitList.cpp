@@ -2,6 +2,8 @@
 // the place its dependencies require.
 #include "zt/zrl/uUnitList.h"
 
+#include "platform/classes/ClassesComponent.h"
+#include "platform/classes/ClassesPersistent.h"
 #include "zt/zrl/iAnsiStrings.h"
 #include "zt/zrl/iDateTime.h"
 #include "zt/zrl/iAppContext.h"
@@ -40,6 +42,9 @@ namespace zt {
 
 namespace {
 const rtl::TUnitEntry kUnits[] = {
+    // The component classes' published properties.
+    {"ClassesPersistent", vcl::InitializeClassesPersistent, vcl::FinalizeClassesPersistent},
+    {"ClassesComponent", vcl::InitializeClassesComponent, vcl::FinalizeClassesComponent},
     {"iAnsiStrings", InitializeAnsiStrings, nullptr},
     {"uThreadVars", InitializeThreadVars, FinalizeThreadVarsUnit},
     {"iZRLEncodings", InitializeZRLEncodings, FinalizeZRLEncodings},

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "platform/classes/ClassesCollection.h"
 #include "platform/rtl/RtlFormat.h"
 #include "platform/rtl/RtlInterface.h"
 #include "zt/zrl/iAppContext.h"
@@ -257,7 +258,7 @@ void TARCGuardComponent::Notification(vcl::TComponent* component, vcl::TOperatio
     if (component == fGuardedComponent) {
       described = Describe();
     } else {
-      const bool gone = !component || component->IsDestroying();
+      const bool gone = !component || component->ComponentState().Contains(vcl::csDestroying);
       described = DescribeInstance(reinterpret_cast<NativeInt>(component),
                                    gone ? String(u"TComponent") : component->ClassName());
     }

@@ -29,7 +29,7 @@
 
 #include "platform/rtl/RtlException.h"
 #include "platform/rtl/RtlVariant.h"
-#include "platform/vcl/VclClasses.h"
+#include "platform/vcl/VclControls.h"
 
 namespace zt {
 

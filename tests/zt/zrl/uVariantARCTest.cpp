@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "LogTestSupport.h"
-#include "platform/vcl/VclClasses.h"
+#include "platform/classes/ClassesCollection.h"
+#include "platform/vcl/VclControls.h"
 #include "zt/zrl/iZRLSystem.h"
 #include "zt/zrl/uZantorClientACe.h"
 #include "zt/zrl/uAppContext.h"
@@ -192,13 +193,19 @@ TEST_F(VariantARCLogged, OwnedComponentWaitsForItsOwner) {
   rtl::FreeObject(owner);
   EXPECT_EQ(gEvents, (std::vector<std::string>{"comp freed", "observed"}));
   // Inserted among the dying component's own components, the guard hears
-  // of its own insertion as every owned component does.
+  // of its own insertion as every owned component does, and of its own
+  // removal when the component frees it (it has a free notification).
   std::vector<std::string> lines = Lines();
-  ASSERT_EQ(lines.size(), 5u);
-  const std::string insert = lines[2];
-  EXPECT_EQ(insert.rfind("guard notification for instance ", 0), 0u) << insert;
-  EXPECT_NE(insert.find(" of type TARCGuardComponent, operation opInsert"), std::string::npos) << insert;
-  lines.erase(lines.begin() + 2);
+  ASSERT_EQ(lines.size(), 6u) << ::testing::PrintToString(lines);
+  for (size_t i : {size_t(4), size_t(2)}) {
+    const std::string own = lines[i];
+    EXPECT_EQ(own.rfind("guard notification for instance ", 0), 0u) << own;
+    EXPECT_NE(own.find(i == 2 ? " of type TARCGuardComponent, operation opInsert"
+                              : " of type TARCGuardComponent, operation opRemove"),
+              std::string::npos)
+        << own;
+    lines.erase(lines.begin() + std::ptrdiff_t(i));
+  }
   EXPECT_EQ(lines, (std::vector<std::string>{
                        "create guard for " + inst,
                        "guard notification for " + inst + ", operation opRemove",
@@ -263,7 +270,7 @@ TEST_F(VariantARCLogged, ComponentDestroyedElsewhereMarksItsCopiesReleased) {
 
 TEST_F(VariantARCLogged, CollectionItemsBelongToTheirCollection) {
   auto* collection = new vcl::TCollection;
-  TItem* item = collection->Add<TItem>();
+  TItem* item = rtl::NewObject<TItem>(collection);
   {
     Variant v = ZtARCVariant(item);
     EXPECT_NE(ZtARCInfo(v)->DebugInfo().find(u", ownership expropriated"), String::npos);

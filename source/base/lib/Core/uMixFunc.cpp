@@ -9,6 +9,7 @@
 #include "platform/rtl/RtlFormat.h"
 #include "platform/rtl/RtlStringList.h"
 #include "platform/rtl/RtlUnicode.h"
+#include "zt/zrl/iZRLProperties.h"
 #include "zt/zrl/iZRLStrings.h"
 
 namespace zt {
@@ -428,6 +429,37 @@ String ZtDeletedCountText(Integer count) {
   if (count >= 2 && count <= 4) return Format(u"Boli vymazané %d záznamy.", {count});
   return Format(u"Bolo vymazaných %d záznamov.", {count});
 }
+
+// ---------------------------------------------------------------------------
+// Published properties by name
+
+bool ZtPropExists(const TObject* object, StringView name) { return ZRLProperty::HasProperty(object, name); }
+
+Integer ZtOrdPropValue(TObject* object, StringView name) { return ZRLProperty::GetOrdProp(object, name); }
+
+TObject* ZtObjectPropValue(TObject* object, StringView name) {
+  return ZRLProperty::GetObjectProp(object, name);
+}
+
+String ZtStrPropValue(TObject* object, StringView name) { return ZRLProperty::GetStrProp(object, name); }
+
+void ZtAssignOrdProp(TObject* object, StringView name, Integer value) {
+  ZRLProperty::SetOrdProp(object, name, value);
+}
+
+void ZtAssignObjectProp(TObject* object, StringView name, TObject* value) {
+  ZRLProperty::SetObjectProp(object, name, value);
+}
+
+void ZtAssignStrProp(TObject* object, StringView name, StringView value) {
+  ZRLProperty::SetStrProp(object, name, value);
+}
+
+void ZtAssignBooleanProp(TObject* object, StringView name, bool value) {
+  ZRLProperty::SetBooleanProp(object, name, value);
+}
+
+// ---------------------------------------------------------------------------
 
 String ZtDeleteMarkedPrompt(Integer count) {
   if (count == 1) return u"Naozaj chcete vymazať 1 označený záznam?";

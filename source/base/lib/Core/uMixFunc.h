@@ -5,7 +5,8 @@
 //   export or a statement file uses by the driver's settings, and the
 //   conversion between it and UTF-16);
 // - number formatting with an explicit decimal separator, text substitution
-//   from name-value lists, and the Slovak texts about deleted records.
+//   from name-value lists, access to published properties by name, and the
+//   Slovak texts about deleted records.
 //
 // An account comes either in the domestic form - an optional prefix and a
 // dash, the number, a slash and the 4-digit bank code - or as an IBAN;
@@ -227,6 +228,24 @@ String ZtSubstituteFromParams(StringView text, TParams* params, bool upper) {
   }
   return ZtSubstituteFromPairs(text, pairs, upper);
 }
+
+// ---------------------------------------------------------------------------
+// Published properties by name
+
+// Each is the `ZRLProperty` routine of its kind (zt/zrl/iZRLProperties.h):
+// a property the object's class does not publish reads as 0, nil or "" and
+// is not written; a property of another kind raises the platform's
+// property errors. `ZtPropExists` expects an object with published type
+// information (every component has it).
+bool ZtPropExists(const TObject* object, StringView name);
+Integer ZtOrdPropValue(TObject* object, StringView name);
+TObject* ZtObjectPropValue(TObject* object, StringView name);
+String ZtStrPropValue(TObject* object, StringView name);
+void ZtAssignOrdProp(TObject* object, StringView name, Integer value);
+// An object that is not of the property's class is not written.
+void ZtAssignObjectProp(TObject* object, StringView name, TObject* value);
+void ZtAssignStrProp(TObject* object, StringView name, StringView value);
+void ZtAssignBooleanProp(TObject* object, StringView name, bool value);
 
 // ---------------------------------------------------------------------------
 // Deleted records

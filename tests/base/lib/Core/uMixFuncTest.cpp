@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "base/lib/Core/uMixFunc.h"
+#include "platform/classes/ClassesComponent.h"
 #include "platform/rtl/RtlConvert.h"
 #include "platform/rtl/RtlException.h"
 #include "platform/rtl/RtlFloat.h"
@@ -525,6 +526,68 @@ TEST(MixFuncTexts, DeletedRecords) {
     EXPECT_EQ(ZtDeletedCountText(c.Count), S(c.Deleted));
     EXPECT_EQ(ZtDeleteMarkedPrompt(c.Count), S(c.Prompt));
   }
+}
+
+// ---------------------------------------------------------------------------
+// Published properties by name, on components
+
+class TMixLabel : public vcl::TComponent {
+ public:
+  using vcl::TComponent::TComponent;
+  String Caption() const { return fCaption; }
+  void SetCaption(String v) { fCaption = std::move(v); }
+  Integer Width() const { return fWidth; }
+  void SetWidth(Integer v) { fWidth = v; }
+  bool Visible() const { return fVisible; }
+  void SetVisible(bool v) { fVisible = v; }
+  TMixLabel* FocusControl() const { return fFocusControl; }
+  void SetFocusControl(TMixLabel* v) { fFocusControl = v; }
+
+ private:
+  String fCaption;
+  Integer fWidth = 0;
+  bool fVisible = true;
+  TMixLabel* fFocusControl = nullptr;
+};
+
+void RegisterMixLabel() {
+  static const bool done = [] {
+    RegisterPublishedClass<TMixLabel, vcl::TComponent>()
+        .Property(u"Caption", &TMixLabel::Caption, &TMixLabel::SetCaption)
+        .Property(u"Width", &TMixLabel::Width, &TMixLabel::SetWidth)
+        .Property(u"Visible", &TMixLabel::Visible, &TMixLabel::SetVisible)
+        .Property(u"FocusControl", &TMixLabel::FocusControl, &TMixLabel::SetFocusControl);
+    return true;
+  }();
+  (void)done;
+}
+
+TEST(MixFuncProperties, ReadAndWriteComponentPropertiesByName) {
+  RegisterMixLabel();
+  TMixLabel label, other;
+  vcl::TComponent plain;
+  // Every component publishes Name and Tag; a class without a table of its
+  // own shows its nearest registered ancestor's.
+  EXPECT_TRUE(ZtPropExists(&plain, u"Name"));
+  EXPECT_FALSE(ZtPropExists(&plain, u"Caption"));
+  EXPECT_TRUE(ZtPropExists(&label, u"caption"));
+  ZtAssignStrProp(&label, u"Caption", u"Vklad");
+  EXPECT_EQ(ZtStrPropValue(&label, u"Caption"), u"Vklad");
+  ZtAssignStrProp(&plain, u"Caption", u"x");  // not published: nothing happens
+  EXPECT_EQ(ZtStrPropValue(&plain, u"Caption"), u"");
+  ZtAssignStrProp(&plain, u"Name", u"Plain1");
+  EXPECT_EQ(plain.Name(), u"Plain1");
+  ZtAssignOrdProp(&label, u"Width", 33);
+  EXPECT_EQ(ZtOrdPropValue(&label, u"Width"), 33);
+  EXPECT_EQ(ZtOrdPropValue(&plain, u"Width"), 0);
+  ZtAssignBooleanProp(&label, u"Visible", false);
+  EXPECT_FALSE(label.Visible());
+  ZtAssignObjectProp(&label, u"FocusControl", &other);
+  EXPECT_EQ(ZtObjectPropValue(&label, u"FocusControl"), &other);
+  ZtAssignObjectProp(&label, u"FocusControl", &plain);  // not a label: not written
+  EXPECT_EQ(label.FocusControl(), &other);
+  EXPECT_EQ(ZtObjectPropValue(&plain, u"FocusControl"), nullptr);
+  EXPECT_THROW(ZtAssignOrdProp(&label, u"FocusControl", 1), EPropertyConvertError);
 }
 
 }  // namespace

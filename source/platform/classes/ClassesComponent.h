@@ -1,0 +1,202 @@
+// Components: persistent objects with an owner, a name, a tag, a state and
+// free notifications.
+//
+// Ownership. `TComponent(owner)` inserts the new component among the
+// owner's components; the owner frees what it owns when it is freed, last
+// added first. A component freed by anyone leaves its owner's list first
+// (the owner and its other components hear Notification(c, opRemove)).
+// Owned components must be allocated with new (`NewObject`); they are freed
+// with `rtl::FreeObject`.
+//
+// Free notifications. `a->FreeNotification(b)` links a and b: whichever is
+// freed first tells the other Notification(it, opRemove). Two components of
+// the same owner are not linked: they hear of each other through the owner,
+// which passes every notification on to all its components. A `Notification`
+// override passes the call on to `TComponent::Notification`, which drops
+// the link; a receiver that does not is unlinked all the same, so a
+// destruction never loops. A receiver may free itself, or other components,
+// from its notification.
+//
+// Destruction, in this order: csDestroying is set on the component and
+// everything it owns; every linked component hears Notification(this,
+// opRemove); the owned components are freed, last first (one that has
+// free notifications leaves with a notification to its owner's
+// components, the others silently); the component leaves its owner. This
+// happens in the destructor of TComponent, after the derived classes'
+// destructors: receivers may compare the address of the component being
+// freed, but not use its derived parts. A derived class whose own
+// overrides must see its owned components go calls `DestroyComponents()`
+// at the start of its destructor.
+//
+// Names. A name is empty or an identifier (a letter or "_", then letters,
+// digits or "_") and unique among the owner's components, ignoring the case
+// of A-Z. A refused name raises EComponentError ("'%s' is not a valid
+// component name", "A component named %s already exists") and leaves the
+// name as it was.
+//
+// Interfaces. A component answers interface queries like every interfaced
+// object of the framework (descendants add ZT_INTERFACE_TABLE), but is not
+// reference-counted: `_AddRef` and `_Release` answer -1 and never free it.
+//
+// Threads: none of their own; a component tree is used on one thread.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "platform/classes/ClassesPersistent.h"
+#include "platform/rtl/RtlInterface.h"
+#include "platform/rtl/RtlSet.h"
+#include "platform/rtl/RtlTypInfo.h"
+
+namespace vcl {
+
+enum TOperation : rtl::Byte { opInsert, opRemove };
+RTL_ENUM_TYPEINFO(TOperation, u"opInsert", u"opRemove")
+// "opInsert", "opRemove".
+String OperationName(TOperation operation);
+
+// What a component is going through. csLoading from the start of its
+// reading until `Loaded`; csReading while its own properties are read;
+// csDestroying from the start of its destruction (and its owner's);
+// csDesigning in a designer; csUpdating between `Updating` and `Updated`.
+enum TComponentStateItem : rtl::Byte {
+  csLoading,
+  csReading,
+  csWriting,
+  csDestroying,
+  csDesigning,
+  csAncestor,
+  csUpdating,
+  csFixups,
+  csFreeNotification,
+  csInline,
+  csDesignInstance
+};
+RTL_ENUM_TYPEINFO(TComponentStateItem, u"csLoading", u"csReading", u"csWriting", u"csDestroying",
+                  u"csDesigning", u"csAncestor", u"csUpdating", u"csFixups",
+                  u"csFreeNotification", u"csInline", u"csDesignInstance")
+using TComponentState = rtl::TSet<TComponentStateItem>;
+
+class TComponent;
+using TComponentClass = TClassOf<TComponent>;
+// Called with each child a component streams (`GetChildren`).
+using TGetChildProc = std::function<void(TComponent*)>;
+
+class TComponent : public TPersistent, public virtual rtl::IInterface {
+  VCL_CLASS(TComponent, TPersistent)
+  // A component's virtual constructor takes its owner.
+  using TCreateArg = TComponent*;
+
+  // Inserted among `owner`'s components when an owner is given.
+  explicit TComponent(TComponent* owner = nullptr);
+  ~TComponent() override;
+
+  TComponent* Owner() const { return fOwner; }
+  Integer ComponentCount() const { return Integer(fComponents.size()); }
+  // 0 .. ComponentCount - 1, else EListError "List index out of bounds (%d)".
+  TComponent* Components(Integer index) const;
+  // The position among the owner's components (-1 without an owner).
+  Integer ComponentIndex() const;
+  // Moves the component there (clamped to the owner's list).
+  void SetComponentIndex(Integer value);
+
+  const String& Name() const { return fName; }
+  // Checked as described at the top; the name stays on failure.
+  void SetName(StringView value);
+  NativeInt Tag() const { return fTag; }
+  void SetTag(NativeInt value) { fTag = value; }
+  TComponentState ComponentState() const { return fComponentState; }
+
+  // The owned component of that name (ignoring the case of A-Z); nil for
+  // the empty name or when none.
+  TComponent* FindComponent(StringView name) const;
+
+  // Takes `component` over (from its previous owner, if any), then tells
+  // itself and its components Notification(component, opInsert). A name
+  // taken here raises EComponentError and changes nothing.
+  void InsertComponent(TComponent* component);
+  // Tells itself and its components Notification(component, opRemove),
+  // then lets the component go without an owner. Nothing for a component
+  // it does not own.
+  void RemoveComponent(TComponent* component);
+  // Frees the owned components, last first.
+  void DestroyComponents();
+  // Marks the component and everything it owns csDestroying.
+  void Destroying();
+
+  // Links this component and `component` (see the top). Nothing for nil,
+  // itself, or while either is being destroyed.
+  void FreeNotification(TComponent* component);
+  // Drops the link both ways.
+  void RemoveFreeNotification(TComponent* component);
+
+  // Loading, as a reader drives it: `BeginLoading` sets csLoading and
+  // csReading, `EndReading` clears csReading, and `Loaded` (when every
+  // component of the stream is read) clears csLoading; descendants finish
+  // their loading in `Loaded` and call the inherited one.
+  void BeginLoading();
+  void EndReading();
+  virtual void Loaded();
+  // csUpdating on / off.
+  virtual void Updating();
+  virtual void Updated();
+  // csDesigning on / off, for the owned components too when `setChildren`.
+  void SetDesigning(bool value, bool setChildren = true);
+
+  // The component's name.
+  String GetNamePath() const override;
+
+  // Streaming of child components: `GetChildren` hands every child the
+  // component streams to `proc` (none here); `GetParentComponent` is the
+  // parent it is streamed under (nil here, `HasParent` False);
+  // `SetParentComponent` puts it there and `SetChildOrder` moves a child to
+  // a position (nothing here).
+  virtual void GetChildren(const TGetChildProc& proc, TComponent* root);
+  virtual TComponent* GetParentComponent() const;
+  virtual bool HasParent() const;
+  virtual void SetParentComponent(TComponent* value);
+  virtual void SetChildOrder(TComponent* child, Integer order);
+
+  // IInterface: the interfaces of the component; not counted.
+  rtl::HResult QueryInterface(const rtl::TGUID& iid, void** obj) noexcept override;
+  Integer _AddRef() noexcept override { return -1; }
+  Integer _Release() override { return -1; }
+
+  void BeforeDestruction() override;
+
+ protected:
+  // Told when a component is inserted or removed among the owned ones, or
+  // when a linked component is freed (see the top).
+  virtual void Notification(TComponent* component, TOperation operation);
+  // Refuses `newName` for `component` (nil: this component itself) when an
+  // owned component already has it; a designing owner asks its own owner.
+  virtual void ValidateRename(TComponent* component, StringView curName, StringView newName);
+  // Stores the name (after the checks).
+  virtual void ChangeName(StringView newName);
+  TPersistent* GetOwner() const override;
+
+ private:
+  void Insert(TComponent* component);
+  void Remove(TComponent* component);
+  void Unlink(TComponent* component);
+  void RemoveFreeNotifications();
+
+  TComponent* fOwner = nullptr;
+  std::vector<TComponent*> fComponents;
+  std::vector<TComponent*> fFreeNotifies;
+  String fName;
+  NativeInt fTag = 0;
+  TComponentState fComponentState;
+};
+
+// Unit start-up: the published properties of TComponent, `Name` (not
+// stored: a stream writes the name by itself) and `Tag` (default 0); the
+// finaliser removes them.
+void InitializeClassesComponent();
+void FinalizeClassesComponent();
+
+// True for an identifier as component names must be (see the top).
+bool IsValidIdent(StringView name);
+
+}  // namespace vcl

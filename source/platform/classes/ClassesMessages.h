@@ -1,0 +1,106 @@
+// Message dispatch: an object's class answers message numbers with handler
+// methods, found by number on the object's class or its nearest ancestor.
+//
+// A message is the record {Msg, WParam, LParam, Result}; the message
+// numbers themselves belong to whoever sends them. A class registers its
+// handlers once, typically from its unit's initialiser, naming its parent
+// class (as the published-property tables do):
+//
+//   RegisterMessageHandlers<TEdit, TControl>()
+//       .Handler(CM_ENTER, &TEdit::CMEnter);
+//
+// `Dispatch(object, message)` takes the table of the object's class, or of
+// its most derived registered ancestor when the class has none of its own,
+// and runs the handler for `message.Msg` found there or up the registered
+// parent chain; when none is found, the object's `DefaultHandler`
+// (persistent objects; other objects ignore the message). A handler that
+// wants its ancestor's behaviour calls it explicitly with
+// `InheritedMessage<ThisClass>(this, message)`, which runs the next handler
+// for the number above ThisClass, or `DefaultHandler`.
+//
+// Registering a class again replaces its table. The tables may be read
+// from any thread; handlers run without any lock held, so a handler may
+// dispatch further messages.
+#pragma once
+
+#include <functional>
+#include <type_traits>
+#include <typeinfo>
+
+#include "platform/rtl/RtlObject.h"
+#include "platform/rtl/RtlTypes.h"
+
+namespace vcl {
+
+struct TMessage {
+  rtl::Cardinal Msg = 0;
+  rtl::NativeUInt WParam = 0;
+  rtl::NativeInt LParam = 0;
+  rtl::NativeInt Result = 0;
+};
+
+using TMessageHandler = std::function<void(rtl::TObject*, TMessage&)>;
+
+namespace detail {
+struct TMessageTable;
+using TIsMessageTarget = bool (*)(const rtl::TObject*);
+// Creates or empties the table of `cls`.
+TMessageTable* RegisterMessageTable(const std::type_info& cls, const std::type_info* parent,
+                                    TIsMessageTarget isInstance);
+void AddMessageHandler(TMessageTable* table, rtl::Cardinal msg, TMessageHandler handler);
+// The handler for `msg` from the table of `cls`'s parent upwards (for
+// `InheritedMessage`); empty when none. `cls` must be registered.
+TMessageHandler FindInheritedHandler(const std::type_info& cls, rtl::Cardinal msg);
+void CallDefaultHandler(rtl::TObject* object, TMessage& message);
+}  // namespace detail
+
+// The table of class C being filled.
+template <class C>
+class TMessageTableBuilder {
+ public:
+  explicit TMessageTableBuilder(detail::TMessageTable* table) : fTable(table) {}
+
+  // `method` handles message number `msg` for C and its descendants (until
+  // a descendant registers its own handler for the number).
+  TMessageTableBuilder& Handler(rtl::Cardinal msg, void (C::*method)(TMessage&)) {
+    detail::AddMessageHandler(fTable, msg, [method](rtl::TObject* object, TMessage& message) {
+      (static_cast<C*>(object)->*method)(message);
+    });
+    return *this;
+  }
+
+ private:
+  detail::TMessageTable* fTable;
+};
+
+// Starts (or restarts) the message table of class C, whose parent class is
+// Parent (void for none).
+template <class C, class Parent = void>
+TMessageTableBuilder<C> RegisterMessageHandlers() {
+  static_assert(std::is_base_of_v<rtl::TObject, C>, "message targets derive from TObject");
+  const std::type_info* parent = nullptr;
+  if constexpr (!std::is_void_v<Parent>) {
+    static_assert(std::is_base_of_v<Parent, C>, "Parent must be a base class of C");
+    parent = &typeid(Parent);
+  }
+  return TMessageTableBuilder<C>(detail::RegisterMessageTable(
+      typeid(C), parent, [](const rtl::TObject* o) { return dynamic_cast<const C*>(o) != nullptr; }));
+}
+// Removes the table of `cls` (nothing when there is none).
+void UnregisterMessageHandlers(const std::type_info& cls);
+
+// Runs the handler for `message.Msg` of the object's class (see the top);
+// nothing for nil.
+void Dispatch(rtl::TObject* object, TMessage& message);
+// The handler registered for the number above class C (C's registered
+// parent upwards), else the object's `DefaultHandler`. C must have a table.
+template <class C>
+void InheritedMessage(C* self, TMessage& message) {
+  if (TMessageHandler handler = detail::FindInheritedHandler(typeid(C), message.Msg)) {
+    handler(self, message);
+  } else {
+    detail::CallDefaultHandler(self, message);
+  }
+}
+
+}  // namespace vcl
