@@ -2,8 +2,9 @@
 // free notifications.
 //
 // Ownership. `TComponent(owner)` inserts the new component among the
-// owner's components; the owner frees what it owns when it is freed, last
-// added first. A component freed by anyone leaves its owner's list first
+// owner's components (the owner's notification of it comes while only its
+// TComponent part is built); the owner frees what it owns when it is
+// freed, last added first. A component freed by anyone leaves its owner's list first
 // (the owner and its other components hear Notification(c, opRemove)).
 // Owned components must be allocated with new (`NewObject`); they are freed
 // with `rtl::FreeObject`.

@@ -249,10 +249,6 @@ class TPersistent : public TObject {
   virtual void AssignTo(TPersistent* dest);
   // Raises EConvertError "Cannot assign a %s to a %s".
   [[noreturn]] void AssignError(TPersistent* source);
-
- private:
-  friend class TCollection;
-  friend class TComponent;
 };
 
 // Unit start-up: TPersistent's (empty) published-property table, so that
