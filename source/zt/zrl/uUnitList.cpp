@@ -33,6 +33,7 @@
 #include "base/lib/Core/uMarshal.h"
 #include "base/lib/Core/uHBDConsts.h"
 #include "base/lib/Core/uParams.h"
+#include "base/lib/Core/Backend.Types.h"
 #include "base/lib/hbd/uVUBDriver.h"
 #include "zt/zrl/uPersistent.h"
 #include "zt/profilere/iProfiler.h"
@@ -69,6 +70,7 @@ const rtl::TUnitEntry kUnits[] = {
     {"iDBTypes", InitializeDBTypes, nullptr},
     {"uPersistent", nullptr, FinalizePersistent},
     {"uParams", InitializeParams, nullptr},
+    {"Backend.Types", InitializeBackendTypes, FinalizeBackendTypes},
     // The containers' factory registers with the marshaller.
     {"uMarshal", InitializeMarshal, FinalizeMarshal},
     {"uContainers", InitializeContainers, FinalizeContainers},

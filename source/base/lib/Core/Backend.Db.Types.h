@@ -11,16 +11,13 @@
 // the row buffers' or the reader's error and the target keeps what it had.
 #pragma once
 
+#include "base/lib/Core/Backend.Types.h"
 #include "base/lib/Core/iTCPComm.h"
 #include "base/lib/Core/uData.h"
 #include "zt/zrl/Core.Types.h"
 #include "zt/zrl/Rc.h"
 
 namespace zt {
-
-// The entity interface of the host's business objects (declared with the
-// entity commands).
-struct IEntity;
 
 struct IEntityQuery;
 struct IEntityValues;
@@ -73,8 +70,20 @@ class TEntityQuery : public TInterfacedObject, public virtual IEntityQuery {
   TVec<TEntityQueryField> fFields;
 };
 
+struct IEntity;
+
 // A procedure applied to the loaded entity object.
 using TEntityProc = TProcRef<IEntity*>;
+
+// The entity interface the host's business objects implement (of its
+// operations, the two the entity loads call).
+struct IEntity : virtual IInterface {
+  static constexpr TGUID IID = TGUID::Parse("{77D6294B-5A47-40BF-AAC7-BEB766473104}");
+  // The further loads an object of the class needs, each yielding a
+  // procedure to apply to the loaded object.
+  virtual TVec<TOp<TEntityProc>> GetLoadOps(const String& objId) = 0;
+  virtual bool CanLoadNested() = 0;
+};
 
 struct IEntityValues : virtual IInterface {
   static constexpr TGUID IID = TGUID::Parse("{AB243BFB-8FD5-490F-9EE4-277AE93DC7A1}");
