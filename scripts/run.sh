@@ -1,28 +1,40 @@
 #!/bin/sh
 # The main job: sets the machine up, builds the module and its host tool, and
-# runs both roads on the module's embedded default settings:
-#   - the sample payment order (examples/order.xml) becomes the bank's CSV
-#     files in out/export/;
-#   - the sample bank statement (examples/statement.csv) becomes statement
-#     XML in out/statement.xml (UTF-16LE, as the module returns it) and
-#     out/statement-utf8.xml (the same converted to UTF-8).
-# Other orders or statements: scripts/run.sh ORDER.xml STATEMENT.csv
+# runs both roads with the sample settings (examples/settings.txt):
+#   - the payment order (default examples/order.xml) becomes the bank's CSV
+#     files in out/export/ (emptied first, so each run shows its own files);
+#   - the bank statement (default examples/statement.csv, or a .zip) becomes
+#     statement XML in out/statement.xml (UTF-16LE, as the module returns
+#     it) and out/statement-utf8.xml (the same converted to UTF-8).
+#   scripts/run.sh [ORDER.xml [STATEMENT]]
+# Paths are taken from the folder you run it in. JOBS=n builds with n jobs
+# (default: every core), BUILD_DIR (default build) is inside the repository.
 set -eu
+HERE=$(pwd)
+absolute() { case "$1" in /*) printf '%s\n' "$1" ;; *) printf '%s/%s\n' "$HERE" "$1" ;; esac; }
 cd "$(dirname "$0")/.."
+ORDER=$(absolute "${1:-$(pwd)/examples/order.xml}")
+STATEMENT=$(absolute "${2:-$(pwd)/examples/statement.csv}")
+for f in "$ORDER" "$STATEMENT"; do
+  [ -f "$f" ] || { echo "run.sh: $f is no file" >&2; exit 2; }
+done
+
 scripts/setup.sh
 BUILD_DIR=${BUILD_DIR:-build}
-ORDER=$(realpath "${1:-examples/order.xml}")
-STATEMENT=$(realpath "${2:-examples/statement.csv}")
+JOBS=${JOBS:-$(nproc)}
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DPLAVEX_SANITIZE=0 >/dev/null
-cmake --build "$BUILD_DIR" -j "$(nproc)" --target plavex plavex_module >/dev/null
+cmake --build "$BUILD_DIR" -j "$JOBS" --target plavex plavex_module
 TOOL="$BUILD_DIR/plavex"
+
+rm -rf out/export
 mkdir -p out/export
+"$TOOL" settings write examples/settings.txt out/settings.blob
 "$TOOL" info
 echo "== export $ORDER"
-"$TOOL" export "$ORDER" out/export
+"$TOOL" --settings out/settings.blob export "$ORDER" out/export
 ls -l out/export
 echo "== import $STATEMENT"
-"$TOOL" import "$STATEMENT" out/statement.xml
-"$TOOL" import "$STATEMENT" out/statement-utf8.xml --utf8
+"$TOOL" --settings out/settings.blob import "$STATEMENT" out/statement.xml
+"$TOOL" --settings out/settings.blob import "$STATEMENT" out/statement-utf8.xml --utf8
 echo "statement XML: out/statement.xml (UTF-16LE), out/statement-utf8.xml (UTF-8)"

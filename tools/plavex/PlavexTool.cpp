@@ -4,23 +4,30 @@
 //   plavex [options] info
 //   plavex [options] export ORDER.xml [FOLDER]
 //   plavex [options] import STATEMENT [OUT.xml|-]
-//   plavex settings write TEXT BLOB
-//   plavex settings read BLOB
+//   plavex settings write TEXT BLOB | settings read BLOB | settings list
+//   plavex -h | --help
 //
 // Options: --module PATH (default: Plavex.hbd beside this program), --settings
 // BLOB (the settings blob handed to the module), -s KEY=VALUE (one setting on
 // top of it, repeatable), --save-settings BLOB (the module's settings after
-// the run), --utf8 (import: write the statement XML as UTF-8 instead of the
-// module's UTF-16LE), --zip (import: the statement is a ZIP archive; implied
-// by the extension ".zip").
+// the run), --strict (a setting the driver does not know is refused instead
+// of warned about), --utf8 (import: write the statement XML as UTF-8 instead
+// of the module's UTF-16LE), --zip (import: the statement is a ZIP archive;
+// implied by the extension ".zip").
 //
 // Settings text: one KEY=VALUE per line; blank lines and lines starting with
 // "#" are skipped. Known keys get the driver's types (integers, Booleans
 // written 1/0, true/false or A/N); "KEY:string=", "KEY:integer=",
 // "KEY:boolean=" and "KEY:float=" name a type explicitly. Reading a blob
 // prints the same form, line breaks inside a value shown as \r and \n.
+// `settings list` prints every key the driver knows, its type and default.
 //
-// The messages the module leaves in "ErrorMessage_NV" go to standard error.
+// The messages the module leaves in "ErrorMessage_NV" go to standard output
+// when the run succeeded, to standard error when it failed (always to
+// standard error while the statement XML goes to standard output). The tool
+// hands the module its settings without an old "Result_State", and a run
+// counts as failed when the module's result is 0 or it set "Result_State"
+// to "N".
 // Exit status: 0 success, 1 the module reported failure, 2 the tool could
 // not do its part (usage, module, files).
 #include <dlfcn.h>
@@ -43,6 +50,7 @@
 
 #include "Plavex.h"
 #include "base/lib/Core/uParams.h"
+#include "base/lib/Core/uXML.h"
 #include "platform/rtl/RtlClasses.h"
 #include "platform/rtl/RtlException.h"
 #include "platform/rtl/RtlFd.h"
@@ -157,7 +165,11 @@ TBytes ReadFile(const std::string& path) {
   if (fd < 0) Fail("cannot open " + path + ": " + std::strerror(errno));
   TBytes bytes;
   struct stat st{};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) bytes.reserve(size_t(st.st_size));
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    Fail(path + " is a folder, not a file");
+  }
+  if (S_ISREG(st.st_mode)) bytes.reserve(size_t(st.st_size));
   Byte chunk[1 << 16];
   for (;;) {
     const ssize_t n = ::read(fd, chunk, sizeof chunk);
@@ -246,20 +258,64 @@ Params ParamsFromBlob(const TBytes& blob, const std::string& what) {
   return p;
 }
 
+// Every setting the driver knows: its type, what the driver reads when it
+// is absent, and what it does. "written" marks the keys the driver itself
+// writes for the host.
+struct KnownSetting {
+  const char16_t* Name;
+  TZtDataType Type;
+  const char* TypeName;
+  const char* Default;
+  const char* Meaning;
+};
+const KnownSetting kKnownSettings[] = {
+    {u"ErrorMessage_NV", dtString, "string", "(written)",
+     "messages of the last export or import, CR LF between them"},
+    {u"Result_State", dtString, "string", "(written)", "\"N\" once a reported failure made a run fail; never reset"},
+    {u"SupportNonVisualExecution", dtInteger, "integer", "(written)", "11 once settings were handed in"},
+    {u"ZippedFileName", dtString, "string", "(written)", "the ZIP archive the last import took"},
+    {u"StatementFileName", dtString, "string", "(written)", "the statement file the last import read"},
+    {u"ExportPath", dtString, "string", "\"\"", "export folder unless the run names one"},
+    {u"ImportPath", dtString, "string", "\"\"", "import folder unless the run names one; folder of the default file"},
+    {u"ExportFileExt", dtString, "string", "\"\"", "extension of the export files (the bank's usual one: CDF)"},
+    {u"ImportFileExt", dtString, "string", "\"\"",
+     "extension of statement files (picks the statement among an archive's files)"},
+    {u"RunAfterExport", dtString, "string", "\"\"", "command run after each export file (%1 to %5: the file)"},
+    {u"RunBeforeImport", dtString, "string", "\"\"", "command run before an import (%1, %2: the import folder)"},
+    {u"TrimZeros", dtBoolean, "boolean", "0", "statement variable symbols lose their leading zeros"},
+    {u"RecogniseOwnBankAccount", dtBoolean, "boolean", "1", "statement rows get the own account"},
+    {u"UseBookDate", dtBoolean, "boolean", "0", "statement rows take the booking date, not the due date"},
+    {u"ZtHBDStatementZipped", dtBoolean, "boolean", "0", "the statement arrives as a ZIP archive"},
+    {u"ZtHBDStatementZipExt", dtString, "string", "ZIP", "extension the archive picker offers"},
+    {u"SEPAStatementMode", dtInteger, "integer", "0", "1: the bank's statement file is not read (empty statement)"},
+    {u"SupportDefaultImportFileName", dtBoolean, "boolean", "(absent: off)",
+     "with DefaultImportFileName: a statement file taken first"},
+    {u"DefaultImportFileName", dtString, "string", "(absent)", "name of the default statement file in ImportPath"},
+    {u"SupportExportSignature", dtBoolean, "boolean", "0", "export files must be signed (this driver cannot)"},
+    {u"SupportEncoding", dtBoolean, "boolean", "(absent: off)", "ImportEncoding and ExportEncoding apply"},
+    {u"ImportEncoding", dtInteger, "integer", "(absent: 0)",
+     "statement files: 0 WINDOWS_1250, 1 UTF_8, 2 ISO_8859_2, 3 CP_852, 4 CP_895, 5 UTF_16"},
+    {u"ExportEncoding", dtInteger, "integer", "(absent: 0)", "export files, the same numbers"},
+    {u"SEPACheckEncoding", dtString, "any", "(absent)", "present: export files in UTF-8 (or SEPAOrderEncoding)"},
+    {u"SEPAOrderEncoding", dtInteger, "integer", "(absent)", "with SEPACheckEncoding: the export encoding"},
+    {u"StatementFileAfterProcess", dtInteger, "integer", "(absent)",
+     "0 keep, 1 move, 2 delete the statement file: for the host, not applied"},
+    {u"StatementFileMoveToDirectory", dtString, "string", "(absent)", "folder for the move: for the host"},
+    {u"FH", dtInteger, "integer", "(absent)", "settings dialog height"},
+    {u"FW", dtInteger, "integer", "(absent)", "settings dialog width"},
+    {u"RollComboEdits", dtString, "any", "(absent)", "settings dialog control state"},
+};
+
+const KnownSetting* FindKnown(const String& key) {
+  for (const KnownSetting& k : kKnownSettings)
+    if (SameText(key, k.Name)) return &k;
+  return nullptr;
+}
+
 // The type the driver reads a key with; strings for keys it does not know.
 TZtDataType KnownType(const String& key) {
-  static const char16_t* const integers[] = {u"SupportNonVisualExecution", u"SEPAStatementMode",
-                                             u"ImportEncoding", u"ExportEncoding",
-                                             u"SEPAOrderEncoding", u"StatementFileAfterProcess"};
-  static const char16_t* const booleans[] = {
-      u"TrimZeros",        u"RecogniseOwnBankAccount",      u"UseBookDate",
-      u"ZtHBDStatementZipped", u"SupportDefaultImportFileName", u"SupportExportSignature",
-      u"SupportEncoding"};
-  for (const char16_t* k : integers)
-    if (SameText(key, k)) return dtInteger;
-  for (const char16_t* k : booleans)
-    if (SameText(key, k)) return dtBoolean;
-  return dtString;
+  const KnownSetting* k = FindKnown(key);
+  return k ? k->Type : dtString;
 }
 
 struct TypeName {
@@ -268,6 +324,10 @@ struct TypeName {
 };
 constexpr TypeName kTypes[] = {
     {"string", dtString}, {"integer", dtInteger}, {"boolean", dtBoolean}, {"float", dtFloat}};
+
+// A setting the driver does not know is a typo more often than not: a
+// warning, or with --strict a refusal.
+bool gStrict = false;
 
 // Sets one setting from "KEY=VALUE" or "KEY:type=VALUE"; an error text when
 // the line cannot be taken.
@@ -286,6 +346,11 @@ std::optional<std::string> SetSetting(TZtParameters* p, const std::string& line)
   }
   if (key.empty()) return "empty key in \"" + line + "\"";
   const String name = Utf8ToString(key);
+  if (FindKnown(name) == nullptr) {
+    const std::string text = "\"" + key + "\" is no setting the driver knows (plavex settings list)";
+    if (gStrict) return text;
+    std::fprintf(stderr, "plavex: warning: %s; it is handed in all the same\n", text.c_str());
+  }
   if (!type) type = KnownType(name);
   const String v = Utf8ToString(value);
   const String lower = LowerCase(Trim(v));
@@ -379,23 +444,33 @@ Params ParamsFromText(const std::string& text, const std::string& what) {
   return p;
 }
 
-// Prints "ErrorMessage_NV" of the module's settings, one line per message.
-void PrintMessages(const Module& m) {
+// What the module left for the host after a call.
+struct Outcome {
+  std::string Messages;  // "ErrorMessage_NV", CR LF as LF
+  bool StateN = false;   // "Result_State" = "N"
+};
+
+Outcome ReadOutcome(const Module& m) {
+  Outcome out;
   const TBytes blob = ModuleSettings(m);
-  if (blob.empty()) return;
+  if (blob.empty()) return out;
   Params p = NewParams();
   try {
     p->LoadFromBytes(blob);
   } catch (const Exception& e) {
     std::fprintf(stderr, "plavex: the module's settings cannot be read: %s\n",
                  StringToUtf8(e.Message()).c_str());
-    return;
+    return out;
   }
-  std::string text = StringToUtf8(p->ParamAsString(u"ErrorMessage_NV", u""));
-  std::string out;
-  for (char c : text)
-    if (c != '\r') out += c;
-  if (!out.empty()) std::fprintf(stderr, "%s\n", out.c_str());
+  for (char c : StringToUtf8(p->ParamAsString(u"ErrorMessage_NV", u"")))
+    if (c != '\r') out.Messages += c;
+  out.StateN = p->ParamAsString(u"Result_State", u"") == u"N";
+  return out;
+}
+
+void PrintMessages(const Outcome& outcome, FILE* to) {
+  if (!outcome.Messages.empty()) std::fprintf(to, "%s\n", outcome.Messages.c_str());
+  std::fflush(to);
 }
 
 // ---------------------------------------------------------------------------
@@ -408,6 +483,7 @@ struct Options {
   std::string SaveSettings;
   bool Utf8 = false;
   bool Zip = false;
+  bool Help = false;
   std::vector<std::string> Args;
 };
 
@@ -417,6 +493,8 @@ void InitSettings(const Module& m, const Options& o, const std::vector<std::stri
   if (o.SettingsFile.empty() && o.Settings.empty() && extra.empty()) return;
   Params p = o.SettingsFile.empty() ? NewParams()
                                     : ParamsFromBlob(ReadFile(o.SettingsFile), o.SettingsFile);
+  // A stored failure state of an earlier run is not this run's.
+  p->DeleteByName(u"Result_State");
   for (const std::vector<std::string>* list : {&extra, &o.Settings})
     for (const std::string& s : *list)
       if (auto error = SetSetting(p.get(), s)) Fail("-s " + s + ": " + *error);
@@ -433,7 +511,8 @@ void SaveModuleSettings(const Module& m, const Options& o) {
   out.Commit();
 }
 
-int Info(const Module& m) {
+int Info(const Module& m, const Options& o) {
+  InitSettings(m, o, {});
   char16_t name[256];
   const int32_t n = m.GetDriverName(name, int32_t(sizeof name));
   uint8_t g[16] = {};
@@ -449,6 +528,22 @@ int Info(const Module& m) {
   return n > 0 ? kOk : kFailed;
 }
 
+// Why an export that the module ended without a word wrote nothing: an
+// order without rows is no failure to the driver.
+std::string WhyNoFile(const TBytes& order) {
+  try {
+    IPtr<IZtXMLDOMDocument> doc = ZtNewXMLDOMDocument();
+    doc->LoadFromBytes(order, true);
+    const std::string root = StringToUtf8(doc->GetElementName());
+    IPtr<IZtXMLDOMDocument> rows = doc->Clone();
+    if (!rows->OpenElement(u"Rows"))
+      return "no rows: the order's root element <" + root + "> has no \"Rows\" element; nothing was written";
+    if (!rows->HasSubElements()) return "no rows: the order's \"Rows\" element is empty; nothing was written";
+  } catch (const Exception&) {
+  }
+  return "the module wrote no file and gave no reason";
+}
+
 int Export(const Module& m, const Options& o) {
   if (o.Args.size() < 2 || o.Args.size() > 3) Fail("usage: plavex export ORDER.xml [FOLDER]");
   const TBytes order = ReadFile(o.Args[1]);
@@ -457,9 +552,12 @@ int Export(const Module& m, const Options& o) {
   SetExtra(m, u"RunVisual", "N");
   SetExtra(m, u"ExportPath", Absolute(o.Args.size() > 2 ? o.Args[2] : ".") + "/");
   const int32_t r = m.SendPaymentOrder(order.data(), int32_t(order.size()));
-  PrintMessages(m);
+  const Outcome outcome = ReadOutcome(m);
+  const bool ok = r == 1 && !outcome.StateN;
+  PrintMessages(outcome, ok ? stdout : stderr);
+  if (r != 1 && outcome.Messages.empty()) std::fprintf(stderr, "plavex: %s\n", WhyNoFile(order).c_str());
   SaveModuleSettings(m, o);
-  return r == 1 ? kOk : kFailed;
+  return ok ? kOk : kFailed;
 }
 
 // Writes UTF-16LE text (after its byte-order mark) as UTF-8, in pieces,
@@ -541,23 +639,45 @@ bool EndsWithNoCase(const std::string& s, const std::string& tail) {
   return true;
 }
 
+// The two paths name one file: the same entry when both exist, else the
+// same absolute path.
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa{}, sb{};
+  if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0)
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  return Absolute(a) == Absolute(b);
+}
+
 int Import(const Module& m, const Options& o) {
   if (o.Args.size() < 2 || o.Args.size() > 3)
     Fail("usage: plavex import STATEMENT [OUT.xml|-] [--utf8] [--zip]");
   const std::string statement = Absolute(o.Args[1]);
-  const std::string target = o.Args.size() > 2 ? o.Args[2] : o.Args[1] + ".xml";
+  const bool named = o.Args.size() > 2;
+  const std::string target = named ? o.Args[2] : o.Args[1] + ".xml";
+  const bool toStdout = target == "-";
+  if (!toStdout && SameFile(target, o.Args[1]))
+    Fail("the output " + target + " is the statement itself: name another file");
+  if (toStdout && !o.Utf8 && ::isatty(1))
+    Fail("the statement XML is UTF-16LE, which a terminal cannot show: add --utf8, or redirect the output");
   std::vector<std::string> extra;
   if (o.Zip || EndsWithNoCase(statement, ".zip")) extra.push_back("ZtHBDStatementZipped=1");
   InitSettings(m, o, extra);
   SetExtra(m, u"RunVisual", "N");
   SetExtra(m, u"ImportFile", statement);
   const int32_t r = m.ReceiveBankStatement();
-  PrintMessages(m);
+  const Outcome outcome = ReadOutcome(m);
+  const bool ok = r > 0 && !outcome.StateN;
+  // The XML may go to standard output: the messages stay out of it.
+  PrintMessages(outcome, ok && !toStdout ? stdout : stderr);
   SaveModuleSettings(m, o);
-  if (r <= 0) return kFailed;
+  if (!ok) return kFailed;
   // The result is the statement's size in bytes.
   const int32_t size = r;
-  if (!o.Utf8 && target != "-" && ReceiveIntoFile(m, target, size)) return kOk;
+  const auto written = [&] {
+    if (!named) std::printf("plavex: statement XML written to %s\n", target.c_str());
+    return kOk;
+  };
+  if (!o.Utf8 && !toStdout && ReceiveIntoFile(m, target, size)) return written();
   // Mapped without being touched, with large pages asked for: only
   // GetReceivedData writes it.
   struct Mapping {
@@ -582,7 +702,7 @@ int Import(const Module& m, const Options& o) {
   else
     out.Write(data, size_t(size));
   out.Commit();
-  return kOk;
+  return written();
 }
 
 int Settings(const Options& o) {
@@ -601,13 +721,33 @@ int Settings(const Options& o) {
     std::fwrite(text.data(), 1, text.size(), stdout);
     return kOk;
   }
-  Fail("usage: plavex settings write TEXT BLOB | plavex settings read BLOB");
+  if (o.Args.size() == 2 && o.Args[1] == "list") {
+    std::printf("%-29s %-8s %-14s %s\n", "KEY", "TYPE", "DEFAULT", "MEANING");
+    for (const KnownSetting& k : kKnownSettings)
+      std::printf("%-29s %-8s %-14s %s\n", StringToUtf8(k.Name).c_str(), k.TypeName, k.Default, k.Meaning);
+    return kOk;
+  }
+  Fail("usage: plavex settings write TEXT BLOB | settings read BLOB | settings list");
 }
 
 const char kUsage[] =
-    "usage: plavex [--module PATH] [--settings BLOB] [-s KEY=VALUE]... [--save-settings BLOB]\n"
-    "              info | export ORDER.xml [FOLDER] | import STATEMENT [OUT.xml|-] [--utf8] [--zip]\n"
-    "       plavex settings write TEXT BLOB | settings read BLOB\n";
+    "usage: plavex [OPTIONS] info\n"
+    "       plavex [OPTIONS] export ORDER.xml [FOLDER]       payment order -> the bank's CSV files\n"
+    "       plavex [OPTIONS] import STATEMENT [OUT.xml|-]    bank statement (CSV or .zip) -> statement XML\n"
+    "       plavex settings write TEXT BLOB                  KEY=VALUE lines -> settings blob\n"
+    "       plavex settings read BLOB                        settings blob -> KEY=VALUE lines\n"
+    "       plavex settings list                             the settings the driver knows\n"
+    "options:\n"
+    "  --module PATH         the module (default: Plavex.hbd beside this program)\n"
+    "  --settings BLOB       settings blob handed to the module\n"
+    "  -s KEY=VALUE          one setting on top of it (repeatable)\n"
+    "  --strict              refuse settings the driver does not know (default: warn)\n"
+    "  --save-settings BLOB  the module's settings after the run\n"
+    "  --utf8                import: write the statement XML as UTF-8 (default: UTF-16LE)\n"
+    "  --zip                 import: the statement is a ZIP archive (implied by .zip)\n"
+    "  -h, --help            this text\n"
+    "import writes STATEMENT.xml when no output is named; - is standard output.\n"
+    "exit status: 0 success, 1 the module reported a failure, 2 the tool could not do its part\n";
 
 Options ParseOptions(int argc, char** argv) {
   Options o;
@@ -629,19 +769,25 @@ Options ParseOptions(int argc, char** argv) {
       o.Utf8 = true;
     else if (a == "--zip")
       o.Zip = true;
+    else if (a == "--strict")
+      gStrict = true;
     else if (a == "-h" || a == "--help")
-      Fail(kUsage);
+      o.Help = true;
     else if (a.size() > 1 && a[0] == '-' && a != "-")
       Fail("unknown option " + a + "\n" + kUsage);
     else
       o.Args.push_back(a);
   }
-  if (o.Args.empty()) Fail(kUsage);
+  if (o.Args.empty() && !o.Help) Fail(kUsage);
   return o;
 }
 
 int Run(int argc, char** argv) {
   const Options o = ParseOptions(argc, argv);
+  if (o.Help) {
+    std::fputs(kUsage, stdout);
+    return kOk;
+  }
   const std::string& command = o.Args[0];
   if (command == "settings") return Settings(o);
   if (command != "info" && command != "export" && command != "import")
@@ -653,7 +799,7 @@ int Run(int argc, char** argv) {
     void* Handle;
     ~Unload() { ::dlclose(Handle); }
   } unload{m.Handle};
-  if (command == "info") return Info(m);
+  if (command == "info") return Info(m, o);
   if (command == "export") return Export(m, o);
   return Import(m, o);
 }

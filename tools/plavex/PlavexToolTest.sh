@@ -1,7 +1,8 @@
 #!/bin/bash
-# Runs the host tool on the examples: identity, settings blob round trip,
-# export of the sample order, import of the sample statement (plain and
-# zipped, UTF-16 and UTF-8), and the failures a host sees.
+# Runs the host tool on the examples as a newcomer would: help, identity,
+# the settings it knows and the blob round trip, export of the sample order,
+# import of the sample statement (plain, zipped, in folders, with byte-order
+# marks, UTF-16 and UTF-8), and the failures a host sees.
 #   PlavexToolTest.sh TOOL EXAMPLES_DIR
 set -uo pipefail
 TOOL=$1
@@ -21,6 +22,18 @@ expect() {
   [ "$got" -eq "$want" ] || { fail "$what: exit $got, expected $want"; cat "$WORK/err" >&2; }
 }
 contains() { grep -qF -- "$2" "$1" || fail "$3: \"$2\" not in $(basename "$1"): $(head -c 400 "$1")"; }
+quiet() { [ ! -s "$WORK/err" ] || fail "$1: standard error: $(head -c 400 "$WORK/err")"; }
+
+# --- help -------------------------------------------------------------------
+for h in --help -h; do
+  expect 0 "$h" -- "$TOOL" "$h"
+  contains "$WORK/out" "usage: plavex" "$h"
+  contains "$WORK/out" "--zip" "$h"
+  contains "$WORK/out" "settings list" "$h"
+  quiet "$h"
+done
+expect 0 "help after a command" -- "$TOOL" import --help
+contains "$WORK/out" "usage: plavex" "help after a command"
 
 # --- identity ---------------------------------------------------------------
 expect 0 "info" -- "$TOOL" info
@@ -30,8 +43,26 @@ contains "$WORK/out" "bank: 36" info
 contains "$WORK/out" "structure: 1" info
 contains "$WORK/out" "who-is-who: 37004" info
 
+# --- the settings the driver knows -------------------------------------------
+expect 0 "settings list" -- "$TOOL" settings list
+for key in ErrorMessage_NV Result_State ExportPath ImportPath ExportFileExt ImportFileExt RunAfterExport \
+    RunBeforeImport TrimZeros RecogniseOwnBankAccount UseBookDate ZtHBDStatementZipped ZtHBDStatementZipExt \
+    SEPAStatementMode SupportEncoding ImportEncoding ExportEncoding DefaultImportFileName \
+    StatementFileAfterProcess; do
+  grep -q "^$key " "$WORK/out" || fail "settings list: no $key"
+done
+grep -q '^RecogniseOwnBankAccount  *boolean  *1 ' "$WORK/out" || fail "settings list: RecogniseOwnBankAccount"
+grep -q '^ZtHBDStatementZipExt  *string  *ZIP ' "$WORK/out" || fail "settings list: ZtHBDStatementZipExt"
+
+expect 0 "an unknown setting" -- "$TOOL" -s ExportFileExtension=CDF info
+contains "$WORK/err" "warning: \"ExportFileExtension\" is no setting the driver knows" "unknown setting"
+expect 2 "an unknown setting with --strict" -- "$TOOL" --strict -s ExportFileExtension=CDF info
+contains "$WORK/err" "\"ExportFileExtension\" is no setting the driver knows" "unknown setting, strict"
+expect 0 "a known setting in another case" -- "$TOOL" --strict -s exportfileext=CDF info
+quiet "a known setting in another case"
+
 # --- settings blob ----------------------------------------------------------
-cat > "$WORK/settings.txt" <<'EOF'
+cat > "$WORK/settings.txt" <<'TEXT'
 # comment
 ExportFileExt=CDF
 ImportFileExt=csv
@@ -40,10 +71,11 @@ SEPAStatementMode=0
 RunAfterExport=/bin/true "%1"
 Custom:integer=7
 Ratio:float=0.5
-EOF
+TEXT
 expect 0 "settings write" -- "$TOOL" settings write "$WORK/settings.txt" "$WORK/settings.blob"
+contains "$WORK/err" "\"Custom\" is no setting the driver knows" "settings write"
 expect 0 "settings read" -- "$TOOL" settings read "$WORK/settings.blob"
-cat > "$WORK/expected.txt" <<'EOF'
+cat > "$WORK/expected.txt" <<'TEXT'
 ExportFileExt=CDF
 ImportFileExt=csv
 TrimZeros=1
@@ -51,8 +83,10 @@ SEPAStatementMode=0
 RunAfterExport=/bin/true "%1"
 Custom:integer=7
 Ratio:float=0.5
-EOF
+TEXT
 diff "$WORK/expected.txt" "$WORK/out" > /dev/null || fail "settings round trip: $(diff "$WORK/expected.txt" "$WORK/out")"
+expect 2 "settings write, strict" -- "$TOOL" --strict settings write "$WORK/settings.txt" "$WORK/strict.blob"
+[ ! -e "$WORK/strict.blob" ] || fail "a refused settings text left a blob"
 printf 'TrimZeros=perhaps\n' > "$WORK/bad.txt"
 expect 2 "settings with a bad Boolean" -- "$TOOL" settings write "$WORK/bad.txt" "$WORK/bad.blob"
 contains "$WORK/err" "line 1" "bad Boolean"
@@ -62,11 +96,15 @@ expect 2 "reading a garbage blob" -- "$TOOL" settings read "$WORK/garbage.blob"
 
 # --- export -----------------------------------------------------------------
 mkdir -p "$WORK/export"
-expect 0 "export" -- "$TOOL" -s ExportFileExt=CDF export "$EXAMPLES/order.xml" "$WORK/export"
+expect 0 "settings of the examples" -- "$TOOL" settings write "$EXAMPLES/settings.txt" "$WORK/examples.blob"
+quiet "settings of the examples"
+expect 0 "export" -- "$TOOL" --settings "$WORK/examples.blob" export "$EXAMPLES/order.xml" "$WORK/export"
 [ -s "$WORK/export/T05032024.CDF" ] || fail "export: no T05032024.CDF"
 [ -s "$WORK/export/Z05032024.CDF" ] || fail "export: no Z05032024.CDF"
-contains "$WORK/err" "Bol vytvorený súbor s platobnými príkazmi:" export
-[ "$(grep -c 'Bol vytvorený' "$WORK/err")" -eq 2 ] || fail "export: expected two success messages"
+# The module's success messages go to standard output.
+contains "$WORK/out" "Bol vytvorený súbor s platobnými príkazmi:" export
+[ "$(grep -c 'Bol vytvorený' "$WORK/out")" -eq 2 ] || fail "export: expected two success messages"
+quiet export
 [ "$(tr -cd '\n' < "$WORK/export/T05032024.CDF" | wc -c)" -eq 2 ] || fail "export: two domestic lines expected"
 expect 0 "second export" -- "$TOOL" --settings "$WORK/settings.blob" --save-settings "$WORK/after.blob" \
   export "$EXAMPLES/order.xml" "$WORK/export"
@@ -79,9 +117,24 @@ printf 'this is not XML' > "$WORK/broken.xml"
 expect 1 "export of a broken order" -- "$TOOL" export "$WORK/broken.xml" "$WORK/export"
 contains "$WORK/err" "Pri exporte platobného príkazu došlo k chybe:" "broken order"
 
+printf '<Order><DueDate>20240305</DueDate><Rows/></Order>' > "$WORK/norows.xml"
+expect 1 "export of an order without rows" -- "$TOOL" export "$WORK/norows.xml" "$WORK/export"
+contains "$WORK/err" "no rows" "order without rows"
+printf '<Invoice><Total>5</Total></Invoice>' > "$WORK/invoice.xml"
+expect 1 "export of something else" -- "$TOOL" export "$WORK/invoice.xml" "$WORK/export"
+contains "$WORK/err" "<Invoice> has no \"Rows\" element" "not an order"
+printf '<Order><DueDate>20240305</DueDate><Rows><Row><Amount>1 234.50</Amount></Row></Rows></Order>' \
+  > "$WORK/amount.xml"
+expect 1 "export of an unreadable amount" -- "$TOOL" export "$WORK/amount.xml" "$WORK/export"
+contains "$WORK/err" "Suma \"1 234.50\" na riadku 1 platobného príkazu nie je číslo." "unreadable amount"
+expect 2 "a folder as the order" -- "$TOOL" export "$WORK/export" "$WORK/export"
+contains "$WORK/err" "is a folder, not a file" "folder as the order"
+
 # --- import -----------------------------------------------------------------
 cp "$EXAMPLES/statement.csv" "$WORK/statement.csv"
 expect 0 "import" -- "$TOOL" import "$WORK/statement.csv" "$WORK/statement.xml"
+quiet import
+[ ! -s "$WORK/out" ] || fail "import with an output named: $(cat "$WORK/out")"
 [ "$(head -c 2 "$WORK/statement.xml" | od -An -tx1 | tr -d ' ')" = "fffe" ] || fail "import: no UTF-16LE byte-order mark"
 iconv -f UTF-16LE -t UTF-8 < "$WORK/statement.xml" | tail -c +4 > "$WORK/statement16.txt"
 contains "$WORK/statement16.txt" '<?xml version="1.0" encoding="UTF-16LE"?><VELTO-KV-BankStatement>' import
@@ -97,14 +150,77 @@ sed 's/encoding="UTF-16LE"/encoding="UTF-8"/' "$WORK/statement16.txt" | cmp -s -
 expect 0 "import to standard output" -- "$TOOL" import "$WORK/statement.csv" - --utf8
 cmp -s "$WORK/out" "$WORK/statement8.xml" || fail "import to standard output differs"
 
+# Without an output the tool writes STATEMENT.xml and says so.
+mkdir -p "$WORK/named"
+cp "$EXAMPLES/statement.csv" "$WORK/named/s.csv"
+expect 0 "import without an output" -- "$TOOL" import "$WORK/named/s.csv"
+contains "$WORK/out" "statement XML written to $WORK/named/s.csv.xml" "import without an output"
+cmp -s "$WORK/named/s.csv.xml" "$WORK/statement.xml" || fail "import without an output: other XML"
+
+# The output is never the statement itself.
+for same in "$WORK/named/s.csv" "$WORK/named/../named/s.csv"; do
+  expect 2 "output equal to the input ($same)" -- "$TOOL" import "$WORK/named/s.csv" "$same"
+  contains "$WORK/err" "is the statement itself" "output equal to the input"
+done
+cmp -s "$WORK/named/s.csv" "$EXAMPLES/statement.csv" || fail "the statement was overwritten"
+
+# UTF-16 XML is refused on a terminal, with a hint.
+python3 - "$TOOL" "$WORK/statement.csv" > "$WORK/tty.txt" 2>&1 <<'PY'
+import os, pty, sys
+status = pty.spawn([sys.argv[1], "import", sys.argv[2], "-"])
+sys.exit(os.waitstatus_to_exitcode(status))
+PY
+[ $? -eq 2 ] || fail "UTF-16 to a terminal: not refused: $(cat "$WORK/tty.txt")"
+grep -q -- "--utf8" "$WORK/tty.txt" || fail "UTF-16 to a terminal: no hint"
+
+# A byte-order mark names the encoding, whatever the settings say.
+iconv -f CP1250 -t UTF-8 < "$EXAMPLES/statement.csv" > "$WORK/plain8.csv"
+{ printf '\xEF\xBB\xBF'; cat "$WORK/plain8.csv"; } > "$WORK/bom8.csv"
+{ printf '\xFF\xFE'; iconv -f UTF-8 -t UTF-16LE < "$WORK/plain8.csv"; } > "$WORK/bom16.csv"
+for bom in bom8 bom16; do
+  expect 0 "import with a byte-order mark ($bom)" -- "$TOOL" -s SupportEncoding=1 -s ImportEncoding=3 \
+    import "$WORK/$bom.csv" "$WORK/$bom.xml"
+  cmp -s "$WORK/$bom.xml" "$WORK/statement.xml" || fail "import with a byte-order mark ($bom) differs"
+  quiet "import with a byte-order mark ($bom)"
+done
+# UTF-8 read with code page 1250: imported, with a warning that names it.
+expect 0 "UTF-8 without a mark" -- "$TOOL" import "$WORK/plain8.csv" "$WORK/plain8.xml"
+contains "$WORK/out" "je zrejme v kódovaní UTF-8, ale bol prečítaný v kódovaní WINDOWS_1250" "UTF-8 without a mark"
+
 mkdir -p "$WORK/zipped"
-python3 - "$WORK/statement.csv" "$WORK/zipped/statement.zip" <<'EOF'
+python3 - "$WORK/statement.csv" "$WORK/zipped/statement.zip" <<'PY'
 import sys, zipfile
 with zipfile.ZipFile(sys.argv[2], "w") as z:
     z.write(sys.argv[1], "vypis.csv")
-EOF
+PY
 expect 0 "zipped import" -- "$TOOL" -s ImportFileExt=csv import "$WORK/zipped/statement.zip" "$WORK/zipped.xml"
 cmp -s "$WORK/zipped.xml" "$WORK/statement.xml" || fail "zipped import differs from the plain one"
+
+# An archive of a folder, as "zip -r" makes it: folder entries, then files.
+mkdir -p "$WORK/tree/vypisy/marec" "$WORK/fromtree"
+cp "$EXAMPLES/statement.csv" "$WORK/tree/vypisy/marec/vypis.csv"
+python3 - "$WORK/tree" "$WORK/fromtree/tree" <<'PY'
+import shutil, sys
+shutil.make_archive(sys.argv[2], "zip", sys.argv[1])
+PY
+expect 0 "import of a folder archive" -- "$TOOL" import "$WORK/fromtree/tree.zip" "$WORK/tree.xml"
+cmp -s "$WORK/tree.xml" "$WORK/statement.xml" || fail "folder archive import differs from the plain one"
+[ -f "$WORK/fromtree/vypis.csv" ] || fail "folder archive: the statement is not under its bare name"
+
+# Two statements in one archive: the first with the import extension is
+# imported, the message names the other, which stays extracted.
+mkdir -p "$WORK/two"
+python3 - "$WORK/statement.csv" "$WORK/two/two.zip" <<'PY'
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[2], "w") as z:
+    z.write(sys.argv[1], "marec.csv")
+    z.write(sys.argv[1], "april.csv")
+PY
+expect 0 "archive of two statements" -- "$TOOL" -s ImportFileExt=csv import "$WORK/two/two.zip" "$WORK/two.xml"
+cmp -s "$WORK/two.xml" "$WORK/statement.xml" || fail "archive of two statements: other XML"
+contains "$WORK/out" "importovaný bol súbor marec.csv" "archive of two statements"
+contains "$WORK/out" ": april.csv" "archive of two statements"
+[ -f "$WORK/two/april.csv" ] || fail "archive of two statements: april.csv not extracted"
 
 : > "$WORK/empty.zip"
 expect 1 "import of an empty archive" -- "$TOOL" import "$WORK/empty.zip" "$WORK/x.xml"
@@ -112,6 +228,8 @@ expect 1 "import of an empty archive" -- "$TOOL" import "$WORK/empty.zip" "$WORK
 
 expect 1 "import of a missing file" -- "$TOOL" import "$WORK/missing.csv" "$WORK/x.xml"
 contains "$WORK/err" "neexistuje." "missing statement"
+expect 1 "import of a folder" -- "$TOOL" import "$WORK/named" "$WORK/x.xml"
+contains "$WORK/err" "vedie k adresáru, nie k súboru." "folder as the statement"
 
 printf '01.03.24,19-1234567890/0200,only,three\r\n' > "$WORK/short.csv"
 expect 1 "import of a short line" -- "$TOOL" import "$WORK/short.csv" "$WORK/x.xml"

@@ -23,7 +23,9 @@ TEST(DLLHooks, FreeingReleasesEveryHandleAndEmptiesTheList) {
   EXPECT_EQ(CFxDllHooks::Handles().size(), 2u);
   CFxDllHooks::FreeHookLibraries();
   EXPECT_TRUE(CFxDllHooks::Handles().empty());
-  if (!heldElsewhere) EXPECT_EQ(::dlopen(kLibrary, RTLD_NOW | RTLD_NOLOAD), nullptr);
+  if (!heldElsewhere) {
+    EXPECT_EQ(::dlopen(kLibrary, RTLD_NOW | RTLD_NOLOAD), nullptr);
+  }
   CFxDllHooks::FreeHookLibraries();  // an empty list: nothing to do
 }
 

@@ -202,7 +202,7 @@ TEST_F(Persistent, WrongRootClassIs1751AndLeavesTheTarget) {
 TEST_F(Persistent, StreamPositionEndsRightAfterTheRoot) {
   TPoint p;
   p.X = 300;
-  p.Label = String(5000, u'q');  // longer than the reader's block
+  p.Label.assign(5000, u'q');  // longer than the reader's block
   TZRLMemoryStream s;
   s.WriteBuffer("HEAD", 4);
   p.SaveToStream(&s);

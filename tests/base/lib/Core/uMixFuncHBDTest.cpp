@@ -397,7 +397,9 @@ TEST_F(StatementFiles, MoveRefusedIsReportedAndLeavesEverythingInPlace) {
     a.StatementMoveFolder = c.Folder;
     EXPECT_FALSE(CFxHBDUtil::ManageStatementFileAfterProcesing(a, false));
     EXPECT_EQ(ReadAll(file), "statement T.CDF");
-    if (!c.Untouched.empty()) EXPECT_EQ(ReadAll(c.Untouched[0]), c.Untouched[1]);
+    if (!c.Untouched.empty()) {
+      EXPECT_EQ(ReadAll(c.Untouched[0]), c.Untouched[1]);
+    }
     EXPECT_FALSE(Exists(fDir.Join("not-there.txt")));
     EXPECT_FALSE(Exists(fDir.Join("new")));
     std::system(("rm -rf '" + target + "'").c_str());

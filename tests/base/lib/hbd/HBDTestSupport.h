@@ -23,6 +23,29 @@ namespace hbdtest {
 
 using rtl::String;
 
+// The module the tests load as a host does: $PLAVEX_MODULE when set (ctest
+// sets it), else the one this build makes, so that a test program also
+// runs on its own.
+inline std::string ModulePath() {
+  if (const char* env = std::getenv("PLAVEX_MODULE"); env != nullptr && *env != '\0') return env;
+#ifdef PLAVEX_BUILT_MODULE
+  return PLAVEX_BUILT_MODULE;
+#else
+  return "";
+#endif
+}
+
+// Why the module tests cannot run ("" when they can): the one skip reason of
+// every suite that loads the module.
+inline std::string ModuleMissing() {
+  const std::string path = ModulePath();
+  struct stat st {};
+  if (path.empty()) return "no module named: set PLAVEX_MODULE to Plavex.hbd";
+  if (::stat(path.c_str(), &st) != 0)
+    return "the module " + path + " is not there: build the target plavex_module, or set PLAVEX_MODULE";
+  return "";
+}
+
 class Scratch {
  public:
   Scratch() {

@@ -36,13 +36,12 @@ struct Module {
   decltype(&::SetExtraProperty) SetExtraProperty = nullptr;
   std::string Error;
 
+  // Empty when the module is there; then Error tells whether it loaded.
+  std::string Missing = ModuleMissing();
+
   Module() {
-    const char* path = std::getenv("PLAVEX_MODULE");
-    if (path == nullptr) {
-      Error = "PLAVEX_MODULE is not set";
-      return;
-    }
-    Handle = ::dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    if (!Missing.empty()) return;
+    Handle = ::dlopen(ModulePath().c_str(), RTLD_NOW | RTLD_LOCAL);
     if (Handle == nullptr) {
       Error = ::dlerror();
       return;
@@ -93,6 +92,7 @@ class PlavexModule : public ::testing::Test {
   Scratch fDir;
 
   void SetUp() override {
+    if (!M.Missing.empty()) GTEST_SKIP() << M.Missing;
     ASSERT_TRUE(M.Error.empty()) << M.Error;
     M.InitDriverProperties(nullptr, 0);
     for (const char16_t* name : {u"RunVisual", u"ImportPath", u"ImportFile", u"ExportPath", u"ExportFile"})

@@ -16,14 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "HBDTestSupport.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ModulePath() {
-  const char* path = std::getenv("PLAVEX_MODULE");
-  return path ? path : "";
-}
+using hbdtest::ModuleMissing;
+using hbdtest::ModulePath;
 
 // A folder holding a copy of the module and its configuration.
 class ModuleFolder {
@@ -72,7 +72,7 @@ std::vector<long> Positions(const std::string& text, const std::vector<std::stri
 class ModuleLifetime : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (ModulePath().empty()) GTEST_SKIP() << "PLAVEX_MODULE is not set";
+    if (const std::string missing = ModuleMissing(); !missing.empty()) GTEST_SKIP() << missing;
   }
 };
 
