@@ -148,15 +148,18 @@ void TZtThreadPoolACe::ShutDown() {
     }
     data = std::move(fThreadData);
   }
-  // The task lists go first; then every pool is freed, whatever another
-  // one raised.
+  // The task lists go first; then every pool is closed, whatever another
+  // one raised. The closed pools live as long as the service: a caller may
+  // still hold one it took before the shutdown.
   data.reset();
   for (std::unique_ptr<TThreadPool>& pool : pools) {
     try {
-      pool.reset();
+      pool->Close();
     } catch (...) {
     }
   }
+  std::lock_guard lk(fMonitor);
+  for (std::unique_ptr<TThreadPool>& pool : pools) fClosedPools.push_back(std::move(pool));
 }
 
 // ---------------------------------------------------------------------------

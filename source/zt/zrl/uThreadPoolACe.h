@@ -14,9 +14,12 @@
 // ShutDown cancels every waiting and running task under the lock, takes
 // the pools out and forgets the groups, then - after the lock is released,
 // so a task that calls the service while it ends cannot dead-lock it -
-// frees the pools, each of which waits for its workers. Call it before the
+// closes the pools, each of which waits for its workers. Call it before the
 // context is disposed when running tasks use the context (the context holds
-// its own lock while it disposes its services).
+// its own lock while it disposes its services). A pool GetThreadPool gave
+// stays a valid object while the service lives (closed by the shutdown,
+// freed with the service), so a task made with it while the service shuts
+// down is only discarded.
 //
 // A task handed to the service must offer IZtThreadPoolTaskIdentification
 // and IZtThreadPoolTaskType; one that lacks either makes the operation
@@ -64,6 +67,8 @@ class TZtThreadPoolACe : public TZtACeWithLogSupport, public virtual IZtThreadPo
 
   std::recursive_mutex fMonitor;
   std::unique_ptr<std::map<String, TZtThreadData>> fThreadData;
+  // The pools ShutDown closed, kept until the service ends.
+  std::vector<std::unique_ptr<TThreadPool>> fClosedPools;
 };
 
 // A task of the framework's pools: runs `proc` on the group's pool of its

@@ -185,6 +185,8 @@ TThreadPool::TThreadPool() : fCore(std::make_shared<TThreadPoolCore>()) {}
 
 TThreadPool::~TThreadPool() { fCore->Close(); }
 
+void TThreadPool::Close() { fCore->Close(); }
+
 bool TThreadPool::SetMinWorkerThreads(Integer value) {
   std::lock_guard lk(fCore->fLock);
   if (value < 0 || value > fCore->fMax) return false;

@@ -77,6 +77,9 @@ class TThreadPool : public TObject {
   TThreadPool();
   // Closes the pool (see the unit comment).
   ~TThreadPool() override;
+  // Closes the pool now, as freeing it does; the object stays, a closed
+  // pool. Again, or freeing it afterwards, does nothing more.
+  void Close();
 
   // False (nothing changed) below 0 or above MaxWorkerThreads.
   bool SetMinWorkerThreads(Integer value);

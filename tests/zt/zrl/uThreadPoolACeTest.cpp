@@ -209,6 +209,12 @@ TEST_F(ThreadPoolService, AfterShutDownNothingStartsAndNoPoolIsGiven) {
   const IPtr<ITask> orphan = ZtNewThreadPoolTask(fPool.get(), u"A", u"x", ptMain, [](ITask*) {});
   orphan->Start();
   EXPECT_EQ(orphan->Status(), TTaskStatus::Canceled);
+  // The pool taken before the shutdown (a producer racing the shutdown
+  // holds one) is still an object, closed: its task is discarded.
+  const IPtr<ITask> raced = NewObject<TZtThreadPoolTask>(before, u"A", u"x", ptMain, [](ITask*) {});
+  raced->Start();
+  EXPECT_EQ(raced->Status(), TTaskStatus::Canceled);
+  EXPECT_EQ(before->WorkerCount(), 0);
 }
 
 TEST_F(ThreadPoolService, TasksOfOneContextAndTypeRunOneAfterAnother) {
