@@ -4,9 +4,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <future>
+#include <mutex>
 #include <random>
 #include <thread>
 
@@ -281,18 +283,31 @@ TEST_F(ThreadPoolService, WorkArrivingWhileTheLastWorkerLeavesStillRuns) {
 }
 
 // Many producers, cancellations and counts at once, then a shutdown while
-// tasks still run. Everything must end within the bound; a dead-lock ends
-// the program instead of hanging it.
+// tasks still run and the producers are at work. The shutdown waits for
+// tasks that ran to their end, not for a time: under load a fixed pause may
+// pass before any task was queued. Everything must end within the bound; a
+// dead-lock ends the program instead of hanging it.
 TEST_F(ThreadPoolService, StressAddCancelCountAndShutDownWhileRunning) {
   Start("[AsynchronousTaskProcessing]\nThreadMainCount=3\nThreadExecutingCount=2\n");
   constexpr int kProducers = 6;
   constexpr int kTasksEach = 300;
+  // Producers add this many tasks each, then wait until kCompletedFirst
+  // tasks have completed before they add the rest, so that the shutdown
+  // meets them adding.
+  constexpr int kBeforeShutDown = kTasksEach / 2;
+  constexpr int kCompletedFirst = 5;
   const char16_t* contexts[] = {u"Sales", u"Stock", u"Bank", u"Mail"};
 
   std::atomic<int> executed{0}, startedAfterShutDown{0};
   std::atomic<bool> shutDownDone{false};
   std::mutex allLock;
   std::vector<IPtr<ITask>> all;
+  // The tasks whose work has ended, in that order, and the gate the
+  // producers wait at.
+  std::mutex doneLock;
+  std::condition_variable doneSignal;
+  std::vector<IPtr<ITask>> done;
+  bool gateOpen = false;
 
   auto body = [&] {
     std::vector<std::thread> producers;
@@ -300,6 +315,10 @@ TEST_F(ThreadPoolService, StressAddCancelCountAndShutDownWhileRunning) {
       producers.emplace_back([&, p] {
         std::mt19937 rng(p);
         for (int i = 0; i < kTasksEach; ++i) {
+          if (i == kBeforeShutDown) {
+            std::unique_lock lk(doneLock);
+            doneSignal.wait(lk, [&] { return gateOpen; });
+          }
           const char16_t* ctx = contexts[rng() % 4];
           const TZtThreadPoolType type = rng() % 2 ? ptMain : ptExecuting;
           const bool longRunning = rng() % 10 == 0;
@@ -315,6 +334,11 @@ TEST_F(ThreadPoolService, StressAddCancelCountAndShutDownWhileRunning) {
                                                    }
                                                    // Calls back into the service from a worker.
                                                    service->Remove(self);
+                                                   {
+                                                     std::lock_guard lk(doneLock);
+                                                     done.emplace_back(self);
+                                                   }
+                                                   doneSignal.notify_all();
                                                  });
           fPool->AddAndStart(task.get());
           {
@@ -327,8 +351,24 @@ TEST_F(ThreadPoolService, StressAddCancelCountAndShutDownWhileRunning) {
         }
       });
     }
-    // Shut down while the producers are still at work.
-    std::this_thread::sleep_for(20ms);
+    // Some tasks must have completed (a task whose work ended may still be
+    // cancelled until its status is set: Wait settles it).
+    int completedFirst = 0;
+    size_t seen = 0;
+    {
+      std::unique_lock lk(doneLock);
+      while (completedFirst < kCompletedFirst) {
+        doneSignal.wait(lk, [&] { return done.size() > seen; });
+        const IPtr<ITask> task = done[seen++];
+        lk.unlock();
+        task->Wait(ZtTaskInfinite);
+        if (task->Status() == TTaskStatus::Completed) ++completedFirst;
+        lk.lock();
+      }
+      gateOpen = true;
+    }
+    doneSignal.notify_all();
+    // Shut down while the producers are at work again.
     fPool->ShutDown();
     shutDownDone = true;
     for (std::thread& t : producers) t.join();
