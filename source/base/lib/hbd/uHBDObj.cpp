@@ -269,29 +269,52 @@ void AdviseLargePages(void* start, size_t size);
 // large pages.
 constexpr std::align_val_t kRowAlign{size_t(2) << 20};
 static_assert(size_t(kRowAlign) % alignof(TZtHBDBankStatementRow) == 0);
+static_assert(alignof(TZtHBDBankStatementRow) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
 }  // namespace
 
 TZtHBDBankStatement::~TZtHBDBankStatement() {
-  for (size_t i = 0; i < FRowCount; ++i) FBlocks[i / kRowBlock][i % kRowBlock].~TZtHBDBankStatementRow();
-  for (TZtHBDBankStatementRow* block : FBlocks) ::operator delete(block, kRowAlign);
+  for (size_t i = 0; i < FRowCount; ++i) Slot(i)->~TZtHBDBankStatementRow();
+  for (size_t b = 0; b < FBlocks.size(); ++b) {
+    if (b == 0 && FFirstBlockRows < kRowBlock)
+      ::operator delete(FBlocks[b]);
+    else
+      ::operator delete(FBlocks[b], kRowAlign);
+  }
+}
+
+TZtHBDBankStatementRow* TZtHBDBankStatement::Slot(size_t index) const {
+  if (index < FFirstBlockRows) return &FBlocks[0][index];
+  index -= FFirstBlockRows;
+  return &FBlocks[1 + index / kRowBlock][index % kRowBlock];
 }
 
 TZtHBDBankStatementRow* TZtHBDBankStatement::GetRows(Integer index) const {
   ZT_ASSERT(index >= 0 && size_t(index) < FRowCount);
-  return &FBlocks[size_t(index) / kRowBlock][size_t(index) % kRowBlock];
+  return Slot(size_t(index));
+}
+
+void TZtHBDBankStatement::ReserveRows(size_t count) {
+  if (FRowCount == 0 && FBlocks.empty()) FFirstBlockRows = std::clamp<size_t>(count, 1, kRowBlock);
 }
 
 TZtHBDBankStatementRow* TZtHBDBankStatement::AddRow() {
   ZT_ASSERT(FRowCount < size_t(std::numeric_limits<Integer>::max()));
-  if (FRowCount % kRowBlock == 0) {
+  const bool first = FRowCount == 0;
+  if (first || (FRowCount >= FFirstBlockRows && (FRowCount - FFirstBlockRows) % kRowBlock == 0)) {
     // The block list grows first, so that a failure leaves nothing behind.
     FBlocks.reserve(FBlocks.size() + 1);
-    const size_t bytes = kRowBlock * sizeof(TZtHBDBankStatementRow);
-    void* block = ::operator new(bytes, kRowAlign);
-    AdviseLargePages(block, bytes);
+    void* block;
+    if (first && FFirstBlockRows < kRowBlock) {
+      // A small first block needs no large-page alignment.
+      block = ::operator new(FFirstBlockRows * sizeof(TZtHBDBankStatementRow));
+    } else {
+      const size_t bytes = kRowBlock * sizeof(TZtHBDBankStatementRow);
+      block = ::operator new(bytes, kRowAlign);
+      AdviseLargePages(block, bytes);
+    }
     FBlocks.push_back(static_cast<TZtHBDBankStatementRow*>(block));
   }
-  TZtHBDBankStatementRow* row = new (&FBlocks.back()[FRowCount % kRowBlock]) TZtHBDBankStatementRow();
+  TZtHBDBankStatementRow* row = new (Slot(FRowCount)) TZtHBDBankStatementRow();
   ++FRowCount;
   return row;
 }

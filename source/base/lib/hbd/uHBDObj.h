@@ -248,6 +248,16 @@ class TZtHBDBankStatement : public TObject {
   TZtHBDBankStatementRow* GetRows(Integer index) const;
   // A new empty row, appended.
   TZtHBDBankStatementRow* AddRow();
+  // Rows live in blocks of storage for kRowBlock rows each, constructed one
+  // by one as they are added: a statement of a million lines costs a few
+  // dozen allocations, and the unused end of the last block is never
+  // touched.
+  static constexpr size_t kRowBlock = 16384;
+  // Before the first row: the first block holds `count` rows (1 to
+  // kRowBlock), so that a statement of a few lines does not pay for a whole
+  // block. Only a size hint: more rows go on in further blocks. Nothing once
+  // a row was added.
+  void ReserveRows(size_t count);
 
   // Writes the statement into the current element of `xml` ("DocDate",
   // "ExternalNumber" when set, then "Rows" with one "Row" per row); the
@@ -280,13 +290,13 @@ class TZtHBDBankStatement : public TObject {
  private:
   String FExternalNumber = u"-1";
   TDateTime FDocDate = 0;
-  // Rows live in blocks of storage for kRowBlock rows each, constructed one
-  // by one as they are added: a statement of a million lines costs a few
-  // dozen allocations, and the unused end of the last block is never
-  // touched.
-  static constexpr size_t kRowBlock = 16384;
+  // The row of that index in its block.
+  TZtHBDBankStatementRow* Slot(size_t index) const;
+
   std::vector<TZtHBDBankStatementRow*> FBlocks;
   size_t FRowCount = 0;
+  // The rows of the first block; every later block holds kRowBlock.
+  size_t FFirstBlockRows = kRowBlock;
 };
 
 #undef ZT_HBD_FIELD

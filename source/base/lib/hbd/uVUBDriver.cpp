@@ -352,6 +352,14 @@ void TZtVUBDriver::ParseBankStatement(StringView content, TZtHBDBankStatement* s
     while (last < n && content[last] != u'\r' && content[last] != u'\n') ++last;
     n = last;
   }
+  // The first block of rows holds as many rows as the text has lines (each
+  // line break may start one), up to a whole block: a statement of a few
+  // lines costs little.
+  size_t lines = 1;
+  for (size_t i = 0; i < n && lines < TZtHBDBankStatement::kRowBlock; ++i)
+    lines += content[i] == u'\n' || content[i] == u'\r';
+  statement->ReserveRows(lines);
+
   size_t start = 0;
   while (start < n) {
     // The next line: up to CR LF, CR or LF (a final break adds no line).

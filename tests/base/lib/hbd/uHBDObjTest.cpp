@@ -404,20 +404,32 @@ TEST(HBDBankStatement, DirectBytesEqualTheFacadesForRandomStatements) {
 }
 
 TEST(HBDBankStatement, RowsKeepTheirPlaceAcrossManyRows) {
-  TZtHBDBankStatement s;
-  std::vector<TZtHBDBankStatementRow*> added;
-  for (int i = 0; i < 40000; ++i) {
-    added.push_back(s.AddRow());
-    added.back()->SetLegalSeqNumber(i);
-    added.back()->SetDescription(String(size_t(i % 50), u'x'));  // some on the heap
+  constexpr size_t kBlock = TZtHBDBankStatement::kRowBlock;
+  // Without a hint, and with first blocks of every size (a hint beyond a
+  // block counts as a block; 0 as 1).
+  for (const size_t reserve : {size_t(-1), size_t(0), size_t(1), size_t(3), kBlock - 1, kBlock, 4 * kBlock}) {
+    SCOPED_TRACE(reserve);
+    TZtHBDBankStatement s;
+    if (reserve != size_t(-1)) s.ReserveRows(reserve);
+    const size_t first = reserve == size_t(-1) ? kBlock : std::clamp<size_t>(reserve, 1, kBlock);
+    const size_t count = first + kBlock + 7;
+    std::vector<TZtHBDBankStatementRow*> added;
+    for (size_t i = 0; i < count; ++i) {
+      added.push_back(s.AddRow());
+      s.ReserveRows(2);  // too late: changes nothing
+      added.back()->SetLegalSeqNumber(Integer(i));
+      added.back()->SetDescription(String(i % 50, u'x'));  // some on the heap
+    }
+    ASSERT_EQ(size_t(s.RowCount()), count);
+    for (size_t i : {size_t(0), first - 1, first, first + 1, first + kBlock - 1, first + kBlock, count - 1}) {
+      EXPECT_EQ(s.GetRows(Integer(i)), added[i]);  // a row never moves
+      EXPECT_EQ(s.GetRows(Integer(i))->LegalSeqNumber(), Integer(i));
+    }
+    EXPECT_ANY_THROW(s.GetRows(Integer(count)));
+    if (reserve == size_t(-1) || reserve == 3) {
+      EXPECT_EQ(Direct(s), ThroughFacade(s));
+    }
   }
-  ASSERT_EQ(s.RowCount(), 40000);
-  for (int i : {0, 1, 16383, 16384, 32767, 32768, 39999}) {
-    EXPECT_EQ(s.GetRows(i), added[size_t(i)]);  // a row never moves
-    EXPECT_EQ(s.GetRows(i)->LegalSeqNumber(), i);
-  }
-  EXPECT_ANY_THROW(s.GetRows(40000));
-  EXPECT_EQ(Direct(s), ThroughFacade(s));
 }
 
 TEST(HBDBankStatement, RootNameMustBeAPlainName) {
