@@ -434,6 +434,9 @@ struct TParseFailure {
   std::string Message;
   int Line = 0;
   int Column = 0;
+  // The first byte sequence the document's encoding could not convert. The
+  // parser itself then only sees its input end early.
+  std::string EncodingMessage;
 };
 
 thread_local TParseFailure* tParseFailure = nullptr;
@@ -453,8 +456,22 @@ void CollectParseError(void*, xmlErrorPtr e) {
   f->Column = e->int2;
 }
 
+// Errors the parser's helpers raise without the parse's context (input
+// conversion, input buffers) reach this thread's handler, set for the parse;
+// an input conversion error is kept, the rest is left to what the parser
+// then reports (nothing is written to standard error).
+void CollectContextlessError(void*, xmlErrorPtr e) {
+  TParseFailure* f = tParseFailure;
+  if (!f || !e || e->domain != XML_FROM_I18N || !f->EncodingMessage.empty()) return;
+  f->EncodingMessage = e->message ? e->message : "";
+  while (!f->EncodingMessage.empty() && (f->EncodingMessage.back() == '\n' || f->EncodingMessage.back() == ' '))
+    f->EncodingMessage.pop_back();
+}
+
 [[noreturn]] void RaiseParseError(const TParseFailure& f) {
-  String reason = f.HaveError ? Utf8ToString(f.Message) : String(u"The document is not well-formed");
+  String reason = !f.EncodingMessage.empty() ? Utf8ToString(f.EncodingMessage)
+                  : f.HaveError              ? Utf8ToString(f.Message)
+                                             : String(u"The document is not well-formed");
   String message = Format(SXmlParseErrorFmt, {reason, f.Line, f.Column});
   throw EDOMParseError(std::move(message), std::move(reason), f.Line, f.Column);
 }
@@ -531,8 +548,17 @@ xmlDocPtr ParseSafely(const char* data, size_t size, const char* encoding, bool 
 
   TParseFailure failure;
   struct TScope {
-    explicit TScope(TParseFailure* f) { tParseFailure = f; }
-    ~TScope() { tParseFailure = nullptr; }
+    explicit TScope(TParseFailure* f)
+        : fHandler(xmlStructuredError), fHandlerContext(xmlStructuredErrorContext) {
+      tParseFailure = f;
+      xmlSetStructuredErrorFunc(nullptr, CollectContextlessError);
+    }
+    ~TScope() {
+      xmlSetStructuredErrorFunc(fHandlerContext, fHandler);
+      tParseFailure = nullptr;
+    }
+    xmlStructuredErrorFunc fHandler;
+    void* fHandlerContext;
   } scope(&failure);
 
   xmlParserCtxtPtr ctxt = Checked(xmlNewParserCtxt());

@@ -80,6 +80,38 @@ TEST(ZRLXmlDocument, ParseErrorsCarryReasonAndPlace) {
   EXPECT_FALSE(doc->Active());
 }
 
+// A byte the declared encoding lacks is named, wherever it stands (the
+// parser itself only sees its input end early).
+TEST(ZRLXmlDocument, UnconvertibleBytesAreNamed) {
+  const std::string decl = "<?xml version=\"1.0\" encoding=\"windows-1250\"?>\n";
+  const std::string far(200000, 'x');
+  const struct {
+    std::string xml;
+    const char* bytes;
+    int line;
+  } rows[] = {
+      {decl + "<A><B>ab\x98 c</B></A>", "0x98 0x20", 2},
+      {decl + "<A k=\"\x98\"/>", "0x98 0x22", 2},
+      {decl + "<A>\n" + far + "\n\x81</A>", "0x81 0x3C", 4},
+      {"<?xml version=\"1.0\" encoding=\"ISO-8859-2\"?><A>ok</A>\n<B>\xFF", "", 2},
+  };
+  for (const auto& row : rows) {
+    auto doc = ZRLXmlFunc::NewXmlDocument(u"1.0");
+    try {
+      doc->LoadFromBytes(Span(row.xml));
+      ADD_FAILURE() << "no error: " << row.xml.substr(0, 80);
+    } catch (const EDOMParseError& e) {
+      if (*row.bytes) {
+        EXPECT_NE(e.Reason.find(u"bytes " + Utf8ToString(row.bytes)), String::npos) << StringToUtf8(e.Reason);
+        EXPECT_EQ(e.Line, row.line);
+      } else {
+        EXPECT_EQ(e.Reason.find(u"bytes"), String::npos) << StringToUtf8(e.Reason);
+      }
+      EXPECT_TRUE(e.Message().starts_with(e.Reason + u"\r\nLine: ")) << StringToUtf8(e.Message());
+    }
+  }
+}
+
 TEST(ZRLXmlDocument, ChildIndexingFollowsChanges) {
   auto doc = Parse("<R/>");
   const TZRLXmlNode root = doc->DocumentElement();
