@@ -5,7 +5,10 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <pthread.h>
 #include <spawn.h>
+#include <sys/eventfd.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +16,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -240,14 +244,59 @@ struct TChild {
   }
 };
 
-// The waiting thread: blocks until the child ends without reaping it, then
-// reaps it under the child's lock.
-void WaitForChild(std::shared_ptr<TChild> child) {
-  siginfo_t info{};
-  while (::waitid(P_PID, id_t(child->Pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+// The waiting threads. Each waits for its child's end or for the wake-up of
+// the unit's finalisation, whichever comes first. An ended thread is joined
+// when the next one starts, and the finalisation wakes and joins them all:
+// no thread runs this code after the units were finalised (a module is
+// unloaded right after).
+struct TWaiters {
+  std::mutex Lock;
+  std::vector<std::thread> Threads;
+  std::vector<std::thread::id> Ended;  // ended threads not joined yet
+  int WakeFd = -1;                     // readable once the finalisation began
+
+  // A process that ends without finalising the units leaves them running.
+  ~TWaiters() {
+    for (std::thread& t : Threads)
+      if (t.joinable()) t.detach();
   }
-  std::lock_guard lk(child->Lock);
-  child->ReapLocked(true);
+};
+TWaiters gWaiters;
+
+// Joins the ended threads (caller holds gWaiters.Lock).
+void JoinEndedWaitersLocked() {
+  for (const std::thread::id& id : gWaiters.Ended) {
+    for (auto it = gWaiters.Threads.begin(); it != gWaiters.Threads.end(); ++it) {
+      if (it->get_id() != id) continue;
+      it->join();
+      gWaiters.Threads.erase(it);
+      break;
+    }
+  }
+  gWaiters.Ended.clear();
+}
+
+// The waiting thread: waits until the child ends (its process descriptor
+// becomes readable) and reaps it under the child's lock; woken by the
+// finalisation first, it reaps the child only when it has ended, and
+// otherwise leaves the waiting to ZtWaitChild.
+void WaitForChild(std::shared_ptr<TChild> child, int pidFd, int wakeFd) {
+  pollfd fds[2] = {{pidFd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+  int ready;
+  do {
+    ready = ::poll(fds, 2, -1);
+  } while (ready < 0 && errno == EINTR);
+  ::close(pidFd);
+  {
+    std::lock_guard lk(child->Lock);
+    const bool ended = ready > 0 && fds[0].revents != 0;
+    if (!child->Ended) child->ReapLocked(ended);
+    child->HasWaiter = false;
+    child->EndedSignal.notify_all();  // a waiting ZtWaitChild polls from now on
+  }
+  child.reset();
+  std::lock_guard lk(gWaiters.Lock);
+  gWaiters.Ended.push_back(std::this_thread::get_id());
 }
 
 std::mutex gTableLock;
@@ -273,11 +322,22 @@ THandle ZtAdoptChild(int pid, TZtSpawnOptions options) {
   auto child = std::make_shared<TChild>();
   child->Pid = pid_t(pid);
   child->KillAtFinalize = options.KillAtFinalize;
-  try {
-    std::thread(WaitForChild, child).detach();
-    child->HasWaiter = true;
-  } catch (const std::system_error&) {
-    // No thread to spare: the waits below poll for the child instead.
+  // The child is not reaped yet, so its id still names it.
+  const int pidFd = int(::syscall(SYS_pidfd_open, pid_t(pid), 0));
+  if (pidFd >= 0) {
+    std::lock_guard lk(gWaiters.Lock);
+    JoinEndedWaitersLocked();
+    if (gWaiters.WakeFd < 0) gWaiters.WakeFd = ::eventfd(0, EFD_CLOEXEC);
+    try {
+      if (gWaiters.WakeFd < 0) throw std::system_error(errno, std::generic_category());
+      child->HasWaiter = true;
+      gWaiters.Threads.emplace_back(WaitForChild, child, pidFd, gWaiters.WakeFd);
+      ::pthread_setname_np(gWaiters.Threads.back().native_handle(), "ZtChildWait");
+    } catch (const std::system_error&) {
+      // No thread to spare: the waits below poll for the child instead.
+      child->HasWaiter = false;
+      ::close(pidFd);
+    }
   }
   std::lock_guard lk(gTableLock);
   const THandle handle = ++gNextHandle;
@@ -342,6 +402,22 @@ void FinalizeZRLProcess() {
     std::lock_guard lk(c->Lock);
     KillGroupLocked(*c);
   }
+  std::vector<std::thread> waiters;
+  int wakeFd;
+  {
+    std::lock_guard lk(gWaiters.Lock);
+    waiters.swap(gWaiters.Threads);
+    gWaiters.Ended.clear();
+    wakeFd = gWaiters.WakeFd;
+    gWaiters.WakeFd = -1;
+  }
+  if (wakeFd >= 0) {
+    const uint64_t one = 1;
+    while (::write(wakeFd, &one, sizeof one) < 0 && errno == EINTR) {
+    }
+  }
+  for (std::thread& t : waiters) t.join();
+  if (wakeFd >= 0) ::close(wakeFd);
 }
 
 // ---------------------------------------------------------------------------

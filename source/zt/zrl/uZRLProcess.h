@@ -22,10 +22,14 @@
 //
 // Started children that are not run to their end at once are kept in a
 // process-wide table under a handle (a number, never 0). One thread per such
-// child waits for it and keeps its exit status, so a child whose handle is
-// closed before it ends never stays a zombie. A child started with
-// `KillAtFinalize` has its process group killed at unit finalisation when it
-// is still running (a crash of this process does not reach it).
+// child ("ZtChildWait") waits for it and keeps its exit status, so a child
+// whose handle is closed before it ends never stays a zombie. A child started
+// with `KillAtFinalize` has its process group killed at unit finalisation
+// when it is still running (a crash of this process does not reach it). The
+// finalisation then ends and joins every waiting thread, since a module may
+// be unloaded right after: a child still running is from then on only
+// waited for by ZtWaitChild and ZtChildExitCode, which poll (as they do
+// where no thread could be started).
 //
 // Exit codes: the program's exit status, or 128 + the signal number for a
 // program ended by a signal; a program ended through `ZtTerminateChild`
@@ -101,7 +105,7 @@ bool ZtRunCaptured(const std::vector<String>& argv,
                    TZtRunResult& result, int& error);
 
 // Unit finalisation: kills the process groups of the KillAtFinalize children
-// that still run.
+// that still run, then ends and joins the waiting threads.
 void FinalizeZRLProcess();
 
 }  // namespace zt

@@ -229,6 +229,53 @@ TEST(ZRLSystemExec, WaitingAndNotWaiting) {
   EXPECT_TRUE(ZRLSystem::CloseHandle(info.hProcess));
 }
 
+// The threads of this process with that name.
+size_t ThreadsNamed(const std::string& name) {
+  size_t n = 0;
+  if (DIR* d = ::opendir("/proc/self/task")) {
+    while (const dirent* e = ::readdir(d)) {
+      if (e->d_name[0] == '.') continue;
+      std::string comm = ReadAll(std::string("/proc/self/task/") + e->d_name + "/comm");
+      while (!comm.empty() && comm.back() == '\n') comm.pop_back();
+      n += comm == name;
+    }
+    ::closedir(d);
+  }
+  return n;
+}
+
+// The unit's finalisation leaves no waiting thread running (a module is
+// unloaded right after: a thread still in its code would crash the host),
+// whether the child ended or still runs; a child still running is waited
+// for without a thread afterwards.
+TEST(ZtAdoptChild, FinalisationJoinsTheWaitingThreads) {
+  int error = 0;
+  const THandle ended = ZtAdoptChild(ZtSpawn({u"/bin/true"}, -1, error));
+  ASSERT_TRUE(ZtWaitChild(ended, 10000));
+  const THandle running = ZtAdoptChild(ZtSpawn({u"/bin/sleep", u"30"}, -1, error));
+  EXPECT_GE(ThreadsNamed("ZtChildWait"), 1u);
+  FinalizeZRLProcess();
+  EXPECT_EQ(ThreadsNamed("ZtChildWait"), 0u);
+
+  Cardinal code = 0;
+  ASSERT_TRUE(ZtChildExitCode(running, code));
+  EXPECT_EQ(code, ZtStillActive);
+  EXPECT_FALSE(ZtWaitChild(running, 50));
+  EXPECT_TRUE(ZtTerminateChild(running, 4));
+  EXPECT_TRUE(ZtWaitChild(running, 10000));
+  ASSERT_TRUE(ZtChildExitCode(running, code));
+  EXPECT_EQ(code, 4u);
+  EXPECT_TRUE(ZtCloseChild(running));
+  EXPECT_TRUE(ZtCloseChild(ended));
+
+  // Children started afterwards get their waiting threads again.
+  const THandle later = ZtAdoptChild(ZtSpawn({u"/bin/sh", u"-c", u"exit 3"}, -1, error));
+  ASSERT_TRUE(ZtWaitChild(later, 10000));
+  ASSERT_TRUE(ZtChildExitCode(later, code));
+  EXPECT_EQ(code, 3u);
+  EXPECT_TRUE(ZtCloseChild(later));
+}
+
 TEST(ZRLSystemExec, TimeOutThenTerminate) {
   ZRLSystem::TProcessInformation info;
   ASSERT_TRUE(ZRLSystem::ExecFile(u"/bin/sh -c 'sleep 30 & sleep 30'", true, false, info, false));
