@@ -342,14 +342,16 @@ void TZtVUBDriver::ParseBankStatement(StringView content, TZtHBDBankStatement* s
   String s1, s2, s3;
 
   // Blank lines at the end (editors add them) are no rows; the line break
-  // after the last line that holds anything ends the statement.
+  // after the last line that holds anything ends the statement, and a text
+  // of blank lines only has none.
   size_t n = content.size();
   {
     size_t last = n;
     while (last > 0 && (content[last - 1] == u' ' || content[last - 1] == u'\t' ||
                         content[last - 1] == u'\r' || content[last - 1] == u'\n'))
       --last;
-    while (last < n && content[last] != u'\r' && content[last] != u'\n') ++last;
+    if (last > 0)
+      while (last < n && content[last] != u'\r' && content[last] != u'\n') ++last;
     n = last;
   }
   // The first block of rows holds as many rows as the text has lines (each

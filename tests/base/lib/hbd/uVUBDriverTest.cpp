@@ -169,6 +169,14 @@ TEST_F(Driver, AccountsSymbolsAndDescriptions) {
   EXPECT_EQ(s->GetRows(0)->VarSymbol(), u"0001234");
 }
 
+// Blank lines at the end are no rows, also when the text holds nothing else.
+TEST_F(Driver, BlankLinesAtTheEndAreNoRows) {
+  for (const std::string text : {"\t", "   ", "\t\r\n", " \r\n\r\n", "\r\n\t", "\n \n\t\n"}) {
+    EXPECT_EQ(Parse(text)->RowCount(), 0) << testing::PrintToString(text);
+    EXPECT_EQ(Parse(kLine + "\r\n" + text)->RowCount(), 1) << testing::PrintToString(text);
+  }
+}
+
 TEST_F(Driver, ParseFailuresNameItemAndLine) {
   struct Case {
     std::string Content;
