@@ -2,25 +2,24 @@
 // the module's SendPaymentOrder export takes it: the bytes are loaded as an
 // XML document and exported non-interactively into a scratch folder. The
 // first byte chooses the export encoding and whether the extension setting
-// is hostile ("../x"). Parse errors and reported failures are fine; a
-// crash, a leak, a hang or a file outside the scratch folder is not.
+// is hostile ("../x"). Failures the driver reports itself and the errors the
+// export reports to the host (unreadable XML, numbers, dates, encodings,
+// files) are fine; an assertion or any other error, a crash, a leak, a hang
+// or a file outside the scratch folder is not. The scratch folder is
+// removed when the fuzzer ends.
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <string>
 
-#include "base/lib/Core/uXML.h"
+#include "FuzzDriverSupport.h"
 #include "base/lib/hbd/uVUBDriver.h"
-#include "platform/rtl/RtlUnicode.h"
 #include "zt/zrl/uUnitList.h"
 
 namespace {
 
 using namespace zt;
+using namespace fuzzdriver;
 
 std::string gDir;
 
@@ -28,8 +27,7 @@ std::string gDir;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   ZtInitializeUnits();
-  char tmpl[] = "/tmp/plavex_fuzz_order_XXXXXX";
-  gDir = ::mkdtemp(tmpl);
+  gDir = ScratchFolder("plavex_fuzz_order");
   ::mkdir((gDir + "/out").c_str(), 0700);
   return 0;
 }
@@ -45,17 +43,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   settings->GetOrCreateParam(dtInteger, u"ExportEncoding")->SetAsInteger(mode % 6);
   driver->SetExtraProperty(u"RunVisual", u"N");
   driver->SetExtraProperty(u"ExportPath", rtl::Utf8ToString(gDir + "/out"));
-  try {
+  Guarded([&] {
     IPtr<IZtXMLDOMDocument> doc = ZtNewXMLDOMDocument();
     doc->LoadFromBytes(TBytes(data + 1, data + size), true);
     (void)driver->SendPaymentOrder(doc);
-  } catch (const std::exception&) {
-    // The export's guard turns these into 0.
-  }
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(gDir + "/out", ec)) std::filesystem::remove(entry.path(), ec);
+  });
+  Empty(gDir + "/out");
   // Nothing may appear beside the export folder.
-  for (const auto& entry : std::filesystem::directory_iterator(gDir, ec))
-    if (entry.path().filename() != "out") std::abort();
+  OnlyIn(gDir, "out");
   return 0;
 }

@@ -1,20 +1,134 @@
 // Arbitrary bytes as the content of a bank statement file, parsed by the
 // bank driver and written as the statement document. The first byte chooses
 // the statement settings (trimmed zeros, own account, book date); the rest
-// is the text as UTF-16 code units. The CSV layer's failures (missing
-// values, unreadable dates) are fine; a crash, a leak or a hang is not, and
-// the directly written document must equal what the XML facade saves.
+// is the text as UTF-16 code units.
+//
+// The driver's one-pass parser is checked against the statement read the
+// plain way, line by line through the framework's CSV iterator (values,
+// amounts and dates as the iterator reads them): both fail with the same
+// message, or both give the same document. The parse may only fail with an
+// error the import reports (missing values, unreadable dates or amounts);
+// an assertion or any other error, a crash, a leak or a hang is a finding,
+// and the directly written document must equal what the XML facade saves.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
-#include "base/lib/Core/uXML.h"
+#include "FuzzDriverSupport.h"
+#include "base/lib/Core/uCSV.h"
+#include "base/lib/Core/uCoreFunc.h"
+#include "base/lib/Core/uHBDBanks.h"
+#include "base/lib/Core/uMixFunc.h"
 #include "base/lib/hbd/uVUBDriver.h"
+#include "platform/rtl/RtlFloat.h"
+#include "platform/rtl/RtlFormat.h"
+#include "zt/zrl/iFormatSettings.h"
+#include "zt/zrl/iZRLStrings.h"
 #include "zt/zrl/uUnitList.h"
 
 namespace {
+
 using namespace zt;
+using namespace fuzzdriver;
+
+// The driver's report of an amount that is not a number.
+constexpr char16_t kBadAmount[] = u"Suma \"%s\" (položka č.5) na riadku %d nie je číslo.";
+
+// The text without the lines at its end that hold only blanks and tabs,
+// the other lines joined by CR LF.
+String WithoutBlankLinesAtTheEnd(StringView content) {
+  std::vector<StringView> lines;
+  size_t start = 0;
+  while (start < content.size()) {
+    size_t end = start;
+    while (end < content.size() && content[end] != u'\r' && content[end] != u'\n') ++end;
+    lines.push_back(content.substr(start, end - start));
+    start = end;
+    if (start < content.size()) start += content.substr(start, 2) == u"\r\n" ? 2 : 1;
+  }
+  while (!lines.empty() && lines.back().find_first_not_of(u" \t") == StringView::npos) lines.pop_back();
+  String text;
+  for (const StringView line : lines) {
+    text += line;
+    text += u"\r\n";
+  }
+  return text;
+}
+
+// The statement read through the CSV iterator, value by value, in the order
+// the rows are filled.
+void ReadWithIterator(const TZtParameters& settings, StringView content, TZtHBDBankStatement& statement) {
+  const bool trimZeros = settings.ParamAsBoolean(u"TrimZeros", false);
+  const bool recogniseOwn = settings.ParamAsBoolean(u"RecogniseOwnBankAccount", true);
+  const bool useBookDate = settings.ParamAsBoolean(u"UseBookDate", false);
+  const String bankCode = CFxHBDBank::BankCode(hbbVUB_SK);
+  TFormatSettings numbers = ZRLFormatSettings::New();
+  numbers.DecimalSeparator = u',';
+  TZtCSVIterator csv;
+  csv.SetDecimalSeparator(u',');
+  csv.SetDateFormat(u"DD.MM.YY");
+  csv.SetText(WithoutBlankLinesAtTheEnd(content));
+  statement.ReserveRows(size_t(csv.LineCount()));
+  std::vector<TDateTime> dates;
+  TDateTime lastDate = CFxDate::NullDate();
+  while (csv.Next()) {
+    TZtHBDBankStatementRow* row = statement.AddRow();
+    row->SetTrimZeroes(trimZeros);
+    if (recogniseOwn) {
+      const String own = csv.ValueToString(1);
+      row->SetOwnBankAccount(ZtAccountNumberPiece(own, ibpPrefix) + ZtAccountNumberPiece(own, ibpNumber) +
+                             bankCode);
+    }
+    const String first = csv.ValueToString(2);
+    row->SetDescription(ZtAppendCommaItem(first, csv.ValueToString(11)));
+    const String counter = csv.ValueToString(3);
+    row->SetBankAccount(ZtAccountNumberPiece(counter, ibpPrefix) + ZtAccountNumberPiece(counter, ibpNumber) +
+                        csv.ValueToString(4));
+    // An empty amount is 0; any other text must be a number.
+    double amount = 0;
+    const String amountText = csv.ValueToString(5);
+    if (!ZRLString::IsBlank(amountText)) {
+      if (!TryStrToFloat(amountText, amount, numbers))
+        throw EConvertError(Format(kBadAmount, {amountText, csv.CurrentLine()}));
+      amount = csv.ValueToFloat(5);
+    }
+    row->SetAmount(std::fabs(amount));
+    row->SetCredit(CFxFloat::Compare(amount, 0, 2) > 0);
+    row->SetCurrencyCode(csv.ValueToString(6));
+    row->SetVarSymbol(csv.ValueToString(7));
+    row->SetConstSymbolCode(csv.ValueToString(8));
+    row->SetSpecSymbol(csv.ValueToString(9));
+    const TDateTime booked = csv.ValueToDate(0);
+    if (booked != lastDate) {
+      lastDate = booked;
+      dates.push_back(booked);
+    }
+    if (!useBookDate && !ZRLString::IsBlank(csv.ValueToString(10)))
+      row->SetDocDate(csv.ValueToDate(10));
+    else
+      row->SetDocDate(booked);
+  }
+  if (dates.size() == 1) statement.SetDocDate(dates.front());
+}
+
+// The message of the error `work` raised ("" when none); an error the
+// import does not report is a finding.
+template <class F>
+std::string FailureOf(F&& work) {
+  std::string message;
+  try {
+    work();
+  } catch (const std::exception& e) {
+    if (!ReportedToHost(e)) Finding("an error the import does not report", &e);
+    message = StringToUtf8(static_cast<const rtl::Exception&>(e).Message());
+    if (message.empty()) message = "(no message)";
+  }
+  return message;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -33,19 +147,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   settings->GetOrCreateParam(dtBoolean, u"UseBookDate")->SetAsBoolean(mode & 4);
   String content((size - 1) / 2, u'\0');
   if (!content.empty()) std::memcpy(content.data(), data + 1, content.size() * 2);
+
   TZtHBDBankStatement statement;
-  try {
-    driver.ParseBankStatement(content, &statement);
-  } catch (const std::exception&) {
-    return 0;
+  const std::string failed = FailureOf([&] { driver.ParseBankStatement(content, &statement); });
+  TZtHBDBankStatement reference;
+  const std::string referenceFailed = FailureOf([&] { ReadWithIterator(*settings, content, reference); });
+  if (failed != referenceFailed) {
+    std::fprintf(stderr, "parser: \"%s\"\niterator: \"%s\"\n", failed.c_str(), referenceFailed.c_str());
+    Finding("the parser and the CSV iterator disagree about failing");
   }
+  if (!failed.empty()) return 0;
+
   TBytes direct;
   statement.SaveToUtf16Bytes(ZtHBDStatementRootName, direct);
+  TBytes referenceBytes;
+  reference.SaveToUtf16Bytes(ZtHBDStatementRootName, referenceBytes);
+  if (direct != referenceBytes) Finding("the parser and the CSV iterator give different statements");
   IPtr<IZtXMLDOMDocument> doc = ZtNewXMLDOMDocument();
   doc->CreateEmpty(ZtHBDStatementRootName, u"");
   statement.SaveToXML(doc);
   TBytes viaFacade;
   doc->SaveToBytes(viaFacade, 1200);
-  if (direct != viaFacade) std::abort();
+  if (direct != viaFacade) Finding("the direct document differs from the facade's");
   return 0;
 }

@@ -3,6 +3,7 @@
 // reading what the facade offers, save the document and load the saved
 // bytes again. A document the facade accepted and wrote must load again;
 // anything else the facade raises on bad input is fine, a crash is not.
+// The framework is initialised as the module initialises it.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <string_view>
 
 #include "base/lib/Core/uXML.h"
+#include "zt/zrl/uUnitList.h"
 
 namespace {
 
@@ -55,6 +57,11 @@ void Walk(IZtXMLDOMDocument& doc) {
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  ZtInitializeUnits();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool skipWhiteSpace = size > 0 && (data[0] & 1) != 0;
