@@ -30,6 +30,9 @@ struct TZtTimerAllPlatforms::TShared {
   // Wakes a sleeping thread when a stop is asked.
   std::mutex WakeLock;
   std::condition_variable Wake;
+  // Under WakeLock: the starter is done with the timer object, so the new
+  // thread may run the procedure (which may free the timer).
+  bool Released = false;
 
   void RequestStop() {
     {
@@ -187,29 +190,41 @@ TZtTimer::~TZtTimer() {
 }
 
 void TZtTimer::StartTimerThread() {
+  // Only this copy of the shared block is used once the thread runs: the
+  // procedure may free the timer as soon as the thread is released.
+  const std::shared_ptr<TShared> shared = fShared;
+  shared->ThreadID.store(0);
+  {
+    std::lock_guard lk(shared->WakeLock);
+    shared->Released = false;
+  }
   auto start = std::make_unique<TThreadStart>();
-  start->Keep = fShared;
+  start->Keep = shared;
   start->Sender = this;
   start->Run = [](const std::shared_ptr<void>& keep, TObject* sender) {
     auto shared = std::static_pointer_cast<TShared>(keep);
-    shared->ThreadID.store(ZRLSystem::GetCurrentThreadId());
     {
-      // Tell the starter that the id is there.
-      std::lock_guard lk(shared->WakeLock);
+      // Tell the starter that the id is there, and wait until it is done.
+      std::unique_lock lk(shared->WakeLock);
+      shared->ThreadID.store(ZRLSystem::GetCurrentThreadId());
+      shared->Wake.notify_all();
+      shared->Wake.wait(lk, [&] { return shared->Released; });
     }
-    shared->Wake.notify_all();
     RunTimerThread(shared, sender);
   };
-  fShared->ThreadID.store(0);
   pthread_t thread{};
   const int rc = ::pthread_create(&thread, nullptr, TimerThreadEntry, start.get());
   if (rc != 0) throw EThread(Format(SThreadCreateError, {SysErrorMessage(rc)}));
   start.release();  // the thread owns it now
   fHandle = thread;
   fHasHandle = true;
-  // The id is known once the thread runs.
-  std::unique_lock lk(fShared->WakeLock);
-  fShared->Wake.wait(lk, [this] { return fShared->ThreadID.load() != 0; });
+  // The id is known once the thread runs; then the thread is released.
+  {
+    std::unique_lock lk(shared->WakeLock);
+    shared->Wake.wait(lk, [&] { return shared->ThreadID.load() != 0; });
+    shared->Released = true;
+  }
+  shared->Wake.notify_all();
 }
 
 void TZtTimer::EndTimerThread() {

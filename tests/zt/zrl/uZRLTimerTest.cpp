@@ -183,17 +183,22 @@ TEST(ZtTimer, FreeingATimerWhoseThreadOverranWaitsForIt) {
   owned.reset();  // now safe: the thread is gone
 }
 
+// Freed at once by its first call, even before StartTimer has returned:
+// the starter touches the timer no more once the procedure may run.
 TEST(ZtTimer, FreedFromItsOwnProcedure) {
-  std::atomic<bool> done{false};
-  auto* timer = new TZtTimer(u"Self");
-  timer->SetInterval(0);
-  timer->StartTimer([&](TObject* sender) {
-    delete static_cast<TZtTimer*>(sender);  // the thread finishes alone
-    done = true;
-  });
+  constexpr int kTimers = 50;
+  std::atomic<int> done{0};
+  for (int i = 0; i < kTimers; ++i) {
+    auto* timer = new TZtTimer(u"Self");
+    timer->SetInterval(0);
+    timer->StartTimer([&](TObject* sender) {
+      delete static_cast<TZtTimer*>(sender);  // the thread finishes alone
+      ++done;
+    });
+  }
   const auto start = Clock::now();
-  while (!done && MsSince(start) < 5000) std::this_thread::yield();
-  EXPECT_TRUE(done.load());
+  while (done < kTimers && MsSince(start) < 5000) std::this_thread::yield();
+  EXPECT_EQ(done.load(), kTimers);
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
