@@ -42,6 +42,9 @@ inline constexpr Integer MaxInt = 0x7FFFFFFF;
 // nothing (dupIgnore), add it all the same (dupAccept) or raise (dupError).
 enum TDuplicates : Byte { dupIgnore = 0, dupAccept = 1, dupError = 2 };
 
+// Horizontal alignment of a text in its box.
+enum TAlignment : Byte { taLeftJustify = 0, taRightJustify = 1, taCenter = 2 };
+
 // A point of two 16-bit coordinates (x in the low, y in the high half of its
 // 32 bits).
 struct TSmallPoint {

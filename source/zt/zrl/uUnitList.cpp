@@ -25,6 +25,7 @@
 #include "base/lib/Core/aClasses.h"
 #include "base/lib/Core/aConsts.h"
 #include "base/lib/Core/iDBTypes.h"
+#include "base/lib/Core/iStructureManagerACe.h"
 #include "base/lib/Core/uObjects.h"
 #include "zt/zcl/iZRLStyle.h"
 #include "zt/zcl/uGUIProject.h"
@@ -71,6 +72,7 @@ const rtl::TUnitEntry kUnits[] = {
     {"uPersistent", nullptr, FinalizePersistent},
     {"uParams", InitializeParams, nullptr},
     {"Backend.Types", InitializeBackendTypes, FinalizeBackendTypes},
+    {"iStructureManagerACe", InitializeStructureManager, FinalizeStructureManager},
     // The containers' factory registers with the marshaller.
     {"uMarshal", InitializeMarshal, FinalizeMarshal},
     {"uContainers", InitializeContainers, FinalizeContainers},
