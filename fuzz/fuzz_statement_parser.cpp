@@ -71,7 +71,6 @@ void ReadWithIterator(const TZtParameters& settings, StringView content, TZtHBDB
   csv.SetDecimalSeparator(u',');
   csv.SetDateFormat(u"DD.MM.YY");
   csv.SetText(WithoutBlankLinesAtTheEnd(content));
-  statement.ReserveRows(size_t(csv.LineCount()));
   std::vector<TDateTime> dates;
   TDateTime lastDate = CFxDate::NullDate();
   while (csv.Next()) {

@@ -415,6 +415,8 @@ class TUtf8Probe {
     }
   }
   bool LooksLikeUtf8() const { return fValid && fNonAscii && fNeed == 0; }
+  // More bytes could still change the finding.
+  bool Undecided() const { return fValid; }
 
  private:
   bool fValid = true;
@@ -491,6 +493,174 @@ String TZtHBDDriver::ReadStatementFile(StringView fileName) {
   return ReadStatementText(fileName, info);
 }
 
+// The statement file as the parser's text: either decoded whole (a
+// byte-order mark, or an import encoding of more than one byte a
+// character), or read and decoded piece by piece through the code page's
+// table of 256 characters.
+class TZtHBDDriver::TFileText : public TZtStatementText {
+ public:
+  // The whole text, already decoded.
+  explicit TFileText(String whole) : fWhole(std::move(whole)), fStreaming(false) {
+    // One leading U+FEFF is a byte-order mark that came through a code
+    // page, never part of the first value.
+    if (!fWhole.empty() && fWhole.front() == u'\uFEFF') fWhole.erase(0, 1);
+  }
+  // Read from `fd` (`size` bytes from its start) while parsed.
+  TFileText(rtl::TFd fd, size_t size, const Char (&table)[256], StringView fileName, TStatementRead& info)
+      : fStreaming(true), fFd(std::move(fd)), fLeft(size), fSize(size), fFileName(fileName), fInfo(&info) {
+    std::memcpy(fTable, table, sizeof fTable);
+    fAsciiSame = true;
+    for (int b = 0; b < 0x80; ++b) fAsciiSame &= fTable[b] == Char(b);
+  }
+
+  // Whether the text is empty (a file of nothing but a mark).
+  bool Empty() {
+    if (!fStreaming) return fWhole.empty();
+    if (fSize == 0) return true;
+    if (fSize > 1) return false;
+    Byte b = 0;
+    if (::pread(fFd.Get(), &b, 1, 0) != 1) return false;  // the read error comes with Next
+    return fTable[b] == u'\uFEFF';
+  }
+
+  bool Next(StringView& piece) override {
+    if (!fStreaming) {
+      if (fWholeDone || fWhole.empty()) return false;
+      fWholeDone = true;
+      piece = fWhole;
+      return true;
+    }
+    // What the last piece left (the start of a line) moves to the front.
+    if (fCut > 0) {
+      std::memmove(fChars.data(), fChars.data() + fCut, (fUsed - fCut) * sizeof(Char));
+      fUsed -= fCut;
+      fCut = 0;
+    }
+    while (fLeft > 0) {
+      ReadMore();
+      // The piece ends after the last line break whose end is certain (a
+      // CR at the very end may still be followed by its LF).
+      size_t cut = fUsed;
+      while (cut > fScanned) {
+        const Char c = fChars[cut - 1];
+        if (c == u'\n' || (c == u'\r' && cut < fUsed)) break;
+        --cut;
+      }
+      if (cut > fScanned && cut > 0) return Hand(cut, piece);
+      // No whole line yet: a line longer than a piece, read on (a CR at the
+      // end is looked at again).
+      fScanned = fChars[fUsed - 1] == u'\r' ? fUsed - 1 : fUsed;
+    }
+    if (fUsed == 0) return false;
+    return Hand(fUsed, piece);
+  }
+
+  // Reads what the parse left unread when the byte check still needs it,
+  // and records its finding.
+  void Finish() {
+    if (!fStreaming) return;
+    std::vector<Byte> bytes(fLeft > 0 && fProbe.Undecided() ? kPiece : 0);
+    while (fLeft > 0 && fProbe.Undecided()) {
+      const size_t n = std::min(fLeft, kPiece);
+      ReadExactly(fFd.Get(), bytes.data(), n, fFileName);
+      fProbe.Feed(bytes.data(), n);
+      fLeft -= n;
+    }
+    fInfo->LooksLikeUtf8 = fLeft == 0 && fProbe.LooksLikeUtf8();
+  }
+
+ private:
+  static constexpr size_t kPiece = size_t(1) << 18;
+
+  bool Hand(size_t cut, StringView& piece) {
+    size_t from = 0;
+    if (fFirst) {
+      fFirst = false;
+      if (fChars[0] == u'\uFEFF') from = 1;
+    }
+    fCut = cut;
+    fScanned = 0;
+    if (from == cut) return Next(piece);
+    piece = StringView(fChars.data() + from, cut - from);
+    return true;
+  }
+
+  // Reads the next bytes and decodes them behind what is kept.
+  void ReadMore() {
+    const size_t n = std::min(fLeft, kPiece);
+    if (fBytes.size() < n) fBytes.resize(n);
+    ReadExactly(fFd.Get(), fBytes.data(), n, fFileName);
+    fLeft -= n;
+    fProbe.Feed(fBytes.data(), n);
+    if (fChars.size() < fUsed + n) fChars.resize(std::max(fUsed + n, 2 * fChars.size()));
+    Char* out = fChars.data() + fUsed;
+    const Byte* in = fBytes.data();
+    size_t i = 0;
+    if (fAsciiSame) {
+      // Runs of ASCII, the common case, are widened 16 bytes at a time.
+      while (i + 16 <= n) {
+        uint64_t a, b;
+        std::memcpy(&a, in + i, 8);
+        std::memcpy(&b, in + i + 8, 8);
+        if (((a | b) & 0x8080808080808080ull) == 0) {
+          for (size_t k = 0; k < 16; ++k) out[i + k] = Char(in[i + k]);
+        } else {
+          for (size_t k = 0; k < 16; ++k) out[i + k] = fTable[in[i + k]];
+        }
+        i += 16;
+      }
+    }
+    for (; i < n; ++i) out[i] = fTable[in[i]];
+    fUsed += n;
+  }
+
+  String fWhole;
+  bool fWholeDone = false;
+  const bool fStreaming;
+  rtl::TFd fFd;
+  size_t fLeft = 0;
+  size_t fSize = 0;
+  String fFileName;
+  TStatementRead* fInfo = nullptr;
+  Char fTable[256] = {};
+  bool fAsciiSame = false;
+  TUtf8Probe fProbe;
+  std::vector<Byte> fBytes;
+  // Decoded characters: [0, fUsed) held, [0, fCut) handed out last time,
+  // [0, fScanned) known to hold no line break that ends a piece.
+  std::vector<Char> fChars;
+  size_t fUsed = 0;
+  size_t fCut = 0;
+  size_t fScanned = 0;
+  bool fFirst = true;
+};
+
+std::unique_ptr<TZtHBDDriver::TFileText> TZtHBDDriver::OpenStatementText(StringView fileName,
+                                                                         TStatementRead& info) {
+  info = TStatementRead();
+  rtl::TFd fd(::open(SystemPath(fileName).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!fd.Valid()) {
+    const int err = errno;
+    throw EFOpenError(Format(SFOpenErrorEx, {ZRLFile::ToSystemPath(fileName), SysErrorMessage(err)}));
+  }
+  struct stat st {};
+  if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode))
+    throw EFOpenError(Format(SZtHBDNotARegularFile, {fileName}));
+  Byte head[3] = {};
+  const size_t size = size_t(st.st_size);
+  const ssize_t headSize = size > 0 ? ::pread(fd.Get(), head, std::min<size_t>(size, 3), 0) : 0;
+  size_t markLength = 0;
+  const bool marked = headSize > 0 && MarkedCodePage(head, size_t(headSize), markLength) != 0;
+  Char table[256];
+  if (marked || !OneByteImportTable(table)) {
+    fd.Reset();
+    return std::make_unique<TFileText>(ReadStatementText(fileName, info));
+  }
+  info.Encoding = EncodingNameOf(
+      CFxHBDEncoding::ImportEncoding(TZtHBDEncodingSettings::Of(fSettings.get()), hbdWINDOWS_1250));
+  return std::make_unique<TFileText>(std::move(fd), size, table, fileName, info);
+}
+
 String TZtHBDDriver::ReadStatementText(StringView fileName, TStatementRead& info) {
   info = TStatementRead();
   // Without blocking: a FIFO or a device named as the statement must not
@@ -522,33 +692,17 @@ String TZtHBDDriver::ReadStatementText(StringView fileName, TStatementRead& info
 
   info.Encoding = EncodingNameOf(
       CFxHBDEncoding::ImportEncoding(TZtHBDEncodingSettings::Of(fSettings.get()), hbdWINDOWS_1250));
-  Char table[256];
-  if (OneByteImportTable(table)) {
-    // Each byte is one character: the text is decoded piece by piece as the
-    // file is read, without holding the file's bytes as well.
-    constexpr size_t kPiece = 1 << 16;
-    std::vector<Byte> bytes(kPiece);
-    std::vector<Char> chars(kPiece);
-    TUtf8Probe probe;
-    String text;
-    text.reserve(size);
-    AdviseLargePages(text.data(), size * sizeof(Char));
-    for (size_t done = 0; done < size;) {
-      const size_t piece = std::min(size - done, kPiece);
-      ReadExactly(fd.Get(), bytes.data(), piece, fileName);
-      probe.Feed(bytes.data(), piece);
-      for (size_t i = 0; i < piece; ++i) chars[i] = table[bytes[i]];
-      text.append(chars.data(), piece);
-      done += piece;
-    }
-    info.LooksLikeUtf8 = probe.LooksLikeUtf8();
-    return text;
-  }
   TBytes raw;
   raw.reserve(size);
   AdviseLargePages(raw.data(), size);
   raw.resize(size);
   ReadExactly(fd.Get(), raw.data(), size, fileName);
+  Char table[256];
+  if (OneByteImportTable(table)) {
+    TUtf8Probe probe;
+    probe.Feed(raw.data(), raw.size());
+    info.LooksLikeUtf8 = probe.LooksLikeUtf8();
+  }
   return DecodeStatementBytes(raw);
 }
 
@@ -649,12 +803,12 @@ bool TZtHBDDriver::RunImportSteps(std::unique_ptr<TZtHBDBankStatement>& statemen
     }
     zip->Close();
   }
-  String content;
-  StringView text;
+  std::unique_ptr<TFileText> text;
+  TStatementRead info;
+  String file;
   if (fSettings->ParamAsInteger(u"SEPAStatementMode", 0) != 1) {
     const String folder = ImportFolder();
     if (!CheckFolderExists(folder)) return false;
-    String file;
     if (!CFxHBDUtil::ExistsDefaultImportFileName(fSettings.get(), u"ImportPath", file)) {
       if (IsVisual()) {
         file = ZtSelectFileInDirectory(nullptr, SZtHBDSelectStatement, folder, u"*." + ImportFileExt(),
@@ -674,27 +828,44 @@ bool TZtHBDDriver::RunImportSteps(std::unique_ptr<TZtHBDBankStatement>& statemen
     }
     if (!CheckFileExists(file)) return false;
     fSettings->GetOrCreateParam(dtString, u"StatementFileName")->SetAsString(file);
-    TStatementRead info;
-    content = ReadStatementText(file, info);
-    if (info.LooksLikeUtf8)
-      Report(Format(SZtHBDLooksLikeUtf8, {file, info.Encoding}), mdWarning, false);
-    text = content;
-    // One leading U+FEFF is a byte-order mark that came through a code
-    // page, never part of the first value.
-    if (!text.empty() && text.front() == u'\uFEFF') text.remove_prefix(1);
-    if (text.empty()) return true;
+    text = OpenStatementText(file, info);
+    if (text->Empty()) {
+      text.reset();
+      return true;
+    }
+  } else {
+    text = std::make_unique<TFileText>(String());
   }
   auto parsed = std::make_unique<TZtHBDBankStatement>();
+  String failure;
   try {
-    ParseBankStatement(text, parsed.get());
+    ParseBankStatementText(*text, parsed.get());
   } catch (const std::exception& e) {
-    String().swap(content);
     parsed.reset();
-    Report(Format(SZtHBDStatementFailed, {MessageOf(e)}), mdError, true, prefix);
+    failure = MessageOf(e);
+  }
+  // The warning about the bytes comes first, as they were read before the
+  // text was parsed; it needs the rest of a file whose parse failed early.
+  try {
+    text->Finish();
+  } catch (const std::exception&) {
+    info.LooksLikeUtf8 = false;
+  }
+  text.reset();
+  if (info.LooksLikeUtf8) Report(Format(SZtHBDLooksLikeUtf8, {file, info.Encoding}), mdWarning, false);
+  if (!parsed) {
+    Report(Format(SZtHBDStatementFailed, {failure}), mdError, true, prefix);
     return false;
   }
   statement = std::move(parsed);
   return true;
+}
+
+void TZtHBDDriver::ParseBankStatementText(TZtStatementText& text, TZtHBDBankStatement* statement) {
+  String whole;
+  StringView piece;
+  while (text.Next(piece)) whole += piece;
+  ParseBankStatement(whole, statement);
 }
 
 bool TZtHBDDriver::ReceiveBankStatement(const IPtr<IZtXMLDOMDocument>& xml) {

@@ -86,6 +86,34 @@ inline constexpr char16_t ZtHBDStatementRootName[] = u"VELTO-KV-BankStatement";
 inline constexpr char16_t ZtHBDErrorMessageNV[] = u"ErrorMessage_NV";
 inline constexpr char16_t ZtHBDResultState[] = u"Result_State";
 
+// The text of a statement, handed to the parser piece by piece, so that a
+// large file is never held as one text. Each piece ends at a line break
+// (CR LF never split) or at the end of the text, so no line spans two
+// pieces; pieces are valid until the next call of Next. Reading may raise
+// the file's read errors.
+class TZtStatementText {
+ public:
+  virtual ~TZtStatementText() = default;
+  // The next piece (never empty); False at the end of the text.
+  virtual bool Next(StringView& piece) = 0;
+};
+
+// A whole text as one piece.
+class TZtWholeStatementText : public TZtStatementText {
+ public:
+  explicit TZtWholeStatementText(StringView text) : fText(text) {}
+  bool Next(StringView& piece) override {
+    if (fDone || fText.empty()) return false;
+    fDone = true;
+    piece = fText;
+    return true;
+  }
+
+ private:
+  StringView fText;
+  bool fDone = false;
+};
+
 class TZtHBDDriver : public TObject {
  public:
   TZtHBDDriver();
@@ -99,6 +127,11 @@ class TZtHBDDriver : public TObject {
   // The row's currency is "EUR" (case-sensitive).
   virtual bool IsEURPayment(const TZtHBDPaymentOrderRow* row);
   virtual void ParseBankStatement(StringView content, TZtHBDBankStatement* statement) = 0;
+  // ParseBankStatement of the text that `text` hands out; the import flow
+  // calls this one. The base joins the pieces and calls
+  // ParseBankStatement; a driver that reads line by line parses piece by
+  // piece.
+  virtual void ParseBankStatementText(TZtStatementText& text, TZtHBDBankStatement* statement);
   virtual void ExportPaymentOrder(TZtHBDPaymentOrder* order) = 0;
   // Runs the before-import command; True.
   virtual bool BeforeImport();
@@ -235,6 +268,12 @@ class TZtHBDDriver : public TObject {
   bool RunImport(std::unique_ptr<TZtHBDBankStatement>& statement);
   bool RunImportSteps(std::unique_ptr<TZtHBDBankStatement>& statement);
   String ReadStatementText(StringView fileName, TStatementRead& info);
+  // The statement file's text, read while it is parsed where the import
+  // encoding is a one-byte code page (and no byte-order mark names
+  // another), else read whole first. `info.LooksLikeUtf8` is known once
+  // the text has been read to its end (Finish).
+  class TFileText;
+  std::unique_ptr<TFileText> OpenStatementText(StringView fileName, TStatementRead& info);
   // The characters of the 256 bytes in the import encoding of the settings;
   // False where that encoding is not a one-byte code page.
   bool OneByteImportTable(Char (&table)[256]) const;

@@ -5,8 +5,12 @@
 
 #include <sys/mman.h>
 #include <unistd.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -248,75 +252,532 @@ void TZtHBDPaymentOrder::LoadFromXML(const IPtr<IZtXMLDOMDocument>& xml) {
 }
 
 // ---------------------------------------------------------------------------
-// Bank statement
+// Bank statement: the store of the rows' records
 
-void TZtHBDBankStatementRow::SetVarSymbol(String value) {
-  // Trimmed in place, as Trim trims (characters up to the blank).
+namespace {
+
+// The slots of a row's record: the texts first, then the seldom numbers.
+enum TSlot : int {
+  sCurrencyCode,
+  sOwnBankAccount,
+  sVarSymbol,
+  sCurrencyBankCode,
+  sConstSymbolCode,
+  sBankAccount,
+  sDescription,
+  sSpecSymbol,
+  sIBANCode,
+  sFirmName,
+  kTextSlots,
+  sLocalAmount = kTextSlots,
+  sTAmount,
+  sExternalNumber,
+  sLegalSeqNumber,
+  kSlots
+};
+
+// How an entry holds its value (the low two bits of its tag byte; the
+// slot is above them). Narrow texts hold one byte a character (all of
+// them below U+0100); a plain one holds nothing the document escapes or
+// drops.
+enum TKind : Byte { kNarrowPlain = 0, kNarrow = 1, kWide = 2, kNumber = 3 };
+
+constexpr bool BannedInXml(Char c) {
+  return (c <= 0x1F && c != u'\r' && c != u'\n') || c == 0x81 || c == 0x83 || c == 0x88 || c == 0x90 ||
+         c == 0x98;
+}
+
+// Characters that a narrow text may hold and still be written as it is.
+struct TPlainTable {
+  bool Plain[256];
+  constexpr TPlainTable() : Plain() {
+    for (int c = 0; c < 256; ++c)
+      Plain[c] = c >= 0x20 && c != '&' && c != '<' && c != '>' && !BannedInXml(Char(c));
+  }
+};
+constexpr TPlainTable kPlain;
+
+struct TTextClass {
+  bool Narrow;  // every character below U+0100
+  bool Plain;   // narrow, and nothing the document escapes or drops
+};
+
+TTextClass Classify(const Char* s, size_t n) {
+  size_t i = 0;
+  bool wide = false, special = false;
+#if defined(__SSE2__)
+  // Eight characters at a time: any above U+00FF, any below U+0020 or one
+  // of "&", "<", ">" and the dropped U+0081, U+0083, U+0088, U+0090,
+  // U+0098.
+  __m128i high = _mm_setzero_si128(), odd = _mm_setzero_si128();
+  const __m128i highBits = _mm_set1_epi16(short(0xFF00));
+  const __m128i below20 = _mm_set1_epi16(0x1F);
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 8 <= n; i += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    high = _mm_or_si128(high, _mm_and_si128(v, highBits));
+    __m128i m = _mm_cmpeq_epi16(_mm_subs_epu16(v, below20), zero);
+    m = _mm_or_si128(m, _mm_cmpeq_epi16(v, _mm_set1_epi16('&')));
+    m = _mm_or_si128(m, _mm_cmpeq_epi16(v, _mm_set1_epi16('<')));
+    m = _mm_or_si128(m, _mm_cmpeq_epi16(v, _mm_set1_epi16('>')));
+    m = _mm_or_si128(m, _mm_cmpeq_epi16(v, _mm_set1_epi16(0x81)));
+    m = _mm_or_si128(m, _mm_cmpeq_epi16(v, _mm_set1_epi16(0x83)));
+    m = _mm_or_si128(m, _mm_cmpeq_epi16(v, _mm_set1_epi16(0x88)));
+    m = _mm_or_si128(m, _mm_cmpeq_epi16(v, _mm_set1_epi16(0x90)));
+    m = _mm_or_si128(m, _mm_cmpeq_epi16(v, _mm_set1_epi16(0x98)));
+    odd = _mm_or_si128(odd, m);
+  }
+  wide = _mm_movemask_epi8(_mm_cmpeq_epi16(high, zero)) != 0xFFFF;
+  special = _mm_movemask_epi8(odd) != 0;
+#endif
+  for (; i < n; ++i) {
+    const Char c = s[i];
+    wide |= c > 0xFF;
+    special |= !kPlain.Plain[c & 0xFF];
+  }
+  return {!wide, !wide && !special};
+}
+
+// The characters (all below U+0100) as bytes.
+void NarrowCopy(Byte* out, const Char* s, size_t n) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 16 <= n; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(a, b));
+  }
+  for (; i + 8 <= n; i += 8) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(a, a));
+  }
+#endif
+  for (; i < n; ++i) out[i] = Byte(s[i]);
+}
+
+// What ParseRecord finds in a record: every slot's value (texts as their
+// stored bytes, empty and 0 where the record has no entry).
+struct TRowView {
+  const Byte* Text[kTextSlots];
+  uint32_t Length[kTextSlots];
+  Byte Kind[kTextSlots];
+  double LocalAmount = 0;
+  double TAmount = 0;
+  Integer ExternalNumber = 0;
+  Integer LegalSeqNumber = 0;
+};
+
+size_t PutVarint(Byte* p, uint64_t v) {
+  size_t n = 0;
+  while (v >= 0x80) {
+    p[n++] = Byte(v | 0x80);
+    v >>= 7;
+  }
+  p[n++] = Byte(v);
+  return n;
+}
+
+uint64_t GetVarint(const Byte*& p) {
+  uint64_t v = 0;
+  for (int shift = 0;; shift += 7) {
+    const Byte b = *p++;
+    v |= uint64_t(b & 0x7F) << shift;
+    if (b < 0x80) return v;
+  }
+}
+
+// The size of the entry at `p` (tag byte included).
+size_t EntrySize(const Byte* p) {
+  const Byte tag = p[0];
+  const int slot = tag >> 2;
+  if ((tag & 3) == kNumber) return 1 + (slot == sLocalAmount || slot == sTAmount ? 8 : 4);
+  const Byte* q = p + 1;
+  const uint64_t length = GetVarint(q);
+  return size_t(q - p) + size_t(length) * ((tag & 3) == kWide ? 2 : 1);
+}
+
+void ParseRecord(const Byte* p, uint32_t size, TRowView& v) {
+  std::memset(v.Length, 0, sizeof v.Length);
+  v.LocalAmount = v.TAmount = 0;
+  v.ExternalNumber = v.LegalSeqNumber = 0;
+  const Byte* const end = p + size;
+  while (p < end) {
+    const Byte tag = *p++;
+    const int slot = tag >> 2;
+    const Byte kind = tag & 3;
+    if (kind == kNumber) {
+      switch (slot) {
+        case sLocalAmount: std::memcpy(&v.LocalAmount, p, 8); p += 8; break;
+        case sTAmount: std::memcpy(&v.TAmount, p, 8); p += 8; break;
+        case sExternalNumber: std::memcpy(&v.ExternalNumber, p, 4); p += 4; break;
+        default: std::memcpy(&v.LegalSeqNumber, p, 4); p += 4; break;
+      }
+      continue;
+    }
+    const uint64_t length = GetVarint(p);
+    v.Text[slot] = p;
+    v.Length[slot] = uint32_t(length);
+    v.Kind[slot] = kind;
+    p += length * (kind == kWide ? 2 : 1);
+  }
+}
+
+String TextOfEntry(const Byte* data, uint32_t length, Byte kind) {
+  String s(length, u'\0');
+  if (kind == kWide) {
+    if (length) std::memcpy(s.data(), data, size_t(length) * 2);
+  } else {
+    for (uint32_t i = 0; i < length; ++i) s[i] = Char(data[i]);
+  }
+  return s;
+}
+
+constexpr size_t kFirstChunk = 512;
+constexpr size_t kLargestChunk = size_t(4) << 20;
+// Chunks of the largest size start on a large-page boundary.
+constexpr std::align_val_t kChunkAlign{size_t(2) << 20};
+
+void AdviseLargePages(void* start, size_t size);
+
+}  // namespace
+
+// The records of a statement's rows, in chunks that never move: a chunk is
+// filled record after record, and a record never spans two chunks. A
+// record's position is its chunk's index (high 32 bits) and its offset in
+// the chunk (low 32 bits). A record grows in place while it is the last
+// one of the last chunk; otherwise it is copied to the end first (the old
+// bytes stay unused).
+class TZtHBDStatementStore {
+ public:
+  TZtHBDStatementStore() = default;
+  TZtHBDStatementStore(const TZtHBDStatementStore&) = delete;
+  TZtHBDStatementStore& operator=(const TZtHBDStatementStore&) = delete;
+  ~TZtHBDStatementStore() {
+    for (const TChunk& c : fChunks) Free(c);
+  }
+
+  const Byte* At(uint64_t pos) const { return fChunks[pos >> 32].Data + uint32_t(pos); }
+  Byte* At(uint64_t pos) { return fChunks[pos >> 32].Data + uint32_t(pos); }
+
+  // Room for `n` more bytes at the end of the record [pos, pos + size);
+  // the record may move (pos changes). The new bytes are not yet counted
+  // in `size`.
+  Byte* Extend(uint64_t& pos, uint32_t size, size_t n) {
+    if (n > size_t(UINT32_MAX) - size) throw EOutOfMemory(SOutOfMemory);
+    if (size > 0 && IsLast(pos, size) && fChunks.back().Used + n <= fChunks.back().Size) {
+      fChunks.back().Used += n;
+      return fChunks.back().Data + uint32_t(pos) + size;
+    }
+    const uint64_t moved = Reserve(size_t(size) + n);
+    Byte* to = fChunks.back().Data + uint32_t(moved);
+    if (size > 0) std::memcpy(to, At(pos), size);
+    pos = moved;
+    return to + size;
+  }
+
+  // Replaces the record [pos, pos + size) by `bytes` (of at most its
+  // size), in place when it is the last record, else at the end.
+  void Rewrite(uint64_t& pos, uint32_t size, const Byte* bytes, size_t n) {
+    if (IsLast(pos, size)) {
+      fChunks.back().Used -= size;
+      if (n) std::memmove(fChunks.back().Data + uint32_t(pos), bytes, n);
+      fChunks.back().Used += n;
+      return;
+    }
+    if (n == 0) return;
+    pos = Reserve(n);
+    std::memcpy(fChunks.back().Data + uint32_t(pos), bytes, n);
+  }
+
+  size_t Allocated() const {
+    size_t total = fChunks.capacity() * sizeof(TChunk);
+    for (const TChunk& c : fChunks) total += c.Size;
+    return total;
+  }
+
+ private:
+  struct TChunk {
+    Byte* Data;
+    size_t Size;
+    size_t Used;
+  };
+
+  bool IsLast(uint64_t pos, uint32_t size) const {
+    return !fChunks.empty() && (pos >> 32) == fChunks.size() - 1 && uint32_t(pos) + size == fChunks.back().Used;
+  }
+
+  // `n` bytes at the end of the last chunk, a new chunk when they do not
+  // fit; their position.
+  uint64_t Reserve(size_t n) {
+    if (fChunks.empty() || fChunks.back().Size - fChunks.back().Used < n) {
+      size_t size = fChunks.empty() ? kFirstChunk : std::min(fChunks.back().Size * 2, kLargestChunk);
+      size = std::max(size, n);
+      if (fChunks.size() >= UINT32_MAX) throw EOutOfMemory(SOutOfMemory);
+      fChunks.reserve(fChunks.size() + 1);
+      Byte* data;
+      if (size >= kLargestChunk) {
+        data = static_cast<Byte*>(::operator new(size, kChunkAlign));
+        AdviseLargePages(data, size);
+      } else {
+        data = static_cast<Byte*>(::operator new(size));
+      }
+      fChunks.push_back({data, size, 0});
+    }
+    TChunk& c = fChunks.back();
+    const uint64_t pos = (uint64_t(fChunks.size() - 1) << 32) | c.Used;
+    c.Used += n;
+    return pos;
+  }
+
+  static void Free(const TChunk& c) {
+    if (c.Size >= kLargestChunk)
+      ::operator delete(c.Data, kChunkAlign);
+    else
+      ::operator delete(c.Data);
+  }
+
+  std::vector<TChunk> fChunks;
+};
+
+// ---------------------------------------------------------------------------
+// Bank statement rows
+
+TZtHBDBankStatementRow::TZtHBDBankStatementRow() = default;
+
+TZtHBDBankStatementRow::~TZtHBDBankStatementRow() {
+  if (FSlots & kOwnsStore) delete FStore;
+}
+
+TZtHBDStatementStore& TZtHBDBankStatementRow::Store() {
+  if (!FStore) {
+    FStore = new TZtHBDStatementStore();
+    FSlots |= kOwnsStore;
+  }
+  return *FStore;
+}
+
+namespace {
+
+// The entry of `slot` in the record, or null.
+const Byte* FindEntry(const Byte* p, uint32_t size, int slot) {
+  const Byte* const end = p + size;
+  while (p < end) {
+    if ((p[0] >> 2) == slot) return p;
+    p += EntrySize(p);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+String TZtHBDBankStatementRow::Text(int slot) const {
+  if (!(FSlots & (1u << slot))) return String();
+  const Byte* e = FindEntry(FStore->At(FRecord), FRecordSize, slot);
+  if (!e) return String();
+  const Byte kind = e[0] & 3;
+  const Byte* p = e + 1;
+  const uint64_t length = GetVarint(p);
+  return TextOfEntry(p, uint32_t(length), kind);
+}
+
+namespace {
+
+// The entry of a slot and a value, written by the caller into its room.
+struct TEntry {
+  Byte Head[12];
+  size_t HeadSize = 0;
+  const void* Data = nullptr;
+  size_t DataSize = 0;
+  size_t Size() const { return HeadSize + DataSize; }
+  void WriteTo(Byte* p) const {
+    std::memcpy(p, Head, HeadSize);
+    if (DataSize) std::memcpy(p + HeadSize, Data, DataSize);
+  }
+};
+
+}  // namespace
+
+void TZtHBDBankStatementRow::SetText(int slot, StringView value) {
+  TZtHBDStatementStore& store = Store();
+  if (FSlots & (1u << slot)) Remove(slot);
+  if (value.empty()) return;
+  const TTextClass cls = Classify(value.data(), value.size());
+  const Byte kind = cls.Plain ? kNarrowPlain : cls.Narrow ? kNarrow : kWide;
+  Byte head[12];
+  head[0] = Byte(slot << 2 | kind);
+  const size_t headSize = 1 + PutVarint(head + 1, value.size());
+  const size_t dataSize = value.size() * (kind == kWide ? 2 : 1);
+  Byte* p = store.Extend(FRecord, FRecordSize, headSize + dataSize);
+  std::memcpy(p, head, headSize);
+  p += headSize;
+  if (kind == kWide)
+    std::memcpy(p, value.data(), dataSize);
+  else
+    NarrowCopy(p, value.data(), value.size());
+  FRecordSize += uint32_t(headSize + dataSize);
+  FSlots |= uint16_t(1u << slot);
+}
+
+void TZtHBDBankStatementRow::Remove(int slot) {
+  TZtHBDStatementStore& store = *FStore;
+  const Byte* record = store.At(FRecord);
+  const Byte* old = FindEntry(record, FRecordSize, slot);
+  const size_t at = size_t(old - record), n = EntrySize(old);
+  std::vector<Byte> rest(record, record + FRecordSize);
+  rest.erase(rest.begin() + std::ptrdiff_t(at), rest.begin() + std::ptrdiff_t(at + n));
+  store.Rewrite(FRecord, FRecordSize, rest.data(), rest.size());
+  FRecordSize = uint32_t(rest.size());
+  FSlots &= uint16_t(~(1u << slot));
+}
+
+namespace {
+
+template <class T>
+T NumberOf(const TZtHBDStatementStore* store, uint64_t pos, uint32_t size, uint16_t slots, int slot) {
+  T value{};
+  if (!(slots & (1u << slot))) return value;
+  if (const Byte* e = FindEntry(store->At(pos), size, slot)) std::memcpy(&value, e + 1, sizeof(T));
+  return value;
+}
+
+}  // namespace
+
+#define ZT_HBD_ROW_NUMBER(Type, Name, Slot)                                   \
+  Type TZtHBDBankStatementRow::Name() const {                                \
+    return NumberOf<Type>(FStore, FRecord, FRecordSize, FSlots, Slot);       \
+  }                                                                          \
+  void TZtHBDBankStatementRow::Set##Name(Type value) {                       \
+    TZtHBDStatementStore& store = Store();                                   \
+    if (FSlots & (1u << Slot)) {                                             \
+      Byte* record = store.At(FRecord);                                      \
+      const Byte* old = FindEntry(record, FRecordSize, Slot);                \
+      std::memcpy(record + (old - record) + 1, &value, sizeof(Type));        \
+      return;                                                                \
+    }                                                                        \
+    const Type zero{};                                                       \
+    if (std::memcmp(&value, &zero, sizeof(Type)) == 0) return;               \
+    Byte* p = store.Extend(FRecord, FRecordSize, 1 + sizeof(Type));          \
+    p[0] = Byte(Slot << 2 | kNumber);                                        \
+    std::memcpy(p + 1, &value, sizeof(Type));                                \
+    FRecordSize += uint32_t(1 + sizeof(Type));                               \
+    FSlots |= uint16_t(1u << Slot);                                          \
+  }
+
+ZT_HBD_ROW_NUMBER(double, LocalAmount, sLocalAmount)
+ZT_HBD_ROW_NUMBER(double, TAmount, sTAmount)
+ZT_HBD_ROW_NUMBER(Integer, ExternalNumber, sExternalNumber)
+ZT_HBD_ROW_NUMBER(Integer, LegalSeqNumber, sLegalSeqNumber)
+#undef ZT_HBD_ROW_NUMBER
+
+#define ZT_HBD_ROW_TEXT(Name)                                                              \
+  String TZtHBDBankStatementRow::Name() const { return Text(s##Name); }                    \
+  void TZtHBDBankStatementRow::Set##Name(StringView value) { SetText(s##Name, value); }
+
+ZT_HBD_ROW_TEXT(CurrencyCode)
+ZT_HBD_ROW_TEXT(OwnBankAccount)
+ZT_HBD_ROW_TEXT(CurrencyBankCode)
+ZT_HBD_ROW_TEXT(ConstSymbolCode)
+ZT_HBD_ROW_TEXT(BankAccount)
+ZT_HBD_ROW_TEXT(Description)
+ZT_HBD_ROW_TEXT(SpecSymbol)
+ZT_HBD_ROW_TEXT(IBANCode)
+ZT_HBD_ROW_TEXT(FirmName)
+#undef ZT_HBD_ROW_TEXT
+
+String TZtHBDBankStatementRow::VarSymbol() const { return Text(sVarSymbol); }
+
+void TZtHBDBankStatementRow::SetVarSymbol(StringView value) {
+  // Trimmed as Trim trims (characters up to the blank).
   size_t b = 0, e = value.size();
   while (b < e && value[b] <= u' ') ++b;
   while (e > b && value[e - 1] <= u' ') --e;
   if (FTrimZeroes)
     while (b < e && value[b] == u'0') ++b;
-  value.erase(e);
-  value.erase(0, b);
-  FVarSymbol = std::move(value);
+  SetText(sVarSymbol, value.substr(b, e - b));
 }
 
-namespace {
-void AdviseLargePages(void* start, size_t size);
-// Row blocks start on a large-page boundary (2 MB), so that all of a block,
-// not only the large pages that happen to fit inside it, can be backed by
-// large pages.
-constexpr std::align_val_t kRowAlign{size_t(2) << 20};
-static_assert(size_t(kRowAlign) % alignof(TZtHBDBankStatementRow) == 0);
-static_assert(alignof(TZtHBDBankStatementRow) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
-}  // namespace
+// ---------------------------------------------------------------------------
+// Bank statement
 
-TZtHBDBankStatement::~TZtHBDBankStatement() {
-  for (size_t i = 0; i < FRowCount; ++i) Slot(i)->~TZtHBDBankStatementRow();
-  for (size_t b = 0; b < FBlocks.size(); ++b) {
-    if (b == 0 && FFirstBlockRows < kRowBlock)
-      ::operator delete(FBlocks[b]);
-    else
-      ::operator delete(FBlocks[b], kRowAlign);
+namespace {
+
+// Blocks of rows grow from kFirstRows rows, doubling, to kRowBlock rows;
+// all later blocks hold kRowBlock.
+constexpr size_t kFirstRows = 16;
+constexpr size_t kRowBlock = TZtHBDBankStatement::kRowBlock;
+constexpr size_t kGrowingBlocks = std::bit_width(kRowBlock / kFirstRows);  // blocks 0 .. this-1 grow
+constexpr size_t kGrowingRows = kFirstRows * ((size_t(1) << kGrowingBlocks) - 1);
+static_assert(kFirstRows << (kGrowingBlocks - 1) == kRowBlock);
+
+size_t BlockRows(size_t block) { return block < kGrowingBlocks ? kFirstRows << block : kRowBlock; }
+
+// The block of a row and its place in it.
+void Locate(size_t index, size_t& block, size_t& offset) {
+  if (index < kGrowingRows) {
+    block = size_t(std::bit_width(index / kFirstRows + 1)) - 1;
+    offset = index - kFirstRows * ((size_t(1) << block) - 1);
+  } else {
+    block = kGrowingBlocks + (index - kGrowingRows) / kRowBlock;
+    offset = (index - kGrowingRows) % kRowBlock;
   }
 }
 
-TZtHBDBankStatementRow* TZtHBDBankStatement::Slot(size_t index) const {
-  if (index < FFirstBlockRows) return &FBlocks[0][index];
-  index -= FFirstBlockRows;
-  return &FBlocks[1 + index / kRowBlock][index % kRowBlock];
+// Large blocks start on a large-page boundary (2 MB), so that all of a
+// block, not only the large pages that happen to fit inside it, can be
+// backed by large pages.
+constexpr std::align_val_t kRowAlign{size_t(2) << 20};
+static_assert(size_t(kRowAlign) % alignof(TZtHBDBankStatementRow) == 0);
+static_assert(alignof(TZtHBDBankStatementRow) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+
+bool IsLargeBlock(size_t block) { return BlockRows(block) == kRowBlock; }
+
+}  // namespace
+
+TZtHBDBankStatement::TZtHBDBankStatement() : FStore(std::make_unique<TZtHBDStatementStore>()) {}
+
+TZtHBDBankStatement::~TZtHBDBankStatement() {
+  for (size_t i = 0; i < FRowCount; ++i) GetRows(Integer(i))->~TZtHBDBankStatementRow();
+  for (size_t b = 0; b < FBlocks.size(); ++b) {
+    if (IsLargeBlock(b))
+      ::operator delete(FBlocks[b], kRowAlign);
+    else
+      ::operator delete(FBlocks[b]);
+  }
 }
 
 TZtHBDBankStatementRow* TZtHBDBankStatement::GetRows(Integer index) const {
   ZT_ASSERT(index >= 0 && size_t(index) < FRowCount);
-  return Slot(size_t(index));
-}
-
-void TZtHBDBankStatement::ReserveRows(size_t count) {
-  if (FRowCount == 0 && FBlocks.empty()) FFirstBlockRows = std::clamp<size_t>(count, 1, kRowBlock);
+  size_t block, offset;
+  Locate(size_t(index), block, offset);
+  return &FBlocks[block][offset];
 }
 
 TZtHBDBankStatementRow* TZtHBDBankStatement::AddRow() {
   ZT_ASSERT(FRowCount < size_t(std::numeric_limits<Integer>::max()));
-  const bool first = FRowCount == 0;
-  if (first || (FRowCount >= FFirstBlockRows && (FRowCount - FFirstBlockRows) % kRowBlock == 0)) {
+  size_t block, offset;
+  Locate(FRowCount, block, offset);
+  if (block == FBlocks.size()) {
     // The block list grows first, so that a failure leaves nothing behind.
     FBlocks.reserve(FBlocks.size() + 1);
-    void* block;
-    if (first && FFirstBlockRows < kRowBlock) {
-      // A small first block needs no large-page alignment.
-      block = ::operator new(FFirstBlockRows * sizeof(TZtHBDBankStatementRow));
+    const size_t bytes = BlockRows(block) * sizeof(TZtHBDBankStatementRow);
+    void* memory;
+    if (IsLargeBlock(block)) {
+      memory = ::operator new(bytes, kRowAlign);
+      AdviseLargePages(memory, bytes);
     } else {
-      const size_t bytes = kRowBlock * sizeof(TZtHBDBankStatementRow);
-      block = ::operator new(bytes, kRowAlign);
-      AdviseLargePages(block, bytes);
+      memory = ::operator new(bytes);
     }
-    FBlocks.push_back(static_cast<TZtHBDBankStatementRow*>(block));
+    FBlocks.push_back(static_cast<TZtHBDBankStatementRow*>(memory));
   }
-  TZtHBDBankStatementRow* row = new (Slot(FRowCount)) TZtHBDBankStatementRow();
+  TZtHBDBankStatementRow* row = new (&FBlocks[block][offset]) TZtHBDBankStatementRow(FStore.get());
   ++FRowCount;
   return row;
+}
+
+size_t TZtHBDBankStatement::MemoryUsed() const {
+  size_t total = FStore->Allocated() + FBlocks.capacity() * sizeof(void*);
+  for (size_t b = 0; b < FBlocks.size(); ++b) total += BlockRows(b) * sizeof(TZtHBDBankStatementRow);
+  return total;
 }
 
 namespace {
@@ -377,10 +838,6 @@ int FastDate(TDateTime value, char16_t* out) {
   return 8;
 }
 
-}  // namespace
-
-namespace {
-
 // Asks for large pages behind a big block that is about to be filled: a
 // document of hundreds of megabytes is otherwise filled one small page
 // fault at a time. Only advice; nothing happens where it is not supported.
@@ -426,7 +883,7 @@ void AddRowToFacade(const IPtr<IZtXMLDOMDocument>& x, const TZtHBDBankStatementR
   AddText(x, u"CurrencyCode", r.CurrencyCode());
   AddText(x, u"CurrencyBankCode", r.CurrencyBankCode());
   AddText(x, u"VarSymbol", r.VarSymbol());
-  if (!r.OwnBankAccount().empty()) AddText(x, u"OwnBankAccount", r.OwnBankAccount());
+  if (const String own = r.OwnBankAccount(); !own.empty()) AddText(x, u"OwnBankAccount", own);
   AddText(x, u"BankAccount", r.BankAccount());
   AddText(x, u"SpecSymbol", r.SpecSymbol());
   AddText(x, u"ConstSymbolCode", r.ConstSymbolCode());
@@ -439,168 +896,316 @@ void AddRowToFacade(const IPtr<IZtXMLDOMDocument>& x, const TZtHBDBankStatementR
 }
 
 // --- the statement as UTF-16 text ------------------------------------------
-
-// Writes the UTF-16 code units of the document into [start, end), dropping
-// what does not fit, and counts all of them (with a null start it only
-// counts). Text values go through what the facade does to them on the way:
-// the characters XML may not hold are dropped, unpaired surrogates become
+//
+// The document is produced by one routine (WriteDocument, WriteRow) over
+// three kinds of sink, so that counting and writing can never disagree:
+//  - TCounter counts code units;
+//  - TDirect writes into memory known to be large enough (a row's room is
+//    checked before it is written) and aligned for UTF-16;
+//  - TClipped writes into [start, end), dropping what does not fit, at any
+//    alignment.
+// Text values go through what the facade does to them on the way: the
+// characters XML may not hold are dropped, unpaired surrogates become
 // U+FFFD, and "&", "<", ">" and CR are escaped as the serialiser escapes
 // them.
-class TUtf16Writer {
+
+class TCounter {
  public:
-  TUtf16Writer(Byte* start, Byte* end) : fP(start), fEnd(end) {}
-
   Int64 Units() const { return fUnits; }
-
-  void Raw(const char16_t* s, size_t n) {
-    if (fP) {
-      const size_t k = std::min(2 * n, size_t(fEnd - fP));
-      std::memcpy(fP, s, k);
-      fP += k;
-    }
-    fUnits += Int64(n);
-  }
-  template <size_t N>
-  void Lit(const char16_t (&s)[N]) {
-    Raw(s, N - 1);
-  }
-  void Ascii(const char* s, size_t n) {
-    if (fP)
-      for (size_t i = 0; i < n; ++i) Put(char16_t(Byte(s[i])));
-    else
-      fUnits += Int64(n);
-  }
-  void Raw(StringView s) { Raw(s.data(), s.size()); }
-
-  void Text(StringView s) {
-    // Most values hold nothing to drop, escape or mend: one copy.
-    bool plain = true;
-    for (const Char c : s)
-      plain &= !(c < 0x20 || c == u'&' || c == u'<' || c == u'>' || (c >= 0x81 && c <= 0x98) ||
-                 (c >= 0xD800 && c <= 0xDFFF));
-    if (plain) {
-      Raw(s.data(), s.size());
-      return;
-    }
-    Char high = 0;
-    for (const Char c : s) {
-      if (Banned(c)) continue;
-      if (c >= 0xD800 && c <= 0xDBFF) {
-        if (high) Put(0xFFFD);
-        high = c;
-        continue;
-      }
-      if (c >= 0xDC00 && c <= 0xDFFF) {
-        if (high) {
-          Put(high);
-          Put(c);
-          high = 0;
-        } else {
-          Put(0xFFFD);
-        }
-        continue;
-      }
-      if (high) {
-        Put(0xFFFD);
-        high = 0;
-      }
-      switch (c) {
-        case u'&': Lit(u"&amp;"); break;
-        case u'<': Lit(u"&lt;"); break;
-        case u'>': Lit(u"&gt;"); break;
-        case u'\r': Lit(u"&#13;"); break;
-        default: Put(c); break;
-      }
-    }
-    if (high) Put(0xFFFD);
-  }
+  void Raw(const char16_t*, size_t n) { fUnits += Int64(n); }
+  void Narrow(const Byte*, size_t n) { fUnits += Int64(n); }
+  void Ascii(const char*, size_t n) { fUnits += Int64(n); }
+  void Put(Char) { ++fUnits; }
 
  private:
-  static bool Banned(Char c) {
-    return (c <= 0x1F && c != u'\r' && c != u'\n') || c == 0x81 || c == 0x83 || c == 0x88 ||
-           c == 0x90 || c == 0x98;
-  }
-  void Put(Char c) { Raw(&c, 1); }
-
-  Byte* fP;
-  Byte* fEnd;
   Int64 fUnits = 0;
 };
 
-// <name>value</name> with an element name given as a literal.
-template <size_t N>
-void Open(TUtf16Writer& w, const char16_t (&name)[N]) {
-  w.Lit(u"<");
-  w.Lit(name);
-  w.Lit(u">");
+class TDirect {
+ public:
+  explicit TDirect(char16_t* p) : fP(p) {}
+  char16_t* Position() const { return fP; }
+  void Raw(const char16_t* s, size_t n) {
+    std::memcpy(fP, s, 2 * n);
+    fP += n;
+  }
+  void Narrow(const Byte* s, size_t n) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(fP + i), _mm_unpacklo_epi8(v, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(fP + i + 8), _mm_unpackhi_epi8(v, zero));
+    }
+#endif
+    for (; i < n; ++i) fP[i] = s[i];
+    fP += n;
+  }
+  void Ascii(const char* s, size_t n) {
+    for (size_t i = 0; i < n; ++i) fP[i] = char16_t(Byte(s[i]));
+    fP += n;
+  }
+  void Put(Char c) { *fP++ = c; }
+
+ private:
+  char16_t* fP;
+};
+
+class TClipped {
+ public:
+  TClipped(Byte* start, Byte* end) : fP(start), fEnd(end) {}
+  Byte* Position() const { return fP; }
+  void Raw(const char16_t* s, size_t n) {
+    const size_t k = std::min(2 * n, size_t(fEnd - fP));
+    std::memcpy(fP, s, k);
+    fP += k;
+  }
+  void Narrow(const Byte* s, size_t n) {
+    for (size_t i = 0; i < n && fP < fEnd; ++i) Put(Char(s[i]));
+  }
+  void Ascii(const char* s, size_t n) {
+    for (size_t i = 0; i < n && fP < fEnd; ++i) Put(Char(Byte(s[i])));
+  }
+  void Put(Char c) { Raw(&c, 1); }
+
+ private:
+  Byte* fP;
+  Byte* fEnd;
+};
+
+template <class S, size_t N>
+void Lit(S& s, const char16_t (&text)[N]) {
+  s.Raw(text, N - 1);
 }
-template <size_t N>
-void Close(TUtf16Writer& w, const char16_t (&name)[N]) {
-  w.Lit(u"</");
-  w.Lit(name);
-  w.Lit(u">");
+
+// A text value, escaped and mended as the facade writes it, in pieces:
+// `high` carries a high surrogate still waiting for its partner from one
+// piece to the next; the caller ends the text with EndText.
+template <class S>
+void TextPiece(S& s, const Char* t, size_t n, Char& high) {
+  for (size_t i = 0; i < n; ++i) {
+    const Char c = t[i];
+    if (BannedInXml(c)) continue;
+    if (c >= 0xD800 && c <= 0xDBFF) {
+      if (high) s.Put(0xFFFD);
+      high = c;
+      continue;
+    }
+    if (c >= 0xDC00 && c <= 0xDFFF) {
+      if (high) {
+        s.Put(high);
+        s.Put(c);
+        high = 0;
+      } else {
+        s.Put(0xFFFD);
+      }
+      continue;
+    }
+    if (high) {
+      s.Put(0xFFFD);
+      high = 0;
+    }
+    switch (c) {
+      case u'&': Lit(s, u"&amp;"); break;
+      case u'<': Lit(s, u"&lt;"); break;
+      case u'>': Lit(s, u"&gt;"); break;
+      case u'\r': Lit(s, u"&#13;"); break;
+      default: s.Put(c); break;
+    }
+  }
 }
-template <size_t N>
-void TextElement(TUtf16Writer& w, const char16_t (&name)[N], StringView value) {
-  Open(w, name);
-  w.Text(value);
-  Close(w, name);
+
+template <class S>
+void EndText(S& s, Char high) {
+  if (high) s.Put(0xFFFD);
 }
-template <size_t N>
-void AmountElement(TUtf16Writer& w, const char16_t (&name)[N], double value, bool optional) {
+
+template <class S>
+void Text(S& s, StringView t) {
+  Char high = 0;
+  TextPiece(s, t.data(), t.size(), high);
+  EndText(s, high);
+}
+
+// A stored text value.
+template <class S>
+void StoredText(S& s, const TRowView& v, int slot) {
+  const uint32_t n = v.Length[slot];
+  if (n == 0) return;
+  const Byte* p = v.Text[slot];
+  switch (v.Kind[slot]) {
+    case kNarrowPlain: s.Narrow(p, n); break;
+    case kNarrow:
+      for (uint32_t i = 0; i < n; ++i) {
+        const Char c = p[i];
+        if (BannedInXml(c)) continue;
+        switch (c) {
+          case u'&': Lit(s, u"&amp;"); break;
+          case u'<': Lit(s, u"&lt;"); break;
+          case u'>': Lit(s, u"&gt;"); break;
+          case u'\r': Lit(s, u"&#13;"); break;
+          default: s.Put(c); break;
+        }
+      }
+      break;
+    default: {
+      // Copied out piece by piece: the stored units need not be aligned.
+      Char buf[256];
+      Char high = 0;
+      for (uint32_t done = 0; done < n;) {
+        const uint32_t k = std::min<uint32_t>(n - done, 256);
+        std::memcpy(buf, p + 2 * size_t(done), 2 * size_t(k));
+        TextPiece(s, buf, k, high);
+        done += k;
+      }
+      EndText(s, high);
+      break;
+    }
+  }
+}
+
+template <class S, size_t N>
+void Open(S& s, const char16_t (&name)[N]) {
+  s.Put(u'<');
+  Lit(s, name);
+  s.Put(u'>');
+}
+template <class S, size_t N>
+void Close(S& s, const char16_t (&name)[N]) {
+  Lit(s, u"</");
+  Lit(s, name);
+  s.Put(u'>');
+}
+template <class S, size_t N>
+void TextElement(S& s, const char16_t (&name)[N], const TRowView& v, int slot) {
+  Open(s, name);
+  StoredText(s, v, slot);
+  Close(s, name);
+}
+template <class S, size_t N>
+void AmountElement(S& s, const char16_t (&name)[N], double value, bool optional) {
   char buf[24];
   const int n = FastAmount(value, buf);
   if (n >= 0) {
     if (optional && n == 0) return;
-    Open(w, name);
-    w.Ascii(buf, size_t(n));
-    Close(w, name);
+    Open(s, name);
+    s.Ascii(buf, size_t(n));
+    Close(s, name);
     return;
   }
   const String t = ZtFormatFloatWithSeparator(u"#.##", value, u'.', nullptr);
   if (optional && t.empty()) return;
-  Open(w, name);
-  w.Raw(t);
-  Close(w, name);
+  Open(s, name);
+  s.Raw(t.data(), t.size());
+  Close(s, name);
 }
-template <size_t N>
-void IntegerElement(TUtf16Writer& w, const char16_t (&name)[N], Integer value) {
+template <class S, size_t N>
+void IntegerElement(S& s, const char16_t (&name)[N], Integer value) {
   char buf[16];
   const char* end = std::to_chars(buf, buf + sizeof buf, value).ptr;
-  Open(w, name);
-  w.Ascii(buf, size_t(end - buf));
-  Close(w, name);
+  Open(s, name);
+  s.Ascii(buf, size_t(end - buf));
+  Close(s, name);
 }
 
-void WriteRow(TUtf16Writer& w, const TZtHBDBankStatementRow& r) {
-  w.Lit(u"<Row>");
-  {
-    char16_t buf[8];
-    const int n = FastDate(r.DocDate(), buf);
-    Open(w, u"DocDate");
-    if (n >= 0)
-      w.Raw(buf, size_t(n));
-    else
-      w.Raw(DateText(r.DocDate()));
-    Close(w, u"DocDate");
+// The date texts of the rows, the last one kept (a statement's rows share
+// few dates, often in runs).
+class TDateTexts {
+ public:
+  template <class S>
+  void Write(S& s, TDateTime value) {
+    if (value != fDate || fLength < 0) {
+      fLength = FastDate(value, fText);
+      fDate = value;
+    }
+    if (fLength >= 0) {
+      s.Raw(fText, size_t(fLength));
+    } else {
+      const String t = DateText(value);
+      s.Raw(t.data(), t.size());
+    }
   }
-  w.Lit(r.Credit() ? u"<Credit>A</Credit>" : u"<Credit>N</Credit>");
-  AmountElement(w, u"Amount", r.Amount(), false);
-  AmountElement(w, u"TAmount", r.TAmount(), true);
-  AmountElement(w, u"LocalAmount", r.LocalAmount(), true);
-  TextElement(w, u"CurrencyCode", r.CurrencyCode());
-  TextElement(w, u"CurrencyBankCode", r.CurrencyBankCode());
-  TextElement(w, u"VarSymbol", r.VarSymbol());
-  if (!r.OwnBankAccount().empty()) TextElement(w, u"OwnBankAccount", r.OwnBankAccount());
-  TextElement(w, u"BankAccount", r.BankAccount());
-  TextElement(w, u"SpecSymbol", r.SpecSymbol());
-  TextElement(w, u"ConstSymbolCode", r.ConstSymbolCode());
-  TextElement(w, u"Description", r.Description());
-  IntegerElement(w, u"ExternalNumber", r.ExternalNumber());
-  IntegerElement(w, u"LegalSeqNumber", r.LegalSeqNumber());
-  TextElement(w, u"IBANCode", r.IBANCode());
-  TextElement(w, u"FirmName", r.FirmName());
-  w.Lit(u"</Row>");
+
+ private:
+  TDateTime fDate = 0;
+  int fLength = 0;
+  char16_t fText[8];
+};
+
+template <class S>
+void WriteRow(S& s, const TZtHBDBankStatementRow& r, const TRowView& v, TDateTexts& dates) {
+  Lit(s, u"<Row><DocDate>");
+  dates.Write(s, r.DocDate());
+  if (r.Credit())
+    Lit(s, u"</DocDate><Credit>A</Credit>");
+  else
+    Lit(s, u"</DocDate><Credit>N</Credit>");
+  AmountElement(s, u"Amount", r.Amount(), false);
+  AmountElement(s, u"TAmount", v.TAmount, true);
+  AmountElement(s, u"LocalAmount", v.LocalAmount, true);
+  TextElement(s, u"CurrencyCode", v, sCurrencyCode);
+  TextElement(s, u"CurrencyBankCode", v, sCurrencyBankCode);
+  TextElement(s, u"VarSymbol", v, sVarSymbol);
+  if (v.Length[sOwnBankAccount] != 0) TextElement(s, u"OwnBankAccount", v, sOwnBankAccount);
+  TextElement(s, u"BankAccount", v, sBankAccount);
+  TextElement(s, u"SpecSymbol", v, sSpecSymbol);
+  TextElement(s, u"ConstSymbolCode", v, sConstSymbolCode);
+  TextElement(s, u"Description", v, sDescription);
+  IntegerElement(s, u"ExternalNumber", v.ExternalNumber);
+  IntegerElement(s, u"LegalSeqNumber", v.LegalSeqNumber);
+  TextElement(s, u"IBANCode", v, sIBANCode);
+  TextElement(s, u"FirmName", v, sFirmName);
+  Lit(s, u"</Row>");
+}
+
+// More code units than WriteRow can give for a row whose amounts and date
+// take the fast paths: the markup (about 450 units), 5 units a stored
+// character (an escape), 24 an amount, 11 an integer and 8 the date.
+constexpr size_t kRowMarkupUnits = 1024;
+size_t RowUnitsBound(const TRowView& v) {
+  size_t n = kRowMarkupUnits + 3 * 24 + 2 * 11 + 8;
+  for (int slot = 0; slot < kTextSlots; ++slot) n += size_t(v.Length[slot]) * (v.Kind[slot] == kNarrowPlain ? 1 : 5);
+  return n;
+}
+
+// Whether the row's amounts and date are all written by the fast paths
+// (the bound above holds only then).
+bool FastPathsOnly(const TZtHBDBankStatementRow& r, const TRowView& v) {
+  char buf[24];
+  const TDateTime d = r.DocDate();
+  return FastAmount(r.Amount(), buf) >= 0 && FastAmount(v.TAmount, buf) >= 0 &&
+         FastAmount(v.LocalAmount, buf) >= 0 && (d == 0 || (d >= 1 && d < 2958466));
+}
+
+template <class S>
+void WriteHead(S& s, StringView rootName, const TZtHBDBankStatement& st) {
+  Lit(s, u"<?xml version=\"1.0\" encoding=\"UTF-16LE\"?><");
+  s.Raw(rootName.data(), rootName.size());
+  s.Put(u'>');
+  if (!CFxDate::IsNullDate(st.DocDate())) {
+    Open(s, u"DocDate");
+    const String d = DateText(st.DocDate());
+    s.Raw(d.data(), d.size());
+    Close(s, u"DocDate");
+  }
+  if (st.ExternalNumber() != u"-1") {
+    Open(s, u"ExternalNumber");
+    Text(s, st.ExternalNumber());
+    Close(s, u"ExternalNumber");
+  }
+  if (st.RowCount() == 0)
+    Lit(s, u"<Rows/>");
+  else
+    Lit(s, u"<Rows>");
+}
+
+template <class S>
+void WriteTail(S& s, StringView rootName, const TZtHBDBankStatement& st) {
+  if (st.RowCount() != 0) Lit(s, u"</Rows>");
+  Lit(s, u"</");
+  s.Raw(rootName.data(), rootName.size());
+  s.Put(u'>');
 }
 
 }  // namespace
@@ -614,36 +1219,26 @@ void TZtHBDBankStatement::SaveToXML(const IPtr<IZtXMLDOMDocument>& xml) const {
   for (Integer i = 0; i < RowCount(); ++i) AddRowToFacade(x, *GetRows(i));
 }
 
-namespace {
-
-void WriteDocument(TUtf16Writer& w, StringView rootName, const TZtHBDBankStatement& s) {
-  w.Lit(u"<?xml version=\"1.0\" encoding=\"UTF-16LE\"?><");
-  w.Raw(rootName);
-  w.Lit(u">");
-  if (!CFxDate::IsNullDate(s.DocDate())) {
-    Open(w, u"DocDate");
-    w.Raw(DateText(s.DocDate()));
-    Close(w, u"DocDate");
+// Reads a row's record for the writers.
+class TZtHBDStatementRows {
+ public:
+  static void View(const TZtHBDBankStatementRow& r, TRowView& v) {
+    ParseRecord(r.FRecordSize ? r.FStore->At(r.FRecord) : nullptr, r.FRecordSize, v);
   }
-  if (s.ExternalNumber() != u"-1") TextElement(w, u"ExternalNumber", s.ExternalNumber());
-  if (s.RowCount() == 0) {
-    w.Lit(u"<Rows/>");
-  } else {
-    w.Lit(u"<Rows>");
-    for (Integer i = 0; i < s.RowCount(); ++i) WriteRow(w, *s.GetRows(i));
-    w.Lit(u"</Rows>");
-  }
-  w.Lit(u"</");
-  w.Raw(rootName);
-  w.Lit(u">");
-}
-
-}  // namespace
+};
 
 Int64 TZtHBDBankStatement::Utf16XMLSize(StringView rootName) const {
   ZT_ASSERT(IsPlainXmlName(rootName));
-  TUtf16Writer counter(nullptr, nullptr);
-  WriteDocument(counter, rootName, *this);
+  TCounter counter;
+  WriteHead(counter, rootName, *this);
+  TRowView v;
+  TDateTexts dates;
+  for (size_t i = 0; i < FRowCount; ++i) {
+    const TZtHBDBankStatementRow& r = *GetRows(Integer(i));
+    TZtHBDStatementRows::View(r, v);
+    WriteRow(counter, r, v, dates);
+  }
+  WriteTail(counter, rootName, *this);
   return 2 + 2 * counter.Units();
 }
 
@@ -667,8 +1262,28 @@ void TZtHBDBankStatement::WriteUtf16Bytes(StringView rootName, Byte* out, size_t
   out[0] = 0xFF;
   if (size == 1) return;
   out[1] = 0xFE;
-  TUtf16Writer writer(out + 2, out + size);
-  WriteDocument(writer, rootName, *this);
+  Byte* const end = out + size;
+  TClipped head(out + 2, end);
+  WriteHead(head, rootName, *this);
+  Byte* p = head.Position();
+  TRowView v;
+  TDateTexts dates;
+  const bool aligned = (reinterpret_cast<uintptr_t>(out) & 1) == 0;
+  for (size_t i = 0; i < FRowCount && p < end; ++i) {
+    const TZtHBDBankStatementRow& r = *GetRows(Integer(i));
+    TZtHBDStatementRows::View(r, v);
+    if (aligned && size_t(end - p) / 2 >= RowUnitsBound(v) && FastPathsOnly(r, v)) {
+      TDirect direct(reinterpret_cast<char16_t*>(p));
+      WriteRow(direct, r, v, dates);
+      p = reinterpret_cast<Byte*>(direct.Position());
+    } else {
+      TClipped clipped(p, end);
+      WriteRow(clipped, r, v, dates);
+      p = clipped.Position();
+    }
+  }
+  TClipped tail(p, end);
+  WriteTail(tail, rootName, *this);
 }
 
 }  // namespace zt

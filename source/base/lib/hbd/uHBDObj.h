@@ -19,6 +19,7 @@
 // of the XML layer pass through. Objects are used by one thread at a time.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -172,73 +173,106 @@ class TZtHBDPaymentOrder : public TObject {
   std::unique_ptr<TZtParameters> FUserFields;
 };
 
-// One line of a bank statement; created empty.
-class TZtHBDBankStatementRow : public TObject {
-  // Whether SetVarSymbol drops leading "0" characters; set it first.
-  ZT_HBD_FIELD(bool, TrimZeroes, false)
-  ZT_HBD_FIELD(bool, Credit, false)
-  ZT_HBD_FIELD(double, Amount, 0)
-  ZT_HBD_STRING(CurrencyCode)
-  ZT_HBD_STRING(OwnBankAccount)
+class TZtHBDStatementStore;
+class TZtHBDStatementRows;
 
+// One line of a bank statement; created empty (numbers 0, texts empty,
+// Booleans False, date zero).
+//
+// A row of a statement keeps its texts and its seldom used values in the
+// statement's store, one record a row (see TZtHBDBankStatement), so texts
+// are read as copies and written from views. A row made on its own keeps a
+// small store of its own.
+class TZtHBDBankStatementRow : public TObject {
  public:
-  const String& VarSymbol() const { return FVarSymbol; }
+  TZtHBDBankStatementRow();
+  ~TZtHBDBankStatementRow() override;
+  TZtHBDBankStatementRow(const TZtHBDBankStatementRow&) = delete;
+  TZtHBDBankStatementRow& operator=(const TZtHBDBankStatementRow&) = delete;
+
+  // Whether SetVarSymbol drops leading "0" characters; set it first.
+  bool TrimZeroes() const { return FTrimZeroes; }
+  void SetTrimZeroes(bool value) { FTrimZeroes = value; }
+  bool Credit() const { return FCredit; }
+  void SetCredit(bool value) { FCredit = value; }
+  double Amount() const { return FAmount; }
+  void SetAmount(double value) { FAmount = value; }
+  TDateTime DocDate() const { return FDocDate; }
+  void SetDocDate(TDateTime value) { FDocDate = value; }
+
+  double LocalAmount() const;
+  void SetLocalAmount(double value);
+  double TAmount() const;
+  void SetTAmount(double value);
+  Integer ExternalNumber() const;
+  void SetExternalNumber(Integer value);
+  Integer LegalSeqNumber() const;
+  void SetLegalSeqNumber(Integer value);
+
+  String CurrencyCode() const;
+  void SetCurrencyCode(StringView value);
+  String OwnBankAccount() const;
+  void SetOwnBankAccount(StringView value);
+  String VarSymbol() const;
   // Stores the value without blanks at either end and, with TrimZeroes,
   // without its leading "0" characters.
-  void SetVarSymbol(String value);
+  void SetVarSymbol(StringView value);
+  String CurrencyBankCode() const;
+  void SetCurrencyBankCode(StringView value);
+  String ConstSymbolCode() const;
+  void SetConstSymbolCode(StringView value);
+  String BankAccount() const;
+  void SetBankAccount(StringView value);
+  String Description() const;
+  void SetDescription(StringView value);
+  String SpecSymbol() const;
+  void SetSpecSymbol(StringView value);
+  String IBANCode() const;
+  void SetIBANCode(StringView value);
+  String FirmName() const;
+  void SetFirmName(StringView value);
 
  private:
-  String FVarSymbol;
+  friend class TZtHBDBankStatement;
+  friend class TZtHBDStatementRows;
+class TZtHBDStatementRows;
+  explicit TZtHBDBankStatementRow(TZtHBDStatementStore* store) : FStore(store) {}
 
-  ZT_HBD_STRING(ConstSymbolCode)
-  ZT_HBD_STRING(BankAccount)
-  ZT_HBD_STRING(Description)
-  ZT_HBD_STRING(SpecSymbol)
-  ZT_HBD_FIELD(TDateTime, DocDate, 0)
+  String Text(int slot) const;
+  void SetText(int slot, StringView value);
+  // Takes the slot's entry out of the record.
+  void Remove(int slot);
+  TZtHBDStatementStore& Store();
 
-  // The values bank files seldom fill live in a block of their own, made
-  // when one of them is first set, so that the rows of a large statement
-  // stay small; until then they read as 0 and "".
-  struct TSeldom {
-    double LocalAmount = 0;
-    double TAmount = 0;
-    Integer ExternalNumber = 0;
-    Integer LegalSeqNumber = 0;
-    String CurrencyBankCode;
-    String IBANCode;
-    String FirmName;
-  };
-  std::unique_ptr<TSeldom> FSeldom;
-  TSeldom& Seldom() {
-    if (!FSeldom) FSeldom = std::make_unique<TSeldom>();
-    return *FSeldom;
-  }
-  static const TSeldom& NoSeldom() {
-    static const TSeldom none;
-    return none;
-  }
-
-#define ZT_HBD_SELDOM(Type, Result, Name)                                        \
- public:                                                                         \
-  Result Name() const { return FSeldom ? FSeldom->Name : NoSeldom().Name; }      \
-  void Set##Name(Type value) { Seldom().Name = std::move(value); }               \
-                                                                                 \
- private:
-
-  ZT_HBD_SELDOM(double, double, LocalAmount)
-  ZT_HBD_SELDOM(double, double, TAmount)
-  ZT_HBD_SELDOM(String, const String&, CurrencyBankCode)
-  ZT_HBD_SELDOM(Integer, Integer, ExternalNumber)
-  ZT_HBD_SELDOM(Integer, Integer, LegalSeqNumber)
-  ZT_HBD_SELDOM(String, const String&, IBANCode)
-  ZT_HBD_SELDOM(String, const String&, FirmName)
-#undef ZT_HBD_SELDOM
+  // The store of the row's record; a row made on its own owns it.
+  TZtHBDStatementStore* FStore = nullptr;
+  // The row's record in the store: where it starts and its size in bytes
+  // (0: the row has none yet).
+  uint64_t FRecord = 0;
+  uint32_t FRecordSize = 0;
+  // One bit for each slot the record holds; kOwnsStore when FStore is the
+  // row's own.
+  uint16_t FSlots = 0;
+  static constexpr uint16_t kOwnsStore = 0x8000;
+  bool FTrimZeroes = false;
+  bool FCredit = false;
+  double FAmount = 0;
+  TDateTime FDocDate = 0;
 };
 
 // One bank statement: its number, its date and its lines.
+//
+// Memory: a row is a small object in a block of rows (blocks grow from a
+// few rows to kRowBlock rows, so a statement of a few lines costs little
+// and one of a million lines a few hundred allocations); a row's texts and
+// its seldom used values (LocalAmount, TAmount, ExternalNumber,
+// LegalSeqNumber) live in one record of the statement's store, a list of
+// large byte blocks that all texts of the statement share: empty texts and
+// zero values take no room, a text whose characters all fit in one byte
+// takes one byte a character. Rows never move.
 class TZtHBDBankStatement : public TObject {
  public:
-  TZtHBDBankStatement() = default;
+  TZtHBDBankStatement();
   ~TZtHBDBankStatement() override;
   TZtHBDBankStatement(const TZtHBDBankStatement&) = delete;
   TZtHBDBankStatement& operator=(const TZtHBDBankStatement&) = delete;
@@ -248,16 +282,11 @@ class TZtHBDBankStatement : public TObject {
   TZtHBDBankStatementRow* GetRows(Integer index) const;
   // A new empty row, appended.
   TZtHBDBankStatementRow* AddRow();
-  // Rows live in blocks of storage for kRowBlock rows each, constructed one
-  // by one as they are added: a statement of a million lines costs a few
-  // dozen allocations, and the unused end of the last block is never
-  // touched.
+  // The most rows a block holds; the first blocks hold fewer.
   static constexpr size_t kRowBlock = 16384;
-  // Before the first row: the first block holds `count` rows (1 to
-  // kRowBlock), so that a statement of a few lines does not pay for a whole
-  // block. Only a size hint: more rows go on in further blocks. Nothing once
-  // a row was added.
-  void ReserveRows(size_t count);
+  // The rows and the texts take this many bytes of memory (blocks and
+  // store as allocated).
+  size_t MemoryUsed() const;
 
   // Writes the statement into the current element of `xml` ("DocDate",
   // "ExternalNumber" when set, then "Rows" with one "Row" per row); the
@@ -290,13 +319,9 @@ class TZtHBDBankStatement : public TObject {
  private:
   String FExternalNumber = u"-1";
   TDateTime FDocDate = 0;
-  // The row of that index in its block.
-  TZtHBDBankStatementRow* Slot(size_t index) const;
-
+  std::unique_ptr<TZtHBDStatementStore> FStore;
   std::vector<TZtHBDBankStatementRow*> FBlocks;
   size_t FRowCount = 0;
-  // The rows of the first block; every later block holds kRowBlock.
-  size_t FFirstBlockRows = kRowBlock;
 };
 
 #undef ZT_HBD_FIELD

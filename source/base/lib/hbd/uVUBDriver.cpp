@@ -2,8 +2,12 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
-#include <unordered_map>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "base/lib/Core/uCSV.h"
 #include "base/lib/Core/uCoreFunc.h"
@@ -89,32 +93,94 @@ constexpr Integer kStatementValues = 12;
 // The values of one line, as views into the text (quotes still on).
 class TLineValues {
  public:
+  void Clear() { fCount = 0; }
+  // Splits a line by itself (the scan below does it for whole pieces).
   void Split(StringView line, Char delimiter, Char quote) {
     fCount = 0;
     if (line.empty()) return;
     size_t start = 0;
+    int quotes = 0;
     bool quoted = false;
     for (size_t p = 0; p < line.size(); ++p) {
       const Char c = line[p];
-      if (c == quote) quoted = !quoted;
+      if (c == quote) {
+        quoted = !quoted;
+        ++quotes;
+      }
       if (c == delimiter && !quoted) {
-        Add(line.substr(start, p - start));
+        Add(line.substr(start, p - start), quotes);
         start = p + 1;
+        quotes = 0;
       }
     }
-    Add(line.substr(start));
+    Add(line.substr(start), quotes);
+  }
+  // A value and the number of quote characters in it.
+  void Add(StringView v, int quotes) {
+    // Only the first values are read; the rest only count.
+    if (fCount < kStatementValues) {
+      fValues[size_t(fCount)] = v;
+      fQuotes[size_t(fCount)] = quotes;
+    }
+    ++fCount;
   }
   Integer Count() const { return fCount; }
   StringView Stored(Integer index) const { return fValues[size_t(index)]; }
+  int Quotes(Integer index) const { return fQuotes[size_t(index)]; }
 
  private:
-  void Add(StringView v) {
-    // Only the first values are read; the rest only count.
-    if (fCount < kStatementValues) fValues[size_t(fCount)] = v;
-    ++fCount;
-  }
   StringView fValues[kStatementValues];
+  int fQuotes[kStatementValues];
   Integer fCount = 0;
+};
+
+// The places of the characters that split a statement text - the
+// delimiter ',', the quote '"', CR and LF - in a piece of text, in order.
+class TSplitters {
+ public:
+  TSplitters(const Char* text, size_t size) : fText(text), fSize(size) { Load(); }
+  // The next place, or the size at the end.
+  size_t Next() {
+    while (fMask == 0) {
+      fBase += kStep;
+      if (fBase >= fSize) return fSize;
+      Load();
+    }
+    const int bit = std::countr_zero(fMask);
+    fMask &= fMask - 1;
+    return fBase + size_t(bit);
+  }
+
+ private:
+  static constexpr size_t kStep = 16;
+
+  static bool IsSplitter(Char c) { return c == u',' || c == u'"' || c == u'\r' || c == u'\n'; }
+
+  void Load() {
+    fMask = 0;
+#if defined(__SSE2__)
+    if (fBase + kStep <= fSize) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fText + fBase));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fText + fBase + 8));
+      const auto hits = [](__m128i v) {
+        __m128i m = _mm_cmpeq_epi16(v, _mm_set1_epi16(','));
+        m = _mm_or_si128(m, _mm_cmpeq_epi16(v, _mm_set1_epi16('"')));
+        m = _mm_or_si128(m, _mm_cmpeq_epi16(v, _mm_set1_epi16('\r')));
+        return _mm_or_si128(m, _mm_cmpeq_epi16(v, _mm_set1_epi16('\n')));
+      };
+      fMask = uint32_t(_mm_movemask_epi8(_mm_packs_epi16(hits(a), hits(b))));
+      return;
+    }
+#endif
+    const size_t end = std::min(fBase + kStep, fSize);
+    for (size_t i = fBase; i < end; ++i)
+      if (IsSplitter(fText[i])) fMask |= uint32_t(1) << (i - fBase);
+  }
+
+  const Char* fText;
+  size_t fSize;
+  size_t fBase = 0;
+  uint32_t fMask = 0;
 };
 
 // The value unquoted as the CSV iterator reads it.
@@ -130,28 +196,36 @@ String Unquoted(StringView v, Char quote) {
   return out;
 }
 
-// Dates read by the statement's format, each text read once (a statement
-// holds few distinct dates; at most kMaxDates texts are remembered). A text that is no date raises
-// TextToDate's failure every time.
+// Dates read by the statement's format, each text read once: short texts
+// (all dates of the format) are remembered in a small table, any other
+// text is read every time. A text that is no date raises TextToDate's
+// failure every time.
 class TDateReader {
  public:
   TDateTime Read(StringView text) {
-    const auto found = fDates.find(text);
-    if (found != fDates.end()) return found->second;
+    if (text.size() > kLongest) return TZtCSVIterator::TextToDate(kDateFormat, text);
+    uint32_t h = uint32_t(text.size());
+    for (const Char c : text) h = h * 0x01000193u ^ c;
+    TEntry& e = fTable[(h ^ (h >> 15)) % kEntries];
+    if (e.Used && e.Length == text.size() && std::equal(text.begin(), text.end(), e.Text)) return e.Date;
     const TDateTime date = TZtCSVIterator::TextToDate(kDateFormat, text);
-    // Kept small whatever the file holds.
-    if (fDates.size() >= kMaxDates) fDates.clear();
-    fDates.emplace(String(text), date);
+    e.Used = true;
+    e.Length = Byte(text.size());
+    std::copy(text.begin(), text.end(), e.Text);
+    e.Date = date;
     return date;
   }
 
  private:
-  struct Hash {
-    using is_transparent = void;
-    size_t operator()(StringView s) const { return std::hash<StringView>{}(s); }
+  static constexpr size_t kLongest = 12;
+  static constexpr size_t kEntries = 509;
+  struct TEntry {
+    bool Used = false;
+    Byte Length = 0;
+    Char Text[kLongest];
+    TDateTime Date;
   };
-  static constexpr size_t kMaxDates = 4096;
-  std::unordered_map<String, TDateTime, Hash, std::equal_to<>> fDates;
+  TEntry fTable[kEntries];
 };
 
 bool IsDigitChar(Char c) { return c >= u'0' && c <= u'9'; }
@@ -310,6 +384,51 @@ void TZtVUBDriver::ExportPaymentOrder(TZtHBDPaymentOrder* order) {
 // Statement
 
 void TZtVUBDriver::ParseBankStatement(StringView content, TZtHBDBankStatement* statement) {
+  TZtWholeStatementText text(content);
+  ParseBankStatementText(text, statement);
+}
+
+namespace {
+
+// An amount in the plain form bank files use - an optional "-", digits and
+// at most six decimals after a ",", at most 15 digits in all - read
+// exactly as TryStrToFloat reads it: the digits as a whole number divided
+// by a power of ten is the correctly rounded value, as the platform's
+// reading gives. `decimals` tells how many decimals the text has. False
+// for any other text (left to TryStrToFloat).
+bool PlainAmount(StringView t, double& value, size_t& decimals) {
+  static constexpr double kPowers[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
+  size_t i = 0;
+  const bool negative = !t.empty() && t[0] == u'-';
+  if (negative) ++i;
+  uint64_t n = 0;
+  size_t digits = 0;
+  decimals = 0;
+  const size_t intStart = i;
+  while (i < t.size() && IsDigitChar(t[i])) n = n * 10 + uint64_t(t[i++] - u'0');
+  digits = i - intStart;
+  if (digits == 0) return false;
+  if (i < t.size() && t[i] == u',') {
+    const size_t fracStart = ++i;
+    while (i < t.size() && IsDigitChar(t[i])) n = n * 10 + uint64_t(t[i++] - u'0');
+    decimals = i - fracStart;
+    if (decimals == 0 || decimals > 6) return false;
+  }
+  if (i != t.size() || digits + decimals > 15) return false;
+  const double v = double(n) / kPowers[decimals];
+  value = negative ? -v : v;
+  return true;
+}
+
+bool IsBlankLine(StringView line) {
+  for (const Char c : line)
+    if (c != u' ' && c != u'\t') return false;
+  return true;
+}
+
+}  // namespace
+
+void TZtVUBDriver::ParseBankStatementText(TZtStatementText& text, TZtHBDBankStatement* statement) {
   const Char delimiter = u',', quote = u'"';
   const bool trimZeros = TrimZerosSetting();
   const bool recogniseOwn = Settings()->ParamAsBoolean(u"RecogniseOwnBankAccount", true);
@@ -320,15 +439,17 @@ void TZtVUBDriver::ParseBankStatement(StringView content, TZtHBDBankStatement* s
   TFormatSettings amountSettings = ZRLFormatSettings::New();
   amountSettings.DecimalSeparator = u',';
 
-  TLineValues values;
   Integer lineIndex = -1;
   // The value unquoted, as a view into the line or into `scratch`; a
   // missing value raises the CSV layer's failure for this index and line.
-  const auto view = [&](Integer index, String& scratch) -> StringView {
+  const auto view = [&](const TLineValues& values, Integer index, String& scratch) -> StringView {
     if (index >= values.Count())
       throw ZtError::CreateFmt(ZtCSVValueAccessError, SZtCSVValueAccess, esFatal, {index, lineIndex});
     const StringView v = values.Stored(index);
-    if (v.size() < 2 || v.front() != quote || v.back() != quote) return v;
+    const int quotes = values.Quotes(index);
+    if (quotes < 2 || v.size() < 2 || v.front() != quote || v.back() != quote) return v;
+    // Quotes only at the ends: the text between them as it is.
+    if (quotes == 2) return v.substr(1, v.size() - 2);
     scratch = Unquoted(v, quote);
     return scratch;
   };
@@ -339,99 +460,131 @@ void TZtVUBDriver::ParseBankStatement(StringView content, TZtHBDBankStatement* s
   Integer dateChanges = 0;
   String lastOwnText, lastOwn;
   bool haveOwn = false;
-  String s1, s2, s3;
+  String s1, s2, s3, joined;
 
-  // Blank lines at the end (editors add them) are no rows; the line break
-  // after the last line that holds anything ends the statement, and a text
-  // of blank lines only has none.
-  size_t n = content.size();
-  {
-    size_t last = n;
-    while (last > 0 && (content[last - 1] == u' ' || content[last - 1] == u'\t' ||
-                        content[last - 1] == u'\r' || content[last - 1] == u'\n'))
-      --last;
-    if (last > 0)
-      while (last < n && content[last] != u'\r' && content[last] != u'\n') ++last;
-    n = last;
-  }
-  // The first block of rows holds as many rows as the text has lines (each
-  // line break may start one), up to a whole block: a statement of a few
-  // lines costs little.
-  size_t lines = 1;
-  for (size_t i = 0; i < n && lines < TZtHBDBankStatement::kRowBlock; ++i)
-    lines += content[i] == u'\n' || content[i] == u'\r';
-  statement->ReserveRows(lines);
-
-  size_t start = 0;
-  while (start < n) {
-    // The next line: up to CR LF, CR or LF (a final break adds no line).
-    size_t end = start;
-    while (end < n && content[end] != u'\r' && content[end] != u'\n') ++end;
-    const StringView line = content.substr(start, end - start);
-    start = end;
-    if (start < n) {
-      if (content[start] == u'\r' && start + 1 < n && content[start + 1] == u'\n') ++start;
-      ++start;
-    }
-    ++lineIndex;
-    values.Split(line, delimiter, quote);
-
+  const auto parseLine = [&](const TLineValues& values) {
     TZtHBDBankStatementRow* row = statement->AddRow();
     row->SetTrimZeroes(trimZeros);
     if (recogniseOwn) {
-      const StringView own = view(1, s1);
+      const StringView own = view(values, 1, s1);
       if (!haveOwn || own != lastOwnText) {
         lastOwn.clear();
         AppendPrefixAndNumber(own, lastOwn);
         lastOwn += bankCode;
-        lastOwnText = String(own);
+        lastOwnText.assign(own);
         haveOwn = true;
       }
       row->SetOwnBankAccount(lastOwn);
     }
     {
-      const StringView first = view(2, s1);
-      const StringView second = view(11, s2);
-      String description;
-      description.reserve(first.size() + second.size() + 2);
-      description += first;
-      if (!first.empty() && !second.empty()) description += u", ";
-      description += second;
-      row->SetDescription(std::move(description));
+      const StringView first = view(values, 2, s1);
+      const StringView second = view(values, 11, s2);
+      if (second.empty()) {
+        row->SetDescription(first);
+      } else if (first.empty()) {
+        row->SetDescription(second);
+      } else {
+        joined.assign(first);
+        joined += u", ";
+        joined += second;
+        row->SetDescription(joined);
+      }
     }
     {
-      const StringView counter = view(3, s1);
-      const StringView bank = view(4, s2);
-      String account;
-      account.reserve(16 + bank.size());
-      AppendPrefixAndNumber(counter, account);
-      account += bank;
-      row->SetBankAccount(std::move(account));
+      const StringView counter = view(values, 3, s1);
+      const StringView bank = view(values, 4, s2);
+      joined.clear();
+      AppendPrefixAndNumber(counter, joined);
+      joined += bank;
+      row->SetBankAccount(joined);
     }
-    double amount = 0;
     {
       // An empty amount is 0; any other text must be a number.
-      const StringView text = view(5, s1);
-      if (!ZRLString::IsBlank(text) && !TryStrToFloat(text, amount, amountSettings))
+      const StringView text = view(values, 5, s1);
+      double amount = 0;
+      size_t decimals = 0;
+      const bool plain = PlainAmount(text, amount, decimals);
+      if (!plain && !ZRLString::IsBlank(text) && !TryStrToFloat(text, amount, amountSettings))
         throw EConvertError(Format(SZtVUBBadAmount, {text, lineIndex}));
+      // A whole number of hundredths is a credit when above 0, as the
+      // comparison at two places finds.
+      row->SetCredit(plain && decimals <= 2 ? amount > 0 : CFxFloat::Compare(amount, 0, 2) > 0);
+      row->SetAmount(std::fabs(amount));
     }
-    row->SetAmount(std::fabs(amount));
-    row->SetCredit(CFxFloat::Compare(amount, 0, 2) > 0);
-    row->SetCurrencyCode(String(view(6, s1)));
-    row->SetVarSymbol(String(view(7, s1)));
-    row->SetConstSymbolCode(String(view(8, s1)));
-    row->SetSpecSymbol(String(view(9, s1)));
-    const TDateTime booked = dates.Read(view(0, s1));
+    row->SetCurrencyCode(view(values, 6, s1));
+    row->SetVarSymbol(view(values, 7, s1));
+    row->SetConstSymbolCode(view(values, 8, s1));
+    row->SetSpecSymbol(view(values, 9, s1));
+    const TDateTime booked = dates.Read(view(values, 0, s1));
     if (booked != lastDate) {
       lastDate = booked;
       if (dateChanges == 0) firstDate = booked;
       ++dateChanges;
     }
-    const StringView due = view(10, s3);
+    const StringView due = view(values, 10, s3);
     if (!useBookDate && !ZRLString::IsBlank(due))
       row->SetDocDate(dates.Read(due));
     else
       row->SetDocDate(booked);
+  };
+
+  // Lines of blanks and tabs (or nothing) wait here: at the end of the
+  // text (editors add them) they are no rows, before another line they
+  // are read as the empty lines they are.
+  std::vector<std::pair<Integer, String>> blank;
+  TLineValues values, waitingValues;
+  const auto endLine = [&](StringView line) {
+    ++lineIndex;
+    if (line.empty() || ((line[0] == u' ' || line[0] == u'\t') && IsBlankLine(line))) {
+      blank.emplace_back(lineIndex, String(line));
+      return;
+    }
+    if (!blank.empty()) {
+      const Integer at = lineIndex;
+      for (const auto& [index, waiting] : blank) {
+        lineIndex = index;
+        waitingValues.Split(waiting, delimiter, quote);
+        parseLine(waitingValues);
+      }
+      blank.clear();
+      lineIndex = at;
+    }
+    parseLine(values);
+  };
+
+  // Each piece is split into lines (at CR LF, CR or LF; a final break adds
+  // no line) and values in one pass over the places of its splitters.
+  StringView piece;
+  while (text.Next(piece)) {
+    const Char* p = piece.data();
+    const size_t n = piece.size();
+    TSplitters splitters(p, n);
+    size_t lineStart = 0, valueStart = 0;
+    int quotes = 0;
+    values.Clear();
+    for (size_t i = splitters.Next(); i < n; i = splitters.Next()) {
+      const Char c = p[i];
+      if (c == quote) {
+        ++quotes;
+      } else if (c == delimiter) {
+        if (quotes % 2 == 0) {  // not inside quotes
+          values.Add(StringView(p + valueStart, i - valueStart), quotes);
+          valueStart = i + 1;
+          quotes = 0;
+        }
+      } else if (i >= lineStart) {  // not the LF of a CR LF
+        if (i > lineStart) values.Add(StringView(p + valueStart, i - valueStart), quotes);
+        endLine(StringView(p + lineStart, i - lineStart));
+        lineStart = c == u'\r' && i + 1 < n && p[i + 1] == u'\n' ? i + 2 : i + 1;
+        valueStart = lineStart;
+        quotes = 0;
+        values.Clear();
+      }
+    }
+    if (lineStart < n) {
+      values.Add(StringView(p + valueStart, n - valueStart), quotes);
+      endLine(StringView(p + lineStart, n - lineStart));
+    }
   }
   if (dateChanges == 1) statement->SetDocDate(firstDate);
 }

@@ -40,6 +40,7 @@ class TZtVUBDriver : public TZtHBDDriver {
   TZtVUBDriver() = default;
 
   void ParseBankStatement(StringView content, TZtHBDBankStatement* statement) override;
+  void ParseBankStatementText(TZtStatementText& text, TZtHBDBankStatement* statement) override;
   void ExportPaymentOrder(TZtHBDPaymentOrder* order) override;
   String GetDriverName() override { return u"VUB"; }
   TGUID GetDriverID() override { return ZtVUBDriverID; }

@@ -403,33 +403,47 @@ TEST(HBDBankStatement, DirectBytesEqualTheFacadesForRandomStatements) {
   EXPECT_EQ(Direct(s), ThroughFacade(s));
 }
 
-TEST(HBDBankStatement, RowsKeepTheirPlaceAcrossManyRows) {
+TEST(HBDBankStatement, RowsKeepTheirPlaceAndValuesAcrossBlocks) {
+  // Blocks of rows double from 16 rows up to kRowBlock: the first rows
+  // after each block boundary, up to two blocks of the full size.
   constexpr size_t kBlock = TZtHBDBankStatement::kRowBlock;
-  // Without a hint, and with first blocks of every size (a hint beyond a
-  // block counts as a block; 0 as 1).
-  for (const size_t reserve : {size_t(-1), size_t(0), size_t(1), size_t(3), kBlock - 1, kBlock, 4 * kBlock}) {
-    SCOPED_TRACE(reserve);
-    TZtHBDBankStatement s;
-    if (reserve != size_t(-1)) s.ReserveRows(reserve);
-    const size_t first = reserve == size_t(-1) ? kBlock : std::clamp<size_t>(reserve, 1, kBlock);
-    const size_t count = first + kBlock + 7;
-    std::vector<TZtHBDBankStatementRow*> added;
-    for (size_t i = 0; i < count; ++i) {
-      added.push_back(s.AddRow());
-      s.ReserveRows(2);  // too late: changes nothing
-      added.back()->SetLegalSeqNumber(Integer(i));
-      added.back()->SetDescription(String(i % 50, u'x'));  // some on the heap
-    }
-    ASSERT_EQ(size_t(s.RowCount()), count);
-    for (size_t i : {size_t(0), first - 1, first, first + 1, first + kBlock - 1, first + kBlock, count - 1}) {
-      EXPECT_EQ(s.GetRows(Integer(i)), added[i]);  // a row never moves
-      EXPECT_EQ(s.GetRows(Integer(i))->LegalSeqNumber(), Integer(i));
-    }
-    EXPECT_ANY_THROW(s.GetRows(Integer(count)));
-    if (reserve == size_t(-1) || reserve == 3) {
-      EXPECT_EQ(Direct(s), ThroughFacade(s));
-    }
+  std::vector<size_t> firsts = {0};
+  for (size_t rows = 16; firsts.back() < 2 * kBlock + kBlock;) {
+    firsts.push_back(firsts.back() + rows);
+    rows = std::min(rows * 2, kBlock);
   }
+  const size_t count = firsts.back() + 7;
+  TZtHBDBankStatement s;
+  std::vector<TZtHBDBankStatementRow*> added;
+  for (size_t i = 0; i < count; ++i) {
+    added.push_back(s.AddRow());
+    added.back()->SetLegalSeqNumber(Integer(i));
+    added.back()->SetDescription(String(i % 50, u'x'));
+  }
+  ASSERT_EQ(size_t(s.RowCount()), count);
+  for (const size_t first : firsts)
+    for (const size_t i : {first - (first > 0), first, first + 1}) {
+      EXPECT_EQ(s.GetRows(Integer(i)), added[i]) << i;  // a row never moves
+      EXPECT_EQ(s.GetRows(Integer(i))->LegalSeqNumber(), Integer(i)) << i;
+      EXPECT_EQ(s.GetRows(Integer(i))->Description(), String(i % 50, u'x')) << i;
+    }
+  EXPECT_ANY_THROW(s.GetRows(Integer(count)));
+  EXPECT_ANY_THROW(s.GetRows(-1));
+  EXPECT_EQ(Direct(s), ThroughFacade(s));
+}
+
+// A statement of a few rows takes little memory: the first block of rows
+// and the first piece of the store are small.
+TEST(HBDBankStatement, SmallStatementsAreSmall) {
+  TZtHBDBankStatement s;
+  const size_t empty = s.MemoryUsed();
+  EXPECT_LT(empty, 256u);
+  for (int i = 0; i < 3; ++i) {
+    TZtHBDBankStatementRow* r = s.AddRow();
+    r->SetDescription(u"Platba faktury 2024/0012");
+    r->SetBankAccount(u"00000020001453990200");
+  }
+  EXPECT_LT(s.MemoryUsed(), 2048u);
 }
 
 TEST(HBDBankStatement, RootNameMustBeAPlainName) {
