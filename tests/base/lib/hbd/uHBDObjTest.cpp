@@ -326,6 +326,102 @@ TEST(HBDBankStatement, VarSymbolIsTrimmedAndLosesZerosOnRequest) {
   EXPECT_EQ(r.VarSymbol(), u"");
 }
 
+// A row's texts and seldom values share one record in the statement's
+// store: values set in any order, set again (longer, shorter, wider),
+// cleared, and set on an earlier row after later rows were added read back
+// as set, and the document stays the facade's.
+TEST(HBDBankStatement, RowValuesReadBackHoweverTheyAreSet) {
+  struct Values {
+    String Texts[10];
+    double LocalAmount = 0, TAmount = 0;
+    Integer ExternalNumber = 0, LegalSeqNumber = 0;
+  };
+  // The ten texts by number, in the order of the record's slots.
+  const auto get = [](const TZtHBDBankStatementRow& r, int t) -> String {
+    switch (t) {
+      case 0: return r.CurrencyCode();
+      case 1: return r.OwnBankAccount();
+      case 2: return r.VarSymbol();
+      case 3: return r.CurrencyBankCode();
+      case 4: return r.ConstSymbolCode();
+      case 5: return r.BankAccount();
+      case 6: return r.Description();
+      case 7: return r.SpecSymbol();
+      case 8: return r.IBANCode();
+      default: return r.FirmName();
+    }
+  };
+  const auto set = [](TZtHBDBankStatementRow& r, int t, StringView value) {
+    switch (t) {
+      case 0: r.SetCurrencyCode(value); break;
+      case 1: r.SetOwnBankAccount(value); break;
+      case 2: r.SetVarSymbol(value); break;
+      case 3: r.SetCurrencyBankCode(value); break;
+      case 4: r.SetConstSymbolCode(value); break;
+      case 5: r.SetBankAccount(value); break;
+      case 6: r.SetDescription(value); break;
+      case 7: r.SetSpecSymbol(value); break;
+      case 8: r.SetIBANCode(value); break;
+      default: r.SetFirmName(value); break;
+    }
+  };
+  // Plain one-byte texts, one-byte texts with characters the document
+  // escapes or drops, texts beyond U+00FF, long ones, and the empty text.
+  const String samples[] = {u"EUR", u"a&b<\x01\x81>", u"Žilina \xd83d\xde00", String(300, u'x'), u"",
+                            u"\xe1\xe9 plain", String(17000, u'\x17e')};
+  std::mt19937 random(38);
+  TZtHBDBankStatement s;
+  std::vector<Values> expected;
+  const auto check = [&](Integer i) {
+    const TZtHBDBankStatementRow* r = s.GetRows(i);
+    const Values& v = expected[size_t(i)];
+    for (int t = 0; t < 10; ++t) ASSERT_EQ(get(*r, t), v.Texts[t]) << "row " << i << " text " << t;
+    EXPECT_EQ(std::signbit(r->TAmount()), std::signbit(v.TAmount));
+    EXPECT_EQ(r->TAmount(), v.TAmount);
+    EXPECT_EQ(r->LocalAmount(), v.LocalAmount);
+    EXPECT_EQ(r->ExternalNumber(), v.ExternalNumber);
+    EXPECT_EQ(r->LegalSeqNumber(), v.LegalSeqNumber);
+  };
+  for (int step = 0; step < 2000; ++step) {
+    if (s.RowCount() == 0 || random() % 8 == 0) {
+      s.AddRow();
+      expected.emplace_back();
+    }
+    // Mostly the last row, sometimes an earlier one.
+    const Integer i = random() % 4 ? s.RowCount() - 1 : Integer(random() % size_t(s.RowCount()));
+    TZtHBDBankStatementRow* r = s.GetRows(i);
+    Values& v = expected[size_t(i)];
+    switch (random() % 6) {
+      case 0: v.TAmount = random() % 3 ? -0.0 : double(random() % 1000) / 100; r->SetTAmount(v.TAmount); break;
+      case 1: v.LocalAmount = double(random() % 3); r->SetLocalAmount(v.LocalAmount); break;
+      case 2: v.ExternalNumber = Integer(random() % 3) - 1; r->SetExternalNumber(v.ExternalNumber); break;
+      case 3: v.LegalSeqNumber = Integer(random()); r->SetLegalSeqNumber(v.LegalSeqNumber); break;
+      default: {
+        const int t = int(random() % 10);
+        if (t == 2) break;  // the variable symbol is trimmed: below
+        const String& value = samples[random() % std::size(samples)];
+        set(*r, t, value);
+        v.Texts[t] = value;
+      }
+    }
+    check(i);
+  }
+  for (Integer i = 0; i < s.RowCount(); ++i) check(i);
+  EXPECT_EQ(Direct(s), ThroughFacade(s));
+
+  // A row made on its own keeps its values as well.
+  TZtHBDBankStatementRow alone;
+  alone.SetDescription(u"a");
+  alone.SetLegalSeqNumber(5);
+  alone.SetDescription(String(1000, u'\x10d'));
+  alone.SetFirmName(u"F");
+  alone.SetLegalSeqNumber(0);
+  EXPECT_EQ(alone.Description(), String(1000, u'\x10d'));
+  EXPECT_EQ(alone.FirmName(), u"F");
+  EXPECT_EQ(alone.LegalSeqNumber(), 0);
+  EXPECT_EQ(alone.IBANCode(), u"");
+}
+
 // The direct writer must give the facade's bytes for any text: characters
 // XML may not hold, characters the serialiser escapes, unpaired surrogates
 // (also those that meet a partner once a banned character between them is
@@ -429,7 +525,6 @@ TEST(HBDBankStatement, RowsKeepTheirPlaceAndValuesAcrossBlocks) {
     }
   EXPECT_ANY_THROW(s.GetRows(Integer(count)));
   EXPECT_ANY_THROW(s.GetRows(-1));
-  EXPECT_EQ(Direct(s), ThroughFacade(s));
 }
 
 // A statement of a few rows takes little memory: the first block of rows

@@ -6,11 +6,14 @@
 #include <random>
 
 #include "HBDTestSupport.h"
+#include "base/lib/Core/uCoreFunc.h"
 #include "base/lib/Core/uMixFunc.h"
 #include "base/lib/Core/uXML.h"
 #include "base/lib/hbd/fHBPropertiesDialog.h"
 #include "base/lib/hbd/uVUBDriver.h"
 #include "platform/rtl/RtlDateTime.h"
+#include "platform/rtl/RtlFloat.h"
+#include "platform/rtl/RtlFormatSettings.h"
 #include "zt/zrl/uFileSelection.h"
 #include "zt/zrl/uFunc.h"
 
@@ -512,6 +515,128 @@ TEST_F(Driver, MutatedInputsFailCleanly) {
     TBytes viaFacade;
     doc->SaveToBytes(viaFacade, 1200);
     ASSERT_EQ(direct, viaFacade) << bad;
+  }
+}
+
+// Statement files are read and parsed piece by piece (256 KiB of bytes at
+// a time): whatever the file, the result is what parsing its whole decoded
+// text gives - the same document, or the same failure with the same line -
+// also where a piece ends inside a line, between CR and LF, inside a line
+// longer than a piece, or among blank lines at the end.
+TEST_F(Driver, StatementFilesReadInPiecesParseAsTheWholeText) {
+  constexpr size_t kPiece = size_t(1) << 18;
+  const std::string line = "01.03.24,19-1234567890/0200,\"Platba \xE8\x3B \"\"x\"\"\",123456789,1100,\"-125,50\",EUR,"
+                           "0001234,0308,,05.03.24,Dodávateľ";  // code page 1250 bytes
+  // Lines up to `size` bytes, then `tail`; the last line break before the
+  // tail lands at `breakAt` when that is set.
+  const auto fill = [&](size_t size, const std::string& breakText) {
+    std::string text;
+    while (text.size() + line.size() + breakText.size() <= size) text += line + breakText;
+    return text;
+  };
+  const auto padTo = [&](std::string text, size_t at) {
+    // One last line padded so that the text reaches `at` bytes.
+    if (text.size() + line.size() + 2 > at) return text;
+    const size_t pad = at - text.size() - line.size();
+    std::string last = line;
+    last.insert(last.find(",\"Platba") + 8, std::string(pad, 'p'));
+    return text + last;
+  };
+  struct Case {
+    const char* What;
+    std::string Content;
+  };
+  const std::string many = fill(3 * kPiece, "\r\n");
+  const std::vector<Case> cases = {
+      {"CR LF lines over three pieces", many},
+      {"LF lines", fill(2 * kPiece + 100, "\n")},
+      {"CR lines", fill(2 * kPiece + 100, "\r")},
+      {"CR at the end of a piece, LF after it", padTo(fill(kPiece - 300, "\r\n"), kPiece - 1) + "\r\n" + line},
+      {"CR alone at the end of a piece", padTo(fill(kPiece - 300, "\r"), kPiece - 1) + "\r" + line + "\r"},
+      {"a line longer than two pieces", line + "\r\n" + padTo("", 2 * kPiece + 77) + "\r\n" + line},
+      {"blank lines at the end over a piece", fill(kPiece - 10, "\r\n") + std::string(40, ' ') + "\r\n\t\r\n  "},
+      {"a blank line in the last piece", many + "  \r\n" + line + "\r\n"},
+      {"a short line in the second piece", fill(kPiece + 500, "\r\n") + "01.03.24,1\r\n" + line},
+      {"a bad date far in", many + "32.13.24" + line.substr(8)},
+  };
+  fDriver.SetExtraProperty(u"RunVisual", u"N");
+  fDriver.SetExtraProperty(u"ImportFile", fDir.U("s.csv"));
+  for (const Integer encoding : {0, 3}) {  // code pages 1250 and 852
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.What) + ", encoding " + std::to_string(encoding));
+      Settings({Bool(u"SupportEncoding", true), Int(u"ImportEncoding", encoding)});
+      WriteAll(fDir.Join("s.csv"), c.Content);
+      TZtHBDBankStatement whole;
+      String failure;
+      try {
+        fDriver.ParseBankStatement(fDriver.DecodeStatementBytes(TBytes(c.Content.begin(), c.Content.end())), &whole);
+      } catch (const rtl::Exception& e) {
+        failure = u"VUB: Pri spracovaní obsahu výpisu došlo k chybe:\r\n" + e.Message();
+      }
+      TBytes read;
+      const bool ok = fDriver.ReceiveBankStatementBytes(read);
+      ASSERT_EQ(ok, failure.empty()) << U8(Message());
+      if (ok) {
+        TBytes expected;
+        whole.SaveToUtf16Bytes(ZtHBDStatementRootName, expected);
+        EXPECT_EQ(read, expected);
+        EXPECT_GT(whole.RowCount(), 0);
+      } else {
+        EXPECT_EQ(Message(), failure);
+      }
+    }
+  }
+}
+
+// A statement in UTF-8 read with a one-byte code page is warned about
+// before its failure is reported, even where the parse stopped before the
+// bytes that tell.
+TEST_F(Driver, Utf8WarningComesBeforeTheFailure) {
+  const std::string text = "bad line\r\n" + std::string(300000, 'a') + "\r\nZáhorská Bystrica\r\n";
+  WriteAll(fDir.Join("s.csv"), text);
+  Settings({});
+  fDriver.SetExtraProperty(u"RunVisual", u"N");
+  fDriver.SetExtraProperty(u"ImportFile", fDir.U("s.csv"));
+  TBytes read;
+  EXPECT_FALSE(fDriver.ReceiveBankStatementBytes(read));
+  const String message = Message();
+  const size_t warning = message.find(u"UTF-8"), failure = message.find(u"Pri spracovaní obsahu výpisu");
+  EXPECT_NE(warning, String::npos) << U8(message);
+  EXPECT_NE(failure, String::npos) << U8(message);
+  EXPECT_LT(warning, failure) << U8(message);
+}
+
+// Amounts of the plain form are read as the platform reads them, and a
+// credit is what the comparison at two places says, for any number of
+// digits and decimals.
+TEST_F(Driver, PlainAmountsReadAsThePlatformReadsThem) {
+  TFormatSettings comma = FormatSettings;
+  comma.DecimalSeparator = u',';
+  std::mt19937_64 random(38);
+  std::vector<std::string> texts = {"0",     "-0",      "-0,00",  "0,004",  "0,005",   "0,015", "-0,005",
+                                    "007,50", "1,1",    "99,995", "123456789012345", "1234567890123456",
+                                    "12345678901234,5", "1,000001", "1,0000001", "9007199254740993"};
+  for (int i = 0; i < 3000; ++i) {
+    std::string t = random() % 2 ? "-" : "";
+    const int digits = 1 + int(random() % 16);
+    for (int d = 0; d < digits; ++d) t += char('0' + random() % 10);
+    const int decimals = int(random() % 9);
+    if (decimals > 0) {
+      t += ',';
+      for (int d = 0; d < decimals; ++d) t += char('0' + random() % 10);
+    }
+    texts.push_back(t);
+  }
+  std::string content;
+  for (const std::string& t : texts) content += "01.03.24,1-2/0200,a,1,0200,\"" + t + "\",EUR,1,2,3,,x\r\n";
+  const auto s = Parse(content);
+  ASSERT_EQ(size_t(s->RowCount()), texts.size());
+  for (size_t i = 0; i < texts.size(); ++i) {
+    double expected = 0;
+    ASSERT_TRUE(TryStrToFloat(U16(texts[i]), expected, comma)) << texts[i];
+    const TZtHBDBankStatementRow* r = s->GetRows(Integer(i));
+    EXPECT_EQ(r->Amount(), std::fabs(expected)) << texts[i];
+    EXPECT_EQ(r->Credit(), CFxFloat::Compare(expected, 0, 2) > 0) << texts[i];
   }
 }
 
