@@ -1,0 +1,408 @@
+// Temporary files and small file and folder helpers, over POSIX calls.
+#include "base/lib/Core/uFileUtils.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "base/lib/Core/uCoreFunc.h"
+#include "platform/rtl/RtlFormat.h"
+#include "platform/rtl/RtlUnicode.h"
+#include "zt/zrl/iZRLFileUtils.h"
+#include "zt/zrl/iZRLGuids.h"
+#include "zt/zrl/iZRLSystem.h"
+
+namespace zt {
+
+namespace {
+
+constexpr size_t kNameMax = 255;
+constexpr size_t kPathMax = 4095;
+
+String Slashed(StringView path) { return ZRLFile::ToSystemPath(path); }
+
+std::string Native(StringView path) { return rtl::StringToUtf8(Slashed(path)); }
+
+// The folder part with its trailing "/" ("" when there is none).
+String FolderPart(StringView path) {
+  const size_t slash = path.rfind(u'/');
+  return slash == StringView::npos ? String() : String(path.substr(0, slash + 1));
+}
+
+String NamePart(StringView path) {
+  const size_t slash = path.rfind(u'/');
+  return String(slash == StringView::npos ? path : path.substr(slash + 1));
+}
+
+bool LStat(const std::string& path, struct stat& st) { return ::lstat(path.c_str(), &st) == 0; }
+
+bool EntryExists(const std::string& path) {
+  struct stat st;
+  return LStat(path, st);
+}
+
+bool IsLink(const std::string& path) {
+  struct stat st;
+  return LStat(path, st) && S_ISLNK(st.st_mode);
+}
+
+[[noreturn]] void RaiseErrno() { RaiseLastOSError(errno); }
+
+[[noreturn]] void RaiseNamed(const String& path, StringView reason) {
+  throw EZtTempFile(Format(SZtTempFileCreateNamedError, {path, String(reason)}));
+}
+
+// Refuses names that could leave the folder they are meant for or that the
+// file system cannot hold.
+void CheckName(const String& path) {
+  const std::string bytes = rtl::StringToUtf8(path);
+  if (bytes.size() > kPathMax) RaiseNamed(path, SZtTempFileBadName);
+  size_t start = 0;
+  while (start <= bytes.size()) {
+    size_t end = bytes.find('/', start);
+    if (end == std::string::npos) end = bytes.size();
+    const std::string_view part(bytes.data() + start, end - start);
+    if (part == ".." || part.size() > kNameMax) RaiseNamed(path, SZtTempFileBadName);
+    start = end + 1;
+  }
+  if (NamePart(path).empty()) RaiseNamed(path, SZtTempFileBadName);
+}
+
+// Every missing folder of `path` made with `mode`.
+void MakeFolders(StringView path, mode_t mode) {
+  const std::string native = Native(path);
+  if (native.empty()) return;
+  size_t pos = 0;
+  while (pos != std::string::npos) {
+    pos = native.find('/', pos + 1);
+    const std::string part = native.substr(0, pos);
+    if (part.empty()) continue;
+    if (::mkdir(part.c_str(), mode) == 0) continue;
+    const int error = errno;
+    struct stat st;
+    if (error == EEXIST && ::stat(part.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
+    RaiseLastOSError(error);
+  }
+}
+
+// The existence test of the named constructors.
+void CheckTarget(const String& path, bool canOverwrite) {
+  const std::string native = Native(path);
+  if (IsLink(native)) RaiseNamed(path, SZtTempFileIsLink);
+  if (!canOverwrite && EntryExists(native)) RaiseNamed(path, SZtTempFileExists);
+}
+
+String TrimTrailingSlashes(String s) {
+  while (!s.empty() && s.back() == u'/') s.pop_back();
+  return s;
+}
+
+String TrimLeadingSlashes(String s) {
+  size_t i = 0;
+  while (i < s.size() && s[i] == u'/') ++i;
+  return s.substr(i);
+}
+
+// `name` with its extension replaced by `ext` (appended when it has none).
+String ChangeExt(StringView name, StringView ext) {
+  const String folder = FolderPart(name);
+  String file = NamePart(name);
+  const size_t dot = file.rfind(u'.');
+  if (dot != String::npos) file.resize(dot);
+  return folder + file + String(ext);
+}
+
+template <class Attempt>
+bool TryAttempts(Integer maxAttempts, Attempt attempt) {
+  Integer made = 0;
+  do {
+    if (attempt()) return true;
+    ++made;
+  } while (made <= maxAttempts);
+  return false;
+}
+
+[[noreturn]] void RaiseAttemptsExhausted() {
+  throw EZtTempFile(Format(SZtTempFileCreateError, {String(SZtTempFileMaxAttempts)}));
+}
+
+void CopyBytes(int from, int to) {
+  char buffer[64 * 1024];
+  for (;;) {
+    const ssize_t n = ::read(from, buffer, sizeof buffer);
+    if (n == 0) return;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      RaiseErrno();
+    }
+    for (ssize_t done = 0; done < n;) {
+      const ssize_t w = ::write(to, buffer + done, size_t(n - done));
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        RaiseErrno();
+      }
+      done += w;
+    }
+  }
+}
+
+class TFd {
+ public:
+  explicit TFd(int fd) : fFd(fd) {}
+  ~TFd() {
+    if (fFd >= 0) ::close(fFd);
+  }
+  TFd(const TFd&) = delete;
+  TFd& operator=(const TFd&) = delete;
+  int Get() const { return fFd; }
+  // Closes now, reporting the failure of the close.
+  void Close() {
+    const int fd = fFd;
+    fFd = -1;
+    if (::close(fd) != 0) RaiseErrno();
+  }
+
+ private:
+  int fFd;
+};
+
+// Walks the entries of a folder (without following links); False when the
+// folder cannot be read.
+template <class Visit>
+bool ForEachEntry(const std::string& folder, Visit visit) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  DIR* dir = ::fdopendir(fd);
+  if (!dir) {
+    ::close(fd);
+    return false;
+  }
+  std::vector<std::pair<std::string, bool>> entries;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat st;
+    const bool isFolder =
+        ::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+    entries.emplace_back(name, isFolder);
+  }
+  ::closedir(dir);
+  for (const auto& [name, isFolder] : entries) visit(name, isFolder);
+  return true;
+}
+
+void EmptyFolder(const String& path, bool ignoreError) {
+  const std::string native = Native(path);
+  ForEachEntry(native, [&](const std::string& name, bool isFolder) {
+    const String child = ZtJoinPathParts({StringView(path), StringView(rtl::Utf8ToString(name))});
+    if (isFolder)
+      CFxDirectory::Delete(child, ignoreError);
+    else
+      CFxFile::Delete(child, ignoreError);
+  });
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// TZtTempFile
+
+TZtTempFile::TZtTempFile(String baseDir, String subDir, String fileName)
+    : fBaseDir(std::move(baseDir)), fSubDir(std::move(subDir)), fFileName(std::move(fileName)) {}
+
+TZtTempFile::~TZtTempFile() {
+  try {
+    if (!fFileName.empty()) {
+      const std::string file = Native(Path());
+      struct stat st;
+      if (LStat(file, st) && !S_ISDIR(st.st_mode)) ::unlink(file.c_str());
+    }
+    String sub = TrimTrailingSlashes(fSubDir);
+    while (!ZtTextIsVoid(sub)) {
+      if (::rmdir(Native(ZtJoinPathParts({StringView(fBaseDir), StringView(sub)})).c_str()) != 0) break;
+      const size_t slash = sub.rfind(u'/');
+      sub = slash == String::npos ? String() : TrimTrailingSlashes(sub.substr(0, slash));
+    }
+  } catch (...) {
+    // Release never raises.
+  }
+}
+
+String TZtTempFile::Path() {
+  return ZtJoinPathParts({StringView(fBaseDir), StringView(fSubDir), StringView(fFileName)});
+}
+
+IPtr<IZtTempFile> TZtTempFile::Create() {
+  String name;
+  if (!TryAttempts(MaxAttempts, [&] { return ZtNewTempFile(name); })) RaiseAttemptsExhausted();
+  return IPtr<IZtTempFile>(NewObject<TZtTempFile>(FolderPart(name), String(), NamePart(name)));
+}
+
+IPtr<IZtTempFile> TZtTempFile::CreateWithExt(StringView ext) {
+  String extension(ext);
+  if (!extension.empty() && extension[0] != u'.') extension.insert(extension.begin(), u'.');
+  String candidate;
+  const bool found = TryAttempts(MaxAttempts, [&] {
+    String name;
+    if (!ZtNewTempFile(name)) return false;
+    candidate = ChangeExt(name, extension);
+    ::unlink(Native(name).c_str());
+    return !EntryExists(Native(candidate));
+  });
+  if (!found) RaiseAttemptsExhausted();
+  return IPtr<IZtTempFile>(
+      NewObject<TZtTempFile>(FolderPart(candidate), String(), NamePart(candidate)));
+}
+
+IPtr<IZtTempFile> TZtTempFile::CreateWithFileName(StringView fileName, bool canOverwrite) {
+  const String name = Slashed(fileName);
+  CheckName(name);
+  String base, sub;
+  const String folder = FolderPart(name);
+  if (!folder.empty()) {
+    base = folder;
+  } else {
+    base = ZRLSystem::GetTempDir();
+    sub = ZRLGuid::CreateNewPacked();
+    MakeFolders(ZtJoinPathParts({StringView(base), StringView(sub)}), 0700);
+  }
+  const String file = NamePart(name);
+  CheckTarget(ZtJoinPathParts({StringView(base), StringView(sub), StringView(file)}), canOverwrite);
+  return IPtr<IZtTempFile>(NewObject<TZtTempFile>(base, sub, file));
+}
+
+IPtr<IZtTempFile> TZtTempFile::CreateWithFileNameWithSubdir(StringView fileName, bool createSubdir,
+                                                            bool canOverwrite) {
+  const String name = Slashed(fileName);
+  CheckName(name);
+  const String base = ZRLSystem::GetTempDir();
+  const String relative = createSubdir ? TrimTrailingSlashes(TrimLeadingSlashes(FolderPart(name))) : String();
+  const String sub = ZtJoinPathParts({StringView(ZRLGuid::CreateNewPacked()), StringView(relative)});
+  MakeFolders(ZtJoinPathParts({StringView(base), StringView(sub)}), 0700);
+  const String file = NamePart(name);
+  CheckTarget(ZtJoinPathParts({StringView(base), StringView(sub), StringView(file)}), canOverwrite);
+  return IPtr<IZtTempFile>(NewObject<TZtTempFile>(base, sub, file));
+}
+
+// ---------------------------------------------------------------------------
+// CFxFile
+
+void CFxFile::Copy(StringView sourceFile, StringView targetFile, bool canOverwrite) {
+  const std::string source = Native(sourceFile);
+  const std::string target = Native(targetFile);
+  TFd from(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+  if (from.Get() < 0) RaiseErrno();
+  struct stat st;
+  if (::fstat(from.Get(), &st) != 0) RaiseErrno();
+  const mode_t mode = st.st_mode & 0777;
+  if (IsLink(target)) RaiseLastOSError(ELOOP);
+
+  if (!canOverwrite) {
+    TFd to(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    if (to.Get() < 0) RaiseErrno();
+    try {
+      CopyBytes(from.Get(), to.Get());
+      to.Close();
+    } catch (...) {
+      ::unlink(target.c_str());
+      throw;
+    }
+    return;
+  }
+  // Written beside the target and renamed over it: a failing copy leaves
+  // the old target as it was.
+  const std::string temp = target + ".~" + rtl::StringToUtf8(ZRLGuid::CreateNewPacked());
+  TFd to(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+  if (to.Get() < 0) RaiseErrno();
+  try {
+    CopyBytes(from.Get(), to.Get());
+    if (::fchmod(to.Get(), mode) != 0) RaiseErrno();
+    to.Close();
+    if (::rename(temp.c_str(), target.c_str()) != 0) RaiseErrno();
+  } catch (...) {
+    ::unlink(temp.c_str());
+    throw;
+  }
+}
+
+void CFxFile::Delete(StringView fileName, bool ignoreError) {
+  if (::unlink(Native(fileName).c_str()) != 0 && !ignoreError) RaiseErrno();
+}
+
+String CFxFile::ExtractFileNameWithoutExt(StringView name) {
+  String file = NamePart(Slashed(name));
+  const size_t dot = file.rfind(u'.');
+  if (dot != String::npos) file.resize(dot);
+  return file;
+}
+
+void CFxFile::Move(StringView srcFileName, StringView destFileName) {
+  const std::string dest = Native(destFileName);
+  struct stat st;
+  if (LStat(dest, st)) {
+    if (!S_ISLNK(st.st_mode) && (st.st_mode & S_IWUSR) == 0) ::chmod(dest.c_str(), st.st_mode | S_IWUSR);
+    Delete(destFileName, false);
+  }
+  Rename(srcFileName, destFileName);
+}
+
+String CFxFile::ReplaceNotAllowedChars(StringView fileName, StringView replacement) {
+  static constexpr Char kNotAllowed[] = {u'\\', u'/', u':', u'*', u'?', u'"', u'<', u'>', u'|'};
+  String result(fileName);
+  for (Char c : kNotAllowed) {
+    String next;
+    next.reserve(result.size());
+    for (Char r : result) {
+      if (r == c)
+        next += replacement;
+      else
+        next += r;
+    }
+    result = std::move(next);
+  }
+  return result;
+}
+
+void CFxFile::Rename(StringView oldName, StringView newName) {
+  const std::string from = Native(oldName);
+  const std::string to = Native(newName);
+  // As the platform's move: an existing target is not replaced.
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return;
+  int error = errno;
+  if (error == EINVAL || error == ENOSYS) {
+    if (EntryExists(to)) RaiseLastOSError(EEXIST);
+    if (::rename(from.c_str(), to.c_str()) == 0) return;
+    error = errno;
+  }
+  if (error != EXDEV) RaiseLastOSError(error);
+  // Another file system: a file is copied, then its source deleted.
+  struct stat st;
+  if (!LStat(from, st) || !S_ISREG(st.st_mode)) RaiseLastOSError(EXDEV);
+  Copy(oldName, newName, false);
+  Delete(oldName, false);
+}
+
+// ---------------------------------------------------------------------------
+// CFxDirectory
+
+void CFxDirectory::Create(StringView path) { MakeFolders(path, 0777); }
+
+void CFxDirectory::Delete(StringView path, bool ignoreError) {
+  const String folder = Slashed(path);
+  const std::string native = rtl::StringToUtf8(folder);
+  if (IsLink(native)) {
+    CFxFile::Delete(folder, ignoreError);
+    return;
+  }
+  EmptyFolder(folder, ignoreError);
+  if (::rmdir(native.c_str()) != 0 && !ignoreError) RaiseErrno();
+}
+
+void CFxDirectory::Empty(StringView path, bool ignoreError) { EmptyFolder(Slashed(path), ignoreError); }
+
+}  // namespace zt

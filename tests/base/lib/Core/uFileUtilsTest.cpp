@@ -1,0 +1,272 @@
+#include "base/lib/Core/uFileUtils.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/rtl/RtlUnicode.h"
+#include "zt/zrl/ZrlScratch.h"
+
+namespace {
+
+using namespace zt;
+using zrltest::ScopedEnv;
+using zrltest::ScratchDir;
+
+std::string U8(const String& s) { return rtl::StringToUtf8(s); }
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void Write(const std::string& path, const std::string& content) {
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+// A scratch folder that is the temporary folder for the test.
+struct TempFolder {
+  ScratchDir dir;
+  ScopedEnv env{u"TMPDIR", dir.U().c_str()};
+  std::string Prefix() const { return dir.Path() + "/"; }
+};
+
+std::string MessageOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const EZtTempFile& e) {
+    return U8(e.Message());
+  }
+  return "(no error)";
+}
+
+TEST(TempFile, NewMakesAnEmptyFileThatGoesWithTheLastReference) {
+  TempFolder tmp;
+  std::string path;
+  {
+    IPtr<IZtTempFile> file = CFxTempFile::New();
+    path = U8(file->Path());
+    EXPECT_EQ(path.rfind(tmp.Prefix(), 0), 0u) << path;
+    ASSERT_TRUE(Exists(path));
+    EXPECT_EQ(Read(path), "");
+  }
+  EXPECT_FALSE(Exists(path));
+}
+
+TEST(TempFile, WithExtGivesAFreeNameAndCreatesNothing) {
+  TempFolder tmp;
+  for (const char16_t* ext : {u"xls", u".xls", u""}) {
+    IPtr<IZtTempFile> file = CFxTempFile::NewWithExt(ext);
+    const std::string path = U8(file->Path());
+    SCOPED_TRACE(path);
+    EXPECT_EQ(path.rfind(tmp.Prefix(), 0), 0u);
+    EXPECT_EQ(path.find('/', tmp.Prefix().size()), std::string::npos);  // no subfolder
+    EXPECT_FALSE(Exists(path));
+    if (*ext)
+      EXPECT_EQ(path.substr(path.size() - 4), ".xls");
+    else
+      EXPECT_EQ(path.find('.'), std::string::npos);
+    Write(path, "data");
+    file = nullptr;
+    EXPECT_FALSE(Exists(path));
+  }
+  // Nothing else was left behind.
+  EXPECT_EQ(::rmdir(tmp.dir.Path().c_str()), 0);
+  ::mkdir(tmp.dir.Path().c_str(), 0700);
+}
+
+TEST(TempFile, ABareNameGetsAFolderOfItsOwn) {
+  TempFolder tmp;
+  std::string path, folder;
+  {
+    IPtr<IZtTempFile> file = CFxTempFile::NewWithFileName(u"report.csv", false);
+    path = U8(file->Path());
+    folder = path.substr(0, path.rfind('/'));
+    EXPECT_EQ(folder.substr(tmp.Prefix().size()).size(), 26u);  // a packed GUID
+    EXPECT_EQ(path.substr(path.rfind('/') + 1), "report.csv");
+    EXPECT_FALSE(Exists(path));
+    Write(path, "x");
+  }
+  EXPECT_FALSE(Exists(path));
+  EXPECT_FALSE(Exists(folder));
+}
+
+TEST(TempFile, AFullPathIsTheCallersOwn) {
+  TempFolder tmp;
+  const std::string own = tmp.dir.Join("own.txt");
+  Write(own, "keep");
+  const String ownU = rtl::Utf8ToString(own);
+  EXPECT_EQ(MessageOf([&] { CFxTempFile::NewWithFileName(ownU, false); }),
+            "Nepodarilo sa vytvoriť dočasný súbor " + own + ":\r\nSúbor už existuje");
+  EXPECT_EQ(Read(own), "keep");
+  {
+    IPtr<IZtTempFile> file = CFxTempFile::NewWithFileName(ownU, true);
+    EXPECT_EQ(U8(file->Path()), own);
+  }
+  EXPECT_FALSE(Exists(own));  // overwriting was allowed: it goes on release
+  EXPECT_TRUE(Exists(tmp.dir.Path()));
+  // Backslashes from outside are folder delimiters.
+  IPtr<IZtTempFile> windows = CFxTempFile::NewWithFileName(rtl::Utf8ToString(tmp.dir.Path() + "\\w.txt"), false);
+  EXPECT_EQ(U8(windows->Path()), tmp.dir.Join("w.txt"));
+}
+
+TEST(TempFile, SubfoldersAreRemovedDeepestFirstWhileEmpty) {
+  TempFolder tmp;
+  std::string path, guidFolder;
+  {
+    IPtr<IZtTempFile> file = CFxTempFile::NewWithFileNameWithSubdir(u"a/b/c.txt", true, false);
+    path = U8(file->Path());
+    const std::string rest = path.substr(tmp.Prefix().size());
+    guidFolder = tmp.Prefix() + rest.substr(0, 26);
+    EXPECT_EQ(rest.substr(26), "/a/b/c.txt");
+    EXPECT_TRUE(Exists(tmp.dir.Join(rest.substr(0, 26) + "/a/b")));
+    Write(path, "x");
+  }
+  EXPECT_FALSE(Exists(path));
+  EXPECT_FALSE(Exists(guidFolder));
+
+  // A foreign file in the GUID folder keeps that folder.
+  {
+    IPtr<IZtTempFile> file = CFxTempFile::NewWithFileNameWithSubdir(u"a\\c.txt", true, false);
+    path = U8(file->Path());
+    guidFolder = path.substr(0, tmp.Prefix().size() + 26);
+    Write(guidFolder + "/foreign", "");
+  }
+  EXPECT_FALSE(Exists(guidFolder + "/a"));
+  EXPECT_TRUE(Exists(guidFolder + "/foreign"));
+
+  // Without createSubdir only the GUID folder is made.
+  IPtr<IZtTempFile> flat = CFxTempFile::NewWithFileNameWithSubdir(u"x/y/z.txt", false, false);
+  const std::string rest = U8(flat->Path()).substr(tmp.Prefix().size());
+  EXPECT_EQ(rest.substr(26), "/z.txt");
+}
+
+TEST(TempFile, HostileNamesAreRefused) {
+  TempFolder tmp;
+  const std::string refused = "Neplatný názov súboru";
+  const std::string longPart(256, 'n');
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    std::string reason;
+  } cases[] = {
+      {"parent in bare name", [] { CFxTempFile::NewWithFileName(u"../x", false); }, refused},
+      {"parent in subdir", [] { CFxTempFile::NewWithFileNameWithSubdir(u"a/../../x", true, false); },
+       refused},
+      {"backslash parent", [] { CFxTempFile::NewWithFileNameWithSubdir(u"..\\x", true, true); }, refused},
+      {"part too long", [&] { CFxTempFile::NewWithFileName(rtl::Utf8ToString(longPart), true); }, refused},
+      {"path too long",
+       [] { CFxTempFile::NewWithFileNameWithSubdir(rtl::Utf8ToString(std::string(4100, 'a')), true, true); },
+       refused},
+      {"no name", [] { CFxTempFile::NewWithFileName(u"folder/", true); }, refused},
+  };
+  for (auto& c : cases) {
+    const std::string message = MessageOf(c.make);
+    EXPECT_NE(message.find(c.reason), std::string::npos) << c.name << ": " << message;
+  }
+  // A link at the path is refused even where overwriting is allowed.
+  const std::string target = tmp.dir.Join("target");
+  Write(target, "secret");
+  ASSERT_EQ(::symlink(target.c_str(), tmp.dir.Join("link").c_str()), 0);
+  EXPECT_NE(MessageOf([&] { CFxTempFile::NewWithFileName(tmp.dir.U("link"), true); })
+                .find("Cesta je symbolický odkaz"),
+            std::string::npos);
+  EXPECT_EQ(Read(target), "secret");
+}
+
+TEST(FileHelpers, NamesAndCharacters) {
+  struct Case {
+    const char16_t* name;
+    const char16_t* expected;
+  } names[] = {
+      {u"/a/b/report.2024.csv", u"report.2024"},
+      {u"C:\\data\\x.y.z", u"x.y"},
+      {u"plain", u"plain"},
+      {u"dir.d/file", u"file"},
+      {u".hidden", u""},
+  };
+  for (auto& c : names) EXPECT_EQ(U8(CFxFile::ExtractFileNameWithoutExt(c.name)), U8(c.expected));
+  EXPECT_EQ(U8(CFxFile::ReplaceNotAllowedChars(u"a/b:c", u"_")), "a_b_c");
+  EXPECT_EQ(U8(CFxFile::ReplaceNotAllowedChars(u"a/b:c", u"")), "abc");
+  EXPECT_EQ(U8(CFxFile::ReplaceNotAllowedChars(u"\\/:*?\"<>|", u"[]")), "[][][][][][][][][]");
+}
+
+TEST(FileHelpers, CopyMoveRenameDelete) {
+  ScratchDir dir;
+  Write(dir.Join("src"), "hello");
+  ::chmod(dir.Join("src").c_str(), 0640);
+  CFxFile::Copy(dir.U("src"), dir.U("dst"), false);
+  EXPECT_EQ(Read(dir.Join("dst")), "hello");
+  struct stat st;
+  ASSERT_EQ(::stat(dir.Join("dst").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_THROW(CFxFile::Copy(dir.U("src"), dir.U("dst"), false), EOSError);
+  Write(dir.Join("src"), "again");
+  CFxFile::Copy(dir.U("src"), dir.U("dst"), true);
+  EXPECT_EQ(Read(dir.Join("dst")), "again");
+  EXPECT_THROW(CFxFile::Copy(dir.U("missing"), dir.U("dst"), true), EOSError);
+  EXPECT_EQ(Read(dir.Join("dst")), "again");
+  // No copy through a link.
+  ::symlink(dir.Join("dst").c_str(), dir.Join("lnk").c_str());
+  EXPECT_THROW(CFxFile::Copy(dir.U("src"), dir.U("lnk"), true), EOSError);
+  EXPECT_EQ(Read(dir.Join("dst")), "again");
+
+  // Move replaces a read-only target.
+  ::chmod(dir.Join("dst").c_str(), 0444);
+  CFxFile::Move(dir.U("src"), dir.U("dst"));
+  EXPECT_FALSE(Exists(dir.Join("src")));
+  EXPECT_EQ(Read(dir.Join("dst")), "again");
+
+  // Rename never replaces; Delete raises unless told to ignore.
+  Write(dir.Join("other"), "o");
+  EXPECT_THROW(CFxFile::Rename(dir.U("other"), dir.U("dst")), EOSError);
+  EXPECT_EQ(Read(dir.Join("dst")), "again");
+  CFxFile::Rename(dir.U("other"), dir.U("renamed"));
+  EXPECT_EQ(Read(dir.Join("renamed")), "o");
+  CFxFile::Delete(dir.U("renamed"), false);
+  EXPECT_FALSE(Exists(dir.Join("renamed")));
+  EXPECT_THROW(CFxFile::Delete(dir.U("renamed"), false), EOSError);
+  CFxFile::Delete(dir.U("renamed"), true);
+}
+
+TEST(FolderHelpers, CreateDeleteAndEmpty) {
+  ScratchDir dir;
+  CFxDirectory::Create(dir.U("a/b/c"));
+  CFxDirectory::Create(dir.U("a/b/c"));  // existing is fine
+  Write(dir.Join("a/b/c/f"), "1");
+  Write(dir.Join("a/.hidden"), "2");
+  // A link inside points outside: it is removed, its target kept.
+  dir.MakeDir("outside");
+  Write(dir.Join("outside/keep"), "3");
+  ASSERT_EQ(::symlink(dir.Join("outside").c_str(), dir.Join("a/b/link").c_str()), 0);
+
+  CFxDirectory::Empty(dir.U("a"), false);
+  EXPECT_TRUE(Exists(dir.Join("a")));
+  EXPECT_FALSE(Exists(dir.Join("a/b")));
+  EXPECT_FALSE(Exists(dir.Join("a/.hidden")));
+  EXPECT_EQ(Read(dir.Join("outside/keep")), "3");
+
+  CFxDirectory::Delete(dir.U("a"), false);
+  EXPECT_FALSE(Exists(dir.Join("a")));
+  EXPECT_THROW(CFxDirectory::Delete(dir.U("a"), false), EOSError);
+  CFxDirectory::Delete(dir.U("a"), true);
+  CFxDirectory::Empty(dir.U("a"), false);
+
+  // A link given as the folder is removed, not followed.
+  ::symlink(dir.Join("outside").c_str(), dir.Join("linked").c_str());
+  CFxDirectory::Delete(dir.U("linked"), false);
+  EXPECT_FALSE(Exists(dir.Join("linked")));
+  EXPECT_EQ(Read(dir.Join("outside/keep")), "3");
+}
+
+}  // namespace
