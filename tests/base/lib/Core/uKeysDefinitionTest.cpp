@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "BusinessObjectStubs.h"
 #include "base/lib/Core/iKeysDefinitionFactory.h"
 #include "base/lib/Core/iKeysDefinitionFunc.h"
 #include "base/lib/Core/uStructures.h"
@@ -12,6 +13,8 @@
 namespace {
 
 using namespace zt;
+using botest::TStubBusinessObject;
+using botest::TStubObjectSpace;
 
 constexpr TGUID kFirm = TGUID::Parse("{5D2C9A61-7E3B-4F10-A8C4-9B0E1D2F3A4B}");
 
@@ -24,11 +27,9 @@ TZtBusinessKeyDescRecord Key(const char16_t* name) {
 }
 
 // The dummy object of a class: answers the named keys of its class.
-class TDummyFirm : public TInterfacedObject,
-                   public virtual IZtBusinessObject,
-                   public virtual IZtBusinessObjectKeys {
+class TDummyFirm : public TStubBusinessObject, public virtual IZtBusinessObjectKeys {
  public:
-  ZT_INTERFACE_TABLE(TInterfacedObject, IZtBusinessObject, IZtBusinessObjectKeys)
+  ZT_INTERFACE_TABLE(TStubBusinessObject, IZtBusinessObjectKeys)
   std::vector<String> Asked;
   bool Fail = false;
 
@@ -47,14 +48,10 @@ class TDummyFirm : public TInterfacedObject,
 };
 
 // A business object without the key provider.
-class TPlainObject : public TInterfacedObject, public virtual IZtBusinessObject {
- public:
-  ZT_INTERFACE_TABLE(TInterfacedObject, IZtBusinessObject)
-};
+class TPlainObject : public TStubBusinessObject {};
 
-class TObjectSpace : public TInterfacedObject, public virtual IZtObjectSpace {
+class TObjectSpace : public TStubObjectSpace {
  public:
-  ZT_INTERFACE_TABLE(TInterfacedObject, IZtObjectSpace)
   IPtr<TDummyFirm> Firm = NewObject<TDummyFirm>();
   TGUID AskedClass;
 
