@@ -25,6 +25,7 @@
 #include "base/lib/Core/aClasses.h"
 #include "base/lib/Core/aConsts.h"
 #include "base/lib/Core/iDBTypes.h"
+#include "base/lib/Core/iOperations.h"
 #include "base/lib/Core/iStructureManagerACe.h"
 #include "base/lib/Core/uObjects.h"
 #include "zt/zcl/iZRLStyle.h"
@@ -73,6 +74,7 @@ const rtl::TUnitEntry kUnits[] = {
     {"uParams", InitializeParams, nullptr},
     {"Backend.Types", InitializeBackendTypes, FinalizeBackendTypes},
     {"iStructureManagerACe", InitializeStructureManager, FinalizeStructureManager},
+    {"iOperations", InitializeOperations, FinalizeOperations},
     // The containers' factory registers with the marshaller.
     {"uMarshal", InitializeMarshal, FinalizeMarshal},
     {"uContainers", InitializeContainers, FinalizeContainers},

@@ -15,21 +15,37 @@ namespace zt {
 enum TZtContextLevel : Byte { clCentral = 0, clCompany = 1 };
 RTL_ENUM_TYPEINFO(TZtContextLevel, u"clCentral", u"clCompany")
 
+struct IZtCentralCache;
+struct IZtCompanyCache;
+struct IZtScriptingEngine;
+struct IZtSecurityDefinitionManager;
+struct IZtSecurityManager;
+
 // The context of a user's work with the host.
 struct IZtContext : virtual IInterface {
   static constexpr TGUID IID = TGUID::Parse("{E192C0A0-BAAF-11D2-A712-006008A9D450}");
   // A context of the given level, made by the host.
   virtual IPtr<IZtContext> Clone(TZtContextLevel level) = 0;
+  // The session's two caches.
+  virtual IPtr<IZtCentralCache> GetCentralCache() = 0;
+  virtual IPtr<IZtCompanyCache> GetCompanyCache() = 0;
 };
 
 struct IZtCompanyCache : virtual IInterface {
   static constexpr TGUID IID = TGUID::Parse("{CBCF21A4-E77E-11D1-9911-00E0ED0111A9}");
   virtual IPtr<IZtContext> CreateContext() = 0;
+  // The login id of the current user.
+  virtual String GetLoginID() = 0;
 };
 
 struct IZtCentralCache : virtual IInterface {
   static constexpr TGUID IID = TGUID::Parse("{CBCF21A7-E77E-11D1-9911-00E0ED0111A9}");
   virtual IPtr<IZtContext> CreateContext() = 0;
+  // The security definitions (iSecureX.h) and the rights checker.
+  virtual IPtr<IZtSecurityDefinitionManager> GetSecurityDefinitionManager() = 0;
+  virtual IPtr<IZtSecurityManager> GetSecurityManager() = 0;
+  // The host's script engine (iScriptEngine.h).
+  virtual IPtr<IZtScriptingEngine> GetScriptEngine() = 0;
 };
 
 // The host's interface that a context made for a modal form answers; its

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "base/lib/Core/iZantor.h"
+#include "base/lib/Core/iScriptEngine.h"
+#include "base/lib/Core/iSecureX.h"
 
 namespace {
 
@@ -23,6 +25,8 @@ class THostContext : public TInterfacedObject,
     return IPtr<IZtContext>(LastClone);
   }
   void Mark(const TGUID& mark) override { Marks.push_back(mark); }
+  IPtr<IZtCentralCache> GetCentralCache() override { return nullptr; }
+  IPtr<IZtCompanyCache> GetCompanyCache() override { return nullptr; }
 
   TZtContextLevel Level;
   Integer Clones = 0;
@@ -37,6 +41,8 @@ class TPlainContext : public TInterfacedObject, public virtual IZtContext {
   IPtr<IZtContext> Clone(TZtContextLevel) override {
     return IPtr<IZtContext>(NewObject<TPlainContext>());
   }
+  IPtr<IZtCentralCache> GetCentralCache() override { return nullptr; }
+  IPtr<IZtCompanyCache> GetCompanyCache() override { return nullptr; }
 };
 
 TEST(ZtModalFormContext, ClonesAtTheCompanyLevelAndMarksTheClone) {
@@ -57,9 +63,23 @@ TEST(ZtModalFormContext, NeedsAContextAndAMarkableClone) {
   EXPECT_THROW(ZtModalFormContext(plain.get()), EIntfCastError);
 }
 
+// The cache operations these tests do not use.
+template <class ICache>
+struct TCacheRest;
+template <>
+struct TCacheRest<IZtCompanyCache> : public virtual IZtCompanyCache {
+  String GetLoginID() override { return String(); }
+};
+template <>
+struct TCacheRest<IZtCentralCache> : public virtual IZtCentralCache {
+  IPtr<IZtSecurityDefinitionManager> GetSecurityDefinitionManager() override { return nullptr; }
+  IPtr<IZtSecurityManager> GetSecurityManager() override { return nullptr; }
+  IPtr<IZtScriptingEngine> GetScriptEngine() override { return nullptr; }
+};
+
 // Caches that make a context of their own level.
 template <class ICache, TZtContextLevel Level>
-class TCache : public TInterfacedObject, public virtual ICache {
+class TCache : public TInterfacedObject, public TCacheRest<ICache> {
  public:
   ZT_INTERFACE_TABLE(TInterfacedObject, ICache)
   IPtr<IZtContext> CreateContext() override {
@@ -69,8 +89,8 @@ class TCache : public TInterfacedObject, public virtual ICache {
 
 // A cache answering both: the company side wins.
 class TBothCache : public TInterfacedObject,
-                   public virtual IZtCompanyCache,
-                   public virtual IZtCentralCache {
+                   public TCacheRest<IZtCompanyCache>,
+                   public TCacheRest<IZtCentralCache> {
  public:
   ZT_INTERFACE_TABLE(TInterfacedObject, IZtCompanyCache, IZtCentralCache)
   IPtr<IZtContext> CreateContext() override {
