@@ -5,6 +5,7 @@
 //   plavex [options] export ORDER.xml [FOLDER]
 //   plavex [options] import STATEMENT [OUT.xml|-]
 //   plavex settings write TEXT BLOB | settings read BLOB | settings list
+//   plavex --host-db FILE host load FIXTURE... | host query SQL
 //   plavex -h | --help
 //
 // Options: --module PATH (default: Plavex.hbd beside this program), --settings
@@ -13,7 +14,15 @@
 // the run), --strict (a setting the driver does not know is refused instead
 // of warned about), --utf8 (import: write the statement XML as UTF-8 instead
 // of the module's UTF-16LE), --zip (import: the statement is a ZIP archive;
-// implied by the extension ".zip").
+// implied by the extension ".zip"), --host-db FILE (a SQLite file, created
+// when missing, as the database of the host stand-in that the tool then runs
+// in its own process for the data side: docs/HOST.md).
+//
+// The host commands work on that database: "load" fills it from fixture
+// files, "query" runs one SQL statement through a session of the host and
+// prints its rows (a header line of column names, then one line per row,
+// fields separated by tabs; NULL as \N, tabs, line breaks and backslashes
+// escaped, blobs in hexadecimal).
 //
 // Settings text: one KEY=VALUE per line; blank lines and lines starting with
 // "#" are skipped. Known keys get the driver's types (integers, Booleans
@@ -51,6 +60,8 @@
 #include "Plavex.h"
 #include "base/lib/Core/uParams.h"
 #include "base/lib/Core/uXML.h"
+#include "platform/host/HostFixture.h"
+#include "platform/host/HostSession.h"
 #include "platform/rtl/RtlClasses.h"
 #include "platform/rtl/RtlException.h"
 #include "platform/rtl/RtlFd.h"
@@ -484,6 +495,7 @@ struct Options {
   bool Utf8 = false;
   bool Zip = false;
   bool Help = false;
+  std::string HostDb;
   std::vector<std::string> Args;
 };
 
@@ -730,6 +742,68 @@ int Settings(const Options& o) {
   Fail("usage: plavex settings write TEXT BLOB | settings read BLOB | settings list");
 }
 
+// ---------------------------------------------------------------------------
+// The host stand-in
+
+// A field of "host query": \N for NULL; tab, line breaks and backslash
+// escaped; blobs in hexadecimal.
+std::string QueryField(TZtMultiRowsBuffer& rows, Integer column) {
+  if (rows.IsNull(column)) return "\\N";
+  if (rows.Structure()->Field(column).fDataType == dtVarBytes) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string hex;
+    for (Byte b : rows.GetBlobData(column)) {
+      hex += kHex[b >> 4];
+      hex += kHex[b & 15];
+    }
+    return hex;
+  }
+  std::string out;
+  for (char c : StringToUtf8(rows.GetDataAsString(column))) {
+    switch (c) {
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\\': out += "\\\\"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+int Host(const Options& o, host::THost& h) {
+  if (o.Args.size() >= 3 && o.Args[1] == "load") {
+    for (size_t i = 2; i < o.Args.size(); ++i) host::THostFixture::LoadFile(h, Utf8ToString(o.Args[i]));
+    return kOk;
+  }
+  if (o.Args.size() == 3 && o.Args[1] == "query") {
+    const String sql = Utf8ToString(o.Args[2]);
+    const IPtr<host::THostSession> session = h.Session(Maybe::Nothing<TSessionConnectionItem>());
+    const IPtr<IZtSQLCommand> command =
+        session->GetCommand(sql, [sql]() { return TPair<String, bool>(sql, true); }).fSecond;
+    TZtMultiRowsBuffer rows;
+    command->Execute(nullptr, &rows);
+    std::string out;
+    const Integer columns = rows.Structure()->FieldCount();
+    for (Integer c = 0; c < columns; ++c)
+      out += (c ? "\t" : "") + StringToUtf8(rows.Structure()->Field(c).fFieldName);
+    if (columns) out += "\n";
+    while (!command->GetEOF()) {
+      rows.ClearRowsData();
+      rows.NewRow();
+      command->Fetch(&rows);
+      for (Integer c = 0; c < columns; ++c) out += (c ? "\t" : "") + QueryField(rows, c);
+      out += "\n";
+      command->Next();
+    }
+    command->Close();
+    if (!columns) out += "rows changed: " + std::to_string(command->RowsAffected()) + "\n";
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    return kOk;
+  }
+  Fail("usage: plavex --host-db FILE host load FIXTURE... | host query SQL");
+}
+
 const char kUsage[] =
     "usage: plavex [OPTIONS] info\n"
     "       plavex [OPTIONS] export ORDER.xml [FOLDER]       payment order -> the bank's CSV files\n"
@@ -737,6 +811,8 @@ const char kUsage[] =
     "       plavex settings write TEXT BLOB                  KEY=VALUE lines -> settings blob\n"
     "       plavex settings read BLOB                        settings blob -> KEY=VALUE lines\n"
     "       plavex settings list                             the settings the driver knows\n"
+    "       plavex --host-db FILE host load FIXTURE...       fill the host stand-in's database\n"
+    "       plavex --host-db FILE host query SQL             one SQL statement through a host session\n"
     "options:\n"
     "  --module PATH         the module (default: Plavex.hbd beside this program)\n"
     "  --settings BLOB       settings blob handed to the module\n"
@@ -745,6 +821,7 @@ const char kUsage[] =
     "  --save-settings BLOB  the module's settings after the run\n"
     "  --utf8                import: write the statement XML as UTF-8 (default: UTF-16LE)\n"
     "  --zip                 import: the statement is a ZIP archive (implied by .zip)\n"
+    "  --host-db FILE        run the host stand-in over this SQLite file (docs/HOST.md)\n"
     "  -h, --help            this text\n"
     "import writes STATEMENT.xml when no output is named; - is standard output.\n"
     "exit status: 0 success, 1 the module reported a failure, 2 the tool could not do its part\n";
@@ -771,6 +848,8 @@ Options ParseOptions(int argc, char** argv) {
       o.Zip = true;
     else if (a == "--strict")
       gStrict = true;
+    else if (a == "--host-db")
+      o.HostDb = value("--host-db");
     else if (a == "-h" || a == "--help")
       o.Help = true;
     else if (a.size() > 1 && a[0] == '-' && a != "-")
@@ -789,6 +868,18 @@ int Run(int argc, char** argv) {
     return kOk;
   }
   const std::string& command = o.Args[0];
+  // The host stand-in, in the tool's own application context, for as long
+  // as the command runs.
+  std::unique_ptr<host::THost> h;
+  if (!o.HostDb.empty()) {
+    host::THostOptions options;
+    options.DatabaseFile = Utf8ToString(o.HostDb);
+    h = std::make_unique<host::THost>(options, ZtTopContext().get());
+  }
+  if (command == "host") {
+    if (!h) Fail("the host commands need --host-db FILE");
+    return Host(o, *h);
+  }
   if (command == "settings") return Settings(o);
   if (command != "info" && command != "export" && command != "import")
     Fail("unknown command " + command + "\n" + kUsage);

@@ -235,6 +235,33 @@ printf '01.03.24,19-1234567890/0200,only,three\r\n' > "$WORK/short.csv"
 expect 1 "import of a short line" -- "$TOOL" import "$WORK/short.csv" "$WORK/x.xml"
 contains "$WORK/err" "Pri spracovaní obsahu výpisu došlo k chybe:" "short line"
 
+# --- the host stand-in --------------------------------------------------------
+cat > "$WORK/fixture.txt" <<'EOF'
+[sql]
+CREATE TABLE FIRMS (ID VARCHAR(10) PRIMARY KEY, NAME VARCHAR(60), SEATS INTEGER, LOGO BLOB);
+[rows FIRMS]
+ID|NAME|SEATS|LOGO
+0000000101|Alfa\tBeta|12|\x0102
+0000000201|O'Neil; DROP TABLE FIRMS; --|\N|\N
+EOF
+expect 0 "host load" -- "$TOOL" --host-db "$WORK/host.sqlite" host load "$WORK/fixture.txt"
+[ -s "$WORK/host.sqlite" ] || fail "host load: no database file"
+expect 0 "host query" -- "$TOOL" --host-db "$WORK/host.sqlite" host query "SELECT ID, NAME, SEATS, LOGO FROM FIRMS ORDER BY ID"
+cat > "$WORK/query.txt" <<'EOF'
+ID	NAME	SEATS	LOGO
+0000000101	Alfa\tBeta	12	0102
+0000000201	O'Neil; DROP TABLE FIRMS; --	\N	\N
+EOF
+cmp -s "$WORK/query.txt" "$WORK/out" || fail "host query: $(diff "$WORK/query.txt" "$WORK/out")"
+expect 0 "host update" -- "$TOOL" --host-db "$WORK/host.sqlite" host query "UPDATE FIRMS SET SEATS = 1"
+contains "$WORK/out" "rows changed: 2" "host update"
+expect 2 "host query of a bad statement" -- "$TOOL" --host-db "$WORK/host.sqlite" host query "SELECT nonsense"
+contains "$WORK/err" "no such column" "bad statement"
+expect 2 "host without a database" -- "$TOOL" host query "SELECT 1"
+printf '[rows FIRMS]\nID\n0000000101\n' > "$WORK/duplicate.txt"
+expect 2 "host load of a duplicate row" -- "$TOOL" --host-db "$WORK/host.sqlite" host load "$WORK/duplicate.txt"
+contains "$WORK/err" "line 3" "duplicate row"
+
 # --- the tool's own failures -------------------------------------------------
 expect 2 "no command" -- "$TOOL"
 expect 2 "unknown option" -- "$TOOL" --bogus info

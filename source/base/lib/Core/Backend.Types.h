@@ -34,6 +34,7 @@
 
 #include "base/lib/Core/iPstCon.h"
 #include "base/lib/Core/iTCPComm.h"
+#include "base/lib/repos/iZtStorage.h"
 #include "zt/zrl/Core.Types.h"
 #include "zt/zrl/Rc.h"
 #include "zt/zrl/iAppContext.h"
@@ -314,11 +315,6 @@ struct THoldSQLCommand {
 };
 
 // --- the host's service, contexts and sessions ---------------------------------
-
-// The host's repository storage; its operations come with the repository.
-struct IZtComStorage : virtual IInterface {
-  static constexpr TGUID IID = TGUID::Parse("{6F6DC081-1FF4-11D1-8D57-B4B12E3D801B}");
-};
 
 // The entity keys a context has already sent to its client.
 struct IZtLoadedKeys : virtual IInterface {
