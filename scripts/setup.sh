@@ -8,6 +8,7 @@ PACKAGES="
   libgtest-dev libgmock-dev libbenchmark-dev
   libicu-dev zlib1g-dev libxml2-dev libssl-dev libzip-dev
   libpcre2-dev libexpat1-dev libsqlite3-dev
+  libcairo2-dev libfreetype-dev libpng-dev libjpeg-dev fonts-dejavu-core
   python3
 "
 

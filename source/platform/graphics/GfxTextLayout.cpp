@@ -1,0 +1,325 @@
+#include "platform/graphics/GfxTextLayout.h"
+
+#include <algorithm>
+
+namespace vcl {
+
+namespace {
+
+constexpr char16_t kEllipsis[] = u"...";
+
+// One unit of text with the index it had before prefixes, breaks and
+// ellipses changed the text (-1 for inserted units).
+struct TUnit {
+  char16_t Char;
+  bool Underlined;
+};
+using TUnits = std::vector<TUnit>;
+
+bool IsBlank(char16_t c, bool expandTabs) { return c == u' ' || (expandTabs && c == u'\t'); }
+
+class TMeasure {
+ public:
+  TMeasure(const TFontInstance& font, bool expandTabs)
+      : fFont(font), fExpandTabs(expandTabs), fTab(std::max(1, 8 * font.Metrics().tmAveCharWidth)) {}
+
+  // Advances of the units from the line's start.
+  void Advances(const TUnits& units, size_t begin, size_t end, std::vector<Integer>& out) const {
+    out.assign(end - begin, 0);
+    Integer x = 0;
+    for (size_t i = begin; i < end;) {
+      const char16_t c = units[i].Char;
+      if (c == u'\t' && fExpandTabs) {
+        out[i - begin] = fTab - x % fTab;
+        x += out[i - begin];
+        ++i;
+        continue;
+      }
+      char16_t pair[2] = {c, i + 1 < end ? units[i + 1].Char : u'\0'};
+      size_t n = 1;
+      const char32_t cp = CodePointAt(StringView(pair, i + 1 < end ? 2 : 1), 0, n);
+      out[i - begin] = fFont.Advance(cp);
+      x += out[i - begin];
+      i += n;
+    }
+  }
+  Integer Width(const TUnits& units, size_t begin, size_t end) const {
+    std::vector<Integer> a;
+    Advances(units, begin, end, a);
+    Integer w = 0;
+    for (Integer v : a) w += v;
+    return w;
+  }
+  Integer Width(const TUnits& units) const { return Width(units, 0, units.size()); }
+
+ private:
+  const TFontInstance& fFont;
+  bool fExpandTabs;
+  Integer fTab;
+};
+
+TUnits ToUnits(StringView text) {
+  TUnits u;
+  u.reserve(text.size());
+  for (char16_t c : text) u.push_back({c, false});
+  return u;
+}
+
+TUnits StripPrefixes(StringView text, bool underline) {
+  TUnits out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != u'&') {
+      out.push_back({text[i], false});
+      continue;
+    }
+    if (i + 1 >= text.size()) break;  // a lone "&" at the end
+    ++i;
+    out.push_back({text[i], underline && text[i] != u'&'});
+  }
+  return out;
+}
+
+void Append(TUnits& to, const TUnits& from, size_t begin, size_t end) {
+  to.insert(to.end(), from.begin() + std::ptrdiff_t(begin), from.begin() + std::ptrdiff_t(end));
+}
+
+void AppendEllipsis(TUnits& to) {
+  for (char16_t c : StringView(kEllipsis)) to.push_back({c, false});
+}
+
+TUnits EndEllipsis(const TUnits& line, const TMeasure& m, Integer width) {
+  const Integer dots = m.Width(ToUnits(kEllipsis));
+  size_t k = line.size();
+  while (k > 0 && m.Width(line, 0, k) + dots > width) --k;
+  // Never cut a surrogate pair.
+  if (k > 0 && line[k - 1].Char >= 0xD800 && line[k - 1].Char <= 0xDBFF) --k;
+  TUnits out(line.begin(), line.begin() + std::ptrdiff_t(k));
+  AppendEllipsis(out);
+  return out;
+}
+
+TUnits PathEllipsis(const TUnits& line, const TMeasure& m, Integer width) {
+  size_t sep = line.size();
+  for (size_t i = line.size(); i > 0; --i)
+    if (line[i - 1].Char == u'\\' || line[i - 1].Char == u'/') {
+      sep = i - 1;
+      break;
+    }
+  if (sep == line.size()) {
+    // No separator: the middle goes.
+    for (size_t keep = line.size(); keep-- > 0;) {
+      const size_t left = (keep + 1) / 2, right = keep / 2;
+      TUnits out(line.begin(), line.begin() + std::ptrdiff_t(left));
+      AppendEllipsis(out);
+      Append(out, line, line.size() - right, line.size());
+      if (m.Width(out) <= width || keep == 0) return out;
+    }
+  }
+  TUnits tail(line.begin() + std::ptrdiff_t(sep), line.end());
+  for (size_t k = sep; ; --k) {
+    TUnits out(line.begin(), line.begin() + std::ptrdiff_t(k));
+    AppendEllipsis(out);
+    Append(out, tail, 0, tail.size());
+    if (m.Width(out) <= width || k == 0) return out;
+  }
+}
+
+TTextLine MakeLine(const TUnits& units, const TMeasure& m) {
+  TTextLine line;
+  line.Text.reserve(units.size());
+  line.Underlined.reserve(units.size());
+  for (const TUnit& u : units) {
+    line.Text.push_back(u.Char);
+    line.Underlined.push_back(u.Underlined);
+  }
+  m.Advances(units, 0, units.size(), line.Advances);
+  for (Integer a : line.Advances) line.Width += a;
+  return line;
+}
+
+// Cuts one hard line into lines no wider than `width` where blanks allow.
+void WrapLine(const TUnits& text, const TMeasure& m, Integer width, bool expandTabs, std::vector<TUnits>& out) {
+  const size_t n = text.size();
+  size_t pos = 0;
+  bool first = true;
+  while (true) {
+    if (!first)
+      while (pos < n && IsBlank(text[pos].Char, expandTabs)) ++pos;
+    if (!first && pos >= n) return;
+    first = false;
+    const size_t lineStart = pos;
+    size_t lineEnd = pos;
+    while (true) {
+      while (pos < n && IsBlank(text[pos].Char, expandTabs)) ++pos;
+      const size_t wordStart = pos;
+      while (pos < n && !IsBlank(text[pos].Char, expandTabs)) ++pos;
+      if (wordStart == pos) {
+        // Only blanks to the end: they stay on the line.
+        lineEnd = pos;
+        break;
+      }
+      if (lineEnd > lineStart && m.Width(text, lineStart, pos) > width) {
+        pos = wordStart;
+        break;
+      }
+      lineEnd = pos;
+      if (pos >= n) break;
+    }
+    // Blanks where the line breaks are not shown.
+    size_t end = lineEnd;
+    if (pos < n)
+      while (end > lineStart && IsBlank(text[end - 1].Char, expandTabs)) --end;
+    out.emplace_back(text.begin() + std::ptrdiff_t(lineStart), text.begin() + std::ptrdiff_t(end));
+    if (pos >= n) return;
+  }
+}
+
+enum class TDir : unsigned char { L, R, EN, N };
+
+TDir DirectionOf(char16_t c) {
+  if ((c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF)) return TDir::R;
+  if (c >= u'0' && c <= u'9') return TDir::EN;
+  if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= 0x00C0 && c <= 0x058F && c != 0x00D7 && c != 0x00F7) ||
+      (c >= 0x0900 && c <= 0x1FFF) || (c >= 0x3040 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFB1C) ||
+      (c >= 0xD800 && c <= 0xDFFF) || c == 0x00AA || c == 0x00B5 || c == 0x00BA)
+    return TDir::L;
+  return TDir::N;
+}
+
+}  // namespace
+
+char16_t MirrorChar(char16_t c) {
+  switch (c) {
+    case u'(': return u')';
+    case u')': return u'(';
+    case u'[': return u']';
+    case u']': return u'[';
+    case u'{': return u'}';
+    case u'}': return u'{';
+    case u'<': return u'>';
+    case u'>': return u'<';
+    case 0x00AB: return 0x00BB;
+    case 0x00BB: return 0x00AB;
+    default: return c;
+  }
+}
+
+std::vector<size_t> VisualOrder(StringView text, bool rightToLeft, std::vector<bool>* mirror) {
+  const size_t n = text.size();
+  std::vector<size_t> order(n);
+  for (size_t i = 0; i < n; ++i) order[i] = i;
+  if (mirror) mirror->assign(n, false);
+  bool anyR = false;
+  for (char16_t c : text)
+    if (DirectionOf(c) == TDir::R) anyR = true;
+  if (!rightToLeft && !anyR) return order;
+
+  const int base = rightToLeft ? 1 : 0;
+  std::vector<TDir> dir(n);
+  for (size_t i = 0; i < n; ++i) dir[i] = DirectionOf(text[i]);
+  // Numbers after a left-to-right letter (or at a left-to-right start) are
+  // left-to-right letters; the others stay numbers.
+  TDir lastStrong = base ? TDir::R : TDir::L;
+  for (size_t i = 0; i < n; ++i) {
+    if (dir[i] == TDir::L || dir[i] == TDir::R) lastStrong = dir[i];
+    else if (dir[i] == TDir::EN && lastStrong == TDir::L) dir[i] = TDir::L;
+  }
+  // Neutrals between two like directions take it, else the base direction
+  // (numbers count as right-to-left here).
+  auto strongOf = [](TDir d) { return d == TDir::EN ? TDir::R : d; };
+  const TDir baseDir = base ? TDir::R : TDir::L;
+  for (size_t i = 0; i < n;) {
+    if (dir[i] != TDir::N) {
+      ++i;
+      continue;
+    }
+    size_t j = i;
+    while (j < n && dir[j] == TDir::N) ++j;
+    const TDir before = i == 0 ? baseDir : strongOf(dir[i - 1]);
+    const TDir after = j == n ? baseDir : strongOf(dir[j]);
+    const TDir resolved = before == after ? before : baseDir;
+    for (size_t k = i; k < j; ++k) dir[k] = resolved;
+    i = j;
+  }
+  std::vector<int> level(n);
+  for (size_t i = 0; i < n; ++i) {
+    switch (dir[i]) {
+      case TDir::L: level[i] = base ? 2 : 0; break;
+      case TDir::R: level[i] = 1; break;
+      case TDir::EN: level[i] = 2; break;
+      case TDir::N: level[i] = base; break;
+    }
+  }
+  // Blanks at the end of the line take the base level.
+  for (size_t i = n; i > 0 && (text[i - 1] == u' ' || text[i - 1] == u'\t'); --i) level[i - 1] = base;
+  // Surrogate pairs move as one: the low unit takes the high unit's level
+  // and is put back behind it after reversing.
+  int maxLevel = 0;
+  for (int l : level) maxLevel = std::max(maxLevel, l);
+  for (int l = maxLevel; l >= 1; --l) {
+    for (size_t i = 0; i < n;) {
+      if (level[order[i]] < l) {
+        ++i;
+        continue;
+      }
+      size_t j = i;
+      while (j < n && level[order[j]] >= l) ++j;
+      std::reverse(order.begin() + std::ptrdiff_t(i), order.begin() + std::ptrdiff_t(j));
+      i = j;
+    }
+  }
+  for (size_t i = 0; i + 1 < n; ++i) {
+    const char16_t a = text[order[i]];
+    if (a >= 0xDC00 && a <= 0xDFFF && order[i + 1] + 1 == order[i]) std::swap(order[i], order[i + 1]);
+  }
+  if (mirror)
+    for (size_t i = 0; i < n; ++i) (*mirror)[i] = (level[order[i]] & 1) && MirrorChar(text[order[i]]) != text[order[i]];
+  return order;
+}
+
+TTextLayout LayoutText(const TFontInstance& font, StringView text, Integer width, Cardinal flags) {
+  const bool expandTabs = flags & DT_EXPANDTABS;
+  const TMeasure m(font, expandTabs);
+  const TUnits all =
+      (flags & DT_NOPREFIX) ? ToUnits(text) : StripPrefixes(text, !(flags & DT_HIDEPREFIX));
+
+  std::vector<TUnits> hard;
+  if (flags & DT_SINGLELINE) {
+    hard.push_back(all);
+  } else {
+    TUnits current;
+    for (size_t i = 0; i < all.size(); ++i) {
+      const char16_t c = all[i].Char;
+      if (c == u'\r' || c == u'\n') {
+        hard.push_back(std::move(current));
+        current.clear();
+        if (c == u'\r' && i + 1 < all.size() && all[i + 1].Char == u'\n') ++i;
+        continue;
+      }
+      current.push_back(all[i]);
+    }
+    hard.push_back(std::move(current));
+  }
+
+  std::vector<TUnits> lines;
+  for (const TUnits& h : hard) {
+    if ((flags & DT_WORDBREAK) && !(flags & DT_SINGLELINE))
+      WrapLine(h, m, width, expandTabs, lines);
+    else
+      lines.push_back(h);
+  }
+
+  TTextLayout layout;
+  layout.LineHeight = font.Metrics().tmHeight + ((flags & DT_EXTERNALLEADING) ? font.Metrics().tmExternalLeading : 0);
+  for (TUnits& units : lines) {
+    if ((flags & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS)) && m.Width(units) > width)
+      units = (flags & DT_PATH_ELLIPSIS) ? PathEllipsis(units, m, width) : EndEllipsis(units, m, width);
+    layout.Lines.push_back(MakeLine(units, m));
+    layout.Width = std::max(layout.Width, layout.Lines.back().Width);
+  }
+  layout.Height = layout.LineHeight * Integer(layout.Lines.size());
+  return layout;
+}
+
+}  // namespace vcl
