@@ -229,6 +229,43 @@ std::vector<size_t> VisualOrder(StringView text, bool rightToLeft, std::vector<b
   // (numbers count as right-to-left here).
   auto strongOf = [](TDir d) { return d == TDir::EN ? TDir::R : d; };
   const TDir baseDir = base ? TDir::R : TDir::L;
+  // A pair of brackets takes one direction: the base direction when the
+  // text inside has a letter of it, else the other direction when the text
+  // inside and the text before the pair have letters of that one.
+  {
+    std::vector<size_t> open;
+    for (size_t i = 0; i < n; ++i) {
+      const char16_t c = text[i];
+      if (c == u'(' || c == u'[' || c == u'{') {
+        open.push_back(i);
+        continue;
+      }
+      if (c != u')' && c != u']' && c != u'}') continue;
+      // The nearest opening bracket of the same kind closes here.
+      size_t k = open.size();
+      while (k > 0 && MirrorChar(text[open[k - 1]]) != c) --k;
+      if (k == 0) continue;
+      const size_t from = open[k - 1];
+      open.resize(k - 1);
+      bool sameInside = false, otherInside = false;
+      for (size_t j = from + 1; j < i; ++j) {
+        if (dir[j] == TDir::N) continue;
+        (strongOf(dir[j]) == baseDir ? sameInside : otherInside) = true;
+      }
+      TDir before = baseDir;
+      for (size_t j = from; j > 0; --j)
+        if (dir[j - 1] != TDir::N) {
+          before = strongOf(dir[j - 1]);
+          break;
+        }
+      TDir pair = TDir::N;
+      if (sameInside)
+        pair = baseDir;
+      else if (otherInside)
+        pair = before != baseDir ? before : baseDir;
+      if (pair != TDir::N) dir[from] = dir[i] = pair;
+    }
+  }
   for (size_t i = 0; i < n;) {
     if (dir[i] != TDir::N) {
       ++i;
