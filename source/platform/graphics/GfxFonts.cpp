@@ -225,7 +225,10 @@ std::shared_ptr<const gfxft::TGlyphImage> TFontInstance::Glyph(char32_t codePoin
 }
 
 std::shared_ptr<const TFontInstance> ResolveFont(const TFontData& data) {
-  const bool test = TestFontActive();
+  return ResolveFont(data, TestFontActive());
+}
+
+std::shared_ptr<const TFontInstance> ResolveFont(const TFontData& data, bool test) {
   using TKey = std::tuple<String, Integer, std::uint64_t, int, Integer, bool>;
   static std::mutex lock;
   static std::map<TKey, std::shared_ptr<const TFontInstance>> cache;

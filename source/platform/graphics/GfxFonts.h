@@ -105,6 +105,8 @@ class TFontInstance {
 // The shared instance of a font (raises EFontError or EGraphicsLibraryError
 // when a face's file cannot be read).
 std::shared_ptr<const TFontInstance> ResolveFont(const TFontData& data);
+// The same with or without the test font, whatever is switched on.
+std::shared_ptr<const TFontInstance> ResolveFont(const TFontData& data, bool testFont);
 
 // The face name a font name maps to ("DejaVu Sans", ...).
 String MapFontName(StringView name, TFontPitch pitch);

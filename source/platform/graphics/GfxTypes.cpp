@@ -10,4 +10,12 @@ Integer PenModeToRop2(TPenMode mode) {
   return mode <= pmNotXor ? kRop2[mode] : R2_COPYPEN;
 }
 
+Integer MulDiv(Integer number, Integer numerator, Integer denominator) {
+  if (denominator == 0) return -1;
+  const rtl::Int64 product = rtl::Int64(number) * numerator;
+  const rtl::Int64 d = denominator < 0 ? -rtl::Int64(denominator) : rtl::Int64(denominator);
+  const rtl::Int64 p = denominator < 0 ? -product : product;
+  return Integer(p >= 0 ? (2 * p + d) / (2 * d) : -((-2 * p + d) / (2 * d)));
+}
+
 }  // namespace vcl

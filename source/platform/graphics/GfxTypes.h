@@ -92,6 +92,10 @@ inline constexpr Integer R2_WHITE = 16;
 // The binary raster operation of a pen mode.
 Integer PenModeToRop2(TPenMode mode);
 
+// number x numerator / denominator rounded half away from zero, as the
+// platform's MulDiv; -1 for a denominator of 0.
+Integer MulDiv(Integer number, Integer numerator, Integer denominator);
+
 // Ternary raster operations (BitBlt, PatBlt).
 inline constexpr Cardinal SRCCOPY = 0x00CC0020;
 inline constexpr Cardinal SRCPAINT = 0x00EE0086;

@@ -405,3 +405,51 @@ TEST(GfxRaster, EdgesAndFrameControls) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pixels of a colour other than `background` inside and outside a rectangle.
+std::pair<int, int> CountInk(TSurface& s, const TRect& inside, TColorRef background) {
+  int in = 0, out = 0;
+  for (Integer y = 0; y < s.Pixels().Height(); ++y)
+    for (Integer x = 0; x < s.Pixels().Width(); ++x)
+      if (s.At(x, y) != background) (inside.Contains({x, y}) ? in : out)++;
+  return {in, out};
+}
+
+TEST(GfxRaster, TextStaysInItsCellAndClip) {
+  SetTestFontActive(false);
+  TSurface s(120, 60);
+  HDC dc = s.Handle();
+  TFontData font;
+  font.Name = u"Tahoma";
+  font.Height = -16;
+  dc->SetFont(font);
+  SetBkColor(dc, G);
+  TextOut(dc, 10, 5, u"Hgj");  // opaque: the cell takes the background colour
+  TSize size;
+  GetTextExtentPoint32(dc, u"Hgj", size);
+  const TRect cell = rtl::Bounds(10, 5, size.cx, size.cy);
+  EXPECT_EQ(s.At(10, 5), G);
+  EXPECT_EQ(s.At(cell.Right - 1, cell.Bottom - 1), G);
+  EXPECT_EQ(CountInk(s, cell, W).second, 0);
+
+  // Transparent text clipped to a rectangle, in colour, turned and plain.
+  TSurface t(120, 60);
+  dc = t.Handle();
+  dc->SetFont(font);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, R);
+  const TRect clip(10, 10, 30, 40);
+  ExtTextOut(dc, 5, 12, ETO_CLIPPED, &clip, u"Clipped text");
+  const auto ink = CountInk(t, clip, W);
+  EXPECT_GT(ink.first, 20);
+  EXPECT_EQ(ink.second, 0);
+  font.Orientation = 900;  // upwards
+  dc->SetFont(font);
+  TextOut(dc, 60, 55, u"Up");
+  EXPECT_EQ(CountInk(t, TRect(60, 10, 80, 56), W).first > 10, true);
+  Look(t.Pixels(), "text");
+}
+
+}  // namespace

@@ -5,9 +5,13 @@
 #include <dlfcn.h>
 #include <iconv.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <string>
 
 #include "HBDTestSupport.h"
 #include "Plavex.h"
@@ -181,6 +185,31 @@ TEST_F(PlavexModule, DriverNameFitsTheBufferOrNothingIsWritten) {
     EXPECT_EQ(buf[written.size()], u'#') << c.Bytes;
   }
   EXPECT_EQ(M.GetDriverName(nullptr, 6), 0);
+}
+
+// The graphics libraries are loaded on first use only: loading the module
+// maps none of them. Checked in a fresh process of this program that does
+// nothing else (other tests may draw).
+TEST_F(PlavexModule, LoadingMapsNoGraphicsLibrary) {
+  static const char* const kLibraries[] = {"libcairo", "libpixman", "libfreetype", "libpng16", "libjpeg"};
+  if (std::getenv("PLAVEX_CHECK_MAPS")) {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+      for (const char* library : kLibraries) EXPECT_EQ(line.find(library), std::string::npos) << line;
+    return;
+  }
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setenv("PLAVEX_CHECK_MAPS", "1", 1);
+    execl("/proc/self/exe", "test_hbd", "--gtest_filter=PlavexModule.LoadingMapsNoGraphicsLibrary",
+          "--gtest_brief=1", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
 TEST_F(PlavexModule, IdentityValues) {

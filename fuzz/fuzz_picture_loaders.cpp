@@ -1,0 +1,77 @@
+// Arbitrary bytes into the picture readers: PNG, JPEG, BMP and icon files,
+// each class directly and through the picture's detection by content. A
+// picture that loads is drawn, written in its own format and read back
+// (what the writers write, the readers read). EInvalidGraphic for bad data
+// is fine; a crash, a leak, a hang or an allocation beyond the limit is
+// not. The pixel limit is lowered to keep the fuzzer's memory small.
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/graphics/GfxBitmap.h"
+#include "platform/graphics/GfxIcon.h"
+#include "platform/graphics/GfxJpegImage.h"
+#include "platform/graphics/GfxLibraries.h"
+#include "platform/graphics/GfxPicture.h"
+#include "platform/graphics/GfxPngImage.h"
+#include "platform/rtl/RtlClasses.h"
+#include "platform/rtl/RtlException.h"
+
+namespace {
+
+using namespace vcl;
+
+void Exercise(TGraphic& graphic, const rtl::TBytes& bytes) {
+  try {
+    rtl::TBytesStream in(bytes);
+    graphic.LoadFromStream(&in);
+  } catch (const rtl::Exception&) {
+    return;
+  }
+  if (graphic.Empty()) return;
+  TBitmap target(16, 16);
+  target.Canvas()->StretchDraw(TRect(0, 0, 16, 16), &graphic);
+  rtl::TBytesStream out;
+  graphic.SaveToStream(&out);
+  rtl::TBytes written = out.Bytes();
+  written.resize(size_t(out.Size()));
+  rtl::TBytesStream again(written);
+  std::unique_ptr<TGraphic> copy(TGraphicClass(graphic.ClassType()).Create());
+  copy->LoadFromStream(&again);  // must not raise
+  if (copy->Width() != graphic.Width() || copy->Height() != graphic.Height()) __builtin_trap();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
+  static const bool once = [] {
+    TGraphicsSettings s = GraphicsSettings();
+    s.MaxImagePixels = 1 << 20;
+    SetGraphicsSettings(s);
+    return true;
+  }();
+  (void)once;
+  const rtl::TBytes bytes(data, data + size);
+  {
+    TPngImage png;
+    Exercise(png, bytes);
+  }
+  {
+    TJPEGImage jpeg;
+    Exercise(jpeg, bytes);
+  }
+  {
+    TBitmap bitmap;
+    Exercise(bitmap, bytes);
+  }
+  {
+    TIcon icon;
+    Exercise(icon, bytes);
+  }
+  try {
+    rtl::TBytesStream in(bytes);
+    TPicture picture;
+    picture.LoadFromStream(&in);
+  } catch (const rtl::Exception&) {
+  }
+  return 0;
+}
