@@ -102,8 +102,25 @@ struct TDecodeJob {
   const TApi* Api = nullptr;
   jpeg_decompress_struct Info;
   TErrorManager Errors;
+  jpeg_progress_mgr Progress;
   bool Created = false;
 };
+
+// A progressive file of very many scans takes long to decode for nothing;
+// more scans than any sensible file has end the decoding.
+constexpr int kMaxScans = 1000;
+// libjpeg's own working memory.
+constexpr long kMaxWorkingMemory = 512L * 1024 * 1024;
+
+void ProgressMonitor(j_common_ptr cinfo) {
+  if (!cinfo->is_decompressor) return;
+  const auto* info = reinterpret_cast<j_decompress_ptr>(cinfo);
+  if (info->input_scan_number > kMaxScans) {
+    auto* manager = reinterpret_cast<TErrorManager*>(cinfo->err);
+    std::snprintf(manager->Message, sizeof manager->Message, "more than %d scans", kMaxScans);
+    longjmp(manager->Jump, 1);
+  }
+}
 
 struct TEncodeJob {
   const TApi* Api = nullptr;
@@ -126,6 +143,9 @@ bool ReadHeader(TDecodeJob& job, const std::uint8_t* data, size_t size) {
   const TApi& api = *job.Api;
   api.jpeg_CreateDecompress(&job.Info, JPEG_LIB_VERSION, sizeof(job.Info));
   job.Created = true;
+  job.Info.mem->max_memory_to_use = kMaxWorkingMemory;
+  job.Progress.progress_monitor = ProgressMonitor;
+  job.Info.progress = &job.Progress;
   api.jpeg_mem_src(&job.Info, data, static_cast<unsigned long>(size));
   api.jpeg_read_header(&job.Info, TRUE);
   const bool cmyk = job.Info.jpeg_color_space == JCS_CMYK || job.Info.jpeg_color_space == JCS_YCCK;
