@@ -81,6 +81,15 @@ TEST(GfxRaster, RightAndBottomEdgesAreExclusive) {
        {{0, 3, K}, {6, 3, K}, {3, 0, K}, {3, 6, K}, {3, 3, G}, {0, 0, W}, {7, 3, W}, {3, 7, W}}},
       {"FrameRect (1, 1, 5, 4)", [](HDC dc) { FrameRect(dc, TRect(1, 1, 5, 4), Solid(B)); },
        {{1, 1, B}, {4, 1, B}, {4, 3, B}, {1, 3, B}, {2, 2, W}, {5, 1, W}, {1, 4, W}}},
+      {"a brush of colour -1 fills nothing", [](HDC dc) { FillRect(dc, TRect(0, 0, 8, 8), {bsSolid, -1, nullptr}); },
+       {{0, 0, W}, {4, 4, W}}},
+      {"a pen and brush of clNone draw nothing", [](HDC dc) {
+         dc->SetPen({psSolid, 1, clNone});
+         dc->SetBrush({bsSolid, clNone, nullptr});
+         Rectangle(dc, 0, 0, 8, 8);
+         Ellipse(dc, 0, 0, 8, 8);
+       },
+       {{0, 0, W}, {4, 4, W}, {0, 4, W}}},
   };
   for (const TCase& c : cases) {
     TSurface s(8, 8);
