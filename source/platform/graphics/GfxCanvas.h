@@ -112,6 +112,9 @@ class TCanvas : public TPersistent {
 
   // The handle with the canvas's objects selected; raises without one.
   HDC RequiredHandle();
+  // Selects font, pen and brush again before the next drawing call (after
+  // the handle's state was changed directly).
+  void Refresh() { fFontValid = fPenValid = fBrushValid = false; }
 
  protected:
   // Makes a context for a canvas without one; nothing here.

@@ -20,6 +20,9 @@
 //   is replaced.
 // - Line height: the font's tmHeight (plus tmExternalLeading with
 //   DT_EXTERNALLEADING).
+// - DT_EDITCONTROL, DT_WORD_ELLIPSIS, DT_TABSTOP, DT_INTERNAL,
+//   DT_NOFULLWIDTHCHARBREAK and DT_MODIFYSTRING are accepted and change
+//   nothing.
 #pragma once
 
 #include <vector>
