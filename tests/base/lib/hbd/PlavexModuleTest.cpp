@@ -195,9 +195,15 @@ TEST_F(PlavexModule, LoadingMapsNoGraphicsLibrary) {
   if (std::getenv("PLAVEX_CHECK_MAPS")) {
     std::ifstream maps("/proc/self/maps");
     std::string line;
+    bool clean = true;
     while (std::getline(maps, line))
-      for (const char* library : kLibraries) EXPECT_EQ(line.find(library), std::string::npos) << line;
-    return;
+      for (const char* library : kLibraries)
+        if (line.find(library) != std::string::npos) {
+          std::fprintf(stderr, "mapped at load: %s\n", line.c_str());
+          clean = false;
+        }
+    std::fflush(nullptr);
+    _exit(clean ? 0 : 1);  // the answer; nothing else of this process matters
   }
   const pid_t child = fork();
   ASSERT_GE(child, 0);
