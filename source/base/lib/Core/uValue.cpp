@@ -921,9 +921,14 @@ void TZtValueList::Receive(IZtValueEvent* event) {
   const Integer index = fItems->IndexOf(member);
   if (index < 0) return;
   fItems->Delete(index);
-  // Put back among the others; an equal member does not push it out.
+  // Put back in order under the duplicates policy, as an addition would be.
   bool found = false;
   const Integer position = BinarySearch(member.get(), found);
+  if (found && fDuplicates != dupAccept) {
+    Unlisten(member.get());
+    if (fDuplicates == dupError) throw Exception(Format(SZtDuplicateValue, {member->AsString()}));
+    return;
+  }
   fItems->Insert(position, member);
 }
 
@@ -941,7 +946,13 @@ void TZtValueList::LoadFromStrings(TStrings* strings) {
   Clear();
   if (!strings) return;
   const Integer n = strings->Count();
-  for (Integer i = 0; i < n; ++i) Add(valString)->SetAsString(strings->Strings(i));
+  // Each value is complete before it is added, so a sorted list places it
+  // by its text.
+  for (Integer i = 0; i < n; ++i) {
+    IPtr<IZtValue> value = ZtNewValue(valString);
+    value->SetAsString(strings->Strings(i));
+    Add(value.get());
+  }
 }
 
 void TZtValueList::SaveToStrings(TStrings* strings) {
@@ -968,8 +979,9 @@ void TZtValueList::LoadFromXML(TZtXMLTree* tree) {
   TBookmarkScope bookmark(tree);
   if (!tree->GoToFirstChildElement()) return;
   do {
-    const TZtValueType kind = ZtStrToValueType(tree->GetAttribute(kTypeAttribute));
-    Add(kind)->LoadFromXML(tree);
+    IPtr<IZtValue> value = ZtNewValue(ZtStrToValueType(tree->GetAttribute(kTypeAttribute)));
+    value->LoadFromXML(tree);
+    Add(value.get());
   } while (tree->GoToNextSiblingElement());
 }
 
@@ -991,8 +1003,9 @@ void TZtValueList::LoadFromTree(IZtDataTreeNode* data) {
     return;
   }
   for (IPtr<IZtDataTreeNode> child = data->FirstChild(); child; child = child->Next()) {
-    const TZtValueType kind = ZtStrToValueType(child->ReadStringAttribute(kTypeAttribute, u""));
-    Add(kind)->LoadFromTree(child.get());
+    IPtr<IZtValue> value = ZtNewValue(ZtStrToValueType(child->ReadStringAttribute(kTypeAttribute, u"")));
+    value->LoadFromTree(child.get());
+    Add(value.get());
   }
 }
 

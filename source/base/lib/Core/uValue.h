@@ -517,7 +517,9 @@ struct IZtValueList : virtual IInterface {
   virtual Integer BinarySearch(IZtValue* value, bool& found) = 0;
   // On a sorted list an assertion failure.
   virtual void Exchange(Integer index1, Integer index2) = 0;
-  // Clears, then adds one text value per line (nil: stays empty).
+  // Clears, then adds one text value per line (nil: stays empty). Loaded
+  // members are complete before they are added, so a sorted list orders
+  // them and applies its duplicates policy to them.
   virtual void LoadFromStrings(rtl::TStrings* strings) = 0;
   // Appends each member's text as a line (nil: nothing).
   virtual void SaveToStrings(rtl::TStrings* strings) = 0;
@@ -592,7 +594,10 @@ class TZtValueList : public TZtWeakReferencedObject,
   void Assign(IZtValueList* list) override;
   String AsString(StringView delimiter) override;
 
-  // A written member of a sorted list moves back into order.
+  // A written member of a sorted list moves back into order; when it now
+  // equals another member, the duplicates policy decides: dupAccept puts it
+  // before the equal ones, dupIgnore drops it from the list, dupError drops
+  // it and raises the duplicate error (to the writer).
   void Receive(IZtValueEvent* event) override;
 
  private:

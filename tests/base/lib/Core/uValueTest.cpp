@@ -689,19 +689,61 @@ TEST(ValueList, WrittenMembersMoveBackIntoOrder) {
   EXPECT_EQ(Ints(list.get()), (std::vector<Integer>{1, 5, 9}));
   list->GetItem(0)->SetAsInteger(10);
   EXPECT_EQ(Ints(list.get()), (std::vector<Integer>{5, 9, 10}));
-  // A write that makes it equal to another keeps both (nothing is lost).
-  list->GetItem(2)->SetAsInteger(5);
-  EXPECT_EQ(Ints(list.get()), (std::vector<Integer>{5, 5, 9}));
 
   // Removed members are not listened to any more.
   IPtr<IZtValue> removed = list->Remove(2);
   removed->SetAsInteger(0);
-  EXPECT_EQ(Ints(list.get()), (std::vector<Integer>{5, 5}));
+  EXPECT_EQ(Ints(list.get()), (std::vector<Integer>{5, 9}));
   // An unsorted list leaves written members where they are.
   IPtr<IZtValueList> plain = ListOf({ZtValueOf(3), ZtValueOf(1)});
   plain->GetItem(0)->SetAsInteger(100);
   EXPECT_EQ(Ints(plain.get()), (std::vector<Integer>{100, 1}));
   EXPECT_THROW(IntfCast<IZtValueEventListener>(list)->Receive(nullptr), EAssertionFailed);
+}
+
+TEST(ValueList, AWriteThatMakesAMemberEqualToAnotherFollowsTheDuplicatesPolicy) {
+  for (TDuplicates policy : {dupAccept, dupIgnore, dupError}) {
+    SCOPED_TRACE(int(policy));
+    IPtr<IZtValueList> list = SortedList(policy);
+    for (Integer i : {1, 5, 9}) list->Add(i);
+    IPtr<IZtValue> written = list->GetItem(2);
+    if (policy == dupError) {
+      try {
+        written->SetAsInteger(5);
+        ADD_FAILURE() << "no error";
+      } catch (const Exception& e) {
+        EXPECT_EQ(U8(e.Message()), "Duplicitná hodnota \"5\" v zozname");
+      }
+    } else {
+      written->SetAsInteger(5);
+    }
+    if (policy == dupAccept) {
+      EXPECT_EQ(Ints(list.get()), (std::vector<Integer>{1, 5, 5}));
+      EXPECT_EQ(list->GetItem(1).get(), written.get());  // before the equal one
+    } else {
+      EXPECT_EQ(Ints(list.get()), (std::vector<Integer>{1, 5}));  // dropped
+      written->SetAsInteger(0);  // and not listened to any more
+      EXPECT_EQ(Ints(list.get()), (std::vector<Integer>{1, 5}));
+    }
+  }
+}
+
+TEST(ValueList, LoadedMembersAreOrderedAndCheckedWhole) {
+  rtl::TStringList lines;
+  for (const char16_t* line : {u"", u"b", u"", u"a"}) lines.Add(line);
+  IPtr<IZtValueList> ignoring = SortedList(dupIgnore);
+  ignoring->LoadFromStrings(&lines);
+  EXPECT_EQ(U8(ignoring->AsString(u"|")), "|a|b");
+  IPtr<IZtValueList> refusing = SortedList(dupError);
+  EXPECT_ANY_THROW(refusing->LoadFromStrings(&lines));
+  EXPECT_EQ(U8(refusing->AsString(u"|")), "|b");  // what came before the duplicate
+
+  // The same through the tree form.
+  IPtr<IZtDataTreeNode> tree = ZtNewBinaryDataTree();
+  ListOf({ZtValueOf(3), ZtValueOf(1), ZtValueOf(3)})->SaveToTree(tree.get());
+  IPtr<IZtValueList> sorted = SortedList(dupIgnore);
+  sorted->LoadFromTree(tree.get());
+  EXPECT_EQ(Ints(sorted.get()), (std::vector<Integer>{1, 3}));
 }
 
 TEST(ValueList, AListIsNotToldOnceItIsGone) {
