@@ -24,6 +24,7 @@
 #include "zt/zrl/uZRLSpecialLogs.h"
 #include "base/lib/Core/aClasses.h"
 #include "base/lib/Core/aConsts.h"
+#include "base/lib/Core/iBOLinks.h"
 #include "base/lib/Core/iDBTypes.h"
 #include "base/lib/Core/iOperations.h"
 #include "base/lib/Core/iStructureManagerACe.h"
@@ -75,6 +76,7 @@ const rtl::TUnitEntry kUnits[] = {
     {"Backend.Types", InitializeBackendTypes, FinalizeBackendTypes},
     {"iStructureManagerACe", InitializeStructureManager, FinalizeStructureManager},
     {"iOperations", InitializeOperations, FinalizeOperations},
+    {"iBOLinks", nullptr, FinalizeBOLinks},
     // The containers' factory registers with the marshaller.
     {"uMarshal", InitializeMarshal, FinalizeMarshal},
     {"uContainers", InitializeContainers, FinalizeContainers},
