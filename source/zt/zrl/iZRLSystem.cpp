@@ -31,6 +31,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/classes/ClassesThread.h"
 #include "platform/rtl/RtlClasses.h"
 #include "platform/rtl/RtlConvert.h"
 #include "platform/rtl/RtlFloat.h"
@@ -433,7 +434,7 @@ Cardinal ZRLSystem::GetCurrentProcessId() { return Cardinal(::getpid()); }
 
 Cardinal ZRLSystem::GetCurrentThreadId() { return Cardinal(::gettid()); }
 
-bool ZRLSystem::IsMainThread() { return ::gettid() == ::getpid(); }
+bool ZRLSystem::IsMainThread() { return vcl::IsMainThread(); }
 
 String ZRLSystem::ThreadIDToHex(UInt64 threadId, Integer size) {
   if (size != 4 && size != 8) throw EArgumentOutOfRangeException(String(SZRLThreadIDSize));

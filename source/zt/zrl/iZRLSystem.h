@@ -146,6 +146,7 @@ struct ZRLSystem {
   // --- identity, threads, time ---
   static Cardinal GetCurrentProcessId();
   static Cardinal GetCurrentThreadId();
+  // True on the main (GUI) thread: the thread that initialised the units.
   static bool IsMainThread();
   // 2 x size upper-case hexadecimal digits; a size other than 4 or 8 raises
   // EArgumentOutOfRangeException "ASize must be 4 or 8".

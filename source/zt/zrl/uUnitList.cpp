@@ -4,6 +4,8 @@
 
 #include "platform/classes/ClassesComponent.h"
 #include "platform/classes/ClassesPersistent.h"
+#include "platform/classes/ClassesThread.h"
+#include "platform/vcl/VclWindows.h"
 #include "zt/zrl/iAnsiStrings.h"
 #include "zt/zrl/iDateTime.h"
 #include "zt/zrl/iAppContext.h"
@@ -46,9 +48,13 @@ namespace zt {
 
 namespace {
 const rtl::TUnitEntry kUnits[] = {
+    // The thread that initialises the units is the main (GUI) thread.
+    {"ClassesThread", vcl::InitializeClassesThread, vcl::FinalizeClassesThread},
     // The component classes' published properties.
     {"ClassesPersistent", vcl::InitializeClassesPersistent, vcl::FinalizeClassesPersistent},
     {"ClassesComponent", vcl::InitializeClassesComponent, vcl::FinalizeClassesComponent},
+    // The window kernel: handles, the queue, timers.
+    {"VclWindows", vcl::InitializeVclWindows, vcl::FinalizeVclWindows},
     {"iAnsiStrings", InitializeAnsiStrings, nullptr},
     {"uThreadVars", InitializeThreadVars, FinalizeThreadVarsUnit},
     {"iZRLEncodings", InitializeZRLEncodings, FinalizeZRLEncodings},

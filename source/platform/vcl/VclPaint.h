@@ -1,0 +1,52 @@
+// Painting windows: the pixels of top-level windows and the device
+// contexts that BeginPaint hands out. Between the window kernel
+// (VclWindows) and the canvas; nothing else includes this header.
+//
+// A top-level window of a back-end that shows windows keeps the pixels of
+// its client area; every window inside it paints into them through a
+// device context whose origin is the window's client origin and whose clip
+// is the region being painted, within the window and its parents, less the
+// children (WS_CLIPCHILDREN) and the siblings above it (WS_CLIPSIBLINGS).
+// After the paint the painted part goes to the back-end (`Present`).
+// Without pixels, BeginPaint hands out a context that measures text and
+// draws nothing.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/vcl/VclWindows.h"
+
+namespace vcl {
+
+struct TWindowPixels {
+  Integer Width = 0;
+  Integer Height = 0;
+  std::vector<std::uint32_t> Data;  // 0x00RRGGBB, rows of Width pixels
+};
+
+// --- implemented by the kernel (VclWindows.cpp) ---------------------------------
+
+// The pixels of a top-level window (made when `create`); nil for other
+// windows.
+TWindowPixels* PixelsOf(HWND top, bool create);
+// Where `wnd` paints: its top-level window, the offset of its client area
+// in the top-level client area, and its visible part there (clipped by the
+// parents).
+bool PaintTarget(HWND wnd, HWND& top, TPoint& offset, TRect& clip);
+// The parts of the top-level client area that `wnd` must leave alone.
+std::vector<TRect> ClipOutRects(HWND wnd);
+// Hands `rect` of the top-level client area to the back-end.
+void PresentPixels(HWND top, const TRect& rect);
+TSize ClientSizeOf(HWND wnd);
+bool BackendWantsPixels();
+
+// --- implemented by the painting unit (VclPaint.cpp) -------------------------------
+
+// The context BeginPaint hands out for `rect` (client coordinates of
+// `wnd`); nil when there is none.
+HDC BeginWindowPaint(HWND wnd, const TRect& rect);
+// Releases it and presents what was painted.
+void EndWindowPaint(HWND wnd, HDC dc, const TRect& rect);
+
+}  // namespace vcl

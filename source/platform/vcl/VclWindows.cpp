@@ -1,0 +1,2425 @@
+// The window kernel: window records, the queue, focus and activation,
+// timers, invalidation, the screen and the back-end choice.
+//
+// Threads: window records are made, changed and freed on the main thread
+// only; the table of them is locked where other threads look into it
+// (IsWindow, PostMessage). The queue has a lock of its own; no lock is
+// held while a window procedure runs. Every window procedure is called
+// through a copy of it, so a window may be destroyed by its own procedure.
+#include "platform/vcl/VclWindows.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <unordered_map>
+
+#include "platform/classes/ClassesThread.h"
+#include "platform/rtl/RtlException.h"
+#include "platform/rtl/RtlUnicode.h"
+#include "platform/vcl/VclBackend.h"
+#include "platform/vcl/VclHeadless.h"
+#include "platform/vcl/VclPaint.h"
+
+namespace vcl {
+
+namespace {
+
+constexpr char16_t SMainThreadOnly[] = u"Windows are used on the main thread only";
+
+constexpr HWND kDesktop = 0x10010;
+constexpr HWND kFirstHandle = 0x10100;
+
+struct TWnd {
+  HWND Handle = 0;
+  String ClassName;
+  Cardinal ClassStyle = 0;
+  TWindowProc Proc;
+  HWND Parent = 0;  // child windows
+  HWND Owner = 0;   // top-level windows
+  bool MessageOnly = false;
+  Cardinal Style = 0;
+  Cardinal ExStyle = 0;
+  NativeInt Id = 0;
+  NativeInt UserData = 0;
+  TRect Rect;    // in the parent's client area (the screen for top-level windows)
+  TRect Insets;  // frame widths: left, top, right, bottom
+  String Text;
+  std::vector<HWND> Children;  // top first
+  TRect Update;                // bounds of the update region, client coordinates
+  bool NeedsPaint = false;
+  bool UpdateErase = false;
+  bool Redraw = true;
+  Integer ShowState = SW_SHOWNORMAL;  // SW_SHOWNORMAL, SW_SHOWMINIMIZED, SW_SHOWMAXIMIZED
+  TRect NormalRect;
+  TPoint MinPos{-1, -1};
+  TPoint MaxPos{-1, -1};
+  HWND LastActivePopup = 0;
+  bool Destroying = false;
+  std::unique_ptr<TWindowPixels> Pixels;  // top-level windows of a back-end that shows them
+
+  bool IsChild() const { return Parent != 0; }
+  bool Visible() const { return (Style & WS_VISIBLE) != 0; }
+  bool Enabled() const { return (Style & WS_DISABLED) == 0; }
+  Integer ClientWidth() const { return std::max(0, Rect.Width() - Insets.Left - Insets.Right); }
+  Integer ClientHeight() const { return std::max(0, Rect.Height() - Insets.Top - Insets.Bottom); }
+  TRect ClientBounds() const { return {0, 0, ClientWidth(), ClientHeight()}; }
+};
+
+struct TTimer {
+  HWND Wnd = 0;
+  NativeUInt Id = 0;
+  Cardinal Elapse = 0;
+  UInt64 Due = 0;
+  TTimerProc Proc;
+  NativeUInt Serial = 0;
+};
+
+struct TSentCall {
+  HWND Wnd = 0;
+  UINT Msg = 0;
+  WPARAM W = 0;
+  LPARAM L = 0;
+  LRESULT Result = 0;
+  bool Done = false;
+  std::exception_ptr Error;
+};
+
+struct TClickMemory {
+  bool Valid = false;
+  HWND Wnd = 0;
+  TMouseButton Button = mbLeft;
+  UInt64 Time = 0;
+  TPoint Pos;
+};
+
+struct TKernel {
+  // The window table (see the unit comment).
+  std::mutex TableLock;
+  std::unordered_map<HWND, std::unique_ptr<TWnd>> Windows;
+  std::vector<HWND> TopLevels;  // top first
+  HWND NextHandle = kFirstHandle;
+  HWND Focus = 0;
+  HWND Active = 0;
+  HWND Capture = 0;
+  bool AppActive = false;
+  Integer PaintCount = 0;  // windows with NeedsPaint
+
+  // The queue.
+  std::mutex QueueLock;
+  std::condition_variable SentDone;
+  std::deque<TMsg> Posted;
+  std::deque<TMsg> Input;
+  std::deque<std::shared_ptr<TSentCall>> Sent;
+  bool QuitPosted = false;
+  Integer QuitCode = 0;
+  bool Stopped = false;
+  int WakeFd = -1;
+
+  std::vector<TTimer> Timers;
+  NativeUInt NextTimerSerial = 1;
+
+  std::atomic<Byte> KeyState[256] = {};       // as of the last key message removed
+  std::atomic<Byte> AsyncKeyState[256] = {};  // as of the last input
+  TPoint CursorPos;
+  Cardinal LastMsgTime = 0;
+  TPoint LastMsgPos;
+  TClickMemory LastClick;
+
+  std::mutex ClockLock;
+  std::function<UInt64()> Clock;
+  bool ClockReal = true;
+
+  std::unique_ptr<TWindowBackend> Backend;
+  bool BackendChosen = false;
+  String BackendFailure;
+  std::function<bool()> InteractiveCheck;
+  std::function<std::unique_ptr<TWindowBackend>()> X11Factory;
+  bool ScreenValid = false;
+  TScreenInfo Screen;
+
+  bool LogInvalidations = false;
+  std::vector<TInvalidation> InvalidLog;
+};
+
+TKernel& K() {
+  static TKernel kernel;
+  return kernel;
+}
+
+void CheckMain() {
+  if (!IsMainThread()) throw rtl::EInvalidOperation(String(SMainThreadOnly));
+}
+
+TWnd* Find(HWND wnd) {
+  TKernel& k = K();
+  auto it = k.Windows.find(wnd);
+  return it == k.Windows.end() ? nullptr : it->second.get();
+}
+
+TWnd* FindLive(HWND wnd) {
+  TWnd* w = Find(wnd);
+  return w && !w->Destroying ? w : nullptr;
+}
+
+void Wake() {
+  TKernel& k = K();
+  if (k.WakeFd >= 0) {
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(k.WakeFd, &one, sizeof(one));
+  }
+}
+
+UInt64 SystemMilliseconds() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_BOOTTIME, &ts);
+  return UInt64(ts.tv_sec) * 1000u + UInt64(ts.tv_nsec) / 1000000u;
+}
+
+UInt64 Now() {
+  TKernel& k = K();
+  std::function<UInt64()> clock;
+  {
+    std::lock_guard lock(k.ClockLock);
+    clock = k.Clock;
+  }
+  return clock ? clock() : SystemMilliseconds();
+}
+
+bool ClockIsReal() {
+  TKernel& k = K();
+  std::lock_guard lock(k.ClockLock);
+  return k.ClockReal;
+}
+
+const TScreenInfo& Screen() {
+  TKernel& k = K();
+  if (!k.ScreenValid) {
+    k.Screen = WindowBackend().Screen();
+    if (k.Screen.Monitors.empty()) k.Screen.Monitors.push_back({{0, 0, 1024, 768}, {0, 0, 1024, 768}, true});
+    if (k.Screen.PixelsPerInch <= 0) k.Screen.PixelsPerInch = 96;
+    std::stable_partition(k.Screen.Monitors.begin(), k.Screen.Monitors.end(),
+                          [](const TScreenMonitor& m) { return m.Primary; });
+    k.ScreenValid = true;
+  }
+  return k.Screen;
+}
+
+Integer Scaled(Integer v) { return Integer((Int64(v) * Screen().PixelsPerInch + 48) / 96); }
+
+TWindowBackend* BackendIfAny() {
+  TKernel& k = K();
+  return k.BackendChosen ? k.Backend.get() : nullptr;
+}
+
+bool IsTopLevel(const TWnd* w) { return !w->IsChild() && !w->MessageOnly; }
+
+// --- coordinates -------------------------------------------------------------
+
+// The screen position of the client area's top-left corner.
+TPoint ClientOrigin(const TWnd* w) {
+  TPoint p(w->Rect.Left + w->Insets.Left, w->Rect.Top + w->Insets.Top);
+  for (const TWnd* parent = Find(w->Parent); parent; parent = Find(parent->Parent)) {
+    p.X += parent->Rect.Left + parent->Insets.Left;
+    p.Y += parent->Rect.Top + parent->Insets.Top;
+  }
+  return p;
+}
+
+TRect ScreenRect(const TWnd* w) {
+  TRect r = w->Rect;
+  if (const TWnd* parent = Find(w->Parent)) {
+    const TPoint o = ClientOrigin(parent);
+    r.Offset(o.X, o.Y);
+  }
+  return r;
+}
+
+bool VisibleChain(const TWnd* w) {
+  for (; w; w = Find(w->Parent))
+    if (!w->Visible()) return false;
+  return true;
+}
+
+bool EnabledChain(const TWnd* w) {
+  for (; w; w = Find(w->Parent))
+    if (!w->Enabled()) return false;
+  return true;
+}
+
+TWnd* Root(TWnd* w) {
+  while (w && w->IsChild()) w = Find(w->Parent);
+  return w;
+}
+
+// --- paint bookkeeping ----------------------------------------------------------
+
+void SetNeedsPaint(TWnd* w, bool on) {
+  if (w->NeedsPaint == on) return;
+  w->NeedsPaint = on;
+  K().PaintCount += on ? 1 : -1;
+}
+
+void Invalidate(TWnd* w, const TRect* rect, bool erase, bool children) {
+  if (!w->Redraw) return;
+  TRect r = w->ClientBounds();
+  if (rect) rtl::IntersectRect(r, r, *rect);
+  TKernel& k = K();
+  if (k.LogInvalidations) k.InvalidLog.push_back({w->Handle, rect ? *rect : w->ClientBounds(), erase});
+  if (!r.IsEmpty()) {
+    rtl::UnionRect(w->Update, w->Update, r);
+    w->UpdateErase = w->UpdateErase || erase;
+    SetNeedsPaint(w, true);
+  }
+  if (!children) return;
+  for (HWND c : w->Children) {
+    TWnd* child = Find(c);
+    if (!child || !child->Visible()) continue;
+    TRect cr;
+    if (!rtl::IntersectRect(cr, r, child->Rect)) continue;
+    cr.Offset(-child->Rect.Left - child->Insets.Left, -child->Rect.Top - child->Insets.Top);
+    Invalidate(child, &cr, erase, true);
+  }
+}
+
+bool ChildrenByDefault(const TWnd* w, Cardinal flags) {
+  if (flags & RDW_ALLCHILDREN) return true;
+  if (flags & RDW_NOCHILDREN) return false;
+  return (w->Style & WS_CLIPCHILDREN) == 0;
+}
+
+// The area of `w` in its parent's client area repainted by the parent (a
+// window moved, resized or hidden).
+void InvalidateUnder(TWnd* w, const TRect& rect) {
+  if (TWnd* parent = Find(w->Parent)) Invalidate(parent, &rect, true, false);
+}
+
+// --- messages -----------------------------------------------------------------
+
+LRESULT Call(HWND wnd, UINT msg, WPARAM w, LPARAM l) {
+  TWnd* rec = Find(wnd);
+  if (!rec) return 0;
+  TWindowProc proc = rec->Proc;
+  if (!proc) return DefWindowProc(wnd, msg, w, l);
+  return proc(wnd, msg, w, l);
+}
+
+void ProcessSentCalls() {
+  TKernel& k = K();
+  for (;;) {
+    std::shared_ptr<TSentCall> call;
+    {
+      std::lock_guard lock(k.QueueLock);
+      if (k.Sent.empty()) return;
+      call = std::move(k.Sent.front());
+      k.Sent.pop_front();
+    }
+    try {
+      call->Result = Call(call->Wnd, call->Msg, call->W, call->L);
+    } catch (...) {
+      call->Error = std::current_exception();
+    }
+    {
+      std::lock_guard lock(k.QueueLock);
+      call->Done = true;
+    }
+    k.SentDone.notify_all();
+  }
+}
+
+bool InRange(UINT msg, UINT msgMin, UINT msgMax) {
+  if (msgMin == 0 && msgMax == 0) return true;
+  return msg >= msgMin && msg <= msgMax;
+}
+
+bool MatchesWindow(HWND msgWnd, HWND filter) {
+  if (filter == 0) return true;
+  if (filter == HWND(-1)) return msgWnd == 0;
+  return msgWnd == filter;
+}
+
+void UpdateKeyState(const TMsg& msg) {
+  TKernel& k = K();
+  auto press = [&](Integer vk, bool down) {
+    if (vk <= 0 || vk > 255) return;
+    Byte s = k.KeyState[vk].load();
+    if (down && !(s & 0x80)) s ^= 0x01;  // toggled on each press
+    s = down ? Byte(s | 0x80) : Byte(s & ~0x80);
+    k.KeyState[vk].store(s);
+  };
+  switch (msg.message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYUP: {
+      const bool down = msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN;
+      const Integer vk = Integer(msg.wParam & 0xFF);
+      press(vk, down);
+      if (vk == VK_LSHIFT || vk == VK_RSHIFT) press(VK_SHIFT, down);
+      if (vk == VK_LCONTROL || vk == VK_RCONTROL) press(VK_CONTROL, down);
+      if (vk == VK_LMENU || vk == VK_RMENU) press(VK_MENU, down);
+      break;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: press(VK_LBUTTON, true); break;
+    case WM_LBUTTONUP: press(VK_LBUTTON, false); break;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK: press(VK_RBUTTON, true); break;
+    case WM_RBUTTONUP: press(VK_RBUTTON, false); break;
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK: press(VK_MBUTTON, true); break;
+    case WM_MBUTTONUP: press(VK_MBUTTON, false); break;
+    default: break;
+  }
+}
+
+// Under the queue lock: a posted or input message that matches.
+bool TakeQueued(std::deque<TMsg>& queue, TMsg& msg, HWND wnd, UINT msgMin, UINT msgMax, bool remove) {
+  for (auto it = queue.begin(); it != queue.end(); ++it) {
+    if (!MatchesWindow(it->hwnd, wnd) || !InRange(it->message, msgMin, msgMax)) continue;
+    msg = *it;
+    if (remove) queue.erase(it);
+    return true;
+  }
+  return false;
+}
+
+// Depth first, parents before their children, top-level windows in
+// z-order: the first visible window with something to paint.
+TWnd* FindPaint(TWnd* w, HWND filter) {
+  if (!w->Visible()) return nullptr;
+  if (w->NeedsPaint && w->Redraw && (filter == 0 || filter == w->Handle)) return w;
+  for (HWND c : w->Children)
+    if (TWnd* child = Find(c))
+      if (TWnd* found = FindPaint(child, filter)) return found;
+  return nullptr;
+}
+
+TWnd* FindPaintWindow(HWND filter) {
+  TKernel& k = K();
+  if (k.PaintCount <= 0 || filter == HWND(-1)) return nullptr;
+  for (HWND h : k.TopLevels)
+    if (TWnd* w = Find(h))
+      if (TWnd* found = FindPaint(w, filter)) return found;
+  return nullptr;
+}
+
+TTimer* FindDueTimer(HWND filter, UInt64 now) {
+  TTimer* best = nullptr;
+  for (TTimer& t : K().Timers) {
+    if (t.Due > now || !MatchesWindow(t.Wnd, filter)) continue;
+    if (!best || t.Due < best->Due) best = &t;
+  }
+  return best;
+}
+
+void PumpBackend() {
+  if (TWindowBackend* b = BackendIfAny()) b->ProcessEvents();
+}
+
+bool QueueHasWork() {
+  TKernel& k = K();
+  std::lock_guard lock(k.QueueLock);
+  return !k.Sent.empty() || !k.Posted.empty() || !k.Input.empty() || k.QuitPosted;
+}
+
+UInt64 NextTimerDue() {
+  UInt64 next = UINT64_MAX;
+  for (const TTimer& t : K().Timers) next = std::min(next, t.Due);
+  return next;
+}
+
+void DrainWake() {
+  TKernel& k = K();
+  if (k.WakeFd < 0) return;
+  uint64_t value;
+  while (::read(k.WakeFd, &value, sizeof(value)) > 0) {
+  }
+}
+
+void PostTo(std::deque<TMsg>& queue, TMsg msg) {
+  TKernel& k = K();
+  {
+    std::lock_guard lock(k.QueueLock);
+    if (k.Stopped) return;
+    queue.push_back(std::move(msg));
+  }
+  Wake();
+}
+
+TMsg MakeMsg(HWND wnd, UINT message, WPARAM w, LPARAM l) {
+  TMsg m;
+  m.hwnd = wnd;
+  m.message = message;
+  m.wParam = w;
+  m.lParam = l;
+  m.time = Cardinal(Now());
+  m.pt = K().CursorPos;
+  return m;
+}
+
+void RemoveQueuedFor(HWND wnd) {
+  TKernel& k = K();
+  std::lock_guard lock(k.QueueLock);
+  std::erase_if(k.Posted, [&](const TMsg& m) { return m.hwnd == wnd; });
+  std::erase_if(k.Input, [&](const TMsg& m) { return m.hwnd == wnd; });
+}
+
+// --- frames -------------------------------------------------------------------
+
+TRect FrameInsets(Cardinal style, Cardinal exStyle) {
+  TRect in;
+  Integer border = 0;
+  if (style & WS_THICKFRAME) {
+    border = GetSystemMetrics(SM_CXFRAME) + GetSystemMetrics(SM_CXPADDEDBORDER);
+  } else if ((style & WS_DLGFRAME) || (exStyle & WS_EX_DLGMODALFRAME)) {
+    border = GetSystemMetrics(SM_CXDLGFRAME) + GetSystemMetrics(SM_CXPADDEDBORDER);
+  } else if (style & WS_BORDER) {
+    border = GetSystemMetrics(SM_CXBORDER);
+  }
+  if (exStyle & WS_EX_CLIENTEDGE) border += GetSystemMetrics(SM_CXEDGE);
+  if (exStyle & WS_EX_STATICEDGE) border += GetSystemMetrics(SM_CXBORDER);
+  in = TRect(border, border, border, border);
+  if ((style & WS_CAPTION) == WS_CAPTION)
+    in.Top += (exStyle & WS_EX_TOOLWINDOW) ? GetSystemMetrics(SM_CYSMCAPTION) : GetSystemMetrics(SM_CYCAPTION);
+  if (style & WS_VSCROLL) in.Right += GetSystemMetrics(SM_CXVSCROLL);
+  if (style & WS_HSCROLL) in.Bottom += GetSystemMetrics(SM_CYHSCROLL);
+  return in;
+}
+
+void RecalcFrame(TWnd* w) {
+  TRect r = w->Rect;
+  Call(w->Handle, WM_NCCALCSIZE, 0, LPARAM(&r));
+  if (TWnd* again = Find(w->Handle))
+    again->Insets = TRect(r.Left - again->Rect.Left, r.Top - again->Rect.Top, again->Rect.Right - r.Right,
+                          again->Rect.Bottom - r.Bottom);
+}
+
+// --- z-order --------------------------------------------------------------------
+
+std::vector<HWND>& SiblingList(TWnd* w) {
+  if (TWnd* parent = Find(w->Parent)) return parent->Children;
+  return K().TopLevels;
+}
+
+bool IsTopmost(HWND h) {
+  TWnd* w = Find(h);
+  return w && (w->ExStyle & WS_EX_TOPMOST);
+}
+
+// Top-level windows: puts `h` at the top of its band (topmost windows
+// first), its owned windows above it.
+void RaiseTopLevel(HWND h) {
+  auto& list = K().TopLevels;
+  std::erase(list, h);
+  const bool topmost = IsTopmost(h);
+  auto pos = topmost ? list.begin() : std::find_if(list.begin(), list.end(), [](HWND x) { return !IsTopmost(x); });
+  list.insert(pos, h);
+  // Owned windows go above their owner, keeping their order.
+  std::vector<HWND> owned;
+  for (HWND x : list)
+    if (TWnd* o = Find(x); o && o->Owner == h) owned.push_back(x);
+  for (auto it = owned.rbegin(); it != owned.rend(); ++it) {
+    std::erase(list, *it);
+    auto ownerPos = std::find(list.begin(), list.end(), h);
+    list.insert(ownerPos, *it);
+  }
+}
+
+void PlaceInZOrder(TWnd* w, HWND after) {
+  std::vector<HWND>& list = SiblingList(w);
+  if (!w->IsChild()) {
+    if (after == HWND_TOPMOST) {
+      w->ExStyle |= WS_EX_TOPMOST;
+      RaiseTopLevel(w->Handle);
+      return;
+    }
+    if (after == HWND_NOTOPMOST) {
+      w->ExStyle &= ~WS_EX_TOPMOST;
+      RaiseTopLevel(w->Handle);
+      return;
+    }
+    if (after == HWND_TOP) {
+      RaiseTopLevel(w->Handle);
+      return;
+    }
+    if (after == HWND_BOTTOM) w->ExStyle &= ~WS_EX_TOPMOST;
+  }
+  std::erase(list, w->Handle);
+  if (after == HWND_TOP || after == HWND_TOPMOST || after == HWND_NOTOPMOST) {
+    list.insert(list.begin(), w->Handle);
+  } else if (after == HWND_BOTTOM) {
+    list.push_back(w->Handle);
+  } else {
+    auto it = std::find(list.begin(), list.end(), after);
+    list.insert(it == list.end() ? list.begin() : std::next(it), w->Handle);
+  }
+}
+
+// --- activation ------------------------------------------------------------------
+
+bool CanActivate(const TWnd* w) {
+  return w && IsTopLevel(w) && w->Visible() && w->Enabled() && w->ShowState != SW_SHOWMINIMIZED &&
+         !(w->ExStyle & WS_EX_NOACTIVATE);
+}
+
+// The window that takes the activation when `leaving` stops having it.
+HWND NextToActivate(HWND leaving) {
+  TWnd* w = Find(leaving);
+  if (w && w->Owner) {
+    TWnd* owner = Find(w->Owner);
+    if (CanActivate(owner)) return GetLastActivePopup(owner->Handle) != leaving ? GetLastActivePopup(owner->Handle)
+                                                                                 : owner->Handle;
+  }
+  for (HWND h : K().TopLevels)
+    if (h != leaving && CanActivate(Find(h))) return h;
+  return 0;
+}
+
+void SendActivateApp(bool active) {
+  TKernel& k = K();
+  if (k.AppActive == active) return;
+  k.AppActive = active;
+  const std::vector<HWND> tops = k.TopLevels;
+  for (HWND h : tops)
+    if (FindLive(h)) Call(h, WM_ACTIVATEAPP, active ? 1 : 0, 0);
+}
+
+HWND Activate(HWND target, bool fromInput, Integer how) {
+  TKernel& k = K();
+  TWnd* w = target ? FindLive(target) : nullptr;
+  if (target && (!w || !IsTopLevel(w))) return 0;
+  if (w && !w->Enabled()) {
+    const HWND popup = GetLastActivePopup(target);
+    TWnd* p = FindLive(popup);
+    if (popup == target || !p || !p->Enabled()) return 0;
+    w = p;
+    target = popup;
+  }
+  const HWND old = k.Active;
+  if (old == target) return old;
+  k.Active = target;
+  if (old && FindLive(old)) {
+    Call(old, WM_NCACTIVATE, 0, 0);
+    Call(old, WM_ACTIVATE, WA_INACTIVE, LPARAM(target));
+  }
+  if (k.Active != target) return old;  // activated elsewhere meanwhile
+  if (!target) {
+    if (k.Focus) {
+      const HWND f = k.Focus;
+      k.Focus = 0;
+      if (FindLive(f)) Call(f, WM_KILLFOCUS, 0, 0);
+    }
+    SendActivateApp(false);
+    return old;
+  }
+  for (TWnd* o = Find(w->Owner); o; o = Find(o->Owner)) o->LastActivePopup = target;
+  w->LastActivePopup = target;
+  RaiseTopLevel(target);
+  if (!fromInput)
+    if (TWindowBackend* b = BackendIfAny()) b->WindowActivated(target);
+  SendActivateApp(true);
+  if (!FindLive(target) || k.Active != target) return old;
+  Call(target, WM_NCACTIVATE, 1, 0);
+  Call(target, WM_ACTIVATE, WPARAM(how), LPARAM(old));
+  return old;
+}
+
+// --- showing and hiding -------------------------------------------------------------
+
+void ForgetFocusInside(TWnd* w) {
+  TKernel& k = K();
+  if (k.Focus && (k.Focus == w->Handle || IsChild(w->Handle, k.Focus))) {
+    const HWND f = k.Focus;
+    k.Focus = 0;
+    if (FindLive(f)) Call(f, WM_KILLFOCUS, 0, 0);
+  }
+  if (k.Capture && (k.Capture == w->Handle || IsChild(w->Handle, k.Capture))) ReleaseCapture();
+}
+
+void DestroyRecord(HWND wnd);
+
+}  // namespace
+
+// =============================================================================
+// Creation and destruction
+
+HWND CreateWindowEx(const TWindowCreateInfo& info) {
+  CheckMain();
+  TKernel& k = K();
+  WindowBackend();  // the screen is known before the first window
+  const bool child = (info.Style & WS_CHILD) != 0 && info.Parent != 0 && info.Parent != HWND_MESSAGE;
+  TWnd* parent = nullptr;
+  if (info.Parent && info.Parent != HWND_MESSAGE) {
+    parent = FindLive(info.Parent);
+    if (!parent) return 0;
+  }
+  auto rec = std::make_unique<TWnd>();
+  TWnd* w = rec.get();
+  w->Handle = k.NextHandle++;
+  w->ClassName = info.ClassName;
+  w->ClassStyle = info.ClassStyle;
+  w->Proc = info.WndProc;
+  w->MessageOnly = info.Parent == HWND_MESSAGE;
+  w->Parent = child ? info.Parent : 0;
+  w->Owner = (!child && parent) ? Root(parent)->Handle : 0;
+  w->Style = info.Style & ~WS_VISIBLE;
+  if (!child) w->Style &= ~WS_CHILD;
+  w->ExStyle = info.ExStyle;
+  w->Id = info.Id;
+  w->Text = info.WindowName;
+  Integer x = info.X, y = info.Y, cx = info.Width, cy = info.Height;
+  if (x == CW_USEDEFAULT) x = child ? 0 : Screen().Monitors[0].WorkArea.Left + 40;
+  if (y == CW_USEDEFAULT) y = child ? 0 : Screen().Monitors[0].WorkArea.Top + 40;
+  if (cx == CW_USEDEFAULT) cx = child ? 0 : Screen().Monitors[0].WorkArea.Width() * 3 / 4;
+  if (cy == CW_USEDEFAULT) cy = child ? 0 : Screen().Monitors[0].WorkArea.Height() * 3 / 4;
+  w->Rect = rtl::Bounds(x, y, std::max(0, cx), std::max(0, cy));
+  w->NormalRect = w->Rect;
+  const HWND h = w->Handle;
+  {
+    std::lock_guard lock(k.TableLock);
+    k.Windows.emplace(h, std::move(rec));
+  }
+  if (child) {
+    parent->Children.insert(parent->Children.begin(), h);
+  } else if (!w->MessageOnly) {
+    k.TopLevels.insert(k.TopLevels.begin(), h);
+    RaiseTopLevel(h);
+  }
+  TCreateStruct cs;
+  cs.CreateParams = info.Param;
+  cs.Parent = info.Parent;
+  cs.X = x;
+  cs.Y = y;
+  cs.Width = cx;
+  cs.Height = cy;
+  cs.Style = info.Style;
+  cs.ExStyle = info.ExStyle;
+  cs.Name = info.WindowName;
+  cs.ClassName = info.ClassName;
+  bool created = false;
+  try {
+    if (Call(h, WM_NCCREATE, 0, LPARAM(&cs)) != 0 && FindLive(h)) {
+      RecalcFrame(Find(h));
+      if (FindLive(h)) {
+        if (IsTopLevel(Find(h)))
+          if (TWindowBackend* b = BackendIfAny()) b->WindowCreated(h);
+        created = Call(h, WM_CREATE, 0, LPARAM(&cs)) != -1 && FindLive(h);
+      }
+    }
+  } catch (...) {
+    if (Find(h)) DestroyRecord(h);
+    throw;
+  }
+  if (!created) {
+    if (Find(h)) DestroyWindow(h);
+    return 0;
+  }
+  TWnd* now = Find(h);
+  Call(h, WM_SIZE, SIZE_RESTORED, MakeLParam(now->ClientWidth(), now->ClientHeight()));
+  if (!(now = FindLive(h))) return 0;
+  Call(h, WM_MOVE, 0, MakeLParam(now->Rect.Left + now->Insets.Left, now->Rect.Top + now->Insets.Top));
+  if (!FindLive(h)) return 0;
+  if (info.Style & WS_VISIBLE) ShowWindow(h, child ? SW_SHOWNA : SW_SHOW);
+  return FindLive(h) ? h : 0;
+}
+
+namespace {
+
+void DestroyRecord(HWND wnd) {
+  TKernel& k = K();
+  TWnd* w = Find(wnd);
+  if (!w) return;
+  for (HWND c : std::vector<HWND>(w->Children)) DestroyRecord(c);
+  w = Find(wnd);
+  if (w->NeedsPaint) SetNeedsPaint(w, false);
+  if (TWnd* parent = Find(w->Parent)) std::erase(parent->Children, wnd);
+  std::erase(k.TopLevels, wnd);
+  std::erase_if(k.Timers, [&](const TTimer& t) { return t.Wnd == wnd; });
+  if (k.Focus == wnd) k.Focus = 0;
+  if (k.Capture == wnd) k.Capture = 0;
+  if (k.Active == wnd) k.Active = 0;
+  if (k.LastClick.Wnd == wnd) k.LastClick.Valid = false;
+  const bool top = IsTopLevel(w);
+  std::unique_ptr<TWnd> rec;
+  {
+    std::lock_guard lock(k.TableLock);
+    auto it = k.Windows.find(wnd);
+    rec = std::move(it->second);
+    k.Windows.erase(it);
+  }
+  RemoveQueuedFor(wnd);
+  if (top)
+    if (TWindowBackend* b = BackendIfAny()) b->WindowDestroyed(wnd);
+}
+
+void SendDestroy(HWND wnd) {
+  if (!Find(wnd)) return;
+  Call(wnd, WM_DESTROY, 0, 0);
+  if (TWnd* w = Find(wnd))
+    for (HWND c : std::vector<HWND>(w->Children)) SendDestroy(c);
+  if (Find(wnd)) Call(wnd, WM_NCDESTROY, 0, 0);
+}
+
+}  // namespace
+
+bool DestroyWindow(HWND wnd) {
+  CheckMain();
+  TKernel& k = K();
+  TWnd* w = FindLive(wnd);
+  if (!w || wnd == kDesktop) return false;
+  // Owned windows first.
+  if (IsTopLevel(w)) {
+    std::vector<HWND> owned;
+    for (HWND h : k.TopLevels)
+      if (TWnd* o = Find(h); o && o->Owner == wnd) owned.push_back(h);
+    for (const auto& [h, rec] : k.Windows)
+      if (rec->MessageOnly && rec->Owner == wnd) owned.push_back(h);
+    for (HWND h : owned) DestroyWindow(h);
+    if (!(w = FindLive(wnd))) return true;
+  }
+  const bool wasActive = k.Active == wnd;
+  if (w->Visible()) {
+    SetWindowPos(wnd, 0, 0, 0, 0, 0,
+                 SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
+    if (!(w = FindLive(wnd))) return true;
+  }
+  w->Destroying = true;
+  std::function<void(TWnd*)> mark = [&](TWnd* x) {
+    x->Destroying = true;
+    for (HWND c : x->Children)
+      if (TWnd* cw = Find(c)) mark(cw);
+  };
+  mark(w);
+  ForgetFocusInside(w);
+  if (wasActive || k.Active == wnd) {
+    const HWND next = NextToActivate(wnd);
+    if (next) Activate(next, false, WA_ACTIVE);
+    else Activate(0, false, WA_INACTIVE);
+  }
+  SendDestroy(wnd);
+  DestroyRecord(wnd);
+  return true;
+}
+
+bool IsWindow(HWND wnd) {
+  if (wnd == 0) return false;
+  TKernel& k = K();
+  if (IsMainThread()) return FindLive(wnd) != nullptr;
+  std::lock_guard lock(k.TableLock);
+  auto it = k.Windows.find(wnd);
+  return it != k.Windows.end() && !it->second->Destroying;
+}
+
+HWND GetDesktopWindow() { return kDesktop; }
+
+String GetClassName(HWND wnd) {
+  CheckMain();
+  TWnd* w = Find(wnd);
+  return w ? w->ClassName : String();
+}
+
+Cardinal GetClassStyle(HWND wnd) {
+  CheckMain();
+  TWnd* w = Find(wnd);
+  return w ? w->ClassStyle : 0;
+}
+
+TWindowProc GetWindowProc(HWND wnd) {
+  CheckMain();
+  TWnd* w = Find(wnd);
+  return w ? w->Proc : TWindowProc();
+}
+
+TWindowProc SetWindowProc(HWND wnd, TWindowProc proc) {
+  CheckMain();
+  TWnd* w = Find(wnd);
+  if (!w) return {};
+  TWindowProc old = std::move(w->Proc);
+  w->Proc = std::move(proc);
+  return old;
+}
+
+LRESULT CallWindowProc(const TWindowProc& proc, HWND wnd, UINT msg, WPARAM w, LPARAM l) {
+  if (!proc) return DefWindowProc(wnd, msg, w, l);
+  return proc(wnd, msg, w, l);
+}
+
+// =============================================================================
+// The default window procedure
+
+LRESULT DefWindowProc(HWND wnd, UINT msg, WPARAM w, LPARAM l) {
+  CheckMain();
+  TWnd* rec = Find(wnd);
+  if (!rec) return 0;
+  switch (msg) {
+    case WM_NCCREATE:
+      return 1;
+    case WM_NCCALCSIZE: {
+      auto* r = reinterpret_cast<TRect*>(l);
+      if (!r) return 0;
+      const TRect in = FrameInsets(rec->Style, rec->ExStyle);
+      r->Left += in.Left;
+      r->Top += in.Top;
+      r->Right = std::max(r->Left, r->Right - in.Right);
+      r->Bottom = std::max(r->Top, r->Bottom - in.Bottom);
+      return 0;
+    }
+    case WM_NCHITTEST: {
+      const TPoint p(XFromLParam(l), YFromLParam(l));
+      const TRect wr = ScreenRect(rec);
+      if (!wr.Contains(p)) return HTNOWHERE;
+      const TPoint o = ClientOrigin(rec);
+      return rtl::Bounds(o.X, o.Y, rec->ClientWidth(), rec->ClientHeight()).Contains(p) ? HTCLIENT : HTCAPTION;
+    }
+    case WM_SETTEXT: {
+      const auto* text = reinterpret_cast<const rtl::Char*>(l);
+      rec->Text = text ? String(text) : String();
+      if (IsTopLevel(rec))
+        if (TWindowBackend* b = BackendIfAny()) b->WindowTextChanged(wnd);
+      return 1;
+    }
+    case WM_GETTEXT: {
+      auto* buffer = reinterpret_cast<rtl::Char*>(l);
+      if (!buffer || w == 0) return 0;
+      const size_t n = std::min<size_t>(rec->Text.size(), size_t(w) - 1);
+      std::copy_n(rec->Text.data(), n, buffer);
+      buffer[n] = 0;
+      return LRESULT(n);
+    }
+    case WM_GETTEXTLENGTH:
+      return LRESULT(rec->Text.size());
+    case WM_WINDOWPOSCHANGED: {
+      const auto* pos = reinterpret_cast<const TWindowPos*>(l);
+      if (!pos) return 0;
+      if (!(pos->flags & SWP_NOMOVE))
+        Call(wnd, WM_MOVE, 0, MakeLParam(rec->Rect.Left + rec->Insets.Left, rec->Rect.Top + rec->Insets.Top));
+      if (!(pos->flags & SWP_NOSIZE) && (rec = Find(wnd))) {
+        const WPARAM kind = rec->ShowState == SW_SHOWMAXIMIZED   ? SIZE_MAXIMIZED
+                            : rec->ShowState == SW_SHOWMINIMIZED ? SIZE_MINIMIZED
+                                                                 : SIZE_RESTORED;
+        Call(wnd, WM_SIZE, kind, MakeLParam(rec->ClientWidth(), rec->ClientHeight()));
+      }
+      return 0;
+    }
+    case WM_CLOSE:
+      DestroyWindow(wnd);
+      return 0;
+    case WM_ACTIVATE:
+      if (LoWord(w) != WA_INACTIVE && rec->ShowState != SW_SHOWMINIMIZED) {
+        const HWND focus = K().Focus;
+        if (focus != wnd && !IsChild(wnd, focus)) SetFocus(wnd);
+      }
+      return 0;
+    case WM_MOUSEACTIVATE:
+      if (rec->IsChild()) {
+        const LRESULT r = Call(rec->Parent, WM_MOUSEACTIVATE, w, l);
+        if (r) return r;
+      }
+      return (rec->ExStyle & WS_EX_NOACTIVATE) ? MA_NOACTIVATE : MA_ACTIVATE;
+    case WM_SYSCOMMAND:
+      switch (w & 0xFFF0) {
+        case SC_CLOSE: Call(wnd, WM_CLOSE, 0, 0); break;
+        case SC_MINIMIZE: ShowWindow(wnd, SW_MINIMIZE); break;
+        case SC_MAXIMIZE: ShowWindow(wnd, SW_MAXIMIZE); break;
+        case SC_RESTORE: ShowWindow(wnd, SW_RESTORE); break;
+        default: break;
+      }
+      return 0;
+    case WM_PAINT: {
+      TPaintStruct ps;
+      BeginPaint(wnd, ps);
+      EndPaint(wnd, ps);
+      return 0;
+    }
+    case WM_NCACTIVATE:
+      return 1;
+    case WM_SETREDRAW:
+      rec->Redraw = w != 0;
+      return 0;
+    case WM_CANCELMODE:
+      if (K().Capture == wnd) ReleaseCapture();
+      return 0;
+    case WM_CONTEXTMENU:
+    case WM_MOUSEWHEEL:
+    case WM_MOUSEHWHEEL:
+    case WM_HELP:
+      if (rec->IsChild()) return Call(rec->Parent, msg, w, l);
+      return 0;
+    case WM_GETMINMAXINFO:
+    default:
+      return 0;
+  }
+}
+
+// =============================================================================
+// Messages
+
+LRESULT SendMessage(HWND wnd, UINT msg, WPARAM w, LPARAM l) {
+  if (IsMainThread()) return FindLive(wnd) || Find(wnd) ? Call(wnd, msg, w, l) : 0;
+  if (!IsWindow(wnd)) return 0;
+  TKernel& k = K();
+  auto call = std::make_shared<TSentCall>();
+  call->Wnd = wnd;
+  call->Msg = msg;
+  call->W = w;
+  call->L = l;
+  {
+    std::lock_guard lock(k.QueueLock);
+    if (k.Stopped) return 0;
+    k.Sent.push_back(call);
+  }
+  Wake();
+  std::unique_lock lock(k.QueueLock);
+  k.SentDone.wait(lock, [&] { return call->Done; });
+  if (call->Error) std::rethrow_exception(call->Error);
+  return call->Result;
+}
+
+bool PostMessage(HWND wnd, UINT msg, WPARAM w, LPARAM l) {
+  if (wnd != 0 && !IsWindow(wnd)) return false;
+  PostTo(K().Posted, MakeMsg(wnd, msg, w, l));
+  return true;
+}
+
+bool PostThreadMessage(UINT msg, WPARAM w, LPARAM l) { return PostMessage(0, msg, w, l); }
+
+void PostQuitMessage(Integer exitCode) {
+  TKernel& k = K();
+  {
+    std::lock_guard lock(k.QueueLock);
+    k.QuitPosted = true;
+    k.QuitCode = exitCode;
+  }
+  Wake();
+}
+
+bool PeekMessage(TMsg& msg, HWND wnd, UINT msgMin, UINT msgMax, Cardinal removeFlags) {
+  CheckMain();
+  TKernel& k = K();
+  const bool remove = (removeFlags & PM_REMOVE) != 0;
+  ProcessSentCalls();
+  PumpBackend();
+  ProcessSentCalls();
+  bool found = false;
+  {
+    std::lock_guard lock(k.QueueLock);
+    if (TakeQueued(k.Posted, msg, wnd, msgMin, msgMax, remove)) {
+      found = true;
+    } else if (k.QuitPosted) {
+      msg = TMsg();
+      msg.message = WM_QUIT;
+      msg.wParam = WPARAM(k.QuitCode);
+      msg.time = Cardinal(Now());
+      msg.pt = k.CursorPos;
+      if (remove) k.QuitPosted = false;
+      found = true;
+    } else if (TakeQueued(k.Input, msg, wnd, msgMin, msgMax, remove)) {
+      found = true;
+    }
+  }
+  if (found) {
+    if (remove) UpdateKeyState(msg);
+  } else if (InRange(WM_PAINT, msgMin, msgMax) && FindPaintWindow(wnd)) {
+    msg = MakeMsg(FindPaintWindow(wnd)->Handle, WM_PAINT, 0, 0);
+    found = true;
+  } else if (InRange(WM_TIMER, msgMin, msgMax)) {
+    const UInt64 now = Now();
+    if (TTimer* t = FindDueTimer(wnd, now)) {
+      msg = MakeMsg(t->Wnd, WM_TIMER, t->Id, t->Proc ? LPARAM(t->Serial) : 0);
+      if (remove) t->Due = now + t->Elapse;
+      found = true;
+    }
+  }
+  if (found && remove) {
+    k.LastMsgTime = msg.time;
+    k.LastMsgPos = msg.pt;
+  }
+  return found;
+}
+
+bool HasPendingMessages() {
+  CheckMain();
+  if (QueueHasWork()) return true;
+  if (FindPaintWindow(0)) return true;
+  return FindDueTimer(0, Now()) != nullptr;
+}
+
+bool WaitMessage(Cardinal timeoutMs) {
+  CheckMain();
+  TKernel& k = K();
+  const UInt64 start = SystemMilliseconds();
+  for (;;) {
+    ProcessSentCalls();
+    PumpBackend();
+    if (HasPendingMessages()) return true;
+    if (TWindowBackend* b = BackendIfAny()) b->Flush();
+    Int64 wait = -1;
+    if (timeoutMs != INFINITE) {
+      const UInt64 spent = SystemMilliseconds() - start;
+      if (spent >= timeoutMs) return false;
+      wait = Int64(timeoutMs - spent);
+    }
+    if (ClockIsReal() && !k.Timers.empty()) {
+      const UInt64 due = NextTimerDue();
+      const UInt64 now = Now();
+      const Int64 untilDue = due > now ? Int64(due - now) : 0;
+      if (wait < 0 || untilDue < wait) wait = untilDue;
+    }
+    pollfd fds[2];
+    int n = 0;
+    if (k.WakeFd >= 0) fds[n++] = {k.WakeFd, POLLIN, 0};
+    if (TWindowBackend* b = BackendIfAny(); b && b->EventFd() >= 0) fds[n++] = {b->EventFd(), POLLIN, 0};
+    ::poll(fds, nfds_t(n), wait < 0 ? -1 : int(std::min<Int64>(wait, 0x7FFFFFFF)));
+    DrainWake();
+  }
+}
+
+bool GetMessage(TMsg& msg, HWND wnd, UINT msgMin, UINT msgMax) {
+  CheckMain();
+  while (!PeekMessage(msg, wnd, msgMin, msgMax, PM_REMOVE)) WaitMessage(INFINITE);
+  return msg.message != WM_QUIT;
+}
+
+bool TranslateMessage(const TMsg& msg) {
+  if (msg.Chars.empty()) return false;
+  UINT charMsg;
+  if (msg.message == WM_KEYDOWN) charMsg = WM_CHAR;
+  else if (msg.message == WM_SYSKEYDOWN) charMsg = WM_SYSCHAR;
+  else return false;
+  for (rtl::Char c : msg.Chars) PostTo(K().Posted, MakeMsg(msg.hwnd, charMsg, WPARAM(c), msg.lParam));
+  return true;
+}
+
+LRESULT DispatchMessage(const TMsg& msg) {
+  CheckMain();
+  if (msg.message == WM_TIMER && msg.lParam != 0) {
+    for (const TTimer& t : K().Timers) {
+      if (t.Serial != NativeUInt(msg.lParam)) continue;
+      TTimerProc proc = t.Proc;
+      if (proc) proc(msg.hwnd, WM_TIMER, msg.wParam, GetTickCount());
+      return 0;
+    }
+    return 0;
+  }
+  if (msg.hwnd == 0) return 0;
+  return FindLive(msg.hwnd) ? Call(msg.hwnd, msg.message, msg.wParam, msg.lParam) : 0;
+}
+
+Cardinal GetMessageTime() { return K().LastMsgTime; }
+TPoint GetMessagePos() { return K().LastMsgPos; }
+
+// =============================================================================
+// Hierarchy and data
+
+HWND GetParent(HWND wnd) {
+  CheckMain();
+  TWnd* w = Find(wnd);
+  if (!w) return 0;
+  if (w->IsChild()) return w->Parent;
+  return (w->Style & WS_POPUP) ? w->Owner : 0;
+}
+
+HWND SetParent(HWND child, HWND newParent) {
+  CheckMain();
+  TKernel& k = K();
+  TWnd* w = FindLive(child);
+  TWnd* p = newParent ? FindLive(newParent) : nullptr;
+  if (!w || (newParent && !p) || child == newParent || (p && IsChild(child, newParent))) return 0;
+  const HWND old = w->IsChild() ? w->Parent : GetDesktopWindow();
+  const bool wasTop = IsTopLevel(w);
+  if (w->Visible()) InvalidateUnder(w, w->Rect);
+  if (TWnd* op = Find(w->Parent)) std::erase(op->Children, child);
+  std::erase(k.TopLevels, child);
+  if (p) {
+    w->Parent = newParent;
+    w->Owner = 0;
+    w->MessageOnly = false;
+    p->Children.insert(p->Children.begin(), child);
+    if (wasTop)
+      if (TWindowBackend* b = BackendIfAny()) b->WindowDestroyed(child);
+    w->Pixels.reset();
+    if (k.Active == child) Activate(NextToActivate(child), false, WA_ACTIVE);
+  } else {
+    w->Parent = 0;
+    k.TopLevels.insert(k.TopLevels.begin(), child);
+    RaiseTopLevel(child);
+    if (!wasTop)
+      if (TWindowBackend* b = BackendIfAny()) {
+        b->WindowCreated(child);
+        if (w->Visible()) b->WindowShown(child, false);
+      }
+  }
+  if (w->Visible()) Invalidate(w, nullptr, true, true);
+  return old;
+}
+
+HWND GetWindow(HWND wnd, UINT relation) {
+  CheckMain();
+  TWnd* w = Find(wnd);
+  if (!w) return 0;
+  switch (relation) {
+    case GW_CHILD: return w->Children.empty() ? 0 : w->Children.front();
+    case GW_OWNER: return w->IsChild() ? 0 : w->Owner;
+    case GW_ENABLEDPOPUP: {
+      for (HWND h : K().TopLevels)
+        if (TWnd* o = Find(h); o && o->Owner == wnd && o->Visible() && o->Enabled()) return h;
+      return 0;
+    }
+    default: break;
+  }
+  if (w->MessageOnly) return 0;
+  const std::vector<HWND>& list = SiblingList(w);
+  auto it = std::find(list.begin(), list.end(), wnd);
+  if (it == list.end()) return 0;
+  switch (relation) {
+    case GW_HWNDFIRST: return list.front();
+    case GW_HWNDLAST: return list.back();
+    case GW_HWNDNEXT: return std::next(it) == list.end() ? 0 : *std::next(it);
+    case GW_HWNDPREV: return it == list.begin() ? 0 : *std::prev(it);
+    default: return 0;
+  }
+}
+
+HWND GetAncestor(HWND wnd, UINT kind) {
+  CheckMain();
+  TWnd* w = Find(wnd);
+  if (!w || wnd == kDesktop) return 0;
+  switch (kind) {
+    case GA_PARENT: return w->IsChild() ? w->Parent : kDesktop;
+    case GA_ROOT: return Root(w)->Handle;
+    case GA_ROOTOWNER: {
+      TWnd* r = Root(w);
+      while (TWnd* o = Find(r->Owner)) r = o;
+      return r->Handle;
+    }
+    default: return 0;
+  }
+}
+
+HWND GetTopWindow(HWND wnd) {
+  CheckMain();
+  if (wnd == 0 || wnd == kDesktop) return K().TopLevels.empty() ? 0 : K().TopLevels.front();
+  return GetWindow(wnd, GW_CHILD);
+}
+
+bool IsChild(HWND parent, HWND wnd) {
+  if (parent == 0 || wnd == 0) return false;
+  TWnd* w = Find(wnd);
+  for (TWnd* p = w ? Find(w->Parent) : nullptr; p; p = Find(p->Parent))
+    if (p->Handle == parent) return true;
+  return false;
+}
+
+std::vector<HWND> GetChildWindows(HWND parent) {
+  CheckMain();
+  TWnd* w = Find(parent);
+  return w ? w->Children : std::vector<HWND>();
+}
+
+std::vector<HWND> GetTopLevelWindows() {
+  CheckMain();
+  return K().TopLevels;
+}
+
+NativeInt GetWindowLong(HWND wnd, Integer index) {
+  CheckMain();
+  TWnd* w = Find(wnd);
+  if (!w) return 0;
+  switch (index) {
+    case GWL_STYLE: return NativeInt(w->Style);
+    case GWL_EXSTYLE: return NativeInt(w->ExStyle);
+    case GWL_ID: return w->Id;
+    case GWL_USERDATA: return w->UserData;
+    case GWL_HWNDPARENT: return NativeInt(w->IsChild() ? w->Parent : w->Owner);
+    default: return 0;
+  }
+}
+
+NativeInt SetWindowLong(HWND wnd, Integer index, NativeInt value) {
+  CheckMain();
+  TWnd* w = FindLive(wnd);
+  if (!w) return 0;
+  switch (index) {
+    case GWL_STYLE:
+    case GWL_EXSTYLE: {
+      const bool ex = index == GWL_EXSTYLE;
+      const NativeInt old = NativeInt(ex ? w->ExStyle : w->Style);
+      struct {
+        Cardinal Old, New;
+      } change{Cardinal(old), Cardinal(value)};
+      Call(wnd, WM_STYLECHANGING, WPARAM(index), LPARAM(&change));
+      if (!(w = FindLive(wnd))) return old;
+      if (ex) {
+        w->ExStyle = change.New;
+      } else {
+        // Visibility and enabling keep their own paths.
+        const Cardinal keep = WS_VISIBLE;
+        w->Style = (change.New & ~keep) | (w->Style & keep);
+      }
+      Call(wnd, WM_STYLECHANGED, WPARAM(index), LPARAM(&change));
+      if ((w = FindLive(wnd)) && IsTopLevel(w))
+        if (TWindowBackend* b = BackendIfAny()) b->WindowStyleChanged(wnd);
+      return old;
+    }
+    case GWL_ID: {
+      const NativeInt old = w->Id;
+      w->Id = value;
+      return old;
+    }
+    case GWL_USERDATA: {
+      const NativeInt old = w->UserData;
+      w->UserData = value;
+      return old;
+    }
+    case GWL_HWNDPARENT: {
+      if (w->IsChild()) return 0;
+      const NativeInt old = NativeInt(w->Owner);
+      TWnd* o = FindLive(HWND(value));
+      w->Owner = o && o != w ? Root(o)->Handle : 0;
+      if (w->Owner) RaiseTopLevel(w->Owner);
+      return old;
+    }
+    default: return 0;
+  }
+}
+
+Integer GetWindowTextLength(HWND wnd) { return Integer(SendMessage(wnd, WM_GETTEXTLENGTH, 0, 0)); }
+
+String GetWindowText(HWND wnd) {
+  const Integer n = GetWindowTextLength(wnd);
+  if (n <= 0) return String();
+  String buffer(size_t(n) + 1, u'\0');
+  const LRESULT got = SendMessage(wnd, WM_GETTEXT, WPARAM(buffer.size()), LPARAM(buffer.data()));
+  buffer.resize(size_t(std::clamp<LRESULT>(got, 0, n)));
+  return buffer;
+}
+
+bool SetWindowText(HWND wnd, StringView text) {
+  const String copy(text);
+  return SendMessage(wnd, WM_SETTEXT, 0, LPARAM(copy.c_str())) != 0;
+}
+
+// =============================================================================
+// Geometry
+
+bool GetWindowRect(HWND wnd, TRect& rect) {
+  CheckMain();
+  TWnd* w = Find(wnd);
+  if (!w) return false;
+  if (wnd == kDesktop) {
+    rect = rtl::Bounds(GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+                       GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN));
+    return true;
+  }
+  rect = ScreenRect(w);
+  return true;
+}
+
+bool GetClientRect(HWND wnd, TRect& rect) {
+  CheckMain();
+  TWnd* w = Find(wnd);
+  if (!w) return false;
+  if (wnd == kDesktop) {
+    TRect r;
+    GetWindowRect(wnd, r);
+    rect = TRect(0, 0, r.Width(), r.Height());
+    return true;
+  }
+  rect = w->ClientBounds();
+  return true;
+}
+
+bool ClientToScreen(HWND wnd, TPoint& point) {
+  CheckMain();
+  TWnd* w = Find(wnd);
+  if (!w) return false;
+  if (wnd == kDesktop) return true;
+  point = point + ClientOrigin(w);
+  return true;
+}
+
+bool ScreenToClient(HWND wnd, TPoint& point) {
+  CheckMain();
+  TWnd* w = Find(wnd);
+  if (!w) return false;
+  if (wnd == kDesktop) return true;
+  point = point - ClientOrigin(w);
+  return true;
+}
+
+void MapWindowPoints(HWND from, HWND to, TPoint* points, Cardinal count) {
+  CheckMain();
+  TPoint offset;
+  if (TWnd* f = Find(from); f && from != kDesktop) offset = offset + ClientOrigin(f);
+  if (TWnd* t = Find(to); t && to != kDesktop) offset = offset - ClientOrigin(t);
+  for (Cardinal i = 0; i < count; ++i) points[i] = points[i] + offset;
+}
+
+bool MoveWindow(HWND wnd, Integer x, Integer y, Integer width, Integer height, bool repaint) {
+  return SetWindowPos(wnd, 0, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
+}
+
+bool SetWindowPos(HWND wnd, HWND insertAfter, Integer x, Integer y, Integer cx, Integer cy, Cardinal flags) {
+  CheckMain();
+  TKernel& k = K();
+  TWnd* w = FindLive(wnd);
+  if (!w || wnd == kDesktop) return false;
+  TWindowPos pos{wnd, insertAfter, x, y, cx, cy, flags};
+  if (flags & SWP_NOMOVE) {
+    pos.x = w->Rect.Left;
+    pos.y = w->Rect.Top;
+  }
+  if (flags & SWP_NOSIZE) {
+    pos.cx = w->Rect.Width();
+    pos.cy = w->Rect.Height();
+  }
+  if (!(flags & SWP_NOSENDCHANGING)) {
+    Call(wnd, WM_WINDOWPOSCHANGING, 0, LPARAM(&pos));
+    if (!(w = FindLive(wnd))) return false;
+  }
+  const TRect oldRect = w->Rect;
+  const TRect newRect = rtl::Bounds(pos.x, pos.y, std::max(0, pos.cx), std::max(0, pos.cy));
+  const bool moved = newRect.TopLeft() != oldRect.TopLeft();
+  const bool sized = newRect.Size() != oldRect.Size();
+  const bool wasVisible = w->Visible();
+  const bool redraw = !(pos.flags & SWP_NOREDRAW);
+  if (!(pos.flags & SWP_NOMOVE) && !moved) pos.flags |= SWP_NOMOVE;
+  if (!(pos.flags & SWP_NOSIZE) && !sized) pos.flags |= SWP_NOSIZE;
+  if ((moved || sized) && wasVisible && redraw) InvalidateUnder(w, oldRect);
+  w->Rect = newRect;
+  if (w->ShowState == SW_SHOWNORMAL) w->NormalRect = newRect;
+  if (sized || (pos.flags & SWP_FRAMECHANGED)) {
+    RecalcFrame(w);
+    if (!(w = FindLive(wnd))) return false;
+  }
+  if ((moved || sized || (pos.flags & SWP_FRAMECHANGED)) && wasVisible && redraw) {
+    InvalidateUnder(w, w->Rect);
+    Invalidate(w, nullptr, true, sized);
+  }
+  if (!(pos.flags & SWP_NOZORDER)) {
+    PlaceInZOrder(w, pos.hwndInsertAfter);
+    if (w->Visible() && redraw) Invalidate(w, nullptr, true, true);
+  }
+  TWindowBackend* backend = IsTopLevel(w) ? BackendIfAny() : nullptr;
+  if ((pos.flags & SWP_SHOWWINDOW) && !w->Visible()) {
+    w->Style |= WS_VISIBLE;
+    Invalidate(w, nullptr, true, true);
+    if (backend) backend->WindowShown(wnd, !(pos.flags & SWP_NOACTIVATE));
+  } else if ((pos.flags & SWP_HIDEWINDOW) && w->Visible()) {
+    w->Style &= ~WS_VISIBLE;
+    InvalidateUnder(w, w->Rect);
+    if (backend) backend->WindowHidden(wnd);
+    if (k.Capture && (k.Capture == wnd || IsChild(wnd, k.Capture))) ReleaseCapture();
+    if (IsTopLevel(w) && k.Active == wnd) {
+      const HWND next = NextToActivate(wnd);
+      Activate(next, false, WA_ACTIVE);
+      if (!(w = FindLive(wnd))) return true;
+    }
+  }
+  if (backend && (moved || sized)) backend->WindowMoved(wnd);
+  if (!(pos.flags & SWP_NOACTIVATE) && IsTopLevel(w) && w->Visible()) {
+    Activate(wnd, false, WA_ACTIVE);
+    if (!(w = FindLive(wnd))) return true;
+  }
+  Call(wnd, WM_WINDOWPOSCHANGED, 0, LPARAM(&pos));
+  return true;
+}
+
+namespace {
+
+// Workspace coordinates of top-level windows: screen coordinates less the
+// offset of the work area within its monitor.
+TPoint WorkspaceOffset(const TRect& screenRect) {
+  const HMONITOR m = MonitorFromRect(screenRect, MONITOR_DEFAULTTONEAREST);
+  TMonitorInfo info;
+  if (!GetMonitorInfo(m, info)) return {};
+  return info.rcWork.TopLeft() - info.rcMonitor.TopLeft();
+}
+
+bool UsesWorkspace(const TWnd* w) { return IsTopLevel(w) && !(w->ExStyle & WS_EX_TOOLWINDOW); }
+
+}  // namespace
+
+bool GetWindowPlacement(HWND wnd, TWindowPlacement& placement) {
+  CheckMain();
+  TWnd* w = Find(wnd);
+  if (!w) return false;
+  placement = TWindowPlacement();
+  placement.showCmd = w->ShowState;
+  placement.ptMinPosition = w->MinPos;
+  placement.ptMaxPosition = w->MaxPos;
+  placement.rcNormalPosition = w->ShowState == SW_SHOWNORMAL ? w->Rect : w->NormalRect;
+  if (UsesWorkspace(w)) {
+    const TPoint o = WorkspaceOffset(placement.rcNormalPosition);
+    placement.rcNormalPosition.Offset(-o.X, -o.Y);
+  }
+  return true;
+}
+
+bool SetWindowPlacement(HWND wnd, const TWindowPlacement& placement) {
+  CheckMain();
+  TWnd* w = FindLive(wnd);
+  if (!w) return false;
+  TRect normal = placement.rcNormalPosition;
+  if (UsesWorkspace(w)) {
+    const TPoint o = WorkspaceOffset(normal);
+    normal.Offset(o.X, o.Y);
+  }
+  w->MinPos = placement.ptMinPosition;
+  w->MaxPos = placement.ptMaxPosition;
+  w->NormalRect = normal;
+  if (w->ShowState == SW_SHOWNORMAL)
+    SetWindowPos(wnd, 0, normal.Left, normal.Top, normal.Width(), normal.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+  if (!FindLive(wnd)) return true;
+  Integer cmd = placement.showCmd;
+  if (cmd == SW_SHOWNORMAL && !Find(wnd)->Visible()) {
+    if (Find(wnd)->ShowState != SW_SHOWNORMAL) {
+      Find(wnd)->ShowState = SW_SHOWNORMAL;
+      SetWindowPos(wnd, 0, normal.Left, normal.Top, normal.Width(), normal.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    return true;  // a hidden window stays hidden
+  }
+  ShowWindow(wnd, cmd);
+  return true;
+}
+
+bool AdjustWindowRectEx(TRect& rect, Cardinal style, bool /*menu*/, Cardinal exStyle) {
+  const TRect in = FrameInsets(style, exStyle);
+  rect.Left -= in.Left;
+  rect.Top -= in.Top;
+  rect.Right += in.Right;
+  rect.Bottom += in.Bottom;
+  return true;
+}
+
+namespace {
+
+HWND ChildAt(TWnd* w, TPoint clientPoint) {
+  for (HWND c : w->Children) {
+    TWnd* child = Find(c);
+    if (!child || !child->Visible() || !child->Rect.Contains(clientPoint)) continue;
+    const TPoint inner = clientPoint - TPoint(child->Rect.Left + child->Insets.Left, child->Rect.Top + child->Insets.Top);
+    return ChildAt(child, inner);
+  }
+  return w->Handle;
+}
+
+}  // namespace
+
+HWND WindowFromPoint(TPoint screenPoint) {
+  CheckMain();
+  for (HWND h : K().TopLevels) {
+    TWnd* w = Find(h);
+    if (!w || !w->Visible() || w->ShowState == SW_SHOWMINIMIZED || !w->Rect.Contains(screenPoint)) continue;
+    if (w->ExStyle & WS_EX_TRANSPARENT) continue;
+    const TPoint client = screenPoint - ClientOrigin(w);
+    return ChildAt(w, client);
+  }
+  return 0;
+}
+
+HWND ChildWindowFromPoint(HWND parent, TPoint clientPoint) {
+  CheckMain();
+  TWnd* w = Find(parent);
+  if (!w || !w->ClientBounds().Contains(clientPoint)) return 0;
+  for (HWND c : w->Children) {
+    TWnd* child = Find(c);
+    if (child && child->Visible() && child->Rect.Contains(clientPoint)) return c;
+  }
+  return parent;
+}
+
+// =============================================================================
+// State
+
+bool ShowWindow(HWND wnd, Integer command) {
+  CheckMain();
+  TWnd* w = FindLive(wnd);
+  if (!w || wnd == kDesktop) return false;
+  const bool wasVisible = w->Visible();
+  const bool top = IsTopLevel(w);
+  if (w->MessageOnly) return false;
+  auto setState = [&](Integer state) {
+    if (w->ShowState == state) return false;
+    if (w->ShowState == SW_SHOWNORMAL) w->NormalRect = w->Rect;
+    w->ShowState = state;
+    w->Style &= ~(WS_MINIMIZE | WS_MAXIMIZE);
+    if (state == SW_SHOWMINIMIZED) w->Style |= WS_MINIMIZE;
+    if (state == SW_SHOWMAXIMIZED) w->Style |= WS_MAXIMIZE;
+    if (top)
+      if (TWindowBackend* b = BackendIfAny()) b->WindowStateChanged(wnd);
+    return true;
+  };
+  auto show = [&](bool activate) {
+    if (!w->Visible()) {
+      Call(wnd, WM_SHOWWINDOW, 1, 0);
+      if (!(w = FindLive(wnd))) return;
+    }
+    SetWindowPos(wnd, 0, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW | (activate && top ? 0 : SWP_NOACTIVATE));
+    w = FindLive(wnd);
+  };
+  switch (command) {
+    case SW_HIDE:
+      if (!wasVisible) return false;
+      Call(wnd, WM_SHOWWINDOW, 0, 0);
+      if (FindLive(wnd))
+        SetWindowPos(wnd, 0, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
+      return wasVisible;
+    case SW_SHOWMAXIMIZED: {
+      if (top && setState(SW_SHOWMAXIMIZED)) {
+        TMonitorInfo info;
+        GetMonitorInfo(MonitorFromRect(w->Rect, MONITOR_DEFAULTTONEAREST), info);
+        SetWindowPos(wnd, 0, info.rcWork.Left, info.rcWork.Top, info.rcWork.Width(), info.rcWork.Height(),
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        if (!(w = FindLive(wnd))) return wasVisible;
+      }
+      show(true);
+      return wasVisible;
+    }
+    case SW_MINIMIZE:
+    case SW_SHOWMINIMIZED:
+    case SW_SHOWMINNOACTIVE: {
+      const bool changed = top && setState(SW_SHOWMINIMIZED);
+      show(false);
+      if (w && changed) {
+        Call(wnd, WM_SIZE, SIZE_MINIMIZED, 0);
+        if (K().Active == wnd) Activate(NextToActivate(wnd), false, WA_ACTIVE);
+      }
+      return wasVisible;
+    }
+    case SW_SHOWNORMAL:
+    case SW_RESTORE:
+    case SW_SHOWDEFAULT:
+    case SW_SHOWNOACTIVATE: {
+      if (top && w->ShowState != SW_SHOWNORMAL) {
+        const TRect normal = w->NormalRect;
+        setState(SW_SHOWNORMAL);
+        SetWindowPos(wnd, 0, normal.Left, normal.Top, normal.Width(), normal.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+        if (!(w = FindLive(wnd))) return wasVisible;
+      }
+      show(command != SW_SHOWNOACTIVATE);
+      return wasVisible;
+    }
+    case SW_SHOW:
+      show(true);
+      return wasVisible;
+    case SW_SHOWNA:
+    default:
+      show(false);
+      return wasVisible;
+  }
+}
+
+bool IsWindowVisible(HWND wnd) {
+  CheckMain();
+  if (wnd == kDesktop) return true;
+  TWnd* w = Find(wnd);
+  return w && VisibleChain(w);
+}
+
+bool IsIconic(HWND wnd) {
+  CheckMain();
+  TWnd* w = Find(wnd);
+  return w && w->ShowState == SW_SHOWMINIMIZED;
+}
+
+bool IsZoomed(HWND wnd) {
+  CheckMain();
+  TWnd* w = Find(wnd);
+  return w && w->ShowState == SW_SHOWMAXIMIZED;
+}
+
+bool EnableWindow(HWND wnd, bool enable) {
+  CheckMain();
+  TKernel& k = K();
+  TWnd* w = FindLive(wnd);
+  if (!w) return false;
+  const bool wasDisabled = !w->Enabled();
+  if (wasDisabled == !enable) return wasDisabled;
+  if (enable) {
+    w->Style &= ~WS_DISABLED;
+  } else {
+    w->Style |= WS_DISABLED;
+    if (k.Focus && (k.Focus == wnd || IsChild(wnd, k.Focus))) SetFocus(0);
+    if (k.Capture && (k.Capture == wnd || IsChild(wnd, k.Capture))) ReleaseCapture();
+  }
+  if (FindLive(wnd)) Call(wnd, WM_ENABLE, enable ? 1 : 0, 0);
+  return wasDisabled;
+}
+
+bool IsWindowEnabled(HWND wnd) {
+  CheckMain();
+  TWnd* w = Find(wnd);
+  return w && w->Enabled();
+}
+
+bool BringWindowToTop(HWND wnd) {
+  return SetWindowPos(wnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
+
+// =============================================================================
+// Focus, activation, capture
+
+HWND SetFocus(HWND wnd) {
+  CheckMain();
+  TKernel& k = K();
+  if (wnd == 0) {
+    const HWND old = k.Focus;
+    k.Focus = 0;
+    if (old && FindLive(old)) Call(old, WM_KILLFOCUS, 0, 0);
+    return old;
+  }
+  TWnd* w = FindLive(wnd);
+  if (!w || w->MessageOnly || !EnabledChain(w)) return 0;
+  TWnd* top = Root(w);
+  if (top->Handle != k.Active) {
+    Activate(top->Handle, false, WA_ACTIVE);
+    if (!(w = FindLive(wnd)) || Root(w)->Handle != k.Active) return 0;
+  }
+  const HWND old = k.Focus;
+  if (old == wnd) return old;
+  k.Focus = wnd;
+  if (old && FindLive(old)) Call(old, WM_KILLFOCUS, WPARAM(wnd), 0);
+  if (k.Focus == wnd && FindLive(wnd)) Call(wnd, WM_SETFOCUS, WPARAM(old), 0);
+  return old;
+}
+
+HWND GetFocus() { return K().Focus; }
+
+HWND SetActiveWindow(HWND wnd) {
+  CheckMain();
+  if (wnd && !FindLive(wnd)) return 0;
+  return Activate(wnd, false, WA_ACTIVE);
+}
+
+HWND GetActiveWindow() { return K().Active; }
+HWND GetForegroundWindow() { return K().Active; }
+bool SetForegroundWindow(HWND wnd) { return SetActiveWindow(wnd) != 0 || GetActiveWindow() == wnd; }
+
+HWND GetLastActivePopup(HWND owner) {
+  CheckMain();
+  TWnd* o = Find(owner);
+  if (!o) return 0;
+  TWnd* p = FindLive(o->LastActivePopup);
+  if (!p || p == o || !p->Visible()) return owner;
+  for (TWnd* x = Find(p->Owner); x; x = Find(x->Owner))
+    if (x == o) return p->Handle;
+  return owner;
+}
+
+HWND SetCapture(HWND wnd) {
+  CheckMain();
+  TKernel& k = K();
+  if (wnd && !FindLive(wnd)) return 0;
+  const HWND old = k.Capture;
+  k.Capture = wnd;
+  if (old && old != wnd && FindLive(old)) Call(old, WM_CAPTURECHANGED, 0, LPARAM(wnd));
+  return old;
+}
+
+bool ReleaseCapture() {
+  CheckMain();
+  TKernel& k = K();
+  const HWND old = k.Capture;
+  k.Capture = 0;
+  if (old && FindLive(old)) Call(old, WM_CAPTURECHANGED, 0, 0);
+  return true;
+}
+
+HWND GetCapture() { return K().Capture; }
+
+// =============================================================================
+// Keys and mouse
+
+SmallInt GetKeyState(Integer virtualKey) {
+  if (virtualKey <= 0 || virtualKey > 255) return 0;
+  const Byte s = K().KeyState[virtualKey].load();
+  return SmallInt(((s & 0x80) ? 0x8000 : 0) | (s & 0x01));
+}
+
+SmallInt GetAsyncKeyState(Integer virtualKey) {
+  if (virtualKey <= 0 || virtualKey > 255) return 0;
+  const Byte s = K().AsyncKeyState[virtualKey].load();
+  return SmallInt((s & 0x80) ? 0x8000 : 0);
+}
+
+bool GetCursorPos(TPoint& point) {
+  point = K().CursorPos;
+  return true;
+}
+
+Cardinal GetDoubleClickTime() { return 500; }
+
+namespace {
+
+bool AsyncDown(Integer vk) { return (K().AsyncKeyState[vk].load() & 0x80) != 0; }
+
+void SetAsync(Integer vk, bool down) {
+  std::atomic<Byte>& s = K().AsyncKeyState[vk];
+  s.store(down ? Byte(s.load() | 0x80) : Byte(s.load() & ~0x80));
+}
+
+WPARAM MouseKeyFlags() {
+  WPARAM f = 0;
+  if (AsyncDown(VK_LBUTTON)) f |= MK_LBUTTON;
+  if (AsyncDown(VK_RBUTTON)) f |= MK_RBUTTON;
+  if (AsyncDown(VK_MBUTTON)) f |= MK_MBUTTON;
+  if (AsyncDown(VK_SHIFT)) f |= MK_SHIFT;
+  if (AsyncDown(VK_CONTROL)) f |= MK_CONTROL;
+  return f;
+}
+
+Integer ButtonKey(TMouseButton b) { return b == mbLeft ? VK_LBUTTON : b == mbRight ? VK_RBUTTON : VK_MBUTTON; }
+
+}  // namespace
+
+void InputKey(const TKeyInput& key) {
+  CheckMain();
+  TKernel& k = K();
+  const Integer vk = key.VirtualKey & 0xFF;
+  const bool wasDown = AsyncDown(vk);
+  SetAsync(vk, key.Down);
+  if (vk == VK_LSHIFT || vk == VK_RSHIFT) SetAsync(VK_SHIFT, key.Down);
+  if (vk == VK_LCONTROL || vk == VK_RCONTROL) SetAsync(VK_CONTROL, key.Down);
+  if (vk == VK_LMENU || vk == VK_RMENU) SetAsync(VK_MENU, key.Down);
+  HWND target = k.Focus ? k.Focus : k.Active;
+  if (!target || !FindLive(target)) return;
+  const bool alt = AsyncDown(VK_MENU);
+  const bool ctrl = AsyncDown(VK_CONTROL);
+  const bool sys = (alt && !ctrl) || vk == VK_F10 || ((vk == VK_MENU || vk == VK_LMENU || vk == VK_RMENU) && !ctrl);
+  UINT msg = key.Down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
+  LPARAM l = 1 | (LPARAM(key.ScanCode & 0xFF) << 16);
+  if (key.Extended) l |= LPARAM(1) << 24;
+  if (alt) l |= AltMask;
+  if (key.Down ? wasDown : true) l |= LPARAM(1) << 30;
+  if (!key.Down) l |= LPARAM(1) << 31;
+  TMsg m = MakeMsg(target, msg, WPARAM(vk), l);
+  if (key.Down) m.Chars = key.Chars;
+  PostTo(k.Input, std::move(m));
+}
+
+void InputMouse(const TMouseInput& mouse) {
+  CheckMain();
+  TKernel& k = K();
+  k.CursorPos = mouse.ScreenPos;
+  if (mouse.Action == TMouseAction::Wheel) {
+    const HWND target = k.Focus ? k.Focus : k.Active;
+    if (!target || !FindLive(target)) return;
+    const WPARAM w = (MouseKeyFlags() & 0xFFFF) | (WPARAM(Word(SmallInt(mouse.WheelDelta))) << 16);
+    PostTo(k.Input, MakeMsg(target, WM_MOUSEWHEEL, w, MakeLParam(mouse.ScreenPos.X, mouse.ScreenPos.Y)));
+    return;
+  }
+  if (mouse.Action == TMouseAction::Down) SetAsync(ButtonKey(mouse.Button), true);
+  if (mouse.Action == TMouseAction::Up) SetAsync(ButtonKey(mouse.Button), false);
+  HWND target = k.Capture ? k.Capture : WindowFromPoint(mouse.ScreenPos);
+  TWnd* w = target ? FindLive(target) : nullptr;
+  if (!w || !EnabledChain(w)) return;
+  TPoint client = mouse.ScreenPos;
+  ScreenToClient(target, client);
+  const LPARAM l = MakeLParam(client.X, client.Y);
+  static constexpr UINT kDown[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
+  static constexpr UINT kUp[] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP};
+  static constexpr UINT kDouble[] = {WM_LBUTTONDBLCLK, WM_RBUTTONDBLCLK, WM_MBUTTONDBLCLK};
+  switch (mouse.Action) {
+    case TMouseAction::Move:
+      PostTo(k.Input, MakeMsg(target, WM_MOUSEMOVE, MouseKeyFlags(), l));
+      return;
+    case TMouseAction::Up:
+      PostTo(k.Input, MakeMsg(target, kUp[mouse.Button], MouseKeyFlags(), l));
+      return;
+    case TMouseAction::Down: {
+      TWnd* top = Root(w);
+      if (!k.Capture && top->Handle != k.Active) {
+        const LRESULT r = Call(target, WM_MOUSEACTIVATE, WPARAM(top->Handle),
+                               MakeLParam(HTCLIENT, Integer(kDown[mouse.Button])));
+        if ((r == MA_ACTIVATE || r == MA_ACTIVATEANDEAT) && FindLive(top->Handle))
+          Activate(top->Handle, true, WA_CLICKACTIVE);
+        if (r == MA_ACTIVATEANDEAT || r == MA_NOACTIVATEANDEAT) return;
+        if (!(w = FindLive(target))) return;
+      }
+      const UInt64 now = Now();
+      const TClickMemory& last = k.LastClick;
+      const bool dbl = last.Valid && last.Wnd == target && last.Button == mouse.Button &&
+                       now - last.Time <= GetDoubleClickTime() &&
+                       std::abs(mouse.ScreenPos.X - last.Pos.X) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
+                       std::abs(mouse.ScreenPos.Y - last.Pos.Y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2 &&
+                       (w->ClassStyle & CS_DBLCLKS);
+      if (dbl) {
+        k.LastClick.Valid = false;
+        PostTo(k.Input, MakeMsg(target, kDouble[mouse.Button], MouseKeyFlags(), l));
+      } else {
+        k.LastClick = {true, target, mouse.Button, now, mouse.ScreenPos};
+        PostTo(k.Input, MakeMsg(target, kDown[mouse.Button], MouseKeyFlags(), l));
+      }
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+void InputActivate(HWND top, bool active) {
+  CheckMain();
+  TKernel& k = K();
+  TWnd* w = FindLive(top);
+  if (!w || !IsTopLevel(w)) return;
+  if (active) {
+    if (k.Active != top) Activate(top, true, WA_ACTIVE);
+  } else if (k.Active == top) {
+    Activate(0, true, WA_INACTIVE);
+  }
+}
+
+void InputClose(HWND top) {
+  CheckMain();
+  TWnd* w = FindLive(top);
+  if (!w || !IsTopLevel(w)) return;
+  PostMessage(top, WM_CLOSE, 0, 0);
+}
+
+void InputConfigure(HWND top, const TRect& clientRect) {
+  CheckMain();
+  TWnd* w = FindLive(top);
+  if (!w || !IsTopLevel(w)) return;
+  const TRect r(clientRect.Left - w->Insets.Left, clientRect.Top - w->Insets.Top, clientRect.Right + w->Insets.Right,
+                clientRect.Bottom + w->Insets.Bottom);
+  if (r == w->Rect) return;
+  const bool sized = r.Size() != w->Rect.Size();
+  TWindowPos pos{top, 0, r.Left, r.Top, r.Width(), r.Height(), SWP_NOZORDER | SWP_NOACTIVATE};
+  if (!sized) pos.flags |= SWP_NOSIZE;
+  if (r.TopLeft() == w->Rect.TopLeft()) pos.flags |= SWP_NOMOVE;
+  w->Rect = r;
+  if (w->ShowState == SW_SHOWNORMAL) w->NormalRect = r;
+  if (sized) {
+    RecalcFrame(w);
+    if (!(w = FindLive(top))) return;
+    Invalidate(w, nullptr, true, true);
+  }
+  Call(top, WM_WINDOWPOSCHANGED, 0, LPARAM(&pos));
+}
+
+void InputExpose(HWND top, const TRect& clientRect) {
+  CheckMain();
+  TWnd* w = FindLive(top);
+  if (!w || !IsTopLevel(w)) return;
+  Invalidate(w, &clientRect, true, true);
+}
+
+void InputMinimized(HWND top, bool minimized) {
+  CheckMain();
+  TWnd* w = FindLive(top);
+  if (!w || !IsTopLevel(w)) return;
+  const Integer state = minimized ? SW_SHOWMINIMIZED : SW_SHOWNORMAL;
+  if (w->ShowState == state) return;
+  if (w->ShowState == SW_SHOWNORMAL) w->NormalRect = w->Rect;
+  w->ShowState = state;
+  w->Style &= ~(WS_MINIMIZE | WS_MAXIMIZE);
+  if (minimized) w->Style |= WS_MINIMIZE;
+  Call(top, WM_SIZE, minimized ? SIZE_MINIMIZED : SIZE_RESTORED,
+       minimized ? 0 : MakeLParam(w->ClientWidth(), w->ClientHeight()));
+  if (!minimized)
+    if ((w = FindLive(top))) Invalidate(w, nullptr, true, true);
+}
+
+// =============================================================================
+// Painting
+
+bool InvalidateRect(HWND wnd, const TRect* rect, bool erase) {
+  CheckMain();
+  TWnd* w = FindLive(wnd);
+  if (!w) return false;
+  Invalidate(w, rect, erase, ChildrenByDefault(w, 0));
+  return true;
+}
+
+bool ValidateRect(HWND wnd, const TRect* rect) {
+  CheckMain();
+  TWnd* w = Find(wnd);
+  if (!w) return false;
+  if (!rect || (rect->Left <= w->Update.Left && rect->Top <= w->Update.Top && rect->Right >= w->Update.Right &&
+                rect->Bottom >= w->Update.Bottom)) {
+    w->Update = TRect();
+    w->UpdateErase = false;
+    SetNeedsPaint(w, false);
+  }
+  return true;
+}
+
+bool GetUpdateRect(HWND wnd, TRect* rect, bool /*erase*/) {
+  CheckMain();
+  TWnd* w = Find(wnd);
+  if (!w) return false;
+  if (rect) *rect = w->Update;
+  return w->NeedsPaint && !w->Update.IsEmpty();
+}
+
+bool UpdateWindow(HWND wnd) {
+  CheckMain();
+  TWnd* w = FindLive(wnd);
+  if (!w) return false;
+  if (w->NeedsPaint && VisibleChain(w) && w->Redraw) Call(wnd, WM_PAINT, 0, 0);
+  return true;
+}
+
+namespace {
+
+void UpdateNow(HWND wnd, bool children) {
+  TWnd* w = FindLive(wnd);
+  if (!w) return;
+  if (w->NeedsPaint && VisibleChain(w) && w->Redraw) Call(wnd, WM_PAINT, 0, 0);
+  if (!children || !(w = FindLive(wnd))) return;
+  for (HWND c : std::vector<HWND>(w->Children)) UpdateNow(c, true);
+}
+
+void ValidateTree(TWnd* w, const TRect* rect, bool children) {
+  ValidateRect(w->Handle, rect);
+  if (!children) return;
+  for (HWND c : w->Children)
+    if (TWnd* child = Find(c)) ValidateTree(child, nullptr, true);
+}
+
+}  // namespace
+
+bool RedrawWindow(HWND wnd, const TRect* rect, Cardinal flags) {
+  CheckMain();
+  if (wnd == 0) wnd = kDesktop;
+  TWnd* w = FindLive(wnd);
+  if (!w) return false;
+  const bool children = ChildrenByDefault(w, flags);
+  if (wnd == kDesktop) {
+    for (HWND h : std::vector<HWND>(K().TopLevels))
+      if (TWnd* t = FindLive(h); t && (flags & RDW_INVALIDATE)) Invalidate(t, nullptr, (flags & RDW_ERASE) != 0, true);
+  } else if (flags & RDW_INVALIDATE) {
+    Invalidate(w, rect, (flags & RDW_ERASE) != 0, children);
+  } else if (flags & RDW_VALIDATE) {
+    ValidateTree(w, rect, children);
+  }
+  if (flags & RDW_UPDATENOW) UpdateNow(wnd, children);
+  return true;
+}
+
+HDC BeginPaint(HWND wnd, TPaintStruct& paint) {
+  CheckMain();
+  paint = TPaintStruct();
+  TWnd* w = Find(wnd);
+  if (!w) return nullptr;
+  paint.rcPaint = w->Update;
+  const bool erase = w->UpdateErase;
+  w->Update = TRect();
+  w->UpdateErase = false;
+  SetNeedsPaint(w, false);
+  paint.hdc = BeginWindowPaint(wnd, paint.rcPaint);
+  paint.fErase = erase;
+  if (erase && FindLive(wnd)) paint.fErase = Call(wnd, WM_ERASEBKGND, WPARAM(paint.hdc), 0) == 0;
+  return paint.hdc;
+}
+
+bool EndPaint(HWND wnd, const TPaintStruct& paint) {
+  CheckMain();
+  EndWindowPaint(wnd, paint.hdc, paint.rcPaint);
+  return true;
+}
+
+// =============================================================================
+// Timers and time
+
+NativeUInt SetTimer(HWND wnd, NativeUInt id, Cardinal elapseMs, TTimerProc proc) {
+  CheckMain();
+  TKernel& k = K();
+  if (wnd && !FindLive(wnd)) return 0;
+  elapseMs = std::clamp<Cardinal>(elapseMs, USER_TIMER_MINIMUM, 0x7FFFFFFF);
+  const UInt64 due = Now() + elapseMs;
+  for (TTimer& t : k.Timers) {
+    if (t.Wnd == wnd && t.Id == id && (wnd != 0 || id != 0)) {
+      t.Elapse = elapseMs;
+      t.Due = due;
+      t.Proc = std::move(proc);
+      return wnd ? 1 : id;
+    }
+  }
+  TTimer t;
+  t.Wnd = wnd;
+  t.Serial = k.NextTimerSerial++;
+  t.Id = wnd ? id : t.Serial + 0x7F00;
+  t.Elapse = elapseMs;
+  t.Due = due;
+  t.Proc = std::move(proc);
+  k.Timers.push_back(std::move(t));
+  return wnd ? 1 : k.Timers.back().Id;
+}
+
+bool KillTimer(HWND wnd, NativeUInt id) {
+  CheckMain();
+  TKernel& k = K();
+  const auto n = std::erase_if(k.Timers, [&](const TTimer& t) { return t.Wnd == wnd && t.Id == id; });
+  if (n > 0) {
+    std::lock_guard lock(k.QueueLock);
+    std::erase_if(k.Posted, [&](const TMsg& m) { return m.message == WM_TIMER && m.hwnd == wnd && m.wParam == id; });
+  }
+  return n > 0;
+}
+
+Cardinal GetTickCount() { return Cardinal(Now() & 0xFFFFFFFFu); }
+UInt64 GetTickCount64() { return Now(); }
+
+// =============================================================================
+// Screen
+
+Integer GetSystemMetrics(Integer index) {
+  switch (index) {
+    case SM_CXSCREEN: return Screen().Monitors[0].Bounds.Width();
+    case SM_CYSCREEN: return Screen().Monitors[0].Bounds.Height();
+    case SM_CXFULLSCREEN: return Screen().Monitors[0].WorkArea.Width();
+    case SM_CYFULLSCREEN: return Screen().Monitors[0].WorkArea.Height() - GetSystemMetrics(SM_CYCAPTION);
+    case SM_CXMAXIMIZED: return Screen().Monitors[0].WorkArea.Width();
+    case SM_CYMAXIMIZED: return Screen().Monitors[0].WorkArea.Height();
+    case SM_XVIRTUALSCREEN:
+    case SM_YVIRTUALSCREEN:
+    case SM_CXVIRTUALSCREEN:
+    case SM_CYVIRTUALSCREEN: {
+      TRect all;
+      for (const TScreenMonitor& m : Screen().Monitors) rtl::UnionRect(all, all, m.Bounds);
+      return index == SM_XVIRTUALSCREEN ? all.Left
+             : index == SM_YVIRTUALSCREEN ? all.Top
+             : index == SM_CXVIRTUALSCREEN ? all.Width()
+                                           : all.Height();
+    }
+    case SM_CMONITORS: return Integer(Screen().Monitors.size());
+    case SM_CXVSCROLL:
+    case SM_CYHSCROLL:
+    case SM_CYVSCROLL:
+    case SM_CXHSCROLL:
+    case SM_CYVTHUMB:
+    case SM_CXHTHUMB: return Scaled(17);
+    case SM_CYCAPTION: return Scaled(23);
+    case SM_CYSMCAPTION: return Scaled(23);
+    case SM_CXBORDER:
+    case SM_CYBORDER:
+    case SM_CXFOCUSBORDER:
+    case SM_CYFOCUSBORDER: return 1;
+    case SM_CXDLGFRAME:
+    case SM_CYDLGFRAME: return 3;
+    case SM_CXFRAME:
+    case SM_CYFRAME: return 4;
+    case SM_CXPADDEDBORDER: return Scaled(4);
+    case SM_CXEDGE:
+    case SM_CYEDGE: return 2;
+    case SM_CXICON:
+    case SM_CYICON:
+    case SM_CXCURSOR:
+    case SM_CYCURSOR: return Scaled(32);
+    case SM_CXSMICON:
+    case SM_CYSMICON: return Scaled(16);
+    case SM_CYMENU: return Scaled(20);
+    case SM_CXSIZE: return Scaled(36);
+    case SM_CYSIZE: return Scaled(22);
+    case SM_CXMIN: return Scaled(136);
+    case SM_CYMIN: return Scaled(39);
+    case SM_CXDOUBLECLK:
+    case SM_CYDOUBLECLK: return 4;
+    case SM_CMOUSEBUTTONS: return 3;
+    case SM_SWAPBUTTON:
+    case SM_SERVERR2:
+    default: return 0;
+  }
+}
+
+bool SystemParametersInfo(UINT action, UINT /*uiParam*/, void* param, UINT /*winIni*/) {
+  if (!param) return false;
+  switch (action) {
+    case SPI_GETWORKAREA: *static_cast<TRect*>(param) = Screen().Monitors[0].WorkArea; return true;
+    case SPI_GETWHEELSCROLLLINES: *static_cast<Cardinal*>(param) = 3; return true;
+    case SPI_GETCOMBOBOXANIMATION: *static_cast<bool*>(param) = false; return true;
+    default: return false;
+  }
+}
+
+namespace {
+
+Int64 DistanceSquared(const TRect& r, TPoint p) {
+  const Int64 dx = p.X < r.Left ? r.Left - p.X : p.X >= r.Right ? p.X - r.Right + 1 : 0;
+  const Int64 dy = p.Y < r.Top ? r.Top - p.Y : p.Y >= r.Bottom ? p.Y - r.Bottom + 1 : 0;
+  return dx * dx + dy * dy;
+}
+
+}  // namespace
+
+HMONITOR MonitorFromPoint(TPoint point, Cardinal flags) {
+  const auto& ms = Screen().Monitors;
+  for (size_t i = 0; i < ms.size(); ++i)
+    if (ms[i].Bounds.Contains(point)) return HMONITOR(i + 1);
+  if (flags == MONITOR_DEFAULTTONULL) return 0;
+  if (flags == MONITOR_DEFAULTTOPRIMARY) return 1;
+  size_t best = 0;
+  for (size_t i = 1; i < ms.size(); ++i)
+    if (DistanceSquared(ms[i].Bounds, point) < DistanceSquared(ms[best].Bounds, point)) best = i;
+  return HMONITOR(best + 1);
+}
+
+HMONITOR MonitorFromRect(const TRect& rect, Cardinal flags) {
+  const auto& ms = Screen().Monitors;
+  Int64 bestArea = 0;
+  size_t best = 0;
+  for (size_t i = 0; i < ms.size(); ++i) {
+    TRect inter;
+    if (!rtl::IntersectRect(inter, ms[i].Bounds, rect)) continue;
+    const Int64 area = Int64(inter.Width()) * inter.Height();
+    if (area > bestArea) {
+      bestArea = area;
+      best = i;
+    }
+  }
+  if (bestArea > 0) return HMONITOR(best + 1);
+  return MonitorFromPoint(TPoint((rect.Left + rect.Right) / 2, (rect.Top + rect.Bottom) / 2), flags);
+}
+
+HMONITOR MonitorFromWindow(HWND wnd, Cardinal flags) {
+  CheckMain();
+  TRect r;
+  if (!GetWindowRect(wnd, r)) return flags == MONITOR_DEFAULTTONULL ? 0 : 1;
+  return MonitorFromRect(r, flags);
+}
+
+bool GetMonitorInfo(HMONITOR monitor, TMonitorInfo& info) {
+  const auto& ms = Screen().Monitors;
+  if (monitor == 0 || monitor > ms.size()) return false;
+  const TScreenMonitor& m = ms[monitor - 1];
+  info.rcMonitor = m.Bounds;
+  info.rcWork = m.WorkArea;
+  info.dwFlags = m.Primary ? MONITORINFOF_PRIMARY : 0;
+  return true;
+}
+
+std::vector<HMONITOR> EnumDisplayMonitors() {
+  std::vector<HMONITOR> result;
+  for (size_t i = 0; i < Screen().Monitors.size(); ++i) result.push_back(HMONITOR(i + 1));
+  return result;
+}
+
+Integer ScreenPixelsPerInch() { return Screen().PixelsPerInch; }
+
+// =============================================================================
+// Seams
+
+void SetClockSource(std::function<UInt64()> now, bool isReal) {
+  TKernel& k = K();
+  std::lock_guard lock(k.ClockLock);
+  k.Clock = std::move(now);
+  k.ClockReal = isReal || !k.Clock;
+}
+
+void SetInvalidationLog(bool on) {
+  K().LogInvalidations = on;
+  if (!on) K().InvalidLog.clear();
+}
+
+std::vector<TInvalidation> InvalidationLog() { return K().InvalidLog; }
+void ClearInvalidationLog() { K().InvalidLog.clear(); }
+
+// =============================================================================
+// Back-end
+
+TWindowBackend::~TWindowBackend() = default;
+
+void SetWindowBackend(std::unique_ptr<TWindowBackend> backend) {
+  CheckMain();
+  TKernel& k = K();
+  k.Backend = std::move(backend);
+  k.BackendChosen = k.Backend != nullptr;
+  k.ScreenValid = false;
+  if (k.BackendChosen && !k.Backend->WantsPixels())
+    for (auto& [h, w] : k.Windows) w->Pixels.reset();
+}
+
+TWindowBackend& WindowBackend() {
+  TKernel& k = K();
+  if (!k.BackendChosen) {
+    k.BackendFailure.clear();
+    const char* display = std::getenv("DISPLAY");
+    const bool interactive = k.InteractiveCheck && k.InteractiveCheck();
+    if (display && *display && interactive && k.X11Factory) {
+      try {
+        k.Backend = k.X11Factory();
+      } catch (const rtl::Exception& e) {
+        k.BackendFailure = e.Message();
+        k.Backend.reset();
+      }
+    }
+    if (!k.Backend) k.Backend = std::make_unique<THeadlessBackend>();
+    k.BackendChosen = true;
+    k.ScreenValid = false;
+  }
+  return *k.Backend;
+}
+
+bool WindowBackendChosen() { return K().BackendChosen; }
+String BackendFailure() { return K().BackendFailure; }
+void SetInteractiveCheck(std::function<bool()> check) { K().InteractiveCheck = std::move(check); }
+void SetX11BackendFactory(std::function<std::unique_ptr<TWindowBackend>()> factory) {
+  K().X11Factory = std::move(factory);
+}
+
+void InputScreenChanged() { K().ScreenValid = false; }
+
+// --- window pixels (VclPaint) ----------------------------------------------------------
+
+TWindowPixels* PixelsOf(HWND top, bool create) {
+  TWnd* w = Find(top);
+  if (!w || !IsTopLevel(w)) return nullptr;
+  if (!w->Pixels && create) w->Pixels = std::make_unique<TWindowPixels>();
+  return w->Pixels.get();
+}
+
+bool PaintTarget(HWND wnd, HWND& top, TPoint& offset, TRect& clip) {
+  TWnd* w = Find(wnd);
+  if (!w || w->MessageOnly) return false;
+  TWnd* root = Root(w);
+  top = root->Handle;
+  offset = ClientOrigin(w) - ClientOrigin(root);
+  clip = w->ClientBounds();
+  clip.Offset(offset.X, offset.Y);
+  // Clipped by every parent's client area, and by the children of windows
+  // that ask for it.
+  for (TWnd* x = w; x->IsChild(); x = Find(x->Parent)) {
+    TWnd* p = Find(x->Parent);
+    TRect pc = p->ClientBounds();
+    const TPoint po = ClientOrigin(p) - ClientOrigin(root);
+    pc.Offset(po.X, po.Y);
+    rtl::IntersectRect(clip, clip, pc);
+  }
+  return true;
+}
+
+std::vector<TRect> ClipOutRects(HWND wnd) {
+  std::vector<TRect> out;
+  TWnd* w = Find(wnd);
+  if (!w) return out;
+  TWnd* root = Root(w);
+  auto add = [&](TWnd* x) {
+    TRect r = ScreenRect(x);
+    const TPoint o = ClientOrigin(root);
+    r.Offset(-o.X, -o.Y);
+    out.push_back(r);
+  };
+  if (w->Style & WS_CLIPCHILDREN)
+    for (HWND c : w->Children)
+      if (TWnd* child = Find(c); child && child->Visible()) add(child);
+  for (TWnd* x = w; x->IsChild(); x = Find(x->Parent)) {
+    TWnd* p = Find(x->Parent);
+    if (!(x->Style & WS_CLIPSIBLINGS)) continue;
+    for (HWND s : p->Children) {
+      if (s == x->Handle) break;  // siblings above come first
+      if (TWnd* sib = Find(s); sib && sib->Visible()) add(sib);
+    }
+  }
+  return out;
+}
+
+void PresentPixels(HWND top, const TRect& rect) {
+  TWnd* w = Find(top);
+  if (!w || !w->Pixels || !w->Visible()) return;
+  TWindowBackend* b = BackendIfAny();
+  if (!b || !b->WantsPixels()) return;
+  TRect r;
+  if (!rtl::IntersectRect(r, rect, w->ClientBounds())) return;
+  const TWindowPixels& px = *w->Pixels;
+  if (px.Data.empty()) return;
+  b->Present(top, r, px.Data.data(), px.Width);
+}
+
+TSize ClientSizeOf(HWND wnd) {
+  TWnd* w = Find(wnd);
+  return w ? TSize(w->ClientWidth(), w->ClientHeight()) : TSize();
+}
+
+bool BackendWantsPixels() {
+  TWindowBackend* b = BackendIfAny();
+  return b && b->WantsPixels();
+}
+
+const std::uint32_t* WindowPixels(HWND top, TSize& size, Integer& stride) {
+  TWindowPixels* px = PixelsOf(top, false);
+  if (!px || px->Data.empty()) {
+    size = TSize();
+    stride = 0;
+    return nullptr;
+  }
+  size = TSize(px->Width, px->Height);
+  stride = px->Width;
+  return px->Data.data();
+}
+
+// =============================================================================
+// Unit
+
+void InitializeVclWindows() {
+  TKernel& k = K();
+  {
+    std::lock_guard lock(k.QueueLock);
+    k.Stopped = false;
+  }
+  if (k.WakeFd < 0) k.WakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (!Find(kDesktop)) {
+    auto desktop = std::make_unique<TWnd>();
+    desktop->Handle = kDesktop;
+    desktop->ClassName = u"#32769";
+    desktop->Style = WS_VISIBLE | WS_CLIPCHILDREN;
+    desktop->MessageOnly = true;
+    std::lock_guard lock(k.TableLock);
+    k.Windows.emplace(kDesktop, std::move(desktop));
+  }
+  SetWakeMainThread([] { PostThreadMessage(WM_NULL, 0, 0); });
+}
+
+void FinalizeVclWindows() {
+  TKernel& k = K();
+  SetWakeMainThread(nullptr);
+  {
+    std::lock_guard lock(k.QueueLock);
+    k.Stopped = true;
+    k.Posted.clear();
+    k.Input.clear();
+    k.QuitPosted = false;
+    for (auto& call : k.Sent) call->Done = true;
+    k.Sent.clear();
+  }
+  k.SentDone.notify_all();
+  // Windows left over are dropped without messages: the objects behind
+  // their procedures may be gone already.
+  {
+    std::lock_guard lock(k.TableLock);
+    k.Windows.clear();
+  }
+  k.TopLevels.clear();
+  k.Timers.clear();
+  k.Focus = k.Active = k.Capture = 0;
+  k.AppActive = false;
+  k.PaintCount = 0;
+  k.Backend.reset();
+  k.BackendChosen = false;
+  k.ScreenValid = false;
+  k.InvalidLog.clear();
+  k.LogInvalidations = false;
+  {
+    std::lock_guard lock(k.ClockLock);
+    k.Clock = nullptr;
+    k.ClockReal = true;
+  }
+  for (auto& s : k.KeyState) s.store(0);
+  for (auto& s : k.AsyncKeyState) s.store(0);
+  if (k.WakeFd >= 0) {
+    ::close(k.WakeFd);
+    k.WakeFd = -1;
+  }
+}
+
+}  // namespace vcl

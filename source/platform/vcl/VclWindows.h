@@ -1,0 +1,369 @@
+// The window kernel: window handles, the message queue, focus, activation
+// and capture, timers, invalidation and painting, the screen - the window
+// functions the control library is written against, kept in memory by
+// this system itself. A back-end (VclBackend.h) mirrors top-level windows
+// on a real display, or nothing at all (headless).
+//
+// Handles are integer ids, never 0 (0 means none); a destroyed window's id
+// is not given out again for the life of the process. Every window belongs
+// to the main thread (ClassesThread.h): the functions below are called on
+// it, except the ones marked "any thread". A call from another thread raises
+// EInvalidOperation "Windows are used on the main thread only".
+//
+// Windows. A child window (WS_CHILD) sits in its parent's client area and
+// is clipped by it; any other window is top-level, placed on the screen and
+// possibly owned by another top-level window (owned windows stay above
+// their owner and are destroyed with it). Top-level windows are kept in one
+// z-order: WS_EX_TOPMOST windows above the others. A window's client area
+// is its rectangle less the frame its styles ask for (WM_NCCALCSIZE).
+// Extended styles other than WS_EX_TOPMOST (APPWINDOW, TOOLWINDOW, LAYERED,
+// ...) are kept as data for the code that asks for them.
+//
+// Messages. `SendMessage` calls the window procedure at once (from another
+// thread it waits until the main thread takes the call at its next message
+// retrieval). `PostMessage` queues. Retrieval (`PeekMessage`, `GetMessage`)
+// takes, in this order: calls sent from other threads (run, never
+// returned), posted messages, WM_QUIT (when posted, whatever the filter),
+// input (keys and mouse, which update the key state as they are removed),
+// WM_PAINT for a visible window with something to paint, WM_TIMER for a
+// timer that is due. WM_PAINT stays until the window is painted
+// (BeginPaint/EndPaint or ValidateRect); a due timer yields one WM_TIMER
+// however many intervals passed, and is due again an interval after it was
+// taken out.
+//
+// Time. `GetTickCount` counts milliseconds in 32 bits and wraps; timers run
+// on the 64-bit count underneath, so a wrap does not disturb them. A test
+// may replace the clock (`SetClockSource`); timers then follow the
+// replacement only, when it advances and messages are retrieved.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/rtl/RtlGeometry.h"
+#include "platform/vcl/VclMessages.h"
+
+namespace vcl {
+
+using rtl::String;
+using rtl::StringView;
+using rtl::TPoint;
+using rtl::TRect;
+using rtl::TSize;
+using rtl::UInt64;
+
+class TDeviceContext;
+using HDC = TDeviceContext*;
+using HMONITOR = NativeUInt;
+
+using TWindowProc = std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)>;
+// Called by DispatchMessage for WM_TIMER of a timer made with a procedure:
+// (window, WM_TIMER, timer id, tick count).
+using TTimerProc = std::function<void(HWND, UINT, NativeUInt, Cardinal)>;
+
+inline constexpr Cardinal INFINITE = 0xFFFFFFFFu;
+inline constexpr Integer CW_USEDEFAULT = Integer(0x80000000u);
+
+// A retrieved message. `Chars` is what a key press types (for
+// TranslateMessage); empty for every other message.
+struct TMsg {
+  HWND hwnd = 0;
+  UINT message = 0;
+  WPARAM wParam = 0;
+  LPARAM lParam = 0;
+  Cardinal time = 0;
+  TPoint pt;
+  String Chars;
+};
+
+// What CreateWindowEx is asked for. `Parent` is the parent of a child
+// window and the owner of a top-level one (HWND_MESSAGE: a message-only
+// window, never shown). An empty `WndProc` uses DefWindowProc.
+struct TWindowCreateInfo {
+  Cardinal ExStyle = 0;
+  String ClassName;
+  Cardinal ClassStyle = 0;
+  String WindowName;
+  Cardinal Style = 0;
+  Integer X = CW_USEDEFAULT;
+  Integer Y = CW_USEDEFAULT;
+  Integer Width = CW_USEDEFAULT;
+  Integer Height = CW_USEDEFAULT;
+  HWND Parent = 0;
+  NativeInt Id = 0;
+  TWindowProc WndProc;
+  LPARAM Param = 0;
+};
+
+// WM_NCCREATE and WM_CREATE get a pointer to this in LParam.
+struct TCreateStruct {
+  LPARAM CreateParams = 0;
+  HWND Parent = 0;
+  Integer X = 0, Y = 0, Width = 0, Height = 0;
+  Cardinal Style = 0;
+  Cardinal ExStyle = 0;
+  String Name;
+  String ClassName;
+};
+
+// WM_WINDOWPOSCHANGING/CHANGED get a pointer to this in LParam.
+struct TWindowPos {
+  HWND hwnd = 0;
+  HWND hwndInsertAfter = 0;
+  Integer x = 0, y = 0, cx = 0, cy = 0;
+  Cardinal flags = 0;
+};
+
+// WM_GETMINMAXINFO gets a pointer to this in LParam.
+struct TMinMaxInfo {
+  TPoint ptMaxSize;
+  TPoint ptMaxPosition;
+  TPoint ptMinTrackSize;
+  TPoint ptMaxTrackSize;
+};
+
+struct TWindowPlacement {
+  Cardinal flags = 0;
+  Integer showCmd = SW_SHOWNORMAL;  // SW_SHOWNORMAL, SW_SHOWMINIMIZED or SW_SHOWMAXIMIZED
+  TPoint ptMinPosition;
+  TPoint ptMaxPosition;
+  TRect rcNormalPosition;  // top-level windows: in work-area coordinates
+};
+
+struct TPaintStruct {
+  HDC hdc = nullptr;
+  bool fErase = false;
+  TRect rcPaint;  // client coordinates
+};
+
+struct TMonitorInfo {
+  TRect rcMonitor;
+  TRect rcWork;
+  Cardinal dwFlags = 0;  // MONITORINFOF_PRIMARY
+};
+
+// --- creation and the window procedure -------------------------------------
+
+// WM_NCCREATE (0 refuses), WM_NCCALCSIZE, WM_CREATE (-1 refuses), WM_SIZE
+// and WM_MOVE; then shown when WS_VISIBLE. 0 when refused (the window is
+// destroyed again) or when the parent is not a window.
+HWND CreateWindowEx(const TWindowCreateInfo& info);
+// Destroys the window's owned windows, then the window: WM_DESTROY to it
+// and then to its children, WM_NCDESTROY from the children up. Its timers
+// and queued messages go with it. False for a handle that is no window.
+bool DestroyWindow(HWND wnd);
+// Any thread.
+bool IsWindow(HWND wnd);
+// The window that stands for the whole screen; top-level windows count as
+// its children for GetAncestor(GA_PARENT).
+HWND GetDesktopWindow();
+String GetClassName(HWND wnd);
+Cardinal GetClassStyle(HWND wnd);
+
+TWindowProc GetWindowProc(HWND wnd);
+// Returns the procedure it replaces, for CallWindowProc.
+TWindowProc SetWindowProc(HWND wnd, TWindowProc proc);
+LRESULT CallWindowProc(const TWindowProc& proc, HWND wnd, UINT msg, WPARAM w, LPARAM l);
+// What a window does with a message nobody else handles (see the .cpp for
+// the messages it answers).
+LRESULT DefWindowProc(HWND wnd, UINT msg, WPARAM w, LPARAM l);
+
+// --- messages ---------------------------------------------------------------
+
+// Any thread (see the top); 0 for a handle that is no window.
+LRESULT SendMessage(HWND wnd, UINT msg, WPARAM w = 0, LPARAM l = 0);
+// Any thread. False for a handle that is no window (0 posts to the queue
+// itself, as PostThreadMessage).
+bool PostMessage(HWND wnd, UINT msg, WPARAM w = 0, LPARAM l = 0);
+// Any thread: a message for the main thread's queue (hwnd 0).
+bool PostThreadMessage(UINT msg, WPARAM w, LPARAM l);
+// WM_QUIT with the exit code, retrieved when no posted message is left.
+void PostQuitMessage(Integer exitCode);
+// `wnd`: 0 any window, HWND(-1) only messages without a window, else that
+// window. `msgMin`/`msgMax`: the range (both 0: every message).
+bool PeekMessage(TMsg& msg, HWND wnd, UINT msgMin, UINT msgMax, Cardinal removeFlags);
+// Waits for a message; false for WM_QUIT.
+bool GetMessage(TMsg& msg, HWND wnd, UINT msgMin, UINT msgMax);
+// Waits until something can be retrieved (or a call for the main thread is
+// queued), at most `timeoutMs` of real time; true when it can.
+bool WaitMessage(Cardinal timeoutMs = INFINITE);
+// For a key press that types text: posts WM_CHAR (WM_SYSCHAR with Alt)
+// for each character of `msg.Chars`. True when it posted.
+bool TranslateMessage(const TMsg& msg);
+// Calls the window procedure (a timer's procedure for its WM_TIMER).
+LRESULT DispatchMessage(const TMsg& msg);
+// Time and cursor position of the message last retrieved.
+Cardinal GetMessageTime();
+TPoint GetMessagePos();
+// True when a message that PeekMessage would return is waiting.
+bool HasPendingMessages();
+
+// --- hierarchy and data -----------------------------------------------------
+
+// The parent of a child window, the owner of a top-level one, else 0.
+HWND GetParent(HWND wnd);
+// Makes `child` a child of `newParent` (0: top-level); the previous parent.
+HWND SetParent(HWND child, HWND newParent);
+HWND GetWindow(HWND wnd, UINT relation);
+HWND GetAncestor(HWND wnd, UINT kind);
+// The child at the top of the z-order (0: the top top-level window).
+HWND GetTopWindow(HWND wnd);
+bool IsChild(HWND parent, HWND wnd);
+// Children in z-order, top first.
+std::vector<HWND> GetChildWindows(HWND parent);
+// Top-level windows in z-order, top first.
+std::vector<HWND> GetTopLevelWindows();
+
+// GWL_STYLE, GWL_EXSTYLE, GWL_ID, GWL_USERDATA, GWL_HWNDPARENT (the owner
+// of a top-level window). Setting returns the previous value; a style
+// change sends WM_STYLECHANGING/WM_STYLECHANGED.
+NativeInt GetWindowLong(HWND wnd, Integer index);
+NativeInt SetWindowLong(HWND wnd, Integer index, NativeInt value);
+
+// Through WM_GETTEXT / WM_SETTEXT.
+Integer GetWindowTextLength(HWND wnd);
+String GetWindowText(HWND wnd);
+bool SetWindowText(HWND wnd, StringView text);
+
+// --- geometry ---------------------------------------------------------------
+
+// Screen coordinates.
+bool GetWindowRect(HWND wnd, TRect& rect);
+// (0, 0, client width, client height).
+bool GetClientRect(HWND wnd, TRect& rect);
+bool ClientToScreen(HWND wnd, TPoint& point);
+bool ScreenToClient(HWND wnd, TPoint& point);
+// From the client coordinates of `from` to those of `to` (0: the screen).
+void MapWindowPoints(HWND from, HWND to, TPoint* points, Cardinal count);
+bool MoveWindow(HWND wnd, Integer x, Integer y, Integer width, Integer height, bool repaint);
+// Position in the parent's client coordinates (the screen for top-level
+// windows). WM_WINDOWPOSCHANGING may change the request; WM_WINDOWPOSCHANGED
+// follows (DefWindowProc turns it into WM_MOVE and WM_SIZE).
+bool SetWindowPos(HWND wnd, HWND insertAfter, Integer x, Integer y, Integer cx, Integer cy, Cardinal flags);
+bool GetWindowPlacement(HWND wnd, TWindowPlacement& placement);
+bool SetWindowPlacement(HWND wnd, const TWindowPlacement& placement);
+// The window rectangle whose client area is `rect`.
+bool AdjustWindowRectEx(TRect& rect, Cardinal style, bool menu, Cardinal exStyle);
+// The deepest visible, enabled-or-not window under a screen point.
+HWND WindowFromPoint(TPoint screenPoint);
+// The visible child of `parent` under a point of its client area; the
+// parent itself when no child is there; 0 outside.
+HWND ChildWindowFromPoint(HWND parent, TPoint clientPoint);
+
+// --- state ------------------------------------------------------------------
+
+// The previous visibility.
+bool ShowWindow(HWND wnd, Integer command);
+// The window and all its parents are visible.
+bool IsWindowVisible(HWND wnd);
+bool IsIconic(HWND wnd);
+bool IsZoomed(HWND wnd);
+// WM_ENABLE; a disabled window loses the focus and gets no input. The
+// previous state: true when it was disabled.
+bool EnableWindow(HWND wnd, bool enable);
+bool IsWindowEnabled(HWND wnd);
+bool BringWindowToTop(HWND wnd);
+
+// --- focus, activation, capture ---------------------------------------------
+
+// WM_KILLFOCUS to the window losing the focus, WM_SETFOCUS to the one
+// taking it, after activating its top-level window. The previous focus;
+// 0 (nothing changes) for a disabled or hidden window.
+HWND SetFocus(HWND wnd);
+HWND GetFocus();
+// Activates a top-level window: WM_NCACTIVATE and WM_ACTIVATE to the one
+// losing and the one taking the activation (WM_ACTIVATEAPP when the
+// application gains or loses it). A disabled window passes the activation
+// to its last active popup. The previous active window.
+HWND SetActiveWindow(HWND wnd);
+HWND GetActiveWindow();
+HWND GetForegroundWindow();
+bool SetForegroundWindow(HWND wnd);
+// The owned window of `owner` that was active last (`owner` itself when
+// none is, or when that one is gone or hidden).
+HWND GetLastActivePopup(HWND owner);
+// WM_CAPTURECHANGED to the window losing the capture.
+HWND SetCapture(HWND wnd);
+bool ReleaseCapture();
+HWND GetCapture();
+
+// --- keys and mouse ---------------------------------------------------------
+
+// High bit: down; low bit: toggled. As of the key message last removed
+// from the queue. Any thread.
+SmallInt GetKeyState(Integer virtualKey);
+SmallInt GetAsyncKeyState(Integer virtualKey);
+bool GetCursorPos(TPoint& point);
+Cardinal GetDoubleClickTime();
+
+// --- painting ---------------------------------------------------------------
+
+// Adds to the update region (nil: the whole client area).
+bool InvalidateRect(HWND wnd, const TRect* rect, bool erase);
+bool ValidateRect(HWND wnd, const TRect* rect);
+// The bounds of the update region; false when there is nothing to paint.
+bool GetUpdateRect(HWND wnd, TRect* rect, bool erase);
+// Sends WM_PAINT now when the window has something to paint.
+bool UpdateWindow(HWND wnd);
+// RDW_ flags: invalidate or validate (with the children when
+// RDW_ALLCHILDREN, or when the window lacks WS_CLIPCHILDREN and
+// RDW_NOCHILDREN is not given), RDW_UPDATENOW paints at once.
+bool RedrawWindow(HWND wnd, const TRect* rect, Cardinal flags);
+// Takes the update region: rcPaint is its bounds (client coordinates);
+// WM_ERASEBKGND is sent first when the region asked for erasing. `hdc`
+// draws on the window's pixels, clipped to the region, when the window has
+// pixels (VclBackend.h); otherwise it is nil.
+HDC BeginPaint(HWND wnd, TPaintStruct& paint);
+bool EndPaint(HWND wnd, const TPaintStruct& paint);
+
+// --- timers and time --------------------------------------------------------
+
+// A timer of `wnd` (id `id`, replaced when it exists) or, for wnd 0, a new
+// timer whose id is returned. Intervals below USER_TIMER_MINIMUM take it.
+// 0 when `wnd` is no window.
+NativeUInt SetTimer(HWND wnd, NativeUInt id, Cardinal elapseMs, TTimerProc proc = nullptr);
+bool KillTimer(HWND wnd, NativeUInt id);
+// Any thread.
+Cardinal GetTickCount();
+UInt64 GetTickCount64();
+
+// --- screen -----------------------------------------------------------------
+
+Integer GetSystemMetrics(Integer index);
+// SPI_GETWORKAREA (param: TRect*), SPI_GETWHEELSCROLLLINES (Cardinal*),
+// SPI_GETCOMBOBOXANIMATION (bool*: false). False for any other action.
+bool SystemParametersInfo(UINT action, UINT uiParam, void* param, UINT winIni);
+HMONITOR MonitorFromPoint(TPoint point, Cardinal flags);
+HMONITOR MonitorFromRect(const TRect& rect, Cardinal flags);
+HMONITOR MonitorFromWindow(HWND wnd, Cardinal flags);
+bool GetMonitorInfo(HMONITOR monitor, TMonitorInfo& info);
+// The monitors, the primary one first.
+std::vector<HMONITOR> EnumDisplayMonitors();
+// The screen's pixel density (96, 120, 144, ...).
+Integer ScreenPixelsPerInch();
+
+// --- test seams ---------------------------------------------------------------
+
+// The milliseconds the kernel counts with (nil: the system's monotonic
+// clock). `isReal` says whether waiting lets it advance; with a clock that
+// is not real, waits are not shortened for timers.
+void SetClockSource(std::function<UInt64()> now, bool isReal);
+
+struct TInvalidation {
+  HWND Window = 0;
+  TRect Rect;  // client coordinates
+  bool Erase = false;
+};
+// Records every invalidation (InvalidateRect, RedrawWindow with
+// RDW_INVALIDATE) while on.
+void SetInvalidationLog(bool on);
+std::vector<TInvalidation> InvalidationLog();
+void ClearInvalidationLog();
+
+// Unit start-up and shut-down: the finaliser destroys every window left,
+// drops the queue and the back-end.
+void InitializeVclWindows();
+void FinalizeVclWindows();
+
+}  // namespace vcl

@@ -1,0 +1,470 @@
+#include "platform/vcl/VclWindows.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <thread>
+
+#include "platform/classes/ClassesThread.h"
+#include "platform/rtl/RtlException.h"
+#include "platform/rtl/RtlUnicode.h"
+#include "platform/vcl/VclHeadless.h"
+
+using namespace vcl;
+
+namespace {
+
+// Windows whose procedure logs the messages named in `Watch`.
+class WindowsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { UseHeadlessBackend(); }
+  void TearDown() override {
+    for (auto it = fWindows.rbegin(); it != fWindows.rend(); ++it)
+      if (IsWindow(*it)) DestroyWindow(*it);
+    TMsg m;
+    while (PeekMessage(m, 0, 0, 0, PM_REMOVE)) {
+    }
+  }
+
+  HWND Make(String name, Cardinal style, HWND parent = 0, TRect r = {10, 10, 110, 60}, Cardinal classStyle = 0) {
+    TWindowCreateInfo info;
+    info.ClassName = u"Test";
+    info.ClassStyle = classStyle;
+    info.WindowName = name;
+    info.Style = style;
+    info.X = r.Left;
+    info.Y = r.Top;
+    info.Width = r.Width();
+    info.Height = r.Height();
+    info.Parent = parent;
+    info.WndProc = [this, name](HWND h, UINT msg, WPARAM w, LPARAM l) -> LRESULT {
+      if (Watch.count(msg)) Log.push_back(rtl::StringToUtf8(name) + ":" + Watch.at(msg));
+      if (msg == WM_PAINT && !PaintLeavesInvalid) {
+        TPaintStruct ps;
+        BeginPaint(h, ps);
+        Painted.push_back({h, ps.rcPaint});
+        EndPaint(h, ps);
+        return 0;
+      }
+      if (OnMessage) {
+        LRESULT r = 0;
+        if (OnMessage(h, msg, w, l, r)) return r;
+      }
+      return DefWindowProc(h, msg, w, l);
+    };
+    HWND h = CreateWindowEx(info);
+    fWindows.push_back(h);
+    return h;
+  }
+
+  void Pump() {
+    TMsg m;
+    while (PeekMessage(m, 0, 0, 0, PM_REMOVE)) {
+      TranslateMessage(m);
+      DispatchMessage(m);
+    }
+  }
+
+  std::map<UINT, std::string> Watch;
+  std::vector<std::string> Log;
+  std::vector<std::pair<HWND, TRect>> Painted;
+  bool PaintLeavesInvalid = false;
+  std::function<bool(HWND, UINT, WPARAM, LPARAM, LRESULT&)> OnMessage;
+
+ private:
+  std::vector<HWND> fWindows;
+};
+
+TEST_F(WindowsTest, CreationAndDestructionSendTheirMessagesInOrder) {
+  Watch = {{WM_CREATE, "create"}, {WM_DESTROY, "destroy"}, {WM_NCDESTROY, "ncdestroy"}};
+  HWND top = Make(u"top", WS_OVERLAPPEDWINDOW);
+  HWND child = Make(u"child", WS_CHILD | WS_VISIBLE, top);
+  HWND owned = Make(u"owned", WS_POPUP, top);
+  ASSERT_NE(top, 0u);
+  EXPECT_NE(top, child);
+  EXPECT_EQ(GetParent(child), top);
+  EXPECT_EQ(GetWindow(owned, GW_OWNER), top);
+  EXPECT_EQ(GetAncestor(child, GA_ROOT), top);
+  Log.clear();
+  EXPECT_TRUE(DestroyWindow(top));
+  // Owned windows first; then the window before its children; the
+  // non-client destruction from the children up.
+  EXPECT_EQ(Log, (std::vector<std::string>{"owned:destroy", "owned:ncdestroy", "top:destroy", "child:destroy",
+                                           "child:ncdestroy", "top:ncdestroy"}));
+  EXPECT_FALSE(IsWindow(top));
+  EXPECT_FALSE(IsWindow(child));
+  EXPECT_FALSE(IsWindow(owned));
+  EXPECT_FALSE(DestroyWindow(top));
+}
+
+TEST_F(WindowsTest, ARefusedCreationGivesNoWindow) {
+  OnMessage = [](HWND, UINT msg, WPARAM, LPARAM, LRESULT& r) {
+    if (msg != WM_CREATE) return false;
+    r = -1;
+    return true;
+  };
+  EXPECT_EQ(Make(u"refused", WS_OVERLAPPED), 0u);
+  EXPECT_TRUE(GetTopLevelWindows().empty());
+}
+
+TEST_F(WindowsTest, ClientAreaLeavesOutTheFrame) {
+  HWND top = Make(u"top", WS_CAPTION | WS_THICKFRAME, 0, {100, 50, 500, 350});
+  TRect client, window;
+  GetClientRect(top, client);
+  GetWindowRect(top, window);
+  EXPECT_EQ(window, TRect(100, 50, 500, 350));
+  const Integer frame = GetSystemMetrics(SM_CXFRAME) + GetSystemMetrics(SM_CXPADDEDBORDER);
+  EXPECT_EQ(client.Width(), 400 - 2 * frame);
+  EXPECT_EQ(client.Height(), 300 - 2 * frame - GetSystemMetrics(SM_CYCAPTION));
+  TRect adjusted = client;
+  adjusted.Offset(100 + frame, 50 + frame + GetSystemMetrics(SM_CYCAPTION));
+  AdjustWindowRectEx(adjusted, WS_CAPTION | WS_THICKFRAME, false, 0);
+  EXPECT_EQ(adjusted, window);
+
+  HWND child = Make(u"child", WS_CHILD | WS_VISIBLE | WS_BORDER, top, {5, 6, 25, 36});
+  TPoint p(0, 0);
+  ClientToScreen(child, p);
+  EXPECT_EQ(p, TPoint(100 + frame + 5 + 1, 50 + frame + GetSystemMetrics(SM_CYCAPTION) + 6 + 1));
+  ScreenToClient(top, p);
+  EXPECT_EQ(p, TPoint(6, 7));
+}
+
+TEST_F(WindowsTest, RetrievalOrderAndFilters) {
+  HWND a = Make(u"a", WS_OVERLAPPED);
+  HWND b = Make(u"b", WS_OVERLAPPED);
+  PostQuitMessage(3);
+  PostMessage(a, WM_USER + 1);
+  PostMessage(b, WM_USER + 2);
+  PostThreadMessage(WM_USER + 3, 0, 0);
+  PostMessage(a, WM_APP);
+  TMsg m;
+  // Window filter, range filter, keeping the message.
+  ASSERT_TRUE(PeekMessage(m, b, 0, 0, PM_NOREMOVE));
+  EXPECT_EQ(m.message, WM_USER + 2u);
+  ASSERT_TRUE(PeekMessage(m, 0, WM_APP, WM_APP, PM_REMOVE));
+  EXPECT_EQ(m.hwnd, a);
+  ASSERT_TRUE(PeekMessage(m, HWND(-1), 0, 0, PM_REMOVE));
+  EXPECT_EQ(m.message, WM_USER + 3u);
+  EXPECT_EQ(m.hwnd, 0u);
+  // WM_QUIT only after the posted messages, whatever the filter.
+  ASSERT_TRUE(PeekMessage(m, 0, 0, 0, PM_REMOVE));
+  EXPECT_EQ(m.message, WM_USER + 1u);
+  ASSERT_TRUE(PeekMessage(m, 0, 0, 0, PM_REMOVE));
+  EXPECT_EQ(m.message, WM_USER + 2u);
+  ASSERT_TRUE(PeekMessage(m, a, WM_USER, WM_USER, PM_REMOVE));
+  EXPECT_EQ(m.message, WM_QUIT);
+  EXPECT_EQ(m.wParam, 3u);
+  EXPECT_FALSE(PeekMessage(m, 0, 0, 0, PM_REMOVE));
+  // Messages of a destroyed window go with it; posting to it fails.
+  PostMessage(b, WM_USER);
+  DestroyWindow(b);
+  EXPECT_FALSE(PeekMessage(m, 0, 0, 0, PM_REMOVE));
+  EXPECT_FALSE(PostMessage(b, WM_USER));
+}
+
+TEST_F(WindowsTest, TimersFollowTheFakeClockOnlyWhenItAdvancesAndThePumpRuns) {
+  TFakeClock clock(5000);
+  HWND w = Make(u"w", WS_OVERLAPPED);
+  std::vector<NativeUInt> fired;
+  OnMessage = [&](HWND, UINT msg, WPARAM wp, LPARAM, LRESULT&) {
+    if (msg == WM_TIMER) fired.push_back(wp);
+    return false;
+  };
+  SetTimer(w, 7, 100);
+  Pump();
+  EXPECT_TRUE(fired.empty());
+  clock.Advance(99);
+  Pump();
+  EXPECT_TRUE(fired.empty());
+  clock.Advance(1);
+  EXPECT_TRUE(fired.empty()) << "nothing fires while the pump does not run";
+  Pump();
+  EXPECT_EQ(fired, std::vector<NativeUInt>{7});
+  // Many intervals missed: one WM_TIMER, due again an interval later.
+  clock.Advance(1000);
+  Pump();
+  EXPECT_EQ(fired.size(), 2u);
+  clock.Advance(99);
+  Pump();
+  EXPECT_EQ(fired.size(), 2u);
+  clock.Advance(1);
+  Pump();
+  EXPECT_EQ(fired.size(), 3u);
+  EXPECT_TRUE(KillTimer(w, 7));
+  clock.Advance(500);
+  Pump();
+  EXPECT_EQ(fired.size(), 3u);
+  EXPECT_FALSE(KillTimer(w, 7));
+}
+
+TEST_F(WindowsTest, TickCountWrapsWithoutDisturbingTimers) {
+  TFakeClock clock(0xFFFFFFF0ull);
+  EXPECT_EQ(GetTickCount(), 0xFFFFFFF0u);
+  int calls = 0;
+  const NativeUInt id = SetTimer(0, 0, 0x20, [&](HWND, UINT, NativeUInt, Cardinal) { ++calls; });
+  EXPECT_NE(id, 0u);
+  clock.Advance(0x20);
+  EXPECT_EQ(GetTickCount(), 0x10u);
+  EXPECT_EQ(GetTickCount64(), 0x100000010ull);
+  Pump();
+  EXPECT_EQ(calls, 1);
+  KillTimer(0, id);
+}
+
+TEST_F(WindowsTest, MessagesFromOtherThreadsArriveWhenThePumpRuns) {
+  HWND w = Make(u"w", WS_OVERLAPPED);
+  std::vector<std::pair<UINT, bool>> seen;
+  OnMessage = [&](HWND, UINT msg, WPARAM, LPARAM, LRESULT& r) {
+    if (msg < WM_USER) return false;
+    seen.push_back({msg, IsMainThread()});
+    r = 42;
+    return true;
+  };
+  std::atomic<LRESULT> sent{0};
+  std::atomic<bool> posted{false};
+  std::thread worker([&] {
+    PostMessage(w, WM_USER + 1);
+    posted = true;
+    sent = SendMessage(w, WM_USER + 2);
+  });
+  while (!posted) std::this_thread::yield();
+  // The sent call waits for the main thread to retrieve messages.
+  while (seen.size() < 2) {
+    WaitMessage(1000);
+    Pump();
+  }
+  worker.join();
+  EXPECT_EQ(sent.load(), 42);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_TRUE(seen[0].second && seen[1].second);
+}
+
+TEST_F(WindowsTest, WaitMessageWakesForAPostFromAnotherThread) {
+  std::thread worker([] { PostThreadMessage(WM_USER + 9, 0, 0); });
+  EXPECT_TRUE(WaitMessage(5000));
+  worker.join();
+  TMsg m;
+  ASSERT_TRUE(PeekMessage(m, 0, 0, 0, PM_REMOVE));
+  EXPECT_EQ(m.message, WM_USER + 9u);
+}
+
+TEST_F(WindowsTest, WindowFunctionsRefuseOtherThreads) {
+  HWND w = Make(u"w", WS_OVERLAPPED);
+  bool refused = false;
+  std::thread worker([&] {
+    try {
+      ShowWindow(w, SW_SHOW);
+    } catch (const rtl::EInvalidOperation&) {
+      refused = true;
+    }
+  });
+  worker.join();
+  EXPECT_TRUE(refused);
+  EXPECT_FALSE(IsWindowVisible(w));
+}
+
+TEST_F(WindowsTest, ActivationAndFocusMessages) {
+  Watch = {{WM_ACTIVATE, "activate"}, {WM_SETFOCUS, "setfocus"}, {WM_KILLFOCUS, "killfocus"}};
+  HWND a = Make(u"a", WS_OVERLAPPED);
+  HWND ac = Make(u"ac", WS_CHILD | WS_VISIBLE, a);
+  HWND b = Make(u"b", WS_OVERLAPPED);
+  ShowWindow(a, SW_SHOW);
+  EXPECT_EQ(GetActiveWindow(), a);
+  EXPECT_EQ(GetFocus(), a);
+  SetFocus(ac);
+  EXPECT_EQ(GetFocus(), ac);
+  Log.clear();
+  ShowWindow(b, SW_SHOW);
+  EXPECT_EQ(Log, (std::vector<std::string>{"a:activate", "b:activate", "ac:killfocus", "b:setfocus"}));
+  EXPECT_EQ(GetActiveWindow(), b);
+  // Focusing a window of another top-level window activates that one.
+  Log.clear();
+  SetFocus(ac);
+  EXPECT_EQ(GetActiveWindow(), a);
+  EXPECT_EQ(GetFocus(), ac);
+  // A hidden active window passes the activation on.
+  ShowWindow(a, SW_HIDE);
+  EXPECT_EQ(GetActiveWindow(), b);
+  // A disabled window takes no focus.
+  EnableWindow(ac, false);
+  EXPECT_EQ(SetFocus(ac), 0u);
+  EXPECT_EQ(GetFocus(), b);
+}
+
+TEST_F(WindowsTest, OwnedWindowsStayAboveTheirOwnerAndTopmostAboveAll) {
+  HWND owner = Make(u"owner", WS_OVERLAPPED | WS_VISIBLE);
+  HWND owned = Make(u"owned", WS_POPUP | WS_VISIBLE, owner);
+  HWND other = Make(u"other", WS_OVERLAPPED | WS_VISIBLE);
+  EXPECT_EQ(GetTopLevelWindows(), (std::vector<HWND>{other, owned, owner}));
+  SetActiveWindow(owner);
+  EXPECT_EQ(GetTopLevelWindows(), (std::vector<HWND>{owned, owner, other}));
+  SetWindowPos(other, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  EXPECT_TRUE(GetWindowLong(other, GWL_EXSTYLE) & WS_EX_TOPMOST);
+  EXPECT_EQ(GetTopLevelWindows().front(), other);
+  SetActiveWindow(owner);
+  EXPECT_EQ(GetTopLevelWindows().front(), other) << "topmost stays above an activated window";
+  EXPECT_EQ(GetWindow(other, GW_HWNDNEXT), owned);
+  EXPECT_EQ(GetLastActivePopup(owner), owner);
+  SetActiveWindow(owned);
+  EXPECT_EQ(GetLastActivePopup(owner), owned);
+  // A disabled owner passes its activation to its last active popup.
+  SetActiveWindow(other);
+  EnableWindow(owner, false);
+  SetActiveWindow(owner);
+  EXPECT_EQ(GetActiveWindow(), owned);
+}
+
+TEST_F(WindowsTest, ExtendedStylesAreKeptAsData) {
+  HWND w = Make(u"w", WS_OVERLAPPED);
+  SetWindowLong(w, GWL_EXSTYLE, WS_EX_APPWINDOW | WS_EX_LAYERED);
+  NativeInt ex = GetWindowLong(w, GWL_EXSTYLE);
+  ex = (ex & ~NativeInt(WS_EX_APPWINDOW)) | NativeInt(WS_EX_TOOLWINDOW);
+  SetWindowLong(w, GWL_EXSTYLE, ex);
+  EXPECT_EQ(Cardinal(GetWindowLong(w, GWL_EXSTYLE)), WS_EX_TOOLWINDOW | WS_EX_LAYERED);
+  // Showing and hiding through SetWindowPos keeps the styles.
+  SetWindowPos(w, 0, 0, 0, 0, 0, 0xB7);
+  EXPECT_FALSE(IsWindowVisible(w));
+  EXPECT_EQ(Cardinal(GetWindowLong(w, GWL_EXSTYLE)), WS_EX_TOOLWINDOW | WS_EX_LAYERED);
+}
+
+TEST_F(WindowsTest, PlacementUsesWorkspaceCoordinatesAndStates) {
+  TScreenInfo screen;
+  screen.Monitors.push_back({{0, 0, 1000, 800}, {100, 0, 1000, 800}, true});  // task bar at the left
+  UseHeadlessBackend(screen);
+  HWND w = Make(u"w", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, {300, 200, 700, 500});
+  TWindowPlacement p;
+  ASSERT_TRUE(GetWindowPlacement(w, p));
+  EXPECT_EQ(p.showCmd, SW_SHOWNORMAL);
+  EXPECT_EQ(p.rcNormalPosition, TRect(200, 200, 600, 500));
+  ShowWindow(w, SW_MAXIMIZE);
+  EXPECT_TRUE(IsZoomed(w));
+  TRect r;
+  GetWindowRect(w, r);
+  EXPECT_EQ(r, TRect(100, 0, 1000, 800));
+  GetWindowPlacement(w, p);
+  EXPECT_EQ(p.showCmd, SW_SHOWMAXIMIZED);
+  EXPECT_EQ(p.rcNormalPosition, TRect(200, 200, 600, 500));
+  p.showCmd = SW_SHOWNORMAL;
+  p.rcNormalPosition = TRect(0, 0, 100, 100);
+  SetWindowPlacement(w, p);
+  GetWindowRect(w, r);
+  EXPECT_EQ(r, TRect(100, 0, 200, 100));
+  EXPECT_FALSE(IsZoomed(w));
+}
+
+TEST_F(WindowsTest, InvalidationsAreRecordedAndPaintedUntilValid) {
+  SetInvalidationLog(true);
+  HWND top = Make(u"top", WS_OVERLAPPED | WS_VISIBLE | WS_CLIPCHILDREN, 0, {0, 0, 200, 100});
+  HWND child = Make(u"child", WS_CHILD | WS_VISIBLE, top, {10, 10, 60, 40});
+  Pump();
+  Painted.clear();
+  ClearInvalidationLog();
+  const TRect r(5, 5, 20, 15);
+  InvalidateRect(child, &r, true);
+  InvalidateRect(child, nullptr, false);
+  auto log = InvalidationLog();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0].Window, child);
+  EXPECT_EQ(log[0].Rect, r);
+  EXPECT_TRUE(log[0].Erase);
+  EXPECT_EQ(log[1].Rect, TRect(0, 0, 50, 30));
+  Pump();
+  ASSERT_EQ(Painted.size(), 1u);
+  EXPECT_EQ(Painted[0].second, TRect(0, 0, 50, 30));
+  // A window procedure that does not paint keeps getting WM_PAINT.
+  PaintLeavesInvalid = true;
+  InvalidateRect(top, nullptr, false);
+  TMsg m;
+  ASSERT_TRUE(PeekMessage(m, 0, 0, 0, PM_REMOVE));
+  EXPECT_EQ(m.message, UINT(WM_PAINT));
+  ASSERT_TRUE(PeekMessage(m, 0, 0, 0, PM_REMOVE));
+  EXPECT_EQ(m.message, UINT(WM_PAINT));
+  ValidateRect(top, nullptr);
+  EXPECT_FALSE(PeekMessage(m, 0, 0, 0, PM_REMOVE));
+  // WM_SETREDRAW off: nothing is invalidated.
+  PaintLeavesInvalid = false;
+  SendMessage(top, WM_SETREDRAW, 0, 0);
+  InvalidateRect(top, nullptr, true);
+  EXPECT_FALSE(GetUpdateRect(top, nullptr, false));
+  SendMessage(top, WM_SETREDRAW, 1, 0);
+  SetInvalidationLog(false);
+}
+
+TEST_F(WindowsTest, MouseInputGoesToTheWindowUnderTheCursorInClientCoordinates) {
+  TFakeClock clock;
+  Watch = {{WM_LBUTTONDOWN, "down"}, {WM_LBUTTONUP, "up"}, {WM_LBUTTONDBLCLK, "dbl"}};
+  HWND top = Make(u"top", WS_POPUP | WS_VISIBLE, 0, {100, 100, 300, 300});
+  HWND child = Make(u"child", WS_CHILD | WS_VISIBLE, top, {10, 20, 60, 70}, CS_DBLCLKS);
+  TPoint at;
+  OnMessage = [&](HWND h, UINT msg, WPARAM, LPARAM l, LRESULT&) {
+    if (h == child && msg == WM_LBUTTONDOWN) at = TPoint(XFromLParam(l), YFromLParam(l));
+    return false;
+  };
+  MouseClick({115, 125});
+  MouseClick({115, 125});
+  clock.Advance(600);
+  MouseClick({115, 125});
+  Pump();
+  EXPECT_EQ(at, TPoint(5, 5));
+  EXPECT_EQ(Log, (std::vector<std::string>{"child:down", "child:up", "child:dbl", "child:up", "child:down",
+                                           "child:up"}));
+  // Capture takes the mouse wherever it is.
+  Log.clear();
+  SetCapture(child);
+  MouseClick({290, 290});
+  Pump();
+  EXPECT_EQ(Log, (std::vector<std::string>{"child:down", "child:up"}));
+  ReleaseCapture();
+  // A disabled window gets nothing.
+  Log.clear();
+  EnableWindow(child, false);
+  MouseClick({115, 125});
+  Pump();
+  EXPECT_TRUE(Log.empty());
+}
+
+TEST_F(WindowsTest, KeyStateFollowsTheMessagesTakenFromTheQueue) {
+  HWND w = Make(u"w", WS_OVERLAPPED | WS_VISIBLE);
+  SetFocus(w);
+  std::vector<UINT> chars;
+  OnMessage = [&](HWND, UINT msg, WPARAM wp, LPARAM, LRESULT&) {
+    if (msg == WM_CHAR) chars.push_back(UINT(wp));
+    if (msg == WM_KEYDOWN && wp == 'A') {
+      EXPECT_LT(GetKeyState(VK_SHIFT), 0);
+    }
+    return false;
+  };
+  TypeKey('A', {ssShift});
+  EXPECT_GE(GetKeyState(VK_SHIFT), 0) << "not before the message is taken";
+  Pump();
+  EXPECT_GE(GetKeyState(VK_SHIFT), 0);
+  EXPECT_EQ(chars, std::vector<UINT>{'A'});
+  const SmallInt before = GetKeyState(VK_CAPITAL);
+  TypeKey(VK_CAPITAL);
+  Pump();
+  EXPECT_NE(GetKeyState(VK_CAPITAL) & 1, before & 1) << "toggled";
+}
+
+TEST_F(WindowsTest, MonitorsOfTheFakeScreen) {
+  TScreenInfo screen;
+  screen.Monitors.push_back({{0, 0, 1000, 800}, {0, 0, 1000, 760}, true});
+  screen.Monitors.push_back({{1000, 0, 2000, 600}, {1000, 0, 2000, 600}, false});
+  screen.PixelsPerInch = 120;
+  UseHeadlessBackend(screen);
+  EXPECT_EQ(ScreenPixelsPerInch(), 120);
+  EXPECT_EQ(GetSystemMetrics(SM_CMONITORS), 2);
+  EXPECT_EQ(GetSystemMetrics(SM_CXVIRTUALSCREEN), 2000);
+  EXPECT_EQ(MonitorFromPoint({1500, 100}, MONITOR_DEFAULTTONULL), 2u);
+  EXPECT_EQ(MonitorFromPoint({1500, 700}, MONITOR_DEFAULTTONULL), 0u);
+  EXPECT_EQ(MonitorFromPoint({1500, 700}, MONITOR_DEFAULTTONEAREST), 2u);
+  EXPECT_EQ(MonitorFromRect({900, 0, 1300, 100}, MONITOR_DEFAULTTONEAREST), 2u);
+  TMonitorInfo info;
+  ASSERT_TRUE(GetMonitorInfo(1, info));
+  EXPECT_EQ(info.rcWork, TRect(0, 0, 1000, 760));
+  EXPECT_EQ(info.dwFlags, MONITORINFOF_PRIMARY);
+  EXPECT_FALSE(GetMonitorInfo(3, info));
+  EXPECT_EQ(GetSystemMetrics(SM_CYCAPTION), 29);  // 23 at 96, scaled
+}
+
+}  // namespace
