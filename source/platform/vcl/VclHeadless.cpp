@@ -99,9 +99,9 @@ void KeyForChar(rtl::Char c, Word& virtualKey, bool& shift) {
 }
 
 String CharsForKey(Word virtualKey, TShiftState shift) {
-  if (shift.Contains(ssAlt)) return String();
   const bool up = shift.Contains(ssShift);
   if (shift.Contains(ssCtrl)) {
+    if (shift.Contains(ssAlt)) return String();
     if (virtualKey >= u'A' && virtualKey <= u'Z') return String(1, rtl::Char(virtualKey - u'A' + 1));
     if (virtualKey == VK_RETURN) return u"\n";
     return String();

@@ -65,7 +65,8 @@ class TFakeClock {
 inline constexpr Word VK_PACKET = 0xE7;
 void KeyForChar(rtl::Char c, Word& virtualKey, bool& shift);
 // The text a key types with the modifiers on a US keyboard ("" for none):
-// control characters with Ctrl, nothing with Alt.
+// control characters with Ctrl, nothing with Ctrl and Alt; with Alt alone
+// the key's character (it becomes WM_SYSCHAR).
 String CharsForKey(Word virtualKey, TShiftState shift);
 
 // Presses and releases the modifiers of `shift` around the key.

@@ -412,6 +412,20 @@ inline constexpr Cardinal CS_BYTEALIGNCLIENT = 0x1000;
 inline constexpr Cardinal CS_GLOBALCLASS = 0x4000;
 inline constexpr Cardinal CS_DROPSHADOW = 0x00020000;
 
+// Edit and button styles.
+inline constexpr Cardinal ES_LEFT = 0x0000;
+inline constexpr Cardinal ES_CENTER = 0x0001;
+inline constexpr Cardinal ES_RIGHT = 0x0002;
+inline constexpr Cardinal ES_MULTILINE = 0x0004;
+inline constexpr Cardinal ES_PASSWORD = 0x0020;
+inline constexpr Cardinal ES_AUTOHSCROLL = 0x0080;
+inline constexpr Cardinal ES_READONLY = 0x0800;
+inline constexpr Cardinal ES_WANTRETURN = 0x1000;
+inline constexpr Cardinal BS_PUSHBUTTON = 0x0000;
+inline constexpr Cardinal BS_DEFPUSHBUTTON = 0x0001;
+inline constexpr Cardinal BS_OWNERDRAW = 0x000B;
+inline constexpr Cardinal BS_LEFTTEXT = 0x0020;
+
 // ---------------------------------------------------------------------------
 // Flags and codes of the window functions
 

@@ -132,6 +132,9 @@ struct TKernel {
   Cardinal LastMsgTime = 0;
   TPoint LastMsgPos;
   TClickMemory LastClick;
+  // The window a button was pressed in: it gets the mouse until every
+  // button is up again, as a display grabs it.
+  HWND PressWindow = 0;
 
   std::mutex ClockLock;
   std::function<UInt64()> Clock;
@@ -311,13 +314,15 @@ LRESULT Call(HWND wnd, UINT msg, WPARAM w, LPARAM l) {
   return proc(wnd, msg, w, l);
 }
 
-void ProcessSentCalls() {
+// True when it ran any.
+bool ProcessSentCalls() {
   TKernel& k = K();
-  for (;;) {
+  bool ran = false;
+  for (;; ran = true) {
     std::shared_ptr<TSentCall> call;
     {
       std::lock_guard lock(k.QueueLock);
-      if (k.Sent.empty()) return;
+      if (k.Sent.empty()) return ran;
       call = std::move(k.Sent.front());
       k.Sent.pop_front();
     }
@@ -747,6 +752,7 @@ void DestroyRecord(HWND wnd) {
   if (k.Capture == wnd) k.Capture = 0;
   if (k.Active == wnd) k.Active = 0;
   if (k.LastClick.Wnd == wnd) k.LastClick.Valid = false;
+  if (k.PressWindow == wnd) k.PressWindow = 0;
   const bool top = IsTopLevel(w);
   std::unique_ptr<TWnd> rec;
   {
@@ -947,6 +953,12 @@ LRESULT DefWindowProc(HWND wnd, UINT msg, WPARAM w, LPARAM l) {
     case WM_CANCELMODE:
       if (K().Capture == wnd) ReleaseCapture();
       return 0;
+    case WM_RBUTTONUP: {
+      TPoint p(XFromLParam(l), YFromLParam(l));
+      ClientToScreen(wnd, p);
+      Call(wnd, WM_CONTEXTMENU, WPARAM(wnd), MakeLParam(p.X, p.Y));
+      return 0;
+    }
     case WM_CONTEXTMENU:
     case WM_MOUSEWHEEL:
     case WM_MOUSEHWHEEL:
@@ -1057,7 +1069,7 @@ bool WaitMessage(Cardinal timeoutMs) {
   TKernel& k = K();
   const UInt64 start = SystemMilliseconds();
   for (;;) {
-    ProcessSentCalls();
+    if (ProcessSentCalls()) return true;
     PumpBackend();
     if (HasPendingMessages()) return true;
     if (TWindowBackend* b = BackendIfAny()) b->Flush();
@@ -1818,9 +1830,15 @@ void InputMouse(const TMouseInput& mouse) {
     PostTo(k.Input, MakeMsg(target, WM_MOUSEWHEEL, w, MakeLParam(mouse.ScreenPos.X, mouse.ScreenPos.Y)));
     return;
   }
+  const bool anyDownBefore = AsyncDown(VK_LBUTTON) || AsyncDown(VK_RBUTTON) || AsyncDown(VK_MBUTTON);
   if (mouse.Action == TMouseAction::Down) SetAsync(ButtonKey(mouse.Button), true);
   if (mouse.Action == TMouseAction::Up) SetAsync(ButtonKey(mouse.Button), false);
-  HWND target = k.Capture ? k.Capture : WindowFromPoint(mouse.ScreenPos);
+  const bool anyDownAfter = AsyncDown(VK_LBUTTON) || AsyncDown(VK_RBUTTON) || AsyncDown(VK_MBUTTON);
+  if (k.PressWindow && !FindLive(k.PressWindow)) k.PressWindow = 0;
+  HWND target = k.Capture ? k.Capture : (anyDownBefore && k.PressWindow) ? k.PressWindow
+                                                                          : WindowFromPoint(mouse.ScreenPos);
+  if (!anyDownAfter) k.PressWindow = 0;
+  else if (!anyDownBefore && mouse.Action == TMouseAction::Down) k.PressWindow = target;
   TWnd* w = target ? FindLive(target) : nullptr;
   if (!w || !EnabledChain(w)) return;
   TPoint client = mouse.ScreenPos;
@@ -2401,7 +2419,7 @@ void FinalizeVclWindows() {
   }
   k.TopLevels.clear();
   k.Timers.clear();
-  k.Focus = k.Active = k.Capture = 0;
+  k.Focus = k.Active = k.Capture = k.PressWindow = 0;
   k.AppActive = false;
   k.PaintCount = 0;
   k.Backend.reset();

@@ -185,8 +185,8 @@ void PostQuitMessage(Integer exitCode);
 bool PeekMessage(TMsg& msg, HWND wnd, UINT msgMin, UINT msgMax, Cardinal removeFlags);
 // Waits for a message; false for WM_QUIT.
 bool GetMessage(TMsg& msg, HWND wnd, UINT msgMin, UINT msgMax);
-// Waits until something can be retrieved (or a call for the main thread is
-// queued), at most `timeoutMs` of real time; true when it can.
+// Waits until something can be retrieved (or a call sent from another
+// thread was run), at most `timeoutMs` of real time; true when it can.
 bool WaitMessage(Cardinal timeoutMs = INFINITE);
 // For a key press that types text: posts WM_CHAR (WM_SYSCHAR with Alt)
 // for each character of `msg.Chars`. True when it posted.

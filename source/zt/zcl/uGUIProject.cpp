@@ -1,6 +1,9 @@
 // The GUI project extension.
 #include "zt/zcl/uGUIProject.h"
 
+#include "platform/vcl/VclBackend.h"
+#include "zt/zrl/iInteractiveACe.h"
+
 #include "base/lib/Core/uSimpleIOC.h"
 #include "zt/zcl/iZRLStyle.h"
 #include "zt/zcl/uGUIServicesACe.h"
@@ -57,6 +60,13 @@ void TZtGUIProject::ApplyStoredStyle(IZtProject*) {
 }
 
 void InitializeGUIProject() {
+  // The window kernel connects to a display only for an interactive process.
+  vcl::SetInteractiveCheck([] {
+    const IPtr<IZtApplicationContext> top = ZtTopContext();
+    if (!top) return false;
+    const IPtr<IZtInteractiveACe> service = ContextQuery<IZtInteractiveACe>(top.get());
+    return service && service->GetIsInteractive();
+  });
   gIOC = ZtNewSimpleIOC();
   gIOC->RegisterType(ZtWinTaskBarACeKey, [] {
     return IPtr<IInterface>(static_cast<IZtWinTaskBarACe*>(NewObject<TZtWinTaskBarACe>()));
@@ -66,6 +76,9 @@ void InitializeGUIProject() {
   });
 }
 
-void FinalizeGUIProject() { gIOC = nullptr; }
+void FinalizeGUIProject() {
+  gIOC = nullptr;
+  vcl::SetInteractiveCheck(nullptr);
+}
 
 }  // namespace zt

@@ -8,6 +8,10 @@
 // registers; the image-list registry, the style service and the wait-window
 // manager are not part of it, so they are neither registered nor wired, and
 // applying the stored style does nothing while no style service answers.
+//
+// At start-up the unit tells the window kernel how to learn whether the
+// process may show windows to a user: the interaction service of the top
+// context says so; without it nothing is interactive.
 #pragma once
 
 #include "zt/zrl/uProjectExtension.h"

@@ -5,6 +5,9 @@
 #include "platform/classes/ClassesComponent.h"
 #include "platform/classes/ClassesPersistent.h"
 #include "platform/classes/ClassesThread.h"
+#include "platform/vcl/VclControls.h"
+#include "platform/vcl/VclForms.h"
+#include "platform/vcl/VclStdCtrls.h"
 #include "platform/vcl/VclWindows.h"
 #include "zt/zrl/iAnsiStrings.h"
 #include "zt/zrl/iDateTime.h"
@@ -55,6 +58,10 @@ const rtl::TUnitEntry kUnits[] = {
     {"ClassesComponent", vcl::InitializeClassesComponent, vcl::FinalizeClassesComponent},
     // The window kernel: handles, the queue, timers.
     {"VclWindows", vcl::InitializeVclWindows, vcl::FinalizeVclWindows},
+    // Controls, forms, the screen and the application over the kernel.
+    {"VclControls", vcl::InitializeVclControls, vcl::FinalizeVclControls},
+    {"VclForms", vcl::InitializeVclForms, vcl::FinalizeVclForms},
+    {"VclStdCtrls", vcl::InitializeVclStdCtrls, vcl::FinalizeVclStdCtrls},
     {"iAnsiStrings", InitializeAnsiStrings, nullptr},
     {"uThreadVars", InitializeThreadVars, FinalizeThreadVarsUnit},
     {"iZRLEncodings", InitializeZRLEncodings, FinalizeZRLEncodings},

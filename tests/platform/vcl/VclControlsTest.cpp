@@ -1,8 +1,14 @@
-// Controls: a parent frees its child controls, a freed child leaves its
-// parent, and a control cannot become a parent of itself.
+// Controls: parents and children, layout (alignment, anchors, margins,
+// padding, constraints, auto-size), handles made lazily and made again
+// without losing state, scaling, the tree dump.
 #include "platform/vcl/VclControls.h"
 
 #include <gtest/gtest.h>
+
+#include "platform/vcl/VclForms.h"
+#include "platform/vcl/VclHeadless.h"
+#include "platform/vcl/VclStdCtrls.h"
+#include "platform/vcl/VclTestSupport.h"
 
 namespace {
 
@@ -54,6 +60,215 @@ TEST(VclControls, NoControlIsAParentOfItself) {
   EXPECT_EQ(outer->Parent(), nullptr);
   EXPECT_EQ(inner->Parent(), outer);
   rtl::FreeObject(outer);
+}
+
+// A window control that accepts children, as panels do.
+class TBox : public TCustomControl {
+ public:
+  explicit TBox(TComponent* owner = nullptr) : TCustomControl(owner) { fControlStyle.Include(csAcceptsControls); }
+};
+
+// A form without frame (its client area is its whole size), with children.
+class LayoutTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    UseHeadlessBackend();
+    fForm = new TForm;
+    fForm->SetBorderStyle(bsNone);
+    fForm->SetBounds(0, 0, 400, 300);
+  }
+  void TearDown() override { rtl::FreeObject(fForm); }
+
+  TControl* Add(String name, TAlign align, TRect bounds, bool window = true) {
+    TControl* c = window ? static_cast<TControl*>(new TBox(fForm)) : new TGraphicControl(fForm);
+    c->SetName(name);
+    c->SetBounds(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
+    c->SetParent(fForm);
+    c->SetAlign(align);
+    return c;
+  }
+
+  TForm* fForm = nullptr;
+};
+
+TEST_F(LayoutTest, AlignmentTakesTheEdgesInOrder) {
+  struct TCase {
+    const char16_t* Name;
+    TAlign Align;
+    TRect Bounds;
+    TRect Expected;  // after the form became 400 x 300
+  };
+  // Declared out of order: tops go by their top, lefts by their left,
+  // bottoms and rights from the edge inwards.
+  const TCase cases[] = {
+      {u"Top2", alTop, {0, 50, 10, 80}, {0, 20, 400, 50}},       // second from the top
+      {u"Top1", alTop, {0, 0, 10, 20}, {0, 0, 400, 20}},         // first from the top
+      {u"Bottom", alBottom, {0, 0, 10, 40}, {0, 260, 400, 300}},
+      {u"Left", alLeft, {0, 0, 60, 10}, {0, 50, 60, 260}},
+      {u"Right", alRight, {0, 0, 70, 10}, {330, 50, 400, 260}},
+      {u"Client", alClient, {0, 0, 1, 1}, {60, 50, 330, 260}},
+  };
+  for (const TCase& c : cases) Add(c.Name, c.Align, c.Bounds);
+  for (const TCase& c : cases)
+    EXPECT_EQ(fForm->FindChildControl(c.Name)->BoundsRect(), c.Expected) << rtl::StringToUtf8(c.Name);
+  // Resizing the form lays everything out again.
+  fForm->SetBounds(0, 0, 500, 400);
+  EXPECT_EQ(fForm->FindChildControl(u"Client")->BoundsRect(), TRect(60, 50, 430, 360));
+  EXPECT_EQ(fForm->FindChildControl(u"Bottom")->BoundsRect(), TRect(0, 360, 500, 400));
+  // A hidden control gives its place up.
+  fForm->FindChildControl(u"Left")->Hide();
+  EXPECT_EQ(fForm->FindChildControl(u"Client")->BoundsRect(), TRect(0, 50, 430, 360));
+}
+
+TEST_F(LayoutTest, AnchorsKeepTheirDistances) {
+  struct TCase {
+    const char16_t* Name;
+    TAnchors Anchors;
+    TRect Bounds;
+    TRect Expected;  // after the form grew by 100 x 50
+  };
+  const TCase cases[] = {
+      {u"TopLeft", {akLeft, akTop}, {10, 10, 60, 30}, {10, 10, 60, 30}},
+      {u"BottomRight", {akRight, akBottom}, {300, 250, 380, 280}, {400, 300, 480, 330}},
+      {u"Stretched", {akLeft, akTop, akRight}, {10, 100, 390, 120}, {10, 100, 490, 120}},
+      {u"AllFour", {akLeft, akTop, akRight, akBottom}, {20, 140, 380, 240}, {20, 140, 480, 290}},
+      {u"Centred", {}, {150, 150, 250, 170}, {200, 176, 300, 196}},
+  };
+  for (const TCase& c : cases) {
+    TControl* control = Add(c.Name, alNone, c.Bounds);
+    control->SetAnchors(c.Anchors);
+  }
+  fForm->SetBounds(0, 0, 500, 350);
+  for (const TCase& c : cases)
+    EXPECT_EQ(fForm->FindChildControl(c.Name)->BoundsRect(), c.Expected) << rtl::StringToUtf8(c.Name);
+  // Back to the first size: back to the first places.
+  fForm->SetBounds(0, 0, 400, 300);
+  for (const TCase& c : cases)
+    EXPECT_EQ(fForm->FindChildControl(c.Name)->BoundsRect(), c.Bounds) << rtl::StringToUtf8(c.Name);
+}
+
+TEST_F(LayoutTest, MarginsPaddingAndConstraints) {
+  fForm->Padding()->SetBounds(5, 6, 7, 8);
+  TControl* top = Add(u"Top", alTop, {0, 0, 10, 30});
+  top->SetAlignWithMargins(true);
+  top->Margins()->SetBounds(1, 2, 3, 4);
+  TControl* client = Add(u"Client", alClient, {0, 0, 10, 10});
+  client->Constraints()->SetMaxWidth(200);
+  EXPECT_EQ(top->BoundsRect(), TRect(6, 8, 390, 38));
+  // The client area below, as wide as its constraint lets it be.
+  EXPECT_EQ(client->BoundsRect(), TRect(5, 42, 205, 292));
+  client->Constraints()->SetMinHeight(400);
+  EXPECT_EQ(client->Height(), 400);
+  // A maximum below the minimum moves the minimum.
+  client->Constraints()->SetMaxHeight(100);
+  EXPECT_EQ(client->Constraints()->MinHeight(), 100);
+  EXPECT_EQ(client->Height(), 100);
+}
+
+TEST_F(LayoutTest, DisabledAlignmentWaitsForTheLastEnable) {
+  TControl* a = Add(u"A", alNone, {0, 0, 10, 10});
+  fForm->DisableAlign();
+  fForm->DisableAlign();
+  a->SetAlign(alClient);
+  EXPECT_EQ(a->BoundsRect(), TRect(0, 0, 10, 10));
+  fForm->EnableAlign();
+  EXPECT_EQ(a->BoundsRect(), TRect(0, 0, 10, 10));
+  fForm->EnableAlign();
+  EXPECT_EQ(a->BoundsRect(), TRect(0, 0, 400, 300));
+}
+
+TEST_F(LayoutTest, AutoSizeFitsAroundTheChildren) {
+  auto* box = static_cast<TWinControl*>(Add(u"Box", alNone, {10, 10, 50, 50}));
+  auto* inner = new TBox(fForm);
+  inner->SetBounds(5, 5, 100, 60);
+  inner->SetParent(box);
+  box->Padding()->SetBounds(0, 0, 4, 4);
+  box->SetAutoSize(true);
+  EXPECT_EQ(box->BoundsRect(), TRect(10, 10, 119, 79));
+  inner->SetWidth(20);
+  EXPECT_EQ(box->Width(), 29);
+}
+
+TEST_F(LayoutTest, ClientAreaWithoutAHandleLeavesOutTheFrame) {
+  auto* form = new TForm;
+  form->SetBorderStyle(bsDialog);
+  form->SetBounds(0, 0, 300, 200);
+  const TRect c = form->ClientRect();
+  EXPECT_FALSE(form->HandleAllocated()) << "measuring makes no window";
+  form->Show();
+  EXPECT_EQ(form->ClientRect(), c) << "the window agrees";
+  form->SetClientSize({320, 240});
+  EXPECT_EQ(form->ClientWidth(), 320);
+  EXPECT_EQ(form->ClientHeight(), 240);
+  rtl::FreeObject(form);
+}
+
+TEST_F(LayoutTest, HandlesAreMadeWhenShownAndRemadeWithoutLoss) {
+  auto* box = static_cast<TWinControl*>(Add(u"Box", alNone, {10, 10, 200, 100}));
+  auto* edit = new TEdit(fForm);
+  edit->SetParent(box);
+  edit->SetText(u"kept");
+  EXPECT_FALSE(fForm->HandleAllocated());
+  EXPECT_FALSE(edit->HandleAllocated());
+  fForm->Show();
+  ASSERT_TRUE(edit->HandleAllocated());
+  edit->SetFocus();
+  const HWND oldBox = box->Handle(), oldEdit = edit->Handle();
+  EXPECT_EQ(GetParent(oldEdit), oldBox);
+  box->RecreateWnd();
+  EXPECT_NE(box->Handle(), oldBox);
+  EXPECT_FALSE(IsWindow(oldBox));
+  EXPECT_FALSE(IsWindow(oldEdit));
+  ASSERT_TRUE(edit->HandleAllocated());
+  EXPECT_EQ(GetParent(edit->Handle()), box->Handle());
+  EXPECT_EQ(edit->Text(), u"kept");
+  EXPECT_EQ(GetWindowText(edit->Handle()), u"kept");
+  EXPECT_EQ(box->ControlCount(), 1);
+  EXPECT_TRUE(edit->Focused()) << "the focus comes back";
+  EXPECT_EQ(fForm->ActiveControl(), edit);
+  TRect r;
+  GetWindowRect(box->Handle(), r);
+  EXPECT_EQ(r, TRect(10, 10, 200, 100));
+}
+
+TEST_F(LayoutTest, AControlWithoutParentHasNoWindow) {
+  auto* lone = new TBox;
+  EXPECT_THROW(lone->Handle(), rtl::EInvalidOperation);
+  rtl::FreeObject(lone);
+}
+
+TEST_F(LayoutTest, ScalingScalesBoundsConstraintsAndMargins) {
+  TControl* a = Add(u"A", alNone, {10, 20, 110, 70});
+  a->Constraints()->SetMinWidth(40);
+  a->Margins()->SetBounds(2, 2, 2, 2);
+  auto* box = static_cast<TWinControl*>(Add(u"Box", alNone, {0, 100, 100, 200}));
+  auto* inner = new TBox(fForm);
+  inner->SetBounds(10, 10, 20, 20);
+  inner->SetParent(box);
+  box->ScaleBy(3, 2);
+  EXPECT_EQ(box->BoundsRect(), TRect(0, 100, 150, 250)) << "a control keeps its place";
+  EXPECT_EQ(inner->BoundsRect(), TRect(15, 15, 45, 45));
+  EXPECT_EQ(a->CurrentPPI(), 96);
+  a->ScaleForPPI(144);
+  EXPECT_EQ(a->CurrentPPI(), 144);
+  EXPECT_EQ(a->BoundsRect(), TRect(15, 30, 165, 105));
+  EXPECT_EQ(a->Constraints()->MinWidth(), 60);
+  EXPECT_EQ(a->Margins()->Left(), 3);
+}
+
+TEST_F(LayoutTest, TheTreeDumpShowsNamesClassesBoundsAndTexts) {
+  fForm->SetName(u"Main");
+  auto* box = static_cast<TWinControl*>(Add(u"Box", alNone, {1, 2, 30, 40}));
+  auto* edit = new TEdit(fForm);
+  edit->SetName(u"Edit1");
+  edit->SetParent(box);
+  edit->SetBounds(3, 4, 20, 10);
+  edit->SetText(u"abc");
+  box->Hide();
+  EXPECT_EQ(DumpControlTree(fForm),
+            u"Main: TForm (0, 0, 400, 300) hidden \"Main\"\n"
+            u"  Box: TBox (1, 2, 29, 38) hidden \"Box\"\n"
+            u"    Edit1: TEdit (3, 4, 20, 10) visible \"abc\"\n");
 }
 
 }  // namespace

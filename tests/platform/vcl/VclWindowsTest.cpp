@@ -10,6 +10,7 @@
 #include "platform/rtl/RtlException.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "platform/vcl/VclHeadless.h"
+#include "platform/vcl/VclTestSupport.h"
 
 using namespace vcl;
 

@@ -1,0 +1,927 @@
+// Forms, the screen and the application.
+#include "platform/vcl/VclForms.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+#include "platform/classes/ClassesThread.h"
+#include "platform/rtl/RtlConsts.h"
+#include "platform/rtl/RtlFormat.h"
+#include "platform/rtl/RtlUnicode.h"
+
+namespace vcl {
+
+TApplication* Application = nullptr;
+TScreen* Screen = nullptr;
+
+namespace {
+
+constexpr char16_t SParentRequired[] = u"Control '%s' has no parent window";
+constexpr char16_t SUnknownException[] = u"Unknown exception";
+
+// Counts focus changes, so that a change can see another one made inside it.
+Integer gFocusCount = 0;
+
+std::function<void(const rtl::Exception&)>& ShowExceptionHook() {
+  static std::function<void(const rtl::Exception&)> hook;
+  return hook;
+}
+
+constexpr NativeUInt kHintShowTimer = 1;
+constexpr NativeUInt kHintHideTimer = 2;
+
+bool SendFocusMessage(TWinControl* control, UINT msg, Integer count) {
+  if (control->HandleAllocated()) SendMessage(control->Handle(), msg, 0, 0);
+  else control->Perform(msg);
+  return gFocusCount == count;
+}
+
+// CheckSynchronize on the main thread, its failures to the application.
+bool RunSynchronized() {
+  if (!IsMainThread()) return false;
+  try {
+    return CheckSynchronize();
+  } catch (...) {
+    ApplicationHandleException(Application);
+    return true;
+  }
+}
+
+}  // namespace
+
+// ===========================================================================
+// TCustomForm
+
+TCustomForm::TCustomForm(TComponent* owner) : TCustomControl(owner) {
+  fControlStyle = {csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
+  fVisible = false;
+  fLeft = 0;
+  fTop = 0;
+  fWidth = 320;
+  fHeight = 240;
+  if (Screen) Screen->AddForm(this);
+}
+
+TCustomForm::~TCustomForm() {
+  Destroying();
+  DestroyHandle();
+  if (Screen) Screen->RemoveForm(this);
+  if (Application && Application->MainForm() == this) Application->SetMainForm(nullptr);
+  for (TCustomForm* f : Screen ? Screen->fForms : std::vector<TCustomForm*>())
+    if (f->fPopupParent == this) f->fPopupParent = nullptr;
+}
+
+void TCustomForm::CreateParams(TCreateParams& params) {
+  TCustomControl::CreateParams(params);
+  params.Style &= ~(WS_CHILD | WS_GROUP | WS_TABSTOP);
+  params.Style |= WS_CLIPCHILDREN;
+  params.ExStyle &= ~WS_EX_CLIENTEDGE;
+  params.WndParent = 0;
+  TCustomForm* owner = nullptr;
+  switch (fPopupMode) {
+    case pmExplicit: owner = fPopupParent; break;
+    case pmAuto: owner = Screen ? Screen->ActiveCustomForm() : nullptr; break;
+    default: owner = (Application && Application->MainForm() != this) ? Application->MainForm() : nullptr; break;
+  }
+  if (owner == this) owner = nullptr;
+  if (owner) params.WndParent = owner->HandleAllocated() || !MeasuringParams() ? owner->Handle() : 0;
+  else if (Application) params.WndParent = Application->Handle();
+  switch (fFormBorderStyle) {
+    case bsNone: params.Style |= WS_POPUP; break;
+    case bsSingle:
+    case bsToolWindow: params.Style |= WS_CAPTION | WS_BORDER; break;
+    case bsSizeable:
+    case bsSizeToolWin: params.Style |= WS_CAPTION | WS_THICKFRAME; break;
+    case bsDialog:
+      params.Style |= WS_POPUP | WS_CAPTION;
+      params.ExStyle |= WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE;
+      break;
+  }
+  if (fFormBorderStyle == bsToolWindow || fFormBorderStyle == bsSizeToolWin) params.ExStyle |= WS_EX_TOOLWINDOW;
+  if (fFormBorderStyle != bsNone) {
+    if (fBorderIcons.Contains(biSystemMenu)) params.Style |= WS_SYSMENU;
+    const bool boxes = fFormBorderStyle == bsSingle || fFormBorderStyle == bsSizeable;
+    if (boxes && fBorderIcons.Contains(biMinimize)) params.Style |= WS_MINIMIZEBOX;
+    if (boxes && fBorderIcons.Contains(biMaximize)) params.Style |= WS_MAXIMIZEBOX;
+    if (fBorderIcons.Contains(biHelp)) params.ExStyle |= WS_EX_CONTEXTHELP;
+  }
+  if (fFormStyle == fsStayOnTop) params.ExStyle |= WS_EX_TOPMOST;
+  params.WindowClassStyle = CS_DBLCLKS;
+}
+
+void TCustomForm::CreateWnd() { TCustomControl::CreateWnd(); }
+void TCustomForm::DestroyWnd() {
+  fActive = false;
+  TCustomControl::DestroyWnd();
+}
+
+void TCustomForm::SetBorderStyle(TFormBorderStyle value) {
+  if (fFormBorderStyle == value) return;
+  fFormBorderStyle = value;
+  if (HandleAllocated()) RecreateWnd();
+  else Realign();
+}
+
+void TCustomForm::SetBorderIcons(TBorderIcons value) {
+  if (fBorderIcons == value) return;
+  fBorderIcons = value;
+  if (HandleAllocated()) RecreateWnd();
+}
+
+void TCustomForm::SetFormStyle(TFormStyle value) {
+  if (fFormStyle == value) return;
+  fFormStyle = value;
+  if (HandleAllocated())
+    SetWindowPos(fHandle, value == fsStayOnTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void TCustomForm::SetPopupMode(TPopupMode value) {
+  if (fPopupMode == value) return;
+  fPopupMode = value;
+  if (HandleAllocated()) RecreateWnd();
+}
+
+void TCustomForm::SetPopupParent(TCustomForm* value) {
+  if (value == this) value = nullptr;
+  if (fPopupParent == value) return;
+  fPopupParent = value;
+  if (value) fPopupMode = pmExplicit;
+  if (HandleAllocated()) RecreateWnd();
+}
+
+TWindowState TCustomForm::WindowState() {
+  if (HandleAllocated() && fShowing) {
+    if (IsIconic(fHandle)) return wsMinimized;
+    if (IsZoomed(fHandle)) return wsMaximized;
+    return wsNormal;
+  }
+  return fWindowState;
+}
+
+void TCustomForm::SetWindowState(TWindowState value) {
+  fWindowState = value;
+  if (HandleAllocated() && fShowing)
+    ShowWindow(fHandle, value == wsMaximized ? SW_SHOWMAXIMIZED : value == wsMinimized ? SW_MINIMIZE : SW_RESTORE);
+}
+
+bool TCustomForm::CanFocus() { return fVisible && fEnabled; }
+
+void TCustomForm::SetFocus() {
+  if (fActive) return;
+  if (!(fVisible && fEnabled)) throw rtl::EInvalidOperation(String(SCannotFocus));
+  SetWindowFocus();
+}
+
+void TCustomForm::Show() {
+  SetVisible(true);
+  BringToFront();
+}
+
+void TCustomForm::SetActiveControl(TWinControl* control) {
+  if (fActiveControl == control) return;
+  if (control && !(control != this && GetParentForm(control) == this &&
+                   (ComponentState().Contains(csLoading) || control->CanFocus())))
+    throw rtl::EInvalidOperation(String(SCannotFocus));
+  fActiveControl = control;
+  if (!ComponentState().Contains(csLoading) && fActive) SetWindowFocus();
+}
+
+void TCustomForm::FocusControl(TWinControl* control) {
+  const bool wasActive = fActive;
+  SetActiveControl(control);
+  if (!wasActive) SetFocus();
+}
+
+void TCustomForm::SetWindowFocus() {
+  TWinControl* target = (fActiveControl && fActiveControl->CanFocus()) ? fActiveControl : this;
+  vcl::SetFocus(target->Handle());
+}
+
+bool TCustomForm::SetFocusedControl(TWinControl* control) {
+  const Integer count = ++gFocusCount;
+  fActiveControl = control != this ? control : nullptr;
+  if (Screen) Screen->SetFocusedState(this, control);
+  if (control->fControlState.Contains(csFocusing)) return false;
+  control->fControlState.Include(csFocusing);
+  struct TClear {
+    TWinControl* c;
+    ~TClear() { c->fControlState.Exclude(csFocusing); }
+  } clear{control};
+  if (Screen && Screen->fFocusedForm != this) {
+    if (TCustomForm* old = Screen->fFocusedForm) {
+      Screen->fFocusedForm = nullptr;
+      if (!SendFocusMessage(old, CM_DEACTIVATE, count)) return false;
+    }
+    Screen->fFocusedForm = this;
+    if (!SendFocusMessage(this, CM_ACTIVATE, count)) return false;
+  }
+  if (!fFocusedControl) fFocusedControl = this;
+  if (fFocusedControl != control) {
+    while (fFocusedControl && !fFocusedControl->ContainsControl(control)) {
+      TWinControl* leaving = fFocusedControl;
+      fFocusedControl = fFocusedControl->Parent();
+      if (!SendFocusMessage(leaving, CM_EXIT, count)) return false;
+    }
+    while (fFocusedControl != control) {
+      TWinControl* entering = control;
+      while (entering->Parent() != fFocusedControl) entering = entering->Parent();
+      fFocusedControl = entering;
+      if (!SendFocusMessage(entering, CM_ENTER, count)) return false;
+    }
+    TMessage changed{CM_FOCUSCHANGED, 0, LPARAM(control), 0};
+    Broadcast(changed);
+  }
+  return true;
+}
+
+void TCustomForm::DefocusControl(TWinControl* control, bool removing) {
+  if (removing && control->ContainsControl(fFocusedControl)) fFocusedControl = control->Parent();
+  if (control->ContainsControl(fActiveControl)) {
+    fActiveControl = nullptr;
+    if (fActive && !ComponentState().Contains(csDestroying) && HandleAllocated()) SetWindowFocus();
+  }
+}
+
+void TCustomForm::SetActive(bool value) {
+  fActive = value;
+  if (!value) return;
+  if (!fActiveControl) {
+    if (TWinControl* first = FindNextControl(nullptr, true, true, false)) fActiveControl = first;
+  }
+  SetWindowFocus();
+}
+
+void TCustomForm::Activate() {
+  if (OnActivate) OnActivate(this);
+}
+
+void TCustomForm::Deactivate() {
+  if (OnDeactivate) OnDeactivate(this);
+}
+
+void TCustomForm::DoShow() {
+  if (OnShow) OnShow(this);
+}
+
+void TCustomForm::DoHide() {
+  if (OnHide) OnHide(this);
+}
+
+void TCustomForm::DoClose(TCloseAction& action) {
+  if (OnClose) OnClose(this, action);
+}
+
+bool TCustomForm::CloseQuery() {
+  bool canClose = true;
+  if (OnCloseQuery) OnCloseQuery(this, canClose);
+  return canClose;
+}
+
+void TCustomForm::Close() {
+  TCloseAction action = caHide;
+  if (!CloseQuery()) return;
+  DoClose(action);
+  switch (action) {
+    case caHide: Hide(); break;
+    case caMinimize: SetWindowState(wsMinimized); break;
+    case caFree: Release(); break;
+    default: break;
+  }
+}
+
+void TCustomForm::Release() { PostMessage(Handle(), CM_RELEASE, 0, 0); }
+
+bool TCustomForm::IsShortCut(TMessage& keyMessage) {
+  bool handled = false;
+  if (OnShortCut) OnShortCut(keyMessage, handled);
+  return handled;
+}
+
+void TCustomForm::ApplyPosition() {
+  TRect area;
+  switch (fPosition) {
+    case poScreenCenter:
+    case poDesktopCenter: {
+      TMonitor* m = Screen ? Screen->MonitorFromRect(BoundsRect()) : nullptr;
+      area = fPosition == poDesktopCenter || !m ? Screen->WorkAreaRect() : m->WorkareaRect();
+      break;
+    }
+    case poMainFormCenter:
+    case poOwnerFormCenter: {
+      TCustomForm* center = fPosition == poMainFormCenter ? (Application ? Application->MainForm() : nullptr)
+                                                          : dynamic_cast<TCustomForm*>(Owner());
+      if (!center || center == this) return;
+      area = center->BoundsRect();
+      break;
+    }
+    default:
+      return;
+  }
+  SetBounds(area.Left + (area.Width() - fWidth) / 2, area.Top + (area.Height() - fHeight) / 2, fWidth, fHeight);
+}
+
+void TCustomForm::WndProc(TMessage& message) { TCustomControl::WndProc(message); }
+
+void TCustomForm::CMShowingChanged(TMessage& m) {
+  m.Result = 0;
+  if (!HandleAllocated()) return;
+  if (fShowing) {
+    DoShow();
+    if (!fPositioned) {
+      fPositioned = true;
+      ApplyPosition();
+    }
+    ShowWindow(fHandle, fWindowState == wsMaximized   ? SW_SHOWMAXIMIZED
+                        : fWindowState == wsMinimized ? SW_SHOWMINIMIZED
+                                                      : SW_SHOWNORMAL);
+  } else {
+    DoHide();
+    if (HandleAllocated()) ShowWindow(fHandle, SW_HIDE);
+  }
+}
+
+void TCustomForm::WMActivate(TMessage& m) {
+  SetActive(LoWord(m.WParam) != WA_INACTIVE);
+  m.Result = 0;
+}
+
+void TCustomForm::WMClose(TMessage& m) {
+  Close();
+  m.Result = 0;
+}
+
+void TCustomForm::WMSetFocus(TMessage& m) { DefaultHandler(m); }
+
+void TCustomForm::WMActivateApp(TMessage& m) {
+  if (Application) Application->ActivateApp(m.WParam != 0);
+  m.Result = 0;
+}
+
+void TCustomForm::CMActivate(TMessage& m) {
+  Activate();
+  m.Result = 0;
+}
+
+void TCustomForm::CMDeactivate(TMessage& m) {
+  Deactivate();
+  m.Result = 0;
+}
+
+void TCustomForm::CMDialogKey(TMessage& m) {
+  const Word key = Word(m.WParam);
+  if (GetKeyState(VK_MENU) >= 0) {
+    switch (key) {
+      case VK_TAB:
+        if (GetKeyState(VK_CONTROL) >= 0) {
+          SelectNext(fActiveControl, GetKeyState(VK_SHIFT) >= 0, true);
+          m.Result = 1;
+          return;
+        }
+        break;
+      case VK_LEFT:
+      case VK_RIGHT:
+      case VK_UP:
+      case VK_DOWN:
+        if (fActiveControl && fActiveControl->Parent()) {
+          fActiveControl->Parent()->SelectNext(fActiveControl, key == VK_RIGHT || key == VK_DOWN, false);
+          m.Result = 1;
+          return;
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  TWinControl::CMDialogKey(m);
+}
+
+void TCustomForm::CMRelease(TMessage& m) {
+  m.Result = 0;
+  rtl::FreeObject(this);
+}
+
+void TCustomForm::RegisterMessages() {
+  RegisterMessageHandlers<TCustomForm, TCustomControl>()
+      .Handler(WM_ACTIVATE, &TCustomForm::WMActivate)
+      .Handler(WM_CLOSE, &TCustomForm::WMClose)
+      .Handler(WM_ACTIVATEAPP, &TCustomForm::WMActivateApp)
+      .Handler(CM_ACTIVATE, &TCustomForm::CMActivate)
+      .Handler(CM_DEACTIVATE, &TCustomForm::CMDeactivate)
+      .Handler(CM_DIALOGKEY, &TCustomForm::CMDialogKey)
+      .Handler(CM_SHOWINGCHANGED, &TCustomForm::CMShowingChanged)
+      .Handler(CM_RELEASE, &TCustomForm::CMRelease)
+      .Handler(CM_CHILDKEY, &TCustomForm::CMChildKey);
+}
+
+TCustomForm* GetParentForm(TControl* control, bool topForm) {
+  if (!control) return nullptr;
+  TControl* c = control;
+  if (!topForm) {
+    for (; c; c = c->Parent())
+      if (auto* f = dynamic_cast<TCustomForm*>(c)) return f;
+    return nullptr;
+  }
+  while (c->Parent()) c = c->Parent();
+  return dynamic_cast<TCustomForm*>(c);
+}
+
+TCustomForm* ValidParentForm(TControl* control, bool topForm) {
+  TCustomForm* form = GetParentForm(control, topForm);
+  if (!form) throw rtl::EInvalidOperation(rtl::Format(SParentRequired, {control ? control->Name() : String()}));
+  return form;
+}
+
+// ===========================================================================
+// THintWindow
+
+THintWindow::THintWindow(TComponent* owner) : TCustomControl(owner) { fVisible = false; }
+
+void THintWindow::CreateParams(TCreateParams& params) {
+  TCustomControl::CreateParams(params);
+  params.Style = WS_POPUP | WS_BORDER;
+  params.ExStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE;
+  params.WndParent = 0;
+  params.WindowClassStyle = CS_SAVEBITS | CS_DROPSHADOW;
+}
+
+TRect THintWindow::CalcHintRect(Integer maxWidth, StringView hint) {
+  // Until text can be measured: 7 pixels a character, 16 a line.
+  Integer lines = 1, longest = 0, current = 0;
+  for (rtl::Char c : hint) {
+    if (c == u'\n') {
+      ++lines;
+      current = 0;
+      continue;
+    }
+    if (c != u'\r') longest = std::max(longest, ++current);
+  }
+  const Integer width = std::min(maxWidth > 0 ? maxWidth : 1 << 20, longest * 7 + 8);
+  return TRect(0, 0, width, lines * 16 + 4);
+}
+
+void THintWindow::ActivateHint(TRect rect, StringView hint) {
+  SetText(hint);
+  HandleNeeded();
+  SetBounds(rect.Left, rect.Top, rect.Width(), rect.Height());
+  SetWindowPos(fHandle, HWND_TOPMOST, rect.Left, rect.Top, rect.Width(), rect.Height(),
+               SWP_SHOWWINDOW | SWP_NOACTIVATE);
+  Invalidate();
+}
+
+// ===========================================================================
+// TMonitor, TScreen
+
+TRect TMonitor::BoundsRect() const {
+  TMonitorInfo info;
+  return GetMonitorInfo(fHandle, info) ? info.rcMonitor : TRect();
+}
+
+TRect TMonitor::WorkareaRect() const {
+  TMonitorInfo info;
+  return GetMonitorInfo(fHandle, info) ? info.rcWork : TRect();
+}
+
+bool TMonitor::Primary() const {
+  TMonitorInfo info;
+  return GetMonitorInfo(fHandle, info) && (info.dwFlags & MONITORINFOF_PRIMARY);
+}
+
+TScreen::TScreen(TComponent* owner) : TComponent(owner) {}
+TScreen::~TScreen() = default;
+
+TCustomForm* TScreen::CustomForms(Integer index) const {
+  if (index < 0 || index >= CustomFormCount()) throw rtl::EListError(rtl::Format(rtl::SListIndexError, {index}));
+  return fForms[size_t(index)];
+}
+
+Integer TScreen::FormCount() const {
+  return Integer(std::count_if(fForms.begin(), fForms.end(), [](TCustomForm* f) { return dynamic_cast<TForm*>(f); }));
+}
+
+TForm* TScreen::Forms(Integer index) const {
+  Integer i = 0;
+  for (TCustomForm* f : fForms)
+    if (auto* form = dynamic_cast<TForm*>(f)) {
+      if (i == index) return form;
+      ++i;
+    }
+  throw rtl::EListError(rtl::Format(rtl::SListIndexError, {index}));
+}
+
+void TScreen::AddForm(TCustomForm* form) { fForms.push_back(form); }
+
+void TScreen::RemoveForm(TCustomForm* form) {
+  std::erase(fForms, form);
+  if (fFocusedForm == form) fFocusedForm = nullptr;
+  if (fActiveCustomForm == form) {
+    fActiveCustomForm = nullptr;
+    fActiveControl = nullptr;
+    if (OnActiveFormChange) OnActiveFormChange(this);
+  }
+}
+
+void TScreen::BringToFrontOfList(TCustomForm* form) {
+  std::erase(fForms, form);
+  fForms.insert(fForms.begin(), form);
+}
+
+void TScreen::SetFocusedState(TCustomForm* form, TWinControl* control) {
+  const bool controlChanged = fActiveControl != control;
+  const bool formChanged = fActiveCustomForm != form;
+  fActiveControl = control;
+  fActiveCustomForm = form;
+  BringToFrontOfList(form);
+  if (formChanged && OnActiveFormChange) OnActiveFormChange(this);
+  if (controlChanged && OnActiveControlChange) OnActiveControlChange(this);
+}
+
+void TScreen::ForgetControl(TControl* control) {
+  if (fActiveControl == control) fActiveControl = nullptr;
+  for (TCustomForm* f : fForms) {
+    if (f->fActiveControl == control) f->fActiveControl = nullptr;
+    if (f->fFocusedControl == control) f->fFocusedControl = nullptr;
+  }
+}
+
+Integer TScreen::MonitorCount() { return Integer(EnumDisplayMonitors().size()); }
+
+TMonitor* TScreen::Monitors(Integer index) {
+  const std::vector<HMONITOR> handles = EnumDisplayMonitors();
+  if (fMonitors.size() != handles.size()) {
+    fMonitors.clear();
+    for (size_t i = 0; i < handles.size(); ++i) fMonitors.push_back(std::make_unique<TMonitor>(handles[i], Integer(i)));
+  }
+  if (index < 0 || size_t(index) >= fMonitors.size())
+    throw rtl::EListError(rtl::Format(rtl::SListIndexError, {index}));
+  return fMonitors[size_t(index)].get();
+}
+
+TMonitor* TScreen::PrimaryMonitor() {
+  for (Integer i = 0; i < MonitorCount(); ++i)
+    if (Monitors(i)->Primary()) return Monitors(i);
+  return MonitorCount() > 0 ? Monitors(0) : nullptr;
+}
+
+namespace {
+
+Cardinal DefaultFlag(TMonitorDefaultTo def) {
+  return def == mdNull ? MONITOR_DEFAULTTONULL : def == mdPrimary ? MONITOR_DEFAULTTOPRIMARY : MONITOR_DEFAULTTONEAREST;
+}
+
+}  // namespace
+
+TMonitor* TScreen::MonitorFromPoint(TPoint point, TMonitorDefaultTo def) {
+  const HMONITOR h = vcl::MonitorFromPoint(point, DefaultFlag(def));
+  return h ? Monitors(Integer(h - 1)) : nullptr;
+}
+
+TMonitor* TScreen::MonitorFromRect(const TRect& rect, TMonitorDefaultTo def) {
+  const HMONITOR h = vcl::MonitorFromRect(rect, DefaultFlag(def));
+  return h ? Monitors(Integer(h - 1)) : nullptr;
+}
+
+TMonitor* TScreen::MonitorFromWindow(HWND wnd, TMonitorDefaultTo def) {
+  const HMONITOR h = vcl::MonitorFromWindow(wnd, DefaultFlag(def));
+  return h ? Monitors(Integer(h - 1)) : nullptr;
+}
+
+TRect TScreen::DesktopRect() {
+  return rtl::Bounds(GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+                     GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN));
+}
+
+TRect TScreen::WorkAreaRect() {
+  TRect r;
+  SystemParametersInfo(SPI_GETWORKAREA, 0, &r, 0);
+  return r;
+}
+
+// ===========================================================================
+// TApplication
+
+TApplication::TApplication(TComponent* owner) : TComponent(owner) {}
+
+TApplication::~TApplication() {
+  if (fUtilWindow) DeallocateHWnd(fUtilWindow);
+  fUtilWindow = 0;
+}
+
+bool TApplication::ProcessMessage(TMsg& msg) {
+  if (!PeekMessage(msg, 0, 0, 0, PM_REMOVE)) return false;
+  if (msg.message == WM_QUIT) {
+    fTerminated = true;
+    return true;
+  }
+  try {
+    bool handled = false;
+    if (OnMessage) OnMessage(msg, handled);
+    if (handled) return true;
+    if (msg.message == WM_MOUSEMOVE) TrackMouse(msg);
+    if (IsKeyMsg(msg)) return true;
+    TranslateMessage(msg);
+    DispatchMessage(msg);
+  } catch (...) {
+    HandleException(this);
+  }
+  return true;
+}
+
+bool TApplication::IsKeyMsg(TMsg& msg) {
+  if (msg.message < WM_KEYFIRST || msg.message > WM_KEYLAST) return false;
+  TWinControl* control = nullptr;
+  for (HWND h = msg.hwnd; h && !control; h = GetParent(h)) control = FindControl(h);
+  if (!control) return false;
+  TMessage m{CN_BASE + msg.message, msg.wParam, msg.lParam, 0};
+  control->WindowProc()(m);
+  if (m.Result != 0) return true;
+  msg.wParam = m.WParam;
+  return false;
+}
+
+void TApplication::TrackMouse(const TMsg& msg) {
+  TControl* target = FindDragTarget(msg.pt, true);
+  if (target == fMouseControl) return;
+  TControl* old = fMouseControl;
+  fMouseControl = target;
+  if (old) old->Perform(CM_MOUSELEAVE, 0, LPARAM(old));
+  if (target && fMouseControl == target) target->Perform(CM_MOUSEENTER, 0, LPARAM(target));
+}
+
+void TApplication::Idle(const TMsg&) {
+  bool done = true;
+  try {
+    if (OnIdle) OnIdle(this, done);
+  } catch (...) {
+    HandleException(this);
+  }
+  if (RunSynchronized()) done = false;
+  if (done) WaitMessage();
+}
+
+void TApplication::ProcessMessages() {
+  TMsg msg;
+  for (;;) {
+    while (ProcessMessage(msg)) {
+      if (msg.message == WM_QUIT) {
+        PostQuitMessage(Integer(msg.wParam));
+        return;
+      }
+    }
+    if (!RunSynchronized()) return;
+  }
+}
+
+void TApplication::HandleMessage() {
+  TMsg msg;
+  if (!ProcessMessage(msg)) Idle(msg);
+}
+
+void TApplication::Run() {
+  while (!fTerminated) HandleMessage();
+}
+
+bool TApplication::RunLoop(const std::function<bool()>& done) {
+  TMsg msg;
+  for (;;) {
+    if (done()) return true;
+    if (ProcessMessage(msg)) {
+      if (msg.message == WM_QUIT) {
+        PostQuitMessage(Integer(msg.wParam));
+        return false;
+      }
+      continue;
+    }
+    if (RunSynchronized()) continue;
+    if (done()) return true;
+    bool idleDone = true;
+    try {
+      if (OnIdle) OnIdle(this, idleDone);
+    } catch (...) {
+      HandleException(this);
+    }
+    if (idleDone) WaitMessage();
+  }
+}
+
+bool TApplication::ProcessMessagesUntil(const std::function<bool()>& done, Cardinal timeoutMs) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  TMsg msg;
+  for (;;) {
+    if (done()) return true;
+    if (ProcessMessage(msg)) {
+      if (msg.message == WM_QUIT) {
+        PostQuitMessage(Integer(msg.wParam));
+        return done();
+      }
+      continue;
+    }
+    if (RunSynchronized()) continue;
+    if (done()) return true;
+    const auto now = Clock::now();
+    if (now >= deadline) return false;
+    WaitMessage(Cardinal(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count()) + 1);
+  }
+}
+
+void TApplication::Terminate() { PostQuitMessage(0); }
+
+void TApplication::ActivateApp(bool active) {
+  if (fActive == active) return;
+  fActive = active;
+  if (active && OnActivate) OnActivate(this);
+  if (!active && OnDeactivate) OnDeactivate(this);
+}
+
+void TApplication::HandleException(TObject* sender) {
+  try {
+    throw;
+  } catch (const rtl::EAbort&) {
+  } catch (const rtl::Exception& e) {
+    if (OnException) OnException(sender, e);
+    else ShowException(e);
+  } catch (const std::exception& e) {
+    const rtl::Exception wrapped(rtl::Utf8ToString(e.what()));
+    if (OnException) OnException(sender, wrapped);
+    else ShowException(wrapped);
+  } catch (...) {
+    const rtl::Exception unknown{String(SUnknownException)};
+    if (OnException) OnException(sender, unknown);
+    else ShowException(unknown);
+  }
+}
+
+void TApplication::ShowException(const rtl::Exception& e) {
+  if (auto& hook = ShowExceptionHook()) {
+    hook(e);
+    return;
+  }
+  std::fprintf(stderr, "%s: %s\n", rtl::StringToUtf8(e.ClassName()).c_str(), rtl::StringToUtf8(e.Message()).c_str());
+}
+
+void TApplication::SetShowExceptionHook(std::function<void(const rtl::Exception&)> hook) {
+  ShowExceptionHook() = std::move(hook);
+}
+
+bool TApplication::IsShortCut(TMessage& keyMessage) {
+  bool handled = false;
+  if (OnShortCut) OnShortCut(keyMessage, handled);
+  if (handled) return true;
+  return fMainForm && fMainForm->HandleAllocated() && IsWindowEnabled(fMainForm->Handle()) &&
+         fMainForm->IsShortCut(keyMessage);
+}
+
+// --- hints -----------------------------------------------------------------------------------
+
+void TApplication::SetHint(StringView value) {
+  if (fHint == value) return;
+  fHint = String(value);
+  if (OnHint) OnHint(this);
+}
+
+void TApplication::SetShowHint(bool value) {
+  if (fShowHint == value) return;
+  fShowHint = value;
+  if (!value) CancelHint();
+}
+
+void TApplication::StartHintTimer(Integer ms) {
+  if (!fUtilWindow) fUtilWindow = AllocateHWnd([this](TMessage& m) { HintTimer(m); });
+  SetTimer(fUtilWindow, kHintShowTimer, Cardinal(std::max(ms, 0)));
+  fHintTimerOn = true;
+}
+
+void TApplication::StopHintTimer() {
+  if (fHintTimerOn && fUtilWindow) KillTimer(fUtilWindow, kHintShowTimer);
+  fHintTimerOn = false;
+}
+
+void TApplication::HintTimer(TMessage& m) {
+  if (m.Msg != WM_TIMER) {
+    m.Result = DefWindowProc(fUtilWindow, m.Msg, m.WParam, m.LParam);
+    return;
+  }
+  if (m.WParam == kHintHideTimer) {
+    KillTimer(fUtilWindow, kHintHideTimer);
+    CancelHint();
+    return;
+  }
+  StopHintTimer();
+  TPoint cursor;
+  GetCursorPos(cursor);
+  if (fHintControl) ActivateHint(cursor);
+}
+
+void TApplication::ActivateHint(TPoint cursorPos) {
+  TControl* control = fHintControl;
+  if (!control) {
+    control = FindDragTarget(cursorPos, true);
+    while (control && control->Hint().empty()) control = control->Parent();
+  }
+  if (!control || !fShowHint || !control->ShowHint()) return;
+  THintInfo info;
+  info.HintControl = control;
+  info.CursorPos = control->ScreenToClient(cursorPos);
+  info.HintPos = TPoint(cursorPos.X, cursorPos.Y + GetSystemMetrics(SM_CYCURSOR) * 2 / 3);
+  info.HintMaxWidth = Screen ? Screen->Width() : 0;
+  info.CursorRect = control->ClientRect();
+  info.HideTimeout = fHintHidePause;
+  info.HintStr = GetShortHint(control->Hint());
+  if (control->Perform(CM_HINTSHOW, 0, LPARAM(&info)) != 0 || info.HintStr.empty()) return;
+  if (!fHintWindow) fHintWindow = new THintWindow(this);
+  TRect r = fHintWindow->CalcHintRect(info.HintMaxWidth, info.HintStr);
+  r.Offset(info.HintPos.X, info.HintPos.Y);
+  fHintWindow->ActivateHint(r, info.HintStr);
+  fHintShown = true;
+  fHintControl = control;
+  if (info.HideTimeout > 0) SetTimer(fUtilWindow, kHintHideTimer, Cardinal(info.HideTimeout));
+}
+
+void TApplication::CancelHint() {
+  StopHintTimer();
+  if (fUtilWindow) KillTimer(fUtilWindow, kHintHideTimer);
+  if (fHintShown && fHintWindow) fHintWindow->ReleaseHandle();
+  fHintShown = false;
+  fHintControl = nullptr;
+}
+
+void TApplication::HintMouseMessage(TControl* control, TMessage& message) {
+  if (message.Msg != WM_MOUSEMOVE) {
+    if (message.Msg >= WM_LBUTTONDOWN && message.Msg <= WM_MOUSELAST) CancelHint();
+    return;
+  }
+  TControl* hc = control;
+  while (hc && hc->Hint().empty()) hc = hc->Parent();
+  SetHint(hc ? GetLongHint(hc->Hint()) : String());
+  if (hc == fHintControl) return;
+  const bool wasShown = fHintShown;
+  CancelHint();
+  fHintControl = hc;
+  if (hc && fShowHint && hc->ShowHint()) StartHintTimer(wasShown ? fHintShortPause : fHintPause);
+}
+
+void TApplication::ForgetControl(TControl* control) {
+  if (fHintControl == control) CancelHint();
+  if (fMouseControl == control) fMouseControl = nullptr;
+  if (fMainForm == control) fMainForm = nullptr;
+  if (fHintWindow == control) {
+    fHintWindow = nullptr;
+    fHintShown = false;
+  }
+}
+
+// ===========================================================================
+// Hooks for the control library
+
+void ControlDestroyed(TControl* control) {
+  if (Screen) Screen->ForgetControl(control);
+  if (Application) Application->ForgetControl(control);
+}
+
+void HintMouseMessage(TControl* control, TMessage& message) {
+  if (Application) Application->HintMouseMessage(control, message);
+}
+
+void ApplicationHandleException(TObject* sender) {
+  if (!Application) throw;
+  Application->HandleException(sender);
+}
+
+bool IsShortCutMessage(TCustomForm* form, TMessage& keyMessage) {
+  if (form && form->IsShortCut(keyMessage)) return true;
+  if (!Application) return false;
+  bool handled = false;
+  if (Application->OnShortCut) Application->OnShortCut(keyMessage, handled);
+  if (handled) return true;
+  TForm* main = Application->MainForm();
+  return main && main != form && main->HandleAllocated() && IsWindowEnabled(main->Handle()) &&
+         main->IsShortCut(keyMessage);
+}
+
+String GetShortHint(StringView hint) {
+  const size_t bar = hint.find(u'|');
+  return String(bar == StringView::npos ? hint : hint.substr(0, bar));
+}
+
+String GetLongHint(StringView hint) {
+  const size_t bar = hint.find(u'|');
+  return String(bar == StringView::npos ? hint : hint.substr(bar + 1));
+}
+
+void InitializeVclForms() {
+  TCustomForm::RegisterMessages();
+  if (!Screen) Screen = new TScreen(nullptr);
+  if (!Application) Application = new TApplication(nullptr);
+}
+
+void FinalizeVclForms() {
+  rtl::FreeObject(Application);
+  Application = nullptr;
+  rtl::FreeObject(Screen);
+  Screen = nullptr;
+  UnregisterMessageHandlers(typeid(TCustomForm));
+}
+
+}  // namespace vcl

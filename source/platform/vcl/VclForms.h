@@ -1,0 +1,443 @@
+// Forms, the screen and the application.
+//
+// A form is a top-level window control. It keeps the control that has (or
+// gets, when the form is activated) the focus: `ActiveControl`. Focus moves
+// through `SetFocusedControl`, which the focused control's WM_SETFOCUS
+// calls: CM_EXIT goes to the controls being left, from the old focused
+// control up to the common parent, and CM_ENTER to the ones being entered,
+// down to the new one. A control that takes the focus back while it is
+// told it loses it (its CM_EXIT sets the focus to itself) keeps it: the
+// focus change stops there.
+//
+// `Screen` knows the forms, the active form and control, the monitors with
+// their work areas and the pixel density. `Application` pumps the message
+// queue: `ProcessMessages` until nothing is left, `HandleMessage` one
+// message or, when there is none, the idle work and a wait. Each message
+// goes through the key path (see VclControls.h), `TranslateMessage` and
+// `DispatchMessage`; the queue of calls for the main thread runs whenever
+// the queue is empty (and whenever a call wakes it). WM_QUIT ends `Run`
+// and makes `Terminated` true; loops nested inside (`RunLoop`, and
+// `ProcessMessages`) put it back into the queue, so that the outermost loop
+// sees it. In a library `Handle` is 0: the host owns the process's windows.
+//
+// Exceptions raised while a message is handled go to `HandleException`:
+// OnException when set, else `ShowException` (its hook; by default the
+// class and message on standard error); EAbort is silent.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/rtl/RtlException.h"
+#include "platform/vcl/VclControls.h"
+#include "platform/vcl/VclMenus.h"
+
+namespace vcl {
+
+class TForm;
+class TMonitor;
+
+enum TBorderIcon : Byte { biSystemMenu, biMinimize, biMaximize, biHelp };
+using TBorderIcons = rtl::TSet<TBorderIcon>;
+enum TFormStyle : Byte { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
+enum TPosition : Byte {
+  poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter, poDesktopCenter, poMainFormCenter,
+  poOwnerFormCenter
+};
+enum TWindowState : Byte { wsNormal, wsMinimized, wsMaximized };
+enum TPopupMode : Byte { pmNone, pmAuto, pmExplicit };
+enum TCloseAction : Byte { caNone, caHide, caFree, caMinimize };
+RTL_ENUM_TYPEINFO(TPosition, u"poDesigned", u"poDefault", u"poDefaultPosOnly", u"poDefaultSizeOnly",
+                  u"poScreenCenter", u"poDesktopCenter", u"poMainFormCenter", u"poOwnerFormCenter")
+
+using TModalResult = Integer;
+inline constexpr TModalResult mrNone = 0;
+inline constexpr TModalResult mrOk = 1;
+inline constexpr TModalResult mrCancel = 2;
+inline constexpr TModalResult mrAbort = 3;
+inline constexpr TModalResult mrRetry = 4;
+inline constexpr TModalResult mrIgnore = 5;
+inline constexpr TModalResult mrYes = 6;
+inline constexpr TModalResult mrNo = 7;
+inline constexpr TModalResult mrClose = 8;
+inline constexpr TModalResult mrAll = 12;
+
+using TCloseEvent = rtl::TMethod<void(TObject*, TCloseAction&)>;
+using TCloseQueryEvent = rtl::TMethod<void(TObject*, bool&)>;
+using TShortCutEvent = rtl::TMethod<void(TMessage&, bool&)>;
+using TMessageEvent = rtl::TMethod<void(TMsg&, bool&)>;
+using TIdleEvent = rtl::TMethod<void(TObject*, bool&)>;
+using TExceptionEvent = rtl::TMethod<void(TObject*, const rtl::Exception&)>;
+
+inline constexpr char16_t SCannotFocus[] = u"Cannot focus a disabled or invisible window";
+
+// ---------------------------------------------------------------------------
+// Forms
+
+class TCustomForm : public TCustomControl {
+  VCL_CLASS(TCustomForm, TCustomControl)
+
+  explicit TCustomForm(TComponent* owner = nullptr);
+  ~TCustomForm() override;
+
+  // --- focus --------------------------------------------------------------------------
+  TWinControl* ActiveControl() const { return fActiveControl; }
+  // A control of this form that can take the focus, or nil
+  // (EInvalidOperation "Cannot focus a disabled or invisible window"
+  // otherwise); focuses it when the form is active.
+  void SetActiveControl(TWinControl* control);
+  // Makes the control active (and the form, when it is not).
+  void FocusControl(TWinControl* control);
+  // Moves the focus bookkeeping to `control` (see the top); false when a
+  // control took the focus back on the way.
+  bool SetFocusedControl(TWinControl* control);
+  // Takes the focus away from `control` and its children (when `removing`,
+  // the control leaves the form).
+  void DefocusControl(TWinControl* control, bool removing);
+  TWinControl* FocusedControl() const { return fFocusedControl; }
+  bool Active() const { return fActive; }
+  bool KeyPreview() const { return fKeyPreview; }
+  void SetKeyPreview(bool value) { fKeyPreview = value; }
+  bool CanFocus() override;
+  void SetFocus() override;
+
+  // --- the window -----------------------------------------------------------------------
+  TFormBorderStyle BorderStyle() const { return fFormBorderStyle; }
+  void SetBorderStyle(TFormBorderStyle value);
+  TBorderIcons BorderIcons() const { return fBorderIcons; }
+  void SetBorderIcons(TBorderIcons value);
+  TFormStyle FormStyle() const { return fFormStyle; }
+  void SetFormStyle(TFormStyle value);
+  TPosition Position() const { return fPosition; }
+  void SetPosition(TPosition value) { fPosition = value; }
+  TWindowState WindowState();
+  void SetWindowState(TWindowState value);
+  TPopupMode PopupMode() const { return fPopupMode; }
+  void SetPopupMode(TPopupMode value);
+  // The form this form's window is owned by in pmExplicit mode.
+  TCustomForm* PopupParent() const { return fPopupParent; }
+  void SetPopupParent(TCustomForm* value);
+
+  // Visible and on top.
+  void Show();
+  // CloseQuery, then OnClose decides: hide (the default), free (later,
+  // through Release), minimise or nothing.
+  void Close();
+  // OnCloseQuery; true when the form may close.
+  virtual bool CloseQuery();
+  // Frees the form once the messages now queued are handled.
+  void Release();
+  TModalResult ModalResult() const { return fModalResult; }
+  virtual void SetModalResult(TModalResult value) { fModalResult = value; }
+
+  // Shortcuts of the form (OnShortCut here; menus and actions add theirs).
+  virtual bool IsShortCut(TMessage& keyMessage);
+
+  // --- events -------------------------------------------------------------------------------
+  TNotifyEvent OnActivate;
+  TNotifyEvent OnDeactivate;
+  TNotifyEvent OnShow;
+  TNotifyEvent OnHide;
+  TCloseEvent OnClose;
+  TCloseQueryEvent OnCloseQuery;
+  TShortCutEvent OnShortCut;
+
+  void WndProc(TMessage& message) override;
+  static void RegisterMessages();
+
+ protected:
+  friend class TWinControl;
+  friend class TScreen;
+  friend class TApplication;
+
+  void CreateParams(TCreateParams& params) override;
+  void CreateWnd() override;
+  void DestroyWnd() override;
+  virtual void DoShow();
+  virtual void DoHide();
+  virtual void DoClose(TCloseAction& action);
+  virtual void Activate();
+  virtual void Deactivate();
+  // Focuses the active control (or the form itself).
+  void SetWindowFocus();
+  void SetActive(bool value);
+  // Positions the form on its first showing (Position).
+  virtual void ApplyPosition();
+
+  void WMActivate(TMessage& m);
+  void WMClose(TMessage& m);
+  void WMSetFocus(TMessage& m);
+  void CMActivate(TMessage& m);
+  void CMDeactivate(TMessage& m);
+  void CMDialogKey(TMessage& m);
+  void CMShowingChanged(TMessage& m);
+  void CMRelease(TMessage& m);
+  void CMChildKey(TMessage& m) { m.Result = 0; }
+  void WMActivateApp(TMessage& m);
+
+ private:
+  TWinControl* fActiveControl = nullptr;
+  TWinControl* fFocusedControl = nullptr;
+  bool fActive = false;
+  bool fKeyPreview = false;
+  bool fPositioned = false;
+  TFormBorderStyle fFormBorderStyle = bsSizeable;
+  TBorderIcons fBorderIcons{biSystemMenu, biMinimize, biMaximize};
+  TFormStyle fFormStyle = fsNormal;
+  TPosition fPosition = poDesigned;
+  TWindowState fWindowState = wsNormal;
+  TPopupMode fPopupMode = pmNone;
+  TCustomForm* fPopupParent = nullptr;
+  TModalResult fModalResult = mrNone;
+};
+
+class TForm : public TCustomForm {
+  VCL_CLASS(TForm, TCustomForm)
+  explicit TForm(TComponent* owner = nullptr) : TCustomForm(owner) {}
+};
+
+// The form a control sits on (the outermost when `topForm`); nil when none.
+TCustomForm* GetParentForm(TControl* control, bool topForm = true);
+// The same; EInvalidOperation "Control '%s' has no parent window" when none.
+TCustomForm* ValidParentForm(TControl* control, bool topForm = true);
+
+// ---------------------------------------------------------------------------
+// The hint window
+
+class THintWindow : public TCustomControl {
+  VCL_CLASS(THintWindow, TCustomControl)
+  explicit THintWindow(TComponent* owner = nullptr);
+
+  // Shows `hint` in `rect` (screen coordinates) without activating it.
+  virtual void ActivateHint(TRect rect, StringView hint);
+  void ReleaseHandle() { DestroyHandle(); }
+  // The rectangle (at 0, 0) the hint takes, at most `maxWidth` wide.
+  virtual TRect CalcHintRect(Integer maxWidth, StringView hint);
+
+ protected:
+  void CreateParams(TCreateParams& params) override;
+};
+
+// ---------------------------------------------------------------------------
+// Monitors and the screen
+
+enum TMonitorDefaultTo : Byte { mdNearest, mdNull, mdPrimary };
+
+class TMonitor : public TObject {
+ public:
+  explicit TMonitor(HMONITOR handle, Integer number) : fHandle(handle), fNumber(number) {}
+  HMONITOR Handle() const { return fHandle; }
+  Integer MonitorNum() const { return fNumber; }
+  TRect BoundsRect() const;
+  TRect WorkareaRect() const;
+  Integer Left() const { return BoundsRect().Left; }
+  Integer Top() const { return BoundsRect().Top; }
+  Integer Width() const { return BoundsRect().Width(); }
+  Integer Height() const { return BoundsRect().Height(); }
+  bool Primary() const;
+  Integer PixelsPerInch() const { return ScreenPixelsPerInch(); }
+
+ private:
+  HMONITOR fHandle;
+  Integer fNumber;
+};
+
+class TScreen : public TComponent {
+  VCL_CLASS(TScreen, TComponent)
+  explicit TScreen(TComponent* owner = nullptr);
+  ~TScreen() override;
+
+  Integer CustomFormCount() const { return Integer(fForms.size()); }
+  // In z-order of focus: the form that had the focus last first.
+  TCustomForm* CustomForms(Integer index) const;
+  Integer FormCount() const;
+  TForm* Forms(Integer index) const;
+  TCustomForm* ActiveCustomForm() const { return fActiveCustomForm; }
+  TForm* ActiveForm() const { return dynamic_cast<TForm*>(fActiveCustomForm); }
+  TWinControl* ActiveControl() const { return fActiveControl; }
+  TCustomForm* FocusedForm() const { return fFocusedForm; }
+
+  Integer MonitorCount();
+  TMonitor* Monitors(Integer index);
+  TMonitor* PrimaryMonitor();
+  TMonitor* MonitorFromPoint(TPoint point, TMonitorDefaultTo def = mdNearest);
+  TMonitor* MonitorFromRect(const TRect& rect, TMonitorDefaultTo def = mdNearest);
+  TMonitor* MonitorFromWindow(HWND wnd, TMonitorDefaultTo def = mdNearest);
+
+  Integer Width() { return GetSystemMetrics(SM_CXSCREEN); }
+  Integer Height() { return GetSystemMetrics(SM_CYSCREEN); }
+  TRect DesktopRect();
+  TRect WorkAreaRect();
+  Integer WorkAreaLeft() { return WorkAreaRect().Left; }
+  Integer WorkAreaTop() { return WorkAreaRect().Top; }
+  Integer WorkAreaWidth() { return WorkAreaRect().Width(); }
+  Integer WorkAreaHeight() { return WorkAreaRect().Height(); }
+  Integer PixelsPerInch() { return ScreenPixelsPerInch(); }
+
+  TCursor Cursor() const { return fCursor; }
+  void SetCursor(TCursor value) { fCursor = value; }
+
+  TNotifyEvent OnActiveControlChange;
+  TNotifyEvent OnActiveFormChange;
+
+ private:
+  friend class TCustomForm;
+  void AddForm(TCustomForm* form);
+  void RemoveForm(TCustomForm* form);
+  void SetFocusedState(TCustomForm* form, TWinControl* control);
+  void BringToFrontOfList(TCustomForm* form);
+  void ForgetControl(TControl* control);
+  friend void ControlDestroyed(TControl* control);
+
+  std::vector<TCustomForm*> fForms;
+  TCustomForm* fActiveCustomForm = nullptr;
+  TCustomForm* fFocusedForm = nullptr;
+  TWinControl* fActiveControl = nullptr;
+  std::vector<std::unique_ptr<TMonitor>> fMonitors;
+  TCursor fCursor = crDefault;
+};
+
+// ---------------------------------------------------------------------------
+// The application
+
+struct THintInfo {
+  TControl* HintControl = nullptr;
+  TPoint HintPos;
+  Integer HintMaxWidth = 0;
+  TRect CursorRect;
+  TPoint CursorPos;
+  Integer ReshowTimeout = 0;
+  Integer HideTimeout = 0;
+  String HintStr;
+};
+
+class TApplication : public TComponent {
+  VCL_CLASS(TApplication, TComponent)
+  explicit TApplication(TComponent* owner = nullptr);
+  ~TApplication() override;
+
+  // 0 in a library.
+  HWND Handle() const { return fHandle; }
+  void SetHandle(HWND value) { fHandle = value; }
+  TForm* MainForm() const { return fMainForm; }
+  void SetMainForm(TForm* value) { fMainForm = value; }
+  const String& Title() const { return fTitle; }
+  void SetTitle(StringView value) { fTitle = String(value); }
+  bool Active() const { return fActive; }
+
+  // Handles every message waiting (see the top).
+  void ProcessMessages();
+  // One message, or the idle work and a wait for the next message.
+  void HandleMessage();
+  // HandleMessage until WM_QUIT.
+  void Run();
+  // Pumps (waiting when idle) until `done` holds: true; false when WM_QUIT
+  // came first, which stays in the queue for the loops outside.
+  bool RunLoop(const std::function<bool()>& done);
+  // Pumps until `done` holds or `timeoutMs` of real time pass (waiting when
+  // idle); true when it holds.
+  bool ProcessMessagesUntil(const std::function<bool()>& done, Cardinal timeoutMs);
+  bool Terminated() const { return fTerminated; }
+  // Posts WM_QUIT.
+  void Terminate();
+  // The application gained or lost the activation (OnActivate,
+  // OnDeactivate on a change).
+  void ActivateApp(bool active);
+
+  // Within a catch: the exception being handled goes to OnException, else
+  // to ShowException; EAbort is dropped.
+  void HandleException(TObject* sender);
+  void ShowException(const rtl::Exception& e);
+  // What ShowException does (nil: the default).
+  static void SetShowExceptionHook(std::function<void(const rtl::Exception&)> hook);
+
+  // OnShortCut, then the main form's shortcuts.
+  bool IsShortCut(TMessage& keyMessage);
+
+  // --- hints ----------------------------------------------------------------------------
+  // The long part of the hint of the control under the mouse (OnHint on
+  // change).
+  const String& Hint() const { return fHint; }
+  void SetHint(StringView value);
+  bool ShowHint() const { return fShowHint; }
+  void SetShowHint(bool value);
+  Integer HintPause() const { return fHintPause; }
+  void SetHintPause(Integer ms) { fHintPause = ms; }
+  Integer HintHidePause() const { return fHintHidePause; }
+  void SetHintHidePause(Integer ms) { fHintHidePause = ms; }
+  Integer HintShortPause() const { return fHintShortPause; }
+  void SetHintShortPause(Integer ms) { fHintShortPause = ms; }
+  // Shows the hint of the control under `cursorPos` now.
+  void ActivateHint(TPoint cursorPos);
+  void CancelHint();
+  // The window showing a hint (nil when none is shown).
+  THintWindow* HintWindow() const { return fHintShown ? fHintWindow : nullptr; }
+  // The control whose hint the mouse is over.
+  TControl* HintControl() const { return fHintControl; }
+  // Called by controls for their mouse messages.
+  void HintMouseMessage(TControl* control, TMessage& message);
+
+  TShortCutEvent OnShortCut;
+  TMessageEvent OnMessage;
+  TIdleEvent OnIdle;
+  TExceptionEvent OnException;
+  TNotifyEvent OnHint;
+  TNotifyEvent OnActivate;
+  TNotifyEvent OnDeactivate;
+
+ private:
+  friend void ControlDestroyed(TControl* control);
+  // Takes one message; false when the queue was empty.
+  bool ProcessMessage(TMsg& msg);
+  bool IsKeyMsg(TMsg& msg);
+  void Idle(const TMsg& msg);
+  void TrackMouse(const TMsg& msg);
+  void HintTimer(TMessage& m);
+  void StartHintTimer(Integer ms);
+  void StopHintTimer();
+  void ForgetControl(TControl* control);
+
+  HWND fHandle = 0;
+  TForm* fMainForm = nullptr;
+  String fTitle;
+  bool fTerminated = false;
+  bool fActive = false;
+  String fHint;
+  bool fShowHint = true;
+  Integer fHintPause = 500;
+  Integer fHintHidePause = 2500;
+  Integer fHintShortPause = 50;
+  HWND fUtilWindow = 0;
+  bool fHintTimerOn = false;
+  bool fHintShown = false;
+  TControl* fHintControl = nullptr;
+  TControl* fMouseControl = nullptr;
+  THintWindow* fHintWindow = nullptr;
+};
+
+extern TApplication* Application;
+extern TScreen* Screen;
+
+// For the control library: a control is being freed; the screen and the
+// application forget it.
+void ControlDestroyed(TControl* control);
+// HintMouseMessage of the application (nothing without one).
+void HintMouseMessage(TControl* control, TMessage& message);
+// HandleException of the application; without one the exception is raised
+// again.
+void ApplicationHandleException(TObject* sender);
+// The shortcuts of the form (when given), the application and its main
+// form, for a key message.
+bool IsShortCutMessage(TCustomForm* form, TMessage& keyMessage);
+
+// "Short|Long": the part before the first "|" and the part after it (the
+// whole text when it has none).
+String GetShortHint(StringView hint);
+String GetLongHint(StringView hint);
+
+// Unit start-up: the message tables of forms, Screen and Application.
+void InitializeVclForms();
+void FinalizeVclForms();
+
+}  // namespace vcl

@@ -1,0 +1,145 @@
+// The standard controls the window kernel itself needs: the push button
+// (with the default and cancel roles that Enter and Esc reach) and the
+// single-line edit. Other standard controls build on the same base.
+//
+// Button: a click (mouse, Space on the focused button, Enter when it is
+// the default button or has the focus, Esc when it is the cancel button,
+// its accelerator "&x" with Alt, BM_CLICK) sets the form's ModalResult to
+// the button's and fires OnClick.
+//
+// Edit: the text with a selection (start and length in UTF-16 units); typed
+// characters replace the selection (up to MaxLength when it is not 0),
+// Backspace and Delete remove, arrows, Home and End move the caret (Shift
+// extends the selection), Ctrl+C/X/V/Z copy, cut, paste and undo through
+// the clipboard; a read-only edit changes nothing. OnChange follows every
+// change of the text, also one made by the program.
+#pragma once
+
+#include "platform/vcl/VclControls.h"
+#include "platform/vcl/VclForms.h"
+
+namespace vcl {
+
+class TButtonControl : public TWinControl {
+  VCL_CLASS(TButtonControl, TWinControl)
+  explicit TButtonControl(TComponent* owner = nullptr);
+  static void RegisterMessages();
+
+ protected:
+  void WMLButtonDown(TMessage& m);
+};
+
+class TCustomButton : public TButtonControl {
+  VCL_CLASS(TCustomButton, TButtonControl)
+  explicit TCustomButton(TComponent* owner = nullptr);
+
+  bool Default() const { return fDefault; }
+  void SetDefault(bool value);
+  bool Cancel() const { return fCancel; }
+  void SetCancel(bool value) { fCancel = value; }
+  TModalResult ModalResult() const { return fModalResult; }
+  void SetModalResult(TModalResult value) { fModalResult = value; }
+  // Enter clicks this button: it is the default one and no other button
+  // has the focus, or it has the focus itself.
+  bool IsActiveDefault() const { return fActive; }
+  void Click() override;
+
+  static void RegisterMessages();
+
+ protected:
+  void CreateParams(TCreateParams& params) override;
+  void CMDialogKey(TMessage& m);
+  void CMDialogChar(TMessage& m);
+  void CMFocusChanged(TMessage& m);
+  void WMGetDlgCode(TMessage& m);
+  void WMKeyDown(TMessage& m);
+  void WMKeyUp(TMessage& m);
+  void BMClick(TMessage& m);
+
+ private:
+  bool fDefault = false;
+  bool fCancel = false;
+  bool fActive = false;
+  bool fSpaceDown = false;
+  TModalResult fModalResult = mrNone;
+};
+
+class TButton : public TCustomButton {
+  VCL_CLASS(TButton, TCustomButton)
+  explicit TButton(TComponent* owner = nullptr) : TCustomButton(owner) {}
+};
+
+// True when `caption` marks `ch` as its accelerator ("&x", ignoring case).
+bool IsAccel(rtl::Char ch, StringView caption);
+
+class TCustomEdit : public TWinControl {
+  VCL_CLASS(TCustomEdit, TWinControl)
+  explicit TCustomEdit(TComponent* owner = nullptr);
+
+  Integer SelStart() const { return std::min(fAnchor, fCaret); }
+  void SetSelStart(Integer value);
+  Integer SelLength() const { return std::abs(fCaret - fAnchor); }
+  void SetSelLength(Integer value);
+  String SelText() const;
+  void SetSelText(StringView value);
+  void SelectAll();
+  void ClearSelection();
+  void Clear() { SetText(u""); }
+  // 0: no limit.
+  Integer MaxLength() const { return fMaxLength; }
+  void SetMaxLength(Integer value);
+  bool ReadOnly() const { return fReadOnly; }
+  void SetReadOnly(bool value);
+  bool Modified() const { return fModified; }
+  void SetModified(bool value) { fModified = value; }
+  rtl::Char PasswordChar() const { return fPasswordChar; }
+  void SetPasswordChar(rtl::Char value);
+  bool AutoSelect() const { return fAutoSelect; }
+  void SetAutoSelect(bool value) { fAutoSelect = value; }
+  bool CanUndo() const { return fCanUndo; }
+  void Undo() { Perform(WM_UNDO); }
+  void ClearUndo() { fCanUndo = false; }
+  void CopyToClipboard() { Perform(WM_COPY); }
+  void CutToClipboard() { Perform(WM_CUT); }
+  void PasteFromClipboard() { Perform(WM_PASTE); }
+  // The caret position (UTF-16 units).
+  Integer CaretPos() const { return fCaret; }
+
+  TNotifyEvent OnChange;
+
+  void DefaultHandler(TMessage& message) override;
+  static void RegisterMessages();
+
+ protected:
+  virtual void Change();
+  void CreateParams(TCreateParams& params) override;
+  void CMEnter(TMessage& m);
+  void WMLButtonDown(TMessage& m);
+
+ private:
+  void Replace(StringView text, bool canUndo);
+  void Move(Integer to, bool extend);
+  void Remember();
+
+  Integer fAnchor = 0;
+  Integer fCaret = 0;
+  Integer fMaxLength = 0;
+  bool fReadOnly = false;
+  bool fModified = false;
+  rtl::Char fPasswordChar = 0;
+  bool fAutoSelect = true;
+  bool fCanUndo = false;
+  String fUndoText;
+  Integer fUndoAnchor = 0;
+  Integer fUndoCaret = 0;
+};
+
+class TEdit : public TCustomEdit {
+  VCL_CLASS(TEdit, TCustomEdit)
+  explicit TEdit(TComponent* owner = nullptr) : TCustomEdit(owner) {}
+};
+
+void InitializeVclStdCtrls();
+void FinalizeVclStdCtrls();
+
+}  // namespace vcl
