@@ -55,18 +55,6 @@ void SetCaptureControl(TControl* control) {
   SetCapture(wc->Handle());
 }
 
-TMouseButton ButtonOf(UINT msg) {
-  switch (msg) {
-    case WM_RBUTTONDOWN:
-    case WM_RBUTTONUP:
-    case WM_RBUTTONDBLCLK: return mbRight;
-    case WM_MBUTTONDOWN:
-    case WM_MBUTTONUP:
-    case WM_MBUTTONDBLCLK: return mbMiddle;
-    default: return mbLeft;
-  }
-}
-
 TShiftState KeysToShiftState(WPARAM keys) {
   TShiftState s;
   if (keys & MK_SHIFT) s.Include(ssShift);

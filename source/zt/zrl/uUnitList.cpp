@@ -9,6 +9,7 @@
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclStdCtrls.h"
 #include "platform/vcl/VclWindows.h"
+#include "platform/vcl/VclXcb.h"
 #include "zt/zrl/iAnsiStrings.h"
 #include "zt/zrl/iDateTime.h"
 #include "zt/zrl/iAppContext.h"
@@ -58,6 +59,8 @@ const rtl::TUnitEntry kUnits[] = {
     {"ClassesComponent", vcl::InitializeClassesComponent, vcl::FinalizeClassesComponent},
     // The window kernel: handles, the queue, timers.
     {"VclWindows", vcl::InitializeVclWindows, vcl::FinalizeVclWindows},
+    // The X11 back-end, chosen at the first window when there is a display.
+    {"VclXcb", vcl::InitializeVclXcb, vcl::FinalizeVclXcb},
     // Controls, forms, the screen and the application over the kernel.
     {"VclControls", vcl::InitializeVclControls, vcl::FinalizeVclControls},
     {"VclForms", vcl::InitializeVclForms, vcl::FinalizeVclForms},

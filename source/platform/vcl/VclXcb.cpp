@@ -1,0 +1,909 @@
+// The X11 back-end: the boundary to libxcb and libxkbcommon, loaded at run
+// time. The only unit that sees their headers.
+#include "platform/vcl/VclXcb.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+#include <xkbcommon/xkbcommon-x11.h>
+#include <xkbcommon/xkbcommon.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/rtl/RtlFormat.h"
+#include "platform/rtl/RtlUnicode.h"
+
+namespace vcl {
+
+namespace {
+
+constexpr char16_t SX11Library[] = u"The X11 library %s cannot be used: %s";
+constexpr char16_t SX11Connect[] = u"Cannot connect to the X11 display \"%s\"";
+constexpr char16_t SX11Visual[] = u"The X11 display \"%s\" has no 24-bit true-colour screen in 32-bit pixels";
+constexpr char16_t SX11Keyboard[] = u"The X11 display \"%s\" has no usable keyboard extension";
+
+// --- settings ------------------------------------------------------------------
+
+std::mutex gSettingsLock;
+bool gHaveSettings = false;
+TX11Settings gSettings;
+
+String EnvOr(const char* name, const char16_t* fallback) {
+  const char* v = std::getenv(name);
+  return v && *v ? rtl::Utf8ToString(v) : String(fallback);
+}
+
+// --- the function table ----------------------------------------------------------
+
+// xcb_xkb_select_events of libxcb-xkb, declared here: its header is not
+// valid C++.
+using TXkbSelectEvents = xcb_void_cookie_t (*)(xcb_connection_t*, uint16_t deviceSpec, uint16_t affectWhich,
+                                               uint16_t clear, uint16_t selectAll, uint16_t affectMap, uint16_t map,
+                                               const void* details);
+constexpr uint16_t kXkbNewKeyboardNotify = 1;  // event-type bits
+constexpr uint16_t kXkbMapNotify = 2;
+constexpr uint8_t kXkbNewKeyboardNotifyCode = 0;  // xkbType of the events
+constexpr uint8_t kXkbMapNotifyCode = 1;
+
+#define PLAVEX_XCB_FUNCTIONS(X)                                                                                  \
+  X(xcb_connect) X(xcb_disconnect) X(xcb_connection_has_error) X(xcb_get_setup) X(xcb_setup_roots_iterator)       \
+  X(xcb_screen_next) X(xcb_screen_allowed_depths_iterator) X(xcb_depth_next) X(xcb_depth_visuals_iterator)        \
+  X(xcb_visualtype_next) X(xcb_setup_pixmap_formats_iterator) X(xcb_format_next) X(xcb_generate_id)              \
+  X(xcb_create_window) X(xcb_destroy_window) X(xcb_map_window) X(xcb_unmap_window) X(xcb_configure_window)       \
+  X(xcb_change_property) X(xcb_delete_property) X(xcb_intern_atom) X(xcb_intern_atom_reply) X(xcb_get_property)  \
+  X(xcb_get_property_reply) X(xcb_get_property_value) X(xcb_get_property_value_length) X(xcb_poll_for_event)    \
+  X(xcb_flush) X(xcb_get_file_descriptor) X(xcb_put_image) X(xcb_create_gc) X(xcb_free_gc)                       \
+  X(xcb_get_maximum_request_length) X(xcb_set_input_focus) X(xcb_send_event) X(xcb_translate_coordinates)        \
+  X(xcb_translate_coordinates_reply)
+
+#define PLAVEX_XKB_FUNCTIONS(X)                                                                                   \
+  X(xkb_context_new) X(xkb_context_unref) X(xkb_keymap_unref) X(xkb_state_unref) X(xkb_state_update_mask)        \
+  X(xkb_state_key_get_utf8) X(xkb_state_key_get_layout) X(xkb_keymap_key_get_syms_by_level)
+
+#define PLAVEX_XKB_X11_FUNCTIONS(X)                                                                               \
+  X(xkb_x11_setup_xkb_extension) X(xkb_x11_get_core_keyboard_device_id) X(xkb_x11_keymap_new_from_device)        \
+  X(xkb_x11_state_new_from_device)
+
+struct TXcbApi {
+#define PLAVEX_FIELD(name) decltype(&::name) name = nullptr;
+  PLAVEX_XCB_FUNCTIONS(PLAVEX_FIELD)
+  PLAVEX_XKB_FUNCTIONS(PLAVEX_FIELD)
+  PLAVEX_XKB_X11_FUNCTIONS(PLAVEX_FIELD)
+#undef PLAVEX_FIELD
+  TXkbSelectEvents xcb_xkb_select_events = nullptr;  // optional
+};
+
+void* OpenLibrary(const String& name) {
+  const std::string file = rtl::StringToUtf8(name);
+  void* h = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!h) {
+    const char* err = ::dlerror();
+    throw EX11Error(rtl::Format(SX11Library, {name, rtl::Utf8ToString(err ? err : "dlopen failed")}));
+  }
+  return h;
+}
+
+void* Symbol(void* handle, const char* symbol, const String& name) {
+  ::dlerror();
+  void* p = ::dlsym(handle, symbol);
+  if (!p) throw EX11Error(rtl::Format(SX11Library, {name, u"no function " + rtl::Utf8ToString(symbol)}));
+  return p;
+}
+
+std::mutex gApiLock;
+const TXcbApi* gApi = nullptr;
+
+// The table, loaded on first use (a failure is raised again next time).
+const TXcbApi& Api() {
+  std::lock_guard lock(gApiLock);
+  if (gApi) return *gApi;
+  const TX11Settings s = X11Settings();
+  auto api = std::make_unique<TXcbApi>();
+  void* xcb = OpenLibrary(s.XcbLibrary);
+  void* xkb = OpenLibrary(s.XkbCommonLibrary);
+  void* xkbX11 = OpenLibrary(s.XkbCommonX11Library);
+#define PLAVEX_LOAD_XCB(name) api->name = reinterpret_cast<decltype(api->name)>(Symbol(xcb, #name, s.XcbLibrary));
+#define PLAVEX_LOAD_XKB(name) api->name = reinterpret_cast<decltype(api->name)>(Symbol(xkb, #name, s.XkbCommonLibrary));
+#define PLAVEX_LOAD_X11(name) \
+  api->name = reinterpret_cast<decltype(api->name)>(Symbol(xkbX11, #name, s.XkbCommonX11Library));
+  PLAVEX_XCB_FUNCTIONS(PLAVEX_LOAD_XCB)
+  PLAVEX_XKB_FUNCTIONS(PLAVEX_LOAD_XKB)
+  PLAVEX_XKB_X11_FUNCTIONS(PLAVEX_LOAD_X11)
+#undef PLAVEX_LOAD_XCB
+#undef PLAVEX_LOAD_XKB
+#undef PLAVEX_LOAD_X11
+  // Keyboard-map changes are also announced by core events: without this
+  // library the back-end still works.
+  if (void* xcbXkb = ::dlopen(rtl::StringToUtf8(s.XcbXkbLibrary).c_str(), RTLD_NOW | RTLD_LOCAL))
+    api->xcb_xkb_select_events = reinterpret_cast<TXkbSelectEvents>(::dlsym(xcbXkb, "xcb_xkb_select_events"));
+  gApi = api.release();
+  return *gApi;
+}
+
+// --- keys ---------------------------------------------------------------------------
+
+struct TKeysymKey {
+  xkb_keysym_t Sym;
+  Word Key;
+  bool Extended;
+};
+
+constexpr TKeysymKey kKeysymKeys[] = {
+    {XKB_KEY_BackSpace, VK_BACK, false},    {XKB_KEY_Tab, VK_TAB, false},          {XKB_KEY_ISO_Left_Tab, VK_TAB, false},
+    {XKB_KEY_Return, VK_RETURN, false},     {XKB_KEY_KP_Enter, VK_RETURN, true},   {XKB_KEY_Escape, VK_ESCAPE, false},
+    {XKB_KEY_space, VK_SPACE, false},       {XKB_KEY_Delete, VK_DELETE, true},     {XKB_KEY_Insert, VK_INSERT, true},
+    {XKB_KEY_Home, VK_HOME, true},          {XKB_KEY_End, VK_END, true},           {XKB_KEY_Prior, VK_PRIOR, true},
+    {XKB_KEY_Next, VK_NEXT, true},          {XKB_KEY_Left, VK_LEFT, true},         {XKB_KEY_Up, VK_UP, true},
+    {XKB_KEY_Right, VK_RIGHT, true},        {XKB_KEY_Down, VK_DOWN, true},         {XKB_KEY_Pause, VK_PAUSE, false},
+    {XKB_KEY_Print, VK_SNAPSHOT, true},     {XKB_KEY_Menu, VK_APPS, true},         {XKB_KEY_Caps_Lock, VK_CAPITAL, false},
+    {XKB_KEY_Num_Lock, VK_NUMLOCK, false},  {XKB_KEY_Scroll_Lock, VK_SCROLL, false},
+    {XKB_KEY_Shift_L, VK_LSHIFT, false},    {XKB_KEY_Shift_R, VK_RSHIFT, false},
+    {XKB_KEY_Control_L, VK_LCONTROL, false}, {XKB_KEY_Control_R, VK_RCONTROL, true},
+    {XKB_KEY_Alt_L, VK_LMENU, false},       {XKB_KEY_Alt_R, VK_RMENU, true},       {XKB_KEY_ISO_Level3_Shift, VK_RMENU, true},
+    {XKB_KEY_Super_L, VK_LWIN, true},       {XKB_KEY_Super_R, VK_RWIN, true},
+    {XKB_KEY_KP_Multiply, VK_MULTIPLY, false}, {XKB_KEY_KP_Add, VK_ADD, false},  {XKB_KEY_KP_Subtract, VK_SUBTRACT, false},
+    {XKB_KEY_KP_Decimal, VK_DECIMAL, false}, {XKB_KEY_KP_Delete, VK_DECIMAL, false}, {XKB_KEY_KP_Divide, VK_DIVIDE, true},
+    {XKB_KEY_KP_Separator, VK_SEPARATOR, false}, {XKB_KEY_KP_Home, VK_HOME, false}, {XKB_KEY_KP_End, VK_END, false},
+    {XKB_KEY_KP_Prior, VK_PRIOR, false},    {XKB_KEY_KP_Next, VK_NEXT, false},     {XKB_KEY_KP_Left, VK_LEFT, false},
+    {XKB_KEY_KP_Up, VK_UP, false},          {XKB_KEY_KP_Right, VK_RIGHT, false},   {XKB_KEY_KP_Down, VK_DOWN, false},
+    {XKB_KEY_KP_Insert, VK_INSERT, false},
+    {XKB_KEY_semicolon, VK_OEM_1, false},   {XKB_KEY_equal, VK_OEM_PLUS, false},   {XKB_KEY_comma, VK_OEM_COMMA, false},
+    {XKB_KEY_minus, VK_OEM_MINUS, false},   {XKB_KEY_period, VK_OEM_PERIOD, false}, {XKB_KEY_slash, VK_OEM_2, false},
+    {XKB_KEY_grave, VK_OEM_3, false},       {XKB_KEY_bracketleft, VK_OEM_4, false}, {XKB_KEY_backslash, VK_OEM_5, false},
+    {XKB_KEY_bracketright, VK_OEM_6, false}, {XKB_KEY_apostrophe, VK_OEM_7, false}, {XKB_KEY_less, VK_OEM_102, false},
+};
+
+// The key of a US keyboard at an X keycode (evdev code + 8), for keys whose
+// keysym names no virtual key (the digit row of other layouts).
+Word KeyAtPosition(xcb_keycode_t code) {
+  static constexpr char kRow1[] = "1234567890";
+  static constexpr char kRow2[] = "QWERTYUIOP";
+  static constexpr char kRow3[] = "ASDFGHJKL";
+  static constexpr char kRow4[] = "ZXCVBNM";
+  if (code >= 10 && code <= 19) return Word(kRow1[code - 10]);
+  if (code >= 24 && code <= 33) return Word(kRow2[code - 24]);
+  if (code >= 38 && code <= 46) return Word(kRow3[code - 38]);
+  if (code >= 52 && code <= 58) return Word(kRow4[code - 52]);
+  switch (code) {
+    case 20: return VK_OEM_MINUS;
+    case 21: return VK_OEM_PLUS;
+    case 34: return VK_OEM_4;
+    case 35: return VK_OEM_6;
+    case 47: return VK_OEM_1;
+    case 48: return VK_OEM_7;
+    case 49: return VK_OEM_3;
+    case 51: return VK_OEM_5;
+    case 59: return VK_OEM_COMMA;
+    case 60: return VK_OEM_PERIOD;
+    case 61: return VK_OEM_2;
+    case 94: return VK_OEM_102;
+    default: return 0;
+  }
+}
+
+void KeyOf(xkb_keysym_t sym, xcb_keycode_t code, Word& key, bool& extended) {
+  extended = false;
+  if (sym >= XKB_KEY_a && sym <= XKB_KEY_z) {
+    key = Word(sym - XKB_KEY_a + 'A');
+    return;
+  }
+  if ((sym >= XKB_KEY_A && sym <= XKB_KEY_Z) || (sym >= XKB_KEY_0 && sym <= XKB_KEY_9)) {
+    key = Word(sym);
+    return;
+  }
+  if (sym >= XKB_KEY_F1 && sym <= XKB_KEY_F24) {
+    key = Word(VK_F1 + (sym - XKB_KEY_F1));
+    return;
+  }
+  if (sym >= XKB_KEY_KP_0 && sym <= XKB_KEY_KP_9) {
+    key = Word(VK_NUMPAD0 + (sym - XKB_KEY_KP_0));
+    return;
+  }
+  for (const TKeysymKey& k : kKeysymKeys)
+    if (k.Sym == sym) {
+      key = k.Key;
+      extended = k.Extended;
+      return;
+    }
+  key = KeyAtPosition(code);
+}
+
+// --- the back-end --------------------------------------------------------------------
+
+// ICCCM size-hint flags and window states.
+constexpr uint32_t kUSPosition = 1, kPPosition = 4, kPSize = 8, kPMinSize = 16, kPMaxSize = 32;
+constexpr uint32_t kIconicState = 3;
+constexpr uint32_t kNetWmStateRemove = 0, kNetWmStateAdd = 1;
+
+struct TAtoms {
+  xcb_atom_t WmProtocols = 0, WmDeleteWindow = 0, NetWmName = 0, Utf8String = 0, NetWmState = 0,
+             NetWmStateAbove = 0, NetWmStateMaxVert = 0, NetWmStateMaxHorz = 0, NetActiveWindow = 0,
+             NetWmWindowType = 0, NetWmTypeNormal = 0, NetWmTypeDialog = 0, NetWmTypeUtility = 0,
+             NetWmTypeTooltip = 0, NetWorkarea = 0, WmChangeState = 0, NetWmPid = 0, MotifWmHints = 0;
+};
+
+struct TXWindow {
+  xcb_window_t Id = 0;
+  bool Mapped = false;    // asked to be shown
+  bool Viewable = false;  // shown (MapNotify seen)
+  bool WantFocus = false;
+  bool Iconic = false;
+  Integer OwnUnmaps = 0;  // unmaps asked by us, not yet seen
+};
+
+class TX11Backend : public TWindowBackend {
+ public:
+  explicit TX11Backend(StringView display);
+  ~TX11Backend() override;
+
+  String Name() const override { return u"x11"; }
+  TScreenInfo Screen() override;
+  int EventFd() override { return fBroken ? -1 : X.xcb_get_file_descriptor(fConn); }
+  void ProcessEvents() override;
+  void Flush() override {
+    if (!fBroken) X.xcb_flush(fConn);
+  }
+  bool WantsPixels() const override { return true; }
+
+  void WindowCreated(HWND wnd) override;
+  void WindowDestroyed(HWND wnd) override;
+  void WindowShown(HWND wnd, bool activate) override;
+  void WindowHidden(HWND wnd) override;
+  void WindowMoved(HWND wnd) override;
+  void WindowTextChanged(HWND wnd) override;
+  void WindowStateChanged(HWND wnd) override;
+  void WindowActivated(HWND wnd) override;
+  void WindowStyleChanged(HWND wnd) override;
+  void Present(HWND wnd, const TRect& rect, const std::uint32_t* pixels, Integer stride) override;
+
+ private:
+  TXWindow* Find(HWND wnd) {
+    auto it = fWindows.find(wnd);
+    return it == fWindows.end() ? nullptr : &it->second;
+  }
+  HWND HandleOf(xcb_window_t id) const {
+    auto it = fHandles.find(id);
+    return it == fHandles.end() ? 0 : it->second;
+  }
+  static TRect ClientScreenRect(HWND wnd);
+  void InternAtoms();
+  void SetupKeyboard();
+  void RebuildKeymap();
+  void SetProperty(xcb_window_t w, xcb_atom_t prop, xcb_atom_t type, uint8_t format, uint32_t count, const void* data);
+  std::vector<uint8_t> GetProperty(xcb_window_t w, xcb_atom_t prop, xcb_atom_t type);
+  void SetTitle(HWND wnd, xcb_window_t id);
+  void SetSizeHints(HWND wnd, xcb_window_t id);
+  void SetNetState(xcb_window_t id, bool mapped, xcb_atom_t state, bool on);
+  void Focus(HWND wnd);
+  void OnKey(const xcb_key_press_event_t* e, bool press);
+  void OnButton(const xcb_button_press_event_t* e, bool press);
+  void OnConfigure(const xcb_configure_notify_event_t* e, bool synthetic);
+
+  const TXcbApi& X;
+  String fDisplayName;
+  xcb_connection_t* fConn = nullptr;
+  xcb_screen_t* fScreen = nullptr;
+  xcb_gcontext_t fGC = 0;
+  uint32_t fMaxRequestBytes = 0;
+  TAtoms fAtoms;
+  xkb_context* fXkbContext = nullptr;
+  xkb_keymap* fKeymap = nullptr;
+  xkb_state* fKeyState = nullptr;
+  int32_t fKeyboardDevice = -1;
+  uint8_t fXkbEventBase = 0;
+  bool fBroken = false;
+  std::unordered_map<HWND, TXWindow> fWindows;
+  std::unordered_map<xcb_window_t, HWND> fHandles;
+  HWND fPendingDeactivate = 0;
+  bool fFocusInSeen = false;
+};
+
+TX11Backend::TX11Backend(StringView display) : X(Api()) {
+  const std::string name = rtl::StringToUtf8(display);
+  fDisplayName = display.empty() ? EnvOr("DISPLAY", u"") : String(display);
+  int screenNumber = 0;
+  fConn = X.xcb_connect(name.empty() ? nullptr : name.c_str(), &screenNumber);
+  if (!fConn || X.xcb_connection_has_error(fConn)) {
+    if (fConn) X.xcb_disconnect(fConn);
+    throw EX11Error(rtl::Format(SX11Connect, {fDisplayName}));
+  }
+  const xcb_setup_t* setup = X.xcb_get_setup(fConn);
+  xcb_screen_iterator_t it = X.xcb_setup_roots_iterator(setup);
+  for (int i = 0; i < screenNumber && it.rem; ++i) X.xcb_screen_next(&it);
+  fScreen = it.data;
+  // 0x00RRGGBB pixels, least significant byte first.
+  bool pixelsFit = fScreen && fScreen->root_depth == 24 && setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
+  if (pixelsFit) {
+    bool bpp32 = false;
+    for (xcb_format_iterator_t f = X.xcb_setup_pixmap_formats_iterator(setup); f.rem; X.xcb_format_next(&f))
+      if (f.data->depth == 24) bpp32 = f.data->bits_per_pixel == 32;
+    bool trueColour = false;
+    for (xcb_depth_iterator_t d = X.xcb_screen_allowed_depths_iterator(fScreen); d.rem; X.xcb_depth_next(&d))
+      for (xcb_visualtype_iterator_t v = X.xcb_depth_visuals_iterator(d.data); v.rem; X.xcb_visualtype_next(&v))
+        if (v.data->visual_id == fScreen->root_visual)
+          trueColour = v.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR && v.data->red_mask == 0xFF0000 &&
+                       v.data->green_mask == 0xFF00 && v.data->blue_mask == 0xFF;
+    pixelsFit = bpp32 && trueColour;
+  }
+  if (!pixelsFit) {
+    X.xcb_disconnect(fConn);
+    throw EX11Error(rtl::Format(SX11Visual, {fDisplayName}));
+  }
+  fMaxRequestBytes = X.xcb_get_maximum_request_length(fConn) * 4;
+  fGC = X.xcb_generate_id(fConn);
+  X.xcb_create_gc(fConn, fGC, fScreen->root, 0, nullptr);
+  InternAtoms();
+  try {
+    SetupKeyboard();
+  } catch (...) {
+    X.xcb_disconnect(fConn);
+    throw;
+  }
+  X.xcb_flush(fConn);
+}
+
+TX11Backend::~TX11Backend() {
+  if (fKeyState) X.xkb_state_unref(fKeyState);
+  if (fKeymap) X.xkb_keymap_unref(fKeymap);
+  if (fXkbContext) X.xkb_context_unref(fXkbContext);
+  if (fConn) {
+    for (auto& [h, w] : fWindows) X.xcb_destroy_window(fConn, w.Id);
+    X.xcb_free_gc(fConn, fGC);
+    X.xcb_flush(fConn);
+    X.xcb_disconnect(fConn);
+  }
+}
+
+void TX11Backend::InternAtoms() {
+  struct TName {
+    const char* Name;
+    xcb_atom_t* Atom;
+  };
+  TAtoms& a = fAtoms;
+  const TName names[] = {
+      {"WM_PROTOCOLS", &a.WmProtocols},
+      {"WM_DELETE_WINDOW", &a.WmDeleteWindow},
+      {"_NET_WM_NAME", &a.NetWmName},
+      {"UTF8_STRING", &a.Utf8String},
+      {"_NET_WM_STATE", &a.NetWmState},
+      {"_NET_WM_STATE_ABOVE", &a.NetWmStateAbove},
+      {"_NET_WM_STATE_MAXIMIZED_VERT", &a.NetWmStateMaxVert},
+      {"_NET_WM_STATE_MAXIMIZED_HORZ", &a.NetWmStateMaxHorz},
+      {"_NET_ACTIVE_WINDOW", &a.NetActiveWindow},
+      {"_NET_WM_WINDOW_TYPE", &a.NetWmWindowType},
+      {"_NET_WM_WINDOW_TYPE_NORMAL", &a.NetWmTypeNormal},
+      {"_NET_WM_WINDOW_TYPE_DIALOG", &a.NetWmTypeDialog},
+      {"_NET_WM_WINDOW_TYPE_UTILITY", &a.NetWmTypeUtility},
+      {"_NET_WM_WINDOW_TYPE_TOOLTIP", &a.NetWmTypeTooltip},
+      {"_NET_WORKAREA", &a.NetWorkarea},
+      {"WM_CHANGE_STATE", &a.WmChangeState},
+      {"_NET_WM_PID", &a.NetWmPid},
+      {"_MOTIF_WM_HINTS", &a.MotifWmHints},
+  };
+  std::vector<xcb_intern_atom_cookie_t> cookies;
+  for (const TName& n : names)
+    cookies.push_back(X.xcb_intern_atom(fConn, 0, uint16_t(std::strlen(n.Name)), n.Name));
+  for (size_t i = 0; i < cookies.size(); ++i) {
+    xcb_intern_atom_reply_t* r = X.xcb_intern_atom_reply(fConn, cookies[i], nullptr);
+    *names[i].Atom = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(r);
+  }
+}
+
+void TX11Backend::SetupKeyboard() {
+  uint8_t eventBase = 0, errorBase = 0;
+  uint16_t major = 0, minor = 0;
+  if (!X.xkb_x11_setup_xkb_extension(fConn, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
+                                     XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, &major, &minor, &eventBase, &errorBase))
+    throw EX11Error(rtl::Format(SX11Keyboard, {fDisplayName}));
+  fXkbEventBase = eventBase;
+  fKeyboardDevice = X.xkb_x11_get_core_keyboard_device_id(fConn);
+  fXkbContext = X.xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+  if (fKeyboardDevice < 0 || !fXkbContext) throw EX11Error(rtl::Format(SX11Keyboard, {fDisplayName}));
+  RebuildKeymap();
+  if (!fKeymap || !fKeyState) throw EX11Error(rtl::Format(SX11Keyboard, {fDisplayName}));
+  if (X.xcb_xkb_select_events)
+    X.xcb_xkb_select_events(fConn, uint16_t(fKeyboardDevice), kXkbNewKeyboardNotify | kXkbMapNotify, 0,
+                            kXkbNewKeyboardNotify | kXkbMapNotify, 0xFF, 0xFF, nullptr);
+}
+
+void TX11Backend::RebuildKeymap() {
+  xkb_keymap* keymap = X.xkb_x11_keymap_new_from_device(fXkbContext, fConn, fKeyboardDevice, XKB_KEYMAP_COMPILE_NO_FLAGS);
+  if (!keymap) return;
+  xkb_state* state = X.xkb_x11_state_new_from_device(keymap, fConn, fKeyboardDevice);
+  if (!state) {
+    X.xkb_keymap_unref(keymap);
+    return;
+  }
+  if (fKeyState) X.xkb_state_unref(fKeyState);
+  if (fKeymap) X.xkb_keymap_unref(fKeymap);
+  fKeymap = keymap;
+  fKeyState = state;
+}
+
+void TX11Backend::SetProperty(xcb_window_t w, xcb_atom_t prop, xcb_atom_t type, uint8_t format, uint32_t count,
+                              const void* data) {
+  if (prop == XCB_ATOM_NONE) return;
+  X.xcb_change_property(fConn, XCB_PROP_MODE_REPLACE, w, prop, type, format, count, data);
+}
+
+std::vector<uint8_t> TX11Backend::GetProperty(xcb_window_t w, xcb_atom_t prop, xcb_atom_t type) {
+  std::vector<uint8_t> out;
+  if (prop == XCB_ATOM_NONE) return out;
+  xcb_get_property_cookie_t c = X.xcb_get_property(fConn, 0, w, prop, type, 0, 1 << 16);
+  xcb_get_property_reply_t* r = X.xcb_get_property_reply(fConn, c, nullptr);
+  if (!r) return out;
+  const int len = X.xcb_get_property_value_length(r);
+  const auto* v = static_cast<const uint8_t*>(X.xcb_get_property_value(r));
+  if (len > 0 && v) out.assign(v, v + len);
+  std::free(r);
+  return out;
+}
+
+TScreenInfo TX11Backend::Screen() {
+  TScreenInfo info;
+  TScreenMonitor m;
+  m.Bounds = TRect(0, 0, fScreen->width_in_pixels, fScreen->height_in_pixels);
+  m.WorkArea = m.Bounds;
+  m.Primary = true;
+  if (!fBroken) {
+    const std::vector<uint8_t> area = GetProperty(fScreen->root, fAtoms.NetWorkarea, XCB_ATOM_CARDINAL);
+    if (area.size() >= 16) {
+      uint32_t v[4];
+      std::memcpy(v, area.data(), sizeof(v));
+      TRect work = rtl::Bounds(Integer(v[0]), Integer(v[1]), Integer(v[2]), Integer(v[3]));
+      if (rtl::IntersectRect(work, work, m.Bounds)) m.WorkArea = work;
+    }
+    // The density the desktop asks for, "Xft.dpi:" in the resource database.
+    const std::vector<uint8_t> res = GetProperty(fScreen->root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING);
+    const std::string text(res.begin(), res.end());
+    const size_t at = text.find("Xft.dpi:");
+    if (at != std::string::npos) {
+      const int dpi = std::atoi(text.c_str() + at + 8);
+      if (dpi >= 48 && dpi <= 480) info.PixelsPerInch = dpi;
+    }
+  }
+  info.Monitors.push_back(m);
+  return info;
+}
+
+TRect TX11Backend::ClientScreenRect(HWND wnd) {
+  TRect r;
+  GetClientRect(wnd, r);
+  TPoint p(0, 0);
+  ClientToScreen(wnd, p);
+  r.Offset(p.X, p.Y);
+  return r;
+}
+
+void TX11Backend::SetTitle(HWND wnd, xcb_window_t id) {
+  const std::string title = rtl::StringToUtf8(GetWindowText(wnd));
+  SetProperty(id, fAtoms.NetWmName, fAtoms.Utf8String, 8, uint32_t(title.size()), title.data());
+  SetProperty(id, XCB_ATOM_WM_NAME, fAtoms.Utf8String, 8, uint32_t(title.size()), title.data());
+}
+
+void TX11Backend::SetSizeHints(HWND wnd, xcb_window_t id) {
+  const TRect r = ClientScreenRect(wnd);
+  const Cardinal style = Cardinal(GetWindowLong(wnd, GWL_STYLE));
+  uint32_t hints[18] = {};
+  hints[0] = kUSPosition | kPPosition | kPSize;
+  hints[1] = uint32_t(r.Left);
+  hints[2] = uint32_t(r.Top);
+  hints[3] = uint32_t(std::max(1, r.Width()));
+  hints[4] = uint32_t(std::max(1, r.Height()));
+  if (!(style & WS_THICKFRAME)) {
+    hints[0] |= kPMinSize | kPMaxSize;
+    hints[5] = hints[7] = hints[3];
+    hints[6] = hints[8] = hints[4];
+  }
+  SetProperty(id, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
+}
+
+void TX11Backend::SetNetState(xcb_window_t id, bool mapped, xcb_atom_t state, bool on) {
+  if (state == XCB_ATOM_NONE) return;
+  if (!mapped) {
+    // Before mapping, the window manager reads the property.
+    std::vector<xcb_atom_t> states;
+    const std::vector<uint8_t> now = GetProperty(id, fAtoms.NetWmState, XCB_ATOM_ATOM);
+    for (size_t i = 0; i + 4 <= now.size(); i += 4) {
+      xcb_atom_t a;
+      std::memcpy(&a, now.data() + i, 4);
+      if (a != state) states.push_back(a);
+    }
+    if (on) states.push_back(state);
+    SetProperty(id, fAtoms.NetWmState, XCB_ATOM_ATOM, 32, uint32_t(states.size()), states.data());
+    return;
+  }
+  xcb_client_message_event_t e{};
+  e.response_type = XCB_CLIENT_MESSAGE;
+  e.format = 32;
+  e.window = id;
+  e.type = fAtoms.NetWmState;
+  e.data.data32[0] = on ? kNetWmStateAdd : kNetWmStateRemove;
+  e.data.data32[1] = state;
+  e.data.data32[3] = 1;
+  X.xcb_send_event(fConn, 0, fScreen->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&e));
+}
+
+void TX11Backend::WindowCreated(HWND wnd) {
+  if (fBroken || Find(wnd)) return;
+  const TRect r = ClientScreenRect(wnd);
+  const Cardinal style = Cardinal(GetWindowLong(wnd, GWL_STYLE));
+  const Cardinal ex = Cardinal(GetWindowLong(wnd, GWL_EXSTYLE));
+  const bool caption = (style & WS_CAPTION) == WS_CAPTION;
+  const bool overrideRedirect =
+      (style & WS_POPUP) && !caption && (ex & (WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE | WS_EX_TOPMOST));
+  const xcb_window_t id = X.xcb_generate_id(fConn);
+  const uint32_t mask = XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK;
+  const uint32_t values[] = {
+      fScreen->white_pixel, overrideRedirect ? 1u : 0u,
+      XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE |
+          XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION |
+          XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_FOCUS_CHANGE};
+  X.xcb_create_window(fConn, XCB_COPY_FROM_PARENT, id, fScreen->root, int16_t(r.Left), int16_t(r.Top),
+                      uint16_t(std::max(1, r.Width())), uint16_t(std::max(1, r.Height())), 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, fScreen->root_visual, mask, values);
+  TXWindow w;
+  w.Id = id;
+  fWindows[wnd] = w;
+  fHandles[id] = wnd;
+  SetProperty(id, fAtoms.WmProtocols, XCB_ATOM_ATOM, 32, 1, &fAtoms.WmDeleteWindow);
+  static constexpr char kClass[] = "plavex\0Plavex";
+  SetProperty(id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, sizeof(kClass), kClass);
+  const uint32_t pid = uint32_t(::getpid());
+  SetProperty(id, fAtoms.NetWmPid, XCB_ATOM_CARDINAL, 32, 1, &pid);
+  SetTitle(wnd, id);
+  if (const HWND owner = GetWindow(wnd, GW_OWNER))
+    if (const TXWindow* o = Find(owner)) SetProperty(id, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &o->Id);
+  xcb_atom_t type = overrideRedirect             ? fAtoms.NetWmTypeTooltip
+                    : (ex & WS_EX_TOOLWINDOW)     ? fAtoms.NetWmTypeUtility
+                    : GetWindow(wnd, GW_OWNER)    ? fAtoms.NetWmTypeDialog
+                                                  : fAtoms.NetWmTypeNormal;
+  SetProperty(id, fAtoms.NetWmWindowType, XCB_ATOM_ATOM, 32, 1, &type);
+  if (!caption && !overrideRedirect) {
+    const uint32_t motif[5] = {2, 0, 0, 0, 0};  // decorations: none
+    SetProperty(id, fAtoms.MotifWmHints, fAtoms.MotifWmHints, 32, 5, motif);
+  }
+  SetSizeHints(wnd, id);
+  if (ex & WS_EX_TOPMOST) SetNetState(id, false, fAtoms.NetWmStateAbove, true);
+}
+
+void TX11Backend::WindowDestroyed(HWND wnd) {
+  TXWindow* w = Find(wnd);
+  if (!w) return;
+  if (!fBroken) X.xcb_destroy_window(fConn, w->Id);
+  fHandles.erase(w->Id);
+  fWindows.erase(wnd);
+  if (fPendingDeactivate == wnd) fPendingDeactivate = 0;
+}
+
+void TX11Backend::WindowShown(HWND wnd, bool activate) {
+  TXWindow* w = Find(wnd);
+  if (!w || fBroken) return;
+  WindowMoved(wnd);
+  if (IsZoomed(wnd)) {
+    SetNetState(w->Id, false, fAtoms.NetWmStateMaxVert, true);
+    SetNetState(w->Id, false, fAtoms.NetWmStateMaxHorz, true);
+  }
+  w->Mapped = true;
+  w->WantFocus = activate;
+  X.xcb_map_window(fConn, w->Id);
+  if (IsIconic(wnd)) WindowStateChanged(wnd);
+}
+
+void TX11Backend::WindowHidden(HWND wnd) {
+  TXWindow* w = Find(wnd);
+  if (!w || fBroken || !w->Mapped) return;
+  w->Mapped = false;
+  w->Viewable = false;
+  w->WantFocus = false;
+  ++w->OwnUnmaps;
+  X.xcb_unmap_window(fConn, w->Id);
+}
+
+void TX11Backend::WindowMoved(HWND wnd) {
+  TXWindow* w = Find(wnd);
+  if (!w || fBroken) return;
+  const TRect r = ClientScreenRect(wnd);
+  const uint32_t values[] = {uint32_t(r.Left), uint32_t(r.Top), uint32_t(std::max(1, r.Width())),
+                             uint32_t(std::max(1, r.Height()))};
+  X.xcb_configure_window(fConn, w->Id,
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                         values);
+  SetSizeHints(wnd, w->Id);
+}
+
+void TX11Backend::WindowTextChanged(HWND wnd) {
+  if (TXWindow* w = Find(wnd); w && !fBroken) SetTitle(wnd, w->Id);
+}
+
+void TX11Backend::WindowStateChanged(HWND wnd) {
+  TXWindow* w = Find(wnd);
+  if (!w || fBroken) return;
+  const bool zoomed = IsZoomed(wnd);
+  SetNetState(w->Id, w->Mapped, fAtoms.NetWmStateMaxVert, zoomed);
+  SetNetState(w->Id, w->Mapped, fAtoms.NetWmStateMaxHorz, zoomed);
+  if (IsIconic(wnd) && w->Mapped && !w->Iconic) {
+    w->Iconic = true;
+    xcb_client_message_event_t e{};
+    e.response_type = XCB_CLIENT_MESSAGE;
+    e.format = 32;
+    e.window = w->Id;
+    e.type = fAtoms.WmChangeState;
+    e.data.data32[0] = kIconicState;
+    X.xcb_send_event(fConn, 0, fScreen->root,
+                     XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                     reinterpret_cast<const char*>(&e));
+  } else if (!IsIconic(wnd) && w->Iconic && w->Mapped) {
+    w->Iconic = false;
+    X.xcb_map_window(fConn, w->Id);
+  }
+}
+
+void TX11Backend::Focus(HWND wnd) {
+  TXWindow* w = Find(wnd);
+  if (!w || fBroken) return;
+  if (!w->Viewable) {
+    w->WantFocus = true;
+    return;
+  }
+  w->WantFocus = false;
+  xcb_client_message_event_t e{};
+  e.response_type = XCB_CLIENT_MESSAGE;
+  e.format = 32;
+  e.window = w->Id;
+  e.type = fAtoms.NetActiveWindow;
+  e.data.data32[0] = 1;  // from an application
+  X.xcb_send_event(fConn, 0, fScreen->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&e));
+  const uint32_t above = XCB_STACK_MODE_ABOVE;
+  X.xcb_configure_window(fConn, w->Id, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+  X.xcb_set_input_focus(fConn, XCB_INPUT_FOCUS_PARENT, w->Id, XCB_CURRENT_TIME);
+}
+
+void TX11Backend::WindowActivated(HWND wnd) { Focus(wnd); }
+
+void TX11Backend::WindowStyleChanged(HWND wnd) {
+  TXWindow* w = Find(wnd);
+  if (!w || fBroken) return;
+  const bool topmost = (GetWindowLong(wnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+  SetNetState(w->Id, w->Mapped, fAtoms.NetWmStateAbove, topmost);
+  SetSizeHints(wnd, w->Id);
+}
+
+void TX11Backend::Present(HWND wnd, const TRect& rect, const std::uint32_t* pixels, Integer stride) {
+  TXWindow* w = Find(wnd);
+  if (!w || fBroken || !pixels || rect.IsEmpty()) return;
+  const Integer width = rect.Width();
+  const uint32_t rowBytes = uint32_t(width) * 4;
+  const uint32_t room = fMaxRequestBytes > 64 ? fMaxRequestBytes - 64 : 0;
+  const Integer rowsPerRequest = std::max<Integer>(1, Integer(room / std::max<uint32_t>(1, rowBytes)));
+  std::vector<std::uint32_t> chunk;
+  for (Integer y = rect.Top; y < rect.Bottom; y += rowsPerRequest) {
+    const Integer rows = std::min(rowsPerRequest, rect.Bottom - y);
+    chunk.resize(size_t(width) * size_t(rows));
+    for (Integer r = 0; r < rows; ++r)
+      std::memcpy(chunk.data() + size_t(r) * size_t(width), pixels + size_t(y + r) * size_t(stride) + size_t(rect.Left),
+                  rowBytes);
+    X.xcb_put_image(fConn, XCB_IMAGE_FORMAT_Z_PIXMAP, w->Id, fGC, uint16_t(width), uint16_t(rows), int16_t(rect.Left),
+                    int16_t(y), 0, 24, uint32_t(chunk.size() * 4), reinterpret_cast<const uint8_t*>(chunk.data()));
+  }
+}
+
+void TX11Backend::OnKey(const xcb_key_press_event_t* e, bool press) {
+  if (!fKeyState) return;
+  X.xkb_state_update_mask(fKeyState, e->state & 0xFF, 0, 0, 0, 0, (e->state >> 13) & 3);
+  const xkb_layout_index_t layout = X.xkb_state_key_get_layout(fKeyState, e->detail);
+  const xkb_keysym_t* syms = nullptr;
+  const int n = X.xkb_keymap_key_get_syms_by_level(fKeymap, e->detail, layout == XKB_LAYOUT_INVALID ? 0 : layout, 0,
+                                                    &syms);
+  Word key = 0;
+  bool extended = false;
+  KeyOf(n > 0 ? syms[0] : 0, e->detail, key, extended);
+  TKeyInput input;
+  input.VirtualKey = key;
+  input.ScanCode = Word((e->detail - 8) & 0xFF);
+  input.Down = press;
+  input.Extended = extended;
+  if (press) {
+    char buffer[64];
+    const int len = X.xkb_state_key_get_utf8(fKeyState, e->detail, buffer, sizeof(buffer));
+    if (len > 0 && size_t(len) < sizeof(buffer)) {
+      input.Chars = rtl::Utf8ToString(std::string(buffer, size_t(len)));
+      if (input.Chars == u"\x7f") input.Chars.clear();  // Delete types nothing
+    }
+  }
+  InputKey(input);
+}
+
+void TX11Backend::OnButton(const xcb_button_press_event_t* e, bool press) {
+  TMouseInput m;
+  m.ScreenPos = TPoint(e->root_x, e->root_y);
+  switch (e->detail) {
+    case 1: m.Button = mbLeft; break;
+    case 2: m.Button = mbMiddle; break;
+    case 3: m.Button = mbRight; break;
+    case 4:
+    case 5:
+      if (press) {
+        m.Action = TMouseAction::Wheel;
+        m.WheelDelta = e->detail == 4 ? WHEEL_DELTA : -WHEEL_DELTA;
+        InputMouse(m);
+      }
+      return;
+    default: return;
+  }
+  m.Action = press ? TMouseAction::Down : TMouseAction::Up;
+  InputMouse(m);
+}
+
+void TX11Backend::OnConfigure(const xcb_configure_notify_event_t* e, bool synthetic) {
+  const HWND wnd = HandleOf(e->window);
+  if (!wnd) return;
+  TPoint origin(e->x, e->y);
+  if (!synthetic) {
+    // Inside a window manager's frame the position is the frame's: ask the
+    // root where the window is.
+    xcb_translate_coordinates_cookie_t c = X.xcb_translate_coordinates(fConn, e->window, fScreen->root, 0, 0);
+    if (xcb_translate_coordinates_reply_t* r = X.xcb_translate_coordinates_reply(fConn, c, nullptr)) {
+      origin = TPoint(r->dst_x, r->dst_y);
+      std::free(r);
+    }
+  }
+  InputConfigure(wnd, rtl::Bounds(origin.X, origin.Y, e->width, e->height));
+}
+
+void TX11Backend::ProcessEvents() {
+  if (fBroken) return;
+  fFocusInSeen = false;
+  while (xcb_generic_event_t* ev = X.xcb_poll_for_event(fConn)) {
+    const uint8_t type = ev->response_type & 0x7F;
+    const bool synthetic = (ev->response_type & 0x80) != 0;
+    switch (type) {
+      case 0:  // an error of an earlier request: nothing to do
+        break;
+      case XCB_EXPOSE: {
+        auto* e = reinterpret_cast<xcb_expose_event_t*>(ev);
+        if (const HWND wnd = HandleOf(e->window)) InputExpose(wnd, rtl::Bounds(e->x, e->y, e->width, e->height));
+        break;
+      }
+      case XCB_KEY_PRESS:
+        OnKey(reinterpret_cast<xcb_key_press_event_t*>(ev), true);
+        break;
+      case XCB_KEY_RELEASE:
+        OnKey(reinterpret_cast<xcb_key_press_event_t*>(ev), false);
+        break;
+      case XCB_BUTTON_PRESS:
+        OnButton(reinterpret_cast<xcb_button_press_event_t*>(ev), true);
+        break;
+      case XCB_BUTTON_RELEASE:
+        OnButton(reinterpret_cast<xcb_button_press_event_t*>(ev), false);
+        break;
+      case XCB_MOTION_NOTIFY: {
+        auto* e = reinterpret_cast<xcb_motion_notify_event_t*>(ev);
+        InputMouse({TMouseAction::Move, mbLeft, TPoint(e->root_x, e->root_y), 0});
+        break;
+      }
+      case XCB_FOCUS_IN: {
+        auto* e = reinterpret_cast<xcb_focus_in_event_t*>(ev);
+        if (e->detail == XCB_NOTIFY_DETAIL_POINTER) break;
+        if (const HWND wnd = HandleOf(e->event)) {
+          fFocusInSeen = true;
+          if (fPendingDeactivate == wnd) fPendingDeactivate = 0;
+          InputActivate(wnd, true);
+        }
+        break;
+      }
+      case XCB_FOCUS_OUT: {
+        auto* e = reinterpret_cast<xcb_focus_out_event_t*>(ev);
+        if (e->detail == XCB_NOTIFY_DETAIL_POINTER || e->detail == XCB_NOTIFY_DETAIL_INFERIOR) break;
+        if (const HWND wnd = HandleOf(e->event)) fPendingDeactivate = wnd;
+        break;
+      }
+      case XCB_CONFIGURE_NOTIFY:
+        OnConfigure(reinterpret_cast<xcb_configure_notify_event_t*>(ev), synthetic);
+        break;
+      case XCB_MAP_NOTIFY: {
+        auto* e = reinterpret_cast<xcb_map_notify_event_t*>(ev);
+        const HWND wnd = HandleOf(e->window);
+        TXWindow* w = Find(wnd);
+        if (!w) break;
+        w->Viewable = true;
+        if (w->Iconic) {
+          w->Iconic = false;
+          InputMinimized(wnd, false);
+        }
+        if ((w = Find(wnd)) && w->WantFocus) Focus(wnd);
+        break;
+      }
+      case XCB_UNMAP_NOTIFY: {
+        auto* e = reinterpret_cast<xcb_unmap_notify_event_t*>(ev);
+        if (e->event != e->window) break;  // the root's copy
+        const HWND wnd = HandleOf(e->window);
+        TXWindow* w = Find(wnd);
+        if (!w) break;
+        w->Viewable = false;
+        if (w->OwnUnmaps > 0) {
+          --w->OwnUnmaps;
+        } else if (w->Mapped && !w->Iconic) {
+          // Unmapped by the window manager: minimised.
+          w->Iconic = true;
+          InputMinimized(wnd, true);
+        }
+        break;
+      }
+      case XCB_CLIENT_MESSAGE: {
+        auto* e = reinterpret_cast<xcb_client_message_event_t*>(ev);
+        if (e->type == fAtoms.WmProtocols && e->format == 32 && e->data.data32[0] == fAtoms.WmDeleteWindow)
+          if (const HWND wnd = HandleOf(e->window)) InputClose(wnd);
+        break;
+      }
+      case XCB_MAPPING_NOTIFY:
+        RebuildKeymap();
+        break;
+      default:
+        if (fXkbEventBase && type == fXkbEventBase) {
+          const uint8_t xkbType = reinterpret_cast<const uint8_t*>(ev)[1];
+          if (xkbType == kXkbNewKeyboardNotifyCode || xkbType == kXkbMapNotifyCode) RebuildKeymap();
+        }
+        break;
+    }
+    std::free(ev);
+  }
+  if (fPendingDeactivate && !fFocusInSeen) {
+    const HWND wnd = fPendingDeactivate;
+    fPendingDeactivate = 0;
+    InputActivate(wnd, false);
+  }
+  if (X.xcb_connection_has_error(fConn)) fBroken = true;
+}
+
+}  // namespace
+
+TX11Settings DefaultX11Settings() {
+  TX11Settings s;
+  s.XcbLibrary = EnvOr("PLAVEX_XCB_LIBRARY", u"libxcb.so.1");
+  s.XcbXkbLibrary = EnvOr("PLAVEX_XCB_XKB_LIBRARY", u"libxcb-xkb.so.1");
+  s.XkbCommonLibrary = EnvOr("PLAVEX_XKBCOMMON_LIBRARY", u"libxkbcommon.so.0");
+  s.XkbCommonX11Library = EnvOr("PLAVEX_XKBCOMMON_X11_LIBRARY", u"libxkbcommon-x11.so.0");
+  return s;
+}
+
+TX11Settings X11Settings() {
+  std::lock_guard lock(gSettingsLock);
+  if (!gHaveSettings) {
+    gSettings = DefaultX11Settings();
+    gHaveSettings = true;
+  }
+  return gSettings;
+}
+
+void SetX11Settings(const TX11Settings& settings) {
+  const TX11Settings d = DefaultX11Settings();
+  std::lock_guard lock(gSettingsLock);
+  gSettings = settings;
+  if (gSettings.XcbLibrary.empty()) gSettings.XcbLibrary = d.XcbLibrary;
+  if (gSettings.XcbXkbLibrary.empty()) gSettings.XcbXkbLibrary = d.XcbXkbLibrary;
+  if (gSettings.XkbCommonLibrary.empty()) gSettings.XkbCommonLibrary = d.XkbCommonLibrary;
+  if (gSettings.XkbCommonX11Library.empty()) gSettings.XkbCommonX11Library = d.XkbCommonX11Library;
+  gHaveSettings = true;
+}
+
+std::unique_ptr<TWindowBackend> NewX11Backend(StringView display) { return std::make_unique<TX11Backend>(display); }
+
+void InitializeVclXcb() {
+  SetX11BackendFactory([] { return NewX11Backend(u""); });
+}
+
+void FinalizeVclXcb() { SetX11BackendFactory(nullptr); }
+
+}  // namespace vcl

@@ -1,0 +1,55 @@
+// The X11 back-end of the window kernel: every top-level window is a real
+// X11 window (its client area; the window manager draws the frame), painted
+// from the window's pixels and fed with the display's keys (virtual-key
+// codes and typed text through the keyboard map of XKB), mouse, focus,
+// exposure, moves and resizes, minimising and the close button (WM_CLOSE).
+// Titles are UTF-8; owned windows are transient for their owner; hint-like
+// popups bypass the window manager.
+//
+// The X11 libraries are never linked: libxcb, libxcb-xkb, libxkbcommon and
+// libxkbcommon-x11 are opened with dlopen when the back-end starts, by the
+// file names in the settings (defaults "libxcb.so.1", "libxcb-xkb.so.1",
+// "libxkbcommon.so.0", "libxkbcommon-x11.so.0"; the environment variables
+// PLAVEX_XCB_LIBRARY, PLAVEX_XCB_XKB_LIBRARY, PLAVEX_XKBCOMMON_LIBRARY and
+// PLAVEX_XKBCOMMON_X11_LIBRARY override a default), and stay loaded until
+// the process ends. This unit is the only code that sees their headers.
+//
+// Starting fails with EX11Error naming the reason (a library or function
+// missing, no connection to the display, a screen whose pixels are not
+// 24-bit true colour in 32 bits); the kernel then stays headless. A
+// connection that breaks later leaves the windows in memory only.
+#pragma once
+
+#include <memory>
+
+#include "platform/rtl/RtlException.h"
+#include "platform/vcl/VclBackend.h"
+
+namespace vcl {
+
+using rtl::Exception;
+RTL_DECLARE_EXCEPTION(EX11Error, Exception)
+
+struct TX11Settings {
+  String XcbLibrary;
+  String XcbXkbLibrary;
+  String XkbCommonLibrary;
+  String XkbCommonX11Library;
+};
+
+// The defaults, with the environment's overrides.
+TX11Settings DefaultX11Settings();
+TX11Settings X11Settings();
+// Takes the settings for the next start (libraries loaded stay loaded);
+// empty names take the default.
+void SetX11Settings(const TX11Settings& settings);
+
+// Connects to `display` ("" : the DISPLAY of the environment); raises
+// EX11Error when it cannot.
+std::unique_ptr<TWindowBackend> NewX11Backend(StringView display = u"");
+
+// Unit start-up: hands the kernel the way to make this back-end.
+void InitializeVclXcb();
+void FinalizeVclXcb();
+
+}  // namespace vcl
