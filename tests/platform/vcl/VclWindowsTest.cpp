@@ -21,6 +21,8 @@ class WindowsTest : public ::testing::Test {
  protected:
   void SetUp() override { UseHeadlessBackend(); }
   void TearDown() override {
+    OnMessage = nullptr;  // it may refer to the test's locals
+    Watch.clear();
     for (auto it = fWindows.rbegin(); it != fWindows.rend(); ++it)
       if (IsWindow(*it)) DestroyWindow(*it);
     TMsg m;
