@@ -161,7 +161,9 @@ TEST(VclXcb, AFormShowsAsARealWindowAndTakesTypedText) {
     waiter.join();
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
   };
-  ASSERT_TRUE(run({xdotool, "type", "--delay", "1", "Hello"}));
+  // Typing starts once the server has given the window the keyboard.
+  ASSERT_TRUE(run({xdotool, "search", "--sync", "--classname", "plavex", "windowfocus", "--sync", "type", "--delay", "1",
+                   "Hello"}));
   EXPECT_TRUE(Application->ProcessMessagesUntil([&] { return edit->Text() == u"Hello"; }, 10000));
   ASSERT_TRUE(run({xdotool, "key", "Return"}));
   const bool done = Application->ProcessMessagesUntil([&] { return !clicks.Log.empty(); }, 10000);
