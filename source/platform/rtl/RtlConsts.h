@@ -17,6 +17,7 @@ inline constexpr char16_t SInvalidTime[] = u"'%s' is not a valid time";
 inline constexpr char16_t SInvalidDateTime[] = u"'%s' is not a valid date and time";
 inline constexpr char16_t SInvalidBoolean[] = u"'%s' is not a valid boolean value";
 inline constexpr char16_t SInvalidGUID[] = u"'%s' is not a valid GUID value";
+inline constexpr char16_t SInvalidTimeStamp[] = u"'%d.%d' is not a valid timestamp";
 inline constexpr char16_t SDateEncodeError[] = u"Invalid argument to date encode";
 inline constexpr char16_t STimeEncodeError[] = u"Invalid argument to time encode";
 inline constexpr char16_t SReadError[] = u"Stream read error";

@@ -10,6 +10,7 @@
 #include <time.h>
 
 #include <cmath>
+#include <limits>
 
 #include "platform/rtl/RtlConsts.h"
 #include "platform/rtl/RtlConvert.h"
@@ -26,7 +27,7 @@ constexpr Word kMonthDays[2][13] = {{0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 
                                     {0, 31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31}};
 
 // Day 1 is 1 January 0001; Time is milliseconds since midnight.
-struct TTimeStamp {
+struct TStamp64 {
   Int64 Date;
   Integer Time;
 };
@@ -41,7 +42,7 @@ Int64 RoundToEven(long double x) {
   return t;
 }
 
-TTimeStamp ToTimeStamp(TDateTime value) {
+TStamp64 ToTimeStamp(TDateTime value) {
   const long double ms = static_cast<long double>(value) * 86400000.0L;
   if (!(ms > -4.0e18L && ms < 4.0e18L)) throw EInvalidOp(SInvalidOp);
   const Int64 t = RoundToEven(ms);
@@ -304,7 +305,7 @@ class TDateFormatter {
     fMSec = Word(ms % 1000);
     fTimeDone = true;
   }
-  const TTimeStamp& Stamp() {
+  const TStamp64& Stamp() {
     if (!fStampDone) {
       fStamp = ToTimeStamp(fValue);
       fStampDone = true;
@@ -332,7 +333,7 @@ class TDateFormatter {
   bool fStampDone = false;
   bool fDateDone = false;
   bool fTimeDone = false;
-  TTimeStamp fStamp{};
+  TStamp64 fStamp{};
   Word fYear = 0, fMonth = 0, fDay = 0, fHour = 0, fMin = 0, fSec = 0, fMSec = 0;
 };
 
@@ -552,7 +553,7 @@ void DecodeDateTime(TDateTime value, Word& year, Word& month, Word& day, Word& h
 Word DayOfWeek(TDateTime date) { return DayOfWeekOf(ToTimeStamp(date).Date); }
 
 TDateTime IncMonth(TDateTime date, Integer months) {
-  const TTimeStamp ts = ToTimeStamp(date);
+  const TStamp64 ts = ToTimeStamp(date);
   Word year, month, day;
   DecodeDays(ts.Date, year, month, day);
   if (year == 0) throw EConvertError(SDateEncodeError);
@@ -679,6 +680,55 @@ TDateTime StrToTimeDef(StringView text, TDateTime def) {
 TDateTime StrToDateTimeDef(StringView text, TDateTime def) {
   TDateTime v;
   return TryStrToDateTime(text, v, FormatSettings) ? v : def;
+}
+
+// ---------------------------------------------------------------------------
+// Time stamps
+
+namespace {
+
+[[noreturn]] void RaiseInvalidTimeStamp(const TTimeStamp& ts) {
+  throw EConvertError(Format(SInvalidTimeStamp, {ts.Date, ts.Time}));
+}
+
+void ValidateTimeStamp(const TTimeStamp& ts) {
+  if (ts.Time < 0 || ts.Time >= kMSecsPerDay || ts.Date <= 0) RaiseInvalidTimeStamp(ts);
+}
+
+}  // namespace
+
+TTimeStamp DateTimeToTimeStamp(TDateTime value) {
+  const TStamp64 ts = ToTimeStamp(value);
+  if (ts.Date < std::numeric_limits<Integer>::min() || ts.Date > std::numeric_limits<Integer>::max())
+    throw EInvalidOp(SInvalidOp);
+  return {ts.Time, Integer(ts.Date)};
+}
+
+TDateTime TimeStampToDateTime(const TTimeStamp& ts) {
+  ValidateTimeStamp(ts);
+  const double days = double(Int64(ts.Date) - DateDelta);
+  const double time = double(ts.Time) / MSecsPerDay;
+  return days < 0 ? days - time : days + time;
+}
+
+TTimeStamp MSecsToTimeStamp(double msecs) {
+  if (!(msecs >= 0 && msecs < 4.0e18)) {
+    TTimeStamp bad{0, 0};
+    if (msecs == msecs && msecs > -2.0e18 && msecs < 4.0e18) {
+      const Int64 ms = Int64(msecs);
+      bad = {Integer(ms % kMSecsPerDay), Integer(ms / kMSecsPerDay)};
+    }
+    RaiseInvalidTimeStamp(bad);
+  }
+  const Int64 ms = Int64(msecs);
+  const Int64 days = ms / kMSecsPerDay;
+  if (days > std::numeric_limits<Integer>::max()) throw EInvalidOp(SInvalidOp);
+  return {Integer(ms % kMSecsPerDay), Integer(days)};
+}
+
+double TimeStampToMSecs(const TTimeStamp& ts) {
+  ValidateTimeStamp(ts);
+  return double(Int64(ts.Date) * kMSecsPerDay + ts.Time);
 }
 
 }  // namespace rtl

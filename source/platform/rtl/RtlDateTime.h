@@ -80,4 +80,25 @@ bool TryStrToTime(StringView text, TDateTime& value, const TFormatSettings& fs);
 bool TryStrToDateTime(StringView text, TDateTime& value);
 bool TryStrToDateTime(StringView text, TDateTime& value, const TFormatSettings& fs);
 
+// A point in time as a day and a time of day: Date counts days with
+// 1 January 0001 as day 1, Time milliseconds since midnight.
+struct TTimeStamp {
+  Integer Time = 0;
+  Integer Date = 0;
+};
+
+// The time stamp of a date and time (rounded to the millisecond as in
+// decoding); a value that is no number raises EInvalidOp.
+TTimeStamp DateTimeToTimeStamp(TDateTime value);
+// The date and time of a time stamp. A time outside 0 .. 86399999 or a date
+// below 1 raises EConvertError "'%d.%d' is not a valid timestamp" (date,
+// time).
+TDateTime TimeStampToDateTime(const TTimeStamp& ts);
+// Milliseconds since the start of 1 January 0001 (day 1 at midnight is
+// 86400000) as a time stamp; a negative count or one that is no number
+// raises that EConvertError.
+TTimeStamp MSecsToTimeStamp(double msecs);
+// The milliseconds of a time stamp, checked as in TimeStampToDateTime.
+double TimeStampToMSecs(const TTimeStamp& ts);
+
 }  // namespace rtl

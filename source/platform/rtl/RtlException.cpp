@@ -30,6 +30,8 @@ std::unique_ptr<Exception> Exception::Clone() const { return std::make_unique<Ex
 
 void Exception::Raise() const { throw Exception(*this); }
 
+void Abort() { throw EAbort(SOperationAborted); }
+
 void AssertFailed(StringView message, const char* file, int line) {
   const char* name = file ? file : "";
   if (const char* slash = std::strrchr(name, '/')) name = slash + 1;

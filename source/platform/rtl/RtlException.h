@@ -146,6 +146,10 @@ RTL_DECLARE_EXCEPTION(EOleException, EOleSysError)
 // an empty message reads "Assertion failure". `file` is reduced to its name.
 [[noreturn]] void AssertFailed(StringView message, const char* file, int line);
 
+// The platform's silent exception: raises EAbort "Operation aborted", which
+// handlers that show errors pass over.
+[[noreturn]] void Abort();
+
 // An EOSError for errno value `error`: "System Error.  Code: %d.\n%s".
 [[noreturn]] void RaiseLastOSError(int error);
 EOSError CreateOSError(int error);

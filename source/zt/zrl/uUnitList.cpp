@@ -5,6 +5,7 @@
 #include "platform/classes/ClassesComponent.h"
 #include "platform/classes/ClassesPersistent.h"
 #include "platform/classes/ClassesThread.h"
+#include "platform/db/DbFields.h"
 #include "platform/vcl/VclControls.h"
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclStdCtrls.h"
@@ -65,6 +66,8 @@ const rtl::TUnitEntry kUnits[] = {
     {"VclControls", vcl::InitializeVclControls, vcl::FinalizeVclControls},
     {"VclForms", vcl::InitializeVclForms, vcl::FinalizeVclForms},
     {"VclStdCtrls", vcl::InitializeVclStdCtrls, vcl::FinalizeVclStdCtrls},
+    // The data-access layer's field classes and their published formats.
+    {"DbFields", vcl::InitializeDbFields, vcl::FinalizeDbFields},
     {"iAnsiStrings", InitializeAnsiStrings, nullptr},
     {"uThreadVars", InitializeThreadVars, FinalizeThreadVarsUnit},
     {"iZRLEncodings", InitializeZRLEncodings, FinalizeZRLEncodings},

@@ -389,4 +389,43 @@ TEST_F(RtlDateTime, NowIsTodayPlusTheTime) {
   EXPECT_LT(t, 1);
 }
 
+TEST_F(RtlDateTime, TimeStampsCountDaysFromTheYearOne) {
+  struct TCase {
+    TDateTime value;
+    Integer date;
+    Integer time;
+  };
+  const TCase cases[] = {
+      {0, 693594, 0},                                       // 30 December 1899
+      {EncodeDate(1, 1, 1), 1, 0},                          // day one
+      {EncodeDateTime(2024, 2, 29, 12, 30, 15, 250), 738945, 45015250},
+      {-1.25, 693593, 21600000},                            // 29 December 1899, 6:00
+      {EncodeDateTime(9999, 12, 31, 23, 59, 59, 999), 3652059, 86399999},
+  };
+  for (const TCase& c : cases) {
+    const TTimeStamp ts = DateTimeToTimeStamp(c.value);
+    EXPECT_EQ(ts.Date, c.date) << c.value;
+    EXPECT_EQ(ts.Time, c.time) << c.value;
+    EXPECT_EQ(TimeStampToDateTime(ts), c.value);
+    const double ms = TimeStampToMSecs(ts);
+    EXPECT_EQ(ms, double(c.date) * 86400000.0 + c.time);
+    const TTimeStamp back = MSecsToTimeStamp(ms);
+    EXPECT_EQ(back.Date, c.date);
+    EXPECT_EQ(back.Time, c.time);
+  }
+  // Stamps that name no day or time.
+  const TTimeStamp bad[] = {{0, 0}, {-1, 5}, {86400000, 5}, {0, -3}};
+  for (const TTimeStamp& ts : bad) {
+    EXPECT_THROW(TimeStampToDateTime(ts), EConvertError);
+    EXPECT_THROW(TimeStampToMSecs(ts), EConvertError);
+  }
+  try {
+    TimeStampToDateTime({5, 0});
+    FAIL();
+  } catch (const EConvertError& e) {
+    EXPECT_EQ(e.Message(), u"'0.5' is not a valid timestamp");
+  }
+  EXPECT_THROW(MSecsToTimeStamp(-1), EConvertError);
+}
+
 }  // namespace

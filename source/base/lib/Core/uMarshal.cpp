@@ -1,13 +1,15 @@
 // The marshaller, the storable-object base class, the class registry and
-// the SQLite table dumps.
+// the data-set and SQLite table dumps.
 #include "base/lib/Core/uMarshal.h"
 
 #include <sqlite3.h>
 
 #include "base/lib/Core/uSQLite3.h"
+#include "platform/db/DbDataSet.h"
 #include "platform/rtl/RtlFormat.h"
 #include "platform/rtl/RtlZLib.h"
 #include "zt/zrl/iGenericsCollectionsFactory.h"
+#include "zt/zrl/iZRLStrings.h"
 #include "zt/zrl/iZRLZLib.h"
 #include "zt/zrl/iZRLZLibFunc.h"
 #include "zt/zrl/uZRLMemoryStream.h"
@@ -178,6 +180,169 @@ IPtr<IZtSerializable> TZtMarshal::CloneObject(IZtSerializable* object) {
   const IPtr<IZtDataTreeNode> tree = ZtNewBinaryDataTree();
   Save(tree.get(), object);
   return Load(tree.get());
+}
+
+// ---------------------------------------------------------------------------
+// TZtMarshal: data sets
+
+namespace {
+
+// How a field's value is held in a value node, by field type.
+enum class TValueKind { Text, Int32, Boolean, Float, Bytes, Int64 };
+
+TValueKind ValueKindOf(vcl::TFieldType type) {
+  switch (type) {
+    case vcl::ftString:
+    case vcl::ftMemo:
+    case vcl::ftWideString:
+    case vcl::ftGuid:
+    case vcl::ftWideMemo:
+      return TValueKind::Text;
+    case vcl::ftSmallint:
+    case vcl::ftInteger:
+    case vcl::ftWord:
+      return TValueKind::Int32;
+    case vcl::ftBoolean:
+      return TValueKind::Boolean;
+    case vcl::ftFloat:
+    case vcl::ftCurrency:
+    case vcl::ftDate:
+    case vcl::ftTime:
+    case vcl::ftDateTime:
+    case vcl::ftTimeStamp:
+      return TValueKind::Float;
+    case vcl::ftBytes:
+    case vcl::ftVarBytes:
+    case vcl::ftBlob:
+      return TValueKind::Bytes;
+    case vcl::ftLargeint:
+      return TValueKind::Int64;
+    default:
+      ZT_ASSERT_MSG(false, u"unsupported field kind");
+  }
+  return TValueKind::Text;
+}
+
+void StoreFieldValue(vcl::TField* field, IZtDataTreeNode* node) {
+  const TValueKind kind = ValueKindOf(field->DataType());
+  const bool null = field->IsNull();
+  switch (kind) {
+    case TValueKind::Text: node->SetAsString(null ? String() : field->AsString()); break;
+    case TValueKind::Int32: node->SetAsInteger(null ? 0 : field->AsInteger()); break;
+    case TValueKind::Boolean: node->SetAsBoolean(!null && field->AsBoolean()); break;
+    case TValueKind::Float: node->SetAsFloat(null ? 0.0 : field->AsFloat()); break;
+    case TValueKind::Bytes:
+      node->SetAsString(null ? String() : ZRLBase64::EncodeBase64(field->AsBytes()));
+      break;
+    case TValueKind::Int64: node->SetAsInt64(null ? 0 : field->AsLargeInt()); break;
+  }
+  if (null) node->WriteBooleanAttribute(u"Null", true, false);
+}
+
+void LoadFieldValue(vcl::TField* field, IZtDataTreeNode* node) {
+  const TValueKind kind = ValueKindOf(field->DataType());
+  if (node->ReadBooleanAttribute(u"Null", false)) return;  // stays null
+  switch (kind) {
+    case TValueKind::Text: field->SetAsString(node->AsString()); break;
+    case TValueKind::Int32: field->SetAsInteger(node->AsInteger()); break;
+    case TValueKind::Boolean: field->SetAsBoolean(node->AsBoolean()); break;
+    case TValueKind::Float: field->SetAsFloat(node->AsFloat()); break;
+    case TValueKind::Bytes: field->SetAsBytes(ZRLBase64::DecodeBase64(node->AsString())); break;
+    case TValueKind::Int64: field->SetAsLargeInt(node->AsInt64()); break;
+  }
+}
+
+}  // namespace
+
+void TZtMarshal::SaveDataSet(IZtDataTreeNode* data, StringView name, vcl::TDataSet* dataSet) {
+  ZT_ASSERT(data != nullptr);
+  if (!dataSet) return;
+  if (!dataSet->Active()) dataSet->Open();
+  const vcl::TBookmark current = dataSet->GetBookmark();
+  dataSet->DisableControls();
+  auto restore = [&] {
+    if (!current.empty() && dataSet->BookmarkValid(current)) dataSet->GotoBookmark(current);
+    dataSet->EnableControls();
+  };
+  try {
+    dataSet->First();
+    const IPtr<IZtDataTreeNode> node = data->AddChild(name);
+    const IPtr<IZtDataTreeNode> defs = node->AddChild(u"FieldDefs");
+    vcl::TFieldDefs* fieldDefs = dataSet->FieldDefs();
+    for (Integer i = 0; i < fieldDefs->Count(); ++i) {
+      const vcl::TFieldDef* def = fieldDefs->Items(i);
+      const IPtr<IZtDataTreeNode> d = defs->AddChild(u"FieldDef");
+      d->WriteString(u"Name", def->Name(), u"");
+      d->WriteInteger(u"DataType", Integer(def->DataType()), 0);
+      d->WriteInteger(u"Size", def->Size(), 0);
+    }
+    const IPtr<IZtDataTreeNode> rows = node->AddChild(u"Rows");
+    vcl::TFields* fields = dataSet->Fields();
+    for (; !dataSet->Eof(); dataSet->Next()) {
+      const IPtr<IZtDataTreeNode> row = rows->AddChild(u"Row");
+      for (vcl::TField* field : *fields) StoreFieldValue(field, row->AddChild(u"Field").get());
+    }
+  } catch (...) {
+    try {
+      restore();
+    } catch (...) {
+    }
+    throw;
+  }
+  restore();
+}
+
+void TZtMarshal::LoadDataSet(IZtDataTreeNode* data, StringView name, vcl::TDataSet* dataSet) {
+  ZT_ASSERT(data != nullptr);
+  ZT_ASSERT(dataSet != nullptr);
+  if (dataSet->Active()) {
+    if (!dataSet->IsEmpty()) {
+      dataSet->First();
+      try {
+        while (!dataSet->IsEmpty()) dataSet->Delete();
+      } catch (...) {
+        dataSet->Cancel();
+        throw;
+      }
+    }
+    dataSet->Close();
+  }
+  vcl::TFieldDefs* fieldDefs = dataSet->FieldDefs();
+  fieldDefs->Clear();
+  const IPtr<IZtDataTreeNode> node = data->GetChild(name);
+  if (!node) return;
+  const IPtr<IZtDataTreeNode> defs = node->GetChild(u"FieldDefs");
+  if (!defs) return;
+  for (IPtr<IZtDataTreeNode> d = defs->FirstChild(); d; d = d->Next()) {
+    const Integer type = d->ReadInteger(u"DataType", 0);
+    ZT_ASSERT_MSG(type >= 0 && type < vcl::FieldTypeCount, u"field kind out of range");
+    fieldDefs->Add(d->ReadString(u"Name", u""), vcl::TFieldType(type), d->ReadInteger(u"Size", 0),
+                   false);
+  }
+  dataSet->Open();
+  const IPtr<IZtDataTreeNode> rows = node->GetChild(u"Rows");
+  if (!rows) return;
+  vcl::TFields* fields = dataSet->Fields();
+  dataSet->DisableControls();
+  try {
+    for (IPtr<IZtDataTreeNode> row = rows->FirstChild(); row; row = row->Next()) {
+      dataSet->Append();
+      try {
+        Integer k = 0;
+        for (IPtr<IZtDataTreeNode> f = row->FirstChild(); f && k < fields->Count(); f = f->Next(), ++k)
+          LoadFieldValue(fields->Fields(k), f.get());
+        dataSet->Post();
+      } catch (...) {
+        dataSet->Cancel();
+        throw;
+      }
+    }
+    dataSet->First();
+  } catch (...) {
+    dataSet->EnableControls();
+    throw;
+  }
+  dataSet->EnableControls();
 }
 
 // ---------------------------------------------------------------------------

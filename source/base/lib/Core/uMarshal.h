@@ -9,9 +9,23 @@
 // objects: its class identifier is its class name without the first three
 // characters ("TZtStringList" is "StringList").
 //
-// The same marshaller copies SQLite tables into a data tree and back
-// (`SaveSQLite3Table`, `LoadSQLite3Table`, through uSQLite3.h). Tree form of
-// a table under the node given:
+// The same marshaller copies data sets (`SaveDataSet`, `LoadDataSet`) and
+// SQLite tables (`SaveSQLite3Table`, `LoadSQLite3Table`, through uSQLite3.h)
+// into a data tree and back. Tree form of a data set under the node given:
+//   <name>
+//     FieldDefs
+//       FieldDef: Name (string), DataType (field type ordinal), Size   one per definition
+//     Rows
+//       Row                                                          one per record
+//         Field: the value                                           one per field
+// with the values by field type: texts (1, 16, 24, 35, 39) as strings,
+// small integers, integers and words (2, 3, 4) as integers, Booleans (5),
+// floats, currencies, dates and times (6, 7, 9, 10, 11, 36) as floats
+// (dates as their day-number value), bytes (12, 13, 15) as standard Base64
+// text and large integers (25) as 64-bit integers; named children whose
+// value is the default are left out. A null value is stored as the zero
+// value of its kind carrying the Boolean attribute "Null" = True, and comes
+// back as null. Tree form of a table under the node given:
 //   <name>
 //     FieldDefs
 //       FieldDef: DataType (field kind, integer), Name (string)   one per column
@@ -44,6 +58,10 @@
 #include "base/lib/Core/uDataTree.h"
 #include "platform/rtl/RtlInterface.h"
 #include "zt/zrl/iGenericsCollections.h"
+
+namespace vcl {
+class TDataSet;
+}
 
 namespace zt {
 
@@ -210,6 +228,25 @@ class TZtMarshal : public TObject {
   // A new object of the same class with the content its load reads back
   // from what the object saves; null for no object.
   IPtr<IZtSerializable> CloneObject(IZtSerializable* object);
+
+  // Writes the data set's field definitions and records under a new child
+  // `name` of `data` (`data` is required; nothing for no data set). A closed
+  // data set is opened (and stays open); the current record is current
+  // again afterwards, also when saving fails. A field of a type outside the
+  // table above is an internal error.
+  void SaveDataSet(IZtDataTreeNode* data, StringView name, vcl::TDataSet* dataSet);
+  // Replaces the data set's structure and records by those stored in the
+  // first child `name` of `data` (both required): an open data set loses
+  // its records (deleted one by one) and is closed, its field definitions
+  // are replaced by the stored ones (none when the child or its
+  // "FieldDefs" is missing: the data set then stays closed), it is opened
+  // and every stored row is appended and posted, values going to the
+  // fields in field order (values beyond the last field are ignored,
+  // missing ones stay null); then the first record is current. Errors of
+  // the data set pass on (the record being added is cancelled first); a
+  // stored field type outside 0 .. 51 or a field of a type outside the
+  // table above is an internal error.
+  void LoadDataSet(IZtDataTreeNode* data, StringView name, vcl::TDataSet* dataSet);
 
   // Writes the rows of the table (selected in ROWID order) under a new child
   // `name` of `data`; an empty table writes nothing. The table name is

@@ -1,0 +1,102 @@
+#include "platform/db/DbBookmarkList.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/db/DbTestSupport.h"
+#include "platform/rtl/RtlUnicode.h"
+
+namespace vcltest {
+namespace {
+
+std::string Msg(const rtl::Exception& e) { return rtl::StringToUtf8(e.Message()); }
+
+TEST(DbBookmarkList, ChangesAreAnnouncedAndBatched) {
+  auto ds = MakeNumbered(12);
+  TDataSource source;
+  source.SetDataSet(ds.get());
+  TRecordingLink link;
+  link.SetDataSource(&source);
+  TBookmarkList list(&link);
+  struct TCounter : rtl::TObject {
+    int changes = 0;
+    void Changed(rtl::TObject*) { ++changes; }
+  } counter;
+  list.OnChange = rtl::MethodOf<&TCounter::Changed>(&counter);
+
+  list.Clear();
+  EXPECT_EQ(counter.changes, 0) << "clearing an empty list changes nothing";
+  list.EndUpdate();
+  EXPECT_EQ(counter.changes, 0);
+
+  std::vector<TBookmark> marks;
+  for (ds->First(); !ds->Eof(); ds->Next()) marks.push_back(ds->GetBookmark());
+  list.BeginUpdate();
+  for (int i = 0; i < 10; ++i) list.InsertBookmark(marks[size_t(i)]);
+  list.InsertBookmark(marks[0]);
+  EXPECT_EQ(counter.changes, 0);
+  list.EndUpdate();
+  EXPECT_EQ(counter.changes, 1);
+  EXPECT_EQ(list.Count(), 10);
+  EXPECT_EQ(list.ToArray().size(), 10u);
+
+  counter.changes = 0;
+  list.BeginUpdate();
+  for (int i = 0; i < 10; ++i) list.RemoveBookmark(marks[size_t(i)]);
+  EXPECT_EQ(counter.changes, 10) << "removals are announced each";
+  list.EndUpdate();
+  EXPECT_TRUE(list.ToArray().empty());
+  try {
+    list.RemoveBookmark(marks[0]);
+    FAIL();
+  } catch (const rtl::EListError& e) {
+    EXPECT_EQ(Msg(e), "List index out of bounds (%d)");
+  }
+
+  ds->GotoBookmark(marks[4]);
+  list.SetCurrentRowSelected(true);
+  EXPECT_TRUE(list.CurrentRowSelected());
+  EXPECT_TRUE(list.Selected(marks[4]));
+  Integer index = -1;
+  EXPECT_TRUE(list.FindInArray(marks[4], index));
+  EXPECT_EQ(index, 0);
+  EXPECT_EQ(list.IndexOfInArray(marks[5]), -1);
+  list.SetSelected(marks[6], true);
+  list.SetSelected({}, true);
+  EXPECT_EQ(list.Count(), 2);
+
+  ds->Close();
+  try {
+    list.CurrentRowSelected();
+    FAIL();
+  } catch (const EDatabaseError& e) {
+    EXPECT_EQ(Msg(e), "Cannot perform this operation on a closed dataset");
+  }
+}
+
+TEST(DbBookmarkList, RefreshDropsDeletedRecordsAndDeleteRemovesTheSelection) {
+  auto ds = MakeNumbered(6);
+  TDataSource source;
+  source.SetDataSet(ds.get());
+  TRecordingLink link;
+  link.SetDataSource(&source);
+  TBookmarkList list(&link);
+  std::vector<TBookmark> marks;
+  for (ds->First(); !ds->Eof(); ds->Next()) marks.push_back(ds->GetBookmark());
+  for (size_t i : {1u, 2u, 4u}) list.InsertBookmark(marks[i]);
+
+  ds->GotoBookmark(marks[2]);
+  ds->Delete();
+  EXPECT_TRUE(list.Refresh());
+  EXPECT_EQ(list.Count(), 2);
+  EXPECT_FALSE(list.Refresh());
+
+  link.Log.clear();
+  list.Delete();
+  EXPECT_EQ(list.Count(), 0);
+  std::vector<Integer> left;
+  for (ds->First(); !ds->Eof(); ds->Next()) left.push_back(ds->FieldByName(u"ID")->AsInteger());
+  EXPECT_EQ(left, (std::vector<Integer>{1, 4, 6}));
+}
+
+}  // namespace
+}  // namespace vcltest
