@@ -27,9 +27,9 @@ namespace {
 
 // ---- the thread's settings --------------------------------------------------
 
-thread_local TFormatSettings* tSettings = nullptr;
+thread_local TFormatSettings* tDateSettings = nullptr;
 
-void DropThreadSettings() { rtl::ReleaseThreadObject(tSettings); }
+void DropThreadDateSettings() { rtl::ReleaseThreadObject(tDateSettings); }
 
 // ---- exact millisecond arithmetic --------------------------------------------
 // A date-time as milliseconds on one line (day d starts at d x 86400000), so
@@ -258,8 +258,8 @@ TDateTime IsoTime(Integer h, Integer n, Integer s, Integer ms) {
 // Settings and the format-bound conversions
 
 const TFormatSettings& CFxDateTime::ThreadSettings() {
-  if (!tSettings) rtl::ThreadObject(tSettings) = ZRLFormatSettings::New();
-  return *tSettings;
+  if (!tDateSettings) rtl::ThreadObject(tDateSettings) = ZRLFormatSettings::New();
+  return *tDateSettings;
 }
 
 String CFxDateTime::FormatDateTime(StringView format, TDateTime value) {
@@ -558,8 +558,8 @@ TDateTime CFxDateTime::FindNextDate(TDateTime startDate, Integer numberOfMonths,
 // ---------------------------------------------------------------------------
 // Unit
 
-void InitializeDateTime() { RegisterThreadVarFinalizer(DropThreadSettings); }
+void InitializeDateTime() { RegisterThreadVarFinalizer(DropThreadDateSettings); }
 
-void FinalizeDateTime() { UnregisterThreadVarFinalizer(DropThreadSettings); }
+void FinalizeDateTime() { UnregisterThreadVarFinalizer(DropThreadDateSettings); }
 
 }  // namespace zt

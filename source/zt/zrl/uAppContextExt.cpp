@@ -6,10 +6,10 @@
 namespace zt {
 
 namespace {
-std::atomic<TZtCustomLog*> gLog{nullptr};
+std::atomic<TZtCustomLog*> gAppContextExtLog{nullptr};
 }  // namespace
 
-TZtCustomLog* ZtAppContextExtensionLog() { return gLog.load(); }
+TZtCustomLog* ZtAppContextExtensionLog() { return gAppContextExtLog.load(); }
 
 TZtCustomLog* TZtACeWithLogSupport::GetLog() { return ZtAppContextExtensionLog(); }
 
@@ -26,11 +26,11 @@ void TZtACeWithLogSupport::LogFmt(TZtFineLogLevel level, StringView format, TZtL
 }
 
 void InitializeAppContextExt() {
-  if (!gLog.load()) gLog.store(NewObject<TZtCustomLog>(String(ZtAppContextExtensionLogName), true));
+  if (!gAppContextExtLog.load()) gAppContextExtLog.store(NewObject<TZtCustomLog>(String(ZtAppContextExtensionLogName), true));
 }
 
 void FinalizeAppContextExt() {
-  if (TZtCustomLog* log = gLog.exchange(nullptr)) FreeObject(log);
+  if (TZtCustomLog* log = gAppContextExtLog.exchange(nullptr)) FreeObject(log);
 }
 
 }  // namespace zt

@@ -18,7 +18,7 @@ static_assert(std::endian::native == std::endian::little,
 constexpr Word kUtf8CodePage = 65001;
 // The most bytes read or written in one step; a record's content is read in
 // steps of this size so memory follows what the stream delivers.
-constexpr Integer kStep = 64 * 1024;
+constexpr Integer kCopyStep = 64 * 1024;
 
 void WriteLength(TStream& stream, Integer n) { stream.WriteBufferData(n); }
 
@@ -32,7 +32,7 @@ Integer ReadLength(TStream& stream) {
 void WriteBytes(TStream& stream, const void* data, Int64 byteCount) {
   const auto* p = static_cast<const Byte*>(data);
   while (byteCount > 0) {
-    const auto n = Integer(std::min<Int64>(byteCount, kStep));
+    const auto n = Integer(std::min<Int64>(byteCount, kCopyStep));
     stream.WriteBuffer(p, n);
     p += n;
     byteCount -= n;
@@ -43,7 +43,7 @@ void WriteBytes(TStream& stream, const void* data, Int64 byteCount) {
 template <class Container>
 void ReadElements(TStream& stream, Integer count, Container& out) {
   using Elem = typename Container::value_type;
-  constexpr Integer kPerStep = kStep / Integer(sizeof(Elem));
+  constexpr Integer kPerStep = kCopyStep / Integer(sizeof(Elem));
   out.clear();
   Integer done = 0;
   while (done < count) {

@@ -11,33 +11,33 @@ namespace zt {
 namespace {
 // Copy-on-write: readers take the current snapshot under a short lock.
 std::mutex gRegistryMutex;
-std::shared_ptr<const std::vector<TFinalizeProc>> gRegistry =
+std::shared_ptr<const std::vector<TFinalizeProc>> gFinalizeRegistry =
     std::make_shared<const std::vector<TFinalizeProc>>();
 
 std::shared_ptr<const std::vector<TFinalizeProc>> Snapshot() {
   std::lock_guard lk(gRegistryMutex);
-  return gRegistry;
+  return gFinalizeRegistry;
 }
 }  // namespace
 
 void RegisterThreadVarFinalizer(TFinalizeProc proc) {
   std::lock_guard lk(gRegistryMutex);
   auto next = std::make_shared<std::vector<TFinalizeProc>>();
-  next->reserve(gRegistry->size() + 1);
+  next->reserve(gFinalizeRegistry->size() + 1);
   next->push_back(proc);
-  next->insert(next->end(), gRegistry->begin(), gRegistry->end());
-  gRegistry = std::move(next);
+  next->insert(next->end(), gFinalizeRegistry->begin(), gFinalizeRegistry->end());
+  gFinalizeRegistry = std::move(next);
 }
 
 void UnregisterThreadVarFinalizer(TFinalizeProc proc) {
   bool found = false;
   {
     std::lock_guard lk(gRegistryMutex);
-    auto it = std::find(gRegistry->begin(), gRegistry->end(), proc);
-    if (it != gRegistry->end()) {
-      auto next = std::make_shared<std::vector<TFinalizeProc>>(*gRegistry);
-      next->erase(next->begin() + (it - gRegistry->begin()));
-      gRegistry = std::move(next);
+    auto it = std::find(gFinalizeRegistry->begin(), gFinalizeRegistry->end(), proc);
+    if (it != gFinalizeRegistry->end()) {
+      auto next = std::make_shared<std::vector<TFinalizeProc>>(*gFinalizeRegistry);
+      next->erase(next->begin() + (it - gFinalizeRegistry->begin()));
+      gFinalizeRegistry = std::move(next);
       found = true;
     }
   }
@@ -64,7 +64,7 @@ void InitializeThreadVars() {}
 void FinalizeThreadVarsUnit() {
   FinalizeThreadVars();
   std::lock_guard lk(gRegistryMutex);
-  gRegistry = std::make_shared<const std::vector<TFinalizeProc>>();
+  gFinalizeRegistry = std::make_shared<const std::vector<TFinalizeProc>>();
 }
 
 }  // namespace zt

@@ -41,15 +41,15 @@ TZRLWriteBufferedStream::~TZRLWriteBufferedStream() {
 }
 
 Integer TZRLWriteBufferedStream::Read(void*, Integer) {
-  throw ZtWriteBufferedStreamReadError(SZtFunctionNotSupported);
+  throw ZtWriteBufferedStreamReadError(SZtWriteBufferedNotSupported);
 }
 
 Int64 TZRLWriteBufferedStream::Seek(Int64, TSeekOrigin) {
-  throw ZtWriteBufferedStreamSeekError(SZtFunctionNotSupported);
+  throw ZtWriteBufferedStreamSeekError(SZtWriteBufferedNotSupported);
 }
 
 void TZRLWriteBufferedStream::SetSize(Int64) {
-  throw ZtWriteBufferedStreamSetSizeError(SZtFunctionNotSupported);
+  throw ZtWriteBufferedStreamSetSizeError(SZtWriteBufferedNotSupported);
 }
 
 Integer TZRLWriteBufferedStream::Write(const void* buffer, Integer count) {

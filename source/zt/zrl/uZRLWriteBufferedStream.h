@@ -24,7 +24,7 @@ RTL_DECLARE_EXCEPTION(ZtWriteBufferedStreamReadError, ZtWriteBufferedStreamError
 RTL_DECLARE_EXCEPTION(ZtWriteBufferedStreamSeekError, ZtWriteBufferedStreamError)
 RTL_DECLARE_EXCEPTION(ZtWriteBufferedStreamSetSizeError, ZtWriteBufferedStreamError)
 
-inline constexpr char16_t SZtFunctionNotSupported[] = u"Function not supported";
+inline constexpr char16_t SZtWriteBufferedNotSupported[] = u"Function not supported";
 
 class TZRLWriteBufferedStream : public TStream {
  public:

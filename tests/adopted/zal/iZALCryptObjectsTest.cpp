@@ -20,7 +20,7 @@ using namespace zt;
 using crypttest::CertSpec;
 using crypttest::Keys;
 
-TBytes B(const std::string& s) { return TBytes(s.begin(), s.end()); }
+TBytes Raw(const std::string& s) { return TBytes(s.begin(), s.end()); }
 
 int ModeOf(const String& path) {
   struct stat st{};
@@ -353,7 +353,7 @@ TEST_F(CryptStoresTest, AddingToAStoreWritesOwnerOnlyFiles) {
   const TBytes pem = crypttest::CertPem(fSelf.get());
   EXPECT_THROW(TZtCrypt::AddCertificateToStore(csslCurrentUser, u"My", pem, crypttest::KeyPem(Keys::Get().Leaf.get())),
                ECryptoObjectsException);
-  EXPECT_THROW(TZtCrypt::AddCertificateToStore(csslCurrentUser, u"My", B("garbage")), ECryptoObjectsException);
+  EXPECT_THROW(TZtCrypt::AddCertificateToStore(csslCurrentUser, u"My", Raw("garbage")), ECryptoObjectsException);
   for (const char16_t* name : {u"", u"..", u"../machine", u"a/b", u"a\\b"})
     EXPECT_THROW(TZtCrypt::AddCertificateToStore(csslCurrentUser, name, pem), ECryptoObjectsException) << StringToUtf8(name);
   EXPECT_THROW(TZtCrypt::AddCertificateToStore(csslUsers, u"My", pem), ECryptoObjectsException);
@@ -368,7 +368,7 @@ TEST_F(CryptStoresTest, SignAndVerifyRoundTrips) {
   AddSignerAndTrustCa();
   auto leaf = Find(u"My", u"Plavex Test Signer");
   ASSERT_TRUE(leaf);
-  const TBytes content = B("Platobny prikaz 4711: 125,50 EUR");
+  const TBytes content = Raw("Platobny prikaz 4711: 125,50 EUR");
   struct Case {
     bool Detached;
     bool Base64;
@@ -408,7 +408,7 @@ TEST_F(CryptStoresTest, SignAndVerifyRoundTrips) {
     EXPECT_TRUE(verifier->Verify(signedMsg));
     EXPECT_EQ(verifier->DecodedMessage(), c.Detached ? TBytes() : content);
     if (c.Detached) {
-      verifier->SetContent(B("Platobny prikaz 4711: 925,50 EUR"));
+      verifier->SetContent(Raw("Platobny prikaz 4711: 925,50 EUR"));
       EXPECT_FALSE(verifier->Verify(signedMsg));
     }
   }
@@ -431,7 +431,7 @@ TEST_F(CryptStoresTest, SignAndVerifyRoundTrips) {
 TEST_F(CryptStoresTest, TamperedAndUnreadableMessagesAreRefused) {
   AddSignerAndTrustCa();
   auto leaf = Find(u"My", u"Plavex Test Signer");
-  const TBytes content = B("Platobny prikaz 4711: 125,50 EUR");
+  const TBytes content = Raw("Platobny prikaz 4711: 125,50 EUR");
   const TBytes good = TZtCrypt::SignMessage(content, leaf.get(), algRSA_SHA256RSA, false, false);
 
   auto verifier = TZtCrypt::CreateSimpleSigner();
@@ -450,15 +450,15 @@ TEST_F(CryptStoresTest, TamperedAndUnreadableMessagesAreRefused) {
   EXPECT_FALSE(verifier->Verify(badSignature));
 
   EXPECT_FALSE(verifier->Verify({}));
-  EXPECT_FALSE(verifier->Verify(B("not a message at all")));
+  EXPECT_FALSE(verifier->Verify(Raw("not a message at all")));
   EXPECT_FALSE(verifier->Verify(TBytes(good.begin(), good.begin() + good.size() / 2)));
   verifier->SetEncodeBase64(true);
-  EXPECT_FALSE(verifier->Verify(B("@@@@ \xC3\xA1 ====")));
+  EXPECT_FALSE(verifier->Verify(Raw("@@@@ \xC3\xA1 ====")));
   EXPECT_FALSE(verifier->Verify(good));  // DER read as Base64 text
 }
 
 TEST_F(CryptStoresTest, SignerMustChainToATrustedRoot) {
-  const TBytes content = B("vypis 2024-05");
+  const TBytes content = Raw("vypis 2024-05");
   Add(csslCurrentUser, u"My", fLeaf.get(), Keys::Get().Leaf.get());
   Add(csslCurrentUser, u"My", fSelf.get(), Keys::Get().Self.get());
   auto leaf = Find(u"My", u"Plavex Test Signer");
@@ -508,7 +508,7 @@ TEST_F(CryptStoresTest, ExpiredSignerIsRefused) {
   Add(csslCurrentUser, u"My", expired.get(), Keys::Get().Leaf.get());
   Add(csslCurrentUser, u"Root", fCa.get());
   const TBytes msg =
-      TZtCrypt::SignMessage(B("x"), Find(u"My", u"Plavex Expired Signer").get(), algRSA_SHA256RSA, false, false);
+      TZtCrypt::SignMessage(Raw("x"), Find(u"My", u"Plavex Expired Signer").get(), algRSA_SHA256RSA, false, false);
   EXPECT_FALSE(TZtCrypt::CreateSimpleSigner()->Verify(msg));
 }
 
@@ -518,7 +518,7 @@ TEST_F(CryptStoresTest, WeakOrWrongSigningAlgorithmsAreRefused) {
   for (auto alg : {algRSA_RSA, algRSA_MD2RSA, algRSA_MD4RSA, algRSA_MD5RSA, algRSA_SETOAEP_RSA, algRSA_RC4,
                    algRSA_DES_EDE3_CBC}) {
     try {
-      TZtCrypt::SignMessage(B("x"), leaf.get(), alg, false, false);
+      TZtCrypt::SignMessage(Raw("x"), leaf.get(), alg, false, false);
       ADD_FAILURE() << int(alg);
     } catch (const ECryptoObjectsException& e) {
       EXPECT_EQ(e.Message(), Format(u"Chyba CryptoAPI: (%d) \r\n%s",
@@ -549,7 +549,7 @@ TEST_F(CryptStoresTest, PrivateKeyFileMustBeOwnerOnlyAndMatch) {
   for (int mode : {0640, 0604, 0620}) {
     ASSERT_EQ(::chmod(StringToUtf8(keyFile).c_str(), mode_t(mode)), 0);
     try {
-      TZtCrypt::SignMessage(B("x"), leaf.get(), algRSA_SHA256RSA, false, false);
+      TZtCrypt::SignMessage(Raw("x"), leaf.get(), algRSA_SHA256RSA, false, false);
       ADD_FAILURE() << mode;
     } catch (const ECryptoObjectsException& e) {
       char text[8];
@@ -560,17 +560,17 @@ TEST_F(CryptStoresTest, PrivateKeyFileMustBeOwnerOnlyAndMatch) {
   }
   ASSERT_EQ(::chmod(StringToUtf8(keyFile).c_str(), 0400), 0);
   EXPECT_TRUE(TZtCrypt::CreateSimpleSigner()->Verify(
-      TZtCrypt::SignMessage(B("x"), leaf.get(), algRSA_SHA256RSA, false, false)));
+      TZtCrypt::SignMessage(Raw("x"), leaf.get(), algRSA_SHA256RSA, false, false)));
 
   // A key file holding another key, or no key file at all.
   ASSERT_EQ(::chmod(StringToUtf8(keyFile).c_str(), 0600), 0);
   const TBytes other = crypttest::KeyPem(Keys::Get().Other.get());
   fDir.MakeFile(StringToUtf8(keyFile).substr(fDir.Path().size() + 1), std::string(other.begin(), other.end()));
-  EXPECT_THROW(TZtCrypt::SignMessage(B("x"), leaf.get(), algRSA_SHA256RSA, false, false), ECryptoObjectsException);
+  EXPECT_THROW(TZtCrypt::SignMessage(Raw("x"), leaf.get(), algRSA_SHA256RSA, false, false), ECryptoObjectsException);
   fDir.MakeFile(StringToUtf8(keyFile).substr(fDir.Path().size() + 1), "not a key");
-  EXPECT_THROW(TZtCrypt::SignMessage(B("x"), leaf.get(), algRSA_SHA256RSA, false, false), ECryptoObjectsException);
+  EXPECT_THROW(TZtCrypt::SignMessage(Raw("x"), leaf.get(), algRSA_SHA256RSA, false, false), ECryptoObjectsException);
   try {
-    TZtCrypt::SignMessage(B("x"), Find(u"Root", u"Plavex Test CA").get(), algRSA_SHA256RSA, false, false);
+    TZtCrypt::SignMessage(Raw("x"), Find(u"Root", u"Plavex Test CA").get(), algRSA_SHA256RSA, false, false);
     ADD_FAILURE();
   } catch (const ECryptoObjectsException& e) {
     EXPECT_NE(e.Message().find(S("Certifikát nemá súkromný kľúč.")), String::npos);
@@ -584,7 +584,7 @@ TEST_F(CryptStoresTest, EncryptAndDecryptRoundTrips) {
   AddSignerAndTrustCa();
   Add(csslCurrentUser, u"AddressBook", fLeaf.get());  // the recipient's certificate without its key
   auto leaf = Find(u"AddressBook", u"Plavex Test Signer");
-  const TBytes content = B("tajny obsah: IBAN SK31 1200 0000 1987 4263 7541");
+  const TBytes content = Raw("tajny obsah: IBAN SK31 1200 0000 1987 4263 7541");
 
   for (bool base64 : {false, true}) {
     SCOPED_TRACE(base64);
@@ -619,7 +619,7 @@ TEST_F(CryptStoresTest, EncryptAndDecryptRoundTrips) {
   auto opener = TZtCrypt::CreateSimpleEncrypter();
   opener->SetContent(TZtCrypt::EncryptMessage(content, leaf.get(), algRSA_DES_EDE3_CBC, false));
   EXPECT_THROW(opener->Decrypt(Store(u"Work").get()), ECryptoObjectsException);
-  opener->SetContent(B("not an envelope"));
+  opener->SetContent(Raw("not an envelope"));
   EXPECT_THROW(opener->Decrypt(Store(u"My").get()), ECryptoObjectsException);
 }
 
@@ -632,9 +632,9 @@ TEST_F(CryptStoresTest, EncrypterRefusesWeakCiphersAndMisuse) {
   EXPECT_FALSE(encrypter->EncodeBase64());
   EXPECT_THROW(encrypter->SetContent({}), EAssertionFailed);
   EXPECT_THROW(encrypter->SetCertificate(nullptr), EAssertionFailed);
-  EXPECT_THROW(TZtCrypt::EncryptMessage(B("x"), nullptr, algRSA_DES_EDE3_CBC, false), EAssertionFailed);
+  EXPECT_THROW(TZtCrypt::EncryptMessage(Raw("x"), nullptr, algRSA_DES_EDE3_CBC, false), EAssertionFailed);
   for (auto alg : {algRSA_RSA, algRSA_RC2CBC, algRSA_RC4, algRSA_RC5_CBCPad, algRSA_SHA256RSA})
-    EXPECT_THROW(TZtCrypt::EncryptMessage(B("x"), leaf.get(), alg, false), ECryptoObjectsException) << int(alg);
+    EXPECT_THROW(TZtCrypt::EncryptMessage(Raw("x"), leaf.get(), alg, false), ECryptoObjectsException) << int(alg);
 }
 
 }  // namespace

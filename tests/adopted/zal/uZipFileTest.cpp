@@ -22,6 +22,7 @@
 #include "platform/rtl/RtlException.h"
 #include "platform/rtl/RtlFormat.h"
 #include "platform/rtl/RtlUnicode.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -90,11 +91,6 @@ void WriteFile(const std::string& path, const std::string& data) {
   std::ofstream(path, std::ios::binary) << data;
 }
 
-bool Exists(const std::string& path) {
-  struct stat st;
-  return ::lstat(path.c_str(), &st) == 0;
-}
-
 // The names in a folder, "." and ".." left out.
 std::set<std::string> Listing(const std::string& path) {
   std::set<std::string> names;
@@ -156,7 +152,7 @@ TEST(ZipFile, OpeningAMissingNameCreatesAnEmptyArchive) {
   auto zip = OpenZip(dir.Join("new.zip"), zfomRead);
   EXPECT_EQ(zip->GetFileCount(), 0);
   zip->Close();
-  ASSERT_TRUE(Exists(dir.Join("new.zip")));
+  ASSERT_TRUE(PathExists(dir.Join("new.zip")));
   EXPECT_EQ(OpenZip(dir.Join("new.zip"))->GetFileCount(), 0);
   // Nothing open: no entries, and closing again is harmless.
   IPtr<IZtZipFile> none = CfxZipFileFactory::NewZipFile();
@@ -207,7 +203,7 @@ TEST(ZipFile, AnOpenModeOutsideTheThreeIsRefused) {
   Scratch dir;
   IPtr<IZtZipFile> zip = CfxZipFileFactory::NewZipFile();
   EXPECT_THROW(zip->Open(dir.U("a.zip"), TZtZipFileOpenMode(3)), EAssertionFailed);
-  EXPECT_FALSE(Exists(dir.Join("a.zip")));
+  EXPECT_FALSE(PathExists(dir.Join("a.zip")));
 }
 
 // ---------------------------------------------------------------------------
@@ -395,7 +391,7 @@ TEST(ZipFile, HostileEntriesAreRefusedAndNothingIsWritten) {
     }
     EXPECT_TRUE(Listing(root + "/target").empty());
     EXPECT_EQ(Listing(root), (std::set<std::string>{"h.zip", "target"}));
-    EXPECT_FALSE(Exists(absolute));
+    EXPECT_FALSE(PathExists(absolute));
     // One entry at a time is refused the same way (where the name itself is
     // bad: one entry asked for flat goes under its bare name). A stored name
     // with "\" is not even found: a name asked for reads "\" as "/".

@@ -14,16 +14,11 @@
 #include "platform/rtl/RtlEncoding.h"
 #include "platform/rtl/RtlException.h"
 #include "platform/rtl/RtlUnicode.h"
+#include "TestSupport.h"
 
 namespace {
 
 using namespace rtl;
-
-TBytes B(std::initializer_list<int> values) {
-  TBytes b;
-  for (int v : values) b.push_back(Byte(v));
-  return b;
-}
 
 TBytes Contents(TCustomMemoryStream& s) {
   const auto* p = static_cast<const Byte*>(s.Memory());

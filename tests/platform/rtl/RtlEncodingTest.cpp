@@ -4,16 +4,11 @@
 
 #include "platform/rtl/RtlException.h"
 #include "platform/rtl/RtlUnicode.h"
+#include "TestSupport.h"
 
 namespace {
 
 using namespace rtl;
-
-TBytes B(std::initializer_list<int> values) {
-  TBytes b;
-  for (int v : values) b.push_back(Byte(v));
-  return b;
-}
 
 std::string Hex(const TBytes& bytes) {
   static const char kDigits[] = "0123456789ABCDEF";

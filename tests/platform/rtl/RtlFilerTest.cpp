@@ -10,16 +10,11 @@
 
 #include "platform/rtl/RtlConsts.h"
 #include "platform/rtl/RtlUnicode.h"
+#include "TestSupport.h"
 
 namespace {
 
 using namespace rtl;
-
-TBytes B(std::initializer_list<int> values) {
-  TBytes b;
-  for (int v : values) b.push_back(Byte(v));
-  return b;
-}
 
 TBytes Bytes(TBytesStream& s) { return TBytes(s.Bytes().begin(), s.Bytes().begin() + s.Size()); }
 

@@ -9,13 +9,13 @@ namespace {
 
 std::atomic<int> gAlive{0};
 
-struct TCounted {
-  TCounted() { ++gAlive; }
-  ~TCounted() { --gAlive; }
+struct TAliveCounted {
+  TAliveCounted() { ++gAlive; }
+  ~TAliveCounted() { --gAlive; }
   int Value = 0;
 };
 
-thread_local TCounted* tCounted = nullptr;
+thread_local TAliveCounted* tCounted = nullptr;
 
 TEST(ThreadObjects, MadeOnFirstUseAndFreedWithTheirThread) {
   const int before = gAlive.load();

@@ -12,7 +12,7 @@ using namespace rtl;
 
 constexpr Word kSingleBytePages[] = {1250, 28591, 28592, 852, 20127};
 
-std::string Bytes(std::initializer_list<int> values) {
+std::string Chars(std::initializer_list<int> values) {
   std::string s;
   for (int v : values) s.push_back(char(v));
   return s;
@@ -101,7 +101,7 @@ TEST(WinCodePages, Latin1IsTheFirst256CodePoints) {
 // The five bytes Windows-1250 leaves unassigned map to the C1 controls of
 // the same number, both ways, as the operating system maps them.
 TEST(WinCodePages, Windows1250UnassignedBytesAreC1Controls) {
-  const std::string bytes = Bytes({0x81, 0x83, 0x88, 0x90, 0x98});
+  const std::string bytes = Chars({0x81, 0x83, 0x88, 0x90, 0x98});
   const String text = {0x81, 0x83, 0x88, 0x90, 0x98};
   EXPECT_EQ(CodePageToUnicode(1250, bytes), text);
   EXPECT_EQ(UnicodeToCodePage(1250, text), bytes);
@@ -137,13 +137,13 @@ TEST(WinCodePages, UnmappableCharactersBecomeTheDefault) {
 
 TEST(WinCodePages, DefaultCharacterMustItselfFitThePage) {
   EXPECT_EQ(UnicodeToCodePage(1250, u"a\u4E2D", u'*'), "a*");
-  EXPECT_EQ(UnicodeToCodePage(1250, u"a\u4E2D", u'\u010D'), Bytes({'a', 0xE8}));  // č is in 1250
+  EXPECT_EQ(UnicodeToCodePage(1250, u"a\u4E2D", u'\u010D'), Chars({'a', 0xE8}));  // č is in 1250
   EXPECT_EQ(UnicodeToCodePage(1250, u"a\u4E2D", u'\u4E2E'), "a?");
   EXPECT_EQ(UnicodeToCodePage(20127, u"\u00E9", u'\u00E9'), "?");
 }
 
 TEST(WinCodePages, Us_AsciiHighBytesDecodeToQuestionMarks) {
-  EXPECT_EQ(CodePageToUnicode(20127, Bytes({'A', 0x80, 0xE8, 0xFF, 'z'})), u"A???z");
+  EXPECT_EQ(CodePageToUnicode(20127, Chars({'A', 0x80, 0xE8, 0xFF, 'z'})), u"A???z");
 }
 
 TEST(WinCodePages, NulAndEmptyInputPassThrough) {
@@ -164,21 +164,21 @@ TEST(WinCodePages, Utf8InvalidInputIsReplaced) {
     const char* Why;
   };
   const Row rows[] = {
-      {Bytes({0x80}), u"\uFFFD", "stray continuation byte"},
-      {Bytes({'a', 0xBF, 'b'}), u"a\uFFFDb", "stray continuation inside text"},
-      {Bytes({0xC0, 0x80}), u"\uFFFD\uFFFD", "overlong NUL: C0 is never a lead byte"},
-      {Bytes({0xC1, 0xBF}), u"\uFFFD\uFFFD", "overlong 7F"},
-      {Bytes({0xE0, 0x80, 0x80}), u"\uFFFD\uFFFD\uFFFD", "overlong three-byte form"},
-      {Bytes({0xED, 0xA0, 0x80}), u"\uFFFD\uFFFD\uFFFD", "encoded surrogate D800"},
-      {Bytes({0xF4, 0x90, 0x80, 0x80}), u"\uFFFD\uFFFD\uFFFD\uFFFD", "above U+10FFFF"},
-      {Bytes({0xF5, 'a'}), u"\uFFFDa", "F5 is never a lead byte"},
-      {Bytes({0xFF, 0xFE}), u"\uFFFD\uFFFD", "FF FE"},
-      {Bytes({0xE2, 0x82}), u"\uFFFD", "truncated at the end: one replacement"},
-      {Bytes({0xE2, 0x82, 'A'}), u"\uFFFDA", "truncated before ASCII"},
-      {Bytes({0xF0, 0x9F, 0x98}), u"\uFFFD", "truncated four-byte form"},
-      {Bytes({0xC3, 0xC3, 0xA1}), u"\uFFFD\u00E1", "lead byte followed by a new sequence"},
-      {Bytes({0xEF, 0xBF, 0xBD}), u"\uFFFD", "a real U+FFFD stays one"},
-      {Bytes({0xF4, 0x8F, 0xBF, 0xBF}), u"\U0010FFFF", "the highest code point"},
+      {Chars({0x80}), u"\uFFFD", "stray continuation byte"},
+      {Chars({'a', 0xBF, 'b'}), u"a\uFFFDb", "stray continuation inside text"},
+      {Chars({0xC0, 0x80}), u"\uFFFD\uFFFD", "overlong NUL: C0 is never a lead byte"},
+      {Chars({0xC1, 0xBF}), u"\uFFFD\uFFFD", "overlong 7F"},
+      {Chars({0xE0, 0x80, 0x80}), u"\uFFFD\uFFFD\uFFFD", "overlong three-byte form"},
+      {Chars({0xED, 0xA0, 0x80}), u"\uFFFD\uFFFD\uFFFD", "encoded surrogate D800"},
+      {Chars({0xF4, 0x90, 0x80, 0x80}), u"\uFFFD\uFFFD\uFFFD\uFFFD", "above U+10FFFF"},
+      {Chars({0xF5, 'a'}), u"\uFFFDa", "F5 is never a lead byte"},
+      {Chars({0xFF, 0xFE}), u"\uFFFD\uFFFD", "FF FE"},
+      {Chars({0xE2, 0x82}), u"\uFFFD", "truncated at the end: one replacement"},
+      {Chars({0xE2, 0x82, 'A'}), u"\uFFFDA", "truncated before ASCII"},
+      {Chars({0xF0, 0x9F, 0x98}), u"\uFFFD", "truncated four-byte form"},
+      {Chars({0xC3, 0xC3, 0xA1}), u"\uFFFD\u00E1", "lead byte followed by a new sequence"},
+      {Chars({0xEF, 0xBF, 0xBD}), u"\uFFFD", "a real U+FFFD stays one"},
+      {Chars({0xF4, 0x8F, 0xBF, 0xBF}), u"\U0010FFFF", "the highest code point"},
   };
   for (const auto& row : rows) {
     EXPECT_EQ(CodePageToUnicode(CP_UTF8, row.Bytes), row.Expected) << row.Why;
@@ -188,18 +188,18 @@ TEST(WinCodePages, Utf8InvalidInputIsReplaced) {
 TEST(WinCodePages, Utf8EncodesLoneSurrogatesAsReplacement) {
   bool usedDefault = false;
   EXPECT_EQ(UnicodeToCodePage(CP_UTF8, String{u'a', 0xDC00, u'b'}, u'?', &usedDefault),
-            Bytes({'a', 0xEF, 0xBF, 0xBD, 'b'}));
+            Chars({'a', 0xEF, 0xBF, 0xBD, 'b'}));
   EXPECT_TRUE(usedDefault);
   EXPECT_EQ(UnicodeToCodePage(CP_UTF8, String{0xD83D}, u'?', &usedDefault),
-            Bytes({0xEF, 0xBF, 0xBD}));
+            Chars({0xEF, 0xBF, 0xBD}));
   UnicodeToCodePage(CP_UTF8, u"\U0001F600", u'?', &usedDefault);
   EXPECT_FALSE(usedDefault);
 }
 
 TEST(WinCodePages, AnsiCodePageIs1250) {
   EXPECT_EQ(GetACP(), 1250);
-  EXPECT_EQ(UnicodeToCodePage(CP_ACP, u"\u010D\u20AC"), Bytes({0xE8, 0x80}));
-  EXPECT_EQ(CodePageToUnicode(CP_ACP, Bytes({0x9E})), u"\u017E");
+  EXPECT_EQ(UnicodeToCodePage(CP_ACP, u"\u010D\u20AC"), Chars({0xE8, 0x80}));
+  EXPECT_EQ(CodePageToUnicode(CP_ACP, Chars({0x9E})), u"\u017E");
   EXPECT_TRUE(IsCodePageSupported(CP_ACP));
   EXPECT_TRUE(IsSingleByteCodePage(CP_ACP));
 }

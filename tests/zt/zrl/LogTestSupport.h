@@ -17,6 +17,7 @@
 #include "zt/zrl/iZRLMonitor.h"
 #include "zt/zrl/iZRLSystem.h"
 #include "zt/zrl/uZRLLogs.h"
+#include "TestSupport.h"
 
 namespace logtest {
 
@@ -147,8 +148,6 @@ inline std::string ReadFileBytes(const std::string& path) {
   ss << in.rdbuf();
   return ss.str();
 }
-
-inline std::string U8(const String& s) { return rtl::StringToUtf8(s); }
 
 // Points the configuration file and the default log folder at a scratch
 // folder; Configure writes the file and refreshes.

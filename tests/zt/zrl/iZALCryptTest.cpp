@@ -15,7 +15,7 @@ namespace {
 
 using namespace zt;
 
-TBytes B(const char* text) { return TBytes(text, text + std::strlen(text)); }
+TBytes Raw(const char* text) { return TBytes(text, text + std::strlen(text)); }
 TBytes Hex(StringView hex) {
   TBytes out;
   ZRLBuffer::HexToBin(hex, out);
@@ -32,8 +32,8 @@ TEST(ZALCrypt, StoredBlocksStillUnscramble) {
     const char16_t* Block;
     TBytes Data;
   } cases[] = {
-      {u"0AC9462548FC", B("heslo")},  // lead byte "0"
-      {u"60551DA2F08B", B("heslo")},  // the same data under lead byte "Z"
+      {u"0AC9462548FC", Raw("heslo")},  // lead byte "0"
+      {u"60551DA2F08B", Raw("heslo")},  // the same data under lead byte "Z"
       {u"0D", {}},                    // only a lead byte
   };
   for (const auto& c : cases) EXPECT_EQ(ZALCrypt::Decrypt(Hex(c.Block)), c.Data) << StringToUtf8(c.Block);
@@ -47,7 +47,7 @@ TEST(ZALCrypt, RoundTripAndLeadByte) {
 
   TBytes all(256);
   for (int i = 0; i < 256; ++i) all[size_t(i)] = Byte(i);
-  const TBytes inputs[] = {B("a"), B("heslo"), all, TBytes(1000, 0)};
+  const TBytes inputs[] = {Raw("a"), Raw("heslo"), all, TBytes(1000, 0)};
   for (const auto& data : inputs) {
     // Every block of the same data starts with one of the 36 lead
     // characters, and blocks differ exactly when their lead bytes do.
@@ -68,7 +68,7 @@ TEST(ZALCrypt, RoundTripAndLeadByte) {
 
 TEST(ZALCrypt, ConstantsAreAnOverridableSetting) {
   const TZALCryptConstants other{0x1234, 0x0101, 0xBEEF};
-  const TBytes data = B("tajne");
+  const TBytes data = Raw("tajne");
   const TBytes stored = Hex(u"0AC9462548FC");  // "heslo" under the built-in constants
   struct Reset {
     ~Reset() { ZALCrypt::ResetConstants(); }
@@ -78,10 +78,10 @@ TEST(ZALCrypt, ConstantsAreAnOverridableSetting) {
   EXPECT_EQ(ZALCrypt::Constants(), other);
   const TBytes block = ZALCrypt::Encrypt(data);
   EXPECT_EQ(ZALCrypt::Decrypt(block), data);
-  EXPECT_NE(ZALCrypt::Decrypt(stored), B("heslo"));
+  EXPECT_NE(ZALCrypt::Decrypt(stored), Raw("heslo"));
   ZALCrypt::ResetConstants();
 
-  EXPECT_EQ(ZALCrypt::Decrypt(stored), B("heslo"));
+  EXPECT_EQ(ZALCrypt::Decrypt(stored), Raw("heslo"));
   EXPECT_NE(ZALCrypt::Decrypt(block), data);
   EXPECT_EQ(ZALCrypt::Decrypt(block, other), data);
   EXPECT_EQ(ZALCrypt::Decrypt(ZALCrypt::Encrypt(data, other), other), data);
@@ -137,9 +137,9 @@ TEST(ZALCRC32, Vectors) {
     TBytes Bytes;
     Cardinal Crc;
   } cases[] = {
-      {B("123456789"), 0xCBF43926u},  // the standard's check value
-      {B(""), 0x00000000u},
-      {B("a"), 0xE8B7BE43u},
+      {Raw("123456789"), 0xCBF43926u},  // the standard's check value
+      {Raw(""), 0x00000000u},
+      {Raw("a"), 0xE8B7BE43u},
       {TBytes{0x31, 0x00}, 0x8784154Du},  // the string "1" as UTF-16LE
   };
   for (const auto& c : cases) {
@@ -213,9 +213,9 @@ TEST(ZALShaHash, KnownVectors) {
   for (const auto& c : cases) {
     SCOPED_TRACE(int(c.Algorithm));
     EXPECT_EQ(ZRLBuffer::BinToHex(ZALShaHash::HashOfBytes({}, c.Algorithm)), c.Empty);
-    EXPECT_EQ(ZRLBuffer::BinToHex(ZALShaHash::HashOfBytes(B("abc"), c.Algorithm)), c.Abc);
+    EXPECT_EQ(ZRLBuffer::BinToHex(ZALShaHash::HashOfBytes(Raw("abc"), c.Algorithm)), c.Abc);
     EXPECT_EQ(ZRLBuffer::BinToHex(ZALShaHash::HashOfString(u"abc", c.Algorithm)), c.Abc);
-    TBytesStream stream(B("abc"));
+    TBytesStream stream(Raw("abc"));
     EXPECT_EQ(ZRLBuffer::BinToHex(ZALShaHash::HashOfStream(&stream, c.Algorithm)), c.Abc);
   }
   // Strings are hashed as code page 1250.
@@ -234,12 +234,12 @@ TEST(ZALShaHash, UnsupportedAlgorithms) {
   };
   for (const auto& c : cases) {
     try {
-      ZALShaHash::HashOfBytes(B("abc"), c.Algorithm);
+      ZALShaHash::HashOfBytes(Raw("abc"), c.Algorithm);
       ADD_FAILURE() << "no exception";
     } catch (const EZALShaHash& e) {
       EXPECT_EQ(e.Message(), c.Text);
     }
-    TBytesStream stream(B("abc"));
+    TBytesStream stream(Raw("abc"));
     EXPECT_THROW(ZALShaHash::HashOfStream(&stream, c.Algorithm), EZALShaHash);
   }
 }

@@ -3,16 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/rtl/RtlUnicode.h"
+#include "TestSupport.h"
 
 namespace {
 
 using namespace zt;
-
-TBytes B(std::initializer_list<int> values) {
-  TBytes b;
-  for (int v : values) b.push_back(Byte(v));
-  return b;
-}
 
 TEST(ZRLBuffer, BinToHexForms) {
   EXPECT_EQ(ZRLBuffer::BinToHex(B({0x00, 0x0F, 0xF0, 0xFF})), u"000FF0FF");

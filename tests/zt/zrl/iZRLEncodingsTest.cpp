@@ -7,16 +7,11 @@
 #include "zt/zrl/iAnsiStrings.h"
 #include "zt/zrl/iLocalization.h"
 #include "zt/zrl/uEncodingCP895.h"
+#include "TestSupport.h"
 
 namespace {
 
 using namespace zt;
-
-TBytes B(std::initializer_list<int> values) {
-  TBytes b;
-  for (int v : values) b.push_back(Byte(v));
-  return b;
-}
 
 std::string Hex(const TBytes& bytes) {
   static const char kDigits[] = "0123456789ABCDEF";

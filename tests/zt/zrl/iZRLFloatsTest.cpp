@@ -12,7 +12,7 @@ namespace {
 
 using namespace zt;
 
-const char* TypeName(TZtRoundTypes t) {
+const char* RoundTypeName(TZtRoundTypes t) {
   static const char* const names[] = {"ctNone", "ctArithmetic", "ctUp", "ctDown", "ctArithmeticSK"};
   return names[t];
 }
@@ -52,7 +52,7 @@ TEST(ZRLFloat, RoundToPrecisionTable) {
       {1e15 + 0.125, ctArithmetic, 2, 1e15 + 0.13},  // the integer part stays exact
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.Value << " " << TypeName(c.Type) << " " << c.Precision);
+    SCOPED_TRACE(testing::Message() << c.Value << " " << RoundTypeName(c.Type) << " " << c.Precision);
     EXPECT_DOUBLE_EQ(ZRLFloat::Round(c.Value, c.Type, c.Precision), c.Expected);
   }
   EXPECT_DOUBLE_EQ(ZRLFloat::RoundArithmetic(2.675, 2), 2.68);
@@ -89,7 +89,7 @@ TEST(ZRLFloat, RoundByValueTable) {
       {1e300, ctArithmetic, 7, 1e300},       // a quotient beyond the 64-bit range
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.Value << " " << TypeName(c.Type) << " " << c.Step);
+    SCOPED_TRACE(testing::Message() << c.Value << " " << RoundTypeName(c.Type) << " " << c.Step);
     EXPECT_DOUBLE_EQ(ZRLFloat::RoundByValue(c.Value, c.Type, c.Step), c.Expected);
   }
 }

@@ -7,16 +7,11 @@
 #include "platform/rtl/RtlUnicode.h"
 #include "zt/zrl/iZRLEncodings.h"
 #include "zt/zrl/uZRLMemoryStream.h"
+#include "TestSupport.h"
 
 namespace {
 
 using namespace zt;
-
-TBytes B(std::initializer_list<int> values) {
-  TBytes b;
-  for (int v : values) b.push_back(Byte(v));
-  return b;
-}
 
 TBytes Pattern(size_t n) {
   TBytes b(n);

@@ -9,6 +9,7 @@
 #include "platform/rtl/RtlUnicode.h"
 #include "zt/zrl/iGenericsCollectionsFactory.h"
 #include "zt/zrl/iZRLBools.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -21,12 +22,6 @@ std::vector<String> Items(TStrings& list) {
 }
 
 std::vector<String> Items(IZtList<String>* list) { return list->ToArray(); }
-
-TBytes B(std::initializer_list<int> values) {
-  TBytes b;
-  for (int v : values) b.push_back(Byte(v));
-  return b;
-}
 
 // ---------------------------------------------------------------------------
 // Search and replace

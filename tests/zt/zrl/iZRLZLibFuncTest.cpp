@@ -12,16 +12,11 @@
 #include "zt/zrl/iZRLZLib.h"
 #include "zt/zrl/uZRLMemoryStream.h"
 #include "zt/zrl/uZRLZLib.h"
+#include "TestSupport.h"
 
 namespace {
 
 using namespace zt;
-
-TBytes B(std::initializer_list<int> values) {
-  TBytes b;
-  for (int v : values) b.push_back(Byte(v));
-  return b;
-}
 
 TBytes Bytes(const std::string& s) { return TBytes(s.begin(), s.end()); }
 

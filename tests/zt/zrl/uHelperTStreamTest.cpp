@@ -6,16 +6,11 @@
 
 #include "platform/rtl/RtlUnicode.h"
 #include "zt/zrl/uZRLMemoryStream.h"
+#include "TestSupport.h"
 
 namespace {
 
 using namespace zt;
-
-TBytes B(std::initializer_list<int> values) {
-  TBytes b;
-  for (int v : values) b.push_back(Byte(v));
-  return b;
-}
 
 // The bytes each writer puts on the stream.
 TEST(StreamHelper, RecordBytes) {

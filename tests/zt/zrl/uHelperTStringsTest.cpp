@@ -9,7 +9,7 @@ namespace {
 
 using namespace zt;
 
-class TChangeCounter : public TObject {
+class TStringsChangeCounter : public TObject {
  public:
   void Changed(TObject*) { ++changes; }
   int changes = 0;
@@ -33,8 +33,8 @@ TEST(StringsHelper, IntegersLiveInTheObjectSlots) {
 
 TEST(StringsHelper, AddStringsChecksTheLengthsFirst) {
   TStringList l;
-  TChangeCounter counter;
-  l.SetOnChange(MethodOf<&TChangeCounter::Changed>(&counter));
+  TStringsChangeCounter counter;
+  l.SetOnChange(MethodOf<&TStringsChangeCounter::Changed>(&counter));
   TStringsHelper h(l);
   try {
     h.AddStrings({u"a", u"b"}, {1});

@@ -9,16 +9,11 @@
 #include "platform/rtl/RtlConsts.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "ZrlScratch.h"
+#include "TestSupport.h"
 
 namespace {
 
 using namespace zt;
-
-TBytes B(std::initializer_list<int> values) {
-  TBytes b;
-  for (int v : values) b.push_back(Byte(v));
-  return b;
-}
 
 std::vector<String> gLoaded;  // Labels in the order Loaded ran
 

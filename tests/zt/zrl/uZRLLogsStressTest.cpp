@@ -12,6 +12,7 @@
 
 #include "LogTestSupport.h"
 #include "zt/zrl/uZRLLogs.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -20,11 +21,6 @@ using namespace logtest;
 
 constexpr int kThreads = 16;
 constexpr int kLinesPerThread = 10000;
-
-bool Exists(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0;
-}
 
 using LogStress = LogConfigTest;
 
@@ -59,10 +55,10 @@ TEST_F(LogStress, SixteenThreadsAcrossRotationsLoseNothing) {
   // The current file and its parts, oldest (highest number) first.
   std::vector<std::string> files;
   for (int part = 40; part >= 1; --part)
-    if (Exists(path + "." + std::to_string(part))) files.push_back(path + "." + std::to_string(part));
+    if (PathExists(path + "." + std::to_string(part))) files.push_back(path + "." + std::to_string(part));
   files.push_back(path);
   EXPECT_GE(files.size(), 3u) << "at least two rotations";
-  ASSERT_FALSE(Exists(path + ".41"));
+  ASSERT_FALSE(PathExists(path + ".41"));
 
   std::vector<std::vector<char>> seen(kThreads, std::vector<char>(kLinesPerThread, 0));
   std::vector<int> last(kThreads, -1);

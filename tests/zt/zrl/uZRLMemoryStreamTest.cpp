@@ -6,16 +6,11 @@
 #include <filesystem>
 
 #include "platform/rtl/RtlUnicode.h"
+#include "TestSupport.h"
 
 namespace {
 
 using namespace zt;
-
-TBytes B(std::initializer_list<int> values) {
-  TBytes b;
-  for (int v : values) b.push_back(Byte(v));
-  return b;
-}
 
 TBytes Filled(size_t n, Byte value) { return TBytes(n, value); }
 

@@ -16,17 +16,13 @@
 #include "platform/rtl/RtlUnicode.h"
 #include "zt/zrl/ZrlScratch.h"
 #include "zt/zrl/iZRLSystem.h"
+#include "TestSupport.h"
 
 namespace {
 
 using namespace zt;
 using zrltest::ScopedEnv;
 using zrltest::ScratchDir;
-
-bool Exists(const std::string& path) {
-  struct stat st{};
-  return ::stat(path.c_str(), &st) == 0;
-}
 
 size_t OpenDescriptorCount() {
   size_t n = 0;
@@ -215,7 +211,7 @@ TEST(ZRLSystemExec, WaitingAndNotWaiting) {
   const std::string marker = dir.Join("done");
   // Three-argument form with waiting: returns after the program has ended.
   ASSERT_TRUE(ZRLSystem::ExecFile(u"/bin/sh -c 'sleep 0.3; touch \"$0\"' " + Q(marker), false, true));
-  EXPECT_TRUE(Exists(marker));
+  EXPECT_TRUE(PathExists(marker));
 
   // Without waiting: returns while the program runs.
   ZRLSystem::TProcessInformation info;
@@ -313,18 +309,18 @@ TEST(ZRLSystemExec, ShellCharactersRunNothing) {
   const String tail = u"\"a; touch " + Utf8ToString(f1) + u"\" $(touch " + Utf8ToString(f2) +
                       u") ; touch " + Utf8ToString(f3) + u" && touch " + Utf8ToString(f4) +
                       u" | touch " + Utf8ToString(f5) + u" `touch " + Utf8ToString(f5) + u"`";
-  const bool hadX = Exists("/tmp/x");
+  const bool hadX = PathExists("/tmp/x");
   ASSERT_TRUE(ZRLSystem::ExecFile(u"/bin/true " + tail, true, true));
   // The words reach the program as they were written, one argument each.
   const String printed = RunConsole(u"/usr/bin/printf '[%s]\\n' 'a; touch /tmp/x' $(exit 3) ';' '|' \"&&\"");
   EXPECT_EQ(printed, u"[a; touch /tmp/x]\n[$(exit]\n[3)]\n[;]\n[|]\n[&&]\n");
   if (!hadX) {
-    EXPECT_FALSE(Exists("/tmp/x"));
+    EXPECT_FALSE(PathExists("/tmp/x"));
   }
   // A program name holding a shell command is just a name that does not exist.
   EXPECT_FALSE(ZRLSystem::ExecFile(u"'touch " + Utf8ToString(f1) + u"'", true, true));
   EXPECT_FALSE(ZRLSystem::ExecFile(u"\"/bin/echo; touch " + Utf8ToString(f1) + u"\"", true, true));
-  for (const auto& f : {f1, f2, f3, f4, f5}) EXPECT_FALSE(Exists(f)) << f;
+  for (const auto& f : {f1, f2, f3, f4, f5}) EXPECT_FALSE(PathExists(f)) << f;
 }
 
 // ---------------------------------------------------------------------------
@@ -352,7 +348,7 @@ TEST(ZRLSystemConsole, WithoutStreamStillRunsToTheEnd) {
   const std::string marker = dir.Join("done");
   // The output is read and dropped, so a chatty program cannot block.
   ZRLSystem::RunConsoleApp(u"/bin/sh -c 'seq 1 100000; sleep 0.2; touch \"$0\"' " + Q(marker), nullptr, false);
-  EXPECT_TRUE(Exists(marker));
+  EXPECT_TRUE(PathExists(marker));
 }
 
 TEST(ZRLSystemConsole, ChildInheritsNoDescriptors) {
@@ -413,7 +409,7 @@ TEST(ZRLSystemGuard, StartedOnceWithItsCommandLine) {
   ::unlink(args.c_str());
   ZRLSystem::TerminateAppByVeltoGuard(1000, 1);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_FALSE(Exists(args));  // a second call starts nothing
+  EXPECT_FALSE(PathExists(args));  // a second call starts nothing
 }
 
 TEST(ZRLSystemRegisterAxLib, LibraryAndEntryPoint) {

@@ -24,7 +24,7 @@ bool IsExtraFieldCode(Integer code) {
 
 String NameKey(StringView name) { return CFxString::Upper(name); }
 
-[[noreturn]] void RaiseIndexError(Integer index) {
+[[noreturn]] void RaiseStructureIndexError(Integer index) {
   throw EListError(Format(SListIndexError, {index}));
 }
 
@@ -242,7 +242,7 @@ bool TZtStructure::FindDesc(Integer code, PZtBusinessFieldDescRecord& desc) {
 bool TZtStructure::HasField(Integer code) { return fFieldCodes.contains(code); }
 
 PZtBusinessFieldDescRecord TZtStructure::FieldDesc(Integer index) {
-  if (index < 0 || index >= FieldCount()) RaiseIndexError(index);
+  if (index < 0 || index >= FieldCount()) RaiseStructureIndexError(index);
   return fFieldDescriptors[size_t(index)].get();
 }
 
@@ -278,7 +278,7 @@ IPtr<IZtKeysStructure> TZtStructure::Clone() {
 }
 
 PZtBusinessKeyDescRecord TZtStructure::KeyDesc(Integer index) {
-  if (index < 0 || index >= KeyCount()) RaiseIndexError(index);
+  if (index < 0 || index >= KeyCount()) RaiseStructureIndexError(index);
   return fKeyDescriptors[size_t(index)].get();
 }
 

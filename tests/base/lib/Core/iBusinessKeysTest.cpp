@@ -5,6 +5,7 @@
 #include "base/lib/Core/iStructures.h"
 #include "platform/rtl/RtlException.h"
 #include "platform/rtl/RtlUnicode.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -16,8 +17,6 @@ struct CompareCase {
   const char16_t* b;
   int expected;  // compared by sign
 };
-
-int SignOf(Integer v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
 
 TEST(BusinessKeys, CompareByKeyDataType) {
   const CompareCase cases[] = {

@@ -5,12 +5,11 @@
 #include <memory>
 
 #include "platform/rtl/RtlUnicode.h"
+#include "TestSupport.h"
 
 namespace {
 
 using namespace zt;
-
-int SignOf(Integer v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
 
 TEST(BusinessKeysTyped, CompareByDataType) {
   struct Case {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/rtl/RtlUnicode.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -125,8 +126,6 @@ TEST(OID, EmptyFullSystemAndLengths) {
   EXPECT_EQ(CFxOID::Null(), u"0000000000");
   EXPECT_EQ(CFxOID::Full(), u"__________");
 }
-
-int SignOf(Integer v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
 
 TEST(OID, Compare) {
   struct Case {

@@ -6,7 +6,7 @@ namespace {
 
 using namespace zt;
 
-constexpr TGUID kClass = TGUID::Parse("{0B7C5E2A-4F31-4A6D-8E90-2C1D3B4A5F6E}");
+constexpr TGUID kManagedClass = TGUID::Parse("{0B7C5E2A-4F31-4A6D-8E90-2C1D3B4A5F6E}");
 
 TEST(GlobalStructureManager, ReadAndWriteHandOutTheSameManager) {
   IZtStructureManager* read = nullptr;
@@ -21,12 +21,12 @@ TEST(GlobalStructureManager, ReadAndWriteHandOutTheSameManager) {
     f.Code = 1;
     f.Name = u"Name";
     f.DataType = dtString;
-    m->GetStructureAs<IZtStructureDefinition>(kClass)->RegisterField(f);
+    m->GetStructureAs<IZtStructureDefinition>(kManagedClass)->RegisterField(f);
   });
   bool has = false;
   StructureManager::Read([&](IZtStructureManager* m) {
-    has = m->GetStructureAs<IZtBOFieldsStructure>(kClass)->HasField(1);
-    IntfCast<IZtStructureManagerService>(m)->RemoveStructure(kClass);
+    has = m->GetStructureAs<IZtBOFieldsStructure>(kManagedClass)->HasField(1);
+    IntfCast<IZtStructureManagerService>(m)->RemoveStructure(kManagedClass);
   });
   EXPECT_TRUE(has);
 }

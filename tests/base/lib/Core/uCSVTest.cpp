@@ -11,13 +11,12 @@
 #include "platform/rtl/RtlException.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "zt/zrl/uError.h"
+#include "TestSupport.h"
 
 namespace {
 
 using namespace zt;
 using testing::HasSubstr;
-
-std::string U8(StringView s) { return StringToUtf8(s); }
 
 TBytes Content(TBytesStream& s) {
   const TBytes& b = s.Bytes();

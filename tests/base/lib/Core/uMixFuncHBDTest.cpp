@@ -20,19 +20,13 @@
 #include "base/lib/Core/aConsts.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "zt/zrl/ZrlScratch.h"
+#include "TestSupport.h"
 
 namespace {
 
 using namespace zt;
 using zrltest::ScopedEnv;
 using zrltest::ScratchDir;
-
-std::string U8(StringView s) { return StringToUtf8(s); }
-
-bool Exists(const std::string& path) {
-  struct stat st{};
-  return ::lstat(path.c_str(), &st) == 0;
-}
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -210,7 +204,7 @@ TEST_F(UserCommandRun, AFileNameReachesTheProgramAsOneArgumentAndRunsNothing) {
     std::string expected = "1\n[/srv/out dir/" + name + "]\n";
     EXPECT_EQ(Record(record), expected);
   }
-  for (const char* suffix : {"", "2", "3", "4"}) EXPECT_FALSE(Exists(marker + suffix)) << suffix;
+  for (const char* suffix : {"", "2", "3", "4"}) EXPECT_FALSE(PathExists(marker + suffix)) << suffix;
 }
 
 TEST_F(UserCommandRun, TheCommandIsSplitIntoWordsBeforeFilling) {
@@ -244,8 +238,8 @@ TEST_F(UserCommandRun, CommandsThatRunNothing) {
   ZtExecuteUserCommand(u"%3 " + Recorder("r2"), u"/p/", u"");
   ZtExecuteUserCommand(u"   ", u"/p/", u"f");
   ZtExecuteUserCommand(u"'" + fDir.U("no such program") + u"' %1", u"/p/", u"f");
-  EXPECT_FALSE(Exists(fDir.Join("r1")));
-  EXPECT_FALSE(Exists(fDir.Join("r2")));
+  EXPECT_FALSE(PathExists(fDir.Join("r1")));
+  EXPECT_FALSE(PathExists(fDir.Join("r2")));
   // A program named by a placeholder runs as that one file.
   ZtExecuteUserCommand(u"%1 '" + fDir.U("r3") + u"' x", Utf8ToString(fDir.Join("my tools/")), u"rec.sh");
   EXPECT_EQ(Record("r3"), "1\n[x]\n");
@@ -341,8 +335,8 @@ TEST_F(StatementFiles, NothingIsDoneUnlessProcessedWithAKnownAction) {
     a.ProcessedAll = c.ProcessedAll;
     EXPECT_FALSE(CFxHBDUtil::ManageStatementFileAfterProcesing(a, false));
     EXPECT_EQ(ReadAll(file), "statement T.CDF");
-    EXPECT_FALSE(Exists(fDir.Join("out")));
-    EXPECT_FALSE(Exists(fDir.Join("data/Trash")));
+    EXPECT_FALSE(PathExists(fDir.Join("out")));
+    EXPECT_FALSE(PathExists(fDir.Join("data/Trash")));
   }
 }
 
@@ -354,7 +348,7 @@ TEST_F(StatementFiles, MoveIntoAFolderCreatedWhenMissing) {
   std::replace(a.StatementMoveFolder.begin(), a.StatementMoveFolder.end(), u'/', u'\\');
   a.StatementMoveFolder += u"\\";
   EXPECT_TRUE(CFxHBDUtil::ManageStatementFileAfterProcesing(a, false));
-  EXPECT_FALSE(Exists(file));
+  EXPECT_FALSE(PathExists(file));
   EXPECT_EQ(ReadAll(fDir.Join("out/T05032024.CDF")), "statement T05032024.CDF");
   struct stat st{};
   ASSERT_EQ(::stat(fDir.Join("out").c_str(), &st), 0);
@@ -400,8 +394,8 @@ TEST_F(StatementFiles, MoveRefusedIsReportedAndLeavesEverythingInPlace) {
     if (!c.Untouched.empty()) {
       EXPECT_EQ(ReadAll(c.Untouched[0]), c.Untouched[1]);
     }
-    EXPECT_FALSE(Exists(fDir.Join("not-there.txt")));
-    EXPECT_FALSE(Exists(fDir.Join("new")));
+    EXPECT_FALSE(PathExists(fDir.Join("not-there.txt")));
+    EXPECT_FALSE(PathExists(fDir.Join("new")));
     std::system(("rm -rf '" + target + "'").c_str());
   }
   // A statement that is not there.
@@ -419,7 +413,7 @@ TEST_F(StatementFiles, MoveAcrossFileSystemsCopiesAndDeletes) {
   std::ofstream(source, std::ios::binary) << "far statement";
   ::chmod(source.c_str(), 0640);
   EXPECT_TRUE(CFxHBDUtil::ManageStatementFileAfterProcesing(Action(ZtStatementFileMove, source), false));
-  EXPECT_FALSE(Exists(source));
+  EXPECT_FALSE(PathExists(source));
   EXPECT_EQ(ReadAll(fDir.Join("out/T.CDF")), "far statement");
   struct stat st{};
   ASSERT_EQ(::stat(fDir.Join("out/T.CDF").c_str(), &st), 0);
@@ -427,7 +421,7 @@ TEST_F(StatementFiles, MoveAcrossFileSystemsCopiesAndDeletes) {
   // Into the trash across file systems as well.
   std::ofstream(source, std::ios::binary) << "far again";
   EXPECT_TRUE(CFxHBDUtil::ManageStatementFileAfterProcesing(Action(ZtStatementFileDelete, source), false));
-  EXPECT_FALSE(Exists(source));
+  EXPECT_FALSE(PathExists(source));
   EXPECT_EQ(ReadAll(TrashFile("T.CDF")), "far again");
   std::system(("rm -rf '" + std::string(tmpl) + "'").c_str());
 }
@@ -450,16 +444,16 @@ TEST_F(StatementFiles, ASingleFileArchiveGoesAlong) {
     for (const Integer type : {ZtStatementFileMove, ZtStatementFileDelete}) {
       SCOPED_TRACE(type);
       const std::string file = Statement("T.CDF");
-      if (!Exists(zip)) Archive("T.zip", c.Entries);
+      if (!PathExists(zip)) Archive("T.zip", c.Entries);
       TZtStatementFileAction a = Action(type, file);
       a.Zipped = true;
       a.ZipExt = u"zip";
       a.ZippedFileName = Utf8ToString(zip);
       EXPECT_TRUE(CFxHBDUtil::ManageStatementFileAfterProcesing(a, c.Auto));
-      EXPECT_FALSE(Exists(file));
-      EXPECT_EQ(Exists(zip), !c.ArchiveMoved);
+      EXPECT_FALSE(PathExists(file));
+      EXPECT_EQ(PathExists(zip), !c.ArchiveMoved);
       const std::string archiveThere = type == ZtStatementFileMove ? fDir.Join("out/T.zip") : TrashFile("T.zip");
-      EXPECT_EQ(Exists(archiveThere), c.ArchiveMoved);
+      EXPECT_EQ(PathExists(archiveThere), c.ArchiveMoved);
       std::system(("rm -rf '" + fDir.Join("out") + "' '" + fDir.Join("data/Trash") + "'").c_str());
     }
     std::system(("rm -f '" + fDir.Join("in") + "'/*").c_str());
@@ -476,14 +470,14 @@ TEST_F(StatementFiles, ArchiveNameTakenIsReported) {
   a.ZippedFileName = Utf8ToString(zip);
   EXPECT_FALSE(CFxHBDUtil::ManageStatementFileAfterProcesing(a, false));
   EXPECT_EQ(ReadAll(fDir.Join("out/T.CDF")), "statement T.CDF");  // the statement itself went
-  EXPECT_TRUE(Exists(zip));
+  EXPECT_TRUE(PathExists(zip));
   EXPECT_EQ(ReadAll(fDir.Join("out/T.zip")), "older archive");
 }
 
 TEST_F(StatementFiles, DeleteMovesIntoTheTrash) {
   const std::string file = Statement("výpis 1%.CDF");
   EXPECT_TRUE(CFxHBDUtil::ManageStatementFileAfterProcesing(Action(ZtStatementFileDelete, file), false));
-  EXPECT_FALSE(Exists(file));
+  EXPECT_FALSE(PathExists(file));
   EXPECT_EQ(ReadAll(TrashFile("výpis 1%.CDF")), "statement výpis 1%.CDF");
   const std::string info = TrashInfo("výpis 1%.CDF");
   EXPECT_EQ(info.rfind("[Trash Info]\nPath=" + fDir.Path() + "/in/v%C3%BDpis%201%25.CDF\nDeletionDate=", 0), 0u)

@@ -9,12 +9,11 @@
 #include "platform/rtl/RtlFormat.h"
 #include "platform/rtl/RtlStringList.h"
 #include "platform/rtl/RtlUnicode.h"
+#include "TestSupport.h"
 
 namespace {
 
 using namespace zt;
-
-std::string U8(StringView s) { return StringToUtf8(s); }
 
 // A settings list as the driver's: named members with a text value.
 struct FakeMember {

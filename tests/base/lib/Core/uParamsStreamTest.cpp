@@ -15,19 +15,14 @@
 #include "platform/rtl/RtlConsts.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "zt/zrl/iZRLStrings.h"
+#include "TestSupport.h"
 
 namespace {
 
 using namespace zt;
 
 using Params = std::unique_ptr<TZtParameters>;
-Params NewList() { return Params(NewObject<TZtParameters>()); }
-
-TBytes B(std::initializer_list<int> values) {
-  TBytes b;
-  for (int v : values) b.push_back(Byte(v));
-  return b;
-}
+Params NewStreamList() { return Params(NewObject<TZtParameters>()); }
 
 TBytes Cat(std::initializer_list<TBytes> parts) {
   TBytes all;
@@ -45,7 +40,7 @@ TBytes SuperBytes(TZtParameters& list) {
 
 // The reference settings list: 69 bytes.
 Params SettingsExample() {
-  Params list = NewList();
+  Params list = NewStreamList();
   list->NewFromDataType(dtString, u"ExportFileExt")->SetAsString(u"CDF");
   list->NewFromDataType(dtInteger, u"SupportNonVisualExecution")->SetAsInteger(11);
   return list;
@@ -58,7 +53,7 @@ const TBytes kSettingsBytes = Cat({
 
 // Two rows of ID and Name: 36 bytes as a super stream.
 Params RowsExample() {
-  Params list = NewList();
+  Params list = NewStreamList();
   for (Integer id : {1, 2}) {
     TZtParameter* row = list->NewFromDataType(dtList, u"");
     row->NewFromDataType(dtInteger, u"ID")->SetAsInteger(id);
@@ -107,7 +102,7 @@ TEST(ParamsStream, SettingsListIsTheReferenceBlob) {
   Params list = SettingsExample();
   EXPECT_EQ(list->SaveToBytes(), kSettingsBytes);
 
-  Params back = NewList();
+  Params back = NewStreamList();
   back->NewFromDataType(dtString, u"stale");  // replaced by the load
   back->LoadFromBytes(kSettingsBytes);
   EXPECT_EQ(back->Count(), 2);
@@ -127,7 +122,7 @@ TEST(ParamsStream, RowsSuperStreamIsTheReferenceBlob) {
   Params list = RowsExample();
   EXPECT_EQ(SuperBytes(*list), kRowsBytes);
 
-  Params back = NewList();
+  Params back = NewStreamList();
   TZRLMemoryStream s(kRowsBytes);
   back->LoadFromSuperStream(&s);
   EXPECT_EQ(s.Position(), 36);
@@ -138,7 +133,7 @@ TEST(ParamsStream, RowsSuperStreamIsTheReferenceBlob) {
 }
 
 TEST(ParamsStream, EmptyListAndLongNames) {
-  Params empty = NewList();
+  Params empty = NewStreamList();
   EXPECT_EQ(empty->SaveToBytes(), B({0x02, 0x01, 0x12, 0, 0, 0, 0, 0x00, 0x02, 0x00}));
 
   struct Case {
@@ -154,11 +149,11 @@ TEST(ParamsStream, EmptyListAndLongNames) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
-    Params list = NewList();
+    Params list = NewStreamList();
     list->SetName(c.Name);
     const TBytes bytes = list->SaveToBytes();
     EXPECT_TRUE(std::equal(c.NameBytes.begin(), c.NameBytes.end(), bytes.begin() + 2));
-    Params back = NewList();
+    Params back = NewStreamList();
     back->LoadFromBytes(bytes);
     EXPECT_EQ(back->Name(), c.Name);
   }
@@ -238,7 +233,7 @@ TEST(ParamsStream, ValueEncodingsByClass) {
 }
 
 TEST(ParamsStream, NestedTreeWithKindsAndCaptionsRoundTrips) {
-  Params list = NewList();
+  Params list = NewStreamList();
   list->SetName(u"root");
   list->SetKind(pkResult);
   TZtParameter* s = list->NewFromDataType(dtString, S("IBAN=Číslo účtu"));
@@ -250,7 +245,7 @@ TEST(ParamsStream, NestedTreeWithKindsAndCaptionsRoundTrips) {
   list->NewFromDataType(dtInt64, u"big")->SetAsInt64(-(1LL << 40));
 
   const TBytes bytes = list->SaveToBytes();
-  Params back = NewList();
+  Params back = NewStreamList();
   back->LoadFromBytes(bytes);
   EXPECT_TRUE(back->IsSame(list.get(), ckBasic));
   EXPECT_TRUE(back->IsSame(list.get(), ckStructure));
@@ -261,7 +256,7 @@ TEST(ParamsStream, NestedTreeWithKindsAndCaptionsRoundTrips) {
   // variant and file wrappers carry the same bytes
   const Variant v = list->SaveToVariant();
   EXPECT_EQ(VarToBytes(v), bytes);
-  Params fromVariant = NewList();
+  Params fromVariant = NewStreamList();
   fromVariant->LoadFromVariant(v);
   EXPECT_TRUE(fromVariant->IsSame(list.get(), ckBasic));
 }
@@ -272,13 +267,13 @@ TEST(ParamsStream, ReadingStopsRightAfterTheRoot) {
   list->SaveToStream(&s);
   s.WriteBuffer("more", 4);
   s.SetPosition(0);
-  Params back = NewList();
+  Params back = NewStreamList();
   back->LoadFromStream(&s);
   EXPECT_EQ(s.Position(), 69);
 
   // a string root cannot be read into a list
   TZtStringParameter str;
-  Params target = NewList();
+  Params target = NewStreamList();
   try {
     target->LoadFromBytes(str.SaveToBytes());
     ADD_FAILURE();
@@ -300,7 +295,7 @@ TEST(ParamsStream, ReadingStopsRightAfterTheRoot) {
 // A value that needs 64 bits cannot go into the 32 bits an integer
 // parameter streams: the write fails instead of cutting it.
 TEST(ParamsStream, FullInt64IntegerRefusesToStream) {
-  Params list = NewList();
+  Params list = NewStreamList();
   auto* p = static_cast<TZtIntegerParameter*>(list->NewFromDataType(dtInteger, u"N"));
   p->SetAsFullInt64(4294967297LL);
   try {
@@ -314,7 +309,7 @@ TEST(ParamsStream, FullInt64IntegerRefusesToStream) {
                 "(4294967297)."));
   }
   p->SetAsFullInt64(-7);  // fits: streamed, and read back as a plain 32-bit value
-  Params back = NewList();
+  Params back = NewStreamList();
   back->LoadFromBytes(list->SaveToBytes());
   auto* q = static_cast<TZtIntegerParameter*>(back->GetParam(0));
   EXPECT_EQ(q->AsInteger(), -7);
@@ -323,7 +318,7 @@ TEST(ParamsStream, FullInt64IntegerRefusesToStream) {
 
 TEST(ParamsStream, UnstreamableMembersFailWith1750) {
   for (TZtDataType t : {dtObject, dtInterface}) {
-    Params list = NewList();
+    Params list = NewStreamList();
     list->NewFromDataType(dtString, u"first");
     list->NewFromDataType(t, u"ref");
     TZRLMemoryStream s;
@@ -342,7 +337,7 @@ TEST(ParamsStream, UnstreamableMembersFailWith1750) {
 // Rows form
 
 TEST(ParamsStream, RowsFormSplitsRunsWhereTheShapeChanges) {
-  Params list = NewList();
+  Params list = NewStreamList();
   auto row = [&](std::initializer_list<std::pair<TZtDataType, const char16_t*>> fields) {
     TZtParameter* r = list->NewFromDataType(dtList, u"row");
     for (auto [type, name] : fields) r->NewFromDataType(type, name);
@@ -362,7 +357,7 @@ TEST(ParamsStream, RowsFormSplitsRunsWhereTheShapeChanges) {
   TZRLMemoryStream s;
   list->SaveRowsToStream(&s);
   const TBytes bytes = s.ToBytes();
-  Params back = NewList();
+  Params back = NewStreamList();
   TZRLMemoryStream in(bytes);
   back->LoadRowsFromStream(&in);
   ASSERT_EQ(back->Count(), 7);
@@ -391,19 +386,19 @@ TEST(ParamsStream, SuperStreamChoosesItsForm) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
-    Params list = NewList();
+    Params list = NewStreamList();
     for (Integer r = 0; r < c.Rows; ++r) {
       TZtParameter* row = list->NewFromDataType(dtList, u"");
       for (Integer f = 0; f < (r == 0 ? c.FieldsInFirst : 1); ++f) row->NewFromDataType(dtInteger, u"f");
     }
     const TBytes bytes = SuperBytes(*list);
     EXPECT_EQ(bytes[0], c.Form);
-    Params back = NewList();
+    Params back = NewStreamList();
     TZRLMemoryStream s(bytes);
     back->LoadFromSuperStream(&s);
     EXPECT_EQ(back->Count(), c.Rows);
   }
-  Params list = NewList();
+  Params list = NewStreamList();
   TZRLMemoryStream bad(B({0x07, 0x02, 0x01}));
   EXPECT_EQ(ReadErrorOf([&] { list->LoadFromSuperStream(&bad); }), String(SInvalidPropertyValue));
 }
@@ -413,7 +408,7 @@ TEST(ParamsStream, SuperStreamChoosesItsForm) {
 
 // A richer blob: every streamable class, nesting, long and non-ASCII texts.
 TBytes RichBlob() {
-  Params list = NewList();
+  Params list = NewStreamList();
   list->SetName(u"settings");
   const TZtDataType types[] = {dtString, dtSmallint, dtInteger, dtWord, dtBoolean, dtFloat, dtCurrency,
                                dtDate, dtTime, dtDateTime, dtBytes, dtVarBytes, dtMemo, dtGraphic,
@@ -438,20 +433,20 @@ TBytes RichBlob() {
 // load into the same bytes again.
 void LoadHostile(const TBytes& bytes) {
   ExpectCleanFailureOrSuccess([&] {
-    Params list = NewList();
+    Params list = NewStreamList();
     list->LoadFromBytes(bytes);
     const TBytes saved = list->SaveToBytes();
-    Params again = NewList();
+    Params again = NewStreamList();
     again->LoadFromBytes(saved);
     EXPECT_EQ(again->SaveToBytes(), saved);
   });
   ExpectCleanFailureOrSuccess([&] {
-    Params list = NewList();
+    Params list = NewStreamList();
     TZRLMemoryStream s(bytes);
     list->LoadFromSuperStream(&s);
   });
   ExpectCleanFailureOrSuccess([&] {
-    Params list = NewList();
+    Params list = NewStreamList();
     TZRLMemoryStream s(bytes);
     list->LoadRowsFromStream(&s);
   });
@@ -461,14 +456,14 @@ TEST(ParamsStream, TruncationAtEveryByteIsAReadError) {
   for (const TBytes& full : {kSettingsBytes, RichBlob()}) {
     for (size_t cut = 2; cut < full.size(); ++cut) {
       SCOPED_TRACE(cut);
-      Params list = NewList();
+      Params list = NewStreamList();
       EXPECT_EQ(ReadErrorOf([&] { list->LoadFromBytes(TBytes(full.begin(), full.begin() + Integer(cut))); }),
                 String(SReadError));
     }
   }
   for (size_t cut = 2; cut < kRowsBytes.size(); ++cut) {
     SCOPED_TRACE(cut);
-    Params list = NewList();
+    Params list = NewStreamList();
     TZRLMemoryStream s(TBytes(kRowsBytes.begin(), kRowsBytes.begin() + Integer(cut)));
     EXPECT_EQ(ReadErrorOf([&] { list->LoadFromSuperStream(&s); }), String(SReadError));
   }
@@ -514,7 +509,7 @@ TEST(ParamsStream, HostileCountsAndLengthsFailBeforeAllocating) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
-    Params list = NewList();
+    Params list = NewStreamList();
     EXPECT_EQ(ReadErrorOf([&] { list->LoadFromBytes(c.Bytes); }), String(c.Message));
   }
   // rows form: huge field counts, and rows of value-less fields repeated
@@ -537,7 +532,7 @@ TEST(ParamsStream, HostileCountsAndLengthsFailBeforeAllocating) {
   };
   for (const auto& c : rows) {
     SCOPED_TRACE(c.What);
-    Params list = NewList();
+    Params list = NewStreamList();
     TZRLMemoryStream s(c.Bytes);
     EXPECT_EQ(ReadErrorOf([&] { list->LoadRowsFromStream(&s); }), String(c.Message));
   }
@@ -551,12 +546,12 @@ TEST(ParamsStream, NestingDeeperThan64IsRefused) {
       bytes.insert(bytes.end(), {0x02, 0x01, 0x12, 0, 0, 0, 0, 0x00, 0x02, Byte(i + 1 < depth ? 1 : 0)});
     return bytes;
   };
-  Params ok = NewList();
+  Params ok = NewStreamList();
   ok->LoadFromBytes(nested(64));
   Integer depth = 1;
   for (TZtParameter* p = ok.get(); p->Count() == 1; p = p->GetParam(0)) ++depth;
   EXPECT_EQ(depth, 64);
-  Params refused = NewList();
+  Params refused = NewStreamList();
   EXPECT_EQ(ReadErrorOf([&] { refused->LoadFromBytes(nested(65)); }), String(SInvalidPropertyValue));
   EXPECT_EQ(ReadErrorOf([&] { refused->LoadFromBytes(nested(100000)); }), String(SInvalidPropertyValue));
 }
@@ -565,7 +560,7 @@ TEST(ParamsStream, FilesHoldExactlyThePlainForm) {
   Params list = SettingsExample();
   const std::string path = "/tmp/plavex_params_" + std::to_string(::getpid()) + ".bin";
   list->SaveToFile(Utf8ToString(path));
-  Params back = NewList();
+  Params back = NewStreamList();
   back->LoadFromFile(Utf8ToString(path));
   EXPECT_EQ(back->SaveToBytes(), kSettingsBytes);
   TZtVariantStream raw;

@@ -6,13 +6,11 @@
 #include "platform/rtl/RtlDateTime.h"
 #include "platform/rtl/RtlFormatSettings.h"
 #include "platform/rtl/RtlUnicode.h"
+#include "TestSupport.h"
 
 namespace {
 
 using namespace zt;
-
-TBytes Bytes(std::string_view s) { return TBytes(s.begin(), s.end()); }
-std::string Text(const TBytes& b) { return std::string(b.begin(), b.end()); }
 
 TBytes Utf16LEWithMark(std::u16string_view s) {
   TBytes out{0xFF, 0xFE};
@@ -39,16 +37,6 @@ std::string Saved(const IPtr<IZtXMLDOMDocument>& doc) {
 std::string Body(const IPtr<IZtXMLDOMDocument>& doc) {
   const std::string all = Saved(doc);
   return all.substr(all.find("?>") + 2);
-}
-
-template <class F>
-String AssertionText(F&& f) {
-  try {
-    f();
-  } catch (const EAssertionFailed& e) {
-    return e.Message();
-  }
-  return u"(no assertion)";
 }
 
 // Keeps the process-wide format settings of a test from leaking.

@@ -12,13 +12,11 @@
 #include "platform/rtl/RtlClasses.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "zt/zrl/iZRLEncodings.h"
+#include "TestSupport.h"
 
 namespace {
 
 using namespace zt;
-
-TBytes Bytes(std::string_view s) { return TBytes(s.begin(), s.end()); }
-std::string Text(const TBytes& b) { return std::string(b.begin(), b.end()); }
 
 TBytes Utf16(std::u16string_view s, bool bigEndian, bool withMark) {
   TBytes out;
@@ -40,7 +38,7 @@ std::unique_ptr<TZtXMLTree> LoadBytes(const TBytes& bytes, StringView encoding =
   return tree;
 }
 
-std::unique_ptr<TZtXMLTree> Load(std::string_view xml) { return LoadBytes(Bytes(xml)); }
+std::unique_ptr<TZtXMLTree> LoadTree(std::string_view xml) { return LoadBytes(Bytes(xml)); }
 
 std::string Saved(TZtXMLTree& tree, StringView encoding = StringView()) {
   TBytesStream stream;
@@ -51,21 +49,11 @@ std::string Saved(TZtXMLTree& tree, StringView encoding = StringView()) {
 // The message of the EZtXMLTree a load raises ("" when none is raised).
 String LoadError(std::string_view xml) {
   try {
-    Load(xml);
+    LoadTree(xml);
   } catch (const EZtXMLTree& e) {
     return e.Message();
   }
   return String();
-}
-
-template <class F>
-String AssertionText(F&& f) {
-  try {
-    f();
-  } catch (const EAssertionFailed& e) {
-    return e.Message();
-  }
-  return u"(no assertion)";
 }
 
 bool StartsWith(StringView s, StringView prefix) { return s.substr(0, prefix.size()) == prefix; }
@@ -196,7 +184,7 @@ TEST(XmlTree, CursorMovesReportMissingTargetsAndStay) {
 }
 
 TEST(XmlTree, NamesIgnoreCaseAndTheFirstMatchWins) {
-  auto t = Load("<r><Item n='1'>one</Item><ITEM n='2'>two</ITEM><item>three</item></r>");
+  auto t = LoadTree("<r><Item n='1'>one</Item><ITEM n='2'>two</ITEM><item>three</item></r>");
   EXPECT_EQ(t->GetChildElementText(u"iTeM"), u"one");
   EXPECT_TRUE(t->GoToChildElement(u"item"));
   EXPECT_EQ(t->GetAttribute(u"N"), u"1");
@@ -357,7 +345,7 @@ TEST(XmlTree, PathsFromTheRoot) {
 }
 
 TEST(XmlTree, BookmarksRestoreElementAndAttribute) {
-  auto t = Load("<r><a x='1' y='2'/><b/></r>");
+  auto t = LoadTree("<r><a x='1' y='2'/><b/></r>");
   t->GoToChildElement(u"a");
   t->GoToLastAttribute();
   t->PushBookmark();
@@ -409,20 +397,20 @@ TEST(XmlTree, ReadBufferSizeIgnoresNonPositiveValues) {
 // Loading
 
 TEST(XmlTreeLoad, TextIsTakenUpToTheFirstChild) {
-  auto t = Load("<a>hello<b>x</b>world</a>");
+  auto t = LoadTree("<a>hello<b>x</b>world</a>");
   EXPECT_EQ(t->ElementName(), u"a");
   EXPECT_EQ(t->ElementText(), u"hello");
   EXPECT_EQ(t->GetChildElementText(u"b"), u"x");
 
-  t = Load("<a>\n  <b/>\n</a>");
+  t = LoadTree("<a>\n  <b/>\n</a>");
   EXPECT_EQ(t->ElementText(), u"");
   EXPECT_EQ(ChildOrder(*t), std::make_pair(String(u"b"), String(u"b")));
 
-  t = Load("<a>line1\nline2\r\nline3</a>");
+  t = LoadTree("<a>line1\nline2\r\nline3</a>");
   EXPECT_EQ(t->ElementText(), u"line1\r\nline2\r\nline3");
   EXPECT_EQ(Saved(*t, u"UTF-8"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a>line1\nline2\nline3</a>");
 
-  t = Load("<a>x &amp; y &lt;z&gt; &#x17D;<![CDATA[<raw>]]></a>");
+  t = LoadTree("<a>x &amp; y &lt;z&gt; &#x17D;<![CDATA[<raw>]]></a>");
   EXPECT_EQ(t->ElementText(), u"x & y <z> Ž<raw>");
 }
 
@@ -465,7 +453,7 @@ TEST(XmlTreeLoad, DeclaredEightBitEncodingIsKeptForSaving) {
   EXPECT_EQ(t->ElementText(), u"Ťava");
   EXPECT_EQ(t->DocumentEncoding(), u"UTF-8");  // the declaration still names it
 
-  t = Load("<r/>");  // no declaration: the tree's default stays
+  t = LoadTree("<r/>");  // no declaration: the tree's default stays
   EXPECT_EQ(t->DocumentEncoding(), u"UTF-16");
 }
 
@@ -509,12 +497,12 @@ TEST(XmlTreeLoad, ExternalEntitiesAreNeverRead) {
             u"Chyba XML parsera: reference to external entity in attribute");
   // An external DTD and an external parameter entity are not fetched; the
   // document itself loads.
-  auto t = Load("<!DOCTYPE a SYSTEM \"/no/such/file.dtd\"><a>x</a>");
+  auto t = LoadTree("<!DOCTYPE a SYSTEM \"/no/such/file.dtd\"><a>x</a>");
   EXPECT_EQ(t->ElementText(), u"x");
-  t = Load("<!DOCTYPE a [<!ENTITY % p SYSTEM \"/no/such/file.ent\"> %p;]><a>y</a>");
+  t = LoadTree("<!DOCTYPE a [<!ENTITY % p SYSTEM \"/no/such/file.ent\"> %p;]><a>y</a>");
   EXPECT_EQ(t->ElementText(), u"y");
   // Internal entities still expand.
-  t = Load("<!DOCTYPE a [<!ENTITY e \"inner\">]><a>&e;</a>");
+  t = LoadTree("<!DOCTYPE a [<!ENTITY e \"inner\">]><a>&e;</a>");
   EXPECT_EQ(t->ElementText(), u"inner");
 }
 
@@ -537,7 +525,7 @@ TEST(XmlTreeLoad, DeepNestingLoadsSavesAndFrees) {
   std::string doc;
   for (int i = 0; i < kDepth; ++i) doc += "<e>";
   for (int i = 0; i < kDepth; ++i) doc += "</e>";
-  auto t = Load(doc);
+  auto t = LoadTree(doc);
   int depth = 1;
   while (t->GoToFirstChildElement()) ++depth;
   EXPECT_EQ(depth, kDepth);
@@ -554,7 +542,7 @@ TEST(XmlTreeLoad, FilesRoundTrip) {
   {
     std::ofstream(dir / "doc.xml") << std::string(1000, 'x');  // longer than what follows
   }
-  auto t = Load("<r a='1'><c>text</c></r>");
+  auto t = LoadTree("<r a='1'><c>text</c></r>");
   t->SaveToFile(file, u"UTF-8");
   EXPECT_EQ(std::filesystem::file_size(dir / "doc.xml"),
             std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<r a=\"1\"><c>text</c></r>").size());
@@ -625,7 +613,7 @@ TEST(XmlTreeSave, AnUnknownEncodingWritesNothing) {
 
 TEST(XmlTreeSave, PreviewAndSavingRestoreTheCursor) {
   // 0x8D is "Ť" in windows-1250.
-  auto t = Load("<?xml version=\"1.0\" encoding=\"windows-1250\"?><r><c a='1' b='2'>\x8D" "ava</c></r>");
+  auto t = LoadTree("<?xml version=\"1.0\" encoding=\"windows-1250\"?><r><c a='1' b='2'>\x8D" "ava</c></r>");
   t->GoToChildElement(u"c");
   t->GoToLastAttribute();
   EXPECT_EQ(t->GetPreviewString(), u"<r><c a=\"1\" b=\"2\">Ťava</c></r>");

@@ -8,6 +8,7 @@
 #include "base/lib/Core/iZRLXmlFunc.h"
 #include "platform/rtl/RtlClasses.h"
 #include "platform/rtl/RtlUnicode.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -16,8 +17,6 @@ using namespace zt;
 std::span<const Byte> Span(std::string_view s) {
   return {reinterpret_cast<const Byte*>(s.data()), s.size()};
 }
-
-std::string Text(const TBytes& b) { return std::string(b.begin(), b.end()); }
 
 IPtr<IZRLXMLDocument> Parse(std::string_view xml, bool preserveWhiteSpace = true) {
   IPtr<IZRLXMLDocument> doc = ZRLXmlFunc::NewXmlDocument(u"1.0");

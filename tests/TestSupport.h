@@ -1,0 +1,51 @@
+// Small helpers that many test files use: byte arrays from literals, text
+// of byte arrays, UTF-8 of framework strings, the sign of a comparison, the
+// text of an assertion, and whether a path names anything.
+//
+// Test files are compiled in batches (unity builds), so a helper that two
+// files need lives here once instead of in each file's anonymous namespace.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "platform/rtl/RtlException.h"
+#include "platform/rtl/RtlTypes.h"
+#include "platform/rtl/RtlUnicode.h"
+
+// Bytes from integer literals: B({0x41, 0xFF}).
+inline rtl::TBytes B(std::initializer_list<int> values) {
+  rtl::TBytes b;
+  b.reserve(values.size());
+  for (int v : values) b.push_back(rtl::Byte(v));
+  return b;
+}
+
+// The bytes of a narrow text, and the narrow text of bytes.
+inline rtl::TBytes Bytes(std::string_view s) { return rtl::TBytes(s.begin(), s.end()); }
+inline std::string Text(const rtl::TBytes& b) { return std::string(b.begin(), b.end()); }
+
+inline std::string U8(rtl::StringView s) { return rtl::StringToUtf8(s); }
+
+// -1, 0 or 1: compare results are checked by sign only.
+inline int SignOf(rtl::Integer v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
+
+// The message of the assertion `f` raises, "(no assertion)" when it raises none.
+template <class F>
+rtl::String AssertionText(F&& f) {
+  try {
+    f();
+  } catch (const rtl::EAssertionFailed& e) {
+    return e.Message();
+  }
+  return u"(no assertion)";
+}
+
+// True when `path` names anything, a dangling link included.
+inline bool PathExists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
