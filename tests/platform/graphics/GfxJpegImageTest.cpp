@@ -7,23 +7,13 @@
 #include "platform/graphics/GfxBitmap.h"
 #include "platform/graphics/GfxConsts.h"
 #include "platform/graphics/GfxJpegImage.h"
+#include "GfxTestSupport.h"
 
 namespace {
 
 using namespace vcl;
-
-rtl::TBytes Saved(TGraphic& g) {
-  rtl::TBytesStream stream;
-  g.SaveToStream(&stream);
-  rtl::TBytes bytes = stream.Bytes();
-  bytes.resize(size_t(stream.Size()));
-  return bytes;
-}
-
-void Load(TGraphic& g, const rtl::TBytes& bytes) {
-  rtl::TBytesStream stream(bytes);
-  g.LoadFromStream(&stream);
-}
+using gfxtest::Load;
+using gfxtest::Saved;
 
 // Four flat quarters, which JPEG keeps well.
 void MakeQuarters(TBitmap& b) {

@@ -6,10 +6,13 @@
 #include "platform/graphics/GfxConsts.h"
 #include "platform/graphics/GfxLibPng.h"
 #include "platform/graphics/GfxPngImage.h"
+#include "GfxTestSupport.h"
 
 namespace {
 
 using namespace vcl;
+using gfxtest::Load;
+using gfxtest::Saved;
 
 // A small picture with every kind of pixel.
 TBitmap* MakeBitmap(TBitmap& b, bool alpha) {
@@ -22,19 +25,6 @@ TBitmap* MakeBitmap(TBitmap& b, bool alpha) {
     for (Integer x = 0; x < 7; ++x)
       b.ScanLine(y)[x] = (TPixel(alpha ? 40 * x : 255) << 24) | TPixel(x * 30) << 16 | TPixel(y * 50) << 8 | 200;
   return &b;
-}
-
-rtl::TBytes Saved(TGraphic& g) {
-  rtl::TBytesStream stream;
-  g.SaveToStream(&stream);
-  rtl::TBytes bytes = stream.Bytes();
-  bytes.resize(size_t(stream.Size()));
-  return bytes;
-}
-
-void Load(TGraphic& g, const rtl::TBytes& bytes) {
-  rtl::TBytesStream stream(bytes);
-  g.LoadFromStream(&stream);
 }
 
 TEST(GfxPngImage, RoundTripOfABitmap) {

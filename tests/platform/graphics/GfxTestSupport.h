@@ -8,12 +8,28 @@
 #include <string>
 
 #include "platform/graphics/GfxDC.h"
+#include "platform/graphics/GfxGraphic.h"
+#include "platform/rtl/RtlClasses.h"
 #include "platform/graphics/GfxLibPng.h"
 #include "platform/graphics/GfxRasterDevice.h"
 
 namespace gfxtest {
 
 using namespace vcl;
+
+// The bytes a picture saves, and a picture loaded from bytes.
+inline rtl::TBytes Saved(TGraphic& g) {
+  rtl::TBytesStream stream;
+  g.SaveToStream(&stream);
+  rtl::TBytes bytes = stream.Bytes();
+  bytes.resize(size_t(stream.Size()));
+  return bytes;
+}
+
+inline void Load(TGraphic& g, const rtl::TBytes& bytes) {
+  rtl::TBytesStream stream(bytes);
+  g.LoadFromStream(&stream);
+}
 
 // A white surface of w x h pixels with a context on it.
 struct TSurface {

@@ -79,7 +79,7 @@ void RegisterTestCommands() {
   TCmd::Register({CmdClassOf<TInsertNameCmd>(), CmdClassOf<TCountCmd>(), CmdClassOf<TBeginCmd>()});
 }
 
-constexpr char16_t kSchema[] = u"[sql]\nCREATE TABLE T (NAME VARCHAR(40) NOT NULL);\n";
+constexpr char16_t kNameSchema[] = u"[sql]\nCREATE TABLE T (NAME VARCHAR(40) NOT NULL);\n";
 
 TMaybe<TSessionConnectionItem> Connection(const TGUID& id = TGUID()) {
   return Maybe::Just(TSessionConnectionItem::Create(id, false, u"", u"", false));
@@ -97,7 +97,7 @@ class HostServiceOn : public ::testing::TestWithParam<bool> {
     if (GetParam()) options.DatabaseFile = fFolder.File("host.sqlite");
     options.WireRoundTrip = true;
     fHost = std::make_unique<testing::THostFixtureBase>(options);
-    THostFixture::LoadText(Host(), kSchema);
+    THostFixture::LoadText(Host(), kNameSchema);
     fService = Host().NewService();
   }
   void TearDown() override {
@@ -165,7 +165,7 @@ class HostService : public ::testing::Test {
     THostOptions options;
     options.Record = true;
     fHost = std::make_unique<testing::THostFixtureBase>(options);
-    THostFixture::LoadText(Host(), kSchema);
+    THostFixture::LoadText(Host(), kNameSchema);
   }
   THost& Host() { return fHost->Host(); }
   std::unique_ptr<testing::THostFixtureBase> fHost;

@@ -45,7 +45,7 @@ constexpr Char kTreeValue[] = u"Value";
 constexpr Char kTypeAttribute[] = u"type";
 
 // Toward zero, saturated at the 32-bit bounds; NaN gives 0.
-Integer TruncToInteger(double value) {
+Integer SaturatedTrunc(double value) {
   if (std::isnan(value)) return 0;
   if (value >= double(std::numeric_limits<Integer>::max())) return std::numeric_limits<Integer>::max();
   if (value <= double(std::numeric_limits<Integer>::min())) return std::numeric_limits<Integer>::min();
@@ -278,7 +278,7 @@ void TZtIntegerValue::SetAsInteger(Integer value) {
   Changed();
 }
 void TZtIntegerValue::SetAsFloat(double value) {
-  fValue = TruncToInteger(value);
+  fValue = SaturatedTrunc(value);
   Changed();
 }
 void TZtIntegerValue::SetAsBoolean(bool value) {
@@ -327,7 +327,7 @@ void TZtIntegerValue::SaveToStream(TStream* stream) {
 // ---------------------------------------------------------------------------
 // TZtFloatValue
 
-Integer TZtFloatValue::AsInteger() { return TruncToInteger(fValue); }
+Integer TZtFloatValue::AsInteger() { return SaturatedTrunc(fValue); }
 bool TZtFloatValue::AsBoolean() { return !FloatIsZero6(fValue); }
 String TZtFloatValue::AsString() { return ZtFloatToDotText(fValue); }
 

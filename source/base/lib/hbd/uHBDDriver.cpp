@@ -17,6 +17,7 @@
 #include "base/lib/Core/uMixFunc.h"
 #include "base/lib/Core/uMixFuncHBD.h"
 #include "base/lib/hbd/fHBPropertiesDialog.h"
+#include "platform/rtl/RtlPages.h"
 #include "platform/rtl/RtlConsts.h"
 #include "platform/rtl/RtlDateTime.h"
 #include "platform/rtl/RtlEncoding.h"
@@ -31,22 +32,6 @@
 namespace zt {
 
 namespace {
-
-// Large blocks are asked to be backed by large pages, so that filling them
-// does not fault page by page.
-void AdviseLargePages(void* start, size_t size) {
-#ifdef MADV_HUGEPAGE
-  constexpr size_t kLarge = size_t(2) << 20;
-  if (start == nullptr || size < 4 * kLarge) return;
-  const uintptr_t page = uintptr_t(::sysconf(_SC_PAGESIZE));
-  const uintptr_t from = (uintptr_t(start) + page - 1) & ~(page - 1);
-  const uintptr_t to = (uintptr_t(start) + size) & ~(page - 1);
-  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-#else
-  (void)start;
-  (void)size;
-#endif
-}
 
 constexpr char16_t kSEPACountries[] =
     u"BE|EE|FI|FR|IE|IT|CY|LT|LV|LU|MT|DE|NL|PT|AT|GR|SK|SI|ES|MC|AD|GB|BG|HR|HU|IS|DK|CZ|LI|NO|PL|"
@@ -694,7 +679,7 @@ String TZtHBDDriver::ReadStatementText(StringView fileName, TStatementRead& info
       CFxHBDEncoding::ImportEncoding(TZtHBDEncodingSettings::Of(fSettings.get()), hbdWINDOWS_1250));
   TBytes raw;
   raw.reserve(size);
-  AdviseLargePages(raw.data(), size);
+  rtl::AdviseLargePages(raw.data(), size, 4 * rtl::kLargePageSize);
   raw.resize(size);
   ReadExactly(fd.Get(), raw.data(), size, fileName);
   Char table[256];
@@ -713,7 +698,7 @@ String TZtHBDDriver::DecodeStatementBytes(const TBytes& raw) {
   if (OneByteImportTable(table)) {
     String text;
     text.reserve(raw.size());
-    AdviseLargePages(text.data(), raw.size() * sizeof(Char));
+    rtl::AdviseLargePages(text.data(), raw.size() * sizeof(Char), 4 * rtl::kLargePageSize);
     text.resize(raw.size());
     Char* out = text.data();
     for (const Byte b : raw) *out++ = table[b];
@@ -722,7 +707,7 @@ String TZtHBDDriver::DecodeStatementBytes(const TBytes& raw) {
   const TBytes utf16 = CFxHBDEncoding::BankStatementConvertCharSet(raw, fSettings.get(), hbdWINDOWS_1250);
   String text;
   text.reserve(utf16.size() / 2);
-  AdviseLargePages(text.data(), utf16.size());
+  rtl::AdviseLargePages(text.data(), utf16.size(), 4 * rtl::kLargePageSize);
   text.resize(utf16.size() / 2);
   if (!text.empty()) std::memcpy(text.data(), utf16.data(), text.size() * 2);
   return text;

@@ -20,6 +20,7 @@
 #include "base/lib/Core/uCoreFunc.h"
 #include "base/lib/Core/uMixFunc.h"
 #include "base/lib/Core/uParams.h"
+#include "platform/rtl/RtlPages.h"
 #include "platform/rtl/RtlConsts.h"
 #include "platform/rtl/RtlConvert.h"
 #include "platform/rtl/RtlDateTime.h"
@@ -437,7 +438,6 @@ constexpr size_t kLargestChunk = size_t(4) << 20;
 // Chunks of the largest size start on a large-page boundary.
 constexpr std::align_val_t kChunkAlign{size_t(2) << 20};
 
-void AdviseLargePages(void* start, size_t size);
 
 }  // namespace
 
@@ -517,7 +517,7 @@ class TZtHBDStatementStore {
       Byte* data;
       if (size >= kLargestChunk) {
         data = static_cast<Byte*>(::operator new(size, kChunkAlign));
-        AdviseLargePages(data, size);
+        rtl::AdviseLargePages(data, size, rtl::kLargePageSize);
       } else {
         data = static_cast<Byte*>(::operator new(size));
       }
@@ -763,7 +763,7 @@ TZtHBDBankStatementRow* TZtHBDBankStatement::AddRow() {
     void* memory;
     if (IsLargeBlock(block)) {
       memory = ::operator new(bytes, kRowAlign);
-      AdviseLargePages(memory, bytes);
+      rtl::AdviseLargePages(memory, bytes, rtl::kLargePageSize);
     } else {
       memory = ::operator new(bytes);
     }
@@ -836,23 +836,6 @@ int FastDate(TDateTime value, char16_t* out) {
                         unsigned(d) / 10,    unsigned(d) % 10};
   for (int i = 0; i < 8; ++i) out[i] = char16_t(u'0' + v[i]);
   return 8;
-}
-
-// Asks for large pages behind a big block that is about to be filled: a
-// document of hundreds of megabytes is otherwise filled one small page
-// fault at a time. Only advice; nothing happens where it is not supported.
-void AdviseLargePages(void* start, size_t size) {
-#ifdef MADV_HUGEPAGE
-  constexpr size_t kLarge = size_t(2) << 20;
-  if (size < kLarge) return;
-  const uintptr_t page = uintptr_t(::sysconf(_SC_PAGESIZE));
-  const uintptr_t from = (uintptr_t(start) + page - 1) & ~(page - 1);
-  const uintptr_t to = (uintptr_t(start) + size) & ~(page - 1);
-  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-#else
-  (void)start;
-  (void)size;
-#endif
 }
 
 bool IsPlainXmlName(StringView name) {
@@ -1248,7 +1231,7 @@ void TZtHBDBankStatement::SaveToUtf16Bytes(StringView rootName, TBytes& bytes) c
   bytes.shrink_to_fit();
   try {
     bytes.reserve(size_t(size));
-    AdviseLargePages(bytes.data(), size_t(size));
+    rtl::AdviseLargePages(bytes.data(), size_t(size), rtl::kLargePageSize);
     bytes.resize(size_t(size));
   } catch (const std::bad_alloc&) {
     throw EOutOfMemory(SOutOfMemory);

@@ -60,7 +60,7 @@ class TDynamicSQLClass : public TInterfacedObject, public virtual IZtPersistBusi
   IPtr<TVersionAction> Action;
 };
 
-class TSpace : public botest::TStubObjectSpace, public virtual IZtObjectSpaceInternal {
+class TDynSQLSpace : public botest::TStubObjectSpace, public virtual IZtObjectSpaceInternal {
  public:
   ZT_INTERFACE_TABLE(botest::TStubObjectSpace, IZtObjectSpaceInternal)
   IPtr<IZtPersistBusinessClass> GetPersistBusinessClass(const TGUID& clsid) override {
@@ -72,7 +72,7 @@ class TSpace : public botest::TStubObjectSpace, public virtual IZtObjectSpaceInt
 };
 
 TEST(ObjectVersion, ReadThroughTheStoredCommand) {
-  IPtr<TSpace> space = NewObject<TSpace>();
+  IPtr<TDynSQLSpace> space = NewObject<TDynSQLSpace>();
   Integer version = -1;
   EXPECT_TRUE(CFxDynammicSqlClass::GetObjectVersion(space.get(), u"FIRMS", u"0000000101", version));
   EXPECT_EQ(version, 7);
@@ -91,7 +91,7 @@ TEST(ObjectVersion, ReadThroughTheStoredCommand) {
 }
 
 TEST(ObjectVersion, TableNamesMustBePlainIdentifiers) {
-  IPtr<TSpace> space = NewObject<TSpace>();
+  IPtr<TDynSQLSpace> space = NewObject<TDynSQLSpace>();
   Integer version = -1;
   EXPECT_FALSE(CFxDynammicSqlClass::GetObjectVersion(space.get(), u"", u"1", version));
   for (const char16_t* hostile : {u"FIRMS; DROP TABLE FIRMS", u"F--", u"F'", u"1F", u"F IRMS"})

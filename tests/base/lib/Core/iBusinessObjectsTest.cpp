@@ -38,12 +38,12 @@ TEST(ValidationRec, RecordsOfTheResultTree) {
   EXPECT_EQ(rows.fInfo.fCLSID, u"");
 }
 
-class TMoniker : public botest::TStubMoniker {};
+class TObjectsMoniker : public botest::TStubMoniker {};
 
 TEST(ListOfMonikers, HoldsMonikersByReference) {
   IPtr<IZtListOfMonikers> list = TZtListOfMonikers::New();
   EXPECT_EQ(list->GetCount(), 0);
-  IPtr<IZtBusinessMoniker> moniker(NewObject<TMoniker>());
+  IPtr<IZtBusinessMoniker> moniker(NewObject<TObjectsMoniker>());
   list->Add(moniker);
   list->Add(moniker);
   EXPECT_EQ(list->GetCount(), 2);
@@ -57,7 +57,7 @@ class TDummy : public botest::TStubBusinessObject, public virtual IZtPersistClas
   TGUID GetPersistClassId() override { return kFirmData; }
 };
 
-class TSpace : public botest::TStubObjectSpace {
+class TObjectsSpace : public botest::TStubObjectSpace {
  public:
   IPtr<IZtBusinessObject> GetDummyObject(const TGUID& clsid) override {
     if (clsid == kFirm) return IPtr<IZtBusinessObject>(NewObject<TDummy>());
@@ -68,7 +68,7 @@ class TSpace : public botest::TStubObjectSpace {
 };
 
 TEST(ResolvePersistClassId, AskedOfTheDummyObject) {
-  IPtr<TSpace> space = NewObject<TSpace>();
+  IPtr<TObjectsSpace> space = NewObject<TObjectsSpace>();
   EXPECT_EQ(ZtResolvePersistClassId(space.get(), kFirm), kFirmData);
   EXPECT_THROW(ZtResolvePersistClassId(space.get(), kFirmData), EIntfCastError);  // no persistence facts
   EXPECT_THROW(ZtResolvePersistClassId(space.get(), TGUID()), EIntfCastError);    // no dummy object

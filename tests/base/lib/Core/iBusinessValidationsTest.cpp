@@ -28,9 +28,9 @@ class TChangedObject : public botest::TStubBusinessObject {
   std::string Asked;
 };
 
-class TMoniker : public botest::TStubMoniker {
+class TValidationMoniker : public botest::TStubMoniker {
  public:
-  TMoniker(bool isNull, bool bound) : Null(isNull), Bound(bound) {}
+  TValidationMoniker(bool isNull, bool bound) : Null(isNull), Bound(bound) {}
   bool GetIsNull() override { return Null; }
   bool GetBinded() override { return Bound; }
   IPtr<IZtBusinessObject> GetBusinessObject() override { return IPtr<IZtBusinessObject>(Object.get()); }
@@ -38,7 +38,7 @@ class TMoniker : public botest::TStubMoniker {
   IPtr<TChangedObject> Object = NewObject<TChangedObject>();
 };
 
-IPtr<TMoniker> Moniker(bool isNull, bool bound) { return NewObject<TMoniker>(isNull, bound); }
+IPtr<TValidationMoniker> Moniker(bool isNull, bool bound) { return NewObject<TValidationMoniker>(isNull, bound); }
 
 bool Same(const TZtBOFieldRollParams& a, const TZtBOFieldRollParams& b) {
   return TZtBOFieldRollParams::EqualityComparer()->Equals(a, b);
@@ -144,7 +144,7 @@ TEST(RollParams, DependsOnNeedsACode) {
 TEST(RollParams, MonikerDependencies) {
   struct Case {
     const char* name;
-    IPtr<TMoniker> moniker;
+    IPtr<TValidationMoniker> moniker;
     std::vector<Integer> codes;
     std::vector<String> names;
     TZtBOFieldRollParamKind byCodes, byNames;
@@ -165,7 +165,7 @@ TEST(RollParams, MonikerDependencies) {
     EXPECT_EQ(p.Params()->GetParam(0)->DataType(), dtInteger);
   }
   // The unbound moniker's object is never asked.
-  IPtr<TMoniker> unbound = Moniker(false, false);
+  IPtr<TValidationMoniker> unbound = Moniker(false, false);
   TZtBOFieldRollParams p;
   p.Add(u"S", u"v", unbound.get(), std::vector<Integer>{1});
   EXPECT_EQ(unbound->Object->Asked, "");
@@ -183,7 +183,7 @@ TEST(RollParams, Procedures) {
   q.Add([](TZtBOFieldRollParams) {}, std::vector<Integer>{6});
   EXPECT_EQ(q.DependsOn(), std::vector<Integer>{6});
   EXPECT_FALSE(q.IsExistFilter());  // no kind applied
-  IPtr<TMoniker> changed = Moniker(false, true);
+  IPtr<TValidationMoniker> changed = Moniker(false, true);
   q.Add([](TZtBOFieldRollParams) {}, changed.get(), std::vector<Integer>{2});
   EXPECT_TRUE(q.IsRelatedFilter());
 }

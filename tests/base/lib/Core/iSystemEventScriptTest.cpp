@@ -4,13 +4,12 @@
 
 #include "SecurityFakes.h"
 #include "platform/rtl/RtlUnicode.h"
+#include "TestSupport.h"
 
 namespace {
 
 using namespace zt;
 using namespace securitytest;
-
-std::string U8(const String& s) { return rtl::StringToUtf8(s); }
 
 std::string Show(const Variant& v) {
   if (!VarIsArray(v)) return VarIsNull(v) ? "null" : "scalar";

@@ -23,7 +23,7 @@ class TObject_ : public botest::TStubBusinessObject {
 };
 
 // Loads a new object per call, except for ids it is told have none.
-class TSpace : public botest::TStubObjectSpace {
+class TCacheSpace : public botest::TStubObjectSpace {
  public:
   IPtr<IZtBusinessObject> Load(const TGUID& clsid, StringView oid, bool callTest,
                                TZtSupportsBOCaching caching) override {
@@ -43,7 +43,7 @@ class TSpace : public botest::TStubObjectSpace {
 };
 
 struct TFixture {
-  IPtr<TSpace> space = NewObject<TSpace>();
+  IPtr<TCacheSpace> space = NewObject<TCacheSpace>();
   TZtBusinessObjectCache cache;
   TFixture() { cache.ConnectToObjectSpace(space.get()); }
   IPtr<IZtBusinessObject> Load(const TGUID& clsid, StringView oid) { return cache.LoadBusinessObject(clsid, oid, true); }
@@ -139,7 +139,7 @@ TEST(BusinessObjectCache, AssignTakesTheSourceEntriesInTheirOrder) {
 }
 
 TEST(BusinessObjectLoadCache, InterfacesAndOwnership) {
-  IPtr<TSpace> space = NewObject<TSpace>();
+  IPtr<TCacheSpace> space = NewObject<TCacheSpace>();
   IPtr<IZtBusinessObjectLoadCache> cache = TZtBusinessObjectLoadCache::New();
   IntfCast<IZtObjectSpaceInjection>(cache)->SetObjectSpace(space.get());
   EXPECT_EQ(IntfCast<IZtObtainObjectSpace>(cache)->GetObjectSpace().get(),

@@ -17,7 +17,7 @@ namespace {
 
 using namespace zt;
 
-const TGUID kGuid = TGUID::Parse("{6A3B0C61-2F0E-4D8C-9A4B-1E2D3C4B5A69}");
+const TGUID kValueGuid = TGUID::Parse("{6A3B0C61-2F0E-4D8C-9A4B-1E2D3C4B5A69}");
 
 std::string U8(const String& s) { return rtl::StringToUtf8(s); }
 
@@ -106,7 +106,7 @@ std::vector<IPtr<IZtValue>> EveryKind() {
           ZtValueOf(1234.5678),
           ZtValueOf(true),
           ZtValueOf(u"Šaty ľad \"q\" <a&b>"),
-          ZtValueOf(kGuid),
+          ZtValueOf(kValueGuid),
           TextData(u"first\tsecond"),
           Binary({0x00, 0x01, 0x7F, 0xFF}),
           ListValue({ZtValueOf(42), ListValue({ZtValueOf(u"abc"), Binary({0xAB})})})};
@@ -138,12 +138,12 @@ TEST(Value, ReadsConvertByTheTable) {
       {"text abc", ZtValueOf(u"abc"), 0, 0.0, false, u"abc", TGUID(), {}},
       {"text TRUE", ZtValueOf(u"TRUE"), 0, 0.0, true, u"TRUE", TGUID(), {}},
       {"text 1 is not true", ZtValueOf(u"1"), 1, 1.0, false, u"1", TGUID(), {}},
-      {"text packed guid", ZtValueOf(ZRLGuid::Pack(kGuid)), 0, 0.0, false,
-       nullptr, kGuid, {}},
+      {"text packed guid", ZtValueOf(ZRLGuid::Pack(kValueGuid)), 0, 0.0, false,
+       nullptr, kValueGuid, {}},
       {"text braced guid", ZtValueOf(u"{6A3B0C61-2F0E-4D8C-9A4B-1E2D3C4B5A69}"), 0, 0.0, false,
-       u"{6A3B0C61-2F0E-4D8C-9A4B-1E2D3C4B5A69}", kGuid, {}},
+       u"{6A3B0C61-2F0E-4D8C-9A4B-1E2D3C4B5A69}", kValueGuid, {}},
       {"text of other length", ZtValueOf(u"ABC"), 0, 0.0, false, u"ABC", TGUID(), {}},
-      {"guid", ZtValueOf(kGuid), 0, 0.0, true, nullptr, kGuid, {}},
+      {"guid", ZtValueOf(kValueGuid), 0, 0.0, true, nullptr, kValueGuid, {}},
       {"null guid", ZtValueOf(TGUID()), 0, 0.0, false, u"00000000000000000000000000", TGUID(), {}},
       {"binary", Binary({1, 2}), 0, 0.0, false, u"", TGUID(), {1, 2}},
       {"list 7, 9", ListValue({ZtValueOf(7), ZtValueOf(9)}), 7, 7.0, true, u"7", TGUID(), {}},
@@ -156,7 +156,7 @@ TEST(Value, ReadsConvertByTheTable) {
     EXPECT_EQ(v->AsInteger(), c.asInteger);
     EXPECT_DOUBLE_EQ(v->AsFloat(), c.asFloat);
     EXPECT_EQ(v->AsBoolean(), c.asBoolean);
-    const String expectedText = c.asString ? String(c.asString) : ZRLGuid::Pack(kGuid);
+    const String expectedText = c.asString ? String(c.asString) : ZRLGuid::Pack(kValueGuid);
     EXPECT_EQ(U8(v->AsString()), U8(expectedText));
     EXPECT_EQ(v->AsGUID(), c.asGuid);
     EXPECT_EQ(v->AsBytes(), c.asBytes);
@@ -183,7 +183,7 @@ TEST(Value, WritesConvertByTheTable) {
     write(v.get());
     return kind == valBinaryData ? std::to_string(v->AsBytes().size()) : U8(v->AsString());
   };
-  const std::string packed = U8(ZRLGuid::Pack(kGuid));
+  const std::string packed = U8(ZRLGuid::Pack(kValueGuid));
   const std::string null = std::string(26, '0');
   struct Case {
     const char* name;
@@ -200,7 +200,7 @@ TEST(Value, WritesConvertByTheTable) {
       {"AsString 12", [](IZtValue* v) { v->SetAsString(u"12"); }, "12", "12", "False", "12", null, "0", "12"},
       {"AsString true", [](IZtValue* v) { v->SetAsString(u"true"); }, "0", "0", "True", "true", null, "0",
        "true"},
-      {"AsGUID", [](IZtValue* v) { v->SetAsGUID(kGuid); }, "0", "0", "False", packed, packed, "0", packed},
+      {"AsGUID", [](IZtValue* v) { v->SetAsGUID(kValueGuid); }, "0", "0", "False", packed, packed, "0", packed},
       {"AsBytes", [](IZtValue* v) { v->SetAsBytes({1, 2, 3}); }, "0", "0", "False", "", null, "3", ""},
       {"AsList [7, 9]", [](IZtValue* v) { v->SetAsList(ListOf({ZtValueOf(7), ZtValueOf(9)}).get()); }, "7",
        "7", "True", "7", null, "0", "7"},
@@ -230,7 +230,7 @@ TEST(Value, WritesConvertByTheTable) {
 TEST(Value, ListWritesReplaceTheMembersByOneOfTheWrittenKind) {
   IPtr<IZtValue> v = ListValue({ZtValueOf(1), ZtValueOf(2)});
   IPtr<IZtValueList> held = v->AsList();
-  v->SetAsGUID(kGuid);
+  v->SetAsGUID(kValueGuid);
   ASSERT_EQ(held->Count(), 1);
   EXPECT_EQ(held->GetItem(0)->DataType(), valGUID);
   v->SetAsBytes({9});
@@ -272,7 +272,7 @@ TEST(Value, CompareWith) {
       {"booleans", ZtValueOf(false), ZtValueOf(true), -1},
       {"texts", ZtValueOf(u"b"), ZtValueOf(u"a"), 1},
       {"texts by case", ZtValueOf(u"a"), ZtValueOf(u"a"), 0},
-      {"guid with its packed text", ZtValueOf(kGuid), ZtValueOf(ZRLGuid::Pack(kGuid)), 0},
+      {"guid with its packed text", ZtValueOf(kValueGuid), ZtValueOf(ZRLGuid::Pack(kValueGuid)), 0},
       {"equal bytes", Binary({1, 2}), Binary({1, 2}), 0},
       {"other bytes", Binary({1, 2}), Binary({1, 3}), 1},
       {"other bytes, reversed", Binary({1, 3}), Binary({1, 2}), 1},
