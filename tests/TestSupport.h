@@ -30,6 +30,9 @@ inline std::string Text(const rtl::TBytes& b) { return std::string(b.begin(), b.
 
 inline std::string U8(rtl::StringView s) { return rtl::StringToUtf8(s); }
 
+// The message of an exception as UTF-8, for comparing with literals.
+inline std::string Msg(const rtl::Exception& e) { return rtl::StringToUtf8(e.Message()); }
+
 // -1, 0 or 1: compare results are checked by sign only.
 inline int SignOf(rtl::Integer v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
 

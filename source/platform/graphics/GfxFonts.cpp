@@ -16,13 +16,6 @@ namespace {
 
 std::atomic<bool> gTestFont{false};
 
-String Lower(StringView s) {
-  String r(s);
-  for (auto& c : r)
-    if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
-  return r;
-}
-
 String Trim(StringView s) {
   size_t b = 0, e = s.size();
   while (b < e && s[b] == u' ') ++b;
@@ -113,7 +106,7 @@ String MapFontName(StringView name, TFontPitch pitch) {
   static const char16_t* const kSerif[] = {u"times new roman", u"times", u"georgia", u"serif",
                                            u"dejavu serif", u"cambria", u"garamond", u"book antiqua",
                                            u"palatino linotype", u"liberation serif"};
-  const String key = Lower(Trim(name));
+  const String key = rtl::LowerCase(Trim(name));
   if (pitch == fpFixed) return u"DejaVu Sans Mono";
   for (const char16_t* n : kFixed)
     if (key == n) return u"DejaVu Sans Mono";
@@ -232,7 +225,7 @@ std::shared_ptr<const TFontInstance> ResolveFont(const TFontData& data, bool tes
   using TKey = std::tuple<String, Integer, std::uint64_t, int, Integer, bool>;
   static std::mutex lock;
   static std::map<TKey, std::shared_ptr<const TFontInstance>> cache;
-  const TKey key{Lower(Trim(data.Name)), data.Height, data.Style.Bits(), int(data.Pitch), data.Orientation, test};
+  const TKey key{rtl::LowerCase(Trim(data.Name)), data.Height, data.Style.Bits(), int(data.Pitch), data.Orientation, test};
   {
     std::lock_guard guard(lock);
     auto it = cache.find(key);

@@ -9,17 +9,11 @@
 #include "platform/graphics/GfxJpegImage.h"
 #include "platform/graphics/GfxPngImage.h"
 #include "platform/rtl/RtlFormat.h"
+#include "platform/rtl/RtlUnicode.h"
 
 namespace vcl {
 
 namespace {
-
-String Lower(StringView s) {
-  String r(s);
-  for (auto& c : r)
-    if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
-  return r;
-}
 
 struct TRegistry {
   std::mutex Lock;
@@ -46,14 +40,14 @@ String ExtensionOf(StringView fileName) {
   const size_t dot = fileName.rfind(u'.');
   const size_t slash = fileName.find_last_of(u"/\\");
   if (dot == StringView::npos || (slash != StringView::npos && dot < slash)) return String();
-  return Lower(fileName.substr(dot + 1));
+  return rtl::LowerCase(fileName.substr(dot + 1));
 }
 
 }  // namespace
 
 void TPicture::RegisterFileFormat(StringView extension, StringView description, TGraphicClass graphicClass) {
   if (!graphicClass.Class()) throw rtl::EArgumentNilException(u"RegisterFileFormat: no graphic class");
-  String ext = Lower(extension);
+  String ext = rtl::LowerCase(extension);
   if (!ext.empty() && ext.front() == u'.') ext.erase(0, 1);
   TRegistry& r = Registry();
   std::lock_guard guard(r.Lock);
@@ -75,7 +69,7 @@ std::vector<TPictureFileFormat> TPicture::FileFormats() {
 }
 
 TGraphicClass TPicture::FindGraphicClass(StringView extension) {
-  String ext = Lower(extension);
+  String ext = rtl::LowerCase(extension);
   if (!ext.empty() && ext.front() == u'.') ext.erase(0, 1);
   TRegistry& r = Registry();
   std::lock_guard guard(r.Lock);

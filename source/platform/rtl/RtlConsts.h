@@ -75,5 +75,6 @@ inline constexpr char16_t SUnknownProperty[] = u"Property %s does not exist";
 inline constexpr char16_t SInvalidPropertyType[] = u"Invalid property type: %s";
 inline constexpr char16_t SInvalidPropertyElement[] = u"Invalid property element: %s";
 inline constexpr char16_t SReadOnlyProperty[] = u"Property is read-only";
+inline constexpr char16_t SParentRequired[] = u"Control '%s' has no parent window";
 
 }  // namespace rtl

@@ -16,7 +16,6 @@ namespace vcl {
 namespace {
 
 constexpr char16_t SControlParentSetToSelf[] = u"Control cannot be a parent of itself";
-constexpr char16_t SParentRequired[] = u"Control '%s' has no parent window";
 constexpr char16_t SWindowCreate[] = u"Error creating window";
 constexpr char16_t SNotAParent[] = u"%s is not a parent of %s";
 
@@ -925,7 +924,7 @@ void TWinControl::CreateWnd() {
   TCreateParams params;
   CreateParams(params);
   if ((params.Style & WS_CHILD) && params.WndParent == 0)
-    throw rtl::EInvalidOperation(rtl::Format(SParentRequired, {Name()}));
+    throw rtl::EInvalidOperation(rtl::Format(rtl::SParentRequired, {Name()}));
   CreateWindowHandle(params);
 }
 
@@ -1427,7 +1426,7 @@ void TWinControl::SetFocus() {
   } else if (fParentWindow) {
     vcl::SetFocus(Handle());
   } else {
-    throw rtl::EInvalidOperation(rtl::Format(SParentRequired, {Name()}));
+    throw rtl::EInvalidOperation(rtl::Format(rtl::SParentRequired, {Name()}));
   }
 }
 

@@ -17,7 +17,6 @@ TScreen* Screen = nullptr;
 
 namespace {
 
-constexpr char16_t SParentRequired[] = u"Control '%s' has no parent window";
 constexpr char16_t SUnknownException[] = u"Unknown exception";
 
 // Counts focus changes, so that a change can see another one made inside it.
@@ -429,7 +428,7 @@ TCustomForm* GetParentForm(TControl* control, bool topForm) {
 
 TCustomForm* ValidParentForm(TControl* control, bool topForm) {
   TCustomForm* form = GetParentForm(control, topForm);
-  if (!form) throw rtl::EInvalidOperation(rtl::Format(SParentRequired, {control ? control->Name() : String()}));
+  if (!form) throw rtl::EInvalidOperation(rtl::Format(rtl::SParentRequired, {control ? control->Name() : String()}));
   return form;
 }
 

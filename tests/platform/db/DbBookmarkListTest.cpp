@@ -4,11 +4,10 @@
 
 #include "platform/db/DbTestSupport.h"
 #include "platform/rtl/RtlUnicode.h"
+#include "TestSupport.h"
 
 namespace vcltest {
 namespace {
-
-std::string Msg(const rtl::Exception& e) { return rtl::StringToUtf8(e.Message()); }
 
 TEST(DbBookmarkList, ChangesAreAnnouncedAndBatched) {
   auto ds = MakeNumbered(12);

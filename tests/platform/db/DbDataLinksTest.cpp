@@ -5,13 +5,13 @@
 #include "platform/db/DbConsts.h"
 #include "platform/db/DbTestSupport.h"
 #include "platform/rtl/RtlUnicode.h"
+#include "TestSupport.h"
 
 namespace vcltest {
 namespace {
 
 using rtl::S;
 
-std::string Msg(const rtl::Exception& e) { return rtl::StringToUtf8(e.Message()); }
 
 // A control bound to one field: it shows the field's display text and
 // writes its own text back when asked.

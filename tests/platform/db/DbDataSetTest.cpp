@@ -8,13 +8,13 @@
 #include "platform/db/DbTestSupport.h"
 #include "platform/rtl/RtlConvert.h"
 #include "platform/rtl/RtlUnicode.h"
+#include "TestSupport.h"
 
 namespace vcltest {
 namespace {
 
 using rtl::S;
 
-std::string Msg(const rtl::Exception& e) { return rtl::StringToUtf8(e.Message()); }
 
 Integer Id(TDataSet& ds) { return ds.FieldByName(u"ID")->AsInteger(); }
 

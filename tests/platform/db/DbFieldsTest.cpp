@@ -10,13 +10,13 @@
 #include "platform/rtl/RtlDateTime.h"
 #include "platform/rtl/RtlTypInfo.h"
 #include "platform/rtl/RtlUnicode.h"
+#include "TestSupport.h"
 
 namespace vcltest {
 namespace {
 
 using rtl::S;
 
-std::string Msg(const rtl::Exception& e) { return rtl::StringToUtf8(e.Message()); }
 
 // A data set with one column of each kind, open, with one record being
 // appended.
