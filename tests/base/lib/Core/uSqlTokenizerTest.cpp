@@ -1,0 +1,162 @@
+#include "base/lib/Core/uSqlTokenizer.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "platform/rtl/RtlUnicode.h"
+
+namespace {
+
+using namespace zt;
+
+using TTokens = std::vector<std::pair<TZtSqlToken, String>>;
+
+TTokens Tokens(const String& sql) {
+  TTokens out;
+  auto t = TZtSqlTokenizer::New(sql);
+  for (; !t->Eof(); t->Next()) out.emplace_back(t->GetCurrent()->GetToken(), t->GetCurrent()->GetValue());
+  return out;
+}
+
+// Kinds only, blanks left out.
+std::vector<TZtSqlToken> Kinds(const String& sql) {
+  std::vector<TZtSqlToken> out;
+  for (const auto& [k, v] : Tokens(sql))
+    if (k != nstWhiteSpace) out.push_back(k);
+  return out;
+}
+
+TEST(SqlTokenizerTest, TheTableHasOneRulePerKindButBegin) {
+  std::vector<int> seen(ZtSqlTokenCount, 0);
+  for (const auto& r : ZtSqlTokenRules) ++seen[r.Token];
+  for (Integer k = 0; k < ZtSqlTokenCount; ++k) EXPECT_EQ(seen[size_t(k)], k == nstBegin ? 0 : 1) << k;
+}
+
+TEST(SqlTokenizerTest, StatementTokensWithValues) {
+  EXPECT_EQ(Tokens(u"SELECT a.ID FROM T"),
+            (TTokens{{nstSelect, u"SELECT"}, {nstWhiteSpace, u" "}, {nstIdent, u"a"}, {nstDot, u"."},
+                     {nstIdent, u"ID"}, {nstWhiteSpace, u" "}, {nstFrom, u"FROM"}, {nstWhiteSpace, u" "},
+                     {nstIdent, u"T"}}));
+  EXPECT_EQ(Tokens(u"select"), (TTokens{{nstSelect, u"select"}}));
+  EXPECT_EQ(Tokens(u"ORDER \r\n BY x"),
+            (TTokens{{nstOrderBy, u"ORDER \r\n BY"}, {nstWhiteSpace, u" "}, {nstIdent, u"x"}}));
+  EXPECT_EQ(Tokens(u"-- note"), (TTokens{{nstLineComment, u"-- note"}}));
+  EXPECT_EQ(Tokens(u"-- a\r\nb"), (TTokens{{nstLineComment, u"-- a\r\n"}, {nstIdent, u"b"}}));
+  EXPECT_EQ(Tokens(u"/* a\r\n b */x"), (TTokens{{nstComment, u"/* a\r\n b */"}, {nstIdent, u"x"}}));
+  EXPECT_EQ(Tokens(u"{WHERE}{$Name}%X%"),
+            (TTokens{{nstReplacement2, u"{WHERE}"}, {nstReplacement1, u"{$Name}"}, {nstReplacement3, u"%X%"}}));
+  EXPECT_EQ(Tokens(u":\"my name\""), (TTokens{{nstParameter, u":\"my name\""}}));
+  EXPECT_EQ(Tokens(u"'it''s'"), (TTokens{{nstString, u"'it''s'"}}));
+  EXPECT_EQ(Tokens(u"\"a\"\"b\""), (TTokens{{nstIdent, u"\"a\"\"b\""}}));
+  EXPECT_EQ(Tokens(u"#ALLOC"), (TTokens{{nstSectionALL, u"#ALL"}, {nstIdent, u"OC"}}));
+  EXPECT_EQ(Tokens(u"1.25"), (TTokens{{nstNumber, u"1.25"}}));
+}
+
+TEST(SqlTokenizerTest, KindsOfTheRuleOrder) {
+  using K = std::vector<TZtSqlToken>;
+  struct Case {
+    const char16_t* Sql;
+    K Expected;
+  } cases[] = {
+      {u"SELECTED ORDERS ORDER", {nstIdent, nstIdent, nstIdent}},  // words, not keywords
+      {u"UNION ALL UNION", {nstUnionAll, nstUnion}},
+      {u"SET NOCOUNT ON SET x", {nstSetNoCountOn, nstSet, nstIdent}},
+      {u"END END$X", {nstEnd, nstIdent}},
+      {u"BEGIN", {nstIdent}},
+      {u"LEFT OUTER JOIN T ON", {nstLeft, nstOuter, nstJoin, nstIdent, nstOn}},
+      {u"a||b", {nstIdent, nstConcat, nstIdent}},
+      {u"a<>b!=c<=d>=e", {nstIdent, nstNotEqual, nstIdent, nstNotEqual, nstIdent, nstLessThan, nstEqual,
+                          nstIdent, nstGreaterThan, nstEqual, nstIdent}},
+      {u"x:=1", {nstIdent, nstColon, nstEqual, nstNumber}},
+      {u":p1 :_x$ :1", {nstParameter, nstParameter, nstColon, nstNumber}},
+      {u"@{X}", {nstIdent, nstLeftBrace, nstIdent, nstRightBrace}},
+      {u"{ no close", {nstLeftBrace, nstIdent, nstIdent}},
+      {u"{a\r\n}", {nstLeftBrace, nstIdent, nstRightBrace}},  // a mark ends on its own line
+      {u"[Name]", {nstLeftSquareBracket, nstIdent, nstRightSquareBracket}},
+      {u"-1e5", {nstMinus, nstNumber, nstIdent}},
+      {u"/* open", {nstSlash, nstAsterisk, nstIdent}},
+      {u"#ORAMS #IB #MS #tmp", {nstSectionORA, nstIdent, nstSectionIB, nstSectionMS, nstIdent}},
+      {u"(a,b);*+/", {nstLeftParen, nstIdent, nstComma, nstIdent, nstRightParen, nstSemicolon, nstAsterisk,
+                      nstPlus, nstSlash}},
+      {u"CASE WHEN NOT a IS NULL AND b OR c THEN 1 ELSE 2 END",
+       {nstCase, nstWhen, nstNot, nstIdent, nstIdent, nstNull, nstAnd, nstIdent, nstOr, nstIdent, nstThen,
+        nstNumber, nstElse, nstNumber, nstEnd}},
+      {u"INSERT UPDATE DELETE WHERE GROUP BY HAVING AS FULL INNER",
+       {nstInsert, nstUpdate, nstDelete, nstWhere, nstGroupBy, nstHaving, nstAs, nstFull, nstInner}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Kinds(c.Sql), c.Expected) << StringToUtf8(c.Sql);
+}
+
+TEST(SqlTokenizerTest, CharactersNoRuleMatches) {
+  for (const char16_t* sql : {u"?", u"&", u"^", u"~", u"!", u"$", u"'open", u"\u010Dlen", u"a ? b"}) {
+    EXPECT_THROW(Tokens(sql), ENotMatched) << StringToUtf8(sql);
+  }
+  // An accented letter inside a string or a quoted name is fine.
+  EXPECT_EQ(Kinds(u"'\u010D' \"\u010D\""), (std::vector<TZtSqlToken>{nstString, nstIdent}));
+}
+
+TEST(SqlTokenizerTest, EmptyTextAndPositions) {
+  auto t = TZtSqlTokenizer::New(u"");
+  EXPECT_TRUE(t->Eof());
+  auto s = TZtSqlTokenizer::New(u"SELECT a");
+  s->Next();
+  EXPECT_EQ(s->GetCurrent()->GetToken(), nstWhiteSpace);
+  EXPECT_EQ(s->GetPosition(), 7);
+}
+
+// An unterminated quote is no match, found in linear time: the quoted forms
+// take runs of other characters as one unit.
+TEST(SqlTokenizerTest, UnterminatedQuotesFailAsNoMatch) {
+  const String tail(5000, u'a');
+  for (const String& sql : {u"'" + tail, u"\"" + tail, u":\"" + tail, u"x = \"" + tail + u"\" \"" + tail}) {
+    EXPECT_THROW(Tokens(sql), ENotMatched);
+  }
+}
+
+// The quoted forms match what the plain forms "'(?:[^']*(?:'')?[^']*)*'"
+// (and the same with double quotes) match, on every text of up to eight
+// characters over a quote, a letter and a blank.
+TEST(SqlTokenizerTest, QuotedFormsMatchThePlainForms) {
+  struct Form {
+    const char16_t* Plain;
+    TZtSqlToken Kind;
+    Char Quote;
+    const char16_t* Prefix;
+  } forms[] = {
+      {uR"('(?:[^']*(?:'')?[^']*)*')", nstString, u'\'', u""},
+      {uR"((?:"(?:[^"]*(?:"")?[^"]*)*"|[_a-z@#][_a-z0-9$@#]*))", nstIdent, u'"', u""},
+      {uR"(\:(?:"(?:[^"]*(?:"")?[^"]*)*"|[_a-z][_a-z0-9$]*))", nstParameter, u'"', u":"},
+  };
+  for (const auto& f : forms) {
+    String ours;
+    for (const auto& r : ZtSqlTokenRules)
+      if (r.Token == f.Kind) ours = r.Pattern;
+    TZtRegEx plain, quick;
+    for (TZtRegEx* re : {&plain, &quick}) re->SetOptions({TZtRegEx::preCaseLess, TZtRegEx::preAnchored});
+    plain.SetRegEx(f.Plain);
+    quick.SetRegEx(ours);
+    const Char alphabet[3] = {f.Quote, u'a', u' '};
+    int compared = 0;
+    for (int len = 0; len <= 7; ++len) {
+      int combos = 1;
+      for (int i = 0; i < len; ++i) combos *= 3;
+      for (int n = 0; n < combos; ++n) {
+        String text = String(f.Prefix) + f.Quote;
+        for (int i = 0, m = n; i < len; ++i, m /= 3) text += alphabet[m % 3];
+        plain.SetSubject(text);
+        quick.SetSubject(text);
+        const bool a = plain.Match(), b = quick.Match();
+        ASSERT_EQ(a, b) << StringToUtf8(text);
+        if (a) {
+          ASSERT_EQ(plain.MatchedExpression(), quick.MatchedExpression()) << StringToUtf8(text);
+        }
+        ++compared;
+      }
+    }
+    EXPECT_GT(compared, 3000);
+  }
+}
+
+}  // namespace
