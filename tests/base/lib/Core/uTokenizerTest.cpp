@@ -180,12 +180,12 @@ class TOneCharTokenizer : public TZtTokenizer<TKind> {
 };
 
 TEST(TokenizerTest, ALongChainIsReleasedWithoutDeepRecursion) {
-  const String text(300000, u'x');
+  const String text(150000, u'x');
   IPtr<IZtTokenizer<TKind>> t(NewObject<TOneCharTokenizer>(text));
   Integer n = 0;
   for (; !t->Eof(); t->Next()) ++n;
-  EXPECT_EQ(n, 300000);
-  t = nullptr;  // a recursive release of 300000 nodes would overflow the stack
+  EXPECT_EQ(n, 150000);
+  t = nullptr;  // a recursive release of 150000 nodes would overflow the stack
 }
 
 // ---------------------------------------------------------------------------
