@@ -7,13 +7,13 @@
 namespace zt {
 
 namespace {
-constexpr char16_t kNullOID[] = u"0000000000";
+constexpr char16_t kWhispererNullOID[] = u"0000000000";
 }
 
 TZtWhispererItem::TZtWhispererItem(const String& id, const String& haderCaption)
     : fIdentification(ZRLGuid::CreateNewPacked()), fID(id), fHaderCaption(haderCaption) {}
 
-TZtWhispererItem::TZtWhispererItem(TError, const String& haderCaption) : TZtWhispererItem(kNullOID, haderCaption) {
+TZtWhispererItem::TZtWhispererItem(TError, const String& haderCaption) : TZtWhispererItem(kWhispererNullOID, haderCaption) {
   fIsError = true;
 }
 

@@ -13,7 +13,7 @@ namespace zt {
 namespace {
 
 // The parts of one comparison after ON: alias and field on each side.
-struct TJoinState {
+struct TSQLJoinState {
   String OwnAlias;
   String Parts[4];
   String FieldName;
@@ -47,7 +47,7 @@ bool TZtSQLJoin::FindParentBinding(const String& fragment, TZtSQLJoinBindingResu
   try {
     auto tokenizer = TZtSqlTokenizer::New(fragment);
     bindingResult = {};
-    TJoinState s;
+    TSQLJoinState s;
     Integer i = 0;
     bool afterOn = false;
     for (; !tokenizer->Eof(); tokenizer->Next()) {

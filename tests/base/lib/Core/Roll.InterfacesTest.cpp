@@ -8,12 +8,12 @@ namespace {
 
 using namespace zt;
 
-IPtr<IZtWhispererItem> Entry(const String& id, const String& caption = u"c", const String& header = u"h") {
+IPtr<IZtWhispererItem> WhispererEntry(const String& id, const String& caption = u"c", const String& header = u"h") {
   return IPtr<IZtWhispererItem>(NewObject<TZtWhispererItemAutoComplete>(id, caption, header));
 }
 
 // The popup's loop: First, then while not Eof take the item and Next.
-std::vector<String> Walk(IZtWhispererItems* items) {
+std::vector<String> WhispererWalk(IZtWhispererItems* items) {
   std::vector<String> ids;
   for (items->First(); !items->Eof(); items->Next()) ids.push_back(items->GetItem()->GetID());
   return ids;
@@ -25,12 +25,12 @@ TEST(WhispererItemsTest, CursorVisitsEveryEntryOnce) {
     std::vector<String> expected;
     for (int i = 0; i < n; ++i) {
       expected.push_back(String(1, Char(u'A' + i)));
-      items->Add(Entry(expected.back()).get());
+      items->Add(WhispererEntry(expected.back()).get());
     }
-    EXPECT_EQ(Walk(items.get()), expected) << n;
+    EXPECT_EQ(WhispererWalk(items.get()), expected) << n;
     EXPECT_TRUE(items->Eof());
     // The loop can run again.
-    EXPECT_EQ(Walk(items.get()), expected) << n;
+    EXPECT_EQ(WhispererWalk(items.get()), expected) << n;
   }
 }
 
@@ -42,7 +42,7 @@ TEST(WhispererItemsTest, CursorSteps) {
   EXPECT_EQ(items->GetItem(), nullptr);
 
   auto one = TZtWhispererItems::New();
-  one->Add(Entry(u"1234567890").get());
+  one->Add(WhispererEntry(u"1234567890").get());
   EXPECT_EQ(one->GetItem()->GetID(), u"1234567890");  // the first entry before First
   one->First();
   EXPECT_FALSE(one->Eof());
@@ -51,8 +51,8 @@ TEST(WhispererItemsTest, CursorSteps) {
   EXPECT_EQ(one->GetItem()->GetID(), u"1234567890");  // Next did not move past it
 
   auto two = TZtWhispererItems::New();
-  two->Add(Entry(u"A").get());
-  two->Add(Entry(u"B").get());
+  two->Add(WhispererEntry(u"A").get());
+  two->Add(WhispererEntry(u"B").get());
   EXPECT_TRUE(two->Next());
   EXPECT_FALSE(two->Eof());
   EXPECT_EQ(two->GetItem()->GetID(), u"B");
@@ -62,8 +62,8 @@ TEST(WhispererItemsTest, CursorSteps) {
 
 TEST(WhispererItemsTest, FindByIdentification) {
   auto items = TZtWhispererItems::New();
-  auto a = Entry(u"SAME");
-  auto b = Entry(u"SAME");
+  auto a = WhispererEntry(u"SAME");
+  auto b = WhispererEntry(u"SAME");
   items->Add(a.get());
   items->Add(b.get());
   EXPECT_NE(a->GetIdentification(), b->GetIdentification());
@@ -78,7 +78,7 @@ TEST(WhispererItemsTest, FindByIdentification) {
 }
 
 TEST(WhispererItemsTest, EntryKinds) {
-  auto e = Entry(u"ID", u"Caption", u"Header");
+  auto e = WhispererEntry(u"ID", u"Caption", u"Header");
   EXPECT_EQ(e->GetCaption(), u"Caption");
   EXPECT_EQ(e->GetHaderCaption(), u"Header");
   EXPECT_EQ(e->GetSecondaryRow(), u"");

@@ -11,19 +11,19 @@ namespace {
 
 using namespace zt;
 
-using TTokens = std::vector<std::pair<TZtSqlToken, String>>;
+using TSqlTestTokens = std::vector<std::pair<TZtSqlToken, String>>;
 
-TTokens Tokens(const String& sql) {
-  TTokens out;
+TSqlTestTokens SqlTestTokens(const String& sql) {
+  TSqlTestTokens out;
   auto t = TZtSqlTokenizer::New(sql);
   for (; !t->Eof(); t->Next()) out.emplace_back(t->GetCurrent()->GetToken(), t->GetCurrent()->GetValue());
   return out;
 }
 
 // Kinds only, blanks left out.
-std::vector<TZtSqlToken> Kinds(const String& sql) {
+std::vector<TZtSqlToken> SqlTestKinds(const String& sql) {
   std::vector<TZtSqlToken> out;
-  for (const auto& [k, v] : Tokens(sql))
+  for (const auto& [k, v] : SqlTestTokens(sql))
     if (k != nstWhiteSpace) out.push_back(k);
   return out;
 }
@@ -35,23 +35,23 @@ TEST(SqlTokenizerTest, TheTableHasOneRulePerKindButBegin) {
 }
 
 TEST(SqlTokenizerTest, StatementTokensWithValues) {
-  EXPECT_EQ(Tokens(u"SELECT a.ID FROM T"),
-            (TTokens{{nstSelect, u"SELECT"}, {nstWhiteSpace, u" "}, {nstIdent, u"a"}, {nstDot, u"."},
+  EXPECT_EQ(SqlTestTokens(u"SELECT a.ID FROM T"),
+            (TSqlTestTokens{{nstSelect, u"SELECT"}, {nstWhiteSpace, u" "}, {nstIdent, u"a"}, {nstDot, u"."},
                      {nstIdent, u"ID"}, {nstWhiteSpace, u" "}, {nstFrom, u"FROM"}, {nstWhiteSpace, u" "},
                      {nstIdent, u"T"}}));
-  EXPECT_EQ(Tokens(u"select"), (TTokens{{nstSelect, u"select"}}));
-  EXPECT_EQ(Tokens(u"ORDER \r\n BY x"),
-            (TTokens{{nstOrderBy, u"ORDER \r\n BY"}, {nstWhiteSpace, u" "}, {nstIdent, u"x"}}));
-  EXPECT_EQ(Tokens(u"-- note"), (TTokens{{nstLineComment, u"-- note"}}));
-  EXPECT_EQ(Tokens(u"-- a\r\nb"), (TTokens{{nstLineComment, u"-- a\r\n"}, {nstIdent, u"b"}}));
-  EXPECT_EQ(Tokens(u"/* a\r\n b */x"), (TTokens{{nstComment, u"/* a\r\n b */"}, {nstIdent, u"x"}}));
-  EXPECT_EQ(Tokens(u"{WHERE}{$Name}%X%"),
-            (TTokens{{nstReplacement2, u"{WHERE}"}, {nstReplacement1, u"{$Name}"}, {nstReplacement3, u"%X%"}}));
-  EXPECT_EQ(Tokens(u":\"my name\""), (TTokens{{nstParameter, u":\"my name\""}}));
-  EXPECT_EQ(Tokens(u"'it''s'"), (TTokens{{nstString, u"'it''s'"}}));
-  EXPECT_EQ(Tokens(u"\"a\"\"b\""), (TTokens{{nstIdent, u"\"a\"\"b\""}}));
-  EXPECT_EQ(Tokens(u"#ALLOC"), (TTokens{{nstSectionALL, u"#ALL"}, {nstIdent, u"OC"}}));
-  EXPECT_EQ(Tokens(u"1.25"), (TTokens{{nstNumber, u"1.25"}}));
+  EXPECT_EQ(SqlTestTokens(u"select"), (TSqlTestTokens{{nstSelect, u"select"}}));
+  EXPECT_EQ(SqlTestTokens(u"ORDER \r\n BY x"),
+            (TSqlTestTokens{{nstOrderBy, u"ORDER \r\n BY"}, {nstWhiteSpace, u" "}, {nstIdent, u"x"}}));
+  EXPECT_EQ(SqlTestTokens(u"-- note"), (TSqlTestTokens{{nstLineComment, u"-- note"}}));
+  EXPECT_EQ(SqlTestTokens(u"-- a\r\nb"), (TSqlTestTokens{{nstLineComment, u"-- a\r\n"}, {nstIdent, u"b"}}));
+  EXPECT_EQ(SqlTestTokens(u"/* a\r\n b */x"), (TSqlTestTokens{{nstComment, u"/* a\r\n b */"}, {nstIdent, u"x"}}));
+  EXPECT_EQ(SqlTestTokens(u"{WHERE}{$Name}%X%"),
+            (TSqlTestTokens{{nstReplacement2, u"{WHERE}"}, {nstReplacement1, u"{$Name}"}, {nstReplacement3, u"%X%"}}));
+  EXPECT_EQ(SqlTestTokens(u":\"my name\""), (TSqlTestTokens{{nstParameter, u":\"my name\""}}));
+  EXPECT_EQ(SqlTestTokens(u"'it''s'"), (TSqlTestTokens{{nstString, u"'it''s'"}}));
+  EXPECT_EQ(SqlTestTokens(u"\"a\"\"b\""), (TSqlTestTokens{{nstIdent, u"\"a\"\"b\""}}));
+  EXPECT_EQ(SqlTestTokens(u"#ALLOC"), (TSqlTestTokens{{nstSectionALL, u"#ALL"}, {nstIdent, u"OC"}}));
+  EXPECT_EQ(SqlTestTokens(u"1.25"), (TSqlTestTokens{{nstNumber, u"1.25"}}));
 }
 
 TEST(SqlTokenizerTest, KindsOfTheRuleOrder) {
@@ -86,15 +86,15 @@ TEST(SqlTokenizerTest, KindsOfTheRuleOrder) {
       {u"INSERT UPDATE DELETE WHERE GROUP BY HAVING AS FULL INNER",
        {nstInsert, nstUpdate, nstDelete, nstWhere, nstGroupBy, nstHaving, nstAs, nstFull, nstInner}},
   };
-  for (const auto& c : cases) EXPECT_EQ(Kinds(c.Sql), c.Expected) << StringToUtf8(c.Sql);
+  for (const auto& c : cases) EXPECT_EQ(SqlTestKinds(c.Sql), c.Expected) << StringToUtf8(c.Sql);
 }
 
 TEST(SqlTokenizerTest, CharactersNoRuleMatches) {
   for (const char16_t* sql : {u"?", u"&", u"^", u"~", u"!", u"$", u"'open", u"\u010Dlen", u"a ? b"}) {
-    EXPECT_THROW(Tokens(sql), ENotMatched) << StringToUtf8(sql);
+    EXPECT_THROW(SqlTestTokens(sql), ENotMatched) << StringToUtf8(sql);
   }
   // An accented letter inside a string or a quoted name is fine.
-  EXPECT_EQ(Kinds(u"'\u010D' \"\u010D\""), (std::vector<TZtSqlToken>{nstString, nstIdent}));
+  EXPECT_EQ(SqlTestKinds(u"'\u010D' \"\u010D\""), (std::vector<TZtSqlToken>{nstString, nstIdent}));
 }
 
 TEST(SqlTokenizerTest, EmptyTextAndPositions) {
@@ -111,7 +111,7 @@ TEST(SqlTokenizerTest, EmptyTextAndPositions) {
 TEST(SqlTokenizerTest, UnterminatedQuotesFailAsNoMatch) {
   const String tail(5000, u'a');
   for (const String& sql : {u"'" + tail, u"\"" + tail, u":\"" + tail, u"x = \"" + tail + u"\" \"" + tail}) {
-    EXPECT_THROW(Tokens(sql), ENotMatched);
+    EXPECT_THROW(SqlTestTokens(sql), ENotMatched);
   }
 }
 

@@ -14,50 +14,50 @@ using namespace zt;
 // ---------------------------------------------------------------------------
 // The generic tokenizer
 
-enum TKind : Byte { kBlank, kDigits, kWord, kChar };
+enum TTokTestKind : Byte { kTokBlank, kTokDigits, kTokWord, kTokChar };
 
-using TTestRule = TZtRegExTokenizerRule<TKind>;
+using TTokTestRule = TZtRegExTokenizerRule<TTokTestKind>;
 
 // Rules given per test, in the order they are tried.
-struct TRuleSpec {
-  TKind Kind;
+struct TTokRuleSpec {
+  TTokTestKind Kind;
   const char16_t* Pattern;
   TZtTokenizerCorrectValue Correct = nullptr;
 };
 
-class TTestTokenizer : public TZtTokenizer<TKind> {
+class TTokTestTokenizer : public TZtTokenizer<TTokTestKind> {
  public:
-  TTestTokenizer(const String& data, std::vector<TRuleSpec> rules)
-      : TZtTokenizer<TKind>(data), fSpecs(std::move(rules)) {}
+  TTokTestTokenizer(const String& data, std::vector<TTokRuleSpec> rules)
+      : TZtTokenizer<TTokTestKind>(data), fSpecs(std::move(rules)) {}
 
  protected:
   void InitRules(const String& data) override {
     for (const auto& r : fSpecs)
       if (r.Pattern)
-        AddRule(NewObject<TTestRule>(data, r.Kind, String(r.Pattern), r.Correct));
+        AddRule(NewObject<TTokTestRule>(data, r.Kind, String(r.Pattern), r.Correct));
       else
         AddRule(nullptr);
   }
 
  private:
-  std::vector<TRuleSpec> fSpecs;
+  std::vector<TTokRuleSpec> fSpecs;
 };
 
-IPtr<IZtTokenizer<TKind>> Make(const String& text, std::vector<TRuleSpec> rules) {
-  return IPtr<IZtTokenizer<TKind>>(NewObject<TTestTokenizer>(text, std::move(rules)));
+IPtr<IZtTokenizer<TTokTestKind>> MakeTestTokenizer(const String& text, std::vector<TTokRuleSpec> rules) {
+  return IPtr<IZtTokenizer<TTokTestKind>>(NewObject<TTokTestTokenizer>(text, std::move(rules)));
 }
 
-const std::vector<TRuleSpec> kBasic = {
-    {kBlank, uR"(\s*)"}, {kDigits, uR"(\d+)"}, {kWord, uR"([a-z]+)"}};
+const std::vector<TTokRuleSpec> kTokBasicRules = {
+    {kTokBlank, uR"(\s*)"}, {kTokDigits, uR"(\d+)"}, {kTokWord, uR"([a-z]+)"}};
 
-std::vector<std::pair<TKind, String>> ReadAll(IZtTokenizer<TKind>* t) {
-  std::vector<std::pair<TKind, String>> out;
+std::vector<std::pair<TTokTestKind, String>> ReadAllTestTokens(IZtTokenizer<TTokTestKind>* t) {
+  std::vector<std::pair<TTokTestKind, String>> out;
   for (; !t->Eof(); t->Next()) out.emplace_back(t->GetCurrent()->GetToken(), t->GetCurrent()->GetValue());
   return out;
 }
 
 TEST(TokenizerTest, EmptyTextIsAtEofAtOnce) {
-  auto t = Make(u"", kBasic);
+  auto t = MakeTestTokenizer(u"", kTokBasicRules);
   EXPECT_TRUE(t->Eof());
   EXPECT_TRUE(t->IsReady());
   EXPECT_EQ(t->GetPosition(), 0);
@@ -68,27 +68,27 @@ TEST(TokenizerTest, EmptyTextIsAtEofAtOnce) {
 
 TEST(TokenizerTest, FirstRuleWithANonEmptyMatchWins) {
   // "\s*" could match empty before "12": it must not produce a blank token.
-  auto t = Make(u"12 ab", kBasic);
-  using V = std::vector<std::pair<TKind, String>>;
-  EXPECT_EQ(ReadAll(t.get()), (V{{kDigits, u"12"}, {kBlank, u" "}, {kWord, u"ab"}}));
+  auto t = MakeTestTokenizer(u"12 ab", kTokBasicRules);
+  using V = std::vector<std::pair<TTokTestKind, String>>;
+  EXPECT_EQ(ReadAllTestTokens(t.get()), (V{{kTokDigits, u"12"}, {kTokBlank, u" "}, {kTokWord, u"ab"}}));
   EXPECT_EQ(t->GetData(), u"12 ab");
 }
 
 TEST(TokenizerTest, OrderDecidesNotLength) {
   // "[a-z]" comes first and wins over the longer "[a-z]+".
-  auto t = Make(u"abc", {{kChar, u"[a-z]"}, {kWord, u"[a-z]+"}});
-  EXPECT_EQ(ReadAll(t.get()).size(), 3u);
+  auto t = MakeTestTokenizer(u"abc", {{kTokChar, u"[a-z]"}, {kTokWord, u"[a-z]+"}});
+  EXPECT_EQ(ReadAllTestTokens(t.get()).size(), 3u);
 }
 
 TEST(TokenizerTest, PatternsIgnoreCase) {
-  auto t = Make(u"ABC", kBasic);
+  auto t = MakeTestTokenizer(u"ABC", kTokBasicRules);
   ASSERT_FALSE(t->Eof());
-  EXPECT_EQ(t->GetCurrent()->GetToken(), kWord);
+  EXPECT_EQ(t->GetCurrent()->GetToken(), kTokWord);
   EXPECT_EQ(t->GetCurrent()->GetValue(), u"ABC");
 }
 
 TEST(TokenizerTest, PositionCountsTheTokensBeforeTheCurrentOne) {
-  auto t = Make(u"12 ab", kBasic);
+  auto t = MakeTestTokenizer(u"12 ab", kTokBasicRules);
   std::vector<Integer> positions;
   for (; !t->Eof(); t->Next()) positions.push_back(t->GetPosition());
   EXPECT_EQ(positions, (std::vector<Integer>{1, 3, 4}));
@@ -105,7 +105,7 @@ TEST(TokenizerTest, UnmatchedTextRaisesWithItsContext) {
       {"abcdefghijklmnopqrstu?vwxyzabcdefghijklmnop", "ghijklmnopqrstu^^^?vwxyzabcdefghi"},
   };
   for (const auto& c : cases) {
-    auto t = Make(S(c.Text), kBasic);
+    auto t = MakeTestTokenizer(S(c.Text), kTokBasicRules);
     ASSERT_FALSE(t->Eof());
     const String before = t->GetCurrent()->GetValue();
     try {
@@ -118,46 +118,46 @@ TEST(TokenizerTest, UnmatchedTextRaisesWithItsContext) {
     EXPECT_EQ(t->GetCurrent()->GetValue(), before);
   }
   // The first token too: the constructor raises.
-  EXPECT_THROW(Make(u"?", kBasic), ENotMatched);
+  EXPECT_THROW(MakeTestTokenizer(u"?", kTokBasicRules), ENotMatched);
 }
 
 TEST(TokenizerTest, ValueRewritingAndItsErrors) {
-  auto upper = Make(u"ab cd", {{kBlank, uR"(\s+)"}, {kWord, u"[a-z]+", [](const String& v) { return v + u"!"; }}});
+  auto upper = MakeTestTokenizer(u"ab cd", {{kTokBlank, uR"(\s+)"}, {kTokWord, u"[a-z]+", [](const String& v) { return v + u"!"; }}});
   EXPECT_EQ(upper->GetCurrent()->GetValue(), u"ab!");
 
   // A rewriting that empties the value is refused, the chain kept.
-  auto empty = Make(u"ab 12", {{kBlank, uR"(\s+)"},
-                               {kWord, u"[a-z]+"},
-                               {kDigits, uR"(\d+)", [](const String&) { return String(); }}});
+  auto empty = MakeTestTokenizer(u"ab 12", {{kTokBlank, uR"(\s+)"},
+                               {kTokWord, u"[a-z]+"},
+                               {kTokDigits, uR"(\d+)", [](const String&) { return String(); }}});
   empty->Next();
   EXPECT_THROW(empty->Next(), EEmptyValue);
   EXPECT_EQ(empty->GetCurrent()->GetValue(), u" ");
 
-  EXPECT_THROW(Make(u"ab", {{kBlank, uR"(\s+)"}, {kWord, nullptr}}), ENilRule);
+  EXPECT_THROW(MakeTestTokenizer(u"ab", {{kTokBlank, uR"(\s+)"}, {kTokWord, nullptr}}), ENilRule);
 }
 
 TEST(TokenizerTest, ChainNodesNeedAToken) {
-  EXPECT_THROW(NewObject<TZtTokenizerChain<TKind>>(nullptr), ETokenizerChainNotAssignedToken);
+  EXPECT_THROW(NewObject<TZtTokenizerChain<TTokTestKind>>(nullptr), ETokenizerChainNotAssignedToken);
 }
 
 TEST(TokenizerTest, RewindWalksTheStoredTokensBeforeReadingOn) {
-  auto t = Make(u"a 1 b 2", kBasic);
+  auto t = MakeTestTokenizer(u"a 1 b 2", kTokBasicRules);
   t->Next();
   t->Next();  // at "1"
   t->First();
   EXPECT_EQ(t->GetCurrent()->GetValue(), u"a");
-  using V = std::vector<std::pair<TKind, String>>;
-  EXPECT_EQ(ReadAll(t.get()), (V{{kWord, u"a"}, {kBlank, u" "}, {kDigits, u"1"}, {kBlank, u" "},
-                                 {kWord, u"b"}, {kBlank, u" "}, {kDigits, u"2"}}));
+  using V = std::vector<std::pair<TTokTestKind, String>>;
+  EXPECT_EQ(ReadAllTestTokens(t.get()), (V{{kTokWord, u"a"}, {kTokBlank, u" "}, {kTokDigits, u"1"}, {kTokBlank, u" "},
+                                 {kTokWord, u"b"}, {kTokBlank, u" "}, {kTokDigits, u"2"}}));
   t->First();
-  EXPECT_EQ(ReadAll(t.get()).size(), 7u);
+  EXPECT_EQ(ReadAllTestTokens(t.get()).size(), 7u);
 }
 
 // A rule without regular expressions: one character per token, so that a
 // very long chain is cheap to build.
-class TOneCharRule : public TZtTokenizerRule<TKind> {
+class TOneCharRule : public TZtTokenizerRule<TTokTestKind> {
  public:
-  explicit TOneCharRule(const String& data) : TZtTokenizerRule<TKind>(kChar), fData(data) {}
+  explicit TOneCharRule(const String& data) : TZtTokenizerRule<TTokTestKind>(kTokChar), fData(data) {}
   bool Match(Integer& pos) override {
     if (pos > Integer(fData.size())) return false;
     fValue = fData.substr(size_t(pos - 1), 1);
@@ -171,9 +171,9 @@ class TOneCharRule : public TZtTokenizerRule<TKind> {
   String fValue;
 };
 
-class TOneCharTokenizer : public TZtTokenizer<TKind> {
+class TOneCharTokenizer : public TZtTokenizer<TTokTestKind> {
  public:
-  using TZtTokenizer<TKind>::TZtTokenizer;
+  using TZtTokenizer<TTokTestKind>::TZtTokenizer;
 
  protected:
   void InitRules(const String& data) override { AddRule(NewObject<TOneCharRule>(data)); }
@@ -181,7 +181,7 @@ class TOneCharTokenizer : public TZtTokenizer<TKind> {
 
 TEST(TokenizerTest, ALongChainIsReleasedWithoutDeepRecursion) {
   const String text(150000, u'x');
-  IPtr<IZtTokenizer<TKind>> t(NewObject<TOneCharTokenizer>(text));
+  IPtr<IZtTokenizer<TTokTestKind>> t(NewObject<TOneCharTokenizer>(text));
   Integer n = 0;
   for (; !t->Eof(); t->Next()) ++n;
   EXPECT_EQ(n, 150000);
@@ -191,7 +191,7 @@ TEST(TokenizerTest, ALongChainIsReleasedWithoutDeepRecursion) {
 // ---------------------------------------------------------------------------
 // The custom tokenizer
 
-enum : Integer { tkEnd, tkNumber, tkWord, tkBlank, tkUnknown };
+enum : Integer { wtkEnd, wtkNumber, wtkWord, wtkBlank, wtkUnknown };
 
 class TWordTokenizer : public TZtCustomTokenizer {
  public:
@@ -202,7 +202,7 @@ class TWordTokenizer : public TZtCustomTokenizer {
   }
 
  protected:
-  bool IsSkipToken(Integer token) override { return fSkipBlanks && token == tkBlank; }
+  bool IsSkipToken(Integer token) override { return fSkipBlanks && token == wtkBlank; }
 
  private:
   bool fSkipBlanks;
@@ -214,22 +214,22 @@ TEST(CustomTokenizerTest, ReadsCodesAndValuesToTheEnd) {
   struct Step {
     Integer Code;
     const char16_t* Value;
-  } steps[] = {{tkWord, u"ab"}, {tkBlank, u" "}, {tkNumber, u"12"}, {tkUnknown, u"?"}, {tkEnd, u""}, {tkEnd, u""}};
+  } steps[] = {{wtkWord, u"ab"}, {wtkBlank, u" "}, {wtkNumber, u"12"}, {wtkUnknown, u"?"}, {wtkEnd, u""}, {wtkEnd, u""}};
   for (const auto& s : steps) {
     EXPECT_EQ(t.Next(v), s.Code);
     EXPECT_EQ(v, s.Value);
   }
   TWordTokenizer empty(u"");
-  EXPECT_EQ(empty.Next(v), tkEnd);
+  EXPECT_EQ(empty.Next(v), wtkEnd);
   EXPECT_EQ(v, u"");
 }
 
 TEST(CustomTokenizerTest, SkippedCodesAreReadOver) {
   TWordTokenizer t(u"ab  12", true);
   String v;
-  EXPECT_EQ(t.Next(v), tkWord);
-  EXPECT_EQ(t.Next(v), tkNumber);
-  EXPECT_EQ(t.Next(v), tkEnd);
+  EXPECT_EQ(t.Next(v), wtkWord);
+  EXPECT_EQ(t.Next(v), wtkNumber);
+  EXPECT_EQ(t.Next(v), wtkEnd);
 }
 
 TEST(CustomTokenizerTest, PushBackReturnsTheSameTokenOnce) {
@@ -240,20 +240,20 @@ TEST(CustomTokenizerTest, PushBackReturnsTheSameTokenOnce) {
   t.PushLastTokenBack();
   EXPECT_EQ(t.RemainingText(), u" 12");  // from the pushed-back token on
   EXPECT_THROW(t.PushLastTokenBack(), EAssertionFailed);
-  EXPECT_EQ(t.Next(v), tkBlank);
+  EXPECT_EQ(t.Next(v), wtkBlank);
   EXPECT_EQ(v, u" ");
   EXPECT_EQ(t.RemainingText(), u"12");
-  EXPECT_EQ(t.Next(v), tkNumber);
+  EXPECT_EQ(t.Next(v), wtkNumber);
 }
 
 TEST(CustomTokenizerTest, CheckNextAndTheErrorTexts) {
   TWordTokenizer t(u"ab\r\ncd 12");
   String v;
-  t.CheckNext(tkWord, v);
+  t.CheckNext(wtkWord, v);
   EXPECT_EQ(v, u"ab");
-  t.CheckNext(tkBlank, v);
+  t.CheckNext(wtkBlank, v);
   try {
-    t.CheckNext(tkNumber, v);
+    t.CheckNext(wtkNumber, v);
     FAIL();
   } catch (const EZtTokenError& e) {
     EXPECT_EQ(e.Message(), S("Bol očakávaný symbol \"Number\", ale vrátený bol symbol \"Word\" s hodnotou \"cd\" - "
