@@ -41,7 +41,7 @@ const unsigned char kEmptyArchive[22] = {'P', 'K', 5, 6};
   throw EExtractZipFile(Format(SZtZipExtractError, {name}));
 }
 
-std::string SystemPath(StringView path) { return StringToUtf8(ZRLFile::ToSystemPath(path)); }
+std::string ZipSystemPath(StringView path) { return StringToUtf8(ZRLFile::ToSystemPath(path)); }
 
 String WithSlashes(StringView name) {
   String out(name);
@@ -51,7 +51,7 @@ String WithSlashes(StringView name) {
 }
 
 // The text after the last "/" or "\".
-String BareName(StringView name) {
+String ZipBareName(StringView name) {
   const size_t p = name.find_last_of(u"/\\");
   return String(p == StringView::npos ? name : name.substr(p + 1));
 }
@@ -203,7 +203,7 @@ struct TZtZipFile::TImpl {
   // The folder `path` opened; created (with its missing parents) when
   // `create`. Failure raises the extraction error for `entry`.
   static TFd OpenBase(StringView path, bool create, StringView entry) {
-    const std::string base = SystemPath(path.empty() ? StringView(u".") : path);
+    const std::string base = ZipSystemPath(path.empty() ? StringView(u".") : path);
     TFd fd(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd.Valid() && create) {
       for (size_t p = 1; p <= base.size(); ++p) {
@@ -348,7 +348,7 @@ void TZtZipFile::Open(StringView zipFileName, TZtZipFileOpenMode openMode) {
   const bool exists = ZRLFile::Exists(zipFileName);
   if (!exists || openMode == zfomWrite) WriteEmptyArchive(zipFileName);
   const int flags = exists && openMode == zfomRead ? ZIP_RDONLY : 0;
-  const std::string path = SystemPath(zipFileName);
+  const std::string path = ZipSystemPath(zipFileName);
   int error = 0;
   zip_t* archive = zip_open(path.c_str(), flags, &error);
   if (archive == nullptr) ProcessError(zipFileName);
@@ -466,9 +466,9 @@ void TZtZipFile::Read(Integer index, TStream* stream) {
 void TZtZipFile::Add(StringView fileName, StringView archiveFileName) {
   ZT_ASSERT_MSG(fImpl->Archive != nullptr, u"No ZIP archive is open.");
   const String entry =
-      WithSlashes(archiveFileName.empty() ? BareName(fileName) : String(archiveFileName));
+      WithSlashes(archiveFileName.empty() ? ZipBareName(fileName) : String(archiveFileName));
   { TFileStream probe(fileName, fmOpenRead); }  // the platform's error when it cannot be read
-  const std::string path = SystemPath(fileName);
+  const std::string path = ZipSystemPath(fileName);
   zip_error_t error;
   zip_error_init(&error);
   zip_source_t* source = zip_source_file_create(path.c_str(), 0, -1, &error);
@@ -523,7 +523,7 @@ void TZtZipFile::Extract(StringView fileName, StringView path, bool createSubdir
   if (!createSubdirs) {
     // Flat: the bare name of the name asked for, directly in the folder.
     if (plan.Kind != TEntryKind::File) ExtractError(plan.Name);
-    const std::string bare = StringToUtf8(BareName(fileName));
+    const std::string bare = StringToUtf8(ZipBareName(fileName));
     std::vector<std::string> folders;
     if (!SplitName(bare, false, folders, target) || !folders.empty()) ExtractError(plan.Name);
     plan.Folders.clear();

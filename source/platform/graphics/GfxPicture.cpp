@@ -15,10 +15,10 @@ namespace vcl {
 
 namespace {
 
-struct TRegistry {
+struct TPictureFormats {
   std::mutex Lock;
   std::vector<TPictureFileFormat> Formats;  // looked up from the front
-  TRegistry() {
+  TPictureFormats() {
     Formats = {
         {u"bmp", u"Bitmaps", TGraphicClass::Of<TBitmap>()},
         {u"ico", u"Icons", TGraphicClass::Of<TIcon>()},
@@ -31,8 +31,8 @@ struct TRegistry {
   }
 };
 
-TRegistry& Registry() {
-  static TRegistry registry;
+TPictureFormats& PictureFormats() {
+  static TPictureFormats registry;
   return registry;
 }
 
@@ -49,13 +49,13 @@ void TPicture::RegisterFileFormat(StringView extension, StringView description, 
   if (!graphicClass.Class()) throw rtl::EArgumentNilException(u"RegisterFileFormat: no graphic class");
   String ext = rtl::LowerCase(extension);
   if (!ext.empty() && ext.front() == u'.') ext.erase(0, 1);
-  TRegistry& r = Registry();
+  TPictureFormats& r = PictureFormats();
   std::lock_guard guard(r.Lock);
   r.Formats.insert(r.Formats.begin(), {ext, String(description), graphicClass});
 }
 
 void TPicture::UnregisterGraphicClass(TGraphicClass graphicClass) {
-  TRegistry& r = Registry();
+  TPictureFormats& r = PictureFormats();
   std::lock_guard guard(r.Lock);
   r.Formats.erase(std::remove_if(r.Formats.begin(), r.Formats.end(),
                                  [&](const TPictureFileFormat& f) { return f.Class.Class() == graphicClass.Class(); }),
@@ -63,7 +63,7 @@ void TPicture::UnregisterGraphicClass(TGraphicClass graphicClass) {
 }
 
 std::vector<TPictureFileFormat> TPicture::FileFormats() {
-  TRegistry& r = Registry();
+  TPictureFormats& r = PictureFormats();
   std::lock_guard guard(r.Lock);
   return r.Formats;
 }
@@ -71,7 +71,7 @@ std::vector<TPictureFileFormat> TPicture::FileFormats() {
 TGraphicClass TPicture::FindGraphicClass(StringView extension) {
   String ext = rtl::LowerCase(extension);
   if (!ext.empty() && ext.front() == u'.') ext.erase(0, 1);
-  TRegistry& r = Registry();
+  TPictureFormats& r = PictureFormats();
   std::lock_guard guard(r.Lock);
   for (const TPictureFileFormat& f : r.Formats)
     if (f.Extension == ext) return f.Class;

@@ -8,9 +8,9 @@ namespace vcl {
 
 namespace {
 
-String Num(rtl::Int64 v) { return rtl::Utf8ToString(std::to_string(v)); }
+String RecordedNum(rtl::Int64 v) { return rtl::Utf8ToString(std::to_string(v)); }
 
-String PointText(TPoint p) { return u"(" + Num(p.X) + u", " + Num(p.Y) + u")"; }
+String PointText(TPoint p) { return u"(" + RecordedNum(p.X) + u", " + RecordedNum(p.Y) + u")"; }
 
 String PointsText(const std::vector<TPoint>& points, size_t begin, size_t end) {
   String s;
@@ -46,7 +46,7 @@ String PenText(const TPenData& pen) {
   if (pen.Style == psClear || IsNoColor(pen.Color)) return u" pen=clear";
   String s = u" pen=" + ColorText(ColorToRGB(pen.Color));
   if (pen.Style != psSolid) s += String(u" ") + kPenStyles[pen.Style];
-  if (pen.Width > 1) s += u" width=" + Num(pen.Width);
+  if (pen.Width > 1) s += u" width=" + RecordedNum(pen.Width);
   return s;
 }
 
@@ -126,7 +126,7 @@ void TRecordingDevice::Rectangle(const TPaintState& state, const TRect& rect) {
 
 void TRecordingDevice::RoundRect(const TPaintState& state, const TRect& rect, Integer cornerWidth,
                                  Integer cornerHeight) {
-  TDrawRecord& r = Add(u"RoundRect", RectText(rect) + u" corner=" + Num(cornerWidth) + u"x" + Num(cornerHeight) +
+  TDrawRecord& r = Add(u"RoundRect", RectText(rect) + u" corner=" + RecordedNum(cornerWidth) + u"x" + RecordedNum(cornerHeight) +
                                          PenText(state.Pen) + BrushText(state.Brush) + RopText(state));
   r.Rect = rect;
   r.Color = ColorToRGB(state.Pen.Color);
@@ -173,15 +173,15 @@ void TRecordingDevice::Polygon(const TPaintState& state, const std::vector<TPoin
 
 void TRecordingDevice::Text(const TPaintState& state, const TTextRun& run) {
   String args = PointText(run.Origin) + u" " + Quoted(run.Text) + u" font=" + run.Font->FaceName() + u"/" +
-                Num(run.Font->EmPixels());
+                RecordedNum(run.Font->EmPixels());
   if (run.Font->Bold()) args += u" bold";
   if (run.Font->Italic()) args += u" italic";
-  if (run.Font->Data().Orientation) args += u" angle=" + Num(run.Font->Data().Orientation);
+  if (run.Font->Data().Orientation) args += u" angle=" + RecordedNum(run.Font->Data().Orientation);
   args += u" color=" + ColorText(run.Color);
   if (run.OpaqueCell || run.OpaqueRect) args += u" bk=" + ColorText(run.BkColor);
   if (run.OpaqueRect) args += u" opaque=" + RectText(run.Rect);
   if (run.Clipped) args += u" clip=" + RectText(run.ClipRect);
-  for (const auto& u : run.Underlines) args += u" underline=" + Num(u.first) + u".." + Num(u.second);
+  for (const auto& u : run.Underlines) args += u" underline=" + RecordedNum(u.first) + u".." + RecordedNum(u.second);
   if (run.GlyphsHidden) args += u" prefixonly";
   TDrawRecord& r = Add(u"TextOut", args);
   r.Points = {run.Origin};
@@ -217,10 +217,10 @@ void TRecordingDevice::StretchBlt(const TPaintState& state, const TRect& dst, TG
 
 void TRecordingDevice::DrawImage(const TPaintState& state, const TRect& dst, const TPixelBuffer& image,
                                  const TRect& srcRect, raster::TImageMode mode, TColorRef key, Byte opacity) {
-  String args = RectText(dst) + u" image=" + Num(image.Width()) + u"x" + Num(image.Height());
+  String args = RectText(dst) + u" image=" + RecordedNum(image.Width()) + u"x" + RecordedNum(image.Height());
   if (mode == raster::TImageMode::TransparentKey) args += u" transparent=" + ColorText(key);
   if (mode == raster::TImageMode::Alpha) args += u" alpha";
-  if (opacity != 255) args += u" opacity=" + Num(opacity);
+  if (opacity != 255) args += u" opacity=" + RecordedNum(opacity);
   TDrawRecord& r = Add(u"DrawImage", args);
   r.Rect = dst;
   r.Color = key;

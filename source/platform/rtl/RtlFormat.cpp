@@ -18,7 +18,7 @@ namespace rtl {
 
 namespace {
 
-constexpr char16_t kHexDigits[] = u"0123456789ABCDEF";
+constexpr char16_t kFormatHexDigits[] = u"0123456789ABCDEF";
 // Widths and precisions beyond this are taken as this (no real format
 // needs a megabyte of padding).
 constexpr int kMaxNumber = 1 << 20;
@@ -52,7 +52,7 @@ void AppendHex(String& out, UInt64 v, int minDigits) {
   Char* end = buf + 16;
   Char* p = end;
   do {
-    *--p = kHexDigits[v & 15];
+    *--p = kFormatHexDigits[v & 15];
     v >>= 4;
   } while (v != 0);
   if (end - p < minDigits) out.append(size_t(minDigits - (end - p)), u'0');

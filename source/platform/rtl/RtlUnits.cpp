@@ -11,7 +11,7 @@ namespace rtl {
 namespace {
 std::recursive_mutex gUnitsMutex;
 std::vector<TUnitEntry> gInitialized;
-bool gActive = false;
+bool gUnitsActive = false;
 
 void FinalizeLocked() {
   while (!gInitialized.empty()) {
@@ -24,14 +24,14 @@ void FinalizeLocked() {
       }
     }
   }
-  gActive = false;
+  gUnitsActive = false;
 }
 }  // namespace
 
 void InitializeUnits(std::span<const TUnitEntry> units) {
   std::lock_guard lk(gUnitsMutex);
-  if (gActive) return;
-  gActive = true;
+  if (gUnitsActive) return;
+  gUnitsActive = true;
   try {
     for (const auto& u : units) {
       if (u.Initialize) u.Initialize();
@@ -51,7 +51,7 @@ void FinalizeUnits() {
 
 bool UnitsInitialized() {
   std::lock_guard lk(gUnitsMutex);
-  return gActive;
+  return gUnitsActive;
 }
 
 }  // namespace rtl

@@ -31,8 +31,8 @@ constexpr char16_t SX11Keyboard[] = u"The X11 display \"%s\" has no usable keybo
 // --- settings ------------------------------------------------------------------
 
 std::mutex gSettingsLock;
-bool gHaveSettings = false;
-TX11Settings gSettings;
+bool gHaveX11Settings = false;
+TX11Settings gX11Settings;
 
 String EnvOr(const char* name, const char16_t* fallback) {
   const char* v = std::getenv(name);
@@ -880,22 +880,22 @@ TX11Settings DefaultX11Settings() {
 
 TX11Settings X11Settings() {
   std::lock_guard lock(gSettingsLock);
-  if (!gHaveSettings) {
-    gSettings = DefaultX11Settings();
-    gHaveSettings = true;
+  if (!gHaveX11Settings) {
+    gX11Settings = DefaultX11Settings();
+    gHaveX11Settings = true;
   }
-  return gSettings;
+  return gX11Settings;
 }
 
 void SetX11Settings(const TX11Settings& settings) {
   const TX11Settings d = DefaultX11Settings();
   std::lock_guard lock(gSettingsLock);
-  gSettings = settings;
-  if (gSettings.XcbLibrary.empty()) gSettings.XcbLibrary = d.XcbLibrary;
-  if (gSettings.XcbXkbLibrary.empty()) gSettings.XcbXkbLibrary = d.XcbXkbLibrary;
-  if (gSettings.XkbCommonLibrary.empty()) gSettings.XkbCommonLibrary = d.XkbCommonLibrary;
-  if (gSettings.XkbCommonX11Library.empty()) gSettings.XkbCommonX11Library = d.XkbCommonX11Library;
-  gHaveSettings = true;
+  gX11Settings = settings;
+  if (gX11Settings.XcbLibrary.empty()) gX11Settings.XcbLibrary = d.XcbLibrary;
+  if (gX11Settings.XcbXkbLibrary.empty()) gX11Settings.XcbXkbLibrary = d.XcbXkbLibrary;
+  if (gX11Settings.XkbCommonLibrary.empty()) gX11Settings.XkbCommonLibrary = d.XkbCommonLibrary;
+  if (gX11Settings.XkbCommonX11Library.empty()) gX11Settings.XkbCommonX11Library = d.XkbCommonX11Library;
+  gHaveX11Settings = true;
 }
 
 std::unique_ptr<TWindowBackend> NewX11Backend(StringView display) { return std::make_unique<TX11Backend>(display); }

@@ -23,7 +23,7 @@ using codepages::Char16Table;
 using codepages::kNoChar;
 
 constexpr Word kMachineAnsiCodePage = 1250;
-constexpr Char kReplacement = 0xFFFD;
+constexpr Char kCodePageReplacement = 0xFFFD;
 
 struct SingleBytePage {
   Word CodePage;
@@ -112,7 +112,7 @@ void DecodeUtf8(std::string_view bytes, Emit&& emit) {
       if (lead == 0xF0) lo = 0x90;  // no overlong forms
       if (lead == 0xF4) hi = 0x8F;  // nothing above U+10FFFF
     } else {
-      emit(kReplacement);  // continuation byte, C0, C1 or F5..FF
+      emit(kCodePageReplacement);  // continuation byte, C0, C1 or F5..FF
       ++p;
       continue;
     }
@@ -127,7 +127,7 @@ void DecodeUtf8(std::string_view bytes, Emit&& emit) {
     }
     p = q;
     if (done < extra) {
-      emit(kReplacement);
+      emit(kCodePageReplacement);
       continue;
     }
     if (cp >= 0x10000) {
@@ -159,7 +159,7 @@ void EncodeUtf8(StringView text, bool* usedDefault, Emit&& emit) {
       cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
       ++i;
     } else if (IsHighSurrogate(cp) || IsLowSurrogate(cp)) {
-      cp = kReplacement;
+      cp = kCodePageReplacement;
       if (usedDefault) *usedDefault = true;
     }
     if (cp < 0x800) {

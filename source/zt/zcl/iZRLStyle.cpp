@@ -6,18 +6,18 @@
 namespace zt {
 
 namespace {
-std::mutex gLock;
+std::mutex gStyleLock;
 IPtr<IZtApplicationContext> gStyleContext;
 }  // namespace
 
 IPtr<IZtApplicationContext> ZtStyleContext() {
-  std::lock_guard<std::mutex> guard(gLock);
+  std::lock_guard<std::mutex> guard(gStyleLock);
   return gStyleContext;
 }
 
 void ZtSetStyleContext(IZtApplicationContext* context) {
   IPtr<IZtApplicationContext> previous;
-  std::lock_guard<std::mutex> guard(gLock);
+  std::lock_guard<std::mutex> guard(gStyleLock);
   previous = std::move(gStyleContext);
   gStyleContext = context;
 }

@@ -22,12 +22,12 @@ namespace zt {
 
 namespace {
 
-struct TEntry {
+struct TTraceEntry {
   TZALFileInfo Info;
   bool IsLinkedFolder = false;
 };
 
-bool ReadFolder(const String& folder, std::vector<TEntry>& entries) {
+bool ReadFolder(const String& folder, std::vector<TTraceEntry>& entries) {
   entries.clear();
   const std::string dirPath = StringToUtf8(folder.empty() ? String(u".") : folder);
   DIR* d = ::opendir(dirPath.c_str());
@@ -40,7 +40,7 @@ bool ReadFolder(const String& folder, std::vector<TEntry>& entries) {
     if (::lstat(full.c_str(), &lst) != 0) continue;
     const bool link = S_ISLNK(lst.st_mode);
     if (::stat(full.c_str(), &st) != 0) st = lst;  // a dangling link stands as itself
-    TEntry entry;
+    TTraceEntry entry;
     entry.Info.Name = Utf8ToString(n);
     Integer attr = 0;
     if (S_ISDIR(st.st_mode)) attr |= faDirectory;
@@ -56,7 +56,7 @@ bool ReadFolder(const String& folder, std::vector<TEntry>& entries) {
   }
   ::closedir(d);
   std::sort(entries.begin(), entries.end(),
-            [](const TEntry& a, const TEntry& b) { return a.Info.Name < b.Info.Name; });
+            [](const TTraceEntry& a, const TTraceEntry& b) { return a.Info.Name < b.Info.Name; });
   return true;
 }
 
@@ -75,13 +75,13 @@ bool AttributesPass(Integer attr, const TZALFileInfo& info, TJclAttributeMatch m
 void Walk(const String& folder, const String& prefix, StringView masks, Integer attr, TStrings* files,
           TJclAttributeMatch match, TFileListOptions options, StringView subfoldersMask,
           const TFileMatchFunc& func, int depth) {
-  std::vector<TEntry> entries;
+  std::vector<TTraceEntry> entries;
   if (!ReadFolder(folder, entries)) return;
-  for (const TEntry& e : entries)
+  for (const TTraceEntry& e : entries)
     if (ZRLFile::MatchesMasks(e.Info.Name, masks) && AttributesPass(attr, e.Info, match, func))
       files->Add(prefix + e.Info.Name);
   if (!(options & flRecursive) || depth > 64) return;
-  for (const TEntry& e : entries) {
+  for (const TTraceEntry& e : entries) {
     if (!(e.Info.Attr & faDirectory) || e.IsLinkedFolder) continue;
     if ((options & flMaskedSubfolders) && !ZRLFile::MatchesMasks(e.Info.Name, subfoldersMask)) continue;
     const String sub = (folder.empty() || folder.back() == u'/' ? folder : folder + u"/") + e.Info.Name;
@@ -102,7 +102,7 @@ bool ZALJclUtils::AdvBuildFileList(StringView pathIn, Integer attr, TStrings* fi
   const String folder(StringView(path).substr(0, cut));
   String masks(StringView(path).substr(cut));
   if (masks.empty()) masks.push_back(u'*');
-  std::vector<TEntry> probe;
+  std::vector<TTraceEntry> probe;
   if (!ReadFolder(folder, probe)) return false;
   const String prefix = (options & flFullNames) ? folder : String();
   files->BeginUpdate();

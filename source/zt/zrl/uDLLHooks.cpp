@@ -7,25 +7,25 @@ namespace zt {
 
 namespace {
 
-std::mutex gLock;
+std::mutex gHooksLock;
 std::vector<NativeUInt> gHandles;
 
 }  // namespace
 
 void CFxDllHooks::Add(NativeUInt handle) {
-  std::lock_guard<std::mutex> guard(gLock);
+  std::lock_guard<std::mutex> guard(gHooksLock);
   gHandles.push_back(handle);
 }
 
 std::vector<NativeUInt> CFxDllHooks::Handles() {
-  std::lock_guard<std::mutex> guard(gLock);
+  std::lock_guard<std::mutex> guard(gHooksLock);
   return gHandles;
 }
 
 void CFxDllHooks::FreeHookLibraries() {
   std::vector<NativeUInt> handles;
   {
-    std::lock_guard<std::mutex> guard(gLock);
+    std::lock_guard<std::mutex> guard(gHooksLock);
     handles.swap(gHandles);
   }
   for (NativeUInt handle : handles)
@@ -35,7 +35,7 @@ void CFxDllHooks::FreeHookLibraries() {
 void InitializeDLLHooks() { CFxDllHooks::FreeHookLibraries(); }
 
 void FinalizeDLLHooks() {
-  std::lock_guard<std::mutex> guard(gLock);
+  std::lock_guard<std::mutex> guard(gHooksLock);
   gHandles.clear();
   gHandles.shrink_to_fit();
 }

@@ -23,7 +23,7 @@ constexpr TGUID IID_IZtVeltoStyleManagerACe = TGUID::Parse("{06A727BA-1E2D-4BE2-
 TDLLProc gPreviousDllProc = nullptr;
 TZtDLLProject::TProjectClass gProjectClass = nullptr;
 IPtr<IZtDLLProject> gRunningProject;
-IPtr<IZtSimpleIOC> gIOC;
+IPtr<IZtSimpleIOC> gProjectIOC;
 
 void CreateAndAttach() {
   if (!gProjectClass) return;
@@ -97,7 +97,7 @@ void TZtDLLProject::ApplyStyle() {
 }
 
 void TZtDLLProject::ConnectExtensions() {
-  fExtensions = gIOC->NewAs<IZtProjectExtensions>(SProjectExtensionsKey);
+  fExtensions = gProjectIOC->NewAs<IZtProjectExtensions>(SProjectExtensionsKey);
   IntfCast<IZtAppContext2>(fExtensions)->ConnectToAppContext(GetAppContext().get());
   AddProjectExtensions(IntfCast<IZtProjectExtensionsInternals>(fExtensions).get());
   const IPtr<IZtApplicationContext> top = ZtTopContext();
@@ -192,15 +192,15 @@ void TZtDLLApplication::SetOnMessage(TNotifyEvent) { NotImplementedInApplication
 
 // ---------------------------------------------------------------------------
 void InitializeDLLProject() {
-  gIOC = ZtNewSimpleIOC();
-  gIOC->RegisterType(SProjectExtensionsKey, [] {
+  gProjectIOC = ZtNewSimpleIOC();
+  gProjectIOC->RegisterType(SProjectExtensionsKey, [] {
     return IPtr<IInterface>(static_cast<IZtProjectExtensions*>(NewObject<TZtProjectExtensions>()));
   });
 }
 
 void FinalizeDLLProject() {
   gRunningProject = nullptr;
-  gIOC = nullptr;
+  gProjectIOC = nullptr;
   gPreviousDllProc = nullptr;
   gProjectClass = nullptr;
 }

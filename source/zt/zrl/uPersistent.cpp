@@ -37,7 +37,7 @@ std::vector<TRegistryEntry>& Registry() {
 
 // Chunks of the variant stream's copies.
 constexpr Int64 kCopyChunk = 1048576;
-constexpr Integer kBufferSize = 4096;
+constexpr Integer kFilerBufferSize = 4096;
 
 }  // namespace
 
@@ -84,14 +84,14 @@ void TZtPersistent::WriteData(TZtWriter*) {}
 void TZtPersistent::Loaded() { fState.Exclude(Loading); }
 
 void TZtPersistent::SaveToStream(TStream* stream) {
-  TZtWriter writer(stream, kBufferSize);
+  TZtWriter writer(stream, kFilerBufferSize);
   writer.WriteObject(this);
   writer.FlushBuffer();
 }
 
 void TZtPersistent::LoadFromStream(TStream* stream) {
   if (stream->Position() >= stream->Size() - 1) return;
-  TZtReader reader(stream, kBufferSize);
+  TZtReader reader(stream, kFilerBufferSize);
   reader.ReadRootObject(this);
 }
 
@@ -202,12 +202,12 @@ void TZtVariantStream::WriteToVariant(Variant& value) {
 }
 
 TZtPersistent* TZtVariantStream::ReadObject(TZtPersistent* target) {
-  TZtReader reader(this, kBufferSize);
+  TZtReader reader(this, kFilerBufferSize);
   return reader.ReadRootObject(target);
 }
 
 void TZtVariantStream::WriteObject(TZtPersistent* object) {
-  TZtWriter writer(this, kBufferSize);
+  TZtWriter writer(this, kFilerBufferSize);
   writer.WriteObject(object);
   writer.FlushBuffer();
 }

@@ -20,8 +20,8 @@ namespace zt {
 
 namespace {
 
-constexpr char16_t kDefaultLibrary[] = u"libpcre2-16.so.0";
-constexpr char kLibraryVariable[] = "PLAVEX_PCRE2_LIBRARY";
+constexpr char16_t kPcreDefaultLibrary[] = u"libpcre2-16.so.0";
+constexpr char kPcreLibraryVariable[] = "PLAVEX_PCRE2_LIBRARY";
 
 // The entry points used, resolved by name; only the JIT compiler may be
 // missing.
@@ -80,9 +80,9 @@ bool gLibFailed = false;  // the current name failed to load; not tried again
 
 String LibraryNameLocked() {
   if (!gLibName.empty()) return gLibName;
-  const char* env = std::getenv(kLibraryVariable);
+  const char* env = std::getenv(kPcreLibraryVariable);
   if (env && *env) return Utf8ToString(env);
-  return kDefaultLibrary;
+  return kPcreDefaultLibrary;
 }
 
 std::shared_ptr<TPcreLib> Library() {
@@ -382,9 +382,9 @@ bool TZtRegEx::ReplaceAll() {
 
 namespace {
 
-bool IsDigit(Char c) { return c >= u'0' && c <= u'9'; }
+bool IsTemplateDigit(Char c) { return c >= u'0' && c <= u'9'; }
 bool IsNameStart(Char c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_'; }
-bool IsNameChar(Char c) { return IsNameStart(c) || IsDigit(c); }
+bool IsGroupNameChar(Char c) { return IsNameStart(c) || IsTemplateDigit(c); }
 
 // Separators of the title-case conversion.
 bool IsTitleSeparator(Char c) {
@@ -474,7 +474,7 @@ String TZtRegEx::ExpandTemplate() {
       // \g<name>
       if (i + 3 < w.size() && w[i + 2] == u'<' && IsNameStart(w[i + 3])) {
         size_t k = i + 4;
-        while (k < w.size() && IsNameChar(w[k])) ++k;
+        while (k < w.size() && IsGroupNameChar(w[k])) ++k;
         if (k < w.size() && w[k] == u'>') {
           const Integer n = fRE->NamedGroup(StringView(w).substr(i + 3, k - i - 3));
           w.erase(i, k + 1 - i);
@@ -508,10 +508,10 @@ String TZtRegEx::ExpandTemplate() {
     Integer number = -1;
     bool haveInsert = false;
     String insert;
-    if (j < w.size() && IsDigit(w[j])) {
+    if (j < w.size() && IsTemplateDigit(w[j])) {
       number = w[j] - u'0';
       ++j;
-      if (j < w.size() && IsDigit(w[j]) && number * 10 + (w[j] - u'0') <= groups) {
+      if (j < w.size() && IsTemplateDigit(w[j]) && number * 10 + (w[j] - u'0') <= groups) {
         number = number * 10 + (w[j] - u'0');
         ++j;
       }
@@ -519,9 +519,9 @@ String TZtRegEx::ExpandTemplate() {
       const Char b = w[j];
       if (dollar && b == u'{') {
         size_t k = j + 1;
-        if (k < w.size() && IsDigit(w[k])) {
+        if (k < w.size() && IsTemplateDigit(w[k])) {
           Int64 value = 0;
-          while (k < w.size() && IsDigit(w[k])) {
+          while (k < w.size() && IsTemplateDigit(w[k])) {
             if (value < 1000000000) value = value * 10 + (w[k] - u'0');
             ++k;
           }
@@ -530,7 +530,7 @@ String TZtRegEx::ExpandTemplate() {
             j = k + 1;
           }
         } else if (k < w.size() && IsNameStart(w[k])) {
-          while (k < w.size() && IsNameChar(w[k])) ++k;
+          while (k < w.size() && IsGroupNameChar(w[k])) ++k;
           if (k < w.size() && w[k] == u'}') {
             const Integer n = fRE->NamedGroup(StringView(w).substr(j + 1, k - j - 1));
             if (n >= 0) {

@@ -94,7 +94,7 @@ String FolderOf(StringView path) {
   return slash == StringView::npos ? String() : String(path.substr(0, slash + 1));
 }
 
-String ExtensionOf(StringView fileName) {
+String LogExtensionOf(StringView fileName) {
   const String name = FileNameOf(fileName);
   const size_t dot = name.find_last_of(u'.');
   return (dot == String::npos || dot == 0) ? String() : name.substr(dot);
@@ -117,7 +117,7 @@ bool IsDirectory(StringView path) {
   return ::stat(StringToUtf8(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool EntryExists(const std::string& path) {
+bool LogEntryExists(const std::string& path) {
   struct stat st {};
   return ::lstat(path.c_str(), &st) == 0;
 }
@@ -297,7 +297,7 @@ void AppendOnce(TLogFileState& s, StringView message) {
   int flags = O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
   if (s.Reopen) {
     s.Reopen = false;
-    if (!EntryExists(path)) flags |= O_CREAT;
+    if (!LogEntryExists(path)) flags |= O_CREAT;
   }
   const int fd = ::open(path.c_str(), flags, 0600);
   if (fd < 0) throw EInOutError(SysErrorMessage(errno));
@@ -323,7 +323,7 @@ void AppendOnce(TLogFileState& s, StringView message) {
       try {
         for (Integer i = parts; i >= 1; --i) {
           const std::string part = path + "." + std::to_string(i);
-          if (!EntryExists(part)) continue;
+          if (!LogEntryExists(part)) continue;
           if (i == parts) {
             if (::unlink(part.c_str()) != 0 && errno != ENOENT)
               throw EInOutError(SysErrorMessage(errno));
@@ -1074,7 +1074,7 @@ void ZtStartLogRefreshTimer() {
   if (!manager || manager->Timer()) return;
   // A program (or a run-time package) refreshes on a timer; a module loaded
   // as a library reads the configuration when logs are created.
-  const String ext = ExtensionOf(ModuleFileName());
+  const String ext = LogExtensionOf(ModuleFileName());
   if (ext.empty() || SameText(ext, u".exe") || SameText(ext, u".bpl")) manager->StartRefreshThread();
 }
 

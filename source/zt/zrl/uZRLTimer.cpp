@@ -152,14 +152,14 @@ void TZtTimerAllPlatforms::RunTimerThread(const std::shared_ptr<TShared>& shared
 
 namespace {
 
-struct TThreadStart {
+struct TTimerThreadStart {
   std::shared_ptr<void> Keep;  // the shared block, kept by the thread
   void (*Run)(const std::shared_ptr<void>&, TObject*) = nullptr;
   TObject* Sender = nullptr;
 };
 
 void* TimerThreadEntry(void* arg) {
-  std::unique_ptr<TThreadStart> start(static_cast<TThreadStart*>(arg));
+  std::unique_ptr<TTimerThreadStart> start(static_cast<TTimerThreadStart*>(arg));
   start->Run(start->Keep, start->Sender);
   return nullptr;
 }
@@ -198,7 +198,7 @@ void TZtTimer::StartTimerThread() {
     std::lock_guard lk(shared->WakeLock);
     shared->Released = false;
   }
-  auto start = std::make_unique<TThreadStart>();
+  auto start = std::make_unique<TTimerThreadStart>();
   start->Keep = shared;
   start->Sender = this;
   start->Run = [](const std::shared_ptr<void>& keep, TObject* sender) {

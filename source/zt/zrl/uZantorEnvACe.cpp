@@ -11,7 +11,7 @@ namespace zt {
 
 namespace {
 
-String WithTrailingDelimiter(String path) {
+String EnvWithTrailingDelimiter(String path) {
   if (!path.empty() && path.back() != u'/') path.push_back(u'/');
   return path;
 }
@@ -39,7 +39,7 @@ String TZtZantorEnvACe::GetLocalDir() {
   const String value = ZRLFile::ToSystemPath(GetEnvVarOrEmpty(ZtEnvLocalDir));
   if (value.empty()) return String();
   std::lock_guard lk(fCacheLock);
-  if (fLocalDir.empty()) fLocalDir = WithTrailingDelimiter(value);
+  if (fLocalDir.empty()) fLocalDir = EnvWithTrailingDelimiter(value);
   return fLocalDir;
 }
 
@@ -65,7 +65,7 @@ bool TZtZantorEnvACe::IsFromLocalDir(StringView fileName) {
   const String full = ZRLFile::GetFullPath(ZRLFile::ToSystemPath(fileName), u"");
   // The local folder in the same absolute, normalised form.
   const String local = GetLocalDir();
-  const String prefix = local.empty() ? String() : WithTrailingDelimiter(ZRLFile::GetFullPath(local, u""));
+  const String prefix = local.empty() ? String() : EnvWithTrailingDelimiter(ZRLFile::GetFullPath(local, u""));
   return full.compare(0, prefix.size(), prefix) == 0;
 }
 

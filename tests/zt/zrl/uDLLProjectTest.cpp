@@ -11,7 +11,7 @@ namespace {
 
 using namespace zt;
 
-std::vector<std::string> gCalls;
+std::vector<std::string> gProjectCalls;
 
 class TRecordingExtension : public TZtProjectExtension {
  public:
@@ -20,13 +20,13 @@ class TRecordingExtension : public TZtProjectExtension {
 
  protected:
   void DoRegisterAplicationContextExtensions(IZtProject*, IZtApplicationContext*) override {
-    gCalls.push_back(fName + ".register");
+    gProjectCalls.push_back(fName + ".register");
   }
   void DoRunPreparation(IZtProject*) override {
-    gCalls.push_back(fName + ".prepare");
+    gProjectCalls.push_back(fName + ".prepare");
     if (fFail) throw EProjectException(u"broken extension");
   }
-  void DoDispose() override { gCalls.push_back(fName + ".dispose"); }
+  void DoDispose() override { gProjectCalls.push_back(fName + ".dispose"); }
 
  private:
   std::string fName;
@@ -42,7 +42,7 @@ class TTestProject : public TZtDLLProject {
     list->RegisterExtension(IPtr<IZtProjectExtension>(NewObject<TRecordingExtension>("a")).get());
     list->RegisterExtension(IPtr<IZtProjectExtension>(NewObject<TRecordingExtension>("b", gFailSecond)).get());
   }
-  void DoFinalize() override { gCalls.push_back("finalize"); }
+  void DoFinalize() override { gProjectCalls.push_back("finalize"); }
   IPtr<IZtApplication> NewApplication() override { return IPtr<IZtApplication>(NewObject<TZtDLLApplication>()); }
 };
 
@@ -54,7 +54,7 @@ void PreviousProc(Integer reason) { gPreviousReasons.push_back(reason); }
 class DLLProject : public ::testing::Test {
  protected:
   void SetUp() override {
-    gCalls.clear();
+    gProjectCalls.clear();
     gPreviousReasons.clear();
     gFailSecond = false;
   }
@@ -64,15 +64,15 @@ TEST_F(DLLProject, AttachAndDetachRunThePhasesInOrder) {
   TDLLProc proc = PreviousProc;
   TZtDLLProject::RunApp(NewTestProject, proc);
   ASSERT_TRUE(TZtDLLProject::RunningProject());
-  EXPECT_EQ(gCalls, (std::vector<std::string>{"a.register", "b.register", "a.prepare", "b.prepare"}));
+  EXPECT_EQ(gProjectCalls, (std::vector<std::string>{"a.register", "b.register", "a.prepare", "b.prepare"}));
   EXPECT_EQ(gPreviousReasons, std::vector<Integer>{DLL_PROCESS_ATTACH});
 
-  gCalls.clear();
+  gProjectCalls.clear();
   proc(DLL_PROCESS_DETACH);
   EXPECT_FALSE(TZtDLLProject::RunningProject());
   // Destroying an extension disposes it once more (harmless by contract).
-  ASSERT_GE(gCalls.size(), 3u);
-  EXPECT_EQ(std::vector<std::string>(gCalls.begin(), gCalls.begin() + 3),
+  ASSERT_GE(gProjectCalls.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(gProjectCalls.begin(), gProjectCalls.begin() + 3),
             (std::vector<std::string>{"finalize", "a.dispose", "b.dispose"}));
   EXPECT_EQ(gPreviousReasons, (std::vector<Integer>{DLL_PROCESS_ATTACH, DLL_PROCESS_DETACH}));
 }
@@ -82,12 +82,12 @@ TEST_F(DLLProject, AFailingExtensionEndsTheAttachAndDisposesTheProject) {
   TDLLProc proc = PreviousProc;
   EXPECT_THROW(TZtDLLProject::RunApp(NewTestProject, proc), EProjectException);
   EXPECT_FALSE(TZtDLLProject::RunningProject());
-  EXPECT_EQ(gCalls.back(), "b.dispose");
+  EXPECT_EQ(gProjectCalls.back(), "b.dispose");
   // The previous callback still heard of the attach; a detach is harmless.
   EXPECT_EQ(gPreviousReasons, std::vector<Integer>{DLL_PROCESS_ATTACH});
-  gCalls.clear();
+  gProjectCalls.clear();
   proc(DLL_PROCESS_DETACH);
-  EXPECT_TRUE(gCalls.empty());
+  EXPECT_TRUE(gProjectCalls.empty());
 }
 
 TEST_F(DLLProject, TheApplicationObjectOnlyInitialisesAndRuns) {

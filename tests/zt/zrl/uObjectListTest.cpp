@@ -12,10 +12,10 @@ using namespace zt;
 
 // Objects that record their own destruction, so a test sees exactly which
 // were freed, in which order and how often.
-class TTracked : public TObject {
+class TListTracked : public TObject {
  public:
-  TTracked(int id, std::vector<int>& freed) : fId(id), fFreed(freed) {}
-  ~TTracked() override { fFreed.push_back(fId); }
+  TListTracked(int id, std::vector<int>& freed) : fId(id), fFreed(freed) {}
+  ~TListTracked() override { fFreed.push_back(fId); }
   int Id() const { return fId; }
 
  private:
@@ -23,21 +23,21 @@ class TTracked : public TObject {
   std::vector<int>& fFreed;
 };
 
-using TTrackedList = IPtr<IZtObjectList<TTracked*>>;
+using TTrackedList = IPtr<IZtObjectList<TListTracked*>>;
 
 // A list holding objects 0..n-1.
 struct Fixture {
   std::vector<int> freed;
-  std::vector<TTracked*> objects;
+  std::vector<TListTracked*> objects;
   TTrackedList list;
 
-  Fixture(bool owns, int n) : list(CFxObjectCollectionsFactory<TTracked*>::NewObjectList(owns)) {
-    for (int i = 0; i < n; ++i) objects.push_back(new TTracked(i, freed));
-    for (TTracked* o : objects) list->Add(o);
+  Fixture(bool owns, int n) : list(CFxObjectCollectionsFactory<TListTracked*>::NewObjectList(owns)) {
+    for (int i = 0; i < n; ++i) objects.push_back(new TListTracked(i, freed));
+    for (TListTracked* o : objects) list->Add(o);
   }
   std::vector<int> Ids() {
     std::vector<int> ids;
-    for (TTracked* o : list->ToArray()) ids.push_back(o ? o->Id() : -1);
+    for (TListTracked* o : list->ToArray()) ids.push_back(o ? o->Id() : -1);
     return ids;
   }
 };
@@ -54,7 +54,7 @@ TEST(ZtObjectList, OwningListFreesWhatLeavesByRemoval) {
       {"Remove", [](Fixture& f) { EXPECT_EQ(f.list->Remove(f.objects[2]), 2); }, {2}, {0, 1, 3}},
       {"DeleteRange", [](Fixture& f) { f.list->DeleteRange(1, 2); }, {1, 2}, {0, 3}},
       {"Clear", [](Fixture& f) { f.list->Clear(); }, {0, 1, 2, 3}, {}},
-      {"SetItem", [](Fixture& f) { f.list->SetItem(0, new TTracked(4, f.freed)); }, {0}, {4, 1, 2, 3}},
+      {"SetItem", [](Fixture& f) { f.list->SetItem(0, new TListTracked(4, f.freed)); }, {0}, {4, 1, 2, 3}},
       {"SetCount", [](Fixture& f) { f.list->SetCount(2); }, {2, 3}, {0, 1}},
       {"SetCapacity", [](Fixture& f) { f.list->SetCapacity(1); }, {1, 2, 3}, {0}},
       {"Exchange, Move, Reverse",
@@ -83,7 +83,7 @@ TEST(ZtObjectList, OwningListFreesWhatLeavesByRemoval) {
 
 TEST(ZtObjectList, ExtractHandsTheObjectOut) {
   Fixture f(true, 3);
-  TTracked* b = f.list->Extract(f.objects[1]);
+  TListTracked* b = f.list->Extract(f.objects[1]);
   EXPECT_EQ(b, f.objects[1]);
   EXPECT_TRUE(f.freed.empty());
   EXPECT_EQ(f.Ids(), (std::vector<int>{0, 2}));
@@ -100,14 +100,14 @@ TEST(ZtObjectList, OwnershipFlag) {
     f.list->Delete(0);
     f.list.Reset();
     EXPECT_TRUE(f.freed.empty());
-    for (TTracked* o : f.objects) delete o;
+    for (TListTracked* o : f.objects) delete o;
   }
   {
     Fixture f(true, 3);  // switched off before Clear: the objects live on
     f.list->SetOwnsObjects(false);
     f.list->Clear();
     EXPECT_TRUE(f.freed.empty());
-    for (TTracked* o : f.objects) delete o;
+    for (TListTracked* o : f.objects) delete o;
   }
   {
     Fixture f(false, 3);  // switched on: objects added earlier are freed too
@@ -130,14 +130,14 @@ TEST(ZtObjectList, PackDropsNilItemsInOrder) {
 
 TEST(ZtObjectList, AnswersForTheListInterface) {
   Fixture f(true, 2);
-  IPtr<IZtList<TTracked*>> asList;
+  IPtr<IZtList<TListTracked*>> asList;
   ASSERT_TRUE(Supports(f.list, asList));
   EXPECT_EQ(asList->GetCount(), 2);
   asList->Delete(0);  // through the list interface the object is still freed
   EXPECT_EQ(f.freed, (std::vector<int>{0}));
   EXPECT_EQ(f.list->First(), f.objects[1]);
   // An independent second list from the factory.
-  auto other = CFxObjectCollectionsFactory<TTracked*>::NewObjectList(true);
+  auto other = CFxObjectCollectionsFactory<TListTracked*>::NewObjectList(true);
   EXPECT_EQ(other->GetCount(), 0);
   EXPECT_TRUE(other->GetOwnsObjects());
 }
@@ -147,10 +147,10 @@ TEST(ZtObjectList, AnswersForTheListInterface) {
 
 TEST(ZtThreadObjectList, AddRemoveClearAndDestruction) {
   std::vector<int> freed;
-  auto list = CFxObjectCollectionsFactory<TTracked*>::NewThreadObjectList(true);
-  TTracked* a = new TTracked(0, freed);
-  TTracked* b = new TTracked(1, freed);
-  TTracked* c = new TTracked(2, freed);
+  auto list = CFxObjectCollectionsFactory<TListTracked*>::NewThreadObjectList(true);
+  TListTracked* a = new TListTracked(0, freed);
+  TListTracked* b = new TListTracked(1, freed);
+  TListTracked* c = new TListTracked(2, freed);
   EXPECT_EQ(list->Add(a), 0);
   EXPECT_EQ(list->Add(b), 1);
   EXPECT_EQ(list->Add(c), 2);
@@ -158,7 +158,7 @@ TEST(ZtThreadObjectList, AddRemoveClearAndDestruction) {
   EXPECT_EQ(freed, (std::vector<int>{1}));
   EXPECT_EQ(list->Remove(b), -1);  // compares the pointer only: b is not touched
   {
-    IPtr<IZtObjectList<TTracked*>> inner = list->LockList();
+    IPtr<IZtObjectList<TListTracked*>> inner = list->LockList();
     EXPECT_TRUE(inner->GetOwnsObjects());
     EXPECT_EQ(inner->GetCount(), 2);
     list->UnlockList();
@@ -166,16 +166,16 @@ TEST(ZtThreadObjectList, AddRemoveClearAndDestruction) {
   list.Reset();
   EXPECT_EQ(freed, (std::vector<int>{1, 0, 2}));
 
-  auto cleared = CFxObjectCollectionsFactory<TTracked*>::NewThreadObjectList(true);
-  cleared->Add(new TTracked(5, freed));
+  auto cleared = CFxObjectCollectionsFactory<TListTracked*>::NewThreadObjectList(true);
+  cleared->Add(new TListTracked(5, freed));
   cleared->Clear();
   EXPECT_EQ(freed.back(), 5);
 }
 
 TEST(ZtThreadObjectList, AddDoesNotCheckForDuplicates) {
   std::vector<int> freed;
-  TTracked a(0, freed);
-  auto list = CFxObjectCollectionsFactory<TTracked*>::NewThreadObjectList(false);
+  TListTracked a(0, freed);
+  auto list = CFxObjectCollectionsFactory<TListTracked*>::NewThreadObjectList(false);
   list->Add(&a);
   list->Add(&a);
   EXPECT_EQ(list->LockList()->GetCount(), 2);
@@ -186,17 +186,17 @@ TEST(ZtThreadObjectList, AddDoesNotCheckForDuplicates) {
 
 TEST(ZtThreadObjectList, ConcurrentAddsAndLockedRelease) {
   std::vector<int> freed;
-  auto list = CFxObjectCollectionsFactory<TTracked*>::NewThreadObjectList(true);
+  auto list = CFxObjectCollectionsFactory<TListTracked*>::NewThreadObjectList(true);
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t)
     threads.emplace_back([&, t] {
-      for (int i = 0; i < 250; ++i) list->Add(new TTracked(t * 1000 + i, freed));
+      for (int i = 0; i < 250; ++i) list->Add(new TListTracked(t * 1000 + i, freed));
     });
   for (auto& th : threads) th.join();
   EXPECT_EQ(list->LockList()->GetCount(), 1000);
   list->UnlockList();
 
-  IZtThreadObjectList<TTracked*>* raw = list.get();
+  IZtThreadObjectList<TListTracked*>* raw = list.get();
   std::promise<void> locked, resume;
   std::thread holder([&] {
     raw->LockList();
@@ -209,7 +209,7 @@ TEST(ZtThreadObjectList, ConcurrentAddsAndLockedRelease) {
     list.Reset();
     ADD_FAILURE() << "a locked list was released";
   } catch (const EZRLGenericsCollectionsException& e) {
-    EXPECT_EQ(e.Message(), S("Pokus o uvoľnenie zamknutého TZtThreadObjectList<TTracked> zoznamu."));
+    EXPECT_EQ(e.Message(), S("Pokus o uvoľnenie zamknutého TZtThreadObjectList<TListTracked> zoznamu."));
   }
   EXPECT_TRUE(freed.empty());
   EXPECT_EQ(list.get(), raw);  // the refused release left the reference held

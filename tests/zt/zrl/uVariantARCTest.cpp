@@ -20,59 +20,59 @@ namespace {
 
 using namespace zt;
 
-std::vector<std::string> gEvents;
+std::vector<std::string> gVariantEvents;
 
-class TTracked : public TObject {
+class TVariantTracked : public TObject {
  public:
-  explicit TTracked(const char* name) : fName(name) {}
-  ~TTracked() override { gEvents.push_back(std::string("freed ") + fName); }
+  explicit TVariantTracked(const char* name) : fName(name) {}
+  ~TVariantTracked() override { gVariantEvents.push_back(std::string("freed ") + fName); }
 
  private:
   const char* fName;
 };
 
-class TCounted : public TInterfacedObject {
+class TVariantCounted : public TInterfacedObject {
  public:
-  ~TCounted() override { gEvents.push_back("counted freed"); }
+  ~TVariantCounted() override { gVariantEvents.push_back("counted freed"); }
 };
 
 class VariantARC : public ::testing::Test {
  protected:
-  void SetUp() override { gEvents.clear(); }
+  void SetUp() override { gVariantEvents.clear(); }
 };
 
 TEST_F(VariantARC, LastCopyFreesTheInstanceAfterNotifyingObservers) {
-  auto* obj = new TTracked("a");
+  auto* obj = new TVariantTracked("a");
   Variant v1 = ZtARCVariant(obj);
   ASSERT_EQ(v1.VarType(), ZtARCVarType());
   TARCObserver* observer =
-      ZtARCObserveFree(v1, [](TObject*) { gEvents.push_back("observed"); });
+      ZtARCObserveFree(v1, [](TObject*) { gVariantEvents.push_back("observed"); });
   ASSERT_NE(observer, nullptr);
   Variant v2 = v1;
   EXPECT_EQ(ZtARCRefCount(v1), 2);
   EXPECT_EQ(v2.AsInt64(), Int64(reinterpret_cast<NativeInt>(obj)));
   v1.Clear();
-  EXPECT_TRUE(gEvents.empty());
+  EXPECT_TRUE(gVariantEvents.empty());
   EXPECT_EQ(ZtARCRefCount(v2), 1);
   v2.Clear();  // the observer goes with the record
-  EXPECT_EQ(gEvents, (std::vector<std::string>{"observed", "freed a"}));
+  EXPECT_EQ(gVariantEvents, (std::vector<std::string>{"observed", "freed a"}));
 }
 
 TEST_F(VariantARC, ExpropriatedAndStillCountedInstancesAreNotFreed) {
-  TTracked owned("owned");
+  TVariantTracked owned("owned");
   {
     Variant v = TObjectHelper::ToARCScriptingInstance(&owned);
     ZtARCExpropriate(v);
   }
-  EXPECT_TRUE(gEvents.empty());
+  EXPECT_TRUE(gVariantEvents.empty());
 
-  IPtr<IInterface> keep(NewObject<TCounted>());  // count 1 through this reference
+  IPtr<IInterface> keep(NewObject<TVariantCounted>());  // count 1 through this reference
   {
     Variant v = ZtARCVariant(dynamic_cast<TObject*>(keep.get()));
   }
-  EXPECT_TRUE(gEvents.empty());
+  EXPECT_TRUE(gVariantEvents.empty());
   keep = nullptr;
-  EXPECT_EQ(gEvents, (std::vector<std::string>{"counted freed"}));
+  EXPECT_EQ(gVariantEvents, (std::vector<std::string>{"counted freed"}));
 
   // a free procedure of one's own; its exception does not escape
   bool called = false;
@@ -86,7 +86,7 @@ TEST_F(VariantARC, ExpropriatedAndStillCountedInstancesAreNotFreed) {
 }
 
 TEST_F(VariantARC, ConversionsOtherThanInt64AreRefused) {
-  TTracked obj("c");
+  TVariantTracked obj("c");
   Variant v = ZtARCVariant(&obj, [](TObject*) {});
   EXPECT_EQ(v.AsInt64(), Int64(reinterpret_cast<NativeInt>(&obj)));
   try {
@@ -99,7 +99,7 @@ TEST_F(VariantARC, ConversionsOtherThanInt64AreRefused) {
 }
 
 TEST_F(VariantARC, UseAfterReleaseElsewhereRaisesAndFreesNothing) {
-  auto* obj = new TTracked("d");
+  auto* obj = new TVariantTracked("d");
   Variant v = ZtARCVariant(obj);
   Variant copy = v;
   PARCInfo info = ZtARCInfo(v);
@@ -113,14 +113,14 @@ TEST_F(VariantARC, UseAfterReleaseElsewhereRaisesAndFreesNothing) {
     EXPECT_EQ(e.Message().rfind(u"Objekt je použitý po svojom uvoľnení\r\n\r\nScripting type: ", 0), 0u);
     EXPECT_NE(e.Message().find(u", already released !!!"), String::npos);
   }
-  gEvents.clear();
+  gVariantEvents.clear();
   v.Clear();
   copy.Clear();
-  EXPECT_TRUE(gEvents.empty());  // not freed a second time
+  EXPECT_TRUE(gVariantEvents.empty());  // not freed a second time
 }
 
 TEST_F(VariantARC, ComparisonByInstance) {
-  TTracked a("a"), b("b");
+  TVariantTracked a("a"), b("b");
   auto noFree = [](TObject*) {};
   const Variant va = ZtARCVariant(&a, noFree);
   const Variant va2 = va;
@@ -142,13 +142,13 @@ TEST_F(VariantARC, ComparisonByInstance) {
 class TComp : public vcl::TComponent {
  public:
   explicit TComp(vcl::TComponent* owner = nullptr) : vcl::TComponent(owner) {}
-  ~TComp() override { gEvents.push_back("comp freed"); }
+  ~TComp() override { gVariantEvents.push_back("comp freed"); }
 };
 
 class TItem : public vcl::TCollectionItem {
  public:
   using vcl::TCollectionItem::TCollectionItem;
-  ~TItem() override { gEvents.push_back("item freed"); }
+  ~TItem() override { gVariantEvents.push_back("item freed"); }
 };
 
 std::string Hex(const void* p) {
@@ -186,12 +186,12 @@ TEST_F(VariantARCLogged, OwnedComponentWaitsForItsOwner) {
   auto* comp = new TComp(owner);
   const std::string inst = "instance " + Hex(comp) + " of type TComp";
   Variant v = ZtARCVariant(comp);
-  TARCObserver* observer = ZtARCObserveFree(v, [](TObject*) { gEvents.push_back("observed"); });
+  TARCObserver* observer = ZtARCObserveFree(v, [](TObject*) { gVariantEvents.push_back("observed"); });
   ASSERT_NE(observer, nullptr);
   v.Clear();  // the last copy: the owner keeps the component
-  EXPECT_TRUE(gEvents.empty());
+  EXPECT_TRUE(gVariantEvents.empty());
   rtl::FreeObject(owner);
-  EXPECT_EQ(gEvents, (std::vector<std::string>{"comp freed", "observed"}));
+  EXPECT_EQ(gVariantEvents, (std::vector<std::string>{"comp freed", "observed"}));
   // Inserted among the dying component's own components, the guard hears
   // of its own insertion as every owned component does, and of its own
   // removal when the component frees it (it has a free notification).
@@ -235,9 +235,9 @@ TEST_F(VariantARCLogged, FreeComponentGoesWithItsLastCopy) {
   Variant v = ZtARCVariant(comp);
   Variant copy = v;
   v.Clear();
-  EXPECT_TRUE(gEvents.empty());
+  EXPECT_TRUE(gVariantEvents.empty());
   copy.Clear();
-  EXPECT_EQ(gEvents, (std::vector<std::string>{"comp freed"}));
+  EXPECT_EQ(gVariantEvents, (std::vector<std::string>{"comp freed"}));
   EXPECT_EQ(Lines(), (std::vector<std::string>{
                          "create guard for " + inst,
                          "arc free instance " + Hex(comp) + ": TComp",
@@ -261,10 +261,10 @@ TEST_F(VariantARCLogged, ComponentDestroyedElsewhereMarksItsCopiesReleased) {
     EXPECT_EQ(e.Message().rfind(u"Objekt je použitý po svojom uvoľnení", 0), 0u);
     EXPECT_NE(e.Message().find(u"ARC: class: TComp, rc: 1, owned: -1, already released !!!"), String::npos);
   }
-  gEvents.clear();
+  gVariantEvents.clear();
   fCapture.Clear();
   v.Clear();
-  EXPECT_TRUE(gEvents.empty());
+  EXPECT_TRUE(gVariantEvents.empty());
   EXPECT_EQ(Lines(), (std::vector<std::string>{"instance of type TComp already released"}));
 }
 
@@ -275,10 +275,10 @@ TEST_F(VariantARCLogged, CollectionItemsBelongToTheirCollection) {
     Variant v = ZtARCVariant(item);
     EXPECT_NE(ZtARCInfo(v)->DebugInfo().find(u", ownership expropriated"), String::npos);
   }
-  EXPECT_TRUE(gEvents.empty());
+  EXPECT_TRUE(gVariantEvents.empty());
   EXPECT_EQ(Lines(), (std::vector<std::string>{"instance of type TItem is expropriated from freeing by ARC"}));
   rtl::FreeObject(collection);
-  EXPECT_EQ(gEvents, (std::vector<std::string>{"item freed"}));
+  EXPECT_EQ(gVariantEvents, (std::vector<std::string>{"item freed"}));
 }
 
 TEST_F(VariantARC, NothingIsWrittenWhileTheLogIsOff) {
@@ -288,15 +288,15 @@ TEST_F(VariantARC, NothingIsWrittenWhileTheLogIsOff) {
     Variant v = ZtARCVariant(new TComp);
   }
   EXPECT_TRUE(capture.Texts().empty());
-  EXPECT_EQ(gEvents, (std::vector<std::string>{"comp freed"}));
+  EXPECT_EQ(gVariantEvents, (std::vector<std::string>{"comp freed"}));
 }
 
 // ---------------------------------------------------------------------------
 // Call stacks remembered at creation
 
-class TClientSettings : public TZtZantorClientACE {
+class TVariantClientSettings : public TZtZantorClientACE {
  public:
-  explicit TClientSettings(bool nativeStack) : fNativeStack(nativeStack) {}
+  explicit TVariantClientSettings(bool nativeStack) : fNativeStack(nativeStack) {}
   bool GetUseCzechCollate() override { return false; }
   bool GetScriptingARCELogCallstackWhenCreated() override { return fNativeStack; }
 
@@ -310,7 +310,7 @@ class ScopedClientSettings {
  public:
   explicit ScopedClientSettings(bool nativeStack) {
     fInternals = IntfCast<IZtApplicationContextInternals>(ZtTopContext());
-    IPtr<IInterface> service = static_cast<IZtZantorClientACe*>(NewObject<TClientSettings>(nativeStack));
+    IPtr<IInterface> service = static_cast<IZtZantorClientACe*>(NewObject<TVariantClientSettings>(nativeStack));
     fInternals->RegisterExtension(IZtZantorClientACe::IID, service.get());
     ZRLSystem::SetRetrieveCallstack([](NativeUInt handle) -> String {
       return handle == NativeUInt(::pthread_self()) ? u"native frames" : u"another thread";
@@ -337,7 +337,7 @@ String UseAfterReleaseMessage(TObject* instance) {
 }
 
 TEST_F(VariantARC, RecordRemembersTheScriptingAndNativeCallStacks) {
-  TTracked obj("s");
+  TVariantTracked obj("s");
   {
     ScopedClientSettings settings(true);
     TScriptingContext* context = ZtScriptStateForThread();
@@ -353,7 +353,7 @@ TEST_F(VariantARC, RecordRemembersTheScriptingAndNativeCallStacks) {
                               u"Scripting type: TMyScriptClass\r\n"
                               u"Scripting callstack when created:\r\n"
                               u"\r\nMain (Unit1):  a\r\n\r\n"
-                              u"ARC: class: TTracked, rc: 1, owned: -1, already released !!!\r\n"
+                              u"ARC: class: TVariantTracked, rc: 1, owned: -1, already released !!!\r\n"
                               u"callstack when created:\r\nnative frames"));
   }
   {

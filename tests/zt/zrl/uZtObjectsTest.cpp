@@ -8,7 +8,7 @@ namespace {
 
 using namespace zt;
 
-int gLive = 0;
+int gObjectsLive = 0;
 
 struct IChild : virtual IInterface {
   static constexpr TGUID IID = TGUID::Parse("{5F1E6F3A-1A11-4F6B-9C11-000000000001}");
@@ -20,10 +20,10 @@ class TSelfLinked : public TZtInterfacedObject, public virtual IChild {
  public:
   using inherited = TZtInterfacedObject;
   ZT_INTERFACE_TABLE(inherited, IChild)
-  TSelfLinked() { ++gLive; }
+  TSelfLinked() { ++gObjectsLive; }
   ~TSelfLinked() override {
     fBackReference.Reset();
-    --gLive;
+    --gObjectsLive;
   }
   void LinkBack() { fBackReference = static_cast<IChild*>(this); }
 
@@ -32,7 +32,7 @@ class TSelfLinked : public TZtInterfacedObject, public virtual IChild {
 };
 
 TEST(ZtObjects, ABackReferenceReleasedDuringDestructionIsIgnored) {
-  gLive = 0;
+  gObjectsLive = 0;
   {
     IPtr<IChild> obj = NewObject<TSelfLinked>();
     dynamic_cast<TSelfLinked*>(obj.get())->LinkBack();
@@ -42,29 +42,29 @@ TEST(ZtObjects, ABackReferenceReleasedDuringDestructionIsIgnored) {
     obj.Detach();
     FreeObject(raw);  // count still 2: no error
   }
-  EXPECT_EQ(gLive, 0);
+  EXPECT_EQ(gObjectsLive, 0);
 }
 
 TEST(ZtObjects, HoldKeepsTheObjectUntilUnhold) {
-  gLive = 0;
+  gObjectsLive = 0;
   IPtr<IZtHeldObject> held = static_cast<IZtHeldObject*>(NewObject<TSelfLinked>());
   IZtHeldObject* raw = held.get();
   raw->Hold();
   raw->Hold();  // a second hold swaps the holder: still one self-reference
   held.Reset();
-  EXPECT_EQ(gLive, 1);
+  EXPECT_EQ(gObjectsLive, 1);
   raw->Unhold();
-  EXPECT_EQ(gLive, 0);
+  EXPECT_EQ(gObjectsLive, 0);
 
   IPtr<IZtHeldObject> plain = static_cast<IZtHeldObject*>(NewObject<TSelfLinked>());
   plain->Unhold();  // not held: nothing
-  EXPECT_EQ(gLive, 1);
+  EXPECT_EQ(gObjectsLive, 1);
   IPtr<IZtInstance> instance;
   ASSERT_TRUE(Supports(plain, instance));
   EXPECT_EQ(instance->GetInstance()->ClassName(), u"TSelfLinked");
   plain.Reset();
   instance.Reset();
-  EXPECT_EQ(gLive, 0);
+  EXPECT_EQ(gObjectsLive, 0);
 }
 
 class TBoard : public TZRLInterfacedObject2 {

@@ -34,12 +34,12 @@ extern std::array<String, 8> ZtExpenseKindNames;
 
 // What is done with a bank statement file after it was processed.
 struct TZtStatementFileAction {
-  bool ProcessedAll = false;
+  bool ProcessedAll = false;  // the statement was processed completely
   String StatementFileName;
   String StatementMoveFolder;
-  Integer ActionType = 0;
+  Integer ActionType = 0;  // 0 keep, 1 move, 2 delete (ZtStatementFile* in uMixFuncHBD.h)
   String ZipExt;
-  bool Zipped = false;
+  bool Zipped = false;  // the statement came from a ZIP archive
   String ZippedFileName;
 
   // All seven fields equal, texts compared exactly (letter case counts).

@@ -25,11 +25,11 @@ constexpr Char kLinkManagersKey[] = u"\\BOLinkManagers";
 // The configured link managers, by packed source id followed by packed
 // target id, sorted (a pair configured twice keeps both entries; the first
 // is found).
-using TEntry = std::pair<String, TZtBOLinkManagerRecord>;
-std::mutex gLock;
-std::unique_ptr<std::vector<TEntry>> gCache;
+using TLinkManagerEntry = std::pair<String, TZtBOLinkManagerRecord>;
+std::mutex gLinkManagersLock;
+std::unique_ptr<std::vector<TLinkManagerEntry>> gCache;
 
-bool KeyLess(const TEntry& entry, const String& key) { return CompareText(entry.first, key) < 0; }
+bool KeyLess(const TLinkManagerEntry& entry, const String& key) { return CompareText(entry.first, key) < 0; }
 
 // A local storage of the host for one reading, as the repository takes it:
 // from the local-storage provider, else made by the object factory; opened
@@ -75,8 +75,8 @@ String ReadString(TLocalStorage& storage, const String& name) {
 }
 
 // Reads the configuration into a new list; nothing is kept when it fails.
-std::unique_ptr<std::vector<TEntry>> ReadConfiguration() {
-  auto entries = std::make_unique<std::vector<TEntry>>();
+std::unique_ptr<std::vector<TLinkManagerEntry>> ReadConfiguration() {
+  auto entries = std::make_unique<std::vector<TLinkManagerEntry>>();
   TLocalStorage storage(ZtTopContext().get());
   storage->Set_RootKey(CLASSES_ROOT);
   TStringList names;
@@ -96,7 +96,7 @@ std::unique_ptr<std::vector<TEntry>> ReadConfiguration() {
     storage->CloseKey();
   }
   std::stable_sort(entries->begin(), entries->end(),
-                   [](const TEntry& a, const TEntry& b) { return CompareText(a.first, b.first) < 0; });
+                   [](const TLinkManagerEntry& a, const TLinkManagerEntry& b) { return CompareText(a.first, b.first) < 0; });
   return entries;
 }
 
@@ -107,7 +107,7 @@ TGUID CZtBOLinkManager::FindLinkManagerClass(const TGUID& sourceClsid, const TGU
   const String target = ZRLGuid::Pack(targetClsid);
   const String key = source + target;
   {
-    std::lock_guard<std::mutex> guard(gLock);
+    std::lock_guard<std::mutex> guard(gLinkManagersLock);
     if (!gCache) gCache = ReadConfiguration();
     auto it = std::lower_bound(gCache->begin(), gCache->end(), key, KeyLess);
     if (it != gCache->end() && CompareText(it->first, key) == 0) return it->second.fCLSID;
@@ -123,7 +123,7 @@ IPtr<IZtBOLinkManager> CZtBOLinkManager::New(const TGUID& sourceClsid, const TGU
 }
 
 void CZtBOLinkManager::FreeCache() {
-  std::lock_guard<std::mutex> guard(gLock);
+  std::lock_guard<std::mutex> guard(gLinkManagersLock);
   gCache.reset();
 }
 

@@ -26,7 +26,7 @@ void InitializeDBTypes() {
 
 namespace {
 
-using TKind = CFxLocalization::TKind;
+using TLocKind = CFxLocalization::TKind;
 
 // One table row: the texts for lkCzech, lkSlovak and lkSwitzer.
 struct TRow {
@@ -35,7 +35,7 @@ struct TRow {
   const char16_t* Switzer;
 };
 
-String Lookup(const TRow& row, TKind requested) {
+String Lookup(const TRow& row, TLocKind requested) {
   switch (CFxDatabaseLocalization::EffectiveKind(requested)) {
     case CFxLocalization::lkCzech: return row.Czech;
     case CFxLocalization::lkSlovak: return row.Slovak;
@@ -65,7 +65,7 @@ constexpr TRow kORAUnicodeCS{u"XCZECH", u"XSLOVAK", u"XGERMAN"};
 
 }  // namespace
 
-TKind CFxDatabaseLocalization::EffectiveKind(TKind kind) {
+TLocKind CFxDatabaseLocalization::EffectiveKind(TLocKind kind) {
   const IPtr<IZtApplicationContext> top = ZtTopContext();
   if (!top) return kind;
   IPtr<IInterface> service;
@@ -76,36 +76,36 @@ TKind CFxDatabaseLocalization::EffectiveKind(TKind kind) {
   return kind;
 }
 
-String CFxDatabaseLocalization::FB_Ansi_Charset(TKind kind) { return Lookup(kFBAnsiCharset, kind); }
-String CFxDatabaseLocalization::FB_Ansi_Collation(TKind kind) { return Lookup(kFBAnsiCollation, kind); }
-String CFxDatabaseLocalization::FB_Unicode_Charset(TKind kind) { return Lookup(kFBUnicodeCharset, kind); }
-String CFxDatabaseLocalization::FB_Unicode_Collation_Case_Insensitive(TKind kind) {
+String CFxDatabaseLocalization::FB_Ansi_Charset(TLocKind kind) { return Lookup(kFBAnsiCharset, kind); }
+String CFxDatabaseLocalization::FB_Ansi_Collation(TLocKind kind) { return Lookup(kFBAnsiCollation, kind); }
+String CFxDatabaseLocalization::FB_Unicode_Charset(TLocKind kind) { return Lookup(kFBUnicodeCharset, kind); }
+String CFxDatabaseLocalization::FB_Unicode_Collation_Case_Insensitive(TLocKind kind) {
   return Lookup(kFBUnicodeCI, kind);
 }
-String CFxDatabaseLocalization::FB_Unicode_Collation_Case_Sensitive(TKind kind) {
+String CFxDatabaseLocalization::FB_Unicode_Collation_Case_Sensitive(TLocKind kind) {
   return Lookup(kFBUnicodeCS, kind);
 }
-String CFxDatabaseLocalization::FB_Unicode_Collation_Locale(TKind kind) {
+String CFxDatabaseLocalization::FB_Unicode_Collation_Locale(TLocKind kind) {
   return Lookup(kFBUnicodeLocale, kind);
 }
-String CFxDatabaseLocalization::MSSQL_Ansi_Collation(TKind kind) { return Lookup(kMSSQLAnsi, kind); }
-String CFxDatabaseLocalization::MSSQL_Unicode_Collation_Case_Insensitive(TKind kind) {
+String CFxDatabaseLocalization::MSSQL_Ansi_Collation(TLocKind kind) { return Lookup(kMSSQLAnsi, kind); }
+String CFxDatabaseLocalization::MSSQL_Unicode_Collation_Case_Insensitive(TLocKind kind) {
   return Lookup(kMSSQLUnicodeCI, kind);
 }
-String CFxDatabaseLocalization::MSSQL_Unicode_Collation_Case_Sensitive(TKind kind) {
+String CFxDatabaseLocalization::MSSQL_Unicode_Collation_Case_Sensitive(TLocKind kind) {
   return Lookup(kMSSQLUnicodeCS, kind);
 }
-String CFxDatabaseLocalization::ORA_NLS_SORT_SessionParameter(TKind kind) {
+String CFxDatabaseLocalization::ORA_NLS_SORT_SessionParameter(TLocKind kind) {
   return Lookup(kORANLSSort, kind);
 }
-String CFxDatabaseLocalization::ORA_Unicode_Collation_Case_Insensitive(TKind kind) {
+String CFxDatabaseLocalization::ORA_Unicode_Collation_Case_Insensitive(TLocKind kind) {
   return Lookup(kORAUnicodeCI, kind);
 }
-String CFxDatabaseLocalization::ORA_Unicode_Collation_Case_Sensitive(TKind kind) {
+String CFxDatabaseLocalization::ORA_Unicode_Collation_Case_Sensitive(TLocKind kind) {
   return Lookup(kORAUnicodeCS, kind);
 }
 
-String ZtCollateClause(Byte collationKind, Byte databaseKind, TKind kind) {
+String ZtCollateClause(Byte collationKind, Byte databaseKind, TLocKind kind) {
   using L = CFxDatabaseLocalization;
   String name;
   switch (databaseKind) {

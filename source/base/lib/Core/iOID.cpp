@@ -9,7 +9,7 @@ namespace zt {
 
 namespace {
 
-constexpr StringView kDigits = ZtOIDDigits;
+constexpr StringView kOIDDigitSet = ZtOIDDigits;
 constexpr Integer kOIDLen = 10;
 constexpr Integer kRandomDigits = 8;
 // The carry of a site-suffixed OID never leaves the first 7 places.
@@ -17,17 +17,17 @@ constexpr Integer kSiteCounterPlaces = 7;
 constexpr StringView kDefaultSite = u"01";
 
 bool IsMarker(Char c) { return c == u'~' || c == u'#'; }
-bool IsDigit(Char c) { return kDigits.find(c) != StringView::npos; }
+bool IsOIDDigit(Char c) { return kOIDDigitSet.find(c) != StringView::npos; }
 
 // Increments one place; true when it wrapped from "Z" to "0". A character
 // that is no digit counts as one below "0".
 bool IncrementPlace(Char& c) {
-  const size_t p = kDigits.find(c);
-  if (p == kDigits.size() - 1) {
-    c = kDigits[0];
+  const size_t p = kOIDDigitSet.find(c);
+  if (p == kOIDDigitSet.size() - 1) {
+    c = kOIDDigitSet[0];
     return true;
   }
-  c = p == StringView::npos ? kDigits[0] : kDigits[p + 1];
+  c = p == StringView::npos ? kOIDDigitSet[0] : kOIDDigitSet[p + 1];
   return false;
 }
 
@@ -98,7 +98,7 @@ bool CFxOID::IsValid(StringView id) {
   if (Integer(id.size()) != kOIDLen) return false;
   const StringView digits = IsMarker(id[0]) ? id.substr(1) : id;
   for (Char c : digits)
-    if (!IsDigit(c)) return false;
+    if (!IsOIDDigit(c)) return false;
   return true;
 }
 

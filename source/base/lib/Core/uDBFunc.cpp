@@ -52,7 +52,7 @@ std::vector<StringView> SplitLines(StringView text) {
   return lines;
 }
 
-StringView TrimSpaces(StringView s) {
+StringView TrimBlanks(StringView s) {
   const size_t first = s.find_first_not_of(u' ');
   if (first == StringView::npos) return StringView();
   return s.substr(first, s.find_last_not_of(u' ') - first + 1);
@@ -101,7 +101,7 @@ String ZtSQLScriptForDatabaseKind(Byte kind, StringView script, bool block) {
   String result;
   TSection section = sTaken;
   for (StringView line : SplitLines(script)) {
-    const StringView bare = TrimSpaces(line);
+    const StringView bare = TrimBlanks(line);
     bool isMarker = false;
     for (const TMarker& m : kMarkers) {
       if (bare == m.Text) {

@@ -47,7 +47,7 @@ Int64 TruncToInt64(double v) {
   return Int64(v);
 }
 
-Integer Low32(Int64 v) { return Integer(Cardinal(UInt64(v))); }
+Integer LowWord32(Int64 v) { return Integer(Cardinal(UInt64(v))); }
 
 template <class T>
 TBytes RawBytes(const T& v) {
@@ -322,8 +322,8 @@ void TZtBinaryValue::SetString(String&& v) {
 Integer TZtBinaryValue::AsInteger() const {
   switch (DataType()) {
     case bdtInteger: return Get<bdtInteger>();
-    case bdtInt64: return Low32(Get<bdtInt64>());
-    case bdtFloat: return Low32(TruncToInt64(Get<bdtFloat>()));
+    case bdtInt64: return LowWord32(Get<bdtInt64>());
+    case bdtFloat: return LowWord32(TruncToInt64(Get<bdtFloat>()));
     case bdtBoolean: return Get<bdtBoolean>() ? 1 : 0;
     case bdtString: return ZRLString::StrToIntDef(Get<bdtString>(), 0);
     case bdtGUID: return 0;

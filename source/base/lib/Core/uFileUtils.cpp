@@ -151,14 +151,14 @@ void CopyBytes(int from, int to) {
   }
 }
 
-class TFd {
+class TClosingFd {
  public:
-  explicit TFd(int fd) : fFd(fd) {}
-  ~TFd() {
+  explicit TClosingFd(int fd) : fFd(fd) {}
+  ~TClosingFd() {
     if (fFd >= 0) ::close(fFd);
   }
-  TFd(const TFd&) = delete;
-  TFd& operator=(const TFd&) = delete;
+  TClosingFd(const TClosingFd&) = delete;
+  TClosingFd& operator=(const TClosingFd&) = delete;
   int Get() const { return fFd; }
   // Closes now, reporting the failure of the close.
   void Close() {
@@ -295,7 +295,7 @@ IPtr<IZtTempFile> TZtTempFile::CreateWithFileNameWithSubdir(StringView fileName,
 void CFxFile::Copy(StringView sourceFile, StringView targetFile, bool canOverwrite) {
   const std::string source = Native(sourceFile);
   const std::string target = Native(targetFile);
-  TFd from(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+  TClosingFd from(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
   if (from.Get() < 0) RaiseErrno();
   struct stat st;
   if (::fstat(from.Get(), &st) != 0) RaiseErrno();
@@ -303,7 +303,7 @@ void CFxFile::Copy(StringView sourceFile, StringView targetFile, bool canOverwri
   if (IsLink(target)) RaiseLastOSError(ELOOP);
 
   if (!canOverwrite) {
-    TFd to(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    TClosingFd to(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
     if (to.Get() < 0) RaiseErrno();
     try {
       CopyBytes(from.Get(), to.Get());
@@ -317,7 +317,7 @@ void CFxFile::Copy(StringView sourceFile, StringView targetFile, bool canOverwri
   // Written beside the target and renamed over it: a failing copy leaves
   // the old target as it was.
   const std::string temp = target + ".~" + rtl::StringToUtf8(ZRLGuid::CreateNewPacked());
-  TFd to(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+  TClosingFd to(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
   if (to.Get() < 0) RaiseErrno();
   try {
     CopyBytes(from.Get(), to.Get());

@@ -110,7 +110,7 @@ Char KindLetter(Integer kind) {
   return kind >= 0 && kind <= 11 ? kLetters[kind] : Char(0);
 }
 
-bool IsDigit(Char c) { return c >= u'0' && c <= u'9'; }
+bool IsAccountDigit(Char c) { return c >= u'0' && c <= u'9'; }
 
 // Characters from the 1-based `from`, at most `count` (none for a count
 // below 1 or a start past the end).
@@ -146,7 +146,7 @@ String ZtIBANPieceFromLayout(StringView iban, Integer kind) {
   }
   String out;
   for (size_t p = start; p < iban.size(); ++p) {
-    const bool match = kind == ibpFixedDigits ? (p >= pattern.size() || IsDigit(pattern[p]))
+    const bool match = kind == ibpFixedDigits ? (p >= pattern.size() || IsAccountDigit(pattern[p]))
                                               : (p < pattern.size() && pattern[p] == letter);
     if (match)
       out += iban[p];
@@ -221,7 +221,7 @@ String ZtIBANLettersToDigits(StringView text) {
   String out;
   out.reserve(text.size() * 2);
   for (const Char c : text) {
-    if (IsDigit(c)) {
+    if (IsAccountDigit(c)) {
       out += c;
     } else if (c >= u'A' && c <= u'Z') {
       const Integer v = Integer(c - u'A') + 10;
@@ -241,7 +241,7 @@ Integer ZtMod97OfDigits(StringView digits) {
     const String number = carried + String(digits.substr(i, 6));
     Integer n = 0;
     for (const Char c : number) {
-      if (!IsDigit(c)) throw EConvertError(Format(SInvalidInteger, {number}));
+      if (!IsAccountDigit(c)) throw EConvertError(Format(SInvalidInteger, {number}));
       n = n * 10 + Integer(c - u'0');
     }
     value = n % 97;
@@ -266,14 +266,14 @@ bool IsDomesticAccount(StringView compact) {
   const size_t slash = compact.find(u'/');
   if (slash == StringView::npos || compact.size() - slash - 1 != 4) return false;
   for (size_t i = slash + 1; i < compact.size(); ++i)
-    if (!IsDigit(compact[i])) return false;
+    if (!IsAccountDigit(compact[i])) return false;
   const StringView head = compact.substr(0, slash);
   const size_t dash = head.find(u'-');
   const StringView prefix = dash == StringView::npos ? StringView() : head.substr(0, dash);
   const StringView number = dash == StringView::npos ? head : head.substr(dash + 1);
   if (dash != StringView::npos && (prefix.empty() || prefix.size() > 6)) return false;
   if (number.empty() || number.size() > 10) return false;
-  const auto digits = [](StringView t) { return std::all_of(t.begin(), t.end(), IsDigit); };
+  const auto digits = [](StringView t) { return std::all_of(t.begin(), t.end(), IsAccountDigit); };
   return digits(prefix) && digits(number);
 }
 

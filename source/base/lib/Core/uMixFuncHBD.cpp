@@ -113,11 +113,11 @@ TMoveResult MoveIntoFolder(const std::string& source, int dirFd, const std::stri
 }
 
 // Creates the folder and the missing folders above it (mode 0700).
-bool MakeFolders(const std::string& path) {
+bool MakeStatementFolders(const std::string& path) {
   struct stat st{};
   if (::stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
   const size_t slash = path.find_last_of('/');
-  if (slash != std::string::npos && slash > 0 && !MakeFolders(path.substr(0, slash))) return false;
+  if (slash != std::string::npos && slash > 0 && !MakeStatementFolders(path.substr(0, slash))) return false;
   return ::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
@@ -146,7 +146,7 @@ bool MoveToTrash(const String& fileName) {
   const String dataHome = rtl::XdgFolder(u"XDG_DATA_HOME", u".local/share");
   if (dataHome.empty()) return false;
   const std::string trash = StringToUtf8(dataHome) + "/Trash";
-  if (!MakeFolders(trash + "/files") || !MakeFolders(trash + "/info")) return false;
+  if (!MakeStatementFolders(trash + "/files") || !MakeStatementFolders(trash + "/info")) return false;
   TFd files(::open((trash + "/files").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   TFd info(::open((trash + "/info").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (files.Get() < 0 || info.Get() < 0) return false;

@@ -20,6 +20,7 @@
 // starts nothing else.
 #pragma once
 
+#include "base/lib/Core/aClasses.h"
 #include "base/lib/Core/uParams.h"
 #include "platform/rtl/RtlTypes.h"
 
@@ -33,19 +34,6 @@ inline constexpr Integer ZtStatementFileMove = 1;
 inline constexpr Integer ZtStatementFileDelete = 2;
 
 // What to do with a processed statement file.
-struct TZtStatementFileAction {
-  bool ProcessedAll = false;  // the statement was processed completely
-  String StatementFileName;
-  String StatementMoveFolder;
-  Integer ActionType = ZtStatementFileKeep;  // 0 keep, 1 move, 2 delete
-  String ZipExt;
-  bool Zipped = false;  // the statement came from a ZIP archive
-  String ZippedFileName;
-
-  // All seven fields equal, texts compared exactly.
-  friend bool operator==(const TZtStatementFileAction&, const TZtStatementFileAction&) = default;
-};
-
 struct CFxHBDUtil {
   CFxHBDUtil() = delete;
 

@@ -73,7 +73,7 @@ Integer TruncToInteger(double value) {
   return Integer(t);
 }
 
-Int64 TruncToInt64(double value) {
+Int64 TruncParamToInt64(double value) {
   if (std::isnan(value) || std::isinf(value)) throw EInvalidOp(SInvalidOp);
   const double t = std::trunc(value);
   if (t < -9223372036854775808.0 || t >= 9223372036854775808.0) throw ERangeError(SRangeError);
@@ -877,7 +877,7 @@ Integer TZtInt64Parameter::AsInteger() const {
 String TZtInt64Parameter::AsString() const {
   return SafeText([this] { return ZRLString::IntToStr(FValue); });
 }
-void TZtInt64Parameter::SetAsFloat(double value) { FValue = TruncToInt64(value); }
+void TZtInt64Parameter::SetAsFloat(double value) { FValue = TruncParamToInt64(value); }
 void TZtInt64Parameter::SetAsString(StringView value) {
   FValue = value.empty() ? 0 : ZRLString::StrToInt64(value);
 }

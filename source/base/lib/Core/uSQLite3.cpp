@@ -21,8 +21,8 @@ namespace zt {
 
 namespace {
 
-constexpr char16_t kDefaultLibrary[] = u"libsqlite3.so.0";
-constexpr char16_t kLibraryVariable[] = u"PLAVEX_SQLITE_LIBRARY";
+constexpr char16_t kSQLiteDefaultLibrary[] = u"libsqlite3.so.0";
+constexpr char16_t kSQLiteLibraryVariable[] = u"PLAVEX_SQLITE_LIBRARY";
 
 // The functions used, looked up by these names.
 #define ZT_SQLITE3_FUNCTIONS(X)  \
@@ -64,7 +64,7 @@ struct TApi {
 #undef ZT_SQLITE3_FIELD
 };
 
-std::mutex gLock;
+std::mutex gSQLiteLock;
 String gLibraryName;            // the setter's name, empty for none
 std::atomic<const TApi*> gApi{nullptr};  // loaded once, kept until the process ends
 
@@ -90,10 +90,10 @@ const TApi* LoadApi(const String& fileName) {
 const TApi& Api() {
   // Every call of the layer passes here: no lock once the library is in.
   if (const TApi* api = gApi.load(std::memory_order_acquire)) return *api;
-  std::lock_guard guard(gLock);
+  std::lock_guard guard(gSQLiteLock);
   if (const TApi* api = gApi.load(std::memory_order_relaxed)) return *api;
   String name = gLibraryName;
-  if (name.empty() && (!rtl::GetEnvVar(kLibraryVariable, name) || name.empty())) name = kDefaultLibrary;
+  if (name.empty() && (!rtl::GetEnvVar(kSQLiteLibraryVariable, name) || name.empty())) name = kSQLiteDefaultLibrary;
   const TApi* api = LoadApi(name);
   gApi.store(api, std::memory_order_release);
   return *api;
@@ -121,16 +121,16 @@ int CollateAnsi(void*, int length1, const void* text1, int length2, const void* 
 
 String ZtSQLite3LibraryName() {
   {
-    std::lock_guard guard(gLock);
+    std::lock_guard guard(gSQLiteLock);
     if (!gLibraryName.empty()) return gLibraryName;
   }
   String name;
-  if (rtl::GetEnvVar(kLibraryVariable, name) && !name.empty()) return name;
-  return kDefaultLibrary;
+  if (rtl::GetEnvVar(kSQLiteLibraryVariable, name) && !name.empty()) return name;
+  return kSQLiteDefaultLibrary;
 }
 
 void ZtSetSQLite3LibraryName(StringView name) {
-  std::lock_guard guard(gLock);
+  std::lock_guard guard(gSQLiteLock);
   gLibraryName = String(name);
 }
 

@@ -179,7 +179,7 @@ void FreeElement(TZtXMLElement* element) {
   }
 }
 
-bool SameName(StringView a, StringView b) { return ZRLSystem::StrIComp(a, b) == 0; }
+bool SameXmlName(StringView a, StringView b) { return ZRLSystem::StrIComp(a, b) == 0; }
 
 void LinkLast(TZtXMLElement* parent, TZtXMLElement* e) {
   e->Parent = parent;
@@ -330,14 +330,14 @@ void TZtXMLTree::SetCurrentElement(TZtXMLElement* element) {
 TZtXMLElement* TZtXMLTree::FindChild(TZtXMLElement* parent, StringView name) const {
   if (!parent) return nullptr;
   for (TZtXMLElement* c = parent->FirstChild; c; c = c->NextSibling)
-    if (SameName(c->Name, name)) return c;
+    if (SameXmlName(c->Name, name)) return c;
   return nullptr;
 }
 
 TZtXMLAttribute* TZtXMLTree::FindAttribute(StringView name) const {
   if (!fCurrentElement) return nullptr;
   for (TZtXMLAttribute* a = fCurrentElement->AttribsHead; a; a = a->Next)
-    if (SameName(a->Name, name)) return a;
+    if (SameXmlName(a->Name, name)) return a;
   return nullptr;
 }
 

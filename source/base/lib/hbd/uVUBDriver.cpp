@@ -49,7 +49,7 @@ String Flat(StringView text) {
 
 // [first..first+count-1] of the text made one line (Flat), 1-based; fewer
 // at its end.
-String Part(StringView text, size_t first, size_t count) {
+String TextPart(StringView text, size_t first, size_t count) {
   const String flat = Flat(text);
   if (first < 1 || first > flat.size()) return String();
   return flat.substr(first - 1, count);
@@ -321,28 +321,28 @@ void TZtVUBDriver::ComposeExportTexts(TZtHBDPaymentOrder* order, String& domesti
       local.ValueFromString(7, Flat(row->VarSymbol()));
       local.ValueFromString(8, Flat(row->ConstSymbolCode()));
       local.ValueFromString(9, Flat(row->SpecSymbol()));
-      local.ValueFromString(10, Part(row->Description(), 1, 35));
+      local.ValueFromString(10, TextPart(row->Description(), 1, 35));
     } else {
       abroad.Append();
       const TZtHBDAddress* company = row->TargetCompanyAddress();
       const TZtHBDAddress* bank = row->TargetBankAddress();
       const String& name = row->TargetCompanyName();
       const String& description = row->Description();
-      abroad.ValueFromString(0, Part(name, 1, 20));
-      abroad.ValueFromString(1, JoinSubFields({Part(name, 1, 35), Part(company->Street(), 1, 35),
-                                               Part(Place(company), 1, 35),
-                                               Part(company->Country(), 1, 35)}));
+      abroad.ValueFromString(0, TextPart(name, 1, 20));
+      abroad.ValueFromString(1, JoinSubFields({TextPart(name, 1, 35), TextPart(company->Street(), 1, 35),
+                                               TextPart(Place(company), 1, 35),
+                                               TextPart(company->Country(), 1, 35)}));
       abroad.ValueFromString(
           2, Flat(ZRLString::IsBlank(target->IBANCode()) ? target->BankAccount() : target->IBANCode()));
-      abroad.ValueFromString(3, JoinSubFields({Part(target->Name(), 1, 35), Part(bank->Street(), 1, 35),
-                                               Part(Place(bank), 1, 35), Part(bank->Country(), 1, 35)}));
+      abroad.ValueFromString(3, JoinSubFields({TextPart(target->Name(), 1, 35), TextPart(bank->Street(), 1, 35),
+                                               TextPart(Place(bank), 1, 35), TextPart(bank->Country(), 1, 35)}));
       abroad.ValueFromString(4, Flat(target->SwiftCode()));
       abroad.ValueFromString(5, Flat(row->CurrencyCode()));
       abroad.ValueFromFloat(6, row->Amount(), 2);
-      String constant = Part(row->ConstSymbolCode(), 1, 3);
+      String constant = TextPart(row->ConstSymbolCode(), 1, 3);
       if (constant.size() < 3) constant.insert(0, 3 - constant.size(), u'0');
       abroad.ValueFromString(7, constant);
-      abroad.ValueFromString(8, Part(row->CountryCode(), 1, 2));
+      abroad.ValueFromString(8, TextPart(row->CountryCode(), 1, 2));
       switch (row->ForeignIssue()) {
         case hfiOUR: abroad.ValueFromString(9, u"1"); break;
         case hfiBEN: abroad.ValueFromString(9, u"2"); break;
@@ -351,8 +351,8 @@ void TZtVUBDriver::ComposeExportTexts(TZtHBDPaymentOrder* order, String& domesti
       }
       abroad.ValueFromInteger(10, 1);
       abroad.ValueFromString(11, own);
-      abroad.ValueFromString(12, JoinSubFields({Part(description, 1, 35), Part(description, 36, 35),
-                                                Part(description, 71, 35), Part(description, 106, 35)}));
+      abroad.ValueFromString(12, JoinSubFields({TextPart(description, 1, 35), TextPart(description, 36, 35),
+                                                TextPart(description, 71, 35), TextPart(description, 106, 35)}));
       abroad.ValueFromDate(13, order->DueDate());
       abroad.ValueFromDate(14, order->DocDate());
       for (Integer v = 15; v <= 19; ++v) abroad.ValueFromString(v, u"");

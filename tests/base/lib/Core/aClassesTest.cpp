@@ -9,7 +9,7 @@ namespace {
 
 using namespace zt;
 
-std::vector<std::string> U8(const std::vector<String>& v) {
+std::vector<std::string> U8Each(const std::vector<String>& v) {
   std::vector<std::string> out;
   for (const auto& s : v) out.push_back(rtl::StringToUtf8(s));
   return out;
@@ -29,11 +29,11 @@ TEST_F(CountryTables, SlovakBuild) {
   for (size_t i = 2; i < ZtVATRateNames.size(); ++i) EXPECT_TRUE(ZtVATRateNames[i].empty()) << i;
   EXPECT_EQ(rtl::StringToUtf8(ZtEmploymentKindNames[0]), "0 - hlavný pracovný pomer");
   EXPECT_EQ(rtl::StringToUtf8(ZtEmploymentKindNames[9]), "9 - rezerva");
-  EXPECT_EQ(U8(ZtContractTermNames),
+  EXPECT_EQ(U8Each(ZtContractTermNames),
             (std::vector<std::string>{"nezadané", "neurčitú", "určitú", "so žiakom učilišťa"}));
-  EXPECT_EQ(U8(ZtIncomeCategoryCodes), (std::vector<std::string>{"0", "1", "2", "3", "4", "100", "101"}));
+  EXPECT_EQ(U8Each(ZtIncomeCategoryCodes), (std::vector<std::string>{"0", "1", "2", "3", "4", "100", "101"}));
   EXPECT_EQ(rtl::StringToUtf8(ZtIncomeCategoryNames.back()), "Príjmy za výrobky a služby");
-  EXPECT_EQ(U8(ZtExpenseCategoryCodes),
+  EXPECT_EQ(U8Each(ZtExpenseCategoryCodes),
             (std::vector<std::string>{"0", "1", "2", "3", "4", "5", "6", "7", "100", "101", "111"}));
   EXPECT_EQ(ZtExpenseCategoryNames.size(), ZtExpenseCategoryCodes.size());
   EXPECT_EQ(rtl::StringToUtf8(ZtExpenseCategoryNames[3]), "Ostatné výdaje");
@@ -48,7 +48,7 @@ TEST_F(CountryTables, CzechAndSwissKeepTheDefaults) {
     EXPECT_EQ(rtl::StringToUtf8(ZtVATRateNames[5]), "Sadzba 4.pásmo");
     EXPECT_EQ(rtl::StringToUtf8(ZtEmploymentKindNames[0]), "0 - prvý pracovný pomer");
     EXPECT_EQ(ZtContractTermNames.size(), 3u);
-    EXPECT_EQ(U8(ZtIncomeCategoryCodes), (std::vector<std::string>{"0", "1", "2", "3", "4"}));
+    EXPECT_EQ(U8Each(ZtIncomeCategoryCodes), (std::vector<std::string>{"0", "1", "2", "3", "4"}));
     EXPECT_EQ(ZtExpenseCategoryCodes.size(), 8u);
     EXPECT_EQ(rtl::StringToUtf8(ZtExpenseCategoryNames[3]), "Prevádzková réžia");
     EXPECT_EQ(rtl::StringToUtf8(ZtExpenseKindNames[3]), "Prevádzková réžia");

@@ -8,13 +8,13 @@
 #include "base/lib/Core/iTCPComm.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "zt/zrl/uError.h"
+#include "TestSupport.h"
 
 namespace {
 
 using namespace zt;
 using namespace securitytest;
 
-std::string U8(const String& s) { return rtl::StringToUtf8(s); }
 
 const TGUID kCopyList = TGUID::Parse("{C514B726-C989-444B-92BF-7F56C291AE8F}");
 const TGUID kPoint = TGUID::Parse("{D0305A86-0353-4D63-ADC5-B7A639142C04}");

@@ -12,7 +12,7 @@ namespace {
 
 using namespace zt;
 
-const TGUID kFirm = TGUID::Parse("{5D2C9A61-7E3B-4F10-A8C4-9B0E1D2F3A4B}");
+const TGUID kCachedFirm = TGUID::Parse("{5D2C9A61-7E3B-4F10-A8C4-9B0E1D2F3A4B}");
 const TGUID kCard = TGUID::Parse("{9A0B1C2D-3E4F-4051-8263-748596A7B8C9}");
 
 class TObject_ : public botest::TStubBusinessObject {
@@ -53,77 +53,77 @@ String Oid(Integer i) { return rtl::Utf8ToString(std::to_string(i)); }
 
 TEST(BusinessObjectCache, ASecondRequestGetsTheSameInstance) {
   TFixture f;
-  IPtr<IZtBusinessObject> first = f.Load(kFirm, u"0000000101");
+  IPtr<IZtBusinessObject> first = f.Load(kCachedFirm, u"0000000101");
   EXPECT_EQ(f.space->Loads, 1);
   EXPECT_TRUE(f.space->LastTest);
   EXPECT_EQ(f.space->LastCaching, sbocEnable);
-  EXPECT_EQ(f.Load(kFirm, u"0000000101").get(), first.get());
+  EXPECT_EQ(f.Load(kCachedFirm, u"0000000101").get(), first.get());
   EXPECT_EQ(f.space->Loads, 1);
   // Another class, the same id: another entry; ids differing in case too.
   EXPECT_NE(f.Load(kCard, u"0000000101").get(), first.get());
   EXPECT_EQ(f.space->LastClass, kCard);
-  f.Load(kFirm, u"00000001AB");
-  f.Load(kFirm, u"00000001ab");
+  f.Load(kCachedFirm, u"00000001AB");
+  f.Load(kCachedFirm, u"00000001ab");
   EXPECT_EQ(f.space->Loads, 4);
   EXPECT_EQ(f.cache.Count(), 4);
-  EXPECT_EQ(TZtBusinessObjectCache::KeyOf(kFirm, u"X"), ZRLGuid::Pack(kFirm) + u"X");
+  EXPECT_EQ(TZtBusinessObjectCache::KeyOf(kCachedFirm, u"X"), ZRLGuid::Pack(kCachedFirm) + u"X");
 }
 
 TEST(BusinessObjectCache, AStaleObjectIsLoadedAgain) {
   TFixture f;
-  IPtr<IZtBusinessObject> first = f.Load(kFirm, u"A");
+  IPtr<IZtBusinessObject> first = f.Load(kCachedFirm, u"A");
   dynamic_cast<TObject_*>(first.get())->OID = u"B";  // it now stands for another id
-  IPtr<IZtBusinessObject> again = f.Load(kFirm, u"A");
+  IPtr<IZtBusinessObject> again = f.Load(kCachedFirm, u"A");
   EXPECT_NE(again.get(), first.get());
   EXPECT_EQ(f.space->Loads, 2);
-  EXPECT_EQ(f.Load(kFirm, u"A").get(), again.get());  // cached under the same key
+  EXPECT_EQ(f.Load(kCachedFirm, u"A").get(), again.get());  // cached under the same key
   EXPECT_EQ(f.cache.Count(), 1);
 }
 
 TEST(BusinessObjectCache, NothingLoadedIsNotCached) {
   TFixture f;
-  EXPECT_FALSE(f.Load(kFirm, u"missing"));
-  EXPECT_FALSE(f.Load(kFirm, u"missing"));
+  EXPECT_FALSE(f.Load(kCachedFirm, u"missing"));
+  EXPECT_FALSE(f.Load(kCachedFirm, u"missing"));
   EXPECT_EQ(f.space->Loads, 2);
   EXPECT_EQ(f.cache.Count(), 0);
-  f.Load(kFirm, u"A");
+  f.Load(kCachedFirm, u"A");
   f.space->Fail = true;
-  EXPECT_THROW(f.Load(kFirm, u"B"), Exception);
+  EXPECT_THROW(f.Load(kCachedFirm, u"B"), Exception);
   EXPECT_EQ(f.cache.Count(), 1);
-  EXPECT_TRUE(f.Load(kFirm, u"A"));  // a hit needs no object space
+  EXPECT_TRUE(f.Load(kCachedFirm, u"A"));  // a hit needs no object space
 
   TZtBusinessObjectCache unconnected;
-  EXPECT_THROW(unconnected.LoadBusinessObject(kFirm, u"A", false), EAssertionFailed);
+  EXPECT_THROW(unconnected.LoadBusinessObject(kCachedFirm, u"A", false), EAssertionFailed);
 }
 
 TEST(BusinessObjectCache, TheLeastRecentlyUsedOf10000Goes) {
   TFixture f;
-  IPtr<IZtBusinessObject> first = f.Load(kFirm, Oid(0));
-  IPtr<IZtBusinessObject> second = f.Load(kFirm, Oid(1));
+  IPtr<IZtBusinessObject> first = f.Load(kCachedFirm, Oid(0));
+  IPtr<IZtBusinessObject> second = f.Load(kCachedFirm, Oid(1));
   for (Integer i = 2; i < ZtBusinessObjectCacheMaxItems; ++i) {
-    f.Load(kFirm, Oid(i));
-    if (i == 5000) f.Load(kFirm, Oid(1));  // used again in between
+    f.Load(kCachedFirm, Oid(i));
+    if (i == 5000) f.Load(kCachedFirm, Oid(1));  // used again in between
   }
   EXPECT_EQ(f.cache.Count(), 10000);
   EXPECT_EQ(f.space->Loads, 10000);
-  f.Load(kFirm, Oid(10000));  // the 10001st
+  f.Load(kCachedFirm, Oid(10000));  // the 10001st
   EXPECT_EQ(f.cache.Count(), 10000);
-  EXPECT_EQ(f.Load(kFirm, Oid(1)).get(), second.get());
+  EXPECT_EQ(f.Load(kCachedFirm, Oid(1)).get(), second.get());
   EXPECT_EQ(f.space->Loads, 10001);
-  EXPECT_NE(f.Load(kFirm, Oid(0)).get(), first.get());  // was dropped: loaded anew
+  EXPECT_NE(f.Load(kCachedFirm, Oid(0)).get(), first.get());  // was dropped: loaded anew
   EXPECT_EQ(f.space->Loads, 10002);
 }
 
 TEST(BusinessObjectCache, AssignTakesTheSourceEntriesInTheirOrder) {
   TFixture source, target;
-  IPtr<IZtBusinessObject> a = source.Load(kFirm, u"A");
-  IPtr<IZtBusinessObject> b = source.Load(kFirm, u"B");
-  source.Load(kFirm, u"A");  // A is now the newest
+  IPtr<IZtBusinessObject> a = source.Load(kCachedFirm, u"A");
+  IPtr<IZtBusinessObject> b = source.Load(kCachedFirm, u"B");
+  source.Load(kCachedFirm, u"A");  // A is now the newest
   target.Load(kCard, u"X");
   target.cache.Assign(&source.cache);
   EXPECT_EQ(target.cache.Count(), 2);
   EXPECT_EQ(target.cache.ObjectSpace().get(), static_cast<IZtObjectSpace*>(target.space.get()));
-  EXPECT_EQ(target.Load(kFirm, u"B").get(), b.get());
+  EXPECT_EQ(target.Load(kCachedFirm, u"B").get(), b.get());
   EXPECT_EQ(target.space->Loads, 1);  // only X was ever loaded by the target
   target.Load(kCard, u"X");
   EXPECT_EQ(target.space->Loads, 2);  // X went with the assignment
@@ -131,8 +131,8 @@ TEST(BusinessObjectCache, AssignTakesTheSourceEntriesInTheirOrder) {
   // The order: fill up to the limit, then the oldest (A, untouched since the
   // assignment) goes first, while B (used above) stays.
   for (Integer i = 0; i < ZtBusinessObjectCacheMaxItems - 2; ++i) target.Load(kCard, Oid(i));
-  EXPECT_EQ(target.Load(kFirm, u"B").get(), b.get());
-  EXPECT_NE(target.Load(kFirm, u"A").get(), a.get());
+  EXPECT_EQ(target.Load(kCachedFirm, u"B").get(), b.get());
+  EXPECT_NE(target.Load(kCachedFirm, u"A").get(), a.get());
 
   target.cache.Assign(&target.cache);  // itself: kept
   EXPECT_EQ(target.cache.Count(), 10000);
@@ -145,9 +145,9 @@ TEST(BusinessObjectLoadCache, InterfacesAndOwnership) {
   EXPECT_EQ(IntfCast<IZtObtainObjectSpace>(cache)->GetObjectSpace().get(),
             static_cast<IZtObjectSpace*>(space.get()));
 
-  IPtr<IZtBusinessObject> object = cache->LoadBusinessObject(kFirm, u"A", false);
+  IPtr<IZtBusinessObject> object = cache->LoadBusinessObject(kCachedFirm, u"A", false);
   EXPECT_FALSE(space->LastTest);
-  EXPECT_EQ(cache->LoadBusinessObject(kFirm, u"A", false).get(), object.get());
+  EXPECT_EQ(cache->LoadBusinessObject(kCachedFirm, u"A", false).get(), object.get());
 
   // A query by the shared identifier answers the internal services.
   IPtr<IZtBusinessObjectLoadCacheInternalServices> services =
@@ -159,12 +159,12 @@ TEST(BusinessObjectLoadCache, InterfacesAndOwnership) {
   services->AssignBusinessObjectLoadCache(&other);
   EXPECT_EQ(services->GetBusinessObjectCache()->Count(), 0);
 
-  cache->LoadBusinessObject(kFirm, u"B", false);
+  cache->LoadBusinessObject(kCachedFirm, u"B", false);
   cache->ClearLoadedBusinessObjects();
   EXPECT_EQ(services->GetBusinessObjectCache()->Count(), 0);
 
   // Destroying the load cache releases the cached objects and the space.
-  cache->LoadBusinessObject(kFirm, u"C", false);
+  cache->LoadBusinessObject(kCachedFirm, u"C", false);
   const Integer before = space->RefCount();
   services = nullptr;
   cache = nullptr;

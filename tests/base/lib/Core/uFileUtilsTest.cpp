@@ -9,6 +9,7 @@
 
 #include "platform/rtl/RtlUnicode.h"
 #include "zt/zrl/ZrlScratch.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -16,7 +17,6 @@ using namespace zt;
 using zrltest::ScopedEnv;
 using zrltest::ScratchDir;
 
-std::string U8(const String& s) { return rtl::StringToUtf8(s); }
 
 bool Exists(const std::string& path) {
   struct stat st;

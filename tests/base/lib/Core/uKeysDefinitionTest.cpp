@@ -16,9 +16,9 @@ using namespace zt;
 using botest::TStubBusinessObject;
 using botest::TStubObjectSpace;
 
-constexpr TGUID kFirm = TGUID::Parse("{5D2C9A61-7E3B-4F10-A8C4-9B0E1D2F3A4B}");
+constexpr TGUID kKeyedFirm = TGUID::Parse("{5D2C9A61-7E3B-4F10-A8C4-9B0E1D2F3A4B}");
 
-TZtBusinessKeyDescRecord Key(const char16_t* name) {
+TZtBusinessKeyDescRecord NamedKey(const char16_t* name) {
   TZtBusinessKeyDescRecord k;
   k.SetName(name);
   k.SetExpression(name);
@@ -36,7 +36,7 @@ class TDummyFirm : public TStubBusinessObject, public virtual IZtBusinessObjectK
   IPtr<IZtKeysStructure> GetKeysStructure(rtl::TStrings* keyNames) override {
     if (Fail) throw EZtStructure(u"no keys");
     IPtr<TZtStructure> all = NewObject<TZtStructure>();
-    for (const char16_t* name : {u"ID", u"Code", u"Name"}) all->RegisterKey(Key(name));
+    for (const char16_t* name : {u"ID", u"Code", u"Name"}) all->RegisterKey(NamedKey(name));
     IPtr<TZtStructure> result = NewObject<TZtStructure>();
     Asked.clear();
     for (Integer i = 0; i < keyNames->Count(); ++i) {
@@ -57,7 +57,7 @@ class TObjectSpace : public TStubObjectSpace {
 
   IPtr<IZtBusinessObject> GetDummyObject(const TGUID& clsid) override {
     AskedClass = clsid;
-    if (clsid == kFirm) return IPtr<IZtBusinessObject>(static_cast<IZtBusinessObject*>(Firm.get()));
+    if (clsid == kKeyedFirm) return IPtr<IZtBusinessObject>(static_cast<IZtBusinessObject*>(Firm.get()));
     return IPtr<IZtBusinessObject>(static_cast<IZtBusinessObject*>(NewObject<TPlainObject>()));
   }
   IPtr<IZtBusinessObject> GetDummyObject(StringView) override { return nullptr; }
@@ -77,44 +77,44 @@ using V = std::vector<String>;
 TEST(KeysDefinition, NewIsEmptyAndFillKeyNamesClearsTheTarget) {
   auto def = CfxKeysDefinitionFactory::New();
   EXPECT_EQ(NamesOf(def.get()), V{});
-  def->GetKeyDescriptions()->Add(Key(u"Code"));
+  def->GetKeyDescriptions()->Add(NamedKey(u"Code"));
   EXPECT_EQ(NamesOf(def.get()), V{u"Code"});
 }
 
 TEST(KeysDefinition, FilledFromTheClassDummyObject) {
   IPtr<TObjectSpace> space = NewObject<TObjectSpace>();
-  auto def = CfxKeysDefinitionFactory::New(kFirm, u"Code;;Name", space.get());
-  EXPECT_EQ(space->AskedClass, kFirm);
+  auto def = CfxKeysDefinitionFactory::New(kKeyedFirm, u"Code;;Name", space.get());
+  EXPECT_EQ(space->AskedClass, kKeyedFirm);
   EXPECT_EQ(space->Firm->Asked, (V{u"Code", u"Name"}));  // blank items skipped
   EXPECT_EQ(NamesOf(def.get()), (V{u"Code", u"Name"}));
 
-  auto none = CfxKeysDefinitionFactory::New(kFirm, static_cast<rtl::TStrings*>(nullptr), space.get());
+  auto none = CfxKeysDefinitionFactory::New(kKeyedFirm, static_cast<rtl::TStrings*>(nullptr), space.get());
   EXPECT_EQ(space->Firm->Asked, V{});
   EXPECT_EQ(NamesOf(none.get()), V{});
 }
 
 TEST(KeysDefinition, FailuresLeaveTheDefinitionAsItWas) {
   IPtr<TObjectSpace> space = NewObject<TObjectSpace>();
-  auto def = CfxKeysDefinitionFactory::New(kFirm, u"ID", space.get());
+  auto def = CfxKeysDefinitionFactory::New(kKeyedFirm, u"ID", space.get());
   TStringList names;
   names.Add(u"Code");
   space->Firm->Fail = true;
-  EXPECT_THROW(CfxKeysDefinitionFunc::SetKeys(def.get(), kFirm, &names, space.get()), EZtStructure);
+  EXPECT_THROW(CfxKeysDefinitionFunc::SetKeys(def.get(), kKeyedFirm, &names, space.get()), EZtStructure);
   EXPECT_EQ(NamesOf(def.get()), V{u"ID"});
   // A class whose dummy object offers no keys: the cast fails.
   const TGUID other = TGUID::Parse("{00000000-0000-0000-0000-0000000000AB}");
   EXPECT_THROW(CfxKeysDefinitionFunc::SetKeys(def.get(), other, &names, space.get()),
                EIntfCastError);
   EXPECT_EQ(NamesOf(def.get()), V{u"ID"});
-  EXPECT_THROW(CfxKeysDefinitionFactory::New(kFirm, u"Code", nullptr), EAssertionFailed);
+  EXPECT_THROW(CfxKeysDefinitionFactory::New(kKeyedFirm, u"Code", nullptr), EAssertionFailed);
 }
 
 TEST(KeysDefinition, AssignCopies) {
   auto source = CfxKeysDefinitionFactory::New();
   for (const char16_t* name : {u"ID", u"Code", u"Name"})
-    source->GetKeyDescriptions()->Add(Key(name));
+    source->GetKeyDescriptions()->Add(NamedKey(name));
   auto copy = CfxKeysDefinitionFactory::New();
-  copy->GetKeyDescriptions()->Add(Key(u"Old"));
+  copy->GetKeyDescriptions()->Add(NamedKey(u"Old"));
   copy->Assign(source.get());
   EXPECT_EQ(NamesOf(copy.get()), (V{u"ID", u"Code", u"Name"}));
   source->GetKeyDescriptions()->Clear();

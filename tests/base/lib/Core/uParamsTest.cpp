@@ -570,10 +570,10 @@ TEST(Params, BooleanGuidAndBytes) {
 // ---------------------------------------------------------------------------
 // Object and interface references
 
-class TProbe : public TObject {
+class TParamsProbe : public TObject {
  public:
-  explicit TProbe(bool* freed) : fFreed(freed) {}
-  ~TProbe() override { *fFreed = true; }
+  explicit TParamsProbe(bool* freed) : fFreed(freed) {}
+  ~TParamsProbe() override { *fFreed = true; }
 
  private:
   bool* fFreed;
@@ -581,12 +581,12 @@ class TProbe : public TObject {
 
 TEST(Params, ObjectParameterHoldsItsObjectUntilTheLastCopy) {
   bool freed = false;
-  auto* probe = new TProbe(&freed);
+  auto* probe = new TParamsProbe(&freed);
   auto owner = std::make_unique<TZtObjectParameter>();
   owner->SetName(u"o");
   owner->SetAsObject(probe);
   EXPECT_EQ(owner->AsObject(), probe);
-  EXPECT_EQ(owner->AsString(), u"TProbe");
+  EXPECT_EQ(owner->AsString(), u"TParamsProbe");
   std::unique_ptr<TZtParameter> copy(owner->Clone());
   EXPECT_TRUE(copy->SameValue(owner.get(), ckBasic));
   EXPECT_EQ(copy->Name(), u"o");

@@ -12,7 +12,7 @@ namespace {
 
 using namespace zt;
 
-IPtr<TZtMemoryTCPWriter> NewWriter() { return IPtr<TZtMemoryTCPWriter>(NewObject<TZtMemoryTCPWriter>()); }
+IPtr<TZtMemoryTCPWriter> NewMemoryWriter() { return IPtr<TZtMemoryTCPWriter>(NewObject<TZtMemoryTCPWriter>()); }
 IPtr<TZtMemoryTCPReader> NewReader(TBytes bytes) {
   return IPtr<TZtMemoryTCPReader>(NewObject<TZtMemoryTCPReader>(std::move(bytes)));
 }
@@ -75,7 +75,7 @@ std::vector<TValueCase> ValueCases() {
 
 TEST(TCPMemory, EveryValueComesBackInOrder) {
   const auto cases = ValueCases();
-  auto w = NewWriter();
+  auto w = NewMemoryWriter();
   for (const auto& c : cases) c.write(w.get());
   auto r = NewReader(w->Bytes());
   for (const auto& c : cases) {
@@ -91,7 +91,7 @@ TEST(TCPMemory, EveryValueComesBackInOrder) {
 TEST(TCPMemory, ShortDataRaisesDisconnectedAndConsumesNothing) {
   for (const auto& c : ValueCases()) {
     SCOPED_TRACE(c.name);
-    auto w = NewWriter();
+    auto w = NewMemoryWriter();
     c.write(w.get());
     const TBytes all = w->Bytes();
     for (size_t cut = 0; cut < all.size(); ++cut) {
@@ -105,7 +105,7 @@ TEST(TCPMemory, ShortDataRaisesDisconnectedAndConsumesNothing) {
 }
 
 TEST(TCPMemory, AValueOfAnotherTypeIsRefused) {
-  auto w = NewWriter();
+  auto w = NewMemoryWriter();
   w->WriteInteger(5);
   auto r = NewReader(w->Bytes());
   try {
@@ -181,7 +181,7 @@ TEST(TCPMemory, VariantsKeepTypeAndValue) {
       Variant::FromArray({Variant(1), Variant(u"two"), Variant::FromArray({Variant::Null()}, 0)}, -3),
       Variant::FromArray({}, 5),
   };
-  auto w = NewWriter();
+  auto w = NewMemoryWriter();
   for (const auto& v : values) w->WriteOleVariant(v);
   auto r = NewReader(w->Bytes());
   for (const auto& v : values) {
@@ -196,7 +196,7 @@ TEST(TCPMemory, VariantsKeepTypeAndValue) {
 }
 
 TEST(TCPMemory, VariantsThatCannotTravelAreRefusedWithNothingWritten) {
-  auto w = NewWriter();
+  auto w = NewMemoryWriter();
   w->WriteInteger(1);
   const size_t before = w->Bytes().size();
   // An interface deep inside an array: the whole variant is refused.
@@ -227,7 +227,7 @@ TEST(TCPMemory, ParameterListsTravelWholeAndDamageLeavesTheTargetAlone) {
   std::unique_ptr<TZtParameters> list(NewObject<TZtParameters>());
   list->NewFromDataType(dtString, u"Name")->SetAsString(u"Účet");
   list->NewFromDataType(dtInteger, u"Count")->SetAsInteger(3);
-  auto w = NewWriter();
+  auto w = NewMemoryWriter();
   w->WriteParameters(list.get());
   w->WriteParameters(nullptr);
 
@@ -241,7 +241,7 @@ TEST(TCPMemory, ParameterListsTravelWholeAndDamageLeavesTheTargetAlone) {
   // The stream inside cut short: ETCPError, the target keeps its content.
   TBytes damaged;
   {
-    auto w2 = NewWriter();
+    auto w2 = NewMemoryWriter();
     w2->WriteParameters(list.get());
     damaged = w2->Bytes();
     const Integer inner = Integer(damaged.size()) - 5 - 3;
@@ -257,7 +257,7 @@ TEST(TCPMemory, ParameterListsTravelWholeAndDamageLeavesTheTargetAlone) {
 }
 
 TEST(TCPMemory, AnExceptionTravelsAsTheFrameworkError) {
-  auto w = NewWriter();
+  auto w = NewMemoryWriter();
   w->HandleException(ZtError(18, u"Záznam bol zmenený", esInformational));
   w->HandleException(EConvertError(u"bad number"));
   w->WriteInteger(4);
@@ -282,7 +282,7 @@ TEST(TCPMemory, AnExceptionTravelsAsTheFrameworkError) {
 }
 
 TEST(TCPMemory, BadArgumentsWriteNothing) {
-  auto w = NewWriter();
+  auto w = NewMemoryWriter();
   EXPECT_THROW(w->WriteBinary(nullptr, 3), EArgumentException);
   EXPECT_THROW(w->WriteBinary("x", -1), EArgumentException);
   EXPECT_TRUE(w->Bytes().empty());

@@ -12,6 +12,7 @@
 #include "platform/rtl/RtlUnicode.h"
 #include "zt/zrl/iZRLBuffers.h"
 #include "zt/zrl/iZRLGuids.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -19,7 +20,6 @@ using namespace zt;
 
 const TGUID kValueGuid = TGUID::Parse("{6A3B0C61-2F0E-4D8C-9A4B-1E2D3C4B5A69}");
 
-std::string U8(const String& s) { return rtl::StringToUtf8(s); }
 
 // A listener that records what it hears.
 class TRecorder : public TZtWeakReferencedObject, public virtual IZtValueEventListener {

@@ -1,0 +1,84 @@
+#!/usr/bin/env python3
+"""Finds names that would clash when a target's sources share one batch.
+
+Unity builds put a target's sources into batches of a few files each; which
+files share a batch changes whenever a file is added. A file-local name
+(anonymous namespace, `static`) that two sources of one target both define
+compiles today and breaks the day the two land in one batch. This script
+compiles each target's sources as a single translation unit, syntax only,
+and lists every redefinition, so such names can be made unique at once.
+
+    scripts/unity-check.py build [target ...]
+
+`build` is a configured unity build folder (it needs compile_commands.json,
+which the project's CMakeLists.txt asks for).
+"""
+import glob
+import json
+import os
+import re
+import shlex
+import subprocess
+import sys
+
+CLASH = re.compile(r"redefinition|conflicting declaration|ambiguating new declaration|"
+                   r"typedef-name .* after|previous (definition|declaration)|previously")
+
+
+def unity_targets(build):
+    commands = json.load(open(os.path.join(build, "compile_commands.json")))
+    targets = {}
+    for entry in commands:
+        m = re.search(r"CMakeFiles/([^/]+)\.dir/Unity/unity_\d+_cxx\.cxx$", entry["file"])
+        if m:
+            targets.setdefault(m.group(1), entry)
+    return targets
+
+
+def syntax_command(entry, source):
+    args = entry["arguments"] if "arguments" in entry else shlex.split(entry["command"])
+    out, skip = [], False
+    for a in args:
+        if skip:
+            skip = False
+            continue
+        if a in ("-o", "-MT", "-MF"):
+            skip = True
+            continue
+        if a == "-c" or a == entry["file"] or a.endswith("ccache") or a.startswith("-MD"):
+            continue
+        out.append(a)
+    return out + ["-fsyntax-only", "-fmax-errors=0", "-w", source]
+
+
+def main():
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    build, only = sys.argv[1], set(sys.argv[2:])
+    jobs = []
+    for name, entry in sorted(unity_targets(build).items()):
+        if only and name not in only:
+            continue
+        folder = os.path.dirname(entry["file"])
+        batches = sorted(glob.glob(os.path.join(folder, "unity_*_cxx.cxx")),
+                         key=lambda p: int(re.search(r"unity_(\d+)_cxx", p).group(1)))
+        whole = os.path.join(folder, "unity_check_all.cxx")
+        with open(whole, "w") as f:
+            for batch in batches:
+                f.write(open(batch).read())
+        jobs.append((name, subprocess.Popen(syntax_command(entry, whole), cwd=entry["directory"],
+                                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                            text=True)))
+    clashes = 0
+    for name, job in jobs:
+        output, _ = job.communicate()
+        lines = [l for l in output.splitlines() if CLASH.search(l)]
+        clashes += sum(1 for l in lines if "error:" in l)
+        for line in lines:
+            print(f"{name}: {line}")
+    print(f"{clashes} clash(es)")
+    sys.exit(1 if clashes else 0)
+
+
+if __name__ == "__main__":
+    main()
