@@ -899,21 +899,21 @@ bool TZtHBDDriver::ReceiveBankStatementBytes(TBytes& bytes) {
 bool TZtHBDDriver::PrepareReceivedStatement(Int64& size, Int64 limit) {
   std::unique_ptr<TZtHBDBankStatement> statement;
   if (!RunImport(statement)) return false;
-  if (!statement) {
-    TBytes empty;
-    EmptyStatementBytes(empty);
-    ClearReceivedData();
-    fReceivedData = std::move(empty);
-    size = Int64(fReceivedData.size());
-    return true;
-  }
-  const Int64 bytes = statement->Utf16XMLSize(ZtHBDStatementRootName);
+  TBytes empty;
+  if (!statement) EmptyStatementBytes(empty);
+  const Int64 bytes = statement ? statement->Utf16XMLSize(ZtHBDStatementRootName) : Int64(empty.size());
   if (bytes > limit) {
     // The host could not take it: reported, and the last statement stays.
     statement.reset();
     Report(Format(SZtHBDStatementFailed, {Format(SZtHBDStatementTooLarge, {bytes, limit})}), mdError,
            true, GetDriverName() + u": ");
     return false;
+  }
+  if (!statement) {
+    ClearReceivedData();
+    fReceivedData = std::move(empty);
+    size = Int64(fReceivedData.size());
+    return true;
   }
   ClearReceivedData();
   fReceivedSize = bytes;

@@ -697,4 +697,16 @@ TEST_F(Driver, AStatementTooLargeForTheHostIsReportedAndTheLastOneStays) {
   std::vector<Byte> kept(static_cast<size_t>(size));
   ASSERT_EQ(fDriver.CopyReceivedData(kept.data(), size), size);
   EXPECT_EQ(kept, first);
+
+  // So is the document of an empty statement file.
+  WriteAll(fDir.Join("s.csv"), "");
+  TBytes empty;
+  ASSERT_TRUE(fDriver.ReceiveBankStatementBytes(empty));
+  const Int64 emptySize = Int64(empty.size());
+  EXPECT_FALSE(fDriver.PrepareReceivedStatement(again, emptySize - 1));
+  EXPECT_TRUE(Message().ends_with(Format(SZtHBDStatementTooLarge, {emptySize, emptySize - 1}))) << U8(Message());
+  ASSERT_EQ(fDriver.CopyReceivedData(kept.data(), size), size);
+  EXPECT_EQ(kept, first);
+  ASSERT_TRUE(fDriver.PrepareReceivedStatement(again, emptySize));
+  EXPECT_EQ(again, emptySize);
 }
