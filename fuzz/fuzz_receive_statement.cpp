@@ -13,7 +13,8 @@
 // before are findings.
 //
 // Seeds: fuzz/corpus/receive_statement (statements in code page 1250,
-// UTF-8 with a byte-order mark and UTF-16).
+// code page 852, UTF-8 with a byte-order mark and UTF-16; an empty file
+// under a limit smaller than its document).
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
