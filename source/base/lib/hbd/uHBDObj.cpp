@@ -851,8 +851,13 @@ bool IsPlainXmlName(StringView name) {
 
 // --- the statement through the facade --------------------------------------
 
+// The noncharacters U+FFFE and U+FFFF, which XML cannot hold either, become
+// U+FFFD (as unpaired surrogates do on the way out).
 void AddText(const IPtr<IZtXMLDOMDocument>& x, StringView name, StringView value) {
-  x->AddChildElementWithText(name, CFxString::RemoveXmlBannedChars(value));
+  String text = CFxString::RemoveXmlBannedChars(value);
+  for (Char& c : text)
+    if (c >= 0xFFFE) c = 0xFFFD;
+  x->AddChildElementWithText(name, text);
 }
 
 void AddRowToFacade(const IPtr<IZtXMLDOMDocument>& x, const TZtHBDBankStatementRow& r) {
@@ -888,9 +893,9 @@ void AddRowToFacade(const IPtr<IZtXMLDOMDocument>& x, const TZtHBDBankStatementR
 //  - TClipped writes into [start, end), dropping what does not fit, at any
 //    alignment.
 // Text values go through what the facade does to them on the way: the
-// characters XML may not hold are dropped, unpaired surrogates become
-// U+FFFD, and "&", "<", ">" and CR are escaped as the serialiser escapes
-// them.
+// characters XML may not hold are dropped, unpaired surrogates and the
+// noncharacters U+FFFE and U+FFFF become U+FFFD, and "&", "<", ">" and CR
+// are escaped as the serialiser escapes them.
 
 class TCounter {
  public:
@@ -994,7 +999,7 @@ void TextPiece(S& s, const Char* t, size_t n, Char& high) {
       case u'<': Lit(s, u"&lt;"); break;
       case u'>': Lit(s, u"&gt;"); break;
       case u'\r': Lit(s, u"&#13;"); break;
-      default: s.Put(c); break;
+      default: s.Put(c >= 0xFFFE ? Char(0xFFFD) : c); break;
     }
   }
 }

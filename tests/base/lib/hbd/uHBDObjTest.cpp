@@ -460,7 +460,13 @@ TEST(HBDBankStatement, DirectBytesEqualTheFacadesForAwkwardValues) {
       ++i;
     }
   }
-  EXPECT_EQ(Direct(s), ThroughFacade(s));
+  const TBytes direct = Direct(s);
+  EXPECT_EQ(direct, ThroughFacade(s));
+  // What a host receives is well-formed XML: the noncharacters U+FFFE and
+  // U+FFFF became U+FFFD, as unpaired surrogates do.
+  IPtr<IZtXMLDOMDocument> back = ZtNewXMLDOMDocument();
+  EXPECT_NO_THROW(back->LoadFromBytes(direct, false));
+  EXPECT_NE(TextOf(direct).find(u"\xfffd\xfffd\xfeff"), String::npos);
 }
 
 TEST(HBDBankStatement, DirectBytesEqualTheFacadesForRandomStatements) {
