@@ -6,10 +6,12 @@
 // The driver's one-pass parser is checked against the statement read the
 // plain way, line by line through the framework's CSV iterator (values,
 // amounts and dates as the iterator reads them): both fail with the same
-// message, or both give the same document. The parse may only fail with an
-// error the import reports (missing values, unreadable dates or amounts);
-// an assertion or any other error, a crash, a leak or a hang is a finding,
-// and the directly written document must equal what the XML facade saves.
+// message, or both give the same document; and so against its own parse of
+// the text handed out a line at a time (a file read while it is parsed).
+// The parse may only fail with an error the import reports (missing values,
+// unreadable dates or amounts); an assertion or any other error, a crash, a
+// leak or a hang is a finding, and the directly written document must equal
+// what the XML facade saves.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -113,6 +115,26 @@ void ReadWithIterator(const TZtParameters& settings, StringView content, TZtHBDB
   if (dates.size() == 1) statement.SetDocDate(dates.front());
 }
 
+// The text handed out one line at a time, as a file read in pieces hands
+// it out at its seams (a piece ends after a line break, CR LF together).
+class TLinePieces : public TZtStatementText {
+ public:
+  explicit TLinePieces(StringView text) : fText(text) {}
+  bool Next(StringView& piece) override {
+    if (fAt >= fText.size()) return false;
+    size_t end = fAt;
+    while (end < fText.size() && fText[end] != u'\r' && fText[end] != u'\n') ++end;
+    if (end < fText.size()) end += fText.substr(end, 2) == u"\r\n" ? 2 : 1;
+    piece = fText.substr(fAt, end - fAt);
+    fAt = end;
+    return true;
+  }
+
+ private:
+  StringView fText;
+  size_t fAt = 0;
+};
+
 // The message of the error `work` raised ("" when none); an error the
 // import does not report is a finding.
 template <class F>
@@ -155,10 +177,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fprintf(stderr, "parser: \"%s\"\niterator: \"%s\"\n", failed.c_str(), referenceFailed.c_str());
     Finding("the parser and the CSV iterator disagree about failing");
   }
+  // The same text in pieces (a file read while it is parsed).
+  TZtHBDBankStatement pieced;
+  const std::string piecedFailed = FailureOf([&] {
+    TLinePieces pieces(content);
+    driver.ParseBankStatementText(pieces, &pieced);
+  });
+  if (failed != piecedFailed) {
+    std::fprintf(stderr, "whole: \"%s\"\nin pieces: \"%s\"\n", failed.c_str(), piecedFailed.c_str());
+    Finding("the text whole and in pieces disagree about failing");
+  }
   if (!failed.empty()) return 0;
 
   TBytes direct;
   statement.SaveToUtf16Bytes(ZtHBDStatementRootName, direct);
+  TBytes piecedBytes;
+  pieced.SaveToUtf16Bytes(ZtHBDStatementRootName, piecedBytes);
+  if (direct != piecedBytes) Finding("the text whole and in pieces give different statements");
   TBytes referenceBytes;
   reference.SaveToUtf16Bytes(ZtHBDStatementRootName, referenceBytes);
   if (direct != referenceBytes) Finding("the parser and the CSV iterator give different statements");
