@@ -58,6 +58,8 @@ void ZRLFormatSettings::CorrectDateFormat(Char& dateSeparator, String& shortDate
 
 TFormatSettings ZRLFormatSettings::New() { return ThreadSettings(); }
 
+const TFormatSettings& ZRLFormatSettings::Current() { return ThreadSettings(); }
+
 void ZRLFormatSettings::CorrectFormatSettings() {
   CorrectDateFormat(rtl::FormatSettings.DateSeparator, rtl::FormatSettings.ShortDateFormat);
   TFormatSettings& mine = ThreadSettings();

@@ -1,10 +1,10 @@
 // The host's business objects as the framework reaches them: the business
-// object, its data rows, the JWT settings object, monikers (light
-// references by class and object id) and their list, the load cache, the
-// key-structure provider of a class's dummy object, and the persist actions
-// of a business class; with the records and enumerations they exchange
-// (states, validation results) and the wait-window interface data code
-// reports progress through.
+// object, its field values and the data-protection refusal, its data rows,
+// the JWT settings object, monikers (light references by class and object
+// id) and their list, the load cache, the key-structure provider of a
+// class's dummy object, and the persist actions of a business class; with
+// the records and enumerations they exchange (states, validation results)
+// and the wait-window interface data code reports progress through.
 //
 // The host implements the interfaces; they are contracts, so their
 // identifiers and the order of their operations stay as declared.
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/lib/Core/Backend.Db.Types.h"
+#include "base/lib/Core/iFieldDescriptions.h"
 #include "platform/rtl/RtlInterface.h"
 #include "platform/rtl/RtlSet.h"
 #include "zt/zrl/Core.Types.h"
@@ -272,6 +273,29 @@ struct IZtBusinessMoniker : virtual IInterface {
   virtual void SetEntityValues(IEntityValues* values) = 0;
   virtual bool IsLoaded() = 0;
 };
+
+// The field values of a business object, queried from it. The operations
+// here are those the framework calls so far; the host's interface has more,
+// which join here as callers need them. A read that data protection forbids
+// raises EDataProtection (or a descendant) unless `ignoreDataProtection`.
+struct IZtBusinessData : virtual IInterface {
+  static constexpr TGUID IID = TGUID::Parse("{4ADA26F7-ACF9-11D1-950D-0000E8D78F59}");
+  // A new parameter typed for the field, owned by the caller; nil when the
+  // object has no such field.
+  virtual TZtParameter* CreateFieldParamRec(StringView fieldName) = 0;
+  // Fills `param` (made by CreateFieldParamRec) with the field's value.
+  virtual void GetFieldValueRec(TZtParameter* param, TZtDataTypes forbiddenTypes,
+                                bool ignoreDataProtection) = 0;
+  virtual TZtBusinessFieldDescRecord GetFieldDescription(StringView fieldName) = 0;
+  // Fills each member of `params` with the value of the field of its name.
+  virtual void GetFieldValues(TZtParameters* params, bool ignoreDataProtection) = 0;
+};
+
+// Raised by the host when data protection refuses access to a value;
+// readers catch it by class (descendants included).
+RTL_DECLARE_EXCEPTION(EDataProtection, Exception)
+RTL_DECLARE_EXCEPTION(EDataProtection_CannotRead, EDataProtection)
+RTL_DECLARE_EXCEPTION(EDataProtection_CannotWrite, EDataProtection)
 
 // A list of monikers; it adds nothing to the framework's list.
 struct IZtListOfMonikers : virtual IZtList<IPtr<IZtBusinessMoniker>> {

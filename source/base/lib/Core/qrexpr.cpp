@@ -1,0 +1,1436 @@
+#include "base/lib/Core/qrexpr.h"
+
+#include <cmath>
+#include <limits>
+
+#include "base/lib/Core/iBusinessObjects.h"
+#include "base/lib/Core/iObjectSpaces.h"
+#include "base/lib/Core/iRepChnlACe.h"
+#include "base/lib/Core/uCoreFunc.h"
+#include "base/lib/Core/uRepChnl.h"
+#include "base/lib/Core/uRepFunc.h"
+#include "platform/db/DbDataSet.h"
+#include "platform/db/DbFields.h"
+#include "platform/rtl/RtlConvert.h"
+#include "platform/rtl/RtlFiler.h"
+#include "platform/rtl/RtlFloat.h"
+#include "platform/rtl/RtlFormat.h"
+#include "zt/zrl/iDateTime.h"
+#include "zt/zrl/iFormatSettings.h"
+#include "zt/zrl/iGenericsCollectionsFactory.h"
+#include "zt/zrl/iZRLFloats.h"
+#include "zt/zrl/iZRLGuids.h"
+#include "zt/zrl/iZRLStrings.h"
+#include "zt/zrl/iZantorClientACe.h"
+#include "zt/zrl/uError.h"
+#include "zt/zrl/uFunc.h"
+
+namespace zt {
+
+namespace {
+
+// --- nesting -----------------------------------------------------------------
+
+// Parse steps and element evaluations of this thread that are under way.
+thread_local Integer tQRNesting = 0;
+// True while an environment of this thread unprepares its expressions
+// (their evaluators must not unprepare an environment again).
+thread_local bool tEnvironmentUnpreparing = false;
+
+class TQRNestingLevel {
+ public:
+  // A level weighs more where one step of the recursion keeps several
+  // frames on the stack.
+  explicit TQRNestingLevel(Integer weight = 1)
+      : fWeight(weight), fOk((tQRNesting += weight) <= QRMaxNestingDepth) {}
+  ~TQRNestingLevel() { tQRNesting -= fWeight; }
+  TQRNestingLevel(const TQRNestingLevel&) = delete;
+  TQRNestingLevel& operator=(const TQRNestingLevel&) = delete;
+  bool Ok() const { return fOk; }
+
+ private:
+  Integer fWeight;
+  bool fOk;
+};
+
+// A lazy function calculates a text with an evaluator of its own: its
+// frames and those of the nested Calculate weigh as much as four steps.
+constexpr Integer QRLazyWeight = 4;
+
+String QRTooDeepMessage() { return Format(SQREvTooDeep, {QRMaxNestingDepth}); }
+
+// --- characters --------------------------------------------------------------
+
+Char QRAsciiLower(Char c) { return (c >= u'A' && c <= u'Z') ? Char(c + 32) : c; }
+
+bool QRIsLetter(Char c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
+
+bool QRIsIdentifierStart(Char c) { return c == u'!' || c == u'@' || QRIsLetter(c); }
+
+bool QRIsWordChar(Char c) { return c == u'$' || QRIsLetter(c); }
+
+bool QRIsDigit(Char c) { return c >= u'0' && c <= u'9'; }
+
+bool QRIsNumberChar(Char c) {
+  return c == u'+' || c == u'-' || c == u'.' || QRIsDigit(c) || c == u'E' || c == u'e';
+}
+
+// Whether text[pos..] spells `word` ignoring the case of ASCII letters.
+bool QRWordAt(StringView text, size_t pos, std::u16string_view word) {
+  if (pos + word.size() > text.size()) return false;
+  for (size_t k = 0; k < word.size(); ++k)
+    if (QRAsciiLower(text[pos + k]) != word[k]) return false;
+  return true;
+}
+
+// The scan state that tells top-level characters (outside quotes, brackets
+// and parentheses).
+struct QRTTopLevel {
+  bool InQuote = false;
+  bool InBracket = false;
+  Integer Depth = 0;
+
+  // Takes one character; answers whether it stands at the top level.
+  bool Step(Char c) {
+    if (c == u'\'') {
+      if (!InBracket) InQuote = !InQuote;
+    } else if (c == u'[') {
+      if (!InQuote && !InBracket) InBracket = true;
+    } else if (c == u']') {
+      if (InBracket && !InQuote) InBracket = false;
+    } else if (c == u'(') {
+      if (!InQuote && !InBracket) ++Depth;
+    } else if (c == u')') {
+      if (!InQuote && !InBracket) --Depth;
+    }
+    return Depth == 0 && !InQuote && !InBracket;
+  }
+};
+
+// --- values ------------------------------------------------------------------------
+
+Int64 QRWrapAdd(Int64 a, Int64 b) { return Int64(UInt64(a) + UInt64(b)); }
+Int64 QRWrapSub(Int64 a, Int64 b) { return Int64(UInt64(a) - UInt64(b)); }
+Int64 QRWrapMul(Int64 a, Int64 b) { return Int64(UInt64(a) * UInt64(b)); }
+
+// Rounds half to even; a value that no 64-bit integer holds raises the
+// platform's invalid floating-point operation.
+Int64 QRRoundToInt64(double value) {
+  const double r = std::nearbyint(value);
+  if (!(r >= -9223372036854775808.0 && r < 9223372036854775808.0))
+    throw EInvalidOp(u"Invalid floating point operation");
+  return Int64(r);
+}
+
+void QRCoerceOperands(TQREvResult& left, TQREvResult& right) {
+  if (left.Kind == right.Kind) return;
+  if (left.Kind == resInt && right.Kind == resDouble) {
+    left.Kind = resDouble;
+    left.dblResult = double(left.intResult);
+  } else if (left.Kind == resDouble && right.Kind == resInt) {
+    right.Kind = resDouble;
+    right.dblResult = double(right.intResult);
+  } else {
+    left.strResult = ResultToString(left);
+    left.Kind = resString;
+    right.strResult = ResultToString(right);
+    right.Kind = resString;
+  }
+}
+
+bool QRIsIfErrorAsFalse() {
+  return IntfCast<IZtZantorClientACe>(ZtTopContext())->GetQRFuncIfErrorAsFalse();
+}
+
+bool QRSameResult(const TQREvResult& a, const TQREvResult& b) {
+  if (a.Kind != b.Kind || b.Kind == resError) return false;
+  switch (a.Kind) {
+    case resInt:
+      return a.intResult == b.intResult;
+    case resDouble:
+      return ZRLFloat::Compare6(a.dblResult, b.dblResult) == 0;
+    case resString:
+      return ZRLString::Same(a.strResult, b.strResult, true);
+    case resBool:
+      return a.booResult == b.booResult;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+// ===========================================================================
+// Values
+
+void MakeErrorResult(TQREvResult& result, StringView message) {
+  result.Kind = resError;
+  result.strResult = String(message);
+}
+
+String ResultToString(const TQREvResult& result) {
+  switch (result.Kind) {
+    case resInt:
+      return IntToStr(result.intResult);
+    case resDouble:
+      return FloatToStr(result.dblResult);
+    case resString:
+      return result.strResult;
+    case resBool:
+      return ZtBoolToYesNoWord(result.booResult);
+    default:
+      throw Exception(Format(SQREvExpressionError, {result.strResult}));
+  }
+}
+
+void NegateResult(TQREvResult& result) {
+  switch (result.Kind) {
+    case resInt:
+      result.intResult = QRWrapSub(0, result.intResult);
+      break;
+    case resDouble:
+      result.dblResult = -result.dblResult;
+      break;
+    case resBool:
+      result.booResult = !result.booResult;
+      break;
+    default:
+      result.Kind = resError;
+      break;
+  }
+}
+
+// ===========================================================================
+// The queue
+
+TQRFiFo::TQRFiFo() = default;
+
+TQRFiFo::~TQRFiFo() {
+  for (TQREvElement* e : FiFo) delete e;
+}
+
+void TQRFiFo::Put(TQREvElement* value) {
+  std::unique_ptr<TQREvElement> owned(value);
+  FiFo.push_back(value);
+  owned.release();
+}
+
+std::unique_ptr<TQREvElement> TQRFiFo::GetAndFree() {
+  if (FiFo.empty()) return nullptr;
+  std::unique_ptr<TQREvElement> first(FiFo.front());
+  FiFo.erase(FiFo.begin());
+  if (FNextItem > 0) --FNextItem;
+  return first;
+}
+
+TQREvElement* TQRFiFo::Items(Integer index) const {
+  return index >= 0 && size_t(index) < FiFo.size() ? FiFo[size_t(index)] : nullptr;
+}
+
+// ===========================================================================
+// Elements
+
+TQREvElement::TQREvElement() = default;
+TQREvElement::~TQREvElement() = default;
+
+void TQREvElement::Value(TQREvResult& result, TQRFiFo*) { result.Kind = resError; }
+
+void TQREvElementConstant::Value(TQREvResult& result, TQRFiFo*) { result = FValue; }
+
+void TQREvElementString::Value(TQREvResult& result, TQRFiFo*) {
+  result.Kind = resString;
+  result.strResult = FValue;
+}
+
+void TQREvElementError::Value(TQREvResult& result, TQRFiFo*) {
+  result.Kind = resError;
+  result.strResult = FErrorMessage;
+}
+
+void TQREvElementNegate::Value(TQREvResult& result, TQRFiFo* fifo) {
+  TQRNestingLevel level;
+  if (!level.Ok()) return MakeErrorResult(result, QRTooDeepMessage());
+  TQREvElement* next = fifo->Get();
+  if (!next) {
+    result.Kind = resError;
+    return;
+  }
+  next->Value(result, fifo);
+  NegateResult(result);
+}
+
+void TQREvElementOperator::Value(TQREvResult& result, TQRFiFo* fifo) {
+  TQRNestingLevel level;
+  if (!level.Ok()) return MakeErrorResult(result, QRTooDeepMessage());
+  TQREvResult left;
+  TQREvResult right;
+  if (TQREvElement* e = fifo->Get())
+    e->Value(left, fifo);
+  else
+    MakeErrorResult(left, SQREvIncomplete);
+  if (TQREvElement* e = fifo->Get())
+    e->Value(right, fifo);
+  else
+    MakeErrorResult(right, SQREvIncomplete);
+  if (left.Kind == resError) {
+    result = std::move(left);
+    return;
+  }
+  if (right.Kind == resError) {
+    result = std::move(right);
+    return;
+  }
+  QRCoerceOperands(left, right);
+  result.Kind = left.Kind;
+
+  auto compare = [&](auto cmpInt, auto cmpDouble, auto cmpString, const char16_t* opText) {
+    switch (left.Kind) {
+      case resInt:
+        result.Kind = resBool;
+        result.booResult = cmpInt(left.intResult, right.intResult);
+        break;
+      case resDouble:
+        result.Kind = resBool;
+        result.booResult = cmpDouble(left.dblResult, right.dblResult);
+        break;
+      case resString:
+        result.Kind = resBool;
+        result.booResult = cmpString(left.strResult.compare(right.strResult));
+        break;
+      default:  // resBool
+        if (opText) {
+          MakeErrorResult(result, Format(SQREvBoolOperator, {String(opText)}));
+        } else {
+          result.Kind = resBool;
+          result.booResult = cmpInt(Int64(left.booResult), Int64(right.booResult));
+        }
+        break;
+    }
+  };
+
+  switch (FOpCode) {
+    case opLess:
+      compare([](Int64 l, Int64 r) { return l < r; }, [](double l, double r) { return l < r; },
+              [](int c) { return c < 0; }, u"<");
+      break;
+    case opLessOrEqual:
+      compare([](Int64 l, Int64 r) { return l <= r; }, [](double l, double r) { return l <= r; },
+              [](int c) { return c <= 0; }, u"<=");
+      break;
+    case opGreater:
+      compare([](Int64 l, Int64 r) { return l > r; }, [](double l, double r) { return l > r; },
+              [](int c) { return c > 0; }, u">");
+      break;
+    case opGreaterOrEqual:
+      compare([](Int64 l, Int64 r) { return l >= r; }, [](double l, double r) { return l >= r; },
+              [](int c) { return c >= 0; }, u">=");
+      break;
+    case opEqual:
+      compare([](Int64 l, Int64 r) { return l == r; }, [](double l, double r) { return l == r; },
+              [](int c) { return c == 0; }, nullptr);
+      break;
+    case opUnequal:
+      compare([](Int64 l, Int64 r) { return l != r; }, [](double l, double r) { return l != r; },
+              [](int c) { return c != 0; }, nullptr);
+      break;
+    case opPlus:
+      switch (left.Kind) {
+        case resInt: result.intResult = QRWrapAdd(left.intResult, right.intResult); break;
+        case resDouble: result.dblResult = left.dblResult + right.dblResult; break;
+        case resString: result.strResult = left.strResult + right.strResult; break;
+        default: MakeErrorResult(result, SQREvAddBool); break;
+      }
+      break;
+    case opMinus:
+      switch (left.Kind) {
+        case resInt: result.intResult = QRWrapSub(left.intResult, right.intResult); break;
+        case resDouble: result.dblResult = left.dblResult - right.dblResult; break;
+        case resString: MakeErrorResult(result, SQREvSubString); break;
+        default: MakeErrorResult(result, SQREvSubBool); break;
+      }
+      break;
+    case opMul:
+      switch (left.Kind) {
+        case resInt: result.intResult = QRWrapMul(left.intResult, right.intResult); break;
+        case resDouble: result.dblResult = left.dblResult * right.dblResult; break;
+        case resString: MakeErrorResult(result, SQREvMulString); break;
+        default: MakeErrorResult(result, SQREvMulBool); break;
+      }
+      break;
+    case opDiv:
+      switch (left.Kind) {
+        case resInt:
+          if (right.intResult == 0) {
+            MakeErrorResult(result, SQREvDivZero);
+          } else {
+            result.Kind = resDouble;
+            result.dblResult = double(left.intResult) / double(right.intResult);
+          }
+          break;
+        case resDouble:
+          if (right.dblResult == 0)
+            MakeErrorResult(result, SQREvDivZero);
+          else
+            result.dblResult = left.dblResult / right.dblResult;
+          break;
+        case resString: MakeErrorResult(result, SQREvDivString); break;
+        default: MakeErrorResult(result, SQREvDivBool); break;
+      }
+      break;
+    case opOr:
+    case opAnd: {
+      const bool isOr = FOpCode == opOr;
+      const String opText = isOr ? u"OR" : u"AND";
+      switch (left.Kind) {
+        case resInt:
+          result.intResult = isOr ? (left.intResult | right.intResult)
+                                  : (left.intResult & right.intResult);
+          break;
+        case resDouble: MakeErrorResult(result, Format(SQREvNumericOperator, {opText})); break;
+        case resString: MakeErrorResult(result, Format(SQREvStringOperator, {opText})); break;
+        default:
+          result.booResult = isOr ? (left.booResult || right.booResult)
+                                  : (left.booResult && right.booResult);
+          break;
+      }
+      break;
+    }
+    default:
+      result.Kind = resError;
+      break;
+  }
+}
+
+// --- functions -----------------------------------------------------------------------
+
+IPtr<IZtList<TQREvResultClass*>> TQREvArgList::New() { return NewObject<TQREvArgList>(); }
+
+TQREvElementFunction::TQREvElementFunction() : ArgList(TQREvArgList::New()) {}
+
+TQREvElementFunction::~TQREvElementFunction() { FreeArguments(); }
+
+void TQREvElementFunction::Value(TQREvResult& result, TQRFiFo* fifo) {
+  TQRNestingLevel level;
+  if (!level.Ok()) return MakeErrorResult(result, QRTooDeepMessage());
+  struct TFreeOnExit {
+    TQREvElementFunction* Self;
+    ~TFreeOnExit() { Self->FreeArguments(); }
+  } freeOnExit{this};
+  GetArguments(fifo);
+  if (fifo->Aggreg()) AggregateStep();
+  Calculate(result);
+}
+
+void TQREvElementFunction::GetArguments(TQRFiFo* fifo) {
+  for (;;) {
+    TQREvElement* e = fifo->Get();
+    if (!e || dynamic_cast<TQREvElementArgumentEnd*>(e)) break;
+    auto arg = std::make_unique<TQREvResultClass>();
+    TQREvResultClass* raw = arg.get();
+    ArgList->Add(raw);
+    arg.release();
+    e->Value(raw->EvResult, fifo);
+  }
+}
+
+void TQREvElementFunction::Calculate(TQREvResult& result) { result.Kind = resError; }
+
+void TQREvElementFunction::FreeArguments() {
+  if (!ArgList) return;
+  const Integer n = ArgList->GetCount();
+  for (Integer i = 0; i < n; ++i) delete ArgList->GetItem(i);
+  ArgList->Clear();
+}
+
+TQREvLazyFunction::TQREvLazyFunction() : fParameters(std::make_unique<rtl::TStringList>()) {}
+
+TQREvLazyFunction::~TQREvLazyFunction() = default;
+
+std::unique_ptr<TQREvaluator> TQREvLazyFunction::CloneEvaluator() const {
+  ZT_ASSERT_MSG(fEvaluator, u"Lazy function without its evaluator");
+  return fEvaluator->Clone();
+}
+
+void TQREvIfFunction::Calculate(TQREvResult& result) {
+  TQRNestingLevel level(QRLazyWeight);
+  if (!level.Ok()) return MakeErrorResult(result, QRTooDeepMessage());
+  const std::unique_ptr<TQREvaluator> c = CloneEvaluator();
+  if (fParameters->Count() != 3) return MakeErrorResult(result, Format(SQREvBadParameters, {String(u"IF")}));
+  TQREvResult cond;
+  c->Calculate(cond, fParameters->Strings(0));
+  if (cond.Kind == resError) {
+    if (QRIsIfErrorAsFalse())
+      c->Calculate(result, fParameters->Strings(2));
+    else
+      MakeErrorResult(result, cond.strResult);
+  } else if (cond.Kind == resBool && cond.booResult) {
+    c->Calculate(result, fParameters->Strings(1));
+  } else {
+    c->Calculate(result, fParameters->Strings(2));
+  }
+}
+
+void TQREvIfCaseFunction::Calculate(TQREvResult& result) {
+  TQRNestingLevel level(QRLazyWeight);
+  if (!level.Ok()) return MakeErrorResult(result, QRTooDeepMessage());
+  const std::unique_ptr<TQREvaluator> c = CloneEvaluator();
+  result.Kind = resError;
+  const Integer n = fParameters->Count();
+  if (n < 4 || n % 2 != 0)
+    return MakeErrorResult(result, Format(SQREvBadParameters, {String(u"IfCase")}));
+  TQREvResult selector;
+  c->Calculate(selector, fParameters->Strings(0));
+  if (selector.Kind == resError) {
+    result.strResult = selector.strResult;
+    return;
+  }
+  Integer chosen = n - 1;
+  for (Integer i = 1; i <= n - 3; i += 2) {
+    TQREvResult v;
+    c->Calculate(v, fParameters->Strings(i));
+    if (v.Kind == resError) {
+      result.strResult = v.strResult;
+      return;
+    }
+    if (QRSameResult(selector, v)) {
+      chosen = i + 1;
+      break;
+    }
+  }
+  c->Calculate(result, fParameters->Strings(chosen));
+}
+
+void TQREvZtDataProtectionCatchFunction::Calculate(TQREvResult& result) {
+  TQRNestingLevel level(QRLazyWeight);
+  if (!level.Ok()) return MakeErrorResult(result, QRTooDeepMessage());
+  const std::unique_ptr<TQREvaluator> c = CloneEvaluator();
+  if (fParameters->Count() != 2)
+    return MakeErrorResult(result, Format(SQREvBadParameters, {String(u"ZtDataProtectionCatch")}));
+  try {
+    c->Calculate(result, fParameters->Strings(0));
+  } catch (const EDataProtection&) {
+    c->Calculate(result, fParameters->Strings(1));
+  }
+}
+
+// --- data fields ----------------------------------------------------------------------
+
+TQREvElementDataField::TQREvElementDataField(vcl::TField* field)
+    : FDataSet(field->DataSet()), FFieldNo(field->Index()), FField(field) {}
+
+void TQREvElementDataField::Value(TQREvResult& result, TQRFiFo*) {
+  // Default fields may have been made anew (the data set was reopened):
+  // take the field at its place again.
+  if (FDataSet && FDataSet->DefaultFields()) FField = FDataSet->Fields()->Fields(FFieldNo);
+  vcl::TField* f = FField;
+  if (dynamic_cast<vcl::TWideStringField*>(f)) {
+    result.Kind = resString;
+    result.strResult = f->AsString();
+  } else if (dynamic_cast<vcl::TIntegerField*>(f) || dynamic_cast<vcl::TLargeintField*>(f)) {
+    result.Kind = resInt;
+    result.intResult = f->AsLargeInt();
+  } else if (dynamic_cast<vcl::TFloatField*>(f) || dynamic_cast<vcl::TBCDField*>(f)) {
+    result.Kind = resDouble;
+    result.dblResult = f->AsFloat();
+  } else if (dynamic_cast<vcl::TBooleanField*>(f)) {
+    result.Kind = resBool;
+    result.booResult = f->AsBoolean();
+  } else if (dynamic_cast<vcl::TDateTimeField*>(f)) {
+    result.Kind = resString;
+    const TDateTime value = f->AsDateTime();
+    result.strResult =
+        ZRLFloat::IsZero6(value) ? String() : CFxDateTime::FormatDateTime(u"", f->AsFloat());
+  } else if (dynamic_cast<vcl::TBlobField*>(f)) {
+    result.Kind = resString;
+    result.strResult = f->AsString();
+  } else {
+    MakeErrorResult(result, Format(SQREvUnknownFieldType, {f->FieldName()}));
+  }
+}
+
+TQREvElementMultiPointField::TQREvElementMultiPointField(StringView expression,
+                                                         StringView dataSetName,
+                                                         StringView fieldName,
+                                                         IPtr<IZtList<vcl::TDataSet*>> dataSets,
+                                                         StringView reportChannel)
+    : fDataSets(std::move(dataSets)),
+      fDataSetName(dataSetName),
+      FFieldName(fieldName),
+      fExpression(expression) {
+  fReportChannel = String(reportChannel);
+}
+
+void TQREvElementMultiPointField::Value(TQREvResult& result, TQRFiFo*) {
+  vcl::TDataSet* dataSet = nullptr;
+  if (fDataSets) {
+    const Integer n = fDataSets->GetCount();
+    for (Integer i = 0; i < n; ++i) {
+      vcl::TDataSet* d = fDataSets->GetItem(i);
+      if (d && d->Active() && ZRLString::AnsiUpperCase(d->Name()) == fDataSetName) {
+        dataSet = d;
+        break;
+      }
+    }
+  }
+  const Integer second = ZtPosOfSecondDot(fExpression);
+  const String prefix = second > 0 ? fExpression.substr(0, size_t(second - 1)) : fExpression;
+
+  auto registry = IntfCast<IZtReportChannelACe>(ZtTopContext());
+  TZtReportChannelItem* item = registry->GetChannel(fReportChannel);
+  if (!item || !item->Channel())
+    return MakeErrorResult(result, Format(SQREvNoChannel, {fReportChannel}));
+  TZtReportChannel* channel = item->Channel();
+
+  const String classText = channel->GetDefinition(prefix, true);
+  if (!classText.empty() && ZRLGuid::Compare(ZRLGuid::Unpack(classText), QREvOwnIDClass)) {
+    fExpression = ZRLString::SearchReplace(fExpression, prefix,
+                                           fDataSetName + u".ID." + FFieldName, TZRLSROptions());
+    FFieldName = u"ID";
+  }
+  vcl::TField* field = dataSet ? dataSet->FindField(FFieldName) : nullptr;
+  if (field)
+    channel->GetFieldValue(result, u"", fExpression, field->AsString());
+  else
+    MakeErrorResult(result, Format(SQREvReportNeedsField, {fDataSetName, FFieldName}));
+}
+
+// ===========================================================================
+// The evaluator
+
+TQREvaluator::TQREvaluator() = default;
+
+TQREvaluator::~TQREvaluator() {
+  if (FPrepared) UnPrepare();
+}
+
+bool TQREvaluator::IsAggreg() const {
+  if (!FPrepared || !FiFo) return false;
+  for (Integer i = 0; i < FiFo->Count(); ++i)
+    if (FiFo->Items(i)->IsAggreg()) return true;
+  return false;
+}
+
+bool TQREvaluator::Aggregate() const { return FiFo && FiFo->Aggreg(); }
+
+void TQREvaluator::SetAggregate(bool value) {
+  if (FiFo) FiFo->SetAggreg(value);
+}
+
+void TQREvaluator::Prepare(StringView strExpr) {
+  if (FPrepared) UnPrepare();
+  FiFo.reset();
+  BeforePrepare(strExpr);
+  FiFo = std::make_unique<TQRFiFo>();
+  fParseReusable = true;
+  TQREvResult scratch;
+  ParseRelation(strExpr.empty() ? StringView(u"' '") : strExpr, scratch);
+  FPrepared = true;
+}
+
+void TQREvaluator::UnPrepare() {
+  FiFo.reset();
+  FPrepared = false;
+}
+
+void TQREvaluator::Reset() {
+  if (!FiFo) return;
+  for (Integer i = 0; i < FiFo->Count(); ++i) FiFo->Items(i)->Reset();
+}
+
+void TQREvaluator::Value(TQREvResult& result) {
+  if (!FPrepared || !FiFo) throw Exception(SQREvNotPrepared);
+  BeforeValue();
+  FiFo->Start();
+  TQREvElement* first = FiFo->Get();
+  if (!first) {
+    result.Kind = resError;
+    return;
+  }
+  first->Value(result, FiFo.get());
+}
+
+void TQREvaluator::Calculate(TQREvResult& result, StringView strExpr) {
+  String text(strExpr);
+  if (fKeptFiFo && fKeptText == text) {
+    // The same text parsed to elements that depend on nothing else: the
+    // queue of the last call serves again.
+    if (FPrepared) UnPrepare();
+    BeforePrepare(text);
+    FiFo = std::move(fKeptFiFo);
+    FiFo->SetAggreg(false);
+    fParseReusable = true;
+    FPrepared = true;
+  } else {
+    Prepare(text);
+  }
+  Value(result);
+  if (fParseReusable && FiFo) {
+    fKeptFiFo = std::move(FiFo);
+    fKeptText = std::move(text);
+    FPrepared = false;
+  } else {
+    UnPrepare();
+  }
+}
+
+void TQREvaluator::DoAggregate() {
+  SetAggregate(true);
+  struct TAggregateOff {
+    TQREvaluator* Self;
+    ~TAggregateOff() { Self->SetAggregate(false); }
+  } off{this};
+  TQREvResult scratch;
+  try {
+    Value(scratch);
+  } catch (const EDataProtection&) {
+  }
+}
+
+String TQREvaluator::AsString() {
+  TQREvResult r;
+  Value(r);
+  return ResultToString(r);
+}
+
+Integer TQREvaluator::AsInteger() {
+  TQREvResult r;
+  Value(r);
+  switch (r.Kind) {
+    case resInt:
+      return Integer(std::uint32_t(UInt64(r.intResult)));
+    case resDouble:
+      return Integer(std::uint32_t(UInt64(QRRoundToInt64(r.dblResult))));
+    default:
+      throw Exception(SQREvNotNumeric);
+  }
+}
+
+double TQREvaluator::AsFloat() {
+  TQREvResult r;
+  Value(r);
+  switch (r.Kind) {
+    case resInt:
+      return double(r.intResult);
+    case resDouble:
+      return r.dblResult;
+    default:
+      throw Exception(SQREvNotNumeric);
+  }
+}
+
+bool TQREvaluator::AsBoolean() {
+  TQREvResult r;
+  Value(r);
+  if (r.Kind == resBool) return r.booResult;
+  if (r.Kind == resString) {
+    const String upper = ZRLString::AnsiUpperCase(r.strResult);
+    if (upper == u"TRUE") return true;
+    if (upper == u"FALSE") return false;
+  }
+  throw Exception(SQREvNotBoolean);
+}
+
+Variant TQREvaluator::AsVariant() {
+  TQREvResult r;
+  Value(r);
+  switch (r.Kind) {
+    case resInt:
+      return Variant(r.intResult);
+    case resDouble:
+      return Variant(r.dblResult);
+    case resString:
+      return Variant(r.strResult);
+    case resBool:
+      return Variant(r.booResult);
+    default:
+      throw Exception(Format(SQREvExpressionError, {r.strResult}));
+  }
+}
+
+const String& TQREvaluator::StatementOf(StringView text) {
+  if (!fHasLastStatement || fLastRawText != text) {
+    fLastRawText = String(text);
+    String work = fLastRawText;
+    ZtRemoveBraceComments(work);
+    fLastStatement = ZtExtractStatement(work, u';');
+    fHasLastStatement = true;
+  }
+  return fLastStatement;
+}
+
+TZtEvalConditionResult TQREvaluator::EvalCondition(StringView condition) {
+  TZtEvalConditionResult r;
+  try {
+    const String statement = StatementOf(condition);
+    if (ZtTextIsVoid(statement)) {
+      r.Data = true;
+      return r;
+    }
+    TQREvResult v;
+    Calculate(v, statement);
+    switch (v.Kind) {
+      case resInt: r.Data = v.intResult != 0; break;
+      case resDouble: r.Data = v.dblResult != 0; break;
+      case resString: r.Data = !ZtTextIsVoid(v.strResult); break;
+      case resBool: r.Data = v.booResult; break;
+      default:
+        r.ExceptionType = ZtEvETException;
+        r.ExceptionError = v.strResult;
+        break;
+    }
+  } catch (const EDataProtection& e) {
+    r.ExceptionType = ZtEvETDataProtection;
+    r.ExceptionError = e.Message();
+  } catch (const ZtError& e) {
+    if (e.ErrorCode() == 15000 || e.ErrorCode() == 15001) throw;
+    r.ExceptionType = ZtEvETException;
+    r.ExceptionError = e.Message();
+  } catch (const Exception& e) {
+    r.ExceptionType = ZtEvETException;
+    r.ExceptionError = e.Message();
+  }
+  return r;
+}
+
+TZtEvalDisplayResult TQREvaluator::EvalDisplay(StringView expression, StringView floatMask) {
+  TZtEvalDisplayResult r;
+  if (ZtTextIsVoid(expression)) return r;
+  try {
+    const String statement = StatementOf(expression);
+    TQREvResult v;
+    Calculate(v, statement);
+    switch (v.Kind) {
+      case resInt:
+        r.DataExt = double(v.intResult);
+        r.Data = floatMask.empty()
+                     ? IntToStr(v.intResult)
+                     : FormatFloat(floatMask, double(v.intResult), ZRLFormatSettings::Current());
+        break;
+      case resDouble:
+        r.DataExt = v.dblResult;
+        r.Data = floatMask.empty() ? FloatToStr(v.dblResult)
+                                   : FormatFloat(floatMask, v.dblResult, ZRLFormatSettings::Current());
+        break;
+      case resString:
+        r.Data = v.strResult;
+        r.DataIsString = true;
+        break;
+      case resBool:
+        r.DataBool = v.booResult;
+        r.Data = ZtBoolToYesNoWord(v.booResult);
+        break;
+      default:
+        r.ExceptionType = ZtEvETException;
+        r.ExceptionError = v.strResult;
+        break;
+    }
+  } catch (const EDataProtection& e) {
+    r.ExceptionType = ZtEvETDataProtection;
+    r.ExceptionError = e.Message();
+  } catch (const ZtError& e) {
+    r.ExceptionType = ZtEvETException;
+    r.ExceptionError = e.Message();
+    r.ExceptionCode = e.ErrorCode();
+  } catch (const Exception& e) {
+    r.ExceptionType = ZtEvETException;
+    r.ExceptionError = e.Message();
+  }
+  return r;
+}
+
+void TQREvaluator::SetDataSetsList(IZtList<vcl::TDataSet*>* dataSets) {
+  if (!dataSets) {
+    FDataSets = nullptr;
+    return;
+  }
+  const std::vector<vcl::TDataSet*> items = dataSets->ToArray();
+  if (!FDataSets) FDataSets = CFxCollectionsFactory<vcl::TDataSet*>::NewList();
+  FDataSets->AddRange(std::span<vcl::TDataSet* const>(items));
+}
+
+void TQREvaluator::FillDataSetsList(IZtList<vcl::TDataSet*>* dataSets) {
+  ZT_ASSERT(dataSets);
+  if (!FDataSets) FDataSets = CFxCollectionsFactory<vcl::TDataSet*>::NewList();
+  const std::vector<vcl::TDataSet*> items = FDataSets->ToArray();
+  dataSets->AddRange(std::span<vcl::TDataSet* const>(items));
+}
+
+std::unique_ptr<TQREvaluator> TQREvaluator::Clone() {
+  std::unique_ptr<TQREvaluator> copy = NewInstance();
+  copy->Assign(this);
+  return copy;
+}
+
+void TQREvaluator::Assign(TQREvaluator* source) {
+  fReportChannel = source->fReportChannel;
+  IPtr<IZtList<vcl::TDataSet*>> list = CFxCollectionsFactory<vcl::TDataSet*>::NewList();
+  source->FillDataSetsList(list.get());
+  SetDataSetsList(list.get());
+}
+
+std::unique_ptr<TQREvaluator> TQREvaluator::NewInstance() const {
+  return std::make_unique<TQREvaluator>();
+}
+
+// --- the parser ------------------------------------------------------------------------
+
+void TQREvaluator::PutElement(std::unique_ptr<TQREvElement> element) { FiFo->Put(std::move(element)); }
+
+void TQREvaluator::PutError(TQREvResult& result, String message) {
+  MakeErrorResult(result, message);
+  PutElement(std::make_unique<TQREvElementError>(std::move(message)));
+}
+
+void TQREvaluator::ParseTooDeep(TQREvResult& result) {
+  // The nesting of the surrounding evaluation decides this outcome too.
+  MarkParseNotReusable();
+  PutError(result, QRTooDeepMessage());
+}
+
+StringView TQREvaluator::TrimBlanks(StringView text) {
+  size_t b = 0;
+  size_t e = text.size();
+  while (b < e && text[b] == u' ') ++b;
+  while (e > b && text[e - 1] == u' ') --e;
+  return text.substr(b, e - b);
+}
+
+String TQREvaluator::FlipOperators(StringView text, Char a, Char b) {
+  String out(text);
+  QRTTopLevel state;
+  for (Char& c : out) {
+    if (!state.Step(c)) continue;
+    if (c == a)
+      c = b;
+    else if (c == b)
+      c = a;
+  }
+  return out;
+}
+
+Integer TQREvaluator::FindArgumentSeparator(StringView text) {
+  QRTTopLevel state;
+  for (size_t i = 0; i + 1 < text.size(); ++i)
+    if (state.Step(text[i]) && text[i] == ArgumentSeparator) return Integer(i + 1);
+  return 0;
+}
+
+void TQREvaluator::ParseRelation(StringView text, TQREvResult& result) {
+  TQRNestingLevel level;
+  if (!level.Ok()) return ParseTooDeep(result);
+  QRTTopLevel state;
+  for (size_t i = 0; i + 1 < text.size(); ++i) {
+    const Char c = text[i];
+    if (!state.Step(c) || i == 0) continue;
+    TQREvOperator op;
+    size_t len = 1;
+    const Char next = text[i + 1];
+    if (c == u'<') {
+      if (next == u'>') {
+        op = opUnequal;
+        len = 2;
+      } else if (next == u'=') {
+        op = opLessOrEqual;
+        len = 2;
+      } else {
+        op = opLess;
+      }
+    } else if (c == u'=') {
+      op = opEqual;
+    } else if (c == u'>') {
+      if (next == u'=') {
+        op = opGreaterOrEqual;
+        len = 2;
+      } else {
+        op = opGreater;
+      }
+    } else {
+      continue;
+    }
+    PutElement(std::make_unique<TQREvElementOperator>(op));
+    ParseSum(text.substr(0, i), result);
+    ParseSum(text.substr(i + len), result);
+    return;
+  }
+  ParseSum(text, result);
+}
+
+void TQREvaluator::ParseSum(StringView text, TQREvResult& result) {
+  TQRNestingLevel level;
+  if (!level.Ok()) return ParseTooDeep(result);
+  QRTTopLevel state;
+  for (size_t i = 0; i + 1 < text.size(); ++i) {
+    const Char c = text[i];
+    if (!state.Step(c) || i == 0) continue;
+    if (c == u'+') {
+      PutElement(std::make_unique<TQREvElementOperator>(opPlus));
+      ParseTerm(text.substr(0, i), result);
+      ParseSum(text.substr(i + 1), result);
+      return;
+    }
+    if (c == u'-' || c == u'\u0096') {
+      PutElement(std::make_unique<TQREvElementOperator>(opMinus));
+      ParseTerm(text.substr(0, i), result);
+      const String right = FlipOperators(text.substr(i + 1), u'+', u'-');
+      ParseSum(right, result);
+      return;
+    }
+    if (c == u' ' && QRWordAt(text, i + 1, u"or ")) {
+      PutElement(std::make_unique<TQREvElementOperator>(opOr));
+      ParseTerm(text.substr(0, i + 1), result);
+      ParseSum(text.substr(i + 3), result);
+      return;
+    }
+  }
+  ParseTerm(text, result);
+}
+
+void TQREvaluator::ParseTerm(StringView text, TQREvResult& result) {
+  TQRNestingLevel level;
+  if (!level.Ok()) return ParseTooDeep(result);
+  QRTTopLevel state;
+  for (size_t i = 0; i + 1 < text.size(); ++i) {
+    const Char c = text[i];
+    if (!state.Step(c) || i == 0) continue;
+    if (c == u'*') {
+      PutElement(std::make_unique<TQREvElementOperator>(opMul));
+      ParseFactor(text.substr(0, i), result);
+      ParseTerm(text.substr(i + 1), result);
+      return;
+    }
+    if (c == u'/') {
+      PutElement(std::make_unique<TQREvElementOperator>(opDiv));
+      ParseFactor(text.substr(0, i), result);
+      const String right = FlipOperators(text.substr(i + 1), u'*', u'/');
+      ParseTerm(right, result);
+      return;
+    }
+    if (c == u' ' && QRWordAt(text, i + 1, u"and ")) {
+      PutElement(std::make_unique<TQREvElementOperator>(opAnd));
+      ParseFactor(text.substr(0, i + 1), result);
+      ParseTerm(text.substr(i + 4), result);
+      return;
+    }
+  }
+  ParseFactor(text, result);
+}
+
+void TQREvaluator::ParseFactor(StringView text, TQREvResult& result) {
+  TQRNestingLevel level;
+  if (!level.Ok()) return ParseTooDeep(result);
+  const StringView t = TrimBlanks(text);
+  if (t.size() > 3 && QRWordAt(t, 0, u"not") && !QRIsWordChar(t[3])) {
+    PutElement(std::make_unique<TQREvElementNegate>());
+    ParseFactor(t.substr(3), result);
+    return;
+  }
+  if (t.empty()) return PutError(result, Format(SQREvExpressionError, {String()}));
+  const StringView inner = t.size() >= 2 ? t.substr(1, t.size() - 2) : StringView();
+  const Char c = t.front();
+  if (QRIsIdentifierStart(c)) {
+    ParseIdentifier(t, result);
+  } else if (c == u'\'') {
+    if (t.back() == u'\'')
+      ParseString(inner, result);
+    else
+      PutError(result, Format(SQREvMissing, {String(u"'")}));
+  } else if (c == u'(') {
+    if (t.back() == u')')
+      ParseRelation(inner, result);
+    else
+      PutError(result, Format(SQREvMissing, {String(u")")}));
+  } else if (c == u'+') {
+    ParseFactor(t.substr(1), result);
+  } else if (c == u'-') {
+    const String difference = u"0-" + String(t.substr(1));
+    ParseSum(difference, result);
+  } else if (QRIsDigit(c)) {
+    ParseNumber(t, result);
+  } else if (c == u'[') {
+    if (t.back() == u']')
+      ParseDataField(result, inner);
+    else
+      PutError(result, Format(SQREvMissing, {String(u"]")}));
+  } else {
+    PutError(result, Format(SQREvExpressionError, {String(t)}));
+  }
+}
+
+void TQREvaluator::ParseNumber(StringView text, TQREvResult& result) {
+  size_t p = 0;
+  while (p < text.size() && QRIsDigit(text[p])) ++p;
+  TQREvResultType kind = resInt;
+  while (p < text.size() && QRIsNumberChar(text[p])) {
+    kind = resDouble;
+    ++p;
+  }
+  String number(text);
+  if (p != text.size()) return PutError(result, Format(SQREvBadNumber, {number}));
+  TQREvResult value;
+  if (kind == resInt) {
+    if (TryStrToInt64(number, value.intResult))
+      value.Kind = resInt;
+    else
+      kind = resDouble;
+  }
+  if (kind == resDouble) {
+    const Char separator = ZRLFormatSettings::Current().DecimalSeparator;
+    if (separator != u'.')
+      for (Char& ch : number)
+        if (ch == u'.') ch = separator;
+    if (!TryStrToFloat(number, value.dblResult))
+      return PutError(result, Format(SQREvBadNumber, {number}));
+    value.Kind = resDouble;
+  }
+  result = value;
+  PutElement(std::make_unique<TQREvElementConstant>(value));
+}
+
+void TQREvaluator::ParseString(StringView text, TQREvResult& result) {
+  result.Kind = resString;
+  PutElement(std::make_unique<TQREvElementString>(String(text)));
+}
+
+void TQREvaluator::ParseIdentifier(StringView text, TQREvResult& result) {
+  const size_t p = text.find(u'(');
+  if (p == StringView::npos) {
+    ParseFunction(result, text, std::nullopt);
+  } else if (text.back() == u')') {
+    ParseFunction(result, text.substr(0, p), text.substr(p + 1, text.size() - p - 2));
+  } else {
+    ParseFunction(result, StringView(), std::nullopt);
+  }
+}
+
+void TQREvaluator::ParseFunction(TQREvResult& result, StringView name,
+                                 std::optional<StringView> argumentText) {
+  // What a name means depends on the registry and the host's library.
+  MarkParseNotReusable();
+  const String upperName = ZRLString::AnsiUpperCase(name);
+  auto registry = IntfCast<IZtReportChannelACe>(ZtTopContext());
+  TZtReportChannelItem* item = registry->GetChannel(fReportChannel);
+  if (!item) return;
+  const IPtr<IZtObjectSpace> objectSpace = item->GetObjectSpace();
+  ZT_ASSERT_MSG(objectSpace, u"Report channel without an object space");
+  const IPtr<IZtApplicationContext> context = objectSpace->GetAppContext();
+  ZT_ASSERT_MSG(context, u"Object space without an application context");
+  IPtr<IInterface> service;
+  context->GetExtension(IZtQRFunctionLibrary::IID, service);
+  std::unique_ptr<TQREvElement> element = IntfCast<IZtQRFunctionLibrary>(service)->CreateFunction(upperName);
+  if (!element)
+    element = std::make_unique<TQREvElementError>(Format(SQREvUnknownFunction, {String(name)}));
+
+  auto* lazy = dynamic_cast<TQREvLazyFunction*>(element.get());
+  if (lazy) {
+    lazy->Parameters()->Clear();
+    lazy->SetEvaluator(this);
+  }
+  element->SetReportChannel(fReportChannel);
+  if (dynamic_cast<TQREvElementError*>(element.get())) {
+    if (argumentText) {
+      PutElement(std::move(element));
+    } else {
+      element.reset();
+      ParseDataField(result, upperName);
+    }
+    return;
+  }
+  PutElement(std::move(element));
+
+  StringView remaining = argumentText.value_or(StringView());
+  Integer p;
+  do {
+    p = FindArgumentSeparator(remaining);
+    const StringView piece = p > 0 ? remaining.substr(0, size_t(p - 1)) : remaining;
+    if (lazy)
+      lazy->Parameters()->Add(String(piece));
+    else if (p > 0 || !piece.empty())
+      ParseRelation(piece, result);
+    remaining = p > 0 ? remaining.substr(size_t(p)) : StringView();
+  } while (p != 0);
+  if (!lazy) PutElement(std::make_unique<TQREvElementArgumentEnd>());
+}
+
+void TQREvaluator::ParseDataField(TQREvResult& result, StringView name) {
+  // Fields are looked up among the data sets as they are now.
+  MarkParseNotReusable();
+  if (!FDataSets) return ParseEnvironmentName(result, name);
+  const bool multi = ZtPosOfSecondDot(name) > 0;
+  const size_t dot = name.find(u'.');
+  const String setName =
+      (dot != StringView::npos && dot > 0) ? ZRLString::AnsiUpperCase(name.substr(0, dot)) : String();
+  String fieldName;
+  if (dot == StringView::npos) {
+    fieldName = ZRLString::AnsiUpperCase(name);
+  } else if (multi) {
+    const size_t second = size_t(ZtPosOfSecondDot(name) - 1);
+    fieldName = ZRLString::AnsiUpperCase(name.substr(dot + 1, second - dot - 1));
+  } else {
+    fieldName = ZRLString::AnsiUpperCase(name.substr(dot + 1));
+  }
+
+  vcl::TField* field = nullptr;
+  const Integer n = FDataSets->GetCount();
+  for (Integer i = 0; i < n && !field; ++i) {
+    vcl::TDataSet* d = FDataSets->GetItem(i);
+    if (!d || !d->Active()) continue;
+    if (setName.empty()) {
+      field = d->FindField(fieldName);
+    } else if (ZRLString::AnsiUpperCase(d->Name()) == setName) {
+      field = d->FindField(fieldName);
+      break;
+    }
+  }
+  if (!field) return ParseEnvironmentName(result, name);
+
+  switch (field->DataType()) {
+    case vcl::ftString:
+    case vcl::ftFixedChar:
+    case vcl::ftWideString:
+      result.Kind = resString;
+      break;
+    case vcl::ftSmallint:
+    case vcl::ftInteger:
+    case vcl::ftWord:
+    case vcl::ftLargeint:
+      result.Kind = resInt;
+      break;
+    case vcl::ftBoolean:
+      result.Kind = resBool;
+      break;
+    case vcl::ftFloat:
+    case vcl::ftCurrency:
+    case vcl::ftDate:
+    case vcl::ftTime:
+    case vcl::ftDateTime:
+      result.Kind = resDouble;
+      break;
+    default:
+      result.Kind = resError;
+      break;
+  }
+  if (multi)
+    PutElement(std::make_unique<TQREvElementMultiPointField>(name, setName, fieldName, FDataSets,
+                                                             fReportChannel));
+  else
+    PutElement(std::make_unique<TQREvElementDataField>(field));
+}
+
+void TQREvaluator::ParseEnvironmentName(TQREvResult& result, StringView name) {
+  MarkParseNotReusable();
+  result.Kind = resError;
+  if (!FEnvironment) return;
+  std::unique_ptr<TQREvElement> e = FEnvironment->Element(name);
+  if (!dynamic_cast<TQREvElementError*>(e.get())) PutElement(std::move(e));
+}
+
+// ===========================================================================
+// Environments
+
+TQREvEmbeddedFunction::TQREvEmbeddedFunction(StringView expression)
+    : fHandle(std::make_shared<TQREvElement*>(this)),
+      fEvaluator(std::make_unique<TQREvaluator>()),
+      FExpression(expression) {}
+
+TQREvEmbeddedFunction::~TQREvEmbeddedFunction() { *fHandle = nullptr; }
+
+void TQREvEmbeddedFunction::Value(TQREvResult& result, TQRFiFo*) {
+  if (FInEvaluate) return MakeErrorResult(result, SQREvRecursion);
+  TQRNestingLevel level;
+  if (!level.Ok()) return MakeErrorResult(result, QRTooDeepMessage());
+  FInEvaluate = true;
+  struct TLeave {
+    bool& Flag;
+    ~TLeave() { Flag = false; }
+  } leave{FInEvaluate};
+  fEvaluator->Value(result);
+}
+
+void TQREvEmbeddedFunction::Reset() { fEvaluator->Reset(); }
+
+TQREvElement* TQREvEmbeddedFunction::Peek(Integer index) const {
+  if (!fEvaluator->Prepared() || !fEvaluator->GetFifo()) return nullptr;
+  return fEvaluator->GetFifo()->Items(index);
+}
+
+TQREvElementWrapper::TQREvElementWrapper(TQREvEmbeddedFunction* embeddedFunction, StringView name)
+    : FEmbeddedFunction(embeddedFunction->Handle()), fName(name) {}
+
+void TQREvElementWrapper::Value(TQREvResult& result, TQRFiFo* fifo) {
+  const std::shared_ptr<TQREvElement*> target = FEmbeddedFunction.lock();
+  if (!target || !*target) return MakeErrorResult(result, Format(SQREvUnknownFunction, {fName}));
+  (*target)->Value(result, fifo);
+}
+
+TQREvElement* TQREvElementWrapper::EmbeddedFunction() const {
+  const std::shared_ptr<TQREvElement*> target = FEmbeddedFunction.lock();
+  return target ? *target : nullptr;
+}
+
+TQREvEnvironment::TQREvEnvironment() = default;
+
+TQREvEnvironment::~TQREvEnvironment() { Clear(); }
+
+TQREvEmbeddedFunction* TQREvEnvironment::FunctionAt(Integer index) const {
+  return static_cast<TQREvEmbeddedFunction*>(Objects(index));
+}
+
+void TQREvEnvironment::Clear() {
+  for (Integer i = Count() - 1; i >= 0; --i) {
+    if (TObject* object = Objects(i)) {
+      Delete(i);
+      delete object;
+    }
+  }
+  rtl::TStringList::Clear();
+}
+
+void TQREvEnvironment::AddFunction(StringView name, StringView expression) {
+  const String upperName = ZRLString::AnsiUpperCase(name);
+  if (IndexOf(upperName) >= 0) return;
+  auto function = std::make_unique<TQREvEmbeddedFunction>(expression);
+  TQREvEmbeddedFunction* raw = function.get();
+  AddObject(upperName, raw);
+  function.release();
+  if (Prepared()) PrepareFunction(raw);
+}
+
+void TQREvEnvironment::DeleteFunction(StringView name) {
+  const Integer i = IndexOf(String(name));
+  if (i < 0) return;
+  TObject* object = Objects(i);
+  Delete(i);
+  delete object;
+}
+
+void TQREvEnvironment::PrepareFunction(TQREvEmbeddedFunction* function) {
+  IPtr<IZtList<vcl::TDataSet*>> list = CFxCollectionsFactory<vcl::TDataSet*>::NewList();
+  FillDataSetsList(list.get());
+  TQREvaluator* evaluator = function->Evaluator();
+  // The list is replaced, not appended to, so that preparing again does
+  // not pile the data sets up.
+  evaluator->SetDataSetsList(nullptr);
+  evaluator->SetDataSetsList(list.get());
+  evaluator->SetEnvironment(this);
+  evaluator->Prepare(function->Expression());
+}
+
+void TQREvEnvironment::Prepare() {
+  if (PrepareCount++ != 0) return;
+  for (Integer i = 0; i < Count(); ++i)
+    if (TQREvEmbeddedFunction* f = FunctionAt(i)) PrepareFunction(f);
+}
+
+void TQREvEnvironment::Unprepare() {
+  if (tEnvironmentUnpreparing || PrepareCount == 0) return;
+  tEnvironmentUnpreparing = true;
+  struct TDone {
+    ~TDone() { tEnvironmentUnpreparing = false; }
+  } done;
+  if (PrepareCount-- != 1) return;
+  for (Integer i = 0; i < Count(); ++i)
+    if (TQREvEmbeddedFunction* f = FunctionAt(i)) f->Evaluator()->UnPrepare();
+}
+
+void TQREvEnvironment::Value(TQREvResult& result, StringView name) {
+  const Integer i = IndexOf(ZRLString::AnsiUpperCase(name));
+  TQREvEmbeddedFunction* f = i >= 0 ? FunctionAt(i) : nullptr;
+  if (!f) {
+    result.Kind = resError;
+    return;
+  }
+  f->Value(result, nullptr);
+}
+
+std::unique_ptr<TQREvElement> TQREvEnvironment::Element(StringView name) {
+  const Integer i = IndexOf(ZRLString::AnsiUpperCase(name));
+  TQREvEmbeddedFunction* f = i >= 0 ? FunctionAt(i) : nullptr;
+  if (!f) return std::make_unique<TQREvElementError>(Format(SQREvUnknownFunction, {String(name)}));
+  return std::make_unique<TQREvElementWrapper>(f, name);
+}
+
+TQREvElement* TQREvEnvironment::GetConstant(StringView name) {
+  const Integer i = IndexOf(ZRLString::AnsiUpperCase(name));
+  TQREvEmbeddedFunction* f = i >= 0 ? FunctionAt(i) : nullptr;
+  return f ? f->Peek(0) : nullptr;
+}
+
+void TQREvEnvironment::SetConstant(TQREvElement* constant, const TQREvResult& value) {
+  if (auto* c = dynamic_cast<TQREvElementConstant*>(constant))
+    c->StoredValue() = value;
+  else if (auto* s = dynamic_cast<TQREvElementString*>(constant); s && value.Kind == resString)
+    s->SetText(value.strResult);
+}
+
+void TQREvEnvironment::UpdateConstant(StringView name, const TQREvResult& value) {
+  SetConstant(GetConstant(name), value);
+}
+
+void TQREvEnvironment::SetStringConstant(TQREvElement* constant, StringView value) {
+  if (auto* s = dynamic_cast<TQREvElementString*>(constant)) s->SetText(value);
+}
+
+void TQREvEnvironment::SetIntegerConstant(TQREvElement* constant, Int64 value) {
+  if (auto* c = dynamic_cast<TQREvElementConstant*>(constant)) {
+    c->StoredValue().Kind = resInt;
+    c->StoredValue().intResult = value;
+  }
+}
+
+void TQREvEnvironment::SetFloatConstant(TQREvElement* constant, double value) {
+  if (auto* c = dynamic_cast<TQREvElementConstant*>(constant)) {
+    c->StoredValue().Kind = resDouble;
+    c->StoredValue().dblResult = value;
+  }
+}
+
+void TQREvEnvironment::SetBooleanConstant(TQREvElement* constant, bool value) {
+  if (auto* c = dynamic_cast<TQREvElementConstant*>(constant)) {
+    c->StoredValue().Kind = resBool;
+    c->StoredValue().booResult = value;
+  }
+}
+
+void TQREvEnvironment::SetDataSetsList(IZtList<vcl::TDataSet*>* dataSets) {
+  if (!dataSets) {
+    FDatasets = nullptr;
+    return;
+  }
+  const std::vector<vcl::TDataSet*> items = dataSets->ToArray();
+  if (!FDatasets) FDatasets = CFxCollectionsFactory<vcl::TDataSet*>::NewList();
+  FDatasets->AddRange(std::span<vcl::TDataSet* const>(items));
+}
+
+void TQREvEnvironment::FillDataSetsList(IZtList<vcl::TDataSet*>* dataSets) {
+  ZT_ASSERT(dataSets);
+  if (!FDatasets) {
+    FDatasets = CFxCollectionsFactory<vcl::TDataSet*>::NewList();
+    OwnDataSets = FDatasets;
+  }
+  const std::vector<vcl::TDataSet*> items = FDatasets->ToArray();
+  dataSets->AddRange(std::span<vcl::TDataSet* const>(items));
+}
+
+void TQREvEnvironment::WriteData(rtl::TWriter& writer) const {
+  writer.WriteListBegin();
+  for (Integer i = 0; i < Count(); ++i) {
+    TQREvEmbeddedFunction* f = FunctionAt(i);
+    writer.WriteString(f ? f->Expression() : String());
+  }
+  writer.WriteListEnd();
+}
+
+void TQREvEnvironment::ReadData(rtl::TReader& reader) {
+  reader.ReadListBegin();
+  for (Integer i = 0; !reader.EndOfList(); ++i) {
+    const String expression = reader.ReadString();
+    auto function = std::make_unique<TQREvEmbeddedFunction>(expression);
+    TObject* old = Objects(i);  // raises the index error past the last line
+    PutObject(i, function.get());
+    function.release();
+    delete old;
+  }
+  reader.ReadListEnd();
+}
+
+}  // namespace zt
