@@ -424,7 +424,7 @@ void TQREvElementFunction::Value(TQREvResult& result, TQRFiFo* fifo) {
 void TQREvElementFunction::GetArguments(TQRFiFo* fifo) {
   for (;;) {
     TQREvElement* e = fifo->Get();
-    if (!e || dynamic_cast<TQREvElementArgumentEnd*>(e)) break;
+    if (!e || e->IsArgumentEnd()) break;
     auto arg = std::make_unique<TQREvResultClass>();
     TQREvResultClass* raw = arg.get();
     ArgList->Add(raw);
@@ -523,28 +523,52 @@ void TQREvElementDataField::Value(TQREvResult& result, TQRFiFo*) {
   // take the field at its place again.
   if (FDataSet && FDataSet->DefaultFields()) FField = FDataSet->Fields()->Fields(FFieldNo);
   vcl::TField* f = FField;
-  if (dynamic_cast<vcl::TWideStringField*>(f)) {
-    result.Kind = resString;
-    result.strResult = f->AsString();
-  } else if (dynamic_cast<vcl::TIntegerField*>(f) || dynamic_cast<vcl::TLargeintField*>(f)) {
-    result.Kind = resInt;
-    result.intResult = f->AsLargeInt();
-  } else if (dynamic_cast<vcl::TFloatField*>(f) || dynamic_cast<vcl::TBCDField*>(f)) {
-    result.Kind = resDouble;
-    result.dblResult = f->AsFloat();
-  } else if (dynamic_cast<vcl::TBooleanField*>(f)) {
-    result.Kind = resBool;
-    result.booResult = f->AsBoolean();
-  } else if (dynamic_cast<vcl::TDateTimeField*>(f)) {
-    result.Kind = resString;
-    const TDateTime value = f->AsDateTime();
-    result.strResult =
-        ZRLFloat::IsZero6(value) ? String() : CFxDateTime::FormatDateTime(u"", f->AsFloat());
-  } else if (dynamic_cast<vcl::TBlobField*>(f)) {
-    result.Kind = resString;
-    result.strResult = f->AsString();
-  } else {
-    MakeErrorResult(result, Format(SQREvUnknownFieldType, {f->FieldName()}));
+  if (f != fReadingOf) {
+    // By class, in this order (a class matches its descendants too).
+    if (dynamic_cast<vcl::TWideStringField*>(f))
+      fReading = frWideString;
+    else if (dynamic_cast<vcl::TIntegerField*>(f) || dynamic_cast<vcl::TLargeintField*>(f))
+      fReading = frInteger;
+    else if (dynamic_cast<vcl::TFloatField*>(f) || dynamic_cast<vcl::TBCDField*>(f))
+      fReading = frFloat;
+    else if (dynamic_cast<vcl::TBooleanField*>(f))
+      fReading = frBoolean;
+    else if (dynamic_cast<vcl::TDateTimeField*>(f))
+      fReading = frDateTime;
+    else if (dynamic_cast<vcl::TBlobField*>(f))
+      fReading = frBlob;
+    else
+      fReading = frOther;
+    fReadingOf = f;
+  }
+  switch (fReading) {
+    case frWideString:
+    case frBlob:
+      result.Kind = resString;
+      result.strResult = f->AsString();
+      break;
+    case frInteger:
+      result.Kind = resInt;
+      result.intResult = f->AsLargeInt();
+      break;
+    case frFloat:
+      result.Kind = resDouble;
+      result.dblResult = f->AsFloat();
+      break;
+    case frBoolean:
+      result.Kind = resBool;
+      result.booResult = f->AsBoolean();
+      break;
+    case frDateTime: {
+      result.Kind = resString;
+      const TDateTime value = f->AsDateTime();
+      result.strResult =
+          ZRLFloat::IsZero6(value) ? String() : CFxDateTime::FormatDateTime(u"", f->AsFloat());
+      break;
+    }
+    default:
+      MakeErrorResult(result, Format(SQREvUnknownFieldType, {f->FieldName()}));
+      break;
   }
 }
 
@@ -650,23 +674,23 @@ void TQREvaluator::Value(TQREvResult& result) {
 }
 
 void TQREvaluator::Calculate(TQREvResult& result, StringView strExpr) {
-  String text(strExpr);
-  if (fKeptFiFo && fKeptText == text) {
+  const bool kept = fKeptFiFo && fKeptText == strExpr;
+  if (kept) {
     // The same text parsed to elements that depend on nothing else: the
     // queue of the last call serves again.
     if (FPrepared) UnPrepare();
-    BeforePrepare(text);
+    BeforePrepare(strExpr);
     FiFo = std::move(fKeptFiFo);
     FiFo->SetAggreg(false);
     fParseReusable = true;
     FPrepared = true;
   } else {
-    Prepare(text);
+    Prepare(strExpr);
   }
   Value(result);
   if (fParseReusable && FiFo) {
+    if (!kept) fKeptText = String(strExpr);
     fKeptFiFo = std::move(FiFo);
-    fKeptText = std::move(text);
     FPrepared = false;
   } else {
     UnPrepare();

@@ -193,6 +193,8 @@ class TQREvElement : public TObject {
   // The base gives an error without message.
   virtual void Value(TQREvResult& result, TQRFiFo* fifo);
   virtual void Reset() {}
+  // True only for the argument end (asked for each argument collected).
+  virtual bool IsArgumentEnd() const { return false; }
 
   const String& ReportChannel() const { return fReportChannel; }
   void SetReportChannel(StringView value) { fReportChannel = String(value); }
@@ -244,7 +246,10 @@ class TQREvElementNegate : public TQREvElement {
 };
 
 // Ends the arguments of a function element in the queue.
-class TQREvElementArgumentEnd : public TQREvElement {};
+class TQREvElementArgumentEnd : public TQREvElement {
+ public:
+  bool IsArgumentEnd() const override { return true; }
+};
 
 class TQREvElementOperator : public TQREvElement {
  public:
@@ -347,9 +352,14 @@ class TQREvElementDataField : public TQREvElement {
   void Value(TQREvResult& result, TQRFiFo* fifo) override;
 
  private:
+  // How a field class is read; decided once per field object.
+  enum TFieldReading : Byte { frUnknown, frWideString, frInteger, frFloat, frBoolean, frDateTime, frBlob, frOther };
+
   vcl::TDataSet* FDataSet;
   Integer FFieldNo;
   vcl::TField* FField;
+  vcl::TField* fReadingOf = nullptr;
+  TFieldReading fReading = frUnknown;
 };
 
 // A DataSet.Field.Rest path: the field's value is an object ID whose

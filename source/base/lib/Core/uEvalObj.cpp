@@ -525,8 +525,7 @@ void TZtQREvaluator::RaiseEvaluationError(StringView expr, StringView error) {
 
 bool TZtParametersEvaluator::TZtParametersCalculateVariable::CalculateVariable(const String& name,
                                                                             TQREvResult& result) {
-  auto* adapter = dynamic_cast<IZtParametersAdapter*>(fAdapter.get());
-  TZtParameters* params = adapter ? adapter->GetVariables() : nullptr;
+  TZtParameters* params = fParametersAdapter->GetVariables();
   if (!params) return false;
   bool owned = false;
   TZtParameter* p = FindParameter(params, name, owned);
@@ -604,8 +603,7 @@ class TZtObjectEvaluator::TZtParametersAdapter
 
 bool TZtObjectEvaluator::TZtObjectCalculateVariable::CalculateVariable(const String& name,
                                                                        TQREvResult& result) {
-  auto* adapter = dynamic_cast<IZtObjectAdapter*>(fAdapter.get());
-  if (!adapter) return false;
+  IZtObjectAdapter* adapter = fObjectAdapter;
   if (const IPtr<IZtBusinessObject> object = adapter->GetBusinessObject()) {
     const IPtr<IZtBusinessData> data = IntfCast<IZtBusinessData>(object);
     const TEvalObjOwnedParam p(data->CreateFieldParamRec(name));
@@ -700,11 +698,11 @@ class TZtObjectEvaluator::TBinding {
 };
 
 TZtObjectEvaluator::TZtObjectEvaluator() {
-  IPtr<IZtAdapter> parametersAdapter(
-      static_cast<TZtParametersEvaluator::IZtParametersAdapter*>(NewObject<TZtParametersAdapter>(this)));
+  IPtr<TZtParametersEvaluator::IZtParametersAdapter> parametersAdapter(
+      NewObject<TZtParametersAdapter>(this));
   AddVariableEvaluator(
       NewObject<TZtParametersEvaluator::TZtParametersCalculateVariable>(parametersAdapter.get()));
-  IPtr<IZtAdapter> objectAdapter(static_cast<IZtObjectAdapter*>(NewObject<TZtObjectAdapter>(this)));
+  IPtr<IZtObjectAdapter> objectAdapter(NewObject<TZtObjectAdapter>(this));
   AddVariableEvaluator(NewObject<TZtObjectCalculateVariable>(objectAdapter.get()));
 }
 
@@ -1035,8 +1033,7 @@ class TZtFieldListEvaluator::TZtFieldListAdapter : public TZtInterfacedObject,
 
 bool TZtFieldListEvaluator::TZtFieldListCalculateVariable::CalculateVariable(const String& name,
                                                                             TQREvResult& result) {
-  auto* adapter = dynamic_cast<IZtFieldListAdapter*>(fAdapter.get());
-  TZtFieldList* list = adapter ? adapter->GetVariables() : nullptr;
+  TZtFieldList* list = fFieldListAdapter->GetVariables();
   if (!list) return false;
   const size_t dot = name.find(u'.');
   if (dot == String::npos || dot == 0) {
@@ -1061,8 +1058,7 @@ bool TZtFieldListEvaluator::TZtFieldListCalculateVariable::CalculateVariable(con
 
 IPtr<IZtBusinessData> TZtFieldListEvaluator::TZtFieldListCalculateVariable::GetLinkedObject(
     const TGUID& classID, const String& oid) {
-  auto* adapter = dynamic_cast<IZtFieldListAdapter*>(fAdapter.get());
-  if (!adapter) return nullptr;
+  IZtFieldListAdapter* adapter = fFieldListAdapter;
   const String key = ZRLGuid::Pack(classID);
   TZtSortedInterfaceList* cache = adapter->GetObjects();
   IPtr<IZtBusinessData> data;
@@ -1082,7 +1078,7 @@ IPtr<IZtBusinessData> TZtFieldListEvaluator::TZtFieldListCalculateVariable::GetL
 
 TZtFieldListEvaluator::TZtFieldListEvaluator()
     : fObjects(std::make_unique<TZtSortedInterfaceList>(dupError)) {
-  IPtr<IZtAdapter> adapter(static_cast<IZtFieldListAdapter*>(NewObject<TZtFieldListAdapter>(this)));
+  IPtr<IZtFieldListAdapter> adapter(NewObject<TZtFieldListAdapter>(this));
   AddVariableEvaluator(NewObject<TZtFieldListCalculateVariable>(adapter.get()));
 }
 
@@ -1131,11 +1127,27 @@ IPtr<IZtObjectSpace> TZtFieldListEvaluator::GetObjectSpace() {
 
 template <class F>
 auto TZtFieldListEvaluator::WithFields(TZtFieldList* fields, F&& f) -> decltype(f()) {
-  SetVariables(fields);
+  // An evaluator that owns its list keeps it: the call's list is lent for
+  // the call only (going through SetVariables would free the own list, and
+  // then the caller's).
   struct TUnbind {
     TZtFieldListEvaluator* Self;
-    ~TUnbind() { Self->SetVariables(nullptr); }
-  } unbind{this};
+    TZtFieldList* Owned;
+    ~TUnbind() {
+      if (Owned) {
+        Self->fVariables = Owned;
+        Self->fOwnsVariables = true;
+      } else {
+        Self->SetVariables(nullptr);
+      }
+    }
+  } unbind{this, fOwnsVariables ? fVariables : nullptr};
+  if (unbind.Owned) {
+    fOwnsVariables = false;
+    fVariables = fields;
+  } else {
+    SetVariables(fields);
+  }
   return f();
 }
 

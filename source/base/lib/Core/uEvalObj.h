@@ -217,13 +217,17 @@ struct TZtParametersEvaluator {
   // reference).
   class TZtParametersCalculateVariable : public TZtQREvaluator::TZtCalculateVariable {
    public:
-    using TZtQREvaluator::TZtCalculateVariable::TZtCalculateVariable;
+    explicit TZtParametersCalculateVariable(IZtParametersAdapter* adapter)
+        : TZtCalculateVariable(adapter), fParametersAdapter(adapter) {}
     bool CalculateVariable(const String& name, TQREvResult& result) override;
     // A new parameter with the value of the object's field (owned := True),
     // nil for a nil object or an unknown field. The object must be a
     // TZtCOMObject (EInvalidCast) answering IZtBusinessData (EIntfCastError).
     virtual TZtParameter* GetObjectField(TObject* object, StringView fieldName, bool& owned);
     TZtParameter* FindParameter(TZtParameters* params, StringView name, bool& owned);
+
+   private:
+    IZtParametersAdapter* fParametersAdapter;  // the same object as fAdapter
   };
 };
 
@@ -239,9 +243,13 @@ class TZtObjectEvaluator : public TZtQREvaluator {
   // A field of the bound business object, else of the bound data set.
   class TZtObjectCalculateVariable : public TZtQREvaluator::TZtCalculateVariable {
    public:
-    using TZtQREvaluator::TZtCalculateVariable::TZtCalculateVariable;
+    explicit TZtObjectCalculateVariable(IZtObjectAdapter* adapter)
+        : TZtCalculateVariable(adapter), fObjectAdapter(adapter) {}
     bool CalculateVariable(const String& name, TQREvResult& result) override;
     TQREvResult FieldDataToResult(const TFieldToEvaluatorData& data) const;
+
+   private:
+    IZtObjectAdapter* fObjectAdapter;  // the same object as fAdapter
   };
 
   TZtObjectEvaluator();
@@ -398,9 +406,13 @@ class TZtFieldListEvaluator : public TZtQREvaluator {
   // with the item's OID).
   class TZtFieldListCalculateVariable : public TZtQREvaluator::TZtCalculateVariable {
    public:
-    using TZtQREvaluator::TZtCalculateVariable::TZtCalculateVariable;
+    explicit TZtFieldListCalculateVariable(IZtFieldListAdapter* adapter)
+        : TZtCalculateVariable(adapter), fFieldListAdapter(adapter) {}
     bool CalculateVariable(const String& name, TQREvResult& result) override;
     IPtr<IZtBusinessData> GetLinkedObject(const TGUID& classID, const String& oid);
+
+   private:
+    IZtFieldListAdapter* fFieldListAdapter;  // the same object as fAdapter
   };
 
   TZtFieldListEvaluator();

@@ -203,6 +203,13 @@ TEST_F(EvalObjFields, AssignSharesOrCopiesTheList) {
   EXPECT_TRUE(deep.LoadCaching());
   EXPECT_EQ(deep.Variables()->GetItems(deep.Variables()->IndexOfName(u"Firma"))->ClassID(), firmClass);
   EXPECT_EQ(ShownValue(deep.Eval(u"[Cena]")), "double:2.5");
+  // A call's list is lent: the own list stays, the caller's is not freed.
+  TZtFieldList lent;
+  lent.Add(u"Cena", u"", dtInteger)->SetAsInteger(9);
+  EXPECT_EQ(ShownValue(deep.EvalFields(&lent, u"[Cena]")), "int:9");
+  EXPECT_TRUE(deep.OwnsVariables());
+  EXPECT_EQ(ShownValue(deep.Eval(u"[Cena]")), "double:2.5");
+  EXPECT_EQ(lent.Count(), 1);
 }
 
 TEST_F(EvalObjFields, MissingChannelIsReportedAsAnError) {
