@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/lib/Core/uRepObj.h"
 #include "platform/host/HostDatabase.h"
 #include "platform/host/HostSQLCommand.h"
 #include "platform/host/HostStandIn.h"
@@ -17,6 +18,7 @@ namespace {
 inline constexpr char16_t SHostTransactionOpen[] = u"A transaction is open already.";
 inline constexpr char16_t SHostNoTransaction[] = u"No transaction is open.";
 inline constexpr char16_t SHostBadTransactionKind[] = u"Unknown transaction kind %d.";
+inline constexpr char16_t SHostNoPersistenceDefinition[] = u"The repository holds no persistence definition of class %s.";
 
 }  // namespace
 
@@ -179,12 +181,25 @@ IPtr<IZtDBConnection> THostSession::GetConnection() {
 
 RcPtr<TZtPersistSQLClassDescriptor> THostSession::GetPersistSQLClassDescriptor(const TGUID& persistClassId) {
   Record(u"GetPersistSQLClassDescriptor " + ZRLGuid::Pack(persistClassId));
-  throw ENotImplemented(u"The host reads persistence descriptors once the repository's descriptors exist.");
+  // Read through this session's connection (and its transaction).
+  TCurrentGuard current(this);
+  RcPtr<TZtPersistSQLClassDescriptor> holder =
+      TRc<TZtPersistSQLClassDescriptor>::New(NewObject<TZtPersistSQLClassDescriptor>(fHost->Context().get()));
+  if (!holder->Get()->Open(persistClassId, toReadOnly))
+    throw EHost(Format(SHostNoPersistenceDefinition, {ZRLGuid::Pack(persistClassId)}));
+  return holder;
 }
 
 RcPtr<TZtBOExtraFieldsDescriptor> THostSession::GetExtraFieldsDescriptor(const TGUID& persistClassId) {
   Record(u"GetExtraFieldsDescriptor " + ZRLGuid::Pack(persistClassId));
-  throw ENotImplemented(u"The host reads extra-fields descriptors once the repository's descriptors exist.");
+  TCurrentGuard current(this);
+  const String table = GetPersistSQLClassDescriptor(persistClassId)->Get()->TableName;
+  const TGUID connection = fConnectionItem ? fConnectionItem->GetSessionConnectionItem().ID : TGUID();
+  RcPtr<TZtBOExtraFieldsDescriptor> holder =
+      TRc<TZtBOExtraFieldsDescriptor>::New(NewObject<TZtBOExtraFieldsDescriptor>(fHost->Context().get()));
+  // A table without extra fields reads as an empty (closed) descriptor.
+  holder->Get()->Open(connection, table, toReadOnly);
+  return holder;
 }
 
 TZtCachedSQLCommand THostSession::GetCommand(const String& key, const TZtSQLBuilder& builder) {

@@ -12,7 +12,10 @@
 // caller gets a fresh one instead. Held commands stay open until released.
 //
 // A session is used by one thread at a time: the service serialises the
-// calls of one session. While a command of a session runs, the storages the
+// calls of one session. The session's persistence and extra-fields
+// descriptors are read from the repository through its own connection (a
+// class without a persistence definition raises EHost; a table without
+// extra fields gives an empty descriptor). While a command of a session runs, the storages the
 // host makes on that thread (the local-storage provider's and the
 // factory's) go through the session's connection, so that what they read
 // and write joins the session's transaction.

@@ -43,7 +43,14 @@
 #include "base/lib/Core/uMarshal.h"
 #include "base/lib/Core/uHBDConsts.h"
 #include "base/lib/Core/uParams.h"
+#include "base/lib/Core/Backend.Db.h"
+#include "base/lib/Core/Backend.Repos.h"
+#include "base/lib/Core/Backend.Run.h"
 #include "base/lib/Core/Backend.Types.h"
+#include "base/lib/Core/uDataProtectionClassDescriptors.h"
+#include "base/lib/Core/uDescriptors.h"
+#include "base/lib/Core/uNonNativeClient.h"
+#include "base/lib/Core/uRepObj.h"
 #include "base/lib/hbd/uVUBDriver.h"
 #include "zt/zrl/uPersistent.h"
 #include "zt/profilere/iProfiler.h"
@@ -93,6 +100,13 @@ const rtl::TUnitEntry kUnits[] = {
     {"uPersistent", nullptr, FinalizePersistent},
     {"uParams", InitializeParams, nullptr},
     {"Backend.Types", InitializeBackendTypes, FinalizeBackendTypes},
+    {"Backend.Run", InitializeBackendRun, FinalizeBackendRun},
+    {"Backend.Db", InitializeBackendDb, nullptr},
+    {"Backend.Repos", InitializeBackendRepos, nullptr},
+    {"uNonNativeClient", InitializeNonNativeClient, FinalizeNonNativeClient},
+    {"uDescriptors", InitializeDescriptors, nullptr},
+    {"uRepObj", InitializeRepObj, nullptr},
+    {"uDataProtectionClassDescriptors", InitializeDataProtectionClassDescriptors, nullptr},
     {"iStructureManagerACe", InitializeStructureManager, FinalizeStructureManager},
     {"iOperations", InitializeOperations, FinalizeOperations},
     {"iBOLinks", nullptr, FinalizeBOLinks},

@@ -4,7 +4,9 @@
 #include <memory>
 
 #include "base/lib/Core/Backend.Env.h"
+#include "base/lib/Core/iServerLocks.h"
 #include "platform/rtl/RtlConsts.h"
+#include "platform/rtl/RtlDateTime.h"
 #include "platform/rtl/RtlFormat.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "zt/zrl/iZRLGuids.h"
@@ -239,8 +241,69 @@ IPtr<IWithLockCmd> TWithLockCmd::New(String lockId, CmdPtr cmd) {
   return result;
 }
 
-MsgPtr TWithLockCmd::Run(IContext*) {
-  throw ENotImplemented(u"TWithLockCmd.Run: the command locks of the application server are not available");
+namespace {
+
+// Takes the entry of this run out again: the entry of that lock id whose
+// description carries this run's GUID (positions may have moved since).
+void RemoveLockEntry(IZtServerLockTable* table, const String& lockId, const TGUID& guid) {
+  const IPtr<IZtStrings<IPtr<IZtServerLockParameters>>> list = table->LockList();
+  try {
+    const bool caseSensitive = list->GetCaseSensitive();
+    for (Integer i = 0; i < list->GetCount(); ++i) {
+      const String id = list->GetString(i);
+      if (!(caseSensitive ? id == lockId : SameText(id, lockId))) continue;
+      const IPtr<IZtServerLockParameters> entry = list->GetDataValue(i);
+      if (entry && entry->GetLockInfo().GUID == guid) {
+        list->Delete(i);
+        break;
+      }
+    }
+  } catch (...) {
+    table->UnlockList();
+    throw;
+  }
+  table->UnlockList();
+}
+
+}  // namespace
+
+MsgPtr TWithLockCmd::Run(IContext* context) {
+  TZtLockInfo info;
+  info.Init();
+  info.GUID = ZRLGuid::CreateNew();
+  info.CreatedAt = Now();
+  if (context->GetSession()->GetConnectionItem()) {
+    info.UserName = context->GetSession()->GetConnectionItem()->GetClientInfo()->GetUserName();
+    info.MachineName = context->GetSession()->GetConnectionItem()->GetClientInfo()->GetMachineName();
+    info.VeltoLoginUserName = context->GetSession()->GetConnectionItem()->GetLoginUserName();
+    info.ClientPID = context->GetSession()->GetConnectionItem()->GetClientInfo()->GetProcessId();
+  }
+  const IPtr<IZtServerLockTable> table =
+      IntfCast<IZtAppServerLocksACe>(context->GetSession()->GetApplicationContext())->GetLocks();
+  bool acquired = false;
+  {
+    const IPtr<IZtStrings<IPtr<IZtServerLockParameters>>> list = table->LockList();
+    try {
+      if (list->IndexOf(fLockId) < 0) {
+        list->AddData(fLockId, IPtr<IZtServerLockParameters>(NewObject<TZtServerLockParameters>(info, nullptr)));
+        acquired = true;
+      }
+    } catch (...) {
+      table->UnlockList();
+      throw;
+    }
+    table->UnlockList();
+  }
+  if (!acquired) return MsgPtr(TOptionalMsg::New(nullptr));
+  MsgPtr answer;
+  try {
+    answer = fCmd->Run(context);
+  } catch (...) {
+    RemoveLockEntry(table.get(), fLockId, info.GUID);
+    throw;
+  }
+  RemoveLockEntry(table.get(), fLockId, info.GUID);
+  return MsgPtr(TOptionalMsg::New(std::move(answer)));
 }
 
 void TWithLockCmd::Serialize(IZtTCPWriter* writer) {

@@ -471,9 +471,13 @@ class TWithLockCmd : public TCmd, public virtual IWithLockCmd {
   static IPtr<IWithLockCmd> New(String lockId, CmdPtr cmd);
   String LockId() override { return fLockId; }
   CmdPtr Cmd() override { return fCmd; }
-  // Runs under the named command lock of the host's application server;
-  // the lock's run comes with the command-lock unit and raises
-  // ENotImplemented until then.
+  // Runs the inner command only when no other command of the process holds
+  // the lock id in the application server's table of command locks
+  // (IZtAppServerLocksACe of the session's application context): then the
+  // answer holds the inner answer, otherwise it is empty at once (no
+  // waiting). The entry is taken out again however the inner command ends;
+  // a context without the lock service fails with the interface-cast error
+  // before anything is locked.
   MsgPtr Run(IContext* context) override;
   void Serialize(IZtTCPWriter* writer) override;
   void Deserialize(IZtTCPReader* reader) override;

@@ -392,7 +392,8 @@ TEST_F(BackendTypes, SessionCommands) {
                        IEmptyMsg::IID));
   EXPECT_EQ(ctx->fReleased, 1);
   EXPECT_TRUE(Supports(static_cast<IInterface*>(CmdPtr(TEmptyCmd::New())->Run(nullptr).get()), IEmptyMsg::IID));
-  EXPECT_THROW(CmdPtr(TWithLockCmd::New(u"L", Probe(u"x")))->Run(ctx.get()), ENotImplemented);
+  // This context's session offers no lock service: nothing runs.
+  EXPECT_THROW(CmdPtr(TWithLockCmd::New(u"L", Probe(u"x")))->Run(ctx.get()), EIntfCastError);
   EXPECT_TRUE(fLog.empty());
 }
 
