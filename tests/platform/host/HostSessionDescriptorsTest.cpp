@@ -9,7 +9,7 @@
 namespace zt::host {
 namespace {
 
-const TGUID kClass = TGUID::Parse("{5A5A5A5A-1111-2222-3333-444444444444}");
+const TGUID kDescriptorsClass = TGUID::Parse("{5A5A5A5A-1111-2222-3333-444444444444}");
 const TGUID kConnection = TGUID::Parse("{C0C0C0C0-0000-0000-0000-000000000001}");
 
 THostOptions Quick() {
@@ -24,7 +24,7 @@ class HostSessionDescriptors : public ::testing::Test {
   void SetUp() override {
     THostFixture::LoadText(f.Host(), u"[sql]\nCREATE TABLE ORDERS (ID VARCHAR(10), NOTE TEXT);\n");
     std::unique_ptr<TZtPersistSQLClassDescriptor> d(NewObject<TZtPersistSQLClassDescriptor>(f.Context().get()));
-    ASSERT_TRUE(d->Open(kClass, toWriteOnly));
+    ASSERT_TRUE(d->Open(kDescriptorsClass, toWriteOnly));
     d->TableName = u"ORDERS";
     d->CmdSelect = u"SELECT ID, NOTE FROM ORDERS WHERE ID = :ID";
     d->Flush();
@@ -46,10 +46,10 @@ TEST_F(HostSessionDescriptors, ReadInsideTheSessionsTransaction) {
   params.NewStrData(u"ID", u"1");
   session->GetCommand(u"I", [] { return TPair<String, bool>(u"INSERT INTO ORDERS (ID) VALUES (:ID)", false); })
       .fSecond->Insert(&params);
-  const RcPtr<TZtPersistSQLClassDescriptor> d = session->GetPersistSQLClassDescriptor(kClass);
+  const RcPtr<TZtPersistSQLClassDescriptor> d = session->GetPersistSQLClassDescriptor(kDescriptorsClass);
   EXPECT_EQ(d->Get()->TableName, u"ORDERS");
   EXPECT_EQ(d->Get()->CmdSelect, u"SELECT ID, NOTE FROM ORDERS WHERE ID = :ID");
-  const RcPtr<TZtBOExtraFieldsDescriptor> x = session->GetExtraFieldsDescriptor(kClass);
+  const RcPtr<TZtBOExtraFieldsDescriptor> x = session->GetExtraFieldsDescriptor(kDescriptorsClass);
   EXPECT_EQ(x->Get()->FieldsForUpdate(), u",NOTE=:NOTE");
   session->GetConnection()->Rollback();
 }
@@ -60,7 +60,7 @@ TEST_F(HostSessionDescriptors, MissingDefinitions) {
   // Another connection has no extra fields for the table.
   const IPtr<THostSession> other =
       f.Host().Session(Maybe::Just(TSessionConnectionItem::Create(TGUID(), false, u"", u"", false)));
-  EXPECT_EQ(other->GetExtraFieldsDescriptor(kClass)->Get()->FieldsForUpdate(), u"");
+  EXPECT_EQ(other->GetExtraFieldsDescriptor(kDescriptorsClass)->Get()->FieldsForUpdate(), u"");
 }
 
 }  // namespace

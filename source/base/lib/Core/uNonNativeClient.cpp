@@ -20,7 +20,7 @@ namespace {
 
 constexpr TGUID kInstrumentationLockId = TGUID::Parse("{D1834578-C481-8838-B6E4-D8A4999AFD85}");
 
-TCriticalSection* gLock = nullptr;
+TCriticalSection* gClientsLock = nullptr;
 TZtObjectStringList* gList = nullptr;
 std::atomic<bool> gSwitch{false};
 
@@ -40,7 +40,7 @@ void SetNonNativeLanguageSwitch(bool value) { gSwitch = value; }
 
 TStrings* CFxNonNativeClient::List() {
   if (!gList) {
-    std::lock_guard lk(*gLock);
+    std::lock_guard lk(*gClientsLock);
     if (!gList) {
       auto* list = new TZtObjectStringList();
       list->SetSorted(true);
@@ -52,14 +52,14 @@ TStrings* CFxNonNativeClient::List() {
 
 bool CFxNonNativeClient::IsNonNativeClient() {
   if (ListEmpty()) return false;
-  std::lock_guard lk(*gLock);
+  std::lock_guard lk(*gClientsLock);
   Integer index;
   return gList->Find(ThreadKey(), index);
 }
 
 String CFxNonNativeClient::ClientLanguage() {
   if (gSwitch && !ListEmpty()) {
-    std::lock_guard lk(*gLock);
+    std::lock_guard lk(*gClientsLock);
     Integer index;
     if (gList->Find(ThreadKey(), index)) {
       const auto* info = static_cast<TZtNonNativeClientInfo*>(gList->Objects(index));
@@ -75,7 +75,7 @@ void CFxNonNativeClient::SetClientLanguage(const String& language) {
   bool added = false;
   TStrings* list = List();
   {
-    std::lock_guard lk(*gLock);
+    std::lock_guard lk(*gClientsLock);
     Integer index;
     if (!static_cast<TStringList*>(list)->Find(key, index)) {
       auto* info = new TZtNonNativeClientInfo();
@@ -93,7 +93,7 @@ void CFxNonNativeClient::SetClientLanguage(const String& language) {
 
 void CFxNonNativeClient::DeleteClient() {
   if (ListEmpty()) return;
-  std::lock_guard lk(*gLock);
+  std::lock_guard lk(*gClientsLock);
   Integer index;
   const String key = ThreadKey();
   if (!gList->Find(key, index)) return;
@@ -131,13 +131,13 @@ void CFxNonNativeClient::TestInstrumentedStorage(IZtApplicationContext* appConte
   lock->Release(key);
 }
 
-void InitializeNonNativeClient() { gLock = new TCriticalSection(); }
+void InitializeNonNativeClient() { gClientsLock = new TCriticalSection(); }
 
 void FinalizeNonNativeClient() {
   delete gList;
   gList = nullptr;
-  delete gLock;
-  gLock = nullptr;
+  delete gClientsLock;
+  gClientsLock = nullptr;
 }
 
 }  // namespace zt

@@ -12,7 +12,7 @@
 namespace zt {
 namespace {
 
-host::THostOptions OverTheWire() {
+host::THostOptions DbOverTheWire() {
   host::THostOptions options;
   options.WireRoundTrip = true;
   return options;
@@ -37,7 +37,7 @@ class BackendDb : public ::testing::Test {
   }
   host::THostSession& Session() { return *f.Host().Session(fConnection); }
 
-  host::testing::THostFixtureBase f{OverTheWire()};
+  host::testing::THostFixtureBase f{DbOverTheWire()};
   const TMaybe<TSessionConnectionItem> fConnection =
       Maybe::Just(TSessionConnectionItem::Create(TGUID(), false, u"", u"", false));
 };

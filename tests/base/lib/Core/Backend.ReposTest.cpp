@@ -12,7 +12,7 @@
 namespace zt {
 namespace {
 
-host::THostOptions OverTheWire() {
+host::THostOptions ReposOverTheWire() {
   host::THostOptions options;
   options.WireRoundTrip = true;
   options.Record = true;
@@ -27,7 +27,7 @@ class BackendRepos : public ::testing::Test {
   Variant Value(const CmdPtr& cmd) { return IntfCast<IValueMsg>(Do(cmd))->Value(); }
   IPtr<IZtComStorage> Storage() { return f.Host().Session(fConnection)->GetStorage(); }
 
-  host::testing::THostFixtureBase f{OverTheWire()};
+  host::testing::THostFixtureBase f{ReposOverTheWire()};
   const TMaybe<TSessionConnectionItem> fConnection =
       Maybe::Just(TSessionConnectionItem::Create(TGUID(), false, u"", u"", false));
 };

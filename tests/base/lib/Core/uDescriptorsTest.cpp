@@ -40,7 +40,7 @@ class TTestDescriptor : public TZtVersionStreamedDescriptor {
   bool NonNative = false;
 };
 
-host::THostOptions Recording() {
+host::THostOptions DescriptorsRecording() {
   host::THostOptions options;
   options.Record = true;
   return options;
@@ -57,7 +57,7 @@ class Descriptors : public ::testing::Test {
     s->Open(u"m", u"u");
     return s;
   }
-  host::testing::THostFixtureBase f{Recording()};
+  host::testing::THostFixtureBase f{DescriptorsRecording()};
 };
 
 TEST_F(Descriptors, AMissingKeyOpensOnlyForWriting) {

@@ -13,7 +13,7 @@
 namespace zt {
 namespace {
 
-const TGUID kClass = TGUID::Parse("{1B2C3D4E-5F60-4718-92A3-B4C5D6E7F809}");
+const TGUID kRepObjClass = TGUID::Parse("{1B2C3D4E-5F60-4718-92A3-B4C5D6E7F809}");
 
 // The persistent stream of a descriptor as an older version wrote it: the
 // class id, the data version, then what `body` writes.
@@ -46,7 +46,7 @@ class RepObj : public ::testing::Test {
 };
 
 TEST_F(RepObj, PersistenceDefinitionsOfOlderVersions) {
-  const String key = u"\\PERSISTENCE\\CLASSES\\" + ZRLGuid::Pack(kClass);
+  const String key = u"\\PERSISTENCE\\CLASSES\\" + ZRLGuid::Pack(kRepObjClass);
   TZtParameters noActions;
   auto v1 = [&](TZtWriter& w) {
     for (const char16_t* s : {u"UPDATE", u"SELECT", u"INSERT", u"DELETE", u"ALL"}) w.WriteString(s);
@@ -56,7 +56,7 @@ TEST_F(RepObj, PersistenceDefinitionsOfOlderVersions) {
   Store(key, OldStream(77, 1, v1));
   auto d = New<TZtPersistSQLClassDescriptor>();
   d->Name = u"stale";
-  ASSERT_TRUE(d->Open(kClass, toReadOnly));
+  ASSERT_TRUE(d->Open(kRepObjClass, toReadOnly));
   EXPECT_EQ(d->ReadVersion(), 1);
   EXPECT_EQ(d->CmdSelect, u"SELECT");
   EXPECT_EQ(d->CmdAllIDs, u"ALL");
@@ -67,7 +67,7 @@ TEST_F(RepObj, PersistenceDefinitionsOfOlderVersions) {
           v1(w);
           w.WriteString(u"Firms");
         }));
-  ASSERT_TRUE(d->Open(kClass, toReadOnly));
+  ASSERT_TRUE(d->Open(kRepObjClass, toReadOnly));
   EXPECT_EQ(d->Name, u"Firms");
   EXPECT_TRUE(d->TableName.empty());
   EXPECT_TRUE(d->TableConstraint.empty());
@@ -101,22 +101,22 @@ TEST_F(RepObj, AboutRecordsOfOlderVersions) {
 TEST_F(RepObj, EveryDescriptorReadsBackWhatItWrote) {
   {
     auto w = New<TZtClassDescriptor>();
-    ASSERT_TRUE(w->Open(kClass, toWriteOnly));
+    ASSERT_TRUE(w->Open(kRepObjClass, toWriteOnly));
     w->SetRemote(corRemoteSingle);
     w->SetDescription(u"d");
     w->SetName(u"n");
     w->SetRelativePathText(u"lib/x.so");
     w->Flush();
     auto r = New<TZtClassDescriptor>();
-    ASSERT_TRUE(r->Open(kClass, toReadOnly));
+    ASSERT_TRUE(r->Open(kRepObjClass, toReadOnly));
     EXPECT_EQ(r->Remote(), corRemoteSingle);
     EXPECT_EQ(r->Description(), u"d");
     EXPECT_EQ(r->RelativePath(), u"lib/x.so");
-    EXPECT_EQ(r->GuidID(), kClass);
+    EXPECT_EQ(r->GuidID(), kRepObjClass);
   }
   {
     auto w = New<TZtPersistSQLClassDescriptor>();
-    ASSERT_TRUE(w->Open(kClass, toWriteOnly));
+    ASSERT_TRUE(w->Open(kRepObjClass, toWriteOnly));
     w->CmdSelect = u"SELECT * FROM FIRMS WHERE ID = :ID";
     w->TableName = u"FIRMS";
     w->TableConstraint = u"ACTIVE = 'A'";
@@ -124,7 +124,7 @@ TEST_F(RepObj, EveryDescriptorReadsBackWhatItWrote) {
     w->SetCmdObjectActionName(12, u"Mark");
     w->Flush();
     auto r = New<TZtPersistSQLClassDescriptor>();
-    ASSERT_TRUE(r->Open(kClass, toReadOnly));
+    ASSERT_TRUE(r->Open(kRepObjClass, toReadOnly));
     EXPECT_EQ(r->ReadVersion(), 3);
     EXPECT_EQ(r->TableConstraint, u"ACTIVE = 'A'");
     EXPECT_EQ(r->GetCmdObjectAction(12), u"UPDATE FIRMS SET X = 1 WHERE ID = :OBJID");
@@ -132,31 +132,31 @@ TEST_F(RepObj, EveryDescriptorReadsBackWhatItWrote) {
   }
   {
     auto w = New<TZtPersistModuleDescriptor>();
-    ASSERT_TRUE(w->Open(kClass, toWriteOnly));
+    ASSERT_TRUE(w->Open(kRepObjClass, toWriteOnly));
     w->Code = 5;
     w->Name = u"Module";
     w->Flush();
     auto r = New<TZtPersistModuleDescriptor>();
-    ASSERT_TRUE(r->Open(kClass, toReadOnly));
+    ASSERT_TRUE(r->Open(kRepObjClass, toReadOnly));
     EXPECT_EQ(r->Code, 5);
     EXPECT_EQ(r->Name, u"Module");
   }
   {
     auto w = New<TZtBitmapDescriptor>();
-    ASSERT_TRUE(w->Open(kClass, toWriteOnly));
+    ASSERT_TRUE(w->Open(kRepObjClass, toWriteOnly));
     const Byte picture[] = {'B', 'M', 0, 1, 2};
     w->Data()->Write(picture, 5);
     w->Flush();
     auto r = New<TZtBitmapDescriptor>();
-    ASSERT_TRUE(r->Open(kClass, toReadOnly));
+    ASSERT_TRUE(r->Open(kRepObjClass, toReadOnly));
     EXPECT_EQ(r->Data()->Size(), 5);
   }
   {
     auto w = New<TZtAppModulDescriptor>();
     ASSERT_TRUE(w->Open(u"Banking", toWriteOnly));
-    w->SetBitmap(bkSmall, kClass);
+    w->SetBitmap(bkSmall, kRepObjClass);
     w->Caption = u"Bankovníctvo";
-    w->ClassID = kClass;
+    w->ClassID = kRepObjClass;
     w->ServiceType = stUnloadAfterExecute;
     w->HasSetup = true;
     w->DefaultPosition = 3;
@@ -165,51 +165,51 @@ TEST_F(RepObj, EveryDescriptorReadsBackWhatItWrote) {
     ASSERT_TRUE(r->Open(u"Banking", toReadOnly));
     EXPECT_EQ(r->Name(), u"Banking");
     EXPECT_EQ(r->DefaultKey(), u"\\APP_MODULES\\Banking");
-    EXPECT_EQ(r->GetBitmap(bkSmall), kClass);
+    EXPECT_EQ(r->GetBitmap(bkSmall), kRepObjClass);
     EXPECT_TRUE(r->GetBitmap(bkLarge).IsNull());
     EXPECT_EQ(r->Caption, u"Bankovníctvo");
-    EXPECT_EQ(r->ClassID, kClass);
+    EXPECT_EQ(r->ClassID, kRepObjClass);
     EXPECT_EQ(r->ServiceType, stUnloadAfterExecute);
     EXPECT_TRUE(r->HasSetup);
     EXPECT_EQ(r->DefaultPosition, 3);
   }
   {
     auto w = New<TZtSiteDescriptor>();
-    ASSERT_TRUE(w->Open(kClass, toWriteOnly));
+    ASSERT_TRUE(w->Open(kRepObjClass, toWriteOnly));
     w->Visible = true;
     w->Privileges = u"RW";
     w->Flush();
     auto r = New<TZtSiteDescriptor>();
-    ASSERT_TRUE(r->Open(kClass, toReadOnly));
-    EXPECT_EQ(r->DefaultKey(), u"\\SITES\\" + ZRLGuid::Pack(kClass));
+    ASSERT_TRUE(r->Open(kRepObjClass, toReadOnly));
+    EXPECT_EQ(r->DefaultKey(), u"\\SITES\\" + ZRLGuid::Pack(kRepObjClass));
     EXPECT_TRUE(r->Visible);
     EXPECT_EQ(r->Privileges, u"RW");
   }
   {
     auto w = New<TZtDataProtectionClassDescriptor>();
     const String key = u"\\CLASSES_ROOT\\DataProtection\\%s";
-    ASSERT_TRUE(w->Open(kClass, toWriteOnly, key));
+    ASSERT_TRUE(w->Open(kRepObjClass, toWriteOnly, key));
     w->SetName(u"Protected");
     w->Flush();
     auto r = New<TZtDataProtectionClassDescriptor>();
-    ASSERT_TRUE(r->Open(kClass, toReadOnly, key));
+    ASSERT_TRUE(r->Open(kRepObjClass, toReadOnly, key));
     EXPECT_EQ(r->Name(), u"Protected");
     r->ClearData();
     EXPECT_TRUE(r->Name().empty());
-    EXPECT_TRUE(r->Delete(kClass, key));
-    EXPECT_FALSE(New<TZtDataProtectionClassDescriptor>()->Open(kClass, toReadOnly, key));
+    EXPECT_TRUE(r->Delete(kRepObjClass, key));
+    EXPECT_FALSE(New<TZtDataProtectionClassDescriptor>()->Open(kRepObjClass, toReadOnly, key));
   }
 }
 
 TEST_F(RepObj, Actions) {
   auto d = New<TZtPersistSQLClassDescriptor>();
-  ASSERT_TRUE(d->Open(kClass, toWriteOnly));
+  ASSERT_TRUE(d->Open(kRepObjClass, toWriteOnly));
   try {
     d->GetCmdClassAction(7);
     ADD_FAILURE();
   } catch (const ZtError& e) {
     EXPECT_EQ(e.ErrorCode(), 2801);
-    EXPECT_EQ(e.Message(), u"Neexistujúca akcia triedy " + ZRLGuid::Pack(kClass) + u" (7)");
+    EXPECT_EQ(e.Message(), u"Neexistujúca akcia triedy " + ZRLGuid::Pack(kRepObjClass) + u" (7)");
   }
   EXPECT_THROW(d->GetCmdObjectAction(7), ZtError);
   EXPECT_TRUE(d->GetCmdClassActionName(7).empty()) << "no error";
@@ -248,18 +248,18 @@ TEST_F(RepObj, ExtraFields) {
 
 TEST_F(RepObj, PersistenceDefinitionIteratorAndLookups) {
   String table, constraint = u"x";
-  EXPECT_FALSE(TZtPersistSQLClassIterator::GetPersistTableAndConstraint(f.Context().get(), kClass, table, constraint));
+  EXPECT_FALSE(TZtPersistSQLClassIterator::GetPersistTableAndConstraint(f.Context().get(), kRepObjClass, table, constraint));
   EXPECT_TRUE(table.empty());
   EXPECT_TRUE(constraint.empty());
   const TGUID other = TGUID::Parse("{0F0E0D0C-0B0A-0908-0706-050403020100}");
-  for (const TGUID& id : {kClass, other}) {
+  for (const TGUID& id : {kRepObjClass, other}) {
     auto w = New<TZtPersistSQLClassDescriptor>();
     ASSERT_TRUE(w->Open(id, toWriteOnly));
-    w->TableName = id == kClass ? u"FIRMS" : u"ORDERS";
+    w->TableName = id == kRepObjClass ? u"FIRMS" : u"ORDERS";
     w->TableConstraint = u"C";
     w->Flush();
   }
-  EXPECT_TRUE(TZtPersistSQLClassIterator::GetPersistTableAndConstraint(f.Context().get(), ZRLGuid::Pack(kClass),
+  EXPECT_TRUE(TZtPersistSQLClassIterator::GetPersistTableAndConstraint(f.Context().get(), ZRLGuid::Pack(kRepObjClass),
                                                                        table, constraint));
   EXPECT_EQ(table, u"FIRMS");
   EXPECT_EQ(constraint, u"C");

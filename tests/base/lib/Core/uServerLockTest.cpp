@@ -21,7 +21,7 @@ const TGUID kConnection1 = TGUID::Parse("{00000000-0000-0000-0000-000000000001}"
 const TGUID kConnection2 = TGUID::Parse("{00000000-0000-0000-0000-000000000002}");
 const TGUID kLocalFile = TGUID::Parse("{C8D83020-198C-413A-99D0-B804D5A84202}");
 
-host::THostOptions Recording() {
+host::THostOptions ServerLockRecording() {
   host::THostOptions options;
   options.Record = true;
   return options;
@@ -30,7 +30,7 @@ host::THostOptions Recording() {
 class ServerLock : public ::testing::Test {
  protected:
   // The lock objects find the service through the top context.
-  host::testing::THostFixtureBase f{Recording(), true};
+  host::testing::THostFixtureBase f{ServerLockRecording(), true};
 };
 
 TEST_F(ServerLock, KeysCarryTheFamilyAndTheConnection) {
