@@ -49,6 +49,7 @@
 #include "base/lib/Core/Backend.Types.h"
 #include "base/lib/Core/uDataProtectionClassDescriptors.h"
 #include "base/lib/Core/uDescriptors.h"
+#include "base/lib/Core/uDynamicSQLDescriptor.h"
 #include "base/lib/Core/uNonNativeClient.h"
 #include "base/lib/Core/uRepObj.h"
 #include "base/lib/hbd/uVUBDriver.h"
@@ -107,6 +108,7 @@ const rtl::TUnitEntry kUnits[] = {
     {"uDescriptors", InitializeDescriptors, nullptr},
     {"uRepObj", InitializeRepObj, nullptr},
     {"uDataProtectionClassDescriptors", InitializeDataProtectionClassDescriptors, nullptr},
+    {"uDynamicSQLDescriptor", InitializeDynamicSQLDescriptor, FinalizeDynamicSQLDescriptor},
     {"iStructureManagerACe", InitializeStructureManager, FinalizeStructureManager},
     {"iOperations", InitializeOperations, FinalizeOperations},
     {"iBOLinks", nullptr, FinalizeBOLinks},
