@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "platform/graphics/GfxDC.h"
 #include "platform/rtl/RtlConsts.h"
 #include "platform/rtl/RtlException.h"
 #include "platform/rtl/RtlFormat.h"
@@ -167,8 +168,9 @@ void TMargins::Assign(TPersistent* source) {
 // TControl
 
 TControl::TControl(TComponent* owner)
-    : TComponent(owner), fMargins(new TMargins(this)), fConstraints(new TSizeConstraints(this)) {
+    : TComponent(owner), fFont(new TFont), fMargins(new TMargins(this)), fConstraints(new TSizeConstraints(this)) {
   fWindowProc = rtl::MethodOf<&TControl::WndProc>(this);
+  fFont->SetOnChange(rtl::MethodOf<&TControl::FontChanged>(this));
   fControlStyle = {csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
   fCurrentPPI = 96;
 }
@@ -180,6 +182,7 @@ TControl::~TControl() {
   if (fPopupMenu) fPopupMenu->RemoveFreeNotification(this);
   delete fMargins;
   delete fConstraints;
+  delete fFont;
 }
 
 void TControl::SetParent(TWinControl* parent) {
@@ -420,6 +423,59 @@ void TControl::CMParentBiDiModeChanged(TMessage& m) {
   m.Result = 0;
 }
 
+void TControl::SetColor(TColor value) {
+  if (fColor == value && !fParentColor) return;
+  fColor = value;
+  fParentColor = false;
+  Perform(CM_COLORCHANGED);
+}
+
+void TControl::SetParentColor(bool value) {
+  if (fParentColor == value) return;
+  fParentColor = value;
+  if (value && fParent) Perform(CM_PARENTCOLORCHANGED);
+}
+
+void TControl::SetFont(TFont* value) { fFont->Assign(value); }
+
+void TControl::SetParentFont(bool value) {
+  if (fParentFont == value) return;
+  fParentFont = value;
+  if (value && fParent) Perform(CM_PARENTFONTCHANGED);
+}
+
+void TControl::FontChanged(TObject*) {
+  fParentFont = false;
+  Perform(CM_FONTCHANGED);
+}
+
+void TControl::CMParentColorChanged(TMessage& m) {
+  if (fParentColor && fParent) {
+    SetColor(fParent->fColor);
+    fParentColor = true;
+  }
+  m.Result = 0;
+}
+
+void TControl::CMParentFontChanged(TMessage& m) {
+  if (fParentFont && fParent) {
+    fFont->Assign(fParent->fFont);
+    fParentFont = true;
+  }
+  m.Result = 0;
+}
+
+void TControl::CMColorChanged(TMessage& m) {
+  Invalidate();
+  m.Result = 0;
+}
+
+void TControl::CMFontChanged(TMessage& m) {
+  if (AutoSize()) AdjustSize();
+  Invalidate();
+  m.Result = 0;
+}
+
 void TControl::SetPopupMenu(TPopupMenu* value) {
   if (fPopupMenu == value) return;
   if (fPopupMenu) fPopupMenu->RemoveFreeNotification(this);
@@ -502,6 +558,11 @@ void TControl::ChangeScale(Integer m, Integer d, bool isDpiChange) {
     fAnchorBounds = rtl::Bounds(MulDivInt(fAnchorBounds.Left, m, d), MulDivInt(fAnchorBounds.Top, m, d),
                                 MulDivInt(fAnchorBounds.Width(), m, d), MulDivInt(fAnchorBounds.Height(), m, d));
     fAnchorParentSize = TSize(MulDivInt(fAnchorParentSize.cx, m, d), MulDivInt(fAnchorParentSize.cy, m, d));
+  }
+  if (!fParentFont || !fParent) {
+    const bool parentFont = fParentFont;
+    fFont->SetHeight(MulDivInt(fFont->Height(), m, d));
+    fParentFont = parentFont;
   }
   if (isDpiChange) fCurrentPPI = MulDivInt(fCurrentPPI, m, d);
 }
@@ -716,6 +777,12 @@ void TControl::CMEnabledChanged(TMessage& m) {
   m.Result = 0;
 }
 
+void TControl::CMTextChanged(TMessage& m) {
+  if (AutoSize()) AdjustSize();
+  Invalidate();
+  m.Result = 0;
+}
+
 void TControl::CMMouseEnter(TMessage& m) {
   if (OnMouseEnter) OnMouseEnter(this);
   m.Result = 0;
@@ -752,13 +819,19 @@ void TControl::RegisterMessages() {
       .Handler(CM_PARENTBIDIMODECHANGED, &TControl::CMParentBiDiModeChanged)
       .Handler(CM_MOUSEENTER, &TControl::CMMouseEnter)
       .Handler(CM_MOUSELEAVE, &TControl::CMMouseLeave)
-      .Handler(CM_HITTEST, &TControl::CMHitTest);
+      .Handler(CM_HITTEST, &TControl::CMHitTest)
+      .Handler(CM_COLORCHANGED, &TControl::CMColorChanged)
+      .Handler(CM_FONTCHANGED, &TControl::CMFontChanged)
+      .Handler(CM_PARENTCOLORCHANGED, &TControl::CMParentColorChanged)
+      .Handler(CM_PARENTFONTCHANGED, &TControl::CMParentFontChanged);
 }
 
 // ===========================================================================
 // TWinControl
 
-TWinControl::TWinControl(TComponent* owner) : TControl(owner), fPadding(new TPadding(this)) {}
+TWinControl::TWinControl(TComponent* owner) : TControl(owner), fPadding(new TPadding(this)), fBrush(new TBrush) {
+  fBrush->SetColor(fColor);
+}
 
 TWinControl::~TWinControl() {
   Destroying();
@@ -780,6 +853,7 @@ TWinControl::~TWinControl() {
     rtl::FreeObject(instance);
   }
   delete fPadding;
+  delete fBrush;
 }
 
 TControl* TWinControl::Controls(Integer index) const {
@@ -793,6 +867,8 @@ void TWinControl::InsertControl(TControl* control) {
   fControls.push_back(control);
   auto* wc = dynamic_cast<TWinControl*>(control);
   if (wc) fTabList.push_back(wc);
+  if (control->fParentColor) control->Perform(CM_PARENTCOLORCHANGED);
+  if (control->fParentFont) control->Perform(CM_PARENTFONTCHANGED);
   if (control->fParentShowHint) control->Perform(CM_PARENTSHOWHINTCHANGED);
   if (control->fParentBiDiMode) control->Perform(CM_PARENTBIDIMODECHANGED);
   Perform(CM_CONTROLLISTCHANGE, WPARAM(control), 1);
@@ -1714,11 +1790,61 @@ void TWinControl::PaintControls(HDC dc, TControl* first) {
   for (; it != fControls.end(); ++it) {
     TControl* c = *it;
     if (dynamic_cast<TWinControl*>(c) || !c->fVisible) continue;
-    c->Perform(WM_PAINT, WPARAM(dc), 0);
+    if (!dc) continue;
+    TRect box;
+    if (GetClipBox(dc, box) != NULLREGION && !rtl::IntersectRect(box, box, c->BoundsRect())) continue;
+    const Integer saved = SaveDC(dc);
+    TPoint viewport;
+    GetViewportOrgEx(dc, viewport);
+    SetViewportOrgEx(dc, viewport.X + c->fLeft, viewport.Y + c->fTop);
+    IntersectClipRect(dc, 0, 0, c->fWidth, c->fHeight);
+    try {
+      c->Perform(WM_PAINT, WPARAM(dc), 0);
+    } catch (...) {
+      RestoreDC(dc, saved);
+      throw;
+    }
+    RestoreDC(dc, saved);
   }
 }
 
-void TWinControl::WMEraseBkgnd(TMessage& m) { m.Result = 1; }
+void TWinControl::WMEraseBkgnd(TMessage& m) {
+  if (HDC dc = reinterpret_cast<HDC>(m.WParam)) FillRect(dc, ClientRect(), fBrush->Data());
+  m.Result = 1;
+}
+
+void TWinControl::CMColorChanged(TMessage& m) {
+  fBrush->SetColor(fColor);
+  NotifyControls(CM_PARENTCOLORCHANGED);
+  Invalidate();
+  m.Result = 0;
+}
+
+void TWinControl::CMFontChanged(TMessage& m) {
+  NotifyControls(CM_PARENTFONTCHANGED);
+  if (AutoSize()) AdjustSize();
+  Invalidate();
+  m.Result = 0;
+}
+
+void TWinControl::PaintTo(HDC dc, Integer x, Integer y) {
+  if (!dc) return;
+  const Integer saved = SaveDC(dc);
+  TPoint viewport;
+  GetViewportOrgEx(dc, viewport);
+  // The client area lies inside the frame.
+  const TPoint inner = ClientOrigin() - (fParent ? fParent->ClientOrigin() + TPoint(fLeft, fTop) : TPoint(fLeft, fTop));
+  SetViewportOrgEx(dc, viewport.X + x + inner.X, viewport.Y + y + inner.Y);
+  const TRect client = ClientRect();
+  IntersectClipRect(dc, 0, 0, client.Width(), client.Height());
+  TMessage erase{WM_ERASEBKGND, WPARAM(dc), 0, 0};
+  WindowProc()(erase);
+  PaintWindow(dc);
+  PaintControls(dc, nullptr);
+  for (TControl* c : fControls)
+    if (auto* wc = dynamic_cast<TWinControl*>(c); wc && wc->fVisible) wc->PaintTo(dc, wc->fLeft, wc->fTop);
+  RestoreDC(dc, saved);
+}
 
 void TWinControl::RegisterMessages() {
   RegisterMessageHandlers<TWinControl, TControl>()
@@ -1752,38 +1878,108 @@ void TWinControl::RegisterMessages() {
       .Handler(CM_SHOWINGCHANGED, &TWinControl::CMShowingChanged)
       .Handler(CM_RECREATEWND, &TWinControl::CMRecreateWnd)
       .Handler(CM_INVALIDATE, &TWinControl::CMInvalidate)
-      .Handler(CM_BORDERCHANGED, &TWinControl::CMBorderChanged);
+      .Handler(CM_BORDERCHANGED, &TWinControl::CMBorderChanged)
+      .Handler(CM_COLORCHANGED, &TWinControl::CMColorChanged)
+      .Handler(CM_FONTCHANGED, &TWinControl::CMFontChanged);
 }
 
 // ===========================================================================
 // TCustomControl, TGraphicControl
 
-TCustomControl::TCustomControl(TComponent* owner) : TWinControl(owner) {}
+namespace {
+std::vector<TControlCanvas*>& CanvasesWithOwnDC() {
+  static std::vector<TControlCanvas*> list;
+  return list;
+}
+}  // namespace
 
-void TCustomControl::PaintWindow(HDC dc) {
-  fPaintDC = dc;
-  try {
-    Paint();
-  } catch (...) {
-    fPaintDC = nullptr;
-    throw;
-  }
-  fPaintDC = nullptr;
+TControlCanvas::TControlCanvas() = default;
+
+TControlCanvas::~TControlCanvas() { FreeHandle(); }
+
+void TControlCanvas::SetControl(TControl* control) {
+  if (fControl == control) return;
+  FreeHandle();
+  fControl = control;
 }
 
-TGraphicControl::TGraphicControl(TComponent* owner) : TControl(owner) {}
-TGraphicControl::~TGraphicControl() = default;
+void TControlCanvas::CreateHandle() {
+  if (!fControl) return;
+  const HWND wnd = fControl->EffectiveHandle();
+  if (!wnd) return;
+  HDC dc = GetDC(wnd);
+  if (!dc) return;
+  if (!dynamic_cast<TWinControl*>(fControl)) {
+    TPoint viewport;
+    GetViewportOrgEx(dc, viewport);
+    SetViewportOrgEx(dc, viewport.X + fControl->Left(), viewport.Y + fControl->Top());
+    IntersectClipRect(dc, 0, 0, fControl->Width(), fControl->Height());
+  }
+  fOwnDC = dc;
+  fWindow = wnd;
+  CanvasesWithOwnDC().push_back(this);
+  SetHandle(dc);
+}
 
-void TGraphicControl::WMPaint(TMessage& m) {
-  fPaintDC = reinterpret_cast<HDC>(m.WParam);
+void TControlCanvas::FreeHandle() {
+  if (!fOwnDC) return;
+  SetHandle(nullptr);
+  ReleaseDC(fWindow, fOwnDC);
+  fOwnDC = nullptr;
+  fWindow = 0;
+  std::erase(CanvasesWithOwnDC(), this);
+}
+
+void FreeDeviceContexts() {
+  for (TControlCanvas* c : std::vector<TControlCanvas*>(CanvasesWithOwnDC())) c->FreeHandle();
+}
+
+TCustomControl::TCustomControl(TComponent* owner) : TWinControl(owner), fCanvas(new TControlCanvas) {
+  fCanvas->SetControl(this);
+}
+
+TCustomControl::~TCustomControl() { delete fCanvas; }
+
+TCanvas* TCustomControl::Canvas() const { return fCanvas; }
+
+void TCustomControl::PaintWindow(HDC dc) {
+  fCanvas->FreeHandle();
+  fCanvas->SetHandle(dc);
+  if (!dc) return;
+  fCanvas->SetFont(fFont);
+  fCanvas->SetBrush(Brush());
   try {
     Paint();
   } catch (...) {
-    fPaintDC = nullptr;
+    fCanvas->SetHandle(nullptr);
     throw;
   }
-  fPaintDC = nullptr;
+  fCanvas->SetHandle(nullptr);
+}
+
+TGraphicControl::TGraphicControl(TComponent* owner) : TControl(owner), fCanvas(new TControlCanvas) {
+  fCanvas->SetControl(this);
+}
+
+TGraphicControl::~TGraphicControl() { delete fCanvas; }
+
+TCanvas* TGraphicControl::Canvas() const { return fCanvas; }
+
+void TGraphicControl::WMPaint(TMessage& m) {
   m.Result = 0;
+  HDC dc = reinterpret_cast<HDC>(m.WParam);
+  if (!dc) return;
+  fCanvas->FreeHandle();
+  fCanvas->SetHandle(dc);
+  fCanvas->SetFont(fFont);
+  fCanvas->Brush()->SetColor(fColor);
+  try {
+    Paint();
+  } catch (...) {
+    fCanvas->SetHandle(nullptr);
+    throw;
+  }
+  fCanvas->SetHandle(nullptr);
 }
 
 void TGraphicControl::RegisterMessages() {

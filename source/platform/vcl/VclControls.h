@@ -47,6 +47,7 @@
 #include <vector>
 
 #include "platform/classes/ClassesComponent.h"
+#include "platform/graphics/GfxCanvas.h"
 #include "platform/rtl/RtlEvents.h"
 #include "platform/rtl/RtlSet.h"
 #include "platform/vcl/VclWindows.h"
@@ -269,6 +270,19 @@ class TControl : public TComponent {
   bool ParentShowHint() const { return fParentShowHint; }
   void SetParentShowHint(bool value);
 
+  // --- colour and font --------------------------------------------------------------
+  // Setting them ends taking them from the parent (ParentColor,
+  // ParentFont); CM_COLORCHANGED / CM_FONTCHANGED follow every change, and
+  // window controls pass them on to the children that take their parent's.
+  TColor Color() const { return fColor; }
+  void SetColor(TColor value);
+  bool ParentColor() const { return fParentColor; }
+  void SetParentColor(bool value);
+  TFont* Font() const { return fFont; }
+  void SetFont(TFont* value);
+  bool ParentFont() const { return fParentFont; }
+  void SetParentFont(bool value);
+
   // --- reading order ------------------------------------------------------------------
   TBiDiMode BiDiMode() const { return fBiDiMode; }
   void SetBiDiMode(TBiDiMode value);
@@ -386,12 +400,17 @@ class TControl : public TComponent {
   void WMContextMenu(TMessage& m);
   void CMVisibleChanged(TMessage& m);
   void CMEnabledChanged(TMessage& m);
-  void CMTextChanged(TMessage& m) { m.Result = 0; }
+  void CMTextChanged(TMessage& m);
   void CMParentShowHintChanged(TMessage& m);
   void CMParentBiDiModeChanged(TMessage& m);
   void CMMouseEnter(TMessage& m);
   void CMMouseLeave(TMessage& m);
   void CMHitTest(TMessage& m) { m.Result = 1; }
+  void CMColorChanged(TMessage& m);
+  void CMFontChanged(TMessage& m);
+  void CMParentColorChanged(TMessage& m);
+  void CMParentFontChanged(TMessage& m);
+  void FontChanged(TObject* sender);
 
   TWinControl* fParent = nullptr;
   Integer fLeft = 0, fTop = 0, fWidth = 0, fHeight = 0;
@@ -401,6 +420,10 @@ class TControl : public TComponent {
   TControlStyle fControlStyle;
   TControlState fControlState;
   Integer fCurrentPPI = 96;
+  TColor fColor = clWindow;
+  bool fParentColor = true;
+  bool fParentFont = true;
+  TFont* fFont;
 
  private:
   void DoMouseDown(TMessage& m, TMouseButton button, TShiftState extra);
@@ -523,6 +546,10 @@ class TWinControl : public TControl {
 
   TBorderStyle BorderStyle() const { return fBorderStyle; }
   void SetBorderStyle(TBorderStyle value);
+  // The brush the background is erased with (the control's colour).
+  TBrush* Brush() const { return fBrush; }
+  // Paints the control and its children into `dc` at (x, y).
+  void PaintTo(HDC dc, Integer x, Integer y);
 
   // --- messages to children ---------------------------------------------------------------
   // Hands the message to each child until one answers (Result != 0).
@@ -613,6 +640,8 @@ class TWinControl : public TControl {
   void CMRecreateWnd(TMessage& m);
   void CMInvalidate(TMessage& m);
   void CMBorderChanged(TMessage& m);
+  void CMColorChanged(TMessage& m);
+  void CMFontChanged(TMessage& m);
 
   HWND fHandle = 0;
   bool fShowing = false;
@@ -632,40 +661,68 @@ class TWinControl : public TControl {
   Integer fAlignLevel = 0;
   TPadding* fPadding;
   TBorderStyle fBorderStyle = bsNone;
+  TBrush* fBrush;
 };
 
-// A window control that paints itself (`Paint`).
+// The canvas of a control: during a paint it draws with the paint's
+// context; otherwise it takes a context of the control's window when it
+// draws, which the application frees after the message being handled.
+class TControlCanvas : public TCanvas {
+  VCL_CLASS(TControlCanvas, TCanvas)
+  TControlCanvas();
+  ~TControlCanvas() override;
+
+  TControl* Control() const { return fControl; }
+  void SetControl(TControl* control);
+  // Frees a context it took itself.
+  void FreeHandle();
+
+ protected:
+  void CreateHandle() override;
+
+ private:
+  TControl* fControl = nullptr;
+  HWND fWindow = 0;
+  HDC fOwnDC = nullptr;
+};
+
+// Frees the contexts control canvases took outside a paint.
+void FreeDeviceContexts();
+
+// A window control that paints itself (`Paint`) on its `Canvas`.
 class TCustomControl : public TWinControl {
   VCL_CLASS(TCustomControl, TWinControl)
   explicit TCustomControl(TComponent* owner = nullptr);
+  ~TCustomControl() override;
+
+  TCanvas* Canvas() const;
 
  protected:
-  // Paints the control (nothing here).
+  // Paints the control (nothing here); the canvas has the control's font
+  // and brush.
   virtual void Paint() {}
   void PaintWindow(HDC dc) override;
-  // The context the current paint draws with (nil outside Paint, or when
-  // the window has no pixels).
-  HDC PaintDC() const { return fPaintDC; }
 
  private:
-  HDC fPaintDC = nullptr;
+  TControlCanvas* fCanvas;
 };
 
-// A control without a window, painted by its parent (`Paint`).
+// A control without a window, painted by its parent (`Paint`) on its
+// `Canvas`.
 class TGraphicControl : public TControl {
   VCL_CLASS(TGraphicControl, TControl)
   explicit TGraphicControl(TComponent* owner = nullptr);
   ~TGraphicControl() override;
 
+  TCanvas* Canvas() const;
   static void RegisterMessages();
 
  protected:
   virtual void Paint() {}
-  HDC PaintDC() const { return fPaintDC; }
   void WMPaint(TMessage& m);
 
  private:
-  HDC fPaintDC = nullptr;
+  TControlCanvas* fCanvas;
 };
 
 // The window control that owns a handle (nil when none does).

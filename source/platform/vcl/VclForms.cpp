@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "platform/classes/ClassesThread.h"
+#include "platform/graphics/GfxMeasureDevice.h"
 #include "platform/rtl/RtlConsts.h"
 #include "platform/rtl/RtlFormat.h"
 #include "platform/rtl/RtlUnicode.h"
@@ -55,6 +56,8 @@ bool RunSynchronized() {
 TCustomForm::TCustomForm(TComponent* owner) : TCustomControl(owner) {
   fControlStyle = {csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
   fVisible = false;
+  SetColor(clBtnFace);
+  fParentFont = false;
   fLeft = 0;
   fTop = 0;
   fWidth = 320;
@@ -435,29 +438,48 @@ TCustomForm* ValidParentForm(TControl* control, bool topForm) {
 // ===========================================================================
 // THintWindow
 
-THintWindow::THintWindow(TComponent* owner) : TCustomControl(owner) { fVisible = false; }
+THintWindow::THintWindow(TComponent* owner) : TCustomControl(owner) {
+  fVisible = false;
+  SetColor(Application ? Application->HintColor() : clInfoBk);
+  if (Screen) SetFont(Screen->HintFont());
+  Font()->SetColor(clInfoText);
+}
+
+void THintWindow::Paint() {
+  TCanvas* c = Canvas();
+  TRect r = ClientRect();
+  c->FillRect(r);
+  r.Inflate(-2, -2);
+  String text = Text();
+  c->Brush()->SetStyle(bsClear);
+  c->TextRect(r, text, {tfLeft, tfWordBreak, tfNoPrefix});
+}
+
+void THintWindow::RegisterMessages() {
+  RegisterMessageHandlers<THintWindow, TCustomControl>().Handler(WM_NCHITTEST, &THintWindow::WMNCHitTest);
+}
 
 void THintWindow::CreateParams(TCreateParams& params) {
   TCustomControl::CreateParams(params);
   params.Style = WS_POPUP | WS_BORDER;
-  params.ExStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE;
+  params.ExStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE | WS_EX_TRANSPARENT;
   params.WndParent = 0;
   params.WindowClassStyle = CS_SAVEBITS | CS_DROPSHADOW;
 }
 
 TRect THintWindow::CalcHintRect(Integer maxWidth, StringView hint) {
-  // Until text can be measured: 7 pixels a character, 16 a line.
-  Integer lines = 1, longest = 0, current = 0;
-  for (rtl::Char c : hint) {
-    if (c == u'\n') {
-      ++lines;
-      current = 0;
-      continue;
-    }
-    if (c != u'\r') longest = std::max(longest, ++current);
-  }
-  const Integer width = std::min(maxWidth > 0 ? maxWidth : 1 << 20, longest * 7 + 8);
-  return TRect(0, 0, width, lines * 16 + 4);
+  // Measured with the window's font on a context of its own.
+  TMeasureDevice device;
+  TDeviceContext context(&device);
+  TCanvas canvas;
+  canvas.SetHandle(&context);
+  canvas.SetFont(Font());
+  TRect r(0, 0, maxWidth > 0 ? maxWidth : 0x7FFF, 0);
+  String text(hint);
+  canvas.TextRect(r, text, {tfCalcRect, tfLeft, tfWordBreak, tfNoPrefix});
+  canvas.SetHandle(nullptr);
+  // The text inside 2 pixels of margin and the window's border.
+  return TRect(0, 0, r.Width() + 6, r.Height() + 4);
 }
 
 void THintWindow::ActivateHint(TRect rect, StringView hint) {
@@ -591,6 +613,28 @@ TRect TScreen::DesktopRect() {
                      GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN));
 }
 
+TFont* TScreen::SystemFont(std::unique_ptr<TFont>& font) {
+  const Integer ppi = PixelsPerInch();
+  if (!font || fFontPPI != ppi) {
+    if (fFontPPI != ppi) {
+      fMessageFont.reset();
+      fHintFont.reset();
+      fIconFont.reset();
+      fMenuFont.reset();
+      fFontPPI = ppi;
+    }
+    font = std::make_unique<TFont>();
+    font->SetPixelsPerInch(ppi);
+    font->SetHeight(ppi <= 96 ? -11 : Integer((Int64(ppi) * -11 - 95) / 96));
+  }
+  return font.get();
+}
+
+TFont* TScreen::MessageFont() { return SystemFont(fMessageFont); }
+TFont* TScreen::HintFont() { return SystemFont(fHintFont); }
+TFont* TScreen::IconFont() { return SystemFont(fIconFont); }
+TFont* TScreen::MenuFont() { return SystemFont(fMenuFont); }
+
 TRect TScreen::WorkAreaRect() {
   TRect r;
   SystemParametersInfo(SPI_GETWORKAREA, 0, &r, 0);
@@ -618,12 +662,14 @@ bool TApplication::ProcessMessage(TMsg& msg) {
     if (OnMessage) OnMessage(msg, handled);
     if (handled) return true;
     if (msg.message == WM_MOUSEMOVE) TrackMouse(msg);
-    if (IsKeyMsg(msg)) return true;
-    TranslateMessage(msg);
-    DispatchMessage(msg);
+    if (!IsKeyMsg(msg)) {
+      TranslateMessage(msg);
+      DispatchMessage(msg);
+    }
   } catch (...) {
     HandleException(this);
   }
+  FreeDeviceContexts();
   return true;
 }
 
@@ -911,6 +957,7 @@ String GetLongHint(StringView hint) {
 
 void InitializeVclForms() {
   TCustomForm::RegisterMessages();
+  THintWindow::RegisterMessages();
   if (!Screen) Screen = new TScreen(nullptr);
   if (!Application) Application = new TApplication(nullptr);
 }
@@ -920,6 +967,7 @@ void FinalizeVclForms() {
   Application = nullptr;
   rtl::FreeObject(Screen);
   Screen = nullptr;
+  UnregisterMessageHandlers(typeid(THintWindow));
   UnregisterMessageHandlers(typeid(TCustomForm));
 }
 

@@ -208,6 +208,7 @@ TCustomForm* ValidParentForm(TControl* control, bool topForm = true);
 class THintWindow : public TCustomControl {
   VCL_CLASS(THintWindow, TCustomControl)
   explicit THintWindow(TComponent* owner = nullptr);
+  static void RegisterMessages();
 
   // Shows `hint` in `rect` (screen coordinates) without activating it.
   virtual void ActivateHint(TRect rect, StringView hint);
@@ -217,6 +218,8 @@ class THintWindow : public TCustomControl {
 
  protected:
   void CreateParams(TCreateParams& params) override;
+  void Paint() override;
+  void WMNCHitTest(TMessage& m) { m.Result = HTTRANSPARENT; }
 };
 
 // ---------------------------------------------------------------------------
@@ -278,6 +281,14 @@ class TScreen : public TComponent {
   TCursor Cursor() const { return fCursor; }
   void SetCursor(TCursor value) { fCursor = value; }
 
+  // The fonts of messages, hints, icon titles and menus: the default font
+  // at the height the screen's density asks for (-11 at 96 pixels per
+  // inch, in proportion above, rounded down).
+  TFont* MessageFont();
+  TFont* HintFont();
+  TFont* IconFont();
+  TFont* MenuFont();
+
   TNotifyEvent OnActiveControlChange;
   TNotifyEvent OnActiveFormChange;
 
@@ -296,6 +307,9 @@ class TScreen : public TComponent {
   TWinControl* fActiveControl = nullptr;
   std::vector<std::unique_ptr<TMonitor>> fMonitors;
   TCursor fCursor = crDefault;
+  TFont* SystemFont(std::unique_ptr<TFont>& font);
+  std::unique_ptr<TFont> fMessageFont, fHintFont, fIconFont, fMenuFont;
+  Integer fFontPPI = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -366,6 +380,8 @@ class TApplication : public TComponent {
   void SetHintPause(Integer ms) { fHintPause = ms; }
   Integer HintHidePause() const { return fHintHidePause; }
   void SetHintHidePause(Integer ms) { fHintHidePause = ms; }
+  TColor HintColor() const { return fHintColor; }
+  void SetHintColor(TColor value) { fHintColor = value; }
   Integer HintShortPause() const { return fHintShortPause; }
   void SetHintShortPause(Integer ms) { fHintShortPause = ms; }
   // Shows the hint of the control under `cursorPos` now.
@@ -408,6 +424,7 @@ class TApplication : public TComponent {
   Integer fHintPause = 500;
   Integer fHintHidePause = 2500;
   Integer fHintShortPause = 50;
+  TColor fHintColor = clInfoBk;
   HWND fUtilWindow = 0;
   bool fHintTimerOn = false;
   bool fHintShown = false;

@@ -1,6 +1,8 @@
 // The headless back-end and the test seams of the window kernel.
 #include "platform/vcl/VclHeadless.h"
 
+#include "platform/graphics/GfxBitmap.h"
+#include "platform/graphics/GfxPngImage.h"
 #include "platform/rtl/RtlException.h"
 
 namespace vcl {
@@ -166,6 +168,22 @@ void MouseClick(TPoint screenPoint, TMouseButton button) {
   MouseMove(screenPoint);
   MouseDown(screenPoint, button);
   MouseUp(screenPoint, button);
+}
+
+bool SaveWindowToPng(HWND top, StringView fileName) {
+  TSize size;
+  Integer stride = 0;
+  const std::uint32_t* pixels = WindowPixels(top, size, stride);
+  if (!pixels || size.cx <= 0 || size.cy <= 0) return false;
+  TPixelBuffer copy(size.cx, size.cy);
+  for (Integer y = 0; y < size.cy; ++y)
+    for (Integer x = 0; x < size.cx; ++x) copy.SetPixel(x, y, pixels[size_t(y) * size_t(stride) + size_t(x)] | 0xFF000000u);
+  TBitmap bitmap;
+  bitmap.SetPixelData(std::move(copy));
+  TPngImage png;
+  png.Assign(&bitmap);
+  png.SaveToFile(fileName);
+  return true;
 }
 
 TPoint WindowCenter(HWND wnd) {

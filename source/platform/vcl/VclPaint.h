@@ -15,14 +15,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/graphics/GfxPixels.h"
 #include "platform/vcl/VclWindows.h"
 
 namespace vcl {
 
+// The client area of a top-level window as painted (0xAARRGGBB; the
+// back-ends ignore the alpha byte).
 struct TWindowPixels {
-  Integer Width = 0;
-  Integer Height = 0;
-  std::vector<std::uint32_t> Data;  // 0x00RRGGBB, rows of Width pixels
+  TPixelBuffer Pixels;
 };
 
 // --- implemented by the kernel (VclWindows.cpp) ---------------------------------
@@ -41,10 +42,14 @@ void PresentPixels(HWND top, const TRect& rect);
 TSize ClientSizeOf(HWND wnd);
 bool BackendWantsPixels();
 
+// The window's rectangle relative to its client area's top-left corner
+// (negative where the frame lies left and above).
+TRect FrameRectOf(HWND wnd);
+
 // --- implemented by the painting unit (VclPaint.cpp) -------------------------------
 
 // The context BeginPaint hands out for `rect` (client coordinates of
-// `wnd`); nil when there is none.
+// `wnd`), clipped to it.
 HDC BeginWindowPaint(HWND wnd, const TRect& rect);
 // Releases it and presents what was painted.
 void EndWindowPaint(HWND wnd, HDC dc, const TRect& rect);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/graphics/GfxDC.h"
 #include "platform/vcl/VclClipboard.h"
 
 namespace vcl {
@@ -10,7 +11,7 @@ namespace vcl {
 // ===========================================================================
 // Buttons
 
-TButtonControl::TButtonControl(TComponent* owner) : TWinControl(owner) {}
+TButtonControl::TButtonControl(TComponent* owner) : TCustomControl(owner) {}
 
 void TButtonControl::WMLButtonDown(TMessage& m) {
   // A click focuses the button first; one that refuses the focus is not
@@ -23,11 +24,13 @@ void TButtonControl::WMLButtonDown(TMessage& m) {
 }
 
 void TButtonControl::RegisterMessages() {
-  RegisterMessageHandlers<TButtonControl, TWinControl>().Handler(WM_LBUTTONDOWN, &TButtonControl::WMLButtonDown);
+  RegisterMessageHandlers<TButtonControl, TCustomControl>().Handler(WM_LBUTTONDOWN, &TButtonControl::WMLButtonDown);
 }
 
 TCustomButton::TCustomButton(TComponent* owner) : TButtonControl(owner) {
-  fControlStyle = {csSetCaption, csDoubleClicks, csClickEvents, csCaptureMouse};
+  fControlStyle = {csSetCaption, csDoubleClicks, csClickEvents, csCaptureMouse, csOpaque};
+  SetParentColor(false);
+  SetColor(clBtnFace);
   fWidth = 75;
   fHeight = 25;
   SetTabStop(true);
@@ -89,11 +92,15 @@ void TCustomButton::WMGetDlgCode(TMessage& m) {
 
 void TCustomButton::WMKeyDown(TMessage& m) {
   TWinControl::WMKeyDown(m);
-  if (m.WParam == VK_SPACE) fSpaceDown = true;
+  if (m.WParam == VK_SPACE && !fSpaceDown) {
+    fSpaceDown = true;
+    Invalidate();
+  }
 }
 
 void TCustomButton::WMKeyUp(TMessage& m) {
   const bool space = m.WParam == VK_SPACE && fSpaceDown;
+  if (fSpaceDown) Invalidate();
   fSpaceDown = false;
   TWinControl::WMKeyUp(m);
   if (space) Click();
@@ -104,6 +111,50 @@ void TCustomButton::BMClick(TMessage& m) {
   m.Result = 0;
 }
 
+void TCustomButton::WMFocusChanged(TMessage& m) {
+  fSpaceDown = false;
+  Invalidate();
+  DefaultHandler(m);
+}
+
+void TCustomButton::WMMouseMove(TMessage& m) {
+  const bool inside = ClientRect().Contains(TPoint(XFromLParam(m.LParam), YFromLParam(m.LParam)));
+  if (inside != fMouseInside) {
+    fMouseInside = inside;
+    if (fControlState.Contains(csLButtonDown)) Invalidate();
+  }
+  TControl::WMMouseMove(m);
+}
+
+void TCustomButton::Paint() {
+  TCanvas* c = Canvas();
+  TRect r = ClientRect();
+  const bool pressed = fSpaceDown || (fControlState.Contains(csLButtonDown) && fMouseInside);
+  HDC dc = c->Handle();
+  c->Brush()->SetColor(clBtnFace);
+  c->FillRect(r);
+  if (fActive && Enabled()) {
+    c->Brush()->SetColor(clWindowFrame);
+    c->FrameRect(r);
+    r.Inflate(-1, -1);
+  }
+  DrawFrameControl(dc, r, DFC_BUTTON, DFCS_BUTTONPUSH | (pressed ? DFCS_PUSHED : 0) | (Enabled() ? 0 : DFCS_INACTIVE));
+  TRect text = r;
+  if (pressed) text.Offset(1, 1);
+  String caption = Caption();
+  c->Brush()->SetStyle(bsClear);
+  c->Font()->SetColor(Enabled() ? clBtnText : clGrayText);
+  c->TextRect(text, caption, {tfCenter, tfVerticalCenter, tfSingleLine});
+  if (Focused()) {
+    TRect focus = r;
+    focus.Inflate(-3, -3);
+    c->Brush()->SetStyle(bsSolid);
+    c->Brush()->SetColor(clBtnFace);
+    c->Font()->SetColor(clBtnText);
+    c->DrawFocusRect(focus);
+  }
+}
+
 void TCustomButton::RegisterMessages() {
   RegisterMessageHandlers<TCustomButton, TButtonControl>()
       .Handler(CM_DIALOGKEY, &TCustomButton::CMDialogKey)
@@ -112,7 +163,10 @@ void TCustomButton::RegisterMessages() {
       .Handler(WM_GETDLGCODE, &TCustomButton::WMGetDlgCode)
       .Handler(WM_KEYDOWN, &TCustomButton::WMKeyDown)
       .Handler(WM_KEYUP, &TCustomButton::WMKeyUp)
-      .Handler(BM_CLICK, &TCustomButton::BMClick);
+      .Handler(BM_CLICK, &TCustomButton::BMClick)
+      .Handler(WM_SETFOCUS, &TCustomButton::WMFocusChanged)
+      .Handler(WM_KILLFOCUS, &TCustomButton::WMFocusChanged)
+      .Handler(WM_MOUSEMOVE, &TCustomButton::WMMouseMove);
 }
 
 bool IsAccel(rtl::Char ch, StringView caption) {
@@ -131,8 +185,10 @@ bool IsAccel(rtl::Char ch, StringView caption) {
 // ===========================================================================
 // Edit
 
-TCustomEdit::TCustomEdit(TComponent* owner) : TWinControl(owner) {
-  fControlStyle = {csClickEvents, csSetCaption, csDoubleClicks, csFixedHeight, csCaptureMouse};
+TCustomEdit::TCustomEdit(TComponent* owner) : TCustomControl(owner) {
+  fControlStyle = {csClickEvents, csSetCaption, csDoubleClicks, csFixedHeight, csCaptureMouse, csOpaque};
+  SetParentColor(false);
+  SetColor(clWindow);
   fWidth = 121;
   fHeight = 21;
   SetTabStop(true);
@@ -140,7 +196,7 @@ TCustomEdit::TCustomEdit(TComponent* owner) : TWinControl(owner) {
 }
 
 void TCustomEdit::CreateParams(TCreateParams& params) {
-  TWinControl::CreateParams(params);
+  TCustomControl::CreateParams(params);
   params.Style |= ES_AUTOHSCROLL | ES_LEFT;
   if (fReadOnly) params.Style |= ES_READONLY;
   if (fPasswordChar) params.Style |= ES_PASSWORD;
@@ -227,8 +283,9 @@ void TCustomEdit::Move(Integer to, bool extend) {
 void TCustomEdit::DefaultHandler(TMessage& message) {
   switch (message.Msg) {
     case WM_SETTEXT:
-      TWinControl::DefaultHandler(message);
+      TCustomControl::DefaultHandler(message);
       fAnchor = fCaret = 0;
+      fScrollX = 0;
       fModified = false;
       fCanUndo = false;
       Change();
@@ -283,7 +340,7 @@ void TCustomEdit::DefaultHandler(TMessage& message) {
           else if (GetKeyState(VK_CONTROL) < 0) Perform(WM_COPY);
           return;
         default:
-          TWinControl::DefaultHandler(message);
+          TCustomControl::DefaultHandler(message);
           return;
       }
     }
@@ -383,26 +440,97 @@ void TCustomEdit::DefaultHandler(TMessage& message) {
       message.Result = fPasswordChar;
       return;
     default:
-      TWinControl::DefaultHandler(message);
+      TCustomControl::DefaultHandler(message);
   }
 }
 
 void TCustomEdit::CMEnter(TMessage& m) {
   if (fAutoSelect && !fControlState.Contains(csLButtonDown)) SelectAll();
-  TWinControl::CMEnter(m);
+  TCustomControl::CMEnter(m);
 }
 
 void TCustomEdit::WMLButtonDown(TMessage& m) {
-  // Until text can be measured, a click puts the caret at the end.
   if (!Focused() && CanFocus()) SetFocus();
-  Move(Integer(fText.size()), GetKeyState(VK_SHIFT) < 0);
+  Move(PositionAt(XFromLParam(m.LParam)), GetKeyState(VK_SHIFT) < 0);
   TWinControl::WMLButtonDown(m);
 }
 
+void TCustomEdit::WMMouseMove(TMessage& m) {
+  // Dragging with the button down selects.
+  if (fControlState.Contains(csLButtonDown)) Move(PositionAt(XFromLParam(m.LParam)), true);
+  TControl::WMMouseMove(m);
+}
+
+void TCustomEdit::WMFocusChanged(TMessage& m) {
+  Invalidate();
+  DefaultHandler(m);
+}
+
+String TCustomEdit::Shown() const { return fPasswordChar ? String(fText.size(), fPasswordChar) : fText; }
+
+namespace {
+constexpr Integer kEditMargin = 2;
+}
+
+Integer TCustomEdit::TextX(Integer position) {
+  const String shown = Shown();
+  position = std::clamp(position, 0, Integer(shown.size()));
+  return kEditMargin - fScrollX + Canvas()->TextWidth(StringView(shown).substr(0, size_t(position)));
+}
+
+Integer TCustomEdit::PositionAt(Integer x) {
+  const Integer n = Integer(fText.size());
+  Integer best = 0, bestDistance = 0x7FFFFFFF;
+  for (Integer i = 0; i <= n; ++i) {
+    const Integer d = std::abs(TextX(i) - x);
+    if (d < bestDistance) {
+      best = i;
+      bestDistance = d;
+    }
+  }
+  return best;
+}
+
+void TCustomEdit::Paint() {
+  TCanvas* c = Canvas();
+  const TRect r = ClientRect();
+  c->Brush()->SetColor(Enabled() ? fColor : clBtnFace);
+  c->FillRect(r);
+  const String shown = Shown();
+  const Integer height = c->TextHeight(u"Ag");
+  const Integer y = (r.Height() - height) / 2;
+  // Keep the caret in view.
+  const Integer caret = c->TextWidth(StringView(shown).substr(0, size_t(fCaret)));
+  const Integer room = std::max(1, r.Width() - 2 * kEditMargin - 1);
+  if (caret - fScrollX > room) fScrollX = caret - room;
+  if (caret < fScrollX) fScrollX = caret;
+  c->Brush()->SetStyle(bsClear);
+  c->Font()->SetColor(Enabled() ? clWindowText : clGrayText);
+  c->TextOut(kEditMargin - fScrollX, y, shown);
+  const bool focused = Focused();
+  if (focused && SelLength() > 0) {
+    const Integer x0 = TextX(SelStart()), x1 = TextX(SelStart() + SelLength());
+    const TRect sel(x0, y, x1, y + height);
+    c->Brush()->SetStyle(bsSolid);
+    c->Brush()->SetColor(clHighlight);
+    c->Font()->SetColor(clHighlightText);
+    c->TextRect(sel, x0, y, StringView(shown).substr(size_t(SelStart()), size_t(SelLength())));
+  }
+  if (focused) {
+    const Integer x = kEditMargin - fScrollX + caret;
+    c->Pen()->SetColor(clWindowText);
+    c->MoveTo(x, y);
+    c->LineTo(x, y + height);
+  }
+}
+
 void TCustomEdit::RegisterMessages() {
-  RegisterMessageHandlers<TCustomEdit, TWinControl>()
+  RegisterMessageHandlers<TCustomEdit, TCustomControl>()
       .Handler(CM_ENTER, &TCustomEdit::CMEnter)
-      .Handler(WM_LBUTTONDOWN, &TCustomEdit::WMLButtonDown);
+      .Handler(WM_LBUTTONDOWN, &TCustomEdit::WMLButtonDown)
+      .Handler(WM_MOUSEMOVE, &TCustomEdit::WMMouseMove)
+      .Handler(WM_SETFOCUS, &TCustomEdit::WMFocusChanged)
+      .Handler(WM_KILLFOCUS, &TCustomEdit::WMFocusChanged);
 }
 
 void InitializeVclStdCtrls() {

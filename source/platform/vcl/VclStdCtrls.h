@@ -20,8 +20,8 @@
 
 namespace vcl {
 
-class TButtonControl : public TWinControl {
-  VCL_CLASS(TButtonControl, TWinControl)
+class TButtonControl : public TCustomControl {
+  VCL_CLASS(TButtonControl, TCustomControl)
   explicit TButtonControl(TComponent* owner = nullptr);
   static void RegisterMessages();
 
@@ -55,12 +55,16 @@ class TCustomButton : public TButtonControl {
   void WMKeyDown(TMessage& m);
   void WMKeyUp(TMessage& m);
   void BMClick(TMessage& m);
+  void WMFocusChanged(TMessage& m);
+  void WMMouseMove(TMessage& m);
+  void Paint() override;
 
  private:
   bool fDefault = false;
   bool fCancel = false;
   bool fActive = false;
   bool fSpaceDown = false;
+  bool fMouseInside = false;
   TModalResult fModalResult = mrNone;
 };
 
@@ -72,8 +76,8 @@ class TButton : public TCustomButton {
 // True when `caption` marks `ch` as its accelerator ("&x", ignoring case).
 bool IsAccel(rtl::Char ch, StringView caption);
 
-class TCustomEdit : public TWinControl {
-  VCL_CLASS(TCustomEdit, TWinControl)
+class TCustomEdit : public TCustomControl {
+  VCL_CLASS(TCustomEdit, TCustomControl)
   explicit TCustomEdit(TComponent* owner = nullptr);
 
   Integer SelStart() const { return std::min(fAnchor, fCaret); }
@@ -113,10 +117,18 @@ class TCustomEdit : public TWinControl {
  protected:
   virtual void Change();
   void CreateParams(TCreateParams& params) override;
+  void Paint() override;
   void CMEnter(TMessage& m);
   void WMLButtonDown(TMessage& m);
+  void WMMouseMove(TMessage& m);
+  void WMFocusChanged(TMessage& m);
 
  private:
+  // The text as shown (password characters for a password).
+  String Shown() const;
+  // The character position nearest to a client x.
+  Integer PositionAt(Integer x);
+  Integer TextX(Integer position);
   void Replace(StringView text, bool canUndo);
   void Move(Integer to, bool extend);
   void Remember();
@@ -132,6 +144,7 @@ class TCustomEdit : public TWinControl {
   String fUndoText;
   Integer fUndoAnchor = 0;
   Integer fUndoCaret = 0;
+  Integer fScrollX = 0;  // pixels of text scrolled out at the left
 };
 
 class TEdit : public TCustomEdit {

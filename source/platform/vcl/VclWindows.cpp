@@ -24,6 +24,8 @@
 #include "platform/classes/ClassesThread.h"
 #include "platform/rtl/RtlException.h"
 #include "platform/rtl/RtlUnicode.h"
+#include "platform/graphics/GfxColors.h"
+#include "platform/graphics/GfxDC.h"
 #include "platform/vcl/VclBackend.h"
 #include "platform/vcl/VclHeadless.h"
 #include "platform/vcl/VclPaint.h"
@@ -56,6 +58,7 @@ struct TWnd {
   TRect Update;                // bounds of the update region, client coordinates
   bool NeedsPaint = false;
   bool UpdateErase = false;
+  bool NcDirty = false;  // the frame of a child window needs painting
   bool Redraw = true;
   Integer ShowState = SW_SHOWNORMAL;  // SW_SHOWNORMAL, SW_SHOWMINIMIZED, SW_SHOWMAXIMIZED
   TRect NormalRect;
@@ -276,6 +279,7 @@ void Invalidate(TWnd* w, const TRect* rect, bool erase, bool children) {
   if (rect) rtl::IntersectRect(r, r, *rect);
   TKernel& k = K();
   if (k.LogInvalidations) k.InvalidLog.push_back({w->Handle, rect ? *rect : w->ClientBounds(), erase});
+  if (!rect && w->IsChild() && w->Insets != TRect()) w->NcDirty = true;
   if (!r.IsEmpty()) {
     rtl::UnionRect(w->Update, w->Update, r);
     w->UpdateErase = w->UpdateErase || erase;
@@ -651,6 +655,29 @@ void ForgetFocusInside(TWnd* w) {
 
 void DestroyRecord(HWND wnd);
 
+// The borders of a child window (the window manager draws those of
+// top-level windows).
+void PaintFrame(HWND wnd, Cardinal style, Cardinal exStyle) {
+  HDC dc = GetWindowDC(wnd);
+  if (!dc) return;
+  TRect r = FrameRectOf(wnd);
+  r.Offset(-r.Left, -r.Top);
+  if (exStyle & WS_EX_CLIENTEDGE) DrawEdge(dc, r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+  if (exStyle & WS_EX_STATICEDGE) DrawEdge(dc, r, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
+  if (style & (WS_THICKFRAME | WS_DLGFRAME)) DrawEdge(dc, r, EDGE_RAISED, BF_RECT | BF_ADJUST);
+  else if (style & WS_BORDER) {
+    TBrushData frame;
+    frame.Color = TColor(ColorToRGB(clWindowFrame));
+    FrameRect(dc, r, frame);
+    r.Inflate(-1, -1);
+  }
+  TBrushData bar;
+  bar.Color = TColor(ColorToRGB(clScrollBar));
+  if (style & WS_VSCROLL) FillRect(dc, TRect(r.Right - GetSystemMetrics(SM_CXVSCROLL), r.Top, r.Right, r.Bottom), bar);
+  if (style & WS_HSCROLL) FillRect(dc, TRect(r.Left, r.Bottom - GetSystemMetrics(SM_CYHSCROLL), r.Right, r.Bottom), bar);
+  ReleaseDC(wnd, dc);
+}
+
 }  // namespace
 
 // =============================================================================
@@ -947,6 +974,9 @@ LRESULT DefWindowProc(HWND wnd, UINT msg, WPARAM w, LPARAM l) {
     }
     case WM_NCACTIVATE:
       return 1;
+    case WM_NCPAINT:
+      if (rec->IsChild()) PaintFrame(wnd, rec->Style, rec->ExStyle);
+      return 0;
     case WM_SETREDRAW:
       rec->Redraw = w != 0;
       return 0;
@@ -2030,6 +2060,11 @@ HDC BeginPaint(HWND wnd, TPaintStruct& paint) {
   paint = TPaintStruct();
   TWnd* w = Find(wnd);
   if (!w) return nullptr;
+  if (w->NcDirty) {
+    w->NcDirty = false;
+    Call(wnd, WM_NCPAINT, 1, 0);
+    if (!(w = Find(wnd))) return nullptr;
+  }
   paint.rcPaint = w->Update;
   const bool erase = w->UpdateErase;
   w->Update = TRect();
@@ -2349,9 +2384,10 @@ void PresentPixels(HWND top, const TRect& rect) {
   if (!b || !b->WantsPixels()) return;
   TRect r;
   if (!rtl::IntersectRect(r, rect, w->ClientBounds())) return;
-  const TWindowPixels& px = *w->Pixels;
-  if (px.Data.empty()) return;
-  b->Present(top, r, px.Data.data(), px.Width);
+  const TPixelBuffer& px = w->Pixels->Pixels;
+  if (px.Empty()) return;
+  rtl::IntersectRect(r, r, px.Bounds());
+  if (!r.IsEmpty()) b->Present(top, r, px.Row(0), px.Width());
 }
 
 TSize ClientSizeOf(HWND wnd) {
@@ -2366,14 +2402,21 @@ bool BackendWantsPixels() {
 
 const std::uint32_t* WindowPixels(HWND top, TSize& size, Integer& stride) {
   TWindowPixels* px = PixelsOf(top, false);
-  if (!px || px->Data.empty()) {
+  if (!px || px->Pixels.Empty()) {
     size = TSize();
     stride = 0;
     return nullptr;
   }
-  size = TSize(px->Width, px->Height);
-  stride = px->Width;
-  return px->Data.data();
+  size = TSize(px->Pixels.Width(), px->Pixels.Height());
+  stride = px->Pixels.Width();
+  return px->Pixels.Row(0);
+}
+
+TRect FrameRectOf(HWND wnd) {
+  TWnd* w = Find(wnd);
+  if (!w) return TRect();
+  return TRect(-w->Insets.Left, -w->Insets.Top, w->ClientWidth() + w->Insets.Right,
+               w->ClientHeight() + w->Insets.Bottom);
 }
 
 // =============================================================================

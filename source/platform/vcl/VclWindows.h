@@ -316,6 +316,12 @@ bool RedrawWindow(HWND wnd, const TRect* rect, Cardinal flags);
 // pixels (VclBackend.h); otherwise it is nil.
 HDC BeginPaint(HWND wnd, TPaintStruct& paint);
 bool EndPaint(HWND wnd, const TPaintStruct& paint);
+// A context drawing on the window's client area (GetDC) or on its frame
+// around it (GetWindowDC, origin at the window's top-left corner) outside
+// WM_PAINT; ReleaseDC presents what was drawn and frees it.
+HDC GetDC(HWND wnd);
+HDC GetWindowDC(HWND wnd);
+bool ReleaseDC(HWND wnd, HDC dc);
 
 // --- timers and time --------------------------------------------------------
 
