@@ -54,6 +54,8 @@ class TWindowBackend {
   // Sends what is buffered to the display (before the kernel waits).
   virtual void Flush() {}
   virtual bool WantsPixels() const { return false; }
+  // A person can see the windows (and answer a modal one).
+  virtual bool ShowsWindows() const { return false; }
 
   // Top-level windows (not child or message-only windows).
   virtual void WindowCreated(HWND) {}
@@ -84,6 +86,9 @@ bool WindowBackendChosen();
 String BackendFailure();
 // Whether the process may show windows to a user (nil: it may not).
 void SetInteractiveCheck(std::function<bool()> check);
+std::function<bool()> InteractiveCheck();
+// The check says the process may show windows (false without one).
+bool ProcessIsInteractive();
 // Makes the X11 back-end: set by the X11 unit at start-up, so that the
 // kernel needs no display library of its own. Raises when it cannot start.
 void SetX11BackendFactory(std::function<std::unique_ptr<TWindowBackend>()> factory);

@@ -10,6 +10,7 @@
 #include "platform/rtl/RtlConsts.h"
 #include "platform/rtl/RtlFormat.h"
 #include "platform/rtl/RtlUnicode.h"
+#include "platform/vcl/VclBackend.h"
 
 namespace vcl {
 
@@ -22,6 +23,11 @@ constexpr char16_t SUnknownException[] = u"Unknown exception";
 
 // Counts focus changes, so that a change can see another one made inside it.
 Integer gFocusCount = 0;
+
+// The forms in modal loops, innermost last.
+std::vector<TCustomForm*> gModalForms;
+TModalResponder* gModalResponder = nullptr;
+TModalRefusalHandler gModalRefusal;
 
 std::function<void(const rtl::Exception&)>& ShowExceptionHook() {
   static std::function<void(const rtl::Exception&)> hook;
@@ -263,6 +269,24 @@ void TCustomForm::Deactivate() {
   if (OnDeactivate) OnDeactivate(this);
 }
 
+void TCustomForm::AfterConstruction() {
+  TCustomControl::AfterConstruction();
+  DoCreate();
+}
+
+void TCustomForm::BeforeDestruction() {
+  DoDestroy();
+  TCustomControl::BeforeDestruction();
+}
+
+void TCustomForm::DoCreate() {
+  if (OnCreate) OnCreate(this);
+}
+
+void TCustomForm::DoDestroy() {
+  if (OnDestroy) OnDestroy(this);
+}
+
 void TCustomForm::DoShow() {
   if (OnShow) OnShow(this);
 }
@@ -282,9 +306,17 @@ bool TCustomForm::CloseQuery() {
 }
 
 void TCustomForm::Close() {
+  if (fFormState.Contains(fsModal)) {
+    fModalResult = mrCancel;
+    return;
+  }
   TCloseAction action = caHide;
   if (!CloseQuery()) return;
   DoClose(action);
+  if (action != caNone && Application && Application->MainForm() == this) {
+    Application->Terminate();
+    return;
+  }
   switch (action) {
     case caHide: Hide(); break;
     case caMinimize: SetWindowState(wsMinimized); break;
@@ -294,6 +326,84 @@ void TCustomForm::Close() {
 }
 
 void TCustomForm::Release() { PostMessage(Handle(), CM_RELEASE, 0, 0); }
+
+void TCustomForm::CloseModal() {
+  try {
+    TCloseAction action = caNone;
+    if (CloseQuery()) {
+      action = caHide;
+      DoClose(action);
+    }
+    if (action == caNone) fModalResult = mrNone;
+    else if (action == caFree) Release();
+  } catch (...) {
+    fModalResult = mrNone;
+    ApplicationHandleException(this);
+  }
+}
+
+TModalResult TCustomForm::ShowModal() {
+  if (!IsMainThread()) throw rtl::EInvalidOperation(u"Windows are used on the main thread only");
+  if (fVisible || !fEnabled || fFormState.Contains(fsModal) || fFormStyle == fsMDIChild)
+    throw rtl::EInvalidOperation(String(SCannotShowModal));
+  CheckCanShowModal(this);
+  if (const HWND capture = GetCapture()) SendMessage(capture, WM_CANCELMODE, 0, 0);
+  ReleaseCapture();
+  if (Application) Application->CancelHint();
+  const HWND activeWindow = GetActiveWindow();
+  const HWND own = Handle();
+  std::vector<HWND> disabled;
+  for (HWND h : GetTopLevelWindows())
+    if (h != own && IsWindowVisible(h) && IsWindowEnabled(h)) {
+      EnableWindow(h, false);
+      disabled.push_back(h);
+    }
+  fFormState.Include(fsModal);
+  gModalForms.push_back(this);
+  struct TModalEnd {
+    TCustomForm* Form;
+    HWND ActiveWindow;
+    std::vector<HWND>& Disabled;
+    ~TModalEnd() {
+      gModalForms.erase(std::remove(gModalForms.begin(), gModalForms.end(), Form), gModalForms.end());
+      try {
+        Form->Hide();
+      } catch (...) {
+      }
+      for (HWND h : Disabled)
+        if (IsWindow(h)) EnableWindow(h, true);
+      if (ActiveWindow && IsWindow(ActiveWindow) && IsWindowVisible(ActiveWindow)) SetActiveWindow(ActiveWindow);
+      Form->fFormState.Exclude(fsModal);
+    }
+  } modalEnd{this, activeWindow, disabled};
+  Show();
+  fModalResult = mrNone;
+  TMsg msg;
+  for (;;) {
+    if (fModalResult != mrNone) {
+      CloseModal();
+      if (fModalResult != mrNone) break;
+    }
+    if (Application->ProcessMessage(msg)) {
+      if (msg.message == WM_QUIT) {
+        PostQuitMessage(Integer(msg.wParam));
+        fModalResult = mrCancel;
+        break;
+      }
+      continue;
+    }
+    if (RunSynchronized()) continue;
+    if (fModalResult != mrNone) continue;
+    if (gModalResponder) {
+      gModalResponder->Respond(this);
+      continue;
+    }
+    // A display that went away can no longer answer.
+    CheckCanShowModal(this);
+    Application->Idle(msg);
+  }
+  return fModalResult;
+}
 
 bool TCustomForm::IsShortCut(TMessage& keyMessage) {
   bool handled = false;
@@ -416,6 +526,180 @@ void TCustomForm::RegisterMessages() {
       .Handler(CM_RELEASE, &TCustomForm::CMRelease)
       .Handler(CM_CHILDKEY, &TCustomForm::CMChildKey);
 }
+
+// ===========================================================================
+// Scrolling
+
+void TControlScrollBar::SetVisible(bool value) {
+  if (fVisible == value) return;
+  fVisible = value;
+  if (fControl) fControl->UpdateScrollBars();
+}
+
+void TControlScrollBar::SetPosition(Integer value) {
+  if (!fControl) {
+    fPosition = std::max(0, value);
+    return;
+  }
+  const TRect client = fControl->ClientRect();
+  const Integer room = std::max(0, fRange - (fVertical ? client.Height() : client.Width()));
+  value = std::clamp(value, 0, room);
+  if (value == fPosition) return;
+  if (fVertical) fControl->ScrollTo(fControl->fHorz->fPosition, value);
+  else fControl->ScrollTo(value, fControl->fVert->fPosition);
+}
+
+TScrollingWinControl::TScrollingWinControl(TComponent* owner)
+    : TWinControl(owner), fHorz(new TControlScrollBar(this, false)), fVert(new TControlScrollBar(this, true)) {}
+
+TScrollingWinControl::~TScrollingWinControl() {
+  rtl::FreeObject(fHorz);
+  rtl::FreeObject(fVert);
+}
+
+void TScrollingWinControl::CreateParams(TCreateParams& params) {
+  TWinControl::CreateParams(params);
+  if (fHorz->fShown) params.Style |= WS_HSCROLL;
+  if (fVert->fShown) params.Style |= WS_VSCROLL;
+}
+
+void TScrollingWinControl::ScrollTo(Integer x, Integer y) {
+  const Integer dx = fHorz->fPosition - x, dy = fVert->fPosition - y;
+  fHorz->fPosition = x;
+  fVert->fPosition = y;
+  if (dx == 0 && dy == 0) return;
+  DisableAlign();
+  for (Integer i = 0; i < ControlCount(); ++i) {
+    TControl* c = Controls(i);
+    if (c->Align() == alNone) c->SetBounds(c->Left() + dx, c->Top() + dy, c->Width(), c->Height());
+  }
+  EnableAlign();
+  Invalidate();
+}
+
+void TScrollingWinControl::UpdateScrollBars() {
+  if (fUpdatingBars) return;
+  fUpdatingBars = true;
+  struct TDone {
+    bool& Flag;
+    ~TDone() { Flag = false; }
+  } done{fUpdatingBars};
+  Integer right = 0, bottom = 0;
+  for (Integer i = 0; i < ControlCount(); ++i) {
+    TControl* c = Controls(i);
+    if (!c->Visible() || c->Align() != alNone) continue;
+    right = std::max(right, c->Left() + c->Width() + fHorz->fPosition);
+    bottom = std::max(bottom, c->Top() + c->Height() + fVert->fPosition);
+  }
+  fHorz->fRange = right;
+  fVert->fRange = bottom;
+  // The client area without bars; a bar takes room from the other side.
+  TRect full = ClientRect();
+  if (fVert->fShown) full.Right += GetSystemMetrics(SM_CXVSCROLL);
+  if (fHorz->fShown) full.Bottom += GetSystemMetrics(SM_CYHSCROLL);
+  bool vert = fVert->fVisible && bottom > full.Height();
+  bool horz = fHorz->fVisible && right > full.Width() - (vert ? GetSystemMetrics(SM_CXVSCROLL) : 0);
+  if (!vert && horz) vert = fVert->fVisible && bottom > full.Height() - GetSystemMetrics(SM_CYHSCROLL);
+  if (vert != fVert->fShown || horz != fHorz->fShown) {
+    fVert->fShown = vert;
+    fHorz->fShown = horz;
+    if (HandleAllocated()) {
+      NativeInt style = GetWindowLong(fHandle, GWL_STYLE);
+      style = (style & ~NativeInt(WS_VSCROLL | WS_HSCROLL)) | (vert ? WS_VSCROLL : 0) | (horz ? WS_HSCROLL : 0);
+      SetWindowLong(fHandle, GWL_STYLE, style);
+      SetWindowPos(fHandle, 0, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    }
+  }
+  // Positions beyond the new range come back.
+  const TRect client = ClientRect();
+  ScrollTo(std::clamp(fHorz->fPosition, 0, std::max(0, right - client.Width())),
+           std::clamp(fVert->fPosition, 0, std::max(0, bottom - client.Height())));
+}
+
+void TScrollingWinControl::AlignControls(TControl* control, TRect& rect) {
+  TWinControl::AlignControls(control, rect);
+  UpdateScrollBars();
+}
+
+void TScrollingWinControl::ScrollInView(TControl* control) {
+  if (!control || !ContainsControl(control) || control == this) return;
+  TPoint p = control->ClientToParent(TPoint(0, 0), this);
+  const TRect client = ClientRect();
+  Integer x = fHorz->fPosition, y = fVert->fPosition;
+  if (p.X < 0) x += p.X;
+  else if (p.X + control->Width() > client.Width()) x += std::min(p.X, p.X + control->Width() - client.Width());
+  if (p.Y < 0) y += p.Y;
+  else if (p.Y + control->Height() > client.Height()) y += std::min(p.Y, p.Y + control->Height() - client.Height());
+  fHorz->SetPosition(x);
+  fVert->SetPosition(y);
+}
+
+void TScrollingWinControl::WndProc(TMessage& message) {
+  switch (message.Msg) {
+    case WM_MOUSEWHEEL: {
+      const Integer delta = SmallInt(HiWord(message.WParam));
+      fVert->SetPosition(fVert->fPosition - delta / WHEEL_DELTA * fVert->fIncrement * 3);
+      message.Result = 1;
+      return;
+    }
+    case WM_VSCROLL:
+    case WM_HSCROLL: {
+      TControlScrollBar* bar = message.Msg == WM_VSCROLL ? fVert : fHorz;
+      const TRect client = ClientRect();
+      const Integer page = message.Msg == WM_VSCROLL ? client.Height() : client.Width();
+      Integer pos = bar->fPosition;
+      switch (LoWord(message.WParam)) {
+        case SB_LINEUP: pos -= bar->fIncrement; break;
+        case SB_LINEDOWN: pos += bar->fIncrement; break;
+        case SB_PAGEUP: pos -= page; break;
+        case SB_PAGEDOWN: pos += page; break;
+        case SB_THUMBPOSITION:
+        case SB_THUMBTRACK: pos = HiWord(message.WParam); break;
+        case SB_TOP: pos = 0; break;
+        case SB_BOTTOM: pos = bar->fRange; break;
+        default: break;
+      }
+      bar->SetPosition(pos);
+      message.Result = 0;
+      return;
+    }
+    default:
+      break;
+  }
+  TWinControl::WndProc(message);
+}
+
+TScrollBox::TScrollBox(TComponent* owner) : TScrollingWinControl(owner) {
+  fControlStyle = {csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
+  fWidth = 185;
+  fHeight = 41;
+  SetBorderStyle(bsSingle);
+}
+
+// ===========================================================================
+// The modal gate
+
+void SetModalResponder(TModalResponder* responder) { gModalResponder = responder; }
+TModalResponder* ModalResponder() { return gModalResponder; }
+
+TModalRefusalHandler SetModalRefusalHandler(TModalRefusalHandler handler) {
+  TModalRefusalHandler old = std::move(gModalRefusal);
+  gModalRefusal = std::move(handler);
+  return old;
+}
+
+bool CanShowModal() { return ProcessIsInteractive() && (gModalResponder || WindowBackend().ShowsWindows()); }
+
+void CheckCanShowModal(TCustomForm* form) {
+  TModalRefusal reason;
+  if (!ProcessIsInteractive()) reason = TModalRefusal::NotInteractive;
+  else if (!gModalResponder && !WindowBackend().ShowsWindows()) reason = TModalRefusal::NoDisplay;
+  else return;
+  if (gModalRefusal) gModalRefusal(form, reason);
+  throw ECannotShowModal(rtl::Format(SCannotShowModalWindow, {form->Caption() + u" (" + form->ClassName() + u")"}));
+}
+
+TCustomForm* ModalForm() { return gModalForms.empty() ? nullptr : gModalForms.back(); }
 
 TCustomForm* GetParentForm(TControl* control, bool topForm) {
   if (!control) return nullptr;

@@ -48,6 +48,8 @@ enum TPosition : Byte {
 enum TWindowState : Byte { wsNormal, wsMinimized, wsMaximized };
 enum TPopupMode : Byte { pmNone, pmAuto, pmExplicit };
 enum TCloseAction : Byte { caNone, caHide, caFree, caMinimize };
+enum TFormStateItem : Byte { fsCreating, fsVisible, fsShowing, fsModal, fsCreatedMDIChild, fsActivated };
+using TFormState = rtl::TSet<TFormStateItem>;
 RTL_ENUM_TYPEINFO(TPosition, u"poDesigned", u"poDefault", u"poDefaultPosOnly", u"poDefaultSizeOnly",
                   u"poScreenCenter", u"poDesktopCenter", u"poMainFormCenter", u"poOwnerFormCenter")
 
@@ -61,7 +63,12 @@ inline constexpr TModalResult mrIgnore = 5;
 inline constexpr TModalResult mrYes = 6;
 inline constexpr TModalResult mrNo = 7;
 inline constexpr TModalResult mrClose = 8;
+inline constexpr TModalResult mrHelp = 9;
+inline constexpr TModalResult mrTryAgain = 10;
+inline constexpr TModalResult mrContinue = 11;
 inline constexpr TModalResult mrAll = 12;
+inline constexpr TModalResult mrNoToAll = 13;
+inline constexpr TModalResult mrYesToAll = 14;
 
 using TCloseEvent = rtl::TMethod<void(TObject*, TCloseAction&)>;
 using TCloseQueryEvent = rtl::TMethod<void(TObject*, bool&)>;
@@ -71,6 +78,12 @@ using TIdleEvent = rtl::TMethod<void(TObject*, bool&)>;
 using TExceptionEvent = rtl::TMethod<void(TObject*, const rtl::Exception&)>;
 
 inline constexpr char16_t SCannotFocus[] = u"Cannot focus a disabled or invisible window";
+inline constexpr char16_t SCannotShowModal[] = u"Cannot make a visible window modal";
+// The refusal of a window that cannot be shown modally (the window named
+// by its caption and class: "Caption (TClass)").
+inline constexpr char16_t SCannotShowModalWindow[] = u"Okno %s nie je možné modálne zobraziť";
+using rtl::EInvalidOperation;
+RTL_DECLARE_EXCEPTION(ECannotShowModal, EInvalidOperation)
 
 // ---------------------------------------------------------------------------
 // Forms
@@ -121,8 +134,10 @@ class TCustomForm : public TCustomControl {
 
   // Visible and on top.
   void Show();
-  // CloseQuery, then OnClose decides: hide (the default), free (later,
-  // through Release), minimise or nothing.
+  // A modal form: ModalResult becomes mrCancel (the modal loop then asks
+  // CloseQuery and OnClose). Otherwise CloseQuery, then OnClose decides:
+  // hide (the default), free (later, through Release), minimise or
+  // nothing; closing the application's main form terminates it.
   void Close();
   // OnCloseQuery; true when the form may close.
   virtual bool CloseQuery();
@@ -131,10 +146,37 @@ class TCustomForm : public TCustomControl {
   TModalResult ModalResult() const { return fModalResult; }
   virtual void SetModalResult(TModalResult value) { fModalResult = value; }
 
+  // --- modal showing -------------------------------------------------------------------
+  // Shows the form and runs a modal loop, the application's other visible
+  // top-level windows disabled, until ModalResult is set and the form
+  // agrees to close: CloseQuery, then OnClose (caNone keeps it open with
+  // ModalResult back at 0; caFree releases it once the loop is over).
+  // WM_QUIT ends the loop with mrCancel and stays queued for the loops
+  // outside. The queue of calls for the main thread runs meanwhile, and the
+  // modal responder, when there is one, acts whenever the loop is idle.
+  // Afterwards the form is hidden, the windows are enabled again and the
+  // window that was active before is activated again. Returns ModalResult.
+  // Refused at once (`CheckCanShowModal`) when the form cannot be shown;
+  // EInvalidOperation "Cannot make a visible window modal" for a visible,
+  // disabled or already modal form.
+  virtual TModalResult ShowModal();
+  // fsModal while the form runs its modal loop.
+  TFormState FormState() const { return fFormState; }
+  Integer HelpContext() const { return fHelpContext; }
+  void SetHelpContext(Integer value) { fHelpContext = value; }
+
+  // OnCreate once the constructors have run (forms made with NewObject),
+  // OnDestroy before the destructors run (forms freed with FreeObject, as
+  // owners free them).
+  void AfterConstruction() override;
+  void BeforeDestruction() override;
+
   // Shortcuts of the form (OnShortCut here; menus and actions add theirs).
   virtual bool IsShortCut(TMessage& keyMessage);
 
   // --- events -------------------------------------------------------------------------------
+  TNotifyEvent OnCreate;
+  TNotifyEvent OnDestroy;
   TNotifyEvent OnActivate;
   TNotifyEvent OnDeactivate;
   TNotifyEvent OnShow;
@@ -154,8 +196,12 @@ class TCustomForm : public TCustomControl {
   void CreateParams(TCreateParams& params) override;
   void CreateWnd() override;
   void DestroyWnd() override;
+  virtual void DoCreate();
+  virtual void DoDestroy();
   virtual void DoShow();
   virtual void DoHide();
+  // The end of a modal loop: CloseQuery and OnClose (see ShowModal).
+  void CloseModal();
   virtual void DoClose(TCloseAction& action);
   virtual void Activate();
   virtual void Deactivate();
@@ -190,6 +236,8 @@ class TCustomForm : public TCustomControl {
   TPopupMode fPopupMode = pmNone;
   TCustomForm* fPopupParent = nullptr;
   TModalResult fModalResult = mrNone;
+  TFormState fFormState;
+  Integer fHelpContext = 0;
 };
 
 class TForm : public TCustomForm {
@@ -197,10 +245,113 @@ class TForm : public TCustomForm {
   explicit TForm(TComponent* owner = nullptr) : TCustomForm(owner) {}
 };
 
+// ---------------------------------------------------------------------------
+// The modal gate and the modal responder
+//
+// A modal window (a form in ShowModal, a message box, a common dialog) is
+// shown only when the process may show windows to a user (the interactive
+// check of VclBackend.h) and something can show it: a back-end with a
+// display, or a modal responder (tests, or a script that answers dialogs
+// without a display). Otherwise it is refused at once, before anything is
+// shown; a modal loop never waits for input that cannot come.
+
+// Acts on modal windows in place of a person: called on the main thread
+// whenever a modal loop is idle, with the form of the innermost loop.
+// Whatever it raises ends that loop and reaches the caller of ShowModal.
+class TModalResponder {
+ public:
+  virtual ~TModalResponder() = default;
+  virtual void Respond(TCustomForm* form) = 0;
+};
+// The responder (nil: none; not owned).
+void SetModalResponder(TModalResponder* responder);
+TModalResponder* ModalResponder();
+
+enum class TModalRefusal : Byte { NotInteractive, NoDisplay };
+// Raises the error of a refused modal window. Without a handler (or when
+// it returns) ECannotShowModal "Okno <caption> (<class>) nie je možné
+// modálne zobraziť" is raised. Returns the handler it replaces.
+using TModalRefusalHandler = std::function<void(TCustomForm* form, TModalRefusal reason)>;
+TModalRefusalHandler SetModalRefusalHandler(TModalRefusalHandler handler);
+// Raises the refusal when `form` cannot be shown modally now.
+void CheckCanShowModal(TCustomForm* form);
+// True when a modal window can be shown now.
+bool CanShowModal();
+// The form of the innermost modal loop (nil when none runs).
+TCustomForm* ModalForm();
+
 // The form a control sits on (the outermost when `topForm`); nil when none.
 TCustomForm* GetParentForm(TControl* control, bool topForm = true);
 // The same; EInvalidOperation "Control '%s' has no parent window" when none.
 TCustomForm* ValidParentForm(TControl* control, bool topForm = true);
+
+// ---------------------------------------------------------------------------
+// Scrolling
+
+class TScrollingWinControl;
+
+// One scroll bar of a scrolling control: `Range` is how far the visible
+// children reach (their extent at position 0), `Position` how far they are
+// scrolled. The bar shows (in the window's frame) while it is Visible and
+// the range exceeds the client area.
+class TControlScrollBar : public TPersistent {
+  VCL_CLASS(TControlScrollBar, TPersistent)
+  explicit TControlScrollBar(TScrollingWinControl* control = nullptr, bool vertical = false)
+      : fControl(control), fVertical(vertical) {}
+  bool Visible() const { return fVisible; }
+  void SetVisible(bool value);
+  Integer Position() const { return fPosition; }
+  // Bounded by 0 and the range less the client size.
+  void SetPosition(Integer value);
+  Integer Range() const { return fRange; }
+  Integer Increment() const { return fIncrement; }
+  void SetIncrement(Integer value) { fIncrement = std::max(1, value); }
+  bool IsScrollBarVisible() const { return fShown; }
+
+ private:
+  friend class TScrollingWinControl;
+  TScrollingWinControl* fControl;
+  bool fVertical;
+  bool fVisible = true;
+  bool fShown = false;
+  Integer fPosition = 0;
+  Integer fRange = 0;
+  Integer fIncrement = 8;
+};
+
+// A window control whose children may reach beyond its client area: it
+// shows scroll bars for them and scrolls them (the mouse wheel, WM_VSCROLL
+// and WM_HSCROLL, `ScrollInView`).
+class TScrollingWinControl : public TWinControl {
+  VCL_CLASS(TScrollingWinControl, TWinControl)
+  explicit TScrollingWinControl(TComponent* owner = nullptr);
+  ~TScrollingWinControl() override;
+
+  TControlScrollBar* HorzScrollBar() const { return fHorz; }
+  TControlScrollBar* VertScrollBar() const { return fVert; }
+  // Scrolls so that the control (inside this one) is in view.
+  void ScrollInView(TControl* control);
+  // Takes the range from the children again.
+  void UpdateScrollBars();
+  void WndProc(TMessage& message) override;
+
+ protected:
+  friend class TControlScrollBar;
+  void CreateParams(TCreateParams& params) override;
+  void AlignControls(TControl* control, TRect& rect) override;
+  // Moves the children by the change of position.
+  void ScrollTo(Integer x, Integer y);
+
+ private:
+  TControlScrollBar* fHorz;
+  TControlScrollBar* fVert;
+  bool fUpdatingBars = false;
+};
+
+class TScrollBox : public TScrollingWinControl {
+  VCL_CLASS(TScrollBox, TScrollingWinControl)
+  explicit TScrollBox(TComponent* owner = nullptr);
+};
 
 // ---------------------------------------------------------------------------
 // The hint window
@@ -328,6 +479,7 @@ struct THintInfo {
 
 class TApplication : public TComponent {
   VCL_CLASS(TApplication, TComponent)
+  friend class TCustomForm;
   explicit TApplication(TComponent* owner = nullptr);
   ~TApplication() override;
 

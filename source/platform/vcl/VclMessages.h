@@ -423,6 +423,18 @@ inline constexpr Cardinal ES_READONLY = 0x0800;
 inline constexpr Cardinal ES_WANTRETURN = 0x1000;
 inline constexpr Cardinal BS_PUSHBUTTON = 0x0000;
 inline constexpr Cardinal BS_DEFPUSHBUTTON = 0x0001;
+inline constexpr Cardinal BS_3STATE = 0x0005;
+inline constexpr Cardinal CBS_DROPDOWNLIST = 0x0003;
+// WM_VSCROLL / WM_HSCROLL requests.
+inline constexpr Word SB_LINEUP = 0;
+inline constexpr Word SB_LINEDOWN = 1;
+inline constexpr Word SB_PAGEUP = 2;
+inline constexpr Word SB_PAGEDOWN = 3;
+inline constexpr Word SB_THUMBPOSITION = 4;
+inline constexpr Word SB_THUMBTRACK = 5;
+inline constexpr Word SB_TOP = 6;
+inline constexpr Word SB_BOTTOM = 7;
+inline constexpr Word SB_ENDSCROLL = 8;
 inline constexpr Cardinal BS_OWNERDRAW = 0x000B;
 inline constexpr Cardinal BS_LEFTTEXT = 0x0020;
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/graphics/GfxDC.h"
+#include "platform/graphics/GfxMeasureDevice.h"
 #include "platform/vcl/VclClipboard.h"
 
 namespace vcl {
@@ -24,7 +25,11 @@ void TButtonControl::WMLButtonDown(TMessage& m) {
 }
 
 void TButtonControl::RegisterMessages() {
-  RegisterMessageHandlers<TButtonControl, TCustomControl>().Handler(WM_LBUTTONDOWN, &TButtonControl::WMLButtonDown);
+  // A second press soon after the first is a click of its own, not a
+  // double click.
+  RegisterMessageHandlers<TButtonControl, TCustomControl>()
+      .Handler(WM_LBUTTONDOWN, &TButtonControl::WMLButtonDown)
+      .Handler(WM_LBUTTONDBLCLK, &TButtonControl::WMLButtonDown);
 }
 
 TCustomButton::TCustomButton(TComponent* owner) : TButtonControl(owner) {
@@ -531,6 +536,389 @@ void TCustomEdit::RegisterMessages() {
       .Handler(WM_MOUSEMOVE, &TCustomEdit::WMMouseMove)
       .Handler(WM_SETFOCUS, &TCustomEdit::WMFocusChanged)
       .Handler(WM_KILLFOCUS, &TCustomEdit::WMFocusChanged);
+}
+
+// ===========================================================================
+// Label
+
+TCustomLabel::TCustomLabel(TComponent* owner) : TGraphicControl(owner) {
+  fControlStyle = {csSetCaption, csReplicatable, csClickEvents, csDoubleClicks};
+  SetAutoSize(true);
+  fWidth = 65;
+  fHeight = 17;
+}
+
+TTextFormat TCustomLabel::Format() const {
+  TTextFormat format{tfExpandTabs};
+  if (fWordWrap) format.Include(tfWordBreak);
+  if (!fShowAccelChar) format.Include(tfNoPrefix);
+  switch (fAlignment) {
+    case rtl::taRightJustify: format.Include(tfRight); break;
+    case rtl::taCenter: format.Include(tfCenter); break;
+    default: format.Include(tfLeft); break;
+  }
+  return format;
+}
+
+void TCustomLabel::SetAlignment(rtl::TAlignment value) {
+  if (fAlignment == value) return;
+  fAlignment = value;
+  Invalidate();
+}
+
+void TCustomLabel::SetLayout(TTextLayout value) {
+  if (fLayout == value) return;
+  fLayout = value;
+  Invalidate();
+}
+
+void TCustomLabel::SetWordWrap(bool value) {
+  if (fWordWrap == value) return;
+  fWordWrap = value;
+  AdjustSize();
+  Invalidate();
+}
+
+void TCustomLabel::SetShowAccelChar(bool value) {
+  if (fShowAccelChar == value) return;
+  fShowAccelChar = value;
+  AdjustSize();
+  Invalidate();
+}
+
+void TCustomLabel::SetTransparent(bool value) {
+  if (fTransparent == value) return;
+  fTransparent = value;
+  Invalidate();
+}
+
+void TCustomLabel::SetFocusControl(TWinControl* value) {
+  if (fFocusControl == value) return;
+  if (fFocusControl) fFocusControl->RemoveFreeNotification(this);
+  fFocusControl = value;
+  if (value) value->FreeNotification(this);
+}
+
+void TCustomLabel::Notification(TComponent* component, TOperation operation) {
+  TGraphicControl::Notification(component, operation);
+  if (operation == opRemove && component == fFocusControl) fFocusControl = nullptr;
+}
+
+void TCustomLabel::AdjustSize() {
+  if (!AutoSize() || ComponentState().Contains(csLoading)) return;
+  TMeasureDevice device;
+  TDeviceContext context(&device);
+  TCanvas canvas;
+  canvas.SetHandle(&context);
+  canvas.SetFont(Font());
+  TRect r(0, 0, fWordWrap ? std::max<Integer>(fWidth, 1) : 0x7FFF, 0);
+  String text = Caption();
+  if (text.empty()) text = u" ";
+  TTextFormat format = Format();
+  format.Include(tfCalcRect);
+  canvas.TextRect(r, text, format);
+  canvas.SetHandle(nullptr);
+  SetBounds(fLeft, fTop, fWordWrap ? fWidth : r.Width(), r.Height());
+}
+
+void TCustomLabel::WndProc(TMessage& message) {
+  switch (message.Msg) {
+    case CM_TEXTCHANGED:
+    case CM_FONTCHANGED:
+      TGraphicControl::WndProc(message);
+      AdjustSize();
+      Invalidate();
+      return;
+    case CM_DIALOGCHAR:
+      if (fFocusControl && fShowAccelChar && Enabled() && IsAccel(rtl::Char(message.WParam), Caption()) &&
+          fFocusControl->CanFocus()) {
+        fFocusControl->SetFocus();
+        message.Result = 1;
+        return;
+      }
+      break;
+    default:
+      break;
+  }
+  TGraphicControl::WndProc(message);
+}
+
+void TCustomLabel::Paint() {
+  TCanvas* c = Canvas();
+  TRect r = ClientRect();
+  if (!fTransparent) {
+    c->Brush()->SetColor(fColor);
+    c->FillRect(r);
+  }
+  c->Brush()->SetStyle(bsClear);
+  c->Font()->SetColor(Enabled() ? Font()->Color() : clGrayText);
+  String text = Caption();
+  TTextFormat format = Format();
+  if (fLayout != tlTop) {
+    TRect calc = r;
+    String measured = text;
+    TTextFormat calcFormat = format;
+    calcFormat.Include(tfCalcRect);
+    c->TextRect(calc, measured, calcFormat);
+    const Integer room = r.Height() - calc.Height();
+    r.Top += fLayout == tlCenter ? room / 2 : room;
+  }
+  c->TextRect(r, text, format);
+}
+
+// ===========================================================================
+// Check box
+
+TCustomCheckBox::TCustomCheckBox(TComponent* owner) : TButtonControl(owner) {
+  fControlStyle = {csSetCaption, csDoubleClicks, csCaptureMouse};
+  fWidth = 97;
+  fHeight = 17;
+  SetTabStop(true);
+}
+
+void TCustomCheckBox::CreateParams(TCreateParams& params) {
+  TButtonControl::CreateParams(params);
+  params.Style |= BS_3STATE;
+  params.WinClassName = u"BUTTON";
+}
+
+void TCustomCheckBox::SetState(TCheckBoxState value) {
+  if (fState == value) return;
+  fState = value;
+  Invalidate();
+  Click();
+}
+
+void TCustomCheckBox::Toggle() {
+  switch (fState) {
+    case cbUnchecked: SetState(fAllowGrayed ? cbGrayed : cbChecked); break;
+    case cbChecked: SetState(cbUnchecked); break;
+    default: SetState(cbChecked); break;
+  }
+}
+
+void TCustomCheckBox::WndProc(TMessage& message) {
+  switch (message.Msg) {
+    case WM_LBUTTONUP: {
+      const bool pressed = fControlState.Contains(csLButtonDown);
+      TButtonControl::WndProc(message);
+      if (pressed && ClientRect().Contains(TPoint(XFromLParam(message.LParam), YFromLParam(message.LParam))))
+        Toggle();
+      return;
+    }
+    case WM_KEYDOWN:
+      TButtonControl::WndProc(message);
+      if (message.WParam == VK_SPACE) fSpaceDown = true;
+      return;
+    case WM_KEYUP: {
+      const bool space = message.WParam == VK_SPACE && fSpaceDown;
+      fSpaceDown = false;
+      TButtonControl::WndProc(message);
+      if (space) Toggle();
+      return;
+    }
+    case WM_GETDLGCODE:
+      message.Result = DLGC_BUTTON;
+      return;
+    case BM_GETCHECK:
+      message.Result = fState;
+      return;
+    case BM_SETCHECK:
+      if (message.WParam <= cbGrayed) SetState(TCheckBoxState(message.WParam));
+      message.Result = 0;
+      return;
+    case BM_CLICK:
+      Toggle();
+      message.Result = 0;
+      return;
+    case CM_DIALOGCHAR:
+      if (IsAccel(rtl::Char(message.WParam), Caption()) && CanFocus()) {
+        SetFocus();
+        if (Focused()) Toggle();
+        message.Result = 1;
+        return;
+      }
+      break;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      fSpaceDown = false;
+      Invalidate();
+      break;
+    default:
+      break;
+  }
+  TButtonControl::WndProc(message);
+}
+
+void TCustomCheckBox::Paint() {
+  TCanvas* c = Canvas();
+  const TRect r = ClientRect();
+  c->Brush()->SetColor(fColor);
+  c->FillRect(r);
+  const Integer box = 13;
+  const TRect boxRect = rtl::Bounds(0, (r.Height() - box) / 2, box, box);
+  DrawFrameControl(c->Handle(), boxRect, DFC_BUTTON,
+                   DFCS_BUTTONCHECK | (fState == cbChecked ? DFCS_CHECKED : 0) |
+                       (fState == cbGrayed ? DFCS_CHECKED | DFCS_INACTIVE : 0) | (Enabled() ? 0 : DFCS_INACTIVE));
+  TRect text(box + 4, 0, r.Right, r.Bottom);
+  String caption = Caption();
+  c->Brush()->SetStyle(bsClear);
+  c->Font()->SetColor(Enabled() ? Font()->Color() : clGrayText);
+  c->TextRect(text, caption, {tfLeft, tfVerticalCenter, tfSingleLine});
+  if (Focused()) {
+    TRect focus = text;
+    String measured = caption;
+    c->TextRect(focus, measured, {tfLeft, tfSingleLine, tfCalcRect});
+    focus.Top = (r.Height() - focus.Height()) / 2;
+    focus.Bottom = focus.Top + c->TextHeight(u"Ag");
+    focus.Inflate(1, 1);
+    c->Brush()->SetStyle(bsSolid);
+    c->DrawFocusRect(focus);
+  }
+}
+
+// ===========================================================================
+// Combo box
+
+TCustomComboBox::TCustomComboBox(TComponent* owner) : TCustomControl(owner), fItems(new rtl::TStringList) {
+  fControlStyle = {csCaptureMouse, csSetCaption, csDoubleClicks, csFixedHeight, csOpaque};
+  SetParentColor(false);
+  SetColor(clWindow);
+  fWidth = 145;
+  fHeight = 21;
+  SetTabStop(true);
+  SetBorderStyle(bsSingle);
+}
+
+TCustomComboBox::~TCustomComboBox() { rtl::FreeObject(fItems); }
+
+rtl::TStrings* TCustomComboBox::Items() const { return fItems; }
+
+void TCustomComboBox::SetItems(rtl::TStrings* value) {
+  fItems->Assign(value);
+  SetItemIndex(-1);
+}
+
+Integer TCustomComboBox::ItemIndex() const { return fItemIndex < fItems->Count() ? fItemIndex : -1; }
+
+void TCustomComboBox::SetItemIndex(Integer value) {
+  if (value < -1 || value >= fItems->Count()) value = -1;
+  fItemIndex = value;
+  SetText(value >= 0 ? fItems->Strings(value) : String());
+  Invalidate();
+}
+
+void TCustomComboBox::Select(Integer index) {
+  if (index < 0 || index >= fItems->Count()) return;
+  SetItemIndex(index);
+  Click();
+  if (OnSelect) OnSelect(this);
+  else Change();
+}
+
+void TCustomComboBox::Change() {
+  if (OnChange) OnChange(this);
+}
+
+void TCustomComboBox::CreateParams(TCreateParams& params) {
+  TCustomControl::CreateParams(params);
+  params.Style |= CBS_DROPDOWNLIST | WS_VSCROLL;
+  params.WinClassName = u"COMBOBOX";
+}
+
+void TCustomComboBox::WndProc(TMessage& message) {
+  const Integer count = fItems->Count();
+  switch (message.Msg) {
+    case WM_GETDLGCODE:
+      message.Result = DLGC_WANTARROWS;
+      return;
+    case WM_KEYDOWN: {
+      const Integer current = ItemIndex();
+      Integer next = current;
+      switch (message.WParam) {
+        case VK_UP:
+        case VK_LEFT: next = current > 0 ? current - 1 : current; break;
+        case VK_DOWN:
+        case VK_RIGHT: next = current + 1 < count ? current + 1 : current; break;
+        case VK_HOME: next = count > 0 ? 0 : -1; break;
+        case VK_END: next = count - 1; break;
+        case VK_PRIOR: next = count > 0 ? std::max(0, current - 8) : -1; break;
+        case VK_NEXT: next = std::min(count - 1, current + 8); break;
+        default: break;
+      }
+      TCustomControl::WndProc(message);
+      if (next != current && next >= 0) Select(next);
+      return;
+    }
+    case WM_MOUSEWHEEL: {
+      const Integer current = ItemIndex();
+      const Integer delta = SmallInt(HiWord(message.WParam)) > 0 ? -1 : 1;
+      const Integer next = std::clamp(current + delta, 0, std::max(count - 1, 0));
+      if (count > 0 && next != current) Select(next);
+      message.Result = 1;
+      return;
+    }
+    case WM_LBUTTONDOWN:
+      if (!Focused() && CanFocus()) SetFocus();
+      break;
+    case CB_GETCOUNT:
+      message.Result = count;
+      return;
+    case CB_GETCURSEL:
+      message.Result = ItemIndex();
+      return;
+    case CB_SETCURSEL:
+      SetItemIndex(Integer(message.WParam));
+      message.Result = ItemIndex();
+      return;
+    case CB_FINDSTRINGEXACT: {
+      message.Result = -1;
+      const auto* text = reinterpret_cast<const String*>(message.LParam);
+      if (!text) return;
+      const Integer start = Integer(message.WParam);
+      for (Integer k = 1; k <= count; ++k) {
+        const Integer i = (start + k) % count;
+        if (rtl::SameText(fItems->Strings(i), *text)) {
+          message.Result = i;
+          return;
+        }
+      }
+      return;
+    }
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      Invalidate();
+      break;
+    default:
+      break;
+  }
+  TCustomControl::WndProc(message);
+}
+
+void TCustomComboBox::Paint() {
+  TCanvas* c = Canvas();
+  const TRect r = ClientRect();
+  c->Brush()->SetColor(Enabled() ? fColor : clBtnFace);
+  c->FillRect(r);
+  const Integer arrow = std::min<Integer>(17, r.Width());
+  DrawFrameControl(c->Handle(), TRect(r.Right - arrow, r.Top, r.Right, r.Bottom), DFC_SCROLL,
+                   DFCS_SCROLLCOMBOBOX | (Enabled() ? 0 : DFCS_INACTIVE));
+  TRect text(r.Left + 2, r.Top + 1, r.Right - arrow - 1, r.Bottom - 1);
+  const bool focused = Focused();
+  if (focused) {
+    c->Brush()->SetColor(clHighlight);
+    c->FillRect(text);
+  }
+  String caption = ItemIndex() >= 0 ? fItems->Strings(ItemIndex()) : Text();
+  c->Brush()->SetStyle(bsClear);
+  c->Font()->SetColor(!Enabled() ? clGrayText : focused ? clHighlightText : clWindowText);
+  TRect inner = text;
+  inner.Left += 1;
+  c->TextRect(inner, caption, {tfLeft, tfVerticalCenter, tfSingleLine, tfNoPrefix, tfEndEllipsis});
+  if (focused) {
+    c->Brush()->SetStyle(bsSolid);
+    c->DrawFocusRect(text);
+  }
 }
 
 void InitializeVclStdCtrls() {

@@ -7,6 +7,8 @@
 // its accelerator "&x" with Alt, BM_CLICK) sets the form's ModalResult to
 // the button's and fires OnClick.
 //
+// Label, check box and combo box: see their classes.
+//
 // Edit: the text with a selection (start and length in UTF-16 units); typed
 // characters replace the selection (up to MaxLength when it is not 0),
 // Backspace and Delete remove, arrows, Home and End move the caret (Shift
@@ -15,6 +17,7 @@
 // change of the text, also one made by the program.
 #pragma once
 
+#include "platform/rtl/RtlStringList.h"
 #include "platform/vcl/VclControls.h"
 #include "platform/vcl/VclForms.h"
 
@@ -150,6 +153,135 @@ class TCustomEdit : public TCustomControl {
 class TEdit : public TCustomEdit {
   VCL_CLASS(TEdit, TCustomEdit)
   explicit TEdit(TComponent* owner = nullptr) : TCustomEdit(owner) {}
+};
+
+// ---------------------------------------------------------------------------
+// Label
+
+enum TTextLayout : Byte { tlTop, tlCenter, tlBottom };
+
+// A caption painted on the parent: "&x" underlines its accelerator, which
+// (with Alt) focuses `FocusControl`. AutoSize (on by default) fits the
+// bounds to the text; WordWrap breaks it at the control's width.
+class TCustomLabel : public TGraphicControl {
+  VCL_CLASS(TCustomLabel, TGraphicControl)
+  explicit TCustomLabel(TComponent* owner = nullptr);
+
+  rtl::TAlignment Alignment() const { return fAlignment; }
+  void SetAlignment(rtl::TAlignment value);
+  TTextLayout Layout() const { return fLayout; }
+  void SetLayout(TTextLayout value);
+  bool WordWrap() const { return fWordWrap; }
+  void SetWordWrap(bool value);
+  bool ShowAccelChar() const { return fShowAccelChar; }
+  void SetShowAccelChar(bool value);
+  bool Transparent() const { return fTransparent; }
+  void SetTransparent(bool value);
+  TWinControl* FocusControl() const { return fFocusControl; }
+  void SetFocusControl(TWinControl* value);
+  void AdjustSize() override;
+  void WndProc(TMessage& message) override;
+
+ protected:
+  void Paint() override;
+  void Notification(TComponent* component, TOperation operation) override;
+
+ private:
+  TTextFormat Format() const;
+  rtl::TAlignment fAlignment = rtl::taLeftJustify;
+  TTextLayout fLayout = tlTop;
+  bool fWordWrap = false;
+  bool fShowAccelChar = true;
+  bool fTransparent = false;
+  TWinControl* fFocusControl = nullptr;
+};
+
+class TLabel : public TCustomLabel {
+  VCL_CLASS(TLabel, TCustomLabel)
+  explicit TLabel(TComponent* owner = nullptr) : TCustomLabel(owner) {}
+};
+
+// ---------------------------------------------------------------------------
+// Check box
+
+enum TCheckBoxState : Byte { cbUnchecked, cbChecked, cbGrayed };
+
+// A box with a caption: a click (mouse, Space, its accelerator with Alt,
+// BM_CLICK) moves it to its next state (unchecked, checked, grayed when
+// AllowGrayed); every change of the state fires OnClick.
+class TCustomCheckBox : public TButtonControl {
+  VCL_CLASS(TCustomCheckBox, TButtonControl)
+  explicit TCustomCheckBox(TComponent* owner = nullptr);
+
+  TCheckBoxState State() const { return fState; }
+  void SetState(TCheckBoxState value);
+  bool Checked() const { return fState == cbChecked; }
+  void SetChecked(bool value) { SetState(value ? cbChecked : cbUnchecked); }
+  bool AllowGrayed() const { return fAllowGrayed; }
+  void SetAllowGrayed(bool value) { fAllowGrayed = value; }
+  // The next state, as a click gives it.
+  virtual void Toggle();
+  void WndProc(TMessage& message) override;
+
+ protected:
+  void CreateParams(TCreateParams& params) override;
+  void Paint() override;
+
+ private:
+  TCheckBoxState fState = cbUnchecked;
+  bool fAllowGrayed = false;
+  bool fSpaceDown = false;
+};
+
+class TCheckBox : public TCustomCheckBox {
+  VCL_CLASS(TCheckBox, TCustomCheckBox)
+  explicit TCheckBox(TComponent* owner = nullptr) : TCustomCheckBox(owner) {}
+};
+
+// ---------------------------------------------------------------------------
+// Combo box
+
+enum TComboBoxStyle : Byte { csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable };
+
+// A choice among `Items`: the selected item's text shows in the box. The
+// list does not drop down here: Up, Down, Home, End, Page Up, Page Down
+// and the mouse wheel move the selection, as they do on a closed combo
+// box. A selection made by the user (keys, `Select`) fires OnClick and
+// OnSelect (OnChange when there is no OnSelect); one made by the program
+// (ItemIndex) fires nothing. CB_GETCOUNT, CB_GETCURSEL, CB_SETCURSEL and
+// CB_FINDSTRINGEXACT (LParam: a String*) answer as the platform's do.
+class TCustomComboBox : public TCustomControl {
+  VCL_CLASS(TCustomComboBox, TCustomControl)
+  explicit TCustomComboBox(TComponent* owner = nullptr);
+  ~TCustomComboBox() override;
+
+  rtl::TStrings* Items() const;
+  void SetItems(rtl::TStrings* value);
+  // -1: none.
+  Integer ItemIndex() const;
+  void SetItemIndex(Integer value);
+  TComboBoxStyle Style() const { return fStyle; }
+  void SetStyle(TComboBoxStyle value) { fStyle = value; }
+  // Selects as the user does (see above).
+  void Select(Integer index);
+  TNotifyEvent OnChange;
+  TNotifyEvent OnSelect;
+  void WndProc(TMessage& message) override;
+
+ protected:
+  void CreateParams(TCreateParams& params) override;
+  void Paint() override;
+  virtual void Change();
+
+ private:
+  rtl::TStringList* fItems;
+  Integer fItemIndex = -1;
+  TComboBoxStyle fStyle = csDropDown;
+};
+
+class TComboBox : public TCustomComboBox {
+  VCL_CLASS(TComboBox, TCustomComboBox)
+  explicit TComboBox(TComponent* owner = nullptr) : TCustomComboBox(owner) {}
 };
 
 void InitializeVclStdCtrls();

@@ -601,6 +601,29 @@ void SendActivateApp(bool active) {
     if (FindLive(h)) Call(h, WM_ACTIVATEAPP, active ? 1 : 0, 0);
 }
 
+// --- hooks --------------------------------------------------------------------------
+
+struct THook {
+  HHOOK Id = 0;
+  THookProc Proc;
+};
+std::vector<THook> gCbtHooks;  // oldest first
+HHOOK gNextHookId = 1;
+// The hooks of the call being made, newest first (CallNextHookEx walks it).
+std::vector<THook>* gCbtChain = nullptr;
+
+LRESULT CallCbtHooks(Integer code, WPARAM w, LPARAM l) {
+  if (gCbtHooks.empty()) return 0;
+  std::vector<THook> chain(gCbtHooks.rbegin(), gCbtHooks.rend());
+  std::vector<THook>* outer = gCbtChain;
+  gCbtChain = &chain;
+  struct TRestore {
+    std::vector<THook>* Outer;
+    ~TRestore() { gCbtChain = Outer; }
+  } restore{outer};
+  return chain.front().Proc(code, w, l);
+}
+
 HWND Activate(HWND target, bool fromInput, Integer how) {
   TKernel& k = K();
   TWnd* w = target ? FindLive(target) : nullptr;
@@ -614,6 +637,10 @@ HWND Activate(HWND target, bool fromInput, Integer how) {
   }
   const HWND old = k.Active;
   if (old == target) return old;
+  if (target) {
+    if (CallCbtHooks(HCBT_ACTIVATE, WPARAM(target), 0) != 0) return old;
+    if (!(w = FindLive(target)) || k.Active != old) return old;
+  }
   k.Active = target;
   if (old && FindLive(old)) {
     Call(old, WM_NCACTIVATE, 0, 0);
@@ -2279,6 +2306,53 @@ std::vector<TInvalidation> InvalidationLog() { return K().InvalidLog; }
 void ClearInvalidationLog() { K().InvalidLog.clear(); }
 
 // =============================================================================
+// Hooks and dialog items
+
+HHOOK SetWindowsHookEx(Integer idHook, THookProc proc) {
+  CheckMain();
+  if (idHook != WH_CBT || !proc) return 0;
+  const HHOOK id = gNextHookId++;
+  gCbtHooks.push_back(THook{id, std::move(proc)});
+  return id;
+}
+
+bool UnhookWindowsHookEx(HHOOK hook) {
+  CheckMain();
+  auto it = std::find_if(gCbtHooks.begin(), gCbtHooks.end(), [&](const THook& h) { return h.Id == hook; });
+  if (it == gCbtHooks.end()) return false;
+  gCbtHooks.erase(it);
+  return true;
+}
+
+LRESULT CallNextHookEx(HHOOK hook, Integer code, WPARAM w, LPARAM l) {
+  if (!gCbtChain) return 0;
+  auto it = std::find_if(gCbtChain->begin(), gCbtChain->end(), [&](const THook& h) { return h.Id == hook; });
+  if (it == gCbtChain->end() || ++it == gCbtChain->end()) return 0;
+  return it->Proc(code, w, l);
+}
+
+HWND GetDlgItem(HWND dialog, Integer id) {
+  CheckMain();
+  for (HWND child : GetChildWindows(dialog)) {
+    if (GetWindowLong(child, GWL_ID) == id) return child;
+    if (const HWND inner = GetDlgItem(child, id)) return inner;
+  }
+  return 0;
+}
+
+Integer GetDlgCtrlID(HWND wnd) { return Integer(GetWindowLong(wnd, GWL_ID)); }
+
+bool SetDlgItemText(HWND dialog, Integer id, StringView text) {
+  const HWND item = GetDlgItem(dialog, id);
+  return item && SetWindowText(item, text);
+}
+
+String GetDlgItemText(HWND dialog, Integer id) {
+  const HWND item = GetDlgItem(dialog, id);
+  return item ? GetWindowText(item) : String();
+}
+
+// =============================================================================
 // Back-end
 
 TWindowBackend::~TWindowBackend() = default;
@@ -2317,6 +2391,11 @@ TWindowBackend& WindowBackend() {
 bool WindowBackendChosen() { return K().BackendChosen; }
 String BackendFailure() { return K().BackendFailure; }
 void SetInteractiveCheck(std::function<bool()> check) { K().InteractiveCheck = std::move(check); }
+std::function<bool()> InteractiveCheck() { return K().InteractiveCheck; }
+bool ProcessIsInteractive() {
+  const std::function<bool()> check = K().InteractiveCheck;
+  return check && check();
+}
 void SetX11BackendFactory(std::function<std::unique_ptr<TWindowBackend>()> factory) {
   K().X11Factory = std::move(factory);
 }

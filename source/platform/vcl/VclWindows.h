@@ -349,6 +349,29 @@ std::vector<HMONITOR> EnumDisplayMonitors();
 // The screen's pixel density (96, 120, 144, ...).
 Integer ScreenPixelsPerInch();
 
+// --- hooks and dialog items ----------------------------------------------------
+
+using HHOOK = NativeUInt;
+inline constexpr Integer WH_CBT = 5;
+inline constexpr Integer HCBT_ACTIVATE = 5;
+// A hook procedure: (code, wParam, lParam).
+using THookProc = std::function<LRESULT(Integer, WPARAM, LPARAM)>;
+// A WH_CBT hook of the main thread (0 for any other kind): it is called
+// with HCBT_ACTIVATE and the top-level window about to be activated (in
+// WParam) before the activation, which a non-zero result prevents. Hooks
+// run newest first; each passes the call on with CallNextHookEx, which
+// also works for a hook that removed itself meanwhile.
+HHOOK SetWindowsHookEx(Integer idHook, THookProc proc);
+// False when the hook is not installed (a second removal is harmless).
+bool UnhookWindowsHookEx(HHOOK hook);
+LRESULT CallNextHookEx(HHOOK hook, Integer code, WPARAM w, LPARAM l);
+// The window inside `dialog` (at any depth) whose id (GWL_ID) is `id`; 0
+// when none.
+HWND GetDlgItem(HWND dialog, Integer id);
+Integer GetDlgCtrlID(HWND wnd);
+bool SetDlgItemText(HWND dialog, Integer id, StringView text);
+String GetDlgItemText(HWND dialog, Integer id);
+
 // --- test seams ---------------------------------------------------------------
 
 // The milliseconds the kernel counts with (nil: the system's monotonic

@@ -250,6 +250,7 @@ class TX11Backend : public TWindowBackend {
     if (!fBroken) X.xcb_flush(fConn);
   }
   bool WantsPixels() const override { return true; }
+  bool ShowsWindows() const override { return !fBroken; }
 
   void WindowCreated(HWND wnd) override;
   void WindowDestroyed(HWND wnd) override;

@@ -2,7 +2,11 @@
 #include "zt/zcl/uGUIProject.h"
 
 #include "platform/vcl/VclBackend.h"
+#include "platform/vcl/VclDialogs.h"
 #include "zt/zrl/iInteractiveACe.h"
+#include "zt/zrl/iZRLThreadHelper.h"
+#include "zt/zrl/uFunc.h"
+#include "zt/zrl/uInteractiveACe.h"
 
 #include "base/lib/Core/uSimpleIOC.h"
 #include "zt/zcl/iZRLStyle.h"
@@ -15,6 +19,92 @@ namespace zt {
 namespace {
 
 IPtr<IZtSimpleIOC> gIOC;
+
+// The special parent values of modal windows (no owner; no owner, top-most).
+constexpr uintptr_t kGuiNoParentForm = 0xEFFFFFFF;
+constexpr uintptr_t kGuiTopMostNoParentForm = 0xDFFFFFFF;
+
+bool GuiIsSpecialParent(TObject* parent) {
+  const auto value = reinterpret_cast<uintptr_t>(parent);
+  return value == kGuiNoParentForm || value == kGuiTopMostNoParentForm;
+}
+
+vcl::TCustomForm* GuiParentForm(TObject* parent) {
+  return parent && !GuiIsSpecialParent(parent) ? dynamic_cast<vcl::TCustomForm*>(parent) : nullptr;
+}
+
+String GuiWindowName(vcl::TCustomForm* form) { return form->Caption() + u" (" + form->ClassName() + u")"; }
+
+// A form of the window kernel, shown modally on the main thread over its
+// parent; anything else cannot be shown.
+Integer GuiShowModal(TObject* form, TObject* parent) {
+  auto* f = dynamic_cast<vcl::TCustomForm*>(form);
+  if (!f) throw EZtCannotShowWindow(Format(SZtCannotShowWindow, {String(u" (") + form->ClassName() + u")"}));
+  return ZRLThreadHelper::CallOnMainThread([&]() -> Integer {
+    vcl::TCustomForm* p = GuiParentForm(parent);
+    if (p && p != f) f->SetPopupParent(p);
+    return f->ShowModal();
+  });
+}
+
+// The flags of the platform's message box for a framework message.
+Cardinal GuiMessageBoxFlags(const TZtMessageBoxRequest& r) {
+  static const Cardinal kIcons[] = {vcl::MB_ICONHAND,     vcl::MB_ICONEXCLAMATION, vcl::MB_ICONQUESTION,
+                                    vcl::MB_ICONASTERISK, vcl::MB_ICONEXCLAMATION, vcl::MB_ICONHAND};
+  static const Cardinal kButtons[] = {vcl::MB_OK,    vcl::MB_OKCANCEL,      vcl::MB_RETRYCANCEL,    vcl::MB_YESNO,
+                                      vcl::MB_YESNOCANCEL, vcl::MB_ABORTRETRYIGNORE, vcl::MB_YESNOCANCEL};
+  Cardinal flags = 0;
+  if (r.Type < std::size(kIcons)) flags |= kIcons[r.Type];
+  if (r.Buttons < std::size(kButtons)) flags |= kButtons[r.Buttons];
+  if (r.Default > 0 && r.Default <= 3) flags |= Cardinal(r.Default) << 8;
+  if (r.Params.Contains(mdpHelp)) flags |= vcl::MB_HELP;
+  if (r.Params.Contains(mdpSystemModal)) flags |= vcl::MB_SYSTEMMODAL;
+  if (reinterpret_cast<uintptr_t>(r.ParentForm) == kGuiTopMostNoParentForm) flags |= vcl::MB_TOPMOST;
+  return flags;
+}
+
+// A framework message as the platform's message box, on the main thread.
+// The Yes/No/Cancel box of "yes, yes to all, cancel" gets its captions from
+// a hook on its activation.
+Integer GuiMessageBox(const TZtMessageBoxRequest& r) {
+  return ZRLThreadHelper::CallOnMainThread([&]() -> Integer {
+    vcl::TCustomForm* parent = GuiParentForm(r.ParentForm);
+    const vcl::HWND owner = parent ? parent->Handle() : 0;
+    vcl::HHOOK hook = 0;
+    if (r.Buttons == mdbYesYesAllCancel) {
+      hook = vcl::SetWindowsHookEx(vcl::WH_CBT, [&hook](Integer code, vcl::WPARAM w, vcl::LPARAM l) {
+        if (code == vcl::HCBT_ACTIVATE) {
+          const auto wnd = vcl::HWND(w);
+          vcl::SetDlgItemText(wnd, vcl::IDYES, SZtYes);
+          vcl::SetDlgItemText(wnd, vcl::IDNO, u"Áno všetko");
+          vcl::SetDlgItemText(wnd, vcl::IDCANCEL, u"Prerušiť");
+          vcl::UnhookWindowsHookEx(hook);
+        }
+        return vcl::CallNextHookEx(hook, code, w, l);
+      });
+    }
+    struct TUnhook {
+      vcl::HHOOK& Hook;
+      ~TUnhook() {
+        if (Hook) vcl::UnhookWindowsHookEx(Hook);
+      }
+    } unhook{hook};
+    return vcl::MessageBox(owner, r.Text, r.Caption, GuiMessageBoxFlags(r));
+  });
+}
+
+// The framework's refusal of a window that cannot be shown modally: the
+// interaction service's own (with the form's text when it has one), else
+// the same text for a process without a display.
+void GuiRefuseModal(vcl::TCustomForm* form, vcl::TModalRefusal reason) {
+  const String name = GuiWindowName(form);
+  auto* own = dynamic_cast<IZtCannotShowFormErrorMessage*>(form);
+  if (reason == vcl::TModalRefusal::NotInteractive)
+    if (const IPtr<IZtApplicationContext> top = ZtTopContext())
+      if (const IPtr<IZtInteractiveACe> service = ContextQuery<IZtInteractiveACe>(top.get()))
+        service->CheckCanShowWindow(name, own);
+  throw ECannotShowWindow(own ? own->GetErrorMessage() : Format(SZtWindowCannotBeShown, {name}));
+}
 
 void Register(IZtApplicationContext* context, const TGUID& iid, const IPtr<IInterface>& service) {
   IntfCast<IZtApplicationContextInternals>(IPtr<IZtApplicationContext>(context))->RegisterExtension(iid, service.get());
@@ -67,6 +157,11 @@ void InitializeGUIProject() {
     const IPtr<IZtInteractiveACe> service = ContextQuery<IZtInteractiveACe>(top.get());
     return service && service->GetIsInteractive();
   });
+  vcl::SetModalRefusalHandler(GuiRefuseModal);
+  ZtSetDefaultModalDisplay(GuiShowModal, GuiMessageBox, [](TObject* form) {
+    auto* f = dynamic_cast<vcl::TCustomForm*>(form);
+    return f ? f->Caption() : String();
+  });
   gIOC = ZtNewSimpleIOC();
   gIOC->RegisterType(ZtWinTaskBarACeKey, [] {
     return IPtr<IInterface>(static_cast<IZtWinTaskBarACe*>(NewObject<TZtWinTaskBarACe>()));
@@ -78,6 +173,8 @@ void InitializeGUIProject() {
 
 void FinalizeGUIProject() {
   gIOC = nullptr;
+  ZtSetDefaultModalDisplay(nullptr, nullptr, nullptr);
+  vcl::SetModalRefusalHandler(nullptr);
   vcl::SetInteractiveCheck(nullptr);
 }
 

@@ -122,6 +122,9 @@ std::mutex gHookLock;
 TZtMessageBoxHook gMessageBoxHook;
 TZtShowModalHook gShowModalHook;
 TZtFormCaptionFunc gFormCaption;
+TZtShowModalHook gDefaultShowModal;
+TZtMessageBoxHook gDefaultMessageBox;
+TZtFormCaptionFunc gDefaultFormCaption;
 String gApplicationTitle;
 
 // The interaction service's verdict (its refusal passes on); no service
@@ -143,7 +146,7 @@ Integer ShowMessageBox(const TZtMessageBoxRequest& request) {
   TZtMessageBoxHook hook;
   {
     std::lock_guard lk(gHookLock);
-    hook = gMessageBoxHook;
+    hook = gMessageBoxHook ? gMessageBoxHook : gDefaultMessageBox;
   }
   if (!hook) RefuseWithoutHook(windowName);
   return hook(request);
@@ -160,6 +163,14 @@ void ZtSetShowModalHook(TZtShowModalHook hook, TZtFormCaptionFunc caption) {
   std::lock_guard lk(gHookLock);
   gShowModalHook = std::move(hook);
   gFormCaption = std::move(caption);
+}
+
+void ZtSetDefaultModalDisplay(TZtShowModalHook showModal, TZtMessageBoxHook messageBox,
+                              TZtFormCaptionFunc caption) {
+  std::lock_guard lk(gHookLock);
+  gDefaultShowModal = std::move(showModal);
+  gDefaultMessageBox = std::move(messageBox);
+  gDefaultFormCaption = std::move(caption);
 }
 
 String ZtApplicationTitle() {
@@ -187,8 +198,8 @@ Integer ZtRunModalForm(TObject* form, TObject* parentForm) {
   TZtFormCaptionFunc caption;
   {
     std::lock_guard lk(gHookLock);
-    hook = gShowModalHook;
-    caption = gFormCaption;
+    hook = gShowModalHook ? gShowModalHook : gDefaultShowModal;
+    caption = gShowModalHook ? gFormCaption : gDefaultFormCaption;
   }
   const String windowName = (caption ? caption(form) : String()) + u" (" + form->ClassName() + u")";
   CheckCanShowWindow(windowName, dynamic_cast<IZtCannotShowFormErrorMessage*>(form));

@@ -148,6 +148,10 @@ using TZtFormCaptionFunc = std::function<String(TObject* form)>;
 // count as having no caption.
 void ZtSetMessageBoxHook(TZtMessageBoxHook hook);
 void ZtSetShowModalHook(TZtShowModalHook hook, TZtFormCaptionFunc caption = nullptr);
+// The display used while no hook is registered: the component library's
+// own windows (set by the GUI unit at start-up; empty functions remove it).
+void ZtSetDefaultModalDisplay(TZtShowModalHook showModal, TZtMessageBoxHook messageBox,
+                              TZtFormCaptionFunc caption);
 
 // The caption of plain messages: set by the component library, else the
 // program's file name without folder and extension.

@@ -1,5 +1,6 @@
-// What the window-kernel tests share: readable geometry in failure messages
-// and an object whose methods record the events bound to them.
+// What the window-kernel tests share: readable geometry in failure messages,
+// an object whose methods record the events bound to them, and a scope that
+// makes the process interactive.
 #pragma once
 
 #include <ostream>
@@ -9,6 +10,7 @@
 #include "platform/rtl/RtlEvents.h"
 #include "platform/rtl/RtlGeometry.h"
 #include "platform/rtl/RtlUnicode.h"
+#include "platform/vcl/VclBackend.h"
 #include "platform/vcl/VclControls.h"
 
 namespace rtl {
@@ -43,6 +45,21 @@ class TRecorder : public rtl::TObject {
     auto* c = dynamic_cast<vcl::TComponent*>(sender);
     Log.push_back(what + ":" + (c ? rtl::StringToUtf8(c->Name()) : std::string("?")));
   }
+};
+
+// Makes the process interactive (or not) for the window kernel while it
+// lives, then puts the check before it back.
+class TInteractiveScope {
+ public:
+  explicit TInteractiveScope(bool interactive) : fOld(vcl::InteractiveCheck()) {
+    vcl::SetInteractiveCheck([interactive] { return interactive; });
+  }
+  ~TInteractiveScope() { vcl::SetInteractiveCheck(fOld); }
+  TInteractiveScope(const TInteractiveScope&) = delete;
+  TInteractiveScope& operator=(const TInteractiveScope&) = delete;
+
+ private:
+  std::function<bool()> fOld;
 };
 
 }  // namespace vcltest

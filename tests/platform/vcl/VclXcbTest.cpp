@@ -14,11 +14,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/vcl/VclDialogs.h"
 #include "platform/vcl/VclHeadless.h"
 #include "platform/vcl/VclStdCtrls.h"
 #include "platform/vcl/VclTestSupport.h"
@@ -144,7 +147,6 @@ TEST(VclXcb, AFormShowsAsARealWindowAndTakesTypedText) {
   form->Show();
   ASSERT_TRUE(Application->ProcessMessagesUntil([&] { return form->Active() && edit->Focused(); }, 10000));
 
-  // The display's keyboard types the text; then Enter.
   // The display's keyboard types the text; then Enter. The pump runs while
   // xdotool does, and a waiting thread wakes it when xdotool ends.
   auto run = [&](std::vector<std::string> args) {
@@ -173,6 +175,53 @@ TEST(VclXcb, AFormShowsAsARealWindowAndTakesTypedText) {
   EXPECT_EQ(form->ModalResult(), mrNone);
 
   rtl::FreeObject(form);
+  UseHeadlessBackend();
+}
+
+TEST(VclXcb, AMessageBoxIsARealWindowThatEnterAnswers) {
+  TXvfb server;
+  std::string reason;
+  if (!server.Start(reason)) GTEST_SKIP() << reason;
+  const std::string xdotool = FindProgram("xdotool");
+  if (xdotool.empty()) GTEST_SKIP() << "xdotool is not installed";
+  SetWindowBackend(NewX11Backend(rtl::Utf8ToString(server.Display)));
+  ASSERT_TRUE(WindowBackend().ShowsWindows());
+  vcltest::TInteractiveScope interactive(true);
+
+  // xdotool waits for the box's window, gives it the keyboard and presses
+  // Return while the box's modal loop runs on this thread.
+  const pid_t pid = Spawn({xdotool, "search", "--sync", "--name", "Potvrdenie", "windowfocus", "--sync", "key",
+                           "Return"},
+                          {"DISPLAY=" + server.Display});
+  ASSERT_GT(pid, 0);
+  std::atomic<int> status{-1};
+  std::thread waiter([&] {
+    int s = 0;
+    ::waitpid(pid, &s, 0);
+    status = s;
+  });
+  // A watchdog ends the box should nothing answer it (WM_QUIT ends a modal
+  // loop with mrCancel).
+  std::mutex m;
+  std::condition_variable cv;
+  bool answered = false;
+  std::thread watchdog([&] {
+    std::unique_lock lock(m);
+    if (!cv.wait_for(lock, std::chrono::seconds(30), [&] { return answered; })) PostThreadMessage(WM_QUIT, 0, 0);
+  });
+  const Integer result = MessageBox(0, u"Uložiť zmeny?", u"Potvrdenie", MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION);
+  {
+    std::lock_guard lock(m);
+    answered = true;
+  }
+  cv.notify_all();
+  watchdog.join();
+  waiter.join();
+  EXPECT_EQ(result, IDNO) << "Return answers with the default button";
+  EXPECT_TRUE(WIFEXITED(status.load()) && WEXITSTATUS(status.load()) == 0);
+  TMsg quit;
+  while (PeekMessage(quit, 0, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+  }
   UseHeadlessBackend();
 }
 

@@ -2,6 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
+#include <thread>
+
+#include "TestSupport.h"
+#include "platform/vcl/VclDialogs.h"
+#include "platform/vcl/VclHeadless.h"
+#include "platform/vcl/VclResponder.h"
+#include "zt/zrl/uInteractiveACe.h"
+
 #include "zt/zcl/iZRLStyle.h"
 #include "zt/zcl/uGUIServicesACe.h"
 #include "zt/zcl/uMessageBoxWhenErrorProject.h"
@@ -68,6 +78,76 @@ TEST(GUIProject, ControlsAreAdjustedForEnglishAndGermanOnly) {
   EXPECT_TRUE(ZtAdjustControlsNeededFor(u"de"));
   EXPECT_FALSE(ZtAdjustControlsNeededFor(u"cs"));
   EXPECT_FALSE(ZtAdjustControlsNeededFor(u"sk"));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace zt;
+
+// The window kernel is the default display of the framework's modal forms
+// and messages: a form of the kernel runs its modal loop on the main thread
+// (also for a worker that asks), anything else is refused, and a window
+// that cannot be shown is refused with the framework's error.
+class GuiModalDisplay : public ::testing::Test {
+ protected:
+  void SetUp() override { vcl::UseHeadlessBackend(); }
+  void TearDown() override {
+    Responder.Uninstall();
+    vcl::SetInteractiveCheck(OldCheck);
+  }
+  void Interactive(bool on) {
+    vcl::SetInteractiveCheck([on] { return on; });
+  }
+  std::function<bool()> OldCheck = vcl::InteractiveCheck();
+  vcl::TScriptedResponder Responder;
+};
+
+TEST_F(GuiModalDisplay, KernelFormsAndMessagesGoThroughTheModalLoop) {
+  Interactive(true);
+  std::unique_ptr<vcl::TForm, void (*)(vcl::TForm*)> form(rtl::NewObject<vcl::TForm>(nullptr),
+                                                           [](vcl::TForm* f) { rtl::FreeObject(f); });
+  form->SetName(u"Settings");
+  form->SetCaption(u"Nastavenie");
+  Responder.Expect(u"Settings").Close().Expect(u"Otázka").Answer(vcl::IDNO).Expect(u"Správa").Key(u"Enter");
+  Responder.Install();
+  EXPECT_EQ(ZtRunModalForm(form.get(), nullptr), vcl::mrCancel);
+  // A worker's message waits for the main thread, which pumps meanwhile.
+  std::atomic<bool> done{false};
+  Integer answer = 0;
+  std::thread worker([&] {
+    answer = ZtMessageDialog(u"Otázka", u"Pokračovať?", mdConfirm, mdbYesNo, 0, {}, nullptr, false, 0);
+    ZtNotifyMessage(u"Správa", u"Hotovo", mdInformation, nullptr, false, 0);
+    done = true;
+    vcl::PostThreadMessage(vcl::WM_NULL, 0, 0);
+  });
+  EXPECT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return done.load(); }, 20000));
+  worker.join();
+  EXPECT_EQ(answer, vcl::IDNO);
+  EXPECT_TRUE(Responder.Finished());
+  // What is not a window of the kernel cannot be shown.
+  TObject plain;
+  EXPECT_THROW(ZtRunModalForm(&plain, nullptr), EZtCannotShowWindow);
+}
+
+TEST_F(GuiModalDisplay, WindowsThatCannotBeShownAreRefusedWithTheFrameworksError) {
+  std::unique_ptr<vcl::TForm, void (*)(vcl::TForm*)> form(rtl::NewObject<vcl::TForm>(nullptr),
+                                                           [](vcl::TForm* f) { rtl::FreeObject(f); });
+  form->SetCaption(u"Nastavenie");
+  Interactive(true);  // but headless, and nothing answers
+  try {
+    ZtRunModalForm(form.get(), nullptr);
+    ADD_FAILURE() << "not refused";
+  } catch (const ECannotShowWindow& e) {
+    EXPECT_EQ(U8(e.Message()), "Okno Nastavenie (TForm) nie je možné modálne zobraziť");
+  }
+  Interactive(false);
+  Responder.Key(u"Esc");
+  Responder.Install();
+  EXPECT_THROW(form->ShowModal(), ECannotShowWindow);
+  EXPECT_THROW(ZtMessageDialog(u"Otázka", u"Text", mdConfirm, mdbYesNo, 0, {}, nullptr, false, 0), ECannotShowWindow);
+  EXPECT_FALSE(Responder.Finished());
 }
 
 }  // namespace
