@@ -68,6 +68,10 @@ Cardinal GuiMessageBoxFlags(const TZtMessageBoxRequest& r) {
 // a hook on its activation.
 Integer GuiMessageBox(const TZtMessageBoxRequest& r) {
   return ZRLThreadHelper::CallOnMainThread([&]() -> Integer {
+    // Nothing can show it: the refusal names the message, as the
+    // interaction service does.
+    if (!vcl::CanShowModal())
+      throw EZtCannotShowWindow(Format(SZtCannotShowWindow, {Format(u"%0:s: %1:s\r\n%2:s", {r.Caption, r.Text, u""})}));
     vcl::TCustomForm* parent = GuiParentForm(r.ParentForm);
     const vcl::HWND owner = parent ? parent->Handle() : 0;
     vcl::HHOOK hook = 0;

@@ -469,3 +469,35 @@ TEST(ApplicationLoops, TheScreenKnowsMonitorsAndDensity) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ScrollBox, BarsAppearForChildrenBeyondTheClientAreaAndScrollThem) {
+  vcl::UseHeadlessBackend();
+  auto* form = new vcl::TForm;
+  form->SetBounds(0, 0, 300, 200);
+  auto* box = new vcl::TScrollBox(form);
+  box->SetParent(form);
+  box->SetBounds(10, 10, 100, 80);
+  auto* below = new vcl::TEdit(form);
+  below->SetParent(box);
+  below->SetBounds(10, 150, 50, 21);
+  form->Show();
+  vcl::Application->ProcessMessages();
+  EXPECT_TRUE(box->VertScrollBar()->IsScrollBarVisible());
+  EXPECT_FALSE(box->HorzScrollBar()->IsScrollBarVisible());
+  EXPECT_EQ(box->VertScrollBar()->Range(), 171);
+  EXPECT_TRUE(vcl::GetWindowLong(box->Handle(), vcl::GWL_STYLE) & vcl::WS_VSCROLL);
+  box->ScrollInView(below);
+  EXPECT_EQ(below->Top() + below->Height(), box->ClientHeight());
+  EXPECT_EQ(box->VertScrollBar()->Position(), 171 - box->ClientHeight());
+  vcl::SendMessage(box->Handle(), vcl::WM_VSCROLL, vcl::SB_TOP, 0);
+  EXPECT_EQ(below->Top(), 150);
+  // Without the child beyond the edge the bar goes.
+  below->SetTop(10);
+  box->UpdateScrollBars();
+  EXPECT_FALSE(box->VertScrollBar()->IsScrollBarVisible());
+  rtl::FreeObject(form);
+}
+
+}  // namespace

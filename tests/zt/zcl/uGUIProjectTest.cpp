@@ -146,7 +146,12 @@ TEST_F(GuiModalDisplay, WindowsThatCannotBeShownAreRefusedWithTheFrameworksError
   Responder.Key(u"Esc");
   Responder.Install();
   EXPECT_THROW(form->ShowModal(), ECannotShowWindow);
-  EXPECT_THROW(ZtMessageDialog(u"Otázka", u"Text", mdConfirm, mdbYesNo, 0, {}, nullptr, false, 0), ECannotShowWindow);
+  try {
+    ZtMessageDialog(u"Otázka", u"Text", mdConfirm, mdbYesNo, 0, {}, nullptr, false, 0);
+    ADD_FAILURE() << "not refused";
+  } catch (const rtl::Exception& e) {
+    EXPECT_EQ(U8(e.Message()), "Okno Otázka: Text\r\n nie je možné modálne zobraziť");
+  }
   EXPECT_FALSE(Responder.Finished());
 }
 
