@@ -4,6 +4,7 @@
 //   plavex [options] info
 //   plavex [options] export ORDER.xml [FOLDER]
 //   plavex [options] import STATEMENT [OUT.xml|-]
+//   plavex [options] edit [--script FILE] [--png OUT.png]
 //   plavex settings write TEXT BLOB | settings read BLOB | settings list
 //   plavex --host-db FILE host load FIXTURE... | host query SQL
 //   plavex -h | --help
@@ -23,6 +24,13 @@
 // prints its rows (a header line of column names, then one line per row,
 // fields separated by tabs; NULL as \N, tabs, line breaks and backslashes
 // escaped, blobs in hexadecimal).
+//
+// "edit" runs the module's EditProperties with its settings dialog answered
+// by a responder script instead of a person (the module reads the script
+// named by PLAVEX_RESPONDER_SCRIPT; docs/ARCHITECTURE.md, modal windows):
+// --script FILE gives the steps, --png OUT.png draws the dialog into a PNG
+// file first; without a script the dialog is cancelled. --save-settings
+// then keeps what the dialog saved.
 //
 // Settings text: one KEY=VALUE per line; blank lines and lines starting with
 // "#" are skipped. Known keys get the driver's types (integers, Booleans
@@ -496,6 +504,8 @@ struct Options {
   bool Zip = false;
   bool Help = false;
   std::string HostDb;
+  std::string Script;
+  std::string Png;
   std::vector<std::string> Args;
 };
 
@@ -538,6 +548,39 @@ int Info(const Module& m, const Options& o) {
               StringToUtf8(StringView(name, size_t(n > 0 ? n : 0))).c_str(), guid, m.GetBankInfo(),
               m.GetSupportedStructureID(), m.GetWhoIsWho());
   return n > 0 ? kOk : kFailed;
+}
+
+// The settings dialog, answered by a script (see the top).
+int Edit(const Module& m, const Options& o) {
+  if (o.Args.size() != 1) Fail("usage: plavex edit [--script FILE] [--png OUT.png]");
+  std::string script;
+  if (!o.Png.empty()) script += "png " + o.Png + "\n";
+  if (o.Script.empty()) {
+    script += "cancel\n";
+  } else {
+    const TBytes steps = ReadFile(o.Script);
+    script.append(steps.begin(), steps.end());
+  }
+  char path[] = "/tmp/plavex-script-XXXXXX";
+  const int fd = ::mkstemp(path);
+  if (fd < 0) Fail("cannot make a temporary file for the script");
+  struct TRemove {
+    const char* Path;
+    ~TRemove() { ::unlink(Path); }
+  } remove{path};
+  const bool written = ::write(fd, script.data(), script.size()) == ssize_t(script.size());
+  ::close(fd);
+  if (!written) Fail("cannot write the script");
+  ::setenv("PLAVEX_RESPONDER_SCRIPT", path, 1);
+  InitSettings(m, o, {});
+  const int32_t ok = m.EditProperties();
+  ::unsetenv("PLAVEX_RESPONDER_SCRIPT");
+  if (!ok) {
+    std::fputs("plavex: the module could not show its settings dialog\n", stderr);
+    return kFailed;
+  }
+  SaveModuleSettings(m, o);
+  return kOk;
 }
 
 // Why an export that the module ended without a word wrote nothing: an
@@ -808,6 +851,7 @@ const char kUsage[] =
     "usage: plavex [OPTIONS] info\n"
     "       plavex [OPTIONS] export ORDER.xml [FOLDER]       payment order -> the bank's CSV files\n"
     "       plavex [OPTIONS] import STATEMENT [OUT.xml|-]    bank statement (CSV or .zip) -> statement XML\n"
+    "       plavex [OPTIONS] edit [--script FILE] [--png OUT.png]  the settings dialog, answered by a script\n"
     "       plavex settings write TEXT BLOB                  KEY=VALUE lines -> settings blob\n"
     "       plavex settings read BLOB                        settings blob -> KEY=VALUE lines\n"
     "       plavex settings list                             the settings the driver knows\n"
@@ -822,6 +866,8 @@ const char kUsage[] =
     "  --utf8                import: write the statement XML as UTF-8 (default: UTF-16LE)\n"
     "  --zip                 import: the statement is a ZIP archive (implied by .zip)\n"
     "  --host-db FILE        run the host stand-in over this SQLite file (docs/HOST.md)\n"
+    "  --script FILE         edit: the responder script that answers the dialog\n"
+    "  --png OUT.png         edit: the dialog drawn into a PNG file\n"
     "  -h, --help            this text\n"
     "import writes STATEMENT.xml when no output is named; - is standard output.\n"
     "exit status: 0 success, 1 the module reported a failure, 2 the tool could not do its part\n";
@@ -850,6 +896,10 @@ Options ParseOptions(int argc, char** argv) {
       gStrict = true;
     else if (a == "--host-db")
       o.HostDb = value("--host-db");
+    else if (a == "--script")
+      o.Script = value("--script");
+    else if (a == "--png")
+      o.Png = value("--png");
     else if (a == "-h" || a == "--help")
       o.Help = true;
     else if (a.size() > 1 && a[0] == '-' && a != "-")
@@ -881,7 +931,7 @@ int Run(int argc, char** argv) {
     return Host(o, *h);
   }
   if (command == "settings") return Settings(o);
-  if (command != "info" && command != "export" && command != "import")
+  if (command != "info" && command != "export" && command != "import" && command != "edit")
     Fail("unknown command " + command + "\n" + kUsage);
   const Module m = LoadModule(o.ModulePath);
   // The module is unloaded before the process ends, as a host does: its
@@ -892,6 +942,7 @@ int Run(int argc, char** argv) {
   } unload{m.Handle};
   if (command == "info") return Info(m, o);
   if (command == "export") return Export(m, o);
+  if (command == "edit") return Edit(m, o);
   return Import(m, o);
 }
 

@@ -424,8 +424,13 @@ void TCustomForm::ApplyPosition() {
     case poOwnerFormCenter: {
       TCustomForm* center = fPosition == poMainFormCenter ? (Application ? Application->MainForm() : nullptr)
                                                           : dynamic_cast<TCustomForm*>(Owner());
-      if (!center || center == this) return;
-      area = center->BoundsRect();
+      // Without that form (a library has no main form): the screen's centre.
+      if (!center || center == this) {
+        TMonitor* m = Screen ? Screen->MonitorFromRect(BoundsRect()) : nullptr;
+        area = m ? m->WorkareaRect() : Screen->WorkAreaRect();
+      } else {
+        area = center->BoundsRect();
+      }
       break;
     }
     default:

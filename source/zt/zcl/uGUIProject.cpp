@@ -1,8 +1,13 @@
 // The GUI project extension.
 #include "zt/zcl/uGUIProject.h"
 
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
 #include "platform/vcl/VclBackend.h"
 #include "platform/vcl/VclDialogs.h"
+#include "platform/vcl/VclResponder.h"
 #include "zt/zrl/iInteractiveACe.h"
 #include "zt/zrl/iZRLThreadHelper.h"
 #include "zt/zrl/uFunc.h"
@@ -33,6 +38,24 @@ vcl::TCustomForm* GuiParentForm(TObject* parent) {
   return parent && !GuiIsSpecialParent(parent) ? dynamic_cast<vcl::TCustomForm*>(parent) : nullptr;
 }
 
+// A responder script named by PLAVEX_RESPONDER_SCRIPT answers the modal
+// windows of a process without a person (the host tool shows the settings
+// dialog so). Loaded at the first modal window, when no responder is set.
+std::unique_ptr<vcl::TScriptedResponder> gScriptResponder;
+
+void GuiResponderFromEnvironment() {
+  if (vcl::ModalResponder()) return;
+  const char* file = std::getenv("PLAVEX_RESPONDER_SCRIPT");
+  if (!file || !*file) return;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw vcl::EResponderError(Format(u"Cannot read the responder script %s", {rtl::Utf8ToString(file)}));
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto responder = std::make_unique<vcl::TScriptedResponder>();
+  responder->Load(rtl::Utf8ToString(text));
+  responder->Install();
+  gScriptResponder = std::move(responder);
+}
+
 String GuiWindowName(vcl::TCustomForm* form) { return form->Caption() + u" (" + form->ClassName() + u")"; }
 
 // A form of the window kernel, shown modally on the main thread over its
@@ -41,6 +64,7 @@ Integer GuiShowModal(TObject* form, TObject* parent) {
   auto* f = dynamic_cast<vcl::TCustomForm*>(form);
   if (!f) throw EZtCannotShowWindow(Format(SZtCannotShowWindow, {String(u" (") + form->ClassName() + u")"}));
   return ZRLThreadHelper::CallOnMainThread([&]() -> Integer {
+    GuiResponderFromEnvironment();
     vcl::TCustomForm* p = GuiParentForm(parent);
     if (p && p != f) f->SetPopupParent(p);
     return f->ShowModal();
@@ -68,6 +92,7 @@ Cardinal GuiMessageBoxFlags(const TZtMessageBoxRequest& r) {
 // a hook on its activation.
 Integer GuiMessageBox(const TZtMessageBoxRequest& r) {
   return ZRLThreadHelper::CallOnMainThread([&]() -> Integer {
+    GuiResponderFromEnvironment();
     // Nothing can show it: the refusal names the message, as the
     // interaction service does.
     if (!vcl::CanShowModal())
@@ -178,6 +203,7 @@ void InitializeGUIProject() {
 void FinalizeGUIProject() {
   gIOC = nullptr;
   ZtSetDefaultModalDisplay(nullptr, nullptr, nullptr);
+  gScriptResponder.reset();
   vcl::SetModalRefusalHandler(nullptr);
   vcl::SetInteractiveCheck(nullptr);
 }

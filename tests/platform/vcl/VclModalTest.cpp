@@ -216,6 +216,29 @@ TEST_F(ModalTest, OtherWindowsAreDisabledMeanwhileAndTheOwnerIsActiveAgain) {
   rtl::FreeObject(main);
 }
 
+TEST_F(ModalTest, TheFormIsPlacedAsItsPositionSays) {
+  struct TCase {
+    TPosition Position;
+    TPoint TopLeft;
+  };
+  // One monitor of 1920 x 1080 with a work area 1040 high; no main form.
+  const TCase cases[] = {
+      {poDesigned, {5, 7}}, {poScreenCenter, {810, 440}}, {poMainFormCenter, {810, 440}}};
+  for (const TCase& c : cases) {
+    TModalTestDialog* d = NewDialog();
+    d->SetBounds(5, 7, 300, 160);
+    d->SetPosition(c.Position);
+    TPoint seen;
+    TScriptedResponder r;
+    r.Do(u"where", [&](TCustomForm* f) { seen = TPoint(f->Left(), f->Top()); }).Key(u"Esc");
+    r.Install();
+    d->ShowModal();
+    EXPECT_EQ(seen, c.TopLeft) << int(c.Position);
+    rtl::FreeObject(d);
+    Dialog = nullptr;
+  }
+}
+
 TEST_F(ModalTest, ANestedMessageBoxIsAnsweredWithAnId) {
   TModalTestDialog* d = NewDialog();
   Integer answer = 0;

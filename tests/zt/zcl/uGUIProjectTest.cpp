@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <thread>
 
@@ -129,6 +131,36 @@ TEST_F(GuiModalDisplay, KernelFormsAndMessagesGoThroughTheModalLoop) {
   // What is not a window of the kernel cannot be shown.
   TObject plain;
   EXPECT_THROW(ZtRunModalForm(&plain, nullptr), EZtCannotShowWindow);
+}
+
+TEST_F(GuiModalDisplay, AScriptNamedByTheEnvironmentAnswersWhenNoResponderIsSet) {
+  Interactive(true);
+  std::unique_ptr<vcl::TForm, void (*)(vcl::TForm*)> form(rtl::NewObject<vcl::TForm>(nullptr),
+                                                           [](vcl::TForm* f) { rtl::FreeObject(f); });
+  form->SetCaption(u"Nastavenie");
+  auto* edit = new vcl::TEdit(form.get());
+  edit->SetName(u"Name");
+  edit->SetParent(form.get());
+  auto* ok = new vcl::TButton(form.get());
+  ok->SetParent(form.get());
+  ok->SetTop(40);
+  ok->SetDefault(true);
+  ok->SetModalResult(vcl::mrOk);
+  const std::string file = testing::TempDir() + "gui_responder_script.txt";
+  std::ofstream(file) << "# the settings\nexpect Nastavenie\nset Name Ján\nkey Enter\n";
+  ::setenv("PLAVEX_RESPONDER_SCRIPT", file.c_str(), 1);
+  struct TClear {
+    ~TClear() {
+      ::unsetenv("PLAVEX_RESPONDER_SCRIPT");
+      vcl::SetModalResponder(nullptr);
+    }
+  } clear;
+  EXPECT_EQ(ZtRunModalForm(form.get(), nullptr), vcl::mrOk);
+  EXPECT_EQ(edit->Text(), u"Ján");
+  // A script that cannot be read is the caller's error.
+  vcl::SetModalResponder(nullptr);
+  std::ofstream(file) << "wave Name\n";
+  EXPECT_THROW(ZtRunModalForm(form.get(), nullptr), vcl::EResponderError);
 }
 
 TEST_F(GuiModalDisplay, WindowsThatCannotBeShownAreRefusedWithTheFrameworksError) {
