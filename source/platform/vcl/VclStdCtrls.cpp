@@ -566,12 +566,6 @@ void TCustomLabel::SetAlignment(rtl::TAlignment value) {
   Invalidate();
 }
 
-void TCustomLabel::SetLayout(TTextLayout value) {
-  if (fLayout == value) return;
-  fLayout = value;
-  Invalidate();
-}
-
 void TCustomLabel::SetWordWrap(bool value) {
   if (fWordWrap == value) return;
   fWordWrap = value;
@@ -653,17 +647,7 @@ void TCustomLabel::Paint() {
   c->Brush()->SetStyle(bsClear);
   c->Font()->SetColor(Enabled() ? Font()->Color() : clGrayText);
   String text = Caption();
-  TTextFormat format = Format();
-  if (fLayout != tlTop) {
-    TRect calc = r;
-    String measured = text;
-    TTextFormat calcFormat = format;
-    calcFormat.Include(tfCalcRect);
-    c->TextRect(calc, measured, calcFormat);
-    const Integer room = r.Height() - calc.Height();
-    r.Top += fLayout == tlCenter ? room / 2 : room;
-  }
-  c->TextRect(r, text, format);
+  c->TextRect(r, text, Format());
 }
 
 // ===========================================================================

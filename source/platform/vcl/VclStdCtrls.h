@@ -158,7 +158,6 @@ class TEdit : public TCustomEdit {
 // ---------------------------------------------------------------------------
 // Label
 
-enum TTextLayout : Byte { tlTop, tlCenter, tlBottom };
 
 // A caption painted on the parent: "&x" underlines its accelerator, which
 // (with Alt) focuses `FocusControl`. AutoSize (on by default) fits the
@@ -169,8 +168,6 @@ class TCustomLabel : public TGraphicControl {
 
   rtl::TAlignment Alignment() const { return fAlignment; }
   void SetAlignment(rtl::TAlignment value);
-  TTextLayout Layout() const { return fLayout; }
-  void SetLayout(TTextLayout value);
   bool WordWrap() const { return fWordWrap; }
   void SetWordWrap(bool value);
   bool ShowAccelChar() const { return fShowAccelChar; }
@@ -189,7 +186,6 @@ class TCustomLabel : public TGraphicControl {
  private:
   TTextFormat Format() const;
   rtl::TAlignment fAlignment = rtl::taLeftJustify;
-  TTextLayout fLayout = tlTop;
   bool fWordWrap = false;
   bool fShowAccelChar = true;
   bool fTransparent = false;
