@@ -33,6 +33,7 @@
 #include "base/lib/Core/aConsts.h"
 #include "base/lib/Core/iBOLinks.h"
 #include "base/lib/Core/iDBTypes.h"
+#include "base/lib/Core/uFinalSQL.h"
 #include "base/lib/Core/iOperations.h"
 #include "base/lib/Core/iStructureManagerACe.h"
 #include "base/lib/Core/uObjects.h"
@@ -100,6 +101,8 @@ const rtl::TUnitEntry kUnits[] = {
     {"iDBTypes", InitializeDBTypes, nullptr},
     {"uPersistent", nullptr, FinalizePersistent},
     {"uParams", InitializeParams, nullptr},
+    // The factories of the final SQL of dynamic-SQL conditions.
+    {"uFinalSQL", InitializeFinalSQL, FinalizeFinalSQL},
     {"Backend.Types", InitializeBackendTypes, FinalizeBackendTypes},
     {"Backend.Run", InitializeBackendRun, FinalizeBackendRun},
     {"Backend.Db", InitializeBackendDb, nullptr},
