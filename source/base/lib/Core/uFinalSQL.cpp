@@ -34,7 +34,6 @@ constexpr int kMaxExpansions = 100000;
 
 // The special subtypes whose option value goes into the values.
 constexpr Integer kOptionSubtypes[] = {17, 18, 22};
-constexpr Byte kTextColumnType = 11;
 
 IPtr<IZtSimpleIOC> gFullTextFactories;
 IPtr<IZtSimpleIOC> gConditionLinkFactories;
@@ -222,7 +221,7 @@ void TZtFinalSQL::ProcessValues(String& result, bool ignoreCase) {
   }
 
   if (!fullText && link->IsNeedNationalConstPrefix()) {
-    const String prefix = ZtNationalLiteralPrefix(kTextColumnType);
+    const String prefix = ZtNationalLiteralPrefix(ZtTextColumnTypeCode);
     if (!prefix.empty())
       for (Integer i = 0; i < params->Count(); ++i) {
         TZtParameter* param = params->GetParam(i);

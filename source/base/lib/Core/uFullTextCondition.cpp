@@ -24,8 +24,6 @@ constexpr char16_t SIncomplete[] = u"Výraz je neúplný alebo nesúhlasí poče
 bool IsSeparator(Char c) { return c == u'\t' || c == u'\n' || c == u'\r' || c == u' '; }
 bool IsOperatorChar(Char c) { return c == u'(' || c == u')' || c == u'+' || c == u'-'; }
 
-// The national string-literal prefix of the text column type.
-constexpr Byte kTextColumnType = 11;
 
 }  // namespace
 
@@ -256,7 +254,7 @@ String TFulltextAutomat::Result() const {
 // TZtFullTextConditionOnWord
 
 String TZtFullTextConditionOnWord::Complete(const String& word) {
-  String literal = ZtNationalLiteralPrefix(kTextColumnType);
+  String literal = ZtNationalLiteralPrefix(ZtTextColumnTypeCode);
   literal += u'\'';
   for (Char c : word) {
     literal += c;

@@ -195,6 +195,10 @@ class TZtFullTextConditionFinalSQL : public TInterfacedObject,
   IPtr<IZtFullTextConditionOnWord> fOnWord;
 };
 
+// The column type code whose national string-literal prefix the words and
+// values of conditions take.
+inline constexpr Byte ZtTextColumnTypeCode = 11;
+
 // The marker that encloses the word template inside a condition's SQL.
 inline constexpr char16_t ZtFullTextMarker[] = u"/*FULLTEXT*/";
 
