@@ -1,21 +1,13 @@
 // Certificate stores over folders of certificate and key files, and PKCS #7
-// (CMS) signing and enveloping through the system's cryptographic library,
-// whose types stay in this file. See the header for the folder layout and
-// the trust rules.
+// (CMS) signing and enveloping through the system's cryptographic library
+// (loaded on first use, zt/zrl/uLibCrypto.h), whose types stay in this
+// file. See the header for the folder layout and the trust rules.
 #include "adopted/zal/iZALCryptObjects.h"
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <openssl/cms.h>
-#include <openssl/crypto.h>
-#include <openssl/err.h>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/x509.h>
-#include <openssl/x509v3.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -33,6 +25,7 @@
 #include "platform/winapi/WinEnvironment.h"
 #include "zt/zrl/iZRLBuffers.h"
 #include "zt/zrl/iZRLStrings.h"
+#include "zt/zrl/uLibCrypto.h"
 
 namespace zt {
 
@@ -73,7 +66,7 @@ struct TZtCryptCertContext {
   TZtCryptCertContext() = default;
   TZtCryptCertContext(const TZtCryptCertContext&) = delete;
   TZtCryptCertContext& operator=(const TZtCryptCertContext&) = delete;
-  ~TZtCryptCertContext() { X509_free(Cert); }
+  ~TZtCryptCertContext() { Crypto().X509_free(Cert); }
 };
 
 struct TZtCryptStoreLink {
@@ -97,25 +90,25 @@ constexpr size_t kMaxFileSize = 4 * 1024 * 1024;
 // --- owners of library objects ---
 
 struct BioFree {
-  void operator()(BIO* p) const { BIO_free_all(p); }
+  void operator()(BIO* p) const { Crypto().BIO_free_all(p); }
 };
 struct X509Free {
-  void operator()(X509* p) const { X509_free(p); }
+  void operator()(X509* p) const { Crypto().X509_free(p); }
 };
 struct PKeyFree {
-  void operator()(EVP_PKEY* p) const { EVP_PKEY_free(p); }
+  void operator()(EVP_PKEY* p) const { Crypto().EVP_PKEY_free(p); }
 };
 struct CmsFree {
-  void operator()(CMS_ContentInfo* p) const { CMS_ContentInfo_free(p); }
+  void operator()(CMS_ContentInfo* p) const { Crypto().CMS_ContentInfo_free(p); }
 };
 struct StoreFree {
-  void operator()(X509_STORE* p) const { X509_STORE_free(p); }
+  void operator()(X509_STORE* p) const { Crypto().X509_STORE_free(p); }
 };
 struct StackFree {
-  void operator()(STACK_OF(X509) * p) const { sk_X509_free(p); }
+  void operator()(STACK_OF(X509) * p) const { SkFree(p); }
 };
 struct NamesFree {
-  void operator()(GENERAL_NAMES* p) const { GENERAL_NAMES_free(p); }
+  void operator()(GENERAL_NAMES* p) const { Crypto().GENERAL_NAMES_free(p); }
 };
 using TBio = std::unique_ptr<BIO, BioFree>;
 using TX509 = std::unique_ptr<X509, X509Free>;
@@ -125,11 +118,11 @@ using TStore = std::unique_ptr<X509_STORE, StoreFree>;
 using TStack = std::unique_ptr<STACK_OF(X509), StackFree>;
 
 TBio MemBio(const TBytes& bytes) {
-  return TBio(BIO_new_mem_buf(bytes.empty() ? "" : static_cast<const void*>(bytes.data()), int(bytes.size())));
+  return TBio(Crypto().BIO_new_mem_buf(bytes.empty() ? "" : static_cast<const void*>(bytes.data()), int(bytes.size())));
 }
 TBytes BioBytes(BIO* bio) {
   char* data = nullptr;
-  const long n = BIO_get_mem_data(bio, &data);
+  const long n = BioMemData(bio, &data);
   return n > 0 ? TBytes(data, data + n) : TBytes();
 }
 
@@ -143,10 +136,10 @@ TBytes BioBytes(BIO* bio) {
 
 // The library's last error.
 [[noreturn]] void RaiseLibraryError() {
-  const unsigned long e = ERR_peek_last_error();
+  const unsigned long e = Crypto().ERR_peek_last_error();
   char text[256] = "unknown error";
-  if (e) ERR_error_string_n(e, text, sizeof text);
-  ERR_clear_error();
+  if (e) Crypto().ERR_error_string_n(e, text, sizeof text);
+  Crypto().ERR_clear_error();
   RaiseCryptoError(Integer(e), Utf8ToString(text));
 }
 
@@ -256,12 +249,12 @@ std::vector<TX509> ParseCertificates(const TBytes& bytes) {
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   if (text.find("-----BEGIN") != std::string_view::npos) {
     TBio bio = MemBio(bytes);
-    while (X509* x = PEM_read_bio_X509_AUX(bio.get(), nullptr, NoPassword, nullptr)) certs.emplace_back(x);
+    while (X509* x = Crypto().PEM_read_bio_X509_AUX(bio.get(), nullptr, NoPassword, nullptr)) certs.emplace_back(x);
   } else if (!bytes.empty()) {
     const unsigned char* p = bytes.data();
-    if (X509* x = d2i_X509(nullptr, &p, long(bytes.size()))) certs.emplace_back(x);
+    if (X509* x = Crypto().d2i_X509(nullptr, &p, long(bytes.size()))) certs.emplace_back(x);
   }
-  ERR_clear_error();
+  Crypto().ERR_clear_error();
   return certs;
 }
 
@@ -270,21 +263,21 @@ TPKey ParsePrivateKey(const TBytes& bytes) {
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   if (text.find("-----BEGIN") != std::string_view::npos) {
     TBio bio = MemBio(bytes);
-    key.reset(PEM_read_bio_PrivateKey(bio.get(), nullptr, NoPassword, nullptr));
+    key.reset(Crypto().PEM_read_bio_PrivateKey(bio.get(), nullptr, NoPassword, nullptr));
   } else if (!bytes.empty()) {
     const unsigned char* p = bytes.data();
-    key.reset(d2i_AutoPrivateKey(nullptr, &p, long(bytes.size())));
+    key.reset(Crypto().d2i_AutoPrivateKey(nullptr, &p, long(bytes.size())));
   }
-  ERR_clear_error();
+  Crypto().ERR_clear_error();
   return key;
 }
 
 TBytes DerOf(X509* cert) {
-  const int n = i2d_X509(cert, nullptr);
+  const int n = Crypto().i2d_X509(cert, nullptr);
   if (n <= 0) return {};
   TBytes der = TBytes(size_t(n));
   unsigned char* p = der.data();
-  i2d_X509(cert, &p);
+  Crypto().i2d_X509(cert, &p);
   return der;
 }
 
@@ -358,10 +351,10 @@ TPKey LoadPrivateKey(const TZtCryptCertContext& ctx) {
     RaiseCryptoError(EACCES, Format(SZtCryptKeyFileOpenToOthers, {name, U16(mode)}));
   }
   TPKey key = ParsePrivateKey(bytes);
-  if (!bytes.empty()) OPENSSL_cleanse(bytes.data(), bytes.size());
+  if (!bytes.empty()) explicit_bzero(bytes.data(), bytes.size());
   if (!key) RaiseCryptoError(kBadKey, Format(SZtCryptKeyFileUnreadable, {name}));
-  if (X509_check_private_key(ctx.Cert, key.get()) != 1) {
-    ERR_clear_error();
+  if (Crypto().X509_check_private_key(ctx.Cert, key.get()) != 1) {
+    Crypto().ERR_clear_error();
     RaiseCryptoError(kBadKey, Format(SZtCryptKeyMismatch, {name}));
   }
   return key;
@@ -392,13 +385,13 @@ TContexts LoadNamedStores(const char16_t* storeName) {
 
 String FromAsn1String(const ASN1_STRING* s) {
   unsigned char* utf8 = nullptr;
-  const int n = ASN1_STRING_to_UTF8(&utf8, s);
+  const int n = Crypto().ASN1_STRING_to_UTF8(&utf8, s);
   if (n < 0) {
-    ERR_clear_error();
+    Crypto().ERR_clear_error();
     return String();
   }
   String out = Utf8ToString(std::string_view(reinterpret_cast<const char*>(utf8), size_t(n)));
-  OPENSSL_free(utf8);
+  CryptoFree(utf8);
   return out;
 }
 
@@ -412,24 +405,24 @@ String Cut127(String s) {
 // DNS, URI); else the first part of the name.
 String SimpleDisplayName(const X509_NAME* name, const GENERAL_NAMES* alt) {
   for (int nid : {NID_commonName, NID_organizationalUnitName, NID_organizationName, NID_pkcs9_emailAddress}) {
-    const int i = X509_NAME_get_index_by_NID(name, nid, -1);
-    if (i >= 0) return FromAsn1String(X509_NAME_ENTRY_get_data(X509_NAME_get_entry(name, i)));
+    const int i = Crypto().X509_NAME_get_index_by_NID(name, nid, -1);
+    if (i >= 0) return FromAsn1String(Crypto().X509_NAME_ENTRY_get_data(Crypto().X509_NAME_get_entry(name, i)));
   }
   if (alt) {
-    for (int i = 0; i < sk_GENERAL_NAME_num(alt); ++i) {
-      const GENERAL_NAME* g = sk_GENERAL_NAME_value(alt, i);
+    for (int i = 0; i < SkNum(alt); ++i) {
+      const GENERAL_NAME* g = SkValue<const GENERAL_NAME>(alt, i);
       if (g->type == GEN_EMAIL || g->type == GEN_DNS || g->type == GEN_URI)
         return FromAsn1String(g->d.ia5);
     }
   }
-  if (X509_NAME_entry_count(name) > 0) return FromAsn1String(X509_NAME_ENTRY_get_data(X509_NAME_get_entry(name, 0)));
+  if (Crypto().X509_NAME_entry_count(name) > 0) return FromAsn1String(Crypto().X509_NAME_ENTRY_get_data(Crypto().X509_NAME_get_entry(name, 0)));
   return String();
 }
 
 TDateTime FromAsn1Time(const ASN1_TIME* t) {
   struct tm tm{};
-  if (!t || ASN1_TIME_to_tm(t, &tm) != 1) {
-    ERR_clear_error();
+  if (!t || Crypto().ASN1_TIME_to_tm(t, &tm) != 1) {
+    Crypto().ERR_clear_error();
     return 0;
   }
   TDateTime date = 0, time = 0;
@@ -470,25 +463,25 @@ TBytes FromBase64Bytes(const TBytes& bytes) {
 }
 
 TBytes CmsDer(CMS_ContentInfo* cms) {
-  const int n = i2d_CMS_ContentInfo(cms, nullptr);
+  const int n = Crypto().i2d_CMS_ContentInfo(cms, nullptr);
   if (n <= 0) RaiseLibraryError();
   TBytes der = TBytes(size_t(n));
   unsigned char* p = der.data();
-  i2d_CMS_ContentInfo(cms, &p);
+  Crypto().i2d_CMS_ContentInfo(cms, &p);
   return der;
 }
 
 TCms ParseCms(const TBytes& der) {
   const unsigned char* p = der.data();
-  return TCms(der.empty() ? nullptr : d2i_CMS_ContentInfo(nullptr, &p, long(der.size())));
+  return TCms(der.empty() ? nullptr : Crypto().d2i_CMS_ContentInfo(nullptr, &p, long(der.size())));
 }
 
 const EVP_MD* SignDigest(TZtCryptAlgorithm algorithm) {
   switch (algorithm) {
-    case algRSA_SHA1RSA: return EVP_sha1();
-    case algRSA_SHA256RSA: return EVP_sha256();
-    case algRSA_SHA384RSA: return EVP_sha384();
-    case algRSA_SHA512RSA: return EVP_sha512();
+    case algRSA_SHA1RSA: return Crypto().EVP_sha1();
+    case algRSA_SHA256RSA: return Crypto().EVP_sha256();
+    case algRSA_SHA384RSA: return Crypto().EVP_sha384();
+    case algRSA_SHA512RSA: return Crypto().EVP_sha512();
     default: break;  // not a digest, or MD2/MD4/MD5, whose signatures can be forged
   }
   const String name = Byte(algorithm) < 13 ? String(ZtCryptAlgorithms[algorithm].Name) : ZRLString::IntToStr(Integer(algorithm));
@@ -496,7 +489,7 @@ const EVP_MD* SignDigest(TZtCryptAlgorithm algorithm) {
 }
 
 const EVP_CIPHER* ContentCipher(TZtCryptAlgorithm algorithm) {
-  if (algorithm == algRSA_DES_EDE3_CBC) return EVP_des_ede3_cbc();
+  if (algorithm == algRSA_DES_EDE3_CBC) return Crypto().EVP_des_ede3_cbc();
   // RC2, RC4 and RC5 are broken or withdrawn; the others are no ciphers.
   const String name = Byte(algorithm) < 13 ? String(ZtCryptAlgorithms[algorithm].Name) : ZRLString::IntToStr(Integer(algorithm));
   RaiseCryptoError(kBadAlgId, Format(SZtCryptBadAlgorithm, {name}));
@@ -505,8 +498,8 @@ const EVP_CIPHER* ContentCipher(TZtCryptAlgorithm algorithm) {
 bool IsWeakDigest(const X509_ALGOR* alg) {
   if (!alg) return true;
   const ASN1_OBJECT* obj = nullptr;
-  X509_ALGOR_get0(&obj, nullptr, nullptr, alg);
-  const int nid = OBJ_obj2nid(obj);
+  Crypto().X509_ALGOR_get0(&obj, nullptr, nullptr, alg);
+  const int nid = Crypto().OBJ_obj2nid(obj);
   return nid == NID_md5 || nid == NID_md4 || nid == NID_md2 || nid == NID_md5_sha1 || nid == NID_undef;
 }
 
@@ -639,8 +632,8 @@ Integer TZtCryptCertificates::IndexOf(IZtCryptCertificate* certificate) {
   if (!other) return -1;
   for (size_t i = 0; i < fCertificates.size(); ++i) {
     const auto mine = ContextOf(fCertificates[i].get());
-    if (X509_NAME_cmp(X509_get_issuer_name(mine->Cert), X509_get_issuer_name(other->Cert)) == 0 &&
-        ASN1_INTEGER_cmp(X509_get0_serialNumber(mine->Cert), X509_get0_serialNumber(other->Cert)) == 0)
+    if (Crypto().X509_NAME_cmp(Crypto().X509_get_issuer_name(mine->Cert), Crypto().X509_get_issuer_name(other->Cert)) == 0 &&
+        Crypto().ASN1_INTEGER_cmp(Crypto().X509_get0_serialNumber(mine->Cert), Crypto().X509_get0_serialNumber(other->Cert)) == 0)
       return Integer(i);
   }
   return -1;
@@ -673,7 +666,7 @@ bool TZtCryptCertificateProviderInfo::ReadProperty(const TZtCryptCertContext* co
     if (error == ENOENT || error == ENOTDIR) return false;
     throw ECryptoObjectsException(Format(SZtCryptProvInfoAlloc, {error, SysErrorMessage(error)}));
   }
-  const bool rsa = EVP_PKEY_get_base_id(X509_get0_pubkey(context->Cert)) == EVP_PKEY_RSA;
+  const bool rsa = Crypto().EVP_PKEY_get_base_id(Crypto().X509_get0_pubkey(context->Cert)) == EVP_PKEY_RSA;
   info.ContainerName = U16(context->KeyFile.substr(context->KeyFile.rfind('/') + 1));
   info.ProvName = ZtCryptFileKeyProviderName;
   info.ProvType = rsa ? 1 : 0;  // the full RSA provider type, or none
@@ -730,19 +723,19 @@ TZtCryptCertificate::~TZtCryptCertificate() = default;
 
 String TZtCryptCertificate::SubjectName() {
   std::unique_ptr<GENERAL_NAMES, NamesFree> alt(
-      static_cast<GENERAL_NAMES*>(X509_get_ext_d2i(fContext->Cert, NID_subject_alt_name, nullptr, nullptr)));
-  return Cut127(SimpleDisplayName(X509_get_subject_name(fContext->Cert), alt.get()));
+      static_cast<GENERAL_NAMES*>(Crypto().X509_get_ext_d2i(fContext->Cert, NID_subject_alt_name, nullptr, nullptr)));
+  return Cut127(SimpleDisplayName(Crypto().X509_get_subject_name(fContext->Cert), alt.get()));
 }
 
 String TZtCryptCertificate::IssuerName() {
   std::unique_ptr<GENERAL_NAMES, NamesFree> alt(
-      static_cast<GENERAL_NAMES*>(X509_get_ext_d2i(fContext->Cert, NID_issuer_alt_name, nullptr, nullptr)));
-  return Cut127(SimpleDisplayName(X509_get_issuer_name(fContext->Cert), alt.get()));
+      static_cast<GENERAL_NAMES*>(Crypto().X509_get_ext_d2i(fContext->Cert, NID_issuer_alt_name, nullptr, nullptr)));
+  return Cut127(SimpleDisplayName(Crypto().X509_get_issuer_name(fContext->Cert), alt.get()));
 }
 
-TDateTime TZtCryptCertificate::ValidFrom() { return FromAsn1Time(X509_get0_notBefore(fContext->Cert)); }
+TDateTime TZtCryptCertificate::ValidFrom() { return FromAsn1Time(Crypto().X509_get0_notBefore(fContext->Cert)); }
 
-TDateTime TZtCryptCertificate::ValidTo() { return FromAsn1Time(X509_get0_notAfter(fContext->Cert)); }
+TDateTime TZtCryptCertificate::ValidTo() { return FromAsn1Time(Crypto().X509_get0_notAfter(fContext->Cert)); }
 
 String TZtCryptCertificate::DisplayName() {
   return Format(SZtCryptCertDisplayName, {SubjectName(), IssuerName(), FormatDateTime(u"d.m.yyyy", ValidTo())});
@@ -751,7 +744,7 @@ String TZtCryptCertificate::DisplayName() {
 String TZtCryptCertificate::Hash() {
   unsigned char md[EVP_MAX_MD_SIZE];
   unsigned int n = 0;
-  if (EVP_Digest(fContext->Der.data(), fContext->Der.size(), md, &n, EVP_sha1(), nullptr) != 1)
+  if (Crypto().EVP_Digest(fContext->Der.data(), fContext->Der.size(), md, &n, Crypto().EVP_sha1(), nullptr) != 1)
     RaiseLibraryError();
   return ZRLBase64::EncodeBase64(TBytes(md, md + n));
 }
@@ -766,12 +759,12 @@ IPtr<IZtCryptCertStore> TZtCryptCertificate::Store() {
 
 String TZtCryptCertificate::SerialNumber() {
   // The content bytes of the DER integer, as the certificate carries them.
-  const ASN1_INTEGER* serial = X509_get0_serialNumber(fContext->Cert);
-  const int n = i2d_ASN1_INTEGER(serial, nullptr);
+  const ASN1_INTEGER* serial = Crypto().X509_get0_serialNumber(fContext->Cert);
+  const int n = Crypto().i2d_ASN1_INTEGER(serial, nullptr);
   if (n <= 2) return String();
   TBytes der = TBytes(size_t(n));
   unsigned char* p = der.data();
-  i2d_ASN1_INTEGER(serial, &p);
+  Crypto().i2d_ASN1_INTEGER(serial, &p);
   size_t header = 2;
   if (der[1] & 0x80) header += der[1] & 0x7F;
   if (header >= der.size()) return String();
@@ -780,7 +773,7 @@ String TZtCryptCertificate::SerialNumber() {
 
 String TZtCryptCertificate::DescriptionName() {
   int length = 0;
-  const unsigned char* alias = X509_alias_get0(fContext->Cert, &length);
+  const unsigned char* alias = Crypto().X509_alias_get0(fContext->Cert, &length);
   if (alias && length > 0)
     return Cut127(Utf8ToString(std::string_view(reinterpret_cast<const char*>(alias), size_t(length))));
   return SubjectName();
@@ -824,7 +817,7 @@ void TZtCryptSimpleSigner::SetCertificate(IZtCryptCertificate* value) {
 
 TBytes TZtCryptSimpleSigner::Sign() {
   ZT_ASSERT_MSG(fCertificate, u"No certificate");
-  ERR_clear_error();
+  Crypto().ERR_clear_error();
   const auto ctx = ContextOf(fCertificate.get());  // held for the whole call
   ZT_ASSERT_MSG(ctx != nullptr, u"No certificate context");
   const EVP_MD* md = SignDigest(fHashAlgorithm);
@@ -832,56 +825,56 @@ TBytes TZtCryptSimpleSigner::Sign() {
 
   const unsigned int flags =
       CMS_BINARY | CMS_NOATTR | CMS_NOSMIMECAP | CMS_PARTIAL | (fDetached ? CMS_DETACHED : 0);
-  TCms cms(CMS_sign(nullptr, nullptr, nullptr, nullptr, flags));
+  TCms cms(Crypto().CMS_sign(nullptr, nullptr, nullptr, nullptr, flags));
   if (!cms) RaiseLibraryError();
-  if (!CMS_add1_signer(cms.get(), ctx->Cert, key.get(), md, flags)) RaiseLibraryError();
+  if (!Crypto().CMS_add1_signer(cms.get(), ctx->Cert, key.get(), md, flags)) RaiseLibraryError();
   TBio in = MemBio(fContent);
-  if (!in || CMS_final(cms.get(), in.get(), nullptr, flags) != 1) RaiseLibraryError();
+  if (!in || Crypto().CMS_final(cms.get(), in.get(), nullptr, flags) != 1) RaiseLibraryError();
   const TBytes der = CmsDer(cms.get());
   return fEncodeBase64 ? ToBase64Bytes(der) : der;
 }
 
 bool TZtCryptSimpleSigner::Verify(const TBytes& sign) {
   fDecodedMessage.clear();
-  ERR_clear_error();
+  Crypto().ERR_clear_error();
   try {
     const TCms cms = ParseCms(fEncodeBase64 ? FromBase64Bytes(sign) : sign);
-    if (!cms || OBJ_obj2nid(CMS_get0_type(cms.get())) != NID_pkcs7_signed) {
-      ERR_clear_error();
+    if (!cms || Crypto().OBJ_obj2nid(Crypto().CMS_get0_type(cms.get())) != NID_pkcs7_signed) {
+      Crypto().ERR_clear_error();
       return false;
     }
-    STACK_OF(CMS_SignerInfo)* signers = CMS_get0_SignerInfos(cms.get());
-    if (sk_CMS_SignerInfo_num(signers) <= 0) return false;
-    for (int i = 0; i < sk_CMS_SignerInfo_num(signers); ++i) {
+    STACK_OF(CMS_SignerInfo)* signers = Crypto().CMS_get0_SignerInfos(cms.get());
+    if (SkNum(signers) <= 0) return false;
+    for (int i = 0; i < SkNum(signers); ++i) {
       X509_ALGOR* digest = nullptr;
-      CMS_SignerInfo_get0_algs(sk_CMS_SignerInfo_value(signers, i), nullptr, nullptr, &digest, nullptr);
+      Crypto().CMS_SignerInfo_get0_algs(SkValue<CMS_SignerInfo>(signers, i), nullptr, nullptr, &digest, nullptr);
       if (IsWeakDigest(digest)) return false;
     }
 
     // Trust anchors: the Root stores; intermediates: the CA stores.
-    TStore trusted(X509_STORE_new());
-    TStack intermediates(sk_X509_new_null());
+    TStore trusted(Crypto().X509_STORE_new());
+    TStack intermediates(SkNewNull<STACK_OF(X509)>());
     if (!trusted || !intermediates) return false;
-    X509_STORE_set_purpose(trusted.get(), X509_PURPOSE_ANY);
+    Crypto().X509_STORE_set_purpose(trusted.get(), X509_PURPOSE_ANY);
     const TContexts roots = LoadNamedStores(u"Root");
-    for (const auto& c : roots) X509_STORE_add_cert(trusted.get(), c->Cert);
+    for (const auto& c : roots) Crypto().X509_STORE_add_cert(trusted.get(), c->Cert);
     const TContexts cas = LoadNamedStores(u"CA");
-    for (const auto& c : cas) sk_X509_push(intermediates.get(), c->Cert);
-    ERR_clear_error();
+    for (const auto& c : cas) SkPush(intermediates.get(), c->Cert);
+    Crypto().ERR_clear_error();
 
     bool ok = false;
     if (fDetached) {
       TBio content = MemBio(fContent);
-      ok = CMS_verify(cms.get(), intermediates.get(), trusted.get(), content.get(), nullptr, CMS_BINARY) == 1;
+      ok = Crypto().CMS_verify(cms.get(), intermediates.get(), trusted.get(), content.get(), nullptr, CMS_BINARY) == 1;
     } else {
-      TBio out(BIO_new(BIO_s_mem()));
-      ok = out && CMS_verify(cms.get(), intermediates.get(), trusted.get(), nullptr, out.get(), CMS_BINARY) == 1;
+      TBio out(Crypto().BIO_new(Crypto().BIO_s_mem()));
+      ok = out && Crypto().CMS_verify(cms.get(), intermediates.get(), trusted.get(), nullptr, out.get(), CMS_BINARY) == 1;
       if (ok) fDecodedMessage = BioBytes(out.get());
     }
-    ERR_clear_error();
+    Crypto().ERR_clear_error();
     return ok;
   } catch (...) {
-    ERR_clear_error();
+    Crypto().ERR_clear_error();
     fDecodedMessage.clear();
     return false;
   }
@@ -902,24 +895,24 @@ void TZtCryptSimpleEncrypter::SetCertificate(IZtCryptCertificate* value) {
 
 TBytes TZtCryptSimpleEncrypter::Encrypt() {
   ZT_ASSERT_MSG(fCertificate, u"No certificate");
-  ERR_clear_error();
+  Crypto().ERR_clear_error();
   const auto ctx = ContextOf(fCertificate.get());
   ZT_ASSERT_MSG(ctx != nullptr, u"No certificate context");
   const EVP_CIPHER* cipher = ContentCipher(fEncryptAlgorithm);
-  TStack recipients(sk_X509_new_null());
-  if (!recipients || !sk_X509_push(recipients.get(), ctx->Cert)) RaiseLibraryError();
+  TStack recipients(SkNewNull<STACK_OF(X509)>());
+  if (!recipients || !SkPush(recipients.get(), ctx->Cert)) RaiseLibraryError();
   TBio in = MemBio(fContent);
-  TCms cms(CMS_encrypt(recipients.get(), in.get(), cipher, CMS_BINARY));
+  TCms cms(Crypto().CMS_encrypt(recipients.get(), in.get(), cipher, CMS_BINARY));
   if (!cms) RaiseLibraryError();
   const TBytes der = CmsDer(cms.get());
   return fEncodeBase64 ? ToBase64Bytes(der) : der;
 }
 
 TBytes TZtCryptSimpleEncrypter::Decrypt(IZtCryptCertStore* store) {
-  ERR_clear_error();
+  Crypto().ERR_clear_error();
   const TCms cms = ParseCms(fEncodeBase64 ? FromBase64Bytes(fContent) : fContent);
   if (!cms) RaiseLibraryError();
-  STACK_OF(CMS_RecipientInfo)* infos = CMS_get0_RecipientInfos(cms.get());
+  STACK_OF(CMS_RecipientInfo)* infos = Crypto().CMS_get0_RecipientInfos(cms.get());
   if (!infos) RaiseLibraryError();
   IPtr<IZtCryptCertificates> certificates = store ? store->Certificates() : nullptr;
   const Integer count = certificates ? certificates->Count() : 0;
@@ -927,24 +920,24 @@ TBytes TZtCryptSimpleEncrypter::Decrypt(IZtCryptCertStore* store) {
     const auto ctx = ContextOf(certificates->GetItems(i).get());
     if (!ctx || !HasKeyFile(*ctx)) continue;
     bool recipient = false;
-    for (int r = 0; r < sk_CMS_RecipientInfo_num(infos) && !recipient; ++r) {
-      CMS_RecipientInfo* ri = sk_CMS_RecipientInfo_value(infos, r);
-      if (CMS_RecipientInfo_type(ri) == CMS_RECIPINFO_TRANS) {
-        recipient = CMS_RecipientInfo_ktri_cert_cmp(ri, ctx->Cert) == 0;
-      } else if (CMS_RecipientInfo_type(ri) == CMS_RECIPINFO_AGREE) {
-        STACK_OF(CMS_RecipientEncryptedKey)* keys = CMS_RecipientInfo_kari_get0_reks(ri);
-        for (int k = 0; k < sk_CMS_RecipientEncryptedKey_num(keys) && !recipient; ++k)
-          recipient = CMS_RecipientEncryptedKey_cert_cmp(sk_CMS_RecipientEncryptedKey_value(keys, k), ctx->Cert) == 0;
+    for (int r = 0; r < SkNum(infos) && !recipient; ++r) {
+      CMS_RecipientInfo* ri = SkValue<CMS_RecipientInfo>(infos, r);
+      if (Crypto().CMS_RecipientInfo_type(ri) == CMS_RECIPINFO_TRANS) {
+        recipient = Crypto().CMS_RecipientInfo_ktri_cert_cmp(ri, ctx->Cert) == 0;
+      } else if (Crypto().CMS_RecipientInfo_type(ri) == CMS_RECIPINFO_AGREE) {
+        STACK_OF(CMS_RecipientEncryptedKey)* keys = Crypto().CMS_RecipientInfo_kari_get0_reks(ri);
+        for (int k = 0; k < SkNum(keys) && !recipient; ++k)
+          recipient = Crypto().CMS_RecipientEncryptedKey_cert_cmp(SkValue<CMS_RecipientEncryptedKey>(keys, k), ctx->Cert) == 0;
       }
     }
     if (!recipient) continue;
     const TPKey key = LoadPrivateKey(*ctx);
-    TBio out(BIO_new(BIO_s_mem()));
-    if (!out || CMS_decrypt(cms.get(), key.get(), ctx->Cert, nullptr, out.get(), CMS_BINARY) != 1)
+    TBio out(Crypto().BIO_new(Crypto().BIO_s_mem()));
+    if (!out || Crypto().CMS_decrypt(cms.get(), key.get(), ctx->Cert, nullptr, out.get(), CMS_BINARY) != 1)
       RaiseLibraryError();
     return BioBytes(out.get());
   }
-  ERR_clear_error();
+  Crypto().ERR_clear_error();
   RaiseCryptoError(kNoDecryptCert, SZtCryptNoDecryptCert);
 }
 
@@ -984,7 +977,7 @@ IPtr<IZtCryptSimpleEncrypter> TZtCrypt::CreateSimpleEncrypter() { return NewObje
 
 String TZtCrypt::AddCertificateToStore(TZtCryptCertSystemStoreLocation location, StringView storeName,
                                        const TBytes& certificate, const TBytes& privateKey) {
-  ERR_clear_error();
+  Crypto().ERR_clear_error();
   const String root = CertStoreFolder(location);
   if (root.empty()) RaiseCryptoError(ENOENT, Format(SZtCryptNoStoreFolder, {Integer(location)}));
   if (!IsValidStoreName(storeName)) RaiseCryptoError(EINVAL, Format(SZtCryptBadStoreName, {String(storeName)}));
@@ -996,8 +989,8 @@ String TZtCrypt::AddCertificateToStore(TZtCryptCertSystemStoreLocation location,
   if (!privateKey.empty()) {
     key = ParsePrivateKey(privateKey);
     if (!key) RaiseCryptoError(kBadKey, Format(SZtCryptKeyFileUnreadable, {String(u"-")}));
-    if (X509_check_private_key(cert, key.get()) != 1) {
-      ERR_clear_error();
+    if (Crypto().X509_check_private_key(cert, key.get()) != 1) {
+      Crypto().ERR_clear_error();
       RaiseCryptoError(kBadKey, Format(SZtCryptKeyMismatch, {String(u"-")}));
     }
   }
@@ -1008,23 +1001,23 @@ String TZtCrypt::AddCertificateToStore(TZtCryptCertSystemStoreLocation location,
   const TBytes der = DerOf(cert);
   unsigned char md[EVP_MAX_MD_SIZE];
   unsigned int n = 0;
-  if (der.empty() || EVP_Digest(der.data(), der.size(), md, &n, EVP_sha1(), nullptr) != 1) RaiseLibraryError();
+  if (der.empty() || Crypto().EVP_Digest(der.data(), der.size(), md, &n, Crypto().EVP_sha1(), nullptr) != 1) RaiseLibraryError();
   const std::string base = folder + "/" + LowerAscii(StringToUtf8(ZRLBuffer::BinToHex(md, Integer(n))));
 
   auto writePem = [](const std::string& path, const TBio& bio) {
     TBytes bytes = BioBytes(bio.get());
     const int error = WriteFileAtomic(path, bytes, 0600);
-    if (!bytes.empty()) OPENSSL_cleanse(bytes.data(), bytes.size());
+    if (!bytes.empty()) explicit_bzero(bytes.data(), bytes.size());
     if (error) RaiseCryptoError(error, Format(SZtCryptWriteFailed, {U16(path), SysErrorMessage(error)}));
   };
   if (key) {
-    TBio pem(BIO_new(BIO_s_mem()));
-    if (!pem || PEM_write_bio_PrivateKey(pem.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr) != 1)
+    TBio pem(Crypto().BIO_new(Crypto().BIO_s_mem()));
+    if (!pem || Crypto().PEM_write_bio_PrivateKey(pem.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr) != 1)
       RaiseLibraryError();
     writePem(base + ".key", pem);
   }
-  TBio pem(BIO_new(BIO_s_mem()));
-  if (!pem || PEM_write_bio_X509(pem.get(), cert) != 1) RaiseLibraryError();
+  TBio pem(Crypto().BIO_new(Crypto().BIO_s_mem()));
+  if (!pem || Crypto().PEM_write_bio_X509(pem.get(), cert) != 1) RaiseLibraryError();
   writePem(base + ".pem", pem);
   return U16(base + ".pem");
 }

@@ -21,11 +21,35 @@
 #include "platform/rtl/RtlConsts.h"
 #include "platform/rtl/RtlFd.h"
 #include "platform/rtl/RtlFormat.h"
+#include "platform/rtl/RtlLibrary.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "zt/zrl/iZRLFileUtils.h"
 #include "zt/zrl/iZRLStreams.h"
 
 namespace zt {
+
+namespace {
+
+// libzip, loaded on first use (only statement archives need it).
+#define ZT_ZIP_FUNCTIONS(X)                                                                             \
+  X(zip_close) X(zip_discard) X(zip_error_fini) X(zip_error_init) X(zip_fclose) X(zip_file_add)        \
+  X(zip_file_get_external_attributes) X(zip_fopen_index) X(zip_fread) X(zip_get_name)                  \
+  X(zip_get_num_entries) X(zip_name_locate) X(zip_open) X(zip_open_from_source)                        \
+  X(zip_set_default_password) X(zip_source_buffer_create) X(zip_source_close) X(zip_source_file_create) \
+  X(zip_source_free) X(zip_source_is_deleted) X(zip_source_keep) X(zip_source_open) X(zip_source_read)  \
+  X(zip_stat_index) X(zip_stat_init)
+
+struct TZipApi {
+  ZT_ZIP_FUNCTIONS(RTL_LIBRARY_FIELD)
+  explicit TZipApi(rtl::TLazyLibrary& lib) { ZT_ZIP_FUNCTIONS(RTL_LIBRARY_RESOLVE) }
+};
+
+rtl::TLazyLibrary gZipLibrary("libzip.so.4", "PLAVEX_ZIP_LIBRARY");
+rtl::TLazyApi<TZipApi> gZip(gZipLibrary);
+
+const TZipApi& Zip() { return gZip.Get(); }
+
+}  // namespace
 
 namespace {
 
@@ -149,29 +173,29 @@ struct TZtZipFile::TImpl {
   std::vector<char> Buffer;
 
   ~TImpl() {
-    if (Archive) zip_discard(Archive);
-    if (StreamSource) zip_source_free(StreamSource);
+    if (Archive) Zip().zip_discard(Archive);
+    if (StreamSource) Zip().zip_source_free(StreamSource);
   }
 
   void ApplyPassword() {
     if (!Archive) return;
     const std::string p = StringToUtf8(Password);
-    zip_set_default_password(Archive, p.empty() ? nullptr : p.c_str());
+    Zip().zip_set_default_password(Archive, p.empty() ? nullptr : p.c_str());
   }
 
   bool InRange(Integer index) const {
-    return Archive && index >= 0 && index < zip_get_num_entries(Archive, 0);
+    return Archive && index >= 0 && index < Zip().zip_get_num_entries(Archive, 0);
   }
 
   String EntryName(zip_uint64_t index) const {
-    const char* name = zip_get_name(Archive, index, ZIP_FL_ENC_GUESS);
+    const char* name = Zip().zip_get_name(Archive, index, ZIP_FL_ENC_GUESS);
     return name ? Utf8ToString(name) : String();
   }
 
   TEntryKind KindOf(zip_uint64_t index, const String& name) const {
     zip_uint8_t opsys = 0;
     zip_uint32_t attributes = 0;
-    if (zip_file_get_external_attributes(Archive, index, 0, &opsys, &attributes) == 0) {
+    if (Zip().zip_file_get_external_attributes(Archive, index, 0, &opsys, &attributes) == 0) {
       if (opsys == ZIP_OPSYS_UNIX) {
         const mode_t type = mode_t(attributes >> 16) & S_IFMT;
         if (type == S_IFDIR) return TEntryKind::Directory;
@@ -248,11 +272,11 @@ struct TZtZipFile::TImpl {
     }
     if (!out.Valid()) ExtractError(entry);
     bool ok = false;
-    if (zip_file_t* in = zip_fopen_index(Archive, index, 0)) {
+    if (zip_file_t* in = Zip().zip_fopen_index(Archive, index, 0)) {
       if (Buffer.size() < kChunk) Buffer.resize(kChunk);
       ok = true;
       for (;;) {
-        const zip_int64_t n = zip_fread(in, Buffer.data(), Buffer.size());
+        const zip_int64_t n = Zip().zip_fread(in, Buffer.data(), Buffer.size());
         if (n < 0) {
           ok = false;
           break;
@@ -263,12 +287,12 @@ struct TZtZipFile::TImpl {
           break;
         }
       }
-      if (zip_fclose(in) != 0) ok = false;
+      if (Zip().zip_fclose(in) != 0) ok = false;
     }
     if (ok) {
       zip_stat_t st;
-      zip_stat_init(&st);
-      if (zip_stat_index(Archive, index, 0, &st) == 0 && (st.valid & ZIP_STAT_MTIME) != 0) {
+      Zip().zip_stat_init(&st);
+      if (Zip().zip_stat_index(Archive, index, 0, &st) == 0 && (st.valid & ZIP_STAT_MTIME) != 0) {
         const struct timespec times[2] = {{st.mtime, 0}, {st.mtime, 0}};
         ::futimens(out.Get(), times);
       }
@@ -318,14 +342,14 @@ bool TZtZipFile::IsFolder(Integer index) {
 }
 
 Integer TZtZipFile::GetFileCount() {
-  return fImpl->Archive ? Integer(zip_get_num_entries(fImpl->Archive, 0)) : 0;
+  return fImpl->Archive ? Integer(Zip().zip_get_num_entries(fImpl->Archive, 0)) : 0;
 }
 
 Integer TZtZipFile::GetModifiedDateTime(Integer index) {
   if (!fImpl->InRange(index)) return 0;
   zip_stat_t st;
-  zip_stat_init(&st);
-  if (zip_stat_index(fImpl->Archive, zip_uint64_t(index), 0, &st) != 0 ||
+  Zip().zip_stat_init(&st);
+  if (Zip().zip_stat_index(fImpl->Archive, zip_uint64_t(index), 0, &st) != 0 ||
       (st.valid & ZIP_STAT_MTIME) == 0)
     return 0;
   return DosDateTime(st.mtime);
@@ -334,8 +358,8 @@ Integer TZtZipFile::GetModifiedDateTime(Integer index) {
 Int64 TZtZipFile::GetUncompressSize(Integer index) {
   if (!fImpl->InRange(index)) return 0;
   zip_stat_t st;
-  zip_stat_init(&st);
-  if (zip_stat_index(fImpl->Archive, zip_uint64_t(index), 0, &st) != 0 ||
+  Zip().zip_stat_init(&st);
+  if (Zip().zip_stat_index(fImpl->Archive, zip_uint64_t(index), 0, &st) != 0 ||
       (st.valid & ZIP_STAT_SIZE) == 0)
     return 0;
   return Int64(st.size);
@@ -350,7 +374,7 @@ void TZtZipFile::Open(StringView zipFileName, TZtZipFileOpenMode openMode) {
   const int flags = exists && openMode == zfomRead ? ZIP_RDONLY : 0;
   const std::string path = ZipSystemPath(zipFileName);
   int error = 0;
-  zip_t* archive = zip_open(path.c_str(), flags, &error);
+  zip_t* archive = Zip().zip_open(path.c_str(), flags, &error);
   if (archive == nullptr) ProcessError(zipFileName);
   fImpl->Archive = archive;
   fImpl->ArchiveName = String(zipFileName);
@@ -367,19 +391,19 @@ void TZtZipFile::Open(TStream* zipFileStream, TZtZipFileOpenMode /*openMode*/) {
   if (data == nullptr) throw EOutOfMemory(SOutOfMemory);
   std::memcpy(data, bytes.data(), bytes.size());
   zip_error_t error;
-  zip_error_init(&error);
-  zip_source_t* source = zip_source_buffer_create(data, bytes.size(), 1, &error);
+  Zip().zip_error_init(&error);
+  zip_source_t* source = Zip().zip_source_buffer_create(data, bytes.size(), 1, &error);
   if (source == nullptr) {
     std::free(data);
-    zip_error_fini(&error);
+    Zip().zip_error_fini(&error);
     ProcessError(u"");
   }
-  zip_source_keep(source);
-  zip_t* archive = zip_open_from_source(source, 0, &error);
-  zip_error_fini(&error);
+  Zip().zip_source_keep(source);
+  zip_t* archive = Zip().zip_open_from_source(source, 0, &error);
+  Zip().zip_error_fini(&error);
   if (archive == nullptr) {
-    zip_source_free(source);  // the reference taken here
-    zip_source_free(source);  // the source itself
+    Zip().zip_source_free(source);  // the reference taken here
+    Zip().zip_source_free(source);  // the source itself
     ProcessError(u"");
   }
   fImpl->Archive = archive;
@@ -399,13 +423,13 @@ void TZtZipFile::Close() {
   TStream* stream = std::exchange(impl.Stream, nullptr);
   zip_source_t* source = std::exchange(impl.StreamSource, nullptr);
   const bool changed = std::exchange(impl.Changed, false);
-  const bool saved = zip_close(archive) == 0;
-  if (!saved) zip_discard(archive);
+  const bool saved = Zip().zip_close(archive) == 0;
+  if (!saved) Zip().zip_discard(archive);
   // The memory source goes with this call, also when the stream fails.
   struct TSourceRelease {
     zip_source_t* Source;
     ~TSourceRelease() {
-      if (Source != nullptr) zip_source_free(Source);
+      if (Source != nullptr) Zip().zip_source_free(Source);
     }
   } release{source};
   bool written = true;
@@ -413,18 +437,18 @@ void TZtZipFile::Close() {
     // Read the saved archive back out of its memory source into the stream.
     stream->SetPosition(0);
     Int64 total = 0;
-    if (zip_source_is_deleted(source)) {
+    if (Zip().zip_source_is_deleted(source)) {
       stream->SetSize(0);
-    } else if (zip_source_open(source) == 0) {
+    } else if (Zip().zip_source_open(source) == 0) {
       if (impl.Buffer.size() < kChunk) impl.Buffer.resize(kChunk);
       for (;;) {
-        const zip_int64_t n = zip_source_read(source, impl.Buffer.data(), impl.Buffer.size());
+        const zip_int64_t n = Zip().zip_source_read(source, impl.Buffer.data(), impl.Buffer.size());
         if (n < 0) written = false;
         if (n <= 0) break;
         stream->WriteBuffer(impl.Buffer.data(), Integer(n));
         total += n;
       }
-      zip_source_close(source);
+      Zip().zip_source_close(source);
       stream->SetSize(total);
     } else {
       written = false;
@@ -444,22 +468,22 @@ void TZtZipFile::Read(Integer index, TStream* stream) {
   if (!fImpl->InRange(index)) throw EListError(Format(SListIndexError, {index}));
   TImpl& impl = *fImpl;
   const String name = impl.EntryName(zip_uint64_t(index));
-  zip_file_t* in = zip_fopen_index(impl.Archive, zip_uint64_t(index), 0);
+  zip_file_t* in = Zip().zip_fopen_index(impl.Archive, zip_uint64_t(index), 0);
   if (in == nullptr) ExtractError(name);
   if (impl.Buffer.size() < kChunk) impl.Buffer.resize(kChunk);
   bool ok = true;
   try {
     for (;;) {
-      const zip_int64_t n = zip_fread(in, impl.Buffer.data(), impl.Buffer.size());
+      const zip_int64_t n = Zip().zip_fread(in, impl.Buffer.data(), impl.Buffer.size());
       if (n < 0) ok = false;
       if (n <= 0) break;
       stream->WriteBuffer(impl.Buffer.data(), Integer(n));
     }
   } catch (...) {
-    zip_fclose(in);
+    Zip().zip_fclose(in);
     throw;
   }
-  if (zip_fclose(in) != 0) ok = false;
+  if (Zip().zip_fclose(in) != 0) ok = false;
   if (!ok) ExtractError(name);
 }
 
@@ -470,13 +494,13 @@ void TZtZipFile::Add(StringView fileName, StringView archiveFileName) {
   { TFileStream probe(fileName, fmOpenRead); }  // the platform's error when it cannot be read
   const std::string path = ZipSystemPath(fileName);
   zip_error_t error;
-  zip_error_init(&error);
-  zip_source_t* source = zip_source_file_create(path.c_str(), 0, -1, &error);
-  zip_error_fini(&error);
+  Zip().zip_error_init(&error);
+  zip_source_t* source = Zip().zip_source_file_create(path.c_str(), 0, -1, &error);
+  Zip().zip_error_fini(&error);
   if (source == nullptr) ProcessError(entry);
   const std::string name = StringToUtf8(entry);
-  if (zip_file_add(fImpl->Archive, name.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
-    zip_source_free(source);
+  if (Zip().zip_file_add(fImpl->Archive, name.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
+    Zip().zip_source_free(source);
     ProcessError(entry);
   }
   fImpl->Changed = true;
@@ -491,16 +515,16 @@ void TZtZipFile::Add(TStream* data, StringView archiveFileName) {
   if (!bytes.empty() && copy == nullptr) throw EOutOfMemory(SOutOfMemory);
   if (copy != nullptr) std::memcpy(copy, bytes.data(), bytes.size());
   zip_error_t error;
-  zip_error_init(&error);
-  zip_source_t* source = zip_source_buffer_create(copy, bytes.size(), 1, &error);
-  zip_error_fini(&error);
+  Zip().zip_error_init(&error);
+  zip_source_t* source = Zip().zip_source_buffer_create(copy, bytes.size(), 1, &error);
+  Zip().zip_error_fini(&error);
   if (source == nullptr) {
     std::free(copy);
     ProcessError(entry);
   }
   const std::string name = StringToUtf8(entry);
-  if (zip_file_add(fImpl->Archive, name.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
-    zip_source_free(source);
+  if (Zip().zip_file_add(fImpl->Archive, name.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
+    Zip().zip_source_free(source);
     ProcessError(entry);
   }
   fImpl->Changed = true;
@@ -509,8 +533,8 @@ void TZtZipFile::Add(TStream* data, StringView archiveFileName) {
 Integer TZtZipFile::IndexOf(StringView fileName) {
   if (fImpl->Archive == nullptr) return -1;
   const std::string name = StringToUtf8(WithSlashes(fileName));
-  zip_int64_t index = zip_name_locate(fImpl->Archive, name.c_str(), ZIP_FL_ENC_GUESS);
-  if (index < 0) index = zip_name_locate(fImpl->Archive, name.c_str(), ZIP_FL_NOCASE);
+  zip_int64_t index = Zip().zip_name_locate(fImpl->Archive, name.c_str(), ZIP_FL_ENC_GUESS);
+  if (index < 0) index = Zip().zip_name_locate(fImpl->Archive, name.c_str(), ZIP_FL_NOCASE);
   return index < 0 ? -1 : Integer(index);
 }
 
@@ -535,7 +559,7 @@ void TZtZipFile::Extract(StringView fileName, StringView path, bool createSubdir
 void TZtZipFile::ExtractAll(StringView path, bool createSubdirs) {
   TImpl& impl = *fImpl;
   if (impl.Archive == nullptr) return;
-  const zip_int64_t count = zip_get_num_entries(impl.Archive, 0);
+  const zip_int64_t count = Zip().zip_get_num_entries(impl.Archive, 0);
   std::vector<TEntryPlan> plans;
   plans.reserve(size_t(std::min<zip_int64_t>(count, 4096)));
   for (zip_int64_t i = 0; i < count; ++i)

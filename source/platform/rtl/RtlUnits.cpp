@@ -1,6 +1,7 @@
 // The ordered unit initialisation list.
 #include "platform/rtl/RtlUnits.h"
 
+#include "platform/rtl/RtlLibrary.h"
 #include "platform/rtl/RtlThreadLocal.h"
 
 #include <mutex>
@@ -47,6 +48,8 @@ void FinalizeUnits() {
   std::lock_guard lk(gUnitsMutex);
   FinalizeLocked();
   FreeAllThreadObjects();
+  // Last: the per-thread objects above may still have called them.
+  UnloadLibraries();
 }
 
 bool UnitsInitialized() {

@@ -1,11 +1,9 @@
 // The scrambler, password text, the standard CRC-32 and the message digests.
-// Digests come from the system's cryptographic library (EVP), whose types
-// stay in this file.
+// Digests come from the system's cryptographic library (EVP, loaded on
+// first use: zt/zrl/uLibCrypto.h), whose types stay in this file.
 #include "zt/zrl/iZALCrypt.h"
 
-#include <openssl/crypto.h>
-#include <openssl/err.h>
-#include <openssl/evp.h>
+#include <string.h>
 
 #include <array>
 #include <atomic>
@@ -16,6 +14,7 @@
 #include "zt/zrl/iZRLBuffers.h"
 #include "zt/zrl/iZRLEncodings.h"
 #include "zt/zrl/iZRLStrings.h"
+#include "zt/zrl/uLibCrypto.h"
 
 namespace zt {
 
@@ -35,7 +34,7 @@ std::atomic<UInt64> gConstants{Pack(ZALCryptDefaultConstants)};
 
 // Overwrites a buffer that held a secret.
 void Wipe(TBytes& bytes) {
-  if (!bytes.empty()) OPENSSL_cleanse(bytes.data(), bytes.size());
+  if (!bytes.empty()) explicit_bzero(bytes.data(), bytes.size());
 }
 
 }  // namespace
@@ -155,7 +154,7 @@ Cardinal ZALCRC32::CalcSameAsPHP(const void* buffer, Integer bufSize, Cardinal s
 
 struct TZALDigestState {
   EVP_MD_CTX* Ctx = nullptr;
-  ~TZALDigestState() { EVP_MD_CTX_free(Ctx); }
+  ~TZALDigestState() { Crypto().EVP_MD_CTX_free(Ctx); }
 };
 
 void TZALDigestStateDeleter::operator()(TZALDigestState* state) const noexcept { delete state; }
@@ -168,29 +167,29 @@ namespace {
 
 [[noreturn]] void RaiseDigestFailure() {
   char text[256] = "unknown error";
-  if (const unsigned long e = ERR_get_error()) ERR_error_string_n(e, text, sizeof text);
-  ERR_clear_error();
+  if (const unsigned long e = Crypto().ERR_get_error()) Crypto().ERR_error_string_n(e, text, sizeof text);
+  Crypto().ERR_clear_error();
   throw EZALShaHash(Format(SZALShaHashFailed, {Utf8ToString(text)}));
 }
 
 void DigestInit(TZALDigestContext& context, const EVP_MD* md) {
   if (!context) context.reset(new TZALDigestState);
-  if (!context->Ctx) context->Ctx = EVP_MD_CTX_new();
-  if (!context->Ctx || !md || EVP_DigestInit_ex(context->Ctx, md, nullptr) != 1) RaiseDigestFailure();
+  if (!context->Ctx) context->Ctx = Crypto().EVP_MD_CTX_new();
+  if (!context->Ctx || !md || Crypto().EVP_DigestInit_ex(context->Ctx, md, nullptr) != 1) RaiseDigestFailure();
 }
 
 void DigestUpdate(TZALDigestContext& context, const void* buffer, Integer count) {
   ZT_ASSERT_MSG(context && context->Ctx, u"Hash before Initialize");
   if (count <= 0) return;
   ZT_ASSERT_MSG(buffer != nullptr, u"Hash of a null buffer");
-  if (EVP_DigestUpdate(context->Ctx, buffer, size_t(count)) != 1) RaiseDigestFailure();
+  if (Crypto().EVP_DigestUpdate(context->Ctx, buffer, size_t(count)) != 1) RaiseDigestFailure();
 }
 
 TBytes DigestFinal(TZALDigestContext& context) {
   ZT_ASSERT_MSG(context && context->Ctx, u"Finalize before Initialize");
   TBytes out(EVP_MAX_MD_SIZE);
   unsigned int n = 0;
-  if (EVP_DigestFinal_ex(context->Ctx, out.data(), &n) != 1) RaiseDigestFailure();
+  if (Crypto().EVP_DigestFinal_ex(context->Ctx, out.data(), &n) != 1) RaiseDigestFailure();
   out.resize(n);
   context.reset();
   return out;
@@ -198,20 +197,20 @@ TBytes DigestFinal(TZALDigestContext& context) {
 
 }  // namespace
 
-void ZALShaHash::TSHA1Hash::Initialize() { DigestInit(fContext, EVP_sha1()); }
+void ZALShaHash::TSHA1Hash::Initialize() { DigestInit(fContext, Crypto().EVP_sha1()); }
 void ZALShaHash::TSHA1Hash::Hash(const void* buffer, Integer count) { DigestUpdate(fContext, buffer, count); }
 TBytes ZALShaHash::TSHA1Hash::Finalize() { return DigestFinal(fContext); }
 
 void ZALShaHash::TSHA2Hash::Initialize() {
-  const EVP_MD* md = fHashVersion == sha2_256   ? EVP_sha256()
-                     : fHashVersion == sha2_384 ? EVP_sha384()
-                                                : EVP_sha512();
+  const EVP_MD* md = fHashVersion == sha2_256   ? Crypto().EVP_sha256()
+                     : fHashVersion == sha2_384 ? Crypto().EVP_sha384()
+                                                : Crypto().EVP_sha512();
   DigestInit(fContext, md);
 }
 void ZALShaHash::TSHA2Hash::Hash(const void* buffer, Integer count) { DigestUpdate(fContext, buffer, count); }
 TBytes ZALShaHash::TSHA2Hash::Finalize() { return DigestFinal(fContext); }
 
-void ZALShaHash::TMD5Hash::Initialize() { DigestInit(fContext, EVP_md5()); }
+void ZALShaHash::TMD5Hash::Initialize() { DigestInit(fContext, Crypto().EVP_md5()); }
 void ZALShaHash::TMD5Hash::Hash(const void* buffer, Integer count) { DigestUpdate(fContext, buffer, count); }
 TBytes ZALShaHash::TMD5Hash::Finalize() { return DigestFinal(fContext); }
 
@@ -220,10 +219,10 @@ ZALShaHash::TSHA3Hash::TSHA3Hash(Integer hashLength) : fHashLength(hashLength) {
                 u"SHA-3 digest length must be 28, 32, 48 or 64");
 }
 void ZALShaHash::TSHA3Hash::Initialize() {
-  const EVP_MD* md = fHashLength == 28   ? EVP_sha3_224()
-                     : fHashLength == 32 ? EVP_sha3_256()
-                     : fHashLength == 48 ? EVP_sha3_384()
-                                         : EVP_sha3_512();
+  const EVP_MD* md = fHashLength == 28   ? Crypto().EVP_sha3_224()
+                     : fHashLength == 32 ? Crypto().EVP_sha3_256()
+                     : fHashLength == 48 ? Crypto().EVP_sha3_384()
+                                         : Crypto().EVP_sha3_512();
   DigestInit(fContext, md);
 }
 void ZALShaHash::TSHA3Hash::Hash(const void* buffer, Integer count) { DigestUpdate(fContext, buffer, count); }

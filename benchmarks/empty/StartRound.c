@@ -1,0 +1,65 @@
+/* One round of the start benchmark, in a process of its own that holds
+   nothing but the C library: dlopen of the object named by the argument,
+   GetWhoIsWho, dlclose. Prints the seconds taken, then the file names of
+   the shared objects the load added to the process, one a line. */
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+
+static double Now(void) {
+  struct timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
+}
+
+/* The mapped objects' file names, one a line, into `out` (at most `size`). */
+static void Mapped(char* out, size_t size) {
+  FILE* maps = fopen("/proc/self/maps", "r");
+  char line[4096];
+  size_t used = 0;
+  out[0] = '\0';
+  if (!maps) return;
+  while (fgets(line, sizeof line, maps)) {
+    char* slash = strrchr(line, '/');
+    if (!slash || (!strstr(slash, ".so") && !strstr(slash, ".hbd"))) continue;
+    char* name = slash + 1;
+    name[strcspn(name, "\n")] = '\0';
+    if (strstr(out, name)) continue;
+    const size_t n = strlen(name);
+    if (used + n + 2 > size) break;
+    memcpy(out + used, name, n);
+    used += n;
+    out[used++] = '\n';
+    out[used] = '\0';
+  }
+  fclose(maps);
+}
+
+int main(int argc, char** argv) {
+  static char before[65536], loaded[65536];
+  if (argc != 2) return 2;
+  Mapped(before, sizeof before);
+  const double t0 = Now();
+  void* h = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
+  if (!h) {
+    fprintf(stderr, "cannot load %s: %s\n", argv[1], dlerror());
+    return 2;
+  }
+  int (*who)(void) = (int (*)(void))dlsym(h, "GetWhoIsWho");
+  if (who) (void)who();
+  const double t1 = Now();
+  Mapped(loaded, sizeof loaded);
+  const double t2 = Now();
+  dlclose(h);
+  const double t3 = Now();
+  printf("%.9f\n", (t1 - t0) + (t3 - t2));
+  for (char* line = strtok(loaded, "\n"); line; line = strtok(NULL, "\n")) {
+    char key[4200];
+    snprintf(key, sizeof key, "%s\n", line);
+    if (!strstr(before, key)) printf("%s\n", line);
+  }
+  return 0;
+}
