@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <string>
 
 #include "HBDTestSupport.h"
@@ -1034,4 +1035,45 @@ TEST_F(PlavexModule, MessagesBelongToTheLastCallAndTheFailedStateStays) {
   // The host's settings handed in again start clean.
   Init({Str(u"ExportFileExt", u"CDF")});
   EXPECT_EQ(Setting(u"Result_State"), u"<none>");
+}
+
+// The libraries that only some paths need (certificates and digests,
+// statement archives) are loaded on their first use: loading the module
+// maps none of them. Checked in a fresh process of this program that
+// loads the module and does nothing else.
+TEST(PlavexModuleStart, LoadingMapsNoLibraryThatOnlySomePathsNeed) {
+  static const char* const kLibraries[] = {"libcrypto", "libzip"};
+  if (!ModuleMissing().empty()) GTEST_SKIP() << ModuleMissing();
+  const auto mapped = [] {
+    std::set<std::string> names;
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+      if (const size_t slash = line.rfind('/'); slash != std::string::npos) names.insert(line.substr(slash + 1));
+    return names;
+  };
+  if (std::getenv("PLAVEX_CHECK_START_MAPS")) {
+    const std::set<std::string> before = mapped();
+    void* module = ::dlopen(ModulePath().c_str(), RTLD_NOW | RTLD_LOCAL);
+    int status = module ? 0 : 2;
+    for (const std::string& name : mapped())
+      for (const char* library : kLibraries)
+        if (!before.count(name) && name.find(library) != std::string::npos) {
+          std::fprintf(stderr, "mapped at load: %s\n", name.c_str());
+          status = 1;
+        }
+    std::fflush(nullptr);
+    _exit(status);  // the answer; nothing else of this process matters
+  }
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::setenv("PLAVEX_CHECK_START_MAPS", "1", 1);
+    ::execl("/proc/self/exe", "test_hbd", "--gtest_filter=PlavexModuleStart.LoadingMapsNoLibraryThatOnlySomePathsNeed",
+            "--gtest_brief=1", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
