@@ -1,17 +1,52 @@
 // UTF-8 <-> UTF-16 conversion and ASCII character helpers.
 #include "platform/rtl/RtlUnicode.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace rtl {
 
 namespace {
 constexpr char16_t kReplacement = 0xFFFD;
 }
 
+namespace {
+
+// The length of the run of ASCII bytes the text starts with.
+size_t AsciiPrefix(std::string_view in) {
+  size_t i = 0;
+  for (; i + 8 <= in.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, in.data() + i, 8);
+    if (word & 0x8080808080808080ull) break;
+  }
+  while (i < in.size() && static_cast<unsigned char>(in[i]) < 0x80) ++i;
+  return i;
+}
+
+// The length of the run of characters below U+0080 the text starts with.
+size_t AsciiPrefix(StringView in) {
+  size_t i = 0;
+  for (; i + 4 <= in.size(); i += 4) {
+    uint64_t word;
+    std::memcpy(&word, in.data() + i, 8);
+    if (word & 0xFF80FF80FF80FF80ull) break;
+  }
+  while (i < in.size() && in[i] < 0x80) ++i;
+  return i;
+}
+
+}  // namespace
+
 String Utf8ToString(std::string_view in) {
+  // The ASCII start (often all of it) in one go.
+  const size_t ascii = AsciiPrefix(in);
   String out;
   out.reserve(in.size());
-  const auto* p = reinterpret_cast<const unsigned char*>(in.data());
-  const auto* end = p + in.size();
+  out.resize(ascii);
+  for (size_t i = 0; i < ascii; ++i) out[i] = char16_t(static_cast<unsigned char>(in[i]));
+  const auto* p = reinterpret_cast<const unsigned char*>(in.data()) + ascii;
+  const auto* end = reinterpret_cast<const unsigned char*>(in.data()) + in.size();
   while (p < end) {
     unsigned c = *p;
     if (c < 0x80) {
@@ -54,9 +89,13 @@ String Utf8ToString(std::string_view in) {
 }
 
 std::string StringToUtf8(StringView in) {
+  // The ASCII start (often all of it) in one go.
+  const size_t ascii = AsciiPrefix(in);
   std::string out;
   out.reserve(in.size());
-  for (size_t i = 0; i < in.size(); ++i) {
+  out.resize(ascii);
+  for (size_t i = 0; i < ascii; ++i) out[i] = char(in[i]);
+  for (size_t i = ascii; i < in.size(); ++i) {
     char32_t cp = in[i];
     if (cp < 0x80) {
       out.push_back(char(cp));

@@ -263,24 +263,24 @@ const TFormatSettings& CFxDateTime::ThreadSettings() {
 }
 
 String CFxDateTime::FormatDateTime(StringView format, TDateTime value) {
-  return rtl::FormatDateTime(format, value, ZRLFormatSettings::New());
+  return rtl::FormatDateTime(format, value, ZRLFormatSettings::Current());
 }
 
 String CFxDateTime::DateTimeToStr(TDateTime value) {
-  return rtl::DateTimeToStr(value, ZRLFormatSettings::New());
+  return rtl::DateTimeToStr(value, ZRLFormatSettings::Current());
 }
 
 TDateTime CFxDateTime::StrToDateTime(StringView s) {
-  return rtl::StrToDateTime(s, ZRLFormatSettings::New());
+  return rtl::StrToDateTime(s, ZRLFormatSettings::Current());
 }
 
 TDateTime CFxDateTime::StrToDateTimeDef(StringView s, TDateTime def) {
   TDateTime v;
-  return rtl::TryStrToDateTime(s, v, ZRLFormatSettings::New()) ? v : def;
+  return rtl::TryStrToDateTime(s, v, ZRLFormatSettings::Current()) ? v : def;
 }
 
 bool CFxDateTime::TryStrToDateTime(StringView s, TDateTime& value) {
-  return rtl::TryStrToDateTime(s, value, ZRLFormatSettings::New());
+  return rtl::TryStrToDateTime(s, value, ZRLFormatSettings::Current());
 }
 
 String CFxDateTime::ToStr(TDateTime value) {
@@ -309,7 +309,7 @@ TZtDateOrder CFxDateTime::DateOrder(StringView format) {
 }
 
 String CFxDateTime::DefDateFormat() {
-  const Char separator = ZRLFormatSettings::New().DateSeparator;
+  const Char separator = ZRLFormatSettings::Current().DateSeparator;
   switch (DateOrder(ThreadSettings().ShortDateFormat)) {
     case doMDY:
       return rtl::Format(u"MM%0:sDD%0:sYYYY", {separator});

@@ -17,8 +17,9 @@ struct ZRLFormatSettings {
 
   // A copy of the calling thread's settings; the caller may change it.
   static TFormatSettings New();
-  // The calling thread's settings themselves, read-only: for hot paths that
-  // only read them (no copy). Valid until the thread ends.
+  // The calling thread's settings themselves, for reading without a copy;
+  // valid on the calling thread until its settings are corrected or it
+  // ends.
   static const TFormatSettings& Current();
   // Corrects the date of the process-wide platform settings (FormatSettings:
   // separator and short date format) and stores the corrected two also in

@@ -16,10 +16,15 @@ constexpr double kHalfMark = 0.4999999;
 constexpr double kUpMark = 1e-7;
 constexpr double kDownMark = 0.9999999;
 
-TFormatSettings SettingsWith(const TZtDecimalSeparator& separator) {
-  TFormatSettings fs = ZRLFormatSettings::New();
-  if (separator) fs.DecimalSeparator = *separator;
-  return fs;
+// Runs `f` with the calling thread's settings, the decimal separator
+// replaced when one is given; a copy is made only when it differs.
+template <class F>
+auto WithSeparator(const TZtDecimalSeparator& separator, F f) {
+  const TFormatSettings& current = ZRLFormatSettings::Current();
+  if (!separator || *separator == current.DecimalSeparator) return f(current);
+  TFormatSettings fs = current;
+  fs.DecimalSeparator = *separator;
+  return f(static_cast<const TFormatSettings&>(fs));
 }
 
 }  // namespace
@@ -185,43 +190,55 @@ double ZRLFloat::Frac(double value) { return value - std::trunc(value); }
 // Text
 
 String ZRLFloat::FloatToStr(double value, TZtDecimalSeparator separator) {
-  return rtl::FloatToStr(value, SettingsWith(separator));
+  return WithSeparator(separator,
+                       [&](const TFormatSettings& fs) { return rtl::FloatToStr(value, fs); });
 }
 
 String ZRLFloat::FloatToStrF(double value, TFloatFormat format, Integer precision, Integer digits,
                              TZtDecimalSeparator separator) {
-  return rtl::FloatToStrF(value, format, precision, digits, SettingsWith(separator));
+  return WithSeparator(separator, [&](const TFormatSettings& fs) {
+    return rtl::FloatToStrF(value, format, precision, digits, fs);
+  });
 }
 
 String ZRLFloat::FormatFloat(StringView format, double value, TZtDecimalSeparator separator) {
-  return rtl::FormatFloat(format, value, SettingsWith(separator));
+  return WithSeparator(separator,
+                       [&](const TFormatSettings& fs) { return rtl::FormatFloat(format, value, fs); });
 }
 
 bool ZRLFloat::TryStrToFloat(StringView text, double& value, TZtDecimalSeparator separator) {
-  return rtl::TryStrToFloat(text, value, SettingsWith(separator));
+  return WithSeparator(separator,
+                       [&](const TFormatSettings& fs) { return rtl::TryStrToFloat(text, value, fs); });
 }
 
 double ZRLFloat::StrToFloat(StringView text, TZtDecimalSeparator separator) {
-  return rtl::StrToFloat(text, SettingsWith(separator));
+  return WithSeparator(separator,
+                       [&](const TFormatSettings& fs) { return rtl::StrToFloat(text, fs); });
 }
 
 double ZRLFloat::StrToFloatDef(StringView text, double def, TZtDecimalSeparator separator) {
   double v;
-  return rtl::TryStrToFloat(text, v, SettingsWith(separator)) ? v : def;
+  const bool read =
+      WithSeparator(separator, [&](const TFormatSettings& fs) { return rtl::TryStrToFloat(text, v, fs); });
+  return read ? v : def;
 }
 
 bool ZRLFloat::TextToFloat(StringView text, double& value, ZRLSystem::TFloatValue valueType,
                            TZtDecimalSeparator separator) {
-  return ZRLSystem::TextToFloat(text, value, valueType, SettingsWith(separator));
+  return WithSeparator(separator, [&](const TFormatSettings& fs) {
+    return ZRLSystem::TextToFloat(text, value, valueType, fs);
+  });
 }
 
 String ZRLFloat::Format(StringView format, std::initializer_list<TVarRec> args,
                         TZtDecimalSeparator separator) {
-  return rtl::Format(format, args, SettingsWith(separator));
+  return WithSeparator(separator,
+                       [&](const TFormatSettings& fs) { return rtl::Format(format, args, fs); });
 }
 
 String ZRLFloat::Format(StringView format, const TVarRecs& args, TZtDecimalSeparator separator) {
-  return rtl::Format(format, args, SettingsWith(separator));
+  return WithSeparator(separator,
+                       [&](const TFormatSettings& fs) { return rtl::Format(format, args, fs); });
 }
 
 }  // namespace zt

@@ -60,6 +60,18 @@ bool TZtCSVParser::NextToken(String& token) {
   return true;
 }
 
+String TZtCSVComposer::Compose(const std::vector<String>& tokens) const {
+  size_t size = tokens.empty() ? 0 : tokens.size() - 1;
+  for (const String& t : tokens) size += t.size();
+  String out;
+  out.reserve(size);
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    if (i > 0) out += fDelimiter;
+    out += tokens[i];
+  }
+  return out;
+}
+
 String TZtCSVComposer::Compose(TStrings* tokens) const {
   ZT_ASSERT(tokens != nullptr);
   String out;
@@ -162,15 +174,15 @@ void TZtCSVIterator::ParseCurrentLine() {
   // of the previous line are overwritten in place, keeping their memory.
   fLineText = fLines.Get(fCurrentLine);
   fParser.Start(fLineText);
-  Integer count = 0;
+  size_t count = 0;
   while (fParser.NextToken(fToken)) {
-    if (count < fValues.Count())
-      fValues.Put(count, fToken);
+    if (count < fValues.size())
+      fValues[count] = fToken;
     else
-      fValues.Add(fToken);
+      fValues.push_back(fToken);
     ++count;
   }
-  while (fValues.Count() > count) fValues.Delete(fValues.Count() - 1);
+  fValues.resize(count);
   fParser.fText = StringView();
 }
 
@@ -210,7 +222,7 @@ String TZtCSVIterator::StoredValue(Integer index) const {
   if (!ExistsValue(index))
     throw ZtError::CreateFmt(ZtCSVValueAccessError, SZtCSVValueAccess, esFatal,
                              {index, fCurrentLine});
-  return fValues.Get(index);
+  return fValues[size_t(index)];
 }
 
 String TZtCSVIterator::UnquoteValue(StringView value) const {
@@ -335,7 +347,7 @@ void TZtCSVMutableIterator::SetAllwaysQuoteString(bool value) {
 }
 
 void TZtCSVMutableIterator::CommitLine() {
-  if (HasCurrentLine()) fLines.Put(fCurrentLine, fComposer.Compose(&fValues));
+  if (HasCurrentLine()) fLines.Put(fCurrentLine, fComposer.Compose(fValues));
 }
 
 void TZtCSVMutableIterator::Append() {
@@ -343,13 +355,13 @@ void TZtCSVMutableIterator::Append() {
   const Integer index = fCurrentLine + 1;
   fLines.Insert(index, String());
   fCurrentLine = index;
-  fValues.Clear();
+  fValues.clear();
 }
 
 void TZtCSVMutableIterator::Insert() {
   CommitLine();
   fLines.Insert(fCurrentLine, String());
-  fValues.Clear();
+  fValues.clear();
 }
 
 void TZtCSVMutableIterator::Prepend() {
@@ -357,7 +369,7 @@ void TZtCSVMutableIterator::Prepend() {
   const Integer index = fCurrentLine - 1;
   fLines.Insert(index, String());
   fCurrentLine = index;
-  fValues.Clear();
+  fValues.clear();
 }
 
 void TZtCSVMutableIterator::Clear() {
@@ -392,10 +404,13 @@ String TZtCSVMutableIterator::QuoteValue(StringView text, bool force) const {
   return out;
 }
 
-void TZtCSVMutableIterator::StoreValue(Integer index, const String& stored) {
-  if (index < 0) fValues.Put(index, stored);  // raises the list's index error
-  while (fValues.Count() <= index) fValues.Add(String());
-  fValues.Put(index, stored);
+void TZtCSVMutableIterator::StoreValue(Integer index, String stored) {
+  // A negative index raises the string list's index error.
+  if (index < 0)
+    throw EStringListError(
+        Format(SListIndexErrorExt, {index, Integer(fValues.size()) - 1, String(u"TStringList")}));
+  if (fValues.size() <= size_t(index)) fValues.resize(size_t(index) + 1);
+  fValues[size_t(index)] = std::move(stored);
 }
 
 void TZtCSVMutableIterator::ValueFromString(Integer index, StringView value) {
@@ -425,12 +440,12 @@ void TZtCSVMutableIterator::ValueFromDate(Integer index, TDateTime value) {
 }
 
 void TZtCSVMutableIterator::SetLineData(StringView rowData) {
-  fValues.Clear();
+  fValues.clear();
   const Char delimiter = Delimiter();
   size_t start = 0;
   for (size_t i = 0; i <= rowData.size(); ++i) {
     if (i < rowData.size() && rowData[i] != delimiter) continue;
-    if (i > start) fValues.Add(String(rowData.substr(start, i - start)));
+    if (i > start) fValues.emplace_back(rowData.substr(start, i - start));
     start = i + 1;
   }
 }

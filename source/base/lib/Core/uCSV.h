@@ -33,6 +33,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "platform/rtl/RtlObject.h"
 #include "platform/rtl/RtlStringList.h"
@@ -103,6 +104,7 @@ class TZtCSVComposer : public TObject {
   // The values joined by the delimiter, as they are (no quoting); no values
   // give the empty text. A missing list is an assertion failure.
   String Compose(TStrings* tokens) const;
+  String Compose(const std::vector<String>& tokens) const;
 
  private:
   Char fDelimiter = u',';
@@ -137,7 +139,7 @@ class TZtCSVIterator : public TObject {
   void SetWriteBOM(bool value) { fLines.SetWriteBOM(value); }
 
   // The number of values of the current line.
-  Integer ValueCount() const { return fValues.Count(); }
+  Integer ValueCount() const { return Integer(fValues.size()); }
   Integer LineCount() const { return fLines.Count(); }
   // -1 before the first line, LineCount() after the last.
   Integer CurrentLine() const { return fCurrentLine; }
@@ -211,7 +213,7 @@ class TZtCSVIterator : public TObject {
 
   TStringList fLines;
   // The values of the current line as they stand in the line.
-  TStringList fValues;
+  std::vector<String> fValues;
   Integer fCurrentLine = -1;
   TZtCSVParser fParser;
   // Reused while parsing, so that walking a text allocates per line only
@@ -294,7 +296,7 @@ class TZtCSVMutableIterator : public TZtCSVIterator {
   String QuoteValue(StringView text, bool force) const;
 
  private:
-  void StoreValue(Integer index, const String& stored);
+  void StoreValue(Integer index, String stored);
 
   bool fAllwaysQuoteString = false;
   TZtCSVComposer fComposer;

@@ -124,9 +124,13 @@ String Copy(StringView s, Integer from, Integer count) {
 
 Integer ZtIBANCountryIndex(StringView text) {
   if (text.size() < 2) return 0;
-  const StringView code = text.substr(0, 2);
-  for (Integer i = 1; i < 74; ++i)
-    if (code == ZtIBANCountries[i].Code) return i;
+  const Char a = text[0], b = text[1];
+  // Every code is two capital letters.
+  if (a < u'A' || a > u'Z' || b < u'A' || b > u'Z') return 0;
+  for (Integer i = 1; i < 74; ++i) {
+    const char16_t* code = ZtIBANCountries[i].Code;
+    if (code[0] == a && code[1] == b && code[2] == 0) return i;
+  }
   return 0;
 }
 
@@ -208,13 +212,55 @@ String ZtAccountNumberPiece(StringView account, Integer part) {
   }
 }
 
+namespace {
+
+// The remainder by 97 of the number the text gives with letters as two
+// digits (A = 10 ... Z = 35) and any other character that is no digit as
+// "00", as ZtMod97OfDigits(ZtIBANLettersToDigits(text)) gives it.
+Integer Mod97OfLetters(StringView text, Integer remainder = 0) {
+  for (const Char c : text) {
+    if (IsAccountDigit(c)) {
+      remainder = (remainder * 10 + Integer(c - u'0')) % 97;
+    } else if (c >= u'A' && c <= u'Z') {
+      remainder = (remainder * 100 + Integer(c - u'A') + 10) % 97;
+    } else {
+      remainder = remainder * 100 % 97;
+    }
+  }
+  return remainder;
+}
+
+Char AsciiUpper(Char c) { return c >= u'a' && c <= u'z' ? Char(c - 32) : c; }
+
+}  // namespace
+
 bool ZtIBANCheckPasses(StringView text) {
-  const String compact = WithoutBlanks(text);
-  if (compact.size() < 5 || compact.size() > 35) return false;
+  // The text without blanks, at most 35 characters.
+  Char buffer[35];
+  size_t n = 0;
+  for (const Char c : text) {
+    if (c == u' ') continue;
+    if (n == std::size(buffer)) return false;
+    buffer[n++] = c;
+  }
+  const StringView compact(buffer, n);
+  if (compact.size() < 5) return false;
   if (ZtIBANCountryIndex(compact) == 0) return false;
-  const String moved = Trim(UpperCase(StringView(compact).substr(4))) +
-                       UpperCase(StringView(compact).substr(0, 2)) + u"00";
-  return UpperCase(StringView(compact).substr(2, 2)) == ZtIBANCheckDigits(moved);
+  // The check digits of what follows them, moved before the country and
+  // "00" (upper case; the part after the check digits without blanks and
+  // control characters at its ends).
+  size_t from = 4, to = n;
+  while (from < to && compact[from] <= u' ') ++from;
+  while (to > from && compact[to - 1] <= u' ') --to;
+  Char moved[35 + 4];
+  size_t m = 0;
+  for (size_t i = from; i < to; ++i) moved[m++] = AsciiUpper(compact[i]);
+  moved[m++] = AsciiUpper(compact[0]);
+  moved[m++] = AsciiUpper(compact[1]);
+  moved[m++] = u'0';
+  moved[m++] = u'0';
+  const Integer check = 98 - Mod97OfLetters(StringView(moved, m));
+  return AsciiUpper(compact[2]) == Char(u'0' + check / 10) && AsciiUpper(compact[3]) == Char(u'0' + check % 10);
 }
 
 String ZtIBANLettersToDigits(StringView text) {
@@ -235,23 +281,28 @@ String ZtIBANLettersToDigits(StringView text) {
 }
 
 Integer ZtMod97OfDigits(StringView digits) {
-  String carried;
+  // Six digits at a time after the remainder so far, as the remainder is
+  // carried in two digits; any character that is no digit is refused with
+  // the number it is part of.
   Integer value = 0;
   for (size_t i = 0; i < digits.size(); i += 6) {
-    const String number = carried + String(digits.substr(i, 6));
-    Integer n = 0;
-    for (const Char c : number) {
-      if (!IsAccountDigit(c)) throw EConvertError(Format(SInvalidInteger, {number}));
+    const StringView chunk = digits.substr(i, 6);
+    Integer n = value;
+    for (const Char c : chunk) {
+      if (!IsAccountDigit(c)) {
+        const String carried = value != 0 ? Format(u"%.2d", {value}) : String();
+        throw EConvertError(Format(SInvalidInteger, {carried + String(chunk)}));
+      }
       n = n * 10 + Integer(c - u'0');
     }
     value = n % 97;
-    carried = value != 0 ? Format(u"%.2d", {value}) : String();
   }
   return value;
 }
 
 String ZtIBANCheckDigits(StringView text) {
-  return Format(u"%.2d", {98 - ZtMod97OfDigits(ZtIBANLettersToDigits(text))});
+  const Integer check = 98 - Mod97OfLetters(text);
+  return String{Char(u'0' + check / 10), Char(u'0' + check % 10)};
 }
 
 namespace {

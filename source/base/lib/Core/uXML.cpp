@@ -8,6 +8,9 @@
 #include "base/lib/Core/uXML.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <bit>
 
 #include "base/lib/Core/iZRLXmlFunc.h"
 #include "platform/rtl/RtlConvert.h"
@@ -63,45 +66,73 @@ bool ANToBool(StringView s) { return s == u"A" || s == u"a"; }
 // ---------------------------------------------------------------------------
 // Names
 
-bool IsAscii(std::string_view s) {
-  for (char c : s)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
+bool IsAsciiName(std::string_view s) {
+  size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, s.data() + i, 8);
+    if (word & 0x8080808080808080ull) return false;
+  }
+  for (; i < s.size(); ++i)
+    if (static_cast<unsigned char>(s[i]) >= 0x80) return false;
   return true;
 }
 
-bool AsciiSameText(std::string_view a, std::string_view b) {
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = char(x + 32);
-    if (y >= 'A' && y <= 'Z') y = char(y + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
+constexpr char AsciiLowerChar(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
 
 // A name to look for among nodes, compared ignoring letter case as the
 // platform's locale-aware comparison does. Plain ASCII names are compared on
-// the document's own bytes without building strings.
+// the document's own bytes (lower-cased once here) without building
+// strings; a node name beyond ASCII, or a key beyond ASCII or longer than a
+// name usually is, is compared by the locale.
 class TNameKey {
  public:
-  explicit TNameKey(StringView name) : fName(name), fUtf8(StringToUtf8(name)), fAscii(IsAscii(fUtf8)) {}
+  explicit TNameKey(StringView name) : fName(name), fAscii(name.size() <= kLongest) {
+    for (size_t i = 0; fAscii && i < name.size(); ++i) {
+      fAscii = name[i] < 0x80;
+      fLower[i] = AsciiLowerChar(char(name[i]));
+    }
+    fSize = fAscii ? name.size() : 0;
+  }
+
+  // Plain ASCII (and short): then Lower() and Size() are the name
+  // lower-cased.
+  bool Ascii() const { return fAscii; }
+  const char* Lower() const { return fLower; }
+  size_t Size() const { return fSize; }
 
   bool Matches(TZRLXmlNode node) const {
+    if (!fAscii) return AnsiSameText(fName, node.NodeName());
     const std::string_view prefix = node.PrefixUtf8(), local = node.LocalNameUtf8();
-    if (fAscii && IsAscii(prefix) && IsAscii(local)) {
-      if (prefix.empty()) return local.size() == fUtf8.size() && AsciiSameText(local, fUtf8);
-      const std::string_view key(fUtf8);
-      return key.size() == prefix.size() + 1 + local.size() && key[prefix.size()] == ':' &&
-             AsciiSameText(prefix, key.substr(0, prefix.size())) &&
-             AsciiSameText(local, key.substr(prefix.size() + 1));
+    if (prefix.empty()) {
+      if (local.size() == fSize) {
+        size_t i = 0;
+        while (i < fSize && static_cast<unsigned char>(local[i]) < 0x80 && AsciiLowerChar(local[i]) == fLower[i]) ++i;
+        if (i == fSize) return true;
+        // A difference between plain ASCII names is final.
+        if (IsAsciiName(local.substr(i))) return false;
+      } else if (IsAsciiName(local)) {
+        return false;
+      }
+      return AnsiSameText(fName, node.NodeName());
+    }
+    if (IsAsciiName(prefix) && IsAsciiName(local)) {
+      if (fSize != prefix.size() + 1 + local.size() || fLower[prefix.size()] != ':') return false;
+      for (size_t i = 0; i < prefix.size(); ++i)
+        if (AsciiLowerChar(prefix[i]) != fLower[i]) return false;
+      for (size_t i = 0; i < local.size(); ++i)
+        if (AsciiLowerChar(local[i]) != fLower[prefix.size() + 1 + i]) return false;
+      return true;
     }
     return AnsiSameText(fName, node.NodeName());
   }
 
  private:
+  static constexpr size_t kLongest = 64;
   StringView fName;
-  std::string fUtf8;
   bool fAscii;
+  size_t fSize = 0;
+  char fLower[kLongest];
 };
 
 const struct {
@@ -646,6 +677,92 @@ TDateTime TZtXMLDOMDocument::ReadAsDateTime(StringView elementName, TDateTime de
 bool TZtXMLDOMDocument::ReadAsBoolean(StringView elementName, bool defaultValue) {
   String text;
   return ReadElement(elementName, text) ? ANToBool(text) : defaultValue;
+}
+
+// ---------------------------------------------------------------------------
+// TZtXMLChildTexts
+
+TZtXMLNameSet::TZtXMLNameSet(std::initializer_list<StringView> names) {
+  ZT_ASSERT(names.size() <= kMost);
+  for (const StringView name : names) {
+    const size_t i = fCount++;
+    fNames[i] = name;
+    bool plain = name.size() <= kLongest;
+    for (size_t k = 0; plain && k < name.size(); ++k) {
+      plain = name[k] < 0x80;
+      fLower[i][k] = AsciiLowerChar(char(name[k]));
+    }
+    if (plain)
+      fBySize[name.size()] |= uint32_t(1) << i;
+    else
+      fOther |= uint32_t(1) << i;
+  }
+}
+
+TZtXMLChildTexts::TZtXMLChildTexts(const IPtr<IZtXMLDOMDocument>& xml, const TZtXMLNameSet& names) {
+  Read(TZtXMLDOMDocument::FacadeOf(xml).Current(), names);
+}
+
+TZtXMLChildTexts::TZtXMLChildTexts(const TZtXMLChildTexts& parent, size_t index, const TZtXMLNameSet& names) {
+  if (parent.Found(index)) Read(parent.fNodes[index], names);
+}
+
+void TZtXMLChildTexts::Read(TZRLXmlNode parent, const TZtXMLNameSet& names) {
+  const uint32_t all = names.fCount == 32 ? ~uint32_t(0) : (uint32_t(1) << names.fCount) - 1;
+  char lower[TZtXMLNameSet::kLongest];
+  for (TZRLXmlNode c = parent.FirstChild(); c && fFound != all; c = c.NextSibling()) {
+    // The child's name lower-cased once, where it is plain ASCII: then the
+    // plain names of its length are compared byte for byte, and only the
+    // other names by the locale.
+    const std::string_view prefix = c.PrefixUtf8(), local = c.LocalNameUtf8();
+    const size_t size = prefix.empty() ? local.size() : prefix.size() + 1 + local.size();
+    const bool plain = size <= TZtXMLNameSet::kLongest && IsAsciiName(prefix) && IsAsciiName(local);
+    uint32_t candidates = names.fOther;
+    if (plain) {
+      size_t k = 0;
+      for (const char ch : prefix) lower[k++] = AsciiLowerChar(ch);
+      if (!prefix.empty()) lower[k++] = ':';
+      for (const char ch : local) lower[k++] = AsciiLowerChar(ch);
+      candidates |= names.fBySize[size];
+    } else {
+      candidates = all;
+    }
+    candidates &= ~fFound;
+    while (candidates) {
+      const size_t i = size_t(std::countr_zero(candidates));
+      candidates &= candidates - 1;
+      const uint32_t bit = uint32_t(1) << i;
+      const bool match = plain && !(names.fOther & bit) ? std::memcmp(names.fLower[i], lower, size) == 0
+                                                        : TNameKey(names.fNames[i]).Matches(c);
+      if (!match) continue;
+      fFound |= bit;
+      fNodes[i] = c;
+    }
+  }
+}
+
+String TZtXMLChildTexts::Text(size_t index) const { return Found(index) ? fNodes[index].Text() : String(); }
+
+String TZtXMLChildTexts::AsString(size_t index, StringView defaultValue) const {
+  return Found(index) ? fNodes[index].Text() : String(defaultValue);
+}
+
+Integer TZtXMLChildTexts::AsInteger(size_t index, Integer defaultValue) const {
+  if (!Found(index)) return defaultValue;
+  Integer value = 0;
+  return TryStrToInt(fNodes[index].Text(), value) ? value : 0;
+}
+
+double TZtXMLChildTexts::AsFloat(size_t index, double defaultValue) const {
+  return Found(index) ? DotTextToFloat(fNodes[index].Text()) : defaultValue;
+}
+
+TDateTime TZtXMLChildTexts::AsDateTime(size_t index, TDateTime defaultValue) const {
+  return Found(index) ? YMDTextToDate(fNodes[index].Text()) : defaultValue;
+}
+
+bool TZtXMLChildTexts::AsBoolean(size_t index, bool defaultValue) const {
+  return Found(index) ? ANToBool(fNodes[index].Text()) : defaultValue;
 }
 
 // ---------------------------------------------------------------------------

@@ -16,6 +16,9 @@
 // are assertion failures with the texts below. One thread at a time.
 #pragma once
 
+#include <cstdint>
+#include <initializer_list>
+
 #include "base/lib/Core/iZRLXml.h"
 
 namespace zt {
@@ -244,10 +247,62 @@ class TZtXMLDOMDocument : public TInterfacedObject, public virtual IZtXMLDOMDocu
   TZRLXmlNode CopyNode(TZRLXmlNode source, TZRLXmlNode parent);
   TZRLXmlNode CopyOne(TZRLXmlNode source, TZRLXmlNode parent);
   static TZtXMLDOMDocument& FacadeOf(const IPtr<IZtXMLDOMDocument>& document);
+  friend class TZtXMLChildTexts;
 
   IPtr<IZRLXMLDocument> fXMLDocument;
   TZRLXmlNode fNode;
   String fLastErrors;
+};
+
+// Names of child elements looked for together (TZtXMLChildTexts), prepared
+// once: at most 32 names. Keep one as a constant of the reader (it holds
+// views of the names, which must outlive it, and needs no clean-up).
+class TZtXMLNameSet {
+ public:
+  static constexpr size_t kMost = 32;
+  TZtXMLNameSet(std::initializer_list<StringView> names);
+  size_t Count() const { return fCount; }
+
+ private:
+  friend class TZtXMLChildTexts;
+  static constexpr size_t kLongest = 64;
+  size_t fCount = 0;
+  StringView fNames[kMost];
+  // Plain ASCII names lower-cased, by length: the names of each length as
+  // bits; the others are compared one by one.
+  char fLower[kMost][kLongest];
+  uint32_t fBySize[kLongest + 1] = {};
+  uint32_t fOther = 0;
+};
+
+// The texts of several child elements of a document's current element,
+// read in one pass over its children: for each name, what ReadElement and
+// the ReadAs... functions of the document give (the first child whose name
+// matches ignoring letter case), without looking through the children once
+// for every name. Made for readers that take many values of one element.
+// A document that is no facade document is an assertion failure.
+class TZtXMLChildTexts {
+ public:
+  TZtXMLChildTexts(const IPtr<IZtXMLDOMDocument>& xml, const TZtXMLNameSet& names);
+  // The same for the children of the child found for `index` of `parent`
+  // (nothing found when that child is missing).
+  TZtXMLChildTexts(const TZtXMLChildTexts& parent, size_t index, const TZtXMLNameSet& names);
+  TZtXMLChildTexts(const TZtXMLChildTexts&) = delete;
+  TZtXMLChildTexts& operator=(const TZtXMLChildTexts&) = delete;
+
+  // By the index of the name in the set.
+  bool Found(size_t index) const { return (fFound >> index) & 1; }
+  String Text(size_t index) const;
+  String AsString(size_t index, StringView defaultValue) const;
+  Integer AsInteger(size_t index, Integer defaultValue) const;
+  double AsFloat(size_t index, double defaultValue) const;
+  TDateTime AsDateTime(size_t index, TDateTime defaultValue) const;
+  bool AsBoolean(size_t index, bool defaultValue) const;
+
+ private:
+  void Read(TZRLXmlNode parent, const TZtXMLNameSet& names);
+  TZRLXmlNode fNodes[TZtXMLNameSet::kMost];
+  uint32_t fFound = 0;
 };
 
 // Path lookups and delimiter escaping over the facade.

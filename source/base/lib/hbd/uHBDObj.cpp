@@ -45,10 +45,13 @@ E OrdinalOf(Integer value, Integer count) {
 
 // Reads "UserFields" below the current element of `xml`: each child element
 // adds a string member named after it, with the text of the first child of
-// that name. Children that are not elements (comments, text) are skipped.
-void LoadUserFields(const IPtr<IZtXMLDOMDocument>& xml, TZtParameters* fields) {
+// that name, to the parameters `fields` gives. Children that are not
+// elements (comments, text) are skipped.
+template <class TFields>
+void LoadUserFields(const IPtr<IZtXMLDOMDocument>& xml, TFields fieldsOf) {
   IPtr<IZtXMLDOMDocument> c = xml->Clone();
   if (!c->OpenElement(u"UserFields")) return;
+  TZtParameters* fields = fieldsOf();
   const Integer count = c->GetElementCount();
   for (Integer i = 0; i < count; ++i) {
     IPtr<IZtXMLDOMDocument> child = c->Clone();
@@ -65,24 +68,50 @@ constexpr char16_t SZtHBDBadDate[] = u"Hodnota \"%s\" prvku %s nie je dátum v t
 constexpr char16_t SZtHBDBadRowDate[] =
     u"Hodnota \"%s\" prvku %s na riadku %d platobného príkazu nie je dátum v tvare RRRRMMDD.";
 
-// The amount of the element "Amount" as the facade reads it ("." as
+// A number written plainly - an optional "-", digits, at most six decimals
+// after a "." and at most 15 digits in all - as TryStrToFloat reads it with
+// "." as decimal separator: the digits as a whole number divided by a power
+// of ten is the correctly rounded value. False for any other text.
+bool PlainDotNumber(StringView t, double& value) {
+  static constexpr double kPowers[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
+  size_t i = 0;
+  const bool negative = !t.empty() && t[0] == u'-';
+  if (negative) ++i;
+  uint64_t n = 0;
+  const size_t intStart = i;
+  while (i < t.size() && t[i] >= u'0' && t[i] <= u'9') n = n * 10 + uint64_t(t[i++] - u'0');
+  const size_t digits = i - intStart;
+  size_t decimals = 0;
+  if (digits == 0) return false;
+  if (i < t.size() && t[i] == u'.') {
+    const size_t fracStart = ++i;
+    while (i < t.size() && t[i] >= u'0' && t[i] <= u'9') n = n * 10 + uint64_t(t[i++] - u'0');
+    decimals = i - fracStart;
+    if (decimals == 0 || decimals > 6) return false;
+  }
+  if (i != t.size() || digits + decimals > 15) return false;
+  const double v = double(n) / kPowers[decimals];
+  value = negative ? -v : v;
+  return true;
+}
+
+// The amount in the text of "Amount" as the facade reads it ("." as
 // decimal separator, else the process's one); a missing or blank element
 // gives 0. Any other text that is not a finite number raises.
-double ReadAmount(const IPtr<IZtXMLDOMDocument>& xml, Integer row) {
-  const String text = xml->ReadAsString(u"Amount", u"");
+double AmountOf(const String& text, Integer row) {
+  double value = 0;
+  if (PlainDotNumber(text, value)) return value;
   if (ZRLString::IsBlank(text)) return 0;
   TFormatSettings dot = FormatSettings;
   dot.DecimalSeparator = u'.';
-  double value = 0;
   if (TryStrToFloat(text, value, dot) || TryStrToFloat(text, value, FormatSettings)) return value;
   throw EConvertError(Format(SZtHBDBadAmount, {text, row}));
 }
 
-// The date of the element as "yyyymmdd"; a missing or blank element gives
-// the null date, any other text that is no such date raises (`row` 0: a
-// date of the order itself).
-TDateTime ReadDate(const IPtr<IZtXMLDOMDocument>& xml, const char16_t* name, Integer row) {
-  const String text = xml->ReadAsString(name, u"");
+// The date in the text of the element `name` as "yyyymmdd"; a missing or
+// blank element gives the null date, any other text that is no such date
+// raises (`row` 0: a date of the order itself).
+TDateTime DateOf(const String& text, const char16_t* name, Integer row) {
   if (ZRLString::IsBlank(text)) return kNullDate;
   TDateTime date = kNullDate;
   bool ok = text.size() == 8 &&
@@ -100,6 +129,10 @@ TDateTime ReadDate(const IPtr<IZtXMLDOMDocument>& xml, const char16_t* name, Int
   throw EConvertError(Format(SZtHBDBadDate, {text, name}));
 }
 
+TDateTime ReadDate(const IPtr<IZtXMLDOMDocument>& xml, const char16_t* name, Integer row) {
+  return DateOf(xml->ReadAsString(name, u""), name, row);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -107,41 +140,51 @@ TDateTime ReadDate(const IPtr<IZtXMLDOMDocument>& xml, const char16_t* name, Int
 
 TZtHBDPaymentOrderRow::TZtHBDPaymentOrderRow(TZtHBDPaymentOrder* owner) : FOwner(owner) {
   ZT_ASSERT(owner != nullptr);
-  FTargetBankAddress = std::make_unique<TZtHBDAddress>();
-  FTargetCompanyAddress = std::make_unique<TZtHBDAddress>();
-  FTargetBankAccount = std::make_unique<TZtHBDBankAccount>();
-  FUserFields.reset(NewObject<TZtParameters>());
 }
 
-TZtHBDPaymentOrderRow::~TZtHBDPaymentOrderRow() {
-  FUserFields.reset();
-  FTargetBankAccount.reset();
-  FTargetCompanyAddress.reset();
-  FTargetBankAddress.reset();
+TZtHBDPaymentOrderRow::~TZtHBDPaymentOrderRow() = default;
+
+TZtParameters* TZtHBDPaymentOrderRow::UserFields() const {
+  if (!FUserFields) FUserFields.reset(NewObject<TZtParameters>());
+  return FUserFields.get();
 }
 
 void TZtHBDPaymentOrderRow::LoadFromXML(const IPtr<IZtXMLDOMDocument>& xml) {
   ZT_ASSERT(xml);
-  IPtr<IZtXMLDOMDocument> x = xml->Clone();
-  SetPosition(x->ReadAsInteger(u"Position", 0));
-  SetDescription(x->ReadAsString(u"Description", u""));
+  // The row's values in one pass over its children (the caller's cursor
+  // does not move).
+  enum {
+    vPosition, vDescription, vAmount, vCurrencyCode, vCountryCode, vForeignIssue, vUrgent, vVarSymbol,
+    vConstSymbolCode, vSpecSymbol, vTargetBankAccount, vTargetBankName, vSwiftCode, vTargetBankCountryCode,
+    vDueDate, vTargetBankStreet, vTargetBankCity, vTargetBankPostCode, vTargetBankCountry,
+    vPDocumentsDisplayNames, vSEPAPayment, vPaymentType, vTargetCompany, vUserFields
+  };
+  static const TZtXMLNameSet kNames = {
+      u"Position",          u"Description",     u"Amount",         u"CurrencyCode",       u"CountryCode",
+      u"ForeignIssue",      u"Urgent",          u"VarSymbol",      u"ConstSymbolCode",    u"SpecSymbol",
+      u"TargetBankAccount", u"TargetBankName",  u"SwiftCode",      u"TargetBankCountryCode",
+      u"DueDate",           u"TargetBankStreet", u"TargetBankCity", u"TargetBankPostCode", u"TargetBankCountry",
+      u"PDocumentsDisplayNames", u"SEPAPayment", u"PaymentType",  u"TargetCompany",      u"UserFields"};
+  const TZtXMLChildTexts v(xml, kNames);
+  SetPosition(v.AsInteger(vPosition, 0));
+  SetDescription(v.AsString(vDescription, u""));
   const Integer rowNumber = FOwner->RowCount();
-  SetAmount(ReadAmount(x, rowNumber));
-  SetCurrencyCode(x->ReadAsString(u"CurrencyCode", u""));
-  SetCountryCode(x->ReadAsString(u"CountryCode", u""));
-  SetForeignIssue(OrdinalOf<TZtHBDForeignIssue>(x->ReadAsInteger(u"ForeignIssue", 0), 3));
-  SetUrgent(OrdinalOf<TZtHBDPaymentOrderType>(x->ReadAsInteger(u"Urgent", 0), 2));
-  SetVarSymbol(x->ReadAsString(u"VarSymbol", u""));
-  SetConstSymbolCode(x->ReadAsString(u"ConstSymbolCode", u""));
-  SetSpecSymbol(x->ReadAsString(u"SpecSymbol", u""));
+  SetAmount(AmountOf(v.Text(vAmount), rowNumber));
+  SetCurrencyCode(v.AsString(vCurrencyCode, u""));
+  SetCountryCode(v.AsString(vCountryCode, u""));
+  SetForeignIssue(OrdinalOf<TZtHBDForeignIssue>(v.AsInteger(vForeignIssue, 0), 3));
+  SetUrgent(OrdinalOf<TZtHBDPaymentOrderType>(v.AsInteger(vUrgent, 0), 2));
+  SetVarSymbol(v.AsString(vVarSymbol, u""));
+  SetConstSymbolCode(v.AsString(vConstSymbolCode, u""));
+  SetSpecSymbol(v.AsString(vSpecSymbol, u""));
 
   TZtHBDBankAccount* target = TargetBankAccount();
-  target->SetBankAccount(x->ReadAsString(u"TargetBankAccount", u""));
-  target->SetName(x->ReadAsString(u"TargetBankName", u""));
-  target->SetSwiftCode(x->ReadAsString(u"SwiftCode", u""));
-  target->SetBankCountryCode(x->ReadAsString(u"TargetBankCountryCode", CountryCode()));
+  target->SetBankAccount(v.AsString(vTargetBankAccount, u""));
+  target->SetName(v.AsString(vTargetBankName, u""));
+  target->SetSwiftCode(v.AsString(vSwiftCode, u""));
+  target->SetBankCountryCode(v.AsString(vTargetBankCountryCode, CountryCode()));
 
-  SetDueDate(ReadDate(x, u"DueDate", rowNumber));
+  SetDueDate(DateOf(v.Text(vDueDate), u"DueDate", rowNumber));
 
   if (ZtIBANCheckPasses(target->BankAccount()))
     target->SetIBANCode(target->BankAccount());
@@ -149,27 +192,26 @@ void TZtHBDPaymentOrderRow::LoadFromXML(const IPtr<IZtXMLDOMDocument>& xml) {
     target->SetIBANCode(ZtAccountToIBAN(target->BankAccount(), target->BankCountryCode()));
 
   TZtHBDAddress* bank = TargetBankAddress();
-  bank->SetStreet(x->ReadAsString(u"TargetBankStreet", u""));
-  bank->SetCity(x->ReadAsString(u"TargetBankCity", u""));
-  bank->SetPostCode(x->ReadAsString(u"TargetBankPostCode", u""));
-  bank->SetCountry(x->ReadAsString(u"TargetBankCountry", u""));
+  bank->SetStreet(v.AsString(vTargetBankStreet, u""));
+  bank->SetCity(v.AsString(vTargetBankCity, u""));
+  bank->SetPostCode(v.AsString(vTargetBankPostCode, u""));
+  bank->SetCountry(v.AsString(vTargetBankCountry, u""));
 
-  {
-    IPtr<IZtXMLDOMDocument> company = x->Clone();
-    if (company->OpenElement(u"TargetCompany")) {
-      TZtHBDAddress* address = TargetCompanyAddress();
-      SetTargetCompanyName(company->ReadAsString(u"Name", u""));
-      address->SetStreet(company->ReadAsString(u"Street", u""));
-      address->SetCity(company->ReadAsString(u"City", u""));
-      address->SetPostCode(company->ReadAsString(u"PostCode", u""));
-      address->SetCountry(company->ReadAsString(u"Country", u""));
-    }
+  if (v.Found(vTargetCompany)) {
+    static const TZtXMLNameSet kCompanyNames = {u"Name", u"Street", u"City", u"PostCode", u"Country"};
+    const TZtXMLChildTexts company(v, vTargetCompany, kCompanyNames);
+    TZtHBDAddress* address = TargetCompanyAddress();
+    SetTargetCompanyName(company.AsString(0, u""));
+    address->SetStreet(company.AsString(1, u""));
+    address->SetCity(company.AsString(2, u""));
+    address->SetPostCode(company.AsString(3, u""));
+    address->SetCountry(company.AsString(4, u""));
   }
 
-  SetPDocumentsDisplayNames(x->ReadAsString(u"PDocumentsDisplayNames", u""));
-  SetIsSEPAPayment(x->ReadAsBoolean(u"SEPAPayment", false));
-  SetPaymentType(OrdinalOf<TZtPaymentOrderType>(x->ReadAsInteger(u"PaymentType", 0), 3));
-  LoadUserFields(x, UserFields());
+  SetPDocumentsDisplayNames(v.AsString(vPDocumentsDisplayNames, u""));
+  SetIsSEPAPayment(v.AsBoolean(vSEPAPayment, false));
+  SetPaymentType(OrdinalOf<TZtPaymentOrderType>(v.AsInteger(vPaymentType, 0), 3));
+  if (v.Found(vUserFields)) LoadUserFields(xml, [this] { return UserFields(); });
 }
 
 TZtHBDPaymentOrder::TZtHBDPaymentOrder() {
@@ -240,7 +282,7 @@ void TZtHBDPaymentOrder::LoadFromXML(const IPtr<IZtXMLDOMDocument>& xml) {
       a->SetVATIdentNumber(c->ReadAsString(u"VATIdentNumber", u""));
     }
   }
-  LoadUserFields(x, UserFields());
+  LoadUserFields(x, [this] { return UserFields(); });
 
   IPtr<IZtXMLDOMDocument> rows = x->Clone();
   if (!rows->OpenElement(u"Rows") || !rows->HasSubElements()) return;

@@ -20,7 +20,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <vector>
 
@@ -88,10 +87,11 @@ class TZtHBDPaymentOrderRow : public TObject {
   ~TZtHBDPaymentOrderRow() override;
 
   TZtHBDPaymentOrder* Owner() const { return FOwner; }
-  TZtHBDAddress* TargetBankAddress() const { return FTargetBankAddress.get(); }
-  TZtHBDAddress* TargetCompanyAddress() const { return FTargetCompanyAddress.get(); }
-  TZtHBDBankAccount* TargetBankAccount() const { return FTargetBankAccount.get(); }
-  TZtParameters* UserFields() const { return FUserFields.get(); }
+  TZtHBDAddress* TargetBankAddress() const { return &FTargetBankAddress; }
+  TZtHBDAddress* TargetCompanyAddress() const { return &FTargetCompanyAddress; }
+  TZtHBDBankAccount* TargetBankAccount() const { return &FTargetBankAccount; }
+  // Made on first use.
+  TZtParameters* UserFields() const;
 
   // Fills the row from the current element of `xml` (one child of "Rows");
   // the cursor of `xml` is left where it was. An "Amount" that is not a
@@ -121,10 +121,12 @@ class TZtHBDPaymentOrderRow : public TObject {
   ZT_HBD_FIELD(TDateTime, DueDate, 0)
 
  private:
-  std::unique_ptr<TZtHBDAddress> FTargetBankAddress;
-  std::unique_ptr<TZtHBDAddress> FTargetCompanyAddress;
-  std::unique_ptr<TZtHBDBankAccount> FTargetBankAccount;
-  std::unique_ptr<TZtParameters> FUserFields;
+  // Freed in the reverse order: user fields, target bank account, target
+  // company address, target bank address.
+  mutable TZtHBDAddress FTargetBankAddress;
+  mutable TZtHBDAddress FTargetCompanyAddress;
+  mutable TZtHBDBankAccount FTargetBankAccount;
+  mutable std::unique_ptr<TZtParameters> FUserFields;
 };
 
 // One payment order: the ordering company, the account paid from and the
@@ -168,7 +170,7 @@ class TZtHBDPaymentOrder : public TObject {
  private:
   std::unique_ptr<TZtHBDAddress> FCompanyAddress;
   std::unique_ptr<TZtHBDBankAccount> FBankAccount;
-  std::deque<std::unique_ptr<TZtHBDPaymentOrderRow>> FRows;
+  std::vector<std::unique_ptr<TZtHBDPaymentOrderRow>> FRows;
   IPtr<IZtXMLDOMDocument> FXML;
   std::unique_ptr<TZtParameters> FUserFields;
 };

@@ -32,11 +32,18 @@ constexpr Integer kCandidates = 1000;
 constexpr char16_t SZtVUBBadAmount[] = u"Suma \"%s\" (položka č.5) na riadku %d nie je číslo.";
 constexpr StringView kDateFormat = u"DD.MM.YY";
 
+// Whether the text holds a line break or ESC.
+bool HoldsBreaks(StringView text) {
+  for (const Char c : text)
+    if (c == u'\r' || c == u'\n' || c == u'\x1B') return true;
+  return false;
+}
+
 // The text as one line of one value: each line break (CR LF, CR or LF)
 // becomes one blank, and so does ESC, which separates sub-fields. A line
 // of the file can hold neither.
 String Flat(StringView text) {
-  if (text.find_first_of(u"\r\n\x1B") == StringView::npos) return String(text);
+  if (!HoldsBreaks(text)) return String(text);
   String out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
@@ -50,6 +57,10 @@ String Flat(StringView text) {
 // [first..first+count-1] of the text made one line (Flat), 1-based; fewer
 // at its end.
 String TextPart(StringView text, size_t first, size_t count) {
+  if (!HoldsBreaks(text)) {
+    if (first < 1 || first > text.size()) return String();
+    return String(text.substr(first - 1, count));
+  }
   const String flat = Flat(text);
   if (first < 1 || first > flat.size()) return String();
   return flat.substr(first - 1, count);

@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "base/lib/Core/uMixFunc.h"
 #include "platform/classes/ClassesComponent.h"
 #include "platform/rtl/RtlConvert.h"
@@ -124,6 +126,40 @@ TEST(MixFuncIBAN, CheckDigitParts) {
   EXPECT_EQ(ZtIBANCheckDigits(u"12000000198742637541SK00"), u"31");
   EXPECT_EQ(ZtIBANCheckDigits(u""), u"98");
   EXPECT_EQ(ZtIBANCheckDigits(u"96"), u"02");
+}
+
+// The check reads as its rule says, for any text: blanks dropped, 5 to 35
+// characters, a known country, and check digits equal to those of the rest
+// (upper-cased, trimmed) moved before the country and "00".
+TEST(MixFuncIBAN, CheckFollowsItsRuleForAnyText) {
+  const auto byRule = [](StringView text) {
+    String compact;
+    for (const Char c : text)
+      if (c != u' ') compact += c;
+    if (compact.size() < 5 || compact.size() > 35 || ZtIBANCountryIndex(compact) == 0) return false;
+    const String moved =
+        Trim(UpperCase(StringView(compact).substr(4))) + UpperCase(StringView(compact).substr(0, 2)) + u"00";
+    const Integer check = 98 - ZtMod97OfDigits(ZtIBANLettersToDigits(moved));
+    return UpperCase(StringView(compact).substr(2, 2)) == Format(u"%.2d", {check});
+  };
+  std::mt19937 random(38);
+  const Char alphabet[] = u"0123456789ABCZabz \t-\x17e\x01";
+  for (int i = 0; i < 20000; ++i) {
+    // Valid IBANs with changes, and texts from a small alphabet.
+    String text = i % 2 ? String(u"SK3112000000198742637541") : String(u"GB29NWBK60161331926819");
+    const int edits = int(random() % 4);
+    for (int e = 0; e < edits; ++e) {
+      const size_t at = random() % (text.size() + 1);
+      const Char c = alphabet[random() % (std::size(alphabet) - 1)];
+      if (random() % 2 && at < text.size())
+        text[at] = c;
+      else
+        text.insert(at, 1, c);
+    }
+    ASSERT_EQ(ZtIBANCheckPasses(text), byRule(text)) << U8(text);
+    ASSERT_EQ(ZtIBANCheckDigits(text), Format(u"%.2d", {98 - ZtMod97OfDigits(ZtIBANLettersToDigits(text))}))
+        << U8(text);
+  }
 }
 
 TEST(MixFuncIBAN, CountryIndexComparesExactly) {
