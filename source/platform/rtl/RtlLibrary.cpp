@@ -96,6 +96,18 @@ void TLazyApiBase::Attach() {
   fAttached = true;
 }
 
+void TLazyApiBase::Detach() {
+  std::lock_guard guard(fLibrary.fLock);
+  if (!fAttached) return;
+  for (TLazyApiBase** link = &fLibrary.fApis; *link; link = &(*link)->fNext)
+    if (*link == this) {
+      *link = fNext;
+      break;
+    }
+  fNext = nullptr;
+  fAttached = false;
+}
+
 void UnloadLibraries() {
   for (;;) {
     TLazyLibrary* last = nullptr;

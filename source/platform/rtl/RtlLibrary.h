@@ -50,7 +50,9 @@ class TLazyLibrary {
   TLazyLibrary(const char* fileName, const char* variable) : fDefault(fileName), fVariable(variable) {}
   TLazyLibrary(const TLazyLibrary&) = delete;
   TLazyLibrary& operator=(const TLazyLibrary&) = delete;
-  ~TLazyLibrary() = default;
+  // Closes the library when it is still open (a library object that does
+  // not live as long as the framework).
+  ~TLazyLibrary() { Unload(); }
 
   // The library's handle, opened on the first call; raises ELibraryError.
   void* Handle();
@@ -95,6 +97,9 @@ class TLazyApiBase {
   virtual ~TLazyApiBase() = default;
   // Registers this table with its library (under the library's lock).
   void Attach();
+  // Takes this table out of its library's list (a table that goes before
+  // its library).
+  void Detach();
   virtual void Forget() = 0;
 
   TLazyLibrary& fLibrary;
@@ -113,7 +118,10 @@ template <class TApi>
 class TLazyApi final : public TLazyApiBase {
  public:
   explicit TLazyApi(TLazyLibrary& library) : TLazyApiBase(library) {}
-  ~TLazyApi() override { delete fApi.load(); }
+  ~TLazyApi() override {
+    Detach();
+    delete fApi.load();
+  }
 
   // The table; the library is opened and the table filled on the first
   // call. Raises ELibraryError.
