@@ -2,8 +2,10 @@
 // dlopen + GetWhoIsWho + dlclose of Plavex.hbd in a fresh process each
 // round (a C program, bench_start_round, so that none of the module's
 // libraries - the C++ run time included - is in the process yet), next to
-// the same for an empty shared object, ROUNDS rounds each, interleaved. Printed: the
-// median and best time of each, and the shared libraries the module brings
+// the same for an empty shared object, ROUNDS rounds each, interleaved.
+// Printed: the median and best time of each, the median processor time
+// the round's process spent (which a busy machine does not stretch, unlike
+// the time on the clock), and the shared libraries the module brings
 // into the process while it is loaded (its start must not map the ICU, XML,
 // cryptographic, archive or graphics libraries, which are loaded on first
 // use).
@@ -33,8 +35,13 @@
 
 namespace {
 
+struct TRound {
+  double Seconds;     // on the clock
+  double CpuSeconds;  // the process's processor time
+};
+
 // Runs one round in a new process of the round program.
-double Round(const std::string& round, const std::string& path, std::set<std::string>* objects) {
+TRound Round(const std::string& round, const std::string& path, std::set<std::string>* objects) {
   int fds[2];
   if (::pipe(fds) != 0) std::exit(2);
   const pid_t pid = ::fork();
@@ -56,7 +63,11 @@ double Round(const std::string& round, const std::string& path, std::set<std::st
     std::fprintf(stderr, "the round for %s failed\n", path.c_str());
     std::exit(1);
   }
-  const double seconds = std::atof(out.c_str());
+  TRound r{};
+  if (std::sscanf(out.c_str(), "%lf %lf", &r.Seconds, &r.CpuSeconds) != 2) {
+    std::fprintf(stderr, "the round for %s printed no times\n", path.c_str());
+    std::exit(1);
+  }
   if (objects) {
     size_t at = out.find('\n');
     while (at != std::string::npos && at + 1 < out.size()) {
@@ -65,7 +76,7 @@ double Round(const std::string& round, const std::string& path, std::set<std::st
       at = end;
     }
   }
-  return seconds;
+  return r;
 }
 
 double Median(std::vector<double> v) {
@@ -93,17 +104,23 @@ int main(int argc, char** argv) {
     }
   }
   const std::string round = PLAVEX_START_ROUND_PATH;
-  std::vector<double> moduleTimes, emptyTimes;
+  std::vector<double> moduleTimes, emptyTimes, moduleCpu, emptyCpu;
   std::set<std::string> objects;
   for (int i = 0; i < rounds; ++i) {
-    moduleTimes.push_back(Round(round, module, &objects));
-    emptyTimes.push_back(Round(round, empty, nullptr));
+    const TRound m = Round(round, module, &objects);
+    const TRound e = Round(round, empty, nullptr);
+    moduleTimes.push_back(m.Seconds);
+    moduleCpu.push_back(m.CpuSeconds);
+    emptyTimes.push_back(e.Seconds);
+    emptyCpu.push_back(e.CpuSeconds);
   }
   std::printf("module start (dlopen + GetWhoIsWho + dlclose, fresh process):\n");
-  std::printf("  Plavex.hbd:   median %6.2f ms, best %6.2f ms (%d rounds)\n", Median(moduleTimes) * 1e3,
-              *std::min_element(moduleTimes.begin(), moduleTimes.end()) * 1e3, rounds);
-  std::printf("  empty object: median %6.2f ms, best %6.2f ms\n", Median(emptyTimes) * 1e3,
-              *std::min_element(emptyTimes.begin(), emptyTimes.end()) * 1e3);
+  std::printf("  Plavex.hbd:   median %6.2f ms, best %6.2f ms, processor median %6.2f ms (%d rounds)\n",
+              Median(moduleTimes) * 1e3, *std::min_element(moduleTimes.begin(), moduleTimes.end()) * 1e3,
+              Median(moduleCpu) * 1e3, rounds);
+  std::printf("  empty object: median %6.2f ms, best %6.2f ms, processor median %6.2f ms\n",
+              Median(emptyTimes) * 1e3, *std::min_element(emptyTimes.begin(), emptyTimes.end()) * 1e3,
+              Median(emptyCpu) * 1e3);
   std::printf("  objects the module maps at its start:");
   for (const std::string& o : objects) std::printf(" %s", o.c_str());
   std::printf("\n");

@@ -5,9 +5,9 @@
 #            of the statement XML (from /dev/zero)
 #   plavex = `plavex import STATEMENT OUT.xml` (load the module, read, parse,
 #            write the UTF-16 statement XML)
-# Prints both times (the best of RUNS runs each), their ratio (target: 3x or
-# less), the tool's peak memory and that peak as a multiple of the XML size
-# (target: under 3).
+# Prints both times (the best of RUNS runs each), their ratio (target: 1.25x
+# or less), the tool's peak memory and that peak as a multiple of the XML
+# size (target: 1.2x or less).
 #   scripts/bench-io-floor.sh [BUILD_DIR] [LINES]
 #   BUILD_DIR defaults to build, LINES to 1000000; RUNS (default 3) and
 #   TMPDIR are taken from the environment.
@@ -75,6 +75,6 @@ awk -v lines="$LINES" -v inb="$IN_BYTES" -v xml="$XML_BYTES" -v tool="$TOOL_BEST
   printf "statement: %d lines, %.1f MB CSV, %.1f MB XML (UTF-16)\n", lines, inb / 1e6, xml / 1e6
   printf "I/O floor (cat + write): %8.3f s\n", floor
   printf "plavex import:           %8.3f s  (%.0f lines/s)\n", tool, lines / tool
-  printf "time ratio:              %8.2fx  (target <= 3x: %s)\n", ratio, ratio <= 3 ? "met" : "NOT MET"
-  printf "peak memory:             %8.1f MB = %.2fx the XML (target < 3x: %s)\n", peak / 1024, mem, mem < 3 ? "met" : "NOT MET"
+  printf "time ratio:              %8.2fx  (target <= 1.25x: %s)\n", ratio, ratio <= 1.25 ? "met" : "NOT MET"
+  printf "peak memory:             %8.1f MB = %.2fx the XML (target <= 1.2x: %s)\n", peak / 1024, mem, mem <= 1.2 ? "met" : "NOT MET"
 }'

@@ -1,7 +1,9 @@
 /* One round of the start benchmark, in a process of its own that holds
    nothing but the C library: dlopen of the object named by the argument,
-   GetWhoIsWho, dlclose. Prints the seconds taken, then the file names of
-   the shared objects the load added to the process, one a line. */
+   GetWhoIsWho, dlclose. Prints the seconds taken and the processor seconds
+   the process spent in them (user and system: what a busy machine does not
+   stretch), then the file names of the shared objects the load added to
+   the process, one a line. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <stdio.h>
@@ -9,11 +11,13 @@
 #include <string.h>
 #include <time.h>
 
-static double Now(void) {
+static double Clock(clockid_t clock) {
   struct timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
+  clock_gettime(clock, &t);
   return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
 }
+static double Now(void) { return Clock(CLOCK_MONOTONIC); }
+static double Cpu(void) { return Clock(CLOCK_PROCESS_CPUTIME_ID); }
 
 /* The mapped objects' file names, one a line, into `out` (at most `size`). */
 static void Mapped(char* out, size_t size) {
@@ -42,6 +46,7 @@ int main(int argc, char** argv) {
   static char before[65536], loaded[65536];
   if (argc != 2) return 2;
   Mapped(before, sizeof before);
+  const double c0 = Cpu();
   const double t0 = Now();
   void* h = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
   if (!h) {
@@ -50,12 +55,12 @@ int main(int argc, char** argv) {
   }
   int (*who)(void) = (int (*)(void))dlsym(h, "GetWhoIsWho");
   if (who) (void)who();
-  const double t1 = Now();
+  const double t1 = Now(), c1 = Cpu();
   Mapped(loaded, sizeof loaded);
-  const double t2 = Now();
+  const double c2 = Cpu(), t2 = Now();
   dlclose(h);
-  const double t3 = Now();
-  printf("%.9f\n", (t1 - t0) + (t3 - t2));
+  const double t3 = Now(), c3 = Cpu();
+  printf("%.9f %.9f\n", (t1 - t0) + (t3 - t2), (c1 - c0) + (c3 - c2));
   for (char* line = strtok(loaded, "\n"); line; line = strtok(NULL, "\n")) {
     char key[4200];
     snprintf(key, sizeof key, "%s\n", line);
