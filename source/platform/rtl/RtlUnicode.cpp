@@ -4,11 +4,9 @@
 #include <cstdint>
 #include <cstring>
 
-namespace rtl {
+#include "platform/winapi/WinCodePages.h"
 
-namespace {
-constexpr char16_t kReplacement = 0xFFFD;
-}
+namespace rtl {
 
 namespace {
 
@@ -38,90 +36,22 @@ size_t AsciiPrefix(StringView in) {
 
 }  // namespace
 
+// One codec for all UTF-8 of the process: the code-page conversions'. Bad
+// bytes become one U+FFFD per maximal ill-formed subsequence. The ASCII start
+// (often all of it) is copied in one go; the rest goes through the codec.
 String Utf8ToString(std::string_view in) {
-  // The ASCII start (often all of it) in one go.
   const size_t ascii = AsciiPrefix(in);
-  String out;
-  out.reserve(in.size());
-  out.resize(ascii);
+  String out(ascii, u'\0');
   for (size_t i = 0; i < ascii; ++i) out[i] = char16_t(static_cast<unsigned char>(in[i]));
-  const auto* p = reinterpret_cast<const unsigned char*>(in.data()) + ascii;
-  const auto* end = reinterpret_cast<const unsigned char*>(in.data()) + in.size();
-  while (p < end) {
-    unsigned c = *p;
-    if (c < 0x80) {
-      out.push_back(char16_t(c));
-      ++p;
-      continue;
-    }
-    int extra;
-    char32_t cp;
-    char32_t minimum;
-    if ((c & 0xE0) == 0xC0) {
-      extra = 1; cp = c & 0x1F; minimum = 0x80;
-    } else if ((c & 0xF0) == 0xE0) {
-      extra = 2; cp = c & 0x0F; minimum = 0x800;
-    } else if ((c & 0xF8) == 0xF0) {
-      extra = 3; cp = c & 0x07; minimum = 0x10000;
-    } else {
-      out.push_back(kReplacement);
-      ++p;
-      continue;
-    }
-    const unsigned char* q = p + 1;
-    int i = 0;
-    for (; i < extra && q < end && (*q & 0xC0) == 0x80; ++i, ++q) cp = (cp << 6) | (*q & 0x3F);
-    if (i < extra || cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-      out.push_back(kReplacement);
-      p = (i < extra) ? q : p + 1 + extra;
-      continue;
-    }
-    p = q;
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out.push_back(char16_t(0xD800 + (cp >> 10)));
-      out.push_back(char16_t(0xDC00 + (cp & 0x3FF)));
-    } else {
-      out.push_back(char16_t(cp));
-    }
-  }
+  if (ascii < in.size()) out += CodePageToUnicode(CP_UTF8, in.substr(ascii));
   return out;
 }
 
 std::string StringToUtf8(StringView in) {
-  // The ASCII start (often all of it) in one go.
   const size_t ascii = AsciiPrefix(in);
-  std::string out;
-  out.reserve(in.size());
-  out.resize(ascii);
+  std::string out(ascii, '\0');
   for (size_t i = 0; i < ascii; ++i) out[i] = char(in[i]);
-  for (size_t i = ascii; i < in.size(); ++i) {
-    char32_t cp = in[i];
-    if (cp < 0x80) {
-      out.push_back(char(cp));
-      continue;
-    }
-    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < in.size() && in[i + 1] >= 0xDC00 &&
-        in[i + 1] <= 0xDFFF) {
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (in[i + 1] - 0xDC00);
-      ++i;
-    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-      cp = kReplacement;
-    }
-    if (cp < 0x800) {
-      out.push_back(char(0xC0 | (cp >> 6)));
-      out.push_back(char(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-      out.push_back(char(0xE0 | (cp >> 12)));
-      out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(char(0x80 | (cp & 0x3F)));
-    } else {
-      out.push_back(char(0xF0 | (cp >> 18)));
-      out.push_back(char(0x80 | ((cp >> 12) & 0x3F)));
-      out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(char(0x80 | (cp & 0x3F)));
-    }
-  }
+  if (ascii < in.size()) out += UnicodeToCodePage(CP_UTF8, in.substr(ascii));
   return out;
 }
 

@@ -1,8 +1,10 @@
 // Conversions between the framework string (UTF-16) and UTF-8, plus the few
 // ASCII-only character helpers the base layer needs itself.
 //
-// Malformed input never fails: an invalid UTF-8 sequence or a lone surrogate
-// becomes U+FFFD, as the platform's converters do.
+// Malformed input never fails: each maximal ill-formed UTF-8 subsequence
+// (the longest prefix of a valid sequence, or one stray byte) becomes one
+// U+FFFD, a lone surrogate becomes U+FFFD, exactly as the code-page
+// conversions of platform/winapi/WinCodePages.h do (they are the one codec).
 #pragma once
 
 #include "platform/rtl/RtlTypes.h"

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 
 #include "platform/rtl/RtlTypes.h"
 
@@ -21,5 +22,16 @@ extern const Char16Table kCodePage28592;  // ISO-8859-2
 extern const Char16Table kCodePage852;    // DOS Latin-2
 extern const Char16Table kCodePage20127;  // US-ASCII
 extern const Char16Table kCodePage895;    // DOS Czech/Slovak (Kamenický)
+
+// The best-fit table: a character that a single-byte page lacks and the
+// ASCII character written in its place (typographic quotes, dashes and
+// spaces by their plain forms, Latin letters with diacritics by their base
+// letter). Sorted by `From`.
+struct BestFitEntry {
+  Char From;
+  char To;
+};
+extern const BestFitEntry kBestFit[];
+extern const size_t kBestFitCount;
 
 }  // namespace rtl::codepages

@@ -3,7 +3,8 @@
 // Single-byte pages decode through their 256-entry table (undefined bytes
 // already turned into "?") and encode through a flat 64K reverse table (one
 // load per character); both are built once on first use. A reverse entry of
-// 0 means "no byte" except for U+0000 itself.
+// 0 means "no byte" except for U+0000 itself; such characters go through the
+// best-fit table (WinCodePageTables.h) and else become the default byte.
 #include "platform/winapi/WinCodePages.h"
 
 #include <algorithm>
@@ -208,11 +209,12 @@ size_t SingleByteLength(StringView text) {
   return n;
 }
 
-// The careful loop: default bytes and surrogate pairs. Converts from
-// text[i] on and stops at `stop` (or one unit later, to finish a surrogate
-// pair); returns the bytes written and moves `i`.
+// The careful loop: best fits, default bytes and surrogate pairs. Converts
+// from text[i] on and stops at `stop` (or one unit later, to finish a
+// surrogate pair); writes one byte per character and returns the bytes
+// written, moving `i`.
 size_t EncodeSingleByteCareful(const PageTables& rev, StringView text, size_t& i, size_t stop,
-                               char* d, Byte fallback, bool& defaulted) {
+                               char* d, Byte fallback, bool bestFit, bool& defaulted) {
   size_t n = 0;
   const size_t len = text.size();
   for (; i < stop; ++i) {
@@ -223,19 +225,31 @@ size_t EncodeSingleByteCareful(const PageTables& rev, StringView text, size_t& i
       continue;
     }
     // A surrogate pair is one character and takes one default byte.
-    if (IsHighSurrogate(c) && i + 1 < len && IsLowSurrogate(text[i + 1])) ++i;
+    if (IsHighSurrogate(c) && i + 1 < len && IsLowSurrogate(text[i + 1])) {
+      ++i;
+    } else if (bestFit) {
+      const Char fit = BestFitChar(c);
+      const Byte fb = fit ? rev.Lookup(fit) : Byte(0);
+      if (fb != 0) {
+        d[n++] = char(fb);
+        continue;
+      }
+    }
     d[n++] = char(fallback);
     defaulted = true;
   }
   return n;
 }
 
-// Writes SingleByteLength(text) bytes to `d`. Text is taken in blocks: each
-// block is first converted on the assumption that every character has its
-// byte (one load and one store per character, no branches); a block where
-// that fails is done again by the careful loop.
-size_t EncodeSingleByteInto(const PageTables& rev, StringView text, char* d, Char defaultChar,
-                            bool* usedDefault) {
+// Converts `text` into `d`, which has room for `room` bytes, at least
+// SingleByteLength(text); returns the bytes written. Text is taken in
+// blocks: a block that fits in the room left at one byte per code unit is
+// first converted on the assumption that every character has its byte (one
+// load and one store per unit, no branches); a block where that fails, or
+// one that might not fit, is done by the careful loop, which writes one
+// byte per character.
+size_t EncodeSingleByteInto(const PageTables& rev, StringView text, char* d, size_t room,
+                            Char defaultChar, bool* usedDefault, bool bestFit) {
   Byte fallback = rev.Lookup(defaultChar);
   if (fallback == 0 && defaultChar != 0) fallback = Byte('?');
   constexpr size_t kBlock = 2048;
@@ -245,34 +259,47 @@ size_t EncodeSingleByteInto(const PageTables& rev, StringView text, char* d, Cha
   bool defaulted = false;
   while (i < len) {
     const size_t end = std::min(len, i + kBlock);
-    unsigned missing = 0;
-    for (size_t k = i; k < end; ++k) {
-      const Char c = src[k];
-      const Byte b = rev.Encode[c];
-      d[n + (k - i)] = char(b);
-      missing |= unsigned(b == 0) & unsigned(c != 0);
+    if (room - n >= end - i) {
+      unsigned missing = 0;
+      for (size_t k = i; k < end; ++k) {
+        const Char c = src[k];
+        const Byte b = rev.Encode[c];
+        d[n + (k - i)] = char(b);
+        missing |= unsigned(b == 0) & unsigned(c != 0);
+      }
+      if (!missing) {
+        n += end - i;
+        i = end;
+        continue;
+      }
     }
-    if (!missing) {
-      n += end - i;
-      i = end;
-      continue;
-    }
-    n += EncodeSingleByteCareful(rev, text, i, end, d + n, fallback, defaulted);
+    n += EncodeSingleByteCareful(rev, text, i, end, d + n, fallback, bestFit, defaulted);
   }
   if (usedDefault) *usedDefault = defaulted;
   return n;
 }
 
+// Sized by code units (never fewer bytes than a single-byte page writes),
+// then cut to what was written.
 std::string EncodeSingleByte(const PageTables& rev, StringView text, Char defaultChar,
-                             bool* usedDefault) {
-  std::string out(SingleByteLength(text), '\0');
-  EncodeSingleByteInto(rev, text, out.data(), defaultChar, usedDefault);
+                             bool* usedDefault, bool bestFit) {
+  std::string out(text.size(), '\0');
+  out.resize(EncodeSingleByteInto(rev, text, out.data(), out.size(), defaultChar, usedDefault, bestFit));
   return out;
 }
 
 }  // namespace
 
 Word GetACP() { return kMachineAnsiCodePage; }
+
+Char BestFitChar(Char c) {
+  const auto* const first = codepages::kBestFit;
+  const auto* const last = first + codepages::kBestFitCount;
+  const auto* it = std::lower_bound(first, last, c, [](const codepages::BestFitEntry& e, Char ch) {
+    return e.From < ch;
+  });
+  return it != last && it->From == c ? Char(Byte(it->To)) : Char(0);
+}
 
 bool IsCodePageSupported(Word codePage) {
   codePage = Resolve(codePage);
@@ -292,13 +319,14 @@ String CodePageToUnicode(Word codePage, std::string_view bytes) {
 }
 
 std::string UnicodeToCodePage(Word codePage, StringView text, Char defaultChar,
-                              bool* usedDefault) {
+                              bool* usedDefault, Cardinal flags) {
   codePage = Resolve(codePage);
   if (usedDefault) *usedDefault = false;
   if (codePage == CP_UTF8) return EncodeUtf8(text, usedDefault);
   const size_t page = FindSingleBytePage(codePage);
   if (page == kSingleBytePageCount) InvalidCodePage();
-  return EncodeSingleByte(TablesFor(page), text, defaultChar, usedDefault);
+  return EncodeSingleByte(TablesFor(page), text, defaultChar, usedDefault,
+                          (flags & WC_NO_BEST_FIT_CHARS) == 0);
 }
 
 size_t MultiByteToWideChar(Word codePage, std::string_view bytes, Char* dst, size_t dstLen) {
@@ -327,7 +355,7 @@ size_t MultiByteToWideChar(Word codePage, std::string_view bytes, Char* dst, siz
 }
 
 size_t WideCharToMultiByte(Word codePage, StringView text, char* dst, size_t dstLen,
-                           Char defaultChar, bool* usedDefault) {
+                           Char defaultChar, bool* usedDefault, Cardinal flags) {
   codePage = Resolve(codePage);
   if (usedDefault) *usedDefault = false;
   if (codePage == CP_UTF8) {
@@ -347,13 +375,14 @@ size_t WideCharToMultiByte(Word codePage, StringView text, char* dst, size_t dst
   }
   const size_t page = FindSingleBytePage(codePage);
   if (page == kSingleBytePageCount) InvalidCodePage();
-  // One byte per character at most: with that much room, no need to count.
+  const bool bestFit = (flags & WC_NO_BEST_FIT_CHARS) == 0;
+  // One byte per code unit at most: with that much room, no need to count.
   if (dst && dstLen >= text.size())
-    return EncodeSingleByteInto(TablesFor(page), text, dst, defaultChar, usedDefault);
+    return EncodeSingleByteInto(TablesFor(page), text, dst, dstLen, defaultChar, usedDefault, bestFit);
   const size_t need = SingleByteLength(text);
   if (!dst || dstLen == 0) return need;
   if (dstLen < need) return 0;
-  return EncodeSingleByteInto(TablesFor(page), text, dst, defaultChar, usedDefault);
+  return EncodeSingleByteInto(TablesFor(page), text, dst, dstLen, defaultChar, usedDefault, bestFit);
 }
 
 }  // namespace rtl

@@ -6,9 +6,12 @@
 // (US-ASCII) and 65001 (UTF-8);
 // CP_ACP (0) stands for the machine's ANSI code page, which is 1250 here.
 //
-// Single-byte pages map without best-fit guesses: a character the page
-// cannot hold becomes the default character ("?"), a byte the page leaves
-// undefined decodes to "?". Windows-1250's five unassigned bytes (81 83 88 90
+// Single-byte pages encode with best fit, as the operating system does by
+// default: a character the page cannot hold becomes its best-fit stand-in
+// when it has one (`BestFitChar`: typographic quotes, dashes and spaces by
+// their ASCII forms, Latin letters with diacritics by their base letter),
+// else the default character ("?"). A byte the page leaves undefined
+// decodes to "?". Windows-1250's five unassigned bytes (81 83 88 90
 // 98) decode to the C1 controls U+0081 etc. and encode back, as the operating
 // system does. UTF-8 decoding replaces each maximal invalid subsequence by
 // U+FFFD; encoding replaces a lone surrogate by U+FFFD.
@@ -24,6 +27,10 @@ namespace rtl {
 inline constexpr Word CP_ACP = 0;
 inline constexpr Word CP_UTF8 = 65001;
 
+// Encoding flag: no best fit, every character the page lacks becomes the
+// default character.
+inline constexpr Cardinal WC_NO_BEST_FIT_CHARS = 0x400;
+
 // The machine's ANSI code page: fixed at 1250 on this system.
 Word GetACP();
 
@@ -36,14 +43,19 @@ bool IsSingleByteCodePage(Word codePage);
 // page raises EEncodingError "Invalid code page".
 String CodePageToUnicode(Word codePage, std::string_view bytes);
 
+// The ASCII character a single-byte page writes for `c` when it lacks `c`,
+// or 0 when `c` has no best fit.
+Char BestFitChar(Char c);
+
 // UTF-16 to bytes of `codePage`. A character the page cannot hold (a
-// surrogate pair counts as one character) becomes `defaultChar`, or "?" when
+// surrogate pair counts as one character) becomes its best fit (unless
+// `flags` holds WC_NO_BEST_FIT_CHARS), else `defaultChar`, or "?" when
 // `defaultChar` itself has no byte in the page; `*usedDefault` (if given)
-// tells whether that happened. For UTF-8 `defaultChar` is not used: a lone
-// surrogate becomes U+FFFD and counts as a default. An unknown code page
-// raises EEncodingError "Invalid code page".
+// tells whether the default was used (a best fit does not count). For UTF-8
+// `defaultChar` is not used: a lone surrogate becomes U+FFFD and counts as a
+// default. An unknown code page raises EEncodingError "Invalid code page".
 std::string UnicodeToCodePage(Word codePage, StringView text, Char defaultChar = u'?',
-                              bool* usedDefault = nullptr);
+                              bool* usedDefault = nullptr, Cardinal flags = 0);
 
 // The same conversions into a caller's buffer, as the operating system's
 // calls do it: with `dst` null or `dstLen` 0 they only return the number of
@@ -53,6 +65,7 @@ std::string UnicodeToCodePage(Word codePage, StringView text, Char defaultChar =
 // EEncodingError "Invalid code page".
 size_t MultiByteToWideChar(Word codePage, std::string_view bytes, Char* dst, size_t dstLen);
 size_t WideCharToMultiByte(Word codePage, StringView text, char* dst, size_t dstLen,
-                           Char defaultChar = u'?', bool* usedDefault = nullptr);
+                           Char defaultChar = u'?', bool* usedDefault = nullptr,
+                           Cardinal flags = 0);
 
 }  // namespace rtl

@@ -33,7 +33,6 @@ enum TCollectionNotification : Byte {
 RTL_DECLARE_EXCEPTION(EZRLGenericsCollectionsException, Exception)
 
 inline constexpr char16_t SZtDuplicateItem[] = u"Pokus o pridanie duplicitnej položky do %s<%s> zoznamu.";
-inline constexpr char16_t SZtFreeLockedList[] = u"Pokus o uvoľnenie zamknutého %s<%s> zoznamu.";
 
 // ---------------------------------------------------------------------------
 // Element kinds: how items of a type are equal and how they order when no
@@ -180,11 +179,10 @@ struct IZtList : virtual IInterface {
 // `UnlockList` on the same thread. The duplicate check and the append of
 // `Add` happen under one holding of the lock.
 //
-// The last reference must not be released while another thread holds the
-// lock: that release raises EZRLGenericsCollectionsException and keeps the
-// list alive (see `TZtThreadContainer`). Where that can happen, drop the last
-// reference with an explicit `Reset()`, never by letting an IPtr go out of
-// scope (a destructor cannot pass the error on).
+// The last release never raises and never frees the list under a holder of
+// its lock: it waits for another thread's UnlockList, and a release by the
+// holder itself frees the list at its last UnlockList (see
+// `TZtThreadContainer`).
 template <class T>
 struct IZtThreadList : virtual IInterface {
   static constexpr TGUID IID = TGUID::Parse("{1CE6184E-9947-45BA-8214-83CBFFFF9B70}");

@@ -172,14 +172,9 @@ struct IZtStrings : virtual IInterface {
 // `UnlockList` on the same thread. `GetSorted`/`SetSorted` take no lock: set
 // Sorted before sharing the list or while holding the lock.
 //
-// The last reference must not be released while another thread holds the
-// lock (or by a thread inside its own LockList/UnlockList): that release
-// raises EZRLGenericsCollectionsException "Pokus o uvoľnenie zamknutého
-// TZtThreadStrings<...> zoznamu." and keeps the object alive, the reference
-// still held by the IPtr whose Reset() raised (release it again once the
-// lock is free). Wherever another thread may hold the lock, drop the last
-// reference with an explicit Reset(): an IPtr that drops it in its
-// destructor cannot pass the error on.
+// The last release never raises: while another thread holds the lock it
+// waits for that thread's UnlockList; by a thread inside its own
+// LockList/UnlockList it frees the list at that thread's last UnlockList.
 template <class T>
 struct IZtThreadStrings : virtual IInterface {
   // The same identifier as IZtThreadList.

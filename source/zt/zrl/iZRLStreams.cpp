@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/rtl/RtlConsts.h"
+#include "platform/rtl/RtlFiler.h"
 #include "zt/zrl/iZRLEncodings.h"
 
 namespace zt {
@@ -43,18 +44,17 @@ class TPositionKeeper {
   int fUncaught = std::uncaught_exceptions();
 };
 
-}  // namespace
-
-Int64 ZRLStream::Copy(TStream* source, TStream* destination, Int64 count) {
-  ZT_ASSERT(source != nullptr);
-  ZT_ASSERT(destination != nullptr);
+// The copy loop of Copy, CopyToWriter and CopyFromReader: `read` delivers
+// up to n bytes (fewer at the end), `write` takes them.
+template <class Read, class Write>
+Int64 CopyThrough(Int64 count, Read&& read, Write&& write) {
   std::vector<Byte> buffer(static_cast<size_t>(kFirstCopyBuffer));
   Int64 total = 0;
   for (;;) {
     const auto bufferSize = Integer(buffer.size());
     const Integer asked = count > 0 ? Integer(std::min<Int64>(count, bufferSize)) : bufferSize;
-    const Integer n = source->Read(buffer.data(), asked);
-    if (n > 0) destination->WriteBuffer(buffer.data(), n);
+    const Integer n = read(buffer.data(), asked);
+    if (n > 0) write(buffer.data(), n);
     const Integer delivered = std::max(n, 0);
     total += delivered;
     if (count > 0) {
@@ -69,6 +69,35 @@ Int64 ZRLStream::Copy(TStream* source, TStream* destination, Int64 count) {
     }
   }
   return total;
+}
+
+}  // namespace
+
+Int64 ZRLStream::Copy(TStream* source, TStream* destination, Int64 count) {
+  ZT_ASSERT(source != nullptr);
+  ZT_ASSERT(destination != nullptr);
+  return CopyThrough(
+      count, [source](Byte* p, Integer n) { return source->Read(p, n); },
+      [destination](const Byte* p, Integer n) { destination->WriteBuffer(p, n); });
+}
+
+Int64 ZRLStream::CopyToWriter(TStream* source, rtl::TWriter* writer, Int64 count) {
+  ZT_ASSERT(source != nullptr);
+  ZT_ASSERT(writer != nullptr);
+  return CopyThrough(
+      count, [source](Byte* p, Integer n) { return source->Read(p, n); },
+      [writer](const Byte* p, Integer n) { writer->Write(p, n); });
+}
+
+Int64 ZRLStream::CopyFromReader(rtl::TReader* reader, TStream* destination, Int64 count) {
+  ZT_ASSERT(reader != nullptr);
+  ZT_ASSERT(destination != nullptr);
+  if (count <= 0) return 0;
+  // The reader delivers all it is asked for or raises, so each pass moves
+  // min(count, buffer) bytes until the count is used up.
+  return CopyThrough(
+      count, [reader](Byte* p, Integer n) { reader->Read(p, n); return n; },
+      [destination](const Byte* p, Integer n) { destination->WriteBuffer(p, n); });
 }
 
 bool ZRLStream::Equal(TStream* stream1, TStream* stream2, Integer blockSize) {

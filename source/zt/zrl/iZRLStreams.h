@@ -1,7 +1,8 @@
 // `ZRLStream`: the static helper through which framework code copies,
 // compares, reads and writes the platform's byte streams: whole-stream byte
 // and text reads, text writes in a chosen code page, in-place re-encoding
-// and detection of a UTF-16 byte-order mark.
+// detection of a UTF-16 byte-order mark, and copies between streams and the
+// component-streaming reader and writer.
 //
 // Counts are 64-bit. A stream argument that is not assigned is an internal
 // fault (assertion). The streams' read and write errors and the encoding
@@ -11,6 +12,11 @@
 
 #include "platform/rtl/RtlClasses.h"
 #include "platform/rtl/RtlException.h"
+
+namespace rtl {
+class TReader;
+class TWriter;
+}  // namespace rtl
 
 namespace zt {
 
@@ -24,6 +30,14 @@ struct ZRLStream {
   // count). Returns the number of bytes copied, which is less than count
   // when the source ends first.
   static Int64 Copy(TStream* source, TStream* destination, Int64 count);
+  // Copies exactly `count` bytes read with the component-streaming reader
+  // (which raises EReadError "Stream read error" when its data ends first)
+  // into destination, through the same growing buffer; count <= 0 copies
+  // nothing and returns 0.
+  static Int64 CopyFromReader(rtl::TReader* reader, TStream* destination, Int64 count);
+  // As Copy, writing into the component-streaming writer (raw bytes, no
+  // tag).
+  static Int64 CopyToWriter(TStream* source, rtl::TWriter* writer, Int64 count);
 
   // False when the sizes differ; else both streams are read from position 0
   // in blocks of `blockSize` (which must be positive: assertion) and compared

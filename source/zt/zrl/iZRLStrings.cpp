@@ -727,13 +727,16 @@ String ZRLBase64::EncodeBase64(TStream* stream) {
 }
 
 TBytes ZRLBase64::DecodeBase64(StringView text) {
-  const TBytes ascii = TEncoding::ASCII()->GetBytes(text);
-  TBytes out(ascii.size());
+  // Characters outside printable ASCII are skipped as they stand: taken
+  // through the ASCII encoding first, its best fit would turn "Ž" into a
+  // base-64 digit.
+  TBytes out(text.size());
   size_t n = 0;
   unsigned group = 0;
   int count = 0;
-  for (Byte b : ascii) {
-    if (b < 33 || b > 126) continue;
+  for (Char c : text) {
+    if (c < 33 || c > 126) continue;
+    const Byte b = Byte(c);
     const int v = Base64Value(b);
     if (v < 0) continue;
     group = (group << 6) | unsigned(v);

@@ -27,11 +27,29 @@ Int64 ZRLZLibFunc::Compress(TStream* source, TStream* destination, Int64 count, 
   return total;
 }
 
+Int64 ZRLZLibFunc::CompressFromReader(rtl::TReader* reader, TStream* destination, Int64 count,
+                                      Integer level) {
+  ZT_ASSERT(reader != nullptr);
+  ZT_ASSERT(destination != nullptr);
+  auto compressor = std::make_unique<TZRLZCompressionStream>(
+      destination, ZRLZLib::ConvertZCompressionLevel(level), kWindowBits);
+  const Int64 total = ZRLStream::CopyFromReader(reader, compressor.get(), count);
+  compressor->Finish();
+  return total;
+}
+
 Int64 ZRLZLibFunc::Decompress(TStream* source, TStream* destination, Int64 count) {
   ZT_ASSERT(source != nullptr);
   ZT_ASSERT(destination != nullptr);
   auto decompressor = std::make_unique<TZRLZDecompressionStream>(source, kWindowBits);
   return ZRLStream::Copy(decompressor.get(), destination, count);
+}
+
+Int64 ZRLZLibFunc::DecompressToWriter(TStream* source, rtl::TWriter* writer, Int64 count) {
+  ZT_ASSERT(source != nullptr);
+  ZT_ASSERT(writer != nullptr);
+  auto decompressor = std::make_unique<TZRLZDecompressionStream>(source, kWindowBits);
+  return ZRLStream::CopyToWriter(decompressor.get(), writer, count);
 }
 
 }  // namespace zt

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "platform/winapi/WinCodePages.h"
+
 namespace zt {
 
 TZtCustomEncoding::TZtCustomEncoding() { fIsSingleByte = true; }
@@ -34,7 +36,13 @@ Integer TZtCustomEncoding::GetBytes(const Char* chars, Integer charCount, Byte* 
     const auto it = std::lower_bound(
         reverse.begin(), reverse.end(), c,
         [](const TReverseEntry& e, Char ch) { return e.Ch < ch; });
-    bytes[i] = (it != reverse.end() && it->Ch == c) ? it->Value : Byte(GetUnmappedByte(c) & 0xFF);
+    if (it != reverse.end() && it->Ch == c) {
+      bytes[i] = it->Value;
+    } else if (const Char fit = rtl::BestFitChar(c)) {
+      bytes[i] = Byte(fit);  // always ASCII
+    } else {
+      bytes[i] = Byte(GetUnmappedByte(c) & 0xFF);
+    }
   }
   return n;
 }

@@ -3,9 +3,11 @@
 // subclass supplies (`GetCharTable`).
 //
 // Encoding writes exactly one byte per UTF-16 code unit. A character the
-// table does not hold is stored as the low 8 bits of `GetUnmappedByte`,
-// which is "?" here: the character's own low byte would silently turn, say,
-// U+0150 into "P". Decoding never fails. No byte-order mark.
+// table does not hold is written as its best fit (rtl::BestFitChar: „ as ",
+// – as -, ő as o) when it has one, else as the low 8 bits of
+// `GetUnmappedByte`, which is "?" here: the character's own low byte would
+// silently turn, say, U+0150 into "P". Decoding never fails. No byte-order
+// mark.
 #pragma once
 
 #include <array>

@@ -39,7 +39,18 @@ void TZtThreadContainer::LeaveLock() {
   // Only the holder may read the depth: test the owner first.
   ZT_ASSERT_MSG(fOwner.load(std::memory_order_relaxed) == std::this_thread::get_id() && fLockDepth > 0,
                 u"UnlockList without LockList on this thread");
-  if (--fLockDepth == 0) fOwner.store(std::thread::id(), std::memory_order_relaxed);
+  if (--fLockDepth == 0) {
+    fOwner.store(std::thread::id(), std::memory_order_relaxed);
+    // The last reference went while this thread held the lock: free now,
+    // unless a reference was taken again meanwhile.
+    if (fFreePending) {
+      fFreePending = false;
+      if (fRefCount.load(std::memory_order_acquire) == 0) {
+        TearDown();
+        return;
+      }
+    }
+  }
   fLock.Leave();
 }
 
@@ -48,22 +59,23 @@ void TZtThreadContainer::RaiseDuplicate() const {
       Format(SZtDuplicateItem, {ContainerText(), ElementTypeText()}));
 }
 
-void TZtThreadContainer::RaiseLocked() const {
-  throw EZRLGenericsCollectionsException(
-      Format(SZtFreeLockedList, {ContainerText(), ElementTypeText()}));
-}
-
 Integer TZtThreadContainer::_Release() {
   const Integer n = fRefCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
   if (n != 0) return n;
-  // The last reference: tear down only with the lock free. A lock this
-  // thread already holds (between LockList and UnlockList) counts as held.
-  const bool entered = fLock.TryEnter();
-  if (!entered || fLockDepth > 0) {
-    if (entered) fLock.Leave();
-    fRefCount.fetch_add(1, std::memory_order_relaxed);
-    RaiseLocked();
+  // The last reference: tear down only with the lock free. Waits while
+  // another thread holds it; a lock this thread holds itself (between
+  // LockList and UnlockList) puts the free off to its last UnlockList.
+  fLock.Enter();
+  if (fLockDepth > 0) {
+    fFreePending = true;
+    fLock.Leave();
+    return 0;
   }
+  TearDown();
+  return 0;
+}
+
+void TZtThreadContainer::TearDown() {
   std::exception_ptr failure;
   try {
     ReleaseContents();
@@ -74,7 +86,6 @@ Integer TZtThreadContainer::_Release() {
   BeforeDestruction();
   delete this;
   if (failure) std::rethrow_exception(failure);
-  return 0;
 }
 
 }  // namespace zt

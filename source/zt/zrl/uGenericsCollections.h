@@ -469,18 +469,13 @@ class TZtList : public TInterfacedObject, public virtual IZtList<T> {
 // ===========================================================================
 
 // The common ground of the thread-safe containers: one re-entrant lock, and a
-// last release that refuses to free the container while the lock is held.
+// last release that never frees the container while the lock is held.
 //
-// The refusal is raised by `_Release` itself: when the count would drop to 0
-// while another thread holds the lock (or while the releasing thread is
-// itself between LockList and UnlockList), the count is restored, nothing is
-// released, and EZRLGenericsCollectionsException "Pokus o uvoľnenie
-// zamknutého %s<%s> zoznamu." is raised. The released reference then still
-// counts: `IPtr::Reset` keeps holding it, and the holder releases it again
-// once the lock is free. An IPtr that drops the last
-// reference in its destructor cannot pass the error on (the program would
-// terminate), so wherever another thread may hold the lock, drop the last
-// reference with an explicit Reset().
+// The last release never raises (it runs in smart-pointer destructors): when
+// another thread holds the lock, it waits until that thread gives the lock
+// back and then frees the container; when the releasing thread itself holds
+// it (between LockList and UnlockList), the free is put off to that thread's
+// last UnlockList, so the container is never torn down under a holder.
 class TZtThreadContainer : public TInterfacedObject {
  public:
   Integer _Release() override;
@@ -515,11 +510,14 @@ class TZtThreadContainer : public TInterfacedObject {
   };
 
  private:
-  [[noreturn]] void RaiseLocked() const;
+  // Frees the contents and the container; called holding fLock once
+  // (not through EnterLock), which it leaves.
+  void TearDown();
 
   TCriticalSection fLock;
   std::atomic<std::thread::id> fOwner{};  // the thread that holds fLock
   Integer fLockDepth = 0;                 // its entries; changed only by it
+  bool fFreePending = false;              // the last release came under the lock; under fLock
 };
 
 // A plain list behind a lock, with a duplicate policy fixed at creation.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/rtl/RtlAnsiString.h"
 #include "platform/rtl/RtlException.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "TestSupport.h"
@@ -87,7 +88,8 @@ TEST(RtlEncoding, BytesOfTextPerEncoding) {
 
 // A character a single-byte page cannot hold is stored as "?", never as the
 // low byte of its code (U+0150 "Ő" would otherwise become "P").
-TEST(RtlEncoding, UnmappableCharactersBecomeQuestionMarks) {
+// A character the page lacks becomes its best fit, else "?".
+TEST(RtlEncoding, UnmappableCharactersBecomeBestFitOrQuestionMarks) {
   struct Case {
     Integer CodePage;
     const char* Utf8;
@@ -96,11 +98,12 @@ TEST(RtlEncoding, UnmappableCharactersBecomeQuestionMarks) {
   const Case cases[] = {
       {1250, "a中b", "61 3F 62"},
       {1250, "\xF0\x9F\x98\x80", "3F"},  // a surrogate pair is one character
-      {895, "Ő", "3F"},                  // U+0150: low byte would be 50 "P"
+      {895, "Ő", "4F"},                  // U+0150: best fit O (the low byte would be 50 "P")
       {895, "€", "3F"},                  // U+20AC: low byte would be AC "¼"
       {895, "ß", "3F"},                  // E1 in the DOS pages is beta here
       {852, "€", "3F"},
-      {20127, "á", "3F"},
+      {20127, "á", "61"},
+      {20127, "é€", "65 3F"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.CodePage << ": " << c.Utf8);
@@ -219,6 +222,25 @@ TEST(RtlEncoding, RangeFormsCheckTheirArguments) {
   EXPECT_THROW(enc.GetString(bytes, 2, 2), EEncodingError);
   EXPECT_THROW(enc.GetString(bytes, -1, 1), EEncodingError);
   EXPECT_THROW(enc.GetCharCount(bytes, 0, 4), EEncodingError);
+}
+
+// The range form sizes its check by the bytes needed: with characters
+// beyond the BMP that is fewer than the code units, and the conversion must
+// stay within it.
+TEST(RtlEncoding, RangeFormWithSurrogatePairsStaysInItsRoom) {
+  String text;
+  for (int i = 0; i < 500; ++i) text += u"\U0001F600";
+  for (Integer cp : {1250, 852, 28592, 20127}) {
+    SCOPED_TRACE(cp);
+    const auto owned = TEncoding::GetEncoding(cp);
+    const TEncoding& enc = *owned;
+    TBytes out(size_t(enc.GetByteCount(text)));
+    ASSERT_EQ(out.size(), 500u);
+    EXPECT_EQ(enc.GetBytes(text, 0, Integer(text.size()), out, 0), 500);
+    EXPECT_EQ(out, TBytes(500, '?'));
+    EXPECT_EQ(enc.GetBytes(text).size(), 500u);
+    EXPECT_EQ(AnsiString::FromString(text, Word(cp)).Bytes(), std::string(500, '?'));
+  }
 }
 
 TEST(RtlEncoding, ConvertKeepsBytesOfTheMark) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
 
 #include "platform/rtl/RtlException.h"
 #include "platform/rtl/RtlUnicode.h"
@@ -117,15 +118,15 @@ struct Unmappable {
 
 TEST(WinCodePages, UnmappableCharactersBecomeTheDefault) {
   const Unmappable rows[] = {
-      {1250, u"\u00E0\u00F8", "??"},               // à ø: no best-fit to "a"/"o"
+      {1250, u"\u0416\u00E6", "??"},               // Ж æ: no best fit
       {1250, u"a\u4E2Db", "a?b"},                  // a Chinese character
       {1250, u"x\U0001F600y", "x?y"},              // a surrogate pair is one character
       {1250, String{u'a', 0xD800, u'b'}, "a?b"},   // lone high surrogate
       {1250, String{0xDC00, 0xD800}, "??"},        // reversed pair: two lone halves
       {28592, u"\u20AC", "?"},                     // no euro sign in ISO-8859-2
-      {852, u"\u20AC\u00E0", "??"},
-      {28591, u"\u010D", "?"},                     // č is not Latin-1
-      {20127, u"\u010Dx\u00E9", "?x?"},            // nothing above 7F in US-ASCII
+      {852, u"\u20AC\u0416", "??"},
+      {28591, u"\u0416", "?"},                     // Ж is not Latin-1
+      {20127, u"\u20ACx\u00E6", "?x?"},            // nothing above 7F in US-ASCII
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(testing::Message() << "code page " << row.CodePage << " text " << StringToUtf8(row.Text));
@@ -135,11 +136,75 @@ TEST(WinCodePages, UnmappableCharactersBecomeTheDefault) {
   }
 }
 
+// Characters a page lacks are written as their best fit where they have
+// one; only the rest become the default (which alone sets usedDefault).
+TEST(WinCodePages, BestFit) {
+  const struct {
+    Word CodePage;
+    const char* Utf8;
+    const char* Hex;
+    bool UsedDefault;
+  } rows[] = {
+      // The bank's text: quotes and the en dash have no byte in 852, ľ has.
+      {852, "„Zľava“ – 10 %", "22 5A 96 61 76 61 22 20 2D 20 31 30 20 25", false},
+      // 1250 holds these quotes and the dash itself.
+      {1250, "„Zľava“ –", "84 5A BE 61 76 61 93 20 96", false},
+      {20127, "‘a’ ‚b‛ «c» — −1", "27 61 27 20 27 62 27 20 22 63 22 20 2D 20 2D 31", false},
+      {20127, "Čučoriedka Ťažký ôsmy", "43 75 63 6F 72 69 65 64 6B 61 20 54 61 7A 6B 79 20 6F 73 6D 79",
+       false},
+      {28591, "Łódź ŐŰ ħ", "4C F3 64 7A 20 4F 55 20 68", false},  // ó is Latin-1
+      {852, "Ångström\u00A0ø", "41 6E 67 73 74 72 94 6D FF 6F", false},  // NBSP is FF in 852
+      {20127, "a\u00A0b\u2009c", "61 20 62 20 63", false},             // spaces
+      {852, "€ Ж ±", "3F 20 3F 20 3F", true},                          // no best fit
+      {1250, "\xF0\x9F\x98\x80", "3F", true},                          // nor beyond the BMP
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << "code page " << row.CodePage << " text " << row.Utf8);
+    bool usedDefault = !row.UsedDefault;
+    EXPECT_EQ(Hex(UnicodeToCodePage(row.CodePage, S(row.Utf8), u'?', &usedDefault)), row.Hex);
+    EXPECT_EQ(usedDefault, row.UsedDefault);
+  }
+  // Without best fit every missing character is the default.
+  bool usedDefault = false;
+  EXPECT_EQ(UnicodeToCodePage(852, S("„a“–"), u'?', &usedDefault, WC_NO_BEST_FIT_CHARS), "?a??");
+  EXPECT_TRUE(usedDefault);
+  char buffer[8] = {};
+  EXPECT_EQ(WideCharToMultiByte(20127, S("é"), buffer, sizeof buffer, u'?', nullptr, WC_NO_BEST_FIT_CHARS), 1u);
+  EXPECT_EQ(buffer[0], '?');
+  EXPECT_EQ(BestFitChar(u'\u201E'), u'"');
+  EXPECT_EQ(BestFitChar(u'\u0150'), u'O');
+  EXPECT_EQ(BestFitChar(u'\u0416'), 0);
+  EXPECT_EQ(BestFitChar(u'a'), 0);
+}
+
+// Characters beyond the BMP are two code units but one byte: the output is
+// sized by units and cut, and a caller's buffer of exactly the byte count
+// is never overrun. Long texts, so that the output is on the heap where
+// the sanitizer sees every byte past its end.
+TEST(WinCodePages, SurrogatePairsNeverOverrunTheOutput) {
+  String text;
+  for (int i = 0; i < 1000; ++i) text += u"\U0001F600";
+  text += u"end";
+  for (Word cp : kSingleBytePages) {
+    SCOPED_TRACE(cp);
+    std::string expected(1000, '?');
+    expected.append("end");
+    EXPECT_EQ(UnicodeToCodePage(cp, text), expected);
+    const size_t need = WideCharToMultiByte(cp, text, nullptr, 0);
+    ASSERT_EQ(need, expected.size());
+    std::vector<char> exact(need);
+    EXPECT_EQ(WideCharToMultiByte(cp, text, exact.data(), exact.size()), need);
+    EXPECT_EQ(std::string(exact.begin(), exact.end()), expected);
+    std::vector<char> small(need - 1);
+    EXPECT_EQ(WideCharToMultiByte(cp, text, small.data(), small.size()), 0u);
+  }
+}
+
 TEST(WinCodePages, DefaultCharacterMustItselfFitThePage) {
   EXPECT_EQ(UnicodeToCodePage(1250, u"a\u4E2D", u'*'), "a*");
   EXPECT_EQ(UnicodeToCodePage(1250, u"a\u4E2D", u'\u010D'), Chars({'a', 0xE8}));  // č is in 1250
   EXPECT_EQ(UnicodeToCodePage(1250, u"a\u4E2D", u'\u4E2E'), "a?");
-  EXPECT_EQ(UnicodeToCodePage(20127, u"\u00E9", u'\u00E9'), "?");
+  EXPECT_EQ(UnicodeToCodePage(20127, u"\u00E6", u'\u00E9'), "?");  // é has no byte: not "e"
 }
 
 TEST(WinCodePages, Us_AsciiHighBytesDecodeToQuestionMarks) {
@@ -182,6 +247,8 @@ TEST(WinCodePages, Utf8InvalidInputIsReplaced) {
   };
   for (const auto& row : rows) {
     EXPECT_EQ(CodePageToUnicode(CP_UTF8, row.Bytes), row.Expected) << row.Why;
+    // The process's other UTF-8 entry (S(), the stream readers) is the same codec.
+    EXPECT_EQ(Utf8ToString(row.Bytes), row.Expected) << row.Why;
   }
 }
 

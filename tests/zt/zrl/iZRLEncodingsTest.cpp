@@ -89,25 +89,27 @@ TEST(ZRLEncoding, CodePage895Vectors) {
   EXPECT_EQ(Hex(clone->GetBytes(S("Ž"))), "92");
 }
 
-// A character the page cannot hold is stored as "?", not as the low byte of
-// its code (which would turn U+0150 into "P" and U+20AC into "¼").
-TEST(ZRLEncoding, CodePage895StoresQuestionMarkForUnmappable) {
+// A character the page cannot hold is stored as its best fit, else as "?",
+// never as the low byte of its code (which would turn U+0150 into "P" and
+// U+20AC into "¼").
+TEST(ZRLEncoding, CodePage895StoresBestFitOrQuestionMarkForUnmappable) {
   const auto enc = ZRLEncoding::NewEncoding(895);
   struct Case {
     const char* Utf8;
     const char* Hex;
   };
   const Case cases[] = {
-      {"Ő", "3F"},          // U+0150, low byte 50 = "P"
-      {"€", "3F"},          // U+20AC, low byte AC = "¼"
-      {"aŐb", "61 3F 62"},  // neighbours untouched
+      {"Ő", "4F"},          // U+0150 (low byte 50 = "P"): best fit O
+      {"€", "3F"},          // U+20AC, low byte AC = "¼": no best fit
+      {"aЖb", "61 3F 62"},  // neighbours untouched
+      {"„Zľava“ – 10 %", "22 5A 8C 61 76 61 22 20 2D 20 31 30 20 25"},
       {"\xF0\x9F\x98\x80", "3F 3F"},  // one byte per UTF-16 unit
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Utf8);
     EXPECT_EQ(Hex(enc->GetBytes(S(c.Utf8))), c.Hex);
   }
-  EXPECT_NE(enc->GetString(enc->GetBytes(S("Ő"))), u"P");
+  EXPECT_EQ(enc->GetString(enc->GetBytes(S("Ő"))), u"O");
 }
 
 TEST(ZRLEncoding, NewEncodingByNumber) {

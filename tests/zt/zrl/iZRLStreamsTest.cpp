@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/rtl/RtlFiler.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "zt/zrl/iZRLEncodings.h"
 #include "zt/zrl/uZRLMemoryStream.h"
@@ -66,6 +67,46 @@ TEST(ZRLStream, CopyBufferGrowth) {
   TZRLMemoryStream dest;
   EXPECT_EQ(ZRLStream::Copy(&source, &dest, 2), 2);
   EXPECT_EQ(dest.ToBytes(), B({2, 3}));
+}
+
+// The copies through the component-streaming reader and writer: raw bytes,
+// no tags, the reader insisting on every byte it is asked for.
+TEST(ZRLStream, CopyFromReaderAndToWriter) {
+  const TBytes data = Pattern(300000);
+  {
+    TZRLMemoryStream source(data), dest;
+    source.SetPosition(7);
+    TAskedStream sink;
+    {
+      rtl::TWriter writer(&sink, 4096);
+      EXPECT_EQ(ZRLStream::CopyToWriter(&source, &writer, 0), Int64(data.size() - 7));
+      writer.FlushBuffer();
+    }
+    EXPECT_EQ(sink.ToBytes(), TBytes(data.begin() + 7, data.end()));
+
+    sink.SetPosition(0);
+    rtl::TReader reader(&sink, 4096);
+    EXPECT_EQ(ZRLStream::CopyFromReader(&reader, &dest, 100000), 100000);
+    EXPECT_EQ(dest.ToBytes(), TBytes(data.begin() + 7, data.begin() + 100007));
+    EXPECT_EQ(ZRLStream::CopyFromReader(&reader, &dest, 0), 0);   // nothing
+    EXPECT_EQ(ZRLStream::CopyFromReader(&reader, &dest, -5), 0);
+    // More than the reader holds: its read error, after what it had.
+    try {
+      ZRLStream::CopyFromReader(&reader, &dest, 300000);
+      ADD_FAILURE() << "no read error";
+    } catch (const EReadError& e) {
+      EXPECT_EQ(e.Message(), u"Stream read error");
+    }
+  }
+  {
+    TZRLMemoryStream source(B({1, 2, 3, 4, 5}));
+    TZRLMemoryStream sink;
+    rtl::TWriter writer(&sink, 64);
+    EXPECT_EQ(ZRLStream::CopyToWriter(&source, &writer, 3), 3);
+    EXPECT_EQ(ZRLStream::CopyToWriter(&source, &writer, 10), 2);  // the source ends first
+    writer.FlushBuffer();
+    EXPECT_EQ(sink.ToBytes(), B({1, 2, 3, 4, 5}));
+  }
 }
 
 TEST(ZRLStream, Equal) {

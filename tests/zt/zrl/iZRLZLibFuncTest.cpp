@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/rtl/RtlFiler.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "zt/zrl/iZRLZLib.h"
 #include "zt/zrl/uZRLMemoryStream.h"
@@ -226,6 +227,35 @@ TEST(ZRLZLibFunc, CountsLimitBothWays) {
   TZRLMemoryStream empty, out;
   EXPECT_EQ(ZRLZLibFunc::Compress(&empty, &out, 0, 2), 0);
   EXPECT_EQ(out.ToBytes(), B({0x78, 0x9C, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01}));
+}
+
+// The reader and writer forms: compressing exactly `count` bytes taken from
+// a component-streaming reader, decompressing into such a writer.
+TEST(ZRLZLibFunc, FromReaderAndToWriter) {
+  const TBytes data = SampleData(200000);
+  TZRLMemoryStream source(data);
+  rtl::TReader reader(&source, 1024);
+  TZRLMemoryStream compressed;
+  EXPECT_EQ(ZRLZLibFunc::CompressFromReader(&reader, &compressed, 150000, 3), 150000);
+  const TBytes part(data.begin(), data.begin() + 150000);
+  EXPECT_EQ(Decompress(compressed.ToBytes()), part);
+
+  compressed.SetPosition(0);
+  TZRLMemoryStream sink;
+  {
+    rtl::TWriter writer(&sink, 1024);
+    EXPECT_EQ(ZRLZLibFunc::DecompressToWriter(&compressed, &writer, 0), 150000);
+    writer.FlushBuffer();
+  }
+  EXPECT_EQ(sink.ToBytes(), part);
+
+  // A count of 0 still writes a complete, empty zlib stream.
+  TZRLMemoryStream empty;
+  EXPECT_EQ(ZRLZLibFunc::CompressFromReader(&reader, &empty, 0, 2), 0);
+  EXPECT_EQ(empty.ToBytes(), B({0x78, 0x9C, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01}));
+  // More than the reader has: its read error.
+  TZRLMemoryStream partial;
+  EXPECT_THROW(ZRLZLibFunc::CompressFromReader(&reader, &partial, 100000, 2), EReadError);
 }
 
 // Compressed data cut anywhere, including inside the header and the

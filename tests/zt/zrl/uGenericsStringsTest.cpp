@@ -570,11 +570,6 @@ TEST(ZtStringsPairs, StringDataOutlivesTheEntry) {
 // ---------------------------------------------------------------------------
 // Thread-safe strings
 
-template <class T>
-String LockedText() {
-  return u"Pokus o uvoľnenie zamknutého TZtThreadStrings<" + TypeName<T>::Get() + u"> zoznamu.";
-}
-
 TEST(ZtThreadStrings, DuplicatePolicies) {
   const struct {
     TDuplicates policy;
@@ -661,7 +656,7 @@ TEST(ZtThreadStrings, ConcurrentAddsKeepEachStringOnce) {
   t->UnlockList();
 }
 
-TEST(ZtThreadStrings, LastReleaseWhileLockedIsRefused) {
+TEST(ZtThreadStrings, LastReleaseWhileLockedWaitsOrIsPutOff) {
   auto t = CFxCollectionsFactory<TGUID>::NewThreadStrings(dupAccept);
   t->Add(u"x");
   std::promise<void> locked, release;
@@ -669,37 +664,23 @@ TEST(ZtThreadStrings, LastReleaseWhileLockedIsRefused) {
     raw->LockList();
     locked.set_value();
     release.get_future().wait();
+    EXPECT_EQ(raw->LockList()->GetCount(), 1);  // nothing was torn down
+    raw->UnlockList();
     raw->UnlockList();
   });
   locked.get_future().wait();
-  IZtThreadStrings<TGUID>* raw = t.get();
-  try {
-    t.Reset();  // the last reference
-    ADD_FAILURE() << "release of a locked list did not raise";
-  } catch (const EZRLGenericsCollectionsException& e) {
-    EXPECT_EQ(e.Message(), LockedText<TGUID>());
-  }
-  EXPECT_EQ(t.get(), raw);  // the reference is still held
+  std::thread releaser([moved = std::move(t)]() mutable { moved.Reset(); });
   release.set_value();
   holder.join();
-  auto inner = t->LockList();
-  EXPECT_EQ(inner->GetCount(), 1);  // nothing was torn down
-  t->UnlockList();
-  inner.Reset();
-  t.Reset();  // now it goes
+  releaser.join();
 
-  // Inside its own bracket the releasing thread is refused as well.
+  // Inside its own bracket the releasing thread frees at its UnlockList.
   auto own = CFxCollectionsFactory<Integer>::NewThreadStrings(dupIgnore);
+  IZtThreadStrings<Integer>* raw = own.get();
   own->LockList();
-  try {
-    own.Reset();
-    ADD_FAILURE() << "release inside LockList did not raise";
-  } catch (const EZRLGenericsCollectionsException& e) {
-    EXPECT_EQ(e.Message(), LockedText<Integer>());
-  }
-  ASSERT_TRUE(own);
-  own->UnlockList();
   own.Reset();
+  EXPECT_EQ(raw->Add(u"y"), 0);  // still whole inside the bracket
+  raw->UnlockList();
 }
 
 }  // namespace

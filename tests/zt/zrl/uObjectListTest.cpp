@@ -202,20 +202,18 @@ TEST(ZtThreadObjectList, ConcurrentAddsAndLockedRelease) {
     raw->LockList();
     locked.set_value();
     resume.get_future().wait();
+    EXPECT_EQ(raw->LockList()->GetCount(), 1000);  // not torn down under the holder
+    raw->UnlockList();
     raw->UnlockList();
   });
   locked.get_future().wait();
-  try {
-    list.Reset();
-    ADD_FAILURE() << "a locked list was released";
-  } catch (const EZRLGenericsCollectionsException& e) {
-    EXPECT_EQ(e.Message(), S("Pokus o uvoľnenie zamknutého TZtThreadObjectList<TListTracked> zoznamu."));
-  }
+  // The last reference dropped by a destructor on another thread waits for
+  // the holder instead of raising.
+  std::thread releaser([moved = std::move(list)]() mutable { auto last = std::move(moved); });
   EXPECT_TRUE(freed.empty());
-  EXPECT_EQ(list.get(), raw);  // the refused release left the reference held
   resume.set_value();
   holder.join();
-  list.Reset();
+  releaser.join();
   ASSERT_EQ(freed.size(), 1000u);  // each object freed exactly once
   std::sort(freed.begin(), freed.end());
   EXPECT_TRUE(std::adjacent_find(freed.begin(), freed.end()) == freed.end());

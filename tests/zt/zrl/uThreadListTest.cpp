@@ -156,7 +156,7 @@ TEST(ZtThreadList, ConcurrentAddsKeepOneCopyPerValue) {
   }
 }
 
-TEST(ZtThreadList, LastReleaseWhileAnotherThreadHoldsTheLockRaisesAndKeepsTheList) {
+TEST(ZtThreadList, LastReleaseWhileAnotherThreadHoldsTheLockWaitsForTheUnlock) {
   gLiveProbes = 0;
   auto list = CFxCollectionsFactory<IPtr<IThreadProbe>>::NewThreadList(dupAccept);
   list->Add(NewObject<TThreadProbe>());
@@ -171,31 +171,42 @@ TEST(ZtThreadList, LastReleaseWhileAnotherThreadHoldsTheLockRaisesAndKeepsTheLis
     raw->UnlockList();
   });
   locked.get_future().wait();
-  try {
-    list.Reset();
-    ADD_FAILURE() << "a locked list was released";
-  } catch (const EZRLGenericsCollectionsException& e) {
-    EXPECT_EQ(e.Message(), S("Pokus o uvoľnenie zamknutého TZtThreadList<IThreadProbe> zoznamu."));
-  }
+  // The last reference goes out of scope (a destructor: it must not raise)
+  // on a thread of its own, which waits for the holder.
+  std::thread releaser([moved = std::move(list)]() mutable { auto last = std::move(moved); });
   EXPECT_EQ(gLiveProbes, 1);
-  EXPECT_EQ(list.get(), raw);  // the refused release left the reference held
   resume.set_value();
   holder.join();
-  EXPECT_EQ(CountOf(list.get()), 2);
-  EXPECT_EQ(gLiveProbes, 2);
-  list.Reset();  // the lock is free now: the list goes and releases its items
-  EXPECT_EQ(gLiveProbes, 0);
+  releaser.join();
+  EXPECT_EQ(gLiveProbes, 0);  // freed once the lock was free, items and all
 }
 
-TEST(ZtThreadList, LastReleaseByTheHolderOfTheLockRaises) {
-  auto list = CFxCollectionsFactory<Integer>::NewThreadList(dupAccept);
-  IZtThreadList<Integer>* raw = list.get();
+TEST(ZtThreadList, LastReleaseByTheHolderOfTheLockFreesAtItsUnlock) {
+  gLiveProbes = 0;
+  auto list = CFxCollectionsFactory<IPtr<IThreadProbe>>::NewThreadList(dupAccept);
+  IZtThreadList<IPtr<IThreadProbe>>* raw = list.get();
+  list->Add(NewObject<TThreadProbe>());
   list->LockList();
-  EXPECT_THROW(list.Reset(), EZRLGenericsCollectionsException);
-  EXPECT_EQ(list.get(), raw);
-  list->UnlockList();
-  list->Add(1);
-  EXPECT_EQ(CountOf(list.get()), 1);
+  list->LockList();  // twice: only the last UnlockList frees
+  list.Reset();      // no error, nothing freed yet
+  raw->Add(NewObject<TThreadProbe>());
+  EXPECT_EQ(gLiveProbes, 2);
+  raw->UnlockList();
+  EXPECT_EQ(gLiveProbes, 2);
+  raw->UnlockList();
+  EXPECT_EQ(gLiveProbes, 0);
+
+  // A reference taken again inside the bracket keeps the list.
+  auto again = CFxCollectionsFactory<IPtr<IThreadProbe>>::NewThreadList(dupAccept);
+  auto* raw2 = again.get();
+  again->Add(NewObject<TThreadProbe>());
+  again->LockList();
+  again.Reset();
+  IPtr<IZtThreadList<IPtr<IThreadProbe>>> revived(raw2);
+  raw2->UnlockList();
+  EXPECT_EQ(CountOf(revived.get()), 1);
+  revived.Reset();
+  EXPECT_EQ(gLiveProbes, 0);
 }
 
 TEST(ZtThreadList, UnlockWithoutLockIsAnInternalFault) {
