@@ -62,12 +62,22 @@ struct ZRLFile {
   static String TrimPathWithEllipsis(StringView path, Integer count);
   // An existing file system entry that is not a folder (links followed).
   static bool Exists(StringView name);
+  // An existing regular file (links followed): no folder, FIFO, device or
+  // socket. Configuration is read only from such files.
+  static bool IsRegularFile(StringView name);
   // Size of `name`, or with "*"/"?" in its last part, of the first entry
   // (by name order, case-sensitive match, "." and ".." skipped) of its
   // folder that matches; a folder counts 0. -1 when nothing matches.
   static Int64 FileSize(StringView name);
   // Closes a file descriptor.
   static void FileClose(NativeInt handle);
+  // Replaces the file `fileName` by `size` bytes, never half-written: the
+  // bytes go to a new file beside it (mode of the old file when there is
+  // one, else 0666 less the umask), which is synced and renamed over the
+  // target (a symbolic link there is replaced, not followed). A failure
+  // raises EFCreateError "Cannot create file "%s". %s" and leaves the
+  // target as it was.
+  static void WriteFileReplacing(StringView fileName, const void* data, size_t size);
   // The text after the last "\" or ":"; the whole text without either.
   static String ExtractFileNameFromWindowsPath(StringView fileName);
   // The folder of a shell folder identifier (constants above): the XDG

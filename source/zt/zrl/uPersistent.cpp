@@ -123,8 +123,16 @@ void TZtPersistent::LoadFromVariant(const Variant& value) {
 // TZtWriter
 
 void TZtWriter::WriteObject(TZtPersistent* object) {
+  if (fNesting >= rtl::MaxFilerNesting) throw EWriteError(SInvalidPropertyValue);
   WriteInteger(ZtFindPersistentClassID(object->ClassType()));
-  object->WriteData(this);
+  ++fNesting;
+  try {
+    object->WriteData(this);
+  } catch (...) {
+    --fNesting;
+    throw;
+  }
+  --fNesting;
 }
 
 // ---------------------------------------------------------------------------
@@ -147,14 +155,21 @@ TZtPersistent* TZtReader::ReadRootObject(TZtPersistent* target) {
 TZtPersistent* TZtReader::ReadObject(TZtPersistent* target) {
   rtl::TFilerNestingGuard nesting(*this);
   const TZtPersistentClass cls = ZtFindPersistentClass(ReadInteger());
-  TZtPersistent* object = target;
-  if (target) {
-    if (target->ClassType() != cls)
-      throw ZtError::CreateFmt(1751, SZtWrongDataStream, esFatal,
-                               {target->ClassName(), cls->ClassName()});
-  } else {
-    object = cls->Create();
-  }
+  if (target && target->ClassType() != cls)
+    throw ZtError::CreateFmt(1751, SZtWrongDataStream, esFatal,
+                             {target->ClassName(), cls->ClassName()});
+  return ReadObjectData(target, cls);
+}
+
+TZtPersistent* TZtReader::ReadObjectOf(TZtPersistentClass baseClass) {
+  rtl::TFilerNestingGuard nesting(*this);
+  const TZtPersistentClass cls = ZtFindPersistentClass(ReadInteger());
+  if (!cls->InheritsFrom(baseClass)) throw EInvalidCast(SInvalidCast);
+  return ReadObjectData(nullptr, cls);
+}
+
+TZtPersistent* TZtReader::ReadObjectData(TZtPersistent* target, TZtPersistentClass cls) {
+  TZtPersistent* object = target ? target : cls->Create();
   try {
     if (!fLoaded) fLoaded = CFxCollectionsFactory<TZtPersistent*>::NewList();
     fLoaded->Add(object);

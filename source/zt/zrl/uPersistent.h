@@ -147,8 +147,14 @@ class TZtWriter : public TZtWriterDcc {
  public:
   TZtWriter(TStream* stream, Integer bufSize) : TZtWriterDcc(stream, bufSize) {}
   // The object's class ID (ZtError 1750 when its class is not registered;
-  // nothing is written then), then its `WriteData`.
+  // nothing is written then), then its `WriteData`. Objects nested deeper
+  // than rtl::MaxFilerNesting levels, which no reader accepts, are refused
+  // with EWriteError "Invalid property value" (the bytes written before
+  // stay in the stream).
   virtual void WriteObject(TZtPersistent* object);
+
+ private:
+  Integer fNesting = 0;
 };
 
 class TZtReaderDcc : public rtl::TReader {
@@ -169,11 +175,19 @@ class TZtReader : public TZtReaderDcc {
   // read is made, which belongs to the caller once this returns (it is freed
   // here when its reading fails).
   virtual TZtPersistent* ReadObject(TZtPersistent* target);
+  // Reads a class ID, which must name `baseClass` or a descendant of it
+  // (else EInvalidCast, before anything is made), and a new object of that
+  // class, as ReadObject(nullptr) does.
+  TZtPersistent* ReadObjectOf(TZtPersistentClass baseClass);
 
   bool Perform64IO() const { return fPerform64IO; }
   void SetPerform64IO(bool value) { fPerform64IO = value; }
 
  private:
+  // Reads the data of an object of class `cls` into `target`, or into a new
+  // object when there is none.
+  TZtPersistent* ReadObjectData(TZtPersistent* target, TZtPersistentClass cls);
+
   IPtr<IZtList<TZtPersistent*>> fLoaded;
   bool fPerform64IO = false;
 };
@@ -194,6 +208,10 @@ class TZtVariantStream : public TZRLMemoryStream {
   void WriteToVariant(Variant& value);
   // A reader over this stream from its position: `ReadRootObject`.
   virtual TZtPersistent* ReadObject(TZtPersistent* target);
+  // Reads a class ID, which must name `baseClass` or a descendant of it
+  // (else EInvalidCast, before anything is made), and a new object of that
+  // class, as ReadObject(nullptr) does.
+  TZtPersistent* ReadObjectOf(TZtPersistentClass baseClass);
   // A writer at this stream's position: `WriteObject` (flushed).
   virtual void WriteObject(TZtPersistent* object);
   void Clear() { SetSize(0); }

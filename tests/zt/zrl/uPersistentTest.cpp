@@ -255,10 +255,26 @@ TEST_F(Persistent, NestingBeyondTheLimitIsRefused) {
     return root;
   };
   TBox ok;
-  ok.LoadFromBytes(chain(MaxFilerNesting)->SaveToBytes());
+  const TBytes deepest = chain(MaxFilerNesting)->SaveToBytes();
+  ok.LoadFromBytes(deepest);
+  // One level more is refused by the writer already: what it writes, the
+  // reader reads.
+  try {
+    chain(MaxFilerNesting + 1)->SaveToBytes();
+    ADD_FAILURE() << "a tree beyond the limit was written";
+  } catch (const EWriteError& e) {
+    EXPECT_EQ(e.Message(), SInvalidPropertyValue);
+  }
+  // A stream from elsewhere with one level more: the deepest chain put
+  // into one more box by hand (a box's header with one item, then it).
+  const TBytes two = chain(2)->SaveToBytes();
+  TBox child;
+  child.Label = u"n";
+  const TBytes header(two.begin(), two.end() - Integer(child.SaveToBytes().size()));
+  TBytes deeper = header;
+  deeper.insert(deeper.end(), deepest.begin(), deepest.end());
   TBox refused;
-  EXPECT_EQ(ReadErrorOf([&] { refused.LoadFromBytes(chain(MaxFilerNesting + 1)->SaveToBytes()); }),
-            String(SInvalidPropertyValue));
+  EXPECT_EQ(ReadErrorOf([&] { refused.LoadFromBytes(deeper); }), String(SInvalidPropertyValue));
 }
 
 TEST_F(Persistent, VariantRoundTrip) {

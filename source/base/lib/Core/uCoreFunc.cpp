@@ -51,6 +51,8 @@ bool Has(StringView chars, Char c) { return chars.find(c) != StringView::npos; }
 // Object identifiers
 
 String ZtNumberToOID(Int64 value, StringView site) {
+  // No object has a negative number: its digits would be those of 0.
+  if (value < 0) NumberDoesNotFit(value);
   const bool tilde = site == ZtOIDSiteTilde;
   if (!tilde && site != ZtOIDSiteHash) {
     ZT_ASSERT_MSG(!Has(site, u'~'), String(u"Site constraints ") + ZtOIDPrefixTilde);
@@ -572,18 +574,24 @@ TDateTime CFxDate::BeginOfWeekDate(Integer year, Integer weekNr) {
 }
 
 TDateTime CFxDate::EasterDate(Integer year) {
-  const Integer a = year % 19;
-  const Integer d = (19 * a + 24) % 30;
-  const Integer e = (2 * (year % 4) + 4 * (year % 7) + 6 * d + 5) % 7;
-  const Integer f = d + e - 9;
+  // The full Gregorian computation (the anonymous algorithm published by
+  // Meeus): the century terms make it right for every Gregorian year, where
+  // Gauss's rule with fixed constants holds only from 1900 to 2099.
   (void)January1(year);  // the year must be one
-  auto day = [year](Word month, Integer dayOfMonth) {
-    return rtl::EncodeDate(Word(year), month, Word(dayOfMonth));
-  };
-  if (f == 25 && d == 28 && e == 6 && a > 10) return day(4, 18);
-  if (f >= 1 && f <= 25) return day(4, f);
-  if (f == 26) return day(4, 19);
-  return day(3, 22 + d + e);
+  const Integer a = year % 19;
+  const Integer b = year / 100;
+  const Integer c = year % 100;
+  const Integer d = b / 4;
+  const Integer e = b % 4;
+  const Integer f = (b + 8) / 25;
+  const Integer g = (b - f + 1) / 3;
+  const Integer h = (19 * a + b - d - g + 15) % 30;
+  const Integer i = c / 4;
+  const Integer k = c % 4;
+  const Integer l = (32 + 2 * e + 2 * i - h - k) % 7;
+  const Integer m = (a + 11 * h + 22 * l) / 451;
+  const Integer n = h + l - 7 * m + 114;
+  return rtl::EncodeDate(Word(year), Word(n / 31), Word(n % 31 + 1));
 }
 
 bool CFxDate::DateIsHoliday(TDateTime date) { return DateIsHoliday(date, CFxLocalization::Current()); }

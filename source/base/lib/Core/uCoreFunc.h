@@ -49,11 +49,11 @@ inline constexpr char16_t ZtOIDSiteHash[] = u"##";
 inline constexpr char16_t ZtEmptyOID[] = u"0000000000";
 
 // The OID of `value` at `site`. An ordinary site holds neither "~" nor "#"
-// (assertion failure "Site constraints ~" / "Site constraints #"); a value of
-// 0 or below gives no digits ("0000000001" at site "01"). A value with more
-// digits than the OID has room for (36^8 or more at a two-character site,
-// 36^9 or more at "~~" and "##") is an assertion failure "Number constraints
-// <value>".
+// (assertion failure "Site constraints ~" / "Site constraints #"); the value
+// 0 gives no digits ("0000000001" at site "01"). A negative value, or one
+// with more digits than the OID has room for (36^8 or more at a
+// two-character site, 36^9 or more at "~~" and "##"), is an assertion
+// failure "Number constraints <value>".
 String ZtNumberToOID(Int64 value, StringView site);
 // The number of an OID; a character outside the digit alphabet counts as -1,
 // the site is ignored. A text shorter than an OID reads its missing digit
@@ -371,7 +371,8 @@ struct CFxDate {
   static TDateTime BeginOfWeekDate(Integer year, Integer weekNr);
 
   // --- Easter and holidays ---
-  // Easter Sunday by Gauss's rule with the constants of 1900 to 2099.
+  // Easter Sunday of the Gregorian calendar, right for every year (the
+  // constants of Gauss's rule hold only from 1900 to 2099).
   static TDateTime EasterDate(Integer year);
   // True when the date (at midnight: a time of day never is) is a public
   // holiday of the build's localisation.

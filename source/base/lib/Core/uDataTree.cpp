@@ -84,11 +84,23 @@ TZtBinaryDataTreeAttrRec* AppendAttrRec(TZtBinaryDataTreeRec* parent, StringView
   return attr;
 }
 
+// Frees an unlinked attribute record, or, while views show it, marks it
+// deleted for the last of them to free.
+void ReleaseAttrRec(TZtBinaryDataTreeAttrRec* attr) {
+  if (attr->Views > 0) {
+    attr->Deleted = true;
+    attr->Parent = nullptr;
+    attr->Prev = attr->Next = nullptr;
+    return;
+  }
+  delete attr;
+}
+
 void FreeAttrs(TZtBinaryDataTreeRec* rec) {
   TZtBinaryDataTreeAttrRec* a = rec->FirstAttr;
   while (a) {
     TZtBinaryDataTreeAttrRec* next = a->Next;
-    delete a;
+    ReleaseAttrRec(a);
     a = next;
   }
   rec->FirstAttr = rec->LastAttr = nullptr;
@@ -111,7 +123,13 @@ void FreeRec(TZtBinaryDataTreeRec* rec) {
         parent->LastChild = nullptr;
     }
     FreeAttrs(n);
-    delete n;
+    if (n->Views > 0) {
+      // Shown by a view: kept, unlinked and childless, for it to free.
+      n->Deleted = true;
+      n->Parent = n->Prev = n->Next = nullptr;
+    } else {
+      delete n;
+    }
     if (!parent) return;
     n = parent;
   }
@@ -145,7 +163,7 @@ void DeleteAttrRec(TZtBinaryDataTreeAttrRec* attr) {
     attr->Next->Prev = attr->Prev;
   else
     parent->LastAttr = attr->Prev;
-  delete attr;
+  ReleaseAttrRec(attr);
 }
 
 TZtBinaryDataTreeRec* FindChildRec(TZtBinaryDataTreeRec* rec, StringView name) {
@@ -413,15 +431,23 @@ TZtBinaryDataTreeNode::TZtBinaryDataTreeNode() : fRoot(new TZtBinaryDataTreeRoot
   fRoot->Rec = new TZtBinaryDataTreeRec;
   fRoot->RefCount = 1;
   fRec = fRoot->Rec;
+  fRec->Views = 1;
 }
 
 TZtBinaryDataTreeNode::TZtBinaryDataTreeNode(TZtBinaryDataTreeRoot* root, TZtBinaryDataTreeRec* rec)
     : fRoot(root), fRec(rec) {
   ++fRoot->RefCount;
+  ++fRec->Views;
 }
 
 TZtBinaryDataTreeNode::~TZtBinaryDataTreeNode() {
+  if (--fRec->Views == 0 && fRec->Deleted) delete fRec;
   if (--fRoot->RefCount == 0) FreeRoot(fRoot);
+}
+
+TZtBinaryDataTreeRec* TZtBinaryDataTreeNode::Live() const {
+  ZT_ASSERT_MSG(!fRec->Deleted, u"The node was deleted");
+  return fRec;
 }
 
 IPtr<IZtDataTreeNode> TZtBinaryDataTreeNode::OpenRec(TZtBinaryDataTreeRoot* root,
@@ -442,58 +468,58 @@ HResult TZtBinaryDataTreeNode::QueryInterface(const TGUID& iid, void** obj) noex
 }
 
 String TZtBinaryDataTreeNode::TreeID() { return fRoot->ID; }
-String TZtBinaryDataTreeNode::Name() { return fRec->Name; }
-Integer TZtBinaryDataTreeNode::AsInteger() { return fRec->Value.AsInteger(); }
-Int64 TZtBinaryDataTreeNode::AsInt64() { return fRec->Value.AsInt64(); }
-double TZtBinaryDataTreeNode::AsFloat() { return fRec->Value.AsFloat(); }
-bool TZtBinaryDataTreeNode::AsBoolean() { return fRec->Value.AsBoolean(); }
-String TZtBinaryDataTreeNode::AsString() { return fRec->Value.AsString(); }
-TBytes TZtBinaryDataTreeNode::AsData() { return fRec->Value.AsData(); }
-TGUID TZtBinaryDataTreeNode::AsGUID() { return fRec->Value.AsGUID(); }
-Integer TZtBinaryDataTreeNode::AsEnum() { return fRec->Value.AsInteger(); }
+String TZtBinaryDataTreeNode::Name() { return Live()->Name; }
+Integer TZtBinaryDataTreeNode::AsInteger() { return Live()->Value.AsInteger(); }
+Int64 TZtBinaryDataTreeNode::AsInt64() { return Live()->Value.AsInt64(); }
+double TZtBinaryDataTreeNode::AsFloat() { return Live()->Value.AsFloat(); }
+bool TZtBinaryDataTreeNode::AsBoolean() { return Live()->Value.AsBoolean(); }
+String TZtBinaryDataTreeNode::AsString() { return Live()->Value.AsString(); }
+TBytes TZtBinaryDataTreeNode::AsData() { return Live()->Value.AsData(); }
+TGUID TZtBinaryDataTreeNode::AsGUID() { return Live()->Value.AsGUID(); }
+Integer TZtBinaryDataTreeNode::AsEnum() { return Live()->Value.AsInteger(); }
 
 IPtr<IZtDataTreeNode> TZtBinaryDataTreeNode::Root() { return OpenRec(fRoot, fRoot->Rec); }
-IPtr<IZtDataTreeNode> TZtBinaryDataTreeNode::Parent() { return OpenRec(fRoot, fRec->Parent); }
-IPtr<IZtDataTreeNode> TZtBinaryDataTreeNode::Next() { return OpenRec(fRoot, fRec->Next); }
-IPtr<IZtDataTreeNode> TZtBinaryDataTreeNode::Prev() { return OpenRec(fRoot, fRec->Prev); }
+IPtr<IZtDataTreeNode> TZtBinaryDataTreeNode::Parent() { return OpenRec(fRoot, Live()->Parent); }
+IPtr<IZtDataTreeNode> TZtBinaryDataTreeNode::Next() { return OpenRec(fRoot, Live()->Next); }
+IPtr<IZtDataTreeNode> TZtBinaryDataTreeNode::Prev() { return OpenRec(fRoot, Live()->Prev); }
 
 IPtr<IZtDataTreeNode> TZtBinaryDataTreeNode::First() {
-  return OpenRec(fRoot, fRec->Parent ? fRec->Parent->FirstChild : fRec);
+  return OpenRec(fRoot, Live()->Parent ? Live()->Parent->FirstChild : Live());
 }
 
 IPtr<IZtDataTreeNode> TZtBinaryDataTreeNode::Last() {
-  return OpenRec(fRoot, fRec->Parent ? fRec->Parent->LastChild : fRec);
+  return OpenRec(fRoot, Live()->Parent ? Live()->Parent->LastChild : Live());
 }
 
-IPtr<IZtDataTreeNode> TZtBinaryDataTreeNode::FirstChild() { return OpenRec(fRoot, fRec->FirstChild); }
-IPtr<IZtDataTreeNode> TZtBinaryDataTreeNode::LastChild() { return OpenRec(fRoot, fRec->LastChild); }
+IPtr<IZtDataTreeNode> TZtBinaryDataTreeNode::FirstChild() { return OpenRec(fRoot, Live()->FirstChild); }
+IPtr<IZtDataTreeNode> TZtBinaryDataTreeNode::LastChild() { return OpenRec(fRoot, Live()->LastChild); }
 
 IPtr<IZtDataTreeNode> TZtBinaryDataTreeNode::GetChild(StringView name) {
-  return OpenRec(fRoot, FindChildRec(fRec, name));
+  return OpenRec(fRoot, FindChildRec(Live(), name));
 }
 
 IPtr<IZtDataTreeAttribute> TZtBinaryDataTreeNode::FirstAttribute() {
-  return TZtBinaryDataTreeAttribute::OpenAttribute(fRoot, fRec->FirstAttr);
+  return TZtBinaryDataTreeAttribute::OpenAttribute(fRoot, Live()->FirstAttr);
 }
 
 IPtr<IZtDataTreeAttribute> TZtBinaryDataTreeNode::LastAttribute() {
-  return TZtBinaryDataTreeAttribute::OpenAttribute(fRoot, fRec->LastAttr);
+  return TZtBinaryDataTreeAttribute::OpenAttribute(fRoot, Live()->LastAttr);
 }
 
 IPtr<IZtDataTreeAttribute> TZtBinaryDataTreeNode::GetAttribute(StringView name) {
-  return TZtBinaryDataTreeAttribute::OpenAttribute(fRoot, FindAttrRec(fRec, name));
+  return TZtBinaryDataTreeAttribute::OpenAttribute(fRoot, FindAttrRec(Live(), name));
 }
 
 void TZtBinaryDataTreeNode::SetTreeID(StringView value) { fRoot->ID = String(CutAtNul(value)); }
-void TZtBinaryDataTreeNode::SetName(StringView value) { fRec->Name = String(CutAtNul(value)); }
-void TZtBinaryDataTreeNode::SetAsInteger(Integer value) { fRec->Value.SetInteger(value); }
-void TZtBinaryDataTreeNode::SetAsInt64(Int64 value) { fRec->Value.SetInt64(value); }
-void TZtBinaryDataTreeNode::SetAsFloat(double value) { fRec->Value.SetFloat(value); }
-void TZtBinaryDataTreeNode::SetAsBoolean(bool value) { fRec->Value.SetBoolean(value); }
-void TZtBinaryDataTreeNode::SetAsString(StringView value) { fRec->Value.SetString(value); }
-void TZtBinaryDataTreeNode::SetAsData(const TBytes& value) { fRec->Value.SetData(value); }
-void TZtBinaryDataTreeNode::SetAsGUID(const TGUID& value) { fRec->Value.SetGUID(value); }
-void TZtBinaryDataTreeNode::SetAsEnum(Byte value) { fRec->Value.SetInteger(value); }
+void TZtBinaryDataTreeNode::SetName(StringView value) { Live()->Name = String(CutAtNul(value)); }
+void TZtBinaryDataTreeNode::SetAsInteger(Integer value) { Live()->Value.SetInteger(value); }
+void TZtBinaryDataTreeNode::SetAsInt64(Int64 value) { Live()->Value.SetInt64(value); }
+void TZtBinaryDataTreeNode::SetAsFloat(double value) { Live()->Value.SetFloat(value); }
+void TZtBinaryDataTreeNode::SetAsBoolean(bool value) { Live()->Value.SetBoolean(value); }
+void TZtBinaryDataTreeNode::SetAsString(StringView value) { Live()->Value.SetString(value); }
+void TZtBinaryDataTreeNode::SetAsData(const TBytes& value) { Live()->Value.SetData(value); }
+void TZtBinaryDataTreeNode::SetAsGUID(const TGUID& value) { Live()->Value.SetGUID(value); }
+void TZtBinaryDataTreeNode::SetAsEnum(Byte value) { Live()->Value.SetInteger(value); }
 
 void TZtBinaryDataTreeNode::AddExtension(IInterface* extension) {
   fRoot->Extensions.emplace_back(extension);
@@ -513,36 +539,36 @@ void TZtBinaryDataTreeNode::RemoveExtension(IInterface* extension) {
 }
 
 IPtr<IZtDataTreeNode> TZtBinaryDataTreeNode::AddNode(StringView name) {
-  ZT_ASSERT_MSG(fRec->Parent != nullptr, u"AddNode needs a parent");
-  return OpenRec(fRoot, AppendChildRec(fRec->Parent, name));
+  ZT_ASSERT_MSG(Live()->Parent != nullptr, u"AddNode needs a parent");
+  return OpenRec(fRoot, AppendChildRec(Live()->Parent, name));
 }
 
 void TZtBinaryDataTreeNode::Delete() {
-  ZT_ASSERT_MSG(fRec->Parent != nullptr, u"Delete needs a parent");
-  DeleteRec(fRec);
+  ZT_ASSERT_MSG(Live()->Parent != nullptr, u"Delete needs a parent");
+  DeleteRec(Live());
 }
 
 IPtr<IZtDataTreeNode> TZtBinaryDataTreeNode::AddChild(StringView name) {
-  return OpenRec(fRoot, AppendChildRec(fRec, name));
+  return OpenRec(fRoot, AppendChildRec(Live(), name));
 }
 
 void TZtBinaryDataTreeNode::DeleteChild(StringView name) {
-  if (TZtBinaryDataTreeRec* child = FindChildRec(fRec, name)) DeleteRec(child);
+  if (TZtBinaryDataTreeRec* child = FindChildRec(Live(), name)) DeleteRec(child);
 }
 
 void TZtBinaryDataTreeNode::DeleteChildren() {
-  while (fRec->FirstChild) DeleteRec(fRec->FirstChild);
+  while (Live()->FirstChild) DeleteRec(Live()->FirstChild);
 }
 
 IPtr<IZtDataTreeAttribute> TZtBinaryDataTreeNode::AddAttribute(StringView name) {
-  return TZtBinaryDataTreeAttribute::OpenAttribute(fRoot, AppendAttrRec(fRec, name));
+  return TZtBinaryDataTreeAttribute::OpenAttribute(fRoot, AppendAttrRec(Live(), name));
 }
 
 void TZtBinaryDataTreeNode::DeleteAttribute(StringView name) {
-  if (TZtBinaryDataTreeAttrRec* attr = FindAttrRec(fRec, name)) DeleteAttrRec(attr);
+  if (TZtBinaryDataTreeAttrRec* attr = FindAttrRec(Live(), name)) DeleteAttrRec(attr);
 }
 
-void TZtBinaryDataTreeNode::DeleteAttributes() { FreeAttrs(fRec); }
+void TZtBinaryDataTreeNode::DeleteAttributes() { FreeAttrs(Live()); }
 
 void TZtBinaryDataTreeNode::LoadFromStream(TStream* stream) {
   rtl::TReader reader(stream, 1024);
@@ -569,38 +595,38 @@ String TZtBinaryDataTreeNode::GetPreviewString() { ZRLSystem::NotImplemented(); 
 
 void TZtBinaryDataTreeNode::Assign(IZtDataTreeNode*) { ZT_ASSERT_MSG(false, u"not implemented"); }
 
-void TZtBinaryDataTreeNode::LoadFromReader(rtl::TReader* reader) { ReadRec(*reader, fRec); }
+void TZtBinaryDataTreeNode::LoadFromReader(rtl::TReader* reader) { ReadRec(*reader, Live()); }
 
-void TZtBinaryDataTreeNode::SaveToWriter(rtl::TWriter* writer) { WriteRec(*writer, fRec); }
+void TZtBinaryDataTreeNode::SaveToWriter(rtl::TWriter* writer) { WriteRec(*writer, Live()); }
 
 // --- named values ----------------------------------------------------------
 
 void TZtBinaryDataTreeNode::WriteInteger(StringView name, Integer value, Integer def) {
-  WriteNamedChild(fRec, name, value == def, [&](TZtBinaryValue& v) { v.SetInteger(value); });
+  WriteNamedChild(Live(), name, value == def, [&](TZtBinaryValue& v) { v.SetInteger(value); });
 }
 
 void TZtBinaryDataTreeNode::WriteInt64(StringView name, Int64 value, Int64 def) {
-  WriteNamedChild(fRec, name, value == def, [&](TZtBinaryValue& v) { v.SetInt64(value); });
+  WriteNamedChild(Live(), name, value == def, [&](TZtBinaryValue& v) { v.SetInt64(value); });
 }
 
 void TZtBinaryDataTreeNode::WriteFloat(StringView name, double value, double def) {
-  WriteNamedChild(fRec, name, value == def, [&](TZtBinaryValue& v) { v.SetFloat(value); });
+  WriteNamedChild(Live(), name, value == def, [&](TZtBinaryValue& v) { v.SetFloat(value); });
 }
 
 void TZtBinaryDataTreeNode::WriteBoolean(StringView name, bool value, bool def) {
-  WriteNamedChild(fRec, name, value == def, [&](TZtBinaryValue& v) { v.SetBoolean(value); });
+  WriteNamedChild(Live(), name, value == def, [&](TZtBinaryValue& v) { v.SetBoolean(value); });
 }
 
 void TZtBinaryDataTreeNode::WriteString(StringView name, StringView value, StringView def) {
-  WriteNamedChild(fRec, name, value == def, [&](TZtBinaryValue& v) { v.SetString(value); });
+  WriteNamedChild(Live(), name, value == def, [&](TZtBinaryValue& v) { v.SetString(value); });
 }
 
 void TZtBinaryDataTreeNode::WriteData(StringView name, const TBytes& value) {
-  WriteNamedChild(fRec, name, value.empty(), [&](TZtBinaryValue& v) { v.SetData(value); });
+  WriteNamedChild(Live(), name, value.empty(), [&](TZtBinaryValue& v) { v.SetData(value); });
 }
 
 void TZtBinaryDataTreeNode::WriteGUID(StringView name, const TGUID& value) {
-  WriteNamedChild(fRec, name, value.IsNull(), [&](TZtBinaryValue& v) { v.SetGUID(value); });
+  WriteNamedChild(Live(), name, value.IsNull(), [&](TZtBinaryValue& v) { v.SetGUID(value); });
 }
 
 void TZtBinaryDataTreeNode::WriteEnum(StringView name, Byte value, const std::vector<String>&) {
@@ -610,37 +636,37 @@ void TZtBinaryDataTreeNode::WriteEnum(StringView name, Byte value, const std::ve
 void TZtBinaryDataTreeNode::WriteSet(StringView name, Byte value) { WriteInteger(name, value, 0); }
 
 Integer TZtBinaryDataTreeNode::ReadInteger(StringView name, Integer def) {
-  const TZtBinaryDataTreeRec* c = FindChildRec(fRec, name);
+  const TZtBinaryDataTreeRec* c = FindChildRec(Live(), name);
   return c ? c->Value.AsInteger() : def;
 }
 
 Int64 TZtBinaryDataTreeNode::ReadInt64(StringView name, Int64 def) {
-  const TZtBinaryDataTreeRec* c = FindChildRec(fRec, name);
+  const TZtBinaryDataTreeRec* c = FindChildRec(Live(), name);
   return c ? c->Value.AsInt64() : def;
 }
 
 double TZtBinaryDataTreeNode::ReadFloat(StringView name, double def) {
-  const TZtBinaryDataTreeRec* c = FindChildRec(fRec, name);
+  const TZtBinaryDataTreeRec* c = FindChildRec(Live(), name);
   return c ? c->Value.AsFloat() : def;
 }
 
 bool TZtBinaryDataTreeNode::ReadBoolean(StringView name, bool def) {
-  const TZtBinaryDataTreeRec* c = FindChildRec(fRec, name);
+  const TZtBinaryDataTreeRec* c = FindChildRec(Live(), name);
   return c ? c->Value.AsBoolean() : def;
 }
 
 String TZtBinaryDataTreeNode::ReadString(StringView name, StringView def) {
-  const TZtBinaryDataTreeRec* c = FindChildRec(fRec, name);
+  const TZtBinaryDataTreeRec* c = FindChildRec(Live(), name);
   return c ? c->Value.AsString() : String(def);
 }
 
 TBytes TZtBinaryDataTreeNode::ReadData(StringView name) {
-  const TZtBinaryDataTreeRec* c = FindChildRec(fRec, name);
+  const TZtBinaryDataTreeRec* c = FindChildRec(Live(), name);
   return c ? c->Value.AsData() : TBytes();
 }
 
 TGUID TZtBinaryDataTreeNode::ReadGUID(StringView name) {
-  const TZtBinaryDataTreeRec* c = FindChildRec(fRec, name);
+  const TZtBinaryDataTreeRec* c = FindChildRec(Live(), name);
   return c ? c->Value.AsGUID() : TGUID{};
 }
 
@@ -651,27 +677,27 @@ Byte TZtBinaryDataTreeNode::ReadEnum(StringView name, const std::vector<String>&
 Byte TZtBinaryDataTreeNode::ReadSet(StringView name) { return Byte(ReadInteger(name, 0)); }
 
 void TZtBinaryDataTreeNode::WriteIntegerAttribute(StringView name, Integer value, Integer def) {
-  WriteNamedAttr(fRec, name, value == def, [&](TZtBinaryValue& v) { v.SetInteger(value); });
+  WriteNamedAttr(Live(), name, value == def, [&](TZtBinaryValue& v) { v.SetInteger(value); });
 }
 
 void TZtBinaryDataTreeNode::WriteInt64Attribute(StringView name, Int64 value, Int64 def) {
-  WriteNamedAttr(fRec, name, value == def, [&](TZtBinaryValue& v) { v.SetInt64(value); });
+  WriteNamedAttr(Live(), name, value == def, [&](TZtBinaryValue& v) { v.SetInt64(value); });
 }
 
 void TZtBinaryDataTreeNode::WriteFloatAttribute(StringView name, double value, double def) {
-  WriteNamedAttr(fRec, name, value == def, [&](TZtBinaryValue& v) { v.SetFloat(value); });
+  WriteNamedAttr(Live(), name, value == def, [&](TZtBinaryValue& v) { v.SetFloat(value); });
 }
 
 void TZtBinaryDataTreeNode::WriteBooleanAttribute(StringView name, bool value, bool def) {
-  WriteNamedAttr(fRec, name, value == def, [&](TZtBinaryValue& v) { v.SetBoolean(value); });
+  WriteNamedAttr(Live(), name, value == def, [&](TZtBinaryValue& v) { v.SetBoolean(value); });
 }
 
 void TZtBinaryDataTreeNode::WriteStringAttribute(StringView name, StringView value, StringView def) {
-  WriteNamedAttr(fRec, name, value == def, [&](TZtBinaryValue& v) { v.SetString(value); });
+  WriteNamedAttr(Live(), name, value == def, [&](TZtBinaryValue& v) { v.SetString(value); });
 }
 
 void TZtBinaryDataTreeNode::WriteGUIDAttribute(StringView name, const TGUID& value) {
-  WriteNamedAttr(fRec, name, value.IsNull(), [&](TZtBinaryValue& v) { v.SetGUID(value); });
+  WriteNamedAttr(Live(), name, value.IsNull(), [&](TZtBinaryValue& v) { v.SetGUID(value); });
 }
 
 void TZtBinaryDataTreeNode::WriteEnumAttribute(StringView name, Byte value,
@@ -680,32 +706,32 @@ void TZtBinaryDataTreeNode::WriteEnumAttribute(StringView name, Byte value,
 }
 
 Integer TZtBinaryDataTreeNode::ReadIntegerAttribute(StringView name, Integer def) {
-  const TZtBinaryDataTreeAttrRec* a = FindAttrRec(fRec, name);
+  const TZtBinaryDataTreeAttrRec* a = FindAttrRec(Live(), name);
   return a ? a->Value.AsInteger() : def;
 }
 
 Int64 TZtBinaryDataTreeNode::ReadInt64Attribute(StringView name, Int64 def) {
-  const TZtBinaryDataTreeAttrRec* a = FindAttrRec(fRec, name);
+  const TZtBinaryDataTreeAttrRec* a = FindAttrRec(Live(), name);
   return a ? a->Value.AsInt64() : def;
 }
 
 double TZtBinaryDataTreeNode::ReadFloatAttribute(StringView name, double def) {
-  const TZtBinaryDataTreeAttrRec* a = FindAttrRec(fRec, name);
+  const TZtBinaryDataTreeAttrRec* a = FindAttrRec(Live(), name);
   return a ? a->Value.AsFloat() : def;
 }
 
 bool TZtBinaryDataTreeNode::ReadBooleanAttribute(StringView name, bool def) {
-  const TZtBinaryDataTreeAttrRec* a = FindAttrRec(fRec, name);
+  const TZtBinaryDataTreeAttrRec* a = FindAttrRec(Live(), name);
   return a ? a->Value.AsBoolean() : def;
 }
 
 String TZtBinaryDataTreeNode::ReadStringAttribute(StringView name, StringView def) {
-  const TZtBinaryDataTreeAttrRec* a = FindAttrRec(fRec, name);
+  const TZtBinaryDataTreeAttrRec* a = FindAttrRec(Live(), name);
   return a ? a->Value.AsString() : String(def);
 }
 
 TGUID TZtBinaryDataTreeNode::ReadGUIDAttribute(StringView name) {
-  const TZtBinaryDataTreeAttrRec* a = FindAttrRec(fRec, name);
+  const TZtBinaryDataTreeAttrRec* a = FindAttrRec(Live(), name);
   return a ? a->Value.AsGUID() : TGUID{};
 }
 
@@ -720,10 +746,17 @@ TZtBinaryDataTreeAttribute::TZtBinaryDataTreeAttribute(TZtBinaryDataTreeRoot* ro
                                                        TZtBinaryDataTreeAttrRec* attr)
     : fRoot(root), fAttr(attr) {
   ++fRoot->RefCount;
+  ++fAttr->Views;
 }
 
 TZtBinaryDataTreeAttribute::~TZtBinaryDataTreeAttribute() {
+  if (--fAttr->Views == 0 && fAttr->Deleted) delete fAttr;
   if (--fRoot->RefCount == 0) FreeRoot(fRoot);
+}
+
+TZtBinaryDataTreeAttrRec* TZtBinaryDataTreeAttribute::Live() const {
+  ZT_ASSERT_MSG(!fAttr->Deleted, u"The attribute was deleted");
+  return fAttr;
 }
 
 IPtr<IZtDataTreeAttribute> TZtBinaryDataTreeAttribute::OpenAttribute(TZtBinaryDataTreeRoot* root,
@@ -732,38 +765,38 @@ IPtr<IZtDataTreeAttribute> TZtBinaryDataTreeAttribute::OpenAttribute(TZtBinaryDa
   return IPtr<IZtDataTreeAttribute>(NewObject<TZtBinaryDataTreeAttribute>(root, attr));
 }
 
-String TZtBinaryDataTreeAttribute::Name() { return fAttr->Name; }
-Integer TZtBinaryDataTreeAttribute::AsInteger() { return fAttr->Value.AsInteger(); }
-Int64 TZtBinaryDataTreeAttribute::AsInt64() { return fAttr->Value.AsInt64(); }
-double TZtBinaryDataTreeAttribute::AsFloat() { return fAttr->Value.AsFloat(); }
-bool TZtBinaryDataTreeAttribute::AsBoolean() { return fAttr->Value.AsBoolean(); }
-String TZtBinaryDataTreeAttribute::AsString() { return fAttr->Value.AsString(); }
-TGUID TZtBinaryDataTreeAttribute::AsGUID() { return fAttr->Value.AsGUID(); }
+String TZtBinaryDataTreeAttribute::Name() { return Live()->Name; }
+Integer TZtBinaryDataTreeAttribute::AsInteger() { return Live()->Value.AsInteger(); }
+Int64 TZtBinaryDataTreeAttribute::AsInt64() { return Live()->Value.AsInt64(); }
+double TZtBinaryDataTreeAttribute::AsFloat() { return Live()->Value.AsFloat(); }
+bool TZtBinaryDataTreeAttribute::AsBoolean() { return Live()->Value.AsBoolean(); }
+String TZtBinaryDataTreeAttribute::AsString() { return Live()->Value.AsString(); }
+TGUID TZtBinaryDataTreeAttribute::AsGUID() { return Live()->Value.AsGUID(); }
 
-IPtr<IZtDataTreeAttribute> TZtBinaryDataTreeAttribute::Next() { return OpenAttribute(fRoot, fAttr->Next); }
-IPtr<IZtDataTreeAttribute> TZtBinaryDataTreeAttribute::Prev() { return OpenAttribute(fRoot, fAttr->Prev); }
+IPtr<IZtDataTreeAttribute> TZtBinaryDataTreeAttribute::Next() { return OpenAttribute(fRoot, Live()->Next); }
+IPtr<IZtDataTreeAttribute> TZtBinaryDataTreeAttribute::Prev() { return OpenAttribute(fRoot, Live()->Prev); }
 
 IPtr<IZtDataTreeAttribute> TZtBinaryDataTreeAttribute::First() {
-  return OpenAttribute(fRoot, fAttr->Parent->FirstAttr);
+  return OpenAttribute(fRoot, Live()->Parent->FirstAttr);
 }
 
 IPtr<IZtDataTreeAttribute> TZtBinaryDataTreeAttribute::Last() {
-  return OpenAttribute(fRoot, fAttr->Parent->LastAttr);
+  return OpenAttribute(fRoot, Live()->Parent->LastAttr);
 }
 
-void TZtBinaryDataTreeAttribute::SetName(StringView value) { fAttr->Name = String(CutAtNul(value)); }
-void TZtBinaryDataTreeAttribute::SetAsInteger(Integer value) { fAttr->Value.SetInteger(value); }
-void TZtBinaryDataTreeAttribute::SetAsInt64(Int64 value) { fAttr->Value.SetInt64(value); }
-void TZtBinaryDataTreeAttribute::SetAsFloat(double value) { fAttr->Value.SetFloat(value); }
-void TZtBinaryDataTreeAttribute::SetAsBoolean(bool value) { fAttr->Value.SetBoolean(value); }
-void TZtBinaryDataTreeAttribute::SetAsString(StringView value) { fAttr->Value.SetString(value); }
-void TZtBinaryDataTreeAttribute::SetAsGUID(const TGUID& value) { fAttr->Value.SetGUID(value); }
+void TZtBinaryDataTreeAttribute::SetName(StringView value) { Live()->Name = String(CutAtNul(value)); }
+void TZtBinaryDataTreeAttribute::SetAsInteger(Integer value) { Live()->Value.SetInteger(value); }
+void TZtBinaryDataTreeAttribute::SetAsInt64(Int64 value) { Live()->Value.SetInt64(value); }
+void TZtBinaryDataTreeAttribute::SetAsFloat(double value) { Live()->Value.SetFloat(value); }
+void TZtBinaryDataTreeAttribute::SetAsBoolean(bool value) { Live()->Value.SetBoolean(value); }
+void TZtBinaryDataTreeAttribute::SetAsString(StringView value) { Live()->Value.SetString(value); }
+void TZtBinaryDataTreeAttribute::SetAsGUID(const TGUID& value) { Live()->Value.SetGUID(value); }
 
 IPtr<IZtDataTreeAttribute> TZtBinaryDataTreeAttribute::Add(StringView name) {
-  return OpenAttribute(fRoot, AppendAttrRec(fAttr->Parent, name));
+  return OpenAttribute(fRoot, AppendAttrRec(Live()->Parent, name));
 }
 
-void TZtBinaryDataTreeAttribute::Delete() { DeleteAttrRec(fAttr); }
+void TZtBinaryDataTreeAttribute::Delete() { DeleteAttrRec(Live()); }
 
 // ---------------------------------------------------------------------------
 

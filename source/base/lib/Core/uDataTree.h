@@ -9,10 +9,13 @@
 // Views and ownership: callers hold small view objects (`IZtDataTreeNode`,
 // `IZtDataTreeAttribute`) over records that all belong to one tree. Every
 // navigation returns a new view; the tree lives until its last view is
-// released. Deleting a node or an attribute frees its records at once, so a
-// view still showing a deleted record must not be used any more (the
-// caller's duty). `AddNode`, `Delete` on the root raise an assertion
-// failure; `First` and `Last` on the root give the root itself.
+// released. Deleting a node or an attribute unlinks its records at once and
+// frees those no view shows; a record that a view still shows is kept,
+// marked deleted, until that view goes, and every use of such a view raises
+// an assertion failure "The node was deleted" (or "The attribute was
+// deleted"), so it can never reach a record that took the old one's memory.
+// `AddNode`, `Delete` on the root raise an assertion failure; `First` and
+// `Last` on the root give the root itself.
 //
 // Names and text values are zero-terminated in the records: a U+0000 inside
 // a name or a text ends it. Names are looked up ignoring the case of A-Z;
@@ -266,12 +269,17 @@ class TZtBinaryValue {
 
 struct TZtBinaryDataTreeRec;
 
+// `Views` counts the views showing a record. A record deleted while views
+// show it is unlinked and marked `Deleted` (its sub-tree freed or marked in
+// turn) and freed by its last view; every use of such a view is refused.
 struct TZtBinaryDataTreeAttrRec {
   TZtBinaryDataTreeRec* Parent = nullptr;
   TZtBinaryDataTreeAttrRec* Prev = nullptr;
   TZtBinaryDataTreeAttrRec* Next = nullptr;
   String Name;
   TZtBinaryValue Value;
+  Integer Views = 0;
+  bool Deleted = false;
 };
 
 struct TZtBinaryDataTreeRec {
@@ -284,6 +292,8 @@ struct TZtBinaryDataTreeRec {
   TZtBinaryDataTreeAttrRec* LastAttr = nullptr;
   String Name;
   TZtBinaryValue Value;
+  Integer Views = 0;
+  bool Deleted = false;
 };
 
 struct TZtBinaryDataTreeRoot {
@@ -405,6 +415,9 @@ class TZtBinaryDataTreeNode : public TInterfacedObject, public virtual IZtBinary
   TZtBinaryDataTreeNode(TZtBinaryDataTreeRoot* root, TZtBinaryDataTreeRec* rec);
 
  private:
+  // The record, which must not have been deleted (assertion failure).
+  TZtBinaryDataTreeRec* Live() const;
+
   TZtBinaryDataTreeRoot* fRoot;
   TZtBinaryDataTreeRec* fRec;
 };
@@ -441,6 +454,7 @@ class TZtBinaryDataTreeAttribute : public TInterfacedObject, public virtual IZtD
   TZtBinaryDataTreeAttribute(TZtBinaryDataTreeRoot* root, TZtBinaryDataTreeAttrRec* attr);
 
  private:
+  TZtBinaryDataTreeAttrRec* Live() const;
 
   TZtBinaryDataTreeRoot* fRoot;
   TZtBinaryDataTreeAttrRec* fAttr;

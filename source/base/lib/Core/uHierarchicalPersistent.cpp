@@ -77,8 +77,11 @@ void TZtHierarchicalPersistent::ReadMemberList(TZtReader* reader, TZtPersistentC
   ClearMembers();
   const Integer count = reader->ReadCount();
   reader->CheckBytesLeft(Int64(count) * kMinMemberBytes);
+  // The class is checked as soon as its ID is read: nothing of another
+  // class is made or read.
+  const TZtPersistentClass required = memberClass ? memberClass : TZtHierarchicalPersistent::StaticClass();
   for (Integer i = 0; i < count; ++i) {
-    TZtPersistent* object = reader->ReadObject(nullptr);
+    TZtPersistent* object = reader->ReadObjectOf(required);
     auto* member = dynamic_cast<TZtHierarchicalPersistent*>(object);
     if (!member || (memberClass && !member->ClassType()->InheritsFrom(memberClass))) {
       FreeObject(object);

@@ -168,8 +168,29 @@ IPtr<IZtSerializable> TZtMarshal::Load(IZtDataTreeNode* data, StringView name) {
   return Load(child.get());
 }
 
+namespace {
+
+// The nesting of TZtMarshal::Load on this thread (a plain counter: nothing
+// to free when the thread ends).
+thread_local Integer tLoadDepth = 0;
+
+class TLoadDepthGuard {
+ public:
+  TLoadDepthGuard() {
+    if (tLoadDepth >= ZtMarshalMaxLoadDepth)
+      throw EZtMarshal(Format(SZtMarshalTooDeep, {ZtMarshalMaxLoadDepth}));
+    ++tLoadDepth;
+  }
+  ~TLoadDepthGuard() { --tLoadDepth; }
+  TLoadDepthGuard(const TLoadDepthGuard&) = delete;
+  TLoadDepthGuard& operator=(const TLoadDepthGuard&) = delete;
+};
+
+}  // namespace
+
 IPtr<IZtSerializable> TZtMarshal::Load(IZtDataTreeNode* data) {
   if (!data) return nullptr;
+  const TLoadDepthGuard depth;
   IPtr<IZtSerializable> object = CreateObject(data->ReadStringAttribute(u"ClassID", u""));
   object->Load(data);
   return object;

@@ -41,7 +41,9 @@
 // load gives back exactly its bytes.
 //
 // Failures: an unknown class identifier raises EZtMarshal "Nepodarilo sa
-// vytvoriť objekt triedy "%s"."; a missing node, object or class where one is
+// vytvoriť objekt triedy "%s"."; objects nested deeper than
+// ZtMarshalMaxLoadDepth raise EZtMarshal "Objekty sú vnorené hlbšie ako %d
+// úrovní."; a missing node, object or class where one is
 // required, a class identifier registered twice, and a field kind the table
 // forms do not know are internal errors raised as assertion failures.
 // Errors of an object's own load or save, and of SQLite, pass unchanged.
@@ -70,6 +72,9 @@ class TZtSQLite3Database;
 RTL_DECLARE_EXCEPTION(EZtMarshal, Exception)
 
 inline constexpr char16_t SZtMarshalCannotCreate[] = u"Nepodarilo sa vytvoriť objekt triedy \"%s\".";
+inline constexpr char16_t SZtMarshalTooDeep[] = u"Objekty sú vnorené hlbšie ako %d úrovní.";
+// The deepest nesting of objects that TZtMarshal::Load reads.
+inline constexpr Integer ZtMarshalMaxLoadDepth = 128;
 
 struct IZtSerializable : virtual IInterface {
   static constexpr TGUID IID = TGUID::Parse("{7660D463-02B1-45BE-8770-E1C5E3EC1232}");
@@ -223,7 +228,9 @@ class TZtMarshal : public TObject {
   // is no such child. `data` is required.
   IPtr<IZtSerializable> Load(IZtDataTreeNode* data, StringView name);
   // The object stored in `data` (null for no node): a new object of its
-  // "ClassID" that loads itself from `data`.
+  // "ClassID" that loads itself from `data`. Objects loading objects nest
+  // at most ZtMarshalMaxLoadDepth levels on one thread; a deeper tree
+  // raises EZtMarshal (SZtMarshalTooDeep) rather than exhausting the stack.
   IPtr<IZtSerializable> Load(IZtDataTreeNode* data);
   // A new object of the same class with the content its load reads back
   // from what the object saves; null for no object.

@@ -18,6 +18,7 @@
 #include "zt/zrl/iDateTime.h"
 #include "zt/zrl/iGenericsSpecializedCollectionsFactory.h"
 #include "zt/zrl/iZRLBuffers.h"
+#include "zt/zrl/iZRLFileUtils.h"
 #include "zt/zrl/iZRLEncodings.h"
 #include "zt/zrl/iZRLFloats.h"
 #include "zt/zrl/iZRLGuids.h"
@@ -170,6 +171,40 @@ TZtParameter* FindRecursive(const TZtParameter* list, StringView name, Integer o
     }
   }
   return nullptr;
+}
+
+// A field of the rows form that stores no value of its own (a list or a
+// parameter of unknown type): it takes no stream bytes per row.
+bool StoresNoValue(const TZtParameter* field) {
+  return field->ClassType() == TZtParameters::StaticClass() ||
+         field->ClassType() == TZtParameter::StaticClass();
+}
+
+// What one object of the rows form costs in stream bytes when it is read:
+// one, plus one per 256 bytes of its name (each row copies the names of its
+// run's header, so long names would multiply).
+Int64 RowObjectCost(StringView name) { return 1 + Int64(name.size() * sizeof(Char) / 256); }
+
+// Whether the rows form carries `list` without loss and reads back within
+// its reader's byte budget (see SaveToSuperStream): then every field costs
+// one object and takes at least one byte per row.
+bool RowsFormFits(const TZtParameters* list) {
+  const Integer rows = list->Count();
+  if (rows < 2 || list->GetParam(0)->Count() < 1) return false;
+  if (!list->Name().empty() || list->Kind() != pkUnknown) return false;
+  for (Integer i = 0; i < rows; ++i) {
+    const TZtParameter* row = list->GetParam(i);
+    if (row->ClassType() != TZtParameters::StaticClass() || !row->Name().empty() ||
+        row->Kind() != pkUnknown)
+      return false;
+    const Integer fields = row->Count();
+    for (Integer f = 0; f < fields; ++f) {
+      const TZtParameter* field = row->GetParam(f);
+      if (field->Count() != 0 || StoresNoValue(field) || RowObjectCost(field->Name()) != 1)
+        return false;
+    }
+  }
+  return true;
 }
 
 // Rows of one run of the rows form: the same structure and, at each
@@ -599,8 +634,9 @@ String TZtParameter::GetAsSQLString() const {
 TZtParameters* TZtParameter::AsList() { return dynamic_cast<TZtParameters*>(this); }
 
 void TZtParameter::SaveToFile(StringView fileName) {
-  TFileStream file(fileName, fmCreate);
-  SaveToStream(&file);
+  TBytesStream bytes;
+  SaveToStream(&bytes);
+  ZRLFile::WriteFileReplacing(fileName, bytes.Bytes().data(), size_t(bytes.Size()));
 }
 
 void TZtParameter::LoadFromFile(StringView fileName) {
@@ -662,44 +698,53 @@ void TZtParameters::SaveRowsToStream(TStream* stream) {
 void TZtParameters::LoadRowsFromStream(TStream* stream) {
   ClearMembers();
   TZtReader reader(stream, kBufferSize);
-  reader.ReadListBegin();
-  // Every object made here must be paid for by stream bytes: a row of
-  // fields without values costs one byte but n + 1 objects, which a hostile
-  // stream could repeat without end. Real rows carry a byte or more per
-  // field; four objects per byte leave room for odd but honest ones.
-  Int64 budget = reader.BytesLeft() * 4 + 1024;
-  auto spend = [&budget](Int64 objects) {
-    budget -= objects;
-    if (budget < 0) rtl::TReader::PropValueError();
-  };
-  std::unique_ptr<TZtParameters> templ(NewObject<TZtParameters>());
-  while (!reader.EndOfList()) {
-    templ->ClearMembers();
-    const Integer fields = reader.ReadCount();
-    reader.CheckBytesLeft(Int64(fields) * kMinFieldHeaderBytes);
-    spend(fields);
-    for (Integer f = 0; f < fields; ++f) {
-      const TZtPersistentClass cls = ZtFindPersistentClass(reader.ReadInteger());
-      if (!cls->InheritsFrom(TZtParameter::StaticClass())) throw EInvalidCast(SInvalidCast);
-      const String name = reader.ReadString();
-      Byte kind = 0;
-      reader.Read(&kind, 1);
-      CheckKindByte(kind);
-      TZtParameter* field = templ->New(cls, name);
-      field->SetKind(TZtParamKind(kind));
+  try {
+    reader.ReadListBegin();
+    // Every object made must be paid for by bytes of the stream, so that
+    // memory follows the bytes present: a row of n fields that each hold a
+    // value takes at least 1 + n bytes, and a field without a value (which
+    // takes none) is charged as if it had one, else a hostile stream could
+    // repeat one byte into any number of objects.
+    Int64 budget = reader.BytesLeft();
+    auto spend = [&budget](Int64 cost) {
+      budget -= cost;
+      if (budget < 0) rtl::TReader::PropValueError();
+    };
+    std::unique_ptr<TZtParameters> templ(NewObject<TZtParameters>());
+    while (!reader.EndOfList()) {
+      templ->ClearMembers();
+      const Integer fields = reader.ReadCount();
+      reader.CheckBytesLeft(Int64(fields) * kMinFieldHeaderBytes);
+      Int64 rowCost = 1;
+      for (Integer f = 0; f < fields; ++f) {
+        const TZtPersistentClass cls = ZtFindPersistentClass(reader.ReadInteger());
+        if (!cls->InheritsFrom(TZtParameter::StaticClass())) throw EInvalidCast(SInvalidCast);
+        const String name = reader.ReadString();
+        Byte kind = 0;
+        reader.Read(&kind, 1);
+        CheckKindByte(kind);
+        const Int64 cost = RowObjectCost(name);
+        spend(cost);
+        rowCost += cost;
+        TZtParameter* field = templ->New(cls, name);
+        field->SetKind(TZtParamKind(kind));
+      }
+      while (reader.ReadBoolean()) {
+        spend(rowCost);
+        std::unique_ptr<TZtParameters> row(templ->Clone());
+        for (Integer f = 0; f < fields; ++f) row->GetParam(f)->ReadDataOnly(&reader);
+        Add(row.release());
+      }
     }
-    while (reader.ReadBoolean()) {
-      spend(Int64(fields) + 1);
-      std::unique_ptr<TZtParameters> row(templ->Clone());
-      for (Integer f = 0; f < fields; ++f) row->GetParam(f)->ReadDataOnly(&reader);
-      Add(row.release());
-    }
+    reader.ReadListEnd();
+  } catch (...) {
+    ClearMembers();  // no half-read list stays behind
+    throw;
   }
-  reader.ReadListEnd();
 }
 
 void TZtParameters::SaveToSuperStream(TStream* stream) {
-  const Byte rows = (Count() >= 2 && GetParam(0)->Count() >= 1) ? 1 : 0;
+  const Byte rows = RowsFormFits(this) ? 1 : 0;
   stream->WriteBuffer(&rows, 1);
   if (rows)
     SaveRowsToStream(stream);

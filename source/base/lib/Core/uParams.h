@@ -17,11 +17,15 @@
 // Stream form (see also uPersistent.h): each object is its class ID, name,
 // kind byte, member count, members and its value. The rows form stores a
 // list of same-shaped rows as runs of field headers and values; the super
-// stream is a leading byte (1 rows, 0 plain) and that form. Reading checks
-// every count and length against the bytes left (EReadError "Stream read
-// error"), refuses kind bytes above 4, negative counts, unknown leading
-// bytes and rows that would cost more objects than the stream can justify
-// (EReadError "Invalid property value"), and objects nested deeper than 64.
+// stream is a leading byte (1 rows, 0 plain) and that form; it picks the
+// rows form only where that form keeps everything (see SaveToSuperStream).
+// Reading checks every count and length against the bytes left (EReadError
+// "Stream read error"), refuses kind bytes above 4, negative counts,
+// unknown leading bytes, members that are not parameters (EInvalidCast,
+// before anything of theirs is made) and rows whose objects the bytes
+// present cannot pay for (EReadError "Invalid property value"), and objects
+// nested deeper than 64 levels, which the writer refuses to write as well
+// (EWriteError "Invalid property value").
 //
 // Texts for SQL (`GetAsSQLString`) double the apostrophes inside a quoted
 // value, so a value cannot end the literal.
@@ -275,6 +279,9 @@ class TZtParameter : public TZtHierarchicalPersistent {
   TZtParameters* AsList();
 
   // --- files -----------------------------------------------------------------
+  // The plain form into a new file beside the target, renamed over it once
+  // complete: a failure (EFCreateError, a write error) leaves the target
+  // as it was.
   void SaveToFile(StringView fileName);
   void LoadFromFile(StringView fileName);
 
@@ -304,10 +311,17 @@ class TZtParameters : public TZtParameter {
   // The rows form at the stream's position.
   void SaveRowsToStream(TStream* stream);
   // Clears the list, then reads the rows form (rows are parameter lists with
-  // an empty name; no Loaded). Errors: see the top of this file.
+  // an empty name; no Loaded). Every object made costs at least one byte of
+  // the stream (a field without a value as much as one with a value, a long
+  // name more), so memory stays bounded by the bytes present. On failure the
+  // list is left empty. Errors: see the top of this file.
   void LoadRowsFromStream(TStream* stream);
-  // A leading byte (1: rows form, when there are at least two rows and the
-  // first has members; else 0: plain form), then that form.
+  // A leading byte, then that form: 1 and the rows form when that form
+  // loses nothing and reads back within the rows reader's budget (at least
+  // two rows, the first with members; this list with an empty name and kind
+  // pkUnknown; every row a plain TZtParameters with an empty name and kind
+  // pkUnknown; every field without members, carrying a value of its own and
+  // named in fewer than 128 characters), else 0 and the plain form.
   void SaveToSuperStream(TStream* stream);
   // Nothing when no byte is left.
   void LoadFromSuperStream(TStream* stream);

@@ -199,9 +199,11 @@ TEST(Calendar, EasterSunday) {
       {2024, 3, 31}, {2025, 4, 20}, {2026, 4, 5},  {2000, 4, 23}, {2038, 4, 25},
       {1954, 4, 18}, {2049, 4, 18},  // the two exceptions of the rule
       {1981, 4, 19}, {2076, 4, 19}, {2008, 3, 23}, {2011, 4, 24},
+      // Outside 1900-2099, where Gauss's rule with fixed constants is wrong.
+      {2100, 3, 28}, {1818, 3, 22}, {1886, 4, 25}, {2285, 3, 22}, {1600, 4, 2},
   };
   for (const auto& c : cases) EXPECT_EQ(Text(CFxDate::EasterDate(c.Year)), Text(D(c.Year, c.Month, c.Day)));
-  for (int y = 1900; y <= 2099; ++y) EXPECT_EQ(Text(CFxDate::EasterDate(y)), Text(GregorianEaster(y))) << y;
+  for (int y = 1583; y <= 4099; ++y) EXPECT_EQ(Text(CFxDate::EasterDate(y)), Text(GregorianEaster(y))) << y;
 }
 
 std::vector<std::string> HolidaysOf(int year, CFxLocalization::TKind kind) {

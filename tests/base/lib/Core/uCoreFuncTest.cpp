@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <limits>
+
 #include "platform/rtl/RtlConvert.h"
 #include "platform/rtl/RtlException.h"
 #include "platform/rtl/RtlStringList.h"
@@ -83,6 +85,9 @@ TEST(CoreFuncOID, NumbersThatDoNotFitAreRefusedNotCut) {
       {101559956668416LL, u"~~"},
       {101559956668416LL, u"A"},     // 36^9 at a one-character site
       {1, u"0123456789"},            // a site that fills the whole OID leaves no room
+      {-5, u"01"},                   // a negative number would read as object 0
+      {-1, u"~~"},
+      {std::numeric_limits<Int64>::min(), u"##"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.Number << " @ " << StringToUtf8(c.Site));
@@ -95,7 +100,6 @@ TEST(CoreFuncOID, NumbersThatDoNotFitAreRefusedNotCut) {
     }
   }
   EXPECT_EQ(ZtNumberToOID(0, u"0123456789"), u"0123456789");
-  EXPECT_EQ(ZtNumberToOID(-5, u"01"), u"0000000001");  // no digits for a negative number
 }
 
 TEST(CoreFuncOID, SitesWithSpecialCharactersAreRefused) {

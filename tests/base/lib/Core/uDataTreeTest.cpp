@@ -428,6 +428,57 @@ TEST(DataTree, NavigationAndDeletion) {
   EXPECT_EQ(kept->Root()->ReadString(u"k", u""), u"still here");
 }
 
+// A view of a deleted record is refused, never let loose on memory that a
+// new record may have taken; the record goes with its last view.
+TEST(DataTree, ViewsOfDeletedRecordsAreRefused) {
+  auto refusedAs = [](const char16_t* text, const std::function<void()>& use) {
+    try {
+      use();
+      ADD_FAILURE() << "a view of a deleted record was used";
+    } catch (const EAssertionFailed& e) {
+      EXPECT_EQ(e.Message().rfind(text, 0), 0u) << StringToUtf8(e.Message());
+    }
+  };
+  IPtr<IZtDataTreeNode> t = ZtNewBinaryDataTree();
+  IPtr<IZtDataTreeNode> a = t->AddChild(u"A");
+  a->AddChild(u"sub")->SetAsInteger(5);
+  IPtr<IZtDataTreeNode> sub = a->FirstChild();
+  IPtr<IZtDataTreeAttribute> attr = a->AddAttribute(u"x");
+  t->DeleteChildren();
+  // Records made now may take the freed memory.
+  for (int i = 0; i < 50; ++i) t->AddChild(u"N")->AddAttribute(u"n")->SetAsInteger(i);
+  const std::function<void()> uses[] = {
+      [&] { a->Name(); },
+      [&] { a->SetAsInteger(99); },
+      [&] { a->AddChild(u"c"); },
+      [&] { a->Parent(); },
+      [&] { a->Delete(); },
+      [&] { a->WriteString(u"k", u"v", u""); },
+      [&] { a->DeleteChildren(); },
+      [&] { sub->AsInteger(); },
+      [&] { sub->Next(); },
+  };
+  for (const auto& use : uses) refusedAs(u"The node was deleted", use);
+  refusedAs(u"The attribute was deleted", [&] { attr->SetAsString(u"v"); });
+  refusedAs(u"The attribute was deleted", [&] { attr->Add(u"y"); });
+  EXPECT_EQ(t->LastChild()->ReadIntegerAttribute(u"n", -1), 49);  // untouched
+
+  // Deleted through its own view, the same.
+  IPtr<IZtDataTreeNode> own = t->AddChild(u"own");
+  own->Delete();
+  refusedAs(u"The node was deleted", [&] { own->SetName(u"x"); });
+  IPtr<IZtDataTreeAttribute> y = t->AddAttribute(u"y");
+  y->Delete();
+  refusedAs(u"The attribute was deleted", [&] { y->Name(); });
+  // Views released in any order: each kept record goes with its last view
+  // (the sanitizer build sees a leak or a double free).
+  a.Reset();
+  attr.Reset();
+  t.Reset();
+  EXPECT_EQ(sub->TreeID(), u"");  // the tree lives while any view does
+  sub.Reset();
+}
+
 TEST(DataTree, UnsupportedOperationsAndRootPreconditionsRaise) {
   IPtr<IZtDataTreeNode> t = ZtNewBinaryDataTree();
   EXPECT_THROW(t->GetPreviewString(), Exception);

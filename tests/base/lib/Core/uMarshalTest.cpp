@@ -87,6 +87,39 @@ String MarshalError(const std::function<void()>& f) {
   return u"(none)";
 }
 
+// Nested serializable maps, `depth` of them, as their stored tree form.
+IPtr<IZtDataTreeNode> NestedMaps(Integer depth) {
+  IPtr<IZtDataTreeNode> tree = ZtNewBinaryDataTree();
+  IPtr<IZtDataTreeNode> n = tree;
+  for (Integer i = 0; i < depth; ++i) {
+    n->WriteStringAttribute(u"ClassID", u"SerializableMap", u"");
+    if (i + 1 == depth) break;
+    n->AddChild(u"Key")->SetAsString(u"k");
+    n = n->AddChild(u"Value")->AddChild(u"Object");
+  }
+  return tree;
+}
+
+// Each nested object is one level of the marshaller's recursion: a tree
+// deeper than its limit is refused with its error, not a stack overflow.
+TEST(Marshal, NestingIsBoundedByAnError) {
+  ASSERT_NE(ZtMarshal, nullptr);
+  EXPECT_TRUE(ZtMarshal->Load(NestedMaps(ZtMarshalMaxLoadDepth).get()));
+  const String tooDeep = S("Objekty sú vnorené hlbšie ako 128 úrovní.");
+  EXPECT_EQ(MarshalError([] { ZtMarshal->Load(NestedMaps(ZtMarshalMaxLoadDepth + 1).get()); }), tooDeep);
+  // 1.8 MB of stream, 25 000 levels: read by the (iterative) tree reader,
+  // refused by the marshaller.
+  IPtr<IZtDataTreeNode> deep = NestedMaps(25000);
+  TBytesStream bytes;
+  deep->SaveToStream(&bytes);
+  IPtr<IZtDataTreeNode> loaded = ZtNewBinaryDataTree();
+  bytes.SetPosition(0);
+  loaded->LoadFromStream(&bytes);
+  EXPECT_EQ(MarshalError([&] { ZtMarshal->Load(loaded.get()); }), tooDeep);
+  // The depth count is back at 0 after the failure.
+  EXPECT_TRUE(ZtMarshal->Load(NestedMaps(ZtMarshalMaxLoadDepth).get()));
+}
+
 TEST_F(MarshalTest, ObjectsComeBackEqualThroughTreesAndStreams) {
   IPtr<IZtDataTreeNode> tree = ZtNewBinaryDataTree();
   IPtr<TZtProbeObject> p = Probe(u"Ťava", 42);

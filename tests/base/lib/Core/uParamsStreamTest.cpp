@@ -3,6 +3,7 @@
 // does to the reader.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -371,6 +372,69 @@ TEST(ParamsStream, RowsFormSplitsRunsWhereTheShapeChanges) {
   EXPECT_EQ(again.ToBytes(), bytes);
 }
 
+// The super stream picks the rows form only where that form keeps
+// everything: each row below holds something the rows form has no room for
+// (or that its reader would not pay for), so the plain form is written and
+// the list comes back exactly.
+TEST(ParamsStream, SuperStreamNeverLosesWhatTheRowsFormCannotHold) {
+  auto twoRows = [] {
+    Params list = NewStreamList();
+    for (Integer id : {1, 2}) {
+      TZtParameter* row = list->NewFromDataType(dtList, u"");
+      row->NewFromDataType(dtInteger, u"ID")->SetAsInteger(id);
+    }
+    return list;
+  };
+  struct Case {
+    const char* What;
+    std::function<void(TZtParameters&)> Change;
+    Byte Form;
+  };
+  const Case cases[] = {
+      {"plain rows", [](TZtParameters&) {}, 1},
+      {"a row with a name", [](TZtParameters& l) { l.GetParam(1)->SetName(u"druhý"); }, 0},
+      {"a row with a kind", [](TZtParameters& l) { l.GetParam(0)->SetKind(pkInput); }, 0},
+      {"a row of another class, with a value",
+       [](TZtParameters& l) {
+         TZtParameter* row = l.NewFromDataType(dtString, u"");
+         row->SetAsString(u"hodnota riadku");
+         row->NewFromDataType(dtInteger, u"ID")->SetAsInteger(3);
+       },
+       0},
+      {"a field with members",
+       [](TZtParameters& l) { l.GetParam(1)->GetParam(0)->NewFromDataType(dtString, u"pod")->SetAsString(u"x"); },
+       0},
+      {"the list's own name", [](TZtParameters& l) { l.SetName(u"zoznam"); }, 0},
+      {"the list's own kind", [](TZtParameters& l) { l.SetKind(pkResult); }, 0},
+      {"a field without a value of its own",
+       [](TZtParameters& l) {
+         for (Integer r = 0; r < 2; ++r) l.GetParam(r)->NewFromDataType(dtList, u"L");
+       },
+       0},
+      {"a field name of 128 characters",
+       [](TZtParameters& l) {
+         for (Integer r = 0; r < 2; ++r) l.GetParam(r)->NewFromDataType(dtBoolean, String(128, u'n'));
+       },
+       0},
+      {"a field name of 127 characters",
+       [](TZtParameters& l) {
+         for (Integer r = 0; r < 2; ++r) l.GetParam(r)->NewFromDataType(dtBoolean, String(127, u'n'));
+       },
+       1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    Params list = twoRows();
+    c.Change(*list);
+    const TBytes bytes = SuperBytes(*list);
+    EXPECT_EQ(bytes[0], c.Form);
+    Params back = NewStreamList();
+    TZRLMemoryStream s(bytes);
+    back->LoadFromSuperStream(&s);
+    EXPECT_EQ(back->SaveToBytes(), list->SaveToBytes());  // nothing lost
+  }
+}
+
 TEST(ParamsStream, SuperStreamChoosesItsForm) {
   struct Case {
     const char* What;
@@ -538,6 +602,57 @@ TEST(ParamsStream, HostileCountsAndLengthsFailBeforeAllocating) {
   }
 }
 
+// Objects made by the rows reader are paid for by the stream's bytes: a
+// field without a value costs as much as one with a 1-byte value, so ten
+// value-less fields repeated by one byte per row soon exhaust the budget,
+// and the half-read list is not kept.
+TEST(ParamsStream, RowsReaderBoundsObjectsByTheBytesPresent) {
+  auto valueLessRows = [](Integer fields, Integer rowCount) {
+    TBytes bytes = B({0x01, 0x02, Byte(fields)});
+    for (Integer f = 0; f < fields; ++f) bytes.insert(bytes.end(), {0x02, 0x01, 0x06, 0x01, 'f', 0x00});
+    bytes.insert(bytes.end(), size_t(rowCount), 0x09);
+    bytes.insert(bytes.end(), {0x08, 0x00});
+    return bytes;
+  };
+  {
+    Params list = NewStreamList();
+    list->NewFromDataType(dtString, u"stale");
+    TZRLMemoryStream s(valueLessRows(10, 100));
+    EXPECT_EQ(ReadErrorOf([&] { list->LoadRowsFromStream(&s); }), String(SInvalidPropertyValue));
+    EXPECT_EQ(list->Count(), 0);  // neither the old members nor the rows read
+  }
+  {
+    Params list = NewStreamList();  // a few such rows are paid by the header's bytes
+    TZRLMemoryStream s(valueLessRows(10, 3));
+    list->LoadRowsFromStream(&s);
+    EXPECT_EQ(list->Count(), 3);
+  }
+  // A long name copied into every row costs by its length.
+  TBytes longName = B({0x01, 0x02, 0x01, 0x02, 0x03, 0x0C, 0x00, 0x04, 0x00, 0x00});
+  longName.insert(longName.end(), 1024, 'n');
+  longName.push_back(0x00);
+  for (int r = 0; r < 200; ++r) longName.insert(longName.end(), {0x09, 0x09});  // Boolean True rows
+  longName.insert(longName.end(), {0x08, 0x00});
+  Params list = NewStreamList();
+  TZRLMemoryStream s(longName);
+  EXPECT_EQ(ReadErrorOf([&] { list->LoadRowsFromStream(&s); }), String(SInvalidPropertyValue));
+  EXPECT_EQ(list->Count(), 0);
+
+  // Honest rows of one-byte values read back however many there are.
+  Params many = NewStreamList();
+  for (Integer r = 0; r < 2000; ++r) {
+    TZtParameter* row = many->NewFromDataType(dtList, u"");
+    for (Integer f = 0; f < 20; ++f) row->NewFromDataType(dtBoolean, u"b")->SetAsBoolean(f % 2 == 0);
+  }
+  const TBytes bytes = SuperBytes(*many);
+  ASSERT_EQ(bytes[0], 1);
+  Params back = NewStreamList();
+  TZRLMemoryStream in(bytes);
+  back->LoadFromSuperStream(&in);
+  EXPECT_EQ(back->Count(), 2000);
+  EXPECT_EQ(SuperBytes(*back), bytes);
+}
+
 TEST(ParamsStream, NestingDeeperThan64IsRefused) {
   auto nested = [](Integer depth) {
     // depth lists, each the only member of the one before
@@ -554,6 +669,76 @@ TEST(ParamsStream, NestingDeeperThan64IsRefused) {
   Params refused = NewStreamList();
   EXPECT_EQ(ReadErrorOf([&] { refused->LoadFromBytes(nested(65)); }), String(SInvalidPropertyValue));
   EXPECT_EQ(ReadErrorOf([&] { refused->LoadFromBytes(nested(100000)); }), String(SInvalidPropertyValue));
+
+  // The writer keeps to the same limit: what it writes, the reader reads.
+  auto deep = [](Integer depth) {
+    Params root = NewStreamList();
+    TZtParameter* p = root.get();
+    for (Integer i = 1; i < depth; ++i) p = p->NewFromDataType(dtList, u"");
+    return root;
+  };
+  EXPECT_EQ(deep(64)->SaveToBytes(), nested(64));
+  try {
+    deep(65)->SaveToBytes();
+    ADD_FAILURE() << "a tree of 65 levels was written";
+  } catch (const EWriteError& e) {
+    EXPECT_EQ(e.Message(), SInvalidPropertyValue);
+  }
+}
+
+// A member's class is checked as soon as its ID is read: an object of a
+// registered class that is not a parameter is never made.
+class TNotAParameter : public TZtHierarchicalPersistent {
+  ZT_PERSISTENT_CLASS(TNotAParameter, TZtHierarchicalPersistent)
+  TNotAParameter() { ++Made; }
+  static inline int Made = 0;
+};
+
+TEST(ParamsStream, MembersOfOtherClassesAreRefusedBeforeTheyAreMade) {
+  static const bool registered = [] {
+    ZtDeclarePersistentClass(4242, TNotAParameter::StaticClass());
+    return true;
+  }();
+  ASSERT_TRUE(registered);
+  const TBytes bytes = B({0x02, 0x01, 0x12, 0, 0, 0, 0, 0x00, 0x02, 0x01,  // a list of one member
+                          0x03, 0x92, 0x10, 0x06, 0x00, 0x00, 0x02, 0x00});  // of class 4242
+  TNotAParameter::Made = 0;
+  Params list = NewStreamList();
+  EXPECT_THROW(list->LoadFromBytes(bytes), EInvalidCast);
+  EXPECT_EQ(TNotAParameter::Made, 0);
+}
+
+// Saving writes a new file and renames it over the target: a save that
+// fails leaves the old file whole, and the file keeps its mode.
+TEST(ParamsStream, SaveToFileReplacesTheTargetOnlyWhenComplete) {
+  const std::string dir = "/tmp/plavex_params_dir_" + std::to_string(::getpid());
+  ASSERT_EQ(::mkdir(dir.c_str(), 0700), 0);
+  const std::string path = dir + "/settings.bin";
+  Params list = SettingsExample();
+  list->SaveToFile(Utf8ToString(path));
+  ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+
+  // An object parameter cannot be stored: the save fails half-way.
+  Params bad = SettingsExample();
+  bad->NewFromDataType(dtObject, u"objekt");
+  EXPECT_THROW(bad->SaveToFile(Utf8ToString(path)), ZtError);
+  Params back = NewStreamList();
+  back->LoadFromFile(Utf8ToString(path));
+  EXPECT_EQ(back->SaveToBytes(), kSettingsBytes);
+
+  list->NewFromDataType(dtString, u"nové")->SetAsString(u"áno");
+  list->SaveToFile(Utf8ToString(path));
+  back->LoadFromFile(Utf8ToString(path));
+  EXPECT_EQ(back->SaveToBytes(), list->SaveToBytes());
+  struct stat st{};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+  // Nothing but the file is left in the folder; a missing folder is the
+  // platform's create error.
+  EXPECT_EQ(std::system(("test $(ls -A '" + dir + "' | wc -l) -eq 1").c_str()), 0);
+  EXPECT_THROW(list->SaveToFile(Utf8ToString(dir + "/missing/x.bin")), EFCreateError);
+  std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 TEST(ParamsStream, FilesHoldExactlyThePlainForm) {
