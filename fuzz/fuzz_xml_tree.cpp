@@ -3,11 +3,14 @@
 // whether the tree is saved indented; the rest is the document. A loaded
 // tree is walked with the cursor, saved, and the saved bytes loaded again:
 // a tree the loader built and the writer wrote must load again with the
-// same shape. EZtXMLTree on bad input is fine, and so is an encoding the
-// writer cannot make (EZRLEncoding); a crash, a leak or a hang is not.
+// same shape and, saved without indentation, the same names, texts and
+// attribute values. EZtXMLTree on bad input is fine, and so is an encoding
+// the writer cannot make (EZRLEncoding) or a name it cannot write in it; a
+// crash, a leak or a hang is not.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "base/lib/Core/uXMLTree.h"
 #include "platform/rtl/RtlClasses.h"
@@ -18,24 +21,48 @@ namespace {
 
 using namespace zt;
 
-// Element and attribute counts of the whole tree, walked with the cursor.
+// Element and attribute counts of the whole tree, walked with the cursor,
+// and (when asked) every name, text and attribute value in walk order.
 struct TShape {
   size_t Elements = 0;
   size_t Attributes = 0;
+  std::vector<String> Values;
   bool operator==(const TShape&) const = default;
 };
 
-TShape Walk(TZtXMLTree& t) {
+// The loader stores a line feed as CR LF unless a CR came before it in the
+// same piece of parser output, so where the pieces fall decides about CRs
+// before line feeds: they are left out of the comparison.
+String WithoutCrBeforeLf(const String& text) {
+  String out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    size_t j = i;
+    while (j < text.size() && text[j] == u'\r') ++j;
+    if (j > i && j < text.size() && text[j] == u'\n') i = j;
+    out += text[i];
+  }
+  return out;
+}
+
+TShape Walk(TZtXMLTree& t, bool values = false) {
   TShape shape;
   if (!t.GoToRootElement()) return shape;
   for (;;) {
     ++shape.Elements;
     (void)t.ElementName();
     (void)t.ElementText();
+    if (values) {
+      shape.Values.push_back(t.ElementName());
+      shape.Values.push_back(WithoutCrBeforeLf(t.ElementText()));
+    }
     if (t.GoToFirstAttribute()) {
       do {
         ++shape.Attributes;
         (void)t.GetAttribute(t.AttributeName());
+        if (values) {
+          shape.Values.push_back(t.AttributeName());
+          shape.Values.push_back(t.AttributeValue());
+        }
       } while (t.GoToNextAttribute());
     }
     if (t.GoToFirstChildElement()) continue;
@@ -70,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Walk(tree);  // what was built before the failure stays usable
     return 0;
   }
-  const TShape shape = Walk(tree);
+  const TShape shape = Walk(tree, !indented);
   (void)tree.GetElementPath(u"/");
 
   TBytesStream out;
@@ -78,10 +105,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tree.SaveToStream(&out);
   } catch (const EZRLEncoding&) {
     return 0;
+  } catch (const EZtXMLTree&) {
+    return 0;  // a name the document's own encoding cannot write
   }
   TZtXMLTree again;
-  TBytesStream in(out.Bytes());
+  TBytesStream in(TBytes(out.Bytes().begin(), out.Bytes().begin() + out.Size()));
   again.LoadFromStream(&in);  // must not raise
-  if (!(Walk(again) == shape)) std::abort();
+  if (!(Walk(again, !indented) == shape)) std::abort();
   return 0;
 }

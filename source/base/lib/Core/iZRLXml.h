@@ -45,7 +45,7 @@ class EDOMParseError : public EXMLDocError {
 inline constexpr char16_t SXmlParseErrorFmt[] = u"%s\r\nLine: %d\r\nPosition: %d";
 inline constexpr char16_t SXmlDocumentTooLarge[] = u"The document is too large to be parsed";
 inline constexpr char16_t SXmlEntityExpansionLimit[] =
-    u"Entity references in attribute values expand beyond the limit";
+    u"Entity references expand beyond the limit";
 inline constexpr char16_t SXmlNoChildren[] = u"This node cannot have child nodes";
 inline constexpr char16_t SXmlNoDocument[] = u"The document is not active";
 inline constexpr char16_t SXmlUnsupportedEncoding[] = u"Unsupported encoding \"%s\"";
@@ -54,6 +54,11 @@ inline constexpr char16_t SXmlInvalidName[] = u"\"%s\" is not a valid XML name";
 inline constexpr char16_t SXmlNullNode[] = u"The node is not assigned";
 inline constexpr char16_t SXmlNodeInUse[] = u"The node is not free to be inserted here";
 inline constexpr char16_t SXmlNotAChild[] = u"The node is not a child of this node";
+inline constexpr char16_t SXmlInvalidCharacter[] = u"The character U+%s cannot be written in XML";
+inline constexpr char16_t SXmlUnencodableCharacter[] =
+    u"The character U+%s cannot be written in the encoding \"%s\" here";
+inline constexpr char16_t SXmlInvalidComment[] = u"A comment cannot contain \"--\" or end with \"-\"";
+inline constexpr char16_t SXmlInvalidPI[] = u"A processing instruction cannot contain \"?>\"";
 
 // W3C DOM node kinds, numbered as the DOM numbers them (ntElement = 1 ...).
 enum TNodeType : Byte {

@@ -11,8 +11,11 @@
 #include <exception>
 #include <mutex>
 #include <new>
+#include <string>
+#include <unordered_map>
 
 #include "platform/rtl/RtlClasses.h"
+#include "platform/rtl/RtlConvert.h"
 #include "platform/rtl/RtlEncoding.h"
 #include "platform/rtl/RtlFormat.h"
 #include "platform/rtl/RtlUnicode.h"
@@ -973,18 +976,125 @@ class TPieceWriter {
   TBytes fBytes;
 };
 
-String Escape(StringView s) {
+// Which characters the encoding of a save holds (all, for UTF-16 and
+// UTF-8), asked of the encoding character by character and remembered. A
+// character it lacks would come out as its best fit or "?".
+class TEncodingHolds {
+ public:
+  explicit TEncodingHolds(const TEncoding* encoding)
+      : fEncoding(encoding && encoding->CodePage() != 65001 && encoding->CodePage() != 1200 &&
+                          encoding->CodePage() != 1201
+                      ? encoding
+                      : nullptr) {}
+
+  bool operator()(char32_t cp) {
+    if (!fEncoding || cp < 0x80) return true;
+    if (auto it = fKnown.find(cp); it != fKnown.end()) return it->second;
+    const String text = cp < 0x10000 ? String(1, char16_t(cp))
+                                     : String{char16_t(0xD800 + ((cp - 0x10000) >> 10)),
+                                              char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF))};
+    const bool holds = fEncoding->GetString(fEncoding->GetBytes(text)) == text;
+    fKnown.emplace(cp, holds);
+    return holds;
+  }
+
+ private:
+  const TEncoding* fEncoding;
+  std::unordered_map<char32_t, bool> fKnown;
+};
+
+String TreeCodePointText(char32_t cp) { return IntToHex(Cardinal(cp), 4); }
+
+[[noreturn]] void RaiseInvalidCharacter(char32_t cp) {
+  throw EZtXMLTree(Format(SZtXMLTreeInvalidCharacter, {TreeCodePointText(cp)}));
+}
+
+// The code point at s[i] (a surrogate pair read as one, i moved to its
+// second half); 0xD800 for a lone surrogate.
+char32_t CodePointAt(StringView s, size_t& i) {
+  const char32_t c = s[i];
+  if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+    ++i;
+    return 0x10000 + ((c - 0xD800) << 10) + (char32_t(s[i]) - 0xDC00);
+  }
+  return (c >= 0xD800 && c <= 0xDFFF) ? 0xD800 : c;
+}
+
+bool IsNameStart(char32_t c) {
+  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' || c == u':' ||
+         (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) ||
+         (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) ||
+         (c >= 0x2070 && c <= 0x218F) || (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) ||
+         (c >= 0xF900 && c <= 0xFDCF) || (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
+}
+
+bool IsNameChar(char32_t c) {
+  return IsNameStart(c) || c == u'-' || c == u'.' || (c >= u'0' && c <= u'9') || c == 0xB7 ||
+         (c >= 0x300 && c <= 0x36F) || c == 0x203F || c == 0x2040;
+}
+
+// An element or attribute name as it is written: a well-formed XML name
+// (no markup, no blanks) that the encoding holds, else EZtXMLTree.
+const String& CheckedName(const String& name, TEncodingHolds& holds, StringView encodingName) {
+  bool valid = !name.empty();
+  for (size_t i = 0; valid && i < name.size(); ++i) {
+    const size_t at = i;
+    const char32_t c = CodePointAt(name, i);
+    valid = at == 0 ? IsNameStart(c) : IsNameChar(c);
+    if (valid && !holds(c))
+      throw EZtXMLTree(Format(SZtXMLTreeUnencodableName, {name, String(encodingName)}));
+  }
+  if (!valid) throw EZtXMLTree(Format(SZtXMLTreeInvalidName, {name}));
+  return name;
+}
+
+// Element text or an attribute value, escaped so that it reads back as it
+// is: the delimiters as entities; in attribute values TAB, LF and CR as
+// character references (a parser would turn them into blanks); in text a
+// CR that does not start a CR LF as a reference (a parser would turn it
+// into a line break); a character the encoding lacks as a character
+// reference. Other control characters, U+FFFE, U+FFFF and lone surrogates
+// cannot be written in XML at all: EZtXMLTree.
+String Escape(StringView s, bool attribute, TEncodingHolds& holds) {
   String out;
   out.reserve(s.size());
-  for (Char c : s) {
+  const auto ref = [&out](char32_t cp) { out += u"&#" + S(std::to_string(unsigned(cp))) + u";"; };
+  for (size_t i = 0; i < s.size(); ++i) {
+    const Char c = s[i];
     switch (c) {
-      case u'&': out += u"&amp;"; break;
-      case u'<': out += u"&lt;"; break;
-      case u'>': out += u"&gt;"; break;
-      case u'"': out += u"&quot;"; break;
-      case u'\'': out += u"&apos;"; break;
-      default: out += c;
+      case u'&': out += u"&amp;"; continue;
+      case u'<': out += u"&lt;"; continue;
+      case u'>': out += u"&gt;"; continue;
+      case u'"': out += u"&quot;"; continue;
+      case u'\'': out += u"&apos;"; continue;
+      case u'\t':
+      case u'\n':
+        if (attribute)
+          ref(c);
+        else
+          out += c;
+        continue;
+      case u'\r':
+        if (!attribute && i + 1 < s.size() && s[i + 1] == u'\n')
+          out += c;
+        else
+          ref(c);
+        continue;
+      default:
+        break;
     }
+    if (c < 0x20) RaiseInvalidCharacter(c);
+    if (c < 0x80) {
+      out += c;
+      continue;
+    }
+    const size_t start = i;
+    const char32_t cp = CodePointAt(s, i);
+    if (cp == 0xD800 || cp == 0xFFFE || cp == 0xFFFF) RaiseInvalidCharacter(cp == 0xD800 ? c : cp);
+    if (holds(cp))
+      out.append(s.substr(start, i + 1 - start));
+    else
+      ref(cp);
   }
   return out;
 }
@@ -994,9 +1104,10 @@ String Escape(StringView s) {
 // The elements from the root down, without recursion (documents from
 // outside may nest deeply).
 template <class Writer>
-void TZtXMLTree::WriteElements(Writer& write) const {
+void TZtXMLTree::WriteElements(Writer& write, const rtl::TEncoding* encoding, StringView encodingName) const {
   const TZtXMLElement* const top = fRoot->Element;
   if (!top) return;
+  TEncodingHolds holds(encoding);
   const auto tabs = [this](Integer level) { return fIndented ? String(size_t(level), u'\t') : String(); };
   const auto endTag = [&](const TZtXMLElement* e, Integer level) {
     String end = (fIndented && e->FirstChild ? tabs(level) : String()) + u"</" + e->Name + u">";
@@ -1006,17 +1117,17 @@ void TZtXMLTree::WriteElements(Writer& write) const {
   const TZtXMLElement* e = top;
   Integer level = 0;
   for (;;) {
-    String start = tabs(level) + u"<" + e->Name;
+    String start = tabs(level) + u"<" + CheckedName(e->Name, holds, encodingName);
     for (const TZtXMLAttribute* a = e->AttribsHead; a; a = a->Next) {
       start += u' ';
-      start += a->Name;
+      start += CheckedName(a->Name, holds, encodingName);
       start += u"=\"";
-      start += Escape(a->Value);
+      start += Escape(a->Value, true, holds);
       start += u'"';
     }
     if (!e->Text.empty() || e->FirstChild) {
       start += u'>';
-      start += Escape(e->Text);
+      start += Escape(e->Text, false, holds);
       write(start);
       if (e->FirstChild) {
         if (fIndented) write(u"\n");
@@ -1053,7 +1164,7 @@ void TZtXMLTree::SaveToStream(TStream* stream, StringView encoding) {
   if (!SameText(name, u"UTF-16")) enc = ZRLEncoding::NewEncoding(name);
   TPieceWriter write(enc.get(), stream);
   write(Format(u"<?xml version=\"1.0\" encoding=\"%s\"?>", {name}) + u"\n");
-  WriteElements(write);
+  WriteElements(write, enc.get(), name);
   write.Flush();
   SetCurrentElement(fCurrentElement);
 }
@@ -1073,7 +1184,7 @@ String TZtXMLTree::GetPreviewString() {
   std::unique_ptr<TEncoding> enc =
       ZRLEncoding::NewEncoding(fDocumentEncoding.empty() ? StringView(u"UTF-8") : StringView(fDocumentEncoding));
   TPieceWriter write(enc.get(), nullptr);
-  WriteElements(write);
+  WriteElements(write, enc.get(), fDocumentEncoding.empty() ? StringView(u"UTF-8") : StringView(fDocumentEncoding));
   SetCurrentElement(fCurrentElement);
   return enc->GetString(write.Bytes());
 }

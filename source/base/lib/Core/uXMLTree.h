@@ -13,7 +13,13 @@
 // or DTD is ever read (a reference to one fails the load), entity expansion
 // is bounded by the parser's amplification limit, and any malformed
 // document raises EZtXMLTree "Chyba XML parsera: %s" with the parser's text.
-// Saving writes the declaration and the elements in a chosen encoding.
+// Saving writes the declaration and the elements in a chosen encoding, and
+// what it writes reads back the same: a character the encoding lacks is a
+// character reference, never "?"; TAB, LF and CR in attribute values and a
+// lone CR in text are references too. What XML cannot carry is refused with
+// EZtXMLTree before it is written (a control character other than TAB, LF
+// and CR, U+FFFE, U+FFFF, a lone surrogate, a name that is not an XML name
+// or that the encoding lacks); what was written before stays in the stream.
 //
 // Names of elements and attributes are looked up ignoring the case of A-Z;
 // the first match in document order wins. Cursor moves return False and
@@ -34,6 +40,7 @@
 #include "platform/rtl/RtlTypes.h"
 
 namespace rtl {
+class TEncoding;
 class TStream;
 }
 
@@ -51,6 +58,10 @@ inline constexpr char16_t SZtXMLTreeParserError[] = u"Chyba XML parsera: %s";
 inline constexpr char16_t SZtXMLTreeNoElement[] = u"No element exists";
 inline constexpr char16_t SZtXMLTreeRootExists[] = u"Root element exists";
 inline constexpr char16_t SZtXMLTreeNoRootSibling[] = u"Cannot create sibling for root element";
+inline constexpr char16_t SZtXMLTreeInvalidName[] = u"\"%s\" is not a valid XML name";
+inline constexpr char16_t SZtXMLTreeInvalidCharacter[] = u"The character U+%s cannot be written in XML";
+inline constexpr char16_t SZtXMLTreeUnencodableName[] =
+    u"The name \"%s\" cannot be written in the encoding \"%s\"";
 
 // ---------------------------------------------------------------------------
 // The parser library
@@ -315,7 +326,7 @@ class TZtXMLTree : public TObject {
   bool MoveToBeginning(TZtXMLElement* element);
   bool MoveToEnd(TZtXMLElement* element);
   template <class Writer>
-  void WriteElements(Writer& write) const;
+  void WriteElements(Writer& write, const rtl::TEncoding* encoding, StringView encodingName) const;
 
   std::unique_ptr<TZtDynamicLibrary> fExpatLib;
   std::unique_ptr<TZtExpatEntryPoints> fExpat;

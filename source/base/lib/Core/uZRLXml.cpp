@@ -3,11 +3,17 @@
 //
 // libxml2 parses and holds the tree. What this unit adds to it:
 // - Parsing never loads external entities or DTDs and never touches the
-//   network (an external-entity loader that refuses everything is installed
-//   once per process); libxml2's own limits on entity amplification and
-//   nesting depth stay on. Entity references are kept as nodes, not
-//   expanded; references inside attribute values are expanded here, within
-//   a budget, so that reading an attribute never blows up.
+//   network: each parse's own hooks refuse them, and a reference to an
+//   external entity in content is a parse error. Nothing of libxml2's
+//   process-wide state is changed, and while we parse, libxml2's error
+//   output on that thread is silenced rather than printed to the host's
+//   standard error. libxml2's own limits on entity amplification and
+//   nesting depth stay on. References to internal entities, in attribute
+//   values and in content, are expanded here after the parse within one
+//   budget, so that no document blows up.
+// - A start tag may have at most 1024 attributes: a scan of the input
+//   refuses more before libxml2, whose duplicate check is quadratic in
+//   them, sees the tag.
 // - Dropping white space is exact: every text node made only of blanks,
 //   tabs and line breaks goes, while parsing (libxml2's own blank removal
 //   guesses).
@@ -33,11 +39,14 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "platform/rtl/RtlClasses.h"
 #include "platform/rtl/RtlConsts.h"
+#include "platform/rtl/RtlConvert.h"
 #include "platform/rtl/RtlFormat.h"
 #include "platform/rtl/RtlUnicode.h"
 
@@ -308,14 +317,93 @@ std::string AttrValueUtf8(xmlAttrPtr a) {
   return out;
 }
 
-// Expands entity references inside attribute values (libxml2 keeps them as
-// reference nodes when it does not substitute entities), bounded by a
-// budget for the whole document.
-class TAttributeEntityExpander {
+// Expands the references to internal entities that libxml2 keeps as nodes
+// when it does not substitute entities: in element content each reference
+// is replaced by a copy of the entity's parsed content (text, elements and
+// all), and in attribute values by the entity's text. One budget bounds the
+// whole document; a document that would grow beyond it is refused.
+class TEntityExpander {
  public:
-  TAttributeEntityExpander(xmlDocPtr doc, size_t budget) : fDoc(doc), fBudget(budget) {}
+  TEntityExpander(xmlDocPtr doc, size_t budget) : fDoc(doc), fBudget(budget) {}
 
   void Run() {
+    ExpandContent();
+    ExpandAttributes();
+  }
+
+ private:
+  static constexpr int kMaxDepth = 40;
+  // What a copied node costs besides its text.
+  static constexpr size_t kNodeCost = 32;
+
+  [[noreturn]] static void TooLarge() {
+    throw EDOMParseError(String(SXmlEntityExpansionLimit), String(), 0, 0);
+  }
+
+  void Spend(size_t n) {
+    if (n > fBudget) TooLarge();
+    fBudget -= n;
+  }
+
+  void ExpandContent() {
+    xmlNodePtr root = xmlDocGetRootElement(fDoc);
+    for (xmlNodePtr n = root; n;) {
+      if (n->type != XML_ENTITY_REF_NODE) {
+        n = NextInTree(n, root);
+        continue;
+      }
+      xmlNodePtr next = NextInTree(n, root, false);
+      xmlNodePtr copy = Replacement(n);
+      xmlNodePtr first = copy;
+      while (copy) {
+        xmlNodePtr c = copy;
+        copy = copy->next;
+        LinkBefore(n, c);
+      }
+      xmlUnlinkNode(n);
+      xmlFreeNode(n);
+      // The copy is walked in turn: references inside it expand as well.
+      n = first ? first : next;
+    }
+  }
+
+  // A new, unlinked list for the reference (null when the entity is empty
+  // or not an internal one), paid for from the budget.
+  xmlNodePtr Replacement(xmlNodePtr ref) {
+    Spend(kNodeCost + xmlStrlen(ref->name));
+    xmlEntityPtr ent = xmlGetDocEntity(fDoc, ref->name);
+    if (!ent || ent->etype != XML_INTERNAL_GENERAL_ENTITY) return nullptr;
+    if (!ent->children) {
+      std::string text;
+      Expand(text, V(ref->name), 0, false);
+      return text.empty() ? nullptr : Checked(xmlNewDocText(fDoc, X(text)));
+    }
+    size_t cost = 0;
+    for (xmlNodePtr top = ent->children; top; top = top->next) {
+      for (xmlNodePtr c = top; c; c = NextInTree(c, top)) {
+        cost += kNodeCost + (c->content ? size_t(xmlStrlen(c->content)) : 0);
+        if (c->type == XML_ELEMENT_NODE)
+          for (xmlAttrPtr a = c->properties; a; a = a->next) cost += kNodeCost;
+        if (cost > fBudget) TooLarge();
+      }
+    }
+    Spend(cost);
+    return Checked(xmlDocCopyNodeList(fDoc, ent->children));
+  }
+
+  // Links `node` before `ref` without merging it into a neighbour.
+  static void LinkBefore(xmlNodePtr ref, xmlNodePtr node) {
+    node->parent = ref->parent;
+    node->next = ref;
+    node->prev = ref->prev;
+    if (ref->prev)
+      ref->prev->next = node;
+    else if (ref->parent)
+      ref->parent->children = node;
+    ref->prev = node;
+  }
+
+  void ExpandAttributes() {
     xmlNodePtr root = xmlDocGetRootElement(fDoc);
     for (xmlNodePtr n = root; n; n = NextInTree(n, root)) {
       if (n->type != XML_ELEMENT_NODE) continue;
@@ -327,7 +415,7 @@ class TAttributeEntityExpander {
           if (c->type == XML_TEXT_NODE) {
             if (c->content) Append(value, C(c->content), std::strlen(C(c->content)));
           } else if (c->type == XML_ENTITY_REF_NODE) {
-            Expand(value, V(c->name), 0);
+            Expand(value, V(c->name), 0, true);
           }
         }
         xmlNodePtr t = Checked(xmlNewDocText(fDoc, X(value)));
@@ -338,22 +426,18 @@ class TAttributeEntityExpander {
     }
   }
 
- private:
-  static constexpr int kMaxDepth = 40;
-
   void Append(std::string& out, const char* s, size_t n) {
-    if (n > fBudget) throw EDOMParseError(String(SXmlEntityExpansionLimit), String(), 0, 0);
-    fBudget -= n;
+    Spend(n);
     out.append(s, n);
   }
 
-  void Expand(std::string& out, std::string_view name, int depth) {
-    if (depth > kMaxDepth) throw EDOMParseError(String(SXmlEntityExpansionLimit), String(), 0, 0);
+  // The text of entity `name`, its references resolved; in an attribute
+  // value (`attribute`) white space is normalised as the value's is.
+  void Expand(std::string& out, std::string_view name, int depth, bool attribute) {
+    if (depth > kMaxDepth) TooLarge();
     // Every reference costs at least its own length, so that references to
     // empty entities cannot fan out without end.
-    const size_t cost = name.size() + 2;
-    if (cost > fBudget) throw EDOMParseError(String(SXmlEntityExpansionLimit), String(), 0, 0);
-    fBudget -= cost;
+    Spend(name.size() + 2);
     const std::string key(name);
     xmlEntityPtr ent = xmlGetDocEntity(fDoc, X(key));
     if (!ent || !ent->content) return;
@@ -361,7 +445,7 @@ class TAttributeEntityExpander {
       Append(out, C(ent->content), std::strlen(C(ent->content)));
       return;
     }
-    if (ent->etype != XML_INTERNAL_GENERAL_ENTITY) return;  // never external in attributes
+    if (ent->etype != XML_INTERNAL_GENERAL_ENTITY) return;  // never external
     const std::string_view text = V(ent->content);
     size_t i = 0;
     while (i < text.size()) {
@@ -373,12 +457,11 @@ class TAttributeEntityExpander {
         if (!ref.empty() && ref[0] == '#') {
           AppendCharRef(out, ref.substr(1));
         } else {
-          Expand(out, ref, depth + 1);
+          Expand(out, ref, depth + 1, attribute);
         }
         i = semi + 1;
       } else {
-        // Attribute-value normalisation of the replacement text.
-        const char c = (ch == '\t' || ch == '\n' || ch == '\r') ? ' ' : ch;
+        const char c = (attribute && (ch == '\t' || ch == '\n' || ch == '\r')) ? ' ' : ch;
         Append(out, &c, 1);
         ++i;
       }
@@ -410,23 +493,50 @@ class TAttributeEntityExpander {
 // ---------------------------------------------------------------------------
 // Parsing
 
-// What a parse may expand inside attribute values beyond its input's size.
+// What a parse may expand from entities (in attribute values and in
+// element content together) beyond its input's size.
 constexpr size_t kEntityExpansionAllowance = 10'000'000;
+// The most attributes (and namespace declarations) one start tag may have.
+constexpr int kMaxAttributes = 1024;
 
 constexpr int kParseOptions =
     XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_COMPACT;
 
-xmlParserInputPtr RefuseExternalEntity(const char*, const char*, xmlParserCtxtPtr) {
-  return nullptr;
-}
-
 void EnsureParser() {
   static std::once_flag once;
-  std::call_once(once, [] {
-    xmlInitParser();
-    xmlSetExternalEntityLoader(RefuseExternalEntity);
-  });
+  std::call_once(once, [] { xmlInitParser(); });
 }
+
+// While it lives, libxml2's error reporting on this thread goes nowhere
+// instead of to the process's standard error (the host's); the handlers it
+// found are put back at the end. The handlers are libxml2's per-thread
+// state, so no other thread of the host is affected.
+class TQuietLibxml {
+ public:
+  TQuietLibxml()
+      : fGeneric(xmlGenericError),
+        fGenericContext(xmlGenericErrorContext),
+        fStructured(xmlStructuredError),
+        fStructuredContext(xmlStructuredErrorContext) {
+    xmlSetGenericErrorFunc(nullptr, &Silent);
+    xmlSetStructuredErrorFunc(nullptr, &SilentStructured);
+  }
+  ~TQuietLibxml() {
+    xmlSetGenericErrorFunc(fGenericContext, fGeneric);
+    xmlSetStructuredErrorFunc(fStructuredContext, fStructured);
+  }
+  TQuietLibxml(const TQuietLibxml&) = delete;
+  TQuietLibxml& operator=(const TQuietLibxml&) = delete;
+
+ private:
+  static void Silent(void*, const char*, ...) {}
+  static void SilentStructured(void*, xmlErrorPtr) {}
+
+  xmlGenericErrorFunc fGeneric;
+  void* fGenericContext;
+  xmlStructuredErrorFunc fStructured;
+  void* fStructuredContext;
+};
 
 struct TParseFailure {
   bool HaveFatal = false;
@@ -439,12 +549,22 @@ struct TParseFailure {
   std::string EncodingMessage;
 };
 
-thread_local TParseFailure* tParseFailure = nullptr;
+// What the parser's hooks of one parse share, through the context's
+// `_private`.
+struct TParseSession {
+  TParseFailure Failure;
+  bool DropBlanks = false;
+};
+
+TParseSession* SessionOf(void* ctx) {
+  return static_cast<TParseSession*>(static_cast<xmlParserCtxtPtr>(ctx)->_private);
+}
 
 // Keeps the first fatal error, or else the first error, of the parse.
-void CollectParseError(void*, xmlErrorPtr e) {
-  TParseFailure* f = tParseFailure;
-  if (!f || !e || e->level < XML_ERR_ERROR) return;
+void CollectParseError(void* ctx, xmlErrorPtr e) {
+  TParseSession* s = SessionOf(ctx);
+  if (!s || !e || e->level < XML_ERR_ERROR) return;
+  TParseFailure* f = &s->Failure;
   const bool fatal = e->level == XML_ERR_FATAL;
   if (f->HaveFatal || (f->HaveError && !fatal)) return;
   f->HaveFatal = fatal;
@@ -457,15 +577,30 @@ void CollectParseError(void*, xmlErrorPtr e) {
 }
 
 // Errors the parser's helpers raise without the parse's context (input
-// conversion, input buffers) reach this thread's handler, set for the parse;
-// an input conversion error is kept, the rest is left to what the parser
-// then reports (nothing is written to standard error).
-void CollectContextlessError(void*, xmlErrorPtr e) {
-  TParseFailure* f = tParseFailure;
-  if (!f || !e || e->domain != XML_FROM_I18N || !f->EncodingMessage.empty()) return;
-  f->EncodingMessage = e->message ? e->message : "";
-  while (!f->EncodingMessage.empty() && (f->EncodingMessage.back() == '\n' || f->EncodingMessage.back() == ' '))
-    f->EncodingMessage.pop_back();
+// conversion, input buffers) reach this thread's handler, set for the parse
+// with the session as its context; an input conversion error is kept, the
+// rest is left to what the parser then reports (nothing is written to
+// standard error).
+void CollectContextlessError(void* context, xmlErrorPtr e) {
+  auto* session = static_cast<TParseSession*>(context);
+  if (!session || !e || e->domain != XML_FROM_I18N || !session->Failure.EncodingMessage.empty()) return;
+  std::string& m = session->Failure.EncodingMessage;
+  m = e->message ? e->message : "";
+  while (!m.empty() && (m.back() == '\n' || m.back() == ' ')) m.pop_back();
+}
+
+// Ends the parse with our own fatal error at the parser's position.
+void RefuseInParse(void* ctx, std::string message) {
+  auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+  if (TParseSession* session = SessionOf(ctx); session && !session->Failure.HaveFatal) {
+    TParseFailure& f = session->Failure;
+    f.HaveFatal = f.HaveError = true;
+    f.Message = std::move(message);
+    f.Line = xmlSAX2GetLineNumber(ctx);
+    f.Column = xmlSAX2GetColumnNumber(ctx);
+  }
+  ctxt->wellFormed = 0;
+  xmlStopParser(ctxt);
 }
 
 [[noreturn]] void RaiseParseError(const TParseFailure& f) {
@@ -483,6 +618,11 @@ bool IsXmlBlank(const xmlChar* s) {
   return true;
 }
 
+// No external entity and no external DTD subset is ever loaded: the
+// parser's own hooks refuse them, for this parse only.
+xmlParserInputPtr RefuseResolveEntity(void*, const xmlChar*, const xmlChar*) { return nullptr; }
+void IgnoreExternalSubset(void*, const xmlChar*, const xmlChar*, const xmlChar*) {}
+
 // Dropping white space while parsing. A text node is complete when the
 // parser reports the next thing after it (an element starting or ending, a
 // comment, a processing instruction, a CDATA section, an entity reference);
@@ -491,6 +631,8 @@ bool IsXmlBlank(const xmlChar* s) {
 // finished tree. The parser's bookkeeping of its last text node is reset so
 // that later text is never appended to a freed node.
 void DropBlankLastChild(void* ctx) {
+  const TParseSession* session = SessionOf(ctx);
+  if (!session || !session->DropBlanks) return;
   auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
   xmlNodePtr parent = ctxt->node;
   xmlNodePtr last = parent ? parent->last : nullptr;
@@ -502,39 +644,169 @@ void DropBlankLastChild(void* ctx) {
   }
 }
 
-void BlankDroppingStartElement(void* ctx, const xmlChar* localname, const xmlChar* prefix,
-                               const xmlChar* uri, int nbNamespaces, const xmlChar** namespaces,
-                               int nbAttributes, int nbDefaulted, const xmlChar** attributes) {
+void OnStartElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri,
+                    int nbNamespaces, const xmlChar** namespaces, int nbAttributes, int nbDefaulted,
+                    const xmlChar** attributes) {
+  // Start tags from entity replacement texts, which the pre-scan of the
+  // input does not see.
+  if (nbAttributes + nbNamespaces > kMaxAttributes) {
+    RefuseInParse(ctx, "An element has more than " + std::to_string(kMaxAttributes) + " attributes");
+    return;
+  }
   DropBlankLastChild(ctx);
   xmlSAX2StartElementNs(ctx, localname, prefix, uri, nbNamespaces, namespaces, nbAttributes,
                         nbDefaulted, attributes);
 }
 
-void BlankDroppingEndElement(void* ctx, const xmlChar* localname, const xmlChar* prefix,
-                             const xmlChar* uri) {
+void OnEndElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri) {
   DropBlankLastChild(ctx);
   xmlSAX2EndElementNs(ctx, localname, prefix, uri);
 }
 
-void BlankDroppingComment(void* ctx, const xmlChar* value) {
+void OnComment(void* ctx, const xmlChar* value) {
   DropBlankLastChild(ctx);
   xmlSAX2Comment(ctx, value);
 }
 
-void BlankDroppingPI(void* ctx, const xmlChar* target, const xmlChar* data) {
+void OnProcessingInstruction(void* ctx, const xmlChar* target, const xmlChar* data) {
   DropBlankLastChild(ctx);
   xmlSAX2ProcessingInstruction(ctx, target, data);
 }
 
-void BlankDroppingCData(void* ctx, const xmlChar* value, int len) {
+void OnCData(void* ctx, const xmlChar* value, int len) {
   DropBlankLastChild(ctx);
   xmlSAX2CDataBlock(ctx, value, len);
 }
 
-void BlankDroppingReference(void* ctx, const xmlChar* name) {
+// An entity reference in content: one to an external entity is refused (it
+// would read as nothing); the others are kept as nodes and expanded after
+// the parse, within the expansion budget.
+void OnReference(void* ctx, const xmlChar* name) {
+  auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+  xmlEntityPtr ent = ctxt->myDoc ? xmlGetDocEntity(ctxt->myDoc, name) : nullptr;
+  if (ent && (ent->etype == XML_EXTERNAL_GENERAL_PARSED_ENTITY ||
+              ent->etype == XML_EXTERNAL_GENERAL_UNPARSED_ENTITY)) {
+    RefuseInParse(ctx, "External entity reference \"" + std::string(C(name)) + "\" is not allowed");
+    return;
+  }
   DropBlankLastChild(ctx);
   xmlSAX2Reference(ctx, name);
 }
+
+// A look at the raw input before libxml2 parses it: libxml2 checks a start
+// tag's attributes for duplicates pair by pair, so one tag with tens of
+// thousands of attributes costs seconds before any hook of ours runs. The
+// scan counts the attributes of every start tag (the "=" signs outside
+// quotes), skipping comments, CDATA sections, processing instructions and
+// declarations; UTF-16 input is scanned by code units. False when a tag has
+// more than kMaxAttributes; the parse proper decides everything else.
+class TAttributeCountScan {
+ public:
+  TAttributeCountScan(const char* data, size_t size)
+      : fData(reinterpret_cast<const unsigned char*>(data)), fSize(size) {
+    if (size >= 2 && fData[0] == 0xFF && fData[1] == 0xFE) {
+      fWidth = 2, fPos = 2;
+    } else if (size >= 2 && fData[0] == 0xFE && fData[1] == 0xFF) {
+      fWidth = 2, fBigEndian = true, fPos = 2;
+    } else if (size >= 4 && fData[0] == '<' && fData[1] == 0 && fData[2] != 0 && fData[3] == 0) {
+      fWidth = 2;
+    } else if (size >= 4 && fData[0] == 0 && fData[1] == '<' && fData[2] == 0 && fData[3] != 0) {
+      fWidth = 2, fBigEndian = true;
+    }
+  }
+
+  bool Run() {
+    while (Find('<')) {
+      if (Looking("!--")) {
+        Skip("-->");
+      } else if (Looking("![CDATA[")) {
+        Skip("]]>");
+      } else if (Looking("?")) {
+        Skip("?>");
+      } else if (Looking("!")) {
+        SkipDeclaration();
+      } else if (!StartTag()) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+ private:
+  // The unit at the position as a character (0 for one beyond ASCII).
+  unsigned At(size_t pos) const {
+    if (fWidth == 1) return fData[pos];
+    const unsigned hi = fData[pos + (fBigEndian ? 0 : 1)], lo = fData[pos + (fBigEndian ? 1 : 0)];
+    return hi == 0 ? lo : 0;
+  }
+  bool More() const { return fPos + fWidth <= fSize; }
+  unsigned Next() {
+    const unsigned c = At(fPos);
+    fPos += fWidth;
+    return c;
+  }
+  bool Find(unsigned c) {
+    while (More())
+      if (Next() == c) return true;
+    return false;
+  }
+  bool Looking(const char* s) {
+    size_t pos = fPos;
+    for (; *s; ++s, pos += fWidth)
+      if (pos + fWidth > fSize || At(pos) != unsigned(static_cast<unsigned char>(*s))) return false;
+    fPos = pos;
+    return true;
+  }
+  void Skip(const char* end) {
+    while (More() && !Looking(end)) fPos += fWidth;
+  }
+  // <!DOCTYPE ...> with its internal subset, or another declaration.
+  void SkipDeclaration() {
+    int depth = 0;
+    unsigned quote = 0;
+    while (More()) {
+      if (!quote && Looking("<!--")) {
+        Skip("-->");
+        continue;
+      }
+      const unsigned c = Next();
+      if (quote) {
+        if (c == quote) quote = 0;
+      } else if (c == '"' || c == '\'') {
+        quote = c;
+      } else if (c == '[') {
+        ++depth;
+      } else if (c == ']') {
+        if (depth > 0) --depth;
+      } else if (c == '>' && depth == 0) {
+        return;
+      }
+    }
+  }
+  bool StartTag() {
+    int attributes = 0;
+    unsigned quote = 0;
+    while (More()) {
+      const unsigned c = Next();
+      if (quote) {
+        if (c == quote) quote = 0;
+      } else if (c == '"' || c == '\'') {
+        quote = c;
+      } else if (c == '=') {
+        if (++attributes > kMaxAttributes) return false;
+      } else if (c == '>') {
+        return true;
+      }
+    }
+    return true;
+  }
+
+  const unsigned char* fData;
+  size_t fSize;
+  size_t fPos = 0;
+  size_t fWidth = 1;
+  bool fBigEndian = false;
+};
 
 // Parses `size` bytes; the encoding comes from the byte-order mark or the
 // declaration unless `encoding` forces one. Without `keepBlanks`, text
@@ -545,39 +817,37 @@ xmlDocPtr ParseSafely(const char* data, size_t size, const char* encoding, bool 
     throw EDOMParseError(String(SXmlDocumentTooLarge), String(SXmlDocumentTooLarge), 0, 0);
   static const char kEmpty[] = "";
   if (!data) data = kEmpty;
+  if (!TAttributeCountScan(data, size).Run()) {
+    TParseFailure f;
+    f.HaveError = f.HaveFatal = true;
+    f.Message = "An element has more than " + std::to_string(kMaxAttributes) + " attributes";
+    RaiseParseError(f);
+  }
 
-  TParseFailure failure;
-  struct TScope {
-    explicit TScope(TParseFailure* f)
-        : fHandler(xmlStructuredError), fHandlerContext(xmlStructuredErrorContext) {
-      tParseFailure = f;
-      xmlSetStructuredErrorFunc(nullptr, CollectContextlessError);
-    }
-    ~TScope() {
-      xmlSetStructuredErrorFunc(fHandlerContext, fHandler);
-      tParseFailure = nullptr;
-    }
-    xmlStructuredErrorFunc fHandler;
-    void* fHandlerContext;
-  } scope(&failure);
-
+  const TQuietLibxml quiet;
+  TParseSession session;
+  session.DropBlanks = !keepBlanks;
+  // Input conversion errors come without the parser's context: collected
+  // into this session (the quiet scope puts the host's handler back).
+  xmlSetStructuredErrorFunc(&session, CollectContextlessError);
   xmlParserCtxtPtr ctxt = Checked(xmlNewParserCtxt());
+  ctxt->_private = &session;
   xmlSAXHandlerPtr sax = ctxt->sax;  // the context's own copy
   sax->serror = CollectParseError;
-  if (!keepBlanks) {
-    sax->startElementNs = BlankDroppingStartElement;
-    sax->endElementNs = BlankDroppingEndElement;
-    sax->comment = BlankDroppingComment;
-    sax->processingInstruction = BlankDroppingPI;
-    sax->cdataBlock = BlankDroppingCData;
-    sax->reference = BlankDroppingReference;
-  }
+  sax->resolveEntity = RefuseResolveEntity;
+  sax->externalSubset = IgnoreExternalSubset;
+  sax->startElementNs = OnStartElement;
+  sax->endElementNs = OnEndElement;
+  sax->comment = OnComment;
+  sax->processingInstruction = OnProcessingInstruction;
+  sax->cdataBlock = OnCData;
+  sax->reference = OnReference;
   xmlDocPtr doc = xmlCtxtReadMemory(ctxt, data, int(size), nullptr, encoding, kParseOptions);
-  const bool ok = doc && ctxt->wellFormed;
+  const bool ok = doc && ctxt->wellFormed && !session.Failure.HaveFatal;
   xmlFreeParserCtxt(ctxt);
   if (!ok) {
     if (doc) xmlFreeDoc(doc);
-    RaiseParseError(failure);
+    RaiseParseError(session.Failure);
   }
   return doc;
 }
@@ -625,9 +895,90 @@ class TOutBuffer {
   }
 };
 
+bool IsUnicodeEncodingName(const String& name) {
+  return name.empty() || name == u"UTF-8" || name == u"UTF8" || name == u"UTF-16LE" ||
+         name == u"UTF-16" || name == u"UTF16" || name == u"UTF16LE" || name == u"UTF-16BE" ||
+         name == u"UTF16BE";
+}
+
+String NormalisedEncodingName(std::string_view name) {
+  String s = UpperCase(Utf8ToString(name));
+  std::erase(s, u'_');
+  return s;
+}
+
+String CodePointText(char32_t cp) { return IntToHex(Cardinal(cp), 4); }
+
+// Which characters an encoding that is not Unicode can hold, asked of its
+// converter character by character and remembered.
+class TTargetEncoding {
+ public:
+  explicit TTargetEncoding(std::string_view name) : fName(name) {
+    UErrorCode err = U_ZERO_ERROR;
+    fConverter = ucnv_open(fName.c_str(), &err);
+    if (U_FAILURE(err) || !fConverter)
+      throw EXMLDocError(Format(SXmlUnsupportedEncoding, {Utf8ToString(name)}));
+    ucnv_setFromUCallBack(fConverter, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
+  }
+  ~TTargetEncoding() { ucnv_close(fConverter); }
+  TTargetEncoding(const TTargetEncoding&) = delete;
+  TTargetEncoding& operator=(const TTargetEncoding&) = delete;
+
+  const std::string& Name() const { return fName; }
+
+  bool Holds(char32_t cp) {
+    if (cp < 0x80) return true;
+    if (auto it = fKnown.find(cp); it != fKnown.end()) return it->second;
+    UChar units[2];
+    int32_t n = 0;
+    if (cp < 0x10000) {
+      units[n++] = UChar(cp);
+    } else {
+      units[n++] = UChar(0xD800 + ((cp - 0x10000) >> 10));
+      units[n++] = UChar(0xDC00 + ((cp - 0x10000) & 0x3FF));
+    }
+    char out[16];
+    UErrorCode err = U_ZERO_ERROR;
+    ucnv_resetFromUnicode(fConverter);
+    ucnv_fromUChars(fConverter, out, sizeof out, units, n, &err);
+    const bool holds = U_SUCCESS(err);
+    fKnown.emplace(cp, holds);
+    return holds;
+  }
+
+ private:
+  std::string fName;
+  UConverter* fConverter = nullptr;
+  std::unordered_map<char32_t, bool> fKnown;
+};
+
+// The code point of the UTF-8 sequence at `p` (well-formed: the tree holds
+// valid UTF-8); `*length` gets its byte count.
+char32_t DecodeUtf8At(const unsigned char* p, size_t* length) {
+  if (p[0] < 0xE0) {
+    *length = 2;
+    return char32_t(p[0] & 0x1F) << 6 | (p[1] & 0x3F);
+  }
+  if (p[0] < 0xF0) {
+    *length = 3;
+    return char32_t(p[0] & 0x0F) << 12 | char32_t(p[1] & 0x3F) << 6 | (p[2] & 0x3F);
+  }
+  *length = 4;
+  return char32_t(p[0] & 0x07) << 18 | char32_t(p[1] & 0x3F) << 12 | char32_t(p[2] & 0x3F) << 6 |
+         (p[3] & 0x3F);
+}
+
+// Writes XML text, refusing what no well-formed document can hold: control
+// characters other than TAB, LF and CR (EXMLDocError), "--" in a comment or
+// a trailing "-", "?>" in a processing instruction.
+// With a target encoding that is not Unicode, a character it lacks is a
+// character reference in text and attribute values, splits a CDATA section
+// around its reference, and is refused where no reference can stand
+// (names, comments, processing instructions).
 class TXmlWriter {
  public:
-  explicit TXmlWriter(bool pretty = false, size_t sizeHint = 0) : fPretty(pretty) {
+  explicit TXmlWriter(bool pretty = false, size_t sizeHint = 0, TTargetEncoding* target = nullptr)
+      : fPretty(pretty), fTarget(target) {
     Out.Reserve(sizeHint + sizeHint / 8 + 256);
   }
 
@@ -705,10 +1056,34 @@ class TXmlWriter {
     if (fPretty && !fInline.empty() && !fInline.back()) Indent();
   }
 
+  [[noreturn]] static void Invalid(char32_t cp) {
+    throw EXMLDocError(Format(SXmlInvalidCharacter, {CodePointText(cp)}));
+  }
+  [[noreturn]] void Unencodable(char32_t cp) const {
+    throw EXMLDocError(Format(SXmlUnencodableCharacter, {CodePointText(cp), Utf8ToString(fTarget->Name())}));
+  }
+
+  // Text (or an attribute value) with the delimiters escaped.
   void Escaped(const char* s, const std::array<bool, 256>& special) {
     const char* run = s;
     for (const char* p = s;; ++p) {
       const auto c = static_cast<unsigned char>(*p);
+      if (c >= 0x80) {
+        size_t length = 1;
+        if (c >= 0xC0) {
+          const auto* u = reinterpret_cast<const unsigned char*>(p);
+          if (fTarget) {
+            const char32_t cp = DecodeUtf8At(u, &length);
+            if (!fTarget->Holds(cp)) {
+              Out.append(run, size_t(p - run));
+              CharRef(cp);
+              run = p + length;
+            }
+          }
+        }
+        p += length - 1;
+        continue;
+      }
       if (c != 0 && !special[c]) continue;
       Out.append(run, size_t(p - run));
       run = p + 1;
@@ -719,21 +1094,92 @@ class TXmlWriter {
         case '<': Out += "&lt;"; break;
         case '>': Out += "&gt;"; break;
         case '"': Out += "&quot;"; break;
-        default:
-          Out += "&#";
-          Out += std::to_string(int(c)).c_str();
-          Out += ';';
+        case '\t':
+        case '\n':
+        case '\r':
+          CharRef(c);
           break;
+        default:
+          Invalid(c);
       }
     }
   }
 
+  void CharRef(char32_t cp) {
+    Out += "&#";
+    Out += std::to_string(unsigned(cp)).c_str();
+    Out += ';';
+  }
+
+  // Content that no escape can stand in (names, comments, processing
+  // instructions): every character must be allowed and, with a target
+  // encoding, held by it.
+  void WriteChecked(std::string_view s) {
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const auto* end = p + s.size();
+    while (p < end) {
+      if (*p < 0x80) {
+        if (*p < 0x20 && *p != '\t' && *p != '\n' && *p != '\r') Invalid(*p);
+        ++p;
+        continue;
+      }
+      size_t length = 1;
+      if (*p >= 0xC0) {
+        const char32_t cp = DecodeUtf8At(p, &length);
+        if (fTarget && !fTarget->Holds(cp)) Unencodable(cp);
+      }
+      p += length;
+    }
+    Out.append(s);
+  }
+
+  // A CDATA section: "]]>" cannot stand inside one and is split over two;
+  // a character the target encoding lacks ends the section, stands as its
+  // reference and a new section goes on.
+  void CData(std::string_view s) {
+    Out += "<![CDATA[";
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const auto* end = p + s.size();
+    const auto* run = p;
+    auto flush = [&](const unsigned char* upTo) {
+      Out.append(reinterpret_cast<const char*>(run), size_t(upTo - run));
+    };
+    while (p < end) {
+      if (*p == ']' && end - p >= 3 && p[1] == ']' && p[2] == '>') {
+        flush(p + 2);
+        Out += "]]><![CDATA[";
+        run = p + 2;
+        p += 2;
+        continue;
+      }
+      if (*p < 0x80) {
+        if (*p < 0x20 && *p != '\t' && *p != '\n' && *p != '\r') Invalid(*p);
+        ++p;
+        continue;
+      }
+      size_t length = 1;
+      if (*p >= 0xC0) {
+        const char32_t cp = DecodeUtf8At(p, &length);
+        if (fTarget && !fTarget->Holds(cp)) {
+          flush(p);
+          Out += "]]>";
+          CharRef(cp);
+          Out += "<![CDATA[";
+          run = p + length;
+        }
+      }
+      p += length;
+    }
+    flush(end);
+    Out += "]]>";
+  }
+
   void Name(xmlNodePtr n) {
     if (n->ns && n->ns->prefix) {
-      Out += C(n->ns->prefix);
+      WriteChecked(V(n->ns->prefix));
       Out += ':';
     }
-    Out += C(n->name);
+    WriteChecked(V(n->name));
   }
 
   void StartTag(xmlNodePtr e, bool empty) {
@@ -743,7 +1189,7 @@ class TXmlWriter {
       Out += " xmlns";
       if (ns->prefix) {
         Out += ':';
-        Out += C(ns->prefix);
+        WriteChecked(V(ns->prefix));
       }
       Out += "=\"";
       if (ns->href) Escaped(C(ns->href), kEscape.Attr);
@@ -774,38 +1220,35 @@ class TXmlWriter {
       case XML_TEXT_NODE:
         if (n->content) Escaped(C(n->content), kEscape.Text);
         break;
-      case XML_CDATA_SECTION_NODE: {
-        // "]]>" cannot stand inside one section: it is split over two.
-        std::string_view s = V(n->content);
-        Out += "<![CDATA[";
-        for (size_t at; (at = s.find("]]>")) != std::string_view::npos; s.remove_prefix(at + 2)) {
-          Out.append(s.substr(0, at + 2));
-          Out += "]]><![CDATA[";
-        }
-        Out.append(s);
-        Out += "]]>";
+      case XML_CDATA_SECTION_NODE:
+        CData(V(n->content));
         break;
-      }
-      case XML_COMMENT_NODE:
+      case XML_COMMENT_NODE: {
+        const std::string_view text = V(n->content);
+        if (text.find("--") != std::string_view::npos || text.ends_with('-'))
+          throw EXMLDocError(String(SXmlInvalidComment));
         Out += "<!--";
-        Out.append(V(n->content));
+        WriteChecked(text);
         Out += "-->";
         break;
+      }
       case XML_PI_NODE:
+        if (V(n->content).find("?>") != std::string_view::npos) throw EXMLDocError(String(SXmlInvalidPI));
         Out += "<?";
-        Out += C(n->name);
+        WriteChecked(V(n->name));
         if (n->content && *n->content) {
           Out += ' ';
-          Out += C(n->content);
+          WriteChecked(V(n->content));
         }
         Out += "?>";
         break;
       case XML_ENTITY_REF_NODE:
         Out += '&';
-        Out += C(n->name);
+        WriteChecked(V(n->name));
         Out += ';';
         break;
       case XML_DTD_NODE: {
+        const TQuietLibxml quiet;
         xmlBufferPtr buf = Checked(xmlBufferCreate());
         xmlNodeDump(buf, n->doc, n, 0, 0);
         Out.append(C(xmlBufferContent(buf)), size_t(xmlBufferLength(buf)));
@@ -818,17 +1261,12 @@ class TXmlWriter {
   }
 
   bool fPretty;
+  TTargetEncoding* fTarget;
   std::vector<bool> fInline;  // per open element, pretty mode only
 };
 
 // ---------------------------------------------------------------------------
 // Output encodings
-
-String NormalisedEncodingName(std::string_view name) {
-  String s = UpperCase(Utf8ToString(name));
-  std::erase(s, u'_');
-  return s;
-}
 
 // The text as UTF-16 bytes behind the byte-order mark.
 TBytes Utf16WithMark(const String& text, bool bigEndian) {
@@ -849,12 +1287,14 @@ TBytes Utf16WithMark(const String& text, bool bigEndian) {
 }
 
 // The UTF-8 text in the named encoding (empty name: UTF-8). UTF-16 gets
-// its byte-order mark; characters an 8-bit encoding lacks are written as
-// character references.
+// its byte-order mark. The writer has already turned the characters an
+// 8-bit encoding lacks into character references (or refused them); the
+// converter's own escape is only a last guard.
 TBytes EncodeDocument(TBytes&& bytes, std::string_view encodingName) {
   const std::string_view utf8(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   const String name = NormalisedEncodingName(encodingName);
   if (name.empty() || name == u"UTF-8" || name == u"UTF8") return std::move(bytes);
+  // (IsUnicodeEncodingName lists the same names.)
   if (name == u"UTF-16LE" || name == u"UTF-16" || name == u"UTF16" || name == u"UTF16LE" ||
       name == u"UTF-16BE" || name == u"UTF16BE") {
     return Utf16WithMark(Utf8ToString(utf8), name.ends_with(u"BE"));
@@ -1356,7 +1796,7 @@ void TZRLXmlDocument::LoadFromBytes(std::span<const Byte> bytes) {
   fState->Adopt(doc);
   fState->SizeHint = bytes.size();
   try {
-    if (doc->intSubset) TAttributeEntityExpander(doc, kEntityExpansionAllowance + bytes.size()).Run();
+    if (doc->intSubset) TEntityExpander(doc, kEntityExpansionAllowance + bytes.size()).Run();
   } catch (...) {
     fState->Drop();
     throw;
@@ -1381,7 +1821,11 @@ void TZRLXmlDocument::LoadFromFile(StringView fileName) {
 
 TBytes TZRLXmlDocument::SaveToBytes() {
   xmlDocPtr doc = NeedDoc(*fState);
-  TXmlWriter w(false, fState->SizeHint);
+  const std::string_view encoding = V(doc->encoding);
+  std::unique_ptr<TTargetEncoding> target;
+  if (!IsUnicodeEncodingName(NormalisedEncodingName(encoding)))
+    target = std::make_unique<TTargetEncoding>(encoding);
+  TXmlWriter w(false, fState->SizeHint, target.get());
   w.Document(doc, true);
   return EncodeDocument(std::move(w.Out.Bytes), V(doc->encoding));
 }
@@ -1436,7 +1880,7 @@ String ZRLCustomXmlFunc::FormatXMLData(StringView xmlData) {
   xmlDocPtr doc = ParseSafely(utf8.data(), utf8.size(), "UTF-8", false);
   String out;
   try {
-    if (doc->intSubset) TAttributeEntityExpander(doc, kEntityExpansionAllowance + utf8.size()).Run();
+    if (doc->intSubset) TEntityExpander(doc, kEntityExpansionAllowance + utf8.size()).Run();
     TXmlWriter w(true);
     w.Document(doc, false);
     const StringView declaration = LeadingDeclaration(xmlData);

@@ -361,8 +361,14 @@ TEST_F(XmlFacade, SaveToBytesInTheEightBitAndUtf8Encodings) {
   EXPECT_EQ(Text(bytes),
             "<?xml version=\"1.0\" encoding=\"windows-1250\"?>"
             "<\xDA\xE8\x65t><T>\x9A&#945;</T></\xDA\xE8\x65t>");
-  doc->SaveToBytes(bytes, 1252);
-  EXPECT_EQ(Text(bytes).substr(0, 45), "<?xml version=\"1.0\" encoding=\"windows-1252\"?>");
+  // č has no byte in windows-1252 and a name cannot hold a reference: the
+  // document cannot be written in it (rather than as malformed XML).
+  EXPECT_THROW(doc->SaveToBytes(bytes, 1252), EXMLDocError);
+  auto plain = ZtNewXMLDOMDocument();
+  plain->CreateEmpty(u"A", u"");
+  plain->AddChildElementWithText(u"T", u"šα");
+  plain->SaveToBytes(bytes, 1252);
+  EXPECT_EQ(Text(bytes), "<?xml version=\"1.0\" encoding=\"windows-1252\"?><A><T>\x9A&#945;</T></A>");
 }
 
 TEST_F(XmlFacade, LoadingRecognisesTheEncodingFromTheBytes) {
@@ -658,6 +664,8 @@ TEST_F(XmlFacade, HostileDocumentsAreRefused) {
       {"billion laughs in text", BillionLaughs(false)},
       {"billion laughs in an attribute", BillionLaughs(true)},
       {"quadratic blow-up in an attribute", QuadraticBlowup(true)},
+      {"quadratic blow-up in text", QuadraticBlowup(false)},
+      {"an external entity in content", "<!DOCTYPE r [<!ENTITY xxe SYSTEM \"file:///etc/passwd\">]><r>&xxe;</r>"},
       {"empty entities fanning out in an attribute", EmptyFanOut()},
       {"nesting beyond the parser's depth", DeepNesting(100000)},
       {"an entity that refers to itself", "<!DOCTYPE r [<!ENTITY a \"&b;\"><!ENTITY b \"&a;\">]><r>&a;</r>"},
@@ -674,7 +682,6 @@ TEST_F(XmlFacade, HostileDocumentsAreRefused) {
 
 TEST_F(XmlFacade, ExternalEntitiesAndDtdsAreNeverLoaded) {
   const char* rows[] = {
-      "<!DOCTYPE r [<!ENTITY xxe SYSTEM \"file:///etc/passwd\">]><r>&xxe;</r>",
       "<!DOCTYPE r [<!ENTITY % p SYSTEM \"file:///etc/passwd\"> %p;]><r/>",
       "<!DOCTYPE r SYSTEM \"file:///etc/passwd\"><r/>",
       "<!DOCTYPE r SYSTEM \"http://127.0.0.1:9/x.dtd\"><r/>",
@@ -684,17 +691,31 @@ TEST_F(XmlFacade, ExternalEntitiesAndDtdsAreNeverLoaded) {
     EXPECT_EQ(doc->GetElementText(), u"") << xml;
     EXPECT_EQ(Saved(doc).find("root:"), std::string::npos) << xml;
   }
-  // The reference stays a reference.
-  auto doc = Load(rows[0]);
-  ASSERT_EQ(doc->GetElementCount(), 1);
-  EXPECT_EQ(doc->GetElement(0), u"xxe");
-  EXPECT_EQ(Body(doc).substr(Body(doc).find("<r>")), "<r>&xxe;</r>");
+  // A reference to an external entity in content is refused, not read as
+  // nothing.
+  auto doc = ZtNewXMLDOMDocument();
+  try {
+    doc->LoadFromBytes(Bytes("<!DOCTYPE r [<!ENTITY xxe SYSTEM \"file:///etc/passwd\">]><r>a&xxe;</r>"), true);
+    ADD_FAILURE() << "an external entity reference was accepted";
+  } catch (const EDOMParseError& e) {
+    EXPECT_NE(e.Message().find(u"External entity reference \"xxe\" is not allowed"), String::npos)
+        << StringToUtf8(e.Message());
+  }
 }
 
-TEST_F(XmlFacade, QuadraticBlowupInTextIsKeptAsReferences) {
-  auto doc = Load(QuadraticBlowup(false));
-  EXPECT_EQ(doc->GetElementCount(), 10000);
-  EXPECT_EQ(doc->GetElementText(), u"");
+// Internal entities in content read as their text (and their markup), as
+// they do in attribute values.
+TEST_F(XmlFacade, InternalEntitiesInTextAreExpanded) {
+  auto doc = Load("<!DOCTYPE r [<!ENTITY co \"A&#38;#38;B\"><!ENTITY n \"&co; s.r.o.\">]><r>&n;!</r>");
+  EXPECT_EQ(doc->GetElementText(), u"A&B s.r.o.!");
+  EXPECT_EQ(doc->ReadAsString(u"missing", u"d"), u"d");
+  EXPECT_EQ(Body(doc).substr(Body(doc).find("<r>")), "<r>A&amp;B s.r.o.!</r>");
+
+  auto marked = Load("<!DOCTYPE r [<!ENTITY b \"<b k='v'>x</b>\">]><r><a>1</a>&b;&b;</r>");
+  EXPECT_EQ(marked->GetElementCount(), 3);
+  EXPECT_EQ(marked->ReadAsString(u"b", u""), u"x");
+  ASSERT_TRUE(marked->OpenElement(2));
+  EXPECT_EQ(marked->GetAttributeValue(u"k"), u"v");
 }
 
 TEST_F(XmlFacade, InternalEntitiesInAttributesAreExpanded) {

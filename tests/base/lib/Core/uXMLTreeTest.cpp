@@ -591,6 +591,64 @@ TEST(XmlTreeSave, EscapedValuesReadBackUnchanged) {
   EXPECT_EQ(back->ElementText(), u"1 < 2 & 'x' > \"y\"");
 }
 
+// Saving loses nothing: a character the encoding lacks is a reference
+// (never "?" or a best fit), TAB, LF and CR keep their place in attribute
+// values and a lone CR in text, and the tree reads back the same.
+TEST(XmlTreeSave, NothingIsLostInAnyEncoding) {
+  TZtXMLTree t;
+  t.NewRootElement(u"R");
+  t.AddAttribute(u"a", S("tab\there\nnew\rline Ж„č"));
+  t.SetElementText(S("Ж 😀 „č“ cr\ronly crlf\r\nend"));
+  for (const char16_t* encoding : {u"windows-1250", u"UTF-8", u"ISO-8859-2", u"utf-16"}) {
+    SCOPED_TRACE(StringToUtf8(encoding));
+    const std::string saved = Saved(t, encoding);
+    auto back = LoadBytes(Bytes(saved));
+    EXPECT_EQ(back->GetAttribute(u"a"), t.GetAttribute(u"a"));
+    EXPECT_EQ(back->ElementText(), t.ElementText());
+  }
+  const std::string cp1250 = Saved(t, u"windows-1250");
+  EXPECT_EQ(cp1250.substr(cp1250.find('\n') + 1),
+            "<R a=\"tab&#9;here&#10;new&#13;line &#1046;\x84\xE8\">"
+            "&#1046; &#128512; \x84\xE8\x93 cr&#13;only crlf\nend</R>");
+}
+
+// What XML cannot carry is refused, not written.
+TEST(XmlTreeSave, WhatXmlCannotCarryIsRefused) {
+  const struct {
+    const char* What;
+    const char16_t* Name;
+    const char16_t* Attribute;
+    String Text;
+    const char16_t* Encoding;
+    String Message;
+  } rows[] = {
+      {"a control character", u"R", u"a", String(u"x\x01y"), u"UTF-8",
+       u"The character U+0001 cannot be written in XML"},
+      {"U+FFFE", u"R", u"a", String(u"\uFFFE"), u"UTF-8", u"The character U+FFFE cannot be written in XML"},
+      {"a lone surrogate", u"R", u"a", String(1, Char(0xD800)), u"UTF-8",
+       u"The character U+D800 cannot be written in XML"},
+      {"markup in an element name", u"R><x", u"a", String(), u"UTF-8", u"\"R><x\" is not a valid XML name"},
+      {"a blank in an attribute name", u"R", u"a b", String(), u"UTF-8", u"\"a b\" is not a valid XML name"},
+      {"a name starting with a digit", u"1R", u"a", String(), u"UTF-8", u"\"1R\" is not a valid XML name"},
+      {"a name the encoding lacks", u"\u0416", u"a", String(), u"ISO-8859-2",
+       u"The name \"\u0416\" cannot be written in the encoding \"ISO-8859-2\""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.What);
+    TZtXMLTree t;
+    t.NewRootElement(row.Name);
+    t.AddAttribute(row.Attribute, u"v");
+    t.SetElementText(row.Text);
+    TBytesStream stream;
+    try {
+      t.SaveToStream(&stream, row.Encoding);
+      ADD_FAILURE() << "written";
+    } catch (const EZtXMLTree& e) {
+      EXPECT_EQ(e.Message(), row.Message);
+    }
+  }
+}
+
 TEST(XmlTreeSave, Utf16IsLittleEndianWithoutMark) {
   TZtXMLTree t;
   t.NewRootElement(u"Ž");

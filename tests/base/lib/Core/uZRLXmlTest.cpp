@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <libxml/parser.h>
+#include <libxml/xmlerror.h>
+
 #include <cstdio>
+#include <functional>
 
 #include "base/lib/Core/iZRLXmlFunc.h"
 #include "platform/rtl/RtlClasses.h"
@@ -197,6 +201,180 @@ TEST(ZRLXmlDocument, AttributesListNamespaceDeclarationsFirst) {
   EXPECT_EQ(a.FindNamespaceURI(u"p"), String(u"u"));
   EXPECT_EQ(a.FindNamespaceURI(u"xml"), String(u"http://www.w3.org/XML/1998/namespace"));
   EXPECT_FALSE(a.FindNamespaceURI(u"z"));
+}
+
+// What no well-formed document can hold is refused when the document is
+// written, whichever way it got into the tree.
+TEST(ZRLXmlDocument, OnlyWellFormedXmlIsWritten) {
+  const struct {
+    const char* What;
+    std::function<void(IZRLXMLDocument&, TZRLXmlNode)> Make;
+    const char16_t* Message;
+  } rows[] = {
+      {"\"--\" in a comment",
+       [](IZRLXMLDocument& d, TZRLXmlNode r) { r.AppendChild(d.CreateNode(u"a--b", ntComment, u"")); },
+       SXmlInvalidComment},
+      {"a comment ending with \"-\"",
+       [](IZRLXMLDocument& d, TZRLXmlNode r) { r.AppendChild(d.CreateNode(u"a-", ntComment, u"")); },
+       SXmlInvalidComment},
+      {"\"?>\" in a processing instruction",
+       [](IZRLXMLDocument& d, TZRLXmlNode r) { r.AppendChild(d.CreateNode(u"pi", ntProcessingInstr, u"x?>y")); },
+       SXmlInvalidPI},
+      {"a control character in text", [](IZRLXMLDocument&, TZRLXmlNode r) { r.SetText(u"a\u0001b"); },
+       u"The character U+0001 cannot be written in XML"},
+      {"a control character in an attribute",
+       [](IZRLXMLDocument&, TZRLXmlNode r) { r.SetAttribute(u"k", u"\x1F"); },
+       u"The character U+001F cannot be written in XML"},
+      {"a control character in a CDATA section",
+       [](IZRLXMLDocument& d, TZRLXmlNode r) { r.AppendChild(d.CreateNode(u"\x0B", ntCData, u"")); },
+       u"The character U+000B cannot be written in XML"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.What);
+    auto doc = Parse("<r/>");
+    row.Make(*doc, doc->DocumentElement());
+    try {
+      doc->SaveToBytes();
+      ADD_FAILURE() << "written";
+    } catch (const EXMLDocError& e) {
+      EXPECT_EQ(e.Message(), row.Message);
+    }
+  }
+  // TAB, LF and CR stay what they are through a save and a load.
+  auto doc = Parse("<r/>");
+  doc->DocumentElement().SetAttribute(u"k", u"a\tb\nc\rd");
+  doc->DocumentElement().SetText(u"x\ty\rz\n");
+  EXPECT_EQ(Body(doc), "<r k=\"a&#9;b&#10;c&#13;d\">x\ty&#13;z\n</r>");
+  auto back = Parse(Body(doc));
+  EXPECT_EQ(*back->DocumentElement().FindAttribute(u"k"), u"a\tb\nc\rd");
+  EXPECT_EQ(back->DocumentElement().Text(), u"x\ty\rz\n");
+}
+
+// In an 8-bit encoding, a character it lacks is a character reference in
+// text and attribute values and splits a CDATA section; where no reference
+// can stand, it is refused. The document reads back the same.
+TEST(ZRLXmlDocument, CharactersAnEightBitEncodingLacksAreReferences) {
+  auto doc = Parse("<r/>");
+  doc->SetEncoding(u"windows-1250");
+  TZRLXmlNode r = doc->DocumentElement();
+  r.SetAttribute(u"k", S("Жč€„"));
+  r.AddChild(u"t").SetText(S("Ж 😀 č"));
+  r.AppendChild(doc->CreateNode(S("xЖy]]>z"), ntCData, u""));
+  const TBytes bytes = doc->SaveToBytes();
+  const std::string body = Text(bytes).substr(Text(bytes).find("?>") + 2);
+  EXPECT_EQ(body, "<r k=\"&#1046;\xE8\x80\x84\"><t>&#1046; &#128512; \xE8</t>"
+                  "<![CDATA[x]]>&#1046;<![CDATA[y]]]]><![CDATA[>z]]></r>");
+  auto back = Parse(Text(bytes));
+  EXPECT_EQ(*back->DocumentElement().FindAttribute(u"k"), S("Жč€„"));
+  EXPECT_EQ(back->DocumentElement().FirstChild().Text(), S("Ж 😀 č"));
+  EXPECT_EQ(back->DocumentElement().Text(), S("xЖy]]>z"));
+
+  const struct {
+    const char* What;
+    std::function<void(IZRLXMLDocument&, TZRLXmlNode)> Make;
+  } refused[] = {
+      {"element name", [](IZRLXMLDocument&, TZRLXmlNode n) { n.AddChild(S("Ж")); }},
+      {"attribute name", [](IZRLXMLDocument&, TZRLXmlNode n) { n.SetAttribute(S("Жk"), u"v"); }},
+      {"comment", [](IZRLXMLDocument& d, TZRLXmlNode n) { n.AppendChild(d.CreateNode(S("Ж"), ntComment, u"")); }},
+  };
+  for (const auto& row : refused) {
+    SCOPED_TRACE(row.What);
+    auto d = Parse("<r/>");
+    d->SetEncoding(u"ISO-8859-2");
+    row.Make(*d, d->DocumentElement());
+    try {
+      d->SaveToBytes();
+      ADD_FAILURE() << "written";
+    } catch (const EXMLDocError& e) {
+      EXPECT_EQ(e.Message(), u"The character U+0416 cannot be written in the encoding \"ISO-8859-2\" here");
+    }
+  }
+}
+
+// A start tag with very many attributes costs libxml2 time quadratic in
+// their number before any hook of ours sees it: the input is refused
+// first, in any of its encodings, and from entity text as well.
+TEST(ZRLXmlDocument, StartTagsWithTooManyAttributesAreRefused) {
+  auto tag = [](int attributes) {
+    std::string xml = "<r";
+    for (int i = 0; i < attributes; ++i) xml += " a" + std::to_string(i) + "=\"v\"";
+    return xml + "/>";
+  };
+  EXPECT_NO_THROW(Parse(tag(1024)));
+  auto utf16 = [](const std::string& ascii, bool big) {
+    std::string out = big ? "\xFE\xFF" : "\xFF\xFE";
+    for (char c : ascii) {
+      out += big ? std::string{'\0', c} : std::string{c, '\0'};
+    }
+    return out;
+  };
+  const std::string many = tag(40000);
+  for (const std::string& xml : {many, utf16(many, false), utf16(many, true),
+                                 "<!-- <x a='1'> --><r>" + many + "</r>"}) {
+    try {
+      Parse(xml);
+      ADD_FAILURE() << "a tag of 40000 attributes was parsed";
+    } catch (const EDOMParseError& e) {
+      EXPECT_EQ(e.Reason, u"An element has more than 1024 attributes");
+    }
+  }
+  // Quotes, comments and CDATA sections do not count.
+  std::string quoted = "<r a=\"";
+  for (int i = 0; i < 2000; ++i) quoted += "=";
+  quoted += "\"><!--";
+  for (int i = 0; i < 2000; ++i) quoted += " b=";
+  quoted += "--><![CDATA[";
+  for (int i = 0; i < 2000; ++i) quoted += " c=";
+  quoted += "]]></r>";
+  EXPECT_NO_THROW(Parse(quoted));
+  // A tag made by an entity's replacement text.
+  std::string entity = "<!DOCTYPE r [<!ENTITY e \"<x";
+  for (int i = 0; i < 1100; ++i) entity += " a" + std::to_string(i) + "='v'";
+  entity += "/>\">]><r>&e;</r>";
+  try {
+    Parse(entity);
+    ADD_FAILURE() << "an entity's tag of 1100 attributes was parsed";
+  } catch (const EDOMParseError& e) {
+    EXPECT_NE(e.Message().find(u"An element has more than 1024 attributes"), String::npos)
+        << StringToUtf8(e.Message());
+  }
+}
+
+// The module lives in the host's process: parsing changes none of
+// libxml2's process-wide state, and nothing it has to say reaches the
+// host's standard error or the host's own error handlers.
+int gHostErrors = 0;
+void HostGenericError(void*, const char*, ...) { ++gHostErrors; }
+void HostStructuredError(void*, xmlErrorPtr) { ++gHostErrors; }
+
+TEST(ZRLXmlDocument, LibxmlStateOfTheHostIsLeftAlone) {
+  const xmlExternalEntityLoader loader = xmlGetExternalEntityLoader();
+  xmlSetGenericErrorFunc(nullptr, &HostGenericError);
+  xmlSetStructuredErrorFunc(nullptr, &HostStructuredError);
+  gHostErrors = 0;
+  fflush(stderr);
+  char path[] = "/tmp/zrlxml_err_XXXXXX";
+  const int capture = ::mkstemp(path);
+  ASSERT_GE(capture, 0);
+  const int saved = ::dup(2);
+  ::dup2(capture, 2);
+  for (const char* xml : {"<a><b></a>", "<a>&undefined;</a>", "<?xml version=\"1.0\" encoding=\"no-such\"?><a/>",
+                          "<!DOCTYPE r [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><r>&x;</r>", "\xFF\xFE<"}) {
+    EXPECT_THROW(Parse(xml), EDOMParseError) << xml;
+  }
+  fflush(stderr);
+  ::dup2(saved, 2);
+  ::close(saved);
+  const off_t written = ::lseek(capture, 0, SEEK_END);
+  ::close(capture);
+  ::unlink(path);
+  EXPECT_EQ(written, 0) << "libxml2 wrote to standard error";
+  EXPECT_EQ(gHostErrors, 0);
+  EXPECT_EQ(xmlGetExternalEntityLoader(), loader);
+  EXPECT_EQ(xmlGenericError, &HostGenericError);
+  EXPECT_EQ(xmlStructuredError, &HostStructuredError);
+  xmlSetGenericErrorFunc(nullptr, nullptr);
+  xmlSetStructuredErrorFunc(nullptr, nullptr);
 }
 
 TEST(ZRLXmlDocument, UnknownOutputEncodingIsAnError) {
