@@ -7,7 +7,9 @@
 #include <unicode/unorm2.h>
 #include <unicode/ustring.h>
 
+#include <atomic>
 #include <cerrno>
+#include <mutex>
 
 #include "platform/rtl/RtlException.h"
 
@@ -113,26 +115,34 @@ String FoldComposite(StringView source) {
   return out;
 }
 
+namespace {
+
+// The invariant collators, one per strength, opened on first use and shared
+// by all threads (ucol_strcoll is thread-safe on a shared collator).
+std::mutex gInvariantLock;
+std::atomic<UCollator*> gInvariant[2] = {nullptr, nullptr};
+
+UCollator* InvariantCollator(bool ignoreCase) {
+  std::atomic<UCollator*>& slot = gInvariant[ignoreCase ? 1 : 0];
+  if (UCollator* c = slot.load(std::memory_order_acquire)) return c;
+  std::lock_guard lk(gInvariantLock);
+  if (UCollator* c = slot.load(std::memory_order_relaxed)) return c;
+  UErrorCode status = U_ZERO_ERROR;
+  UCollator* c = ucol_open("", &status);
+  if (U_FAILURE(status)) {
+    if (c) ucol_close(c);
+    return nullptr;
+  }
+  // Secondary: accents count, case does not.
+  ucol_setStrength(c, ignoreCase ? UCOL_SECONDARY : UCOL_TERTIARY);
+  slot.store(c, std::memory_order_release);
+  return c;
+}
+
+}  // namespace
+
 Integer CompareStringInvariant(StringView a, StringView b, bool ignoreCase) {
-  // One collator per strength, opened once; ucol_strcoll is thread-safe on a
-  // shared collator.
-  static UCollator* const collators[2] = {
-      [] {
-        UErrorCode status = U_ZERO_ERROR;
-        UCollator* c = ucol_open("", &status);
-        if (U_FAILURE(status)) return static_cast<UCollator*>(nullptr);
-        ucol_setStrength(c, UCOL_TERTIARY);
-        return c;
-      }(),
-      [] {
-        UErrorCode status = U_ZERO_ERROR;
-        UCollator* c = ucol_open("", &status);
-        if (U_FAILURE(status)) return static_cast<UCollator*>(nullptr);
-        ucol_setStrength(c, UCOL_SECONDARY);  // accents count, case does not
-        return c;
-      }(),
-  };
-  UCollator* const c = collators[ignoreCase ? 1 : 0];
+  UCollator* const c = InvariantCollator(ignoreCase);
   if (!c) return -2;
   switch (ucol_strcoll(c, reinterpret_cast<const UChar*>(a.data()), int32_t(a.size()),
                        reinterpret_cast<const UChar*>(b.data()), int32_t(b.size()))) {
@@ -140,6 +150,12 @@ Integer CompareStringInvariant(StringView a, StringView b, bool ignoreCase) {
     case UCOL_GREATER: return 1;
     default: return 0;
   }
+}
+
+void CloseInvariantCollators() {
+  std::lock_guard lk(gInvariantLock);
+  for (std::atomic<UCollator*>& slot : gInvariant)
+    if (UCollator* c = slot.exchange(nullptr)) ucol_close(c);
 }
 
 TSysCharSet MakeCharSet(std::string_view members) {

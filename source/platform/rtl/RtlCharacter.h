@@ -72,6 +72,10 @@ String FoldComposite(StringView source);
 // data, not the user's), with punctuation sorting as symbols before digits
 // and letters: -1, 0 or 1, or -2 when the collation cannot be loaded.
 Integer CompareStringInvariant(StringView a, StringView b, bool ignoreCase);
+// Closes the two collators CompareStringInvariant keeps open for the
+// process (they open again on the next use). Called before ICU's caches are
+// freed (RtlIcu.h).
+void CloseInvariantCollators();
 
 // A set of 8-bit character codes (the platform's `set of AnsiChar`).
 using TSysCharSet = std::bitset<256>;

@@ -2,6 +2,7 @@
 #include "platform/rtl/RtlIniFiles.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -41,12 +42,19 @@ TBytes ReadWholeFile(const String& fileName, bool& exists) {
   exists = false;
   TBytes bytes;
   const std::string path = StringToUtf8(fileName);
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without blocking: opening a FIFO for reading would wait for a writer.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     const int error = errno;
-    if (error == ENOENT || error == ENOTDIR) return bytes;
+    if (error == ENOENT || error == ENOTDIR || error == EISDIR || error == ENXIO) return bytes;
     throw EFOpenError(Format(SFOpenErrorEx, {fileName, SysErrorMessage(error)}));
   }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return bytes;  // not a regular file: no configuration there
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   exists = true;
   Byte buffer[65536];
   for (;;) {
@@ -108,12 +116,14 @@ void TMemIniFile::SetText(StringView text) {
     if (line.front() == u'[' && line.back() == u']' && line.size() >= 2) {
       const String name = Trim(StringView(line).substr(1, line.size() - 2));
       const String key = FoldName(name);
-      auto it = fSectionIndex.find(key);
-      if (it == fSectionIndex.end()) {
-        fSections.push_back(TSection{name, {}, {}});
-        it = fSectionIndex.emplace(key, fSections.size() - 1).first;
+      const auto it = fSectionIndex.find(key);
+      if (it != fSectionIndex.end()) {
+        current = nullptr;  // a later block of a section: its lines are ignored
+        continue;
       }
-      current = &fSections[it->second];
+      fSections.push_back(TSection{name, {}, {}});
+      fSectionIndex.emplace(key, fSections.size() - 1);
+      current = &fSections.back();
       continue;
     }
     if (!current) continue;

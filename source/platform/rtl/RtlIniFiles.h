@@ -7,9 +7,9 @@
 // empty lines, lines starting with ";" and lines before the first section
 // are skipped; a line without "=" is no value. The name is the text before
 // the first "=", the value the text after it, both trimmed; quotes are kept
-// as they stand. A section that appears twice is one section (its values
-// are merged in file order); a name that appears twice in a section keeps
-// its first value.
+// as they stand. When a section appears twice, the first block counts and
+// the lines of the later blocks are ignored; a name that appears twice in a
+// section keeps its first value.
 //
 // Section and value names are compared without regard to case (the
 // platform's locale-aware upper case; plain ASCII names take a fast path).
@@ -17,6 +17,9 @@
 //
 // Encoding: a UTF-8, UTF-16LE or UTF-16BE byte-order mark selects that
 // encoding; a file without one is read in code page 1250.
+//
+// Only a regular file is read: a missing file, or a FIFO, a device or a
+// folder of that name, reads as no file (opening never waits for a writer).
 //
 // Limits: nothing is ever written back; there is no escaping or line
 // continuation. An object belongs to one thread at a time (it holds no

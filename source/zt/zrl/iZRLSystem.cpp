@@ -1089,7 +1089,7 @@ bool ZRLSystem::ExecFile(StringView cmdLine, bool /*hide*/, bool wait,
   std::vector<String> argv;
   if (!ZtSplitCommandLine(cmdLine, argv) || argv.empty()) return false;
   int error = 0;
-  const int pid = ZtSpawn(argv, -1, error);
+  const int pid = ZtSpawn(argv, -1, error, closeOnTerminate);
   if (pid < 0) return false;
   TZtSpawnOptions options;
   options.KillAtFinalize = closeOnTerminate;

@@ -165,31 +165,38 @@ IPtr<IZtApplicationContext> TZtApplicationContext::NewChildContext() {
 
 void TZtApplicationContext::Dispose() {
   fDisposed = true;
+  // Taken out under the lock, disposed without it: a service's disposal may
+  // wait for threads of its own (the thread pool waits for its workers) that
+  // look services up in this context meanwhile; they find none, and nobody
+  // waits for this context's lock.
+  std::vector<IPtr<IZtApplicationContextExtensionInternals>> initialised;
+  std::vector<IPtr<IInterface>> services;
   IPtr<IZtApplicationContext> parent;
   IPtr<IZtApplicationContextInternals> parentInternals;
   {
     std::lock_guard lk(fLock);
-    auto disposeQuietly = [](IInterface* service) {
-      IPtr<IZtDisposable> d;
-      if (!Supports(service, d)) return;
-      try {
-        d->Dispose();
-      } catch (...) {
-      }
-    };
-    for (auto it = fInitOrder.rbegin(); it != fInitOrder.rend(); ++it) disposeQuietly(it->get());
+    initialised.swap(fInitOrder);
     if (fIIDs) fIIDs->Clear();
-    fInitOrder.clear();
-    for (auto it = fExtensions.rbegin(); it != fExtensions.rend(); ++it)
-      if (*it) disposeQuietly(it->get());
-    // Released outside the disposal loops: a service may still refer back.
-    std::vector<IPtr<IInterface>> services;
     services.swap(fExtensions);
     parent = std::move(fParent);
     parentInternals = std::move(fParentInternals);
     fParent = nullptr;
     fParentInternals = nullptr;
   }
+  auto disposeQuietly = [](IInterface* service) {
+    IPtr<IZtDisposable> d;
+    if (!Supports(service, d)) return;
+    try {
+      d->Dispose();
+    } catch (...) {
+    }
+  };
+  for (auto it = initialised.rbegin(); it != initialised.rend(); ++it) disposeQuietly(it->get());
+  for (auto it = services.rbegin(); it != services.rend(); ++it)
+    if (*it) disposeQuietly(it->get());
+  // Released only now: a service may still refer back.
+  initialised.clear();
+  services.clear();
 }
 
 // ---------------------------------------------------------------------------

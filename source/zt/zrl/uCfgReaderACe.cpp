@@ -3,17 +3,14 @@
 #include "zt/zrl/uCfgReaderACe.h"
 
 #include <mutex>
-#include <unordered_set>
 
 #include "base/lib/Core/uSimpleIOC.h"
-#include "platform/rtl/RtlEncoding.h"
 #include "platform/rtl/RtlFormat.h"
 #include "platform/rtl/RtlLocale.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "zt/zrl/iZRLFileUtils.h"
 #include "zt/zrl/iZRLZantorEnv.h"
 #include "zt/zrl/uFunc.h"
-#include "zt/zrl/uZRLMemoryStream.h"
 
 namespace zt {
 
@@ -44,46 +41,19 @@ String CurrentExceptionMessage() {
 TZtSettingsReader::TZtSettingsReader() = default;
 TZtSettingsReader::~TZtSettingsReader() = default;
 
-String TZtSettingsReader::KeepFirstSectionBlocks(StringView text) {
-  String out;
-  out.reserve(text.size());
-  std::unordered_set<String> seen;
-  bool skipping = false;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t end = text.find_first_of(u"\r\n", pos);
-    if (end == StringView::npos) end = text.size();
-    const StringView raw = text.substr(pos, end - pos);
-    pos = end + 1;
-    if (end < text.size() && text[end] == u'\r' && pos < text.size() && text[pos] == u'\n') ++pos;
-    const String line = Trim(raw);
-    if (line.size() >= 2 && line.front() == u'[' && line.back() == u']') {
-      const String key = TMemIniFile::FoldName(Trim(StringView(line).substr(1, line.size() - 2)));
-      skipping = !seen.insert(key).second;
-    }
-    if (skipping) continue;
-    out.append(raw);
-    out.push_back(u'\n');
-  }
-  return out;
-}
-
 void TZtSettingsReader::Open(StringView fileName, StringView section) {
   ZT_ASSERT_MSG(!fIniFile, u"TZtSettingsReader.Open: the reader is already open");
-  auto ini = std::make_unique<TMemIniFile>(String());
-  if (ZRLFile::Exists(fileName)) {
-    const TBytes bytes = TZRLMemoryStream::LoadFileToBytes(fileName);
-    TEncoding* encoding = nullptr;
-    const Integer bom = TEncoding::GetBufferEncoding(bytes, encoding, TEncoding::ANSI());
-    ini->SetText(KeepFirstSectionBlocks(encoding->GetString(bytes, bom, Integer(bytes.size()) - bom)));
-  }
+  // The platform's INI file reads regular files only and keeps the first
+  // block of a repeated section, as the loader of the framework settings
+  // and the logs do.
+  auto ini = std::make_unique<TMemIniFile>(ZRLFile::ToSystemPath(fileName));
   fSection = String(section);
   fIniFile = std::move(ini);
 }
 
 void TZtSettingsReader::Close() { fIniFile.reset(); }
 
-bool TZtSettingsReader::Exists(StringView fileName) { return ZRLFile::Exists(fileName); }
+bool TZtSettingsReader::Exists(StringView fileName) { return ZRLFile::IsRegularFile(fileName); }
 
 String TZtSettingsReader::ReadString(StringView name, StringView def) {
   return fIniFile ? fIniFile->ReadString(fSection, name, def) : String(def);

@@ -81,10 +81,6 @@ class TZtSettingsReader : public TInterfacedObject,
   void ReadSection(TStrings* values) override;
   String GetSection() override { return fSection; }
 
-  // The text without the later blocks of a section that appeared before
-  // (section names compared as the INI file compares them).
-  static String KeepFirstSectionBlocks(StringView text);
-
  private:
   String fSection;
   std::unique_ptr<TMemIniFile> fIniFile;

@@ -2,6 +2,7 @@
 #include "zt/zrl/uDLLProject.h"
 
 #include "base/lib/Core/uSimpleIOC.h"
+#include "zt/zrl/iThreadPoolACe.h"
 #include "zt/zrl/uProjectExtension.h"
 
 namespace zt {
@@ -154,6 +155,15 @@ IPtr<IZtApplicationContext> TZtDLLProject::GetAppContext() {
 }
 
 void TZtDLLProject::Dispose() {
+  // The thread pool's workers may look services up in the context: the
+  // pool stops, and waits for them, while the context is still whole and
+  // nobody holds its lock.
+  if (fAppContext) {
+    try {
+      if (const IPtr<IZtThreadPoolACe> pool = ContextQuery<IZtThreadPoolACe>(fAppContext.get())) pool->ShutDown();
+    } catch (...) {
+    }
+  }
   DoFinalize();
   if (fExtensions) {
     IPtr<IZtProjectExtensions> extensions = std::move(fExtensions);

@@ -1,6 +1,8 @@
 // The exception log of the exception hook.
 #include "zt/zrl/uExceptionHookLog.h"
 
+#include "zt/profilere/iProfiler.h"
+
 namespace zt {
 
 namespace {
@@ -17,6 +19,28 @@ void TZtExceptionHookLog::ReadConfiguration(const TCustomIniFile* ini) {
 
 void TZtExceptionHookLog::Notify(const Exception* e) {
   fExceptionCount.fetch_add(1);
+  // The profiler's exception area sees every notification, entered here and
+  // left at the end, also when writing the entry raises.
+  IPtr<IZtProfiler> profiler = ZtExceptionProfiler();
+  const String className = profiler ? ClassName() : String();
+  if (profiler) {
+    try {
+      profiler->EnterProc(className, u"ExceptNotifyProc", nullptr);
+    } catch (...) {
+      profiler = nullptr;  // profiling never disturbs the notification
+    }
+  }
+  struct TLeave {
+    IZtProfiler* Profiler;
+    const String& Class;
+    ~TLeave() {
+      if (!Profiler) return;
+      try {
+        Profiler->ExitProc(Class, u"ExceptNotifyProc", nullptr);
+      } catch (...) {
+      }
+    }
+  } leave{profiler.get(), className};
   if (e && GetActive()) LogException(e);
 }
 

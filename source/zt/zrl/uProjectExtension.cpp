@@ -126,28 +126,34 @@ void TZtProjectExtensions::ForEach(F&& f) {
 }
 
 void TZtProjectExtensions::OnError(IZtProject* project, const Exception& e, const String& message) {
+  CheckProject(project);
   ForEach([&](IZtProjectExtension* x) { x->OnError(project, e, message); });
 }
 void TZtProjectExtensions::OnAbort(IZtProject* project) {
+  CheckProject(project);
   ForEach([&](IZtProjectExtension* x) { x->OnAbort(project); });
 }
 void TZtProjectExtensions::OnUnhandledException(IZtProject* project, const Exception& e,
                                                 const String& message) {
+  CheckProject(project);
   ForEach([&](IZtProjectExtension* x) { x->OnUnhandledException(project, e, message); });
 }
 void TZtProjectExtensions::RegisterAplicationContextExtensions(IZtProject* project,
                                                                IZtApplicationContext* topContext) {
+  CheckProject(project);
   project->Log(llEnter, u"RegisterAplicationContextExtensions");
   ForEach([&](IZtProjectExtension* x) { x->RegisterAplicationContextExtensions(project, topContext); });
   project->Log(llLeave, u"");
 }
 void TZtProjectExtensions::InitializeAplicationContextExtensions(IZtProject* project,
                                                                  IZtApplicationContext* topContext) {
+  CheckProject(project);
   project->Log(llEnter, u"InitializeAplicationContextExtensions");
   ForEach([&](IZtProjectExtension* x) { x->InitializeAplicationContextExtensions(project, topContext); });
   project->Log(llLeave, u"");
 }
 void TZtProjectExtensions::DisconnectedFromServer(IZtProject* project, bool& handled) {
+  CheckProject(project);
   ForEach([&](IZtProjectExtension* x) { x->DisconnectedFromServer(project, handled); });
 }
 void TZtProjectExtensions::InitializeLifeNotification() {
@@ -157,33 +163,43 @@ void TZtProjectExtensions::FinalizeLifeNotification() {
   ForEach([](IZtProjectExtension* x) { x->FinalizeLifeNotification(); });
 }
 void TZtProjectExtensions::RunPreparation(IZtProject* project) {
+  CheckProject(project);
   ForEach([&](IZtProjectExtension* x) { x->RunPreparation(project); });
 }
 void TZtProjectExtensions::AfterLogin(IZtProject* project, bool loggedIn) {
+  CheckProject(project);
   ForEach([&](IZtProjectExtension* x) { x->AfterLogin(project, loggedIn); });
 }
 void TZtProjectExtensions::CheckActiveCodePage(IZtProject* project) {
+  CheckProject(project);
   ForEach([&](IZtProjectExtension* x) { x->CheckActiveCodePage(project); });
 }
 void TZtProjectExtensions::CheckLCIDCodePage(IZtProject* project) {
+  CheckProject(project);
   ForEach([&](IZtProjectExtension* x) { x->CheckLCIDCodePage(project); });
 }
 void TZtProjectExtensions::CheckSingleVersion(IZtProject* project) {
+  CheckProject(project);
   ForEach([&](IZtProjectExtension* x) { x->CheckSingleVersion(project); });
 }
 void TZtProjectExtensions::UpdateConfiguration(IZtProject* project) {
+  CheckProject(project);
   ForEach([&](IZtProjectExtension* x) { x->UpdateConfiguration(project); });
 }
 void TZtProjectExtensions::SetNonInteractiveMode(IZtProject* project, bool value) {
+  CheckProject(project);
   ForEach([&](IZtProjectExtension* x) { x->SetNonInteractiveMode(project, value); });
 }
 void TZtProjectExtensions::AboutConsoleApplication(IZtProject* project) {
+  CheckProject(project);
   ForEach([&](IZtProjectExtension* x) { x->AboutConsoleApplication(project); });
 }
 void TZtProjectExtensions::AboutFinishConsoleApplication(IZtProject* project) {
+  CheckProject(project);
   ForEach([&](IZtProjectExtension* x) { x->AboutFinishConsoleApplication(project); });
 }
 void TZtProjectExtensions::Stop(IZtProject* project) {
+  CheckProject(project);
   ForEach([&](IZtProjectExtension* x) { x->Stop(project); });
 }
 

@@ -91,7 +91,8 @@ class TZtProjectExtensions : public TZRLInterfacedObject,
   void RegisterExtensions(const std::vector<IPtr<IZtProjectExtension>>& extensions) override;
 
   // Each phase reaches every extension, first registered first; the first
-  // exception ends the phase.
+  // exception ends the phase. A phase that takes a project raises
+  // EProjectException "Project cannot be nil!" for none, before anything.
   void OnError(IZtProject* project, const Exception& e, const String& message) override;
   void OnAbort(IZtProject* project) override;
   void OnUnhandledException(IZtProject* project, const Exception& e, const String& message) override;

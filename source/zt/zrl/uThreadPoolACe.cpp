@@ -103,10 +103,8 @@ void TZtThreadPoolACe::ClearTasks(StringView contextId, StringView taskId, TZtTh
 }
 
 TThreadPool* TZtThreadPoolACe::GetThreadPool(StringView contextId, TZtThreadPoolType type) {
-  // The configuration is looked up before the monitor is taken: a context
-  // that is being disposed holds its own lock and then takes the monitor
-  // (through ShutDown), so the monitor is never held while waiting for a
-  // context.
+  // The configuration is looked up before the monitor is taken, so the
+  // monitor is never held while waiting for a context's lock.
   const IPtr<IZtApplicationContext> owner = GetOwnerContext();
   const IPtr<IZtThreadPoolConfigACe> config = ContextQuery<IZtThreadPoolConfigACe>(owner.get());
   std::lock_guard lk(fMonitor);
@@ -123,8 +121,7 @@ TThreadPool* TZtThreadPoolACe::GetThreadPool(StringView contextId, TZtThreadPool
   const Integer count = configured < 1 ? 1 : configured;
   pool->SetMinWorkerThreads(count);
   pool->SetMaxWorkerThreads(count);
-  // The workers ask the configuration itself (not the context, whose lock a
-  // disposing context holds while this service shuts down).
+  // The workers ask the configuration itself, not the context.
   pool->SetIdleTimeoutProvider([config] { return config->GetThreadMaxAge(); });
   return pool;
 }

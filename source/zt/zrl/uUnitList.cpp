@@ -6,6 +6,7 @@
 #include "platform/classes/ClassesPersistent.h"
 #include "platform/classes/ClassesThread.h"
 #include "platform/db/DbFields.h"
+#include "platform/rtl/RtlIcu.h"
 #include "platform/vcl/VclControls.h"
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclStdCtrls.h"
@@ -62,6 +63,8 @@ namespace zt {
 
 namespace {
 const rtl::TUnitEntry kUnits[] = {
+    // ICU's caches go after every unit that uses ICU is finalised.
+    {"RtlIcu", nullptr, rtl::FinalizeIcu},
     // The thread that initialises the units is the main (GUI) thread.
     {"ClassesThread", vcl::InitializeClassesThread, vcl::FinalizeClassesThread},
     // The component classes' published properties.

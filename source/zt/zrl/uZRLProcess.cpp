@@ -8,11 +8,13 @@
 #include <pthread.h>
 #include <spawn.h>
 #include <sys/eventfd.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -26,6 +28,7 @@
 #include "platform/rtl/RtlException.h"
 #include "platform/rtl/RtlFd.h"
 #include "platform/rtl/RtlUnicode.h"
+#include "zt/zrl/uThreadVars.h"
 
 extern char** environ;
 
@@ -140,29 +143,42 @@ String ZtFindProgram(StringView program, int& error) {
   return String();
 }
 
-int ZtSpawn(const std::vector<String>& argv, int outputFd, int& error) {
+namespace {
+
+// What both ways of starting a child need, prepared before anything starts.
+struct TSpawnPlan {
+  std::string File;
+  std::vector<std::string> Args;
+  std::vector<char*> Argv;
+  int OutputFd = -1;
+};
+
+// Finds the program and prepares the arguments; false (with `error`) when
+// the child cannot be started.
+bool Plan(const std::vector<String>& argv, int outputFd, TSpawnPlan& plan, int& error) {
   error = 0;
   if (argv.empty()) {
     error = ENOENT;
-    return -1;
+    return false;
   }
   const String path = ZtFindProgram(argv[0], error);
-  if (path.empty()) return -1;
-
-  std::vector<std::string> args;
-  args.reserve(argv.size());
+  if (path.empty()) return false;
+  plan.Args.reserve(argv.size());
   for (const auto& a : argv) {
     if (a.find(Char(0)) != String::npos) {  // cannot travel in an argument vector
       error = EINVAL;
-      return -1;
+      return false;
     }
-    args.push_back(StringToUtf8(a));
+    plan.Args.push_back(StringToUtf8(a));
   }
-  std::vector<char*> cargv;
-  for (auto& a : args) cargv.push_back(a.data());
-  cargv.push_back(nullptr);
-  const std::string file = StringToUtf8(path);
+  for (auto& a : plan.Args) plan.Argv.push_back(a.data());
+  plan.Argv.push_back(nullptr);
+  plan.File = StringToUtf8(path);
+  plan.OutputFd = outputFd;
+  return true;
+}
 
+int SpawnPlain(TSpawnPlan& plan, int& error) {
   posix_spawn_file_actions_t actions;
   posix_spawnattr_t attr;
   if ((error = ::posix_spawn_file_actions_init(&actions)) != 0) return -1;
@@ -175,6 +191,7 @@ int ZtSpawn(const std::vector<String>& argv, int outputFd, int& error) {
   sigfillset(&all);
   sigdelset(&all, SIGKILL);
   sigdelset(&all, SIGSTOP);
+  const int outputFd = plan.OutputFd;
   int rc = ::posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   if (rc == 0 && outputFd >= 0) rc = ::posix_spawn_file_actions_adddup2(&actions, outputFd, 1);
   if (rc == 0 && outputFd >= 0) rc = ::posix_spawn_file_actions_adddup2(&actions, outputFd, 2);
@@ -186,7 +203,7 @@ int ZtSpawn(const std::vector<String>& argv, int outputFd, int& error) {
   if (rc == 0) rc = ::posix_spawnattr_setsigmask(&attr, &none);
   if (rc == 0) rc = ::posix_spawnattr_setsigdefault(&attr, &all);
   pid_t pid = -1;
-  if (rc == 0) rc = ::posix_spawn(&pid, file.c_str(), &actions, &attr, cargv.data(), environ);
+  if (rc == 0) rc = ::posix_spawn(&pid, plan.File.c_str(), &actions, &attr, plan.Argv.data(), environ);
   ::posix_spawnattr_destroy(&attr);
   ::posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
@@ -194,6 +211,144 @@ int ZtSpawn(const std::vector<String>& argv, int outputFd, int& error) {
     return -1;
   }
   return int(pid);
+}
+
+// A child that must end with this process is started with the parent-death
+// signal (SIGKILL). The kernel sends it when the thread that started the
+// child ends, not the process, so such children are started by one thread
+// that lives until the units are finalised (when they are killed anyway):
+// `gSpawner`. The child side runs async-signal-safe calls only.
+int ForkWithParentDeath(TSpawnPlan& plan, int& error) {
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0) {
+    error = errno;
+    return -1;
+  }
+  const pid_t parent = ::getpid();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    int failure = 0;
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) failure = errno;
+    if (!failure && ::getppid() != parent) ::_exit(127);  // the parent is gone already
+    ::setpgid(0, 0);
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    for (int sig = 1; sig < NSIG; ++sig)
+      if (sig != SIGKILL && sig != SIGSTOP) ::sigaction(sig, &dfl, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    const int input = ::open("/dev/null", O_RDONLY);
+    if (!failure && (input < 0 || ::dup2(input, 0) < 0)) failure = errno;
+    if (!failure && plan.OutputFd >= 0 && (::dup2(plan.OutputFd, 1) < 0 || ::dup2(plan.OutputFd, 2) < 0))
+      failure = errno;
+    if (!failure) {
+      // Everything above 2 closes, the report pipe at the exec.
+      if (report[1] > 3) ::close_range(3, unsigned(report[1]) - 1, 0);
+      ::close_range(unsigned(report[1]) + 1, ~0U, 0);
+      ::execve(plan.File.c_str(), plan.Argv.data(), environ);
+      failure = errno;
+    }
+    (void)!::write(report[1], &failure, sizeof failure);
+    ::_exit(127);
+  }
+  const int forkError = errno;
+  ::close(report[1]);
+  if (pid < 0) {
+    ::close(report[0]);
+    error = forkError;
+    return -1;
+  }
+  ::setpgid(pid, pid);  // also here, so the group exists before anyone kills it
+  int failure = 0;
+  ssize_t n;
+  do n = ::read(report[0], &failure, sizeof failure);
+  while (n < 0 && errno == EINTR);
+  ::close(report[0]);
+  if (n == ssize_t(sizeof failure)) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    error = failure ? failure : ENOEXEC;
+    return -1;
+  }
+  return int(pid);
+}
+
+// The thread that starts the children that end with this process.
+class TSpawner {
+ public:
+  int Spawn(TSpawnPlan& plan, int& error) {
+    std::unique_lock lk(fLock);
+    if (!fThread.joinable()) {
+      if (fStopping) {
+        error = ESHUTDOWN;
+        return -1;
+      }
+      fThread = std::thread([this] { Run(); });
+    }
+    TRequest request{&plan};
+    fQueue.push_back(&request);
+    fWake.notify_all();
+    fDone.wait(lk, [&] { return request.Done; });
+    error = request.Error;
+    return request.Pid;
+  }
+
+  // Ends the thread (the children it started get their signal).
+  void Stop() {
+    std::thread thread;
+    {
+      std::lock_guard lk(fLock);
+      fStopping = true;
+      fWake.notify_all();
+      thread = std::move(fThread);
+    }
+    if (thread.joinable()) thread.join();
+    std::lock_guard lk(fLock);
+    fStopping = false;
+  }
+
+ private:
+  struct TRequest {
+    TSpawnPlan* Plan;
+    int Pid = -1;
+    int Error = 0;
+    bool Done = false;
+  };
+
+  void Run() {
+    std::unique_lock lk(fLock);
+    for (;;) {
+      fWake.wait(lk, [this] { return fStopping || !fQueue.empty(); });
+      if (fQueue.empty()) break;
+      TRequest* request = fQueue.front();
+      fQueue.erase(fQueue.begin());
+      lk.unlock();
+      request->Pid = ForkWithParentDeath(*request->Plan, request->Error);
+      lk.lock();
+      request->Done = true;
+      fDone.notify_all();
+    }
+    lk.unlock();
+    FinalizeThreadVars();
+  }
+
+  std::mutex fLock;
+  std::condition_variable fWake, fDone;
+  std::vector<TRequest*> fQueue;
+  std::thread fThread;
+  bool fStopping = false;
+};
+
+TSpawner gSpawner;
+
+}  // namespace
+
+int ZtSpawn(const std::vector<String>& argv, int outputFd, int& error, bool endWithProcess) {
+  TSpawnPlan plan;
+  if (!Plan(argv, outputFd, plan, error)) return -1;
+  return endWithProcess ? gSpawner.Spawn(plan, error) : SpawnPlain(plan, error);
 }
 
 // ---------------------------------------------------------------------------
@@ -391,6 +546,9 @@ bool ZtCloseChild(THandle handle) {
 }
 
 void FinalizeZRLProcess() {
+  // The children started to end with this process lose their parent thread
+  // here; those still running are killed below as well.
+  gSpawner.Stop();
   std::vector<std::shared_ptr<TChild>> victims;
   {
     std::lock_guard lk(gTableLock);

@@ -25,11 +25,12 @@
 // child ("ZtChildWait") waits for it and keeps its exit status, so a child
 // whose handle is closed before it ends never stays a zombie. A child started
 // with `KillAtFinalize` has its process group killed at unit finalisation
-// when it is still running (a crash of this process does not reach it). The
-// finalisation then ends and joins every waiting thread, since a module may
-// be unloaded right after: a child still running is from then on only
-// waited for by ZtWaitChild and ZtChildExitCode, which poll (as they do
-// where no thread could be started).
+// when it is still running; started with ZtSpawn's `endWithProcess`, it
+// also gets SIGKILL from the kernel when this process dies in any other
+// way. The finalisation then ends and joins every waiting thread, since a
+// module may be unloaded right after: a child still running is from then on
+// only waited for by ZtWaitChild and ZtChildExitCode, which poll (as they
+// do where no thread could be started).
 //
 // Exit codes: the program's exit status, or 128 + the signal number for a
 // program ended by a signal; a program ended through `ZtTerminateChild`
@@ -64,9 +65,12 @@ String ZtFindProgram(StringView program, int& error);
 
 // Starts `argv` (argv[0] found by ZtFindProgram). `outputFd` >= 0 becomes the
 // child's standard output and standard error; -1 leaves both inherited.
-// Returns the child's id (also its process group), or -1 with `error` set to
-// the errno of the failure (never raises).
-int ZtSpawn(const std::vector<String>& argv, int outputFd, int& error);
+// With `endWithProcess` the child is killed (SIGKILL) when this process
+// ends, also by a crash or a kill: it is started by one long-lived thread
+// with the parent-death signal set, and that thread ends at unit
+// finalisation. Returns the child's id (also its process group), or -1 with
+// `error` set to the errno of the failure (never raises).
+int ZtSpawn(const std::vector<String>& argv, int outputFd, int& error, bool endWithProcess = false);
 
 struct TZtSpawnOptions {
   bool KillAtFinalize = false;

@@ -21,13 +21,19 @@ namespace {
 
 constexpr int kMaxFrames = 128;
 
-// One walk at a time: the requester fills the request under gWalkMutex, the
-// signalled thread's handler fills the answer and posts the semaphore.
+// One walk at a time: the requester names the thread it asks (gTarget) and
+// opens the request (gState kWaiting) under gWalkMutex; the handler serves
+// only on that thread, claims the request (kClaimed) before it writes the
+// frames, and posts the semaphore. A signal that arrives late, or on
+// another thread, finds no request for its thread and does nothing.
+enum : int { kIdle, kWaiting, kClaimed };
+
 std::mutex gWalkMutex;
 sem_t gAnswered;
 void* gFrames[kMaxFrames];
 std::atomic<int> gFrameCount{0};
-std::atomic<bool> gExpecting{false};
+std::atomic<pthread_t> gTarget{};
+std::atomic<int> gState{kIdle};
 bool gInstalled = false;
 struct sigaction gPreviousAction;
 
@@ -35,9 +41,9 @@ int WalkSignal() { return SIGRTMIN + 4; }
 
 void OnWalkSignal(int, siginfo_t*, void*) {
   const int saved = errno;
-  if (gExpecting.load()) {
+  int waiting = kWaiting;
+  if (pthread_equal(gTarget.load(), pthread_self()) && gState.compare_exchange_strong(waiting, kClaimed)) {
     gFrameCount.store(backtrace(gFrames, kMaxFrames));
-    gExpecting.store(false);
     sem_post(&gAnswered);
   }
   errno = saved;
@@ -66,11 +72,16 @@ Word ZtUnwindThreadStack(NativeUInt threadHandle, Integer skip, Integer count, v
   if (threadHandle < 4096) return 0;
   std::lock_guard lk(gWalkMutex);
   if (!EnsureHandler()) return 0;
-  gExpecting.store(true);
-  if (pthread_kill(static_cast<pthread_t>(threadHandle), WalkSignal()) != 0) {
-    gExpecting.store(false);
-    return 0;
-  }
+  const auto target = static_cast<pthread_t>(threadHandle);
+  gTarget.store(target);
+  gState.store(kWaiting);
+  struct TClose {
+    ~TClose() {
+      gState.store(kIdle);
+      gTarget.store(pthread_t{});
+    }
+  } close;
+  if (pthread_kill(target, WalkSignal()) != 0) return 0;
   timespec deadline{};
   clock_gettime(CLOCK_REALTIME, &deadline);
   deadline.tv_sec += 1;
@@ -78,14 +89,19 @@ Word ZtUnwindThreadStack(NativeUInt threadHandle, Integer skip, Integer count, v
   while ((rc = sem_timedwait(&gAnswered, &deadline)) != 0 && errno == EINTR) {
   }
   if (rc != 0) {
-    // No answer: a late handler finds nothing expected and posts nothing.
-    if (!gExpecting.exchange(false)) sem_wait(&gAnswered);
-    return 0;
+    // No answer in time. Withdrawn before the handler claims it, the
+    // request is over; claimed, the handler is writing: wait for its post.
+    int waiting = kWaiting;
+    if (gState.compare_exchange_strong(waiting, kIdle)) return 0;
+    while (sem_wait(&gAnswered) != 0 && errno == EINTR) {
+    }
   }
-  // Frames 0-1 are the handler and the signal trampoline.
+  // Frames 0-1 are the handler and the signal trampoline; the first address
+  // kept is the return address of the frame the thread stands in. Frames to
+  // skip shorten the walk, never drop the thread's own frames.
   const int total = gFrameCount.load();
   int stored = 0;
-  for (int i = 2 + skip; i < total && stored < count - skip; ++i) buffer[stored++] = gFrames[i];
+  for (int i = 2; i < total && stored < count - skip; ++i) buffer[stored++] = gFrames[i];
   return Word(stored);
 }
 

@@ -15,8 +15,11 @@ RTL_DECLARE_EXCEPTION(EZtStackWalkException, Exception)
 // `threadHandle` is the thread's pthread_t.
 String ZtThreadCallstackText(NativeUInt threadHandle);
 
-// Up to `count` - `skip` return addresses of the thread into `buffer`; the
-// number stored (0 when the thread cannot be inspected).
+// Up to `count` - `skip` return addresses of the thread into `buffer`, from
+// the frame the thread stands in outwards (`skip` only shortens the walk);
+// the number stored (0 when the thread cannot be inspected). Only the
+// thread asked answers: a stray or late walk signal on another thread is
+// ignored.
 Word ZtUnwindThreadStack(NativeUInt threadHandle, Integer skip, Integer count, void** buffer);
 
 // Installs ZtThreadCallstackText as the run-time library's call-stack

@@ -36,17 +36,20 @@ TEST(RtlIniFiles, ParsesSectionsValuesAndIgnoresCase) {
       u"Quoted=\"a b\"\n"
       u"[PC01:Log.SQL]\n"
       u"Enabled=1\n"
-      u"[logs]\n"  // the same section again: merged
-      u"Extra=x=y\n");
+      u"Extra=x=y\n"
+      u"[logs]\n"  // the same section again: the first block counts
+      u"Level=7\n"
+      u"Later=ignored\n");
   const TMemIniFile& ini = *owned;
   EXPECT_EQ(ini.ReadString(u"LOGS", u"level", u"?"), u"5");
+  EXPECT_EQ(ini.ReadString(u"Logs", u"Later", u"?"), u"?");
   EXPECT_EQ(ini.ReadString(u"Logs", u"Target", u"?"), u"memory;file");
   EXPECT_EQ(ini.ReadString(u"Logs", u"Empty", u"?"), u"");
   EXPECT_EQ(ini.ReadString(u"Logs", u"Quoted", u"?"), u"\"a b\"");
-  EXPECT_EQ(ini.ReadString(u"Logs", u"Extra", u"?"), u"x=y");
   EXPECT_EQ(ini.ReadString(u"Logs", u"NoEquals", u"?"), u"?");
   EXPECT_EQ(ini.ReadString(u"Logs", u"Orphan", u"?"), u"?");
   EXPECT_EQ(ini.ReadString(u"pc01:log.sql", u"ENABLED", u"?"), u"1");
+  EXPECT_EQ(ini.ReadString(u"pc01:log.sql", u"Extra", u"?"), u"x=y");
   EXPECT_EQ(ini.ReadString(u"Missing", u"Level", u"def"), u"def");
   EXPECT_TRUE(ini.SectionExists(u"pc01:LOG.sql"));
   EXPECT_FALSE(ini.SectionExists(u"Log.SQL"));
@@ -58,9 +61,9 @@ TEST(RtlIniFiles, ParsesSectionsValuesAndIgnoresCase) {
   ini.ReadSections(&list);
   EXPECT_EQ(Lines(list), (std::vector<String>{u"Logs", u"PC01:Log.SQL"}));
   ini.ReadSection(u"LOGS", &list);
-  EXPECT_EQ(Lines(list), (std::vector<String>{u"Level", u"Target", u"Empty", u"Quoted", u"Extra"}));
+  EXPECT_EQ(Lines(list), (std::vector<String>{u"Level", u"Target", u"Empty", u"Quoted"}));
   ini.ReadSectionValues(u"pc01:log.sql", &list);
-  EXPECT_EQ(Lines(list), (std::vector<String>{u"Enabled=1"}));
+  EXPECT_EQ(Lines(list), (std::vector<String>{u"Enabled=1", u"Extra=x=y"}));
   ini.ReadSection(u"none", &list);
   EXPECT_TRUE(Lines(list).empty());
 }
@@ -127,8 +130,13 @@ TEST_F(IniFileOnDisk, MissingFileIsEmptyUnreadableFileRaises) {
     ::chmod((fDir + "/locked.ini").c_str(), 0);
     EXPECT_THROW(TMemIniFile{path}, EFOpenError);
   }
-  // A folder is no INI file either.
-  EXPECT_THROW(TMemIniFile{Utf8ToString(fDir)}, EFOpenError);
+  // Only regular files are read: a folder, a FIFO (which would wait for a
+  // writer) and a device read as no file.
+  ASSERT_EQ(::mkfifo((fDir + "/fifo.ini").c_str(), 0600), 0);
+  for (const String& path : {Utf8ToString(fDir), Utf8ToString(fDir + "/fifo.ini"), String(u"/dev/zero")}) {
+    const TMemIniFile ini(path);
+    EXPECT_FALSE(ini.SectionExists(u"S")) << StringToUtf8(path);
+  }
 }
 
 }  // namespace

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <future>
+#include <thread>
+
 #include "platform/rtl/RtlUnicode.h"
 
 namespace {
@@ -189,6 +195,51 @@ TEST_F(AppContext, UnregisterDisposesOnceAndKeepsOtherSlots) {
   EXPECT_TRUE(ContextQuery<IServiceB>(ctx.get()));
   in->UnregisterExtension(IServiceA::IID, true);  // unknown now: nothing
   EXPECT_EQ(fEvents, (std::vector<std::string>{"dispose A", "init B"}));
+}
+
+// A service whose disposal waits for a thread of its own (as the thread
+// pool waits for its workers) while that thread looks a service up in the
+// same context: the disposal must not hold the context's lock meanwhile.
+class TWaitingService : public TZtApplicationContextExtension, public virtual IServiceB {
+ public:
+  using inherited = TZtApplicationContextExtension;
+  ZT_INTERFACE_TABLE(inherited, IServiceB)
+  explicit TWaitingService(IZtApplicationContext* context) : fContext(context) {}
+
+ protected:
+  void DoFinalize() override {
+    if (!fContext) return;
+    IZtApplicationContext* context = fContext;
+    fContext = nullptr;
+    std::thread worker([context, this] {
+      IPtr<IInterface> service;
+      Looked = context->SupportsExtension(IServiceA::IID, service) ? 1 : 0;
+    });
+    worker.join();
+  }
+
+ public:
+  std::atomic<int> Looked{-1};
+
+ private:
+  IZtApplicationContext* fContext;
+};
+
+TEST_F(AppContext, DisposalDoesNotHoldTheLockWhileServicesWaitForTheirThreads) {
+  IPtr<IZtApplicationContext> c = ZtNewApplicationContext(nullptr);
+  Internals(c.get())->RegisterExtension(IServiceA::IID, NewService<IServiceA>("a").get());
+  IPtr<TWaitingService> waiting(NewObject<TWaitingService>(c.get()));
+  Internals(c.get())->RegisterExtension(IServiceB::IID, waiting.get());
+  IPtr<IInterface> service;
+  ASSERT_TRUE(c->SupportsExtension(IServiceB::IID, service));  // initialised
+  service = nullptr;
+  auto disposal = std::async(std::launch::async, [&] { IntfCast<IZtDisposable>(c)->Dispose(); });
+  if (disposal.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+    ADD_FAILURE() << "the disposal and the service's thread wait for each other";
+    std::abort();  // nothing can end the deadlock
+  }
+  disposal.get();
+  EXPECT_EQ(waiting->Looked.load(), 0);  // the disposing context answers "none"
 }
 
 TEST_F(AppContext, TopContextLivesBetweenUnitInitialisationAndFinalisation) {

@@ -1,6 +1,7 @@
 #include "zt/zrl/uCfgReaderACe.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <future>
@@ -107,9 +108,17 @@ TEST(SettingsReader, ReadSectionListsTheKeysAndExistsRejectsFolders) {
   zrltest::ScratchDir dir;
   dir.MakeFile("t.ini", "[Main]\nA=1\nb=2\nc=\n[Other]\nD=1\n");
   dir.MakeDir("folder");
+  ASSERT_EQ(::mkfifo(dir.Join("fifo.ini").c_str(), 0600), 0);
   IPtr<IZtSectionReaderInternals> reader(static_cast<IZtSectionReaderInternals*>(NewObject<TZtSettingsReader>()));
   EXPECT_TRUE(reader->Exists(dir.U("t.ini")));
   EXPECT_FALSE(reader->Exists(dir.U("folder")));
+  // Configuration comes from regular files only: a FIFO would make the read
+  // wait for a writer.
+  EXPECT_FALSE(reader->Exists(dir.U("fifo.ini")));
+  EXPECT_FALSE(reader->Exists(u"/dev/zero"));
+  reader->Open(dir.U("fifo.ini"), u"Main");
+  EXPECT_EQ(IntfCast<IZtSectionReader>(reader)->ReadString(u"A", u"d"), u"d");
+  reader->Close();
   EXPECT_FALSE(reader->Exists(dir.U("none.ini")));
   reader->Open(dir.U("t.ini"), u"Main");
   TStringList keys;

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "zt/zrl/uAppContext.h"
 #include "zt/zrl/uProjectExtension.h"
 
 namespace {
@@ -88,6 +90,45 @@ TEST_F(DLLProject, AFailingExtensionEndsTheAttachAndDisposesTheProject) {
   gProjectCalls.clear();
   proc(DLL_PROCESS_DETACH);
   EXPECT_TRUE(gProjectCalls.empty());
+}
+
+// Every phase of the extension list that takes a project refuses none, with
+// or without extensions, before it logs or calls anything.
+TEST_F(DLLProject, ThePhasesOfTheListRefuseAMissingProject) {
+  const IPtr<IZtApplicationContext> context = ZtNewApplicationContext(nullptr);
+  for (bool withExtension : {false, true}) {
+    SCOPED_TRACE(withExtension);
+    IPtr<IZtProjectExtensions> list(NewObject<TZtProjectExtensions>());
+    IntfCast<IZtAppContext2>(list)->ConnectToAppContext(context.get());
+    if (withExtension)
+      IntfCast<IZtProjectExtensionsInternals>(list)->RegisterExtension(
+          IPtr<IZtProjectExtension>(NewObject<TRecordingExtension>("a")).get());
+    bool handled = false;
+    const std::function<void()> phases[] = {
+        [&] { list->RegisterAplicationContextExtensions(nullptr, context.get()); },
+        [&] { list->InitializeAplicationContextExtensions(nullptr, context.get()); },
+        [&] { list->RunPreparation(nullptr); },
+        [&] { list->OnAbort(nullptr); },
+        [&] { list->DisconnectedFromServer(nullptr, handled); },
+        [&] { list->AfterLogin(nullptr, true); },
+        [&] { list->CheckActiveCodePage(nullptr); },
+        [&] { list->UpdateConfiguration(nullptr); },
+        [&] { list->SetNonInteractiveMode(nullptr, true); },
+        [&] { list->Stop(nullptr); },
+    };
+    for (const auto& phase : phases) {
+      try {
+        phase();
+        ADD_FAILURE() << "a phase ran without a project";
+      } catch (const EProjectException& e) {
+        EXPECT_EQ(e.Message(), u"Project cannot be nil!");
+      }
+    }
+    EXPECT_TRUE(gProjectCalls.empty());
+    IntfCast<IZtDisposable>(list)->Dispose();
+    gProjectCalls.clear();
+  }
+  IntfCast<IZtDisposable>(context)->Dispose();
 }
 
 TEST_F(DLLProject, TheApplicationObjectOnlyInitialisesAndRuns) {

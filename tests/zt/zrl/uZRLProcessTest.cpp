@@ -2,7 +2,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -300,6 +302,60 @@ TEST(ZRLSystemExec, ProgramsThatCannotStartLeaveNothingOpen) {
     EXPECT_FALSE(ZRLSystem::ExecFile(cmd, true, true));
   }
   EXPECT_EQ(OpenDescriptorCount(), before);
+}
+
+// The helper of the test below, run in a process of its own: starts a child
+// that is to end with its process, reports the child's id and dies at once,
+// finalising nothing.
+TEST(ZRLSystemExecHelper, StartAChildAndDie) {
+  const char* fd = std::getenv("PLAVEX_PDEATH_FD");
+  if (!fd) GTEST_SKIP() << "runs only as the helper of ChildrenStartedToEndWithTheProcessDieWithIt";
+  ZRLSystem::TProcessInformation info;
+  if (!ZRLSystem::ExecFile(u"sleep 300", true, false, info, true)) ::_exit(3);
+  const std::string pid = std::to_string(info.dwProcessId);
+  (void)!::write(std::atoi(fd), pid.data(), pid.size());
+  ::kill(::getpid(), SIGKILL);
+}
+
+bool Gone(pid_t pid) {
+  const std::string stat = ReadAll("/proc/" + std::to_string(pid) + "/stat");
+  if (stat.empty()) return true;
+  const size_t paren = stat.rfind(')');
+  return paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] == 'Z';
+}
+
+// A child started to end with the process (closeOnTerminate) is killed by
+// the kernel when the process dies without finalising its units, not only
+// at a normal exit.
+TEST(ZRLSystemExec, ChildrenStartedToEndWithTheProcessDieWithIt) {
+  int report[2];
+  ASSERT_EQ(::pipe(report), 0);
+  const pid_t helper = ::fork();
+  ASSERT_GE(helper, 0);
+  if (helper == 0) {
+    ::close(report[0]);
+    const std::string fd = std::to_string(report[1]);
+    ::setenv("PLAVEX_PDEATH_FD", fd.c_str(), 1);
+    ::execl("/proc/self/exe", "test_zrl", "--gtest_filter=ZRLSystemExecHelper.StartAChildAndDie",
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(report[1]);
+  std::string text;
+  char buffer[32];
+  for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) > 0;) text.append(buffer, size_t(n));
+  ::close(report[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(helper, &status, 0), helper);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the helper did not die as planned: " << status;
+  ASSERT_FALSE(text.empty()) << "the helper started no child";
+  const pid_t child = pid_t(std::stoi(text));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!Gone(child) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const bool gone = Gone(child);
+  if (!gone) ::kill(child, SIGKILL);
+  EXPECT_TRUE(gone) << "the child outlived its parent";
 }
 
 TEST(ZRLSystemExec, ShellCharactersRunNothing) {

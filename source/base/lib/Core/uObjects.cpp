@@ -2,6 +2,7 @@
 #include "base/lib/Core/uObjects.h"
 
 #include <cstdlib>
+#include <limits>
 
 #include "platform/rtl/RtlException.h"
 #include "platform/rtl/RtlIniFiles.h"
@@ -65,7 +66,7 @@ void ZtReadFrameworkConfig(StringView folder) {
   for (char16_t& ch : base)
     if (ch == u'\\') ch = u'/';
   const String fileName = base + SConfigFileName;
-  if (ZRLFile::Exists(fileName)) {
+  if (ZRLFile::IsRegularFile(fileName)) {
     TMemIniFile ini(fileName);
     if (ini.SectionExists(u"Client") && ini.SectionExists(u"Server")) {
       Integer proxyPasswordType = 0;
@@ -76,7 +77,11 @@ void ZtReadFrameworkConfig(StringView folder) {
       proxyPasswordType = ini.ReadInteger(u"HttpProxy", u"ProxyPasswordType", 0);
       if (c.ServerName.empty()) c.ServerName = ZRLSystem::GetHostComputerName();
       c.StorageDLLPath = ZRLFile::GetFullPath(ZtTextOrDefault(c.StorageDLL, SDefaultStorageDLL), base);
-      c.POSMaxWaitTime = std::abs(c.POSMaxWaitTime);
+      // The absolute value; that of the smallest integer does not fit and
+      // stays the largest one.
+      c.POSMaxWaitTime = c.POSMaxWaitTime == std::numeric_limits<Integer>::min()
+                             ? std::numeric_limits<Integer>::max()
+                             : std::abs(c.POSMaxWaitTime);
       if (proxyPasswordType == 1) {
         try {
           String plain = ZALPassword::Unscramble(c.ProxyPassword);

@@ -1,6 +1,7 @@
 #include "base/lib/Core/uObjects.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -77,6 +78,26 @@ TEST_F(FrameworkConfig, KeysDefaultsAndClamps) {
   EXPECT_EQ(c.Locale, u"sk_SK.cp1250");
   EXPECT_EQ(c.POSDebugDetails, u"1");
   EXPECT_EQ(c.MaxSlaveCount, -1);
+}
+
+// The absolute value of the smallest integer does not fit: the largest one.
+// A repeated [Client] block is ignored, as every reader of the file does.
+TEST_F(FrameworkConfig, ExtremeWaitTimeAndRepeatedSections) {
+  Write("[Client]\nPOSMaxWaitTime=-2147483648\nServerName=FIRST\nLocal=0\n[Server]\n"
+        "[Client]\nServerName=SECOND\nRecvTimeout=99\n");
+  Read();
+  EXPECT_EQ(ZtFrameworkConfig.POSMaxWaitTime, 2147483647);
+  EXPECT_EQ(ZtFrameworkConfig.ServerName, u"FIRST");
+  EXPECT_NE(ZtFrameworkConfig.RecvTimeout, 99);
+}
+
+// A ZANTOR.CFG that is no regular file (a FIFO nobody writes) is no
+// configuration: reading it does not wait.
+TEST_F(FrameworkConfig, AFifoIsNoConfiguration) {
+  ASSERT_EQ(::mkfifo((fDir / "ZANTOR.CFG").c_str(), 0600), 0);
+  Read();
+  EXPECT_EQ(ZtFrameworkConfig.ServerName, u"");
+  EXPECT_EQ(ZtFrameworkConfig.StorageFile, u"Storage");
 }
 
 TEST_F(FrameworkConfig, ServerNameFollowsLocal) {

@@ -1,0 +1,111 @@
+// Freeing ICU's caches when ICU goes with the module.
+#include "platform/rtl/RtlIcu.h"
+
+#include <dlfcn.h>
+#include <link.h>
+#include <unicode/uclean.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/rtl/RtlCharacter.h"
+
+namespace rtl {
+
+namespace {
+
+// A loaded object: where it lies, its name and what it needs.
+struct TLoadedObject {
+  std::string Name;     // as the loader knows it ("" for the program)
+  std::string SoName;   // its DT_SONAME, or the base name of Name
+  std::vector<std::string> Needed;
+  std::vector<std::pair<ElfW(Addr), ElfW(Addr)>> Segments;  // loaded ranges
+};
+
+std::string BaseName(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool IsIcuLibrary(std::string_view soname) { return soname.rfind("libicu", 0) == 0; }
+
+int CollectObject(dl_phdr_info* info, size_t, void* data) {
+  auto& objects = *static_cast<std::vector<TLoadedObject>*>(data);
+  TLoadedObject object;
+  object.Name = info->dlpi_name ? info->dlpi_name : "";
+  const ElfW(Dyn)* dynamic = nullptr;
+  for (int i = 0; i < info->dlpi_phnum; ++i) {
+    const ElfW(Phdr)& ph = info->dlpi_phdr[i];
+    if (ph.p_type == PT_LOAD)
+      object.Segments.emplace_back(info->dlpi_addr + ph.p_vaddr, info->dlpi_addr + ph.p_vaddr + ph.p_memsz);
+    if (ph.p_type == PT_DYNAMIC) dynamic = reinterpret_cast<const ElfW(Dyn)*>(info->dlpi_addr + ph.p_vaddr);
+  }
+  if (dynamic) {
+    ElfW(Addr) strtab = 0;
+    for (const ElfW(Dyn)* d = dynamic; d->d_tag != DT_NULL; ++d)
+      if (d->d_tag == DT_STRTAB) strtab = d->d_un.d_ptr;
+    // The loader relocates the table's address in place; an object it did
+    // not relocate (the vDSO) holds the offset.
+    if (strtab != 0 && strtab < info->dlpi_addr) strtab += info->dlpi_addr;
+    if (strtab != 0) {
+      const char* strings = reinterpret_cast<const char*>(strtab);
+      for (const ElfW(Dyn)* d = dynamic; d->d_tag != DT_NULL; ++d) {
+        if (d->d_tag == DT_NEEDED) object.Needed.emplace_back(strings + d->d_un.d_val);
+        if (d->d_tag == DT_SONAME) object.SoName = strings + d->d_un.d_val;
+      }
+    }
+  }
+  if (object.SoName.empty()) object.SoName = BaseName(object.Name);
+  objects.push_back(std::move(object));
+  return 0;
+}
+
+bool Contains(const TLoadedObject& object, const void* address) {
+  const auto a = reinterpret_cast<ElfW(Addr)>(address);
+  for (const auto& [from, to] : object.Segments)
+    if (a >= from && a < to) return true;
+  return false;
+}
+
+}  // namespace
+
+bool IcuBelongsToThisModule() {
+  std::vector<TLoadedObject> objects;
+  dl_iterate_phdr(CollectObject, &objects);
+  const void* self = reinterpret_cast<const void*>(&IcuBelongsToThisModule);
+  size_t own = objects.size();
+  for (size_t i = 0; i < objects.size() && own == objects.size(); ++i)
+    if (Contains(objects[i], self)) own = i;
+  if (own == objects.size()) return false;
+
+  // ICU must have come in after this object (the link map is in load order).
+  for (size_t i = 0; i < own; ++i)
+    if (IsIcuLibrary(objects[i].SoName)) return false;
+
+  // This object and everything it needs, transitively, by name.
+  std::set<std::string> ours{objects[own].SoName};
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (const TLoadedObject& o : objects) {
+      if (!ours.count(o.SoName)) continue;
+      for (const std::string& n : o.Needed) grew = ours.insert(n).second || grew;
+    }
+  }
+  // Nobody else needs ICU.
+  for (size_t i = 0; i < objects.size(); ++i) {
+    if (i == own || ours.count(objects[i].SoName)) continue;
+    for (const std::string& n : objects[i].Needed)
+      if (IsIcuLibrary(n)) return false;
+  }
+  return true;
+}
+
+void FinalizeIcu() {
+  CloseInvariantCollators();
+  if (IcuBelongsToThisModule()) u_cleanup();
+}
+
+}  // namespace rtl
