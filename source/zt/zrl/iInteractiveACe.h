@@ -7,10 +7,16 @@
 // extension.
 #pragma once
 
+#include "platform/rtl/RtlException.h"
 #include "platform/rtl/RtlInterface.h"
 #include "zt/zrl/iAppContext.h"
 
 namespace zt {
+
+// The one refusal of a window, whoever refuses it: the interaction service
+// in non-interactive mode, or the framework when nothing can show windows
+// (no display hook registered).
+RTL_DECLARE_EXCEPTION(ECannotShowWindow, Exception)
 
 // Offered by a form that wants its own text when it cannot be shown.
 struct IZtCannotShowFormErrorMessage : virtual IInterface {

@@ -95,7 +95,7 @@ class TZtFileSelectionDialog : public TObject {
 // The chosen file as ZtTidyDirPath(folder) followed by its name; "" when
 // the dialog was not closed with OK, when the list was empty or no row was
 // chosen. The owner may be null. Raises what ZtRunModalForm raises (the
-// interaction service's refusal, EZtCannotShowWindow without a display).
+// interaction service's refusal, the same class without a display).
 String ZtSelectFileInDirectory(TObject* owner, StringView caption, StringView folder,
                                StringView mask, const TZtGetFileDescriptionRoutine& description,
                                StringView defaultFile, TZtParameters* params);

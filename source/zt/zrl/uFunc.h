@@ -8,8 +8,9 @@
 // top application context (`IZtInteractiveACe`, when registered) is asked
 // whether a window may be shown; in non-interactive mode its refusal reaches
 // the caller unchanged. Without a registered hook nothing can be shown and
-// the routines raise EZtCannotShowWindow "Okno %s nie je možné modálne
-// zobraziť" with the window's name. The hooks may be called from any thread;
+// the routines raise the same class, ECannotShowWindow "Okno %s nie je možné
+// modálne zobraziť" with the window's name (EZtCannotShowWindow names that
+// class too), so one handler sees both refusals. The hooks may be called from any thread;
 // showing the window on the main thread is the component library's task.
 //
 // Simulated keyboard input has no meaning in this headless system: the two
@@ -24,6 +25,7 @@
 #include "platform/rtl/RtlFormat.h"
 #include "platform/rtl/RtlObject.h"
 #include "platform/rtl/RtlTypes.h"
+#include "zt/zrl/iInteractiveACe.h"
 #include "zt/zrl/iZRLFloats.h"
 
 namespace rtl {
@@ -116,7 +118,7 @@ class TMsgDlgParams {
   Byte fBits = 0;
 };
 
-RTL_DECLARE_EXCEPTION(EZtCannotShowWindow, Exception)
+using EZtCannotShowWindow = ECannotShowWindow;
 
 inline constexpr char16_t SZtCannotShowWindow[] = u"Okno %s nie je možné modálne zobraziť";
 inline constexpr char16_t SZtYes[] = u"Áno";

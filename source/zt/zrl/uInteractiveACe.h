@@ -16,8 +16,6 @@
 
 namespace zt {
 
-RTL_DECLARE_EXCEPTION(ECannotShowWindow, Exception)
-
 inline constexpr char16_t SZtWindowCannotBeShown[] = u"Okno %s nie je možné modálne zobraziť";
 
 class TZtInteractiveACe : public TZtApplicationContextExtension, public virtual IZtInteractiveACe {

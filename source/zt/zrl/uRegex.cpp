@@ -167,11 +167,12 @@ class TZtRegEx::TEngine {
       message = fLib->MessageOf(PCRE2_ERROR_NOMEMORY);
       return PCRE2_ERROR_NOMEMORY;
     }
-    fSubject = subject;
-    const auto* s = reinterpret_cast<PCRE2_SPTR16>(fSubject.data());
-    int rc = fLib->Match(fCode, s, fSubject.size(), offset, fOptions.Match, fMatchData, nullptr);
+    // Matched in place: the subject is not copied per match.
+    fSubject = &subject;
+    const auto* s = reinterpret_cast<PCRE2_SPTR16>(subject.data());
+    int rc = fLib->Match(fCode, s, subject.size(), offset, fOptions.Match, fMatchData, nullptr);
     if (rc == PCRE2_ERROR_JIT_STACKLIMIT)
-      rc = fLib->Match(fCode, s, fSubject.size(), offset, fOptions.Match | PCRE2_NO_JIT, fMatchData,
+      rc = fLib->Match(fCode, s, subject.size(), offset, fOptions.Match | PCRE2_NO_JIT, fMatchData,
                        nullptr);
     if (rc < 0) {
       if (rc != PCRE2_ERROR_NOMATCH) message = fLib->MessageOf(rc);
@@ -196,7 +197,23 @@ class TZtRegEx::TEngine {
   String Group(Integer index) const {
     const auto [a, b] = Offsets(index);
     if (a < 0 || b < a) return String();
-    return fSubject.substr(size_t(a), size_t(b - a));
+    return fSubject->substr(size_t(a), size_t(b - a));
+  }
+
+  // Before the subject matched in place changes: the last match keeps a
+  // copy of its own, so that its groups still read what was matched.
+  void KeepSubject() {
+    if (fCount == 0 || fSubject == &fKept) return;
+    fKept = *fSubject;
+    fSubject = &fKept;
+  }
+
+  // The longest lookbehind of the pattern in characters (\b and \A count
+  // one); 0 without a compiled pattern.
+  Cardinal MaxLookbehind() const {
+    uint32_t n = 0;
+    if (fCode) fLib->PatternInfo(fCode, PCRE2_INFO_MAXLOOKBEHIND, &n);
+    return n;
   }
 
   void CheckIndex(Integer index) const {
@@ -211,7 +228,7 @@ class TZtRegEx::TEngine {
     return r > 0 ? r : -1;
   }
 
-  const String& MatchedSubject() const { return fSubject; }
+  const String& MatchedSubject() const { return *fSubject; }
 
  private:
   void Free() {
@@ -236,7 +253,8 @@ class TZtRegEx::TEngine {
   TEngineOptions fOptions;
   String fCompileError;
   Integer fCount = 0;
-  String fSubject;
+  const String* fSubject = &fKept;  // the subject of the last Exec
+  String fKept;
 };
 
 // ---------------------------------------------------------------------------
@@ -255,6 +273,7 @@ void TZtRegEx::SetRegEx(StringView value) {
 }
 
 void TZtRegEx::SetSubject(StringView value) {
+  fRE->KeepSubject();
   fSubject = String(value);
   fStart = 1;
 }
@@ -361,6 +380,7 @@ String TZtRegEx::Replace() {
   const String r = ExpandTemplate();
   const Integer offset = MatchedOffset();
   const Integer length = MatchedLength();
+  fRE->KeepSubject();
   fSubject.erase(size_t(offset - 1), size_t(length));
   if (!r.empty()) fSubject.insert(size_t(offset - 1), r);
   fStart = fStart + Integer(r.size()) - length;
@@ -371,9 +391,64 @@ String TZtRegEx::Replace() {
 
 bool TZtRegEx::ReplaceAll() {
   if (!Match()) return false;
-  do {
-    Replace();
-  } while (MatchAgain());
+  // Replace and MatchAgain in turn edit the subject in the middle and match
+  // it again, which costs the whole subject per match. Where the next match
+  // cannot see what the replacements changed (no lookbehind, no reference
+  // to the subject before the match in the template, the same character
+  // before the next start), the matches are taken from the unchanged
+  // subject in one pass and the new text is built alongside: the same
+  // result in linear time. Otherwise, from the first place where that does
+  // not hold, the plain loop goes on.
+  if (!OnePassReplaceable()) {
+    do {
+      Replace();
+    } while (MatchAgain());
+    return true;
+  }
+  const String& original = fSubject;  // matched in place, unchanged during the pass
+  String result;
+  result.reserve(original.size());
+  size_t copied = 0;
+  const bool multiLine = fOptions.Contains(preMultiLine);
+  for (;;) {
+    const String r = ExpandTemplate();
+    const auto [a, b] = fRE->Offsets(0);
+    result.append(original, copied, size_t(a) - copied);
+    result += r;
+    copied = size_t(b);
+    const bool empty = a == b;
+    fStart = Integer(result.size()) + 1 + (empty ? 1 : 0);
+    // After an empty match the next start follows an unchanged character;
+    // else the character before it must be the same in both texts.
+    const bool sameContext =
+        empty || (result.empty() == (b == 0) &&
+                  (!multiLine || result.empty() || result.back() == original[size_t(b) - 1]));
+    if (!sameContext) {
+      result.append(original, copied, String::npos);
+      fRE->KeepSubject();
+      fSubject.swap(result);
+      fCompiled = false;
+      fFoundMatch = false;
+      while (MatchAgain()) Replace();
+      return true;
+    }
+    if (!ExecFrom(Integer(b) + (empty ? 1 : 0))) break;
+  }
+  result.append(original, copied, String::npos);
+  fSubject.swap(result);  // fStart stays as the last replacement left it
+  fCompiled = false;
+  fFoundMatch = false;
+  return true;
+}
+
+bool TZtRegEx::OnePassReplaceable() const {
+  if (fRE->MaxLookbehind() != 0) return false;
+  // $_ (the whole subject) and $` (the text before the match) would see
+  // the replacements made so far.
+  for (size_t i = 0; i + 1 < fReplacement.size(); ++i) {
+    const Char c = fReplacement[i], next = fReplacement[i + 1];
+    if ((c == u'$' || c == u'\\') && (next == u'`' || next == u'_')) return false;
+  }
   return true;
 }
 

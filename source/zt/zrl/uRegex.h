@@ -165,6 +165,8 @@ class TZtRegEx : public TObject {
 
   void Compile();
   bool ExecFrom(Integer offset);
+  // Whether ReplaceAll may take its matches from the unchanged subject.
+  bool OnePassReplaceable() const;
   String ExpandTemplate();
 
   std::unique_ptr<TEngine> fRE;

@@ -9,7 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cxxabi.h>
 
@@ -50,10 +52,34 @@ struct TLogFileState {
 
 std::atomic<TLogFileState*> gFileState{nullptr};
 std::atomic<bool> gFileLogging{true};
+// File logging went off because appends failed (not by the configuration):
+// an append tries again once the clock reaches gFileRetryAt.
+std::atomic<bool> gFileOffByFailure{false};
+std::atomic<Int64> gFileRetryAt{0};
+// A rotation that failed is tried again once the clock reaches
+// gRotationRetryAt; the failure is reported once until one succeeds.
+std::atomic<Int64> gRotationRetryAt{0};
+std::atomic<bool> gRotationFailureReported{false};
+
+// Milliseconds of a monotonic clock; a test may put its own in place.
+Int64 SteadyMilliseconds() {
+  return Int64(std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+                   .count());
+}
+std::atomic<Int64 (*)()> gLogClock{&SteadyMilliseconds};
+Int64 LogClock() { return gLogClock.load()(); }
 std::atomic<Integer> gRefreshInterval{ZtLogDefaultRefreshInterval};
 std::atomic<Integer> gMaxLogSize{ZtLogDefaultMaxLogSize};
 std::atomic<Integer> gMaxLogFileParts{ZtLogDefaultMaxLogFileParts};
 std::atomic<Integer> gTextIndent{-1};
+
+// The refresh interval in milliseconds, at least what the refresh timer
+// takes (10 s): the pace of the retries after failures.
+Int64 RetryIntervalMs() {
+  const Int64 seconds = gRefreshInterval.load();
+  return std::max<Int64>(seconds * 1000, 10000);
+}
 
 IPtr<IZtThreadList<TZtCustomLog*>> gRegistry;
 std::atomic<IZtThreadList<TZtCustomLog*>*> gRegistryRaw{nullptr};
@@ -290,15 +316,12 @@ void WriteKindFmt(TZtCustomLog* log, TZtCustomLog* fallback, TZtFineLogLevel kin
 // ---------------------------------------------------------------------------
 // The log file
 
-// Opens, appends and closes; rotates when the file was above the limit.
-// Raises EInOutError when the file cannot be opened or written.
-void AppendOnce(TLogFileState& s, StringView message) {
-  const std::string path = StringToUtf8(s.LogsDirectory + s.FileName);
+// Opens the file at `path` and appends `bytes`; the size the file had when
+// it was opened. Raises EInOutError when the file cannot be opened or
+// written.
+Int64 WriteToFile(const std::string& path, bool create, const std::string& bytes) {
   int flags = O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
-  if (s.Reopen) {
-    s.Reopen = false;
-    if (!LogEntryExists(path)) flags |= O_CREAT;
-  }
+  if (create && !LogEntryExists(path)) flags |= O_CREAT;
   const int fd = ::open(path.c_str(), flags, 0600);
   if (fd < 0) throw EInOutError(SysErrorMessage(errno));
   struct stat st {};
@@ -308,38 +331,61 @@ void AppendOnce(TLogFileState& s, StringView message) {
     ::close(fd);
     throw EInOutError(u"not a log file of this user");
   }
-  const Int64 sizeAtOpening = Int64(st.st_size);
-  const std::string bytes = StringToUtf8(message);
   if (!rtl::FdWriteAll(fd, bytes.data(), bytes.size())) {
     const int error = errno;
     ::close(fd);
     throw EInOutError(SysErrorMessage(error));
   }
   ::close(fd);
-  if (sizeAtOpening > Int64(gMaxLogSize.load())) {
-    const Integer parts = gMaxLogFileParts.load();
-    const Integer attempts = parts < 1 ? 1 : parts;
-    for (Integer attempt = 1;; ++attempt) {
+  return Int64(st.st_size);
+}
+
+// Rotation of `path` into its parts: the oldest deleted, the others renamed
+// one up (a rename never replaces a file), the file itself to part 1.
+// Raises EInOutError when the oldest part cannot be deleted.
+void Rotate(const std::string& path, Integer parts) {
+  for (Integer i = parts; i >= 1; --i) {
+    const std::string part = path + "." + std::to_string(i);
+    if (!LogEntryExists(part)) continue;
+    if (i == parts) {
+      if (::unlink(part.c_str()) != 0 && errno != ENOENT) throw EInOutError(SysErrorMessage(errno));
+    } else {
+      RenameNoReplace(part, path + "." + std::to_string(i + 1));
+    }
+  }
+  RenameNoReplace(path, path + ".1");
+}
+
+// Opens, appends and closes; rotates when the file was above the limit.
+// Raises EInOutError when the file cannot be opened or written. A rotation
+// that fails is not waited for under the lock: the file goes on growing,
+// the failure is written into it once, and the rotation is tried again
+// after the refresh interval.
+void AppendOnce(TLogFileState& s, StringView message) {
+  const std::string path = StringToUtf8(s.LogsDirectory + s.FileName);
+  const bool create = s.Reopen;
+  s.Reopen = false;
+  const Int64 sizeAtOpening = WriteToFile(path, create, StringToUtf8(message));
+  if (sizeAtOpening <= Int64(gMaxLogSize.load())) return;
+  if (LogClock() < gRotationRetryAt.load()) return;
+  try {
+    Rotate(path, std::max<Integer>(gMaxLogFileParts.load(), 1));
+  } catch (const Exception& e) {
+    gRotationRetryAt.store(LogClock() + RetryIntervalMs());
+    if (!gRotationFailureReported.exchange(true)) {
+      const String text = u"The log file could not be rotated and keeps growing: " + e.Message();
+      const String line = LogSysLog ? TZtCustomLog::FormatText(LogSysLog->FormatLine(Now(), logError, text), false)
+                                    : text + u"\r\n";
       try {
-        for (Integer i = parts; i >= 1; --i) {
-          const std::string part = path + "." + std::to_string(i);
-          if (!LogEntryExists(part)) continue;
-          if (i == parts) {
-            if (::unlink(part.c_str()) != 0 && errno != ENOENT)
-              throw EInOutError(SysErrorMessage(errno));
-          } else {
-            RenameNoReplace(part, path + "." + std::to_string(i + 1));
-          }
-        }
-        RenameNoReplace(path, path + ".1");
-        break;
-      } catch (const Exception&) {
-        if (attempt >= attempts) break;
-        ZRLSystem::Sleep(100);
+        WriteToFile(path, false, StringToUtf8(line));
+      } catch (...) {
       }
     }
-    s.Reopen = true;
+    return;
   }
+  gRotationFailureReported.store(false);
+  gRotationRetryAt.store(0);
+  s.Reopen = true;
 }
 
 // ---------------------------------------------------------------------------
@@ -400,6 +446,7 @@ void ReadFileSettings(const TCustomIniFile& ini) {
         s->FileName = name;
         s->Reopen = true;
       }
+      gFileOffByFailure.store(false);
       gFileLogging.store(IsDirectory(directory));
     }
   }
@@ -542,15 +589,20 @@ String TZtCustomLog::FormatText(StringView text, bool indentFirst) {
   String result;
   result.reserve(text.size() + 8);
   if (indentFirst) result += u"  ";
-  size_t pos = 0;
-  for (;;) {
-    const size_t hit = text.find(u"\r\n", pos);
-    if (hit == StringView::npos) break;
-    result.append(text.substr(pos, hit + 2 - pos));
+  // Every line break (CR LF, a lone LF or a lone CR) is followed by the
+  // continuation indent, so that no text can start a line of its own that
+  // looks like a log line.
+  for (size_t i = 0; i < text.size(); ++i) {
+    const Char c = text[i];
+    result += c;
+    if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+      result += u'\n';
+      ++i;
+    } else if (c != u'\r' && c != u'\n') {
+      continue;
+    }
     result += u"  ";
-    pos = hit + 2;
   }
-  result.append(text.substr(pos));
   result += u"\r\n";
   return result;
 }
@@ -914,8 +966,27 @@ String ZtLogFileName() {
 
 void ZtAppendToLogFile(StringView message) {
   TLogFileState* s = gFileState.load(std::memory_order_acquire);
-  if (!s || message.empty() || !gFileLogging.load(std::memory_order_relaxed)) return;
+  if (!s || message.empty()) return;
+  bool retrying = false;
+  if (!gFileLogging.load(std::memory_order_relaxed)) {
+    // Off because appends failed: a later append tries again, at most once
+    // per refresh interval (a program's refresh timer also turns it back on;
+    // the module has no such timer).
+    if (!gFileOffByFailure.load() || LogClock() < gFileRetryAt.load()) return;
+    retrying = true;
+  }
   std::lock_guard lock(s->Lock);
+  if (retrying) {
+    // Decided again under the lock: another append or a refresh may have
+    // come first.
+    if (gFileLogging.load()) {
+      retrying = false;
+    } else if (!gFileOffByFailure.load() || LogClock() < gFileRetryAt.load()) {
+      return;
+    } else {
+      s->Reopen = true;
+    }
+  }
   try {
     AppendOnce(*s, message);
   } catch (...) {
@@ -923,10 +994,19 @@ void ZtAppendToLogFile(StringView message) {
       s->Reopen = true;
       AppendOnce(*s, message);
     } catch (...) {
+      gFileRetryAt.store(LogClock() + RetryIntervalMs());
+      gFileOffByFailure.store(true);
       gFileLogging.store(false);
+      return;
     }
   }
+  if (retrying) {
+    gFileOffByFailure.store(false);
+    gFileLogging.store(true);
+  }
 }
+
+void ZtSetLogClock(Int64 (*clock)()) { gLogClock.store(clock ? clock : &SteadyMilliseconds); }
 
 TZtLogFileSettings ZtGetLogFileSettings() {
   TZtLogFileSettings r;
@@ -1058,6 +1138,10 @@ TZtLogsManager* ZtLogsManager() { return gManager.load(); }
 
 void InitializeZRLLogs() {
   gFileLogging.store(true);
+  gFileOffByFailure.store(false);
+  gFileRetryAt.store(0);
+  gRotationRetryAt.store(0);
+  gRotationFailureReported.store(false);
   gRefreshInterval.store(ZtLogDefaultRefreshInterval);
   gMaxLogSize.store(ZtLogDefaultMaxLogSize);
   gMaxLogFileParts.store(ZtLogDefaultMaxLogFileParts);

@@ -420,7 +420,16 @@ String ZtLogFileName();
 // `text` with CR LF appended unless it ends with CR LF.
 String ZtAddMissingCRLF(StringView text);
 // Appends `message` to the shared log file (the file target). Never raises.
+// When the file cannot be written twice in a row, file logging goes off;
+// an append tries again once the refresh interval (at least 10 s) has
+// passed, so a folder that is away for a moment does not silence a module
+// that has no refresh timer. A rotation that fails does not hold up the
+// line: it is reported once in the file and tried again after the refresh
+// interval, the file growing meanwhile.
 void ZtAppendToLogFile(StringView message);
+// The monotonic millisecond clock of those retries; a test may put its own
+// in place (null restores the real one).
+void ZtSetLogClock(Int64 (*clock)());
 
 // The process-wide file settings, as a copy.
 struct TZtLogFileSettings {

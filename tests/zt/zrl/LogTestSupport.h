@@ -171,9 +171,18 @@ class LogConfigTest : public ::testing::Test {
   // names one.
   void Configure(const std::string& body, bool clientAndServer = true) {
     std::string text = clientAndServer ? "[Client]\n[Server]\n" : "";
-    text += body;
-    if (body.find("LogsDirectory") == std::string::npos)
-      text += "\n[Logs]\nLogsDirectory=" + fDir.Join("logs") + "\n";
+    std::string own = body;
+    if (body.find("LogsDirectory") == std::string::npos) {
+      // Into the body's own [Logs] block when it has one: a second block of
+      // a section would be ignored.
+      const std::string line = "LogsDirectory=" + fDir.Join("logs") + "\n";
+      const size_t logs = own.find("[Logs]\n");
+      if (logs != std::string::npos)
+        own.insert(logs + 7, line);
+      else
+        own += "\n[Logs]\n" + line;
+    }
+    text += own;
     fDir.MakeFile("ZANTOR.CFG", text);
     ZtRefreshLogConfiguration(u"test");
   }

@@ -210,6 +210,13 @@ TEST_F(ZtDialogs, RefusedWithoutADisplay) {
     EXPECT_EQ(e.Message(), S("Okno  (TTestForm) nie je možné modálne zobraziť"));
   }
   EXPECT_THROW(ZtNotifyPlainMessage(u"x", nullptr), EZtCannotShowWindow);
+  // The class of the interaction service's refusal: one handler sees both.
+  try {
+    ZtNotifyPlainMessage(u"x", nullptr);
+    ADD_FAILURE();
+  } catch (const ECannotShowWindow& e) {
+    EXPECT_EQ(e.ClassName(), u"ECannotShowWindow");
+  }
 }
 
 TEST_F(ZtDialogs, ScriptedResponderSeesTheRequest) {

@@ -111,6 +111,59 @@ TEST(ZtRegExTemplate, ReplaceAllAndTheOneShotReplace) {
   EXPECT_EQ(s, u"ybc");
 }
 
+// ReplaceAll gives what Replace and MatchAgain in turn give, where the
+// later matches see the replacements made (lookbehinds, anchors, $` and
+// $_) and where they cannot (its one pass over the unchanged subject).
+TEST(ZtRegExTemplate, ReplaceAllIsReplaceThenMatchAgain) {
+  const struct {
+    const char16_t* Subject;
+    const char16_t* From;
+    const char16_t* To;
+    bool MultiLine;
+  } cases[] = {
+      {u"aaa", u"a", u"b", false},
+      {u"x12y3", u"(\\d+)", u"<$1>", false},
+      {u"abc", u"x*", u"-", false},                    // empty matches
+      {u"aaa", u"^a", u"", false},                     // the anchor meets each new start
+      {u"baa", u"(?<=b)a", u"b", false},               // the lookbehind sees replacements
+      {u"one two", u"\\b\\w", u"[$&]", false},
+      {u"a-b-c", u"-", u"$`|$'", false},               // text before and after the match
+      {u"a-b", u"-", u"$_", false},                    // the whole subject
+      {u"ab\ncd\nef", u"^.", u"X", true},
+      {u"a\nb\n", u"\\n", u"", true},
+      {u"a\nb", u"b$", u"\n", true},
+      {u"\u017Eab\u00E1c", u"[^a-z]", u"?", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(StringToUtf8(c.Subject) + " / " + StringToUtf8(c.From) + " / " + StringToUtf8(c.To));
+    auto make = [&](TZtRegEx& re) {
+      if (c.MultiLine) re.SetOptions({Opt::preMultiLine});
+      re.SetRegEx(c.From);
+      re.SetSubject(c.Subject);
+      re.SetReplacement(c.To);
+    };
+    TZtRegEx loop, all;
+    make(loop);
+    make(all);
+    if (loop.Match()) {
+      do {
+        loop.Replace();
+      } while (loop.MatchAgain());
+    }
+    all.ReplaceAll();
+    EXPECT_EQ(all.Subject(), loop.Subject());
+    EXPECT_EQ(all.Start(), loop.Start());
+    EXPECT_EQ(all.FoundMatch(), loop.FoundMatch());
+  }
+  // Many matches in a long subject (the one pass is linear in them).
+  String subject;
+  for (int i = 0; i < 50000; ++i) subject += u"ab ";
+  String replaced = subject;
+  EXPECT_TRUE(ZRLRegEx::Replace(replaced, u"\\s+", u"_"));
+  EXPECT_EQ(replaced.size(), subject.size());
+  EXPECT_EQ(replaced.substr(0, 6), u"ab_ab_");
+}
+
 TEST(ZtRegExOptions, EachOption) {
   struct Case {
     const char16_t* Pattern;

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "LogTestSupport.h"
@@ -76,7 +78,11 @@ TEST(ZtLogs, FormatTextAndMissingCRLF) {
       {u"a", false, u"a\r\n"},
       {u"a\r\nb\r\nc", false, u"a\r\n  b\r\n  c\r\n"},
       {u"a\r\nb", true, u"  a\r\n  b\r\n"},
-      {u"a\nb\rc", false, u"a\nb\rc\r\n"},  // only CR LF counts
+      // Every line break is indented: a lone LF or CR in a text (bank files
+      // reach the logs) cannot start what looks like a log line.
+      {u"a\nb\rc", false, u"a\n  b\r  c\r\n"},
+      {u"x\n01.01.2026 00:00:00.000 [0] forged", false, u"x\n  01.01.2026 00:00:00.000 [0] forged\r\n"},
+      {u"a\r\rb\n\nc", false, u"a\r  \r  b\n  \n  c\r\n"},
       {u"", true, u"  \r\n"},
   };
   for (const Row& r : rows) EXPECT_EQ(TZtCustomLog::FormatText(r.text, r.indentFirst), r.formatted);
@@ -624,6 +630,73 @@ TEST_F(LogConfiguration, NeverWritesThroughASymbolicLink) {
   ZtRefreshLogConfiguration(u"x");
   log->SystemEvent(u"after");
   EXPECT_NE(ReadFileBytes(LogFile()).find("after"), std::string::npos);
+}
+
+// The module has no refresh timer: file logging that went off after two
+// failed appends comes back by itself, an append trying again once per
+// refresh interval (a fake clock here).
+std::atomic<Int64> gFakeNow{0};
+Int64 FakeClock() { return gFakeNow.load(); }
+
+TEST_F(LogConfiguration, FileLoggingComesBackWithoutATimer) {
+  ScopedLog<> log(u"Retry", true);
+  // As in the module: no refresh timer turns file logging back on.
+  if (ZtLogsManager()) ZtLogsManager()->StopRefreshThread();
+  ZtSetLogClock(&FakeClock);
+  gFakeNow = 1000000;
+  Configure("[Logs]\nRefreshConfigurationInterval=30\n[Log.Retry]\nEnabled=1\n");
+  log->SystemEvent(u"before");
+  const std::string file = LogFile();
+  // The folder is away for a moment: two failed appends, file logging off.
+  ASSERT_EQ(::rename(fDir.Join("logs").c_str(), fDir.Join("away").c_str()), 0);
+  log->SystemEvent(u"lost");
+  EXPECT_FALSE(ZtGetLogFileSettings().FileLogging);
+  ASSERT_EQ(::rename(fDir.Join("away").c_str(), fDir.Join("logs").c_str()), 0);
+  gFakeNow += 29999;  // not yet a refresh interval
+  log->SystemEvent(u"too early");
+  EXPECT_FALSE(ZtGetLogFileSettings().FileLogging);
+  gFakeNow += 1;
+  log->SystemEvent(u"after");
+  EXPECT_TRUE(ZtGetLogFileSettings().FileLogging);
+  const std::string text = ReadFileBytes(file);
+  EXPECT_NE(text.find(") before"), std::string::npos);
+  EXPECT_EQ(text.find("lost"), std::string::npos);
+  EXPECT_EQ(text.find("too early"), std::string::npos);
+  EXPECT_NE(text.find(") after"), std::string::npos);
+  ZtSetLogClock(nullptr);
+  ZtStartLogRefreshTimer();
+}
+
+// A part that cannot be deleted makes the rotation fail: reported once in
+// the file, logging goes on without waiting, the rotation is tried again
+// after a refresh interval.
+TEST_F(LogConfiguration, AFailedRotationIsReportedOnceAndLoggingGoesOn) {
+  ScopedLog<> log(u"Stuck", true);
+  ZtSetLogClock(&FakeClock);
+  gFakeNow = 5000000;
+  Configure("[Logs]\nMaxLogSize=1000\nMaxLogFileParts=1\nRefreshConfigurationInterval=10\n"
+            "[Log.Stuck]\nEnabled=1\nLevel=6\n");
+  const std::string path = LogFile();
+  // The oldest part is a folder with something in it: it cannot be deleted.
+  fDir.MakeDir("logs/" + U8(ZtGetLogFileSettings().FileName) + ".1");
+  fDir.MakeFile("logs/" + U8(ZtGetLogFileSettings().FileName) + ".1/keep", "x");
+  int n = 0;
+  while (ReadFileBytes(path).size() <= 1000) log->TextEvent(u"fill %d", {n++});
+  for (int i = 0; i < 50; ++i) log->TextEvent(u"above the limit %d", {i});
+  std::string text = ReadFileBytes(path);
+  size_t reports = 0;
+  for (size_t p = text.find("could not be rotated"); p != std::string::npos;
+       p = text.find("could not be rotated", p + 1))
+    ++reports;
+  EXPECT_EQ(reports, 1u);
+  EXPECT_NE(text.find("above the limit 49"), std::string::npos);
+  EXPECT_TRUE(ZtGetLogFileSettings().FileLogging);
+  // The obstacle goes; after the interval the next line rotates the file.
+  std::system(("rm -rf '" + path + ".1'").c_str());
+  gFakeNow += 10000;
+  log->TextEvent(u"rotates now");
+  EXPECT_NE(ReadFileBytes(path + ".1").find("rotates now"), std::string::npos);
+  ZtSetLogClock(nullptr);
 }
 
 TEST_F(LogConfiguration, RotationAtMaxLogSize) {
