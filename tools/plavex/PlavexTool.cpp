@@ -35,8 +35,11 @@
 // Settings text: one KEY=VALUE per line; blank lines and lines starting with
 // "#" are skipped. Known keys get the driver's types (integers, Booleans
 // written 1/0, true/false or A/N); "KEY:string=", "KEY:integer=",
-// "KEY:boolean=" and "KEY:float=" name a type explicitly. Reading a blob
-// prints the same form, line breaks inside a value shown as \r and \n.
+// "KEY:boolean=" and "KEY:float=" name a type explicitly. In a value "\\"
+// stands for a backslash and "\r", "\n" for a carriage return and a line
+// feed; any other backslash is taken as it stands. Reading a blob prints the
+// same form (backslashes and line breaks escaped that way), so what
+// `settings read` prints, `settings write` turns back into the same blob.
 // `settings list` prints every key the driver knows, its type and default.
 //
 // The messages the module leaves in "ErrorMessage_NV" go to standard output
@@ -350,11 +353,27 @@ bool gStrict = false;
 
 // Sets one setting from "KEY=VALUE" or "KEY:type=VALUE"; an error text when
 // the line cannot be taken.
+// A value of the settings text with its escapes read: "\\", "\r", "\n".
+std::string Unescaped(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+    if (text[i] == '\\' && (next == '\\' || next == 'r' || next == 'n')) {
+      out += next == 'r' ? '\r' : next == 'n' ? '\n' : '\\';
+      ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
 std::optional<std::string> SetSetting(TZtParameters* p, const std::string& line) {
   const size_t eq = line.find('=');
   if (eq == std::string::npos) return "no \"=\" in \"" + line + "\"";
   std::string key = StringToUtf8(Trim(Utf8ToString(line.substr(0, eq))));
-  const std::string value = line.substr(eq + 1);
+  const std::string value = Unescaped(line.substr(eq + 1));
   std::optional<TZtDataType> type;
   if (const size_t colon = key.find(':'); colon != std::string::npos) {
     const std::string t = key.substr(colon + 1);
@@ -436,6 +455,8 @@ std::string SettingsText(TZtParameters* p) {
         line += "\\r";
       else if (c == '\n')
         line += "\\n";
+      else if (c == '\\')
+        line += "\\\\";
       else
         line += c;
     }

@@ -85,6 +85,18 @@ Custom:integer=7
 Ratio:float=0.5
 TEXT
 diff "$WORK/expected.txt" "$WORK/out" > /dev/null || fail "settings round trip: $(diff "$WORK/expected.txt" "$WORK/out")"
+# Values with line breaks and backslashes: what `settings read` prints,
+# `settings write` reads back into the same blob.
+printf 'ErrorMessage_NV=first\\r\\nsecond\\nthird\\rend\nImportPath=C:\\\\Banka\\\\nove\\\\\nRunAfterExport=a\\tb \\\\n c\n' \
+  > "$WORK/escapes.txt"
+expect 0 "settings write with escapes" -- "$TOOL" settings write "$WORK/escapes.txt" "$WORK/escapes.blob"
+expect 0 "settings read with escapes" -- "$TOOL" settings read "$WORK/escapes.blob"
+cp "$WORK/out" "$WORK/escapes.read"
+expect 0 "settings write of what was read" -- "$TOOL" settings write "$WORK/escapes.read" "$WORK/escapes2.blob"
+cmp -s "$WORK/escapes.blob" "$WORK/escapes2.blob" || fail "settings read/write changed a value: $(cat "$WORK/escapes.read")"
+contains "$WORK/escapes.read" 'ImportPath=C:\\Banka\\nove\\' "backslashes escaped"
+contains "$WORK/escapes.read" 'ErrorMessage_NV=first\r\nsecond\nthird\rend' "line breaks escaped"
+contains "$WORK/escapes.read" 'RunAfterExport=a\\tb \\n c' "a lone backslash kept"
 expect 2 "settings write, strict" -- "$TOOL" --strict settings write "$WORK/settings.txt" "$WORK/strict.blob"
 [ ! -e "$WORK/strict.blob" ] || fail "a refused settings text left a blob"
 printf 'TrimZeros=perhaps\n' > "$WORK/bad.txt"

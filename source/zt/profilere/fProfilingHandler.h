@@ -27,6 +27,7 @@ class TZtProfilingForm : public TObject {
 
   bool Visible() const { return fVisible; }
   Integer ShowCount() const { return fShowCount; }
+  TObject* Owner() const { return fOwner; }
   IPtr<IZtProfilingHandler> ProfilerHandler() const { return fProfilerHandler; }
 
  private:
