@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/rtl/RtlCharacter.h"
+#include "platform/rtl/RtlThreadLocal.h"
 
 namespace rtl {
 
@@ -104,6 +105,11 @@ bool IcuBelongsToThisModule() {
 }
 
 void FinalizeIcu() {
+  // Every ICU object goes before ICU's caches: the per-thread collators of
+  // the threads still running (the unloading one among them) and the
+  // invariant ones. Nothing runs after this unit but the freeing of the
+  // per-thread objects, which then finds none.
+  FreeAllThreadObjects();
   CloseInvariantCollators();
   if (IcuBelongsToThisModule()) u_cleanup();
 }

@@ -18,10 +18,12 @@ namespace rtl {
 // needs an ICU library.
 bool IcuBelongsToThisModule();
 
-// Closes the ICU objects the framework keeps for the process, then frees
-// ICU's caches when IcuBelongsToThisModule(). Called by the units'
-// finalisation, after every unit that uses ICU; ICU is usable again
-// afterwards (it reinitialises on demand).
+// Frees the per-thread objects of every thread (FreeAllThreadObjects: the
+// per-thread collators among them) and closes the ICU objects the framework
+// keeps for the process, then frees ICU's caches when
+// IcuBelongsToThisModule(). Called by the units' finalisation, after every
+// unit that uses ICU; ICU is usable again afterwards (it reinitialises on
+// demand).
 void FinalizeIcu();
 
 }  // namespace rtl
