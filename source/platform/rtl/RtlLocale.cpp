@@ -91,6 +91,21 @@ int AnsiCompareText(StringView a, StringView b) { return Collate(a, b, true); }
 
 bool AnsiSameStr(StringView a, StringView b) { return AnsiCompareStr(a, b) == 0; }
 
+std::string AnsiTextSortKey(StringView s) {
+  UCollator* collator = Collator(true);
+  std::string key(s.size() * 2 + 16, '\0');
+  for (;;) {
+    const int32_t n = ucol_getSortKey(collator, s.data(), int32_t(s.size()),
+                                      reinterpret_cast<uint8_t*>(key.data()), int32_t(key.size()));
+    if (n <= int32_t(key.size())) {
+      // The key ends with its terminating zero byte, which is dropped.
+      key.resize(n > 0 ? size_t(n - 1) : 0);
+      return key;
+    }
+    key.assign(size_t(n), '\0');
+  }
+}
+
 bool AnsiSameText(StringView a, StringView b) { return AnsiCompareText(a, b) == 0; }
 
 String AnsiUpperCase(StringView s) {

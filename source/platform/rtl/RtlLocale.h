@@ -17,6 +17,8 @@
 // platforms apply is not reproduced; they sort as ordinary punctuation.
 #pragma once
 
+#include <string>
+
 #include "platform/rtl/RtlTypes.h"
 
 namespace rtl {
@@ -27,6 +29,10 @@ int AnsiCompareStr(StringView a, StringView b);
 // Comparison that ignores case but not accents ("Č" equals "č", not "c").
 int AnsiCompareText(StringView a, StringView b);
 bool AnsiSameStr(StringView a, StringView b);
+// The collation key of `s` under the comparison of AnsiCompareText: two keys
+// compare (as byte strings) exactly as AnsiCompareText compares the texts.
+// For sorting many texts, where each text's key is made once.
+std::string AnsiTextSortKey(StringView s);
 bool AnsiSameText(StringView a, StringView b);
 
 String AnsiUpperCase(StringView s);

@@ -5,6 +5,8 @@
 #include "base/lib/Core/uData.h"
 #include "platform/rtl/RtlFormat.h"
 
+#include <atomic>
+
 namespace zt {
 
 bool CFxDynammicSqlClass::GetObjectVersion(IZtObjectSpace* objectSpace, StringView tableName, StringView id,
@@ -26,6 +28,19 @@ bool CFxDynammicSqlClass::GetObjectVersion(IZtObjectSpace* objectSpace, StringVi
   if (!action->ReadLine()) return false;
   objVersion = action->GetReadBuffer()->GetIntData(0);
   return true;
+}
+
+namespace {
+std::atomic<CFxDynammicSqlClass::TPersistTableLookup> gPersistTableLookup{nullptr};
+}  // namespace
+
+void CFxDynammicSqlClass::SetPersistTableLookup(TPersistTableLookup lookup) { gPersistTableLookup = lookup; }
+
+bool CFxDynammicSqlClass::GetObjectVersion(IZtObjectSpace* objectSpace, const TGUID& persistClsid, StringView id,
+                                           Integer& objVersion) {
+  const TPersistTableLookup lookup = gPersistTableLookup.load();
+  const String table = lookup ? lookup(persistClsid) : String();
+  return GetObjectVersion(objectSpace, table, id, objVersion);
 }
 
 }  // namespace zt

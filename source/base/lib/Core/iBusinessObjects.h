@@ -19,6 +19,7 @@
 #include "zt/zrl/Core.Types.h"
 #include "zt/zrl/iGenericsCollections.h"
 #include "zt/zrl/uGenericsCollections.h"
+#include "zt/zrl/Rc.h"
 
 namespace rtl {
 class TStrings;
@@ -205,6 +206,79 @@ struct IZtBusinessObject : virtual IEntity {
   virtual bool UsingField(StringView fieldName) = 0;
   virtual void MarkAsInvalid(StringView msg) = 0;
   virtual bool SupportsHidden() = 0;
+};
+
+// How the values of fields that data protection closes are treated when the
+// open fields' values are copied back into the full list.
+enum TZtDataProtectionDisabledFieldsFillMode : Byte { dpfmIgnore, dpfmClear, dpfmAnonymize };
+
+struct IZtFieldsStructure;
+
+// The field values and field descriptions of a business object, queried
+// from the object.
+struct IZtBusinessData : virtual IInterface {
+  static constexpr TGUID IID = TGUID::Parse("{4ADA26F7-ACF9-11D1-950D-0000E8D78F59}");
+  // Fills the members of `params` (matched by name) with the object's
+  // values; with `ignoreDataProtection` also the fields the user may not
+  // read.
+  virtual void GetFieldValues(TZtParameters* params, bool ignoreDataProtection) = 0;
+  // Writes the members of `params` into the object's fields; a field that
+  // may not be changed raises ZtError 1531.
+  virtual void SetFieldValues(TZtParameters* params) = 0;
+  // True when data protection closes some of the fields of `paramsAll` for
+  // reading (`write` False) or writing; `paramsEnabled` then holds a list of
+  // the open ones.
+  virtual bool ExcludeDisabledFields(TZtParameters* paramsAll, IPtr<IRc<TZtParameters>>& paramsEnabled,
+                                     bool write, bool ignoreDataProtection) = 0;
+  // Copies the values of `paramsEnabled` into the members of `paramsAll` of
+  // the same names and treats the closed ones by `mode`.
+  virtual void FillValuesFromEnabledFields(TZtParameters* paramsAll, TZtParameters* paramsEnabled,
+                                           TZtDataProtectionDisabledFieldsFillMode mode) = 0;
+  // The descriptions of the named fields (nil: every field of `kind`).
+  virtual IPtr<IZtFieldsStructure> GetFieldDescriptions(rtl::TStrings* fieldNames,
+                                                        TZtFieldsSource kind) = 0;
+  // Adds a typed member to `data` for each named field (nil: every field).
+  virtual void GetFields(rtl::TStrings* list, TZtParameters* data) = 0;
+  virtual TZtBusinessFieldDescRecord GetFieldDesc(StringView fieldName) = 0;
+  virtual bool FindFieldDesc(StringView fieldName, TZtBusinessFieldDescRecord& fieldDesc) = 0;
+  virtual bool FindFieldDesc(Integer fieldCode, TZtBusinessFieldDescRecord& fieldDesc) = 0;
+  virtual Integer GetFieldCode(StringView fieldName) = 0;
+  // The moniker a link field refers to.
+  virtual IPtr<IZtBusinessMoniker> ResolveReference(Integer fieldCode) = 0;
+  // The description of the named field (as GetFieldDesc).
+  virtual TZtBusinessFieldDescRecord GetFieldDescription(StringView fieldName) = 0;
+  // How the field is edited; fills `enumeration` with "name=value" lines.
+  virtual TZtEditMethod GetFieldEditMethod(Integer fieldCode, rtl::TStrings* enumeration) = 0;
+  // A new parameter typed for the field, owned by the caller; nil when the
+  // object has no such field.
+  virtual TZtParameter* CreateFieldParamRec(StringView fieldName) = 0;
+  // Fills `param` with the value of the field of its name.
+  virtual void GetFieldValueRec(TZtParameter* param, TZtDataTypes forbiddenTypes,
+                                bool ignoreDataProtection) = 0;
+};
+
+// The host's monikers of the rows of a business collection.
+struct IZtBusinessMonikerEnumerator : virtual IInterface {
+  static constexpr TGUID IID = TGUID::Parse("{9E2C7C41-3C55-4B0F-9A61-0C8B3F2E6D11}");
+  virtual bool MoveNext() = 0;
+  virtual IPtr<IZtBusinessMoniker> GetCurrent() = 0;
+};
+
+struct IZtObjectSpace;
+
+struct IZtBusinessMonikerCollection : virtual IInterface {
+  static constexpr TGUID IID = TGUID::Parse("{C45FD5A6-1A62-474E-A91D-4C3B9E1790EF}");
+  virtual IPtr<IZtBusinessMonikerEnumerator> GetEnumerator(IInterface* filter) = 0;
+  virtual TGUID GetCLSID() = 0;
+  virtual IPtr<IZtObjectSpace> GetObjectSpace() = 0;
+  virtual Integer GetCount() = 0;
+  // A new row object in the collection.
+  virtual IPtr<IZtBusinessObject> AddNewObject() = 0;
+  // -1 when the object is not in the collection.
+  virtual Integer IndexOfObject(IZtBusinessObject* object) = 0;
+  virtual void Remove(Integer index) = 0;
+  virtual String GetOID(Integer index) = 0;
+  virtual IPtr<IZtBusinessObject> GetBusinessObject(Integer index) = 0;
 };
 
 struct IZtNotPositionedDataRow : virtual IZtBusinessObject {

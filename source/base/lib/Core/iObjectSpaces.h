@@ -111,12 +111,17 @@ struct IZtObjectSpaceInjection : virtual IInterface {
 // How a component asks for its object space.
 using TZtOnGetObjectSpaceEvent = TMethod<void(TObject* sender, IPtr<IZtObjectSpace>& objectSpace)>;
 
-// The host's persistence facts of a class, answered by its dummy object.
-struct IZtPersistClassInfo : virtual IInterface {
+// The host's persistence facts of a business object (and of a class's
+// dummy object).
+struct IZtBusinessObjectPersistence : virtual IInterface {
   static constexpr TGUID IID = TGUID::Parse("{4ADA26E1-ACF9-11D1-950D-0000E8D78F59}");
+  // The object space the object lives in (it also answers IZtCompanyCache).
+  virtual IPtr<IZtObjectSpace> GetObjectSpace() = 0;
   // The class whose stored data the objects use.
   virtual TGUID GetPersistClassId() = 0;
 };
+// The same host interface under the name the class facts use.
+using IZtPersistClassInfo = IZtBusinessObjectPersistence;
 
 // The persistent class id of a business class, asked of the object space's
 // dummy object. No object space is an assertion failure; no dummy object, or

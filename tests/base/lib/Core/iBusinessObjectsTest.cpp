@@ -54,6 +54,7 @@ TEST(ListOfMonikers, HoldsMonikersByReference) {
 class TDummy : public botest::TStubBusinessObject, public virtual IZtPersistClassInfo {
  public:
   ZT_INTERFACE_TABLE(botest::TStubBusinessObject, IZtPersistClassInfo)
+  IPtr<IZtObjectSpace> GetObjectSpace() override { botest::Unexpected(u"GetObjectSpace"); }
   TGUID GetPersistClassId() override { return kFirmData; }
 };
 

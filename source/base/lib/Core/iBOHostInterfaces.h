@@ -1,0 +1,72 @@
+// Host interfaces that the framework knows only by their identifiers: the
+// set-up, keys and factory of business monikers, and the reference-field
+// access of business objects. The host implements them on its monikers,
+// objects and application contexts; the framework queries for them and
+// calls only the operations declared here (a host object that lacks one
+// fails the query, and each caller says what follows).
+//
+// The persistence facts of a business object (`IZtBusinessObjectPersistence`)
+// are declared with the object space (iObjectSpaces.h), the key structure of
+// a class's dummy object (`IZtBusinessObjectKeys`) with the business objects
+// (iBusinessObjects.h).
+#pragma once
+
+#include "base/lib/Core/iBusinessKeys.h"
+#include "base/lib/Core/iObjectSpaces.h"
+
+namespace rtl {
+class TStrings;
+}
+
+namespace zt {
+
+// The additional keys of a moniker: the values of its keys definition's
+// keys, read without loading the object.
+struct IZtBusinessMonikerKeys : virtual IInterface {
+  static constexpr TGUID IID = TGUID::Parse("{26B60680-CD56-11D1-950D-0000E8D78F59}");
+  virtual IPtr<IZtKeysDefinition> GetKeysDefinition() = 0;
+  virtual void SetKeysDefinition(IZtKeysDefinition* keysDefinition) = 0;
+  // The values in the order of the definition's key descriptions.
+  virtual void SetKeyValues(rtl::TStrings* values) = 0;
+  // The value of the key at the 0-based index, as text.
+  virtual String GetKeyValue(Integer index) = 0;
+};
+
+// Binding a moniker to an object, setting its object id, copying another.
+struct IZtBusinessMonikerSetup : virtual IInterface {
+  static constexpr TGUID IID = TGUID::Parse("{5B0190E0-BCCA-11D1-950D-0000E8D78F59}");
+  // Binds the moniker to `object` (`extra` is nil in every framework call).
+  virtual void Bind(IZtBusinessObject* object, IInterface* extra) = 0;
+  virtual void SetOID(StringView oid) = 0;
+  // Takes over the value (class and object) of `source`.
+  virtual void AssignMoniker(IZtBusinessMoniker* source) = 0;
+};
+
+// The host's moniker factory, taken from an object space's application
+// context.
+struct IZtBusinessMonikerFactory : virtual IInterface {
+  static constexpr TGUID IID = TGUID::Parse("{6E6056A9-E6FB-41FE-AE95-0E92A895FB3C}");
+  // A moniker of the class and object id; the framework passes a nil object
+  // space, mode 3 and False.
+  virtual void CreateMoniker(IPtr<IZtBusinessMoniker>& moniker, IZtObjectSpace* objectSpace,
+                             Integer mode, const TGUID& clsid, StringView oid, bool flag) = 0;
+  // A new moniker of the class; the framework passes nil, True, False, nil.
+  virtual void CreateNewMoniker(IPtr<IZtBusinessMoniker>& moniker, IZtObjectSpace* objectSpace,
+                                bool flag, const TGUID& clsid, bool flag2, IInterface* extra) = 0;
+  // The moniker of the object of that class and id (`flags` 0).
+  virtual IPtr<IZtBusinessMoniker> GetMoniker(const TGUID& clsid, StringView oid, Integer flags) = 0;
+};
+
+// Reference fields of a business object.
+struct IZtBOFieldAccess : virtual IInterface {
+  static constexpr TGUID IID = TGUID::Parse("{553C11C0-030B-11D3-9916-00E0ED0111A9}");
+  // The code of a reference field.
+  virtual Integer GetFieldCode(StringView fieldName) = 0;
+  // The value of the field `subFieldName` of the object that the reference
+  // field `fieldCode` points to, as text.
+  virtual void GetReferencedFieldText(String& text, Integer fieldCode, StringView subFieldName) = 0;
+  // Whether the field's value is valid (`flag` True in every framework call).
+  virtual bool IsFieldValid(Integer fieldCode, bool flag) = 0;
+};
+
+}  // namespace zt
