@@ -97,6 +97,13 @@ struct TZtEqualityTraits<String> {
   }
 };
 
+// Byte arrays compare and hash by their contents.
+template <>
+struct TZtEqualityTraits<TBytes> {
+  static bool Equal(const TBytes& a, const TBytes& b) { return a == b; }
+  static Integer Hash(const TBytes& v) { return ZtHashMix(ZtHashBytes(v.data(), v.size())); }
+};
+
 template <>
 struct TZtEqualityTraits<TGUID> {
   static bool Equal(const TGUID& a, const TGUID& b) { return a == b; }
