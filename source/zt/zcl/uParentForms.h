@@ -12,6 +12,14 @@ struct IZtParentForm : virtual IInterface {
   virtual TObject* GetParentForm() = 0;
 };
 
+// Answered by a form that stands in for another: its first operation, asked
+// with True, answers the real parent form for message boxes and modal
+// forms.
+struct IZtParentFormProvider : virtual IInterface {
+  static constexpr TGUID IID = TGUID::Parse("{656F271E-6F73-487B-9B1D-1E36D62FE1F4}");
+  virtual TObject* GetParentForm(bool real) = 0;
+};
+
 class TZtParentForm : public TZRLInterfacedObject, public virtual IZtParentForm {
  public:
   using inherited = TZRLInterfacedObject;

@@ -48,6 +48,7 @@
 #include "base/lib/Core/Backend.Db.h"
 #include "base/lib/Core/Backend.Repos.h"
 #include "base/lib/Core/Backend.Run.h"
+#include "base/lib/cmpl/uDataSet.h"
 #include "base/lib/Core/Backend.Types.h"
 #include "base/lib/Core/uDataProtectionClassDescriptors.h"
 #include "base/lib/Core/uDescriptors.h"
@@ -106,6 +107,8 @@ const rtl::TUnitEntry kUnits[] = {
     {"uParams", InitializeParams, nullptr},
     // The factories of the final SQL of dynamic-SQL conditions.
     {"uFinalSQL", InitializeFinalSQL, FinalizeFinalSQL},
+    // The data sets' log "DataSet".
+    {"uDataSet", InitializeDataSetUnit, FinalizeDataSetUnit},
     {"Backend.Types", InitializeBackendTypes, FinalizeBackendTypes},
     {"Backend.Run", InitializeBackendRun, FinalizeBackendRun},
     {"Backend.Db", InitializeBackendDb, nullptr},

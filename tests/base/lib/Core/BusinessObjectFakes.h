@@ -221,7 +221,7 @@ class TFakeBusinessObject : public TStubBusinessObject,
   }
   IPtr<IZtFieldsStructure> GetFieldDescriptions(rtl::TStrings* fieldNames, TZtFieldsSource) override {
     std::vector<TZtBusinessFieldDescRecord> descs;
-    if (!fieldNames) {
+    if (!fieldNames || fieldNames->Count() == 0) {
       for (auto& f : Fields) descs.push_back(Desc(f));
     } else {
       for (Integer i = 0; i < fieldNames->Count(); ++i) {
@@ -294,6 +294,7 @@ class TFakeObjectSpace : public TStubObjectSpace {
  public:
   using TStubObjectSpace::CreateObject;
   using TStubObjectSpace::GetDummyObject;
+  using TStubObjectSpace::Load;
   bool InTransaction = false;
   Integer Starts = 0, Commits = 0, RollBacks = 0;
   std::map<TGUID, std::vector<TFakeField>, TGuidLess> Classes;
@@ -322,6 +323,11 @@ class TFakeObjectSpace : public TStubObjectSpace {
     return o;
   }
   IPtr<IZtBusinessObject> CreateObject(const TGUID& clsid) override { return NewFake(clsid); }
+  Integer Loads = 0;
+  IPtr<IZtBusinessObject> Load(const TGUID& clsid, StringView oid, bool, TZtSupportsBOCaching) override {
+    ++Loads;
+    return NewFake(clsid, String(oid));
+  }
   IPtr<IZtBusinessObject> GetDummyObject(const TGUID& clsid) override {
     auto it = Dummies.find(clsid);
     if (it != Dummies.end()) return it->second;
