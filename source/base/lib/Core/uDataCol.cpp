@@ -109,7 +109,7 @@ TZtDataItem* ZtDataItemFromBookmark(const TBytes& bookmark) {
   std::uint64_t address = 0;
   for (size_t i = 0; i < 8; ++i) address |= std::uint64_t(bookmark[i]) << (8 * i);
   auto* item = reinterpret_cast<TZtDataItem*>(static_cast<std::uintptr_t>(address));
-  if (!item || item->fMagic != TZtDataItem::kMagic) throw EInvalidCast(SInvalidCast);
+  if (item && item->fMagic != TZtDataItem::kMagic) throw EInvalidCast(SInvalidCast);
   return item;
 }
 

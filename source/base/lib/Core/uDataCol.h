@@ -166,8 +166,9 @@ class TZtDataItem : public TZtNoRefCountObject, public virtual IZtProfilerInject
   Integer fIndex = -1;
 };
 
-// The item an 8-byte data-item bookmark names: EBookmark "Invalid bookmark"
-// for any other length, EInvalidCast when the address holds no live item.
+// The item an 8-byte data-item bookmark names (nil for the address 0):
+// EBookmark "Invalid bookmark" for any other length, EInvalidCast when the
+// address holds no live item.
 TZtDataItem* ZtDataItemFromBookmark(const TBytes& bookmark);
 
 // An item over a business moniker of the host: every answer is read from the

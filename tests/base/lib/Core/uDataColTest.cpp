@@ -407,7 +407,7 @@ TEST(DataItemBookmark, OnlyEightBytesNameALiveItem) {
   }
   TColItem other(u"free");
   EXPECT_FALSE(f.col->Exists(other.AsDataBookmark()));
-  EXPECT_THROW(ZtDataItemFromBookmark(TBytes(8, 0)), EInvalidCast);
+  EXPECT_EQ(ZtDataItemFromBookmark(TBytes(8, 0)), nullptr);
 }
 
 TEST(DataCollection, NotImplementedCursorOperations) {
