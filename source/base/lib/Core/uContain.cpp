@@ -22,18 +22,18 @@ namespace {
 }
 
 // Rounds to the nearest integer, ties to even.
-double RoundHalfEven(double value) { return std::nearbyint(value); }
+double BucketRoundHalfEven(double value) { return std::nearbyint(value); }
 
-Integer RoundToInteger(double value) {
-  const double r = RoundHalfEven(value);
+Integer BucketRoundToInteger(double value) {
+  const double r = BucketRoundHalfEven(value);
   if (!(r >= -2147483648.0 && r <= 2147483647.0)) throw ERangeError(SRangeError);
   return Integer(r);
 }
 
 // 8-bit text in the default 8-bit code page.
-String AnsiToString(std::string_view bytes) { return AnsiString(bytes, 0).ToString(); }
+String BucketAnsiText(std::string_view bytes) { return AnsiString(bytes, 0).ToString(); }
 
-String PointerText(const void* p) {
+String BucketPointerText(const void* p) {
   return Format(u"%.16X", {Int64(reinterpret_cast<std::uintptr_t>(p))});
 }
 
@@ -138,7 +138,7 @@ Integer TZtBucket::AsInteger() const {
   switch (fData.VType) {
     case vtInteger: return fData.VInteger;
     case vtChar: return Integer(static_cast<unsigned char>(fData.VChar));
-    case vtExtended: return RoundToInteger(*fData.VExtended);
+    case vtExtended: return BucketRoundToInteger(*fData.VExtended);
     case vtVariant: return fData.VVariant->AsInteger();
     default: ConvertError();
   }
@@ -160,7 +160,7 @@ char TZtBucket::AsChar() const {
 double TZtBucket::AsExtended() const {
   switch (fData.VType) {
     case vtInteger: return fData.VInteger;
-    case vtExtended: return RoundHalfEven(*fData.VExtended);
+    case vtExtended: return BucketRoundHalfEven(*fData.VExtended);
     case vtCurrency: return double(*fData.VCurrency) / 10000.0;
     case vtVariant: return fData.VVariant->AsDouble();
     default: ConvertError();
@@ -171,12 +171,12 @@ String TZtBucket::AsString() const {
   switch (fData.VType) {
     case vtInteger: return IntToStr(fData.VInteger);
     case vtBoolean: return fData.VBoolean ? u"true" : u"false";
-    case vtChar: return AnsiToString(std::string_view(&fData.VChar, 1));
+    case vtChar: return BucketAnsiText(std::string_view(&fData.VChar, 1));
     case vtExtended: return FloatToStrF(*fData.VExtended, TFloatFormat::ffGeneral, 15, 0);
     case vtString:
-      return AnsiToString(std::string_view(reinterpret_cast<const char*>(fData.VString + 1), fData.VString[0]));
-    case vtPointer: return PointerText(fData.VPointer);
-    case vtPChar: return fData.VPChar ? AnsiToString(fData.VPChar) : String();
+      return BucketAnsiText(std::string_view(reinterpret_cast<const char*>(fData.VString + 1), fData.VString[0]));
+    case vtPointer: return BucketPointerText(fData.VPointer);
+    case vtPChar: return fData.VPChar ? BucketAnsiText(fData.VPChar) : String();
     case vtObject: return fData.VObject ? fData.VObject->ClassName() : String();
     case vtClass: return fData.VClass ? fData.VClass->ClassName() : String();
     case vtWideChar: return String(1, fData.VWideChar);
@@ -259,7 +259,7 @@ Variant TZtBucket::AsVariant() const {
     case vtInteger: return Variant(int(fData.VInteger));
     case vtBoolean: return Variant(fData.VBoolean);
     case vtChar: return Variant(static_cast<unsigned char>(fData.VChar));
-    case vtExtended: return Variant(int(RoundToInteger(*fData.VExtended)));
+    case vtExtended: return Variant(int(BucketRoundToInteger(*fData.VExtended)));
     case vtString:
     case vtWideChar:
     case vtUnicodeString: return Variant(AsString());

@@ -28,7 +28,6 @@ class TCountedBucket : public TZtBucket {
   std::vector<std::string>* fFreed;
 };
 
-String Str(const char* s) { return rtl::Utf8ToString(s); }
 
 Integer BucketErrorCode(const std::function<void()>& f) {
   try {
