@@ -208,6 +208,9 @@ struct IZtBusinessObject : virtual IEntity {
   virtual bool SupportsHidden() = 0;
 };
 
+// Raised when data protection forbids reading a field.
+RTL_DECLARE_EXCEPTION(EDataProtection_CannotRead, Exception)
+
 // How the values of fields that data protection closes are treated when the
 // open fields' values are copied back into the full list.
 enum TZtDataProtectionDisabledFieldsFillMode : Byte { dpfmIgnore, dpfmClear, dpfmAnonymize };

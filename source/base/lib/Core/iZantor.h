@@ -8,6 +8,7 @@
 
 #include "platform/rtl/RtlInterface.h"
 #include "platform/rtl/RtlTypInfo.h"
+#include "platform/rtl/RtlVariant.h"
 #include "zt/zrl/Core.Types.h"
 
 namespace zt {
@@ -36,6 +37,10 @@ struct IZtCompanyCache : virtual IInterface {
   virtual IPtr<IZtContext> CreateContext() = 0;
   // The login id of the current user.
   virtual String GetLoginID() = 0;
+  // The identifier (object id) of the logged-in user.
+  virtual String GetUserID() = 0;
+  // The value of a company parameter.
+  virtual Variant GetParameterValue(const TGUID& parameterId) = 0;
 };
 
 struct IZtCentralCache : virtual IInterface {
@@ -70,6 +75,9 @@ IPtr<IZtContext> ZtModalFormContext(IZtContext* context);
 // The context created by a company cache, else by a central cache; nil for
 // anything else (and for nil).
 IPtr<IZtContext> ZtContextFromCache(IInterface* cache);
+// The logged-in user's identifier of the object's company cache, or
+// "SUPER00000" when the object is no company cache (or nil).
+String ZtUserIDFromCompanyCache(IInterface* object);
 
 // ---------------------------------------------------------------------------
 // JSON web token access data

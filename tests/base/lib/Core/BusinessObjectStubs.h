@@ -15,9 +15,12 @@ using namespace zt;
   throw ENotImplemented(String(u"Not expected in this test: ") + name);
 }
 
-class TStubBusinessObject : public TInterfacedObject, public virtual IZtBusinessObject {
+// Over any counted base class (the host's objects derive from the COM
+// object base).
+template <class Base>
+class TStubBusinessObjectOn : public Base, public virtual IZtBusinessObject {
  public:
-  ZT_INTERFACE_TABLE(TInterfacedObject, IZtBusinessObject, IEntity)
+  ZT_INTERFACE_TABLE(Base, IZtBusinessObject, IEntity)
   TZtBusinessObjectStates GetState() override { Unexpected(u"GetState"); }
   String GetOID() override { Unexpected(u"GetOID"); }
   Integer GetVersion() override { Unexpected(u"GetVersion"); }
@@ -112,6 +115,33 @@ class TStubBusinessObject : public TInterfacedObject, public virtual IZtBusiness
   bool SupportsHidden() override { Unexpected(u"SupportsHidden"); }
   TVec<TOp<TEntityProc>> GetLoadOps(const String& objId) override { Unexpected(u"GetLoadOps"); }
   bool CanLoadNested() override { Unexpected(u"CanLoadNested"); }
+};
+
+using TStubBusinessObject = TStubBusinessObjectOn<TInterfacedObject>;
+
+// The business data of an object, every operation unexpected.
+struct TStubBusinessData : public virtual IZtBusinessData {
+  void GetFieldValues(TZtParameters*, bool) override { Unexpected(u"GetFieldValues"); }
+  void SetFieldValues(TZtParameters*) override { Unexpected(u"SetFieldValues"); }
+  bool ExcludeDisabledFields(TZtParameters*, IPtr<IRc<TZtParameters>>&, bool, bool) override {
+    Unexpected(u"ExcludeDisabledFields");
+  }
+  void FillValuesFromEnabledFields(TZtParameters*, TZtParameters*, TZtDataProtectionDisabledFieldsFillMode) override {
+    Unexpected(u"FillValuesFromEnabledFields");
+  }
+  IPtr<IZtFieldsStructure> GetFieldDescriptions(rtl::TStrings*, TZtFieldsSource) override {
+    Unexpected(u"GetFieldDescriptions");
+  }
+  void GetFields(rtl::TStrings*, TZtParameters*) override { Unexpected(u"GetFields"); }
+  TZtBusinessFieldDescRecord GetFieldDesc(StringView) override { Unexpected(u"GetFieldDesc"); }
+  bool FindFieldDesc(StringView, TZtBusinessFieldDescRecord&) override { Unexpected(u"FindFieldDesc"); }
+  bool FindFieldDesc(Integer, TZtBusinessFieldDescRecord&) override { Unexpected(u"FindFieldDesc"); }
+  Integer GetFieldCode(StringView) override { Unexpected(u"GetFieldCode"); }
+  IPtr<IZtBusinessMoniker> ResolveReference(Integer) override { Unexpected(u"ResolveReference"); }
+  TZtBusinessFieldDescRecord GetFieldDescription(StringView) override { Unexpected(u"GetFieldDescription"); }
+  TZtEditMethod GetFieldEditMethod(Integer, rtl::TStrings*) override { Unexpected(u"GetFieldEditMethod"); }
+  TZtParameter* CreateFieldParamRec(StringView) override { Unexpected(u"CreateFieldParamRec"); }
+  void GetFieldValueRec(TZtParameter*, TZtDataTypes, bool) override { Unexpected(u"GetFieldValueRec"); }
 };
 
 class TStubObjectSpace : public TInterfacedObject, public virtual IZtObjectSpace {

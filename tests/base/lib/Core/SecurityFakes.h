@@ -112,6 +112,8 @@ class TFakeCaches : public TInterfacedObject,
   ZT_INTERFACE_TABLE(TInterfacedObject, IZtCentralCache, IZtCompanyCache)
   IPtr<IZtContext> CreateContext() override { return nullptr; }
   String GetLoginID() override { return Login; }
+  String GetUserID() override { return u"USER000001"; }
+  Variant GetParameterValue(const TGUID&) override { return Variant(); }
   IPtr<IZtSecurityDefinitionManager> GetSecurityDefinitionManager() override { return Definitions; }
   IPtr<IZtSecurityManager> GetSecurityManager() override { return Manager; }
   IPtr<IZtScriptingEngine> GetScriptEngine() override { return Engine; }

@@ -69,6 +69,8 @@ struct TCacheRest;
 template <>
 struct TCacheRest<IZtCompanyCache> : public virtual IZtCompanyCache {
   String GetLoginID() override { return String(); }
+  String GetUserID() override { return u"USER000001"; }
+  Variant GetParameterValue(const TGUID&) override { return Variant(); }
 };
 template <>
 struct TCacheRest<IZtCentralCache> : public virtual IZtCentralCache {
@@ -127,6 +129,14 @@ TEST(JWTAccessData, RefreshPartIsOptional) {
   EXPECT_TRUE(accessOnly.fRefresh.GetIsNothing());
   EXPECT_EQ(accessOnly.fRefresh.GetValue().fToken, u"");
   EXPECT_EQ(accessOnly.fRefresh.GetValue().fExpiration, 0);
+}
+
+TEST(ZtUserIDFromCompanyCache, TheCompanyCachesUserOrTheSuperUser) {
+  IPtr<IInterface> company(static_cast<IZtCompanyCache*>(NewObject<TCache<IZtCompanyCache, clCompany>>()));
+  EXPECT_EQ(ZtUserIDFromCompanyCache(company.get()), u"USER000001");
+  IPtr<IInterface> central(static_cast<IZtCentralCache*>(NewObject<TCache<IZtCentralCache, clCentral>>()));
+  EXPECT_EQ(ZtUserIDFromCompanyCache(central.get()), u"SUPER00000");
+  EXPECT_EQ(ZtUserIDFromCompanyCache(nullptr), u"SUPER00000");
 }
 
 }  // namespace
