@@ -69,4 +69,14 @@ struct IZtBOFieldAccess : virtual IInterface {
   virtual bool IsFieldValid(Integer fieldCode, bool flag) = 0;
 };
 
+// The data protection of a business object (the host's).
+struct IZtBusinessObjectDataProtection : virtual IInterface {
+  static constexpr TGUID IID = TGUID::Parse("{BA56D23B-141D-4B2E-AFDF-E62AD086AD5F}");
+  // Whether the user may read the field.
+  virtual bool FieldAccessible(StringView fieldName) = 0;
+  // A link that decides protection changed: the protected fields are found
+  // again.
+  virtual void ProtectionLinkChanged() = 0;
+};
+
 }  // namespace zt

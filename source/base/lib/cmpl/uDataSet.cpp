@@ -2,6 +2,8 @@
 // and the data-set helpers.
 #include "base/lib/cmpl/uDataSet.h"
 
+#include "base/lib/cmpl/uObjectDataSet.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -97,7 +99,10 @@ TTimeStamp NativeToTimeStamp(vcl::TFieldType type, const void* buffer) {
 
 // An object data set that refreshes its current item makes its details
 // refresh even when the master values stayed.
-bool MasterInRefreshCurrentItemMode(vcl::TDataSet* master) { return false; }
+bool MasterInRefreshCurrentItemMode(vcl::TDataSet* master) {
+  auto* objectDataSet = dynamic_cast<TZtCustomObjectDataSet*>(master);
+  return objectDataSet && objectDataSet->RefreshCurrentItemMode();
+}
 
 [[noreturn]] void RaiseUnsupportedFtString() {
   rtl::AssertFailed(SZtUnsupportedFtString, __FILE__, __LINE__);
@@ -761,6 +766,23 @@ TZtBlobStream::~TZtBlobStream() {
 
 void TZtBlobStream::PushToObject() {
   // Only the object data sets keep their values in business objects.
+  auto* objectDataSet = dynamic_cast<TZtCustomObjectDataSet*>(FDataSet);
+  if (!objectDataSet) return;
+  IPtr<IZtBusinessObject> object = objectDataSet->CurrentObject();
+  if (!object) return;
+  IPtr<IZtBusinessData> data = IntfCast<IZtBusinessData>(object);
+  TZtParameters params;
+  rtl::TStringList names;
+  names.Add(FField->FieldName());
+  data->GetFields(&names, &params);
+  if (TZtParameter* param = params.ParamByName(FField->FieldName())) {
+    TZRLMemoryStream* cache = FDataSet->GetBlobStream(FField, FBuffer);
+    if (auto* raw = dynamic_cast<TZtRawParameter*>(param))
+      raw->LoadDataFromStream(cache);
+    else if (auto* memo = dynamic_cast<TZtCustomMemoParameter*>(param))
+      memo->LoadDataFromStream(cache);
+  }
+  data->SetFieldValues(&params);
 }
 
 Integer TZtBlobStream::Read(void* buffer, Integer count) {
@@ -856,17 +878,17 @@ void CFxDataset::FillDatasetDefs(TZtRowBufferStructure* structure, TZtCustomData
 
 namespace {
 
-constexpr char16_t kLineBreak[] = u"\r\n";
+constexpr char16_t kDataSetLineBreak[] = u"\r\n";
 
 bool IsFakeFieldName(StringView name) {
   return name.size() >= 5 && SameText(name.substr(0, 5), u"FAKE_");
 }
 
 // Frees a parameter list made here.
-struct TParamsDeleter {
+struct TDataSetParamsDeleter {
   void operator()(TZtParameters* p) const { FreeObject(p); }
 };
-using TOwnedParams = std::unique_ptr<TZtParameters, TParamsDeleter>;
+using TDataSetOwnedParams = std::unique_ptr<TZtParameters, TDataSetParamsDeleter>;
 
 }  // namespace
 
@@ -1426,7 +1448,7 @@ void TZtDataDataSet::LoadFieldData(const vcl::TField* field, void* fieldBuf) {
   TZtDataItem* item = ActiveItem();
   if (!item) return;
   ZT_ASSERT(!field->IsBlob());
-  TOwnedParams params(new TZtParameters());
+  TDataSetOwnedParams params(new TZtParameters());
   params->NewFromDataType(ZtFieldTypeToDataType[field->DataType()], field->FieldName());
   item->GetFieldValues(params.get());
   for (Integer i = 0; i < params->Count(); ++i) {
@@ -1778,7 +1800,7 @@ void TZtDataDataSet::WriteItem(TZtDataItem* item, vcl::TRecordBuffer recBuf) {
   if (fOptions.Contains(doNoUpdate)) return;
   BufferToRow(fRow.get(), recBuf, true);
   {
-    TOwnedParams params(new TZtParameters());
+    TDataSetOwnedParams params(new TZtParameters());
     CollectFieldParams(params.get(), nullptr, false);
     if (params->Count() > 0) {
       try {
@@ -1795,7 +1817,7 @@ void TZtDataDataSet::WriteItem(TZtDataItem* item, vcl::TRecordBuffer recBuf) {
 
 void TZtDataDataSet::AfterWriteItem(vcl::TRecordBuffer recBuf, vcl::TField* field) {
   if (fFakeFields->Count() == 0 || !OnSetFakeFields) return;
-  TOwnedParams params(new TZtParameters());
+  TDataSetOwnedParams params(new TZtParameters());
   CollectFieldParams(params.get(), field, true);
   if (params->Count() == 0) return;
   fFakeFieldsBuffer = recBuf;
@@ -1825,7 +1847,7 @@ void TZtDataDataSet::ValidateItem(TZtDataItem* item) {
   if (OnValidate) {
     OnValidate(this, msg, perform);
   } else {
-    perform = ZtMessageDialog(GetItemDisplayName(item), msg + kLineBreak + GetSoftValidateQuestion(), mdConfirm,
+    perform = ZtMessageDialog(GetItemDisplayName(item), msg + kDataSetLineBreak + GetSoftValidateQuestion(), mdConfirm,
                               mdbYesNo, 0, {}, GetParentForm(), false, 0) == 6;
   }
   if (!perform) {
@@ -1845,7 +1867,7 @@ void TZtDataDataSet::ValidateItemDelete(TZtDataItem* item) {
     if (OnValidateDelete) {
       OnValidateDelete(this, msg, perform);
     } else {
-      perform = ZtMessageDialog(GetItemDisplayName(item), msg + kLineBreak + SZtSoftDeleteQuestion, mdConfirm,
+      perform = ZtMessageDialog(GetItemDisplayName(item), msg + kDataSetLineBreak + SZtSoftDeleteQuestion, mdConfirm,
                                 mdbYesNo, 0, {}, GetParentForm(), false, 0) == 6;
     }
     if (!perform) Abort();
@@ -1856,7 +1878,7 @@ void TZtDataDataSet::ValidateItemDelete(TZtDataItem* item) {
     OnValidateDelete(this, msg, perform);
     return;
   }
-  const String text = msg + kLineBreak + SZtCannotDeleteRecord;
+  const String text = msg + kDataSetLineBreak + SZtCannotDeleteRecord;
   bool show = true;
   if (OnItemValidateCannotDeleteMessage) OnItemValidateCannotDeleteMessage(this, text, show);
   if (show) ZtNotifyMessage(GetItemDisplayName(item), text, mdWarning, GetParentForm(), false, 0);
@@ -1931,7 +1953,7 @@ void TZtDataDataSet::DropNewItem(TZtDataItem* item, bool atEnd) {
 
 void TZtDataDataSet::RaisePostError(const Exception& e) {
   String message = e.Message();
-  if (fInteractiveErrorMessages) message += String(kLineBreak) + SZtCannotSaveRecord;
+  if (fInteractiveErrorMessages) message += String(kDataSetLineBreak) + SZtCannotSaveRecord;
   RaiseDatabaseError(message, nullptr, 0);
 }
 

@@ -18,11 +18,14 @@
 #include "base/lib/Core/uKeysDefinition.h"
 #include "base/lib/Core/uParams.h"
 #include "platform/rtl/RtlStringList.h"
+#include "zt/zrl/iZRLGuids.h"
+#include "zt/zrl/uAppContext.h"
 #include "zt/zrl/uError.h"
 
 namespace botest {
 
 class TFakeObjectSpace;
+class TFakeMonikerFactory;
 
 // The fields of a fake class: name, data type, size and kinds.
 struct TFakeField {
@@ -81,11 +84,51 @@ class TFakeFieldsStructure : public TInterfacedObject, public virtual IZtFieldsS
   std::vector<TZtBusinessFieldDescRecord> fDescs;
 };
 
+// A key structure over a list of key descriptions.
+class TFakeKeysStructure : public TInterfacedObject, public virtual IZtKeysStructure {
+ public:
+  ZT_INTERFACE_TABLE(TInterfacedObject, IZtKeysStructure, IZtStructure)
+  explicit TFakeKeysStructure(std::vector<TZtBusinessKeyDescRecord> keys) : fKeys(std::move(keys)) {}
+  bool GetCloned() override { return false; }
+  String GetClsid() override { return String(); }
+  Integer GetCount() override { return Integer(fKeys.size()); }
+  void FillNames(rtl::TStrings* list, bool additive) override {
+    if (!additive) list->Clear();
+    for (auto& k : fKeys) list->Add(k.Name());
+  }
+  bool FindDesc(StringView name, PZtBusinessKeyDescRecord& desc) override {
+    for (auto& k : fKeys)
+      if (SameText(k.Name(), name)) {
+        desc = &k;
+        return true;
+      }
+    return false;
+  }
+  IPtr<IZtKeysStructure> Clone() override { Unexpected(u"Clone"); }
+  bool IndexOfName(StringView name, Integer& index) override {
+    for (size_t i = 0; i < fKeys.size(); ++i)
+      if (SameText(fKeys[i].Name(), name)) {
+        index = Integer(i);
+        return true;
+      }
+    return false;
+  }
+  bool IsEmpty() override { return !fKeys.empty(); }
+  PZtBusinessKeyDescRecord GetDesc(Integer index) override { return &fKeys.at(size_t(index)); }
+
+ private:
+  std::vector<TZtBusinessKeyDescRecord> fKeys;
+};
+
 class TFakeBusinessObject : public TStubBusinessObject,
                             public virtual IZtBusinessData,
-                            public virtual IZtBusinessObjectPersistence {
+                            public virtual IZtBusinessObjectPersistence,
+                            public virtual IZtBusinessObjectDataProtection,
+                            public virtual IZtBOFieldAccess,
+                            public virtual IZtBusinessObjectKeys {
  public:
-  ZT_INTERFACE_TABLE(TStubBusinessObject, IZtBusinessData, IZtBusinessObjectPersistence)
+  ZT_INTERFACE_TABLE(TStubBusinessObject, IZtBusinessData, IZtBusinessObjectPersistence,
+                     IZtBusinessObjectDataProtection, IZtBOFieldAccess, IZtBusinessObjectKeys)
   using TStubBusinessObject::CanUpdateField;
   using TStubBusinessObject::Validate;
 
@@ -110,9 +153,13 @@ class TFakeBusinessObject : public TStubBusinessObject,
   std::set<String> ClosedFields;    // data protection closes them
   std::set<String> ReadOnlyFields;  // SetFieldValues raises 1531
   bool FailSave = false;
+  Integer SaveErrorCode = 1520;  // the error a failing save raises
   bool FailValidate = false;
   bool FailRefresh = false;
-  Integer Saves = 0, Deletes = 0, Refreshes = 0, Invalidates = 0, News = 0, Prefills = 0;
+  bool FailDelete = false;
+  // The texts of referenced fields ("Firm.Name").
+  std::map<String, String> Referenced;
+  Integer Saves = 0, Deletes = 0, Refreshes = 0, Invalidates = 0, News = 0, Prefills = 0, LinkChanges = 0;
   std::vector<String> Calls;
 
 
@@ -135,13 +182,14 @@ class TFakeBusinessObject : public TStubBusinessObject,
   void NewWithoutIdentity() override { State = {osNew}; }
   void Save() override {
     Calls.push_back(u"Save");
-    if (FailSave) throw ZtError::Create(1520, u"save refused", esSerious);
+    if (FailSave) throw ZtError::Create(SaveErrorCode, u"save refused", esSerious);
     ++Saves;
     State.Exclude(osNew);
     State.Exclude(osUpdated);
   }
   void Delete() override {
     Calls.push_back(u"Delete");
+    if (FailDelete) throw Exception(u"delete refused");
     ++Deletes;
     State.Include(osDeleted);
   }
@@ -168,6 +216,21 @@ class TFakeBusinessObject : public TStubBusinessObject,
   String GetFieldValueAsString(StringView fieldName) override { return Param(fieldName)->AsString(); }
   Integer GetFieldValueAsInteger(StringView fieldName) override { return Param(fieldName)->AsInteger(); }
   double GetFieldValueAsFloat(StringView fieldName) override { return Param(fieldName)->AsFloat(); }
+
+  // --- IZtBusinessObjectDataProtection and IZtBOFieldAccess -----------------------------
+  bool FieldAccessible(StringView fieldName) override { return !ClosedFields.count(String(fieldName)); }
+  void ProtectionLinkChanged() override { ++LinkChanges; }
+  Integer GetFieldCode(StringView fieldName) override;
+  void GetReferencedFieldText(String& text, Integer fieldCode, StringView subFieldName) override {
+    for (auto& f : Fields)
+      if (f.Code == fieldCode) text = Referenced[f.Name + u"." + String(subFieldName)];
+  }
+  bool IsFieldValid(Integer, bool) override { return true; }
+  // The class's keys: none unless the test gives some.
+  std::vector<TZtBusinessKeyDescRecord> Keys;
+  IPtr<IZtKeysStructure> GetKeysStructure(rtl::TStrings*) override {
+    return IPtr<IZtKeysStructure>(NewObject<TFakeKeysStructure>(Keys));
+  }
 
   // --- IZtBusinessObjectPersistence ---------------------------------------------------
   IPtr<IZtObjectSpace> GetObjectSpace() override;
@@ -262,7 +325,6 @@ class TFakeBusinessObject : public TStubBusinessObject,
       }
     return false;
   }
-  Integer GetFieldCode(StringView fieldName) override { return GetFieldDesc(fieldName).Code; }
   IPtr<IZtBusinessMoniker> ResolveReference(Integer) override { Unexpected(u"ResolveReference"); }
   TZtBusinessFieldDescRecord GetFieldDescription(StringView fieldName) override { return GetFieldDesc(fieldName); }
   TZtEditMethod GetFieldEditMethod(Integer, rtl::TStrings*) override { Unexpected(u"GetFieldEditMethod"); }
@@ -323,6 +385,9 @@ class TFakeObjectSpace : public TStubObjectSpace {
     return o;
   }
   IPtr<IZtBusinessObject> CreateObject(const TGUID& clsid) override { return NewFake(clsid); }
+  IPtr<IZtBusinessObject> CreateObject(StringView packedClsid) override {
+    return NewFake(ZRLGuid::Unpack(packedClsid));
+  }
   Integer Loads = 0;
   IPtr<IZtBusinessObject> Load(const TGUID& clsid, StringView oid, bool, TZtSupportsBOCaching) override {
     ++Loads;
@@ -335,6 +400,11 @@ class TFakeObjectSpace : public TStubObjectSpace {
     Dummies[clsid] = o;
     return o;
   }
+  // The context of the space, with the moniker factory as a service.
+  IPtr<IZtApplicationContext> Context;
+  TFakeMonikerFactory* Factory = nullptr;  // the context's service
+  IPtr<IZtApplicationContext> GetAppContext() override;
+
   String NextId() {
     String s = rtl::Utf8ToString(std::to_string(NextOid++));
     return String(10 - s.size(), u'0') + s;
@@ -343,6 +413,8 @@ class TFakeObjectSpace : public TStubObjectSpace {
  private:
   std::map<TGUID, IPtr<IZtBusinessObject>, TGuidLess> Dummies;
 };
+
+inline Integer TFakeBusinessObject::GetFieldCode(StringView fieldName) { return GetFieldDesc(fieldName).Code; }
 
 inline IPtr<IZtObjectSpace> TFakeBusinessObject::GetObjectSpace() { return IPtr<IZtObjectSpace>(Space); }
 
@@ -398,11 +470,49 @@ class TFakeMoniker : public TStubMoniker,
   void AssignMoniker(IZtBusinessMoniker* source) override { OID = source->GetOID(); }
 };
 
+// The host's moniker factory as a service of the object space's context.
+class TFakeMonikerFactory : public TZtApplicationContextExtension, public virtual IZtBusinessMonikerFactory {
+ public:
+  ZT_INTERFACE_TABLE(TZtApplicationContextExtension, IZtBusinessMonikerFactory)
+  explicit TFakeMonikerFactory(TFakeObjectSpace* space) : Space(space) {}
+  TFakeObjectSpace* Space;
+  Integer NewMonikers = 0;
+  void CreateMoniker(IPtr<IZtBusinessMoniker>& moniker, IZtObjectSpace*, Integer, const TGUID& clsid,
+                     StringView oid, bool) override {
+    moniker = GetMoniker(clsid, oid, 0);
+  }
+  void CreateNewMoniker(IPtr<IZtBusinessMoniker>& moniker, IZtObjectSpace*, bool, const TGUID& clsid, bool,
+                        IInterface*) override {
+    ++NewMonikers;
+    auto* m = NewObject<TFakeMoniker>(nullptr);
+    m->CLSID = clsid;
+    moniker = IPtr<IZtBusinessMoniker>(m);
+  }
+  IPtr<IZtBusinessMoniker> GetMoniker(const TGUID& clsid, StringView oid, Integer) override;
+};
+
 // A moniker without the keys interface.
 class TPlainMoniker : public TStubMoniker {
  public:
   String GetOID() override { return u"0000000007"; }
 };
+
+inline IPtr<IZtBusinessMoniker> TFakeMonikerFactory::GetMoniker(const TGUID& clsid, StringView oid, Integer) {
+  auto* m = NewObject<TFakeMoniker>(Space->NewFake(clsid, String(oid)));
+  m->CLSID = clsid;
+  return IPtr<IZtBusinessMoniker>(m);
+}
+
+inline IPtr<IZtApplicationContext> TFakeObjectSpace::GetAppContext() {
+  if (!Context) {
+    Context = IPtr<IZtApplicationContext>(NewObject<TZtApplicationContext>(nullptr));
+    Factory = NewObject<TFakeMonikerFactory>(this);
+    IPtr<IZtBusinessMonikerFactory> service(Factory);
+    IntfCast<IZtApplicationContextInternals>(Context)->RegisterExtension(IZtBusinessMonikerFactory::IID,
+                                                                         service.get());
+  }
+  return Context;
+}
 
 // A keys definition with keys of the given names, expressions and types.
 inline IPtr<IZtKeysDefinition> MakeKeys(std::initializer_list<std::tuple<String, String, TZtKeyDataType>> keys) {
