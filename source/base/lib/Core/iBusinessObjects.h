@@ -208,9 +208,6 @@ struct IZtBusinessObject : virtual IEntity {
   virtual bool SupportsHidden() = 0;
 };
 
-// Raised when data protection forbids reading a field.
-RTL_DECLARE_EXCEPTION(EDataProtection_CannotRead, Exception)
-
 // How the values of fields that data protection closes are treated when the
 // open fields' values are copied back into the full list.
 enum TZtDataProtectionDisabledFieldsFillMode : Byte { dpfmIgnore, dpfmClear, dpfmAnonymize };
@@ -349,23 +346,6 @@ struct IZtBusinessMoniker : virtual IInterface {
   virtual IPtr<IEntityValues> GetEntityValues() = 0;
   virtual void SetEntityValues(IEntityValues* values) = 0;
   virtual bool IsLoaded() = 0;
-};
-
-// The field values of a business object, queried from it. The operations
-// here are those the framework calls so far; the host's interface has more,
-// which join here as callers need them. A read that data protection forbids
-// raises EDataProtection (or a descendant) unless `ignoreDataProtection`.
-struct IZtBusinessData : virtual IInterface {
-  static constexpr TGUID IID = TGUID::Parse("{4ADA26F7-ACF9-11D1-950D-0000E8D78F59}");
-  // A new parameter typed for the field, owned by the caller; nil when the
-  // object has no such field.
-  virtual TZtParameter* CreateFieldParamRec(StringView fieldName) = 0;
-  // Fills `param` (made by CreateFieldParamRec) with the field's value.
-  virtual void GetFieldValueRec(TZtParameter* param, TZtDataTypes forbiddenTypes,
-                                bool ignoreDataProtection) = 0;
-  virtual TZtBusinessFieldDescRecord GetFieldDescription(StringView fieldName) = 0;
-  // Fills each member of `params` with the value of the field of its name.
-  virtual void GetFieldValues(TZtParameters* params, bool ignoreDataProtection) = 0;
 };
 
 // Raised by the host when data protection refuses access to a value;

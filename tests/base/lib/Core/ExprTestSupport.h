@@ -87,7 +87,7 @@ class TExprFields {
 class TExprObjectSpace;
 
 // A business object of one class, loaded by OID from its object space.
-class TExprObject : public botest::TStubBusinessObject, public virtual IZtBusinessData {
+class TExprObject : public botest::TStubBusinessObject, public botest::TStubBusinessData {
  public:
   ZT_INTERFACE_TABLE(botest::TStubBusinessObject, IZtBusinessData)
   TExprObject(TExprObjectSpace* space, const TGUID& classId) : fSpace(space), fClassId(classId) {}
@@ -121,7 +121,7 @@ class TExprObject : public botest::TStubBusinessObject, public virtual IZtBusine
 
 // Business data behind a TZtCOMObject, as parameters of type dtObject hold
 // it.
-class TExprComData : public TZtCOMObject, public virtual IZtBusinessData {
+class TExprComData : public TZtCOMObject, public botest::TStubBusinessData {
  public:
   using inherited = TZtCOMObject;
   ZT_INTERFACE_TABLE(inherited, IZtBusinessData)
