@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "base/lib/Core/uBusinessObjectLoadCache.h"
+#include "base/lib/cmpl/uHelperTField.h"
 #include "zt/zrl/iZRLStrings.h"
 #include "zt/zrl/uError.h"
 
@@ -82,6 +83,15 @@ void TZtCommonDataSet::Resync(vcl::TResyncMode mode) {
     if (ZRLString::IsBlank(fFieldValueFromBusinessObjectToDatasetLastErrorText)) throw;
     throw ZtError(0, fFieldValueFromBusinessObjectToDatasetLastErrorText, esInformational);
   }
+}
+
+TFieldToEvaluatorData TZtCommonDataSet::GetFieldToEvaluatorData(StringView fieldName) {
+  return TFieldToEvaluatorData::Create(FindField(fieldName));
+}
+
+String TZtCommonDataSet::GetFieldText(StringView fieldName) {
+  const vcl::TField* field = FindField(fieldName);
+  return field ? ProtectedDisplayText(*field) : String();
 }
 
 void TZtCommonDataSet::Hold() {

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "base/lib/Core/iBusinessObjects.h"
+#include "base/lib/Core/iDataSetToEvaluator.h"
 #include "platform/db/DbDataSet.h"
 #include "zt/zrl/uZtObjects.h"
 
@@ -38,9 +39,12 @@ void ZtSetHighlightErrorControls(bool value);
 void ZtHighlightActiveControl();
 void ZtSetHighlightActiveControlHook(std::function<void()> hook);
 
-class TZtCommonDataSet : public vcl::TDataSet, public virtual IZtHeldObject, public virtual IZtInstance {
+class TZtCommonDataSet : public vcl::TDataSet,
+                         public virtual IZtDataSetToEvaluator,
+                         public virtual IZtHeldObject,
+                         public virtual IZtInstance {
   VCL_CLASS(TZtCommonDataSet, vcl::TDataSet)
-  ZT_INTERFACE_TABLE(vcl::TDataSet, IZtHeldObject, IZtInstance)
+  ZT_INTERFACE_TABLE(vcl::TDataSet, IZtDataSetToEvaluator, IZtHeldObject, IZtInstance)
 
   explicit TZtCommonDataSet(vcl::TComponent* owner = nullptr);
   ~TZtCommonDataSet() override;
@@ -62,6 +66,13 @@ class TZtCommonDataSet : public vcl::TDataSet, public virtual IZtHeldObject, pub
   // the platform's resync after a failed field conversion is raised as a
   // ZtError with the conversion's text.
   void Resync(vcl::TResyncMode mode) override;
+
+  // IZtDataSetToEvaluator: the current record's value of the field found by
+  // FindField; cleared when there is none.
+  TFieldToEvaluatorData GetFieldToEvaluatorData(StringView fieldName) override;
+  // The field's display text as the user may see it (protected fields
+  // masked); empty when there is no such field.
+  String GetFieldText(StringView fieldName);
 
   // IZtHeldObject: a self-reference through a holder (nothing is counted).
   void Hold() override;

@@ -66,6 +66,24 @@ TEST(ProtectedFieldAccess, ADataSetWithoutProtectionShowsEverything) {
   ds.Cancel();
 }
 
+TEST(CommonDataSet, ExpressionsReadTheCurrentRecordThroughTheEvaluatorView) {
+  TProtectedRows ds({TFakeField(u"Name"), TFakeField(u"Code", dtInteger, 0), TFakeField(u"Secret")});
+  ds.StoreRow(u"1", {Variant(u"first"), Variant(7), Variant(u"hidden")});
+  ds.StoreRow(u"2", {Variant(u"second"), Variant(8), Variant(u"hidden")});
+  ds.Open();
+  ds.Next();
+  IPtr<IZtDataSetToEvaluator> view = IntfCast<IZtDataSetToEvaluator>(static_cast<IZtInstance*>(&ds));
+  ASSERT_TRUE(view);
+  const TFieldToEvaluatorData code = view->GetFieldToEvaluatorData(u"code");
+  EXPECT_EQ(code.DataType, vcl::ftInteger);
+  EXPECT_EQ(code.DataInt, 8);
+  EXPECT_EQ(U8(view->GetFieldToEvaluatorData(u"Name").DataString), "second");
+  EXPECT_EQ(view->GetFieldToEvaluatorData(u"Missing").DataType, vcl::ftUnknown);
+  EXPECT_EQ(U8(ds.GetFieldText(u"Name")), "second");
+  EXPECT_EQ(U8(ds.GetFieldText(u"Secret")), "*****");
+  EXPECT_EQ(U8(ds.GetFieldText(u"Missing")), "");
+}
+
 TEST(CommonDataSet, ResyncLeavesAnEditedRecordAloneAndReportsAFailedConversion) {
   TRowDataSet ds({TFakeField(u"Name")});
   ds.StoreRow(u"1", {Variant(u"a")});
