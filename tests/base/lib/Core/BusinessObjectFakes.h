@@ -357,6 +357,11 @@ class TFakeObjectSpace : public TStubObjectSpace {
   using TStubObjectSpace::CreateObject;
   using TStubObjectSpace::GetDummyObject;
   using TStubObjectSpace::Load;
+  // The context and its service hold each other until the context is
+  // disposed.
+  ~TFakeObjectSpace() override {
+    if (Context) IntfCast<IZtDisposable>(Context)->Dispose();
+  }
   bool InTransaction = false;
   Integer Starts = 0, Commits = 0, RollBacks = 0;
   std::map<TGUID, std::vector<TFakeField>, TGuidLess> Classes;
