@@ -5,6 +5,7 @@
 
 #include "platform/graphics/GfxDC.h"
 #include "platform/graphics/GfxMeasureDevice.h"
+#include "platform/rtl/RtlUnicode.h"
 #include "platform/vcl/VclClipboard.h"
 
 namespace vcl {
