@@ -3,9 +3,9 @@
 
 #include "base/lib/Core/iStructures.h"
 #include "base/lib/Core/uData.h"
+#include "base/lib/Core/uRepObj.h"
 #include "platform/rtl/RtlFormat.h"
 
-#include <atomic>
 
 namespace zt {
 
@@ -30,16 +30,11 @@ bool CFxDynammicSqlClass::GetObjectVersion(IZtObjectSpace* objectSpace, StringVi
   return true;
 }
 
-namespace {
-std::atomic<CFxDynammicSqlClass::TPersistTableLookup> gPersistTableLookup{nullptr};
-}  // namespace
-
-void CFxDynammicSqlClass::SetPersistTableLookup(TPersistTableLookup lookup) { gPersistTableLookup = lookup; }
-
 bool CFxDynammicSqlClass::GetObjectVersion(IZtObjectSpace* objectSpace, const TGUID& persistClsid, StringView id,
                                            Integer& objVersion) {
-  const TPersistTableLookup lookup = gPersistTableLookup.load();
-  const String table = lookup ? lookup(persistClsid) : String();
+  const IPtr<IZtApplicationContext> context = objectSpace->GetAppContext();
+  const String table =
+      context ? TZtPersistSQLClassIterator::GetTableNameForPersistCLSID(context.get(), persistClsid) : String();
   return GetObjectVersion(objectSpace, table, id, objVersion);
 }
 

@@ -37,16 +37,11 @@ struct CFxDynammicSqlClass {
   // EIntfCastError; errors of the host pass on.
   static bool GetObjectVersion(IZtObjectSpace* objectSpace, StringView tableName, StringView id,
                                Integer& objVersion);
-  // The same for the table of a persistent class, found by the table
-  // look-up (an unknown class, or no look-up, gives an empty table name:
-  // False).
+  // The same for the table of a persistent class, found among the
+  // repository's persistence definitions of the object space's context (an
+  // unknown class gives no table name: False).
   static bool GetObjectVersion(IZtObjectSpace* objectSpace, const TGUID& persistClsid, StringView id,
                                Integer& objVersion);
-
-  // The table of a persistent class ("" when unknown); set by the
-  // repository's persistent-class descriptors at their start-up.
-  using TPersistTableLookup = String (*)(const TGUID& persistClsid);
-  static void SetPersistTableLookup(TPersistTableLookup lookup);
 };
 
 }  // namespace zt

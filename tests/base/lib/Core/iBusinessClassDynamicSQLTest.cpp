@@ -5,7 +5,9 @@
 #include <memory>
 
 #include "BusinessObjectStubs.h"
+#include "HostTesting.h"
 #include "base/lib/Core/uData.h"
+#include "base/lib/Core/uRepObj.h"
 #include "platform/rtl/RtlUnicode.h"
 
 namespace {
@@ -103,6 +105,37 @@ TEST(ObjectVersion, TableNamesMustBePlainIdentifiers) {
 
   IPtr<botest::TStubObjectSpace> plain = NewObject<botest::TStubObjectSpace>();
   EXPECT_THROW(CFxDynammicSqlClass::GetObjectVersion(plain.get(), u"FIRMS", u"1", version), EIntfCastError);
+}
+
+// A space in a context with a repository.
+class TDynSQLSpaceInContext : public TDynSQLSpace {
+ public:
+  explicit TDynSQLSpaceInContext(IPtr<IZtApplicationContext> context) : Context(std::move(context)) {}
+  IPtr<IZtApplicationContext> GetAppContext() override { return Context; }
+  IPtr<IZtApplicationContext> Context;
+};
+
+TEST(ObjectVersion, APersistentClassIsReadFromTheTableOfItsPersistenceDefinition) {
+  host::testing::THostFixtureBase host;
+  const TGUID persistClass = TGUID::Parse("{5D4C3B2A-1908-4F6E-8D7C-6B5A49382716}");
+  const TGUID unknownClass = TGUID::Parse("{5D4C3B2A-1908-4F6E-8D7C-6B5A49382717}");
+  {
+    std::unique_ptr<TZtPersistSQLClassDescriptor> d(NewObject<TZtPersistSQLClassDescriptor>(host.Context().get()));
+    ASSERT_TRUE(d->Open(persistClass, toWriteOnly));
+    d->TableName = u"FIRMS";
+    d->Flush();
+  }
+  IPtr<TDynSQLSpaceInContext> space = NewObject<TDynSQLSpaceInContext>(host.Context());
+  Integer version = -1;
+  EXPECT_TRUE(CFxDynammicSqlClass::GetObjectVersion(space.get(), persistClass, u"0000000101", version));
+  EXPECT_EQ(version, 7);
+  EXPECT_EQ(rtl::StringToUtf8(space->Class->Action->Params->GetStrData(u"@{TableName}")), "FIRMS");
+
+  version = -1;
+  space->Class->Action = nullptr;
+  EXPECT_FALSE(CFxDynammicSqlClass::GetObjectVersion(space.get(), unknownClass, u"0000000101", version));
+  EXPECT_FALSE(space->Class->Action);  // no table: no SQL
+  EXPECT_EQ(version, -1);
 }
 
 }  // namespace
