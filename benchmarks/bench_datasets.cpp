@@ -123,6 +123,20 @@ void BM_SeekById(benchmark::State& state) {
 }
 BENCHMARK(BM_SeekById)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
+// An ID that no item has: every item is asked, since an item's ID may have
+// changed since the index was made.
+void BM_SeekAbsentId(benchmark::State& state) {
+  const auto count = Integer(state.range(0));
+  IPtr<IZtDataCollection> collection(NewObject<TZtDataCollection>());
+  Fill(collection.get(), Keys(count));
+  TBytes bookmark;
+  for (auto _ : state) {
+    if (collection->SeekID(u"absent", bookmark)) state.SkipWithError("an absent ID was found");
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SeekAbsentId)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
 // A data link that only counts what it hears.
 class TBenchLink : public vcl::TDataLink {
  public:

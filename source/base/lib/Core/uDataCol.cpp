@@ -347,6 +347,15 @@ void TZtDataCollection::ListAppend(TZtDataItem* item) {
   fMembers.insert(item);
   item->fIndex = index;
   if (fValidBelow == index) fValidBelow = index + 1;
+  if (fIdIndexValid) {
+    // An appended item comes after every other: it is first for its ID only
+    // when no other item has it.
+    try {
+      fIdIndex.try_emplace(item->GetID(), item);
+    } catch (...) {
+      DropIdIndex();
+    }
+  }
 }
 
 void TZtDataCollection::ListInsert(Integer index, TZtDataItem* item) {
@@ -358,12 +367,14 @@ void TZtDataCollection::ListInsert(Integer index, TZtDataItem* item) {
   fMembers.insert(item);
   item->fIndex = index;
   fValidBelow = std::min(fValidBelow, index);
+  DropIdIndex();
 }
 
 void TZtDataCollection::ListErase(Integer index) {
   fMembers.erase(fItems[size_t(index)]);
   fItems.erase(fItems.begin() + index);
   fValidBelow = std::min(fValidBelow, index);
+  DropIdIndex();
 }
 
 void TZtDataCollection::Renumber() {
@@ -587,6 +598,7 @@ void TZtDataCollection::Exchange(Integer index1, Integer index2) {
     fItems[size_t(index2)] = a;
     b->fIndex = index1;
     a->fIndex = index2;
+    DropIdIndex();
   }
   Changed();
 }
@@ -602,6 +614,7 @@ void TZtDataCollection::Move(Integer curIndex, Integer newIndex) {
   fItems.erase(fItems.begin() + curIndex);
   fItems.insert(fItems.begin() + newIndex, item);
   fValidBelow = std::min({fValidBelow, curIndex, newIndex});
+  DropIdIndex();
   Changed();
 }
 
@@ -757,6 +770,7 @@ void TZtDataCollection::SortEntries(std::vector<TSortEntry>& entries) {
     item->fIndex = Integer(i);
   }
   fValidBelow = Count();
+  DropIdIndex();
 }
 
 void TZtDataCollection::DoSort() {
@@ -838,28 +852,47 @@ bool TZtDataCollection::Seek(StringView key, TZtSeekFlags flags, TBytes& dataBoo
   return false;
 }
 
-bool TZtDataCollection::SeekID(StringView id, TBytes& dataBookmark) {
+void TZtDataCollection::RebuildIdIndex() {
+  fIdIndexValid = false;
+  fIdIndex.clear();
+  fIdIndex.reserve(fItems.size());
+  for (TZtDataItem* item : fItems) fIdIndex.try_emplace(item->GetID(), item);
+  fIdIndexValid = true;
+}
+
+TZtDataItem* TZtDataCollection::FindByID(StringView id) {
+  if (fItems.empty()) return nullptr;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (!fIdIndexValid) RebuildIdIndex();
+    const auto it = fIdIndex.find(id);
+    if (it == fIdIndex.end()) break;
+    auto* item = const_cast<TZtDataItem*>(it->second);
+    // The item may have changed its ID since: then the index is made again.
+    if (fMembers.count(item) && item->GetID() == id) return item;
+    DropIdIndex();
+  }
   for (TZtDataItem* item : fItems) {
     if (item->GetID() == id) {
-      dataBookmark = item->AsDataBookmark();
-      return true;
+      DropIdIndex();  // the index missed an ID that changed
+      return item;
     }
-  }
-  return false;
-}
-
-Integer TZtDataCollection::GetDataItemIndexByOID(StringView oid) {
-  TBytes bookmark;
-  if (!SeekID(oid, bookmark)) return -1;
-  return IndexOf(ZtDataItemFromBookmark(bookmark));
-}
-
-TZtDataItem* TZtDataCollection::GetItemFromMemory(StringView id) {
-  for (TZtDataItem* item : fItems) {
-    if (item->GetID() == id) return item;
   }
   return nullptr;
 }
+
+bool TZtDataCollection::SeekID(StringView id, TBytes& dataBookmark) {
+  TZtDataItem* item = FindByID(id);
+  if (!item) return false;
+  dataBookmark = item->AsDataBookmark();
+  return true;
+}
+
+Integer TZtDataCollection::GetDataItemIndexByOID(StringView oid) {
+  TZtDataItem* item = FindByID(oid);
+  return item ? IndexOf(item) : -1;
+}
+
+TZtDataItem* TZtDataCollection::GetItemFromMemory(StringView id) { return FindByID(id); }
 
 void TZtDataCollection::GetDataItemByBookmark(const TBytes& bookmark, TZtDataItem*& dataItem) {
   dataItem = ZtDataItemFromBookmark(bookmark);

@@ -30,6 +30,7 @@
 #pragma once
 
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -476,6 +477,12 @@ class TZtDataCollection : public TZtDataItemCollection, public virtual IZtDataCo
   void ListAppend(TZtDataItem* item);
   void ListErase(Integer index);
   void Renumber();
+  // The first item (in list order) with that ID, or nil. Found through the
+  // ID index; an ID that is not indexed is looked for item by item, since an
+  // item's ID may have changed since the index was made.
+  TZtDataItem* FindByID(StringView id);
+  void RebuildIdIndex();
+  void DropIdIndex() { fIdIndexValid = false; }
   void CallLinks();
   // The item's key for sorting, read once per item.
   struct TSortEntry;
@@ -484,6 +491,14 @@ class TZtDataCollection : public TZtDataItemCollection, public virtual IZtDataCo
   std::vector<TZtDataItem*> fItems;
   std::unordered_set<const TZtDataItem*> fMembers;
   Integer fValidBelow = 0;  // items below this position have right hints
+  struct TIdHash {
+    using is_transparent = void;
+    size_t operator()(StringView s) const noexcept { return std::hash<StringView>{}(s); }
+  };
+  // Each ID with the first item that had it when the index was made; made
+  // on the first look-up by ID after the list changed.
+  std::unordered_map<String, const TZtDataItem*, TIdHash, std::equal_to<>> fIdIndex;
+  bool fIdIndexValid = false;
   bool fSorted = false;
   Integer fOrder = -1;
   TZtKeyDataType fKeyDataType = ktString;

@@ -31,6 +31,8 @@ class TColItem : public TZtDataItem {
   }
   String GetGroupKey() override { return GroupKeyValue; }
   String GetID() override { return fId; }
+  // Changes the ID without telling the collection (as a saved object does).
+  void SetId(String id) { fId = std::move(id); }
   void GetFieldValues(TZtParameters*) override {}
   void SetFieldValues(TZtParameters*) override {}
   void Refresh() override {}
@@ -196,6 +198,32 @@ TEST(DataCollection, SeekPartialCutsStringKeysButComparesWholeNumericKeys) {
   EXPECT_FALSE(n.col->Seek(u"1", {sfPartial}, bookmark));
   ASSERT_TRUE(n.col->Seek(u"50", {sfApprox}, bookmark));
   EXPECT_EQ(U8(ZtDataItemFromBookmark(bookmark)->GetID()), "a");
+}
+
+TEST(DataCollection, LookupsByIdFollowChangedIdsAndListOrder) {
+  TColFixture f;
+  TColItem* a = f.Add(u"a", u"1");
+  TColItem* b = f.Add(u"b", u"2");
+  TColItem* c = f.Add(u"c", u"2");
+  EXPECT_EQ(f.col->GetItemFromMemory(u"2"), b);  // the first of equal IDs
+  TColItem* d = f.Add(u"d", u"4");                // appended after the index was made
+  EXPECT_EQ(f.col->GetItemFromMemory(u"4"), d);
+  EXPECT_EQ(f.col->GetItemFromMemory(u"2"), b);
+  f.col->Exchange(1, 2);
+  EXPECT_EQ(f.col->GetItemFromMemory(u"2"), c);
+  // IDs that change behind the collection's back.
+  c->SetId(u"3");
+  EXPECT_EQ(f.col->GetItemFromMemory(u"2"), b);
+  EXPECT_EQ(f.col->GetItemFromMemory(u"3"), c);
+  a->SetId(u"9");
+  EXPECT_EQ(f.col->GetItemFromMemory(u"1"), nullptr);
+  EXPECT_EQ(f.col->GetDataItemIndexByOID(u"9"), 0);
+  f.col->Remove(b);
+  EXPECT_EQ(f.col->GetItemFromMemory(u"2"), nullptr);
+  f.col->InsertItem(0, NewObject<TColItem>(u"e", u"4"));
+  EXPECT_EQ(f.col->GetDataItemIndexByOID(u"4"), 0);
+  f.col->Clear();
+  EXPECT_EQ(f.col->GetItemFromMemory(u"4"), nullptr);
 }
 
 TEST(DataCollection, SeekIdAndLookupsByIdFindExactIdsOnly) {
