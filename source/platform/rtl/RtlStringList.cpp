@@ -10,6 +10,7 @@
 #include "platform/rtl/RtlException.h"
 #include "platform/rtl/RtlFormat.h"
 #include "platform/rtl/RtlLocale.h"
+#include "platform/rtl/RtlQuickSort.h"
 #include "platform/rtl/RtlUnicode.h"
 
 namespace rtl {
@@ -588,44 +589,14 @@ bool TStringList::Find(const String& s, Integer& index) const {
   return found;
 }
 
-// The partition scheme of the platform's quick sort: the pivot is followed
-// by index while entries are exchanged. The smaller part is sorted by
-// recursion and the larger by the loop, so the depth stays logarithmic.
-template <class Compare>
-void TStringList::QuickSort(Integer l, Integer r, Compare& compare) {
-  while (l < r) {
-    Integer i = l, j = r, p = Integer((unsigned(l) + unsigned(r)) >> 1);
-    do {
-      while (compare(i, p) < 0) ++i;
-      while (compare(j, p) > 0) --j;
-      if (i <= j) {
-        if (i != j) ExchangeItems(i, j);
-        if (p == i) {
-          p = j;
-        } else if (p == j) {
-          p = i;
-        }
-        ++i;
-        --j;
-      }
-    } while (i <= j);
-    if (j - l < r - i) {
-      if (l < j) QuickSort(l, j, compare);
-      l = i;
-    } else {
-      if (i < r) QuickSort(i, r, compare);
-      r = j;
-    }
-  }
-}
-
 void TStringList::Sort() {
   if (fSorted || GetCount() < 2) return;
   Changing();
   auto compare = [this](Integer a, Integer b) {
     return CompareStrings(fList[size_t(a)].fString, fList[size_t(b)].fString);
   };
-  QuickSort(0, GetCount() - 1, compare);
+  auto exchange = [this](Integer a, Integer b) { ExchangeItems(a, b); };
+  PositionQuickSort(0, GetCount() - 1, compare, exchange);
   Changed();
 }
 
@@ -633,7 +604,8 @@ void TStringList::CustomSort(TStringListSortCompare compare) {
   if (fSorted || GetCount() < 2) return;
   Changing();
   auto byIndex = [this, compare](Integer a, Integer b) { return compare(this, a, b); };
-  QuickSort(0, GetCount() - 1, byIndex);
+  auto exchange = [this](Integer a, Integer b) { ExchangeItems(a, b); };
+  PositionQuickSort(0, GetCount() - 1, byIndex, exchange);
   Changed();
 }
 

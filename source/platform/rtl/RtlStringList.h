@@ -302,8 +302,6 @@ class TStringList : public TStrings {
   };
   void CheckIndex(Integer index) const;
   void Grow();
-  template <class Compare>
-  void QuickSort(Integer l, Integer r, Compare& compare);
 
   std::vector<TStringItem> fList;
   Integer fCapacity = 0;

@@ -26,6 +26,7 @@
 #include <memory>
 #include <type_traits>
 
+#include "platform/rtl/RtlQuickSort.h"
 #include "zt/zrl/iGenericsStrings.h"
 #include "zt/zrl/iZRLTypeCasts.h"
 #include "zt/zrl/uGenericsCollections.h"
@@ -431,38 +432,14 @@ class TZtStrings : public TInterfacedObject, public virtual IZtStrings<T> {
     for (Integer i = 0; i < n; ++i) Items().PutObject(i, SlotObject(i));
   }
 
-  // The partition of the platform's quick sort, the pivot followed by index
-  // while entries are exchanged (each exchange a reported change). The
-  // smaller part is sorted by recursion and the larger by the loop, so the
-  // depth stays logarithmic; the order reached is the same.
+  // The platform's quick sort; each exchange is a change the inner list
+  // reports.
   void QuickSort(Integer l, Integer r, IZtStringsComparer<T>* comparer) {
     auto compare = [&](Integer a, Integer b) {
       return comparer->Compare(GetString(a), GetString(b), GetDataValue(a), GetDataValue(b));
     };
-    while (l < r) {
-      Integer i = l, j = r, p = Integer((unsigned(l) + unsigned(r)) >> 1);
-      do {
-        while (compare(i, p) < 0) ++i;
-        while (compare(j, p) > 0) --j;
-        if (i <= j) {
-          if (i != j) Items().Exchange(i, j);
-          if (p == i) {
-            p = j;
-          } else if (p == j) {
-            p = i;
-          }
-          ++i;
-          --j;
-        }
-      } while (i <= j);
-      if (j - l < r - i) {
-        if (l < j) QuickSort(l, j, comparer);
-        l = i;
-      } else {
-        if (i < r) QuickSort(i, r, comparer);
-        r = j;
-      }
-    }
+    auto exchange = [&](Integer a, Integer b) { Items().Exchange(a, b); };
+    PositionQuickSort(l, r, compare, exchange);
   }
 
   std::unique_ptr<TZRLStringList> fItems;

@@ -5,6 +5,7 @@
 #include "platform/rtl/RtlConvert.h"
 #include "platform/rtl/RtlException.h"
 #include "platform/rtl/RtlFloat.h"
+#include "platform/rtl/RtlQuickSort.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "zt/zrl/iZRLStrings.h"
 
@@ -113,42 +114,15 @@ bool TZtKeys::FindEx(const String& s, Integer& index, TZtSeekFlags flags) const 
 void TZtKeys::SortWithData(IZtKeyStringsDataComparer* dataComparer) {
   if (Sorted() || GetCount() < 2) return;
   Changing();
-  QuickSort(0, GetCount() - 1, Duplicates() == dupAccept ? dataComparer : nullptr);
-  Changed();
-}
-
-// The platform's quick sort over positions, the pivot followed by index
-// through the exchanges; the smaller part by recursion, the larger by the
-// loop, so the depth stays logarithmic.
-void TZtKeys::QuickSort(Integer l, Integer r, IZtKeyStringsDataComparer* dataComparer) {
+  IZtKeyStringsDataComparer* byData = Duplicates() == dupAccept ? dataComparer : nullptr;
   auto compare = [&](Integer a, Integer b) {
     const Integer c = KeyCompare(Get(a), Get(b));
-    if (c != 0 || dataComparer == nullptr) return c;
-    return dataComparer->Compare(a, b);
+    if (c != 0 || byData == nullptr) return c;
+    return byData->Compare(a, b);
   };
-  while (l < r) {
-    Integer i = l, j = r, p = Integer((unsigned(l) + unsigned(r)) >> 1);
-    do {
-      while (compare(i, p) < 0) ++i;
-      while (compare(j, p) > 0) --j;
-      if (i <= j) {
-        if (i != j) ExchangeItems(i, j);
-        if (p == i)
-          p = j;
-        else if (p == j)
-          p = i;
-        ++i;
-        --j;
-      }
-    } while (i <= j);
-    if (j - l < r - i) {
-      if (l < j) QuickSort(l, j, dataComparer);
-      l = i;
-    } else {
-      if (i < r) QuickSort(i, r, dataComparer);
-      r = j;
-    }
-  }
+  auto exchange = [this](Integer a, Integer b) { ExchangeItems(a, b); };
+  PositionQuickSort(0, GetCount() - 1, compare, exchange);
+  Changed();
 }
 
 }  // namespace zt

@@ -53,8 +53,6 @@ class TZtKeys : public TZRLStringList {
   bool TextKeys() const { return fKeyDataType == ktString || fKeyDataType == ktASCIIString; }
 
  private:
-  void QuickSort(Integer l, Integer r, IZtKeyStringsDataComparer* dataComparer);
-
   TZtKeyDataType fKeyDataType = ktUnknown;
   TZtKeyDataType fComparing = ktUnknown;  // the type whose comparison is in force
 };
