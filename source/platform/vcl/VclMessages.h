@@ -435,6 +435,34 @@ inline constexpr Word SB_THUMBTRACK = 5;
 inline constexpr Word SB_TOP = 6;
 inline constexpr Word SB_BOTTOM = 7;
 inline constexpr Word SB_ENDSCROLL = 8;
+inline constexpr Word SB_LINELEFT = SB_LINEUP;
+inline constexpr Word SB_LINERIGHT = SB_LINEDOWN;
+inline constexpr Word SB_PAGELEFT = SB_PAGEUP;
+inline constexpr Word SB_PAGERIGHT = SB_PAGEDOWN;
+inline constexpr Word SB_LEFT = SB_TOP;
+inline constexpr Word SB_RIGHT = SB_BOTTOM;
+// Which scroll bar: the window's own (SB_HORZ, SB_VERT, both), or the
+// scroll-bar control the window is (SB_CTL).
+inline constexpr Integer SB_HORZ = 0;
+inline constexpr Integer SB_VERT = 1;
+inline constexpr Integer SB_CTL = 2;
+inline constexpr Integer SB_BOTH = 3;
+// What a TScrollInfo carries.
+inline constexpr UINT SIF_RANGE = 0x0001;
+inline constexpr UINT SIF_PAGE = 0x0002;
+inline constexpr UINT SIF_POS = 0x0004;
+inline constexpr UINT SIF_DISABLENOSCROLL = 0x0008;
+inline constexpr UINT SIF_TRACKPOS = 0x0010;
+inline constexpr UINT SIF_ALL = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS;
+// Scroll-bar control messages and styles.
+inline constexpr UINT SBM_SETPOS = 0x00E0;
+inline constexpr UINT SBM_GETPOS = 0x00E1;
+inline constexpr UINT SBM_SETRANGE = 0x00E2;
+inline constexpr UINT SBM_GETRANGE = 0x00E3;
+inline constexpr UINT SBM_SETSCROLLINFO = 0x00E9;
+inline constexpr UINT SBM_GETSCROLLINFO = 0x00EA;
+inline constexpr Cardinal SBS_HORZ = 0x0000;
+inline constexpr Cardinal SBS_VERT = 0x0001;
 inline constexpr Cardinal BS_OWNERDRAW = 0x000B;
 inline constexpr Cardinal BS_LEFTTEXT = 0x0020;
 
@@ -511,6 +539,8 @@ inline constexpr Integer HTTRANSPARENT = -1;
 inline constexpr Integer HTNOWHERE = 0;
 inline constexpr Integer HTCLIENT = 1;
 inline constexpr Integer HTCAPTION = 2;
+inline constexpr Integer HTHSCROLL = 6;
+inline constexpr Integer HTVSCROLL = 7;
 
 // WM_SYSCOMMAND commands.
 inline constexpr Cardinal SC_SIZE = 0xF000;

@@ -67,6 +67,8 @@ struct TWnd {
   HWND LastActivePopup = 0;
   bool Destroying = false;
   std::unique_ptr<TWindowPixels> Pixels;  // top-level windows of a back-end that shows them
+  TScrollInfo Scroll[2];                  // SB_HORZ, SB_VERT
+  bool ScrollDisabled[2] = {false, false};  // shown without anything to scroll
 
   bool IsChild() const { return Parent != 0; }
   bool Visible() const { return (Style & WS_VISIBLE) != 0; }
@@ -138,6 +140,14 @@ struct TKernel {
   // The window a button was pressed in: it gets the mouse until every
   // button is up again, as a display grabs it.
   HWND PressWindow = 0;
+  // The window scroll bar whose part is held down (Wnd 0: none).
+  struct {
+    HWND Wnd = 0;
+    Integer Bar = SB_VERT;
+    Integer Code = -1;  // the SB_ request of the part
+    Integer Grab = 0;   // where the thumb was taken, from its start
+    Integer TrackPos = 0;
+  } Track;
 
   std::mutex ClockLock;
   std::function<UInt64()> Clock;
@@ -682,6 +692,9 @@ void ForgetFocusInside(TWnd* w) {
 
 void DestroyRecord(HWND wnd);
 
+bool OwnBarRect(const TWnd* w, Integer bar, TRect& rect);
+TScrollInfo ShownScrollInfo(const TWnd* w, Integer bar);
+
 // The borders of a child window (the window manager draws those of
 // top-level windows).
 void PaintFrame(HWND wnd, Cardinal style, Cardinal exStyle) {
@@ -698,10 +711,25 @@ void PaintFrame(HWND wnd, Cardinal style, Cardinal exStyle) {
     FrameRect(dc, r, frame);
     r.Inflate(-1, -1);
   }
-  TBrushData bar;
-  bar.Color = TColor(ColorToRGB(clScrollBar));
-  if (style & WS_VSCROLL) FillRect(dc, TRect(r.Right - GetSystemMetrics(SM_CXVSCROLL), r.Top, r.Right, r.Bottom), bar);
-  if (style & WS_HSCROLL) FillRect(dc, TRect(r.Left, r.Bottom - GetSystemMetrics(SM_CYHSCROLL), r.Right, r.Bottom), bar);
+  if (const TWnd* w = Find(wnd); w && (style & (WS_VSCROLL | WS_HSCROLL))) {
+    const TKernel& k = K();
+    const bool enabled = EnabledChain(w);
+    for (Integer bar : {SB_VERT, SB_HORZ}) {
+      TRect br;
+      if (!OwnBarRect(w, bar, br)) continue;
+      br.Offset(w->Insets.Left, w->Insets.Top);
+      const TScrollInfo info = ShownScrollInfo(w, bar);
+      const bool held = k.Track.Wnd == wnd && k.Track.Bar == bar;
+      DrawScrollBar(dc, LayoutScrollBar(br, bar == SB_VERT, info),
+                    enabled && !w->ScrollDisabled[bar] && ScrollInfoScrolls(info), held ? k.Track.Code : -1);
+    }
+    if ((style & WS_VSCROLL) && (style & WS_HSCROLL)) {
+      TBrushData face;
+      face.Color = TColor(ColorToRGB(clBtnFace));
+      const Integer x = w->Insets.Left + w->ClientWidth(), y = w->Insets.Top + w->ClientHeight();
+      FillRect(dc, TRect(x, y, x + GetSystemMetrics(SM_CXVSCROLL), y + GetSystemMetrics(SM_CYHSCROLL)), face);
+    }
+  }
   ReleaseDC(wnd, dc);
 }
 
@@ -1876,6 +1904,299 @@ void InputKey(const TKeyInput& key) {
   PostTo(k.Input, std::move(m));
 }
 
+namespace {
+
+// --- scroll bars ---------------------------------------------------------------
+
+// A window's own bar in its client coordinates (beside the client area).
+bool OwnBarRect(const TWnd* w, Integer bar, TRect& rect) {
+  const Integer cw = w->ClientWidth(), ch = w->ClientHeight();
+  if (bar == SB_VERT && (w->Style & WS_VSCROLL)) {
+    rect = TRect(cw, 0, cw + GetSystemMetrics(SM_CXVSCROLL), ch);
+    return true;
+  }
+  if (bar == SB_HORZ && (w->Style & WS_HSCROLL)) {
+    rect = TRect(0, ch, cw, ch + GetSystemMetrics(SM_CYHSCROLL));
+    return true;
+  }
+  return false;
+}
+
+// The bar as it shows: the thumb where it is dragged to.
+TScrollInfo ShownScrollInfo(const TWnd* w, Integer bar) {
+  TScrollInfo info = w->Scroll[bar];
+  const TKernel& k = K();
+  if (k.Track.Wnd == w->Handle && k.Track.Bar == bar && k.Track.Code == SB_THUMBTRACK) info.nPos = k.Track.TrackPos;
+  return info;
+}
+
+void InvalidateFrame(TWnd* w) {
+  if (!w->IsChild() || !w->Redraw) return;
+  w->NcDirty = true;
+  SetNeedsPaint(w, true);
+}
+
+void PostScroll(HWND wnd, Integer bar, Integer code, Integer pos) {
+  const WPARAM w = WPARAM(Word(code)) | (WPARAM(Word(SmallInt(pos))) << 16);
+  PostTo(K().Input, MakeMsg(wnd, bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL, w, 0));
+}
+
+// A left press at `client` on one of the window's own bars: the request
+// of the part pressed goes to the window, a press on the thumb starts
+// dragging it. False when the press is not on a bar.
+bool StartScrollTrack(TWnd* w, TPoint client) {
+  for (Integer bar : {SB_VERT, SB_HORZ}) {
+    TRect r;
+    if (!OwnBarRect(w, bar, r) || !r.Contains(client)) continue;
+    const TScrollInfo& info = w->Scroll[bar];
+    if (w->ScrollDisabled[bar] || !ScrollInfoScrolls(info)) return true;
+    const TScrollBarLayout layout = LayoutScrollBar(r, bar == SB_VERT, info);
+    const Integer code = ScrollBarHitTest(layout, client);
+    if (code < 0) return true;
+    TKernel& k = K();
+    k.Track.Wnd = w->Handle;
+    k.Track.Bar = bar;
+    k.Track.Code = code;
+    k.Track.TrackPos = info.nPos;
+    k.Track.Grab = bar == SB_VERT ? client.Y - layout.Thumb.Top : client.X - layout.Thumb.Left;
+    PostScroll(w->Handle, bar, code, code == SB_THUMBTRACK ? info.nPos : 0);
+    InvalidateFrame(w);
+    return true;
+  }
+  return false;
+}
+
+// Mouse input while a bar's part is held: the thumb follows the mouse,
+// the release ends it. True when the input was the bar's.
+bool ContinueScrollTrack(const TMouseInput& mouse) {
+  TKernel& k = K();
+  TWnd* w = FindLive(k.Track.Wnd);
+  if (!w) {
+    k.Track = {};
+    return false;
+  }
+  const Integer bar = k.Track.Bar;
+  if (mouse.Action == TMouseAction::Move && k.Track.Code == SB_THUMBTRACK) {
+    TRect r;
+    if (!OwnBarRect(w, bar, r)) return true;
+    TPoint client = mouse.ScreenPos;
+    ScreenToClient(w->Handle, client);
+    const TScrollInfo& info = w->Scroll[bar];
+    const TScrollBarLayout layout = LayoutScrollBar(r, bar == SB_VERT, info);
+    const Integer start = bar == SB_VERT ? client.Y - layout.Track.Top : client.X - layout.Track.Left;
+    const Integer pos = ScrollPosFromThumb(layout, info, start - k.Track.Grab);
+    if (pos != k.Track.TrackPos) {
+      k.Track.TrackPos = pos;
+      PostScroll(w->Handle, bar, SB_THUMBTRACK, pos);
+      InvalidateFrame(w);
+    }
+    return true;
+  }
+  if (mouse.Action == TMouseAction::Up && mouse.Button == mbLeft) {
+    const HWND wnd = w->Handle;
+    if (k.Track.Code == SB_THUMBTRACK) PostScroll(wnd, bar, SB_THUMBPOSITION, k.Track.TrackPos);
+    PostScroll(wnd, bar, SB_ENDSCROLL, 0);
+    k.Track = {};
+    InvalidateFrame(w);
+  }
+  return true;
+}
+
+// Shows or hides a window's own bar; the client area follows.
+void SetBarShown(HWND wnd, Integer bar, bool show) {
+  TWnd* w = FindLive(wnd);
+  const Cardinal bit = bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL;
+  if (!w || ((w->Style & bit) != 0) == show) return;
+  const TSize before(w->ClientWidth(), w->ClientHeight());
+  if (show) w->Style |= bit;
+  else w->Style &= ~bit;
+  SetWindowPos(wnd, 0, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  if ((w = FindLive(wnd)) && TSize(w->ClientWidth(), w->ClientHeight()) != before)
+    Call(wnd, WM_SIZE, SIZE_RESTORED, MakeLParam(w->ClientWidth(), w->ClientHeight()));
+}
+
+}  // namespace
+
+bool ScrollInfoScrolls(const TScrollInfo& info) {
+  return Int64(info.nMax) - info.nMin >= std::max<Int64>(Int64(info.nPage), 1);
+}
+
+Integer ApplyScrollInfo(TScrollInfo& state, const TScrollInfo& request) {
+  if (request.fMask & SIF_RANGE) {
+    const Int64 span = Int64(request.nMax) - request.nMin;
+    if (span < 0 || span > 0x7FFFFFFF) {
+      state.nMin = state.nMax = 0;
+    } else {
+      state.nMin = request.nMin;
+      state.nMax = request.nMax;
+    }
+  }
+  if (request.fMask & SIF_PAGE) state.nPage = request.nPage;
+  if (request.fMask & SIF_POS) state.nPos = request.nPos;
+  const Int64 range = Int64(state.nMax) - state.nMin + 1;
+  if (Int64(state.nPage) > range) state.nPage = UINT(range);
+  const Int64 maxPos = std::max<Int64>(Int64(state.nMax) - std::max<Int64>(Int64(state.nPage) - 1, 0), state.nMin);
+  state.nPos = Integer(std::clamp<Int64>(state.nPos, state.nMin, maxPos));
+  state.nTrackPos = state.nPos;
+  return state.nPos;
+}
+
+Integer SetScrollInfo(HWND wnd, Integer bar, const TScrollInfo& info, bool redraw) {
+  CheckMain();
+  if (bar == SB_CTL) return Integer(SendMessage(wnd, SBM_SETSCROLLINFO, redraw ? 1 : 0, LPARAM(&info)));
+  TWnd* w = FindLive(wnd);
+  if (!w || (bar != SB_HORZ && bar != SB_VERT)) return 0;
+  const Integer pos = ApplyScrollInfo(w->Scroll[bar], info);
+  if (info.fMask & (SIF_RANGE | SIF_PAGE)) {
+    const bool scrolls = ScrollInfoScrolls(w->Scroll[bar]);
+    const bool keep = !scrolls && (info.fMask & SIF_DISABLENOSCROLL);
+    w->ScrollDisabled[bar] = keep;
+    SetBarShown(wnd, bar, scrolls || keep);
+    if (!(w = FindLive(wnd))) return pos;
+  }
+  if (redraw) InvalidateFrame(w);
+  return pos;
+}
+
+bool GetScrollInfo(HWND wnd, Integer bar, TScrollInfo& info) {
+  CheckMain();
+  if (bar == SB_CTL) return SendMessage(wnd, SBM_GETSCROLLINFO, 0, LPARAM(&info)) != 0;
+  TWnd* w = Find(wnd);
+  if (!w || (bar != SB_HORZ && bar != SB_VERT)) return false;
+  const TScrollInfo& s = w->Scroll[bar];
+  if (info.fMask & SIF_RANGE) {
+    info.nMin = s.nMin;
+    info.nMax = s.nMax;
+  }
+  if (info.fMask & SIF_PAGE) info.nPage = s.nPage;
+  if (info.fMask & SIF_POS) info.nPos = s.nPos;
+  if (info.fMask & SIF_TRACKPOS) info.nTrackPos = ShownScrollInfo(w, bar).nPos;
+  return true;
+}
+
+Integer SetScrollPos(HWND wnd, Integer bar, Integer pos, bool redraw) {
+  TScrollInfo old;
+  old.fMask = SIF_POS;
+  if (!GetScrollInfo(wnd, bar, old)) return 0;
+  TScrollInfo info;
+  info.fMask = SIF_POS;
+  info.nPos = pos;
+  SetScrollInfo(wnd, bar, info, redraw);
+  return old.nPos;
+}
+
+Integer GetScrollPos(HWND wnd, Integer bar) {
+  TScrollInfo info;
+  info.fMask = SIF_POS;
+  return GetScrollInfo(wnd, bar, info) ? info.nPos : 0;
+}
+
+bool SetScrollRange(HWND wnd, Integer bar, Integer min, Integer max, bool redraw) {
+  CheckMain();
+  if (!IsWindow(wnd)) return false;
+  TScrollInfo info;
+  info.fMask = SIF_RANGE;
+  info.nMin = min;
+  info.nMax = max;
+  SetScrollInfo(wnd, bar, info, redraw);
+  return true;
+}
+
+bool GetScrollRange(HWND wnd, Integer bar, Integer& min, Integer& max) {
+  TScrollInfo info;
+  info.fMask = SIF_RANGE;
+  if (!GetScrollInfo(wnd, bar, info)) return false;
+  min = info.nMin;
+  max = info.nMax;
+  return true;
+}
+
+bool ShowScrollBar(HWND wnd, Integer bar, bool show) {
+  CheckMain();
+  if (!FindLive(wnd)) return false;
+  if (bar == SB_VERT || bar == SB_BOTH) SetBarShown(wnd, SB_VERT, show);
+  if (bar == SB_HORZ || bar == SB_BOTH) SetBarShown(wnd, SB_HORZ, show);
+  return true;
+}
+
+TScrollBarLayout LayoutScrollBar(const TRect& bounds, bool vertical, const TScrollInfo& info) {
+  TScrollBarLayout l;
+  l.Bounds = bounds;
+  l.Vertical = vertical;
+  const Integer length = vertical ? bounds.Height() : bounds.Width();
+  const Integer thick = vertical ? bounds.Width() : bounds.Height();
+  const Integer arrow = std::max(0, std::min(thick, length / 2));
+  if (vertical) {
+    l.ArrowLow = TRect(bounds.Left, bounds.Top, bounds.Right, bounds.Top + arrow);
+    l.ArrowHigh = TRect(bounds.Left, bounds.Bottom - arrow, bounds.Right, bounds.Bottom);
+    l.Track = TRect(bounds.Left, bounds.Top + arrow, bounds.Right, bounds.Bottom - arrow);
+  } else {
+    l.ArrowLow = TRect(bounds.Left, bounds.Top, bounds.Left + arrow, bounds.Bottom);
+    l.ArrowHigh = TRect(bounds.Right - arrow, bounds.Top, bounds.Right, bounds.Bottom);
+    l.Track = TRect(bounds.Left + arrow, bounds.Top, bounds.Right - arrow, bounds.Bottom);
+  }
+  const Integer trackLength = length - 2 * arrow;
+  const Integer minThumb = std::max(8, thick / 2);
+  if (!ScrollInfoScrolls(info) || trackLength < minThumb) return l;
+  const Int64 range = Int64(info.nMax) - info.nMin + 1;
+  Int64 thumb = info.nPage ? Int64(trackLength) * Int64(info.nPage) / range : thick;
+  thumb = std::clamp<Int64>(thumb, minThumb, trackLength);
+  const Int64 span = Int64(info.nMax) - info.nMin - std::max<Int64>(Int64(info.nPage) - 1, 0);
+  const Int64 pos = std::clamp<Int64>(Int64(info.nPos) - info.nMin, 0, span);
+  const Integer start = Integer(span > 0 ? (trackLength - thumb) * pos / span : 0);
+  if (vertical) {
+    l.Thumb = TRect(bounds.Left, l.Track.Top + start, bounds.Right, l.Track.Top + start + Integer(thumb));
+  } else {
+    l.Thumb = TRect(l.Track.Left + start, bounds.Top, l.Track.Left + start + Integer(thumb), bounds.Bottom);
+  }
+  return l;
+}
+
+Integer ScrollBarHitTest(const TScrollBarLayout& l, TPoint p) {
+  if (!l.Bounds.Contains(p)) return -1;
+  if (l.ArrowLow.Contains(p)) return SB_LINEUP;
+  if (l.ArrowHigh.Contains(p)) return SB_LINEDOWN;
+  if (l.Thumb.IsEmpty()) return -1;
+  if (l.Thumb.Contains(p)) return SB_THUMBTRACK;
+  const bool before = l.Vertical ? p.Y < l.Thumb.Top : p.X < l.Thumb.Left;
+  return before ? SB_PAGEUP : SB_PAGEDOWN;
+}
+
+Integer ScrollPosFromThumb(const TScrollBarLayout& l, const TScrollInfo& info, Integer thumbStart) {
+  const Integer free = l.Vertical ? l.Track.Height() - l.Thumb.Height() : l.Track.Width() - l.Thumb.Width();
+  const Int64 span = Int64(info.nMax) - info.nMin - std::max<Int64>(Int64(info.nPage) - 1, 0);
+  if (free <= 0 || span <= 0) return info.nMin;
+  const Int64 at = std::clamp<Int64>(thumbStart, 0, free);
+  return Integer(info.nMin + (at * span + free / 2) / free);
+}
+
+void DrawScrollBar(HDC dc, const TScrollBarLayout& l, bool enabled, Integer pressed) {
+  if (!dc) return;
+  const Cardinal inactive = enabled ? 0 : DFCS_INACTIVE;
+  DrawFrameControl(dc, l.ArrowLow, DFC_SCROLL,
+                   (l.Vertical ? DFCS_SCROLLUP : DFCS_SCROLLLEFT) | inactive | (pressed == SB_LINEUP ? DFCS_PUSHED : 0));
+  DrawFrameControl(dc, l.ArrowHigh, DFC_SCROLL,
+                   (l.Vertical ? DFCS_SCROLLDOWN : DFCS_SCROLLRIGHT) | inactive |
+                       (pressed == SB_LINEDOWN ? DFCS_PUSHED : 0));
+  TBrushData track;
+  track.Color = TColor(ColorToRGB(clScrollBar));
+  FillRect(dc, l.Track, track);
+  if (!enabled || l.Thumb.IsEmpty()) return;
+  if (pressed == SB_PAGEUP || pressed == SB_PAGEDOWN) {
+    TBrushData dark;
+    dark.Color = TColor(ColorToRGB(cl3DDkShadow));
+    TRect part = l.Track;
+    if (pressed == SB_PAGEUP) (l.Vertical ? part.Bottom : part.Right) = l.Vertical ? l.Thumb.Top : l.Thumb.Left;
+    else (l.Vertical ? part.Top : part.Left) = l.Vertical ? l.Thumb.Bottom : l.Thumb.Right;
+    FillRect(dc, part, dark);
+  }
+  TBrushData face;
+  face.Color = TColor(ColorToRGB(clBtnFace));
+  FillRect(dc, l.Thumb, face);
+  TRect thumb = l.Thumb;
+  DrawEdge(dc, thumb, EDGE_RAISED, BF_RECT);
+}
+
 void InputMouse(const TMouseInput& mouse) {
   CheckMain();
   TKernel& k = K();
@@ -1896,6 +2217,7 @@ void InputMouse(const TMouseInput& mouse) {
                                                                           : WindowFromPoint(mouse.ScreenPos);
   if (!anyDownAfter) k.PressWindow = 0;
   else if (!anyDownBefore && mouse.Action == TMouseAction::Down) k.PressWindow = target;
+  if (k.Track.Wnd && ContinueScrollTrack(mouse)) return;
   TWnd* w = target ? FindLive(target) : nullptr;
   if (!w || !EnabledChain(w)) return;
   TPoint client = mouse.ScreenPos;
@@ -1921,6 +2243,7 @@ void InputMouse(const TMouseInput& mouse) {
         if (r == MA_ACTIVATEANDEAT || r == MA_NOACTIVATEANDEAT) return;
         if (!(w = FindLive(target))) return;
       }
+      if (mouse.Button == mbLeft && StartScrollTrack(w, client)) return;
       const UInt64 now = Now();
       const TClickMemory& last = k.LastClick;
       const bool dbl = last.Valid && last.Wnd == target && last.Button == mouse.Button &&

@@ -323,6 +323,76 @@ HDC GetDC(HWND wnd);
 HDC GetWindowDC(HWND wnd);
 bool ReleaseDC(HWND wnd, HDC dc);
 
+// --- scroll bars ------------------------------------------------------------
+//
+// A scroll bar scrolls over the range nMin .. nMax, showing nPage units at
+// once; its position nPos stays within nMin .. nMax - max(nPage - 1, 0),
+// and nPage within 0 .. nMax - nMin + 1. A range whose nMax lies below
+// nMin, or that spans more than 2^31 - 1 units, becomes 0 .. 0. While the
+// thumb is dragged, nTrackPos is where it is (the position itself changes
+// only when the program sets it); otherwise nTrackPos equals nPos.
+//
+// A window's own bars (SB_HORZ, SB_VERT) sit in its frame, right of and
+// below the client area. Setting a range or page shows the bar when there
+// is something to scroll (nMax - nMin >= max(nPage, 1)) and hides it
+// otherwise, or keeps it shown but disabled with SIF_DISABLENOSCROLL; the
+// client area changes with it (WM_SIZE). A press on a bar sends the
+// window WM_HSCROLL / WM_VSCROLL: SB_LINEUP / SB_LINEDOWN on the arrows,
+// SB_PAGEUP / SB_PAGEDOWN beside the thumb, SB_THUMBTRACK while the thumb
+// is dragged and SB_THUMBPOSITION where it is let go (the position in the
+// high word, nTrackPos in full), SB_ENDSCROLL when the button goes up.
+// Scroll bars of top-level windows are kept but not drawn.
+//
+// SB_CTL addresses the window itself as a scroll-bar control: the calls go
+// to it as SBM_SETSCROLLINFO (WParam: redraw, LParam: TScrollInfo*) and
+// SBM_GETSCROLLINFO.
+
+struct TScrollInfo {
+  UINT fMask = 0;  // SIF_ flags: the members read or filled
+  Integer nMin = 0;
+  Integer nMax = 0;
+  UINT nPage = 0;
+  Integer nPos = 0;
+  Integer nTrackPos = 0;
+};
+
+// The new position; 0 for a handle that is no window or an unknown bar.
+Integer SetScrollInfo(HWND wnd, Integer bar, const TScrollInfo& info, bool redraw);
+// Fills the members `info.fMask` asks for; false for a handle that is no
+// window or an unknown bar.
+bool GetScrollInfo(HWND wnd, Integer bar, TScrollInfo& info);
+// The previous position.
+Integer SetScrollPos(HWND wnd, Integer bar, Integer pos, bool redraw);
+Integer GetScrollPos(HWND wnd, Integer bar);
+bool SetScrollRange(HWND wnd, Integer bar, Integer min, Integer max, bool redraw);
+bool GetScrollRange(HWND wnd, Integer bar, Integer& min, Integer& max);
+// Shows or hides a window's own bar (SB_HORZ, SB_VERT or SB_BOTH).
+bool ShowScrollBar(HWND wnd, Integer bar, bool show);
+
+// Applies the members of `request` that its fMask names to `state` with
+// the rules above; the new position. For scroll-bar controls, which keep
+// their own state.
+Integer ApplyScrollInfo(TScrollInfo& state, const TScrollInfo& request);
+// There is something to scroll.
+bool ScrollInfoScrolls(const TScrollInfo& info);
+
+// The parts of a scroll bar drawn in `bounds`: two arrow buttons at the
+// ends, the track between them and the thumb in it (empty when the bar
+// has nothing to scroll or no room for one).
+struct TScrollBarLayout {
+  TRect Bounds, ArrowLow, ArrowHigh, Track, Thumb;
+  bool Vertical = true;
+};
+TScrollBarLayout LayoutScrollBar(const TRect& bounds, bool vertical, const TScrollInfo& info);
+// The SB_ request a press at `p` makes: SB_LINEUP, SB_PAGEUP, SB_THUMBTRACK
+// (the thumb), SB_PAGEDOWN, SB_LINEDOWN; -1 outside the bar.
+Integer ScrollBarHitTest(const TScrollBarLayout& layout, TPoint p);
+// The position whose thumb starts `thumbStart` pixels into the track.
+Integer ScrollPosFromThumb(const TScrollBarLayout& layout, const TScrollInfo& info, Integer thumbStart);
+// Draws the bar in the platform's look; `pressed` is the SB_ request of the
+// part held down (-1: none).
+void DrawScrollBar(HDC dc, const TScrollBarLayout& layout, bool enabled, Integer pressed);
+
 // --- timers and time --------------------------------------------------------
 
 // A timer of `wnd` (id `id`, replaced when it exists) or, for wnd 0, a new
