@@ -7,7 +7,10 @@
 #include "platform/classes/ClassesThread.h"
 #include "platform/db/DbFields.h"
 #include "platform/rtl/RtlIcu.h"
+#include "platform/vcl/VclButtons.h"
+#include "platform/vcl/VclComCtrls.h"
 #include "platform/vcl/VclControls.h"
+#include "platform/vcl/VclExtCtrls.h"
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclStdCtrls.h"
 #include "platform/vcl/VclWindows.h"
@@ -79,6 +82,9 @@ const rtl::TUnitEntry kUnits[] = {
     {"VclControls", vcl::InitializeVclControls, vcl::FinalizeVclControls},
     {"VclForms", vcl::InitializeVclForms, vcl::FinalizeVclForms},
     {"VclStdCtrls", vcl::InitializeVclStdCtrls, vcl::FinalizeVclStdCtrls},
+    {"VclExtCtrls", vcl::InitializeVclExtCtrls, vcl::FinalizeVclExtCtrls},
+    {"VclComCtrls", vcl::InitializeVclComCtrls, vcl::FinalizeVclComCtrls},
+    {"VclButtons", vcl::InitializeVclButtons, vcl::FinalizeVclButtons},
     // The data-access layer's field classes and their published formats.
     {"DbFields", vcl::InitializeDbFields, vcl::FinalizeDbFields},
     {"iAnsiStrings", InitializeAnsiStrings, nullptr},

@@ -1,0 +1,1325 @@
+// The tab control, the page control and its sheets, the progress bar and
+// the month calendar.
+#include "platform/vcl/VclComCtrls.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/graphics/GfxDC.h"
+#include "platform/graphics/GfxImageList.h"
+#include "platform/graphics/GfxMeasureDevice.h"
+#include "platform/rtl/RtlConvert.h"
+#include "platform/rtl/RtlFormat.h"
+#include "platform/rtl/RtlFormatSettings.h"
+#include "platform/vcl/VclForms.h"
+#include "platform/vcl/VclStdCtrls.h"
+
+namespace vcl {
+
+namespace {
+
+constexpr char16_t SComCtrlsListIndexError[] = u"List index out of bounds (%d)";
+constexpr char16_t SComCtrlsPropertyOutOfRange[] = u"%s property out of range";
+constexpr char16_t SComCtrlsValueOutOfRange[] = u"Property value out of range";
+
+constexpr Integer kTabPad = 6;      // text to tab edge
+constexpr Integer kButtonGap = 3;   // between button-style tabs
+constexpr Integer kBodyInset = 4;   // body edge to display area
+
+bool KeyHeld(Integer vk) { return GetKeyState(vk) < 0; }
+
+// A canvas that measures text in a font without any window.
+class TComCtrlsMeasure {
+ public:
+  explicit TComCtrlsMeasure(TFont* font) {
+    fCanvas.SetHandle(&fContext);
+    fCanvas.SetFont(font);
+  }
+  ~TComCtrlsMeasure() { fCanvas.SetHandle(nullptr); }
+  TComCtrlsMeasure(const TComCtrlsMeasure&) = delete;
+  TComCtrlsMeasure& operator=(const TComCtrlsMeasure&) = delete;
+  TCanvas* Canvas() { return &fCanvas; }
+
+ private:
+  TMeasureDevice fDevice;
+  TDeviceContext fContext{&fDevice};
+  TCanvas fCanvas;
+};
+
+// One line of a classic 3-D frame.
+void Line(TCanvas* c, TColor color, Integer x0, Integer y0, Integer x1, Integer y1) {
+  c->Pen()->SetColor(color);
+  c->MoveTo(x0, y0);
+  c->LineTo(x1, y1);
+}
+
+// The outline of a tab in the platform's look; the side toward the body
+// stays open.
+void DrawTabFrame(TCanvas* c, const TRect& r, TTabPosition pos) {
+  c->Brush()->SetStyle(bsSolid);
+  c->Brush()->SetColor(clBtnFace);
+  c->FillRect(r);
+  const Integer L = r.Left, T = r.Top, R = r.Right - 1, B = r.Bottom - 1;
+  switch (pos) {
+    case tpTop:
+      Line(c, clBtnHighlight, L, B + 1, L, T + 2);
+      Line(c, clBtnHighlight, L, T + 2, L + 2, T);
+      Line(c, clBtnHighlight, L + 2, T, R - 1, T);
+      Line(c, clBtnShadow, R - 1, T + 1, R - 1, B + 1);
+      Line(c, cl3DDkShadow, R - 1, T, R, T + 1);
+      Line(c, cl3DDkShadow, R, T + 1, R, B + 1);
+      break;
+    case tpBottom:
+      Line(c, clBtnHighlight, L, T, L, B - 1);
+      Line(c, cl3DDkShadow, L, B - 1, L + 2, B + 1);
+      Line(c, cl3DDkShadow, L + 2, B, R - 1, B);
+      Line(c, clBtnShadow, L + 2, B - 1, R - 1, B - 1);
+      Line(c, cl3DDkShadow, R - 1, B, R + 1, B - 2);
+      Line(c, cl3DDkShadow, R, B - 2, R, T - 1);
+      Line(c, clBtnShadow, R - 1, B - 2, R - 1, T - 1);
+      break;
+    case tpLeft:
+      Line(c, clBtnHighlight, R + 1, T, L + 2, T);
+      Line(c, clBtnHighlight, L + 2, T, L, T + 2);
+      Line(c, clBtnHighlight, L, T + 2, L, B - 1);
+      Line(c, clBtnShadow, L + 1, B - 1, R + 1, B - 1);
+      Line(c, cl3DDkShadow, L, B - 1, L + 1, B);
+      Line(c, cl3DDkShadow, L + 1, B, R + 1, B);
+      break;
+    case tpRight:
+      Line(c, clBtnHighlight, L - 1, T, R - 1, T);
+      Line(c, cl3DDkShadow, R - 1, T, R + 1, T + 2);
+      Line(c, cl3DDkShadow, R, T + 2, R, B - 1);
+      Line(c, clBtnShadow, R - 1, T + 2, R - 1, B - 1);
+      Line(c, cl3DDkShadow, R + 1, B - 2, R - 1, B);
+      Line(c, cl3DDkShadow, R - 1, B, L - 1, B);
+      Line(c, clBtnShadow, R - 2, B - 1, L - 1, B - 1);
+      break;
+  }
+}
+
+String StripAccel(const String& s) {
+  String out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == u'&' && i + 1 < s.size()) ++i;
+    out += s[i];
+  }
+  return out;
+}
+
+}  // namespace
+
+// ===========================================================================
+// Tab strings
+
+// The tab control's strings: they tell the control which tab came or went.
+class TTabStrings : public rtl::TStringList {
+ public:
+  explicit TTabStrings(TCustomTabControl* control) : fControl(control) {}
+  void Delete(Integer index) override {
+    rtl::TStringList::Delete(index);
+    fControl->TabDeleted(index);
+  }
+  void Clear() override {
+    rtl::TStringList::Clear();
+    fControl->TabsCleared();
+  }
+
+ protected:
+  void InsertItem(Integer index, const String& s, TObject* object) override {
+    rtl::TStringList::InsertItem(index, s, object);
+    fControl->TabInserted(index);
+  }
+  void Changed() override {
+    rtl::TStringList::Changed();
+    fControl->TabsChanged();
+  }
+
+ private:
+  TCustomTabControl* fControl;
+};
+
+// ===========================================================================
+// TCustomTabControl
+
+TCustomTabControl::TCustomTabControl(TComponent* owner) : TCustomControl(owner) {
+  fTabs = new TTabStrings(this);
+  fControlStyle = {csAcceptsControls, csDoubleClicks, csOpaque, csClickEvents, csCaptureMouse};
+  SetParentColor(false);
+  SetColor(clBtnFace);
+  fWidth = 289;
+  fHeight = 193;
+  SetTabStop(true);
+}
+
+TCustomTabControl::~TCustomTabControl() {
+  delete fTabs;
+  fTabs = nullptr;
+}
+
+rtl::TStrings* TCustomTabControl::Tabs() const { return fTabs; }
+
+void TCustomTabControl::SetTabs(rtl::TStrings* value) { fTabs->Assign(value); }
+
+void TCustomTabControl::TabInserted(Integer index) {
+  if (fTabIndex >= index) ++fTabIndex;
+  fLayout.Valid = false;
+}
+
+void TCustomTabControl::TabDeleted(Integer index) {
+  if (fTabIndex == index) fTabIndex = -1;
+  else if (fTabIndex > index) --fTabIndex;
+  fLayout.Valid = false;
+}
+
+void TCustomTabControl::TabsCleared() {
+  fTabIndex = -1;
+  fFirstTab = 0;
+  fLayout.Valid = false;
+}
+
+void TCustomTabControl::TabsChanged() {
+  if (!fTabs) return;
+  if (fTabIndex >= fTabs->Count()) fTabIndex = -1;
+  fFirstTab = std::clamp(fFirstTab, 0, std::max(0, fTabs->Count() - 1));
+  fLayout.Valid = false;
+  Realign();
+  Invalidate();
+}
+
+void TCustomTabControl::SelectTab(Integer index) {
+  if (index < -1 || index >= fTabs->Count()) index = -1;
+  if (index == fTabIndex) return;
+  fTabIndex = index;
+  fLayout.Valid = false;
+  if (index >= 0) MakeVisible(index);
+  if (fMultiLine) Realign();
+  Invalidate();
+}
+
+void TCustomTabControl::SetTabIndex(Integer value) { SelectTab(value); }
+
+void TCustomTabControl::SetMultiLine(bool value) {
+  if (fMultiLine == value) return;
+  fMultiLine = value;
+  TabsChanged();
+}
+
+void TCustomTabControl::SetOwnerDraw(bool value) {
+  fOwnerDraw = value;
+  Invalidate();
+}
+
+void TCustomTabControl::SetRaggedRight(bool value) {
+  fRaggedRight = value;
+  TabsChanged();
+}
+
+void TCustomTabControl::SetTabPosition(TTabPosition value) {
+  fTabPosition = value;
+  TabsChanged();
+}
+
+void TCustomTabControl::SetStyle(TTabStyle value) {
+  fStyle = value;
+  TabsChanged();
+}
+
+void TCustomTabControl::SetTabHeight(SmallInt value) {
+  if (value < 0) throw rtl::EInvalidOperation(String(SComCtrlsValueOutOfRange));
+  fTabHeight = value;
+  TabsChanged();
+}
+
+void TCustomTabControl::SetTabWidth(SmallInt value) {
+  if (value < 0) throw rtl::EInvalidOperation(String(SComCtrlsValueOutOfRange));
+  fTabWidth = value;
+  TabsChanged();
+}
+
+void TCustomTabControl::SetImages(TCustomImageList* value) {
+  if (fImages) fImages->RemoveFreeNotification(this);
+  fImages = value;
+  if (fImages) fImages->FreeNotification(this);
+  TabsChanged();
+}
+
+void TCustomTabControl::Notification(TComponent* component, TOperation operation) {
+  TCustomControl::Notification(component, operation);
+  if (operation == opRemove && component == fImages) {
+    fImages = nullptr;
+    fLayout.Valid = false;
+  }
+}
+
+Integer TCustomTabControl::NaturalTabWidth(Integer index, TCanvas* canvas) {
+  if (fTabWidth > 0) return fTabWidth;
+  Integer w = canvas->TextWidth(StripAccel(fTabs->Strings(index))) + 2 * kTabPad;
+  if (fImages && GetImageIndex(index) >= 0) w += fImages->Width() + 3;
+  return w;
+}
+
+const TCustomTabControl::TTabLayout& TCustomTabControl::Layout() {
+  TTabLayout& l = fLayout;
+  const TRect client(0, 0, fWidth, fHeight);
+  if (l.Valid && l.Body.Right <= client.Right && l.Body.Bottom <= client.Bottom) return l;
+  TComCtrlsMeasure measure(Font());
+  TCanvas* c = measure.Canvas();
+  const Integer count = fTabs->Count();
+  l = TTabLayout();
+  Integer tabH = fTabHeight > 0 ? fTabHeight : c->TextHeight(u"Ag") + kTabPad;
+  if (fImages) tabH = std::max(tabH, fImages->Height() + 4);
+  l.TabH = tabH;
+  l.Rects.assign(size_t(count), TRect());
+  l.Row.assign(size_t(count), 0);
+  const bool buttons = fStyle != tsTabs;
+  const Integer gap = buttons ? kButtonGap : 0;
+  const Integer lead = buttons ? 0 : 2;
+  if (Vertical()) {
+    // One column of tabs, as deep as the widest caption.
+    Integer depth = 0;
+    for (Integer i = 0; i < count; ++i) depth = std::max(depth, NaturalTabWidth(i, c));
+    Integer y = lead;
+    for (Integer i = 0; i < count; ++i) {
+      l.Rects[size_t(i)] = TRect(lead, y, lead + depth, y + tabH);
+      y += tabH + gap;
+    }
+    const Integer stripDepth = depth + lead + gap;
+    if (fTabPosition == tpRight) {
+      for (TRect& r : l.Rects) r.Offset(client.Right - stripDepth - lead + (buttons ? gap : 0), 0);
+      l.Strip = TRect(client.Right - stripDepth, 0, client.Right, client.Bottom);
+      l.Body = TRect(0, 0, client.Right - stripDepth, client.Bottom);
+    } else {
+      l.Strip = TRect(0, 0, stripDepth, client.Bottom);
+      l.Body = TRect(stripDepth, 0, client.Right, client.Bottom);
+    }
+    l.Valid = true;
+    return l;
+  }
+  const Integer avail = std::max(1, client.Width() - 2 * lead);
+  std::vector<Integer> widths(static_cast<size_t>(count));
+  for (Integer i = 0; i < count; ++i) widths[size_t(i)] = NaturalTabWidth(i, c);
+  // Rows: tabs in order, a new row where the next does not fit.
+  std::vector<std::vector<Integer>> rows(1);
+  Integer x = 0;
+  for (Integer i = 0; i < count; ++i) {
+    const Integer w = widths[size_t(i)];
+    if (fMultiLine && !rows.back().empty() && x + w > avail) {
+      rows.emplace_back();
+      x = 0;
+    }
+    rows.back().push_back(i);
+    x += w + gap;
+  }
+  l.Rows = Integer(rows.size());
+  Integer selRow = 0;
+  for (Integer r = 0; r < l.Rows; ++r)
+    for (Integer i : rows[size_t(r)])
+      if (i == fTabIndex) selRow = r;
+  const Integer rowStep = tabH + gap;
+  for (Integer r = 0; r < l.Rows; ++r) {
+    const std::vector<Integer>& row = rows[size_t(r)];
+    Integer used = 0;
+    for (Integer i : row) used += widths[size_t(i)] + gap;
+    Integer extra = 0;
+    if (fMultiLine && l.Rows > 1 && !fRaggedRight && !row.empty()) extra = std::max(0, avail - used);
+    // The selected tab's row lies next to the body; the others keep their order.
+    const Integer d = (r + (l.Rows - 1 - selRow)) % l.Rows;
+    const Integer top = lead + d * rowStep;
+    Integer px = lead;
+    for (size_t k = 0; k < row.size(); ++k) {
+      const Integer i = row[k];
+      const Integer share = row.empty() ? 0 : extra / Integer(row.size()) + (Integer(k) < extra % Integer(row.size()) ? 1 : 0);
+      const Integer w = widths[size_t(i)] + share;
+      l.Rects[size_t(i)] = TRect(px, top, px + w, top + tabH);
+      l.Row[size_t(i)] = r;
+      px += w + gap;
+    }
+  }
+  const Integer stripDepth = l.Rows * rowStep + lead;
+  // One line that does not fit scrolls by whole tabs behind two arrows.
+  if (!fMultiLine && count > 0 && x - gap > avail) {
+    l.Scrolls = true;
+    const Integer a = std::max(12, std::min(tabH - 2, 16));
+    const Integer ay = lead + (tabH - a) / 2;
+    l.ArrowLeft = TRect(client.Right - 2 * a - 2, ay, client.Right - a - 2, ay + a);
+    l.ArrowRight = TRect(client.Right - a - 2, ay, client.Right - 2, ay + a);
+    fFirstTab = std::clamp(fFirstTab, 0, count - 1);
+    const Integer shift = l.Rects[size_t(fFirstTab)].Left - lead;
+    for (TRect& r : l.Rects) r.Offset(-shift, 0);
+  } else {
+    fFirstTab = 0;
+  }
+  if (fTabPosition == tpBottom) {
+    for (TRect& r : l.Rects) r = TRect(r.Left, client.Bottom - r.Bottom, r.Right, client.Bottom - r.Top);
+    if (l.Scrolls) {
+      l.ArrowLeft = TRect(l.ArrowLeft.Left, client.Bottom - l.ArrowLeft.Bottom, l.ArrowLeft.Right,
+                          client.Bottom - l.ArrowLeft.Top);
+      l.ArrowRight = TRect(l.ArrowRight.Left, client.Bottom - l.ArrowRight.Bottom, l.ArrowRight.Right,
+                           client.Bottom - l.ArrowRight.Top);
+    }
+    l.Strip = TRect(0, client.Bottom - stripDepth, client.Right, client.Bottom);
+    l.Body = TRect(0, 0, client.Right, client.Bottom - stripDepth);
+  } else {
+    l.Strip = TRect(0, 0, client.Right, stripDepth);
+    l.Body = TRect(0, stripDepth, client.Right, client.Bottom);
+  }
+  l.Valid = true;
+  return l;
+}
+
+void TCustomTabControl::MakeVisible(Integer index) {
+  if (fMultiLine || Vertical()) return;
+  fLayout.Valid = false;
+  const TTabLayout& l = Layout();
+  if (!l.Scrolls || index < 0 || index >= Integer(l.Rects.size())) return;
+  if (index < fFirstTab) {
+    fFirstTab = index;
+  } else {
+    // Move on until the tab ends before the arrows.
+    Integer right = l.Rects[size_t(index)].Right + (l.Rects[size_t(fFirstTab)].Left - 2);
+    Integer first = fFirstTab;
+    const Integer limit = l.ArrowLeft.Left;
+    while (first < index) {
+      const Integer offset = l.Rects[size_t(first)].Left - l.Rects[size_t(fFirstTab)].Left;
+      if (right - offset <= limit) break;
+      ++first;
+    }
+    fFirstTab = first;
+  }
+  fLayout.Valid = false;
+}
+
+void TCustomTabControl::ScrollTabs(Integer delta) {
+  const TTabLayout& l = Layout();
+  if (!l.Scrolls) return;
+  const Integer count = fTabs->Count();
+  Integer last = fFirstTab;  // the first tab that makes the last one fit
+  const Integer lastRight = l.Rects.back().Right;
+  while (last < count - 1 && lastRight - (l.Rects[size_t(last)].Left - l.Rects[size_t(fFirstTab)].Left) >
+                                 l.ArrowLeft.Left)
+    ++last;
+  const Integer target = std::clamp(fFirstTab + delta, 0, std::max(last, fFirstTab + std::min(delta, 0)));
+  if (target == fFirstTab) return;
+  fFirstTab = std::clamp(target, 0, count - 1);
+  fLayout.Valid = false;
+  Invalidate();
+}
+
+TRect TCustomTabControl::TabRect(Integer index) {
+  const TTabLayout& l = Layout();
+  if (index < 0 || index >= Integer(l.Rects.size())) return TRect();
+  return l.Rects[size_t(index)];
+}
+
+Integer TCustomTabControl::IndexOfTabAt(Integer x, Integer y) {
+  const TTabLayout& l = Layout();
+  const TPoint p(x, y);
+  if (l.Scrolls && (l.ArrowLeft.Contains(p) || l.ArrowRight.Contains(p))) return -1;
+  for (Integer i = 0; i < Integer(l.Rects.size()); ++i) {
+    const TRect& r = l.Rects[size_t(i)];
+    if (l.Scrolls && (r.Left < 0 || r.Right > l.ArrowLeft.Left)) continue;
+    if (r.Contains(p)) return i;
+  }
+  return -1;
+}
+
+THitTests TCustomTabControl::GetHitTestInfoAt(Integer x, Integer y) {
+  THitTests result;
+  const TTabLayout& l = Layout();
+  const TPoint p(x, y);
+  if (!TRect(0, 0, fWidth, fHeight).Contains(p)) {
+    if (y < 0) result.Include(htAbove);
+    if (y >= fHeight) result.Include(htBelow);
+    if (x < 0) result.Include(htToLeft);
+    if (x >= fWidth) result.Include(htToRight);
+    return result;
+  }
+  const Integer i = IndexOfTabAt(x, y);
+  if (i < 0) {
+    result.Include(htNowhere);
+    return result;
+  }
+  result.Include(htOnItem);
+  result.Include(htOnLabel);
+  (void)l;
+  return result;
+}
+
+Integer TCustomTabControl::RowCount() { return Layout().Rows; }
+
+TRect TCustomTabControl::DisplayRect() {
+  const TTabLayout& l = Layout();
+  TRect r = l.Body;
+  if (fStyle == tsTabs) {
+    r.Inflate(-kBodyInset, -kBodyInset);
+  } else if (Vertical()) {
+    r.Inflate(0, 0);
+  }
+  if (r.Right < r.Left) r.Right = r.Left;
+  if (r.Bottom < r.Top) r.Bottom = r.Top;
+  return r;
+}
+
+void TCustomTabControl::AdjustClientRect(TRect& rect) {
+  fLayout.Valid = false;
+  rect = DisplayRect();
+}
+
+bool TCustomTabControl::CanChange() {
+  bool allow = true;
+  if (OnChanging) OnChanging(this, allow);
+  return allow;
+}
+
+void TCustomTabControl::Change() {
+  if (OnChange) OnChange(this);
+}
+
+bool TCustomTabControl::UserSelect(Integer index) {
+  if (index < 0 || index >= fTabs->Count() || index == fTabIndex || !CanShowTab(index)) return false;
+  if (!CanChange()) return false;
+  SelectTab(index);
+  Change();
+  return true;
+}
+
+Integer TCustomTabControl::GetImageIndex(Integer tabIndex) {
+  Integer result = tabIndex;
+  if (OnGetImageIndex) OnGetImageIndex(this, tabIndex, result);
+  return result;
+}
+
+void TCustomTabControl::DrawTab(Integer index, const TRect& rect, bool active) {
+  if (fOwnerDraw) {
+    if (OnDrawTab) OnDrawTab(this, index, rect, active);
+    return;
+  }
+  TCanvas* c = Canvas();
+  TRect r = rect;
+  if (fImages) {
+    const Integer image = GetImageIndex(index);
+    if (image >= 0 && image < fImages->Count()) {
+      fImages->Draw(c, r.Left + kTabPad, r.Top + (r.Height() - fImages->Height()) / 2, image,
+                    Enabled() && CanShowTab(index));
+      r.Left += kTabPad + fImages->Width() + 3 - kTabPad;
+    }
+  }
+  c->Brush()->SetStyle(bsClear);
+  c->Font()->SetColor(Enabled() && CanShowTab(index) ? clBtnText : clGrayText);
+  String caption = fTabs->Strings(index);
+  c->TextRect(r, caption, {tfCenter, tfVerticalCenter, tfSingleLine});
+}
+
+void TCustomTabControl::Paint() {
+  fLayout.Valid = false;
+  const TTabLayout& l = Layout();
+  TCanvas* c = Canvas();
+  c->Brush()->SetStyle(bsSolid);
+  c->Brush()->SetColor(Color());
+  c->FillRect(TRect(0, 0, fWidth, fHeight));
+  const bool tabs = fStyle == tsTabs;
+  if (tabs) {
+    TRect body = l.Body;
+    DrawEdge(c->Handle(), body, EDGE_RAISED, BF_RECT);
+    c->Refresh();
+  }
+  const Integer count = Integer(l.Rects.size());
+  const bool focused = Focused();
+  auto shown = [&](const TRect& r) { return !l.Scrolls || (r.Left >= 0 && r.Right <= l.ArrowLeft.Left); };
+  for (Integer i = 0; i < count; ++i) {
+    if (i == fTabIndex) continue;
+    const TRect r = l.Rects[size_t(i)];
+    if (!shown(r)) continue;
+    if (tabs) {
+      DrawTabFrame(c, r, fTabPosition);
+    } else if (fStyle == tsButtons) {
+      TRect b = r;
+      DrawFrameControl(c->Handle(), b, DFC_BUTTON, DFCS_BUTTONPUSH);
+      c->Refresh();
+    }
+    DrawTab(i, r, false);
+  }
+  if (fTabIndex >= 0 && fTabIndex < count && shown(l.Rects[size_t(fTabIndex)])) {
+    TRect r = l.Rects[size_t(fTabIndex)];
+    if (tabs) {
+      // The selected tab stands out by two pixels and joins the body.
+      switch (fTabPosition) {
+        case tpTop: r = TRect(r.Left - 2, r.Top - 2, r.Right + 2, r.Bottom + 1); break;
+        case tpBottom: r = TRect(r.Left - 2, r.Top - 1, r.Right + 2, r.Bottom + 2); break;
+        case tpLeft: r = TRect(r.Left - 2, r.Top - 2, r.Right + 1, r.Bottom + 2); break;
+        case tpRight: r = TRect(r.Left - 1, r.Top - 2, r.Right + 2, r.Bottom + 2); break;
+      }
+      DrawTabFrame(c, r, fTabPosition);
+    } else {
+      TRect b = r;
+      if (fStyle == tsButtons) {
+        DrawFrameControl(c->Handle(), b, DFC_BUTTON, DFCS_BUTTONPUSH | DFCS_PUSHED);
+      } else {
+        DrawEdge(c->Handle(), b, BDR_SUNKENOUTER, BF_RECT);
+      }
+      c->Refresh();
+    }
+    DrawTab(fTabIndex, r, true);
+    if (focused) {
+      TRect f = r;
+      f.Inflate(-3, -3);
+      c->Brush()->SetStyle(bsSolid);
+      c->Brush()->SetColor(clBtnFace);
+      c->Font()->SetColor(clBtnText);
+      c->DrawFocusRect(f);
+    }
+  }
+  if (l.Scrolls) {
+    const Integer count2 = fTabs->Count();
+    const bool canLeft = fFirstTab > 0;
+    const bool canRight = count2 > 0 && l.Rects.back().Right > l.ArrowLeft.Left;
+    DrawFrameControl(c->Handle(), l.ArrowLeft, DFC_SCROLL,
+                     DFCS_SCROLLLEFT | (canLeft ? 0 : DFCS_INACTIVE) | (fPressedArrow < 0 ? DFCS_PUSHED : 0));
+    DrawFrameControl(c->Handle(), l.ArrowRight, DFC_SCROLL,
+                     DFCS_SCROLLRIGHT | (canRight ? 0 : DFCS_INACTIVE) | (fPressedArrow > 0 ? DFCS_PUSHED : 0));
+    c->Refresh();
+  }
+}
+
+void TCustomTabControl::WndProc(TMessage& m) {
+  switch (m.Msg) {
+    case WM_GETDLGCODE:
+      m.Result = DLGC_WANTARROWS;
+      return;
+    case WM_SIZE:
+    case CM_FONTCHANGED:
+      fLayout.Valid = false;
+      break;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+      const TPoint p(XFromLParam(m.LParam), YFromLParam(m.LParam));
+      const TTabLayout& l = Layout();
+      if (l.Scrolls && l.ArrowLeft.Contains(p)) {
+        ScrollTabs(-1);
+        return;
+      }
+      if (l.Scrolls && l.ArrowRight.Contains(p)) {
+        ScrollTabs(1);
+        return;
+      }
+      const Integer i = IndexOfTabAt(p.X, p.Y);
+      if (i >= 0) {
+        if (TabStop() && CanFocus() && !Focused()) {
+          SetFocus();
+          if (!Focused()) return;
+        }
+        UserSelect(i);
+      }
+      break;
+    }
+    case WM_KEYDOWN: {
+      const Word key = Word(m.WParam);
+      Integer step = 0;
+      if (key == VK_LEFT || key == VK_UP) step = -1;
+      if (key == VK_RIGHT || key == VK_DOWN) step = 1;
+      if (step != 0 && !KeyHeld(VK_CONTROL)) {
+        Integer i = fTabIndex + step;
+        while (i >= 0 && i < fTabs->Count() && !CanShowTab(i)) i += step;
+        UserSelect(i);
+        m.Result = 0;
+        return;
+      }
+      break;
+    }
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      Invalidate();
+      break;
+    default:
+      break;
+  }
+  TCustomControl::WndProc(m);
+}
+
+// ===========================================================================
+// TTabSheet
+
+TTabSheet::TTabSheet(TComponent* owner) : TWinControl(owner) {
+  fControlStyle = {csAcceptsControls, csNoDesignVisible, csParentBackground};
+  SetAlign(alClient);
+  SetVisible(false);
+  SetParentColor(false);
+  SetColor(clBtnFace);
+}
+
+TTabSheet::~TTabSheet() {
+  if (fPageControl) fPageControl->RemovePage(this);
+}
+
+void TTabSheet::SetPageControl(TPageControl* value) {
+  if (fPageControl == value) return;
+  if (fPageControl) fPageControl->RemovePage(this);
+  TWinControl::SetParent(value);
+  if (value) value->InsertPage(this);
+}
+
+void TTabSheet::SetParent(TWinControl* parent) {
+  if (auto* pc = dynamic_cast<TPageControl*>(parent)) {
+    SetPageControl(pc);
+    return;
+  }
+  if (fPageControl) fPageControl->RemovePage(this);
+  TWinControl::SetParent(parent);
+}
+
+Integer TTabSheet::PageIndex() const {
+  if (!fPageControl) return -1;
+  const auto& pages = fPageControl->fPages;
+  return Integer(std::find(pages.begin(), pages.end(), this) - pages.begin());
+}
+
+void TTabSheet::SetPageIndex(Integer value) {
+  if (fPageControl) fPageControl->MovePage(this, value);
+}
+
+Integer TTabSheet::TabIndex() const {
+  if (!fPageControl || !fTabVisible) return -1;
+  Integer index = 0;
+  for (TTabSheet* page : fPageControl->fPages) {
+    if (page == this) return index;
+    if (page->fTabVisible) ++index;
+  }
+  return -1;
+}
+
+void TTabSheet::SetTabVisible(bool value) {
+  if (fTabVisible == value) return;
+  fTabVisible = value;
+  if (fPageControl) fPageControl->UpdateTab(this);
+}
+
+void TTabSheet::SetImageIndex(Integer value) {
+  fImageIndex = value;
+  if (fPageControl) fPageControl->Invalidate();
+}
+
+void TTabSheet::SetHighlighted(bool value) {
+  fHighlighted = value;
+  if (fPageControl) fPageControl->Invalidate();
+}
+
+void TTabSheet::DoShow() {
+  if (OnShow) OnShow(this);
+}
+
+void TTabSheet::DoHide() {
+  if (OnHide) OnHide(this);
+}
+
+void TTabSheet::PaintWindow(HDC dc) {
+  TBrushData face;
+  face.Color = TColor(ColorToRGB(Color()));
+  FillRect(dc, ClientRect(), face);
+}
+
+void TTabSheet::WndProc(TMessage& m) {
+  TWinControl::WndProc(m);
+  switch (m.Msg) {
+    case CM_TEXTCHANGED:
+      if (fPageControl) fPageControl->UpdateTabCaption(this);
+      break;
+    case CM_SHOWINGCHANGED:
+      if (Showing()) DoShow();
+      else DoHide();
+      break;
+    case CM_ENABLEDCHANGED:
+      if (fPageControl) fPageControl->Invalidate();
+      break;
+    default:
+      break;
+  }
+}
+
+// ===========================================================================
+// TPageControl
+
+TPageControl::TPageControl(TComponent* owner) : TCustomTabControl(owner) {
+  fControlStyle.Exclude(csAcceptsControls);
+}
+
+TPageControl::~TPageControl() {
+  // The sheets go with the children; they no longer tell this control.
+  for (TTabSheet* page : fPages) page->fPageControl = nullptr;
+  fPages.clear();
+  fActivePage = nullptr;
+}
+
+TTabSheet* TPageControl::Pages(Integer index) const {
+  if (index < 0 || index >= PageCount()) throw rtl::EListError(rtl::Format(SComCtrlsListIndexError, {index}));
+  return fPages[size_t(index)];
+}
+
+void TPageControl::InsertPage(TTabSheet* page) {
+  fPages.push_back(page);
+  page->fPageControl = this;
+  UpdateTab(page);
+}
+
+void TPageControl::RemovePage(TTabSheet* page) {
+  auto it = std::find(fPages.begin(), fPages.end(), page);
+  if (it == fPages.end()) return;
+  TTabSheet* next = nullptr;
+  if (page == fActivePage) {
+    next = FindNextPage(page, true, true);
+    if (next == page) next = nullptr;
+  }
+  const Integer tab = page->TabIndex();
+  if (tab >= 0) Tabs()->Delete(tab);
+  fPages.erase(std::find(fPages.begin(), fPages.end(), page));
+  page->fPageControl = nullptr;
+  if (page == fActivePage) {
+    fActivePage = nullptr;
+    SetActivePage(next);
+  }
+}
+
+void TPageControl::MovePage(TTabSheet* page, Integer index) {
+  auto it = std::find(fPages.begin(), fPages.end(), page);
+  if (it == fPages.end()) return;
+  index = std::clamp(index, 0, PageCount() - 1);
+  const Integer oldTab = page->TabIndex();
+  fPages.erase(it);
+  fPages.insert(fPages.begin() + index, page);
+  if (oldTab >= 0) {
+    const bool wasSelected = TabIndex() == oldTab;
+    Tabs()->Delete(oldTab);
+    const Integer newTab = page->TabIndex();
+    Tabs()->InsertObject(newTab, page->Caption(), page);
+    if (wasSelected) SelectTab(newTab);
+  }
+}
+
+void TPageControl::UpdateTab(TTabSheet* page) {
+  // Where its tab is, and where it belongs.
+  const Integer present = Tabs()->IndexOfObject(page);
+  if (page->fTabVisible && present < 0) {
+    Tabs()->InsertObject(page->TabIndex(), page->Caption(), page);
+    if (page == fActivePage) SelectTab(page->TabIndex());
+  } else if (!page->fTabVisible && present >= 0) {
+    Tabs()->Delete(present);
+  }
+  Invalidate();
+}
+
+void TPageControl::UpdateTabCaption(TTabSheet* page) {
+  const Integer tab = Tabs()->IndexOfObject(page);
+  if (tab >= 0) Tabs()->Put(tab, page->Caption());
+}
+
+Integer TPageControl::GetImageIndex(Integer tabIndex) {
+  auto* page = dynamic_cast<TTabSheet*>(Tabs()->Objects(tabIndex));
+  Integer result = page ? page->ImageIndex() : -1;
+  if (OnGetImageIndex) OnGetImageIndex(this, tabIndex, result);
+  return result;
+}
+
+bool TPageControl::CanShowTab(Integer index) {
+  auto* page = dynamic_cast<TTabSheet*>(Tabs()->Objects(index));
+  return page && page->Enabled();
+}
+
+Integer TPageControl::ActivePageIndex() const { return fActivePage ? fActivePage->PageIndex() : -1; }
+
+void TPageControl::SetActivePageIndex(Integer value) {
+  SetActivePage(value >= 0 && value < PageCount() ? fPages[size_t(value)] : nullptr);
+}
+
+void TPageControl::SetTabIndex(Integer value) {
+  if (value >= 0 && value < Tabs()->Count()) {
+    SetActivePage(dynamic_cast<TTabSheet*>(Tabs()->Objects(value)));
+  } else {
+    SelectTab(-1);
+  }
+}
+
+void TPageControl::SetActivePage(TTabSheet* page) {
+  if (page && page->fPageControl != this) return;
+  ChangeActivePage(page);
+  if (!page) SelectTab(-1);
+  else if (page == fActivePage) SelectTab(page->TabIndex());
+}
+
+void TPageControl::ChangeActivePage(TTabSheet* page) {
+  if (fActivePage == page) return;
+  TCustomForm* form = GetParentForm(this);
+  if (form && fActivePage && fActivePage->ContainsControl(form->ActiveControl())) {
+    form->SetActiveControl(fActivePage);
+    if (form->ActiveControl() != fActivePage) {
+      SelectTab(fActivePage->TabIndex());
+      return;
+    }
+  }
+  if (page) {
+    page->BringToFront();
+    page->SetVisible(true);
+    if (form && fActivePage && form->ActiveControl() == fActivePage) {
+      if (page->CanFocus()) form->SetActiveControl(page);
+      else form->SetActiveControl(this);
+    }
+  }
+  if (fActivePage) fActivePage->SetVisible(false);
+  fActivePage = page;
+  if (form && fActivePage && form->ActiveControl() == fActivePage) fActivePage->SelectFirst();
+}
+
+void TPageControl::UpdateActivePage() {
+  if (TabIndex() >= 0) SetActivePage(dynamic_cast<TTabSheet*>(Tabs()->Objects(TabIndex())));
+}
+
+void TPageControl::Change() {
+  UpdateActivePage();
+  TCustomTabControl::Change();
+}
+
+TTabSheet* TPageControl::FindNextPage(TTabSheet* current, bool goForward, bool checkTabVisible) {
+  const Integer count = PageCount();
+  if (count == 0) return nullptr;
+  auto it = std::find(fPages.begin(), fPages.end(), current);
+  Integer start = it == fPages.end() ? (goForward ? count - 1 : 0) : Integer(it - fPages.begin());
+  Integer i = start;
+  for (Integer n = 0; n < count; ++n) {
+    i = goForward ? (i + 1) % count : (i + count - 1) % count;
+    TTabSheet* page = fPages[size_t(i)];
+    if (!checkTabVisible || page->fTabVisible) return page;
+  }
+  return nullptr;
+}
+
+void TPageControl::SelectNextPage(bool goForward, bool checkTabVisible) {
+  TTabSheet* page = FindNextPage(fActivePage, goForward, checkTabVisible);
+  if (!page || page == fActivePage || !CanChange()) return;
+  SetActivePage(page);
+  Change();
+}
+
+void TPageControl::ShowControl(TControl* control) {
+  if (auto* page = dynamic_cast<TTabSheet*>(control); page && page->fPageControl == this) SetActivePage(page);
+}
+
+void TPageControl::CMDialogKey(TMessage& m) {
+  const HWND focus = GetFocus();
+  if (Word(m.WParam) == VK_TAB && KeyHeld(VK_CONTROL) && HandleAllocated() &&
+      (focus == Handle() || IsChild(Handle(), focus))) {
+    SelectNextPage(!KeyHeld(VK_SHIFT));
+    m.Result = 1;
+    return;
+  }
+  TCustomTabControl::CMDialogKey(m);
+}
+
+void TPageControl::CMDialogChar(TMessage& m) {
+  // Alt + a tab's accelerator chooses the tab.
+  const rtl::Char ch = rtl::Char(m.WParam);
+  for (Integer i = 0; i < Tabs()->Count(); ++i) {
+    if (IsAccel(ch, Tabs()->Strings(i)) && CanShowTab(i) && CanFocus()) {
+      m.Result = 1;
+      UserSelect(i);
+      return;
+    }
+  }
+  TCustomTabControl::CMDialogChar(m);
+}
+
+void TPageControl::RegisterMessages() {
+  RegisterMessageHandlers<TPageControl, TCustomTabControl>()
+      .Handler(CM_DIALOGKEY, &TPageControl::CMDialogKey)
+      .Handler(CM_DIALOGCHAR, &TPageControl::CMDialogChar);
+}
+
+// ===========================================================================
+// TProgressBar
+
+TProgressBar::TProgressBar(TComponent* owner) : TCustomControl(owner) {
+  fControlStyle = {csOpaque};
+  fWidth = 150;
+  fHeight = 16;
+  SetParentColor(false);
+  SetColor(clBtnFace);
+}
+
+void TProgressBar::SetRange(Integer min, Integer max) {
+  if (max < min) throw rtl::EInvalidOperation(rtl::Format(SComCtrlsPropertyOutOfRange, {ClassName()}));
+  fMin = min;
+  fMax = max;
+  fPosition = std::clamp(fPosition, fMin, fMax);
+  Invalidate();
+}
+
+void TProgressBar::SetPosition(Integer value) {
+  value = std::clamp(value, fMin, fMax);
+  if (value == fPosition) return;
+  fPosition = value;
+  Invalidate();
+}
+
+void TProgressBar::StepBy(Integer delta) {
+  Int64 next = Int64(fPosition) + delta;
+  if (next > fMax) next = fMin + (next - fMax - 1) % (Int64(fMax) - fMin + 1);
+  if (next < fMin) next = fMin;
+  fPosition = Integer(next);
+  Invalidate();
+}
+
+void TProgressBar::StepIt() { StepBy(fStep); }
+
+void TProgressBar::SetOrientation(TProgressBarOrientation value) {
+  fOrientation = value;
+  Invalidate();
+}
+
+void TProgressBar::SetSmooth(bool value) {
+  fSmooth = value;
+  Invalidate();
+}
+
+void TProgressBar::SetState(TProgressBarState value) {
+  fState = value;
+  Invalidate();
+}
+
+void TProgressBar::SetBarColor(TColor value) {
+  fBarColor = value;
+  Invalidate();
+}
+
+void TProgressBar::Paint() {
+  TCanvas* c = Canvas();
+  TRect r = ClientRect();
+  c->Brush()->SetStyle(bsSolid);
+  c->Brush()->SetColor(Color());
+  c->FillRect(r);
+  DrawEdge(c->Handle(), r, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
+  c->Refresh();
+  r.Inflate(-1, -1);
+  if (r.IsEmpty() || fMax <= fMin) return;
+  TColor bar = fBarColor;
+  if (bar == clDefault) bar = fState == pbsError ? clRed : fState == pbsPaused ? clOlive : clHighlight;
+  c->Brush()->SetColor(bar);
+  const bool vertical = fOrientation == pbVertical;
+  const Integer length = vertical ? r.Height() : r.Width();
+  const Integer filled = Integer(Int64(length) * (Int64(fPosition) - fMin) / (Int64(fMax) - fMin));
+  if (fSmooth) {
+    c->FillRect(vertical ? TRect(r.Left, r.Bottom - filled, r.Right, r.Bottom)
+                         : TRect(r.Left, r.Top, r.Left + filled, r.Bottom));
+    return;
+  }
+  // Blocks two thirds as long as the bar is thick, two pixels apart.
+  const Integer block = std::max(2, ((vertical ? r.Width() : r.Height()) * 2) / 3);
+  for (Integer at = 0; at < filled; at += block + 2) {
+    const Integer len = std::min(block, length - at);
+    if (len <= 0) break;
+    c->FillRect(vertical ? TRect(r.Left, r.Bottom - at - len, r.Right, r.Bottom - at)
+                         : TRect(r.Left + at, r.Top, r.Left + at + len, r.Bottom));
+  }
+}
+
+// ===========================================================================
+// TMonthCalendar
+
+namespace {
+
+rtl::TDateTime WholeDay(rtl::TDateTime d) { return std::floor(d); }
+
+rtl::TDateTime FirstOfMonth(rtl::TDateTime d) {
+  Word y, m, day;
+  rtl::DecodeDate(d, y, m, day);
+  return rtl::EncodeDate(y, m, 1);
+}
+
+// 0 = Monday .. 6 = Sunday.
+Integer MondayIndex(rtl::TDateTime d) { return (rtl::DayOfWeek(d) + 5) % 7; }
+
+// The ISO week of a day.
+Integer IsoWeek(rtl::TDateTime d) {
+  const rtl::TDateTime thursday = WholeDay(d) - MondayIndex(d) + 3;
+  Word y, m, day;
+  rtl::DecodeDate(thursday, y, m, day);
+  return Integer((thursday - rtl::EncodeDate(y, 1, 1)) / 7) + 1;
+}
+
+}  // namespace
+
+TMonthCalendar::TMonthCalendar(TComponent* owner) : TCustomControl(owner) {
+  fControlStyle = {csOpaque, csClickEvents, csDoubleClicks, csCaptureMouse};
+  SetParentColor(false);
+  SetColor(clWindow);
+  SetTabStop(true);
+  fDate = WholeDay(rtl::Date());
+  fMonth = FirstOfMonth(fDate);
+  fWidth = 191;
+  fHeight = 154;
+}
+
+rtl::TDateTime TMonthCalendar::Today() const { return fToday != 0 ? fToday : WholeDay(rtl::Date()); }
+
+void TMonthCalendar::SetToday(rtl::TDateTime value) {
+  fToday = WholeDay(value);
+  Invalidate();
+}
+
+rtl::TDateTime TMonthCalendar::Clamp(rtl::TDateTime value) const {
+  value = WholeDay(value);
+  if (fMinDate != 0 && value < fMinDate) value = fMinDate;
+  if (fMaxDate != 0 && value > fMaxDate) value = fMaxDate;
+  return value;
+}
+
+void TMonthCalendar::SetDate(rtl::TDateTime value) {
+  fDate = Clamp(value);
+  fMonth = FirstOfMonth(fDate);
+  Invalidate();
+}
+
+void TMonthCalendar::SetMinDate(rtl::TDateTime value) {
+  fMinDate = WholeDay(value);
+  SetDate(fDate);
+}
+
+void TMonthCalendar::SetMaxDate(rtl::TDateTime value) {
+  fMaxDate = WholeDay(value);
+  SetDate(fDate);
+}
+
+void TMonthCalendar::ShowMonth(rtl::TDateTime anyDay) {
+  fMonth = FirstOfMonth(anyDay);
+  Invalidate();
+}
+
+void TMonthCalendar::SetWeekNumbers(bool value) {
+  fWeekNumbers = value;
+  if (AutoSize()) AdjustSize();
+  Invalidate();
+}
+
+void TMonthCalendar::SetShowToday(bool value) {
+  fShowToday = value;
+  if (AutoSize()) AdjustSize();
+  Invalidate();
+}
+
+void TMonthCalendar::SetShowTodayCircle(bool value) {
+  fShowTodayCircle = value;
+  Invalidate();
+}
+
+void TMonthCalendar::UserSetDate(rtl::TDateTime value) {
+  value = Clamp(value);
+  if (value == fDate && FirstOfMonth(value) == fMonth) return;
+  fDate = value;
+  fMonth = FirstOfMonth(value);
+  Invalidate();
+  if (OnChange) OnChange(this);
+  Click();
+}
+
+rtl::TDateTime TMonthCalendar::FirstShownDay() const {
+  // The week of the first day; a month starting on Monday shows the week before.
+  Integer lead = MondayIndex(fMonth);
+  if (lead == 0) lead = 7;
+  return fMonth - lead;
+}
+
+TMonthCalendar::TGeometry TMonthCalendar::Geometry() {
+  TGeometry g;
+  TComCtrlsMeasure measure(Font());
+  TCanvas* c = measure.Canvas();
+  const Integer th = c->TextHeight(u"0");
+  g.CellW = c->TextWidth(u"00") + 8;
+  g.CellH = th + 2;
+  g.TitleH = th + 10;
+  g.WeekW = fWeekNumbers ? g.CellW : 0;
+  const Integer gridW = g.WeekW + 7 * g.CellW;
+  g.Left = std::max(0, (fWidth - gridW) / 2);
+  g.Top = 0;
+  g.Title = TRect(0, 0, fWidth, g.TitleH);
+  const Integer a = g.TitleH - 6;
+  g.Prev = TRect(g.Left + 2, 3, g.Left + 2 + a, 3 + a);
+  g.Next = TRect(g.Left + gridW - 2 - a, 3, g.Left + gridW - 2, 3 + a);
+  g.DayNames = TRect(g.Left + g.WeekW, g.TitleH + 2, g.Left + gridW, g.TitleH + 2 + g.CellH);
+  g.Days = TRect(g.Left + g.WeekW, g.DayNames.Bottom + 2, g.Left + gridW, g.DayNames.Bottom + 2 + 6 * g.CellH);
+  g.TodayRow = fShowToday ? TRect(g.Left, g.Days.Bottom + 3, g.Left + gridW, g.Days.Bottom + 3 + g.CellH)
+                          : TRect(g.Left, g.Days.Bottom, g.Left + gridW, g.Days.Bottom);
+  return g;
+}
+
+TSize TMonthCalendar::MinimumSize() {
+  const TGeometry g = Geometry();
+  return TSize{g.WeekW + 7 * g.CellW + 4, g.TodayRow.Bottom + 4};
+}
+
+bool TMonthCalendar::CanAutoSize(Integer& newWidth, Integer& newHeight) {
+  const TSize s = MinimumSize();
+  newWidth = s.cx;
+  newHeight = s.cy;
+  return true;
+}
+
+void TMonthCalendar::AdjustSize() {
+  const TSize s = MinimumSize();
+  SetBounds(Left(), Top(), s.cx, s.cy);
+}
+
+TMonthCalendarHitInfo TMonthCalendar::HitTest(TPoint p) {
+  TMonthCalendarHitInfo info;
+  const TGeometry g = Geometry();
+  if (g.Prev.Contains(p)) info.Part = mchTitleButtonPrev;
+  else if (g.Next.Contains(p)) info.Part = mchTitleButtonNext;
+  else if (g.Title.Contains(p)) info.Part = mchTitle;
+  else if (g.DayNames.Contains(p)) info.Part = mchDayOfWeek;
+  else if (fWeekNumbers && TRect(g.Left, g.Days.Top, g.Days.Left, g.Days.Bottom).Contains(p)) info.Part = mchWeekNumber;
+  else if (g.Days.Contains(p)) {
+    const Integer col = (p.X - g.Days.Left) / g.CellW, row = (p.Y - g.Days.Top) / g.CellH;
+    info.Date = FirstShownDay() + row * 7 + col;
+    if (info.Date < fMonth) info.Part = mchCalendarDatePrev;
+    else if (info.Date >= rtl::IncMonth(fMonth, 1)) info.Part = mchCalendarDateNext;
+    else info.Part = mchCalendarDate;
+  } else if (fShowToday && g.TodayRow.Contains(p)) {
+    info.Part = mchToday;
+    info.Date = Today();
+  }
+  return info;
+}
+
+void TMonthCalendar::Paint() {
+  TCanvas* c = Canvas();
+  const TGeometry g = Geometry();
+  const TRect client = ClientRect();
+  c->Brush()->SetStyle(bsSolid);
+  c->Brush()->SetColor(Color());
+  c->FillRect(client);
+  // Title: the month and year between the two arrows.
+  c->Brush()->SetColor(clActiveCaption);
+  c->FillRect(g.Title);
+  DrawFrameControl(c->Handle(), g.Prev, DFC_SCROLL, DFCS_SCROLLLEFT);
+  DrawFrameControl(c->Handle(), g.Next, DFC_SCROLL, DFCS_SCROLLRIGHT);
+  c->Refresh();
+  Word year, month, day;
+  rtl::DecodeDate(fMonth, year, month, day);
+  const rtl::TFormatSettings& fs = rtl::FormatSettings;
+  String title = fs.LongMonthNames[size_t(month - 1)] + u" " + rtl::IntToStr(year);
+  c->Brush()->SetStyle(bsClear);
+  c->Font()->SetColor(clCaptionText);
+  c->Font()->SetStyle({fsBold});
+  TRect tr = g.Title;
+  c->TextRect(tr, title, {tfCenter, tfVerticalCenter, tfSingleLine, tfNoPrefix});
+  c->Font()->SetStyle({});
+  // Day names, Monday first, over a line.
+  c->Font()->SetColor(clActiveCaption);
+  for (Integer i = 0; i < 7; ++i) {
+    TRect cell(g.DayNames.Left + i * g.CellW, g.DayNames.Top, g.DayNames.Left + (i + 1) * g.CellW, g.DayNames.Bottom);
+    String name = fs.ShortDayNames[size_t((i + 1) % 7)];
+    c->TextRect(cell, name, {tfCenter, tfVerticalCenter, tfSingleLine, tfNoPrefix});
+  }
+  Line(c, clBtnShadow, g.Left + g.WeekW, g.DayNames.Bottom, g.Days.Right, g.DayNames.Bottom);
+  // Six weeks of days; days of the months around are grey.
+  const rtl::TDateTime first = FirstShownDay(), next = rtl::IncMonth(fMonth, 1), today = Today();
+  for (Integer row = 0; row < 6; ++row) {
+    if (fWeekNumbers) {
+      TRect wk(g.Left, g.Days.Top + row * g.CellH, g.Left + g.WeekW, g.Days.Top + (row + 1) * g.CellH);
+      String n = rtl::IntToStr(IsoWeek(first + row * 7));
+      c->Brush()->SetStyle(bsClear);
+      c->Font()->SetColor(clGrayText);
+      c->TextRect(wk, n, {tfCenter, tfVerticalCenter, tfSingleLine, tfNoPrefix});
+    }
+    for (Integer col = 0; col < 7; ++col) {
+      const rtl::TDateTime d = first + row * 7 + col;
+      TRect cell(g.Days.Left + col * g.CellW, g.Days.Top + row * g.CellH, g.Days.Left + (col + 1) * g.CellW,
+                 g.Days.Top + (row + 1) * g.CellH);
+      const bool inMonth = d >= fMonth && d < next;
+      const bool selected = d == fDate;
+      if (selected) {
+        c->Brush()->SetStyle(bsSolid);
+        c->Brush()->SetColor(Focused() ? clHighlight : clBtnFace);
+        c->FillRect(cell);
+      }
+      c->Brush()->SetStyle(bsClear);
+      c->Font()->SetColor(selected && Focused() ? clHighlightText : inMonth ? clWindowText : clGrayText);
+      Word dy, dm, dd;
+      rtl::DecodeDate(d, dy, dm, dd);
+      String text = rtl::IntToStr(dd);
+      c->TextRect(cell, text, {tfCenter, tfVerticalCenter, tfSingleLine, tfNoPrefix});
+      if (fShowTodayCircle && d == today) {
+        c->Pen()->SetColor(clRed);
+        c->Brush()->SetStyle(bsClear);
+        c->Rectangle(cell);
+      }
+    }
+  }
+  if (fWeekNumbers) Line(c, clBtnShadow, g.Days.Left - 1, g.Days.Top, g.Days.Left - 1, g.Days.Bottom);
+  if (fShowToday) {
+    Line(c, clBtnShadow, g.Left, g.Days.Bottom + 1, g.Days.Right, g.Days.Bottom + 1);
+    c->Brush()->SetStyle(bsClear);
+    c->Font()->SetColor(clWindowText);
+    c->Font()->SetStyle({fsBold});
+    String text = u"Dnes: " + rtl::FormatDateTime(fs.ShortDateFormat, today);
+    TRect tr2 = g.TodayRow;
+    c->TextRect(tr2, text, {tfCenter, tfVerticalCenter, tfSingleLine, tfNoPrefix});
+    c->Font()->SetStyle({});
+  }
+}
+
+void TMonthCalendar::WndProc(TMessage& m) {
+  switch (m.Msg) {
+    case WM_GETDLGCODE:
+      m.Result = DLGC_WANTARROWS;
+      return;
+    case WM_LBUTTONDOWN: {
+      if (TabStop() && CanFocus() && !Focused()) SetFocus();
+      const TMonthCalendarHitInfo hit = HitTest(TPoint(XFromLParam(m.LParam), YFromLParam(m.LParam)));
+      switch (hit.Part) {
+        case mchTitleButtonPrev: ShowMonth(rtl::IncMonth(fMonth, -1)); break;
+        case mchTitleButtonNext: ShowMonth(rtl::IncMonth(fMonth, 1)); break;
+        case mchCalendarDate:
+        case mchCalendarDatePrev:
+        case mchCalendarDateNext:
+        case mchToday: UserSetDate(hit.Date); break;
+        default: break;
+      }
+      break;
+    }
+    case WM_KEYDOWN: {
+      Integer days = 0, months = 0;
+      switch (Word(m.WParam)) {
+        case VK_LEFT: days = -1; break;
+        case VK_RIGHT: days = 1; break;
+        case VK_UP: days = -7; break;
+        case VK_DOWN: days = 7; break;
+        case VK_PRIOR: months = -1; break;
+        case VK_NEXT: months = 1; break;
+        default: break;
+      }
+      if (days) UserSetDate(fDate + days);
+      if (months) UserSetDate(rtl::IncMonth(fDate, months));
+      if (days || months) return;
+      break;
+    }
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      Invalidate();
+      break;
+    default:
+      break;
+  }
+  TCustomControl::WndProc(m);
+}
+
+// ===========================================================================
+
+void InitializeVclComCtrls() {
+  // The page control's handlers sit on the tab control's place in the chain.
+  RegisterMessageHandlers<TCustomTabControl, TCustomControl>();
+  TPageControl::RegisterMessages();
+}
+
+void FinalizeVclComCtrls() {
+  UnregisterMessageHandlers(typeid(TPageControl));
+  UnregisterMessageHandlers(typeid(TCustomTabControl));
+}
+
+}  // namespace vcl

@@ -1,0 +1,301 @@
+// The tab and page controls under the scripted responder (page changes
+// by keys and clicks, refused by OnChanging, hidden tabs skipped), tab
+// geometry, the progress bar and the month calendar.
+#include "platform/vcl/VclComCtrls.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "platform/rtl/RtlConvert.h"
+#include "platform/vcl/VclForms.h"
+#include "platform/vcl/VclHeadless.h"
+#include "platform/vcl/VclResponder.h"
+#include "platform/vcl/VclStdCtrls.h"
+#include "platform/vcl/VclTestSupport.h"
+
+namespace {
+
+using namespace vcl;
+
+// Pages Alfa, Beta (its tab hidden), Cyril and Delta, an edit on each.
+class TPagesForm : public TForm {
+ public:
+  explicit TPagesForm(TComponent* owner = nullptr) : TForm(owner) {
+    SetName(u"Pages");
+    SetBounds(0, 0, 400, 300);
+    Control = new TPageControl(this);
+    Control->SetName(u"PC");
+    Control->SetParent(this);
+    Control->SetBounds(10, 10, 380, 250);
+    for (const char16_t* caption : {u"&Alfa", u"&Beta", u"&Cyril", u"&Delta"}) {
+      auto* sheet = new TTabSheet(this);
+      sheet->SetName(String(caption).substr(1));
+      sheet->SetCaption(caption);
+      sheet->SetPageControl(Control);
+      auto* edit = new TEdit(this);
+      edit->SetName(u"Edit" + String(caption).substr(1));
+      edit->SetParent(sheet);
+      edit->SetBounds(10, 10, 120, 21);
+      Sheets.push_back(sheet);
+    }
+    Sheets[1]->SetTabVisible(false);
+    Control->SetActivePage(Sheets[0]);
+    Control->OnChanging = rtl::MethodOf<&TPagesForm::Changing>(this);
+    Control->OnChange = rtl::MethodOf<&TPagesForm::Change>(this);
+  }
+  void Changing(TObject*, bool& allow) {
+    Log.push_back("changing");
+    allow = !Refuse;
+  }
+  void Change(TObject*) { Log.push_back("change:" + U8(Control->ActivePage()->Name())); }
+  // The centre of a tab on the screen.
+  TPoint TabPoint(Integer tab) {
+    const TRect r = Control->TabRect(tab);
+    return Control->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+  }
+
+  TPageControl* Control;
+  std::vector<TTabSheet*> Sheets;
+  std::vector<std::string> Log;
+  bool Refuse = false;
+};
+
+class PageControlTest : public ::testing::Test {
+ protected:
+  void SetUp() override { UseHeadlessBackend(); }
+  void TearDown() override {
+    if (Form) rtl::FreeObject(Form);
+    Application->ProcessMessages();
+  }
+  vcltest::TInteractiveScope Interactive{true};
+  TPagesForm* Form = nullptr;
+};
+
+TEST_F(PageControlTest, PageChangesByKeysAndClicksAsTheUserMakesThem) {
+  struct TCase {
+    const char* What;
+    Integer Start;  // page index
+    bool Refuse;
+    std::function<void(TScriptedResponder&, TPagesForm*)> Steps;
+    const char* Active;
+    std::vector<std::string> Log;
+  };
+  const auto key = [](const char16_t* k) {
+    return [k](TScriptedResponder& r, TPagesForm*) { r.Key(k); };
+  };
+  const auto clickTab = [](Integer tab) {
+    return [tab](TScriptedResponder& r, TPagesForm* f) {
+      r.Do(u"click tab", [f, tab](TCustomForm*) { MouseClick(f->TabPoint(tab)); });
+    };
+  };
+  const auto focusTabs = [](const char16_t* k) {
+    return [k](TScriptedResponder& r, TPagesForm* f) {
+      r.Do(u"focus the tabs", [f](TCustomForm*) { f->Control->SetFocus(); }).Key(k);
+    };
+  };
+  const TCase cases[] = {
+      {"Ctrl+Tab skips the hidden tab", 0, false, key(u"Ctrl+Tab"), "Cyril", {"changing", "change:Cyril"}},
+      {"Ctrl+Shift+Tab wraps backwards", 0, false, key(u"Ctrl+Shift+Tab"), "Delta", {"changing", "change:Delta"}},
+      {"Ctrl+Tab wraps forwards", 3, false, key(u"Ctrl+Tab"), "Alfa", {"changing", "change:Alfa"}},
+      {"Ctrl+Shift+Tab skips the hidden tab", 2, false, key(u"Ctrl+Shift+Tab"), "Alfa",
+       {"changing", "change:Alfa"}},
+      {"OnChanging refuses Ctrl+Tab", 0, true, key(u"Ctrl+Tab"), "Alfa", {"changing"}},
+      {"a click on a tab", 0, false, clickTab(2), "Delta", {"changing", "change:Delta"}},
+      {"OnChanging refuses a click", 0, true, clickTab(2), "Alfa", {"changing"}},
+      {"a click on the selected tab changes nothing", 0, false, clickTab(0), "Alfa", {}},
+      {"Right on the focused tabs", 0, false, focusTabs(u"Right"), "Cyril", {"changing", "change:Cyril"}},
+      {"Left at the first tab stays", 0, false, focusTabs(u"Left"), "Alfa", {}},
+      {"OnChanging refuses Right", 0, true, focusTabs(u"Right"), "Alfa", {"changing"}},
+      {"Alt and a tab's accelerator", 0, false, key(u"Alt+D"), "Delta", {"changing", "change:Delta"}},
+  };
+  for (const TCase& c : cases) {
+    Form = rtl::NewObject<TPagesForm>(nullptr);
+    Form->Control->SetActivePageIndex(c.Start);
+    Form->Refuse = c.Refuse;
+    std::string active;
+    bool editVisible = false;
+    TScriptedResponder r;
+    r.Expect(u"Pages");
+    c.Steps(r, Form);
+    r.Do(u"look", [&](TCustomForm*) {
+       TTabSheet* page = Form->Control->ActivePage();
+       active = page ? U8(page->Name()) : "";
+       editVisible = page && page->Controls(0)->IsShowing();
+     })
+        .Close();
+    r.Install();
+    Form->ShowModal();
+    EXPECT_TRUE(r.Finished()) << c.What << "\n" << U8(r.Failure());
+    EXPECT_EQ(active, c.Active) << c.What;
+    EXPECT_TRUE(editVisible) << c.What << ": the active page shows";
+    EXPECT_EQ(Form->Log, c.Log) << c.What;
+    for (TTabSheet* s : Form->Sheets) EXPECT_EQ(s->Visible(), s == Form->Control->ActivePage()) << c.What;
+    r.Uninstall();
+    rtl::FreeObject(Form);
+    Form = nullptr;
+  }
+}
+
+TEST_F(PageControlTest, TabsFollowThePagesWhoseTabsAreVisible) {
+  Form = rtl::NewObject<TPagesForm>(nullptr);
+  TPageControl* pc = Form->Control;
+  auto tabs = [&] {
+    std::string s;
+    for (Integer i = 0; i < pc->Tabs()->Count(); ++i) s += U8(pc->Tabs()->Strings(i)) + ";";
+    return s;
+  };
+  EXPECT_EQ(tabs(), "&Alfa;&Cyril;&Delta;");
+  EXPECT_EQ(Form->Sheets[1]->TabIndex(), -1);
+  EXPECT_EQ(Form->Sheets[2]->TabIndex(), 1);
+  EXPECT_EQ(Form->Sheets[2]->PageIndex(), 2);
+  // Setting pages in code fires nothing and keeps the tab in step.
+  pc->SetActivePage(Form->Sheets[3]);
+  EXPECT_EQ(pc->TabIndex(), 2);
+  pc->SetTabIndex(1);
+  EXPECT_EQ(pc->ActivePage(), Form->Sheets[2]);
+  EXPECT_TRUE(Form->Log.empty());
+  // An active page whose tab is hidden stays active without a selected tab.
+  pc->SetActivePage(Form->Sheets[1]);
+  EXPECT_EQ(pc->ActivePage(), Form->Sheets[1]);
+  EXPECT_EQ(pc->TabIndex(), -1);
+  Form->Sheets[1]->SetTabVisible(true);
+  EXPECT_EQ(tabs(), "&Alfa;&Beta;&Cyril;&Delta;");
+  EXPECT_EQ(pc->TabIndex(), 1);
+  Form->Sheets[1]->SetCaption(u"B&eta");
+  EXPECT_EQ(tabs(), "&Alfa;B&eta;&Cyril;&Delta;");
+  // Moving a page moves its tab; the selection stays with it.
+  Form->Sheets[1]->SetPageIndex(3);
+  EXPECT_EQ(tabs(), "&Alfa;&Cyril;&Delta;B&eta;");
+  EXPECT_EQ(pc->TabIndex(), 3);
+  EXPECT_EQ(pc->ActivePageIndex(), 3);
+  // Freeing the active page activates the next one.
+  rtl::FreeObject(Form->Sheets[1]);
+  Form->Sheets.erase(Form->Sheets.begin() + 1);
+  EXPECT_EQ(pc->PageCount(), 3);
+  EXPECT_EQ(tabs(), "&Alfa;&Cyril;&Delta;");
+  ASSERT_NE(pc->ActivePage(), nullptr);
+  EXPECT_EQ(pc->ActivePage()->Name(), u"Alfa");
+  EXPECT_THROW(pc->Pages(3), rtl::EListError);
+  EXPECT_EQ(pc->FindNextPage(Form->Sheets[2], true, true), Form->Sheets[0]);
+}
+
+TEST_F(PageControlTest, FreeingThePageThatHoldsTheFocusLeavesNothingBehind) {
+  Form = rtl::NewObject<TPagesForm>(nullptr);
+  TScriptedResponder r;
+  r.Expect(u"Pages")
+      .Click(u"EditAlfa")
+      .Do(u"free the page",
+          [&](TCustomForm*) {
+            ASSERT_TRUE(Form->Sheets[0]->Controls(0)->Name() == u"EditAlfa");
+            rtl::FreeObject(Form->Sheets[0]);
+            Form->Sheets.erase(Form->Sheets.begin());
+          })
+      .Key(u"Ctrl+Tab")
+      .Type(u"x")
+      .Close();
+  r.Install();
+  Form->ShowModal();
+  EXPECT_TRUE(r.Finished()) << U8(r.Failure());
+  ASSERT_NE(Form->Control->ActivePage(), nullptr);
+  EXPECT_EQ(Form->ActiveControl() == nullptr || Form->ActiveControl()->Name() != u"EditAlfa", true);
+  r.Uninstall();
+}
+
+TEST(VclTabControl, TabsThatDoNotFitScrollOrWrapIntoRows) {
+  UseHeadlessBackend();
+  TForm* form = rtl::NewObject<TForm>(nullptr);
+  auto* tc = new TTabControl(form);
+  tc->SetParent(form);
+  tc->SetBounds(0, 0, 200, 120);
+  for (Integer i = 0; i < 12; ++i) tc->Tabs()->Add(u"Záložka " + rtl::IntToStr(i));
+  EXPECT_EQ(tc->RowCount(), 1);
+  EXPECT_EQ(tc->TabIndex(), -1);
+  const TRect first = tc->TabRect(0);
+  EXPECT_GT(tc->TabRect(11).Right, 200) << "the last tab lies beyond the arrows";
+  tc->ScrollTabs(2);
+  EXPECT_EQ(tc->FirstVisibleTab(), 2);
+  EXPECT_LT(tc->TabRect(0).Left, 0) << "scrolled-out tabs lie at negative positions";
+  EXPECT_EQ(tc->TabRect(2).Left, first.Left);
+  EXPECT_EQ(tc->IndexOfTabAt(first.Left + 3, (first.Top + first.Bottom) / 2), 2);
+  tc->ScrollTabs(-5);
+  EXPECT_EQ(tc->FirstVisibleTab(), 0);
+  tc->SetTabIndex(11);  // a selected tab is scrolled into view
+  EXPECT_GT(tc->FirstVisibleTab(), 0);
+  tc->SetMultiLine(true);
+  EXPECT_GT(tc->RowCount(), 2);
+  // The selected tab's row lies next to the body.
+  const TRect selected = tc->TabRect(11);
+  for (Integer i = 0; i < 12; ++i) EXPECT_LE(tc->TabRect(i).Bottom, selected.Bottom);
+  EXPECT_GE(tc->DisplayRect().Top, selected.Bottom);
+  // The selection follows its tab as tabs come and go.
+  tc->Tabs()->Insert(0, u"Nová");
+  EXPECT_EQ(tc->TabIndex(), 12);
+  tc->Tabs()->Delete(12);
+  EXPECT_EQ(tc->TabIndex(), -1);
+  EXPECT_THROW(tc->SetTabHeight(-1), rtl::EInvalidOperation);
+  rtl::FreeObject(form);
+}
+
+TEST(VclProgressBar, ThePositionStaysWithinARangeThatIsNeverInverted) {
+  TProgressBar bar;
+  bar.SetRange(10, 20);
+  struct Row {
+    Integer Set;
+    Integer Want;
+  };
+  for (const Row& r : {Row{15, 15}, Row{5, 10}, Row{25, 20}}) {
+    bar.SetPosition(r.Set);
+    EXPECT_EQ(bar.Position(), r.Want) << r.Set;
+  }
+  EXPECT_THROW(bar.SetMax(5), rtl::EInvalidOperation);
+  EXPECT_EQ(bar.Max(), 20) << "a refused range changes nothing";
+  bar.SetStep(4);
+  bar.SetPosition(18);
+  bar.StepIt();
+  EXPECT_EQ(bar.Position(), 11) << "past the maximum it starts again";
+  bar.SetMin(15);
+  EXPECT_EQ(bar.Position(), 15);
+}
+
+TEST(VclMonthCalendar, DaysAndMonthsByMouseAndKeys) {
+  UseHeadlessBackend();
+  TForm* form = rtl::NewObject<TForm>(nullptr);
+  auto* cal = new TMonthCalendar(form);
+  cal->SetParent(form);
+  cal->SetDate(rtl::EncodeDate(2024, 2, 29));
+  EXPECT_EQ(cal->VisibleMonth(), rtl::EncodeDate(2024, 2, 1));
+  Integer changes = 0;
+  struct TCounter : rtl::TObject {
+    Integer* N;
+    void Change(TObject*) { ++*N; }
+  } counter;
+  counter.N = &changes;
+  cal->OnChange = rtl::MethodOf<&TCounter::Change>(&counter);
+  // The grid starts on the Monday before the first (1 February 2024 is a Thursday).
+  bool found = false;
+  for (Integer y = 0; y < cal->Height() && !found; ++y)
+    for (Integer x = 0; x < cal->Width() && !found; ++x) {
+      const TMonthCalendarHitInfo hit = cal->HitTest(TPoint(x, y));
+      if (hit.Part == mchCalendarDatePrev) {
+        EXPECT_EQ(hit.Date, rtl::EncodeDate(2024, 1, 29));
+        found = true;
+      }
+    }
+  EXPECT_TRUE(found);
+  cal->Perform(WM_KEYDOWN, VK_RIGHT, 0);
+  EXPECT_EQ(cal->Date(), rtl::EncodeDate(2024, 3, 1));
+  EXPECT_EQ(cal->VisibleMonth(), rtl::EncodeDate(2024, 3, 1));
+  cal->Perform(WM_KEYDOWN, VK_NEXT, 0);
+  EXPECT_EQ(cal->Date(), rtl::EncodeDate(2024, 4, 1));
+  EXPECT_EQ(changes, 2);
+  cal->SetMaxDate(rtl::EncodeDate(2024, 4, 3));
+  cal->Perform(WM_KEYDOWN, VK_DOWN, 0);
+  EXPECT_EQ(cal->Date(), rtl::EncodeDate(2024, 4, 3)) << "kept within MaxDate";
+  rtl::FreeObject(form);
+}
+
+}  // namespace
