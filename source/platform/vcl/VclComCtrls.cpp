@@ -451,11 +451,7 @@ Integer TCustomTabControl::RowCount() { return Layout().Rows; }
 TRect TCustomTabControl::DisplayRect() {
   const TTabLayout& l = Layout();
   TRect r = l.Body;
-  if (fStyle == tsTabs) {
-    r.Inflate(-kBodyInset, -kBodyInset);
-  } else if (Vertical()) {
-    r.Inflate(0, 0);
-  }
+  if (fStyle == tsTabs) r.Inflate(-kBodyInset, -kBodyInset);
   if (r.Right < r.Left) r.Right = r.Left;
   if (r.Bottom < r.Top) r.Bottom = r.Top;
   return r;

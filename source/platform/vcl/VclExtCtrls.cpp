@@ -410,7 +410,8 @@ void TSplitter::MouseDown(TMouseButton button, TShiftState shift, Integer x, Int
   fControl = control;
   if (!fControl) return;
   fControl->FreeNotification(this);
-  fDownPos = TPoint(x, y);
+  // The drag is measured on the screen: the splitter moves under the mouse.
+  fDownPos = GetMessagePos();
   fOldSize = Horizontal() ? fControl->Height() : fControl->Width();
   fNewSize = fOldSize;
   // The other controls leave this much room.
@@ -426,8 +427,9 @@ void TSplitter::MouseDown(TMouseButton button, TShiftState shift, Integer x, Int
   fDragging = true;
 }
 
-void TSplitter::UpdateSize(Integer x, Integer y) {
-  Integer delta = Horizontal() ? y - fDownPos.Y : x - fDownPos.X;
+void TSplitter::UpdateSize() {
+  const TPoint now = GetMessagePos();
+  Integer delta = Horizontal() ? now.Y - fDownPos.Y : now.X - fDownPos.X;
   if (Align() == alRight || Align() == alBottom) delta = -delta;
   Integer size = fOldSize + delta;
   if (size < fMinSize) size = fAutoSnap && size < fMinSize / 2 ? 0 : fMinSize;
@@ -444,26 +446,13 @@ void TSplitter::ApplySize() {
   if (Horizontal()) fControl->SetHeight(fNewSize);
   else fControl->SetWidth(fNewSize);
   if (fControl && fControl->Parent()) fControl->Parent()->Realign();
-  fOldSize = fNewSize;
-  fDownPos = TPoint(Horizontal() ? fDownPos.X : fDownPos.X + 0, fDownPos.Y);
 }
 
 void TSplitter::MouseMove(TShiftState shift, Integer x, Integer y) {
   TGraphicControl::MouseMove(shift, x, y);
   if (!fDragging || !fControl) return;
-  UpdateSize(x, y);
-  if (fResizeStyle == rsUpdate) {
-    // The splitter moves with the control: the press point moves with it.
-    const Integer before = fLeft + fTop;
-    const Integer size = fNewSize, old = fOldSize;
-    ApplySize();
-    const Integer moved = (fLeft + fTop) - before;
-    (void)size;
-    (void)old;
-    if (Horizontal()) fDownPos.Y -= moved;
-    else fDownPos.X -= moved;
-    fOldSize = Horizontal() ? fControl->Height() : fControl->Width();
-  }
+  UpdateSize();
+  if (fResizeStyle == rsUpdate) ApplySize();
 }
 
 void TSplitter::MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) {
@@ -471,10 +460,8 @@ void TSplitter::MouseUp(TMouseButton button, TShiftState shift, Integer x, Integ
   if (!fDragging || button != mbLeft) return;
   fDragging = false;
   if (!fControl) return;
-  if (fResizeStyle != rsUpdate) {
-    UpdateSize(x, y);
-    if (fResizeStyle != rsNone) ApplySize();
-  }
+  UpdateSize();
+  ApplySize();
   if (OnMoved) OnMoved(this);
 }
 

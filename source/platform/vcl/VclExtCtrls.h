@@ -230,7 +230,7 @@ class TSplitter : public TGraphicControl {
 
  private:
   bool Horizontal() const { return Align() == alTop || Align() == alBottom; }
-  void UpdateSize(Integer x, Integer y);
+  void UpdateSize();
   void ApplySize();
 
   Integer fMinSize = 30;
@@ -238,7 +238,7 @@ class TSplitter : public TGraphicControl {
   bool fBeveled = false;
   TResizeStyle fResizeStyle = rsPattern;
   TControl* fControl = nullptr;
-  TPoint fDownPos;
+  TPoint fDownPos;  // on the screen
   Integer fOldSize = 0, fNewSize = 0, fMaxSize = 0;
   bool fDragging = false;
 };

@@ -302,6 +302,16 @@ void Invalidate(TWnd* w, const TRect* rect, bool erase, bool children) {
     TRect cr;
     if (!rtl::IntersectRect(cr, r, child->Rect)) continue;
     cr.Offset(-child->Rect.Left - child->Insets.Left, -child->Rect.Top - child->Insets.Top);
+    // A part of the child's frame was lost with the parent's pixels: the
+    // frame is painted again with the child.
+    if (child->Insets != TRect() && child->Redraw) {
+      TRect inside;
+      rtl::IntersectRect(inside, cr, child->ClientBounds());
+      if (inside != cr) {
+        child->NcDirty = true;
+        SetNeedsPaint(child, true);
+      }
+    }
     Invalidate(child, &cr, erase, true);
   }
 }

@@ -298,4 +298,31 @@ TEST(VclMonthCalendar, DaysAndMonthsByMouseAndKeys) {
   rtl::FreeObject(form);
 }
 
+// Records the tabs an owner-drawn tab control asks to have painted.
+class TTabPainter : public rtl::TObject {
+ public:
+  void DrawTab(TCustomTabControl*, Integer index, const TRect& rect, bool active) {
+    Drawn += std::to_string(index) + (active ? "*" : "") + (rect.IsEmpty() ? "?" : "") + ";";
+  }
+  std::string Drawn;
+};
+
+TEST(VclTabControl, AnOwnerDrawnControlLeavesTheTabsToOnDrawTab) {
+  UseHeadlessBackend(DefaultHeadlessScreen(), true);
+  TForm* form = rtl::NewObject<TForm>(nullptr);
+  form->SetBounds(0, 0, 300, 200);
+  auto* tc = new TTabControl(form);
+  tc->SetParent(form);
+  tc->SetAlign(alClient);
+  for (const char16_t* t : {u"Jeden", u"Dva", u"Tri"}) tc->Tabs()->Add(t);
+  tc->SetTabIndex(1);
+  TTabPainter painter;
+  tc->SetOwnerDraw(true);
+  tc->OnDrawTab = rtl::MethodOf<&TTabPainter::DrawTab>(&painter);
+  form->Show();
+  Application->ProcessMessages();
+  EXPECT_EQ(painter.Drawn, "0;2;1*;") << "the selected tab is drawn last";
+  rtl::FreeObject(form);
+}
+
 }  // namespace

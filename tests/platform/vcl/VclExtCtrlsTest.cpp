@@ -232,4 +232,51 @@ TEST(VclExtCtrlsLifetime, ControlsFreedWhileFocusedOrCapturedLeaveNothingBehind)
   rtl::FreeObject(form);
 }
 
+TEST(VclSplitter, DraggingResizesTheControlBeforeItWithinMinSize) {
+  UseHeadlessBackend();
+  TForm* form = rtl::NewObject<TForm>(nullptr);
+  form->SetBounds(0, 0, 400, 200);
+  auto* left = new TPanel(form);
+  left->SetParent(form);
+  left->SetAlign(alLeft);
+  left->SetWidth(100);
+  auto* splitter = new TSplitter(form);
+  splitter->SetParent(form);
+  splitter->SetLeft(101);
+  splitter->SetMinSize(40);
+  auto* rest = new TPanel(form);
+  rest->SetParent(form);
+  rest->SetAlign(alClient);
+  Integer moved = 0;
+  struct TCounter : rtl::TObject {
+    Integer* N;
+    void Moved(TObject*) { ++*N; }
+  } counter;
+  counter.N = &moved;
+  splitter->OnMoved = rtl::MethodOf<&TCounter::Moved>(&counter);
+  form->Show();
+  ASSERT_EQ(splitter->Left(), 100);
+  ASSERT_EQ(splitter->FindControl(), left);
+  struct Row {
+    TResizeStyle Style;
+    Integer Dx;
+    Integer Width;
+  };
+  // Live or at the release, the width follows; never below MinSize, and a
+  // drag below half of it snaps the control shut.
+  for (const Row& r : {Row{rsUpdate, 50, 150}, Row{rsPattern, -60, 90}, Row{rsUpdate, -60, 40}, Row{rsPattern, -30, 0}}) {
+    splitter->SetResizeStyle(r.Style);
+    const TPoint p = splitter->ClientToScreen(TPoint(1, 50));
+    MouseDown(p);
+    MouseMove(TPoint(p.X + r.Dx / 2, p.Y));
+    MouseMove(TPoint(p.X + r.Dx, p.Y));
+    MouseUp(TPoint(p.X + r.Dx, p.Y));
+    Application->ProcessMessages();
+    EXPECT_EQ(left->Width(), r.Width) << r.Dx;
+    EXPECT_EQ(splitter->Left(), left->Width()) << "the splitter follows the edge";
+  }
+  EXPECT_EQ(moved, 4);
+  rtl::FreeObject(form);
+}
+
 }  // namespace
