@@ -234,6 +234,7 @@ TEST(VclExtCtrlsLifetime, ControlsFreedWhileFocusedOrCapturedLeaveNothingBehind)
 
 TEST(VclSplitter, DraggingResizesTheControlBeforeItWithinMinSize) {
   UseHeadlessBackend();
+  TFakeClock clock;
   TForm* form = rtl::NewObject<TForm>(nullptr);
   form->SetBounds(0, 0, 400, 200);
   auto* left = new TPanel(form);
@@ -268,8 +269,11 @@ TEST(VclSplitter, DraggingResizesTheControlBeforeItWithinMinSize) {
     splitter->SetResizeStyle(r.Style);
     const TPoint p = splitter->ClientToScreen(TPoint(1, 50));
     MouseDown(p);
+    Application->ProcessMessages();
     MouseMove(TPoint(p.X + r.Dx / 2, p.Y));
+    Application->ProcessMessages();
     MouseMove(TPoint(p.X + r.Dx, p.Y));
+    Application->ProcessMessages();
     MouseUp(TPoint(p.X + r.Dx, p.Y));
     Application->ProcessMessages();
     EXPECT_EQ(left->Width(), r.Width) << r.Dx;
