@@ -18,10 +18,4 @@ IPtr<IZtContext> ZtContextFromCache(IInterface* cache) {
   return nullptr;
 }
 
-String ZtUserIDFromCompanyCache(IInterface* object) {
-  IPtr<IZtCompanyCache> cache;
-  if (object && Supports<IZtCompanyCache>(object, cache)) return cache->GetUserID();
-  return u"SUPER00000";
-}
-
 }  // namespace zt

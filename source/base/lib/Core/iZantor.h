@@ -75,9 +75,6 @@ IPtr<IZtContext> ZtModalFormContext(IZtContext* context);
 // The context created by a company cache, else by a central cache; nil for
 // anything else (and for nil).
 IPtr<IZtContext> ZtContextFromCache(IInterface* cache);
-// The logged-in user's identifier of the object's company cache, or
-// "SUPER00000" when the object is no company cache (or nil).
-String ZtUserIDFromCompanyCache(IInterface* object);
 
 // ---------------------------------------------------------------------------
 // JSON web token access data

@@ -6,6 +6,7 @@
 #include "base/lib/Core/iStructureManagerACe.h"
 #include "base/lib/Core/iStructures.h"
 #include "base/lib/Core/iZantor.h"
+#include "base/lib/Core/uBusObjX.h"
 #include "base/lib/Core/uCoreFunc.h"
 #include "base/lib/Core/uIndivisibleQuantity.h"
 #include "platform/rtl/RtlFormat.h"

@@ -62,6 +62,7 @@ namespace zt {
     PositionAllowUseSmallerThanIndivisibleQuantity, bool, false, false)                            \
   X(Client, AntiFlickerRedrawWindow, AntiFlickerRedrawWindow, bool, true, true)                    \
   X(Client, WebBrowserBlackList, WebBrowserBlackList, String, String(), String())                \
+  X(Client, FallbackUserID, FallbackUserID, String, String(u"SUPER00000"), String(u"SUPER00000"))  \
   X(Server, ProviderType, ProviderType, Integer, 0, 0)                                             \
   X(Server, StorageDLL, StorageDLL, String, String(), String())                                    \
   X(Server, StorageFile, StorageFile, String, String(), String())                                  \

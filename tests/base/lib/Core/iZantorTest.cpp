@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/lib/Core/iZantor.h"
+#include "base/lib/Core/uBusObjX.h"
 #include "base/lib/Core/iScriptEngine.h"
 #include "base/lib/Core/iSecureX.h"
 
