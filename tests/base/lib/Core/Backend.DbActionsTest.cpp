@@ -3,9 +3,28 @@
 // the rows-affected check with its rollback, macros filled in one pass, and
 // object ids resolved through the nested environment.
 #include "EntityTestSupport.h"
+#include "zt/profilere/iProfiler.h"
+#include "zt/zrl/iZRLMonitor.h"
+#include "zt/zrl/iZRLSystem.h"
+#include "zt/zrl/uZRLSpecialLogs.h"
 
 namespace zt::entitytest {
 namespace {
+
+class TXSessionProfiler : public TInterfacedObject, public virtual IZtProfiler {
+ public:
+  ZT_INTERFACE_TABLE(TInterfacedObject, IZtProfiler)
+  void EnterProc(StringView c, StringView m, IZtMethodData*) override { Calls.push_back(String(c) + u" " + String(m)); }
+  void EnterProc(StringView, Integer, IZtMethodData*) override {}
+  void ExitProc(StringView, StringView, IZtMethodData*) override { ++Exits; }
+  void ExitProc(StringView, Integer, IZtMethodData*) override {}
+  bool GetEnabled() override { return true; }
+  String GetArea() override { return u"BND"; }
+  IPtr<IZtMethodData> NewMethodData(const std::vector<String>&, const TVarRecs&) override { return nullptr; }
+  IPtr<IZtProfilerOwner> GetOwner() override { return nullptr; }
+  std::vector<String> Calls;
+  Integer Exits = 0;
+};
 
 enum : Integer {
   kAllNumbers = 1,
@@ -229,6 +248,46 @@ TEST_F(BackendActions, AnObjectActionTakesItsIdFromTheNestedEnvironment) {
   EXPECT_EQ(child.Params->Get()->Structure()->FieldCount(), 0);
   child.ObjId = Maybe::Just(String(u"8"));
   EXPECT_EQ(Do(Op::ExecuteAction(child)).Rows->Get()->GetStrData(0), u"000000000000000000000000000000000000000000008");
+}
+
+TEST_F(BackendActions, TheSessionProfilerAndTheSQLProfilingLogSeeEachStatement) {
+  const IPtr<TXSessionProfiler> profiler(NewObject<TXSessionProfiler>());
+  h.f.Host().SetSessionProfiler(IPtr<IZtProfiler>(profiler));
+  const bool enabled = LogProfilingSQL->GetEnabled();
+  const TZtLogLevel level = LogProfilingSQL->GetLevel();
+  const TZtLogTargets targets = LogProfilingSQL->Targets();
+  const Cardinal threshold = LogProfilingSQL->Threshold();
+  LogProfilingSQL->SetEnabled(true);
+  LogProfilingSQL->SetLevel(logDebug);
+  LogProfilingSQL->SetTargets(ZtLogTarget(ltMemory));
+  LogProfilingSQL->SetThreshold(0);
+  ZtMonitorList()->Get()->Clear();
+
+  Do(Op::EntityCount(kNumbersPersist));
+  TActionItem item = Action(kAllNumbers);
+  item.DataSizeLimit = 20000;
+  TActionResult part = Do(Op::ExecuteAction(item));
+  Do(Op::ExecuteActionNextData(part));
+  TActionItem batch = Action(kSetText);
+  std::unique_ptr<TZtParameters> p(NewObject<TZtParameters>());
+  p->NewFromDataType(dtInteger, u"ID")->SetAsInteger(1);
+  p->NewFromDataType(dtString, u"TXT")->SetAsString(u"x");
+  batch.AppendBatchRow(p.get());
+  Do(Op::ExecuteVoidAction(batch));
+  const String logged = ZtMonitorList()->Summary(ZRLSystem::GetCurrentThreadId());
+
+  LogProfilingSQL->SetEnabled(enabled);
+  LogProfilingSQL->SetLevel(level);
+  LogProfilingSQL->SetTargets(targets);
+  LogProfilingSQL->SetThreshold(threshold);
+  h.f.Host().SetSessionProfiler(nullptr);
+
+  const String packed = ZRLGuid::Pack(kNumbersPersist);
+  EXPECT_EQ(profiler->Calls, (std::vector<String>{packed + u" ObjectCount", packed + u" Execute?C1",
+                                                  packed + u" ReadNext?C1", packed + u" BatchExecute?C3"}));
+  EXPECT_EQ(profiler->Exits, 4);
+  EXPECT_NE(logged.find(packed + u" C 1 SELECT ID, TXT FROM"), String::npos) << U8(logged);
+  EXPECT_NE(logged.find(packed + u" C 3 UPDATE NUMBERS"), String::npos) << U8(logged);
 }
 
 TEST_F(BackendActions, APreparedActionAnswersItsColumnsOnly) {
