@@ -175,12 +175,12 @@ RcPtr<T> NewHeldBuffer() {
   return TRc<T>::New(NewObject<T>());
 }
 
-Char AsciiUpper(Char c) { return c >= u'a' && c <= u'z' ? Char(c - 32) : c; }
+Char MarkerCharUpper(Char c) { return c >= u'a' && c <= u'z' ? Char(c - 32) : c; }
 
 bool MatchesAt(StringView text, size_t pos, StringView name) {
   if (name.empty() || pos + name.size() > text.size()) return false;
   for (size_t i = 0; i < name.size(); ++i)
-    if (AsciiUpper(text[pos + i]) != AsciiUpper(name[i])) return false;
+    if (MarkerCharUpper(text[pos + i]) != MarkerCharUpper(name[i])) return false;
   return true;
 }
 
