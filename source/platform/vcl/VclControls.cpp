@@ -20,6 +20,9 @@ constexpr char16_t SControlParentSetToSelf[] = u"Control cannot be a parent of i
 constexpr char16_t SWindowCreate[] = u"Error creating window";
 constexpr char16_t SNotAParent[] = u"%s is not a parent of %s";
 
+// Set by the style manager (SetStyleEngineEntry).
+TStyleEngineEntry gStyleEngineEntry;
+
 // Window handles of the window controls that own them.
 std::unordered_map<HWND, TWinControl*>& HandleMap() {
   static std::unordered_map<HWND, TWinControl*> map;
@@ -835,6 +838,7 @@ TWinControl::TWinControl(TComponent* owner) : TControl(owner), fPadding(new TPad
 
 TWinControl::~TWinControl() {
   Destroying();
+  if (gStyleEngineEntry.ControlDestroyed) gStyleEngineEntry.ControlDestroyed(this);
   if (fParent) {
     RemoveFocus(true);
     SetParent(nullptr);
@@ -1117,6 +1121,7 @@ void TWinControl::DefaultHandler(TMessage& message) {
 }
 
 void TWinControl::WndProc(TMessage& message) {
+  if (gStyleEngineEntry.HandleMessage && gStyleEngineEntry.HandleMessage(this, message)) return;
   switch (message.Msg) {
     case WM_SETFOCUS:
       if (TCustomForm* form = GetParentForm(this); form && !form->SetFocusedControl(this)) return;
@@ -1780,6 +1785,7 @@ void TWinControl::PaintHandler(TMessage& m) {
 }
 
 void TWinControl::PaintWindow(HDC dc) {
+  if (gStyleEngineEntry.PaintControl && gStyleEngineEntry.PaintControl(this, dc)) return;
   TMessage m{WM_PAINT, WPARAM(dc), 0, 0};
   DefaultHandler(m);
 }
@@ -1943,6 +1949,7 @@ TCustomControl::~TCustomControl() { delete fCanvas; }
 TCanvas* TCustomControl::Canvas() const { return fCanvas; }
 
 void TCustomControl::PaintWindow(HDC dc) {
+  if (dc && gStyleEngineEntry.PaintControl && gStyleEngineEntry.PaintControl(this, dc)) return;
   fCanvas->FreeHandle();
   fCanvas->SetHandle(dc);
   if (!dc) return;
@@ -2067,5 +2074,7 @@ void FinalizeVclControls() {
   HandleMap().clear();
   gCaptureControl = nullptr;
 }
+
+void SetStyleEngineEntry(const TStyleEngineEntry& entry) { gStyleEngineEntry = entry; }
 
 }  // namespace vcl

@@ -741,6 +741,19 @@ void DeallocateHWnd(HWND wnd);
 // text in quotes when it has one.
 String DumpControlTree(TControl* root);
 
+// The style engine's way into window controls (set by the style manager,
+// platform/styles; nil entries do nothing): `HandleMessage` sees every
+// message of a window control before the control does and answers true
+// when a style hook handled it; `PaintControl` paints the control's own
+// face on `dc` instead of the control (true) or leaves it to the control
+// (false); `ControlDestroyed` is told when a window control goes.
+struct TStyleEngineEntry {
+  bool (*HandleMessage)(TWinControl* control, TMessage& message) = nullptr;
+  bool (*PaintControl)(TWinControl* control, HDC dc) = nullptr;
+  void (*ControlDestroyed)(TWinControl* control) = nullptr;
+};
+void SetStyleEngineEntry(const TStyleEngineEntry& entry);
+
 // Unit start-up: the message tables of the control classes.
 void InitializeVclControls();
 void FinalizeVclControls();

@@ -7,6 +7,7 @@
 #include "platform/classes/ClassesThread.h"
 #include "platform/db/DbFields.h"
 #include "platform/rtl/RtlIcu.h"
+#include "platform/styles/StyleServices.h"
 #include "platform/vcl/VclButtons.h"
 #include "platform/vcl/VclComCtrls.h"
 #include "platform/vcl/VclControls.h"
@@ -85,6 +86,8 @@ const rtl::TUnitEntry kUnits[] = {
     {"VclExtCtrls", vcl::InitializeVclExtCtrls, vcl::FinalizeVclExtCtrls},
     {"VclComCtrls", vcl::InitializeVclComCtrls, vcl::FinalizeVclComCtrls},
     {"VclButtons", vcl::InitializeVclButtons, vcl::FinalizeVclButtons},
+    // The style engine over the controls: the system look until a style is set.
+    {"StyleServices", vcl::InitializeStyleServices, vcl::FinalizeStyleServices},
     // The data-access layer's field classes and their published formats.
     {"DbFields", vcl::InitializeDbFields, vcl::FinalizeDbFields},
     {"iAnsiStrings", InitializeAnsiStrings, nullptr},

@@ -1,0 +1,257 @@
+// Style hooks: objects that paint a window control under a custom style in
+// its place. The style engine (StyleServices.h) gives a control the hook
+// registered for its class; the hook sees every message first
+// (`WndProc`, setting `Handled` when the control must not see it), paints
+// the control's face (`PaintBackground` and `Paint`, when `OverridePaint`)
+// and its frame (`PaintNC` on WM_NCPAINT, when `OverridePaintNC`). A hook
+// hands a message on to the control with `CallDefaultProc`.
+//
+// Under the system style a hook stays out of the way unless it says it
+// paints that look too (`PaintsSystemStyle`).
+//
+// The bases here are what the framework's hooks derive from: the mouse-
+// tracking hook (hot state), button, edit, memo, combo box, list box, check
+// box and radio button, group box, tab control, scrolling (window scroll
+// bars), scroll bar, tree view and form hooks. The standard controls are
+// painted by them through the active style's elements; a style's system
+// colours take the place of the desktop's while it is active, so what a
+// control paints itself follows the style as well.
+#pragma once
+
+#include <memory>
+
+#include "platform/styles/StyleServices.h"
+#include "platform/vcl/VclControls.h"
+
+namespace vcl {
+
+class TStyleHook : public rtl::TObject {
+ public:
+  explicit TStyleHook(TWinControl* control);
+  ~TStyleHook() override;
+
+  TWinControl* Control() const { return fControl; }
+  HWND Handle() const;
+  // The message was handled by the hook (set by WndProc and handlers).
+  bool Handled = false;
+
+  // The engine's entry: runs WndProc; true when handled.
+  bool HandleMessage(TMessage& message);
+  // Paints the control's face on `dc`; false leaves it to the control.
+  bool PaintControl(HDC dc);
+  // Hands a message to the control as if there were no hook.
+  void CallDefaultProc(TMessage& message);
+
+  virtual bool PaintsSystemStyle() const { return false; }
+
+  void Invalidate();
+  void InvalidateNC();
+
+  // The colours the hook paints the control with.
+  TBrush* Brush() const { return fBrush.get(); }
+  TColor FontColor() const { return fFontColor; }
+  void SetFontColor(TColor value) { fFontColor = value; }
+
+  bool OverridePaint = false;
+  bool OverridePaintNC = false;
+  bool OverrideEraseBkgnd = false;
+  bool DoubleBuffered = false;
+
+ protected:
+  virtual void WndProc(TMessage& message);
+  virtual void Paint(TCanvas* canvas) {}
+  virtual void PaintBackground(TCanvas* canvas);
+  virtual void PaintNC(TCanvas* canvas) {}
+  // A custom style is active (hooks paint only then, by default).
+  static bool StyleActive();
+  bool Focused() const;
+
+  bool fInDefaultProc = false;
+
+ private:
+  TWinControl* fControl;
+  std::unique_ptr<TBrush> fBrush;
+  TColor fFontColor = clWindowText;
+};
+
+// Tracks whether the mouse is over the control and repaints on the change.
+class TMouseTrackControlStyleHook : public TStyleHook {
+ public:
+  explicit TMouseTrackControlStyleHook(TWinControl* control);
+  bool MouseInControl() const { return fMouseInControl; }
+
+ protected:
+  void WndProc(TMessage& message) override;
+  virtual void MouseEnter();
+  virtual void MouseLeave();
+  // Is the mouse inside the control's window now?
+  bool MouseInClient() const;
+
+  bool fMouseInControl = false;
+};
+
+// Push buttons: the style's push-button element and the caption.
+class TButtonStyleHook : public TMouseTrackControlStyleHook {
+ public:
+  explicit TButtonStyleHook(TWinControl* control);
+
+ protected:
+  void Paint(TCanvas* canvas) override;
+  // The push-button state to draw (pressed, hot, defaulted, normal,
+  // disabled).
+  virtual TThemedButton ButtonState();
+  bool Pressed();
+};
+
+// Edits: the border element and the style's edit colours.
+class TEditStyleHook : public TMouseTrackControlStyleHook {
+ public:
+  explicit TEditStyleHook(TWinControl* control);
+
+ protected:
+  void PaintNC(TCanvas* canvas) override;
+  virtual void UpdateColors();
+};
+
+class TMemoStyleHook : public TEditStyleHook {
+ public:
+  explicit TMemoStyleHook(TWinControl* control) : TEditStyleHook(control) {}
+};
+
+// Check boxes and radio buttons: the mark element and the caption.
+class TCheckBoxStyleHook : public TMouseTrackControlStyleHook {
+ public:
+  explicit TCheckBoxStyleHook(TWinControl* control);
+
+ protected:
+  void Paint(TCanvas* canvas) override;
+  // 0 unchecked, 1 checked, 2 mixed.
+  virtual Integer CheckState();
+  virtual bool IsRadio() const { return false; }
+  TThemedButton MarkDetail();
+  Integer fPressedState = -1;
+};
+
+class TRadioButtonStyleHook : public TCheckBoxStyleHook {
+ public:
+  explicit TRadioButtonStyleHook(TWinControl* control) : TCheckBoxStyleHook(control) {}
+
+ protected:
+  bool IsRadio() const override { return true; }
+};
+
+// Combo boxes: border, drop-down button and the text in edit colours.
+class TComboBoxStyleHook : public TMouseTrackControlStyleHook {
+ public:
+  explicit TComboBoxStyleHook(TWinControl* control);
+
+ protected:
+  void Paint(TCanvas* canvas) override;
+  virtual TRect ButtonRect();
+  virtual String DisplayText();
+  virtual void DrawItem(TCanvas* canvas, const TRect& rect, const String& text);
+};
+
+// List boxes: the border and the style's list colours.
+class TListBoxStyleHook : public TStyleHook {
+ public:
+  explicit TListBoxStyleHook(TWinControl* control);
+
+ protected:
+  void PaintNC(TCanvas* canvas) override;
+};
+
+// Group boxes: the frame element and the caption.
+class TGroupBoxStyleHook : public TStyleHook {
+ public:
+  explicit TGroupBoxStyleHook(TWinControl* control);
+
+ protected:
+  void Paint(TCanvas* canvas) override;
+  // Where the caption goes.
+  virtual TRect GetCaptionRect(TCanvas* canvas);
+  virtual void DrawFrame(TCanvas* canvas, const TRect& captionRect);
+};
+
+// Tab and page controls: tab items and the pane.
+class TTabControlStyleHook : public TMouseTrackControlStyleHook {
+ public:
+  explicit TTabControlStyleHook(TWinControl* control);
+  Integer HotTabIndex() const { return fHotTabIndex; }
+
+ protected:
+  void WndProc(TMessage& message) override;
+  void Paint(TCanvas* canvas) override;
+  void PaintBackground(TCanvas* canvas) override;
+  virtual void DrawTab(TCanvas* canvas, Integer index);
+  // What the hook knows of the control's tabs (from the control, through
+  // the descendant): their count, captions, rectangles and the selection.
+  virtual Integer TabCount() { return 0; }
+  virtual String TabText(Integer) { return String(); }
+  virtual TRect TabRect(Integer) { return TRect(); }
+  virtual Integer TabIndex() { return -1; }
+  virtual TRect DisplayRect();
+
+  Integer fHotTabIndex = -1;
+};
+
+// The scroll bars a scrolling hook asks about (the platform's SB_HORZ,
+// SB_VERT and SB_CTL).
+inline constexpr Integer StyleBarHorz = 0, StyleBarVert = 1, StyleBarControl = 2;
+
+// Window controls with scroll bars (grids, editors): the border and the
+// two scroll bars in the style's elements.
+class TScrollingStyleHook : public TMouseTrackControlStyleHook {
+ public:
+  explicit TScrollingStyleHook(TWinControl* control);
+
+  enum TScrollState : Byte { tsNone, tsThumbBtnHorzPressed, tsThumbBtnVertPressed };
+  TScrollState ScrollState() const { return fScrollState; }
+
+ protected:
+  void PaintNC(TCanvas* canvas) override;
+  virtual void DrawBorder(TCanvas* canvas);
+  virtual void DrawHorzScroll(HDC dc);
+  virtual void DrawVertScroll(HDC dc);
+  virtual void PaintScroll();
+  // The bars' rectangles in window coordinates (empty without the bar).
+  virtual TRect HorzScrollRect();
+  virtual TRect VertScrollRect();
+  // Position, range and page of a bar (StyleBar*); false without.
+  virtual bool ScrollInfo(Integer bar, Integer& position, Integer& minimum, Integer& maximum, Integer& page);
+  TRect ThumbRect(Integer bar, const TRect& barRect);
+
+  TScrollState fScrollState = tsNone;
+};
+
+// Stand-alone scroll bars.
+class TScrollBarStyleHook : public TScrollingStyleHook {
+ public:
+  explicit TScrollBarStyleHook(TWinControl* control);
+
+ protected:
+  void Paint(TCanvas* canvas) override;
+  virtual bool Horizontal();
+};
+
+class TTreeViewStyleHook : public TScrollingStyleHook {
+ public:
+  explicit TTreeViewStyleHook(TWinControl* control) : TScrollingStyleHook(control) {}
+};
+
+// Forms: the client background and, for forms that have one, the frame
+// and caption.
+class TFormStyleHook : public TMouseTrackControlStyleHook {
+ public:
+  explicit TFormStyleHook(TWinControl* control);
+
+ protected:
+  void PaintBackground(TCanvas* canvas) override;
+  void PaintNC(TCanvas* canvas) override;
+};
+
+// Registers the hooks of standard controls that exist (called by the style
+// manager's Reset).
+void RegisterStandardControlHooks();
+
+}  // namespace vcl
