@@ -1,0 +1,206 @@
+#include "platform/styles/StyleServices.h"
+
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+#include "platform/graphics/GfxBitmap.h"
+#include "platform/styles/StyleHooks.h"
+#include "platform/styles/StyleSettings.h"
+#include "platform/styles/StyleTestSupport.h"
+#include "platform/vcl/VclForms.h"
+#include "platform/vcl/VclHeadless.h"
+#include "platform/vcl/VclStdCtrls.h"
+#include "platform/winapi/WinEnvironment.h"
+#include "platform/winapi/WinRegistry.h"
+
+namespace {
+
+using namespace vcl;
+
+// A hook that counts what it painted.
+class TCountingHook : public TStyleHook {
+ public:
+  explicit TCountingHook(TWinControl* control) : TStyleHook(control) { OverridePaint = true; }
+  static inline Integer Paints = 0;
+
+ protected:
+  void Paint(TCanvas* canvas) override {
+    ++Paints;
+    canvas->Brush()->SetColor(RGB(1, 2, 3));
+    canvas->FillRect(Control()->ClientRect());
+  }
+};
+
+class StyleServicesTest : public ::testing::Test {
+ protected:
+  void SetUp() override { TStyleManager::Reset(); }
+  void TearDown() override { TStyleManager::Reset(); }
+
+  static TCustomStyleServices* Kestrix() { return TStyleManager::LoadFromFile(styletest::StyleFile("Kestrix.vsf")); }
+};
+
+TEST_F(StyleServicesTest, TheManagerSwitchesBetweenTheSystemLookAndAStyle) {
+  EXPECT_TRUE(StyleServices()->IsSystemStyle());
+  EXPECT_FALSE(TStyleManager::IsCustomStyleActive());
+  EXPECT_TRUE(TStyleManager::Enabled());
+  const TColorRef desktopFace = GetSysColor(COLOR_BTNFACE);
+  TCustomStyleServices* style = Kestrix();
+  EXPECT_THROW(Kestrix(), EStyleEngineException);  // a name is registered once
+  TStyleManager::SetStyle(u"kestrix");
+  EXPECT_EQ(StyleServices(), style);
+  EXPECT_TRUE(TStyleManager::IsCustomStyleActive());
+  // While the style is active its system colours are the desktop's.
+  EXPECT_EQ(ColorToRGB(clBtnFace), TColorRef(RGB(0xE9, 0xED, 0xF1)));
+  EXPECT_FALSE(TStyleManager::TrySetStyle(u"Nothing"));
+  EXPECT_THROW(TStyleManager::SetStyle(u"Nothing"), EStyleEngineException);
+  TStyleManager::SetStyle(TStyleManager::SystemStyle());
+  EXPECT_EQ(GetSysColor(COLOR_BTNFACE), desktopFace);
+  EXPECT_EQ(TStyleManager::StyleNames(), (std::vector<String>{u"Windows", u"Kestrix"}));
+  // Unregistering the active style gives way to the system style.
+  TStyleManager::SetStyle(style);
+  TStyleManager::UnRegisterStyle(style);
+  EXPECT_TRUE(StyleServices()->IsSystemStyle());
+  EXPECT_EQ(GetSysColor(COLOR_BTNFACE), desktopFace);
+}
+
+TEST_F(StyleServicesTest, HookRegistrationsAreCountedAndTheLatestWins) {
+  const TStyleHookClass counting = StyleHookClass<TCountingHook>(u"TCountingHook");
+  const TStyleHookClass button = StyleHookClass<TButtonStyleHook>(u"TButtonStyleHook");
+  EXPECT_EQ(TStyleManager::HookClassFor(TButton::StaticClass()), button);
+  TStyleManager::RegisterStyleHook(TButton::StaticClass(), counting);
+  TStyleManager::RegisterStyleHook(TButton::StaticClass(), counting);
+  EXPECT_EQ(TStyleManager::StyleHookRegistrations(TButton::StaticClass(), counting), 2);
+  EXPECT_EQ(TStyleManager::HookClassFor(TButton::StaticClass()), counting);
+  TStyleManager::UnRegisterStyleHook(TButton::StaticClass(), counting);
+  EXPECT_EQ(TStyleManager::HookClassFor(TButton::StaticClass()), counting);
+  TStyleManager::UnRegisterStyleHook(TButton::StaticClass(), counting);
+  EXPECT_EQ(TStyleManager::StyleHookRegistrations(TButton::StaticClass(), counting), 0);
+  EXPECT_EQ(TStyleManager::HookClassFor(TButton::StaticClass()), button);
+  // A class without its own registration takes its nearest ancestor's.
+  EXPECT_EQ(TStyleManager::HookClassFor(TEdit::StaticClass()),
+            StyleHookClass<TEditStyleHook>(u"TEditStyleHook"));
+  EXPECT_EQ(TStyleManager::HookClassFor(TLabel::StaticClass()), nullptr);
+  TStyleManager::UnRegisterStyleHook(TButton::StaticClass(), counting);  // not registered: nothing
+}
+
+TEST_F(StyleServicesTest, HooksPaintOnlyUnderACustomStyleAndGoWithTheirControl) {
+  UseHeadlessBackend(DefaultHeadlessScreen(), true);
+  TStyleManager::RegisterStyleHook(TButton::StaticClass(), StyleHookClass<TCountingHook>(u"TCountingHook"));
+  auto* form = new TForm;
+  form->SetBounds(0, 0, 200, 100);
+  auto* button = new TButton(form);
+  button->SetBounds(10, 10, 80, 25);
+  button->SetParent(form);
+  form->Show();
+  Application->ProcessMessages();
+  TCountingHook::Paints = 0;
+  button->Repaint();
+  EXPECT_EQ(TCountingHook::Paints, 0);
+  TStyleManager::SetStyle(Kestrix());
+  Application->ProcessMessages();
+  button->Repaint();
+  EXPECT_GT(TCountingHook::Paints, 0);
+  EXPECT_GT(TStyleManager::Engine()->HookCount(), 0);
+  rtl::FreeObject(button);
+  // The button's hook went with it.
+  EXPECT_EQ(TStyleManager::Engine()->HookOf(button, false), nullptr);
+  rtl::FreeObject(form);
+  EXPECT_EQ(TStyleManager::Engine()->HookCount(), 0);
+}
+
+TEST_F(StyleServicesTest, ElementsDrawInTheSystemLookAndInTheStyle) {
+  TBitmap bitmap(40, 30);
+  HDC dc = bitmap.Canvas()->Handle();
+  const TRect r(0, 0, 40, 30);
+  const TThemedElementDetails hot = StyleServices()->GetElementDetails(tbPushButtonHot);
+  EXPECT_EQ(hot, (TThemedElementDetails{teButton, 1, 1}));
+  ASSERT_TRUE(StyleServices()->DrawElement(dc, hot, r));
+  EXPECT_EQ(bitmap.Canvas()->Pixels(20, 15), ColorToRGB(clBtnFace));
+  TStyleManager::SetStyle(Kestrix());
+  ASSERT_TRUE(StyleServices()->DrawElement(dc, hot, r));
+  // The style's hot push button: its border, and a face between its gradient colours.
+  EXPECT_EQ(bitmap.Canvas()->Pixels(20, 0), RGB(0x2A, 0x8F, 0xA6));
+  const TColor face = bitmap.Canvas()->Pixels(20, 15);
+  EXPECT_GE(GetBValue(face), 0xEB);
+  EXPECT_LE(GetBValue(face), 0xF9);
+  TRect content;
+  ASSERT_TRUE(StyleServices()->GetElementContentRect(dc, hot, r, content));
+  EXPECT_EQ(content, TRect(4, 3, 36, 27));
+  TSize size;
+  ASSERT_TRUE(StyleServices()->GetElementSize(dc, StyleServices()->GetElementDetails(tbCheckBoxCheckedNormal),
+                                              esActual, size));
+  EXPECT_EQ(size, TSize(13, 13));
+  EXPECT_EQ(StyleServices()->GetStyleFontColor(sfHeaderSectionTextNormal), RGB(0x32, 0x3F, 0x4B));
+  EXPECT_EQ(StyleServices()->GetStyleColor(scWindow), RGB(0xE9, 0xED, 0xF1));
+  // Known detail numbers of the engine.
+  EXPECT_EQ(GetElementDetails(tmPopupItemNormal), (TThemedElementDetails{teMenu, 0, 28}));
+  EXPECT_EQ(GetElementDetails(ttbButtonNormal), (TThemedElementDetails{teToolBar, 0, 2}));
+  EXPECT_EQ(GetElementDetails(tbPushButtonDefaulted), (TThemedElementDetails{teButton, 1, 6}));
+  EXPECT_EQ(GetElementDetails(thHeaderSortArrowSortedDown), (TThemedElementDetails{teHeader, 16, 1}));
+}
+
+TEST_F(StyleServicesTest, TheSameFormLooksDifferentInTheStyle) {
+  UseHeadlessBackend(DefaultHeadlessScreen(), true);
+  auto render = [](const char* file) {
+    (void)file;
+    auto* form = new TForm;
+    form->SetBounds(0, 0, 200, 160);
+    auto* button = new TButton(form);
+    button->SetBounds(10, 10, 80, 25);
+    button->SetCaption(u"OK");
+    button->SetParent(form);
+    auto* check = new TCheckBox(form);
+    check->SetBounds(10, 50, 100, 19);
+    check->SetChecked(true);
+    check->SetParent(form);
+    form->Show();
+    Application->ProcessMessages();
+    auto pixel = [](TWinControl* control, Integer x, Integer y) {
+      HDC dc = GetDC(control->Handle());
+      const TColor color = TColor(GetPixel(dc, x, y));
+      ReleaseDC(control->Handle(), dc);
+      return color;
+    };
+    const TColor buttonBorder = pixel(button, 40, 0);
+    const TColor checkFace = pixel(check, 2, 14);
+    const TColor formFace = pixel(form, 150, 60);
+    rtl::FreeObject(form);
+    return std::vector<TColor>{buttonBorder, checkFace, formFace};
+  };
+  const auto system = render("system");
+  const TColor desktopFace = TColor(ColorToRGB(clBtnFace));
+  TStyleManager::SetStyle(Kestrix());
+  const auto styled = render("kestrix");
+  EXPECT_EQ(styled[0], RGB(0x12, 0x73, 0x89));  // the focused push button framed in the accent colour
+  EXPECT_EQ(styled[1], RGB(0x12, 0x73, 0x89));  // a checked box filled in the accent colour
+  EXPECT_EQ(styled[2], RGB(0xE9, 0xED, 0xF1));  // the form in the style's face colour
+  EXPECT_NE(system[0], styled[0]);
+  EXPECT_NE(system[1], styled[1]);
+  EXPECT_EQ(system[2], desktopFace);
+}
+
+TEST_F(StyleServicesTest, TheStyleChoiceIsKeptInTheUserRegistry) {
+  String old;
+  const bool hadOld = rtl::GetEnvVar(u"PLAVEX_REGISTRY_FILE", old);
+  char dir[] = "/tmp/plavex_style_XXXXXX";
+  ASSERT_NE(::mkdtemp(dir), nullptr);
+  const std::string file = std::string(dir) + "/registry.ini";
+  rtl::SetEnvVar(u"PLAVEX_REGISTRY_FILE", rtl::Utf8ToString(file));
+  Integer index = -1;
+  EXPECT_FALSE(ReadSelectedStyleIndex(index));
+  EXPECT_TRUE(WriteSelectedStyleIndex(2));
+  EXPECT_TRUE(ReadSelectedStyleIndex(index));
+  EXPECT_EQ(index, 2);
+  String stored;
+  EXPECT_TRUE(rtl::RegReadString(rtl::HKEY_CURRENT_USER, u"Software\\Velto Software\\Zantor\\SelectedStyle",
+                                 u"selectedstyleindex", stored));
+  EXPECT_EQ(stored, u"2");
+  if (hadOld)
+    rtl::SetEnvVar(u"PLAVEX_REGISTRY_FILE", old);
+  else
+    rtl::UnsetEnvVar(u"PLAVEX_REGISTRY_FILE");
+  std::remove(file.c_str());
+  ::rmdir(dir);
+}
+
+}  // namespace
