@@ -768,18 +768,20 @@ TStyleEngineClass TStyleEngine::StaticClass() {
 TStyleEngine::~TStyleEngine() { FreeHooks(nullptr); }
 
 TStyleHook* TStyleEngine::HookOf(TWinControl* control, bool create) {
-  for (const THookEntry& e : fHooks)
-    if (e.Control == control) return e.Hook;
-  if (!create || !control || control->ComponentState().Contains(csDestroying)) return nullptr;
+  if (auto it = fHooks.find(control); it != fHooks.end()) return it->second.Hook;
+  // A hook is chosen once the control has its window: while its
+  // constructors run, a control answers for an ancestor class.
+  if (!create || !control || !control->HandleAllocated() || control->ComponentState().Contains(csDestroying))
+    return nullptr;
   TStyleHookClass cls = TStyleManager::HookClassFor(control->ClassType());
-  if (!cls) return nullptr;
-  TStyleHook* hook = cls->Create(control);
-  fHooks.push_back({control, cls, hook});
+  TStyleHook* hook = cls ? cls->Create(control) : nullptr;
+  fHooks.emplace(control, THookEntry{cls, hook});
+  if (hook) ++fHookCount;
   return hook;
 }
 
 bool TStyleEngine::HandleMessage(TWinControl* control, TMessage& message) {
-  if (!TStyleManager::IsCustomStyleActive() && fHooks.empty()) return false;
+  if (!TStyleManager::IsCustomStyleActive() && fHookCount == 0) return false;
   if (!TStyleManager::IsCustomStyleActive()) {
     // Under the system style only existing hooks that paint it see messages.
     TStyleHook* hook = HookOf(control, false);
@@ -798,25 +800,28 @@ bool TStyleEngine::PaintControl(TWinControl* control, HDC dc) {
 }
 
 void TStyleEngine::ControlDestroyed(TWinControl* control) {
-  for (auto it = fHooks.begin(); it != fHooks.end(); ++it)
-    if (it->Control == control) {
-      TStyleHook* hook = it->Hook;
-      fHooks.erase(it);
-      delete hook;
-      return;
-    }
+  auto it = fHooks.find(control);
+  if (it == fHooks.end()) return;
+  TStyleHook* hook = it->second.Hook;
+  fHooks.erase(it);
+  if (hook) {
+    --fHookCount;
+    delete hook;
+  }
 }
 
 void TStyleEngine::FreeHooks(TStyleHookClass hookClass) {
   std::vector<TStyleHook*> gone;
   for (auto it = fHooks.begin(); it != fHooks.end();) {
-    if (!hookClass || it->Class == hookClass) {
-      gone.push_back(it->Hook);
+    // Without a class every entry goes, the remembered absences too.
+    if (!hookClass || it->second.Class == hookClass) {
+      if (it->second.Hook) gone.push_back(it->second.Hook);
       it = fHooks.erase(it);
     } else {
       ++it;
     }
   }
+  fHookCount -= Integer(gone.size());
   for (TStyleHook* h : gone) delete h;
 }
 

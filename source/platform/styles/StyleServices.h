@@ -25,6 +25,7 @@
 #pragma once
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/graphics/GfxCanvas.h"
@@ -231,15 +232,15 @@ class TStyleEngine : public rtl::TObject {
   void ControlDestroyed(TWinControl* control);
   // Frees the hooks made of `hookClass` (all with nil).
   void FreeHooks(TStyleHookClass hookClass);
-  Integer HookCount() const { return Integer(fHooks.size()); }
+  Integer HookCount() const { return fHookCount; }
 
  private:
   struct THookEntry {
-    TWinControl* Control;
     TStyleHookClass Class;
-    TStyleHook* Hook;
+    TStyleHook* Hook;  // nil: the control's class has no hook
   };
-  std::vector<THookEntry> fHooks;
+  std::unordered_map<TWinControl*, THookEntry> fHooks;
+  Integer fHookCount = 0;
 };
 
 enum TSystemHook : Byte { shMenus, shDialogs, shToolTips };

@@ -31,6 +31,12 @@ class TCountingHook : public TStyleHook {
   }
 };
 
+// A button class of its own, with a hook of its own.
+class TFancyButton : public TButton {
+  VCL_CLASS(TFancyButton, TButton)
+  explicit TFancyButton(TComponent* owner = nullptr) : TButton(owner) {}
+};
+
 class StyleServicesTest : public ::testing::Test {
  protected:
   void SetUp() override { TStyleManager::Reset(); }
@@ -85,10 +91,11 @@ TEST_F(StyleServicesTest, HookRegistrationsAreCountedAndTheLatestWins) {
 
 TEST_F(StyleServicesTest, HooksPaintOnlyUnderACustomStyleAndGoWithTheirControl) {
   UseHeadlessBackend(DefaultHeadlessScreen(), true);
-  TStyleManager::RegisterStyleHook(TButton::StaticClass(), StyleHookClass<TCountingHook>(u"TCountingHook"));
+  // The hook of the control's own class, not its ancestor's.
+  TStyleManager::RegisterStyleHook(TFancyButton::StaticClass(), StyleHookClass<TCountingHook>(u"TCountingHook"));
   auto* form = new TForm;
   form->SetBounds(0, 0, 200, 100);
-  auto* button = new TButton(form);
+  auto* button = new TFancyButton(form);
   button->SetBounds(10, 10, 80, 25);
   button->SetParent(form);
   form->Show();
