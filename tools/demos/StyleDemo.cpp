@@ -73,7 +73,13 @@ bool Render(const std::string& file) {
   TForm* form = BuildForm();
   form->Show();
   Application->ProcessMessages();
-  const bool ok = SaveWindowToPng(form->Handle(), rtl::S(file));
+  bool ok = false;
+  try {
+    ok = SaveWindowToPng(form->Handle(), rtl::S(file));
+  } catch (...) {
+    rtl::FreeObject(form);
+    throw;
+  }
   rtl::FreeObject(form);
   Application->ProcessMessages();
   return ok;
