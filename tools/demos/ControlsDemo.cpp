@@ -4,6 +4,7 @@
 //   controls_demo [--seconds N]    shows it on the X11 display (DISPLAY),
 //                                  closing by itself after N seconds
 //   --page N                       starts on page N of the page control
+//   --style FILE.vsf               in the style of a style file instead
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -13,6 +14,7 @@
 #include "platform/rtl/RtlConvert.h"
 #include "platform/rtl/RtlDateTime.h"
 #include "platform/rtl/RtlUnicode.h"
+#include "platform/styles/StyleServices.h"
 #include "platform/vcl/VclBackend.h"
 #include "platform/vcl/VclButtons.h"
 #include "platform/vcl/VclComCtrls.h"
@@ -294,16 +296,26 @@ int Run(int argc, char** argv) {
   std::string png;
   int seconds = 0;
   int page = 0;
+  std::string style;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--png") && i + 1 < argc) png = argv[++i];
     else if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc) seconds = std::atoi(argv[++i]);
     else if (!std::strcmp(argv[i], "--page") && i + 1 < argc) page = std::atoi(argv[++i]);
+    else if (!std::strcmp(argv[i], "--style") && i + 1 < argc) style = argv[++i];
     else {
-      std::fprintf(stderr, "usage: controls_demo [--png OUT.png] [--seconds N] [--page N]\n");
+      std::fprintf(stderr, "usage: controls_demo [--png OUT.png] [--seconds N] [--page N] [--style FILE.vsf]\n");
       return 2;
     }
   }
   zt::ZtInitializeUnits();
+  if (!style.empty()) {
+    try {
+      TStyleManager::SetStyle(TStyleManager::LoadFromFile(rtl::Utf8ToString(style)));
+    } catch (const rtl::Exception& e) {
+      std::fprintf(stderr, "controls_demo: %s\n", rtl::StringToUtf8(e.Message()).c_str());
+      return 1;
+    }
+  }
   if (!png.empty()) {
     UseHeadlessBackend(DefaultHeadlessScreen(), true);
   } else {

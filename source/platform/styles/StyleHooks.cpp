@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/vcl/VclComCtrls.h"
+#include "platform/vcl/VclExtCtrls.h"
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclStdCtrls.h"
 #include "platform/vcl/VclWindows.h"
@@ -243,6 +245,7 @@ TCheckBoxStyleHook::TCheckBoxStyleHook(TWinControl* control) : TMouseTrackContro
 
 Integer TCheckBoxStyleHook::CheckState() {
   if (auto* box = dynamic_cast<TCustomCheckBox*>(Control())) return box->State() == cbChecked ? 1 : box->State() == cbGrayed ? 2 : 0;
+  if (auto* radio = dynamic_cast<TGroupButton*>(Control())) return radio->Checked() ? 1 : 0;
   return 0;
 }
 
@@ -411,6 +414,26 @@ void TTabControlStyleHook::WndProc(TMessage& message) {
   TMouseTrackControlStyleHook::WndProc(message);
 }
 
+Integer TTabControlStyleHook::TabCount() {
+  auto* tabs = dynamic_cast<TCustomTabControl*>(Control());
+  return tabs ? tabs->Tabs()->Count() : 0;
+}
+
+String TTabControlStyleHook::TabText(Integer index) {
+  auto* tabs = dynamic_cast<TCustomTabControl*>(Control());
+  return tabs && index >= 0 && index < tabs->Tabs()->Count() ? tabs->Tabs()->Strings(index) : String();
+}
+
+TRect TTabControlStyleHook::TabRect(Integer index) {
+  auto* tabs = dynamic_cast<TCustomTabControl*>(Control());
+  return tabs ? tabs->TabRect(index) : TRect();
+}
+
+Integer TTabControlStyleHook::TabIndex() {
+  auto* tabs = dynamic_cast<TCustomTabControl*>(Control());
+  return tabs ? tabs->TabIndex() : -1;
+}
+
 TRect TTabControlStyleHook::DisplayRect() {
   TRect r = Control()->ClientRect();
   Integer bottom = 0;
@@ -448,10 +471,47 @@ void TTabControlStyleHook::DrawTab(TCanvas* canvas, Integer index) {
 
 void TTabControlStyleHook::Paint(TCanvas* canvas) {
   TCustomStyleServices* style = StyleServices();
-  style->DrawElement(canvas->Handle(), style->GetElementDetails(ttPane), DisplayRect());
+  HDC dc = canvas->Handle();
+  style->DrawElement(dc, style->GetElementDetails(ttPane), DisplayRect());
+  // Tabs that do not fit scroll: only those wholly left of the two arrows show.
+  const Integer width = Control()->ClientWidth();
+  bool overflow = false;
+  TRect first;
+  for (Integer i = 0; i < TabCount(); ++i) {
+    const TRect r = TabRect(i);
+    if (i == 0) first = r;
+    overflow = overflow || r.Left < 0 || r.Right > width;
+  }
+  const Integer arrows = overflow ? width - 2 * 17 : width;
+  auto shown = [&](Integer i) {
+    const TRect r = TabRect(i);
+    return !r.IsEmpty() && r.Left >= 0 && r.Right <= arrows;
+  };
   for (Integer i = 0; i < TabCount(); ++i)
-    if (i != TabIndex()) DrawTab(canvas, i);
-  if (TabIndex() >= 0 && TabIndex() < TabCount()) DrawTab(canvas, TabIndex());
+    if (i != TabIndex() && shown(i)) DrawTab(canvas, i);
+  if (TabIndex() >= 0 && TabIndex() < TabCount() && shown(TabIndex())) DrawTab(canvas, TabIndex());
+  if (overflow) {
+    const Integer top = first.Top, bottom = std::max(first.Top + 17, first.Bottom);
+    canvas->Brush()->SetStyle(bsSolid);
+    canvas->Brush()->SetColor(style->GetStyleColor(scWindow));
+    canvas->FillRect(TRect(arrows, top, width, bottom));
+    style->DrawElement(dc, style->GetElementDetails(tsArrowBtnLeftNormal), TRect(arrows, top, arrows + 17, top + 17));
+    style->DrawElement(dc, style->GetElementDetails(tsArrowBtnRightNormal),
+                       TRect(arrows + 17, top, arrows + 34, top + 17));
+  }
+}
+
+// --- TTabSheetStyleHook ----------------------------------------------------------------
+
+TTabSheetStyleHook::TTabSheetStyleHook(TWinControl* control) : TStyleHook(control) { OverrideEraseBkgnd = true; }
+
+void TTabSheetStyleHook::PaintBackground(TCanvas* canvas) {
+  TCustomStyleServices* style = StyleServices();
+  TColor color = style->GetStyleColor(scWindow);
+  style->GetElementColor(style->GetElementDetails(ttBody), ecFillColor, color);
+  canvas->Brush()->SetStyle(bsSolid);
+  canvas->Brush()->SetColor(color);
+  canvas->FillRect(Control()->ClientRect());
 }
 
 // --- TScrollingStyleHook --------------------------------------------------------------
@@ -476,10 +536,9 @@ TRect TScrollingStyleHook::VertScrollRect() {
   return TRect(left, top, left + 17, top + Control()->ClientHeight());
 }
 
-TRect TScrollingStyleHook::ThumbRect(Integer bar, const TRect& r) {
+TRect TScrollingStyleHook::ThumbRect(Integer bar, const TRect& r, bool horz) {
   Integer pos = 0, mn = 0, mx = 0, page = 0;
   if (!ScrollInfo(bar, pos, mn, mx, page) || mx <= mn) return TRect();
-  const bool horz = bar == StyleBarHorz;
   const Integer arrow = horz ? std::min<Integer>(17, r.Width() / 2) : std::min<Integer>(17, r.Height() / 2);
   const Integer track = (horz ? r.Width() : r.Height()) - 2 * arrow;
   const Integer range = mx - mn + 1;
@@ -525,12 +584,12 @@ void DrawBar(TCustomStyleServices* style, HDC dc, const TRect& r, bool horz, con
 
 void TScrollingStyleHook::DrawHorzScroll(HDC dc) {
   const TRect r = HorzScrollRect();
-  DrawBar(StyleServices(), dc, r, true, ThumbRect(StyleBarHorz, r));
+  DrawBar(StyleServices(), dc, r, true, ThumbRect(StyleBarHorz, r, true));
 }
 
 void TScrollingStyleHook::DrawVertScroll(HDC dc) {
   const TRect r = VertScrollRect();
-  DrawBar(StyleServices(), dc, r, false, ThumbRect(StyleBarVert, r));
+  DrawBar(StyleServices(), dc, r, false, ThumbRect(StyleBarVert, r, false));
 }
 
 void TScrollingStyleHook::PaintScroll() {
@@ -555,12 +614,26 @@ TScrollBarStyleHook::TScrollBarStyleHook(TWinControl* control) : TScrollingStyle
   OverridePaintNC = false;
 }
 
-bool TScrollBarStyleHook::Horizontal() { return Control()->Width() >= Control()->Height(); }
+bool TScrollBarStyleHook::Horizontal() {
+  if (auto* bar = dynamic_cast<TScrollBar*>(Control())) return bar->Kind() == sbHorizontal;
+  return Control()->Width() >= Control()->Height();
+}
+
+bool TScrollBarStyleHook::ScrollInfo(Integer bar, Integer& position, Integer& minimum, Integer& maximum,
+                                     Integer& page) {
+  auto* control = dynamic_cast<TScrollBar*>(Control());
+  if (bar != StyleBarControl || !control || !control->Enabled()) return false;
+  position = control->Position();
+  minimum = control->Min();
+  maximum = control->Max();
+  page = control->PageSize();
+  return true;
+}
 
 void TScrollBarStyleHook::Paint(TCanvas* canvas) {
   const bool horz = Horizontal();
   const TRect r = Control()->ClientRect();
-  DrawBar(StyleServices(), canvas->Handle(), r, horz, ThumbRect(StyleBarControl, r));
+  DrawBar(StyleServices(), canvas->Handle(), r, horz, ThumbRect(StyleBarControl, r, horz));
 }
 
 // --- TFormStyleHook --------------------------------------------------------------------
@@ -597,6 +670,17 @@ void TFormStyleHook::PaintNC(TCanvas* canvas) {
   }
 }
 
-void RegisterStandardControlHooks() {}
+void RegisterStandardControlHooks() {
+  TStyleManager::RegisterStyleHook(TCustomGroupBox::StaticClass(),
+                                   StyleHookClass<TGroupBoxStyleHook>(u"TGroupBoxStyleHook"));
+  TStyleManager::RegisterStyleHook(TGroupButton::StaticClass(),
+                                   StyleHookClass<TRadioButtonStyleHook>(u"TRadioButtonStyleHook"));
+  TStyleManager::RegisterStyleHook(TScrollBar::StaticClass(),
+                                   StyleHookClass<TScrollBarStyleHook>(u"TScrollBarStyleHook"));
+  TStyleManager::RegisterStyleHook(TCustomTabControl::StaticClass(),
+                                   StyleHookClass<TTabControlStyleHook>(u"TTabControlStyleHook"));
+  TStyleManager::RegisterStyleHook(TTabSheet::StaticClass(),
+                                   StyleHookClass<TTabSheetStyleHook>(u"TTabSheetStyleHook"));
+}
 
 }  // namespace vcl

@@ -186,10 +186,10 @@ class TTabControlStyleHook : public TMouseTrackControlStyleHook {
   virtual void DrawTab(TCanvas* canvas, Integer index);
   // What the hook knows of the control's tabs (from the control, through
   // the descendant): their count, captions, rectangles and the selection.
-  virtual Integer TabCount() { return 0; }
-  virtual String TabText(Integer) { return String(); }
-  virtual TRect TabRect(Integer) { return TRect(); }
-  virtual Integer TabIndex() { return -1; }
+  virtual Integer TabCount();
+  virtual String TabText(Integer index);
+  virtual TRect TabRect(Integer index);
+  virtual Integer TabIndex();
   virtual TRect DisplayRect();
 
   Integer fHotTabIndex = -1;
@@ -198,6 +198,15 @@ class TTabControlStyleHook : public TMouseTrackControlStyleHook {
 // The scroll bars a scrolling hook asks about (the platform's SB_HORZ,
 // SB_VERT and SB_CTL).
 inline constexpr Integer StyleBarHorz = 0, StyleBarVert = 1, StyleBarControl = 2;
+
+// The pages of page controls: the style's tab body behind them.
+class TTabSheetStyleHook : public TStyleHook {
+ public:
+  explicit TTabSheetStyleHook(TWinControl* control);
+
+ protected:
+  void PaintBackground(TCanvas* canvas) override;
+};
 
 // Window controls with scroll bars (grids, editors): the border and the
 // two scroll bars in the style's elements.
@@ -219,7 +228,7 @@ class TScrollingStyleHook : public TMouseTrackControlStyleHook {
   virtual TRect VertScrollRect();
   // Position, range and page of a bar (StyleBar*); false without.
   virtual bool ScrollInfo(Integer bar, Integer& position, Integer& minimum, Integer& maximum, Integer& page);
-  TRect ThumbRect(Integer bar, const TRect& barRect);
+  TRect ThumbRect(Integer bar, const TRect& barRect, bool horizontal);
 
   TScrollState fScrollState = tsNone;
 };
@@ -231,6 +240,7 @@ class TScrollBarStyleHook : public TScrollingStyleHook {
 
  protected:
   void Paint(TCanvas* canvas) override;
+  bool ScrollInfo(Integer bar, Integer& position, Integer& minimum, Integer& maximum, Integer& page) override;
   virtual bool Horizontal();
 };
 

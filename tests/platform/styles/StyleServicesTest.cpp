@@ -7,6 +7,8 @@
 #include "platform/styles/StyleHooks.h"
 #include "platform/styles/StyleSettings.h"
 #include "platform/styles/StyleTestSupport.h"
+#include "platform/vcl/VclComCtrls.h"
+#include "platform/vcl/VclExtCtrls.h"
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclHeadless.h"
 #include "platform/vcl/VclStdCtrls.h"
@@ -184,6 +186,45 @@ TEST_F(StyleServicesTest, TheSameFormLooksDifferentInTheStyle) {
   EXPECT_NE(system[0], styled[0]);
   EXPECT_NE(system[1], styled[1]);
   EXPECT_EQ(system[2], desktopFace);
+}
+
+TEST_F(StyleServicesTest, ScrollBarsTabsAndGroupsPaintInTheStyle) {
+  UseHeadlessBackend(DefaultHeadlessScreen(), true);
+  TStyleManager::SetStyle(Kestrix());
+  auto* form = new TForm;
+  form->SetBounds(0, 0, 300, 260);
+  auto* bar = new TScrollBar(form);
+  bar->SetBounds(10, 10, 104, 17);
+  bar->SetParent(form);
+  auto* tabs = new TTabControl(form);
+  tabs->SetBounds(10, 40, 200, 60);
+  tabs->Tabs()->Add(u"Jan");
+  tabs->Tabs()->Add(u"Feb");
+  tabs->SetTabIndex(0);
+  tabs->SetParent(form);
+  auto* group = new TGroupBox(form);
+  group->SetBounds(10, 110, 200, 60);
+  group->SetCaption(u"Suma");
+  group->SetParent(form);
+  form->Show();
+  Application->ProcessMessages();
+  auto pixel = [](TWinControl* control, Integer x, Integer y) {
+    HDC dc = GetDC(control->Handle());
+    const TColor color = TColor(GetPixel(dc, x, y));
+    ReleaseDC(control->Handle(), dc);
+    return color;
+  };
+  // The thumb of a horizontal bar at position 0 follows the left arrow.
+  EXPECT_EQ(pixel(bar, 25, 8), RGB(0xC5, 0xCE, 0xD6));
+  EXPECT_EQ(pixel(bar, 60, 8), RGB(0xDF, 0xE5, 0xEB));
+  // The selected tab in the style's selected-tab fill, the other in its normal fill.
+  const TRect selected = tabs->TabRect(tabs->TabIndex());
+  const TRect other = tabs->TabRect(1 - tabs->TabIndex());
+  EXPECT_EQ(pixel(tabs, selected.Left + 3, selected.Top + 4), RGB(0xFF, 0xFF, 0xFF));
+  EXPECT_EQ(pixel(tabs, other.Left + 3, other.Top + 4), RGB(0xDF, 0xE5, 0xEB));
+  // The group box frame in the style's group-box border.
+  EXPECT_EQ(pixel(group, 100, 59), RGB(0xB8, 0xC2, 0xCC));
+  rtl::FreeObject(form);
 }
 
 TEST_F(StyleServicesTest, TheStyleChoiceIsKeptInTheUserRegistry) {
