@@ -1,17 +1,13 @@
-// Unicode character facts over ICU; the only place of the platform layer
-// that includes ICU's character and normalisation headers.
+// Unicode character facts over ICU (reached through its lazily loaded
+// tables, RtlIcu.h).
 #include "platform/rtl/RtlCharacter.h"
-
-#include <unicode/uchar.h>
-#include <unicode/ucol.h>
-#include <unicode/unorm2.h>
-#include <unicode/ustring.h>
 
 #include <atomic>
 #include <cerrno>
 #include <mutex>
 
 #include "platform/rtl/RtlException.h"
+#include "platform/rtl/RtlIcu.h"
 
 namespace rtl {
 
@@ -20,11 +16,12 @@ namespace {
 static_assert(sizeof(UChar) == sizeof(Char));
 
 const UNormalizer2* NormalizerFor(TNormalizationForm form, UErrorCode& status) {
+  const TIcuUcApi& icu = IcuUc();
   switch (form) {
-    case TNormalizationForm::nfC: return unorm2_getNFCInstance(&status);
-    case TNormalizationForm::nfD: return unorm2_getNFDInstance(&status);
-    case TNormalizationForm::nfKC: return unorm2_getNFKCInstance(&status);
-    case TNormalizationForm::nfKD: return unorm2_getNFKDInstance(&status);
+    case TNormalizationForm::nfC: return icu.unorm2_getNFCInstance(&status);
+    case TNormalizationForm::nfD: return icu.unorm2_getNFDInstance(&status);
+    case TNormalizationForm::nfKC: return icu.unorm2_getNFKCInstance(&status);
+    case TNormalizationForm::nfKD: return icu.unorm2_getNFKDInstance(&status);
   }
   status = U_ILLEGAL_ARGUMENT_ERROR;
   return nullptr;
@@ -48,7 +45,7 @@ bool IsWellFormed(StringView s) {
 }  // namespace
 
 TUnicodeCategory GetUnicodeCategory(Char c) {
-  switch (u_charType(UChar32(c))) {
+  switch (IcuUc().u_charType(UChar32(c))) {
     case U_UNASSIGNED: return TUnicodeCategory::ucUnassigned;
     case U_UPPERCASE_LETTER: return TUnicodeCategory::ucUppercaseLetter;
     case U_LOWERCASE_LETTER: return TUnicodeCategory::ucLowercaseLetter;
@@ -94,13 +91,12 @@ Integer NormalizeString(TNormalizationForm form, StringView source, String& dest
   const auto srcLen = int32_t(source.size());
   // Decomposition may take up to 3x (NFKD more); size once, then convert.
   String out(source.size() * 2 + 16, Char(0));
-  int32_t len = unorm2_normalize(n, src, srcLen, reinterpret_cast<UChar*>(out.data()),
-                                 int32_t(out.size()), &status);
+  const auto normalize = IcuUc().unorm2_normalize;
+  int32_t len = normalize(n, src, srcLen, reinterpret_cast<UChar*>(out.data()), int32_t(out.size()), &status);
   if (status == U_BUFFER_OVERFLOW_ERROR) {
     status = U_ZERO_ERROR;
     out.assign(size_t(len), Char(0));
-    len = unorm2_normalize(n, src, srcLen, reinterpret_cast<UChar*>(out.data()),
-                           int32_t(out.size()), &status);
+    len = normalize(n, src, srcLen, reinterpret_cast<UChar*>(out.data()), int32_t(out.size()), &status);
   }
   if (U_FAILURE(status)) return -Integer(status);
   out.resize(size_t(len));
@@ -125,16 +121,20 @@ std::atomic<UCollator*> gInvariant[2] = {nullptr, nullptr};
 UCollator* InvariantCollator(bool ignoreCase) {
   std::atomic<UCollator*>& slot = gInvariant[ignoreCase ? 1 : 0];
   if (UCollator* c = slot.load(std::memory_order_acquire)) return c;
+  // The library first (it may be opened now), then the lock.
+  const TIcuI18nApi& icu = IcuI18n();
   std::lock_guard lk(gInvariantLock);
   if (UCollator* c = slot.load(std::memory_order_relaxed)) return c;
+  // They go before the library does, however it is closed.
+  IcuI18nLibrary().SetBeforeUnload([](TLazyLibrary&) { CloseInvariantCollators(); });
   UErrorCode status = U_ZERO_ERROR;
-  UCollator* c = ucol_open("", &status);
+  UCollator* c = icu.ucol_open("", &status);
   if (U_FAILURE(status)) {
-    if (c) ucol_close(c);
+    if (c) icu.ucol_close(c);
     return nullptr;
   }
   // Secondary: accents count, case does not.
-  ucol_setStrength(c, ignoreCase ? UCOL_SECONDARY : UCOL_TERTIARY);
+  icu.ucol_setStrength(c, ignoreCase ? UCOL_SECONDARY : UCOL_TERTIARY);
   slot.store(c, std::memory_order_release);
   return c;
 }
@@ -144,8 +144,8 @@ UCollator* InvariantCollator(bool ignoreCase) {
 Integer CompareStringInvariant(StringView a, StringView b, bool ignoreCase) {
   UCollator* const c = InvariantCollator(ignoreCase);
   if (!c) return -2;
-  switch (ucol_strcoll(c, reinterpret_cast<const UChar*>(a.data()), int32_t(a.size()),
-                       reinterpret_cast<const UChar*>(b.data()), int32_t(b.size()))) {
+  switch (IcuI18n().ucol_strcoll(c, reinterpret_cast<const UChar*>(a.data()), int32_t(a.size()),
+                                 reinterpret_cast<const UChar*>(b.data()), int32_t(b.size()))) {
     case UCOL_LESS: return -1;
     case UCOL_GREATER: return 1;
     default: return 0;
@@ -155,7 +155,7 @@ Integer CompareStringInvariant(StringView a, StringView b, bool ignoreCase) {
 void CloseInvariantCollators() {
   std::lock_guard lk(gInvariantLock);
   for (std::atomic<UCollator*>& slot : gInvariant)
-    if (UCollator* c = slot.exchange(nullptr)) ucol_close(c);
+    if (UCollator* c = slot.exchange(nullptr)) IcuI18n().ucol_close(c);
 }
 
 TSysCharSet MakeCharSet(std::string_view members) {

@@ -1,10 +1,12 @@
-// Freeing ICU's caches when ICU goes with the module.
+// ICU's function tables, and freeing ICU's caches when ICU goes with the
+// module.
 #include "platform/rtl/RtlIcu.h"
 
 #include <dlfcn.h>
 #include <link.h>
-#include <unicode/uclean.h>
+#include <unicode/uvernum.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <string>
@@ -17,6 +19,11 @@
 namespace rtl {
 
 namespace {
+
+TLazyLibrary gIcuUcLibrary("libicuuc.so." U_ICU_VERSION_SHORT, "PLAVEX_ICUUC_LIBRARY");
+TLazyApi<TIcuUcApi> gIcuUc(gIcuUcLibrary);
+TLazyLibrary gIcuI18nLibrary("libicui18n.so." U_ICU_VERSION_SHORT, "PLAVEX_ICUI18N_LIBRARY");
+TLazyApi<TIcuI18nApi> gIcuI18n(gIcuI18nLibrary);
 
 // A loaded object: where it lies, its name and what it needs.
 struct TLoadedObject {
@@ -73,6 +80,16 @@ bool Contains(const TLoadedObject& object, const void* address) {
 
 }  // namespace
 
+TIcuUcApi::TIcuUcApi(TLazyLibrary& lib) { RTL_ICU_UC_FUNCTIONS(RTL_LIBRARY_RESOLVE) }
+
+TIcuI18nApi::TIcuI18nApi(TLazyLibrary& lib) { RTL_ICU_I18N_FUNCTIONS(RTL_LIBRARY_RESOLVE) }
+
+const TIcuUcApi& IcuUc() { return gIcuUc.Get(); }
+
+const TIcuI18nApi& IcuI18n() { return gIcuI18n.Get(); }
+
+TLazyLibrary& IcuI18nLibrary() { return gIcuI18nLibrary; }
+
 bool IcuBelongsToThisModule() {
   std::vector<TLoadedObject> objects;
   dl_iterate_phdr(CollectObject, &objects);
@@ -82,12 +99,22 @@ bool IcuBelongsToThisModule() {
     if (Contains(objects[i], self)) own = i;
   if (own == objects.size()) return false;
 
-  // ICU must have come in after this object (the link map is in load order).
-  for (size_t i = 0; i < own; ++i)
-    if (IsIcuLibrary(objects[i].SoName)) return false;
+  // ICU must be loaded, and have come in after this object (the link map is
+  // in load order).
+  bool loaded = false;
+  for (size_t i = 0; i < objects.size(); ++i) {
+    if (!IsIcuLibrary(objects[i].SoName)) continue;
+    if (i < own) return false;
+    loaded = true;
+  }
+  if (!loaded) return false;
 
-  // This object and everything it needs, transitively, by name.
+  // This object, the libraries it opened itself, and everything they need,
+  // transitively, by name.
   std::set<std::string> ours{objects[own].SoName};
+  const std::vector<std::string> opened = OpenedLibraryFiles();
+  for (const TLoadedObject& o : objects)
+    if (std::find(opened.begin(), opened.end(), o.Name) != opened.end()) ours.insert(o.SoName);
   for (bool grew = true; grew;) {
     grew = false;
     for (const TLoadedObject& o : objects) {
@@ -95,9 +122,9 @@ bool IcuBelongsToThisModule() {
       for (const std::string& n : o.Needed) grew = ours.insert(n).second || grew;
     }
   }
-  // Nobody else needs ICU.
+  // Nobody else needs ICU (ICU's libraries need each other).
   for (size_t i = 0; i < objects.size(); ++i) {
-    if (i == own || ours.count(objects[i].SoName)) continue;
+    if (i == own || ours.count(objects[i].SoName) || IsIcuLibrary(objects[i].SoName)) continue;
     for (const std::string& n : objects[i].Needed)
       if (IsIcuLibrary(n)) return false;
   }
@@ -111,7 +138,7 @@ void FinalizeIcu() {
   // per-thread objects, which then finds none.
   FreeAllThreadObjects();
   CloseInvariantCollators();
-  if (IcuBelongsToThisModule()) u_cleanup();
+  if (IcuBelongsToThisModule()) IcuUc().u_cleanup();
 }
 
 }  // namespace rtl

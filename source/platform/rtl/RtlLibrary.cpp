@@ -1,6 +1,7 @@
 #include "platform/rtl/RtlLibrary.h"
 
 #include <dlfcn.h>
+#include <link.h>
 
 #include <cstdlib>
 #include <vector>
@@ -118,6 +119,19 @@ void UnloadLibraries() {
     }
     last->Unload();
   }
+}
+
+std::vector<std::string> OpenedLibraryFiles() {
+  std::vector<std::string> files;
+  std::lock_guard open(gOpenLock);
+  if (!gOpen) return files;
+  for (TLazyLibrary* library : *gOpen) {
+    void* h = library->fHandle.load(std::memory_order_acquire);
+    link_map* map = nullptr;
+    if (h && !library->fWasInProcess && ::dlinfo(h, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name)
+      files.emplace_back(map->l_name);
+  }
+  return files;
 }
 
 }  // namespace rtl

@@ -23,6 +23,9 @@
 //   rtl::TLazyApi<TZipApi> gZip(gZipLibrary);
 //   ... gZip->zip_open(...)
 //
+// Library objects and tables are constant-initialised: units may use them
+// while the process's static objects are still being made.
+//
 // Libraries opened this way are closed again, in the reverse order of their
 // opening, when the units are finalised (after the per-thread objects are
 // freed), so that the framework's unload takes them along; a library a
@@ -32,6 +35,8 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "platform/rtl/RtlException.h"
 
@@ -47,7 +52,7 @@ class TLazyLibrary {
   // `fileName`: the library file (a name without "/" is searched as the
   // loader searches); `variable`: the environment variable that names
   // another file.
-  TLazyLibrary(const char* fileName, const char* variable) : fDefault(fileName), fVariable(variable) {}
+  constexpr TLazyLibrary(const char* fileName, const char* variable) : fDefault(fileName), fVariable(variable) {}
   TLazyLibrary(const TLazyLibrary&) = delete;
   TLazyLibrary& operator=(const TLazyLibrary&) = delete;
   // Closes the library when it is still open (a library object that does
@@ -75,6 +80,12 @@ class TLazyLibrary {
 
  private:
   friend void UnloadLibraries();
+  friend std::vector<std::string> OpenedLibraryFiles();
+
+// The files (as the loader names them) of the libraries open now through
+// TLazyLibrary that were not in the process before: they go with the
+// framework.
+std::vector<std::string> OpenedLibraryFiles();
   const char* fDefault;
   const char* fVariable;
   std::mutex fLock;
@@ -93,7 +104,7 @@ class TLazyApiBase {
   TLazyApiBase& operator=(const TLazyApiBase&) = delete;
 
  protected:
-  explicit TLazyApiBase(TLazyLibrary& library) : fLibrary(library) {}
+  constexpr explicit TLazyApiBase(TLazyLibrary& library) : fLibrary(library) {}
   virtual ~TLazyApiBase() = default;
   // Registers this table with its library (under the library's lock).
   void Attach();
@@ -117,7 +128,7 @@ class TLazyApiBase {
 template <class TApi>
 class TLazyApi final : public TLazyApiBase {
  public:
-  explicit TLazyApi(TLazyLibrary& library) : TLazyApiBase(library) {}
+  constexpr explicit TLazyApi(TLazyLibrary& library) : TLazyApiBase(library) {}
   ~TLazyApi() override {
     Detach();
     delete fApi.load();
@@ -146,6 +157,11 @@ class TLazyApi final : public TLazyApiBase {
 // Closes every library opened through TLazyLibrary, the last opened first
 // (unit finalisation).
 void UnloadLibraries();
+
+// The files (as the loader names them) of the libraries open now through
+// TLazyLibrary that were not in the process before: they go with the
+// framework.
+std::vector<std::string> OpenedLibraryFiles();
 
 }  // namespace rtl
 

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unicode/ucol.h>
+
 #include <algorithm>
+#include <random>
 #include <thread>
 
 #include "platform/rtl/RtlUnicode.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -93,6 +97,56 @@ TEST(RtlLocale, EachThreadCompares) {
     });
   for (auto& t : threads) t.join();
   EXPECT_EQ(wrong, 0);
+}
+
+// Texts of printable ASCII characters are compared without ICU; they must
+// sort exactly as the Slovak collator sorts them, at both strengths: every
+// text of one or two such characters, and many longer ones rich in "c",
+// "h", case and punctuation. Sorted by the collator, each neighbouring pair
+// must compare alike (which, both orders being total, makes them the same
+// order on the whole set).
+TEST(RtlLocale, AsciiTextsSortAsTheSlovakCollatorSortsThem) {
+  std::vector<String> texts{String()};
+  for (Char a = 0x20; a < 0x7F; ++a) {
+    texts.push_back(String(1, a));
+    for (Char b = 0x20; b < 0x7F; ++b) texts.push_back(String{a, b});
+  }
+  const std::u16string alphabet = u"cChHhcCaAzZ09 -_.,/\\'~$sS";
+  std::mt19937 random(38);
+  for (int i = 0; i < 6000; ++i) {
+    String t(random() % 9, u' ');
+    for (Char& c : t) c = alphabet[random() % alphabet.size()];
+    texts.push_back(t);
+  }
+  for (const bool ignoreCase : {false, true}) {
+    UErrorCode status = U_ZERO_ERROR;
+    UCollator* collator = ucol_open("sk", &status);
+    ASSERT_TRUE(U_SUCCESS(status)) << u_errorName(status);
+    ucol_setStrength(collator, ignoreCase ? UCOL_SECONDARY : UCOL_TERTIARY);
+    const auto icu = [collator](const String& a, const String& b) {
+      const UCollationResult r = ucol_strcoll(collator, a.data(), int32_t(a.size()), b.data(), int32_t(b.size()));
+      return r == UCOL_LESS ? -1 : (r == UCOL_GREATER ? 1 : 0);
+    };
+    std::vector<String> sorted = texts;
+    std::stable_sort(sorted.begin(), sorted.end(), [&](const String& a, const String& b) { return icu(a, b) < 0; });
+    int mismatches = 0;
+    for (size_t i = 1; i < sorted.size() && mismatches < 10; ++i) {
+      const String& a = sorted[i - 1];
+      const String& b = sorted[i];
+      const int ours = ignoreCase ? AnsiCompareText(a, b) : AnsiCompareStr(a, b);
+      const int theirs = icu(a, b);
+      if (ours != theirs) {
+        ++mismatches;
+        ADD_FAILURE() << "\"" << U8(a) << "\" vs \"" << U8(b) << "\": " << ours << ", the collator " << theirs
+                      << (ignoreCase ? " (case-blind)" : "");
+      }
+      EXPECT_EQ(ignoreCase ? AnsiSameText(a, b) : AnsiSameStr(a, b), theirs == 0);
+    }
+    ucol_close(collator);
+  }
+  // Case mapping of ASCII texts changes the letters only.
+  EXPECT_EQ(AnsiUpperCase(u"ch-Ab_z~9"), u"CH-AB_Z~9");
+  EXPECT_EQ(AnsiLowerCase(u"CH-Ab_Z~9"), u"ch-ab_z~9");
 }
 
 }  // namespace

@@ -31,8 +31,6 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
-#include <unicode/ucnv.h>
-#include <unicode/ucnv_cb.h>
 
 #include <array>
 #include <bit>
@@ -40,7 +38,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -48,9 +45,53 @@
 #include "platform/rtl/RtlConsts.h"
 #include "platform/rtl/RtlConvert.h"
 #include "platform/rtl/RtlFormat.h"
+#include "platform/rtl/RtlIcu.h"
+#include "platform/rtl/RtlLibrary.h"
 #include "platform/rtl/RtlUnicode.h"
 
 namespace zt {
+
+// ---------------------------------------------------------------------------
+// libxml2, loaded on its first use (file "libxml2.so.2", the environment
+// variable PLAVEX_XML_LIBRARY names another): this unit is the only code
+// that calls it.
+
+namespace {
+
+#define ZT_XML_FUNCTIONS(X)                                                                         \
+  X(__xmlGenericError) X(__xmlGenericErrorContext) X(__xmlStructuredError)                          \
+  X(__xmlStructuredErrorContext) X(xmlBufferContent) X(xmlBufferCreate) X(xmlBufferFree)            \
+  X(xmlBufferLength) X(xmlCtxtReadMemory) X(xmlDocCopyNodeList) X(xmlDocGetRootElement)              \
+  X(xmlDocSetRootElement) X(xmlFreeDoc) X(xmlFreeNode) X(xmlFreeNodeList) X(xmlFreeParserCtxt)       \
+  X(xmlGetDocEntity) X(xmlInitParser) X(xmlNewCDataBlock) X(xmlNewDoc) X(xmlNewDocComment)          \
+  X(xmlNewDocNode) X(xmlNewDocPI) X(xmlNewDocText) X(xmlNewNs) X(xmlNewParserCtxt) X(xmlNewReference) \
+  X(xmlNodeDump) X(xmlNodeSetContent) X(xmlNodeSetName) X(xmlReconciliateNs) X(xmlSAX2CDataBlock)   \
+  X(xmlSAX2Comment) X(xmlSAX2EndElementNs) X(xmlSAX2GetColumnNumber) X(xmlSAX2GetLineNumber)        \
+  X(xmlSAX2ProcessingInstruction) X(xmlSAX2Reference) X(xmlSAX2StartElementNs) X(xmlSearchNs)       \
+  X(xmlSetGenericErrorFunc) X(xmlSetNs) X(xmlSetNsProp) X(xmlSetStructuredErrorFunc)                \
+  X(xmlStopParser) X(xmlStrdup) X(xmlStrlen) X(xmlUnlinkNode) X(xmlValidateQName)
+
+struct TXmlApi {
+  ZT_XML_FUNCTIONS(RTL_LIBRARY_FIELD)
+  // libxml2's deallocator: a variable of the library, not a function.
+  xmlFreeFunc* Free = nullptr;
+  // Fills the table and starts the parser (its process-wide state is
+  // otherwise left as the host set it).
+  explicit TXmlApi(rtl::TLazyLibrary& lib) {
+    ZT_XML_FUNCTIONS(RTL_LIBRARY_RESOLVE)
+    Free = static_cast<xmlFreeFunc*>(lib.Symbol("xmlFree"));
+    xmlInitParser();
+  }
+};
+
+rtl::TLazyLibrary gXmlLibrary("libxml2.so.2", "PLAVEX_XML_LIBRARY");
+rtl::TLazyApi<TXmlApi> gXml(gXmlLibrary);
+
+const TXmlApi& Xml() { return gXml.Get(); }
+
+void XmlFree(const void* p) { (*Xml().Free)(const_cast<void*>(p)); }
+
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // Document state
@@ -84,10 +125,10 @@ struct TZRLXmlDocument::TState {
   void Drop() {
     // Detached nodes first: freeing them still reads the document's
     // dictionary.
-    for (xmlNodePtr n : Aside) xmlFreeNode(n);
+    for (xmlNodePtr n : Aside) Xml().xmlFreeNode(n);
     Aside.clear();
     if (Doc) {
-      xmlFreeDoc(Doc);
+      Xml().xmlFreeDoc(Doc);
       Doc = nullptr;
     }
     CountParent = IndexParent = IndexNode = nullptr;
@@ -161,7 +202,7 @@ bool HasChildList(xmlNodePtr n) {
 }
 
 void ValidateName(const std::string& name, StringView shown) {
-  if (name.empty() || xmlValidateQName(X(name), 0) != 0)
+  if (name.empty() || Xml().xmlValidateQName(X(name), 0) != 0)
     throw EXMLDocError(Format(SXmlInvalidName, {shown}));
 }
 
@@ -197,7 +238,7 @@ void SetAside(xmlNodePtr n) {
 }
 
 void TakeOut(xmlNodePtr n) {
-  xmlUnlinkNode(n);
+  Xml().xmlUnlinkNode(n);
   SetAside(n);
   Changed(n);
 }
@@ -226,7 +267,7 @@ xmlNsPtr FindNsInScope(xmlNodePtr n, std::string_view prefix) {
   if (prefix == "xml") {
     xmlNodePtr e = n;
     while (e && e->type != XML_ELEMENT_NODE) e = e->parent;
-    return e ? xmlSearchNs(e->doc, e, BAD_CAST "xml") : nullptr;
+    return e ? Xml().xmlSearchNs(e->doc, e, BAD_CAST "xml") : nullptr;
   }
   for (xmlNodePtr x = n; x && x->type != XML_DOCUMENT_NODE; x = x->parent) {
     if (x->type != XML_ELEMENT_NODE) continue;
@@ -238,7 +279,7 @@ xmlNsPtr FindNsInScope(xmlNodePtr n, std::string_view prefix) {
 
 xmlNodePtr NewElement(xmlDocPtr doc, xmlNsPtr ns, std::string_view name) {
   const std::string s(name);
-  return Checked(xmlNewDocNode(doc, ns, X(s), nullptr));
+  return Checked(Xml().xmlNewDocNode(doc, ns, X(s), nullptr));
 }
 
 // Declares (or re-declares) a namespace on an element. A default
@@ -254,21 +295,21 @@ void DeclareNs(xmlNodePtr e, std::string_view prefix, const std::string& href) {
     }
   }
   if (ns) {
-    xmlFree(const_cast<xmlChar*>(ns->href));
-    ns->href = Checked(xmlStrdup(X(href)));
+    XmlFree(const_cast<xmlChar*>(ns->href));
+    ns->href = Checked(Xml().xmlStrdup(X(href)));
   } else {
     const std::string p(prefix);
-    ns = xmlNewNs(e, X(href), prefix.empty() ? nullptr : X(p));
+    ns = Xml().xmlNewNs(e, X(href), prefix.empty() ? nullptr : X(p));
     if (!ns) return;  // "xml" cannot be redeclared
   }
   if (prefix.empty()) {
-    if (!e->ns || !e->ns->prefix) xmlSetNs(e, href.empty() ? nullptr : ns);
+    if (!e->ns || !e->ns->prefix) Xml().xmlSetNs(e, href.empty() ? nullptr : ns);
   } else if (!e->ns) {
     std::string_view p, local;
     SplitName(V(e->name), p, local);
     if (p == prefix) {
-      xmlNodeSetName(e, X(std::string(local)));
-      xmlSetNs(e, ns);
+      Xml().xmlNodeSetName(e, X(std::string(local)));
+      Xml().xmlSetNs(e, ns);
     }
   }
 }
@@ -284,19 +325,19 @@ xmlNodePtr NewElementNS(xmlDocPtr doc, xmlNodePtr scope, std::string_view name,
     xmlNodePtr e = NewElement(doc, nullptr, name);
     // Under a default namespace, an element in no namespace says so.
     if (xmlNsPtr def = scope ? FindNsInScope(scope, {}) : nullptr; def && def->href && *def->href)
-      xmlNewNs(e, BAD_CAST "", nullptr);
+      Xml().xmlNewNs(e, BAD_CAST "", nullptr);
     return e;
   }
   if (xmlNsPtr ns = scope ? FindNsInScope(scope, prefix) : nullptr; ns && V(ns->href) == uri)
     return NewElement(doc, ns, local);
   xmlNodePtr e = NewElement(doc, nullptr, local);
   const std::string p(prefix);
-  xmlNsPtr ns = xmlNewNs(e, X(uri), prefix.empty() ? nullptr : X(p));
+  xmlNsPtr ns = Xml().xmlNewNs(e, X(uri), prefix.empty() ? nullptr : X(p));
   if (!ns) {
-    xmlFreeNode(e);
+    Xml().xmlFreeNode(e);
     throw EXMLDocError(Format(SXmlInvalidName, {Utf8ToString(name)}));
   }
-  xmlSetNs(e, ns);
+  Xml().xmlSetNs(e, ns);
   return e;
 }
 
@@ -346,7 +387,7 @@ class TEntityExpander {
   }
 
   void ExpandContent() {
-    xmlNodePtr root = xmlDocGetRootElement(fDoc);
+    xmlNodePtr root = Xml().xmlDocGetRootElement(fDoc);
     for (xmlNodePtr n = root; n;) {
       if (n->type != XML_ENTITY_REF_NODE) {
         n = NextInTree(n, root);
@@ -360,8 +401,8 @@ class TEntityExpander {
         copy = copy->next;
         LinkBefore(n, c);
       }
-      xmlUnlinkNode(n);
-      xmlFreeNode(n);
+      Xml().xmlUnlinkNode(n);
+      Xml().xmlFreeNode(n);
       // The copy is walked in turn: references inside it expand as well.
       n = first ? first : next;
     }
@@ -370,25 +411,25 @@ class TEntityExpander {
   // A new, unlinked list for the reference (null when the entity is empty
   // or not an internal one), paid for from the budget.
   xmlNodePtr Replacement(xmlNodePtr ref) {
-    Spend(kNodeCost + xmlStrlen(ref->name));
-    xmlEntityPtr ent = xmlGetDocEntity(fDoc, ref->name);
+    Spend(kNodeCost + Xml().xmlStrlen(ref->name));
+    xmlEntityPtr ent = Xml().xmlGetDocEntity(fDoc, ref->name);
     if (!ent || ent->etype != XML_INTERNAL_GENERAL_ENTITY) return nullptr;
     if (!ent->children) {
       std::string text;
       Expand(text, V(ref->name), 0, false);
-      return text.empty() ? nullptr : Checked(xmlNewDocText(fDoc, X(text)));
+      return text.empty() ? nullptr : Checked(Xml().xmlNewDocText(fDoc, X(text)));
     }
     size_t cost = 0;
     for (xmlNodePtr top = ent->children; top; top = top->next) {
       for (xmlNodePtr c = top; c; c = NextInTree(c, top)) {
-        cost += kNodeCost + (c->content ? size_t(xmlStrlen(c->content)) : 0);
+        cost += kNodeCost + (c->content ? size_t(Xml().xmlStrlen(c->content)) : 0);
         if (c->type == XML_ELEMENT_NODE)
           for (xmlAttrPtr a = c->properties; a; a = a->next) cost += kNodeCost;
         if (cost > fBudget) TooLarge();
       }
     }
     Spend(cost);
-    return Checked(xmlDocCopyNodeList(fDoc, ent->children));
+    return Checked(Xml().xmlDocCopyNodeList(fDoc, ent->children));
   }
 
   // Links `node` before `ref` without merging it into a neighbour.
@@ -404,7 +445,7 @@ class TEntityExpander {
   }
 
   void ExpandAttributes() {
-    xmlNodePtr root = xmlDocGetRootElement(fDoc);
+    xmlNodePtr root = Xml().xmlDocGetRootElement(fDoc);
     for (xmlNodePtr n = root; n; n = NextInTree(n, root)) {
       if (n->type != XML_ELEMENT_NODE) continue;
       for (xmlAttrPtr a = n->properties; a; a = a->next) {
@@ -418,8 +459,8 @@ class TEntityExpander {
             Expand(value, V(c->name), 0, true);
           }
         }
-        xmlNodePtr t = Checked(xmlNewDocText(fDoc, X(value)));
-        xmlFreeNodeList(a->children);
+        xmlNodePtr t = Checked(Xml().xmlNewDocText(fDoc, X(value)));
+        Xml().xmlFreeNodeList(a->children);
         a->children = a->last = t;
         t->parent = reinterpret_cast<xmlNodePtr>(a);
       }
@@ -439,7 +480,7 @@ class TEntityExpander {
     // empty entities cannot fan out without end.
     Spend(name.size() + 2);
     const std::string key(name);
-    xmlEntityPtr ent = xmlGetDocEntity(fDoc, X(key));
+    xmlEntityPtr ent = Xml().xmlGetDocEntity(fDoc, X(key));
     if (!ent || !ent->content) return;
     if (ent->etype == XML_INTERNAL_PREDEFINED_ENTITY) {
       Append(out, C(ent->content), std::strlen(C(ent->content)));
@@ -502,11 +543,6 @@ constexpr int kMaxAttributes = 1024;
 constexpr int kParseOptions =
     XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_COMPACT;
 
-void EnsureParser() {
-  static std::once_flag once;
-  std::call_once(once, [] { xmlInitParser(); });
-}
-
 // While it lives, libxml2's error reporting on this thread goes nowhere
 // instead of to the process's standard error (the host's); the handlers it
 // found are put back at the end. The handlers are libxml2's per-thread
@@ -514,16 +550,16 @@ void EnsureParser() {
 class TQuietLibxml {
  public:
   TQuietLibxml()
-      : fGeneric(xmlGenericError),
-        fGenericContext(xmlGenericErrorContext),
-        fStructured(xmlStructuredError),
-        fStructuredContext(xmlStructuredErrorContext) {
-    xmlSetGenericErrorFunc(nullptr, &Silent);
-    xmlSetStructuredErrorFunc(nullptr, &SilentStructured);
+      : fGeneric(*Xml().__xmlGenericError()),
+        fGenericContext(*Xml().__xmlGenericErrorContext()),
+        fStructured(*Xml().__xmlStructuredError()),
+        fStructuredContext(*Xml().__xmlStructuredErrorContext()) {
+    Xml().xmlSetGenericErrorFunc(nullptr, &Silent);
+    Xml().xmlSetStructuredErrorFunc(nullptr, &SilentStructured);
   }
   ~TQuietLibxml() {
-    xmlSetGenericErrorFunc(fGenericContext, fGeneric);
-    xmlSetStructuredErrorFunc(fStructuredContext, fStructured);
+    Xml().xmlSetGenericErrorFunc(fGenericContext, fGeneric);
+    Xml().xmlSetStructuredErrorFunc(fStructuredContext, fStructured);
   }
   TQuietLibxml(const TQuietLibxml&) = delete;
   TQuietLibxml& operator=(const TQuietLibxml&) = delete;
@@ -596,11 +632,11 @@ void RefuseInParse(void* ctx, std::string message) {
     TParseFailure& f = session->Failure;
     f.HaveFatal = f.HaveError = true;
     f.Message = std::move(message);
-    f.Line = xmlSAX2GetLineNumber(ctx);
-    f.Column = xmlSAX2GetColumnNumber(ctx);
+    f.Line = Xml().xmlSAX2GetLineNumber(ctx);
+    f.Column = Xml().xmlSAX2GetColumnNumber(ctx);
   }
   ctxt->wellFormed = 0;
-  xmlStopParser(ctxt);
+  Xml().xmlStopParser(ctxt);
 }
 
 [[noreturn]] void RaiseParseError(const TParseFailure& f) {
@@ -637,8 +673,8 @@ void DropBlankLastChild(void* ctx) {
   xmlNodePtr parent = ctxt->node;
   xmlNodePtr last = parent ? parent->last : nullptr;
   if (last && last->type == XML_TEXT_NODE && IsXmlBlank(last->content)) {
-    xmlUnlinkNode(last);
-    xmlFreeNode(last);
+    Xml().xmlUnlinkNode(last);
+    Xml().xmlFreeNode(last);
     ctxt->nodelen = 0;
     ctxt->nodemem = 0;
   }
@@ -654,28 +690,28 @@ void OnStartElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, 
     return;
   }
   DropBlankLastChild(ctx);
-  xmlSAX2StartElementNs(ctx, localname, prefix, uri, nbNamespaces, namespaces, nbAttributes,
+  Xml().xmlSAX2StartElementNs(ctx, localname, prefix, uri, nbNamespaces, namespaces, nbAttributes,
                         nbDefaulted, attributes);
 }
 
 void OnEndElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri) {
   DropBlankLastChild(ctx);
-  xmlSAX2EndElementNs(ctx, localname, prefix, uri);
+  Xml().xmlSAX2EndElementNs(ctx, localname, prefix, uri);
 }
 
 void OnComment(void* ctx, const xmlChar* value) {
   DropBlankLastChild(ctx);
-  xmlSAX2Comment(ctx, value);
+  Xml().xmlSAX2Comment(ctx, value);
 }
 
 void OnProcessingInstruction(void* ctx, const xmlChar* target, const xmlChar* data) {
   DropBlankLastChild(ctx);
-  xmlSAX2ProcessingInstruction(ctx, target, data);
+  Xml().xmlSAX2ProcessingInstruction(ctx, target, data);
 }
 
 void OnCData(void* ctx, const xmlChar* value, int len) {
   DropBlankLastChild(ctx);
-  xmlSAX2CDataBlock(ctx, value, len);
+  Xml().xmlSAX2CDataBlock(ctx, value, len);
 }
 
 // An entity reference in content: one to an external entity is refused (it
@@ -683,14 +719,14 @@ void OnCData(void* ctx, const xmlChar* value, int len) {
 // the parse, within the expansion budget.
 void OnReference(void* ctx, const xmlChar* name) {
   auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
-  xmlEntityPtr ent = ctxt->myDoc ? xmlGetDocEntity(ctxt->myDoc, name) : nullptr;
+  xmlEntityPtr ent = ctxt->myDoc ? Xml().xmlGetDocEntity(ctxt->myDoc, name) : nullptr;
   if (ent && (ent->etype == XML_EXTERNAL_GENERAL_PARSED_ENTITY ||
               ent->etype == XML_EXTERNAL_GENERAL_UNPARSED_ENTITY)) {
     RefuseInParse(ctx, "External entity reference \"" + std::string(C(name)) + "\" is not allowed");
     return;
   }
   DropBlankLastChild(ctx);
-  xmlSAX2Reference(ctx, name);
+  Xml().xmlSAX2Reference(ctx, name);
 }
 
 // A look at the raw input before libxml2 parses it: libxml2 checks a start
@@ -812,7 +848,6 @@ class TAttributeCountScan {
 // declaration unless `encoding` forces one. Without `keepBlanks`, text
 // nodes made only of white space are dropped. Raises EDOMParseError.
 xmlDocPtr ParseSafely(const char* data, size_t size, const char* encoding, bool keepBlanks) {
-  EnsureParser();
   if (size > size_t(INT_MAX))
     throw EDOMParseError(String(SXmlDocumentTooLarge), String(SXmlDocumentTooLarge), 0, 0);
   static const char kEmpty[] = "";
@@ -829,8 +864,8 @@ xmlDocPtr ParseSafely(const char* data, size_t size, const char* encoding, bool 
   session.DropBlanks = !keepBlanks;
   // Input conversion errors come without the parser's context: collected
   // into this session (the quiet scope puts the host's handler back).
-  xmlSetStructuredErrorFunc(&session, CollectContextlessError);
-  xmlParserCtxtPtr ctxt = Checked(xmlNewParserCtxt());
+  Xml().xmlSetStructuredErrorFunc(&session, CollectContextlessError);
+  xmlParserCtxtPtr ctxt = Checked(Xml().xmlNewParserCtxt());
   ctxt->_private = &session;
   xmlSAXHandlerPtr sax = ctxt->sax;  // the context's own copy
   sax->serror = CollectParseError;
@@ -842,11 +877,11 @@ xmlDocPtr ParseSafely(const char* data, size_t size, const char* encoding, bool 
   sax->processingInstruction = OnProcessingInstruction;
   sax->cdataBlock = OnCData;
   sax->reference = OnReference;
-  xmlDocPtr doc = xmlCtxtReadMemory(ctxt, data, int(size), nullptr, encoding, kParseOptions);
+  xmlDocPtr doc = Xml().xmlCtxtReadMemory(ctxt, data, int(size), nullptr, encoding, kParseOptions);
   const bool ok = doc && ctxt->wellFormed && !session.Failure.HaveFatal;
-  xmlFreeParserCtxt(ctxt);
+  Xml().xmlFreeParserCtxt(ctxt);
   if (!ok) {
-    if (doc) xmlFreeDoc(doc);
+    if (doc) Xml().xmlFreeDoc(doc);
     RaiseParseError(session.Failure);
   }
   return doc;
@@ -915,12 +950,12 @@ class TTargetEncoding {
  public:
   explicit TTargetEncoding(std::string_view name) : fName(name) {
     UErrorCode err = U_ZERO_ERROR;
-    fConverter = ucnv_open(fName.c_str(), &err);
+    fConverter = rtl::IcuUc().ucnv_open(fName.c_str(), &err);
     if (U_FAILURE(err) || !fConverter)
       throw EXMLDocError(Format(SXmlUnsupportedEncoding, {Utf8ToString(name)}));
-    ucnv_setFromUCallBack(fConverter, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
+    rtl::IcuUc().ucnv_setFromUCallBack(fConverter, rtl::IcuUc().UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
   }
-  ~TTargetEncoding() { ucnv_close(fConverter); }
+  ~TTargetEncoding() { rtl::IcuUc().ucnv_close(fConverter); }
   TTargetEncoding(const TTargetEncoding&) = delete;
   TTargetEncoding& operator=(const TTargetEncoding&) = delete;
 
@@ -939,8 +974,8 @@ class TTargetEncoding {
     }
     char out[16];
     UErrorCode err = U_ZERO_ERROR;
-    ucnv_resetFromUnicode(fConverter);
-    ucnv_fromUChars(fConverter, out, sizeof out, units, n, &err);
+    rtl::IcuUc().ucnv_resetFromUnicode(fConverter);
+    rtl::IcuUc().ucnv_fromUChars(fConverter, out, sizeof out, units, n, &err);
     const bool holds = U_SUCCESS(err);
     fKnown.emplace(cp, holds);
     return holds;
@@ -1249,10 +1284,10 @@ class TXmlWriter {
         break;
       case XML_DTD_NODE: {
         const TQuietLibxml quiet;
-        xmlBufferPtr buf = Checked(xmlBufferCreate());
-        xmlNodeDump(buf, n->doc, n, 0, 0);
-        Out.append(C(xmlBufferContent(buf)), size_t(xmlBufferLength(buf)));
-        xmlBufferFree(buf);
+        xmlBufferPtr buf = Checked(Xml().xmlBufferCreate());
+        Xml().xmlNodeDump(buf, n->doc, n, 0, 0);
+        Out.append(C(Xml().xmlBufferContent(buf)), size_t(Xml().xmlBufferLength(buf)));
+        Xml().xmlBufferFree(buf);
         break;
       }
       default:
@@ -1301,17 +1336,17 @@ TBytes EncodeDocument(TBytes&& bytes, std::string_view encodingName) {
   }
   const std::string icuName(encodingName);
   UErrorCode err = U_ZERO_ERROR;
-  UConverter* cv = ucnv_open(icuName.c_str(), &err);
+  UConverter* cv = rtl::IcuUc().ucnv_open(icuName.c_str(), &err);
   if (U_FAILURE(err) || !cv) throw EXMLDocError(Format(SXmlUnsupportedEncoding, {Utf8ToString(encodingName)}));
-  ucnv_setFromUCallBack(cv, UCNV_FROM_U_CALLBACK_ESCAPE, UCNV_ESCAPE_XML_DEC, nullptr, nullptr, &err);
+  rtl::IcuUc().ucnv_setFromUCallBack(cv, rtl::IcuUc().UCNV_FROM_U_CALLBACK_ESCAPE, UCNV_ESCAPE_XML_DEC, nullptr, nullptr, &err);
   const String text = Utf8ToString(utf8);
   err = U_ZERO_ERROR;
-  const int32_t need = ucnv_fromUChars(cv, nullptr, 0, text.data(), int32_t(text.size()), &err);
+  const int32_t need = rtl::IcuUc().ucnv_fromUChars(cv, nullptr, 0, text.data(), int32_t(text.size()), &err);
   TBytes out(size_t(need > 0 ? need : 0));
   err = U_ZERO_ERROR;
   if (need > 0)
-    ucnv_fromUChars(cv, reinterpret_cast<char*>(out.data()), need, text.data(), int32_t(text.size()), &err);
-  ucnv_close(cv);
+    rtl::IcuUc().ucnv_fromUChars(cv, reinterpret_cast<char*>(out.data()), need, text.data(), int32_t(text.size()), &err);
+  rtl::IcuUc().ucnv_close(cv);
   if (U_FAILURE(err)) throw EXMLDocError(Format(SXmlUnsupportedEncoding, {Utf8ToString(encodingName)}));
   return out;
 }
@@ -1406,7 +1441,7 @@ std::optional<String> TZRLXmlNode::NodeValue() const {
 void TZRLXmlNode::SetNodeValue(StringView value) const {
   xmlNodePtr n = Need(*this);
   if (!IsTextLike(n)) throw EXMLDocError(String(SXmlInvalidNodeKind));
-  xmlNodeSetContent(n, X(StringToUtf8(value)));
+  Xml().xmlNodeSetContent(n, X(StringToUtf8(value)));
 }
 
 String TZRLXmlNode::Text() const {
@@ -1429,7 +1464,7 @@ void TZRLXmlNode::SetText(StringView value) const {
     return;
   }
   if (n->type != XML_ELEMENT_NODE) throw EXMLDocError(String(SXmlNoChildren));
-  xmlNodePtr t = Checked(xmlNewDocText(n->doc, X(StringToUtf8(value))));
+  xmlNodePtr t = Checked(Xml().xmlNewDocText(n->doc, X(StringToUtf8(value))));
   while (n->children) TakeOut(n->children);
   LinkLast(n, t);
   Changed(n);
@@ -1579,7 +1614,7 @@ void TZRLXmlNode::SetAttributeValue(Integer index, StringView value) const {
     std::string_view prefix = at.Ns->prefix ? V(at.Ns->prefix) : std::string_view();
     DeclareNs(e, prefix, v);
   } else {
-    Checked(xmlSetNsProp(e, at.Attr->ns, at.Attr->name, X(v)));
+    Checked(Xml().xmlSetNsProp(e, at.Attr->ns, at.Attr->name, X(v)));
   }
 }
 
@@ -1595,11 +1630,11 @@ void TZRLXmlNode::SetAttribute(StringView name, StringView value) const {
     DeclareNs(e, local, v);
   } else if (!prefix.empty()) {
     if (xmlNsPtr ns = FindNsInScope(e, prefix))
-      Checked(xmlSetNsProp(e, ns, X(std::string(local)), X(v)));
+      Checked(Xml().xmlSetNsProp(e, ns, X(std::string(local)), X(v)));
     else
-      Checked(xmlSetNsProp(e, nullptr, X(key), X(v)));
+      Checked(Xml().xmlSetNsProp(e, nullptr, X(key), X(v)));
   } else {
-    Checked(xmlSetNsProp(e, nullptr, X(key), X(v)));
+    Checked(Xml().xmlSetNsProp(e, nullptr, X(key), X(v)));
   }
 }
 
@@ -1658,7 +1693,7 @@ void TZRLXmlNode::AppendChild(TZRLXmlNode child) const {
     if (a == c) throw EXMLDocError(String(SXmlNodeInUse));
   if (TState* st = StateOf(c)) st->Aside.erase(c);
   LinkLast(parent, c);
-  if (c->type == XML_ELEMENT_NODE) xmlReconciliateNs(c->doc, c);
+  if (c->type == XML_ELEMENT_NODE) Xml().xmlReconciliateNs(c->doc, c);
   Changed(parent);
 }
 
@@ -1683,7 +1718,7 @@ String TZRLXmlNode::XML() const {
 // ---------------------------------------------------------------------------
 // TZRLXmlDocument
 
-TZRLXmlDocument::TZRLXmlDocument() : fState(std::make_unique<TState>()) { EnsureParser(); }
+TZRLXmlDocument::TZRLXmlDocument() : fState(std::make_unique<TState>()) {}
 
 TZRLXmlDocument::~TZRLXmlDocument() = default;
 
@@ -1695,8 +1730,8 @@ xmlDocPtr NeedDoc(const TState& st) {
 }
 
 void SetDocString(const xmlChar*& field, StringView value) {
-  if (field) xmlFree(const_cast<xmlChar*>(field));
-  field = value.empty() ? nullptr : Checked(xmlStrdup(X(StringToUtf8(value))));
+  if (field) XmlFree(const_cast<xmlChar*>(field));
+  field = value.empty() ? nullptr : Checked(Xml().xmlStrdup(X(StringToUtf8(value))));
 }
 
 }  // namespace
@@ -1707,7 +1742,7 @@ void TZRLXmlDocument::SetActive(bool value) {
   if (!value) {
     fState->Drop();
   } else if (!fState->Doc) {
-    fState->Adopt(Checked(xmlNewDoc(BAD_CAST "1.0")));
+    fState->Adopt(Checked(Xml().xmlNewDoc(BAD_CAST "1.0")));
   }
 }
 
@@ -1730,7 +1765,7 @@ void TZRLXmlDocument::SetStandAlone(StringView value) {
 }
 
 TZRLXmlNode TZRLXmlDocument::DocumentElement() {
-  return fState->Doc ? H(xmlDocGetRootElement(fState->Doc)) : TZRLXmlNode();
+  return fState->Doc ? H(Xml().xmlDocGetRootElement(fState->Doc)) : TZRLXmlNode();
 }
 
 TZRLXmlNode TZRLXmlDocument::CreateElement(StringView name, StringView namespaceURI) {
@@ -1750,21 +1785,21 @@ TZRLXmlNode TZRLXmlDocument::CreateNode(StringView nameOrData, TNodeType kind,
   xmlNodePtr n = nullptr;
   switch (kind) {
     case ntText:
-      n = xmlNewDocText(doc, X(data));
+      n = Xml().xmlNewDocText(doc, X(data));
       break;
     case ntCData:
-      n = xmlNewCDataBlock(doc, X(data), int(data.size()));
+      n = Xml().xmlNewCDataBlock(doc, X(data), int(data.size()));
       break;
     case ntComment:
-      n = xmlNewDocComment(doc, X(data));
+      n = Xml().xmlNewDocComment(doc, X(data));
       break;
     case ntProcessingInstr:
       ValidateName(data, nameOrData);
-      n = xmlNewDocPI(doc, X(data), X(StringToUtf8(additionalData)));
+      n = Xml().xmlNewDocPI(doc, X(data), X(StringToUtf8(additionalData)));
       break;
     case ntEntityRef:
       ValidateName(data, nameOrData);
-      n = xmlNewReference(doc, X(data));
+      n = Xml().xmlNewReference(doc, X(data));
       break;
     default:
       throw EXMLDocError(String(SXmlInvalidNodeKind));
@@ -1777,11 +1812,11 @@ void TZRLXmlDocument::ReplaceDocumentElement(TZRLXmlNode element) {
   xmlDocPtr doc = NeedDoc(*fState);
   xmlNodePtr e = Need(element);
   if (e->doc != doc || e->type != XML_ELEMENT_NODE) throw EXMLDocError(String(SXmlNodeInUse));
-  if (e == xmlDocGetRootElement(doc)) return;
-  xmlUnlinkNode(e);
+  if (e == Xml().xmlDocGetRootElement(doc)) return;
+  Xml().xmlUnlinkNode(e);
   fState->Aside.erase(e);
-  if (xmlNodePtr old = xmlDocSetRootElement(doc, e)) fState->Aside.insert(old);
-  xmlReconciliateNs(doc, e);
+  if (xmlNodePtr old = Xml().xmlDocSetRootElement(doc, e)) fState->Aside.insert(old);
+  Xml().xmlReconciliateNs(doc, e);
   fState->Changed();
 }
 
@@ -1888,10 +1923,10 @@ String ZRLCustomXmlFunc::FormatXMLData(StringView xmlData) {
     if (!out.empty() && !w.Out.empty()) out += u"\r\n";
     out += Utf8ToString(w.Out.View());
   } catch (...) {
-    xmlFreeDoc(doc);
+    Xml().xmlFreeDoc(doc);
     throw;
   }
-  xmlFreeDoc(doc);
+  Xml().xmlFreeDoc(doc);
   return out;
 }
 

@@ -1037,12 +1037,13 @@ TEST_F(PlavexModule, MessagesBelongToTheLastCallAndTheFailedStateStays) {
   EXPECT_EQ(Setting(u"Result_State"), u"<none>");
 }
 
-// The libraries that only some paths need (certificates and digests,
-// statement archives) are loaded on their first use: loading the module
-// maps none of them. Checked in a fresh process of this program that
+// The libraries that only some paths need (ICU for collation and code
+// pages, libxml2 for order documents, certificates and digests, statement
+// archives) are loaded on their first use: loading the module maps none of
+// them. Checked in a fresh process of this program that
 // loads the module and does nothing else.
 TEST(PlavexModuleStart, LoadingMapsNoLibraryThatOnlySomePathsNeed) {
-  static const char* const kLibraries[] = {"libcrypto", "libzip"};
+  static const char* const kLibraries[] = {"libicu", "libxml2", "libcrypto", "libzip"};
   if (!ModuleMissing().empty()) GTEST_SKIP() << ModuleMissing();
   const auto mapped = [] {
     std::set<std::string> names;
