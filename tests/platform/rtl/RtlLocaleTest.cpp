@@ -142,11 +142,58 @@ TEST(RtlLocale, AsciiTextsSortAsTheSlovakCollatorSortsThem) {
       }
       EXPECT_EQ(ignoreCase ? AnsiSameText(a, b) : AnsiSameStr(a, b), theirs == 0);
     }
+    // Sorted by our comparison, the same input comes out in the very same
+    // sequence.
+    std::vector<String> ours = texts;
+    std::stable_sort(ours.begin(), ours.end(), [&](const String& a, const String& b) {
+      return (ignoreCase ? AnsiCompareText(a, b) : AnsiCompareStr(a, b)) < 0;
+    });
+    EXPECT_TRUE(ours == sorted) << (ignoreCase ? "case-blind" : "case-sensitive");
     ucol_close(collator);
   }
   // Case mapping of ASCII texts changes the letters only.
   EXPECT_EQ(AnsiUpperCase(u"ch-Ab_z~9"), u"CH-AB_Z~9");
   EXPECT_EQ(AnsiLowerCase(u"CH-Ab_Z~9"), u"ch-ab_z~9");
+}
+
+// A list of texts in which some go the ASCII way and some through the
+// collator (accents, control characters, characters beyond Latin) sorts,
+// shuffled in any order, into exactly the sequence the Slovak collator
+// gives, at both strengths.
+TEST(RtlLocale, MixedTextsSortAsTheSlovakCollatorSortsThem) {
+  const char* const table[] = {
+      "chata", "Chata", "CHATA", "cHata", "hrad", "Hrad", "hrách", "čaj", "Čaj", "cukor", "Cukor", "ciel",
+      "dom", "ďaleko", "Dom", "ihla", "íver", "I", "i", "lano", "ľan", "Ľan", "Lano", "o", "ó", "ô", "ö",
+      "rak", "ŕba", "s", "š", "Š", "S", "t", "ť", "z", "ž", "Z", "Ž", "a", "á", "ä", "A", "Á", "Ä", "ab", "a b",
+      "a-b", "a_b", "a\tb", "a\tc", "ab\n", "1", "10", "2", "½", "²", "x1", "x01", "X1", "", " ", "  ",
+      "-", "_", ".", "~", "$", "€", "€1", "$1", "α", "Ω", "я", "中", "ch ch", "ch-ch", "c h", "cH", "Ch",
+      "CH", "ch", "h", "ci", "cz", "čh", "chč", "Faktura 12", "faktúra 12", "Faktura 2", "FAKTURA 12",
+  };
+  std::vector<String> texts;
+  for (const char* t : table) texts.push_back(Utf8ToString(t));
+  std::mt19937 random(38);
+  for (const bool ignoreCase : {false, true}) {
+    UErrorCode status = U_ZERO_ERROR;
+    UCollator* collator = ucol_open("sk", &status);
+    ASSERT_TRUE(U_SUCCESS(status)) << u_errorName(status);
+    ucol_setStrength(collator, ignoreCase ? UCOL_SECONDARY : UCOL_TERTIARY);
+    const auto byCollator = [collator](const String& a, const String& b) {
+      return ucol_strcoll(collator, a.data(), int32_t(a.size()), b.data(), int32_t(b.size())) == UCOL_LESS;
+    };
+    const auto byUs = [ignoreCase](const String& a, const String& b) {
+      return (ignoreCase ? AnsiCompareText(a, b) : AnsiCompareStr(a, b)) < 0;
+    };
+    for (int round = 0; round < 5; ++round) {
+      std::shuffle(texts.begin(), texts.end(), random);
+      std::vector<String> expected = texts, got = texts;
+      std::stable_sort(expected.begin(), expected.end(), byCollator);
+      std::stable_sort(got.begin(), got.end(), byUs);
+      ASSERT_EQ(got.size(), expected.size());
+      for (size_t i = 0; i < got.size(); ++i)
+        ASSERT_EQ(U8(got[i]), U8(expected[i])) << "at " << i << (ignoreCase ? " (case-blind)" : "");
+    }
+    ucol_close(collator);
+  }
 }
 
 }  // namespace
