@@ -5,6 +5,7 @@ set -eu
 
 PACKAGES="
   cmake ninja-build g++ pkg-config
+  clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libicu-dev zlib1g-dev libxml2-dev libssl-dev libzip-dev
   libpcre2-dev libexpat1-dev libsqlite3-dev

@@ -1,0 +1,55 @@
+#!/bin/sh
+# Builds the libFuzzer targets with clang in build-fuzz/ and runs each of
+# them for a short, bounded time, starting from its seeds in
+# fuzz/corpus/<name>/ (when it has any; the seeds are copied, so nothing the
+# run finds lands in the repository). A crash, a sanitizer report, a leak, a
+# slow input or running out of memory fails the script.
+#   scripts/fuzz.sh                      every target, 10 seconds each
+#   FUZZ_SECONDS=60 scripts/fuzz.sh      longer runs
+#   scripts/fuzz.sh fuzz_xml_tree ...    only the targets named
+set -eu
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+
+BUILD_DIR=${FUZZ_BUILD_DIR:-build-fuzz}
+SECONDS_EACH=${FUZZ_SECONDS:-10}
+JOBS=${JOBS:-$(nproc)}
+
+# The framework only, no tests or benchmarks: light optimisation, line
+# tables for the reports.
+CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DPLAVEX_FUZZ=ON -DPLAVEX_BENCHMARKS=OFF >/dev/null
+cmake --build "$BUILD_DIR" -j "$JOBS" --target fuzz_targets
+
+if [ "$#" -gt 0 ]; then
+  targets=$*
+else
+  targets=$(cd "$BUILD_DIR/fuzz" && ls fuzz_* | sort)
+fi
+work=$(mktemp -d "${TMPDIR:-/tmp}/plavex-fuzz.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+bin=$(cd "$BUILD_DIR/fuzz" && pwd)
+# A failing input is kept here (crash-*, leak-*, timeout-*, oom-*).
+artifacts=$(cd "$BUILD_DIR" && pwd)/fuzz-artifacts
+mkdir -p "$artifacts"
+failed=""
+for target in $targets; do
+  corpus="fuzz/corpus/${target#fuzz_}"
+  mkdir -p "$work/$target"
+  if [ -d "$corpus" ]; then cp -R "$corpus"/. "$work/$target"/; fi
+  echo "fuzz: $target for ${SECONDS_EACH}s"
+  # -timeout: one input may take at most 10 s; -rss_limit_mb bounds memory.
+  if ! "$bin/$target" -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 \
+       -print_final_stats=1 -artifact_prefix="$artifacts/$target-" "$work/$target" \
+       > "$work/$target.log" 2>&1; then
+    tail -n 60 "$work/$target.log"
+    failed="$failed $target"
+  else
+    grep -E '^stat::number_of_executed_units|^Done' "$work/$target.log" | tail -n 2 || true
+  fi
+done
+if [ -n "$failed" ]; then
+  echo "fuzz: failed:$failed" >&2
+  exit 1
+fi
+echo "fuzz: every target ran clean"
