@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/graphics/GfxDC.h"
+#include "platform/styles/StyleServices.h"
 
 namespace vcl {
 
@@ -193,7 +194,28 @@ void TSpeedButton::Paint() {
   }
   const bool pushed = fState == bsDown || fState == bsExclusive;
   c->Brush()->SetStyle(bsSolid);
-  if (fFlat) {
+  if (TStyleManager::IsCustomStyleActive()) {
+    // Under a style the face is the style's push button (a tool-bar button
+    // when flat).
+    TCustomStyleServices* style = StyleServices();
+    const bool hot = fMouseInControl && Enabled();
+    if (fFlat && !fTransparent) {
+      c->Brush()->SetColor(Color());
+      c->FillRect(r);
+    }
+    const TThemedElementDetails face =
+        fFlat ? style->GetElementDetails(!Enabled()              ? ttbButtonDisabled
+                                         : fState == bsExclusive ? ttbButtonChecked
+                                         : pushed                ? ttbButtonPressed
+                                         : hot                   ? ttbButtonHot
+                                                                 : ttbButtonNormal)
+              : style->GetElementDetails(!Enabled() ? tbPushButtonDisabled
+                                         : pushed   ? tbPushButtonPressed
+                                         : hot      ? tbPushButtonHot
+                                                    : tbPushButtonNormal);
+    style->DrawElement(c->Handle(), face, r);
+    c->Refresh();
+  } else if (fFlat) {
     if (!fTransparent || pushed) {
       c->Brush()->SetColor(fState == bsExclusive && !fMouseInControl ? clBtnHighlight : Color());
       c->FillRect(r);
