@@ -7,6 +7,7 @@
 #include "platform/styles/StyleHooks.h"
 #include "platform/styles/StyleSettings.h"
 #include "platform/styles/StyleTestSupport.h"
+#include "platform/vcl/VclButtons.h"
 #include "platform/vcl/VclComCtrls.h"
 #include "platform/vcl/VclExtCtrls.h"
 #include "platform/vcl/VclForms.h"
@@ -206,6 +207,9 @@ TEST_F(StyleServicesTest, ScrollBarsTabsAndGroupsPaintInTheStyle) {
   group->SetBounds(10, 110, 200, 60);
   group->SetCaption(u"Suma");
   group->SetParent(form);
+  auto* speed = new TSpeedButton(form);
+  speed->SetBounds(220, 10, 40, 22);
+  speed->SetParent(form);
   form->Show();
   Application->ProcessMessages();
   auto pixel = [](TWinControl* control, Integer x, Integer y) {
@@ -224,6 +228,8 @@ TEST_F(StyleServicesTest, ScrollBarsTabsAndGroupsPaintInTheStyle) {
   EXPECT_EQ(pixel(tabs, other.Left + 3, other.Top + 4), RGB(0xDF, 0xE5, 0xEB));
   // The group box frame in the style's group-box border.
   EXPECT_EQ(pixel(group, 100, 59), RGB(0xB8, 0xC2, 0xCC));
+  // A speed button's face is the style's push button.
+  EXPECT_EQ(pixel(form, 240, 10), RGB(0xA7, 0xB3, 0xBE));
   rtl::FreeObject(form);
 }
 
