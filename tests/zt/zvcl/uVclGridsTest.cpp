@@ -1,0 +1,574 @@
+// The grid engine: extent tables and resizing, the draw layout and point to
+// cell with edges and hidden cells, scrolling on the 0..127 scale and by
+// pixels, keyboard navigation and in-place editing under the scripted
+// responder, painting (pixels and a picture), the sparse lists and the
+// string grid.
+#include "zt/zvcl/uVclGrids.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "TestSupport.h"
+#include "platform/graphics/GfxBitmap.h"
+#include "platform/graphics/GfxColors.h"
+#include "platform/graphics/GfxFonts.h"
+#include "platform/rtl/RtlConvert.h"
+#include "platform/vcl/VclForms.h"
+#include "platform/vcl/VclHeadless.h"
+#include "platform/vcl/VclResponder.h"
+#include "platform/vcl/VclTestSupport.h"
+#include "zt/zvcl/uVclGridsEdit.h"
+
+namespace {
+
+using namespace vcl;
+using zt::TGridCoord;
+using zt::TGridDrawInfo;
+using zt::TGridRect;
+using zt::TZVclDrawGrid;
+using zt::TZVclStringGrid;
+
+// A grid with edge margins, the layout and scroll calls reachable.
+class TGridProbe : public TZVclDrawGrid {
+ public:
+  explicit TGridProbe(TComponent* owner, Integer horzEdge = 0, Integer vertEdge = 0)
+      : TZVclDrawGrid(owner), fHorzEdge(horzEdge), fVertEdge(vertEdge) {}
+  TGridDrawInfo Info() {
+    TGridDrawInfo di;
+    ComputeDrawInfo(di);
+    return di;
+  }
+  TGridCoord At(Integer x, Integer y) {
+    const TGridDrawInfo di = Info();
+    return CellAtPoint(x, y, di);
+  }
+  using TZVclDrawGrid::SetTopLeftCell;
+
+ protected:
+  Integer HorzEdgeSize() override { return fHorzEdge; }
+  Integer VertEdgeSize() override { return fVertEdge; }
+
+ private:
+  Integer fHorzEdge, fVertEdge;
+};
+
+// A shown form holding one probe grid of the given client size (no border).
+struct TGridFormFixture {
+  TForm* Form;
+  TGridProbe* Grid;
+  TGridFormFixture(Integer width, Integer height, zt::TScrollStyle bars, Integer horzEdge = 0, Integer vertEdge = 0,
+                   bool pixels = false) {
+    UseHeadlessBackend(DefaultHeadlessScreen(), pixels);
+    Form = rtl::NewObject<TForm>(nullptr);
+    Form->SetName(u"GridForm");
+    Form->SetBounds(0, 0, width + 60, height + 80);
+    Grid = new TGridProbe(Form, horzEdge, vertEdge);
+    Grid->SetName(u"Grid");
+    Grid->SetGridBorderStyle(bsNone);
+    Grid->SetScrollBars(bars);
+    Grid->SetParent(Form);
+    Grid->SetBounds(0, 0, width, height);
+  }
+  ~TGridFormFixture() { rtl::FreeObject(Form); }
+  void Show() {
+    Form->Show();
+    Application->ProcessMessages();
+  }
+};
+
+TEST(VclGridModel, ExtentTablesFollowTheCountsAndRefuseBadIndexes) {
+  TGridFormFixture f(300, 200, zt::ssNone);
+  zt::TZVclCustomGrid* g = f.Grid;
+  EXPECT_EQ(g->ColCount(), 5);
+  EXPECT_EQ(g->RowCount(), 5);
+  EXPECT_FALSE(g->HasColWidthTable());
+  g->SetColWidths(1, 30);
+  EXPECT_TRUE(g->HasColWidthTable());
+  g->SetColCount(7);
+  EXPECT_EQ(g->GetColWidths(1), 30);
+  EXPECT_EQ(g->GetColWidths(6), 64) << "new columns take the default width";
+  EXPECT_EQ(g->GetColWidths(7), 64) << "beyond the count: the default";
+  try {
+    g->SetColWidths(7, 10);
+    ADD_FAILURE() << "an index at the count is refused";
+  } catch (const zt::EInvalidGridOperation& e) {
+    EXPECT_EQ(Msg(e), "Grid index out of range");
+  }
+  try {
+    g->SetFixedCols(7);
+    ADD_FAILURE();
+  } catch (const zt::EInvalidGridOperation& e) {
+    EXPECT_EQ(Msg(e), "Fixed column count must be less than column count");
+  }
+  EXPECT_EQ(g->FixedCols(), 1) << "a refused count changes nothing";
+  EXPECT_THROW(g->SetFixedRows(-1), zt::EInvalidGridOperation);
+  g->SetDefaultColWidth(50);
+  EXPECT_FALSE(g->HasColWidthTable()) << "a new default drops the individual widths";
+  EXPECT_EQ(g->GetColWidths(1), 50);
+  g->SetColCount(0);
+  EXPECT_EQ(g->ColCount(), 1);
+  EXPECT_EQ(g->FixedCols(), 0);
+  // Alignments: fixed rows take the default with the default options.
+  g->SetColCount(4);
+  g->SetColAlignments(2, zt::taRightJustify);
+  EXPECT_EQ(g->GetCellAlignments(2, 0), zt::taLeftJustify);
+  EXPECT_EQ(g->GetCellAlignments(2, 1), zt::taRightJustify);
+  // Update counter: an unmatched end is ignored, nesting counts.
+  g->EndUpdate();
+  EXPECT_FALSE(g->IsUpdating());
+  g->BeginUpdate();
+  g->BeginUpdate();
+  g->EndUpdate();
+  EXPECT_TRUE(g->IsUpdating());
+  g->EndUpdate();
+  EXPECT_FALSE(g->IsUpdating());
+}
+
+TEST(VclGridModel, MovingAColumnCarriesItsWidthAndTheCurrentColumn) {
+  TGridFormFixture f(300, 200, zt::ssNone);
+  zt::TZVclCustomGrid* g = f.Grid;
+  g->SetColCount(7);
+  for (Integer i = 0; i < 7; ++i) g->SetColWidths(i, 10 + i);
+  g->SetCol(4);
+  std::vector<std::pair<Integer, Integer>> moves;
+  struct TMoves : rtl::TObject {
+    std::vector<std::pair<Integer, Integer>>* Log;
+    void Moved(rtl::TObject*, Integer a, Integer b) { Log->emplace_back(a, b); }
+  } rec;
+  rec.Log = &moves;
+  f.Grid->OnColumnMoved = rtl::MethodOf<&TMoves::Moved>(&rec);
+  g->MoveColumnTo(2, 5);
+  EXPECT_EQ(g->GetColWidths(5), 12);
+  EXPECT_EQ(g->GetColWidths(2), 13);
+  EXPECT_EQ(g->GetColWidths(4), 15);
+  EXPECT_EQ(g->Col(), 3);
+  ASSERT_EQ(moves.size(), 1u);
+  EXPECT_EQ(moves[0], std::make_pair(2, 5));
+  g->RemoveColumn(0);
+  EXPECT_EQ(g->ColCount(), 6);
+  EXPECT_EQ(g->GetColWidths(0), 11);
+}
+
+TEST(VclGridLayout, TheDrawLayoutAndPointToCell) {
+  // 300 x 200, no edges: columns of 64 plus a line, rows of 24 plus a line.
+  TGridFormFixture f(300, 200, zt::ssNone);
+  f.Show();
+  TGridDrawInfo di = f.Grid->Info();
+  EXPECT_EQ(di.Horz.FixedBoundary, 65);
+  EXPECT_EQ(di.Horz.GridExtent, 300);
+  EXPECT_EQ(di.Horz.LastFullVisibleCell, 3);
+  EXPECT_EQ(di.Horz.GridBoundary, 300) << "a partly shown column ends at the extent";
+  EXPECT_EQ(di.Horz.FullVisBoundary, 260);
+  EXPECT_EQ(di.Vert.LastFullVisibleCell, 4);
+  EXPECT_EQ(di.Vert.GridBoundary, 125);
+  EXPECT_EQ(f.Grid->VisibleColCount(), 3);
+  EXPECT_EQ(f.Grid->CellRect(1, 1), TRect(65, 25, 129, 49));
+  EXPECT_EQ(f.Grid->CellRect(4, 1), TRect(260, 25, 300, 49)) << "clipped at the extent";
+  struct TCase {
+    Integer X, Y;
+    Integer Col, Row;       // CellAtPoint
+    Integer MCol, MRow;     // MouseCoord
+  };
+  const TCase cases[] = {
+      {0, 0, 0, 0, 0, 0},       {64, 24, 0, 0, 0, 0},   {65, 25, 1, 1, 1, 1},
+      {129, 10, 1, 0, 1, 0},    {130, 10, 2, 0, 2, 0},  {299, 124, 4, 4, 4, 4},
+      {100, 125, 1, -1, -1, -1}, {100, 199, 1, -1, -1, -1},
+  };
+  for (const TCase& c : cases) {
+    const TGridCoord at = f.Grid->At(c.X, c.Y);
+    EXPECT_EQ(at.X, c.Col) << c.X << "," << c.Y;
+    EXPECT_EQ(at.Y, c.Row) << c.X << "," << c.Y;
+    const TGridCoord m = f.Grid->MouseCoord(c.X, c.Y);
+    EXPECT_EQ(m.X, c.MCol) << c.X << "," << c.Y;
+    EXPECT_EQ(m.Y, c.MRow) << c.X << "," << c.Y;
+  }
+  // A hidden column takes no pixels and no line; a column of width 0 one line.
+  f.Grid->SetColWidths(2, -1);
+  EXPECT_EQ(f.Grid->At(140, 10).X, 3);
+  EXPECT_EQ(f.Grid->CellRect(3, 1).Left, 130);
+  f.Grid->SetColWidths(2, 0);
+  EXPECT_EQ(f.Grid->CellRect(3, 1).Left, 131);
+  EXPECT_EQ(f.Grid->At(130, 10).X, 2);
+  // Without line options the cells touch.
+  f.Grid->SetOptions(zt::TGridOptions{zt::goRangeSelect});
+  di = f.Grid->Info();
+  EXPECT_EQ(di.Horz.EffectiveLineWidth, 0);
+  EXPECT_EQ(di.Vert.FixedBoundary, 24);
+}
+
+TEST(VclGridLayout, EdgeMarginsShiftTheCellArea) {
+  TGridFormFixture f(300, 200, zt::ssNone, 8, 4);
+  f.Show();
+  const TGridDrawInfo di = f.Grid->Info();
+  EXPECT_EQ(di.Horz.GridBegin, 8);
+  EXPECT_EQ(di.Horz.GridExtent, 292);
+  EXPECT_EQ(di.Vert.GridBegin, 4);
+  EXPECT_EQ(di.Vert.GridExtent, 196);
+  EXPECT_EQ(di.Horz.FixedBoundary, 73);
+  EXPECT_EQ(f.Grid->At(3, 10).X, 0) << "the leading margin maps to the first fixed cell";
+  EXPECT_EQ(f.Grid->CellRect(1, 1), TRect(73, 29, 137, 53));
+}
+
+TEST(VclGridScroll, ThumbPositionsRunOnTheScaleOf127) {
+  // 100 rows of 25 pixels in 200: rows 93..99 fill the last page.
+  TGridFormFixture f(400, 200, zt::ssVertical);
+  f.Grid->SetRowCount(100);
+  f.Show();
+  HWND h = f.Grid->Handle();
+  Integer mn = -1, mx = -1;
+  GetScrollRange(h, SB_VERT, mn, mx);
+  EXPECT_EQ(mn, 0);
+  EXPECT_EQ(mx, 127);
+  struct TCase {
+    Integer Code, Pos;
+    Integer Top, Thumb;
+  };
+  const TCase cases[] = {
+      {SB_LINEDOWN, 0, 2, 1},      {SB_PAGEDOWN, 0, 8, 10},  {SB_PAGEUP, 0, 2, 1},
+      {SB_THUMBPOSITION, 64, 47, 64}, {SB_BOTTOM, 0, 93, 127}, {SB_LINEDOWN, 0, 93, 127},
+      {SB_TOP, 0, 1, 0},            {SB_THUMBTRACK, 100, 1, 0},
+  };
+  for (const TCase& c : cases) {
+    f.Grid->ApplyScrollCode(SB_VERT, c.Code, c.Pos, true);
+    EXPECT_EQ(f.Grid->TopRow(), c.Top) << "code " << c.Code << " pos " << c.Pos;
+    EXPECT_EQ(GetScrollPos(h, SB_VERT), c.Thumb) << "code " << c.Code << " pos " << c.Pos;
+  }
+  // The bar's own messages go the same way; thumb tracking only when asked.
+  f.Grid->SetOptions(f.Grid->Options() + zt::TGridOptions{zt::goThumbTracking});
+  SendMessage(h, WM_VSCROLL, WPARAM(SB_THUMBTRACK | (127 << 16)), 0);
+  EXPECT_EQ(f.Grid->TopRow(), 93);
+  // Moving the current cell below the view scrolls it into view.
+  f.Grid->SetRow(20);
+  EXPECT_EQ(f.Grid->TopRow(), 20) << "the cell is above the view: it becomes the top row";
+  f.Grid->SetRow(40);
+  EXPECT_EQ(f.Grid->TopRow(), 34) << "below the view: it becomes the last full row";
+  // A shorter grid clamps the top row.
+  f.Grid->SetRowCount(10);
+  EXPECT_EQ(f.Grid->TopRow(), 3);
+  // Nothing scrolls while updating.
+  f.Grid->BeginUpdate();
+  f.Grid->SetRowCount(4);
+  GetScrollRange(h, SB_VERT, mn, mx);
+  EXPECT_EQ(mx, 127) << "ranges wait for the end of the update";
+  f.Grid->EndUpdate();
+  GetScrollRange(h, SB_VERT, mn, mx);
+  EXPECT_EQ(mx, 0);
+}
+
+TEST(VclGridScroll, OneColumnScrollsByPixels) {
+  TGridFormFixture f(300, 200, zt::ssHorizontal);
+  f.Grid->SetColCount(1);
+  f.Grid->SetColWidths(0, 500);
+  f.Show();
+  HWND h = f.Grid->Handle();
+  Integer mn = -1, mx = -1;
+  GetScrollRange(h, SB_HORZ, mn, mx);
+  EXPECT_EQ(mx, 200);
+  f.Grid->ApplyScrollCode(SB_HORZ, SB_BOTTOM, 0, true);
+  EXPECT_EQ(f.Grid->ColOffset(), 200);
+  EXPECT_EQ(GetScrollPos(h, SB_HORZ), 200);
+  f.Grid->ApplyScrollCode(SB_HORZ, SB_PAGEUP, 0, true);
+  EXPECT_EQ(f.Grid->ColOffset(), 0) << "clamped at 0";
+  f.Grid->ApplyScrollCode(SB_HORZ, SB_THUMBPOSITION, 120, true);
+  EXPECT_EQ(f.Grid->ColOffset(), 120);
+  f.Grid->ApplyScrollCode(SB_HORZ, SB_TOP, 0, true);
+  EXPECT_EQ(f.Grid->ColOffset(), 0);
+}
+
+TEST(VclGridScroll, HiddenColumnsAreSkippedAndAFittingGridHasNoRange) {
+  TGridFormFixture f(300, 200, zt::ssBoth);
+  f.Grid->SetColCount(8);
+  f.Grid->SetColWidths(2, -1);
+  f.Grid->SetColWidths(3, -1);
+  f.Show();
+  EXPECT_EQ(f.Grid->LeftCol(), 1);
+  f.Grid->SetTopLeftCell(1, 1);
+  f.Grid->ApplyScrollCode(SB_HORZ, SB_LINEDOWN, 0, true);
+  EXPECT_EQ(f.Grid->LeftCol(), 4) << "hidden columns are passed over";
+  // All columns fit and the first scrolling column is hidden: no range.
+  f.Grid->SetColCount(4);
+  f.Grid->SetDefaultColWidth(40);
+  f.Grid->SetColWidths(1, -1);
+  Integer mn = -1, mx = -1;
+  GetScrollRange(f.Grid->Handle(), SB_HORZ, mn, mx);
+  EXPECT_EQ(mx, 0);
+  // A pan of 5 pixels with rows 24 high scrolls nothing; one of 50 two rows.
+  f.Grid->SetRowCount(40);
+  f.Grid->PanGesture(TPoint(10, 100), true, false);
+  f.Grid->PanGesture(TPoint(10, 95), false, false);
+  EXPECT_EQ(f.Grid->TopRow(), 1);
+  f.Grid->PanGesture(TPoint(10, 45), false, false);
+  EXPECT_EQ(f.Grid->TopRow(), 3);
+}
+
+// The keyboard, through the form's key path, as a person types.
+class TGridKeyForm : public TForm {
+ public:
+  explicit TGridKeyForm(zt::TGridOptions extra, Integer rows = 5) {
+    SetName(u"Keys");
+    SetBounds(0, 0, 400, 260);
+    Grid = new TZVclStringGrid(this);
+    Grid->SetName(u"Grid");
+    Grid->SetParent(this);
+    Grid->SetGridBorderStyle(bsNone);
+    Grid->SetScrollBars(zt::ssVertical);
+    Grid->SetBounds(0, 0, 360, 200);
+    Grid->SetRowCount(rows);
+    Grid->SetOptions(Grid->Options() + extra);
+  }
+  TZVclStringGrid* Grid;
+};
+
+TEST(VclGridKeyboard, KeysMoveTheCurrentCellAndTheSelection) {
+  vcltest::TInteractiveScope interactive(true);
+  using zt::TGridOptions;
+  struct TCase {
+    const char* What;
+    TGridOptions Extra;
+    Integer Rows;
+    TGridCoord Start;
+    const char16_t* Script;
+    TGridRect Selection;  // anchor and current cell, normalised
+    Integer Col, Row, TopRow;
+  };
+  const TGridOptions none{}, tabs{zt::goTabs}, rowSelect{zt::goRowSelect};
+  const TCase cases[] = {
+      {"arrows", none, 5, {1, 1}, u"key Down\nkey Down\nkey Right", {2, 3, 2, 3}, 2, 3, 1},
+      {"clamped at the edges", none, 5, {1, 1}, u"key Up\nkey Left\nkey Left", {1, 1, 1, 1}, 1, 1, 1},
+      {"Home and End", none, 5, {2, 2}, u"key End", {4, 2, 4, 2}, 4, 2, 1},
+      {"Ctrl+End and Ctrl+Home", none, 5, {2, 2}, u"key Ctrl+End", {4, 4, 4, 4}, 4, 4, 1},
+      {"Shift extends from the anchor", none, 5, {1, 1}, u"key Shift+Down\nkey Shift+Right", {1, 1, 2, 2}, 2, 2, 1},
+      {"a plain move collapses it", none, 5, {1, 1}, u"key Shift+Down\nkey Right", {2, 2, 2, 2}, 2, 2, 1},
+      {"Tab wraps to the first cell", tabs, 5, {4, 4}, u"key Tab", {1, 1, 1, 1}, 1, 1, 1},
+      {"Shift+Tab goes back a row", tabs, 5, {1, 2}, u"key Shift+Tab", {4, 1, 4, 1}, 4, 1, 1},
+      {"row select: Right is Down", rowSelect, 5, {1, 1}, u"key Right", {1, 2, 4, 2}, 1, 2, 1},
+      {"Ctrl+Down scrolls only", none, 40, {1, 3}, u"key Ctrl+Down\nkey Ctrl+Down", {1, 3, 1, 3}, 1, 3, 3},
+      {"Page Down", none, 40, {1, 1}, u"key PgDn", {1, 7, 1, 7}, 1, 7, 7},
+  };
+  for (const TCase& c : cases) {
+    UseHeadlessBackend();
+    auto* form = new TGridKeyForm(c.Extra, c.Rows);
+    form->Grid->FocusCellAt(c.Start.X, c.Start.Y, true);
+    TScriptedResponder r;
+    r.Expect(u"Keys").Load(c.Script).Close();
+    r.Install();
+    form->ShowModal();
+    EXPECT_TRUE(r.Finished()) << c.What << ": " << U8(r.Failure());
+    EXPECT_EQ(form->Grid->Selection(), c.Selection) << c.What << ": " << U8(form->Grid->Selection().ToString());
+    EXPECT_EQ(form->Grid->Col(), c.Col) << c.What;
+    EXPECT_EQ(form->Grid->Row(), c.Row) << c.What;
+    EXPECT_EQ(form->Grid->TopRow(), c.TopRow) << c.What;
+    r.Uninstall();
+    rtl::FreeObject(form);
+  }
+}
+
+// Refuses every cell of column 2.
+class TColumnTwoRefuser : public rtl::TObject {
+ public:
+  void SelectCell(rtl::TObject*, Integer col, Integer, bool& can) { can = col != 2; }
+};
+
+TEST(VclGridKeyboard, ARefusedCellStopsKeysClicksAndWrites) {
+  vcltest::TInteractiveScope interactive(true);
+  UseHeadlessBackend();
+  auto* form = new TGridKeyForm({});
+  TColumnTwoRefuser refuser;
+  form->Grid->OnSelectCell = rtl::MethodOf<&TColumnTwoRefuser::SelectCell>(&refuser);
+  form->Grid->SetCol(2);
+  EXPECT_EQ(form->Grid->Col(), 1);
+  EXPECT_THROW(form->Grid->SetCurrentCell(5, 0, true, true), zt::EInvalidGridOperation);
+  TScriptedResponder r;
+  r.Expect(u"Keys").Key(u"Right").Close();
+  r.Install();
+  form->ShowModal();
+  EXPECT_TRUE(r.Finished()) << U8(r.Failure());
+  EXPECT_EQ(form->Grid->Col(), 1);
+  r.Uninstall();
+  rtl::FreeObject(form);
+}
+
+TEST(VclGridEditor, TypingOpensTheEditorAndEnterStoresTheText) {
+  vcltest::TInteractiveScope interactive(true);
+  UseHeadlessBackend();
+  auto* form = new TGridKeyForm(zt::TGridOptions{zt::goEditing});
+  form->Grid->SetCells(2, 1, u"old");
+  TScriptedResponder r;
+  r.Expect(u"Keys")
+      .Load(u"type abc\nkey Enter\nkey Right\nkey F2\ntype !\nkey Enter\nkey Down\nkey Enter")
+      .Do(u"look", [&](TCustomForm*) {
+        EXPECT_TRUE(form->Grid->EditorMode()) << "Enter opens the editor";
+        ASSERT_NE(form->Grid->InplaceEditor(), nullptr);
+        EXPECT_EQ(U8(form->Grid->InplaceEditor()->SelText()), "") << "in editor mode the whole text is selected";
+      })
+      .Key(u"Esc")
+      .Close();
+  r.Install();
+  form->ShowModal();
+  EXPECT_TRUE(r.Finished()) << U8(r.Failure());
+  EXPECT_EQ(U8(form->Grid->Cells(1, 1)), "abc") << "the typed letter replaced the empty text";
+  EXPECT_EQ(U8(form->Grid->Cells(2, 1)), "old!") << "F2 put the caret at the end";
+  r.Uninstall();
+  rtl::FreeObject(form);
+}
+
+// Paints a cell's coordinates.
+class TCellPainter : public rtl::TObject {
+ public:
+  TZVclDrawGrid* Grid = nullptr;
+  Integer Calls = 0;
+  void DrawCell(rtl::TObject*, Integer col, Integer row, TRect rect, zt::TGridDrawState) {
+    ++Calls;
+    Grid->Canvas()->Brush()->SetStyle(bsClear);
+    Grid->Canvas()->TextOut(rect.Left + 3, rect.Top + 4, rtl::IntToStr(col) + u":" + rtl::IntToStr(row));
+  }
+};
+
+TEST(VclGridPaint, ClassicCellsLinesAndSelectionInPixels) {
+  TGridFormFixture f(300, 200, zt::ssNone, 0, 0, true);
+  f.Grid->SetDrawingStyle(zt::gdsClassic);
+  f.Grid->SetColCount(4);
+  f.Grid->SetRowCount(1000000);
+  TCellPainter painter;
+  painter.Grid = f.Grid;
+  f.Grid->OnDrawCell = rtl::MethodOf<&TCellPainter::DrawCell>(&painter);
+  f.Grid->SetSelection({2, 2, 3, 3});
+  f.Show();
+  TBitmap bmp;
+  bmp.SetSize(300, 200);
+  painter.Calls = 0;
+  f.Grid->PaintTo(bmp.Canvas()->Handle(), 0, 0);
+  auto px = [&](Integer x, Integer y) { return ColorToRGB(bmp.Canvas()->Pixels(x, y)); };
+  EXPECT_EQ(px(30, 2), ColorToRGB(clBtnFace)) << "a fixed cell";
+  EXPECT_EQ(px(64, 30), ColorToRGB(clBlack)) << "the line right of a fixed cell";
+  EXPECT_EQ(px(129, 30), ColorToRGB(clSilver)) << "a line between cells";
+  EXPECT_EQ(px(100, 40), ColorToRGB(clWindow)) << "a cell";
+  EXPECT_EQ(px(200, 60), ColorToRGB(clHighlight)) << "a selected cell";
+  EXPECT_EQ(px(280, 100), ColorToRGB(clWindow)) << "right of the last column";
+  EXPECT_LE(painter.Calls, 4 * 9) << "only the visible cells of a million rows are drawn";
+}
+
+TEST(VclGridPaint, ADrawGridAndAStringGridInAPicture) {
+  UseHeadlessBackend(DefaultHeadlessScreen(), true);
+  TForm* form = rtl::NewObject<TForm>(nullptr);
+  form->SetBounds(0, 0, 660, 300);
+  form->SetCaption(u"Mriežky");
+  auto* draw = new TZVclDrawGrid(form);
+  draw->SetParent(form);
+  draw->SetBounds(8, 8, 310, 240);
+  draw->SetRowCount(40);
+  draw->SetColCount(6);
+  draw->SetOptions(draw->Options() + zt::TGridOptions{zt::goRowSelect});
+  TCellPainter painter;
+  painter.Grid = draw;
+  draw->OnDrawCell = rtl::MethodOf<&TCellPainter::DrawCell>(&painter);
+  draw->SetRow(3);
+  auto* strings = new TZVclStringGrid(form);
+  strings->SetParent(form);
+  strings->SetBounds(330, 8, 310, 240);
+  strings->SetDrawingStyle(zt::gdsClassic);
+  strings->SetColCount(4);
+  strings->SetRowCount(8);
+  strings->SetColWidths(1, 110);
+  strings->SetColAlignments(2, zt::taRightJustify);
+  const char16_t* names[] = {u"Účet", u"Názov", u"Suma", u"Mena"};
+  for (Integer c = 0; c < 4; ++c) strings->SetCells(c, 0, names[c]);
+  const char16_t* rows[][3] = {{u"Nájomné", u"650,00", u"EUR"}, {u"Energie", u"128,40", u"EUR"},
+                               {u"Poistenie", u"42,10", u"EUR"}, {u"Leasing", u"310,00", u"CZK"}};
+  for (Integer r = 0; r < 4; ++r) {
+    strings->SetCells(0, r + 1, rtl::IntToStr(221000 + r));
+    for (Integer c = 0; c < 3; ++c) strings->SetCells(c + 1, r + 1, rows[r][c]);
+  }
+  strings->SetSelection({1, 2, 2, 3});
+  form->Show();
+  form->Update();
+  Application->ProcessMessages();
+  const std::filesystem::path out = std::filesystem::path(testing::TempDir()) / "grids.png";
+  EXPECT_TRUE(SaveWindowToPng(form->Handle(), rtl::Utf8ToString(out.string())));
+  EXPECT_GT(painter.Calls, 0);
+  rtl::FreeObject(form);
+}
+
+TEST(VclSparseList, SlotsCountsAndErrors) {
+  zt::TSparseList list(zt::SPASmall);
+  int a = 1, b = 2;
+  list.Insert(10, &a);
+  EXPECT_EQ(list.Count(), 11);
+  EXPECT_EQ(list.Get(10), &a);
+  EXPECT_EQ(list.Get(3), nullptr);
+  list.Insert(0, &b);
+  EXPECT_EQ(list.Count(), 12);
+  EXPECT_EQ(list.Get(11), &a);
+  list.Move(11, 2);
+  EXPECT_EQ(list.Get(2), &a);
+  list.Delete(50);
+  EXPECT_EQ(list.Count(), 12) << "out of range: ignored";
+  try {
+    list.Get(-1);
+    ADD_FAILURE();
+  } catch (const rtl::EListError& e) {
+    EXPECT_EQ(Msg(e), "List index out of bounds (-1)");
+  }
+  zt::TSparsePointerArray arr(zt::SPALarge);
+  arr.PutAt(700, &a);
+  arr.PutAt(3, &b);
+  EXPECT_EQ(arr.HighBound(), 700);
+  arr.PutAt(700, nullptr);
+  EXPECT_EQ(arr.HighBound(), 3);
+  EXPECT_EQ(arr.SectionSize(), 256);
+}
+
+TEST(VclStringGrid, CellsViewsAndTheStoredForm) {
+  UseHeadlessBackend();
+  TForm* form = rtl::NewObject<TForm>(nullptr);
+  auto* g = new TZVclStringGrid(form);
+  g->SetParent(form);
+  g->SetColCount(10);
+  EXPECT_EQ(U8(g->Cells(3, 2)), "");
+  EXPECT_EQ(g->RowData(2), nullptr) << "reading creates nothing";
+  g->SetCells(3, 2, u"x");
+  g->SetCells(7, 2, u"y");
+  ASSERT_NE(g->RowData(2), nullptr);
+  EXPECT_EQ(g->RowData(2)->GetCount(), 8);
+  const auto stored = g->RowData(2)->WriteData();
+  ASSERT_EQ(stored.size(), 2u);
+  EXPECT_EQ(stored[0].first, 3);
+  EXPECT_EQ(stored[1].first, 7);
+  EXPECT_EQ(U8(stored[1].second), "y");
+  zt::TStringSparseList copy(zt::SPASmall);
+  copy.ReadData(stored);
+  EXPECT_EQ(U8(copy.Get(7)), "y");
+  EXPECT_EQ(copy.GetObject(7), nullptr);
+  g->SetCells(7, 2, u"");
+  EXPECT_EQ(g->RowData(2)->GetCount(), 4) << "an empty text without object removes the item";
+  // Row and column views.
+  rtl::TStrings* row2 = g->Rows(2);
+  EXPECT_EQ(row2->GetCount(), 10);
+  EXPECT_EQ(U8(row2->Get(3)), "x");
+  EXPECT_EQ(row2->Add(u""), 0) << "a blank goes to the first empty cell";
+  EXPECT_EQ(U8(g->Cells(0, 2)), " ");
+  try {
+    g->Cols(0)->Insert(0, u"x");
+    ADD_FAILURE();
+  } catch (const zt::EInvalidGridOperation& e) {
+    EXPECT_EQ(Msg(e), "Cannot insert or delete rows from grid");
+  }
+  g->Cols(5)->SetTextStr(u"a\nb\nc\n");
+  EXPECT_EQ(U8(g->Cells(5, 1)), "b");
+  // Moving rows and columns moves the cells.
+  g->MoveColumnTo(3, 1);
+  EXPECT_EQ(U8(g->Cells(1, 2)), "x");
+  g->MoveRowTo(2, 4);
+  EXPECT_EQ(U8(g->Cells(1, 4)), "x");
+  g->Rows(4)->Clear();
+  EXPECT_EQ(U8(g->Cells(1, 4)), "");
+  // A row written while the grid is wide gets large sections.
+  g->SetColCount(600);
+  g->SetRowCount(10);
+  g->SetCells(0, 9, u"w");
+  EXPECT_EQ(g->RowData(9)->List()->Array()->SectionSize(), 256);
+  rtl::FreeObject(form);
+}
+
+}  // namespace
