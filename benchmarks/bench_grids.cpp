@@ -1,0 +1,83 @@
+// Painting a grid costs the same whatever its number of rows: a string grid
+// of 100 rows and one of 1,000,000 rows (the visible cells written alike) are
+// painted into a bitmap, headless, at the top and scrolled to the middle;
+// and the keyboard's Page Down through each.
+#include <benchmark/benchmark.h>
+
+#include "platform/graphics/GfxBitmap.h"
+#include "platform/rtl/RtlConvert.h"
+#include "platform/vcl/VclForms.h"
+#include "platform/vcl/VclHeadless.h"
+#include "zt/zrl/uUnitList.h"
+#include "zt/zvcl/uVclGrids.h"
+
+namespace {
+
+using namespace vcl;
+
+struct TGridBench {
+  TForm* Form;
+  zt::TZVclStringGrid* Grid;
+  TBitmap Bitmap;
+  explicit TGridBench(Integer rows) {
+    UseHeadlessBackend(DefaultHeadlessScreen(), true);
+    Form = rtl::NewObject<TForm>(nullptr);
+    Form->SetBounds(0, 0, 700, 500);
+    Grid = new zt::TZVclStringGrid(Form);
+    Grid->SetParent(Form);
+    Grid->SetBounds(0, 0, 640, 440);
+    Grid->SetColCount(8);
+    Grid->SetRowCount(rows);
+    Grid->SetDrawingStyle(zt::gdsClassic);
+    Form->Show();
+    Application->ProcessMessages();
+    Bitmap.SetSize(640, 440);
+  }
+  ~TGridBench() { rtl::FreeObject(Form); }
+  // Writes the cells in view (rows from `top`).
+  void Fill(Integer top) {
+    for (Integer r = top; r < std::min(Grid->RowCount(), top + 20); ++r)
+      for (Integer c = 0; c < Grid->ColCount(); ++c) Grid->SetCells(c, r, u"Bunka " + rtl::IntToStr(c));
+  }
+};
+
+void BM_GridPaint(benchmark::State& state) {
+  const auto rows = Integer(state.range(0));
+  const bool middle = state.range(1) != 0;
+  TGridBench b(rows);
+  const Integer top = middle ? rows / 2 : 1;
+  b.Grid->SetTopRow(std::min(top, rows - 1));
+  b.Fill(b.Grid->TopRow());
+  for (auto _ : state) {
+    b.Grid->PaintTo(b.Bitmap.Canvas()->Handle(), 0, 0);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_GridPaint)
+    ->Args({100, 0})
+    ->Args({1000000, 0})
+    ->Args({100, 1})
+    ->Args({1000000, 1})
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_GridPageDown(benchmark::State& state) {
+  const auto rows = Integer(state.range(0));
+  TGridBench b(rows);
+  for (auto _ : state) {
+    Word key = VK_NEXT;
+    b.Grid->KeyDown(key, {});
+    if (b.Grid->Row() >= rows - 1) b.Grid->SetRow(1);
+  }
+}
+BENCHMARK(BM_GridPageDown)->Arg(100)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  zt::ZtInitializeUnits();
+  benchmark::RunSpecifiedBenchmarks();
+  zt::ZtFinalizeUnits();
+  benchmark::Shutdown();
+  return 0;
+}
