@@ -413,6 +413,128 @@ TEST(VclGridEditor, TypingOpensTheEditorAndEnterStoresTheText) {
   rtl::FreeObject(form);
 }
 
+// Records fixed-cell clicks.
+class TFixedClicks : public rtl::TObject {
+ public:
+  std::vector<std::pair<Integer, Integer>> Log;
+  void Clicked(rtl::TObject*, Integer col, Integer row) { Log.emplace_back(col, row); }
+};
+
+// A string grid on a shown, active form, driven by queued mouse input.
+struct TGridMouseFixture {
+  vcltest::TInteractiveScope Interactive{true};
+  TFakeClock Clock;
+  TForm* Form;
+  TZVclStringGrid* Grid;
+  TGridMouseFixture() {
+    UseHeadlessBackend();
+    Form = rtl::NewObject<TForm>(nullptr);
+    Form->SetBounds(100, 100, 400, 300);
+    Grid = new TZVclStringGrid(Form);
+    Grid->SetParent(Form);
+    Grid->SetGridBorderStyle(bsNone);
+    Grid->SetScrollBars(zt::ssNone);
+    Grid->SetBounds(0, 0, 340, 200);
+    Form->Show();
+    Application->ProcessMessages();
+  }
+  ~TGridMouseFixture() { rtl::FreeObject(Form); }
+  TPoint At(Integer x, Integer y) { return Grid->ClientToScreen(TPoint(x, y)); }
+  void Down(Integer x, Integer y) {
+    Clock.Advance(1000);
+    vcl::MouseDown(At(x, y));
+    Application->ProcessMessages();
+  }
+  void Move(Integer x, Integer y) {
+    vcl::MouseMove(At(x, y));
+    Application->ProcessMessages();
+  }
+  void Up(Integer x, Integer y) {
+    vcl::MouseUp(At(x, y));
+    Application->ProcessMessages();
+  }
+};
+
+TEST(VclGridMouse, DraggingSelectsAndAColumnLineSizesTheColumn) {
+  TGridMouseFixture f;
+  f.Grid->SetOptions(f.Grid->Options() + zt::TGridOptions{zt::goColSizing});
+  // Cells: columns of 64 plus a line from x 65, rows of 24 plus a line from y 25.
+  f.Move(100, 40);
+  f.Down(100, 40);
+  f.Move(150, 60);
+  f.Move(180, 90);
+  f.Up(180, 90);
+  EXPECT_EQ(f.Grid->Selection(), (TGridRect{1, 1, 2, 3})) << U8(f.Grid->Selection().ToString());
+  EXPECT_EQ(f.Grid->Col(), 1);
+  EXPECT_EQ(f.Grid->GridState(), zt::gsNormal);
+  // The line right of column 1 lies at x 129; its zone starts 3 pixels before.
+  f.Move(127, 10);
+  f.Down(127, 10);
+  EXPECT_EQ(f.Grid->GridState(), zt::gsColSizing);
+  f.Move(147, 10);
+  f.Up(147, 10);
+  EXPECT_EQ(f.Grid->GetColWidths(1), 84);
+  EXPECT_EQ(f.Grid->Selection(), (TGridRect{1, 1, 2, 3})) << "sizing leaves the selection";
+  // A line dragged to one pixel or less leaves the width.
+  f.Move(149, 10);
+  f.Down(149, 10);
+  f.Move(60, 10);
+  f.Up(60, 10);
+  EXPECT_EQ(f.Grid->GetColWidths(1), 84);
+  // Rows are not sized from the fixed row, nor without the option.
+  f.Move(10, 49);
+  f.Down(10, 49);
+  EXPECT_EQ(f.Grid->GridState(), zt::gsNormal);
+  f.Up(10, 49);
+}
+
+TEST(VclGridMouse, ATitleClickFiresOnceAndOnlyWhereItWasPressed) {
+  TGridMouseFixture f;
+  f.Grid->SetOptions(f.Grid->Options() + zt::TGridOptions{zt::goFixedRowClick, zt::goFixedHotTrack});
+  TFixedClicks clicks;
+  f.Grid->OnFixedCellClick = rtl::MethodOf<&TFixedClicks::Clicked>(&clicks);
+  f.Move(100, 10);
+  EXPECT_EQ(f.Grid->HotTrackCell().Rect, (TGridRect{1, 0, 1, 0}));
+  f.Down(100, 10);
+  EXPECT_TRUE(f.Grid->HotTrackCell().Pressed);
+  f.Up(100, 10);
+  ASSERT_EQ(clicks.Log.size(), 1u);
+  EXPECT_EQ(clicks.Log[0], std::make_pair(1, 0));
+  EXPECT_FALSE(f.Grid->HotTrackCell().Pressed);
+  // Pressed on one title, released on another: no click.
+  f.Down(100, 10);
+  f.Move(170, 10);
+  EXPECT_EQ(f.Grid->HotTrackCell().Rect, (TGridRect{2, 0, 2, 0}));
+  f.Up(170, 10);
+  EXPECT_EQ(clicks.Log.size(), 1u);
+  // Leaving the title row clears the hot cell.
+  f.Move(170, 100);
+  EXPECT_FALSE(f.Grid->HotTrackCell().IsSet());
+}
+
+TEST(VclGridMouse, DraggingARowByItsFixedCellMovesItsCells) {
+  TGridMouseFixture f;
+  f.Grid->SetOptions(f.Grid->Options() + zt::TGridOptions{zt::goRowMoving});
+  for (Integer r = 1; r < 5; ++r) f.Grid->SetCells(1, r, u"r" + rtl::IntToStr(r));
+  f.Move(30, 35);
+  f.Down(30, 35);
+  EXPECT_EQ(f.Grid->GridState(), zt::gsRowMoving);
+  // The drop position follows the mouse over the scrolling cells.
+  f.Move(100, 60);
+  f.Move(100, 85);
+  f.Up(100, 85);
+  EXPECT_EQ(f.Grid->GridState(), zt::gsNormal);
+  EXPECT_EQ(U8(f.Grid->Cells(1, 3)), "r1");
+  EXPECT_EQ(U8(f.Grid->Cells(1, 1)), "r2");
+  // A cancel during a drag keeps the order.
+  f.Down(30, 35);
+  f.Move(100, 60);
+  SendMessage(f.Grid->Handle(), WM_CANCELMODE, 0, 0);
+  EXPECT_EQ(f.Grid->GridState(), zt::gsNormal);
+  f.Up(30, 60);
+  EXPECT_EQ(U8(f.Grid->Cells(1, 1)), "r2");
+}
+
 // Paints a cell's coordinates.
 class TCellPainter : public rtl::TObject {
  public:
