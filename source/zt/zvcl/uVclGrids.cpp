@@ -1904,13 +1904,13 @@ void TZVclCustomGrid::MouseUp(TMouseButton button, TShiftState shift, Integer x,
 // ---------------------------------------------------------------------------------
 // Messages
 
-void TZVclCustomGrid::WMSize(TMessage& m) {
+void TZVclCustomGrid::WMSize(vcl::TMessage& m) {
   TCustomControl::WndProc(m);
   SyncScrollRanges();
   InvalidateAll();
 }
 
-void TZVclCustomGrid::WMScroll(TMessage& m, Integer bar) {
+void TZVclCustomGrid::WMScroll(vcl::TMessage& m, Integer bar) {
   const Integer code = LoWord(m.WParam);
   Integer pos = SmallInt(HiWord(m.WParam));
   if (fColCount == 1 && bar == SB_HORZ && (code == SB_THUMBTRACK || code == SB_THUMBPOSITION)) {
@@ -1922,7 +1922,7 @@ void TZVclCustomGrid::WMScroll(TMessage& m, Integer bar) {
   m.Result = 0;
 }
 
-void TZVclCustomGrid::WMGetDlgCode(TMessage& m) {
+void TZVclCustomGrid::WMGetDlgCode(vcl::TMessage& m) {
   m.Result = DLGC_WANTARROWS;
   if (!fOptions.Contains(goRowSelect)) {
     if (fOptions.Contains(goTabs)) m.Result |= DLGC_WANTTAB;
@@ -1930,7 +1930,7 @@ void TZVclCustomGrid::WMGetDlgCode(TMessage& m) {
   }
 }
 
-void TZVclCustomGrid::WMChar(TMessage& m) {
+void TZVclCustomGrid::WMChar(vcl::TMessage& m) {
   const rtl::Char ch = rtl::Char(m.WParam);
   if (fOptions.Contains(goEditing) && (ch == 8 || ch >= 32)) {
     OpenEditorWithChar(ch);
@@ -1940,7 +1940,7 @@ void TZVclCustomGrid::WMChar(TMessage& m) {
   }
 }
 
-void TZVclCustomGrid::WMSetFocus(TMessage& m) {
+void TZVclCustomGrid::WMSetFocus(vcl::TMessage& m) {
   TCustomControl::WndProc(m);
   const HWND from = HWND(m.WParam);
   if (!fInplaceEdit || !fInplaceEdit->HandleAllocated() || from != fInplaceEdit->Handle()) {
@@ -1949,14 +1949,14 @@ void TZVclCustomGrid::WMSetFocus(TMessage& m) {
   }
 }
 
-void TZVclCustomGrid::WMKillFocus(TMessage& m) {
+void TZVclCustomGrid::WMKillFocus(vcl::TMessage& m) {
   TCustomControl::WndProc(m);
   InvalidateSelectionOnFocus(false);
   const HWND to = HWND(m.WParam);
   if (fInplaceEdit && (!fInplaceEdit->HandleAllocated() || to != fInplaceEdit->Handle())) HideEditorWindow();
 }
 
-void TZVclCustomGrid::WMTimer(TMessage& m) {
+void TZVclCustomGrid::WMTimer(vcl::TMessage& m) {
   if (m.WParam != GridScrollTimer || (fGridState != gsSelecting && fGridState != gsRowMoving &&
                                        fGridState != gsColMoving)) {
     TCustomControl::WndProc(m);
@@ -1986,7 +1986,7 @@ void TZVclCustomGrid::WMTimer(TMessage& m) {
   }
 }
 
-void TZVclCustomGrid::WMSetCursor(TMessage& m) {
+void TZVclCustomGrid::WMSetCursor(vcl::TMessage& m) {
   TGridState st = fGridState;
   if (st == gsNormal && LoWord(NativeUInt(m.LParam)) == HTCLIENT) {
     TGridDrawInfo di;
@@ -2003,12 +2003,12 @@ void TZVclCustomGrid::WMSetCursor(TMessage& m) {
   TCustomControl::WndProc(m);
 }
 
-void TZVclCustomGrid::WMEraseBkgnd(TMessage& m) {
+void TZVclCustomGrid::WMEraseBkgnd(vcl::TMessage& m) {
   AfterEraseBackground(m);
   m.Result = 1;
 }
 
-void TZVclCustomGrid::WndProc(TMessage& m) {
+void TZVclCustomGrid::WndProc(vcl::TMessage& m) {
   switch (m.Msg) {
     case WM_SIZE: WMSize(m); return;
     case WM_HSCROLL: WMScroll(m, SB_HORZ); return;

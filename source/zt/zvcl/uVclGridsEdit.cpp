@@ -157,7 +157,7 @@ void TZVclInplaceEdit::DblClick() {
     TCustomEdit::DblClick();
 }
 
-void TZVclInplaceEdit::WndProc(TMessage& m) {
+void TZVclInplaceEdit::WndProc(vcl::TMessage& m) {
   switch (m.Msg) {
     case WM_GETDLGCODE:
       TCustomEdit::WndProc(m);
