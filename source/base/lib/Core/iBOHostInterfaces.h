@@ -57,6 +57,15 @@ struct IZtBusinessMonikerFactory : virtual IInterface {
   virtual IPtr<IZtBusinessMoniker> GetMoniker(const TGUID& clsid, StringView oid, Integer flags) = 0;
 };
 
+// The load cache a moniker loads its object through when the moniker's
+// owner offers one (a data set that shares loaded objects).
+struct IZtExternalLoadCache : virtual IInterface {
+  static constexpr TGUID IID = TGUID::Parse("{D8BD457B-5C0B-4D7F-9978-80300750BCC1}");
+  // Nil when none is set.
+  virtual IPtr<IZtBusinessObjectLoadCache> GetExternalLoadCache() = 0;
+  virtual void SetExternalLoadCache(IZtBusinessObjectLoadCache* value) = 0;
+};
+
 // Reference fields of a business object.
 struct IZtBOFieldAccess : virtual IInterface {
   static constexpr TGUID IID = TGUID::Parse("{553C11C0-030B-11D3-9916-00E0ED0111A9}");

@@ -121,6 +121,14 @@ void TZtIndex::Clear() {
   fPosition.Reset();
 }
 
+void TZtIndex::CancelBuild() {
+  if (fBuilding > 0) {
+    fBuilding = 0;
+    if (AllowDuplicates() != fAllowDuplicates) fStrIndex->SetDuplicates(fAllowDuplicates ? dupAccept : dupError);
+  }
+  Clear();
+}
+
 bool TZtIndex::Output(Integer position, String& key, NativeInt& dataRef) {
   key = fStrIndex->GetString(position);
   dataRef = fStrIndex->GetDataValue(position);

@@ -79,6 +79,9 @@ class TZtIndex : public TObject {
   bool ChangeKey(const String& key, NativeInt dataRef, const String& newKey);
   // Empties the store, clears Builded and the cursor (not a build's depth).
   void Clear();
+  // Drops a build that failed half-way: the depth goes back to 0, the
+  // duplicates rule to what it was, and the index is empty and not built.
+  void CancelBuild();
 
   bool SeekKey(const String& key, NativeInt& dataRef);
   bool SeekKeyEx(const String& key, String& foundKey, NativeInt& dataRef, TZtSeekFlags flags);

@@ -228,8 +228,23 @@ class TFakeBusinessObject : public TStubBusinessObject,
   bool IsFieldValid(Integer, bool) override { return true; }
   // The class's keys: none unless the test gives some.
   std::vector<TZtBusinessKeyDescRecord> Keys;
-  IPtr<IZtKeysStructure> GetKeysStructure(rtl::TStrings*) override {
-    return IPtr<IZtKeysStructure>(NewObject<TFakeKeysStructure>(Keys));
+  // The named keys in the order of the names (nil: all of them).
+  IPtr<IZtKeysStructure> GetKeysStructure(rtl::TStrings* names) override {
+    if (!names) return IPtr<IZtKeysStructure>(NewObject<TFakeKeysStructure>(Keys));
+    std::vector<TZtBusinessKeyDescRecord> chosen;
+    for (Integer i = 0; i < names->Count(); ++i)
+      for (auto& k : Keys)
+        if (SameText(k.Name(), names->Strings(i))) chosen.push_back(k);
+    return IPtr<IZtKeysStructure>(NewObject<TFakeKeysStructure>(std::move(chosen)));
+  }
+  // The value of each key is the field its expression names.
+  void PopulateKeys(rtl::TStrings* keys, IZtKeysDefinition* definition) override {
+    keys->Clear();
+    TZtKeyDescriptions* descs = definition->GetKeyDescriptions();
+    for (Integer i = 0; i < descs->Count(); ++i) {
+      TZtParameter* p = Values.ParamByName(descs->GetItem(i).Expression());
+      keys->Add(p ? p->AsString() : String());
+    }
   }
 
   // --- IZtBusinessObjectPersistence ---------------------------------------------------
@@ -456,6 +471,10 @@ class TFakeMoniker : public TStubMoniker,
   String GetDisplayName() override { return u"Moniker " + OID; }
   TZtBusinessObjectStates GetState() override { return Object ? Object->State : TZtBusinessObjectStates(); }
   bool IsLoaded() override { return Loaded; }
+  bool Binded = true;
+  IInterface* ConnectedTo = nullptr;
+  bool GetBinded() override { return Binded && Object; }
+  void ConnectToObjectSpace(IInterface* objectSpace) override { ConnectedTo = objectSpace; }
 
   IPtr<IZtKeysDefinition> GetKeysDefinition() override { return Definition; }
   void SetKeysDefinition(IZtKeysDefinition* value) override { Definition = value; }
