@@ -8,6 +8,7 @@
 #include "base/lib/Core/iScriptEngine.h"
 #include "base/lib/Core/iStructures.h"
 #include "base/lib/Core/uBusObjExt.h"
+#include "base/lib/cmpl/uDataSetKeysSorter.h"
 #include "base/lib/Core/uCoreFunc.h"
 #include "base/lib/Core/uMixFunc.h"
 #include "platform/db/DbDataLinks.h"
@@ -805,7 +806,11 @@ void TZtCustomObjectDataSet::UpdateReadOnlyControlsStateRecursive(vcl::TComponen
 // TZtObjectDataSet
 
 TZtObjectDataSet::TZtObjectDataSet(vcl::TComponent* owner)
-    : TZtCustomObjectDataSet(owner), fIOC(NewObject<TZtSimpleIOC>()) {}
+    : TZtCustomObjectDataSet(owner), fIOC(NewObject<TZtSimpleIOC>()) {
+  fIOC->RegisterType(ZtObjectDataSetSorterName, [this] {
+    return IPtr<IInterface>(static_cast<IZRLSorter*>(NewObject<TZtSorter>(this)));
+  });
+}
 
 TZtObjectDataSet::~TZtObjectDataSet() {
   CloseOnDestroy();

@@ -15,7 +15,9 @@
 // `TZtObjectDataSet` is the concrete data set over a collection of
 // stand-alone moniker items, filled moniker by moniker or from a moniker
 // collection of the host. Its key sorter is made by name from its own
-// container under "{06BD537B-A35F-42E9-B667-88A8DA824F49}".
+// container under "{06BD537B-A35F-42E9-B667-88A8DA824F49}", where each data
+// set registers `TZtObjectDataSet::TZtSorter`; exchanging the registration
+// before the first sort replaces the sorter.
 #pragma once
 
 #include <memory>
@@ -289,6 +291,9 @@ class TZtCustomObjectDataSet : public TZtDataDataSet,
 class TZtObjectDataSet : public TZtCustomObjectDataSet, public virtual IZRLDataSetSort {
   VCL_CLASS(TZtObjectDataSet, TZtCustomObjectDataSet)
   ZT_INTERFACE_TABLE(TZtCustomObjectDataSet, IZRLDataSetSort, IZRLSort)
+
+  // The key sorter (uDataSetKeysSorter.h).
+  class TZtSorter;
 
   explicit TZtObjectDataSet(vcl::TComponent* owner = nullptr);
   ~TZtObjectDataSet() override;
