@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "platform/rtl/RtlClasses.h"
+#include "platform/rtl/RtlConvert.h"
 #include "platform/rtl/RtlFormat.h"
 #include "platform/rtl/RtlUnicode.h"
 
