@@ -162,7 +162,9 @@ rtl::TStrings* TCustomTabControl::Tabs() const { return fTabs; }
 void TCustomTabControl::SetTabs(rtl::TStrings* value) { fTabs->Assign(value); }
 
 void TCustomTabControl::TabInserted(Integer index) {
-  if (fTabIndex >= index) ++fTabIndex;
+  // The first tab of an empty strip is selected at once.
+  if (fTabs->Count() == 1) fTabIndex = 0;
+  else if (fTabIndex >= index) ++fTabIndex;
   fLayout.Valid = false;
 }
 
@@ -797,6 +799,7 @@ void TPageControl::UpdateTab(TTabSheet* page) {
   if (page->fTabVisible && present < 0) {
     Tabs()->InsertObject(page->TabIndex(), page->Caption(), page);
     if (page == fActivePage) SelectTab(page->TabIndex());
+    UpdateActivePage();
   } else if (!page->fTabVisible && present >= 0) {
     Tabs()->Delete(present);
   }

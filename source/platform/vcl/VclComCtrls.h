@@ -4,7 +4,8 @@
 //
 // Tab control: a strip of tabs (`Tabs`, one string each; the object of a
 // string is the caller's) along one edge, the selected one (`TabIndex`,
-// -1: none) drawn in front. A tab chosen by the user (a click, Left/Right
+// -1: none) drawn in front; the first tab of an empty strip is selected
+// as it comes, and the page control then shows its page. A tab chosen by the user (a click, Left/Right
 // or Up/Down while the control has the focus, Ctrl+Tab in a page control)
 // is first offered to `CanChange` (OnChanging, which may refuse); when
 // allowed it becomes TabIndex and `Change` follows (OnChange). Setting

@@ -183,6 +183,27 @@ TEST_F(PageControlTest, TabsFollowThePagesWhoseTabsAreVisible) {
   EXPECT_EQ(pc->FindNextPage(Form->Sheets[2], true, true), Form->Sheets[0]);
 }
 
+TEST_F(PageControlTest, TheFirstPageAddedInCodeShows) {
+  TForm* form = rtl::NewObject<TForm>(nullptr);
+  auto* pc = new TPageControl(form);
+  pc->SetParent(form);
+  auto* first = new TTabSheet(form);
+  first->SetPageControl(pc);
+  auto* second = new TTabSheet(form);
+  second->SetParent(pc);  // the same as SetPageControl
+  EXPECT_EQ(pc->PageCount(), 2);
+  EXPECT_EQ(second->PageControl(), pc);
+  EXPECT_EQ(pc->ActivePage(), first);
+  EXPECT_EQ(pc->TabIndex(), 0);
+  EXPECT_TRUE(first->Visible());
+  EXPECT_FALSE(second->Visible());
+  second->SetPageControl(nullptr);
+  EXPECT_EQ(pc->PageCount(), 1);
+  EXPECT_EQ(pc->Tabs()->Count(), 1);
+  rtl::FreeObject(second);
+  rtl::FreeObject(form);
+}
+
 TEST_F(PageControlTest, FreeingThePageThatHoldsTheFocusLeavesNothingBehind) {
   Form = rtl::NewObject<TPagesForm>(nullptr);
   TScriptedResponder r;
@@ -213,7 +234,7 @@ TEST(VclTabControl, TabsThatDoNotFitScrollOrWrapIntoRows) {
   tc->SetBounds(0, 0, 200, 120);
   for (Integer i = 0; i < 12; ++i) tc->Tabs()->Add(u"Záložka " + rtl::IntToStr(i));
   EXPECT_EQ(tc->RowCount(), 1);
-  EXPECT_EQ(tc->TabIndex(), -1);
+  EXPECT_EQ(tc->TabIndex(), 0) << "the first tab is selected as it comes";
   const TRect first = tc->TabRect(0);
   EXPECT_GT(tc->TabRect(11).Right, 200) << "the last tab lies beyond the arrows";
   tc->ScrollTabs(2);
