@@ -217,7 +217,7 @@ class TDemoForm : public TForm {
     auto* lists = NewSheet(u"&Zoznamy");
     auto* hidden = NewSheet(u"Skrytá");
     hidden->SetTabVisible(false);
-    NewSheet(u"Ď&alšie");
+    NewSheet(u"Ď&alšie")->SetHighlighted(true);
     pages->SetActivePage(basic);
 
     // The first page: the standard controls with a label each.

@@ -503,8 +503,16 @@ void TCustomTabControl::DrawTab(Integer index, const TRect& rect, bool active) {
       r.Left += kTabPad + fImages->Width() + 3 - kTabPad;
     }
   }
+  const bool highlighted = TabHighlighted(index);
+  if (highlighted) {
+    TRect face = rect;
+    face.Inflate(-2, -2);
+    c->Brush()->SetStyle(bsSolid);
+    c->Brush()->SetColor(clHighlight);
+    c->FillRect(face);
+  }
   c->Brush()->SetStyle(bsClear);
-  c->Font()->SetColor(Enabled() && CanShowTab(index) ? clBtnText : clGrayText);
+  c->Font()->SetColor(!(Enabled() && CanShowTab(index)) ? clGrayText : highlighted ? clHighlightText : clBtnText);
   String caption = fTabs->Strings(index);
   c->TextRect(r, caption, {tfCenter, tfVerticalCenter, tfSingleLine});
 }
@@ -816,6 +824,11 @@ Integer TPageControl::GetImageIndex(Integer tabIndex) {
   Integer result = page ? page->ImageIndex() : -1;
   if (OnGetImageIndex) OnGetImageIndex(this, tabIndex, result);
   return result;
+}
+
+bool TPageControl::TabHighlighted(Integer index) {
+  auto* page = dynamic_cast<TTabSheet*>(Tabs()->Objects(index));
+  return page && page->Highlighted();
 }
 
 bool TPageControl::CanShowTab(Integer index) {

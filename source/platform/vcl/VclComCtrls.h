@@ -121,6 +121,9 @@ class TCustomTabControl : public TCustomControl {
   virtual bool CanChange();
   // Whether a tab can be chosen (a page control: its page is enabled).
   virtual bool CanShowTab(Integer index) { return true; }
+  // Whether a tab is drawn highlighted (a page control: its page's
+  // Highlighted).
+  virtual bool TabHighlighted(Integer index) { return false; }
   // OnChange.
   virtual void Change();
   // Paints the inside of a tab: OnDrawTab when owner-drawn, else the
@@ -248,6 +251,7 @@ class TPageControl : public TCustomTabControl {
 
  protected:
   bool CanShowTab(Integer index) override;
+  bool TabHighlighted(Integer index) override;
   // The page's ImageIndex (then OnGetImageIndex).
   Integer GetImageIndex(Integer tabIndex) override;
   // Makes the page of TabIndex active, then OnChange.

@@ -215,14 +215,34 @@ TEST_F(PageControlTest, FreeingThePageThatHoldsTheFocusLeavesNothingBehind) {
             rtl::FreeObject(Form->Sheets[0]);
             Form->Sheets.erase(Form->Sheets.begin());
           })
+      .Do(u"look",
+          [&](TCustomForm*) {
+            ASSERT_NE(Form->Control->ActivePage(), nullptr);
+            EXPECT_EQ(Form->Control->ActivePage()->Name(), u"Cyril") << "the next page with a visible tab";
+            EXPECT_EQ(Form->ActiveControl(), nullptr);
+          })
+      .Click(u"EditCyril")
       .Key(u"Ctrl+Tab")
+      .Do(u"look",
+          [&](TCustomForm*) {
+            ASSERT_NE(Form->Control->ActivePage(), nullptr);
+            EXPECT_EQ(Form->Control->ActivePage()->Name(), u"Delta");
+          })
+      .Click(u"EditDelta")
       .Type(u"x")
+      .Do(u"free the page control",
+          [&](TCustomForm*) {
+            rtl::FreeObject(Form->Control);
+            Form->Control = nullptr;
+            Form->Sheets.clear();
+          })
+      .Key(u"Tab")
+      .Type(u"y")
       .Close();
   r.Install();
   Form->ShowModal();
   EXPECT_TRUE(r.Finished()) << U8(r.Failure());
-  ASSERT_NE(Form->Control->ActivePage(), nullptr);
-  EXPECT_EQ(Form->ActiveControl() == nullptr || Form->ActiveControl()->Name() != u"EditAlfa", true);
+  EXPECT_EQ(Form->ActiveControl(), nullptr);
   r.Uninstall();
 }
 
