@@ -522,6 +522,12 @@ void TCustomGroupBox::Paint() {
 }
 
 void TCustomGroupBox::WndProc(TMessage& m) {
+  // Alt and the caption's accelerator focuses the first control inside.
+  if (m.Msg == CM_DIALOGCHAR && IsAccel(rtl::Char(m.WParam), Caption()) && CanFocus()) {
+    SelectFirst();
+    m.Result = 1;
+    return;
+  }
   TCustomControl::WndProc(m);
   switch (m.Msg) {
     case CM_TEXTCHANGED:

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "TestSupport.h"
+#include "platform/graphics/GfxBitmap.h"
 #include "platform/rtl/RtlConvert.h"
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclHeadless.h"
@@ -281,6 +282,38 @@ TEST(VclSplitter, DraggingResizesTheControlBeforeItWithinMinSize) {
   }
   EXPECT_EQ(moved, 4);
   rtl::FreeObject(form);
+}
+
+TEST(VclImage, ThePictureIsPlacedByStretchProportionalAndCenter) {
+  TImage image;
+  image.SetBounds(0, 0, 100, 50);
+  TBitmap bitmap;
+  bitmap.SetSize(40, 40);
+  image.Picture()->SetGraphic(&bitmap);
+  struct Row {
+    bool Stretch, Proportional, Center;
+    TRect Want;
+  };
+  const Row rows[] = {
+      {false, false, false, TRect(0, 0, 40, 40)},
+      {false, false, true, TRect(30, 5, 70, 45)},
+      {true, false, false, TRect(0, 0, 100, 50)},
+      {true, true, false, TRect(0, 0, 50, 50)},
+      {true, true, true, TRect(25, 0, 75, 50)},
+      {false, true, true, TRect(30, 5, 70, 45)},  // proportional only shrinks
+  };
+  for (const Row& r : rows) {
+    image.SetStretch(r.Stretch);
+    image.SetProportional(r.Proportional);
+    image.SetCenter(r.Center);
+    EXPECT_EQ(image.DestRect(), r.Want) << r.Stretch << r.Proportional << r.Center;
+  }
+  image.SetAutoSize(true);
+  bitmap.SetSize(64, 32);
+  image.Picture()->SetGraphic(&bitmap);
+  EXPECT_EQ(image.Width(), 64);
+  EXPECT_EQ(image.Height(), 32);
+  EXPECT_NE(image.Canvas(), nullptr);
 }
 
 }  // namespace
