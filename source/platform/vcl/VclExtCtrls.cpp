@@ -15,6 +15,7 @@ namespace vcl {
 
 namespace {
 constexpr NativeUInt kTimerId = 1;
+constexpr NativeUInt kScrollBarRepeatTimer = 1;
 constexpr char16_t SExtCtrlsPropertyOutOfRange[] = u"%s property out of range";
 constexpr char16_t SExtCtrlsValueOutOfRange[] = u"Property value out of range";
 constexpr char16_t SExtCtrlsImageCanvasNeedsBitmap[] = u"Can only modify an image if it contains a bitmap";
@@ -935,8 +936,24 @@ void TScrollBar::WndProc(TMessage& m) {
       fPressed = code;
       fTrackPos = fInfo.nPos;
       fGrab = fKind == sbVertical ? p.Y - l.Thumb.Top : p.X - l.Thumb.Left;
-      if (code != SB_THUMBTRACK) DoScroll(code, 0);
+      if (code != SB_THUMBTRACK) {
+        DoScroll(code, 0);
+        SetTimer(Handle(), kScrollBarRepeatTimer, 400);
+      }
       Invalidate();
+      return;
+    }
+    case WM_TIMER: {
+      if (m.WParam != kScrollBarRepeatTimer) break;
+      // A held arrow or page part repeats while the mouse stays on it.
+      if (fPressed < 0 || fPressed == SB_THUMBTRACK || !HandleAllocated()) {
+        KillTimer(Handle(), kScrollBarRepeatTimer);
+        return;
+      }
+      TPoint cursor;
+      GetCursorPos(cursor);
+      if (ScrollBarHitTest(BarLayout(), ScreenToClient(cursor)) == fPressed) DoScroll(fPressed, 0);
+      SetTimer(Handle(), kScrollBarRepeatTimer, 50);
       return;
     }
     case WM_MOUSEMOVE:
@@ -957,6 +974,7 @@ void TScrollBar::WndProc(TMessage& m) {
       if (fPressed >= 0) {
         const Integer code = fPressed;
         fPressed = -1;
+        KillTimer(Handle(), kScrollBarRepeatTimer);
         SetMouseCapture(false);
         if (code == SB_THUMBTRACK) DoScroll(SB_THUMBPOSITION, fTrackPos);
         DoScroll(SB_ENDSCROLL, 0);

@@ -1951,6 +1951,28 @@ void PostScroll(HWND wnd, Integer bar, Integer code, Integer pos) {
   PostTo(K().Input, MakeMsg(wnd, bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL, w, 0));
 }
 
+// A held arrow or page part repeats: first after kScrollDelay, then every
+// kScrollRepeat milliseconds while the mouse stays on that part.
+constexpr NativeUInt kScrollRepeatTimer = 0x7FFFF5C0;
+constexpr Cardinal kScrollDelay = 400;
+constexpr Cardinal kScrollRepeat = 50;
+
+void ScrollRepeat(HWND wnd, UINT, NativeUInt, Cardinal) {
+  TKernel& k = K();
+  TWnd* w = FindLive(wnd);
+  if (!w || k.Track.Wnd != wnd || k.Track.Code == SB_THUMBTRACK) {
+    KillTimer(wnd, kScrollRepeatTimer);
+    return;
+  }
+  TRect r;
+  if (!OwnBarRect(w, k.Track.Bar, r)) return;
+  TPoint client = k.CursorPos;
+  ScreenToClient(wnd, client);
+  const TScrollBarLayout layout = LayoutScrollBar(r, k.Track.Bar == SB_VERT, w->Scroll[k.Track.Bar]);
+  if (ScrollBarHitTest(layout, client) == k.Track.Code) PostScroll(wnd, k.Track.Bar, k.Track.Code, 0);
+  SetTimer(wnd, kScrollRepeatTimer, kScrollRepeat, ScrollRepeat);
+}
+
 // A left press at `client` on one of the window's own bars: the request
 // of the part pressed goes to the window, a press on the thumb starts
 // dragging it. False when the press is not on a bar.
@@ -1970,6 +1992,7 @@ bool StartScrollTrack(TWnd* w, TPoint client) {
     k.Track.TrackPos = info.nPos;
     k.Track.Grab = bar == SB_VERT ? client.Y - layout.Thumb.Top : client.X - layout.Thumb.Left;
     PostScroll(w->Handle, bar, code, code == SB_THUMBTRACK ? info.nPos : 0);
+    if (code != SB_THUMBTRACK) SetTimer(w->Handle, kScrollRepeatTimer, kScrollDelay, ScrollRepeat);
     InvalidateFrame(w);
     return true;
   }
@@ -2005,6 +2028,7 @@ bool ContinueScrollTrack(const TMouseInput& mouse) {
   if (mouse.Action == TMouseAction::Up && mouse.Button == mbLeft) {
     const HWND wnd = w->Handle;
     if (k.Track.Code == SB_THUMBTRACK) PostScroll(wnd, bar, SB_THUMBPOSITION, k.Track.TrackPos);
+    else KillTimer(wnd, kScrollRepeatTimer);
     PostScroll(wnd, bar, SB_ENDSCROLL, 0);
     k.Track = {};
     InvalidateFrame(w);

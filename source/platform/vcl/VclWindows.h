@@ -338,9 +338,11 @@ bool ReleaseDC(HWND wnd, HDC dc);
 // otherwise, or keeps it shown but disabled with SIF_DISABLENOSCROLL; the
 // client area changes with it (WM_SIZE). A press on a bar sends the
 // window WM_HSCROLL / WM_VSCROLL: SB_LINEUP / SB_LINEDOWN on the arrows,
-// SB_PAGEUP / SB_PAGEDOWN beside the thumb, SB_THUMBTRACK while the thumb
-// is dragged and SB_THUMBPOSITION where it is let go (the position in the
-// high word, nTrackPos in full), SB_ENDSCROLL when the button goes up.
+// SB_PAGEUP / SB_PAGEDOWN beside the thumb (repeated while the part stays
+// pressed under the mouse: after 400 ms, then every 50 ms of the kernel's
+// clock), SB_THUMBTRACK while the thumb is dragged and SB_THUMBPOSITION
+// where it is let go (the position in the high word, nTrackPos in full),
+// SB_ENDSCROLL when the button goes up.
 // Scroll bars of top-level windows are kept but not drawn.
 //
 // SB_CTL addresses the window itself as a scroll-bar control: the calls go

@@ -161,6 +161,25 @@ TEST(VclScrollBar, TheControlAnswersTheKernelsScrollCalls) {
   EXPECT_EQ(bar->Position(), 41);
   bar->Perform(WM_KEYDOWN, VK_PRIOR, 0);
   EXPECT_EQ(bar->Position(), 31);
+  // A held arrow repeats on the kernel's clock.
+  {
+    TFakeClock clock;
+    form->Show();
+    bar->SetPosition(0);
+    const TPoint arrow = bar->ClientToScreen(TPoint(195, 8));
+    MouseDown(arrow);
+    Application->ProcessMessages();
+    EXPECT_EQ(bar->Position(), 1);
+    clock.Advance(400);
+    Application->ProcessMessages();
+    clock.Advance(50);
+    Application->ProcessMessages();
+    EXPECT_EQ(bar->Position(), 3);
+    MouseUp(arrow);
+    clock.Advance(500);
+    Application->ProcessMessages();
+    EXPECT_EQ(bar->Position(), 3);
+  }
   EXPECT_THROW(bar->SetParams(5, 10, 0), rtl::EInvalidOperation);
   EXPECT_EQ(bar->Max(), 50);
   EXPECT_THROW(bar->SetPageSize(60), rtl::EInvalidOperation);

@@ -206,4 +206,34 @@ TEST_F(ScrollInfoTest, AWindowDestroyedWhileItsThumbIsHeldLeavesNothingBehind) {
   EXPECT_EQ(Log, (std::vector<std::string>{"v5:0"}));
 }
 
+TEST_F(ScrollInfoTest, AHeldArrowRepeatsUntilItIsLetGo) {
+  TFakeClock clock;
+  TScrollInfo in;
+  in.fMask = SIF_RANGE | SIF_PAGE;
+  in.nMax = 99;
+  in.nPage = 10;
+  SetScrollInfo(fChild, SB_VERT, in, true);
+  TRect client;
+  GetClientRect(fChild, client);
+  const TPoint arrow = BarPoint(client.Bottom - GetSystemMetrics(SM_CYVSCROLL) / 2);
+  MouseDown(arrow);
+  Pump();
+  clock.Advance(399);
+  Pump();
+  EXPECT_EQ(Log.size(), 1u) << "the first repeat waits";
+  clock.Advance(1);
+  Pump();
+  clock.Advance(50);
+  Pump();
+  EXPECT_EQ(Log.size(), 3u);
+  MouseMove(BarPoint(client.Bottom / 2));  // off the arrow: no repeats
+  clock.Advance(50);
+  Pump();
+  EXPECT_EQ(Log.size(), 3u);
+  MouseUp(BarPoint(client.Bottom / 2));
+  clock.Advance(500);
+  Pump();
+  EXPECT_EQ(Log, (std::vector<std::string>{"v1:0", "v1:0", "v1:0", "v8:0"}));
+}
+
 }  // namespace
