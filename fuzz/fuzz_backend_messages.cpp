@@ -44,6 +44,9 @@ void FixedPoint(const P& loaded, Save save, Load load) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   ZtInitializeUnits();
+  // The units let go of what they hold (libraries, caches) at exit, as
+  // the module does when a host unloads it.
+  std::atexit(ZtFinalizeUnits);
   return 0;
 }
 

@@ -34,6 +34,9 @@ String Decode(const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   ZtInitializeUnits();
+  // The units let go of what they hold (libraries, caches) at exit, as
+  // the module does when a host unloads it.
+  std::atexit(ZtFinalizeUnits);
   return 0;
 }
 

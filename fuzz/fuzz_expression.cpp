@@ -55,6 +55,9 @@ void Guarded(F&& f) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   ZtInitializeUnits();
+  // The units let go of what they hold (libraries, caches) at exit, as
+  // the module does when a host unloads it.
+  std::atexit(ZtFinalizeUnits);
   gHost = new exprtest::TExprHost;  // kept for the whole run
   return 0;
 }

@@ -56,6 +56,9 @@ bool Read(const TBytes& bytes, TZtProfileOutputs& outputs) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   ZtInitializeUnits();
+  // The units let go of what they hold (libraries, caches) at exit, as
+  // the module does when a host unloads it.
+  std::atexit(ZtFinalizeUnits);
   gContext = ZtNewApplicationContext(nullptr);
   IntfCast<IZtApplicationContextInternals>(gContext)->RegisterExtension(
       IZtProfilerACe::IID, IPtr<IZtProfilerACe>(NewObject<TZtProfilerACe>()).get());

@@ -28,6 +28,9 @@ class TFixedSource : public vcl::TQclColorSource {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   zt::ZtInitializeUnits();
+  // The units let go of what they hold (libraries, caches) at exit, as
+  // the module does when a host unloads it.
+  std::atexit(zt::ZtFinalizeUnits);
   return 0;
 }
 

@@ -15,6 +15,7 @@
 // Seeds: fuzz/corpus/receive_statement (statements in code page 1250,
 // code page 852, UTF-8 with a byte-order mark and UTF-16; an empty file
 // under a limit smaller than its document; UTF-16 whose values hold U+FFFF).
+#include <cstdlib>
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
@@ -42,6 +43,9 @@ std::vector<Byte> Received(TZtHBDDriver& driver, Int64 size) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   ZtInitializeUnits();
+  // The units let go of what they hold (libraries, caches) at exit, as
+  // the module does when a host unloads it.
+  std::atexit(ZtFinalizeUnits);
   gFolder = ScratchFolder("plavex_fuzz_statement");
   return 0;
 }

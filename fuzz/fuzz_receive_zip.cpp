@@ -23,6 +23,7 @@
 // files, entries in folders, hostile names, a stored archive as bytes).
 #include <zlib.h>
 
+#include <cstdlib>
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
@@ -161,6 +162,9 @@ void OnlyPlainFiles(const std::string& folder) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   ZtInitializeUnits();
+  // The units let go of what they hold (libraries, caches) at exit, as
+  // the module does when a host unloads it.
+  std::atexit(ZtFinalizeUnits);
   gFolder = ScratchFolder("plavex_fuzz_zip");
   return 0;
 }

@@ -9,6 +9,7 @@
 // removed when the fuzzer ends.
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <cstddef>
 #include <cstdint>
 
@@ -27,6 +28,9 @@ std::string gDir;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   ZtInitializeUnits();
+  // The units let go of what they hold (libraries, caches) at exit, as
+  // the module does when a host unloads it.
+  std::atexit(ZtFinalizeUnits);
   gDir = ScratchFolder("plavex_fuzz_order");
   ::mkdir((gDir + "/out").c_str(), 0700);
   return 0;

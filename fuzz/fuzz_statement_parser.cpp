@@ -154,6 +154,9 @@ std::string FailureOf(F&& work) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   ZtInitializeUnits();
+  // The units let go of what they hold (libraries, caches) at exit, as
+  // the module does when a host unloads it.
+  std::atexit(ZtFinalizeUnits);
   return 0;
 }
 
