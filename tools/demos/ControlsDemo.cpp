@@ -23,6 +23,10 @@
 #include "platform/vcl/VclHeadless.h"
 #include "platform/vcl/VclStdCtrls.h"
 #include "zt/zrl/uUnitList.h"
+#if __has_include("platform/vcl/VclMask.h")
+#include "platform/vcl/VclMask.h"
+#define CONTROLS_DEMO_MORE_STD 1
+#endif
 
 using namespace vcl;
 
@@ -217,7 +221,8 @@ class TDemoForm : public TForm {
     auto* lists = NewSheet(u"&Zoznamy");
     auto* hidden = NewSheet(u"Skrytá");
     hidden->SetTabVisible(false);
-    NewSheet(u"Ď&alšie")->SetHighlighted(true);
+    auto* more = NewSheet(u"Ď&alšie");
+    more->SetHighlighted(true);
     pages->SetActivePage(basic);
 
     // The first page: the standard controls with a label each.
@@ -276,6 +281,25 @@ class TDemoForm : public TForm {
     bottom->SetTabPosition(tpBottom);
     for (Integer i = 1; i <= 12; ++i) bottom->Tabs()->Add(u"Strana " + rtl::IntToStr(i));
     bottom->SetTabIndex(0);
+
+#ifdef CONTROLS_DEMO_MORE_STD
+    // The last page: memo, list box, radio buttons and a masked edit.
+    auto* memo = Add<TMemo>(more, u"Memo", 8, 8, 200, 110);
+    memo->SetScrollBars(TScrollStyle::ssVertical);
+    for (Integer i = 1; i <= 12; ++i) memo->Lines()->Add(u"Riadok poznámky " + rtl::IntToStr(i));
+    auto* list = Add<TListBox>(more, u"List", 216, 8, 140, 110);
+    for (Integer i = 1; i <= 20; ++i) list->Items()->Add(u"Banka " + rtl::IntToStr(i));
+    list->SetItemIndex(2);
+    auto* radio1 = Add<TRadioButton>(more, u"Domestic", 8, 128, 150, 19);
+    radio1->SetCaption(u"&Tuzemská");
+    radio1->SetChecked(true);
+    auto* radio2 = Add<TRadioButton>(more, u"Foreign", 8, 150, 150, 19);
+    radio2->SetCaption(u"&Zahraničná");
+    auto* mask = Add<TMaskEdit>(more, u"Iban", 216, 128, 140, 21);
+    mask->SetEditMask(u"LL00 0000 0000 0000 0000 0000;1;_");
+#else
+    (void)more;
+#endif
   }
 
   TTabSheet* NewSheet(const char16_t* caption) {
