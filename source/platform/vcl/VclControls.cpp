@@ -9,6 +9,7 @@
 #include "platform/rtl/RtlException.h"
 #include "platform/rtl/RtlFormat.h"
 #include "platform/rtl/RtlUnicode.h"
+#include "platform/vcl/VclActnList.h"
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclMenus.h"
 
@@ -183,6 +184,8 @@ TControl::~TControl() {
   ControlDestroyed(this);
   SetParent(nullptr);
   if (fPopupMenu) fPopupMenu->RemoveFreeNotification(this);
+  delete fActionLink;
+  fActionLink = nullptr;
   delete fMargins;
   delete fConstraints;
   delete fFont;
@@ -495,6 +498,53 @@ void TControl::SetStyleElements(TStyleElements value) {
 void TControl::Notification(TComponent* component, TOperation operation) {
   TComponent::Notification(component, operation);
   if (operation == opRemove && component == fPopupMenu) fPopupMenu = nullptr;
+  // An action being freed has already cut its links.
+  if (operation == opRemove && fActionLink && (component == fActionLink->Action() || !fActionLink->Action())) {
+    delete fActionLink;
+    fActionLink = nullptr;
+  }
+}
+
+// --- actions -------------------------------------------------------------------------------------
+
+TBasicAction* TControl::Action() const { return fActionLink ? fActionLink->Action() : nullptr; }
+
+void TControl::SetAction(TBasicAction* value) {
+  if (value == Action()) return;
+  if (!value) {
+    if (TBasicAction* old = Action()) old->RemoveFreeNotification(this);
+    delete fActionLink;
+    fActionLink = nullptr;
+    fControlStyle.Exclude(csActionClient);
+    return;
+  }
+  if (TBasicAction* old = Action()) old->RemoveFreeNotification(this);
+  if (!fActionLink) fActionLink = CreateActionLink();
+  fActionLink->SetAction(value);
+  fActionLink->OnChange = rtl::MethodOf<&TControl::DoActionChange>(this);
+  ActionChange(value, ComponentState().Contains(csLoading));
+  value->FreeNotification(this);
+  fControlStyle.Include(csActionClient);
+}
+
+TControlActionLink* TControl::CreateActionLink() { return new TControlActionLink(this); }
+
+void TControl::DoActionChange(TObject* sender) {
+  if (fActionLink && sender == fActionLink->Action()) ActionChange(sender, false);
+}
+
+void TControl::ActionChange(TObject* sender, bool checkDefaults) {
+  auto* action = dynamic_cast<TCustomAction*>(sender);
+  if (!action) return;
+  if (!checkDefaults || Caption().empty() || Caption() == Name()) SetCaption(action->Caption());
+  if (!checkDefaults || fEnabled) SetEnabled(action->Enabled());
+  if (!checkDefaults || fHint.empty()) SetHint(action->Hint());
+  if (!checkDefaults || fVisible) SetVisible(action->Visible());
+  if (!checkDefaults || !OnClick) OnClick = action->OnExecute();
+}
+
+void TControl::InitiateAction() {
+  if (fActionLink) fActionLink->Update();
 }
 
 void TControl::ChangeName(StringView newName) {
@@ -666,7 +716,10 @@ void TControl::SetMouseCapture(bool value) {
 }
 
 void TControl::Click() {
-  if (OnClick) OnClick(this);
+  TBasicAction* action = Action();
+  if (OnClick && action && !(OnClick == action->OnExecute())) OnClick(this);
+  else if (fActionLink && !ComponentState().Contains(csDesigning)) fActionLink->Execute(this);
+  else if (OnClick) OnClick(this);
 }
 
 void TControl::DblClick() {

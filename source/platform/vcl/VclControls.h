@@ -57,6 +57,8 @@ namespace vcl {
 class TWinControl;
 class TCustomForm;
 class TPopupMenu;
+class TBasicAction;
+class TControlActionLink;
 
 using rtl::TNotifyEvent;
 
@@ -333,6 +335,16 @@ class TControl : public TComponent {
   // a window control passes everything to its window's default procedure.
   void DefaultHandler(TMessage& message) override;
 
+  // --- actions -------------------------------------------------------------------------------
+  // The action the control shows and runs (VclActnList.h): caption,
+  // enabled state, hint and visibility follow it, and a click runs it
+  // unless OnClick is a handler of the control's own.
+  TBasicAction* Action() const;
+  void SetAction(TBasicAction* value);
+  TControlActionLink* ActionLink() const { return fActionLink; }
+  // Updates the linked action (the application calls it when idle).
+  virtual void InitiateAction();
+
   // --- mouse ---------------------------------------------------------------------------------
   bool MouseCapture();
   void SetMouseCapture(bool value);
@@ -385,6 +397,11 @@ class TControl : public TComponent {
   virtual void MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y);
   virtual void MouseMove(TShiftState shift, Integer x, Integer y);
   virtual void DoContextPopup(TPoint mousePos, bool& handled);
+  // The link a newly linked action gets (a TControlActionLink here).
+  virtual TControlActionLink* CreateActionLink();
+  // Takes the action's properties; with `checkDefaults` only those the
+  // control still has at their defaults.
+  virtual void ActionChange(TObject* sender, bool checkDefaults);
   // Invalidates the control's rectangle on its parent's window.
   void InvalidateControl(bool isVisible, bool isOpaque);
 
@@ -427,6 +444,7 @@ class TControl : public TComponent {
 
  private:
   void DoMouseDown(TMessage& m, TMouseButton button, TShiftState extra);
+  void DoActionChange(TObject* sender);
   void DoMouseUp(TMessage& m, TMouseButton button);
   void ApplyAnchors(TSize parentSize);
 
@@ -448,6 +466,7 @@ class TControl : public TComponent {
   TCursor fCursor = crDefault;
   TStyleElements fStyleElements = AllStyleElements;
   TWndMethod fWindowProc;
+  TControlActionLink* fActionLink = nullptr;
 };
 
 // ---------------------------------------------------------------------------

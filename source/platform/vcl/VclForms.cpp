@@ -10,6 +10,7 @@
 #include "platform/rtl/RtlConsts.h"
 #include "platform/rtl/RtlFormat.h"
 #include "platform/rtl/RtlUnicode.h"
+#include "platform/vcl/VclActnList.h"
 #include "platform/vcl/VclBackend.h"
 
 namespace vcl {
@@ -405,10 +406,55 @@ TModalResult TCustomForm::ShowModal() {
   return fModalResult;
 }
 
+namespace {
+
+// The action lists among the components of `owner`, and of the components
+// it owns that are no action lists (frames and the like).
+bool DispatchShortCut(TComponent* owner, TMessage& keyMessage) {
+  for (Integer i = 0; i < owner->ComponentCount(); ++i) {
+    TComponent* c = owner->Components(i);
+    if (auto* list = dynamic_cast<TCustomActionList*>(c)) {
+      if (list->IsShortCut(keyMessage)) return true;
+    } else if (c->ComponentCount() > 0 && DispatchShortCut(c, keyMessage)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 bool TCustomForm::IsShortCut(TMessage& keyMessage) {
   bool handled = false;
   if (OnShortCut) OnShortCut(keyMessage, handled);
-  return handled;
+  if (handled) return true;
+  if (fMenu && fMenu->IsShortCut(keyMessage)) return true;
+  return DispatchShortCut(this, keyMessage);
+}
+
+void TCustomForm::SetMenu(TMainMenu* value) {
+  if (fMenu == value) return;
+  if (fMenu) fMenu->RemoveFreeNotification(this);
+  fMenu = value;
+  if (fMenu) fMenu->FreeNotification(this);
+}
+
+void TCustomForm::Notification(TComponent* component, TOperation operation) {
+  TCustomControl::Notification(component, operation);
+  if (operation == opRemove && component == fMenu) fMenu = nullptr;
+}
+
+void TCustomForm::UpdateActions() {
+  if (ComponentState().Contains(csDesigning) || !Showing()) return;
+  InitiateAction();
+  if (fMenu) {
+    TMenuItem* items = fMenu->Items();
+    for (Integer i = 0; i < items->Count(); ++i)
+      if (items->Items(i)->Visible()) items->Items(i)->InitiateAction();
+  }
+  // Components may be freed by an update: the loop checks the count again.
+  for (Integer i = 0; i < ComponentCount(); ++i)
+    if (auto* c = dynamic_cast<TControl*>(Components(i)); c && c->Visible()) c->InitiateAction();
 }
 
 void TCustomForm::ApplyPosition() {
@@ -987,6 +1033,7 @@ void TApplication::Idle(const TMsg&) {
   bool done = true;
   try {
     if (OnIdle) OnIdle(this, done);
+    if (done) DoActionIdle();
   } catch (...) {
     HandleException(this);
   }
@@ -1032,6 +1079,7 @@ bool TApplication::RunLoop(const std::function<bool()>& done) {
     bool idleDone = true;
     try {
       if (OnIdle) OnIdle(this, idleDone);
+      if (idleDone) DoActionIdle();
     } catch (...) {
       HandleException(this);
     }
@@ -1105,6 +1153,38 @@ bool TApplication::IsShortCut(TMessage& keyMessage) {
   if (handled) return true;
   return fMainForm && fMainForm->HandleAllocated() && IsWindowEnabled(fMainForm->Handle()) &&
          fMainForm->IsShortCut(keyMessage);
+}
+
+// --- actions ---------------------------------------------------------------------------------
+
+bool TApplication::ExecuteAction(TBasicAction* action) {
+  bool handled = false;
+  if (OnActionExecute) OnActionExecute(action, handled);
+  return handled;
+}
+
+bool TApplication::UpdateAction(TBasicAction* action) {
+  bool handled = false;
+  if (OnActionUpdate) OnActionUpdate(action, handled);
+  return handled;
+}
+
+bool TApplication::DispatchAction(UINT msg, TBasicAction* action) {
+  TCustomForm* form = Screen ? Screen->ActiveCustomForm() : nullptr;
+  if (form && form->Perform(msg, 0, LPARAM(action)) == 1) return true;
+  return fMainForm && fMainForm != form && fMainForm->Perform(msg, 0, LPARAM(action)) == 1;
+}
+
+void TApplication::DoActionIdle() {
+  if (!Screen) return;
+  // A form may go (or come) while its actions update.
+  std::vector<TCustomForm*> forms;
+  for (Integer i = 0; i < Screen->CustomFormCount(); ++i) forms.push_back(Screen->CustomForms(i));
+  for (TCustomForm* f : forms) {
+    bool alive = false;
+    for (Integer i = 0; i < Screen->CustomFormCount() && !alive; ++i) alive = Screen->CustomForms(i) == f;
+    if (alive && f->HandleAllocated() && IsWindowVisible(f->Handle())) f->UpdateActions();
+  }
 }
 
 // --- hints -----------------------------------------------------------------------------------

@@ -171,8 +171,16 @@ class TCustomForm : public TCustomControl {
   void AfterConstruction() override;
   void BeforeDestruction() override;
 
-  // Shortcuts of the form (OnShortCut here; menus and actions add theirs).
+  // Shortcuts of the form: OnShortCut, then its main menu's items, then
+  // the action lists it owns (directly or through owned components).
   virtual bool IsShortCut(TMessage& keyMessage);
+
+  // --- menus and actions ---------------------------------------------------------------
+  TMainMenu* Menu() const { return fMenu; }
+  void SetMenu(TMainMenu* value);
+  // The actions of the form's visible controls and its menu's top items
+  // are updated (InitiateAction); nothing while the form is not showing.
+  virtual void UpdateActions();
 
   // --- events -------------------------------------------------------------------------------
   TNotifyEvent OnCreate;
@@ -196,6 +204,7 @@ class TCustomForm : public TCustomControl {
   void CreateParams(TCreateParams& params) override;
   void CreateWnd() override;
   void DestroyWnd() override;
+  void Notification(TComponent* component, TOperation operation) override;
   virtual void DoCreate();
   virtual void DoDestroy();
   virtual void DoShow();
@@ -238,6 +247,7 @@ class TCustomForm : public TCustomControl {
   TModalResult fModalResult = mrNone;
   TFormState fFormState;
   Integer fHelpContext = 0;
+  TMainMenu* fMenu = nullptr;
 };
 
 class TForm : public TCustomForm {
@@ -521,6 +531,19 @@ class TApplication : public TComponent {
   // OnShortCut, then the main form's shortcuts.
   bool IsShortCut(TMessage& keyMessage);
 
+  // --- actions --------------------------------------------------------------------------
+  // OnActionExecute / OnActionUpdate; true when they handled the action.
+  bool ExecuteAction(TBasicAction* action);
+  bool UpdateAction(TBasicAction* action);
+  // Sends `msg` (CM_ACTIONEXECUTE, CM_ACTIONUPDATE) with the action to the
+  // active form, then to the main form; true when one answered 1.
+  bool DispatchAction(UINT msg, TBasicAction* action);
+  // Updates the actions of every showing form (the idle work).
+  void DoActionIdle();
+  // Hints of actions name their shortcut.
+  bool HintShortCuts() const { return fHintShortCuts; }
+  void SetHintShortCuts(bool value) { fHintShortCuts = value; }
+
   // --- hints ----------------------------------------------------------------------------
   // The long part of the hint of the control under the mouse (OnHint on
   // change).
@@ -550,6 +573,8 @@ class TApplication : public TComponent {
   TMessageEvent OnMessage;
   TIdleEvent OnIdle;
   TExceptionEvent OnException;
+  TActionEvent OnActionExecute;
+  TActionEvent OnActionUpdate;
   TNotifyEvent OnHint;
   TNotifyEvent OnActivate;
   TNotifyEvent OnDeactivate;
@@ -583,6 +608,7 @@ class TApplication : public TComponent {
   TControl* fHintControl = nullptr;
   TControl* fMouseControl = nullptr;
   THintWindow* fHintWindow = nullptr;
+  bool fHintShortCuts = true;
 };
 
 extern TApplication* Application;

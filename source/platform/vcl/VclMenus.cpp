@@ -1,131 +1,1260 @@
-// Shortcut texts and the popup menu of controls.
+// Menu items, main and popup menus, the popup menu's window and loop.
 #include "platform/vcl/VclMenus.h"
 
+#include <algorithm>
+#include <unordered_map>
+
+#include "platform/graphics/GfxDC.h"
+#include "platform/graphics/GfxImageList.h"
+#include "platform/graphics/GfxMeasureDevice.h"
+#include "platform/rtl/RtlFormat.h"
+#include "platform/rtl/RtlLocale.h"
 #include "platform/rtl/RtlUnicode.h"
+#include "platform/vcl/VclBackend.h"
 #include "platform/vcl/VclControls.h"
+#include "platform/vcl/VclForms.h"
 
 namespace vcl {
 
 namespace {
 
-struct TKeyName {
-  Word Key;
-  const char16_t* Name;
-};
+constexpr char16_t SMenuIndexError[] = u"Menu index out of range";
+constexpr char16_t SMenuReinserted[] = u"Menu inserted twice";
+constexpr char16_t SMenuNotFound[] = u"Sub-menu is not in menu";
 
-// Keys whose name is not their character.
-constexpr TKeyName kKeyNames[] = {
-    {VK_BACK, u"BkSp"},       {VK_TAB, u"Tab"},          {VK_ESCAPE, u"Esc"},      {VK_RETURN, u"Enter"},
-    {VK_SPACE, u"Space"},     {VK_PRIOR, u"PgUp"},       {VK_NEXT, u"PgDn"},       {VK_END, u"End"},
-    {VK_HOME, u"Home"},       {VK_LEFT, u"Left"},        {VK_UP, u"Up"},           {VK_RIGHT, u"Right"},
-    {VK_DOWN, u"Down"},       {VK_INSERT, u"Ins"},       {VK_DELETE, u"Del"},      {VK_PAUSE, u"Pause"},
-    {VK_MULTIPLY, u"Num *"},  {VK_ADD, u"Num +"},        {VK_SUBTRACT, u"Num -"},  {VK_DECIMAL, u"Num ."},
-    {VK_DIVIDE, u"Num /"},    {VK_OEM_1, u";"},          {VK_OEM_PLUS, u"="},      {VK_OEM_COMMA, u","},
-    {VK_OEM_MINUS, u"-"},     {VK_OEM_PERIOD, u"."},     {VK_OEM_2, u"/"},         {VK_OEM_3, u"`"},
-    {VK_OEM_4, u"["},         {VK_OEM_5, u"\\"},         {VK_OEM_6, u"]"},         {VK_OEM_7, u"'"},
-};
+// Items by command, and a count that moves whenever an item changes or
+// goes (an open menu lays itself out again then).
+std::unordered_map<Word, TMenuItem*>& CommandMap() {
+  static std::unordered_map<Word, TMenuItem*> map;
+  return map;
+}
+Word gNextCommand = 0;
+UInt64 gMenuGeneration = 0;
+HWND gPopupListWindow = 0;
 
-constexpr char16_t kShift[] = u"Shift+";
-constexpr char16_t kCtrl[] = u"Ctrl+";
-constexpr char16_t kAlt[] = u"Alt+";
-
-String KeyName(Word key) {
-  if ((key >= u'A' && key <= u'Z') || (key >= u'0' && key <= u'9')) return String(1, rtl::Char(key));
-  if (key >= VK_F1 && key <= VK_F24) return u"F" + rtl::Utf8ToString(std::to_string(key - VK_F1 + 1));
-  if (key >= VK_NUMPAD0 && key <= VK_NUMPAD9) return u"Num " + String(1, rtl::Char(u'0' + key - VK_NUMPAD0));
-  for (const TKeyName& k : kKeyNames)
-    if (k.Key == key) return k.Name;
-  return String();
+Word NewCommand() {
+  auto& map = CommandMap();
+  if (map.size() >= 0xFFFF) throw EMenuError(u"Too many menu items");
+  do {
+    ++gNextCommand;
+  } while (gNextCommand == 0 || map.count(gNextCommand) != 0);
+  return gNextCommand;
 }
 
-bool EqualsIgnoringCase(StringView a, StringView b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    rtl::Char x = a[i], y = b[i];
-    if (x >= u'a' && x <= u'z') x = rtl::Char(x - 32);
-    if (y >= u'a' && y <= u'z') y = rtl::Char(y - 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
-StringView Trimmed(StringView s) {
-  while (!s.empty() && (s.front() == u' ' || s.front() == u'\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == u' ' || s.back() == u'\t')) s.remove_suffix(1);
-  return s;
-}
-
-// Removes a modifier prefix ("Ctrl" followed by "+", blanks allowed).
-bool TakeModifier(StringView& text, StringView name) {
-  StringView rest = Trimmed(text);
-  const StringView word = name.substr(0, name.size() - 1);  // without "+"
-  if (rest.size() <= word.size() || !EqualsIgnoringCase(rest.substr(0, word.size()), word)) return false;
-  StringView after = Trimmed(rest.substr(word.size()));
-  if (after.empty() || after.front() != u'+' || after.size() == 1) return false;
-  text = after.substr(1);
-  return true;
+rtl::Char UpperChar(rtl::Char c) {
+  const String up = rtl::UpperCase(String(1, c));
+  return up.size() == 1 ? up[0] : c;
 }
 
 }  // namespace
 
-TShortCut ShortCut(Word key, TShiftState shift) {
-  if ((key & 0xFF00) != 0) return scNone;
-  TShortCut s = TShortCut(key & 0xFF);
-  if (shift.Contains(ssShift)) s |= scShift;
-  if (shift.Contains(ssCtrl)) s |= scCtrl;
-  if (shift.Contains(ssAlt)) s |= scAlt;
+String StripHotkey(StringView caption) {
+  String s;
+  s.reserve(caption.size());
+  for (size_t i = 0; i < caption.size(); ++i) {
+    if (caption[i] != u'&') {
+      s += caption[i];
+    } else if (i + 1 < caption.size() && caption[i + 1] == u'&') {
+      s += u'&';
+      ++i;
+    }
+  }
   return s;
 }
 
-void ShortCutToKey(TShortCut shortCut, Word& key, TShiftState& shift) {
-  key = Word(shortCut & 0xFF);
-  shift = TShiftState();
-  if (shortCut & scShift) shift.Include(ssShift);
-  if (shortCut & scCtrl) shift.Include(ssCtrl);
-  if (shortCut & scAlt) shift.Include(ssAlt);
+rtl::Char GetHotkey(StringView caption) {
+  for (size_t i = 0; i + 1 < caption.size(); ++i) {
+    if (caption[i] != u'&') continue;
+    if (caption[i + 1] == u'&') {
+      ++i;
+      continue;
+    }
+    return UpperChar(caption[i + 1]);
+  }
+  return 0;
 }
 
-String ShortCutToText(TShortCut shortCut) {
-  const String name = KeyName(Word(shortCut & 0xFF));
-  if (name.empty()) return String();
-  String text;
-  if (shortCut & scShift) text += kShift;
-  if (shortCut & scCtrl) text += kCtrl;
-  if (shortCut & scAlt) text += kAlt;
-  return text + name;
+// ===========================================================================
+// TMenuItem
+
+TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner), fCommand(NewCommand()) {
+  CommandMap()[fCommand] = this;
 }
 
-TShortCut TextToShortCut(StringView text) {
-  TShortCut mods = 0;
-  for (bool found = true; found;) {
-    found = false;
-    if (TakeModifier(text, kShift)) {
-      mods |= scShift;
-      found = true;
-    } else if (TakeModifier(text, kCtrl)) {
-      mods |= scCtrl;
-      found = true;
-    } else if (TakeModifier(text, kAlt)) {
-      mods |= scAlt;
-      found = true;
+TMenuItem::~TMenuItem() {
+  ++gMenuGeneration;
+  CommandMap().erase(fCommand);
+  while (!fItems.empty()) rtl::FreeObject(fItems.back());
+  if (fParent) fParent->Remove(this);
+  delete fActionLink;
+  fActionLink = nullptr;
+}
+
+TMenuItem* TMenuItem::Items(Integer index) const {
+  if (index < 0 || index >= Count()) throw EMenuError(String(SMenuIndexError));
+  return fItems[size_t(index)];
+}
+
+Integer TMenuItem::IndexOf(const TMenuItem* item) const {
+  const auto it = std::find(fItems.begin(), fItems.end(), item);
+  return it == fItems.end() ? -1 : Integer(it - fItems.begin());
+}
+
+Integer TMenuItem::MenuIndex() const { return fParent ? fParent->IndexOf(this) : -1; }
+
+void TMenuItem::SetMenuIndex(Integer value) {
+  if (!fParent) return;
+  TMenuItem* parent = fParent;
+  const Integer current = MenuIndex();
+  value = std::clamp(value, 0, parent->Count() - 1);
+  if (value == current) return;
+  parent->fItems.erase(parent->fItems.begin() + current);
+  parent->fItems.insert(parent->fItems.begin() + value, this);
+  parent->MenuChanged(true);
+}
+
+void TMenuItem::Add(TMenuItem* item) { Insert(Count(), item); }
+
+void TMenuItem::Add(const std::vector<TMenuItem*>& items) {
+  for (TMenuItem* item : items) Add(item);
+}
+
+void TMenuItem::Insert(Integer index, TMenuItem* item) {
+  if (!item) return;
+  if (item->fParent) throw EMenuError(String(SMenuReinserted));
+  for (const TMenuItem* p = this; p; p = p->fParent)
+    if (p == item) throw EMenuError(String(SMenuNotFound));
+  if (index < 0 || index > Count()) throw EMenuError(String(SMenuIndexError));
+  fItems.insert(fItems.begin() + index, item);
+  item->fParent = this;
+  if (item->fChecked && item->fRadioItem) item->TurnSiblingsOff();
+  MenuChanged(true);
+}
+
+void TMenuItem::Delete(Integer index) {
+  TMenuItem* item = Items(index);
+  fItems.erase(fItems.begin() + index);
+  item->fParent = nullptr;
+  MenuChanged(true);
+}
+
+void TMenuItem::Remove(TMenuItem* item) {
+  const Integer i = IndexOf(item);
+  if (i < 0) throw EMenuError(String(SMenuNotFound));
+  Delete(i);
+}
+
+void TMenuItem::Clear() {
+  while (!fItems.empty()) rtl::FreeObject(fItems.back());
+}
+
+TMenuItem* TMenuItem::Find(StringView caption) const {
+  const String wanted = StripHotkey(caption);
+  for (TMenuItem* item : fItems)
+    if (rtl::AnsiSameText(StripHotkey(item->fCaption), wanted)) return item;
+  return nullptr;
+}
+
+TMenu* TMenuItem::GetParentMenu() const {
+  const TMenuItem* root = this;
+  while (root->fParent) root = root->fParent;
+  return root->fMenu;
+}
+
+bool TMenuItem::RethinkLines() {
+  // What each line should be: shown only between two visible items.
+  std::vector<bool> show(fItems.size(), false);
+  bool afterItem = false;
+  Integer pendingLine = -1;
+  for (size_t i = 0; i < fItems.size(); ++i) {
+    TMenuItem* item = fItems[i];
+    if (item->IsLine()) {
+      if (afterItem && pendingLine < 0) pendingLine = Integer(i);
+    } else if (item->fVisible) {
+      if (pendingLine >= 0) show[size_t(pendingLine)] = true;
+      pendingLine = -1;
+      afterItem = true;
     }
   }
-  const StringView name = Trimmed(text);
-  if (name.empty()) return scNone;
-  for (Word key = 1; key <= 0xFF; ++key) {
-    const String k = KeyName(key);
-    if (!k.empty() && EqualsIgnoringCase(k, name)) return TShortCut(mods | key);
-  }
-  return scNone;
+  bool changed = false;
+  for (size_t i = 0; i < fItems.size(); ++i)
+    if (fItems[i]->IsLine() && fItems[i]->fVisible != show[i]) {
+      fItems[i]->fVisible = show[i];
+      changed = true;
+    }
+  if (changed) MenuChanged(false);
+  return changed;
 }
 
-TShortCut ShortCutFromMessage(const TMessage& keyMessage) {
-  return ShortCut(Word(keyMessage.WParam), KeyDataToShiftState(keyMessage.LParam));
+void TMenuItem::SetCaption(StringView value) {
+  if (fCaption == value) return;
+  fCaption = String(value);
+  MenuChanged(false);
+}
+
+void TMenuItem::TurnSiblingsOff() {
+  if (!fParent) return;
+  for (TMenuItem* sibling : fParent->fItems)
+    if (sibling != this && sibling->fRadioItem && sibling->fGroupIndex == fGroupIndex && sibling->fChecked) {
+      sibling->fChecked = false;
+      sibling->MenuChanged(false);
+    }
+}
+
+void TMenuItem::SetChecked(bool value) {
+  if (fChecked == value) return;
+  fChecked = value;
+  if (value && fRadioItem) TurnSiblingsOff();
+  MenuChanged(false);
+}
+
+void TMenuItem::SetEnabled(bool value) {
+  if (fEnabled == value) return;
+  fEnabled = value;
+  MenuChanged(false);
+}
+
+void TMenuItem::SetVisible(bool value) {
+  if (fVisible == value) return;
+  fVisible = value;
+  MenuChanged(true);
+}
+
+void TMenuItem::SetDefault(bool value) {
+  if (fDefault == value) return;
+  if (value && fParent)
+    for (TMenuItem* sibling : fParent->fItems) sibling->fDefault = false;
+  fDefault = value;
+  MenuChanged(false);
+}
+
+void TMenuItem::SetRadioItem(bool value) {
+  if (fRadioItem == value) return;
+  fRadioItem = value;
+  if (fChecked && fRadioItem) TurnSiblingsOff();
+  MenuChanged(false);
+}
+
+void TMenuItem::SetGroupIndex(Byte value) {
+  if (fGroupIndex == value) return;
+  fGroupIndex = value;
+  if (fChecked && fRadioItem) TurnSiblingsOff();
+  MenuChanged(false);
+}
+
+void TMenuItem::SetBreak(TMenuBreak value) {
+  if (fBreak == value) return;
+  fBreak = value;
+  MenuChanged(true);
+}
+
+void TMenuItem::SetShortCut(TShortCut value) {
+  if (fShortCut == value) return;
+  fShortCut = value;
+  MenuChanged(false);
+}
+
+void TMenuItem::SetImageIndex(Integer value) {
+  if (fImageIndex == value) return;
+  fImageIndex = value;
+  MenuChanged(false);
+}
+
+void TMenuItem::MenuChanged(bool rebuild) {
+  ++gMenuGeneration;
+  if (ComponentState().Contains(csDestroying)) return;
+  if (TMenu* menu = GetParentMenu()) menu->MenuChanged(this, rebuild);
+}
+
+void TMenuItem::Click() {
+  if (!fEnabled) return;
+  if (fAutoCheck && !(fActionLink && fActionLink->IsAutoCheckLinked()))
+    SetChecked(fRadioItem ? true : !fChecked);
+  TBasicAction* action = Action();
+  if (OnClick && action && !(OnClick == action->OnExecute())) OnClick(this);
+  else if (fActionLink && !ComponentState().Contains(csDesigning)) fActionLink->Execute(this);
+  else if (OnClick) OnClick(this);
+}
+
+void TMenuItem::InitiateAction() {
+  if (fActionLink) fActionLink->Update();
+}
+
+TBasicAction* TMenuItem::Action() const { return fActionLink ? fActionLink->Action() : nullptr; }
+
+void TMenuItem::SetAction(TBasicAction* value) {
+  if (value == Action()) return;
+  if (TBasicAction* old = Action()) old->RemoveFreeNotification(this);
+  if (!value) {
+    delete fActionLink;
+    fActionLink = nullptr;
+    return;
+  }
+  if (!fActionLink) fActionLink = CreateActionLink();
+  fActionLink->SetAction(value);
+  fActionLink->OnChange = rtl::MethodOf<&TMenuItem::DoActionChange>(this);
+  ActionChange(value, ComponentState().Contains(csLoading));
+  value->FreeNotification(this);
+}
+
+TMenuActionLink* TMenuItem::CreateActionLink() { return new TMenuActionLink(this); }
+
+void TMenuItem::DoActionChange(TObject* sender) {
+  if (fActionLink && sender == fActionLink->Action()) ActionChange(sender, false);
+}
+
+void TMenuItem::ActionChange(TObject* sender, bool checkDefaults) {
+  auto* action = dynamic_cast<TCustomAction*>(sender);
+  if (!action) return;
+  if (!checkDefaults || fAutoCheck == false) SetAutoCheck(action->AutoCheck());
+  if (!checkDefaults || fCaption.empty()) SetCaption(action->Caption());
+  if (!checkDefaults || !fChecked) SetChecked(action->Checked());
+  if (!checkDefaults || fEnabled) SetEnabled(action->Enabled());
+  if (!checkDefaults || fHelpContext == 0) SetHelpContext(action->HelpContext());
+  if (!checkDefaults || fHint.empty()) SetHint(action->Hint());
+  if (!checkDefaults || fRadioItem == false) SetRadioItem(action->GroupIndex() > 0);
+  if (!checkDefaults || fGroupIndex == 0) SetGroupIndex(Byte(std::clamp(action->GroupIndex(), 0, 255)));
+  if (!checkDefaults || fImageIndex == -1) SetImageIndex(action->ImageIndex());
+  if (!checkDefaults || fShortCut == 0) SetShortCut(action->ShortCut());
+  if (!checkDefaults || fVisible) SetVisible(action->Visible());
+  if (!checkDefaults || !OnClick) OnClick = action->OnExecute();
+}
+
+void TMenuItem::Notification(TComponent* component, TOperation operation) {
+  TComponent::Notification(component, operation);
+  // An action being freed has already cut its links.
+  if (operation == opRemove && fActionLink && (component == fActionLink->Action() || !fActionLink->Action())) {
+    delete fActionLink;
+    fActionLink = nullptr;
+  }
+}
+
+// ===========================================================================
+// TMenu, TMainMenu
+
+TMenu::TMenu(TComponent* owner) : TComponent(owner), fItems(new TMenuItem(this)) { fItems->fMenu = this; }
+
+TMenu::~TMenu() {
+  fItems->fMenu = nullptr;
+  TMenuItem* items = fItems;
+  fItems = nullptr;
+  rtl::FreeObject(items);
+}
+
+void TMenu::SetImages(TCustomImageList* value) {
+  if (fImages == value) return;
+  if (fImages) fImages->RemoveFreeNotification(this);
+  fImages = value;
+  if (fImages) fImages->FreeNotification(this);
+}
+
+void TMenu::Notification(TComponent* component, TOperation operation) {
+  TComponent::Notification(component, operation);
+  if (operation == opRemove && component == fImages) fImages = nullptr;
+}
+
+void TMenu::MenuChanged(TMenuItem* source, bool rebuild) {
+  if (OnChange && !ComponentState().Contains(csDestroying)) OnChange(this, source, rebuild);
+}
+
+std::vector<TMenuItem*> TMenu::ShownItems() const {
+  std::vector<TMenuItem*> items;
+  for (Integer i = 0; fItems && i < fItems->Count(); ++i) items.push_back(fItems->Items(i));
+  return items;
+}
+
+namespace {
+
+TMenuItem* FindInItem(TMenuItem* item, NativeUInt value, TFindItemKind kind) {
+  for (Integer i = 0; i < item->Count(); ++i) {
+    TMenuItem* sub = item->Items(i);
+    if (kind == fkCommand && sub->Command() == value) return sub;
+    if (kind == fkShortCut && sub->ShortCut() != 0 && sub->ShortCut() == value) return sub;
+    if (TMenuItem* found = FindInItem(sub, value, kind)) return found;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+TMenuItem* TMenu::FindItem(NativeUInt value, TFindItemKind kind) const {
+  for (TMenuItem* top : ShownItems()) {
+    if (kind == fkCommand && top->Command() == value) return top;
+    if (kind == fkShortCut && top->ShortCut() != 0 && top->ShortCut() == value) return top;
+    if (TMenuItem* found = FindInItem(top, value, kind)) return found;
+  }
+  return nullptr;
+}
+
+bool TMenu::IsShortCut(TMessage& keyMessage) {
+  const TShortCut shortCut = ShortCutFromMessage(keyMessage);
+  if (shortCut == scNone) return false;
+  TMenuItem* item = FindItem(shortCut, fkShortCut);
+  if (!item) return false;
+  // The item and its parents take their state from their actions first.
+  std::vector<TMenuItem*> chain;
+  for (TMenuItem* p = item; p && p != fItems; p = p->Parent()) chain.push_back(p);
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) (*it)->InitiateAction();
+  // The update may have freed the item.
+  if (FindItem(shortCut, fkShortCut) != item) return false;
+  for (TMenuItem* p : chain)
+    if (!p->Enabled()) return false;
+  item->Click();
+  return true;
+}
+
+bool TMenu::DispatchCommand(Word command) {
+  TMenuItem* item = FindItem(command, fkCommand);
+  if (!item) return false;
+  item->Click();
+  return true;
+}
+
+void TMainMenu::Merge(TMainMenu* menu) {
+  if (menu == fMerged || menu == this) return;
+  if (fMerged) fMerged->RemoveFreeNotification(this);
+  fMerged = menu;
+  if (fMerged) fMerged->FreeNotification(this);
+  MenuChanged(Items(), true);
+}
+
+void TMainMenu::Unmerge(TMainMenu* menu) {
+  if (menu && menu == fMerged) Merge(nullptr);
+}
+
+void TMainMenu::Notification(TComponent* component, TOperation operation) {
+  TMenu::Notification(component, operation);
+  if (operation == opRemove && component == fMerged) fMerged = nullptr;
+}
+
+std::vector<TMenuItem*> TMainMenu::ShownItems() const {
+  std::vector<TMenuItem*> own = TMenu::ShownItems();
+  if (!fMerged) return own;
+  std::vector<TMenuItem*> merged = fMerged->TMenu::ShownItems();
+  // The merged menu's groups replace this menu's groups of the same index.
+  std::vector<TMenuItem*> result;
+  for (TMenuItem* item : own) {
+    const bool replaced = std::any_of(merged.begin(), merged.end(),
+                                      [&](TMenuItem* m) { return m->GroupIndex() == item->GroupIndex(); });
+    if (!replaced) result.push_back(item);
+  }
+  // Merged items go after the last item of a lower or equal group.
+  for (TMenuItem* m : merged) {
+    auto pos = result.begin();
+    for (auto it = result.begin(); it != result.end(); ++it)
+      if ((*it)->GroupIndex() <= m->GroupIndex()) pos = it + 1;
+    result.insert(pos, m);
+  }
+  return result;
+}
+
+// ===========================================================================
+// TMenuActionLink
+
+namespace {
+TCustomAction* MenuCustomAction(TBasicAction* a) { return dynamic_cast<TCustomAction*>(a); }
+}  // namespace
+
+bool TMenuActionLink::IsAutoCheckLinked() {
+  TCustomAction* a = MenuCustomAction(fAction);
+  return a && fClient->AutoCheck() == a->AutoCheck();
+}
+bool TMenuActionLink::IsCaptionLinked() {
+  TCustomAction* a = MenuCustomAction(fAction);
+  return a && fClient->Caption() == a->Caption();
+}
+bool TMenuActionLink::IsCheckedLinked() {
+  TCustomAction* a = MenuCustomAction(fAction);
+  return a && fClient->Checked() == a->Checked();
+}
+bool TMenuActionLink::IsEnabledLinked() {
+  TCustomAction* a = MenuCustomAction(fAction);
+  return a && fClient->Enabled() == a->Enabled();
+}
+bool TMenuActionLink::IsGroupIndexLinked() {
+  TCustomAction* a = MenuCustomAction(fAction);
+  return a && fClient->GroupIndex() == a->GroupIndex();
+}
+bool TMenuActionLink::IsHelpLinked() {
+  TCustomAction* a = MenuCustomAction(fAction);
+  return a && fClient->HelpContext() == a->HelpContext();
+}
+bool TMenuActionLink::IsHintLinked() {
+  TCustomAction* a = MenuCustomAction(fAction);
+  return a && fClient->Hint() == a->Hint();
+}
+bool TMenuActionLink::IsImageIndexLinked() {
+  TCustomAction* a = MenuCustomAction(fAction);
+  return a && fClient->ImageIndex() == a->ImageIndex();
+}
+bool TMenuActionLink::IsShortCutLinked() {
+  TCustomAction* a = MenuCustomAction(fAction);
+  return a && fClient->ShortCut() == a->ShortCut();
+}
+bool TMenuActionLink::IsVisibleLinked() {
+  TCustomAction* a = MenuCustomAction(fAction);
+  return a && fClient->Visible() == a->Visible();
+}
+bool TMenuActionLink::IsOnExecuteLinked() { return fAction && fClient->OnClick == fAction->OnExecute(); }
+
+void TMenuActionLink::SetAutoCheck(bool value) {
+  if (IsAutoCheckLinked()) fClient->SetAutoCheck(value);
+}
+void TMenuActionLink::SetCaption(StringView value) {
+  if (IsCaptionLinked()) fClient->SetCaption(value);
+}
+void TMenuActionLink::SetChecked(bool value) {
+  if (IsCheckedLinked()) fClient->SetChecked(value);
+}
+void TMenuActionLink::SetEnabled(bool value) {
+  if (IsEnabledLinked()) fClient->SetEnabled(value);
+}
+void TMenuActionLink::SetGroupIndex(Integer value) {
+  if (IsGroupIndexLinked()) fClient->SetGroupIndex(Byte(std::clamp(value, 0, 255)));
+}
+void TMenuActionLink::SetHelpContext(Integer value) {
+  if (IsHelpLinked()) fClient->SetHelpContext(value);
+}
+void TMenuActionLink::SetHint(StringView value) {
+  if (IsHintLinked()) fClient->SetHint(value);
+}
+void TMenuActionLink::SetImageIndex(Integer value) {
+  if (IsImageIndexLinked()) fClient->SetImageIndex(value);
+}
+void TMenuActionLink::SetShortCut(TShortCut value) {
+  if (IsShortCutLinked()) fClient->SetShortCut(value);
+}
+void TMenuActionLink::SetVisible(bool value) {
+  if (IsVisibleLinked()) fClient->SetVisible(value);
+}
+void TMenuActionLink::SetOnExecute(const TNotifyEvent& value) {
+  if (IsOnExecuteLinked()) fClient->OnClick = value;
+}
+
+// ===========================================================================
+// The popup menu's window
+
+namespace {
+
+// Sizes of the items as drawn.
+constexpr Integer kFrame = 2;           // border around the items
+constexpr Integer kGutter = 24;         // check marks and images
+constexpr Integer kTextGap = 4;         // gutter to caption
+constexpr Integer kShortCutGap = 24;    // caption to shortcut
+constexpr Integer kArrowWidth = 18;     // sub-menu arrow
+constexpr Integer kLineHeight = 9;      // separator
+constexpr Integer kColumnGap = 6;       // between columns of a break
+
+struct TMenuRow {
+  TMenuItem* Item = nullptr;
+  TRect Rect;  // client coordinates of its window
+};
+
+}  // namespace
+
+// One open level: the sub-items of `Parent` in `Window` (the form for the
+// first level).
+struct TMenuLevel {
+  TMenuItem* Parent = nullptr;
+  std::vector<TMenuRow> Rows;
+  Integer Hot = -1;
+  TSize Size;
+  TWinControl* Window = nullptr;
+};
+
+class TMenuLevelWindow;
+
+class TPopupMenuWindow : public TCustomForm {
+  VCL_CLASS(TPopupMenuWindow, TCustomForm)
+  explicit TPopupMenuWindow(TComponent* owner = nullptr) : TCustomForm(owner) {}
+  TPopupMenuWindow(TPopupMenu* menu, TPoint at);
+  ~TPopupMenuWindow() override;
+
+  Word ChosenCommand() const { return fChosen; }
+  // Lays the open levels out again when items changed since.
+  void Sync();
+  Integer LevelCount() const { return Integer(fLevels.size()); }
+  TMenuLevel& Level(Integer i) { return *fLevels[size_t(i)]; }
+  // The screen rectangle of a row.
+  TRect RowScreenRect(Integer level, Integer row);
+  void PaintLevel(Integer level, TCanvas* canvas);
+  // Closes the menu without choosing.
+  void Cancel() { Finish(0); }
+
+  void WndProc(TMessage& message) override;
+
+ protected:
+  void CreateParams(TCreateParams& params) override;
+  void Paint() override;
+  void DoShow() override;
+  void KeyDown(Word& key, TShiftState shift) override;
+  void KeyPress(rtl::Char& key) override;
+  void Notification(TComponent* component, TOperation operation) override;
+
+ private:
+  void Layout(TMenuLevel& level);
+  void PlaceLevel(Integer index, TPoint at, Integer avoidLeft);
+  // Opens the sub-menu of a row of `level` (closing deeper ones); true
+  // when one opened.
+  bool OpenSub(Integer level, Integer row, bool selectFirst);
+  void CloseLevelsFrom(Integer level);
+  void Choose(TMenuItem* item);
+  void Finish(Word command);
+  void SetHot(Integer level, Integer row);
+  void MoveHot(Integer level, Integer step);
+  bool Selectable(const TMenuRow& row) const { return !row.Item->IsLine(); }
+  // The level and row under a screen point (-1 when none).
+  void HitTest(TPoint screen, Integer& level, Integer& row);
+  void MouseMessage(TMessage& m);
+  // Enter on a row: a sub-menu opens, an item is chosen.
+  void ActivateRow(Integer level, Integer row);
+
+  TPopupMenu* fMenu = nullptr;
+  TPoint fAt;
+  std::vector<std::unique_ptr<TMenuLevel>> fLevels;
+  Word fChosen = 0;
+  bool fFinished = false;
+  UInt64 fGeneration = 0;
+  Integer fRowHeight = 20;
+};
+
+// The window of a sub-menu: painted by the menu's form, never active.
+class TMenuLevelWindow : public TCustomControl {
+  VCL_CLASS(TMenuLevelWindow, TCustomControl)
+  explicit TMenuLevelWindow(TComponent* owner = nullptr) : TCustomControl(owner) { fVisible = false; }
+  TMenuLevelWindow(TPopupMenuWindow* form, Integer level) : TCustomControl(nullptr), fForm(form), fLevel(level) {
+    fVisible = false;
+    SetColor(clMenu);
+  }
+
+ protected:
+  void CreateParams(TCreateParams& params) override {
+    TCustomControl::CreateParams(params);
+    params.Style = WS_POPUP | WS_CLIPCHILDREN;
+    params.ExStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE;
+    params.WndParent = fForm && fForm->HandleAllocated() ? fForm->Handle() : 0;
+  }
+  void Paint() override {
+    if (fForm) fForm->PaintLevel(fLevel, Canvas());
+  }
+
+ private:
+  TPopupMenuWindow* fForm = nullptr;
+  Integer fLevel = 0;
+};
+
+TPopupMenuWindow::TPopupMenuWindow(TPopupMenu* menu, TPoint at) : TCustomForm(nullptr), fMenu(menu), fAt(at) {
+  SetBorderStyle(bsNone);
+  SetColor(clMenu);
+  if (Screen) Font()->Assign(Screen->MenuFont());
+  try {
+    SetName(menu->Name());
+  } catch (const rtl::Exception&) {
+  }
+  SetCaption(menu->Name().empty() ? String(u"PopupMenu") : menu->Name());
+  TMeasureDevice device;
+  TDeviceContext context(&device);
+  TCanvas canvas;
+  canvas.SetHandle(&context);
+  canvas.SetFont(Font());
+  fRowHeight = std::max<Integer>(20, canvas.TextHeight(u"Wy") + 8);
+  canvas.SetHandle(nullptr);
+  auto level = std::make_unique<TMenuLevel>();
+  level->Parent = menu->Items();
+  level->Window = this;
+  menu->Items()->FreeNotification(this);
+  fLevels.push_back(std::move(level));
+  fGeneration = gMenuGeneration;
+  Layout(*fLevels[0]);
+  PlaceLevel(0, at, 0x7FFFFFFF);
+}
+
+TPopupMenuWindow::~TPopupMenuWindow() {
+  CloseLevelsFrom(1);
+  if (GetCapture() && HandleAllocated() && GetCapture() == Handle()) ReleaseCapture();
+}
+
+void TPopupMenuWindow::CreateParams(TCreateParams& params) {
+  TCustomForm::CreateParams(params);
+  params.Style = (params.Style & ~(WS_CAPTION | WS_THICKFRAME | WS_BORDER)) | WS_POPUP;
+  params.ExStyle |= WS_EX_TOOLWINDOW | WS_EX_TOPMOST;
+}
+
+void TPopupMenuWindow::DoShow() {
+  TCustomForm::DoShow();
+  SetCapture(Handle());
+}
+
+void TPopupMenuWindow::Notification(TComponent* component, TOperation operation) {
+  TCustomForm::Notification(component, operation);
+  if (operation != opRemove) return;
+  for (size_t i = 0; i < fLevels.size(); ++i)
+    if (fLevels[i]->Parent == component) {
+      // The items of an open level went: the menu closes.
+      fLevels[i]->Parent = nullptr;
+      fLevels[i]->Rows.clear();
+      if (!fFinished) Finish(0);
+    }
+}
+
+void TPopupMenuWindow::Layout(TMenuLevel& level) {
+  level.Rows.clear();
+  if (!level.Parent) {
+    level.Size = TSize(2 * kFrame + 60, 2 * kFrame + fRowHeight);
+    return;
+  }
+  std::vector<TMenuItem*> items;
+  for (Integer i = 0; i < level.Parent->Count(); ++i) {
+    TMenuItem* item = level.Parent->Items(i);
+    if (!item->Visible()) continue;
+    // No separator first, last or after another.
+    if (item->IsLine() && (items.empty() || items.back()->IsLine())) continue;
+    items.push_back(item);
+  }
+  while (!items.empty() && items.back()->IsLine()) items.pop_back();
+
+  TMeasureDevice device;
+  TDeviceContext context(&device);
+  TCanvas canvas;
+  canvas.SetHandle(&context);
+  canvas.SetFont(Font());
+  // Columns: an item with a break starts a new one.
+  struct TColumn {
+    size_t First, Last;
+    Integer Caption = 0, ShortCut = 0;
+    bool Arrow = false;
+  };
+  std::vector<TColumn> columns;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (columns.empty() || (items[i]->Break() != mbNone && i > 0)) columns.push_back({i, i});
+    TColumn& col = columns.back();
+    col.Last = i;
+    if (items[i]->IsLine()) continue;
+    col.Caption = std::max(col.Caption, canvas.TextWidth(StripHotkey(items[i]->Caption())));
+    if (items[i]->ShortCut())
+      col.ShortCut = std::max(col.ShortCut, canvas.TextWidth(ShortCutToText(items[i]->ShortCut())));
+    if (items[i]->Count() > 0) col.Arrow = true;
+  }
+  canvas.SetHandle(nullptr);
+  Integer x = kFrame, height = 0;
+  for (const TColumn& col : columns) {
+    const Integer width =
+        kGutter + kTextGap + col.Caption + (col.ShortCut ? kShortCutGap + col.ShortCut : 0) + kArrowWidth;
+    Integer y = kFrame;
+    for (size_t i = col.First; i <= col.Last; ++i) {
+      const Integer h = items[i]->IsLine() ? kLineHeight : fRowHeight;
+      level.Rows.push_back({items[i], TRect(x, y, x + width, y + h)});
+      y += h;
+    }
+    height = std::max(height, y);
+    x += width + kColumnGap;
+  }
+  if (!columns.empty()) x -= kColumnGap;
+  level.Size = TSize(std::max<Integer>(x + kFrame, 2 * kFrame + 60), std::max(height, kFrame + fRowHeight) + kFrame);
+  if (level.Hot >= Integer(level.Rows.size())) level.Hot = -1;
+}
+
+void TPopupMenuWindow::PlaceLevel(Integer index, TPoint at, Integer avoidLeft) {
+  TMenuLevel& level = *fLevels[size_t(index)];
+  TRect work = Screen ? Screen->MonitorFromPoint(at)->WorkareaRect() : TRect(0, 0, 1920, 1080);
+  Integer x = at.X, y = at.Y;
+  if (index == 0 && fMenu) {
+    if (fMenu->Alignment() == paRight) x -= level.Size.cx;
+    else if (fMenu->Alignment() == paCenter) x -= level.Size.cx / 2;
+  }
+  if (x + level.Size.cx > work.Right) x = index == 0 ? work.Right - level.Size.cx : avoidLeft - level.Size.cx;
+  if (x < work.Left) x = work.Left;
+  if (y + level.Size.cy > work.Bottom) y = index == 0 && at.Y - level.Size.cy >= work.Top ? at.Y - level.Size.cy
+                                                                                             : work.Bottom - level.Size.cy;
+  if (y < work.Top) y = work.Top;
+  if (index == 0) {
+    SetBounds(x, y, level.Size.cx, level.Size.cy);
+    return;
+  }
+  TWinControl* w = level.Window;
+  w->SetBounds(x, y, level.Size.cx, level.Size.cy);
+  SetWindowPos(w->Handle(), HWND_TOPMOST, x, y, level.Size.cx, level.Size.cy, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+  w->Invalidate();
+}
+
+void TPopupMenuWindow::Sync() {
+  if (fGeneration == gMenuGeneration) return;
+  fGeneration = gMenuGeneration;
+  for (size_t i = 0; i < fLevels.size(); ++i) {
+    TMenuLevel& level = *fLevels[i];
+    const TMenuItem* hot = level.Hot >= 0 ? level.Rows[size_t(level.Hot)].Item : nullptr;
+    Layout(level);
+    level.Hot = -1;
+    for (size_t r = 0; r < level.Rows.size(); ++r)
+      if (level.Rows[r].Item == hot) level.Hot = Integer(r);
+    // A deeper level stays open only under its hot row.
+    if (i + 1 < fLevels.size() &&
+        (level.Hot < 0 || level.Rows[size_t(level.Hot)].Item != fLevels[i + 1]->Parent)) {
+      CloseLevelsFrom(Integer(i) + 1);
+    }
+    if (i == 0) {
+      SetBounds(Left(), Top(), level.Size.cx, level.Size.cy);
+      Invalidate();
+    } else {
+      TWinControl* w = level.Window;
+      w->SetBounds(w->Left(), w->Top(), level.Size.cx, level.Size.cy);
+      w->Invalidate();
+    }
+  }
+}
+
+TRect TPopupMenuWindow::RowScreenRect(Integer level, Integer row) {
+  TMenuLevel& l = *fLevels[size_t(level)];
+  TRect r = l.Rows[size_t(row)].Rect;
+  const TPoint origin = l.Window->ClientOrigin();
+  r.Offset(origin.X, origin.Y);
+  return r;
+}
+
+void TPopupMenuWindow::CloseLevelsFrom(Integer level) {
+  while (Integer(fLevels.size()) > std::max(level, 1)) {
+    std::unique_ptr<TMenuLevel> l = std::move(fLevels.back());
+    fLevels.pop_back();
+    if (l->Parent) l->Parent->RemoveFreeNotification(this);
+    if (l->Window) rtl::FreeObject(l->Window);
+  }
+  if (!fLevels.empty() && level <= Integer(fLevels.size()) - 1) {
+    // The row that had the closed sub-menu stays highlighted.
+  }
+}
+
+bool TPopupMenuWindow::OpenSub(Integer level, Integer row, bool selectFirst) {
+  CloseLevelsFrom(level + 1);
+  TMenuItem* item = fLevels[size_t(level)]->Rows[size_t(row)].Item;
+  if (!item->Enabled() || item->Count() == 0) return false;
+  // The sub-menu is built on demand: the parent's OnClick fills it.
+  item->FreeNotification(this);
+  if (item->OnClick) item->OnClick(item);
+  if (fFinished || Integer(fLevels.size()) <= level || fLevels[size_t(level)]->Parent == nullptr) return false;
+  for (Integer i = 0; i < item->Count(); ++i) item->Items(i)->InitiateAction();
+  Sync();
+  bool any = false;
+  for (Integer i = 0; i < item->Count(); ++i) any = any || item->Items(i)->Visible();
+  if (!any) return false;
+  auto sub = std::make_unique<TMenuLevel>();
+  sub->Parent = item;
+  fLevels.push_back(std::move(sub));
+  const Integer index = Integer(fLevels.size()) - 1;
+  TMenuLevel& l = *fLevels.back();
+  l.Window = new TMenuLevelWindow(this, index);
+  l.Window->Font()->Assign(Font());
+  Layout(l);
+  const TRect r = RowScreenRect(level, row);
+  const TPoint parentOrigin = fLevels[size_t(level)]->Window->ClientOrigin();
+  PlaceLevel(index, TPoint(r.Right + kFrame, r.Top - kFrame), parentOrigin.X);
+  if (selectFirst) MoveHot(index, 1);
+  return true;
+}
+
+void TPopupMenuWindow::SetHot(Integer level, Integer row) {
+  TMenuLevel& l = *fLevels[size_t(level)];
+  if (l.Hot == row) return;
+  l.Hot = row;
+  l.Window->Invalidate();
+  if (row >= 0 && l.Rows[size_t(row)].Item->Hint().size() && Application)
+    Application->SetHint(GetLongHint(l.Rows[size_t(row)].Item->Hint()));
+}
+
+void TPopupMenuWindow::MoveHot(Integer level, Integer step) {
+  TMenuLevel& l = *fLevels[size_t(level)];
+  const Integer n = Integer(l.Rows.size());
+  if (n == 0) return;
+  Integer r = l.Hot;
+  for (Integer i = 0; i < n; ++i) {
+    r = r < 0 ? (step > 0 ? 0 : n - 1) : (r + step + n) % n;
+    if (Selectable(l.Rows[size_t(r)])) {
+      SetHot(level, r);
+      return;
+    }
+  }
+}
+
+void TPopupMenuWindow::Choose(TMenuItem* item) {
+  if (!item->Enabled() || item->IsLine()) return;
+  Finish(item->Command());
+}
+
+void TPopupMenuWindow::Finish(Word command) {
+  if (fFinished) return;
+  fFinished = true;
+  fChosen = command;
+  if (HandleAllocated() && GetCapture() == Handle()) ReleaseCapture();
+  SetModalResult(command ? mrOk : mrCancel);
+}
+
+void TPopupMenuWindow::ActivateRow(Integer level, Integer row) {
+  if (row < 0) return;
+  TMenuItem* item = fLevels[size_t(level)]->Rows[size_t(row)].Item;
+  if (item->Count() > 0) OpenSub(level, row, true);
+  else Choose(item);
+}
+
+void TPopupMenuWindow::KeyDown(Word& key, TShiftState shift) {
+  TCustomForm::KeyDown(key, shift);
+  if (key == 0 || fFinished) return;
+  Sync();
+  const Integer deepest = Integer(fLevels.size()) - 1;
+  TMenuLevel& l = *fLevels.back();
+  switch (key) {
+    case VK_DOWN: MoveHot(deepest, 1); break;
+    case VK_UP: MoveHot(deepest, -1); break;
+    case VK_HOME:
+      l.Hot = -1;
+      MoveHot(deepest, 1);
+      break;
+    case VK_END:
+      l.Hot = -1;
+      MoveHot(deepest, -1);
+      break;
+    case VK_RIGHT:
+      if (l.Hot >= 0 && l.Rows[size_t(l.Hot)].Item->Count() > 0) OpenSub(deepest, l.Hot, true);
+      break;
+    case VK_LEFT:
+      if (deepest > 0) CloseLevelsFrom(deepest);
+      break;
+    case VK_ESCAPE:
+      if (deepest > 0) CloseLevelsFrom(deepest);
+      else Cancel();
+      break;
+    case VK_RETURN: ActivateRow(deepest, l.Hot); break;
+    default: return;
+  }
+  key = 0;
+}
+
+void TPopupMenuWindow::KeyPress(rtl::Char& key) {
+  TCustomForm::KeyPress(key);
+  if (key < u' ' || fFinished) return;
+  Sync();
+  const rtl::Char wanted = UpperChar(key);
+  key = 0;
+  const Integer deepest = Integer(fLevels.size()) - 1;
+  TMenuLevel& l = *fLevels.back();
+  std::vector<Integer> matches;
+  for (size_t r = 0; r < l.Rows.size(); ++r)
+    if (!l.Rows[r].Item->IsLine() && GetHotkey(l.Rows[r].Item->Caption()) == wanted) matches.push_back(Integer(r));
+  if (matches.empty()) return;
+  if (matches.size() == 1) {
+    SetHot(deepest, matches[0]);
+    ActivateRow(deepest, matches[0]);
+    return;
+  }
+  // Several: the next one after the highlighted row.
+  Integer next = matches[0];
+  for (Integer m : matches)
+    if (m > l.Hot) {
+      next = m;
+      break;
+    }
+  SetHot(deepest, next);
+}
+
+void TPopupMenuWindow::HitTest(TPoint screen, Integer& level, Integer& row) {
+  level = row = -1;
+  for (Integer i = Integer(fLevels.size()) - 1; i >= 0; --i) {
+    TMenuLevel& l = *fLevels[size_t(i)];
+    const TPoint p = screen - l.Window->ClientOrigin();
+    if (p.X < 0 || p.Y < 0 || p.X >= l.Size.cx || p.Y >= l.Size.cy) continue;
+    level = i;
+    for (size_t r = 0; r < l.Rows.size(); ++r)
+      if (l.Rows[r].Rect.Contains(p)) row = Integer(r);
+    return;
+  }
+}
+
+void TPopupMenuWindow::MouseMessage(TMessage& m) {
+  Sync();
+  TPoint p(SmallInt(m.LParam & 0xFFFF), SmallInt((m.LParam >> 16) & 0xFFFF));
+  const TPoint screen = ClientToScreen(p);
+  Integer level, row;
+  HitTest(screen, level, row);
+  switch (m.Msg) {
+    case WM_MOUSEMOVE:
+      if (level < 0) return;
+      if (row >= 0 && !Selectable(fLevels[size_t(level)]->Rows[size_t(row)])) row = -1;
+      if (row < 0) return;
+      if (Integer(fLevels.size()) > level + 1 && fLevels[size_t(level)]->Hot == row) return;
+      SetHot(level, row);
+      if (fLevels[size_t(level)]->Rows[size_t(row)].Item->Count() > 0) OpenSub(level, row, false);
+      else CloseLevelsFrom(level + 1);
+      return;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+      if (level < 0) Cancel();
+      return;
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+      if (level < 0 || row < 0) return;
+      if (!Selectable(fLevels[size_t(level)]->Rows[size_t(row)])) return;
+      SetHot(level, row);
+      if (fLevels[size_t(level)]->Rows[size_t(row)].Item->Count() > 0) {
+        if (Integer(fLevels.size()) <= level + 1 || fLevels[size_t(level) + 1]->Parent !=
+                                                        fLevels[size_t(level)]->Rows[size_t(row)].Item)
+          OpenSub(level, row, false);
+      } else {
+        Choose(fLevels[size_t(level)]->Rows[size_t(row)].Item);
+      }
+      return;
+    default: return;
+  }
+}
+
+void TPopupMenuWindow::WndProc(TMessage& message) {
+  switch (message.Msg) {
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONDOWN:
+      if (!fFinished) MouseMessage(message);
+      message.Result = 0;
+      return;
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK:
+      message.Result = 0;
+      return;
+    case WM_GETDLGCODE:
+      message.Result = DLGC_WANTALLKEYS | DLGC_WANTARROWS | DLGC_WANTTAB | DLGC_WANTCHARS;
+      return;
+    case WM_CAPTURECHANGED:
+      // Someone else took the mouse: the menu is left.
+      if (!fFinished && HandleAllocated() && HWND(message.LParam) != Handle()) Cancel();
+      break;
+    case WM_ACTIVATE:
+      if ((message.WParam & 0xFFFF) == WA_INACTIVE && !fFinished && Visible()) {
+        TCustomForm::WndProc(message);
+        Cancel();
+        return;
+      }
+      break;
+    default: break;
+  }
+  TCustomForm::WndProc(message);
+}
+
+void TPopupMenuWindow::Paint() {
+  Sync();
+  PaintLevel(0, Canvas());
+}
+
+void TPopupMenuWindow::PaintLevel(Integer index, TCanvas* c) {
+  if (index < 0 || index >= Integer(fLevels.size())) return;
+  TMenuLevel& level = *fLevels[size_t(index)];
+  const TRect client(0, 0, level.Size.cx, level.Size.cy);
+  c->Font()->Assign(Font());
+  c->Brush()->SetStyle(bsSolid);
+  c->Brush()->SetColor(clMenu);
+  c->FillRect(client);
+  c->Brush()->SetColor(clBtnShadow);
+  c->FrameRect(client);
+  for (size_t r = 0; r < level.Rows.size(); ++r) {
+    const TMenuRow& row = level.Rows[r];
+    TMenuItem* item = row.Item;
+    const TRect& rc = row.Rect;
+    if (item->Break() == mbBarBreak && rc.Left > kFrame) {
+      c->Pen()->SetColor(clBtnShadow);
+      c->MoveTo(rc.Left - kColumnGap / 2, kFrame + 2);
+      c->LineTo(rc.Left - kColumnGap / 2, level.Size.cy - kFrame - 2);
+    }
+    if (item->IsLine()) {
+      c->Pen()->SetColor(clBtnShadow);
+      const Integer y = (rc.Top + rc.Bottom) / 2;
+      c->MoveTo(rc.Left + kGutter, y);
+      c->LineTo(rc.Right - 4, y);
+      continue;
+    }
+    const bool hot = Integer(r) == level.Hot;
+    TColor text = item->Enabled() ? clMenuText : clGrayText;
+    if (hot) {
+      c->Brush()->SetStyle(bsSolid);
+      c->Brush()->SetColor(clHighlight);
+      c->FillRect(rc);
+      if (item->Enabled()) text = clHighlightText;
+    }
+    c->Font()->SetColor(text);
+    TFontStyles style = Font()->Style();
+    if (item->Default()) style.Include(fsBold);
+    c->Font()->SetStyle(style);
+    // The check or radio mark.
+    if (item->Checked()) {
+      c->Pen()->SetColor(text);
+      c->Brush()->SetStyle(bsSolid);
+      c->Brush()->SetColor(text);
+      const Integer cx = rc.Left + kGutter / 2, cy = (rc.Top + rc.Bottom) / 2;
+      if (item->RadioItem()) {
+        c->Ellipse(cx - 3, cy - 3, cx + 4, cy + 4);
+      } else {
+        for (Integer w = 0; w < 2; ++w) {
+          c->MoveTo(cx - 4, cy - 1 + w);
+          c->LineTo(cx - 1, cy + 2 + w);
+          c->LineTo(cx + 5, cy - 4 + w);
+        }
+      }
+    } else if (fMenu && fMenu->Images() && item->ImageIndex() >= 0 &&
+               item->ImageIndex() < fMenu->Images()->Count()) {
+      TCustomImageList* images = fMenu->Images();
+      images->Draw(c, rc.Left + (kGutter - images->Width()) / 2, (rc.Top + rc.Bottom - images->Height()) / 2,
+                   item->ImageIndex(), item->Enabled());
+    }
+    c->Brush()->SetStyle(bsClear);
+    TRect tr(rc.Left + kGutter + kTextGap, rc.Top, rc.Right - kArrowWidth, rc.Bottom);
+    String caption = item->Caption();
+    c->TextRect(tr, caption, {tfLeft, tfSingleLine, tfVerticalCenter});
+    if (item->ShortCut()) {
+      TRect sr(rc.Left, rc.Top, rc.Right - kArrowWidth, rc.Bottom);
+      String sc = ShortCutToText(item->ShortCut());
+      c->TextRect(sr, sc, {tfRight, tfSingleLine, tfVerticalCenter, tfNoPrefix});
+    }
+    if (item->Count() > 0) {
+      c->Pen()->SetColor(text);
+      c->Brush()->SetStyle(bsSolid);
+      c->Brush()->SetColor(text);
+      const Integer ax = rc.Right - kArrowWidth / 2 - 2, ay = (rc.Top + rc.Bottom) / 2;
+      c->Polygon({TPoint(ax, ay - 4), TPoint(ax + 4, ay), TPoint(ax, ay + 4)});
+    }
+  }
+}
+
+// ===========================================================================
+// TPopupMenu
+
+TPopupMenu::TPopupMenu(TComponent* owner) : TMenu(owner) {}
+
+TPopupMenu::~TPopupMenu() {
+  if (fWindow) fWindow->Cancel();
+  SetPopupComponent(nullptr);
+}
+
+TCustomForm* TPopupMenu::MenuWindow() const { return fWindow; }
+
+void TPopupMenu::SetPopupComponent(TComponent* value) {
+  if (fPopupComponent == value) return;
+  if (fPopupComponent) fPopupComponent->RemoveFreeNotification(this);
+  fPopupComponent = value;
+  if (fPopupComponent) fPopupComponent->FreeNotification(this);
+}
+
+void TPopupMenu::Notification(TComponent* component, TOperation operation) {
+  TMenu::Notification(component, operation);
+  if (operation == opRemove && component == fPopupComponent) fPopupComponent = nullptr;
+}
+
+void TPopupMenu::DoPopup(TObject* sender) {
+  if (OnPopup) OnPopup(sender);
+}
+
+void TPopupMenu::CloseMenu() {
+  if (fWindow) fWindow->Cancel();
 }
 
 void TPopupMenu::Popup(Integer x, Integer y) {
+  if (fWindow) return;
   fPopupPoint = TPoint(x, y);
-  if (OnPopup) OnPopup(this);
+  DoPopup(this);
+  if (!ComponentState().Contains(csDesigning))
+    for (Integer i = 0; i < Items()->Count(); ++i) Items()->Items(i)->InitiateAction();
+  bool any = false;
+  for (Integer i = 0; i < Items()->Count(); ++i) any = any || Items()->Items(i)->Visible();
+  // Nothing to show, or nothing can show it (no display, no responder).
+  if (!any || !CanShowModal()) return;
+  TPopupMenuWindow* window = new TPopupMenuWindow(this, TPoint(x, y));
+  fWindow = window;
+  FreeNotification(window);
+  Word command = 0;
+  struct TEnd {
+    TPopupMenu* Menu;
+    TPopupMenuWindow* Window;
+    ~TEnd() {
+      Menu->fWindow = nullptr;
+      rtl::FreeObject(Window);
+    }
+  } end{this, window};
+  window->ShowModal();
+  command = window->ChosenCommand();
+  if (OnClose) OnClose(this);
+  if (command) PostMessage(PopupListWindow(), WM_COMMAND, command, 0);
+}
+
+// ===========================================================================
+// The popup list and the responder's picking
+
+HWND PopupListWindow() {
+  if (!gPopupListWindow || !IsWindow(gPopupListWindow)) {
+    gPopupListWindow = AllocateHWnd([](TMessage& m) {
+      if (m.Msg == WM_COMMAND && m.LParam == 0) {
+        const auto it = CommandMap().find(Word(m.WParam & 0xFFFF));
+        if (it != CommandMap().end()) {
+          it->second->Click();
+          m.Result = 0;
+          return;
+        }
+      }
+      m.Result = 0;
+    });
+  }
+  return gPopupListWindow;
+}
+
+bool ClickMenuPath(TCustomForm* window, StringView path, String& error) {
+  auto* menu = dynamic_cast<TPopupMenuWindow*>(window);
+  if (!menu) {
+    error = u"The window is no menu";
+    return false;
+  }
+  std::vector<String> captions;
+  for (size_t start = 0;;) {
+    const size_t bar = path.find(u'/', start);
+    captions.push_back(rtl::Trim(String(path.substr(start, bar == StringView::npos ? StringView::npos : bar - start))));
+    if (bar == StringView::npos) break;
+    start = bar + 1;
+  }
+  auto send = [](TMouseAction action, TPoint p) {
+    TMouseInput in;
+    in.Action = action;
+    in.ScreenPos = p;
+    InputMouse(in);
+  };
+  for (size_t i = 0; i < captions.size(); ++i) {
+    menu->Sync();
+    if (menu->ModalResult() != mrNone || Integer(i) >= menu->LevelCount()) {
+      error = rtl::Format(u"The sub-menu of '%s' did not open", {captions[i - 1]});
+      return false;
+    }
+    TMenuLevel& level = menu->Level(Integer(i));
+    Integer row = -1;
+    for (size_t r = 0; r < level.Rows.size() && row < 0; ++r)
+      if (!level.Rows[r].Item->IsLine() && rtl::AnsiSameText(StripHotkey(level.Rows[r].Item->Caption()), captions[i]))
+        row = Integer(r);
+    if (row < 0) {
+      error = rtl::Format(u"No item '%s' in the menu", {captions[i]});
+      return false;
+    }
+    if (!level.Rows[size_t(row)].Item->Enabled()) {
+      error = rtl::Format(u"Item '%s' is disabled", {captions[i]});
+      return false;
+    }
+    const TRect rect = menu->RowScreenRect(Integer(i), row);
+    const TPoint p((rect.Left + rect.Right) / 2, (rect.Top + rect.Bottom) / 2);
+    send(TMouseAction::Move, p);
+    send(TMouseAction::Down, p);
+    send(TMouseAction::Up, p);
+    Application->ProcessMessages();
+  }
+  return true;
+}
+
+void InitializeVclMenus() {}
+
+void FinalizeVclMenus() {
+  if (gPopupListWindow && IsWindow(gPopupListWindow)) DeallocateHWnd(gPopupListWindow);
+  gPopupListWindow = 0;
 }
 
 }  // namespace vcl

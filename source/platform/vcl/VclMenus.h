@@ -1,57 +1,330 @@
-// Keyboard shortcuts as menus and actions name them, and the popup menu a
+// Menus: menu items in a tree, the main menu of a form and the popup menu a
 // control opens on a right click.
 //
-// A shortcut is a virtual key in the low byte with the modifier bits
-// scShift, scCtrl and scAlt. Its text is the modifiers in the order
-// "Shift+", "Ctrl+", "Alt+", then the key's name: letters and digits as
-// themselves, "F1" .. "F24", and the names of the table in the .cpp
-// ("Enter", "Esc", "Tab", "BkSp", "Space", "PgUp", "PgDn", "End", "Home",
-// "Left", "Up", "Right", "Down", "Ins", "Del", ...). `TextToShortCut` reads
-// such a text back, ignoring case and blanks around the parts; a text it
-// cannot read gives 0.
+// A menu item (`TMenuItem`) has a caption ("&" marks its accelerator,
+// "&&" is a plain "&", the caption "-" makes a separator line), a
+// shortcut, checked, radio, enabled, visible and default states, a group
+// index and a break (the item starts a new column), sub-items and a
+// command number unique in the process. An action linked to it
+// (`SetAction`, VclActnList.h) drives its caption, states, hint and
+// shortcut, and its click runs the action. A checked radio item unchecks
+// the radio items of the same parent and group index; AutoCheck flips an
+// item (a radio item only turns on) when it is clicked.
+//
+// Sub-menus built on demand: just before a sub-menu opens, its parent
+// item's OnClick runs (it may fill or replace the sub-items), then the
+// sub-items update from their actions.
+//
+// `TPopupMenu::Popup` fires OnPopup, updates the top items from their
+// actions, then shows the items as a popup window and runs a menu loop
+// until an item is chosen or the menu is left (Esc, a click outside, the
+// capture taken away). The window is a form (a modal window, see
+// VclForms.h): it shows only when a modal window can be shown (a display,
+// or a modal responder headless); otherwise Popup does nothing more.
+// Keys: Up and Down move (skipping separators), Right or Enter open a
+// sub-menu, Left or Esc close one, Enter chooses, a letter chooses the
+// item of that accelerator (or moves among several). The mouse: moving
+// over an item highlights it and opens its sub-menu, a click chooses.
+// The chosen item is clicked after the loop, through WM_COMMAND with its
+// command to the popup list's window (`PopupListWindow`), once the
+// messages queued before it are handled.
+//
+// The main menu (`TMainMenu`) is a form's menu (`TCustomForm::SetMenu`):
+// its items' shortcuts reach them through the form's key path. `Merge`
+// shows the items of another main menu in place of the items of the same
+// GroupIndex (or between the groups around it); `Unmerge` undoes it.
+//
+// Threads: menus are used on the main thread.
 #pragma once
+
+#include <vector>
 
 #include "platform/classes/ClassesComponent.h"
 #include "platform/rtl/RtlEvents.h"
+#include "platform/vcl/VclActnList.h"
+#include "platform/vcl/VclShortCuts.h"
 #include "platform/vcl/VclWindows.h"
 
 namespace vcl {
 
-using TShortCut = Word;
-inline constexpr TShortCut scShift = 0x2000;
-inline constexpr TShortCut scCtrl = 0x4000;
-inline constexpr TShortCut scAlt = 0x8000;
-inline constexpr TShortCut scNone = 0;
+class TMenu;
+class TMenuItem;
+class TMenuActionLink;
+class TCustomForm;
 
-TShortCut ShortCut(Word key, TShiftState shift);
-// The key and the modifiers of a shortcut.
-void ShortCutToKey(TShortCut shortCut, Word& key, TShiftState& shift);
-String ShortCutToText(TShortCut shortCut);
-TShortCut TextToShortCut(StringView text);
-// The shortcut of a key message (WM_KEYDOWN, WM_SYSKEYDOWN) with the
-// current key state.
-TShortCut ShortCutFromMessage(const TMessage& keyMessage);
+enum TMenuBreak : Byte { mbNone, mbBreak, mbBarBreak };
+RTL_ENUM_TYPEINFO(TMenuBreak, u"mbNone", u"mbBreak", u"mbBarBreak")
+enum TFindItemKind : Byte { fkCommand, fkHandle, fkShortCut };
+enum TPopupAlignment : Byte { paLeft, paRight, paCenter };
+RTL_ENUM_TYPEINFO(TPopupAlignment, u"paLeft", u"paRight", u"paCenter")
 
-// A menu shown at a screen point. Showing it is the menu library's work;
-// here `Popup` remembers the point and fires OnPopup.
-class TPopupMenu : public TComponent {
-  VCL_CLASS(TPopupMenu, TComponent)
-  explicit TPopupMenu(TComponent* owner = nullptr) : TComponent(owner) {}
+inline constexpr char16_t cLineCaption[] = u"-";
+// A caption without its accelerator marks ("&x" -> "x", "&&" -> "&").
+String StripHotkey(StringView caption);
+// The accelerator character of a caption (0 when none), upper case.
+rtl::Char GetHotkey(StringView caption);
+
+class TMenuItem : public TComponent {
+  VCL_CLASS(TMenuItem, TComponent)
+  explicit TMenuItem(TComponent* owner = nullptr);
+  // Frees the sub-items, leaves the parent item.
+  ~TMenuItem() override;
+
+  // --- what it shows ---------------------------------------------------------------
+  const String& Caption() const { return fCaption; }
+  void SetCaption(StringView value);
+  bool IsLine() const { return fCaption == cLineCaption; }
+  bool Checked() const { return fChecked; }
+  void SetChecked(bool value);
+  bool Enabled() const { return fEnabled; }
+  void SetEnabled(bool value);
+  bool Visible() const { return fVisible; }
+  void SetVisible(bool value);
+  bool Default() const { return fDefault; }
+  void SetDefault(bool value);
+  bool RadioItem() const { return fRadioItem; }
+  void SetRadioItem(bool value);
+  Byte GroupIndex() const { return fGroupIndex; }
+  void SetGroupIndex(Byte value);
+  TMenuBreak Break() const { return fBreak; }
+  void SetBreak(TMenuBreak value);
+  TShortCut ShortCut() const { return fShortCut; }
+  void SetShortCut(TShortCut value);
+  const String& Hint() const { return fHint; }
+  void SetHint(StringView value) { fHint = String(value); }
+  Integer ImageIndex() const { return fImageIndex; }
+  void SetImageIndex(Integer value);
+  bool AutoCheck() const { return fAutoCheck; }
+  void SetAutoCheck(bool value) { fAutoCheck = value; }
+  Integer HelpContext() const { return fHelpContext; }
+  void SetHelpContext(Integer value) { fHelpContext = value; }
+
+  // --- the tree ------------------------------------------------------------------------
+  Integer Count() const { return Integer(fItems.size()); }
+  // 0 .. Count - 1, else EMenuError "Menu index out of range".
+  TMenuItem* Items(Integer index) const;
+  TMenuItem* Parent() const { return fParent; }
+  // The position in the parent (-1 without one).
+  Integer MenuIndex() const;
+  // Moves the item within its parent (clamped to the parent's items).
+  void SetMenuIndex(Integer value);
+  // Adds at the end / inserts at `index` (0 .. Count). An item that has a
+  // parent, or that would become its own parent, raises EMenuError
+  // "Menu inserted twice" / "Sub-menu is not in menu".
+  void Add(TMenuItem* item);
+  void Add(const std::vector<TMenuItem*>& items);
+  void Insert(Integer index, TMenuItem* item);
+  // Takes the item at `index` out (it is not freed).
+  void Delete(Integer index);
+  void Remove(TMenuItem* item);
+  // Frees every sub-item.
+  void Clear();
+  Integer IndexOf(const TMenuItem* item) const;
+  // The sub-item of that caption, ignoring "&" and letter case; nil when none.
+  TMenuItem* Find(StringView caption) const;
+  // The menu the item belongs to (through its parents); nil when none.
+  TMenu* GetParentMenu() const;
+  // Separators first, last or after another separator are hidden, the
+  // others shown again; true when one changed.
+  bool RethinkLines();
+  // Captions keep the accelerators they were given (no automatic ones):
+  // false, nothing changes.
+  bool RethinkHotkeys() { return false; }
+
+  // --- what it does ---------------------------------------------------------------------
+  // The number WM_COMMAND names the item by.
+  Word Command() const { return fCommand; }
+  // When enabled: AutoCheck, then OnClick, or the linked action (as a
+  // control's click, VclControls.h).
+  virtual void Click();
+  // Updates the linked action.
+  virtual void InitiateAction();
+  TBasicAction* Action() const;
+  void SetAction(TBasicAction* value);
+  TMenuActionLink* ActionLink() const { return fActionLink; }
+
+  TNotifyEvent OnClick;
+
+ protected:
+  friend class TMenuActionLink;
+  friend class TMenu;
+  virtual TMenuActionLink* CreateActionLink();
+  virtual void ActionChange(TObject* sender, bool checkDefaults);
+  void Notification(TComponent* component, TOperation operation) override;
+  // Tells the menu (OnChange) that the item changed.
+  void MenuChanged(bool rebuild);
+
+ private:
+  void DoActionChange(TObject* sender);
+  void TurnSiblingsOff();
+
+  String fCaption;
+  bool fChecked = false;
+  bool fEnabled = true;
+  bool fVisible = true;
+  bool fDefault = false;
+  bool fRadioItem = false;
+  Byte fGroupIndex = 0;
+  TMenuBreak fBreak = mbNone;
+  TShortCut fShortCut = 0;
+  String fHint;
+  Integer fImageIndex = -1;
+  bool fAutoCheck = false;
+  Integer fHelpContext = 0;
+  Word fCommand = 0;
+  std::vector<TMenuItem*> fItems;
+  TMenuItem* fParent = nullptr;
+  TMenu* fMenu = nullptr;  // set on the root item of a menu
+  TMenuActionLink* fActionLink = nullptr;
+};
+
+using TMenuChangeEvent = rtl::TMethod<void(TObject*, TMenuItem*, bool)>;
+
+class TMenu : public TComponent {
+  VCL_CLASS(TMenu, TComponent)
+  explicit TMenu(TComponent* owner = nullptr);
+  ~TMenu() override;
+
+  // The root item; the menu's items are its sub-items.
+  TMenuItem* Items() const { return fItems; }
+  TCustomImageList* Images() const { return fImages; }
+  void SetImages(TCustomImageList* value);
+  // The item with that command (fkCommand) or shortcut (fkShortCut) at any
+  // depth; nil when none.
+  TMenuItem* FindItem(NativeUInt value, TFindItemKind kind) const;
+  // The enabled item (with enabled parents) whose shortcut the key message
+  // is: updated from its action, then clicked (true).
+  virtual bool IsShortCut(TMessage& keyMessage);
+  // Clicks the item of that command; false when none has it.
+  bool DispatchCommand(Word command);
+
+  // Told of changes of the items (the item, true when items came or went).
+  TMenuChangeEvent OnChange;
+
+ protected:
+  friend class TMenuItem;
+  void Notification(TComponent* component, TOperation operation) override;
+  virtual void MenuChanged(TMenuItem* source, bool rebuild);
+  // The top items the menu shows (its own; merged ones for a main menu).
+  virtual std::vector<TMenuItem*> ShownItems() const;
+
+ private:
+  TMenuItem* fItems;
+  TCustomImageList* fImages = nullptr;
+};
+
+class TMainMenu : public TMenu {
+  VCL_CLASS(TMainMenu, TMenu)
+  explicit TMainMenu(TComponent* owner = nullptr) : TMenu(owner) {}
+
+  // Shows `menu`'s items among this menu's (see the top); nil: nothing.
+  void Merge(TMainMenu* menu);
+  void Unmerge(TMainMenu* menu);
+  TMainMenu* MergedMenu() const { return fMerged; }
+  bool AutoMerge() const { return fAutoMerge; }
+  void SetAutoMerge(bool value) { fAutoMerge = value; }
+  // The top items as shown: this menu's, with the merged menu's items in
+  // place of those of the same GroupIndex, ordered by GroupIndex.
+  std::vector<TMenuItem*> ShownItems() const override;
+
+ protected:
+  void Notification(TComponent* component, TOperation operation) override;
+
+ private:
+  TMainMenu* fMerged = nullptr;
+  bool fAutoMerge = false;
+};
+
+class TPopupMenu : public TMenu {
+  VCL_CLASS(TPopupMenu, TMenu)
+  explicit TPopupMenu(TComponent* owner = nullptr);
+  ~TPopupMenu() override;
 
   bool AutoPopup() const { return fAutoPopup; }
   void SetAutoPopup(bool value) { fAutoPopup = value; }
   // The component whose right click opened the menu.
   TComponent* PopupComponent() const { return fPopupComponent; }
-  void SetPopupComponent(TComponent* value) { fPopupComponent = value; }
+  void SetPopupComponent(TComponent* value);
+  TPopupAlignment Alignment() const { return fAlignment; }
+  void SetAlignment(TPopupAlignment value) { fAlignment = value; }
   TPoint PopupPoint() const { return fPopupPoint; }
+  // Shows the menu at a screen point and runs its loop (see the top).
   virtual void Popup(Integer x, Integer y);
+  // True while the menu's window is open.
+  bool MenuActive() const { return fWindow != nullptr; }
+  // The menu's window while it is open (a form; nil otherwise).
+  TCustomForm* MenuWindow() const;
+  // Closes the open menu without choosing.
+  void CloseMenu();
 
-  rtl::TNotifyEvent OnPopup;
+  TNotifyEvent OnPopup;
+  // After the loop ended (before a chosen item is clicked).
+  TNotifyEvent OnClose;
+
+ protected:
+  virtual void DoPopup(TObject* sender);
+  void Notification(TComponent* component, TOperation operation) override;
 
  private:
+  friend class TPopupMenuWindow;
   bool fAutoPopup = true;
   TComponent* fPopupComponent = nullptr;
+  TPopupAlignment fAlignment = paLeft;
   TPoint fPopupPoint{-1, -1};
+  class TPopupMenuWindow* fWindow = nullptr;
 };
+
+// The link of a menu item: caption, states, hint, shortcut, image and the
+// click follow the action.
+class TMenuActionLink : public TActionLink {
+ public:
+  explicit TMenuActionLink(TMenuItem* client) : TActionLink(client), fClient(client) {}
+  TMenuItem* ClientItem() const { return fClient; }
+
+  bool IsAutoCheckLinked();
+  bool IsCaptionLinked() override;
+  bool IsCheckedLinked() override;
+  bool IsEnabledLinked() override;
+  bool IsGroupIndexLinked() override;
+  bool IsHelpLinked() override;
+  bool IsHintLinked() override;
+  bool IsImageIndexLinked() override;
+  bool IsShortCutLinked() override;
+  bool IsVisibleLinked() override;
+  bool IsOnExecuteLinked() override;
+  void SetAutoCheck(bool value) override;
+  void SetCaption(StringView value) override;
+  void SetChecked(bool value) override;
+  void SetEnabled(bool value) override;
+  void SetGroupIndex(Integer value) override;
+  void SetHelpContext(Integer value) override;
+  void SetHint(StringView value) override;
+  void SetImageIndex(Integer value) override;
+  void SetShortCut(TShortCut value) override;
+  void SetVisible(bool value) override;
+  void SetOnExecute(const TNotifyEvent& value) override;
+
+ protected:
+  TMenuItem* fClient;
+};
+
+// The window that takes the WM_COMMAND of chosen popup-menu items (made
+// on first use).
+HWND PopupListWindow();
+
+// For a popup menu's window (`TPopupMenu::MenuWindow`, the innermost
+// modal window while a menu is open): opens the sub-menus of `path`
+// (captions separated by "/", without "&", ignoring case) and clicks its
+// last item, through the mouse input path, handling the messages this
+// causes. False with the reason in `error` when `window` is no menu
+// window, an item is missing, hidden or disabled.
+bool ClickMenuPath(TCustomForm* window, StringView path, String& error);
+
+using rtl::Exception;
+RTL_DECLARE_EXCEPTION(EMenuError, Exception)
+
+// Unit start-up and shut-down: the popup list's window goes at the end.
+void InitializeVclMenus();
+void FinalizeVclMenus();
 
 }  // namespace vcl

@@ -192,6 +192,14 @@ TScriptedResponder& TScriptedResponder::Type(StringView text) {
   return Add(u"type \"" + t + u"\"", [t](TScriptedResponder&, TCustomForm*) { TypeText(t); });
 }
 
+TScriptedResponder& TScriptedResponder::Menu(StringView itemPath) {
+  const String p(itemPath);
+  return Add(u"menu " + p, [p](TScriptedResponder& r, TCustomForm* form) {
+    String error;
+    if (!ClickMenuPath(form, p, error)) r.Fail(error + u" (" + DescribeWindow(form) + u")");
+  });
+}
+
 TScriptedResponder& TScriptedResponder::Pick(StringView path, StringView item) {
   const String p(path), it(item);
   return Add(u"pick " + p + u" \"" + it + u"\"", [p, it](TScriptedResponder& r, TCustomForm* form) {
@@ -306,6 +314,9 @@ TScriptedResponder& TScriptedResponder::Load(StringView script) {
       const String path = ResponderWord(rest);
       if (path.empty() || rest.empty()) bad(u"pick needs a control and an item");
       Pick(path, rest);
+    } else if (verb == u"menu") {
+      if (rtl::Trim(rest).empty()) bad(u"menu needs an item");
+      Menu(rtl::Trim(rest));
     } else if (verb == u"check") {
       const String path = ResponderWord(rest);
       const String state = rtl::LowerCase(rtl::Trim(rest));

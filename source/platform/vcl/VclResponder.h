@@ -36,6 +36,9 @@
 //                           "Tab", "Shift+Tab", "Ctrl+A", "F1", ...)
 //   type TEXT               typed characters
 //   pick PATH ITEM          a combo box item by its text, or "#N" (0-based)
+//   menu ITEM[/ITEM...]     an open popup menu: the sub-menus of the path
+//                           opened and its last item clicked (captions
+//                           without "&", ignoring case)
 //   check PATH on|off       a check box checked or not (clicked when it
 //                           has to change)
 //   answer ID               a message box: its button with that result
@@ -82,6 +85,7 @@ class TScriptedResponder : public TModalResponder {
   TScriptedResponder& Key(StringView shortCut);
   TScriptedResponder& Type(StringView text);
   TScriptedResponder& Pick(StringView path, StringView item);
+  TScriptedResponder& Menu(StringView itemPath);
   TScriptedResponder& Check(StringView path, bool checked);
   TScriptedResponder& Answer(Integer id);
   TScriptedResponder& File(StringView fileName);

@@ -8,11 +8,13 @@
 #include "platform/db/DbFields.h"
 #include "platform/rtl/RtlIcu.h"
 #include "platform/styles/StyleServices.h"
+#include "platform/vcl/VclActnList.h"
 #include "platform/vcl/VclButtons.h"
 #include "platform/vcl/VclComCtrls.h"
 #include "platform/vcl/VclControls.h"
 #include "platform/vcl/VclExtCtrls.h"
 #include "platform/vcl/VclForms.h"
+#include "platform/vcl/VclMenus.h"
 #include "platform/vcl/VclStdCtrls.h"
 #include "platform/vcl/VclWindows.h"
 #include "platform/vcl/VclXcb.h"
@@ -82,6 +84,9 @@ const rtl::TUnitEntry kUnits[] = {
     // Controls, forms, the screen and the application over the kernel.
     {"VclControls", vcl::InitializeVclControls, vcl::FinalizeVclControls},
     {"VclForms", vcl::InitializeVclForms, vcl::FinalizeVclForms},
+    // Actions and menus (the popup list's window).
+    {"VclActnList", vcl::InitializeVclActnList, vcl::FinalizeVclActnList},
+    {"VclMenus", vcl::InitializeVclMenus, vcl::FinalizeVclMenus},
     {"VclStdCtrls", vcl::InitializeVclStdCtrls, vcl::FinalizeVclStdCtrls},
     {"VclExtCtrls", vcl::InitializeVclExtCtrls, vcl::FinalizeVclExtCtrls},
     {"VclComCtrls", vcl::InitializeVclComCtrls, vcl::FinalizeVclComCtrls},

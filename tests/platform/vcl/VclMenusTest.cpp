@@ -45,3 +45,290 @@ TEST(VclMenus, TextsAreReadLeniently) {
 }
 
 }  // namespace
+
+// --- menu items, popup menus ---------------------------------------------------
+
+#include "platform/vcl/VclForms.h"
+#include "platform/vcl/VclHeadless.h"
+#include "platform/vcl/VclResponder.h"
+#include "platform/vcl/VclStdCtrls.h"
+#include "platform/vcl/VclTestSupport.h"
+#include "TestSupport.h"
+
+namespace {
+
+using namespace vcl;
+using vcltest::TRecorder;
+
+TMenuItem* NewItem(TComponent* owner, StringView name, StringView caption) {
+  auto* item = new TMenuItem(owner);
+  item->SetName(name);
+  item->SetCaption(caption);
+  return item;
+}
+
+TEST(VclMenus, ItemsFormATree) {
+  TComponent owner;
+  TMenuItem* root = NewItem(&owner, u"Root", u"");
+  TMenuItem* a = NewItem(&owner, u"A", u"&Súbor");
+  TMenuItem* b = NewItem(&owner, u"B", u"Ú&pravy");
+  TMenuItem* c = NewItem(&owner, u"C", u"Tlač && náhľad");
+  root->Add({a, b});
+  root->Insert(1, c);
+  EXPECT_EQ(root->Count(), 3);
+  EXPECT_EQ(c->MenuIndex(), 1);
+  EXPECT_EQ(c->Parent(), root);
+  EXPECT_EQ(root->Find(u"súbor"), a);
+  EXPECT_EQ(root->Find(u"tlač && NÁHĽAD"), c);
+  EXPECT_EQ(root->Find(u"Nič"), nullptr);
+  EXPECT_EQ(StripHotkey(u"Ú&pravy"), u"Úpravy");
+  EXPECT_EQ(GetHotkey(u"Ú&pravy"), u'P');
+  EXPECT_EQ(GetHotkey(u"A && B"), 0);
+  EXPECT_NE(a->Command(), b->Command());
+
+  c->SetMenuIndex(99);
+  EXPECT_EQ(root->Items(2), c);
+  EXPECT_THROW(root->Add(a), EMenuError) << "an item has one parent";
+  EXPECT_THROW(a->Add(root), EMenuError) << "an item cannot hold its parent";
+  EXPECT_THROW(root->Items(3), EMenuError);
+  EXPECT_THROW(root->Insert(5, NewItem(&owner, u"D", u"x")), EMenuError);
+  root->Delete(0);
+  EXPECT_EQ(a->Parent(), nullptr);
+  a->Add(NewItem(&owner, u"E", u"Pod"));
+  rtl::FreeObject(a);  // frees its sub-item too, and leaves its owner
+  EXPECT_EQ(owner.FindComponent(u"E"), nullptr);
+  rtl::FreeObject(b);
+  EXPECT_EQ(root->Count(), 1);
+}
+
+TEST(VclMenus, RadioItemsKeepOneCheckedAndLinesAreTidied) {
+  TComponent owner;
+  TMenuItem* root = NewItem(&owner, u"Root", u"");
+  std::vector<TMenuItem*> radios;
+  for (const char16_t* name : {u"Small", u"Medium", u"Large"}) {
+    TMenuItem* item = NewItem(&owner, name, name);
+    item->SetRadioItem(true);
+    item->SetGroupIndex(1);
+    item->SetAutoCheck(true);
+    root->Add(item);
+    radios.push_back(item);
+  }
+  TMenuItem* other = NewItem(&owner, u"Other", u"Iná skupina");
+  other->SetRadioItem(true);
+  other->SetGroupIndex(2);
+  other->SetChecked(true);
+  root->Add(other);
+  radios[0]->SetChecked(true);
+  radios[2]->Click();
+  EXPECT_FALSE(radios[0]->Checked());
+  EXPECT_TRUE(radios[2]->Checked());
+  radios[2]->Click();
+  EXPECT_TRUE(radios[2]->Checked()) << "clicking the checked one keeps it";
+  EXPECT_TRUE(other->Checked()) << "another group is not touched";
+  radios[1]->SetEnabled(false);
+  radios[1]->Click();
+  EXPECT_TRUE(radios[2]->Checked()) << "a disabled item does nothing";
+
+  // Lines: first, doubled and last ones go.
+  TMenuItem* menu = NewItem(&owner, u"Lines", u"");
+  std::vector<TMenuItem*> items;
+  for (const char16_t* caption : {u"-", u"A", u"-", u"-", u"B", u"-"}) {
+    items.push_back(NewItem(&owner, u"", caption));
+    menu->Add(items.back());
+  }
+  EXPECT_TRUE(menu->RethinkLines());
+  std::vector<bool> visible;
+  for (TMenuItem* i : items) visible.push_back(i->Visible());
+  EXPECT_EQ(visible, (std::vector<bool>{false, true, true, false, true, false}));
+  EXPECT_FALSE(menu->RethinkLines());
+}
+
+TEST(VclMenus, AMergedMenuReplacesItsGroups) {
+  TComponent owner;
+  TMainMenu main(&owner);
+  TMainMenu child(&owner);
+  auto add = [&](TMainMenu& m, StringView caption, Byte group) {
+    TMenuItem* item = NewItem(&owner, u"", caption);
+    item->SetGroupIndex(group);
+    m.Items()->Add(item);
+    return item;
+  };
+  add(main, u"Súbor", 0);
+  add(main, u"Úpravy", 1);
+  add(main, u"Okno", 9);
+  add(child, u"Doklad", 1);
+  add(child, u"Tlač", 5);
+  auto captions = [](const std::vector<TMenuItem*>& items) {
+    std::vector<std::string> c;
+    for (TMenuItem* i : items) c.push_back(U8(i->Caption()));
+    return c;
+  };
+  main.Merge(&child);
+  EXPECT_EQ(captions(main.ShownItems()), (std::vector<std::string>{"Súbor", "Doklad", "Tlač", "Okno"}));
+  EXPECT_EQ(main.FindItem(child.Items()->Items(1)->Command(), fkCommand), child.Items()->Items(1));
+  main.Unmerge(&child);
+  EXPECT_EQ(captions(main.ShownItems()), (std::vector<std::string>{"Súbor", "Úpravy", "Okno"}));
+}
+
+// A form with an edit whose popup menu has a plain item, a sub-menu built
+// when it opens and a radio group.
+class PopupMenuTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    UseHeadlessBackend(DefaultHeadlessScreen(), true);
+    FrameworkRefusal = SetModalRefusalHandler(nullptr);
+    Form = new TForm;
+    Form->SetBounds(100, 100, 400, 300);
+    Edit = new TEdit(Form);
+    Edit->SetName(u"Edit");
+    Edit->SetParent(Form);
+    Menu = new TPopupMenu(Form);
+    Menu->SetName(u"EditMenu");
+    Menu->OnPopup = rtl::MethodOf<&TRecorder::Popup>(&Events);
+    Copy = Add(Menu->Items(), u"Copy", u"&Kopírovať");
+    Copy->SetShortCut(ShortCut('C', {ssCtrl}));
+    Add(Menu->Items(), u"Line", u"-");
+    Recent = Add(Menu->Items(), u"Recent", u"&Posledné");
+    Recent->OnClick = rtl::MethodOf<&PopupMenuTest::FillRecent>(this);
+    Add(Recent, u"Placeholder", u"(prázdne)");
+    View = Add(Menu->Items(), u"View", u"&Zobrazenie");
+    for (const char16_t* name : {u"Small", u"Medium", u"Large"}) {
+      TMenuItem* item = Add(View, name, name);
+      item->SetRadioItem(true);
+      item->SetGroupIndex(1);
+      item->SetAutoCheck(true);
+    }
+    View->Items(1)->SetChecked(true);
+    Edit->SetPopupMenu(Menu);
+    Form->Show();
+    Application->ProcessMessages();
+  }
+  void TearDown() override {
+    Responder.Uninstall();
+    SetModalRefusalHandler(FrameworkRefusal);
+    rtl::FreeObject(Form);
+    Application->ProcessMessages();
+  }
+
+  TMenuItem* Add(TMenuItem* parent, StringView name, StringView caption) {
+    TMenuItem* item = NewItem(Form, name, caption);
+    if (caption != u"-") item->OnClick = rtl::MethodOf<&TRecorder::Click>(&Events);
+    parent->Add(item);
+    return item;
+  }
+  void FillRecent(TObject* sender) {
+    Events.Click(sender);
+    Recent->Clear();
+    for (const char16_t* name : {u"Order1", u"Order2"}) Add(Recent, name, name);
+  }
+  // A right click on the edit; the menu's loop runs in it.
+  void RightClick() {
+    MouseClick(WindowCenter(Edit->Handle()), mbRight);
+    Application->ProcessMessages();
+  }
+  std::string Transcript() const {
+    std::string t;
+    for (const String& line : Responder.Transcript()) t += U8(line) + "\n";
+    return t;
+  }
+
+  vcltest::TInteractiveScope Interactive{true};
+  TScriptedResponder Responder;
+  TModalRefusalHandler FrameworkRefusal;
+  TForm* Form = nullptr;
+  TEdit* Edit = nullptr;
+  TPopupMenu* Menu = nullptr;
+  TMenuItem* Copy = nullptr;
+  TMenuItem* Recent = nullptr;
+  TMenuItem* View = nullptr;
+  TRecorder Events;
+};
+
+TEST_F(PopupMenuTest, ASubMenuIsBuiltWhenItOpensAndItsItemIsClicked) {
+  Responder.Expect(u"EditMenu").Menu(u"Posledné/Order2");
+  Responder.Install();
+  RightClick();
+  EXPECT_TRUE(Responder.Finished()) << Transcript() << U8(Responder.Failure());
+  EXPECT_EQ(Events.Log, (std::vector<std::string>{"popup:EditMenu", "click:Recent", "click:Order2"}));
+  EXPECT_EQ(Recent->Count(), 2);
+  EXPECT_EQ(Menu->PopupComponent(), Edit);
+  EXPECT_FALSE(Menu->MenuActive());
+}
+
+TEST_F(PopupMenuTest, ARadioGroupKeepsOneCheckedAndKeysWork) {
+  // By the mouse, then by keys: Down to "Zobrazenie", Right opens it with
+  // its first item highlighted, Enter picks it; Esc leaves a third showing.
+  Responder.Expect(u"EditMenu").Menu(u"Zobrazenie/Large");
+  Responder.Expect(u"EditMenu").Load(u"key End\nkey Right\nkey Enter");
+  Responder.Expect(u"EditMenu").Load(u"key Down\nkey Esc");
+  Responder.Install();
+  RightClick();
+  EXPECT_TRUE(View->Items(2)->Checked());
+  EXPECT_FALSE(View->Items(1)->Checked());
+  RightClick();
+  EXPECT_TRUE(View->Items(0)->Checked());
+  EXPECT_FALSE(View->Items(2)->Checked());
+  Events.Clear();
+  RightClick();
+  EXPECT_TRUE(Responder.Finished()) << Transcript() << U8(Responder.Failure());
+  EXPECT_EQ(Events.Log, std::vector<std::string>{"popup:EditMenu"}) << "Esc chooses nothing";
+  // An accelerator chooses its item.
+  TScriptedResponder keys;
+  keys.Expect(u"EditMenu").Type(u"k");
+  keys.Install();
+  Events.Clear();
+  RightClick();
+  EXPECT_TRUE(keys.Finished()) << U8(keys.Failure());
+  EXPECT_EQ(Events.Log, (std::vector<std::string>{"popup:EditMenu", "click:Copy"}));
+}
+
+TEST_F(PopupMenuTest, ADisabledOrMissingItemFailsTheScript) {
+  Copy->SetEnabled(false);
+  Responder.Expect(u"EditMenu").Menu(u"Kopírovať");
+  Responder.Install();
+  RightClick();
+  EXPECT_NE(U8(Responder.Failure()).find("Item 'Kopírovať' is disabled"), std::string::npos)
+      << U8(Responder.Failure());
+  EXPECT_FALSE(Menu->MenuActive());
+  EXPECT_EQ(Events.Log, std::vector<std::string>{"popup:EditMenu"});
+}
+
+TEST_F(PopupMenuTest, AClickOutsideLeavesTheMenu) {
+  Responder.Expect(u"EditMenu").Do(u"click outside", [](TCustomForm* window) {
+    MouseClick(window->ClientToScreen(TPoint(-30, -30)));
+  });
+  Responder.Install();
+  RightClick();
+  EXPECT_TRUE(Responder.Finished()) << Transcript() << U8(Responder.Failure());
+  EXPECT_EQ(Events.Log, std::vector<std::string>{"popup:EditMenu"});
+}
+
+TEST_F(PopupMenuTest, WithoutAUserTheMenuDoesNotShow) {
+  vcltest::TInteractiveScope nobody(false);
+  RightClick();
+  EXPECT_EQ(Events.Log, std::vector<std::string>{"popup:EditMenu"});
+  EXPECT_FALSE(Menu->MenuActive());
+}
+
+TEST_F(PopupMenuTest, TheMenuPaintsItsItems) {
+  const std::string dir = testing::TempDir();
+  Responder.Expect(u"EditMenu").Do(u"open and draw", [&](TCustomForm* window) {
+    ASSERT_TRUE(Menu->MenuActive());
+    EXPECT_EQ(Menu->MenuWindow(), window);
+    TypeKey(VK_END);
+    TypeKey(VK_RIGHT);
+    Application->ProcessMessages();
+    EXPECT_TRUE(SaveWindowToPng(window->Handle(), rtl::Utf8ToString(dir + "popup_menu.png")));
+    std::vector<HWND> tops = GetTopLevelWindows();
+    // The sub-menu's window is the topmost one.
+    EXPECT_TRUE(SaveWindowToPng(tops.front(), rtl::Utf8ToString(dir + "popup_submenu.png")));
+    TypeKey(VK_ESCAPE);
+    TypeKey(VK_ESCAPE);
+  });
+  Responder.Install();
+  RightClick();
+  EXPECT_TRUE(Responder.Finished()) << Transcript() << U8(Responder.Failure());
+  EXPECT_TRUE(PathExists(dir + "popup_menu.png"));
+}
+
+}  // namespace
