@@ -14,8 +14,11 @@
 #include "platform/vcl/VclControls.h"
 #include "platform/vcl/VclExtCtrls.h"
 #include "platform/vcl/VclForms.h"
+#include "platform/vcl/VclListView.h"
 #include "platform/vcl/VclMenus.h"
 #include "platform/vcl/VclStdCtrls.h"
+#include "platform/vcl/VclToolWin.h"
+#include "platform/vcl/VclTreeView.h"
 #include "platform/vcl/VclWindows.h"
 #include "platform/vcl/VclXcb.h"
 #include "zt/zrl/iAnsiStrings.h"
@@ -87,6 +90,9 @@ const rtl::TUnitEntry kUnits[] = {
     // Actions and menus (the popup list's window).
     {"VclActnList", vcl::InitializeVclActnList, vcl::FinalizeVclActnList},
     {"VclMenus", vcl::InitializeVclMenus, vcl::FinalizeVclMenus},
+    {"VclToolWin", vcl::InitializeVclToolWin, vcl::FinalizeVclToolWin},
+    {"VclListView", vcl::InitializeVclListView, vcl::FinalizeVclListView},
+    {"VclTreeView", vcl::InitializeVclTreeView, vcl::FinalizeVclTreeView},
     {"VclStdCtrls", vcl::InitializeVclStdCtrls, vcl::FinalizeVclStdCtrls},
     {"VclExtCtrls", vcl::InitializeVclExtCtrls, vcl::FinalizeVclExtCtrls},
     {"VclComCtrls", vcl::InitializeVclComCtrls, vcl::FinalizeVclComCtrls},

@@ -332,3 +332,128 @@ TEST_F(PopupMenuTest, TheMenuPaintsItsItems) {
 }
 
 }  // namespace
+
+// --- the popup menu as a real window ----------------------------------------------
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "platform/vcl/VclXcb.h"
+#include "platform/vcl/VclXvfbSupport.h"
+
+namespace {
+
+using namespace vcl;
+
+// Runs a program on the display while the pump runs; true when it ended
+// with 0.
+bool RunOnDisplay(const std::vector<std::string>& args, const std::string& display) {
+  const pid_t pid = vcltest::Spawn(args, {"DISPLAY=" + display});
+  if (pid <= 0) return false;
+  std::atomic<bool> exited{false};
+  int status = 0;
+  std::thread waiter([&] {
+    ::waitpid(pid, &status, 0);
+    exited = true;
+    PostThreadMessage(WM_NULL, 0, 0);
+  });
+  Application->ProcessMessagesUntil([&] { return exited.load(); }, 20000);
+  waiter.join();
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Pops `menu` up while xdotool, started first, acts on its window; a
+// watchdog ends the menu's loop should nothing answer it.
+bool PopupWithXdotool(TPopupMenu* menu, TPoint at, const std::vector<std::string>& args, const std::string& display) {
+  const pid_t pid = vcltest::Spawn(args, {"DISPLAY=" + display});
+  if (pid <= 0) return false;
+  std::atomic<int> status{-1};
+  std::thread waiter([&] {
+    int s = 0;
+    ::waitpid(pid, &s, 0);
+    status = s;
+  });
+  std::mutex m;
+  std::condition_variable cv;
+  bool done = false;
+  std::thread watchdog([&] {
+    std::unique_lock lock(m);
+    if (!cv.wait_for(lock, std::chrono::seconds(30), [&] { return done; })) PostThreadMessage(WM_QUIT, 0, 0);
+  });
+  menu->Popup(at.X, at.Y);
+  {
+    std::lock_guard lock(m);
+    done = true;
+  }
+  cv.notify_all();
+  watchdog.join();
+  waiter.join();
+  TMsg quit;
+  while (PeekMessage(quit, 0, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+  }
+  return WIFEXITED(status.load()) && WEXITSTATUS(status.load()) == 0;
+}
+
+TEST(VclMenusX11, APopupMenuIsARealWindowThatKeysAndTheMouseDrive) {
+  vcltest::TXvfb server;
+  std::string reason;
+  if (!server.Start(reason)) GTEST_SKIP() << reason;
+  const std::string xdotool = vcltest::FindProgram("xdotool");
+  if (xdotool.empty()) GTEST_SKIP() << "xdotool is not installed";
+  SetWindowBackend(NewX11Backend(rtl::Utf8ToString(server.Display)));
+  ASSERT_TRUE(WindowBackend().ShowsWindows());
+  vcltest::TInteractiveScope interactive(true);
+
+  vcltest::TRecorder events;
+  auto* form = new TForm;
+  form->SetCaption(u"Doklady");
+  form->SetBounds(100, 100, 320, 200);
+  auto* menu = new TPopupMenu(form);
+  menu->SetName(u"DocumentMenu");
+  auto add = [&](TMenuItem* parent, StringView name, StringView caption) {
+    auto* item = new TMenuItem(form);
+    item->SetName(name);
+    item->SetCaption(caption);
+    item->OnClick = rtl::MethodOf<&vcltest::TRecorder::Click>(&events);
+    parent->Add(item);
+    return item;
+  };
+  add(menu->Items(), u"Copy", u"&Kopírovať");
+  TMenuItem* view = add(menu->Items(), u"View", u"&Zobrazenie");
+  for (const char16_t* name : {u"Small", u"Medium", u"Large"}) {
+    TMenuItem* item = add(view, name, name);
+    item->SetRadioItem(true);
+    item->SetAutoCheck(true);
+  }
+  view->Items(1)->SetChecked(true);
+  form->Show();
+  ASSERT_TRUE(Application->ProcessMessagesUntil([&] { return form->Active(); }, 10000));
+  ASSERT_TRUE(RunOnDisplay({xdotool, "search", "--sync", "--name", "Doklady", "windowfocus", "--sync"}, server.Display));
+
+  // Keys: End to "Zobrazenie", Right opens its sub-menu, End, Return.
+  EXPECT_TRUE(PopupWithXdotool(menu, TPoint(150, 150),
+                               {xdotool, "search", "--sync", "--onlyvisible", "--name", "DocumentMenu", "sleep", "0.2",
+                                "key", "--delay", "40", "End", "Right", "End", "Return"},
+                               server.Display));
+  Application->ProcessMessagesUntil([&] { return events.Log.size() >= 2; }, 10000);
+  EXPECT_EQ(events.Log, (std::vector<std::string>{"click:View", "click:Large"}));
+  EXPECT_TRUE(view->Items(2)->Checked());
+  EXPECT_FALSE(view->Items(1)->Checked());
+
+  // The mouse: a click on the first item.
+  events.Clear();
+  EXPECT_TRUE(PopupWithXdotool(menu, TPoint(150, 150),
+                               {xdotool, "search", "--sync", "--onlyvisible", "--name", "DocumentMenu", "sleep", "0.2",
+                                "mousemove", "--window", "%1", "30", "10", "click", "1"},
+                               server.Display));
+  Application->ProcessMessagesUntil([&] { return !events.Log.empty(); }, 10000);
+  EXPECT_EQ(events.Log, std::vector<std::string>{"click:Copy"});
+
+  rtl::FreeObject(form);
+  UseHeadlessBackend();
+}
+
+}  // namespace

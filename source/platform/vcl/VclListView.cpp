@@ -1,0 +1,743 @@
+// The list view in report mode, held or virtual.
+#include "platform/vcl/VclListView.h"
+
+#include <algorithm>
+
+#include "platform/classes/ClassesMessages.h"
+#include "platform/graphics/GfxDC.h"
+#include "platform/graphics/GfxImageList.h"
+#include "platform/graphics/GfxMeasureDevice.h"
+#include "platform/rtl/RtlConsts.h"
+#include "platform/rtl/RtlException.h"
+#include "platform/rtl/RtlFormat.h"
+
+namespace vcl {
+
+namespace {
+
+constexpr Integer kListScrollBarWidth = 16;
+constexpr Integer kCellMargin = 4;
+constexpr char16_t SListIndexError[] = u"List index out of bounds (%d)";
+constexpr char16_t SVirtualOnly[] = u"Only a virtual list view has a count of its own";
+constexpr char16_t SHeldOnly[] = u"A virtual list view holds no items";
+
+[[noreturn]] void ListIndexError(Integer index) {
+  throw rtl::EListError(rtl::Format(String(SListIndexError), {index}));
+}
+
+}  // namespace
+
+// ===========================================================================
+// Columns
+
+void TListColumn::SetCaption(StringView value) {
+  if (fCaption == value) return;
+  fCaption = String(value);
+  fOwner->ColumnsChanged();
+}
+
+void TListColumn::SetWidth(Integer value) {
+  value = std::max(0, value);
+  if (fWidth == value) return;
+  fWidth = value;
+  fOwner->ColumnsChanged();
+}
+
+void TListColumn::SetAlignment(rtl::TAlignment value) {
+  if (fAlignment == value) return;
+  fAlignment = value;
+  fOwner->ColumnsChanged();
+}
+
+Integer TListColumn::Index() const { return fOwner->Columns()->IndexOf(this); }
+
+TListColumn* TListColumns::Add() {
+  fColumns.push_back(std::make_unique<TListColumn>(fOwner));
+  fOwner->ColumnsChanged();
+  return fColumns.back().get();
+}
+
+TListColumn* TListColumns::Items(Integer index) const {
+  if (index < 0 || index >= Count()) ListIndexError(index);
+  return fColumns[size_t(index)].get();
+}
+
+void TListColumns::Delete(Integer index) {
+  Items(index);
+  fColumns.erase(fColumns.begin() + index);
+  fOwner->ColumnsChanged();
+}
+
+void TListColumns::Clear() {
+  fColumns.clear();
+  fOwner->ColumnsChanged();
+}
+
+Integer TListColumns::IndexOf(const TListColumn* column) const {
+  for (size_t i = 0; i < fColumns.size(); ++i)
+    if (fColumns[i].get() == column) return Integer(i);
+  return -1;
+}
+
+// ===========================================================================
+// Items
+
+TListItem::TListItem(TListItems* owner) : fOwner(owner), fSubItems(new rtl::TStringList) {}
+
+TListItem::~TListItem() { delete fSubItems; }
+
+TCustomListView* TListItem::ListView() const { return fOwner->Owner(); }
+
+void TListItem::Changed() {
+  if (!ListView()->OwnerData() && fIndex >= 0) ListView()->UpdateItems(fIndex, fIndex);
+}
+
+void TListItem::SetCaption(StringView value) {
+  if (fCaption == value) return;
+  fCaption = String(value);
+  Changed();
+}
+
+void TListItem::SetImageIndex(Integer value) {
+  if (fImageIndex == value) return;
+  fImageIndex = value;
+  Changed();
+}
+
+bool TListItem::Selected() const { return ListView()->IsSelected(fIndex); }
+void TListItem::SetSelected(bool value) { ListView()->SelectIndex(fIndex, value); }
+bool TListItem::Focused() const { return ListView()->FocusedIndex() == fIndex && fIndex >= 0; }
+void TListItem::SetFocused(bool value) {
+  if (value) ListView()->SetFocusedIndex(fIndex);
+  else if (Focused()) ListView()->SetFocusedIndex(-1);
+}
+
+void TListItem::MakeVisible(bool partialOK) {
+  TCustomListView* v = ListView();
+  if (fIndex < 0) return;
+  const Integer rows = std::max(1, v->VisibleRowCount());
+  if (fIndex < v->TopIndex()) v->SetTopIndex(fIndex);
+  else if (fIndex >= v->TopIndex() + rows && !(partialOK && fIndex == v->TopIndex() + rows))
+    v->SetTopIndex(fIndex - rows + 1);
+}
+
+TRect TListItem::DisplayRect() const { return ListView()->RowRect(fIndex); }
+
+TListItems::~TListItems() = default;
+
+Integer TListItems::Count() const { return fOwner->OwnerData() ? fCount : Integer(fItems.size()); }
+
+void TListItems::SetCount(Integer value) {
+  if (!fOwner->OwnerData()) throw rtl::EInvalidOperation(String(SVirtualOnly));
+  value = std::max(0, value);
+  if (value == fCount) return;
+  fCount = value;
+  fOwner->ItemsChanged();
+}
+
+TListItem* TListItems::Item(Integer index) {
+  if (index < 0 || index >= Count()) ListIndexError(index);
+  if (!fOwner->OwnerData()) return fItems[size_t(index)].get();
+  if (!fTemp) fTemp = std::make_unique<TListItem>(this);
+  TListItem* item = fTemp.get();
+  item->fCaption.clear();
+  item->fSubItems->Clear();
+  item->fImageIndex = -1;
+  item->fData = nullptr;
+  item->fIndex = index;
+  fOwner->OwnerDataFetch(item);
+  return item;
+}
+
+TListItem* TListItems::Add() { return Insert(Integer(fItems.size())); }
+
+TListItem* TListItems::Insert(Integer index) {
+  if (fOwner->OwnerData()) throw rtl::EInvalidOperation(String(SHeldOnly));
+  if (index < 0 || index > Integer(fItems.size())) ListIndexError(index);
+  fItems.insert(fItems.begin() + index, std::make_unique<TListItem>(this));
+  Renumber(size_t(index));
+  // Selection and focus move with the items after it.
+  std::set<Integer> moved;
+  for (Integer s : fOwner->fSelected) moved.insert(s >= index ? s + 1 : s);
+  fOwner->fSelected.swap(moved);
+  if (fOwner->fFocused >= index) ++fOwner->fFocused;
+  fOwner->ItemsChanged();
+  return fItems[size_t(index)].get();
+}
+
+void TListItems::Delete(Integer index) {
+  if (fOwner->OwnerData()) throw rtl::EInvalidOperation(String(SHeldOnly));
+  if (index < 0 || index >= Integer(fItems.size())) ListIndexError(index);
+  fItems.erase(fItems.begin() + index);
+  Renumber(size_t(index));
+  std::set<Integer> moved;
+  for (Integer s : fOwner->fSelected)
+    if (s != index) moved.insert(s > index ? s - 1 : s);
+  fOwner->fSelected.swap(moved);
+  if (fOwner->fFocused == index) fOwner->fFocused = -1;
+  else if (fOwner->fFocused > index) --fOwner->fFocused;
+  fOwner->ItemsChanged();
+}
+
+void TListItems::Clear() {
+  fItems.clear();
+  fCount = 0;
+  fOwner->fSelected.clear();
+  fOwner->fFocused = -1;
+  fOwner->ItemsChanged();
+}
+
+void TListItems::BeginUpdate() { ++fUpdateCount; }
+
+void TListItems::EndUpdate() {
+  if (fUpdateCount > 0 && --fUpdateCount == 0) fOwner->ItemsChanged();
+}
+
+void TListItems::Renumber(size_t from) {
+  for (size_t i = from; i < fItems.size(); ++i) fItems[i]->fIndex = Integer(i);
+}
+
+// ===========================================================================
+// TCustomListView
+
+TCustomListView::TCustomListView(TComponent* owner)
+    : TCustomControl(owner),
+      fColumns(std::make_unique<TListColumns>(this)),
+      fItems(std::make_unique<TListItems>(this)) {
+  SetBounds(0, 0, 250, 150);
+  SetColor(clWindow);
+  fParentColor = false;
+  SetTabStop(true);
+  SetBorderStyle(bsSingle);
+  fControlStyle.Include(csDoubleClicks);
+}
+
+TCustomListView::~TCustomListView() { SetSmallImages(nullptr); }
+
+void TCustomListView::SetViewStyle(TViewStyle value) {
+  if (fViewStyle == value) return;
+  fViewStyle = value;
+  Invalidate();
+}
+
+void TCustomListView::SetOwnerData(bool value) {
+  if (fOwnerData == value) return;
+  fItems->fItems.clear();
+  fItems->fCount = 0;
+  fItems->fTemp.reset();
+  fOwnerData = value;
+  fSelected.clear();
+  fFocused = fAnchor = -1;
+  fTopIndex = 0;
+  Invalidate();
+}
+
+void TCustomListView::SetRowSelect(bool value) {
+  if (fRowSelect == value) return;
+  fRowSelect = value;
+  Invalidate();
+}
+
+void TCustomListView::SetMultiSelect(bool value) {
+  if (fMultiSelect == value) return;
+  fMultiSelect = value;
+  if (!value && fSelected.size() > 1) {
+    const Integer keep = fFocused >= 0 && IsSelected(fFocused) ? fFocused : *fSelected.begin();
+    for (Integer s : std::vector<Integer>(fSelected.begin(), fSelected.end()))
+      if (s != keep) SelectIndex(s, false);
+  }
+}
+
+void TCustomListView::SetHideSelection(bool value) {
+  if (fHideSelection == value) return;
+  fHideSelection = value;
+  Invalidate();
+}
+
+void TCustomListView::SetGridLines(bool value) {
+  if (fGridLines == value) return;
+  fGridLines = value;
+  Invalidate();
+}
+
+void TCustomListView::SetShowColumnHeaders(bool value) {
+  if (fShowColumnHeaders == value) return;
+  fShowColumnHeaders = value;
+  Invalidate();
+}
+
+void TCustomListView::SetSmallImages(TCustomImageList* value) {
+  if (fSmallImages == value) return;
+  if (fSmallImages) fSmallImages->RemoveFreeNotification(this);
+  fSmallImages = value;
+  if (fSmallImages) fSmallImages->FreeNotification(this);
+  fRowHeight = 0;
+  if (!ComponentState().Contains(csDestroying)) Invalidate();
+}
+
+void TCustomListView::Notification(TComponent* component, TOperation operation) {
+  TCustomControl::Notification(component, operation);
+  if (operation == opRemove && component == fSmallImages) {
+    fSmallImages = nullptr;
+    fRowHeight = 0;
+  }
+}
+
+void TCustomListView::OwnerDataFetch(TListItem* item) {
+  if (OnData) OnData(this, item);
+}
+
+void TCustomListView::ItemsChanged() {
+  const Integer count = fItems->Count();
+  for (auto it = fSelected.begin(); it != fSelected.end();) it = *it >= count ? fSelected.erase(it) : std::next(it);
+  if (fFocused >= count) fFocused = -1;
+  if (fAnchor >= count) fAnchor = -1;
+  if (fItems->fUpdateCount > 0) return;
+  SetTopIndex(fTopIndex);
+  Invalidate();
+}
+
+void TCustomListView::ColumnsChanged() { Invalidate(); }
+
+// --- metrics -------------------------------------------------------------------------------
+
+namespace {
+Integer FontTextHeight(TFont* font) {
+  TMeasureDevice device;
+  TDeviceContext context(&device);
+  TCanvas canvas;
+  canvas.SetHandle(&context);
+  canvas.SetFont(font);
+  const Integer h = canvas.TextHeight(u"Wy");
+  canvas.SetHandle(nullptr);
+  return h;
+}
+}  // namespace
+
+Integer TCustomListView::RowHeight() {
+  if (fRowHeight == 0) {
+    fRowHeight = FontTextHeight(Font()) + 4;
+    if (fSmallImages) fRowHeight = std::max(fRowHeight, fSmallImages->Height() + 2);
+  }
+  return fRowHeight;
+}
+
+Integer TCustomListView::HeaderHeight() { return fShowColumnHeaders ? FontTextHeight(Font()) + 8 : 0; }
+
+Integer TCustomListView::VisibleRowCount() {
+  return std::max(0, (ClientHeight() - HeaderHeight()) / std::max(1, RowHeight()));
+}
+
+bool TCustomListView::ScrollBarShown() { return fItems->Count() > VisibleRowCount(); }
+
+TRect TCustomListView::ScrollBarRect() {
+  const TRect c = ClientRect();
+  return TRect(c.Right - kListScrollBarWidth, c.Top, c.Right, c.Bottom);
+}
+
+Integer TCustomListView::TotalColumnsWidth() const {
+  Integer w = 0;
+  for (Integer i = 0; i < fColumns->Count(); ++i) w += fColumns->Items(i)->Width();
+  return w;
+}
+
+TRect TCustomListView::RowRect(Integer index) {
+  const Integer top = HeaderHeight() + (index - fTopIndex) * RowHeight();
+  Integer right = std::max(TotalColumnsWidth() - fLeftOffset, ClientWidth());
+  if (ScrollBarShown()) right = std::min(right, ClientWidth() - kListScrollBarWidth);
+  return TRect(-fLeftOffset, top, std::max(right, -fLeftOffset), top + RowHeight());
+}
+
+void TCustomListView::CMFontChanged(TMessage& m) {
+  TWinControl::CMFontChanged(m);
+  fRowHeight = 0;
+  Invalidate();
+}
+
+// --- scrolling -------------------------------------------------------------------------------
+
+void TCustomListView::SetTopIndex(Integer value) {
+  const Integer maxTop = std::max(0, fItems->Count() - VisibleRowCount());
+  value = std::clamp(value, 0, maxTop);
+  if (value == fTopIndex) return;
+  fTopIndex = value;
+  Invalidate();
+}
+
+TListItem* TCustomListView::TopItem() { return fTopIndex < fItems->Count() ? fItems->Item(fTopIndex) : nullptr; }
+
+void TCustomListView::Scroll(Integer dx, Integer dy) {
+  if (dy) SetTopIndex(fTopIndex + dy / std::max(1, RowHeight()));
+  if (dx) {
+    const Integer maxLeft = std::max(0, TotalColumnsWidth() - ClientWidth());
+    const Integer left = std::clamp(fLeftOffset + dx, 0, maxLeft);
+    if (left != fLeftOffset) {
+      fLeftOffset = left;
+      Invalidate();
+    }
+  }
+}
+
+Integer TCustomListView::IndexAt(Integer x, Integer y) {
+  if (y < HeaderHeight() || x < 0 || x >= ClientWidth()) return -1;
+  if (ScrollBarShown() && x >= ClientWidth() - kListScrollBarWidth) return -1;
+  const Integer index = fTopIndex + (y - HeaderHeight()) / std::max(1, RowHeight());
+  return index < fItems->Count() ? index : -1;
+}
+
+TListItem* TCustomListView::GetItemAt(Integer x, Integer y) {
+  const Integer index = IndexAt(x, y);
+  return index < 0 ? nullptr : fItems->Item(index);
+}
+
+void TCustomListView::UpdateItems(Integer first, Integer last) {
+  if (!HandleAllocated()) return;
+  const TRect a = RowRect(first), b = RowRect(last);
+  TRect r(0, a.Top, ClientWidth(), b.Bottom);
+  InvalidateRect(Handle(), &r, false);
+}
+
+// --- selection -------------------------------------------------------------------------------
+
+void TCustomListView::Changing(Integer index, bool selected) {
+  if (OnSelectItem) OnSelectItem(this, fItems->Item(index), selected);
+}
+
+void TCustomListView::SelectIndex(Integer index, bool selected) {
+  if (index < 0 || index >= fItems->Count()) return;
+  if (IsSelected(index) == selected) return;
+  if (selected && !fMultiSelect) ClearSelection();
+  if (selected) fSelected.insert(index);
+  else fSelected.erase(index);
+  UpdateItems(index, index);
+  Changing(index, selected);
+}
+
+void TCustomListView::ClearSelection() {
+  for (Integer s : std::vector<Integer>(fSelected.begin(), fSelected.end())) SelectIndex(s, false);
+}
+
+void TCustomListView::SelectAll() {
+  if (!fMultiSelect) return;
+  SelectRange(0, fItems->Count() - 1);
+}
+
+void TCustomListView::SelectRange(Integer from, Integer to) {
+  if (from > to) std::swap(from, to);
+  from = std::max(0, from);
+  to = std::min(to, fItems->Count() - 1);
+  for (Integer s : std::vector<Integer>(fSelected.begin(), fSelected.end()))
+    if (s < from || s > to) SelectIndex(s, false);
+  if (to < from) return;
+  if (fOwnerData) {
+    // A virtual range is told once, for its focused (or last) item.
+    for (Integer i = from; i <= to; ++i) fSelected.insert(i);
+    Invalidate();
+    const Integer told = fFocused >= from && fFocused <= to ? fFocused : to;
+    Changing(told, true);
+    return;
+  }
+  for (Integer i = from; i <= to; ++i) SelectIndex(i, true);
+}
+
+void TCustomListView::SetItemIndex(Integer value) {
+  if (value < 0 || value >= fItems->Count()) {
+    ClearSelection();
+    return;
+  }
+  for (Integer s : std::vector<Integer>(fSelected.begin(), fSelected.end()))
+    if (s != value) SelectIndex(s, false);
+  SelectIndex(value, true);
+  SetFocusedIndex(value);
+  fAnchor = value;
+}
+
+TListItem* TCustomListView::Selected() {
+  const Integer i = ItemIndex();
+  return i < 0 ? nullptr : fItems->Item(i);
+}
+
+void TCustomListView::SetSelected(TListItem* item) { SetItemIndex(item ? item->Index() : -1); }
+
+TListItem* TCustomListView::ItemFocused() { return fFocused < 0 ? nullptr : fItems->Item(fFocused); }
+
+void TCustomListView::SetFocusedIndex(Integer value) {
+  if (value >= fItems->Count()) value = -1;
+  if (value == fFocused) return;
+  if (fFocused >= 0) UpdateItems(fFocused, fFocused);
+  fFocused = value;
+  if (fFocused >= 0) UpdateItems(fFocused, fFocused);
+}
+
+void TCustomListView::MoveFocus(Integer index, TShiftState shift) {
+  const Integer count = fItems->Count();
+  if (count == 0) return;
+  index = std::clamp(index, 0, count - 1);
+  if (fMultiSelect && shift.Contains(ssShift)) {
+    if (fAnchor < 0) fAnchor = fFocused >= 0 ? fFocused : index;
+    SetFocusedIndex(index);
+    SelectRange(fAnchor, index);
+  } else if (fMultiSelect && shift.Contains(ssCtrl)) {
+    SetFocusedIndex(index);
+  } else {
+    SetFocusedIndex(index);
+    SetItemIndex(index);
+  }
+  const Integer rows = std::max(1, VisibleRowCount());
+  if (index < fTopIndex) SetTopIndex(index);
+  else if (index >= fTopIndex + rows) SetTopIndex(index - rows + 1);
+}
+
+// --- input -------------------------------------------------------------------------------------
+
+void TCustomListView::MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) {
+  if (CanFocus() && !Focused()) SetFocus();
+  TCustomControl::MouseDown(button, shift, x, y);
+  if (button != mbLeft) return;
+  if (ScrollBarShown() && x >= ClientWidth() - kListScrollBarWidth) {
+    // Above the thumb pages up, below it pages down.
+    const Integer rows = std::max(1, VisibleRowCount());
+    const Integer count = fItems->Count();
+    const Integer track = ClientHeight();
+    const Integer thumbTop = Integer(Int64(track) * fTopIndex / std::max(1, count));
+    const Integer thumbBottom = Integer(Int64(track) * std::min(count, fTopIndex + rows) / std::max(1, count));
+    if (y < thumbTop) SetTopIndex(fTopIndex - rows);
+    else if (y >= thumbBottom) SetTopIndex(fTopIndex + rows);
+    return;
+  }
+  if (y < HeaderHeight()) {
+    Integer left = -fLeftOffset;
+    for (Integer i = 0; i < fColumns->Count(); ++i) {
+      TListColumn* col = fColumns->Items(i);
+      if (x >= left && x < left + col->Width()) {
+        if (OnColumnClick) OnColumnClick(this, col);
+        return;
+      }
+      left += col->Width();
+    }
+    return;
+  }
+  const Integer index = IndexAt(x, y);
+  if (index < 0) {
+    if (!shift.Contains(ssCtrl)) ClearSelection();
+    return;
+  }
+  if (fMultiSelect && shift.Contains(ssCtrl)) {
+    SetFocusedIndex(index);
+    SelectIndex(index, !IsSelected(index));
+    fAnchor = index;
+    return;
+  }
+  MoveFocus(index, shift);
+}
+
+void TCustomListView::KeyDown(Word& key, TShiftState shift) {
+  TCustomControl::KeyDown(key, shift);
+  const Integer rows = std::max(1, VisibleRowCount());
+  const Integer current = fFocused >= 0 ? fFocused : -1;
+  switch (key) {
+    case VK_DOWN: MoveFocus(current + 1, shift); break;
+    case VK_UP: MoveFocus(current < 0 ? 0 : current - 1, shift); break;
+    case VK_NEXT: MoveFocus(current < 0 ? rows - 1 : current + rows, shift); break;
+    case VK_PRIOR: MoveFocus(current - rows, shift); break;
+    case VK_HOME: MoveFocus(0, shift); break;
+    case VK_END: MoveFocus(fItems->Count() - 1, shift); break;
+    case VK_SPACE:
+      if (fMultiSelect && shift.Contains(ssCtrl) && fFocused >= 0) SelectIndex(fFocused, !IsSelected(fFocused));
+      else return;
+      break;
+    case 'A':
+      if (fMultiSelect && shift == TShiftState{ssCtrl}) SelectAll();
+      else return;
+      break;
+    default: return;
+  }
+  key = 0;
+}
+
+void TCustomListView::WMGetDlgCode(TMessage& m) { m.Result = DLGC_WANTARROWS; }
+
+void TCustomListView::CMMouseWheel(TMessage& m) {
+  const Integer delta = SmallInt((m.WParam >> 16) & 0xFFFF);
+  SetTopIndex(fTopIndex - 3 * delta / WHEEL_DELTA);
+  m.Result = 1;
+}
+
+void TCustomListView::DoEnter() {
+  TCustomControl::DoEnter();
+  Invalidate();
+}
+
+void TCustomListView::DoExit() {
+  TCustomControl::DoExit();
+  Invalidate();
+}
+
+// --- painting ---------------------------------------------------------------------------------
+
+void TCustomListView::Paint() {
+  if (fItems->fUpdateCount > 0) return;
+  TCanvas* c = Canvas();
+  const TRect client = ClientRect();
+  const bool bar = ScrollBarShown();
+  const Integer right = bar ? client.Right - kListScrollBarWidth : client.Right;
+  c->Brush()->SetStyle(bsSolid);
+  c->Brush()->SetColor(Color());
+  c->FillRect(TRect(client.Left, client.Top, right, client.Bottom));
+  const TRect clip = c->ClipRect();
+
+  // The header.
+  const Integer header = HeaderHeight();
+  if (header > 0) {
+    Integer x = -fLeftOffset;
+    c->Font()->Assign(Font());
+    for (Integer i = 0; i < fColumns->Count(); ++i) {
+      TListColumn* col = fColumns->Items(i);
+      TRect cell(x, 0, x + col->Width(), header);
+      x += col->Width();
+      if (cell.Right <= 0 || cell.Left >= right) continue;
+      c->Brush()->SetStyle(bsSolid);
+      c->Brush()->SetColor(clBtnFace);
+      c->FillRect(cell);
+      c->Pen()->SetColor(clBtnShadow);
+      c->MoveTo(cell.Right - 1, cell.Top);
+      c->LineTo(cell.Right - 1, cell.Bottom - 1);
+      c->LineTo(cell.Left - 1, cell.Bottom - 1);
+      c->Pen()->SetColor(clBtnHighlight);
+      c->MoveTo(cell.Left, cell.Bottom - 2);
+      c->LineTo(cell.Left, cell.Top);
+      c->LineTo(cell.Right - 1, cell.Top);
+      TRect text(cell.Left + kCellMargin, cell.Top, cell.Right - kCellMargin, cell.Bottom);
+      String caption = col->Caption();
+      c->Font()->SetColor(clBtnText);
+      c->Brush()->SetStyle(bsClear);
+      TTextFormat format{tfSingleLine, tfVerticalCenter, tfEndEllipsis, tfNoPrefix};
+      format.Include(col->Alignment() == rtl::taRightJustify ? tfRight
+                     : col->Alignment() == rtl::taCenter     ? tfCenter
+                                                             : tfLeft);
+      c->TextRect(text, caption, format);
+    }
+    if (x < right) {
+      c->Brush()->SetStyle(bsSolid);
+      c->Brush()->SetColor(clBtnFace);
+      c->FillRect(TRect(std::max(x, 0), 0, right, header));
+    }
+  }
+
+  // The rows in view (and only those).
+  const Integer rowHeight = std::max(1, RowHeight());
+  const Integer count = fItems->Count();
+  Integer first = fTopIndex + std::max(0, (clip.Top - header) / rowHeight);
+  const Integer last = std::min(count - 1, fTopIndex + (std::min(clip.Bottom, client.Bottom) - header) / rowHeight);
+  for (Integer i = first; i <= last; ++i) {
+    const TRect row = RowRect(i);
+    if (row.Bottom <= header) continue;
+    DrawRow(c, i, row);
+  }
+
+  // The scroll bar.
+  if (bar) {
+    const TRect track = ScrollBarRect();
+    c->Brush()->SetStyle(bsSolid);
+    c->Brush()->SetColor(clBtnFace);
+    c->FillRect(track);
+    const Integer rows = std::max(1, VisibleRowCount());
+    const Integer h = track.Height();
+    Integer thumbTop = Integer(Int64(h) * fTopIndex / std::max(1, count));
+    Integer thumbBottom = Integer(Int64(h) * std::min(count, fTopIndex + rows) / std::max(1, count));
+    if (thumbBottom - thumbTop < 8) thumbBottom = std::min(h, thumbTop + 8);
+    if (thumbBottom - thumbTop < 8) thumbTop = std::max(0, thumbBottom - 8);
+    TRect thumb(track.Left + 1, track.Top + thumbTop, track.Right - 1, track.Top + thumbBottom);
+    c->Brush()->SetColor(clBtnShadow);
+    c->FillRect(thumb);
+  }
+}
+
+void TCustomListView::DrawRow(TCanvas* c, Integer index, const TRect& row) {
+  TListItem* item = fItems->Item(index);
+  const bool showSelection = !fHideSelection || Focused();
+  const bool selected = showSelection && IsSelected(index);
+  TCustomDrawState state;
+  if (selected) state.Include(cdsSelected);
+  if (index == fFocused && Focused()) state.Include(cdsFocused);
+  if (!Enabled()) state.Include(cdsDisabled);
+  c->Font()->Assign(Font());
+  c->Brush()->SetStyle(bsSolid);
+  c->Brush()->SetColor(Color());
+  if (selected) {
+    c->Brush()->SetColor(Focused() ? clHighlight : clBtnFace);
+    c->Font()->SetColor(Focused() ? clHighlightText : clWindowText);
+  }
+  bool defaultDraw = true;
+  if (OnCustomDrawItem) OnCustomDrawItem(this, item, state, defaultDraw);
+  if (!defaultDraw) return;
+  const TColor rowBrush = c->Brush()->Color();
+  const TColor rowFont = c->Font()->Color();
+  Integer x = row.Left;
+  const Integer columns = std::max(1, fColumns->Count());
+  for (Integer col = 0; col < columns; ++col) {
+    const Integer width = fColumns->Count() ? fColumns->Items(col)->Width() : row.Width();
+    TRect cell(x, row.Top, x + width, row.Bottom);
+    x += width;
+    if (cell.Right <= 0) continue;
+    if (cell.Left >= row.Right) break;
+    cell.Right = std::min(cell.Right, row.Right);
+    c->Brush()->SetStyle(bsSolid);
+    c->Brush()->SetColor(rowBrush);
+    c->Font()->SetColor(rowFont);
+    if (selected && !fRowSelect && col > 0) {
+      c->Brush()->SetColor(Color());
+      c->Font()->SetColor(Font()->Color());
+    }
+    bool cellDefault = true;
+    if (col > 0 && OnCustomDrawSubItem) OnCustomDrawSubItem(this, item, col, state, cellDefault);
+    if (!cellDefault) continue;
+    c->FillRect(cell);
+    TRect text(cell.Left + kCellMargin, cell.Top, cell.Right - kCellMargin, cell.Bottom);
+    if (col == 0 && fSmallImages && item->ImageIndex() >= 0 && item->ImageIndex() < fSmallImages->Count()) {
+      fSmallImages->Draw(c, text.Left, cell.Top + (cell.Height() - fSmallImages->Height()) / 2, item->ImageIndex(),
+                         Enabled());
+      text.Left += fSmallImages->Width() + 2;
+    }
+    String value;
+    if (col == 0) value = item->Caption();
+    else if (col - 1 < item->SubItems()->Count()) value = item->SubItems()->Strings(col - 1);
+    if (!value.empty()) {
+      const rtl::TAlignment align = fColumns->Count() ? fColumns->Items(col)->Alignment() : rtl::taLeftJustify;
+      TTextFormat format{tfSingleLine, tfVerticalCenter, tfEndEllipsis, tfNoPrefix};
+      format.Include(align == rtl::taRightJustify ? tfRight : align == rtl::taCenter ? tfCenter : tfLeft);
+      c->Brush()->SetStyle(bsClear);
+      c->TextRect(text, value, format);
+    }
+    if (fGridLines) {
+      c->Pen()->SetColor(clBtnFace);
+      c->MoveTo(cell.Right - 1, cell.Top);
+      c->LineTo(cell.Right - 1, cell.Bottom);
+    }
+  }
+  if (fGridLines) {
+    c->Pen()->SetColor(clBtnFace);
+    c->MoveTo(row.Left, row.Bottom - 1);
+    c->LineTo(row.Right, row.Bottom - 1);
+  }
+  if (index == fFocused && Focused()) {
+    TRect focus = row;
+    if (!fRowSelect && fColumns->Count()) focus.Right = focus.Left + fColumns->Items(0)->Width();
+    else if (fColumns->Count()) focus.Right = std::min(focus.Right, focus.Left + TotalColumnsWidth());
+    c->Brush()->SetStyle(bsSolid);
+    c->DrawFocusRect(focus);
+  }
+}
+
+void TCustomListView::RegisterMessages() {
+  RegisterMessageHandlers<TCustomListView, TCustomControl>()
+      .Handler(WM_GETDLGCODE, &TCustomListView::WMGetDlgCode)
+      .Handler(CM_MOUSEWHEEL, &TCustomListView::CMMouseWheel)
+      .Handler(CM_FONTCHANGED, &TCustomListView::CMFontChanged);
+}
+
+void InitializeVclListView() { TCustomListView::RegisterMessages(); }
+
+void FinalizeVclListView() { UnregisterMessageHandlers(typeid(TCustomListView)); }
+
+}  // namespace vcl

@@ -1,0 +1,712 @@
+// The tree view, its nodes and their painting.
+#include "platform/vcl/VclTreeView.h"
+
+#include <algorithm>
+
+#include "platform/classes/ClassesMessages.h"
+#include "platform/graphics/GfxDC.h"
+#include "platform/graphics/GfxImageList.h"
+#include "platform/graphics/GfxMeasureDevice.h"
+#include "platform/rtl/RtlException.h"
+#include "platform/rtl/RtlFormat.h"
+
+namespace vcl {
+
+namespace {
+
+constexpr char16_t STreeIndexError[] = u"List index out of bounds (%d)";
+
+[[noreturn]] void TreeIndexError(Integer index) {
+  throw rtl::EListError(rtl::Format(String(STreeIndexError), {index}));
+}
+
+Integer SubtreeSize(const TTreeNode* node) {
+  Integer n = 1;
+  for (Integer i = 0; i < node->Count(); ++i) n += SubtreeSize(node->Item(i));
+  return n;
+}
+
+}  // namespace
+
+// ===========================================================================
+// TTreeNode
+
+TTreeNode::TTreeNode(TTreeNodes* owner, TTreeNode* parent) : fOwner(owner), fParent(parent) {}
+
+TTreeNode::~TTreeNode() = default;
+
+TCustomTreeView* TTreeNode::TreeView() const { return fOwner->Owner(); }
+
+void TTreeNode::SetText(StringView value) {
+  if (fText == value) return;
+  fText = String(value);
+  TreeView()->Invalidate();
+}
+
+void TTreeNode::SetImageIndex(Integer value) {
+  if (fImageIndex == value) return;
+  fImageIndex = value;
+  TreeView()->Invalidate();
+}
+
+void TTreeNode::SetSelectedIndex(Integer value) {
+  if (fSelectedIndex == value) return;
+  fSelectedIndex = value;
+  TreeView()->Invalidate();
+}
+
+void TTreeNode::SetHasChildren(bool value) {
+  if (fHasChildren == value) return;
+  fHasChildren = value;
+  TreeView()->Invalidate();
+}
+
+TTreeNode* TTreeNode::Item(Integer index) const {
+  if (index < 0 || index >= Count()) TreeIndexError(index);
+  return fChildren[size_t(index)].get();
+}
+
+Integer TTreeNode::Index() const {
+  if (!fParent) return -1;
+  const auto& siblings = fParent->fChildren;
+  for (size_t i = 0; i < siblings.size(); ++i)
+    if (siblings[i].get() == this) return Integer(i);
+  return -1;
+}
+
+Integer TTreeNode::Level() const {
+  Integer level = -1;
+  for (const TTreeNode* p = fParent; p; p = p->fParent) ++level;
+  return level;
+}
+
+TTreeNode* TTreeNode::GetNextSibling() const {
+  const Integer i = Index();
+  return i >= 0 && i + 1 < fParent->Count() ? fParent->fChildren[size_t(i) + 1].get() : nullptr;
+}
+
+TTreeNode* TTreeNode::GetPrevSibling() const {
+  const Integer i = Index();
+  return i > 0 ? fParent->fChildren[size_t(i) - 1].get() : nullptr;
+}
+
+TTreeNode* TTreeNode::GetNext() const {
+  if (!fChildren.empty()) return fChildren.front().get();
+  for (const TTreeNode* n = this; n && n->fParent; n = n->fParent)
+    if (TTreeNode* s = n->GetNextSibling()) return s;
+  return nullptr;
+}
+
+TTreeNode* TTreeNode::GetPrev() const {
+  TTreeNode* prev = GetPrevSibling();
+  if (!prev) return fParent && fParent->fParent ? fParent : nullptr;
+  while (!prev->fChildren.empty()) prev = prev->fChildren.back().get();
+  return prev;
+}
+
+bool TTreeNode::IsVisible() const {
+  for (const TTreeNode* p = fParent; p && p->fParent; p = p->fParent)
+    if (!p->fExpanded) return false;
+  return true;
+}
+
+TTreeNode* TTreeNode::GetNextVisible() const {
+  if (fExpanded && !fChildren.empty()) return fChildren.front().get();
+  for (const TTreeNode* n = this; n && n->fParent; n = n->fParent)
+    if (TTreeNode* s = n->GetNextSibling()) return s;
+  return nullptr;
+}
+
+TTreeNode* TTreeNode::GetPrevVisible() const {
+  TTreeNode* prev = GetPrevSibling();
+  if (!prev) return fParent && fParent->fParent ? fParent : nullptr;
+  while (prev->fExpanded && !prev->fChildren.empty()) prev = prev->fChildren.back().get();
+  return prev;
+}
+
+Integer TTreeNode::AbsoluteIndex() const {
+  Integer index = 0;
+  for (TTreeNode* n = fOwner->GetFirstNode(); n; n = n->GetNext(), ++index)
+    if (n == this) return index;
+  return -1;
+}
+
+bool TTreeNode::HasAsParent(const TTreeNode* node) const {
+  for (const TTreeNode* p = fParent; p; p = p->fParent)
+    if (p == node) return true;
+  return false;
+}
+
+void TTreeNode::SetExpanded(bool value) {
+  if (value) Expand(false);
+  else Collapse(false);
+}
+
+void TTreeNode::Expand(bool recurse) {
+  TCustomTreeView* view = TreeView();
+  if (!fExpanded && HasChildren() && view->CanExpand(this)) {
+    if (fChildren.empty()) {
+      // Nothing came on demand: the button goes.
+      fHasChildren = false;
+    } else {
+      fExpanded = true;
+      view->NodesChanged();
+      view->Expanded(this);
+    }
+  }
+  if (recurse)
+    for (size_t i = 0; i < fChildren.size(); ++i) fChildren[i]->Expand(true);
+}
+
+void TTreeNode::Collapse(bool recurse) {
+  TCustomTreeView* view = TreeView();
+  if (recurse)
+    for (size_t i = 0; i < fChildren.size(); ++i) fChildren[i]->Collapse(true);
+  if (!fExpanded || !view->CanCollapse(this)) return;
+  fExpanded = false;
+  // A selected node inside passes the selection here.
+  if (view->fSelected && view->fSelected->HasAsParent(this)) {
+    view->fSelected = this;
+    view->Change(this);
+  }
+  view->NodesChanged();
+  view->Collapsed(this);
+}
+
+bool TTreeNode::Selected() const { return TreeView()->Selected() == this; }
+
+void TTreeNode::SetSelected(bool value) {
+  if (value) TreeView()->SetSelected(this);
+  else if (Selected()) TreeView()->SetSelected(nullptr);
+}
+
+bool TTreeNode::Focused() const { return Selected() && TreeView()->Focused(); }
+
+void TTreeNode::MakeVisible() {
+  for (TTreeNode* p = fParent; p && p->fParent; p = p->fParent)
+    if (!p->fExpanded) p->Expand(false);
+  TCustomTreeView* view = TreeView();
+  const Integer row = view->RowOf(this);
+  if (row < 0) return;
+  const Integer rows = std::max(1, view->VisibleRowCount());
+  if (row < view->fTopRow) view->SetTopRow(row);
+  else if (row >= view->fTopRow + rows) view->SetTopRow(row - rows + 1);
+}
+
+TRect TTreeNode::DisplayRect(bool textOnly) const {
+  TCustomTreeView* view = TreeView();
+  const Integer row = view->RowOf(this);
+  if (row < 0) return TRect();
+  TRect r = view->RowRect(row);
+  if (textOnly) {
+    r.Left = view->ButtonLeft(this) + view->Indent();
+    if (view->Images()) r.Left += view->Images()->Width() + 2;
+  }
+  return r;
+}
+
+void TTreeNode::Delete() { fOwner->Delete(this); }
+
+void TTreeNode::DeleteChildren() {
+  while (!fChildren.empty()) fOwner->Delete(fChildren.back().get());
+}
+
+// ===========================================================================
+// TTreeNodes
+
+TTreeNodes::TTreeNodes(TCustomTreeView* owner) : fOwner(owner), fRoot(std::make_unique<TTreeNode>(this, nullptr)) {
+  fRoot->fExpanded = true;
+}
+
+TTreeNodes::~TTreeNodes() = default;
+
+TTreeNode* TTreeNodes::GetFirstNode() const { return fRoot->GetFirstChild(); }
+
+TTreeNode* TTreeNodes::Item(Integer index) const {
+  if (index < 0 || index >= fCount) TreeIndexError(index);
+  TTreeNode* n = GetFirstNode();
+  for (Integer i = 0; i < index && n; ++i) n = n->GetNext();
+  return n;
+}
+
+Integer TTreeNodes::RootCount() const { return fRoot->Count(); }
+
+TTreeNode* TTreeNodes::Root(Integer index) const { return fRoot->Item(index); }
+
+TTreeNode* TTreeNodes::InsertAt(TTreeNode* parent, Integer index, StringView text) {
+  if (!parent) parent = fRoot.get();
+  auto node = std::make_unique<TTreeNode>(this, parent);
+  node->fText = String(text);
+  TTreeNode* result = node.get();
+  parent->fChildren.insert(parent->fChildren.begin() + index, std::move(node));
+  ++fCount;
+  fOwner->NodesChanged();
+  return result;
+}
+
+TTreeNode* TTreeNodes::Add(TTreeNode* sibling, StringView text) {
+  TTreeNode* parent = sibling ? sibling->fParent : fRoot.get();
+  return InsertAt(parent, parent->Count(), text);
+}
+
+TTreeNode* TTreeNodes::AddObject(TTreeNode* sibling, StringView text, void* data) {
+  TTreeNode* node = Add(sibling, text);
+  node->fData = data;
+  return node;
+}
+
+TTreeNode* TTreeNodes::AddFirst(TTreeNode* sibling, StringView text) {
+  return InsertAt(sibling ? sibling->fParent : fRoot.get(), 0, text);
+}
+
+TTreeNode* TTreeNodes::Insert(TTreeNode* sibling, StringView text) {
+  if (!sibling) return Add(nullptr, text);
+  return InsertAt(sibling->fParent, sibling->Index(), text);
+}
+
+TTreeNode* TTreeNodes::AddChild(TTreeNode* parent, StringView text) {
+  return InsertAt(parent, parent ? parent->Count() : fRoot->Count(), text);
+}
+
+TTreeNode* TTreeNodes::AddChildObject(TTreeNode* parent, StringView text, void* data) {
+  TTreeNode* node = AddChild(parent, text);
+  node->fData = data;
+  return node;
+}
+
+TTreeNode* TTreeNodes::AddChildFirst(TTreeNode* parent, StringView text) { return InsertAt(parent, 0, text); }
+
+void TTreeNodes::Delete(TTreeNode* node) {
+  if (!node || node == fRoot.get() || node->fDeleting) return;
+  node->fDeleting = true;
+  // The children go first, each told to OnDeletion.
+  while (!node->fChildren.empty()) Delete(node->fChildren.back().get());
+  fOwner->Delete(node);
+  if (fOwner->fSelected == node) fOwner->fSelected = nullptr;
+  TTreeNode* parent = node->fParent;
+  const Integer index = node->Index();
+  --fCount;
+  parent->fChildren.erase(parent->fChildren.begin() + index);
+  fOwner->NodesChanged();
+}
+
+void TTreeNodes::Clear() {
+  BeginUpdate();
+  while (fRoot->Count() > 0) Delete(fRoot->fChildren.back().get());
+  EndUpdate();
+}
+
+void TTreeNodes::BeginUpdate() { ++fUpdateCount; }
+
+void TTreeNodes::EndUpdate() {
+  if (fUpdateCount > 0 && --fUpdateCount == 0) fOwner->NodesChanged();
+}
+
+// ===========================================================================
+// TCustomTreeView
+
+TCustomTreeView::TCustomTreeView(TComponent* owner)
+    : TCustomControl(owner), fNodes(std::make_unique<TTreeNodes>(this)) {
+  SetBounds(0, 0, 121, 97);
+  SetColor(clWindow);
+  fParentColor = false;
+  SetTabStop(true);
+  SetBorderStyle(bsSingle);
+  fControlStyle.Include(csDoubleClicks);
+}
+
+TCustomTreeView::~TCustomTreeView() {
+  SetImages(nullptr);
+  fSelected = nullptr;
+  // The nodes go without events.
+  OnDeletion = {};
+  fNodes.reset();
+}
+
+void TCustomTreeView::NodesChanged() {
+  fVisibleValid = false;
+  if (!fNodes || fNodes->fUpdateCount > 0) return;
+  SetTopRow(fTopRow);
+  Invalidate();
+}
+
+const std::vector<TTreeNode*>& TCustomTreeView::VisibleNodes() {
+  if (!fVisibleValid) {
+    fVisible.clear();
+    for (TTreeNode* n = fNodes->GetFirstNode(); n; n = n->GetNextVisible()) fVisible.push_back(n);
+    fVisibleValid = true;
+  }
+  return fVisible;
+}
+
+Integer TCustomTreeView::RowOf(const TTreeNode* node) {
+  const auto& rows = VisibleNodes();
+  const auto it = std::find(rows.begin(), rows.end(), node);
+  return it == rows.end() ? -1 : Integer(it - rows.begin());
+}
+
+Integer TCustomTreeView::RowHeight() {
+  if (fRowHeight == 0) {
+    TMeasureDevice device;
+    TDeviceContext context(&device);
+    TCanvas canvas;
+    canvas.SetHandle(&context);
+    canvas.SetFont(Font());
+    fRowHeight = std::max<Integer>(canvas.TextHeight(u"Wy") + 4, 16);
+    canvas.SetHandle(nullptr);
+    if (fImages) fRowHeight = std::max(fRowHeight, fImages->Height() + 2);
+  }
+  return fRowHeight;
+}
+
+Integer TCustomTreeView::VisibleRowCount() { return std::max(0, ClientHeight() / std::max(1, RowHeight())); }
+
+TRect TCustomTreeView::RowRect(Integer row) {
+  const Integer top = (row - fTopRow) * RowHeight();
+  return TRect(0, top, ClientWidth(), top + RowHeight());
+}
+
+Integer TCustomTreeView::ButtonLeft(const TTreeNode* node) const {
+  return (node->Level() + (fShowRoot ? 0 : -1)) * fIndent;
+}
+
+void TCustomTreeView::SetTopRow(Integer row) {
+  const Integer maxTop = std::max(0, Integer(VisibleNodes().size()) - VisibleRowCount());
+  row = std::clamp(row, 0, maxTop);
+  if (row == fTopRow) return;
+  fTopRow = row;
+  Invalidate();
+}
+
+TTreeNode* TCustomTreeView::TopItem() {
+  const auto& rows = VisibleNodes();
+  return fTopRow < Integer(rows.size()) ? rows[size_t(fTopRow)] : nullptr;
+}
+
+void TCustomTreeView::SetTopItem(TTreeNode* node) {
+  if (!node) return;
+  node->MakeVisible();
+  SetTopRow(RowOf(node));
+}
+
+void TCustomTreeView::SetIndent(Integer value) {
+  if (fIndent == value || value < 0) return;
+  fIndent = value;
+  Invalidate();
+}
+
+void TCustomTreeView::SetShowButtons(bool value) {
+  if (fShowButtons == value) return;
+  fShowButtons = value;
+  Invalidate();
+}
+
+void TCustomTreeView::SetShowLines(bool value) {
+  if (fShowLines == value) return;
+  fShowLines = value;
+  Invalidate();
+}
+
+void TCustomTreeView::SetShowRoot(bool value) {
+  if (fShowRoot == value) return;
+  fShowRoot = value;
+  Invalidate();
+}
+
+void TCustomTreeView::SetHideSelection(bool value) {
+  if (fHideSelection == value) return;
+  fHideSelection = value;
+  Invalidate();
+}
+
+void TCustomTreeView::SetRowSelect(bool value) {
+  if (fRowSelect == value) return;
+  fRowSelect = value;
+  Invalidate();
+}
+
+void TCustomTreeView::SetImages(TCustomImageList* value) {
+  if (fImages == value) return;
+  if (fImages) fImages->RemoveFreeNotification(this);
+  fImages = value;
+  if (fImages) fImages->FreeNotification(this);
+  fRowHeight = 0;
+  if (!ComponentState().Contains(csDestroying)) Invalidate();
+}
+
+void TCustomTreeView::Notification(TComponent* component, TOperation operation) {
+  TCustomControl::Notification(component, operation);
+  if (operation == opRemove && component == fImages) {
+    fImages = nullptr;
+    fRowHeight = 0;
+  }
+}
+
+void TCustomTreeView::CMFontChanged(TMessage& m) {
+  TWinControl::CMFontChanged(m);
+  fRowHeight = 0;
+  Invalidate();
+}
+
+void TCustomTreeView::FullExpand() {
+  fNodes->BeginUpdate();
+  for (Integer i = 0; i < fNodes->RootCount(); ++i) fNodes->Root(i)->Expand(true);
+  fNodes->EndUpdate();
+}
+
+void TCustomTreeView::FullCollapse() {
+  fNodes->BeginUpdate();
+  for (Integer i = 0; i < fNodes->RootCount(); ++i) fNodes->Root(i)->Collapse(true);
+  fNodes->EndUpdate();
+}
+
+TTreeNode* TCustomTreeView::GetNodeAt(Integer x, Integer y) {
+  if (x < 0 || y < 0 || x >= ClientWidth()) return nullptr;
+  const Integer row = fTopRow + y / std::max(1, RowHeight());
+  const auto& rows = VisibleNodes();
+  return row < Integer(rows.size()) ? rows[size_t(row)] : nullptr;
+}
+
+// --- events -----------------------------------------------------------------------------
+
+bool TCustomTreeView::CanExpand(TTreeNode* node) {
+  bool allow = true;
+  if (OnExpanding) OnExpanding(this, node, allow);
+  return allow;
+}
+
+void TCustomTreeView::Expanded(TTreeNode* node) {
+  if (OnExpanded) OnExpanded(this, node);
+}
+
+bool TCustomTreeView::CanCollapse(TTreeNode* node) {
+  bool allow = true;
+  if (OnCollapsing) OnCollapsing(this, node, allow);
+  return allow;
+}
+
+void TCustomTreeView::Collapsed(TTreeNode* node) {
+  if (OnCollapsed) OnCollapsed(this, node);
+}
+
+bool TCustomTreeView::CanChange(TTreeNode* node) {
+  bool allow = true;
+  if (OnChanging) OnChanging(this, node, allow);
+  return allow;
+}
+
+void TCustomTreeView::Change(TTreeNode* node) {
+  if (OnChange) OnChange(this, node);
+}
+
+void TCustomTreeView::Delete(TTreeNode* node) {
+  if (OnDeletion) OnDeletion(this, node);
+}
+
+void TCustomTreeView::SetSelected(TTreeNode* node) {
+  if (node == fSelected) return;
+  if (!CanChange(node)) return;
+  fSelected = node;
+  if (node) node->MakeVisible();
+  Invalidate();
+  Change(node);
+}
+
+void TCustomTreeView::SelectRow(Integer row) {
+  const auto& rows = VisibleNodes();
+  if (rows.empty()) return;
+  row = std::clamp(row, 0, Integer(rows.size()) - 1);
+  TTreeNode* node = rows[size_t(row)];
+  SetSelected(node);
+  if (fSelected == node && fAutoExpand) node->Expand(false);
+}
+
+// --- input -------------------------------------------------------------------------------
+
+void TCustomTreeView::MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) {
+  if (CanFocus() && !Focused()) SetFocus();
+  TCustomControl::MouseDown(button, shift, x, y);
+  if (button != mbLeft && button != mbRight) return;
+  TTreeNode* node = GetNodeAt(x, y);
+  if (!node) return;
+  const Integer left = ButtonLeft(node);
+  if (button == mbLeft && fShowButtons && node->HasChildren() && x >= left && x < left + fIndent &&
+      (fShowRoot || node->Level() > 0)) {
+    node->SetExpanded(!node->Expanded());
+    return;
+  }
+  SetSelected(node);
+}
+
+void TCustomTreeView::DblClick() {
+  TCustomControl::DblClick();
+  if (fSelected && fSelected->HasChildren()) fSelected->SetExpanded(!fSelected->Expanded());
+}
+
+void TCustomTreeView::KeyDown(Word& key, TShiftState shift) {
+  TCustomControl::KeyDown(key, shift);
+  const Integer row = fSelected ? RowOf(fSelected) : -1;
+  const Integer page = std::max(1, VisibleRowCount() - 1);
+  switch (key) {
+    case VK_DOWN: SelectRow(row + 1); break;
+    case VK_UP: SelectRow(row < 0 ? 0 : row - 1); break;
+    case VK_NEXT: SelectRow(row + page); break;
+    case VK_PRIOR: SelectRow(row - page); break;
+    case VK_HOME: SelectRow(0); break;
+    case VK_END: SelectRow(Integer(VisibleNodes().size()) - 1); break;
+    case VK_RIGHT:
+      if (!fSelected) SelectRow(0);
+      else if (fSelected->HasChildren() && !fSelected->Expanded()) fSelected->Expand(false);
+      else if (fSelected->GetFirstChild()) SetSelected(fSelected->GetFirstChild());
+      break;
+    case VK_LEFT:
+      if (!fSelected) SelectRow(0);
+      else if (fSelected->Expanded()) fSelected->Collapse(false);
+      else if (fSelected->Parent() && fSelected->Parent()->Parent()) SetSelected(fSelected->Parent());
+      break;
+    case VK_ADD:
+      if (fSelected) fSelected->Expand(false);
+      break;
+    case VK_SUBTRACT:
+      if (fSelected) fSelected->Collapse(false);
+      break;
+    case VK_MULTIPLY:
+      if (fSelected) fSelected->Expand(true);
+      break;
+    default: return;
+  }
+  key = 0;
+}
+
+void TCustomTreeView::KeyPress(rtl::Char& key) {
+  TCustomControl::KeyPress(key);
+  // "+", "-" and "*" typed from the main keys act like the keypad's.
+  if (!fSelected) return;
+  if (key == u'+') fSelected->Expand(false);
+  else if (key == u'-') fSelected->Collapse(false);
+  else if (key == u'*') fSelected->Expand(true);
+  else return;
+  key = 0;
+}
+
+void TCustomTreeView::WMGetDlgCode(TMessage& m) { m.Result = DLGC_WANTARROWS | DLGC_WANTCHARS; }
+
+void TCustomTreeView::CMMouseWheel(TMessage& m) {
+  const Integer delta = SmallInt((m.WParam >> 16) & 0xFFFF);
+  SetTopRow(fTopRow - 3 * delta / WHEEL_DELTA);
+  m.Result = 1;
+}
+
+void TCustomTreeView::DoEnter() {
+  TCustomControl::DoEnter();
+  Invalidate();
+}
+
+void TCustomTreeView::DoExit() {
+  TCustomControl::DoExit();
+  Invalidate();
+}
+
+// --- painting ------------------------------------------------------------------------------
+
+void TCustomTreeView::Paint() {
+  if (fNodes->fUpdateCount > 0) return;
+  TCanvas* c = Canvas();
+  const TRect client = ClientRect();
+  c->Brush()->SetStyle(bsSolid);
+  c->Brush()->SetColor(Color());
+  c->FillRect(client);
+  const auto& rows = VisibleNodes();
+  const Integer rowHeight = std::max(1, RowHeight());
+  const TRect clip = c->ClipRect();
+  const Integer first = fTopRow + std::max(0, clip.Top / rowHeight);
+  const Integer last = std::min(Integer(rows.size()) - 1, fTopRow + clip.Bottom / rowHeight);
+  for (Integer r = first; r <= last; ++r) DrawNode(c, rows[size_t(r)], RowRect(r));
+}
+
+void TCustomTreeView::DrawNode(TCanvas* c, TTreeNode* node, const TRect& row) {
+  const Integer level = node->Level();
+  const bool rootColumn = fShowRoot || level > 0;
+  const Integer left = ButtonLeft(node);
+  const Integer midY = (row.Top + row.Bottom) / 2;
+  // Lines: through the button column of each parent that has a next
+  // sibling, and to this node.
+  if (fShowLines) {
+    c->Pen()->SetColor(clBtnShadow);
+    auto dotsV = [&](Integer x, Integer y1, Integer y2) {
+      for (Integer y = y1 + ((y1 + x) & 1); y < y2; y += 2) c->SetPixels(x, y, clBtnShadow);
+    };
+    auto dotsH = [&](Integer x1, Integer x2, Integer y) {
+      for (Integer x = x1 + ((x1 + y) & 1); x < x2; x += 2) c->SetPixels(x, y, clBtnShadow);
+    };
+    if (rootColumn) {
+      const Integer x = left + fIndent / 2;
+      const bool first = !node->GetPrevSibling() && level == 0;
+      dotsV(x, first ? midY : row.Top, node->GetNextSibling() ? row.Bottom : midY + 1);
+      dotsH(x, left + fIndent, midY);
+    }
+    for (TTreeNode* p = node->Parent(); p && p->Parent(); p = p->Parent()) {
+      if (!fShowRoot && p->Level() == 0) break;
+      if (p->GetNextSibling()) dotsV(ButtonLeft(p) + fIndent / 2, row.Top, row.Bottom);
+    }
+  }
+  // The button.
+  if (fShowButtons && rootColumn && node->HasChildren()) {
+    const Integer x = left + fIndent / 2, size = 9;
+    const TRect box(x - size / 2, midY - size / 2, x - size / 2 + size, midY - size / 2 + size);
+    c->Brush()->SetStyle(bsSolid);
+    c->Brush()->SetColor(Color());
+    c->FillRect(box);
+    c->Brush()->SetColor(clBtnShadow);
+    c->FrameRect(box);
+    c->Pen()->SetColor(clWindowText);
+    c->MoveTo(box.Left + 2, midY);
+    c->LineTo(box.Right - 2, midY);
+    if (!node->Expanded()) {
+      c->MoveTo(x, box.Top + 2);
+      c->LineTo(x, box.Bottom - 2);
+    }
+  }
+  Integer x = left + (rootColumn ? fIndent : 0);
+  const bool selected = node == fSelected && (!fHideSelection || Focused());
+  if (fImages) {
+    const Integer index = node == fSelected && node->SelectedIndex() >= 0 ? node->SelectedIndex() : node->ImageIndex();
+    if (index >= 0 && index < fImages->Count())
+      fImages->Draw(c, x, row.Top + (row.Height() - fImages->Height()) / 2, index, Enabled());
+    x += fImages->Width() + 2;
+  }
+  c->Font()->Assign(Font());
+  c->Brush()->SetStyle(bsSolid);
+  c->Brush()->SetColor(Color());
+  if (selected) {
+    c->Brush()->SetColor(Focused() ? clHighlight : clBtnFace);
+    c->Font()->SetColor(Focused() ? clHighlightText : clWindowText);
+  }
+  bool defaultDraw = true;
+  if (OnCustomDrawItem) OnCustomDrawItem(this, node, node == fSelected, defaultDraw);
+  if (!defaultDraw) return;
+  const Integer textWidth = c->TextWidth(node->Text());
+  TRect text(x, row.Top, fRowSelect ? row.Right : x + textWidth + 4, row.Bottom);
+  if (selected || c->Brush()->Color() != Color()) c->FillRect(text);
+  c->Brush()->SetStyle(bsClear);
+  String caption = node->Text();
+  TRect textRect(text.Left + 2, text.Top, text.Right, text.Bottom);
+  c->TextRect(textRect, caption, {tfSingleLine, tfVerticalCenter, tfNoPrefix, tfLeft});
+  if (node == fSelected && Focused()) {
+    c->Brush()->SetStyle(bsSolid);
+    c->DrawFocusRect(text);
+  }
+}
+
+void TCustomTreeView::RegisterMessages() {
+  RegisterMessageHandlers<TCustomTreeView, TCustomControl>()
+      .Handler(WM_GETDLGCODE, &TCustomTreeView::WMGetDlgCode)
+      .Handler(CM_MOUSEWHEEL, &TCustomTreeView::CMMouseWheel)
+      .Handler(CM_FONTCHANGED, &TCustomTreeView::CMFontChanged);
+}
+
+void InitializeVclTreeView() { TCustomTreeView::RegisterMessages(); }
+
+void FinalizeVclTreeView() { UnregisterMessageHandlers(typeid(TCustomTreeView)); }
+
+}  // namespace vcl

@@ -1,0 +1,267 @@
+// The tree view: nodes in a tree, shown row by row with their expanded
+// children indented, buttons to expand and collapse, lines between
+// siblings, images, and one selected node.
+//
+// Nodes (`TTreeNode`) belong to the view's `Items()`: `Add` and `Insert`
+// make siblings, `AddChild` children, `Delete` frees a node with its
+// children (OnDeletion for each, the children first). A node shows a
+// button when it has children or `HasChildren` says it will have them (a
+// tree filled on demand from OnExpanding).
+//
+// Expanding and collapsing ask OnExpanding / OnCollapsing first (they may
+// refuse) and tell OnExpanded / OnCollapsed afterwards. Selecting asks
+// OnChanging (it may refuse) and tells OnChange; a selected node inside a
+// collapsed one passes the selection to the collapsing node.
+//
+// Keys: Up and Down move among the visible nodes, PgUp and PgDn by a page,
+// Home and End to the first and last; Right expands (or moves to the
+// first child), Left collapses (or moves to the parent); "+" and "-"
+// expand and collapse, "*" expands the whole branch. The mouse: a click on
+// a button toggles it, a click on a row selects it, a double click
+// toggles the node. The rows scroll by whole rows (`TopItem`); the wheel
+// scrolls three.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/vcl/VclControls.h"
+
+namespace vcl {
+
+class TCustomTreeView;
+class TTreeNodes;
+class TCustomImageList;
+
+class TTreeNode : public TObject {
+ public:
+  TTreeNode(TTreeNodes* owner, TTreeNode* parent);
+  ~TTreeNode() override;
+
+  const String& Text() const { return fText; }
+  void SetText(StringView value);
+  void* Data() const { return fData; }
+  void SetData(void* value) { fData = value; }
+  Integer ImageIndex() const { return fImageIndex; }
+  void SetImageIndex(Integer value);
+  Integer SelectedIndex() const { return fSelectedIndex; }
+  void SetSelectedIndex(Integer value);
+  // A button even without children (filled when it expands).
+  bool HasChildren() const { return fHasChildren || !fChildren.empty(); }
+  void SetHasChildren(bool value);
+
+  // --- the tree ----------------------------------------------------------------------
+  TTreeNode* Parent() const { return fParent; }
+  Integer Count() const { return Integer(fChildren.size()); }
+  // 0 .. Count - 1, else EListError.
+  TTreeNode* Item(Integer index) const;
+  Integer Index() const;
+  // 0 for top-level nodes.
+  Integer Level() const;
+  TTreeNodes* Owner() const { return fOwner; }
+  TCustomTreeView* TreeView() const;
+  TTreeNode* GetFirstChild() const { return fChildren.empty() ? nullptr : fChildren.front().get(); }
+  TTreeNode* GetLastChild() const { return fChildren.empty() ? nullptr : fChildren.back().get(); }
+  TTreeNode* GetNextSibling() const;
+  TTreeNode* GetPrevSibling() const;
+  // Depth first: the first child, else the next sibling of the node or of
+  // the nearest parent that has one.
+  TTreeNode* GetNext() const;
+  TTreeNode* GetPrev() const;
+  // The same among the nodes that show (all parents expanded).
+  TTreeNode* GetNextVisible() const;
+  TTreeNode* GetPrevVisible() const;
+  bool IsVisible() const;
+  // The position in depth-first order among all nodes.
+  Integer AbsoluteIndex() const;
+  bool HasAsParent(const TTreeNode* node) const;
+
+  // --- state --------------------------------------------------------------------------
+  bool Expanded() const { return fExpanded; }
+  void SetExpanded(bool value);
+  void Expand(bool recurse);
+  void Collapse(bool recurse);
+  bool Selected() const;
+  void SetSelected(bool value);
+  bool Focused() const;
+  // Expands the parents and scrolls the node into view.
+  void MakeVisible();
+  // The node's row (or its text only) in the view's client coordinates.
+  TRect DisplayRect(bool textOnly) const;
+
+  // Frees the node with its children.
+  void Delete();
+  void DeleteChildren();
+
+ private:
+  friend class TTreeNodes;
+  friend class TCustomTreeView;
+  TTreeNodes* fOwner;
+  TTreeNode* fParent;
+  std::vector<std::unique_ptr<TTreeNode>> fChildren;
+  String fText;
+  void* fData = nullptr;
+  Integer fImageIndex = -1;
+  Integer fSelectedIndex = -1;
+  bool fHasChildren = false;
+  bool fExpanded = false;
+  bool fDeleting = false;
+};
+
+class TTreeNodes : public TObject {
+ public:
+  explicit TTreeNodes(TCustomTreeView* owner);
+  ~TTreeNodes() override;
+
+  TCustomTreeView* Owner() const { return fOwner; }
+  // Every node.
+  Integer Count() const { return fCount; }
+  // By depth-first position (EListError outside).
+  TTreeNode* Item(Integer index) const;
+  TTreeNode* GetFirstNode() const;
+  // Top-level nodes.
+  Integer RootCount() const;
+  TTreeNode* Root(Integer index) const;
+
+  // A sibling of `sibling` at the end of its level (nil: a top-level node).
+  TTreeNode* Add(TTreeNode* sibling, StringView text);
+  TTreeNode* AddObject(TTreeNode* sibling, StringView text, void* data);
+  TTreeNode* AddFirst(TTreeNode* sibling, StringView text);
+  // Before `sibling` (nil: at the end of the top level).
+  TTreeNode* Insert(TTreeNode* sibling, StringView text);
+  // The last (first) child of `parent` (nil: a top-level node).
+  TTreeNode* AddChild(TTreeNode* parent, StringView text);
+  TTreeNode* AddChildObject(TTreeNode* parent, StringView text, void* data);
+  TTreeNode* AddChildFirst(TTreeNode* parent, StringView text);
+  void Delete(TTreeNode* node);
+  void Clear();
+  void BeginUpdate();
+  void EndUpdate();
+
+ private:
+  friend class TTreeNode;
+  friend class TCustomTreeView;
+  TTreeNode* InsertAt(TTreeNode* parent, Integer index, StringView text);
+  TCustomTreeView* fOwner;
+  std::unique_ptr<TTreeNode> fRoot;  // holds the top-level nodes
+  Integer fCount = 0;
+  Integer fUpdateCount = 0;
+};
+
+using TTVChangedEvent = rtl::TMethod<void(TObject*, TTreeNode*)>;
+using TTVChangingEvent = rtl::TMethod<void(TObject*, TTreeNode*, bool&)>;
+using TTVExpandingEvent = rtl::TMethod<void(TObject*, TTreeNode*, bool&)>;
+using TTVExpandedEvent = rtl::TMethod<void(TObject*, TTreeNode*)>;
+using TTVCustomDrawItemEvent = rtl::TMethod<void(TCustomTreeView*, TTreeNode*, bool, bool&)>;
+
+class TCustomTreeView : public TCustomControl {
+  VCL_CLASS(TCustomTreeView, TCustomControl)
+  explicit TCustomTreeView(TComponent* owner = nullptr);
+  ~TCustomTreeView() override;
+
+  TTreeNodes* Items() const { return fNodes.get(); }
+  TTreeNode* Selected() const { return fSelected; }
+  // Asks OnChanging; the node's parents expand.
+  void SetSelected(TTreeNode* node);
+  TTreeNode* TopItem();
+  void SetTopItem(TTreeNode* node);
+  Integer Indent() const { return fIndent; }
+  void SetIndent(Integer value);
+  bool ShowButtons() const { return fShowButtons; }
+  void SetShowButtons(bool value);
+  bool ShowLines() const { return fShowLines; }
+  void SetShowLines(bool value);
+  bool ShowRoot() const { return fShowRoot; }
+  void SetShowRoot(bool value);
+  bool ReadOnly() const { return fReadOnly; }
+  void SetReadOnly(bool value) { fReadOnly = value; }
+  bool HideSelection() const { return fHideSelection; }
+  void SetHideSelection(bool value);
+  bool RowSelect() const { return fRowSelect; }
+  void SetRowSelect(bool value);
+  bool AutoExpand() const { return fAutoExpand; }
+  void SetAutoExpand(bool value) { fAutoExpand = value; }
+  TCustomImageList* Images() const { return fImages; }
+  void SetImages(TCustomImageList* value);
+
+  void FullExpand();
+  void FullCollapse();
+  // The node whose row is at a client point (nil when none).
+  TTreeNode* GetNodeAt(Integer x, Integer y);
+  Integer RowHeight();
+  Integer VisibleRowCount();
+  // The nodes that show, in order.
+  const std::vector<TTreeNode*>& VisibleNodes();
+
+  TTVChangedEvent OnChange;
+  TTVChangingEvent OnChanging;
+  TTVExpandingEvent OnExpanding;
+  TTVExpandedEvent OnExpanded;
+  TTVExpandingEvent OnCollapsing;
+  TTVExpandedEvent OnCollapsed;
+  TTVChangedEvent OnDeletion;
+  // (view, node, selected, default drawing): may set the canvas's colours.
+  TTVCustomDrawItemEvent OnCustomDrawItem;
+
+  static void RegisterMessages();
+
+ protected:
+  friend class TTreeNode;
+  friend class TTreeNodes;
+  void Paint() override;
+  void MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
+  void DblClick() override;
+  void KeyDown(Word& key, TShiftState shift) override;
+  void KeyPress(rtl::Char& key) override;
+  void Notification(TComponent* component, TOperation operation) override;
+  void DoEnter() override;
+  void DoExit() override;
+  virtual bool CanExpand(TTreeNode* node);
+  virtual void Expanded(TTreeNode* node);
+  virtual bool CanCollapse(TTreeNode* node);
+  virtual void Collapsed(TTreeNode* node);
+  virtual bool CanChange(TTreeNode* node);
+  virtual void Change(TTreeNode* node);
+  virtual void Delete(TTreeNode* node);
+  void WMGetDlgCode(TMessage& m);
+  void CMMouseWheel(TMessage& m);
+  void CMFontChanged(TMessage& m);
+  // The tree changed: the visible rows are counted again.
+  void NodesChanged();
+  Integer RowOf(const TTreeNode* node);
+  TRect RowRect(Integer row);
+  // The left edge of a node's button column.
+  Integer ButtonLeft(const TTreeNode* node) const;
+
+ private:
+  void SetTopRow(Integer row);
+  void SelectRow(Integer row);
+  void DrawNode(TCanvas* c, TTreeNode* node, const TRect& row);
+
+  std::unique_ptr<TTreeNodes> fNodes;
+  TTreeNode* fSelected = nullptr;
+  std::vector<TTreeNode*> fVisible;
+  bool fVisibleValid = false;
+  Integer fTopRow = 0;
+  Integer fIndent = 19;
+  bool fShowButtons = true;
+  bool fShowLines = true;
+  bool fShowRoot = true;
+  bool fReadOnly = false;
+  bool fHideSelection = true;
+  bool fRowSelect = false;
+  bool fAutoExpand = false;
+  TCustomImageList* fImages = nullptr;
+  Integer fRowHeight = 0;
+};
+
+class TTreeView : public TCustomTreeView {
+  VCL_CLASS(TTreeView, TCustomTreeView)
+  explicit TTreeView(TComponent* owner = nullptr) : TCustomTreeView(owner) {}
+};
+
+// Unit start-up: the message tables of the tree view.
+void InitializeVclTreeView();
+void FinalizeVclTreeView();
+
+}  // namespace vcl
