@@ -52,6 +52,7 @@ void Paint(benchmark::State& state, bool scrolled) {
     view->Invalidate();
     view->Update();
   }
+  state.SetComplexityN(count);
   state.counters["asked"] = benchmark::Counter(double(rows.Asked) / double(state.iterations()));
   rtl::FreeObject(form);
   Application->ProcessMessages();
