@@ -24,15 +24,38 @@ void TBasicActionLink::SetAction(TBasicAction* value) {
   if (fAction) fAction->fClients.push_back(this);
 }
 
+namespace {
+
+// Hears whether an action is freed while it runs (its handler may free
+// the form that owns it).
+class TActionLifeGuard : public TComponent {
+ public:
+  explicit TActionLifeGuard(TBasicAction* action) : Action(action) { action->FreeNotification(this); }
+  ~TActionLifeGuard() override {
+    if (Action) Action->RemoveFreeNotification(this);
+  }
+  TBasicAction* Action;
+
+ protected:
+  void Notification(TComponent* component, TOperation operation) override {
+    TComponent::Notification(component, operation);
+    if (operation == opRemove && component == Action) Action = nullptr;
+  }
+};
+
+}  // namespace
+
 bool TBasicActionLink::Execute(TComponent* target) {
   if (!fAction) return false;
-  TBasicAction* action = fAction;
-  action->SetActionComponent(target);
+  TActionLifeGuard guard(fAction);
   struct TReset {
-    TBasicAction* Action;
-    ~TReset() { Action->SetActionComponent(nullptr); }
-  } reset{action};
-  return action->Execute();
+    TActionLifeGuard& Guard;
+    ~TReset() {
+      if (Guard.Action) Guard.Action->SetActionComponent(nullptr);
+    }
+  } reset{guard};
+  guard.Action->SetActionComponent(target);
+  return guard.Action->Execute();
 }
 
 bool TBasicActionLink::Update() { return fAction && fAction->Update(); }

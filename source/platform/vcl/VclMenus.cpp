@@ -688,6 +688,10 @@ void TPopupMenuWindow::DoShow() {
 void TPopupMenuWindow::Notification(TComponent* component, TOperation operation) {
   TCustomForm::Notification(component, operation);
   if (operation != opRemove) return;
+  if (component == fMenu) {
+    fMenu = nullptr;
+    if (!fFinished) Finish(0);
+  }
   for (size_t i = 0; i < fLevels.size(); ++i)
     if (fLevels[i]->Parent == component) {
       // The items of an open level went: the menu closes.

@@ -270,4 +270,26 @@ TEST_F(ActionsTest, FreeingEitherSideLeavesNoDanglingLink) {
   EXPECT_EQ(Spy.Log, std::vector<std::string>{"execute:Item"});
 }
 
+// An action whose handler frees the action itself (with the module that
+// owns it) leaves the client that ran it intact.
+class TSelfFreeing : public rtl::TObject {
+ public:
+  TComponent* Module = nullptr;
+  void Execute(rtl::TObject*) {
+    rtl::FreeObject(Module);
+    Module = nullptr;
+  }
+};
+
+TEST_F(ActionsTest, AnActionMayFreeItselfWhileItRuns) {
+  TSelfFreeing handler;
+  handler.Module = new TComponent;
+  auto* quit = new TAction(handler.Module);
+  quit->SetOnExecute(rtl::MethodOf<&TSelfFreeing::Execute>(&handler));
+  Item->SetAction(quit);
+  Item->Click();
+  EXPECT_EQ(handler.Module, nullptr);
+  EXPECT_EQ(Item->Action(), nullptr);
+}
+
 }  // namespace
