@@ -173,6 +173,21 @@ TEST_F(ActionsTest, TheShortcutRunsThroughTheKeyPath) {
   EXPECT_EQ(Spy.Log.size(), 1u);
 }
 
+TEST_F(ActionsTest, TheMainFormsShortcutsReachOtherForms) {
+  TForm* main = Application->MainForm();
+  Application->SetMainForm(Form);
+  auto* other = new TForm;
+  auto* edit = new TEdit(other);
+  edit->SetParent(other);
+  other->Show();
+  edit->SetFocus();
+  Application->ProcessMessages();
+  Key('S', {ssCtrl});
+  EXPECT_EQ(Spy.Log, std::vector<std::string>{"execute:Save"});
+  rtl::FreeObject(other);
+  Application->SetMainForm(main);
+}
+
 TEST_F(ActionsTest, IdleUpdatesDisableAnActionWithoutHandler) {
   auto* orphan = new TAction(Form);
   orphan->SetName(u"Orphan");
