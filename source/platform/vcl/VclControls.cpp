@@ -543,6 +543,13 @@ void TControl::ActionChange(TObject* sender, bool checkDefaults) {
   if (!checkDefaults || !OnClick) OnClick = action->OnExecute();
 }
 
+void TControl::CMHintShow(TMessage& m) {
+  m.Result = 0;
+  if (!fActionLink || !m.LParam) return;
+  auto* info = reinterpret_cast<THintInfo*>(m.LParam);
+  if (!fActionLink->DoShowHint(info->HintStr)) m.Result = 1;
+}
+
 void TControl::InitiateAction() {
   if (fActionLink) fActionLink->Update();
 }
@@ -868,6 +875,7 @@ void TControl::RegisterMessages() {
       .Handler(WM_MBUTTONDOWN, &TControl::WMMButtonDown)
       .Handler(WM_MBUTTONUP, &TControl::WMMButtonUp)
       .Handler(WM_CONTEXTMENU, &TControl::WMContextMenu)
+      .Handler(CM_HINTSHOW, &TControl::CMHintShow)
       .Handler(CM_VISIBLECHANGED, &TControl::CMVisibleChanged)
       .Handler(CM_ENABLEDCHANGED, &TControl::CMEnabledChanged)
       .Handler(CM_TEXTCHANGED, &TControl::CMTextChanged)

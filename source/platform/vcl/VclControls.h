@@ -415,6 +415,8 @@ class TControl : public TComponent {
   void WMMButtonDown(TMessage& m);
   void WMMButtonUp(TMessage& m);
   void WMContextMenu(TMessage& m);
+  // The linked action may change or refuse the hint (DoShowHint).
+  void CMHintShow(TMessage& m);
   void CMVisibleChanged(TMessage& m);
   void CMEnabledChanged(TMessage& m);
   void CMTextChanged(TMessage& m);

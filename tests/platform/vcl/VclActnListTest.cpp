@@ -173,6 +173,31 @@ TEST_F(ActionsTest, TheShortcutRunsThroughTheKeyPath) {
   EXPECT_EQ(Spy.Log.size(), 1u);
 }
 
+class THintChanger : public rtl::TObject {
+ public:
+  bool Refuse = false;
+  void Hint(String& hint, bool& canShow) {
+    hint += u" (" + ShortCutToText(ShortCut('S', {ssCtrl})) + u")";
+    canShow = !Refuse;
+  }
+};
+
+TEST_F(ActionsTest, TheActionHasTheLastWordOnItsClientsHints) {
+  THintChanger changer;
+  Save->SetHint(u"Uloží doklad|Uloží doklad do databázy");
+  Save->OnHint = rtl::MethodOf<&THintChanger::Hint>(&changer);
+  Button->SetAction(Save);
+  Button->SetShowHint(true);
+  const TPoint at = WindowCenter(Button->Handle());
+  Application->ActivateHint(at);
+  ASSERT_NE(Application->HintWindow(), nullptr);
+  EXPECT_EQ(Application->HintWindow()->Caption(), u"Uloží doklad (Ctrl+S)");
+  Application->CancelHint();
+  changer.Refuse = true;
+  Application->ActivateHint(at);
+  EXPECT_EQ(Application->HintWindow(), nullptr);
+}
+
 TEST_F(ActionsTest, TheMainFormsShortcutsReachOtherForms) {
   TForm* main = Application->MainForm();
   Application->SetMainForm(Form);
