@@ -5,6 +5,7 @@
 
 #include "platform/graphics/GfxImageList.h"
 #include "platform/rtl/RtlTypInfo.h"
+#include "platform/rtl/RtlUnicode.h"
 #include "platform/vcl/VclForms.h"
 
 namespace vcl {
