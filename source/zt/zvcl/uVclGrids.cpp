@@ -7,6 +7,7 @@
 #include "platform/graphics/GfxDC.h"
 #include "platform/rtl/RtlConsts.h"
 #include "platform/rtl/RtlFormat.h"
+#include "platform/styles/StyleServices.h"
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclWindows.h"
 #include "zt/zvcl/uVclGridsEdit.h"
@@ -2082,11 +2083,34 @@ void TZVclCustomGrid::WndProc(vcl::TMessage& m) {
 // ---------------------------------------------------------------------------------
 // Painting
 
-TColor TZVclCustomGrid::SelectionHighlightColor() { return clHighlight; }
-TColor TZVclCustomGrid::ThemedLineColor() { return RGB(0xF0, 0xF0, 0xF0); }
-TColor TZVclCustomGrid::ThemedCellColor() { return Color(); }
-TColor TZVclCustomGrid::ThemedFixedLineColor() { return RGB(0xE5, 0xE5, 0xE5); }
-TColor TZVclCustomGrid::ThemedFixedCellColor() { return RGB(0xFF, 0xFF, 0xFF); }
+bool TZVclCustomGrid::CustomStyleActive() { return !StyleServices()->IsSystemStyle(); }
+
+namespace {
+// A colour of a grid element under a custom style; `fallback` in the
+// platform's look or when the style has none.
+TColor GridElementColor(bool custom, TThemedGrid element, TElementColor kind, TColor fallback) {
+  TColor c;
+  if (custom && StyleServices()->GetElementColor(GetElementDetails(element), kind, c) && !IsNoColor(c)) return c;
+  return fallback;
+}
+}  // namespace
+
+TColor TZVclCustomGrid::SelectionHighlightColor() {
+  if (fInternalDrawingStyle == gdsThemed && CustomStyleActive()) return StyleServices()->GetStyleColor(scGrid);
+  return clHighlight;
+}
+TColor TZVclCustomGrid::ThemedLineColor() {
+  return GridElementColor(CustomStyleActive(), tgCellNormal, ecBorderColor, RGB(0xF0, 0xF0, 0xF0));
+}
+TColor TZVclCustomGrid::ThemedCellColor() {
+  return GridElementColor(CustomStyleActive(), tgCellNormal, ecFillColor, Color());
+}
+TColor TZVclCustomGrid::ThemedFixedLineColor() {
+  return GridElementColor(CustomStyleActive(), tgFixedCellNormal, ecBorderColor, RGB(0xE5, 0xE5, 0xE5));
+}
+TColor TZVclCustomGrid::ThemedFixedCellColor() {
+  return GridElementColor(CustomStyleActive(), tgFixedCellNormal, ecFillColor, RGB(0xFF, 0xFF, 0xFF));
+}
 
 void TZVclCustomGrid::PaintEdgeMargins(const TGridDrawInfo& di, TColor color) {
   TCanvas* c = Canvas();
@@ -2177,6 +2201,21 @@ void TZVclCustomGrid::PaintCellBackground(const TRect& w, TColor color, TGridDra
         r.Right = r.Left + sum;
       }
       c->FillRect(r);
+    } else if (CustomStyleActive()) {
+      r.Bottom += 1;
+      const bool pressed = sortState.Contains(sstZtUp) || sortState.Contains(sstZtDown) ||
+                           state.Contains(gdPressed);
+      const TThemedHeader item = pressed                          ? thHeaderItemPressed
+                                 : state.Contains(gdHotTrack) ? thHeaderItemHot
+                                                              : thHeaderItemNormal;
+      const TThemedElementDetails details = GetElementDetails(item);
+      HDC dc = c->Handle();
+      const Integer saved = SaveDC(dc);
+      StyleServices()->DrawElement(dc, details, r, &w);
+      RestoreDC(dc, saved);
+      c->Refresh();
+      TColor text;
+      if (StyleServices()->GetElementColor(details, ecTextColor, text) && !IsNoColor(text)) c->Font()->SetColor(text);
     } else {
       // The header item in the platform's look: a light vertical gradient,
       // bluish when hot, darker when pressed or sorted, and a divider on
@@ -2241,6 +2280,12 @@ void TZVclCustomGrid::PaintSelectedCellBackground(const TRect& w, TGridDrawState
   const bool rowSelectMode = fOptions.Contains(goRowSelect) || state.Contains(gdRowSelected);
   switch (fInternalDrawingStyle) {
     case gdsThemed: {
+      if (CustomStyleActive()) {
+        c->Brush()->SetStyle(bsSolid);
+        c->Brush()->SetColor(StyleServices()->GetStyleColor(scGrid));
+        c->FillRect(w);
+        break;
+      }
       // The platform's selected cell: a light blue fill with a blue frame.
       c->Brush()->SetStyle(bsSolid);
       c->Brush()->SetColor(RGB(0xCC, 0xE8, 0xFF));

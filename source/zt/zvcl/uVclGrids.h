@@ -399,10 +399,9 @@ class TZVclCustomGrid : public vcl::TCustomControl {
   virtual TColor ThemedFixedCellColor();
   virtual bool ShowsRowSelectFocusRect() { return true; }
 
-  // The style services: no style engine is consulted here; a styled grid
-  // answers these and the element colours below.
-  virtual bool StyleServicesEnabled() { return false; }
-  virtual bool CustomStyleActive() { return false; }
+  // A custom style is active (the system style is the platform's look,
+  // which the grid paints itself).
+  virtual bool CustomStyleActive();
 
   // --- dynamic hooks ---------------------------------------------------------------------
   virtual bool CanGridAcceptKey(Word, TShiftState) { return true; }

@@ -14,10 +14,12 @@
 #include "platform/graphics/GfxColors.h"
 #include "platform/graphics/GfxFonts.h"
 #include "platform/rtl/RtlConvert.h"
+#include "platform/styles/StyleServices.h"
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclHeadless.h"
 #include "platform/vcl/VclResponder.h"
 #include "platform/vcl/VclTestSupport.h"
+#include "platform/styles/StyleTestSupport.h"
 #include "zt/zvcl/uVclGridsEdit.h"
 
 namespace {
@@ -610,6 +612,42 @@ TEST(VclGridPaint, ADrawGridAndAStringGridInAPicture) {
   EXPECT_TRUE(SaveWindowToPng(form->Handle(), rtl::Utf8ToString(out.string())));
   EXPECT_GT(painter.Calls, 0);
   rtl::FreeObject(form);
+}
+
+// The bare engine, without the draw grid's vertical lines under styles.
+class TBareGrid : public zt::TZVclCustomGrid {
+ public:
+  explicit TBareGrid(TComponent* owner) : zt::TZVclCustomGrid(owner) {}
+  TGridDrawInfo Info() {
+    TGridDrawInfo di;
+    ComputeDrawInfo(di);
+    return di;
+  }
+};
+
+TEST(VclGridPaint, UnderACustomStyleTheEngineDropsVerticalLines) {
+  UseHeadlessBackend(DefaultHeadlessScreen(), true);
+  TStyleManager::Reset();
+  TStyleManager::SetStyle(TStyleManager::LoadFromFile(styletest::StyleFile("Kestrix.vsf")));
+  TForm* form = rtl::NewObject<TForm>(nullptr);
+  form->SetBounds(0, 0, 700, 300);
+  auto* bare = new TBareGrid(form);
+  bare->SetParent(form);
+  bare->SetBounds(0, 0, 330, 200);
+  auto* draw = new TGridProbe(form);
+  draw->SetParent(form);
+  draw->SetBounds(340, 0, 330, 200);
+  draw->SetRow(2);
+  form->Show();
+  form->Update();
+  Application->ProcessMessages();
+  EXPECT_EQ(bare->Info().Horz.EffectiveLineWidth, 0) << "no vertical lines, and no room for them";
+  EXPECT_EQ(bare->Info().Vert.EffectiveLineWidth, 1);
+  EXPECT_EQ(draw->Info().Horz.EffectiveLineWidth, 1) << "the draw grid keeps its vertical lines";
+  const std::filesystem::path out = std::filesystem::path(testing::TempDir()) / "grids-styled.png";
+  EXPECT_TRUE(SaveWindowToPng(form->Handle(), rtl::Utf8ToString(out.string())));
+  rtl::FreeObject(form);
+  TStyleManager::Reset();
 }
 
 TEST(VclSparseList, SlotsCountsAndErrors) {
