@@ -54,12 +54,16 @@ TEST(ZRLTempFunc, CreatesDistinctPrivateEmptyFiles) {
   }
 }
 
-// A GUID source that hands every GUID out three times in a row (across all
-// threads), so that creations keep meeting names already taken.
+// A GUID source that hands each of its first GUIDs out three times in a row
+// (across all threads), so that creations keep meeting names already taken,
+// and unique ones after that: however the threads are scheduled, no thread
+// can meet taken names on every one of its attempts.
+constexpr unsigned kRepeatedCalls = 96;
 std::atomic<unsigned> gCalls{0};
 TGUID RepeatingGuid() {
   TGUID g = TGUID::Parse("{00000000-1111-2222-3333-444444444444}");
-  g.D1 = gCalls.fetch_add(1) / 3;
+  const unsigned call = gCalls.fetch_add(1);
+  g.D1 = call < kRepeatedCalls ? call / 3 : call;
   return g;
 }
 
