@@ -116,10 +116,39 @@ void TCustomForm::CreateParams(TCreateParams& params) {
     if (fBorderIcons.Contains(biHelp)) params.ExStyle |= WS_EX_CONTEXTHELP;
   }
   if (fFormStyle == fsStayOnTop) params.ExStyle |= WS_EX_TOPMOST;
+  if (fAlphaBlend) params.ExStyle |= WS_EX_LAYERED;
+  // A form placed in a control is a child window of it.
+  if (fParent) {
+    params.Style = (params.Style & ~WS_POPUP) | WS_CHILD;
+    params.ExStyle &= ~WS_EX_TOPMOST;
+    params.WndParent = MeasuringParams() ? fParent->fHandle : fParent->Handle();
+  }
   params.WindowClassStyle = CS_DBLCLKS;
 }
 
-void TCustomForm::CreateWnd() { TCustomControl::CreateWnd(); }
+void TCustomForm::CreateWnd() {
+  TCustomControl::CreateWnd();
+  if (fAlphaBlend) SetLayeredWindowAttributes(fHandle, 0, fAlphaBlendValue, LWA_ALPHA);
+}
+
+void TCustomForm::SetAlphaBlend(bool value) {
+  if (fAlphaBlend == value) return;
+  fAlphaBlend = value;
+  ApplyAlphaBlend();
+}
+
+void TCustomForm::SetAlphaBlendValue(Byte value) {
+  if (fAlphaBlendValue == value) return;
+  fAlphaBlendValue = value;
+  ApplyAlphaBlend();
+}
+
+void TCustomForm::ApplyAlphaBlend() {
+  if (!HandleAllocated()) return;
+  const NativeInt ex = GetWindowLong(fHandle, GWL_EXSTYLE);
+  SetWindowLong(fHandle, GWL_EXSTYLE, fAlphaBlend ? ex | NativeInt(WS_EX_LAYERED) : ex & ~NativeInt(WS_EX_LAYERED));
+  SetLayeredWindowAttributes(fHandle, 0, fAlphaBlend ? fAlphaBlendValue : 255, fAlphaBlend ? LWA_ALPHA : 0);
+}
 void TCustomForm::DestroyWnd() {
   fActive = false;
   TCustomControl::DestroyWnd();

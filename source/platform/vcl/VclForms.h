@@ -128,6 +128,13 @@ class TCustomForm : public TCustomControl {
   void SetWindowState(TWindowState value);
   TPopupMode PopupMode() const { return fPopupMode; }
   void SetPopupMode(TPopupMode value);
+  // A form with AlphaBlend has a layered window of that alpha (a form
+  // placed in a parent control is a child window, blended over the
+  // parent's pixels; see SetLayeredWindowAttributes).
+  bool AlphaBlend() const { return fAlphaBlend; }
+  void SetAlphaBlend(bool value);
+  Byte AlphaBlendValue() const { return fAlphaBlendValue; }
+  void SetAlphaBlendValue(Byte value);
   // The form this form's window is owned by in pmExplicit mode.
   TCustomForm* PopupParent() const { return fPopupParent; }
   void SetPopupParent(TCustomForm* value);
@@ -244,6 +251,9 @@ class TCustomForm : public TCustomControl {
   TWindowState fWindowState = wsNormal;
   TPopupMode fPopupMode = pmNone;
   TCustomForm* fPopupParent = nullptr;
+  bool fAlphaBlend = false;
+  Byte fAlphaBlendValue = 255;
+  void ApplyAlphaBlend();
   TModalResult fModalResult = mrNone;
   TFormState fFormState;
   Integer fHelpContext = 0;

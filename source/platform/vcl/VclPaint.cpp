@@ -19,6 +19,7 @@ struct TWindowDC {
   HWND Window = 0;
   HWND Top = 0;
   TRect Painted;  // top-level client coordinates
+  Byte Alpha = 255;  // a blended child window's
   std::unique_ptr<TGraphicsDevice> Device;
   std::unique_ptr<TDeviceContext> Context;
 };
@@ -49,6 +50,25 @@ HDC MakeContext(HWND wnd, TPoint origin, const TRect& area, bool frame) {
     dc->Device = std::make_unique<TMeasureDevice>(TSize(std::max(1, size.cx), std::max(1, size.cy)));
   }
   dc->Context = std::make_unique<TDeviceContext>(dc->Device.get());
+  // A blended child window keeps what lies beneath its place, taken before
+  // it first paints there.
+  if (BackendWantsPixels() && !frame) {
+    if (TLayeredUnder* under = LayeredUnderOf(wnd)) {
+      TWindowPixels* px = PixelsOf(top, false);
+      const TSize own = ClientSizeOf(wnd);
+      TRect place = rtl::Bounds(offset.X, offset.Y, own.cx, own.cy);
+      rtl::IntersectRect(place, place, px->Pixels.Bounds());
+      if (under->Rect != place || under->Pixels.empty()) {
+        under->Rect = place;
+        under->Pixels.clear();
+        for (Integer y = place.Top; y < place.Bottom; ++y) {
+          const std::uint32_t* row = px->Pixels.Row(y);
+          under->Pixels.insert(under->Pixels.end(), row + place.Left, row + place.Right);
+        }
+      }
+      dc->Alpha = BlendAlphaOf(wnd);
+    }
+  }
   const TPoint at = offset + origin;
   SetViewportOrgEx(dc->Context.get(), at.X, at.Y);
   TRect r = area;
@@ -73,6 +93,32 @@ HDC MakeContext(HWND wnd, TPoint origin, const TRect& area, bool frame) {
   return handle;
 }
 
+// What the blended window painted, mixed with what lies beneath it.
+void BlendOverUnder(const TWindowDC& dc) {
+  TLayeredUnder* under = LayeredUnderOf(dc.Window);
+  TWindowPixels* px = PixelsOf(dc.Top, false);
+  if (!under || !px) return;
+  TRect r;
+  if (!rtl::IntersectRect(r, dc.Painted, under->Rect)) return;
+  if (!rtl::IntersectRect(r, r, px->Pixels.Bounds())) return;
+  const std::uint32_t a = dc.Alpha;
+  const Integer stride = under->Rect.Width();
+  for (Integer y = r.Top; y < r.Bottom; ++y) {
+    std::uint32_t* row = px->Pixels.Row(y);
+    const std::uint32_t* below = under->Pixels.data() + size_t(y - under->Rect.Top) * size_t(stride);
+    for (Integer x = r.Left; x < r.Right; ++x) {
+      const std::uint32_t top = row[x];
+      const std::uint32_t low = below[x - under->Rect.Left];
+      std::uint32_t out = 0xFF000000u;
+      for (int shift = 0; shift <= 16; shift += 8) {
+        const std::uint32_t c1 = (top >> shift) & 0xFF, c0 = (low >> shift) & 0xFF;
+        out |= ((c1 * a + c0 * (255 - a) + 127) / 255) << shift;
+      }
+      row[x] = out;
+    }
+  }
+}
+
 }  // namespace
 
 HDC BeginWindowPaint(HWND wnd, const TRect& rect) { return MakeContext(wnd, TPoint(0, 0), rect, false); }
@@ -95,6 +141,7 @@ bool ReleaseDC(HWND, HDC dc) {
   if (it == contexts.end()) return false;
   std::unique_ptr<TWindowDC> held = std::move(it->second);
   contexts.erase(it);
+  if (held->Alpha != 255) BlendOverUnder(*held);
   if (!held->Painted.IsEmpty()) PresentPixels(held->Top, held->Painted);
   return true;
 }

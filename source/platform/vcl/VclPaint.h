@@ -46,6 +46,19 @@ bool BackendWantsPixels();
 // (negative where the frame lies left and above).
 TRect FrameRectOf(HWND wnd);
 
+// What lies beneath a blended child window (see SetLayeredWindowAttributes):
+// `Rect` in top-level client coordinates, its pixels row by row (empty
+// until the window first paints there).
+struct TLayeredUnder {
+  TRect Rect;
+  std::vector<std::uint32_t> Pixels;
+};
+// The alpha a child window is blended with (255: none, also for top-level
+// windows and windows without WS_EX_LAYERED).
+Byte BlendAlphaOf(HWND wnd);
+// Its record of what lies beneath (nil for a window that is not blended).
+TLayeredUnder* LayeredUnderOf(HWND wnd);
+
 // --- implemented by the painting unit (VclPaint.cpp) -------------------------------
 
 // The context BeginPaint hands out for `rect` (client coordinates of

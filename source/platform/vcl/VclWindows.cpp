@@ -69,6 +69,10 @@ struct TWnd {
   std::unique_ptr<TWindowPixels> Pixels;  // top-level windows of a back-end that shows them
   TScrollInfo Scroll[2];                  // SB_HORZ, SB_VERT
   bool ScrollDisabled[2] = {false, false};  // shown without anything to scroll
+  Cardinal LayeredKey = 0;
+  Byte LayeredAlpha = 255;
+  Cardinal LayeredFlags = 0;
+  std::unique_ptr<TLayeredUnder> LayeredUnder;  // blended child windows
 
   bool IsChild() const { return Parent != 0; }
   bool Visible() const { return (Style & WS_VISIBLE) != 0; }
@@ -2766,6 +2770,41 @@ TWindowPixels* PixelsOf(HWND top, bool create) {
   if (!w || !IsTopLevel(w)) return nullptr;
   if (!w->Pixels && create) w->Pixels = std::make_unique<TWindowPixels>();
   return w->Pixels.get();
+}
+
+bool SetLayeredWindowAttributes(HWND wnd, Cardinal colorKey, Byte alpha, Cardinal flags) {
+  CheckMain();
+  TWnd* w = FindLive(wnd);
+  if (!w) return false;
+  w->LayeredKey = colorKey;
+  w->LayeredAlpha = (flags & LWA_ALPHA) ? alpha : 255;
+  w->LayeredFlags = flags;
+  w->LayeredUnder.reset();
+  if (w->IsChild()) InvalidateRect(wnd, nullptr, true);
+  return true;
+}
+
+bool GetLayeredWindowAttributes(HWND wnd, Cardinal* colorKey, Byte* alpha, Cardinal* flags) {
+  CheckMain();
+  TWnd* w = Find(wnd);
+  if (!w) return false;
+  if (colorKey) *colorKey = w->LayeredKey;
+  if (alpha) *alpha = w->LayeredAlpha;
+  if (flags) *flags = w->LayeredFlags;
+  return true;
+}
+
+Byte BlendAlphaOf(HWND wnd) {
+  TWnd* w = Find(wnd);
+  if (!w || !w->IsChild() || !(w->ExStyle & WS_EX_LAYERED)) return 255;
+  return w->LayeredAlpha;
+}
+
+TLayeredUnder* LayeredUnderOf(HWND wnd) {
+  TWnd* w = Find(wnd);
+  if (!w || BlendAlphaOf(wnd) == 255) return nullptr;
+  if (!w->LayeredUnder) w->LayeredUnder = std::make_unique<TLayeredUnder>();
+  return w->LayeredUnder.get();
 }
 
 bool PaintTarget(HWND wnd, HWND& top, TPoint& offset, TRect& clip) {

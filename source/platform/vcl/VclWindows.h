@@ -421,6 +421,18 @@ std::vector<HMONITOR> EnumDisplayMonitors();
 // The screen's pixel density (96, 120, 144, ...).
 Integer ScreenPixelsPerInch();
 
+// --- layered windows ------------------------------------------------------------
+
+inline constexpr Cardinal LWA_COLORKEY = 0x1;
+inline constexpr Cardinal LWA_ALPHA = 0x2;
+// The alpha (LWA_ALPHA) of a window with WS_EX_LAYERED: a child window is
+// painted blended over what lay beneath it in its top-level window when it
+// first painted at its place (its parent does not paint under it); a
+// top-level window keeps the value as data. The colour key is kept as data.
+// False for a handle that is no window.
+bool SetLayeredWindowAttributes(HWND wnd, Cardinal colorKey, Byte alpha, Cardinal flags);
+bool GetLayeredWindowAttributes(HWND wnd, Cardinal* colorKey, Byte* alpha, Cardinal* flags);
+
 // --- hooks and dialog items ----------------------------------------------------
 
 using HHOOK = NativeUInt;

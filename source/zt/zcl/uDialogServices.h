@@ -5,11 +5,6 @@
 
 namespace zt {
 
-struct IZtDialogServices : virtual IInterface {
-  static constexpr TGUID IID = TGUID::Parse("{88EFF80D-25D2-4DEF-9095-94832ACBA94E}");
-  virtual IPtr<IZtParentForm> NewParentForm(TObject* form) = 0;
-};
-
 class TZtDialogServices : public TZRLInterfacedObject, public virtual IZtDialogServices {
  public:
   using inherited = TZRLInterfacedObject;

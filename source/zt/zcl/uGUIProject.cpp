@@ -14,9 +14,12 @@
 #include "zt/zrl/uInteractiveACe.h"
 
 #include "base/lib/Core/uSimpleIOC.h"
+#include "zt/zcl/iZCLDialogs.h"
 #include "zt/zcl/iZRLStyle.h"
 #include "zt/zcl/uGUIServicesACe.h"
+#include "zt/zcl/uWaitWin.h"
 #include "zt/zcl/uWinTaskBarACe.h"
+#include "zt/zcl/uZRLMessageBox.h"
 #include "zt/zrl/uThreadPoolACe.h"
 
 namespace zt {
@@ -24,19 +27,6 @@ namespace zt {
 namespace {
 
 IPtr<IZtSimpleIOC> gIOC;
-
-// The special parent values of modal windows (no owner; no owner, top-most).
-constexpr uintptr_t kGuiNoParentForm = 0xEFFFFFFF;
-constexpr uintptr_t kGuiTopMostNoParentForm = 0xDFFFFFFF;
-
-bool GuiIsSpecialParent(TObject* parent) {
-  const auto value = reinterpret_cast<uintptr_t>(parent);
-  return value == kGuiNoParentForm || value == kGuiTopMostNoParentForm;
-}
-
-vcl::TCustomForm* GuiParentForm(TObject* parent) {
-  return parent && !GuiIsSpecialParent(parent) ? dynamic_cast<vcl::TCustomForm*>(parent) : nullptr;
-}
 
 // A responder script named by PLAVEX_RESPONDER_SCRIPT answers the modal
 // windows of a process without a person (the host tool shows the settings
@@ -58,68 +48,27 @@ void GuiResponderFromEnvironment() {
 
 String GuiWindowName(vcl::TCustomForm* form) { return form->Caption() + u" (" + form->ClassName() + u")"; }
 
-// A form of the window kernel, shown modally on the main thread over its
-// parent; anything else cannot be shown.
+// A form of the window kernel, shown modally over its parent through the
+// framework's modal-dialog rules (on the main thread); anything else
+// cannot be shown.
 Integer GuiShowModal(TObject* form, TObject* parent) {
   auto* f = dynamic_cast<vcl::TCustomForm*>(form);
   if (!f) throw EZtCannotShowWindow(Format(SZtCannotShowWindow, {String(u" (") + form->ClassName() + u")"}));
-  return ZRLThreadHelper::CallOnMainThread([&]() -> Integer {
-    GuiResponderFromEnvironment();
-    vcl::TCustomForm* p = GuiParentForm(parent);
-    if (p && p != f) f->SetPopupParent(p);
-    return f->ShowModal();
-  });
+  ZRLThreadHelper::CallOnMainThread(GuiResponderFromEnvironment);
+  return ZCLDialog::ShowModal(f, parent);
 }
 
-// The flags of the platform's message box for a framework message.
-Cardinal GuiMessageBoxFlags(const TZtMessageBoxRequest& r) {
-  static const Cardinal kIcons[] = {vcl::MB_ICONHAND,     vcl::MB_ICONEXCLAMATION, vcl::MB_ICONQUESTION,
-                                    vcl::MB_ICONASTERISK, vcl::MB_ICONEXCLAMATION, vcl::MB_ICONHAND};
-  static const Cardinal kButtons[] = {vcl::MB_OK,    vcl::MB_OKCANCEL,      vcl::MB_RETRYCANCEL,    vcl::MB_YESNO,
-                                      vcl::MB_YESNOCANCEL, vcl::MB_ABORTRETRYIGNORE, vcl::MB_YESNOCANCEL};
-  Cardinal flags = 0;
-  if (r.Type < std::size(kIcons)) flags |= kIcons[r.Type];
-  if (r.Buttons < std::size(kButtons)) flags |= kButtons[r.Buttons];
-  if (r.Default > 0 && r.Default <= 3) flags |= Cardinal(r.Default) << 8;
-  if (r.Params.Contains(mdpHelp)) flags |= vcl::MB_HELP;
-  if (r.Params.Contains(mdpSystemModal)) flags |= vcl::MB_SYSTEMMODAL;
-  if (reinterpret_cast<uintptr_t>(r.ParentForm) == kGuiTopMostNoParentForm) flags |= vcl::MB_TOPMOST;
-  return flags;
-}
-
-// A framework message as the platform's message box, on the main thread.
-// The Yes/No/Cancel box of "yes, yes to all, cancel" gets its captions from
-// a hook on its activation.
+// A framework message as the framework's plain message box (the
+// platform's box), over the main thread's modal loop.
 Integer GuiMessageBox(const TZtMessageBoxRequest& r) {
-  return ZRLThreadHelper::CallOnMainThread([&]() -> Integer {
+  ZRLThreadHelper::CallOnMainThread([&] {
     GuiResponderFromEnvironment();
     // Nothing can show it: the refusal names the message, as the
     // interaction service does.
     if (!vcl::CanShowModal())
       throw EZtCannotShowWindow(Format(SZtCannotShowWindow, {Format(u"%0:s: %1:s\r\n%2:s", {r.Caption, r.Text, u""})}));
-    vcl::TCustomForm* parent = GuiParentForm(r.ParentForm);
-    const vcl::HWND owner = parent ? parent->Handle() : 0;
-    vcl::HHOOK hook = 0;
-    if (r.Buttons == mdbYesYesAllCancel) {
-      hook = vcl::SetWindowsHookEx(vcl::WH_CBT, [&hook](Integer code, vcl::WPARAM w, vcl::LPARAM l) {
-        if (code == vcl::HCBT_ACTIVATE) {
-          const auto wnd = vcl::HWND(w);
-          vcl::SetDlgItemText(wnd, vcl::IDYES, SZtYes);
-          vcl::SetDlgItemText(wnd, vcl::IDNO, u"Áno všetko");
-          vcl::SetDlgItemText(wnd, vcl::IDCANCEL, u"Prerušiť");
-          vcl::UnhookWindowsHookEx(hook);
-        }
-        return vcl::CallNextHookEx(hook, code, w, l);
-      });
-    }
-    struct TUnhook {
-      vcl::HHOOK& Hook;
-      ~TUnhook() {
-        if (Hook) vcl::UnhookWindowsHookEx(Hook);
-      }
-    } unhook{hook};
-    return vcl::MessageBox(owner, r.Text, r.Caption, GuiMessageBoxFlags(r));
   });
+  return ZRLMessageBox::Show(r.Caption, r.Text, r.Type, r.Buttons, r.Default, r.Params, r.WithBeep, r.ParentForm);
 }
 
 // The framework's refusal of a window that cannot be shown modally: the
@@ -154,11 +103,20 @@ void TZtCustomGUIProject::DoRegisterAplicationContextExtensions(IZtProject* proj
 
 void TZtCustomGUIProject::DoRunPreparation(IZtProject* project) {
   inherited::DoRunPreparation(project);
+  // The attaching thread's wait windows show on the task bar and let the
+  // wait form paint.
+  TZtWaitWinManager& waitWin = ThreadWaitWinManager();
+  waitWin.SetProcessFormsMessages(true);
+  IPtr<IZtApplicationContext> projectContext;
+  IPtr<IZtAppContext> own;
+  if (project && Supports<IZtAppContext>(static_cast<IInterface*>(project), own)) projectContext = own->GetAppContext();
+  waitWin.SetWinTaskBarACe(projectContext ? ContextQuery<IZtWinTaskBarACe>(projectContext.get()).get() : nullptr);
   IPtr<IZtGUIServicesACe> services = ContextGet<IZtGUIServicesACe>(GetAppContext().get());
   services->SetDialogServices(IPtr<IZtDialogServices>(NewObject<TZtDialogServices>()).get());
 }
 
 void TZtCustomGUIProject::DoDispose() {
+  ThreadWaitWinManager().SetWinTaskBarACe(nullptr);
   if (IPtr<IZtApplicationContext> context = GetAppContext())
     if (IPtr<IZtThreadPoolACe> pool = ContextQuery<IZtThreadPoolACe>(context.get())) pool->ShutDown();
   inherited::DoDispose();

@@ -2,12 +2,17 @@
 // application contexts (task-bar service and thread pool in the top context,
 // GUI services in the project context), makes the project context the style
 // context, gives the GUI services their dialog services, and shuts the
-// thread pool down at dispose.
+// thread pool down at dispose. At run preparation the attaching thread's
+// wait-window manager gets the task-bar service and processes the wait
+// form's messages; at dispose it lets go of the task bar.
 //
-// What this headless build has of the user interface is what the extension
-// registers; the image-list registry, the style service and the wait-window
-// manager are not part of it, so they are neither registered nor wired, and
-// applying the stored style does nothing while no style service answers.
+// The image-list registry and the style service are not part of this
+// build yet, so they are not registered, and applying the stored style
+// does nothing while no style service answers.
+//
+// The framework's modal forms go through ZCLDialog (iZCLDialogs.h) and its
+// messages through the plain message box (uZRLMessageBox.h), both on the
+// main thread.
 //
 // At start-up the unit tells the window kernel how to learn whether the
 // process may show windows to a user: the interaction service of the top

@@ -2,17 +2,11 @@
 // controls need adjusting for the user-interface language.
 #pragma once
 
+#include "zt/zcl/iGUIServicesACe.h"
 #include "zt/zcl/uDialogServices.h"
 #include "zt/zrl/uAppContext.h"
 
 namespace zt {
-
-struct IZtGUIServicesACe : virtual IZtApplicationContextExtension {
-  static constexpr TGUID IID = TGUID::Parse("{929948D2-6BE0-48D2-B301-73F5E53B06DE}");
-  virtual IPtr<IZtDialogServices> GetDialogServices() = 0;
-  virtual void SetDialogServices(IZtDialogServices* value) = 0;
-  virtual bool AdjustControlsNeeded() = 0;
-};
 
 class TZtGUIServicesACe : public TZtApplicationContextExtension, public virtual IZtGUIServicesACe {
  public:

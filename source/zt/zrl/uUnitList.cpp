@@ -48,7 +48,12 @@
 #include "base/lib/Core/iStructureManagerACe.h"
 #include "base/lib/Core/uObjects.h"
 #include "zt/zcl/iZRLStyle.h"
+#include "zt/zcl/aRunConsts.h"
+#include "zt/zcl/iAntiFlicker.h"
+#include "zt/zcl/iZCLDialogs.h"
 #include "zt/zcl/uGUIProject.h"
+#include "zt/zcl/uWaitWin.h"
+#include "zt/zcl/uZCLFunc.h"
 #include "base/lib/Core/uContainers.h"
 #include "base/lib/Core/uHBDBanks.h"
 #include "base/lib/Core/uMarshal.h"
@@ -152,6 +157,11 @@ const rtl::TUnitEntry kUnits[] = {
     {"uObjects", InitializeObjects, FinalizeObjects},
     {"iZRLStyle", nullptr, FinalizeZRLStyle},
     {"uGUIProject", InitializeGUIProject, FinalizeGUIProject},
+    {"uWaitWin", InitializeWaitWin, FinalizeWaitWin},
+    {"iAntiFlicker", InitializeAntiFlicker, FinalizeAntiFlicker},
+    {"uZCLFunc", nullptr, FinalizeZCLFunc},
+    {"iZCLDialogs", nullptr, FinalizeZCLDialogs},
+    {"aRunConsts", InitializeRunConsts, FinalizeRunConsts},
     {"uVUBDriver", InitializeVUBDriver, FinalizeVUBDriver},
     // The library host goes last: its running project is the first thing
     // finalisation releases.

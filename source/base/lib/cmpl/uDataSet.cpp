@@ -675,7 +675,7 @@ TObject* TZtCustomDataSet::FindParentForm(vcl::TComponent* component) {
   if (ClassIsNamed(component, u"TCustomForm")) {
     IPtr<IZtParentFormProvider> provider;
     if (Supports<IZtParentFormProvider>(static_cast<IInterface*>(component), provider))
-      return provider->GetParentForm(true);
+      return provider->ProvideParentForm(true);
     return component;
   }
   if (ClassIsNamed(component, u"TCustomFrame")) {
