@@ -159,7 +159,9 @@ bool TZCLDelayedEvent::DelayEvent(const TNotifyEvent& event, TObject*& sender) {
 }
 
 void TZCLDelayedEvent::MessageArrived() {
-  if (fEvent) fEvent(this);
+  // The handler may cancel the postponement, which frees this object.
+  const TNotifyEvent event = fEvent;
+  if (event) event(this);
 }
 
 void TZCLDelayedEvent::StopEvent() {

@@ -17,6 +17,7 @@
 #include "zt/zcl/iZRLStyle.h"
 #include "zt/zcl/uGUIServicesACe.h"
 #include "zt/zcl/uMessageBoxWhenErrorProject.h"
+#include "zt/zcl/uWaitWin.h"
 #include "zt/zcl/uWinTaskBarACe.h"
 #include "zt/zrl/iThreadPoolACe.h"
 #include "zt/zrl/uDLLProject.h"
@@ -52,8 +53,13 @@ TEST(GUIProject, ServicesLandInTheirContexts) {
   EXPECT_TRUE(services->GetDialogServices());  // given at run preparation
   EXPECT_FALSE(services->AdjustControlsNeeded());
   EXPECT_EQ(ZtStyleContext().get(), own.get());
+  // The attaching thread's wait windows reach the task bar and let forms paint.
+  EXPECT_TRUE(ThreadWaitWinManager().ProcessFormsMessages());
+  EXPECT_EQ(ThreadWaitWinManager().WinTaskBarACe().get(), ContextQuery<IZtWinTaskBarACe>(top.get()).get());
 
   IntfCast<IZtDisposable>(project)->Dispose();
+  EXPECT_FALSE(ThreadWaitWinManager().WinTaskBarACe());
+  ThreadWaitWinManager().SetProcessFormsMessages(false);
   // The extension shut the pool down and the registrations go with the
   // test's top context entries.
   auto internals = IntfCast<IZtApplicationContextInternals>(top);
