@@ -210,6 +210,13 @@ int Run() {
     return 2;
   }
   std::printf("back-end: %s\n", rtl::StringToUtf8(vcl::WindowBackend().Name()).c_str());
+  for (Integer i = 0; i < vcl::Screen->MonitorCount(); ++i) {
+    vcl::TMonitor* m = vcl::Screen->Monitors(i);
+    const TRect b = m->BoundsRect(), w = m->WorkareaRect();
+    std::printf("monitor %d%s: %d,%d %dx%d, work area %d,%d %dx%d\n", int(i), m->Primary() ? " (primary)" : "",
+                int(b.Left), int(b.Top), int(b.Width()), int(b.Height()), int(w.Left), int(w.Top), int(w.Width()),
+                int(w.Height()));
+  }
   vcl::TScriptedResponder responder;
   responder.Install();
   WaitWindow();

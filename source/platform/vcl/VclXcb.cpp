@@ -4,6 +4,7 @@
 
 #include <dlfcn.h>
 #include <unistd.h>
+#include <xcb/randr.h>
 #include <xcb/xcb.h>
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
@@ -77,6 +78,11 @@ struct TXcbApi {
   PLAVEX_XKB_X11_FUNCTIONS(PLAVEX_FIELD)
 #undef PLAVEX_FIELD
   TXkbSelectEvents xcb_xkb_select_events = nullptr;  // optional
+  // Optional (libxcb-randr): the monitors.
+  decltype(&::xcb_randr_get_monitors) xcb_randr_get_monitors = nullptr;
+  decltype(&::xcb_randr_get_monitors_reply) xcb_randr_get_monitors_reply = nullptr;
+  decltype(&::xcb_randr_get_monitors_monitors_iterator) xcb_randr_get_monitors_monitors_iterator = nullptr;
+  decltype(&::xcb_randr_monitor_info_next) xcb_randr_monitor_info_next = nullptr;
 };
 
 void* OpenLibrary(const String& name) {
@@ -122,6 +128,20 @@ const TXcbApi& Api() {
   // library the back-end still works.
   if (void* xcbXkb = ::dlopen(rtl::StringToUtf8(s.XcbXkbLibrary).c_str(), RTLD_NOW | RTLD_LOCAL))
     api->xcb_xkb_select_events = reinterpret_cast<TXkbSelectEvents>(::dlsym(xcbXkb, "xcb_xkb_select_events"));
+  if (void* randr = ::dlopen(rtl::StringToUtf8(s.XcbRandrLibrary).c_str(), RTLD_NOW | RTLD_LOCAL)) {
+    api->xcb_randr_get_monitors =
+        reinterpret_cast<decltype(api->xcb_randr_get_monitors)>(::dlsym(randr, "xcb_randr_get_monitors"));
+    api->xcb_randr_get_monitors_reply =
+        reinterpret_cast<decltype(api->xcb_randr_get_monitors_reply)>(::dlsym(randr, "xcb_randr_get_monitors_reply"));
+    api->xcb_randr_get_monitors_monitors_iterator =
+        reinterpret_cast<decltype(api->xcb_randr_get_monitors_monitors_iterator)>(
+            ::dlsym(randr, "xcb_randr_get_monitors_monitors_iterator"));
+    api->xcb_randr_monitor_info_next =
+        reinterpret_cast<decltype(api->xcb_randr_monitor_info_next)>(::dlsym(randr, "xcb_randr_monitor_info_next"));
+    if (!api->xcb_randr_get_monitors_reply || !api->xcb_randr_get_monitors_monitors_iterator ||
+        !api->xcb_randr_monitor_info_next)
+      api->xcb_randr_get_monitors = nullptr;
+  }
   gApi = api.release();
   return *gApi;
 }
@@ -449,17 +469,38 @@ std::vector<uint8_t> TX11Backend::GetProperty(xcb_window_t w, xcb_atom_t prop, x
 
 TScreenInfo TX11Backend::Screen() {
   TScreenInfo info;
-  TScreenMonitor m;
-  m.Bounds = TRect(0, 0, fScreen->width_in_pixels, fScreen->height_in_pixels);
-  m.WorkArea = m.Bounds;
-  m.Primary = true;
+  const TRect whole(0, 0, fScreen->width_in_pixels, fScreen->height_in_pixels);
+  TRect work = whole;
+  std::vector<TScreenMonitor> monitors;
   if (!fBroken) {
     const std::vector<uint8_t> area = GetProperty(fScreen->root, fAtoms.NetWorkarea, XCB_ATOM_CARDINAL);
     if (area.size() >= 16) {
       uint32_t v[4];
       std::memcpy(v, area.data(), sizeof(v));
-      TRect work = rtl::Bounds(Integer(v[0]), Integer(v[1]), Integer(v[2]), Integer(v[3]));
-      if (rtl::IntersectRect(work, work, m.Bounds)) m.WorkArea = work;
+      TRect w = rtl::Bounds(Integer(v[0]), Integer(v[1]), Integer(v[2]), Integer(v[3]));
+      if (rtl::IntersectRect(w, w, whole)) work = w;
+    }
+    // The display's monitors (RandR), the primary one first; each gets the
+    // desktop's work area within it.
+    if (X.xcb_randr_get_monitors) {
+      xcb_randr_get_monitors_reply_t* r =
+          X.xcb_randr_get_monitors_reply(fConn, X.xcb_randr_get_monitors(fConn, fScreen->root, 1), nullptr);
+      if (r) {
+        for (auto it = X.xcb_randr_get_monitors_monitors_iterator(r); it.rem > 0; X.xcb_randr_monitor_info_next(&it)) {
+          TScreenMonitor m;
+          m.Bounds = rtl::Bounds(it.data->x, it.data->y, it.data->width, it.data->height);
+          if (m.Bounds.IsEmpty()) continue;
+          m.WorkArea = m.Bounds;
+          TRect inside;
+          if (rtl::IntersectRect(inside, m.Bounds, work)) m.WorkArea = inside;
+          m.Primary = it.data->primary != 0;
+          if (m.Primary)
+            monitors.insert(monitors.begin(), m);
+          else
+            monitors.push_back(m);
+        }
+        std::free(r);
+      }
     }
     // The density the desktop asks for, "Xft.dpi:" in the resource database.
     const std::vector<uint8_t> res = GetProperty(fScreen->root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING);
@@ -470,7 +511,14 @@ TScreenInfo TX11Backend::Screen() {
       if (dpi >= 48 && dpi <= 480) info.PixelsPerInch = dpi;
     }
   }
-  info.Monitors.push_back(m);
+  if (monitors.empty()) {
+    TScreenMonitor m;
+    m.Bounds = whole;
+    m.WorkArea = work;
+    monitors.push_back(m);
+  }
+  if (!monitors.front().Primary) monitors.front().Primary = true;
+  info.Monitors = std::move(monitors);
   return info;
 }
 
@@ -874,6 +922,7 @@ TX11Settings DefaultX11Settings() {
   TX11Settings s;
   s.XcbLibrary = EnvOr("PLAVEX_XCB_LIBRARY", u"libxcb.so.1");
   s.XcbXkbLibrary = EnvOr("PLAVEX_XCB_XKB_LIBRARY", u"libxcb-xkb.so.1");
+  s.XcbRandrLibrary = EnvOr("PLAVEX_XCB_RANDR_LIBRARY", u"libxcb-randr.so.0");
   s.XkbCommonLibrary = EnvOr("PLAVEX_XKBCOMMON_LIBRARY", u"libxkbcommon.so.0");
   s.XkbCommonX11Library = EnvOr("PLAVEX_XKBCOMMON_X11_LIBRARY", u"libxkbcommon-x11.so.0");
   return s;
@@ -894,6 +943,7 @@ void SetX11Settings(const TX11Settings& settings) {
   gX11Settings = settings;
   if (gX11Settings.XcbLibrary.empty()) gX11Settings.XcbLibrary = d.XcbLibrary;
   if (gX11Settings.XcbXkbLibrary.empty()) gX11Settings.XcbXkbLibrary = d.XcbXkbLibrary;
+  if (gX11Settings.XcbRandrLibrary.empty()) gX11Settings.XcbRandrLibrary = d.XcbRandrLibrary;
   if (gX11Settings.XkbCommonLibrary.empty()) gX11Settings.XkbCommonLibrary = d.XkbCommonLibrary;
   if (gX11Settings.XkbCommonX11Library.empty()) gX11Settings.XkbCommonX11Library = d.XkbCommonX11Library;
   gHaveX11Settings = true;

@@ -9,10 +9,12 @@
 // The X11 libraries are never linked: libxcb, libxcb-xkb, libxkbcommon and
 // libxkbcommon-x11 are opened with dlopen when the back-end starts, by the
 // file names in the settings (defaults "libxcb.so.1", "libxcb-xkb.so.1",
-// "libxkbcommon.so.0", "libxkbcommon-x11.so.0"; the environment variables
-// PLAVEX_XCB_LIBRARY, PLAVEX_XCB_XKB_LIBRARY, PLAVEX_XKBCOMMON_LIBRARY and
-// PLAVEX_XKBCOMMON_X11_LIBRARY override a default), and stay loaded until
-// the process ends. This unit is the only code that sees their headers.
+// "libxkbcommon.so.0", "libxkbcommon-x11.so.0", "libxcb-randr.so.0"; the
+// environment variables PLAVEX_XCB_LIBRARY, PLAVEX_XCB_XKB_LIBRARY,
+// PLAVEX_XKBCOMMON_LIBRARY, PLAVEX_XKBCOMMON_X11_LIBRARY and
+// PLAVEX_XCB_RANDR_LIBRARY override a default), and stay loaded until the
+// process ends. The monitors are the display's (RandR), each with the
+// desktop's work area within it; without RandR the screen is one monitor. This unit is the only code that sees their headers.
 //
 // Starting fails with EX11Error naming the reason (a library or function
 // missing, no connection to the display, a screen whose pixels are not
@@ -35,6 +37,9 @@ struct TX11Settings {
   String XcbXkbLibrary;
   String XkbCommonLibrary;
   String XkbCommonX11Library;
+  // Optional: the monitors of the screen (without it the screen is one
+  // monitor).
+  String XcbRandrLibrary;
 };
 
 // The defaults, with the environment's overrides.
