@@ -2,7 +2,8 @@
 #include "zt/zcl/uMessageBoxWhenErrorProject.h"
 
 #include "zt/zrl/iInteractiveACe.h"
-#include "zt/zrl/uFunc.h"
+#include "zt/zcl/iShowWindowsACe.h"
+#include "zt/zcl/uZRLMessageBox.h"
 
 namespace zt {
 
@@ -20,7 +21,7 @@ void TZtMessageBoxWhenErrorProject::DoOnUnhandledException(IZtProject* project, 
 void TZtMessageBoxWhenErrorProject::ShowErrorMessage(IZtProject* project, const String& message) {
   IPtr<IZtInteractiveACe> interactive = ContextQuery<IZtInteractiveACe>(GetAppContext().get());
   if (!interactive || !interactive->GetIsInteractive()) return;
-  ZtNotifyMessage(project->ApplicationTitle(), message, mdStop, nullptr, false, 0);
+  ZRLMessageBox::ShowMessage(project->ApplicationTitle(), message, mdStop, false, ZtTopMostNoParentForm());
 }
 
 }  // namespace zt

@@ -14,7 +14,7 @@ class TZtMessageBoxWhenErrorProject : public TZtProjectExtension {
   void DoOnError(IZtProject* project, const Exception& e, const String& message) override;
   void DoOnUnhandledException(IZtProject* project, const Exception& e, const String& message) override;
   // A stop message box captioned with the project's title, without beep or
-  // owner window; nothing when the interactive-mode service says the
+  // owner window, top-most; nothing when the interactive-mode service says the
   // program runs non-interactively (or there is none).
   virtual void ShowErrorMessage(IZtProject* project, const String& message);
 };

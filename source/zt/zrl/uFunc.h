@@ -130,7 +130,7 @@ struct TZtMessageBoxRequest {
   String Text;
   TMsgDlgType Type = mdInformation;
   TMsgDlgButtons Buttons = mdbOk;
-  Integer Default = 0;  // 0-based index of the default button
+  Integer Default = 0;  // 1-based index of the default button (0: none)
   TMsgDlgParams Params;
   bool WithBeep = false;
   TObject* ParentForm = nullptr;
