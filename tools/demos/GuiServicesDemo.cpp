@@ -15,6 +15,7 @@
 
 #include "platform/rtl/RtlUnicode.h"
 #include "platform/vcl/VclBackend.h"
+#include "platform/vcl/VclComCtrls.h"
 #include "platform/vcl/VclHeadless.h"
 #include "platform/vcl/VclResponder.h"
 #include "platform/vcl/VclStdCtrls.h"
@@ -53,40 +54,6 @@ void Save(vcl::TCustomForm* form, const std::string& name) {
     std::printf("%s/%s\n", gOut.c_str(), name.c_str());
 }
 
-// A progress bar drawn by hand, driven as the embedded board drives one.
-class TDemoProgress : public vcl::TCustomControl {
- public:
-  using vcl::TCustomControl::TCustomControl;
-  void WndProc(vcl::TMessage& m) override {
-    if (m.Msg == ZtPBM_SETRANGE32) {
-      fMax = Integer(m.LParam);
-      Invalidate();
-    } else if (m.Msg == ZtPBM_SETPOS) {
-      fPosition = Integer(m.WParam);
-      Invalidate();
-    } else {
-      vcl::TCustomControl::WndProc(m);
-    }
-  }
-
- protected:
-  void Paint() override {
-    vcl::TCanvas* c = Canvas();
-    const TRect r = ClientRect();
-    c->Brush()->SetColor(vcl::TColor(0xE6E6E6));
-    c->Pen()->SetColor(vcl::TColor(0x999999));
-    c->Rectangle(r);
-    if (fMax > 0) {
-      TRect done(r.Left + 1, r.Top + 1, r.Left + 1 + (r.Width() - 2) * fPosition / fMax, r.Bottom - 1);
-      c->Brush()->SetColor(vcl::TColor(0x3CB371));
-      c->FillRect(done);
-    }
-  }
-
- private:
-  Integer fMax = 0, fPosition = 0;
-};
-
 struct TFree {
   void operator()(TObject* o) const { rtl::FreeObject(o); }
 };
@@ -102,7 +69,7 @@ void WaitWindow() {
   auto* label = new vcl::TLabel(form.get());
   label->SetParent(form.get());
   label->SetBounds(16, 16, 320, 20);
-  auto* bar = new TDemoProgress(form.get());
+  auto* bar = new vcl::TProgressBar(form.get());
   bar->SetParent(form.get());
   bar->SetBounds(16, 48, 320, 18);
   form->Show();

@@ -2,6 +2,7 @@
 #include "zt/zcl/uWaitWin.h"
 
 #include "platform/rtl/RtlThreadLocal.h"
+#include "platform/vcl/VclComCtrls.h"
 #include "platform/vcl/VclForms.h"
 #include "zt/zrl/iZRLSystem.h"
 #include "zt/zrl/uThreadVars.h"
@@ -34,8 +35,8 @@ void TZtEmbeddedWaitWinBoard::ShowItem(const TZtWaitWinItem& item) {
     fLabel->Repaint();
   }
   if (fProgress && item.Max >= 0) {
-    fProgress->Perform(ZtPBM_SETRANGE32, 0, item.Max);
-    fProgress->Perform(ZtPBM_SETPOS, vcl::WPARAM(item.Position), 0);
+    fProgress->SetMax(item.Max);
+    fProgress->SetPosition(item.Position);
     fProgress->Repaint();
   }
 }
@@ -46,7 +47,7 @@ void TZtEmbeddedWaitWinBoard::HideBoard() {
     fLabel->Repaint();
   }
   if (fProgress) {
-    fProgress->Perform(ZtPBM_SETPOS, 0, 0);
+    fProgress->SetPosition(0);
     fProgress->Repaint();
   }
 }
@@ -69,7 +70,7 @@ void ZtDisposeWaitWinBoard(IPtr<IZtWaitWinBoard>& board) {
 TZtWaitWinManager::TZtWaitWinManager(IZtWaitWinBoard* board)
     : fDefaultWaitWinBoard(board), fLastDebouncedRefresh(WaitWinNow()), fMainThread(ZRLSystem::IsMainThread()) {}
 
-TZtWaitWinManager::TZtWaitWinManager(vcl::TControl* label, vcl::TControl* progress, IZtWaitWinBoard* board)
+TZtWaitWinManager::TZtWaitWinManager(vcl::TControl* label, vcl::TProgressBar* progress, IZtWaitWinBoard* board)
     : TZtWaitWinManager(board) {
   fEmbeddedBoard = IPtr<IZtWaitWinBoard>(NewObject<TZtEmbeddedWaitWinBoard>(label, progress));
 }
@@ -90,7 +91,7 @@ std::unique_ptr<TZtWaitWinManager> TZtWaitWinManager::New(IZtWaitWinBoard* board
   return manager;
 }
 
-std::unique_ptr<TZtWaitWinManager> TZtWaitWinManager::NewEmbedded(vcl::TControl* label, vcl::TControl* progress,
+std::unique_ptr<TZtWaitWinManager> TZtWaitWinManager::NewEmbedded(vcl::TControl* label, vcl::TProgressBar* progress,
                                                                   IZtWaitWinBoard* board) {
   auto manager = std::make_unique<TZtWaitWinManager>(label, progress, board);
   manager->fProcessFormsMessages = fProcessFormsMessages;

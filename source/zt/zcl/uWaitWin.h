@@ -29,6 +29,7 @@
 namespace vcl {
 class TControl;
 class TCustomForm;
+class TProgressBar;
 }  // namespace vcl
 
 namespace zt {
@@ -72,11 +73,10 @@ class TZtWaitWinBoard : public TZRLInterfacedObject2, public virtual IZtWaitWinB
 class TZtNullWaitWinBoard : public TZtWaitWinBoard {};
 
 // A label and a progress bar inside a form. The label shows the entry's
-// text; the bar (driven by the progress-bar messages PBM_SETRANGE32 and
-// PBM_SETPOS) its maximum and position, for entries with progress.
+// text; the bar its maximum and position, for entries with progress.
 class TZtEmbeddedWaitWinBoard : public TZtWaitWinBoard {
  public:
-  TZtEmbeddedWaitWinBoard(vcl::TControl* label, vcl::TControl* progress) : fLabel(label), fProgress(progress) {}
+  TZtEmbeddedWaitWinBoard(vcl::TControl* label, vcl::TProgressBar* progress) : fLabel(label), fProgress(progress) {}
   void ShowItem(const TZtWaitWinItem& item) override;
   void HideBoard() override;
 
@@ -85,12 +85,8 @@ class TZtEmbeddedWaitWinBoard : public TZtWaitWinBoard {
 
  private:
   vcl::TControl* fLabel;
-  vcl::TControl* fProgress;
+  vcl::TProgressBar* fProgress;
 };
-
-// The progress-bar messages the embedded board sends.
-inline constexpr Cardinal ZtPBM_SETPOS = 0x0402;
-inline constexpr Cardinal ZtPBM_SETRANGE32 = 0x0406;
 
 // Releases a board: clears the reference, then disposes the board it held.
 void ZtDisposeWaitWinBoard(IPtr<IZtWaitWinBoard>& board);
@@ -100,7 +96,7 @@ class TZtWaitWinManager {
   // State wwHidden; `board` the default board (may be nil).
   explicit TZtWaitWinManager(IZtWaitWinBoard* board = nullptr);
   // With an embedded board over the label and the bar.
-  TZtWaitWinManager(vcl::TControl* label, vcl::TControl* progress, IZtWaitWinBoard* board);
+  TZtWaitWinManager(vcl::TControl* label, vcl::TProgressBar* progress, IZtWaitWinBoard* board);
   // StopAll, the timer goes, the embedded board is disposed.
   ~TZtWaitWinManager();
   TZtWaitWinManager(const TZtWaitWinManager&) = delete;
@@ -109,7 +105,7 @@ class TZtWaitWinManager {
   // A new manager with `board` as default board and this one's
   // ProcessFormsMessages and WinTaskBarACe.
   std::unique_ptr<TZtWaitWinManager> New(IZtWaitWinBoard* board);
-  std::unique_ptr<TZtWaitWinManager> NewEmbedded(vcl::TControl* label, vcl::TControl* progress,
+  std::unique_ptr<TZtWaitWinManager> NewEmbedded(vcl::TControl* label, vcl::TProgressBar* progress,
                                                   IZtWaitWinBoard* board);
 
   void Start(StringView caption, StringView text, Integer max, Integer timeOutMs);

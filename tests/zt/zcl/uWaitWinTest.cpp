@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "TestSupport.h"
+#include "platform/vcl/VclComCtrls.h"
 #include "platform/vcl/VclStdCtrls.h"
 #include "zt/zcl/ZclTestSupport.h"
 #include "zt/zcl/uDialogWaitWinBoard.h"
@@ -211,35 +212,23 @@ TEST_F(WaitWindows, BoardsChooseTheirPlaceAndSwitchingHidesTheOldOne) {
   EXPECT_EQ(fresh->State(), wwShown);
 }
 
-// A progress bar as the embedded board drives it.
-class TTestProgress : public vcl::TWinControl {
- public:
-  using vcl::TWinControl::TWinControl;
-  void WndProc(vcl::TMessage& m) override {
-    if (m.Msg == ZtPBM_SETRANGE32) Max = Integer(m.LParam);
-    else if (m.Msg == ZtPBM_SETPOS) Position = Integer(m.WParam);
-    else vcl::TWinControl::WndProc(m);
-  }
-  Integer Max = 0, Position = -1;
-};
-
 TEST_F(WaitWindows, EmbeddedAndDialogBoardsShowTheEntryInTheirForm) {
   auto form = Make<vcl::TForm>(nullptr);
   form->SetCaption(u"Dialóg");
   auto* label = new vcl::TLabel(form.get());
   label->SetParent(form.get());
-  auto* bar = new TTestProgress(form.get());
+  auto* bar = new vcl::TProgressBar(form.get());
   bar->SetParent(form.get());
   auto embedded = Manager->NewEmbedded(label, bar, nullptr);
   embedded->Start(u"C", u"Počítam", 8, 0);
   embedded->StepIt();
   embedded->Update();
   EXPECT_EQ(label->Caption(), u"Počítam");
-  EXPECT_EQ(bar->Max, 8);
-  EXPECT_EQ(bar->Position, 1);
+  EXPECT_EQ(bar->Max(), 8);
+  EXPECT_EQ(bar->Position(), 1);
   embedded->Stop(0);
   EXPECT_EQ(label->Caption(), u"");
-  EXPECT_EQ(bar->Position, 0);
+  EXPECT_EQ(bar->Position(), 0);
   embedded.reset();
 
   IPtr<IZtWaitWinBoard> dialog(rtl::NewObject<TZtDialogWaitWinBoard>(form.get()));
