@@ -124,6 +124,12 @@ void DestroyHandleForRecreate(vcl::TWinControl* control) {
   }
 }
 
+Integer SetStyledScrollInfo(vcl::TWinControl*, vcl::HWND wnd, Integer bar, const vcl::TScrollInfo& info,
+                            bool redraw) {
+  vcl::ShowScrollBar(wnd, bar, redraw);
+  return vcl::SetScrollInfo(wnd, bar, info, redraw);
+}
+
 // --- the blur cover ---------------------------------------------------------------------
 
 void TBluringForm::Cover(vcl::TWinControl* control, vcl::TColor color, Byte alphaBlendValue) {

@@ -61,6 +61,12 @@ void CallSelectNext(vcl::TWinControl* container, vcl::TWinControl* current, bool
 // has none or is recreating already).
 void DestroyHandleForRecreate(vcl::TWinControl* control);
 
+// ShowScrollBar and SetScrollInfo on the window (the SetScrollInfo
+// result); under a custom style the frame is painted again (WM_NCPAINT).
+// No custom style is active in this build.
+Integer SetStyledScrollInfo(vcl::TWinControl* control, vcl::HWND wnd, Integer bar, const vcl::TScrollInfo& info,
+                            bool redraw);
+
 // --- the blur cover ---------------------------------------------------------------------
 
 inline constexpr char16_t ZtBlurerName[] = u"_blurer";

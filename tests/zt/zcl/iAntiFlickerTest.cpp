@@ -149,6 +149,13 @@ TEST_F(AntiFlicker, PagesAreRevealedAndPathsNamed) {
   EXPECT_FALSE(ContainsControl(First, Edit));
   EXPECT_TRUE(ContainsActiveWindow(Edit));
   EXPECT_EQ(TabbedParentPath(Edit), u"");
+  vcl::TScrollInfo info;
+  info.fMask = vcl::SIF_RANGE | vcl::SIF_PAGE | vcl::SIF_POS;
+  info.nMax = 100;
+  info.nPage = 10;
+  info.nPos = 30;
+  EXPECT_EQ(SetStyledScrollInfo(OnFirst, OnFirst->Handle(), vcl::SB_VERT, info, true), 30);
+  EXPECT_EQ(vcl::GetScrollPos(OnFirst->Handle(), vcl::SB_VERT), 30);
 }
 
 // A form that marks itself a site form.
