@@ -142,30 +142,37 @@ TEST_F(ModalDialogs, TheVeilFollowsTheSettingAndTheFormsChoice) {
     std::unique_ptr<TTopService> client;
     if (c.Service) client = std::make_unique<TTopService>(IZtZantorClientACe::IID, ChosenClientSettings(c.Veil, true).get());
     TOwned<TTestDialog> dialog = c.Unveiled ? TOwned<TTestDialog>(rtl::NewObject<TUnveiledDialog>()) : Make<TTestDialog>();
-    std::vector<TBluringForm*> during;
-    bool coverActive = false, coverFocused = false;
+    // What the covers were while the dialog was up (they are gone after).
+    struct TSeen {
+      TRect Bounds;
+      vcl::TColor Color;
+      bool AlphaBlend;
+      Byte Alpha;
+      vcl::TFormBorderStyle Border;
+      bool Visible, Active, Focused;
+    };
+    std::vector<TSeen> during;
     Responder.Expect(u"Dialog")
         .Do(u"look",
             [&](vcl::TCustomForm*) {
-              during = Covers();
-              for (TBluringForm* cover : during) {
-                coverActive |= vcl::GetActiveWindow() == cover->Handle();
-                coverFocused |= vcl::GetFocus() == cover->Handle();
-              }
+              for (TBluringForm* cover : Covers())
+                during.push_back({cover->BoundsRect(), cover->Color(), cover->AlphaBlend(), cover->AlphaBlendValue(),
+                                  cover->BorderStyle(), cover->Visible(), vcl::GetActiveWindow() == cover->Handle(),
+                                  vcl::GetFocus() == cover->Handle()});
             })
         .Close();
     ZCLDialog::ShowModal(dialog.get(), c.WithParent ? static_cast<TObject*>(Parent.get()) : nullptr);
     ASSERT_EQ(during.size(), c.Covers) << c.Name;
     if (c.Covers) {
-      TBluringForm* cover = during[0];
-      EXPECT_EQ(cover->BoundsRect(), Parent->ClientRect()) << c.Name;
-      EXPECT_EQ(cover->Color(), vcl::clWhite);
-      EXPECT_TRUE(cover->AlphaBlend());
-      EXPECT_EQ(cover->AlphaBlendValue(), 180);
-      EXPECT_EQ(cover->BorderStyle(), vcl::bsNone);
-      EXPECT_FALSE(cover->Visible());
-      EXPECT_FALSE(coverActive);
-      EXPECT_FALSE(coverFocused);
+      const TSeen& cover = during[0];
+      EXPECT_EQ(cover.Bounds, Parent->ClientRect()) << c.Name;
+      EXPECT_EQ(cover.Color, vcl::clWhite);
+      EXPECT_TRUE(cover.AlphaBlend);
+      EXPECT_EQ(cover.Alpha, 180);
+      EXPECT_EQ(cover.Border, vcl::bsNone);
+      EXPECT_FALSE(cover.Visible);
+      EXPECT_FALSE(cover.Active);
+      EXPECT_FALSE(cover.Focused);
     }
     EXPECT_TRUE(Covers().empty()) << c.Name;
   }
