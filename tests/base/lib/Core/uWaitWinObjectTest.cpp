@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "base/lib/Core/iWaitWinObjectFactory.h"
 #include "zt/zcl/uWaitWin.h"
 
 namespace {
