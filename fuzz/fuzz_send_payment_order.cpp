@@ -1,6 +1,7 @@
 // Arbitrary bytes as a payment order, through the driver's export road as
-// the module's SendPaymentOrder export takes it: the bytes are loaded as an
-// XML document and exported non-interactively into a scratch folder. The
+// the module's SendPaymentOrder export takes it: the bytes are read as the
+// order document (without its tree, or as a document where only the tree
+// reads them alike) and exported non-interactively into a scratch folder. The
 // first byte chooses the export encoding and whether the extension setting
 // is hostile ("../x"). Failures the driver reports itself and the errors the
 // export reports to the host (unreadable XML, numbers, dates, encodings,
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "FuzzDriverSupport.h"
 #include "base/lib/hbd/uVUBDriver.h"
@@ -47,11 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   settings->GetOrCreateParam(dtInteger, u"ExportEncoding")->SetAsInteger(mode % 6);
   driver->SetExtraProperty(u"RunVisual", u"N");
   driver->SetExtraProperty(u"ExportPath", rtl::Utf8ToString(gDir + "/out"));
-  Guarded([&] {
-    IPtr<IZtXMLDOMDocument> doc = ZtNewXMLDOMDocument();
-    doc->LoadFromBytes(TBytes(data + 1, data + size), true);
-    (void)driver->SendPaymentOrder(doc);
-  });
+  Guarded([&] { (void)driver->SendPaymentOrderBytes(std::span<const Byte>(data + 1, size - 1)); });
   Empty(gDir + "/out");
   // Nothing may appear beside the export folder.
   OnlyIn(gDir, "out");

@@ -37,6 +37,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -587,9 +588,13 @@ struct TParseFailure {
 
 // What the parser's hooks of one parse share, through the context's
 // `_private`.
+struct TEventSession;
+
 struct TParseSession {
   TParseFailure Failure;
   bool DropBlanks = false;
+  // Set when the parse builds no tree (ReadXmlEvents).
+  TEventSession* Events = nullptr;
 };
 
 TParseSession* SessionOf(void* ctx) {
@@ -782,6 +787,11 @@ class TAttributeCountScan {
     return c;
   }
   bool Find(unsigned c) {
+    if (fWidth == 1) {
+      const void* at = fPos < fSize ? std::memchr(fData + fPos, int(c), fSize - fPos) : nullptr;
+      fPos = at ? size_t(static_cast<const unsigned char*>(at) - fData) + 1 : fSize;
+      return at != nullptr;
+    }
     while (More())
       if (Next() == c) return true;
     return false;
@@ -794,6 +804,12 @@ class TAttributeCountScan {
     return true;
   }
   void Skip(const char* end) {
+    if (fWidth == 1) {
+      const std::string_view rest(reinterpret_cast<const char*>(fData) + fPos, fSize - fPos);
+      const size_t at = rest.find(end);
+      fPos = at == std::string_view::npos ? fSize : fPos + at + std::strlen(end);
+      return;
+    }
     while (More() && !Looking(end)) fPos += fWidth;
   }
   // <!DOCTYPE ...> with its internal subset, or another declaration.
@@ -844,10 +860,105 @@ class TAttributeCountScan {
   bool fBigEndian = false;
 };
 
+// ---------------------------------------------------------------------------
+// Reading without a tree: the parser's events go to a TZRLXmlEventReader.
+// Text is gathered into runs exactly as the tree builder gathers it into
+// text nodes (a run ends where the parser reports anything else), so that
+// a run made only of white space is dropped where the tree drops its node.
+
+struct TEventSession {
+  TZRLXmlEventReader* Reader = nullptr;
+  bool DropBlanks = false;
+  std::string Run;
+  // The document is left to the tree (a document type declaration, an
+  // entity reference, or the reader's choice).
+  bool Declined = false;
+  std::exception_ptr Failure;
+};
+
+TEventSession* EventsOf(void* ctx) { return SessionOf(ctx)->Events; }
+
+// Stops the parse for good: the reader declined, or failed.
+void StopEvents(void* ctx, TEventSession* events) {
+  if (!events->Failure) events->Declined = true;
+  Xml().xmlStopParser(static_cast<xmlParserCtxtPtr>(ctx));
+}
+
+// Runs a step of the reader; false (and the parse stopped) when it raised.
+template <class F>
+bool ReaderStep(void* ctx, TEventSession* events, F step) {
+  try {
+    step();
+    return true;
+  } catch (...) {
+    events->Failure = std::current_exception();
+    StopEvents(ctx, events);
+    return false;
+  }
+}
+
+// Hands the text run gathered so far to the reader (or drops it when it is
+// only white space and blanks are dropped).
+bool EndRun(void* ctx, TEventSession* events) {
+  if (events->Run.empty()) return true;
+  const bool blank = events->DropBlanks && IsXmlBlank(X(events->Run));
+  const bool ok = blank || ReaderStep(ctx, events, [&] { events->Reader->Text(events->Run); });
+  events->Run.clear();
+  return ok;
+}
+
+void OnEventStartElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar*,
+                         int nbNamespaces, const xmlChar**, int nbAttributes, int, const xmlChar**) {
+  if (nbAttributes + nbNamespaces > kMaxAttributes) {
+    RefuseInParse(ctx, "An element has more than " + std::to_string(kMaxAttributes) + " attributes");
+    return;
+  }
+  TEventSession* events = EventsOf(ctx);
+  if (!EndRun(ctx, events)) return;
+  bool take = true;
+  if (ReaderStep(ctx, events, [&] { take = events->Reader->StartElement(V(prefix), V(localname)); }) && !take)
+    StopEvents(ctx, events);
+}
+
+void OnEventEndElement(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
+  TEventSession* events = EventsOf(ctx);
+  if (EndRun(ctx, events)) ReaderStep(ctx, events, [&] { events->Reader->EndElement(); });
+}
+
+void OnEventCharacters(void* ctx, const xmlChar* text, int len) {
+  EventsOf(ctx)->Run.append(C(text), size_t(len));
+}
+
+void OnEventCData(void* ctx, const xmlChar* value, int len) {
+  TEventSession* events = EventsOf(ctx);
+  if (EndRun(ctx, events))
+    ReaderStep(ctx, events, [&] { events->Reader->Text(std::string_view(C(value), size_t(len))); });
+}
+
+void OnEventOtherNode(void* ctx) {
+  TEventSession* events = EventsOf(ctx);
+  if (EndRun(ctx, events)) ReaderStep(ctx, events, [&] { events->Reader->OtherNode(); });
+}
+
+void OnEventComment(void* ctx, const xmlChar*) { OnEventOtherNode(ctx); }
+
+void OnEventProcessingInstruction(void* ctx, const xmlChar*, const xmlChar*) { OnEventOtherNode(ctx); }
+
+// Entities are the tree's to expand.
+void OnEventReference(void* ctx, const xmlChar*) { StopEvents(ctx, EventsOf(ctx)); }
+
+void OnEventInternalSubset(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
+  StopEvents(ctx, EventsOf(ctx));
+}
+
 // Parses `size` bytes; the encoding comes from the byte-order mark or the
 // declaration unless `encoding` forces one. Without `keepBlanks`, text
-// nodes made only of white space are dropped. Raises EDOMParseError.
-xmlDocPtr ParseSafely(const char* data, size_t size, const char* encoding, bool keepBlanks) {
+// nodes made only of white space are dropped. Raises EDOMParseError. With
+// `events`, no tree is built: the parser's events go to its reader, and
+// the document returned holds nothing but the declaration's facts (null
+// when the reader declined or raised).
+xmlDocPtr ParseSafely(const char* data, size_t size, const char* encoding, bool keepBlanks,
+                      TEventSession* events = nullptr) {
   if (size > size_t(INT_MAX))
     throw EDOMParseError(String(SXmlDocumentTooLarge), String(SXmlDocumentTooLarge), 0, 0);
   static const char kEmpty[] = "";
@@ -877,7 +988,28 @@ xmlDocPtr ParseSafely(const char* data, size_t size, const char* encoding, bool 
   sax->processingInstruction = OnProcessingInstruction;
   sax->cdataBlock = OnCData;
   sax->reference = OnReference;
+  if (events) {
+    session.Events = events;
+    events->DropBlanks = !keepBlanks;
+    sax->startElementNs = OnEventStartElement;
+    sax->endElementNs = OnEventEndElement;
+    // One hook for both, as the tree builder has: the parser then never
+    // guesses which white space is ignorable.
+    sax->characters = sax->ignorableWhitespace = OnEventCharacters;
+    sax->cdataBlock = OnEventCData;
+    sax->comment = OnEventComment;
+    sax->processingInstruction = OnEventProcessingInstruction;
+    sax->reference = OnEventReference;
+    sax->internalSubset = OnEventInternalSubset;
+  }
   xmlDocPtr doc = Xml().xmlCtxtReadMemory(ctxt, data, int(size), nullptr, encoding, kParseOptions);
+  if (events && (events->Declined || events->Failure)) {
+    // What the parse found after the reader stopped it does not count.
+    Xml().xmlFreeParserCtxt(ctxt);
+    if (doc) Xml().xmlFreeDoc(doc);
+    if (events->Failure) std::rethrow_exception(events->Failure);
+    return nullptr;
+  }
   const bool ok = doc && ctxt->wellFormed && !session.Failure.HaveFatal;
   Xml().xmlFreeParserCtxt(ctxt);
   if (!ok) {
@@ -1837,6 +1969,16 @@ void TZRLXmlDocument::LoadFromBytes(std::span<const Byte> bytes) {
     throw;
   }
   fState->Changed();
+}
+
+bool ReadXmlEvents(std::span<const Byte> bytes, bool preserveWhiteSpace, TZRLXmlEventReader& reader) {
+  TEventSession events;
+  events.Reader = &reader;
+  xmlDocPtr doc = ParseSafely(reinterpret_cast<const char*>(bytes.data()), bytes.size(), nullptr,
+                              preserveWhiteSpace, &events);
+  if (!doc) return false;
+  Xml().xmlFreeDoc(doc);
+  return true;
 }
 
 void TZRLXmlDocument::LoadFromStream(TStream* stream) {

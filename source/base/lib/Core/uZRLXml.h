@@ -8,6 +8,8 @@
 #pragma once
 
 #include <memory>
+#include <span>
+#include <string_view>
 
 #include "base/lib/Core/iZRLXml.h"
 
@@ -54,6 +56,38 @@ class TZRLXmlDocument : public TInterfacedObject, public virtual IZRLXMLDocument
  private:
   std::unique_ptr<TState> fState;
 };
+
+// What a reader that takes a few texts out of a large document gets when
+// the document is read without building its tree (ReadXmlEvents): its
+// elements as they start and end, and the pieces of each element's own
+// text. The pieces are what the tree would hold as the element's text and
+// CDATA children, in document order: with white space dropped, a stretch
+// of text made only of blanks, tabs and line breaks between two other
+// things (elements, comments, CDATA sections) is not reported, exactly as
+// the tree leaves its node out. Names and texts are UTF-8.
+class TZRLXmlEventReader {
+ public:
+  virtual ~TZRLXmlEventReader() = default;
+  // An element starts (`prefix` empty when it has none). False stops the
+  // reading: the document is then left to be read as a tree.
+  virtual bool StartElement(std::string_view prefix, std::string_view localName) = 0;
+  // The current element ends.
+  virtual void EndElement() = 0;
+  // A piece of the current element's own text (a text node or a CDATA
+  // section).
+  virtual void Text(std::string_view text) = 0;
+  // A comment or a processing instruction inside the current element.
+  virtual void OtherNode() = 0;
+};
+
+// Reads `bytes` into the events of `reader`, with the parse, the checks
+// and the errors (EDOMParseError) of TZRLXmlDocument::LoadFromBytes, white
+// space dropped unless `preserveWhiteSpace`. False when the document holds
+// a document type declaration or an entity reference (entities are
+// expanded only in the tree) or the reader stopped: what it was given then
+// does not count, and the document must be read as a tree. Failures of
+// the reader pass through.
+bool ReadXmlEvents(std::span<const Byte> bytes, bool preserveWhiteSpace, TZRLXmlEventReader& reader);
 
 // XML name routines and the formatter, as class routines.
 struct ZRLCustomXmlFunc {

@@ -189,10 +189,7 @@ __attribute__((visibility("default"))) int32_t SendPaymentOrder(const uint8_t* x
     TZtHBDDriver& driver = Driver();
     try {
       if (size < 0 || (xml == nullptr && size > 0)) throw rtl::EReadError(u"Stream read error");
-      const rtl::TBytes bytes(xml, xml + size);
-      const rtl::IPtr<zt::IZtXMLDOMDocument> doc = zt::ZtNewXMLDOMDocument();
-      doc->LoadFromBytes(bytes, true);
-      return driver.SendPaymentOrder(doc) ? 1 : 0;
+      return driver.SendPaymentOrderBytes(std::span<const rtl::Byte>(xml, size_t(size))) ? 1 : 0;
     } catch (const rtl::EAbort&) {
       return 0;
     } catch (const rtl::Exception& e) {

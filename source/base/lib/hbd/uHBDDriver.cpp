@@ -340,9 +340,22 @@ bool TZtHBDDriver::SendPaymentOrder(const IPtr<IZtXMLDOMDocument>& xml) {
   SetErrorMessageNV(u"");
   auto order = std::make_unique<TZtHBDPaymentOrder>();
   order->LoadFromXML(xml);
-  if (!CanExport(order.get())) return false;
+  return SendLoadedOrder(order.get());
+}
+
+bool TZtHBDDriver::SendPaymentOrderBytes(std::span<const Byte> document) {
+  // A document that cannot be read fails before the flow starts.
+  const TZtHBDPaymentOrderDocument read(document);
+  SetErrorMessageNV(u"");
+  auto order = std::make_unique<TZtHBDPaymentOrder>();
+  order->LoadFromDocument(read);
+  return SendLoadedOrder(order.get());
+}
+
+bool TZtHBDDriver::SendLoadedOrder(TZtHBDPaymentOrder* order) {
+  if (!CanExport(order)) return false;
   fExportFileCount = 0;
-  ExportPaymentOrder(order.get());
+  ExportPaymentOrder(order);
   return fExportFileCount > 0;
 }
 

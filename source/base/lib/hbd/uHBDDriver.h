@@ -21,6 +21,8 @@
 // Single-threaded: the host calls one export at a time.
 #pragma once
 
+#include <span>
+
 #include <memory>
 #include <vector>
 
@@ -153,6 +155,11 @@ class TZtHBDDriver : public TObject {
   virtual void SetExtraProperty(StringView name, StringView data);
   // The export flow: True when at least one export file was written.
   virtual bool SendPaymentOrder(const IPtr<IZtXMLDOMDocument>& xml);
+  // The same flow from the bytes of the order document, read without
+  // building the document (TZtHBDPaymentOrderDocument): what the module's
+  // entry uses. A document that cannot be read raises before the flow
+  // starts, as loading the document does.
+  bool SendPaymentOrderBytes(std::span<const Byte> document);
   // The import flow: the statement written into the document's current
   // element; False when the flow ended early or failed (reported).
   virtual bool ReceiveBankStatement(const IPtr<IZtXMLDOMDocument>& xml);
@@ -260,6 +267,8 @@ class TZtHBDDriver : public TObject {
     bool LooksLikeUtf8 = false;
   };
 
+  // The export flow after the order is read.
+  bool SendLoadedOrder(TZtHBDPaymentOrder* order);
   // The import flow up to the parsed statement: True with `statement` set,
   // or True with none when there was no content to parse (an empty file,
   // or none at all). False when the flow ended; every failure on the way

@@ -10,16 +10,20 @@
 #endif
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <new>
+#include <string_view>
+#include <utility>
 
 #include "base/lib/Core/uCoreFunc.h"
 #include "base/lib/Core/uMixFunc.h"
 #include "base/lib/Core/uParams.h"
+#include "base/lib/Core/uZRLXml.h"
 #include "platform/rtl/RtlPages.h"
 #include "platform/rtl/RtlConsts.h"
 #include "platform/rtl/RtlConvert.h"
@@ -129,11 +133,383 @@ TDateTime DateOf(const String& text, const char16_t* name, Integer row) {
   throw EConvertError(Format(SZtHBDBadDate, {text, name}));
 }
 
-TDateTime ReadDate(const IPtr<IZtXMLDOMDocument>& xml, const char16_t* name, Integer row) {
-  return DateOf(xml->ReadAsString(name, u""), name, row);
+// The children of a row that are read, and of its "TargetCompany".
+enum TRowText : size_t {
+  vPosition, vDescription, vAmount, vCurrencyCode, vCountryCode, vForeignIssue, vUrgent, vVarSymbol,
+  vConstSymbolCode, vSpecSymbol, vTargetBankAccount, vTargetBankName, vSwiftCode, vTargetBankCountryCode,
+  vDueDate, vTargetBankStreet, vTargetBankCity, vTargetBankPostCode, vTargetBankCountry,
+  vPDocumentsDisplayNames, vSEPAPayment, vPaymentType, vTargetCompany, vUserFields, kRowTexts
+};
+constexpr StringView kRowNameList[kRowTexts] = {
+    u"Position",          u"Description",     u"Amount",         u"CurrencyCode",       u"CountryCode",
+    u"ForeignIssue",      u"Urgent",          u"VarSymbol",      u"ConstSymbolCode",    u"SpecSymbol",
+    u"TargetBankAccount", u"TargetBankName",  u"SwiftCode",      u"TargetBankCountryCode",
+    u"DueDate",           u"TargetBankStreet", u"TargetBankCity", u"TargetBankPostCode", u"TargetBankCountry",
+    u"PDocumentsDisplayNames", u"SEPAPayment", u"PaymentType",  u"TargetCompany",      u"UserFields"};
+constexpr size_t kCompanyTexts = 5;
+constexpr StringView kCompanyNameList[kCompanyTexts] = {u"Name", u"Street", u"City", u"PostCode", u"Country"};
+
+// The order's own texts, and those of its "BankAccount" and
+// "CompanyAddress".
+enum TOrderText : size_t {
+  oCompanyName, oDueDate, oSentDate, oDocDate, oOrdNumber, oLocalCurrencyCode, oLocalCurrencyBankCode,
+  oLocalCountryCode, oBankAccount, oCompanyAddress, oUserFields, oRows, kOrderTexts
+};
+constexpr StringView kOrderNameList[kOrderTexts] = {
+    u"CompanyName",   u"DueDate",        u"SentDate",   u"DocDate", u"OrdNumber", u"LocalCurrencyCode",
+    u"LocalCurrencyBankCode", u"LocalCountryCode", u"BankAccount", u"CompanyAddress", u"UserFields", u"Rows"};
+constexpr size_t kBankTexts = 8;
+constexpr StringView kBankNameList[kBankTexts] = {u"Name",     u"BankAccount",      u"SpecSymbol", u"CurrencyCode",
+                                                  u"CurrencyBankCode", u"SwiftCode", u"IBANCode",  u"BankCountryCode"};
+constexpr size_t kAddressTexts = 6;
+constexpr StringView kAddressNameList[kAddressTexts] = {u"Street",   u"City",           u"Country",
+                                                        u"PostCode", u"OrgIdentNumber", u"VATIdentNumber"};
+
+// The name set of a list of names, made once.
+template <size_t N>
+TZtXMLNameSet MakeNameSet(const StringView (&names)[N]) {
+  return [&]<size_t... I>(std::index_sequence<I...>) { return TZtXMLNameSet{names[I]...}; }(
+      std::make_index_sequence<N>());
+}
+const TZtXMLNameSet& RowNames() {
+  static const TZtXMLNameSet set = MakeNameSet(kRowNameList);
+  return set;
+}
+const TZtXMLNameSet& CompanyNames() {
+  static const TZtXMLNameSet set = MakeNameSet(kCompanyNameList);
+  return set;
+}
+
+// Fills `row` from the texts of its children `v` (a TZtXMLChildTexts or
+// the stored texts of a document read without a tree); `company()` gives
+// the texts of "TargetCompany", `userFields()` reads "UserFields".
+template <class TTexts, class TCompany, class TUserFields>
+void FillRow(TZtHBDPaymentOrderRow* row, const TTexts& v, TCompany company, TUserFields userFields) {
+  row->SetPosition(v.AsInteger(vPosition, 0));
+  row->SetDescription(v.AsString(vDescription, u""));
+  const Integer rowNumber = row->Owner()->RowCount();
+  row->SetAmount(AmountOf(v.Text(vAmount), rowNumber));
+  row->SetCurrencyCode(v.AsString(vCurrencyCode, u""));
+  row->SetCountryCode(v.AsString(vCountryCode, u""));
+  row->SetForeignIssue(OrdinalOf<TZtHBDForeignIssue>(v.AsInteger(vForeignIssue, 0), 3));
+  row->SetUrgent(OrdinalOf<TZtHBDPaymentOrderType>(v.AsInteger(vUrgent, 0), 2));
+  row->SetVarSymbol(v.AsString(vVarSymbol, u""));
+  row->SetConstSymbolCode(v.AsString(vConstSymbolCode, u""));
+  row->SetSpecSymbol(v.AsString(vSpecSymbol, u""));
+
+  TZtHBDBankAccount* target = row->TargetBankAccount();
+  target->SetBankAccount(v.AsString(vTargetBankAccount, u""));
+  target->SetName(v.AsString(vTargetBankName, u""));
+  target->SetSwiftCode(v.AsString(vSwiftCode, u""));
+  target->SetBankCountryCode(v.AsString(vTargetBankCountryCode, row->CountryCode()));
+
+  row->SetDueDate(DateOf(v.Text(vDueDate), u"DueDate", rowNumber));
+
+  if (ZtIBANCheckPasses(target->BankAccount()))
+    target->SetIBANCode(target->BankAccount());
+  else
+    target->SetIBANCode(ZtAccountToIBAN(target->BankAccount(), target->BankCountryCode()));
+
+  TZtHBDAddress* bank = row->TargetBankAddress();
+  bank->SetStreet(v.AsString(vTargetBankStreet, u""));
+  bank->SetCity(v.AsString(vTargetBankCity, u""));
+  bank->SetPostCode(v.AsString(vTargetBankPostCode, u""));
+  bank->SetCountry(v.AsString(vTargetBankCountry, u""));
+
+  if (v.Found(vTargetCompany)) {
+    const auto c = company();
+    TZtHBDAddress* address = row->TargetCompanyAddress();
+    row->SetTargetCompanyName(c.AsString(0, u""));
+    address->SetStreet(c.AsString(1, u""));
+    address->SetCity(c.AsString(2, u""));
+    address->SetPostCode(c.AsString(3, u""));
+    address->SetCountry(c.AsString(4, u""));
+  }
+
+  row->SetPDocumentsDisplayNames(v.AsString(vPDocumentsDisplayNames, u""));
+  row->SetIsSEPAPayment(v.AsBoolean(vSEPAPayment, false));
+  row->SetPaymentType(OrdinalOf<TZtPaymentOrderType>(v.AsInteger(vPaymentType, 0), 3));
+  if (v.Found(vUserFields)) userFields();
+}
+
+// Fills the order from the texts of its document element's children `o`;
+// `bank()` and `address()` give the texts of "BankAccount" and
+// "CompanyAddress", `userFields()` reads "UserFields", `rows()` the rows.
+template <class TTexts, class TBank, class TAddress, class TUserFields, class TRows>
+void FillOrder(TZtHBDPaymentOrder* order, const TTexts& o, TBank bank, TAddress address, TUserFields userFields,
+               TRows rows) {
+  order->SetCompanyName(o.AsString(oCompanyName, u""));
+  order->SetDueDate(DateOf(o.Text(oDueDate), u"DueDate", 0));
+  order->SetSentDate(DateOf(o.Text(oSentDate), u"SentDate", 0));
+  order->SetDocDate(DateOf(o.Text(oDocDate), u"DocDate", 0));
+  order->SetOrdNumber(o.AsInteger(oOrdNumber, 0));
+  order->SetLocalCurrencyCode(o.AsString(oLocalCurrencyCode, u""));
+  order->SetLocalCurrencyBankCode(o.AsString(oLocalCurrencyBankCode, u""));
+  order->SetLocalCountryCode(o.AsString(oLocalCountryCode, u""));
+  if (o.Found(oBankAccount)) {
+    const auto c = bank();
+    TZtHBDBankAccount* a = order->BankAccount();
+    a->SetName(c.AsString(0, u""));
+    a->SetBankAccount(c.AsString(1, u""));
+    a->SetSpecSymbol(c.AsString(2, u""));
+    a->SetCurrencyCode(c.AsString(3, u""));
+    a->SetCurrencyBankCode(c.AsString(4, u""));
+    a->SetSwiftCode(c.AsString(5, u""));
+    a->SetIBANCode(c.AsString(6, u""));
+    a->SetBankCountryCode(c.AsString(7, order->LocalCountryCode()));
+  }
+  if (o.Found(oCompanyAddress)) {
+    const auto c = address();
+    TZtHBDAddress* a = order->CompanyAddress();
+    a->SetStreet(c.AsString(0, u""));
+    a->SetCity(c.AsString(1, u""));
+    a->SetCountry(c.AsString(2, u""));
+    a->SetPostCode(c.AsString(3, u""));
+    a->SetOrgIdentNumber(c.AsString(4, u""));
+    a->SetVATIdentNumber(c.AsString(5, u""));
+  }
+  if (o.Found(oUserFields)) userFields();
+  if (o.Found(oRows)) rows();
+}
+
+// ---------------------------------------------------------------------------
+// Reading an order without the document's tree: the texts the order takes
+// are gathered as the parser goes, all of them into one store, and the
+// order is filled from them afterwards exactly as from the tree (the
+// order's own values first, then the rows, so that the same failure comes
+// first).
+
+// Where a text lies in the reader's store.
+struct TTextSpan {
+  uint32_t Offset = 0;
+  uint32_t Length = 0;
+};
+
+// The texts found for a list of N names among one element's children.
+template <size_t N>
+struct TChildSpans {
+  uint32_t Found = 0;
+  std::array<TTextSpan, N> Spans{};
+};
+
+// Stored texts read as TZtXMLChildTexts reads them from the tree.
+class TStoredTexts {
+ public:
+  TStoredTexts(const std::string& store, uint32_t found, const TTextSpan* spans)
+      : fStore(store), fFound(found), fSpans(spans) {}
+  bool Found(size_t index) const { return (fFound >> index) & 1; }
+  String Text(size_t index) const {
+    if (!Found(index)) return String();
+    return Utf8ToString(std::string_view(fStore).substr(fSpans[index].Offset, fSpans[index].Length));
+  }
+  String AsString(size_t index, StringView defaultValue) const {
+    return Found(index) ? Text(index) : String(defaultValue);
+  }
+  Integer AsInteger(size_t index, Integer defaultValue) const {
+    if (!Found(index)) return defaultValue;
+    Integer value = 0;
+    return TryStrToInt(Text(index), value) ? value : 0;
+  }
+  // "A" or "a" is true, as the document reads a Boolean.
+  bool AsBoolean(size_t index, bool defaultValue) const {
+    if (!Found(index)) return defaultValue;
+    const String text = Text(index);
+    return text == u"A" || text == u"a";
+  }
+
+ private:
+  const std::string& fStore;
+  uint32_t fFound;
+  const TTextSpan* fSpans;
+};
+
+constexpr char LowerAsciiLetter(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
+
+// The index of `name` in `names` compared ignoring ASCII letter case (the
+// reader sees only names of ASCII characters); -1 when it is none of them.
+template <size_t N>
+int NameIndex(std::string_view name, const StringView (&names)[N]) {
+  for (size_t i = 0; i < N; ++i) {
+    const StringView n = names[i];
+    if (n.size() != name.size()) continue;
+    size_t k = 0;
+    while (k < n.size() && LowerAsciiLetter(char(n[k])) == LowerAsciiLetter(name[k])) ++k;
+    if (k == n.size()) return int(i);
+  }
+  return -1;
 }
 
 }  // namespace
+
+// The texts of an order document read without its tree.
+class TZtHBDOrderTexts final : public TZRLXmlEventReader {
+ public:
+  struct TRow {
+    TChildSpans<kRowTexts> Texts;
+    TChildSpans<kCompanyTexts> Company;
+    int UserFields = -1;
+  };
+  // A "UserFields" element: the names and texts of its children.
+  using TUserFields = std::vector<std::pair<TTextSpan, TTextSpan>>;
+
+  std::string Store;
+  TChildSpans<kOrderTexts> Order;
+  TChildSpans<kBankTexts> Bank;
+  TChildSpans<kAddressTexts> Address;
+  int OrderUserFields = -1;
+  std::vector<TRow> Rows;
+  std::vector<TUserFields> UserFieldLists;
+  // Something only the tree reads alike: a "UserFields" element holding
+  // more than elements (its texts are then looked for among all its
+  // children).
+  bool Unreadable = false;
+
+  template <size_t N>
+  TStoredTexts Texts(const TChildSpans<N>& spans) const {
+    return TStoredTexts(Store, spans.Found, spans.Spans.data());
+  }
+
+  // As LoadUserFields reads the tree: each child adds a member named after
+  // it with the text of the first child of that name.
+  void LoadUserFields(int index, TZtParameters* fields) const {
+    if (index < 0) return;
+    const TUserFields& list = UserFieldLists[size_t(index)];
+    const auto view = [&](TTextSpan t) { return std::string_view(Store).substr(t.Offset, t.Length); };
+    for (const auto& [name, text] : list) {
+      TTextSpan value = text;
+      for (const auto& [other, otherText] : list) {
+        if (SameAsciiText(view(other), view(name))) {
+          value = otherText;
+          break;
+        }
+      }
+      fields->New<TZtStringParameter>(Utf8ToString(view(name)))->SetAsString(Utf8ToString(view(value)));
+    }
+  }
+
+  bool StartElement(std::string_view prefix, std::string_view name) override {
+    // Names with a prefix or beyond ASCII compare otherwise in the tree.
+    if (!prefix.empty()) return false;
+    for (const char c : name)
+      if (static_cast<unsigned char>(c) >= 0x80) return false;
+    TRole role = rIgnored;
+    switch (fStack.empty() ? rNone : fStack.back()) {
+      case rNone: role = rRoot; break;
+      case rRoot: {
+        const int i = Take(Order, name, kOrderNameList);
+        if (i == oBankAccount) {
+          role = rBank;
+        } else if (i == oCompanyAddress) {
+          role = rAddress;
+        } else if (i == oUserFields) {
+          OrderUserFields = NewUserFields();
+          role = rUserFields;
+        } else if (i == oRows) {
+          role = rRows;
+        } else if (i >= 0) {
+          role = OpenText(Order.Spans[size_t(i)]);
+        }
+        break;
+      }
+      case rBank:
+        if (const int i = Take(Bank, name, kBankNameList); i >= 0) role = OpenText(Bank.Spans[size_t(i)]);
+        break;
+      case rAddress:
+        if (const int i = Take(Address, name, kAddressNameList); i >= 0) role = OpenText(Address.Spans[size_t(i)]);
+        break;
+      case rRows:
+        Rows.emplace_back();
+        role = rRow;
+        break;
+      case rRow: {
+        TRow& row = Rows.back();
+        const int i = Take(row.Texts, name, kRowNameList);
+        if (i == vTargetCompany) {
+          role = rCompany;
+        } else if (i == vUserFields) {
+          row.UserFields = NewUserFields();
+          role = rUserFields;
+        } else if (i >= 0) {
+          role = OpenText(row.Texts.Spans[size_t(i)]);
+        }
+        break;
+      }
+      case rCompany: {
+        TRow& row = Rows.back();
+        if (const int i = Take(row.Company, name, kCompanyNameList); i >= 0)
+          role = OpenText(row.Company.Spans[size_t(i)]);
+        break;
+      }
+      case rUserFields: {
+        TUserFields& list = UserFieldLists.back();
+        TTextSpan nameSpan{Offset(), uint32_t(name.size())};
+        Store += name;
+        list.emplace_back(nameSpan, TTextSpan{});
+        role = OpenText(list.back().second);
+        break;
+      }
+      case rText:
+      case rIgnored: break;
+    }
+    fStack.push_back(role);
+    return true;
+  }
+
+  void EndElement() override {
+    if (fStack.back() == rText) {
+      fOpen->Length = Offset() - fOpen->Offset;
+      fOpen = nullptr;
+    }
+    fStack.pop_back();
+  }
+
+  void Text(std::string_view text) override {
+    if (fStack.back() == rText) Store += text;
+    if (fStack.back() == rUserFields) Unreadable = true;
+  }
+
+  void OtherNode() override {
+    if (fStack.back() == rUserFields) Unreadable = true;
+  }
+
+ private:
+  // What an open element is to the reader.
+  enum TRole : Byte { rNone, rRoot, rRows, rRow, rBank, rAddress, rCompany, rUserFields, rText, rIgnored };
+
+  uint32_t Offset() const { return uint32_t(Store.size()); }
+
+  static bool SameAsciiText(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (LowerAsciiLetter(a[i]) != LowerAsciiLetter(b[i])) return false;
+    return true;
+  }
+
+  // The index of the name among `names` when no child of that name came
+  // before (the first one counts); -1 otherwise.
+  template <size_t N>
+  static int Take(TChildSpans<N>& spans, std::string_view name, const StringView (&names)[N]) {
+    const int i = NameIndex(name, names);
+    if (i < 0 || ((spans.Found >> i) & 1)) return -1;
+    spans.Found |= uint32_t(1) << i;
+    return i;
+  }
+
+  TRole OpenText(TTextSpan& span) {
+    span.Offset = Offset();
+    fOpen = &span;
+    return rText;
+  }
+
+  int NewUserFields() {
+    UserFieldLists.emplace_back();
+    return int(UserFieldLists.size() - 1);
+  }
+
+  std::vector<TRole> fStack;
+  // The text being gathered (of the innermost element in the rText role).
+  TTextSpan* fOpen = nullptr;
+};
 
 // ---------------------------------------------------------------------------
 // Payment order
@@ -153,65 +529,9 @@ void TZtHBDPaymentOrderRow::LoadFromXML(const IPtr<IZtXMLDOMDocument>& xml) {
   ZT_ASSERT(xml);
   // The row's values in one pass over its children (the caller's cursor
   // does not move).
-  enum {
-    vPosition, vDescription, vAmount, vCurrencyCode, vCountryCode, vForeignIssue, vUrgent, vVarSymbol,
-    vConstSymbolCode, vSpecSymbol, vTargetBankAccount, vTargetBankName, vSwiftCode, vTargetBankCountryCode,
-    vDueDate, vTargetBankStreet, vTargetBankCity, vTargetBankPostCode, vTargetBankCountry,
-    vPDocumentsDisplayNames, vSEPAPayment, vPaymentType, vTargetCompany, vUserFields
-  };
-  static const TZtXMLNameSet kNames = {
-      u"Position",          u"Description",     u"Amount",         u"CurrencyCode",       u"CountryCode",
-      u"ForeignIssue",      u"Urgent",          u"VarSymbol",      u"ConstSymbolCode",    u"SpecSymbol",
-      u"TargetBankAccount", u"TargetBankName",  u"SwiftCode",      u"TargetBankCountryCode",
-      u"DueDate",           u"TargetBankStreet", u"TargetBankCity", u"TargetBankPostCode", u"TargetBankCountry",
-      u"PDocumentsDisplayNames", u"SEPAPayment", u"PaymentType",  u"TargetCompany",      u"UserFields"};
-  const TZtXMLChildTexts v(xml, kNames);
-  SetPosition(v.AsInteger(vPosition, 0));
-  SetDescription(v.AsString(vDescription, u""));
-  const Integer rowNumber = FOwner->RowCount();
-  SetAmount(AmountOf(v.Text(vAmount), rowNumber));
-  SetCurrencyCode(v.AsString(vCurrencyCode, u""));
-  SetCountryCode(v.AsString(vCountryCode, u""));
-  SetForeignIssue(OrdinalOf<TZtHBDForeignIssue>(v.AsInteger(vForeignIssue, 0), 3));
-  SetUrgent(OrdinalOf<TZtHBDPaymentOrderType>(v.AsInteger(vUrgent, 0), 2));
-  SetVarSymbol(v.AsString(vVarSymbol, u""));
-  SetConstSymbolCode(v.AsString(vConstSymbolCode, u""));
-  SetSpecSymbol(v.AsString(vSpecSymbol, u""));
-
-  TZtHBDBankAccount* target = TargetBankAccount();
-  target->SetBankAccount(v.AsString(vTargetBankAccount, u""));
-  target->SetName(v.AsString(vTargetBankName, u""));
-  target->SetSwiftCode(v.AsString(vSwiftCode, u""));
-  target->SetBankCountryCode(v.AsString(vTargetBankCountryCode, CountryCode()));
-
-  SetDueDate(DateOf(v.Text(vDueDate), u"DueDate", rowNumber));
-
-  if (ZtIBANCheckPasses(target->BankAccount()))
-    target->SetIBANCode(target->BankAccount());
-  else
-    target->SetIBANCode(ZtAccountToIBAN(target->BankAccount(), target->BankCountryCode()));
-
-  TZtHBDAddress* bank = TargetBankAddress();
-  bank->SetStreet(v.AsString(vTargetBankStreet, u""));
-  bank->SetCity(v.AsString(vTargetBankCity, u""));
-  bank->SetPostCode(v.AsString(vTargetBankPostCode, u""));
-  bank->SetCountry(v.AsString(vTargetBankCountry, u""));
-
-  if (v.Found(vTargetCompany)) {
-    static const TZtXMLNameSet kCompanyNames = {u"Name", u"Street", u"City", u"PostCode", u"Country"};
-    const TZtXMLChildTexts company(v, vTargetCompany, kCompanyNames);
-    TZtHBDAddress* address = TargetCompanyAddress();
-    SetTargetCompanyName(company.AsString(0, u""));
-    address->SetStreet(company.AsString(1, u""));
-    address->SetCity(company.AsString(2, u""));
-    address->SetPostCode(company.AsString(3, u""));
-    address->SetCountry(company.AsString(4, u""));
-  }
-
-  SetPDocumentsDisplayNames(v.AsString(vPDocumentsDisplayNames, u""));
-  SetIsSEPAPayment(v.AsBoolean(vSEPAPayment, false));
-  SetPaymentType(OrdinalOf<TZtPaymentOrderType>(v.AsInteger(vPaymentType, 0), 3));
-  if (v.Found(vUserFields)) LoadUserFields(xml, [this] { return UserFields(); });
+  const TZtXMLChildTexts v(xml, RowNames());
+  FillRow(this, v, [&] { return TZtXMLChildTexts(v, vTargetCompany, CompanyNames()); },
+          [&] { LoadUserFields(xml, [this] { return UserFields(); }); });
 }
 
 TZtHBDPaymentOrder::TZtHBDPaymentOrder() {
@@ -247,51 +567,56 @@ void TZtHBDPaymentOrder::LoadFromXML(const IPtr<IZtXMLDOMDocument>& xml) {
   ZT_ASSERT(xml);
   SetXML(xml);
   IPtr<IZtXMLDOMDocument> x = xml->Clone();
-  SetCompanyName(x->ReadAsString(u"CompanyName", u""));
-  SetDueDate(ReadDate(x, u"DueDate", 0));
-  SetSentDate(ReadDate(x, u"SentDate", 0));
-  SetDocDate(ReadDate(x, u"DocDate", 0));
-  SetOrdNumber(x->ReadAsInteger(u"OrdNumber", 0));
-  SetLocalCurrencyCode(x->ReadAsString(u"LocalCurrencyCode", u""));
-  SetLocalCurrencyBankCode(x->ReadAsString(u"LocalCurrencyBankCode", u""));
-  SetLocalCountryCode(x->ReadAsString(u"LocalCountryCode", u""));
+  static const TZtXMLNameSet kOrderNames = MakeNameSet(kOrderNameList);
+  static const TZtXMLNameSet kBankNames = MakeNameSet(kBankNameList);
+  static const TZtXMLNameSet kAddressNames = MakeNameSet(kAddressNameList);
+  const TZtXMLChildTexts o(x, kOrderNames);
+  FillOrder(
+      this, o, [&] { return TZtXMLChildTexts(o, oBankAccount, kBankNames); },
+      [&] { return TZtXMLChildTexts(o, oCompanyAddress, kAddressNames); },
+      [&] { LoadUserFields(x, [this] { return UserFields(); }); },
+      [&] {
+        IPtr<IZtXMLDOMDocument> rows = x->Clone();
+        if (!rows->OpenElement(u"Rows") || !rows->HasSubElements()) return;
+        rows->OpenFirstChild();
+        do {
+          // Any element below "Rows" is a row, whatever its name; comments
+          // and text between them are not.
+          if (rows->GetElementType() == xeSubElement) AddRow()->LoadFromXML(rows);
+        } while (rows->NextElement());
+      });
+}
 
-  {
-    IPtr<IZtXMLDOMDocument> c = x->Clone();
-    if (c->OpenElement(u"BankAccount")) {
-      TZtHBDBankAccount* a = BankAccount();
-      a->SetName(c->ReadAsString(u"Name", u""));
-      a->SetBankAccount(c->ReadAsString(u"BankAccount", u""));
-      a->SetSpecSymbol(c->ReadAsString(u"SpecSymbol", u""));
-      a->SetCurrencyCode(c->ReadAsString(u"CurrencyCode", u""));
-      a->SetCurrencyBankCode(c->ReadAsString(u"CurrencyBankCode", u""));
-      a->SetSwiftCode(c->ReadAsString(u"SwiftCode", u""));
-      a->SetIBANCode(c->ReadAsString(u"IBANCode", u""));
-      a->SetBankCountryCode(c->ReadAsString(u"BankCountryCode", LocalCountryCode()));
-    }
-  }
-  {
-    IPtr<IZtXMLDOMDocument> c = x->Clone();
-    if (c->OpenElement(u"CompanyAddress")) {
-      TZtHBDAddress* a = CompanyAddress();
-      a->SetStreet(c->ReadAsString(u"Street", u""));
-      a->SetCity(c->ReadAsString(u"City", u""));
-      a->SetCountry(c->ReadAsString(u"Country", u""));
-      a->SetPostCode(c->ReadAsString(u"PostCode", u""));
-      a->SetOrgIdentNumber(c->ReadAsString(u"OrgIdentNumber", u""));
-      a->SetVATIdentNumber(c->ReadAsString(u"VATIdentNumber", u""));
-    }
-  }
-  LoadUserFields(x, [this] { return UserFields(); });
+TZtHBDPaymentOrderDocument::TZtHBDPaymentOrderDocument(std::span<const Byte> bytes)
+    : fTexts(std::make_unique<TZtHBDOrderTexts>()) {
+  if (ReadXmlEvents(bytes, false, *fTexts) && !fTexts->Unreadable) return;
+  // Only the tree reads this document alike.
+  fTexts.reset();
+  fXML = ZtNewXMLDOMDocument();
+  fXML->LoadFromBytes(TBytes(bytes.begin(), bytes.end()), true);
+}
 
-  IPtr<IZtXMLDOMDocument> rows = x->Clone();
-  if (!rows->OpenElement(u"Rows") || !rows->HasSubElements()) return;
-  rows->OpenFirstChild();
-  do {
-    // Any element below "Rows" is a row, whatever its name; comments and
-    // text between them are not.
-    if (rows->GetElementType() == xeSubElement) AddRow()->LoadFromXML(rows);
-  } while (rows->NextElement());
+TZtHBDPaymentOrderDocument::~TZtHBDPaymentOrderDocument() = default;
+
+void TZtHBDPaymentOrder::LoadFromDocument(const TZtHBDPaymentOrderDocument& document) {
+  if (!document.fTexts) {
+    LoadFromXML(document.fXML);
+    return;
+  }
+  const TZtHBDOrderTexts& texts = *document.fTexts;
+  SetXML(nullptr);
+  FillOrder(
+      this, texts.Texts(texts.Order), [&] { return texts.Texts(texts.Bank); },
+      [&] { return texts.Texts(texts.Address); },
+      [&] { texts.LoadUserFields(texts.OrderUserFields, UserFields()); },
+      [&] {
+        FRows.reserve(texts.Rows.size());
+        for (const TZtHBDOrderTexts::TRow& r : texts.Rows) {
+          TZtHBDPaymentOrderRow* row = AddRow();
+          FillRow(row, texts.Texts(r.Texts), [&] { return texts.Texts(r.Company); },
+                  [&] { texts.LoadUserFields(r.UserFields, row->UserFields()); });
+        }
+      });
 }
 
 // ---------------------------------------------------------------------------

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "base/lib/Core/iHBD.h"
@@ -129,6 +130,28 @@ class TZtHBDPaymentOrderRow : public TObject {
   mutable std::unique_ptr<TZtParameters> FUserFields;
 };
 
+class TZtHBDOrderTexts;
+
+// The host's payment-order document read for TZtHBDPaymentOrder::
+// LoadFromDocument: the bytes parsed exactly as loading the document with
+// white space dropped parses them, with the same failures, but without
+// building the document's tree: the texts an order takes are gathered
+// while the parser reads, into one store. A document that only the tree
+// reads alike (one with a document type declaration, entity references,
+// element names with a prefix or beyond ASCII) is loaded as a document.
+class TZtHBDPaymentOrderDocument {
+ public:
+  explicit TZtHBDPaymentOrderDocument(std::span<const Byte> bytes);
+  ~TZtHBDPaymentOrderDocument();
+  TZtHBDPaymentOrderDocument(const TZtHBDPaymentOrderDocument&) = delete;
+  TZtHBDPaymentOrderDocument& operator=(const TZtHBDPaymentOrderDocument&) = delete;
+
+ private:
+  friend class TZtHBDPaymentOrder;
+  std::unique_ptr<TZtHBDOrderTexts> fTexts;
+  IPtr<IZtXMLDOMDocument> fXML;
+};
+
 // One payment order: the ordering company, the account paid from and the
 // payments in document order.
 class TZtHBDPaymentOrder : public TObject {
@@ -156,6 +179,10 @@ class TZtHBDPaymentOrder : public TObject {
   // null document is an assertion failure; a date that is not "yyyymmdd"
   // (and the rows' failures) raise EConvertError.
   void LoadFromXML(const IPtr<IZtXMLDOMDocument>& xml);
+  // Fills the order from a read payment-order document exactly as
+  // LoadFromXML fills it from the loaded document, with the same failures;
+  // XML() is the document when it was read as one, else null.
+  void LoadFromDocument(const TZtHBDPaymentOrderDocument& document);
 
  private:
   ZT_HBD_FIELD(Integer, OrdNumber, 0)

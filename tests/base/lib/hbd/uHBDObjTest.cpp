@@ -4,6 +4,9 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <cstdio>
+#include <span>
+#include <string>
 
 #include "base/lib/Core/uCoreFunc.h"
 #include "base/lib/Core/uMixFunc.h"
@@ -13,6 +16,7 @@
 #include "platform/rtl/RtlDateTime.h"
 #include "platform/rtl/RtlException.h"
 #include "platform/rtl/RtlUnicode.h"
+#include "HBDTestSupport.h"
 
 namespace {
 
@@ -173,6 +177,179 @@ TEST(HBDPaymentOrder, RowNeedsItsOwnerAndIndexesAreChecked) {
   TZtHBDPaymentOrderRow* row = order.AddRow();
   EXPECT_EQ(order.GetRows(0), row);
   EXPECT_ANY_THROW(order.GetRows(-1));
+}
+
+// ---------------------------------------------------------------------------
+// An order read without the document's tree
+
+// Everything an order holds, as text, for comparing two readings.
+std::string OrderDump(const TZtHBDPaymentOrder& o) {
+  std::string s;
+  const auto add = [&](StringView name, const String& value) { s += U8(String(name) + u"=" + value + u"\n"); };
+  const auto number = [&](StringView name, double value) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.17g", value);
+    add(name, Utf8ToString(buf));
+  };
+  const auto address = [&](StringView at, const TZtHBDAddress* a) {
+    add(String(at) + u".Org", a->OrgIdentNumber());
+    add(String(at) + u".PostCode", a->PostCode());
+    add(String(at) + u".City", a->City());
+    add(String(at) + u".Street", a->Street());
+    add(String(at) + u".VAT", a->VATIdentNumber());
+    add(String(at) + u".Country", a->Country());
+  };
+  const auto account = [&](StringView at, const TZtHBDBankAccount* a) {
+    add(String(at) + u".Account", a->BankAccount());
+    add(String(at) + u".CurrencyBankCode", a->CurrencyBankCode());
+    add(String(at) + u".IBAN", a->IBANCode());
+    add(String(at) + u".Spec", a->SpecSymbol());
+    add(String(at) + u".Name", a->Name());
+    add(String(at) + u".Swift", a->SwiftCode());
+    add(String(at) + u".Currency", a->CurrencyCode());
+    add(String(at) + u".Country", a->BankCountryCode());
+  };
+  const auto fields = [&](StringView at, const TZtParameters* p) {
+    for (Integer i = 0; p && i < p->Count(); ++i)
+      add(String(at) + u"." + p->GetParam(i)->Name(), p->GetParam(i)->AsString());
+  };
+  number(u"OrdNumber", o.OrdNumber());
+  add(u"LocalCountryCode", o.LocalCountryCode());
+  add(u"LocalCurrencyBankCode", o.LocalCurrencyBankCode());
+  add(u"CompanyName", o.CompanyName());
+  add(u"LocalCurrencyCode", o.LocalCurrencyCode());
+  number(u"DocDate", o.DocDate());
+  number(u"DueDate", o.DueDate());
+  number(u"SentDate", o.SentDate());
+  address(u"Company", o.CompanyAddress());
+  account(u"Bank", o.BankAccount());
+  fields(u"User", o.UserFields());
+  for (Integer i = 0; i < o.RowCount(); ++i) {
+    const TZtHBDPaymentOrderRow* r = o.GetRows(i);
+    s += "row\n";
+    number(u"Amount", r->Amount());
+    number(u"Position", r->Position());
+    add(u"Const", r->ConstSymbolCode());
+    add(u"Description", r->Description());
+    add(u"Var", r->VarSymbol());
+    add(u"Country", r->CountryCode());
+    add(u"Currency", r->CurrencyCode());
+    add(u"Company", r->TargetCompanyName());
+    add(u"Spec", r->SpecSymbol());
+    number(u"ForeignIssue", r->ForeignIssue());
+    number(u"Urgent", r->Urgent());
+    add(u"Documents", r->PDocumentsDisplayNames());
+    number(u"SEPA", r->IsSEPAPayment());
+    number(u"PaymentType", r->PaymentType());
+    number(u"DueDate", r->DueDate());
+    address(u"TargetBank", r->TargetBankAddress());
+    address(u"TargetCompany", r->TargetCompanyAddress());
+    account(u"Target", r->TargetBankAccount());
+    fields(u"User", r->UserFields());
+  }
+  return s;
+}
+
+// The order read from the loaded document, or the failure.
+std::string ReadThroughTree(const std::string& xml) {
+  try {
+    IPtr<IZtXMLDOMDocument> doc = ZtNewXMLDOMDocument();
+    doc->LoadFromBytes(TBytes(xml.begin(), xml.end()), true);
+    TZtHBDPaymentOrder order;
+    order.LoadFromXML(doc);
+    return OrderDump(order);
+  } catch (const Exception& e) {
+    return "failure: " + U8(e.Message());
+  }
+}
+
+// The order read without the tree (or through it, where only the tree
+// reads alike), or the failure; `tree` tells which way it went.
+std::string ReadWithoutTree(const std::string& xml, bool& tree) {
+  tree = false;
+  try {
+    const TZtHBDPaymentOrderDocument document(std::span(reinterpret_cast<const Byte*>(xml.data()), xml.size()));
+    TZtHBDPaymentOrder order;
+    order.LoadFromDocument(document);
+    tree = order.XML() != nullptr;
+    return OrderDump(order);
+  } catch (const Exception& e) {
+    return "failure: " + U8(e.Message());
+  }
+}
+
+// Documents read both ways give the same order, or the same failure:
+// white space, comments and CDATA inside texts, names in any letter case,
+// repeated and misplaced elements, user fields, encodings, unreadable
+// values and documents; the ones only the tree reads alike go through it.
+TEST(HBDPaymentOrder, ReadWithoutTheTreeAsThroughIt) {
+  const auto order = [](const std::string& body) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PaymentOrder>" + body + "</PaymentOrder>";
+  };
+  const auto row = [&](const std::string& body) { return order("<Rows><Row>" + body + "</Row></Rows>"); };
+  struct Case {
+    std::string Xml;
+    bool Tree;  // read through the tree
+  };
+  const Case cases[] = {
+      {kOrder, true},  // a comment among the user fields
+      {row("<Description>  </Description><VarSymbol> 12 </VarSymbol><SpecSymbol>\t\r\n</SpecSymbol>"), false},
+      {row("<Description>a<!--c-->b</Description><VarSymbol> <!--c--> x </VarSymbol>"), false},
+      {row("<Description> <![CDATA[ ]]> </Description><VarSymbol><![CDATA[<1>]]>2<?pi x?>3</VarSymbol>"), false},
+      {row("<Description>a<b>inner</b>c<b/> </Description><Amount>1<x>9</x>.5</Amount>"), false},
+      {row("<amount>1.25</amount><AMOUNT>9</AMOUNT><DESCRIPTION>first</DESCRIPTION><Description>2</Description>"),
+       false},
+      {row("<TargetCompany><NAME>n1</NAME><Name>n2</Name></TargetCompany><TargetCompany><City>c</City>"
+           "</TargetCompany><targetbankaccount>SK3112000000198742637541</targetbankaccount>"),
+       false},
+      {row("<UserFields><Cost>C1</Cost><COST>C2</COST><Other/></UserFields><UserFields><X>1</X></UserFields>"), false},
+      {row("<UserFields>text<Cost>C1</Cost></UserFields>"), true},
+      {row("<Position>x</Position><Position>2</Position><ForeignIssue>9</ForeignIssue><SEPAPayment>A</SEPAPayment>"
+           "<PaymentType>-1</PaymentType><Urgent>1</Urgent><DueDate>20240229</DueDate>"),
+       false},
+      {order("<Rows>x<A><Amount>1</Amount></A><!--c--><B/>y<C><Amount>2.5</Amount></C></Rows>"
+             "<Rows><Row><Amount>7</Amount></Row></Rows><DueDate>20240305</DueDate>"
+             "<bankaccount><BankAccount>1-2/0900</BankAccount><Name>B</Name></bankaccount>"
+             "<BankAccount><Name>second</Name></BankAccount><LocalCountryCode>CZ</LocalCountryCode>"
+             "<CompanyAddress><VATIdentNumber>SK1</VATIdentNumber></CompanyAddress>"
+             "<UserFields><P>1</P></UserFields><OrdNumber>12</OrdNumber>"),
+       false},
+      {order("<CompanyName>Ž&amp;Š &#x10C;&lt;&#65;</CompanyName><Rows/>"), false},
+      {"<?xml version=\"1.0\" encoding=\"ISO-8859-2\"?><PaymentOrder><CompanyName>\xAE\xE1k</CompanyName>"
+       "<Rows><R><Description>\xB9\xE8\xBB</Description></R></Rows></PaymentOrder>",
+       false},
+      {"<!DOCTYPE P [<!ENTITY e \"Entity <b>text</b>\">]><P><CompanyName>&e;</CompanyName></P>", true},
+      {order("<p:CompanyName xmlns:p=\"urn:x\">prefixed</p:CompanyName><CompanyName>plain</CompanyName>"), true},
+      {order("<Čo>x</Čo><CompanyName>n</CompanyName>"), true},
+      {row("<Amount>1,2,3</Amount>"), false},
+      {order("<DueDate>2024</DueDate><Rows><Row><Amount>x</Amount></Row></Rows>"), false},
+      {order("<Rows><Row><Amount>x</Amount></Row></Rows><DueDate>2024</DueDate>"), false},
+      {row("<Amount>1</Amount><DueDate>20241301</DueDate>"), false},
+      {order("<Rows><Row><Amount>1</Amount></Row>"), false},
+      {"", false},
+      {"not xml", false},
+      {order("<Rows><Row a=\"1\" b=\"2\"><Amount>1</Amount></Row></Rows>"), false},
+  };
+  for (const Case& c : cases) {
+    bool tree = false;
+    const std::string expected = ReadThroughTree(c.Xml);
+    EXPECT_EQ(ReadWithoutTree(c.Xml, tree), expected) << c.Xml;
+    if (expected.rfind("failure: ", 0) != 0) {
+      EXPECT_EQ(tree, c.Tree) << c.Xml;
+    }
+  }
+  // A UTF-16 document with its mark.
+  const std::string utf8 = order("<CompanyName>Čierny Balog</CompanyName><Rows><Row><Amount>3</Amount></Row></Rows>");
+  const String text = Utf8ToString(utf8.substr(utf8.find("?>") + 2));
+  std::string utf16 = "\xFF\xFE";
+  for (const Char ch : u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + text) {
+    if (ch == 0) break;
+    utf16 += char(ch & 0xFF);
+    utf16 += char(ch >> 8);
+  }
+  bool tree = true;
+  EXPECT_EQ(ReadWithoutTree(utf16, tree), ReadThroughTree(utf16));
+  EXPECT_FALSE(tree);
 }
 
 // ---------------------------------------------------------------------------
