@@ -15,6 +15,7 @@
 
 #include "platform/rtl/RtlCharacter.h"
 #include "platform/rtl/RtlThreadLocal.h"
+#include "platform/rtl/RtlUnicode.h"
 
 namespace rtl {
 
@@ -138,7 +139,19 @@ void FinalizeIcu() {
   // per-thread objects, which then finds none.
   FreeAllThreadObjects();
   CloseInvariantCollators();
-  if (IcuBelongsToThisModule()) IcuUc().u_cleanup();
+  // Only ICU that this framework opened itself, into a process that did
+  // not have it, holds state of ours.
+  const bool opened = (gIcuUcLibrary.Loaded() && !gIcuUcLibrary.WasInProcess()) ||
+                      (gIcuI18nLibrary.Loaded() && !gIcuI18nLibrary.WasInProcess());
+  if (opened && IcuBelongsToThisModule()) {
+    IcuUc().u_cleanup();
+  } else if (gIcuI18nLibrary.Loaded()) {
+    // The collation library registers its clean-up with the common library,
+    // which stays: unloaded now, it would leave that registration pointing
+    // nowhere for whoever calls u_cleanup next. It stays in the process.
+    const String file = gIcuI18nLibrary.FileName();
+    if (void* pin = ::dlopen(StringToUtf8(file).c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE)) ::dlclose(pin);
+  }
 }
 
 }  // namespace rtl

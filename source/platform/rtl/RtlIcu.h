@@ -75,8 +75,11 @@ bool IcuBelongsToThisModule();
 
 // Frees the per-thread objects of every thread (FreeAllThreadObjects: the
 // per-thread collators among them) and closes the ICU objects the framework
-// keeps for the process, then frees ICU's caches when ICU is open here and
-// IcuBelongsToThisModule(). Called by the units' finalisation, after every
+// keeps for the process, then frees ICU's caches when the framework opened
+// ICU itself into a process without it and IcuBelongsToThisModule(); else
+// an open collation library is kept in the process for good (unloaded, it
+// would leave its clean-up registered with the common library, which
+// stays). Called by the units' finalisation, after every
 // unit that uses ICU and before the libraries are closed; ICU is usable
 // again afterwards (it reinitialises on demand).
 void FinalizeIcu();

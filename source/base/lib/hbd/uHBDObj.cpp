@@ -464,12 +464,15 @@ class TZtHBDOrderTexts final : public TZRLXmlEventReader {
   }
 
   void Text(std::string_view text) override {
+    if (fStack.empty()) return;
     if (fStack.back() == rText) Store += text;
     if (fStack.back() == rUserFields) Unreadable = true;
   }
 
+  // Comments and processing instructions come outside the document element
+  // too.
   void OtherNode() override {
-    if (fStack.back() == rUserFields) Unreadable = true;
+    if (!fStack.empty() && fStack.back() == rUserFields) Unreadable = true;
   }
 
  private:

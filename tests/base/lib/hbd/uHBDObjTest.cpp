@@ -315,6 +315,8 @@ TEST(HBDPaymentOrder, ReadWithoutTheTreeAsThroughIt) {
              "<UserFields><P>1</P></UserFields><OrdNumber>12</OrdNumber>"),
        false},
       {order("<CompanyName>Ž&amp;Š &#x10C;&lt;&#65;</CompanyName><Rows/>"), false},
+      {"<?xml version=\"1.0\"?><!-- before --><?pi before?>\n<P><CompanyName>c</CompanyName></P><!--after--><?pi?>",
+       false},
       {"<?xml version=\"1.0\" encoding=\"ISO-8859-2\"?><PaymentOrder><CompanyName>\xAE\xE1k</CompanyName>"
        "<Rows><R><Description>\xB9\xE8\xBB</Description></R></Rows></PaymentOrder>",
        false},
