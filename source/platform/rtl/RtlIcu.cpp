@@ -139,11 +139,7 @@ void FinalizeIcu() {
   // per-thread objects, which then finds none.
   FreeAllThreadObjects();
   CloseInvariantCollators();
-  // Only ICU that this framework opened itself, into a process that did
-  // not have it, holds state of ours.
-  const bool opened = (gIcuUcLibrary.Loaded() && !gIcuUcLibrary.WasInProcess()) ||
-                      (gIcuI18nLibrary.Loaded() && !gIcuI18nLibrary.WasInProcess());
-  if (opened && IcuBelongsToThisModule()) {
+  if (IcuBelongsToThisModule()) {
     IcuUc().u_cleanup();
   } else if (gIcuI18nLibrary.Loaded()) {
     // The collation library registers its clean-up with the common library,

@@ -75,8 +75,8 @@ bool IcuBelongsToThisModule();
 
 // Frees the per-thread objects of every thread (FreeAllThreadObjects: the
 // per-thread collators among them) and closes the ICU objects the framework
-// keeps for the process, then frees ICU's caches when the framework opened
-// ICU itself into a process without it and IcuBelongsToThisModule(); else
+// keeps for the process, then frees ICU's caches when
+// IcuBelongsToThisModule(); else
 // an open collation library is kept in the process for good (unloaded, it
 // would leave its clean-up registered with the common library, which
 // stays). Called by the units' finalisation, after every
