@@ -7,7 +7,8 @@
 // its accelerator "&x" with Alt, BM_CLICK) sets the form's ModalResult to
 // the button's and fires OnClick.
 //
-// Label, check box and combo box: see their classes.
+// Label, check box, radio button, combo box, list box and memo: see their
+// classes.
 //
 // Edit: the text with a selection (start and length in UTF-16 units); typed
 // characters replace the selection (up to MaxLength when it is not 0),
@@ -22,6 +23,44 @@
 #include "platform/vcl/VclForms.h"
 
 namespace vcl {
+
+// ---------------------------------------------------------------------------
+// Owner-drawn items
+
+enum TOwnerDrawStateItem : Byte {
+  odSelected, odGrayed, odDisabled, odChecked, odFocused, odDefault, odHotLight, odInactive, odNoAccel,
+  odNoFocusRect, odReserved1, odReserved2, odComboBoxEdit
+};
+using TOwnerDrawState = rtl::TSet<TOwnerDrawStateItem>;
+// The ODS_ flags of a state, and back.
+Cardinal OwnerDrawStateToFlags(TOwnerDrawState state);
+TOwnerDrawState FlagsToOwnerDrawState(Cardinal flags);
+
+// WM_DRAWITEM / CN_DRAWITEM carry a pointer to this in LParam.
+struct TDrawItemStruct {
+  Cardinal CtlType = 0;  // ODT_
+  Cardinal CtlID = 0;
+  Integer ItemID = -1;
+  Cardinal ItemAction = 0;  // ODA_
+  Cardinal ItemState = 0;   // ODS_
+  HWND HwndItem = 0;
+  HDC hDC = nullptr;
+  TRect RcItem;
+  NativeUInt ItemData = 0;
+};
+
+// WM_MEASUREITEM / CN_MEASUREITEM carry a pointer to this in LParam.
+struct TMeasureItemStruct {
+  Cardinal CtlType = 0;
+  Cardinal CtlID = 0;
+  Integer ItemID = -1;
+  Integer ItemWidth = 0;
+  Integer ItemHeight = 0;
+  NativeUInt ItemData = 0;
+};
+
+using TDrawItemEvent = rtl::TMethod<void(TWinControl*, Integer, TRect, TOwnerDrawState)>;
+using TMeasureItemEvent = rtl::TMethod<void(TWinControl*, Integer, Integer&)>;
 
 class TButtonControl : public TCustomControl {
   VCL_CLASS(TButtonControl, TCustomControl)
@@ -45,6 +84,9 @@ class TCustomButton : public TButtonControl {
   // Enter clicks this button: it is the default one and no other button
   // has the focus, or it has the focus itself.
   bool IsActiveDefault() const { return fActive; }
+  // The caption breaks into lines at the button's width.
+  bool WordWrap() const { return fWordWrap; }
+  void SetWordWrap(bool value);
   void Click() override;
 
   static void RegisterMessages();
@@ -68,6 +110,7 @@ class TCustomButton : public TButtonControl {
   bool fActive = false;
   bool fSpaceDown = false;
   bool fMouseInside = false;
+  bool fWordWrap = false;
   TModalResult fModalResult = mrNone;
 };
 
@@ -78,6 +121,8 @@ class TButton : public TCustomButton {
 
 // True when `caption` marks `ch` as its accelerator ("&x", ignoring case).
 bool IsAccel(rtl::Char ch, StringView caption);
+
+enum TEditCharCase : Byte { ecNormal, ecUpperCase, ecLowerCase };
 
 class TCustomEdit : public TCustomControl {
   VCL_CLASS(TCustomEdit, TCustomControl)
@@ -111,6 +156,20 @@ class TCustomEdit : public TCustomControl {
   void PasteFromClipboard() { Perform(WM_PASTE); }
   // The caret position (UTF-16 units).
   Integer CaretPos() const { return fCaret; }
+  rtl::TAlignment Alignment() const { return fAlignment; }
+  void SetAlignment(rtl::TAlignment value);
+  // Typed and pasted letters are made upper or lower case.
+  TEditCharCase CharCase() const { return fCharCase; }
+  void SetCharCase(TEditCharCase value);
+  // The selection shows only while the edit has the focus.
+  bool HideSelection() const { return fHideSelection; }
+  void SetHideSelection(bool value);
+  // Grey text shown while the edit is empty and not focused.
+  const String& TextHint() const { return fTextHint; }
+  void SetTextHint(StringView value);
+  // Space kept free at the left and right of the text (EM_SETMARGINS).
+  Integer LeftMargin() const { return fLeftMargin; }
+  Integer RightMargin() const { return fRightMargin; }
 
   TNotifyEvent OnChange;
 
@@ -119,6 +178,11 @@ class TCustomEdit : public TCustomControl {
 
  protected:
   virtual void Change();
+  // Asked before the user's input changes the text (typing, deleting,
+  // cutting, pasting, undoing); false drops the input.
+  virtual bool CanModifyText() { return true; }
+  // The edit paints itself as focused (selection and caret).
+  virtual bool ShowsFocus() { return Focused(); }
   void CreateParams(TCreateParams& params) override;
   void Paint() override;
   void CMEnter(TMessage& m);
@@ -126,18 +190,23 @@ class TCustomEdit : public TCustomControl {
   void WMMouseMove(TMessage& m);
   void WMFocusChanged(TMessage& m);
 
- private:
-  // The text as shown (password characters for a password).
-  String Shown() const;
-  // The character position nearest to a client x.
-  Integer PositionAt(Integer x);
-  Integer TextX(Integer position);
+  // Replaces the selection (cut to MaxLength, cased by CharCase); the caret
+  // ends after the new text. OnChange follows a change.
   void Replace(StringView text, bool canUndo);
   void Move(Integer to, bool extend);
   void Remember();
-
+  // The text as shown (password characters for a password).
+  String Shown() const;
+  // Line breaks are kept in pasted text (the memo).
+  bool fMultiLine = false;
   Integer fAnchor = 0;
   Integer fCaret = 0;
+
+ private:
+  // The character position nearest to a client x.
+  Integer PositionAt(Integer x);
+  Integer TextX(Integer position);
+
   Integer fMaxLength = 0;
   bool fReadOnly = false;
   bool fModified = false;
@@ -148,6 +217,12 @@ class TCustomEdit : public TCustomControl {
   Integer fUndoAnchor = 0;
   Integer fUndoCaret = 0;
   Integer fScrollX = 0;  // pixels of text scrolled out at the left
+  rtl::TAlignment fAlignment = rtl::taLeftJustify;
+  TEditCharCase fCharCase = ecNormal;
+  bool fHideSelection = true;
+  String fTextHint;
+  Integer fLeftMargin = 0;
+  Integer fRightMargin = 0;
 };
 
 class TEdit : public TCustomEdit {
@@ -162,6 +237,8 @@ class TEdit : public TCustomEdit {
 // A caption painted on the parent: "&x" underlines its accelerator, which
 // (with Alt) focuses `FocusControl`. AutoSize (on by default) fits the
 // bounds to the text; WordWrap breaks it at the control's width.
+enum TTextLayout : Byte { tlTop, tlCenter, tlBottom };
+
 class TCustomLabel : public TGraphicControl {
   VCL_CLASS(TCustomLabel, TGraphicControl)
   explicit TCustomLabel(TComponent* owner = nullptr);
@@ -176,10 +253,15 @@ class TCustomLabel : public TGraphicControl {
   void SetTransparent(bool value);
   TWinControl* FocusControl() const { return fFocusControl; }
   void SetFocusControl(TWinControl* value);
+  // Where the text sits vertically in a label higher than the text.
+  TTextLayout Layout() const { return fLayout; }
+  void SetLayout(TTextLayout value);
   void AdjustSize() override;
   void WndProc(TMessage& message) override;
 
  protected:
+  // The text painted and measured (the caption here).
+  virtual String GetLabelText() { return Caption(); }
   void Paint() override;
   void Notification(TComponent* component, TOperation operation) override;
 
@@ -189,6 +271,7 @@ class TCustomLabel : public TGraphicControl {
   bool fWordWrap = false;
   bool fShowAccelChar = true;
   bool fTransparent = false;
+  TTextLayout fLayout = tlTop;
   TWinControl* fFocusControl = nullptr;
 };
 
@@ -215,6 +298,12 @@ class TCustomCheckBox : public TButtonControl {
   void SetChecked(bool value) { SetState(value ? cbChecked : cbUnchecked); }
   bool AllowGrayed() const { return fAllowGrayed; }
   void SetAllowGrayed(bool value) { fAllowGrayed = value; }
+  // taRightJustify (the default): the caption right of the box;
+  // taLeftJustify: left of it.
+  rtl::TAlignment Alignment() const { return fAlignment; }
+  void SetAlignment(rtl::TAlignment value);
+  bool WordWrap() const { return fWordWrap; }
+  void SetWordWrap(bool value);
   // The next state, as a click gives it.
   virtual void Toggle();
   void WndProc(TMessage& message) override;
@@ -227,6 +316,8 @@ class TCustomCheckBox : public TButtonControl {
   TCheckBoxState fState = cbUnchecked;
   bool fAllowGrayed = false;
   bool fSpaceDown = false;
+  bool fWordWrap = false;
+  rtl::TAlignment fAlignment = rtl::taRightJustify;
 };
 
 class TCheckBox : public TCustomCheckBox {
@@ -235,49 +326,439 @@ class TCheckBox : public TCustomCheckBox {
 };
 
 // ---------------------------------------------------------------------------
+// Radio button
+
+// One choice of a group: the radio buttons of one parent. A click (mouse,
+// Space, its accelerator with Alt, BM_CLICK) checks it and unchecks the
+// others of its parent; the arrow keys move to the next or previous
+// enabled button of the parent and check it. A checked button is a tab
+// stop, an unchecked one is not. OnClick fires when the button becomes
+// checked.
+class TRadioButton : public TButtonControl {
+  VCL_CLASS(TRadioButton, TButtonControl)
+  explicit TRadioButton(TComponent* owner = nullptr);
+
+  bool Checked() const { return fChecked; }
+  virtual void SetChecked(bool value);
+  rtl::TAlignment Alignment() const { return fAlignment; }
+  void SetAlignment(rtl::TAlignment value);
+  bool WordWrap() const { return fWordWrap; }
+  void SetWordWrap(bool value);
+  void WndProc(TMessage& message) override;
+
+ protected:
+  void CreateParams(TCreateParams& params) override;
+  void Paint() override;
+
+ private:
+  // The radio buttons of the same parent, in tab order.
+  std::vector<TRadioButton*> Group();
+  bool fChecked = false;
+  bool fSpaceDown = false;
+  bool fWordWrap = false;
+  rtl::TAlignment fAlignment = rtl::taRightJustify;
+};
+
+// ---------------------------------------------------------------------------
+// List box
+
+enum TListBoxStyle : Byte { lbStandard, lbOwnerDrawFixed, lbOwnerDrawVariable, lbVirtual, lbVirtualOwnerDraw };
+
+class TCustomListBox;
+
+// The items of a list box: a string list (with objects) that tells its
+// list box about every change, so that selection and painting follow.
+class TListBoxStrings : public rtl::TStringList {
+ public:
+  explicit TListBoxStrings(TCustomListBox* owner) : fOwner(owner) {}
+  void Delete(Integer index) override;
+  void Clear() override;
+  void Exchange(Integer index1, Integer index2) override;
+
+ protected:
+  void InsertItem(Integer index, const String& s, TObject* object) override;
+  void Changed() override;
+
+ private:
+  TCustomListBox* fOwner;
+};
+
+// A list of items to choose from. One item is the current one
+// (`ItemIndex`, with the focus rectangle); without MultiSelect it is the
+// selected one, with MultiSelect any set of items is selected (`Selected`):
+// ExtendedSelect (the default) selects with Shift (a range from the anchor)
+// and Ctrl (one more item) as a plain click replaces the selection;
+// without it every click and Space toggle an item. Up, Down, Home, End,
+// Page Up and Page Down move the current item, the mouse wheel scrolls. A
+// choice by the user fires OnClick; one by the program (ItemIndex,
+// Selected) fires nothing. The list scrolls by whole items (`TopIndex`);
+// a vertical scroll bar shows at the right while not all items fit.
+// Owner-drawn styles paint each item through `DrawItem` (OnDrawItem), and
+// lbOwnerDrawVariable asks each item's height (OnMeasureItem).
+class TCustomListBox : public TCustomControl {
+  VCL_CLASS(TCustomListBox, TCustomControl)
+  explicit TCustomListBox(TComponent* owner = nullptr);
+  ~TCustomListBox() override;
+
+  rtl::TStrings* Items() const { return fItems; }
+  void SetItems(rtl::TStrings* value);
+  Integer Count() const { return fItems->Count(); }
+  // -1: none.
+  Integer ItemIndex() const;
+  virtual void SetItemIndex(Integer value);
+  bool MultiSelect() const { return fMultiSelect; }
+  void SetMultiSelect(bool value);
+  bool ExtendedSelect() const { return fExtendedSelect; }
+  void SetExtendedSelect(bool value) { fExtendedSelect = value; }
+  bool Selected(Integer index) const;
+  void SetSelected(Integer index, bool value);
+  Integer SelCount() const;
+  void ClearSelection();
+  void SelectAll();
+  bool Sorted() const { return fSorted; }
+  void SetSorted(bool value);
+  TListBoxStyle Style() const { return fStyle; }
+  void SetStyle(TListBoxStyle value);
+  // The height of one item (for lbStandard the font's).
+  Integer ItemHeight() const;
+  void SetItemHeight(Integer value);
+  Integer TopIndex() const { return fTopIndex; }
+  void SetTopIndex(Integer value);
+  // The item at a client point; with `existing` false a point below the
+  // last item gives Count, else -1.
+  Integer ItemAtPos(TPoint pos, bool existing);
+  // The item's rectangle in client coordinates (empty for an item outside
+  // the list).
+  TRect ItemRect(Integer index);
+  // Scrolls the list so that the item is seen.
+  void MakeVisible(Integer index);
+  TCanvas* Canvas() const { return TCustomControl::Canvas(); }
+
+  TDrawItemEvent OnDrawItem;
+  TMeasureItemEvent OnMeasureItem;
+
+  void WndProc(TMessage& message) override;
+
+ protected:
+  friend class TListBoxStrings;
+  friend class TCustomComboBox;
+  // Paints one item on Canvas (OnDrawItem when assigned, else the text).
+  virtual void DrawItem(Integer index, TRect rect, TOwnerDrawState state);
+  virtual void MeasureItem(Integer index, Integer& height);
+  // The item's own height (lbOwnerDrawVariable asks MeasureItem).
+  Integer HeightOf(Integer index);
+  void CreateParams(TCreateParams& params) override;
+  void Paint() override;
+  // The width the items take (the client less a shown scroll bar).
+  Integer ItemsWidth();
+  bool ScrollBarShown();
+  // How many whole items fit from TopIndex on.
+  Integer PageCount();
+  // A choice of the user: the current item moves, the selection follows.
+  void UserSelect(Integer index, TShiftState shift, bool toggle);
+  void ItemsChanged();
+  TListBoxStrings* fItems;
+  std::vector<bool> fSelected;
+  Integer fItemIndex = -1;
+  Integer fAnchor = -1;
+  Integer fTopIndex = 0;
+
+ private:
+  void ScrollBarClick(TPoint p);
+  bool fMultiSelect = false;
+  bool fExtendedSelect = true;
+  bool fSorted = false;
+  TListBoxStyle fStyle = lbStandard;
+  Integer fItemHeight = 0;  // 0: the font's
+};
+
+class TListBox : public TCustomListBox {
+  VCL_CLASS(TListBox, TCustomListBox)
+  explicit TListBox(TComponent* owner = nullptr) : TCustomListBox(owner) {}
+};
+
+// ---------------------------------------------------------------------------
 // Combo box
 
 enum TComboBoxStyle : Byte { csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable };
 
-// A choice among `Items`: the selected item's text shows in the box. The
-// list does not drop down here: Up, Down, Home, End, Page Up, Page Down
-// and the mouse wheel move the selection, as they do on a closed combo
-// box. A selection made by the user (keys, `Select`) fires OnClick and
-// OnSelect (OnChange when there is no OnSelect); one made by the program
-// (ItemIndex) fires nothing. CB_GETCOUNT, CB_GETCURSEL, CB_SETCURSEL and
-// CB_FINDSTRINGEXACT (LParam: a String*) answer as the platform's do.
+class TCustomComboBox;
+
+// The inner edit of a combo box that can be typed into: its window is a
+// child of the combo box's window, while the focus stays with the combo
+// box, which hands it the keys.
+class TComboBoxEdit : public TCustomEdit {
+  VCL_CLASS(TComboBoxEdit, TCustomEdit)
+  explicit TComboBoxEdit(TCustomComboBox* combo);
+  TCustomComboBox* ComboBox() const { return fCombo; }
+  void WndProc(TMessage& message) override;
+
+ protected:
+  bool ShowsFocus() override;
+  void Change() override;
+
+ private:
+  // The edit's own handling, handed to the combo box's ComboWndProc.
+  void EditWndProc(TMessage& message) { TCustomEdit::WndProc(message); }
+  TCustomComboBox* fCombo;
+};
+
+// The drop-down list of a combo box: a top-level window that does not take
+// the activation, holding the mouse capture while it shows.
+class TComboBoxList : public TCustomListBox {
+  VCL_CLASS(TComboBoxList, TCustomListBox)
+  explicit TComboBoxList(TCustomComboBox* combo);
+  TCustomComboBox* ComboBox() const { return fCombo; }
+  void ShowAt(const TRect& screenBounds);
+  void HideList();
+  void WndProc(TMessage& message) override;
+
+ protected:
+  void CreateParams(TCreateParams& params) override;
+  void DrawItem(Integer index, TRect rect, TOwnerDrawState state) override;
+  void MeasureItem(Integer index, Integer& height) override;
+
+ private:
+  TCustomComboBox* fCombo;
+  bool fEntered = false;  // the mouse was over the list with the button down
+};
+
+// A choice among `Items` (with their Objects). The selected item's text
+// shows in the box; csDropDown and csSimple have an inner edit (`EditHandle`)
+// whose text may be any text; the list styles show only items.
+//
+// Keys with the list closed: Up, Down, Home, End, Page Up, Page Down and
+// the mouse wheel move the selection; F4 and Alt+Down drop the list down.
+// With the list down (`DroppedDown`, its window `ListHandle`), the keys
+// move the highlight in the list; Enter or a click on an item picks it;
+// Esc, a click outside, F4, Alt+Up and the loss of the focus close it
+// without a choice. Typed characters in csDropDownList choose the next
+// item starting with them (typed quickly in a row, with the ones before:
+// `AutoComplete`); in csDropDown they go into the edit, which completes
+// the text from the first item starting with it and selects the part added.
+//
+// A choice by the user fires OnClick and OnSelect (OnChange when there is
+// no OnSelect); one made by the program (ItemIndex) fires nothing. Editing
+// the text fires OnChange. OnDropDown and OnCloseUp bracket the list.
+// Owner-drawn styles paint the items (in the list and in the box) through
+// `DrawItem`. The items and the selection live in the control, so they
+// survive RecreateWnd. CB_ messages answer as the platform's do.
 class TCustomComboBox : public TCustomControl {
   VCL_CLASS(TCustomComboBox, TCustomControl)
   explicit TCustomComboBox(TComponent* owner = nullptr);
   ~TCustomComboBox() override;
 
   rtl::TStrings* Items() const;
-  void SetItems(rtl::TStrings* value);
+  virtual void SetItems(rtl::TStrings* value);
   // -1: none.
   Integer ItemIndex() const;
-  void SetItemIndex(Integer value);
+  virtual void SetItemIndex(Integer value);
   TComboBoxStyle Style() const { return fStyle; }
-  void SetStyle(TComboBoxStyle value) { fStyle = value; }
+  virtual void SetStyle(TComboBoxStyle value);
+  bool AutoComplete() const { return fAutoComplete; }
+  void SetAutoComplete(bool value) { fAutoComplete = value; }
+  bool AutoDropDown() const { return fAutoDropDown; }
+  void SetAutoDropDown(bool value) { fAutoDropDown = value; }
+  bool AutoCloseUp() const { return fAutoCloseUp; }
+  void SetAutoCloseUp(bool value) { fAutoCloseUp = value; }
+  // Milliseconds between typed keys that still continue the search.
+  Cardinal AutoCompleteDelay() const { return fAutoCompleteDelay; }
+  void SetAutoCompleteDelay(Cardinal value) { fAutoCompleteDelay = value; }
+  Integer DropDownCount() const { return fDropDownCount; }
+  void SetDropDownCount(Integer value) { fDropDownCount = std::max(1, value); }
+  Integer ItemHeight() const;
+  void SetItemHeight(Integer value);
+  // 0: no limit (the inner edit's).
+  Integer MaxLength() const { return fMaxLength; }
+  void SetMaxLength(Integer value);
+  TEditCharCase CharCase() const { return fCharCase; }
+  void SetCharCase(TEditCharCase value);
+  bool Sorted() const { return fSorted; }
+  void SetSorted(bool value);
+  bool DroppedDown() const;
+  void SetDroppedDown(bool value);
+  // The width of the list (CB_SETDROPPEDWIDTH; never below the box's).
+  Integer DroppedWidth() const { return fDroppedWidth; }
+  // The inner edit's selection (csDropDown, csSimple).
+  Integer SelStart();
+  void SetSelStart(Integer value);
+  Integer SelLength();
+  void SetSelLength(Integer value);
+  String SelText();
+  void SetSelText(StringView value);
+  void SelectAll();
+  // The inner edit's window (0 for the list styles) and the list's window
+  // (0 until the list first drops down).
+  HWND EditHandle();
+  HWND ListHandle() const;
+  TComboBoxEdit* Edit() const { return fEdit; }
+  TComboBoxList* List() const { return fList; }
+  TCanvas* Canvas() const { return TCustomControl::Canvas(); }
   // Selects as the user does (see above).
   void Select(Integer index);
+  // The first item starting with `text` (ignoring case), from `start` + 1
+  // on, wrapping; -1 when none.
+  Integer FindItem(StringView text, Integer start = -1) const;
+
   TNotifyEvent OnChange;
   TNotifyEvent OnSelect;
+  TNotifyEvent OnDropDown;
+  TNotifyEvent OnCloseUp;
+  TDrawItemEvent OnDrawItem;
+  TMeasureItemEvent OnMeasureItem;
+
   void WndProc(TMessage& message) override;
 
  protected:
+  friend class TComboBoxEdit;
+  friend class TComboBoxList;
   void CreateParams(TCreateParams& params) override;
+  void CreateWnd() override;
+  void DestroyWnd() override;
   void Paint() override;
   virtual void Change();
+  // Before the list shows (fires OnDropDown) and after it closed (OnCloseUp).
+  virtual void DropDown();
+  virtual void CloseUp();
+  // Closes the list; with `accept` the highlighted item is chosen.
+  void CloseList(bool accept);
+  // Paints an item on Canvas (OnDrawItem when owner-drawn and assigned).
+  virtual void DrawItem(Integer index, TRect rect, TOwnerDrawState state);
+  virtual void MeasureItem(Integer index, Integer& height);
+  // Every message the inner edit gets passes here first; `proc` is the
+  // edit's own handling.
+  virtual void ComboWndProc(TMessage& message, HWND child, const TWndMethod& proc);
+  // Keys typed into a list style: the search described above.
+  void SearchKey(rtl::Char key);
+  // The edit's text changed by the user: completion, OnChange.
+  void EditChanged();
+  bool HasEdit() const { return fStyle == csDropDown || fStyle == csSimple; }
+  TRect ButtonRect();
 
  private:
+  void UpdateEdit();
+  void SetTextSilently(StringView text);
   rtl::TStringList* fItems;
+  TComboBoxEdit* fEdit = nullptr;
+  TComboBoxList* fList = nullptr;
   Integer fItemIndex = -1;
   TComboBoxStyle fStyle = csDropDown;
+  bool fAutoComplete = true;
+  bool fAutoDropDown = false;
+  bool fAutoCloseUp = false;
+  Cardinal fAutoCompleteDelay = 500;
+  Integer fDropDownCount = 8;
+  Integer fItemHeight = 0;
+  Integer fMaxLength = 0;
+  TEditCharCase fCharCase = ecNormal;
+  bool fSorted = false;
+  Integer fDroppedWidth = 0;
+  String fFilter;
+  Cardinal fLastTime = 0;
+  bool fCompleting = false;
+  bool fSilent = false;
 };
 
 class TComboBox : public TCustomComboBox {
   VCL_CLASS(TComboBox, TCustomComboBox)
   explicit TComboBox(TComponent* owner = nullptr) : TCustomComboBox(owner) {}
+};
+
+// ---------------------------------------------------------------------------
+// Memo
+
+// Scoped: the shift state has its own ssHorizontal.
+enum class TScrollStyle : Byte { ssNone, ssHorizontal, ssVertical, ssBoth };
+
+class TCustomMemo;
+
+// The lines of a memo: reading and writing them reads and writes the
+// memo's text (lines joined by CR LF).
+class TMemoStrings : public rtl::TStrings {
+ public:
+  explicit TMemoStrings(TCustomMemo* memo) : fMemo(memo) {}
+  Integer GetCount() const override;
+  String Get(Integer index) const override;
+  void Put(Integer index, const String& s) override;
+  void Insert(Integer index, const String& s) override;
+  void Delete(Integer index) override;
+  void Clear() override;
+  String GetTextStr() const override;
+  void SetTextStr(const String& value) override;
+
+ private:
+  std::vector<String> Split() const;
+  void Join(const std::vector<String>& lines);
+  TCustomMemo* fMemo;
+};
+
+// A text of several lines. Enter starts a new line (WantReturns; without
+// it Enter reaches the form's default button), Tab types a tab only with
+// WantTabs. With WordWrap (the default) lines break at the width of the
+// text area; Up, Down, Page Up and Page Down move the caret by shown
+// lines, Home and End to the start and end of a shown line, Ctrl+Home and
+// Ctrl+End to the start and end of the text. The text scrolls to keep the
+// caret in view; ScrollBars shows a vertical bar at the right (ssVertical,
+// ssBoth; no horizontal bar is drawn) that scrolls by line and page when clicked.
+class TCustomMemo : public TCustomEdit {
+  VCL_CLASS(TCustomMemo, TCustomEdit)
+  explicit TCustomMemo(TComponent* owner = nullptr);
+  ~TCustomMemo() override;
+
+  rtl::TStrings* Lines() const { return fLines; }
+  void SetLines(rtl::TStrings* value);
+  bool WordWrap() const { return fWordWrap; }
+  void SetWordWrap(bool value);
+  TScrollStyle ScrollBars() const { return fScrollBars; }
+  void SetScrollBars(TScrollStyle value);
+  bool WantReturns() const { return fWantReturns; }
+  void SetWantReturns(bool value) { fWantReturns = value; }
+  bool WantTabs() const { return fWantTabs; }
+  void SetWantTabs(bool value) { fWantTabs = value; }
+  // The caret as (column, line) of the text's lines.
+  TPoint CaretPosition() const;
+  void SetCaretPosition(TPoint value);
+  // The first shown line (of the wrapped lines).
+  Integer TopLine() const { return fTopLine; }
+  Integer VisibleLineCount();
+  // The lines as shown: their start in the text and their length.
+  struct TShownLine {
+    Integer Start = 0;
+    Integer Length = 0;
+  };
+  std::vector<TShownLine> ShownLines();
+
+  void DefaultHandler(TMessage& message) override;
+  static void RegisterMessages();
+
+ protected:
+  void CreateParams(TCreateParams& params) override;
+  void Paint() override;
+  void KeyDown(Word& key, TShiftState shift) override;
+  void WMLButtonDownMemo(TMessage& m);
+  void WMMouseMoveMemo(TMessage& m);
+
+ private:
+  friend class TMemoStrings;
+  TRect TextArea();
+  Integer LineOf(const std::vector<TShownLine>& lines, Integer position) const;
+  Integer PositionAtPoint(TPoint p);
+  void ScrollToCaret();
+  void ScrollBy(Integer lines);
+  TMemoStrings* fLines;
+  bool fWordWrap = true;
+  TScrollStyle fScrollBars = TScrollStyle::ssNone;
+  bool fWantReturns = true;
+  bool fWantTabs = false;
+  Integer fTopLine = 0;
+  Integer fDesiredX = -1;    // the x that Up and Down keep
+  Integer fLastCaret = -1;   // the caret the view was last fitted to
+  size_t fLastLength = 0;
+};
+
+class TMemo : public TCustomMemo {
+  VCL_CLASS(TMemo, TCustomMemo)
+  explicit TMemo(TComponent* owner = nullptr) : TCustomMemo(owner) {}
 };
 
 void InitializeVclStdCtrls();

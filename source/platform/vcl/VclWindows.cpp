@@ -1871,6 +1871,17 @@ bool GetCursorPos(TPoint& point) {
 Cardinal GetDoubleClickTime() { return 500; }
 
 namespace {
+std::atomic<Cardinal> gBeeps{0};
+}
+
+bool MessageBeep(Cardinal) {
+  gBeeps.fetch_add(1);
+  return true;
+}
+
+Cardinal MessageBeepCount() { return gBeeps.load(); }
+
+namespace {
 
 bool AsyncDown(Integer vk) { return (K().AsyncKeyState[vk].load() & 0x80) != 0; }
 

@@ -296,6 +296,10 @@ SmallInt GetKeyState(Integer virtualKey);
 SmallInt GetAsyncKeyState(Integer virtualKey);
 bool GetCursorPos(TPoint& point);
 Cardinal GetDoubleClickTime();
+// The sound of refused input: there is no speaker here, so it is only
+// counted (`MessageBeepCount`, for tests). Any thread.
+bool MessageBeep(Cardinal type);
+Cardinal MessageBeepCount();
 
 // --- painting ---------------------------------------------------------------
 

@@ -438,6 +438,7 @@ TEST_F(ModalTest, TheCheckBoxAndTheComboBoxTakeKeys) {
   box->SetParent(form);
   box->SetAllowGrayed(true);
   auto* combo = new TComboBox(form);
+  combo->SetStyle(csDropDownList);
   combo->SetParent(form);
   combo->SetTop(40);
   for (const char16_t* s : {u"a", u"b", u"c"}) combo->Items()->Add(s);
@@ -460,8 +461,8 @@ TEST_F(ModalTest, TheCheckBoxAndTheComboBoxTakeKeys) {
     Application->ProcessMessages();
     EXPECT_EQ(combo->ItemIndex(), k.Index) << "key " << k.Key;
   }
-  String c = u"C";
-  EXPECT_EQ(SendMessage(combo->Handle(), CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(&c)), 2);
+  const String c = u"C";
+  EXPECT_EQ(SendMessage(combo->Handle(), CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(c.c_str())), 2);
   EXPECT_EQ(SendMessage(combo->Handle(), CB_GETCOUNT), 3);
   rtl::FreeObject(form);
 }
