@@ -1102,7 +1102,7 @@ void TListBoxStrings::Changed() {
 }
 
 TCustomListBox::TCustomListBox(TComponent* owner) : TCustomControl(owner), fItems(new TListBoxStrings(this)) {
-  fControlStyle = {csSetCaption, csDoubleClicks, csOpaque, csCaptureMouse, csClickEvents};
+  fControlStyle = {csDoubleClicks, csOpaque, csCaptureMouse};
   SetParentColor(false);
   SetColor(clWindow);
   fWidth = 121;
@@ -2460,6 +2460,7 @@ void TMemoStrings::SetTextStr(const String& value) { fMemo->SetText(value); }
 
 TCustomMemo::TCustomMemo(TComponent* owner) : TCustomEdit(owner), fLines(new TMemoStrings(this)) {
   fControlStyle.Exclude(csFixedHeight);
+  fControlStyle.Exclude(csSetCaption);
   fMultiLine = true;
   fWidth = 185;
   fHeight = 89;

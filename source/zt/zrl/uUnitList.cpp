@@ -16,6 +16,7 @@
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclListView.h"
 #include "platform/vcl/VclMenus.h"
+#include "platform/vcl/VclMask.h"
 #include "platform/vcl/VclStdCtrls.h"
 #include "platform/vcl/VclToolWin.h"
 #include "platform/vcl/VclTreeView.h"
@@ -99,6 +100,7 @@ const rtl::TUnitEntry kUnits[] = {
     {"VclListView", vcl::InitializeVclListView, vcl::FinalizeVclListView},
     {"VclTreeView", vcl::InitializeVclTreeView, vcl::FinalizeVclTreeView},
     {"VclStdCtrls", vcl::InitializeVclStdCtrls, vcl::FinalizeVclStdCtrls},
+    {"VclMask", vcl::InitializeVclMask, vcl::FinalizeVclMask},
     {"VclExtCtrls", vcl::InitializeVclExtCtrls, vcl::FinalizeVclExtCtrls},
     {"VclComCtrls", vcl::InitializeVclComCtrls, vcl::FinalizeVclComCtrls},
     {"VclButtons", vcl::InitializeVclButtons, vcl::FinalizeVclButtons},

@@ -1,10 +1,16 @@
-// The push button and the edit on a form of the headless back-end.
+// The standard controls on forms of the headless back-end: the push button,
+// the edit, the combo box, the check box (also driven by the scripted
+// responder), the radio button, the list box, the memo and the label.
 #include "platform/vcl/VclStdCtrls.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "TestSupport.h"
 #include "platform/vcl/VclClipboard.h"
 #include "platform/vcl/VclHeadless.h"
+#include "platform/vcl/VclResponder.h"
 #include "platform/vcl/VclTestSupport.h"
 
 namespace {
@@ -139,6 +145,673 @@ TEST_F(StdCtrlsTest, ButtonsClickBySpaceAcceleratorAndMessage) {
   EXPECT_TRUE(IsAccel(u's', u"&Save"));
   EXPECT_FALSE(IsAccel(u'a', u"Save && &Close"));
   EXPECT_TRUE(IsAccel(u'c', u"Save && &Close"));
+}
+
+// ---------------------------------------------------------------------------
+// The controls on a modal form answered by the scripted responder.
+
+// Edit, Combo (a drop-down list of "alpha", "beta", "bravo", "gamma"), Box
+// (a check box that allows grayed) and OK (the default button), in this tab
+// order, the edit focused first.
+class TStdCtrlsForm : public TForm {
+ public:
+  TStdCtrlsForm() : TForm(nullptr) {
+    SetName(u"Controls");
+    SetBounds(0, 0, 320, 200);
+    Edit = new TEdit(this);
+    Edit->SetName(u"Edit");
+    Edit->SetParent(this);
+    Edit->SetBounds(10, 10, 200, 21);
+    Combo = new TComboBox(this);
+    Combo->SetName(u"Combo");
+    Combo->SetStyle(csDropDownList);
+    Combo->SetParent(this);
+    Combo->SetBounds(10, 40, 200, 21);
+    for (const char16_t* s : {u"alpha", u"beta", u"bravo", u"gamma"}) Combo->Items()->Add(s);
+    Box = new TCheckBox(this);
+    Box->SetName(u"Box");
+    Box->SetCaption(u"&Grayed too");
+    Box->SetAllowGrayed(true);
+    Box->SetParent(this);
+    Box->SetBounds(10, 70, 200, 17);
+    Ok = new TButton(this);
+    Ok->SetName(u"OK");
+    Ok->SetCaption(u"OK");
+    Ok->SetModalResult(mrOk);
+    Ok->SetDefault(true);
+    Ok->SetParent(this);
+    Ok->SetBounds(10, 100, 75, 25);
+  }
+  TEdit* Edit;
+  TComboBox* Combo;
+  TCheckBox* Box;
+  TButton* Ok;
+};
+
+class StdCtrlsResponderTest : public ::testing::Test {
+ protected:
+  void SetUp() override { UseHeadlessBackend(); }
+  void TearDown() override { Application->ProcessMessages(); }
+  vcltest::TInteractiveScope Interactive{true};
+};
+
+std::string StdTranscript(const TScriptedResponder& r) {
+  std::string t;
+  for (const String& line : r.Transcript()) t += U8(line) + "\n";
+  return t + U8(r.Failure());
+}
+
+TEST_F(StdCtrlsResponderTest, TypingIntoTheEdit) {
+  struct TCase {
+    const char* What;
+    std::function<void(TEdit*)> Setup;
+    const char16_t* Script;
+    const char16_t* Text;
+    const char16_t* ClipboardAfter;  // nullptr: not checked
+  };
+  const TCase cases[] = {
+      {"selection replaced", nullptr, u"type Hello\nkey Left\nkey Shift+Left\ntype L\nkey Enter", u"HelLo", nullptr},
+      {"selection to the start", nullptr, u"type abc def\nkey Shift+Home\ntype x\nkey Enter", u"x", nullptr},
+      {"delete and backspace", nullptr, u"type abcd\nkey Home\nkey Del\nkey End\nkey BkSp\nkey Enter", u"bc",
+       nullptr},
+      {"max length", [](TEdit* e) { e->SetMaxLength(5); }, u"type abcdefgh\nkey Enter", u"abcde", nullptr},
+      {"max length over a selection", [](TEdit* e) { e->SetMaxLength(4); },
+       u"type abcd\nkey Shift+Left\nkey Shift+Left\ntype xyz\nkey Enter", u"abxy", nullptr},
+      {"password is not copied", [](TEdit* e) { e->SetPasswordChar(u'*'); },
+       u"type secret\nkey Shift+Home\nkey Ctrl+C\nkey Ctrl+X\nkey Enter", u"secret", u"before"},
+      {"undo and undo the undo", nullptr, u"type abc\nkey Ctrl+Z\nkey Enter", u"ab", nullptr},
+      {"undo twice", nullptr, u"type abc\nkey Ctrl+Z\nkey Ctrl+Z\nkey Enter", u"abc", nullptr},
+      {"cut and paste", nullptr, u"type abc\nkey Shift+Left\nkey Ctrl+X\nkey Home\nkey Ctrl+V\nkey Enter", u"cab",
+       u"c"},
+      {"paste takes one line", [](TEdit*) { Clipboard()->SetAsText(u"12\r\n34"); }, u"type a\nkey Ctrl+V\nkey Enter",
+       u"a12", nullptr},
+      {"read-only", [](TEdit* e) { e->SetText(u"fixed"); e->SetReadOnly(true); },
+       u"type x\nkey BkSp\nkey Ctrl+V\nkey Enter", u"fixed", nullptr},
+  };
+  for (const TCase& c : cases) {
+    Clipboard()->SetAsText(u"before");
+    TStdCtrlsForm* form = rtl::NewObject<TStdCtrlsForm>();
+    if (c.Setup) c.Setup(form->Edit);
+    TScriptedResponder r;
+    r.Expect(u"Controls").Load(c.Script);
+    r.Install();
+    EXPECT_EQ(form->ShowModal(), mrOk) << c.What << "\n" << StdTranscript(r);
+    EXPECT_EQ(U8(form->Edit->Text()), U8(c.Text)) << c.What;
+    if (c.ClipboardAfter) {
+      EXPECT_EQ(U8(Clipboard()->AsText()), U8(c.ClipboardAfter)) << c.What;
+    }
+    r.Uninstall();
+    rtl::FreeObject(form);
+  }
+}
+
+TEST_F(StdCtrlsResponderTest, PickingComboItemsByKeysAndByTheList) {
+  struct TCase {
+    const char* What;
+    const char16_t* Script;
+    Integer Index;
+    Integer Selects;  // OnSelect calls
+  };
+  const TCase cases[] = {
+      {"arrows on the closed box", u"key Tab\nkey Down\nkey Down\nkey Enter", 1, 2},
+      {"end and home", u"key Tab\nkey End\nkey Home\nkey Enter", 0, 2},
+      {"typed letter", u"key Tab\ntype g\nkey Enter", 3, 1},
+      {"typed letters in a row", u"key Tab\ntype br\nkey Enter", 2, 2},
+      {"same letter steps on", u"key Tab\ntype b\ntype b\nkey Enter", 2, 2},
+      {"list by keys, Enter picks", u"key Tab\nkey Alt+Down\nkey Down\nkey Down\nkey Down\nkey Enter\nkey Enter", 2, 1},
+      {"list by keys, Esc keeps", u"key Tab\nkey Down\nkey F4\nkey Down\nkey Esc\nkey Enter", 0, 1},
+      {"responder pick", u"pick Combo gamma\nkey Enter", 3, 1},
+  };
+  for (const TCase& c : cases) {
+    TStdCtrlsForm* form = rtl::NewObject<TStdCtrlsForm>();
+    Integer selects = 0;
+    struct TCounter {
+      Integer* Count;
+      void Selected(TObject*) { ++*Count; }
+    } counter{&selects};
+    form->Combo->OnSelect = rtl::MethodOf<&TCounter::Selected>(&counter);
+    TScriptedResponder r;
+    r.Expect(u"Controls").Load(c.Script);
+    r.Install();
+    EXPECT_EQ(form->ShowModal(), mrOk) << c.What << "\n" << StdTranscript(r);
+    EXPECT_EQ(form->Combo->ItemIndex(), c.Index) << c.What;
+    EXPECT_EQ(selects, c.Selects) << c.What;
+    EXPECT_FALSE(form->Combo->DroppedDown()) << c.What;
+    r.Uninstall();
+    rtl::FreeObject(form);
+  }
+}
+
+TEST_F(StdCtrlsResponderTest, PickingFromTheDroppedListWithTheMouse) {
+  TStdCtrlsForm* form = rtl::NewObject<TStdCtrlsForm>();
+  TScriptedResponder r;
+  TRect listBounds;
+  r.Expect(u"Controls")
+      .Click(u"Combo")
+      .Do(u"click the third item", [&](TCustomForm*) {
+        ASSERT_TRUE(form->Combo->DroppedDown());
+        const HWND list = form->Combo->ListHandle();
+        ASSERT_NE(list, 0u);
+        ASSERT_TRUE(IsWindowVisible(list));
+        GetWindowRect(list, listBounds);
+        TRect item = form->Combo->List()->ItemRect(2);
+        TPoint p((item.Left + item.Right) / 2, (item.Top + item.Bottom) / 2);
+        ClientToScreen(list, p);
+        MouseMove(p);
+        MouseClick(p);
+      })
+      .Do(u"closed", [&](TCustomForm*) { EXPECT_FALSE(form->Combo->DroppedDown()); })
+      .Click(u"Combo")
+      .Do(u"click outside", [&](TCustomForm*) {
+        ASSERT_TRUE(form->Combo->DroppedDown());
+        TPoint p(300, 190);
+        form->ClientToScreen(p);
+        MouseClick(form->ClientToScreen(TPoint(300, 180)));
+      })
+      .Key(u"Enter");
+  r.Install();
+  EXPECT_EQ(form->ShowModal(), mrOk) << StdTranscript(r);
+  EXPECT_EQ(form->Combo->ItemIndex(), 2);
+  EXPECT_EQ(form->Combo->Text(), u"bravo");
+  TRect box;
+  GetWindowRect(form->Combo->Handle(), box);
+  EXPECT_EQ(listBounds.Top, box.Bottom) << "the list drops below the box";
+  EXPECT_EQ(listBounds.Left, box.Left);
+  r.Uninstall();
+  rtl::FreeObject(form);
+}
+
+TEST_F(StdCtrlsResponderTest, CheckBoxCyclesThroughGrayed) {
+  struct TCase {
+    const char* What;
+    bool AllowGrayed;
+    const char16_t* Script;
+    std::vector<TCheckBoxState> States;  // after each toggle
+  };
+  const TCase cases[] = {
+      {"space with grayed", true, u"key Tab\nkey Tab\nkey Space\nkey Space\nkey Space\nkey Space\nkey Enter",
+       {cbGrayed, cbChecked, cbUnchecked, cbGrayed}},
+      {"space without grayed", false, u"key Tab\nkey Tab\nkey Space\nkey Space\nkey Space\nkey Enter",
+       {cbChecked, cbUnchecked, cbChecked}},
+      {"clicks", true, u"click Box\nclick Box\nclick Box\nkey Enter", {cbGrayed, cbChecked, cbUnchecked}},
+      {"accelerator", true, u"key Alt+G\nkey Alt+G\nkey Enter", {cbGrayed, cbChecked}},
+  };
+  for (const TCase& c : cases) {
+    TStdCtrlsForm* form = rtl::NewObject<TStdCtrlsForm>();
+    form->Box->SetAllowGrayed(c.AllowGrayed);
+    std::vector<TCheckBoxState> seen;
+    struct TWatch {
+      std::vector<TCheckBoxState>* Seen;
+      void Clicked(TObject* s) { Seen->push_back(static_cast<TCheckBox*>(s)->State()); }
+    } watch{&seen};
+    form->Box->OnClick = rtl::MethodOf<&TWatch::Clicked>(&watch);
+    TScriptedResponder r;
+    r.Expect(u"Controls").Load(c.Script);
+    r.Install();
+    EXPECT_EQ(form->ShowModal(), mrOk) << c.What << "\n" << StdTranscript(r);
+    EXPECT_EQ(seen, c.States) << c.What;
+    r.Uninstall();
+    rtl::FreeObject(form);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Combo box, list box, memo, radio buttons and label on a plain form.
+
+class StdListsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    UseHeadlessBackend();
+    Form = new TForm;
+    Form->SetBounds(0, 0, 400, 300);
+    Form->Show();
+  }
+  void TearDown() override {
+    rtl::FreeObject(Form);
+    Application->ProcessMessages();
+  }
+  template <class C>
+  C* Add(StringView name, Integer top, Integer height = 0) {
+    auto* c = new C(Form);
+    c->SetName(name);
+    c->SetParent(Form);
+    c->SetTop(top);
+    c->SetLeft(10);
+    if (height) c->SetHeight(height);
+    return c;
+  }
+  static void Pump() { Application->ProcessMessages(); }
+  static void Key(Word key, TShiftState shift = {}) {
+    TypeKey(key, shift);
+    Pump();
+  }
+  static void Type(StringView text) {
+    TypeText(text);
+    Pump();
+  }
+  static TPoint ScreenCenterOfItem(TCustomListBox* list, Integer index) {
+    const TRect r = list->ItemRect(index);
+    return list->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+  }
+  TForm* Form = nullptr;
+};
+
+TEST_F(StdListsTest, ComboItemIndexSurvivesRecreateWnd) {
+  for (TComboBoxStyle style : {csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable}) {
+    auto* combo = Add<TComboBox>(u"Combo", 10);
+    combo->SetStyle(style);
+    auto* object = new TObject;
+    combo->Items()->Add(u"one");
+    combo->Items()->AddObject(u"two", object);
+    combo->Items()->Add(u"three");
+    combo->SetItemIndex(1);
+    const HWND before = combo->Handle();
+    combo->RecreateWnd();
+    EXPECT_NE(combo->Handle(), before) << int(style);
+    EXPECT_EQ(combo->ItemIndex(), 1) << int(style);
+    EXPECT_EQ(combo->Text(), u"two") << int(style);
+    EXPECT_EQ(combo->Items()->Objects(1), object) << int(style);
+    EXPECT_EQ(SendMessage(combo->Handle(), CB_GETCURSEL), 1) << int(style);
+    // The inner edit is made again with the window, holding the text.
+    if (style == csDropDown || style == csSimple) {
+      ASSERT_NE(combo->EditHandle(), 0u) << int(style);
+      EXPECT_EQ(GetParent(combo->EditHandle()), combo->Handle());
+      EXPECT_EQ(GetWindowText(combo->EditHandle()), u"two");
+    } else {
+      EXPECT_EQ(combo->EditHandle(), 0u) << int(style);
+    }
+    // Changing the style re-creates the window too.
+    combo->SetStyle(style == csDropDownList ? csDropDown : csDropDownList);
+    EXPECT_EQ(combo->ItemIndex(), 1) << int(style);
+    rtl::FreeObject(combo);
+    delete object;
+  }
+}
+
+TEST_F(StdListsTest, DropDownComboEditsAndCompletesText) {
+  auto* combo = Add<TComboBox>(u"Combo", 10);
+  for (const char16_t* s : {u"Bratislava", u"Brno", u"Banská Bystrica"}) combo->Items()->Add(s);
+  TRecorder events;
+  combo->OnChange = rtl::MethodOf<&TRecorder::Change>(&events);
+  combo->SetFocus();
+  Pump();
+  Type(u"br");
+  // The first item starting with the typed text completes it; the added
+  // part is selected, so typing on replaces it.
+  EXPECT_EQ(combo->Text(), u"bratislava");
+  EXPECT_EQ(combo->ItemIndex(), 0);
+  EXPECT_EQ(combo->SelStart(), 2);
+  EXPECT_EQ(combo->SelLength(), 8);
+  Type(u"n");
+  EXPECT_EQ(combo->Text(), u"brno");
+  EXPECT_EQ(combo->ItemIndex(), 1);
+  Type(u"x");  // replaces the completed part
+  EXPECT_EQ(combo->Text(), u"brnx");
+  EXPECT_EQ(combo->ItemIndex(), -1);
+  Key(VK_BACK);
+  Key(VK_HOME);
+  Key(VK_DELETE);
+  EXPECT_EQ(combo->Text(), u"rn");
+  EXPECT_FALSE(events.Log.empty());
+  // The inner edit answers the edit messages sent to its window.
+  const HWND edit = combo->EditHandle();
+  SendMessage(edit, EM_SETSEL, 0, -1);
+  Cardinal start = 9, end = 9;
+  SendMessage(edit, EM_GETSEL, WPARAM(&start), LPARAM(&end));
+  EXPECT_EQ(end, 2u);
+  SendMessage(edit, EM_SETREADONLY, 1);
+  Type(u"z");
+  EXPECT_EQ(combo->Text(), u"rn");
+  SendMessage(edit, EM_SETREADONLY, 0);
+  Clipboard()->SetAsText(u"Nitra");
+  combo->SelectAll();
+  Key('V', {ssCtrl});
+  EXPECT_EQ(combo->Text(), u"Nitra");
+  // Without auto-complete the text is just what is typed.
+  combo->SetAutoComplete(false);
+  combo->SetText(u"");
+  Type(u"br");
+  EXPECT_EQ(combo->Text(), u"br");
+  // The program sets a text: the item of that text is chosen.
+  combo->SetText(u"brno");
+  EXPECT_EQ(combo->ItemIndex(), 1);
+}
+
+// Every message the inner edit gets passes the combo box's ComboWndProc.
+class TWatchingComboBox : public TComboBox {
+ public:
+  using TComboBox::TComboBox;
+  std::vector<UINT> Seen;
+
+ protected:
+  void ComboWndProc(TMessage& message, HWND child, const TWndMethod& proc) override {
+    if (child == EditHandle()) Seen.push_back(message.Msg);
+    TComboBox::ComboWndProc(message, child, proc);
+  }
+};
+
+TEST_F(StdListsTest, TheInnerEditsMessagesPassComboWndProc) {
+  auto* combo = new TWatchingComboBox(Form);
+  combo->SetParent(Form);
+  combo->SetFocus();
+  Pump();
+  combo->Seen.clear();
+  Type(u"a");
+  Clipboard()->SetAsText(u"b");
+  Key('V', {ssCtrl});
+  SendMessage(combo->EditHandle(), WM_UNDO);
+  const auto has = [&](UINT m) { return std::find(combo->Seen.begin(), combo->Seen.end(), m) != combo->Seen.end(); };
+  EXPECT_TRUE(has(WM_CHAR));
+  EXPECT_TRUE(has(WM_PASTE));
+  EXPECT_TRUE(has(WM_UNDO));
+  EXPECT_EQ(combo->Text(), u"a");
+}
+
+TEST_F(StdListsTest, OwnerDrawnComboAndListPaintThroughDrawItem) {
+  UseHeadlessBackend(DefaultHeadlessScreen(), true);
+  rtl::FreeObject(Form);
+  Form = new TForm;
+  Form->SetBounds(0, 0, 400, 300);
+  Form->Show();
+  struct TDrawLog {
+    std::vector<std::string> Lines;
+    void Draw(TWinControl* control, Integer index, TRect rect, TOwnerDrawState state) {
+      Lines.push_back(U8(control->Name()) + " " + std::to_string(index) + (state.Contains(odSelected) ? " sel" : "") +
+                      (state.Contains(odComboBoxEdit) ? " edit" : ""));
+      TCanvas* c = control->Name() == u"List" ? static_cast<TListBox*>(control)->Canvas()
+                                               : static_cast<TComboBox*>(control)->Canvas();
+      c->Brush()->SetColor(index == 1 ? clRed : clWindow);
+      c->FillRect(rect);
+    }
+    void Measure(TWinControl*, Integer index, Integer& height) { height = index == 0 ? 30 : 15; }
+  } log;
+  auto* list = Add<TListBox>(u"List", 10, 80);
+  list->SetStyle(lbOwnerDrawVariable);
+  list->OnDrawItem = rtl::MethodOf<&TDrawLog::Draw>(&log);
+  list->OnMeasureItem = rtl::MethodOf<&TDrawLog::Measure>(&log);
+  for (const char16_t* s : {u"a", u"b", u"c"}) list->Items()->Add(s);
+  list->SetItemIndex(1);
+  auto* combo = Add<TComboBox>(u"Combo", 120);
+  combo->SetStyle(csOwnerDrawFixed);
+  combo->OnDrawItem = rtl::MethodOf<&TDrawLog::Draw>(&log);
+  for (const char16_t* s : {u"x", u"y"}) combo->Items()->Add(s);
+  combo->SetItemIndex(1);
+  Form->Repaint();
+  Pump();
+  std::vector<std::string> expected = {"Combo 1 edit", "List 0", "List 1 sel", "List 2"};
+  std::sort(log.Lines.begin(), log.Lines.end());
+  EXPECT_EQ(log.Lines, expected);
+  EXPECT_EQ(list->ItemRect(1), TRect(0, 30, list->ClientWidth(), 45));
+  EXPECT_EQ(list->ItemAtPos(TPoint(5, 31), true), 1);
+  // The dropped list draws its items through the combo box.
+  log.Lines.clear();
+  combo->SetFocus();
+  combo->SetDroppedDown(true);
+  UpdateWindow(combo->ListHandle());
+  Pump();
+  EXPECT_NE(std::find(log.Lines.begin(), log.Lines.end(), "Combo 1 sel"), log.Lines.end());
+  combo->SetDroppedDown(false);
+}
+
+TEST_F(StdListsTest, ListBoxSelectsByMouseAndKeys) {
+  auto* list = Add<TListBox>(u"List", 10, 60);
+  for (Integer i = 0; i < 20; ++i) list->Items()->AddObject(rtl::Format(u"item %d", {i}), reinterpret_cast<TObject*>(NativeUInt(i + 1)));
+  TRecorder events;
+  list->OnClick = rtl::MethodOf<&TRecorder::Click>(&events);
+  const Integer h = list->ItemHeight();
+  // ItemAtPos: items, below the last one, outside.
+  EXPECT_EQ(list->ItemAtPos(TPoint(5, h + 1), true), 1);
+  EXPECT_EQ(list->ItemAtPos(TPoint(5, -1), true), -1);
+  MouseClick(ScreenCenterOfItem(list, 2));
+  Pump();
+  EXPECT_EQ(list->ItemIndex(), 2);
+  EXPECT_TRUE(list->Focused());
+  Key(VK_DOWN);
+  Key(VK_END);
+  EXPECT_EQ(list->ItemIndex(), 19);
+  EXPECT_GT(list->TopIndex(), 0) << "scrolled to the current item";
+  EXPECT_EQ(list->ItemAtPos(TPoint(5, 10 * h), false), list->Items()->Count()) << "below the last item";
+  Key(VK_HOME);
+  EXPECT_EQ(list->TopIndex(), 0);
+  EXPECT_EQ(events.Log.size(), 4u);
+  list->SetItemIndex(5);  // the program's choice fires nothing
+  EXPECT_EQ(events.Log.size(), 4u);
+  EXPECT_EQ(SendMessage(list->Handle(), LB_GETCURSEL), 5);
+  EXPECT_EQ(list->Items()->Objects(5), reinterpret_cast<TObject*>(NativeUInt(6)));
+  // Deleting items keeps the current one where it was.
+  list->Items()->Delete(0);
+  EXPECT_EQ(list->ItemIndex(), 4);
+  list->Items()->Delete(4);
+  EXPECT_EQ(list->ItemIndex(), -1);
+}
+
+TEST_F(StdListsTest, ListBoxMultiSelect) {
+  struct TStep {
+    const char* What;
+    std::function<void(TListBox*)> Do;
+    std::vector<Integer> Selected;
+    Integer Current;
+  };
+  const auto click = [](Integer i, TShiftState shift) {
+    return [i, shift](TListBox* l) {
+      for (auto k : {ssShift, ssCtrl})
+        if (shift.Contains(k)) InputKey({k == ssShift ? VK_SHIFT : VK_CONTROL, 0, true, false, {}});
+      MouseClick(ScreenCenterOfItem(l, i));
+      for (auto k : {ssShift, ssCtrl})
+        if (shift.Contains(k)) InputKey({k == ssShift ? VK_SHIFT : VK_CONTROL, 0, false, false, {}});
+      Pump();
+    };
+  };
+  const TStep extended[] = {
+      {"click", click(1, {}), {1}, 1},
+      {"shift click", click(3, {ssShift}), {1, 2, 3}, 3},
+      {"ctrl click adds", click(5, {ssCtrl}), {1, 2, 3, 5}, 5},
+      {"ctrl click removes", click(2, {ssCtrl}), {1, 3, 5}, 2},
+      {"click replaces", click(4, {}), {4}, 4},
+      {"shift down", [](TListBox*) { Key(VK_DOWN, {ssShift}); }, {4, 5}, 5},
+      {"down", [](TListBox*) { Key(VK_DOWN); }, {6}, 6},
+      {"select all", [](TListBox* l) { l->SelectAll(); }, {0, 1, 2, 3, 4, 5, 6, 7}, 6},
+      {"clear", [](TListBox* l) { l->ClearSelection(); }, {}, 6},
+  };
+  auto* list = Add<TListBox>(u"List", 10, 150);
+  for (Integer i = 0; i < 8; ++i) list->Items()->Add(rtl::Format(u"item %d", {i}));
+  list->SetMultiSelect(true);
+  for (const TStep& s : extended) {
+    s.Do(list);
+    std::vector<Integer> selected;
+    for (Integer i = 0; i < list->Count(); ++i)
+      if (list->Selected(i)) selected.push_back(i);
+    EXPECT_EQ(selected, s.Selected) << s.What;
+    EXPECT_EQ(list->ItemIndex(), s.Current) << s.What;
+    EXPECT_EQ(list->SelCount(), Integer(s.Selected.size())) << s.What;
+  }
+  // Without ExtendedSelect every click toggles.
+  list->SetExtendedSelect(false);
+  list->ClearSelection();
+  MouseClick(ScreenCenterOfItem(list, 1));
+  MouseClick(ScreenCenterOfItem(list, 3));
+  Pump();
+  EXPECT_TRUE(list->Selected(1));
+  EXPECT_TRUE(list->Selected(3));
+  Key(VK_SPACE);
+  EXPECT_FALSE(list->Selected(3));
+  EXPECT_THROW(list->Selected(8), rtl::EListError);
+  EXPECT_EQ(SendMessage(list->Handle(), LB_GETSEL, 1), 1);
+}
+
+TEST_F(StdListsTest, MemoLinesWrapAndCaret) {
+  auto* memo = Add<TMemo>(u"Memo", 10, 80);
+  memo->SetWidth(120);
+  memo->Lines()->Add(u"first");
+  memo->Lines()->Add(u"second");
+  EXPECT_EQ(memo->Text(), u"first\r\nsecond\r\n");
+  EXPECT_EQ(memo->Lines()->Count(), 2);
+  memo->Lines()->Insert(1, u"middle");
+  memo->Lines()->Put(0, u"1st");
+  memo->Lines()->Delete(2);
+  EXPECT_EQ(memo->Lines()->Text(), u"1st\r\nmiddle\r\n");
+  EXPECT_THROW(memo->Lines()->Get(5), rtl::EListError);
+  memo->Clear();
+  memo->SetFocus();
+  Pump();
+  // Enter starts a line, Backspace joins them again.
+  Type(u"ab\rcd");
+  EXPECT_EQ(memo->Text(), u"ab\r\ncd");
+  EXPECT_EQ(memo->CaretPosition(), TPoint(2, 1));
+  Key(VK_UP);
+  EXPECT_EQ(memo->CaretPosition(), TPoint(2, 0));
+  Key(VK_DOWN);
+  EXPECT_EQ(memo->CaretPosition(), TPoint(2, 1));
+  Key(VK_HOME);
+  EXPECT_EQ(memo->CaretPosition(), TPoint(0, 1));
+  Key(VK_BACK);
+  EXPECT_EQ(memo->Text(), u"abcd");
+  Key(VK_LEFT);
+  Type(u"\r");
+  Key(VK_LEFT);
+  EXPECT_EQ(memo->CaretPos(), 1) << "left steps over a line break at once";
+  Key(VK_DELETE);  // the whole line break
+  EXPECT_EQ(memo->Text(), u"abcd");
+  // Word wrap breaks long lines at blanks within the width.
+  memo->SetText(u"one two three four five six seven eight nine ten");
+  const auto wrapped = memo->ShownLines();
+  EXPECT_GT(wrapped.size(), 2u);
+  for (const auto& l : wrapped) EXPECT_LE(memo->Canvas()->TextWidth(memo->Text().substr(size_t(l.Start), size_t(l.Length))), 120);
+  memo->SetWordWrap(false);
+  EXPECT_EQ(memo->ShownLines().size(), 1u);
+  // Without WantReturns Enter goes to the form (its default button).
+  auto* ok = Add<TButton>(u"OK", 200);
+  ok->SetDefault(true);
+  TRecorder events;
+  ok->OnClick = rtl::MethodOf<&TRecorder::Click>(&events);
+  memo->SetFocus();
+  memo->SetWantReturns(false);
+  Key(VK_RETURN);
+  EXPECT_EQ(events.Log, std::vector<std::string>{"click:OK"});
+  EXPECT_EQ(memo->Lines()->Count(), 1);
+}
+
+TEST_F(StdListsTest, MemoScrollsToTheCaretAndByItsBar) {
+  UseHeadlessBackend(DefaultHeadlessScreen(), true);
+  rtl::FreeObject(Form);
+  Form = new TForm;
+  Form->SetBounds(0, 0, 400, 300);
+  Form->Show();
+  auto* memo = Add<TMemo>(u"Memo", 10, 60);
+  memo->SetScrollBars(TScrollStyle::ssVertical);
+  String text;
+  for (Integer i = 0; i < 30; ++i) text += rtl::Format(u"line %d\r\n", {i});
+  memo->SetText(text);
+  memo->SetFocus();
+  Key(VK_END, {ssCtrl});
+  Form->Repaint();
+  EXPECT_GT(memo->TopLine(), 20);
+  Key(VK_HOME, {ssCtrl});
+  Form->Repaint();
+  EXPECT_EQ(memo->TopLine(), 0);
+  // A click on the bar's lower arrow scrolls one line.
+  MouseClick(memo->ClientToScreen(TPoint(memo->ClientWidth() - 5, memo->ClientHeight() - 5)));
+  Pump();
+  Form->Repaint();
+  EXPECT_EQ(memo->TopLine(), 1);
+  EXPECT_EQ(memo->CaretPos(), 0) << "the bar does not move the caret";
+}
+
+TEST_F(StdListsTest, RadioButtonsOfOneParentAreOneGroup) {
+  auto* a = Add<TRadioButton>(u"A", 10);
+  auto* b = Add<TRadioButton>(u"B", 30);
+  auto* c = Add<TRadioButton>(u"C", 50);
+  a->SetCaption(u"&Alfa");
+  b->SetCaption(u"&Beta");
+  c->SetCaption(u"&Gama");
+  TRecorder events;
+  for (auto* r : {a, b, c}) r->OnClick = rtl::MethodOf<&TRecorder::Click>(&events);
+  a->SetChecked(true);
+  EXPECT_TRUE(a->TabStop());
+  MouseClick(WindowCenter(b->Handle()));
+  Pump();
+  EXPECT_FALSE(a->Checked());
+  EXPECT_TRUE(b->Checked());
+  EXPECT_FALSE(a->TabStop());
+  Key(VK_DOWN);  // the next button of the group, checked
+  EXPECT_TRUE(c->Checked());
+  EXPECT_TRUE(c->Focused());
+  Key(VK_DOWN);  // wraps
+  EXPECT_TRUE(a->Checked());
+  Key('B', {ssAlt});
+  EXPECT_TRUE(b->Checked());
+  SendMessage(c->Handle(), BM_CLICK);
+  EXPECT_TRUE(c->Checked());
+  EXPECT_EQ(SendMessage(b->Handle(), BM_GETCHECK), 0);
+  EXPECT_EQ(events.Log,
+            (std::vector<std::string>{"click:A", "click:B", "click:C", "click:A", "click:B", "click:C"}));
+}
+
+TEST_F(StdListsTest, ControlsFreedWhileFocusedDroppedDownOrCapturing) {
+  // Focused.
+  auto* edit = Add<TEdit>(u"Edit", 10);
+  edit->SetFocus();
+  Pump();
+  rtl::FreeObject(edit);
+  Pump();
+  // Dropped down, holding the capture.
+  auto* combo = Add<TComboBox>(u"Combo", 40);
+  combo->SetStyle(csDropDownList);
+  combo->Items()->Add(u"one");
+  combo->SetFocus();
+  combo->SetDroppedDown(true);
+  const HWND list = combo->ListHandle();
+  ASSERT_TRUE(combo->DroppedDown());
+  EXPECT_EQ(GetCapture(), list);
+  rtl::FreeObject(combo);
+  EXPECT_EQ(GetCapture(), 0u);
+  EXPECT_FALSE(IsWindow(list));
+  MouseClick(TPoint(20, 60));
+  Pump();
+  // A drop-down combo box with its inner edit, freed while focused.
+  combo = Add<TComboBox>(u"Combo2", 40);
+  combo->SetFocus();
+  Type(u"abc");
+  const HWND innerEdit = combo->EditHandle();
+  rtl::FreeObject(combo);
+  EXPECT_FALSE(IsWindow(innerEdit));
+  // Capturing the mouse: a list box with the button held down.
+  auto* listBox = Add<TListBox>(u"List", 80, 60);
+  listBox->Items()->Add(u"x");
+  MouseDown(ScreenCenterOfItem(listBox, 0));
+  Pump();
+  EXPECT_EQ(GetCapture(), listBox->Handle());
+  rtl::FreeObject(listBox);
+  EXPECT_EQ(GetCapture(), 0u);
+  MouseUp(TPoint(20, 90));
+  Pump();
+  // The form goes while a list is down.
+  combo = Add<TComboBox>(u"Combo3", 40);
+  combo->Items()->Add(u"one");
+  combo->SetFocus();
+  combo->SetDroppedDown(true);
+  rtl::FreeObject(Form);
+  Form = nullptr;
+  Pump();
+}
+
+TEST_F(StdListsTest, LabelWrapsFitsAndFocusesItsControl) {
+  auto* edit = Add<TEdit>(u"Edit", 100);
+  auto* label = Add<TLabel>(u"Label", 10);
+  label->SetCaption(u"&Meno a priezvisko");
+  label->SetFocusControl(edit);
+  const Integer oneLine = label->Height();
+  EXPECT_GT(label->Width(), 50) << "AutoSize fits the text";
+  label->SetWidth(40);
+  label->SetWordWrap(true);
+  EXPECT_GT(label->Height(), oneLine) << "wrapped into lines";
+  EXPECT_EQ(label->Width(), 40);
+  Key('M', {ssAlt});
+  EXPECT_TRUE(edit->Focused());
+  // The focus control going away leaves the label without one.
+  rtl::FreeObject(edit);
+  EXPECT_EQ(label->FocusControl(), nullptr);
+  Key('M', {ssAlt});
 }
 
 }  // namespace

@@ -1,0 +1,121 @@
+// The masked edit: an edit whose text follows an edit mask.
+//
+// A mask is up to three fields separated by ";": the pattern, "0" or "1"
+// (whether `Text` keeps the literal characters; "1" when omitted) and the
+// character that stands for a position not yet typed (the blank, "_" when
+// omitted). Pattern characters:
+//
+//   L  a letter (required)             l  a letter (optional)
+//   A  a letter or digit (required)    a  a letter or digit (optional)
+//   C  any character (required)        c  any character (optional)
+//   0  a digit (required)              9  a digit (optional)
+//   #  a digit, "+" or "-" (optional)
+//   >  the letters after it upper case <  lower case; "<>" ends both
+//   \  the next character is a literal
+//   :  /  the time and date separators of the format settings
+//   _  a blank literal (a space)
+//   !  `Text` trims blanks at the start instead of the end
+//   anything else: a literal, shown and skipped over while typing
+//
+// `EditText` is the text as shown: literals and a blank for every position
+// not typed. `Text` is EditText with spaces for blanks, or, when the mask
+// does not keep literals, the typed positions alone, trimmed. Typing
+// writes over the position at the caret (skipping literals) when the
+// character fits it, and beeps otherwise; Backspace and Delete blank
+// positions; cut, paste and clear keep the mask. Esc undoes the changes
+// since the edit was entered (`Reset`). Leaving a changed edit whose
+// required positions are not all typed raises EDBEditError and keeps the
+// focus there (`ValidateEdit`). Without a mask the edit is a plain edit.
+#pragma once
+
+#include <vector>
+
+#include "platform/rtl/RtlException.h"
+#include "platform/vcl/VclStdCtrls.h"
+
+namespace vcl {
+
+using rtl::Exception;
+RTL_DECLARE_EXCEPTION(EDBEditError, Exception)
+
+// "Invalid input value. Use escape key to abandon changes"
+extern const char16_t* const SMaskEditErr;
+
+class TCustomMaskEdit : public TCustomEdit {
+  VCL_CLASS(TCustomMaskEdit, TCustomEdit)
+  explicit TCustomMaskEdit(TComponent* owner = nullptr);
+
+  const String& EditMask() const { return fEditMask; }
+  // The text is formatted into the new mask.
+  void SetEditMask(StringView value);
+  bool IsMasked() const { return !fPositions.empty(); }
+  // The text with literals and blanks, as shown.
+  String EditText() const { return fText; }
+  void SetEditText(StringView value);
+  // Raises EDBEditError (SMaskEditErr) when the edit was changed and a
+  // required position is blank; the caret goes to that position.
+  virtual void ValidateEdit();
+  // Asked before the user changes the text; false drops the change.
+  virtual bool EditCanModify() { return true; }
+  // Puts back the text the edit had when it was entered (or set), unmodified.
+  virtual void Reset();
+  // Moves an empty selection off a literal onto the next typeable position.
+  void CheckCursor();
+
+  static void RegisterMessages();
+  void DefaultHandler(TMessage& message) override;
+
+ protected:
+  bool CanModifyText() override { return EditCanModify(); }
+  void KeyDown(Word& key, TShiftState shift) override;
+  void KeyPress(rtl::Char& key) override;
+  // The masked forms of the clipboard messages (the plain edit's without a
+  // mask); descendants that handle these messages call them.
+  void WMCut(TMessage& m);
+  void WMPaste(TMessage& m);
+  void WMClear(TMessage& m);
+  void CMEnter(TMessage& m);
+  void CMExit(TMessage& m);
+
+ private:
+  enum class TKind : Byte { Literal, Letter, AlphaNum, AnyChar, Digit, DigitSign };
+  enum class TCase : Byte { None, Upper, Lower };
+  struct TPosition {
+    TKind Kind = TKind::Literal;
+    bool Required = false;
+    TCase Case = TCase::None;
+    rtl::Char Literal = 0;
+  };
+  void Parse();
+  bool Editable(Integer index) const;
+  // The character as the position takes it (cased), or 0 when it does not fit.
+  rtl::Char Accept(Integer index, rtl::Char c) const;
+  // The next editable position from `index` on (Count when none).
+  Integer NextEditable(Integer index) const;
+  Integer PrevEditable(Integer index) const;
+  // The mask's text for a plain value (the inverse of the Text form).
+  String Format(StringView value) const;
+  String PlainText() const;
+  // Blanks the editable positions of [from, to).
+  void BlankRange(Integer from, Integer to);
+  // Types one character at the caret; false when it does not fit.
+  bool TypeChar(rtl::Char c);
+  void SetMaskedText(const String& text, Integer caret, bool userChange);
+
+  String fEditMask;
+  std::vector<TPosition> fPositions;
+  bool fSaveLiterals = true;
+  bool fLeadingBlanks = false;
+  rtl::Char fBlank = u'_';
+  String fOldText;  // the text Reset puts back
+};
+
+class TMaskEdit : public TCustomMaskEdit {
+  VCL_CLASS(TMaskEdit, TCustomMaskEdit)
+  explicit TMaskEdit(TComponent* owner = nullptr) : TCustomMaskEdit(owner) {}
+};
+
+void InitializeVclMask();
+void FinalizeVclMask();
+
+}  // namespace vcl

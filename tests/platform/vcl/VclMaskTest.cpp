@@ -1,0 +1,200 @@
+// The masked edit on a form of the headless back-end: typing into a mask,
+// the text with and without literals, validation, reset and the clipboard.
+#include "platform/vcl/VclMask.h"
+
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+#include "platform/vcl/VclClipboard.h"
+#include "platform/vcl/VclHeadless.h"
+#include "platform/vcl/VclTestSupport.h"
+
+namespace {
+
+using namespace vcl;
+
+class MaskEditTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    UseHeadlessBackend();
+    Form = new TForm;
+    Mask = new TMaskEdit(Form);
+    Mask->SetName(u"Mask");
+    Mask->SetParent(Form);
+    Other = new TEdit(Form);
+    Other->SetName(u"Other");
+    Other->SetTop(40);
+    Other->SetParent(Form);
+    Form->Show();
+    Mask->SetFocus();
+    Application->ProcessMessages();
+  }
+  void TearDown() override { rtl::FreeObject(Form); }
+  static void Type(StringView text) {
+    TypeText(text);
+    Application->ProcessMessages();
+  }
+  static void Key(Word key, TShiftState shift = {}) {
+    TypeKey(key, shift);
+    Application->ProcessMessages();
+  }
+  TForm* Form = nullptr;
+  TMaskEdit* Mask = nullptr;
+  TEdit* Other = nullptr;
+};
+
+TEST_F(MaskEditTest, TypingFollowsTheMask) {
+  struct TCase {
+    const char16_t* EditMask;
+    const char16_t* Typed;
+    const char16_t* EditText;
+    const char16_t* Text;
+    Cardinal Beeps;
+  };
+  const TCase cases[] = {
+      {u"00/00/0000;1;_", u"24122026", u"24.12.2026", u"24.12.2026", 0},  // the date separator of the settings
+      {u"00/00/0000;1;_", u"2412", u"24.12.____", u"24.12.    ", 0},
+      {u"00/00/0000;0;_", u"2412", u"24.12.____", u"2412", 0},
+      {u"00/00/0000;1;_", u"2x4", u"24.__.____", u"24.  .    ", 1},      // a letter does not fit a digit
+      {u">LL-000;0;*", u"sk-123", u"SK-123", u"SK123", 0},              // upper case, a typed literal skips it
+      {u"<LLL;1;_", u"ABC", u"abc", u"abc", 0},
+      {u"(999) 000;1; ", u"12345", u"(123) 45 ", u"(123) 45 ", 0},
+      {u"\\A00;1;_", u"12", u"A12", u"A12", 0},                          // an escaped literal
+      {u"#00;1;_", u"-12", u"-12", u"-12", 0},
+      {u"99:99;1;_", u"0930", u"09:30", u"09:30", 0},
+  };
+  for (const TCase& c : cases) {
+    Mask->SetEditMask(u"");
+    Mask->SetText(u"");
+    Mask->SetEditMask(c.EditMask);
+    Mask->SetFocus();
+    Mask->SetSelStart(0);
+    const Cardinal beeps = MessageBeepCount();
+    Type(c.Typed);
+    EXPECT_EQ(U8(Mask->EditText()), U8(c.EditText)) << U8(c.EditMask);
+    EXPECT_EQ(U8(Mask->Text()), U8(c.Text)) << U8(c.EditMask);
+    EXPECT_EQ(MessageBeepCount() - beeps, c.Beeps) << U8(c.EditMask);
+  }
+}
+
+TEST_F(MaskEditTest, TextIsFormattedIntoTheMask) {
+  Mask->SetEditMask(u"00/00/0000;0;_");
+  Mask->SetText(u"01022026");
+  EXPECT_EQ(Mask->EditText(), u"01.02.2026");
+  EXPECT_EQ(Mask->Text(), u"01022026");
+  Mask->SetEditMask(u"00/00/0000;1;_");
+  Mask->SetText(u"03.04.2027");
+  EXPECT_EQ(Mask->EditText(), u"03.04.2027");
+  Mask->SetEditText(u"05.0");
+  EXPECT_EQ(Mask->EditText(), u"05.0_.____");
+  EXPECT_EQ(Mask->MaxLength(), 10);
+  // Without a mask the edit is a plain one again.
+  Mask->SetEditMask(u"");
+  EXPECT_FALSE(Mask->IsMasked());
+  Mask->SetText(u"free text");
+  EXPECT_EQ(Mask->Text(), u"free text");
+  EXPECT_EQ(Mask->MaxLength(), 0);
+}
+
+TEST_F(MaskEditTest, BackspaceDeleteAndTheClipboardKeepTheMask) {
+  Mask->SetEditMask(u"000-000;1;_");
+  Mask->SetSelStart(0);
+  Type(u"123456");
+  Key(VK_BACK);
+  EXPECT_EQ(Mask->EditText(), u"123-45_");
+  Key(VK_BACK);
+  Key(VK_BACK);
+  EXPECT_EQ(Mask->EditText(), u"123-___");
+  Key(VK_BACK);  // over the literal onto the 3
+  EXPECT_EQ(Mask->EditText(), u"12_-___");
+  Key(VK_HOME);
+  Key(VK_DELETE);
+  EXPECT_EQ(Mask->EditText(), u"_2_-___");
+  Clipboard()->SetAsText(u"98x");
+  Key(VK_HOME);
+  Key('V', {ssCtrl});  // "98" fits, "x" ends the paste
+  EXPECT_EQ(Mask->EditText(), u"98_-___");
+  Mask->SetSelStart(0);
+  Mask->SetSelLength(2);
+  Key('X', {ssCtrl});
+  EXPECT_EQ(Clipboard()->AsText(), u"98");
+  EXPECT_EQ(Mask->EditText(), u"___-___");
+  Mask->SetReadOnly(true);
+  Type(u"1");
+  Key('V', {ssCtrl});
+  EXPECT_EQ(Mask->EditText(), u"___-___");
+}
+
+TEST_F(MaskEditTest, ValidationAndReset) {
+  Mask->SetEditMask(u"00-99;1;_");
+  Mask->SetText(u"12-34");
+  Other->SetFocus();
+  Mask->SetFocus();
+  Mask->SetSelStart(0);
+  Type(u"5");
+  EXPECT_TRUE(Mask->Modified());
+  Key(VK_ESCAPE);  // back to the text from entering
+  EXPECT_EQ(Mask->EditText(), u"12-34");
+  EXPECT_FALSE(Mask->Modified());
+  // Blank required positions fail validation once changed; the optional
+  // ones do not.
+  Mask->SetSelStart(0);
+  Mask->SetSelLength(5);
+  Key(VK_DELETE);
+  EXPECT_EQ(Mask->EditText(), u"__-__");
+  EXPECT_THROW(Mask->ValidateEdit(), EDBEditError);
+  EXPECT_EQ(Mask->SelStart(), 0);
+  Type(u"77");
+  EXPECT_NO_THROW(Mask->ValidateEdit());
+  Mask->SetModified(false);
+  Mask->SetEditText(u"1_-__");
+  EXPECT_NO_THROW(Mask->ValidateEdit()) << "an unchanged text is not validated";
+  // Leaving an invalid edit raises and keeps the focus there.
+  Mask->SetSelStart(0);
+  Type(u"3");
+  Mask->SetSelStart(1);
+  Key(VK_DELETE);
+  std::vector<String> errors;
+  struct TCatcher {
+    std::vector<String>* Errors;
+    void Handle(TObject*, const rtl::Exception& e) { Errors->push_back(e.Message()); }
+  } catcher{&errors};
+  Application->OnException = rtl::MethodOf<&TCatcher::Handle>(&catcher);
+  Key(VK_TAB);
+  Application->OnException = nullptr;
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0], SMaskEditErr);
+  EXPECT_TRUE(Mask->Focused());
+}
+
+// A descendant refuses changes (as a data-aware edit does when its data set
+// cannot edit): nothing typed, deleted or pasted reaches the text.
+class TRefusingMaskEdit : public TMaskEdit {
+ public:
+  using TMaskEdit::TMaskEdit;
+  bool EditCanModify() override {
+    ++Asked;
+    return false;
+  }
+  Integer Asked = 0;
+};
+
+TEST_F(MaskEditTest, EditCanModifyGuardsEveryChange) {
+  auto* edit = new TRefusingMaskEdit(Form);
+  edit->SetParent(Form);
+  edit->SetTop(80);
+  edit->SetText(u"keep");
+  edit->SetFocus();
+  Application->ProcessMessages();
+  Type(u"x");
+  Key(VK_BACK);
+  Key('V', {ssCtrl});
+  edit->SetEditMask(u"LLLL;1;_");
+  edit->SetFocus();
+  Type(u"y");
+  Key(VK_DELETE);
+  EXPECT_EQ(edit->Text(), u"keep");
+  EXPECT_GE(edit->Asked, 5);
+}
+
+}  // namespace
