@@ -1115,7 +1115,8 @@ TCustomListBox::~TCustomListBox() { rtl::FreeObject(fItems); }
 
 void TCustomListBox::CreateParams(TCreateParams& params) {
   TCustomControl::CreateParams(params);
-  params.Style |= WS_VSCROLL | LBS_NOTIFY | LBS_HASSTRINGS;
+  // The scroll bar is drawn inside the client area (no WS_VSCROLL frame).
+  params.Style |= LBS_NOTIFY | LBS_HASSTRINGS;
   if (fSorted) params.Style |= LBS_SORT;
   if (fMultiSelect) params.Style |= fExtendedSelect ? LBS_EXTENDEDSEL : LBS_MULTIPLESEL;
   if (fStyle == lbOwnerDrawFixed || fStyle == lbVirtualOwnerDraw) params.Style |= LBS_OWNERDRAWFIXED;
@@ -1664,6 +1665,14 @@ void TComboBoxList::DrawItem(Integer index, TRect rect, TOwnerDrawState state) {
 
 void TComboBoxList::MeasureItem(Integer index, Integer& height) { fCombo->MeasureItem(index, height); }
 
+void TComboBoxList::Paint() {
+  TCustomListBox::Paint();
+  TCanvas* c = Canvas();
+  c->Brush()->SetStyle(bsSolid);
+  c->Brush()->SetColor(clWindowFrame);
+  c->FrameRect(ClientRect());
+}
+
 void TComboBoxList::WndProc(TMessage& message) {
   const TPoint p(XFromLParam(message.LParam), YFromLParam(message.LParam));
   const bool inside = ClientRect().Contains(p);
@@ -1942,7 +1951,7 @@ void TCustomComboBox::CreateParams(TCreateParams& params) {
     case csOwnerDrawFixed: params.Style |= CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED; break;
     case csOwnerDrawVariable: params.Style |= CBS_DROPDOWNLIST | CBS_OWNERDRAWVARIABLE; break;
   }
-  params.Style |= WS_VSCROLL | CBS_HASSTRINGS | CBS_AUTOHSCROLL;
+  params.Style |= CBS_HASSTRINGS | CBS_AUTOHSCROLL;
   if (fSorted) params.Style |= CBS_SORT;
   params.Style |= WS_CLIPCHILDREN;
   params.WinClassName = u"COMBOBOX";
@@ -2348,7 +2357,15 @@ void TCustomComboBox::Paint() {
   c->FillRect(r);
   DrawFrameControl(c->Handle(), ButtonRect(), DFC_SCROLL,
                    DFCS_SCROLLCOMBOBOX | (Enabled() ? 0 : DFCS_INACTIVE) | (DroppedDown() ? DFCS_PUSHED : 0));
-  if (HasEdit()) return;  // the inner edit shows the text
+  if (HasEdit()) {
+    // The inner edit's window shows the text over this; a picture of the
+    // control alone (PaintTo) gets it from here.
+    c->Brush()->SetStyle(bsClear);
+    c->Font()->SetColor(Enabled() ? clWindowText : clGrayText);
+    const TRect text(r.Left + 3, r.Top + 1, ButtonRect().Left - 2, r.Bottom - 1);
+    c->TextRect(text, text.Left, text.Top + (text.Height() - c->TextHeight(u"Ag")) / 2, fText);
+    return;
+  }
   const TRect text(r.Left + 2, r.Top + 2, ButtonRect().Left - 2, r.Bottom - 2);
   const bool focused = Focused() && !DroppedDown();
   TOwnerDrawState state{odComboBoxEdit};
@@ -2475,8 +2492,7 @@ void TCustomMemo::CreateParams(TCreateParams& params) {
   params.Style |= ES_MULTILINE | ES_AUTOVSCROLL;
   if (fWantReturns) params.Style |= ES_WANTRETURN;
   if (!fWordWrap) params.Style |= ES_AUTOHSCROLL;
-  if (fScrollBars == TScrollStyle::ssVertical || fScrollBars == TScrollStyle::ssBoth) params.Style |= WS_VSCROLL;
-  if (fScrollBars == TScrollStyle::ssHorizontal || fScrollBars == TScrollStyle::ssBoth) params.Style |= WS_HSCROLL;
+  // The scroll bar is drawn inside the client area (no WS_VSCROLL frame).
 }
 
 void TCustomMemo::SetLines(rtl::TStrings* value) { fLines->Assign(value); }

@@ -515,6 +515,8 @@ class TComboBoxList : public TCustomListBox {
 
  protected:
   void CreateParams(TCreateParams& params) override;
+  // The items inside a one-pixel frame.
+  void Paint() override;
   void DrawItem(Integer index, TRect rect, TOwnerDrawState state) override;
   void MeasureItem(Integer index, Integer& height) override;
 
