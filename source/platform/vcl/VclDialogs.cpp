@@ -346,6 +346,7 @@ TFileDialogForm::TFileDialogForm(TComponent* owner) : TDialogForm(owner) {
   DialogLabel(this, SFileTypeLabel, 12, 60);
   fFileType = new TComboBox(this);
   fFileType->SetName(u"FileType");
+  fFileType->SetStyle(csDropDownList);
   fFileType->SetParent(this);
   fFileType->SetBounds(12, 78, 360, 21);
   fOk = DialogButton(this, u"OK", SMsgBtnOK, mrOk);

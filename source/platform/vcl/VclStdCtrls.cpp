@@ -326,7 +326,14 @@ void TCustomEdit::SetHideSelection(bool value) {
 
 void TCustomEdit::SetTextHint(StringView value) {
   fTextHint = String(value);
-  Invalidate();
+  DoSetTextHint(fTextHint);
+}
+
+void TCustomEdit::DoSetTextHint(StringView) { Invalidate(); }
+
+void TCustomEdit::CreateWnd() {
+  TCustomControl::CreateWnd();
+  if (!MeasuringParams()) UpdateEditMargins();
 }
 
 void TCustomEdit::SetPasswordChar(rtl::Char value) {
@@ -690,7 +697,7 @@ void TCustomLabel::SetShowAccelChar(bool value) {
   Invalidate();
 }
 
-void TCustomLabel::SetLayout(TTextLayout value) {
+void TCustomLabel::SetLayout(TVerticalLayout value) {
   if (fLayout == value) return;
   fLayout = value;
   Invalidate();
@@ -1834,6 +1841,11 @@ void TCustomComboBox::Change() {
   if (OnChange) OnChange(this);
 }
 
+void TCustomComboBox::Select() {
+  if (OnSelect) OnSelect(this);
+  else Change();
+}
+
 void TCustomComboBox::DropDown() {
   if (OnDropDown) OnDropDown(this);
 }
@@ -1937,9 +1949,20 @@ void TCustomComboBox::UpdateEdit() {
     fSilent = false;
   }
   fEdit->SetParentWindow(fHandle);
-  if (fEdit->HandleAllocated()) {
-    SendMessage(fHandle, WM_PARENTNOTIFY, MakeWParam(WM_CREATE, 0), LPARAM(fEdit->Handle()));
+}
+
+void TCustomComboBox::CreateWnd() {
+  TCustomControl::CreateWnd();
+  if (MeasuringParams()) return;
+  // The list's window first, then the edit's, each told to the combo box
+  // as a child made (WM_PARENTNOTIFY), as the platform's combo box does.
+  if (fList) {
+    fList->HandleNeeded();
+    SendMessage(fHandle, WM_PARENTNOTIFY, MakeWParam(WM_CREATE, 0), LPARAM(fList->Handle()));
   }
+  UpdateEdit();
+  if (HasEdit() && fEdit && fEdit->HandleAllocated())
+    SendMessage(fHandle, WM_PARENTNOTIFY, MakeWParam(WM_CREATE, 0), LPARAM(fEdit->Handle()));
 }
 
 void TCustomComboBox::CreateParams(TCreateParams& params) {
@@ -1955,11 +1978,6 @@ void TCustomComboBox::CreateParams(TCreateParams& params) {
   if (fSorted) params.Style |= CBS_SORT;
   params.Style |= WS_CLIPCHILDREN;
   params.WinClassName = u"COMBOBOX";
-}
-
-void TCustomComboBox::CreateWnd() {
-  TCustomControl::CreateWnd();
-  if (!MeasuringParams()) UpdateEdit();
 }
 
 void TCustomComboBox::DestroyWnd() {
@@ -2195,9 +2213,11 @@ void TCustomComboBox::WndProc(TMessage& message) {
             break;
           }
         if (found >= 0 || HasEdit()) fItemIndex = found;
-        if (!HasEdit() && found >= 0) {
-          SetTextSilently(fItems->Strings(found));
-          message.Result = 1;
+        if (!HasEdit()) {
+          // A list style shows only items: a text of none is refused.
+          const Integer shown = ItemIndex();
+          SetTextSilently(shown >= 0 ? fItems->Strings(shown) : String());
+          message.Result = found >= 0 ? 1 : 0;
         }
       }
       if (fEdit && HasEdit() && fEdit->Text() != fText) {
@@ -2212,8 +2232,7 @@ void TCustomComboBox::WndProc(TMessage& message) {
     case CN_COMMAND:
       if (HiWord(message.WParam) == CBN_SELCHANGE) {
         Click();
-        if (OnSelect) OnSelect(this);
-        else Change();
+        Select();
         message.Result = 0;
         return;
       }

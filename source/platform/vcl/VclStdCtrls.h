@@ -183,6 +183,12 @@ class TCustomEdit : public TCustomControl {
   virtual bool CanModifyText() { return true; }
   // The edit paints itself as focused (selection and caret).
   virtual bool ShowsFocus() { return Focused(); }
+  // The margins are set again (after the window was made and the font
+  // changed); nothing here.
+  virtual void UpdateEditMargins() {}
+  // The hint text reaches the window (after TextHint changed).
+  virtual void DoSetTextHint(StringView value);
+  void CreateWnd() override;
   void CreateParams(TCreateParams& params) override;
   void Paint() override;
   void CMEnter(TMessage& m);
@@ -237,7 +243,8 @@ class TEdit : public TCustomEdit {
 // A caption painted on the parent: "&x" underlines its accelerator, which
 // (with Alt) focuses `FocusControl`. AutoSize (on by default) fits the
 // bounds to the text; WordWrap breaks it at the control's width.
-enum TTextLayout : Byte { tlTop, tlCenter, tlBottom };
+// (The platform calls it TTextLayout; that name is the canvas's text layout here.)
+enum TVerticalLayout : Byte { tlTop, tlCenter, tlBottom };
 
 class TCustomLabel : public TGraphicControl {
   VCL_CLASS(TCustomLabel, TGraphicControl)
@@ -254,8 +261,8 @@ class TCustomLabel : public TGraphicControl {
   TWinControl* FocusControl() const { return fFocusControl; }
   void SetFocusControl(TWinControl* value);
   // Where the text sits vertically in a label higher than the text.
-  TTextLayout Layout() const { return fLayout; }
-  void SetLayout(TTextLayout value);
+  TVerticalLayout Layout() const { return fLayout; }
+  void SetLayout(TVerticalLayout value);
   void AdjustSize() override;
   void WndProc(TMessage& message) override;
 
@@ -271,7 +278,7 @@ class TCustomLabel : public TGraphicControl {
   bool fWordWrap = false;
   bool fShowAccelChar = true;
   bool fTransparent = false;
-  TTextLayout fLayout = tlTop;
+  TVerticalLayout fLayout = tlTop;
   TWinControl* fFocusControl = nullptr;
 };
 
@@ -596,7 +603,8 @@ class TCustomComboBox : public TCustomControl {
   TComboBoxEdit* Edit() const { return fEdit; }
   TComboBoxList* List() const { return fList; }
   TCanvas* Canvas() const { return TCustomControl::Canvas(); }
-  // Selects as the user does (see above).
+  // Selects as the user does (see above): ItemIndex, then CBN_SELCHANGE,
+  // which clicks and selects.
   void Select(Integer index);
   // The first item starting with `text` (ignoring case), from `start` + 1
   // on, wrapping; -1 when none.
@@ -619,6 +627,9 @@ class TCustomComboBox : public TCustomControl {
   void DestroyWnd() override;
   void Paint() override;
   virtual void Change();
+  // A choice of the user was made (after Click): OnSelect, or OnChange
+  // when there is no OnSelect.
+  virtual void Select();
   // Before the list shows (fires OnDropDown) and after it closed (OnCloseUp).
   virtual void DropDown();
   virtual void CloseUp();

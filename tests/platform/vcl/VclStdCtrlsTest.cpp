@@ -475,6 +475,21 @@ TEST_F(StdListsTest, DropDownComboEditsAndCompletesText) {
   // The program sets a text: the item of that text is chosen.
   combo->SetText(u"brno");
   EXPECT_EQ(combo->ItemIndex(), 1);
+  // A click into the edit places the caret there, the focus staying with
+  // the combo box.
+  combo->SetText(u"Nitra");
+  MouseClick(combo->ClientToScreen(TPoint(4, combo->ClientHeight() / 2)));
+  Pump();
+  EXPECT_TRUE(combo->Focused());
+  EXPECT_EQ(combo->SelStart(), 0);
+  EXPECT_EQ(combo->SelLength(), 0);
+  // A list style takes only the text of an item.
+  combo->SetStyle(csDropDownList);
+  combo->SetText(u"Brno");
+  EXPECT_EQ(combo->ItemIndex(), 1);
+  combo->SetText(u"Prešov");
+  EXPECT_EQ(combo->ItemIndex(), 1);
+  EXPECT_EQ(combo->Text(), u"Brno");
 }
 
 // Every message the inner edit gets passes the combo box's ComboWndProc.
@@ -505,6 +520,31 @@ TEST_F(StdListsTest, TheInnerEditsMessagesPassComboWndProc) {
   EXPECT_TRUE(has(WM_PASTE));
   EXPECT_TRUE(has(WM_UNDO));
   EXPECT_EQ(combo->Text(), u"a");
+}
+
+// The combo box tells of its list and edit windows as they are made, the
+// list first (a style hook learns them so).
+class TChildWatchingComboBox : public TComboBox {
+ public:
+  using TComboBox::TComboBox;
+  std::vector<HWND> Children;
+  void WndProc(TMessage& message) override {
+    if (message.Msg == WM_PARENTNOTIFY && LoWord(message.WParam) == WM_CREATE) Children.push_back(HWND(message.LParam));
+    TComboBox::WndProc(message);
+  }
+};
+
+TEST_F(StdListsTest, TheComboBoxTellsOfItsListAndEditWindows) {
+  auto* combo = new TChildWatchingComboBox(Form);
+  combo->SetParent(Form);
+  combo->HandleNeeded();
+  ASSERT_EQ(combo->Children.size(), 2u);
+  EXPECT_EQ(combo->Children[0], combo->ListHandle());
+  EXPECT_EQ(combo->Children[1], combo->EditHandle());
+  EXPECT_FALSE(IsWindowVisible(combo->ListHandle()));
+  combo->Children.clear();
+  combo->SetStyle(csDropDownList);
+  EXPECT_EQ(combo->Children, std::vector<HWND>{combo->ListHandle()});
 }
 
 TEST_F(StdListsTest, OwnerDrawnComboAndListPaintThroughDrawItem) {
