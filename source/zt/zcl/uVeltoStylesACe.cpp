@@ -26,7 +26,7 @@ bool StyleFileExists(const String& fileName) {
   return std::filesystem::is_regular_file(std::filesystem::path(StringToUtf8(fileName)), ec);
 }
 
-const char16_t* BoolText(bool value) { return value ? u"True" : u"False"; }
+const char16_t* StyleBoolText(bool value) { return value ? u"True" : u"False"; }
 
 }  // namespace
 
@@ -155,14 +155,14 @@ void TZtVeltoStyleManagerACe::SetVeltoStyle() {
 }
 
 void TZtVeltoStyleManagerACe::SetSystemStyle(bool forceVelto) {
-  LogFmt(llDebug, u"Setting System Style, Forcing Velto style: %s.", {String(BoolText(forceVelto))});
+  LogFmt(llDebug, u"Setting System Style, Forcing Velto style: %s.", {String(StyleBoolText(forceVelto))});
   const bool enabled = fStyleManager->GetSystemStyle()->Enabled();
   if (forceVelto)
     fSelectedStyle = ssSystemForcedVelto;
   else
     fSelectedStyle = enabled ? ssSystem : ssSystemForcedVelto;
   fColorNames->Clear();
-  LogFmt(llDebug, u"Styles are enabled: %s.", {String(BoolText(enabled))});
+  LogFmt(llDebug, u"Styles are enabled: %s.", {String(StyleBoolText(enabled))});
   if (fSelectedStyle != ssSystem) {
     Log(llDebug, u"Setting style Velto.");
     ApplyVeltoStyleSteps();
