@@ -681,6 +681,11 @@ void RegisterStandardControlHooks() {
                                    StyleHookClass<TTabControlStyleHook>(u"TTabControlStyleHook"));
   TStyleManager::RegisterStyleHook(TTabSheet::StaticClass(),
                                    StyleHookClass<TTabSheetStyleHook>(u"TTabSheetStyleHook"));
+  TStyleManager::RegisterStyleHook(TRadioButton::StaticClass(),
+                                   StyleHookClass<TRadioButtonStyleHook>(u"TRadioButtonStyleHook"));
+  TStyleManager::RegisterStyleHook(TCustomListBox::StaticClass(),
+                                   StyleHookClass<TListBoxStyleHook>(u"TListBoxStyleHook"));
+  TStyleManager::RegisterStyleHook(TCustomMemo::StaticClass(), StyleHookClass<TMemoStyleHook>(u"TMemoStyleHook"));
 }
 
 }  // namespace vcl

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 #include "TestSupport.h"
 #include "platform/graphics/GfxBitmap.h"
 #include "platform/styles/StyleHooks.h"
@@ -116,6 +118,34 @@ TEST_F(StyleServicesTest, HooksPaintOnlyUnderACustomStyleAndGoWithTheirControl) 
   EXPECT_EQ(TStyleManager::Engine()->HookOf(button, false), nullptr);
   rtl::FreeObject(form);
   EXPECT_EQ(TStyleManager::Engine()->HookCount(), 0);
+}
+
+TEST_F(StyleServicesTest, StandardControlsGetTheHookOfTheirKind) {
+  UseHeadlessBackend(DefaultHeadlessScreen(), true);
+  TStyleManager::SetStyle(Kestrix());
+  auto* form = new TForm;
+  form->SetBounds(0, 0, 300, 200);
+  auto* radio = new TRadioButton(form);
+  auto* list = new TListBox(form);
+  auto* memo = new TMemo(form);
+  auto* edit = new TEdit(form);
+  int top = 0;
+  for (TWinControl* c : std::initializer_list<TWinControl*>{radio, list, memo, edit}) {
+    c->SetBounds(10, top += 40, 120, 30);
+    c->SetParent(form);
+  }
+  form->Show();
+  Application->ProcessMessages();
+  auto* engine = TStyleManager::Engine();
+  EXPECT_NE(dynamic_cast<TRadioButtonStyleHook*>(engine->HookOf(radio, false)), nullptr);
+  EXPECT_NE(dynamic_cast<TListBoxStyleHook*>(engine->HookOf(list, false)), nullptr);
+  EXPECT_NE(dynamic_cast<TMemoStyleHook*>(engine->HookOf(memo, false)), nullptr);
+  // An edit keeps the edit's hook, not the memo's.
+  TStyleHook* editHook = engine->HookOf(edit, false);
+  EXPECT_NE(dynamic_cast<TEditStyleHook*>(editHook), nullptr);
+  EXPECT_EQ(dynamic_cast<TMemoStyleHook*>(editHook), nullptr);
+  rtl::FreeObject(form);
+  EXPECT_EQ(engine->HookCount(), 0);
 }
 
 TEST_F(StyleServicesTest, ElementsDrawInTheSystemLookAndInTheStyle) {
