@@ -66,6 +66,13 @@ struct IZtExternalLoadCache : virtual IInterface {
   virtual void SetExternalLoadCache(IZtBusinessObjectLoadCache* value) = 0;
 };
 
+// A business document: a header object with a collection of rows.
+struct IZtBusinessDocument : virtual IZtBusinessObject {
+  static constexpr TGUID IID = TGUID::Parse("{36982360-40EE-11D2-9706-00A0245A4537}");
+  // The document's rows.
+  virtual IPtr<IZtBusinessMonikerCollection> GetRows() = 0;
+};
+
 // Reference fields of a business object.
 struct IZtBOFieldAccess : virtual IInterface {
   static constexpr TGUID IID = TGUID::Parse("{553C11C0-030B-11D3-9916-00E0ED0111A9}");

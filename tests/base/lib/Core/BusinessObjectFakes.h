@@ -208,6 +208,7 @@ class TFakeBusinessObject : public TStubBusinessObject,
     Calls.push_back(u"Invalidate");
     ++Invalidates;
   }
+  void MarkForDelete() override { State.Include(osMarkForDelete); }
   bool CanDelete() override { return DeleteAllowed; }
   bool SoftDelete() override { return SoftDeleteAllowed; }
   void Prefill() override { ++Prefills; }
