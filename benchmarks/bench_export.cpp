@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchOrders.h"
 #include "Plavex.h"
 
 #ifndef PLAVEX_MODULE_PATH
@@ -30,45 +31,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string OrderXml(int rows) {
-  std::string x =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><PaymentOrder><OrdNumber>1</OrdNumber>"
-      "<CompanyName>Drevovyroba Hornad s.r.o.</CompanyName><DocDate>20240301</DocDate>"
-      "<DueDate>20240305</DueDate><LocalCurrencyCode>EUR</LocalCurrencyCode>"
-      "<LocalCountryCode>SK</LocalCountryCode><BankAccount><BankAccount>19-1234567890/0200"
-      "</BankAccount><BankCountryCode>SK</BankCountryCode></BankAccount><Rows>";
-  x.reserve(size_t(rows) * 700 + 1024);
-  char buf[1024];
-  for (int i = 0; i < rows; ++i) {
-    if (i % 4 != 3) {
-      std::snprintf(buf, sizeof buf,
-                    "<Row><Position>%d</Position><Amount>%d.%02d</Amount><CurrencyCode>EUR"
-                    "</CurrencyCode><CountryCode>SK</CountryCode><VarSymbol>%010d</VarSymbol>"
-                    "<ConstSymbolCode>0308</ConstSymbolCode><Description>Faktura %d za material"
-                    " a dopravu, objednavka c. %d</Description><TargetBankAccount>%d-%d/0200"
-                    "</TargetBankAccount><TargetBankCountryCode>SK</TargetBankCountryCode>"
-                    "<TargetCompany><Name>Dodavatel %d</Name><City>Poprad</City></TargetCompany>"
-                    "<PaymentType>1</PaymentType></Row>",
-                    i + 1, 10 + i % 9000, i % 100, i, i, i * 3, 19 + i % 70, 1000000 + i, i);
-    } else {
-      std::snprintf(buf, sizeof buf,
-                    "<Row><Position>%d</Position><Amount>%d</Amount><CurrencyCode>EUR"
-                    "</CurrencyCode><CountryCode>AT</CountryCode><ConstSymbolCode>8"
-                    "</ConstSymbolCode><ForeignIssue>2</ForeignIssue><Description>Invoice %d/2024"
-                    " saw blades and spare parts for the line</Description><TargetBankAccount>"
-                    "AT611904300234573201</TargetBankAccount><TargetBankName>Alpenbank Wien"
-                    "</TargetBankName><SwiftCode>ALPEATWW</SwiftCode><TargetBankCountryCode>AT"
-                    "</TargetBankCountryCode><TargetCompany><Name>Huber GmbH %d</Name><Street>"
-                    "Industriestrasse 4</Street><City>Linz</City><PostCode>4020</PostCode>"
-                    "<Country>AT</Country></TargetCompany><PaymentType>2</PaymentType></Row>",
-                    i + 1, 100 + i % 5000, i, i);
-    }
-    x += buf;
-  }
-  x += "</Rows></PaymentOrder>";
-  return x;
-}
 
 double Seconds(std::chrono::steady_clock::time_point from) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
@@ -111,7 +73,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the module lacks its exports\n");
     return 2;
   }
-  const std::string xml = OrderXml(rows);
+  const std::string xml = benchorders::OrderXml(rows);
   const fs::path dir = fs::temp_directory_path() / ("plavex-export-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   const std::u16string folder = [&] {
