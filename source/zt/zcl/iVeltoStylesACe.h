@@ -55,4 +55,8 @@ struct IZtVeltoStyleManagerACeInternals : virtual IInterface {
   virtual void LoadStyleColors(const String& fileName, Integer unused) = 0;
 };
 
+// Unit start-up: new fonts start as "Tahoma" with the height -11 scaled
+// for the screen's density (CFxDPIScaling::ScaleByFont).
+void InitializeVeltoStylesIntf();
+
 }  // namespace zt

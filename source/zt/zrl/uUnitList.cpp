@@ -49,6 +49,7 @@
 #include "base/lib/Core/iStructureManagerACe.h"
 #include "base/lib/Core/uObjects.h"
 #include "zt/zcl/iZRLStyle.h"
+#include "zt/zcl/iVeltoStylesACe.h"
 #include "zt/zcl/aRunConsts.h"
 #include "zt/zcl/iAntiFlicker.h"
 #include "zt/zcl/iZCLDialogs.h"
@@ -158,6 +159,7 @@ const rtl::TUnitEntry kUnits[] = {
     {"uHBDBanks", InitializeHBDBanks, FinalizeHBDBanks},
     {"uObjects", InitializeObjects, FinalizeObjects},
     {"iZRLStyle", nullptr, FinalizeZRLStyle},
+    {"iVeltoStylesACe", InitializeVeltoStylesIntf, nullptr},
     {"uGUIProject", InitializeGUIProject, FinalizeGUIProject},
     {"uWaitWin", InitializeWaitWin, FinalizeWaitWin},
     {"iAntiFlicker", InitializeAntiFlicker, FinalizeAntiFlicker},
