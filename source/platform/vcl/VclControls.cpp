@@ -762,6 +762,11 @@ void TControl::WMMouseMove(TMessage& m) {
 }
 
 void TControl::WMLButtonDown(TMessage& m) {
+  // A press anywhere in the form tells its focused control to cancel a mode
+  // it is in (a list it dropped down, say); LParam names the control pressed.
+  if (TCustomForm* form = GetParentForm(this))
+    if (TWinControl* active = form->ActiveControl(); active && active != this && form->Active())
+      active->Perform(CM_CANCELMODE, 0, LPARAM(this));
   if (fControlStyle.Contains(csCaptureMouse)) SetMouseCapture(true);
   if (fControlStyle.Contains(csClickEvents)) fControlState.Include(csClicked);
   fControlState.Include(csLButtonDown);
@@ -1360,7 +1365,9 @@ void TWinControl::UpdateBounds() {
   if (!fHandle) return;
   TRect r;
   GetWindowRect(fHandle, r);
-  if (fParent && fParent->fHandle) {
+  // A child window taken out of its parent's window lies on the screen.
+  const bool detached = (GetWindowLong(fHandle, GWL_STYLE) & WS_CHILD) && !vcl::GetParent(fHandle);
+  if (fParent && fParent->fHandle && !detached) {
     TPoint p = r.TopLeft();
     vcl::ScreenToClient(fParent->fHandle, p);
     r = rtl::Bounds(p.X, p.Y, r.Width(), r.Height());

@@ -200,20 +200,47 @@ TScriptedResponder& TScriptedResponder::Menu(StringView itemPath) {
   });
 }
 
+namespace {
+
+// "#N" or an item's text: its index, -1 when none.
+Integer PickIndex(rtl::TStrings* items, const String& item) {
+  if (item.size() > 1 && item[0] == u'#') {
+    const Integer index = rtl::StrToIntDef(StringView(item).substr(1), -1);
+    return index < items->Count() ? index : -1;
+  }
+  for (Integer i = 0; i < items->Count(); ++i)
+    if (items->Strings(i) == item) return i;
+  return -1;
+}
+
+}  // namespace
+
+// A list box's item is clicked where it shows - also a list floating below
+// the control that dropped it, shown without being a visible control.
+void TScriptedResponder::PickListItem(TCustomListBox* list, const String& path, const String& item) {
+  const Integer index = PickIndex(list->Items(), item);
+  if (index < 0) Fail(rtl::Format(u"No item \"%s\" in '%s'", {item, path}));
+  const bool shown = list->HandleAllocated() ? IsWindowVisible(list->Handle()) : list->IsShowing();
+  if (!shown || !list->Enabled()) Fail(rtl::Format(u"Control '%s' cannot be clicked (hidden or disabled)", {path}));
+  list->MakeVisible(index);
+  const TRect rect = list->ItemRect(index);
+  const TPoint p = list->ClientToScreen(TPoint((rect.Left + rect.Right) / 2, (rect.Top + rect.Bottom) / 2));
+  MouseMove(p);
+  MouseClick(p);
+}
+
 TScriptedResponder& TScriptedResponder::Pick(StringView path, StringView item) {
   const String p(path), it(item);
   return Add(u"pick " + p + u" \"" + it + u"\"", [p, it](TScriptedResponder& r, TCustomForm* form) {
-    auto* combo = dynamic_cast<TCustomComboBox*>(ResponderControl(r, form, p, [&](const String& s) { r.Fail(s); }));
-    if (!combo) r.Fail(rtl::Format(u"Control '%s' is not a combo box", {p}));
-    Integer index = -1;
-    if (it.size() > 1 && it[0] == u'#') index = rtl::StrToIntDef(StringView(it).substr(1), -1);
-    else
-      for (Integer i = 0; i < combo->Items()->Count(); ++i)
-        if (combo->Items()->Strings(i) == it) {
-          index = i;
-          break;
-        }
-    if (index < 0 || index >= combo->Items()->Count()) r.Fail(rtl::Format(u"No item \"%s\" in '%s'", {it, p}));
+    TControl* control = ResponderControl(r, form, p, [&](const String& s) { r.Fail(s); });
+    if (auto* list = dynamic_cast<TCustomListBox*>(control)) {
+      r.PickListItem(list, p, it);
+      return;
+    }
+    auto* combo = dynamic_cast<TCustomComboBox*>(control);
+    if (!combo) r.Fail(rtl::Format(u"Control '%s' is neither a combo box nor a list box", {p}));
+    const Integer index = PickIndex(combo->Items(), it);
+    if (index < 0) r.Fail(rtl::Format(u"No item \"%s\" in '%s'", {it, p}));
     if (!combo->Enabled()) r.Fail(rtl::Format(u"Control '%s' is disabled", {p}));
     combo->Select(index);
   });

@@ -35,7 +35,9 @@
 //   key SHORTCUT            one key through the key path ("Enter", "Esc",
 //                           "Tab", "Shift+Tab", "Ctrl+A", "F1", ...)
 //   type TEXT               typed characters
-//   pick PATH ITEM          a combo box item by its text, or "#N" (0-based)
+//   pick PATH ITEM          a combo box item by its text, or "#N" (0-based);
+//                           in a list box (also one dropped down below its
+//                           control) a click on the item
 //   menu ITEM[/ITEM...]     an open popup menu: the sub-menus of the path
 //                           opened and its last item clicked (captions
 //                           without "&", ignoring case)
@@ -64,6 +66,8 @@ namespace vcl {
 
 using rtl::Exception;
 RTL_DECLARE_EXCEPTION(EResponderError, Exception)
+
+class TCustomListBox;
 
 class TScriptedResponder : public TModalResponder {
  public:
@@ -120,6 +124,7 @@ class TScriptedResponder : public TModalResponder {
   };
   TScriptedResponder& Add(String text, std::function<void(TScriptedResponder&, TCustomForm*)> action);
   [[noreturn]] void Fail(const String& text);
+  void PickListItem(TCustomListBox* list, const String& path, const String& item);
 
   std::vector<TStep> fSteps;
   size_t fNext = 0;

@@ -1346,7 +1346,7 @@ void TCustomListBox::Paint() {
   c->Brush()->SetStyle(bsSolid);
   c->Brush()->SetColor(fColor);
   c->FillRect(r);
-  const bool focused = Focused();
+  const bool focused = fFocusShown || Focused();
   const Integer n = fItems->Count();
   Integer y = 0;
   const Integer width = ItemsWidth();
@@ -1511,8 +1511,32 @@ void TCustomListBox::WndProc(TMessage& message) {
       return;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
+      fFocusShown = false;
       Invalidate();
       break;
+    case LB_SELECTSTRING: {
+      const auto* text = reinterpret_cast<const rtl::Char*>(message.LParam);
+      const Integer start = Integer(message.WParam);
+      Integer found = LB_ERR;
+      if (text && n > 0) {
+        const String prefix = rtl::AnsiUpperCase(text);
+        // -1, or 0xFFFF (a 16-bit -1): from the top.
+        const Integer from = start >= 0 && start < n && start != 0xFFFF ? start + 1 : 0;
+        for (Integer k = 0; k < n; ++k) {
+          const Integer i = (from + k) % n;
+          if (rtl::AnsiUpperCase(fItems->Strings(i)).starts_with(prefix)) {
+            found = i;
+            break;
+          }
+        }
+      }
+      if (found != LB_ERR) {
+        SetItemIndex(found);
+        MakeVisible(found);
+      }
+      message.Result = found;
+      return;
+    }
     case LB_GETCOUNT:
       message.Result = n;
       return;
@@ -1583,6 +1607,16 @@ void TCustomListBox::WndProc(TMessage& message) {
       break;
   }
   TCustomControl::WndProc(message);
+}
+
+void TCustomListBox::DefaultHandler(TMessage& message) {
+  // What the window's own procedure does with the focus: the list draws as
+  // focused (also when the message is handed here without the focus).
+  if (message.Msg == WM_SETFOCUS || message.Msg == WM_KILLFOCUS) {
+    fFocusShown = message.Msg == WM_SETFOCUS;
+    Invalidate();
+  }
+  TCustomControl::DefaultHandler(message);
 }
 
 // ===========================================================================

@@ -402,6 +402,14 @@ class TListBoxStrings : public rtl::TStringList {
 // a vertical scroll bar shows at the right while not all items fit.
 // Owner-drawn styles paint each item through `DrawItem` (OnDrawItem), and
 // lbOwnerDrawVariable asks each item's height (OnMeasureItem).
+//
+// LB_ messages answer as the platform's do; LB_SELECTSTRING selects the
+// first item starting with the text (ignoring case) after the start index
+// in WParam, wrapping (-1, 0xFFFF or an index outside the list: from the
+// top).
+// WM_SETFOCUS handed straight to `DefaultHandler` makes the list draw as
+// focused while the focus stays elsewhere (a drop-down list floating below
+// the control that keeps the keys), until WM_KILLFOCUS.
 class TCustomListBox : public TCustomControl {
   VCL_CLASS(TCustomListBox, TCustomControl)
   explicit TCustomListBox(TComponent* owner = nullptr);
@@ -445,6 +453,7 @@ class TCustomListBox : public TCustomControl {
   TMeasureItemEvent OnMeasureItem;
 
   void WndProc(TMessage& message) override;
+  void DefaultHandler(TMessage& message) override;
 
  protected:
   friend class TListBoxStrings;
@@ -469,6 +478,7 @@ class TCustomListBox : public TCustomControl {
   Integer fItemIndex = -1;
   Integer fAnchor = -1;
   Integer fTopIndex = 0;
+  bool fFocusShown = false;  // drawn as focused (WM_SETFOCUS to DefaultHandler)
 
  private:
   void ScrollBarClick(TPoint p);

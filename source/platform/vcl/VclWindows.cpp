@@ -598,9 +598,11 @@ void PlaceInZOrder(TWnd* w, HWND after) {
 
 // --- activation ------------------------------------------------------------------
 
+// A child window taken out of its parent (SetParent to 0) floats as a
+// top-level window but, keeping WS_CHILD, is never activated.
 bool CanActivate(const TWnd* w) {
   return w && IsTopLevel(w) && w->Visible() && w->Enabled() && w->ShowState != SW_SHOWMINIMIZED &&
-         !(w->ExStyle & WS_EX_NOACTIVATE);
+         !(w->ExStyle & WS_EX_NOACTIVATE) && !(w->Style & WS_CHILD);
 }
 
 // The window that takes the activation when `leaving` stops having it.
@@ -1025,7 +1027,7 @@ LRESULT DefWindowProc(HWND wnd, UINT msg, WPARAM w, LPARAM l) {
         const LRESULT r = Call(rec->Parent, WM_MOUSEACTIVATE, w, l);
         if (r) return r;
       }
-      return (rec->ExStyle & WS_EX_NOACTIVATE) ? MA_NOACTIVATE : MA_ACTIVATE;
+      return (rec->ExStyle & WS_EX_NOACTIVATE) || (rec->Style & WS_CHILD) ? MA_NOACTIVATE : MA_ACTIVATE;
     case WM_SYSCOMMAND:
       switch (w & 0xFFF0) {
         case SC_CLOSE: Call(wnd, WM_CLOSE, 0, 0); break;

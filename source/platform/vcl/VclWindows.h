@@ -13,7 +13,9 @@
 // Windows. A child window (WS_CHILD) sits in its parent's client area and
 // is clipped by it; any other window is top-level, placed on the screen and
 // possibly owned by another top-level window (owned windows stay above
-// their owner and are destroyed with it). Top-level windows are kept in one
+// their owner and are destroyed with it); a child window taken out of its
+// parent (`SetParent(wnd, 0)`) keeps WS_CHILD and floats on the screen as a
+// top-level window that is never activated. Top-level windows are kept in one
 // z-order: WS_EX_TOPMOST windows above the others. A window's client area
 // is its rectangle less the frame its styles ask for (WM_NCCALCSIZE).
 // Extended styles other than WS_EX_TOPMOST (APPWINDOW, TOOLWINDOW, LAYERED,

@@ -588,8 +588,10 @@ void TX11Backend::WindowCreated(HWND wnd) {
   const Cardinal style = Cardinal(GetWindowLong(wnd, GWL_STYLE));
   const Cardinal ex = Cardinal(GetWindowLong(wnd, GWL_EXSTYLE));
   const bool caption = (style & WS_CAPTION) == WS_CAPTION;
-  const bool overrideRedirect =
-      (style & WS_POPUP) && !caption && (ex & (WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE | WS_EX_TOPMOST));
+  // Popups, and child windows floating on their own (a drop-down list taken
+  // out of its parent), bypass the window manager.
+  const bool overrideRedirect = (style & (WS_POPUP | WS_CHILD)) && !caption &&
+                                (ex & (WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE | WS_EX_TOPMOST));
   const xcb_window_t id = X.xcb_generate_id(fConn);
   const uint32_t mask = XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK;
   const uint32_t values[] = {

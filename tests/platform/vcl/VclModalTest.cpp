@@ -367,7 +367,7 @@ TEST_F(ModalTest, TheResponderFailsOnWhatItCannotDo) {
       {u"expect Other\nkey Esc", "Unexpected window Dialog (TModalTestDialog, \"Nastavenie\") while 'Other' was expected"},
       {u"click Missing", "No control 'Missing' in Dialog (TModalTestDialog, \"Nastavenie\")"},
       {u"set Name x", "The script ended while Dialog (TModalTestDialog, \"Nastavenie\") is open"},
-      {u"pick Name x", "Control 'Name' is not a combo box"},
+      {u"pick Name x", "Control 'Name' is neither a combo box nor a list box"},
       {u"answer Yes", "No button 6 in Dialog (TModalTestDialog, \"Nastavenie\")"},
   };
   for (const TCase& c : cases) {
