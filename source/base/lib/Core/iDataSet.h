@@ -70,8 +70,8 @@ struct IZtDatasetHashOfActiveBuffer : virtual IInterface {
 
 struct IZtDatasetFields : virtual IInterface {
   static constexpr TGUID IID = TGUID::Parse("{CCE68886-F694-4AF6-BDD2-4C0CF7093381}");
-  // Whether the text fields carry Unicode data.
-  virtual bool HasUnicodeData() = 0;
+  // Whether the texts of the field carry Unicode data.
+  virtual bool HasUnicodeData(StringView fieldName) = 0;
 };
 
 // Asked by the DB grid for the bookmarks of its selection that name no

@@ -222,7 +222,7 @@ class TZtCustomObjectDataSet : public TZtDataDataSet,
   IPtr<IZtObjectSpace> GetObjectSpace() override { return ObjectSpace(); }
   bool Accessible(StringView fieldName, StringView objectLinkField) override;
   bool AccessibleByField(vcl::TField* field) override;
-  bool HasUnicodeData() override { return true; }
+  bool HasUnicodeData(StringView) override { return true; }
   Cardinal GetHashOfCurrentObject() override;
   Cardinal GetHashOfActiveBuffer() override;
   IPtr<IZtContext> GetContext() override;

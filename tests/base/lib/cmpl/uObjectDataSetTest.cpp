@@ -75,7 +75,7 @@ TEST(ObjectDataSet, OpensWithTheClassesFieldsAndReadsTheObjects) {
   EXPECT_EQ(f.ds->CurrentObject().get(), f.objects[1].get());
   EXPECT_EQ(f.ds->CurrentObjectOID(), f.objects[1]->OID);
   EXPECT_EQ(f.ds->BusinessObjectCLSID(), ZRLGuid::Pack(kFirmClassId));
-  EXPECT_TRUE(f.ds->HasUnicodeData());
+  EXPECT_TRUE(f.ds->HasUnicodeData(u"Name"));
   // Released monikers are kept by their items.
   EXPECT_EQ(f.ds->GetAllMonikers()->GetCount(), 3);
 }

@@ -1,0 +1,1 @@
+#include "adopted/zal/iZALDataSet.h"

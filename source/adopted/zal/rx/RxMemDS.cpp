@@ -1,0 +1,1158 @@
+#include "adopted/zal/rx/RxMemDS.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "base/lib/Core/iBusinessObjects.h"
+#include "base/lib/Core/uWaitWinObject.h"
+#include "base/lib/cmpl/uDbUtil.h"
+#include "platform/db/DbConsts.h"
+#include "platform/rtl/RtlUnicode.h"
+#include "zt/zrl/iGenericsCollectionsFactory.h"
+#include "zt/zrl/iPerformance.h"
+#include "zt/zrl/iZRLStrings.h"
+#include "zt/zrl/uFunc.h"
+
+namespace zt {
+
+using namespace vcl;
+
+namespace {
+
+constexpr Integer kRxNoId = std::numeric_limits<Integer>::min();
+constexpr Integer kRxBlobSlotSize = 8;
+constexpr Integer kRxAnswerYes = 6;
+
+std::function<Cardinal()>& RxTickSource() {
+  static std::function<Cardinal()> source;
+  return source;
+}
+
+Cardinal RxTickCount() {
+  const auto& source = RxTickSource();
+  return source ? source() : CFxPerformance::GetTickCount();
+}
+
+// The names of a ";"-separated list, trimmed, empty ones left out.
+std::vector<String> RxSplitFieldNames(StringView names) {
+  std::vector<String> result;
+  size_t pos = 0;
+  while (pos <= names.size()) {
+    size_t end = names.find(u';', pos);
+    if (end == StringView::npos) end = names.size();
+    String name = rtl::Trim(names.substr(pos, end - pos));
+    if (!name.empty()) result.push_back(std::move(name));
+    pos = end + 1;
+  }
+  return result;
+}
+
+template <class T>
+T RxLoad(const Byte* p) {
+  T value;
+  std::memcpy(&value, p, sizeof(T));
+  return value;
+}
+
+template <class T>
+Integer RxCompare(T a, T b) {
+  return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+// Runs `body`; `cleanup` runs afterwards also when `body` fails (a failure
+// of the cleanup then gives way to the body's).
+template <class Body, class Cleanup>
+void RxTryFinally(Body&& body, Cleanup&& cleanup) {
+  try {
+    body();
+  } catch (...) {
+    try {
+      cleanup();
+    } catch (...) {
+    }
+    throw;
+  }
+  cleanup();
+}
+
+Integer RxSign(Integer value) { return value < 0 ? -1 : (value > 0 ? 1 : 0); }
+
+String RxAnsiText(const Byte* p) {
+  const char* c = reinterpret_cast<const char*>(p);
+  return rtl::AnsiString(std::string(c, std::strlen(c))).ToString();
+}
+
+String RxWideText(const Byte* p) {
+  String text;
+  for (;; p += 2) {
+    const char16_t c = RxLoad<char16_t>(p);
+    if (c == 0) break;
+    text.push_back(c);
+  }
+  return text;
+}
+
+String RxRepeatChar(char16_t c, Integer count) {
+  return count > 0 ? String(size_t(count), c) : String();
+}
+
+}  // namespace
+
+// ===========================================================================
+// Types and formats
+
+bool RxMemDSSupportedType(TFieldType type) {
+  switch (type) {
+    case ftString: case ftSmallint: case ftInteger: case ftWord: case ftBoolean: case ftFloat:
+    case ftCurrency: case ftBCD: case ftDate: case ftTime: case ftDateTime: case ftBytes:
+    case ftVarBytes: case ftAutoInc: case ftBlob: case ftMemo: case ftGraphic: case ftFmtMemo:
+    case ftParadoxOle: case ftDBaseOle: case ftTypedBinary: case ftFixedChar: case ftWideString:
+    case ftLargeint: case ftADT: case ftOraBlob: case ftOraClob: case ftVariant: case ftGuid:
+    case ftWideMemo:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool RxMemDSBlobType(TFieldType type) {
+  return (type >= ftBlob && type <= ftTypedBinary) || type == ftOraBlob || type == ftOraClob ||
+         type == ftWideMemo;
+}
+
+bool RxMemDSStoredType(TFieldType type) { return RxMemDSSupportedType(type) && !RxMemDSBlobType(type); }
+
+Integer RxMemDSStoredFieldSize(TFieldType type, Integer size) {
+  switch (type) {
+    case ftString: case ftFixedChar: return size + 1;
+    case ftWideString: return (size + 1) * 2;
+    case ftSmallint: case ftWord: case ftBoolean: return 2;
+    case ftInteger: case ftDate: case ftTime: case ftAutoInc: return 4;
+    case ftFloat: case ftCurrency: case ftDateTime: case ftLargeint: return 8;
+    case ftBCD: return 34;
+    case ftBytes: return size;
+    case ftVarBytes: return size + 2;
+    case ftADT: return 0;
+    case ftVariant: return 24;
+    case ftGuid: return 39;
+    default: return RxMemDSBlobType(type) ? 4 : 0;
+  }
+}
+
+Integer RxMemDSCompareStoredValues(const Byte* p1, const Byte* p2, TFieldType type,
+                                   bool caseInsensitive) {
+  switch (type) {
+    case ftString:
+    case ftFixedChar:
+    case ftWideString: {
+      const String a = type == ftWideString ? RxWideText(p1) : RxAnsiText(p1);
+      const String b = type == ftWideString ? RxWideText(p2) : RxAnsiText(p2);
+      return RxSign(caseInsensitive ? ZRLString::CompareTextWithStringSort(a, b, true)
+                                    : ZRLString::CompareStrWithStringSort(a, b, true));
+    }
+    case ftGuid:
+      return RxSign(ZRLString::CompareTextWithStringSort(RxAnsiText(p1), RxAnsiText(p2), true));
+    case ftSmallint: return RxCompare(RxLoad<int16_t>(p1), RxLoad<int16_t>(p2));
+    case ftWord: return RxCompare(RxLoad<uint16_t>(p1), RxLoad<uint16_t>(p2));
+    case ftInteger: case ftDate: case ftTime: case ftAutoInc:
+      return RxCompare(RxLoad<int32_t>(p1), RxLoad<int32_t>(p2));
+    case ftLargeint: return RxCompare(RxLoad<int64_t>(p1), RxLoad<int64_t>(p2));
+    case ftFloat: case ftCurrency: case ftDateTime:
+      return RxCompare(RxLoad<double>(p1), RxLoad<double>(p2));
+    case ftBoolean:
+      return RxCompare(RxLoad<uint16_t>(p1) != 0, RxLoad<uint16_t>(p2) != 0);
+    default:
+      return 0;
+  }
+}
+
+String RxMemDSFractionFormat(Integer decimals, Integer mandatory) {
+  ZT_ASSERT(decimals >= mandatory);
+  String result = u"0,";
+  if (decimals > 0)
+    result += u"." + RxRepeatChar(u'0', mandatory) + RxRepeatChar(u'#', std::max(decimals - mandatory, 9));
+  return result;
+}
+
+String RxMemDSNumberDisplayFormat(Integer width, Integer decimals, Integer mandatory) {
+  return RxRepeatChar(u'#', width - decimals - 1) + RxMemDSFractionFormat(decimals, mandatory);
+}
+
+// ===========================================================================
+// TMemoryRecord
+
+TMemoryRecord::TMemoryRecord(TRxMemoryData* memoryData, bool updateParent) {
+  SetMemoryData(memoryData, updateParent);
+}
+
+TMemoryRecord::~TMemoryRecord() {
+  if (fMemoryData) fMemoryData->DetachRecord(this, -1);
+}
+
+void TMemoryRecord::SetMemoryData(TRxMemoryData* value, bool updateParent) {
+  if (fMemoryData == value) return;
+  if (fMemoryData) fMemoryData->DetachRecord(this, -1);
+  if (value) {
+    if (updateParent) {
+      value->AttachRecord(this, true);
+    } else {
+      fMemoryData = value;
+      fID = ++value->fLastID;
+      fBlobs.resize(size_t(value->BlobFieldCount()));
+      fData = std::make_unique<Byte[]>(size_t(value->fRecordSize));
+    }
+  }
+}
+
+Integer TMemoryRecord::Index() const {
+  return fMemoryData ? fMemoryData->fRecords->IndexOf(const_cast<TMemoryRecord*>(this)) : -1;
+}
+
+void TMemoryRecord::SetIndex(Integer value) {
+  const Integer current = Index();
+  if (current >= 0 && current != value) fMemoryData->fRecords->Move(current, value);
+}
+
+// ===========================================================================
+// TRxMemoryData: creation and records
+
+void TRxMemoryData::SetTickCountSource(std::function<Cardinal()> source) {
+  RxTickSource() = std::move(source);
+}
+
+TRxMemoryData::TRxMemoryData(TComponent* owner)
+    : TDataSet(owner),
+      fRecords(CFxCollectionsFactory<TMemoryRecord*>::NewList()),
+      fIndexList(CFxCollectionsFactory<TField*>::NewList()) {}
+
+TRxMemoryData::~TRxMemoryData() {
+  CloseOnDestroy();
+  fIndexList->Clear();
+  DropAllRecords();
+  fOffsets.clear();
+}
+
+void TRxMemoryData::AttachRecord(TMemoryRecord* record, bool append) {
+  record->fMemoryData = this;
+  record->fID = ++fLastID;
+  record->fBlobs.assign(size_t(BlobFieldCount()), TBytes());
+  record->fData = std::make_unique<Byte[]>(size_t(std::max<Integer>(fRecordSize, 1)));
+  if (append) fRecords->Add(record);
+}
+
+void TRxMemoryData::DetachRecord(TMemoryRecord* record, Integer index) {
+  if (index < 0) index = fRecords->IndexOf(record);
+  if (index >= 0) fRecords->Delete(index);
+  record->fMemoryData = nullptr;
+  record->fBlobs.clear();
+  record->fData.reset();
+}
+
+TMemoryRecord* TRxMemoryData::NewMemoryRecord() { return new TMemoryRecord(this); }
+
+TMemoryRecord* TRxMemoryData::NewMemoryRecordAt(Integer index) {
+  TMemoryRecord* record = NewMemoryRecord();
+  record->SetIndex(index);
+  return record;
+}
+
+TMemoryRecord* TRxMemoryData::MemoryRecordAt(Integer index) const { return fRecords->GetItem(index); }
+
+TMemoryRecord* TRxMemoryData::FindRecordById(Integer id) const {
+  const Integer n = fRecords->GetCount();
+  for (Integer i = 0; i < n; ++i) {
+    TMemoryRecord* record = fRecords->GetItem(i);
+    if (record->fID == id) return record;
+  }
+  return nullptr;
+}
+
+void TRxMemoryData::DropAllRecords() {
+  // From the end, by index: emptying stays linear in the number of records.
+  for (Integer i = fRecords->GetCount() - 1; i >= 0; --i) {
+    TMemoryRecord* record = fRecords->GetItem(i);
+    DetachRecord(record, i);
+    delete record;
+  }
+  fLastID = kRxNoId;
+  fRecordPos = -1;
+}
+
+void TRxMemoryData::ExchangeRecords(Integer index1, Integer index2) { fRecords->Exchange(index1, index2); }
+
+Integer TRxMemoryData::Count() const { return fRecords->GetCount(); }
+
+Integer TRxMemoryData::Capacity() const { return fRecords ? fRecords->GetCapacity() : 0; }
+
+void TRxMemoryData::SetCapacity(Integer value) { fRecords->SetCapacity(value); }
+
+void TRxMemoryData::EmptyTable() {
+  if (!Active()) return;
+  CheckBrowseMode();
+  DropAllRecords();
+  ClearBuffers();
+  DataEvent(deDataSetChange, 0);
+}
+
+// ===========================================================================
+// Layout
+
+Integer TRxMemoryData::StoredRecordSize() {
+  Integer size = 0;
+  TFieldDefList* defs = FieldDefList();
+  for (Integer i = 0; i < defs->Count(); ++i) {
+    const TFieldDef* def = defs->FieldDefs(i);
+    if (RxMemDSStoredType(def->DataType())) size += RxMemDSStoredFieldSize(def->DataType(), def->Size()) + 1;
+  }
+  return size;
+}
+
+void TRxMemoryData::BuildFieldLayout() {
+  if (FieldDefs()->Count() == 0) {
+    for (TField* f : *Fields())
+      if (f->FieldKind() == fkData && !RxMemDSSupportedType(f->DataType()))
+        DatabaseErrorFmt(SUnknownFieldType, {f->DisplayName()}, this);
+  }
+  InitFieldDefsFromFields();
+  const Integer size = StoredRecordSize();
+  if (size > RxMemDSMaxRecordSize)
+    throw ERxMemDSRecordSizeOverflow(rtl::Format(SRxMemDSRecordSizeOverflow, {RxMemDSMaxRecordSize, size}));
+  TFieldDefList* defs = FieldDefList();
+  fOffsets.assign(size_t(defs->Count()), 0);
+  Integer offset = 0;
+  for (Integer i = 0; i < defs->Count(); ++i) {
+    const TFieldDef* def = defs->FieldDefs(i);
+    fOffsets[size_t(i)] = Word(offset);
+    if (RxMemDSStoredType(def->DataType())) offset += RxMemDSStoredFieldSize(def->DataType(), def->Size()) + 1;
+  }
+}
+
+void TRxMemoryData::LayOutBuffers(bool getProps) {
+  if (getProps) fRecordSize = StoredRecordSize();
+  fBookmarkOfs = fRecordSize + CalcFieldsSize();
+  PlaceBlobArea();
+  fRecBufSize = fBlobOfs + kRxBlobSlotSize * BlobFieldCount();
+}
+
+Integer TRxMemoryData::PlaceBlobArea() {
+  fBlobOfs = fBookmarkOfs + 5;
+  return fBlobOfs;
+}
+
+void TRxMemoryData::SetupBookmarkSize() { SetBookmarkSize(4); }
+
+Byte* TRxMemoryData::FieldDataPointer(TRecordBuffer buffer, const TField* field) const {
+  if (!buffer || !field) return nullptr;
+  const auto it = fFieldOffsets.find(field);
+  if (it != fFieldOffsets.end()) return it->second < 0 ? nullptr : buffer + it->second;
+  if (!RxMemDSStoredType(field->DataType())) return nullptr;
+  const Integer index = FieldDefList()->IndexOf(field->FullName());
+  if (index < 0 || size_t(index) >= fOffsets.size()) return nullptr;
+  return buffer + fOffsets[size_t(index)];
+}
+
+// ===========================================================================
+// Opening and closing
+
+void TRxMemoryData::OpenCursor(bool infoQuery) {
+  if (!infoQuery) {
+    if (FieldCount() > 0) FieldDefs()->Clear();
+    BuildFieldLayout();
+  }
+  fActive = true;
+  TDataSet::OpenCursor(infoQuery);
+}
+
+void TRxMemoryData::InternalOpen() {
+  SetupBookmarkSize();
+  if (DefaultFields()) CreateFields();
+  BindFields(true);
+  fFieldOffsets.clear();
+  TFieldList* fields = FieldList();
+  for (Integer i = 0; i < fields->Count(); ++i) {
+    TField* f = fields->Fields(i);
+    Integer offset = -1;
+    if (RxMemDSStoredType(f->DataType()) && f->FieldNo() > 0) {
+      const Integer index = FieldDefList()->IndexOf(f->FullName());
+      if (index >= 0 && size_t(index) < fOffsets.size()) offset = fOffsets[size_t(index)];
+    }
+    fFieldOffsets[f] = offset;
+  }
+  InternalInitFieldDefs();
+  LayOutBuffers(true);
+  fFilterBuffer = AllocRecordBuffer();
+  InternalFirst();
+}
+
+void TRxMemoryData::InternalClose() {
+  DropAllRecords();
+  fAutoInc = 1;
+  if (fFilterBuffer) FreeRecordBuffer(fFilterBuffer);
+  BindFields(false);
+  if (DefaultFields()) DestroyFields();
+  fFieldOffsets.clear();
+  fIndexList->Clear();
+  fActive = false;
+}
+
+void TRxMemoryData::InternalHandleException() { ZtHandleDataSetException(this); }
+
+void TRxMemoryData::InternalInitFieldDefs() {
+  if (!OnGetFieldFormatDecimalPlaces) return;
+  for (TField* f : *Fields()) {
+    auto* floatField = dynamic_cast<TFloatField*>(f);
+    if (!floatField || !floatField->DisplayFormat().empty()) continue;
+    Byte decimals = 0;
+    Byte mandatory = 0;
+    if (OnGetFieldFormatDecimalPlaces(this, f, decimals, mandatory))
+      floatField->SetDisplayFormat(RxMemDSNumberDisplayFormat(f->DisplayWidth(), decimals, mandatory));
+  }
+}
+
+// ===========================================================================
+// Buffers
+
+TRecordBuffer TRxMemoryData::AllocRecordBuffer() {
+  TRecordBuffer buffer = new Byte[size_t(std::max<Integer>(fRecBufSize, 1))]();
+  for (Integer i = 0; i < BlobFieldCount(); ++i) {
+    TBytes* blob = new TBytes();
+    std::memcpy(buffer + fBlobOfs + kRxBlobSlotSize * i, &blob, sizeof(blob));
+  }
+  return buffer;
+}
+
+void TRxMemoryData::FreeRecordBuffer(TRecordBuffer& buffer) {
+  if (!buffer) return;
+  for (Integer i = 0; i < BlobFieldCount(); ++i) {
+    TBytes* blob = nullptr;
+    std::memcpy(&blob, buffer + fBlobOfs + kRxBlobSlotSize * i, sizeof(blob));
+    delete blob;
+  }
+  delete[] buffer;
+  buffer = nullptr;
+}
+
+TBytes& TRxMemoryData::BufferBlob(const TField* field, TRecordBuffer buffer) {
+  TBytes* blob = nullptr;
+  std::memcpy(&blob, buffer + fBlobOfs + kRxBlobSlotSize * field->Offset(), sizeof(blob));
+  return *blob;
+}
+
+void TRxMemoryData::StoreBufferBlob(const TField* field, TRecordBuffer, const TBytes& value) {
+  if (State() == dsFilter) DatabaseError(SNotEditing, this);
+  if (TRecordBuffer active = ActiveBuffer()) BufferBlob(field, active) = value;
+}
+
+bool TRxMemoryData::FindCurrentBuffer(TRecordBuffer& buffer) {
+  buffer = nullptr;
+  switch (State()) {
+    case dsBrowse:
+      if (!IsEmpty()) buffer = ActiveBuffer();
+      break;
+    case dsEdit:
+    case dsInsert: buffer = ActiveBuffer(); break;
+    case dsCalcFields: buffer = CalcBuffer(); break;
+    case dsFilter: buffer = fFilterBuffer; break;
+    default: break;
+  }
+  return buffer != nullptr;
+}
+
+void TRxMemoryData::MarkNewRecordBuffer(TRecordBuffer buffer) {
+  std::memcpy(buffer + fBookmarkOfs, &kRxNoId, 4);
+  buffer[fBookmarkOfs + 4] = Byte(bfInserted);
+}
+
+void TRxMemoryData::StampBookmark(TMemoryRecord* record, TRecordBuffer buffer) {
+  std::memcpy(buffer + fBookmarkOfs, &record->fID, 4);
+  buffer[fBookmarkOfs + 4] = Byte(bfCurrent);
+}
+
+void TRxMemoryData::CopyRecordToBuffer(TMemoryRecord* record, TRecordBuffer buffer) {
+  if (fRecordSize > 0) std::memcpy(buffer, record->fData.get(), size_t(fRecordSize));
+  StampBookmark(record, buffer);
+  for (TField* f : *Fields())
+    if (f->IsBlob() && size_t(f->Offset()) < record->fBlobs.size())
+      BufferBlob(f, buffer) = record->fBlobs[size_t(f->Offset())];
+  GetCalcFields(buffer);
+}
+
+void TRxMemoryData::CopyBufferToRecord(TMemoryRecord* record, TRecordBuffer buffer) {
+  if (fRecordSize > 0) std::memcpy(record->fData.get(), buffer, size_t(fRecordSize));
+  record->fBlobs.resize(size_t(BlobFieldCount()));
+  for (TField* f : *Fields())
+    if (f->IsBlob() && size_t(f->Offset()) < record->fBlobs.size())
+      record->fBlobs[size_t(f->Offset())] = BufferBlob(f, buffer);
+}
+
+void TRxMemoryData::StoreBufferIn(TRecordBuffer buffer, TMemoryRecord* record) {
+  if (State() == dsFilter) DatabaseError(SNotEditing, this);
+  CopyBufferToRecord(record, buffer);
+}
+
+void TRxMemoryData::StoreBufferAt(TRecordBuffer buffer, Integer pos) {
+  StoreBufferIn(buffer, MemoryRecordAt(pos));
+}
+
+void TRxMemoryData::InternalInitRecord(TRecordBuffer buffer) {
+  std::memset(buffer, 0, size_t(fBlobOfs));
+  for (TField* f : *Fields())
+    if (f->IsBlob()) BufferBlob(f, buffer).clear();
+}
+
+void TRxMemoryData::InitRecord(TRecordBuffer buffer) {
+  TDataSet::InitRecord(buffer);
+  MarkNewRecordBuffer(buffer);
+}
+
+void TRxMemoryData::ClearCalcFields(TRecordBuffer buffer) {
+  if (buffer && CalcFieldsSize() > 0) std::memset(buffer + fRecordSize, 0, size_t(CalcFieldsSize()));
+}
+
+void TRxMemoryData::GetBookmarkData(TRecordBuffer buffer, Byte* data) {
+  std::memcpy(data, buffer + fBookmarkOfs, 4);
+}
+
+void TRxMemoryData::SetBookmarkData(TRecordBuffer buffer, const Byte* data) {
+  std::memcpy(buffer + fBookmarkOfs, data, 4);
+}
+
+TBookmarkFlag TRxMemoryData::GetBookmarkFlag(TRecordBuffer buffer) {
+  return TBookmarkFlag(buffer[fBookmarkOfs + 4]);
+}
+
+void TRxMemoryData::SetBookmarkFlag(TRecordBuffer buffer, TBookmarkFlag value) {
+  buffer[fBookmarkOfs + 4] = Byte(value);
+}
+
+// ===========================================================================
+// Navigation
+
+bool TRxMemoryData::PassesFilter() {
+  if (!OnFilterRecord()) return true;
+  if (fRecordPos < 0 || fRecordPos >= Count()) return false;
+  const TDataSetState saved = SetTempState(dsFilter);
+  bool accept = true;
+  RxTryFinally(
+      [&] {
+        CopyRecordToBuffer(MemoryRecordAt(fRecordPos), fFilterBuffer);
+        try {
+          OnFilterRecord()(this, accept);
+        } catch (...) {
+          InternalHandleException();
+        }
+      },
+      [&] { RestoreState(saved); });
+  return accept;
+}
+
+TGetResult TRxMemoryData::GetRecord(TRecordBuffer buffer, TGetMode mode, bool doCheck) {
+  const Integer n = Count();
+  TGetResult result = grOK;
+  switch (mode) {
+    case gmCurrent:
+      if (fRecordPos < 0 || fRecordPos >= n || (Filtered() && !PassesFilter())) result = grError;
+      break;
+    case gmNext:
+      if (fRecordPos >= n - 1) {
+        result = grEOF;
+      } else {
+        bool accept = false;
+        do {
+          ++fRecordPos;
+          accept = !Filtered() || PassesFilter();
+        } while (!accept && fRecordPos < n - 1);
+        if (!accept) {
+          result = grEOF;
+          fRecordPos = n - 1;
+        }
+      }
+      break;
+    case gmPrior:
+      if (fRecordPos <= 0) {
+        result = grBOF;
+        fRecordPos = -1;
+      } else {
+        bool accept = false;
+        do {
+          --fRecordPos;
+          accept = !Filtered() || PassesFilter();
+        } while (!accept && fRecordPos > 0);
+        if (!accept) {
+          result = grBOF;
+          fRecordPos = -1;
+        }
+      }
+      break;
+  }
+  if (result == grOK) CopyRecordToBuffer(MemoryRecordAt(fRecordPos), buffer);
+  else if (result == grError && doCheck) DatabaseError(u"No data found", this);
+  return result;
+}
+
+void TRxMemoryData::InternalFirst() { fRecordPos = -1; }
+
+void TRxMemoryData::InternalLast() { fRecordPos = Count(); }
+
+Integer TRxMemoryData::GetRecordCount() { return Count(); }
+
+Integer TRxMemoryData::GetRecNo() {
+  CheckActive();
+  UpdateCursorPos();
+  if (fRecordPos == -1 && Count() > 0) return 1;
+  return fRecordPos + 1;
+}
+
+void TRxMemoryData::SetRecNoValue(Integer value) {
+  if (value < 1 || value > Count()) return;
+  DoBeforeScroll();
+  fRecordPos = value - 1;
+  RxTryFinally([this] { Resync({}); }, [this] { DoAfterScroll(); });
+}
+
+bool TRxMemoryData::IsSequenced() { return !Filtered(); }
+
+void TRxMemoryData::SetFiltered(bool value) {
+  if (Active()) {
+    CheckBrowseMode();
+    if (Filtered() == value) return;
+    TDataSet::SetFiltered(value);
+    First();
+  } else {
+    TDataSet::SetFiltered(value);
+  }
+}
+
+void TRxMemoryData::SetOnFilterRecord(const TFilterRecordEvent& value) {
+  if (Active()) {
+    CheckBrowseMode();
+    TDataSet::SetOnFilterRecord(value);
+    if (Filtered()) First();
+  } else {
+    TDataSet::SetOnFilterRecord(value);
+  }
+}
+
+bool TRxMemoryData::GetCurrentRecord(TRecordBuffer buffer) {
+  if (IsEmpty() || GetBookmarkFlag(ActiveBuffer()) != bfCurrent) return false;
+  UpdateCursorPos();
+  if (fRecordPos < 0 || fRecordPos >= Count()) return false;
+  if (buffer && fRecordSize > 0) std::memcpy(buffer, MemoryRecordAt(fRecordPos)->fData.get(), size_t(fRecordSize));
+  return true;
+}
+
+// ===========================================================================
+// Bookmarks
+
+void TRxMemoryData::InternalGotoBookmark(const TBookmark& bookmark) {
+  if (bookmark.size() != 4) DatabaseError(SInvalidBookmarkSize, this);
+  TMemoryRecord* record = FindRecordById(RxLoad<Integer>(bookmark.data()));
+  if (!record) return;
+  const Integer saved = fRecordPos;
+  fRecordPos = record->Index();
+  if (Filtered() && !PassesFilter()) fRecordPos = saved;
+}
+
+void TRxMemoryData::InternalSetToRecord(TRecordBuffer buffer) {
+  TBookmark bookmark(4);
+  GetBookmarkData(buffer, bookmark.data());
+  InternalGotoBookmark(bookmark);
+}
+
+bool TRxMemoryData::BookmarkValid(const TBookmark& bookmark) {
+  if (bookmark.size() != 4 || !fActive) return false;
+  const Integer id = RxLoad<Integer>(bookmark.data());
+  return id != kRxNoId && id <= fLastID;
+}
+
+Integer TRxMemoryData::CompareBookmarks(const TBookmark& bookmark1, const TBookmark& bookmark2) {
+  if (bookmark1.empty() || bookmark2.empty())
+    return bookmark1.empty() == bookmark2.empty() ? 0 : (bookmark1.empty() ? -1 : 1);
+  Integer a = 0;
+  Integer b = 0;
+  std::memcpy(&a, bookmark1.data(), std::min<size_t>(4, bookmark1.size()));
+  std::memcpy(&b, bookmark2.data(), std::min<size_t>(4, bookmark2.size()));
+  return RxCompare(a, b);
+}
+
+// ===========================================================================
+// Editing
+
+void TRxMemoryData::FillAutoIncFields(TRecordBuffer buffer) {
+  bool used = false;
+  for (TField* f : *Fields()) {
+    if (f->FieldKind() != fkData || f->DataType() != ftAutoInc) continue;
+    Byte* p = FieldDataPointer(buffer, f);
+    if (!p) continue;
+    p[0] = 1;
+    std::memcpy(p + 1, &fAutoInc, 4);
+    used = true;
+  }
+  if (used) ++fAutoInc;
+}
+
+void TRxMemoryData::InternalAddRecord(TRecordBuffer buffer, bool append) {
+  TMemoryRecord* record;
+  if (append) {
+    record = NewMemoryRecord();
+    fRecordPos = Count() - 1;
+  } else {
+    const Integer index = std::max<Integer>(fRecordPos, 0);
+    record = NewMemoryRecordAt(index);
+    fRecordPos = record->Index();
+  }
+  FillAutoIncFields(buffer);
+  StoreBufferIn(buffer, record);
+}
+
+void TRxMemoryData::InternalPost() {
+  TDataSet::InternalPost();
+  TRecordBuffer buffer = ActiveBuffer();
+  if (State() == dsEdit) {
+    if (fRecordPos < 0 || fRecordPos >= Count()) DatabaseError(SRecordNotFound, this);
+    StoreBufferAt(buffer, fRecordPos);
+    return;
+  }
+  FillAutoIncFields(buffer);
+  TMemoryRecord* record;
+  if (fRecordPos >= Count()) {
+    record = NewMemoryRecord();
+    fRecordPos = Count() - 1;
+  } else {
+    record = NewMemoryRecordAt(std::max<Integer>(fRecordPos, 0));
+    fRecordPos = record->Index();
+  }
+  StoreBufferIn(buffer, record);
+}
+
+void TRxMemoryData::InternalDelete() {
+  if (fRecordPos < 0 || fRecordPos >= Count()) DatabaseError(SRecordNotFound, this);
+  TMemoryRecord* record = MemoryRecordAt(fRecordPos);
+  DetachRecord(record, fRecordPos);
+  delete record;
+  if (fRecordPos >= Count()) --fRecordPos;
+  while (Filtered() && fRecordPos >= 0 && !PassesFilter()) --fRecordPos;
+  if (Count() == 0) fLastID = kRxNoId;
+}
+
+// ===========================================================================
+// Field values
+
+bool TRxMemoryData::GetFieldData(const TField* field, void* buffer) {
+  TRecordBuffer record = nullptr;
+  if (!FindCurrentBuffer(record)) return false;
+  if (field->FieldNo() <= 0) {
+    const TDataSetState state = State();
+    if (state != dsBrowse && state != dsEdit && state != dsInsert && state != dsCalcFields) return false;
+    const Byte* p = record + fRecordSize + field->Offset();
+    if (p[0] == 0) return false;
+    if (buffer) std::memcpy(buffer, p + 1, size_t(field->DataSize()));
+    return true;
+  }
+  // A blob has a value when its slot holds bytes (its stream reads them).
+  if (field->IsBlob()) return !BufferBlob(field, record).empty();
+  const Byte* p = FieldDataPointer(record, field);
+  if (!p || p[0] == 0) return false;
+  if (buffer) {
+    const Integer size = std::min(RxMemDSStoredFieldSize(field->DataType(), field->Size()), field->DataSize());
+    if (size > 0) std::memcpy(buffer, p + 1, size_t(size));
+  }
+  return true;
+}
+
+void TRxMemoryData::SetFieldData(TField* field, const void* buffer) {
+  const TDataSetState state = State();
+  if (!dsWriteModes.Contains(state)) DatabaseError(SNotEditing, this);
+  TRecordBuffer record = nullptr;
+  if (!FindCurrentBuffer(record)) DatabaseError(SNotEditing, this);
+  if (field->FieldNo() <= 0) {
+    Byte* p = record + fRecordSize + field->Offset();
+    if (buffer) {
+      p[0] = 1;
+      std::memcpy(p + 1, buffer, size_t(field->DataSize()));
+    } else {
+      std::memset(p, 0, size_t(field->DataSize()) + 1);
+    }
+  } else {
+    if (state == dsCalcFields || state == dsFilter) DatabaseError(SNotEditing, this);
+    if (field->ReadOnly() && state != dsSetKey && state != dsFilter)
+      DatabaseErrorFmt(SFieldReadOnly, {field->DisplayName()}, this);
+    field->Validate(buffer);
+    if (field->FieldKind() != fkInternalCalc) {
+      if (Byte* p = FieldDataPointer(record, field)) {
+        const Integer stored = RxMemDSStoredFieldSize(field->DataType(), field->Size());
+        if (buffer) {
+          p[0] = 1;
+          const Integer size = std::min(stored, field->DataSize());
+          if (size > 0) std::memcpy(p + 1, buffer, size_t(size));
+        } else {
+          std::memset(p, 0, size_t(stored) + 1);
+        }
+      }
+    }
+  }
+  if (state != dsCalcFields && state != dsFilter && state != dsNewValue)
+    DataEvent(deFieldChange, reinterpret_cast<NativeInt>(field));
+}
+
+// ===========================================================================
+// Blobs
+
+void TRxMemoryData::CloseBlob(TField* field) {
+  TRecordBuffer active = ActiveBuffer();
+  if (!active || !field->IsBlob()) return;
+  if (State() == dsEdit && fRecordPos >= 0 && fRecordPos < Count()) {
+    const TBlobDataArray& blobs = MemoryRecordAt(fRecordPos)->fBlobs;
+    BufferBlob(field, active) = size_t(field->Offset()) < blobs.size() ? blobs[size_t(field->Offset())] : TBytes();
+  } else {
+    BufferBlob(field, active).clear();
+  }
+}
+
+TMemoryRecord* TRxMemoryData::BlobReadRecord() const {
+  const Integer n = Count();
+  if (n == 0) return nullptr;
+  return MemoryRecordAt(std::clamp<Integer>(fRecordPos, 0, n - 1));
+}
+
+std::unique_ptr<rtl::TStream> TRxMemoryData::CreateBlobStream(TField* field, TBlobStreamMode mode) {
+  auto* blobField = dynamic_cast<TBlobField*>(field);
+  if (!blobField) DatabaseErrorFmt(SFieldAccessError, {field->DisplayName(), u"Blob"}, this);
+  return std::make_unique<TMemBlobStream>(blobField, mode);
+}
+
+TMemBlobStream::TMemBlobStream(TBlobField* field, TBlobStreamMode mode)
+    : fField(field), fDataSet(dynamic_cast<TRxMemoryData*>(field->DataSet())), fMode(mode) {
+  if (!fDataSet || !fDataSet->FindCurrentBuffer(fBuffer)) return;
+  if (!field->Modified() && mode != bmRead) {
+    if (field->ReadOnly()) DatabaseErrorFmt(SFieldReadOnly, {field->DisplayName()}, fDataSet);
+    if (fDataSet->State() != dsEdit && fDataSet->State() != dsInsert) DatabaseError(SNotEditing, fDataSet);
+    fCached = true;
+  } else {
+    fCached = fBuffer == fDataSet->ActiveBuffer();
+  }
+  fOpened = true;
+  if (mode == bmWrite) Truncate();
+}
+
+TMemBlobStream::~TMemBlobStream() {
+  if (fOpened && fModified) fField->SetModified(true);
+  if (!fModified) return;
+  try {
+    fDataSet->DataEvent(deFieldChange, reinterpret_cast<NativeInt>(fField));
+  } catch (...) {
+    // A destructor raises nothing: the application's handler sees it, and
+    // what it raises again ends here.
+    try {
+      fDataSet->InternalHandleException();
+    } catch (...) {
+    }
+  }
+}
+
+const TBytes* TMemBlobStream::ReadBlob() {
+  if (!fOpened) return nullptr;
+  if (fCached) return &fDataSet->BufferBlob(fField, fBuffer);
+  TMemoryRecord* record = fDataSet->BlobReadRecord();
+  if (!record || size_t(fField->Offset()) >= record->Blobs().size()) return nullptr;
+  return &record->Blobs()[size_t(fField->Offset())];
+}
+
+Integer TMemBlobStream::Read(void* buffer, Integer count) {
+  const TBytes* blob = ReadBlob();
+  if (!blob || count <= 0) return 0;
+  const Int64 n = std::min<Int64>(count, Int64(blob->size()) - fPosition);
+  if (n <= 0) return 0;
+  std::memcpy(buffer, blob->data() + fPosition, size_t(n));
+  fPosition += n;
+  return Integer(n);
+}
+
+Integer TMemBlobStream::Write(const void* buffer, Integer count) {
+  if (!fOpened || !fCached || fMode == bmRead || count <= 0) return 0;
+  if (fDataSet->State() == dsFilter) DatabaseError(SNotEditing, fDataSet);
+  TBytes& blob = fDataSet->BufferBlob(fField, fBuffer);
+  if (Int64(blob.size()) < fPosition + count) blob.resize(size_t(fPosition + count));
+  std::memcpy(blob.data() + fPosition, buffer, size_t(count));
+  fPosition += count;
+  fModified = true;
+  return count;
+}
+
+Int64 TMemBlobStream::Seek(Int64 offset, rtl::TSeekOrigin origin) {
+  if (origin == rtl::soCurrent) fPosition += offset;
+  else if (origin == rtl::soEnd) fPosition = GetSize() + offset;
+  else fPosition = offset;
+  if (fPosition < 0) fPosition = 0;
+  return fPosition;
+}
+
+Int64 TMemBlobStream::GetSize() {
+  const TBytes* blob = ReadBlob();
+  return blob ? Int64(blob->size()) : 0;
+}
+
+void TMemBlobStream::SetSize(Int64 newSize) {
+  if (!fOpened || !fCached || fMode == bmRead || newSize < 0) return;
+  if (fDataSet->State() == dsFilter) DatabaseError(SNotEditing, fDataSet);
+  fDataSet->BufferBlob(fField, fBuffer).resize(size_t(newSize));
+  if (fPosition > newSize) fPosition = newSize;
+  fModified = true;
+}
+
+void TMemBlobStream::Truncate() {
+  if (!fOpened || !fCached || fMode == bmRead) return;
+  fDataSet->StoreBufferBlob(fField, fBuffer, TBytes());
+  fDataSet->BufferBlob(fField, fBuffer).clear();
+  fPosition = 0;
+  fModified = true;
+}
+
+// ===========================================================================
+// Sorting
+
+bool TRxMemoryData::IsSortableField(StringView fieldName) {
+  const TField* f = FindField(fieldName);
+  return f && f->FieldKind() == fkData && RxMemDSStoredType(f->DataType());
+}
+
+String TRxMemoryData::GetIndexField(Integer index) const { return fIndexList->GetItem(index)->FieldName(); }
+
+Integer TRxMemoryData::IndexFieldCount() const { return fIndexList ? fIndexList->GetCount() : 0; }
+
+bool TRxMemoryData::GetIsIndexField(const TField* field) {
+  return fIndexList->Contains(const_cast<TField*>(field));
+}
+
+void TRxMemoryData::DoBeforeSort(String&, bool&, bool&) {}
+
+void TRxMemoryData::DoBeforeLoad() {}
+
+void TRxMemoryData::BuildIndexFields(StringView fieldNames) {
+  fIndexList->Clear();
+  for (const String& name : RxSplitFieldNames(fieldNames)) {
+    TField* f = FieldByName(name);
+    if (!IsSortableField(f->FieldName()) || FindField(f->FieldName()) != f)
+      DatabaseErrorFmt(SRxMemDSFieldNotSortable, {f->DisplayName()}, this);
+    fIndexList->Add(f);
+  }
+}
+
+void TRxMemoryData::SortOnFields(StringView fieldNames, bool caseInsensitive, bool descending) {
+  String names(fieldNames);
+  DoBeforeSort(names, caseInsensitive, descending);
+  BuildIndexFields(names);
+  fCaseInsensitiveSort = caseInsensitive;
+  fDescendingSort = descending;
+  try {
+    SortRecords();
+  } catch (...) {
+    fIndexList->Clear();
+    throw;
+  }
+}
+
+Integer TRxMemoryData::CompareMemoryRecords(TMemoryRecord* item1, TMemoryRecord* item2) {
+  const Integer n = fIndexList->GetCount();
+  for (Integer i = 0; i < n; ++i) {
+    const TField* f = fIndexList->GetItem(i);
+    const Byte* pa = FieldDataPointer(item1->fData.get(), f);
+    const Byte* pb = FieldDataPointer(item2->fData.get(), f);
+    if (!pa || !pb) continue;
+    Integer result;
+    if (pa[0] != 0 && pb[0] != 0) result = RxMemDSCompareStoredValues(pa + 1, pb + 1, f->DataType(), fCaseInsensitiveSort);
+    else if (pa[0] != 0) result = 1;
+    else if (pb[0] != 0) result = -1;
+    else result = 0;
+    if (fDescendingSort) result = -result;
+    if (result != 0) return result;
+  }
+  Integer result = RxCompare(item1->fID, item2->fID);
+  return fDescendingSort ? -result : result;
+}
+
+void TRxMemoryData::QuickSortRecords(Integer l, Integer r) {
+  while (l < r) {
+    Integer i = l;
+    Integer j = r;
+    TMemoryRecord* pivot = MemoryRecordAt((l + r) / 2);
+    do {
+      while (CompareMemoryRecords(MemoryRecordAt(i), pivot) < 0) ++i;
+      while (CompareMemoryRecords(MemoryRecordAt(j), pivot) > 0) --j;
+      if (i <= j) {
+        if (i != j) ExchangeRecords(i, j);
+        ++i;
+        --j;
+      }
+    } while (i <= j);
+    if (l < j) QuickSortRecords(l, j);
+    l = i;
+  }
+}
+
+void TRxMemoryData::SortRecords() {
+  if (!Active() || Count() == 0) return;
+  const TBookmark bookmark = GetBookmark();
+  RxTryFinally(
+      [&] {
+        QuickSortRecords(0, Count() - 1);
+        LayOutBuffers(false);
+      },
+      [&] {
+        if (!bookmark.empty()) {
+          InternalGotoBookmark(bookmark);
+        } else {
+          InternalFirst();
+        }
+        Resync({});
+      });
+}
+
+// ===========================================================================
+// Copying
+
+void TRxMemoryData::CopyStructure(TDataSet* source) {
+  CheckInactive();
+  for (Integer i = FieldCount() - 1; i >= 0; --i) delete Fields()->Fields(i);
+  if (!source) return;
+  source->FieldDefs()->Update();
+  FieldDefs()->Clear();
+  struct TCopier {
+    static void Copy(TFieldDefs* from, TFieldDefs* to) {
+      for (Integer i = 0; i < from->Count(); ++i) {
+        TFieldDef* src = from->Items(i);
+        to->AddFieldDef()->Assign(src);
+      }
+    }
+    static void RemoveUnsupported(TFieldDefs* defs) {
+      for (Integer i = defs->Count() - 1; i >= 0; --i) {
+        TFieldDef* def = defs->Items(i);
+        if (!RxMemDSSupportedType(def->DataType())) {
+          delete def;
+          continue;
+        }
+        if (def->HasChildDefs()) RemoveUnsupported(def->ChildDefs());
+      }
+    }
+  };
+  TCopier::Copy(source->FieldDefs(), FieldDefs());
+  TCopier::RemoveUnsupported(FieldDefs());
+  for (Integer i = 0; i < FieldDefs()->Count(); ++i) FieldDefs()->Items(i)->CreateField(this);
+}
+
+void TRxMemoryData::CopyFieldValues(TDataSet* source, TDataSet* dest) {
+  for (TField* from : *source->Fields()) {
+    TField* to = dest->FindField(from->FieldName());
+    if (to) to->SetAsVariant(from->AsVariant());
+  }
+}
+
+Integer TRxMemoryData::LoadFromDataSet(TDataSet* source, Integer recordCount, TLoadMode mode,
+                                       bool showWaitWin, bool showInterruptDlg) {
+  if (!source || source == this) return 0;
+  const bool sourceActive = source->Active();
+  Integer copied = 0;
+  source->DisableControls();
+  DisableControls();
+  IPtr<IZtWaitWinObject> waitWin;
+  bool positioned = false;
+  RxTryFinally(
+      [&] {
+        SetFiltered(false);
+        source->Open();
+        source->CheckBrowseMode();
+        source->UpdateCursorPos();
+        if (mode == lmCopy) {
+          Close();
+          CopyStructure(source);
+        }
+        fIndexList->Clear();
+        if (!Active()) Open();
+        CheckBrowseMode();
+        if (recordCount <= 0) {
+          source->First();
+          recordCount = std::numeric_limits<Integer>::max();
+        }
+        positioned = true;
+        DoBeforeLoad();
+        Cardinal start = 0;
+        if (showWaitWin) {
+          waitWin = CFxWaitWinObjectFactory::New();
+          waitWin->Start(SRxMemDSLoadCaption, SRxMemDSLoadText, -1, 0);
+          start = RxTickCount();
+        }
+        bool goOn = false;
+        while (!source->Eof()) {
+          Append();
+          CopyFieldValues(source, this);
+          Post();
+          ++copied;
+          if (showWaitWin && copied % RxMemDSLoadStep == 0) {
+            if (showInterruptDlg && !goOn && Cardinal(RxTickCount() - start) > RxMemDSLoadQuestionAfter) {
+              const Integer answer = ZtMessageDialog(
+                  SRxMemDSConfirmCaption,
+                  rtl::Format(SRxMemDSLoadTooLong, {Integer(RxMemDSLoadQuestionAfter / 1000)}), mdConfirm,
+                  mdbYesNo, 2, {}, nullptr, false, 0);
+              if (answer != kRxAnswerYes) {
+                ZtMessageDialog(SRxMemDSConfirmCaption, SRxMemDSLoadInterrupted, mdInformation, mdbOk, 1, {},
+                                nullptr, false, 0);
+                waitWin->Stop(100);
+                rtl::Abort();
+              }
+              goOn = true;
+            }
+            waitWin->SetText(rtl::Format(SRxMemDSLoadedRecords, {copied / RxMemDSLoadStep * RxMemDSLoadStep}));
+          }
+          if (copied >= recordCount) break;
+          source->Next();
+        }
+      },
+      [&] {
+        if (positioned && Active()) {
+          try {
+            First();
+          } catch (...) {
+          }
+        }
+        EnableControls();
+        if (waitWin) waitWin->Stop(100);
+        if (!sourceActive) source->Close();
+        source->EnableControls();
+      });
+  return copied;
+}
+
+Integer TRxMemoryData::SaveToDataSet(TDataSet* dest, Integer recordCount) {
+  if (!dest || dest == this) return 0;
+  CheckBrowseMode();
+  UpdateCursorPos();
+  Integer copied = 0;
+  DisableControls();
+  dest->DisableControls();
+  RxTryFinally(
+      [&] {
+        if (dest->Active()) dest->CheckBrowseMode();
+        else dest->Open();
+        if (recordCount <= 0) {
+          First();
+          recordCount = std::numeric_limits<Integer>::max();
+        }
+        while (!Eof()) {
+          dest->Append();
+          CopyFieldValues(this, dest);
+          dest->Post();
+          ++copied;
+          if (copied >= recordCount) break;
+          Next();
+        }
+      },
+      [&] {
+        if (dest->Active()) dest->First();
+        EnableControls();
+        dest->EnableControls();
+      });
+  return copied;
+}
+
+}  // namespace zt

@@ -1,0 +1,305 @@
+// The memory data set `TRxMemoryData`: a data set whose records live only in
+// memory, a scratch table that code fills, copies from another data set,
+// sorts and shows.
+//
+// Records are `TMemoryRecord` objects in a framework list, in table order.
+// A record keeps its stored part (for every field definition of a stored
+// type, in the order of the flat definition list: one presence byte, then
+// the value in the field's native form) and one byte array per blob field.
+// The stored part may not exceed 65,535 bytes (the offsets are 16-bit):
+// opening a larger layout raises ERxMemDSRecordSizeOverflow.
+//
+// A record buffer holds the stored part, the calculated-fields area, the
+// bookmark information (4-byte record identifier, 1-byte flag) and one slot
+// per blob field. A bookmark is the record's identifier: identifiers are
+// given out in creation order and never reused while the data set holds
+// records (they start again once it is empty).
+//
+// Sorting (`SortOnFields`) orders the records once by a list of fields;
+// records posted later are not placed by it. Loading from another data set
+// reports progress through a wait window every 500 records and, after ten
+// seconds, asks once whether to go on.
+//
+// The steps of buffer handling are virtual so that a descendant can lay out
+// its buffers differently.
+#pragma once
+
+#include <functional>
+#include <limits>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "adopted/zal/iZALDataSet.h"
+#include "platform/classes/ClassesPersistent.h"
+#include "platform/db/DbDataSet.h"
+#include "zt/zrl/iGenericsCollections.h"
+
+namespace zt {
+
+class TRxMemoryData;
+
+using TBlobDataArray = std::vector<TBytes>;
+
+class TMemoryRecord : public vcl::TPersistent {
+ public:
+  // Attached to `memoryData` (when given) as its last record.
+  explicit TMemoryRecord(TRxMemoryData* memoryData) : TMemoryRecord(memoryData, true) {}
+  // AUpdateParent False makes a detached record.
+  TMemoryRecord(TRxMemoryData* memoryData, bool updateParent);
+  // Detaches the record from its data set (found by search).
+  ~TMemoryRecord() override;
+
+  TRxMemoryData* MemoryData() const { return fMemoryData; }
+  Integer ID() const { return fID; }
+  void SetID(Integer value) { fID = value; }
+  // The position in the data set's list; -1 when detached. Writing moves
+  // the record within the list.
+  Integer Index() const;
+  void SetIndex(Integer value);
+  Byte* Data() const { return fData.get(); }
+  TBlobDataArray& Blobs() { return fBlobs; }
+
+ private:
+  friend class TRxMemoryData;
+  void SetMemoryData(TRxMemoryData* value, bool updateParent);
+
+  TRxMemoryData* fMemoryData = nullptr;
+  Integer fID = 0;
+  std::unique_ptr<Byte[]> fData;
+  TBlobDataArray fBlobs;
+};
+
+using TRxGetFieldFormatDecimalPlacesEvent =
+    rtl::TMethod<bool(TObject* sender, vcl::TField* actField, Byte& decimalPlaces,
+                      Byte& mandatoryDecimalPlaces)>;
+using TRxGetFieldPrecisionEvent =
+    rtl::TMethod<bool(TObject* sender, vcl::TField* actField, Byte& precision)>;
+
+// The text of ERxMemDSRecordSizeOverflow (the limit, the size).
+inline constexpr char16_t SRxMemDSRecordSizeOverflow[] =
+    u"Bola prekročená veľkosť pamäte pre riadok datasetu (max. možná veľkosť %0:d, aktuálna "
+    u"veľkosť %1:d).";
+inline constexpr char16_t SRxMemDSFieldNotSortable[] =
+    u"Field '%s' is not sortable due to its FieldKind and DataType";
+inline constexpr char16_t SRxMemDSLoadCaption[] = u"Nahrávam";
+inline constexpr char16_t SRxMemDSLoadText[] = u"Nahrávajú sa dáta";
+inline constexpr char16_t SRxMemDSLoadedRecords[] = u"Nahraných %d záznamov";
+inline constexpr char16_t SRxMemDSConfirmCaption[] = u"Potvrdenie";
+inline constexpr char16_t SRxMemDSLoadTooLong[] =
+    u"Nahrávanie prebieha dlhšie ako %d sekúnd, chcete pokračovať?";
+inline constexpr char16_t SRxMemDSLoadInterrupted[] =
+    u"Z dôvodu prerušenia nebude zobrazený obsah úplný";
+
+// The largest stored part of a record.
+inline constexpr Integer RxMemDSMaxRecordSize = 65535;
+// Loading asks whether to go on after this many milliseconds.
+inline constexpr Cardinal RxMemDSLoadQuestionAfter = 10000;
+// Loading reports progress every this many records.
+inline constexpr Integer RxMemDSLoadStep = 500;
+
+// Whether the memory data set keeps values of the type, and whether it
+// keeps them in the stored record (the others are blobs).
+bool RxMemDSSupportedType(vcl::TFieldType type);
+bool RxMemDSBlobType(vcl::TFieldType type);
+bool RxMemDSStoredType(vcl::TFieldType type);
+// Bytes of a value of a stored type (4 for blob types, 0 for unsupported).
+Integer RxMemDSStoredFieldSize(vcl::TFieldType type, Integer size);
+// -1, 0 or 1 for two stored values of the type.
+Integer RxMemDSCompareStoredValues(const Byte* p1, const Byte* p2, vcl::TFieldType type,
+                                   bool caseInsensitive);
+// The display format of a float field of `width` characters with
+// `decimals` decimal places, `mandatory` of them always shown
+// (EAssertionFailed when mandatory > decimals).
+String RxMemDSNumberDisplayFormat(Integer width, Integer decimals, Integer mandatory);
+String RxMemDSFractionFormat(Integer decimals, Integer mandatory);
+
+class TRxMemoryData : public vcl::TDataSet {
+  VCL_CLASS(TRxMemoryData, vcl::TDataSet)
+  enum TLoadMode : Byte { lmCopy, lmAppend };
+
+  explicit TRxMemoryData(vcl::TComponent* owner = nullptr);
+  ~TRxMemoryData() override;
+
+  using vcl::TDataSet::ActiveBuffer;
+
+  // When active: browse mode, all records dropped, the buffers cleared and
+  // the data sources told. Nothing when inactive.
+  void EmptyTable();
+  // The data set's structure becomes Source's (supported types only); the
+  // data set must be closed. Nil Source only drops the fields.
+  void CopyStructure(vcl::TDataSet* source);
+  // Copies records of Source in (RecordCount <= 0: all from the first,
+  // else at most that many from Source's current record); lmCopy takes
+  // Source's structure first, lmAppend keeps structure and records.
+  // Answers the number copied; 0 when Source is the data set itself.
+  Integer LoadFromDataSet(vcl::TDataSet* source, Integer recordCount, TLoadMode mode,
+                          bool showWaitWin, bool showInterruptDlg);
+  // Appends the records (all, or at most RecordCount from the current one)
+  // to Dest by field name; answers the number copied.
+  Integer SaveToDataSet(vcl::TDataSet* dest, Integer recordCount);
+  // Orders the records by the fields named (separated by ";"). A field that
+  // is not sortable raises "Field '%s' is not sortable due to its
+  // FieldKind and DataType"; the record order stays then.
+  virtual void SortOnFields(StringView fieldNames, bool caseInsensitive, bool descending);
+  // A data field of a stored type.
+  bool IsSortableField(StringView fieldName);
+  // The name of the sort field at `index` of the current sort.
+  String GetIndexField(Integer index) const;
+  Integer IndexFieldCount() const;
+  bool DescendingSort() const { return fDescendingSort; }
+  bool CaseInsensitiveSort() const { return fCaseInsensitiveSort; }
+  Integer Capacity() const;
+  void SetCapacity(Integer value);
+  // The records in table order.
+  Integer Count() const;
+  TMemoryRecord* Records(Integer index) const { return MemoryRecordAt(index); }
+
+  bool BookmarkValid(const vcl::TBookmark& bookmark) override;
+  Integer CompareBookmarks(const vcl::TBookmark& bookmark1, const vcl::TBookmark& bookmark2) override;
+  std::unique_ptr<rtl::TStream> CreateBlobStream(vcl::TField* field, vcl::TBlobStreamMode mode) override;
+  bool GetCurrentRecord(vcl::TRecordBuffer buffer) override;
+  bool GetFieldData(const vcl::TField* field, void* buffer) override;
+  void SetFieldData(vcl::TField* field, const void* buffer) override;
+  bool IsSequenced() override;
+  void SetFiltered(bool value) override;
+  void SetOnFilterRecord(const vcl::TFilterRecordEvent& value) override;
+  bool GetIsIndexField(const vcl::TField* field) override;
+
+  // The event asked for the decimal places of float fields when the field
+  // definitions are built; the precision event is for editors.
+  TRxGetFieldFormatDecimalPlacesEvent OnGetFieldFormatDecimalPlaces;
+  TRxGetFieldPrecisionEvent OnGetFieldPrecision;
+
+  // The millisecond clock that loading reads (tests set their own; an
+  // empty function restores CFxPerformance::GetTickCount).
+  static void SetTickCountSource(std::function<Cardinal()> source);
+
+ protected:
+  // --- the platform's cycle --------------------------------------------------
+  vcl::TRecordBuffer AllocRecordBuffer() override;
+  void FreeRecordBuffer(vcl::TRecordBuffer& buffer) override;
+  vcl::TGetResult GetRecord(vcl::TRecordBuffer buffer, vcl::TGetMode mode, bool doCheck) override;
+  Integer GetRecordSize() override { return fRecordSize; }
+  void OpenCursor(bool infoQuery) override;
+  void InternalOpen() override;
+  void InternalClose() override;
+  bool IsCursorOpen() const override { return fActive; }
+  void InternalInitFieldDefs() override;
+  void InternalFirst() override;
+  void InternalLast() override;
+  void InternalGotoBookmark(const vcl::TBookmark& bookmark) override;
+  void InternalSetToRecord(vcl::TRecordBuffer buffer) override;
+  void InternalInitRecord(vcl::TRecordBuffer buffer) override;
+  void InternalAddRecord(vcl::TRecordBuffer buffer, bool append) override;
+  void InternalPost() override;
+  void InternalDelete() override;
+  void InternalHandleException() override;
+  void GetBookmarkData(vcl::TRecordBuffer buffer, Byte* data) override;
+  void SetBookmarkData(vcl::TRecordBuffer buffer, const Byte* data) override;
+  vcl::TBookmarkFlag GetBookmarkFlag(vcl::TRecordBuffer buffer) override;
+  void SetBookmarkFlag(vcl::TRecordBuffer buffer, vcl::TBookmarkFlag value) override;
+  Integer GetRecordCount() override;
+  Integer GetRecNo() override;
+  void SetRecNoValue(Integer value) override;
+  void CloseBlob(vcl::TField* field) override;
+  void InitRecord(vcl::TRecordBuffer buffer) override;
+  void ClearCalcFields(vcl::TRecordBuffer buffer) override;
+
+  // --- steps a descendant may replace -----------------------------------------
+  virtual Integer PlaceBlobArea();
+  virtual void MarkNewRecordBuffer(vcl::TRecordBuffer buffer);
+  virtual void SetupBookmarkSize();
+  virtual bool FindCurrentBuffer(vcl::TRecordBuffer& buffer);
+  virtual void StampBookmark(TMemoryRecord* record, vcl::TRecordBuffer buffer);
+  virtual void StoreBufferAt(vcl::TRecordBuffer buffer, Integer pos);
+  virtual void StoreBufferIn(vcl::TRecordBuffer buffer, TMemoryRecord* record);
+  virtual void FillAutoIncFields(vcl::TRecordBuffer buffer);
+  virtual Integer CompareMemoryRecords(TMemoryRecord* item1, TMemoryRecord* item2);
+  // Runs first in SortOnFields; may change the arguments.
+  virtual void DoBeforeSort(String& fieldNames, bool& caseInsensitive, bool& descending);
+  // Runs in LoadFromDataSet before the first record is copied.
+  virtual void DoBeforeLoad();
+
+  // --- helpers ----------------------------------------------------------------
+  TMemoryRecord* NewMemoryRecord();
+  TMemoryRecord* NewMemoryRecordAt(Integer index);
+  TMemoryRecord* MemoryRecordAt(Integer index) const;
+  TMemoryRecord* FindRecordById(Integer id) const;
+  // The presence byte of the field's value in a stored record or buffer;
+  // nil for a nil buffer, a field without a definition or a type that is
+  // not stored.
+  Byte* FieldDataPointer(vcl::TRecordBuffer buffer, const vcl::TField* field) const;
+  Integer StoredRecordSize();
+  void DropAllRecords();
+  void CopyRecordToBuffer(TMemoryRecord* record, vcl::TRecordBuffer buffer);
+  void CopyBufferToRecord(TMemoryRecord* record, vcl::TRecordBuffer buffer);
+  bool PassesFilter();
+  TBytes& BufferBlob(const vcl::TField* field, vcl::TRecordBuffer buffer);
+  void StoreBufferBlob(const vcl::TField* field, vcl::TRecordBuffer buffer, const TBytes& value);
+  Integer RecordPos() const { return fRecordPos; }
+  // Exchanges two records of the list (no data moves).
+  void ExchangeRecords(Integer index1, Integer index2);
+
+ private:
+  friend class TMemoryRecord;
+  friend class TMemBlobStream;
+
+  void BuildFieldLayout();
+  void LayOutBuffers(bool getProps);
+  void BuildIndexFields(StringView fieldNames);
+  void SortRecords();
+  void QuickSortRecords(Integer l, Integer r);
+  void AttachRecord(TMemoryRecord* record, bool append);
+  void DetachRecord(TMemoryRecord* record, Integer index);
+  void CopyFieldValues(vcl::TDataSet* source, vcl::TDataSet* dest);
+  // The stored record of the cursor's record for blob reading: the first
+  // before the first, the last after the last; nil without records.
+  TMemoryRecord* BlobReadRecord() const;
+
+  Integer fRecordPos = -1;
+  Integer fRecordSize = 0;
+  Integer fBookmarkOfs = 0;
+  Integer fBlobOfs = 0;
+  Integer fRecBufSize = 0;
+  std::vector<Word> fOffsets;
+  Integer fLastID = std::numeric_limits<Integer>::min();
+  Integer fAutoInc = 1;
+  bool fActive = false;
+  IPtr<IZtList<TMemoryRecord*>> fRecords;
+  IPtr<IZtList<vcl::TField*>> fIndexList;
+  bool fCaseInsensitiveSort = false;
+  bool fDescendingSort = false;
+  // Offsets of the fields' presence bytes while open (by field).
+  std::unordered_map<const vcl::TField*, Integer> fFieldOffsets;
+  // The buffer a filter handler reads.
+  vcl::TRecordBuffer fFilterBuffer = nullptr;
+};
+
+// A stream over a blob field of the current record buffer.
+class TMemBlobStream : public rtl::TStream {
+ public:
+  TMemBlobStream(vcl::TBlobField* field, vcl::TBlobStreamMode mode);
+  ~TMemBlobStream() override;
+
+  Integer Read(void* buffer, Integer count) override;
+  Integer Write(const void* buffer, Integer count) override;
+  Int64 Seek(Int64 offset, rtl::TSeekOrigin origin) override;
+  Int64 GetSize() override;
+  void SetSize(Int64 newSize) override;
+  void Truncate();
+
+ private:
+  const TBytes* ReadBlob();
+
+  vcl::TBlobField* fField;
+  TRxMemoryData* fDataSet;
+  vcl::TRecordBuffer fBuffer = nullptr;
+  vcl::TBlobStreamMode fMode;
+  bool fOpened = false;
+  bool fModified = false;
+  Int64 fPosition = 0;
+  bool fCached = false;
+};
+
+}  // namespace zt

@@ -1,0 +1,364 @@
+// The memory data set: its record cycle, layout limit, identifiers,
+// sorting, loading with the wait window and question, and display formats.
+#include "adopted/zal/rx/RxMemDS.h"
+
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+#include "adopted/zal/MemDataTestSupport.h"
+#include "platform/db/DbConsts.h"
+#include "base/lib/Core/uWaitWinObject.h"
+#include "platform/rtl/RtlConvert.h"
+#include "zt/zrl/uFunc.h"
+
+namespace {
+
+using namespace zt;
+using namespace vcl;
+using memtest::MemNames;
+using memtest::MakeMemTable;
+
+TEST(RxMemDS, RecordCycleKeepsTypedValuesNullsAndPositions) {
+  TRxMemoryData ds;
+  ds.FieldDefs()->Add(u"ID", ftInteger);
+  ds.FieldDefs()->Add(u"NAME", ftString, 20);
+  ds.FieldDefs()->Add(u"WIDE", ftWideString, 10);
+  ds.FieldDefs()->Add(u"AMOUNT", ftFloat);
+  ds.FieldDefs()->Add(u"FLAG", ftBoolean);
+  ds.FieldDefs()->Add(u"BIG", ftLargeint);
+  ds.FieldDefs()->Add(u"SMALL", ftSmallint);
+  ds.FieldDefs()->Add(u"MEMO", ftMemo);
+  ds.Open();
+  ds.AppendRecord({Variant(1), Variant(u"Čaj"), Variant(u"Žltý"), Variant(1.5), Variant(true),
+                   Variant(Int64(1) << 40), Variant(-3), Variant(u"dlhý text")});
+  ds.AppendRecord({Variant(2), Variant::Null(), Variant::Null(), Variant::Null(), Variant(false),
+                   Variant::Null(), Variant::Null(), Variant::Null()});
+  ASSERT_EQ(ds.RecordCount(), 2);
+  ds.First();
+  EXPECT_EQ(U8(ds.FieldByName(u"NAME")->AsString()), "Čaj");
+  EXPECT_EQ(U8(ds.FieldByName(u"WIDE")->AsString()), "Žltý");
+  EXPECT_DOUBLE_EQ(ds.FieldByName(u"AMOUNT")->AsFloat(), 1.5);
+  EXPECT_TRUE(ds.FieldByName(u"FLAG")->AsBoolean());
+  EXPECT_EQ(ds.FieldByName(u"BIG")->AsLargeInt(), Int64(1) << 40);
+  EXPECT_EQ(ds.FieldByName(u"SMALL")->AsInteger(), -3);
+  EXPECT_EQ(U8(ds.FieldByName(u"MEMO")->AsString()), "dlhý text");
+  ds.Next();
+  EXPECT_TRUE(ds.FieldByName(u"NAME")->IsNull());
+  EXPECT_TRUE(ds.FieldByName(u"AMOUNT")->IsNull());
+  EXPECT_TRUE(ds.FieldByName(u"MEMO")->IsNull());
+  EXPECT_FALSE(ds.FieldByName(u"FLAG")->IsNull());
+
+  // Edit the first record, cancel a memo change, insert before the second.
+  ds.First();
+  ds.Edit();
+  ds.FieldByName(u"NAME")->SetAsString(u"Káva");
+  ds.FieldByName(u"MEMO")->SetAsString(u"nový");
+  ds.Post();
+  ds.Edit();
+  ds.FieldByName(u"MEMO")->SetAsString(u"zahodený");
+  ds.Cancel();
+  EXPECT_EQ(U8(ds.FieldByName(u"MEMO")->AsString()), "nový");
+  ds.Next();
+  ds.Insert();
+  ds.FieldByName(u"ID")->SetAsInteger(3);
+  ds.Post();
+  EXPECT_EQ(ds.RecNo(), 2);
+  EXPECT_EQ(ds.FieldByName(u"ID")->AsInteger(), 3);
+  ds.Delete();
+  EXPECT_EQ(ds.FieldByName(u"ID")->AsInteger(), 2);
+  ds.Insert();
+  ds.FieldByName(u"ID")->SetAsInteger(3);
+  ds.Post();
+  EXPECT_EQ(MemNames(ds, u"ID"), "1,3,2");
+  ds.Last();
+  ds.Prior();
+  ds.Delete();
+  EXPECT_EQ(MemNames(ds, u"ID"), "1,2");
+  ds.First();
+  EXPECT_EQ(U8(ds.FieldByName(u"NAME")->AsString()), "Káva");
+  // Writing outside an editing state is refused.
+  EXPECT_THROW(ds.FieldByName(u"ID")->SetAsInteger(9), EDatabaseError);
+}
+
+TEST(RxMemDS, RecordSizeLimitCountsEveryValueInFull) {
+  TRxMemoryData big;
+  for (int i = 0; i < 9; ++i) big.FieldDefs()->Add(u"F" + rtl::IntToStr(i), ftString, 8000);
+  try {
+    big.Open();
+    FAIL() << "opened";
+  } catch (const ERxMemDSRecordSizeOverflow& e) {
+    EXPECT_NE(Msg(e).find("max. možná veľkosť 65535, aktuálna veľkosť 72018"), std::string::npos) << Msg(e);
+  }
+  EXPECT_FALSE(big.Active());
+
+  // 8 x 8,002 + 1,519 = 65,535 bytes: exactly at the limit.
+  TRxMemoryData fits;
+  for (int i = 0; i < 8; ++i) fits.FieldDefs()->Add(u"F" + rtl::IntToStr(i), ftString, 8000);
+  fits.FieldDefs()->Add(u"LAST", ftString, 1517);
+  fits.Open();
+  fits.AppendRecord({Variant(u"a"), Variant(), Variant(), Variant(), Variant(), Variant(), Variant(),
+                     Variant(), Variant(u"koniec")});
+  EXPECT_EQ(U8(fits.FieldByName(u"LAST")->AsString()), "koniec");
+}
+
+TEST(RxMemDS, IdentifiersRestartOnlyWhenEmpty) {
+  auto ds = MakeMemTable({u"a", u"b", u"c"});
+  auto idOf = [&] {
+    const TBookmark b = ds->GetBookmark();
+    Integer id = 0;
+    std::memcpy(&id, b.data(), 4);
+    return id;
+  };
+  ds->Last();
+  EXPECT_EQ(idOf(), std::numeric_limits<Integer>::min() + 3);
+  ds->Delete();
+  ds->AppendRecord({Variant(4), Variant(u"d")});
+  ds->Last();
+  EXPECT_EQ(idOf(), std::numeric_limits<Integer>::min() + 4) << "deleting some keeps the counter";
+  while (!ds->IsEmpty()) ds->Delete();
+  ds->AppendRecord({Variant(5), Variant(u"e")});
+  EXPECT_EQ(idOf(), std::numeric_limits<Integer>::min() + 1);
+  EXPECT_TRUE(ds->BookmarkValid(ds->GetBookmark()));
+  EXPECT_FALSE(ds->BookmarkValid(TBookmark{1, 2}));
+}
+
+TEST(RxMemDS, BookmarksCompareByCreationNotTableOrder) {
+  auto ds = MakeMemTable({u"B", u"A"});
+  ds->SortOnFields(u"NAME", false, false);
+  ASSERT_EQ(MemNames(*ds), "A,B");
+  ds->First();
+  const TBookmark a = ds->GetBookmark();
+  ds->Next();
+  const TBookmark b = ds->GetBookmark();
+  EXPECT_EQ(ds->CompareBookmarks(b, a), -1);
+  EXPECT_EQ(ds->CompareBookmarks(a, b), 1);
+  EXPECT_EQ(ds->CompareBookmarks(TBookmark(), a), -1);
+  EXPECT_EQ(ds->CompareBookmarks(TBookmark(), TBookmark()), 0);
+  ds->GotoBookmark(b);
+  EXPECT_EQ(U8(ds->FieldByName(u"NAME")->AsString()), "B");
+}
+
+struct TMemFilterFixture : rtl::TObject {
+  String Reject;
+  void Filter(TDataSet* ds, bool& accept) {
+    accept = Reject != u"*" && ds->FieldByName(u"NAME")->AsString() != Reject;
+  }
+};
+
+TEST(RxMemDS, FilterSkipsRecordsAndRejectingAllLeavesBothEdges) {
+  auto ds = MakeMemTable({u"a", u"b", u"c"});
+  TMemFilterFixture filter;
+  filter.Reject = u"b";
+  ds->SetOnFilterRecord(rtl::MethodOf<&TMemFilterFixture::Filter>(&filter));
+  ds->SetFiltered(true);
+  EXPECT_EQ(MemNames(*ds), "a,c");
+  EXPECT_FALSE(ds->IsSequenced());
+  EXPECT_EQ(ds->RecordCount(), 3) << "the count ignores the filter";
+  filter.Reject = u"*";
+  ds->SetFiltered(false);
+  ds->SetFiltered(true);
+  ds->First();
+  EXPECT_TRUE(ds->Bof());
+  EXPECT_TRUE(ds->Eof());
+}
+
+TEST(RxMemDS, SortingOrdersNullsFirstAndKeepsCreationOrderForTies) {
+  auto ds = MakeMemTable({u"b", u"", u"a", u"B", u""});
+  ds->SortOnFields(u"NAME", true, false);
+  EXPECT_EQ(MemNames(*ds, u"SEQ"), "2,5,3,1,4");
+  EXPECT_EQ(ds->IndexFieldCount(), 1);
+  EXPECT_EQ(U8(ds->GetIndexField(0)), "NAME");
+  ds->SortOnFields(u"NAME", true, true);
+  EXPECT_EQ(MemNames(*ds, u"SEQ"), "4,1,3,5,2");
+  EXPECT_TRUE(ds->DescendingSort());
+  // Case-sensitive: lower case first in the user's locale.
+  ds->SortOnFields(u"NAME;SEQ", false, false);
+  EXPECT_EQ(MemNames(*ds, u"SEQ"), "2,5,3,1,4");
+}
+
+TEST(RxMemDS, UnsortableFieldsAreRefusedAndTypesWithoutOrderKeepCreationOrder) {
+  TRxMemoryData ds;
+  auto* seq = new TIntegerField(&ds);
+  seq->SetFieldName(u"SEQ");
+  seq->SetDataSet(&ds);
+  auto* amount = new TBCDField(&ds);
+  amount->SetFieldName(u"AMOUNT");
+  amount->SetDataSet(&ds);
+  auto* calc = new TStringField(&ds);
+  calc->SetFieldName(u"CALC");
+  calc->SetFieldKind(fkCalculated);
+  calc->SetDataSet(&ds);
+  ds.Open();
+  for (int i : {3, 1, 2}) ds.AppendRecord({Variant(i), Variant(double(10 - i))});
+  ds.SortOnFields(u"AMOUNT", false, false);
+  EXPECT_EQ(MemNames(ds, u"SEQ"), "3,1,2");
+  try {
+    ds.SortOnFields(u"SEQ;CALC", false, true);
+    FAIL();
+  } catch (const EDatabaseError& e) {
+    EXPECT_NE(Msg(e).find("Field 'CALC' is not sortable due to its FieldKind and DataType"), std::string::npos);
+  }
+  EXPECT_FALSE(ds.DescendingSort()) << "the flags keep their previous values";
+  EXPECT_EQ(ds.IndexFieldCount(), 1) << "the fields named before it stay";
+  EXPECT_EQ(MemNames(ds, u"SEQ"), "3,1,2");
+  EXPECT_THROW(ds.SortOnFields(u"MISSING", false, false), EDatabaseError);
+  EXPECT_FALSE(ds.IsSortableField(u"CALC"));
+  EXPECT_TRUE(ds.IsSortableField(u"SEQ"));
+  ds.Close();
+  EXPECT_EQ(ds.IndexFieldCount(), 0) << "closing forgets the sort";
+}
+
+TEST(RxMemDS, AutoIncAndBlobStreams) {
+  TRxMemoryData ds;
+  ds.FieldDefs()->Add(u"ID", ftAutoInc);
+  ds.FieldDefs()->Add(u"DATA", ftBlob);
+  ds.Open();
+  ds.Append();
+  {
+    auto stream = ds.CreateBlobStream(ds.FieldByName(u"DATA"), bmWrite);
+    stream->WriteBuffer("\x01\x02\x03", 3);
+  }
+  ds.Post();
+  ds.Append();
+  ds.Post();
+  EXPECT_EQ(MemNames(ds, u"ID"), "1,2");
+  ds.First();
+  auto* blob = static_cast<TBlobField*>(ds.FieldByName(u"DATA"));
+  EXPECT_EQ(blob->AsBytes(), (TBytes{1, 2, 3}));
+  EXPECT_THROW(ds.CreateBlobStream(blob, bmWrite), EDatabaseError) << "not in edit mode";
+  ds.Next();
+  EXPECT_TRUE(blob->IsNull());
+}
+
+// A wait-window object that writes its calls down.
+struct TMemWaitLog : public TInterfacedObject, public virtual IZtWaitWinObject {
+  ZT_INTERFACE_TABLE(TInterfacedObject, IZtWaitWinObject)
+  std::vector<std::string>* Log;
+  explicit TMemWaitLog(std::vector<std::string>* log) : Log(log) {}
+  void Start(StringView caption, StringView text, Integer, Integer timeOut) override {
+    Log->push_back("start " + U8(caption) + "/" + U8(text) + "/" + std::to_string(timeOut));
+  }
+  void Stop(Integer timeOut) override { Log->push_back("stop " + std::to_string(timeOut)); }
+  void StopAll() override {}
+  void Break() override {}
+  void UnBreak() override {}
+  void SetText(StringView text) override { Log->push_back(U8(text)); }
+  void SetMax(Integer) override {}
+  void Reset() override {}
+  bool StepIt() override { return true; }
+};
+
+struct TMemLoadFixture {
+  std::vector<std::string> Log;
+  std::vector<TZtMessageBoxRequest> Asked;
+  std::vector<Integer> Answers;
+  Cardinal Now = 1000;
+  Cardinal Step = 0;  // the clock advances by this at every read
+  TZtWaitWinObjectMaker Previous;
+
+  TMemLoadFixture() {
+    Previous = CFxWaitWinObjectFactory::SetMaker([this] { return IPtr<IZtWaitWinObject>(NewObject<TMemWaitLog>(&Log)); });
+    TRxMemoryData::SetTickCountSource([this] { return Now += Step; });
+    ZtSetMessageBoxHook([this](const TZtMessageBoxRequest& r) {
+      Asked.push_back(r);
+      Log.push_back("ask " + U8(r.Text));
+      const Integer a = Answers.empty() ? 6 : Answers.front();
+      if (!Answers.empty()) Answers.erase(Answers.begin());
+      return a;
+    });
+  }
+  ~TMemLoadFixture() {
+    CFxWaitWinObjectFactory::SetMaker(Previous);
+    TRxMemoryData::SetTickCountSource(nullptr);
+    ZtSetMessageBoxHook(nullptr);
+  }
+};
+
+TEST(RxMemDS, LoadFromDataSetCopiesFromTheCurrentRecordOrAll) {
+  auto source = MakeMemTable({u"1", u"2", u"3", u"4", u"5", u"6", u"7", u"8"});
+  TRxMemoryData target;
+  source->First();
+  source->MoveBy(4);
+  EXPECT_EQ(target.LoadFromDataSet(source.get(), 0, TRxMemoryData::lmCopy, false, false), 8);
+  EXPECT_EQ(MemNames(target), "1,2,3,4,5,6,7,8");
+  source->First();
+  source->MoveBy(4);
+  EXPECT_EQ(target.LoadFromDataSet(source.get(), 3, TRxMemoryData::lmCopy, false, false), 3);
+  EXPECT_EQ(MemNames(target), "5,6,7");
+  source->First();
+  EXPECT_EQ(target.LoadFromDataSet(source.get(), 2, TRxMemoryData::lmAppend, false, false), 2);
+  EXPECT_EQ(MemNames(target), "5,6,7,1,2");
+  EXPECT_EQ(target.LoadFromDataSet(&target, 0, TRxMemoryData::lmCopy, false, false), 0);
+  EXPECT_EQ(target.RecordCount(), 5);
+  // And back out.
+  TRxMemoryData copy;
+  copy.CopyStructure(&target);
+  EXPECT_EQ(target.SaveToDataSet(&copy, 0), 5);
+  EXPECT_EQ(MemNames(copy), "5,6,7,1,2");
+  EXPECT_EQ(target.SaveToDataSet(&target, 0), 0);
+}
+
+TEST(RxMemDS, LoadReportsEvery500RecordsAndAsksOnceAfterTenSeconds) {
+  std::vector<String> names;
+  for (int i = 0; i < 1499; ++i) names.push_back(rtl::IntToStr(i));
+  auto source = MakeMemTable(names);
+  {
+    TMemLoadFixture f;
+    TRxMemoryData target;
+    EXPECT_EQ(target.LoadFromDataSet(source.get(), 0, TRxMemoryData::lmCopy, true, true), 1499);
+    EXPECT_EQ(f.Log, (std::vector<std::string>{"start Nahrávam/Nahrávajú sa dáta/0", "Nahraných 500 záznamov",
+                                               "Nahraných 1000 záznamov", "stop 100"}));
+  }
+  {
+    TMemLoadFixture f;
+    f.Step = 6000;  // 6 s per clock read: past the limit at 1,000
+    TRxMemoryData target;
+    EXPECT_EQ(target.LoadFromDataSet(source.get(), 0, TRxMemoryData::lmCopy, true, true), 1499);
+    ASSERT_EQ(f.Asked.size(), 1u) << "asked once, answered Yes";
+    EXPECT_EQ(U8(f.Asked[0].Text), "Nahrávanie prebieha dlhšie ako 10 sekúnd, chcete pokračovať?");
+    EXPECT_EQ(f.Asked[0].Type, mdConfirm);
+    EXPECT_EQ(f.Asked[0].Buttons, mdbYesNo);
+    EXPECT_EQ(f.Asked[0].Default, 2);
+  }
+  {
+    TMemLoadFixture f;
+    f.Step = 20000;
+    f.Answers = {7};
+    TRxMemoryData target;
+    EXPECT_THROW(target.LoadFromDataSet(source.get(), 0, TRxMemoryData::lmCopy, true, true), rtl::EAbort);
+    ASSERT_EQ(f.Asked.size(), 2u);
+    EXPECT_EQ(U8(f.Asked[1].Text), "Z dôvodu prerušenia nebude zobrazený obsah úplný");
+    EXPECT_EQ(target.RecordCount(), 500) << "the records loaded so far stay";
+    EXPECT_EQ(f.Log.back(), "stop 100");
+  }
+}
+
+struct TMemFormatFixture : rtl::TObject {
+  Byte Decimals = 2;
+  Byte Mandatory = 2;
+  bool Formats(TObject*, TField*, Byte& decimals, Byte& mandatory) {
+    decimals = Decimals;
+    mandatory = Mandatory;
+    return true;
+  }
+};
+
+TEST(RxMemDS, DisplayFormatsOfFloatFields) {
+  EXPECT_EQ(U8(RxMemDSNumberDisplayFormat(10, 2, 2)), "#######0,.00#########");
+  EXPECT_EQ(U8(RxMemDSNumberDisplayFormat(5, 0, 0)), "####0,");
+  EXPECT_EQ(U8(RxMemDSNumberDisplayFormat(3, 2, 0)), "0,.#########");
+  TMemFormatFixture formats;
+  TRxMemoryData ds;
+  ds.FieldDefs()->Add(u"AMOUNT", ftFloat);
+  ds.FieldDefs()->Add(u"N", ftInteger);
+  ds.OnGetFieldFormatDecimalPlaces = rtl::MethodOf<&TMemFormatFixture::Formats>(&formats);
+  ds.Open();
+  auto* amount = static_cast<TFloatField*>(ds.FieldByName(u"AMOUNT"));
+  EXPECT_EQ(U8(amount->DisplayFormat()), U8(RxMemDSNumberDisplayFormat(amount->DisplayWidth(), 2, 2)));
+  ds.Close();
+  formats.Mandatory = 3;
+  EXPECT_NE(U8(AssertionText([&] { ds.Open(); })), "(no assertion)");
+  EXPECT_FALSE(ds.Active());
+}
+
+}  // namespace
