@@ -96,14 +96,6 @@ const TZtIBANCountry ZtIBANCountries[74] = {
 
 namespace {
 
-String WithoutBlanks(StringView s) {
-  String out;
-  out.reserve(s.size());
-  for (const Char c : s)
-    if (c != u' ') out += c;
-  return out;
-}
-
 // The layout letter of a piece kind; 0 for kinds without one.
 Char KindLetter(Integer kind) {
   static constexpr char16_t kLetters[] = u"FNB\0LXYZOECR";
@@ -111,14 +103,6 @@ Char KindLetter(Integer kind) {
 }
 
 bool IsAccountDigit(Char c) { return c >= u'0' && c <= u'9'; }
-
-// Characters from the 1-based `from`, at most `count` (none for a count
-// below 1 or a start past the end).
-String Copy(StringView s, Integer from, Integer count) {
-  if (from < 1) from = 1;
-  if (count < 1 || size_t(from) > s.size()) return String();
-  return String(s.substr(size_t(from - 1), size_t(count)));
-}
 
 }  // namespace
 
@@ -160,56 +144,129 @@ String ZtIBANPieceFromLayout(StringView iban, Integer kind) {
   return out;
 }
 
-String ZtAccountNumberPiece(StringView account, Integer part) {
-  String compact = WithoutBlanks(account);
-  if (ZtIBANCheckPasses(compact)) {
+namespace {
+
+// An account without its blanks, kept on the stack when it is short.
+class TCompactAccount {
+ public:
+  explicit TCompactAccount(StringView account) {
+    if (account.size() > std::size(fLocal)) {
+      fHeap.resize(account.size());
+      fData = fHeap.data();
+    }
+    for (const Char c : account)
+      if (c != u' ') fData[fSize++] = c;
+  }
+  TCompactAccount(const TCompactAccount&) = delete;
+  TCompactAccount& operator=(const TCompactAccount&) = delete;
+
+  StringView View() const { return {fData, fSize}; }
+  void Erase(size_t index) {
+    std::copy(fData + index + 1, fData + fSize, fData + index);
+    --fSize;
+  }
+
+ private:
+  Char fLocal[48];
+  String fHeap;
+  Char* fData = fLocal;
+  size_t fSize = 0;
+};
+
+// The view of what Copy gives.
+StringView CopyView(StringView s, Integer from, Integer count) {
+  if (from < 1) from = 1;
+  if (count < 1 || size_t(from) > s.size()) return {};
+  return s.substr(size_t(from - 1), size_t(count));
+}
+
+// Appends the piece padded on the left with "0" to `length` characters, or
+// its first `length` characters, as ZtLeftPad gives it.
+void AppendPadded(String& out, StringView piece, size_t length) {
+  if (piece.size() < length) out.append(length - piece.size(), u'0');
+  out += piece.substr(0, length);
+}
+
+// A domestic account without blanks split at its slash and dash (1-based
+// places, 0 when absent); a dash four places before the slash joins the
+// two parts of the number and is taken out.
+struct TDomesticAccount {
+  explicit TDomesticAccount(TCompactAccount& compact) {
+    StringView c = compact.View();
+    slash = ZRLString::Pos(u"/", c);
+    dash = ZRLString::Pos(u"-", c);
+    if (slash >= 5 && c[size_t(slash - 5)] == u'-') {
+      compact.Erase(size_t(slash - 5));
+      if (dash == slash - 4) dash = 0;
+      --slash;
+    }
+    text = compact.View();
+  }
+
+  // Appends the piece `part` (ibpPrefix .. ibpAccount).
+  void Append(Integer part, String& out) const {
+    const Integer length = Integer(text.size());
+    switch (part) {
+      case ibpPrefix: {
+        StringView prefix;
+        if (dash > 0)
+          prefix = CopyView(text, 1, dash - 1);
+        else if (slash >= 12)
+          prefix = CopyView(text, 1, slash - 11);
+        else if (slash == 0 && length > 10)
+          prefix = CopyView(text, 1, length - 10);
+        AppendPadded(out, prefix, 6);
+        return;
+      }
+      case ibpNumber: {
+        StringView number;
+        if (dash > 0)
+          number = slash > 0 ? CopyView(text, dash + 1, slash - dash - 1) : CopyView(text, dash + 1, length);
+        else if (slash > 0)
+          number = CopyView(text, std::max(1, slash - 10), slash - std::max(1, slash - 10));
+        else
+          number = text.substr(text.size() > 10 ? text.size() - 10 : 0);
+        AppendPadded(out, number, 10);
+        return;
+      }
+      case ibpBankCode:
+        AppendPadded(out, slash > 0 ? CopyView(text, slash + 1, 4) : StringView(), 4);
+        return;
+      default:  // ibpAccount
+        out += slash > 0 ? CopyView(text, 1, slash - 1) : text;
+    }
+  }
+
+  StringView text;
+  Integer slash = 0;
+  Integer dash = 0;
+};
+
+}  // namespace
+
+void ZtAppendAccountNumberPiece(StringView account, Integer part, String& out) {
+  TCompactAccount compact(account);
+  if (ZtIBANCheckPasses(compact.View())) {
     if (part == ibpAccount) {
-      const String prefix = ZtIBANPieceFromLayout(compact, ibpPrefix);
-      const String number = ZtIBANPieceFromLayout(compact, ibpNumber);
+      const String prefix = ZtIBANPieceFromLayout(compact.View(), ibpPrefix);
+      const String number = ZtIBANPieceFromLayout(compact.View(), ibpNumber);
       const bool zeros =
           std::all_of(prefix.begin(), prefix.end(), [](Char c) { return c == u'0'; });
-      return zeros ? number : prefix + number;
+      if (!zeros) out += prefix;
+      out += number;
+      return;
     }
-    return ZtIBANPieceFromLayout(compact, part);
+    out += ZtIBANPieceFromLayout(compact.View(), part);
+    return;
   }
-  if (part < 0 || part > 3 || ZRLString::IsBlank(compact)) return String();
-  // 1-based positions, 0 when absent.
-  Integer slash = ZRLString::Pos(u"/", compact);
-  Integer dash = ZRLString::Pos(u"-", compact);
-  // A dash four places before the slash joins the two parts of the number.
-  if (slash >= 5 && compact[size_t(slash - 5)] == u'-') {
-    compact.erase(size_t(slash - 5), 1);
-    if (dash == slash - 4) dash = 0;
-    --slash;
-  }
-  const Integer length = Integer(compact.size());
-  switch (part) {
-    case ibpPrefix: {
-      String prefix;
-      if (dash > 0)
-        prefix = Copy(compact, 1, dash - 1);
-      else if (slash >= 12)
-        prefix = Copy(compact, 1, slash - 11);
-      else if (slash == 0 && length > 10)
-        prefix = Copy(compact, 1, length - 10);
-      return ZtLeftPad(prefix, 6, u'0');
-    }
-    case ibpNumber: {
-      String number;
-      if (dash > 0)
-        number =
-            slash > 0 ? Copy(compact, dash + 1, slash - dash - 1) : Copy(compact, dash + 1, length);
-      else if (slash > 0)
-        number = Copy(compact, std::max(1, slash - 10), slash - std::max(1, slash - 10));
-      else
-        number = ZtLastChars(compact, 10);
-      return ZtLeftPad(number, 10, u'0');
-    }
-    case ibpBankCode:
-      return ZtLeftPad(slash > 0 ? Copy(compact, slash + 1, 4) : String(), 4, u'0');
-    default:  // ibpAccount
-      return slash > 0 ? Copy(compact, 1, slash - 1) : compact;
-  }
+  if (part < 0 || part > 3 || ZRLString::IsBlank(compact.View())) return;
+  TDomesticAccount(compact).Append(part, out);
+}
+
+String ZtAccountNumberPiece(StringView account, Integer part) {
+  String out;
+  ZtAppendAccountNumberPiece(account, part, out);
+  return out;
 }
 
 namespace {
@@ -335,16 +392,24 @@ String ZtAccountToIBAN(StringView account, StringView countryCode) {
   // An IBAN is made only where it is the domestic account itself, and only
   // from a whole domestic account: any other country, or an account without
   // its bank code, has no IBAN that could be known here.
-  const String compact = WithoutBlanks(account);
+  TCompactAccount compact(account);
   const Integer country = ZtIBANCountryIndex(countryCode);
   if (countryCode.size() != 2 || country == 0 || ZtIBANCountries[country].Pattern != kDomesticLayout ||
-      !IsDomesticAccount(compact))
+      !IsDomesticAccount(compact.View()))
     return String();
-  const String bban = ZtAccountNumberPiece(compact, ibpBankCode) +
-                      ZtAccountNumberPiece(compact, ibpPrefix) +
-                      ZtAccountNumberPiece(compact, ibpNumber);
-  const String code(countryCode);
-  return code + ZtIBANCheckDigits(bban + code + u"00") + bban;
+  // Country code, check digits, then bank code, prefix and number (the
+  // account is in digits, so it is no IBAN itself).
+  String out(countryCode);
+  out += u"00";
+  const TDomesticAccount domestic(compact);
+  domestic.Append(ibpBankCode, out);
+  domestic.Append(ibpPrefix, out);
+  domestic.Append(ibpNumber, out);
+  // The check digits of the account followed by the country and "00".
+  const Integer check = 98 - Mod97OfLetters(u"00", Mod97OfLetters(countryCode, Mod97OfLetters(StringView(out).substr(4))));
+  out[2] = Char(u'0' + check / 10);
+  out[3] = Char(u'0' + check % 10);
+  return out;
 }
 
 // ===========================================================================

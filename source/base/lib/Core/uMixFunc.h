@@ -81,6 +81,9 @@ String ZtIBANPieceFromLayout(StringView iban, Integer kind);
 // padded on the left with "0" (or cut to their first characters); any other
 // kind, or a blank account, gives the empty text.
 String ZtAccountNumberPiece(StringView account, Integer part);
+// The same piece appended to `out` (no temporary texts for a domestic
+// account).
+void ZtAppendAccountNumberPiece(StringView account, Integer part, String& out);
 // The text without blanks has 5 to 35 characters, starts with a country code
 // of the table and carries the right check digits.
 bool ZtIBANCheckPasses(StringView text);

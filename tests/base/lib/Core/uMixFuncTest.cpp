@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "base/lib/Core/uMixFunc.h"
@@ -11,6 +12,7 @@
 #include "platform/rtl/RtlFormat.h"
 #include "platform/rtl/RtlStringList.h"
 #include "platform/rtl/RtlUnicode.h"
+#include "zt/zrl/iZRLStrings.h"
 #include "TestSupport.h"
 
 namespace {
@@ -303,6 +305,86 @@ TEST(MixFuncAccount, AccountToIBAN) {
   }
   // Blanks inside a domestic account are ignored.
   EXPECT_EQ(ZtAccountToIBAN(u"19 - 2000145399 / 0800", u"CZ"), u"CZ6508000000192000145399");
+}
+
+// The pieces of a domestic account worked out the plain way, step by step
+// on copies: what the account functions must give for any text.
+String ReferencePiece(StringView account, Integer part) {
+  String compact;
+  for (const Char c : account)
+    if (c != u' ') compact += c;
+  if (ZtIBANCheckPasses(compact)) return ZtAccountNumberPiece(compact, part);  // the table's pieces
+  if (part < 0 || part > 3 || ZRLString::IsBlank(compact)) return String();
+  const auto pos = [&](Char c) { const size_t p = compact.find(c); return p == String::npos ? 0 : Integer(p + 1); };
+  Integer slash = pos(u'/'), dash = pos(u'-');
+  if (slash >= 5 && compact[size_t(slash - 5)] == u'-') {
+    compact.erase(size_t(slash - 5), 1);
+    if (dash == slash - 4) dash = 0;
+    --slash;
+  }
+  const auto copy = [&](Integer from, Integer count) {
+    from = std::max(from, 1);
+    return count < 1 || size_t(from) > compact.size() ? String() : compact.substr(size_t(from - 1), size_t(count));
+  };
+  const auto pad = [](const String& s, size_t n) { return s.size() >= n ? s.substr(0, n) : String(n - s.size(), u'0') + s; };
+  const Integer length = Integer(compact.size());
+  switch (part) {
+    case ibpPrefix:
+      return pad(dash > 0 ? copy(1, dash - 1) : slash >= 12 ? copy(1, slash - 11)
+                 : slash == 0 && length > 10 ? copy(1, length - 10) : String(), 6);
+    case ibpNumber:
+      return pad(dash > 0 ? (slash > 0 ? copy(dash + 1, slash - dash - 1) : copy(dash + 1, length))
+                 : slash > 0 ? copy(std::max(1, slash - 10), slash - std::max(1, slash - 10))
+                 : compact.substr(compact.size() > 10 ? compact.size() - 10 : 0), 10);
+    case ibpBankCode: return pad(slash > 0 ? copy(slash + 1, 4) : String(), 4);
+    default: return slash > 0 ? copy(1, slash - 1) : compact;
+  }
+}
+
+TEST(MixFuncAccount, PiecesAndIBANsOfAnyTextFollowTheSteps) {
+  std::mt19937 random(38);
+  const char16_t alphabet[] = u"0123456789012345678901234567890123456789--//  SKCZ";
+  String out;
+  int made = 0;
+  for (int round = 0; round < 6000; ++round) {
+    String account;
+    const size_t n = random() % 60;  // longer ones too
+    for (size_t i = 0; i < n; ++i) account += alphabet[random() % (std::size(alphabet) - 1)];
+    if (round % 2 == 1) {
+      // Mostly the domestic form "[prefix-]number/bank code", of any lengths.
+      const auto digits = [&](size_t most) {
+        String d(random() % (most + 1), u'0');
+        for (Char& c : d) c = Char(u'0' + random() % 10);
+        return d;
+      };
+      account = (random() % 3 ? digits(7) + u"-" : String()) + digits(11) + (random() % 4 ? u"/" + digits(5) : String());
+      if (random() % 5 == 0) account.insert(random() % (account.size() + 1), 1, u' ');
+    }
+    if (round % 7 == 0) account = u"SK31 1200 0000 1987 4263 7541";
+    SCOPED_TRACE(U8(account));
+    for (Integer part = -1; part <= 13; ++part) {
+      const String expected = ReferencePiece(account, part);
+      ASSERT_EQ(ZtAccountNumberPiece(account, part), expected) << part;
+      out = u"kept:";
+      ZtAppendAccountNumberPiece(account, part, out);
+      ASSERT_EQ(out, u"kept:" + expected) << part;
+    }
+    // An IBAN made from a domestic account is its pieces behind the
+    // country and check digits that pass.
+    for (const char16_t* country : {u"SK", u"CZ"}) {
+      const String iban = ZtAccountToIBAN(account, country);
+      if (ZtIBANCheckPasses(account)) {
+        ASSERT_EQ(iban, account);
+      } else if (!iban.empty()) {
+        ++made;
+        const String bban = ReferencePiece(account, ibpBankCode) + ReferencePiece(account, ibpPrefix) +
+                            ReferencePiece(account, ibpNumber);
+        ASSERT_EQ(iban, country + ZtIBANCheckDigits(bban + country + u"00") + bban);
+        ASSERT_TRUE(ZtIBANCheckPasses(iban));
+      }
+    }
+  }
+  EXPECT_GT(made, 300);
 }
 
 // ---------------------------------------------------------------------------
