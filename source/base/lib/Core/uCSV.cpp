@@ -377,13 +377,14 @@ void TZtCSVMutableIterator::Clear() {
   fCurrentLine = -1;
 }
 
-String TZtCSVMutableIterator::QuoteValue(StringView text, bool force) const {
-  ZT_ASSERT_MSG(!(NeverQuoteString() && force), SZtCSVQuotingConflict);
-  if (NeverQuoteString()) return String(text);
-  const Char q = QuoteChar();
+namespace {
+
+// Appends the value as it is stored: quoted when `force` or when it holds a
+// blank, TAB, CR, LF, the delimiter or the quote character `q`; quoting
+// doubles every quote character and encloses the value.
+void AppendQuoted(String& out, StringView text, bool force, Char delimiter, Char q) {
   bool quote = force;
   if (!quote) {
-    const Char delimiter = Delimiter();
     for (const Char c : text) {
       if (c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == delimiter || c == q) {
         quote = true;
@@ -391,16 +392,27 @@ String TZtCSVMutableIterator::QuoteValue(StringView text, bool force) const {
       }
     }
   }
-  if (!quote) return String(text);
+  if (!quote) {
+    out += text;
+    return;
+  }
   // The value as given, quotes and all: a reader gets back exactly it.
-  String out;
-  out.reserve(text.size() + 2);
   out += q;
   for (const Char c : text) {
     out += c;
     if (c == q) out += q;
   }
   out += q;
+}
+
+}  // namespace
+
+String TZtCSVMutableIterator::QuoteValue(StringView text, bool force) const {
+  ZT_ASSERT_MSG(!(NeverQuoteString() && force), SZtCSVQuotingConflict);
+  if (NeverQuoteString()) return String(text);
+  String out;
+  out.reserve(text.size() + 2);
+  AppendQuoted(out, text, force, Delimiter(), QuoteChar());
   return out;
 }
 
@@ -465,6 +477,15 @@ void TZtCSVMutableIterator::SaveToStream(TStream* stream) {
   ZT_ASSERT(stream != nullptr);
   CommitLine();
   fLines.SaveToStream(stream, Encoding());
+}
+
+// ===========================================================================
+// Text writer
+
+void TZtCSVTextWriter::Value(StringView text) {
+  if (fLineStarted) fText += fDelimiter;
+  fLineStarted = true;
+  AppendQuoted(fText, text, false, fDelimiter, fQuote);
 }
 
 }  // namespace zt

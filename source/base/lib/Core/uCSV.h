@@ -110,6 +110,33 @@ class TZtCSVComposer : public TObject {
   Char fDelimiter = u',';
 };
 
+// Writes lines of values straight into one text, quoting each value by the
+// writing rules above (quoted only where it needs it): the text equals what
+// a TZtCSVMutableIterator with the same delimiter and quote character and
+// neither quoting option gives from Text() for the same values, without
+// keeping the lines and values apart on the way.
+class TZtCSVTextWriter {
+ public:
+  explicit TZtCSVTextWriter(Char delimiter = u',', Char quote = u'"') : fDelimiter(delimiter), fQuote(quote) {}
+
+  // The next value of the current line (the first one starts a line).
+  void Value(StringView text);
+  // Ends the current line with CR LF (a line without values is empty).
+  void EndLine() {
+    fText += u"\r\n";
+    fLineStarted = false;
+  }
+  // The lines written so far.
+  const String& Text() const { return fText; }
+  String TakeText() { return std::move(fText); }
+
+ private:
+  Char fDelimiter;
+  Char fQuote;
+  bool fLineStarted = false;
+  String fText;
+};
+
 class TZtCSVIterator : public TObject {
  public:
   TZtCSVIterator();

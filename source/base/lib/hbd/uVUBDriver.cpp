@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <optional>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -18,6 +19,7 @@
 #include "platform/rtl/RtlFloat.h"
 #include "platform/rtl/RtlFormat.h"
 #include "platform/rtl/RtlUnicode.h"
+#include "zt/zrl/iDateTime.h"
 #include "zt/zrl/iFormatSettings.h"
 #include "zt/zrl/iZRLFileUtils.h"
 #include "zt/zrl/iZRLStrings.h"
@@ -41,38 +43,38 @@ bool HoldsBreaks(StringView text) {
 
 // The text as one line of one value: each line break (CR LF, CR or LF)
 // becomes one blank, and so does ESC, which separates sub-fields. A line
-// of the file can hold neither.
-String Flat(StringView text) {
-  if (!HoldsBreaks(text)) return String(text);
-  String out;
-  out.reserve(text.size());
+// of the file can hold neither. The view is of the text itself or, when it
+// changes, of `scratch`.
+StringView Flat(StringView text, String& scratch) {
+  if (!HoldsBreaks(text)) return text;
+  scratch.clear();
+  scratch.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
     const Char c = text[i];
     if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') continue;
-    out += c == u'\r' || c == u'\n' || c == u'\x1B' ? u' ' : c;
+    scratch += c == u'\r' || c == u'\n' || c == u'\x1B' ? u' ' : c;
   }
-  return out;
+  return scratch;
 }
 
 // [first..first+count-1] of the text made one line (Flat), 1-based; fewer
 // at its end.
-String TextPart(StringView text, size_t first, size_t count) {
-  if (!HoldsBreaks(text)) {
-    if (first < 1 || first > text.size()) return String();
-    return String(text.substr(first - 1, count));
-  }
-  const String flat = Flat(text);
-  if (first < 1 || first > flat.size()) return String();
+StringView TextPart(StringView text, size_t first, size_t count, String& scratch) {
+  const StringView flat = Flat(text, scratch);
+  if (first < 1 || first > flat.size()) return {};
   return flat.substr(first - 1, count);
 }
 
 // Post code and city joined by one blank, or the one that is not empty.
-String Place(const TZtHBDAddress* address) {
+StringView Place(const TZtHBDAddress* address, String& scratch) {
   const String& post = address->PostCode();
   const String& city = address->City();
   if (post.empty()) return city;
   if (city.empty()) return post;
-  return post + u" " + city;
+  scratch.assign(post);
+  scratch += u' ';
+  scratch += city;
+  return scratch;
 }
 
 String OwnAccount(const TZtHBDPaymentOrder* order) {
@@ -80,22 +82,21 @@ String OwnAccount(const TZtHBDPaymentOrder* order) {
   return ZtAccountNumberPiece(account, ibpPrefix) + u"-" + ZtAccountNumberPiece(account, ibpNumber);
 }
 
-String JoinSubFields(std::initializer_list<String> parts) {
-  String out;
-  bool first = true;
-  for (const String& p : parts) {
-    if (!first) out += ZtVUBSubFieldSeparator;
-    first = false;
-    out += p;
+// Sub-fields of one value: each part after the first behind the separator.
+class TSubFields {
+ public:
+  explicit TSubFields(String& out) : fOut(out) { fOut.clear(); }
+  TSubFields& operator<<(StringView part) {
+    if (!fFirst) fOut += ZtVUBSubFieldSeparator;
+    fFirst = false;
+    fOut += part;
+    return *this;
   }
-  return out;
-}
 
-void SetupWriter(TZtCSVMutableIterator& writer) {
-  writer.SetDecimalSeparator(u',');
-  writer.SetDateFormat(kDateFormat);
-  writer.SetAllwaysQuoteString(false);
-}
+ private:
+  String& fOut;
+  bool fFirst = true;
+};
 
 // --- one-pass statement reading -----------------------------------------
 
@@ -311,66 +312,92 @@ String TZtVUBDriver::ExportFileName(TDateTime dueDate, bool foreign) {
 }
 
 void TZtVUBDriver::ComposeExportTexts(TZtHBDPaymentOrder* order, String& domestic, String& foreign) {
-  TZtCSVMutableIterator local, abroad;
-  SetupWriter(local);
-  SetupWriter(abroad);
-  const String own = Flat(OwnAccount(order));
+  // The lines are written as the CSV writer quotes values ("," between
+  // them, '"' around those that need it), amounts with "," and two
+  // decimals, dates as "DD.MM.YY".
+  TZtCSVTextWriter local, abroad;
+  TFormatSettings amountSettings = ZRLFormatSettings::Current();
+  amountSettings.DecimalSeparator = u',';
+  const auto amount = [&](double value) { return FormatFloat(u"0.00", value, amountSettings); };
+  // The order's dates, each written once, when a line first needs it.
+  std::optional<String> dueText, docText;
+  const auto date = [](std::optional<String>& text, TDateTime value) -> const String& {
+    if (!text) text = CFxDateTime::FormatDateTime(kDateFormat, value);
+    return *text;
+  };
+  String flatOwn;
+  const String ownText = OwnAccount(order);
+  const StringView own = Flat(ownText, flatOwn);
+  // Texts reused from row to row.
+  String account, value, part1, part2, part3, part4, place;
   for (Integer i = 0; i < order->RowCount(); ++i) {
     const TZtHBDPaymentOrderRow* row = order->GetRows(i);
     const TZtHBDBankAccount* target = row->TargetBankAccount();
     if (IsLocalPayment(row)) {
-      local.Append();
-      const String& account = target->BankAccount();
-      local.ValueFromInteger(0, 1);
-      local.ValueFromDate(1, order->DueDate());
-      local.ValueFromString(2, own);
-      local.ValueFromString(3, Flat(ZtAccountNumberPiece(account, ibpPrefix) + u"-" +
-                                    ZtAccountNumberPiece(account, ibpNumber)));
-      local.ValueFromString(4, Flat(ZtAccountNumberPiece(account, ibpBankCode)));
-      local.ValueFromFloat(5, row->Amount(), 2);
-      local.ValueFromString(6, Flat(row->CurrencyCode()));
-      local.ValueFromString(7, Flat(row->VarSymbol()));
-      local.ValueFromString(8, Flat(row->ConstSymbolCode()));
-      local.ValueFromString(9, Flat(row->SpecSymbol()));
-      local.ValueFromString(10, TextPart(row->Description(), 1, 35));
+      const String& targetAccount = target->BankAccount();
+      local.Value(u"1");
+      local.Value(date(dueText, order->DueDate()));
+      local.Value(own);
+      account.clear();
+      ZtAppendAccountNumberPiece(targetAccount, ibpPrefix, account);
+      account += u'-';
+      ZtAppendAccountNumberPiece(targetAccount, ibpNumber, account);
+      local.Value(Flat(account, value));
+      account.clear();
+      ZtAppendAccountNumberPiece(targetAccount, ibpBankCode, account);
+      local.Value(Flat(account, value));
+      local.Value(amount(row->Amount()));
+      local.Value(Flat(row->CurrencyCode(), value));
+      local.Value(Flat(row->VarSymbol(), value));
+      local.Value(Flat(row->ConstSymbolCode(), value));
+      local.Value(Flat(row->SpecSymbol(), value));
+      local.Value(TextPart(row->Description(), 1, 35, value));
+      local.EndLine();
     } else {
-      abroad.Append();
       const TZtHBDAddress* company = row->TargetCompanyAddress();
       const TZtHBDAddress* bank = row->TargetBankAddress();
       const String& name = row->TargetCompanyName();
       const String& description = row->Description();
-      abroad.ValueFromString(0, TextPart(name, 1, 20));
-      abroad.ValueFromString(1, JoinSubFields({TextPart(name, 1, 35), TextPart(company->Street(), 1, 35),
-                                               TextPart(Place(company), 1, 35),
-                                               TextPart(company->Country(), 1, 35)}));
-      abroad.ValueFromString(
-          2, Flat(ZRLString::IsBlank(target->IBANCode()) ? target->BankAccount() : target->IBANCode()));
-      abroad.ValueFromString(3, JoinSubFields({TextPart(target->Name(), 1, 35), TextPart(bank->Street(), 1, 35),
-                                               TextPart(Place(bank), 1, 35), TextPart(bank->Country(), 1, 35)}));
-      abroad.ValueFromString(4, Flat(target->SwiftCode()));
-      abroad.ValueFromString(5, Flat(row->CurrencyCode()));
-      abroad.ValueFromFloat(6, row->Amount(), 2);
-      String constant = TextPart(row->ConstSymbolCode(), 1, 3);
-      if (constant.size() < 3) constant.insert(0, 3 - constant.size(), u'0');
-      abroad.ValueFromString(7, constant);
-      abroad.ValueFromString(8, TextPart(row->CountryCode(), 1, 2));
+      abroad.Value(TextPart(name, 1, 20, value));
+      TSubFields(account) << TextPart(name, 1, 35, part1) << TextPart(company->Street(), 1, 35, part2)
+                          << TextPart(Place(company, place), 1, 35, part3)
+                          << TextPart(company->Country(), 1, 35, part4);
+      abroad.Value(account);
+      abroad.Value(
+          Flat(ZRLString::IsBlank(target->IBANCode()) ? target->BankAccount() : target->IBANCode(), value));
+      TSubFields(account) << TextPart(target->Name(), 1, 35, part1) << TextPart(bank->Street(), 1, 35, part2)
+                          << TextPart(Place(bank, place), 1, 35, part3) << TextPart(bank->Country(), 1, 35, part4);
+      abroad.Value(account);
+      abroad.Value(Flat(target->SwiftCode(), value));
+      abroad.Value(Flat(row->CurrencyCode(), value));
+      abroad.Value(amount(row->Amount()));
+      const StringView constant = TextPart(row->ConstSymbolCode(), 1, 3, value);
+      account.assign(3 - std::min<size_t>(constant.size(), 3), u'0');
+      account += constant;
+      abroad.Value(account);
+      abroad.Value(TextPart(row->CountryCode(), 1, 2, value));
       switch (row->ForeignIssue()) {
-        case hfiOUR: abroad.ValueFromString(9, u"1"); break;
-        case hfiBEN: abroad.ValueFromString(9, u"2"); break;
-        case hfiSHA: abroad.ValueFromString(9, u"3"); break;
-        default: abroad.ValueFromString(9, u""); break;
+        case hfiOUR: abroad.Value(u"1"); break;
+        case hfiBEN: abroad.Value(u"2"); break;
+        case hfiSHA: abroad.Value(u"3"); break;
+        default: abroad.Value(u""); break;
       }
-      abroad.ValueFromInteger(10, 1);
-      abroad.ValueFromString(11, own);
-      abroad.ValueFromString(12, JoinSubFields({TextPart(description, 1, 35), TextPart(description, 36, 35),
-                                                TextPart(description, 71, 35), TextPart(description, 106, 35)}));
-      abroad.ValueFromDate(13, order->DueDate());
-      abroad.ValueFromDate(14, order->DocDate());
-      for (Integer v = 15; v <= 19; ++v) abroad.ValueFromString(v, u"");
+      abroad.Value(u"1");
+      abroad.Value(own);
+      // The description in four sub-fields of 35 characters (one flat copy
+      // serves them all).
+      const StringView flat = Flat(description, part1);
+      const auto slice = [&](size_t first) { return first > flat.size() ? StringView() : flat.substr(first - 1, 35); };
+      TSubFields(account) << slice(1) << slice(36) << slice(71) << slice(106);
+      abroad.Value(account);
+      abroad.Value(date(dueText, order->DueDate()));
+      abroad.Value(date(docText, order->DocDate()));
+      for (Integer v = 15; v <= 19; ++v) abroad.Value(u"");
+      abroad.EndLine();
     }
   }
-  domestic = local.First() ? local.Text() : String();
-  foreign = abroad.First() ? abroad.Text() : String();
+  domestic = local.TakeText();
+  foreign = abroad.TakeText();
 }
 
 void TZtVUBDriver::ExportPaymentOrder(TZtHBDPaymentOrder* order) {

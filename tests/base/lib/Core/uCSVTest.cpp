@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <random>
+#include <vector>
 
 #include "base/lib/Core/uCSV.h"
 #include "platform/rtl/RtlClasses.h"
@@ -547,3 +549,43 @@ TEST(CSVWriter, SavingOverALongerFileEmptiesItFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+// The same lines through the text writer and through a mutable iterator.
+void ExpectWriterMatchesIterator(const std::vector<std::vector<String>>& lines, Char delimiter, Char quote) {
+  TZtCSVTextWriter writer(delimiter, quote);
+  TZtCSVMutableIterator iterator;
+  iterator.SetDelimiter(delimiter);
+  iterator.SetQuoteChar(quote);
+  for (const auto& values : lines) {
+    iterator.Append();
+    for (size_t i = 0; i < values.size(); ++i) {
+      writer.Value(values[i]);
+      iterator.ValueFromString(Integer(i), values[i]);
+    }
+    writer.EndLine();
+  }
+  EXPECT_EQ(writer.Text(), iterator.Text());
+  EXPECT_EQ(writer.TakeText(), iterator.Text());
+}
+
+}  // namespace
+
+TEST(CSVTextWriter, WritesWhatTheIteratorComposes) {
+  ExpectWriterMatchesIterator({}, u',', u'"');
+  ExpectWriterMatchesIterator({{u"1", u"a b", u"", u"x,y", u"say \"hi\"", u"\t", u"\r\n", u"plain"}, {u""}, {}},
+                              u',', u'"');
+  ExpectWriterMatchesIterator({{u"a;b", u"a,b", u"it's", u"\"", u"ok"}}, u';', u'\'');
+  // Any values of the characters that matter.
+  std::mt19937 random(7);
+  const char16_t alphabet[] = u"ab ,;\"'\t\r\nč";
+  std::vector<std::vector<String>> lines(50);
+  for (auto& values : lines) {
+    values.resize(random() % 6);
+    for (String& v : values)
+      for (size_t n = random() % 6; n > 0; --n) v += alphabet[random() % (std::size(alphabet) - 1)];
+  }
+  ExpectWriterMatchesIterator(lines, u',', u'"');
+  ExpectWriterMatchesIterator(lines, u';', u'\'');
+}
