@@ -741,6 +741,15 @@ void OnReference(void* ctx, const xmlChar* name) {
 // quotes), skipping comments, CDATA sections, processing instructions and
 // declarations; UTF-16 input is scanned by code units. False when a tag has
 // more than kMaxAttributes; the parse proper decides everything else.
+// What stops the scan's walk through a tag: its end, a quote, an "=".
+struct TTagStops {
+  std::array<bool, 256> Stop{};
+  constexpr TTagStops() {
+    for (unsigned char c : {'>', '"', '\'', '='}) Stop[c] = true;
+  }
+};
+constexpr TTagStops kTagStops;
+
 class TAttributeCountScan {
  public:
   TAttributeCountScan(const char* data, size_t size)
@@ -757,6 +766,7 @@ class TAttributeCountScan {
   }
 
   bool Run() {
+    if (fWidth == 1) return RunNarrow();
     while (Find('<')) {
       if (Looking("!--")) {
         Skip("-->");
@@ -774,6 +784,55 @@ class TAttributeCountScan {
   }
 
  private:
+  // The first `c` from `p` on, or null: short stretches (most texts between
+  // tags) byte by byte, longer ones by memchr.
+  static const unsigned char* FindByte(const unsigned char* p, const unsigned char* end, unsigned char c) {
+    for (int n = 0; n < 16 && p < end; ++n, ++p)
+      if (*p == c) return p;
+    return p < end ? static_cast<const unsigned char*>(std::memchr(p, c, size_t(end - p))) : nullptr;
+  }
+
+  // Run for input of one byte a character: the same walk, with the tags
+  // (the bulk of a document) read without the width's indirections.
+  bool RunNarrow() {
+    const unsigned char* const end = fData + fSize;
+    const unsigned char* p = fData + fPos;
+    while (true) {
+      p = FindByte(p, end, '<');
+      if (!p) return true;
+      ++p;
+      if (p < end && (*p == '!' || *p == '?')) {
+        // Comments, CDATA sections, processing instructions, declarations.
+        fPos = size_t(p - fData);
+        if (Looking("!--")) {
+          Skip("-->");
+        } else if (Looking("![CDATA[")) {
+          Skip("]]>");
+        } else if (Looking("?")) {
+          Skip("?>");
+        } else {
+          fPos += 1;  // the "!"
+          SkipDeclaration();
+        }
+        p = fData + fPos;
+        continue;
+      }
+      int attributes = 0;
+      while (p < end) {
+        const unsigned char c = *p++;
+        if (!kTagStops.Stop[c]) continue;
+        if (c == '>') break;
+        if (c == '=') {
+          if (++attributes > kMaxAttributes) return false;
+        } else {
+          p = static_cast<const unsigned char*>(std::memchr(p, c, size_t(end - p)));
+          if (!p) return true;
+          ++p;
+        }
+      }
+    }
+  }
+
   // The unit at the position as a character (0 for one beyond ASCII).
   unsigned At(size_t pos) const {
     if (fWidth == 1) return fData[pos];

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <random>
 
 #include "base/lib/Core/iZRLXmlFunc.h"
 #include "platform/rtl/RtlClasses.h"
@@ -338,6 +339,36 @@ TEST(ZRLXmlDocument, StartTagsWithTooManyAttributesAreRefused) {
     EXPECT_NE(e.Message().find(u"An element has more than 1024 attributes"), String::npos)
         << StringToUtf8(e.Message());
   }
+}
+
+// The count reads one-byte and UTF-16 input alike: over texts of tags,
+// quotes, comments, CDATA sections, processing instructions and
+// declarations, the refusal comes for the same texts in both.
+TEST(ZRLXmlDocument, AttributeCountAgreesForUtf8AndUtf16) {
+  const char* pieces[] = {"<", ">", "\"", "'", "<!--", "-->", "<![CDATA[", "]]>", "<?", "?>", "<!", "[", "]",
+                          "</", "x", " ", "=", "\xC3\xA1"};
+  const std::string equals(600, '=');
+  std::mt19937 random(38);
+  int refused = 0;
+  for (int round = 0; round < 300; ++round) {
+    std::string xml;
+    for (int n = 0; n < 40; ++n) xml += random() % 4 == 0 ? equals : pieces[random() % std::size(pieces)];
+    std::string utf16 = "\xFF\xFE";
+    for (const char16_t c : rtl::Utf8ToString(xml)) utf16 += {char(c & 0xFF), char(c >> 8)};
+    const auto refusedForAttributes = [](const std::string& text) {
+      try {
+        Parse(text);
+      } catch (const EDOMParseError& e) {
+        return e.Reason == u"An element has more than 1024 attributes";
+      }
+      return false;
+    };
+    const bool narrow = refusedForAttributes(xml);
+    ASSERT_EQ(narrow, refusedForAttributes(utf16)) << xml;
+    refused += narrow;
+  }
+  EXPECT_GT(refused, 30);
+  EXPECT_LT(refused, 270);
 }
 
 // The module lives in the host's process: parsing changes none of
