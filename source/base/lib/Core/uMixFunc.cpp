@@ -3,6 +3,7 @@
 #include "base/lib/Core/uMixFunc.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "base/lib/Core/uCoreFunc.h"
 #include "platform/rtl/RtlConsts.h"
@@ -461,6 +462,18 @@ TBytes CFxHBDEncoding::PaymentOrderConvertCharSet(const TBytes& contentUTF16,
   const TZtHBDEncoding target = ExportEncoding(settings);
   if (target == hbdUTF_16) return contentUTF16;
   return ZRLEncoding::Convert(contentUTF16, 1200, ZtHBDEncodingCodePage(target));
+}
+
+TBytes CFxHBDEncoding::PaymentOrderTextBytes(StringView content, const TZtHBDEncodingSettings& settings) {
+  const TZtHBDEncoding target = ExportEncoding(settings);
+  if (target == hbdUTF_16) {
+    TBytes utf16(content.size() * 2);
+    if (!content.empty()) std::memcpy(utf16.data(), content.data(), utf16.size());
+    return utf16;
+  }
+  // UTF-16LE bytes read back give the text's own code units: the text is
+  // encoded as it stands.
+  return ZRLEncoding::NewEncoding(ZtHBDEncodingCodePage(target))->GetBytes(content);
 }
 
 TBytes CFxHBDEncoding::BankStatementConvertCharSet(const TBytes& content,

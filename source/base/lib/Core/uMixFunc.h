@@ -164,6 +164,8 @@ struct CFxHBDEncoding {
   // hbdUTF_16). Raises as ZtHBDEncodingCodePage.
   static TBytes PaymentOrderConvertCharSet(const TBytes& contentUTF16,
                                            const TZtHBDEncodingSettings& settings);
+  // The same for a text, without a copy of its UTF-16LE bytes first.
+  static TBytes PaymentOrderTextBytes(StringView content, const TZtHBDEncodingSettings& settings);
   // File bytes in the statement encoding converted to UTF-16LE (unchanged
   // for hbdUTF_16).
   static TBytes BankStatementConvertCharSet(const TBytes& content,
@@ -173,6 +175,10 @@ struct CFxHBDEncoding {
   template <class TParams>
   static TBytes PaymentOrderConvertCharSet(const TBytes& contentUTF16, TParams* params) {
     return PaymentOrderConvertCharSet(contentUTF16, TZtHBDEncodingSettings::Of(params));
+  }
+  template <class TParams>
+  static TBytes PaymentOrderTextBytes(StringView content, TParams* params) {
+    return PaymentOrderTextBytes(content, TZtHBDEncodingSettings::Of(params));
   }
   template <class TParams>
   static TBytes BankStatementConvertCharSet(const TBytes& content, TParams* params,

@@ -298,9 +298,7 @@ void TZtHBDDriver::SavePaymentOrderFile(StringView fileName, StringView content)
 }
 
 TBytes TZtHBDDriver::EncodeExportText(StringView content) {
-  TBytes utf16(content.size() * 2);
-  if (!content.empty()) std::memcpy(utf16.data(), content.data(), utf16.size());
-  return CFxHBDEncoding::PaymentOrderConvertCharSet(utf16, fSettings.get());
+  return CFxHBDEncoding::PaymentOrderTextBytes(content, fSettings.get());
 }
 
 void TZtHBDDriver::WriteExportFile(StringView fileName, StringView content) {

@@ -327,15 +327,17 @@ constexpr char LowerAsciiLetter(char c) { return c >= 'A' && c <= 'Z' ? char(c +
 
 // The index of `name` in `names` compared ignoring ASCII letter case (the
 // reader sees only names of ASCII characters); -1 when it is none of them.
+bool NameIs(StringView n, std::string_view name) {
+  if (n.size() != name.size()) return false;
+  size_t k = 0;
+  while (k < n.size() && LowerAsciiLetter(char(n[k])) == LowerAsciiLetter(name[k])) ++k;
+  return k == n.size();
+}
+
 template <size_t N>
 int NameIndex(std::string_view name, const StringView (&names)[N]) {
-  for (size_t i = 0; i < N; ++i) {
-    const StringView n = names[i];
-    if (n.size() != name.size()) continue;
-    size_t k = 0;
-    while (k < n.size() && LowerAsciiLetter(char(n[k])) == LowerAsciiLetter(name[k])) ++k;
-    if (k == n.size()) return int(i);
-  }
+  for (size_t i = 0; i < N; ++i)
+    if (NameIs(names[i], name)) return int(i);
   return -1;
 }
 
@@ -491,8 +493,13 @@ class TZtHBDOrderTexts final : public TZRLXmlEventReader {
   // The index of the name among `names` when no child of that name came
   // before (the first one counts); -1 otherwise.
   template <size_t N>
-  static int Take(TChildSpans<N>& spans, std::string_view name, const StringView (&names)[N]) {
-    const int i = NameIndex(name, names);
+  int Take(TChildSpans<N>& spans, std::string_view name, const StringView (&names)[N]) {
+    // The children of the elements of one kind mostly come in one order:
+    // the name after the one found last is tried first (no two names of a
+    // list are the same ignoring case, so any match is the match).
+    size_t& hint = fHints[fStack.back()];
+    const int i = hint < N && NameIs(names[hint], name) ? int(hint) : NameIndex(name, names);
+    if (i >= 0) hint = size_t(i) + 1;
     if (i < 0 || ((spans.Found >> i) & 1)) return -1;
     spans.Found |= uint32_t(1) << i;
     return i;
@@ -510,6 +517,9 @@ class TZtHBDOrderTexts final : public TZRLXmlEventReader {
   }
 
   std::vector<TRole> fStack;
+  // By the role of the parent: where the next child's name is looked for
+  // first.
+  std::array<size_t, rIgnored + 1> fHints{};
   // The text being gathered (of the innermost element in the rText role).
   TTextSpan* fOpen = nullptr;
 };
