@@ -183,7 +183,7 @@ StringView CopyView(StringView s, Integer from, Integer count) {
 
 // Appends the piece padded on the left with "0" to `length` characters, or
 // its first `length` characters, as ZtLeftPad gives it.
-void AppendPadded(String& out, StringView piece, size_t length) {
+void AppendZeroPadded(String& out, StringView piece, size_t length) {
   if (piece.size() < length) out.append(length - piece.size(), u'0');
   out += piece.substr(0, length);
 }
@@ -216,7 +216,7 @@ struct TDomesticAccount {
           prefix = CopyView(text, 1, slash - 11);
         else if (slash == 0 && length > 10)
           prefix = CopyView(text, 1, length - 10);
-        AppendPadded(out, prefix, 6);
+        AppendZeroPadded(out, prefix, 6);
         return;
       }
       case ibpNumber: {
@@ -227,11 +227,11 @@ struct TDomesticAccount {
           number = CopyView(text, std::max(1, slash - 10), slash - std::max(1, slash - 10));
         else
           number = text.substr(text.size() > 10 ? text.size() - 10 : 0);
-        AppendPadded(out, number, 10);
+        AppendZeroPadded(out, number, 10);
         return;
       }
       case ibpBankCode:
-        AppendPadded(out, slash > 0 ? CopyView(text, slash + 1, 4) : StringView(), 4);
+        AppendZeroPadded(out, slash > 0 ? CopyView(text, slash + 1, 4) : StringView(), 4);
         return;
       default:  // ibpAccount
         out += slash > 0 ? CopyView(text, 1, slash - 1) : text;
