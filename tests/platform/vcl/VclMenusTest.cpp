@@ -335,6 +335,7 @@ TEST_F(PopupMenuTest, TheMenuPaintsItsItems) {
 
 // --- the popup menu as a real window ----------------------------------------------
 
+#include <csignal>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -368,13 +369,23 @@ bool RunOnDisplay(const std::vector<std::string>& args, const std::string& displ
 // Pops `menu` up while xdotool, started first, acts on its window; a
 // watchdog ends the menu's loop should nothing answer it.
 bool PopupWithXdotool(TPopupMenu* menu, TPoint at, const std::vector<std::string>& args, const std::string& display) {
-  const pid_t pid = vcltest::Spawn(args, {"DISPLAY=" + display});
-  if (pid <= 0) return false;
-  std::atomic<int> status{-1};
+  // xdotool gives up when a window it lists vanishes before it asks about it
+  // (another window of the server closing at that moment); such a run sends
+  // nothing, so it is tried again while the menu is still up.
+  std::atomic<bool> ok{false}, menuClosed{false}, finished{false};
+  std::atomic<pid_t> running{0};
   std::thread waiter([&] {
-    int s = 0;
-    ::waitpid(pid, &s, 0);
-    status = s;
+    for (int attempt = 0; attempt < 3 && !ok && !menuClosed; ++attempt) {
+      const pid_t pid = vcltest::Spawn(args, {"DISPLAY=" + display});
+      if (pid <= 0) break;
+      running = pid;
+      int s = 0;
+      ::waitpid(pid, &s, 0);
+      running = 0;
+      ok = WIFEXITED(s) && WEXITSTATUS(s) == 0;
+    }
+    if (!ok) PostThreadMessage(WM_QUIT, 0, 0);
+    finished = true;
   });
   std::mutex m;
   std::condition_variable cv;
@@ -384,17 +395,21 @@ bool PopupWithXdotool(TPopupMenu* menu, TPoint at, const std::vector<std::string
     if (!cv.wait_for(lock, std::chrono::seconds(30), [&] { return done; })) PostThreadMessage(WM_QUIT, 0, 0);
   });
   menu->Popup(at.X, at.Y);
+  menuClosed = true;
   {
     std::lock_guard lock(m);
     done = true;
   }
   cv.notify_all();
   watchdog.join();
+  // A search still waiting for a menu that is gone would wait for ever.
+  for (int i = 0; i < 1000 && !finished; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (const pid_t pid = running; !finished && pid > 0) ::kill(pid, SIGKILL);
   waiter.join();
   TMsg quit;
   while (PeekMessage(quit, 0, WM_QUIT, WM_QUIT, PM_REMOVE)) {
   }
-  return WIFEXITED(status.load()) && WEXITSTATUS(status.load()) == 0;
+  return ok;
 }
 
 TEST(VclMenusX11, APopupMenuIsARealWindowThatKeysAndTheMouseDrive) {
