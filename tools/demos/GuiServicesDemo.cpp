@@ -1,11 +1,13 @@
 // Shows the framework's GUI services and writes each window as PNG:
 //   gui_demo [OUTDIR] [--x11]
-// A wait window with progress, a message box of each kind, and a dialog
+// A wait window with progress, a message box (the framework's form) of each
+// kind, one with an additional text folded and unfolded, and a dialog
 // over an owner form veiled by the blur cover. Without --x11 the windows
 // are headless (drawn in memory); with --x11 they are real windows on the
 // display of DISPLAY (Xvfb, say) and each stays up for a moment, so that
 // the screen can be looked at while the demo runs. The files:
-// wait-window.png, message-<kind>.png, veiled-owner.png, dialog.png.
+// wait-window.png, message-<kind>.png, message-more.png,
+// message-more-unfolded.png, veiled-owner.png, dialog.png.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -22,7 +24,7 @@
 #include "zt/zcl/iZCLDialogs.h"
 #include "zt/zcl/uHelperTWinControl.h"
 #include "zt/zcl/uWaitWin.h"
-#include "zt/zcl/uZRLMessageBox.h"
+#include "zt/zcl/uZCLMessageBoxForm.h"
 #include "zt/zrl/uAppContext.h"
 #include "zt/zrl/uInteractiveACe.h"
 #include "zt/zrl/uUnitList.h"
@@ -103,8 +105,18 @@ void MessageBoxes(vcl::TScriptedResponder& responder, vcl::TForm* owner) {
     responder.Expect(b.Caption)
         .Do(u"png", [file](vcl::TCustomForm* form) { Save(form, file); })
         .Answer(b.Answer);
-    ZRLMessageBox::Show(b.Caption, b.Text, b.Type, b.Buttons, 0, {}, false, owner);
+    ZCLMessageBox::Show(b.Caption, b.Text, b.Type, b.Buttons, 0, {}, false, owner);
   }
+  // A box with an additional text, unfolded by its "Viac" button.
+  TOwned<TZCLMessageBoxForm> more(rtl::NewObject<TZCLMessageBoxForm>(
+      u"Chyba exportu", u"Dávku sa nepodarilo zapísať & odoslať.",
+      u"Súbor: /export/T05032024.CDF\r\nDôvod: disk je plný.", mdError, mdbOkCancel, 1, TMsgDlgParams{mdpHelp}, 0));
+  responder.Expect(u"Chyba exportu")
+      .Do(u"png", [](vcl::TCustomForm* form) { Save(form, "message-more.png"); })
+      .Click(u"btn4")
+      .Do(u"png", [](vcl::TCustomForm* form) { Save(form, "message-more-unfolded.png"); })
+      .Answer(1);
+  ZCLDialog::ShowModal(more.get(), static_cast<TObject*>(owner));
 }
 
 void VeiledOwner(vcl::TScriptedResponder& responder, vcl::TForm* owner) {

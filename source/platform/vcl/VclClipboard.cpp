@@ -220,6 +220,9 @@ String TClipboard::AsText() {
   const TBytes bytes = GetBuffer(CF_UNICODETEXT);
   String text(bytes.size() / sizeof(rtl::Char), u'\0');
   if (!text.empty()) std::memcpy(text.data(), bytes.data(), text.size() * sizeof(rtl::Char));
+  // Text stored with its terminating zero (as the platform's programs store
+  // it) ends there.
+  if (const size_t zero = text.find(u'\0'); zero != String::npos) text.resize(zero);
   return text;
 }
 

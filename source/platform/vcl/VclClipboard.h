@@ -102,7 +102,8 @@ class TClipboard : public rtl::TObject {
   // Empties the clipboard and takes its ownership (opens it for the call).
   void Clear();
 
-  // "" when the clipboard holds no text.
+  // "" when the clipboard holds no text; text stored with a terminating
+  // zero ends there.
   rtl::String AsText();
   // Replaces the content with the text.
   void SetAsText(rtl::StringView text);

@@ -2,7 +2,11 @@
 
 #include <filesystem>
 
+#include "platform/graphics/GfxBitmap.h"
+#include "platform/rtl/RtlClasses.h"
 #include "platform/rtl/RtlFormat.h"
+#include "platform/vcl/VclForms.h"
+#include "platform/vcl/VclStdCtrls.h"
 #include "platform/styles/StyleSettings.h"
 #include "zt/zrl/iZRLZantorEnv.h"
 #include "zt/zrl/iZantorEnvACe.h"
@@ -29,6 +33,180 @@ bool StyleFileExists(const String& fileName) {
 const char16_t* StyleBoolText(bool value) { return value ? u"True" : u"False"; }
 
 }  // namespace
+
+// --- the own style ----------------------------------------------------------------------
+
+namespace {
+
+// Where a text object puts its text, by the style's alignment name.
+struct TVeltoTextPosition {
+  Integer Horizontal;  // 0 left, 1 centre, 2 right
+  Integer Vertical;    // 0 top, 1 middle, 2 bottom
+};
+
+bool VeltoTextPosition(StringView align, TVeltoTextPosition& position) {
+  static constexpr struct {
+    const char16_t* Name;
+    TVeltoTextPosition Position;
+  } kAligns[] = {{u"taTopLeft", {0, 0}},    {u"taTopCenter", {1, 0}},    {u"taTopRight", {2, 0}},
+                 {u"taLeft", {0, 1}},       {u"taCenter", {1, 1}},       {u"taRight", {2, 1}},
+                 {u"taBottomLeft", {0, 2}}, {u"taBottomCenter", {1, 2}}, {u"taBottomRight", {2, 2}}};
+  for (const auto& a : kAligns)
+    if (SameText(align, a.Name)) {
+      position = a.Position;
+      return true;
+    }
+  return false;
+}
+
+// Fills the area around (x, y) bounded by `border` (within `limit`).
+void VeltoFloodFill(vcl::TCanvas* canvas, Integer x, Integer y, vcl::TColor border, const TRect& limit) {
+  std::vector<TPoint> stack{TPoint(x, y)};
+  const vcl::TColor fill = canvas->Brush()->Color();
+  const vcl::TColor borderRGB = vcl::ColorToRGB(border), fillRGB = vcl::ColorToRGB(fill);
+  while (!stack.empty()) {
+    const TPoint p = stack.back();
+    stack.pop_back();
+    if (p.X < limit.Left || p.X >= limit.Right || p.Y < limit.Top || p.Y >= limit.Bottom) continue;
+    const vcl::TColor here = vcl::ColorToRGB(canvas->Pixels(p.X, p.Y));
+    if (here == borderRGB || here == fillRGB) continue;
+    canvas->SetPixels(p.X, p.Y, fill);
+    stack.push_back(TPoint(p.X + 1, p.Y));
+    stack.push_back(TPoint(p.X - 1, p.Y));
+    stack.push_back(TPoint(p.X, p.Y + 1));
+    stack.push_back(TPoint(p.X, p.Y - 1));
+  }
+}
+
+}  // namespace
+
+void TZtVeltoStyle::LoadFromFile(const String& fileName) {
+  rtl::TFileStream stream(fileName, rtl::fmOpenRead | rtl::fmShareDenyNone);
+  LoadFromStream(&stream);
+}
+
+vcl::TThemedElementDetails TZtVeltoStyle::GetElementDetails(vcl::TThemedButton detail) {
+  // A default button looks pressed.
+  if (detail == vcl::tbPushButtonDefaulted) return {vcl::teButton, 1, 2};
+  return TZtFriendlyCustomStyle::GetElementDetails(detail);
+}
+
+vcl::TThemedElementDetails TZtVeltoStyle::GetElementDetails(vcl::TThemedExplorerBar) {
+  return {vcl::teButton, 1, 0};
+}
+
+vcl::TThemedElementDetails TZtVeltoStyle::GetElementDetails(vcl::TThemedStartPanel) { return {vcl::tePanel, 0, 0}; }
+
+bool TZtVeltoStyle::DoGetElementContentRect(vcl::HDC dc, const vcl::TThemedElementDetails& details,
+                                            const TRect& bounds, TRect& content, Integer dpi) {
+  const bool result = TZtFriendlyCustomStyle::DoGetElementContentRect(dc, details, bounds, content, dpi);
+  if (content.Right == content.Left && content.Bottom == content.Top) {
+    content = bounds;
+    return true;
+  }
+  return result;
+}
+
+bool TZtVeltoStyle::DoDrawElement(vcl::HDC dc, const vcl::TThemedElementDetails& details, const TRect& rect,
+                                  const TRect* clip, Integer dpi) {
+  if (details.Element == vcl::teHeader && details.Part == vcl::HP_HEADERSORTARROW_PART) {
+    if (details.State != 0 && details.State != 1) return true;
+    const vcl::TColor color = GetStyleFontColor(vcl::sfHeaderSectionTextNormal);
+    vcl::TCanvas canvas;
+    canvas.SetHandle(dc);
+    canvas.Pen()->SetStyle(vcl::psSolid);
+    canvas.Pen()->SetColor(color);
+    canvas.Brush()->SetStyle(vcl::bsSolid);
+    canvas.Brush()->SetColor(color);
+    const Integer l = rect.Left, t = rect.Top;
+    if (details.State == 0) {
+      canvas.Polyline({TPoint(l + 4, t + 11), TPoint(l + 12, t + 11), TPoint(l + 8, t + 7), TPoint(l + 4, t + 11)});
+      VeltoFloodFill(&canvas, l + 8, t + 9, color, TRect(l + 4, t + 7, l + 13, t + 12));
+    } else {
+      canvas.Polyline({TPoint(l + 4, t + 7), TPoint(l + 12, t + 7), TPoint(l + 8, t + 11), TPoint(l + 4, t + 7)});
+      VeltoFloodFill(&canvas, l + 8, t + 8, color, TRect(l + 4, t + 7, l + 13, t + 12));
+    }
+    canvas.SetHandle(nullptr);
+    return true;
+  }
+  try {
+    return TZtFriendlyCustomStyle::DoDrawElement(dc, details, rect, clip, dpi);
+  } catch (const Exception&) {
+    // A window part that cannot be drawn is left to the window.
+    if (details.Element == vcl::teWindow) return false;
+    throw;
+  }
+}
+
+bool TZtVeltoStyle::DrawOwnText(vcl::HDC dc, const vcl::TThemedElementDetails& details, StringView text,
+                                TRect& rect, Cardinal flags, const vcl::TStyleTextOptions& options) {
+  const vcl::TStyleData* data = Source();
+  if (!data) return false;
+  const vcl::TColor color =
+      options.Flags.Contains(vcl::stfTextColor) ? options.TextColor : ElementTextColor(details);
+  const vcl::TColorRef oldColor = vcl::SetTextColor(dc, vcl::ColorToRGB(GetSystemColor(color)));
+  const Integer oldMode = vcl::SetBkMode(dc, vcl::TRANSPARENT);
+  TVeltoTextPosition position{0, 0};
+  const bool pushButton = details.Element == vcl::teButton && details.Part == 1;
+  if (pushButton && VeltoTextPosition(data->ObjectProperty(u"Button", u"TextAlign"), position) &&
+      (position.Horizontal != 0 || position.Vertical != 0)) {
+    // Measured, then moved inside the button rectangle.
+    TRect measured = rect;
+    vcl::DrawText(dc, text, measured, flags | vcl::DT_CALCRECT);
+    Integer dx = rect.Width() - measured.Width(), dy = rect.Height() - measured.Height();
+    dx = position.Horizontal == 0 ? 0 : position.Horizontal == 1 ? dx / 2 : dx;
+    dy = position.Vertical == 0 ? 0 : position.Vertical == 1 ? dy / 2 : dy;
+    TRect target = rtl::Bounds(rect.Left + dx, rect.Top + dy, measured.Width(), measured.Height());
+    vcl::DrawText(dc, text, target, flags);
+  } else {
+    vcl::DrawText(dc, text, rect, flags);
+  }
+  vcl::SetBkMode(dc, oldMode);
+  vcl::SetTextColor(dc, oldColor);
+  return true;
+}
+
+bool TZtVeltoStyle::DoDrawText(vcl::HDC dc, const vcl::TThemedElementDetails& details, StringView text, TRect& rect,
+                               Cardinal flags, const vcl::TStyleTextOptions& options, Integer dpi) {
+  using namespace vcl;
+  // 1. A label with a colour of its own: plain in that colour.
+  if (details.Element == teTextLabel && details.Part == 0 && options.Flags.Contains(stfTextColor) &&
+      options.TextColor != clWindowText) {
+    const TColorRef old = SetTextColor(dc, ColorToRGB(options.TextColor));
+    vcl::DrawText(dc, text, rect, flags);
+    SetTextColor(dc, old);
+    return true;
+  }
+  // 2. A centred, word-wrapped push-button caption.
+  if (details.Element == teButton && details.Part == 1 && !text.empty() && (flags & DT_CENTER) &&
+      (flags & DT_WORDBREAK) && !(flags & DT_CALCRECT))
+    return DrawOwnText(dc, details, text, rect, flags, options);
+  // 3. Popup-menu item text.
+  if (details.Element == teMenu && details.Part == 0 && (details.State == 28 || details.State == 29) &&
+      !text.empty()) {
+    if (flags & DT_CALCRECT) return TZtFriendlyCustomStyle::DoDrawText(dc, details, text, rect, flags, options, dpi);
+    return DrawOwnText(dc, details, text, rect, flags, options);
+  }
+  // 4. Window captions: a rectangle above the window moves down into it;
+  // no scaling.
+  if (details.Element == teWindow) {
+    if (rect.Top < 0) rect.Offset(0, -rect.Top);
+    return TZtFriendlyCustomStyle::DoDrawText(dc, details, text, rect, flags, options, 0);
+  }
+  // 5. Toolbar text with an accelerator: light on dark, dark on light.
+  TStyleTextOptions own = options;
+  if (details.Element == teToolBar && details.Part == 0 && details.State == 2 &&
+      text.find(u'&') != StringView::npos) {
+    const TColorRef pixel = GetPixel(dc, rect.Left, rect.Top);
+    const Integer average = (GetRValue(pixel) + GetGValue(pixel) + GetBValue(pixel)) / 3;
+    own.Flags.Include(stfTextColor);
+    own.TextColor = GetStyleFontColor(average < 140 ? sfToolItemTextNormal : sfToolItemTextSelected);
+  }
+  // 6. The engine's drawing, unscaled.
+  return TZtFriendlyCustomStyle::DoDrawText(dc, details, text, rect, flags, own, 0);
+}
+
+// --- the service --------------------------------------------------------------------------
 
 // The colour table of the service: a missing name raises the service's own
 // error once a style is loaded.
@@ -93,14 +271,31 @@ void TZtVeltoStyleManagerACe::DoInitialize() {
   fStyleManager = ZtNewStyleManager();
   fStyleManager->SetEngineClass(vcl::TStyleEngine::StaticClass());
   fStyleManager->CallInitStyleAPI();
-  fVeltoStyle = new TZtFriendlyCustomStyle();
+  fVeltoStyle = new TZtVeltoStyle();
   fVeltoStyleRegistered = false;
   fColorNames = std::make_unique<TColorTable>();
   fSelectedStyle = ssVelto;
   fColorNames->StyleLoaded = false;
+  RegisterStyleHooks(true);
+}
+
+void TZtVeltoStyleManagerACe::RegisterStyleHooks(bool on) {
+  const vcl::TStyleHookClass form = vcl::StyleHookClass<TZCLFormStyleHook>(u"TZCLFormStyleHook");
+  const vcl::TStyleHookClass radio = vcl::StyleHookClass<TZCLCustRadioButtonStyleHook>(u"TZCLCustRadioButtonStyleHook");
+  const vcl::TPersistentClass classes[] = {vcl::TCustomForm::StaticClass(), vcl::TForm::StaticClass(),
+                                           vcl::TRadioButton::StaticClass()};
+  const vcl::TStyleHookClass hooks[] = {form, form, radio};
+  for (size_t i = 0; i < std::size(classes); ++i) {
+    if (on)
+      fStyleManager->RegisterStyleHook(classes[i], hooks[i]);
+    else
+      fStyleManager->UnRegisterStyleHook(classes[i], hooks[i]);
+  }
 }
 
 void TZtVeltoStyleManagerACe::DoFinalize() {
+  // The registrations are counted: the service takes back its own.
+  if (fStyleManager) RegisterStyleHooks(false);
   if (fVeltoStyle) {
     if (fVeltoStyleRegistered) {
       // The style manager owns a style it has been given; unregistering it
@@ -221,7 +416,26 @@ void TZtVeltoStyleManagerACe::LoadStyleColors(const String& fileName, Integer) {
   LoadColorFile(fileName);
 }
 
-void TZtVeltoStyleManagerACe::ReloadColors() { LoadColorFile(GetDefaultColorFileName()); }
+void TZtVeltoStyleManagerACe::ReloadColors() {
+  SampleEditButtonColors();
+  LoadColorFile(GetDefaultColorFileName());
+}
+
+void TZtVeltoStyleManagerACe::SampleEditButtonColors() {
+  static constexpr struct {
+    const char16_t* Name;
+    vcl::TThemedComboBox Detail;
+  } kSamples[] = {{u"qcl_EditButtonNormal", vcl::tcDropDownButtonNormal},
+                  {u"qcl_EditButtonDisabled", vcl::tcDropDownButtonDisabled},
+                  {u"qcl_EditButtonHot", vcl::tcDropDownButtonHot}};
+  vcl::TCustomStyleServices* style = vcl::StyleServices();
+  for (const auto& sample : kSamples) {
+    vcl::TBitmap bitmap;
+    bitmap.SetSize(2, 2);
+    style->DrawElement(bitmap.Canvas()->Handle(), style->GetElementDetails(sample.Detail), TRect(0, 0, 20, 20));
+    fColorNames->SetColor(sample.Name, vcl::ColorToRGB(bitmap.Canvas()->Pixels(1, 1)));
+  }
+}
 
 void TZtVeltoStyleManagerACe::LoadColorFile(const String& fileName) {
   vcl::TQclColorSource source;

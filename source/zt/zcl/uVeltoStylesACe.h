@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/styles/StyleColorFile.h"
+#include "platform/styles/StyleHooks.h"
 #include "zt/zcl/iVeltoStylesACe.h"
 #include "zt/zrl/uAppContextExt.h"
 
@@ -18,6 +19,54 @@ class TZtFriendlyCustomStyle : public vcl::TCustomStyle {
   using vcl::TCustomStyle::TCustomStyle;
   static void CallInitStyleAPI() { InitStyleAPI(); }
   static void CallFinalizeStyleAPI() { FinalizeStyleAPI(); }
+};
+
+// The framework's own style: the style file's drawing with a few changes. A
+// default push button looks pressed; explorer-bar details draw as a push
+// button and start-panel details as a panel; an empty content rectangle is
+// the whole element; header sort arrows are filled triangles in the header
+// text colour; window elements that fail to draw are left undrawn. Text:
+// labels with a colour of their own are drawn plain in it; centred,
+// word-wrapped push-button captions take the alignment of the style's
+// "Button" object; popup-menu items are drawn in the style's colour;
+// caption text above the window's top is moved into it; toolbar text with
+// an accelerator is light on dark backgrounds and dark on light ones.
+class TZtVeltoStyle : public TZtFriendlyCustomStyle {
+ public:
+  using TZtFriendlyCustomStyle::TZtFriendlyCustomStyle;
+  using vcl::TCustomStyleServices::GetElementDetails;
+
+  // Reads the style data from the file (read shared); errors pass on.
+  void LoadFromFile(const String& fileName);
+
+  vcl::TThemedElementDetails GetElementDetails(vcl::TThemedButton detail) override;
+  vcl::TThemedElementDetails GetElementDetails(vcl::TThemedExplorerBar detail) override;
+  vcl::TThemedElementDetails GetElementDetails(vcl::TThemedStartPanel detail) override;
+
+ protected:
+  bool DoDrawElement(vcl::HDC dc, const vcl::TThemedElementDetails& details, const TRect& rect, const TRect* clip,
+                     Integer dpi) override;
+  bool DoDrawText(vcl::HDC dc, const vcl::TThemedElementDetails& details, StringView text, TRect& rect,
+                  Cardinal flags, const vcl::TStyleTextOptions& options, Integer dpi) override;
+  bool DoGetElementContentRect(vcl::HDC dc, const vcl::TThemedElementDetails& details, const TRect& bounds,
+                               TRect& content, Integer dpi) override;
+
+ private:
+  // The text in the requested colour through the style (push buttons at
+  // the "Button" object's alignment); false without style data.
+  bool DrawOwnText(vcl::HDC dc, const vcl::TThemedElementDetails& details, StringView text, TRect& rect,
+                   Cardinal flags, const vcl::TStyleTextOptions& options);
+};
+
+// The style hooks of the framework's forms and radio buttons (the engine's
+// form and radio-button painting).
+class TZCLFormStyleHook : public vcl::TFormStyleHook {
+ public:
+  using vcl::TFormStyleHook::TFormStyleHook;
+};
+class TZCLCustRadioButtonStyleHook : public vcl::TRadioButtonStyleHook {
+ public:
+  using vcl::TRadioButtonStyleHook::TRadioButtonStyleHook;
 };
 
 class TZtVeltoStyleManagerACe : public TZtACeWithLogSupport,
@@ -63,7 +112,7 @@ class TZtVeltoStyleManagerACe : public TZtACeWithLogSupport,
  private:
   class TColorTable;
   std::unique_ptr<TColorTable> fColorNames;
-  TZtFriendlyCustomStyle* fVeltoStyle = nullptr;
+  TZtVeltoStyle* fVeltoStyle = nullptr;
   bool fVeltoStyleRegistered = false;
   TSelectedStyle fSelectedStyle = ssVelto;
   IPtr<IZtStyleManager> fStyleManager;
@@ -73,6 +122,10 @@ class TZtVeltoStyleManagerACe : public TZtACeWithLogSupport,
   void ApplyStyle();
   void ApplyVeltoStyleSteps();
   void ReloadColors();
+  // The edit-button colours as the active style draws the combo box's
+  // drop-down button.
+  void SampleEditButtonColors();
+  void RegisterStyleHooks(bool on);
   void LoadColorFile(const String& fileName);
 };
 

@@ -9,6 +9,10 @@
 #include "TestSupport.h"
 #include "platform/winapi/WinEnvironment.h"
 #include "platform/styles/StyleSettings.h"
+#include "platform/graphics/GfxBitmap.h"
+#include "platform/graphics/GfxFonts.h"
+#include "platform/vcl/VclForms.h"
+#include "platform/vcl/VclStdCtrls.h"
 
 namespace {
 
@@ -149,6 +153,169 @@ TEST_F(VeltoStylesTest, SelectionAndTheStoredChoice) {
     rtl::SetEnvVar(u"PLAVEX_REGISTRY_FILE", old);
   else
     rtl::UnsetEnvVar(u"PLAVEX_REGISTRY_FILE");
+}
+
+TEST_F(VeltoStylesTest, EditButtonColoursComeFromTheStyleUnlessAColourFileSetsThem) {
+  Write("default.qcl", "[colors]\nqcl_BlankColor = #FFFFFF\n");
+  Write("Kestrix.qcl", "[colors]\n");
+  Start();
+  fService->SetVeltoStyle();
+  // The drop-down button's fill in its normal, disabled and hot states.
+  EXPECT_EQ(fService->GetVELTOColor(u"qcl_EditButtonNormal"), 0xF7F5F3u);
+  EXPECT_EQ(fService->GetVELTOColor(u"qcl_EditButtonDisabled"), 0xF4F1EEu);
+  EXPECT_EQ(fService->GetVELTOColor(u"qcl_EditButtonHot"), 0xF5F0E6u);
+  // The system look samples its own drop-down button.
+  fService->SetSelectedStyle(ssSystem, ssVelto);
+  EXPECT_NE(fService->GetVELTOColor(u"qcl_EditButtonNormal"), 0xF7F5F3u);
+  Write("Kestrix.qcl", "[colors]\nqcl_EditButtonHot = #010203\n");
+  fService->SetVeltoStyle();
+  EXPECT_EQ(fService->GetVELTOColor(u"qcl_EditButtonHot"), 0x030201u);
+  EXPECT_EQ(fService->GetVELTOColor(u"qcl_EditButtonNormal"), 0xF7F5F3u);
+}
+
+TEST_F(VeltoStylesTest, TheServiceRegistersTheFormAndRadioButtonHooksWhileItLives) {
+  const auto hookName = [](vcl::TPersistentClass c) {
+    const vcl::TStyleHookClass hook = vcl::TStyleManager::HookClassFor(c);
+    return hook ? U8(hook->Name) : std::string();
+  };
+  Start();
+  EXPECT_EQ(hookName(vcl::TCustomForm::StaticClass()), "TZCLFormStyleHook");
+  EXPECT_EQ(hookName(vcl::TForm::StaticClass()), "TZCLFormStyleHook");
+  EXPECT_EQ(hookName(vcl::TRadioButton::StaticClass()), "TZCLCustRadioButtonStyleHook");
+  fService->Dispose();
+  EXPECT_NE(hookName(vcl::TForm::StaticClass()), "TZCLFormStyleHook");
+  EXPECT_NE(hookName(vcl::TRadioButton::StaticClass()), "TZCLCustRadioButtonStyleHook");
+}
+
+// The own style read from the framework's style file, drawing on bitmaps.
+class VeltoStylePainting : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Style.LoadFromFile(Utf8ToString(std::string(PLAVEX_STYLE_FILES) + "/Kestrix.vsf"));
+    Bitmap.SetSize(40, 30);
+    Canvas()->Brush()->SetColor(vcl::clWhite);
+    Canvas()->FillRect(TRect(0, 0, 40, 30));
+  }
+  vcl::TCanvas* Canvas() { return Bitmap.Canvas(); }
+  vcl::HDC DC() { return Canvas()->Handle(); }
+  // How many pixels have exactly this colour.
+  Integer Count(vcl::TColor color) {
+    Integer n = 0;
+    for (Integer y = 0; y < Bitmap.Height(); ++y)
+      for (Integer x = 0; x < Bitmap.Width(); ++x) n += vcl::ColorToRGB(Canvas()->Pixels(x, y)) == vcl::ColorToRGB(color);
+    return n;
+  }
+  vcl::TColorRef Pixel(Integer x, Integer y) { return vcl::ColorToRGB(Canvas()->Pixels(x, y)); }
+
+  TZtVeltoStyle Style;
+  vcl::TBitmap Bitmap;
+  vcl::TTestFontScope TestFont;
+};
+
+TEST_F(VeltoStylePainting, DetailsMapDefaultButtonsToPressedAndBarsToButtonsAndPanels) {
+  using vcl::TThemedElementDetails;
+  EXPECT_EQ(Style.GetElementDetails(vcl::tbPushButtonDefaulted), (TThemedElementDetails{vcl::teButton, 1, 2}));
+  EXPECT_EQ(Style.GetElementDetails(vcl::tbPushButtonHot), (TThemedElementDetails{vcl::teButton, 1, 1}));
+  EXPECT_EQ(Style.GetElementDetails(vcl::tbCheckBoxCheckedNormal), vcl::GetElementDetails(vcl::tbCheckBoxCheckedNormal));
+  EXPECT_EQ(Style.GetElementDetails(vcl::tebNormalGroupHead), (TThemedElementDetails{vcl::teButton, 1, 0}));
+  EXPECT_EQ(Style.GetElementDetails(vcl::tspUserPane), (TThemedElementDetails{vcl::tePanel, 0, 0}));
+  // A default button is painted as a pressed one: the pressed fill inside.
+  vcl::TCustomStyleServices& services = Style;
+  services.DrawElement(DC(), services.GetElementDetails(vcl::tbPushButtonDefaulted), TRect(0, 0, 40, 30));
+  EXPECT_EQ(Pixel(4, 15), 0xE6DCC9u);
+}
+
+TEST_F(VeltoStylePainting, AnEmptyContentRectangleIsTheWholeElement) {
+  const vcl::TThemedElementDetails push = vcl::GetElementDetails(vcl::tbPushButtonNormal);
+  TRect content;
+  // The push button's content margins are 4, 3, 4, 3.
+  EXPECT_TRUE(Style.GetElementContentRect(DC(), push, TRect(0, 0, 40, 30), content));
+  EXPECT_EQ(content, TRect(4, 3, 36, 27));
+  // Nothing left inside: the bounds themselves.
+  EXPECT_TRUE(Style.GetElementContentRect(DC(), push, TRect(0, 0, 8, 6), content));
+  EXPECT_EQ(content, TRect(0, 0, 8, 6));
+}
+
+TEST_F(VeltoStylePainting, SortArrowsAreFilledTrianglesInTheHeaderTextColour) {
+  const vcl::TColor text = vcl::ColorToRGB(Style.GetStyleFontColor(vcl::sfHeaderSectionTextNormal));
+  ASSERT_EQ(text, 0x4B3F32u);
+  EXPECT_TRUE(Style.DrawElement(DC(), vcl::GetElementDetails(vcl::thHeaderSortArrowSortedUp), TRect(0, 0, 16, 16)));
+  // Apex at (8, 7), base from (4, 11) to (12, 11), filled.
+  EXPECT_EQ(Pixel(8, 7), text);
+  EXPECT_EQ(Pixel(8, 9), text);
+  EXPECT_EQ(Pixel(4, 11), text);
+  EXPECT_EQ(Pixel(12, 11), text);
+  EXPECT_EQ(Pixel(8, 6), 0xFFFFFFu);
+  EXPECT_EQ(Pixel(4, 10), 0xFFFFFFu);
+  EXPECT_EQ(Count(text), 9 + 7 + 5 + 3 + 1);
+  Canvas()->FillRect(TRect(0, 0, 40, 30));
+  EXPECT_TRUE(Style.DrawElement(DC(), vcl::GetElementDetails(vcl::thHeaderSortArrowSortedDown), TRect(20, 10, 36, 26)));
+  EXPECT_EQ(Pixel(28, 21), text);
+  EXPECT_EQ(Pixel(24, 17), text);
+  EXPECT_EQ(Pixel(28, 22), 0xFFFFFFu);
+  EXPECT_EQ(Count(text), 25);
+  // Other states draw nothing.
+  Canvas()->FillRect(TRect(0, 0, 40, 30));
+  EXPECT_TRUE(Style.DrawElement(DC(), {vcl::teHeader, vcl::HP_HEADERSORTARROW_PART, 2}, TRect(0, 0, 16, 16)));
+  EXPECT_EQ(Count(text), 0);
+}
+
+TEST_F(VeltoStylePainting, TextColoursOfLabelsAndToolbarAccelerators) {
+  Canvas()->Font()->SetHeight(-20);
+  Canvas()->Font()->SetStyle({vcl::fsBold});
+  const auto draw = [&](vcl::TThemedElementDetails details, vcl::TColor color, StringView text) {
+    TRect r(0, 0, 40, 30);
+    vcl::TStyleTextOptions options;
+    if (color != vcl::clNone) {
+      options.Flags.Include(vcl::stfTextColor);
+      options.TextColor = color;
+    }
+    return Style.DrawText(DC(), details, text, r, vcl::DT_LEFT | vcl::DT_TOP | vcl::DT_SINGLELINE, options);
+  };
+  // A red label is plain red.
+  EXPECT_TRUE(draw(vcl::GetElementDetails(vcl::ttlTextLabelNormal), vcl::clRed, u"HI"));
+  EXPECT_GT(Count(0x0000FFu), 10);
+  // A window-text label goes through the engine: the style's label colour.
+  Canvas()->FillRect(TRect(0, 0, 40, 30));
+  EXPECT_TRUE(draw(vcl::GetElementDetails(vcl::ttlTextLabelNormal), vcl::clWindowText, u"HI"));
+  EXPECT_EQ(Count(0x0000FFu), 0);
+  // Toolbar text with an accelerator: a dark background gives the normal
+  // tool-item colour, a light one the selected colour.
+  const vcl::TColor normal = vcl::ColorToRGB(Style.GetStyleFontColor(vcl::sfToolItemTextNormal));
+  const vcl::TColor selected = vcl::ColorToRGB(Style.GetStyleFontColor(vcl::sfToolItemTextSelected));
+  for (const auto& [gray, expected, other] : {std::tuple{100, normal, selected}, std::tuple{200, selected, normal}}) {
+    Canvas()->Brush()->SetColor(vcl::RGB(Byte(gray), Byte(gray), Byte(gray)));
+    Canvas()->FillRect(TRect(0, 0, 40, 30));
+    EXPECT_TRUE(draw(vcl::GetElementDetails(vcl::ttbButtonNormal), vcl::clNone, u"&HI"));
+    EXPECT_GT(Count(expected), 10) << gray;
+    EXPECT_EQ(Count(other), 0) << gray;
+  }
+}
+
+TEST_F(VeltoStylePainting, WrappedButtonCaptionsFollowTheButtonObjectsAlignment) {
+  // The file centres button text: a short caption lands in the middle of
+  // the rectangle both ways, whatever the flags ask vertically.
+  TRect r(0, 0, 40, 30);
+  vcl::TStyleTextOptions options;
+  options.Flags.Include(vcl::stfTextColor);
+  options.TextColor = vcl::clRed;
+  EXPECT_TRUE(Style.DrawText(DC(), vcl::GetElementDetails(vcl::tbPushButtonNormal), u"II", r,
+                             vcl::DT_CENTER | vcl::DT_WORDBREAK, options));
+  Integer top = 30, bottom = -1;
+  for (Integer y = 0; y < 30; ++y)
+    for (Integer x = 0; x < 40; ++x)
+      if (Pixel(x, y) == 0x0000FFu) {
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+  ASSERT_LE(top, bottom);
+  // One 14-pixel line centred in 30: it starts at row 8.
+  EXPECT_GE(top, 8);
+  EXPECT_LE(bottom, 8 + 14);
+  // Without style data nothing is drawn.
+  TZtVeltoStyle empty;
+  EXPECT_FALSE(empty.DrawText(DC(), vcl::GetElementDetails(vcl::tbPushButtonNormal), u"II", r,
+                              vcl::DT_CENTER | vcl::DT_WORDBREAK, options));
 }
 
 }  // namespace
