@@ -7,7 +7,9 @@
 // display of DISPLAY (Xvfb, say) and each stays up for a moment, so that
 // the screen can be looked at while the demo runs. The files:
 // wait-window.png, message-<kind>.png, message-more.png,
-// message-more-unfolded.png, veiled-owner.png, dialog.png.
+// message-more-unfolded.png, message-confirm-kestrix.png and
+// message-error-kestrix.png (the framework's style), veiled-owner.png,
+// dialog.png.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -24,11 +26,17 @@
 #include "zt/zcl/iZCLDialogs.h"
 #include "zt/zcl/uHelperTWinControl.h"
 #include "zt/zcl/uWaitWin.h"
+#include "platform/styles/StyleServices.h"
+#include "zt/zcl/uVeltoStylesACe.h"
 #include "zt/zcl/uZCLMessageBoxForm.h"
 #include "zt/zrl/uAppContext.h"
 #include "zt/zrl/uInteractiveACe.h"
 #include "zt/zrl/uUnitList.h"
 #include "zt/zrl/uZantorClientACe.h"
+
+#ifndef PLAVEX_STYLE_FILE
+#define PLAVEX_STYLE_FILE ""
+#endif
 
 using namespace zt;
 
@@ -98,7 +106,7 @@ void MessageBoxes(vcl::TScriptedResponder& responder, vcl::TForm* owner) {
       {mdInformation, mdbOk, "information", u"Informácia", u"Export bol úspešne dokončený.", 1},
       {mdExclamation, mdbRetryCancel, "exclamation", u"Pozor", u"Súbor je otvorený iným programom.", 2},
       {mdStop, mdbAbortRetryIgnore, "stop", u"Stop", u"Spojenie s bankou bolo prerušené.", 3},
-      {mdConfirm, mdbYesYesAllCancel, "yes-all", u"Prepísať", u"Súbor T05032024.CDF už existuje. Prepísať?", 7},
+      {mdConfirm, mdbYesYesAllCancel, "yes-all", u"Prepísať", u"Súbor T05032024.CDF už existuje. Prepísať?", 14},
   };
   for (const auto& b : boxes) {
     const std::string file = std::string("message-") + b.Kind + ".png";
@@ -117,6 +125,24 @@ void MessageBoxes(vcl::TScriptedResponder& responder, vcl::TForm* owner) {
       .Do(u"png", [](vcl::TCustomForm* form) { Save(form, "message-more-unfolded.png"); })
       .Answer(1);
   ZCLDialog::ShowModal(more.get(), static_cast<TObject*>(owner));
+}
+
+// The same boxes in the framework's own style.
+void StyledMessageBoxes(vcl::TScriptedResponder& responder, vcl::TForm* owner) {
+  auto* style = new TZtVeltoStyle();
+  style->LoadFromFile(rtl::Utf8ToString(PLAVEX_STYLE_FILE));
+  vcl::TStyleManager::SetStyle(style);
+  responder.Expect(u"Potvrdenie")
+      .Do(u"png", [](vcl::TCustomForm* form) { Save(form, "message-confirm-kestrix.png"); })
+      .Answer(vcl::mrNo);
+  ZCLMessageBox::Show(u"Potvrdenie", u"Naozaj si želáte pokračovať?", mdConfirm, mdbYesNo, 0, {}, false, owner);
+  responder.Expect(u"Chyba")
+      .Do(u"png", [](vcl::TCustomForm* form) { Save(form, "message-error-kestrix.png"); })
+      .Answer(vcl::mrOk);
+  ZCLMessageBox::Show(u"Chyba", u"Súbor výpisu sa nepodarilo prečítať.", mdError, mdbOkCancel, 0, {mdpHelp},
+                      false, owner);
+  vcl::TStyleManager::SetStyle(vcl::TStyleManager::SystemStyle());
+  vcl::TStyleManager::UnRegisterStyle(style);
 }
 
 void VeiledOwner(vcl::TScriptedResponder& responder, vcl::TForm* owner) {
@@ -201,6 +227,7 @@ int Run() {
   WaitWindow();
   TOwned<vcl::TForm> owner = MakeOwner();
   MessageBoxes(responder, owner.get());
+  StyledMessageBoxes(responder, owner.get());
   VeiledOwner(responder, owner.get());
   Save(owner.get(), "owner-after.png");
   responder.Uninstall();

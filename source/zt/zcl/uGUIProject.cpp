@@ -19,6 +19,7 @@
 #include "zt/zcl/uGUIServicesACe.h"
 #include "zt/zcl/uWaitWin.h"
 #include "zt/zcl/uWinTaskBarACe.h"
+#include "zt/zcl/uZCLMessageBoxForm.h"
 #include "zt/zcl/uZRLMessageBox.h"
 #include "zt/zrl/uThreadPoolACe.h"
 
@@ -58,8 +59,8 @@ Integer GuiShowModal(TObject* form, TObject* parent) {
   return ZCLDialog::ShowModal(f, parent);
 }
 
-// A framework message as the framework's plain message box (the
-// platform's box), over the main thread's modal loop.
+// A framework message as the framework's message box form, over the main
+// thread's modal loop.
 Integer GuiMessageBox(const TZtMessageBoxRequest& r) {
   ZRLThreadHelper::CallOnMainThread([&] {
     GuiResponderFromEnvironment();
@@ -68,7 +69,8 @@ Integer GuiMessageBox(const TZtMessageBoxRequest& r) {
     if (!vcl::CanShowModal())
       throw EZtCannotShowWindow(Format(SZtCannotShowWindow, {Format(u"%0:s: %1:s\r\n%2:s", {r.Caption, r.Text, u""})}));
   });
-  return ZRLMessageBox::Show(r.Caption, r.Text, r.Type, r.Buttons, r.Default, r.Params, r.WithBeep, r.ParentForm);
+  return ZCLMessageBox::Show(r.Caption, r.Text, r.Type, r.Buttons, r.Default, r.Params, r.WithBeep, r.ParentForm,
+                             r.HelpContext);
 }
 
 // The framework's refusal of a window that cannot be shown modally: the

@@ -297,8 +297,6 @@ void TZCLMessageBoxForm::InitMessageForm(StringView caption, StringView text, TM
   if (vcl::Screen) Font()->Assign(vcl::Screen->MessageFont());
   SetPosition(vcl::poScreenCenter);
   SetBorderStyle(vcl::bsDialog);
-  // The window exists from now on; its handle names the form.
-  SetName(u"MessageForm_" + rtl::IntToStr(Int64(Handle())));
   Canvas()->Font()->Assign(Font());
   SetKeyPreview(true);
   SetPopupMode(vcl::pmAuto);
@@ -308,6 +306,8 @@ void TZCLMessageBoxForm::InitMessageForm(StringView caption, StringView text, TM
   FIcon = CreateIcon(type);
   FText = TrimTrailingLineBreak(text);
   if (defaultButton >= 1 && defaultButton <= Integer(FButtons.size())) FDefaultButton = FButtons[defaultButton - 1];
+  // The window exists from now on; its handle names the form.
+  SetName(u"MessageForm_" + rtl::IntToStr(Int64(Handle())));
 }
 
 std::unique_ptr<vcl::TGraphic> TZCLMessageBoxForm::CreateIcon(TMsgDlgType type) {
@@ -353,6 +353,7 @@ void TZCLMessageBoxForm::CreateControls() {
   FBottomPanel->SetTabOrder(1);
   FButtonHelp = nullptr;
 
+  vcl::TButton* firstButton = nullptr;
   for (size_t i = 0; i < FButtons.size(); ++i) {
     const TMsgDlgBtn kind = FButtons[i];
     auto* button = new TMessageBoxFormButton(this, kind == mbHelp ? vcl::mrHelp : MsgDlgBtnModalResult(kind));
@@ -364,13 +365,15 @@ void TZCLMessageBoxForm::CreateControls() {
     button->SetModalResult(MsgDlgBtnModalResult(kind));
     if (kind == FDefaultButton) {
       button->SetDefault(true);
-      SetActiveControl(button);
+      fFocusButton = button;
     }
+    if (i == 0) firstButton = button;
     if (kind == mbHelp) {
       FButtonHelp = button;
       button->OnClick = rtl::MethodOf<&TZCLMessageBoxForm::HelpClick>(this);
     }
   }
+  if (!fFocusButton) fFocusButton = firstButton;
   AddMoreButton(Integer(FButtons.size()) + 1);
 
   FButtonsLeftPanel = new vcl::TPanel(this);
@@ -476,7 +479,8 @@ void TZCLMessageBoxForm::LayoutMessageForm() {
   const Integer maxWidth = MsgScale(482) - MsgScale(25) - MsgScale(10) - MsgScale(40) - imageWidth;
   Canvas()->Font()->Assign(Font());
   TRect text(0, 0, maxWidth, 0);
-  vcl::DrawText(Canvas()->Handle(), FLabel->Caption(), text, vcl::DT_CALCRECT | vcl::DT_EXPANDTABS | vcl::DT_WORDBREAK);
+  String caption = FLabel->Caption();
+  Canvas()->TextRect(text, caption, vcl::TTextFormat{vcl::tfCalcRect, vcl::tfExpandTabs, vcl::tfWordBreak});
   const Integer w = text.Width(), h = text.Height();
 
   Integer clientWidth = MsgScale(140);
@@ -584,6 +588,9 @@ void TZCLMessageBoxForm::KeyDown(Word& key, vcl::TShiftState shift) {
 }
 
 void TZCLMessageBoxForm::DoShow() {
+  // The default button is the active control (without one the first
+  // button, as the first control in tab order takes the focus).
+  if (fFocusButton && !ActiveControl() && fFocusButton->CanFocus()) SetActiveControl(fFocusButton);
   vcl::TForm::DoShow();
   vcl::PostMessage(Handle(), ZtWinMsgTakeWaitBoard, 0, 0);
 }

@@ -21,6 +21,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/graphics/GfxGraphic.h"
 #include "platform/vcl/VclForms.h"
 #include "zt/zcl/iGUIServicesACe.h"
 #include "zt/zcl/iShowWindowsACe.h"
@@ -34,7 +35,6 @@ class TLabel;
 class TSpeedButton;
 class TButton;
 class TScrollBox;
-class TGraphic;
 }  // namespace vcl
 
 namespace zt {
@@ -160,6 +160,8 @@ class TZCLMessageBoxForm : public vcl::TForm,
   vcl::TLabel* FLabel = nullptr;
   vcl::TSpeedButton* FBtnCtrlC = nullptr;
   vcl::TButton* FButtonHelp = nullptr;
+  // Becomes the active control when the form is shown.
+  vcl::TButton* fFocusButton = nullptr;
   vcl::TScrollBox* fScrollBox = nullptr;
   bool FDisableExitButton = false;
   std::vector<TMsgDlgBtn> FButtons;

@@ -197,7 +197,11 @@ class VeltoStylePainting : public ::testing::Test {
     Canvas()->FillRect(TRect(0, 0, 40, 30));
   }
   vcl::TCanvas* Canvas() { return Bitmap.Canvas(); }
-  vcl::HDC DC() { return Canvas()->Handle(); }
+  // The bitmap's device context with the canvas's font selected.
+  vcl::HDC DC() {
+    Canvas()->Pixels(0, 0);
+    return Canvas()->Handle();
+  }
   // How many pixels have exactly this colour.
   Integer Count(vcl::TColor color) {
     Integer n = 0;
@@ -295,11 +299,12 @@ TEST_F(VeltoStylePainting, TextColoursOfLabelsAndToolbarAccelerators) {
 TEST_F(VeltoStylePainting, WrappedButtonCaptionsFollowTheButtonObjectsAlignment) {
   // The file centres button text: a short caption lands in the middle of
   // the rectangle both ways, whatever the flags ask vertically.
+  Canvas()->Font()->SetStyle({vcl::fsBold});
   TRect r(0, 0, 40, 30);
   vcl::TStyleTextOptions options;
   options.Flags.Include(vcl::stfTextColor);
   options.TextColor = vcl::clRed;
-  EXPECT_TRUE(Style.DrawText(DC(), vcl::GetElementDetails(vcl::tbPushButtonNormal), u"II", r,
+  EXPECT_TRUE(Style.DrawText(DC(), vcl::GetElementDetails(vcl::tbPushButtonNormal), u"HH", r,
                              vcl::DT_CENTER | vcl::DT_WORDBREAK, options));
   Integer top = 30, bottom = -1;
   for (Integer y = 0; y < 30; ++y)
@@ -309,9 +314,15 @@ TEST_F(VeltoStylePainting, WrappedButtonCaptionsFollowTheButtonObjectsAlignment)
         bottom = std::max(bottom, y);
       }
   ASSERT_LE(top, bottom);
-  // One 14-pixel line centred in 30: it starts at row 8.
+  // One 14-pixel line centred in 30 starts at row 8 (the glyphs below
+  // their line's top), 12 wide centred in 40 at column 14.
   EXPECT_GE(top, 8);
   EXPECT_LE(bottom, 8 + 14);
+  Integer left = 40;
+  for (Integer x = 0; x < 40 && left == 40; ++x)
+    for (Integer y = 0; y < 30; ++y)
+      if (Pixel(x, y) == 0x0000FFu) left = x;
+  EXPECT_GE(left, 14);
   // Without style data nothing is drawn.
   TZtVeltoStyle empty;
   EXPECT_FALSE(empty.DrawText(DC(), vcl::GetElementDetails(vcl::tbPushButtonNormal), u"II", r,

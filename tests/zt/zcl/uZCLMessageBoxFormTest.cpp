@@ -153,7 +153,7 @@ TEST_F(MessageBoxForms, ALongTextWrapsAtTheMaximumWidthAndAHugeOneScrolls) {
   EXPECT_EQ(tall->ClientHeight(), 1080);
   ASSERT_NE(tall->ScrollBox(), nullptr);
   EXPECT_EQ(tall->MessageLabel()->Parent(), tall->ScrollBox());
-  EXPECT_EQ(Bounds(tall->MessageLabel()), TRect(0, 0, 36, 999 * 14));
+  EXPECT_EQ(Bounds(tall->MessageLabel()), TRect(0, 0, 33, 1000 * 14));
   EXPECT_EQ(Bounds(tall->ScrollBox()), TRect(67, 25, tall->ClientWidth(), 1080 - 33));
 }
 
@@ -298,7 +298,9 @@ TEST_F(MessageBoxForms, TheBoxShowsTheWaitItemsOfItsLoopInItsCaption) {
 TEST_F(MessageBoxForms, TheOwnStyleChangesWhatTheFormPaints) {
   vcl::UseHeadlessBackend(OneMonitor(), true);
   struct TSeen {
-    vcl::TColorRef Button, Icon, Client;
+    vcl::TColorRef Button;
+    std::vector<vcl::TColorRef> Icon;
+    vcl::TColorRef Client;
   };
   const auto render = [] {
     auto form = Form(u"Otázka", u"Pokračovať v exporte?", mdConfirm, mdbYesNo);
@@ -313,7 +315,10 @@ TEST_F(MessageBoxForms, TheOwnStyleChangesWhatTheFormPaints) {
     };
     // Inside the default button left of its caption, the icon's centre, and
     // the message area.
-    return TSeen{pixel(yes->Left() + 4, form->BottomPanel()->Top() + yes->Top() + 12), pixel(25 + 16, 25 + 16),
+    std::vector<vcl::TColorRef> icon;
+    for (Integer y = 25; y < 57; ++y)
+      for (Integer x = 25; x < 57; ++x) icon.push_back(pixel(x, y));
+    return TSeen{pixel(yes->Left() + 4, form->BottomPanel()->Top() + yes->Top() + 12), icon,
                  pixel(form->ClientWidth() - 5, 5)};
   };
   const TSeen system = render();
