@@ -235,6 +235,22 @@ TEST_F(MessageBoxForms, EscAndTheCloseBoxFollowTheButtons) {
   EXPECT_TRUE(Responder.Finished()) << U8(Responder.Failure());
 }
 
+TEST_F(MessageBoxForms, ASystemModalBoxIsATopMostSingleBorderWindow) {
+  bool checked = false;
+  Responder.Expect(u"Systém").Do(u"look", [&](vcl::TCustomForm* f) {
+    EXPECT_EQ(f->BorderStyle(), vcl::bsSingle);
+    EXPECT_EQ(f->BorderIcons(), vcl::TBorderIcons{vcl::biSystemMenu});
+    EXPECT_NE(vcl::GetWindowLong(f->Handle(), vcl::GWL_EXSTYLE) & vcl::WS_EX_TOPMOST, 0);
+    checked = true;
+  }).Answer(vcl::IDOK);
+  Responder.Install();
+  EXPECT_EQ(ZCLMessageBox::Show(u"Systém", u"Text", mdStop, mdbOk, 0, {mdpSystemModal}, false, nullptr), 1);
+  EXPECT_TRUE(checked);
+  // A caption longer than the text widens the form up to 482 pixels.
+  auto form = Form(String(100, u'a'), u"Text", mdInformation, mdbOk);
+  EXPECT_EQ(form->ClientWidth(), 482);
+}
+
 TEST_F(MessageBoxForms, HelpAndMoreButtons) {
   std::vector<Integer> helped;
   ZtSetMessageBoxHelpHandler([&](Integer context) { helped.push_back(context); });
