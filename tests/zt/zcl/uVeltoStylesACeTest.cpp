@@ -206,7 +206,8 @@ class VeltoStylePainting : public ::testing::Test {
   Integer Count(vcl::TColor color) {
     Integer n = 0;
     for (Integer y = 0; y < Bitmap.Height(); ++y)
-      for (Integer x = 0; x < Bitmap.Width(); ++x) n += vcl::ColorToRGB(Canvas()->Pixels(x, y)) == vcl::ColorToRGB(color);
+      for (Integer x = 0; x < Bitmap.Width(); ++x)
+        n += vcl::ColorToRGB(Canvas()->Pixels(x, y)) == vcl::ColorToRGB(color);
     return n;
   }
   vcl::TColorRef Pixel(Integer x, Integer y) { return vcl::ColorToRGB(Canvas()->Pixels(x, y)); }
@@ -220,7 +221,8 @@ TEST_F(VeltoStylePainting, DetailsMapDefaultButtonsToPressedAndBarsToButtonsAndP
   using vcl::TThemedElementDetails;
   EXPECT_EQ(Style.GetElementDetails(vcl::tbPushButtonDefaulted), (TThemedElementDetails{vcl::teButton, 1, 2}));
   EXPECT_EQ(Style.GetElementDetails(vcl::tbPushButtonHot), (TThemedElementDetails{vcl::teButton, 1, 1}));
-  EXPECT_EQ(Style.GetElementDetails(vcl::tbCheckBoxCheckedNormal), vcl::GetElementDetails(vcl::tbCheckBoxCheckedNormal));
+  EXPECT_EQ(Style.GetElementDetails(vcl::tbCheckBoxCheckedNormal),
+            vcl::GetElementDetails(vcl::tbCheckBoxCheckedNormal));
   EXPECT_EQ(Style.GetElementDetails(vcl::tebNormalGroupHead), (TThemedElementDetails{vcl::teButton, 1, 0}));
   EXPECT_EQ(Style.GetElementDetails(vcl::tspUserPane), (TThemedElementDetails{vcl::tePanel, 0, 0}));
   // A default button is painted as a pressed one: the pressed fill inside.

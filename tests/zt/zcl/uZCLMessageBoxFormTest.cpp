@@ -17,6 +17,7 @@
 #include "platform/vcl/VclStdCtrls.h"
 #include "platform/vcl/VclWindows.h"
 #include "zt/zcl/ZclTestSupport.h"
+#include "zt/zcl/iZCLDialogs.h"
 #include "zt/zcl/uVeltoStylesACe.h"
 #include "zt/zcl/uZRLMessageBox.h"
 #include "zt/zrl/uInteractiveACe.h"
@@ -249,6 +250,38 @@ TEST_F(MessageBoxForms, ASystemModalBoxIsATopMostSingleBorderWindow) {
   // A caption longer than the text widens the form up to 482 pixels.
   auto form = Form(String(100, u'a'), u"Text", mdInformation, mdbOk);
   EXPECT_EQ(form->ClientWidth(), 482);
+}
+
+// A parent that shows dialogs itself and counts them.
+class TCountingParent : public TInterfacedObject, public virtual IZtParentForm {
+ public:
+  ZT_INTERFACE_TABLE(TInterfacedObject, IZtParentForm)
+  Integer ShowModalOnMe(TObject* dialog) override {
+    ++Shown;
+    return ZCLDialog::ShowModal(dynamic_cast<vcl::TCustomForm*>(dialog), static_cast<TObject*>(nullptr));
+  }
+  TObject* GetParentForm() override { return nullptr; }
+  Integer Shown = 0;
+};
+
+TEST_F(MessageBoxForms, FormattedSimpleAndParentShownBoxes) {
+  String text;
+  const auto read = [&](vcl::TCustomForm* f) {
+    text = dynamic_cast<TZCLMessageBoxForm*>(f)->MessageLabel()->Caption();
+  };
+  Responder.Expect(u"Export").Do(u"read", read).Answer(vcl::IDYES);
+  Responder.Expect(ZtApplicationTitle()).Key(u"Enter");
+  Responder.Expect(u"Rodič").Key(u"Esc");
+  Responder.Install();
+  EXPECT_EQ(ZCLMessageBox::ShowFmt(u"Export", u"Zapísať %d riadkov do %s?", {Integer(12), String(u"T.CDF")},
+                                   mdConfirm, mdbYesNo, 0, {}, false, nullptr),
+            6);
+  EXPECT_EQ(U8(text), "Zapísať 12 riadkov do T.CDF?");
+  ZCLMessageBox::ShowSimpleMessage(u"Hotovo", nullptr);
+  IPtr<TCountingParent> parent(NewObject<TCountingParent>());
+  ZCLMessageBox::ShowMessage(u"Rodič", u"Text", mdInformation, parent.get(), false);
+  EXPECT_EQ(parent->Shown, 1);
+  EXPECT_TRUE(Responder.Finished()) << U8(Responder.Failure());
 }
 
 TEST_F(MessageBoxForms, HelpAndMoreButtons) {
