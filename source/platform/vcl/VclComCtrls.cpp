@@ -256,7 +256,7 @@ void TCustomTabControl::Notification(TComponent* component, TOperation operation
 
 Integer TCustomTabControl::NaturalTabWidth(Integer index, TCanvas* canvas) {
   if (fTabWidth > 0) return fTabWidth;
-  Integer w = canvas->TextWidth(StripAccel(fTabs->Strings(index))) + 2 * kTabPad;
+  Integer w = canvas->TextWidth(StripAccel(fTabs->Strings(index))) + 2 * LayoutTabPadding().X;
   if (fImages && GetImageIndex(index) >= 0) w += fImages->Width() + 3;
   return w;
 }
@@ -269,7 +269,8 @@ const TCustomTabControl::TTabLayout& TCustomTabControl::Layout() {
   TCanvas* c = measure.Canvas();
   const Integer count = fTabs->Count();
   l = TTabLayout();
-  Integer tabH = fTabHeight > 0 ? fTabHeight : c->TextHeight(u"Ag") + kTabPad;
+  const SmallInt layoutTabHeight = LayoutTabHeight();
+  Integer tabH = layoutTabHeight > 0 ? layoutTabHeight : c->TextHeight(u"Ag") + 2 * LayoutTabPadding().Y;
   if (fImages) tabH = std::max(tabH, fImages->Height() + 4);
   l.TabH = tabH;
   l.Rects.assign(size_t(count), TRect());
@@ -806,6 +807,7 @@ void TPageControl::UpdateTab(TTabSheet* page) {
   const Integer present = Tabs()->IndexOfObject(page);
   if (page->fTabVisible && present < 0) {
     Tabs()->InsertObject(page->TabIndex(), page->Caption(), page);
+    PageTabInserted(page);
     if (page == fActivePage) SelectTab(page->TabIndex());
     UpdateActivePage();
   } else if (!page->fTabVisible && present >= 0) {

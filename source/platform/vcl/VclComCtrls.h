@@ -138,6 +138,12 @@ class TCustomTabControl : public TCustomControl {
   bool UserSelect(Integer index);
   // Selects a tab without events (the tab control's own state).
   void SelectTab(Integer index);
+  // The tab height the layout uses (0: from the captions' font); TabHeight
+  // here.
+  virtual SmallInt LayoutTabHeight() { return fTabHeight; }
+  // The space between a tab's caption and its edges: X on the left and on
+  // the right, Y above and below.
+  virtual TPoint LayoutTabPadding() { return TPoint(6, 3); }
 
  private:
   friend class TTabStrings;
@@ -263,6 +269,9 @@ class TPageControl : public TCustomTabControl {
   void ShowControl(TControl* control);
   void CMDialogKey(TMessage& m);
   void CMDialogChar(TMessage& m);
+  // The tab of `page` was just inserted among the tabs (before the active
+  // page follows the tab index).
+  virtual void PageTabInserted(TTabSheet*) {}
 
  private:
   friend class TTabSheet;

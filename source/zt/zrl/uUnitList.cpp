@@ -56,6 +56,8 @@
 #include "zt/zcl/uGUIProject.h"
 #include "zt/zcl/uWaitWin.h"
 #include "zt/zcl/uZCLFunc.h"
+#include "zt/zcl/uZCLLabel.h"
+#include "zt/zcl/uZVclComCtrls.h"
 #include "base/lib/Core/uContainers.h"
 #include "base/lib/Core/uHBDBanks.h"
 #include "base/lib/Core/uMarshal.h"
@@ -165,6 +167,8 @@ const rtl::TUnitEntry kUnits[] = {
     {"iAntiFlicker", InitializeAntiFlicker, FinalizeAntiFlicker},
     {"uZCLFunc", nullptr, FinalizeZCLFunc},
     {"iZCLDialogs", nullptr, FinalizeZCLDialogs},
+    {"uZCLLabel", InitializeZCLLabel, FinalizeZCLLabel},
+    {"uZVclComCtrls", InitializeZVclComCtrls, FinalizeZVclComCtrls},
     {"aRunConsts", InitializeRunConsts, FinalizeRunConsts},
     {"uVUBDriver", InitializeVUBDriver, FinalizeVUBDriver},
     // The library host goes last: its running project is the first thing
