@@ -101,6 +101,31 @@ TEST(ZtDataLinks, AMutedGeneralLinkFollowsTheDataSetSilently) {
   EXPECT_EQ(listener.EditingChanges, 1);
 }
 
+TEST(ZtDataLinks, AFocusRequestForTheLinksFieldFocusesItsControl) {
+  vcl::UseHeadlessBackend();
+  auto form = Make<vcl::TForm>(nullptr);
+  form->SetBounds(0, 0, 400, 300);
+  auto* other = rtl::NewObject<vcl::TEdit>(form.get());
+  other->SetParent(form.get());
+  auto* edit = rtl::NewObject<vcl::TEdit>(form.get());
+  edit->SetParent(form.get());
+  edit->SetTop(40);
+  form->Show();
+  other->SetFocus();
+
+  auto ds = MakeNumbered(1);
+  vcl::TDataSource source;
+  source.SetDataSet(ds.get());
+  TZtFieldDataLink link;
+  link.SetControl(edit);
+  link.SetDataSource(&source);
+  link.SetFieldName(u"NAME");
+  ds->FieldByName(u"ID")->FocusControl();
+  EXPECT_TRUE(other->Focused()) << "another field";
+  ds->FieldByName(u"NAME")->FocusControl();
+  EXPECT_TRUE(edit->Focused());
+}
+
 TEST(ZtDataLinks, BookmarksSortByTheGivenComparison) {
   TZtBookmarks bookmarks;
   bookmarks.push_back(TBytes{3});
