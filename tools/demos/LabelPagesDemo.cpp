@@ -17,6 +17,7 @@
 #include "platform/styles/StyleServices.h"
 #include "platform/vcl/VclHeadless.h"
 #include "platform/vcl/VclStdCtrls.h"
+#include "platform/vcl/VclXcb.h"
 #include "zt/zcl/uZCLLabel.h"
 #include "zt/zcl/uZVclComCtrls.h"
 #include "zt/zrl/uUnitList.h"
@@ -106,8 +107,11 @@ int main(int argc, char** argv) {
     if (first == "--show") {
       const int seconds = argc > 2 ? std::atoi(argv[2]) : 20;
       SetInteractiveCheck([] { return true; });
+      SetWindowBackend(NewX11Backend());
       TForm* form = BuildForm();
       form->Show();
+      if (WindowBackend().Name() == u"headless")
+        std::fprintf(stderr, "label_pages_demo: no X11 display: %s\n", rtl::StringToUtf8(BackendFailure()).c_str());
       const UInt64 end = GetTickCount64() + UInt64(seconds) * 1000;
       while (form->Visible() && GetTickCount64() < end) {
         Application->ProcessMessages();

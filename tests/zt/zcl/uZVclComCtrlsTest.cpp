@@ -185,6 +185,18 @@ TEST_F(ZVclPageControl, TabBandsFollowThePaddingOfTheLook) {
   vcl::TStyleManager::Reset();
 }
 
+TEST_F(ZVclPageControl, TabSizesScaleWithTheControl) {
+  Control->SetTabHeight(20);
+  Control->SetTabWidth(50);
+  Form->ScaleBy(3, 2);
+  EXPECT_EQ(Control->TabHeight(), 30);
+  EXPECT_EQ(Control->TabWidth(), 75);
+  Control->FixedTabHeight = 24;
+  Form->ScaleBy(1, 2);
+  EXPECT_EQ(Control->TabHeight(), 24) << "a determined height stays what the descendant says";
+  EXPECT_EQ(Control->TabWidth(), 38);
+}
+
 TEST_F(ZVclPageControl, AfterLoadingTheLastInsertedPageWasActivatedOnceBeforeTheStoredOne) {
   auto* pc = rtl::NewObject<TLoggingPageControl>(Form.get(), &Log);
   pc->SetParent(Form.get());
