@@ -9,12 +9,15 @@
 #include "platform/graphics/GfxMeasureDevice.h"
 #include "platform/rtl/RtlException.h"
 #include "platform/rtl/RtlFormat.h"
+#include "platform/vcl/VclCaptionEdit.h"
 
 namespace vcl {
 
 namespace {
 
 constexpr char16_t STreeIndexError[] = u"List index out of bounds (%d)";
+constexpr NativeUInt kTreeEditTimer = 1;
+constexpr Integer kTreeScrollLine = 8;
 
 [[noreturn]] void TreeIndexError(Integer index) {
   throw rtl::EListError(rtl::Format(String(STreeIndexError), {index}));
@@ -41,6 +44,20 @@ void TTreeNode::SetText(StringView value) {
   if (fText == value) return;
   fText = String(value);
   TreeView()->Invalidate();
+  TreeView()->UpdateScrollBars();
+}
+
+void TTreeNode::SetStateIndex(Integer value) {
+  if (fStateIndex == value) return;
+  fStateIndex = value;
+  TreeView()->Invalidate();
+}
+
+bool TTreeNode::EditText() { return TreeView()->StartEdit(this); }
+
+void TTreeNode::EndEdit(bool cancel) {
+  TCustomTreeView* view = TreeView();
+  if (view->fEditNode == this && view->fEdit) view->fEdit->Finish(!cancel);
 }
 
 void TTreeNode::SetImageIndex(Integer value) {
@@ -191,6 +208,10 @@ void TTreeNode::MakeVisible() {
   const Integer rows = std::max(1, view->VisibleRowCount());
   if (row < view->fTopRow) view->SetTopRow(row);
   else if (row >= view->fTopRow + rows) view->SetTopRow(row - rows + 1);
+  // The text's start comes into view across too.
+  const Integer left = view->TextLeft(this);
+  if (left < view->fScrollX || left >= view->fScrollX + view->ClientWidth())
+    view->SetHorzScrollPos(view->ButtonLeft(this));
 }
 
 TRect TTreeNode::DisplayRect(bool textOnly) const {
@@ -199,8 +220,8 @@ TRect TTreeNode::DisplayRect(bool textOnly) const {
   if (row < 0) return TRect();
   TRect r = view->RowRect(row);
   if (textOnly) {
-    r.Left = view->ButtonLeft(this) + view->Indent();
-    if (view->Images()) r.Left += view->Images()->Width() + 2;
+    r.Left = view->TextLeft(this) - view->fScrollX;
+    r.Right = r.Left + view->TextWidth(fText) + 4;
   }
   return r;
 }
@@ -282,6 +303,7 @@ void TTreeNodes::Delete(TTreeNode* node) {
   // The children go first, each told to OnDeletion.
   while (!node->fChildren.empty()) Delete(node->fChildren.back().get());
   fOwner->Delete(node);
+  if (fOwner->fEditNode == node) node->EndEdit(true);
   if (fOwner->fSelected == node) fOwner->fSelected = nullptr;
   TTreeNode* parent = node->fParent;
   const Integer index = node->Index();
@@ -316,7 +338,10 @@ TCustomTreeView::TCustomTreeView(TComponent* owner)
 }
 
 TCustomTreeView::~TCustomTreeView() {
+  if (fEdit) fEdit->Abandon();
+  fEditNode = nullptr;
   SetImages(nullptr);
+  SetStateImages(nullptr);
   fSelected = nullptr;
   // The nodes go without events.
   OnDeletion = {};
@@ -328,6 +353,7 @@ void TCustomTreeView::NodesChanged() {
   if (!fNodes || fNodes->fUpdateCount > 0) return;
   SetTopRow(fTopRow);
   Invalidate();
+  UpdateScrollBars();
 }
 
 const std::vector<TTreeNode*>& TCustomTreeView::VisibleNodes() {
@@ -355,6 +381,7 @@ Integer TCustomTreeView::RowHeight() {
     fRowHeight = std::max<Integer>(canvas.TextHeight(u"Wy") + 4, 16);
     canvas.SetHandle(nullptr);
     if (fImages) fRowHeight = std::max(fRowHeight, fImages->Height() + 2);
+    if (fStateImages) fRowHeight = std::max(fRowHeight, fStateImages->Height() + 2);
   }
   return fRowHeight;
 }
@@ -370,11 +397,136 @@ Integer TCustomTreeView::ButtonLeft(const TTreeNode* node) const {
   return (node->Level() + (fShowRoot ? 0 : -1)) * fIndent;
 }
 
+Integer TCustomTreeView::StateLeft(const TTreeNode* node) const {
+  return ButtonLeft(node) + (fShowRoot || node->Level() > 0 ? fIndent : 0);
+}
+
+Integer TCustomTreeView::TextLeft(const TTreeNode* node) const {
+  Integer x = StateLeft(node);
+  if (fStateImages) x += fStateImages->Width();
+  if (fImages) x += fImages->Width() + 2;
+  return x;
+}
+
+Integer TCustomTreeView::TextWidth(const String& text) {
+  TMeasureDevice device;
+  TDeviceContext context(&device);
+  TCanvas canvas;
+  canvas.SetHandle(&context);
+  canvas.SetFont(Font());
+  const Integer w = canvas.TextWidth(text);
+  canvas.SetHandle(nullptr);
+  return w;
+}
+
+Integer TCustomTreeView::ContentWidth() {
+  TMeasureDevice device;
+  TDeviceContext context(&device);
+  TCanvas canvas;
+  canvas.SetHandle(&context);
+  canvas.SetFont(Font());
+  Integer width = 0;
+  for (TTreeNode* node : VisibleNodes()) width = std::max(width, TextLeft(node) + canvas.TextWidth(node->Text()) + 6);
+  canvas.SetHandle(nullptr);
+  return width;
+}
+
+void TCustomTreeView::UpdateScrollBars() {
+  if (!fHandle || fUpdatingBars || !fNodes || fNodes->fUpdateCount > 0) return;
+  fUpdatingBars = true;
+  try {
+    // Twice: a bar that shows or hides changes the room the other has.
+    for (int pass = 0; pass < 2; ++pass) {
+      TScrollInfo vert;
+      vert.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+      vert.nMax = std::max(0, Integer(VisibleNodes().size()) - 1);
+      vert.nPage = UINT(std::max(1, VisibleRowCount()));
+      vert.nPos = fTopRow;
+      SetScrollInfo(fHandle, SB_VERT, vert, true);
+      const Integer content = ContentWidth();
+      fScrollX = std::clamp(fScrollX, 0, std::max(0, content - ClientWidth()));
+      TScrollInfo horz;
+      horz.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+      horz.nMax = std::max(0, content - 1);
+      horz.nPage = UINT(std::max(1, ClientWidth()));
+      horz.nPos = fScrollX;
+      SetScrollInfo(fHandle, SB_HORZ, horz, true);
+    }
+  } catch (...) {
+    fUpdatingBars = false;
+    throw;
+  }
+  fUpdatingBars = false;
+}
+
+void TCustomTreeView::SetHorzScrollPos(Integer value) {
+  const Integer maxX = std::max(0, ContentWidth() - ClientWidth());
+  value = std::clamp(value, 0, maxX);
+  if (value == fScrollX) return;
+  fScrollX = value;
+  if (fHandle) SetScrollPos(fHandle, SB_HORZ, fScrollX, true);
+  if (IsEditing()) fEdit->Finish(true);
+  Invalidate();
+}
+
+void TCustomTreeView::WMHScroll(TMessage& m) {
+  const Integer page = std::max(1, ClientWidth());
+  switch (LoWord(m.WParam)) {
+    case SB_LINEUP: SetHorzScrollPos(fScrollX - kTreeScrollLine); break;
+    case SB_LINEDOWN: SetHorzScrollPos(fScrollX + kTreeScrollLine); break;
+    case SB_PAGEUP: SetHorzScrollPos(fScrollX - page); break;
+    case SB_PAGEDOWN: SetHorzScrollPos(fScrollX + page); break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: {
+      TScrollInfo info;
+      info.fMask = SIF_TRACKPOS;
+      GetScrollInfo(fHandle, SB_HORZ, info);
+      SetHorzScrollPos(info.nTrackPos);
+      break;
+    }
+    case SB_TOP: SetHorzScrollPos(0); break;
+    case SB_BOTTOM: SetHorzScrollPos(ContentWidth()); break;
+    default: break;
+  }
+  m.Result = 0;
+}
+
+void TCustomTreeView::WMVScroll(TMessage& m) {
+  const Integer page = std::max(1, VisibleRowCount() - 1);
+  switch (LoWord(m.WParam)) {
+    case SB_LINEUP: SetTopRow(fTopRow - 1); break;
+    case SB_LINEDOWN: SetTopRow(fTopRow + 1); break;
+    case SB_PAGEUP: SetTopRow(fTopRow - page); break;
+    case SB_PAGEDOWN: SetTopRow(fTopRow + page); break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: {
+      TScrollInfo info;
+      info.fMask = SIF_TRACKPOS;
+      GetScrollInfo(fHandle, SB_VERT, info);
+      SetTopRow(info.nTrackPos);
+      break;
+    }
+    case SB_TOP: SetTopRow(0); break;
+    case SB_BOTTOM: SetTopRow(Integer(VisibleNodes().size())); break;
+    default: break;
+  }
+  m.Result = 0;
+}
+
+void TCustomTreeView::WMSize(TMessage& m) {
+  TWinControl::WMSize(m);
+  SetTopRow(fTopRow);
+  UpdateScrollBars();
+  Invalidate();
+}
+
 void TCustomTreeView::SetTopRow(Integer row) {
   const Integer maxTop = std::max(0, Integer(VisibleNodes().size()) - VisibleRowCount());
   row = std::clamp(row, 0, maxTop);
   if (row == fTopRow) return;
   fTopRow = row;
+  if (fHandle) SetScrollPos(fHandle, SB_VERT, fTopRow, true);
+  if (IsEditing()) fEdit->Finish(true);
   Invalidate();
 }
 
@@ -393,6 +545,7 @@ void TCustomTreeView::SetIndent(Integer value) {
   if (fIndent == value || value < 0) return;
   fIndent = value;
   Invalidate();
+  UpdateScrollBars();
 }
 
 void TCustomTreeView::SetShowButtons(bool value) {
@@ -411,6 +564,7 @@ void TCustomTreeView::SetShowRoot(bool value) {
   if (fShowRoot == value) return;
   fShowRoot = value;
   Invalidate();
+  UpdateScrollBars();
 }
 
 void TCustomTreeView::SetHideSelection(bool value) {
@@ -431,7 +585,22 @@ void TCustomTreeView::SetImages(TCustomImageList* value) {
   fImages = value;
   if (fImages) fImages->FreeNotification(this);
   fRowHeight = 0;
-  if (!ComponentState().Contains(csDestroying)) Invalidate();
+  if (!ComponentState().Contains(csDestroying)) {
+    Invalidate();
+    UpdateScrollBars();
+  }
+}
+
+void TCustomTreeView::SetStateImages(TCustomImageList* value) {
+  if (fStateImages == value) return;
+  if (fStateImages) fStateImages->RemoveFreeNotification(this);
+  fStateImages = value;
+  if (fStateImages) fStateImages->FreeNotification(this);
+  fRowHeight = 0;
+  if (!ComponentState().Contains(csDestroying)) {
+    Invalidate();
+    UpdateScrollBars();
+  }
 }
 
 void TCustomTreeView::Notification(TComponent* component, TOperation operation) {
@@ -440,12 +609,17 @@ void TCustomTreeView::Notification(TComponent* component, TOperation operation) 
     fImages = nullptr;
     fRowHeight = 0;
   }
+  if (operation == opRemove && component == fStateImages) {
+    fStateImages = nullptr;
+    fRowHeight = 0;
+  }
 }
 
 void TCustomTreeView::CMFontChanged(TMessage& m) {
   TWinControl::CMFontChanged(m);
   fRowHeight = 0;
   Invalidate();
+  UpdateScrollBars();
 }
 
 void TCustomTreeView::FullExpand() {
@@ -503,6 +677,45 @@ void TCustomTreeView::Delete(TTreeNode* node) {
   if (OnDeletion) OnDeletion(this, node);
 }
 
+bool TCustomTreeView::CanEdit(TTreeNode* node) {
+  if (fReadOnly) return false;
+  bool allow = true;
+  if (OnEditing) OnEditing(this, node, allow);
+  return allow;
+}
+
+void TCustomTreeView::Edit(TTreeNode* node, String& text) {
+  if (OnEdited) OnEdited(this, node, text);
+  node->SetText(text);
+}
+
+bool TCustomTreeView::IsEditing() const { return fEdit && fEdit->Editing(); }
+
+bool TCustomTreeView::StartEdit(TTreeNode* node) {
+  if (!node || node->TreeView() != this || !HandleAllocated() || !CanFocus()) return false;
+  if (IsEditing()) fEdit->Finish(true);
+  if (!CanEdit(node)) return false;
+  node->MakeVisible();
+  if (node->fOwner != fNodes.get() || RowOf(node) < 0) return false;
+  if (!fEdit) fEdit = new TCaptionEdit(this);
+  const TRect text = node->DisplayRect(true);
+  const Integer left = std::max(0, text.Left);
+  const Integer width = std::max(TextWidth(node->Text()) + 24, 60);
+  const TRect bounds(left, text.Top, std::min(ClientWidth(), left + width), text.Bottom);
+  fEditNode = node;
+  fEdit->SetFont(Font());
+  fEdit->Start(bounds, node->Text(), [this, node](const String& value, bool accepted) { EditDone(node, value, accepted); });
+  return true;
+}
+
+void TCustomTreeView::EditDone(TTreeNode* node, const String& text, bool accepted) {
+  if (fEditNode != node) return;
+  fEditNode = nullptr;
+  if (!accepted) return;
+  String value = text;
+  Edit(node, value);
+}
+
 void TCustomTreeView::SetSelected(TTreeNode* node) {
   if (node == fSelected) return;
   if (!CanChange(node)) return;
@@ -529,16 +742,36 @@ void TCustomTreeView::MouseDown(TMouseButton button, TShiftState shift, Integer 
   if (button != mbLeft && button != mbRight) return;
   TTreeNode* node = GetNodeAt(x, y);
   if (!node) return;
-  const Integer left = ButtonLeft(node);
+  const Integer left = ButtonLeft(node) - fScrollX;
   if (button == mbLeft && fShowButtons && node->HasChildren() && x >= left && x < left + fIndent &&
       (fShowRoot || node->Level() > 0)) {
     node->SetExpanded(!node->Expanded());
     return;
   }
+  const TRect text = node->DisplayRect(true);
+  fPressedSelected = button == mbLeft && node == fSelected && !shift.Contains(ssDouble) && x >= text.Left &&
+                     x < text.Right;
   SetSelected(node);
 }
 
+void TCustomTreeView::MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) {
+  TCustomControl::MouseUp(button, shift, x, y);
+  // A click on the text of the selected node edits it, unless a second
+  // click makes it a double click in time.
+  const bool edit = fPressedSelected && button == mbLeft && !fReadOnly && fSelected &&
+                    fSelected->DisplayRect(true).Contains(TPoint(x, y));
+  fPressedSelected = false;
+  if (edit && fHandle) SetTimer(fHandle, kTreeEditTimer, GetDoubleClickTime());
+}
+
+void TCustomTreeView::WMTimer(TMessage& m) {
+  if (m.WParam != kTreeEditTimer) return;
+  KillTimer(fHandle, kTreeEditTimer);
+  if (fSelected && Focused()) StartEdit(fSelected);
+}
+
 void TCustomTreeView::DblClick() {
+  if (fHandle) KillTimer(fHandle, kTreeEditTimer);
   TCustomControl::DblClick();
   if (fSelected && fSelected->HasChildren()) fSelected->SetExpanded(!fSelected->Expanded());
 }
@@ -572,6 +805,9 @@ void TCustomTreeView::KeyDown(Word& key, TShiftState shift) {
       break;
     case VK_MULTIPLY:
       if (fSelected) fSelected->Expand(true);
+      break;
+    case VK_F2:
+      if (!fSelected || !shift.Empty() || !StartEdit(fSelected)) return;
       break;
     default: return;
   }
@@ -627,7 +863,7 @@ void TCustomTreeView::Paint() {
 void TCustomTreeView::DrawNode(TCanvas* c, TTreeNode* node, const TRect& row) {
   const Integer level = node->Level();
   const bool rootColumn = fShowRoot || level > 0;
-  const Integer left = ButtonLeft(node);
+  const Integer left = ButtonLeft(node) - fScrollX;
   const Integer midY = (row.Top + row.Bottom) / 2;
   // Lines: through the button column of each parent that has a next
   // sibling, and to this node.
@@ -647,7 +883,7 @@ void TCustomTreeView::DrawNode(TCanvas* c, TTreeNode* node, const TRect& row) {
     }
     for (TTreeNode* p = node->Parent(); p && p->Parent(); p = p->Parent()) {
       if (!fShowRoot && p->Level() == 0) break;
-      if (p->GetNextSibling()) dotsV(ButtonLeft(p) + fIndent / 2, row.Top, row.Bottom);
+      if (p->GetNextSibling()) dotsV(ButtonLeft(p) - fScrollX + fIndent / 2, row.Top, row.Bottom);
     }
   }
   // The button.
@@ -669,6 +905,12 @@ void TCustomTreeView::DrawNode(TCanvas* c, TTreeNode* node, const TRect& row) {
   }
   Integer x = left + (rootColumn ? fIndent : 0);
   const bool selected = node == fSelected && (!fHideSelection || Focused());
+  if (fStateImages) {
+    const Integer index = node->StateIndex();
+    if (index > 0 && index < fStateImages->Count())
+      fStateImages->Draw(c, x, row.Top + (row.Height() - fStateImages->Height()) / 2, index, Enabled());
+    x += fStateImages->Width();
+  }
   if (fImages) {
     const Integer index = node == fSelected && node->SelectedIndex() >= 0 ? node->SelectedIndex() : node->ImageIndex();
     if (index >= 0 && index < fImages->Count())
@@ -701,6 +943,10 @@ void TCustomTreeView::DrawNode(TCanvas* c, TTreeNode* node, const TRect& row) {
 void TCustomTreeView::RegisterMessages() {
   RegisterMessageHandlers<TCustomTreeView, TCustomControl>()
       .Handler(WM_GETDLGCODE, &TCustomTreeView::WMGetDlgCode)
+      .Handler(WM_HSCROLL, &TCustomTreeView::WMHScroll)
+      .Handler(WM_VSCROLL, &TCustomTreeView::WMVScroll)
+      .Handler(WM_SIZE, &TCustomTreeView::WMSize)
+      .Handler(WM_TIMER, &TCustomTreeView::WMTimer)
       .Handler(CM_MOUSEWHEEL, &TCustomTreeView::CMMouseWheel)
       .Handler(CM_FONTCHANGED, &TCustomTreeView::CMFontChanged);
 }

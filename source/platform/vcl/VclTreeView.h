@@ -19,7 +19,19 @@
 // expand and collapse, "*" expands the whole branch. The mouse: a click on
 // a button toggles it, a click on a row selects it, a double click
 // toggles the node. The rows scroll by whole rows (`TopItem`); the wheel
-// scrolls three.
+// scrolls three. The window's own scroll bars scroll the rows and, when
+// the widest row does not fit, the columns (by pixels, `HorzScrollPos`).
+//
+// State images: with `StateImages`, a node whose `StateIndex` is above 0
+// shows that image left of its image (index 0 and -1 show none; the space
+// is kept for every node).
+//
+// Editing: unless `ReadOnly`, F2, `TTreeNode::EditText` or a click on the
+// text of the node that was already selected (once the double-click time
+// passed without a second click) opens an edit over the node's text, if
+// OnEditing allows. Enter or the loss of the focus ends it: OnEdited may
+// change the text, which then becomes the node's; Esc ends it without a
+// change.
 #pragma once
 
 #include <memory>
@@ -46,6 +58,9 @@ class TTreeNode : public TObject {
   void SetImageIndex(Integer value);
   Integer SelectedIndex() const { return fSelectedIndex; }
   void SetSelectedIndex(Integer value);
+  // The image of the view's StateImages shown before the node's (-1, 0: none).
+  Integer StateIndex() const { return fStateIndex; }
+  void SetStateIndex(Integer value);
   // A button even without children (filled when it expands).
   bool HasChildren() const { return fHasChildren || !fChildren.empty(); }
   void SetHasChildren(bool value);
@@ -89,6 +104,11 @@ class TTreeNode : public TObject {
   // The node's row (or its text only) in the view's client coordinates.
   TRect DisplayRect(bool textOnly) const;
 
+  // Opens the edit over the node's text (false when the view refuses).
+  bool EditText();
+  // Ends an edit of this node (with the text unless `cancel`).
+  void EndEdit(bool cancel);
+
   // Frees the node with its children.
   void Delete();
   void DeleteChildren();
@@ -103,6 +123,7 @@ class TTreeNode : public TObject {
   void* fData = nullptr;
   Integer fImageIndex = -1;
   Integer fSelectedIndex = -1;
+  Integer fStateIndex = -1;
   bool fHasChildren = false;
   bool fExpanded = false;
   bool fDeleting = false;
@@ -153,6 +174,9 @@ using TTVChangingEvent = rtl::TMethod<void(TObject*, TTreeNode*, bool&)>;
 using TTVExpandingEvent = rtl::TMethod<void(TObject*, TTreeNode*, bool&)>;
 using TTVExpandedEvent = rtl::TMethod<void(TObject*, TTreeNode*)>;
 using TTVCustomDrawItemEvent = rtl::TMethod<void(TCustomTreeView*, TTreeNode*, bool, bool&)>;
+using TTVEditingEvent = rtl::TMethod<void(TObject*, TTreeNode*, bool&)>;
+using TTVEditedEvent = rtl::TMethod<void(TObject*, TTreeNode*, String&)>;
+class TCaptionEdit;
 
 class TCustomTreeView : public TCustomControl {
   VCL_CLASS(TCustomTreeView, TCustomControl)
@@ -183,6 +207,14 @@ class TCustomTreeView : public TCustomControl {
   void SetAutoExpand(bool value) { fAutoExpand = value; }
   TCustomImageList* Images() const { return fImages; }
   void SetImages(TCustomImageList* value);
+  TCustomImageList* StateImages() const { return fStateImages; }
+  void SetStateImages(TCustomImageList* value);
+  // Pixels scrolled out at the left.
+  Integer HorzScrollPos() const { return fScrollX; }
+  void SetHorzScrollPos(Integer value);
+  // An edit of a node's text is open.
+  bool IsEditing() const;
+  TTreeNode* EditingNode() const { return fEditNode; }
 
   void FullExpand();
   void FullCollapse();
@@ -202,6 +234,8 @@ class TCustomTreeView : public TCustomControl {
   TTVChangedEvent OnDeletion;
   // (view, node, selected, default drawing): may set the canvas's colours.
   TTVCustomDrawItemEvent OnCustomDrawItem;
+  TTVEditingEvent OnEditing;
+  TTVEditedEvent OnEdited;
 
   static void RegisterMessages();
 
@@ -223,6 +257,15 @@ class TCustomTreeView : public TCustomControl {
   virtual bool CanChange(TTreeNode* node);
   virtual void Change(TTreeNode* node);
   virtual void Delete(TTreeNode* node);
+  // OnEditing (and not ReadOnly).
+  virtual bool CanEdit(TTreeNode* node);
+  // OnEdited, then the node takes the text.
+  virtual void Edit(TTreeNode* node, String& text);
+  void MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
+  void WMHScroll(TMessage& m);
+  void WMVScroll(TMessage& m);
+  void WMSize(TMessage& m);
+  void WMTimer(TMessage& m);
   void WMGetDlgCode(TMessage& m);
   void CMMouseWheel(TMessage& m);
   void CMFontChanged(TMessage& m);
@@ -230,13 +273,22 @@ class TCustomTreeView : public TCustomControl {
   void NodesChanged();
   Integer RowOf(const TTreeNode* node);
   TRect RowRect(Integer row);
-  // The left edge of a node's button column.
+  // The left edge of a node's button column (not scrolled).
   Integer ButtonLeft(const TTreeNode* node) const;
+  // Where the node's state image, image and text start (not scrolled).
+  Integer StateLeft(const TTreeNode* node) const;
+  Integer TextLeft(const TTreeNode* node) const;
+  // The bars follow the rows and the widest row.
+  void UpdateScrollBars();
 
  private:
   void SetTopRow(Integer row);
   void SelectRow(Integer row);
   void DrawNode(TCanvas* c, TTreeNode* node, const TRect& row);
+  Integer TextWidth(const String& text);
+  Integer ContentWidth();
+  bool StartEdit(TTreeNode* node);
+  void EditDone(TTreeNode* node, const String& text, bool accepted);
 
   std::unique_ptr<TTreeNodes> fNodes;
   TTreeNode* fSelected = nullptr;
@@ -252,7 +304,14 @@ class TCustomTreeView : public TCustomControl {
   bool fRowSelect = false;
   bool fAutoExpand = false;
   TCustomImageList* fImages = nullptr;
+  TCustomImageList* fStateImages = nullptr;
   Integer fRowHeight = 0;
+  Integer fScrollX = 0;
+  bool fUpdatingBars = false;
+  TCaptionEdit* fEdit = nullptr;
+  TTreeNode* fEditNode = nullptr;
+  // The press was on the text of the node selected before it.
+  bool fPressedSelected = false;
 };
 
 class TTreeView : public TCustomTreeView {
