@@ -1,4 +1,6 @@
-// The list view in report mode: rows of items under a header of columns.
+// The list view: items as rows under a header of columns (report), as
+// large icons with their captions below in rows (icon), as small icons with
+// their captions beside in rows (small icon) or in columns (list).
 //
 // Items are either held by the view (`Items()->Add`) or, with `OwnerData`
 // (a virtual list), only counted (`Items()->SetCount`): the view then asks
@@ -14,11 +16,23 @@
 // selection (for a range in a virtual list, once for the range's focused
 // item).
 //
-// Keys move the focus and the selection (Up, Down, PgUp, PgDn, Home, End),
-// the wheel scrolls three rows, a click on the header fires
-// OnColumnClick. The rows scroll by whole rows (`TopIndex`); a scroll bar
-// is drawn at the right while the rows do not all fit, and clicks on it
-// page or move to the point.
+// Keys move the focus and the selection (the arrows, PgUp, PgDn, Home,
+// End; in the icon styles and the list across the lines as well), the
+// wheel scrolls, a click on the header fires OnColumnClick, dragging the
+// divider at a column's right edge sizes the column. The items scroll by
+// whole lines (`TopIndex` is the first item in view: a row's first in
+// report and the icon styles, a column's first in the list); a scroll bar
+// is drawn (at the bottom for the list, else at the right) while the items
+// do not all fit, and clicks on it page. The icon styles and the list lay
+// out as many items as the count, without asking a virtual list for any
+// but the ones painted.
+//
+// Editing: unless `ReadOnly`, F2, `TListItem::EditCaption` or a click on
+// the caption of the item that was already focused and selected (once the
+// double-click time passed without a second click) opens an edit over the
+// caption, if OnEditing allows. Enter or the loss of the focus ends it:
+// OnEdited may change the text, which a held item then takes as its
+// caption; Esc ends it without a change.
 //
 // OnCustomDrawItem and OnCustomDrawSubItem may set the canvas's colours
 // and font before a row or cell is drawn, or draw it themselves (the
@@ -45,6 +59,7 @@ enum TCustomDrawStateItem : Byte {
   cdsSelected, cdsGrayed, cdsDisabled, cdsChecked, cdsFocused, cdsDefault, cdsHot, cdsMarked, cdsIndeterminate
 };
 using TCustomDrawState = rtl::TSet<TCustomDrawStateItem>;
+class TCaptionEdit;
 
 class TListColumn {
  public:
@@ -105,8 +120,12 @@ class TListItem : public TObject {
   TCustomListView* ListView() const;
   // Scrolls the view until the item is in view.
   void MakeVisible(bool partialOK = false);
-  // The item's row in the view's client coordinates.
+  // The item's row (its cell in the other styles) in the view's client
+  // coordinates.
   TRect DisplayRect() const;
+  // Opens the edit over the caption (false when the view refuses).
+  bool EditCaption();
+  void CancelEdit();
 
  private:
   friend class TListItems;
@@ -157,6 +176,8 @@ using TLVSelectItemEvent = rtl::TMethod<void(TObject*, TListItem*, bool)>;
 using TLVColumnClickEvent = rtl::TMethod<void(TObject*, TListColumn*)>;
 using TLVCustomDrawItemEvent = rtl::TMethod<void(TCustomListView*, TListItem*, TCustomDrawState, bool&)>;
 using TLVCustomDrawSubItemEvent = rtl::TMethod<void(TCustomListView*, TListItem*, Integer, TCustomDrawState, bool&)>;
+using TLVEditingEvent = rtl::TMethod<void(TObject*, TListItem*, bool&)>;
+using TLVEditedEvent = rtl::TMethod<void(TObject*, TListItem*, String&)>;
 
 class TCustomListView : public TCustomControl {
   VCL_CLASS(TCustomListView, TCustomControl)
@@ -166,7 +187,6 @@ class TCustomListView : public TCustomControl {
   TListColumns* Columns() const { return fColumns.get(); }
   TListItems* Items() const { return fItems.get(); }
   TViewStyle ViewStyle() const { return fViewStyle; }
-  // Report is the style this view draws; the others draw as report.
   void SetViewStyle(TViewStyle value);
   bool OwnerData() const { return fOwnerData; }
   // Switching empties the list and its selection.
@@ -185,6 +205,9 @@ class TCustomListView : public TCustomControl {
   void SetShowColumnHeaders(bool value);
   TCustomImageList* SmallImages() const { return fSmallImages; }
   void SetSmallImages(TCustomImageList* value);
+  // The images of the icon style.
+  TCustomImageList* LargeImages() const { return fLargeImages; }
+  void SetLargeImages(TCustomImageList* value);
 
   // --- selection -----------------------------------------------------------------------
   Integer ItemIndex() const { return fSelected.empty() ? -1 : *fSelected.begin(); }
@@ -205,10 +228,16 @@ class TCustomListView : public TCustomControl {
   Integer TopIndex() const { return fTopIndex; }
   void SetTopIndex(Integer value);
   TListItem* TopItem();
-  // Rows that fit the client area (whole rows).
+  // Rows that fit the client area (whole rows; in the other styles the
+  // lines: rows of icons, columns of the list).
   Integer VisibleRowCount();
   Integer RowHeight();
+  // 0 but in report.
   Integer HeaderHeight();
+  // The size of an item's cell in the icon styles and the list.
+  TSize CellSize();
+  // Items in one line of the icon styles (a row) or the list (a column).
+  Integer ItemsPerLine();
   // Scrolls by pixels (vertical: whole rows).
   void Scroll(Integer dx, Integer dy);
   // The item under a client point (nil when none).
@@ -217,11 +246,18 @@ class TCustomListView : public TCustomControl {
   // Repaints the rows of `first` .. `last`.
   void UpdateItems(Integer first, Integer last);
 
+  // --- editing ---------------------------------------------------------------------------
+  bool IsEditing() const;
+  // The item being edited (-1: none).
+  Integer EditingIndex() const { return fEditIndex; }
+
   TLVOwnerDataEvent OnData;
   TLVSelectItemEvent OnSelectItem;
   TLVColumnClickEvent OnColumnClick;
   TLVCustomDrawItemEvent OnCustomDrawItem;
   TLVCustomDrawSubItemEvent OnCustomDrawSubItem;
+  TLVEditingEvent OnEditing;
+  TLVEditedEvent OnEdited;
 
   static void RegisterMessages();
 
@@ -232,6 +268,9 @@ class TCustomListView : public TCustomControl {
   friend class TListColumns;
   void Paint() override;
   void MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
+  void MouseMove(TShiftState shift, Integer x, Integer y) override;
+  void MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
+  void DblClick() override;
   void KeyDown(Word& key, TShiftState shift) override;
   void Notification(TComponent* component, TOperation operation) override;
   void DoEnter() override;
@@ -239,12 +278,21 @@ class TCustomListView : public TCustomControl {
   void WMGetDlgCode(TMessage& m);
   void CMMouseWheel(TMessage& m);
   void CMFontChanged(TMessage& m);
+  void WMTimer(TMessage& m);
+  void WMCancelMode(TMessage& m);
+  // OnEditing (and not ReadOnly).
+  virtual bool CanEdit(TListItem* item);
+  // OnEdited, then a held item takes the text.
+  virtual void Edit(TListItem* item, String& text);
   // Fills a virtual item (OnData).
   virtual void OwnerDataFetch(TListItem* item);
   void ItemsChanged();
   void ColumnsChanged();
-  // A row's rectangle (client coordinates).
+  // A row's rectangle (client coordinates); an item's cell in the other
+  // styles.
   TRect RowRect(Integer index);
+  // The caption's part of it (where the edit goes).
+  TRect CaptionRect(Integer index);
 
  private:
   void DrawRow(TCanvas* c, Integer index, const TRect& row);
@@ -254,6 +302,21 @@ class TCustomListView : public TCustomControl {
   TRect ScrollBarRect();
   bool ScrollBarShown();
   Integer TotalColumnsWidth() const;
+  bool IsReport() const { return fViewStyle == vsReport; }
+  // The client area the items lie in (without the header and a bar).
+  TRect ItemsArea();
+  Integer LineCount();
+  Integer FirstLine();
+  void SetFirstLine(Integer line);
+  void DrawCell(TCanvas* c, Integer index, const TRect& cell);
+  void PaintCells(TCanvas* c, const TRect& clip);
+  // The column whose right edge is at a header point (-1: none).
+  Integer DividerAt(Integer x, Integer y);
+  bool StartEdit(Integer index);
+  void EditDone(Integer index, const String& text, bool accepted);
+  void CancelEditing();
+  void ScrollIntoView(Integer index, bool partialOK);
+  void DrawScrollBar(TCanvas* c, const TRect& bar, bool vertical, Integer total, Integer first, Integer page);
 
   std::unique_ptr<TListColumns> fColumns;
   std::unique_ptr<TListItems> fItems;
@@ -266,12 +329,20 @@ class TCustomListView : public TCustomControl {
   bool fGridLines = false;
   bool fShowColumnHeaders = true;
   TCustomImageList* fSmallImages = nullptr;
+  TCustomImageList* fLargeImages = nullptr;
   std::set<Integer> fSelected;
   Integer fFocused = -1;
   Integer fAnchor = -1;
   Integer fTopIndex = 0;
   Integer fLeftOffset = 0;
   Integer fRowHeight = 0;  // 0: from the font
+  Integer fCellWidth = 0;  // the list's and small icons' cells; 0: to measure
+  Integer fSizingColumn = -1;
+  Integer fSizingStartX = 0;
+  Integer fSizingStartWidth = 0;
+  TCaptionEdit* fEdit = nullptr;
+  Integer fEditIndex = -1;
+  bool fPressedFocused = false;  // the press was on the focused, selected item's caption
 };
 
 class TListView : public TCustomListView {
