@@ -8,6 +8,8 @@
 
 #include "TestSupport.h"
 #include "platform/rtl/RtlConvert.h"
+#include "platform/graphics/GfxDC.h"
+#include "platform/vcl/VclExtCtrls.h"
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclHeadless.h"
 #include "zt/zcl/ZclTestSupport.h"
@@ -238,6 +240,77 @@ TEST_F(ZCLOverlap, AChangedBandIsRestoredExceptWhereAnotherChildsBandLies) {
   overlapper->RemoveOverlap(Second, odLeft);
   Inner->RemoveOverlap(First->Handle(), odTop);
   EXPECT_EQ(Log, TOverlapLog{}) << "nothing stored, nothing done";
+}
+
+// A panel with a sunken client edge that takes part as a container, its
+// answers from its window.
+class TEdgePanel : public vcl::TPanel,
+                   public virtual IZCLOverlappedControl,
+                   public virtual IZCLOverlappedControlInfo {
+ public:
+  ZT_INTERFACE_TABLE(vcl::TPanel, IZCLOverlappedControl, IZCLOverlappedControlInfo)
+  explicit TEdgePanel(vcl::TComponent* owner) : vcl::TPanel(owner) {
+    fExecutor = rtl::NewObject<TZCLOverlappedExecutor>(this);
+  }
+
+  bool Overlap(vcl::HWND handle, TRect& screenRect, TZCLOverlappingDirection direction,
+               vcl::TColor color) override {
+    return fExecutor->Overlap(handle, screenRect, direction, color);
+  }
+  void RemoveOverlap(vcl::HWND handle, TZCLOverlappingDirection direction) override {
+    fExecutor->RemoveOverlap(handle, direction);
+  }
+  void RefreshOverlaps() override { fExecutor->RefreshOverlaps(); }
+  TPoint GetScreenOrigin() override { return ZCLScreenOrigin(this); }
+  TRect GetOverlapRect(const TRect& rect, TZCLOverlappingDirection direction) override {
+    return ZCLOverlapBand(rect, direction, Width(), Height());
+  }
+  vcl::HWND GetHandle() override { return Handle(); }
+  TRect GetClientRectInWindow() override { return ZCLClientRectInWindow(this); }
+  vcl::TColor GetBackgroundColor() override { return Color(); }
+
+ protected:
+  void CreateParams(vcl::TCreateParams& params) override {
+    vcl::TPanel::CreateParams(params);
+    params.ExStyle |= vcl::WS_EX_CLIENTEDGE;
+  }
+
+ private:
+  IPtr<IZCLOverlappedControl> fExecutor;
+};
+
+TEST(ZCLOverlapPainting, TheBandIsPaintedIntoTheContainersFrame) {
+  vcl::UseHeadlessBackend(vcl::DefaultHeadlessScreen(), true);
+  auto form = Make<vcl::TForm>(nullptr);
+  form->SetBounds(0, 0, 300, 200);
+  auto* panel = rtl::NewObject<TEdgePanel>(form.get());
+  panel->SetParent(form.get());
+  panel->SetBounds(20, 20, 200, 100);
+  auto* strip = rtl::NewObject<vcl::TPanel>(form.get());
+  strip->SetParent(panel);
+  strip->SetBounds(0, 0, 196, 24);
+  form->Show();
+  vcl::Application->ProcessMessages();
+  EXPECT_EQ(ZCLClientRectInWindow(panel), TRect(2, 2, 198, 98));
+
+  const TPoint origin = strip->ClientToScreen(TPoint(0, 0));
+  auto overlapper = IPtr<IZCLOverlapper>(
+      rtl::NewObject<TZCLOverlapper>(strip->Handle(), TRect(origin.X, origin.Y, origin.X + 196, origin.Y + 24)));
+  overlapper->Overlap(strip, odLeft, vcl::clRed);
+  overlapper->Overlap(strip, odRight, vcl::clRed);
+  vcl::HDC dc = vcl::GetWindowDC(panel->Handle());
+  ASSERT_NE(dc, nullptr);
+  EXPECT_EQ(vcl::GetPixel(dc, 0, 10), vcl::TColorRef(0x0000FF)) << "left of the strip";
+  EXPECT_EQ(vcl::GetPixel(dc, 199, 25), vcl::TColorRef(0x0000FF)) << "right of the strip";
+  EXPECT_NE(vcl::GetPixel(dc, 0, 40), vcl::TColorRef(0x0000FF)) << "below the strip";
+  vcl::ReleaseDC(panel->Handle(), dc);
+
+  overlapper->RemoveOverlap(strip, odLeft);
+  dc = vcl::GetWindowDC(panel->Handle());
+  EXPECT_EQ(vcl::GetPixel(dc, 0, 10), vcl::ColorToRGB(panel->Color())) << "restored";
+  vcl::ReleaseDC(panel->Handle(), dc);
+  form.reset();
+  vcl::UseHeadlessBackend();
 }
 
 }  // namespace
