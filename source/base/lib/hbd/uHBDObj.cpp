@@ -557,17 +557,34 @@ TZtHBDPaymentOrder::~TZtHBDPaymentOrder() {
   FUserFields.reset();
   FBankAccount.reset();
   FCompanyAddress.reset();
+  for (TZtHBDPaymentOrderRow* row : FRows) row->~TZtHBDPaymentOrderRow();
   FRows.clear();
+  FRowBlocks.clear();
 }
 
 TZtHBDPaymentOrderRow* TZtHBDPaymentOrder::GetRows(Integer index) const {
   ZT_ASSERT(index >= 0 && size_t(index) < FRows.size());
-  return FRows[size_t(index)].get();
+  return FRows[size_t(index)];
 }
 
 TZtHBDPaymentOrderRow* TZtHBDPaymentOrder::AddRow() {
-  FRows.push_back(std::make_unique<TZtHBDPaymentOrderRow>(this));
-  return FRows.back().get();
+  static_assert(alignof(TZtHBDPaymentOrderRow) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__ &&
+                sizeof(TZtHBDPaymentOrderRow) % alignof(TZtHBDPaymentOrderRow) == 0);
+  // Room first, so that nothing can fail once the row is made.
+  if (FRows.size() == FRows.capacity()) FRows.reserve(std::max<size_t>(8, FRows.size() * 2));
+  if (FRowRoom == 0) {
+    // Blocks grow with the order, up to kLargestRowBlock rows.
+    constexpr size_t kLargestRowBlock = 64;
+    const size_t rows = std::clamp<size_t>(FRows.size(), 4, kLargestRowBlock);
+    FRowBlocks.push_back(std::make_unique_for_overwrite<std::byte[]>(rows * sizeof(TZtHBDPaymentOrderRow)));
+    FRowNext = FRowBlocks.back().get();
+    FRowRoom = rows;
+  }
+  auto* row = new (FRowNext) TZtHBDPaymentOrderRow(this);
+  FRowNext += sizeof(TZtHBDPaymentOrderRow);
+  --FRowRoom;
+  FRows.push_back(row);
+  return row;
 }
 
 double TZtHBDPaymentOrder::TotalAmount() const {

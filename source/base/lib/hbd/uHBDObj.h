@@ -19,6 +19,7 @@
 // of the XML layer pass through. Objects are used by one thread at a time.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -158,6 +159,8 @@ class TZtHBDPaymentOrder : public TObject {
  public:
   TZtHBDPaymentOrder();
   ~TZtHBDPaymentOrder() override;
+  TZtHBDPaymentOrder(const TZtHBDPaymentOrder&) = delete;
+  TZtHBDPaymentOrder& operator=(const TZtHBDPaymentOrder&) = delete;
 
   TZtHBDAddress* CompanyAddress() const { return FCompanyAddress.get(); }
   TZtHBDBankAccount* BankAccount() const { return FBankAccount.get(); }
@@ -197,7 +200,14 @@ class TZtHBDPaymentOrder : public TObject {
  private:
   std::unique_ptr<TZtHBDAddress> FCompanyAddress;
   std::unique_ptr<TZtHBDBankAccount> FBankAccount;
-  std::vector<std::unique_ptr<TZtHBDPaymentOrderRow>> FRows;
+  // The rows in document order. They live in blocks of several rows (the
+  // first blocks small, so a short order costs little), never move and are
+  // destroyed in order with the order.
+  std::vector<TZtHBDPaymentOrderRow*> FRows;
+  std::vector<std::unique_ptr<std::byte[]>> FRowBlocks;
+  // Where the next row goes in the last block, and how many more fit there.
+  std::byte* FRowNext = nullptr;
+  size_t FRowRoom = 0;
   IPtr<IZtXMLDOMDocument> FXML;
   std::unique_ptr<TZtParameters> FUserFields;
 };

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "base/lib/Core/uCoreFunc.h"
 #include "base/lib/Core/uMixFunc.h"
@@ -177,6 +178,32 @@ TEST(HBDPaymentOrder, RowNeedsItsOwnerAndIndexesAreChecked) {
   TZtHBDPaymentOrderRow* row = order.AddRow();
   EXPECT_EQ(order.GetRows(0), row);
   EXPECT_ANY_THROW(order.GetRows(-1));
+}
+
+// Rows are made in blocks: across many of them each keeps its place and
+// its values (long texts, user fields) until the order goes, which frees
+// them all (the sanitizer build checks that nothing is left).
+TEST(HBDPaymentOrder, RowsKeepTheirPlaceAndValuesAcrossBlocks) {
+  TZtHBDPaymentOrder order;
+  std::vector<TZtHBDPaymentOrderRow*> added;
+  for (int i = 0; i < 300; ++i) {
+    TZtHBDPaymentOrderRow* row = order.AddRow();
+    EXPECT_EQ(row->Owner(), &order);
+    row->SetAmount(i);
+    row->SetDescription(String(size_t(i % 40), u'd') + rtl::Utf8ToString(std::to_string(i)));
+    row->TargetBankAccount()->SetIBANCode(u"SK3112000000198742637541");
+    if (i % 7 == 0) row->UserFields();
+    added.push_back(row);
+  }
+  ASSERT_EQ(order.RowCount(), 300);
+  for (int i = 0; i < 300; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(order.GetRows(i), added[size_t(i)]);
+    EXPECT_EQ(added[size_t(i)]->Amount(), i);
+    EXPECT_EQ(added[size_t(i)]->Description(), String(size_t(i % 40), u'd') + rtl::Utf8ToString(std::to_string(i)));
+    EXPECT_EQ(added[size_t(i)]->TargetBankAccount()->IBANCode(), u"SK3112000000198742637541");
+  }
+  EXPECT_EQ(order.TotalAmount(), 299 * 300 / 2);
 }
 
 // ---------------------------------------------------------------------------
