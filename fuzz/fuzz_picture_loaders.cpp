@@ -1,5 +1,7 @@
 // Arbitrary bytes into the picture readers: PNG, JPEG, BMP and icon files,
-// each class directly and through the picture's detection by content. A
+// each class directly and through the picture's detection by content, the
+// framework's PNG picture with its conversion into a bitmap, and the
+// framework's image list reading its stored form. A
 // picture that loads is drawn, written in its own format and read back
 // (what the writers write, the readers read). EInvalidGraphic for bad data
 // is fine; a crash, a leak, a hang or an allocation beyond the limit is
@@ -15,6 +17,8 @@
 #include "platform/graphics/GfxPngImage.h"
 #include "platform/rtl/RtlClasses.h"
 #include "platform/rtl/RtlException.h"
+#include "zt/zcl/uZCLImage.h"
+#include "zt/zcl/uZCLImageList.h"
 
 namespace {
 
@@ -71,6 +75,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     rtl::TBytesStream in(bytes);
     TPicture picture;
     picture.LoadFromStream(&in);
+  } catch (const rtl::Exception&) {
+  }
+  {
+    zt::TPNGImage png;
+    Exercise(png, bytes);
+    TBitmap bitmap;
+    if (!png.Empty()) bitmap.Assign(&png);
+  }
+  try {
+    rtl::TBytesStream in(bytes);
+    zt::TZCLImageList list;
+    list.ReadData(&in);
+    rtl::TBytesStream out;
+    list.WriteData(&out);
   } catch (const rtl::Exception&) {
   }
   return 0;

@@ -17,6 +17,8 @@
 #include "zt/zcl/iZCLDialogs.h"
 #include "zt/zcl/iZRLStyle.h"
 #include "zt/zcl/uGUIServicesACe.h"
+#include "zt/zcl/uImageListACe.h"
+#include "zt/zcl/uVeltoStylesACe.h"
 #include "zt/zcl/uWaitWin.h"
 #include "zt/zcl/uWinTaskBarACe.h"
 #include "zt/zcl/uZCLMessageBoxForm.h"
@@ -96,6 +98,7 @@ void TZtCustomGUIProject::DoRegisterAplicationContextExtensions(IZtProject* proj
                                                                 IZtApplicationContext* topContext) {
   inherited::DoRegisterAplicationContextExtensions(project, topContext);
   const IPtr<IZtApplicationContext> own = GetAppContext();
+  Register(topContext, IZtImageListACe::IID, gIOC->New(ZtImageListACeKey));
   Register(topContext, IZtWinTaskBarACe::IID, gIOC->New(ZtWinTaskBarACeKey));
   Register(own.get(), IZtGUIServicesACe::IID, gIOC->New(ZtGUIServicesACeKey));
   Register(topContext, IZtThreadPoolACe::IID,
@@ -127,6 +130,7 @@ void TZtCustomGUIProject::DoDispose() {
 void TZtCustomGUIProjectWithStyle::DoRegisterAplicationContextExtensions(IZtProject* project,
                                                                          IZtApplicationContext* topContext) {
   inherited::DoRegisterAplicationContextExtensions(project, topContext);
+  Register(topContext, IZtVeltoStyleManagerACe::IID, gIOC->New(ZtVeltoStyleManagerACeKey));
 }
 
 void TZtCustomGUIProjectWithStyle::DoRunPreparation(IZtProject* project) {
@@ -134,8 +138,11 @@ void TZtCustomGUIProjectWithStyle::DoRunPreparation(IZtProject* project) {
   ApplyStoredStyle(project);
 }
 
-void TZtGUIProject::ApplyStoredStyle(IZtProject*) {
-  // No style service in this build: the stored style stays unapplied.
+void TZtGUIProject::ApplyStoredStyle(IZtProject* project) {
+  // Unlike the project's own ApplyStyle, a style that cannot be applied
+  // ends the attach.
+  const IPtr<IZtApplicationContext> context = IntfCast<IZtAppContext>(IPtr<IInterface>(project))->GetAppContext();
+  ContextGet<IZtVeltoStyleManagerACe>(context.get())->SetStyleFromRegistry(ssVelto);
 }
 
 void InitializeGUIProject() {
@@ -155,8 +162,14 @@ void InitializeGUIProject() {
   gIOC->RegisterType(ZtWinTaskBarACeKey, [] {
     return IPtr<IInterface>(static_cast<IZtWinTaskBarACe*>(NewObject<TZtWinTaskBarACe>()));
   });
+  gIOC->RegisterType(ZtImageListACeKey, [] {
+    return IPtr<IInterface>(static_cast<IZtImageListACe*>(NewObject<TZtImageListACe>()));
+  });
   gIOC->RegisterType(ZtGUIServicesACeKey, [] {
     return IPtr<IInterface>(static_cast<IZtGUIServicesACe*>(NewObject<TZtGUIServicesACe>()));
+  });
+  gIOC->RegisterType(ZtVeltoStyleManagerACeKey, [] {
+    return IPtr<IInterface>(static_cast<IZtVeltoStyleManagerACe*>(NewObject<TZtVeltoStyleManagerACe>()));
   });
 }
 

@@ -1,14 +1,18 @@
 // The GUI project extension: puts the user-interface services into the
-// application contexts (task-bar service and thread pool in the top context,
-// GUI services in the project context), makes the project context the style
-// context, gives the GUI services their dialog services, and shuts the
+// application contexts (image-list registry, task-bar service and thread
+// pool in the top context, GUI services in the project context), makes the
+// project context the style context, registers the style service in the
+// top context, gives the GUI services their dialog services, and shuts the
 // thread pool down at dispose. At run preparation the attaching thread's
 // wait-window manager gets the task-bar service and processes the wait
-// form's messages; at dispose it lets go of the task bar.
+// form's messages, and the stored style is applied: a style that cannot be
+// applied (a missing or damaged style file or colour table) ends the
+// attach. At dispose the wait windows let go of the task bar.
 //
-// The image-list registry and the style service are not part of this
-// build yet, so they are not registered, and applying the stored style
-// does nothing while no style service answers.
+// The services are made when they are registered but start only when first
+// asked for; the style service asks for the image-list registry when it
+// applies a style, and the registry draws a list's pictures only when the
+// list is first asked for.
 //
 // The framework's modal forms go through ZCLDialog (iZCLDialogs.h) and its
 // messages through the plain message box (uZRLMessageBox.h), both on the
@@ -54,6 +58,7 @@ class TZtGUIProject : public TZtCustomGUIProjectWithStyle {
 // The registry keys of the services the extension makes.
 inline constexpr char16_t ZtWinTaskBarACeKey[] = u"{52719A0B-7109-4FDD-9474-89EDF908B154}";
 inline constexpr char16_t ZtGUIServicesACeKey[] = u"{6D7D84B3-E50C-4DBD-A03F-CA1889DA3EF1}";
+inline constexpr char16_t ZtVeltoStyleManagerACeKey[] = u"{3EB87FFB-443F-4303-8F2C-EFC737A12F41}";
 
 void InitializeGUIProject();
 void FinalizeGUIProject();

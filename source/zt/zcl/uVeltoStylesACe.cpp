@@ -8,6 +8,7 @@
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclStdCtrls.h"
 #include "platform/styles/StyleSettings.h"
+#include "zt/zcl/iImageListACe.h"
 #include "zt/zrl/iZRLZantorEnv.h"
 #include "zt/zrl/iZantorEnvACe.h"
 #include "zt/zrl/uFunc.h"
@@ -259,6 +260,15 @@ String TZtVeltoStyleManagerACe::GetDefaultColorFileName() { return GetStylesFold
 
 bool TZtVeltoStyleManagerACe::StyleLoaded() const { return fColorNames && fColorNames->StyleLoaded; }
 
+IPtr<IZtImageListACe> TZtVeltoStyleManagerACe::ImageLists() {
+  const IPtr<IZtApplicationContext> context = GetOwnerContext();
+  return context ? ContextQuery<IZtImageListACe>(context.get()) : nullptr;
+}
+
+void TZtVeltoStyleManagerACe::ReloadImageLists() {
+  if (const IPtr<IZtImageListACe> lists = ImageLists()) lists->ReLoadComponentImages();
+}
+
 bool TZtVeltoStyleManagerACe::IsDeveloper() {
   const IPtr<IZtApplicationContext> context = GetOwnerContext();
   if (!context) return false;
@@ -346,6 +356,7 @@ void TZtVeltoStyleManagerACe::SetVeltoStyle() {
   Log(llDebug, u"Setting the VELTO style.");
   fSelectedStyle = ssVelto;
   ApplyVeltoStyleSteps();
+  ReloadImageLists();
   fColorNames->StyleLoaded = true;
 }
 
@@ -366,6 +377,7 @@ void TZtVeltoStyleManagerACe::SetSystemStyle(bool forceVelto) {
     fStyleManager->SetStyle(fStyleManager->GetSystemStyle());
     ReloadColors();
   }
+  ReloadImageLists();
   fColorNames->StyleLoaded = true;
 }
 
@@ -395,6 +407,7 @@ void TZtVeltoStyleManagerACe::ReloadColorForVeltoStyle(Integer colorVariant) {
   if (fSelectedStyle != ssVelto || colorVariant == fColorForQCL) return;
   Log(llDebug, u"Reloading colors for current VELTO style.");
   fColorForQCL = colorVariant;
+  if (const IPtr<IZtImageListACe> lists = ImageLists()) lists->SetColorForQCL(colorVariant);
   LoadStyleColors(GetStylesFolder() + SVeltoStyleName + u".qcl", 0);
 }
 
@@ -403,6 +416,10 @@ void TZtVeltoStyleManagerACe::ReloadColorAndBitmapsForVeltoStyle(Integer colorVa
   Log(llDebug, u"Reloading colors and bitmaps for current VELTO style.");
   fColorForQCL = colorVariant;
   LoadStyleColors(GetStylesFolder() + SVeltoStyleName + u".qcl", 0);
+  if (const IPtr<IZtImageListACe> lists = ImageLists()) {
+    lists->SetColorForQCL(colorVariant);
+    lists->ReLoadComponentImages();
+  }
 }
 
 vcl::TColor TZtVeltoStyleManagerACe::GetVELTOColor(StringView name) {

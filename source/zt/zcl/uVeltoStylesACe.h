@@ -2,12 +2,16 @@
 // ("Kestrix.vsf" in the styles folder) and keeps the table of named colours
 // read from "default.qcl" and "Kestrix.qcl" (the latter's definitions win).
 // The user's choice is stored per user ("SelectedStyle"/"SelectedStyleIndex").
+// Applying a style reloads the standard lists of the image-list registry of
+// the service's context; a new colour variant goes to the registry as well
+// (its pictures follow at once only with ReloadColorAndBitmapsForVeltoStyle).
 #pragma once
 
 #include <memory>
 
 #include "platform/styles/StyleColorFile.h"
 #include "platform/styles/StyleHooks.h"
+#include "zt/zcl/iImageListACe.h"
 #include "zt/zcl/iVeltoStylesACe.h"
 #include "zt/zrl/uAppContextExt.h"
 
@@ -108,6 +112,8 @@ class TZtVeltoStyleManagerACe : public TZtACeWithLogSupport,
   void DoFinalize() override;
   // Whether the developer flag of the environment service is set.
   virtual bool IsDeveloper();
+  // The image-list registry of the service's context (nil without one).
+  IPtr<IZtImageListACe> ImageLists();
 
  private:
   class TColorTable;
@@ -126,6 +132,8 @@ class TZtVeltoStyleManagerACe : public TZtACeWithLogSupport,
   // drop-down button.
   void SampleEditButtonColors();
   void RegisterStyleHooks(bool on);
+  // The registry's standard lists in the current colour variant.
+  void ReloadImageLists();
   void LoadColorFile(const String& fileName);
 };
 

@@ -2,6 +2,7 @@
 #include "zt/zrl/uDLLProject.h"
 
 #include "base/lib/Core/uSimpleIOC.h"
+#include "zt/zcl/iVeltoStylesACe.h"
 #include "zt/zrl/iThreadPoolACe.h"
 #include "zt/zrl/uProjectExtension.h"
 
@@ -15,10 +16,6 @@ constexpr char16_t SAppContextIsNil[] = u"Aplikačný kontext nie je dostupný!"
 constexpr char16_t SLogInstanceIsNil[] = u"Logovanie nie je dostupné! Text správy:\r\n%s";
 constexpr char16_t SAttachError[] = u"Nastala chyba (%s)\r\n%s";
 constexpr char16_t SProjectExtensionsKey[] = u"ProjectExtensions2";
-
-// The style service's interface identifier; the project asks its context
-// for it before applying the own style.
-constexpr TGUID IID_IZtVeltoStyleManagerACe = TGUID::Parse("{06A727BA-1E2D-4BE2-B96D-32BEC2E31098}");
 
 // State of the unit for the whole process.
 TDLLProc gPreviousDllProc = nullptr;
@@ -91,8 +88,8 @@ void TZtDLLProject::ApplyStyle() {
   // The own style is applied by the style service; a context without one
   // leaves the style as it is. Errors of the style service are ignored.
   try {
-    IPtr<IInterface> service;
-    if (fAppContext->QueryExtension(IID_IZtVeltoStyleManagerACe, service) != S_OK) return;
+    if (const IPtr<IZtVeltoStyleManagerACe> styles = ContextQuery<IZtVeltoStyleManagerACe>(fAppContext.get()))
+      styles->SetStyleFromRegistry(ssVelto);
   } catch (...) {
   }
 }

@@ -54,6 +54,7 @@
 #include "zt/zcl/iAntiFlicker.h"
 #include "zt/zcl/iZCLDialogs.h"
 #include "zt/zcl/uGUIProject.h"
+#include "zt/zcl/uZCLImage.h"
 #include "zt/zcl/uWaitWin.h"
 #include "zt/zcl/uZCLFunc.h"
 #include "zt/zcl/uZCLLabel.h"
@@ -163,6 +164,7 @@ const rtl::TUnitEntry kUnits[] = {
     {"iZRLStyle", nullptr, FinalizeZRLStyle},
     {"iVeltoStylesACe", InitializeVeltoStylesIntf, nullptr},
     {"uGUIProject", InitializeGUIProject, FinalizeGUIProject},
+    {"uZCLImage", InitializeZCLImage, FinalizeZCLImage},
     {"uWaitWin", InitializeWaitWin, FinalizeWaitWin},
     {"iAntiFlicker", InitializeAntiFlicker, FinalizeAntiFlicker},
     {"uZCLFunc", nullptr, FinalizeZCLFunc},

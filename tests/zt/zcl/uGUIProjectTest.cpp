@@ -14,6 +14,8 @@
 #include "platform/vcl/VclResponder.h"
 #include "zt/zrl/uInteractiveACe.h"
 
+#include "zt/zcl/iImageListACe.h"
+#include "zt/zcl/iVeltoStylesACe.h"
 #include "zt/zcl/iZRLStyle.h"
 #include "zt/zcl/uGUIServicesACe.h"
 #include "zt/zcl/uMessageBoxWhenErrorProject.h"
@@ -45,6 +47,19 @@ TEST(GUIProject, ServicesLandInTheirContexts) {
   const IPtr<IZtApplicationContext> own = IntfCast<IZtAppContext>(project)->GetAppContext();
 
   EXPECT_TRUE(ContextQuery<IZtWinTaskBarACe>(top.get()));
+  // The image-list registry and the style service answer from the top
+  // context, and the stored style (the own style) is applied.
+  const IPtr<IZtImageListACe> imageLists = ContextQuery<IZtImageListACe>(top.get());
+  ASSERT_TRUE(imageLists);
+  EXPECT_EQ(imageLists->ImageListCount(), 58);
+  const IPtr<IZtVeltoStyleManagerACe> styles = ContextQuery<IZtVeltoStyleManagerACe>(top.get());
+  ASSERT_TRUE(styles);
+  EXPECT_EQ(styles->GetSelectedStyle(), ssVelto);
+  EXPECT_TRUE(vcl::TStyleManager::IsCustomStyleActive());
+  EXPECT_NE(styles->GetVELTOColor(u"qcl_PanelColorDefault"), 0xFFFFFFu);
+  EXPECT_THROW(styles->GetVELTOColor(u"qcl_NoSuchColour"), EZtVELTOColorNotDefined);
+  // The project context reaches them too (controls ask the style context).
+  EXPECT_EQ(ContextQuery<IZtVeltoStyleManagerACe>(own.get()).get(), styles.get());
   IPtr<IZtThreadPoolACe> pool = ContextQuery<IZtThreadPoolACe>(top.get());
   EXPECT_TRUE(pool);
   EXPECT_FALSE(ContextQuery<IZtGUIServicesACe>(top.get()));
@@ -65,7 +80,11 @@ TEST(GUIProject, ServicesLandInTheirContexts) {
   auto internals = IntfCast<IZtApplicationContextInternals>(top);
   internals->UnregisterExtension(IZtWinTaskBarACe::IID, true);
   internals->UnregisterExtension(IZtThreadPoolACe::IID, true);
+  internals->UnregisterExtension(IZtVeltoStyleManagerACe::IID, true);
+  internals->UnregisterExtension(IZtImageListACe::IID, true);
   ZtSetStyleContext(nullptr);
+  EXPECT_FALSE(vcl::TStyleManager::IsCustomStyleActive());
+  vcl::TStyleManager::Reset();
 }
 
 TEST(GUIProject, TaskBarWithoutAnObjectReportsFalse) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -44,6 +45,19 @@ inline std::string ModuleMissing() {
   if (::stat(path.c_str(), &st) != 0)
     return "the module " + path + " is not there: build the target plavex_module, or set PLAVEX_MODULE";
   return "";
+}
+
+// Copies the module into `folder` with what it reads beside itself at its
+// start: the style files and colour tables of "Styles/" (without them the
+// attach ends at the style).
+inline void CopyModuleInto(const std::string& folder) {
+  namespace fs = std::filesystem;
+  const fs::path module = ModulePath();
+  fs::copy_file(module, fs::path(folder) / "Plavex.hbd", fs::copy_options::overwrite_existing);
+  fs::create_directories(fs::path(folder) / "Styles");
+  for (const auto& entry : fs::directory_iterator(module.parent_path() / "Styles"))
+    fs::copy_file(entry.path(), fs::path(folder) / "Styles" / entry.path().filename(),
+                  fs::copy_options::overwrite_existing);
 }
 
 class Scratch {

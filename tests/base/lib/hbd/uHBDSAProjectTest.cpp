@@ -23,7 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 
 using hbdtest::ModuleMissing;
-using hbdtest::ModulePath;
 
 // A folder holding a copy of the module and its configuration.
 class ModuleFolder {
@@ -31,7 +30,7 @@ class ModuleFolder {
   explicit ModuleFolder(const std::string& config) {
     char pattern[] = "/tmp/plavex-module-XXXXXX";
     fDir = ::mkdtemp(pattern);
-    fs::copy_file(ModulePath(), fDir / "Plavex.hbd");
+    hbdtest::CopyModuleInto(fDir.string());
     fs::create_directory(fDir / "logs");
     std::ofstream(fDir / "ZANTOR.CFG") << "[Client]\n[Server]\n[Logs]\nEnabled=1\nLevel=6\nLogsDirectory="
                                        << (fDir / "logs").string() << "/\n"
@@ -42,6 +41,7 @@ class ModuleFolder {
     fs::remove_all(fDir, ec);
   }
   std::string Module() const { return (fDir / "Plavex.hbd").string(); }
+  fs::path Styles() const { return fDir / "Styles"; }
   // Every line of every log file of the folder.
   std::string LogText() const {
     std::string all;
@@ -105,6 +105,63 @@ TEST_F(ModuleLifetime, AttachAndDetachAreLoggedInOrder) {
     }
   }
   EXPECT_NE(log.find("ExceptionHookLog activated"), std::string::npos);
+}
+
+// How often `needle` occurs in `text`.
+size_t Occurrences(const std::string& text, const std::string& needle) {
+  size_t n = 0;
+  for (size_t p = text.find(needle); p != std::string::npos; p = text.find(needle, p + 1)) ++n;
+  return n;
+}
+
+TEST_F(ModuleLifetime, TheAttachAppliesTheOwnStyleAtPreparationAndOnceMore) {
+  ModuleFolder folder("");
+  void* module = ::dlopen(folder.Module().c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(module, nullptr) << ::dlerror();
+  ASSERT_EQ(::dlclose(module), 0);
+  const std::string log = folder.LogText();
+  EXPECT_EQ(log.find("Nastala chyba"), std::string::npos) << log;
+  // Once by the GUI extension's preparation (after the Windows extension's
+  // exception hook), once by the project after the configuration.
+  const std::string loading = "Loading the file " + (folder.Styles() / "Kestrix.vsf").string();
+  EXPECT_EQ(Occurrences(log, loading), 2u) << log;
+  const auto at = Positions(log, {"ExceptionHookLog activated", loading, "<-- (ProcessAttach)"});
+  EXPECT_LT(at[0], at[1]);
+  EXPECT_LT(at[1], at[2]);
+}
+
+TEST_F(ModuleLifetime, AStyleThatCannotBeAppliedEndsTheAttach) {
+  const struct {
+    const char* Case;
+    const char* Remove;
+    const char* Damage;
+    std::vector<std::string> Logged;
+  } cases[] = {
+      {"no style file", "Kestrix.vsf", nullptr, {"Nastala chyba (ECannotLoadVSF)", "Nemôžem nahrať VSF súbor"}},
+      {"no default colours", "default.qcl", nullptr, {"Nastala chyba (ECannotLoadQCL)", "default.qcl"}},
+      {"no style colours", "Kestrix.qcl", nullptr, {"Nastala chyba (ECannotLoadQCL)", "Kestrix.qcl"}},
+      // Nobody can see the message of a damaged file in a host without a
+      // window: its refusal carries the text into the log.
+      {"damaged style file", nullptr, "Kestrix.vsf", {"Nastala chyba", "Pri načítaní štýlu", "must come first"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Case);
+    ModuleFolder folder("");
+    if (c.Remove) fs::remove(folder.Styles() / c.Remove);
+    if (c.Damage) std::ofstream(folder.Styles() / c.Damage) << "[Colors]\nEdit=#FFFFFF\n";
+    void* module = ::dlopen(folder.Module().c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(module, nullptr) << ::dlerror();
+    // The library stays loaded without a running project; its exports answer.
+    auto name = reinterpret_cast<int32_t (*)(char16_t*, int32_t)>(::dlsym(module, "GetDriverName"));
+    ASSERT_NE(name, nullptr);
+    char16_t buffer[128] = {};
+    EXPECT_GT(name(buffer, sizeof buffer), 0);
+    ASSERT_EQ(::dlclose(module), 0);
+    const std::string log = folder.LogText();
+    for (const std::string& text : c.Logged) EXPECT_NE(log.find(text), std::string::npos) << text << "\n" << log;
+    EXPECT_NE(log.find("<-- (ProcessAttach)"), std::string::npos);
+    EXPECT_EQ(log.find("PROCESS_DETACH"), std::string::npos) << "a project that never ran was detached";
+  }
 }
 
 TEST_F(ModuleLifetime, AHostThatExitsWithoutUnloadingGetsTheDetach) {
