@@ -10,6 +10,7 @@
 #include "platform/graphics/GfxPicture.h"
 #include "platform/graphics/GfxPngImage.h"
 #include "platform/rtl/RtlUnicode.h"
+#include "zt/zcl/uZCLImage.h"
 
 namespace {
 
@@ -25,7 +26,18 @@ String TempName(const char* ext) {
   return rtl::Utf8ToString("/tmp/plavex-picture-" + std::to_string(getpid()) + "." + ext);
 }
 
+// The framework registers pictures of its own for PNG and JPG at start-up
+// (zt/zcl/uZCLImage.h); the platform's formats are checked without them.
+class TPlatformFormatsOnly {
+ public:
+  TPlatformFormatsOnly() { zt::FinalizeZCLImage(); }
+  ~TPlatformFormatsOnly() { zt::InitializeZCLImage(); }
+  TPlatformFormatsOnly(const TPlatformFormatsOnly&) = delete;
+  TPlatformFormatsOnly& operator=(const TPlatformFormatsOnly&) = delete;
+};
+
 TEST(GfxPicture, FormatsByExtensionAndContent) {
+  TPlatformFormatsOnly platformOnly;
   EXPECT_EQ(TPicture::FindGraphicClass(u"PNG").Class(), TPngImage::StaticClass());
   EXPECT_EQ(TPicture::FindGraphicClass(u".jpeg").Class(), TJPEGImage::StaticClass());
   EXPECT_EQ(TPicture::FindGraphicClass(u"bmp").Class(), TBitmap::StaticClass());
