@@ -8,7 +8,9 @@
 // the time on the clock), and the shared libraries the module brings
 // into the process while it is loaded (its start must not map the ICU, XML,
 // cryptographic, archive or graphics libraries, which are loaded on first
-// use).
+// use). The start applies the own style from "Styles/" beside the module;
+// without those files the attach ends early, which the report says, since
+// such a start is no measure of a real one.
 //
 //   bench_start [--module PATH] [--empty PATH] [--rounds N]
 #include <sys/wait.h>
@@ -124,5 +126,10 @@ int main(int argc, char** argv) {
   std::printf("  objects the module maps at its start:");
   for (const std::string& o : objects) std::printf(" %s", o.c_str());
   std::printf("\n");
+  const size_t slash = module.find_last_of('/');
+  const std::string styles = (slash == std::string::npos ? std::string() : module.substr(0, slash + 1)) +
+                             "Styles/Kestrix.vsf";
+  if (::access(styles.c_str(), R_OK) != 0)
+    std::printf("  NOTE: no %s: the attach ends at the style, so this is not a full start\n", styles.c_str());
   return 0;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "zt/zcl/iVeltoStylesACe.h"
 #include "zt/zrl/uAppContext.h"
 #include "zt/zrl/uProjectExtension.h"
 
@@ -140,6 +141,78 @@ TEST_F(DLLProject, TheApplicationObjectOnlyInitialisesAndRuns) {
     FAIL() << "no exception";
   } catch (const ENotImplmented& e) {
     EXPECT_EQ(e.Message(), u"Method not implemented in DLLApplication");
+  }
+}
+
+// A style service that records what the project asks of it.
+class TRecordingStyles : public TZtApplicationContextExtension, public virtual IZtVeltoStyleManagerACe {
+ public:
+  ZT_INTERFACE_TABLE(TZtApplicationContextExtension, IZtVeltoStyleManagerACe)
+  explicit TRecordingStyles(bool fail) : fFail(fail) {}
+  void SetStyleFromRegistry(TSelectedStyle defaultStyle) override {
+    gProjectCalls.push_back("style " + std::to_string(int(defaultStyle)));
+    if (fFail) throw ECannotLoadVSF(u"no style file");
+  }
+  void SetSystemStyle(bool) override {}
+  void SetVeltoStyle() override {}
+  vcl::TColor GetVELTOColor(StringView) override { return 0; }
+  TSelectedStyle GetSelectedStyle() override { return ssVelto; }
+  void SetSelectedStyle(Integer, TSelectedStyle) override {}
+  void SaveSelectedStyleToRegistry() override {}
+  void SaveStyleToRegistry(TSelectedStyle) override {}
+  void ReloadColorForVeltoStyle(Integer) override {}
+  void ReloadColorAndBitmapsForVeltoStyle(Integer) override {}
+
+ private:
+  bool fFail;
+};
+
+// Registers the recording style service in the project context.
+class TStyleExtension : public TZtProjectExtension {
+ public:
+  explicit TStyleExtension(bool fail) : fFail(fail) {}
+
+ protected:
+  void DoRegisterAplicationContextExtensions(IZtProject*, IZtApplicationContext*) override {
+    IntfCast<IZtApplicationContextInternals>(GetAppContext())
+        ->RegisterExtension(IZtVeltoStyleManagerACe::IID,
+                            static_cast<IZtVeltoStyleManagerACe*>(NewObject<TRecordingStyles>(fFail)));
+  }
+
+ private:
+  bool fFail;
+};
+
+class TStyledProject : public TZtDLLProject {
+ public:
+  TStyledProject(bool fail, bool internalOLE) : fFail(fail) { fIsInternalOLE = internalOLE; }
+
+ protected:
+  String GetProjectName() override { return u"Project test"; }
+  void AddProjectExtensions(IZtProjectExtensionsInternals* list) override {
+    list->RegisterExtension(IPtr<IZtProjectExtension>(NewObject<TStyleExtension>(fFail)).get());
+  }
+  IPtr<IZtApplication> NewApplication() override { return IPtr<IZtApplication>(NewObject<TZtDLLApplication>()); }
+
+ private:
+  bool fFail;
+};
+
+TEST_F(DLLProject, TheProjectAppliesTheStoredStyleAndIgnoresItsFailure) {
+  const struct {
+    bool Fail, InternalOLE;
+    std::vector<std::string> Calls;
+  } cases[] = {
+      {false, false, {"style 2"}},
+      {true, false, {"style 2"}},  // the attach goes on
+      {false, true, {}},           // an in-process server leaves the style alone
+  };
+  for (const auto& c : cases) {
+    gProjectCalls.clear();
+    IPtr<IZtDLLProject> project(NewObject<TStyledProject>(c.Fail, c.InternalOLE));
+    project->ProcessAttach();
+    EXPECT_EQ(gProjectCalls, c.Calls) << c.Fail << c.InternalOLE;
+    IntfCast<IZtDisposable>(project)->Dispose();
   }
 }
 
