@@ -1,8 +1,11 @@
 // The module loaded and unloaded a hundred times by a host that uses no ICU
 // of its own (nor links the framework): every load runs the whole attach
-// (the five project extensions, the own style applied twice) and every
-// unload really unloads the module; ICU goes with it, and descriptors,
-// threads and memory end as they were after the first few cycles.
+// (the five project extensions, the own style applied twice: the style
+// files lie beside the module) and every unload really unloads the module;
+// ICU goes with it, and descriptors, threads and memory end as they were
+// after the first few cycles. No log is written, which would cost more than
+// the cycles themselves; that each of a hundred loads attaches completely
+// the module-lifetime tests read in the log (uHBDSAProjectTest.cpp).
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,8 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "HBDTestSupport.h"
@@ -25,36 +26,19 @@ std::string Env(const char* name) {
   return value ? value : "";
 }
 
-size_t CountOf(const std::string& text, const std::string& needle) {
-  size_t n = 0;
-  for (size_t p = text.find(needle); p != std::string::npos; p = text.find(needle, p + 1)) ++n;
-  return n;
-}
-
 TEST(ModuleUnload, HundredFullAttachesAndDetachesInAHostWithoutIcuLeaveNothingBehind) {
   const std::string module = Env("PLAVEX_MODULE"), host = Env("PLAVEX_CYCLE_HOST");
   if (module.empty() || host.empty()) GTEST_SKIP() << "PLAVEX_MODULE or PLAVEX_CYCLE_HOST is not set";
-  // A folder of its own with the style files and a log that tells what
-  // each attach did.
+  // A folder of its own with the style files, without ZANTOR.CFG.
   char pattern[] = "/tmp/plavex-unload-XXXXXX";
   const fs::path dir = ::mkdtemp(pattern);
   hbdtest::CopyModuleInto(dir.string());
-  fs::create_directory(dir / "logs");
-  std::ofstream(dir / "ZANTOR.CFG") << "[Client]\n[Server]\n[Logs]\nEnabled=1\nLevel=6\nLogsDirectory="
-                                    << (dir / "logs").string() << "/\n";
   const std::string command = "'" + host + "' '" + (dir / "Plavex.hbd").string() + "' 100";
   FILE* pipe = ::popen(command.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
   char line[512] = {};
   const bool read = std::fgets(line, sizeof line, pipe) != nullptr;
   const int status = ::pclose(pipe);
-  std::string log;
-  for (const auto& entry : fs::directory_iterator(dir / "logs")) {
-    std::ifstream in(entry.path());
-    std::stringstream s;
-    s << in.rdbuf();
-    log += s.str();
-  }
   fs::remove_all(dir);
   ASSERT_TRUE(read) << "the host wrote nothing";
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "host status " << status << ": " << line;
@@ -72,15 +56,6 @@ TEST(ModuleUnload, HundredFullAttachesAndDetachesInAHostWithoutIcuLeaveNothingBe
   // aside, nothing should stay at all).
   EXPECT_LT(heap1, heap0 + 95 * 1024) << line;
 
-  // Every cycle attached completely and detached.
-  EXPECT_EQ(CountOf(log, "Nastala chyba"), 0u);
-  EXPECT_EQ(CountOf(log, "PROCESS_ATTACH"), 100u);
-  EXPECT_EQ(CountOf(log, "PROCESS_DETACH"), 100u);
-  EXPECT_EQ(CountOf(log, "<-- (ProcessAttach)"), 100u);
-  for (const char* extension : {"TZtWindowsProject", "TZtZantorProject", "TZtGUIProject",
-                                "TZtMessageBoxWhenErrorProject", "TZtProfilerProject"})
-    EXPECT_EQ(CountOf(log, std::string(extension) + ".InitializeAplicationContextExtensions"), 100u) << extension;
-  EXPECT_EQ(CountOf(log, "Kestrix.vsf."), 200u);  // the style, twice per attach
 }
 
 }  // namespace

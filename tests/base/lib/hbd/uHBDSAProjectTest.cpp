@@ -191,6 +191,8 @@ TEST_F(ModuleLifetime, OnlyTheThirteenFunctionsAreExported) {
   ::dlclose(module);
 }
 
+// A hundred loads in one process, each with the whole attach: the five
+// extensions, the own style twice, no error; each unload detaches.
 TEST_F(ModuleLifetime, LoadingAndUnloadingManyTimesKeepsWorking) {
   ModuleFolder folder("");
   for (int i = 0; i < 100; ++i) {
@@ -199,11 +201,14 @@ TEST_F(ModuleLifetime, LoadingAndUnloadingManyTimesKeepsWorking) {
     ASSERT_EQ(::dlclose(module), 0) << i;
   }
   const std::string log = folder.LogText();
-  size_t attaches = 0, detaches = 0;
-  for (size_t p = log.find("PROCESS_ATTACH"); p != std::string::npos; p = log.find("PROCESS_ATTACH", p + 1)) ++attaches;
-  for (size_t p = log.find("PROCESS_DETACH"); p != std::string::npos; p = log.find("PROCESS_DETACH", p + 1)) ++detaches;
-  EXPECT_EQ(attaches, 100u);
-  EXPECT_EQ(detaches, 100u);
+  EXPECT_EQ(Occurrences(log, "PROCESS_ATTACH"), 100u);
+  EXPECT_EQ(Occurrences(log, "PROCESS_DETACH"), 100u);
+  EXPECT_EQ(Occurrences(log, "<-- (ProcessAttach)"), 100u);
+  EXPECT_EQ(Occurrences(log, "Nastala chyba"), 0u);
+  for (const char* extension : {"TZtWindowsProject", "TZtZantorProject", "TZtGUIProject",
+                                "TZtMessageBoxWhenErrorProject", "TZtProfilerProject"})
+    EXPECT_EQ(Occurrences(log, std::string(extension) + ".InitializeAplicationContextExtensions"), 100u) << extension;
+  EXPECT_EQ(Occurrences(log, "Kestrix.vsf."), 200u);  // the style, twice per attach
 }
 
 }  // namespace
