@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "TestSupport.h"
 #include "ZclTestSupport.h"
 #include "platform/graphics/GfxConsts.h"
 #include "platform/graphics/GfxPicture.h"
+#include "platform/vcl/VclForms.h"
+#include "platform/vcl/VclHeadless.h"
 #include "platform/rtl/RtlTypInfo.h"
 #include "platform/styles/StyleImageAssets.h"
 #include "platform/winapi/WinResources.h"
@@ -133,6 +136,60 @@ TEST(ZCLImage, AnImageOfARegisteredListIsShownByIndex) {
   // A list the registry does not know.
   image->SetImageListName(u"Nothing");
   EXPECT_THROW(image->SetImageIndex(4), EImageListACe);
+}
+
+// Image controls on a form paint the list images they show, transparent
+// parts over the form (also drawn into a PNG to look at).
+TEST(ZCLImage, ImageControlsOnAFormPaintTheirListImages) {
+  vcl::UseHeadlessBackend(vcl::DefaultHeadlessScreen(), true);
+  IPtr<TZtImageListACe> registry(NewObject<TZtImageListACe>());
+  zcltest::TTopService service(IZtImageListACe::IID, static_cast<IZtImageListACe*>(registry.get()));
+  auto form = zcltest::Make<vcl::TForm>(nullptr);
+  form->SetBounds(0, 0, 420, 120);
+  form->SetCaption(u"Obrázky");
+  form->SetColor(vcl::clWhite);
+  const struct {
+    const char16_t* List;
+    Integer Index;
+  } shown[] = {{u"MessageBoxTypeImages", 0}, {u"MessageBoxTypeImages", 3}, {u"WizardImages", 1},
+               {u"ButtonImages", 4},          {u"ComponentImages", 7},      {u"SiteTopImages", 2}};
+  Integer left = 8;
+  for (const auto& s : shown) {
+    auto* image = new TZCLImage(form.get());
+    image->SetParent(form.get());
+    image->SetLeft(left);
+    image->SetTop(8);
+    image->SetTransparent(true);
+    image->SetImageListName(s.List);
+    image->SetImageIndex(s.Index);
+    left += image->Width() + 8;
+  }
+  form->Show();
+  form->Update();
+  vcl::Application->ProcessMessages();
+  const std::filesystem::path out = std::filesystem::path(testing::TempDir()) / "zcl_images.png";
+  EXPECT_TRUE(vcl::SaveWindowToPng(form->Handle(), rtl::Utf8ToString(out.string())));
+  // The first control's opaque pixels are the list's, its transparent ones
+  // the form's white.
+  vcl::TPngImage painted;
+  painted.LoadFromFile(rtl::Utf8ToString(out.string()));
+  ASSERT_GE(painted.Width(), 40);
+  const vcl::TPixelBuffer& image = registry->GetImageList(u"MessageBoxTypeImages")->Image(0);
+  Integer opaque = 0, transparent = 0;
+  for (Integer y = 0; y < 32; ++y)
+    for (Integer x = 0; x < 32; ++x) {
+      const vcl::TPixel p = image.Pixel(x, y);
+      const vcl::TColorRef shownColour = vcl::PixelToColorRef(painted.PixelData().Pixel(8 + x, 8 + y));
+      if (vcl::PixelAlpha(p) == 255) {
+        ++opaque;
+        EXPECT_EQ(shownColour, vcl::PixelToColorRef(p)) << x << "," << y;
+      } else if (vcl::PixelAlpha(p) == 0) {
+        ++transparent;
+        EXPECT_EQ(shownColour, 0xFFFFFFu) << x << "," << y;
+      }
+    }
+  EXPECT_GT(opaque, 100);
+  EXPECT_GT(transparent, 100);
 }
 
 TEST(ZCLImage, ThePictureIsStoredOnlyWhenNoListImageIsShown) {
