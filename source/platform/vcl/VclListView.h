@@ -45,6 +45,7 @@
 
 #include "platform/rtl/RtlStringList.h"
 #include "platform/vcl/VclControls.h"
+#include "platform/vcl/VclCustomDraw.h"
 
 namespace vcl {
 
@@ -55,10 +56,6 @@ class TCustomImageList;
 enum TViewStyle : Byte { vsIcon, vsSmallIcon, vsList, vsReport };
 RTL_ENUM_TYPEINFO(TViewStyle, u"vsIcon", u"vsSmallIcon", u"vsList", u"vsReport")
 
-enum TCustomDrawStateItem : Byte {
-  cdsSelected, cdsGrayed, cdsDisabled, cdsChecked, cdsFocused, cdsDefault, cdsHot, cdsMarked, cdsIndeterminate
-};
-using TCustomDrawState = rtl::TSet<TCustomDrawStateItem>;
 class TCaptionEdit;
 
 class TListColumn {

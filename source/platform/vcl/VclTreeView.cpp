@@ -548,35 +548,63 @@ void TCustomTreeView::SetIndent(Integer value) {
   UpdateScrollBars();
 }
 
+void TCustomTreeView::CreateParams(TCreateParams& params) {
+  TCustomControl::CreateParams(params);
+  if (fShowButtons) params.Style |= TVS_HASBUTTONS;
+  if (fShowLines) params.Style |= TVS_HASLINES;
+  if (fShowRoot) params.Style |= TVS_LINESATROOT;
+  if (!fReadOnly) params.Style |= TVS_EDITLABELS;
+  if (!fHideSelection) params.Style |= TVS_SHOWSELALWAYS;
+  if (fRowSelect) params.Style |= TVS_FULLROWSELECT;
+}
+
+void TCustomTreeView::SetTreeStyle(Cardinal bit, bool on) {
+  if (fHandle) {
+    const NativeInt style = GetWindowLong(fHandle, GWL_STYLE);
+    SetWindowLong(fHandle, GWL_STYLE, on ? style | NativeInt(bit) : style & ~NativeInt(bit));
+  }
+  Invalidate();
+}
+
+bool TCustomTreeView::DrawsLines() {
+  return fHandle ? (GetWindowLong(fHandle, GWL_STYLE) & TVS_HASLINES) != 0 : fShowLines;
+}
+
+void TCustomTreeView::SetReadOnly(bool value) {
+  if (fReadOnly == value) return;
+  fReadOnly = value;
+  SetTreeStyle(TVS_EDITLABELS, !value);
+}
+
 void TCustomTreeView::SetShowButtons(bool value) {
   if (fShowButtons == value) return;
   fShowButtons = value;
-  Invalidate();
+  SetTreeStyle(TVS_HASBUTTONS, value);
 }
 
 void TCustomTreeView::SetShowLines(bool value) {
   if (fShowLines == value) return;
   fShowLines = value;
-  Invalidate();
+  SetTreeStyle(TVS_HASLINES, value);
 }
 
 void TCustomTreeView::SetShowRoot(bool value) {
   if (fShowRoot == value) return;
   fShowRoot = value;
-  Invalidate();
+  SetTreeStyle(TVS_LINESATROOT, value);
   UpdateScrollBars();
 }
 
 void TCustomTreeView::SetHideSelection(bool value) {
   if (fHideSelection == value) return;
   fHideSelection = value;
-  Invalidate();
+  SetTreeStyle(TVS_SHOWSELALWAYS, !value);
 }
 
 void TCustomTreeView::SetRowSelect(bool value) {
   if (fRowSelect == value) return;
   fRowSelect = value;
-  Invalidate();
+  SetTreeStyle(TVS_FULLROWSELECT, value);
 }
 
 void TCustomTreeView::SetImages(TCustomImageList* value) {
@@ -675,6 +703,16 @@ void TCustomTreeView::Change(TTreeNode* node) {
 
 void TCustomTreeView::Delete(TTreeNode* node) {
   if (OnDeletion) OnDeletion(this, node);
+}
+
+bool TCustomTreeView::IsCustomDrawn(TCustomDrawTarget target, TCustomDrawStage stage) {
+  return target == dtItem && stage == cdPrePaint && bool(OnCustomDrawItem);
+}
+
+bool TCustomTreeView::CustomDrawItem(TTreeNode* node, TCustomDrawState state, TCustomDrawStage stage, bool&) {
+  bool defaultDraw = true;
+  if (stage == cdPrePaint && OnCustomDrawItem) OnCustomDrawItem(this, node, state.Contains(cdsSelected), defaultDraw);
+  return defaultDraw;
 }
 
 bool TCustomTreeView::CanEdit(TTreeNode* node) {
@@ -865,9 +903,26 @@ void TCustomTreeView::DrawNode(TCanvas* c, TTreeNode* node, const TRect& row) {
   const bool rootColumn = fShowRoot || level > 0;
   const Integer left = ButtonLeft(node) - fScrollX;
   const Integer midY = (row.Top + row.Bottom) / 2;
+  const bool selected = node == fSelected && (!fHideSelection || Focused());
+  TCustomDrawState state;
+  if (node == fSelected) state.Include(cdsSelected);
+  if (node == fSelected && Focused()) state.Include(cdsFocused);
+  if (!Enabled()) state.Include(cdsDisabled);
+  c->Font()->Assign(Font());
+  c->Brush()->SetStyle(bsSolid);
+  c->Brush()->SetColor(Color());
+  if (selected) {
+    c->Brush()->SetColor(Focused() ? clHighlight : clBtnFace);
+    c->Font()->SetColor(Focused() ? clHighlightText : clWindowText);
+  }
+  bool paintImages = true;
+  if (IsCustomDrawn(dtItem, cdPrePaint) && !CustomDrawItem(node, state, cdPrePaint, paintImages)) return;
+  // What the program chose for the text.
+  const TColor textBrush = c->Brush()->Color();
+  const TColor textColor = c->Font()->Color();
   // Lines: through the button column of each parent that has a next
   // sibling, and to this node.
-  if (fShowLines) {
+  if (DrawsLines()) {
     c->Pen()->SetColor(clBtnShadow);
     auto dotsV = [&](Integer x, Integer y1, Integer y2) {
       for (Integer y = y1 + ((y1 + x) & 1); y < y2; y += 2) c->SetPixels(x, y, clBtnShadow);
@@ -904,40 +959,34 @@ void TCustomTreeView::DrawNode(TCanvas* c, TTreeNode* node, const TRect& row) {
     }
   }
   Integer x = left + (rootColumn ? fIndent : 0);
-  const bool selected = node == fSelected && (!fHideSelection || Focused());
   if (fStateImages) {
     const Integer index = node->StateIndex();
-    if (index > 0 && index < fStateImages->Count())
+    if (paintImages && index > 0 && index < fStateImages->Count())
       fStateImages->Draw(c, x, row.Top + (row.Height() - fStateImages->Height()) / 2, index, Enabled());
     x += fStateImages->Width();
   }
   if (fImages) {
     const Integer index = node == fSelected && node->SelectedIndex() >= 0 ? node->SelectedIndex() : node->ImageIndex();
-    if (index >= 0 && index < fImages->Count())
+    if (paintImages && index >= 0 && index < fImages->Count())
       fImages->Draw(c, x, row.Top + (row.Height() - fImages->Height()) / 2, index, Enabled());
     x += fImages->Width() + 2;
   }
-  c->Font()->Assign(Font());
   c->Brush()->SetStyle(bsSolid);
-  c->Brush()->SetColor(Color());
-  if (selected) {
-    c->Brush()->SetColor(Focused() ? clHighlight : clBtnFace);
-    c->Font()->SetColor(Focused() ? clHighlightText : clWindowText);
-  }
-  bool defaultDraw = true;
-  if (OnCustomDrawItem) OnCustomDrawItem(this, node, node == fSelected, defaultDraw);
-  if (!defaultDraw) return;
+  c->Brush()->SetColor(textBrush);
+  c->Font()->SetColor(textColor);
   const Integer textWidth = c->TextWidth(node->Text());
   TRect text(x, row.Top, fRowSelect ? row.Right : x + textWidth + 4, row.Bottom);
-  if (selected || c->Brush()->Color() != Color()) c->FillRect(text);
+  if (selected || textBrush != Color()) c->FillRect(text);
   c->Brush()->SetStyle(bsClear);
   String caption = node->Text();
   TRect textRect(text.Left + 2, text.Top, text.Right, text.Bottom);
   c->TextRect(textRect, caption, {tfSingleLine, tfVerticalCenter, tfNoPrefix, tfLeft});
   if (node == fSelected && Focused()) {
     c->Brush()->SetStyle(bsSolid);
+    c->Brush()->SetColor(textBrush);
     c->DrawFocusRect(text);
   }
+  if (IsCustomDrawn(dtItem, cdPostPaint)) CustomDrawItem(node, state, cdPostPaint, paintImages);
 }
 
 void TCustomTreeView::RegisterMessages() {

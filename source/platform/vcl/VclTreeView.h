@@ -26,6 +26,17 @@
 // shows that image left of its image (index 0 and -1 show none; the space
 // is kept for every node).
 //
+// Window styles: the view's window carries the TVS_ styles of its
+// properties (CreateParams); the lines are drawn as the window's
+// TVS_HASLINES says, so a descendant that takes it out of its parameters
+// has none.
+//
+// Drawing by the program: when `IsCustomDrawn` says so for an item and a
+// stage, `CustomDrawItem` is called before each item is drawn (with the
+// canvas set for it; returning false skips the item's drawing, clearing
+// `paintImages` its images) and after it. By default items are custom
+// drawn before painting while OnCustomDrawItem is assigned, which it calls.
+//
 // Editing: unless `ReadOnly`, F2, `TTreeNode::EditText` or a click on the
 // text of the node that was already selected (once the double-click time
 // passed without a second click) opens an edit over the node's text, if
@@ -38,11 +49,20 @@
 #include <vector>
 
 #include "platform/vcl/VclControls.h"
+#include "platform/vcl/VclCustomDraw.h"
 
 namespace vcl {
 
 class TCustomTreeView;
 class TTreeNodes;
+
+// The window styles of a tree view.
+inline constexpr Cardinal TVS_HASBUTTONS = 0x0001;
+inline constexpr Cardinal TVS_HASLINES = 0x0002;
+inline constexpr Cardinal TVS_LINESATROOT = 0x0004;
+inline constexpr Cardinal TVS_EDITLABELS = 0x0008;
+inline constexpr Cardinal TVS_SHOWSELALWAYS = 0x0020;
+inline constexpr Cardinal TVS_FULLROWSELECT = 0x1000;
 class TCustomImageList;
 
 class TTreeNode : public TObject {
@@ -198,7 +218,7 @@ class TCustomTreeView : public TCustomControl {
   bool ShowRoot() const { return fShowRoot; }
   void SetShowRoot(bool value);
   bool ReadOnly() const { return fReadOnly; }
-  void SetReadOnly(bool value) { fReadOnly = value; }
+  void SetReadOnly(bool value);
   bool HideSelection() const { return fHideSelection; }
   void SetHideSelection(bool value);
   bool RowSelect() const { return fRowSelect; }
@@ -262,6 +282,12 @@ class TCustomTreeView : public TCustomControl {
   // OnEdited, then the node takes the text.
   virtual void Edit(TTreeNode* node, String& text);
   void MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
+  void CreateParams(TCreateParams& params) override;
+  // Whether CustomDrawItem is called for `target` at `stage`.
+  virtual bool IsCustomDrawn(TCustomDrawTarget target, TCustomDrawStage stage);
+  // Before (cdPrePaint) and after (cdPostPaint) an item is drawn; false
+  // before it skips its drawing. Here: OnCustomDrawItem before it.
+  virtual bool CustomDrawItem(TTreeNode* node, TCustomDrawState state, TCustomDrawStage stage, bool& paintImages);
   void WMHScroll(TMessage& m);
   void WMVScroll(TMessage& m);
   void WMSize(TMessage& m);
@@ -285,6 +311,9 @@ class TCustomTreeView : public TCustomControl {
   void SetTopRow(Integer row);
   void SelectRow(Integer row);
   void DrawNode(TCanvas* c, TTreeNode* node, const TRect& row);
+  // The window's style bit, set or cleared (and the view repainted).
+  void SetTreeStyle(Cardinal bit, bool on);
+  bool DrawsLines();
   Integer TextWidth(const String& text);
   Integer ContentWidth();
   bool StartEdit(TTreeNode* node);

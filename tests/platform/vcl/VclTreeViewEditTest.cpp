@@ -4,6 +4,7 @@
 
 #include "TestSupport.h"
 #include "platform/graphics/GfxBitmap.h"
+#include "platform/graphics/GfxColors.h"
 #include "platform/graphics/GfxImageList.h"
 #include "platform/rtl/RtlLocale.h"
 #include "platform/vcl/VclForms.h"
@@ -243,6 +244,101 @@ TEST_F(TreeViewEditTest, TheScrollBarsFollowTheRowsAndTheWidestText) {
   horz.fMask = SIF_ALL;
   GetScrollInfo(h, SB_HORZ, horz);
   EXPECT_EQ(tree->HorzScrollPos(), 0);
+  rtl::FreeObject(form);
+}
+
+// A tree as the framework's trees are made: window styles taken out of its
+// parameters, its items drawn by itself before and after the default.
+class TDrawnTree : public TTreeView {
+ public:
+  explicit TDrawnTree(TComponent* owner) : TTreeView(owner) {}
+  bool NoLines = false;
+  bool Custom = false;
+  bool SkipB = false;
+  bool NoImages = false;
+  std::vector<std::string> Log;
+
+ protected:
+  void CreateParams(TCreateParams& params) override {
+    TTreeView::CreateParams(params);
+    if (NoLines) params.Style &= ~TVS_HASLINES;
+  }
+  bool IsCustomDrawn(TCustomDrawTarget target, TCustomDrawStage stage) override {
+    return (Custom && target == dtItem) || TTreeView::IsCustomDrawn(target, stage);
+  }
+  bool CustomDrawItem(TTreeNode* node, TCustomDrawState state, TCustomDrawStage stage, bool& paintImages) override {
+    Log.push_back(std::string(stage == cdPrePaint ? "pre:" : "post:") + U8(node->Text()) +
+                  (state.Contains(cdsSelected) ? "*" : ""));
+    if (stage == cdPrePaint && NoImages) paintImages = false;
+    if (stage == cdPostPaint) Canvas()->SetPixels(0, node->DisplayRect(false).Top, clLime);
+    if (stage == cdPrePaint && SkipB && node->Text() == u"b") return false;
+    return TTreeView::CustomDrawItem(node, state, stage, paintImages);
+  }
+};
+
+TEST_F(TreeViewEditTest, WindowStylesAndDrawingByTheProgram) {
+  TForm* form = rtl::NewObject<TForm>();
+  form->SetBounds(0, 0, 300, 200);
+  auto* tree = new TDrawnTree(form);
+  tree->SetParent(form);
+  tree->SetBounds(0, 0, 200, 150);
+  tree->SetBorderStyle(bsNone);
+  TTreeNode* a = tree->Items()->Add(nullptr, u"a");
+  TTreeNode* b = tree->Items()->Add(nullptr, u"b");
+  auto* images = new TImageList(12, 12, form);
+  TBitmap blue(12, 12);
+  blue.Canvas()->Brush()->SetColor(clBlue);
+  blue.Canvas()->FillRect(TRect(0, 0, 12, 12));
+  images->Add(&blue, nullptr);
+  tree->SetImages(images);
+  a->SetImageIndex(0);
+  b->SetImageIndex(0);
+  tree->SetSelected(a);
+  form->Show();
+  const HWND h = tree->Handle();
+  EXPECT_EQ(GetWindowLong(h, GWL_STYLE) & 0xFFFF, NativeInt(TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_EDITLABELS));
+  tree->SetHideSelection(false);
+  tree->SetReadOnly(true);
+  EXPECT_EQ(GetWindowLong(h, GWL_STYLE) & 0xFFFF, NativeInt(TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS));
+
+  auto paint = [&](TBitmap& shot) {
+    shot.SetSize(200, 150);
+    tree->Invalidate();
+    tree->PaintTo(shot.Canvas()->Handle(), 0, 0);
+  };
+  const Integer lineX = tree->Indent() / 2, midA = (a->DisplayRect(false).Top + a->DisplayRect(false).Bottom) / 2;
+  const Integer imageX = a->DisplayRect(true).Left - 14 + 6;
+  auto linePixels = [&](TBitmap& shot) {
+    Integer n = 0;
+    for (Integer y = midA; y < b->DisplayRect(false).Bottom; ++y) n += shot.Canvas()->Pixels(lineX, y) == TColor(ColorToRGB(clBtnShadow));
+    return n;
+  };
+  TBitmap shot;
+  paint(shot);
+  EXPECT_GT(linePixels(shot), 0) << "lines with TVS_HASLINES";
+  EXPECT_EQ(shot.Canvas()->Pixels(imageX, midA), clBlue);
+  EXPECT_TRUE(tree->Log.empty()) << "no custom drawing asked";
+
+  // Taken out of the parameters: no lines, though ShowLines is on.
+  tree->NoLines = true;
+  tree->RecreateWnd();
+  EXPECT_TRUE(tree->ShowLines());
+  paint(shot);
+  EXPECT_EQ(linePixels(shot), 0);
+
+  // Drawn before and after each item; an item skipped, images left out.
+  tree->Custom = true;
+  tree->SkipB = true;
+  tree->NoImages = true;
+  paint(shot);
+  EXPECT_EQ(tree->Log, (std::vector<std::string>{"pre:a*", "post:a*", "pre:b"}));
+  EXPECT_EQ(shot.Canvas()->Pixels(0, a->DisplayRect(false).Top), clLime) << "drawn after the item";
+  EXPECT_NE(shot.Canvas()->Pixels(imageX, midA), clBlue) << "images left out";
+  const TRect rb = b->DisplayRect(false);
+  Integer drawn = 0;
+  for (Integer x = 0; x < rb.Right; ++x)
+    for (Integer y = rb.Top; y < rb.Bottom; ++y) drawn += shot.Canvas()->Pixels(x, y) != TColor(ColorToRGB(tree->Color()));
+  EXPECT_EQ(drawn, 0) << "the skipped item is not drawn";
   rtl::FreeObject(form);
 }
 
