@@ -1,0 +1,1436 @@
+#include "zt/zvcl/uVclDBGrids.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/rtl/RtlClasses.h"
+#include "platform/rtl/RtlConvert.h"
+#include "platform/vcl/VclMenus.h"
+
+namespace zt {
+
+using vcl::TFont;
+
+namespace {
+
+bool SameFontLook(TFont* a, TFont* b) { return a->Data() == b->Data() && a->Color() == b->Color(); }
+
+// Copies `source` into `target` with the target's change handler detached,
+// so that the copy does not count as an assignment.
+void SilentFontCopy(TFont* target, TFont* source) {
+  const rtl::TNotifyEvent handler = target->OnChange();
+  target->SetOnChange({});
+  try {
+    target->Assign(source);
+  } catch (...) {
+    target->SetOnChange(handler);
+    throw;
+  }
+  target->SetOnChange(handler);
+}
+
+bool IsObjectColumnType(vcl::TFieldType t) { return t == vcl::ftADT || t == vcl::ftArray; }
+
+}  // namespace
+
+// ===================================================================================
+// TColumnTitle
+
+TColumnTitle::TColumnTitle(TColumn* column) : fColumn(column), fFont(std::make_unique<TFont>()) {
+  fFont->Assign(DefaultFont());
+  fFont->SetOnChange(rtl::MethodOf<&TColumnTitle::FontChanged>(this));
+}
+
+TColumnTitle::~TColumnTitle() { fFont->SetOnChange({}); }
+
+void TColumnTitle::Assign(vcl::TPersistent* source) {
+  auto* src = dynamic_cast<TColumnTitle*>(source);
+  if (!src) {
+    TPersistent::Assign(source);
+    return;
+  }
+  const TColumnValues av = src->fColumn ? src->fColumn->AssignedValues() : TColumnValues{};
+  if (av.Contains(cvTitleAlignment)) SetAlignment(src->Alignment());
+  if (av.Contains(cvTitleColor)) SetColor(src->Color());
+  if (av.Contains(cvTitleCaption)) SetCaption(src->Caption());
+  if (av.Contains(cvTitleFont)) SetFont(src->Font());
+}
+
+TAlignment TColumnTitle::Alignment() const {
+  return fColumn && fColumn->AssignedValues().Contains(cvTitleAlignment) ? fAlignment : DefaultAlignment();
+}
+
+void TColumnTitle::SetAlignment(TAlignment value) {
+  if (fColumn->AssignedValues().Contains(cvTitleAlignment) && value == fAlignment) return;
+  fAlignment = value;
+  fColumn->fAssignedValues.Include(cvTitleAlignment);
+  fColumn->ColumnChanged(false);
+}
+
+String TColumnTitle::Caption() const {
+  return fColumn && fColumn->AssignedValues().Contains(cvTitleCaption) ? fCaption : DefaultCaption();
+}
+
+void TColumnTitle::SetCaption(StringView value) {
+  if (!fColumn->Stored()) {
+    // A default column names its field.
+    TZVclCustomDBGrid* grid = fColumn->Grid();
+    if (grid && grid->DataLink()->Active() && fColumn->BoundField())
+      fColumn->BoundField()->SetDisplayLabel(value);
+    return;
+  }
+  if (fColumn->AssignedValues().Contains(cvTitleCaption) && value == fCaption) return;
+  fCaption = String(value);
+  fColumn->fAssignedValues.Include(cvTitleCaption);
+  fColumn->ColumnChanged(false);
+}
+
+TColor TColumnTitle::Color() const {
+  return fColumn && fColumn->AssignedValues().Contains(cvTitleColor) ? fColor : DefaultColor();
+}
+
+void TColumnTitle::SetColor(TColor value) {
+  if (fColumn->AssignedValues().Contains(cvTitleColor) && value == fColor) return;
+  fColor = value;
+  fColumn->fAssignedValues.Include(cvTitleColor);
+  fColumn->ColumnChanged(false);
+}
+
+TFont* TColumnTitle::Font() {
+  if (!fColumn || !fColumn->AssignedValues().Contains(cvTitleFont)) {
+    TFont* def = DefaultFont();
+    if (def != fFont.get() && !SameFontLook(fFont.get(), def)) SilentFontCopy(fFont.get(), def);
+  }
+  return fFont.get();
+}
+
+void TColumnTitle::SetFont(TFont* value) { fFont->Assign(value); }
+
+TColor TColumnTitle::DefaultColor() const {
+  TZVclCustomDBGrid* grid = fColumn ? fColumn->Grid() : nullptr;
+  return grid ? grid->FixedColor() : vcl::clBtnFace;
+}
+
+TFont* TColumnTitle::DefaultFont() const {
+  TZVclCustomDBGrid* grid = fColumn ? fColumn->Grid() : nullptr;
+  if (grid) return grid->TitleFont();
+  return fColumn ? fColumn->Font() : fFont.get();
+}
+
+String TColumnTitle::DefaultCaption() const {
+  if (!fColumn) return {};
+  TField* field = fColumn->Field();
+  return field ? field->DisplayName() : fColumn->FieldName();
+}
+
+void TColumnTitle::RestoreDefaults() {
+  const bool fontAssigned = fColumn->AssignedValues().Contains(cvTitleFont);
+  fColumn->fAssignedValues.Exclude(cvTitleColor);
+  fColumn->fAssignedValues.Exclude(cvTitleCaption);
+  fColumn->fAssignedValues.Exclude(cvTitleAlignment);
+  fColumn->fAssignedValues.Exclude(cvTitleFont);
+  fCaption.clear();
+  RefreshDefaultFont();
+  fColumn->ColumnChanged(fontAssigned);
+}
+
+void TColumnTitle::RefreshDefaultFont() {
+  if (fColumn && fColumn->AssignedValues().Contains(cvTitleFont)) return;
+  fIsFontScaled = false;
+  TFont* def = DefaultFont();
+  if (def != fFont.get()) SilentFontCopy(fFont.get(), def);
+  fIsFontScaled = true;
+}
+
+void TColumnTitle::FontChanged(TObject*) {
+  if (!fColumn) return;
+  fColumn->fAssignedValues.Include(cvTitleFont);
+  fColumn->ColumnChanged(true);
+}
+
+bool TColumnTitle::IsAlignmentStored() const {
+  return fColumn->AssignedValues().Contains(cvTitleAlignment) && fAlignment != taLeftJustify;
+}
+bool TColumnTitle::IsCaptionStored() const {
+  return fColumn->AssignedValues().Contains(cvTitleCaption) && fCaption != DefaultCaption();
+}
+bool TColumnTitle::IsColorStored() const {
+  return fColumn->AssignedValues().Contains(cvTitleColor) && fColor != DefaultColor();
+}
+bool TColumnTitle::IsFontStored() const { return fColumn->AssignedValues().Contains(cvTitleFont); }
+
+// ===================================================================================
+// TColumn
+
+TColumn::TColumn(vcl::TCollection* collection) : TCollectionItem(nullptr), fFont(std::make_unique<TFont>()) {
+  // Added to the collection only once the column is complete (adding
+  // reports a change the grid answers by reading the column).
+  TZVclCustomDBGrid* grid = nullptr;
+  if (auto* cols = dynamic_cast<TDBGridColumns*>(collection)) grid = cols->Grid();
+  if (grid) grid->BeginLayout();
+  try {
+    fFont->Assign(DefaultFont());
+    fFont->SetOnChange(rtl::MethodOf<&TColumn::FontChanged>(this));
+    fTitle.reset(CreateTitle());
+    if (collection) SetCollection(collection);
+  } catch (...) {
+    if (grid) grid->EndLayout();
+    throw;
+  }
+  if (grid) grid->EndLayout();
+}
+
+TColumn::~TColumn() {
+  fFont->SetOnChange({});
+  if (TZVclCustomDBGrid* grid = Grid()) {
+    if (fField) fField->RemoveFreeNotification(grid);
+    if (fPopupMenu) fPopupMenu->RemoveFreeNotification(grid);
+  }
+}
+
+TColumnTitle* TColumn::CreateTitle() { return new TColumnTitle(this); }
+
+TZVclCustomDBGrid* TColumn::Grid() const {
+  auto* cols = dynamic_cast<TDBGridColumns*>(Collection());
+  return cols ? cols->Grid() : nullptr;
+}
+
+void TColumn::Assign(vcl::TPersistent* source) {
+  auto* src = dynamic_cast<TColumn*>(source);
+  if (!src) {
+    TCollectionItem::Assign(source);
+    return;
+  }
+  if (Collection()) Collection()->BeginUpdate();
+  try {
+    RestoreDefaults();
+    SetFieldName(src->FieldName());
+    const TColumnValues av = src->AssignedValues();
+    if (av.Contains(cvColor)) SetColor(src->Color());
+    if (av.Contains(cvWidth)) SetWidth(src->RealWidth());  // a hidden column keeps its width
+    if (av.Contains(cvFont)) SetFont(src->Font());
+    if (av.Contains(cvAlignment)) SetAlignment(src->Alignment());
+    if (av.Contains(cvReadOnly)) SetReadOnly(src->ReadOnly());
+    // The title's flags live in its column: copy them as the title assigns.
+    fTitle->fColumn = this;
+    {
+      const TColumnValues tv = av;
+      if (tv.Contains(cvTitleAlignment)) fTitle->SetAlignment(src->Title()->Alignment());
+      if (tv.Contains(cvTitleColor)) fTitle->SetColor(src->Title()->Color());
+      if (tv.Contains(cvTitleCaption)) {
+        fTitle->fCaption = src->Title()->Caption();
+        fAssignedValues.Include(cvTitleCaption);
+        Changed(false);
+      }
+      if (tv.Contains(cvTitleFont)) fTitle->SetFont(src->Title()->Font());
+    }
+    fDropDownRows = src->fDropDownRows;
+    SetButtonStyle(src->fButtonStyle);
+    SetPickList(src->fPickList.get());
+    SetPopupMenu(src->fPopupMenu);
+    fVisible = src->fVisible;
+    fExpanded = src->fExpanded;
+  } catch (...) {
+    if (Collection()) Collection()->EndUpdate();
+    throw;
+  }
+  if (Collection()) Collection()->EndUpdate();
+}
+
+String TColumn::GetDisplayName() const {
+  return fFieldName.empty() ? TCollectionItem::GetDisplayName() : fFieldName;
+}
+
+TAlignment TColumn::Alignment() const {
+  return fAssignedValues.Contains(cvAlignment) ? fAlignment : DefaultAlignment();
+}
+
+bool TColumn::ShowsActiveLinkField() {
+  TZVclCustomDBGrid* grid = Grid();
+  return grid && grid->DataLink()->Active() && Field();
+}
+
+void TColumn::SetAlignment(TAlignment value) {
+  if (!fStored) {
+    if (ShowsActiveLinkField()) Field()->SetAlignment(vcl::TAlignment(value));
+    return;
+  }
+  if (fAssignedValues.Contains(cvAlignment) && value == fAlignment) return;
+  fAlignment = value;
+  fAssignedValues.Include(cvAlignment);
+  Changed(false);
+}
+
+void TColumn::SetButtonStyle(TColumnButtonStyle value) {
+  if (value == fButtonStyle) return;
+  fButtonStyle = value;
+  Changed(false);
+}
+
+TColor TColumn::Color() const { return fAssignedValues.Contains(cvColor) ? fColor : DefaultColor(); }
+
+void TColumn::SetColor(TColor value) {
+  if (fAssignedValues.Contains(cvColor) && value == fColor) return;
+  fColor = value;
+  fAssignedValues.Include(cvColor);
+  Changed(false);
+}
+
+void TColumn::SetExpanded(bool value) {
+  if (value == fExpanded) return;
+  TZVclCustomDBGrid* grid = Grid();
+  if (!grid) {
+    fExpanded = value;
+    Changed(true);
+    return;
+  }
+  if (grid->SelectedIndex() < 0) return;
+  TColumn* selected = grid->SelectedIndex() < grid->Columns()->Count() ? grid->Columns()->GetColumn(grid->SelectedIndex())
+                                                                       : nullptr;
+  const bool wasShowing = selected && selected->Showing();
+  fExpanded = value;
+  Changed(true);
+  if (wasShowing && selected && !selected->Showing()) grid->MoveToColumn(grid->Col(), value ? 1 : -1);
+}
+
+void TColumn::SetFieldName(StringView value) {
+  TField* field = nullptr;
+  TZVclCustomDBGrid* grid = Grid();
+  if (grid && grid->DataLink()->DataSet() && !grid->ComponentState().Contains(vcl::csLoading) && !value.empty())
+    field = grid->DataLink()->DataSet()->FindField(value);
+  fFieldName = String(value);
+  SetField(field);
+  Changed(false);
+}
+
+TFont* TColumn::Font() {
+  if (!fAssignedValues.Contains(cvFont)) {
+    TFont* def = DefaultFont();
+    if (def != fFont.get() && def->Data() != fFont->Data()) SilentFontCopy(fFont.get(), def);
+  }
+  return fFont.get();
+}
+
+void TColumn::SetFont(TFont* value) {
+  fFont->Assign(value);
+  fAssignedValues.Include(cvFont);
+  Changed(false);
+}
+
+rtl::TStrings* TColumn::PickList() {
+  if (!fPickList) fPickList = std::make_unique<rtl::TStringList>();
+  return fPickList.get();
+}
+
+void TColumn::SetPickList(rtl::TStrings* value) {
+  if (!value) {
+    fPickList.reset();
+    return;
+  }
+  PickList()->Assign(value);
+}
+
+void TColumn::SetPopupMenu(vcl::TPopupMenu* value) {
+  TZVclCustomDBGrid* grid = Grid();
+  if (fPopupMenu && grid && fPopupMenu != value) fPopupMenu->RemoveFreeNotification(grid);
+  fPopupMenu = value;
+  if (value && grid) value->FreeNotification(grid);
+}
+
+bool TColumn::ReadOnly() const { return fAssignedValues.Contains(cvReadOnly) ? fReadonly : DefaultReadOnly(); }
+
+void TColumn::SetReadOnly(bool value) {
+  if (!fStored && ShowsActiveLinkField()) {
+    Field()->SetReadOnly(value);
+    return;
+  }
+  if (fAssignedValues.Contains(cvReadOnly) && value == fReadonly) return;
+  fReadonly = value;
+  fAssignedValues.Include(cvReadOnly);
+  Changed(false);
+}
+
+Integer TColumn::Width() const {
+  if (!const_cast<TColumn*>(this)->Showing()) return -1;
+  return RealWidth();
+}
+
+Integer TColumn::RealWidth() const { return fAssignedValues.Contains(cvWidth) ? fWidth : DefaultWidth(); }
+
+void TColumn::SetWidth(Integer value) {
+  TZVclCustomDBGrid* grid = Grid();
+  bool store = true;
+  if (!fStored && grid) {
+    if (grid->HandleAllocated() && Field() && grid->UpdateFields()) {
+      vcl::TCanvas* c = grid->Canvas();
+      c->SetFont(Font());
+      const Integer overhang = 0;  // the canvas's fonts have none
+      const Integer zero = std::max<Integer>(1, c->TextWidth(u"0") - overhang);
+      Field()->SetDisplayWidth((value - overhang - 4) / zero);
+    }
+    store = !grid->LayoutFromDataset() || fAssignedValues.Contains(cvWidth);
+  }
+  if (!store) return;
+  if ((fAssignedValues.Contains(cvWidth) || value != DefaultWidth()) && value != -1) {
+    fWidth = value;
+    fAssignedValues.Include(cvWidth);
+  }
+  Changed(false);
+}
+
+bool TColumn::Visible() const {
+  if (!fVisible) return false;
+  TColumn* parent = const_cast<TColumn*>(this)->ParentColumn();
+  return !parent || parent->Visible();
+}
+
+void TColumn::SetVisible(bool value) {
+  if (value == fVisible) return;
+  fVisible = value;
+  Changed(true);
+}
+
+bool TColumn::Expandable() const {
+  TField* f = const_cast<TColumn*>(this)->Field();
+  return f && IsObjectColumnType(f->DataType());
+}
+
+TField* TColumn::Field() {
+  if (!fField && !fFieldName.empty()) {
+    TZVclCustomDBGrid* grid = Grid();
+    TDataSet* ds = grid ? grid->DataLink()->DataSet() : nullptr;
+    if (ds && (ds->Active() || !ds->DefaultFields())) {
+      if (TField* f = ds->FindField(fFieldName)) SetField(f);
+    }
+  }
+  return fField;
+}
+
+void TColumn::SetField(TField* value) {
+  if (value == fField) return;
+  TZVclCustomDBGrid* grid = Grid();
+  if (fField && grid) fField->RemoveFreeNotification(grid);
+  if (value && value->ComponentState().Contains(vcl::csDestroying)) value = nullptr;
+  fField = value;
+  if (value) {
+    if (grid) value->FreeNotification(grid);
+    fFieldName = value->FullName();
+  }
+  if (!fStored) {
+    if (!value) fFieldName.clear();
+    RestoreDefaults();
+  }
+  Changed(false);
+}
+
+TColumn* TColumn::ParentColumn() {
+  TField* f = Field();
+  if (!f || !f->ParentField() || !Collection()) return nullptr;
+  TField* parentField = f->ParentField();
+  for (Integer i = Index() - 1; i >= 0; --i) {
+    auto* c = static_cast<TColumn*>(Collection()->Items(i));
+    if (c->Field() == parentField) return c;
+  }
+  return nullptr;
+}
+
+Integer TColumn::Depth() {
+  TColumn* parent = ParentColumn();
+  return parent ? parent->Depth() + 1 : 0;
+}
+
+bool TColumn::Showing() {
+  if (Expanded() || !Visible()) return false;
+  TColumn* parent = ParentColumn();
+  while (parent && parent->Expanded()) parent = parent->ParentColumn();
+  return parent == nullptr;
+}
+
+TAlignment TColumn::DefaultAlignment() const {
+  TField* f = const_cast<TColumn*>(this)->Field();
+  return f ? TAlignment(f->Alignment()) : taLeftJustify;
+}
+
+TColor TColumn::DefaultColor() const {
+  TZVclCustomDBGrid* grid = Grid();
+  if (!grid) return vcl::clWindow;
+  return grid->Color() == vcl::clNone ? grid->Color() : grid->InternalColor();
+}
+
+TFont* TColumn::DefaultFont() const {
+  TZVclCustomDBGrid* grid = Grid();
+  return grid ? grid->Font() : fFont.get();
+}
+
+bool TColumn::DefaultReadOnly() const {
+  TZVclCustomDBGrid* grid = Grid();
+  TField* f = const_cast<TColumn*>(this)->Field();
+  return (grid && grid->ReadOnly()) || (f && f->ReadOnly());
+}
+
+Integer TColumn::DefaultWidth() const {
+  TZVclCustomDBGrid* grid = Grid();
+  if (!grid) return 64;
+  TField* f = const_cast<TColumn*>(this)->Field();
+  if (f) return grid->TextWidthToColWidth(f->DisplayWidth(), u"", const_cast<TColumn*>(this));
+  return grid->DefaultColWidth();
+}
+
+void TColumn::RestoreDefaults() {
+  const bool fontAssigned = fAssignedValues.Contains(cvFont);
+  fTitle->RestoreDefaults();
+  fAssignedValues = {};
+  RefreshDefaultFont();
+  fPickList.reset();
+  fButtonStyle = cbsAuto;
+  Changed(fontAssigned);
+}
+
+void TColumn::RefreshDefaultFont() {
+  if (fAssignedValues.Contains(cvFont)) return;
+  fIsFontScaled = false;
+  TFont* def = DefaultFont();
+  if (def != fFont.get()) SilentFontCopy(fFont.get(), def);
+  fIsFontScaled = true;
+}
+
+void TColumn::FontChanged(TObject*) {
+  fAssignedValues.Include(cvFont);
+  fTitle->RefreshDefaultFont();
+  Changed(false);
+}
+
+void TColumn::SetIndex(Integer value) {
+  TZVclCustomDBGrid* grid = Grid();
+  if (!fStored) {
+    if (grid && grid->DataLink()->Active() && Collection() && value >= 0 && value < Collection()->Count() &&
+        grid->TryBeginLayout()) {
+      try {
+        const Integer depth = Depth();
+        auto* target = static_cast<TColumn*>(Collection()->Items(value));
+        while (target && target->Depth() > depth) target = target->ParentColumn();
+        if (target && target->Field() && Field()) Field()->SetIndex(target->Field()->Index());
+      } catch (...) {
+        grid->EndLayout();
+        throw;
+      }
+      grid->EndLayout();
+    }
+    TCollectionItem::SetIndex(value);
+    return;
+  }
+  // A column moves together with its child columns.
+  if (grid) grid->BeginLayout();
+  try {
+    const Integer old = Index();
+    Integer last = old;
+    while (last + 1 < Collection()->Count() &&
+           static_cast<TColumn*>(Collection()->Items(last + 1))->ParentColumn() == this)
+      ++last;
+    const Integer n = last - old;
+    if (value < old) {
+      for (Integer k = 0; k < n; ++k) Collection()->Items(last)->SetIndex(value);
+      TCollectionItem::SetIndex(value);
+    } else {
+      TCollectionItem::SetIndex(value);
+      for (Integer k = 0; k < n; ++k) Collection()->Items(old)->SetIndex(value);
+    }
+  } catch (...) {
+    if (grid) grid->EndLayout();
+    throw;
+  }
+  if (grid) grid->EndLayout();
+}
+
+bool TColumn::IsAlignmentStored() const {
+  return fAssignedValues.Contains(cvAlignment) && fAlignment != DefaultAlignment();
+}
+bool TColumn::IsColorStored() const { return fAssignedValues.Contains(cvColor) && fColor != DefaultColor(); }
+bool TColumn::IsReadOnlyStored() const {
+  return fAssignedValues.Contains(cvReadOnly) && fReadonly != DefaultReadOnly();
+}
+bool TColumn::IsWidthStored() const { return fAssignedValues.Contains(cvWidth) && fWidth != DefaultWidth(); }
+
+vcl::TBiDiMode ColumnBiDiMode(TColumn* column) {
+  TZVclCustomDBGrid* grid = column ? column->Grid() : nullptr;
+  if (!grid) return vcl::bdLeftToRight;
+  if (!column->Field()) return grid->BiDiMode();
+  // No right-to-left locale is in use here: field texts read left to right.
+  return vcl::bdLeftToRight;
+}
+
+// ===================================================================================
+// TDBGridColumns
+
+TDBGridColumns::TDBGridColumns(TZVclCustomDBGrid* grid, TColumnClass columnClass)
+    : TCollection(columnClass ? vcl::TCollectionItemClass(columnClass) : vcl::TCollectionItemClass(TColumnClass::Of<TColumn>())),
+      fGrid(grid) {}
+
+TDBGridColumnsState TDBGridColumns::State() const {
+  return Count() > 0 && GetColumn(0)->Stored() ? csCustomized : csDefault;
+}
+
+void TDBGridColumns::SetState(TDBGridColumnsState value) {
+  if (value == State()) return;
+  if (value == csDefault)
+    Clear();
+  else
+    RebuildColumns();
+}
+
+void TDBGridColumns::RestoreDefaults() {
+  BeginUpdate();
+  try {
+    for (Integer i = 0; i < Count(); ++i) GetColumn(i)->RestoreDefaults();
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
+}
+
+void TDBGridColumns::RebuildColumns() {
+  TDataSet* ds = fGrid ? fGrid->DataLink()->DataSet() : nullptr;
+  if (!ds) {
+    Clear();
+    return;
+  }
+  fGrid->BeginLayout();
+  try {
+    Clear();
+    std::function<void(vcl::TFields*)> addFields = [&](vcl::TFields* fields) {
+      for (Integer i = 0; i < fields->Count(); ++i) {
+        TField* f = fields->Fields(i);
+        Add()->SetFieldName(f->FullName());
+        if (IsObjectColumnType(f->DataType()))
+          if (auto* of = dynamic_cast<vcl::TObjectField*>(f)) addFields(of->Fields());
+      }
+    };
+    addFields(ds->Fields());
+  } catch (...) {
+    fGrid->EndLayout();
+    throw;
+  }
+  fGrid->EndLayout();
+}
+
+TColumn* TDBGridColumns::InternalAdd() {
+  TColumn* c = Add();
+  c->SetStored(false);
+  return c;
+}
+
+void TDBGridColumns::Update(vcl::TCollectionItem* item) {
+  if (!fGrid || fGrid->ComponentState().Contains(vcl::csLoading)) return;
+  if (item) {
+    const Integer raw = fGrid->DataToRawColumn(item->Index());
+    if (raw < fGrid->ColCount()) {
+      fGrid->InvalidateColumn(raw);
+      fGrid->SetColWidths(raw, static_cast<TColumn*>(item)->Width());
+    }
+  } else {
+    fGrid->LayoutChanged();
+  }
+}
+
+// The column stream: the signature "ZGCOLS1", the column count, then per
+// column the count of its written properties and each as a pair of texts
+// (name, value). Texts are a 32-bit length in UTF-16 units and the units.
+
+namespace {
+
+constexpr char kColumnStreamSignature[8] = {'Z', 'G', 'C', 'O', 'L', 'S', '1', 0};
+
+void WriteInt(rtl::TStream* s, Integer v) { s->WriteBuffer(&v, sizeof v); }
+Integer ReadInt(rtl::TStream* s) {
+  Integer v = 0;
+  s->ReadBuffer(&v, sizeof v);
+  return v;
+}
+void WriteText(rtl::TStream* s, StringView t) {
+  WriteInt(s, Integer(t.size()));
+  if (!t.empty()) s->WriteBuffer(t.data(), Integer(t.size() * sizeof(char16_t)));
+}
+String ReadText(rtl::TStream* s) {
+  const Integer n = ReadInt(s);
+  if (n < 0 || n > (1 << 24)) throw EInvalidGridOperation(SGridColumnStreamFormat);
+  String t(size_t(n), u'\0');
+  if (n) s->ReadBuffer(t.data(), Integer(n * sizeof(char16_t)));
+  return t;
+}
+
+using TProps = std::vector<std::pair<String, String>>;
+
+String IntText(rtl::Int64 v) { return rtl::IntToStr(v); }
+Integer TextInt(const String& t) { return Integer(rtl::StrToInt64(t)); }
+
+void AddFontProps(TProps& props, const String& prefix, TFont* f) {
+  props.emplace_back(prefix + u"Name", f->Name());
+  props.emplace_back(prefix + u"Height", IntText(f->Height()));
+  props.emplace_back(prefix + u"Color", IntText(rtl::Int64(f->Color())));
+  Integer style = 0;
+  for (auto st : {vcl::fsBold, vcl::fsItalic, vcl::fsUnderline, vcl::fsStrikeOut})
+    if (f->Style().Contains(st)) style |= 1 << st;
+  props.emplace_back(prefix + u"Style", IntText(style));
+}
+
+void ApplyFontProp(TFont* f, StringView name, const String& value) {
+  if (name == u"Name")
+    f->SetName(value);
+  else if (name == u"Height")
+    f->SetHeight(TextInt(value));
+  else if (name == u"Color")
+    f->SetColor(TColor(rtl::StrToInt64(value)));
+  else if (name == u"Style") {
+    vcl::TFontStyles st;
+    const Integer bits = TextInt(value);
+    for (auto s : {vcl::fsBold, vcl::fsItalic, vcl::fsUnderline, vcl::fsStrikeOut})
+      if (bits & (1 << s)) st.Include(s);
+    f->SetStyle(st);
+  } else {
+    throw EInvalidGridOperation(SGridColumnStreamFormat);
+  }
+}
+
+TProps ColumnProps(TColumn* c) {
+  TProps p;
+  if (c->IsAlignmentStored()) p.emplace_back(u"Alignment", IntText(c->Alignment()));
+  if (c->ButtonStyle() != cbsAuto) p.emplace_back(u"ButtonStyle", IntText(c->ButtonStyle()));
+  if (c->IsColorStored()) p.emplace_back(u"Color", IntText(rtl::Int64(c->Color())));
+  if (c->DropDownRows() != 7) p.emplace_back(u"DropDownRows", IntText(c->DropDownRows()));
+  if (!c->Expanded()) p.emplace_back(u"Expanded", u"False");
+  if (!c->FieldName().empty()) p.emplace_back(u"FieldName", c->FieldName());
+  if (c->IsFontStored()) AddFontProps(p, u"Font.", c->Font());
+  if (c->HasPickList() && c->PickList()->Count() > 0) p.emplace_back(u"PickList", c->PickList()->Text());
+  if (c->IsReadOnlyStored()) p.emplace_back(u"ReadOnly", c->ReadOnly() ? u"True" : u"False");
+  TColumnTitle* t = c->Title();
+  if (t->IsAlignmentStored()) p.emplace_back(u"Title.Alignment", IntText(t->Alignment()));
+  if (t->IsCaptionStored() && !t->Caption().empty()) p.emplace_back(u"Title.Caption", t->Caption());
+  if (t->IsColorStored()) p.emplace_back(u"Title.Color", IntText(rtl::Int64(t->Color())));
+  if (t->IsFontStored()) AddFontProps(p, u"Title.Font.", t->Font());
+  if (c->IsWidthStored()) p.emplace_back(u"Width", IntText(c->RealWidth()));
+  p.emplace_back(u"Visible", c->Visible() ? u"True" : u"False");
+  return p;
+}
+
+void ApplyColumnProp(TColumn* c, const String& name, const String& value) {
+  const StringView n = name;
+  if (n == u"Alignment")
+    c->SetAlignment(TAlignment(TextInt(value)));
+  else if (n == u"ButtonStyle")
+    c->SetButtonStyle(TColumnButtonStyle(TextInt(value)));
+  else if (n == u"Color")
+    c->SetColor(TColor(rtl::StrToInt64(value)));
+  else if (n == u"DropDownRows")
+    c->SetDropDownRows(rtl::Cardinal(rtl::StrToInt64(value)));
+  else if (n == u"Expanded")
+    c->SetExpanded(value == u"True");
+  else if (n == u"FieldName")
+    c->SetFieldName(value);
+  else if (n.starts_with(u"Font."))
+    ApplyFontProp(c->Font(), n.substr(5), value);
+  else if (n == u"PickList")
+    c->PickList()->SetText(value);
+  else if (n == u"ReadOnly")
+    c->SetReadOnly(value == u"True");
+  else if (n == u"Title.Alignment")
+    c->Title()->SetAlignment(TAlignment(TextInt(value)));
+  else if (n == u"Title.Caption")
+    c->Title()->SetCaption(value);
+  else if (n == u"Title.Color")
+    c->Title()->SetColor(TColor(rtl::StrToInt64(value)));
+  else if (n.starts_with(u"Title.Font."))
+    ApplyFontProp(c->Title()->Font(), n.substr(11), value);
+  else if (n == u"Width")
+    c->SetWidth(TextInt(value));
+  else if (n == u"Visible")
+    c->SetVisible(value == u"True");
+  else
+    throw EInvalidGridOperation(SGridColumnStreamFormat);
+}
+
+}  // namespace
+
+void TDBGridColumns::SaveToStream(rtl::TStream* s) {
+  s->WriteBuffer(kColumnStreamSignature, sizeof kColumnStreamSignature);
+  WriteInt(s, Count());
+  for (Integer i = 0; i < Count(); ++i) {
+    const TProps props = ColumnProps(GetColumn(i));
+    WriteInt(s, Integer(props.size()));
+    for (const auto& [name, value] : props) {
+      WriteText(s, name);
+      WriteText(s, value);
+    }
+  }
+}
+
+void TDBGridColumns::LoadFromStream(rtl::TStream* s) {
+  char sig[sizeof kColumnStreamSignature] = {};
+  s->ReadBuffer(sig, sizeof sig);
+  if (std::memcmp(sig, kColumnStreamSignature, sizeof sig) != 0)
+    throw EInvalidGridOperation(SGridColumnStreamFormat);
+  std::unique_ptr<TDBGridColumns> fresh(fGrid ? fGrid->CreateColumns() : new TDBGridColumns(nullptr, nullptr));
+  // The fresh collection reads without its grid's layout; it names the grid
+  // only so that columns can find their fields.
+  const Integer count = ReadInt(s);
+  if (count < 0) throw EInvalidGridOperation(SGridColumnStreamFormat);
+  for (Integer i = 0; i < count; ++i) {
+    TColumn* c = fresh->Add();
+    const Integer n = ReadInt(s);
+    if (n < 0) throw EInvalidGridOperation(SGridColumnStreamFormat);
+    for (Integer k = 0; k < n; ++k) {
+      const String name = ReadText(s);
+      const String value = ReadText(s);
+      ApplyColumnProp(c, name, value);
+    }
+  }
+  Assign(fresh.get());
+}
+
+void TDBGridColumns::SaveToFile(StringView fileName) {
+  rtl::TFileStream fs(fileName, rtl::fmCreate);
+  SaveToStream(&fs);
+}
+
+void TDBGridColumns::LoadFromFile(StringView fileName) {
+  rtl::TFileStream fs(fileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
+  LoadFromStream(&fs);
+}
+
+// ===================================================================================
+// TGridDataLink
+
+TGridDataLink::TGridDataLink(TZVclCustomDBGrid* grid) : fGrid(grid) { SetVisualControl(true); }
+
+TGridDataLink::~TGridDataLink() { ClearMapping(); }
+
+bool TGridDataLink::AddMapping(StringView fieldName) {
+  if (fFieldCount >= MaxMapSize) throw EInvalidGridOperation(SGridTooManyColumns);
+  TField* field = nullptr;
+  if (fSparseMap)
+    field = DataSet() ? DataSet()->FindField(fieldName) : nullptr;
+  else
+    field = DataSet()->FieldByName(fieldName);
+  if (Integer(fFieldMap.size()) <= fFieldCount) {
+    size_t cap = fFieldMap.empty() ? 8 : fFieldMap.size() * 2;
+    cap = std::max(cap, size_t(fFieldCount) + 1);
+    cap = std::min(cap, size_t(MaxMapSize));
+    fFieldMap.resize(cap, -1);
+  }
+  fFieldMap[size_t(fFieldCount)] = field ? DataSet()->Fields()->IndexOf(field) : -1;
+  if (field && fGrid) field->FreeNotification(fGrid);
+  ++fFieldCount;
+  return true;
+}
+
+void TGridDataLink::ClearMapping() {
+  fFieldMap.clear();
+  fFieldCount = 0;
+}
+
+void TGridDataLink::Reset() {
+  if (fModified)
+    RecordChanged(nullptr);
+  else if (DataSet())
+    DataSet()->Cancel();
+}
+
+TField* TGridDataLink::GetFields(Integer index) const {
+  if (index < 0 || index >= fFieldCount) return nullptr;
+  const Integer mapped = fFieldMap[size_t(index)];
+  if (mapped < 0 || !DataSet()) return nullptr;
+  vcl::TFields* fields = DataSet()->Fields();
+  return mapped < fields->Count() ? fields->Fields(mapped) : nullptr;
+}
+
+Integer TGridDataLink::GetMappedIndex(Integer colIndex) const {
+  if (colIndex < 0 || colIndex >= fFieldCount) return -1;
+  return fFieldMap[size_t(colIndex)];
+}
+
+bool TGridDataLink::DefaultFields() const {
+  bool result = !DataSet() || DataSet()->DefaultFields();
+  if (result && fSparseMap)
+    for (Integer i = 0; i < fFieldCount; ++i)
+      if (fFieldMap[size_t(i)] < 0) return false;
+  return result;
+}
+
+void TGridDataLink::ActiveChanged() {
+  if (Active() && DataSet() && DataSet()->IsUniDirectional()) vcl::DatabaseError(SGridDataSetUnidirectional);
+  if (fGrid) fGrid->LinkActiveChanged(Active());
+  fModified = false;
+}
+
+void TGridDataLink::DataSetChanged() {
+  if (fGrid) fGrid->DataChanged();
+  fModified = false;
+}
+
+void TGridDataLink::DataSetScrolled(Integer distance) {
+  if (fGrid) fGrid->ScrollData(distance);
+}
+
+void TGridDataLink::EditingChanged() {
+  if (fGrid) fGrid->InvalidateIndicator();
+}
+
+void TGridDataLink::FocusControl(TField** field) {
+  if (!fGrid || !field || !*field) return;
+  fGrid->SetSelectedField(*field);
+  if (fGrid->SelectedField() == *field && fGrid->TryAcquireFocus()) {
+    *field = nullptr;
+    fGrid->OpenEditor();
+  }
+}
+
+void TGridDataLink::LayoutChanged() {
+  if (fGrid) {
+    const bool saved = fGrid->fLayoutFromDataset;
+    fGrid->fLayoutFromDataset = true;
+    try {
+      fGrid->LayoutChanged();
+    } catch (...) {
+      fGrid->fLayoutFromDataset = saved;
+      throw;
+    }
+    fGrid->fLayoutFromDataset = saved;
+  }
+  TDataLink::LayoutChanged();
+}
+
+void TGridDataLink::RecordChanged(TField* field) {
+  if (fGrid && fModified && field && field->FieldKind() == vcl::fkData && field != fGrid->SelectedField() &&
+      !fInUpdateData)
+    UpdateData();
+  if (fGrid) fGrid->RecordChanged(field);
+  fModified = false;
+}
+
+void TGridDataLink::UpdateData() {
+  fInUpdateData = true;
+  try {
+    if (fModified && fGrid) fGrid->WriteEditTextToField();
+    fModified = false;
+  } catch (...) {
+    fInUpdateData = false;
+    throw;
+  }
+  fInUpdateData = false;
+}
+
+void TGridDataLink::SetBufferCount(Integer value) {
+  TDataLink::SetBufferCount(value);
+  if (Active() && DataSet() && ActiveRecord() > RecordCount() - 1) DataSet()->Resync(vcl::TResyncMode{vcl::rmCenter});
+}
+
+// ===================================================================================
+// TBookmarkList
+
+TBookmarkList::TBookmarkList(TZVclCustomDBGrid* grid) : vcl::TBookmarkList(grid->DataLink()), fGrid(grid) {}
+
+bool TBookmarkList::Refresh() {
+  TDataSet* ds = ActiveDataSet();
+  rtl::IPtr<IZtOwnGetInvalidBookmaks> own;
+  const bool hasOwn = rtl::Supports(static_cast<rtl::TObject*>(ds), own);
+  ds->CheckBrowseMode();
+  if (hasOwn && Count() != 1) {
+    rtl::IPtr<IZtHashSet<rtl::TBytes>> invalid = own->GetInvalidBookmarks(this);
+    bool dropped = false;
+    std::vector<TBookmark> gone;
+    gone = invalid->ToArray();
+    for (const TBookmark& b : gone) {
+      RemoveBookmark(b);
+      dropped = true;
+    }
+    return dropped;
+  }
+  return vcl::TBookmarkList::Refresh();
+}
+
+void TBookmarkList::SetLinkActive(bool value) {
+  Clear();
+  fLinkActive = value;
+}
+
+Integer TBookmarkList::CompareBookmarks(const TBookmark& a, const TBookmark& b) {
+  return ActiveDataSet()->CompareBookmarks(a, b);
+}
+
+void TBookmarkList::InvalidateAll() { fGrid->InvalidateAll(); }
+
+void TBookmarkList::InvalidateCurrentRow() { fGrid->InvalidateRowWithEdges(fGrid->Row()); }
+
+}  // namespace zt
+
+namespace zt {
+
+// ===================================================================================
+// TZVclCustomDBGrid: class, options and layout
+
+TZVclCustomDBGrid::TZVclCustomDBGrid(vcl::TComponent* owner) : TZVclCustomGrid(owner) {
+  TZVclCustomGrid::SetDefaultDrawing(false);
+  fOptions = DefaultDBGridOptions;
+  fDesignOptionsBoost = TGridOptions{goColSizing};
+  SetVirtualView(true);
+  SetScrollBars(ssHorizontal);
+  SetOptions(TGridOptions{goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goColSizing, goColMoving,
+                          goEditing, goTabs, goFixedRowClick, goFixedHotTrack});
+  fColumns = CreateColumns();
+  SetRowCount(2);
+  SetColCount(2);
+  fDataLink = CreateDataLink();
+  SetColor(vcl::clWindow);
+  SetParentColor(false);
+  fTitleFont = std::make_unique<TFont>();
+  fTitleFont->Assign(Font());
+  fTitleFont->SetOnChange(rtl::MethodOf<&TZVclCustomDBGrid::TitleFontChanged>(this));
+  SetSaveCellExtents(false);
+  fBookmarks = new TBookmarkList(this);
+  SetEditorMode(false);
+}
+
+TZVclCustomDBGrid::~TZVclCustomDBGrid() {
+  fTitleFont->SetOnChange({});
+  delete fColumns;
+  fColumns = nullptr;
+  fVisibleColumns.clear();
+  delete fBookmarks;
+  fBookmarks = nullptr;
+  delete fDataLink;
+  fDataLink = nullptr;
+}
+
+TDBGridColumns* TZVclCustomDBGrid::CreateColumns() { return new TDBGridColumns(this, TColumnClass::Of<TColumn>()); }
+
+TGridDataLink* TZVclCustomDBGrid::CreateDataLink() { return new TGridDataLink(this); }
+
+void TZVclCustomDBGrid::SetDataSource(TDataSource* value) {
+  if (value == fDataLink->DataSource()) return;
+  fBookmarks->Clear();
+  if (TDataSource* old = fDataLink->DataSource()) old->RemoveFreeNotification(this);
+  fDataLink->SetDataSource(value);
+  if (value) value->FreeNotification(this);
+  LinkActiveChanged(fDataLink->Active());
+}
+
+void TZVclCustomDBGrid::SetDBOptions(TDBGridOptions value) {
+  if (value == fOptions) return;
+  if (value.Contains(dgRowSelect)) {
+    value.Exclude(dgEditing);
+    value.Exclude(dgAlwaysShowEditor);
+  }
+  TGridOptions base;
+  if (value.Contains(dgEditing)) base.Include(goEditing);
+  if (value.Contains(dgAlwaysShowEditor)) base.Include(goAlwaysShowEditor);
+  if (value.Contains(dgColumnResize)) {
+    base.Include(goColSizing);
+    base.Include(goColMoving);
+  }
+  if (value.Contains(dgColLines)) {
+    base.Include(goFixedVertLine);
+    base.Include(goVertLine);
+  }
+  if (value.Contains(dgRowLines)) {
+    base.Include(goFixedHorzLine);
+    base.Include(goHorzLine);
+  }
+  if (value.Contains(dgTabs)) base.Include(goTabs);
+  if (value.Contains(dgRowSelect)) base.Include(goRowSelect);
+  if (value.Contains(dgTitleClick)) base.Include(goFixedRowClick);
+  if (value.Contains(dgTitleHotTrack)) base.Include(goFixedHotTrack);
+  SetOptions(base);
+  if (fOptions.Contains(dgMultiSelect) && !value.Contains(dgMultiSelect)) fBookmarks->Clear();
+  const TDBGridOptions old = fOptions;
+  fOptions = value;
+  for (auto o : {dgEditing, dgAlwaysShowEditor, dgTitles, dgIndicator, dgColLines, dgRowLines, dgRowSelect,
+                 dgAlwaysShowSelection})
+    if (old.Contains(o) != value.Contains(o)) {
+      LayoutChanged();
+      break;
+    }
+}
+
+void TZVclCustomDBGrid::SetReadOnly(bool value) {
+  if (value == fReadOnly) return;
+  fReadOnly = value;
+  LayoutChanged();
+}
+
+void TZVclCustomDBGrid::SetTitleFont(TFont* value) {
+  fTitleFont->Assign(value);
+  if (fOptions.Contains(dgTitles)) LayoutChanged();
+}
+
+void TZVclCustomDBGrid::TitleFontChanged(TObject*) {
+  if (fSelfChangingTitleFont || ComponentState().Contains(vcl::csLoading)) return;
+  SetParentFont(false);
+  if (fOptions.Contains(dgTitles)) LayoutChanged();
+}
+
+void TZVclCustomDBGrid::SetVerticalRowPadding(Integer value) {
+  if (value == fVerticalRowPadding) return;
+  fVerticalRowPadding = std::max<Integer>(value, 3);
+}
+
+TField* TZVclCustomDBGrid::SelectedField() {
+  const Integer index = SelectedIndex();
+  if (index < 0 || index >= fColumns->Count()) return nullptr;
+  return fColumns->GetColumn(index)->Field();
+}
+
+void TZVclCustomDBGrid::SetSelectedField(TField* value) {
+  if (!value) return;
+  for (Integer i = 0; i < fColumns->Count(); ++i)
+    if (fColumns->GetColumn(i)->Field() == value) MoveToColumn(DataToRawColumn(i), 0);
+}
+
+void TZVclCustomDBGrid::SetSelectedIndex(Integer value) { MoveToColumn(DataToRawColumn(value), 0); }
+
+void TZVclCustomDBGrid::MoveToColumn(Integer rawCol, Integer direction) {
+  if (rawCol < FixedCols() || rawCol >= ColCount()) return;
+  // Skip hidden columns in the direction of the move.
+  Integer col = rawCol;
+  while (col >= FixedCols() && col < ColCount() && GetColWidths(col) < 0 && direction != 0) col += direction;
+  if (col < FixedCols() || col >= ColCount()) col = rawCol;
+  MoveCurrentCell(col, Row(), true, true);
+}
+
+// --- layout brackets ----------------------------------------------------------------
+
+void TZVclCustomDBGrid::BeginLayout() {
+  LockUpdates();
+  if (fLayoutLock == 0) fColumns->BeginUpdate();
+  ++fLayoutLock;
+}
+
+void TZVclCustomDBGrid::EndLayout() {
+  if (fLayoutLock == 0) return;
+  try {
+    try {
+      if (fLayoutLock == 1) RebuildLayout();
+    } catch (...) {
+      if (fLayoutLock == 1) fColumns->EndUpdate();
+      throw;
+    }
+    if (fLayoutLock == 1) fColumns->EndUpdate();
+  } catch (...) {
+    --fLayoutLock;
+    UnlockUpdates();
+    throw;
+  }
+  --fLayoutLock;
+  UnlockUpdates();
+}
+
+bool TZVclCustomDBGrid::TryBeginLayout() {
+  if (fUpdateLock != 0 || fLayoutLock != 0) return false;
+  BeginLayout();
+  return true;
+}
+
+void TZVclCustomDBGrid::CancelLayout() {
+  if (fLayoutLock == 0) return;
+  if (fLayoutLock == 1) fColumns->EndUpdate();
+  --fLayoutLock;
+  UnlockUpdates();
+}
+
+void TZVclCustomDBGrid::LayoutChanged() {
+  if (TryBeginLayout()) EndLayout();
+}
+
+void TZVclCustomDBGrid::CleanMixedColumns() {
+  bool seenDefault = false, mixed = false;
+  for (Integer i = 0; i < fColumns->Count(); ++i) {
+    if (!fColumns->GetColumn(i)->Stored())
+      seenDefault = true;
+    else if (seenDefault)
+      mixed = true;
+  }
+  if (!mixed) return;
+  for (Integer i = fColumns->Count() - 1; i >= 0; --i)
+    if (!fColumns->GetColumn(i)->Stored()) fColumns->Delete(i);
+}
+
+void TZVclCustomDBGrid::BuildFieldMap() {
+  TDataSet* ds = fDataLink->DataSet();
+  if (fColumns->State() == csCustomized) {
+    fDataLink->SetSparseMap(true);
+    for (Integer i = 0; i < fColumns->Count(); ++i) fDataLink->AddMapping(fColumns->GetColumn(i)->FieldName());
+    return;
+  }
+  fDataLink->SetSparseMap(false);
+  std::function<void(vcl::TFields*)> walk = [&](vcl::TFields* fields) {
+    for (Integer i = 0; i < fields->Count(); ++i) {
+      TField* f = fields->Fields(i);
+      if (f->Visible()) fDataLink->AddMapping(f->FullName());
+      if (auto* of = dynamic_cast<vcl::TObjectField*>(f)) walk(of->Fields());
+    }
+  };
+  walk(ds->Fields());
+}
+
+void TZVclCustomDBGrid::BindDefaultColumns() {
+  TDataSet* ds = fDataLink->DataSet();
+  if (!fDataLink->Active() && (!ds || ds->DefaultFields())) {
+    fColumns->Clear();
+  } else {
+    for (Integer i = fColumns->Count() - 1; i >= 0; --i) {
+      TColumn* c = fColumns->GetColumn(i);
+      TField* f = c->BoundField();
+      bool mapped = false;
+      if (f)
+        for (Integer k = 0; k < fDataLink->FieldCount() && !mapped; ++k) mapped = fDataLink->GetFields(k) == f;
+      if (!mapped) fColumns->Delete(i);
+    }
+  }
+  const Integer n = std::max<Integer>(fDataLink->FieldCount(), fColumns->Count() == 0 ? 1 : 0);
+  for (Integer i = 0; i < n; ++i) {
+    TField* f = fDataLink->GetFields(i);
+    TColumn* column = nullptr;
+    if (f) {
+      for (Integer k = i; k < fColumns->Count() && !column; ++k)
+        if (fColumns->GetColumn(k)->BoundField() == f) column = fColumns->GetColumn(k);
+      if (!column) {
+        column = fColumns->InternalAdd();
+        column->SetField(f);
+      }
+    } else {
+      column = fColumns->InternalAdd();
+    }
+    if (column->Index() != i) column->TCollectionItem::SetIndex(i);
+  }
+}
+
+void TZVclCustomDBGrid::RebuildLayout() {
+  if (ComponentState().Contains(vcl::csLoading) || ComponentState().Contains(vcl::csDestroying)) return;
+  CleanMixedColumns();
+  fIndicatorOffset = fOptions.Contains(dgIndicator) ? 1 : 0;
+  fDataLink->ClearMapping();
+  if (fDataLink->Active()) BuildFieldMap();
+  if (fColumns->State() == csCustomized) {
+    for (Integer i = 0; i < fColumns->Count(); ++i) {
+      TColumn* c = fColumns->GetColumn(i);
+      if (c->BoundField()) c->fField->RemoveFreeNotification(this);
+      c->fField = nullptr;
+    }
+  } else {
+    BindDefaultColumns();
+  }
+  fVisibleColumns.clear();
+  for (Integer i = 0; i < fColumns->Count(); ++i)
+    if (fColumns->GetColumn(i)->Showing()) fVisibleColumns.push_back(fColumns->GetColumn(i));
+  SetColCount(fColumns->Count() + fIndicatorOffset);
+  SetFixedCols(GetFixedColumnCount());
+  fTitleOffset = fOptions.Contains(dgTitles) ? 1 : 0;
+  TDataSet* ds = fDataLink->DataSet();
+  if (fTitleOffset && ds && ds->ObjectView()) {
+    Integer deepest = 0;
+    for (TColumn* c : fVisibleColumns) deepest = std::max(deepest, c->Depth());
+    fTitleOffset = rtl::Byte(std::max<Integer>(fTitleOffset, deepest + 1));
+  }
+  UpdateRowCount();
+  MeasureRowHeights();
+  UpdateColumnGeometry();
+  SyncCurrentRow();
+  InvalidateAll();
+}
+
+void TZVclCustomDBGrid::MeasureRowHeights() {
+  vcl::TCanvas* c = Canvas();
+  c->SetFont(Font());
+  Integer h = c->TextHeight(u"Wg") + fVerticalRowPadding;
+  if (fOptions.Contains(dgRowLines)) h += CurrentGridLineWidth();
+  SetDefaultRowHeight(h);
+  const Integer minData = GetMinDataRowHeight();
+  if (minData > DefaultRowHeight()) SetDefaultRowHeight(minData);
+  if (!fOptions.Contains(dgTitles)) return;
+  std::vector<Integer> heights(fTitleOffset, 0);
+  for (Integer i = 0; i < fColumns->Count(); ++i) {
+    TColumn* col = fColumns->GetColumn(i);
+    c->SetFont(col->Title()->Font());
+    Integer cand = c->TextHeight(u"Wg") + fVerticalRowPadding + 1;
+    if (col->Expandable()) cand = std::max<Integer>(cand, 17);
+    const Integer depth = std::min<Integer>(col->Depth(), fTitleOffset - 1);
+    if (depth >= 0) heights[size_t(depth)] = std::max(heights[size_t(depth)], cand);
+  }
+  if (heights.empty()) return;
+  if (heights[0] == 0) {
+    c->SetFont(fTitleFont.get());
+    heights[0] = c->TextHeight(u"Wg") + fVerticalRowPadding + 1;
+  }
+  heights[0] = std::max(heights[0], GetMinTitleRowHeight());
+  for (Integer r = 0; r < Integer(heights.size()) && r < RowCount(); ++r) SetRowHeights(r, heights[size_t(r)]);
+}
+
+void TZVclCustomDBGrid::UpdateColumnGeometry() {
+  for (Integer i = 0; i < fColumns->Count(); ++i) {
+    TColumn* c = fColumns->GetColumn(i);
+    const Integer raw = DataToRawColumn(i);
+    if (raw >= ColCount()) break;
+    TField* f = c->Field();
+    bool stop = c->Showing() && !c->ReadOnly() && fDataLink->Active() && f && f->FieldKind() != vcl::fkCalculated &&
+                !f->ReadOnly();
+    if (stop && f->FieldKind() == vcl::fkLookup) {
+      TField* key = fDataLink->DataSet()->FindField(f->KeyFields());
+      stop = key && !key->ReadOnly();
+    }
+    SetTabStops(raw, stop);
+    SetColWidths(raw, c->Width());
+  }
+  if (fOptions.Contains(dgIndicator)) SetColWidths(0, fIndicatorWidth);
+}
+
+void TZVclCustomDBGrid::UpdateRowCount() {
+  const Integer oldRows = RowCount();
+  if (RowCount() <= fTitleOffset) SetRowCount(fTitleOffset + 1);
+  SetFixedRows(fTitleOffset);
+  if (fDataLink->Active() && fDataLink->RecordCount() > 0 && HandleAllocated()) {
+    SetRowCount(1000);
+    const Integer visible = VisibleRowCount();
+    fDataLink->SetBufferCount(visible > 0 ? visible : 1);
+    SetRowCount(fDataLink->RecordCount() + fTitleOffset);
+    if (fOptions.Contains(dgRowSelect)) SetTopRow(FixedRows());
+    SyncCurrentRow();
+  } else {
+    SetRowCount(fTitleOffset + 1);
+  }
+  if (oldRows != RowCount()) InvalidateAll();
+}
+
+void TZVclCustomDBGrid::SyncCurrentRow() {
+  if (!fDataLink->Active() || fDataLink->RecordCount() == 0) return;
+  const Integer row = fDataLink->ActiveRecord() + fTitleOffset;
+  if (row < RowCount() && row != Row()) MoveCurrentCell(Col(), row, true, false);
+}
+
+void TZVclCustomDBGrid::InvalidateIndicator() {
+  if (fIndicatorOffset > 0 && HandleAllocated()) InvalidateCellAt(0, Row());
+}
+
+// --- link reactions -------------------------------------------------------------------
+
+void TZVclCustomDBGrid::LinkActiveChanged(bool value) {
+  fBookmarks->SetLinkActive(value);
+  LayoutChanged();
+}
+
+void TZVclCustomDBGrid::DataChanged() {
+  if (!HandleAllocated()) return;
+  UpdateRowCount();
+  InvalidateAll();
+}
+
+void TZVclCustomDBGrid::ScrollData(Integer) {
+  if (!HandleAllocated()) return;
+  SyncCurrentRow();
+  InvalidateAll();
+}
+
+void TZVclCustomDBGrid::RecordChanged(TField*) {
+  if (!HandleAllocated()) return;
+  InvalidateRowWithEdges(Row());
+}
+
+// --- overrides --------------------------------------------------------------------------
+
+void TZVclCustomDBGrid::Notification(vcl::TComponent* component, vcl::TOperation operation) {
+  TZVclCustomGrid::Notification(component, operation);
+  if (operation != vcl::opRemove || !fColumns) return;
+  if (fDataLink && component == fDataLink->DataSource()) SetDataSource(nullptr);
+  bool needLayout = false;
+  for (Integer i = 0; i < fColumns->Count(); ++i) {
+    TColumn* c = fColumns->GetColumn(i);
+    if (c->fPopupMenu == component) c->fPopupMenu = nullptr;
+    if (c->fField == component) {
+      c->fField = nullptr;
+      needLayout = true;
+    }
+  }
+  if (needLayout && fDataLink) {
+    // The map may name the freed field; it is rebuilt.
+    fDataLink->ClearMapping();
+    LayoutChanged();
+  }
+}
+
+void TZVclCustomDBGrid::Loaded() {
+  TZVclCustomGrid::Loaded();
+  if (fColumns->Count() > 0) SetColCount(fColumns->Count());
+  LayoutChanged();
+}
+
+void TZVclCustomDBGrid::CreateWnd() {
+  LockUpdates();
+  try {
+    TZVclCustomGrid::CreateWnd();
+  } catch (...) {
+    UnlockUpdates();
+    throw;
+  }
+  UnlockUpdates();
+  UpdateRowCount();
+  SyncCurrentRow();
+}
+
+Integer TZVclCustomDBGrid::CalcColWidthForText(Integer textLength, StringView caption, TObject* columnObj) {
+  Integer result = TZVclCustomGrid::CalcColWidthForText(textLength, caption, columnObj);
+  auto* column = dynamic_cast<TColumn*>(columnObj);
+  if (column && fOptions.Contains(dgTitles)) {
+    vcl::TCanvas* c = Canvas();
+    c->SetFont(column->Title()->Font());
+    result = std::max(result, c->TextWidth(column->Title()->Caption()) + 4);
+  }
+  return result;
+}
+
+bool TZVclCustomDBGrid::MayShowEditor() { return fLayoutLock == 0 && TZVclCustomGrid::MayShowEditor(); }
+
+void TZVclCustomDBGrid::ColWidthsChanged() {
+  TZVclCustomGrid::ColWidthsChanged();
+  if (ComponentState().Contains(vcl::csLoading)) return;
+  if (!(fDataLink->Active() || fColumns->State() == csCustomized)) return;
+  if (!TryBeginLayout()) return;
+  try {
+    for (Integer raw = fIndicatorOffset; raw < ColCount(); ++raw) {
+      const Integer i = RawToDataColumn(raw);
+      if (i < fColumns->Count()) fColumns->GetColumn(i)->SetWidth(GetColWidths(raw));
+    }
+  } catch (...) {
+    EndLayout();
+    throw;
+  }
+  EndLayout();
+}
+
+void TZVclCustomDBGrid::ColumnMoved(Integer from, Integer to) {
+  const Integer f = RawToDataColumn(from), t = RawToDataColumn(to);
+  if (f >= 0 && f < fColumns->Count() && t >= 0 && t < fColumns->Count()) fColumns->GetColumn(f)->SetIndex(t);
+  if (OnColumnMoved) OnColumnMoved(this, f, t);
+}
+
+void TZVclCustomDBGrid::WndProc(vcl::TMessage& message) {
+  TZVclCustomGrid::WndProc(message);
+  if (message.Msg == vcl::WM_SIZE) {
+    if (fUpdateLock == 0) UpdateRowCount();
+  } else if (message.Msg == vcl::CM_FONTCHANGED) {
+    BeginLayout();
+    try {
+      for (Integer i = 0; i < fColumns->Count(); ++i) fColumns->GetColumn(i)->RefreshDefaultFont();
+    } catch (...) {
+      EndLayout();
+      throw;
+    }
+    EndLayout();
+  } else if (message.Msg == vcl::CM_PARENTFONTCHANGED) {
+    if (ParentFont()) {
+      fSelfChangingTitleFont = true;
+      fTitleFont->Assign(Font());
+      fSelfChangingTitleFont = false;
+      LayoutChanged();
+    }
+  }
+}
+
+}  // namespace zt

@@ -1,0 +1,454 @@
+// The data-aware grid's companions: its columns, its data link and its list
+// of selected rows.
+//
+// Columns. A `TColumn` binds a field of the grid's data set by name and has
+// its own look (colour, font, alignment, width, read-only flag, pick list,
+// button style, popup menu) and a `TColumnTitle`. Every look property either
+// holds a value the user assigned (its flag is in `AssignedValues`) or
+// follows a default computed on every read from the field or the grid. A
+// column the grid made for a field ("default" column, not stored) hands
+// alignment, read-only flag, caption and width to the field instead. The
+// collection `TDBGridColumns` reports each change to the grid and saves the
+// assigned, non-default values of its columns to a stream.
+//
+// Data link. `TGridDataLink` maps the grid's data columns to fields of the
+// data set, relays the data set's notifications to the grid, and remembers
+// whether the user changed the current cell's text.
+//
+// Selected rows. `TBookmarkList` is the data-access layer's set of bookmarks
+// with the grid's repaints added; `Refresh` asks a data set that can list
+// its invalid bookmarks itself (IZtOwnGetInvalidBookmaks) instead of testing
+// each one.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "base/lib/Core/iDataSet.h"
+#include "platform/classes/ClassesCollection.h"
+#include "platform/db/DbBookmarkList.h"
+#include "platform/db/DbDataLinks.h"
+#include "platform/db/DbDataSet.h"
+#include "platform/db/DbFields.h"
+#include "platform/graphics/GfxGraphics.h"
+#include "zt/zvcl/uVclGrids.h"
+
+namespace vcl {
+class TPopupMenu;
+}
+
+namespace zt {
+
+using vcl::TBookmark;
+using vcl::TDataSet;
+using vcl::TDataSource;
+using vcl::TField;
+
+inline constexpr char16_t SGridTooManyColumns[] = u"Grid requested to display more than 256 columns";
+inline constexpr char16_t SGridDataSetClosed[] = u"Cannot perform this operation on a closed dataset";
+inline constexpr char16_t SGridDataSetUnidirectional[] = u"Operation not allowed on a unidirectional dataset";
+inline constexpr char16_t SGridColumnStreamFormat[] = u"Invalid column stream";
+
+enum TColumnValue : rtl::Byte {
+  cvColor, cvWidth, cvFont, cvAlignment, cvReadOnly, cvTitleColor, cvTitleCaption, cvTitleAlignment,
+  cvTitleFont, cvImeMode, cvImeName
+};
+using TColumnValues = rtl::TSet<TColumnValue>;
+enum TColumnButtonStyle : rtl::Byte { cbsAuto, cbsEllipsis, cbsNone };
+enum TDBGridColumnsState : rtl::Byte { csDefault, csCustomized };
+
+class TColumn;
+class TDBGridColumns;
+class TZVclCustomDBGrid;
+using TColumnClass = vcl::TClassOf<TColumn>;
+
+// --- column title -----------------------------------------------------------------
+
+class TColumnTitle : public vcl::TPersistent {
+  VCL_CLASS(TColumnTitle, vcl::TPersistent)
+  explicit TColumnTitle(TColumn* column = nullptr);
+  ~TColumnTitle() override;
+
+  void Assign(vcl::TPersistent* source) override;
+  TColumn* Column() const { return fColumn; }
+
+  TAlignment Alignment() const;
+  void SetAlignment(TAlignment value);
+  String Caption() const;
+  virtual void SetCaption(StringView value);
+  TColor Color() const;
+  void SetColor(TColor value);
+  // The assigned font, or the default copied in (silently) when it differs.
+  vcl::TFont* Font();
+  void SetFont(vcl::TFont* value);
+  bool IsFontScaled() const { return fIsFontScaled; }
+
+  TAlignment DefaultAlignment() const { return taLeftJustify; }
+  TColor DefaultColor() const;
+  vcl::TFont* DefaultFont() const;
+  String DefaultCaption() const;
+  virtual void RestoreDefaults();
+  void RefreshDefaultFont();
+
+  // What the column stream writes (the streaming rule).
+  bool IsAlignmentStored() const;
+  bool IsCaptionStored() const;
+  bool IsColorStored() const;
+  bool IsFontStored() const;
+
+ private:
+  friend class TColumn;
+  void FontChanged(TObject* sender);
+
+  TColumn* fColumn;
+  String fCaption;
+  std::unique_ptr<vcl::TFont> fFont;
+  TColor fColor = vcl::clBtnFace;
+  TAlignment fAlignment = taLeftJustify;
+  bool fIsFontScaled = false;
+};
+
+// --- column ------------------------------------------------------------------------
+
+class TColumn : public vcl::TCollectionItem {
+  VCL_CLASS(TColumn, vcl::TCollectionItem)
+  explicit TColumn(vcl::TCollection* collection = nullptr);
+  ~TColumn() override;
+
+  void Assign(vcl::TPersistent* source) override;
+  String GetDisplayName() const override;
+  void SetIndex(Integer value) override;
+
+  TZVclCustomDBGrid* Grid() const;
+  TColumnValues AssignedValues() const { return fAssignedValues; }
+  bool Stored() const { return fStored; }
+
+  TAlignment Alignment() const;
+  virtual void SetAlignment(TAlignment value);
+  TColumnButtonStyle ButtonStyle() const { return fButtonStyle; }
+  void SetButtonStyle(TColumnButtonStyle value);
+  TColor Color() const;
+  void SetColor(TColor value);
+  rtl::Cardinal DropDownRows() const { return fDropDownRows; }
+  void SetDropDownRows(rtl::Cardinal value) { fDropDownRows = value; }
+  bool Expanded() const { return fExpanded && Expandable(); }
+  void SetExpanded(bool value);
+  bool RawExpanded() const { return fExpanded; }
+  const String& FieldName() const { return fFieldName; }
+  void SetFieldName(StringView value);
+  vcl::TFont* Font();
+  void SetFont(vcl::TFont* value);
+  // Created on first read.
+  rtl::TStrings* PickList();
+  bool HasPickList() const { return fPickList != nullptr; }
+  // nil frees the list; anything else is copied into it.
+  void SetPickList(rtl::TStrings* value);
+  vcl::TPopupMenu* PopupMenu() const { return fPopupMenu; }
+  void SetPopupMenu(vcl::TPopupMenu* value);
+  bool ReadOnly() const;
+  virtual void SetReadOnly(bool value);
+  TColumnTitle* Title() const { return fTitle.get(); }
+  void SetTitle(TColumnTitle* value) { fTitle->Assign(value); }
+  // -1 while the column is not showing.
+  Integer Width() const;
+  virtual void SetWidth(Integer value);
+  // The assigned width, else the default (showing or not).
+  Integer RealWidth() const;
+  bool Visible() const;
+  void SetVisible(bool value);
+  bool RawVisible() const { return fVisible; }
+
+  // An object field (ADT or array) that shows its children as columns.
+  bool Expandable() const;
+  TField* Field();
+  virtual void SetField(TField* value);
+  TColumn* ParentColumn();
+  Integer Depth();
+  bool Showing();
+  bool IsFontScaled() const { return fIsFontScaled; }
+
+  TAlignment DefaultAlignment() const;
+  TColor DefaultColor() const;
+  vcl::TFont* DefaultFont() const;
+  bool DefaultReadOnly() const;
+  Integer DefaultWidth() const;
+  virtual void RestoreDefaults();
+  void RefreshDefaultFont();
+
+  // What the column stream writes (the streaming rule).
+  bool IsAlignmentStored() const;
+  bool IsColorStored() const;
+  bool IsFontStored() const { return fAssignedValues.Contains(cvFont); }
+  bool IsReadOnlyStored() const;
+  bool IsWidthStored() const;
+
+ protected:
+  friend class TColumnTitle;
+  friend class TDBGridColumns;
+  friend class TZVclCustomDBGrid;
+  virtual TColumnTitle* CreateTitle();
+  void ColumnChanged(bool allItems) { Changed(allItems); }
+  TField* BoundField() const { return fField; }
+  void SetStored(bool value) { fStored = value; }
+
+ private:
+  void FontChanged(TObject* sender);
+  bool ShowsActiveLinkField();
+
+  TField* fField = nullptr;
+  String fFieldName;
+  TColor fColor = vcl::clWindow;
+  Integer fWidth = 0;
+  std::unique_ptr<TColumnTitle> fTitle;
+  std::unique_ptr<vcl::TFont> fFont;
+  std::unique_ptr<rtl::TStrings> fPickList;
+  vcl::TPopupMenu* fPopupMenu = nullptr;
+  rtl::Cardinal fDropDownRows = 7;
+  TColumnButtonStyle fButtonStyle = cbsAuto;
+  TAlignment fAlignment = taLeftJustify;
+  bool fReadonly = false;
+  TColumnValues fAssignedValues;
+  bool fVisible = true;
+  bool fExpanded = true;
+  bool fStored = true;
+  bool fIsFontScaled = false;
+};
+
+// --- the column collection ------------------------------------------------------------
+
+class TDBGridColumns : public vcl::TCollection {
+  VCL_CLASS(TDBGridColumns, vcl::TCollection)
+  explicit TDBGridColumns(TZVclCustomDBGrid* grid = nullptr, TColumnClass columnClass = nullptr);
+
+  TZVclCustomDBGrid* Grid() const { return fGrid; }
+  TColumn* Add() { return static_cast<TColumn*>(TCollection::Add()); }
+  TColumn* GetColumn(Integer index) const { return static_cast<TColumn*>(Items(index)); }
+  TColumn* operator[](Integer index) const { return GetColumn(index); }
+  void SetColumn(Integer index, TColumn* value) { SetItem(index, value); }
+
+  TDBGridColumnsState State() const;
+  void SetState(TDBGridColumnsState value);
+  void RestoreDefaults();
+  void RebuildColumns();
+
+  // The columns' assigned, non-default properties (see the unit's stream
+  // format in the source).
+  void SaveToStream(rtl::TStream* s);
+  void LoadFromStream(rtl::TStream* s);
+  void SaveToFile(StringView fileName);
+  void LoadFromFile(StringView fileName);
+
+  // A default column (not stored), as the grid makes them for fields.
+  TColumn* InternalAdd();
+
+ protected:
+  void Update(vcl::TCollectionItem* item) override;
+
+ private:
+  TZVclCustomDBGrid* fGrid;
+};
+
+// The reading direction of a column's text.
+vcl::TBiDiMode ColumnBiDiMode(TColumn* column);
+
+// --- the data link ---------------------------------------------------------------------
+
+class TGridDataLink : public vcl::TDataLink {
+  VCL_CLASS(TGridDataLink, vcl::TDataLink)
+  explicit TGridDataLink(TZVclCustomDBGrid* grid = nullptr);
+  ~TGridDataLink() override;
+
+  TZVclCustomDBGrid* Grid() const { return fGrid; }
+  Integer FieldCount() const { return fFieldCount; }
+  // Always True; raises EInvalidGridOperation past the largest map.
+  bool AddMapping(StringView fieldName);
+  void ClearMapping();
+  void Modified() { fModified = true; }
+  bool IsModified() const { return fModified; }
+  // Drops the user's text (reloading the cell), else cancels the data set.
+  void Reset();
+  TField* GetFields(Integer index) const;
+  TField* Fields(Integer index) const { return GetFields(index); }
+  Integer GetMappedIndex(Integer colIndex) const;
+  bool DefaultFields() const;
+  bool SparseMap() const { return fSparseMap; }
+  void SetSparseMap(bool value) { fSparseMap = value; }
+  void SetBufferCount(Integer value) override;
+
+  static constexpr Integer MaxMapSize = 0x0FFFFFFF;
+
+ protected:
+  void ActiveChanged() override;
+  void DataSetChanged() override;
+  void DataSetScrolled(Integer distance) override;
+  void EditingChanged() override;
+  void FocusControl(TField** field) override;
+  void LayoutChanged() override;
+  void RecordChanged(TField* field) override;
+  void UpdateData() override;
+  virtual bool RowFlagQuery() { return false; }
+
+ private:
+  TZVclCustomDBGrid* fGrid;
+  Integer fFieldCount = 0;
+  std::vector<Integer> fFieldMap;
+  bool fModified = false;
+  bool fInUpdateData = false;
+  bool fSparseMap = false;
+};
+
+// --- selected rows ------------------------------------------------------------------------
+
+class TBookmarkList : public vcl::TBookmarkList {
+ public:
+  explicit TBookmarkList(TZVclCustomDBGrid* grid);
+
+  TZVclCustomDBGrid* Grid() const { return fGrid; }
+  bool Refresh();
+  // Clears the list and notes the link's state (the grid calls it when its
+  // link opens or closes).
+  void SetLinkActive(bool value);
+  bool LinkActive() const { return fLinkActive; }
+  using vcl::TBookmarkList::CurrentRowBookmark;
+  Integer CompareBookmarks(const TBookmark& a, const TBookmark& b);
+
+ protected:
+  void InvalidateAll() override;
+  void InvalidateCurrentRow() override;
+
+ private:
+  TZVclCustomDBGrid* fGrid;
+  bool fLinkActive = false;
+};
+
+// --- the data-aware grid (the part the columns and the link need) --------------------------
+
+enum TDBGridOption : rtl::Byte {
+  dgEditing, dgAlwaysShowEditor, dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs,
+  dgRowSelect, dgAlwaysShowSelection, dgConfirmDelete, dgCancelOnExit, dgMultiSelect, dgTitleClick,
+  dgTitleHotTrack, dgDisableColumnEditing, dgDisableSorting
+};
+using TDBGridOptions = rtl::TSet<TDBGridOption>;
+inline const TDBGridOptions DefaultDBGridOptions{dgEditing,     dgTitles,         dgIndicator,     dgColumnResize,
+                                                 dgColLines,    dgRowLines,       dgTabs,          dgConfirmDelete,
+                                                 dgCancelOnExit, dgTitleClick,    dgTitleHotTrack};
+
+class TZVclCustomDBGrid : public TZVclCustomGrid {
+  VCL_CLASS(TZVclCustomDBGrid, TZVclCustomGrid)
+  explicit TZVclCustomDBGrid(vcl::TComponent* owner = nullptr);
+  ~TZVclCustomDBGrid() override;
+
+  TDBGridColumns* Columns() const { return fColumns; }
+  void SetColumns(TDBGridColumns* value) { fColumns->Assign(value); }
+  TGridDataLink* DataLink() const { return fDataLink; }
+  TDataSource* DataSource() const { return fDataLink->DataSource(); }
+  void SetDataSource(TDataSource* value);
+  TBookmarkList* SelectedRows() const { return fBookmarks; }
+  TDBGridOptions DBOptions() const { return fOptions; }
+  void SetDBOptions(TDBGridOptions value);
+  bool ReadOnly() const { return fReadOnly; }
+  void SetReadOnly(bool value);
+  vcl::TFont* TitleFont() const { return fTitleFont.get(); }
+  void SetTitleFont(vcl::TFont* value);
+  bool UpdateFields() const { return fUpdateFields; }
+  void SetUpdateFields(bool value) { fUpdateFields = value; }
+  bool LayoutFromDataset() const { return fLayoutFromDataset; }
+  Integer VerticalRowPadding() const { return fVerticalRowPadding; }
+  void SetVerticalRowPadding(Integer value);
+  Integer FieldCount() const { return fDataLink->FieldCount(); }
+  TField* GetFields(Integer fieldIndex) const { return fDataLink->GetFields(fieldIndex); }
+  bool ValidFieldIndex(Integer fieldIndex) const { return fDataLink->GetMappedIndex(fieldIndex) != -1; }
+  TField* SelectedField();
+  void SetSelectedField(TField* value);
+  Integer SelectedIndex() const { return RawToDataColumn(Col()); }
+  void SetSelectedIndex(Integer value);
+  Integer TitleOffset() const { return fTitleOffset; }
+  Integer IndicatorOffset() const { return fIndicatorOffset; }
+  TColor InternalColor() const { return fInternalColor; }
+  bool GetIsColumnFixed(Integer columnIndex) const { return DataToRawColumn(columnIndex) < FixedCols(); }
+
+  Integer RawToDataColumn(Integer col) const { return col - fIndicatorOffset; }
+  Integer DataToRawColumn(Integer col) const { return col + fIndicatorOffset; }
+
+  // Layout brackets (see the source).
+  void BeginLayout();
+  void EndLayout();
+  bool TryBeginLayout();
+  void CancelLayout();
+  void LockUpdates() { ++fUpdateLock; }
+  void UnlockUpdates() {
+    if (fUpdateLock > 0) --fUpdateLock;
+  }
+  bool UpdatesLocked() const { return fUpdateLock > 0; }
+  virtual void LayoutChanged();
+  void RebuildLayout();
+  void UpdateRowCount();
+  virtual void UpdateColumnGeometry();
+
+  // What the link reports.
+  virtual void LinkActiveChanged(bool value);
+  virtual void DataChanged();
+  virtual void ScrollData(Integer distance);
+  virtual void RecordChanged(TField* field);
+  virtual void WriteEditTextToField() {}
+  void InvalidateIndicator();
+  virtual bool TryAcquireFocus() { return true; }
+  // The current grid row follows the link's active record.
+  void SyncCurrentRow();
+  void MoveToColumn(Integer rawCol, Integer direction);
+
+  virtual TDBGridColumns* CreateColumns();
+  virtual TGridDataLink* CreateDataLink();
+
+  // Columns that are showing, in collection order.
+  const std::vector<TColumn*>& VisibleColumns() const { return fVisibleColumns; }
+
+ protected:
+  friend class TColumn;
+  friend class TDBGridColumns;
+  friend class TGridDataLink;
+  void Notification(vcl::TComponent* component, vcl::TOperation operation) override;
+  void Loaded() override;
+  void CreateWnd() override;
+  Integer CalcColWidthForText(Integer textLength, StringView caption, TObject* columnObj) override;
+  bool MayShowEditor() override;
+  void ColWidthsChanged() override;
+  void ColumnMoved(Integer from, Integer to) override;
+  virtual void BuildFieldMap();
+  virtual Integer GetFixedColumnCount() { return fIndicatorOffset; }
+  virtual Integer GetMinTitleRowHeight() { return 0; }
+  virtual Integer GetMinDataRowHeight() { return DefaultRowHeight(); }
+  void WndProc(vcl::TMessage& message) override;
+
+  TMovedEvent OnColumnMoved;
+
+ private:
+  void TitleFontChanged(TObject* sender);
+  void MeasureRowHeights();
+  void CleanMixedColumns();
+  void BindDefaultColumns();
+
+  std::unique_ptr<vcl::TFont> fTitleFont;
+  bool fReadOnly = false;
+  bool fLayoutFromDataset = false;
+  TDBGridOptions fOptions;
+  rtl::Byte fTitleOffset = 1;
+  rtl::Byte fIndicatorOffset = 1;
+  Integer fIndicatorWidth = 17;
+  rtl::Byte fUpdateLock = 0;
+  rtl::Byte fLayoutLock = 0;
+  bool fSelfChangingTitleFont = false;
+  TGridDataLink* fDataLink = nullptr;
+  TDBGridColumns* fColumns = nullptr;
+  std::vector<TColumn*> fVisibleColumns;
+  TBookmarkList* fBookmarks = nullptr;
+  Integer fVerticalRowPadding = 7;
+  bool fUpdateFields = true;
+};
+
+class TZVclDBGrid : public TZVclCustomDBGrid {
+  VCL_CLASS(TZVclDBGrid, TZVclCustomDBGrid)
+  explicit TZVclDBGrid(vcl::TComponent* owner = nullptr) : TZVclCustomDBGrid(owner) {}
+};
+
+}  // namespace zt
