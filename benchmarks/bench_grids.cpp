@@ -1,7 +1,9 @@
 // Painting a grid costs the same whatever its number of rows: a string grid
 // of 100 rows and one of 1,000,000 rows (the visible cells written alike) are
 // painted into a bitmap, headless, at the top and scrolled to the middle;
-// and the keyboard's Page Down through each.
+// and the keyboard's Page Down through each. The same for the data-aware
+// grid over a data set of 100 and of 100,000 records, at the first record
+// and in the middle.
 #include <benchmark/benchmark.h>
 
 #include "platform/graphics/GfxBitmap.h"
@@ -9,6 +11,8 @@
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclHeadless.h"
 #include "zt/zrl/uUnitList.h"
+#include "platform/db/DbTestSupport.h"
+#include "zt/zvcl/uVclDBGrids.h"
 #include "zt/zvcl/uVclGrids.h"
 
 namespace {
@@ -70,6 +74,57 @@ void BM_GridPageDown(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_GridPageDown)->Arg(100)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
+struct TDBGridBench {
+  std::unique_ptr<vcltest::TRefDataSet> DataSet;
+  TDataSource Source;
+  TForm* Form;
+  zt::TZVclDBGrid* Grid;
+  TBitmap Bitmap;
+  explicit TDBGridBench(Integer records) {
+    UseHeadlessBackend(DefaultHeadlessScreen(), true);
+    DataSet = vcltest::MakeNumbered(records);
+    Source.SetDataSet(DataSet.get());
+    Form = rtl::NewObject<TForm>(nullptr);
+    Form->SetBounds(0, 0, 700, 500);
+    Grid = new zt::TZVclDBGrid(Form);
+    Grid->SetParent(Form);
+    Grid->SetBounds(0, 0, 640, 440);
+    Grid->SetDataSource(&Source);
+    Form->Show();
+    Application->ProcessMessages();
+    Bitmap.SetSize(640, 440);
+  }
+  ~TDBGridBench() { rtl::FreeObject(Form); }
+};
+
+void BM_DBGridPaint(benchmark::State& state) {
+  const auto records = Integer(state.range(0));
+  TDBGridBench b(records);
+  if (state.range(1) != 0) b.DataSet->MoveBy(records / 2);
+  for (auto _ : state) {
+    b.Grid->PaintTo(b.Bitmap.Canvas()->Handle(), 0, 0);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_DBGridPaint)
+    ->Args({100, 0})
+    ->Args({100000, 0})
+    ->Args({100, 1})
+    ->Args({100000, 1})
+    ->Unit(benchmark::kMicrosecond);
+
+// One record down per step, the grid following (and scrolling its rows).
+void BM_DBGridScroll(benchmark::State& state) {
+  const auto records = Integer(state.range(0));
+  TDBGridBench b(records);
+  for (auto _ : state) {
+    b.DataSet->Next();
+    if (b.DataSet->Eof()) b.DataSet->First();
+    b.Grid->PaintTo(b.Bitmap.Canvas()->Handle(), 0, 0);
+  }
+}
+BENCHMARK(BM_DBGridScroll)->Arg(100)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -3,7 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/graphics/GfxBitmap.h"
+#include "platform/graphics/GfxColors.h"
+#include "platform/graphics/GfxDC.h"
 #include "platform/rtl/RtlClasses.h"
+#include "platform/styles/StyleImageAssets.h"
+#include "platform/styles/StyleServices.h"
+#include "platform/vcl/VclForms.h"
 #include "platform/rtl/RtlConvert.h"
 #include "platform/vcl/VclMenus.h"
 
@@ -1007,6 +1013,8 @@ TGridDataLink* TZVclCustomDBGrid::CreateDataLink() { return new TGridDataLink(th
 
 void TZVclCustomDBGrid::SetDataSource(TDataSource* value) {
   if (value == fDataLink->DataSource()) return;
+  if (value && value->DataSet() && value->DataSet()->IsUniDirectional())
+    vcl::DatabaseError(SGridDataSetUnidirectional);
   fBookmarks->Clear();
   if (TDataSource* old = fDataLink->DataSource()) old->RemoveFreeNotification(this);
   fDataLink->SetDataSource(value);
@@ -1300,37 +1308,198 @@ void TZVclCustomDBGrid::UpdateRowCount() {
 }
 
 void TZVclCustomDBGrid::SyncCurrentRow() {
-  if (!fDataLink->Active() || fDataLink->RecordCount() == 0) return;
+  if (!fDataLink->Active() || !HandleAllocated() || ComponentState().Contains(vcl::csLoading)) return;
   const Integer row = fDataLink->ActiveRecord() + fTitleOffset;
-  if (row < RowCount() && row != Row()) MoveCurrentCell(Col(), row, true, false);
+  if (row != Row() && row < RowCount()) {
+    if (!fOptions.Contains(dgAlwaysShowEditor)) CloseEditor();
+    MoveCurrentCell(Col(), row, false, false);
+    RefreshEditor();
+  }
+  if (!KeepsEditorOnRecordChange()) {
+    TField* f = SelectedField();
+    if (f && f->Text() != fEditText) RefreshEditor();
+  }
 }
 
 void TZVclCustomDBGrid::InvalidateIndicator() {
-  if (fIndicatorOffset > 0 && HandleAllocated()) InvalidateCellAt(0, Row());
+  if (fOptions.Contains(dgIndicator) && HandleAllocated() && fSelRow < RowCount()) InvalidateCellAt(0, fSelRow);
 }
 
 // --- link reactions -------------------------------------------------------------------
 
 void TZVclCustomDBGrid::LinkActiveChanged(bool value) {
+  if (!value) CloseEditor();
   fBookmarks->SetLinkActive(value);
-  LayoutChanged();
+  try {
+    LayoutChanged();
+  } catch (...) {
+    RefreshVerticalScrollBar();
+    throw;
+  }
+  RefreshVerticalScrollBar();
+  if (value && fOptions.Contains(dgAlwaysShowEditor)) OpenEditor();
 }
 
 void TZVclCustomDBGrid::DataChanged() {
   if (!HandleAllocated()) return;
   UpdateRowCount();
-  InvalidateAll();
-}
-
-void TZVclCustomDBGrid::ScrollData(Integer) {
-  if (!HandleAllocated()) return;
+  RefreshVerticalScrollBar();
   SyncCurrentRow();
+  RefreshEditor();
   InvalidateAll();
 }
 
-void TZVclCustomDBGrid::RecordChanged(TField*) {
+void TZVclCustomDBGrid::ScrollData(Integer distance) {
   if (!HandleAllocated()) return;
+  const Integer oldRow = Row();
+  if (fDataLink->ActiveRecord() >= RowCount() - fTitleOffset) UpdateRowCount();
+  RefreshVerticalScrollBar();
+  SyncCurrentRow();
+  if (oldRow < RowCount()) InvalidateRowWithEdges(oldRow);
   InvalidateRowWithEdges(Row());
+  if (distance == 0) return;
+  if (!fOptions.Contains(dgAlwaysShowEditor)) CloseEditor();
+  // The rows show other records now: the data rows are repainted (the
+  // window is not blitted); the cost is that of the visible rows.
+  try {
+    if (std::abs(distance) > VisibleRowCount()) {
+      InvalidateAll();
+    } else {
+      const Integer last = std::max<Integer>(fTitleOffset, RowCount() - 1);
+      InvalidateRowsFullWidth(TGridRect{0, fTitleOffset, ColCount() - 1, last}, [&] {
+        TGridDrawInfo di;
+        ComputeDrawInfo(di);
+        return di;
+      }());
+    }
+  } catch (...) {
+    if (fOptions.Contains(dgAlwaysShowEditor)) OpenEditor();
+    throw;
+  }
+  if (fOptions.Contains(dgAlwaysShowEditor)) OpenEditor();
+}
+
+void TZVclCustomDBGrid::RecordChanged(TField* field) {
+  if (!HandleAllocated()) return;
+  if (!field) {
+    InvalidateAll();
+  } else {
+    for (Integer i = 0; i < fColumns->Count(); ++i)
+      if (fColumns->GetColumn(i)->BoundField() == field && DataToRawColumn(i) < ColCount())
+        InvalidateColumn(DataToRawColumn(i));
+  }
+  if (KeepsEditorOnRecordChange()) return;
+  TField* selected = SelectedField();
+  if (selected && (selected == field || !field) && selected->Text() != fEditText) RefreshEditor();
+}
+
+void TZVclCustomDBGrid::WriteEditTextToField() {
+  TField* f = SelectedField();
+  if (f && f->Text() != fEditText) f->SetText(fEditText);
+}
+
+void TZVclCustomDBGrid::RefreshVerticalScrollBar() {
+  if (!fDataLink->Active()) {
+    fOldScrollBarVisible = false;
+    return;
+  }
+  if (!HandleAllocated()) return;
+  TDataSet* ds = fDataLink->DataSet();
+  vcl::TScrollInfo info;
+  info.fMask = vcl::SIF_ALL;
+  vcl::GetScrollInfo(Handle(), vcl::SB_VERT, info);
+  bool visible = true;
+  if (ds->IsSequenced()) {
+    const Integer count = ds->RecordCount();
+    const Integer page = VisibleRowCount();
+    visible = count > page;
+    info.nMin = 1;
+    info.nPage = vcl::UINT(std::max<Integer>(page, 0));
+    info.nMax = count + page - 1;
+    const vcl::TDataSetState st = ds->State();
+    if (st == vcl::dsInactive || st == vcl::dsBrowse || st == vcl::dsEdit) info.nPos = ds->RecNo();
+  } else {
+    info.nMin = 0;
+    info.nMax = 4;
+    info.nPage = 0;
+    info.nPos = fDataLink->Bof() ? 0 : fDataLink->Eof() ? 4 : 2;
+  }
+  info.fMask = vcl::SIF_ALL;
+  vcl::ShowScrollBar(Handle(), vcl::SB_VERT, visible);
+  if (visible) vcl::SetScrollInfo(Handle(), vcl::SB_VERT, info, true);
+  fOldScrollBarVisible = visible;
+}
+
+bool TZVclCustomDBGrid::IsRecordSelected(Integer record) {
+  if (!fDataLink->Active()) return false;
+  const Integer saved = fDataLink->ActiveRecord();
+  fDataLink->SetActiveRecord(record);
+  bool result = false;
+  try {
+    result = ActiveRowSelected();
+  } catch (...) {
+    fDataLink->SetActiveRecord(saved);
+    throw;
+  }
+  fDataLink->SetActiveRecord(saved);
+  return result;
+}
+
+void TZVclCustomDBGrid::InvalidateSelectedRows() {
+  const Integer n = std::min(VisibleRowCount(), fDataLink->RecordCount() - 1);
+  for (Integer r = 0; r <= n; ++r)
+    if (IsRecordSelected(r)) InvalidateRowWithEdges(FixedRows() + r);
+}
+
+void TZVclCustomDBGrid::WMVScroll(vcl::TMessage& m) {
+  if (!TryAcquireFocus() || !fDataLink->Active()) return;
+  TDataSet* ds = fDataLink->DataSet();
+  const Integer visible = VisibleRowCount();
+  switch (vcl::LoWord(m.WParam)) {
+    case vcl::SB_LINEUP: fDataLink->MoveBy(-fDataLink->ActiveRecord() - 1); break;
+    case vcl::SB_LINEDOWN: fDataLink->MoveBy(fDataLink->RecordCount() - fDataLink->ActiveRecord()); break;
+    case vcl::SB_PAGEUP: fDataLink->MoveBy(-visible); break;
+    case vcl::SB_PAGEDOWN: fDataLink->MoveBy(visible); break;
+    case vcl::SB_TOP: ds->First(); break;
+    case vcl::SB_BOTTOM: ds->Last(); break;
+    case vcl::SB_THUMBPOSITION: {
+      const vcl::Cardinal now = vcl::GetTickCount();
+      if (now < fLastScrollTime + 2 * vcl::GetDoubleClickTime()) return;
+      if (ds->IsSequenced()) {
+        vcl::TScrollInfo info;
+        info.fMask = vcl::SIF_ALL;
+        vcl::GetScrollInfo(Handle(), vcl::SB_VERT, info);
+        if (info.nTrackPos <= 1)
+          ds->First();
+        else if (info.nTrackPos < ds->RecordCount())
+          ds->SetRecNo(info.nTrackPos);
+        else
+          ds->Last();
+        return;
+      }
+      try {
+        switch (vcl::HiWord(m.WParam)) {
+          case 0: ds->First(); break;
+          case 1: fDataLink->MoveBy(ds->Bof() ? visible : -visible); break;
+          case 2:
+            if (ds->Bof())
+              fDataLink->MoveBy(visible);
+            else if (ds->Eof())
+              fDataLink->MoveBy(-visible);
+            break;
+          case 3: fDataLink->MoveBy(ds->Eof() ? -visible : visible); break;
+          case 4: ds->Last(); break;
+          default: break;
+        }
+      } catch (...) {
+        fLastScrollTime = vcl::GetTickCount();
+        throw;
+      }
+      fLastScrollTime = vcl::GetTickCount();
+      break;
+    }
+    default: break;
+  }
 }
 
 // --- overrides --------------------------------------------------------------------------
@@ -1411,6 +1580,16 @@ void TZVclCustomDBGrid::ColumnMoved(Integer from, Integer to) {
 }
 
 void TZVclCustomDBGrid::WndProc(vcl::TMessage& message) {
+  if (message.Msg == vcl::WM_VSCROLL) {
+    WMVScroll(message);
+    return;
+  }
+  if (message.Msg == vcl::WM_MOUSEWHEEL && fDataLink->Active()) {
+    // The wheel moves the data set one record per notch.
+    fDataLink->MoveBy(vcl::SmallInt(vcl::HiWord(message.WParam)) < 0 ? 1 : -1);
+    message.Result = 1;
+    return;
+  }
   TZVclCustomGrid::WndProc(message);
   if (message.Msg == vcl::WM_SIZE) {
     if (fUpdateLock == 0) UpdateRowCount();
@@ -1431,6 +1610,362 @@ void TZVclCustomDBGrid::WndProc(vcl::TMessage& message) {
       LayoutChanged();
     }
   }
+}
+
+}  // namespace zt
+
+namespace zt {
+
+// ===================================================================================
+// Drawing
+
+namespace {
+
+// The indicator glyphs, shared by every grid (kinds 0..4).
+constexpr const char16_t* kIndicatorResources[] = {u"GRDARROW", u"GRDEDIT", u"GRDINSERT", u"GRDMULTIDOT",
+                                                   u"GRDMULTIARROW"};
+
+vcl::TBitmap* IndicatorGlyph(Integer kind) {
+  static std::vector<std::unique_ptr<vcl::TBitmap>> glyphs = [] {
+    std::vector<std::unique_ptr<vcl::TBitmap>> v;
+    for (const char16_t* name : kIndicatorResources) {
+      auto b = std::make_unique<vcl::TBitmap>();
+      vcl::LoadBitmapResource(b.get(), name);
+      b->SetTransparentColor(vcl::clWhite);
+      b->SetTransparentMode(vcl::tmFixed);
+      b->SetTransparent(true);
+      v.push_back(std::move(b));
+    }
+    return v;
+  }();
+  if (kind < 0 || kind >= Integer(glyphs.size())) kind = 0;
+  return glyphs[size_t(kind)].get();
+}
+
+}  // namespace
+
+void WriteCellText(vcl::TCanvas* canvas, TRect rect, Integer dx, Integer dy, StringView text, TAlignment alignment,
+                   bool rightToLeft, Integer rightLimit) {
+  // Every colour is solid on this system's devices: the text is written
+  // straight onto the canvas.
+  canvas->FillRect(rect);
+  rect.Right -= dx;
+  const Integer w = canvas->TextWidth(text);
+  Integer left = rect.Left + dx;
+  if (alignment == taRightJustify)
+    left = rect.Right - w - 3;
+  else if (alignment == taCenter)
+    left = rect.Left + (rect.Right - rect.Left) / 2 - w / 2;
+  if (rect.Right > rightLimit) rect.Right = rightLimit;
+  if (rect.Right <= rect.Left) return;
+  canvas->TextRect(rect, left, rect.Top + dy, text);
+}
+
+TRect ComputeTitleCaptionRect(vcl::TCanvas* canvas, const TRect& rect, TGridDrawState state, StringView caption,
+                              TAlignment alignment) {
+  Integer w = canvas->TextWidth(caption);
+  const Integer m = state.Contains(gdSortMarker) ? 13 : 0;
+  TRect r = rect;
+  if (alignment == taRightJustify) {
+    r.Right = rect.Right - m - 3;
+    r.Left = std::max(r.Right - w, rect.Left + 3);
+  } else if (alignment == taCenter) {
+    const Integer width = rect.Right - rect.Left;
+    if (w > width - m - 6) w = width - m - 6;
+    r.Left = rect.Left + (width - w - m) / 2;
+    r.Right = r.Left + w;
+  } else {
+    r.Left = rect.Left + 3;
+    r.Right = std::min(rect.Left + w + 3, rect.Right - m - 3);
+  }
+  return r;
+}
+
+TAlignment TZVclCustomDBGrid::ColumnAlignment(Integer col) {
+  return col >= 0 && col < fColumns->Count() ? fColumns->GetColumn(col)->Alignment() : taLeftJustify;
+}
+
+void TZVclCustomDBGrid::DrawStyleCellText(vcl::TCanvas* canvas, TRect textRect, String text, bool,
+                                          vcl::TTextFormat format) {
+  canvas->TextRect(textRect, text, format);
+}
+
+String TZVclCustomDBGrid::SafeFieldDisplayText(TField* field) {
+  try {
+    return GetFieldDisplayText(field);
+  } catch (const rtl::Exception& e) {
+    return e.Message();
+  }
+}
+
+String TZVclCustomDBGrid::GetCellText(Integer row, Integer col) {
+  if (col < 0 || col >= fColumns->Count()) return {};
+  TColumn* c = fColumns->GetColumn(col);
+  if (row < fTitleOffset) return c->Title()->Caption();
+  TField* f = c->Field();
+  return f ? SafeFieldDisplayText(f) : String();
+}
+
+TRect TZVclCustomDBGrid::TitleTextRect(Integer col, const TRect& rect, TGridDrawState state) {
+  if (col >= fDataLink->FieldCount() && fDataLink->Active()) return rect;
+  if (col < 0 || col >= fColumns->Count()) return rect;
+  return ComputeTitleCaptionRect(Canvas(), rect, state, fColumns->GetColumn(col)->Title()->Caption(),
+                                 ColumnAlignment(col));
+}
+
+TRect TZVclCustomDBGrid::TitleSpanRect(TColumn* column, Integer row, TColumn*& master) {
+  master = column;
+  while (master && master->Depth() > row) master = master->ParentColumn();
+  if (!master) return {};
+  const Integer lw = fOptions.Contains(dgRowLines) ? CurrentGridLineWidth() : 0;
+  TRect r = CellRect(DataToRawColumn(master->Index()), master->Depth());
+  // Following columns under the same master widen the title.
+  for (Integer i = master->Index() + 1; i < fColumns->Count(); ++i) {
+    TColumn* m = fColumns->GetColumn(i);
+    while (m && m->Depth() > row) m = m->ParentColumn();
+    if (m != master) break;
+    const TRect cr = CellRect(DataToRawColumn(i), row);
+    if (cr.Right == 0) break;
+    r.Right = std::max(r.Right, cr.Right);
+  }
+  if (column->Depth() <= row && row < FixedRows() - 1) r.Bottom = CellRect(0, FixedRows() - 1).Bottom - lw;
+  r.Bottom -= lw;
+  return r;
+}
+
+bool TZVclCustomDBGrid::IsCellHighlighted(Integer, Integer, StringView, TGridDrawState state) {
+  if (fOptions.Contains(dgMultiSelect) && fDataLink->Active())
+    return fBookmarks->Find(fDataLink->DataSet()->GetBookmark());
+  return state.Contains(gdSelected) && (fOptions.Contains(dgAlwaysShowSelection) || Focused()) &&
+         (fUpdateLock == 0 || fOptions.Contains(dgRowSelect));
+}
+
+void TZVclCustomDBGrid::DrawRowIndicator(const TRect& rect, rtl::Char glyph, TColor, Integer x) {
+  if (CustomStyleActive()) return;
+  vcl::TBitmap* b = IndicatorGlyph(Integer(glyph - u'!'));
+  Canvas()->Draw(x, (rect.Top + rect.Bottom - b->Height()) / 2, b);
+}
+
+void TZVclCustomDBGrid::DrawDataCell(const TRect& rect, TField* field, TGridDrawState state) {
+  if (OnDrawDataCell) OnDrawDataCell(this, rect, field, state);
+}
+
+void TZVclCustomDBGrid::DrawColumnCell(const TRect& rect, Integer dataCol, TColumn* column, TGridDrawState state) {
+  BeforeDrawColumnCell(rect, dataCol, column, state);
+  if (OnDrawColumnCell) OnDrawColumnCell(this, rect, dataCol, column, state);
+}
+
+void TZVclCustomDBGrid::DefaultDrawDataCell(const TRect& rect, TField* field, TGridDrawState) {
+  vcl::TCanvas* c = Canvas();
+  const String text = field ? SafeFieldDisplayText(field) : String();
+  const TAlignment a = field ? TAlignment(field->Alignment()) : taLeftJustify;
+  WriteCellText(c, rect, c->TextWidth(u" ") + 2, 2, text, a, false, ClientWidth() - HorzEdgeSize());
+}
+
+void TZVclCustomDBGrid::DefaultDrawColumnCell(const TRect& rect, Integer, TColumn* column, TGridDrawState) {
+  vcl::TCanvas* c = Canvas();
+  TField* f = column ? column->Field() : nullptr;
+  const String text = f ? SafeFieldDisplayText(f) : String();
+  const Integer dy = (rect.Height() - c->TextHeight(text.empty() ? StringView(u"Wg") : StringView(text))) / 2;
+  WriteCellText(c, rect, c->TextWidth(u" ") + 2, dy, text, column ? column->Alignment() : taLeftJustify, false,
+                ClientWidth() - HorzEdgeSize());
+}
+
+void TZVclCustomDBGrid::PaintCellBackground(const TRect& rect, TColor color, TGridDrawState state, Integer col,
+                                            Integer row, TZtSortState sortState) {
+  // Called by the engine with grid coordinates and by the cell worker
+  // (through DrawGridCell) with the same.
+  TZVclCustomGrid::PaintCellBackground(rect, color, state, col, row, sortState);
+}
+
+void TZVclCustomDBGrid::PaintSelectedCellBackground(const TRect& rect, TGridDrawState state, Integer col,
+                                                    Integer row) {
+  if (fOptions.Contains(dgMultiSelect) && fDataLink->Active() && InternalDrawingStyle() != gdsClassic)
+    state.Include(gdRowSelected);
+  TZVclCustomGrid::PaintSelectedCellBackground(rect, state, col, row);
+}
+
+void TZVclCustomDBGrid::DrawTitleCell(Integer col, Integer gridRow, TRect rect, TGridDrawState& state, bool flag) {
+  vcl::TCanvas* c = Canvas();
+  TColumn* column = fColumns->GetColumn(col);
+  TColumn* master = nullptr;
+  TRect title = TitleSpanRect(column, gridRow, master);
+  if (gridRow > 0 || !master) c->FillRect(rect);
+  if (!master) return;
+  c->SetFont(master->Title()->Font());
+  const bool bothLines = fOptions.Contains(dgRowLines) && fOptions.Contains(dgColLines);
+  if (bothLines && InternalDrawingStyle() == gdsClassic) title.Inflate(-1, -1);
+  (void)flag;
+  c->Brush()->SetColor(FixedColor());
+  PaintCellBackground(title, FixedColor(), state, DataToRawColumn(col), gridRow, TZtSortState{sstZtNone});
+  const Integer offset = state.Contains(gdPressed) ? 1 : 0;
+  TRect textRect = TitleTextRect(col, title, state);
+  if (CustomStyleActive()) {
+    TColor fc = GetStyledTitleFontColor(column);
+    if (fc == vcl::clNone || (fc & vcl::clSystemColor) != 0)
+      fc = vcl::StyleServices()->GetStyleFontColor(vcl::sfHeaderSectionTextNormal);
+    c->Font()->SetColor(fc);
+    c->Brush()->SetStyle(vcl::bsClear);
+    vcl::TTextFormat fmt{vcl::tfEndEllipsis, vcl::tfSingleLine, vcl::tfVerticalCenter};
+    const TAlignment a = ColumnAlignment(col);
+    fmt.Include(a == taRightJustify ? vcl::tfRight : a == taCenter ? vcl::tfCenter : vcl::tfLeft);
+    DrawStyleCellText(c, textRect, GetCellText(gridRow, col), true, fmt);
+    c->Brush()->SetStyle(vcl::bsSolid);
+  } else if (InternalDrawingStyle() == gdsClassic) {
+    WriteCellText(c, textRect, offset, offset + (textRect.Height() - c->TextHeight(u"Wg")) / 2,
+                  master->Title()->Caption(), master->Title()->Alignment(), UseRightToLeftAlignment(),
+                  ClientWidth() - HorzEdgeSize());
+  } else {
+    // The header's own look is painted by the engine: the caption is
+    // written over it without a fill.
+    c->Brush()->SetStyle(vcl::bsClear);
+    textRect.Offset(offset, offset);
+    const Integer dy = (textRect.Height() - c->TextHeight(u"Wg")) / 2;
+    TRect clip = textRect;
+    clip.Right = std::min(clip.Right, ClientWidth() - HorzEdgeSize());
+    c->TextRect(clip, textRect.Left, textRect.Top + dy, master->Title()->Caption());
+    c->Brush()->SetStyle(vcl::bsSolid);
+  }
+  if (bothLines && InternalDrawingStyle() == gdsClassic && !state.Contains(gdPressed) && !CustomStyleActive()) {
+    title.Inflate(1, 1);
+    vcl::HDC dc = c->Handle();
+    TRect e = title;
+    vcl::DrawEdge(dc, e, vcl::BDR_RAISEDINNER, vcl::BF_BOTTOMRIGHT);
+    e = title;
+    vcl::DrawEdge(dc, e, vcl::BDR_RAISEDINNER, vcl::BF_TOPLEFT);
+    state.Exclude(gdFixed);
+  }
+}
+
+void TZVclCustomDBGrid::DrawGridCell(Integer aCol, Integer aRow, const TRect& aRect, TGridDrawState state,
+                                     bool flag) {
+  vcl::TCanvas* c = Canvas();
+  if (ComponentState().Contains(vcl::csLoading)) {
+    c->Brush()->SetColor(Color());
+    c->FillRect(aRect);
+    return;
+  }
+  TRect rect = aRect;
+  const Integer gridRow = aRow;
+  const Integer row = aRow - fTitleOffset;
+  const Integer col = aCol - fIndicatorOffset;
+  const bool bothLines = fOptions.Contains(dgColLines) && fOptions.Contains(dgRowLines);
+  const TColor noted = c->Font()->Color();
+
+  if (state.Contains(gdFixed) && col < 0) {
+    // The indicator column.
+    if (bothLines && !CustomStyleActive() && InternalDrawingStyle() == gdsClassic) rect.Inflate(-1, -1);
+    if (CustomStyleActive()) {
+      (void)IsCellHighlighted(col, row, u"", state);
+      if (!Enabled()) c->Font()->SetColor(vcl::clGrayText);
+      PaintCellBackground(rect, c->Brush()->Color(), state, aCol, aRow, TZtSortState{sstZtNone});
+    } else {
+      c->Brush()->SetColor(FixedColor());
+      PaintCellBackground(rect, FixedColor(), state, aCol, aRow, TZtSortState{sstZtNone});
+    }
+    if (row >= 0 && fDataLink->Active()) {
+      bool drawn = row == fDataLink->ActiveRecord();
+      Integer kind = -1;
+      GetRowIndicator(gridRow, rect, kind);
+      if (kind >= ikMultiDot) drawn = true;
+      if (drawn) {
+        Integer k = kind < 0 ? ikCurrent : kind;
+        if (kind < 0 && fDataLink->DataSet()) {
+          if (fDataLink->DataSet()->State() == vcl::dsEdit) k = ikEdit;
+          if (fDataLink->DataSet()->State() == vcl::dsInsert) k = ikInsert;
+        }
+        const rtl::Char glyph = rtl::Char(u'!' + (k >= 0 && k <= 4 ? k : 0));
+        const Integer x = rect.Right - IndicatorGlyph(0)->Width() - 3 + (UseRightToLeftAlignment() ? 1 : 0);
+        DrawRowIndicator(rect, glyph, noted, x);
+      }
+      DrawRowIndicatorExtras(rect);
+      if (row == fDataLink->ActiveRecord()) fSelRow = gridRow;
+    }
+    if (bothLines && InternalDrawingStyle() == gdsClassic && !state.Contains(gdPressed) && !CustomStyleActive()) {
+      rect.Inflate(1, 1);
+      TRect e = rect;
+      vcl::DrawEdge(c->Handle(), e, vcl::BDR_RAISEDINNER, vcl::BF_BOTTOMRIGHT);
+      e = rect;
+      vcl::DrawEdge(c->Handle(), e, vcl::BDR_RAISEDINNER, vcl::BF_TOPLEFT);
+    }
+    return;
+  }
+  if (col < 0 || col >= fColumns->Count()) return;
+  TColumn* column = fColumns->GetColumn(col);
+  if (!column->Showing()) return;
+  if (!state.Contains(gdFixed)) {
+    c->SetFont(column->Font());
+    c->Brush()->SetColor(column->Color());
+    if (CustomStyleActive()) {
+      if (StyleElements().Contains(vcl::seFont))
+        c->Font()->SetColor(vcl::StyleServices()->GetStyleFontColor(vcl::sfGridItemNormal));
+      c->Brush()->SetColor(StyleElements().Contains(vcl::seClient) ? vcl::StyleServices()->GetStyleColor(vcl::scGrid)
+                                                                  : Color());
+    }
+  }
+  if (row < 0) {
+    TGridDrawState st = state;
+    DrawTitleCell(col, gridRow, rect, st, flag);
+    return;
+  }
+  if (!fDataLink->Active()) {
+    c->FillRect(rect);
+    return;
+  }
+  if (row >= fDataLink->RecordCount()) {
+    c->FillRect(rect);
+    return;
+  }
+  const Integer saved = fDataLink->ActiveRecord();
+  fDataLink->SetActiveRecord(row);
+  try {
+    TField* f = column->Field();
+    const String value = f ? GetCellText(gridRow, col) : String();
+    const bool highlighted = IsCellHighlighted(col, row, value, state);
+    if (highlighted && fDBDefaultDrawing) {
+      PaintSelectedCellBackground(rect, state, aCol, aRow);
+      c->Brush()->SetStyle(vcl::bsClear);
+    }
+    if (!Enabled()) c->Font()->SetColor(vcl::clGrayText);
+    if (fDBDefaultDrawing) {
+      const Integer dy = (rect.Height() - c->TextHeight(u"Wg")) / 2;
+      if (highlighted) {
+        const Integer dx = c->TextWidth(u" ") + 2;
+        Integer left = rect.Left + dx;
+        const Integer w = c->TextWidth(value);
+        const TAlignment a = column->Alignment();
+        if (a == taRightJustify)
+          left = rect.Right - dx - w - 3;
+        else if (a == taCenter)
+          left = rect.Left + rect.Width() / 2 - w / 2;
+        TRect clip = rect;
+        clip.Right = std::min(clip.Right, ClientWidth() - HorzEdgeSize());
+        c->TextRect(clip, left, rect.Top + dy, value);
+      } else {
+        WriteCellText(c, rect, c->TextWidth(u" ") + 2, dy, value, column->Alignment(),
+                      ColumnBiDiMode(column) == vcl::bdRightToLeft && UseRightToLeftAlignment(),
+                      ClientWidth() - HorzEdgeSize());
+      }
+    }
+    if (fColumns->State() == csDefault) DrawDataCell(rect, f, state);
+    DrawColumnCell(rect, col, column, state);
+  } catch (...) {
+    fDataLink->SetActiveRecord(saved);
+    c->Brush()->SetStyle(vcl::bsSolid);
+    throw;
+  }
+  fDataLink->SetActiveRecord(saved);
+  c->Brush()->SetStyle(vcl::bsSolid);
+  if (fDBDefaultDrawing && state.Contains(gdSelected) && (fOptions.Contains(dgAlwaysShowSelection) || Focused()) &&
+      !Designing() && !fOptions.Contains(dgRowSelect) && fUpdateLock == 0 && !CustomStyleActive()) {
+    vcl::TCustomForm* form = vcl::GetParentForm(this);
+    if (form && form->ActiveControl() == this) {
+      TRect f = rect;
+      if (InternalDrawingStyle() == gdsThemed) f.Inflate(-1, -1);
+      c->DrawFocusRect(f);
+    }
+  }
+  (void)bothLines;
 }
 
 }  // namespace zt

@@ -30,6 +30,7 @@
 #include "platform/db/DbDataLinks.h"
 #include "platform/db/DbDataSet.h"
 #include "platform/db/DbFields.h"
+#include "platform/graphics/GfxCanvas.h"
 #include "platform/graphics/GfxGraphics.h"
 #include "zt/zvcl/uVclGrids.h"
 
@@ -333,6 +334,22 @@ inline const TDBGridOptions DefaultDBGridOptions{dgEditing,     dgTitles,       
                                                  dgColLines,    dgRowLines,       dgTabs,          dgConfirmDelete,
                                                  dgCancelOnExit, dgTitleClick,    dgTitleHotTrack};
 
+using TDrawDataCellEvent = rtl::TMethod<void(TObject*, const TRect&, TField*, TGridDrawState)>;
+using TDrawColumnCellEvent = rtl::TMethod<void(TObject*, const TRect&, Integer, TColumn*, TGridDrawState)>;
+
+// Writes `text` into `rect` (filled with the canvas brush first) at the
+// offsets (dx, dy) with the alignment; the text never reaches past
+// `rightLimit`. Right-aligned text ends 3 pixels before the right edge.
+void WriteCellText(vcl::TCanvas* canvas, TRect rect, Integer dx, Integer dy, StringView text, TAlignment alignment,
+                   bool rightToLeft, Integer rightLimit);
+// The caption rectangle of a title cell (room for a sort marker with
+// gdSortMarker).
+TRect ComputeTitleCaptionRect(vcl::TCanvas* canvas, const TRect& rect, TGridDrawState state, StringView caption,
+                              TAlignment alignment);
+
+// The indicator kinds a row can show.
+enum TIndicatorKind : Integer { ikCurrent = 0, ikEdit = 1, ikInsert = 2, ikMultiDot = 3, ikMultiArrow = 4 };
+
 class TZVclCustomDBGrid : public TZVclCustomGrid {
   VCL_CLASS(TZVclCustomDBGrid, TZVclCustomGrid)
   explicit TZVclCustomDBGrid(vcl::TComponent* owner = nullptr);
@@ -390,8 +407,12 @@ class TZVclCustomDBGrid : public TZVclCustomGrid {
   virtual void DataChanged();
   virtual void ScrollData(Integer distance);
   virtual void RecordChanged(TField* field);
-  virtual void WriteEditTextToField() {}
+  virtual void WriteEditTextToField();
   void InvalidateIndicator();
+  virtual void RefreshVerticalScrollBar();
+  bool IsRecordSelected(Integer record);
+  void InvalidateSelectedRows();
+  bool ScrollBarVisible() const { return fOldScrollBarVisible; }
   virtual bool TryAcquireFocus() { return true; }
   // The current grid row follows the link's active record.
   void SyncCurrentRow();
@@ -399,6 +420,23 @@ class TZVclCustomDBGrid : public TZVclCustomGrid {
 
   virtual TDBGridColumns* CreateColumns();
   virtual TGridDataLink* CreateDataLink();
+
+  // Drawing.
+  void DefaultDrawDataCell(const TRect& rect, TField* field, TGridDrawState state);
+  void DefaultDrawColumnCell(const TRect& rect, Integer dataCol, TColumn* column, TGridDrawState state);
+  virtual String GetCellText(Integer row, Integer col);
+  String SafeFieldDisplayText(TField* field);
+  TRect TitleTextRect(Integer col, const TRect& rect, TGridDrawState state);
+  TRect TitleSpanRect(TColumn* column, Integer row, TColumn*& master);
+  TDrawDataCellEvent OnDrawDataCell;
+  TDrawColumnCellEvent OnDrawColumnCell;
+  Integer IndicatorWidth() const { return fIndicatorWidth; }
+  // The grid draws its own cells; the engine's drawing stays off.
+  bool DefaultDrawing() const { return fDBDefaultDrawing; }
+  void SetDefaultDrawing(bool value) {
+    fDBDefaultDrawing = value;
+    InvalidateAll();
+  }
 
   // Columns that are showing, in collection order.
   const std::vector<TColumn*>& VisibleColumns() const { return fVisibleColumns; }
@@ -418,13 +456,35 @@ class TZVclCustomDBGrid : public TZVclCustomGrid {
   virtual Integer GetFixedColumnCount() { return fIndicatorOffset; }
   virtual Integer GetMinTitleRowHeight() { return 0; }
   virtual Integer GetMinDataRowHeight() { return DefaultRowHeight(); }
+  virtual bool ActiveRowSelected() { return false; }
+  void DrawGridCell(Integer col, Integer row, const TRect& rect, TGridDrawState state, bool flag) override;
+  void PaintCellBackground(const TRect& rect, TColor color, TGridDrawState state, Integer col, Integer row,
+                           TZtSortState sortState) override;
+  void PaintSelectedCellBackground(const TRect& rect, TGridDrawState state, Integer col, Integer row) override;
+  virtual TAlignment ColumnAlignment(Integer col);
+  virtual void DrawStyleCellText(vcl::TCanvas* canvas, TRect textRect, String text, bool titleText,
+                                 vcl::TTextFormat format);
+  virtual String GetFieldDisplayText(TField* field) { return field->DisplayText(); }
+  virtual bool IsCellHighlighted(Integer dataCol, Integer dataRow, StringView value, TGridDrawState state);
+  virtual void GetRowIndicator(Integer row, const TRect& rect, Integer& kind) {}
+  virtual void DrawRowIndicator(const TRect& rect, rtl::Char glyph, TColor fontColor, Integer x);
+  virtual void DrawRowIndicatorExtras(const TRect&) {}
+  virtual TColor GetStyledTitleFontColor(TColumn*) { return vcl::clNone; }
+  virtual TColor GetStyledTitleColor(TColumn*) { return vcl::clBtnFace; }
+  virtual void DrawDataCell(const TRect& rect, TField* field, TGridDrawState state);
+  virtual void DrawColumnCell(const TRect& rect, Integer dataCol, TColumn* column, TGridDrawState state);
+  virtual void BeforeDrawColumnCell(const TRect&, Integer, TColumn*, TGridDrawState) {}
+  virtual bool KeepsEditorOnRecordChange() { return false; }
+  String fEditText;
   void WndProc(vcl::TMessage& message) override;
 
   TMovedEvent OnColumnMoved;
 
  private:
   void TitleFontChanged(TObject* sender);
+  void WMVScroll(vcl::TMessage& m);
   void MeasureRowHeights();
+  void DrawTitleCell(Integer col, Integer gridRow, TRect rect, TGridDrawState& state, bool flag);
   void CleanMixedColumns();
   void BindDefaultColumns();
 
@@ -444,6 +504,10 @@ class TZVclCustomDBGrid : public TZVclCustomGrid {
   TBookmarkList* fBookmarks = nullptr;
   Integer fVerticalRowPadding = 7;
   bool fUpdateFields = true;
+  Integer fSelRow = 0;
+  bool fDBDefaultDrawing = true;
+  bool fOldScrollBarVisible = false;
+  rtl::Cardinal fLastScrollTime = 0;
 };
 
 class TZVclDBGrid : public TZVclCustomDBGrid {

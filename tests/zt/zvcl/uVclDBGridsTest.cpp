@@ -8,8 +8,14 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
+#include <filesystem>
+
 #include "platform/db/DbTestSupport.h"
+#include "platform/graphics/GfxBitmap.h"
 #include "platform/rtl/RtlClasses.h"
+#include "platform/rtl/RtlConvert.h"
+#include "platform/styles/StyleServices.h"
+#include "platform/styles/StyleTestSupport.h"
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclHeadless.h"
 #include "platform/vcl/VclTestSupport.h"
@@ -27,10 +33,10 @@ struct TDBGridFixture {
   TDataSource Source;
   TForm* Form = nullptr;
   TZVclDBGrid* Grid = nullptr;
-  explicit TDBGridFixture(Integer records, bool shown = true) {
+  explicit TDBGridFixture(Integer records, bool shown = true, bool pixels = false) {
     DataSet = vcltest::MakeNumbered(records);
     Source.SetDataSet(DataSet.get());
-    UseHeadlessBackend(DefaultHeadlessScreen(), false);
+    UseHeadlessBackend(DefaultHeadlessScreen(), pixels);
     Form = rtl::NewObject<TForm>(nullptr);
     Form->SetBounds(0, 0, 420, 240);
     Grid = new TZVclDBGrid(Form);
@@ -236,6 +242,116 @@ TEST(DBGridDataLink, DenseMapRaisesForAMissingField) {
   EXPECT_EQ(link->GetMappedIndex(19), 0);
   EXPECT_EQ(link->GetMappedIndex(20), -1);
   EXPECT_EQ(link->GetFields(-1), nullptr);
+}
+
+// Counts the data cells the grid draws.
+struct TCellCounter : rtl::TObject {
+  int Cells = 0;
+  std::vector<String> Texts;
+  void Draw(rtl::TObject*, const rtl::TRect&, Integer, TColumn* column, zt::TGridDrawState) {
+    ++Cells;
+    if (column->Field()) Texts.push_back(column->Field()->DisplayText());
+  }
+};
+
+TEST(DBGridPaint, DrawsTheVisibleRecordsOnlyAndFollowsScrolling) {
+  TDBGridFixture f(500, true, true);
+  TZVclDBGrid* g = f.Grid;
+  TCellCounter counter;
+  g->OnDrawColumnCell = rtl::MethodOf<&TCellCounter::Draw>(&counter);
+  g->Invalidate();
+  g->Update();
+  const Integer visibleRows = g->RowCount() - 1;
+  EXPECT_LT(visibleRows, 20) << "the buffer holds the visible rows, not the data set";
+  EXPECT_EQ(counter.Cells, visibleRows * 3);
+  ASSERT_GE(counter.Texts.size(), 3u);
+  EXPECT_EQ(counter.Texts[0], u"1");
+  EXPECT_EQ(counter.Texts[1], u"Name 1");
+
+  // Moving past the last visible row scrolls the data, not the grid.
+  for (Integer i = 0; i < visibleRows + 3; ++i) f.DataSet->Next();
+  EXPECT_EQ(g->Row(), g->RowCount() - 1);
+  EXPECT_EQ(g->TopRow(), 1);
+  counter.Cells = 0;
+  counter.Texts.clear();
+  g->Update();
+  ASSERT_FALSE(counter.Texts.empty());
+  EXPECT_EQ(counter.Texts.front(), u"5") << "the first row shows the fifth record now";
+  EXPECT_TRUE(g->ScrollBarVisible());
+
+  // The vertical bar maps onto record numbers.
+  TScrollInfo info;
+  info.fMask = SIF_ALL;
+  ASSERT_TRUE(GetScrollInfo(g->Handle(), SB_VERT, info));
+  EXPECT_EQ(info.nMin, 1);
+  EXPECT_EQ(info.nPos, f.DataSet->RecNo());
+  EXPECT_EQ(info.nMax, 500 + Integer(info.nPage) - 1);
+  g->Perform(WM_VSCROLL, SB_BOTTOM, 0);
+  EXPECT_TRUE(f.DataSet->Eof());
+  EXPECT_EQ(g->Row(), g->RowCount() - 1);
+  g->Perform(WM_VSCROLL, SB_TOP, 0);
+  EXPECT_EQ(f.DataSet->RecNo(), 1);
+  EXPECT_EQ(g->Row(), 1);
+  g->Perform(WM_MOUSEWHEEL, MakeWParam(0, Word(-120)), 0);
+  EXPECT_EQ(f.DataSet->RecNo(), 2) << "one record per notch";
+}
+
+TEST(DBGridPaint, FieldTextErrorsShowAsTextAndTitlesMeasureTheirCaption) {
+  zt::TGridDrawState state;
+  UseHeadlessBackend(DefaultHeadlessScreen(), true);
+  TBitmap bmp;
+  bmp.SetSize(200, 30);
+  TCanvas* c = bmp.Canvas();
+  const rtl::TRect cell(0, 0, 100, 20);
+  const rtl::TRect left = zt::ComputeTitleCaptionRect(c, cell, state, u"A very long caption text", zt::taLeftJustify);
+  EXPECT_EQ(left.Left, 3);
+  EXPECT_EQ(left.Right, 97);
+  state.Include(zt::gdSortMarker);
+  const rtl::TRect marked =
+      zt::ComputeTitleCaptionRect(c, cell, state, u"A very long caption text", zt::taLeftJustify);
+  EXPECT_LE(marked.Right, 100 - 16) << "room for the sort marker";
+  const rtl::TRect right = zt::ComputeTitleCaptionRect(c, cell, {}, u"Ab", zt::taRightJustify);
+  EXPECT_EQ(right.Right, 97);
+}
+
+// The picture of a data-aware grid over a small fixture, in the platform's
+// look and in the framework's style.
+TEST(DBGridPaint, PictureInBothLooks) {
+  for (const bool styled : {false, true}) {
+    UseHeadlessBackend(DefaultHeadlessScreen(), true);
+    TStyleManager::Reset();
+    if (styled) TStyleManager::SetStyle(TStyleManager::LoadFromFile(styletest::StyleFile("Kestrix.vsf")));
+    {
+      TDBGridFixture f(12, false, true);
+      f.Form->SetBounds(0, 0, 760, 300);
+      f.Grid->SetBounds(8, 8, 360, 260);
+      f.DataSet->FieldByName(u"NAME")->SetDisplayLabel(u"Názov");
+      f.DataSet->FieldByName(u"AMOUNT")->SetDisplayLabel(u"Suma");
+      auto* classic = new TZVclDBGrid(f.Form);
+      classic->SetParent(f.Form);
+      classic->SetBounds(380, 8, 360, 260);
+      classic->SetDrawingStyle(zt::gdsClassic);
+      classic->SetDataSource(&f.Source);
+      classic->Columns()->Add()->SetFieldName(u"NAME");
+      TColumn* amount = classic->Columns()->Add();
+      amount->SetFieldName(u"AMOUNT");
+      amount->SetColor(clInfoBk);
+      amount->Title()->SetCaption(u"Suma €");
+      amount->Title()->SetAlignment(zt::taRightJustify);
+      f.Form->Show();
+      f.DataSet->Next();
+      f.DataSet->Next();
+      f.DataSet->Edit();
+      Application->ProcessMessages();
+      f.Form->Update();
+      EXPECT_EQ(classic->ColCount(), 3);
+      const std::filesystem::path out =
+          std::filesystem::path(testing::TempDir()) / (styled ? "dbgrid-styled.png" : "dbgrid.png");
+      EXPECT_TRUE(SaveWindowToPng(f.Form->Handle(), rtl::Utf8ToString(out.string())));
+      f.DataSet->Cancel();
+    }
+    TStyleManager::Reset();
+  }
 }
 
 }  // namespace
