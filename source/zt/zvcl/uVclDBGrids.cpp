@@ -19,11 +19,11 @@ using vcl::TFont;
 
 namespace {
 
-bool SameFontLook(TFont* a, TFont* b) { return a->Data() == b->Data() && a->Color() == b->Color(); }
+bool DBGridSameFontLook(TFont* a, TFont* b) { return a->Data() == b->Data() && a->Color() == b->Color(); }
 
 // Copies `source` into `target` with the target's change handler detached,
 // so that the copy does not count as an assignment.
-void SilentFontCopy(TFont* target, TFont* source) {
+void DBGridSilentFontCopy(TFont* target, TFont* source) {
   const rtl::TNotifyEvent handler = target->OnChange();
   target->SetOnChange({});
   try {
@@ -105,7 +105,7 @@ void TColumnTitle::SetColor(TColor value) {
 TFont* TColumnTitle::Font() {
   if (!fColumn || !fColumn->AssignedValues().Contains(cvTitleFont)) {
     TFont* def = DefaultFont();
-    if (def != fFont.get() && !SameFontLook(fFont.get(), def)) SilentFontCopy(fFont.get(), def);
+    if (def != fFont.get() && !DBGridSameFontLook(fFont.get(), def)) DBGridSilentFontCopy(fFont.get(), def);
   }
   return fFont.get();
 }
@@ -144,7 +144,7 @@ void TColumnTitle::RefreshDefaultFont() {
   if (fColumn && fColumn->AssignedValues().Contains(cvTitleFont)) return;
   fIsFontScaled = false;
   TFont* def = DefaultFont();
-  if (def != fFont.get()) SilentFontCopy(fFont.get(), def);
+  if (def != fFont.get()) DBGridSilentFontCopy(fFont.get(), def);
   fIsFontScaled = true;
 }
 
@@ -312,7 +312,7 @@ void TColumn::SetFieldName(StringView value) {
 TFont* TColumn::Font() {
   if (!fAssignedValues.Contains(cvFont)) {
     TFont* def = DefaultFont();
-    if (def != fFont.get() && def->Data() != fFont->Data()) SilentFontCopy(fFont.get(), def);
+    if (def != fFont.get() && def->Data() != fFont->Data()) DBGridSilentFontCopy(fFont.get(), def);
   }
   return fFont.get();
 }
@@ -496,7 +496,7 @@ void TColumn::RefreshDefaultFont() {
   if (fAssignedValues.Contains(cvFont)) return;
   fIsFontScaled = false;
   TFont* def = DefaultFont();
-  if (def != fFont.get()) SilentFontCopy(fFont.get(), def);
+  if (def != fFont.get()) DBGridSilentFontCopy(fFont.get(), def);
   fIsFontScaled = true;
 }
 
@@ -647,49 +647,49 @@ namespace {
 
 constexpr char kColumnStreamSignature[8] = {'Z', 'G', 'C', 'O', 'L', 'S', '1', 0};
 
-void WriteInt(rtl::TStream* s, Integer v) { s->WriteBuffer(&v, sizeof v); }
-Integer ReadInt(rtl::TStream* s) {
+void ColStreamWriteInt(rtl::TStream* s, Integer v) { s->WriteBuffer(&v, sizeof v); }
+Integer ColStreamReadInt(rtl::TStream* s) {
   Integer v = 0;
   s->ReadBuffer(&v, sizeof v);
   return v;
 }
-void WriteText(rtl::TStream* s, StringView t) {
-  WriteInt(s, Integer(t.size()));
+void ColStreamWriteText(rtl::TStream* s, StringView t) {
+  ColStreamWriteInt(s, Integer(t.size()));
   if (!t.empty()) s->WriteBuffer(t.data(), Integer(t.size() * sizeof(char16_t)));
 }
-String ReadText(rtl::TStream* s) {
-  const Integer n = ReadInt(s);
+String ColStreamReadText(rtl::TStream* s) {
+  const Integer n = ColStreamReadInt(s);
   if (n < 0 || n > (1 << 24)) throw EInvalidGridOperation(SGridColumnStreamFormat);
   String t(size_t(n), u'\0');
   if (n) s->ReadBuffer(t.data(), Integer(n * sizeof(char16_t)));
   return t;
 }
 
-using TProps = std::vector<std::pair<String, String>>;
+using TColumnStreamProps = std::vector<std::pair<String, String>>;
 
-String IntText(rtl::Int64 v) { return rtl::IntToStr(v); }
-Integer TextInt(const String& t) { return Integer(rtl::StrToInt64(t)); }
+String ColStreamIntText(rtl::Int64 v) { return rtl::IntToStr(v); }
+Integer ColStreamTextInt(const String& t) { return Integer(rtl::StrToInt64(t)); }
 
-void AddFontProps(TProps& props, const String& prefix, TFont* f) {
+void ColStreamAddFontProps(TColumnStreamProps& props, const String& prefix, TFont* f) {
   props.emplace_back(prefix + u"Name", f->Name());
-  props.emplace_back(prefix + u"Height", IntText(f->Height()));
-  props.emplace_back(prefix + u"Color", IntText(rtl::Int64(f->Color())));
+  props.emplace_back(prefix + u"Height", ColStreamIntText(f->Height()));
+  props.emplace_back(prefix + u"Color", ColStreamIntText(rtl::Int64(f->Color())));
   Integer style = 0;
   for (auto st : {vcl::fsBold, vcl::fsItalic, vcl::fsUnderline, vcl::fsStrikeOut})
     if (f->Style().Contains(st)) style |= 1 << st;
-  props.emplace_back(prefix + u"Style", IntText(style));
+  props.emplace_back(prefix + u"Style", ColStreamIntText(style));
 }
 
-void ApplyFontProp(TFont* f, StringView name, const String& value) {
+void ColStreamApplyFontProp(TFont* f, StringView name, const String& value) {
   if (name == u"Name")
     f->SetName(value);
   else if (name == u"Height")
-    f->SetHeight(TextInt(value));
+    f->SetHeight(ColStreamTextInt(value));
   else if (name == u"Color")
     f->SetColor(TColor(rtl::StrToInt64(value)));
   else if (name == u"Style") {
     vcl::TFontStyles st;
-    const Integer bits = TextInt(value);
+    const Integer bits = ColStreamTextInt(value);
     for (auto s : {vcl::fsBold, vcl::fsItalic, vcl::fsUnderline, vcl::fsStrikeOut})
       if (bits & (1 << s)) st.Include(s);
     f->SetStyle(st);
@@ -698,33 +698,33 @@ void ApplyFontProp(TFont* f, StringView name, const String& value) {
   }
 }
 
-TProps ColumnProps(TColumn* c) {
-  TProps p;
-  if (c->IsAlignmentStored()) p.emplace_back(u"Alignment", IntText(c->Alignment()));
-  if (c->ButtonStyle() != cbsAuto) p.emplace_back(u"ButtonStyle", IntText(c->ButtonStyle()));
-  if (c->IsColorStored()) p.emplace_back(u"Color", IntText(rtl::Int64(c->Color())));
-  if (c->DropDownRows() != 7) p.emplace_back(u"DropDownRows", IntText(c->DropDownRows()));
+TColumnStreamProps ColStreamColumnProps(TColumn* c) {
+  TColumnStreamProps p;
+  if (c->IsAlignmentStored()) p.emplace_back(u"Alignment", ColStreamIntText(c->Alignment()));
+  if (c->ButtonStyle() != cbsAuto) p.emplace_back(u"ButtonStyle", ColStreamIntText(c->ButtonStyle()));
+  if (c->IsColorStored()) p.emplace_back(u"Color", ColStreamIntText(rtl::Int64(c->Color())));
+  if (c->DropDownRows() != 7) p.emplace_back(u"DropDownRows", ColStreamIntText(c->DropDownRows()));
   if (!c->Expanded()) p.emplace_back(u"Expanded", u"False");
   if (!c->FieldName().empty()) p.emplace_back(u"FieldName", c->FieldName());
-  if (c->IsFontStored()) AddFontProps(p, u"Font.", c->Font());
+  if (c->IsFontStored()) ColStreamAddFontProps(p, u"Font.", c->Font());
   if (c->HasPickList() && c->PickList()->Count() > 0) p.emplace_back(u"PickList", c->PickList()->Text());
   if (c->IsReadOnlyStored()) p.emplace_back(u"ReadOnly", c->ReadOnly() ? u"True" : u"False");
   TColumnTitle* t = c->Title();
-  if (t->IsAlignmentStored()) p.emplace_back(u"Title.Alignment", IntText(t->Alignment()));
+  if (t->IsAlignmentStored()) p.emplace_back(u"Title.Alignment", ColStreamIntText(t->Alignment()));
   if (t->IsCaptionStored() && !t->Caption().empty()) p.emplace_back(u"Title.Caption", t->Caption());
-  if (t->IsColorStored()) p.emplace_back(u"Title.Color", IntText(rtl::Int64(t->Color())));
-  if (t->IsFontStored()) AddFontProps(p, u"Title.Font.", t->Font());
-  if (c->IsWidthStored()) p.emplace_back(u"Width", IntText(c->RealWidth()));
+  if (t->IsColorStored()) p.emplace_back(u"Title.Color", ColStreamIntText(rtl::Int64(t->Color())));
+  if (t->IsFontStored()) ColStreamAddFontProps(p, u"Title.Font.", t->Font());
+  if (c->IsWidthStored()) p.emplace_back(u"Width", ColStreamIntText(c->RealWidth()));
   p.emplace_back(u"Visible", c->Visible() ? u"True" : u"False");
   return p;
 }
 
-void ApplyColumnProp(TColumn* c, const String& name, const String& value) {
+void ColStreamApplyColumnProp(TColumn* c, const String& name, const String& value) {
   const StringView n = name;
   if (n == u"Alignment")
-    c->SetAlignment(TAlignment(TextInt(value)));
+    c->SetAlignment(TAlignment(ColStreamTextInt(value)));
   else if (n == u"ButtonStyle")
-    c->SetButtonStyle(TColumnButtonStyle(TextInt(value)));
+    c->SetButtonStyle(TColumnButtonStyle(ColStreamTextInt(value)));
   else if (n == u"Color")
     c->SetColor(TColor(rtl::StrToInt64(value)));
   else if (n == u"DropDownRows")
@@ -734,21 +734,21 @@ void ApplyColumnProp(TColumn* c, const String& name, const String& value) {
   else if (n == u"FieldName")
     c->SetFieldName(value);
   else if (n.starts_with(u"Font."))
-    ApplyFontProp(c->Font(), n.substr(5), value);
+    ColStreamApplyFontProp(c->Font(), n.substr(5), value);
   else if (n == u"PickList")
     c->PickList()->SetText(value);
   else if (n == u"ReadOnly")
     c->SetReadOnly(value == u"True");
   else if (n == u"Title.Alignment")
-    c->Title()->SetAlignment(TAlignment(TextInt(value)));
+    c->Title()->SetAlignment(TAlignment(ColStreamTextInt(value)));
   else if (n == u"Title.Caption")
     c->Title()->SetCaption(value);
   else if (n == u"Title.Color")
     c->Title()->SetColor(TColor(rtl::StrToInt64(value)));
   else if (n.starts_with(u"Title.Font."))
-    ApplyFontProp(c->Title()->Font(), n.substr(11), value);
+    ColStreamApplyFontProp(c->Title()->Font(), n.substr(11), value);
   else if (n == u"Width")
-    c->SetWidth(TextInt(value));
+    c->SetWidth(ColStreamTextInt(value));
   else if (n == u"Visible")
     c->SetVisible(value == u"True");
   else
@@ -759,13 +759,13 @@ void ApplyColumnProp(TColumn* c, const String& name, const String& value) {
 
 void TDBGridColumns::SaveToStream(rtl::TStream* s) {
   s->WriteBuffer(kColumnStreamSignature, sizeof kColumnStreamSignature);
-  WriteInt(s, Count());
+  ColStreamWriteInt(s, Count());
   for (Integer i = 0; i < Count(); ++i) {
-    const TProps props = ColumnProps(GetColumn(i));
-    WriteInt(s, Integer(props.size()));
+    const TColumnStreamProps props = ColStreamColumnProps(GetColumn(i));
+    ColStreamWriteInt(s, Integer(props.size()));
     for (const auto& [name, value] : props) {
-      WriteText(s, name);
-      WriteText(s, value);
+      ColStreamWriteText(s, name);
+      ColStreamWriteText(s, value);
     }
   }
 }
@@ -778,16 +778,16 @@ void TDBGridColumns::LoadFromStream(rtl::TStream* s) {
   std::unique_ptr<TDBGridColumns> fresh(fGrid ? fGrid->CreateColumns() : new TDBGridColumns(nullptr, nullptr));
   // The fresh collection reads without its grid's layout; it names the grid
   // only so that columns can find their fields.
-  const Integer count = ReadInt(s);
+  const Integer count = ColStreamReadInt(s);
   if (count < 0) throw EInvalidGridOperation(SGridColumnStreamFormat);
   for (Integer i = 0; i < count; ++i) {
     TColumn* c = fresh->Add();
-    const Integer n = ReadInt(s);
+    const Integer n = ColStreamReadInt(s);
     if (n < 0) throw EInvalidGridOperation(SGridColumnStreamFormat);
     for (Integer k = 0; k < n; ++k) {
-      const String name = ReadText(s);
-      const String value = ReadText(s);
-      ApplyColumnProp(c, name, value);
+      const String name = ColStreamReadText(s);
+      const String value = ColStreamReadText(s);
+      ColStreamApplyColumnProp(c, name, value);
     }
   }
   Assign(fresh.get());
@@ -998,6 +998,8 @@ TZVclCustomDBGrid::TZVclCustomDBGrid(vcl::TComponent* owner) : TZVclCustomGrid(o
 
 TZVclCustomDBGrid::~TZVclCustomDBGrid() {
   fTitleFont->SetOnChange({});
+  // The link reports nothing more to a grid going away.
+  fDataLink->DetachGrid();
   delete fColumns;
   fColumns = nullptr;
   fVisibleColumns.clear();
@@ -1518,9 +1520,11 @@ void TZVclCustomDBGrid::Notification(vcl::TComponent* component, vcl::TOperation
     }
   }
   if (needLayout && fDataLink) {
-    // The map may name the freed field; it is rebuilt.
+    // The map may name the freed field: it is dropped, and rebuilt now
+    // unless the data set is going away or has its controls disabled.
     fDataLink->ClearMapping();
-    LayoutChanged();
+    TDataSet* ds = fDataLink->DataSet();
+    if (ds && !ds->ComponentState().Contains(vcl::csDestroying) && !ds->ControlsDisabled()) LayoutChanged();
   }
 }
 

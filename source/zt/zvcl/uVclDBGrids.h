@@ -260,6 +260,7 @@ class TGridDataLink : public vcl::TDataLink {
   ~TGridDataLink() override;
 
   TZVclCustomDBGrid* Grid() const { return fGrid; }
+  void DetachGrid() { fGrid = nullptr; }
   Integer FieldCount() const { return fFieldCount; }
   // Always True; raises EInvalidGridOperation past the largest map.
   bool AddMapping(StringView fieldName);

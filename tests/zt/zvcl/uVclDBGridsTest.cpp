@@ -231,6 +231,21 @@ TEST(DBGrid, CurrentRowFollowsTheRecordAndSelectionIsKept) {
   EXPECT_THROW(rows->CurrentRowSelected(), EDatabaseError);
 }
 
+TEST(DBGrid, FreedDataSourceLeavesTheGridEmpty) {
+  TDBGridFixture f(4);
+  auto* other = new TDataSource();
+  other->SetDataSet(f.DataSet.get());
+  f.Grid->SetDataSource(other);
+  f.DataSet->First();
+  f.Grid->SelectedRows()->SetCurrentRowSelected(true);
+  EXPECT_EQ(f.Grid->SelectedRows()->Count(), 1);
+  rtl::FreeObject(other);
+  EXPECT_EQ(f.Grid->DataSource(), nullptr);
+  EXPECT_EQ(f.Grid->SelectedRows()->Count(), 0);
+  EXPECT_EQ(f.Grid->RowCount(), 2);
+  f.Grid->Update();
+}
+
 TEST(DBGridDataLink, DenseMapRaisesForAMissingField) {
   TDBGridFixture f(2, false);
   zt::TGridDataLink* link = f.Grid->DataLink();
@@ -245,7 +260,7 @@ TEST(DBGridDataLink, DenseMapRaisesForAMissingField) {
 }
 
 // Counts the data cells the grid draws.
-struct TCellCounter : rtl::TObject {
+struct TDBCellCounter : rtl::TObject {
   int Cells = 0;
   std::vector<String> Texts;
   void Draw(rtl::TObject*, const rtl::TRect&, Integer, TColumn* column, zt::TGridDrawState) {
@@ -257,8 +272,8 @@ struct TCellCounter : rtl::TObject {
 TEST(DBGridPaint, DrawsTheVisibleRecordsOnlyAndFollowsScrolling) {
   TDBGridFixture f(500, true, true);
   TZVclDBGrid* g = f.Grid;
-  TCellCounter counter;
-  g->OnDrawColumnCell = rtl::MethodOf<&TCellCounter::Draw>(&counter);
+  TDBCellCounter counter;
+  g->OnDrawColumnCell = rtl::MethodOf<&TDBCellCounter::Draw>(&counter);
   g->Invalidate();
   g->Update();
   const Integer visibleRows = g->RowCount() - 1;
