@@ -9,7 +9,9 @@
 #include "platform/rtl/RtlClasses.h"
 #include "platform/styles/StyleImageAssets.h"
 #include "platform/styles/StyleServices.h"
+#include "platform/vcl/VclDialogs.h"
 #include "platform/vcl/VclForms.h"
+#include "zt/zvcl/uVclGridsEdit.h"
 #include "platform/rtl/RtlConvert.h"
 #include "platform/vcl/VclMenus.h"
 
@@ -1098,12 +1100,28 @@ void TZVclCustomDBGrid::SetSelectedField(TField* value) {
 void TZVclCustomDBGrid::SetSelectedIndex(Integer value) { MoveToColumn(DataToRawColumn(value), 0); }
 
 void TZVclCustomDBGrid::MoveToColumn(Integer rawCol, Integer direction) {
-  if (rawCol < FixedCols() || rawCol >= ColCount()) return;
-  // Skip hidden columns in the direction of the move.
-  Integer col = rawCol;
-  while (col >= FixedCols() && col < ColCount() && GetColWidths(col) < 0 && direction != 0) col += direction;
-  if (col < FixedCols() || col >= ColCount()) col = rawCol;
-  MoveCurrentCell(col, Row(), true, true);
+  fDataLink->UpdateData();
+  rawCol = std::clamp<Integer>(rawCol, fIndicatorOffset, std::max<Integer>(fIndicatorOffset, ColCount() - 1));
+  if (direction != 0) {
+    while (rawCol >= fIndicatorOffset && rawCol < ColCount() && GetColWidths(rawCol) <= 0) rawCol += direction;
+    if (rawCol < fIndicatorOffset || rawCol >= ColCount()) return;
+  }
+  if (rawCol == Col() || rawCol >= ColCount()) return;
+  if (!fInColExit) {
+    const Integer old = Col();
+    fInColExit = true;
+    try {
+      ColExit();
+    } catch (...) {
+      fInColExit = false;
+      throw;
+    }
+    fInColExit = false;
+    if (Col() != old) return;
+  }
+  if (!fOptions.Contains(dgAlwaysShowEditor)) CloseEditor();
+  SetCol(rawCol);
+  ColEnter();
 }
 
 // --- layout brackets ----------------------------------------------------------------
@@ -1970,6 +1988,371 @@ void TZVclCustomDBGrid::DrawGridCell(Integer aCol, Integer aRow, const TRect& aR
     }
   }
   (void)bothLines;
+}
+
+}  // namespace zt
+
+namespace zt {
+
+// ===================================================================================
+// Editing, keyboard and mouse
+
+namespace {
+
+bool DBGridBlobLike(vcl::TFieldType t) {
+  switch (t) {
+    case vcl::ftBytes: case vcl::ftVarBytes: case vcl::ftBlob: case vcl::ftMemo: case vcl::ftGraphic:
+    case vcl::ftFmtMemo: case vcl::ftParadoxOle: case vcl::ftDBaseOle: case vcl::ftTypedBinary:
+    case vcl::ftCursor: case vcl::ftADT: case vcl::ftArray: case vcl::ftReference: case vcl::ftDataSet:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+bool TZVclCustomDBGrid::CanModifyField(TField* field) {
+  if (fReadOnly || !fDataLink->Active() || fDataLink->ReadOnly()) return false;
+  const Integer index = SelectedIndex();
+  if (index >= 0 && index < fColumns->Count() && fColumns->GetColumn(index)->ReadOnly()) return false;
+  if (!field || !field->CanModify()) return false;
+  if (DBGridBlobLike(field->DataType()) && !field->OnSetText) return false;
+  fDataLink->Edit();
+  if (!fDataLink->Editing()) return false;
+  fDataLink->Modified();
+  return true;
+}
+
+bool TZVclCustomDBGrid::EditorAcceptsKey(rtl::Char key) {
+  TField* f = fDataLink->Active() ? SelectedField() : nullptr;
+  return f && f->IsValidChar(key);
+}
+
+String TZVclCustomDBGrid::QueryEditText(Integer col, Integer) {
+  String text;
+  const Integer i = RawToDataColumn(col);
+  if (fDataLink->Active() && i >= 0 && i < fColumns->Count())
+    if (TField* f = fColumns->GetColumn(i)->Field()) text = f->Text();
+  fEditText = text;
+  return text;
+}
+
+String TZVclCustomDBGrid::QueryEditMask(Integer col, Integer) {
+  const Integer i = RawToDataColumn(col);
+  if (!fDataLink->Active() || i < 0 || i >= fColumns->Count()) return {};
+  TField* f = fColumns->GetColumn(i)->Field();
+  return f ? f->EditMask() : String();
+}
+
+Integer TZVclCustomDBGrid::QueryEditLimit() {
+  TField* f = SelectedField();
+  return f && (f->DataType() == vcl::ftString || f->DataType() == vcl::ftWideString) ? f->Size() : 0;
+}
+
+TEditStyle TZVclCustomDBGrid::QueryEditStyle(Integer, Integer) {
+  const Integer i = SelectedIndex();
+  if (i < 0 || i >= fColumns->Count()) return esSimple;
+  TColumn* c = fColumns->GetColumn(i);
+  if (c->ButtonStyle() == cbsEllipsis) return esEllipsis;
+  if (c->ButtonStyle() == cbsNone) return esSimple;
+  TField* f = c->Field();
+  if (!f) return esSimple;
+  if (f->FieldKind() == vcl::fkLookup) return esSimple;  // lookup lists are not offered here
+  if (c->HasPickList() && c->PickList()->Count() > 0 && !c->ReadOnly()) return esPickList;
+  if (f->DataType() == vcl::ftReference || f->DataType() == vcl::ftDataSet) return esEllipsis;
+  return esSimple;
+}
+
+bool TZVclCustomDBGrid::TryAcquireFocus() {
+  if (!fAcquireFocus || !CanFocus() || Designing()) return true;
+  SetFocus();
+  return Focused() || (InplaceEditor() && InplaceEditor()->HandleAllocated() && InplaceEditor()->Focused());
+}
+
+bool TZVclCustomDBGrid::DeletePrompt() {
+  const bool many = fBookmarks->Count() > 1;
+  if (!fOptions.Contains(dgConfirmDelete)) return true;
+  const StringView text = many ? StringView(u"Delete all selected records?") : StringView(u"Delete record?");
+  return vcl::MessageBox(HandleAllocated() ? Handle() : vcl::HWND(), text, vcl::Application->Title(),
+                         vcl::MB_OKCANCEL | vcl::MB_ICONQUESTION) != vcl::IDCANCEL;
+}
+
+void TZVclCustomDBGrid::ClearSelection() {
+  if (!fOptions.Contains(dgMultiSelect)) return;
+  fBookmarks->Clear();
+  fSelecting = false;
+}
+
+void TZVclCustomDBGrid::DoSelection(bool select, Integer direction, TShiftState shift) {
+  LockUpdates();
+  try {
+    bool selectTarget = false;
+    if (fOptions.Contains(dgMultiSelect) && fDataLink->Active()) {
+      if (!select || !shift.Contains(vcl::ssShift)) {
+        ClearSelection();
+      } else if (fSelecting) {
+        const TBookmark current = fDataLink->DataSet()->GetBookmark();
+        const Integer cmp = fDataLink->DataSet()->CompareBookmarks(current, fSelectionAnchor);
+        if (cmp == -direction)
+          fBookmarks->SetCurrentRowSelected(false);
+        else
+          selectTarget = true;
+      } else {
+        fSelectionAnchor = fDataLink->DataSet()->GetBookmark();
+        fBookmarks->SetCurrentRowSelected(true);
+        fSelecting = true;
+        selectTarget = true;
+      }
+    }
+    fDataLink->MoveBy(direction);
+    if (selectTarget) fBookmarks->SetCurrentRowSelected(true);
+  } catch (...) {
+    UnlockUpdates();
+    throw;
+  }
+  UnlockUpdates();
+}
+
+bool TZVclCustomDBGrid::InsertingUntouched() {
+  TDataSet* ds = fDataLink->DataSet();
+  return ds->State() == vcl::dsInsert && !ds->Modified() && !fDataLink->IsModified();
+}
+
+void TZVclCustomDBGrid::NextRow(bool select, TShiftState shift) {
+  TDataSet* ds = fDataLink->DataSet();
+  if (InsertingUntouched()) {
+    if (ds->Eof()) return;
+    ds->Cancel();
+  } else {
+    DoSelection(select, 1, shift);
+  }
+  if (ds->Eof() && ds->CanModify() && !fReadOnly && fOptions.Contains(dgEditing)) ds->Append();
+}
+
+void TZVclCustomDBGrid::PriorRow(bool select, TShiftState shift) {
+  TDataSet* ds = fDataLink->DataSet();
+  if (InsertingUntouched() && ds->Eof() && !fDataLink->IsModified())
+    ds->Cancel();
+  else
+    DoSelection(select, -1, shift);
+}
+
+void TZVclCustomDBGrid::TabMove(bool goForward) {
+  LockUpdates();
+  try {
+    const Integer start = Col();
+    Integer col = start;
+    for (;;) {
+      col += goForward ? 1 : -1;
+      if (col >= ColCount()) {
+        NextRow(false, {});
+        col = fIndicatorOffset;
+      } else if (col < fIndicatorOffset) {
+        PriorRow(false, {});
+        col = ColCount() - fIndicatorOffset;
+      }
+      if (col == start) break;
+      if (col >= 0 && col < ColCount() && GetTabStops(col)) {
+        MoveToColumn(col, 0);
+        break;
+      }
+    }
+  } catch (...) {
+    UnlockUpdates();
+    throw;
+  }
+  UnlockUpdates();
+}
+
+void TZVclCustomDBGrid::KeyDown(Word& key, TShiftState shift) {
+  if (OnKeyDown) OnKeyDown(this, key, shift);
+  if (key == 0 || !fDataLink->Active() || !CanGridAcceptKey(key, shift)) return;
+  if (UseRightToLeftAlignment()) {
+    if (key == vcl::VK_LEFT)
+      key = vcl::VK_RIGHT;
+    else if (key == vcl::VK_RIGHT)
+      key = vcl::VK_LEFT;
+  }
+  TDataSet* ds = fDataLink->DataSet();
+  if (shift.Contains(vcl::ssCtrl)) {
+    switch (key) {
+      case vcl::VK_PRIOR: case vcl::VK_NEXT: case vcl::VK_END: case vcl::VK_HOME: case vcl::VK_UP:
+      case vcl::VK_DOWN:
+        ClearSelection();
+        break;
+      default: break;
+    }
+    switch (key) {
+      case vcl::VK_UP: case vcl::VK_PRIOR: fDataLink->MoveBy(-fDataLink->ActiveRecord()); break;
+      case vcl::VK_DOWN: case vcl::VK_NEXT:
+        fDataLink->MoveBy(fDataLink->BufferCount() - fDataLink->ActiveRecord() - 1);
+        break;
+      case vcl::VK_END: ds->Last(); break;
+      case vcl::VK_HOME: ds->First(); break;
+      case vcl::VK_LEFT: MoveToColumn(fIndicatorOffset, 1); break;
+      case vcl::VK_RIGHT: MoveToColumn(ColCount() - 1, -1); break;
+      case vcl::VK_DELETE:
+        if (!fReadOnly && !ds->IsEmpty() && ds->CanModify() && DeletePrompt()) {
+          if (fBookmarks->Count() > 0)
+            fBookmarks->Delete();
+          else
+            ds->Delete();
+        }
+        break;
+      default: break;
+    }
+    return;
+  }
+  const bool single = fColumns->Count() <= 1 || fOptions.Contains(dgRowSelect);
+  switch (key) {
+    case vcl::VK_TAB:
+      if (!shift.Contains(vcl::ssAlt)) TabMove(!shift.Contains(vcl::ssShift));
+      break;
+    case vcl::VK_ESCAPE:
+      fDataLink->Reset();
+      ClearSelection();
+      if (!fOptions.Contains(dgAlwaysShowEditor)) CloseEditor();
+      break;
+    case vcl::VK_PRIOR: ClearSelection(); fDataLink->MoveBy(-VisibleRowCount()); break;
+    case vcl::VK_NEXT: ClearSelection(); fDataLink->MoveBy(VisibleRowCount()); break;
+    case vcl::VK_END:
+      if (single) {
+        ClearSelection();
+        ds->Last();
+      } else {
+        MoveToColumn(ColCount() - 1, -1);
+      }
+      break;
+    case vcl::VK_HOME:
+      if (single) {
+        ClearSelection();
+        ds->First();
+      } else {
+        MoveToColumn(fIndicatorOffset, 1);
+      }
+      break;
+    case vcl::VK_LEFT:
+      if (fOptions.Contains(dgRowSelect))
+        PriorRow(false, shift);
+      else
+        MoveToColumn(Col() - 1, -1);
+      break;
+    case vcl::VK_RIGHT:
+      if (fOptions.Contains(dgRowSelect))
+        NextRow(false, shift);
+      else
+        MoveToColumn(Col() + 1, 1);
+      break;
+    case vcl::VK_UP: PriorRow(true, shift); break;
+    case vcl::VK_DOWN: NextRow(true, shift); break;
+    case vcl::VK_INSERT:
+      if (ds->CanModify() && !fReadOnly && fOptions.Contains(dgEditing)) {
+        ClearSelection();
+        ds->Insert();
+      }
+      break;
+    case vcl::VK_F2: SetEditorMode(true); break;
+    default: break;
+  }
+}
+
+void TZVclCustomDBGrid::KeyPress(rtl::Char& key) {
+  if (!fOptions.Contains(dgAlwaysShowEditor) && key == u'\r') fDataLink->UpdateData();
+  TZVclCustomGrid::KeyPress(key);
+}
+
+void TZVclCustomDBGrid::MouseDown(vcl::TMouseButton button, TShiftState shift, Integer x, Integer y) {
+  if (!TryAcquireFocus()) return;
+  if (button == vcl::mbLeft && shift.Contains(vcl::ssDouble)) {
+    DblClick();
+    return;
+  }
+  if (IsOverSizingZone(x, y)) {
+    fDataLink->UpdateData();
+    TZVclCustomGrid::MouseDown(button, shift, x, y);
+    return;
+  }
+  const TGridCoord cell = MouseCoord(x, y);
+  if (cell.X < 0 && cell.Y < 0) {
+    if (fDataLink->Active() && fDataLink->Editing()) fDataLink->UpdateData();
+    TZVclCustomGrid::MouseDown(button, shift, x, y);
+    return;
+  }
+  if (cell.Y >= 0 && cell.Y < fTitleOffset &&
+      (Designing() || fOptions.Contains(dgColumnResize) || fOptions.Contains(dgTitleClick))) {
+    fDataLink->UpdateData();
+    TZVclCustomGrid::MouseDown(button, shift, x, y);
+    return;
+  }
+  if (!fDataLink->Active()) return;
+  LockUpdates();
+  try {
+    fDataLink->UpdateData();
+    CloseEditor();
+    const Integer oldCol = Col(), oldRow = Row();
+    if (cell.Y >= fTitleOffset && cell.Y != Row()) {
+      Integer delta = cell.Y - Row();
+      TDataSet* ds = fDataLink->DataSet();
+      if (InsertingUntouched()) {
+        if (delta > 0)
+          --delta;
+        else if (ds->Eof())
+          ++delta;
+      }
+      if (delta != 0) fDataLink->MoveBy(delta);
+    }
+    if (cell.X >= fIndicatorOffset && !fOptions.Contains(dgRowSelect)) MoveToColumn(cell.X, 0);
+    if (button == vcl::mbLeft && fOptions.Contains(dgMultiSelect) && fDataLink->Active()) {
+      fSelecting = false;
+      if (shift.Contains(vcl::ssCtrl)) {
+        fBookmarks->SetCurrentRowSelected(!fBookmarks->CurrentRowSelected());
+      } else {
+        fBookmarks->Clear();
+        fBookmarks->SetCurrentRowSelected(true);
+      }
+    }
+    if (button == vcl::mbLeft && ((cell.X == oldCol && cell.Y == oldRow) || fOptions.Contains(dgAlwaysShowEditor)))
+      OpenEditor();
+    else
+      RefreshEditor();
+  } catch (...) {
+    UnlockUpdates();
+    throw;
+  }
+  UnlockUpdates();
+}
+
+void TZVclCustomDBGrid::MouseUp(vcl::TMouseButton button, TShiftState shift, Integer x, Integer y) {
+  const TGridState state = GridState();
+  TZVclCustomGrid::MouseUp(button, shift, x, y);
+  if (state == gsRowSizing || state == gsColSizing) return;
+  if (InplaceEditor() && InplaceEditor()->HandleAllocated() && InplaceEditor()->Visible() &&
+      InplaceEditor()->BoundsRect().Contains(TPoint(x, y)))
+    return;
+  if (button != vcl::mbLeft) return;
+  const TGridCoord cell = MouseCoord(x, y);
+  const Integer i = RawToDataColumn(cell.X);
+  if (cell.Y < 0 || i < 0 || i >= fColumns->Count()) return;
+  if (cell.Y < fTitleOffset)
+    TitleClick(fColumns->GetColumn(i));
+  else
+    CellClick(fColumns->GetColumn(i));
+}
+
+void TZVclCustomDBGrid::DoExit() {
+  if (!fReadOnly && fDataLink->Active()) {
+    try {
+      if (fOptions.Contains(dgCancelOnExit) && InsertingUntouched())
+        fDataLink->DataSet()->Cancel();
+      else
+        fDataLink->UpdateData();
+    } catch (...) {
+      SetFocus();
+      throw;
+    }
+  }
+  TZVclCustomGrid::DoExit();
 }
 
 }  // namespace zt

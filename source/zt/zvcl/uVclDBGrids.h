@@ -287,8 +287,11 @@ class TGridDataLink : public vcl::TDataLink {
   void FocusControl(TField** field) override;
   void LayoutChanged() override;
   void RecordChanged(TField* field) override;
-  void UpdateData() override;
   virtual bool RowFlagQuery() { return false; }
+
+ public:
+  // Writes the user's pending text to the field.
+  void UpdateData() override;
 
  private:
   TZVclCustomDBGrid* fGrid;
@@ -335,6 +338,7 @@ inline const TDBGridOptions DefaultDBGridOptions{dgEditing,     dgTitles,       
                                                  dgColLines,    dgRowLines,       dgTabs,          dgConfirmDelete,
                                                  dgCancelOnExit, dgTitleClick,    dgTitleHotTrack};
 
+using TDBGridClickEvent = rtl::TMethod<void(TColumn*)>;
 using TDrawDataCellEvent = rtl::TMethod<void(TObject*, const TRect&, TField*, TGridDrawState)>;
 using TDrawColumnCellEvent = rtl::TMethod<void(TObject*, const TRect&, Integer, TColumn*, TGridDrawState)>;
 
@@ -414,10 +418,31 @@ class TZVclCustomDBGrid : public TZVclCustomGrid {
   bool IsRecordSelected(Integer record);
   void InvalidateSelectedRows();
   bool ScrollBarVisible() const { return fOldScrollBarVisible; }
-  virtual bool TryAcquireFocus() { return true; }
+  virtual bool TryAcquireFocus();
   // The current grid row follows the link's active record.
   void SyncCurrentRow();
   void MoveToColumn(Integer rawCol, Integer direction);
+
+  // Editing and input.
+  bool CanModifyField(TField* field);
+  bool EditorAcceptsKey(rtl::Char key) override;
+  bool CanEditorModify() override { return CanModifyField(SelectedField()); }
+  String QueryEditText(Integer col, Integer row) override;
+  void StoreEditText(Integer col, Integer row, const String& value) override { fEditText = value; }
+  String QueryEditMask(Integer col, Integer row) override;
+  Integer QueryEditLimit() override;
+  TEditStyle QueryEditStyle(Integer col, Integer row) override;
+  void KeyDown(Word& key, TShiftState shift) override;
+  void KeyPress(rtl::Char& key) override;
+  bool AcquireFocus() const { return fAcquireFocus; }
+  void SetAcquireFocus(bool value) { fAcquireFocus = value; }
+  // The confirmation before deleting rows; True to delete.
+  virtual bool DeletePrompt();
+  TDBGridClickEvent OnCellClick;
+  TDBGridClickEvent OnTitleClick;
+  rtl::TNotifyEvent OnColEnter;
+  rtl::TNotifyEvent OnColExit;
+  rtl::TNotifyEvent OnEditButtonClick;
 
   virtual TDBGridColumns* CreateColumns();
   virtual TGridDataLink* CreateDataLink();
@@ -478,12 +503,36 @@ class TZVclCustomDBGrid : public TZVclCustomGrid {
   virtual bool KeepsEditorOnRecordChange() { return false; }
   String fEditText;
   void WndProc(vcl::TMessage& message) override;
+  void MouseDown(vcl::TMouseButton button, TShiftState shift, Integer x, Integer y) override;
+  void MouseUp(vcl::TMouseButton button, TShiftState shift, Integer x, Integer y) override;
+  virtual void CellClick(TColumn* column) {
+    if (OnCellClick) OnCellClick(column);
+  }
+  virtual void TitleClick(TColumn* column) {
+    if (fOptions.Contains(dgTitleClick) && OnTitleClick) OnTitleClick(column);
+  }
+  virtual void ColEnter() {
+    if (OnColEnter) OnColEnter(this);
+  }
+  virtual void ColExit() {
+    if (OnColExit) OnColExit(this);
+  }
+  void DoExit() override;
 
+ public:
   TMovedEvent OnColumnMoved;
+
+ protected:
 
  private:
   void TitleFontChanged(TObject* sender);
   void WMVScroll(vcl::TMessage& m);
+  void ClearSelection();
+  void DoSelection(bool select, Integer direction, TShiftState shift);
+  void NextRow(bool select, TShiftState shift);
+  void PriorRow(bool select, TShiftState shift);
+  void TabMove(bool goForward);
+  bool InsertingUntouched();
   void MeasureRowHeights();
   void DrawTitleCell(Integer col, Integer gridRow, TRect rect, TGridDrawState& state, bool flag);
   void CleanMixedColumns();
@@ -507,6 +556,10 @@ class TZVclCustomDBGrid : public TZVclCustomGrid {
   bool fUpdateFields = true;
   Integer fSelRow = 0;
   bool fDBDefaultDrawing = true;
+  bool fAcquireFocus = true;
+  bool fSelecting = false;
+  bool fInColExit = false;
+  TBookmark fSelectionAnchor;
   bool fOldScrollBarVisible = false;
   rtl::Cardinal fLastScrollTime = 0;
 };

@@ -246,6 +246,96 @@ TEST(DBGrid, FreedDataSourceLeavesTheGridEmpty) {
   f.Grid->Update();
 }
 
+void PressKey(TZVclDBGrid* g, Word key, TShiftState shift = {}) { g->KeyDown(key, shift); }
+
+TEST(DBGridInput, KeysMoveAppendSelectAndDelete) {
+  TDBGridFixture f(5);
+  TZVclDBGrid* g = f.Grid;
+  g->SetFocus();
+  f.DataSet->Last();
+  PressKey(g, VK_DOWN);
+  EXPECT_EQ(f.DataSet->State(), dsInsert) << "down past the last record appends one";
+  PressKey(g, VK_DOWN);
+  EXPECT_EQ(f.DataSet->State(), dsInsert) << "down on the untouched record does nothing";
+  PressKey(g, VK_UP);
+  EXPECT_EQ(f.DataSet->State(), dsBrowse) << "up cancels it";
+  EXPECT_EQ(f.DataSet->Count(), 5);
+
+  g->SetDBOptions(g->DBOptions() + zt::TDBGridOptions{zt::dgMultiSelect} - zt::TDBGridOptions{zt::dgConfirmDelete});
+  f.DataSet->First();
+  for (int i = 0; i < 3; ++i) PressKey(g, VK_DOWN, TShiftState{ssShift});
+  EXPECT_EQ(g->SelectedRows()->Count(), 4);
+  PressKey(g, VK_UP, TShiftState{ssShift});
+  EXPECT_EQ(g->SelectedRows()->Count(), 3) << "going back towards the anchor unselects";
+  EXPECT_EQ(f.DataSet->RecNo(), 3);
+  PressKey(g, VK_DELETE, TShiftState{ssCtrl});
+  EXPECT_EQ(f.DataSet->Count(), 2);
+  EXPECT_EQ(g->SelectedRows()->Count(), 0);
+  PressKey(g, VK_DOWN);
+  EXPECT_EQ(g->SelectedRows()->Count(), 0);
+
+  // Columns: Home and End, Tab walking the tab stops.
+  PressKey(g, VK_END);
+  EXPECT_EQ(g->Col(), 3);
+  PressKey(g, VK_HOME);
+  EXPECT_EQ(g->Col(), 1);
+  PressKey(g, VK_TAB);
+  EXPECT_EQ(g->Col(), 2);
+}
+
+TEST(DBGridInput, EditedTextReachesTheFieldOrIsDropped) {
+  TDBGridFixture f(3);
+  TZVclDBGrid* g = f.Grid;
+  g->SetFocus();
+  g->SetSelectedField(f.DataSet->FieldByName(u"NAME"));
+  EXPECT_EQ(g->QueryEditLimit(), 30);
+  EXPECT_EQ(g->QueryEditText(g->Col(), g->Row()), u"Name 1");
+  ASSERT_TRUE(g->CanEditorModify());
+  EXPECT_EQ(f.DataSet->State(), dsEdit);
+  g->StoreEditText(g->Col(), g->Row(), u"Nové meno");
+  g->DataLink()->UpdateData();
+  EXPECT_EQ(f.DataSet->FieldByName(u"NAME")->AsString(), u"Nové meno");
+  f.DataSet->Post();
+
+  // Escape drops what was typed.
+  ASSERT_TRUE(g->CanEditorModify());
+  g->StoreEditText(g->Col(), g->Row(), u"zle");
+  PressKey(g, VK_ESCAPE);
+  g->DataLink()->UpdateData();
+  EXPECT_EQ(f.DataSet->FieldByName(u"NAME")->AsString(), u"Nové meno");
+
+  g->SetReadOnly(true);
+  EXPECT_FALSE(g->CanEditorModify());
+}
+
+struct TDBClickLog : rtl::TObject {
+  std::vector<String> Titles, Cells;
+  void Title(TColumn* c) { Titles.push_back(c->FieldName()); }
+  void Cell(TColumn* c) { Cells.push_back(c->FieldName()); }
+};
+
+TEST(DBGridInput, ClicksMoveTheRecordAndReportColumns) {
+  TDBGridFixture f(6);
+  TZVclDBGrid* g = f.Grid;
+  TDBClickLog log;
+  g->OnTitleClick = rtl::MethodOf<&TDBClickLog::Title>(&log);
+  g->OnCellClick = rtl::MethodOf<&TDBClickLog::Cell>(&log);
+  const rtl::TRect cell = g->CellRect(2, 4);
+  const LPARAM at = MakeLParam(cell.Left + 5, cell.Top + 5);
+  g->Perform(WM_LBUTTONDOWN, MK_LBUTTON, at);
+  g->Perform(WM_LBUTTONUP, 0, at);
+  EXPECT_EQ(f.DataSet->RecNo(), 4);
+  EXPECT_EQ(g->SelectedField(), f.DataSet->FieldByName(u"NAME"));
+  ASSERT_EQ(log.Cells.size(), 1u);
+  EXPECT_EQ(log.Cells[0], u"NAME");
+  const rtl::TRect title = g->CellRect(3, 0);
+  const LPARAM tat = MakeLParam(title.Left + 10, title.Top + 5);
+  g->Perform(WM_LBUTTONDOWN, MK_LBUTTON, tat);
+  g->Perform(WM_LBUTTONUP, 0, tat);
+  ASSERT_EQ(log.Titles.size(), 1u);
+  EXPECT_EQ(log.Titles[0], u"AMOUNT");
+}
+
 TEST(DBGridDataLink, DenseMapRaisesForAMissingField) {
   TDBGridFixture f(2, false);
   zt::TGridDataLink* link = f.Grid->DataLink();
