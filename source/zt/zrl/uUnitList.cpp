@@ -59,6 +59,8 @@
 #include "zt/zcl/uZCLFunc.h"
 #include "zt/zcl/uZCLLabel.h"
 #include "zt/zcl/uZVclComCtrls.h"
+#include "zt/zcl/uZCLButton.h"
+#include "zt/zcl/uZCLPanel.h"
 #include "base/lib/Core/uContainers.h"
 #include "base/lib/Core/uHBDBanks.h"
 #include "base/lib/Core/uMarshal.h"
@@ -168,6 +170,8 @@ const rtl::TUnitEntry kUnits[] = {
     {"uWaitWin", InitializeWaitWin, FinalizeWaitWin},
     {"iAntiFlicker", InitializeAntiFlicker, FinalizeAntiFlicker},
     {"uZCLFunc", nullptr, FinalizeZCLFunc},
+    {"uZCLButton", InitializeZCLButton, FinalizeZCLButton},
+    {"uZCLPanel", InitializeZCLPanel, FinalizeZCLPanel},
     {"iZCLDialogs", nullptr, FinalizeZCLDialogs},
     {"uZCLLabel", InitializeZCLLabel, FinalizeZCLLabel},
     {"uZVclComCtrls", InitializeZVclComCtrls, FinalizeZVclComCtrls},

@@ -1,0 +1,375 @@
+#include "zt/zcl/uZCLPanel.h"
+
+#include <algorithm>
+
+#include "platform/styles/StyleServices.h"
+#include "platform/vcl/VclWindows.h"
+#include "zt/zcl/iDPIScaling.h"
+#include "zt/zcl/iVeltoStylesACe.h"
+#include "zt/zcl/uHelperTWinControl.h"
+#include "zt/zcl/uWmUser.h"
+#include "zt/zcl/uZCLButton.h"
+#include "zt/zcl/uZCLFxFunc.h"
+#include "zt/zrl/iAppContext.h"
+
+namespace zt {
+
+using namespace vcl;
+
+namespace {
+
+constexpr Integer kRowGap = 6;
+constexpr Integer kRowExtra = 42;
+constexpr Cardinal kPrfCheckVisible = 0x00000001;  // PRF_CHECKVISIBLE
+
+bool StylesOn() { return TStyleManager::Enabled(); }
+bool CustomStyleOn() { return TStyleManager::Enabled() && !StyleServices()->IsSystemStyle(); }
+
+// Counted in the row's width and placed: alNone, alLeft and alRight.
+bool RowAligned(TAlign align) { return align == alNone || align == alLeft || align == alRight; }
+
+Integer RowAlignRank(TAlign align) { return align == alLeft ? 0 : align == alRight ? 2 : 1; }
+
+bool IsFrameworkPanel(TControl* control) { return dynamic_cast<TZCLCustPanel*>(control) != nullptr; }
+
+}  // namespace
+
+TColor ZCLPanelNamedColor(StringView name) {
+  const IPtr<IZtApplicationContext> top = ZtTopContext();
+  IPtr<IInterface> service;
+  if (top) top->QueryExtension(IZtVeltoStyleManagerACe::IID, service);
+  return IntfCast<IZtVeltoStyleManagerACe>(service)->GetVELTOColor(name);
+}
+
+// --- TAdjustInModalDialog --------------------------------------------------------
+
+TZCLCustPanel::TAdjustInModalDialog::TAdjustInModalDialog(TControl* control, bool hasParent)
+    : FHasParent(hasParent),
+      FAlign(control->Align()),
+      FTop(control->Top()),
+      FLeft(control->Left()),
+      FWidth(control->Width()),
+      FHeight(control->Height()),
+      FControl(control) {
+  Fill();
+}
+
+TZCLCustPanel::TAdjustInModalDialog::~TAdjustInModalDialog() = default;
+
+void TZCLCustPanel::TAdjustInModalDialog::Fill() {
+  FControls.clear();
+  if (auto* container = dynamic_cast<TWinControl*>(FControl)) {
+    for (Integer i = 0; i < container->ControlCount(); ++i)
+      FControls.push_back(std::make_unique<TAdjustInModalDialog>(container->Controls(i), true));
+  }
+  std::sort(FControls.begin(), FControls.end(), [](const auto& a, const auto& b) {
+    if (a->FLeft != b->FLeft) return a->FLeft < b->FLeft;
+    const Integer ra = RowAlignRank(a->FAlign), rb = RowAlignRank(b->FAlign);
+    if (ra != rb) return ra < rb;
+    return a->FWidth < b->FWidth;
+  });
+}
+
+void TZCLCustPanel::TAdjustInModalDialog::SizePass() {
+  for (const auto& child : FControls) child->SizePass();
+  if (auto* panel = dynamic_cast<TZCLPanel*>(FControl)) {
+    panel->SetPanelColor(pcFormTitleBackground);
+    panel->SetBevelInner(bvNone);
+    panel->SetBevelOuter(bvNone);
+    panel->SetBorderWidth(0);
+    if (!FHasParent) panel->SetHeight(CFxDPIScaling::Scale(33));
+  } else if (auto* button = dynamic_cast<TZCLCustButton*>(FControl)) {
+    button->SetWidth(std::max(button->GetOptimalWidth(), CFxDPIScaling::Scale(75)));
+    button->SetHeight(CFxDPIScaling::Scale(25));
+  }
+}
+
+Integer TZCLCustPanel::TAdjustInModalDialog::OptimalWidth() const {
+  Integer width = 0;
+  for (const auto& child : FControls) {
+    TControl* c = child->FControl;
+    if (!c->Visible() || !RowAligned(c->Align())) continue;
+    width += c->Width();
+    if (!IsFrameworkPanel(c)) width += kRowGap;
+  }
+  if (!FHasParent) width += kRowExtra;
+  return width;
+}
+
+void TZCLCustPanel::TAdjustInModalDialog::ArrangePass() {
+  if (!IsFrameworkPanel(FControl)) return;
+  for (const auto& child : FControls) child->ArrangePass();
+  if (RowAligned(FControl->Align())) FControl->SetWidth(OptimalWidth());
+  if (FHasParent && FControl->Align() == alLeft) {
+    PlaceFromLeft();
+  } else {
+    PlaceFromRight();
+  }
+}
+
+void TZCLCustPanel::TAdjustInModalDialog::PlaceFromLeft() {
+  Integer x = 0;
+  for (const auto& child : FControls) {
+    if (child->FControl->Visible() && child->FControl->Align() == alLeft) x += child->FControl->Width();
+  }
+  const Integer rowHeight = FControl->Height();
+  for (const auto& child : FControls) {
+    TControl* c = child->FControl;
+    if (!c->Visible() || c->Align() != alNone) continue;
+    if (!IsFrameworkPanel(c)) x += kRowGap;
+    c->SetBounds(x, (rowHeight - c->Height()) / 2, c->Width(), c->Height());
+    x += c->Width();
+  }
+}
+
+void TZCLCustPanel::TAdjustInModalDialog::PlaceFromRight() {
+  Integer x = FControl->Width();
+  for (const auto& child : FControls) {
+    if (child->FControl->Visible() && child->FControl->Align() == alRight) x -= child->FControl->Width();
+  }
+  const Integer rowHeight = FControl->Height();
+  for (auto it = FControls.rbegin(); it != FControls.rend(); ++it) {
+    TControl* c = (*it)->FControl;
+    if (!c->Visible() || c->Align() != alNone) continue;
+    x -= c->Width();
+    if (!IsFrameworkPanel(c)) x -= kRowGap;
+    c->SetBounds(x, (rowHeight - c->Height()) / 2, c->Width(), c->Height());
+  }
+}
+
+void TZCLCustPanel::TAdjustInModalDialog::Adjust(TControl* control) {
+  TAdjustInModalDialog root(control, false);
+  root.SizePass();
+  root.ArrangePass();
+}
+
+Integer TZCLCustPanel::TAdjustInModalDialog::GetOptimalWidth(TControl* control) {
+  TAdjustInModalDialog root(control, false);
+  return root.OptimalWidth();
+}
+
+// --- TZCLCustPanel ---------------------------------------------------------------
+
+TZCLCustPanel::TZCLCustPanel(TComponent* owner) : TCustomPanel(owner) {
+  SetBevelInner(bvNone);
+  SetBevelOuter(bvNone);
+  fDesignFrame = true;
+  SetParentBackground(false);
+  fBottomInModalDialog = false;
+}
+
+TZCLCustPanel::~TZCLCustPanel() = default;
+
+void TZCLCustPanel::SetPanelColor(TZCLPanelColor value) {
+  // Form files of old keep a transparent panel as "custom" with the
+  // default colour.
+  if (ComponentState().Contains(csReading) && !ComponentState().Contains(csDesigning) && value == pcCustom &&
+      Color() == clBtnFace)
+    value = pcTransparent;
+  if (value == fPanelColor) return;
+  fPanelColor = value;
+  PanelColorChanged(value);
+  Invalidate();
+}
+
+void TZCLCustPanel::SetColorStyleDefName(StringView value) {
+  if (fColorStyleDefName == value) return;
+  fColorStyleDefName = String(value);
+  LoadStyleDefColor();
+  Invalidate();
+}
+
+void TZCLCustPanel::LoadStyleDefColor() {
+  if (fColorStyleDefName.empty()) return;
+  fStyleDefColor = ZCLPanelNamedColor(fColorStyleDefName);
+}
+
+void TZCLCustPanel::SetPaintBorder(bool value) {
+  if (fPaintBorder == value) return;
+  fPaintBorder = value;
+  RecreateWnd();
+}
+
+void TZCLCustPanel::StyleChanged() {
+  if (fPanelColor != pcStyleDefined) return;
+  LoadStyleDefColor();
+  Invalidate();
+}
+
+void TZCLCustPanel::BottomInModalDialogAdjust() {
+  if (fBottomInModalDialog) TAdjustInModalDialog::Adjust(this);
+}
+
+Integer TZCLCustPanel::GetOptimalWidth() {
+  return fBottomInModalDialog ? TAdjustInModalDialog::GetOptimalWidth(this) : Width();
+}
+
+TColor TZCLCustPanel::GetBackgroundColor() {
+  TColor start = 0;
+  if (TWinControl* parent = Parent()) {
+    IPtr<IZCLCustPanelBackgroundColor> parentPanel;
+    if (Supports<IZCLCustPanelBackgroundColor>(static_cast<IInterface*>(parent), parentPanel)) {
+      start = parentPanel->GetBackgroundColor();
+    } else {
+      start = parent->Color();
+    }
+  }
+  if (StylesOn()) {
+    const bool customStyle = !StyleServices()->IsSystemStyle();
+    if (fPanelColor == pcDefault || fPanelColor == pcFormTitleBackground || fBottomInModalDialog) {
+      if (!customStyle) return CFxTheme::CheckTabSheetParent(this) ? CFxTheme::GetTabSheetColor() : clBtnFace;
+      return ZCLPanelNamedColor(fBottomInModalDialog || fPanelColor == pcFormTitleBackground
+                                    ? u"qcl_PanelBottomInModalDialog"
+                                    : u"qcl_PanelColorDefault");
+    }
+    switch (fPanelColor) {
+      case pcCustom:
+      case pcCustomStrict: return Color();
+      case pcWizardWhite: return ZCLPanelNamedColor(u"qcl_PanelColorWizardWhite");
+      case pcTabSheetGray: return ZCLPanelNamedColor(u"qcl_PanelTabSheetGrayColor");
+      case pcStyleDefined: return fStyleDefColor;
+      default: return start;  // pcTransparent
+    }
+  }
+  switch (fPanelColor) {
+    case pcWizardWhite: return clWhite;
+    case pcTabSheetGray: return clAppWorkSpace;
+    case pcStyleDefined: return fStyleDefColor;
+    case pcTransparent: return start;
+    default: return Color();
+  }
+}
+
+String TZCLCustPanel::TabbedParentPath() { return zt::TabbedParentPath(this); }
+
+bool TZCLCustPanel::IsOnVisiblePage() { return zt::IsOnVisiblePage(this); }
+
+bool TZCLCustPanel::GetLabelFontColor(TColor& color) {
+  if (fPanelColor != pcTabSheetGray) return false;
+  color = CustomStyleOn() ? StyleServices()->GetSystemColor(clWindowText) : clWindowText;
+  return true;
+}
+
+void TZCLCustPanel::Loaded() {
+  TCustomPanel::Loaded();
+  if (fPanelColor != pcDefault || ComponentState().Contains(csDesigning)) return;
+  if (Color() == clWhite || Color() == clWindow) {
+    fPanelColor = pcWizardWhite;
+  } else if (Color() == clAppWorkSpace) {
+    fPanelColor = pcTabSheetGray;
+  }
+  if (StylesOn() && StyleServices()->IsSystemStyle() && CFxTheme::CheckTabSheetParent(this))
+    SetColor(CFxTheme::GetTabSheetColor());
+}
+
+void TZCLCustPanel::CreateParams(TCreateParams& params) {
+  TCustomPanel::CreateParams(params);
+  if (fPaintBorder) params.ExStyle |= WS_EX_CLIENTEDGE;
+}
+
+void TZCLCustPanel::Paint() {
+  TCanvas* c = Canvas();
+  TRect r = ClientRect();
+  const TColor background = GetBackgroundColor();
+  if (StylesOn()) {
+    // No bevels; a transparent panel shows its parent's background.
+    c->Brush()->SetStyle(bsSolid);
+    c->Brush()->SetColor(background);
+    c->FillRect(r);
+  } else {
+    auto colours = [](TBevelCut cut, TColor& tl, TColor& br) {
+      tl = cut == bvLowered ? clBtnShadow : clBtnHighlight;
+      br = cut == bvLowered ? clBtnHighlight : clBtnShadow;
+    };
+    TColor tl, br;
+    if (BevelOuter() != bvNone) {
+      colours(BevelOuter(), tl, br);
+      Frame3D(c, r, tl, br, BevelWidth());
+    }
+    Frame3D(c, r, Color(), Color(), BorderWidth());
+    if (BevelInner() != bvNone) {
+      colours(BevelInner(), tl, br);
+      Frame3D(c, r, tl, br, BevelWidth());
+    }
+    if (fPanelColor != pcTransparent) {
+      c->Brush()->SetStyle(bsSolid);
+      c->Brush()->SetColor(background);
+      c->FillRect(r);
+    }
+  }
+  // The caption: one line of "W" height, centred vertically.
+  const String caption = Caption();
+  if (!caption.empty()) {
+    c->Brush()->SetStyle(bsClear);
+    c->SetFont(Font());
+    if (CustomStyleOn() && fPanelColor != pcCustom) c->Font()->SetColor(StyleServices()->GetSystemColor(clWindowText));
+    const Integer h = c->TextHeight(u"W");
+    TRect textRect = r;
+    textRect.Top = (r.Top + r.Bottom - h) / 2;
+    textRect.Bottom = textRect.Top + h;
+    Cardinal flags = DT_EXPANDTABS | DT_VCENTER;
+    flags |= Alignment() == rtl::taLeftJustify ? DT_LEFT : Alignment() == rtl::taRightJustify ? DT_RIGHT : DT_CENTER;
+    DrawText(c->Handle(), caption, textRect, flags);
+  }
+  if (ComponentState().Contains(csDesigning) && fDesignFrame) {
+    c->Pen()->SetStyle(psDot);
+    c->Pen()->SetColor(TColor(0xC8C8C8));
+    c->Brush()->SetStyle(bsClear);
+    c->Rectangle(ClientRect());
+  }
+}
+
+void TZCLCustPanel::WndProc(vcl::TMessage& message) {
+  TCustomPanel::WndProc(message);
+  if (fOnWndProc) fOnWndProc(message);
+}
+
+void TZCLCustPanel::WMEraseBkgnd(vcl::TMessage& m) {
+  Brush()->SetColor(CFxTheme::CheckTabSheetParent(this) ? CFxTheme::GetTabSheetColor() : GetBackgroundColor());
+  vcl::InheritedMessage<TZCLCustPanel>(this, m);
+}
+
+void TZCLCustPanel::WMPrintClient(vcl::TMessage& m) {
+  if (m.Result == 1 || ((Cardinal(m.LParam) & kPrfCheckVisible) && !Visible())) {
+    vcl::InheritedMessage<TZCLCustPanel>(this, m);
+    return;
+  }
+  // The panel paints itself through its own window.
+  m.WParam = 0;
+  Invalidate();
+  Update();
+}
+
+void TZCLCustPanel::WMSize(vcl::TMessage& m) {
+  vcl::InheritedMessage<TZCLCustPanel>(this, m);
+  const TComponentState state = ComponentState();
+  if (state.Contains(csLoading) || state.Contains(csReading) || state.Contains(csWriting) ||
+      state.Contains(csDestroying) || state.Contains(csDesigning) || state.Contains(csDesignInstance))
+    return;
+  BottomInModalDialogAdjust();
+}
+
+void TZCLCustPanel::ZtStyleChanged(vcl::TMessage& m) {
+  DefaultHandler(m);
+  StyleChanged();
+}
+
+void TZCLCustPanel::ZtFormActiveChanged(vcl::TMessage& m) {
+  if (fPanelColor == pcFormTitleBackground && CustomStyleOn()) Invalidate();
+  DefaultHandler(m);
+}
+
+void TZCLCustPanel::RegisterMessages() {
+  RegisterMessageHandlers<TZCLCustPanel, TCustomPanel>()
+      .Handler(WM_ERASEBKGND, &TZCLCustPanel::WMEraseBkgnd)
+      .Handler(WM_PRINTCLIENT, &TZCLCustPanel::WMPrintClient)
+      .Handler(WM_SIZE, &TZCLCustPanel::WMSize)
+      .Handler(ZtWinMsgStyleChanged, &TZCLCustPanel::ZtStyleChanged)
+      .Handler(ZtWinMsgFormActiveChanged, &TZCLCustPanel::ZtFormActiveChanged);
+}
+
+void InitializeZCLPanel() { TZCLCustPanel::RegisterMessages(); }
+
+void FinalizeZCLPanel() { UnregisterMessageHandlers(typeid(TZCLCustPanel)); }
+
+}  // namespace zt
