@@ -360,7 +360,7 @@ void TZCLCustPanel::ZtFormActiveChanged(vcl::TMessage& m) {
 }
 
 void TZCLCustPanel::RegisterMessages() {
-  RegisterMessageHandlers<TZCLCustPanel, TCustomPanel>()
+  RegisterMessageHandlers<TZCLCustPanel, TCustomControl>()  // the panel has no table of its own
       .Handler(WM_ERASEBKGND, &TZCLCustPanel::WMEraseBkgnd)
       .Handler(WM_PRINTCLIENT, &TZCLCustPanel::WMPrintClient)
       .Handler(WM_SIZE, &TZCLCustPanel::WMSize)

@@ -1,0 +1,291 @@
+#include "zt/zcl/uZCLPanel.h"
+
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+#include "platform/vcl/VclComCtrls.h"
+#include "zt/zcl/ZclControlsTestSupport.h"
+#include "zt/zcl/uZCLButton.h"
+#include "zt/zcl/uZCLFxFunc.h"
+
+namespace {
+
+using namespace zt;
+using namespace zcltest;
+using vcl::TColor;
+using TPC = TZCLCustPanel;
+
+// A bottom row (aligned alBottom in the 400-pixel client of the form).
+class ButtonRow : public TControlsFixture {
+ protected:
+  void SetUp() override {
+    TControlsFixture::SetUp();
+    Form->SetClientWidth(400);
+    Row = Add<TZCLPanel>(Form.get(), 0, 0, 400, 50);
+    Row->SetAlign(vcl::alBottom);
+  }
+  TZCLButton* Button(vcl::TWinControl* parent, Integer left, StringView caption = u"OK") {
+    auto* b = Add<TZCLButton>(parent, left, 0, 60, 20);
+    b->SetCaption(caption);
+    return b;
+  }
+  TZCLPanel* Row = nullptr;
+};
+
+TEST_F(ButtonRow, TwoButtonsGoToTheRightEdgeAt75By25) {
+  auto* first = Button(Row, 0);
+  auto* second = Button(Row, 100);
+  ASSERT_EQ(Row->Width(), 400);
+  Row->SetBottomInModalDialog(true);
+  Row->BottomInModalDialogAdjust();
+  EXPECT_EQ(Row->Height(), 33);
+  EXPECT_EQ(Row->PanelColor(), TPC::pcFormTitleBackground);
+  EXPECT_EQ(Row->BevelOuter(), vcl::bvNone);
+  EXPECT_EQ(second->BoundsRect(), TRect(319, 4, 394, 29));  // 400 - 75 - 6
+  EXPECT_EQ(first->BoundsRect(), TRect(238, 4, 313, 29));   // 319 - 75 - 6
+  EXPECT_EQ(Row->GetOptimalWidth(), 2 * (75 + 6) + 42);
+  // The same order whatever the order of creation: by the recorded Left.
+  second->SetLeft(0);
+  first->SetLeft(300);
+  Row->BottomInModalDialogAdjust();
+  EXPECT_EQ(first->Left(), 319);
+  EXPECT_EQ(second->Left(), 238);
+}
+
+TEST_F(ButtonRow, ResizingLaysTheRowOutUnlessItIsBeingLoaded) {
+  auto* b = Button(Row, 0);
+  Form->Show();
+  Row->SetBottomInModalDialog(true);  // laid out on the next resize
+  EXPECT_EQ(b->Width(), 60);
+  Form->SetClientWidth(500);
+  EXPECT_EQ(b->BoundsRect(), TRect(500 - 81, 4, 494, 29));
+  // While the form is being read the row waits.
+  b->SetWidth(60);
+  Row->BeginLoading();
+  Form->SetClientWidth(450);
+  EXPECT_EQ(b->Width(), 60);
+  Row->EndReading();
+  Row->Loaded();
+}
+
+TEST_F(ButtonRow, WideCaptionsAndHiddenButtons) {
+  auto* wide = Button(Row, 0, u"Pomocník k dialógu");
+  auto* hidden = Button(Row, 50);
+  hidden->SetVisible(false);
+  auto* ok = Button(Row, 100);
+  Row->SetBottomInModalDialog(true);
+  const Integer wideWidth = wide->GetOptimalWidth();
+  ASSERT_GT(wideWidth, 75);
+  Row->BottomInModalDialogAdjust();
+  EXPECT_EQ(wide->Width(), wideWidth);
+  EXPECT_EQ(hidden->BoundsRect(), TRect(50, 0, 125, 25));  // resized, not placed
+  EXPECT_EQ(ok->Left(), 319);
+  EXPECT_EQ(wide->Left(), 319 - 6 - wideWidth);
+  EXPECT_EQ(Row->GetOptimalWidth(), wideWidth + 6 + 75 + 6 + 42);
+}
+
+TEST_F(ButtonRow, SubPanelsPlaceFromTheirEdgeWithoutAGapBeforeThem) {
+  // alLeft sub-panel: its children from its left edge.
+  auto* leftBox = Add<TZCLPanel>(Row, 0, 0, 10, 33);
+  leftBox->SetAlign(vcl::alLeft);
+  auto* help = Button(leftBox, 0, u"Help");
+  // alNone sub-panel: from its right edge, and itself placed in the row
+  // without a gap.
+  auto* box = Add<TZCLPanel>(Row, 200, 0, 10, 33);
+  auto* a = Button(box, 0, u"A");
+  auto* b = Button(box, 10, u"B");
+  // Other alignments are neither placed nor counted.
+  auto* top = Add<vcl::TPanel>(Row, 300, 0, 50, 5);
+  top->SetAlign(vcl::alTop);
+  Row->SetBottomInModalDialog(true);
+  Row->BottomInModalDialogAdjust();
+
+  EXPECT_EQ(leftBox->Width(), 75 + 6);
+  EXPECT_EQ(help->Left(), 6);
+  EXPECT_EQ(leftBox->PanelColor(), TPC::pcFormTitleBackground);
+  EXPECT_EQ(box->Width(), 2 * (75 + 6));
+  EXPECT_EQ(b->Left(), 81);  // 162 - 75 - 6
+  EXPECT_EQ(a->Left(), 0);   // 81 - 75 - 6
+  EXPECT_EQ(box->Left(), 400 - 162);
+  EXPECT_EQ(box->Height(), 33);  // the sub-panel keeps its height
+  EXPECT_EQ(box->Top(), 0);
+  EXPECT_EQ(Row->GetOptimalWidth(), 81 + 162 + 42);
+}
+
+TEST_F(ButtonRow, EqualLeftsSortLeftAlignedThenFreeThenRightAlignedThenByWidth) {
+  auto* right = Add<TZCLPanel>(Row, 0, 0, 30, 33);
+  right->SetAlign(vcl::alRight);
+  auto* widest = Add<vcl::TPanel>(Row, 0, 0, 40, 10);
+  auto* narrow = Add<vcl::TPanel>(Row, 0, 0, 20, 10);
+  auto* left = Add<TZCLPanel>(Row, 0, 0, 30, 33);
+  left->SetAlign(vcl::alLeft);
+  const TZCLCustPanel::TAdjustInModalDialog tree(Row, false);
+  ASSERT_EQ(tree.Controls().size(), 4u);
+  EXPECT_EQ(tree.Controls()[0]->Control(), left);
+  EXPECT_EQ(tree.Controls()[1]->Control(), narrow);
+  EXPECT_EQ(tree.Controls()[2]->Control(), widest);
+  EXPECT_EQ(tree.Controls()[3]->Control(), right);
+  EXPECT_FALSE(tree.HasParent());
+  EXPECT_TRUE(tree.Controls()[0]->HasParent());
+}
+
+TEST_F(ButtonRow, AnEmptyRowNeeds42) {
+  Row->SetBottomInModalDialog(true);
+  EXPECT_EQ(Row->GetOptimalWidth(), 42);
+  Row->SetBottomInModalDialog(false);
+  EXPECT_EQ(Row->GetOptimalWidth(), 400);
+}
+
+class ButtonRowAt144 : public ButtonRow {
+ protected:
+  Integer Ppi() const override { return 144; }
+};
+
+TEST_F(ButtonRowAt144, SizesScaleButGapsDoNot) {
+  auto* b = Button(Row, 0);
+  Row->SetBottomInModalDialog(true);
+  Row->BottomInModalDialogAdjust();
+  EXPECT_EQ(Row->Height(), 50);   // 33 x 1.5, halves away from zero
+  EXPECT_EQ(b->Width(), 113);     // 75 x 1.5
+  EXPECT_EQ(b->Height(), 38);     // 25 x 1.5
+  EXPECT_EQ(b->Left(), 400 - 113 - 6);
+  EXPECT_EQ(b->Top(), (50 - 38) / 2);
+}
+
+using PanelColours = TControlsFixture;
+
+TEST_F(PanelColours, BackgroundByRoleInEachLook) {
+  auto* p = Add<TZCLPanel>(Form.get(), 0, 0, 100, 50);
+  p->SetColor(TColor(0x123456));
+  struct TCase {
+    TPC::TZCLPanelColor Role;
+    bool Bottom;
+    TColor NoStyles, System, Custom;
+  };
+  const TCase cases[] = {
+      {TPC::pcDefault, false, 0x123456, vcl::clBtnFace, 0xF1EDE9},
+      {TPC::pcCustom, false, 0x123456, 0x123456, 0x123456},
+      {TPC::pcCustomStrict, false, 0x123456, 0x123456, 0x123456},
+      {TPC::pcWizardWhite, false, vcl::clWhite, 0xFEFEFE, 0xFEFEFE},
+      {TPC::pcTabSheetGray, false, vcl::clAppWorkSpace, 0xF7F5F3, 0xF7F5F3},
+      {TPC::pcFormTitleBackground, false, 0x123456, vcl::clBtnFace, 0xEBE5DF},
+      {TPC::pcCustom, true, 0x123456, vcl::clBtnFace, 0xEBE5DF},  // a bottom row wins over the role
+      {TPC::pcStyleDefined, false, 0x00FF00, 0x00FF00, 0x00FF00},
+  };
+  p->SetColorStyleDefName(u"qcl_Signal");
+  for (int look = 0; look < 3; ++look) {
+    if (look == 0) vcl::TStyleManager::SetEngineClass(nullptr);
+    if (look == 1) vcl::TStyleManager::Reset();
+    if (look == 2) UseCustomStyle();
+    for (const TCase& c : cases) {
+      p->SetPanelColor(c.Role);
+      p->SetBottomInModalDialog(c.Bottom);
+      const TColor expected = look == 0 ? c.NoStyles : look == 1 ? c.System : c.Custom;
+      EXPECT_EQ(p->GetBackgroundColor(), expected) << "look " << look << " role " << int(c.Role);
+    }
+  }
+}
+
+TEST_F(PanelColours, TransparentPanelsReportTheirParentsBackgroundRecursively) {
+  UseCustomStyle();
+  auto* outer = Add<TZCLPanel>(Form.get(), 0, 0, 300, 200);
+  outer->SetPanelColor(TPC::pcWizardWhite);
+  auto* middle = Add<TZCLPanel>(outer, 0, 0, 200, 100);
+  middle->SetPanelColor(TPC::pcTransparent);
+  auto* inner = Add<TZCLPanel>(middle, 0, 0, 100, 50);
+  inner->SetPanelColor(TPC::pcTransparent);
+  EXPECT_EQ(inner->GetBackgroundColor(), 0xFEFEFE);
+  Form->SetColor(TColor(0x0000AA));
+  outer->SetPanelColor(TPC::pcTransparent);
+  EXPECT_EQ(inner->GetBackgroundColor(), 0x0000AA);  // the form's colour
+  outer->SetParent(nullptr);
+  EXPECT_EQ(inner->GetBackgroundColor(), 0);  // no parent at the top
+  outer->SetParent(Form.get());
+}
+
+TEST_F(PanelColours, NamedColoursFollowTheServiceAndAnEmptyNameKeepsTheLast) {
+  auto* p = Add<TZCLPanel>(Form.get(), 0, 0, 100, 50);
+  p->SetPanelColor(TPC::pcStyleDefined);
+  p->SetColorStyleDefName(u"qcl_Signal");
+  EXPECT_EQ(p->StyleDefColor(), 0x00FF00);
+  p->SetColorStyleDefName(u"");
+  EXPECT_EQ(p->StyleDefColor(), 0x00FF00);
+  p->SetColorStyleDefName(u"qcl_Signal");
+  Styles->Colors[u"qcl_Signal"] = 0x0000FF;
+  vcl::SendMessage(p->Handle(), 0x4424, 0, 0);  // the colours were reloaded
+  EXPECT_EQ(p->GetBackgroundColor(), 0x0000FF);
+  EXPECT_THROW(p->SetColorStyleDefName(u"qcl_Missing"), EZtVELTOColorNotDefined);
+  // Without a style service the look-up is an invalid cast.
+  Service.reset();
+  EXPECT_THROW(p->SetColorStyleDefName(u"qcl_Signal"), rtl::EIntfCastError);
+}
+
+TEST_F(PanelColours, LoadedTurnsOldColoursIntoRoles) {
+  struct TCase {
+    TColor Color;
+    TPC::TZCLPanelColor Stored, Loaded;
+  } cases[] = {
+      {vcl::clWindow, TPC::pcDefault, TPC::pcWizardWhite},
+      {vcl::clWhite, TPC::pcDefault, TPC::pcWizardWhite},
+      {vcl::clAppWorkSpace, TPC::pcDefault, TPC::pcTabSheetGray},
+      {vcl::clBtnFace, TPC::pcDefault, TPC::pcDefault},
+      {vcl::clWindow, TPC::pcCustom, TPC::pcCustom},
+  };
+  for (const auto& c : cases) {
+    auto* p = Add<TZCLPanel>(Form.get(), 0, 0, 100, 50);
+    p->SetColor(c.Color);
+    p->SetPanelColor(c.Stored);
+    p->Loaded();
+    EXPECT_EQ(p->PanelColor(), c.Loaded) << c.Color;
+  }
+  // A custom role read with the default colour is an old transparent panel.
+  auto* p = Add<TZCLPanel>(Form.get(), 0, 0, 100, 50);
+  p->BeginLoading();
+  p->SetPanelColor(TPC::pcCustom);
+  EXPECT_EQ(p->PanelColor(), TPC::pcTransparent);
+  p->SetPanelColor(TPC::pcCustomStrict);
+  EXPECT_EQ(p->PanelColor(), TPC::pcCustomStrict);
+  p->EndReading();
+  p->Loaded();
+  // Outside reading a custom role stays.
+  p->SetPanelColor(TPC::pcCustom);
+  EXPECT_EQ(p->PanelColor(), TPC::pcCustom);
+}
+
+TEST_F(PanelColours, CaptionIsOneLineOfWHeightCentredVertically) {
+  auto* p = Add<TZCLPanel>(Form.get(), 0, 0, 200, 60);
+  p->SetCaption(u"Dva\nriadky");
+  p->SetVerticalAlignment(vcl::taAlignTop);
+  p->SetAlignment(rtl::taLeftJustify);
+  TPaintRecord paint(p);
+  const auto draws = paint.Of(u"DrawText");
+  ASSERT_EQ(draws.size(), 1u) << paint.Text();
+  // "W" at -11 is 14 high: (0 + 60 - 14) div 2 = 23.
+  EXPECT_EQ(draws[0].Line.rfind(u"DrawText (0, 23, 200, 37)", 0), 0u) << paint.Text();
+}
+
+TEST_F(PanelColours, LabelColourOnlyOnTabSheetGray) {
+  auto* p = Add<TZCLPanel>(Form.get(), 0, 0, 100, 50);
+  TColor c = 0;
+  EXPECT_FALSE(p->GetLabelFontColor(c));
+  p->SetPanelColor(TPC::pcTabSheetGray);
+  ASSERT_TRUE(p->GetLabelFontColor(c));
+  EXPECT_EQ(c, vcl::clWindowText);
+  UseCustomStyle();
+  ASSERT_TRUE(p->GetLabelFontColor(c));
+  EXPECT_EQ(c, vcl::StyleServices()->GetSystemColor(vcl::clWindowText));
+}
+
+TEST_F(PanelColours, SystemLookOnAVisibleTabSheetTakesTheTabBody) {
+  auto* pages = Add<vcl::TPageControl>(Form.get(), 0, 0, 300, 200);
+  auto* sheet = new vcl::TTabSheet(Form.get());
+  sheet->SetPageControl(pages);
+  auto* p = Add<TZCLPanel>(sheet, 0, 0, 100, 50);
+  CFxTheme::ResetTabSheetColor();
+  EXPECT_EQ(p->GetBackgroundColor(), CFxTheme::GetTabSheetColor());
+  sheet->SetTabVisible(false);
+  EXPECT_EQ(p->GetBackgroundColor(), vcl::clBtnFace);
+  CFxTheme::ResetTabSheetColor();
+}
+
+}  // namespace
