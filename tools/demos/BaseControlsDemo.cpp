@@ -1,5 +1,5 @@
 // One form with the framework's base controls (buttons in their looks,
-// panels by colour role, embossed text, a dialog's bottom button row):
+// speed buttons, panels by colour role, embossed text, a dialog's bottom button row):
 //   base_controls_demo --png OUT.png [--style FILE.vsf]
 //       draws it headless: in the system look, or with --style in the
 //       framework's style (the style service reads "Kestrix.vsf" and its
@@ -17,11 +17,13 @@
 #include "platform/vcl/VclExtCtrls.h"
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclHeadless.h"
+#include "platform/vcl/VclMenus.h"
 #include "platform/vcl/VclStdCtrls.h"
 #include "zt/zcl/uVeltoStylesACe.h"
 #include "zt/zcl/uZCLButton.h"
 #include "zt/zcl/uZCLFxFunc.h"
 #include "zt/zcl/uZCLPanel.h"
+#include "zt/zcl/uZCLSpeedButton.h"
 #include "zt/zrl/uAppContext.h"
 #include "zt/zrl/uUnitList.h"
 
@@ -117,6 +119,28 @@ class TDemoForm : public TForm {
     auto* sized = Add<TZCLButton>(buttons, u"AutoSized", 130, 110, 40, 25);
     sized->SetAutoSize(true);
     sized->SetCaption(u"Veľkosť podľa textu");
+
+    // Speed buttons: a drop-down menu with its mark, a flat one, one that
+    // stays down and a link.
+    auto* menu = new TPopupMenu(this);
+    auto* item = new TMenuItem(menu);
+    item->SetCaption(u"Položka");
+    menu->Items()->Add(item);
+    auto* drop = Add<zt::TZCLSpeedButton>(buttons, u"Drop", 8, 150, 70, 24);
+    drop->SetCaption(u"Ponuka");
+    drop->SetDropDownMenu(menu);
+    auto* flat = Add<zt::TZCLSpeedButton>(buttons, u"Flat", 84, 150, 50, 24);
+    flat->SetCaption(u"Plochý");
+    flat->SetFlat(true);
+    auto* down = Add<zt::TZCLSpeedButton>(buttons, u"Down", 140, 150, 50, 24);
+    down->SetCaption(u"Dole");
+    down->SetGroupIndex(1);
+    down->SetDown(true);
+    auto* linkSpeed = Add<zt::TZCLSpeedButton>(buttons, u"LinkSpeed", 196, 150, 56, 24);
+    linkSpeed->SetCaption(u"Odkaz");
+    linkSpeed->SetDrawAsLink(true);
+    linkSpeed->SetDrawAsLinkEnabledColor(zt::ZCLNamedColor(u"qcl_ControlSecondaryColorFull"));
+    linkSpeed->SetDrawAsLinkDisabledColor(zt::ZCLNamedColor(u"qcl_ControlSecondaryColorLight"));
 
     // Panels by colour role.
     auto* roles = Add<TZCLPanel>(this, u"Roles", 280, 8, 270, 200);

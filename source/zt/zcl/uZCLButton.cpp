@@ -307,7 +307,7 @@ void TZCLButtonStyleHook::Paint(TCanvas* canvas) {
     if (style->GetElementColor(details, ecTextColor, textColor) && textColor != clNone)
       canvas->Font()->SetColor(textColor);
     TRect captionRect = r;
-    style->DrawText(canvas->Handle(), details, text, captionRect, alignFlag, TStyleTextOptions{{stfTextColor},
+    style->DrawText(canvas->RequiredHandle(), details, text, captionRect, alignFlag, TStyleTextOptions{{stfTextColor},
                                                                                               canvas->Font()->Color()});
     const Integer noteLength = Integer(SendMessage(Handle(), BCM_GETNOTELENGTH, 0, 0));
     std::u16string note(size_t(noteLength) + 1, u'\0');
@@ -317,7 +317,7 @@ void TZCLButtonStyleHook::Paint(TCanvas* canvas) {
       r.Top += canvas->TextHeight(u"Wq") + 2;
       canvas->Font()->SetSize(8);
       TRect noteRect = r;
-      style->DrawText(canvas->Handle(), details, note, noteRect, alignFlag | DT_WORDBREAK,
+      style->DrawText(canvas->RequiredHandle(), details, note, noteRect, alignFlag | DT_WORDBREAK,
                       TStyleTextOptions{{stfTextColor}, canvas->Font()->Color()});
     }
     TThemedButton glyph = tbCommandLinkGlyphDisabled;
@@ -333,7 +333,7 @@ void TZCLButtonStyleHook::Paint(TCanvas* canvas) {
     const TThemedElementDetails details =
         style->GetElementDetails(enabled ? tbPushButtonNormal : tbPushButtonDisabled);
     TRect captionRect = r;
-    style->DrawText(dc, details, text, captionRect, alignFlag | DT_VCENTER | DT_SINGLELINE);
+    style->DrawText(canvas->RequiredHandle(), details, text, captionRect, alignFlag | DT_VCENTER | DT_SINGLELINE);
     if (FDropDown) {
       const Integer w = control->Width(), h = control->Height();
       const TRect clip(w - 15, 0, w, h);
@@ -421,7 +421,7 @@ void TZCLButtonStyleHook::Paint(TCanvas* canvas) {
   else if (enabled) state = tbPushButtonNormal;
   const Cardinal flags = wordWrap ? (DT_WORDBREAK | DT_VCENTER) : (alignFlag | DT_VCENTER | DT_SINGLELINE);
   TRect captionRect = r;
-  style->DrawText(dc, style->GetElementDetails(state), text, captionRect, flags);
+  style->DrawText(canvas->RequiredHandle(), style->GetElementDetails(state), text, captionRect, flags);
 }
 
 void RegisterZCLButtonStyleHook() {

@@ -1,0 +1,205 @@
+#include "zt/zcl/uZCLSpeedButton.h"
+
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+#include "zt/zcl/ZclControlsTestSupport.h"
+
+namespace {
+
+using namespace zt;
+using namespace zcltest;
+
+class ZclSpeedButton : public TControlsFixture {
+ protected:
+  void SetUp() override {
+    TControlsFixture::SetUp();
+    // A borderless host, painted in its own client coordinates.
+    Host = Add<vcl::TPanel>(Form.get(), 0, 0, 200, 100);
+    Host->SetBevelOuter(vcl::bvNone);
+    Host->SetCaption(u"");
+  }
+  TZCLSpeedButton* NewButton(StringView caption) {
+    auto* b = new TZCLSpeedButton(Form.get());
+    b->SetBounds(20, 20, 80, 24);
+    b->SetCaption(caption);
+    b->SetParent(Host);
+    return b;
+  }
+  vcl::TPanel* Host = nullptr;
+  vcl::TPopupMenu* NewMenu(bool autoPopup) {
+    auto* menu = new vcl::TPopupMenu(Form.get());
+    menu->SetAutoPopup(autoPopup);
+    return menu;
+  }
+  // The text runs of a caption when the form is painted.
+  std::vector<vcl::TDrawRecord> CaptionRuns(TPaintRecord& paint, StringView caption) {
+    std::vector<vcl::TDrawRecord> runs;
+    for (const auto& r : paint.Of(u"TextOut"))
+      if (r.Text == caption) runs.push_back(r);
+    return runs;
+  }
+};
+
+TEST_F(ZclSpeedButton, CreatedAsThePlatformButtonPlusItsOwnDefaults) {
+  auto* b = NewButton(u"Ab");
+  EXPECT_TRUE(b->DrawTransparentBorder());
+  EXPECT_FALSE(b->DrawAsLink());
+  EXPECT_EQ(b->DrawTextFlags(), 0);
+  EXPECT_TRUE(b->MarkDropDown());
+  EXPECT_EQ(b->ImageIndex(), -1);
+  EXPECT_TRUE(b->ControlStyle().Contains(vcl::csReplicatable));
+  EXPECT_EQ(b->Spacing(), 4);
+  EXPECT_EQ(b->Margin(), -1);
+  b->SetDrawAsLink(true);
+  EXPECT_EQ(b->Cursor(), vcl::crHandPoint);
+  b->SetDrawAsLink(false);
+  EXPECT_EQ(b->Cursor(), vcl::crHandPoint);
+  EXPECT_FALSE(b->ButtonGlyph()->fDrawAsLink);
+  b->SetDrawAsLinkEnabledColor(0x112233);
+  EXPECT_EQ(b->ButtonGlyph()->fDrawAsLinkEnabledColor, 0x112233);
+}
+
+TEST_F(ZclSpeedButton, LinkLookUnderACustomStyle) {
+  UseCustomStyle();
+  auto* b = NewButton(u"Odkaz");
+  b->SetDrawAsLink(true);
+  b->SetDrawAsLinkEnabledColor(0x0000C0);
+  b->SetDrawAsLinkDisabledColor(0x808000);
+  Form->Show();
+  {
+    TPaintRecord paint(Host);
+    const auto runs = CaptionRuns(paint, u"Odkaz");
+    ASSERT_EQ(runs.size(), 1u) << paint.Text();
+    EXPECT_EQ(runs[0].Color, 0x0000C0u);
+    // Underlined: a line of the link colour under the baseline.
+    const TPoint base = runs[0].Points.at(0);
+    Integer underline = 0;
+    for (Integer y = base.Y; y <= base.Y + 3; ++y)
+      for (Integer x = base.X; x < base.X + 20; ++x) underline += paint.Pixel(x, y) == 0x0000C0u;
+    EXPECT_GE(underline, 15) << paint.Text();
+    // No face: the pixels under the button are the form's.
+    EXPECT_EQ(paint.Pixel(22, 22), paint.Pixel(5, 5));
+  }
+  b->SetEnabled(false);
+  {
+    TPaintRecord paint(Host);
+    const auto runs = CaptionRuns(paint, u"Odkaz");
+    ASSERT_EQ(runs.size(), 1u) << paint.Text();
+    EXPECT_EQ(runs[0].Color, 0x808000u);
+  }
+}
+
+TEST_F(ZclSpeedButton, TransparentBorderOnlyShowsUnderACustomStyle) {
+  auto* b = NewButton(u"Ab");
+  b->SetGroupIndex(1);
+  b->SetDown(true);  // a face in every style
+  Form->Show();
+  auto edge = [&] {
+    TPaintRecord paint(Host);
+    return paint.Pixel(20, 30);
+  };
+  const auto systemWith = edge();
+  b->SetDrawTransparentBorder(false);
+  EXPECT_EQ(edge(), systemWith);
+  UseCustomStyle();
+  const auto customWithout = edge();
+  b->SetDrawTransparentBorder(true);
+  const auto customWith = edge();
+  EXPECT_NE(customWith, customWithout);
+  TPaintRecord paint(Host);
+  EXPECT_EQ(customWith, paint.Pixel(5, 5));  // the form shows through
+}
+
+TEST_F(ZclSpeedButton, DropDownMarkNarrowsTheCaptionArea) {
+  auto* b = NewButton(u"Ab");
+  EXPECT_EQ(b->GetGlyphAndCaptionRect(TRect(0, 0, 80, 24)), TRect(0, 0, 80, 24));
+  auto* menu = NewMenu(true);
+  b->SetDropDownMenu(menu);
+  EXPECT_EQ(b->GetGlyphAndCaptionRect(TRect(0, 0, 80, 24)), TRect(0, 0, 69, 24));
+  b->SetMarkDropDown(false);
+  EXPECT_EQ(b->GetGlyphAndCaptionRect(TRect(0, 0, 80, 24)), TRect(0, 0, 80, 24));
+  b->SetMarkDropDown(true);
+  Form->Show();
+  TPaintRecord paint(Host);
+  // The triangle at x = 20 + 80 - 11, y = 20 + 12.
+  const vcl::TColorRef text = vcl::ColorToRGB(vcl::clBtnText);
+  const Integer x = 89, y = 32;
+  for (Integer i = 0; i <= 6; ++i) EXPECT_EQ(paint.Pixel(x + i, y - 1), text) << i;
+  for (Integer i = 1; i <= 5; ++i) EXPECT_EQ(paint.Pixel(x + i, y), text) << i;
+  EXPECT_NE(paint.Pixel(x, y), text);
+  EXPECT_EQ(paint.Pixel(x + 3, y + 2), text);
+  EXPECT_NE(paint.Pixel(x + 2, y + 2), text);
+  // A freed menu is forgotten.
+  rtl::FreeObject(menu);
+  EXPECT_EQ(b->DropDownMenu(), nullptr);
+}
+
+TEST_F(ZclSpeedButton, MenuOpensOnPressOnlyWhenItPopsUpByItself) {
+  auto* b = NewButton(u"Ab");
+  auto* menu = NewMenu(false);
+  b->SetDropDownMenu(menu);
+  EXPECT_EQ(b->PopupPoint(), TPoint(-1, 24));
+  menu->SetAlignment(vcl::paRight);
+  EXPECT_EQ(b->PopupPoint(), TPoint(81, 24));
+  menu->SetAlignment(vcl::paCenter);
+  EXPECT_EQ(b->PopupPoint(), TPoint(40, 24));
+  Form->Show();
+  const TPoint center = b->ClientToScreen(TPoint(40, 12));
+  vcl::MouseDown(center);
+  vcl::Application->ProcessMessages();
+  EXPECT_EQ(menu->PopupComponent(), nullptr);
+  vcl::MouseUp(center);
+  vcl::Application->ProcessMessages();
+  EXPECT_TRUE(b->CheckBtnMenuDropDown());
+  EXPECT_EQ(menu->PopupComponent(), b);
+  menu->SetPopupComponent(nullptr);
+  menu->SetAutoPopup(true);
+  vcl::MouseDown(center);
+  vcl::Application->ProcessMessages();
+  EXPECT_EQ(menu->PopupComponent(), b);
+  EXPECT_EQ(b->State(), vcl::bsUp);  // released once the menu closed
+  vcl::MouseUp(center);
+  vcl::Application->ProcessMessages();
+  b->SetDropDownMenu(nullptr);
+  EXPECT_FALSE(b->CheckBtnMenuDropDown());
+}
+
+TEST_F(ZclSpeedButton, ImageIndexAloneLoadsNothing) {
+  auto* b = NewButton(u"Ab");
+  b->SetImageIndex(-5);
+  EXPECT_EQ(b->ImageIndex(), -1);
+  b->SetImageIndex(3);
+  EXPECT_EQ(b->ImageIndex(), 3);
+  EXPECT_EQ(b->Glyph()->Width(), 0);
+}
+
+TEST_F(ZclSpeedButton, StateImagesComeFromTheirCells) {
+  auto* b = NewButton(u"");
+  // Four 4 x 4 cells: red, green, blue, yellow; the transparent colour in
+  // the bottom-left corner is white, so fill everything but that pixel.
+  vcl::TBitmap glyph;
+  glyph.SetSize(16, 4);
+  const vcl::TColor cells[] = {vcl::clRed, vcl::clLime, vcl::clBlue, vcl::clYellow};
+  for (Integer i = 0; i < 4; ++i) {
+    glyph.Canvas()->Brush()->SetColor(cells[i]);
+    glyph.Canvas()->FillRect(TRect(i * 4, 0, i * 4 + 4, 4));
+  }
+  glyph.Canvas()->SetPixels(0, 3, vcl::clWhite);
+  b->SetGlyph(&glyph);
+  b->SetNumGlyphs(4);
+  auto up = b->ButtonGlyph()->StateImage(vcl::bsUp);
+  auto down = b->ButtonGlyph()->StateImage(vcl::bsDown);
+  ASSERT_TRUE(up && down);
+  EXPECT_EQ(vcl::ColorToRGB(up->Canvas()->Pixels(1, 1)), vcl::ColorToRGB(vcl::clRed));
+  EXPECT_EQ(vcl::ColorToRGB(down->Canvas()->Pixels(1, 1)), vcl::ColorToRGB(vcl::clBlue));
+  EXPECT_EQ(vcl::ColorToRGB(b->ButtonGlyph()->StateImage(vcl::bsDisabled)->Canvas()->Pixels(1, 1)),
+            vcl::ColorToRGB(vcl::clLime));
+  EXPECT_EQ(vcl::ColorToRGB(b->ButtonGlyph()->StateImage(vcl::bsExclusive)->Canvas()->Pixels(1, 1)),
+            vcl::ColorToRGB(vcl::clYellow));
+  b->SetNumGlyphs(2);  // cells of 8: red and green, then blue and yellow
+  EXPECT_EQ(vcl::ColorToRGB(b->ButtonGlyph()->StateImage(vcl::bsDown)->Canvas()->Pixels(1, 1)),
+            vcl::ColorToRGB(vcl::clRed));  // fewer than 3 cells: the up cell
+}
+
+}  // namespace
