@@ -202,6 +202,9 @@ int Run(int argc, char** argv) {
   }
   if (png.empty() && !x11) png = "base-controls.png";
   zt::ZtInitializeUnits();
+  // The back-end is chosen at the first window: say interactive before
+  // anything makes one.
+  if (x11) SetInteractiveCheck([] { return true; });
   if (!zt::ZtTopContext()) zt::ZtSetUpTopContext();
   // The style service: the framework's style from the folder of the style
   // file, or the system look with the default colour file beside it.
@@ -222,7 +225,6 @@ int Run(int argc, char** argv) {
   if (!x11) {
     UseHeadlessBackend(DefaultHeadlessScreen(), true);
   } else {
-    SetInteractiveCheck([] { return true; });
     if (WindowBackend().Name() == u"headless") {
       std::fprintf(stderr, "no display: %s\n", rtl::StringToUtf8(BackendFailure()).c_str());
       return 1;

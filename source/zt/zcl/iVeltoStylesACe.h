@@ -56,7 +56,8 @@ struct IZtVeltoStyleManagerACeInternals : virtual IInterface {
 };
 
 // Unit start-up: new fonts start as "Tahoma" with the height -11 scaled
-// for the screen's density (CFxDPIScaling::ScaleByFont).
+// for the screen's density (CFxDPIScaling::ScaleByFont) once a display
+// back-end is chosen; -11 before (the start-up chooses none itself).
 void InitializeVeltoStylesIntf();
 
 }  // namespace zt
