@@ -25,6 +25,7 @@
 
 #include "platform/vcl/VclExtCtrls.h"
 #include "zt/zcl/iControls.h"
+#include "zt/zcl/iZtLabelOnPanel.h"
 
 namespace zt {
 
@@ -33,12 +34,6 @@ namespace zt {
 struct IZCLCustPanelBackgroundColor : virtual IInterface {
   static constexpr TGUID IID = TGUID::Parse("{54A433A6-D528-479A-8132-ADDD50C2EE6A}");
   virtual vcl::TColor GetBackgroundColor() = 0;
-};
-
-// The colour labels placed on the container take; false when it has none.
-struct IZtLabelOnPanel : virtual IInterface {
-  static constexpr TGUID IID = TGUID::Parse("{853446DC-247F-40A9-B6C8-46041070424F}");
-  virtual bool GetLabelFontColor(vcl::TColor& color) = 0;
 };
 
 using TZCLCustPanelOnWndProcPropertyMethod = rtl::TMethod<void(vcl::TMessage&)>;
