@@ -220,3 +220,26 @@ TEST_F(ZclButton, PressedFollowsThePointerWhileTheButtonIsHeld) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ZclButton, ButtonStylesMapToTheDefaultLook) {
+  auto* b = NewButton(u"OK");
+  Form->Show();
+  auto* hook = dynamic_cast<TZCLButtonStyleHook*>(vcl::TStyleManager::Engine()->HookOf(b, false));
+  ASSERT_NE(hook, nullptr);  // made with the window, under the system style too
+  const struct {
+    Cardinal Style;
+    Integer Expected;
+  } cases[] = {
+      {vcl::BS_DEFPUSHBUTTON, 1}, {vcl::BS_PUSHBUTTON, 0}, {BS_DEFSPLITBUTTON, 1}, {BS_SPLITBUTTON, 0},
+      {BS_DEFCOMMANDLINK, 1},     {BS_COMMANDLINK, 0},     {vcl::BS_CHECKBOX, -1},
+  };
+  for (const auto& c : cases) {
+    vcl::SendMessage(b->Handle(), vcl::BM_SETSTYLE, vcl::WPARAM(c.Style), 0);
+    EXPECT_EQ(hook->DefaultByStyle(), c.Expected) << c.Style;
+    EXPECT_EQ(Cardinal(vcl::GetWindowLong(b->Handle(), vcl::GWL_STYLE)) & BS_TYPEMASK, c.Style);
+  }
+}
+
+}  // namespace
