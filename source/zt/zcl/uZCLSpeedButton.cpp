@@ -116,7 +116,7 @@ void TZCLCustSpeedButton::Paint() {
   }
 }
 
-void TZCLCustSpeedButton::MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) {
+void TZCLCustSpeedButton::MouseDown(vcl::TMouseButton button, vcl::TShiftState shift, Integer x, Integer y) {
   TVCLCustomSpeedButton::MouseDown(button, shift, x, y);
   if (ShowDropDownMenu(PopupPoint(), false)) MouseUp(button, shift, x, y);
 }
