@@ -4,6 +4,7 @@
 
 #include "platform/vcl/VclWindows.h"
 #include "zt/zcl/iVeltoStylesACe.h"
+#include "zt/zcl/uHelperTControl.h"
 #include "zt/zcl/uZCLFxFunc.h"
 #include "zt/zcl/uZCLPanel.h"
 #include "zt/zrl/iAppContext.h"
@@ -14,11 +15,11 @@ using namespace vcl;
 
 namespace {
 
-bool IsCommandLinkStyle(Cardinal style) { return style == BS_COMMANDLINK || style == BS_DEFCOMMANDLINK; }
-bool IsSplitStyle(Cardinal style) { return style == BS_SPLITBUTTON || style == BS_DEFSPLITBUTTON; }
+bool ZclIsCommandLinkStyle(Cardinal style) { return style == BS_COMMANDLINK || style == BS_DEFCOMMANDLINK; }
+bool ZclIsSplitStyle(Cardinal style) { return style == BS_SPLITBUTTON || style == BS_DEFSPLITBUTTON; }
 
 // DT_ flag of a horizontal alignment.
-Cardinal AlignmentFlag(rtl::TAlignment alignment) {
+Cardinal ZclAlignmentFlag(rtl::TAlignment alignment) {
   switch (alignment) {
     case rtl::taLeftJustify: return DT_LEFT;
     case rtl::taRightJustify: return DT_RIGHT;
@@ -28,7 +29,7 @@ Cardinal AlignmentFlag(rtl::TAlignment alignment) {
 
 // The background the control stands on: the colour its parent reports
 // (framework panels), else the parent's colour as the style paints it.
-TColor ParentBackground(TControl* control) {
+TColor ZclParentBackground(TControl* control) {
   TWinControl* parent = control->Parent();
   if (!parent) return StyleServices()->GetSystemColor(clBtnFace);
   IPtr<IZCLCustPanelBackgroundColor> panel;
@@ -124,6 +125,16 @@ void TZCLCustButton::AdjustSize() {
   if (AutoSize()) SetWidth(GetOptimalWidth());
 }
 
+void TZCLCustButton::ActionChange(TObject* sender, bool checkDefaults) {
+  TCustomButton::ActionChange(sender, checkDefaults);
+  TControlHelper::SyncEnabledFromAction(this, sender, checkDefaults);
+}
+
+void TZCLCustButton::ChangeName(StringView newName) {
+  TCustomButton::ChangeName(newName);
+  if (TComponentHelper::IsDefaultCaption(this, nullptr, Caption())) SetCaption(Name());
+}
+
 void TZCLCustButton::CreateWnd() {
   TCustomButton::CreateWnd();
   if (TStyleManager::Enabled() && TStyleManager::Engine()) TStyleManager::Engine()->HookOf(this, true);
@@ -153,9 +164,9 @@ void TZCLCustButton::CMFocusChanged(vcl::TMessage& m) {
   const bool active = IsActiveDefault();
   if (current == BS_PUSHBUTTON || current == BS_DEFPUSHBUTTON) {
     wanted = active ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
-  } else if (IsSplitStyle(current)) {
+  } else if (ZclIsSplitStyle(current)) {
     wanted = active ? BS_DEFSPLITBUTTON : BS_SPLITBUTTON;
-  } else if (IsCommandLinkStyle(current)) {
+  } else if (ZclIsCommandLinkStyle(current)) {
     wanted = active ? BS_DEFCOMMANDLINK : BS_COMMANDLINK;
   }
   if (wanted != current) SendMessage(Handle(), BM_SETSTYLE, WPARAM(wanted), 1);
@@ -190,7 +201,7 @@ void TVclButtonStyleHook::WndProc(vcl::TMessage& message) {
       case WM_LBUTTONDBLCLK:
         FMouseDown = true;
         FPressed = true;
-        FDropDown = IsSplitStyle(ButtonStyle()) && XFromLParam(message.LParam) >= Control()->Width() - 15;
+        FDropDown = ZclIsSplitStyle(ButtonStyle()) && XFromLParam(message.LParam) >= Control()->Width() - 15;
         Invalidate();
         break;
       case WM_LBUTTONUP:
@@ -256,7 +267,7 @@ void TZCLButtonStyleHook::WndProc(vcl::TMessage& message) {
 
 void TZCLButtonStyleHook::PaintBackground(TCanvas* canvas) {
   canvas->Brush()->SetStyle(bsSolid);
-  canvas->Brush()->SetColor(ParentBackground(Control()));
+  canvas->Brush()->SetColor(ZclParentBackground(Control()));
   canvas->FillRect(Control()->ClientRect());
 }
 
@@ -269,7 +280,7 @@ void TZCLButtonStyleHook::Paint(TCanvas* canvas) {
   const bool linkLook = zclButton && zclButton->PaintStyle() == bpsLinkStyle;
   const bool isDefault = fDefaultByStyle == -1 && button ? button->Default() : fDefaultByStyle == 1;
   const rtl::TAlignment alignment = zclButton ? zclButton->CaptionAlignment() : rtl::taCenter;
-  const Cardinal alignFlag = AlignmentFlag(alignment);
+  const Cardinal alignFlag = ZclAlignmentFlag(alignment);
   const String text = control->Caption();
   const bool enabled = control->Enabled();
   const bool focused = Focused();
@@ -292,8 +303,8 @@ void TZCLButtonStyleHook::Paint(TCanvas* canvas) {
     style->DrawElement(dc, style->GetElementDetails(state), r);
   }
 
-  const bool commandLink = IsCommandLinkStyle(buttonStyle);
-  const bool split = !commandLink && IsSplitStyle(buttonStyle);
+  const bool commandLink = ZclIsCommandLinkStyle(buttonStyle);
+  const bool split = !commandLink && ZclIsSplitStyle(buttonStyle);
   if (commandLink) {
     r.Left += 35;
     r.Top += 15;

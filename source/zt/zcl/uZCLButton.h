@@ -69,6 +69,10 @@ class TZCLCustButton : public vcl::TCustomButton {
   // The hook is made with the window, so that it sees the button styles
   // under the system style too.
   void CreateWnd() override;
+  // The platform's handling, then Enabled from the action.
+  void ActionChange(TObject* sender, bool checkDefaults) override;
+  // A default caption follows the new name.
+  void ChangeName(StringView newName) override;
   void PaintWindow(vcl::HDC dc) override;
   // The button style into the window style (redrawn when LParam says so).
   void BMSetStyle(vcl::TMessage& m);

@@ -7,6 +7,8 @@
 #include "platform/styles/StyleServices.h"
 #include "platform/vcl/VclComCtrls.h"
 #include "zt/zcl/iVeltoStylesACe.h"
+#include "zt/zcl/uHelperTControl.h"
+#include "zt/zcl/uZVclComCtrls.h"
 #include "zt/zrl/iZRLSystem.h"
 
 namespace zt {
@@ -15,16 +17,16 @@ using namespace vcl;
 
 namespace {
 
-constexpr HResult kThemeFail = HResult(0x80004005u);  // E_FAIL
+constexpr HResult kZclThemeFail = HResult(0x80004005u);  // E_FAIL
 
-Integer Clamp255(Integer v) { return v > 254 ? 255 : (v <= 0 ? 0 : v); }
+Integer ZclClamp255(Integer v) { return v > 254 ? 255 : (v <= 0 ? 0 : v); }
 
-struct TStyleColorName {
+struct TZclStyleColorName {
   const char16_t* Name;
   TStyleColor Color;
 };
 
-constexpr std::array<TStyleColorName, 30> kStyleColorNames{{
+constexpr std::array<TZclStyleColorName, 30> kZclStyleColorNames{{
     {u"border", scBorder},
     {u"buttondisabled", scButtonDisabled},
     {u"buttonfocused", scButtonFocused},
@@ -58,16 +60,16 @@ constexpr std::array<TStyleColorName, 30> kStyleColorNames{{
 }};
 
 // The process-wide cache of the tab body's colour.
-struct TTabSheetColorCache {
+struct TZclTabSheetColorCache {
   TColor Color = 0;
   bool Valid = false;
 };
-TTabSheetColorCache& TabSheetColorCache() {
-  static TTabSheetColorCache cache;
+TZclTabSheetColorCache& TZclabSheetColorCache() {
+  static TZclTabSheetColorCache cache;
   return cache;
 }
 
-double HueToChannel(double p, double q, double t) {
+double ZclHueToChannel(double p, double q, double t) {
   if (t < 0) t += 1;
   if (t > 1) t -= 1;
   if (t < 1.0 / 6) return p + (q - p) * 6 * t;
@@ -76,19 +78,7 @@ double HueToChannel(double p, double q, double t) {
   return p;
 }
 
-Integer RoundByte(double v) { return Integer(std::lround(v)); }
-
-// Draws with the canvas font turned by `angle` tenths of a degree, in the
-// transparent background mode; the font keeps the orientation.
-void OrientedTextOut(TCanvas* canvas, Integer angle, Integer x, Integer y, StringView text) {
-  HDC dc = canvas->Handle();
-  const Integer saved = SaveDC(dc);
-  SetBkMode(dc, TRANSPARENT);
-  canvas->Font()->SetOrientation(angle);
-  canvas->TextOut(x, y, text);
-  RestoreDC(dc, saved);
-  canvas->Refresh();
-}
+Integer ZclRoundByte(double v) { return Integer(std::lround(v)); }
 
 }  // namespace
 
@@ -113,7 +103,7 @@ TColor CFxColor::BlendColors(TColor color1, TColor color2, Integer percent) {
   if (percent == 50) return EncodeColor((r1 + r2) / 2, (b1 + b2) / 2, (g1 + g2) / 2);
   // The product first, so that a whole result is not lost to rounding.
   auto mix = [percent](Integer c1, Integer c2) {
-    return Clamp255(Integer(std::floor(double((c1 - c2) * percent) / 100.0)) + c2);
+    return ZclClamp255(Integer(std::floor(double((c1 - c2) * percent) / 100.0)) + c2);
   };
   return EncodeColor(mix(r1, r2), mix(b1, b2), mix(g1, g2));
 }
@@ -147,14 +137,14 @@ void CFxColor::ConvertRGB2HSL(Integer red, Integer green, Integer blue, double& 
 void CFxColor::ConvertHSL2RGB(double hue, double saturation, double luminance, Integer& red, Integer& green,
                               Integer& blue) {
   if (saturation == 0) {
-    red = green = blue = RoundByte(luminance * 255);
+    red = green = blue = ZclRoundByte(luminance * 255);
     return;
   }
   const double q = luminance < 0.5 ? luminance * (1 + saturation) : luminance + saturation - luminance * saturation;
   const double p = 2 * luminance - q;
-  red = RoundByte(255 * HueToChannel(p, q, hue + 1.0 / 3));
-  green = RoundByte(255 * HueToChannel(p, q, hue));
-  blue = RoundByte(255 * HueToChannel(p, q, hue - 1.0 / 3));
+  red = ZclRoundByte(255 * ZclHueToChannel(p, q, hue + 1.0 / 3));
+  green = ZclRoundByte(255 * ZclHueToChannel(p, q, hue));
+  blue = ZclRoundByte(255 * ZclHueToChannel(p, q, hue - 1.0 / 3));
 }
 
 TColor CFxColor::FontColorForBackColor(TColor color) {
@@ -172,7 +162,7 @@ TColor CFxColor::GetVisibleContrastColor(TColor backGroundColor) {
 
 TStyleColor CFxColor::StringToStyleColor(StringView colorStr) {
   const String lower = rtl::LowerCase(colorStr);
-  for (const TStyleColorName& entry : kStyleColorNames) {
+  for (const TZclStyleColorName& entry : kZclStyleColorNames) {
     if (lower == entry.Name) return entry.Color;
   }
   return scEdit;
@@ -198,16 +188,16 @@ HResult CFxTheme::GetThemeTextExtent(TThemedElement theme, HDC dc, Integer partI
                                      StringView text, Cardinal textFlags, const TRect* boundingRect,
                                      TRect& extentRect) {
   ZT_ASSERT_MSG(TStyleManager::Enabled(), u"Style services are not enabled");
-  if (!dc) return kThemeFail;
+  if (!dc) return kZclThemeFail;
   const TThemedElementDetails details{theme, partId, stateId};
   TRect r = boundingRect ? *boundingRect : TRect(0, 0, 0, 0);
-  if (!StyleServices()->DrawText(dc, details, text, r, textFlags | DT_CALCRECT)) return kThemeFail;
+  if (!StyleServices()->DrawText(dc, details, text, r, textFlags | DT_CALCRECT)) return kZclThemeFail;
   extentRect = TRect(0, 0, r.Width(), r.Height());
   return S_OK;
 }
 
 TColor CFxTheme::GetTabSheetColor() {
-  TTabSheetColorCache& cache = TabSheetColorCache();
+  TZclTabSheetColorCache& cache = TZclabSheetColorCache();
   if (!cache.Valid) {
     TBitmap bitmap;
     bitmap.SetPixelFormat(pf24bit);
@@ -221,12 +211,12 @@ TColor CFxTheme::GetTabSheetColor() {
   return cache.Color;
 }
 
-void CFxTheme::ResetTabSheetColor() { TabSheetColorCache().Valid = false; }
+void CFxTheme::ResetTabSheetColor() { TZclabSheetColorCache().Valid = false; }
 
 bool CFxTheme::CheckTabSheetParent(TControl* control) {
   ZT_ASSERT_MSG(control != nullptr, u"CheckTabSheetParent without a control");
   for (TWinControl* parent = control->Parent(); parent; parent = parent->Parent()) {
-    if (auto* sheet = dynamic_cast<TTabSheet*>(parent); sheet && sheet->TabVisible()) return true;
+    if (auto* sheet = dynamic_cast<TZvclTabSheet*>(parent); sheet && sheet->TabVisible()) return true;
   }
   return false;
 }
@@ -307,10 +297,10 @@ void CFxCanvas::AngleTextOutCondens(TCanvas* canvas, Integer angle, Integer x, I
   canvas->Font()->SetStyle(fontStyle - TFontStyles{fsBold});
   canvas->Brush()->SetStyle(bsClear);
   canvas->Font()->SetColor(shadow);
-  OrientedTextOut(canvas, angle, x + d.X, y + d.Y, text);
+  TCanvasHelper::OrientedTextOut(canvas, angle, x + d.X, y + d.Y, text);
   const Integer oldMode = SetBkMode(canvas->Handle(), TRANSPARENT);
   canvas->Font()->SetColor(fontColor);
-  OrientedTextOut(canvas, angle, x, y, text);
+  TCanvasHelper::OrientedTextOut(canvas, angle, x, y, text);
   SetBkMode(canvas->Handle(), oldMode);
   canvas->Brush()->SetStyle(brushStyle);
   canvas->Font()->SetStyle(fontStyle);

@@ -71,7 +71,8 @@ struct CFxTheme {
   // The colour of the style's tab body (read once, then cached).
   static vcl::TColor GetTabSheetColor();
   static void ResetTabSheetColor();
-  // Some ancestor of `control` is a tab sheet whose tab is visible.
+  // Some ancestor of `control` is a framework tab sheet (TZvclTabSheet)
+  // whose tab is visible.
   static bool CheckTabSheetParent(vcl::TControl* control);
   // Under the system look every page caption gets two trailing blanks
   // (once); otherwise captions ending in a blank lose their last two

@@ -6,7 +6,9 @@
 #include "platform/vcl/VclWindows.h"
 #include "zt/zcl/iDPIScaling.h"
 #include "zt/zcl/iVeltoStylesACe.h"
+#include "zt/zcl/uHelperTControl.h"
 #include "zt/zcl/uHelperTWinControl.h"
+#include "zt/zcl/uZCLOverlapControl.h"
 #include "zt/zcl/uWmUser.h"
 #include "zt/zcl/uZCLButton.h"
 #include "zt/zcl/uZCLFxFunc.h"
@@ -18,19 +20,19 @@ using namespace vcl;
 
 namespace {
 
-constexpr Integer kRowGap = 6;
-constexpr Integer kRowExtra = 42;
-constexpr Cardinal kPrfCheckVisible = 0x00000001;  // PRF_CHECKVISIBLE
+constexpr Integer kZclRowGap = 6;
+constexpr Integer kZclRowExtra = 42;
+constexpr Cardinal kZclPrfCheckVisible = 0x00000001;  // PRF_CHECKVISIBLE
 
-bool StylesOn() { return TStyleManager::Enabled(); }
-bool CustomStyleOn() { return TStyleManager::Enabled() && !StyleServices()->IsSystemStyle(); }
+bool ZclStylesOn() { return TStyleManager::Enabled(); }
+bool ZclCustomStyleOn() { return TStyleManager::Enabled() && !StyleServices()->IsSystemStyle(); }
 
 // Counted in the row's width and placed: alNone, alLeft and alRight.
-bool RowAligned(TAlign align) { return align == alNone || align == alLeft || align == alRight; }
+bool ZclRowAligned(TAlign align) { return align == alNone || align == alLeft || align == alRight; }
 
-Integer RowAlignRank(TAlign align) { return align == alLeft ? 0 : align == alRight ? 2 : 1; }
+Integer ZclRowAlignRank(TAlign align) { return align == alLeft ? 0 : align == alRight ? 2 : 1; }
 
-bool IsFrameworkPanel(TControl* control) { return dynamic_cast<TZCLCustPanel*>(control) != nullptr; }
+bool ZclIsFrameworkPanel(TControl* control) { return dynamic_cast<TZCLCustPanel*>(control) != nullptr; }
 
 }  // namespace
 
@@ -64,7 +66,7 @@ void TZCLCustPanel::TAdjustInModalDialog::Fill() {
   }
   std::sort(FControls.begin(), FControls.end(), [](const auto& a, const auto& b) {
     if (a->FLeft != b->FLeft) return a->FLeft < b->FLeft;
-    const Integer ra = RowAlignRank(a->FAlign), rb = RowAlignRank(b->FAlign);
+    const Integer ra = ZclRowAlignRank(a->FAlign), rb = ZclRowAlignRank(b->FAlign);
     if (ra != rb) return ra < rb;
     return a->FWidth < b->FWidth;
   });
@@ -88,18 +90,18 @@ Integer TZCLCustPanel::TAdjustInModalDialog::OptimalWidth() const {
   Integer width = 0;
   for (const auto& child : FControls) {
     TControl* c = child->FControl;
-    if (!c->Visible() || !RowAligned(c->Align())) continue;
+    if (!c->Visible() || !ZclRowAligned(c->Align())) continue;
     width += c->Width();
-    if (!IsFrameworkPanel(c)) width += kRowGap;
+    if (!ZclIsFrameworkPanel(c)) width += kZclRowGap;
   }
-  if (!FHasParent) width += kRowExtra;
+  if (!FHasParent) width += kZclRowExtra;
   return width;
 }
 
 void TZCLCustPanel::TAdjustInModalDialog::ArrangePass() {
-  if (!IsFrameworkPanel(FControl)) return;
+  if (!ZclIsFrameworkPanel(FControl)) return;
   for (const auto& child : FControls) child->ArrangePass();
-  if (RowAligned(FControl->Align())) FControl->SetWidth(OptimalWidth());
+  if (ZclRowAligned(FControl->Align())) FControl->SetWidth(OptimalWidth());
   if (FHasParent && FControl->Align() == alLeft) {
     PlaceFromLeft();
   } else {
@@ -116,7 +118,7 @@ void TZCLCustPanel::TAdjustInModalDialog::PlaceFromLeft() {
   for (const auto& child : FControls) {
     TControl* c = child->FControl;
     if (!c->Visible() || c->Align() != alNone) continue;
-    if (!IsFrameworkPanel(c)) x += kRowGap;
+    if (!ZclIsFrameworkPanel(c)) x += kZclRowGap;
     c->SetBounds(x, (rowHeight - c->Height()) / 2, c->Width(), c->Height());
     x += c->Width();
   }
@@ -132,7 +134,7 @@ void TZCLCustPanel::TAdjustInModalDialog::PlaceFromRight() {
     TControl* c = (*it)->FControl;
     if (!c->Visible() || c->Align() != alNone) continue;
     x -= c->Width();
-    if (!IsFrameworkPanel(c)) x -= kRowGap;
+    if (!ZclIsFrameworkPanel(c)) x -= kZclRowGap;
     c->SetBounds(x, (rowHeight - c->Height()) / 2, c->Width(), c->Height());
   }
 }
@@ -214,7 +216,7 @@ TColor TZCLCustPanel::GetBackgroundColor() {
       start = parent->Color();
     }
   }
-  if (StylesOn()) {
+  if (ZclStylesOn()) {
     const bool customStyle = !StyleServices()->IsSystemStyle();
     if (fPanelColor == pcDefault || fPanelColor == pcFormTitleBackground || fBottomInModalDialog) {
       if (!customStyle) return CFxTheme::CheckTabSheetParent(this) ? CFxTheme::GetTabSheetColor() : clBtnFace;
@@ -240,13 +242,57 @@ TColor TZCLCustPanel::GetBackgroundColor() {
   }
 }
 
+TPoint TZCLCustPanel::GetScreenOrigin() {
+  TWinControl* parent = Parent();
+  return parent ? parent->ClientToScreen(TPoint(Left(), Top())) : TPoint(Left(), Top());
+}
+
+TRect TZCLCustPanel::GetOverlapRect(const TRect& rect, TZCLOverlappingDirection direction) {
+  return ZCLOverlapBand(rect, direction, Width(), Height());
+}
+
+TRect TZCLCustPanel::GetClientRectInWindow() {
+  TRect r = ClientRect();
+  const TPoint client = ClientToScreen(TPoint(0, 0));
+  const TPoint origin = GetScreenOrigin();
+  r.Offset(client.X - origin.X, client.Y - origin.Y);
+  return r;
+}
+
+IZCLOverlappedControl* TZCLCustPanel::Executor() {
+  if (!fOverlappedExecutor)
+    fOverlappedExecutor = IPtr<IZCLOverlappedControl>(
+        rtl::NewObject<TZCLOverlappedExecutor>(static_cast<IZCLOverlappedControlInfo*>(this)));
+  return fOverlappedExecutor.get();
+}
+
+bool TZCLCustPanel::Overlap(HWND handle, TRect& screenRect, TZCLOverlappingDirection direction, TColor color) {
+  return Executor()->Overlap(handle, screenRect, direction, color);
+}
+
+void TZCLCustPanel::RemoveOverlap(HWND handle, TZCLOverlappingDirection direction) {
+  Executor()->RemoveOverlap(handle, direction);
+}
+
+void TZCLCustPanel::RefreshOverlaps() { Executor()->RefreshOverlaps(); }
+
+void TZCLCustPanel::WMNCPaint(vcl::TMessage& m) {
+  vcl::InheritedMessage<TZCLCustPanel>(this, m);
+  RefreshOverlaps();
+}
+
+void TZCLCustPanel::ActionChange(TObject* sender, bool checkDefaults) {
+  TCustomPanel::ActionChange(sender, checkDefaults);
+  TControlHelper::SyncEnabledFromAction(this, sender, checkDefaults);
+}
+
 String TZCLCustPanel::TabbedParentPath() { return zt::TabbedParentPath(this); }
 
 bool TZCLCustPanel::IsOnVisiblePage() { return zt::IsOnVisiblePage(this); }
 
 bool TZCLCustPanel::GetLabelFontColor(TColor& color) {
   if (fPanelColor != pcTabSheetGray) return false;
-  color = CustomStyleOn() ? StyleServices()->GetSystemColor(clWindowText) : clWindowText;
+  color = ZclCustomStyleOn() ? StyleServices()->GetSystemColor(clWindowText) : clWindowText;
   return true;
 }
 
@@ -258,7 +304,7 @@ void TZCLCustPanel::Loaded() {
   } else if (Color() == clAppWorkSpace) {
     fPanelColor = pcTabSheetGray;
   }
-  if (StylesOn() && StyleServices()->IsSystemStyle() && CFxTheme::CheckTabSheetParent(this))
+  if (ZclStylesOn() && StyleServices()->IsSystemStyle() && CFxTheme::CheckTabSheetParent(this))
     SetColor(CFxTheme::GetTabSheetColor());
 }
 
@@ -271,7 +317,7 @@ void TZCLCustPanel::Paint() {
   TCanvas* c = Canvas();
   TRect r = ClientRect();
   const TColor background = GetBackgroundColor();
-  if (StylesOn()) {
+  if (ZclStylesOn()) {
     // No bevels; a transparent panel shows its parent's background.
     c->Brush()->SetStyle(bsSolid);
     c->Brush()->SetColor(background);
@@ -302,7 +348,7 @@ void TZCLCustPanel::Paint() {
   if (!caption.empty()) {
     c->Brush()->SetStyle(bsClear);
     c->SetFont(Font());
-    if (CustomStyleOn() && fPanelColor != pcCustom) c->Font()->SetColor(StyleServices()->GetSystemColor(clWindowText));
+    if (ZclCustomStyleOn() && fPanelColor != pcCustom) c->Font()->SetColor(StyleServices()->GetSystemColor(clWindowText));
     const Integer h = c->TextHeight(u"W");
     TRect textRect = r;
     textRect.Top = (r.Top + r.Bottom - h) / 2;
@@ -330,7 +376,7 @@ void TZCLCustPanel::WMEraseBkgnd(vcl::TMessage& m) {
 }
 
 void TZCLCustPanel::WMPrintClient(vcl::TMessage& m) {
-  if (m.Result == 1 || ((Cardinal(m.LParam) & kPrfCheckVisible) && !Visible())) {
+  if (m.Result == 1 || ((Cardinal(m.LParam) & kZclPrfCheckVisible) && !Visible())) {
     vcl::InheritedMessage<TZCLCustPanel>(this, m);
     return;
   }
@@ -355,13 +401,14 @@ void TZCLCustPanel::ZtStyleChanged(vcl::TMessage& m) {
 }
 
 void TZCLCustPanel::ZtFormActiveChanged(vcl::TMessage& m) {
-  if (fPanelColor == pcFormTitleBackground && CustomStyleOn()) Invalidate();
+  if (fPanelColor == pcFormTitleBackground && ZclCustomStyleOn()) Invalidate();
   DefaultHandler(m);
 }
 
 void TZCLCustPanel::RegisterMessages() {
   RegisterMessageHandlers<TZCLCustPanel, TCustomControl>()  // the panel has no table of its own
       .Handler(WM_ERASEBKGND, &TZCLCustPanel::WMEraseBkgnd)
+      .Handler(WM_NCPAINT, &TZCLCustPanel::WMNCPaint)
       .Handler(WM_PRINTCLIENT, &TZCLCustPanel::WMPrintClient)
       .Handler(WM_SIZE, &TZCLCustPanel::WMSize)
       .Handler(ZtWinMsgStyleChanged, &TZCLCustPanel::ZtStyleChanged)

@@ -25,6 +25,7 @@
 
 #include "platform/vcl/VclExtCtrls.h"
 #include "zt/zcl/iControls.h"
+#include "zt/zcl/iZCLOverlapControl.h"
 #include "zt/zcl/iZtLabelOnPanel.h"
 
 namespace zt {
@@ -39,11 +40,14 @@ struct IZCLCustPanelBackgroundColor : virtual IInterface {
 using TZCLCustPanelOnWndProcPropertyMethod = rtl::TMethod<void(vcl::TMessage&)>;
 
 class TZCLCustPanel : public vcl::TCustomPanel,
+                      public virtual IZCLOverlappedControlInfo,
+                      public virtual IZCLOverlappedControl,
                       public virtual IZCLCustPanelBackgroundColor,
                       public virtual IZtWinControl,
                       public virtual IZtLabelOnPanel {
   VCL_CLASS(TZCLCustPanel, vcl::TCustomPanel)
-  ZT_INTERFACE_TABLE(vcl::TCustomPanel, IZCLCustPanelBackgroundColor, IZtWinControl, IZtLabelOnPanel)
+  ZT_INTERFACE_TABLE(vcl::TCustomPanel, IZCLOverlappedControlInfo, IZCLOverlappedControl,
+                     IZCLCustPanelBackgroundColor, IZtWinControl, IZtLabelOnPanel)
 
   enum TZCLPanelColor : Byte {
     pcDefault, pcCustom, pcWizardWhite, pcTabSheetGray, pcStyleDefined, pcTransparent, pcFormTitleBackground,
@@ -118,8 +122,18 @@ class TZCLCustPanel : public vcl::TCustomPanel,
   // The button row's width with BottomInModalDialog, else Width.
   Integer GetOptimalWidth();
 
-  // IZCLCustPanelBackgroundColor
+  // IZCLCustPanelBackgroundColor (and the restoring colour of overlap
+  // bands)
   vcl::TColor GetBackgroundColor() override;
+  // IZCLOverlappedControlInfo
+  TPoint GetScreenOrigin() override;
+  TRect GetOverlapRect(const TRect& rect, TZCLOverlappingDirection direction) override;
+  vcl::HWND GetHandle() override { return Handle(); }
+  TRect GetClientRectInWindow() override;
+  // IZCLOverlappedControl: through the panel's executor, made on first use
+  bool Overlap(vcl::HWND handle, TRect& screenRect, TZCLOverlappingDirection direction, vcl::TColor color) override;
+  void RemoveOverlap(vcl::HWND handle, TZCLOverlappingDirection direction) override;
+  void RefreshOverlaps() override;
   // IZtWinControl
   vcl::TWinControl* GetParent() override { return Parent(); }
   void SetParent(vcl::TWinControl* value) override { vcl::TCustomPanel::SetParent(value); }
@@ -135,6 +149,7 @@ class TZCLCustPanel : public vcl::TCustomPanel,
 
   void WndProc(vcl::TMessage& message) override;
   void Loaded() override;
+  void ActionChange(TObject* sender, bool checkDefaults) override;
   static void RegisterMessages();
 
  protected:
@@ -143,6 +158,8 @@ class TZCLCustPanel : public vcl::TCustomPanel,
   void LoadStyleDefColor();
 
   void WMEraseBkgnd(vcl::TMessage& m);
+  void WMNCPaint(vcl::TMessage& m);
+  IZCLOverlappedControl* Executor();
   void WMPrintClient(vcl::TMessage& m);
   void WMSize(vcl::TMessage& m);
   void ZtStyleChanged(vcl::TMessage& m);
@@ -156,6 +173,7 @@ class TZCLCustPanel : public vcl::TCustomPanel,
   bool fDesignFrame = true;
   bool fBottomInModalDialog = false;
   TZCLCustPanelOnWndProcPropertyMethod fOnWndProc;
+  IPtr<IZCLOverlappedControl> fOverlappedExecutor;
 };
 
 class TZCLPanel : public TZCLCustPanel {

@@ -9,6 +9,7 @@
 #include "platform/graphics/GfxRecordingDevice.h"
 #include "platform/styles/StyleServices.h"
 #include "platform/vcl/VclComCtrls.h"
+#include "zt/zcl/uZVclComCtrls.h"
 #include "platform/vcl/VclExtCtrls.h"
 #include "zt/zcl/ZclTestSupport.h"
 #include "zt/zcl/iDPIScaling.h"
@@ -212,11 +213,11 @@ TEST_F(FxThemeFunctions, TabSheetAncestryLooksForAVisibleTab) {
   auto form = Make<vcl::TForm>(nullptr);
   auto* pages = new vcl::TPageControl(form.get());
   pages->SetParent(form.get());
-  auto* outer = new vcl::TTabSheet(form.get());
+  auto* outer = new TZvclTabSheet(form.get());
   outer->SetPageControl(pages);
   auto* innerPages = new vcl::TPageControl(form.get());
   innerPages->SetParent(outer);
-  auto* inner = new vcl::TTabSheet(form.get());
+  auto* inner = new TZvclTabSheet(form.get());
   inner->SetPageControl(innerPages);
   auto* panel = new vcl::TPanel(form.get());
   panel->SetParent(inner);
@@ -227,6 +228,11 @@ TEST_F(FxThemeFunctions, TabSheetAncestryLooksForAVisibleTab) {
   EXPECT_TRUE(CFxTheme::CheckTabSheetParent(panel));  // the outer tab is visible
   outer->SetTabVisible(false);
   EXPECT_FALSE(CFxTheme::CheckTabSheetParent(panel));
+  EXPECT_FALSE(CFxTheme::CheckTabSheetParent(loose));
+  // The platform's own tab sheets do not count.
+  auto* platformSheet = new vcl::TTabSheet(form.get());
+  platformSheet->SetPageControl(pages);
+  loose->SetParent(platformSheet);
   EXPECT_FALSE(CFxTheme::CheckTabSheetParent(loose));
   EXPECT_THROW(CFxTheme::CheckTabSheetParent(nullptr), rtl::EAssertionFailed);
 }
@@ -271,7 +277,7 @@ TEST_F(FxThemeFunctions, TabCaptionsLoseTheirTwoBlanksOutsideTheSystemLook) {
   pages->SetParent(form.get());
   const char16_t* captions[] = {u"Prvá  ", u"Druhá", u"Tretia ", u""};
   for (const char16_t* caption : captions) {
-    auto* sheet = new vcl::TTabSheet(form.get());
+    auto* sheet = new TZvclTabSheet(form.get());
     sheet->SetPageControl(pages);
     sheet->SetCaption(caption);
   }

@@ -4,9 +4,11 @@
 
 #include "TestSupport.h"
 #include "platform/vcl/VclComCtrls.h"
+#include "zt/zcl/uZVclComCtrls.h"
 #include "zt/zcl/ZclControlsTestSupport.h"
 #include "zt/zcl/uZCLButton.h"
 #include "zt/zcl/uZCLFxFunc.h"
+#include "zt/zcl/iZCLOverlapControl.h"
 
 namespace {
 
@@ -278,7 +280,7 @@ TEST_F(PanelColours, LabelColourOnlyOnTabSheetGray) {
 
 TEST_F(PanelColours, SystemLookOnAVisibleTabSheetTakesTheTabBody) {
   auto* pages = Add<vcl::TPageControl>(Form.get(), 0, 0, 300, 200);
-  auto* sheet = new vcl::TTabSheet(Form.get());
+  auto* sheet = new TZvclTabSheet(Form.get());
   sheet->SetPageControl(pages);
   auto* p = Add<TZCLPanel>(sheet, 0, 0, 100, 50);
   CFxTheme::ResetTabSheetColor();
@@ -286,6 +288,36 @@ TEST_F(PanelColours, SystemLookOnAVisibleTabSheetTakesTheTabBody) {
   sheet->SetTabVisible(false);
   EXPECT_EQ(p->GetBackgroundColor(), vcl::clBtnFace);
   CFxTheme::ResetTabSheetColor();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PanelColours, TakesPartInOverlapPaintingAsAContainer) {
+  auto* p = Add<TZCLPanel>(Form.get(), 10, 20, 100, 50);
+  p->SetPanelColor(TPC::pcWizardWhite);
+  Form->Show();
+  IPtr<IZCLOverlappedControlInfo> info;
+  ASSERT_TRUE(Supports<IZCLOverlappedControlInfo>(static_cast<IInterface*>(p), info));
+  EXPECT_EQ(info->GetScreenOrigin(), Form->ClientToScreen(TPoint(10, 20)));
+  EXPECT_EQ(info->GetOverlapRect(TRect(10, 10, 20, 20), odLeft),
+            ZCLOverlapBand(TRect(10, 10, 20, 20), odLeft, 100, 50));
+  EXPECT_EQ(info->GetClientRectInWindow(), TRect(0, 0, 100, 50));
+  EXPECT_EQ(info->GetHandle(), p->Handle());
+  EXPECT_EQ(info->GetBackgroundColor(), 0xFEFEFE);
+  IPtr<IZCLOverlappedControl> overlapped;
+  ASSERT_TRUE(Supports<IZCLOverlappedControl>(static_cast<IInterface*>(p), overlapped));
+  // A band beside a child's strip, then a fresh border asks again.
+  auto* child = Add<TZCLPanel>(p, 5, 5, 50, 30);
+  TRect band = child->BoundsRect();
+  band = TRect(p->ClientToScreen(band.TopLeft()), p->ClientToScreen(band.BottomRight()));
+  band.Bottom = band.Top + 4;
+  const bool painted = overlapped->Overlap(child->Handle(), band, odTop, vcl::clRed);
+  (void)painted;
+  vcl::RedrawWindow(p->Handle(), nullptr, vcl::RDW_FRAME | vcl::RDW_INVALIDATE);
+  vcl::Application->ProcessMessages();
+  overlapped->RemoveOverlap(child->Handle(), odTop);
 }
 
 }  // namespace
