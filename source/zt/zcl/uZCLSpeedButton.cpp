@@ -5,11 +5,8 @@
 #include "platform/vcl/VclForms.h"
 #include "zt/zrl/iAppContext.h"
 
-#if __has_include("zt/zcl/iImageListACe.h") && __has_include("zt/zcl/uHelperTBitMap.h")
 #include "zt/zcl/iImageListACe.h"
 #include "zt/zcl/uHelperTBitMap.h"
-#define ZCL_SPEEDBUTTON_IMAGE_LISTS 1
-#endif
 
 namespace zt {
 
@@ -58,14 +55,12 @@ void TZCLCustSpeedButton::SetImageListName(StringView value) {
 }
 
 void TZCLCustSpeedButton::LoadGlyphFromImageList() {
-#ifdef ZCL_SPEEDBUTTON_IMAGE_LISTS
   TBitmapHelper::LoadFromImageList(Glyph(), fImageListName, fImageIndex);
   const IPtr<IZtApplicationContext> top = ZtTopContext();
   IPtr<IInterface> service;
   if (top) top->QueryExtension(IZtImageListACe::IID, service);
   const Integer count = IntfCast<IZtImageListACe>(service)->GetGlyphCount(fImageListName);
   if (count > 0) SetNumGlyphs(std::min<Integer>(count, 4));
-#endif
 }
 
 bool TZCLCustSpeedButton::CheckBtnMenuDropDown() { return ShowDropDownMenu(PopupPoint(), true); }

@@ -4,6 +4,8 @@
 
 #include "TestSupport.h"
 #include "zt/zcl/ZclControlsTestSupport.h"
+#include "zt/zcl/uImageListACe.h"
+#include "zt/zcl/uZCLImageList.h"
 
 namespace {
 
@@ -200,6 +202,39 @@ TEST_F(ZclSpeedButton, StateImagesComeFromTheirCells) {
   b->SetNumGlyphs(2);  // cells of 8: red and green, then blue and yellow
   EXPECT_EQ(vcl::ColorToRGB(b->ButtonGlyph()->StateImage(vcl::bsDown)->Canvas()->Pixels(1, 1)),
             vcl::ColorToRGB(vcl::clRed));  // fewer than 3 cells: the up cell
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ZclSpeedButton, GlyphsFromANamedImageList) {
+  auto* b = NewButton(u"Ab");
+  // Without a registry: the glyph stays, the glyph count cannot be asked.
+  b->SetImageListName(u"MessageBoxTypeImages");
+  EXPECT_THROW(b->SetImageIndex(2), rtl::EIntfCastError);
+  EXPECT_EQ(b->ImageIndex(), 2);  // stored all the same
+  EXPECT_EQ(b->Glyph()->Width(), 0);
+
+  IPtr<TZtImageListACe> registry(NewObject<TZtImageListACe>());
+  TTopService service(IZtImageListACe::IID, static_cast<IZtImageListACe*>(registry.get()));
+  b->SetImageListName(u"");
+  b->SetImageListName(u"MessageBoxTypeImages");  // the index is set: loads
+  EXPECT_EQ(b->Glyph()->Width(), 32);
+  EXPECT_EQ(b->NumGlyphs(), registry->GetGlyphCount(u"MessageBoxTypeImages"));
+  // A list of six glyphs per image gives at most four.
+  registry->RegisterImageList(u"SixGlyphs", new TZCLImageList(nullptr), 6, vcl::clFuchsia);
+  b->SetImageListName(u"SixGlyphs");
+  EXPECT_EQ(b->NumGlyphs(), 4);
+  // An unknown name: the list's error, the name already stored.
+  EXPECT_THROW(b->SetImageListName(u"Nothing"), EImageListACe);
+  EXPECT_EQ(b->ImageListName(), u"Nothing");
+  // A name while the index is unset loads nothing.
+  auto* fresh = NewButton(u"Cd");
+  fresh->SetImageListName(u"MessageBoxTypeImages");
+  EXPECT_EQ(fresh->Glyph()->Width(), 0);
+  fresh->SetImageIndex(0);
+  EXPECT_EQ(fresh->Glyph()->Width(), 32);
 }
 
 }  // namespace
