@@ -1164,6 +1164,23 @@ void TZVclCustomDBGrid::CancelLayout() {
   UnlockUpdates();
 }
 
+void TZVclCustomDBGrid::DeferLayout() {
+  if (HandleAllocated()) {
+    vcl::TMsg pending;
+    if (!vcl::PeekMessage(pending, Handle(), WM_DEFERRED_LAYOUT, WM_DEFERRED_LAYOUT, vcl::PM_NOREMOVE))
+      vcl::PostMessage(Handle(), WM_DEFERRED_LAYOUT);
+  }
+  CancelLayout();
+}
+
+void TZVclCustomDBGrid::InvalidateTitleRows() {
+  if (!HandleAllocated() || !fOptions.Contains(dgTitles) || FixedRows() == 0) return;
+  TGridDrawInfo di;
+  ComputeDrawInfo(di);
+  const TRect r(0, 0, ClientWidth(), di.Vert.FixedBoundary);
+  vcl::InvalidateRect(Handle(), &r, false);
+}
+
 void TZVclCustomDBGrid::LayoutChanged() {
   if (TryBeginLayout()) EndLayout();
 }
@@ -1233,6 +1250,12 @@ void TZVclCustomDBGrid::BindDefaultColumns() {
 
 void TZVclCustomDBGrid::RebuildLayout() {
   if (ComponentState().Contains(vcl::csLoading) || ComponentState().Contains(vcl::csDestroying)) return;
+  if (HandleAllocated()) {
+    // This layout answers a deferred one still queued.
+    vcl::TMsg pending;
+    while (vcl::PeekMessage(pending, Handle(), WM_DEFERRED_LAYOUT, WM_DEFERRED_LAYOUT, vcl::PM_REMOVE)) {
+    }
+  }
   CleanMixedColumns();
   fIndicatorOffset = fOptions.Contains(dgIndicator) ? 1 : 0;
   fDataLink->ClearMapping();
@@ -1542,7 +1565,12 @@ void TZVclCustomDBGrid::Notification(vcl::TComponent* component, vcl::TOperation
     // unless the data set is going away or has its controls disabled.
     fDataLink->ClearMapping();
     TDataSet* ds = fDataLink->DataSet();
-    if (ds && !ds->ComponentState().Contains(vcl::csDestroying) && !ds->ControlsDisabled()) LayoutChanged();
+    if (ds && !ds->ComponentState().Contains(vcl::csDestroying) && !ds->ControlsDisabled()) {
+      LayoutChanged();
+    } else if (ds && !ds->ComponentState().Contains(vcl::csDestroying)) {
+      BeginLayout();
+      DeferLayout();
+    }
   }
 }
 
@@ -1601,7 +1629,79 @@ void TZVclCustomDBGrid::ColumnMoved(Integer from, Integer to) {
   if (OnColumnMoved) OnColumnMoved(this, f, t);
 }
 
+void TZVclCustomDBGrid::ChangeScale(Integer m, Integer d, bool isDpiChange) {
+  if (m != d) fIndicatorWidth = vcl::MulDiv(fIndicatorWidth, m, d);
+  TZVclCustomGrid::ChangeScale(m, d, isDpiChange);
+  if (m == d) return;
+  BeginLayout();
+  try {
+    for (Integer i = 0; i < fColumns->Count(); ++i) {
+      TColumn* c = fColumns->GetColumn(i);
+      if (c->AssignedValues().Contains(cvFont) && !c->IsFontScaled())
+        c->Font()->SetHeight(vcl::MulDiv(c->Font()->Height(), m, d));
+      if (c->AssignedValues().Contains(cvTitleFont) && !c->Title()->IsFontScaled())
+        c->Title()->Font()->SetHeight(vcl::MulDiv(c->Title()->Font()->Height(), m, d));
+      if (ComponentState().Contains(vcl::csLoading) && c->AssignedValues().Contains(cvWidth))
+        c->SetWidth(vcl::MulDiv(c->RealWidth(), m, d));
+    }
+    if (fTitleFont.get() != Font()) {
+      fSelfChangingTitleFont = true;
+      fTitleFont->SetHeight(vcl::MulDiv(fTitleFont->Height(), m, d));
+      fSelfChangingTitleFont = false;
+    }
+  } catch (...) {
+    fSelfChangingTitleFont = false;
+    EndLayout();
+    throw;
+  }
+  EndLayout();
+}
+
+void TZVclCustomDBGrid::InvalidateSelectionOnFocus(bool focused) {
+  TGridRect sel = Selection();
+  sel.Left = 0;
+  TGridDrawInfo di;
+  ComputeDrawInfo(di);
+  auto repaint = [&](const TGridRect& r) {
+    if (r.Top < 0) return;
+    if (HasSelectionFrame())
+      InvalidateRowsFullWidth(r, di);
+    else
+      InvalidateGridRect(r);
+  };
+  if (!focused) fSelectionOnKillFocus = sel;
+  repaint(sel);
+  if (focused) repaint(fSelectionOnKillFocus);
+  InvalidateSelectedRows();
+}
+
+void TZVclCustomDBGrid::DoTopLeftChanged() {
+  InvalidateTitleRows();
+  TZVclCustomGrid::DoTopLeftChanged();
+}
+
+void TZVclCustomDBGrid::ScrollSelectionTimed(bool left, bool right, bool up, bool down) {
+  if (fDataLink->Active()) {
+    if (up) {
+      fDataLink->MoveBy(-fDataLink->ActiveRecord() - 1);
+      up = false;
+    }
+    if (down) {
+      fDataLink->MoveBy(fDataLink->RecordCount() - fDataLink->ActiveRecord());
+      down = false;
+    }
+  }
+  if (left || right || up || down) TZVclCustomGrid::ScrollSelectionTimed(left, right, up, down);
+}
+
 void TZVclCustomDBGrid::WndProc(vcl::TMessage& message) {
+  if (message.Msg == WM_DEFERRED_LAYOUT) {
+    if (TryBeginLayout())
+      EndLayout();
+    else
+      DeferLayout();
+    return;
+  }
   if (message.Msg == vcl::WM_VSCROLL) {
     WMVScroll(message);
     return;
@@ -1615,6 +1715,7 @@ void TZVclCustomDBGrid::WndProc(vcl::TMessage& message) {
   TZVclCustomGrid::WndProc(message);
   if (message.Msg == vcl::WM_SIZE) {
     if (fUpdateLock == 0) UpdateRowCount();
+    InvalidateTitleRows();
   } else if (message.Msg == vcl::CM_FONTCHANGED) {
     BeginLayout();
     try {

@@ -397,6 +397,11 @@ class TZVclCustomDBGrid : public TZVclCustomGrid {
   void EndLayout();
   bool TryBeginLayout();
   void CancelLayout();
+  // Leaves the layout to a queued message (one at a time) and cancels the
+  // bracket open now.
+  void DeferLayout();
+  void InvalidateTitleRows();
+  static constexpr vcl::UINT WM_DEFERRED_LAYOUT = vcl::WM_USER + 100;
   void LockUpdates() { ++fUpdateLock; }
   void UnlockUpdates() {
     if (fUpdateLock > 0) --fUpdateLock;
@@ -518,6 +523,10 @@ class TZVclCustomDBGrid : public TZVclCustomGrid {
     if (OnColExit) OnColExit(this);
   }
   void DoExit() override;
+  void ChangeScale(Integer m, Integer d, bool isDpiChange) override;
+  void InvalidateSelectionOnFocus(bool focused) override;
+  void DoTopLeftChanged() override;
+  void ScrollSelectionTimed(bool left, bool right, bool up, bool down) override;
 
  public:
   TMovedEvent OnColumnMoved;
@@ -560,6 +569,7 @@ class TZVclCustomDBGrid : public TZVclCustomGrid {
   bool fSelecting = false;
   bool fInColExit = false;
   TBookmark fSelectionAnchor;
+  TGridRect fSelectionOnKillFocus{-1, -1, -1, -1};
   bool fOldScrollBarVisible = false;
   rtl::Cardinal fLastScrollTime = 0;
 };

@@ -246,6 +246,24 @@ TEST(DBGrid, FreedDataSourceLeavesTheGridEmpty) {
   f.Grid->Update();
 }
 
+TEST(DBGrid, DeferredLayoutRunsOnceFromTheQueueAndScalingWidensTheIndicator) {
+  TDBGridFixture f(3);
+  TZVclDBGrid* g = f.Grid;
+  g->BeginLayout();
+  g->Columns()->Clear();
+  g->Columns()->Add()->SetFieldName(u"NAME");
+  g->DeferLayout();
+  g->BeginLayout();
+  g->DeferLayout();
+  EXPECT_EQ(g->ColCount(), 4) << "nothing rebuilt yet";
+  Application->ProcessMessages();
+  EXPECT_EQ(g->ColCount(), 2);
+  EXPECT_FALSE(g->UpdatesLocked());
+
+  g->ScaleBy(2, 1);
+  EXPECT_EQ(g->GetColWidths(0), 34);
+}
+
 void PressKey(TZVclDBGrid* g, Word key, TShiftState shift = {}) { g->KeyDown(key, shift); }
 
 TEST(DBGridInput, KeysMoveAppendSelectAndDelete) {
