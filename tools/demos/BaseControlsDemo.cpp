@@ -1,5 +1,7 @@
 // One form with the framework's base controls (buttons in their looks,
-// speed buttons, panels by colour role, embossed text, a dialog's bottom button row):
+// speed buttons, panels by colour role, embossed text, labels plain, as a
+// link and turned, a page control with a hidden tab, a dialog's bottom
+// button row):
 //   base_controls_demo --png OUT.png [--style FILE.vsf]
 //       draws it headless: in the system look, or with --style in the
 //       framework's style (the style service reads "Kestrix.vsf" and its
@@ -11,6 +13,7 @@
 #include <exception>
 #include <string>
 
+#include "platform/rtl/RtlConvert.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "platform/styles/StyleServices.h"
 #include "platform/vcl/VclBackend.h"
@@ -22,8 +25,10 @@
 #include "zt/zcl/uVeltoStylesACe.h"
 #include "zt/zcl/uZCLButton.h"
 #include "zt/zcl/uZCLFxFunc.h"
+#include "zt/zcl/uZCLLabel.h"
 #include "zt/zcl/uZCLPanel.h"
 #include "zt/zcl/uZCLSpeedButton.h"
+#include "zt/zcl/uZVclComCtrls.h"
 #include "zt/zrl/uAppContext.h"
 #include "zt/zrl/uUnitList.h"
 
@@ -76,7 +81,7 @@ class TDemoForm : public TForm {
   explicit TDemoForm(TComponent* owner) : TForm(owner) {
     SetName(u"BaseControls");
     SetCaption(u"Základné ovládacie prvky");
-    SetBounds(40, 40, 560, 420);
+    SetBounds(40, 40, 560, 580);
 
     // The bottom button row of a dialog.
     auto* bottom = Add<TZCLPanel>(this, u"Bottom", 0, 0, 560, 40);
@@ -168,6 +173,41 @@ class TDemoForm : public TForm {
 
     auto* strip = Add<TEmbossedStrip>(this, u"Embossed", 8, 220, 526, 60);
     (void)strip;
+
+    // Labels: plain, as a link (the style's link colour), turned up and
+    // down.
+    auto* plainLabel = Add<zt::TZCLLabel>(this, u"PlainLabel", 8, 292, 0, 0);
+    plainLabel->SetCaption(u"&Obyčajné návestie");
+    auto* linkLabel = Add<zt::TZCLLabel>(this, u"LinkLabel", 8, 314, 0, 0);
+    linkLabel->SetCaption(u"Návestie ako odkaz");
+    linkLabel->SetStyle(zt::TZCLCustLabel::lsLink);
+    auto* upLabel = Add<zt::TZCLLabel>(this, u"UpLabel", 8, 340, 0, 0);
+    upLabel->SetCaption(u"Nahor");
+    upLabel->SetVerticalUp(true);
+    auto* downLabel = Add<zt::TZCLLabel>(this, u"DownLabel", 36, 340, 0, 0);
+    downLabel->SetCaption(u"Nadol");
+    downLabel->SetVerticalDown(true);
+
+    // A page control: the second page's tab hidden, a label on a grey tab
+    // panel taking the panel's text colour.
+    auto* pages = Add<zt::TZVclPageControl>(this, u"Pages", 150, 292, 384, 200);
+    const char16_t* captions[] = {u"&Všeobecné", u"Skryté", u"&Banka", u"&Súbory"};
+    zt::TZvclTabSheet* sheets[4];
+    for (Integer i = 0; i < 4; ++i) {
+      sheets[i] = new zt::TZvclTabSheet(this);
+      sheets[i]->SetName(String(u"Sheet") + rtl::IntToStr(i));
+      sheets[i]->SetCaption(captions[i]);
+      sheets[i]->SetPageControl(pages);
+    }
+    sheets[1]->SetTabVisible(false);
+    auto* sheetPanel = Add<TZCLPanel>(sheets[2], u"SheetPanel", 8, 8, 360, 60);
+    sheetPanel->SetPanelColor(TZCLCustPanel::pcTabSheetGray);
+    sheetPanel->SetCaption(u"");
+    auto* onPanel = Add<zt::TZCLLabel>(sheetPanel, u"OnPanel", 8, 8, 0, 0);
+    onPanel->SetCaption(u"Návestie na šedom paneli záložky");
+    auto* account = Add<TEdit>(sheetPanel, u"Account", 8, 28, 240, 21);
+    account->SetText(u"SK31 1200 0000 1987 4263 7541");
+    pages->SetActivePage(sheets[2]);
     // As the dialog bases do once their row is filled.
     bottom->BottomInModalDialogAdjust();
   }
@@ -176,7 +216,7 @@ class TDemoForm : public TForm {
   C* Add(TWinControl* parent, const char16_t* name, Integer x, Integer y, Integer w, Integer h) {
     auto* c = new C(this);
     c->SetName(name);
-    c->SetBounds(x, y, w, h);
+    c->SetBounds(x, y, w ? w : c->Width(), h ? h : c->Height());
     c->SetParent(parent);
     return c;
   }
