@@ -34,8 +34,11 @@ TEST(ZtCallOnMainThread, AWorkersCallRunsOnTheMainThreadWhenThePumpRuns) {
   while (vcl::PendingSynchronizeCount() == 0) std::this_thread::yield();
   EXPECT_FALSE(ranOnMain);
   EXPECT_FALSE(done);
-  EXPECT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return done.load(); }, 10000));
+  // The flag is set on the main thread inside the pump; the worker's own
+  // `done` comes after and wakes nobody, so it is checked after the join.
+  EXPECT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return ranOnMain.load(); }, 10000));
   worker.join();
+  EXPECT_TRUE(done);
   EXPECT_TRUE(ranOnMain);
   EXPECT_TRUE(result);
 }
