@@ -2457,3 +2457,40 @@ void TZVclCustomDBGrid::DoExit() {
 }
 
 }  // namespace zt
+
+namespace zt {
+
+// ===================================================================================
+// The grid's editor
+
+void TDBGridInplaceEdit::LoadCellContents() {
+  TZVclInplaceEditList::LoadCellContents();
+  auto* grid = dynamic_cast<TZVclCustomDBGrid*>(Grid());
+  if (!grid) return;
+  const Integer i = grid->SelectedIndex();
+  if (i < 0 || i >= grid->Columns()->Count()) return;
+  TColumn* c = grid->Columns()->GetColumn(i);
+  SetReadOnly(ReadOnly() || c->ReadOnly());
+  Font()->Assign(c->Font());
+  SetBiDiMode(ColumnBiDiMode(c));
+}
+
+void TDBGridInplaceEdit::DropDown() {
+  if (!ListVisible()) {
+    auto* grid = dynamic_cast<TZVclCustomDBGrid*>(Grid());
+    const Integer i = grid ? grid->SelectedIndex() : -1;
+    if (grid && i >= 0 && i < grid->Columns()->Count() && ActiveList() == PickList()) {
+      TColumn* c = grid->Columns()->GetColumn(i);
+      PickList()->Items()->Assign(c->PickList());
+      SetDropDownRows(Integer(c->DropDownRows()));
+      SetPickListLoaded(true);
+    }
+  }
+  TZVclInplaceEditList::DropDown();
+}
+
+void TDBGridInplaceEdit::DoEditButtonClick() {
+  if (auto* grid = dynamic_cast<TZVclCustomDBGrid*>(Grid())) grid->EditButtonClick();
+}
+
+}  // namespace zt

@@ -33,6 +33,7 @@
 #include "platform/graphics/GfxCanvas.h"
 #include "platform/graphics/GfxGraphics.h"
 #include "zt/zvcl/uVclGrids.h"
+#include "zt/zvcl/uVclGridsEdit.h"
 
 namespace vcl {
 class TPopupMenu;
@@ -355,6 +356,16 @@ TRect ComputeTitleCaptionRect(vcl::TCanvas* canvas, const TRect& rect, TGridDraw
 // The indicator kinds a row can show.
 enum TIndicatorKind : Integer { ikCurrent = 0, ikEdit = 1, ikInsert = 2, ikMultiDot = 3, ikMultiArrow = 4 };
 
+// The data-aware grid's editor: its pick list comes from the column, its
+// font and read-only state from the column too.
+class TDBGridInplaceEdit : public TZVclInplaceEditList {
+  VCL_CLASS(TDBGridInplaceEdit, TZVclInplaceEditList)
+  explicit TDBGridInplaceEdit(vcl::TComponent* owner = nullptr) : TZVclInplaceEditList(owner) {}
+  void LoadCellContents() override;
+  void DropDown() override;
+  void DoEditButtonClick() override;
+};
+
 class TZVclCustomDBGrid : public TZVclCustomGrid {
   VCL_CLASS(TZVclCustomDBGrid, TZVclCustomGrid)
   explicit TZVclCustomDBGrid(vcl::TComponent* owner = nullptr);
@@ -443,6 +454,9 @@ class TZVclCustomDBGrid : public TZVclCustomGrid {
   void SetAcquireFocus(bool value) { fAcquireFocus = value; }
   // The confirmation before deleting rows; True to delete.
   virtual bool DeletePrompt();
+  virtual void EditButtonClick() {
+    if (OnEditButtonClick) OnEditButtonClick(this);
+  }
   TDBGridClickEvent OnCellClick;
   TDBGridClickEvent OnTitleClick;
   rtl::TNotifyEvent OnColEnter;
@@ -523,6 +537,7 @@ class TZVclCustomDBGrid : public TZVclCustomGrid {
     if (OnColExit) OnColExit(this);
   }
   void DoExit() override;
+  TZVclInplaceEdit* NewInplaceEditor() override { return new TDBGridInplaceEdit(this); }
   void ChangeScale(Integer m, Integer d, bool isDpiChange) override;
   void InvalidateSelectionOnFocus(bool focused) override;
   void DoTopLeftChanged() override;

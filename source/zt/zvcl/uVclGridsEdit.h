@@ -54,4 +54,92 @@ class TZVclInplaceEdit : public vcl::TCustomEdit {
   Integer fEditLimit = 0;
 };
 
+// The pick list of the editor below: a list floating as a top-level window
+// with a thin border that selects the first item starting with what was
+// typed (a pause of over two seconds starts a new search).
+class TPopupListbox : public vcl::TCustomListBox {
+  VCL_CLASS(TPopupListbox, vcl::TCustomListBox)
+  explicit TPopupListbox(vcl::TComponent* owner = nullptr) : TCustomListBox(owner) {}
+  const String& SearchText() const { return fSearchText; }
+
+ protected:
+  void CreateParams(vcl::TCreateParams& params) override;
+  void CreateWnd() override;
+  void KeyPress(rtl::Char& key) override;
+  void MouseUp(vcl::TMouseButton button, TShiftState shift, Integer x, Integer y) override;
+
+ private:
+  String fSearchText;
+  rtl::Cardinal fSearchTickCount = 0;
+};
+
+using TOnGetPickListItems = rtl::TMethod<void(Integer, Integer, rtl::TStrings*)>;
+
+// The in-place editor with a button at its right edge: none (esSimple), an
+// ellipsis that raises OnEditButtonClick (esEllipsis), or a drop-down pick
+// list (esPickList); the grid chooses per cell (QueryEditStyle). Alt+Up or
+// Alt+Down opens and closes the list, Enter takes its item, Escape closes
+// it; a double click cycles through the items.
+class TZVclInplaceEditList : public TZVclInplaceEdit {
+  VCL_CLASS(TZVclInplaceEditList, TZVclInplaceEdit)
+  explicit TZVclInplaceEditList(vcl::TComponent* owner = nullptr);
+
+  vcl::TWinControl* ActiveList() const { return fActiveList; }
+  void SetActiveList(vcl::TWinControl* value) { fActiveList = value; }
+  Integer ButtonWidth() const { return fButtonWidth; }
+  void SetButtonWidth(Integer value);
+  Integer DropDownRows() const { return fDropDownRows; }
+  void SetDropDownRows(Integer value) { fDropDownRows = value; }
+  bool ListVisible() const { return fListVisible; }
+  void SetListVisible(bool value) { fListVisible = value; }
+  bool PickListLoaded() const { return fPickListLoaded; }
+  void SetPickListLoaded(bool value) { fPickListLoaded = value; }
+  TEditStyle EditStyle() const { return fEditStyle; }
+  bool Pressed() const { return fPressed; }
+  // Created on first read.
+  TPopupListbox* PickList();
+
+  rtl::TNotifyEvent OnEditButtonClick;
+  TOnGetPickListItems OnGetPickListitems;
+
+  void LoadCellContents() override;
+  virtual void DropDown();
+  virtual void CloseUp(bool accept);
+  virtual void DoDropDownKeys(Word& key, TShiftState shift);
+  virtual void DoEditButtonClick();
+  virtual void DoGetPickListItems();
+  // The text from before editing, stored in the cell again.
+  void RestoreContents();
+  TRect ButtonRect();
+  bool OverButton(TPoint p);
+
+  void WndProc(vcl::TMessage& message) override;
+  void KeyDown(Word& key, TShiftState shift) override;
+
+ protected:
+  void MouseDown(vcl::TMouseButton button, TShiftState shift, Integer x, Integer y) override;
+  void MouseMove(TShiftState shift, Integer x, Integer y) override;
+  void MouseUp(vcl::TMouseButton button, TShiftState shift, Integer x, Integer y) override;
+  void DblClick() override;
+  void Paint() override;
+  void ChangeScale(Integer m, Integer d, bool isDpiChange) override;
+
+ private:
+  void ApplyMargins();
+  void StopTracking();
+  void TrackButton(Integer x, Integer y);
+  void TakeValue(const String& value);
+
+  Integer fButtonWidth = 17;
+  TPopupListbox* fPickList = nullptr;
+  vcl::TWinControl* fActiveList = nullptr;
+  TEditStyle fEditStyle = esSimple;
+  Integer fDropDownRows = 0;
+  bool fListVisible = false;
+  bool fTracking = false;
+  bool fPressed = false;
+  bool fPickListLoaded = false;
+  String fOriginalText;
+};
+
 }  // namespace zt

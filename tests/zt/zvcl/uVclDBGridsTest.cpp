@@ -354,6 +354,62 @@ TEST(DBGridInput, ClicksMoveTheRecordAndReportColumns) {
   EXPECT_EQ(log.Titles[0], u"AMOUNT");
 }
 
+struct TDBButtonLog : rtl::TObject {
+  int Clicks = 0;
+  void Clicked(rtl::TObject*) { ++Clicks; }
+};
+
+TEST(DBGridInput, PickListDropsDownSearchesAndStoresTheChoice) {
+  TDBGridFixture f(3);
+  TZVclDBGrid* g = f.Grid;
+  g->BeginLayout();
+  g->Columns()->Clear();
+  TColumn* name = g->Columns()->Add();
+  name->SetFieldName(u"NAME");
+  for (const char16_t* item : {u"Alfa", u"Beta", u"Bravo", u"Gama"}) name->PickList()->Add(item);
+  name->SetDropDownRows(3);
+  TColumn* amount = g->Columns()->Add();
+  amount->SetFieldName(u"AMOUNT");
+  amount->SetButtonStyle(zt::cbsEllipsis);
+  g->EndLayout();
+  g->SetFocus();
+  g->SetSelectedIndex(0);
+  g->SetEditorMode(true);
+  auto* ed = dynamic_cast<zt::TDBGridInplaceEdit*>(g->InplaceEditor());
+  ASSERT_NE(ed, nullptr);
+  EXPECT_EQ(ed->EditStyle(), zt::esPickList);
+  ed->Perform(WM_KEYDOWN, VK_DOWN, LPARAM(0x20000000));  // Alt+Down
+  ASSERT_TRUE(ed->ListVisible());
+  zt::TPopupListbox* list = ed->PickList();
+  EXPECT_EQ(list->Height(), 3 * list->ItemHeight() + 4) << "as many rows as asked, the list being longer";
+  EXPECT_GE(list->Top(), 0);
+  // Typing searches; Enter takes the item.
+  list->Perform(WM_CHAR, u'b', 0);
+  list->Perform(WM_CHAR, u'r', 0);
+  EXPECT_EQ(list->ItemIndex(), 2);
+  EXPECT_EQ(list->SearchText(), u"br");
+  ed->Perform(WM_KEYDOWN, VK_RETURN, 0);
+  EXPECT_FALSE(ed->ListVisible());
+  EXPECT_EQ(ed->Text(), u"Bravo");
+  g->DataLink()->UpdateData();
+  EXPECT_EQ(f.DataSet->FieldByName(u"NAME")->AsString(), u"Bravo");
+  // A double click cycles through the items.
+  ed->Perform(WM_LBUTTONDBLCLK, MK_LBUTTON, MakeLParam(2, 2));
+  EXPECT_EQ(ed->Text(), u"Gama");
+  ed->Perform(WM_LBUTTONDBLCLK, MK_LBUTTON, MakeLParam(2, 2));
+  EXPECT_EQ(ed->Text(), u"Alfa");
+
+  // The ellipsis column: Ctrl+Enter clicks the button once.
+  TDBButtonLog log;
+  g->OnEditButtonClick = rtl::MethodOf<&TDBButtonLog::Clicked>(&log);
+  g->SetSelectedIndex(1);
+  g->SetEditorMode(true);
+  EXPECT_EQ(ed->EditStyle(), zt::esEllipsis);
+  Word key = VK_RETURN;
+  ed->KeyDown(key, TShiftState{ssCtrl});
+  EXPECT_EQ(log.Clicks, 1);
+}
+
 TEST(DBGridDataLink, DenseMapRaisesForAMissingField) {
   TDBGridFixture f(2, false);
   zt::TGridDataLink* link = f.Grid->DataLink();
