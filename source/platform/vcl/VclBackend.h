@@ -17,7 +17,10 @@
 // Pixels: a back-end that shows windows asks for them (`WantsPixels`); the
 // kernel then paints top-level windows into a buffer of 32-bit pixels
 // (0x00RRGGBB, the top row first) per window and hands the painted part to
-// `Present` after each paint.
+// `Present` after each paint. What a display shows of a top-level window
+// is its surface (GetSurfaceRect, VclWindows.h): the client area, with the
+// menu bar's band above it when the window has one; the frame and caption
+// are the display's.
 #pragma once
 
 #include <cstdint>
@@ -70,8 +73,8 @@ class TWindowBackend {
   // Activated by the program (not by `InputActivate`).
   virtual void WindowActivated(HWND) {}
   virtual void WindowStyleChanged(HWND) {}
-  // `rect` of the client area was painted; `pixels` points at the client
-  // area's top-left pixel, rows `stride` pixels apart.
+  // `rect` of the surface was painted; `pixels` points at the surface's
+  // top-left pixel, rows `stride` pixels apart.
   virtual void Present(HWND, const TRect& /*rect*/, const std::uint32_t* /*pixels*/, Integer /*stride*/) {}
 };
 
@@ -126,19 +129,19 @@ void InputMouse(const TMouseInput& mouse);
 void InputActivate(HWND top, bool active);
 // The display asked to close a top-level window: WM_CLOSE is posted.
 void InputClose(HWND top);
-// The display moved or resized a top-level window: `clientRect` in screen
-// coordinates (the frame is added around it).
+// The display moved or resized a top-level window: `clientRect` is its
+// surface in screen coordinates (the frame is added around it).
 void InputConfigure(HWND top, const TRect& clientRect);
-// The display lost part of a top-level window: it is invalidated with its
-// children.
+// The display lost part of a top-level window (`clientRect` in surface
+// coordinates): it is invalidated with its children.
 void InputExpose(HWND top, const TRect& clientRect);
 // The display minimised (`minimized`) or restored a top-level window.
 void InputMinimized(HWND top, bool minimized);
 // The monitors or the pixel density changed: the screen is asked again.
 void InputScreenChanged();
 
-// The pixels of a top-level window's client area as painted so far (nil
-// when it has none); `stride` in pixels.
+// The pixels of a top-level window's surface as painted so far (nil when
+// it has none); `stride` in pixels.
 const std::uint32_t* WindowPixels(HWND top, TSize& size, Integer& stride);
 
 }  // namespace vcl

@@ -1309,7 +1309,9 @@ TRect TWinControl::ClientRect() {
   gMeasuringParams = was;
   TRect frame(0, 0, 0, 0);
   AdjustWindowRectEx(frame, params.Style, false, params.ExStyle);
-  return TRect(0, 0, std::max(0, fWidth + frame.Left - frame.Right), std::max(0, fHeight + frame.Top - frame.Bottom));
+  const Integer width = std::max(0, fWidth + frame.Left - frame.Right);
+  frame.Top -= MenuBarHeightFor(width);
+  return TRect(0, 0, width, std::max(0, fHeight + frame.Top - frame.Bottom));
 }
 
 TPoint TWinControl::ClientOrigin() {
@@ -1330,6 +1332,7 @@ TPoint TWinControl::ClientOrigin() {
   gMeasuringParams = was;
   TRect frame(0, 0, 0, 0);
   AdjustWindowRectEx(frame, params.Style, false, params.ExStyle);
+  frame.Top -= MenuBarHeightFor(std::max(0, fWidth + frame.Left - frame.Right));
   TPoint p(fLeft - frame.Left, fTop - frame.Top);
   if (fParent) p = p + fParent->ClientOrigin();
   return p;

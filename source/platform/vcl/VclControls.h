@@ -600,6 +600,9 @@ class TWinControl : public TControl {
   // True while CreateParams is asked only for the frame of the window (to
   // know the client area): it must then make no window handles.
   static bool MeasuringParams();
+  // The height of the menu bar the window would have above its client
+  // area at that client width (0 here; forms with a main menu).
+  virtual Integer MenuBarHeightFor(Integer /*clientWidth*/) { return 0; }
   virtual void CreateWnd();
   virtual void CreateWindowHandle(const TCreateParams& params);
   virtual void DestroyWnd();
@@ -664,13 +667,17 @@ class TWinControl : public TControl {
   void CMColorChanged(TMessage& m);
   void CMFontChanged(TMessage& m);
 
+  // The key handling of WM_KEYDOWN, WM_KEYUP and WM_CHAR (the form first
+  // with KeyPreview, then the control); true when the key was consumed
+  // (set to 0), and the message carries the key as changed.
+  bool DoKeyDown(TMessage& m);
+  bool DoKeyUp(TMessage& m);
+  bool DoKeyPress(TMessage& m);
+
   HWND fHandle = 0;
   bool fShowing = false;
 
  private:
-  bool DoKeyDown(TMessage& m);
-  bool DoKeyUp(TMessage& m);
-  bool DoKeyPress(TMessage& m);
   void DoAlign(TControl* control, TAlign align, TRect& rect);
   void AlignControl(TControl* control);
   void DestroyChildHandles();

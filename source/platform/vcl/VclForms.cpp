@@ -79,6 +79,22 @@ TCustomForm::~TCustomForm() {
   if (Application && Application->MainForm() == this) Application->SetMainForm(nullptr);
   for (TCustomForm* f : Screen ? Screen->fForms : std::vector<TCustomForm*>())
     if (f->fPopupParent == this) f->fPopupParent = nullptr;
+  SetPopupOwner(nullptr);
+  for (TCustomForm* child : fPopupChildren) child->fPopupOwner = nullptr;
+  fPopupChildren.clear();
+}
+
+void TCustomForm::SetPopupOwner(TCustomForm* owner) {
+  if (fPopupOwner == owner) return;
+  if (fPopupOwner) std::erase(fPopupOwner->fPopupChildren, this);
+  fPopupOwner = owner;
+  if (owner) owner->fPopupChildren.push_back(this);
+}
+
+void TCustomForm::RemovePopupChild(TCustomForm* child) {
+  if (!child) return;
+  std::erase(fPopupChildren, child);
+  if (child->fPopupOwner == this) child->fPopupOwner = nullptr;
 }
 
 void TCustomForm::CreateParams(TCreateParams& params) {
@@ -124,11 +140,17 @@ void TCustomForm::CreateParams(TCreateParams& params) {
     params.WndParent = MeasuringParams() ? fParent->fHandle : fParent->Handle();
   }
   params.WindowClassStyle = CS_DBLCLKS;
+  if (!MeasuringParams()) SetPopupOwner(fParent ? nullptr : owner);
 }
 
 void TCustomForm::CreateWnd() {
   TCustomControl::CreateWnd();
+  UpdateMenuBar();
   if (fAlphaBlend) SetLayeredWindowAttributes(fHandle, 0, fAlphaBlendValue, LWA_ALPHA);
+  // Popup children kept alive through a recreation are owned again.
+  for (TCustomForm* child : fPopupChildren)
+    if (child->HandleAllocated() && GetWindowLong(child->fHandle, GWL_HWNDPARENT) != NativeInt(fHandle))
+      SetWindowLong(child->fHandle, GWL_HWNDPARENT, NativeInt(fHandle));
 }
 
 void TCustomForm::SetAlphaBlend(bool value) {
@@ -151,6 +173,14 @@ void TCustomForm::ApplyAlphaBlend() {
 }
 void TCustomForm::DestroyWnd() {
   fActive = false;
+  // Made again: the popup children's windows wait under the application
+  // window instead of going with this one.
+  if (fControlState.Contains(csRecreating)) {
+    const HWND keeper = Application ? Application->Handle() : 0;
+    for (TCustomForm* child : fPopupChildren)
+      if (child->HandleAllocated() && GetWindowLong(child->fHandle, GWL_HWNDPARENT) == NativeInt(fHandle))
+        SetWindowLong(child->fHandle, GWL_HWNDPARENT, NativeInt(keeper != fHandle ? keeper : 0));
+  }
   TCustomControl::DestroyWnd();
 }
 
@@ -466,11 +496,59 @@ void TCustomForm::SetMenu(TMainMenu* value) {
   if (fMenu) fMenu->RemoveFreeNotification(this);
   fMenu = value;
   if (fMenu) fMenu->FreeNotification(this);
+  UpdateMenuBar();
 }
 
 void TCustomForm::Notification(TComponent* component, TOperation operation) {
   TCustomControl::Notification(component, operation);
-  if (operation == opRemove && component == fMenu) fMenu = nullptr;
+  if (operation == opRemove && component == fMenu) {
+    fMenu = nullptr;
+    UpdateMenuBar();
+  }
+}
+
+Integer TCustomForm::MenuBarHeightFor(Integer clientWidth) {
+  if (!fMenu || fParent) return 0;
+  if (HandleAllocated()) return GetMenuBarHeight(fHandle);
+  TMenuBar bar(this);
+  return bar.Layout(clientWidth);
+}
+
+void TCustomForm::UpdateMenuBar() {
+  if (fUpdatingMenuBar || !HandleAllocated() || fParent || ComponentState().Contains(csDestroying)) return;
+  if (!fMenu && GetMenuBarHeight(fHandle) == 0) return;
+  fUpdatingMenuBar = true;
+  struct TEnd {
+    bool& Flag;
+    ~TEnd() { Flag = false; }
+  } end{fUpdatingMenuBar};
+  Integer height = 0;
+  if (fMenu) {
+    if (!fMenuBar) fMenuBar = std::make_unique<TMenuBar>(this);
+    fMenu->Items()->RethinkHotkeys();
+    if (TMainMenu* merged = fMenu->MergedMenu()) merged->Items()->RethinkHotkeys();
+    height = fMenuBar->Layout(ClientWidth());
+  }
+  SetMenuBarHeight(fHandle, height);
+  if (height > 0) DrawMenuBar(fHandle);
+}
+
+void TCustomForm::PaintMenuBar() {
+  TRect band, window;
+  if (!fMenuBar || !HandleAllocated() || !GetMenuBarRect(fHandle, band) || !GetWindowRect(fHandle, window)) return;
+  HDC dc = GetWindowDC(fHandle);
+  if (!dc) return;
+  TCanvas canvas;
+  canvas.SetHandle(dc);
+  try {
+    fMenuBar->Paint(&canvas, band.TopLeft() - window.TopLeft(), band.Width());
+  } catch (...) {
+    canvas.SetHandle(nullptr);
+    ReleaseDC(fHandle, dc);
+    throw;
+  }
+  canvas.SetHandle(nullptr);
+  ReleaseDC(fHandle, dc);
 }
 
 void TCustomForm::UpdateActions() {
@@ -514,7 +592,33 @@ void TCustomForm::ApplyPosition() {
   SetBounds(area.Left + (area.Width() - fWidth) / 2, area.Top + (area.Height() - fHeight) / 2, fWidth, fHeight);
 }
 
-void TCustomForm::WndProc(TMessage& message) { TCustomControl::WndProc(message); }
+void TCustomForm::WndProc(TMessage& message) {
+  switch (message.Msg) {
+    case WM_NCPAINT:
+      TCustomControl::WndProc(message);
+      PaintMenuBar();
+      return;
+    case WM_NCLBUTTONDOWN:
+      if (message.WParam == HTMENU && fMenuBar) {
+        message.Result = 0;
+        const Integer item = fMenuBar->ItemAtScreen(TPoint(XFromLParam(message.LParam), YFromLParam(message.LParam)));
+        if (item >= 0) fMenuBar->Open(item, false);
+        return;
+      }
+      break;
+    case WM_SYSCOMMAND:
+      // Alt, F10 or Alt and an accelerator: the menu bar.
+      if ((message.WParam & 0xFFF0) == SC_KEYMENU && fMenuBar && HandleAllocated() &&
+          GetMenuBarHeight(fHandle) > 0 && fMenuBar->KeyMenu(rtl::Char(message.LParam))) {
+        message.Result = 0;
+        return;
+      }
+      break;
+    default: break;
+  }
+  TCustomControl::WndProc(message);
+  if (message.Msg == WM_SIZE && fMenuBar) UpdateMenuBar();
+}
 
 void TCustomForm::CMShowingChanged(TMessage& m) {
   m.Result = 0;

@@ -138,6 +138,16 @@ class TCustomForm : public TCustomControl {
   // The form this form's window is owned by in pmExplicit mode.
   TCustomForm* PopupParent() const { return fPopupParent; }
   void SetPopupParent(TCustomForm* value);
+  // The forms whose windows this form's window owns: a form joins the list
+  // of the form it is made with as owner (its popup parent, the active form
+  // in pmAuto, the main form otherwise) when its window parameters are
+  // made, and leaves it when it is made with another owner, is taken out
+  // (`RemovePopupChild`) or either form is freed. While this form's window
+  // is made again (RecreateWnd), the windows of the listed forms are handed
+  // to the application window and then owned by the new window, so they
+  // are not destroyed with the old one.
+  const std::vector<TCustomForm*>& PopupChildren() const { return fPopupChildren; }
+  void RemovePopupChild(TCustomForm* child);
 
   // Visible and on top.
   void Show();
@@ -183,8 +193,15 @@ class TCustomForm : public TCustomControl {
   virtual bool IsShortCut(TMessage& keyMessage);
 
   // --- menus and actions ---------------------------------------------------------------
+  // The form's main menu, shown as a menu bar above the client area of a
+  // top-level form (VclMenus.h: TMenuBar).
   TMainMenu* Menu() const { return fMenu; }
   void SetMenu(TMainMenu* value);
+  // Lays the menu bar out again (its band grows or shrinks with the rows it
+  // needs) and paints it; the main menu calls it when its items change.
+  void UpdateMenuBar();
+  // The menu bar (nil before the form first laid one out).
+  TMenuBar* MenuBar() const { return fMenuBar.get(); }
   // The actions of the form's visible controls and its menu's top items
   // are updated (InitiateAction); nothing while the form is not showing.
   virtual void UpdateActions();
@@ -211,6 +228,7 @@ class TCustomForm : public TCustomControl {
   void CreateParams(TCreateParams& params) override;
   void CreateWnd() override;
   void DestroyWnd() override;
+  Integer MenuBarHeightFor(Integer clientWidth) override;
   void Notification(TComponent* component, TOperation operation) override;
   virtual void DoCreate();
   virtual void DoDestroy();
@@ -251,6 +269,9 @@ class TCustomForm : public TCustomControl {
   TWindowState fWindowState = wsNormal;
   TPopupMode fPopupMode = pmNone;
   TCustomForm* fPopupParent = nullptr;
+  std::vector<TCustomForm*> fPopupChildren;
+  TCustomForm* fPopupOwner = nullptr;  // the form whose popup children this one is
+  void SetPopupOwner(TCustomForm* owner);
   bool fAlphaBlend = false;
   Byte fAlphaBlendValue = 255;
   void ApplyAlphaBlend();
@@ -258,6 +279,9 @@ class TCustomForm : public TCustomControl {
   TFormState fFormState;
   Integer fHelpContext = 0;
   TMainMenu* fMenu = nullptr;
+  std::unique_ptr<TMenuBar> fMenuBar;
+  bool fUpdatingMenuBar = false;
+  void PaintMenuBar();
 };
 
 class TForm : public TCustomForm {

@@ -80,8 +80,8 @@ void MouseClick(TPoint screenPoint, TMouseButton button = mbLeft);
 // The centre of a window's client area in screen coordinates.
 TPoint WindowCenter(HWND wnd);
 
-// Writes the pixels of a top-level window's client area, as painted, to a
-// PNG file; false when the window has no pixels (a back-end that does not
+// Writes the pixels of a top-level window's surface (its menu bar and
+// client area), as painted, to a PNG file; false when the window has no pixels (a back-end that does not
 // ask for them, or nothing painted yet).
 bool SaveWindowToPng(HWND top, StringView fileName);
 

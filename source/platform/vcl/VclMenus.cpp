@@ -7,6 +7,7 @@
 #include "platform/graphics/GfxDC.h"
 #include "platform/graphics/GfxImageList.h"
 #include "platform/graphics/GfxMeasureDevice.h"
+#include "platform/rtl/RtlCharacter.h"
 #include "platform/rtl/RtlFormat.h"
 #include "platform/rtl/RtlLocale.h"
 #include "platform/rtl/RtlUnicode.h"
@@ -183,6 +184,59 @@ bool TMenuItem::RethinkLines() {
       changed = true;
     }
   if (changed) MenuChanged(false);
+  return changed;
+}
+
+bool TMenuItem::IsAutomaticHotkeys() const {
+  for (const TMenuItem* item = this; item; item = item->fParent) {
+    if (item->fAutoHotkeys != maParent) return item->fAutoHotkeys == maAutomatic;
+    if (!item->fParent) return !item->fMenu || item->fMenu->AutoHotkeys() == maAutomatic;
+  }
+  return true;
+}
+
+namespace {
+
+bool CanBeHotkey(rtl::Char c) {
+  return rtl::IsUpperLetter(c) || rtl::IsLowerLetter(c) || rtl::IsDecimalDigit(c);
+}
+
+// "&" written as it shows.
+String EscapeAmpersands(StringView text) {
+  String s;
+  for (rtl::Char c : text) {
+    if (c == u'&') s += u'&';
+    s += c;
+  }
+  return s;
+}
+
+}  // namespace
+
+bool TMenuItem::RethinkHotkeys() {
+  if (!IsAutomaticHotkeys() || ComponentState().Contains(csDesigning)) return false;
+  std::vector<rtl::Char> used;
+  std::vector<TMenuItem*> pending;
+  auto isUsed = [&](rtl::Char c) { return std::find(used.begin(), used.end(), c) != used.end(); };
+  // Accelerators given by hand stay (the first of a kind).
+  for (TMenuItem* item : fItems) {
+    if (item->IsLine() || item->fCaption.empty()) continue;
+    const rtl::Char key = GetHotkey(item->fCaption);
+    if (key && !isUsed(key)) used.push_back(key);
+    else pending.push_back(item);
+  }
+  bool changed = false;
+  for (TMenuItem* item : pending) {
+    const String text = StripHotkey(item->fCaption);
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (!CanBeHotkey(text[i]) || isUsed(UpperChar(text[i]))) continue;
+      used.push_back(UpperChar(text[i]));
+      item->SetCaption(EscapeAmpersands(StringView(text).substr(0, i)) + u"&" +
+                       EscapeAmpersands(StringView(text).substr(i)));
+      changed = true;
+      break;
+    }
+  }
   return changed;
 }
 
@@ -427,6 +481,15 @@ void TMainMenu::Notification(TComponent* component, TOperation operation) {
   if (operation == opRemove && component == fMerged) fMerged = nullptr;
 }
 
+void TMainMenu::MenuChanged(TMenuItem* source, bool rebuild) {
+  TMenu::MenuChanged(source, rebuild);
+  if (!Screen || ComponentState().Contains(csDestroying)) return;
+  for (Integer i = 0; i < Screen->CustomFormCount(); ++i) {
+    TCustomForm* form = Screen->CustomForms(i);
+    if (form->Menu() == this || (form->Menu() && form->Menu()->MergedMenu() == this)) form->UpdateMenuBar();
+  }
+}
+
 std::vector<TMenuItem*> TMainMenu::ShownItems() const {
   std::vector<TMenuItem*> own = TMenu::ShownItems();
   if (!fMerged) return own;
@@ -567,10 +630,17 @@ class TMenuLevelWindow;
 class TPopupMenuWindow : public TCustomForm {
   VCL_CLASS(TPopupMenuWindow, TCustomForm)
   explicit TPopupMenuWindow(TComponent* owner = nullptr) : TCustomForm(owner) {}
-  TPopupMenuWindow(TPopupMenu* menu, TPoint at);
+  // The sub-items of `root` (a popup menu's items, or an item of a menu
+  // bar: then `bar` and the item's index there).
+  TPopupMenuWindow(TMenu* menu, TMenuItem* root, TPoint at, TMenuBar* bar = nullptr, Integer barIndex = -1,
+                   bool selectFirst = false);
   ~TPopupMenuWindow() override;
 
   Word ChosenCommand() const { return fChosen; }
+  // The menu bar's item to go on with (-1: none), and whether a key chose it.
+  Integer SwitchTo() const { return fSwitchTo; }
+  bool SwitchByKey() const { return fSwitchByKey; }
+  void ForgetBar() { fBar = nullptr; }
   // Lays the open levels out again when items changed since.
   void Sync();
   Integer LevelCount() const { return Integer(fLevels.size()); }
@@ -608,8 +678,14 @@ class TPopupMenuWindow : public TCustomForm {
   void MouseMessage(TMessage& m);
   // Enter on a row: a sub-menu opens, an item is chosen.
   void ActivateRow(Integer level, Integer row);
+  // Leaves for another item of the menu bar.
+  void SwitchBar(Integer index, bool byKey);
 
-  TPopupMenu* fMenu = nullptr;
+  TMenu* fMenu = nullptr;
+  TMenuBar* fBar = nullptr;
+  Integer fBarIndex = -1;
+  Integer fSwitchTo = -1;
+  bool fSwitchByKey = false;
   TPoint fAt;
   std::vector<std::unique_ptr<TMenuLevel>> fLevels;
   Word fChosen = 0;
@@ -643,7 +719,9 @@ class TMenuLevelWindow : public TCustomControl {
   Integer fLevel = 0;
 };
 
-TPopupMenuWindow::TPopupMenuWindow(TPopupMenu* menu, TPoint at) : TCustomForm(nullptr), fMenu(menu), fAt(at) {
+TPopupMenuWindow::TPopupMenuWindow(TMenu* menu, TMenuItem* root, TPoint at, TMenuBar* bar, Integer barIndex,
+                                   bool selectFirst)
+    : TCustomForm(nullptr), fMenu(menu), fBar(bar), fBarIndex(barIndex), fAt(at) {
   SetBorderStyle(bsNone);
   SetColor(clMenu);
   if (Screen) Font()->Assign(Screen->MenuFont());
@@ -660,13 +738,14 @@ TPopupMenuWindow::TPopupMenuWindow(TPopupMenu* menu, TPoint at) : TCustomForm(nu
   fRowHeight = std::max<Integer>(20, canvas.TextHeight(u"Wy") + 8);
   canvas.SetHandle(nullptr);
   auto level = std::make_unique<TMenuLevel>();
-  level->Parent = menu->Items();
+  level->Parent = root;
   level->Window = this;
-  menu->Items()->FreeNotification(this);
+  root->FreeNotification(this);
   fLevels.push_back(std::move(level));
   fGeneration = gMenuGeneration;
   Layout(*fLevels[0]);
   PlaceLevel(0, at, 0x7FFFFFFF);
+  if (selectFirst) MoveHot(0, 1);
 }
 
 TPopupMenuWindow::~TPopupMenuWindow() {
@@ -762,9 +841,9 @@ void TPopupMenuWindow::PlaceLevel(Integer index, TPoint at, Integer avoidLeft) {
   TMenuLevel& level = *fLevels[size_t(index)];
   TRect work = Screen ? Screen->MonitorFromPoint(at)->WorkareaRect() : TRect(0, 0, 1920, 1080);
   Integer x = at.X, y = at.Y;
-  if (index == 0 && fMenu) {
-    if (fMenu->Alignment() == paRight) x -= level.Size.cx;
-    else if (fMenu->Alignment() == paCenter) x -= level.Size.cx / 2;
+  if (auto* popup = dynamic_cast<TPopupMenu*>(fMenu); index == 0 && popup) {
+    if (popup->Alignment() == paRight) x -= level.Size.cx;
+    else if (popup->Alignment() == paCenter) x -= level.Size.cx / 2;
   }
   if (x + level.Size.cx > work.Right) x = index == 0 ? work.Right - level.Size.cx : avoidLeft - level.Size.cx;
   if (x < work.Left) x = work.Left;
@@ -836,6 +915,7 @@ bool TPopupMenuWindow::OpenSub(Integer level, Integer row, bool selectFirst) {
   if (item->OnClick) item->OnClick(item);
   if (fFinished || Integer(fLevels.size()) <= level || fLevels[size_t(level)]->Parent == nullptr) return false;
   for (Integer i = 0; i < item->Count(); ++i) item->Items(i)->InitiateAction();
+  item->RethinkHotkeys();
   Sync();
   bool any = false;
   for (Integer i = 0; i < item->Count(); ++i) any = any || item->Items(i)->Visible();
@@ -891,6 +971,13 @@ void TPopupMenuWindow::Finish(Word command) {
   SetModalResult(command ? mrOk : mrCancel);
 }
 
+void TPopupMenuWindow::SwitchBar(Integer index, bool byKey) {
+  if (!fBar || index < 0 || index == fBarIndex || fFinished) return;
+  fSwitchTo = index;
+  fSwitchByKey = byKey;
+  Finish(0);
+}
+
 void TPopupMenuWindow::ActivateRow(Integer level, Integer row) {
   if (row < 0) return;
   TMenuItem* item = fLevels[size_t(level)]->Rows[size_t(row)].Item;
@@ -917,9 +1004,13 @@ void TPopupMenuWindow::KeyDown(Word& key, TShiftState shift) {
       break;
     case VK_RIGHT:
       if (l.Hot >= 0 && l.Rows[size_t(l.Hot)].Item->Count() > 0) OpenSub(deepest, l.Hot, true);
+      else if (fBar && !fBar->Items().empty())
+        SwitchBar((fBarIndex + 1) % Integer(fBar->Items().size()), true);
       break;
     case VK_LEFT:
       if (deepest > 0) CloseLevelsFrom(deepest);
+      else if (fBar && !fBar->Items().empty())
+        SwitchBar((fBarIndex + Integer(fBar->Items().size()) - 1) % Integer(fBar->Items().size()), true);
       break;
     case VK_ESCAPE:
       if (deepest > 0) CloseLevelsFrom(deepest);
@@ -979,6 +1070,8 @@ void TPopupMenuWindow::MouseMessage(TMessage& m) {
   HitTest(screen, level, row);
   switch (m.Msg) {
     case WM_MOUSEMOVE:
+      // Over another item of the menu bar: its sub-menu instead.
+      if (level < 0 && fBar) SwitchBar(fBar->ItemAtScreen(screen), false);
       if (level < 0) return;
       if (row >= 0 && !Selectable(fLevels[size_t(level)]->Rows[size_t(row)])) row = -1;
       if (row < 0) return;
@@ -990,6 +1083,13 @@ void TPopupMenuWindow::MouseMessage(TMessage& m) {
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
+      if (level < 0 && fBar) {
+        // A press on the open item closes it, on another opens that one.
+        const Integer item = fBar->ItemAtScreen(screen);
+        if (item >= 0 && item != fBarIndex) SwitchBar(item, false);
+        else Cancel();
+        return;
+      }
       if (level < 0) Cancel();
       return;
     case WM_LBUTTONUP:
@@ -1162,13 +1262,15 @@ void TPopupMenu::Popup(Integer x, Integer y) {
   if (fWindow) return;
   fPopupPoint = TPoint(x, y);
   DoPopup(this);
-  if (!ComponentState().Contains(csDesigning))
+  if (!ComponentState().Contains(csDesigning)) {
     for (Integer i = 0; i < Items()->Count(); ++i) Items()->Items(i)->InitiateAction();
+    Items()->RethinkHotkeys();
+  }
   bool any = false;
   for (Integer i = 0; i < Items()->Count(); ++i) any = any || Items()->Items(i)->Visible();
   // Nothing to show, or nothing can show it (no display, no responder).
   if (!any || !CanShowModal()) return;
-  TPopupMenuWindow* window = new TPopupMenuWindow(this, TPoint(x, y));
+  TPopupMenuWindow* window = new TPopupMenuWindow(this, Items(), TPoint(x, y));
   fWindow = window;
   FreeNotification(window);
   Word command = 0;
@@ -1184,6 +1286,174 @@ void TPopupMenu::Popup(Integer x, Integer y) {
   command = window->ChosenCommand();
   if (OnClose) OnClose(this);
   if (command) PostMessage(PopupListWindow(), WM_COMMAND, command, 0);
+}
+
+// ===========================================================================
+// The menu bar
+
+namespace {
+
+constexpr Integer kBarPadding = 8;  // left and right of a caption on the bar
+
+}  // namespace
+
+TMenuBar::~TMenuBar() {
+  *fAlive = false;
+  if (fOpenWindow) {
+    fOpenWindow->ForgetBar();
+    fOpenWindow->Cancel();
+  }
+}
+
+Integer TMenuBar::Layout(Integer width) {
+  fItems.clear();
+  fHeight = 0;
+  TMainMenu* menu = fForm ? fForm->Menu() : nullptr;
+  if (!menu) return 0;
+  TMeasureDevice device;
+  TDeviceContext context(&device);
+  TCanvas canvas;
+  canvas.SetHandle(&context);
+  if (Screen) canvas.SetFont(Screen->MenuFont());
+  fRowHeight = std::max<Integer>(GetSystemMetrics(SM_CYMENU), canvas.TextHeight(u"Wy") + 6);
+  Integer x = 0, y = 0;
+  for (TMenuItem* item : menu->ShownItems()) {
+    if (!item->Visible() || item->IsLine()) continue;
+    const Integer w = canvas.TextWidth(StripHotkey(item->Caption())) + 2 * kBarPadding;
+    // Too wide for the row: the next row.
+    if (x > 0 && x + w > width) {
+      x = 0;
+      y += fRowHeight;
+    }
+    fItems.push_back({item, rtl::Bounds(x, y, w, fRowHeight)});
+    x += w;
+  }
+  canvas.SetHandle(nullptr);
+  if (fHot >= Integer(fItems.size())) fHot = -1;
+  // A line under the rows parts the bar from the client area.
+  fHeight = fItems.empty() ? 0 : y + fRowHeight + 1;
+  return fHeight;
+}
+
+Integer TMenuBar::ItemAt(TPoint bandPoint) const {
+  for (size_t i = 0; i < fItems.size(); ++i)
+    if (fItems[i].Rect.Contains(bandPoint)) return Integer(i);
+  return -1;
+}
+
+Integer TMenuBar::ItemAtScreen(TPoint screen) const {
+  TRect band;
+  if (!fForm || !fForm->HandleAllocated() || !GetMenuBarRect(fForm->Handle(), band) || !band.Contains(screen)) return -1;
+  return ItemAt(screen - band.TopLeft());
+}
+
+TRect TMenuBar::ItemScreenRect(Integer index) const {
+  TRect band;
+  if (index < 0 || index >= Integer(fItems.size()) || !fForm || !fForm->HandleAllocated() ||
+      !GetMenuBarRect(fForm->Handle(), band))
+    return TRect();
+  TRect r = fItems[size_t(index)].Rect;
+  r.Offset(band.Left, band.Top);
+  return r;
+}
+
+void TMenuBar::SetHot(Integer index) {
+  if (fHot == index) return;
+  fHot = index;
+  if (fForm && fForm->HandleAllocated()) DrawMenuBar(fForm->Handle());
+}
+
+void TMenuBar::Paint(TCanvas* c, TPoint origin, Integer width) {
+  if (fHeight <= 0) return;
+  if (Screen) c->Font()->Assign(Screen->MenuFont());
+  c->Brush()->SetStyle(bsSolid);
+  c->Brush()->SetColor(clMenuBar);
+  c->FillRect(rtl::Bounds(origin.X, origin.Y, width, fHeight));
+  c->Pen()->SetColor(clBtnShadow);
+  c->MoveTo(origin.X, origin.Y + fHeight - 1);
+  c->LineTo(origin.X + width, origin.Y + fHeight - 1);
+  for (size_t i = 0; i < fItems.size(); ++i) {
+    TMenuItem* item = fItems[i].Item;
+    TRect r = fItems[i].Rect;
+    r.Offset(origin.X, origin.Y);
+    TColor text = item->Enabled() ? clMenuText : clGrayText;
+    if (Integer(i) == fHot && item->Enabled()) {
+      c->Brush()->SetStyle(bsSolid);
+      c->Brush()->SetColor(clHighlight);
+      c->FillRect(r);
+      text = clHighlightText;
+    }
+    c->Brush()->SetStyle(bsClear);
+    c->Font()->SetColor(text);
+    String caption = item->Caption();
+    c->TextRect(r, caption, {tfCenter, tfSingleLine, tfVerticalCenter});
+  }
+}
+
+bool TMenuBar::KeyMenu(rtl::Char key) {
+  if (fTracking || fItems.empty()) return false;
+  const rtl::Char wanted = key ? UpperChar(key) : rtl::Char(0);
+  for (size_t i = 0; i < fItems.size(); ++i) {
+    TMenuItem* item = fItems[i].Item;
+    if (wanted ? GetHotkey(item->Caption()) == wanted : item->Enabled()) {
+      Open(Integer(i), true);
+      return true;
+    }
+  }
+  return false;
+}
+
+void TMenuBar::Open(Integer index, bool byKey) {
+  if (fTracking || !fForm) return;
+  const std::shared_ptr<bool> alive = fAlive;
+  fTracking = true;
+  struct TEnd {
+    TMenuBar* Bar;
+    std::shared_ptr<bool> Alive;
+    ~TEnd() {
+      if (!*Alive) return;
+      Bar->fTracking = false;
+      Bar->SetHot(-1);
+    }
+  } end{this, alive};
+  while (index >= 0 && index < Integer(fItems.size())) {
+    TMainMenu* menu = fForm->Menu();
+    TMenuItem* item = fItems[size_t(index)].Item;
+    if (!menu) return;
+    SetHot(index);
+    if (!item->Enabled()) return;
+    if (item->Count() == 0) {
+      PostMessage(PopupListWindow(), WM_COMMAND, item->Command(), 0);
+      return;
+    }
+    // Built on demand: the item's OnClick may fill or change its sub-items.
+    if (item->OnClick) item->OnClick(item);
+    if (!*alive || index >= Integer(fItems.size()) || fItems[size_t(index)].Item != item) return;
+    for (Integer i = 0; i < item->Count(); ++i) item->Items(i)->InitiateAction();
+    item->RethinkHotkeys();
+    bool any = false;
+    for (Integer i = 0; i < item->Count(); ++i) any = any || item->Items(i)->Visible();
+    if (!any || !CanShowModal()) return;
+    const TRect r = ItemScreenRect(index);
+    auto* window = new TPopupMenuWindow(menu, item, TPoint(r.Left, r.Bottom), this, index, byKey);
+    fOpenWindow = window;
+    try {
+      window->ShowModal();
+    } catch (...) {
+      if (*alive) fOpenWindow = nullptr;
+      rtl::FreeObject(window);
+      throw;
+    }
+    const Word command = window->ChosenCommand();
+    const Integer next = window->SwitchTo();
+    byKey = window->SwitchByKey();
+    rtl::FreeObject(window);
+    if (command) PostMessage(PopupListWindow(), WM_COMMAND, command, 0);
+    if (!*alive) return;
+    fOpenWindow = nullptr;
+    if (command || next < 0) return;
+    index = next;
+  }
 }
 
 // ===========================================================================

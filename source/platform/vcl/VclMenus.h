@@ -30,13 +30,34 @@
 // messages queued before it are handled.
 //
 // The main menu (`TMainMenu`) is a form's menu (`TCustomForm::SetMenu`):
-// its items' shortcuts reach them through the form's key path. `Merge`
+// its items' shortcuts reach them through the form's key path, and the
+// form shows it as a menu bar (`TMenuBar`) above its client area. `Merge`
 // shows the items of another main menu in place of the items of the same
 // GroupIndex (or between the groups around it); `Unmerge` undoes it.
+//
+// The menu bar: the main menu's visible top items in a row, wrapping into
+// more rows when the form is too narrow, in the band the form's window
+// keeps for it (SetMenuBarHeight, VclWindows.h). A press on an item,
+// Alt with its accelerator, or Alt alone and F10 (the first item) open
+// the item's sub-menu below it as a popup menu's window (built on demand
+// and driven as above); while it is open, Left in its first level, Right
+// on a row without sub-menu and the mouse over another item of the bar
+// move to the neighbouring item's sub-menu, and a press on the open item
+// closes it. An item without sub-items is clicked (through WM_COMMAND).
+//
+// Automatic accelerators (`AutoHotkeys`, on by default): before a level of
+// items shows (a popup menu, a sub-menu, the menu bar) the items without
+// an accelerator get one (`RethinkHotkeys`): the first letter or digit of
+// their caption that no other item of the level uses, taken in the order
+// of the items; an item that finds none keeps its caption. Accelerators
+// given by hand stay; of two items with the same one, the later one gets
+// another when it can. `maManual` on the menu (or an item's
+// `AutoHotkeys`) leaves the captions alone.
 //
 // Threads: menus are used on the main thread.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "platform/classes/ClassesComponent.h"
@@ -49,12 +70,15 @@ namespace vcl {
 
 class TMenu;
 class TMenuItem;
+class TCanvas;
 class TMenuActionLink;
 class TCustomForm;
 
 enum TMenuBreak : Byte { mbNone, mbBreak, mbBarBreak };
 RTL_ENUM_TYPEINFO(TMenuBreak, u"mbNone", u"mbBreak", u"mbBarBreak")
 enum TFindItemKind : Byte { fkCommand, fkHandle, fkShortCut };
+enum TMenuAutoFlag : Byte { maAutomatic, maManual, maParent };
+RTL_ENUM_TYPEINFO(TMenuAutoFlag, u"maAutomatic", u"maManual", u"maParent")
 enum TPopupAlignment : Byte { paLeft, paRight, paCenter };
 RTL_ENUM_TYPEINFO(TPopupAlignment, u"paLeft", u"paRight", u"paCenter")
 
@@ -127,9 +151,13 @@ class TMenuItem : public TComponent {
   // Separators first, last or after another separator are hidden, the
   // others shown again; true when one changed.
   bool RethinkLines();
-  // Captions keep the accelerators they were given (no automatic ones):
-  // false, nothing changes.
-  bool RethinkHotkeys() { return false; }
+  // Gives the sub-items accelerators when automatic accelerators are on
+  // for this item (see the top); true when a caption changed.
+  bool RethinkHotkeys();
+  // maParent (the default): as the parent item, the root item as the menu.
+  TMenuAutoFlag AutoHotkeys() const { return fAutoHotkeys; }
+  void SetAutoHotkeys(TMenuAutoFlag value) { fAutoHotkeys = value; }
+  bool IsAutomaticHotkeys() const;
 
   // --- what it does ---------------------------------------------------------------------
   // The number WM_COMMAND names the item by.
@@ -171,6 +199,7 @@ class TMenuItem : public TComponent {
   Integer fImageIndex = -1;
   bool fAutoCheck = false;
   Integer fHelpContext = 0;
+  TMenuAutoFlag fAutoHotkeys = maParent;
   Word fCommand = 0;
   std::vector<TMenuItem*> fItems;
   TMenuItem* fParent = nullptr;
@@ -197,6 +226,9 @@ class TMenu : public TComponent {
   virtual bool IsShortCut(TMessage& keyMessage);
   // Clicks the item of that command; false when none has it.
   bool DispatchCommand(Word command);
+  // Automatic accelerators for the items (maAutomatic or maManual).
+  TMenuAutoFlag AutoHotkeys() const { return fAutoHotkeys; }
+  void SetAutoHotkeys(TMenuAutoFlag value) { fAutoHotkeys = value == maParent ? maAutomatic : value; }
 
   // Told of changes of the items (the item, true when items came or went).
   TMenuChangeEvent OnChange;
@@ -211,6 +243,7 @@ class TMenu : public TComponent {
  private:
   TMenuItem* fItems;
   TCustomImageList* fImages = nullptr;
+  TMenuAutoFlag fAutoHotkeys = maAutomatic;
 };
 
 class TMainMenu : public TMenu {
@@ -229,6 +262,8 @@ class TMainMenu : public TMenu {
 
  protected:
   void Notification(TComponent* component, TOperation operation) override;
+  // The forms showing the menu lay their menu bars out again.
+  void MenuChanged(TMenuItem* source, bool rebuild) override;
 
  private:
   TMainMenu* fMerged = nullptr;
@@ -272,6 +307,55 @@ class TPopupMenu : public TMenu {
   TPopupAlignment fAlignment = paLeft;
   TPoint fPopupPoint{-1, -1};
   class TPopupMenuWindow* fWindow = nullptr;
+};
+
+// The menu bar of a form (see the top); the form owns it and tells it
+// what happens in its band.
+class TMenuBar {
+ public:
+  struct TBarItem {
+    TMenuItem* Item = nullptr;
+    TRect Rect;  // in the band
+  };
+
+  explicit TMenuBar(TCustomForm* form) : fForm(form) {}
+  ~TMenuBar();
+  TMenuBar(const TMenuBar&) = delete;
+  TMenuBar& operator=(const TMenuBar&) = delete;
+
+  // Lays the form's main menu out for a band `width` pixels wide; the
+  // band's height (0 when the menu shows no item, or there is none).
+  Integer Layout(Integer width);
+  const std::vector<TBarItem>& Items() const { return fItems; }
+  // The item at a point of the band (-1 when none).
+  Integer ItemAt(TPoint bandPoint) const;
+  // Paints the band, its top-left corner at `origin` of the canvas.
+  void Paint(TCanvas* canvas, TPoint origin, Integer width);
+  // Opens item `index` (see the top); `byKey`: the sub-menu's first row is
+  // highlighted. Returns once the menu is left.
+  void Open(Integer index, bool byKey);
+  // Alt with `key` (0: Alt alone or F10): the item of that accelerator, or
+  // the first item; false when none matches.
+  bool KeyMenu(rtl::Char key);
+  // The item shown highlighted (-1: none): the open one.
+  Integer Hot() const { return fHot; }
+  bool Tracking() const { return fTracking; }
+  // The band's item at a screen point (-1 when none).
+  Integer ItemAtScreen(TPoint screen) const;
+  // An item's rectangle on the screen.
+  TRect ItemScreenRect(Integer index) const;
+
+ private:
+  void SetHot(Integer index);
+
+  TCustomForm* fForm;
+  std::vector<TBarItem> fItems;
+  Integer fRowHeight = 20;
+  Integer fHeight = 0;
+  Integer fHot = -1;
+  bool fTracking = false;
+  class TPopupMenuWindow* fOpenWindow = nullptr;
+  std::shared_ptr<bool> fAlive = std::make_shared<bool>(true);
 };
 
 // The link of a menu item: caption, states, hint, shortcut, image and the

@@ -41,7 +41,7 @@ HDC MakeContext(HWND wnd, TPoint origin, const TRect& area, bool frame) {
   auto dc = std::make_unique<TWindowDC>();
   dc->Window = wnd;
   dc->Top = top;
-  const TSize size = ClientSizeOf(top);
+  const TSize size = SurfaceSizeOf(top);
   if (BackendWantsPixels()) {
     TWindowPixels* px = PixelsOf(top, true);
     if (px->Pixels.Width() != size.cx || px->Pixels.Height() != size.cy) px->Pixels.SetSize(size.cx, size.cy);

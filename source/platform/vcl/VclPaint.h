@@ -32,14 +32,18 @@ struct TWindowPixels {
 // windows.
 TWindowPixels* PixelsOf(HWND top, bool create);
 // Where `wnd` paints: its top-level window, the offset of its client area
-// in the top-level client area, and its visible part there (clipped by the
-// parents).
+// in the top-level window's pixels (which start with the menu bar's band,
+// then the client area), and its visible part there (clipped by the
+// parents). "Top-level client coordinates" below are those of the pixels.
 bool PaintTarget(HWND wnd, HWND& top, TPoint& offset, TRect& clip);
 // The parts of the top-level client area that `wnd` must leave alone.
 std::vector<TRect> ClipOutRects(HWND wnd);
 // Hands `rect` of the top-level client area to the back-end.
 void PresentPixels(HWND top, const TRect& rect);
 TSize ClientSizeOf(HWND wnd);
+// The size of what a top-level window shows (its pixels): the menu bar's
+// band and the client area.
+TSize SurfaceSizeOf(HWND top);
 bool BackendWantsPixels();
 
 // The window's rectangle relative to its client area's top-left corner

@@ -53,6 +53,7 @@ struct TWnd {
   NativeInt UserData = 0;
   TRect Rect;    // in the parent's client area (the screen for top-level windows)
   TRect Insets;  // frame widths: left, top, right, bottom
+  Integer MenuBar = 0;  // top-level windows: the menu bar's band, within Insets.Top
   String Text;
   std::vector<HWND> Children;  // top first
   TRect Update;                // bounds of the update region, client coordinates
@@ -80,6 +81,10 @@ struct TWnd {
   Integer ClientWidth() const { return std::max(0, Rect.Width() - Insets.Left - Insets.Right); }
   Integer ClientHeight() const { return std::max(0, Rect.Height() - Insets.Top - Insets.Bottom); }
   TRect ClientBounds() const { return {0, 0, ClientWidth(), ClientHeight()}; }
+  // The pixels a top-level window shows: the menu bar's band, then the
+  // client area (0, 0 for other windows).
+  Integer SurfaceTop() const { return Parent ? 0 : std::min(MenuBar, Insets.Top); }
+  TRect SurfaceBounds() const { return {0, 0, ClientWidth(), SurfaceTop() + ClientHeight()}; }
 };
 
 struct TTimer {
@@ -119,6 +124,7 @@ struct TKernel {
   HWND Active = 0;
   HWND Capture = 0;
   bool AppActive = false;
+  bool AltAlone = false;  // Alt went down and no other key since
   Integer PaintCount = 0;  // windows with NeedsPaint
 
   // The queue.
@@ -241,6 +247,10 @@ TWindowBackend* BackendIfAny() {
 
 bool IsTopLevel(const TWnd* w) { return !w->IsChild() && !w->MessageOnly; }
 
+// Marks the WM_SYSKEYUP of an Alt key that went down and up alone (a bit
+// the key data leave unused).
+constexpr LPARAM kAltAloneBit = LPARAM(1) << 25;
+
 // --- coordinates -------------------------------------------------------------
 
 // The screen position of the client area's top-left corner.
@@ -293,7 +303,7 @@ void Invalidate(TWnd* w, const TRect* rect, bool erase, bool children) {
   if (rect) rtl::IntersectRect(r, r, *rect);
   TKernel& k = K();
   if (k.LogInvalidations) k.InvalidLog.push_back({w->Handle, rect ? *rect : w->ClientBounds(), erase});
-  if (!rect && w->IsChild() && w->Insets != TRect()) w->NcDirty = true;
+  if (!rect && (w->IsChild() ? w->Insets != TRect() : w->SurfaceTop() > 0)) w->NcDirty = true;
   if (!r.IsEmpty()) {
     rtl::UnionRect(w->Update, w->Update, r);
     w->UpdateErase = w->UpdateErase || erase;
@@ -969,7 +979,8 @@ LRESULT DefWindowProc(HWND wnd, UINT msg, WPARAM w, LPARAM l) {
     case WM_NCCALCSIZE: {
       auto* r = reinterpret_cast<TRect*>(l);
       if (!r) return 0;
-      const TRect in = FrameInsets(rec->Style, rec->ExStyle);
+      TRect in = FrameInsets(rec->Style, rec->ExStyle);
+      if (!rec->IsChild()) in.Top += rec->MenuBar;
       r->Left += in.Left;
       r->Top += in.Top;
       r->Right = std::max(r->Left, r->Right - in.Right);
@@ -981,7 +992,10 @@ LRESULT DefWindowProc(HWND wnd, UINT msg, WPARAM w, LPARAM l) {
       const TRect wr = ScreenRect(rec);
       if (!wr.Contains(p)) return HTNOWHERE;
       const TPoint o = ClientOrigin(rec);
-      return rtl::Bounds(o.X, o.Y, rec->ClientWidth(), rec->ClientHeight()).Contains(p) ? HTCLIENT : HTCAPTION;
+      if (rtl::Bounds(o.X, o.Y, rec->ClientWidth(), rec->ClientHeight()).Contains(p)) return HTCLIENT;
+      const Integer band = rec->SurfaceTop();
+      if (band > 0 && rtl::Bounds(o.X, o.Y - band, rec->ClientWidth(), band).Contains(p)) return HTMENU;
+      return HTCAPTION;
     }
     case WM_SETTEXT: {
       const auto* text = reinterpret_cast<const rtl::Char*>(l);
@@ -1028,6 +1042,16 @@ LRESULT DefWindowProc(HWND wnd, UINT msg, WPARAM w, LPARAM l) {
         if (r) return r;
       }
       return (rec->ExStyle & WS_EX_NOACTIVATE) || (rec->Style & WS_CHILD) ? MA_NOACTIVATE : MA_ACTIVATE;
+    case WM_SYSKEYUP: {
+      // Alt alone or F10: the menu bar of the top-level window.
+      const bool alt = w == VK_MENU || w == VK_LMENU || w == VK_RMENU;
+      if ((alt && (l & kAltAloneBit)) || w == VK_F10) Call(Root(rec)->Handle, WM_SYSCOMMAND, SC_KEYMENU, 0);
+      return 0;
+    }
+    case WM_SYSCHAR:
+      // Alt and a letter nothing else took: the menu bar's accelerator.
+      if (w > u' ') Call(Root(rec)->Handle, WM_SYSCOMMAND, SC_KEYMENU, LPARAM(w));
+      return 0;
     case WM_SYSCOMMAND:
       switch (w & 0xFFF0) {
         case SC_CLOSE: Call(wnd, WM_CLOSE, 0, 0); break;
@@ -1604,13 +1628,65 @@ bool SetWindowPlacement(HWND wnd, const TWindowPlacement& placement) {
   return true;
 }
 
-bool AdjustWindowRectEx(TRect& rect, Cardinal style, bool /*menu*/, Cardinal exStyle) {
-  const TRect in = FrameInsets(style, exStyle);
+bool AdjustWindowRectEx(TRect& rect, Cardinal style, bool menu, Cardinal exStyle) {
+  TRect in = FrameInsets(style, exStyle);
+  if (menu) in.Top += GetSystemMetrics(SM_CYMENU);
   rect.Left -= in.Left;
   rect.Top -= in.Top;
   rect.Right += in.Right;
   rect.Bottom += in.Bottom;
   return true;
+}
+
+bool SetMenuBarHeight(HWND wnd, Integer height) {
+  CheckMain();
+  TWnd* w = FindLive(wnd);
+  if (!w || !IsTopLevel(w)) return false;
+  height = std::max(0, height);
+  if (w->MenuBar == height) return true;
+  const TSize before(w->ClientWidth(), w->ClientHeight());
+  w->MenuBar = height;
+  SetWindowPos(wnd, 0, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  if (!(w = FindLive(wnd))) return true;
+  // The display's window is the surface, which changed.
+  if (TWindowBackend* b = BackendIfAny()) b->WindowMoved(wnd);
+  if ((w = FindLive(wnd)) && TSize(w->ClientWidth(), w->ClientHeight()) != before)
+    Call(wnd, WM_SIZE, SIZE_RESTORED, MakeLParam(w->ClientWidth(), w->ClientHeight()));
+  return true;
+}
+
+Integer GetMenuBarHeight(HWND wnd) {
+  CheckMain();
+  TWnd* w = Find(wnd);
+  return w && IsTopLevel(w) ? w->SurfaceTop() : 0;
+}
+
+bool GetMenuBarRect(HWND wnd, TRect& rect) {
+  CheckMain();
+  rect = TRect();
+  TWnd* w = Find(wnd);
+  if (!w || !IsTopLevel(w) || w->SurfaceTop() == 0) return false;
+  const TPoint o = ClientOrigin(w);
+  rect = rtl::Bounds(o.X, o.Y - w->SurfaceTop(), w->ClientWidth(), w->SurfaceTop());
+  return true;
+}
+
+bool DrawMenuBar(HWND wnd) {
+  CheckMain();
+  TWnd* w = FindLive(wnd);
+  if (!w || !IsTopLevel(w) || w->SurfaceTop() == 0) return false;
+  if (!w->Redraw) return true;
+  w->NcDirty = true;
+  SetNeedsPaint(w, true);
+  return true;
+}
+
+TRect GetSurfaceRect(HWND wnd) {
+  CheckMain();
+  TWnd* w = Find(wnd);
+  if (!w || !IsTopLevel(w)) return TRect();
+  const TPoint o = ClientOrigin(w);
+  return rtl::Bounds(o.X, o.Y - w->SurfaceTop(), w->ClientWidth(), w->SurfaceTop() + w->ClientHeight());
 }
 
 namespace {
@@ -1919,9 +1995,14 @@ void InputKey(const TKeyInput& key) {
   if (!target || !FindLive(target)) return;
   const bool alt = AsyncDown(VK_MENU);
   const bool ctrl = AsyncDown(VK_CONTROL);
-  const bool sys = (alt && !ctrl) || vk == VK_F10 || ((vk == VK_MENU || vk == VK_LMENU || vk == VK_RMENU) && !ctrl);
+  const bool isAlt = vk == VK_MENU || vk == VK_LMENU || vk == VK_RMENU;
+  const bool sys = (alt && !ctrl) || vk == VK_F10 || (isAlt && !ctrl);
   UINT msg = key.Down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
   LPARAM l = 1 | (LPARAM(key.ScanCode & 0xFF) << 16);
+  // Alt pressed and released with nothing between opens the menu bar.
+  if (key.Down) k.AltAlone = isAlt && !ctrl && (!wasDown || k.AltAlone);
+  else if (isAlt && k.AltAlone && msg == WM_SYSKEYUP) l |= kAltAloneBit;
+  if (!key.Down && isAlt) k.AltAlone = false;
   if (key.Extended) l |= LPARAM(1) << 24;
   if (alt) l |= AltMask;
   if (key.Down ? wasDown : true) l |= LPARAM(1) << 30;
@@ -2274,6 +2355,27 @@ void InputMouse(const TMouseInput& mouse) {
   TPoint client = mouse.ScreenPos;
   ScreenToClient(target, client);
   const LPARAM l = MakeLParam(client.X, client.Y);
+  // On a menu bar: non-client messages with the screen point.
+  if (!k.Capture && IsTopLevel(w) && w->SurfaceTop() > 0 && client.Y < 0 && client.Y >= -w->SurfaceTop() &&
+      client.X >= 0 && client.X < w->ClientWidth()) {
+    static constexpr UINT kNcDown[] = {WM_NCLBUTTONDOWN, WM_NCRBUTTONDOWN, WM_NCMBUTTONDOWN};
+    static constexpr UINT kNcUp[] = {WM_NCLBUTTONUP, WM_NCRBUTTONUP, WM_NCMBUTTONUP};
+    const LPARAM screen = MakeLParam(mouse.ScreenPos.X, mouse.ScreenPos.Y);
+    switch (mouse.Action) {
+      case TMouseAction::Move: PostTo(k.Input, MakeMsg(target, WM_NCMOUSEMOVE, HTMENU, screen)); return;
+      case TMouseAction::Up: PostTo(k.Input, MakeMsg(target, kNcUp[mouse.Button], HTMENU, screen)); return;
+      case TMouseAction::Down:
+        if (target != k.Active) {
+          const LRESULT r = Call(target, WM_MOUSEACTIVATE, WPARAM(target), MakeLParam(HTMENU, Integer(kNcDown[mouse.Button])));
+          if ((r == MA_ACTIVATE || r == MA_ACTIVATEANDEAT) && FindLive(target)) Activate(target, true, WA_CLICKACTIVE);
+          if (r == MA_ACTIVATEANDEAT || r == MA_NOACTIVATEANDEAT || !FindLive(target)) return;
+        }
+        k.LastClick.Valid = false;
+        PostTo(k.Input, MakeMsg(target, kNcDown[mouse.Button], HTMENU, screen));
+        return;
+      default: return;
+    }
+  }
   static constexpr UINT kDown[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
   static constexpr UINT kUp[] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP};
   static constexpr UINT kDouble[] = {WM_LBUTTONDBLCLK, WM_RBUTTONDBLCLK, WM_MBUTTONDBLCLK};
@@ -2339,8 +2441,9 @@ void InputConfigure(HWND top, const TRect& clientRect) {
   CheckMain();
   TWnd* w = FindLive(top);
   if (!w || !IsTopLevel(w)) return;
-  const TRect r(clientRect.Left - w->Insets.Left, clientRect.Top - w->Insets.Top, clientRect.Right + w->Insets.Right,
-                clientRect.Bottom + w->Insets.Bottom);
+  // The display's rectangle is the surface: the menu bar, then the client area.
+  const TRect r(clientRect.Left - w->Insets.Left, clientRect.Top - (w->Insets.Top - w->SurfaceTop()),
+                clientRect.Right + w->Insets.Right, clientRect.Bottom + w->Insets.Bottom);
   if (r == w->Rect) return;
   const bool sized = r.Size() != w->Rect.Size();
   TWindowPos pos{top, 0, r.Left, r.Top, r.Width(), r.Height(), SWP_NOZORDER | SWP_NOACTIVATE};
@@ -2360,7 +2463,14 @@ void InputExpose(HWND top, const TRect& clientRect) {
   CheckMain();
   TWnd* w = FindLive(top);
   if (!w || !IsTopLevel(w)) return;
-  Invalidate(w, &clientRect, true, true);
+  TRect r = clientRect;
+  const Integer band = w->SurfaceTop();
+  if (band > 0 && r.Top < band) {
+    w->NcDirty = true;
+    SetNeedsPaint(w, true);
+  }
+  r.Offset(0, -band);
+  Invalidate(w, &r, true, true);
 }
 
 void InputMinimized(HWND top, bool minimized) {
@@ -2825,7 +2935,7 @@ bool PaintTarget(HWND wnd, HWND& top, TPoint& offset, TRect& clip) {
   if (!w || w->MessageOnly) return false;
   TWnd* root = Root(w);
   top = root->Handle;
-  offset = ClientOrigin(w) - ClientOrigin(root);
+  offset = ClientOrigin(w) - ClientOrigin(root) + TPoint(0, root->SurfaceTop());
   clip = w->ClientBounds();
   clip.Offset(offset.X, offset.Y);
   // Clipped by every parent's client area, and by the children of windows
@@ -2833,7 +2943,7 @@ bool PaintTarget(HWND wnd, HWND& top, TPoint& offset, TRect& clip) {
   for (TWnd* x = w; x->IsChild(); x = Find(x->Parent)) {
     TWnd* p = Find(x->Parent);
     TRect pc = p->ClientBounds();
-    const TPoint po = ClientOrigin(p) - ClientOrigin(root);
+    const TPoint po = ClientOrigin(p) - ClientOrigin(root) + TPoint(0, root->SurfaceTop());
     pc.Offset(po.X, po.Y);
     rtl::IntersectRect(clip, clip, pc);
   }
@@ -2847,7 +2957,7 @@ std::vector<TRect> ClipOutRects(HWND wnd) {
   TWnd* root = Root(w);
   auto add = [&](TWnd* x) {
     TRect r = ScreenRect(x);
-    const TPoint o = ClientOrigin(root);
+    const TPoint o = ClientOrigin(root) - TPoint(0, root->SurfaceTop());
     r.Offset(-o.X, -o.Y);
     out.push_back(r);
   };
@@ -2871,7 +2981,7 @@ void PresentPixels(HWND top, const TRect& rect) {
   TWindowBackend* b = BackendIfAny();
   if (!b || !b->WantsPixels()) return;
   TRect r;
-  if (!rtl::IntersectRect(r, rect, w->ClientBounds())) return;
+  if (!rtl::IntersectRect(r, rect, w->SurfaceBounds())) return;
   const TPixelBuffer& px = w->Pixels->Pixels;
   if (px.Empty()) return;
   rtl::IntersectRect(r, r, px.Bounds());
@@ -2881,6 +2991,11 @@ void PresentPixels(HWND top, const TRect& rect) {
 TSize ClientSizeOf(HWND wnd) {
   TWnd* w = Find(wnd);
   return w ? TSize(w->ClientWidth(), w->ClientHeight()) : TSize();
+}
+
+TSize SurfaceSizeOf(HWND top) {
+  TWnd* w = Find(top);
+  return w ? w->SurfaceBounds().Size() : TSize();
 }
 
 bool BackendWantsPixels() {

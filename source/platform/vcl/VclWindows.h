@@ -246,7 +246,27 @@ bool SetWindowPos(HWND wnd, HWND insertAfter, Integer x, Integer y, Integer cx, 
 bool GetWindowPlacement(HWND wnd, TWindowPlacement& placement);
 bool SetWindowPlacement(HWND wnd, const TWindowPlacement& placement);
 // The window rectangle whose client area is `rect`.
+// `menu`: the window has a menu bar of one row (SM_CYMENU).
 bool AdjustWindowRectEx(TRect& rect, Cardinal style, bool menu, Cardinal exStyle);
+
+// A top-level window's menu bar: a band of `height` pixels (0: none) of
+// its non-client area, between the caption and the client area. The
+// window keeps its rectangle and its client area shrinks by the band.
+// WM_NCHITTEST answers HTMENU in it; the mouse there (unless captured)
+// arrives as WM_NCMOUSEMOVE and WM_NC?BUTTONDOWN/UP with HTMENU and the
+// screen point. The band is painted on WM_NCPAINT (GetWindowDC; see
+// GetMenuBarRect) and shows on a display together with the client area.
+// False for a window that is not top-level.
+bool SetMenuBarHeight(HWND wnd, Integer height);
+Integer GetMenuBarHeight(HWND wnd);
+// The band in screen coordinates; false when the window has none.
+bool GetMenuBarRect(HWND wnd, TRect& rect);
+// The band is painted again (WM_NCPAINT before the next WM_PAINT).
+bool DrawMenuBar(HWND wnd);
+// What a display shows of a top-level window: its client area with the
+// menu bar above it, in screen coordinates (the back-ends' window; its
+// pixels start at its top-left corner). Empty for other windows.
+TRect GetSurfaceRect(HWND wnd);
 // The deepest visible, enabled-or-not window under a screen point.
 HWND WindowFromPoint(TPoint screenPoint);
 // The visible child of `parent` under a point of its client area; the

@@ -522,14 +522,7 @@ TScreenInfo TX11Backend::Screen() {
   return info;
 }
 
-TRect TX11Backend::ClientScreenRect(HWND wnd) {
-  TRect r;
-  GetClientRect(wnd, r);
-  TPoint p(0, 0);
-  ClientToScreen(wnd, p);
-  r.Offset(p.X, p.Y);
-  return r;
-}
+TRect TX11Backend::ClientScreenRect(HWND wnd) { return GetSurfaceRect(wnd); }
 
 void TX11Backend::SetTitle(HWND wnd, xcb_window_t id) {
   const std::string title = rtl::StringToUtf8(GetWindowText(wnd));

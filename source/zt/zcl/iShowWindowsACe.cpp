@@ -3,6 +3,7 @@
 
 #include "platform/vcl/VclDialogs.h"
 #include "platform/vcl/VclForms.h"
+#include "zt/zcl/uHelperTForm.h"
 #include "zt/zcl/uWaitWin.h"
 #include "zt/zrl/iInteractiveACe.h"
 #include "zt/zrl/uAppContext.h"
@@ -110,6 +111,8 @@ void CFxShowWindows::CreatePopupFormParams(vcl::TCustomForm*, vcl::TCreateParams
 
 void CFxShowWindows::CreateRuntimePopupFormParams(vcl::TCustomForm* form, vcl::TCreateParams& params) {
   CreatePopupFormParams(form, params);
+  if (vcl::Application)
+    if (vcl::TCustomForm* main = vcl::Application->MainForm()) RemovePopupChild(main, form);
 }
 
 void CFxShowWindows::CreateTestingPopupFormParams(vcl::TCustomForm*, vcl::TCreateParams& params) {

@@ -76,8 +76,9 @@ struct CFxShowWindows {
   static void CreateModalFormParamsWithoutPopupForm(vcl::TCustomForm* form, vcl::TCreateParams& params);
   static void CreateModalFormTopMostForm(vcl::TCustomForm* form, vcl::TCreateParams& params);
   static void CreatePopupFormParams(vcl::TCustomForm* form, vcl::TCreateParams& params);
-  // CreatePopupFormParams; the kernel's forms keep no list of popup
-  // children, so nothing is removed from one.
+  // CreatePopupFormParams, then the form leaves the popup children of the
+  // application's main form (when there is one): its window is the
+  // desktop's and does not follow the main form's.
   static void CreateRuntimePopupFormParams(vcl::TCustomForm* form, vcl::TCreateParams& params);
   static void CreateTestingPopupFormParams(vcl::TCustomForm* form, vcl::TCreateParams& params);
 

@@ -10,6 +10,7 @@
 #include "platform/vcl/VclResponder.h"
 #include "zt/zrl/iInteractiveACe.h"
 #include "zt/zrl/iZRLThreadHelper.h"
+#include "zt/zrl/uError.h"
 #include "zt/zrl/uFunc.h"
 #include "zt/zrl/uInteractiveACe.h"
 
@@ -30,6 +31,7 @@ namespace zt {
 namespace {
 
 IPtr<IZtSimpleIOC> gIOC;
+std::span<const Integer> gClassesGridGuidsOrder;
 
 // A responder script named by PLAVEX_RESPONDER_SCRIPT answers the modal
 // windows of a process without a person (the host tool shows the settings
@@ -118,7 +120,15 @@ void TZtCustomGUIProject::DoRunPreparation(IZtProject* project) {
   waitWin.SetWinTaskBarACe(projectContext ? ContextQuery<IZtWinTaskBarACe>(projectContext.get()).get() : nullptr);
   IPtr<IZtGUIServicesACe> services = ContextGet<IZtGUIServicesACe>(GetAppContext().get());
   services->SetDialogServices(IPtr<IZtDialogServices>(NewObject<TZtDialogServices>()).get());
+  ZtCheckClassesGridGuidsOrder(gClassesGridGuidsOrder);
 }
+
+void ZtCheckClassesGridGuidsOrder(std::span<const Integer> firstFields) {
+  for (size_t i = 0; i < firstFields.size(); ++i)
+    ZT_ASSERT_MSG(firstFields[i] == Integer(i), u"Invalid order in aClassesGridGuids");
+}
+
+void ZtSetClassesGridGuidsOrder(std::span<const Integer> firstFields) { gClassesGridGuidsOrder = firstFields; }
 
 void TZtCustomGUIProject::DoDispose() {
   ThreadWaitWinManager().SetWinTaskBarACe(nullptr);

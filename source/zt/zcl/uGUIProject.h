@@ -23,6 +23,8 @@
 // context says so; without it nothing is interactive.
 #pragma once
 
+#include <span>
+
 #include "zt/zrl/uProjectExtension.h"
 
 namespace zt {
@@ -59,6 +61,16 @@ class TZtGUIProject : public TZtCustomGUIProjectWithStyle {
 inline constexpr char16_t ZtWinTaskBarACeKey[] = u"{52719A0B-7109-4FDD-9474-89EDF908B154}";
 inline constexpr char16_t ZtGUIServicesACeKey[] = u"{6D7D84B3-E50C-4DBD-A03F-CA1889DA3EF1}";
 inline constexpr char16_t ZtVeltoStyleManagerACeKey[] = u"{3EB87FFB-443F-4303-8F2C-EFC737A12F41}";
+
+// The class-grid table (one row per grid class, its position first) is
+// checked at run preparation: every row's first field must be the row's
+// position counted from 0, else EAssertionFailed "Invalid order in
+// aClassesGridGuids" stops the attach. The unit that lists the grid
+// classes hands the first fields of its rows over with
+// `ZtSetClassesGridGuidsOrder` (the span must outlive the project); none
+// handed over: nothing to check.
+void ZtCheckClassesGridGuidsOrder(std::span<const Integer> firstFields);
+void ZtSetClassesGridGuidsOrder(std::span<const Integer> firstFields);
 
 void InitializeGUIProject();
 void FinalizeGUIProject();

@@ -1,6 +1,7 @@
 // Framework operations on the platform's controls and forms.
 #include "zt/zcl/uHelperTWinControl.h"
 
+#include "platform/styles/StyleServices.h"
 #include "zt/zcl/iShowWindowsACe.h"
 #include "zt/zrl/iZantorClientACe.h"
 #include "zt/zrl/uError.h"
@@ -127,7 +128,9 @@ void DestroyHandleForRecreate(vcl::TWinControl* control) {
 Integer SetStyledScrollInfo(vcl::TWinControl*, vcl::HWND wnd, Integer bar, const vcl::TScrollInfo& info,
                             bool redraw) {
   vcl::ShowScrollBar(wnd, bar, redraw);
-  return vcl::SetScrollInfo(wnd, bar, info, redraw);
+  const Integer result = vcl::SetScrollInfo(wnd, bar, info, redraw);
+  if (vcl::TStyleManager::IsCustomStyleActive()) vcl::SendMessage(wnd, vcl::WM_NCPAINT, 0, 0);
+  return result;
 }
 
 // --- the blur cover ---------------------------------------------------------------------

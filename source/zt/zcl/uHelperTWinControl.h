@@ -62,8 +62,8 @@ void CallSelectNext(vcl::TWinControl* container, vcl::TWinControl* current, bool
 void DestroyHandleForRecreate(vcl::TWinControl* control);
 
 // ShowScrollBar and SetScrollInfo on the window (the SetScrollInfo
-// result); under a custom style the frame is painted again (WM_NCPAINT).
-// No custom style is active in this build.
+// result); while a custom style is active (styles on, not the system
+// style) the window's frame is painted again (WM_NCPAINT).
 Integer SetStyledScrollInfo(vcl::TWinControl* control, vcl::HWND wnd, Integer bar, const vcl::TScrollInfo& info,
                             bool redraw);
 

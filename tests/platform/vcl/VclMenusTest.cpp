@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/rtl/RtlUnicode.h"
 
 namespace {
@@ -329,6 +331,270 @@ TEST_F(PopupMenuTest, TheMenuPaintsItsItems) {
   RightClick();
   EXPECT_TRUE(Responder.Finished()) << Transcript() << U8(Responder.Failure());
   EXPECT_TRUE(PathExists(dir + "popup_menu.png"));
+}
+
+}  // namespace
+
+// --- automatic accelerators and the menu bar ----------------------------------------
+
+namespace {
+
+using vcltest::TRecorder;
+
+TEST(VclMenus, AutomaticAcceleratorsTakeTheFirstFreeLetter) {
+  struct TCase {
+    std::vector<const char16_t*> Captions;
+    std::vector<const char16_t*> After;
+    bool Changed;
+  };
+  const TCase cases[] = {
+      {{u"Súbor", u"Spustiť", u"&Upraviť", u"Uložiť", u"-", u"Koniec"},
+       {u"&Súbor", u"S&pustiť", u"&Upraviť", u"U&ložiť", u"-", u"&Koniec"}, true},
+      // A hand-given accelerator used twice: the later item moves when it can.
+      {{u"&Nový", u"&Nástroje"}, {u"&Nový", u"N&ástroje"}, true},
+      // Nothing free: the caption stays; "&&" is a plain "&".
+      {{u"A", u"A", u"Tlač && export"}, {u"&A", u"A", u"&Tlač && export"}, true},
+      {{u"&Áno", u"&Nie"}, {u"&Áno", u"&Nie"}, false},
+      {{u"1. riadok", u"?"}, {u"&1. riadok", u"?"}, true},
+  };
+  for (const TCase& c : cases) {
+    TComponent owner;
+    TMenuItem* root = NewItem(&owner, u"", u"");
+    for (const char16_t* caption : c.Captions) root->Add(NewItem(&owner, u"", caption));
+    EXPECT_EQ(root->RethinkHotkeys(), c.Changed) << U8(c.Captions[0]);
+    for (size_t i = 0; i < c.After.size(); ++i) EXPECT_EQ(U8(root->Items(Integer(i))->Caption()), U8(c.After[i]));
+    EXPECT_FALSE(root->RethinkHotkeys()) << "a second pass changes nothing";
+  }
+  // Manual: on the menu, or on an item for its sub-items.
+  TComponent owner;
+  TPopupMenu menu(&owner);
+  menu.Items()->Add(NewItem(&owner, u"", u"Súbor"));
+  TMenuItem* sub = NewItem(&owner, u"", u"&Iné");
+  menu.Items()->Add(sub);
+  sub->Add(NewItem(&owner, u"", u"Hore"));
+  menu.SetAutoHotkeys(maManual);
+  EXPECT_FALSE(menu.Items()->RethinkHotkeys());
+  EXPECT_FALSE(sub->RethinkHotkeys());
+  EXPECT_EQ(menu.Items()->Items(0)->Caption(), u"Súbor");
+  sub->SetAutoHotkeys(maAutomatic);
+  EXPECT_TRUE(sub->RethinkHotkeys());
+  EXPECT_EQ(sub->Items(0)->Caption(), u"&Hore");
+}
+
+// A form with a main menu: "Súbor" (Otvoriť, Koniec), "Editácia" built when
+// it opens, "Pomoc" without sub-items.
+class MenuBarTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    UseHeadlessBackend(DefaultHeadlessScreen(), true);
+    FrameworkRefusal = SetModalRefusalHandler(nullptr);
+    Form = new TForm;
+    Form->SetName(u"Doklady");
+    Form->SetBounds(100, 100, 400, 300);
+    Menu = new TMainMenu(Form);
+    Menu->SetName(u"MainMenu");
+    File = Add(Menu->Items(), u"File", u"&Súbor");
+    Open = Add(File, u"Open", u"&Otvoriť");
+    Add(File, u"Quit", u"Koniec");
+    Edit = Add(Menu->Items(), u"Edit", u"Editácia");
+    Edit->OnClick = rtl::MethodOf<&MenuBarTest::FillEdit>(this);
+    Add(Edit, u"Placeholder", u"(prázdne)");
+    Help = Add(Menu->Items(), u"Help", u"Pomoc");
+  }
+  void TearDown() override {
+    Responder.Uninstall();
+    SetModalRefusalHandler(FrameworkRefusal);
+    rtl::FreeObject(Form);
+    Application->ProcessMessages();
+  }
+  TMenuItem* Add(TMenuItem* parent, StringView name, StringView caption) {
+    TMenuItem* item = NewItem(Form, name, caption);
+    item->OnClick = rtl::MethodOf<&TRecorder::Click>(&Events);
+    parent->Add(item);
+    return item;
+  }
+  void FillEdit(TObject* sender) {
+    Events.Click(sender);
+    if (Edit->Count() == 1 && Edit->Items(0)->Name() == u"Placeholder") {
+      rtl::FreeObject(Edit->Items(0));
+      Add(Edit, u"Cut", u"Vystrihnúť");
+      Add(Edit, u"Paste", u"Prilepiť");
+    }
+  }
+  TPoint ItemCenter(Integer index) {
+    const TRect r = Form->MenuBar()->ItemScreenRect(index);
+    return TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+  }
+  void ClickItem(Integer index) {
+    MouseClick(ItemCenter(index));
+    Application->ProcessMessages();
+  }
+  std::string Transcript() const {
+    std::string t;
+    for (const String& line : Responder.Transcript()) t += U8(line) + "\n";
+    return t + U8(Responder.Failure());
+  }
+
+  vcltest::TInteractiveScope Interactive{true};
+  TScriptedResponder Responder;
+  TModalRefusalHandler FrameworkRefusal;
+  TForm* Form = nullptr;
+  TMainMenu* Menu = nullptr;
+  TMenuItem *File = nullptr, *Open = nullptr, *Edit = nullptr, *Help = nullptr;
+  TRecorder Events;
+};
+
+TEST_F(MenuBarTest, TheBarTakesABandAboveTheClientArea) {
+  const Integer designed = Form->ClientHeight();
+  Form->SetMenu(Menu);
+  const Integer withMenu = Form->ClientHeight();
+  EXPECT_LT(withMenu, designed) << "the band is counted before the window exists";
+  Form->Show();
+  Application->ProcessMessages();
+  const HWND wnd = Form->Handle();
+  const Integer band = GetMenuBarHeight(wnd);
+  EXPECT_GT(band, 0);
+  EXPECT_EQ(Form->ClientHeight(), withMenu);
+  EXPECT_EQ(designed - band, withMenu);
+  TRect bar;
+  ASSERT_TRUE(GetMenuBarRect(wnd, bar));
+  EXPECT_EQ(bar.Bottom, Form->ClientOrigin().Y);
+  EXPECT_EQ(bar.Width(), Form->ClientWidth());
+  EXPECT_EQ(SendMessage(wnd, WM_NCHITTEST, 0, MakeLParam(bar.Left + 5, bar.Top + 5)), HTMENU);
+  // Automatic accelerators for the bar's items.
+  EXPECT_EQ(Edit->Caption(), u"&Editácia");
+  EXPECT_EQ(Help->Caption(), u"&Pomoc");
+  // The pixels start with the bar.
+  TSize size;
+  Integer stride = 0;
+  ASSERT_TRUE(WindowPixels(wnd, size, stride));
+  EXPECT_EQ(size.cy, band + Form->ClientHeight());
+  // A narrow form wraps the items into two rows; without a menu no band.
+  Form->SetWidth(150);
+  Application->ProcessMessages();
+  EXPECT_GT(GetMenuBarHeight(wnd), band);
+  EXPECT_EQ(Form->MenuBar()->Items()[0].Rect.Top, 0);
+  EXPECT_GT(Form->MenuBar()->Items()[2].Rect.Top, 0);
+  EXPECT_EQ(Form->ClientHeight() + GetMenuBarHeight(wnd), designed);
+  Form->SetWidth(400);
+  Help->SetVisible(false);
+  EXPECT_EQ(Form->MenuBar()->Items().size(), 2u);
+  Form->SetMenu(nullptr);
+  EXPECT_EQ(GetMenuBarHeight(wnd), 0);
+  EXPECT_EQ(Form->ClientHeight(), designed);
+  EXPECT_FALSE(GetMenuBarRect(wnd, bar));
+}
+
+TEST_F(MenuBarTest, AClickOpensTheSubMenuAndItsItemIsChosen) {
+  Form->SetMenu(Menu);
+  Form->Show();
+  Application->ProcessMessages();
+  Responder.Expect(u"MainMenu").Menu(u"Otvoriť");
+  Responder.Expect(u"MainMenu").Menu(u"Prilepiť");
+  Responder.Install();
+  ClickItem(0);
+  Application->ProcessMessages();
+  EXPECT_EQ(Events.Log, (std::vector<std::string>{"click:File", "click:Open"}));
+  // A sub-menu built when it opens.
+  Events.Clear();
+  ClickItem(1);
+  Application->ProcessMessages();
+  EXPECT_TRUE(Responder.Finished()) << Transcript();
+  EXPECT_EQ(Events.Log, (std::vector<std::string>{"click:Edit", "click:Paste"}));
+  // An item without sub-items is clicked at once.
+  Events.Clear();
+  ClickItem(2);
+  Application->ProcessMessages();
+  EXPECT_EQ(Events.Log, std::vector<std::string>{"click:Help"});
+  EXPECT_EQ(Form->MenuBar()->Hot(), -1);
+  EXPECT_FALSE(Form->MenuBar()->Tracking());
+}
+
+TEST_F(MenuBarTest, AltF10AndAcceleratorsOpenTheMenusAndArrowsMoveAlongTheBar) {
+  Form->SetMenu(Menu);
+  auto* box = new TEdit(Form);
+  box->SetParent(Form);
+  Form->Show();
+  box->SetFocus();
+  Application->ProcessMessages();
+  struct TCase {
+    const char* Name;
+    std::function<void()> Press;
+    const char16_t* Script;
+    std::vector<std::string> Log;
+  };
+  const TCase cases[] = {
+      // Alt alone and F10: the first item's sub-menu, its first row lit.
+      {"alt", [] { TypeKey(VK_MENU); }, u"key Enter", {"click:File", "click:Open"}},
+      {"f10", [] { TypeKey(VK_F10); }, u"key Down\nkey Enter", {"click:File", "click:Quit"}},
+      // Alt and an accelerator (automatic ones included).
+      {"alt+e", [] { TypeKey('E', {ssAlt}); }, u"key Enter", {"click:Edit", "click:Cut"}},
+      // Right moves to the next item's sub-menu, Left back.
+      {"right", [] { TypeKey(VK_F10); }, u"key Right\nkey Down\nkey Enter", {"click:File", "click:Edit", "click:Paste"}},
+      {"left", [] { TypeKey('E', {ssAlt}); }, u"key Left\nkey Enter", {"click:Edit", "click:File", "click:Open"}},
+      // Esc leaves without choosing; Alt with a letter no item has does nothing.
+      {"esc", [] { TypeKey(VK_F10); }, u"key Esc", {"click:File"}},
+      {"alt+q", [] { TypeKey('Q', {ssAlt}); }, nullptr, {}},
+  };
+  for (const TCase& c : cases) {
+    Events.Clear();
+    TScriptedResponder script;
+    if (c.Script) {
+      String text;
+      for (const char16_t* p = c.Script; *p; ++p) text += *p;
+      script.Expect(u"MainMenu").Load(text);
+    }
+    script.Install();
+    c.Press();
+    Application->ProcessMessages();
+    Application->ProcessMessages();
+    EXPECT_TRUE(script.Finished()) << c.Name << " " << U8(script.Failure());
+    EXPECT_EQ(Events.Log, c.Log) << c.Name;
+    script.Uninstall();
+  }
+}
+
+TEST_F(MenuBarTest, TheMouseMovesAlongTheBarAndAPressOnTheOpenItemClosesIt) {
+  Form->SetMenu(Menu);
+  Form->Show();
+  Application->ProcessMessages();
+  const std::string dir = testing::TempDir();
+  Responder.Expect(u"MainMenu").Do(u"draw and move on", [&](TCustomForm* window) {
+    EXPECT_EQ(Form->MenuBar()->Hot(), 0);
+    Application->ProcessMessages();
+    EXPECT_TRUE(SaveWindowToPng(Form->Handle(), rtl::Utf8ToString(dir + "menu_bar.png")));
+    EXPECT_TRUE(SaveWindowToPng(window->Handle(), rtl::Utf8ToString(dir + "menu_bar_sub.png")));
+    MouseMove(ItemCenter(1));
+  });
+  Responder.Expect(u"MainMenu").Do(u"press the open item", [&](TCustomForm*) {
+    EXPECT_EQ(Form->MenuBar()->Hot(), 1);
+    MouseDown(ItemCenter(1));
+  });
+  Responder.Install();
+  ClickItem(0);
+  Application->ProcessMessages();
+  EXPECT_TRUE(Responder.Finished()) << Transcript();
+  EXPECT_EQ(Events.Log, (std::vector<std::string>{"click:File", "click:Edit"}));
+  MouseUp(ItemCenter(1));
+  Application->ProcessMessages();
+  EXPECT_TRUE(PathExists(dir + "menu_bar.png"));
+  // The bar as painted: the open item lit, the rest in the bar's colour.
+  EXPECT_EQ(Form->MenuBar()->Hot(), -1);
+}
+
+TEST_F(MenuBarTest, AFormFreedWhileItsMenuIsOpenLeavesNothingBehind) {
+  Form->SetMenu(Menu);
+  Form->Show();
+  Application->ProcessMessages();
+  Responder.Expect(u"MainMenu").Do(u"free the form", [&](TCustomForm*) {
+    rtl::FreeObject(Form);
+    Form = nullptr;
+  });
+  Responder.Install();
+  ClickItem(0);
+  Application->ProcessMessages();
+  EXPECT_EQ(Form, nullptr);
+  EXPECT_EQ(Events.Log, std::vector<std::string>{"click:File"});
 }
 
 }  // namespace

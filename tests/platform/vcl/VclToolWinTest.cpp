@@ -65,6 +65,7 @@ TEST_F(ToolBarTest, AnActionDrivesAButtonAMenuItemAndAToolButton) {
   button->SetTop(100);
   button->SetAction(bold);
   auto* menu = new TMainMenu(Form);
+  menu->SetAutoHotkeys(maManual);  // captions exactly as the action gives them
   auto* item = new TMenuItem(Form);
   menu->Items()->Add(item);
   Form->SetMenu(menu);

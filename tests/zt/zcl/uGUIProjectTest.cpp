@@ -213,3 +213,38 @@ TEST_F(GuiModalDisplay, WindowsThatCannotBeShownAreRefusedWithTheFrameworksError
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GUIProject, TheClassGridTableMustListItsRowsInOrder) {
+  struct TCase {
+    std::vector<Integer> FirstFields;
+    bool Valid;
+  };
+  const TCase cases[] = {{{}, true}, {{0}, true}, {{0, 1, 2, 3}, true}, {{1}, false}, {{0, 2, 1}, false},
+                         {{0, 1, 1}, false}};
+  for (const TCase& c : cases) {
+    if (c.Valid) {
+      EXPECT_NO_THROW(ZtCheckClassesGridGuidsOrder(c.FirstFields)) << c.FirstFields.size();
+    } else {
+      const String text = AssertionText([&] { ZtCheckClassesGridGuidsOrder(c.FirstFields); });
+      EXPECT_NE(text.find(u"Invalid order in aClassesGridGuids"), String::npos) << rtl::StringToUtf8(text);
+    }
+  }
+  // A broken table stops the attach.
+  static const Integer broken[] = {0, 2};
+  ZtSetClassesGridGuidsOrder(broken);
+  IPtr<IZtDLLProject> project(NewObject<TGUIOnlyProject>());
+  EXPECT_THROW(project->ProcessAttach(), EAssertionFailed);
+  ZtSetClassesGridGuidsOrder({});
+  IntfCast<IZtDisposable>(project)->Dispose();
+  const IPtr<IZtApplicationContext> top = ZtTopContext();
+  auto internals = IntfCast<IZtApplicationContextInternals>(top);
+  internals->UnregisterExtension(IZtWinTaskBarACe::IID, true);
+  internals->UnregisterExtension(IZtThreadPoolACe::IID, true);
+  ZtSetStyleContext(nullptr);
+  ThreadWaitWinManager().SetWinTaskBarACe(nullptr);
+  ThreadWaitWinManager().SetProcessFormsMessages(false);
+}
+
+}  // namespace
