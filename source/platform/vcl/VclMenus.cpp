@@ -680,6 +680,8 @@ class TPopupMenuWindow : public TCustomForm {
   void ActivateRow(Integer level, Integer row);
   // Leaves for another item of the menu bar.
   void SwitchBar(Integer index, bool byKey);
+  // The next enabled item of the bar in that direction (-1: none).
+  Integer NextBarItem(Integer step) const;
 
   TMenu* fMenu = nullptr;
   TMenuBar* fBar = nullptr;
@@ -971,8 +973,20 @@ void TPopupMenuWindow::Finish(Word command) {
   SetModalResult(command ? mrOk : mrCancel);
 }
 
+Integer TPopupMenuWindow::NextBarItem(Integer step) const {
+  const Integer n = fBar ? Integer(fBar->Items().size()) : 0;
+  Integer i = fBarIndex;
+  for (Integer tries = 0; tries < n; ++tries) {
+    i = (i + step + n) % n;
+    if (fBar->Items()[size_t(i)].Item->Enabled()) return i;
+  }
+  return -1;
+}
+
 void TPopupMenuWindow::SwitchBar(Integer index, bool byKey) {
   if (!fBar || index < 0 || index == fBarIndex || fFinished) return;
+  // The mouse passes over disabled items.
+  if (index >= Integer(fBar->Items().size()) || !fBar->Items()[size_t(index)].Item->Enabled()) return;
   fSwitchTo = index;
   fSwitchByKey = byKey;
   Finish(0);
@@ -1004,13 +1018,13 @@ void TPopupMenuWindow::KeyDown(Word& key, TShiftState shift) {
       break;
     case VK_RIGHT:
       if (l.Hot >= 0 && l.Rows[size_t(l.Hot)].Item->Count() > 0) OpenSub(deepest, l.Hot, true);
-      else if (fBar && !fBar->Items().empty())
-        SwitchBar((fBarIndex + 1) % Integer(fBar->Items().size()), true);
+      else if (fBar)
+        SwitchBar(NextBarItem(1), true);
       break;
     case VK_LEFT:
       if (deepest > 0) CloseLevelsFrom(deepest);
-      else if (fBar && !fBar->Items().empty())
-        SwitchBar((fBarIndex + Integer(fBar->Items().size()) - 1) % Integer(fBar->Items().size()), true);
+      else if (fBar)
+        SwitchBar(NextBarItem(-1), true);
       break;
     case VK_ESCAPE:
       if (deepest > 0) CloseLevelsFrom(deepest);
@@ -1478,6 +1492,34 @@ HWND PopupListWindow() {
 
 bool ClickMenuPath(TCustomForm* window, StringView path, String& error) {
   auto* menu = dynamic_cast<TPopupMenuWindow*>(window);
+  if (!menu && window && window->MenuBar() && window->HandleAllocated() && GetMenuBarHeight(window->Handle()) > 0) {
+    // A form's menu bar: a click on the item; its menu is a window of its own.
+    const String caption = rtl::Trim(String(path));
+    if (caption.find(u'/') != String::npos) {
+      error = u"A menu bar's item opens its menu in a window of its own: one item at a time";
+      return false;
+    }
+    TMenuBar* bar = window->MenuBar();
+    for (size_t i = 0; i < bar->Items().size(); ++i) {
+      TMenuItem* item = bar->Items()[i].Item;
+      if (!rtl::AnsiSameText(StripHotkey(item->Caption()), caption)) continue;
+      if (!item->Enabled()) {
+        error = rtl::Format(u"Item '%s' is disabled", {caption});
+        return false;
+      }
+      const TRect r = bar->ItemScreenRect(Integer(i));
+      const TPoint p((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+      for (TMouseAction action : {TMouseAction::Move, TMouseAction::Down, TMouseAction::Up}) {
+        TMouseInput in;
+        in.Action = action;
+        in.ScreenPos = p;
+        InputMouse(in);
+      }
+      return true;
+    }
+    error = rtl::Format(u"No item '%s' in the menu bar", {caption});
+    return false;
+  }
   if (!menu) {
     error = u"The window is no menu";
     return false;

@@ -400,8 +400,10 @@ HWND PopupListWindow();
 // modal window while a menu is open): opens the sub-menus of `path`
 // (captions separated by "/", without "&", ignoring case) and clicks its
 // last item, through the mouse input path, handling the messages this
-// causes. False with the reason in `error` when `window` is no menu
-// window, an item is missing, hidden or disabled.
+// causes. For a form with a menu bar, `path` is one item of the bar: a
+// click on it is queued (its menu opens as a window of its own when the
+// input is handled). False with the reason in `error` when `window` is no
+// menu window, an item is missing, hidden or disabled.
 bool ClickMenuPath(TCustomForm* window, StringView path, String& error);
 
 using rtl::Exception;

@@ -40,7 +40,9 @@
 //                           control) a click on the item
 //   menu ITEM[/ITEM...]     an open popup menu: the sub-menus of the path
 //                           opened and its last item clicked (captions
-//                           without "&", ignoring case)
+//                           without "&", ignoring case); a window with a
+//                           menu bar: a click on that item of the bar
+//                           (its menu comes up as the next window)
 //   check PATH on|off       a check box checked or not (clicked when it
 //                           has to change)
 //   answer ID               a message box: its button with that result

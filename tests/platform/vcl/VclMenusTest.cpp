@@ -510,6 +510,23 @@ TEST_F(MenuBarTest, AClickOpensTheSubMenuAndItsItemIsChosen) {
   EXPECT_FALSE(Form->MenuBar()->Tracking());
 }
 
+TEST_F(MenuBarTest, AScriptWorksTheMenuBarOfAModalForm) {
+  Form->SetMenu(Menu);
+  Responder.Expect(u"Doklady").Menu(u"Editácia");
+  Responder.Expect(u"MainMenu").Menu(u"Vystrihnúť");
+  Responder.Expect(u"Doklady").Menu(u"Súbor/Otvoriť");
+  Responder.Install();
+  EXPECT_THROW(Form->ShowModal(), EResponderError);
+  EXPECT_NE(Transcript().find("one item at a time"), std::string::npos) << Transcript();
+  EXPECT_EQ(Events.Log, (std::vector<std::string>{"click:Edit", "click:Cut"}));
+  TScriptedResponder missing;
+  missing.Expect(u"Doklady").Menu(u"Okno");
+  missing.Install();
+  EXPECT_THROW(Form->ShowModal(), EResponderError);
+  EXPECT_NE(U8(missing.Failure()).find("No item 'Okno' in the menu bar"), std::string::npos) << U8(missing.Failure());
+  missing.Uninstall();
+}
+
 TEST_F(MenuBarTest, AltF10AndAcceleratorsOpenTheMenusAndArrowsMoveAlongTheBar) {
   Form->SetMenu(Menu);
   auto* box = new TEdit(Form);
@@ -732,6 +749,98 @@ TEST(VclMenusX11, APopupMenuIsARealWindowThatKeysAndTheMouseDrive) {
                                server.Display));
   Application->ProcessMessagesUntil([&] { return !events.Log.empty(); }, 10000);
   EXPECT_EQ(events.Log, std::vector<std::string>{"click:Copy"});
+
+  rtl::FreeObject(form);
+  UseHeadlessBackend();
+}
+
+TEST(VclMenusX11, AMenuBarShowsAboveTheClientAreaAndOpensByMouseAndKeys) {
+  vcltest::TXvfb server;
+  std::string reason;
+  if (!server.Start(reason)) GTEST_SKIP() << reason;
+  const std::string xdotool = vcltest::FindProgram("xdotool");
+  if (xdotool.empty()) GTEST_SKIP() << "xdotool is not installed";
+  SetWindowBackend(NewX11Backend(rtl::Utf8ToString(server.Display)));
+  ASSERT_TRUE(WindowBackend().ShowsWindows());
+  vcltest::TInteractiveScope interactive(true);
+
+  vcltest::TRecorder events;
+  auto* form = new TForm;
+  form->SetCaption(u"Faktury");
+  form->SetBounds(100, 100, 360, 220);
+  auto* menu = new TMainMenu(form);
+  menu->SetName(u"FormMenu");
+  auto add = [&](TMenuItem* parent, StringView name, StringView caption) {
+    auto* item = new TMenuItem(form);
+    item->SetName(name);
+    item->SetCaption(caption);
+    item->OnClick = rtl::MethodOf<&vcltest::TRecorder::Click>(&events);
+    parent->Add(item);
+    return item;
+  };
+  TMenuItem* file = add(menu->Items(), u"File", u"Súbor");
+  add(file, u"Open", u"Otvoriť");
+  add(file, u"Quit", u"Koniec");
+  TMenuItem* edit = add(menu->Items(), u"Edit", u"Editácia");
+  add(edit, u"Cut", u"Vystrihnúť");
+  add(edit, u"Paste", u"Prilepiť");
+  form->SetMenu(menu);
+  form->Show();
+  ASSERT_TRUE(Application->ProcessMessagesUntil([&] { return form->Active(); }, 10000));
+  ASSERT_TRUE(RunOnDisplay({xdotool, "search", "--sync", "--name", "Faktury", "windowfocus", "--sync"}, server.Display));
+  // The display's window holds the bar and the client area.
+  const TRect surface = GetSurfaceRect(form->Handle());
+  EXPECT_EQ(surface.Height(), form->ClientHeight() + GetMenuBarHeight(form->Handle()));
+  // Should a menu never get its keys, its loop is ended after a minute.
+  std::mutex watchLock;
+  std::condition_variable watchDone;
+  bool finished = false;
+  std::thread watchdog([&] {
+    std::unique_lock lock(watchLock);
+    if (!watchDone.wait_for(lock, std::chrono::seconds(60), [&] { return finished; })) PostThreadMessage(WM_QUIT, 0, 0);
+  });
+  struct TStopWatchdog {
+    std::function<void()> Stop;
+    ~TStopWatchdog() { Stop(); }
+  } stop{[&] {
+    {
+      std::lock_guard lock(watchLock);
+      finished = true;
+    }
+    watchDone.notify_all();
+    watchdog.join();
+    TMsg quit;
+    while (PeekMessage(quit, 0, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+  }};
+  const TRect second = form->MenuBar()->ItemScreenRect(1);
+  const std::string x = std::to_string((second.Left + second.Right) / 2), y = std::to_string(second.Top + 5);
+  // Keys go to the focused window (the open menu's): xdotool is given no
+  // window for them, so a key released after the menu closed is harmless.
+
+  // A click on "Editácia", then Down Down Return in its menu.
+  EXPECT_TRUE(RunOnDisplay({xdotool, "mousemove", x, y, "click", "1", "sleep", "0.4", "key", "--delay", "40", "Down",
+                            "Down", "Return"},
+                           server.Display));
+  Application->ProcessMessagesUntil([&] { return events.Log.size() >= 2; }, 10000);
+  EXPECT_EQ(events.Log, (std::vector<std::string>{"click:Edit", "click:Paste"}));
+
+  // Alt and the automatic accelerator of "Súbor", then Right to the next
+  // item's menu and Return on its first row.
+  events.Clear();
+  ASSERT_TRUE(RunOnDisplay({xdotool, "search", "--sync", "--name", "Faktury", "windowfocus", "--sync"}, server.Display));
+  EXPECT_TRUE(RunOnDisplay({xdotool, "key", "alt+s", "sleep", "0.4", "key", "Right", "sleep", "0.4", "key", "Return"},
+                           server.Display));
+  Application->ProcessMessagesUntil([&] { return events.Log.size() >= 3; }, 10000);
+  EXPECT_EQ(events.Log, (std::vector<std::string>{"click:File", "click:Edit", "click:Cut"}));
+
+  // F10 opens the first item's menu; Down and Return choose its second row.
+  events.Clear();
+  ASSERT_TRUE(RunOnDisplay({xdotool, "search", "--sync", "--name", "Faktury", "windowfocus", "--sync"}, server.Display));
+  EXPECT_TRUE(RunOnDisplay({xdotool, "key", "F10", "sleep", "0.4", "key", "--delay", "40", "Down", "Return"},
+                           server.Display));
+  Application->ProcessMessagesUntil([&] { return events.Log.size() >= 2; }, 10000);
+  EXPECT_EQ(events.Log, (std::vector<std::string>{"click:File", "click:Quit"}));
 
   rtl::FreeObject(form);
   UseHeadlessBackend();
