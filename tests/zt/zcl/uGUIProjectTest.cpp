@@ -242,7 +242,10 @@ TEST(GUIProject, TheClassGridTableMustListItsRowsInOrder) {
   auto internals = IntfCast<IZtApplicationContextInternals>(top);
   internals->UnregisterExtension(IZtWinTaskBarACe::IID, true);
   internals->UnregisterExtension(IZtThreadPoolACe::IID, true);
+  internals->UnregisterExtension(IZtVeltoStyleManagerACe::IID, true);
+  internals->UnregisterExtension(IZtImageListACe::IID, true);
   ZtSetStyleContext(nullptr);
+  vcl::TStyleManager::Reset();
   ThreadWaitWinManager().SetWinTaskBarACe(nullptr);
   ThreadWaitWinManager().SetProcessFormsMessages(false);
 }
