@@ -7,7 +7,9 @@
 
 #include "base/lib/Core/iDataSet.h"
 #include "platform/db/DbTestSupport.h"
+#include "platform/graphics/GfxFonts.h"
 #include "platform/rtl/RtlDateTime.h"
+#include "platform/styles/StyleServices.h"
 #include "platform/vcl/VclClipboard.h"
 #include "platform/vcl/VclHeadless.h"
 #include "platform/vcl/VclWindows.h"
@@ -393,6 +395,68 @@ TEST(ZCLPopupCalendar, TimeStepsWrapOnlyDownwards) {
   EXPECT_EQ(CFxMonthCalendar::NvlDate(0, 7), 7);
   EXPECT_EQ(CFxMonthCalendar::NvlDate(3, 7), 3);
   EXPECT_EQ(CFxMonthCalendar::DecYear(rtl::EncodeDate(2024, 2, 29) + 0.25), rtl::EncodeDate(2023, 2, 28) + 0.25);
+}
+
+}  // namespace
+
+namespace {
+
+// A form with edits in several states and the calendar dropped down, in the
+// system look and under the framework's style; the PNGs go to the test
+// output folder.
+void RenderEditForm(const std::string& suffix) {
+  auto ds = MakeNumbered(1);
+  vcl::TDataSource source;
+  source.SetDataSet(ds.get());
+  auto form = Make<vcl::TForm>(nullptr);
+  form->SetBounds(50, 50, 320, 260);
+  form->SetCaption(u"Edits");
+  const auto add = [&](StringView name, Integer top) {
+    auto* edit = rtl::NewObject<TDateTestEdit>(form.get());
+    edit->SetName(name);
+    edit->SetBounds(10, top, 180, 23);
+    edit->SetParent(form.get());
+    return edit;
+  };
+  TDateTestEdit* plain = add(u"edtPlain", 10);
+  plain->SetText(u"Účet 221000");
+  TDateTestEdit* bound = add(u"edtBound", 40);
+  bound->SetDataSource(&source);
+  bound->SetDataField(u"NAME");
+  TDateTestEdit* masked = add(u"edtMasked", 70);
+  masked->SetEditMask(u"00/00/0000;1;_");
+  masked->SetText(u"24.12.2026");
+  TDateTestEdit* readOnly = add(u"edtReadOnly", 100);
+  readOnly->SetText(u"len na čítanie");
+  readOnly->SetReadOnly(true);
+  TDateTestEdit* date = add(u"edtDate", 130);
+  date->SetText(u"");
+  form->Show();
+  date->SetFocus();
+  vcl::Application->ProcessMessages();
+  auto* popup = static_cast<TZCLPopupCalendar*>(date->GetPopup());
+  popup->Calendar()->SetToday(rtl::EncodeDate(2026, 12, 14));
+  popup->Calendar()->SetDate(rtl::EncodeDate(2026, 12, 24));
+  date->DropDown(true);
+  form->Update();
+  vcl::Application->ProcessMessages();
+  ASSERT_TRUE(date->IsPopupShown());
+  const std::string dir = testing::TempDir();
+  EXPECT_TRUE(vcl::SaveWindowToPng(form->Handle(), rtl::Utf8ToString(dir + "zcl_edits" + suffix + ".png")));
+  EXPECT_TRUE(vcl::SaveWindowToPng(popup->Handle(), rtl::Utf8ToString(dir + "zcl_calendar" + suffix + ".png")));
+  date->CloseUp(false);
+}
+
+TEST(ZCLEditRender, EditsAndTheCalendarPaintInBothLooks) {
+  vcl::TTestFontScope testFont;
+  vcl::UseHeadlessBackend(vcl::DefaultHeadlessScreen(), true);
+  vcl::TStyleManager::Reset();
+  RenderEditForm("");
+  vcl::TStyleManager::LoadFromFile(rtl::Utf8ToString(std::string(PLAVEX_STYLE_FILES) + "/Kestrix.vsf"));
+  vcl::TStyleManager::SetStyle(u"kestrix");
+  RenderEditForm("_styled");
+  vcl::TStyleManager::Reset();
+  vcl::UseHeadlessBackend();
 }
 
 }  // namespace
