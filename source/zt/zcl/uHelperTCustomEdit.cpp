@@ -7,7 +7,7 @@ namespace zt {
 
 using namespace vcl;
 
-void TCustomEditHelper::DataLinkKeyDown(TCustomEdit*, TFieldDataLink* link, Word& key, TShiftState shift) {
+void TCustomEditHelper::DataLinkKeyDown(TCustomEdit*, TFieldDataLink* link, Word& key, vcl::TShiftState shift) {
   if (!TComponentHelper::DataLinkUsable(link)) return;
   if (key == VK_DELETE || (key == VK_INSERT && shift.Contains(vcl::ssShift))) link->Edit();
 }
