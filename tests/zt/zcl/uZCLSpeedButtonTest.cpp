@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
+#include "platform/vcl/VclExtCtrls.h"
 #include "zt/zcl/ZclControlsTestSupport.h"
 #include "zt/zcl/uImageListACe.h"
 #include "zt/zcl/uZCLImageList.h"
