@@ -1992,12 +1992,8 @@ void TZVclCustomDBGrid::DrawGridCell(Integer aCol, Integer aRow, const TRect& aR
       GetRowIndicator(gridRow, rect, kind);
       if (kind >= ikMultiDot) drawn = true;
       if (drawn) {
-        Integer k = kind < 0 ? ikCurrent : kind;
-        if (kind < 0 && fDataLink->DataSet()) {
-          if (fDataLink->DataSet()->State() == vcl::dsEdit) k = ikEdit;
-          if (fDataLink->DataSet()->State() == vcl::dsInsert) k = ikInsert;
-        }
-        const rtl::Char glyph = rtl::Char(u'!' + (k >= 0 && k <= 4 ? k : 0));
+        // The kind a descendant reported; the current-row arrow otherwise.
+        const rtl::Char glyph = rtl::Char(u'!' + (kind >= 0 && kind <= 4 ? kind : 0));
         const Integer x = rect.Right - IndicatorGlyph(0)->Width() - 3 + (UseRightToLeftAlignment() ? 1 : 0);
         DrawRowIndicator(rect, glyph, noted, x);
       }

@@ -493,6 +493,39 @@ TEST(DBGridPaint, FieldTextErrorsShowAsTextAndTitlesMeasureTheirCaption) {
   EXPECT_EQ(right.Right, 97);
 }
 
+// A grid whose selected rows report the multi-dot indicator.
+class TDBIndicatorGrid : public TZVclDBGrid {
+ public:
+  explicit TDBIndicatorGrid(TComponent* owner) : TZVclDBGrid(owner) {}
+  std::vector<Integer> Drawn;
+
+ protected:
+  void GetRowIndicator(Integer row, const rtl::TRect&, Integer& kind) override {
+    if (row == 3) kind = zt::ikMultiDot;
+  }
+  void DrawRowIndicator(const rtl::TRect& rect, rtl::Char glyph, TColor color, Integer x) override {
+    Drawn.push_back(Integer(glyph - u'!'));
+    TZVclDBGrid::DrawRowIndicator(rect, glyph, color, x);
+  }
+};
+
+TEST(DBGridPaint, IndicatorShowsTheCurrentRowAndReportedKinds) {
+  TDBGridFixture f(5, false, true);
+  auto* g = new TDBIndicatorGrid(f.Form);
+  g->SetParent(f.Form);
+  g->SetBounds(0, 0, 300, 200);
+  g->SetDataSource(&f.Source);
+  f.Form->Show();
+  Application->ProcessMessages();
+  g->Drawn.clear();
+  f.DataSet->Edit();
+  g->Invalidate();
+  g->Update();
+  EXPECT_EQ(g->Drawn, (std::vector<Integer>{zt::ikCurrent, zt::ikMultiDot}))
+      << "the base shows the arrow for the current row whatever its state";
+  f.DataSet->Cancel();
+}
+
 // The picture of a data-aware grid over a small fixture, in the platform's
 // look and in the framework's style.
 TEST(DBGridPaint, PictureInBothLooks) {
