@@ -654,11 +654,19 @@ bool RunOnDisplay(const std::vector<std::string>& args, const std::string& displ
 bool PopupWithXdotool(TPopupMenu* menu, TPoint at, const std::vector<std::string>& args, const std::string& display) {
   // xdotool gives up when a window it lists vanishes before it asks about it
   // (another window of the server closing at that moment); such a run sends
-  // nothing, so it is tried again while the menu is still up.
-  std::atomic<bool> ok{false}, menuClosed{false}, finished{false};
+  // nothing, so it is tried again while the menu is still up. It also fails
+  // when the menu it drove closed before the last key was released: the menu
+  // ended by its keys or clicks, and the caller checks what they did.
+  std::atomic<bool> ok{false}, menuClosed{false}, finished{false}, quitPosted{false};
   std::atomic<pid_t> running{0};
+  auto quit = [&] {
+    quitPosted = true;
+    PostThreadMessage(WM_QUIT, 0, 0);
+  };
   std::thread waiter([&] {
     for (int attempt = 0; attempt < 3 && !ok && !menuClosed; ++attempt) {
+      if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      if (menuClosed) break;
       const pid_t pid = vcltest::Spawn(args, {"DISPLAY=" + display});
       if (pid <= 0) break;
       running = pid;
@@ -667,7 +675,7 @@ bool PopupWithXdotool(TPopupMenu* menu, TPoint at, const std::vector<std::string
       running = 0;
       ok = WIFEXITED(s) && WEXITSTATUS(s) == 0;
     }
-    if (!ok) PostThreadMessage(WM_QUIT, 0, 0);
+    if (!ok && !menuClosed) quit();
     finished = true;
   });
   std::mutex m;
@@ -675,9 +683,10 @@ bool PopupWithXdotool(TPopupMenu* menu, TPoint at, const std::vector<std::string
   bool done = false;
   std::thread watchdog([&] {
     std::unique_lock lock(m);
-    if (!cv.wait_for(lock, std::chrono::seconds(30), [&] { return done; })) PostThreadMessage(WM_QUIT, 0, 0);
+    if (!cv.wait_for(lock, std::chrono::seconds(30), [&] { return done; })) quit();
   });
   menu->Popup(at.X, at.Y);
+  const bool closedByItsInput = !quitPosted;
   menuClosed = true;
   {
     std::lock_guard lock(m);
@@ -689,10 +698,10 @@ bool PopupWithXdotool(TPopupMenu* menu, TPoint at, const std::vector<std::string
   for (int i = 0; i < 1000 && !finished; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   if (const pid_t pid = running; !finished && pid > 0) ::kill(pid, SIGKILL);
   waiter.join();
-  TMsg quit;
-  while (PeekMessage(quit, 0, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+  TMsg msg;
+  while (PeekMessage(msg, 0, WM_QUIT, WM_QUIT, PM_REMOVE)) {
   }
-  return ok;
+  return ok || closedByItsInput;
 }
 
 TEST(VclMenusX11, APopupMenuIsARealWindowThatKeysAndTheMouseDrive) {
