@@ -61,6 +61,7 @@
 #include "zt/zcl/uZVclComCtrls.h"
 #include "zt/zcl/uZCLButton.h"
 #include "zt/zcl/uZCLPanel.h"
+#include "zt/zcl/uFrame.h"
 #include "base/lib/Core/uContainers.h"
 #include "base/lib/Core/uHBDBanks.h"
 #include "base/lib/Core/uMarshal.h"
@@ -175,6 +176,7 @@ const rtl::TUnitEntry kUnits[] = {
     {"iZCLDialogs", nullptr, FinalizeZCLDialogs},
     {"uZCLLabel", InitializeZCLLabel, FinalizeZCLLabel},
     {"uZVclComCtrls", InitializeZVclComCtrls, FinalizeZVclComCtrls},
+    {"uFrame", InitializeFrame, FinalizeFrame},
     {"aRunConsts", InitializeRunConsts, FinalizeRunConsts},
     {"uVUBDriver", InitializeVUBDriver, FinalizeVUBDriver},
     // The library host goes last: its running project is the first thing

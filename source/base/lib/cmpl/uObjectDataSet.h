@@ -27,6 +27,7 @@
 #include "base/lib/Core/iZantor.h"
 #include "base/lib/Core/uMonikerStandaloneData.h"
 #include "base/lib/Core/uSimpleIOC.h"
+#include "base/lib/Core/iContextualObject.h"
 #include "base/lib/cmpl/uDataSet.h"
 
 namespace zt {
@@ -39,12 +40,6 @@ struct IZtCustomObjectDataSet : virtual IInterface {
   static constexpr TGUID IID = TGUID::Parse("{B96BAF8E-218E-487A-B2E0-F2AAF9E14DFA}");
   virtual TGUID GetBusinessObjectCLSID() = 0;
   virtual String GetBusinessObjectCLSIDText() = 0;
-};
-
-// An object that belongs to a context of the host.
-struct IZtContextualObject : virtual IInterface {
-  static constexpr TGUID IID = TGUID::Parse("{8F799520-C804-11D2-A712-006008A9D450}");
-  virtual IPtr<IZtContext> GetContext() = 0;
 };
 
 // The host's registry of classes at design time.

@@ -1,0 +1,1 @@
+#include "zt/zcl/uFrameBehaviorNotCreated.h"
