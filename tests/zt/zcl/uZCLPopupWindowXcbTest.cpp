@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/rtl/RtlDateTime.h"
+#include "platform/rtl/RtlUnicode.h"
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclHeadless.h"
 #include "platform/vcl/VclWindows.h"
