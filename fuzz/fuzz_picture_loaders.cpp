@@ -1,13 +1,15 @@
 // Arbitrary bytes into the picture readers: PNG, JPEG, BMP and icon files,
 // each class directly and through the picture's detection by content, the
 // framework's PNG picture with its conversion into a bitmap, and the
-// framework's image list reading its stored form. A
+// framework's image list reading its stored form, and the framework's
+// detection of a picture type by signature with its picture factory. A
 // picture that loads is drawn, written in its own format and read back
 // (what the writers write, the readers read). EInvalidGraphic for bad data
 // is fine; a crash, a leak, a hang or an allocation beyond the limit is
 // not. The pixel limit is lowered to keep the fuzzer's memory small.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "platform/graphics/GfxBitmap.h"
 #include "platform/graphics/GfxIcon.h"
@@ -17,6 +19,7 @@
 #include "platform/graphics/GfxPngImage.h"
 #include "platform/rtl/RtlClasses.h"
 #include "platform/rtl/RtlException.h"
+#include "zt/zcl/iZCLGraphic.h"
 #include "zt/zcl/uZCLImage.h"
 #include "zt/zcl/uZCLImageList.h"
 
@@ -82,6 +85,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     Exercise(png, bytes);
     TBitmap bitmap;
     if (!png.Empty()) bitmap.Assign(&png);
+  }
+  {
+    // Detection reads only the bytes there are and keeps the position; the
+    // factory loads from the start and puts the position back.
+    rtl::TBytesStream in(bytes);
+    const rtl::Int64 middle = rtl::Int64(size / 2);
+    in.SetPosition(middle);
+    const zt::ZCLGraphic::TGraphicType type = zt::ZCLGraphic::GetImageGraphicType(&in);
+    if (in.Position() != middle || zt::ZCLGraphic::IsItImage(&in) != (type != zt::ZCLGraphic::gtUnknown))
+      __builtin_trap();
+    try {
+      std::unique_ptr<TGraphic> graphic = zt::ZCLGraphic::NewGraphic(&in, true);
+      if (!graphic && type != zt::ZCLGraphic::gtUnknown) __builtin_trap();
+    } catch (const rtl::Exception&) {
+    }
+    if (in.Position() != middle) __builtin_trap();
   }
   try {
     rtl::TBytesStream in(bytes);
