@@ -197,7 +197,7 @@ void TPopupListbox::CreateWnd() {
   TCustomListBox::CreateWnd();
   // It floats: a top-level window that never takes the activation.
   vcl::SetParent(Handle(), 0);
-  TMessage m{WM_SETFOCUS, 0, 0, 0};
+  vcl::TMessage m{WM_SETFOCUS, 0, 0, 0};
   DefaultHandler(m);
 }
 
@@ -358,7 +358,7 @@ void TZVclInplaceEditList::DoDropDownKeys(Word& key, TShiftState shift) {
   }
 }
 
-void TZVclInplaceEditList::WndProc(TMessage& m) {
+void TZVclInplaceEditList::WndProc(vcl::TMessage& m) {
   if (fEditStyle == esPickList && (m.Msg == WM_KEYDOWN || m.Msg == WM_SYSKEYDOWN || m.Msg == WM_CHAR)) {
     Word key = Word(m.WParam);
     TShiftState shift = KeyDataToShiftState(m.LParam);
