@@ -89,6 +89,13 @@ TEST(ZCLPopupXcb, TheCalendarOpensUnderTheEditAndAClickedDayIsAccepted) {
     waiter.join();
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
   };
+  // The window is shown on our side before the server has mapped it: the
+  // click waits until the server shows it.
+  vcl::SetWindowText(popup->Handle(), u"CalendarPopup");
+  const std::string timeout = vcltest::FindProgram("timeout");
+  if (!timeout.empty()) {
+    ASSERT_TRUE(run({timeout, "20", xdotool, "search", "--sync", "--onlyvisible", "--name", "CalendarPopup"}));
+  }
   ASSERT_TRUE(run({xdotool, "mousemove", std::to_string(day.X), std::to_string(day.Y), "click", "1"}));
   EXPECT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return !edit->IsPopupShown(); }, 10000));
   EXPECT_EQ(edit->Text(), u"20.05.2026");
