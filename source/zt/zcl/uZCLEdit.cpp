@@ -1,10 +1,18 @@
 #include "zt/zcl/uZCLEdit.h"
 
+#include <algorithm>
+
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclWindows.h"
 #include "zt/zcl/uHelperTCustomEdit.h"
 #include "zt/zcl/uHelperTControl.h"
+#include "zt/profilere/iProfiler.h"
+#include "zt/zcl/iImageListACe.h"
+#include "zt/zcl/iVeltoStylesACe.h"
+#include "zt/zcl/uHelperTWinControl.h"
+#include "zt/zcl/uZCLBitmap.h"
 #include "zt/zcl/uZCLFunc.h"
+#include "zt/zcl/uZCLImageList.h"
 
 namespace zt {
 
@@ -116,7 +124,7 @@ void TZCLCustEdit::DataChange() {
   }
 }
 
-void TZCLCustEdit::EditingChange() { TCustomMaskEdit::SetReadOnly(fDataLink->ReadOnly()); }
+void TZCLCustEdit::EditingChange() { SetPlatformReadOnly(fDataLink->ReadOnly()); }
 
 bool TZCLCustEdit::IsKeyValid(rtl::Char key) {
   if (Bound() && fDataLink->Field()) return fDataLink->Field()->IsValidChar(key);
@@ -132,7 +140,7 @@ bool TZCLCustEdit::ReadOnly() const {
 void TZCLCustEdit::SetReadOnly(bool value) {
   fBaseReadOnly = value;
   const bool state = value || !TComponentHelper::DataLinkAccessible(fDataLink);
-  TCustomMaskEdit::SetReadOnly(state);
+  SetPlatformReadOnly(state);
   TComponentHelper::ApplyDataLinkReadOnly(this, fDataLink, state);
 }
 
@@ -262,7 +270,7 @@ void TZCLCustEdit::ShowPopup() {
   BeforeDropDown();
   if (CanFocus()) SetFocus();
   fPopup->Show(PopupPosition());
-  if (fDisableEditOnPopup) TCustomMaskEdit::SetReadOnly(true);
+  if (fDisableEditOnPopup) SetPlatformReadOnly(true);
 }
 
 void TZCLCustEdit::CloseUp(bool accept) {
@@ -382,7 +390,7 @@ void TZCLCustEdit::CMEnter(vcl::TMessage& message) {
   SetFocused(true);
   StateChanged();
   TCustomMaskEdit::WndProc(message);
-  if (Bound() && !fDataLink->CanModify()) TCustomMaskEdit::SetReadOnly(true);
+  if (Bound() && !fDataLink->CanModify()) SetPlatformReadOnly(true);
   if (fAutoSelectOnEnter && !ReadOnly()) PostMessage(Handle(), EM_SETSEL, 0, LPARAM(-1));
 }
 
@@ -441,5 +449,521 @@ void TZCLCustEdit::WndProc(vcl::TMessage& message) {
   }
 }
 
+
+// --- TZCLEditButtonGlyph -------------------------------------------------------------------------
+
+TZCLEditButtonGlyph::TZCLEditButtonGlyph(TZCLEditButton* button)
+    : TCustomControl(button->EditControl()), fButton(button) {
+  fControlStyle.Include(csClickEvents);
+  fControlStyle.Include(csCaptureMouse);
+  SetVisible(false);
+  SetTabStop(false);
+  SetParent(button->EditControl());
+  fBitMap = rtl::NewObject<TZtBitmap>();
+  fBitMap->SetPixelFormat(pf32bit);
+}
+
+TZCLEditButtonGlyph::~TZCLEditButtonGlyph() { rtl::FreeObject(fBitMap); }
+
+void TZCLEditButtonGlyph::CreateParams(TCreateParams& params) {
+  TCustomControl::CreateParams(params);
+  params.Style &= ~WS_TABSTOP;
+  params.ExStyle |= WS_EX_COMPOSITED;
+}
+
+void TZCLEditButtonGlyph::CreateWnd() {
+  TCustomControl::CreateWnd();
+  if (!Visible()) return;
+  TZCLCustButtonedEdit* edit = fButton->EditControl();
+  edit->UpdateEditMargins();
+  if (!edit->ReadOnly()) SetEnabled(true);
+}
+
+void TZCLEditButtonGlyph::Click() {
+  // The edit is the sender of the button's click.
+  if (OnClick) OnClick(fButton->EditControl());
+}
+
+bool TZCLEditButtonGlyph::IsMouseOverGlyph() {
+  if (!HandleAllocated()) return false;
+  TPoint p;
+  if (!GetCursorPos(p)) return false;
+  return ClientRect().Contains(ScreenToClient(p));
+}
+
+Integer TZCLEditButtonGlyph::CurrentImageIndex() {
+  if (!fButton->EditControl()->GetImages() || !Visible()) return -1;
+  Integer index = fButton->ImageIndex();
+  if (Enabled()) {
+    if (fState == bsHot && fButton->HotImageIndex() != -1) index = fButton->HotImageIndex();
+    else if (fState == bsPushed && fButton->PressedImageIndex() != -1) index = fButton->PressedImageIndex();
+    return index + 1;
+  }
+  return fButton->DisabledImageIndex() != -1 ? fButton->DisabledImageIndex() : index;
+}
+
+void TZCLEditButtonGlyph::PrepareBitmap(Integer imageIndex) {
+  if (imageIndex < 0 || imageIndex == fBitMapIndexLoaded) return;
+  TCustomImageList* images = fButton->EditControl()->GetImages();
+  fBitMap->SetSize(ClientWidth(), ClientHeight());
+  TCanvas* c = fBitMap->Canvas();
+  c->Brush()->SetStyle(bsSolid);
+  c->Brush()->SetColor(imageIndex >= (images ? images->Count() : 0) ? clRed : clFuchsia);
+  c->FillRect(TRect(0, 0, ClientWidth(), ClientHeight()));
+  fBitMap->SetTransparentColor(clFuchsia);
+  fBitMap->SetTransparent(true);
+  if (images && imageIndex < images->Count())
+    images->Draw(c, (ClientWidth() - images->Width()) / 2, (ClientHeight() - images->Height()) / 2, imageIndex, true);
+  fBitMapIndexLoaded = imageIndex;
+}
+
+void TZCLEditButtonGlyph::PaintGlyph(const TRect& rect) {
+  if (!Visible()) return;
+  TZCLCustButtonedEdit* edit = fButton->EditControl();
+  if (TStyleManager::IsCustomStyleActive()) {
+    TColor font = clWindowText, brush = clWindow;
+    ZCLEditStyleColors(edit, font, brush);
+    SetColor(brush);
+  }
+  PrepareBitmap(CurrentImageIndex());
+  TColor back;
+  if (edit->ReadOnly() || !edit->Enabled()) back = edit->EditButtonDisabledColor();
+  else if (fState == bsHot || IsMouseOverGlyph()) back = edit->EditButtonHotColor();
+  else if (edit->Focused()) back = edit->EditButtonFocusedColor();
+  else back = edit->EditButtonNormalColor();
+  TCanvas* c = Canvas();
+  if (back != clFuchsia) {
+    c->Brush()->SetStyle(bsSolid);
+    c->Brush()->SetColor(back);
+    c->FillRect(rect);
+  }
+  if (fBitMapIndexLoaded >= 0) c->Draw(rect.Left, rect.Top, fBitMap);
+}
+
+void TZCLEditButtonGlyph::Paint() {
+  TCustomControl::Paint();
+  if (fButton->EditControl()->GetImages() && Visible()) PaintGlyph(ClientRect());
+}
+
+void TZCLEditButtonGlyph::Repaint_() {
+  Invalidate();
+}
+
+void TZCLEditButtonGlyph::WndProc(vcl::TMessage& message) {
+  TZCLCustButtonedEdit* edit = fButton->EditControl();
+  if (message.Msg == WM_CONTEXTMENU && !edit->PopupMenu()) return;
+  TCustomControl::WndProc(message);
+  switch (message.Msg) {
+    case WM_LBUTTONDOWN:
+      if (TPopupMenu* menu = fButton->DropDownMenu()) {
+        if (!edit->ComponentState().Contains(csDesigning)) {
+          const TPoint p = ClientToScreen(TPoint(0, edit->Height()));
+          menu->Popup(p.X, p.Y);
+        }
+      } else {
+        fState = bsPushed;
+      }
+      Repaint_();
+      break;
+    case WM_LBUTTONUP:
+    case CM_MOUSELEAVE:
+      fState = bsNormal;
+      Repaint_();
+      break;
+    case CM_MOUSEENTER:
+      fState = bsHot;
+      Repaint_();
+      break;
+    case CM_VISIBLECHANGED:
+      fButton->UpdateBounds();
+      Repaint_();
+      break;
+    case CM_STYLECHANGED:
+      ResetBitmapIndex();
+      break;
+    default:
+      break;
+  }
+}
+
+// --- TZCLEditButton ------------------------------------------------------------------------------
+
+TZCLEditButton::TZCLEditButton(TZCLCustButtonedEdit* edit) : fEditControl(edit) {
+  fGlyph = rtl::NewObject<TGlyph>(this);
+}
+
+TZCLEditButton::~TZCLEditButton() {
+  TGlyph* glyph = fGlyph;
+  fGlyph = nullptr;
+  glyph->SetParent(nullptr);
+  rtl::FreeObject(glyph);
+}
+
+rtl::HResult TZCLEditButton::QueryInterface(const rtl::TGUID& iid, void** obj) noexcept {
+  if (rtl::QueryInterfaceTable<IZCLEditButton, rtl::IInterface>(this, iid, obj)) return rtl::S_OK;
+  *obj = nullptr;
+  return rtl::E_NOINTERFACE;
+}
+
+TPersistent* TZCLEditButton::GetOwner() const { return fEditControl; }
+
+Integer TZCLEditButton::Width() const { return fGlyph && fGlyph->Visible() ? fGlyph->Width() : 0; }
+
+void TZCLEditButton::SetImageIndex(Integer value) {
+  if (value == fImageIndex) return;
+  fImageIndex = value;
+  if (fGlyph->State() == TGlyph::bsNormal) fGlyph->Invalidate();
+}
+
+void TZCLEditButton::SetHotImageIndex(Integer value) {
+  if (value == fHotImageIndex) return;
+  fHotImageIndex = value;
+  if (fGlyph->State() == TGlyph::bsHot) fGlyph->Invalidate();
+}
+
+void TZCLEditButton::SetPressedImageIndex(Integer value) {
+  if (value == fPressedImageIndex) return;
+  fPressedImageIndex = value;
+  if (fGlyph->State() == TGlyph::bsPushed) fGlyph->Invalidate();
+}
+
+void TZCLEditButton::SetDisabledImageIndex(Integer value) {
+  if (value == fDisabledImageIndex) return;
+  fDisabledImageIndex = value;
+  if (!fGlyph->Enabled()) fGlyph->Invalidate();
+}
+
+void TZCLEditButton::SetImageWidth(Integer value) {
+  fImageWidth = value;
+  UpdateBounds();
+}
+
+void TZCLEditButton::SetDropDownMenu(TPopupMenu* value) {
+  if (fDropDownMenu == value) return;
+  fDropDownMenu = value;
+  if (value) value->FreeNotification(fEditControl);
+}
+
+bool TZCLEditButton::Enabled() const { return fGlyph->Enabled(); }
+
+void TZCLEditButton::SetEnabled(bool value) {
+  if (value == fGlyph->Enabled()) return;
+  fGlyph->SetEnabled(value);
+  fGlyph->Invalidate();
+}
+
+bool TZCLEditButton::Visible() const { return fGlyph->Visible(); }
+
+void TZCLEditButton::SetVisible(bool value) {
+  fGlyph->SetVisible(value);
+  fEditControl->UpdateEditMargins();
+}
+
+String TZCLEditButton::Hint() const { return fGlyph->Hint(); }
+
+void TZCLEditButton::SetHint(StringView value) {
+  if (fGlyph->Hint() != value) fGlyph->SetHint(value);
+}
+
+void TZCLEditButton::UpdateBounds() {
+  if (!fGlyph) return;
+  const Integer width = fImageWidth;
+  Integer height = fEditControl->Height() - 2;
+  Integer left = fEditControl->Width() - width - 3;
+  if (fEditControl->BorderStyle() != bsNone) {
+    left -= 1;
+    height -= 2;
+  }
+  fGlyph->SetBounds(left, 0, width, std::max(0, height));
+  fGlyph->ResetBitmapIndex();
+}
+
+// --- TZCLCustButtonedEdit ------------------------------------------------------------------------
+
+TZCLCustButtonedEdit::TZCLCustButtonedEdit(TComponent* owner) : TZCLCustEdit(owner) {
+  FCanvas = rtl::NewObject<TControlCanvas>();
+  FCanvas->SetControl(this);
+  FImageChangeLink = rtl::NewObject<TChangeLink>();
+  FImageChangeLink->SetOnChange(rtl::MethodOf<&TZCLCustButtonedEdit::ImagesChanged>(this));
+  fButton = rtl::NewObject<TZCLEditButton>(this);
+  fButton->Glyph()->OnClick = rtl::MethodOf<&TZCLCustButtonedEdit::GlyphClick>(this);
+  InitButtonColors();
+}
+
+TZCLCustButtonedEdit::~TZCLCustButtonedEdit() {
+  if (FImages) {
+    FImages->UnRegisterChanges(FImageChangeLink);
+    if (FImages->Owner() == this) rtl::FreeObject(FImages);
+    FImages = nullptr;
+  }
+  rtl::FreeObject(FCanvas);
+  rtl::FreeObject(FImageChangeLink);
+  TZCLEditButton* button = fButton;
+  fButton = nullptr;
+  rtl::FreeObject(button);
+}
+
+void TZCLCustButtonedEdit::TakeImages(TCustomImageList* value) {
+  FImages = value;
+  if (!value) return;
+  value->RegisterChanges(FImageChangeLink);
+  value->FreeNotification(this);
+  fButton->SetImageWidth(value->Width());
+}
+
+TCustomImageList* TZCLCustButtonedEdit::GetImages() {
+  if (!FImages && TStyleManager::IsCustomStyleActive()) {
+    if (auto registry = ContextQuery<IZtImageListACe>(ZtTopContext().get())) {
+      if (TCustomImageList* list = registry->GetImageList(u"ComponentImages")) {
+        TakeImages(list);
+        InitButtonImages();
+      }
+    }
+  }
+  return FImages;
+}
+
+void TZCLCustButtonedEdit::SetImages(TCustomImageList* value) {
+  if (value == FImages) return;
+  if (FImages) {
+    if (FImages->Owner() == this) rtl::FreeObject(FImages);
+    else FImages->UnRegisterChanges(FImageChangeLink);
+  }
+  FImages = nullptr;
+  TakeImages(value);
+  if (fButton) {
+    fButton->UpdateBounds();
+    UpdateEditMargins();
+  }
+}
+
+void TZCLCustButtonedEdit::ImagesChanged(rtl::TObject*) {
+  if (HandleAllocated()) UpdateEditMargins();
+}
+
+void TZCLCustButtonedEdit::InitButtonImages() {
+  fButton->SetImageIndex(2);
+  fButton->SetDisabledImageIndex(0);
+  fButton->SetHotImageIndex(4);
+  fButton->SetPressedImageIndex(4);
+}
+
+void TZCLCustButtonedEdit::InitButtonColors() {
+  auto styles = ContextQuery<IZtVeltoStyleManagerACe>(ZtTopContext().get());
+  if (!TStyleManager::IsCustomStyleActive()) {
+    fEditButtonNormalColor = clFuchsia;
+    fEditButtonDisabledColor = clFuchsia;
+    fEditButtonHotColor = styles ? styles->GetVELTOColor(u"qcl_EditButtonHot") : clFuchsia;
+    return;
+  }
+  const auto named = [&](StringView name) { return styles ? styles->GetVELTOColor(name) : clFuchsia; };
+  fEditButtonNormalColor = named(u"qcl_EditBackEnabled");
+  fEditButtonDisabledColor = named(u"qcl_EditBackDisabled");
+  fEditButtonHotColor = named(u"qcl_EditBackEnabled");
+  fEditButtonFocusedColor = named(u"qcl_EditBackEnabled");
+}
+
+void TZCLCustButtonedEdit::ButtonClick() {
+  if (Bound()) DataLink()->Edit();
+  if (OnButtonClick) OnButtonClick(this);
+  else DoButtonClick();
+}
+
+void TZCLCustButtonedEdit::DoButtonClick() {
+  if (IsPopupShown()) CloseUp(true);
+  else DropDown(true);
+}
+
+void TZCLCustButtonedEdit::GlyphClick(rtl::TObject*) {
+  const auto profiler = [this]() -> IPtr<IZtProfiler> {
+    IPtr<IZtProfiler> out;
+    if (!fProfiler)
+      if (auto service = ContextQuery<IZtProfilerACe>(ZtTopContext().get())) fProfiler = service->GetCPNTProfiler();
+    if (fProfiler) Supports(fProfiler, out);
+    return out;
+  };
+  if (auto p = profiler()) p->EnterProc(Name(), u"OnGlyphButtonClick", nullptr);
+  try {
+    RevealAndFocus(this);
+    ButtonClick();
+  } catch (...) {
+    if (auto p = profiler()) p->ExitProc(Name(), u"OnGlyphButtonClick", nullptr);
+    throw;
+  }
+  if (auto p = profiler()) p->ExitProc(Name(), u"OnGlyphButtonClick", nullptr);
+}
+
+void TZCLCustButtonedEdit::KeyDown(Word& key, vcl::TShiftState shift) {
+  if (fButton->Visible() && ShortCut(key, shift) == fClickKey) {
+    fButton->Click();
+    key = 0;
+    return;
+  }
+  TZCLCustEdit::KeyDown(key, shift);
+}
+
+void TZCLCustButtonedEdit::Notification(TComponent* component, TOperation operation) {
+  TZCLCustEdit::Notification(component, operation);
+  if (operation != opRemove || !fButton) return;
+  if (component == FImages) {
+    FImages = nullptr;
+    fButton->UpdateBounds();
+    UpdateEditMargins();
+  }
+  if (component == fButton->DropDownMenu()) fButton->SetDropDownMenu(nullptr);
+}
+
+void TZCLCustButtonedEdit::UpdateEditMargins() {
+  if (!HandleAllocated() || !fButton) return;
+  const Integer right = fButton->Visible() ? fButton->Glyph()->Width() + 1 : 0;
+  Perform(EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MakeLParam(0, Word(right)));
+  DoSetTextHint(TextHint());
+  Invalidate();
+}
+
+void TZCLCustButtonedEdit::DefaultHandler(vcl::TMessage& message) { TZCLCustEdit::DefaultHandler(message); }
+
+void TZCLCustButtonedEdit::WndProc(vcl::TMessage& message) {
+  const bool loading = ComponentState().Contains(csLoading);
+  switch (message.Msg) {
+    case EM_SETREADONLY:
+      TZCLCustEdit::WndProc(message);
+      if (fButton) fButton->SetEnabled(message.WParam == 0);
+      return;
+    case CM_STYLECHANGED:
+      TZCLCustEdit::WndProc(message);
+      SetImages(nullptr);
+      InitButtonColors();
+      return;
+    default:
+      break;
+  }
+  TZCLCustEdit::WndProc(message);
+  if (!fButton) return;
+  switch (message.Msg) {
+    case WM_SIZE:
+    case WM_WINDOWPOSCHANGED:
+      fButton->UpdateBounds();
+      break;
+    case CM_FONTCHANGED:
+      if (!loading) UpdateEditMargins();
+      break;
+    case CM_CTL3DCHANGED:
+    case CM_BORDERCHANGED:
+      if (!loading) fButton->UpdateBounds();
+      break;
+    case CM_MOUSEENTER:
+    case CM_MOUSELEAVE:
+      Invalidate();
+      fButton->Glyph()->Invalidate();
+      break;
+    default:
+      break;
+  }
+}
+
+// --- style hook ----------------------------------------------------------------------------------
+
+void ZCLEditStyleColors(TWinControl* control, TColor& fontColor, TColor& brushColor) {
+  TCustomStyleServices* style = StyleServices();
+  auto* edit = dynamic_cast<TZCLCustEdit*>(control);
+  const bool disabled = edit ? (edit->ReadOnly() || !edit->Enabled()) : !control->Enabled();
+  if (disabled) {
+    brushColor = style->GetStyleColor(scEditDisabled);
+    fontColor = style->GetStyleFontColor(sfEditBoxTextDisabled);
+    return;
+  }
+  if (!edit) {
+    brushColor = style->GetStyleColor(scEdit);
+    fontColor = style->GetStyleFontColor(sfEditBoxTextNormal);
+    return;
+  }
+  const auto isSystem = [](TColor c) { return (Cardinal(c) & 0xFF000000u) != 0; };
+  brushColor = isSystem(edit->Color()) ? style->GetStyleColor(scEdit) : edit->Color();
+  fontColor = isSystem(edit->Font()->Color()) ? style->GetStyleFontColor(sfEditBoxTextNormal) : edit->Font()->Color();
+}
+
+TZCLCustEditStyleHook::TZCLCustEditStyleHook(TWinControl* control) : TEditStyleHook(control) { UpdateColors(); }
+
+void TZCLCustEditStyleHook::UpdateColors() {
+  if (!StyleActive()) {
+    TEditStyleHook::UpdateColors();
+    return;
+  }
+  TColor font = clWindowText, brush = clWindow;
+  ZCLEditStyleColors(Control(), font, brush);
+  Brush()->SetColor(brush);
+  SetFontColor(font);
+}
+
+void TZCLCustEditStyleHook::WndProc(vcl::TMessage& message) {
+  switch (message.Msg) {
+    case EM_SETREADONLY:
+    case CM_ENABLEDCHANGED:
+    case CM_COLORCHANGED:
+    case CM_FONTCHANGED:
+      if (StyleActive()) UpdateColors();
+      break;
+    default:
+      break;
+  }
+  TEditStyleHook::WndProc(message);
+  if (message.Msg == WM_ERASEBKGND) InvalidateNC();
+}
+
+void TZCLCustEditStyleHook::PaintBackground(TCanvas* canvas) {
+  if (StyleActive())
+    if (auto* edit = dynamic_cast<TZCLCustButtonedEdit*>(Control()); edit && edit->Button()->Visible()) {
+      const TRect r = edit->Button()->Glyph()->BoundsRect();
+      ExcludeClipRect(canvas->Handle(), r.Left, r.Top, r.Right, r.Bottom);
+    }
+  TEditStyleHook::PaintBackground(canvas);
+}
+
+void TZCLCustEditStyleHook::PaintNC(TCanvas* canvas) {
+  if (!StyleActive()) {
+    TEditStyleHook::PaintNC(canvas);
+    return;
+  }
+  if (!Handle()) return;
+  UpdateColors();
+  TRect r;
+  GetWindowRect(Handle(), r);
+  r.Offset(-r.Left, -r.Top);
+  HDC dc = canvas->Handle();
+  const Integer saved = SaveDC(dc);
+  canvas->Brush()->SetStyle(bsSolid);
+  canvas->Brush()->SetColor(clWhite);
+  canvas->FrameRect(r);
+  canvas->FrameRect(TRect(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1));
+  // Only the frame: the client area is the control's.
+  const Integer fx = (r.Width() - Control()->ClientWidth()) / 2, fy = (r.Height() - Control()->ClientHeight()) / 2;
+  ExcludeClipRect(dc, fx, fy, fx + Control()->ClientWidth(), fy + Control()->ClientHeight());
+  auto* edit = dynamic_cast<TZCLCustEdit*>(Control());
+  const bool editable = edit && !edit->ReadOnly() && edit->Enabled();
+  const char16_t* name = u"qcl_EditFrameUnfocused";
+  if (edit) {
+    if (Focused()) name = edit->ShowFrameOnFocus() && editable ? u"qcl_EditFocusFrame" : u"qcl_EditFrameDisabled";
+    else name = editable ? u"qcl_EditFrameUnfocused" : u"qcl_EditFrameDisabled";
+  }
+  TColor color = clGray;
+  if (auto styles = ContextQuery<IZtVeltoStyleManagerACe>(ZtTopContext().get())) color = styles->GetVELTOColor(name);
+  canvas->Brush()->SetStyle(bsClear);
+  canvas->Pen()->SetColor(color);
+  canvas->RoundRect(1, 1, r.Width() - 1, r.Height() - 1, 2, 2);
+  RestoreDC(dc, saved);
+}
+
+// --- unit start-up -------------------------------------------------------------------------------
+
+void InitializeZCLEdit() {
+  TStyleManager::RegisterStyleHook(TZCLEdit::StaticClass(),
+                                   StyleHookClass<TZCLCustEditStyleHook>(u"TZCLCustEditStyleHook"));
+}
+
+void FinalizeZCLEdit() {
+  TStyleManager::UnRegisterStyleHook(TZCLEdit::StaticClass(),
+                                     StyleHookClass<TZCLCustEditStyleHook>(u"TZCLCustEditStyleHook"));
+}
 
 }  // namespace zt

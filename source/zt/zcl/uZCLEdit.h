@@ -19,7 +19,11 @@
 // overriding the virtual operations declared below, in this order.
 #pragma once
 
+#include "platform/graphics/GfxImageList.h"
+#include "platform/styles/StyleHooks.h"
 #include "platform/vcl/VclMask.h"
+#include "platform/vcl/VclMenus.h"
+#include "platform/vcl/VclShortCuts.h"
 #include "zt/zcl/iZCLEdit.h"
 #include "zt/zcl/uZCLPopupWindow.h"
 #include "zt/zcl/uZtDataLinks.h"
@@ -89,7 +93,7 @@ class TZCLCustEdit : public vcl::TCustomMaskEdit,
   virtual void DataChange();
   virtual void BeforeEditingChange(rtl::TObject*) {}
   virtual void EditingChange();
-  virtual void SetInheritedReadOnly(bool value) { vcl::TCustomMaskEdit::SetReadOnly(value); }
+  virtual void SetInheritedReadOnly(bool value) { SetPlatformReadOnly(value); }
   virtual TZCLPopupWindow* CreatePopup() { return nullptr; }
   virtual void BeforeDropDown() {}
   virtual void BeforeCloseUp() {}
@@ -125,6 +129,8 @@ class TZCLCustEdit : public vcl::TCustomMaskEdit,
   vcl::TPoint PopupPosition();
   void RecreateCaret();
   void EnsureDataLink();
+  // The masked edit's own read-only state, through EM_SETREADONLY.
+  void SetPlatformReadOnly(bool value) { Perform(vcl::EM_SETREADONLY, value ? 1 : 0); }
 
   void Change() override;
   void KeyDown(Word& key, vcl::TShiftState shift) override;
@@ -159,5 +165,186 @@ class TZCLCustEdit : public vcl::TCustomMaskEdit,
   bool fBaseReadOnly = false;
 };
 
+
+// --- the buttoned edit -------------------------------------------------------------------------
+
+class TZCLCustButtonedEdit;
+class TZCLEditButton;
+
+// The button's window: a child of the edit at its right edge that shows
+// the current image of the button's image list.
+class TZCLEditButtonGlyph : public vcl::TCustomControl {
+  VCL_CLASS(TZCLEditButtonGlyph, vcl::TCustomControl)
+  enum TButtonState : Byte { bsNormal, bsHot, bsPushed };
+  explicit TZCLEditButtonGlyph(TZCLEditButton* button);
+  ~TZCLEditButtonGlyph() override;
+
+  TButtonState State() const { return fState; }
+  TZCLEditButton* Button() const { return fButton; }
+  void Click() override;
+  void PaintGlyph(const vcl::TRect& rect);
+  void ResetBitmapIndex() { fBitMapIndexLoaded = -1; }
+  // -1 without an image list or while hidden; otherwise the image of the
+  // state (see the header of TZCLEditButton).
+  Integer CurrentImageIndex();
+  void PrepareBitmap(Integer imageIndex);
+  bool IsMouseOverGlyph();
+
+ protected:
+  void CreateParams(vcl::TCreateParams& params) override;
+  void CreateWnd() override;
+  void Paint() override;
+  void WndProc(vcl::TMessage& message) override;
+
+ private:
+  void Repaint_();
+  TZCLEditButton* fButton;
+  TButtonState fState = bsNormal;
+  vcl::TBitmap* fBitMap = nullptr;
+  Integer fBitMapIndexLoaded = -1;
+};
+
+// The embedded button of a buttoned edit. Image choice: the normal image
+// is ImageIndex + 1; hot and pressed take HotImageIndex and
+// PressedImageIndex + 1 when set; a disabled button shows
+// DisabledImageIndex as it stands (or ImageIndex + 1 when unset). An index
+// beyond the list paints the button red.
+class TZCLEditButton : public vcl::TPersistent, public virtual IZCLEditButton {
+  VCL_CLASS(TZCLEditButton, vcl::TPersistent)
+  using TGlyph = TZCLEditButtonGlyph;
+  explicit TZCLEditButton(TZCLCustButtonedEdit* edit);
+  ~TZCLEditButton() override;
+
+  // Not counted: the edit owns the button.
+  rtl::HResult QueryInterface(const rtl::TGUID& iid, void** obj) noexcept override;
+  Integer _AddRef() noexcept override { return -1; }
+  Integer _Release() override { return -1; }
+  Integer GetWidth() override { return Width(); }
+
+  TZCLCustButtonedEdit* EditControl() const { return fEditControl; }
+  TGlyph* Glyph() const { return fGlyph; }
+  // The glyph's width while visible, else 0.
+  Integer Width() const;
+  Integer ImageIndex() const { return fImageIndex; }
+  void SetImageIndex(Integer value);
+  Integer HotImageIndex() const { return fHotImageIndex; }
+  void SetHotImageIndex(Integer value);
+  Integer PressedImageIndex() const { return fPressedImageIndex; }
+  void SetPressedImageIndex(Integer value);
+  Integer DisabledImageIndex() const { return fDisabledImageIndex; }
+  void SetDisabledImageIndex(Integer value);
+  Integer ImageWidth() const { return fImageWidth; }
+  void SetImageWidth(Integer value);
+  vcl::TPopupMenu* DropDownMenu() const { return fDropDownMenu; }
+  void SetDropDownMenu(vcl::TPopupMenu* value);
+  bool Enabled() const;
+  void SetEnabled(bool value);
+  bool Visible() const;
+  void SetVisible(bool value);
+  String Hint() const;
+  void SetHint(StringView value);
+  void Click() { fGlyph->Click(); }
+  // Places the glyph at the edit's right edge inside its border and bevels.
+  virtual void UpdateBounds();
+
+ protected:
+  vcl::TPersistent* GetOwner() const override;
+
+ private:
+  Integer fImageIndex = -1;
+  Integer fDisabledImageIndex = -1;
+  Integer fHotImageIndex = -1;
+  Integer fPressedImageIndex = -1;
+  vcl::TPopupMenu* fDropDownMenu = nullptr;
+  TZCLCustButtonedEdit* fEditControl;
+  TGlyph* fGlyph = nullptr;
+  Integer fImageWidth = 16;
+};
+
+// The edit with a button at its right edge. The button starts hidden;
+// when shown, its width is kept free of text, Alt+Down (ClickKey) clicks
+// it, and a click puts the link into edit mode and runs OnButtonClick, or
+// else drops the popup down (or closes it accepting). Read-only edits
+// disable the button.
+class TZCLCustButtonedEdit : public TZCLCustEdit, public virtual IZCLButtonInCustomEdit {
+  VCL_CLASS(TZCLCustButtonedEdit, TZCLCustEdit)
+  explicit TZCLCustButtonedEdit(vcl::TComponent* owner = nullptr);
+  ~TZCLCustButtonedEdit() override;
+  ZT_INTERFACE_TABLE(TZCLCustEdit, IZCLButtonInCustomEdit)
+
+  IZCLEditButton* GetButton() override { return fButton; }
+  TZCLEditButton* Button() const { return fButton; }
+  void SetButton(TZCLEditButton* value) { fButton->Assign(value); }
+  // The button's images: set, or "ComponentImages" of the image-list
+  // registry under a custom style.
+  vcl::TCustomImageList* GetImages();
+  void SetImages(vcl::TCustomImageList* value);
+  vcl::TShortCut ClickKey() const { return fClickKey; }
+  void SetClickKey(vcl::TShortCut value) { fClickKey = value; }
+  vcl::TColor EditButtonNormalColor() const { return fEditButtonNormalColor; }
+  vcl::TColor EditButtonDisabledColor() const { return fEditButtonDisabledColor; }
+  vcl::TColor EditButtonHotColor() const { return fEditButtonHotColor; }
+  vcl::TColor EditButtonFocusedColor() const { return fEditButtonFocusedColor; }
+  rtl::TNotifyEvent OnButtonClick;
+
+  void WndProc(vcl::TMessage& message) override;
+  void DefaultHandler(vcl::TMessage& message) override;
+  void UpdateEditMargins() override;
+
+  virtual void InitButtonImages();
+  virtual void InitButtonColors();
+  virtual void ButtonClick();
+  virtual void DoButtonClick();
+
+ protected:
+  void KeyDown(Word& key, vcl::TShiftState shift) override;
+  void Notification(vcl::TComponent* component, vcl::TOperation operation) override;
+
+ private:
+  friend class TZCLEditButtonGlyph;
+  void ImagesChanged(rtl::TObject* sender);
+  void GlyphClick(rtl::TObject* sender);
+  void TakeImages(vcl::TCustomImageList* value);
+
+  vcl::TControlCanvas* FCanvas = nullptr;
+  vcl::TCustomImageList* FImages = nullptr;
+  vcl::TChangeLink* FImageChangeLink = nullptr;
+  TZCLEditButton* fButton = nullptr;
+  vcl::TShortCut fClickKey = 32808;  // Alt+Down
+  vcl::TColor fEditButtonNormalColor = vcl::clFuchsia;
+  vcl::TColor fEditButtonDisabledColor = vcl::clFuchsia;
+  vcl::TColor fEditButtonHotColor = vcl::clFuchsia;
+  vcl::TColor fEditButtonFocusedColor = 0;
+  IPtr<IInterface> fProfiler;
+};
+
+class TZCLEdit : public TZCLCustButtonedEdit {
+  VCL_CLASS(TZCLEdit, TZCLCustButtonedEdit)
+  explicit TZCLEdit(vcl::TComponent* owner = nullptr) : TZCLCustButtonedEdit(owner) {}
+};
+
+// The colours a framework edit paints with under a custom style: the
+// disabled look for read-only or disabled framework edits (and disabled
+// other controls), else the edit's own colours where they are not system
+// colours.
+void ZCLEditStyleColors(vcl::TWinControl* control, vcl::TColor& fontColor, vcl::TColor& brushColor);
+
+// Frame and background of framework edits under a custom style: a rounded
+// frame in the named colour of the edit's state, the glyph left out of the
+// background.
+class TZCLCustEditStyleHook : public vcl::TEditStyleHook {
+ public:
+  explicit TZCLCustEditStyleHook(vcl::TWinControl* control);
+
+ protected:
+  void WndProc(vcl::TMessage& message) override;
+  void PaintBackground(vcl::TCanvas* canvas) override;
+  void PaintNC(vcl::TCanvas* canvas) override;
+  void UpdateColors() override;
+};
+
+// Unit start-up: the style hook for TZCLEdit.
+void InitializeZCLEdit();
+void FinalizeZCLEdit();
 
 }  // namespace zt

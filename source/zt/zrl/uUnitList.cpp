@@ -57,7 +57,9 @@
 #include "zt/zcl/uZCLImage.h"
 #include "zt/zcl/uWaitWin.h"
 #include "zt/zcl/uZCLFunc.h"
+#include "zt/zcl/uZCLEdit.h"
 #include "zt/zcl/uZCLLabel.h"
+#include "zt/zcl/uZtEdit.h"
 #include "zt/zcl/uZVclComCtrls.h"
 #include "zt/zcl/uZCLButton.h"
 #include "zt/zcl/uZCLPanel.h"
@@ -175,6 +177,8 @@ const rtl::TUnitEntry kUnits[] = {
     {"uZCLPanel", InitializeZCLPanel, FinalizeZCLPanel},
     {"iZCLDialogs", nullptr, FinalizeZCLDialogs},
     {"uZCLLabel", InitializeZCLLabel, FinalizeZCLLabel},
+    {"uZCLEdit", InitializeZCLEdit, FinalizeZCLEdit},
+    {"uZtEdit", InitializeZtEdit, FinalizeZtEdit},
     {"uZVclComCtrls", InitializeZVclComCtrls, FinalizeZVclComCtrls},
     {"uFrame", InitializeFrame, FinalizeFrame},
     {"aRunConsts", InitializeRunConsts, FinalizeRunConsts},

@@ -429,6 +429,12 @@ void RenderEditForm(const std::string& suffix) {
   TDateTestEdit* readOnly = add(u"edtReadOnly", 100);
   readOnly->SetText(u"len na čítanie");
   readOnly->SetReadOnly(true);
+  auto* buttoned = rtl::NewObject<TZCLEdit>(form.get());
+  buttoned->SetName(u"edtButtoned");
+  buttoned->SetBounds(10, 165, 180, 23);
+  buttoned->SetParent(form.get());
+  buttoned->SetText(u"s tlačidlom");
+  buttoned->Button()->SetVisible(true);
   TDateTestEdit* date = add(u"edtDate", 130);
   date->SetText(u"");
   form->Show();
