@@ -194,8 +194,13 @@ TEST(ZtEdit, TheDataSetMayRefuseTypedCharacters) {
 }
 
 TEST(ZCLEditStyleHook, IsRegisteredForThePublishedAndTheProductEdit) {
+  // Registrations are counted: the units' start-up adds one each.
+  InitializeZCLEdit();
+  InitializeZtEdit();
   EXPECT_EQ(vcl::TStyleManager::HookClassFor(TZCLEdit::StaticClass())->Name, u"TZCLCustEditStyleHook");
   EXPECT_EQ(vcl::TStyleManager::HookClassFor(TZtEdit::StaticClass())->Name, u"TZCLCustEditStyleHook");
+  FinalizeZtEdit();
+  FinalizeZCLEdit();
 }
 
 }  // namespace
