@@ -532,10 +532,16 @@ void TZCLMessageBoxForm::FitFormToMonitor() {
 }
 
 String TZCLMessageBoxForm::ClipboardText() {
-  const String dashes = String(27, u'-') + u"\r\n";
-  String buttons;
-  for (const TMsgDlgBtn b : FButtons) buttons += WithoutAmpersands(MsgDlgBtnCaption(b)) + u"   ";
-  return dashes + Caption() + u"\r\n" + dashes + FLabel->Caption() + u"\r\n" + dashes + buttons + u"\r\n" + dashes;
+  // Appended piece by piece (a chain of + over the 29-character rule trips
+  // a false out-of-bounds warning of the compiler in some unity batches).
+  String dashes(27, u'-');
+  dashes.append(u"\r\n");
+  String text = dashes;
+  text.append(Caption()).append(u"\r\n").append(dashes);
+  text.append(FLabel->Caption()).append(u"\r\n").append(dashes);
+  for (const TMsgDlgBtn b : FButtons) text.append(WithoutAmpersands(MsgDlgBtnCaption(b))).append(u"   ");
+  text.append(u"\r\n").append(dashes);
+  return text;
 }
 
 void TZCLMessageBoxForm::CopyClick(TObject*) {

@@ -64,6 +64,7 @@
 #include "zt/zcl/uZCLButton.h"
 #include "zt/zcl/uZCLPanel.h"
 #include "zt/zcl/uFrame.h"
+#include "zt/zcl/uFrameController.h"
 #include "base/lib/Core/uContainers.h"
 #include "base/lib/Core/uHBDBanks.h"
 #include "base/lib/Core/uMarshal.h"
@@ -181,6 +182,7 @@ const rtl::TUnitEntry kUnits[] = {
     {"uZtEdit", InitializeZtEdit, FinalizeZtEdit},
     {"uZVclComCtrls", InitializeZVclComCtrls, FinalizeZVclComCtrls},
     {"uFrame", InitializeFrame, FinalizeFrame},
+    {"uFrameController", InitializeFrameController, FinalizeFrameController},
     {"aRunConsts", InitializeRunConsts, FinalizeRunConsts},
     {"uVUBDriver", InitializeVUBDriver, FinalizeVUBDriver},
     // The library host goes last: its running project is the first thing
