@@ -77,6 +77,7 @@
 #include "base/lib/Core/Backend.Types.h"
 #include "base/lib/Core/uDataProtectionClassDescriptors.h"
 #include "base/lib/Core/uDescriptors.h"
+#include "base/lib/Core/uDefRollDescriptor.h"
 #include "base/lib/Core/uDynamicSQLDescriptor.h"
 #include "base/lib/Core/uNonNativeClient.h"
 #include "base/lib/Core/uRepObj.h"
@@ -155,6 +156,7 @@ const rtl::TUnitEntry kUnits[] = {
     {"uRepObj", InitializeRepObj, nullptr},
     {"uDataProtectionClassDescriptors", InitializeDataProtectionClassDescriptors, nullptr},
     {"uDynamicSQLDescriptor", InitializeDynamicSQLDescriptor, FinalizeDynamicSQLDescriptor},
+    {"uDefRollDescriptor", InitializeDefRollDescriptor, nullptr},
     {"iStructureManagerACe", InitializeStructureManager, FinalizeStructureManager},
     {"iOperations", InitializeOperations, FinalizeOperations},
     {"iBOLinks", nullptr, FinalizeBOLinks},

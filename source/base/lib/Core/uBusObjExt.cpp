@@ -2,11 +2,13 @@
 #include "base/lib/Core/uBusObjExt.h"
 
 #include <cmath>
+#include <memory>
 
 #include "base/lib/Core/iStructureManagerACe.h"
 #include "base/lib/Core/iStructures.h"
 #include "base/lib/Core/iZantor.h"
 #include "base/lib/Core/uBusObjX.h"
+#include "base/lib/Core/uContainers.h"
 #include "base/lib/Core/uCoreFunc.h"
 #include "base/lib/Core/uIndivisibleQuantity.h"
 #include "platform/rtl/RtlFormat.h"
@@ -363,6 +365,143 @@ bool TZtIndivisibleQuantityValidationExtension::FieldValidate(Integer code) {
 }
 
 // ===========================================================================
+// Total-price validation
+
+TZtTotalPriceValidationExtension::TZtTotalPriceValidationExtension(IZtBusinessObject* object)
+    : fObj(ZtInterfaceToCOMObject(object)) {
+  IPtr<IZtBusinessData> data = IntfCast<IZtBusinessData>(object);
+  struct TEntry {
+    const char16_t* Name;
+    Integer* Code;
+    Integer* Precision;
+  };
+  for (const TEntry& e : {TEntry{u"TotalPrice", &fFldTotalPrice, &fFldTotalPricePrecision},
+                          TEntry{u"UnitPrice", &fFldUnitPrice, &fFldUnitPricePrecision},
+                          TEntry{u"Quantity", &fFldQuantity, &fFldQuantityPrecision},
+                          TEntry{u"UnitRate", &fFldUnitRate, &fFldUnitRatePrecision}}) {
+    *e.Code = data->GetFieldCode(e.Name);
+    ZT_ASSERT(*e.Code != 0);
+    TZtBusinessFieldDescRecord desc;
+    const bool found = data->FindFieldDesc(*e.Code, desc);
+    ZT_ASSERT(found);
+    *e.Precision = desc.Precision;
+  }
+  ZT_ASSERT(data->GetFieldCode(u"QUnit") != 0);
+}
+
+IInterface* TZtTotalPriceValidationExtension::BusinessObjectInterface() const {
+  ZT_ASSERT(fObj != nullptr);
+  return ExtMainInterface(fObj);
+}
+
+double TZtTotalPriceValidationExtension::ReadFloat(Integer code) {
+  std::unique_ptr<TZtFloatParameter> value(NewObject<TZtFloatParameter>());
+  IntfCast<IZtBOFieldValueReader>(BusinessObjectInterface())->GetFieldValue(code, value.get(), nullptr);
+  return value->AsFloat();
+}
+
+Integer TZtTotalPriceValidationExtension::HeaderPricePrecision() {
+  IPtr<IZtDataRow> row;
+  const bool isRow = Supports<IZtDataRow>(BusinessObjectInterface(), row);
+  ZT_ASSERT(isRow);
+  IPtr<IZtBusinessMoniker> header = row->GetHeader();
+  const bool headerNull = !header || header->GetIsNull();
+  IPtr<IZtBusinessObject> headerObject;
+  if (!headerNull) {
+    headerObject = header->GetBusinessObject();
+    IPtr<IZtNestedDataRow> nested;
+    if (Supports<IZtNestedDataRow>(headerObject.get(), nested)) headerObject = nested->GetNestedHeader()->GetBusinessObject();
+  }
+  if (!fLoadedHeaderFieldCodePricePrecision && !headerNull) {
+    fLoadedHeaderFieldCodePricePrecision = true;
+    fFldHeaderPricePrecision = IntfCast<IZtBusinessData>(headerObject.get())->GetFieldCode(u"PricePrecision");
+  }
+  if (fFldHeaderPricePrecision == 0) return -1;
+  ZT_ASSERT(!headerNull);
+  std::unique_ptr<TZtIntegerParameter> kind(NewObject<TZtIntegerParameter>());
+  IntfCast<IZtBOFieldValueReader>(headerObject.get())->GetFieldValue(fFldHeaderPricePrecision, kind.get(), nullptr);
+  return kind->AsInteger();
+}
+
+bool TZtTotalPriceValidationExtension::FieldValidate(Integer code) {
+  if (code != fFldTotalPrice) return true;
+  IPtr<IZtBusinessObject> object = IntfCast<IZtBusinessObject>(BusinessObjectInterface());
+  const TZtBusinessObjectStates state = object->GetState();
+  if (!state.Contains(osNew) && !state.Contains(osUpdated)) return true;
+  if (!object->IsFieldChange(fFldTotalPrice) && !object->IsFieldChange(fFldUnitPrice) &&
+      !object->IsFieldChange(fFldUnitRate) && !object->IsFieldChange(fFldQuantity))
+    return true;
+  const double totalPrice = ReadFloat(fFldTotalPrice);
+  const double unitPrice = ReadFloat(fFldUnitPrice);
+  const double quantity = ReadFloat(fFldQuantity);
+  const double unitRate = ReadFloat(fFldUnitRate);
+  const bool unitPriceZero = CFxFloat::IsZero(unitPrice, fFldUnitPricePrecision);
+  IPtr<IZtAlternativeTotalPrice> alternative;
+  if (!unitPriceZero && Supports<IZtAlternativeTotalPrice>(BusinessObjectInterface(), alternative)) {
+    const double price = IntfCast<IZtAlternativeTotalPriceValue>(BusinessObjectInterface())->GetAlternativeTotalPrice();
+    if (CFxFloat::Equal2(price, totalPrice)) return true;
+  }
+  if (unitPriceZero) return true;
+  // Without a unit rate no expected price can be computed: nothing to check.
+  if (unitRate == 0) return true;
+  const Integer quantityDecimals = fFldQuantityPrecision - CFxFloat::DecimalPlacesCount(unitRate);
+  const double unitQuantity = CFxFloat::RoundArithmetic(quantity / unitRate, quantityDecimals);
+  double expected = unitPrice * unitQuantity;
+  const Integer kind = HeaderPricePrecision();
+  if (kind != -1) expected = ZtRoundPriceByKind(expected, kind);
+  if (CFxFloat::Equal(expected, totalPrice, fFldTotalPricePrecision)) return true;
+  IntfCast<IZtBOValidationErrors>(BusinessObjectInterface())
+      ->AddFieldError(fFldTotalPrice, SZtTotalPriceMessage,
+                      {ZtFloatToGroupedText(totalPrice, 15, fFldTotalPricePrecision),
+                       ZtFloatToGroupedText(unitPrice, 15, fFldUnitPricePrecision),
+                       ZtFloatToGroupedText(quantity / unitRate, 15, quantityDecimals),
+                       object->GetFieldValueAsString(u"QUnit")});
+  return false;
+}
+
+// ===========================================================================
+// Assign extension
+
+TZtAssignExtension::TZtAssignExtension() : fAssignFuncs(TZtInterfaceList::New()) {}
+
+void TZtAssignExtension::AddAssignFunc(IZtBOAssignFunc* assignFunc) { fAssignFuncs->Add(assignFunc); }
+
+Integer TZtAssignExtension::GetCount() { return fAssignFuncs->GetCount(); }
+
+IPtr<IZtBOAssignFunc> TZtAssignExtension::GetAssignFunc(Integer index) {
+  return IntfCast<IZtBOAssignFunc>(fAssignFuncs->GetItem(index).get());
+}
+
+IPtr<IZtBOAssignFunc> TZtAssignExtension::FindAssignFunc(const TGUID& id) {
+  for (Integer i = 0; i < GetCount(); ++i) {
+    IPtr<IZtBOAssignFunc> func = GetAssignFunc(i);
+    if (func->GetID() == id) return func;
+  }
+  return nullptr;
+}
+
+void TZtAssignExtension::Assign(IZtBusinessObject* source) {
+  IPtr<IZtBOAssignExtension> sourceExtension;
+  if (source) sourceExtension = IntfCast<IZtBOAssignExtension>(source);
+  const Integer count = GetCount();
+  for (Integer i = 0; i < count; ++i) {
+    IPtr<IZtBOAssignFunc> func = GetAssignFunc(i);
+    if (sourceExtension) {
+      if (IPtr<IZtBOAssignFunc> counterpart = sourceExtension->FindAssignFunc(func->GetID()))
+        func->TakeOver(counterpart.get());
+    }
+    if (func->GetActive()) func->AssignFrom(source);
+  }
+}
+
+void TZtAssignExtension::SaveRelatedObjectsFromAssign() {
+  for (Integer i = 0; i < GetCount(); ++i) {
+    IPtr<IZtBOAssignFunc> func = GetAssignFunc(i);
+    if (func->GetActive()) func->SaveRelatedObjects();
+  }
+}
+
+// ===========================================================================
 // CFxBOExt
 
 IPtr<IZtBOFactoryExtension> CFxBOExt::CreatedAt(Integer fieldCode) {
@@ -451,6 +590,23 @@ IPtr<IZtBOValidationExtension> CFxBOExt::IndivisibleQuantityValidation(
     StringView unitRateField, StringView rowTypeField, StringView validationMessage) {
   return IPtr<IZtBOValidationExtension>(NewObject<TZtIndivisibleQuantityValidationExtension>(
       object, quantityField, storeCardField, qUnitField, unitRateField, rowTypeField, validationMessage));
+}
+
+IPtr<IZtBOValidationExtension> CFxBOExt::TotalPriceValidation(IZtBusinessObject* object) {
+  return IPtr<IZtBOValidationExtension>(NewObject<TZtTotalPriceValidationExtension>(object));
+}
+
+void CFxBOExt::AddAssignFunc(IZtBusinessObject* object, IZtBOAssignFunc* assignFunc) {
+  ZT_ASSERT(object != nullptr);
+  IPtr<IInterface> found;
+  IPtr<IZtBOAssignExtension> extension;
+  if (IntfCast<IZtBOExtensionQuery>(object)->FindExtension(IZtBOAssignExtension::IID, found))
+    extension = IntfCast<IZtBOAssignExtension>(found.get());
+  if (!extension) {
+    extension = IPtr<IZtBOAssignExtension>(NewObject<TZtAssignExtension>());
+    IntfCast<IZtBOExtensionRegistry>(object)->AddExtension(extension.get());
+  }
+  extension->AddAssignFunc(assignFunc);
 }
 
 }  // namespace zt

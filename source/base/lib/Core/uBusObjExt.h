@@ -23,6 +23,7 @@
 
 #include "base/lib/Core/iBOHostInterfaces.h"
 #include "base/lib/Core/iFieldDescriptions.h"
+#include "base/lib/Core/uContainers.h"
 #include "base/lib/Core/uParams.h"
 #include "zt/zrl/iGenericsStrings.h"
 #include "zt/zrl/uZtObjects.h"
@@ -417,6 +418,109 @@ class TZtIndivisibleQuantityValidationExtension : public TZRLInterfacedObject,
   String fValidationMessage;
 };
 
+// --- total-price validation and assign functions --------------------------------------------------
+
+// Reads a field of business data into a typed parameter (`extra` is nil in
+// every framework call).
+struct IZtBOFieldValueReader : virtual IInterface {
+  static constexpr TGUID IID = TGUID::Parse("{978983EE-A77E-486D-8F3B-3E4E7FEDFBE3}");
+  virtual void GetFieldValue(Integer fieldCode, TZtParameters* value, IInterface* extra) = 0;
+};
+
+// A row with an alternative total price: only asked whether a row answers it.
+struct IZtAlternativeTotalPrice : virtual IInterface {
+  static constexpr TGUID IID = TGUID::Parse("{3CACBCF2-56BD-4F5F-B86E-823CABFAB8BA}");
+};
+
+struct IZtAlternativeTotalPriceValue : virtual IInterface {
+  static constexpr TGUID IID = TGUID::Parse("{65D2126D-9AE1-4117-9634-AC52A2968699}");
+  // A total price the row accepts as well.
+  virtual double GetAlternativeTotalPrice() = 0;
+};
+
+// A header that is itself a row of another header.
+struct IZtNestedDataRow : virtual IZtBusinessObject {
+  static constexpr TGUID IID = TGUID::Parse("{B32A8579-5497-4E87-AB00-F24A742DCE8B}");
+  // The moniker of its own header.
+  virtual IPtr<IZtBusinessMoniker> GetNestedHeader() = 0;
+};
+
+// A host function that assigns part of a business object from another one.
+struct IZtBOAssignFunc : virtual IInterface {
+  static constexpr TGUID IID = TGUID::Parse("{6895D413-1981-482A-B539-E261346EFF88}");
+  virtual TGUID GetID() = 0;
+  // Whether the function takes part.
+  virtual bool GetActive() = 0;
+  virtual void AssignFrom(IZtBusinessObject* source) = 0;
+  // Takes over from the source object's function of the same identifier.
+  virtual void TakeOver(IZtBOAssignFunc* source) = 0;
+  virtual void SaveRelatedObjects() = 0;
+};
+
+struct IZtBOAssignExtension : virtual IInterface {
+  static constexpr TGUID IID = TGUID::Parse("{0EC2BEB3-1493-428F-8ABC-FA19829B53C3}");
+  virtual void AddAssignFunc(IZtBOAssignFunc* assignFunc) = 0;
+  virtual void Assign(IZtBusinessObject* source) = 0;
+  virtual void SaveRelatedObjectsFromAssign() = 0;
+  virtual IPtr<IZtBOAssignFunc> GetAssignFunc(Integer index) = 0;
+  virtual Integer GetCount() = 0;
+  // The first function of that identifier; nil when there is none.
+  virtual IPtr<IZtBOAssignFunc> FindAssignFunc(const TGUID& id) = 0;
+};
+
+inline constexpr char16_t SZtTotalPriceMessage[] =
+    u"Nesúhlasí celková cena %0:s voči jednotkovej cene %1:s a množstvu %2:s %3:s";
+
+// Checks a document row's total price against unit price x quantity / unit
+// rate (rounded by the header's price-precision kind).
+class TZtTotalPriceValidationExtension : public TZRLInterfacedObject, public virtual IZtBOValidationExtension {
+ public:
+  ZT_INTERFACE_TABLE(TZRLInterfacedObject, IZtBOValidationExtension)
+  explicit TZtTotalPriceValidationExtension(IZtBusinessObject* object);
+  bool Validate() override { return true; }
+  // False (with the error recorded) when a changed new or updated row's
+  // total price differs from the expected one.
+  bool FieldValidate(Integer code) override;
+
+ private:
+  IInterface* BusinessObjectInterface() const;
+  double ReadFloat(Integer code);
+  // The header's price-precision kind; -1 for none.
+  Integer HeaderPricePrecision();
+
+  TZtCOMObject* fObj;
+  Integer fFldTotalPrice = 0;
+  Integer fFldUnitPrice = 0;
+  Integer fFldQuantity = 0;
+  Integer fFldUnitRate = 0;
+  bool fLoadedHeaderFieldCodePricePrecision = false;
+  Integer fFldHeaderPricePrecision = -1;
+  Integer fFldTotalPricePrecision = 0;
+  Integer fFldUnitPricePrecision = 0;
+  Integer fFldQuantityPrecision = 0;
+  Integer fFldUnitRatePrecision = 0;
+};
+
+// The assign functions of one business object, run in the order added.
+class TZtAssignExtension : public TZRLInterfacedObject, public virtual IZtBOAssignExtension {
+ public:
+  ZT_INTERFACE_TABLE(TZRLInterfacedObject, IZtBOAssignExtension)
+  TZtAssignExtension();
+  void AddAssignFunc(IZtBOAssignFunc* assignFunc) override;
+  // Every function takes over from its counterpart in the source's
+  // extension (when the source has one), then the active ones assign from
+  // the source. A source without an assign extension is an interface-cast
+  // error.
+  void Assign(IZtBusinessObject* source) override;
+  void SaveRelatedObjectsFromAssign() override;
+  IPtr<IZtBOAssignFunc> GetAssignFunc(Integer index) override;
+  Integer GetCount() override;
+  IPtr<IZtBOAssignFunc> FindAssignFunc(const TGUID& id) override;
+
+ private:
+  IPtr<IZtInterfaceList> fAssignFuncs;
+};
+
 // --- class functions -------------------------------------------------------------------------------
 
 struct CFxBOExt {
@@ -441,6 +545,11 @@ struct CFxBOExt {
   static IPtr<IZtBOValidationExtension> IndivisibleQuantityValidation(
       IZtBusinessObject* object, StringView quantityField, StringView storeCardField, StringView qUnitField,
       StringView unitRateField, StringView rowTypeField, StringView validationMessage);
+  // A new total-price validation of the object; the caller attaches it.
+  static IPtr<IZtBOValidationExtension> TotalPriceValidation(IZtBusinessObject* object);
+  // Adds the function to the object's assign extension, attaching a new
+  // extension on first need (a nil object is an assertion failure).
+  static void AddAssignFunc(IZtBusinessObject* object, IZtBOAssignFunc* assignFunc);
 };
 
 }  // namespace zt

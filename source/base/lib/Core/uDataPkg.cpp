@@ -7,6 +7,8 @@
 #include "base/lib/Core/iKeysDefinitionFactory.h"
 #include "base/lib/Core/iKeysDefinitionFunc.h"
 #include "base/lib/Core/iStructures.h"
+#include "base/lib/Core/Backend.Run.h"
+#include "base/lib/Core/uBusObjX.h"
 #include "base/lib/Core/uData.h"
 #include "base/lib/Core/uParams.h"
 #include "base/lib/Core/uRepObj.h"
@@ -14,6 +16,7 @@
 #include "base/lib/cmpl/uDbUtil.h"
 #include "platform/rtl/RtlFormat.h"
 #include "platform/rtl/RtlStringList.h"
+#include "zt/zrl/iGenericsCollectionsFactory.h"
 #include "zt/zrl/iInteractiveACe.h"
 
 namespace zt {
@@ -844,6 +847,40 @@ TZtMonikerPackageData* TZtCustPackageDataCollection::GetPackageData(Integer inde
   auto* data = dynamic_cast<TZtMonikerPackageData*>(GetItem(index));
   if (!data) throw EInvalidCast(u"The item is no package data item");
   return data;
+}
+
+bool TZtCustPackageDataCollection::NeedPrefetch(Integer item, TZtPrefetchDirection) {
+  vcl::TDataSet* dataSet = Dataset();
+  if (dataSet && dataSet->ComponentState().Contains(vcl::csDestroying)) return false;
+  IPtr<IZtBusinessMoniker> moniker = GetPackageData(item)->GetMoniker();
+  return moniker && !moniker->GetBinded() && !moniker->GetEntityValues();
+}
+
+void TZtCustPackageDataCollection::DoPrefetch(const std::vector<TZtDataItem*>& items) {
+  ZT_ASSERT(!items.empty());
+  vcl::TDataSet* dataSet = Dataset();
+  ZT_ASSERT(dataSet != nullptr);
+  std::vector<TZtMonikerData*> data;
+  data.reserve(items.size());
+  for (TZtDataItem* item : items) {
+    auto* d = dynamic_cast<TZtMonikerData*>(item);
+    if (!d) throw EInvalidCast(u"The item is no package data item");
+    data.push_back(d);
+  }
+  const TGUID clsid = data.front()->GetMoniker()->GetCLSID();
+  std::vector<String> names;
+  for (vcl::TField* field : *dataSet->Fields()) names.push_back(field->FieldName());
+  const IPtr<IZtEntityCache> cache = CFxDictionaryFactory<String, IPtr<IEntityValues>>::New();
+  const IPtr<IZtObjectSpace> objectSpace = IntfCast<IZtObjectSpaceKeeper>(dataSet)->GetObjectSpace();
+  // Every item asks for the same fields of the same class: one query serves
+  // them all.
+  const IPtr<IEntityQuery> query = EntityQuery::Prepare(objectSpace.get(), clsid, TVec<String>::FromArray(names));
+  std::vector<TOp<IPtr<IEntityValues>>> ops;
+  ops.reserve(items.size());
+  for (TZtDataItem* item : items) ops.push_back(Op::LoadEntity(objectSpace.get(), query.get(), item->ID(), cache.get()));
+  const TVec<IPtr<IEntityValues>> values =
+      Run::Ops<IPtr<IEntityValues>>(objectSpace.get(), TVec<TOp<IPtr<IEntityValues>>>::FromArray(std::move(ops)));
+  for (size_t i = 0; i < data.size(); ++i) data[i]->GetMoniker()->SetEntityValues(values[Integer(i)].get());
 }
 
 }  // namespace zt

@@ -374,6 +374,16 @@ class TZtCustPackageDataCollection : public TZtDataCollection {
   TZtDataItem* FindDataItem(Integer cookie);
   // EInvalidCast for an item of another class.
   TZtMonikerPackageData* GetPackageData(Integer index);
+
+ protected:
+  // True when the item's moniker is neither bound to its object nor holds
+  // entity values (never while the data set is being destroyed).
+  bool NeedPrefetch(Integer item, TZtPrefetchDirection direction) override;
+  // Loads the values of the fields of the data set for every item's
+  // object in one backend run with one cache of received entities, and
+  // hands each moniker its values. Backend errors pass on; no moniker gets
+  // values then.
+  void DoPrefetch(const std::vector<TZtDataItem*>& items) override;
 };
 
 }  // namespace zt
