@@ -6,6 +6,7 @@
 #include "platform/vcl/VclExtCtrls.h"
 #include "zt/zcl/ZclControlsTestSupport.h"
 #include "zt/zcl/uImageListACe.h"
+#include "platform/vcl/VclExtCtrls.h"
 #include "zt/zcl/uZCLImageList.h"
 
 namespace {
