@@ -23,12 +23,6 @@ constexpr Integer kTreeScrollLine = 8;
   throw rtl::EListError(rtl::Format(String(STreeIndexError), {index}));
 }
 
-Integer SubtreeSize(const TTreeNode* node) {
-  Integer n = 1;
-  for (Integer i = 0; i < node->Count(); ++i) n += SubtreeSize(node->Item(i));
-  return n;
-}
-
 }  // namespace
 
 // ===========================================================================

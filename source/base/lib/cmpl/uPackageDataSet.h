@@ -65,7 +65,7 @@ class TZtPackageDataSet : public TZtCustomObjectDataSet,
   // EZtDatabaseError "Package doesn't set." without one.
   TZtMonikerPackage* Package();
   // Only while closed; the data set never frees it.
-  void SetPackage(TZtMonikerPackage* value);
+  void SetPackage(TZtMonikerPackage* value) override;
   TZtPackageDataCollection* PackageCollection();
   bool AutoFill() const { return fAutoFill; }
   void SetAutoFill(bool value) override { fAutoFill = value; }
