@@ -53,6 +53,16 @@ void GridUpdateExtents(std::vector<Integer>& table, Integer newSize, Integer def
   GridModifyExtents(table, oldCount, newSize - oldCount, def);
 }
 
+// Where an index lands after the entry at `from` moved to `to`.
+void FollowMovedIndex(Integer& v, Integer from, Integer to) {
+  if (v == from)
+    v = to;
+  else if (from < to && v > from && v <= to)
+    --v;
+  else if (from > to && v >= to && v < from)
+    ++v;
+}
+
 void GridMoveExtent(std::vector<Integer>& table, Integer from, Integer to) {
   if (table.empty()) return;
   const Integer v = table[size_t(from)];
@@ -432,14 +442,7 @@ void TZVclCustomGrid::MoveColumnTo(Integer fromIndex, Integer toIndex) {
     GridMoveExtent(fTabStops, fromIndex + 1, toIndex + 1);
     GridMoveExtent(fColAlignments, fromIndex + 1, toIndex + 1);
   }
-  auto adjust = [&](Integer& v) {
-    if (v == fromIndex)
-      v = toIndex;
-    else if (fromIndex < toIndex && v > fromIndex && v <= toIndex)
-      --v;
-    else if (fromIndex > toIndex && v >= toIndex && v < fromIndex)
-      ++v;
-  };
+  auto adjust = [&](Integer& v) { FollowMovedIndex(v, fromIndex, toIndex); };
   adjust(fCurrent.X);
   adjust(fAnchor.X);
   if (fInplaceCol != -1) adjust(fInplaceCol);
@@ -452,14 +455,7 @@ void TZVclCustomGrid::MoveColumnTo(Integer fromIndex, Integer toIndex) {
 void TZVclCustomGrid::MoveRowTo(Integer fromIndex, Integer toIndex) {
   if (fromIndex == toIndex) return;
   GridMoveExtent(fRowHeights, fromIndex + 1, toIndex + 1);
-  auto adjust = [&](Integer& v) {
-    if (v == fromIndex)
-      v = toIndex;
-    else if (fromIndex < toIndex && v > fromIndex && v <= toIndex)
-      --v;
-    else if (fromIndex > toIndex && v >= toIndex && v < fromIndex)
-      ++v;
-  };
+  auto adjust = [&](Integer& v) { FollowMovedIndex(v, fromIndex, toIndex); };
   adjust(fCurrent.Y);
   adjust(fAnchor.Y);
   if (fInplaceRow != -1) adjust(fInplaceRow);
