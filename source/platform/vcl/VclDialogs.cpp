@@ -1,8 +1,11 @@
 // The message box and the common dialogs as forms.
 #include "platform/vcl/VclDialogs.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <ctime>
 
 #include <algorithm>
 #include <memory>
@@ -82,6 +85,82 @@ String DialogNameOf(const String& path) {
 String DialogTrimTrailingSlash(String path) {
   while (path.size() > 1 && path.back() == u'/') path.pop_back();
   return path;
+}
+
+// One entry of a folder as the dialogs list it.
+struct TDialogDirEntry {
+  String Name;
+  bool Folder = false;
+  Int64 Size = 0;
+  String Modified;  // "dd.mm.yyyy hh:nn", local time
+};
+
+// The entries of `folder` ("." and ".." left out). Names that are not
+// UTF-8 could not be named again and are left out; a link counts as what
+// it leads to, and one that leads nowhere is left out; names beginning
+// with "." only with `hidden`. A folder that cannot be read gives none.
+void DialogReadFolder(const String& folder, bool hidden, std::vector<TDialogDirEntry>& out) {
+  out.clear();
+  DIR* dir = ::opendir(rtl::StringToUtf8(folder).c_str());
+  if (!dir) return;
+  const int fd = ::dirfd(dir);
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string raw = entry->d_name;
+    if (raw == "." || raw == "..") continue;
+    if (raw[0] == '.' && !hidden) continue;
+    const String name = rtl::Utf8ToString(raw);
+    if (rtl::StringToUtf8(name) != raw) continue;
+    struct stat st {};
+    if (::fstatat(fd, raw.c_str(), &st, 0) != 0) continue;
+    TDialogDirEntry e;
+    e.Name = name;
+    e.Folder = S_ISDIR(st.st_mode);
+    e.Size = Int64(st.st_size);
+    std::tm local {};
+    const time_t mtime = st.st_mtime;
+    if (::localtime_r(&mtime, &local))
+      e.Modified = rtl::Format(u"%.2d.%.2d.%.4d %.2d:%.2d", {local.tm_mday, local.tm_mon + 1, local.tm_year + 1900,
+                                                              local.tm_hour, local.tm_min});
+    out.push_back(std::move(e));
+  }
+  ::closedir(dir);
+}
+
+// A mask with "*" and "?" against a name, ignoring the case of A-Z.
+bool DialogMatchesMask(StringView name, StringView mask) {
+  const auto up = [](rtl::Char c) { return c >= u'a' && c <= u'z' ? rtl::Char(c - 32) : c; };
+  size_t n = 0, m = 0, starM = String::npos, starN = 0;
+  while (n < name.size()) {
+    if (m < mask.size() && (mask[m] == u'?' || up(mask[m]) == up(name[n]))) {
+      ++n;
+      ++m;
+    } else if (m < mask.size() && mask[m] == u'*') {
+      starM = m++;
+      starN = n;
+    } else if (starM != String::npos) {
+      m = starM + 1;
+      n = ++starN;
+    } else {
+      return false;
+    }
+  }
+  while (m < mask.size() && mask[m] == u'*') ++m;
+  return m == mask.size();
+}
+
+// Masks separated by ";" ("*.*" and an empty list take every name).
+bool DialogMatchesMasks(const String& name, const String& masks) {
+  if (rtl::Trim(masks).empty()) return true;
+  size_t start = 0;
+  while (start <= masks.size()) {
+    size_t end = masks.find(u';', start);
+    if (end == String::npos) end = masks.size();
+    const String mask = rtl::Trim(masks.substr(start, end - start));
+    start = end + 1;
+    if (mask.empty()) continue;
+    if (mask == u"*.*" || mask == u"*" || DialogMatchesMask(name, mask)) return true;
+  }
+  return false;
 }
 
 TLabel* DialogLabel(TWinControl* parent, StringView caption, Integer left, Integer top) {
@@ -314,47 +393,88 @@ bool TOpenDialog::Execute(HWND parentWnd) {
   request.InitialDir = fInitialDir;
   request.Options = fOptions;
   request.FileName = fFileName;
-  if (gFileDialogHandler) {
-    if (const std::optional<bool> answer = gFileDialogHandler(request)) {
-      if (*answer) {
-        fFileName = request.FileName;
-        fFilterIndex = request.FilterIndex;
-      }
-      return *answer;
-    }
-  }
+  if (!TaskModalDialog(request)) return false;
+  fFileName = request.FileName;
+  fFilterIndex = request.FilterIndex;
+  return true;
+}
+
+bool TOpenDialog::TaskModalDialog(TFileDialogRequest& request) {
+  if (gFileDialogHandler)
+    if (const std::optional<bool> answer = gFileDialogHandler(request)) return *answer;
   std::unique_ptr<TFileDialogForm, TDialogFormFree> form(rtl::NewObject<TFileDialogForm>(nullptr));
   form->Prepare(request);
   if (OnShow) OnShow(this);
   const TModalResult result = form->ShowModal();
   if (OnClose) OnClose(this);
   if (result != mrOk) return false;
-  fFileName = form->Request().FileName;
-  fFilterIndex = form->Request().FilterIndex;
+  request.FileName = form->Request().FileName;
+  request.FilterIndex = form->Request().FilterIndex;
   return true;
 }
 
 TFileDialogForm::TFileDialogForm(TComponent* owner) : TDialogForm(owner) {
   SetName(u"FileDialog");
-  SetClientWidth(384);
-  SetClientHeight(150);
-  DialogLabel(this, SFileNameLabel, 12, 12);
+  SetBorderStyle(bsSizeable);
+  SetClientWidth(560);
+  SetClientHeight(372);
+  TLabel* folderLabel = DialogLabel(this, SFolderLabel, 12, 14);
+  fFolderEdit = new TEdit(this);
+  fFolderEdit->SetName(u"Folder");
+  fFolderEdit->SetParent(this);
+  fFolderEdit->SetBounds(110, 11, 438, 21);
+  fFolderEdit->SetAnchors({akLeft, akTop, akRight});
+  folderLabel->SetFocusControl(fFolderEdit);
+  fList = new TListView(this);
+  fList->SetName(u"Files");
+  fList->SetParent(this);
+  fList->SetBounds(12, 42, 536, 230);
+  fList->SetAnchors({akLeft, akTop, akRight, akBottom});
+  fList->SetViewStyle(vsReport);
+  fList->SetRowSelect(true);
+  fList->SetReadOnly(true);
+  fList->SetHideSelection(false);
+  const struct {
+    const char16_t* Caption;
+    Integer Width;
+    rtl::TAlignment Alignment;
+  } columns[] = {{SFileListName, 300, rtl::taLeftJustify},
+                 {SFileListSize, 96, rtl::taRightJustify},
+                 {SFileListModified, 116, rtl::taLeftJustify}};
+  for (const auto& c : columns) {
+    TListColumn* column = fList->Columns()->Add();
+    column->SetCaption(c.Caption);
+    column->SetWidth(c.Width);
+    column->SetAlignment(c.Alignment);
+  }
+  fList->OnSelectItem = rtl::MethodOf<&TFileDialogForm::ListSelect>(this);
+  fList->OnDblClick = rtl::MethodOf<&TFileDialogForm::ListDblClick>(this);
+  TLabel* nameLabel = DialogLabel(this, SFileNameLabel, 12, 285);
   fFileName = new TEdit(this);
   fFileName->SetName(u"FileName");
   fFileName->SetParent(this);
-  fFileName->SetBounds(12, 30, 360, 21);
-  DialogLabel(this, SFileTypeLabel, 12, 60);
+  fFileName->SetBounds(110, 282, 438, 21);
+  fFileName->SetAnchors({akLeft, akRight, akBottom});
+  nameLabel->SetFocusControl(fFileName);
+  nameLabel->SetAnchors({akLeft, akBottom});
+  TLabel* typeLabel = DialogLabel(this, SFileTypeLabel, 12, 312);
   fFileType = new TComboBox(this);
   fFileType->SetName(u"FileType");
   fFileType->SetStyle(csDropDownList);
   fFileType->SetParent(this);
-  fFileType->SetBounds(12, 78, 360, 21);
+  fFileType->SetBounds(110, 309, 438, 21);
+  fFileType->SetAnchors({akLeft, akRight, akBottom});
+  fFileType->OnChange = rtl::MethodOf<&TFileDialogForm::TypeChange>(this);
+  typeLabel->SetFocusControl(fFileType);
+  typeLabel->SetAnchors({akLeft, akBottom});
   fOk = DialogButton(this, u"OK", SMsgBtnOK, mrOk);
-  fOk->SetBounds(216, 114, 75, 25);
+  fOk->SetBounds(392, 338, 75, 25);
   fOk->SetDefault(true);
+  fOk->SetAnchors({akRight, akBottom});
   fCancel = DialogButton(this, u"Cancel", SMsgBtnCancel, mrCancel);
-  fCancel->SetBounds(297, 114, 75, 25);
+  fCancel->SetBounds(473, 338, 75, 25);
   fCancel->SetCancel(true);
+  fCancel->SetAnchors({akRight, akBottom});
 }
 
 void TFileDialogForm::Prepare(const TFileDialogRequest& request) {
@@ -372,22 +492,110 @@ void TFileDialogForm::Prepare(const TFileDialogRequest& request) {
   fFileName->SetText(start);
   // "Description|mask|Description|mask"
   fFileType->Items()->Clear();
+  fMasks.clear();
   const String& filter = request.Filter;
   size_t pos = 0;
   while (pos < filter.size()) {
     size_t bar = filter.find(u'|', pos);
     const String description = filter.substr(pos, bar == String::npos ? String::npos : bar - pos);
     fFileType->Items()->Add(description);
-    if (bar == String::npos) break;
-    bar = filter.find(u'|', bar + 1);
+    String masks;
+    if (bar != String::npos) {
+      const size_t next = filter.find(u'|', bar + 1);
+      masks = filter.substr(bar + 1, next == String::npos ? String::npos : next - bar - 1);
+      bar = next;
+    }
+    fMasks.push_back(masks);
     pos = bar == String::npos ? filter.size() : bar + 1;
   }
   fFileType->SetEnabled(fFileType->Items()->Count() > 0);
   if (fFileType->Items()->Count() > 0)
     fFileType->SetItemIndex(std::clamp<Integer>(request.FilterIndex - 1, 0, fFileType->Items()->Count() - 1));
+  String folder = fRequest.InitialDir.empty() ? DialogCurrentDir() : DialogAbsolute(fRequest.InitialDir, String());
+  if (!OpenFolder(folder)) {
+    // A start folder that is not there: the dialog shows it empty, and
+    // names typed are still taken relative to it.
+    fRequest.InitialDir = DialogTrimTrailingSlash(folder);
+    fFolderEdit->SetText(fRequest.InitialDir);
+    fEntries.clear();
+    fList->Items()->Clear();
+  }
   fFirstControl = fFileName;
   PlaceOverOwner();
 }
+
+String TFileDialogForm::CurrentMasks() const {
+  const Integer index = fFileType->ItemIndex();
+  return index >= 0 && index < Integer(fMasks.size()) ? fMasks[size_t(index)] : String();
+}
+
+bool TFileDialogForm::OpenFolder(const String& folderIn) {
+  const String folder = DialogTrimTrailingSlash(folderIn);
+  if (!DialogPathIsDir(folder)) return false;
+  fRequest.InitialDir = folder;
+  fFolderEdit->SetText(folder);
+  FillList();
+  return true;
+}
+
+void TFileDialogForm::FillList() {
+  const String& folder = fRequest.InitialDir;
+  std::vector<TDialogDirEntry> found;
+  DialogReadFolder(folder, fRequest.Options.Contains(ofForceShowHidden), found);
+  const String masks = CurrentMasks();
+  fEntries.clear();
+  if (folder != u"/") fEntries.push_back(TEntry{u"..", TEntryKind::Parent, 0, String()});
+  for (const bool folders : {true, false}) {
+    const size_t first = fEntries.size();
+    for (const TDialogDirEntry& e : found) {
+      if (e.Folder != folders) continue;
+      if (!folders && !DialogMatchesMasks(e.Name, masks)) continue;
+      fEntries.push_back(TEntry{e.Name, folders ? TEntryKind::Folder : TEntryKind::File, e.Size, e.Modified});
+    }
+    std::stable_sort(fEntries.begin() + std::ptrdiff_t(first), fEntries.end(),
+                     [](const TEntry& a, const TEntry& b) { return rtl::CompareText(a.Name, b.Name) < 0; });
+  }
+  TListItems* items = fList->Items();
+  items->BeginUpdate();
+  items->Clear();
+  for (const TEntry& entry : fEntries) {
+    TListItem* item = items->Add();
+    item->SetCaption(entry.Kind == TEntryKind::File ? entry.Name : entry.Name + u"/");
+    item->SubItems()->Add(entry.Kind == TEntryKind::File ? rtl::IntToStr(entry.Size) : String(SFileListFolder));
+    item->SubItems()->Add(entry.Modified);
+  }
+  items->EndUpdate();
+  if (!fEntries.empty()) fList->SetFocusedIndex(0);
+}
+
+const TFileDialogForm::TEntry* TFileDialogForm::EntryOf(TListItem* item) const {
+  if (!item || item->Index() < 0 || item->Index() >= Integer(fEntries.size())) return nullptr;
+  return &fEntries[size_t(item->Index())];
+}
+
+bool TFileDialogForm::EnterEntry(const TEntry* entry) {
+  if (!entry || entry->Kind == TEntryKind::File) return false;
+  const String& folder = fRequest.InitialDir;
+  const String target = entry->Kind == TEntryKind::Parent ? DialogFolderOf(folder)
+                        : folder == u"/"                  ? u"/" + entry->Name
+                                                          : folder + u"/" + entry->Name;
+  // A folder that went away meanwhile: the list is read again.
+  if (!OpenFolder(target)) FillList();
+  return true;
+}
+
+void TFileDialogForm::ListSelect(TObject*, TListItem* item, bool selected) {
+  const TEntry* entry = EntryOf(item);
+  if (selected && entry && entry->Kind == TEntryKind::File) fFileName->SetText(entry->Name);
+}
+
+void TFileDialogForm::ListDblClick(TObject*) {
+  const TEntry* entry = EntryOf(fList->Selected());
+  if (!entry) return;
+  if (!EnterEntry(entry)) SetModalResult(mrOk);
+}
+
+void TFileDialogForm::TypeChange(TObject*) { FillList(); }
 
 bool TFileDialogForm::Resolve(String& fileName) {
   const String typed = rtl::Trim(fFileName->Text());
@@ -395,6 +603,7 @@ bool TFileDialogForm::Resolve(String& fileName) {
   String path = DialogAbsolute(typed, fRequest.InitialDir);
   if (DialogPathIsDir(path)) {
     // A folder opens: the name is typed again there.
+    OpenFolder(path);
     fRequest.InitialDir = DialogTrimTrailingSlash(path);
     fFileName->SetText(u"");
     return false;
@@ -420,6 +629,16 @@ bool TFileDialogForm::Resolve(String& fileName) {
 
 bool TFileDialogForm::CloseQuery() {
   if (ModalResult() == mrOk) {
+    // Enter in the folder edit goes to the folder typed there.
+    if (ActiveControl() == fFolderEdit) {
+      const String typed = rtl::Trim(fFolderEdit->Text());
+      const String folder = DialogAbsolute(typed, fRequest.InitialDir);
+      if (!OpenFolder(folder))
+        MessageBox(Handle(), rtl::Format(SPathNotFound, {folder}), Caption(), MB_OK | MB_ICONWARNING);
+      return false;
+    }
+    // Enter on a folder of the list goes into it.
+    if (ActiveControl() == fList && EnterEntry(EntryOf(fList->Selected()))) return false;
     String fileName;
     if (!Resolve(fileName)) return false;
     fRequest.FileName = fileName;
@@ -433,33 +652,109 @@ bool TFileDialogForm::CloseQuery() {
 
 TFolderDialogForm::TFolderDialogForm(TComponent* owner) : TDialogForm(owner) {
   SetName(u"FolderDialog");
+  SetBorderStyle(bsSizeable);
   SetClientWidth(384);
-  SetClientHeight(100);
-  DialogLabel(this, SFolderLabel, 12, 12);
+  SetClientHeight(400);
+  fCaption = DialogLabel(this, u"", 12, 10);
+  fCaption->SetName(u"Caption");
+  fTree = new TTreeView(this);
+  fTree->SetName(u"Folders");
+  fTree->SetParent(this);
+  fTree->SetBounds(12, 30, 360, 280);
+  fTree->SetAnchors({akLeft, akTop, akRight, akBottom});
+  fTree->SetReadOnly(true);
+  fTree->SetHideSelection(false);
+  fTree->OnExpanding = rtl::MethodOf<&TFolderDialogForm::TreeExpanding>(this);
+  fTree->OnChange = rtl::MethodOf<&TFolderDialogForm::TreeChange>(this);
+  TLabel* folderLabel = DialogLabel(this, SFolderLabel, 12, 323);
+  folderLabel->SetAnchors({akLeft, akBottom});
   fEdit = new TEdit(this);
   fEdit->SetName(u"Folder");
   fEdit->SetParent(this);
-  fEdit->SetBounds(12, 30, 360, 21);
+  fEdit->SetBounds(86, 320, 286, 21);
+  fEdit->SetAnchors({akLeft, akRight, akBottom});
+  folderLabel->SetFocusControl(fEdit);
   fOk = DialogButton(this, u"OK", SMsgBtnOK, mrOk);
-  fOk->SetBounds(216, 64, 75, 25);
+  fOk->SetBounds(216, 362, 75, 25);
   fOk->SetDefault(true);
+  fOk->SetAnchors({akRight, akBottom});
   fCancel = DialogButton(this, u"Cancel", SMsgBtnCancel, mrCancel);
-  fCancel->SetBounds(297, 64, 75, 25);
+  fCancel->SetBounds(297, 362, 75, 25);
   fCancel->SetCancel(true);
+  fCancel->SetAnchors({akRight, akBottom});
+}
+
+String TFolderDialogForm::PathOf(const TTreeNode* node) {
+  String path;
+  for (; node && node->Level() > 0; node = node->Parent()) path = u"/" + node->Text() + path;
+  return path.empty() ? String(u"/") : path;
+}
+
+void TFolderDialogForm::FillNode(TTreeNode* node) {
+  if (node->Data()) return;  // filled already
+  node->SetData(node);
+  std::vector<TDialogDirEntry> found;
+  DialogReadFolder(PathOf(node), false, found);
+  std::vector<String> names;
+  for (const TDialogDirEntry& e : found)
+    if (e.Folder) names.push_back(e.Name);
+  std::stable_sort(names.begin(), names.end(),
+                   [](const String& a, const String& b) { return rtl::CompareText(a, b) < 0; });
+  for (const String& name : names) fTree->Items()->AddChild(node, name)->SetHasChildren(true);
+  node->SetHasChildren(!names.empty());
+}
+
+void TFolderDialogForm::TreeExpanding(TObject*, TTreeNode* node, bool&) { FillNode(node); }
+
+void TFolderDialogForm::TreeChange(TObject*, TTreeNode* node) {
+  if (node) fEdit->SetText(PathOf(node));
+}
+
+bool TFolderDialogForm::SelectFolder(const String& folderIn) {
+  const String folder = DialogTrimTrailingSlash(folderIn);
+  if (folder.empty() || folder[0] != u'/' || !DialogPathIsDir(folder)) return false;
+  TTreeNode* node = fTree->Items()->GetFirstNode();
+  size_t pos = 1;
+  while (node && pos < folder.size()) {
+    const size_t slash = folder.find(u'/', pos);
+    const String part = folder.substr(pos, slash == String::npos ? String::npos : slash - pos);
+    pos = slash == String::npos ? folder.size() : slash + 1;
+    if (part.empty() || part == u".") continue;
+    FillNode(node);
+    TTreeNode* child = node->GetFirstChild();
+    while (child && child->Text() != part) child = child->GetNextSibling();
+    // A hidden folder, or one reached through "..": the tree stops short.
+    if (!child) return false;
+    node = child;
+  }
+  if (!node) return false;
+  node->MakeVisible();
+  fTree->SetSelected(node);
+  return true;
 }
 
 void TFolderDialogForm::Prepare(const TFileDialogRequest& request) {
   fRequest = request;
   SetOwnerWindow(request.Owner);
-  SetCaption(request.Title.empty() ? String(SFolderDialogTitle) : request.Title);
-  fEdit->SetText(DialogPathIsDir(request.FileName) ? request.FileName : String());
+  SetCaption(SFolderDialogTitle);
+  fCaption->SetCaption(request.Title);
+  fCaption->SetVisible(!request.Title.empty());
+  fTree->Items()->Clear();
+  TTreeNode* root = fTree->Items()->Add(nullptr, u"/");
+  root->SetHasChildren(true);
+  FillNode(root);
+  root->Expand(false);
+  fEdit->SetText(u"");
+  // A start folder that does not exist starts with nothing selected.
+  if (!SelectFolder(request.FileName)) fEdit->SetText(u"");
   fFirstControl = fEdit;
   PlaceOverOwner();
 }
 
 bool TFolderDialogForm::CloseQuery() {
   if (ModalResult() == mrOk) {
-    const String typed = rtl::Trim(fEdit->Text());
+    String typed = rtl::Trim(fEdit->Text());
+    if (typed.empty() && fTree->Selected()) typed = PathOf(fTree->Selected());
     if (typed.empty()) return false;
     const String folder = DialogTrimTrailingSlash(DialogAbsolute(typed, fRequest.InitialDir));
     if (fRequest.FolderOptions.Contains(sdValidateDir) && !DialogPathIsDir(folder)) {

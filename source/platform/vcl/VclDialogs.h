@@ -32,8 +32,11 @@
 #include <vector>
 
 #include "platform/rtl/RtlSet.h"
+#include "platform/rtl/RtlTypInfo.h"
 #include "platform/vcl/VclForms.h"
+#include "platform/vcl/VclListView.h"
 #include "platform/vcl/VclStdCtrls.h"
+#include "platform/vcl/VclTreeView.h"
 
 namespace vcl {
 
@@ -165,6 +168,11 @@ using TOpenOptions = rtl::TSet<TOpenOption>;
 
 enum TSelectDirExtOpt : Byte { sdNewFolder, sdShowEdit, sdShowShares, sdNewUI, sdShowFiles, sdValidateDir };
 using TSelectDirExtOpts = rtl::TSet<TSelectDirExtOpt>;
+// The options of the older folder selection (kept by components that store
+// them; the folder browser does not read them).
+enum TSelectDirOpt : Byte { sdAllowCreate, sdPerformCreate, sdPrompt };
+RTL_ENUM_TYPEINFO(TSelectDirOpt, u"sdAllowCreate", u"sdPerformCreate", u"sdPrompt")
+using TSelectDirOpts = rtl::TSet<TSelectDirOpt>;
 
 inline constexpr char16_t SOpenDialogTitle[] = u"Otvoriť";
 inline constexpr char16_t SSaveDialogTitle[] = u"Uložiť ako";
@@ -176,6 +184,10 @@ inline constexpr char16_t SPathNotFound[] = u"Cesta %s neexistuje.\r\nSkontroluj
 inline constexpr char16_t SFileNotFound[] = u"Súbor %s sa nenašiel.\r\nSkontrolujte, či je názov zadaný správne.";
 inline constexpr char16_t SFileExistsReplace[] = u"Súbor %s už existuje.\r\nChcete ho nahradiť?";
 inline constexpr char16_t SFolderNotFound[] = u"Priečinok %s neexistuje.";
+inline constexpr char16_t SFileListName[] = u"Názov";
+inline constexpr char16_t SFileListSize[] = u"Veľkosť";
+inline constexpr char16_t SFileListModified[] = u"Zmenený";
+inline constexpr char16_t SFileListFolder[] = u"Priečinok";
 
 enum class TFileDialogKind : Byte { Open, Save, Folder };
 
@@ -207,7 +219,7 @@ class TCommonDialog : public TComponent {
   void SetHelpContext(Integer value) { fHelpContext = value; }
   // True when confirmed. `parentWnd` owns the dialog (0: the active window).
   virtual bool Execute(HWND parentWnd) = 0;
-  bool Execute();
+  virtual bool Execute();
   TNotifyEvent OnShow;
   TNotifyEvent OnClose;
 
@@ -238,6 +250,10 @@ class TOpenDialog : public TCommonDialog {
 
  protected:
   virtual TFileDialogKind Kind() const { return TFileDialogKind::Open; }
+  // Runs the dialog for `request` (its Owner is the window given to
+  // Execute): the host's handler, else the form. True when confirmed, with
+  // FileName and FilterIndex of the request set.
+  virtual bool TaskModalDialog(TFileDialogRequest& request);
 
  private:
   String fFileName, fFilter, fDefaultExt, fInitialDir;
@@ -259,12 +275,30 @@ bool SelectDirectory(StringView caption, StringView root, String& directory,
                      TSelectDirExtOpts options = {sdNewUI}, TWinControl* parent = nullptr);
 
 // The forms of the dialogs (for responders and tests).
+//
+// The file dialog shows the folder it is in ("Folder", an edit: Enter goes
+// to the folder typed there), the folder's entries ("Files": ".." first,
+// then the sub-folders, then the files that match the chosen file type,
+// each group by name ignoring case), the name to take ("FileName") and the
+// file types ("FileType", one per alternative of the filter). Selecting a
+// file puts its name into "FileName"; Enter or a double click on a folder
+// goes into it, on a file confirms it; a folder typed as the name is gone
+// into as well. Hidden entries (names beginning with ".") show only with
+// ofForceShowHidden. Entries whose names are not UTF-8 cannot be named
+// again and are left out, as are links that lead nowhere; a link to a
+// folder counts as a folder. A folder that cannot be read shows no entries.
 class TFileDialogForm : public TDialogForm {
   VCL_CLASS(TFileDialogForm, TDialogForm)
   explicit TFileDialogForm(TComponent* owner = nullptr);
   void Prepare(const TFileDialogRequest& request);
   // The answer after OK: the resolved file name and the filter index.
   const TFileDialogRequest& Request() const { return fRequest; }
+  // The folder shown.
+  const String& Folder() const { return fRequest.InitialDir; }
+  // Shows `folder` (false, with nothing changed, when it is no folder).
+  bool OpenFolder(const String& folder);
+  TEdit* FolderEdit() const { return fFolderEdit; }
+  TListView* FileList() const { return fList; }
   TEdit* FileNameEdit() const { return fFileName; }
   TComboBox* FileTypeCombo() const { return fFileType; }
   TButton* OkButton() const { return fOk; }
@@ -272,28 +306,66 @@ class TFileDialogForm : public TDialogForm {
   bool CloseQuery() override;
 
  private:
+  enum class TEntryKind : Byte { Parent, Folder, File };
+  struct TEntry {
+    String Name;
+    TEntryKind Kind = TEntryKind::File;
+    Int64 Size = 0;
+    String Modified;  // "dd.mm.yyyy hh:nn"
+  };
   // The typed name made whole; false (with a box shown) when it fails a check.
   bool Resolve(String& fileName);
+  void FillList();
+  // The masks of the chosen file type ("" : every file).
+  String CurrentMasks() const;
+  // The entry of a list item (nil for none).
+  const TEntry* EntryOf(TListItem* item) const;
+  // Goes into the folder of the entry; false for a file.
+  bool EnterEntry(const TEntry* entry);
+  void ListSelect(TObject* sender, TListItem* item, bool selected);
+  void ListDblClick(TObject* sender);
+  void TypeChange(TObject* sender);
   TFileDialogRequest fRequest;
+  std::vector<TEntry> fEntries;
+  std::vector<String> fMasks;  // per file type
+  TEdit* fFolderEdit;
+  TListView* fList;
   TEdit* fFileName;
   TComboBox* fFileType;
   TButton* fOk;
   TButton* fCancel;
 };
 
+// The folder browser shows its caption above a tree of the file system's
+// folders ("Folders", filled as the branches open; the start folder is
+// opened and selected) and an edit for typing a folder ("Folder"; it
+// follows the selected folder). OK takes the typed folder (else the
+// selected one). Folders whose names are not UTF-8 and hidden
+// folders are not shown; a folder that cannot be read has no branches.
 class TFolderDialogForm : public TDialogForm {
   VCL_CLASS(TFolderDialogForm, TDialogForm)
   explicit TFolderDialogForm(TComponent* owner = nullptr);
   void Prepare(const TFileDialogRequest& request);
   const String& Folder() const { return fFolder; }
   TEdit* FolderEdit() const { return fEdit; }
+  TTreeView* FolderTree() const { return fTree; }
   TButton* OkButton() const { return fOk; }
   TButton* CancelButton() const { return fCancel; }
+  // The folder of a node of the tree.
+  static String PathOf(const TTreeNode* node);
+  // Opens the tree down to `folder` and selects it; false (nothing
+  // selected) when it is not a folder.
+  bool SelectFolder(const String& folder);
   bool CloseQuery() override;
 
  private:
+  void TreeExpanding(TObject* sender, TTreeNode* node, bool& allow);
+  void TreeChange(TObject* sender, TTreeNode* node);
+  void FillNode(TTreeNode* node);
   TFileDialogRequest fRequest;
   String fFolder;
+  TLabel* fCaption;
+  TTreeView* fTree;
   TEdit* fEdit;
   TButton* fOk;
   TButton* fCancel;

@@ -299,6 +299,7 @@ class TZCLCustButtonedEdit : public TZCLCustEdit, public virtual IZCLButtonInCus
  protected:
   void KeyDown(Word& key, vcl::TShiftState shift) override;
   void Notification(vcl::TComponent* component, vcl::TOperation operation) override;
+  void SetEditButtonFocusedColor(vcl::TColor value) { fEditButtonFocusedColor = value; }
 
  private:
   friend class TZCLEditButtonGlyph;

@@ -60,6 +60,8 @@
 #include "zt/zcl/uZCLEdit.h"
 #include "zt/zcl/uZCLLabel.h"
 #include "zt/zcl/uZtEdit.h"
+#include "zt/zcl/uZCLDirectoryEdit.h"
+#include "zt/zcl/uZtDirectoryEdit.h"
 #include "zt/zcl/uZVclComCtrls.h"
 #include "zt/zcl/uZCLButton.h"
 #include "zt/zcl/uZCLPanel.h"
@@ -182,6 +184,8 @@ const rtl::TUnitEntry kUnits[] = {
     {"uZCLLabel", InitializeZCLLabel, FinalizeZCLLabel},
     {"uZCLEdit", InitializeZCLEdit, FinalizeZCLEdit},
     {"uZtEdit", InitializeZtEdit, FinalizeZtEdit},
+    {"uZCLDirectoryEdit", InitializeZCLDirectoryEdit, FinalizeZCLDirectoryEdit},
+    {"uZtDirectoryEdit", InitializeZtDirectoryEdit, FinalizeZtDirectoryEdit},
     {"uZVclComCtrls", InitializeZVclComCtrls, FinalizeZVclComCtrls},
     {"uFrame", InitializeFrame, FinalizeFrame},
     {"uFrameController", InitializeFrameController, FinalizeFrameController},

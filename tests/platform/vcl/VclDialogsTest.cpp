@@ -192,10 +192,12 @@ TEST_F(DialogsTest, TheOpenDialogWantsAnExistingFileAndEntersFolders) {
 TEST_F(DialogsTest, TheFolderBrowserValidatesTypedFolders) {
   String folder = D("/gone");  // does not exist: the browser starts empty
   TScriptedResponder r;
-  r.Expect(u"Zložka")
+  r.Expect(u"FolderDialog")
       .Do(u"start", [](TCustomForm* f) { EXPECT_EQ(static_cast<TFolderDialogForm*>(f)->FolderEdit()->Text(), u""); })
       .Folder(D("/nowhere"))
+      .Expect(u"MessageBox")
       .Answer(IDOK)
+      .Expect(u"FolderDialog")
       .Folder(D("/sub/"));
   r.Install();
   EXPECT_TRUE(SelectDirectory(u"Zložka", u"", folder, {sdNewUI, sdShowEdit, sdValidateDir}));
@@ -239,6 +241,126 @@ TEST_F(DialogsTest, AHostMayAnswerTheDialogsItself) {
   EXPECT_EQ(asked[0].Title, u"Export");
   EXPECT_EQ(asked[0].DefaultExt, u"csv");
   EXPECT_EQ(asked[1].Kind, TFileDialogKind::Folder);
+}
+
+// The rows of the file dialog's list, as shown.
+std::vector<String> ListedRows(TCustomForm* f) {
+  std::vector<String> rows;
+  TListItems* items = static_cast<TFileDialogForm*>(f)->FileList()->Items();
+  for (Integer i = 0; i < items->Count(); ++i) rows.push_back(items->Item(i)->Caption());
+  return rows;
+}
+
+// Selects and focuses the row with `caption` in the file dialog's list.
+void FocusRow(TCustomForm* f, StringView caption) {
+  TListView* list = static_cast<TFileDialogForm*>(f)->FileList();
+  list->SetFocus();
+  for (Integer i = 0; i < list->Items()->Count(); ++i)
+    if (list->Items()->Item(i)->Caption() == caption) {
+      list->SetItemIndex(i);
+      return;
+    }
+  ADD_FAILURE() << "no row " << U8(caption);
+}
+
+TEST_F(DialogsTest, TheFileListShowsFoldersThenTheFilesOfTheChosenType) {
+  // Odd names are listed as they are; hidden ones, names that are not
+  // UTF-8 and links leading nowhere are not.
+  for (const char* name : {"a b.csv", "-dash.csv", "B.CSV", ".hidden.csv", "\xff\xfe.csv", "z.txt"})
+    std::ofstream(Dir + "/" + name) << "x";
+  std::filesystem::create_directory_symlink(Dir + "/sub", Dir + "/link");
+  std::filesystem::create_symlink(Dir + "/gone", Dir + "/dangling.csv");
+  std::ofstream(Dir + "/sub/inner.csv") << "y";
+  TOpenDialog dialog;
+  dialog.SetFilter(u"Výpisy (*.csv)|*.csv|Všetky súbory|*.*");
+  dialog.SetInitialDir(D());
+  dialog.SetOptions({ofFileMustExist});
+  std::vector<std::vector<String>> seen;
+  const auto look = [&](TCustomForm* f) { seen.push_back(ListedRows(f)); };
+  TScriptedResponder r;
+  r.Expect(u"FileDialog")
+      .Do(u"look", look)
+      .Pick(u"FileType", u"Všetky súbory")
+      .Do(u"look", look)
+      .Do(u"into sub", [](TCustomForm* f) { FocusRow(f, u"sub/"); })
+      .Key(u"Enter")  // a folder of the list: the dialog goes into it
+      .Do(u"look", look)
+      .Do(u"up", [](TCustomForm* f) { FocusRow(f, u"../"); })
+      .Key(u"Enter")
+      .Do(u"pick", [](TCustomForm* f) { FocusRow(f, u"-dash.csv"); })
+      .Key(u"Enter");  // a file of the list: taken
+  r.Install();
+  ASSERT_TRUE(dialog.Execute());
+  EXPECT_TRUE(r.Finished());
+  EXPECT_EQ(dialog.FileName(), D("/-dash.csv"));
+  EXPECT_EQ(dialog.FilterIndex(), 2);
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0], (std::vector<String>{u"../", u"link/", u"sub/", u"-dash.csv", u"a b.csv", u"B.CSV"}));
+  EXPECT_EQ(seen[1], (std::vector<String>{u"../", u"link/", u"sub/", u"-dash.csv", u"a b.csv", u"B.CSV",
+                                          u"old.txt", u"z.txt"}));
+  EXPECT_EQ(seen[2], (std::vector<String>{u"../", u"inner.csv"}));
+}
+
+TEST_F(DialogsTest, TheFolderEditGoesWhereItIsToldAndAMissingStartFolderShowsNothing) {
+  TOpenDialog dialog;
+  dialog.SetInitialDir(D("/gone"));
+  String startFolder;
+  std::vector<String> startRows, subRows;
+  TScriptedResponder r;
+  r.Expect(u"FileDialog")
+      .Do(u"start",
+          [&](TCustomForm* f) {
+            startFolder = static_cast<TFileDialogForm*>(f)->FolderEdit()->Text();
+            startRows = ListedRows(f);
+          })
+      .Click(u"Folder")
+      .SetText(u"Folder", D("/nowhere"))
+      .Key(u"Enter")  // no such folder: a box, the dialog stays where it was
+      .Expect(u"MessageBox")
+      .Answer(IDOK)
+      .Expect(u"FileDialog")
+      .SetText(u"Folder", D("/sub"))
+      .Key(u"Enter")
+      .Do(u"look", [&](TCustomForm* f) { subRows = ListedRows(f); })
+      .File(u"inner.txt");  // names are taken relative to the folder shown
+  r.Install();
+  ASSERT_TRUE(dialog.Execute());
+  EXPECT_EQ(startFolder, D("/gone"));
+  EXPECT_TRUE(startRows.empty());
+  EXPECT_EQ(subRows, std::vector<String>{u"../"});
+  EXPECT_EQ(dialog.FileName(), D("/sub/inner.txt"));
+  ASSERT_EQ(MessageBoxLog().size(), 1u);
+  EXPECT_EQ(MessageBoxLog()[0].Text, u"Cesta " + D("/nowhere") + u" neexistuje.\r\nSkontrolujte, či je zadaná správne.");
+}
+
+TEST_F(DialogsTest, TheFolderTreeOpensAtTheStartFolderAndFollowsTheSelection) {
+  std::filesystem::create_directories(Dir + "/sub/deeper");
+  std::filesystem::create_directories(Dir + "/sub/.secret");
+  std::filesystem::create_directories(Dir + "/sub/Alfa");
+  String folder = D("/sub");
+  std::vector<String> children;
+  String selected, typed;
+  TScriptedResponder r;
+  r.Expect(u"FolderDialog")
+      .Do(u"look",
+          [&](TCustomForm* f) {
+            TTreeView* tree = static_cast<TFolderDialogForm*>(f)->FolderTree();
+            ASSERT_NE(tree->Selected(), nullptr);
+            selected = TFolderDialogForm::PathOf(tree->Selected());
+            typed = static_cast<TFolderDialogForm*>(f)->FolderEdit()->Text();
+            tree->Selected()->Expand(false);
+            for (TTreeNode* n = tree->Selected()->GetFirstChild(); n; n = n->GetNextSibling())
+              children.push_back(n->Text());
+            tree->SetFocus();
+          })
+      .Key(u"Down")  // the first child, "Alfa"
+      .Key(u"Enter");
+  r.Install();
+  ASSERT_TRUE(SelectDirectory(u"Vyberte priečinok:", u"", folder));
+  EXPECT_EQ(selected, D("/sub"));
+  EXPECT_EQ(typed, D("/sub"));
+  EXPECT_EQ(children, (std::vector<String>{u"Alfa", u"deeper"}));
+  EXPECT_EQ(folder, D("/sub/Alfa"));
 }
 
 }  // namespace
