@@ -11,6 +11,7 @@
 #include "zt/zcl/uFrameBehaviorVisible.h"
 #include "zt/zcl/uFrameContextContainer.h"
 #include "zt/zcl/uFrameNull.h"
+#include "zt/zrl/iZRLSystem.h"
 
 namespace zt {
 
@@ -40,17 +41,20 @@ IPtr<IInterface> NewFrameHostObject(IZtApplicationContext* appContext, const TGU
   return ContextGet<IZtObjectFactoryACe>(appContext)->CreateObject(clsid);
 }
 
-// Disposes an object that can be disposed; its errors give way to the one
-// being handled.
-void DisposeQuietly(IInterface* object) noexcept {
+}  // namespace
+
+void ZtDisposeQuietly(IInterface* object, StringView owner) noexcept {
   try {
     IPtr<IZtDisposable> disposable;
     if (Supports(object, disposable)) disposable->Dispose();
   } catch (...) {
+    try {
+      const std::unique_ptr<Exception> error = AcquireCurrentException();
+      ZRLSystem::ODS(u"Error in %s.Dispose\r\n%s", {String(owner), error->Message()});
+    } catch (...) {
+    }
   }
 }
-
-}  // namespace
 
 // --- TZtFrame -----------------------------------------------------------------------------------
 
@@ -73,7 +77,9 @@ TZtFrame::TZtFrame() {
       NewObject<TZtDataSetNotifyEventHandler>(neAfterScroll, true, MethodOf<&TZtFrame::AfterScroll>(this)));
 }
 
-TZtFrame::~TZtFrame() { DoDispose(); }
+// Destruction must not raise: what the form raises while it is disposed
+// here is logged.
+TZtFrame::~TZtFrame() { DoDispose(true); }
 
 IPtr<IZtFrameSetup> TZtFrame::Setup() const {
   if (!fNewAndDock) throw EFrame(SZtFrameDisposed);
@@ -270,14 +276,27 @@ void TZtFrame::ConnectToAppContext(IZtApplicationContext* context) {
   IntfCast<IZtAppContext2>(frame)->ConnectToAppContext(context);
 }
 
-void TZtFrame::Dispose() { DoDispose(); }
+void TZtFrame::Dispose() { DoDispose(false); }
 
-void TZtFrame::DoDispose() {
+void TZtFrame::DoDispose(bool quietly) {
   fActivateEvent = nullptr;
   fFrame = nullptr;
-  if (IPtr<IZtDataSetNotifyEventHandler> handler = std::move(fHandlerOnAfterScroll))
-    IntfCast<IZtDisposable>(handler)->Dispose();
-  if (IPtr<INewAndDock> newAndDock = std::move(fNewAndDock)) IntfCast<IZtDisposable>(newAndDock)->Dispose();
+  IPtr<IZtDataSetNotifyEventHandler> handler = std::move(fHandlerOnAfterScroll);
+  IPtr<INewAndDock> newAndDock = std::move(fNewAndDock);
+  if (quietly) {
+    ZtDisposeQuietly(handler.get(), ClassName());
+    ZtDisposeQuietly(newAndDock.get(), ClassName());
+    return;
+  }
+  // The companion is disposed even when the handler raises; the first
+  // error then passes on.
+  try {
+    if (handler) IntfCast<IZtDisposable>(handler)->Dispose();
+  } catch (...) {
+    ZtDisposeQuietly(newAndDock.get(), ClassName());
+    throw;
+  }
+  if (newAndDock) IntfCast<IZtDisposable>(newAndDock)->Dispose();
 }
 
 // --- TZtFrame::TNewAndDock ----------------------------------------------------------------------
@@ -287,7 +306,11 @@ IZtSimpleIOC* TZtFrame::TNewAndDock::Registry() { return gFrameNewAndDockRegistr
 TZtFrame::TNewAndDock::TNewAndDock()
     : fFrameContext(CheckedRegistry(gFrameNewAndDockRegistry)->NewAs<IZtFrameContextContainer>(u"FrameContext")) {}
 
-TZtFrame::TNewAndDock::~TNewAndDock() { Dispose(); }
+TZtFrame::TNewAndDock::~TNewAndDock() {
+  // A form that raises here is logged; the references go in any case.
+  if (IPtr<IZtFrameForm> form = std::move(fFrame)) ZtDisposeQuietly(form.get(), ClassName());
+  Dispose();
+}
 
 void TZtFrame::TNewAndDock::Execute(IPtr<IZtFrame>& frame) {
   if (fFrame) return;
@@ -309,7 +332,7 @@ void TZtFrame::TNewAndDock::Execute(IPtr<IZtFrame>& frame) {
   } catch (...) {
     // A form that could not be set up is not kept: the next activation
     // tries again.
-    DisposeQuietly(form.get());
+    ZtDisposeQuietly(form.get(), ClassName());
     throw;
   }
   fFrame = form;

@@ -109,7 +109,9 @@ class TZtFrame : public TZtInterfacedObject,
  private:
   void AfterScroll(vcl::TDataSet* dataSet);
   IPtr<IZtFrameSetup> Setup() const;
-  void DoDispose();
+  // `quietly` (the destructor): a part that raises is logged and the rest
+  // is still disposed.
+  void DoDispose(bool quietly);
 
   IPtr<IZtFrame> fFrame;
   IPtr<INewAndDock> fNewAndDock;
@@ -184,6 +186,12 @@ class TZtFrame::TNewAndDock : public TZtInterfacedObject,
   TGUID fDataConversionCLSID{};
   IPtr<IZtFrameDataStamp> fDataStamp;
 };
+
+// Disposes `object` when it supports IZtDisposable, raising nothing: an
+// error is written to the debugger output, naming `owner` (the class whose
+// destruction disposes it), and goes no further. For destructor paths, where
+// an error cannot leave.
+void ZtDisposeQuietly(IInterface* object, StringView owner) noexcept;
 
 // Unit start-up and shut-down: the two registries.
 void InitializeFrame();

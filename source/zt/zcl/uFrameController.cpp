@@ -33,8 +33,9 @@ TZtFrameController::TZtFrameController()
       fFrames(CFxCollectionsFactory<IPtr<IZtFrame>>::NewList()) {}
 
 // The destructor runs only when nobody (the parent included) holds the
-// controller, so it does not ask the parent to let it go.
-TZtFrameController::~TZtFrameController() { DoDispose(false); }
+// controller, so it does not ask the parent to let it go; nothing it
+// disposes may raise out of it.
+TZtFrameController::~TZtFrameController() { DoDispose(true); }
 
 void TZtFrameController::CheckNotDisposed() const {
   if (!fFrames || !fControllers) throw EFrameController(SZtFrameControllerDisposed);
@@ -239,17 +240,32 @@ IPtr<IZtFrame> TZtFrameController::Add(const String& frameName, IZtWinControl* d
   return frame;
 }
 
-void TZtFrameController::Dispose() { DoDispose(true); }
+void TZtFrameController::Dispose() { DoDispose(false); }
 
-void TZtFrameController::DoDispose(bool leaveParent) {
+// Every frame and child is disposed even when one of them raises: the
+// first error passes on once all are done (from the destructor, errors are
+// logged instead).
+void TZtFrameController::DoDispose(bool fromDestructor) {
   if (IPtr<IZtFrameController> parent = std::move(fParentController)) {
-    if (leaveParent) parent->Remove(static_cast<IZtFrameController*>(this));
+    if (!fromDestructor) parent->Remove(static_cast<IZtFrameController*>(this));
   }
+  std::unique_ptr<Exception> firstError;
+  const auto dispose = [&](IInterface* item) {
+    if (fromDestructor) {
+      ZtDisposeQuietly(item, ClassName());
+      return;
+    }
+    try {
+      IntfCast<IZtDisposable>(item)->Dispose();
+    } catch (...) {
+      if (!firstError) firstError = AcquireCurrentException();
+    }
+  };
   if (fFrames) {
     while (fFrames && fFrames->GetCount() > 0) {
       const IPtr<IZtFrame> frame = fFrames->GetItem(0);
       fFrames->Delete(0);
-      IntfCast<IZtDisposable>(frame)->Dispose();
+      dispose(frame.get());
     }
     fFrames = nullptr;
   }
@@ -257,12 +273,13 @@ void TZtFrameController::DoDispose(bool leaveParent) {
     while (fControllers && fControllers->GetCount() > 0) {
       const IPtr<IZtFrameController> child = fControllers->GetItem(0);
       fControllers->Delete(0);
-      IntfCast<IZtDisposable>(child)->Dispose();
+      dispose(child.get());
     }
     fControllers = nullptr;
   }
   fAppContext = nullptr;
   fContext = nullptr;
+  if (firstError) firstError->Raise();
 }
 
 // --- unit start-up -------------------------------------------------------------------------------

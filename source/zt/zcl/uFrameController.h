@@ -96,7 +96,9 @@ class TZtFrameController : public TZtInterfacedObject,
 
  private:
   void CheckNotDisposed() const;
-  void DoDispose(bool leaveParent);
+  // The destructor passes `fromDestructor`: the parent is not asked to
+  // let go, and errors of the frames and children are logged, not raised.
+  void DoDispose(bool fromDestructor);
   std::vector<IPtr<IZtFrame>> FramesNow() const;
   std::vector<IPtr<IZtFrameController>> ControllersNow() const;
   // Every frame, then every child (as IZtFrame).

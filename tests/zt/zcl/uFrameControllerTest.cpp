@@ -9,10 +9,30 @@
 #include "zt/zcl/uFrame.h"
 #include "zt/zcl/uFrameNull.h"
 #include "zt/zcl/FrameTestSupport.h"
+#include "zt/zrl/ZrlScratch.h"
 
 namespace {
 
 using namespace frametest;
+
+// A frame that raises when it is disposed and, unlike TZtFrame, does not
+// hold its controller (so the controller can go with its last reference).
+class TFrameFailingDispose : public TZtNullFrame, public virtual IZtFrameControllerInjection {
+ public:
+  using inherited = TZtNullFrame;
+  ZT_INTERFACE_TABLE(inherited, IZtFrameControllerInjection)
+  TFrameFailingDispose(String name, int* disposed) : fName(std::move(name)), fDisposed(disposed) {}
+  String GetName() override { return fName; }
+  void SetFrameController(IZtFrameController*) override {}
+  void Dispose() override {
+    ++*fDisposed;
+    throw rtl::Exception(u"the host form refuses to go: " + fName);
+  }
+
+ private:
+  String fName;
+  int* fDisposed;
+};
 
 class FrameControllerTest : public ::testing::Test {
  protected:
@@ -271,6 +291,35 @@ TEST_F(FrameControllerTest, FrameThatFailsStopsTheWalk) {
   EXPECT_THROW(AsFrame(Root)->Refresh(), rtl::Exception);
   World.Script.FailOn.clear();
   EXPECT_EQ(World.Take(), Log{}) << "the first frame raised; the second was not asked";
+}
+
+TEST_F(FrameControllerTest, FramesThatRaiseWhenDisposedNeitherEndTheProcessNorKeepTheOthers) {
+  int disposed = 0;
+  // Dispose: every frame and child goes; the first error reaches the caller.
+  Root->Add(IPtr<IZtFrame>(static_cast<IZtFrame*>(NewObject<TFrameFailingDispose>(u"X", &disposed))).get());
+  Root->Add(IPtr<IZtFrame>(static_cast<IZtFrame*>(NewObject<TFrameFailingDispose>(u"Y", &disposed))).get());
+  AddFrame(Root.get(), u"Z")->Activate();
+  IPtr<IZtFrameController> child = Root->New(u"Child");
+  AddFrame(child.get(), u"Inner")->Activate();
+  World.Take();
+  EXPECT_EQ(ErrorOf([&] { IntfCast<IZtDisposable>(Root)->Dispose(); }),
+            "Exception: the host form refuses to go: X");
+  EXPECT_EQ(disposed, 2);
+  EXPECT_EQ(World.Take(), (Log{"A1.Dispose", "A2.Dispose"})) << "the later frame and the child's were disposed";
+  EXPECT_THROW(Root->FindFrame(u"Z"), EFrameController);
+  Root = nullptr;
+
+  // The last reference: the destructor disposes quietly and logs.
+  zrltest::ScopedEnv ods(u"PLAVEX_ODS", u"1");
+  testing::internal::CaptureStderr();
+  {
+    IPtr<IZtFrameController> alone(static_cast<IZtFrameController*>(NewObject<TZtFrameController>()));
+    alone->Add(IPtr<IZtFrame>(static_cast<IZtFrame*>(NewObject<TFrameFailingDispose>(u"W", &disposed))).get());
+  }
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(disposed, 3);
+  EXPECT_NE(log.find("Error in TZtFrameController.Dispose"), std::string::npos) << log;
+  EXPECT_NE(log.find("the host form refuses to go: W"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "zt/zcl/uFrameContextContainer.h"
 #include "zt/zcl/uFrameNull.h"
 #include "zt/zcl/FrameTestSupport.h"
+#include "zt/zrl/ZrlScratch.h"
 
 namespace {
 
@@ -429,6 +430,32 @@ TEST_F(FrameTest, DisposedFrameRefusesWorkAndLetsItsFormGo) {
   EXPECT_THROW(frame->Deactivate(), EFrame);
   EXPECT_FALSE(IntfCast<IZtFrameControllerKeeper>(frame)->GetFrameController());
   IntfCast<IZtDisposable>(frame)->Dispose();
+}
+
+TEST_F(FrameTest, FormThatRaisesWhenDisposedIsLoggedWhenTheFrameGoesAndRaisedWhenDisposedExplicitly) {
+  // Dispose: the error reaches the caller, and the frame lets go all the same.
+  IPtr<IZtFrame> frame = NewFrame();
+  frame->Activate();
+  World.Take();
+  World.Script.FailOn = "Dispose";
+  EXPECT_THROW(IntfCast<IZtDisposable>(frame)->Dispose(), rtl::Exception);
+  EXPECT_THROW(frame->Activate(), EFrame);
+
+  // The last reference of an active frame: its destructor disposes the form.
+  zrltest::ScopedEnv ods(u"PLAVEX_ODS", u"1");
+  testing::internal::CaptureStderr();
+  {
+    IPtr<IZtFrame> lone(static_cast<IZtFrame*>(NewObject<TZtFrame>()));
+    IntfCast<IZtFrameSetup>(lone)->SetCLSID(CLSID_FormB);
+    IntfCast<IZtAppContext2>(lone)->ConnectToAppContext(World.Context.get());
+    World.Script.FailOn.clear();
+    lone->Activate();
+    World.Script.FailOn = "Dispose";
+  }
+  const std::string log = testing::internal::GetCapturedStderr();
+  World.Script.FailOn.clear();
+  EXPECT_NE(log.find("Error in TZtFrame"), std::string::npos) << log;
+  EXPECT_NE(log.find("fails: Dispose"), std::string::npos) << log;
 }
 
 }  // namespace
