@@ -101,12 +101,22 @@ bool StartsWithText(StringView text, StringView prefix) {
   return text.size() >= prefix.size() && rtl::SameText(text.substr(0, prefix.size()), prefix);
 }
 
-// A switch whose name speaks of a secret.
-bool SecretSwitchName(StringView name) {
+// Where the secret begins in a switch (the text after its prefix): after
+// the first word that speaks of one and the ":" or "=" that may follow it,
+// so that a value glued to the name ("-passwordabc", which the readers take
+// as the value "abc") is hidden as well. npos for a switch without such a
+// word.
+size_t SecretValueStart(StringView name) {
   const String lower = rtl::LowerCase(name);
-  for (const char16_t* word : {u"password", u"passphrase", u"secret", u"token"})
-    if (lower.find(word) != String::npos) return true;
-  return false;
+  size_t start = String::npos;
+  for (const char16_t* word : {u"password", u"passphrase", u"secret", u"token"}) {
+    const size_t at = lower.find(word);
+    if (at == String::npos) continue;
+    const size_t end = at + std::char_traits<char16_t>::length(word);
+    if (start == String::npos || end < start) start = end;
+  }
+  if (start != String::npos && start < name.size() && (name[start] == u':' || name[start] == u'=')) ++start;
+  return start;
 }
 
 }  // namespace
@@ -153,8 +163,10 @@ String ZtCmdLineForLog(const std::vector<String>& params) {
     StringView rest;
     if (AfterPrefix(param, rest)) {
       const size_t sep = rest.find_first_of(u":=");
-      if (sep != StringView::npos && SecretSwitchName(rest.substr(0, sep)))
-        shown = param.substr(0, param.size() - rest.size() + sep + 1) + u"*****";
+      // Only the switch's name counts: a secret word inside a value is data.
+      const size_t secret = SecretValueStart(rest.substr(0, sep == StringView::npos ? rest.size() : sep + 1));
+      if (secret != String::npos && (secret < rest.size() || sep != StringView::npos))
+        shown = param.substr(0, param.size() - rest.size() + secret) + u"*****";
     }
     line += shown + u" ";
   }

@@ -49,6 +49,22 @@ TEST_F(CommandLine, TheStartUpLogHidesSecrets) {
             "-clientsecret=***** -nosplash file.txt");
   EXPECT_EQ(U8(ZtCmdLineForLog({})), "");
   EXPECT_EQ(U8(ZtCmdLineForLog({u"-password"})), "-password");
+  // A value glued to its switch is what the readers take as the value, so
+  // it is hidden too; a secret word in a value is not a switch.
+  const struct {
+    const char16_t* param;
+    const char* shown;
+  } glued[] = {
+      {u"-passwordabc", "-password*****"},
+      {u"-connectionpassphrasexyz", "-connectionpassphrase*****"},
+      {u"/Password:", "/Password:*****"},
+      {u"--ApiTokenABC=1", "--ApiToken*****"},
+      {u"-run=token", "-run=token"},
+      {u"-loginname=password", "-loginname=password"},
+  };
+  for (const auto& c : glued) EXPECT_EQ(U8(ZtCmdLineForLog({c.param})), c.shown) << U8(c.param);
+  Params({u"-passwordabc"});
+  EXPECT_EQ(U8(CmdLineOptionValue(u"Password")), "abc");
   // The table of switches keeps its order.
   EXPECT_EQ(U8(CmdLineSwitchNames[0].Name), "Help");
   EXPECT_EQ(U8(CmdLineSwitchNames[14].Name), "ConnectionPassphrase");
