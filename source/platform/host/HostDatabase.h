@@ -1,23 +1,43 @@
-// One database of the host stand-in: a SQLite file, or a private database in
-// memory that lives as long as this object. Opening it creates the host's
-// own tables when they are missing:
+// One database of the host stand-in: a SQLite file, or a private database
+// of its own that lives as long as this object. Opening it creates the
+// host's own tables when they are missing:
 //
 //   HOST_KEYS   (ID, PARENT, NAME)       the repository's keys; a root's top
 //                                        key has no parent
 //   HOST_VALUES (KEY, NAME, TYPE, DATA)  the keys' values (TYPE: the storage
 //                                        data type code)
-//   HOST_META   (NAME, VALUE)            "DBVersion", "OIDCounter", "Timestamp"
+//   HOST_META   (NAME, VALUE)            "DBVersion", "Timestamp"; an
+//                                        "OIDCounter" of older files is where
+//                                        the id counter goes on from
 //
-// Key and value names ignore the case of A-Z. A file database runs in WAL
-// mode, so that readers never wait for a writer.
+// Key and value names ignore the case of A-Z. The database runs in WAL
+// mode, so that readers never wait for a writer; writers wait for each
+// other up to the busy timeout. The private database is such a database in
+// a temporary file (in /dev/shm where there is one), removed with this
+// object.
+//
+// Object ids come from a counter in a small database of its own beside the
+// main one (its file name with "-oid" appended): taking an id is one short
+// write there, which waits for another host's and which no rollback of the
+// caller's transaction undoes (the caller may hold the main database's
+// write lock meanwhile).
+//
+// Texts are held to their columns as a real database holds them: every
+// table with columns of a fixed text length (CHAR(n), VARCHAR(n), BOOLEAN;
+// HostSQLCommand.h) gets triggers HOST_TEXT_INSERT_<table> and
+// HOST_TEXT_UPDATE_<table> that refuse a longer text with an error naming
+// the table and the column. They are made when the database opens and after
+// every statement of one of its connections that creates or alters a
+// table. They call host_check_text (HostSQLite.h): another program writing
+// to those tables needs that function too.
 //
 // The database keeps one connection of its own for the whole of its life
 // (schema, fixtures, the storages that belong to no session); sessions open
 // their own.
 #pragma once
 
-#include <atomic>
 #include <memory>
+#include <mutex>
 
 #include "platform/host/HostSQLite.h"
 
@@ -25,14 +45,15 @@ namespace zt::host {
 
 class THostDatabase {
  public:
-  // `fileName` empty: in memory.
+  // `fileName` empty: the private database.
   THostDatabase(String fileName, Integer busyTimeout);
   ~THostDatabase();
   THostDatabase(const THostDatabase&) = delete;
   THostDatabase& operator=(const THostDatabase&) = delete;
 
-  // The file, or empty in memory.
+  // The file, or empty for the private database.
   const String& FileName() const { return fFileName; }
+  // The private database (no file of its own).
   bool InMemory() const { return fFileName.empty(); }
   // A new connection of its own (sessions).
   std::shared_ptr<THostSQLiteConnection> NewConnection();
@@ -40,23 +61,33 @@ class THostDatabase {
   std::shared_ptr<THostSQLiteConnection> OwnConnection() const { return fOwn; }
 
   // A new object id (ten characters: the counter in base 36, least
-  // significant digit first, then the site suffix "01"), written through
-  // `connection` (a session's, so that it joins its transaction).
-  String NextOID(THostSQLiteConnection& connection);
+  // significant digit first, then the site suffix "01"); see the top.
+  String NextOID();
   // HOST_META values through `connection`; `def` when missing.
   static String Meta(THostSQLiteConnection& connection, StringView name, StringView def);
   static void SetMeta(THostSQLiteConnection& connection, StringView name, StringView value);
 
   // Removes the files of a file database (the database, its WAL and shared
-  // memory files); the object must be gone.
+  // memory files, its id counter); the object must be gone.
   static void DeleteFiles(const String& fileName);
 
+  // Makes the text length triggers of every table (see the top).
+  static void InstallTextChecks(THostSQLiteConnection& connection);
+
  private:
+  std::shared_ptr<THostSQLiteConnection> Connect(bool create);
+
   String fFileName;
+  // The file that holds the database (a temporary one for the private
+  // database).
+  String fPath;
   String fUri;
   Integer fBusyTimeout;
   std::shared_ptr<THostSQLiteConnection> fOwn;
-  std::atomic<Int64> fOIDCounter{0};
+  // The id counter's database, opened on first use.
+  std::mutex fIdsLock;
+  std::unique_ptr<THostSQLiteConnection> fIds;
+  Int64 fLegacyOIDCounter = 0;
 };
 
 }  // namespace zt::host

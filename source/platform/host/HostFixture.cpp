@@ -72,17 +72,9 @@ class TLoader {
     fStorage = IPtr<THostStorage>(
         NewObject<THostStorage>(&fHost, connection, fHost.Database().FileName(), false));
     fStorage->Open(ZRLSystem::GetMachineName(), ZRLSystem::GetUserName());
-    connection->Exec(u"SAVEPOINT host_fixture");
-    try {
-      for (const TSection& section : sections) Run(*connection, section);
-    } catch (...) {
-      try {
-        connection->Exec(u"ROLLBACK TO host_fixture; RELEASE host_fixture");
-      } catch (...) {
-      }
-      throw;
-    }
-    connection->Exec(u"RELEASE host_fixture");
+    THostSQLiteWrite write(*connection);
+    for (const TSection& section : sections) Run(*connection, section);
+    write.Commit();
   }
 
  private:

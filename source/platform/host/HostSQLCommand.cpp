@@ -81,6 +81,16 @@ TColumnType ColumnTypeOf(StringView declared, THostValueClass first) {
   return {dtMemo, 0};
 }
 
+}  // namespace
+
+Integer HostDeclaredTextRoom(StringView declaredType) {
+  if (Trim(declaredType).empty()) return 0;
+  const TColumnType type = ColumnTypeOf(declaredType, THostValueClass::Null);
+  return type.Type == dtString ? type.Room : 0;
+}
+
+namespace {
+
 String ParamBaseName(const String& name) {
   return !name.empty() && (name[0] == u':' || name[0] == u'@' || name[0] == u'$') ? name.substr(1) : name;
 }
@@ -151,7 +161,13 @@ void THostSQLCommand::Bind(TZtCustomRowBuffer* params) {
     const TZtRowBufferField& field = params->Structure()->Field(col);
     switch (field.fDataType) {
       case dtString:
-      case dtMemo: stmt.BindText(p, params->GetStrDataN(col).fValue); break;
+      case dtMemo:
+        try {
+          stmt.BindText(p, params->GetStrDataN(col).fValue);
+        } catch (const EHost& e) {
+          throw EHost(name + u": " + e.Message());
+        }
+        break;
       case dtInteger: stmt.BindInt64(p, params->GetIntData(col)); break;
       case dtInt64: stmt.BindInt64(p, params->GetInt64Data(col)); break;
       case dtFloat:

@@ -21,7 +21,8 @@
 // declared type (an expression) takes the type of its value in the first
 // row (integers dtInt64, floats dtFloat, text dtMemo, blobs dtVarBytes, none
 // dtMemo). A value that does not fit its column raises EHost (or the row
-// buffer's 12200 for a text longer than its column).
+// buffer's 12200 for a text longer than its column; the database refuses
+// such a text when it is written, HostDatabase.h).
 //
 // `Execute` runs the statement and stands on its first row (`GetEOF` True
 // when there is none); `Fetch` copies the current row into the rows
@@ -38,6 +39,11 @@
 namespace zt::host {
 
 class THost;
+
+// The characters a column of the declared type holds when the rows buffer
+// reads it as a text of fixed length (CHAR(n), VARCHAR(n) and the like: n;
+// BOOLEAN: 1); 0 for every other type.
+Integer HostDeclaredTextRoom(StringView declaredType);
 
 class THostSQLCommand : public TInterfacedObject, public virtual IZtSQLCommand {
  public:

@@ -5,9 +5,23 @@
 // a session, its storage and its commands may share one from the thread
 // that serves the session. Statements belong to their connection and must
 // be freed before it. Every failure of SQLite raises EHostSQLite with
-// SQLite's message and result code.
+// SQLite's message and result code; a lock that another connection kept
+// for longer than the busy timeout says so (SQLITE_BUSY or SQLITE_LOCKED).
+//
+// Text goes in and out as UTF-8 that this layer converts itself, so every
+// text comes back as it was given, unit for unit (a leading U+FEFF, U+FFFE,
+// U+0000 inside the text included). A text with an unpaired surrogate has
+// no UTF-8 form: binding it raises EHost naming the position.
+//
+// Every connection knows the SQL function host_check_text(value, room,
+// name): NULL when the value (read as text, as the rows buffer reads it)
+// has at most `room` UTF-16 units, otherwise an error saying that the text
+// for `name` is too long. A statement that creates or alters a table runs
+// the connection's schema handler when it has finished (the database
+// installs its length checks there).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -57,11 +71,47 @@ class THostSQLiteConnection {
   std::recursive_mutex& Lock() { return fLock; }
   // EHostSQLite with the connection's message when `rc` is an error.
   void Check(int rc);
+  // The message of a failure `rc` of this connection.
+  String ErrorMessage(int rc);
+  Integer BusyTimeout() const { return fBusyTimeout; }
+
+  // Runs after a statement of this connection created or altered a table
+  // (not while the handler itself runs).
+  void SetSchemaHandler(std::function<void(THostSQLiteConnection&)> handler) { fSchemaHandler = std::move(handler); }
+  // The authorizer's note that the statement being prepared changes a
+  // table's definition, taken (and cleared) by whoever prepared it.
+  void NoteSchemaChange() { fSchemaNote = true; }
+  bool TakeSchemaNote();
+  void SchemaChanged();
 
  private:
   THostSQLiteConnection() = default;
+  void Setup();
   sqlite3* fDb = nullptr;
   std::recursive_mutex fLock;
+  Integer fBusyTimeout = 0;
+  bool fSchemaNote = false;
+  bool fInSchemaHandler = false;
+  std::function<void(THostSQLiteConnection&)> fSchemaHandler;
+};
+
+// All of a write or nothing: inside an open transaction a savepoint, else a
+// transaction of its own begun IMMEDIATE, which takes the write lock at
+// once (waiting for another writer up to the busy timeout) instead of
+// failing when its first write comes after a read. Rolled back unless
+// `Commit` ran.
+class THostSQLiteWrite {
+ public:
+  explicit THostSQLiteWrite(THostSQLiteConnection& connection);
+  ~THostSQLiteWrite();
+  THostSQLiteWrite(const THostSQLiteWrite&) = delete;
+  THostSQLiteWrite& operator=(const THostSQLiteWrite&) = delete;
+  void Commit();
+
+ private:
+  THostSQLiteConnection& fConnection;
+  bool fOwnTransaction;
+  bool fDone = false;
 };
 
 using THostSQLiteGuard = std::lock_guard<std::recursive_mutex>;
@@ -88,6 +138,7 @@ class THostSQLiteStatement {
   // The parameter's name with its prefix (":NAME"); empty for "?".
   String ParamName(Integer param);
   void BindNull(Integer param);
+  // EHost for a text with an unpaired surrogate.
   void BindText(Integer param, StringView value);
   void BindInt64(Integer param, Int64 value);
   void BindDouble(Integer param, double value);
@@ -109,6 +160,8 @@ class THostSQLiteStatement {
   void CheckBind(int rc);
   THostSQLiteConnection* fConnection;
   sqlite3_stmt* fStmt;
+  bool fChangesSchema = false;
+  friend class THostSQLiteConnection;
 };
 
 }  // namespace zt::host

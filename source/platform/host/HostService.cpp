@@ -89,6 +89,9 @@ MsgPtr THostService::Execute(ICmd* cmd, const TMaybe<TSessionConnectionItem>& co
     throw;
   } catch (...) {
     if (!inTransaction && session->DBConnection().InTransaction()) session->DBConnection().RollbackQuietly();
+    // Any other failure crosses a real transport as the framework error it
+    // converts to, like every other.
+    if (fHost->Options().WireRoundTrip) ZtHostWireRaise(*AcquireCurrentException());
     throw;
   }
   if (answer && fHost->Options().WireRoundTrip) answer = ZtHostWireCopy(answer.get());

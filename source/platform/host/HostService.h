@@ -132,7 +132,9 @@ class THostAppServerLocksACe : public TZtApplicationContextExtension, public vir
 CmdPtr ZtHostWireCopy(ICmd* cmd);
 MsgPtr ZtHostWireCopy(IMsg* msg);
 // Raises the failure as the other side of the in-memory wire reads it (a
-// ZtError).
+// ZtError). A failure that is not the framework's (a standard exception,
+// anything else thrown) is taken as the run-time library takes it
+// (`AcquireCurrentException`) before it crosses.
 [[noreturn]] void ZtHostWireRaise(const Exception& e);
 
 }  // namespace zt::host

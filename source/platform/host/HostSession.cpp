@@ -34,8 +34,12 @@ void THostDBConnection::StartTransaction(TZtTransactionType kind) {
   if (Integer(kind) >= ZtTransactionTypeCount)
     throw EHost(Format(SHostBadTransactionKind, {Integer(kind)}));
   if (fConnection->InTransaction()) throw EHost(String(SHostTransactionOpen));
-  fConnection->Exec(u"BEGIN");
-  fReadOnly = kind == taReadCommitedReadonly || kind == taRepeatableReadReadOnly || kind == taBackup;
+  const bool readOnly = kind == taReadCommitedReadonly || kind == taRepeatableReadReadOnly || kind == taBackup;
+  // A transaction that may write takes the write lock at once: it waits for
+  // another writer (up to the busy timeout) here, rather than failing on
+  // its first write after a read. Readers never wait.
+  fConnection->Exec(readOnly ? u"BEGIN" : u"BEGIN IMMEDIATE");
+  fReadOnly = readOnly;
   if (fReadOnly) fConnection->Exec(u"PRAGMA query_only = 1");
 }
 
@@ -260,7 +264,7 @@ Integer THostSession::HeldCommandCount() {
 
 String THostSession::CreateOID(const TGUID& classId) {
   Record(u"CreateOID " + ZRLGuid::Pack(classId));
-  return fDatabase.NextOID(*fConnection);
+  return fDatabase.NextOID();
 }
 
 void THostSession::CreateDatabase(const TGUID& connectionId) {

@@ -9,10 +9,10 @@
 // One `THost` is one host: it registers its services in the application
 // context it is given (the top context where framework code asks
 // `ZtTopContext`, a new context elsewhere) and takes them out again when it
-// is destroyed. Its database is a SQLite file or a private database in
-// memory; business tables come from fixtures (HostFixture.h), the
-// repository lives in tables of its own ("HOST_KEYS", "HOST_VALUES") and
-// the host's own facts in "HOST_META".
+// is destroyed. Its database is a SQLite file or a private database;
+// business tables come from fixtures (HostFixture.h), the repository lives
+// in tables of its own ("HOST_KEYS", "HOST_VALUES") and the host's own
+// facts in "HOST_META".
 //
 // Every object the host hands out keeps a plain pointer to it: destroy the
 // host after everything it handed out (test fixtures hold it longest).
@@ -45,7 +45,8 @@ class THostStorageLocks;
 
 struct THostOptions {
   // The host database: a SQLite file (created when missing), or a private
-  // database in memory when empty or ":memory:".
+  // database (a temporary file, in memory where the machine has /dev/shm)
+  // when empty or ":memory:".
   String DatabaseFile;
   // How long a connection waits for another connection's lock (ms).
   Integer BusyTimeout = 5000;

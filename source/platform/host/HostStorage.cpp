@@ -44,20 +44,12 @@ String JoinPath(const std::vector<String>& path) {
   return out;
 }
 
-// Runs `body` inside a savepoint: all of it or nothing.
+// Runs `body` as one write: all of it or nothing.
 template <class F>
 void Atomically(THostSQLiteConnection& connection, F&& body) {
-  connection.Exec(u"SAVEPOINT host_storage");
-  try {
-    body();
-  } catch (...) {
-    try {
-      connection.Exec(u"ROLLBACK TO host_storage; RELEASE host_storage");
-    } catch (...) {
-    }
-    throw;
-  }
-  connection.Exec(u"RELEASE host_storage");
+  THostSQLiteWrite write(connection);
+  body();
+  write.Commit();
 }
 
 Integer DataSizeOf(const THostStoredValue& v) {

@@ -3,6 +3,8 @@
 // columns; the results of Save, Delete and the row counts.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "HostTesting.h"
 #include "platform/host/HostSQLCommand.h"
 #include "platform/rtl/RtlConvert.h"
@@ -203,7 +205,7 @@ TEST_F(HostSQLCommand, RefusesWhatItCannotBind) {
 }
 
 TEST_F(HostSQLCommand, RefusesValuesThatDoNotFitTheirColumn) {
-  THostFixture::LoadText(Host(), u"[rows ITEMS]\nID|QTY|NAME\nX|not a number|" + String(90, u'n') + u"\n");
+  THostFixture::LoadText(Host(), u"[rows ITEMS]\nID|QTY\nX|not a number\n");
   TZtRowBuffer row;
   try {
     Command(u"SELECT QTY FROM ITEMS WHERE ID = :ID")->Load(u"X", &row);
@@ -211,12 +213,69 @@ TEST_F(HostSQLCommand, RefusesValuesThatDoNotFitTheirColumn) {
   } catch (const EHost& e) {
     EXPECT_NE(e.Message().find(u"QTY"), String::npos);
   }
+  // A rows buffer whose text column is shorter than the value.
+  TZtRowBuffer shortName;
+  shortName.Structure()->AddNewField()->Init(u"ID", dtString, 1);
+  shortName.Structure()->CalculateRecordSize();
   try {
-    Command(u"SELECT NAME FROM ITEMS WHERE ID = :ID")->Load(u"X", &row);
+    Command(u"SELECT ID FROM ITEMS WHERE ID = :ID")->Load(u"X", &shortName);
+    Command(u"SELECT ID || 'Y' AS ID FROM ITEMS WHERE ID = :ID")->Load(u"X", &shortName);
     FAIL();
   } catch (const ZtError& e) {
     EXPECT_EQ(e.ErrorCode(), 12200) << "longer than its column";
   }
+}
+
+TEST_F(HostSQLCommand, ATextLongerThanItsColumnIsNeverStored) {
+  const auto message = [](const std::function<void()>& fn) -> std::string {
+    try {
+      fn();
+    } catch (const Exception& e) {
+      return StringToUtf8(e.Message());
+    }
+    return "stored";
+  };
+  const struct {
+    const char* What;
+    std::function<void()> Write;
+    const char* Answer;
+  } cases[] = {
+      {"fixture row", [&] { THostFixture::LoadText(Host(), u"[rows ITEMS]\nID|NAME\nA|" + String(81, u'n') + u"\n"); },
+       "The text for ITEMS.NAME has 81 characters; the column holds 80."},
+      {"80 fit", [&] { THostFixture::LoadText(Host(), u"[rows ITEMS]\nID|NAME\nB|" + String(80, u'n') + u"\n"); },
+       "stored"},
+      {"bound insert", [&] { Insert(u"C", String(81, u'n')); }, "ITEMS.NAME has 81"},
+      {"key of 11", [&] { Insert(u"DDDDDDDDDDD", u"d"); }, "ITEMS.ID has 11"},
+      {"update", [&] { Command(u"UPDATE ITEMS SET NAME = NAME || NAME WHERE ID = 'B'")->GetObjectCount(); },
+       "ITEMS.NAME has 160"},
+      {"a number read as text", [&] { Command(u"UPDATE ITEMS SET FLAG = 10")->GetObjectCount(); },
+       "ITEMS.FLAG has 2 characters; the column holds 1"},
+      {"beyond the basic plane counts two", [&] { Insert(u"\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600a", u"e"); },
+       "ITEMS.ID has 11"},
+      {"table made by a statement",
+       [&] {
+         Command(u"CREATE TABLE LATER (CODE CHAR(3), MEMO TEXT)")->GetObjectCount();
+         Command(u"INSERT INTO LATER (CODE, MEMO) VALUES ('ABCD', 'long enough')")->GetObjectCount();
+       },
+       "LATER.CODE has 4"},
+      {"column added later",
+       [&] {
+         Command(u"ALTER TABLE ITEMS ADD COLUMN CODE VARCHAR(2)")->GetObjectCount();
+         Command(u"UPDATE ITEMS SET CODE = 'XYZ'")->GetObjectCount();
+       },
+       "ITEMS.CODE has 3"},
+      {"renamed table",
+       [&] {
+         Command(u"ALTER TABLE LATER RENAME TO RENAMED")->GetObjectCount();
+         Command(u"INSERT INTO RENAMED (CODE) VALUES ('WXYZ')")->GetObjectCount();
+       },
+       "RENAMED.CODE has 4"},
+  };
+  for (const auto& c : cases) EXPECT_NE(message(c.Write).find(c.Answer), std::string::npos) << c.What << ": " << message(c.Write);
+  TZtRowBuffer row;
+  ASSERT_TRUE(Command(u"SELECT NAME FROM ITEMS WHERE ID = :ID")->Load(u"B", &row));
+  EXPECT_EQ(row.GetDataAsString(0), String(80, u'n'));
+  EXPECT_FALSE(Command(u"SELECT NAME FROM ITEMS WHERE ID = :ID")->Load(u"A", &row)) << "the fixture loaded nothing";
 }
 
 TEST_F(HostSQLCommand, StatementsWithoutResultCountTheirRows) {

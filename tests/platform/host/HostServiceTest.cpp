@@ -3,6 +3,11 @@
 // call roll back, and the service registry answers the framework's lookups.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <set>
+#include <stdexcept>
+#include <thread>
+
 #include "HostTesting.h"
 #include "base/lib/Core/Backend.Env.h"
 #include "platform/host/HostLocks.h"
@@ -75,8 +80,30 @@ class TBeginCmd : public TCmd {
   }
 };
 
+// Raises what is not the framework's: a standard exception, or an int.
+class TForeignFailureCmd : public TCmd {
+  ZT_BACKEND_CLASS(TForeignFailureCmd, u"TForeignFailureCmd")
+ public:
+  static CmdPtr New(bool standard) {
+    auto* cmd = NewObject<TForeignFailureCmd>();
+    CmdPtr result(static_cast<ICmd*>(cmd));
+    cmd->fStandard = standard;
+    return result;
+  }
+  MsgPtr Run(IContext*) override {
+    if (fStandard) throw std::runtime_error("disk on fire");
+    throw 42;
+  }
+  void Serialize(IZtTCPWriter* writer) override { writer->WriteBoolean(fStandard); }
+  void Deserialize(IZtTCPReader* reader) override { fStandard = reader->ReadBoolean(); }
+
+ private:
+  bool fStandard = false;
+};
+
 void RegisterTestCommands() {
-  TCmd::Register({CmdClassOf<TInsertNameCmd>(), CmdClassOf<TCountCmd>(), CmdClassOf<TBeginCmd>()});
+  TCmd::Register({CmdClassOf<TInsertNameCmd>(), CmdClassOf<TCountCmd>(), CmdClassOf<TBeginCmd>(),
+                  CmdClassOf<TForeignFailureCmd>()});
 }
 
 constexpr char16_t kNameSchema[] = u"[sql]\nCREATE TABLE T (NAME VARCHAR(40) NOT NULL);\n";
@@ -151,6 +178,121 @@ TEST_P(HostServiceOn, RollsBackWhatAFailingCallBegan) {
   EXPECT_EQ(ValueOf(Execute(TCountCmd::New(), c)), 2);
   Host().Session(c)->DBConnection().Rollback();
   EXPECT_EQ(ValueOf(Execute(TCountCmd::New(), c)), 1);
+}
+
+TEST_P(HostServiceOn, ForeignFailuresCrossTheWireAsFrameworkErrors) {
+  const struct {
+    bool Standard;
+    const char* Message;
+  } cases[] = {{true, "disk on fire"}, {false, ""}};
+  for (const auto& c : cases) {
+    try {
+      Execute(TForeignFailureCmd::New(c.Standard), Connection());
+      ADD_FAILURE() << "no failure";
+    } catch (const ZtError& e) {
+      EXPECT_NE(StringToUtf8(e.Message()).find(c.Message), std::string::npos) << StringToUtf8(e.Message());
+      EXPECT_FALSE(e.Message().empty());
+    } catch (...) {
+      ADD_FAILURE() << "the failure did not cross the wire as a framework error";
+    }
+  }
+}
+
+// Inserts one name through a session directly (not through the service).
+void InsertName(THostSession& session, const String& name) {
+  const TZtCachedSQLCommand insert = session.GetCommand(
+      u"I", []() { return TPair<String, bool>(u"INSERT INTO T (NAME) VALUES (:NAME)", false); });
+  TZtInputRowBuffer params;
+  params.NewStrData(u"NAME", name);
+  insert.fSecond->Insert(&params);
+}
+
+Integer CountNames(THostSession& session) {
+  return session
+      .GetCommand(u"C", []() { return TPair<String, bool>(u"SELECT NAME FROM T", false); })
+      .fSecond->GetObjectCount();
+}
+
+// Milliseconds `fn` took.
+template <class F>
+Int64 Took(F&& fn) {
+  const auto start = std::chrono::steady_clock::now();
+  fn();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
+TEST_P(HostServiceOn, WritersWaitForEachOtherAndReadersForNobody) {
+  const IPtr<THostSession> a = Host().Session(Connection(TGUID::Parse("{00000000-0000-0000-0000-0000000000A1}")));
+  const IPtr<THostSession> b = Host().Session(Connection(TGUID::Parse("{00000000-0000-0000-0000-0000000000B1}")));
+  a->GetConnection()->StartTransaction(taReadCommited);
+  InsertName(*a, u"a");
+
+  // A reader sees what was committed, at once.
+  Integer seen = -1;
+  EXPECT_LT(Took([&] {
+              std::thread([&] {
+                try {
+                  seen = CountNames(*b);
+                } catch (const Exception&) {
+                }
+              }).join();
+            }),
+            1000);
+  EXPECT_EQ(seen, 0);
+
+  // A writer waits until the other commits, then goes on.
+  std::string failure;
+  std::thread writer([&] {
+    try {
+      b->GetConnection()->StartTransaction(taReadCommited);
+      CountNames(*b);
+      InsertName(*b, u"b");
+      b->GetConnection()->Commit();
+    } catch (const Exception& e) {
+      failure = StringToUtf8(e.Message());
+      b->DBConnection().RollbackQuietly();
+    }
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  a->GetConnection()->Commit();
+  writer.join();
+  EXPECT_EQ(failure, "");
+  EXPECT_EQ(CountNames(*a), 2);
+}
+
+TEST_P(HostServiceOn, AWriterThatWaitedTooLongIsToldSo) {
+  THostOptions options;
+  if (GetParam()) options.DatabaseFile = fFolder.File("busy.sqlite");
+  options.BusyTimeout = 150;
+  testing::THostFixtureBase other(options);
+  THostFixture::LoadText(other.Host(), kNameSchema);
+  const IPtr<THostSession> a = other.Host().Session(Connection(TGUID::Parse("{00000000-0000-0000-0000-0000000000A1}")));
+  const IPtr<THostSession> b = other.Host().Session(Connection(TGUID::Parse("{00000000-0000-0000-0000-0000000000B1}")));
+  a->GetConnection()->StartTransaction(taSerializable);
+  InsertName(*a, u"a");
+  const struct {
+    const char* What;
+    std::function<void()> Fn;
+  } writes[] = {
+      {"a statement of its own", [&] { InsertName(*b, u"b"); }},
+      {"a transaction", [&] { b->GetConnection()->StartTransaction(taReadCommited); }},
+  };
+  for (const auto& w : writes) {
+    std::string message;
+    const Int64 ms = Took([&] {
+      std::thread([&] {
+        try {
+          w.Fn();
+        } catch (const EHostSQLite& e) {
+          message = StringToUtf8(e.Message());
+        }
+      }).join();
+    });
+    EXPECT_GE(ms, 140) << w.What;
+    EXPECT_NE(message.find("busy timeout (150 ms)"), std::string::npos) << w.What << ": " << message;
+  }
+  EXPECT_FALSE(b->DBConnection().InTransaction());
+  a->GetConnection()->Rollback();
 }
 
 INSTANTIATE_TEST_SUITE_P(Database, HostServiceOn, ::testing::Values(false, true),
@@ -266,6 +408,47 @@ TEST_F(HostService, SessionServices) {
   EXPECT_NE(session->TestConnection(u"/nonexistent/folder/x.sqlite"), u"OK");
   // Nothing opened the file read only: it was not made.
   EXPECT_FALSE(std::filesystem::exists("/nonexistent/folder/x.sqlite"));
+}
+
+TEST(HostIds, TwoHostsOnOneFileAndRollbacksNeverRepeatAnId) {
+  TTempFolder folder;
+  THostOptions options;
+  options.DatabaseFile = folder.File("ids.sqlite");
+  std::set<String> ids;
+  const auto take = [&ids](THostSession& session) {
+    const String id = session.CreateOID(TGUID());
+    EXPECT_TRUE(ids.insert(id).second) << "again: " << StringToUtf8(id);
+    return id;
+  };
+  {
+    testing::THostFixtureBase first(options);
+    THostFixture::LoadText(first.Host(), kNameSchema);
+    // Ids taken inside a transaction that is rolled back stay taken.
+    const IPtr<THostSession> s = first.Host().Session(Connection());
+    s->GetConnection()->StartTransaction(taReadCommited);
+    take(*s);
+    InsertName(*s, u"x");
+    take(*s);
+    s->GetConnection()->Rollback();
+  }
+  testing::THostFixtureBase one(options), two(options);
+  const IPtr<THostSession> a = one.Host().Session(Connection());
+  const IPtr<THostSession> b = two.Host().Session(Connection());
+  for (int i = 0; i < 20; ++i) {
+    take(*a);
+    take(*b);
+  }
+  // While one host's transaction holds the write lock, the other (and the
+  // same session) still gets ids at once.
+  a->GetConnection()->StartTransaction(taReadCommited);
+  InsertName(*a, u"y");
+  EXPECT_LT(Took([&] {
+              take(*a);
+              std::thread([&] { take(*b); }).join();
+            }),
+            1000);
+  a->GetConnection()->Commit();
+  EXPECT_EQ(ids.size(), 44u);
 }
 
 TEST_F(HostService, TransactionsRefuseWhatDoesNotFit) {

@@ -3,6 +3,8 @@
 // stored SQL with the connection's extra fields, the optimistic-lock
 // answer, unset ids, cached loads, and values that never become SQL.
 #include "EntityTestSupport.h"
+#include "base/lib/Core/Backend.Repos.h"
+#include "platform/host/HostFixture.h"
 
 namespace zt::entitytest {
 namespace {
@@ -202,6 +204,59 @@ TEST_F(BackendEntities, WritesJoinAClientTransactionOrRunInTheirOwn) {
   EXPECT_ANY_THROW(Do(Op::InsertEntity(kFirmPersist, Firm(u"F000000001", u"dup", u"x"))));
   EXPECT_FALSE(h.f.Host().Session(fConnection)->DBConnection().InTransaction());
   EXPECT_EQ(h.Query(u"SELECT NAME FROM FIRMS WHERE ID = 'F000000001'"), u"Alfa");
+}
+
+TEST_F(BackendEntities, EveryTextComesBackUnitForUnit) {
+  // Texts whose UTF-16 a naive path changes: marks at the start (dropped or
+  // taken as a byte order), a character beyond the basic plane, U+0000.
+  const String texts[] = {
+      u"\uFEFFbom first", u"\uFFFEswapped mark", u"\uFEFF", u"end mark\uFEFF", u"\U0001F600 smile \U0001D11E",
+      String(u"nul\0inside", 11), u"Žltý kôň úpel ďábelské ódy",
+  };
+  const auto repository = [this](const String& name, const Variant& value) {
+    Send(CmdPtr(TWriteReposValueCmd::New(ROOT, {u"Texts"}, name, value)).get());
+  };
+  Integer n = 0;
+  for (const String& text : texts) {
+    SCOPED_TRACE(n);
+    const String id = u"T00000000" + IntToStr(n++);
+    Do(Op::InsertEntity(kFirmPersist, Firm(id, text, text)));
+    const IPtr<IEntityValues> back = Do(Op::LoadEntity(kFirmPersist, id, false));
+    EXPECT_EQ(Text(back, u"NAME"), text);
+    EXPECT_EQ(Text(back, u"NOTE"), text);
+    repository(id, Variant(text));
+    const Variant stored =
+        IntfCast<IValueMsg>(Send(CmdPtr(TReadReposValueCmd::New(ROOT, {u"Texts"}, id)).get()))->Value();
+    EXPECT_EQ(stored.AsString(), text);
+  }
+  // A fixture (UTF-8 text) says the same.
+  String rows = u"[rows FIRMS]\nID|NAME|VERSION\n";
+  for (size_t i = 0; i < 5; ++i) rows += u"X00000000" + IntToStr(Integer(i)) + u"|" + texts[i] + u"|1\n";
+  host::THostFixture::LoadText(h.f.Host(), rows);
+  for (size_t i = 0; i < 5; ++i)
+    EXPECT_EQ(Text(Do(Op::LoadEntity(kFirmPersist, u"X00000000" + IntToStr(Integer(i)), false)), u"NAME"), texts[i]);
+
+  // An unpaired surrogate has no stored form: refused, saying where.
+  const String broken = String(u"ab") + char16_t(0xD83D) + u"c";
+  String message;
+  EXPECT_NE(ZtErrorCodeOf([&] { Do(Op::InsertEntity(kFirmPersist, Firm(u"T000000099", broken, u"x"))); }, &message),
+            -1);
+  EXPECT_NE(message.find(u"unpaired surrogate (U+D83D at character 3)"), String::npos) << U8(message);
+  EXPECT_FALSE(Do(Op::EntityExists(kFirmPersist, u"T000000099")));
+  EXPECT_ANY_THROW(repository(u"Broken", Variant(broken)));
+}
+
+TEST_F(BackendEntities, ATextLongerThanItsColumnIsRefusedWhenWritten) {
+  String message;
+  const String eighty(80, u'x'), longer(81, u'x');
+  Do(Op::InsertEntity(kFirmPersist, Firm(u"F000000010", eighty, u"fits")));
+  EXPECT_EQ(Text(Do(Op::LoadEntity(kFirmPersist, u"F000000010", false)), u"NAME"), eighty);
+  EXPECT_NE(ZtErrorCodeOf([&] { Do(Op::InsertEntity(kFirmPersist, Firm(u"F000000011", longer, u"n"))); }, &message),
+            -1);
+  EXPECT_NE(message.find(u"FIRMS.NAME has 81 characters; the column holds 80"), String::npos) << U8(message);
+  EXPECT_FALSE(Do(Op::EntityExists(kFirmPersist, u"F000000011")));
+  EXPECT_NE(ZtErrorCodeOf([&] { Do(Op::UpdateEntity(kFirmPersist, Firm(u"F000000010", longer, u"n", 1))); }), -1);
+  EXPECT_EQ(Text(Do(Op::LoadEntity(kFirmPersist, u"F000000010", false)), u"NAME"), eighty) << "every load works";
 }
 
 }  // namespace
