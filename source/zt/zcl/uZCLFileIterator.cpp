@@ -24,9 +24,8 @@ struct TFolderCloser {
 };
 using TOpenFolder = std::unique_ptr<DIR, TFolderCloser>;
 
-[[noreturn]] void RaiseCannotRead(const String& folder, int error) {
-  throw EZCLFileIteratorError(
-      Format(SZCLFileIteratorCannotRead, {folder, Utf8ToString(std::strerror(error))}));
+String CannotReadText(const String& folder, int error) {
+  return Format(SZCLFileIteratorCannotRead, {folder, Utf8ToString(std::strerror(error))});
 }
 
 // The packed local date and time of a modification time (0 outside the
@@ -75,7 +74,8 @@ void TZCLCustFileIterator::Iterate() {
     TZCLCustFileIterator* self;
     ~TBackToIdle() {
       self->fStatus = fsIdle;
-      self->fOpenFolders.clear();
+      self->fEntered.clear();
+      self->fDepth = 0;
     }
   } backToIdle{this};
   try {
@@ -92,24 +92,38 @@ void TZCLCustFileIterator::Iterate() {
   DoTerminate();
 }
 
+void TZCLCustFileIterator::RaiseCannotRead(const String& folder, int error) {
+  throw EZCLFileIteratorError(CannotReadText(folder, error));
+}
+
+void TZCLCustFileIterator::CannotRead(const String& folder, int error) {
+  if (fDepth <= 1) RaiseCannotRead(folder, error);
+  DoFolderError(folder, CannotReadText(folder, error));
+}
+
 void TZCLCustFileIterator::SearchFolder(const String& folderIn) {
   String folder = folderIn;
   if (!folder.empty() && IsPathDelimiter(folder.back())) folder.pop_back();
+  ++fDepth;
+  struct TLeaveFolder {
+    Integer& depth;
+    ~TLeaveFolder() { --depth; }
+  } leave{fDepth};
   // The file system's root stays "/" to open; names below it read "/name".
   const String systemFolder = ZRLFile::ToSystemPath(folder.empty() ? String(u"/") : folder);
   errno = 0;
   TOpenFolder dir(::opendir(StringToUtf8(systemFolder).c_str()));
-  if (!dir) RaiseCannotRead(folder, errno);
+  if (!dir) {
+    CannotRead(folder, errno);
+    return;
+  }
   const int dirFd = ::dirfd(dir.get());
   struct stat self {};
-  if (::fstat(dirFd, &self) != 0) RaiseCannotRead(folder, errno);
-  const std::pair<dev_t, ino_t> id{self.st_dev, self.st_ino};
-  if (std::find(fOpenFolders.begin(), fOpenFolders.end(), id) != fOpenFolders.end()) return;
-  fOpenFolders.push_back(id);
-  struct TLeaveFolder {
-    std::vector<std::pair<dev_t, ino_t>>& open;
-    ~TLeaveFolder() { open.pop_back(); }
-  } leave{fOpenFolders};
+  if (::fstat(dirFd, &self) != 0) {
+    CannotRead(folder, errno);
+    return;
+  }
+  if (!fEntered.insert({self.st_dev, self.st_ino}).second) return;
 
   const bool withPath = fOptions.Contains(fiPath);
   const bool withDetails = fOptions.Contains(fiDetails);
@@ -118,7 +132,7 @@ void TZCLCustFileIterator::SearchFolder(const String& folderIn) {
     errno = 0;
     const dirent* entry = ::readdir(dir.get());
     if (entry == nullptr) {
-      if (errno != 0) RaiseCannotRead(folder, errno);
+      if (errno != 0) CannotRead(folder, errno);
       break;
     }
     const std::string rawName = entry->d_name;
@@ -135,7 +149,7 @@ void TZCLCustFileIterator::SearchFolder(const String& folderIn) {
     }
     TZCLFileInfo info;
     if (withDetails) {
-      info.Size = Integer(Cardinal(UInt64(st.st_size) & 0xFFFFFFFFu));
+      info.Size = Int64(st.st_size);
       info.Time = PackedFileTime(st.st_mtime);
       info.Attr = ((st.st_mode & S_IWUSR) == 0 ? faZCLReadOnly : 0) | (rawName[0] == '.' ? faZCLHidden : 0);
     }
@@ -160,6 +174,10 @@ void TZCLCustFileIterator::DoActivate() {
 
 void TZCLCustFileIterator::DoTerminate() {
   if (fOnTerminate) fOnTerminate(this);
+}
+
+void TZCLCustFileIterator::DoFolderError(const String& folder, const String& message) {
+  if (fOnFolderError) fOnFolderError(this, folder, message);
 }
 
 }  // namespace zt

@@ -6,14 +6,19 @@
 // folder's entries come in the order the file system gives them; a
 // sub-folder is searched where it is met, so its files come before the
 // later entries of its parent. Folders whose names begin with "." are never
-// entered. A folder reached again through symbolic links while it is still
-// being searched (a link loop) is not entered a second time.
+// entered. Links to folders are followed, but a walk enters each folder (by
+// device and inode) once: a folder reached again, through a link loop or
+// through two links to one folder, is not searched again.
 //
-// A folder that cannot be opened or read (missing, not a folder, no access)
-// ends the walk with EZCLFileIteratorError naming it and the system's
-// reason; errors of the event handlers end it the same way. Either way
-// OnTerminate fires, the status returns to fsIdle and the error reaches the
-// caller of `Iterate`.
+// A root folder that cannot be opened or read (missing, not a folder, no
+// access) ends the walk with EZCLFileIteratorError naming it and the
+// system's reason. A sub-folder that cannot be read is reported through
+// OnFolderError (with the same text) and the walk goes on with the rest.
+// Errors of the event handlers end the walk. Either way OnTerminate fires,
+// the status returns to fsIdle and the error reaches the caller of
+// `Iterate`.
+//
+// File sizes are 64-bit (TZCLFileInfo::Size).
 //
 // While a walk runs, changing the settings or starting another walk (also
 // from a handler) raises EZCLFileIteratorError and changes nothing; `Cancel`
@@ -22,8 +27,8 @@
 
 #include <sys/types.h>
 
+#include <set>
 #include <utility>
-#include <vector>
 
 #include "platform/classes/ClassesComponent.h"
 #include "platform/rtl/RtlEvents.h"
@@ -57,6 +62,8 @@ inline constexpr Integer faZCLHidden = 0x02;
 
 using TZCLAddFileEvent = rtl::TMethod<void(TObject*, const String&, const TZCLFileInfo&)>;
 using TZCLAddFileQueryEvent = rtl::TMethod<void(TObject*, const String&, const TZCLFileInfo&, bool&)>;
+// A sub-folder that could not be read: the folder and the error's text.
+using TZCLFolderErrorEvent = rtl::TMethod<void(TObject*, const String&, const String&)>;
 
 class TZCLCustFileIterator : public vcl::TComponent {
   VCL_CLASS(TZCLCustFileIterator, vcl::TComponent)
@@ -86,6 +93,8 @@ class TZCLCustFileIterator : public vcl::TComponent {
   void SetOnActivate(rtl::TNotifyEvent value) { fOnActivate = value; }
   const rtl::TNotifyEvent& OnTerminate() const { return fOnTerminate; }
   void SetOnTerminate(rtl::TNotifyEvent value) { fOnTerminate = value; }
+  const TZCLFolderErrorEvent& OnFolderError() const { return fOnFolderError; }
+  void SetOnFolderError(TZCLFolderErrorEvent value) { fOnFolderError = value; }
 
  protected:
   // Reports the files of `folder` (a trailing delimiter is dropped) and,
@@ -95,9 +104,13 @@ class TZCLCustFileIterator : public vcl::TComponent {
   virtual void DoAddFileQuery(const String& fileName, const TZCLFileInfo& fileInfo, bool& canAdd);
   virtual void DoActivate();
   virtual void DoTerminate();
+  virtual void DoFolderError(const String& folder, const String& message);
 
  private:
   void CheckSettingsChange() const;
+  // The root raises; a sub-folder is reported and left.
+  [[noreturn]] void RaiseCannotRead(const String& folder, int error);
+  void CannotRead(const String& folder, int error);
 
   TZCLFileIteratorOptions fOptions;
   TZCLFileIteratorStatus fStatus = fsIdle;
@@ -106,8 +119,11 @@ class TZCLCustFileIterator : public vcl::TComponent {
   TZCLAddFileQueryEvent fOnAddFileQuery;
   rtl::TNotifyEvent fOnActivate;
   rtl::TNotifyEvent fOnTerminate;
-  // Device and inode of the folders being searched, outermost first.
-  std::vector<std::pair<dev_t, ino_t>> fOpenFolders;
+  TZCLFolderErrorEvent fOnFolderError;
+  // Device and inode of every folder entered during the walk.
+  std::set<std::pair<dev_t, ino_t>> fEntered;
+  // Folders being searched (0: none, 1: the root).
+  Integer fDepth = 0;
 };
 
 class TZCLFileIterator : public TZCLCustFileIterator {

@@ -40,7 +40,7 @@ namespace {
 bool FileInfoOf(const std::string& path, TZCLFileInfo& info) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  info.Size = st.st_size > 0x7FFFFFFF ? Integer(0x7FFFFFFF) : Integer(st.st_size);
+  info.Size = Int64(st.st_size);
   std::tm local {};
   const time_t mtime = st.st_mtime;
   localtime_r(&mtime, &local);

@@ -36,7 +36,7 @@ inline constexpr Integer mrNo = 7;
 // as a packed DOS date and time (local time), and its attributes (0 for a
 // plain file).
 struct TZCLFileInfo {
-  Integer Size = 0;
+  Int64 Size = 0;
   Integer Time = 0;
   Integer Attr = 0;
 };

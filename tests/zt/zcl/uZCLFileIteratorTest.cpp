@@ -1,17 +1,21 @@
 #include "zt/zcl/uZCLFileIterator.h"
 
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "TestSupport.h"
 #include "platform/rtl/RtlDateTime.h"
 #include "platform/rtl/RtlUnicode.h"
+#include "zt/zrl/uFileSelection.h"
 
 namespace {
 
@@ -322,6 +326,113 @@ TEST(ZCLFileIterator, StartsWithAllOptionsAndTheDriveRoot) {
   EXPECT_EQ(it.Options(), (TZCLFileIteratorOptions{fiPath, fiDetails, fiRecurseFolders}));
   EXPECT_EQ(it.RootFolder(), u"C:");
   EXPECT_TRUE(it.IsIdle());
+}
+
+// Runs `fn` on a thread of its own that the file permissions bind even when
+// the process may read everything (the file-access capabilities are
+// dropped for that thread only).
+template <class F>
+void WithFilePermissions(F&& fn) {
+  std::thread([&] {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    if (::syscall(SYS_capget, &header, data) == 0) {
+      for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) data[cap / 32].effective &= ~(1u << (cap % 32));
+      ::syscall(SYS_capset, &header, data);
+    }
+    fn();
+  }).join();
+}
+
+TEST(ZCLFileIterator, AnUnreadableSubFolderIsReportedAndTheWalkGoesOn) {
+  TIteratorTree tree;
+  namespace fs = std::filesystem;
+  fs::create_directories(tree.Path("aaa/locked"));
+  fs::create_directories(tree.Path("zzz"));
+  std::ofstream(tree.Path("aaa/locked/secret.txt")) << "s";
+  std::ofstream(tree.Path("zzz/z.txt")) << "z";
+  ::chmod(tree.Path("aaa/locked").c_str(), 0);
+  TRecordingIterator it;
+  TNames errors;
+  struct TErrors {
+    TNames* out;
+    void Note(TObject*, const rtl::String& folder, const rtl::String& message) {
+      out->push_back(U8(folder) + " | " + U8(message));
+    }
+  } noted{&errors};
+  it.SetOnFolderError(rtl::MethodOf<&TErrors::Note>(&noted));
+  it.SetRootFolder(tree.Root());
+  it.SetOptions({fiRecurseFolders});
+  WithFilePermissions([&] { it.Iterate(); });
+  ::chmod(tree.Path("aaa/locked").c_str(), 0700);
+  EXPECT_EQ(it.SortedFiles(), (TNames{".dotfile", "a.txt", "b.txt", "c.txt", "dangling", "z.txt"}));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].rfind(tree.Path("aaa/locked") + " | ", 0), 0u) << errors[0];
+  EXPECT_NE(errors[0].find(U8(rtl::Format(SZCLFileIteratorCannotRead, {tree.Root() + u"/aaa/locked", u""}))),
+            std::string::npos)
+      << errors[0];
+  EXPECT_EQ(it.log.back(), "terminate");
+
+  // The root itself still ends the walk.
+  TRecordingIterator root;
+  root.SetRootFolder(tree.Root() + u"/aaa/locked");
+  ::chmod(tree.Path("aaa/locked").c_str(), 0);
+  WithFilePermissions([&] { EXPECT_THROW(root.Iterate(), EZCLFileIteratorError); });
+  ::chmod(tree.Path("aaa/locked").c_str(), 0700);
+}
+
+TEST(ZCLFileIterator, EveryFolderIsSearchedOnceHoweverManyLinksLeadThere) {
+  // Fourteen levels, each reached from the one above through two links (a
+  // "diamond" per level): walked per path that would be 2^14 reports.
+  TIteratorTree tree;
+  namespace fs = std::filesystem;
+  constexpr int kLevels = 14;
+  for (int i = 0; i <= kLevels; ++i) {
+    fs::create_directories(tree.Path("d/" + std::to_string(i)));
+    std::ofstream(tree.Path("d/" + std::to_string(i) + "/f" + std::to_string(i))) << i;
+    if (i < kLevels) {
+      fs::create_directory_symlink("../" + std::to_string(i + 1), tree.Path("d/" + std::to_string(i) + "/left"));
+      fs::create_directory_symlink("../" + std::to_string(i + 1), tree.Path("d/" + std::to_string(i) + "/right"));
+    }
+  }
+  // And a link out of the walked folder, to a folder the walk reaches anyway.
+  fs::create_directory_symlink(tree.Path("d/3"), tree.Path("d/0/out"));
+  TRecordingIterator it;
+  it.SetRootFolder(tree.Root() + u"/d/0");
+  it.SetOptions({fiRecurseFolders});
+  it.Iterate();
+  EXPECT_EQ(it.files.size(), size_t(kLevels + 1));
+  TNames names = it.SortedFiles();
+  EXPECT_EQ(std::unique(names.begin(), names.end()), names.end()) << "each file once";
+  // A second walk starts afresh.
+  it.files.clear();
+  it.Iterate();
+  EXPECT_EQ(it.files.size(), size_t(kLevels + 1));
+}
+
+TEST(ZCLFileIterator, SizesBeyondFourGigabytesAreKept) {
+  TIteratorTree tree;
+  const Int64 sizes[] = {Int64(3) << 30, (Int64(5) << 30) + 7};
+  for (const Int64 size : sizes) {
+    const std::string file = tree.Path("sub/big.bin");
+    std::ofstream{file}.close();
+    ASSERT_EQ(::truncate(file.c_str(), off_t(size)), 0) << "a sparse file";
+    TRecordingIterator it;
+    it.SetRootFolder(tree.Root() + u"/sub");
+    it.SetOptions({fiDetails});
+    it.Iterate();
+    const auto at = std::find(it.files.begin(), it.files.end(), "big.bin");
+    ASSERT_NE(at, it.files.end());
+    EXPECT_EQ(it.infos[size_t(at - it.files.begin())].Size, size);
+    // The file picker's list hands the same size to its description.
+    Int64 described = -1;
+    TZtFileSelectionDialog picker;
+    picker.Fill(u"", tree.Root() + u"/sub", u"*.BIN", [&](StringView, const TZCLFileInfo& info) {
+      described = info.Size;
+      return String();
+    }, u"", nullptr);
+    EXPECT_EQ(described, size);
+  }
 }
 
 }  // namespace
