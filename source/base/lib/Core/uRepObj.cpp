@@ -3,9 +3,12 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/graphics/GfxIcon.h"
 #include "platform/rtl/RtlConvert.h"
 #include "platform/rtl/RtlFormat.h"
 #include "platform/rtl/RtlUnicode.h"
+#include "zt/zcl/iZCLGraphic.h"
+#include "zt/zcl/uZCLBitmap.h"
 #include "zt/zrl/iZRLFileUtils.h"
 
 #include "zt/zrl/iZRLGuids.h"
@@ -258,6 +261,18 @@ void TZtBitmapDescriptor::WriteData(TZtWriter* writer) {
 }
 
 void TZtBitmapDescriptor::ClearData() { fData->SetSize(0); }
+
+void TZtBitmapDescriptor::GetDataAsIcon(vcl::TIcon* icon) {
+  ZT_ASSERT(icon != nullptr);
+  fData->SetPosition(0);
+  if ((ReadVersion() == 1 && !ZCLGraphic::IsItIco(fData.get())) || ZCLGraphic::IsItBmp(fData.get())) {
+    TZtBitmap bitmap;
+    bitmap.LoadFromStream(fData.get());
+    TZtBitmap::ConvertBitmapToIcon(&bitmap, icon);
+  } else {
+    icon->LoadFromStream(fData.get());
+  }
+}
 
 void TZtCustomBitmapsDescriptor::ReadData(TZtReader* reader) {
   TZtVersionStreamedDescriptor::ReadData(reader);

@@ -24,6 +24,10 @@
 #include "platform/rtl/RtlTypInfo.h"
 #include "zt/zrl/iZRLObjects.h"
 
+namespace vcl {
+class TIcon;
+}
+
 namespace zt {
 
 RTL_ENUM_TYPEINFO(TZtComObjectRemote, u"corLocal", u"corRemoteSingle")
@@ -146,6 +150,11 @@ class TZtBitmapDescriptor : public TZtPersistCustomDescriptor {
   void ClearData() override;
 
   TMemoryStream* Data() const { return fData.get(); }
+  // The picture into `icon` (which must be given): a stored bitmap, or any
+  // picture but an icon stored in the first layout, is converted through
+  // its mask (TZtBitmap::ConvertBitmapToIcon); anything else is read as an
+  // icon file. A picture that does not read raises the graphic's error.
+  void GetDataAsIcon(vcl::TIcon* icon);
 
  private:
   std::unique_ptr<TMemoryStream> fData;

@@ -6,6 +6,8 @@
 #include "HostTesting.h"
 #include "base/lib/Core/uDataProtectionClassDescriptors.h"
 #include "base/lib/Core/uRepObj.h"
+#include "platform/graphics/GfxBitmap.h"
+#include "platform/graphics/GfxIcon.h"
 #include "zt/zrl/iZRLGuids.h"
 #include "zt/zrl/uError.h"
 #include "zt/zrl/uZRLMemoryStream.h"
@@ -274,6 +276,59 @@ TEST_F(RepObj, PersistenceDefinitionIteratorAndLookups) {
   std::unique_ptr<TZtCustomDescriptor> own(it.GetUncachedItem(ZRLGuid::Pack(other)));
   ASSERT_TRUE(own);
   EXPECT_EQ(static_cast<TZtPersistSQLClassDescriptor*>(own.get())->TableName, u"ORDERS");
+}
+
+TEST_F(RepObj, StoredPictureAsIcon) {
+  const String key = u"\\BITMAPS\\" + ZRLGuid::Pack(kRepObjClass);
+  // A 3 x 2 picture: red, its lower-left corner fuchsia (the transparent
+  // colour of a bitmap without alpha).
+  vcl::TBitmap bitmap;
+  bitmap.SetPixelFormat(vcl::pf24bit);
+  bitmap.SetSize(3, 2);
+  bitmap.Canvas()->Brush()->SetColor(vcl::clRed);
+  bitmap.Canvas()->FillRect(TRect(0, 0, 3, 2));
+  bitmap.Canvas()->SetPixels(0, 1, vcl::clFuchsia);
+  TZRLMemoryStream bmp;
+  bitmap.SaveToStream(&bmp);
+  vcl::TIcon original;
+  vcl::TPixelBuffer pixels(2, 2, 0xFF0000FF);
+  pixels.SetPixel(1, 1, 0x00000000);
+  original.SetPixelData(pixels);
+  TZRLMemoryStream ico;
+  original.SaveToStream(&ico);
+  const auto bytesOf = [](TZRLMemoryStream& s) { return s.ToBytes(); };
+  const auto store = [&](Integer version, const TBytes& bytes) {
+    Store(key, OldStream(83, version, [&](TZtWriter& w) {
+            w.WriteInteger(Integer(bytes.size()));
+            w.Write(bytes.data(), Integer(bytes.size()));
+          }));
+  };
+
+  for (const Integer version : {1, 2}) {
+    SCOPED_TRACE(version);
+    auto d = New<TZtBitmapDescriptor>();
+    vcl::TIcon icon;
+    store(version, bytesOf(bmp));
+    ASSERT_TRUE(d->Open(kRepObjClass, toReadOnly));
+    d->GetDataAsIcon(&icon);
+    ASSERT_EQ(icon.Width(), 3);
+    ASSERT_EQ(icon.Height(), 2);
+    EXPECT_EQ(icon.PixelData().Pixel(2, 0) >> 24, 0xFFu) << "opaque";
+    EXPECT_EQ(icon.PixelData().Pixel(0, 1) >> 24, 0u) << "the transparent colour";
+
+    vcl::TIcon again;
+    store(version, bytesOf(ico));
+    ASSERT_TRUE(d->Open(kRepObjClass, toReadOnly));
+    d->GetDataAsIcon(&again);
+    ASSERT_EQ(again.Width(), 2);
+    EXPECT_EQ(again.PixelData().Pixel(0, 0), 0xFF0000FFu);
+    EXPECT_EQ(again.PixelData().Pixel(1, 1) >> 24, 0u);
+
+    store(version, TBytes{1, 2, 3, 4, 5, 6});
+    ASSERT_TRUE(d->Open(kRepObjClass, toReadOnly));
+    EXPECT_THROW(d->GetDataAsIcon(&again), Exception) << "neither a bitmap nor an icon";
+    EXPECT_THROW(d->GetDataAsIcon(nullptr), EAssertionFailed);
+  }
 }
 
 }  // namespace
