@@ -154,6 +154,44 @@ String DoubleAmpersands(StringView text) {
   return out;
 }
 
+// `text` with every word wider than `width` in the canvas's font broken
+// into pieces that fit, each on a line of its own (a piece holds at least
+// one character; a surrogate pair is never split).
+String BreakLongWords(vcl::TCanvas* canvas, StringView text, Integer width) {
+  const auto isBreak = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
+  String out;
+  out.reserve(text.size());
+  size_t i = 0;
+  while (i < text.size()) {
+    if (isBreak(text[i])) {
+      out += text[i++];
+      continue;
+    }
+    size_t end = i;
+    while (end < text.size() && !isBreak(text[end])) ++end;
+    const StringView word = text.substr(i, end - i);
+    if (canvas->TextWidth(String(word)) <= width) {
+      out += word;
+      i = end;
+      continue;
+    }
+    Integer line = 0;
+    for (size_t k = 0; k < word.size();) {
+      const size_t n = (word[k] >= 0xD800 && word[k] <= 0xDBFF && k + 1 < word.size()) ? 2 : 1;
+      const Integer advance = canvas->TextWidth(String(word.substr(k, n)));
+      if (line > 0 && line + advance > width) {
+        out += u"\r\n";
+        line = 0;
+      }
+      out += word.substr(k, n);
+      line += advance;
+      k += n;
+    }
+    i = end;
+  }
+  return out;
+}
+
 String WithoutAmpersands(StringView text) {
   String out(text);
   out.erase(std::remove(out.begin(), out.end(), u'&'), out.end());
@@ -391,12 +429,10 @@ void TZCLMessageBoxForm::CreateControls() {
   FBtnCtrlC->SetShowHint(true);
   FBtnCtrlC->SetHint(SMsgDlgCopyHint);
   FBtnCtrlC->SetBounds(0, 0, 25, 25);
-  if (const auto list = StandardList(u"ButtonImages"); list && list->Count() > 27) {
-    vcl::TBitmap glyph;
-    list->GetBitmap(27, &glyph);
-    FBtnCtrlC->SetGlyph(&glyph);
-    FBtnCtrlC->SetNumGlyphs(std::max<Integer>(1, vcl::FindStandardImageList(u"ButtonImages")->Glyphs));
-  }
+  // A picture of the copy itself (the button list's picture reads as an
+  // error mark).
+  FBtnCtrlC->SetGlyph(CopyGlyph().get());
+  FBtnCtrlC->SetNumGlyphs(1);
   FBtnCtrlC->OnClick = rtl::MethodOf<&TZCLMessageBoxForm::CopyClick>(this);
   // The row is laid out as a dialog's from now on.
   BottomRowAdjust();
@@ -420,7 +456,8 @@ void TZCLMessageBoxForm::CreateControls() {
   FLabel->SetAutoSize(false);
   FLabel->SetWordWrap(true);
   FLabel->SetBiDiMode(BiDiMode());
-  FLabel->SetCaption(DoubleAmpersands(FText));
+  fShownText = FText;
+  FLabel->SetCaption(DoubleAmpersands(fShownText));
 }
 
 void TZCLMessageBoxForm::AddMoreButton(Integer position) {
@@ -437,7 +474,9 @@ void TZCLMessageBoxForm::AddMoreButton(Integer position) {
 
 void TZCLMessageBoxForm::MoreClick(TObject* sender) {
   if (auto* button = dynamic_cast<vcl::TControl*>(sender)) button->SetVisible(false);
-  FLabel->SetCaption(FText + u"\r\n\r\n" + SMsgDlgAdditionalInfo + u"\r\n" + FAdvancedText);
+  // Shown as it stands, like the message: no "&" becomes an accelerator.
+  fShownText = FText + u"\r\n\r\n" + SMsgDlgAdditionalInfo + u"\r\n" + FAdvancedText;
+  FLabel->SetCaption(DoubleAmpersands(fShownText));
   LayoutMessageForm();
 }
 
@@ -478,6 +517,7 @@ void TZCLMessageBoxForm::LayoutMessageForm() {
   const Integer imageWidth = FImage->Width();
   const Integer maxWidth = MsgScale(482) - MsgScale(25) - MsgScale(10) - MsgScale(40) - imageWidth;
   Canvas()->Font()->Assign(Font());
+  FLabel->SetCaption(DoubleAmpersands(BreakLongWords(Canvas(), fShownText, maxWidth)));
   TRect text(0, 0, maxWidth, 0);
   String caption = FLabel->Caption();
   Canvas()->TextRect(text, caption, vcl::TTextFormat{vcl::tfCalcRect, vcl::tfExpandTabs, vcl::tfWordBreak});
@@ -519,16 +559,42 @@ void TZCLMessageBoxForm::LayoutMessageForm() {
 
 void TZCLMessageBoxForm::FitFormToMonitor() {
   if (!vcl::Screen) return;
+  // The active form's monitor; without one (the usual case for a box the
+  // module raises) the monitor the box itself appears on.
   vcl::TCustomForm* active = vcl::Screen->ActiveCustomForm();
-  if (!active) return;
-  vcl::TMonitor* monitor = vcl::Screen->MonitorFromWindow(active->Handle());
+  vcl::TMonitor* monitor =
+      vcl::Screen->MonitorFromWindow(active && active != this ? active->Handle() : Handle(), vcl::mdNearest);
   if (!monitor) return;
   const TRect work = monitor->WorkareaRect();
-  // The screen position is compared with the work area's size.
-  if (Top() >= 0 && Top() + Height() <= work.Height() && Left() >= 0 && Left() + Width() <= work.Width()) return;
+  if (Top() >= work.Top && Top() + Height() <= work.Bottom && Left() >= work.Left && Left() + Width() <= work.Right)
+    return;
   SetPosition(vcl::poDesigned);
   const Integer w = std::min(Width(), work.Width()), h = std::min(Height(), work.Height());
   SetBounds(work.Left + (work.Width() - w) / 2, work.Top + (work.Height() - h) / 2, w, h);
+}
+
+std::unique_ptr<vcl::TBitmap> TZCLMessageBoxForm::CopyGlyph() {
+  auto glyph = std::make_unique<vcl::TBitmap>();
+  glyph->SetPixelFormat(vcl::pf24bit);
+  glyph->SetSize(20, 20);
+  vcl::TCanvas* c = glyph->Canvas();
+  c->Brush()->SetColor(vcl::clFuchsia);
+  c->FillRect(TRect(0, 0, 20, 20));
+  const vcl::TColor outline = vcl::TColor(0x00505050);
+  const auto sheet = [c, outline](Integer left, Integer top) {
+    c->Pen()->SetColor(outline);
+    c->Brush()->SetColor(vcl::clWhite);
+    c->Rectangle(left, top, left + 10, top + 13);
+  };
+  sheet(3, 2);
+  sheet(8, 5);
+  // Lines of text on the front sheet.
+  c->Pen()->SetColor(vcl::TColor(0x00A06030));
+  for (Integer y : {8, 10, 12, 14}) {
+    c->MoveTo(10, y);
+    c->LineTo(y == 14 ? 14 : 16, y);
+  }
+  return glyph;
 }
 
 String TZCLMessageBoxForm::ClipboardText() {
@@ -538,7 +604,9 @@ String TZCLMessageBoxForm::ClipboardText() {
   dashes.append(u"\r\n");
   String text = dashes;
   text.append(Caption()).append(u"\r\n").append(dashes);
-  text.append(FLabel->Caption()).append(u"\r\n").append(dashes);
+  // The message itself, as given: not the label's caption, whose "&" are
+  // doubled and whose long words are broken.
+  text.append(fShownText).append(u"\r\n").append(dashes);
   for (const TMsgDlgBtn b : FButtons) text.append(WithoutAmpersands(MsgDlgBtnCaption(b))).append(u"   ");
   text.append(u"\r\n").append(dashes);
   return text;

@@ -6,9 +6,16 @@
 // form to the text within fixed limits (at 96 pixels per inch: 482 pixels
 // wide at most for the text's sake, the screen's height at most).
 //
-// Ctrl+C (or the copy button) puts the box as text on the clipboard:
-// dashed lines around the caption, the message and the button captions. A
-// box without OK and Cancel cannot be closed except by its buttons (Esc,
+// The message is shown as it is: the label doubles every "&" (so none is
+// taken as an accelerator, also after "Viac" unfolds the additional text),
+// and a word wider than the text may be is broken where the width ends.
+// The form is fitted into the work area of its monitor: the active form's,
+// or without one the monitor the box appears on.
+//
+// Ctrl+C (or the copy button, which shows two sheets) puts the box as text
+// on the clipboard: dashed lines around the caption, the message as given
+// (with the unfolded additional text) and the button captions. A box
+// without OK and Cancel cannot be closed except by its buttons (Esc,
 // Alt+F4 and the close box do nothing).
 //
 // The box is refused in non-interactive mode before anything happens (no
@@ -29,6 +36,7 @@
 #include "zt/zrl/uFunc.h"
 
 namespace vcl {
+class TBitmap;
 class TPanel;
 class TImage;
 class TLabel;
@@ -142,6 +150,9 @@ class TZCLMessageBoxForm : public vcl::TForm,
 
   void SetDisableExitButton(bool value);
   void FitFormToMonitor();
+  // A 20 x 20 picture of two sheets, one over the other, on a transparent
+  // (lower-left) colour: the copy button's glyph.
+  static std::unique_ptr<vcl::TBitmap> CopyGlyph();
 
  private:
   void InitMessageForm(StringView caption, StringView text, TMsgDlgType type, TMsgDlgButtons buttons,
@@ -168,6 +179,9 @@ class TZCLMessageBoxForm : public vcl::TForm,
   std::unique_ptr<vcl::TGraphic> FIcon;
   String FText;
   String FAdvancedText;
+  // The message as the label shows it, before ampersands are doubled and
+  // long words broken: FText, and the additional text once unfolded.
+  String fShownText;
   TMsgDlgBtn FDefaultButton = mbYes;
   TMsgDlgParams FParams;
   IPtr<IZtWaitWinBoard> fWaitWinBoard;

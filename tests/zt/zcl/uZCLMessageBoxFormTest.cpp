@@ -146,16 +146,77 @@ TEST_F(MessageBoxForms, ALongTextWrapsAtTheMaximumWidthAndAHugeOneScrolls) {
   EXPECT_EQ(form->ClientHeight(), 25 + 84 + 25 + 33);
   EXPECT_EQ(form->ScrollBox(), nullptr);
 
-  // 1000 lines do not fit the screen (1080): the form takes the screen's
-  // height and the label scrolls inside the client panel.
+  // 1000 lines do not fit the screen (1080): the form is fitted into the
+  // work area of its monitor (1040 high above the task bar), though no
+  // form is active, and the label scrolls inside the client panel.
   String huge;
   for (int i = 0; i < 1000; ++i) huge += u"riadok\r\n";
+  ASSERT_EQ(vcl::Screen->ActiveCustomForm(), nullptr);
   auto tall = Form(u"Správa", huge, mdWarning, mdbOk);
-  EXPECT_EQ(tall->ClientHeight(), 1080);
+  EXPECT_EQ(tall->Height(), 1040);
+  EXPECT_EQ(tall->Top(), 0);
+  EXPECT_EQ(tall->Position(), vcl::poDesigned);
   ASSERT_NE(tall->ScrollBox(), nullptr);
   EXPECT_EQ(tall->MessageLabel()->Parent(), tall->ScrollBox());
   EXPECT_EQ(Bounds(tall->MessageLabel()), TRect(0, 0, 33, 1000 * 14));
-  EXPECT_EQ(Bounds(tall->ScrollBox()), TRect(67, 25, tall->ClientWidth(), 1080 - 33));
+  EXPECT_EQ(Bounds(tall->ScrollBox()), TRect(67, 25, tall->ClientWidth(), tall->ClientHeight() - 33));
+}
+
+TEST_F(MessageBoxForms, AWordWiderThanTheTextIsBrokenAndTheFormStaysOnItsMonitor) {
+  // 5,000 letters "a" (6 pixels each) in one word, after a short one: the
+  // word goes in lines of 62 letters (372 of the 375 pixels), the last 40.
+  const String word(5000, u'a');
+  ASSERT_EQ(vcl::Screen->ActiveCustomForm(), nullptr);
+  auto form = Form(u"Správa", u"Súbor " + word + u" & koniec", mdError, mdbOk);
+  EXPECT_LE(form->ClientWidth(), 482);
+  EXPECT_GE(form->Left(), 0);
+  EXPECT_GE(form->Top(), 0);
+  EXPECT_LE(form->Left() + form->Width(), 1920);
+  EXPECT_LE(form->Top() + form->Height(), 1040);
+  const String caption = form->MessageLabel()->Caption();
+  size_t lines = 1, longest = 0, run = 0;
+  for (char16_t c : caption) {
+    if (c == u'\n') ++lines;
+    run = c == u'a' ? run + 1 : 0;
+    longest = std::max(longest, run);
+  }
+  EXPECT_EQ(longest, 62u);
+  EXPECT_EQ(lines, (5000 + 61) / 62u) << "the word's pieces, each on a line";
+  EXPECT_EQ(caption.substr(caption.size() - 12), u"aa && koniec");
+  // The clipboard has the message as it was given.
+  EXPECT_NE(form->ClipboardText().find(u"Súbor " + word + u" & koniec\r\n"), String::npos);
+
+  form.reset();
+
+  // On the second of two monitors, a box is fitted into that monitor.
+  vcl::UseHeadlessBackend(TwoMonitors());
+  auto owner = Make<vcl::TForm>(nullptr);
+  owner->SetBounds(2200, 100, 400, 300);
+  owner->Show();
+  vcl::Application->ProcessMessages();
+  ASSERT_EQ(vcl::Screen->ActiveCustomForm(), owner.get());
+  String huge;
+  for (int i = 0; i < 1000; ++i) huge += u"riadok\r\n";
+  auto there = Form(u"Správa", huge, mdWarning, mdbOk);
+  EXPECT_EQ(there->BoundsRect().Left, 1980 + (1220 - there->Width()) / 2);
+  EXPECT_EQ(there->Height(), 1024);
+}
+
+TEST_F(MessageBoxForms, TheCopyButtonShowsTwoSheets) {
+  auto form = Form(u"Správa", u"Text", mdInformation, mdbOk);
+  vcl::TBitmap* glyph = form->CopyButton()->Glyph();
+  ASSERT_EQ(glyph->Width(), 20);
+  ASSERT_EQ(glyph->Height(), 20);
+  EXPECT_EQ(form->CopyButton()->NumGlyphs(), 1);
+  vcl::TCanvas* c = glyph->Canvas();
+  EXPECT_EQ(c->Pixels(0, 19), vcl::clFuchsia) << "the transparent colour";
+  // The back sheet's edge, the front sheet's inside and edge, a text line.
+  EXPECT_EQ(c->Pixels(3, 4), vcl::TColor(0x505050));
+  EXPECT_EQ(c->Pixels(9, 9), vcl::clWhite);
+  EXPECT_EQ(c->Pixels(8, 16), vcl::TColor(0x505050));
+  EXPECT_EQ(c->Pixels(12, 10), vcl::TColor(0xA06030));
+  for (Integer y = 0; y < 20; ++y)
+    for (Integer x = 0; x < 20; ++x) EXPECT_NE(c->Pixels(x, y), vcl::clRed) << x << "," << y;
 }
 
 TEST_F(MessageBoxForms, CaptionTextAndAmpersands) {
@@ -182,7 +243,8 @@ TEST_F(MessageBoxForms, CtrlCCopiesTheBoxInItsTextFormat) {
                                false, nullptr);
   EXPECT_EQ(answer, 2);
   const String d = u"---------------------------\r\n";
-  EXPECT_EQ(ClipboardBytes(), Utf16WithZero(d + u"Chyba exportu\r\n" + d + u"Súbor sa nedá && zapísať.\r\n" + d +
+  // The message as given: its "&" is not doubled as the label's is.
+  EXPECT_EQ(ClipboardBytes(), Utf16WithZero(d + u"Chyba exportu\r\n" + d + u"Súbor sa nedá & zapísať.\r\n" + d +
                                             u"OK   Storno   \r\n" + d));
   // The box's beep and the copy's.
   EXPECT_EQ(vcl::MessageBeepCount() - beeps, 2u);
@@ -302,9 +364,13 @@ TEST_F(MessageBoxForms, HelpAndMoreButtons) {
   const Integer before = form->ClientHeight();
   more->Click();
   EXPECT_FALSE(more->Visible());
-  EXPECT_EQ(U8(form->MessageLabel()->Caption()), "Export zlyhal.\r\n\r\nDoplňujúce informácie:\r\nKód & 42");
+  // The unfolded text shows its "&" as well: none becomes an accelerator.
+  EXPECT_EQ(U8(form->MessageLabel()->Caption()), "Export zlyhal.\r\n\r\nDoplňujúce informácie:\r\nKód && 42");
   EXPECT_EQ(form->MessageLabel()->Height(), 4 * 14);
   EXPECT_GT(form->ClientHeight(), before);
+  EXPECT_NE(form->ClipboardText().find(u"\r\nExport zlyhal.\r\n\r\nDoplňujúce informácie:\r\nKód & 42\r\n"),
+            String::npos)
+      << U8(form->ClipboardText());
 }
 
 TEST_F(MessageBoxForms, NonInteractiveBoxesAreRefusedWithoutBeepOrForm) {
