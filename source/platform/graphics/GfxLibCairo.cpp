@@ -107,38 +107,13 @@ namespace {
   X(cairo_stroke)
 
 struct TApi {
-#define GFX_CAIRO_FIELD(f) decltype(&::f) f = nullptr;
-  GFX_CAIRO_FUNCTIONS(GFX_CAIRO_FIELD)
-#undef GFX_CAIRO_FIELD
+  GFX_CAIRO_FUNCTIONS(GFX_LIBRARY_FIELD)
+  void Resolve(void* handle, const rtl::String& fileName) { GFX_CAIRO_FUNCTIONS(GFX_LIBRARY_RESOLVE) }
 };
 
-std::mutex gLoadLock;
-std::atomic<const TApi*> gApi{nullptr};
+gfxlib::TLoadedApi<TApi> gApi(&TGraphicsSettings::CairoLibrary);
 
-std::unique_ptr<TApi> LoadApi(const rtl::String& fileName, void*& handle) {
-  handle = gfxlib::Open(fileName);
-  auto api = std::make_unique<TApi>();
-  try {
-#define GFX_CAIRO_RESOLVE(f) api->f = reinterpret_cast<decltype(&::f)>(gfxlib::Symbol(handle, #f, fileName));
-    GFX_CAIRO_FUNCTIONS(GFX_CAIRO_RESOLVE)
-#undef GFX_CAIRO_RESOLVE
-  } catch (...) {
-    gfxlib::Close(handle);
-    handle = nullptr;
-    throw;
-  }
-  return api;
-}
-
-const TApi& Api() {
-  if (const TApi* api = gApi.load(std::memory_order_acquire)) return *api;
-  std::lock_guard guard(gLoadLock);
-  if (const TApi* api = gApi.load(std::memory_order_relaxed)) return *api;
-  void* handle = nullptr;
-  auto api = LoadApi(GraphicsSettings().CairoLibrary, handle);
-  gApi.store(api.get(), std::memory_order_release);
-  return *api.release();  // kept, with the library, until the process ends
-}
+const TApi& Api() { return gApi.Get(); }
 
 [[noreturn]] void Fail(const TApi& api, cairo_status_t status) {
   throw EGraphicsLibraryError(rtl::Format(
@@ -226,11 +201,7 @@ void StrokePath(const TPath& path, const TStrokeStyle& style, bool antialias, TC
   context.Finish();
 }
 
-void CheckLibrary(const rtl::String& fileName) {
-  void* handle = nullptr;
-  auto api = LoadApi(fileName, handle);
-  gfxlib::Close(handle);
-}
+void CheckLibrary(const rtl::String& fileName) { gfxlib::Check<TApi>(fileName); }
 
 }  // namespace gfxcairo
 

@@ -40,9 +40,8 @@ namespace {
   X(FT_Get_Sfnt_Table)
 
 struct TApi {
-#define GFX_FT_FIELD(f) decltype(&::f) f = nullptr;
-  GFX_FT_FUNCTIONS(GFX_FT_FIELD)
-#undef GFX_FT_FIELD
+  GFX_FT_FUNCTIONS(GFX_LIBRARY_FIELD)
+  void Resolve(void* handle, const rtl::String& fileName) { GFX_FT_FUNCTIONS(GFX_LIBRARY_RESOLVE) }
   FT_Library Library = nullptr;
 };
 
@@ -50,27 +49,12 @@ struct TApi {
 std::mutex gLock;  // constant-initialised: outlives every font file
 const TApi* gApi = nullptr;
 
-std::unique_ptr<TApi> LoadApi(const rtl::String& fileName, void*& handle) {
-  handle = gfxlib::Open(fileName);
-  auto api = std::make_unique<TApi>();
-  try {
-#define GFX_FT_RESOLVE(f) api->f = reinterpret_cast<decltype(&::f)>(gfxlib::Symbol(handle, #f, fileName));
-    GFX_FT_FUNCTIONS(GFX_FT_RESOLVE)
-#undef GFX_FT_RESOLVE
-  } catch (...) {
-    gfxlib::Close(handle);
-    handle = nullptr;
-    throw;
-  }
-  return api;
-}
-
 // Call with gLock held.
 const TApi& Api() {
   if (gApi) return *gApi;
   const rtl::String name = GraphicsSettings().FreeTypeLibrary;
   void* handle = nullptr;
-  auto api = LoadApi(name, handle);
+  auto api = gfxlib::Load<TApi>(name, handle);
   const FT_Error error = api->FT_Init_FreeType(&api->Library);
   if (error) {
     gfxlib::Close(handle);
@@ -238,11 +222,7 @@ std::shared_ptr<const TGlyphImage> GlyphImage(TFontFile& font, char32_t codePoin
   return image;
 }
 
-void CheckLibrary(const rtl::String& fileName) {
-  void* handle = nullptr;
-  auto api = LoadApi(fileName, handle);
-  gfxlib::Close(handle);
-}
+void CheckLibrary(const rtl::String& fileName) { gfxlib::Check<TApi>(fileName); }
 
 }  // namespace gfxft
 

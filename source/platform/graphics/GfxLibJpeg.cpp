@@ -49,38 +49,13 @@ namespace {
   X(jpeg_finish_compress)
 
 struct TApi {
-#define GFX_JPEG_FIELD(f) decltype(&::f) f = nullptr;
-  GFX_JPEG_FUNCTIONS(GFX_JPEG_FIELD)
-#undef GFX_JPEG_FIELD
+  GFX_JPEG_FUNCTIONS(GFX_LIBRARY_FIELD)
+  void Resolve(void* handle, const rtl::String& fileName) { GFX_JPEG_FUNCTIONS(GFX_LIBRARY_RESOLVE) }
 };
 
-std::mutex gLoadLock;
-std::atomic<const TApi*> gApi{nullptr};
+gfxlib::TLoadedApi<TApi> gApi(&TGraphicsSettings::JpegLibrary);
 
-std::unique_ptr<TApi> LoadApi(const rtl::String& fileName, void*& handle) {
-  handle = gfxlib::Open(fileName);
-  auto api = std::make_unique<TApi>();
-  try {
-#define GFX_JPEG_RESOLVE(f) api->f = reinterpret_cast<decltype(&::f)>(gfxlib::Symbol(handle, #f, fileName));
-    GFX_JPEG_FUNCTIONS(GFX_JPEG_RESOLVE)
-#undef GFX_JPEG_RESOLVE
-  } catch (...) {
-    gfxlib::Close(handle);
-    handle = nullptr;
-    throw;
-  }
-  return api;
-}
-
-const TApi& Api() {
-  if (const TApi* api = gApi.load(std::memory_order_acquire)) return *api;
-  std::lock_guard guard(gLoadLock);
-  if (const TApi* api = gApi.load(std::memory_order_relaxed)) return *api;
-  void* handle = nullptr;
-  auto api = LoadApi(GraphicsSettings().JpegLibrary, handle);
-  gApi.store(api.get(), std::memory_order_release);
-  return *api.release();  // kept, with the library, until the process ends
-}
+const TApi& Api() { return gApi.Get(); }
 
 // The error manager: libjpeg's, with the jump back and the message kept.
 struct TErrorManager {
@@ -258,11 +233,7 @@ std::vector<std::uint8_t> Encode(const TJpegEncodeParams& p) {
   return std::vector<std::uint8_t>(job->Out, job->Out + job->OutSize);
 }
 
-void CheckLibrary(const rtl::String& fileName) {
-  void* handle = nullptr;
-  auto api = LoadApi(fileName, handle);
-  gfxlib::Close(handle);
-}
+void CheckLibrary(const rtl::String& fileName) { gfxlib::Check<TApi>(fileName); }
 
 }  // namespace gfxjpeg
 

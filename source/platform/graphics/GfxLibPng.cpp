@@ -63,38 +63,13 @@ namespace {
   X(png_write_end)
 
 struct TApi {
-#define GFX_PNG_FIELD(f) decltype(&::f) f = nullptr;
-  GFX_PNG_FUNCTIONS(GFX_PNG_FIELD)
-#undef GFX_PNG_FIELD
+  GFX_PNG_FUNCTIONS(GFX_LIBRARY_FIELD)
+  void Resolve(void* handle, const rtl::String& fileName) { GFX_PNG_FUNCTIONS(GFX_LIBRARY_RESOLVE) }
 };
 
-std::mutex gLoadLock;
-std::atomic<const TApi*> gApi{nullptr};
+gfxlib::TLoadedApi<TApi> gApi(&TGraphicsSettings::PngLibrary);
 
-std::unique_ptr<TApi> LoadApi(const rtl::String& fileName, void*& handle) {
-  handle = gfxlib::Open(fileName);
-  auto api = std::make_unique<TApi>();
-  try {
-#define GFX_PNG_RESOLVE(f) api->f = reinterpret_cast<decltype(&::f)>(gfxlib::Symbol(handle, #f, fileName));
-    GFX_PNG_FUNCTIONS(GFX_PNG_RESOLVE)
-#undef GFX_PNG_RESOLVE
-  } catch (...) {
-    gfxlib::Close(handle);
-    handle = nullptr;
-    throw;
-  }
-  return api;
-}
-
-const TApi& Api() {
-  if (const TApi* api = gApi.load(std::memory_order_acquire)) return *api;
-  std::lock_guard guard(gLoadLock);
-  if (const TApi* api = gApi.load(std::memory_order_relaxed)) return *api;
-  void* handle = nullptr;
-  auto api = LoadApi(GraphicsSettings().PngLibrary, handle);
-  gApi.store(api.get(), std::memory_order_release);
-  return *api.release();  // kept, with the library, until the process ends
-}
+const TApi& Api() { return gApi.Get(); }
 
 // The state shared with libpng's callbacks: plain data only.
 struct TJob {
@@ -116,7 +91,7 @@ jmp_buf* ArmJump(TJob& job) { return job.Api->png_set_longjmp_fn(job.Png, longjm
 
 void ErrorFn(png_structp png, png_const_charp message) {
   // The job is reached through libpng itself; no C++ object is involved.
-  TJob* job = static_cast<TJob*>(gApi.load(std::memory_order_acquire)->png_get_error_ptr(png));
+  TJob* job = static_cast<TJob*>(gApi.Loaded()->png_get_error_ptr(png));
   std::snprintf(job->Error, sizeof job->Error, "%s", message ? message : "unknown error");
   job->Api->png_longjmp(png, 1);
 }
@@ -124,14 +99,14 @@ void ErrorFn(png_structp png, png_const_charp message) {
 void WarningFn(png_structp, png_const_charp) {}
 
 void ReadFn(png_structp png, png_bytep out, size_t count) {
-  TJob* job = static_cast<TJob*>(gApi.load(std::memory_order_acquire)->png_get_io_ptr(png));
+  TJob* job = static_cast<TJob*>(gApi.Loaded()->png_get_io_ptr(png));
   if (count > job->Size - job->Pos) job->Api->png_error(png, "unexpected end of data");
   std::memcpy(out, job->Data + job->Pos, count);
   job->Pos += count;
 }
 
 void WriteFn(png_structp png, png_bytep data, size_t count) {
-  TJob* job = static_cast<TJob*>(gApi.load(std::memory_order_acquire)->png_get_io_ptr(png));
+  TJob* job = static_cast<TJob*>(gApi.Loaded()->png_get_io_ptr(png));
   if (count > job->OutCapacity - job->OutSize) {
     size_t capacity = job->OutCapacity ? job->OutCapacity * 2 : 65536;
     while (capacity - job->OutSize < count) capacity *= 2;
@@ -316,11 +291,7 @@ std::vector<std::uint8_t> Encode(const TPngEncodeParams& p) {
   return std::vector<std::uint8_t>(job.Out, job.Out + job.OutSize);
 }
 
-void CheckLibrary(const rtl::String& fileName) {
-  void* handle = nullptr;
-  auto api = LoadApi(fileName, handle);
-  gfxlib::Close(handle);
-}
+void CheckLibrary(const rtl::String& fileName) { gfxlib::Check<TApi>(fileName); }
 
 }  // namespace gfxpng
 

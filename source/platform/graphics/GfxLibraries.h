@@ -22,6 +22,10 @@
 // Every routine is safe to call from any thread.
 #pragma once
 
+#include <atomic>
+#include <memory>
+#include <mutex>
+
 #include "platform/rtl/RtlTypes.h"
 
 namespace vcl {
@@ -50,6 +54,68 @@ void* Open(const rtl::String& fileName);
 // The exported function `name`, or EGraphicsLibraryError.
 void* Symbol(void* handle, const char* name, const rtl::String& fileName);
 void Close(void* handle);
+
+// A boundary unit's function table: its fields are declared and resolved
+// from the list of the library's functions (an X macro), e.g.
+//
+//   #define GFX_PNG_FUNCTIONS(X) X(png_create_read_struct) X(png_read_info)
+//   struct TApi {
+//     GFX_PNG_FUNCTIONS(GFX_LIBRARY_FIELD)
+//     void Resolve(void* handle, const rtl::String& fileName) { GFX_PNG_FUNCTIONS(GFX_LIBRARY_RESOLVE) }
+//   };
+#define GFX_LIBRARY_FIELD(f) decltype(&::f) f = nullptr;
+#define GFX_LIBRARY_RESOLVE(f) f = reinterpret_cast<decltype(&::f)>(::vcl::gfxlib::Symbol(handle, #f, fileName));
+
+// Opens `fileName` and fills a new table from it; a failure closes the
+// library again and raises EGraphicsLibraryError. `handle` receives the
+// library.
+template <class TApi>
+std::unique_ptr<TApi> Load(const rtl::String& fileName, void*& handle) {
+  handle = Open(fileName);
+  auto api = std::make_unique<TApi>();
+  try {
+    api->Resolve(handle, fileName);
+  } catch (...) {
+    Close(handle);
+    handle = nullptr;
+    throw;
+  }
+  return api;
+}
+
+// Raises what loading the table from `fileName` would raise; the library is
+// closed again.
+template <class TApi>
+void Check(const rtl::String& fileName) {
+  void* handle = nullptr;
+  Load<TApi>(fileName, handle);
+  Close(handle);
+}
+
+// The table of a library loaded on the first `Get` from the file the
+// settings name, and kept with its library until the process ends; a load
+// that fails raises and is tried again next time. Constant-initialised.
+template <class TApi>
+class TLoadedApi {
+ public:
+  explicit constexpr TLoadedApi(rtl::String TGraphicsSettings::*file) : fFile(file) {}
+  const TApi& Get() {
+    if (const TApi* api = fApi.load(std::memory_order_acquire)) return *api;
+    std::lock_guard guard(fLock);
+    if (const TApi* api = fApi.load(std::memory_order_relaxed)) return *api;
+    void* handle = nullptr;
+    auto api = Load<TApi>(GraphicsSettings().*fFile, handle);
+    fApi.store(api.get(), std::memory_order_release);
+    return *api.release();
+  }
+  // The table once loaded (nil before).
+  const TApi* Loaded() const { return fApi.load(std::memory_order_acquire); }
+
+ private:
+  rtl::String TGraphicsSettings::*fFile;
+  std::mutex fLock;
+  std::atomic<const TApi*> fApi{nullptr};
+};
 
 }  // namespace gfxlib
 
