@@ -31,6 +31,7 @@
 #include "zt/zcl/uZVclComCtrls.h"
 #include "zt/zrl/uAppContext.h"
 #include "zt/zrl/uUnitList.h"
+#include "DemoSupport.h"
 
 #ifndef PLAVEX_STYLE_FILE
 #define PLAVEX_STYLE_FILE ""
@@ -221,7 +222,6 @@ class TDemoForm : public TForm {
     return c;
   }
 
-  void CloseTimer(TObject*) { Close(); }
 };
 
 int Run(int argc, char** argv) {
@@ -242,9 +242,6 @@ int Run(int argc, char** argv) {
   }
   if (png.empty() && !x11) png = "base-controls.png";
   zt::ZtInitializeUnits();
-  // The back-end is chosen at the first window: say interactive before
-  // anything makes one.
-  if (x11) SetInteractiveCheck([] { return true; });
   if (!zt::ZtTopContext()) zt::ZtSetUpTopContext();
   // The style service: the framework's style from the folder of the style
   // file, or the system look with the default colour file beside it.
@@ -263,34 +260,23 @@ int Run(int argc, char** argv) {
     styles->SetSystemStyle(false);
   }
   if (!x11) {
-    UseHeadlessBackend(DefaultHeadlessScreen(), true);
-  } else {
-    if (WindowBackend().Name() == u"headless") {
-      std::fprintf(stderr, "no display: %s\n", rtl::StringToUtf8(BackendFailure()).c_str());
-      return 1;
-    }
+    demo::UseHeadless();
+  } else if (!demo::UseDisplay()) {
+    return 1;
   }
   auto* form = rtl::NewObject<TDemoForm>(nullptr);
   form->Show();
   Application->ProcessMessages();
   int result = 0;
   if (!x11) {
-    form->Repaint();
-    Application->ProcessMessages();
-    if (!SaveWindowToPng(form->Handle(), rtl::Utf8ToString(png))) {
+    if (!demo::SavePng(form, png)) {
       std::fprintf(stderr, "nothing painted\n");
       result = 1;
     } else {
       std::printf("%s\n", png.c_str());
     }
   } else {
-    TTimer timer;
-    if (seconds > 0) {
-      timer.SetInterval(Cardinal(seconds) * 1000u);
-      timer.SetOnTimer(rtl::MethodOf<&TDemoForm::CloseTimer>(form));
-    }
-    form->Hide();
-    form->ShowModal();
+    demo::ShowModalFor(form, seconds);
   }
   rtl::FreeObject(form);
   styles = nullptr;
@@ -301,10 +287,5 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  try {
-    return Run(argc, argv);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "base_controls_demo: %s\n", e.what());
-    return 1;
-  }
+  return demo::Main("base_controls_demo", [&] { return Run(argc, argv); });
 }

@@ -23,6 +23,7 @@
 #include "platform/vcl/VclHeadless.h"
 #include "platform/vcl/VclStdCtrls.h"
 #include "zt/zrl/uUnitList.h"
+#include "DemoSupport.h"
 #if __has_include("platform/vcl/VclMask.h")
 #include "platform/vcl/VclMask.h"
 #define CONTROLS_DEMO_MORE_STD 1
@@ -310,8 +311,6 @@ class TDemoForm : public TForm {
     return sheet;
   }
 
-  void CloseTimer(TObject*) { Close(); }
-
   TPageControl* Pages = nullptr;
   TDemoLines* Lines = nullptr;
 };
@@ -341,13 +340,9 @@ int Run(int argc, char** argv) {
     }
   }
   if (!png.empty()) {
-    UseHeadlessBackend(DefaultHeadlessScreen(), true);
-  } else {
-    SetInteractiveCheck([] { return true; });
-    if (WindowBackend().Name() == u"headless") {
-      std::fprintf(stderr, "no display: %s\n", rtl::StringToUtf8(BackendFailure()).c_str());
-      return 1;
-    }
+    demo::UseHeadless();
+  } else if (!demo::UseDisplay()) {
+    return 1;
   }
   auto* form = rtl::NewObject<TDemoForm>(nullptr);
   form->Pages->SetActivePageIndex(page);
@@ -356,9 +351,7 @@ int Run(int argc, char** argv) {
   Application->ProcessMessages();
   int result = 0;
   if (!png.empty()) {
-    form->Update();
-    Application->ProcessMessages();
-    if (!SaveWindowToPng(form->Handle(), rtl::Utf8ToString(png))) {
+    if (!demo::SavePng(form, png)) {
       std::fprintf(stderr, "nothing painted\n");
       result = 1;
     }
@@ -370,17 +363,10 @@ int Run(int argc, char** argv) {
     r.Offset(at.X, at.Y);
     hint->ActivateHint(r, u"Zatvorí formulár bez uloženia");
     Application->ProcessMessages();
-    std::string hintPng = png.size() > 4 ? png.substr(0, png.size() - 4) + "-hint.png" : png + "-hint.png";
-    SaveWindowToPng(hint->Handle(), rtl::Utf8ToString(hintPng));
+    SaveWindowToPng(hint->Handle(), rtl::Utf8ToString(demo::SiblingFile(png, "-hint")));
     rtl::FreeObject(hint);
   } else {
-    TTimer timer;
-    if (seconds > 0) {
-      timer.SetInterval(Cardinal(seconds) * 1000u);
-      timer.SetOnTimer(rtl::MethodOf<&TDemoForm::CloseTimer>(form));
-    }
-    form->Hide();
-    form->ShowModal();
+    demo::ShowModalFor(form, seconds);
   }
   rtl::FreeObject(form);
   return result;
@@ -389,10 +375,5 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  try {
-    return Run(argc, argv);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "controls_demo: %s\n", e.what());
-    return 1;
-  }
+  return demo::Main("controls_demo", [&] { return Run(argc, argv); });
 }

@@ -7,9 +7,9 @@
 // display of DISPLAY (Xvfb, say) and each stays up for a moment, so that
 // the screen can be looked at while the demo runs. The files:
 // wait-window.png, message-<kind>.png, message-more.png,
-// message-more-unfolded.png, message-confirm-kestrix.png and
-// message-error-kestrix.png (the framework's style), veiled-owner.png,
-// dialog.png.
+// message-more-unfolded.png, message-long-word.png, message-confirm-kestrix.png,
+// message-error-kestrix.png and message-more-kestrix.png (the framework's
+// style), veiled-owner.png, dialog.png.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -91,6 +91,21 @@ void WaitWindow() {
   manager.StopAll();
 }
 
+// A box with an additional text, unfolded by its "Viac" button: its "&"
+// are shown, not taken as accelerators.
+void UnfoldedBox(vcl::TScriptedResponder& responder, vcl::TForm* owner, std::string folded, std::string unfolded) {
+  TOwned<TZCLMessageBoxForm> more(rtl::NewObject<TZCLMessageBoxForm>(
+      u"Chyba exportu", u"Dávku sa nepodarilo zapísať & odoslať.",
+      u"Súbor: /export/T05032024.CDF\r\nDôvod: disk je plný & zamknutý.", mdError, mdbOkCancel, 1,
+      TMsgDlgParams{mdpHelp}, 0));
+  responder.Expect(u"Chyba exportu")
+      .Do(u"png", [folded](vcl::TCustomForm* form) { Save(form, folded); })
+      .Click(u"btn4")
+      .Do(u"png", [unfolded](vcl::TCustomForm* form) { Save(form, unfolded); })
+      .Answer(1);
+  ZCLDialog::ShowModal(more.get(), static_cast<TObject*>(owner));
+}
+
 void MessageBoxes(vcl::TScriptedResponder& responder, vcl::TForm* owner) {
   const struct {
     TMsgDlgType Type;
@@ -115,16 +130,13 @@ void MessageBoxes(vcl::TScriptedResponder& responder, vcl::TForm* owner) {
         .Answer(b.Answer);
     ZCLMessageBox::Show(b.Caption, b.Text, b.Type, b.Buttons, 0, {}, false, owner);
   }
-  // A box with an additional text, unfolded by its "Viac" button.
-  TOwned<TZCLMessageBoxForm> more(rtl::NewObject<TZCLMessageBoxForm>(
-      u"Chyba exportu", u"Dávku sa nepodarilo zapísať & odoslať.",
-      u"Súbor: /export/T05032024.CDF\r\nDôvod: disk je plný.", mdError, mdbOkCancel, 1, TMsgDlgParams{mdpHelp}, 0));
-  responder.Expect(u"Chyba exportu")
-      .Do(u"png", [](vcl::TCustomForm* form) { Save(form, "message-more.png"); })
-      .Click(u"btn4")
-      .Do(u"png", [](vcl::TCustomForm* form) { Save(form, "message-more-unfolded.png"); })
+  UnfoldedBox(responder, owner, "message-more.png", "message-more-unfolded.png");
+  // A word wider than the box: broken where the text's width ends.
+  responder.Expect(u"Dlhé slovo")
+      .Do(u"png", [](vcl::TCustomForm* form) { Save(form, "message-long-word.png"); })
       .Answer(1);
-  ZCLDialog::ShowModal(more.get(), static_cast<TObject*>(owner));
+  ZCLMessageBox::Show(u"Dlhé slovo", u"Cesta: " + String(400, u'X') + u" & koniec.", mdWarning, mdbOk, 0, {}, false,
+                      nullptr);
 }
 
 // The same boxes in the framework's own style.
@@ -141,6 +153,7 @@ void StyledMessageBoxes(vcl::TScriptedResponder& responder, vcl::TForm* owner) {
       .Answer(vcl::mrOk);
   ZCLMessageBox::Show(u"Chyba", u"Súbor výpisu sa nepodarilo prečítať.", mdError, mdbOkCancel, 0, {mdpHelp},
                       false, owner);
+  UnfoldedBox(responder, owner, "message-more-kestrix-folded.png", "message-more-kestrix.png");
   vcl::TStyleManager::SetStyle(vcl::TStyleManager::SystemStyle());
   vcl::TStyleManager::UnRegisterStyle(style);
 }

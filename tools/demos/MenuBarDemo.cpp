@@ -17,6 +17,7 @@
 #include "platform/vcl/VclResponder.h"
 #include "platform/vcl/VclStdCtrls.h"
 #include "zt/zrl/uUnitList.h"
+#include "DemoSupport.h"
 
 using namespace vcl;
 
@@ -66,28 +67,20 @@ TForm* BuildForm() {
 int main(int argc, char** argv) {
   const std::string first = argc > 1 ? argv[1] : "menubar-demo.png";
   const bool show = first == "--show";
-  try {
+  return demo::Main("menubar_demo", [&] {
     zt::ZtInitializeUnits();
     if (show) {
-      const int seconds = argc > 2 ? std::atoi(argv[2]) : 20;
       SetInteractiveCheck([] { return true; });
       TForm* form = BuildForm();
-      form->Show();
-      const UInt64 end = GetTickCount64() + UInt64(seconds) * 1000;
-      while (form->Visible() && GetTickCount64() < end) {
-        Application->ProcessMessages();
-        WaitMessage(50);
-      }
+      demo::ShowFor(form, argc > 2 ? std::atoi(argv[2]) : 20);
       rtl::FreeObject(form);
     } else {
-      UseHeadlessBackend(DefaultHeadlessScreen(), true);
+      demo::UseHeadless();
       SetInteractiveCheck([] { return true; });
       TForm* form = BuildForm();
       form->Show();
       Application->ProcessMessages();
-      std::string menuFile = first;
-      const size_t dot = menuFile.rfind(".png");
-      menuFile.insert(dot == std::string::npos ? menuFile.size() : dot, "-menu");
+      const std::string menuFile = demo::SiblingFile(first, "-menu");
       // The "Doklad" menu opened with its keys; the pictures are taken
       // while it is open.
       TScriptedResponder script;
@@ -107,10 +100,5 @@ int main(int argc, char** argv) {
     }
     zt::ZtFinalizeUnits();
     return 0;
-  } catch (const rtl::Exception& e) {
-    std::fprintf(stderr, "menubar_demo: %s\n", rtl::StringToUtf8(e.Message()).c_str());
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "menubar_demo: %s\n", e.what());
-  }
-  return 1;
+  });
 }

@@ -18,6 +18,7 @@
 #include "platform/vcl/VclResponder.h"
 #include "platform/vcl/VclStdCtrls.h"
 #include "zt/zrl/uUnitList.h"
+#include "DemoSupport.h"
 
 using namespace vcl;
 
@@ -147,37 +148,26 @@ TForm* BuildForm() {
 int main(int argc, char** argv) {
   const std::string first = argc > 1 ? argv[1] : "stdctrls-demo.png";
   const bool show = first == "--show";
-  try {
+  return demo::Main("stdctrls_demo", [&] {
     zt::ZtInitializeUnits();
     if (show) {
-      const int seconds = argc > 2 ? std::atoi(argv[2]) : 20;
       SetInteractiveCheck([] { return true; });
       TForm* form = BuildForm();
-      form->Show();
-      const UInt64 end = GetTickCount64() + UInt64(seconds) * 1000;
-      while (form->Visible() && GetTickCount64() < end) {
-        Application->ProcessMessages();
-        WaitMessage(50);
-      }
+      demo::ShowFor(form, argc > 2 ? std::atoi(argv[2]) : 20);
       rtl::FreeObject(form);
     } else {
-      UseHeadlessBackend(DefaultHeadlessScreen(), true);
+      demo::UseHeadless();
       TForm* form = BuildForm();
       form->Show();
-      Application->ProcessMessages();
-      form->Repaint();
-      Application->ProcessMessages();
       // What the window shows, as painted through the window kernel.
-      SaveWindowToPng(form->Handle(), rtl::Utf8ToString(first));
+      demo::SavePng(form, first);
       // The bank list dropped down, as its own window.
       auto* bank = static_cast<TComboBox*>(form->FindComponent(u"Bank"));
       bank->SetFocus();
       bank->SetDroppedDown(true);
       UpdateWindow(bank->ListHandle());
       Application->ProcessMessages();
-      std::string listFile = first;
-      const size_t dot = listFile.rfind(".png");
-      listFile.insert(dot == std::string::npos ? listFile.size() : dot, "-list");
+      const std::string listFile = demo::SiblingFile(first, "-list");
       SaveWindowToPng(bank->ListHandle(), rtl::Utf8ToString(listFile));
       bank->SetDroppedDown(false);
       std::printf("%s\n%s\n", first.c_str(), listFile.c_str());
@@ -185,10 +175,5 @@ int main(int argc, char** argv) {
     }
     zt::ZtFinalizeUnits();
     return 0;
-  } catch (const rtl::Exception& e) {
-    std::fprintf(stderr, "stdctrls_demo: %s\n", rtl::StringToUtf8(e.Message()).c_str());
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "stdctrls_demo: %s\n", e.what());
-  }
-  return 1;
+  });
 }
