@@ -41,9 +41,12 @@ class TComObject : public rtl::TObject, public virtual rtl::IInterface {
   TComObjectFactory* Factory() const { return fFactory; }
   Integer RefCount() const { return fRefCount.load(); }
 
+ protected:
+  // Held at 1 until AfterConstruction.
+  std::atomic<Integer> fRefCount{1};
+
  private:
   TComObjectFactory* fFactory;
-  std::atomic<Integer> fRefCount{1};
 };
 
 }  // namespace winapi

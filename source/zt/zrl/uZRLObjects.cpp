@@ -17,24 +17,32 @@ String Describe(const TObject* self) {
   return Format(u"%s (%p)", {self->ClassName(), static_cast<const void*>(self)});
 }
 
-// The guarded release shared by the counted bases: nothing while the object
-// is being destroyed; a failing destruction traced and raised again.
-template <class Release>
-Integer GuardedRelease(const TObject* self, bool& destroying, Integer countProper, Release release) {
-  if (destroying) return 0;
-  destroying = countProper == 1;
+// The guarded release shared by the counted bases. The count is decremented
+// first, atomically: only the thread whose release reaches 0 destroys the
+// object, and it raises the guard before it starts, so that a reference the
+// object takes and drops on itself while being destroyed does nothing. A
+// failing destruction is traced and raised again (the object then stays,
+// guarded).
+Integer GuardedRelease(TObject* self, std::atomic<bool>& destroying, std::atomic<Integer>& count) {
+  // Read before the decrement: once this thread has dropped its reference,
+  // another may destroy the object at any moment.
+  if (destroying.load(std::memory_order_acquire)) return 0;
+  const Integer n = count.fetch_sub(1, std::memory_order_acq_rel) - 1;
+  if (n != 0) return n;
+  destroying.store(true, std::memory_order_release);
   try {
-    return release();
+    self->BeforeDestruction();
   } catch (const Exception& e) {
     ZtTraceReleaseError(self->ClassName(), e.Message());
     throw;
   }
+  delete self;
+  return 0;
 }
 }  // namespace
 
 Integer TZRLInterfacedObject::_Release() {
-  return GuardedRelease(this, fDestroying, RefCount() & 0x7FFFFFFF,
-                        [this] { return inherited::_Release(); });
+  return GuardedRelease(this, fDestroying, fRefCount);
 }
 
 String TZRLInterfacedObject::GetDescription() const { return Describe(this); }
@@ -55,7 +63,7 @@ void TZRLInterfacedObject2::Dispose() {
 }
 
 Integer TZRLCOMObject::ObjRelease() {
-  return GuardedRelease(this, fDestroying, RefCount(), [this] { return inherited::ObjRelease(); });
+  return GuardedRelease(this, fDestroying, fRefCount);
 }
 
 String TZRLCOMObject::GetDescription() const { return Describe(this); }

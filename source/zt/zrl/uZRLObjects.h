@@ -1,13 +1,17 @@
 // The run-time library's reference-counted base classes.
 //
-// `TZRLInterfacedObject` guards its last release: a release that reaches the
+// `TZRLInterfacedObject` guards its last release: the thread whose release
+// brings the count to 0 destroys the object, and a release that reaches the
 // object while it is being destroyed (a back reference dropped by its own
-// destructor) returns 0 and does nothing, and a failing destruction is traced
-// to the debugger output and raised again. An instance may also be freed
+// destructor) returns 0 and does nothing, whichever threads dropped the last
+// references; a failing destruction is traced to the debugger output and
+// raised again. An instance may also be freed
 // directly by its owner while references remain; those must not be used
 // afterwards. `TZRLInterfacedObject2` adds the application-context connection
 // and disposal; `TZRLCOMObject` gives COM server objects the same guard.
 #pragma once
+
+#include <atomic>
 
 #include "platform/rtl/RtlShortString.h"
 #include "platform/winapi/WinComObj.h"
@@ -24,10 +28,10 @@ class TZRLInterfacedObject : public TInterfacedObject {
   // "<class name> (<address>)", the address as 16 upper-case hex digits.
   virtual String GetDescription() const;
   virtual bool IsTracked() const { return true; }
-  bool Destroying() const { return fDestroying; }
+  bool Destroying() const { return fDestroying.load(std::memory_order_acquire); }
 
  private:
-  bool fDestroying = false;
+  std::atomic<bool> fDestroying{false};
 };
 
 class TZRLInterfacedObject2 : public TZRLInterfacedObject,
@@ -65,7 +69,7 @@ class TZRLCOMObject : public winapi::TComObject {
   bool FastClassNameIs(const ShortString* className) const;
 
  private:
-  bool fDestroying = false;
+  std::atomic<bool> fDestroying{false};
 };
 
 // "Error in %s.ObjRelease()\r\n%s" to the debugger output.
