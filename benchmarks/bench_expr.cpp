@@ -7,7 +7,10 @@
 //   and column), over a field list and over a business object with a
 //   parameter set, for an expression of fields (its parse is kept per text)
 //   and one with IF (a lazy function parses its chosen texts anew at every
-//   evaluation).
+//   evaluation);
+// - hostile texts of 77,756 bytes that nest beyond the nesting limit:
+//   preparing one, and a grid's evaluation per row of one (the failed parse
+//   is kept for the text, as any other).
 // The host's side (report channel, function library, business objects) is
 // the tests' stand-in.
 #include <benchmark/benchmark.h>
@@ -118,6 +121,47 @@ void BM_ObjectDisplayPerRow(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ObjectDisplayPerRow)->DenseRange(0, 3);
+
+// Nested parentheses; nested minus signs with parentheses (each sign reads
+// as "0-", and the right operand of a minus has its operators swapped);
+// a sum nested in parentheses. Each is padded with blanks to 77,756 bytes.
+String HostileText(int64_t shape) {
+  auto repeat = [](StringView part, size_t n) {
+    String s;
+    for (size_t i = 0; i < n; ++i) s += part;
+    return s;
+  };
+  constexpr size_t kBytes = 77756;
+  String text;
+  switch (shape) {
+    case 0: text = repeat(u"(", kBytes / 2) + u"1" + repeat(u")", kBytes / 2 - 1); break;
+    case 1: text = repeat(u"-(", kBytes / 3) + u"1" + repeat(u")", kBytes / 3); break;
+    default: text = repeat(u"(1+", kBytes / 4) + u"1" + repeat(u")", kBytes / 4); break;
+  }
+  text.resize(kBytes, u' ');
+  return text;
+}
+
+void BM_PrepareHostile(benchmark::State& state) {
+  TQREvaluator e;
+  e.SetReportChannel(Host().Channel());
+  const String text = HostileText(state.range(0));
+  for (auto _ : state) {
+    e.Prepare(text);
+    benchmark::DoNotOptimize(e.GetFifo());
+  }
+}
+BENCHMARK(BM_PrepareHostile)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+void BM_HostileDisplayPerRow(benchmark::State& state) {
+  TQREvaluator e;
+  const String text = HostileText(state.range(0));
+  for (auto _ : state) {
+    const TZtEvalDisplayResult d = e.EvalDisplay(text, u"");
+    benchmark::DoNotOptimize(d.ExceptionError);
+  }
+}
+BENCHMARK(BM_HostileDisplayPerRow)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,7 +1,10 @@
 #include "base/lib/Core/qrexpr.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <utility>
 
 #include "base/lib/Core/iBusinessObjects.h"
 #include "base/lib/Core/iObjectSpaces.h"
@@ -73,14 +76,6 @@ bool QRIsDigit(Char c) { return c >= u'0' && c <= u'9'; }
 
 bool QRIsNumberChar(Char c) {
   return c == u'+' || c == u'-' || c == u'.' || QRIsDigit(c) || c == u'E' || c == u'e';
-}
-
-// Whether text[pos..] spells `word` ignoring the case of ASCII letters.
-bool QRWordAt(StringView text, size_t pos, std::u16string_view word) {
-  if (pos + word.size() > text.size()) return false;
-  for (size_t k = 0; k < word.size(); ++k)
-    if (QRAsciiLower(text[pos + k]) != word[k]) return false;
-  return true;
 }
 
 // The scan state that tells top-level characters (outside quotes, brackets
@@ -159,6 +154,192 @@ bool QRSameResult(const TQREvResult& a, const TQREvResult& b) {
 }
 
 }  // namespace
+
+// ===========================================================================
+// The text being prepared
+
+// One text scanned once with QRTTopLevel: after each character, its depth
+// of parentheses and whether it stands in quotes or brackets, and the next
+// character at the same level, so that a step can walk the characters of
+// its own level and skip everything nested. The text is not copied: it
+// must outlive the scan.
+class TQRTextScan {
+ public:
+  explicit TQRTextScan(StringView text) : fText(text), fAfter(text.size()) {
+    const size_t n = text.size();
+    QRTTopLevel state;
+    Integer lowest = 0;
+    Integer highest = 0;
+    for (size_t p = 0; p < n; ++p) {
+      state.Step(text[p]);
+      fAfter[p].Depth = state.Depth;
+      fAfter[p].Nested = state.InQuote || state.InBracket;
+      lowest = std::min(lowest, state.Depth);
+      highest = std::max(highest, state.Depth);
+    }
+    // From the end: the first position at or after p that a character at
+    // each depth (outside quotes and brackets) holds.
+    const size_t depths = size_t(highest - lowest) + 1;
+    uint32_t few[16];
+    std::vector<uint32_t> many;
+    uint32_t* firstAt = few;
+    if (depths > std::size(few)) {
+      many.resize(depths);
+      firstAt = many.data();
+    }
+    std::fill(firstAt, firstAt + depths, uint32_t(n));
+    for (size_t p = n; p-- > 0;) {
+      if (!fAfter[p].Nested) firstAt[fAfter[p].Depth - lowest] = uint32_t(p);
+      fAfter[p].Next = firstAt[DepthBefore(p) - lowest];
+    }
+  }
+  TQRTextScan(const TQRTextScan&) = delete;
+  TQRTextScan& operator=(const TQRTextScan&) = delete;
+
+  StringView Text() const { return fText; }
+  Integer DepthBefore(size_t p) const { return p == 0 ? 0 : fAfter[p - 1].Depth; }
+  // Whether the character at p stands at `depth`, outside quotes and brackets.
+  bool AtDepth(size_t p, Integer depth) const { return !fAfter[p].Nested && fAfter[p].Depth == depth; }
+  bool NestedAfter(size_t p) const { return fAfter[p].Nested; }
+  // The first position q >= p whose character stands at the depth before p
+  // (p not in quotes or brackets), or the text's length.
+  size_t NextAtLevel(size_t p) const { return p < fAfter.size() ? fAfter[p].Next : fAfter.size(); }
+
+ private:
+  struct TAfter {
+    Integer Depth = 0;
+    uint32_t Next = 0;
+    bool Nested = false;
+  };
+  StringView fText;
+  std::vector<TAfter> fAfter;
+};
+
+// The texts one Prepare reads besides the expression: argument lists that
+// have to be scanned on their own (rare).
+class TQRTextScans {
+ public:
+  const TQRTextScan& Add(String text) {
+    fTexts.push_back(std::make_unique<String>(std::move(text)));
+    fScans.push_back(std::make_unique<TQRTextScan>(*fTexts.back()));
+    return *fScans.back();
+  }
+
+ private:
+  std::vector<std::unique_ptr<String>> fTexts;
+  std::vector<std::unique_ptr<TQRTextScan>> fScans;
+};
+
+// A part of a scanned text as one parse step sees it: the characters
+// begin..end, whose top level is the depth before `begin` (a part always
+// starts outside quotes and brackets). A part may stand for the text with
+// its top-level "+" and "-" or "*" and "/" swapped: the operators of the
+// right operand of "-" and "/".
+class TQRText {
+ public:
+  TQRText(const TQRTextScan& scan, size_t begin, size_t end)
+      : fScan(&scan), fBegin(begin), fEnd(end), fDepth(scan.DepthBefore(begin)) {}
+
+  size_t size() const { return fEnd - fBegin; }
+  bool empty() const { return fBegin == fEnd; }
+  // The character at i as this part reads it (swapped operators swapped).
+  Char operator[](size_t i) const {
+    const Char c = fScan->Text()[fBegin + i];
+    if ((fSwapAddOps && (c == u'+' || c == u'-')) || (fSwapMulOps && (c == u'*' || c == u'/'))) {
+      if (fScan->AtDepth(fBegin + i, fDepth)) return Swapped(c);
+    }
+    return c;
+  }
+  Char front() const { return (*this)[0]; }
+  Char back() const { return (*this)[size() - 1]; }
+
+  // Characters from..to of this part, on the same level.
+  TQRText Sub(size_t from, size_t to) const {
+    TQRText part = *this;
+    part.fBegin = fBegin + from;
+    part.fEnd = fBegin + to;
+    return part;
+  }
+  TQRText Sub(size_t from) const { return Sub(from, size()); }
+  // The part with its top-level "+" and "-" (op '+') or "*" and "/" (op
+  // '*') swapped.
+  TQRText Swap(Char op) const {
+    TQRText part = *this;
+    if (op == u'+')
+      part.fSwapAddOps = !fSwapAddOps;
+    else
+      part.fSwapMulOps = !fSwapMulOps;
+    return part;
+  }
+  // The inside of a part that opens with "(": one level deeper, where this
+  // part's swaps never reach an operator.
+  TQRText InsideParentheses() const {
+    TQRText part(*fScan, fBegin + 1, fEnd - 1);
+    return part;
+  }
+  // The argument list after a "(" at p up to the closing last character.
+  // It is a part of this text, one level deeper, only when the "(" stands
+  // outside quotes and brackets (NestedAfter(p) false).
+  TQRText ArgumentsAt(size_t p) const {
+    TQRText part(*fScan, fBegin + p + 1, fEnd - 1);
+    return part;
+  }
+  bool NestedAfter(size_t i) const { return fScan->NestedAfter(fBegin + i); }
+
+  // Without leading and trailing blanks.
+  TQRText TrimBlanks() const {
+    size_t b = 0;
+    size_t e = size();
+    const StringView text = fScan->Text();
+    while (b < e && text[fBegin + b] == u' ') ++b;
+    while (e > b && text[fBegin + e - 1] == u' ') --e;
+    return Sub(b, e);
+  }
+  // The first position at or after `from` that stands at this part's top
+  // level (`from` 0 or just after such a position); size() when none.
+  size_t NextTopLevel(size_t from) const {
+    const size_t q = fScan->NextAtLevel(fBegin + from);
+    return q < fEnd ? q - fBegin : size();
+  }
+  // The first position of `c` at or after `from`, whatever its level;
+  // npos when none.
+  size_t Find(Char c, size_t from = 0) const {
+    const StringView text = fScan->Text();
+    for (size_t i = fBegin + from; i < fEnd; ++i)
+      if (text[i] == c) return i - fBegin;
+    return String::npos;
+  }
+  // Whether text[pos..] spells `word` ignoring the case of ASCII letters.
+  bool WordAt(size_t pos, std::u16string_view word) const {
+    if (pos + word.size() > size()) return false;
+    for (size_t k = 0; k < word.size(); ++k)
+      if (QRAsciiLower((*this)[pos + k]) != word[k]) return false;
+    return true;
+  }
+  String Str() const {
+    String out(fScan->Text().substr(fBegin, size()));
+    if (fSwapAddOps || fSwapMulOps)
+      for (size_t i = 0; i < out.size(); ++i) out[i] = (*this)[i];
+    return out;
+  }
+
+ private:
+  static Char Swapped(Char c) {
+    switch (c) {
+      case u'+': return u'-';
+      case u'-': return u'+';
+      case u'*': return u'/';
+      default: return u'*';
+    }
+  }
+
+  const TQRTextScan* fScan;
+  size_t fBegin;
+  size_t fEnd;
+  Integer fDepth;
+  bool fSwapAddOps = false;
+  bool fSwapMulOps = false;
+};
 
 // ===========================================================================
 // Values
@@ -646,8 +827,15 @@ void TQREvaluator::Prepare(StringView strExpr) {
   BeforePrepare(strExpr);
   FiFo = std::make_unique<TQRFiFo>();
   fParseReusable = true;
+  TQRTextScans scans;
+  struct TScansScope {
+    TQREvaluator* Self;
+    TQRTextScans* Outer;
+    ~TScansScope() { Self->fScans = Outer; }
+  } scope{this, std::exchange(fScans, &scans)};
+  const TQRTextScan text(strExpr.empty() ? StringView(u"' '") : strExpr);
   TQREvResult scratch;
-  ParseRelation(strExpr.empty() ? StringView(u"' '") : strExpr, scratch);
+  ParseRelation(TQRText(text, 0, text.Text().size()), scratch);
   FPrepared = true;
 }
 
@@ -674,7 +862,8 @@ void TQREvaluator::Value(TQREvResult& result) {
 }
 
 void TQREvaluator::Calculate(TQREvResult& result, StringView strExpr) {
-  const bool kept = fKeptFiFo && fKeptText == strExpr;
+  const Integer level = tQRNesting;
+  const bool kept = fKeptFiFo && fKeptText == strExpr && fKeptLevel == level;
   if (kept) {
     // The same text parsed to elements that depend on nothing else: the
     // queue of the last call serves again.
@@ -689,7 +878,10 @@ void TQREvaluator::Calculate(TQREvResult& result, StringView strExpr) {
   }
   Value(result);
   if (fParseReusable && FiFo) {
-    if (!kept) fKeptText = String(strExpr);
+    if (!kept) {
+      fKeptText = String(strExpr);
+      fKeptLevel = level;
+    }
     fKeptFiFo = std::move(FiFo);
     FPrepared = false;
   } else {
@@ -906,46 +1098,17 @@ void TQREvaluator::PutError(TQREvResult& result, String message) {
 }
 
 void TQREvaluator::ParseTooDeep(TQREvResult& result) {
-  // The nesting of the surrounding evaluation decides this outcome too.
-  MarkParseNotReusable();
+  // The nesting of the surrounding evaluation decides this outcome too: a
+  // kept parse is kept with the level it started at.
   PutError(result, QRTooDeepMessage());
 }
 
-StringView TQREvaluator::TrimBlanks(StringView text) {
-  size_t b = 0;
-  size_t e = text.size();
-  while (b < e && text[b] == u' ') ++b;
-  while (e > b && text[e - 1] == u' ') --e;
-  return text.substr(b, e - b);
-}
-
-String TQREvaluator::FlipOperators(StringView text, Char a, Char b) {
-  String out(text);
-  QRTTopLevel state;
-  for (Char& c : out) {
-    if (!state.Step(c)) continue;
-    if (c == a)
-      c = b;
-    else if (c == b)
-      c = a;
-  }
-  return out;
-}
-
-Integer TQREvaluator::FindArgumentSeparator(StringView text) {
-  QRTTopLevel state;
-  for (size_t i = 0; i + 1 < text.size(); ++i)
-    if (state.Step(text[i]) && text[i] == ArgumentSeparator) return Integer(i + 1);
-  return 0;
-}
-
-void TQREvaluator::ParseRelation(StringView text, TQREvResult& result) {
+void TQREvaluator::ParseRelation(const TQRText& text, TQREvResult& result) {
   TQRNestingLevel level;
   if (!level.Ok()) return ParseTooDeep(result);
-  QRTTopLevel state;
-  for (size_t i = 0; i + 1 < text.size(); ++i) {
+  for (size_t i = text.NextTopLevel(0); i + 1 < text.size(); i = text.NextTopLevel(i + 1)) {
+    if (i == 0) continue;
     const Char c = text[i];
-    if (!state.Step(c) || i == 0) continue;
     TQREvOperator op;
     size_t len = 1;
     const Char next = text[i + 1];
@@ -972,112 +1135,120 @@ void TQREvaluator::ParseRelation(StringView text, TQREvResult& result) {
       continue;
     }
     PutElement(std::make_unique<TQREvElementOperator>(op));
-    ParseSum(text.substr(0, i), result);
-    ParseSum(text.substr(i + len), result);
+    ParseSum(text.Sub(0, i), result);
+    ParseSum(text.Sub(i + len), result);
     return;
   }
   ParseSum(text, result);
 }
 
-void TQREvaluator::ParseSum(StringView text, TQREvResult& result) {
+void TQREvaluator::ParseSum(const TQRText& text, TQREvResult& result) {
   TQRNestingLevel level;
   if (!level.Ok()) return ParseTooDeep(result);
-  QRTTopLevel state;
-  for (size_t i = 0; i + 1 < text.size(); ++i) {
+  for (size_t i = text.NextTopLevel(0); i + 1 < text.size(); i = text.NextTopLevel(i + 1)) {
+    if (i == 0) continue;
     const Char c = text[i];
-    if (!state.Step(c) || i == 0) continue;
     if (c == u'+') {
       PutElement(std::make_unique<TQREvElementOperator>(opPlus));
-      ParseTerm(text.substr(0, i), result);
-      ParseSum(text.substr(i + 1), result);
+      ParseTerm(text.Sub(0, i), result);
+      ParseSum(text.Sub(i + 1), result);
       return;
     }
     if (c == u'-' || c == u'\u0096') {
       PutElement(std::make_unique<TQREvElementOperator>(opMinus));
-      ParseTerm(text.substr(0, i), result);
-      const String right = FlipOperators(text.substr(i + 1), u'+', u'-');
-      ParseSum(right, result);
+      ParseTerm(text.Sub(0, i), result);
+      ParseSum(text.Sub(i + 1).Swap(u'+'), result);
       return;
     }
-    if (c == u' ' && QRWordAt(text, i + 1, u"or ")) {
+    if (c == u' ' && text.WordAt(i + 1, u"or ")) {
       PutElement(std::make_unique<TQREvElementOperator>(opOr));
-      ParseTerm(text.substr(0, i + 1), result);
-      ParseSum(text.substr(i + 3), result);
+      ParseTerm(text.Sub(0, i + 1), result);
+      ParseSum(text.Sub(i + 3), result);
       return;
     }
   }
   ParseTerm(text, result);
 }
 
-void TQREvaluator::ParseTerm(StringView text, TQREvResult& result) {
+void TQREvaluator::ParseTerm(const TQRText& text, TQREvResult& result) {
   TQRNestingLevel level;
   if (!level.Ok()) return ParseTooDeep(result);
-  QRTTopLevel state;
-  for (size_t i = 0; i + 1 < text.size(); ++i) {
+  for (size_t i = text.NextTopLevel(0); i + 1 < text.size(); i = text.NextTopLevel(i + 1)) {
+    if (i == 0) continue;
     const Char c = text[i];
-    if (!state.Step(c) || i == 0) continue;
     if (c == u'*') {
       PutElement(std::make_unique<TQREvElementOperator>(opMul));
-      ParseFactor(text.substr(0, i), result);
-      ParseTerm(text.substr(i + 1), result);
+      ParseFactor(text.Sub(0, i), result);
+      ParseTerm(text.Sub(i + 1), result);
       return;
     }
     if (c == u'/') {
       PutElement(std::make_unique<TQREvElementOperator>(opDiv));
-      ParseFactor(text.substr(0, i), result);
-      const String right = FlipOperators(text.substr(i + 1), u'*', u'/');
-      ParseTerm(right, result);
+      ParseFactor(text.Sub(0, i), result);
+      ParseTerm(text.Sub(i + 1).Swap(u'*'), result);
       return;
     }
-    if (c == u' ' && QRWordAt(text, i + 1, u"and ")) {
+    if (c == u' ' && text.WordAt(i + 1, u"and ")) {
       PutElement(std::make_unique<TQREvElementOperator>(opAnd));
-      ParseFactor(text.substr(0, i + 1), result);
-      ParseTerm(text.substr(i + 4), result);
+      ParseFactor(text.Sub(0, i + 1), result);
+      ParseTerm(text.Sub(i + 4), result);
       return;
     }
   }
   ParseFactor(text, result);
 }
 
-void TQREvaluator::ParseFactor(StringView text, TQREvResult& result) {
+void TQREvaluator::ParseFactor(const TQRText& text, TQREvResult& result) {
   TQRNestingLevel level;
   if (!level.Ok()) return ParseTooDeep(result);
-  const StringView t = TrimBlanks(text);
-  if (t.size() > 3 && QRWordAt(t, 0, u"not") && !QRIsWordChar(t[3])) {
+  const TQRText t = text.TrimBlanks();
+  if (t.size() > 3 && t.WordAt(0, u"not") && !QRIsWordChar(t[3])) {
     PutElement(std::make_unique<TQREvElementNegate>());
-    ParseFactor(t.substr(3), result);
+    ParseFactor(t.Sub(3), result);
     return;
   }
   if (t.empty()) return PutError(result, Format(SQREvExpressionError, {String()}));
-  const StringView inner = t.size() >= 2 ? t.substr(1, t.size() - 2) : StringView();
+  const TQRText inner = t.size() >= 2 ? t.Sub(1, t.size() - 1) : t.Sub(0, 0);
   const Char c = t.front();
   if (QRIsIdentifierStart(c)) {
     ParseIdentifier(t, result);
   } else if (c == u'\'') {
     if (t.back() == u'\'')
-      ParseString(inner, result);
+      ParseString(inner.Str(), result);
     else
       PutError(result, Format(SQREvMissing, {String(u"'")}));
   } else if (c == u'(') {
     if (t.back() == u')')
-      ParseRelation(inner, result);
+      ParseRelation(t.InsideParentheses(), result);
     else
       PutError(result, Format(SQREvMissing, {String(u")")}));
   } else if (c == u'+') {
-    ParseFactor(t.substr(1), result);
+    ParseFactor(t.Sub(1), result);
   } else if (c == u'-') {
-    const String difference = u"0-" + String(t.substr(1));
-    ParseSum(difference, result);
+    ParseNegative(t.Sub(1), result);
   } else if (QRIsDigit(c)) {
-    ParseNumber(t, result);
+    ParseNumber(t.Str(), result);
   } else if (c == u'[') {
     if (t.back() == u']')
-      ParseDataField(result, inner);
+      ParseDataField(result, inner.Str());
     else
       PutError(result, Format(SQREvMissing, {String(u"]")}));
   } else {
-    PutError(result, Format(SQREvExpressionError, {String(t)}));
+    PutError(result, Format(SQREvExpressionError, {t.Str()}));
   }
+}
+
+void TQREvaluator::ParseNegative(const TQRText& text, TQREvResult& result) {
+  // "-x" reads as "0-x": the sum splits at that minus at once (its first
+  // character is never an operator), so "x" is the right operand with its
+  // "+" and "-" swapped; a bare "-" leaves the number "0-".
+  TQRNestingLevel level;
+  if (!level.Ok()) return ParseTooDeep(result);
+  static const TQRTextScan zeroMinus(u"0-");
+  if (text.empty()) return ParseTerm(TQRText(zeroMinus, 0, 2), result);
+  PutElement(std::make_unique<TQREvElementOperator>(opMinus));
+  ParseTerm(TQRText(zeroMinus, 0, 1), result);
+  ParseSum(text.Swap(u'+'), result);
 }
 
 void TQREvaluator::ParseNumber(StringView text, TQREvResult& result) {
@@ -1115,19 +1286,28 @@ void TQREvaluator::ParseString(StringView text, TQREvResult& result) {
   PutElement(std::make_unique<TQREvElementString>(String(text)));
 }
 
-void TQREvaluator::ParseIdentifier(StringView text, TQREvResult& result) {
-  const size_t p = text.find(u'(');
-  if (p == StringView::npos) {
-    ParseFunction(result, text, std::nullopt);
+void TQREvaluator::ParseIdentifier(const TQRText& text, TQREvResult& result) {
+  const size_t p = text.Find(u'(');
+  if (p == String::npos) {
+    ParseFunction(result, text.Str(), nullptr);
   } else if (text.back() == u')') {
-    ParseFunction(result, text.substr(0, p), text.substr(p + 1, text.size() - p - 2));
+    const String name = text.Sub(0, p).Str();
+    const TQRText arguments = text.ArgumentsAt(p);
+    if (text.NestedAfter(p)) {
+      // The "(" stands in quotes or brackets: the arguments are a text of
+      // their own.
+      const TQRTextScan& own = fScans->Add(arguments.Str());
+      const TQRText alone(own, 0, own.Text().size());
+      ParseFunction(result, name, &alone);
+    } else {
+      ParseFunction(result, name, &arguments);
+    }
   } else {
-    ParseFunction(result, StringView(), std::nullopt);
+    ParseFunction(result, StringView(), nullptr);
   }
 }
 
-void TQREvaluator::ParseFunction(TQREvResult& result, StringView name,
-                                 std::optional<StringView> argumentText) {
+void TQREvaluator::ParseFunction(TQREvResult& result, StringView name, const TQRText* argumentText) {
   // What a name means depends on the registry and the host's library.
   MarkParseNotReusable();
   const String upperName = ZRLString::AnsiUpperCase(name);
@@ -1161,17 +1341,26 @@ void TQREvaluator::ParseFunction(TQREvResult& result, StringView name,
   }
   PutElement(std::move(element));
 
-  StringView remaining = argumentText.value_or(StringView());
-  Integer p;
-  do {
-    p = FindArgumentSeparator(remaining);
-    const StringView piece = p > 0 ? remaining.substr(0, size_t(p - 1)) : remaining;
-    if (lazy)
-      lazy->Parameters()->Add(String(piece));
-    else if (p > 0 || !piece.empty())
-      ParseRelation(piece, result);
-    remaining = p > 0 ? remaining.substr(size_t(p)) : StringView();
-  } while (p != 0);
+  // The arguments end at each top-level separator; the last character is
+  // never taken for one.
+  if (argumentText) {
+    const TQRText& arguments = *argumentText;
+    size_t start = 0;
+    for (;;) {
+      size_t p = arguments.NextTopLevel(start);
+      while (p + 1 < arguments.size() && arguments[p] != ArgumentSeparator) p = arguments.NextTopLevel(p + 1);
+      const bool separated = p + 1 < arguments.size();
+      const TQRText piece = arguments.Sub(start, separated ? p : arguments.size());
+      if (lazy)
+        lazy->Parameters()->Add(piece.Str());
+      else if (separated || !piece.empty())
+        ParseRelation(piece, result);
+      if (!separated) break;
+      start = p + 1;
+    }
+  } else if (lazy) {
+    lazy->Parameters()->Add(String());
+  }
   if (!lazy) PutElement(std::make_unique<TQREvElementArgumentEnd>());
 }
 

@@ -12,7 +12,11 @@
 // top-level operator (outside quotes, brackets and parentheses), so chains
 // group to the right and "-" and "/" chains are kept right by swapping the
 // operators of the right operand (a - b - c is a - (b + c)). Comparisons
-// bind loosest, then + - or, then * / and, then factors.
+// bind loosest, then + - or, then * / and, then factors. The text is
+// scanned once when it is prepared (the level of every character); each
+// step then visits only the characters at its own level and swaps
+// operators by marking its part, so preparing takes time in proportion to
+// the text however deeply it nests.
 //
 // Errors are values: a malformed part becomes an error element and the
 // expression's value is then an error result (`resError` with a Slovak
@@ -143,6 +147,8 @@ void NegateResult(TQREvResult& result);
 class TQREvElement;
 class TQREvaluator;
 class TQREvEnvironment;
+class TQRText;
+class TQRTextScans;
 
 // ---------------------------------------------------------------------------
 // The element queue
@@ -466,9 +472,9 @@ class TQREvaluator : public TObject {
 
  protected:
   // --- name resolution -------------------------------------------------------
-  // A name with (or without, `argumentText` empty) an argument list.
-  virtual void ParseFunction(TQREvResult& result, StringView name,
-                             std::optional<StringView> argumentText);
+  // A name with an argument list (`argumentText`, or nil for a name without
+  // one).
+  virtual void ParseFunction(TQREvResult& result, StringView name, const TQRText* argumentText);
   // A bracketed name, or a name no function claims.
   virtual void ParseDataField(TQREvResult& result, StringView name);
   void ParseEnvironmentName(TQREvResult& result, StringView name);
@@ -479,19 +485,18 @@ class TQREvaluator : public TObject {
   virtual std::unique_ptr<TQREvaluator> NewInstance() const;
 
   // --- the parser ------------------------------------------------------------
-  void ParseRelation(StringView text, TQREvResult& result);
-  void ParseSum(StringView text, TQREvResult& result);
-  void ParseTerm(StringView text, TQREvResult& result);
-  void ParseFactor(StringView text, TQREvResult& result);
+  // Each step takes a part of the text being prepared (TQRText, in the .cpp),
+  // which knows its characters' levels, so no step scans more than the
+  // characters at its own level.
+  void ParseRelation(const TQRText& text, TQREvResult& result);
+  void ParseSum(const TQRText& text, TQREvResult& result);
+  void ParseTerm(const TQRText& text, TQREvResult& result);
+  void ParseFactor(const TQRText& text, TQREvResult& result);
+  // What ParseSum makes of "0-" followed by the text: a factor's minus sign.
+  void ParseNegative(const TQRText& text, TQREvResult& result);
   void ParseNumber(StringView text, TQREvResult& result);
   void ParseString(StringView text, TQREvResult& result);
-  void ParseIdentifier(StringView text, TQREvResult& result);
-  // The 1-based position of the first top-level argument separator (the
-  // last character is never examined); 0 when there is none.
-  static Integer FindArgumentSeparator(StringView text);
-  // The text with `a` and `b` swapped where they stand at the top level.
-  static String FlipOperators(StringView text, Char a, Char b);
-  static StringView TrimBlanks(StringView text);
+  void ParseIdentifier(const TQRText& text, TQREvResult& result);
 
   // Appends an error element with the message and makes it the scratch
   // result.
@@ -501,9 +506,10 @@ class TQREvaluator : public TObject {
   void ParseTooDeep(TQREvResult& result);
 
   // Whether this evaluator may keep the queue of `Calculate` for the next
-  // call with the same text. Only queues made of elements whose meaning
-  // depends on nothing but the text are kept (see ParseFunction and
-  // ParseDataField, which mark a parse as not reusable).
+  // call with the same text at the same nesting level (a part nested too
+  // deeply depends on the level the parse starts at). Only queues made of
+  // elements whose meaning depends on nothing but the text are kept (see
+  // ParseFunction and ParseDataField, which mark a parse as not reusable).
   void MarkParseNotReusable() { fParseReusable = false; }
 
   // The first statement of a text (comments removed, in the parser's
@@ -511,19 +517,20 @@ class TQREvaluator : public TObject {
   const String& StatementOf(StringView text);
 
  private:
-  void SplitBinary(StringView text, TQREvOperator op, size_t opPos, size_t opLen,
-                   TQREvResult& result, int level);
-
   String fReportChannel;
   IPtr<IZtList<vcl::TDataSet*>> FDataSets;
   std::unique_ptr<TQRFiFo> FiFo;
   bool FPrepared = false;
   TQREvEnvironment* FEnvironment = nullptr;
 
-  // The kept queue of the last Calculate and its text.
+  // The texts the running Prepare reads (nil outside Prepare).
+  TQRTextScans* fScans = nullptr;
+
+  // The kept queue of the last Calculate, its text and nesting level.
   bool fParseReusable = true;
   std::unique_ptr<TQRFiFo> fKeptFiFo;
   String fKeptText;
+  Integer fKeptLevel = 0;
   bool fHasLastStatement = false;
   String fLastRawText;
   String fLastStatement;

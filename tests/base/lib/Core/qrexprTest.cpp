@@ -360,6 +360,58 @@ TEST(QRNesting, DeepTextsBecomeAnErrorInsteadOfUsingTheStack) {
   EXPECT_EQ(Calc(e, u"0" + Repeat(u"+1", 200)), "int:200");
 }
 
+// Counts its parses: each parse of a text with a bracketed name asks for
+// the name once; the name reads as 1 and, unlike a data field, leaves the
+// parse reusable.
+class TQRParseCounter : public TQREvaluator {
+ public:
+  int Parses = 0;
+
+ protected:
+  void ParseDataField(TQREvResult& result, StringView) override {
+    ++Parses;
+    TQREvResult one;
+    one.intResult = 1;
+    result = one;
+    PutElement(std::make_unique<TQREvElementConstant>(one));
+  }
+};
+
+// A function whose value is another evaluator's Calculate, one nesting
+// level down.
+class TQRCalculateInside : public TQREvElementFunction {
+ public:
+  TQRCalculateInside(TQREvaluator& target, String text) : fTarget(target), fText(std::move(text)) {}
+
+ protected:
+  void Calculate(TQREvResult& result) override { fTarget.Calculate(result, fText); }
+
+ private:
+  TQREvaluator& fTarget;
+  String fText;
+};
+
+TEST(QRNesting, ATooDeepParseIsKeptForItsTextAndLevel) {
+  const std::string tooDeep = "error:" + StringToUtf8(Format(SQREvTooDeep, {QRMaxNestingDepth}));
+  const String text = u"[x] + " + Repeat(u"(", 2000) + u"1" + Repeat(u")", 2000);
+  TQRParseCounter e;
+  EXPECT_EQ(Calc(e, text), tooDeep);
+  EXPECT_EQ(Calc(e, text), tooDeep);
+  EXPECT_EQ(e.Parses, 1);
+  // Inside another evaluation the deep part starts a level sooner: parsed
+  // anew, and kept for that level.
+  TQRFiFo outer;
+  outer.Put(std::make_unique<TQRCalculateInside>(e, text));
+  outer.Put(std::make_unique<TQREvElementArgumentEnd>());
+  for (int i = 0; i < 2; ++i) {
+    outer.Start();
+    TQREvResult r;
+    outer.Get()->Value(r, &outer);
+    EXPECT_EQ(Shown(r), tooDeep);
+  }
+  EXPECT_EQ(e.Parses, 2);
+}
+
 TEST(QRNesting, NestedLazyFunctionsAreBoundedToo) {
   TExprHost host;
   TQREvaluator e;
