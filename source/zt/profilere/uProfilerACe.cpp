@@ -208,15 +208,16 @@ void TZtProfilerACe::InitProfilerOutput(IZtProfilerOutput* aOutput) {
 }
 
 void TZtProfilerACe::ShowControlForm() {
-  TZtProfilingForm* form = nullptr;
-  {
+  TZtProfilingForm* form = ControlForm();
+  std::unique_ptr<TZtProfilingForm> created;
+  if (!form) {
+    // Made holding no lock of this service: the window asks the context for
+    // the services it shows. Kept only when no other call kept one first.
+    created = std::make_unique<TZtProfilingForm>(nullptr);
+    created->ConnectToAppContext(GetOwnerContext().get());
+    created->Initialize();
     TServiceLock lock(*this);
-    if (!fControlForm) {
-      auto created = std::make_unique<TZtProfilingForm>(nullptr);
-      created->ConnectToAppContext(GetOwnerContext().get());
-      created->Initialize();
-      fControlForm = std::move(created);
-    }
+    if (!fControlForm) fControlForm = std::move(created);
     form = fControlForm.get();
   }
   form->Show();

@@ -22,7 +22,8 @@
 // Locks: the service's lock (the extension's critical section) guards the
 // handles, the store reference, the changes of the counter and the filter,
 // the area helpers and the window. `Start` calls the store's Open inside it;
-// the service never holds it while recording into the store.
+// the service never holds it while recording into the store, nor while it
+// makes the window (which asks the context for services).
 #pragma once
 
 #include <array>

@@ -62,24 +62,38 @@ void TZtZantorBIACE::ReadValues(IZtSectionReader* reader) {
 }
 
 String TZtZantorBIACE::GetServerName() {
-  TLoadedScope scope(*this);
-  if (fServerName.empty()) {
-    if (const IPtr<IZtZantorClientACe> client = ContextQuery<IZtZantorClientACe>(GetOwnerContext().get()))
-      fServerName = client->GetServerName();
+  {
+    TLoadedScope scope(*this);
+    if (!fServerName.empty()) return fServerName;
   }
+  // Asked holding no lock of this service: asking the context may make and
+  // initialise the client settings, under the context's lock.
+  String name;
+  if (const IPtr<IZtZantorClientACe> client = ContextQuery<IZtZantorClientACe>(GetOwnerContext().get()))
+    name = client->GetServerName();
+  TLoadedScope scope(*this);
+  if (fServerName.empty()) fServerName = std::move(name);
   return fServerName;
 }
 
 String TZtZantorBIACE::GetServer() {
+  const String serverName = GetServerName();
   TLoadedScope scope(*this);
-  return fProtocol + u"://" + GetServerName() + u":" + IntToStr(fPort) + u"/" + fServerPath;
+  return fProtocol + u"://" + serverName + u":" + IntToStr(fPort) + u"/" + fServerPath;
+}
+
+void TZtZantorBIACE::LogConfiguration() {
+  // The log holds this service's lock while it writes the values: the
+  // server name is found before.
+  GetServerName();
+  inherited::LogConfiguration();
 }
 
 void TZtZantorBIACE::WriteValuesToLog(IZtCfgSectionLog* log) {
   log->LogString(u"JREPath", GetJREPath());
   log->LogBoolean(u"Enabled", GetEnabled());
   log->LogInteger(u"Port", GetPort());
-  log->LogString(u"ServerName", GetServerName());
+  log->LogString(u"ServerName", LockedValue(fServerName));
   log->LogString(u"Protocol", GetProtocol());
   log->LogString(u"Path", GetServerPath());
   log->LogString(u"AdditionalJavaParam", GetAdditionalJavaParam());

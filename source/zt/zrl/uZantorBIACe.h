@@ -6,9 +6,9 @@
 // loses one leading "/" and gains a trailing "/" (a blank path stays as it
 // is). Without a configured server name, GetServerName asks the client
 // settings (IZtZantorClientACe) of the context the service was initialised
-// in and keeps the answer until the next load; it does so holding this
-// service's lock, so this lock is always taken before the client
-// service's, never after.
+// in and keeps the answer until the next load; it asks holding no lock of
+// this service (the context may make the client service then) and keeps
+// the answer under the lock. The log shows the server name as found.
 #pragma once
 
 #include "zt/zrl/iZantorBIACe.h"
@@ -31,6 +31,7 @@ class TZtZantorBIACE : public TZtZantorConfigSectionACe, public virtual IZtZanto
   String GetProtocol() override { return LockedValue(fProtocol); }
   String GetServerPath() override { return LockedValue(fServerPath); }
   String GetServer() override;
+  void LogConfiguration() override;
   String GetAdditionalJavaParam() override { return LockedValue(fAdditionJavaParam); }
   bool GetAutoStart() override { return LockedValue(fAutoStart); }
   bool GetAutoClean() override { return LockedValue(fAutoClean); }
