@@ -34,6 +34,7 @@ struct TSyncCall {
   TThreadProcedure Proc;
   TThread* Sender = nullptr;
   bool Waited = false;
+  bool Started = false;  // taken out of the queue by the main thread
   bool Done = false;
   std::exception_ptr Error;
 };
@@ -44,6 +45,10 @@ struct TSyncQueue {
   std::deque<std::shared_ptr<TSyncCall>> Calls;
   bool Stopped = false;
   std::function<void()> Wake;
+  // Message loops of the main thread running now (under Lock; the atomic
+  // mirrors it for readers without the lock).
+  Integer Loops = 0;
+  std::atomic<Integer> LoopsSeen{0};
 };
 
 TSyncQueue& SyncQueue() {
@@ -104,6 +109,34 @@ void TThread::Synchronize(TThread* thread, const TThreadProcedure& proc) {
   if (call->Error) std::rethrow_exception(call->Error);
 }
 
+bool TThread::SynchronizeInLoop(const TThreadProcedure& proc) {
+  if (IsMainThread()) {
+    if (proc) proc();
+    return true;
+  }
+  if (!proc) return MainThreadRunsLoop();
+  auto call = std::make_shared<TSyncCall>();
+  call->Proc = proc;
+  call->Waited = true;
+  TSyncQueue& q = SyncQueue();
+  {
+    std::lock_guard lock(q.Lock);
+    if (q.Stopped || q.Loops == 0) return false;
+    q.Calls.push_back(call);
+  }
+  Wake(q);
+  std::unique_lock lock(q.Lock);
+  q.Finished.wait(lock, [&] { return call->Done || (!call->Started && q.Loops == 0); });
+  if (!call->Done) {
+    // The last loop ended before the main thread took the call: it is
+    // taken back and never runs.
+    std::erase(q.Calls, call);
+    return false;
+  }
+  if (call->Error) std::rethrow_exception(call->Error);
+  return true;
+}
+
 void TThread::Queue(TThread* thread, TThreadProcedure proc) {
   if (!proc) return;
   if (IsMainThread()) {
@@ -144,6 +177,7 @@ bool CheckSynchronize() {
       if (q.Calls.empty()) break;
       call = std::move(q.Calls.front());
       q.Calls.pop_front();
+      call->Started = true;
     }
     ran = true;
     if (!call->Waited) {
@@ -169,6 +203,27 @@ Cardinal PendingSynchronizeCount() {
   std::lock_guard lock(q.Lock);
   return Cardinal(q.Calls.size());
 }
+
+TMainThreadLoop::TMainThreadLoop() : fCounted(IsMainThread()) {
+  if (!fCounted) return;
+  TSyncQueue& q = SyncQueue();
+  std::lock_guard lock(q.Lock);
+  q.LoopsSeen.store(++q.Loops);
+}
+
+TMainThreadLoop::~TMainThreadLoop() {
+  if (!fCounted) return;
+  TSyncQueue& q = SyncQueue();
+  {
+    std::lock_guard lock(q.Lock);
+    q.LoopsSeen.store(--q.Loops);
+    if (q.Loops > 0) return;
+  }
+  // Callers whose calls were not taken stop waiting.
+  q.Finished.notify_all();
+}
+
+bool MainThreadRunsLoop() { return SyncQueue().LoopsSeen.load() > 0; }
 
 void SetWakeMainThread(std::function<void()> wake) {
   TSyncQueue& q = SyncQueue();

@@ -12,6 +12,14 @@
 // Every queued call makes the wake procedure run (`SetWakeMainThread`), on
 // the queuing thread, so that a pump waiting for messages wakes up.
 //
+// Message loops. A loop of the main thread that runs the queued calls while
+// it waits (the application's Run, a modal loop) declares itself with a
+// `TMainThreadLoop` for as long as it runs, so that other threads can tell
+// whether a call they queue will be taken: `SynchronizeInLoop` queues a call
+// only while such a loop runs and takes it back when the last loop ends
+// before the call was taken, so that its caller never waits on a main
+// thread that does not pump.
+//
 // Failures: an exception raised by a synchronised call is raised again in
 // the calling thread; one raised by a queued call leaves `CheckSynchronize`
 // on the main thread (the calls after it stay queued). When the units are
@@ -50,6 +58,12 @@ class TThread {
   // until the main thread has run it, and raises again what it raised.
   static void Synchronize(TThread* thread, const TThreadProcedure& proc);
   static void Synchronize(const TThreadProcedure& proc) { Synchronize(nullptr, proc); }
+  // On the main thread: runs `proc` at once; true. Elsewhere, while the main
+  // thread runs a message loop (`TMainThreadLoop`): queues it, waits until
+  // the main thread has run it, raises again what it raised; true. False,
+  // and `proc` never runs, when the main thread runs no loop, or leaves its
+  // last loop before it took the call.
+  static bool SynchronizeInLoop(const TThreadProcedure& proc);
   // On the main thread: runs `proc` at once. Elsewhere: queues it and
   // returns without waiting.
   static void Queue(TThread* thread, TThreadProcedure proc);
@@ -65,6 +79,21 @@ class TThread {
 bool CheckSynchronize();
 // The number of calls waiting in the queue.
 Cardinal PendingSynchronizeCount();
+
+// Declares, on the main thread, a message loop that runs the queued calls
+// while it waits, for the life of the object (loops nest).
+class TMainThreadLoop {
+ public:
+  TMainThreadLoop();
+  ~TMainThreadLoop();
+  TMainThreadLoop(const TMainThreadLoop&) = delete;
+  TMainThreadLoop& operator=(const TMainThreadLoop&) = delete;
+
+ private:
+  bool fCounted;
+};
+// Any thread: the main thread is inside a message loop now.
+bool MainThreadRunsLoop();
 
 // Runs whenever a call is queued, on the queuing thread (nil: nothing).
 void SetWakeMainThread(std::function<void()> wake);

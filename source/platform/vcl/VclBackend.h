@@ -92,6 +92,12 @@ void SetInteractiveCheck(std::function<bool()> check);
 std::function<bool()> InteractiveCheck();
 // The check says the process may show windows (false without one).
 bool ProcessIsInteractive();
+// Any thread: whether the back-end shows windows to a person - the one in
+// use as it was when chosen, or, before the choice, the one the choice
+// would take (X11 for a named display in an interactive process). Threads
+// other than the main thread ask this before they hand a window to it; the
+// main thread's own check (CheckCanShowModal, VclForms.h) has the last word.
+bool DisplayMayShowWindows();
 // Makes the X11 back-end: set by the X11 unit at start-up, so that the
 // kernel needs no display library of its own. Raises when it cannot start.
 void SetX11BackendFactory(std::function<std::unique_ptr<TWindowBackend>()> factory);

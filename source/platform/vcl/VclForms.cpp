@@ -2,6 +2,7 @@
 #include "platform/vcl/VclForms.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 
@@ -27,7 +28,8 @@ Integer gFocusCount = 0;
 
 // The forms in modal loops, innermost last.
 std::vector<TCustomForm*> gModalForms;
-TModalResponder* gModalResponder = nullptr;
+// Read by other threads that ask whether a window can be shown.
+std::atomic<TModalResponder*> gModalResponder{nullptr};
 TModalRefusalHandler gModalRefusal;
 
 std::function<void(const rtl::Exception&)>& ShowExceptionHook() {
@@ -439,6 +441,7 @@ TModalResult TCustomForm::ShowModal() {
   Show();
   fModalResult = mrNone;
   TMsg msg;
+  const TMainThreadLoop loop;
   for (;;) {
     if (fModalResult != mrNone) {
       CloseModal();
@@ -454,8 +457,8 @@ TModalResult TCustomForm::ShowModal() {
     }
     if (RunSynchronized()) continue;
     if (fModalResult != mrNone) continue;
-    if (gModalResponder) {
-      gModalResponder->Respond(this);
+    if (TModalResponder* responder = gModalResponder.load()) {
+      responder->Respond(this);
       continue;
     }
     // A display that went away can no longer answer.
@@ -863,8 +866,8 @@ TScrollBox::TScrollBox(TComponent* owner) : TScrollingWinControl(owner) {
 // ===========================================================================
 // The modal gate
 
-void SetModalResponder(TModalResponder* responder) { gModalResponder = responder; }
-TModalResponder* ModalResponder() { return gModalResponder; }
+void SetModalResponder(TModalResponder* responder) { gModalResponder.store(responder); }
+TModalResponder* ModalResponder() { return gModalResponder.load(); }
 
 TModalRefusalHandler SetModalRefusalHandler(TModalRefusalHandler handler) {
   TModalRefusalHandler old = std::move(gModalRefusal);
@@ -872,12 +875,14 @@ TModalRefusalHandler SetModalRefusalHandler(TModalRefusalHandler handler) {
   return old;
 }
 
-bool CanShowModal() { return ProcessIsInteractive() && (gModalResponder || WindowBackend().ShowsWindows()); }
+bool CanShowModal() {
+  return ProcessIsInteractive() && (gModalResponder.load() || WindowBackend().ShowsWindows());
+}
 
 void CheckCanShowModal(TCustomForm* form) {
   TModalRefusal reason;
   if (!ProcessIsInteractive()) reason = TModalRefusal::NotInteractive;
-  else if (!gModalResponder && !WindowBackend().ShowsWindows()) reason = TModalRefusal::NoDisplay;
+  else if (!gModalResponder.load() && !WindowBackend().ShowsWindows()) reason = TModalRefusal::NoDisplay;
   else return;
   if (gModalRefusal) gModalRefusal(form, reason);
   throw ECannotShowModal(rtl::Format(SCannotShowModalWindow, {form->Caption() + u" (" + form->ClassName() + u")"}));
@@ -1193,10 +1198,12 @@ void TApplication::HandleMessage() {
 }
 
 void TApplication::Run() {
+  const TMainThreadLoop loop;
   while (!fTerminated) HandleMessage();
 }
 
 bool TApplication::RunLoop(const std::function<bool()>& done) {
+  const TMainThreadLoop loop;
   TMsg msg;
   for (;;) {
     if (done()) return true;
@@ -1223,6 +1230,7 @@ bool TApplication::RunLoop(const std::function<bool()>& done) {
 bool TApplication::ProcessMessagesUntil(const std::function<bool()>& done, Cardinal timeoutMs) {
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  const TMainThreadLoop loop;
   TMsg msg;
   for (;;) {
     if (done()) return true;

@@ -18,7 +18,10 @@
 // the queue is empty (and whenever a call wakes it). WM_QUIT ends `Run`
 // and makes `Terminated` true; loops nested inside (`RunLoop`, and
 // `ProcessMessages`) put it back into the queue, so that the outermost loop
-// sees it. In a library `Handle` is 0: the host owns the process's windows.
+// sees it. `Run`, `RunLoop` and `ProcessMessagesUntil` are message loops of
+// the main thread (TMainThreadLoop, ClassesThread.h) while they run;
+// `ProcessMessages` and `HandleMessage` return at once and are none. In a
+// library `Handle` is 0: the host owns the process's windows.
 //
 // Exceptions raised while a message is handled go to `HandleException`:
 // OnException when set, else `ShowException` (its hook; by default the
@@ -298,6 +301,11 @@ class TForm : public TCustomForm {
 // display, or a modal responder (tests, or a script that answers dialogs
 // without a display). Otherwise it is refused at once, before anything is
 // shown; a modal loop never waits for input that cannot come.
+//
+// Modal windows are windows of the main thread: `ShowModal` raises
+// EInvalidOperation on any other thread. A modal loop runs the main
+// thread's queued calls while it waits and counts as a message loop of the
+// main thread (TMainThreadLoop, ClassesThread.h) for other threads.
 
 // Acts on modal windows in place of a person: called on the main thread
 // whenever a modal loop is idle, with the form of the innermost loop.
@@ -307,7 +315,8 @@ class TModalResponder {
   virtual ~TModalResponder() = default;
   virtual void Respond(TCustomForm* form) = 0;
 };
-// The responder (nil: none; not owned).
+// The responder (nil: none; not owned). Set on the main thread; any thread
+// may read it.
 void SetModalResponder(TModalResponder* responder);
 TModalResponder* ModalResponder();
 

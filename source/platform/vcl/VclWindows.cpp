@@ -168,6 +168,11 @@ struct TKernel {
   String BackendFailure;
   std::function<bool()> InteractiveCheck;
   std::function<std::unique_ptr<TWindowBackend>()> X11Factory;
+  // For other threads: whether the chosen back-end showed windows when it
+  // was chosen (-1: none chosen yet), and whether an X11 back-end can be
+  // made.
+  std::atomic<int> BackendShows{-1};
+  std::atomic<bool> HasX11Factory{false};
   bool ScreenValid = false;
   TScreenInfo Screen;
 
@@ -2846,6 +2851,7 @@ void SetWindowBackend(std::unique_ptr<TWindowBackend> backend) {
   TKernel& k = K();
   k.Backend = std::move(backend);
   k.BackendChosen = k.Backend != nullptr;
+  k.BackendShows.store(k.BackendChosen ? int(k.Backend->ShowsWindows()) : -1);
   k.ScreenValid = false;
   if (k.BackendChosen && !k.Backend->WantsPixels())
     for (auto& [h, w] : k.Windows) w->Pixels.reset();
@@ -2867,6 +2873,7 @@ TWindowBackend& WindowBackend() {
     }
     if (!k.Backend) k.Backend = std::make_unique<THeadlessBackend>();
     k.BackendChosen = true;
+    k.BackendShows.store(int(k.Backend->ShowsWindows()));
     k.ScreenValid = false;
   }
   return *k.Backend;
@@ -2881,7 +2888,18 @@ bool ProcessIsInteractive() {
   return check && check();
 }
 void SetX11BackendFactory(std::function<std::unique_ptr<TWindowBackend>()> factory) {
-  K().X11Factory = std::move(factory);
+  TKernel& k = K();
+  k.HasX11Factory.store(factory != nullptr);
+  k.X11Factory = std::move(factory);
+}
+
+bool DisplayMayShowWindows() {
+  TKernel& k = K();
+  const int shows = k.BackendShows.load();
+  if (shows >= 0) return shows != 0;
+  // Not chosen yet: the choice would take X11 (see WindowBackend).
+  const char* display = std::getenv("DISPLAY");
+  return display && *display && k.HasX11Factory.load() && ProcessIsInteractive();
 }
 
 void InputScreenChanged() { K().ScreenValid = false; }
@@ -3070,6 +3088,7 @@ void FinalizeVclWindows() {
   k.PaintCount = 0;
   k.Backend.reset();
   k.BackendChosen = false;
+  k.BackendShows.store(-1);
   k.ScreenValid = false;
   k.InvalidLog.clear();
   k.LogInvalidations = false;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
 
 #include "platform/rtl/RtlException.h"
@@ -88,6 +89,69 @@ TEST(ClassesThread, QueueRunsAtOnceOnTheMainThreadAndQueuedCallsCanBeDropped) {
   EXPECT_EQ(n, 2);
   std::thread t([] { EXPECT_THROW(CheckSynchronize(), rtl::EThread); });
   t.join();
+}
+
+TEST(ClassesThread, CallsThatNeedALoopAreTakenOnlyWhileOneRuns) {
+  EXPECT_FALSE(MainThreadRunsLoop());
+  // No loop: refused at once, the procedure never runs.
+  std::atomic<int> runs{0};
+  bool taken = true;
+  std::thread none([&] { taken = TThread::SynchronizeInLoop([&] { ++runs; }); });
+  none.join();
+  EXPECT_FALSE(taken);
+  EXPECT_EQ(PendingSynchronizeCount(), 0u);
+  // On the main thread it runs at once, loop or not.
+  EXPECT_TRUE(TThread::SynchronizeInLoop([&] { ++runs; }));
+  EXPECT_EQ(runs, 1);
+
+  // While a loop runs the call is taken, on the main thread, and its
+  // failure reaches the caller.
+  std::atomic<bool> onMain{false};
+  std::string caught;
+  {
+    const TMainThreadLoop loop;
+    EXPECT_TRUE(MainThreadRunsLoop());
+    std::thread t([&] {
+      taken = TThread::SynchronizeInLoop([&] {
+        onMain = IsMainThread();
+        ++runs;
+      });
+      try {
+        TThread::SynchronizeInLoop([] { throw rtl::EConvertError(u"on main"); });
+      } catch (const rtl::EConvertError&) {
+        caught = "EConvertError";
+      }
+    });
+    for (int taken2 = 0; taken2 < 2;) {
+      if (CheckSynchronize()) ++taken2;
+      std::this_thread::yield();
+    }
+    t.join();
+  }
+  EXPECT_TRUE(taken);
+  EXPECT_TRUE(onMain);
+  EXPECT_EQ(runs, 2);
+  EXPECT_EQ(caught, "EConvertError");
+  EXPECT_FALSE(MainThreadRunsLoop());
+
+  // A loop that ends before it takes the call: the call is taken back and
+  // never runs, not even at a later check.
+  std::thread late;
+  {
+    const TMainThreadLoop outer;
+    {
+      const TMainThreadLoop inner;  // loops nest
+      late = std::thread([&] { taken = TThread::SynchronizeInLoop([&] { ++runs; }); });
+      WaitForQueued(1);
+    }
+    EXPECT_TRUE(MainThreadRunsLoop());
+    EXPECT_EQ(PendingSynchronizeCount(), 1u) << "the outer loop still runs";
+  }
+  late.join();
+  EXPECT_FALSE(taken);
+  EXPECT_EQ(PendingSynchronizeCount(), 0u);
+  EXPECT_FALSE(CheckSynchronize());
+  EXPECT_EQ(runs, 2);
 }
 
 }  // namespace
