@@ -27,10 +27,12 @@
 //
 // "edit" runs the module's EditProperties with its settings dialog answered
 // by a responder script instead of a person (the module reads the script
-// named by PLAVEX_RESPONDER_SCRIPT; docs/ARCHITECTURE.md, modal windows):
+// named by PLAVEX_RESPONDER_SCRIPT, which the tool allows with the extra
+// property "UseResponderScript" = "A"; docs/ARCHITECTURE.md, modal windows):
 // --script FILE gives the steps, --png OUT.png draws the dialog into a PNG
 // file first; without a script the dialog is cancelled. --save-settings
-// then keeps what the dialog saved.
+// then keeps what the dialog saved. A dialog the module cannot show is
+// reported with the module's reason (its refusal in "ErrorMessage_NV").
 //
 // Settings text: one KEY=VALUE per line; blank lines and lines starting with
 // "#" are skipped. Known keys get the driver's types (integers, Booleans
@@ -594,10 +596,17 @@ int Edit(const Module& m, const Options& o) {
   if (!written) Fail("cannot write the script");
   ::setenv("PLAVEX_RESPONDER_SCRIPT", path, 1);
   InitSettings(m, o, {});
+  // The module answers its windows by the script only when allowed to.
+  SetExtra(m, u"UseResponderScript", "A");
+  const std::string before = ReadOutcome(m).Messages;
   const int32_t ok = m.EditProperties();
   ::unsetenv("PLAVEX_RESPONDER_SCRIPT");
   if (!ok) {
-    std::fputs("plavex: the module could not show its settings dialog\n", stderr);
+    // Why: the refusal the module left in "ErrorMessage_NV".
+    const std::string after = ReadOutcome(m).Messages;
+    const std::string reason = after.starts_with(before) ? after.substr(before.size()) : after;
+    std::fprintf(stderr, "plavex: the module could not show its settings dialog%s%s\n",
+                 reason.empty() ? "" : ": ", reason.c_str());
     return kFailed;
   }
   SaveModuleSettings(m, o);

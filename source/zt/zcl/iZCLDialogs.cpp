@@ -10,6 +10,7 @@
 #include "zt/zrl/iInteractiveACe.h"
 #include "zt/zrl/iZRLSystem.h"
 #include "zt/zrl/iZRLThreadHelper.h"
+#include "zt/zrl/uFunc.h"
 #include "zt/zrl/uAppContext.h"
 #include "zt/zrl/uError.h"
 #include "zt/zrl/uZRLLogs.h"
@@ -152,17 +153,20 @@ Integer ZCLDialog::ShowModal(vcl::TCustomForm* form, TObject* parentForm) {
   ZT_ASSERT_MSG(form != nullptr, u"ZCLDialog.ShowModal: AForm = nil");
   const IPtr<IZtCannotShowFormErrorMessage> own = FormAs<IZtCannotShowFormErrorMessage>(form);
   const IPtr<IZtApplicationContext> top = ZtTopContext();
-  ZtCheckCanShowWindow(form->Caption() + u" (" + form->ClassName() + u")", own.get());
+  const String windowName = form->Caption() + u" (" + form->ClassName() + u")";
+  ZtCheckCanShowWindow(windowName, own.get());
 
   // The form and its parent are windows of the main thread: a caller on
-  // another thread has its own wait window suspended and waits for the
-  // main thread to run the dialog.
+  // another thread has its own wait window suspended while the main
+  // thread's message loop runs the dialog (refused when none runs).
   if (!ZRLSystem::IsMainThread()) {
     CFxShowWindows::ModalDialogHandler(0, true);
     struct TResume {
       ~TResume() { CFxShowWindows::ModalDialogHandler(0, false); }
     } resume;
-    return ZRLThreadHelper::CallOnMainThread([&] { return ShowModal(form, parentForm); });
+    Integer result = 0;
+    ZtShowOnGuiThread(windowName, own.get(), [&] { result = ShowModal(form, parentForm); });
+    return result;
   }
 
   const bool hideApp = ZtApplicationWindowVisible() && parentForm == ZtNoParentForm();

@@ -1,6 +1,7 @@
 // The GUI project extension.
 #include "zt/zcl/uGUIProject.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -9,7 +10,8 @@
 #include "platform/vcl/VclDialogs.h"
 #include "platform/vcl/VclResponder.h"
 #include "zt/zrl/iInteractiveACe.h"
-#include "zt/zrl/iZRLThreadHelper.h"
+#include "platform/classes/ClassesThread.h"
+#include "zt/zrl/uDLLProject.h"
 #include "zt/zrl/uError.h"
 #include "zt/zrl/uFunc.h"
 #include "zt/zrl/uInteractiveACe.h"
@@ -35,13 +37,38 @@ std::span<const Integer> gClassesGridGuidsOrder;
 
 // A responder script named by PLAVEX_RESPONDER_SCRIPT answers the modal
 // windows of a process without a person (the host tool shows the settings
-// dialog so). Loaded at the first modal window, when no responder is set.
+// dialog so), once the host allowed it. Loaded on the main thread at the
+// first modal window, when no responder is set.
 std::unique_ptr<vcl::TScriptedResponder> gScriptResponder;
+std::atomic<bool> gResponderScriptAllowed{false};
+// The script was ignored once already (logged once).
+bool gResponderScriptIgnored = false;
+
+constexpr char16_t SResponderScriptActive[] =
+    u"Modálne okná odpovedá skript %s (PLAVEX_RESPONDER_SCRIPT), ktorý hostiteľ povolil";
+constexpr char16_t SResponderScriptIgnored[] =
+    u"PLAVEX_RESPONDER_SCRIPT (%s) sa nepoužije: hostiteľ odpovede skriptom nepovolil";
+
+const char* ResponderScriptFile() {
+  const char* file = std::getenv("PLAVEX_RESPONDER_SCRIPT");
+  return file && *file ? file : nullptr;
+}
+
+// Any thread: a script will answer the next modal window.
+bool ResponderScriptPending() { return gResponderScriptAllowed.load() && ResponderScriptFile(); }
 
 void GuiResponderFromEnvironment() {
+  // Allowed no longer: the script answers nothing more.
+  if (gScriptResponder && !gResponderScriptAllowed.load()) gScriptResponder.reset();
   if (vcl::ModalResponder()) return;
-  const char* file = std::getenv("PLAVEX_RESPONDER_SCRIPT");
-  if (!file || !*file) return;
+  const char* file = ResponderScriptFile();
+  if (!file) return;
+  if (!gResponderScriptAllowed.load()) {
+    if (!gResponderScriptIgnored)
+      ZtLogProjectEvent(llWarning, Format(SResponderScriptIgnored, {rtl::Utf8ToString(file)}));
+    gResponderScriptIgnored = true;
+    return;
+  }
   std::ifstream in(file, std::ios::binary);
   if (!in) throw vcl::EResponderError(Format(u"Cannot read the responder script %s", {rtl::Utf8ToString(file)}));
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -49,9 +76,37 @@ void GuiResponderFromEnvironment() {
   responder->Load(rtl::Utf8ToString(text));
   responder->Install();
   gScriptResponder = std::move(responder);
+  ZtLogProjectEvent(llWarning, Format(SResponderScriptActive, {rtl::Utf8ToString(file)}));
 }
 
 String GuiWindowName(vcl::TCustomForm* form) { return form->Caption() + u" (" + form->ClassName() + u")"; }
+
+// Runs work that shows windows on the main thread (see ZtShowOnGuiThread).
+// Windows are the main thread's alone: the window kernel cannot host a
+// window of another thread, so a worker's window is shown by the main
+// thread's message loop, and refused when none runs.
+void GuiRunOnMainThread(const String& windowName, IZtCannotShowFormErrorMessage* errorMessage,
+                        const std::function<void()>& show) {
+  if (vcl::IsMainThread()) {
+    GuiResponderFromEnvironment();
+    show();
+    return;
+  }
+  // Decided here, without waiting for the main thread: a window the window
+  // kernel could not show (not interactive; no display and no responder)
+  // is refused as the main thread refuses it - unless a display of the
+  // caller's own is registered.
+  const bool kernelCanShow = vcl::ProcessIsInteractive() &&
+                             (vcl::ModalResponder() || ResponderScriptPending() || vcl::DisplayMayShowWindows());
+  if (!kernelCanShow && !ZtModalHookRegistered())
+    throw ECannotShowWindow(errorMessage ? errorMessage->GetErrorMessage()
+                                         : Format(SZtWindowCannotBeShown, {windowName}));
+  const bool shown = vcl::TThread::SynchronizeInLoop([&] {
+    GuiResponderFromEnvironment();
+    show();
+  });
+  if (!shown) throw ECannotShowWindow(Format(SZtWindowNeedsGuiThread, {windowName}));
+}
 
 // A form of the window kernel, shown modally over its parent through the
 // framework's modal-dialog rules (on the main thread); anything else
@@ -59,22 +114,25 @@ String GuiWindowName(vcl::TCustomForm* form) { return form->Caption() + u" (" + 
 Integer GuiShowModal(TObject* form, TObject* parent) {
   auto* f = dynamic_cast<vcl::TCustomForm*>(form);
   if (!f) throw EZtCannotShowWindow(Format(SZtCannotShowWindow, {String(u" (") + form->ClassName() + u")"}));
-  ZRLThreadHelper::CallOnMainThread(GuiResponderFromEnvironment);
-  return ZCLDialog::ShowModal(f, parent);
+  Integer result = 0;
+  ZtShowOnGuiThread(GuiWindowName(f), dynamic_cast<IZtCannotShowFormErrorMessage*>(f),
+                    [&] { result = ZCLDialog::ShowModal(f, parent); });
+  return result;
 }
 
 // A framework message as the framework's message box form, over the main
 // thread's modal loop.
 Integer GuiMessageBox(const TZtMessageBoxRequest& r) {
-  ZRLThreadHelper::CallOnMainThread([&] {
-    GuiResponderFromEnvironment();
+  const String name = Format(u"%0:s: %1:s\r\n%2:s", {r.Caption, r.Text, u""});
+  Integer result = 0;
+  ZtShowOnGuiThread(name, nullptr, [&] {
     // Nothing can show it: the refusal names the message, as the
     // interaction service does.
-    if (!vcl::CanShowModal())
-      throw EZtCannotShowWindow(Format(SZtCannotShowWindow, {Format(u"%0:s: %1:s\r\n%2:s", {r.Caption, r.Text, u""})}));
+    if (!vcl::CanShowModal()) throw EZtCannotShowWindow(Format(SZtCannotShowWindow, {name}));
+    result = ZCLMessageBox::Show(r.Caption, r.Text, r.Type, r.Buttons, r.Default, r.Params, r.WithBeep,
+                                 r.ParentForm, r.HelpContext);
   });
-  return ZCLMessageBox::Show(r.Caption, r.Text, r.Type, r.Buttons, r.Default, r.Params, r.WithBeep, r.ParentForm,
-                             r.HelpContext);
+  return result;
 }
 
 // The framework's refusal of a window that cannot be shown modally: the
@@ -123,6 +181,9 @@ void TZtCustomGUIProject::DoRunPreparation(IZtProject* project) {
   ZtCheckClassesGridGuidsOrder(gClassesGridGuidsOrder);
 }
 
+void ZtAllowResponderScript(bool allow) { gResponderScriptAllowed.store(allow); }
+bool ZtResponderScriptAllowed() { return gResponderScriptAllowed.load(); }
+
 void ZtCheckClassesGridGuidsOrder(std::span<const Integer> firstFields) {
   for (size_t i = 0; i < firstFields.size(); ++i)
     ZT_ASSERT_MSG(firstFields[i] == Integer(i), u"Invalid order in aClassesGridGuids");
@@ -164,6 +225,7 @@ void InitializeGUIProject() {
     return service && service->GetIsInteractive();
   });
   vcl::SetModalRefusalHandler(GuiRefuseModal);
+  ZtSetGuiThreadRunner(GuiRunOnMainThread);
   ZtSetDefaultModalDisplay(GuiShowModal, GuiMessageBox, [](TObject* form) {
     auto* f = dynamic_cast<vcl::TCustomForm*>(form);
     return f ? f->Caption() : String();
@@ -186,7 +248,10 @@ void InitializeGUIProject() {
 void FinalizeGUIProject() {
   gIOC = nullptr;
   ZtSetDefaultModalDisplay(nullptr, nullptr, nullptr);
+  ZtSetGuiThreadRunner(nullptr);
   gScriptResponder.reset();
+  gResponderScriptAllowed.store(false);
+  gResponderScriptIgnored = false;
   vcl::SetModalRefusalHandler(nullptr);
   vcl::SetInteractiveCheck(nullptr);
 }

@@ -16,7 +16,25 @@
 //
 // The framework's modal forms go through ZCLDialog (iZCLDialogs.h) and its
 // messages through the plain message box (uZRLMessageBox.h), both on the
-// main thread.
+// main thread. At start-up the unit makes the window kernel the default
+// display of ZtRunModalForm and the framework's message boxes, and the
+// runner of ZtShowOnGuiThread (uFunc.h): on the main thread the work runs
+// at once; from another thread it is refused at once when nothing could
+// show the window (not interactive; no display and no responder), runs on
+// the main thread while that thread runs a message loop (the application's
+// Run or a modal loop), and is refused with SZtWindowNeedsGuiThread when
+// none runs or the last one ends before it took the work. The window kernel
+// keeps every window on the main thread, so a worker never gets a modal
+// loop of its own.
+//
+// A responder script named by the environment variable
+// PLAVEX_RESPONDER_SCRIPT answers the modal windows (VclResponder.h) only
+// once the host allowed it (`ZtAllowResponderScript`; the module does so
+// for the extra property "UseResponderScript" = "A"). It is loaded on the
+// main thread at the first modal window when no responder is set, and the
+// project log says so; a script the host did not allow is left alone and
+// logged once. Taking the permission back drops the loaded script at the
+// next modal window.
 //
 // At start-up the unit tells the window kernel how to learn whether the
 // process may show windows to a user: the interaction service of the top
@@ -71,6 +89,11 @@ inline constexpr char16_t ZtVeltoStyleManagerACeKey[] = u"{3EB87FFB-443F-4303-8F
 // handed over: nothing to check.
 void ZtCheckClassesGridGuidsOrder(std::span<const Integer> firstFields);
 void ZtSetClassesGridGuidsOrder(std::span<const Integer> firstFields);
+
+// Whether the responder script of the environment may answer modal windows
+// (see the top); false at start-up. Any thread.
+void ZtAllowResponderScript(bool allow);
+bool ZtResponderScriptAllowed();
 
 void InitializeGUIProject();
 void FinalizeGUIProject();

@@ -20,7 +20,7 @@
 #include "zt/zcl/uDialogWaitWinBoard.h"
 #include "zt/zcl/uWmUser.h"
 #include "zt/zcl/uZRLMessageBox.h"
-#include "zt/zrl/iZRLThreadHelper.h"
+#include "zt/zrl/uFunc.h"
 
 namespace zt {
 
@@ -735,18 +735,22 @@ Integer ZCLMessageBox::InternalShow(StringView caption, StringView text, StringV
                                     TMsgDlgType type, TMsgDlgButtons buttons, Integer defaultButton,
                                     TMsgDlgParams params, bool withBeep, TObject* parentForm,
                                     IZtParentForm* parentIntf, Integer helpContext) {
-  ZtCheckCanShowWindow(Format(u"%0:s: %1:s\r\n%2:s", {String(caption), String(text), String(advancedText)}),
-                       nullptr);
+  const String windowName =
+      Format(u"%0:s: %1:s\r\n%2:s", {String(caption), String(text), String(advancedText)});
+  ZtCheckCanShowWindow(windowName, nullptr);
   MessageBeepForType(type, withBeep);
-  return ZRLThreadHelper::CallOnMainThread([&]() -> Integer {
+  // The form is made, shown and freed on the main thread (a caller on
+  // another thread while the main thread's message loop runs).
+  Integer result = 0;
+  ZtShowOnGuiThread(windowName, nullptr, [&] {
     struct TFreeForm {
       void operator()(TZCLMessageBoxForm* f) const { rtl::FreeObject(f); }
     };
     std::unique_ptr<TZCLMessageBoxForm, TFreeForm> form(NewObject<TZCLMessageBoxForm>(
         caption, text, advancedText, type, buttons, defaultButton, params, helpContext));
-    if (parentIntf) return parentIntf->ShowModalOnMe(form.get());
-    return ZCLDialog::ShowModal(form.get(), parentForm);
+    result = parentIntf ? parentIntf->ShowModalOnMe(form.get()) : ZCLDialog::ShowModal(form.get(), parentForm);
   });
+  return result;
 }
 
 Integer ZCLMessageBox::Show(StringView caption, StringView text, TMsgDlgType type, TMsgDlgButtons buttons,

@@ -5,7 +5,7 @@
 #include "zt/zcl/iShowWindowsACe.h"
 #include "zt/zcl/uParentForms.h"
 #include "zt/zrl/iZRLSystem.h"
-#include "zt/zrl/iZRLThreadHelper.h"
+#include "zt/zrl/uFunc.h"
 #include "zt/zrl/uAppContext.h"
 #include "zt/zrl/uZRLLogs.h"
 #include "zt/zrl/uZRLSpecialLogs.h"
@@ -110,16 +110,21 @@ Integer ZRLMessageBox::Show(StringView caption, StringView text, TMsgDlgType typ
 Integer ZRLMessageBox::DoShow(StringView caption, StringView text, TMsgDlgType type, TMsgDlgButtons buttons,
                               Integer defaultButton, TMsgDlgParams params, bool withBeep, TObject* parentForm) {
   TModalWindowsSection section(u"ZRLMessageBox.DoShow");
-  ZtCheckCanShowWindow(String(caption) + u" " + String(text), nullptr);
+  const String windowName = String(caption) + u" " + String(text);
+  ZtCheckCanShowWindow(windowName, nullptr);
   // Windows live on the main thread: the caller's wait window is
-  // suspended while the main thread shows the box.
+  // suspended while the main thread's message loop shows the box (refused
+  // when none runs).
   if (!ZRLSystem::IsMainThread()) {
     CFxShowWindows::MessageBoxHandler(0, true);
     struct TResume {
       ~TResume() { CFxShowWindows::MessageBoxHandler(0, false); }
     } resume;
-    return ZRLThreadHelper::CallOnMainThread(
-        [&] { return DoShow(caption, text, type, buttons, defaultButton, params, withBeep, parentForm); });
+    Integer result = 0;
+    ZtShowOnGuiThread(windowName, nullptr, [&] {
+      result = DoShow(caption, text, type, buttons, defaultButton, params, withBeep, parentForm);
+    });
+    return result;
   }
   const String shown = TextWithTip(text, type);
   const Cardinal flags = Flags(type, buttons, defaultButton, params);

@@ -75,6 +75,16 @@ void TZtDLLProject::RunApp(TProjectClass projectClass, TDLLProc& dllProc) {
 
 IPtr<IZtDLLProject> TZtDLLProject::RunningProject() { return gRunningProject; }
 
+void ZtLogProjectEvent(TZtFineLogLevel level, StringView text) {
+  try {
+    const IPtr<IZtDLLProject> running = TZtDLLProject::RunningProject();
+    auto* project = dynamic_cast<TZtDLLProject*>(running.get());
+    TZtCustomLog* log = project ? project->ProjectLog() : nullptr;
+    CFxLog::Log(log ? log : LogSysLog, level, text);
+  } catch (...) {
+  }
+}
+
 TZtDLLProject::~TZtDLLProject() = default;
 
 TZtCustomLog* TZtDLLProject::NewLog() { return NewObject<TZtCustomLog>(GetProjectName(), true); }

@@ -102,6 +102,10 @@ class TZtDLLApplication : public TZRLInterfacedObject, public virtual IZtApplica
   void SetOnMessage(TNotifyEvent value) override;
 };
 
+// An event for the running project's log (the system log when no project
+// runs); never raises. Any thread.
+void ZtLogProjectEvent(TZtFineLogLevel level, StringView text);
+
 // The module's library callback (reason 0 detach, 1 attach), then the
 // callback that was there before RunApp.
 void ZtDllHandler(Integer reason);

@@ -110,12 +110,17 @@ void TZtFileSelectionDialog::Fill(StringView caption, StringView folder, StringV
 String ZtSelectFileInDirectory(TObject* owner, StringView caption, StringView folder,
                                StringView mask, const TZtGetFileDescriptionRoutine& description,
                                StringView defaultFile, TZtParameters* params) {
-  TZtFileSelectionDialog dialog;
-  dialog.Fill(caption, folder, mask, description, defaultFile, params);
-  if (ZtRunModalForm(&dialog, owner) != mrOk) return String();
-  const Integer index = dialog.ItemIndex();
-  if (index < 0 || index >= Integer(dialog.Items().size())) return String();
-  return ZtTidyDirPath(folder) + dialog.Items()[size_t(index)].FileName;
+  // The dialog is a window: made, shown and freed on the GUI thread.
+  String chosen;
+  ZtShowOnGuiThread(String(caption) + u" (TZtFileSelectionDialog)", nullptr, [&] {
+    TZtFileSelectionDialog dialog;
+    dialog.Fill(caption, folder, mask, description, defaultFile, params);
+    if (ZtRunModalForm(&dialog, owner) != mrOk) return;
+    const Integer index = dialog.ItemIndex();
+    if (index < 0 || index >= Integer(dialog.Items().size())) return;
+    chosen = ZtTidyDirPath(folder) + dialog.Items()[size_t(index)].FileName;
+  });
+  return chosen;
 }
 
 }  // namespace zt

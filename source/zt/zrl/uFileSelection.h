@@ -94,8 +94,11 @@ class TZtFileSelectionDialog : public TObject {
 
 // The chosen file as ZtTidyDirPath(folder) followed by its name; "" when
 // the dialog was not closed with OK, when the list was empty or no row was
-// chosen. The owner may be null. Raises what ZtRunModalForm raises (the
-// interaction service's refusal, the same class without a display).
+// chosen. The owner may be null. The dialog is made and shown on the GUI
+// thread (ZtShowOnGuiThread, uFunc.h), so any thread may pick. Raises what
+// ZtRunModalForm raises (the interaction service's refusal, the same class
+// without a display) and the refusal of a window asked for on another
+// thread while the GUI thread runs no message loop.
 String ZtSelectFileInDirectory(TObject* owner, StringView caption, StringView folder,
                                StringView mask, const TZtGetFileDescriptionRoutine& description,
                                StringView defaultFile, TZtParameters* params);

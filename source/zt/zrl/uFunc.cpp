@@ -125,6 +125,7 @@ TZtFormCaptionFunc gFormCaption;
 TZtShowModalHook gDefaultShowModal;
 TZtMessageBoxHook gDefaultMessageBox;
 TZtFormCaptionFunc gDefaultFormCaption;
+TZtGuiThreadRunner gGuiThreadRunner;
 String gApplicationTitle;
 
 // The interaction service's verdict (its refusal passes on); no service
@@ -165,12 +166,37 @@ void ZtSetShowModalHook(TZtShowModalHook hook, TZtFormCaptionFunc caption) {
   gFormCaption = std::move(caption);
 }
 
+bool ZtModalHookRegistered() {
+  std::lock_guard lk(gHookLock);
+  return gMessageBoxHook || gShowModalHook;
+}
+
 void ZtSetDefaultModalDisplay(TZtShowModalHook showModal, TZtMessageBoxHook messageBox,
                               TZtFormCaptionFunc caption) {
   std::lock_guard lk(gHookLock);
   gDefaultShowModal = std::move(showModal);
   gDefaultMessageBox = std::move(messageBox);
   gDefaultFormCaption = std::move(caption);
+}
+
+void ZtSetGuiThreadRunner(TZtGuiThreadRunner runner) {
+  std::lock_guard lk(gHookLock);
+  gGuiThreadRunner = std::move(runner);
+}
+
+void ZtShowOnGuiThread(StringView windowName, IZtCannotShowFormErrorMessage* errorMessage,
+                       const std::function<void()>& show) {
+  const String name(windowName);
+  CheckCanShowWindow(name, errorMessage);
+  TZtGuiThreadRunner runner;
+  {
+    std::lock_guard lk(gHookLock);
+    runner = gGuiThreadRunner;
+  }
+  if (runner)
+    runner(name, errorMessage, show);
+  else
+    show();
 }
 
 String ZtApplicationTitle() {

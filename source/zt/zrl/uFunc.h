@@ -13,6 +13,17 @@
 // class too), so one handler sees both refusals. The hooks may be called from any thread;
 // showing the window on the main thread is the component library's task.
 //
+// Threads. Windows live on the GUI thread (the main thread, which attached
+// the module). Work that makes and shows a window goes through
+// `ZtShowOnGuiThread`: it decides on the calling thread whether the window
+// can be shown at all and refuses at once when it cannot; otherwise the
+// component library's runner (`ZtSetGuiThreadRunner`) runs the work on the
+// GUI thread - at once there, or, from another thread, only while the GUI
+// thread runs a message loop that takes it. A caller on another thread thus
+// never waits on a GUI thread that does not pump messages: it gets
+// ECannotShowWindow "Okno %s nie je možné modálne zobraziť z vedľajšieho
+// vlákna: hlavné vlákno programu nespracúva správy okien." instead.
+//
 // Simulated keyboard input has no meaning in this headless system: the two
 // routines do nothing and return False.
 #pragma once
@@ -150,10 +161,33 @@ using TZtFormCaptionFunc = std::function<String(TObject* form)>;
 // count as having no caption.
 void ZtSetMessageBoxHook(TZtMessageBoxHook hook);
 void ZtSetShowModalHook(TZtShowModalHook hook, TZtFormCaptionFunc caption = nullptr);
+// A message box or modal-form hook is registered (a display of the
+// caller's own, not the component library's default one).
+bool ZtModalHookRegistered();
 // The display used while no hook is registered: the component library's
 // own windows (set by the GUI unit at start-up; empty functions remove it).
 void ZtSetDefaultModalDisplay(TZtShowModalHook showModal, TZtMessageBoxHook messageBox,
                               TZtFormCaptionFunc caption);
+
+// The refusal of a window asked for on another thread while the GUI thread
+// takes no calls.
+inline constexpr char16_t SZtWindowNeedsGuiThread[] =
+    u"Okno %s nie je možné modálne zobraziť z vedľajšieho vlákna: "
+    u"hlavné vlákno programu nespracúva správy okien.";
+
+// Runs `show` (work that makes and shows a window named `windowName`) on
+// the GUI thread, or raises the refusal of the window (see the top).
+using TZtGuiThreadRunner =
+    std::function<void(const String& windowName, IZtCannotShowFormErrorMessage* errorMessage,
+                       const std::function<void()>& show)>;
+// Registers the component library's runner (an empty function removes it).
+void ZtSetGuiThreadRunner(TZtGuiThreadRunner runner);
+// The interaction service is asked first (its refusal names `windowName`,
+// or gives the text of `errorMessage`); then the registered runner runs
+// `show`. Without a runner `show` runs on the calling thread. Whatever
+// `show` raises reaches the caller.
+void ZtShowOnGuiThread(StringView windowName, IZtCannotShowFormErrorMessage* errorMessage,
+                       const std::function<void()>& show);
 
 // The caption of plain messages: set by the component library, else the
 // program's file name without folder and extension.

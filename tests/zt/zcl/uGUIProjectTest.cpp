@@ -1,17 +1,26 @@
 #include "zt/zcl/uGUIProject.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "TestSupport.h"
+#include "platform/classes/ClassesThread.h"
 #include "platform/vcl/VclDialogs.h"
 #include "platform/vcl/VclHeadless.h"
 #include "platform/vcl/VclResponder.h"
+#include "platform/vcl/VclXcb.h"
+#include "platform/vcl/VclXvfbSupport.h"
 #include "zt/zrl/uInteractiveACe.h"
 
 #include "zt/zcl/iImageListACe.h"
@@ -23,6 +32,8 @@
 #include "zt/zcl/uWinTaskBarACe.h"
 #include "zt/zrl/iThreadPoolACe.h"
 #include "zt/zrl/uDLLProject.h"
+#include "zt/zcl/uZRLMessageBox.h"
+#include "zt/zrl/uFileSelection.h"
 #include "zt/zrl/uFunc.h"
 
 namespace {
@@ -177,13 +188,24 @@ TEST_F(GuiModalDisplay, AScriptNamedByTheEnvironmentAnswersWhenNoResponderIsSet)
   struct TClear {
     ~TClear() {
       ::unsetenv("PLAVEX_RESPONDER_SCRIPT");
+      ZtAllowResponderScript(false);
       vcl::SetModalResponder(nullptr);
     }
   } clear;
+  // Only once the host allowed it: before, nothing answers and the window
+  // is refused.
+  EXPECT_THROW(ZtRunModalForm(form.get(), nullptr), ECannotShowWindow);
+  EXPECT_EQ(vcl::ModalResponder(), nullptr);
+  ZtAllowResponderScript(true);
   EXPECT_EQ(ZtRunModalForm(form.get(), nullptr), vcl::mrOk);
   EXPECT_EQ(edit->Text(), u"Ján");
+  EXPECT_NE(vcl::ModalResponder(), nullptr);
+  // Taking the permission back drops the script at the next window.
+  ZtAllowResponderScript(false);
+  EXPECT_THROW(ZtRunModalForm(form.get(), nullptr), ECannotShowWindow);
+  EXPECT_EQ(vcl::ModalResponder(), nullptr);
   // A script that cannot be read is the caller's error.
-  vcl::SetModalResponder(nullptr);
+  ZtAllowResponderScript(true);
   std::ofstream(file) << "wave Name\n";
   EXPECT_THROW(ZtRunModalForm(form.get(), nullptr), vcl::EResponderError);
 }
@@ -248,6 +270,361 @@ TEST(GUIProject, TheClassGridTableMustListItsRowsInOrder) {
   vcl::TStyleManager::Reset();
   ThreadWaitWinManager().SetWinTaskBarACe(nullptr);
   ThreadWaitWinManager().SetProcessFormsMessages(false);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace zt;
+using TThreadClock = std::chrono::steady_clock;
+
+// A person at the screen: answers the innermost modal window only after
+// the main thread's timer has ticked a few times while it was up, so that
+// an answer proves the main thread went on with its own work meanwhile.
+class TPatientPerson : public vcl::TModalResponder {
+ public:
+  std::atomic<int> Ticks{0};
+  Integer Answer = vcl::mrOk;
+  std::vector<String> Seen;
+  bool OnMain = true;
+  int TicksWhileUp = 0;
+
+  // The next window is a new one (a new form may take a freed one's place).
+  void Expect(Integer answer) {
+    Answer = answer;
+    TicksWhileUp = 0;
+    fForm = nullptr;
+  }
+
+  void Respond(vcl::TCustomForm* form) override {
+    if (fForm != form) {
+      fForm = form;
+      fTicksAtShow = Ticks.load();
+      Seen.push_back(form->Caption());
+      OnMain = OnMain && vcl::IsMainThread();
+    }
+    if (Ticks.load() - fTicksAtShow < 3) {
+      vcl::WaitMessage(20);
+      return;
+    }
+    TicksWhileUp = Ticks.load() - fTicksAtShow;
+    form->SetModalResult(Answer);
+  }
+
+ private:
+  vcl::TCustomForm* fForm = nullptr;
+  int fTicksAtShow = 0;
+};
+
+// Every road by which the framework shows a window, asked for on a worker
+// thread: message boxes (the framework's form and the plain box), a
+// question, a modal dialog and the file picker. The refusal names the
+// window as the road names it.
+class GuiThreadWindows : public ::testing::Test {
+ protected:
+  struct TRoad {
+    const char* Name;
+    std::function<Integer()> Ask;  // the answer; a refusal raises
+    String Window;                  // the window's name in a refusal
+  };
+  // What one ask from a worker thread came to.
+  struct TOutcome {
+    Integer Answer = -1;
+    String Refusal;
+    long Ms = 0;
+  };
+
+  void SetUp() override {
+    vcl::UseHeadlessBackend();
+    fForm->SetName(u"Settings");
+    fForm->SetCaption(u"Nastavenie");
+    fDir = testing::TempDir() + "gui_thread_picker";
+    std::filesystem::create_directories(fDir);
+    std::ofstream(fDir + "/vypis.csv") << "x";
+  }
+  void TearDown() override {
+    vcl::SetModalResponder(nullptr);
+    vcl::SetInteractiveCheck(fOldCheck);
+    ZtSetShowModalHook(nullptr);
+    std::filesystem::remove_all(fDir);
+  }
+  void Interactive(bool on) {
+    vcl::SetInteractiveCheck([on] { return on; });
+  }
+
+  std::vector<TRoad> Roads() {
+    const String folder = rtl::Utf8ToString(fDir);
+    return {
+        {"message box",
+         [] { return ZtMessageDialog(u"Správa", u"Hotovo", mdInformation, mdbOk, 0, {}, nullptr, false, 0); },
+         u"Správa: Hotovo\r\n"},
+        {"plain box",
+         [] { return ZRLMessageBox::Show(u"Hlásenie", u"Uložené", mdInformation, mdbOk, 0, {}, false, nullptr); },
+         u"Hlásenie Uložené"},
+        {"question",
+         [] { return ZtMessageDialog(u"Otázka", u"Pokračovať?", mdConfirm, mdbYesNo, 0, {}, nullptr, false, 0); },
+         u"Otázka: Pokračovať?\r\n"},
+        {"modal dialog", [this] { return ZtRunModalForm(fForm.get(), nullptr); }, u"Nastavenie (TForm)"},
+        {"file picker",
+         [folder] {
+           const String chosen = ZtSelectFileInDirectory(nullptr, u"Vyberte súbor.", folder, u"*.csv", nullptr,
+                                                         u"", nullptr);
+           return chosen.empty() ? Integer(0) : Integer(1);
+         },
+         u"Vyberte súbor. (TZtFileSelectionDialog)"},
+    };
+  }
+
+  // Asks on a worker thread while the main thread only waits for it (it
+  // pumps no messages).
+  static TOutcome AskWithoutPump(const TRoad& road) {
+    TOutcome out;
+    std::thread worker([&] { out = Ask(road); });
+    worker.join();
+    return out;
+  }
+
+  // Asks on a worker thread while the main thread runs a message loop and
+  // a timer of its own.
+  static TOutcome AskWhilePumping(const TRoad& road, std::atomic<int>& ticks) {
+    const vcl::NativeUInt timer =
+        vcl::SetTimer(0, 0, 5, [&](vcl::HWND, vcl::UINT, vcl::NativeUInt, Cardinal) { ++ticks; });
+    std::atomic<bool> done{false};
+    TOutcome out;
+    std::thread worker([&] {
+      // A host's worker asks while the main thread runs its loop.
+      while (!vcl::MainThreadRunsLoop()) std::this_thread::yield();
+      out = Ask(road);
+      done = true;
+      vcl::PostThreadMessage(vcl::WM_NULL, 0, 0);
+    });
+    EXPECT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return done.load(); }, 20000)) << road.Name;
+    worker.join();
+    vcl::KillTimer(0, timer);
+    return out;
+  }
+
+  static TOutcome Ask(const TRoad& road) {
+    TOutcome out;
+    const auto start = TThreadClock::now();
+    try {
+      out.Answer = road.Ask();
+    } catch (const ECannotShowWindow& e) {
+      out.Refusal = e.Message();
+    } catch (const rtl::Exception& e) {
+      out.Refusal = u"unexpected " + e.ClassName() + u": " + e.Message();
+    }
+    out.Ms = long(std::chrono::duration_cast<std::chrono::milliseconds>(TThreadClock::now() - start).count());
+    return out;
+  }
+
+  std::function<bool()> fOldCheck = vcl::InteractiveCheck();
+  std::unique_ptr<vcl::TForm, void (*)(vcl::TForm*)> fForm{rtl::NewObject<vcl::TForm>(nullptr),
+                                                           [](vcl::TForm* f) { rtl::FreeObject(f); }};
+  std::string fDir;
+};
+
+TEST_F(GuiThreadWindows, AWorkerIsRefusedAtOnceWhenTheWindowCannotBeShownOrTheMainThreadDoesNotPump) {
+  TPatientPerson person;
+  const struct {
+    const char* What;
+    bool Interactive;
+    bool Responder;
+    const char16_t* Refusal;
+  } cases[] = {
+      // Nothing could show it: the framework's refusal, as on the main thread.
+      {"no display, no responder", true, false, SZtCannotShowWindow},
+      {"not interactive", false, true, SZtCannotShowWindow},
+      // It could be shown, but the main thread runs no message loop.
+      {"main thread not pumping", true, true, SZtWindowNeedsGuiThread},
+  };
+  for (const auto& c : cases) {
+    Interactive(c.Interactive);
+    vcl::SetModalResponder(c.Responder ? &person : nullptr);
+    for (const TRoad& road : Roads()) {
+      const TOutcome out = AskWithoutPump(road);
+      EXPECT_EQ(out.Answer, -1) << c.What << ", " << road.Name;
+      EXPECT_EQ(U8(out.Refusal), U8(Format(c.Refusal, {road.Window}))) << c.What << ", " << road.Name;
+      EXPECT_LT(out.Ms, 1000) << c.What << ", " << road.Name;
+    }
+  }
+  EXPECT_TRUE(person.Seen.empty());
+  EXPECT_EQ(vcl::PendingSynchronizeCount(), 0u);
+}
+
+TEST_F(GuiThreadWindows, AWorkersWindowIsShownByTheMainThreadsLoopWhichKeepsWorking) {
+  TPatientPerson person;
+  Interactive(true);
+  vcl::SetModalResponder(&person);
+  // The picker (not a form of the window kernel yet) is answered by a
+  // display of the caller's own, on the main thread too; it lets the main
+  // thread's timer tick before it picks.
+  bool pickedOnMain = false;
+  int ticksWhilePicking = 0;
+  const auto picker = [&](TObject* form, TObject*) -> Integer {
+    auto* dialog = dynamic_cast<TZtFileSelectionDialog*>(form);
+    if (!dialog) return vcl::mrCancel;
+    pickedOnMain = vcl::IsMainThread();
+    const int start = person.Ticks.load();
+    vcl::Application->ProcessMessagesUntil([&] { return person.Ticks.load() - start >= 3; }, 5000);
+    ticksWhilePicking = person.Ticks.load() - start;
+    dialog->SetItemIndex(0);
+    return vcl::mrOk;
+  };
+  const struct {
+    const char* Road;
+    Integer PersonAnswers;
+    Integer Expected;
+  } answers[] = {{"message box", vcl::mrOk, vcl::IDOK},
+                 {"plain box", vcl::mrOk, vcl::IDOK},
+                 {"question", vcl::mrNo, vcl::IDNO},
+                 {"modal dialog", vcl::mrCancel, vcl::mrCancel},
+                 {"file picker", 0, 1}};
+  const std::vector<TRoad> roads = Roads();
+  for (size_t i = 0; i < roads.size(); ++i) {
+    ASSERT_STREQ(roads[i].Name, answers[i].Road);
+    person.Expect(answers[i].PersonAnswers);
+    if (std::string(roads[i].Name) == "file picker") ZtSetShowModalHook(picker);
+    const TOutcome out = AskWhilePumping(roads[i], person.Ticks);
+    EXPECT_EQ(U8(out.Refusal), "") << roads[i].Name;
+    EXPECT_EQ(out.Answer, answers[i].Expected) << roads[i].Name;
+    if (i + 1 < roads.size()) {
+      EXPECT_GE(person.TicksWhileUp, 3) << roads[i].Name;
+    }
+  }
+  EXPECT_EQ(person.Seen, (std::vector<String>{u"Správa", u"Hlásenie", u"Otázka", u"Nastavenie"}));
+  EXPECT_TRUE(person.OnMain);
+  EXPECT_TRUE(pickedOnMain);
+  EXPECT_GE(ticksWhilePicking, 3);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace zt;
+
+// The roads on a real display (an Xvfb server of the test's own): a
+// worker's window is a real window of the main thread, which a person (xdotool)
+// answers with Return; and while the main thread pumps no messages the
+// worker is refused at once even though the display could show it.
+TEST(GuiThreadWindowsXcb, AWorkersWindowsAreRealWindowsOfTheMainThread) {
+  vcltest::TXvfb server;
+  std::string reason;
+  if (!server.Start(reason)) GTEST_SKIP() << reason;
+  const std::string xdotool = vcltest::FindProgram("xdotool");
+  if (xdotool.empty()) GTEST_SKIP() << "xdotool is not installed";
+  vcl::SetWindowBackend(vcl::NewX11Backend(rtl::Utf8ToString(server.Display)));
+  const std::function<bool()> oldCheck = vcl::InteractiveCheck();
+  vcl::SetInteractiveCheck([] { return true; });
+  struct TRestore {
+    std::function<bool()> Check;
+    ~TRestore() {
+      vcl::SetInteractiveCheck(Check);
+      vcl::UseHeadlessBackend();
+    }
+  } restore{oldCheck};
+
+  std::unique_ptr<vcl::TForm, void (*)(vcl::TForm*)> form(rtl::NewObject<vcl::TForm>(nullptr),
+                                                           [](vcl::TForm* f) { rtl::FreeObject(f); });
+  form->SetCaption(u"Settings");
+  form->SetBounds(100, 100, 300, 120);
+  auto* ok = new vcl::TButton(form.get());
+  ok->SetParent(form.get());
+  ok->SetCaption(u"OK");
+  ok->SetDefault(true);
+  ok->SetModalResult(vcl::mrOk);
+
+  const struct {
+    const char* Window;  // the X11 window's title
+    std::function<Integer()> Ask;
+    Integer Expected;
+  } roads[] = {
+      {"Notice", [] { return ZtMessageDialog(u"Notice", u"Saved.", mdInformation, mdbOk, 0, {}, nullptr, false, 0); },
+       vcl::IDOK},
+      {"Plain", [] { return ZRLMessageBox::Show(u"Plain", u"Saved.", mdInformation, mdbOk, 0, {}, false, nullptr); },
+       vcl::IDOK},
+      {"Question",
+       [] { return ZtMessageDialog(u"Question", u"Go on?", mdConfirm, mdbYesNo, 0, {}, nullptr, false, 0); },
+       vcl::IDYES},
+      {"Settings", [&] { return ZtRunModalForm(form.get(), nullptr); }, vcl::mrOk},
+  };
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.Window);
+    // Not pumping: refused at once, though the display is there.
+    std::string refusal;
+    std::thread lonely([&] {
+      try {
+        road.Ask();
+      } catch (const ECannotShowWindow& e) {
+        refusal = U8(e.Message());
+      }
+    });
+    lonely.join();
+    EXPECT_TRUE(refusal.ends_with("hlavné vlákno programu nespracúva správy okien.")) << refusal;
+
+    // Pumping: the window comes up, Return answers it, the worker gets it.
+    // The person waits until the window shows and has the keyboard, then
+    // presses Return on the keyboard (two runs of xdotool: keys typed
+    // into the window that has the keyboard, as a person's are).
+    std::atomic<bool> over{false};
+    std::atomic<pid_t> waiting{0};  // the search for the window
+    std::thread person([&] {
+      const std::string title = "^" + std::string(road.Window) + "$";
+      const pid_t search =
+          vcltest::Spawn({xdotool, "search", "--sync", "--onlyvisible", "--name", title, "windowfocus", "--sync"},
+                         {"DISPLAY=" + server.Display});
+      if (search <= 0) return;
+      waiting = search;
+      int status = 0;
+      ::waitpid(search, &status, 0);
+      waiting = 0;
+      if (over || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return;
+      // The key goes in whole (pressed and released), whatever it closes.
+      const pid_t key = vcltest::Spawn({xdotool, "key", "Return"}, {"DISPLAY=" + server.Display});
+      if (key > 0) ::waitpid(key, &status, 0);
+    });
+    std::atomic<bool> done{false};
+    Integer answer = -1;
+    std::thread worker([&] {
+      while (!vcl::MainThreadRunsLoop()) std::this_thread::yield();
+      try {
+        answer = road.Ask();
+      } catch (const rtl::Exception& e) {
+        ADD_FAILURE() << U8(e.Message());
+      }
+      done = true;
+      vcl::PostThreadMessage(vcl::WM_NULL, 0, 0);
+    });
+    // A watchdog ends the window should nobody answer it (WM_QUIT ends a
+    // modal loop with mrCancel).
+    std::mutex lock;
+    std::condition_variable finished;
+    bool ended = false, timedOut = false;
+    std::thread watchdog([&] {
+      std::unique_lock hold(lock);
+      if (finished.wait_for(hold, std::chrono::seconds(30), [&] { return ended; })) return;
+      timedOut = true;
+      vcl::PostThreadMessage(vcl::WM_QUIT, 0, 0);
+    });
+    vcl::Application->ProcessMessagesUntil([&] { return done.load(); }, 40000);
+    {
+      std::lock_guard hold(lock);
+      ended = true;
+    }
+    finished.notify_all();
+    watchdog.join();
+    worker.join();
+    over = true;
+    if (const pid_t pid = waiting.load(); pid > 0) ::kill(pid, SIGTERM);  // no window came
+    person.join();
+    vcl::TMsg quit;
+    while (vcl::PeekMessage(quit, 0, vcl::WM_QUIT, vcl::WM_QUIT, vcl::PM_REMOVE)) {
+    }
+    EXPECT_FALSE(timedOut) << "nobody answered the window";
+    EXPECT_EQ(answer, road.Expected);
+  }
 }
 
 }  // namespace

@@ -27,6 +27,8 @@
 #include "zt/zrl/iZRLEncodings.h"
 #include "zt/zrl/iZRLFileUtils.h"
 #include "zt/zrl/iZRLStrings.h"
+#include "zt/zcl/uGUIProject.h"
+#include "zt/zrl/uDLLProject.h"
 #include "zt/zrl/uError.h"
 
 namespace zt {
@@ -134,6 +136,9 @@ void TZtHBDDriver::SetExtraProperty(StringView name, StringView data) {
   TZtParameter* p = fExtraProperties->ParamByName(name);
   if (p == nullptr) p = fExtraProperties->New<TZtStringParameter>(name);
   p->SetAsString(data);
+  // The host's explicit permission for the responder script of the
+  // environment (tests and the host tool).
+  if (SameText(name, ZtHBDUseResponderScript)) ZtAllowResponderScript(data == u"A");
 }
 
 String TZtHBDDriver::ExtraProperty(StringView name) const {
@@ -162,12 +167,14 @@ void TZtHBDDriver::LoadSettingsBlob(const Byte* data, Integer size) {
 TBytes TZtHBDDriver::SaveSettingsBlob() { return fSettings->SaveToBytes(); }
 
 bool TZtHBDDriver::EditProperties() {
-  std::unique_ptr<TZtCustomHBPropertiesDialog> dialog(CreatePropertiesDialogForm());
-  dialog->LoadingProperties(fSettings.get());
-  if (ZtRunModalForm(dialog.get(), nullptr) == mrOk) {
-    fSettings->Clear();
-    dialog->SavingProperties(fSettings.get());
-  }
+  ZtShowOnGuiThread(Format(SZtHBDSettingsWindow, {GetDriverName()}), nullptr, [&] {
+    std::unique_ptr<TZtCustomHBPropertiesDialog> dialog(CreatePropertiesDialogForm());
+    dialog->LoadingProperties(fSettings.get());
+    if (ZtRunModalForm(dialog.get(), nullptr) == mrOk) {
+      fSettings->Clear();
+      dialog->SavingProperties(fSettings.get());
+    }
+  });
   return true;
 }
 

@@ -87,6 +87,13 @@ inline constexpr char16_t ZtHBDStatementRootName[] = u"VELTO-KV-BankStatement";
 // The extra property and settings names the flows use.
 inline constexpr char16_t ZtHBDErrorMessageNV[] = u"ErrorMessage_NV";
 inline constexpr char16_t ZtHBDResultState[] = u"Result_State";
+// The extra property by which the host allows the responder script named
+// by PLAVEX_RESPONDER_SCRIPT to answer the module's windows ("A": allowed;
+// anything else takes the permission back).
+inline constexpr char16_t ZtHBDUseResponderScript[] = u"UseResponderScript";
+// The settings dialog's name in the refusal of a dialog that cannot be
+// shown, filled with the driver's name.
+inline constexpr char16_t SZtHBDSettingsWindow[] = u"Nastavenie ovládača %s";
 
 // The text of a statement, handed to the parser piece by piece, so that a
 // large file is never held as one text. Each piece ends at a line break
@@ -200,8 +207,12 @@ class TZtHBDDriver : public TObject {
   void LoadSettingsBlob(const Byte* data, Integer size);
   TBytes SaveSettingsBlob();
   // Shows the settings dialog; on OK the settings become the dialog's
-  // values. True in either case.
+  // values. True in either case. The dialog is made, shown and freed on
+  // the GUI thread (ZtShowOnGuiThread).
   bool EditProperties();
+  // A refused window (see the top): its text appended to "ErrorMessage_NV"
+  // and logged; with `failed`, "Result_State" := "N".
+  void RecordRefusedWindow(const ECannotShowWindow& refusal, bool failed);
 
   // --- helpers for descendants ----------------------------------------
   // "RunVisual" = "A".
