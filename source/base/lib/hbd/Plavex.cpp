@@ -75,7 +75,9 @@ __attribute__((destructor)) void ModuleDetach() { Detach(); }
 // a guard: any failure gives 0 (GetDriverID: the all-zero GUID) and nothing
 // escapes to the host. Only SendPaymentOrder reports a failure that the
 // driver's own flow did not handle (message box, or "ErrorMessage_NV" and
-// "Result_State" = "N").
+// "Result_State" = "N"). A window of an interactive run that cannot be
+// shown reaches the host the same way, as the text of its refusal in
+// "ErrorMessage_NV" (uHBDDriver.h).
 
 #include <algorithm>
 #include <array>
@@ -123,7 +125,11 @@ int32_t CopyOut(const rtl::TBytes& data, uint8_t* buf, int32_t size) {
 void ReportSendFailure(TZtHBDDriver& driver, const rtl::String& message) {
   const rtl::String text = rtl::Format(kSendFailed, {message});
   if (driver.IsVisual()) {
-    zt::ZtNotifyMessage(kSendFailedCaption, text, zt::mdError, nullptr, false, 0);
+    try {
+      zt::ZtNotifyMessage(kSendFailedCaption, text, zt::mdError, nullptr, false, 0);
+    } catch (const zt::ECannotShowWindow& e) {
+      driver.RecordRefusedWindow(e, true);
+    }
     return;
   }
   zt::ZtAppendErrorMessageNV(driver.Settings(), text);
@@ -170,7 +176,17 @@ __attribute__((visibility("default"))) int32_t InitDriverProperties(const uint8_
 }
 
 __attribute__((visibility("default"))) int32_t EditProperties(void) {
-  return Guarded([] { return Driver().EditProperties() ? 1 : 0; });
+  return Guarded([]() -> int32_t {
+    TZtHBDDriver& driver = Driver();
+    try {
+      return driver.EditProperties() ? 1 : 0;
+    } catch (const zt::ECannotShowWindow& e) {
+      // The host learns why from "ErrorMessage_NV"; the settings it stores
+      // afterwards keep no failed state.
+      driver.RecordRefusedWindow(e, false);
+      return 0;
+    }
+  });
 }
 
 __attribute__((visibility("default"))) int32_t GetPropertiesSize(void) {
@@ -191,6 +207,9 @@ __attribute__((visibility("default"))) int32_t SendPaymentOrder(const uint8_t* x
       if (size < 0 || (xml == nullptr && size > 0)) throw rtl::EReadError(u"Stream read error");
       return driver.SendPaymentOrderBytes(std::span<const rtl::Byte>(xml, size_t(size))) ? 1 : 0;
     } catch (const rtl::EAbort&) {
+      return 0;
+    } catch (const zt::ECannotShowWindow& e) {
+      driver.RecordRefusedWindow(e, true);
       return 0;
     } catch (const rtl::Exception& e) {
       ReportSendFailure(driver, e.Message());

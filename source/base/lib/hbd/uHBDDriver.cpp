@@ -220,9 +220,19 @@ void TZtHBDDriver::SetErrorMessageNV(StringView text) {
   fSettings->GetOrCreateParam(dtString, ZtHBDErrorMessageNV)->SetAsString(text);
 }
 
+void TZtHBDDriver::RecordRefusedWindow(const ECannotShowWindow& refusal, bool failed) {
+  ZtAppendErrorMessageNV(fSettings.get(), refusal.Message());
+  if (failed) SetResultStateN();
+  ZtLogProjectEvent(llWarning, GetDriverName() + u": " + refusal.Message());
+}
+
 void TZtHBDDriver::Report(StringView text, TMsgDlgType type, bool failed, StringView prefix) {
   if (IsVisual()) {
-    ZtNotifyMessage(GetDriverName(), text, type, nullptr, false, 0);
+    try {
+      ZtNotifyMessage(GetDriverName(), text, type, nullptr, false, 0);
+    } catch (const ECannotShowWindow& e) {
+      RecordRefusedWindow(e, failed);
+    }
     return;
   }
   ZtAppendErrorMessageNV(fSettings.get(), String(prefix) + String(text));
@@ -292,6 +302,13 @@ void TZtHBDDriver::SavePaymentOrderFile(StringView fileName, StringView content)
   } catch (const EZtHBDDriverSign& e) {
     try {
       Report(e.Message(), mdInformation, false);
+    } catch (...) {
+    }
+  } catch (const ECannotShowWindow& e) {
+    // The overwrite question could not be asked: nothing is written.
+    try {
+      if (signedFile) SolvePaymentOrderSaveFailureWRTSignature(fileName);
+      RecordRefusedWindow(e, true);
     } catch (...) {
     }
   } catch (const std::exception& e) {
@@ -752,6 +769,11 @@ bool TZtHBDDriver::RunImport(std::unique_ptr<TZtHBDBankStatement>& statement) {
     return RunImportSteps(statement);
   } catch (const EAbort&) {
     statement.reset();
+    return false;
+  } catch (const ECannotShowWindow& e) {
+    // The picker could not be shown.
+    statement.reset();
+    RecordRefusedWindow(e, true);
     return false;
   } catch (const std::exception& e) {
     // Whatever ends the flow unexpectedly (reading or decoding the file, an

@@ -18,7 +18,19 @@
 //
 // Failure handling: the flows report the failures they expect themselves
 // and end with False; anything else propagates to the exports' guard.
-// Single-threaded: the host calls one export at a time.
+//
+// Windows that cannot be shown: an interactive run (RunVisual "A") whose
+// message box, question, picker or dialog is refused (ECannotShowWindow: a
+// process that may not show windows, no display, or a host thread other
+// than the GUI thread while that thread pumps no messages) hands the
+// refusal to the host as a message: its text is appended to
+// "ErrorMessage_NV" (`RecordRefusedWindow`) and written to the project log.
+// A refused report box leaves the flow going on as a non-interactive run
+// would ("Result_State" "N" only when the report was a failure); a refused
+// question or picker ends the flow as failed.
+//
+// Single-threaded: the host calls one export at a time, on any thread; the
+// windows themselves are made and shown on the GUI thread.
 #pragma once
 
 #include <span>
@@ -260,8 +272,9 @@ class TZtHBDDriver : public TObject {
 
  protected:
   // Reports in the mode's way: interactive, a box of `type` with the driver
-  // name as caption; otherwise `text` (after `prefix`) appended to
-  // "ErrorMessage_NV" and, with `failed`, "Result_State" := "N".
+  // name as caption (a refused box is recorded, RecordRefusedWindow);
+  // otherwise `text` (after `prefix`) appended to "ErrorMessage_NV" and,
+  // with `failed`, "Result_State" := "N".
   void Report(StringView text, TMsgDlgType type, bool failed, StringView prefix = {});
   void SetResultStateN();
   void SetErrorMessageNV(StringView text);

@@ -60,6 +60,45 @@ inline void CopyModuleInto(const std::string& folder) {
                   fs::copy_options::overwrite_existing);
 }
 
+// A folder holding a copy of the module and a ZANTOR.CFG that turns the
+// logs on (into "logs/" of the folder), with `config` appended.
+class ModuleFolder {
+ public:
+  explicit ModuleFolder(const std::string& config) {
+    namespace fs = std::filesystem;
+    char pattern[] = "/tmp/plavex-module-XXXXXX";
+    fDir = ::mkdtemp(pattern);
+    CopyModuleInto(fDir.string());
+    fs::create_directory(fDir / "logs");
+    std::ofstream(fDir / "ZANTOR.CFG") << "[Client]\n[Server]\n[Logs]\nEnabled=1\nLevel=6\nLogsDirectory="
+                                       << (fDir / "logs").string() << "/\n"
+                                       << config;
+  }
+  ~ModuleFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(fDir, ec);
+  }
+  ModuleFolder(const ModuleFolder&) = delete;
+  ModuleFolder& operator=(const ModuleFolder&) = delete;
+  std::string Module() const { return (fDir / "Plavex.hbd").string(); }
+  std::filesystem::path Styles() const { return fDir / "Styles"; }
+  std::filesystem::path Path() const { return fDir; }
+  // Every line of every log file of the folder.
+  std::string LogText() const {
+    std::string all;
+    for (const auto& entry : std::filesystem::directory_iterator(fDir / "logs")) {
+      std::ifstream in(entry.path());
+      std::stringstream s;
+      s << in.rdbuf();
+      all += s.str();
+    }
+    return all;
+  }
+
+ private:
+  std::filesystem::path fDir;
+};
+
 class Scratch {
  public:
   Scratch() {

@@ -22,41 +22,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using hbdtest::ModuleFolder;
 using hbdtest::ModuleMissing;
-
-// A folder holding a copy of the module and its configuration.
-class ModuleFolder {
- public:
-  explicit ModuleFolder(const std::string& config) {
-    char pattern[] = "/tmp/plavex-module-XXXXXX";
-    fDir = ::mkdtemp(pattern);
-    hbdtest::CopyModuleInto(fDir.string());
-    fs::create_directory(fDir / "logs");
-    std::ofstream(fDir / "ZANTOR.CFG") << "[Client]\n[Server]\n[Logs]\nEnabled=1\nLevel=6\nLogsDirectory="
-                                       << (fDir / "logs").string() << "/\n"
-                                       << config;
-  }
-  ~ModuleFolder() {
-    std::error_code ec;
-    fs::remove_all(fDir, ec);
-  }
-  std::string Module() const { return (fDir / "Plavex.hbd").string(); }
-  fs::path Styles() const { return fDir / "Styles"; }
-  // Every line of every log file of the folder.
-  std::string LogText() const {
-    std::string all;
-    for (const auto& entry : fs::directory_iterator(fDir / "logs")) {
-      std::ifstream in(entry.path());
-      std::stringstream s;
-      s << in.rdbuf();
-      all += s.str();
-    }
-    return all;
-  }
-
- private:
-  fs::path fDir;
-};
 
 // The positions of the texts in `text`, in the order asked; -1 for a text
 // that is missing.

@@ -421,6 +421,61 @@ TEST_F(Driver, OverwriteQuestionDecides) {
   EXPECT_EQ(r.Boxes[2].Type, mdInformation);
 }
 
+// An interactive run whose windows cannot be shown: each refusal reaches
+// the host as its text in "ErrorMessage_NV"; a refused report lets the flow
+// go on as a non-interactive run would, a refused question or picker ends
+// it as failed.
+TEST_F(Driver, RefusedWindowsOfAnInteractiveRunReachTheHostAsMessages) {
+  const auto refusal = [](const String& name) { return Format(SZtCannotShowWindow, {name}); };
+  ZtSetMessageBoxHook([&](const TZtMessageBoxRequest& r) -> Integer {
+    throw ECannotShowWindow(refusal(r.Caption + u": " + r.Text));
+  });
+  ZtSetShowModalHook([&](TObject* form, TObject*) -> Integer { throw ECannotShowWindow(refusal(form->ClassName())); });
+  struct TUnhook {
+    ~TUnhook() {
+      ZtSetMessageBoxHook(nullptr);
+      ZtSetShowModalHook(nullptr);
+    }
+  } unhook;
+  fDriver.SetExtraProperty(u"RunVisual", u"A");
+  IPtr<IZtXMLDOMDocument> doc = ZtNewXMLDOMDocument();
+  const std::string order = SampleOrder();
+  doc->LoadFromBytes(TBytes(order.begin(), order.end()), true);
+
+  // Both files are written; the two refused notices are the host's messages.
+  Settings({Str(u"ExportFileExt", u"CDF")});
+  fDriver.SetExtraProperty(u"ExportPath", U16(fDir.MakeDir("out")));
+  EXPECT_TRUE(fDriver.SendPaymentOrder(doc));
+  const String written = u"VUB: Bol vytvorený súbor s platobnými príkazmi:\r\n";
+  EXPECT_EQ(Message(), refusal(written + fDir.U("out/T05032024.CDF")) + u"\r\n" +
+                           refusal(written + fDir.U("out/Z05032024.CDF")));
+  EXPECT_EQ(State(), u"<none>");
+
+  // The overwrite question cannot be asked: the file stays as it was.
+  Settings({});
+  const std::string file = fDir.Join("T.CDF");
+  WriteAll(file, "old");
+  fDriver.SetExportFileCount(0);
+  fDriver.SavePaymentOrderFile(U16(file), u"new");
+  EXPECT_EQ(ReadAll(file), "old");
+  EXPECT_EQ(fDriver.ExportFileCount(), 0);
+  EXPECT_EQ(Message(), refusal(u"VUB: " + Format(SZtHBDOverwrite, {U16(file)})));
+  EXPECT_EQ(State(), u"N");
+
+  // Imports: a refused error box, and a refused picker.
+  TBytes bytes;
+  Settings({});
+  fDriver.SetExtraProperty(u"ImportPath", fDir.U("gone"));
+  EXPECT_FALSE(fDriver.ReceiveBankStatementBytes(bytes));
+  EXPECT_EQ(Message(), refusal(u"VUB: " + Format(SZtHBDFolderMissing, {fDir.U("gone/")})));
+  EXPECT_EQ(State(), u"N");
+  Settings({});
+  fDriver.SetExtraProperty(u"ImportPath", fDir.U());
+  EXPECT_FALSE(fDriver.ReceiveBankStatementBytes(bytes));
+  EXPECT_EQ(Message(), refusal(u"TZtFileSelectionDialog"));
+  EXPECT_EQ(State(), u"N");
+}
+
 TEST_F(Driver, EditPropertiesKeepsOrReplacesTheSettings) {
   Responder r;
   Settings({Str(u"ExportPath", u"/old"), Str(u"Unrelated", u"x")});
