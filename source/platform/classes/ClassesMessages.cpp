@@ -1,10 +1,13 @@
 // Message dispatch by class tables.
 #include "platform/classes/ClassesMessages.h"
 
+#include <cxxabi.h>
+
 #include <memory>
 #include <shared_mutex>
 #include <typeindex>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/classes/ClassesPersistent.h"
 #include "platform/rtl/RtlException.h"
@@ -15,8 +18,9 @@ namespace detail {
 
 struct TMessageTable {
   const std::type_info* Type = nullptr;
-  const std::type_info* Parent = nullptr;
-  TIsMessageTarget IsInstance = nullptr;
+  // The table of the nearest registered C++ ancestor (kept up to date on
+  // every registration change).
+  const TMessageTable* Parent = nullptr;
   std::unordered_map<rtl::Cardinal, TMessageHandler> Handlers;
 };
 
@@ -49,37 +53,47 @@ const TMessageTable* FindTable(TRegistry& r, const std::type_info& cls) {
   return it == r.Tables.end() ? nullptr : it->second.get();
 }
 
-const TMessageTable* ParentTable(TRegistry& r, const TMessageTable* table) {
-  return table->Parent ? FindTable(r, *table->Parent) : nullptr;
-}
-
-// Bounds the walk up a parent chain that a registration error made cyclic.
+// Bounds the walks up the class hierarchy.
 constexpr int kMaxDepth = 1000;
 
-int Depth(TRegistry& r, const TMessageTable* table) {
-  int depth = 0;
-  for (auto* p = ParentTable(r, table); p && depth < kMaxDepth; p = ParentTable(r, p)) ++depth;
-  return depth;
+// The direct C++ bases of `cls`, as the compiler's type information
+// records them (none for a class without bases).
+void AddDirectBases(const std::type_info& cls, std::vector<const std::type_info*>& out) {
+  if (const auto* single = dynamic_cast<const abi::__si_class_type_info*>(&cls)) {
+    out.push_back(single->__base_type);
+  } else if (const auto* multiple = dynamic_cast<const abi::__vmi_class_type_info*>(&cls)) {
+    for (unsigned i = 0; i < multiple->__base_count; ++i) out.push_back(multiple->__base_info[i].__base_type);
+  }
+}
+
+// Callers hold the lock: the table of the nearest registered class above
+// `cls` in C++ (its direct bases first, then theirs); nil when none.
+const TMessageTable* NearestBaseTable(TRegistry& r, const std::type_info& cls) {
+  std::vector<const std::type_info*> level{&cls}, next;
+  for (int depth = 0; !level.empty() && depth < kMaxDepth; ++depth) {
+    next.clear();
+    for (const std::type_info* t : level) AddDirectBases(*t, next);
+    for (const std::type_info* t : next)
+      if (const TMessageTable* table = FindTable(r, *t)) return table;
+    level.swap(next);
+  }
+  return nullptr;
+}
+
+// Under the exclusive lock, after any registration change.
+void RelinkParents(TRegistry& r) {
+  for (auto& [type, table] : r.Tables) table->Parent = NearestBaseTable(r, *table->Type);
+  r.Resolved.clear();
 }
 
 // Under the exclusive lock: the merged handlers of an object's class.
 std::shared_ptr<const THandlerMap> Resolve(TRegistry& r, const rtl::TObject* object) {
   const TMessageTable* best = FindTable(r, typeid(*object));
-  if (!best) {
-    int bestDepth = -1;
-    for (auto& [type, table] : r.Tables) {
-      if (!table->IsInstance(object)) continue;
-      const int depth = Depth(r, table.get());
-      if (depth > bestDepth) {
-        best = table.get();
-        bestDepth = depth;
-      }
-    }
-  }
+  if (!best) best = NearestBaseTable(r, typeid(*object));
   if (!best) return nullptr;
   auto merged = std::make_shared<THandlerMap>();
   int guard = 0;
-  for (const TMessageTable* t = best; t && guard < kMaxDepth; t = ParentTable(r, t), ++guard)
+  for (const TMessageTable* t = best; t && guard < kMaxDepth; t = t->Parent, ++guard)
     for (const auto& [msg, handler] : t->Handlers) merged->emplace(msg, handler);  // nearest kept
   return merged;
 }
@@ -104,17 +118,15 @@ std::shared_ptr<const THandlerMap> HandlersOf(const rtl::TObject* object) {
 
 namespace detail {
 
-TMessageTable* RegisterMessageTable(const std::type_info& cls, const std::type_info* parent,
-                                    TIsMessageTarget isInstance) {
+TMessageTable* RegisterMessageTable(const std::type_info& cls) {
   TRegistry& r = Registry();
   std::unique_lock lock(r.Lock);
   auto& slot = r.Tables[std::type_index(cls)];
   slot = std::make_unique<TMessageTable>();
   slot->Type = &cls;
-  slot->Parent = parent;
-  slot->IsInstance = isInstance;
-  r.Resolved.clear();
-  return slot.get();
+  TMessageTable* table = slot.get();
+  RelinkParents(r);
+  return table;
 }
 
 void AddMessageHandler(TMessageTable* table, rtl::Cardinal msg, TMessageHandler handler) {
@@ -130,7 +142,7 @@ TMessageHandler FindInheritedHandler(const std::type_info& cls, rtl::Cardinal ms
   const TMessageTable* table = FindTable(r, cls);
   ZT_ASSERT_MSG(table != nullptr, u"InheritedMessage of a class without a message table");
   int guard = 0;
-  for (const TMessageTable* t = ParentTable(r, table); t && guard < kMaxDepth; t = ParentTable(r, t), ++guard) {
+  for (const TMessageTable* t = table->Parent; t && guard < kMaxDepth; t = t->Parent, ++guard) {
     auto it = t->Handlers.find(msg);
     if (it != t->Handlers.end()) return it->second;
   }
@@ -147,7 +159,7 @@ void UnregisterMessageHandlers(const std::type_info& cls) {
   TRegistry& r = Registry();
   std::unique_lock lock(r.Lock);
   r.Tables.erase(std::type_index(cls));
-  r.Resolved.clear();
+  RelinkParents(r);
 }
 
 void Dispatch(rtl::TObject* object, TMessage& message) {

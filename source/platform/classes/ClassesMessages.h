@@ -3,24 +3,36 @@
 //
 // A message is the record {Msg, WParam, LParam, Result}; the message
 // numbers themselves belong to whoever sends them. A class registers its
-// handlers once, typically from its unit's initialiser, naming its parent
-// class (as the published-property tables do):
+// handlers once, typically from its unit's initialiser, naming the class
+// it derives from (checked at compile time to be a base):
 //
 //   RegisterMessageHandlers<TEdit, TControl>()
 //       .Handler(CM_ENTER, &TEdit::CMEnter);
 //
-// `Dispatch(object, message)` takes the table of the object's class, or of
-// its most derived registered ancestor when the class has none of its own,
-// and runs the handler for `message.Msg` found there or up the registered
-// parent chain; when none is found, the object's `DefaultHandler`
-// (persistent objects; other objects ignore the message). A handler that
-// wants its ancestor's behaviour calls it explicitly with
-// `InheritedMessage<ThisClass>(this, message)`, which runs the next handler
-// for the number above ThisClass, or `DefaultHandler`.
+// Tables are chained along the C++ bases, whatever class the registration
+// names: above a table comes the table of the nearest registered C++
+// ancestor (classes between without a table of their own are passed
+// over, and one that registers later joins the chain). `Dispatch(object,
+// message)` takes the table of the object's class, or of its nearest
+// registered ancestor when the class has none of its own, and runs the
+// handler for `message.Msg` found there or up the chain; when none is
+// found, the object's `DefaultHandler` (persistent objects; other objects
+// ignore the message). A handler that wants its ancestor's behaviour calls
+// it explicitly with `InheritedMessage<ThisClass>(this, message)`, which
+// runs the next handler for the number above ThisClass, or
+// `DefaultHandler`.
 //
 // Registering a class again replaces its table. The tables may be read
 // from any thread; handlers run without any lock held, so a handler may
 // dispatch further messages.
+//
+// The controls (VclControls.h) answer messages in three ways, in this
+// order: `WndProc` (a virtual method: a control that must see a message
+// before everything else, or answer a whole family of them, overrides it
+// and calls the inherited one), the message table (one handler method per
+// number: the usual way for a control to answer one message) and
+// `DefaultHandler` (what no handler took: the window kernel's default
+// procedure for windowed controls).
 #pragma once
 
 #include <functional>
@@ -43,10 +55,8 @@ using TMessageHandler = std::function<void(rtl::TObject*, TMessage&)>;
 
 namespace detail {
 struct TMessageTable;
-using TIsMessageTarget = bool (*)(const rtl::TObject*);
 // Creates or empties the table of `cls`.
-TMessageTable* RegisterMessageTable(const std::type_info& cls, const std::type_info* parent,
-                                    TIsMessageTarget isInstance);
+TMessageTable* RegisterMessageTable(const std::type_info& cls);
 void AddMessageHandler(TMessageTable* table, rtl::Cardinal msg, TMessageHandler handler);
 // The handler for `msg` from the table of `cls`'s parent upwards (for
 // `InheritedMessage`); empty when none. `cls` must be registered.
@@ -73,18 +83,13 @@ class TMessageTableBuilder {
   detail::TMessageTable* fTable;
 };
 
-// Starts (or restarts) the message table of class C, whose parent class is
-// Parent (void for none).
+// Starts (or restarts) the message table of class C, which derives from
+// Parent (void: named none; the chain follows the C++ bases either way).
 template <class C, class Parent = void>
 TMessageTableBuilder<C> RegisterMessageHandlers() {
   static_assert(std::is_base_of_v<rtl::TObject, C>, "message targets derive from TObject");
-  const std::type_info* parent = nullptr;
-  if constexpr (!std::is_void_v<Parent>) {
-    static_assert(std::is_base_of_v<Parent, C>, "Parent must be a base class of C");
-    parent = &typeid(Parent);
-  }
-  return TMessageTableBuilder<C>(detail::RegisterMessageTable(
-      typeid(C), parent, [](const rtl::TObject* o) { return dynamic_cast<const C*>(o) != nullptr; }));
+  static_assert(std::is_void_v<Parent> || std::is_base_of_v<Parent, C>, "Parent must be a base class of C");
+  return TMessageTableBuilder<C>(detail::RegisterMessageTable(typeid(C)));
 }
 // Removes the table of `cls` (nothing when there is none).
 void UnregisterMessageHandlers(const std::type_info& cls);

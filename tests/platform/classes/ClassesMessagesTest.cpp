@@ -160,4 +160,59 @@ TEST(Dispatch, RegisteringAgainReplacesTheTable) {
   EXPECT_EQ(gTrail, std::vector<std::string>{"base B"});
 }
 
+// TLoud's registration names TQuiet, which has no table (at first): the
+// chain follows the C++ bases past it to TBase, and takes TQuiet's table
+// in once it has one.
+class TQuiet : public TBase {
+ public:
+  void QuietB(TMessage& m) {
+    gTrail.push_back("quiet B");
+    InheritedMessage(this, m);
+  }
+};
+
+class TLoud : public TQuiet {
+ public:
+  void LoudA(TMessage& m) {
+    gTrail.push_back("loud A");
+    InheritedMessage(this, m);
+  }
+};
+
+TEST(Dispatch, TablesChainAlongTheCppBasesPastClassesWithoutOne) {
+  RegisterTables();
+  TLoud loud;
+  TQuiet quiet;
+  struct TCase {
+    TPersistent* Target;
+    rtl::Cardinal Msg;
+    std::vector<std::string> Trail;
+  };
+  auto check = [](const char* stage, std::initializer_list<TCase> cases) {
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(std::string(stage) + " " + std::to_string(c.Msg));
+      gTrail.clear();
+      TMessage m{c.Msg, 0, 0, 0};
+      c.Target->Dispatch(m);
+      EXPECT_EQ(gTrail, c.Trail);
+    }
+  };
+  RegisterMessageHandlers<TLoud, TQuiet>().Handler(msgA, &TLoud::LoudA);
+  check("TQuiet without a table", {
+                                      {&loud, msgA, {"loud A", "base A"}},
+                                      {&loud, msgB, {"base B"}},
+                                      {&quiet, msgB, {"base B"}},
+                                  });
+  RegisterMessageHandlers<TQuiet, TBase>().Handler(msgB, &TQuiet::QuietB);
+  check("TQuiet with a table", {
+                                   {&loud, msgA, {"loud A", "base A"}},
+                                   {&loud, msgB, {"quiet B", "base B"}},
+                                   {&quiet, msgB, {"quiet B", "base B"}},
+                               });
+  UnregisterMessageHandlers(typeid(TQuiet));
+  check("TQuiet's table gone", {{&loud, msgB, {"base B"}}, {&loud, msgA, {"loud A", "base A"}}});
+  UnregisterMessageHandlers(typeid(TLoud));
+  check("TLoud's table gone", {{&loud, msgA, {"base A"}}});
+}
+
 }  // namespace messagetest
