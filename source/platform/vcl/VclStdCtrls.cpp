@@ -6,6 +6,7 @@
 
 #include "platform/graphics/GfxDC.h"
 #include "platform/graphics/GfxMeasureDevice.h"
+#include "platform/rtl/RtlCharacter.h"
 #include "platform/rtl/RtlLocale.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "platform/vcl/VclClipboard.h"
@@ -398,6 +399,8 @@ void TCustomEdit::DefaultHandler(TMessage& message) {
       }
       if (fReadOnly) return;
       if ((ch < 0x20 && ch != u'\b') || ch == 0x7F) return;
+      // Ctrl+Backspace deleted a word with its key already.
+      if (ch == u'\b' && GetKeyState(VK_CONTROL) < 0) return;
       if (!CanModifyText()) return;
       if (ch == u'\b') {
         if (SelLength() == 0 && fCaret > 0) fAnchor = fCaret - 1;
@@ -410,34 +413,53 @@ void TCustomEdit::DefaultHandler(TMessage& message) {
     }
     case WM_KEYDOWN: {
       const bool shift = GetKeyState(VK_SHIFT) < 0;
+      const bool ctrl = GetKeyState(VK_CONTROL) < 0;
       message.Result = 0;
       switch (message.WParam) {
         case VK_LEFT:
-          if (!shift && SelLength() > 0) Move(SelStart(), false);
+          if (ctrl) Move(WordStartBefore(fCaret), shift);
+          else if (!shift && SelLength() > 0) Move(SelStart(), false);
           else Move(fCaret - 1, shift);
           return;
         case VK_RIGHT:
-          if (!shift && SelLength() > 0) Move(SelStart() + SelLength(), false);
+          if (ctrl) Move(WordStartAfter(fCaret), shift);
+          else if (!shift && SelLength() > 0) Move(SelStart() + SelLength(), false);
           else Move(fCaret + 1, shift);
           return;
         case VK_HOME: Move(0, shift); return;
         case VK_END: Move(Integer(fText.size()), shift); return;
         case VK_DELETE:
-          if (shift) {
+          if (shift && !ctrl) {
             Perform(WM_CUT);
           } else if (!fReadOnly && CanModifyText()) {
-            if (SelLength() == 0 && fCaret < Integer(fText.size())) fAnchor = fCaret + 1;
+            // Ctrl+Delete: to the start of the next word.
+            if (SelLength() == 0 && fCaret < Integer(fText.size()))
+              fAnchor = ctrl ? WordStartAfter(fCaret) : fCaret + 1;
             Replace(u"", true);
           }
+          return;
+        case VK_BACK:
+          // Ctrl+Backspace: back to the start of the word (plain Backspace
+          // comes as its character).
+          if (!ctrl) break;
+          if (!fReadOnly && CanModifyText()) {
+            if (SelLength() == 0) fAnchor = WordStartBefore(fCaret);
+            Replace(u"", true);
+          }
+          return;
+        case 'A':
+          if (!ctrl || GetKeyState(VK_MENU) < 0) break;
+          SelectAll();
           return;
         case VK_INSERT:
           if (shift) Perform(WM_PASTE);
           else if (GetKeyState(VK_CONTROL) < 0) Perform(WM_COPY);
           return;
         default:
-          TCustomControl::DefaultHandler(message);
-          return;
+          break;
       }
+      TCustomControl::DefaultHandler(message);
+      return;
     }
     case WM_COPY:
       if (SelLength() > 0 && !fPasswordChar) Clipboard()->SetAsText(SelText());
@@ -556,8 +578,95 @@ void TCustomEdit::CMEnter(TMessage& m) {
 
 void TCustomEdit::WMLButtonDown(TMessage& m) {
   if (!Focused() && CanFocus()) SetFocus();
-  Move(PositionAt(XFromLParam(m.LParam)), GetKeyState(VK_SHIFT) < 0);
+  const Integer x = XFromLParam(m.LParam);
+  // A third press soon after a double click, near it: the whole text.
+  const TPoint at = GetMessagePos();
+  const bool third = fDoubleClickTime != 0 && GetMessageTime() - fDoubleClickTime <= GetDoubleClickTime() &&
+                     std::abs(at.X - fDoubleClickPos.X) <= GetSystemMetrics(SM_CXDOUBLECLK) &&
+                     std::abs(at.Y - fDoubleClickPos.Y) <= GetSystemMetrics(SM_CYDOUBLECLK);
+  fDoubleClickTime = 0;
+  if (third) {
+    SelectAll();
+  } else {
+    Move(PositionAt(x), GetKeyState(VK_SHIFT) < 0);
+  }
   TWinControl::WMLButtonDown(m);
+  // The selection stays what the press made it while the button is down.
+  if (third) fControlState.Exclude(csLButtonDown);
+}
+
+void TCustomEdit::WMLButtonDblClk(TMessage& m) {
+  // The word under the mouse (a run of blanks or of other characters when
+  // it is not on a word).
+  const Integer at = PositionAt(XFromLParam(m.LParam));
+  Integer start = at, end = at;
+  const Integer n = Integer(fText.size());
+  if (fPasswordChar) {
+    end = n;
+    start = 0;
+  } else if (n > 0) {
+    const Integer probe = at < n ? at : at - 1;
+    const Integer kind = CharKind(fText[size_t(probe)]);
+    start = probe;
+    end = probe + 1;
+    while (start > 0 && CharKind(fText[size_t(start - 1)]) == kind) --start;
+    while (end < n && CharKind(fText[size_t(end)]) == kind) ++end;
+  }
+  fAnchor = start;
+  fCaret = end;
+  Invalidate();
+  fDoubleClickTime = GetMessageTime();
+  if (fDoubleClickTime == 0) fDoubleClickTime = 1;
+  fDoubleClickPos = GetMessagePos();
+  TWinControl::WMLButtonDblClk(m);
+  // Dragging after a double click does not undo it.
+  fControlState.Exclude(csLButtonDown);
+}
+
+// 0: blank, 1: a word's character (letters, digits, marks, "_"), 2: any
+// other character.
+Integer TCustomEdit::CharKind(rtl::Char c) {
+  if (c == u' ' || c == u'\t' || c == 0xA0) return 0;
+  if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_') return 1;
+  if (c < 0x80) return 2;
+  using rtl::TUnicodeCategory;
+  switch (rtl::GetUnicodeCategory(c)) {
+    case TUnicodeCategory::ucSpaceSeparator: return 0;
+    case TUnicodeCategory::ucLowercaseLetter:
+    case TUnicodeCategory::ucUppercaseLetter:
+    case TUnicodeCategory::ucTitlecaseLetter:
+    case TUnicodeCategory::ucModifierLetter:
+    case TUnicodeCategory::ucOtherLetter:
+    case TUnicodeCategory::ucNonSpacingMark:
+    case TUnicodeCategory::ucCombiningMark:
+    case TUnicodeCategory::ucDecimalNumber:
+    case TUnicodeCategory::ucLetterNumber:
+    case TUnicodeCategory::ucOtherNumber:
+    case TUnicodeCategory::ucConnectPunctuation: return 1;
+    default: return 2;
+  }
+}
+
+Integer TCustomEdit::WordStartBefore(Integer position) const {
+  if (fPasswordChar) return 0;  // a password shows no words
+  Integer i = std::clamp(position, 0, Integer(fText.size()));
+  while (i > 0 && CharKind(fText[size_t(i - 1)]) == 0) --i;
+  if (i == 0) return 0;
+  const Integer kind = CharKind(fText[size_t(i - 1)]);
+  while (i > 0 && CharKind(fText[size_t(i - 1)]) == kind) --i;
+  return i;
+}
+
+Integer TCustomEdit::WordStartAfter(Integer position) const {
+  const Integer n = Integer(fText.size());
+  if (fPasswordChar) return n;
+  Integer i = std::clamp(position, 0, n);
+  if (i < n && CharKind(fText[size_t(i)]) != 0) {
+    const Integer kind = CharKind(fText[size_t(i)]);
+    while (i < n && CharKind(fText[size_t(i)]) == kind) ++i;
+  }
+  while (i < n && CharKind(fText[size_t(i)]) == 0) ++i;
+  return i;
 }
 
 void TCustomEdit::WMMouseMove(TMessage& m) {
@@ -650,6 +759,7 @@ void TCustomEdit::RegisterMessages() {
   RegisterMessageHandlers<TCustomEdit, TCustomControl>()
       .Handler(CM_ENTER, &TCustomEdit::CMEnter)
       .Handler(WM_LBUTTONDOWN, &TCustomEdit::WMLButtonDown)
+      .Handler(WM_LBUTTONDBLCLK, &TCustomEdit::WMLButtonDblClk)
       .Handler(WM_MOUSEMOVE, &TCustomEdit::WMMouseMove)
       .Handler(WM_SETFOCUS, &TCustomEdit::WMFocusChanged)
       .Handler(WM_KILLFOCUS, &TCustomEdit::WMFocusChanged);
@@ -2775,7 +2885,8 @@ void TCustomMemo::DefaultHandler(TMessage& message) {
         Replace(ch == u'\r' ? StringView(u"\r\n") : StringView(u"\t"), true);
         return;
       }
-      if (ch == u'\b' && !ReadOnly() && SelLength() == 0 && fCaret > 0 && IsBreakAt(fText, fCaret - 1)) {
+      if (ch == u'\b' && GetKeyState(VK_CONTROL) >= 0 && !ReadOnly() && SelLength() == 0 && fCaret > 0 &&
+          IsBreakAt(fText, fCaret - 1)) {
         if (!CanModifyText()) return;
         fAnchor = fCaret >= 2 && fText.compare(size_t(fCaret - 2), 2, u"\r\n") == 0 ? fCaret - 2 : fCaret - 1;
         Replace(u"", true);

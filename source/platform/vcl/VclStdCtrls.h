@@ -192,9 +192,21 @@ class TCustomEdit : public TCustomControl {
   void CreateParams(TCreateParams& params) override;
   void Paint() override;
   void CMEnter(TMessage& m);
+  // A press places the caret; a third press right after a double click
+  // selects the whole text.
   void WMLButtonDown(TMessage& m);
+  // A double click selects the word under the mouse.
+  void WMLButtonDblClk(TMessage& m);
   void WMMouseMove(TMessage& m);
   void WMFocusChanged(TMessage& m);
+
+  // Words for Ctrl+Left/Right, Ctrl+Backspace/Delete and the double click:
+  // runs of letters, digits and "_"; blanks between them belong to the
+  // word before. The start of the word before `position`, and the start
+  // of the word after it.
+  Integer WordStartBefore(Integer position) const;
+  Integer WordStartAfter(Integer position) const;
+  static Integer CharKind(rtl::Char c);
 
   // Replaces the selection (cut to MaxLength, cased by CharCase); the caret
   // ends after the new text. OnChange follows a change.
@@ -223,6 +235,9 @@ class TCustomEdit : public TCustomControl {
   Integer fUndoAnchor = 0;
   Integer fUndoCaret = 0;
   Integer fScrollX = 0;  // pixels of text scrolled out at the left
+  // When and where the last double click was (0: none since).
+  Cardinal fDoubleClickTime = 0;
+  TPoint fDoubleClickPos;
   rtl::TAlignment fAlignment = rtl::taLeftJustify;
   TEditCharCase fCharCase = ecNormal;
   bool fHideSelection = true;

@@ -85,6 +85,72 @@ TEST_F(StdCtrlsTest, TypingEditsTheTextAtTheCaret) {
   EXPECT_TRUE(Edit->Modified());
 }
 
+TEST_F(StdCtrlsTest, WordKeysMoveSelectAndDeleteWholeWords) {
+  struct TStep {
+    Word Key;
+    TShiftState Shift;
+    const char16_t* Text;
+    Integer SelStart, SelLength;
+  };
+  // Words are runs of letters and digits (accented ones too), or of other
+  // characters; the blanks after a word belong to it.
+  Type(u"Platba za faktúru č.17");
+  const TStep steps[] = {
+      {VK_LEFT, {ssCtrl}, u"Platba za faktúru č.17", 20, 0},              // before "17"
+      {VK_LEFT, {ssCtrl}, u"Platba za faktúru č.17", 19, 0},              // before "."
+      {VK_LEFT, {ssCtrl}, u"Platba za faktúru č.17", 18, 0},              // before "č"
+      {VK_LEFT, {ssCtrl}, u"Platba za faktúru č.17", 10, 0},              // over the blank
+      {VK_RIGHT, {ssCtrl, ssShift}, u"Platba za faktúru č.17", 10, 8},    // "faktúru " selected
+      {VK_RIGHT, {ssCtrl}, u"Platba za faktúru č.17", 19, 0},
+      {VK_BACK, {ssCtrl}, u"Platba za faktúru .17", 18, 0},               // "č" deleted
+      {VK_HOME, {}, u"Platba za faktúru .17", 0, 0},
+      {VK_DELETE, {ssCtrl}, u"za faktúru .17", 0, 0},                     // "Platba " deleted
+      {'A', {ssCtrl}, u"za faktúru .17", 0, 14},
+      {VK_BACK, {ssCtrl}, u"", 0, 0},                                    // the selection
+      {VK_LEFT, {ssCtrl}, u"", 0, 0},
+  };
+  for (const TStep& s : steps) {
+    Key(s.Key, s.Shift);
+    EXPECT_EQ(Edit->Text(), s.Text) << rtl::StringToUtf8(s.Text);
+    EXPECT_EQ(Edit->SelStart(), s.SelStart) << rtl::StringToUtf8(s.Text);
+    EXPECT_EQ(Edit->SelLength(), s.SelLength) << rtl::StringToUtf8(s.Text);
+  }
+  // A password shows no words: Ctrl+Left goes to its start.
+  Edit->SetPasswordChar(u'*');
+  Type(u"tajne heslo");
+  Key(VK_LEFT, {ssCtrl});
+  EXPECT_EQ(Edit->SelStart(), 0);
+  Key(VK_RIGHT, {ssCtrl});
+  EXPECT_EQ(Edit->SelStart(), 11);
+}
+
+TEST_F(StdCtrlsTest, ADoubleClickSelectsAWordAndATripleClickTheText) {
+  TFakeClock clock;
+  Edit->SetText(u"Platba za faktúru");
+  Edit->SetWidth(300);
+  Application->ProcessMessages();
+  // Between the "z" and the "a" of "za".
+  const Integer x = 2 + Edit->Canvas()->TextWidth(u"Platba z");
+  const TPoint p = Edit->ClientToScreen(TPoint(x, Edit->ClientHeight() / 2));
+  auto click = [&] {
+    MouseClick(p);
+    Application->ProcessMessages();
+  };
+  click();
+  EXPECT_EQ(Edit->SelLength(), 0);
+  EXPECT_EQ(Edit->SelStart(), 8);
+  clock.Advance(100);
+  click();
+  EXPECT_EQ(Edit->SelText(), u"za");
+  clock.Advance(100);
+  click();
+  EXPECT_EQ(Edit->SelText(), u"Platba za faktúru") << "a third click soon after selects everything";
+  clock.Advance(1000);
+  click();
+  EXPECT_EQ(Edit->SelLength(), 0) << "a click later places the caret";
+  EXPECT_EQ(Edit->SelStart(), 8);
+}
+
 TEST_F(StdCtrlsTest, LimitsReadOnlyUndoAndTheClipboard) {
   Edit->SetMaxLength(3);
   Type(u"abcdef");
