@@ -20,16 +20,22 @@
 // `Present` after each paint. What a display shows of a top-level window
 // is its surface (GetSurfaceRect, VclWindows.h): the client area, with the
 // menu bar's band above it when the window has one; the frame and caption
-// are the display's.
+// are the display's (a window without a caption shows its whole frame,
+// drawn by the kernel).
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 
+#include "platform/rtl/RtlException.h"
 #include "platform/vcl/VclWindows.h"
 
 namespace vcl {
+
+using rtl::Exception;
+// A modal loop ended because the display went away (see InputDisplayLost).
+RTL_DECLARE_EXCEPTION(EDisplayLost, Exception)
 
 struct TScreenMonitor {
   TRect Bounds;
@@ -40,6 +46,33 @@ struct TScreenMonitor {
 struct TScreenInfo {
   std::vector<TScreenMonitor> Monitors;  // at least one
   Integer PixelsPerInch = 96;
+};
+
+// What a top-level window is, as the kernel tells it to a back-end: one
+// rule for forms, dialogs, the combo box's and the grids' dropped lists,
+// menus and hints. A back-end reads this, never the window's style bits.
+enum class TWindowKind : Byte {
+  Normal,   // a window of its own (the main form, a free form)
+  Dialog,   // a framed window with an owner, kept above it
+  Utility,  // a tool window: small caption, no task-bar button
+  Popup,    // menus, dropped lists, hints, calendars: no frame, never
+            // activated by the display, placed exactly where asked
+};
+enum class TWindowShowState : Byte { Normal, Minimized, Maximized };
+
+struct TWindowTraits {
+  TWindowKind Kind = TWindowKind::Normal;
+  // The top-level window it stays above (0: none).
+  HWND Owner = 0;
+  String Title;
+  // The display draws a frame and caption around the surface.
+  bool Framed = true;
+  // Above every window that is not topmost.
+  bool Topmost = false;
+  // The sizes of the surface (GetSurfaceRect) the user may give it: equal
+  // to its size when it is not resizable; 0 for no limit.
+  TSize MinSize, MaxSize;
+  TWindowShowState State = TWindowShowState::Normal;
 };
 
 class TWindowBackend {
@@ -60,7 +93,10 @@ class TWindowBackend {
   // A person can see the windows (and answer a modal one).
   virtual bool ShowsWindows() const { return false; }
 
-  // Top-level windows (not child or message-only windows).
+  // Top-level windows (not child or message-only windows). What a window
+  // is comes from `WindowTraits`; where it stands among the others from
+  // `GetTopLevelWindows` (top first), which the display follows for every
+  // window it shows.
   virtual void WindowCreated(HWND) {}
   virtual void WindowDestroyed(HWND) {}
   virtual void WindowShown(HWND, bool /*activate*/) {}
@@ -72,11 +108,27 @@ class TWindowBackend {
   virtual void WindowStateChanged(HWND) {}
   // Activated by the program (not by `InputActivate`).
   virtual void WindowActivated(HWND) {}
-  virtual void WindowStyleChanged(HWND) {}
+  // Its traits changed (kind, owner, frame, topmost, size limits).
+  virtual void WindowTraitsChanged(HWND) {}
+  // The order of the top-level windows changed.
+  virtual void ZOrderChanged() {}
+  // The mouse capture went to `wnd` (0: released). While a window of a
+  // popup (a menu, a dropped list) has it, a display takes the pointer
+  // for the application, so that a press anywhere reaches it (and closes
+  // the popup).
+  virtual void CaptureChanged(HWND /*wnd*/) {}
   // `rect` of the surface was painted; `pixels` points at the surface's
   // top-left pixel, rows `stride` pixels apart.
   virtual void Present(HWND, const TRect& /*rect*/, const std::uint32_t* /*pixels*/, Integer /*stride*/) {}
+  // What a person sees of the screen in `rect` now (0x00RRGGBB, the top
+  // row first, rect.Width() pixels a row), for tests and screen shots;
+  // false when the back-end cannot tell.
+  virtual bool ReadScreen(const TRect& /*rect*/, std::vector<std::uint32_t>& /*pixels*/) { return false; }
 };
+
+// What `top` is (see TWindowTraits); the defaults for a handle that is no
+// top-level window.
+TWindowTraits WindowTraits(HWND top);
 
 // Takes `backend` for the rest of the process (nil: choose again at next
 // use). Windows that exist stay; they are not moved to the new back-end.
@@ -133,8 +185,16 @@ struct TMouseInput {
 void InputMouse(const TMouseInput& mouse);
 // The display gave or took the activation of a top-level window.
 void InputActivate(HWND top, bool active);
-// The display asked to close a top-level window: WM_CLOSE is posted.
+// The display asked to close a top-level window: WM_CLOSE is posted. A
+// disabled window (the owner of a modal window) takes no close request:
+// its enabled popup is activated instead.
 void InputClose(HWND top);
+// The display destroyed a top-level window's display window (another
+// client did): the back-end has forgotten it; WM_CLOSE is posted as for a
+// close request (not to a disabled window) and the window is made and
+// shown on the display again, so that a program that keeps the window
+// still shows it.
+void InputDestroyed(HWND top);
 // The display moved or resized a top-level window: `clientRect` is its
 // surface in screen coordinates (the frame is added around it).
 void InputConfigure(HWND top, const TRect& clientRect);
@@ -145,6 +205,16 @@ void InputExpose(HWND top, const TRect& clientRect);
 void InputMinimized(HWND top, bool minimized);
 // The monitors or the pixel density changed: the screen is asked again.
 void InputScreenChanged();
+// The connection to the display broke (`reason` says so; the back-end
+// shows nothing any more): the handler set below is told, every wait
+// wakes, WM_QUIT is posted (it ends `Application->Run`) and modal loops
+// end raising EDisplayLost with the reason. Only the first call counts
+// until another back-end is set.
+void InputDisplayLost(StringView reason);
+// Why the display was lost ("" while it was not).
+String DisplayLostReason();
+// Told once when the display is lost (the GUI layer logs it); nil: none.
+void SetDisplayLostHandler(std::function<void(const String& reason)> handler);
 
 // The pixels of a top-level window's surface as painted so far (nil when
 // it has none); `stride` in pixels.

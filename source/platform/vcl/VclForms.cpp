@@ -404,6 +404,16 @@ void TCustomForm::CloseModal() {
   }
 }
 
+namespace {
+
+// Ends a modal loop whose display went away, with the reason.
+void RaiseIfDisplayLost() {
+  const String reason = DisplayLostReason();
+  if (!reason.empty()) throw EDisplayLost(reason);
+}
+
+}  // namespace
+
 TModalResult TCustomForm::ShowModal() {
   if (!IsMainThread()) throw rtl::EInvalidOperation(u"Windows are used on the main thread only");
   if (fVisible || !fEnabled || fFormState.Contains(fsModal) || fFormStyle == fsMDIChild)
@@ -451,6 +461,7 @@ TModalResult TCustomForm::ShowModal() {
       if (msg.message == WM_QUIT) {
         PostQuitMessage(Integer(msg.wParam));
         fModalResult = mrCancel;
+        RaiseIfDisplayLost();
         break;
       }
       continue;
@@ -462,6 +473,7 @@ TModalResult TCustomForm::ShowModal() {
       continue;
     }
     // A display that went away can no longer answer.
+    RaiseIfDisplayLost();
     CheckCanShowModal(this);
     Application->Idle(msg);
   }

@@ -186,6 +186,21 @@ bool SaveWindowToPng(HWND top, StringView fileName) {
   return true;
 }
 
+bool SaveScreenToPng(const TRect& screenRect, StringView fileName) {
+  std::vector<std::uint32_t> pixels;
+  if (!WindowBackend().ReadScreen(screenRect, pixels)) return false;
+  const Integer width = screenRect.Width(), height = screenRect.Height();
+  TPixelBuffer copy(width, height);
+  for (Integer y = 0; y < height; ++y)
+    for (Integer x = 0; x < width; ++x) copy.SetPixel(x, y, pixels[size_t(y) * size_t(width) + size_t(x)] | 0xFF000000u);
+  TBitmap bitmap;
+  bitmap.SetPixelData(std::move(copy));
+  TPngImage png;
+  png.Assign(&bitmap);
+  png.SaveToFile(fileName);
+  return true;
+}
+
 TPoint WindowCenter(HWND wnd) {
   TRect r;
   if (!GetClientRect(wnd, r)) return {};

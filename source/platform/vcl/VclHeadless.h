@@ -84,5 +84,9 @@ TPoint WindowCenter(HWND wnd);
 // client area), as painted, to a PNG file; false when the window has no pixels (a back-end that does not
 // ask for them, or nothing painted yet).
 bool SaveWindowToPng(HWND top, StringView fileName);
+// Writes what the display shows in `screenRect` (a screen shot: every
+// window, stacked as the display stacks them) to a PNG file; false when
+// the back-end cannot tell (headless).
+bool SaveScreenToPng(const TRect& screenRect, StringView fileName);
 
 }  // namespace vcl

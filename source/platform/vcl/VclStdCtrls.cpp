@@ -1816,14 +1816,6 @@ void TComboBoxList::DrawItem(Integer index, TRect rect, TOwnerDrawState state) {
 
 void TComboBoxList::MeasureItem(Integer index, Integer& height) { fCombo->MeasureItem(index, height); }
 
-void TComboBoxList::Paint() {
-  TCustomListBox::Paint();
-  TCanvas* c = Canvas();
-  c->Brush()->SetStyle(bsSolid);
-  c->Brush()->SetColor(clWindowFrame);
-  c->FrameRect(ClientRect());
-}
-
 void TComboBoxList::WndProc(TMessage& message) {
   const TPoint p(XFromLParam(message.LParam), YFromLParam(message.LParam));
   const bool inside = ClientRect().Contains(p);

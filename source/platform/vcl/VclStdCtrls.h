@@ -546,9 +546,8 @@ class TComboBoxList : public TCustomListBox {
   void WndProc(TMessage& message) override;
 
  protected:
+  // A one-pixel border (the kernel draws it: the list has no caption).
   void CreateParams(TCreateParams& params) override;
-  // The items inside a one-pixel frame.
-  void Paint() override;
   void DrawItem(Integer index, TRect rect, TOwnerDrawState state) override;
   void MeasureItem(Integer index, Integer& height) override;
 

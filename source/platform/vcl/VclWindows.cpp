@@ -81,10 +81,27 @@ struct TWnd {
   Integer ClientWidth() const { return std::max(0, Rect.Width() - Insets.Left - Insets.Right); }
   Integer ClientHeight() const { return std::max(0, Rect.Height() - Insets.Top - Insets.Bottom); }
   TRect ClientBounds() const { return {0, 0, ClientWidth(), ClientHeight()}; }
-  // The pixels a top-level window shows: the menu bar's band, then the
-  // client area (0, 0 for other windows).
+  // The menu bar's band of a top-level window (0 for other windows).
   Integer SurfaceTop() const { return Parent ? 0 : std::min(MenuBar, Insets.Top); }
-  TRect SurfaceBounds() const { return {0, 0, ClientWidth(), SurfaceTop() + ClientHeight()}; }
+  // A top-level window without a caption gets no frame from a display (a
+  // hint, a dropped list, a borderless form): its borders are drawn here,
+  // in its surface.
+  bool FramesItself() const { return !Parent && !MessageOnly && (Style & WS_CAPTION) != WS_CAPTION; }
+  // What a top-level window's surface shows of its non-client area around
+  // the client area: its whole frame when it frames itself, else the menu
+  // bar's band (nothing for other windows).
+  TRect SurfaceFrame() const {
+    if (Parent) return {};
+    if (FramesItself()) return Insets;
+    return {0, SurfaceTop(), 0, 0};
+  }
+  // The client area's top-left corner in the surface.
+  TPoint SurfaceOrigin() const { return {SurfaceFrame().Left, SurfaceFrame().Top}; }
+  // The pixels a top-level window shows.
+  TRect SurfaceBounds() const {
+    const TRect f = SurfaceFrame();
+    return {0, 0, f.Left + ClientWidth() + f.Right, f.Top + ClientHeight() + f.Bottom};
+  }
 };
 
 struct TTimer {
@@ -175,6 +192,8 @@ struct TKernel {
   std::atomic<bool> HasX11Factory{false};
   bool ScreenValid = false;
   TScreenInfo Screen;
+  String DisplayLost;
+  std::function<void(const String&)> DisplayLostHandler;
 
   bool LogInvalidations = false;
   std::vector<TInvalidation> InvalidLog;
@@ -302,37 +321,42 @@ void SetNeedsPaint(TWnd* w, bool on) {
   K().PaintCount += on ? 1 : -1;
 }
 
+void Invalidate(TWnd* w, const TRect* rect, bool erase, bool children);
+
+// The part `parentRect` (in its parent's client coordinates) of a child
+// window, with its children.
+void InvalidateChildPart(TWnd* child, const TRect& parentRect, bool erase) {
+  TRect cr;
+  if (!rtl::IntersectRect(cr, parentRect, child->Rect)) return;
+  cr.Offset(-child->Rect.Left - child->Insets.Left, -child->Rect.Top - child->Insets.Top);
+  // A part of the child's frame was lost with the parent's pixels: the
+  // frame is painted again with the child.
+  if (child->Insets != TRect() && child->Redraw) {
+    TRect inside;
+    rtl::IntersectRect(inside, cr, child->ClientBounds());
+    if (inside != cr) {
+      child->NcDirty = true;
+      SetNeedsPaint(child, true);
+    }
+  }
+  Invalidate(child, &cr, erase, true);
+}
+
 void Invalidate(TWnd* w, const TRect* rect, bool erase, bool children) {
   if (!w->Redraw) return;
   TRect r = w->ClientBounds();
   if (rect) rtl::IntersectRect(r, r, *rect);
   TKernel& k = K();
   if (k.LogInvalidations) k.InvalidLog.push_back({w->Handle, rect ? *rect : w->ClientBounds(), erase});
-  if (!rect && (w->IsChild() ? w->Insets != TRect() : w->SurfaceTop() > 0)) w->NcDirty = true;
+  if (!rect && (w->IsChild() ? w->Insets != TRect() : w->SurfaceFrame() != TRect())) w->NcDirty = true;
   if (!r.IsEmpty()) {
     rtl::UnionRect(w->Update, w->Update, r);
     w->UpdateErase = w->UpdateErase || erase;
     SetNeedsPaint(w, true);
   }
   if (!children) return;
-  for (HWND c : w->Children) {
-    TWnd* child = Find(c);
-    if (!child || !child->Visible()) continue;
-    TRect cr;
-    if (!rtl::IntersectRect(cr, r, child->Rect)) continue;
-    cr.Offset(-child->Rect.Left - child->Insets.Left, -child->Rect.Top - child->Insets.Top);
-    // A part of the child's frame was lost with the parent's pixels: the
-    // frame is painted again with the child.
-    if (child->Insets != TRect() && child->Redraw) {
-      TRect inside;
-      rtl::IntersectRect(inside, cr, child->ClientBounds());
-      if (inside != cr) {
-        child->NcDirty = true;
-        SetNeedsPaint(child, true);
-      }
-    }
-    Invalidate(child, &cr, erase, true);
-  }
+  for (HWND c : w->Children)
+    if (TWnd* child = Find(c); child && child->Visible()) InvalidateChildPart(child, r, erase);
 }
 
 bool ChildrenByDefault(const TWnd* w, Cardinal flags) {
@@ -342,9 +366,23 @@ bool ChildrenByDefault(const TWnd* w, Cardinal flags) {
 }
 
 // The area of `w` in its parent's client area repainted by the parent (a
-// window moved, resized or hidden).
+// window moved or resized: what lies under its new place).
 void InvalidateUnder(TWnd* w, const TRect& rect) {
   if (TWnd* parent = Find(w->Parent)) Invalidate(parent, &rect, true, false);
+}
+
+// The area `rect` of its parent's client area that `w` no longer covers
+// (hidden, moved away, taken out, destroyed): the parent and the siblings
+// beneath `w`, with their children, paint it again.
+void InvalidateUncovered(TWnd* w, const TRect& rect) {
+  TWnd* parent = Find(w->Parent);
+  if (!parent) return;
+  Invalidate(parent, &rect, true, false);
+  const std::vector<HWND>& siblings = parent->Children;
+  auto it = std::find(siblings.begin(), siblings.end(), w->Handle);
+  if (it == siblings.end()) return;
+  for (++it; it != siblings.end(); ++it)
+    if (TWnd* sibling = Find(*it); sibling && sibling->Visible()) InvalidateChildPart(sibling, rect, true);
 }
 
 // --- messages -----------------------------------------------------------------
@@ -562,6 +600,11 @@ bool IsTopmost(HWND h) {
   return w && (w->ExStyle & WS_EX_TOPMOST);
 }
 
+// The back-end follows every change of the top-level order.
+void TopLevelOrderChanged() {
+  if (TWindowBackend* b = BackendIfAny()) b->ZOrderChanged();
+}
+
 // Top-level windows: puts `h` at the top of its band (topmost windows
 // first), its owned windows above it.
 void RaiseTopLevel(HWND h) {
@@ -579,26 +622,34 @@ void RaiseTopLevel(HWND h) {
     auto ownerPos = std::find(list.begin(), list.end(), h);
     list.insert(ownerPos, *it);
   }
+  TopLevelOrderChanged();
+}
+
+void SetTopmost(TWnd* w, bool on) {
+  const Cardinal before = w->ExStyle;
+  if (on) w->ExStyle |= WS_EX_TOPMOST;
+  else w->ExStyle &= ~WS_EX_TOPMOST;
+  if (w->ExStyle != before)
+    if (TWindowBackend* b = BackendIfAny()) b->WindowTraitsChanged(w->Handle);
 }
 
 void PlaceInZOrder(TWnd* w, HWND after) {
   std::vector<HWND>& list = SiblingList(w);
   if (!w->IsChild()) {
-    if (after == HWND_TOPMOST) {
-      w->ExStyle |= WS_EX_TOPMOST;
-      RaiseTopLevel(w->Handle);
-      return;
-    }
-    if (after == HWND_NOTOPMOST) {
-      w->ExStyle &= ~WS_EX_TOPMOST;
-      RaiseTopLevel(w->Handle);
+    const HWND h = w->Handle;
+    if (after == HWND_TOPMOST || after == HWND_NOTOPMOST) {
+      SetTopmost(w, after == HWND_TOPMOST);
+      if (Find(h)) RaiseTopLevel(h);
       return;
     }
     if (after == HWND_TOP) {
-      RaiseTopLevel(w->Handle);
+      RaiseTopLevel(h);
       return;
     }
-    if (after == HWND_BOTTOM) w->ExStyle &= ~WS_EX_TOPMOST;
+    if (after == HWND_BOTTOM) {
+      SetTopmost(w, false);
+      if (!(w = Find(h))) return;
+    }
   }
   std::erase(list, w->Handle);
   if (after == HWND_TOP || after == HWND_TOPMOST || after == HWND_NOTOPMOST) {
@@ -609,6 +660,7 @@ void PlaceInZOrder(TWnd* w, HWND after) {
     auto it = std::find(list.begin(), list.end(), after);
     list.insert(it == list.end() ? list.begin() : std::next(it), w->Handle);
   }
+  if (!w->IsChild()) TopLevelOrderChanged();
 }
 
 // --- activation ------------------------------------------------------------------
@@ -862,7 +914,10 @@ void DestroyRecord(HWND wnd) {
   std::erase(k.TopLevels, wnd);
   std::erase_if(k.Timers, [&](const TTimer& t) { return t.Wnd == wnd; });
   if (k.Focus == wnd) k.Focus = 0;
-  if (k.Capture == wnd) k.Capture = 0;
+  if (k.Capture == wnd) {
+    k.Capture = 0;
+    if (TWindowBackend* b = BackendIfAny()) b->CaptureChanged(0);
+  }
   if (k.Active == wnd) k.Active = 0;
   if (k.LastClick.Wnd == wnd) k.LastClick.Valid = false;
   if (k.PressWindow == wnd) k.PressWindow = 0;
@@ -1075,7 +1130,7 @@ LRESULT DefWindowProc(HWND wnd, UINT msg, WPARAM w, LPARAM l) {
     case WM_NCACTIVATE:
       return 1;
     case WM_NCPAINT:
-      if (rec->IsChild()) PaintFrame(wnd, rec->Style, rec->ExStyle);
+      if (rec->IsChild() || rec->FramesItself()) PaintFrame(wnd, rec->Style, rec->ExStyle);
       return 0;
     case WM_SETREDRAW:
       rec->Redraw = w != 0;
@@ -1277,7 +1332,7 @@ HWND SetParent(HWND child, HWND newParent) {
   if (!w || (newParent && !p) || child == newParent || (p && IsChild(child, newParent))) return 0;
   const HWND old = w->IsChild() ? w->Parent : GetDesktopWindow();
   const bool wasTop = IsTopLevel(w);
-  if (w->Visible()) InvalidateUnder(w, w->Rect);
+  if (w->Visible()) InvalidateUncovered(w, w->Rect);
   if (TWnd* op = Find(w->Parent)) std::erase(op->Children, child);
   std::erase(k.TopLevels, child);
   if (p) {
@@ -1408,7 +1463,7 @@ NativeInt SetWindowLong(HWND wnd, Integer index, NativeInt value) {
       }
       Call(wnd, WM_STYLECHANGED, WPARAM(index), LPARAM(&change));
       if ((w = FindLive(wnd)) && IsTopLevel(w))
-        if (TWindowBackend* b = BackendIfAny()) b->WindowStyleChanged(wnd);
+        if (TWindowBackend* b = BackendIfAny()) b->WindowTraitsChanged(wnd);
       return old;
     }
     case GWL_ID: {
@@ -1426,7 +1481,9 @@ NativeInt SetWindowLong(HWND wnd, Integer index, NativeInt value) {
       const NativeInt old = NativeInt(w->Owner);
       TWnd* o = FindLive(HWND(value));
       w->Owner = o && o != w ? Root(o)->Handle : 0;
-      if (w->Owner) RaiseTopLevel(w->Owner);
+      if (HWND(old) != w->Owner && IsTopLevel(w))
+        if (TWindowBackend* b = BackendIfAny()) b->WindowTraitsChanged(wnd);
+      if ((w = FindLive(wnd)) && w->Owner) RaiseTopLevel(w->Owner);
       return old;
     }
     default: return 0;
@@ -1535,7 +1592,7 @@ bool SetWindowPos(HWND wnd, HWND insertAfter, Integer x, Integer y, Integer cx, 
   const bool redraw = !(pos.flags & SWP_NOREDRAW);
   if (!(pos.flags & SWP_NOMOVE) && !moved) pos.flags |= SWP_NOMOVE;
   if (!(pos.flags & SWP_NOSIZE) && !sized) pos.flags |= SWP_NOSIZE;
-  if ((moved || sized) && wasVisible && redraw) InvalidateUnder(w, oldRect);
+  if ((moved || sized) && wasVisible && redraw) InvalidateUncovered(w, oldRect);
   w->Rect = newRect;
   if (w->ShowState == SW_SHOWNORMAL) w->NormalRect = newRect;
   if (sized || (pos.flags & SWP_FRAMECHANGED)) {
@@ -1557,7 +1614,7 @@ bool SetWindowPos(HWND wnd, HWND insertAfter, Integer x, Integer y, Integer cx, 
     if (backend) backend->WindowShown(wnd, !(pos.flags & SWP_NOACTIVATE));
   } else if ((pos.flags & SWP_HIDEWINDOW) && w->Visible()) {
     w->Style &= ~WS_VISIBLE;
-    InvalidateUnder(w, w->Rect);
+    InvalidateUncovered(w, w->Rect);
     if (backend) backend->WindowHidden(wnd);
     if (k.Capture && (k.Capture == wnd || IsChild(wnd, k.Capture))) ReleaseCapture();
     if (IsTopLevel(w) && k.Active == wnd) {
@@ -1690,8 +1747,10 @@ TRect GetSurfaceRect(HWND wnd) {
   CheckMain();
   TWnd* w = Find(wnd);
   if (!w || !IsTopLevel(w)) return TRect();
-  const TPoint o = ClientOrigin(w);
-  return rtl::Bounds(o.X, o.Y - w->SurfaceTop(), w->ClientWidth(), w->SurfaceTop() + w->ClientHeight());
+  TRect r = w->SurfaceBounds();
+  const TPoint o = ClientOrigin(w) - w->SurfaceOrigin();
+  r.Offset(o.X, o.Y);
+  return r;
 }
 
 namespace {
@@ -1916,6 +1975,8 @@ HWND SetCapture(HWND wnd) {
   if (wnd && !FindLive(wnd)) return 0;
   const HWND old = k.Capture;
   k.Capture = wnd;
+  if (old != wnd)
+    if (TWindowBackend* b = BackendIfAny()) b->CaptureChanged(wnd);
   if (old && old != wnd && FindLive(old)) Call(old, WM_CAPTURECHANGED, 0, LPARAM(wnd));
   return old;
 }
@@ -1925,6 +1986,8 @@ bool ReleaseCapture() {
   TKernel& k = K();
   const HWND old = k.Capture;
   k.Capture = 0;
+  if (old)
+    if (TWindowBackend* b = BackendIfAny()) b->CaptureChanged(0);
   if (old && FindLive(old)) Call(old, WM_CAPTURECHANGED, 0, 0);
   return true;
 }
@@ -2044,7 +2107,7 @@ TScrollInfo ShownScrollInfo(const TWnd* w, Integer bar) {
 }
 
 void InvalidateFrame(TWnd* w) {
-  if (!w->IsChild() || !w->Redraw) return;
+  if (!(w->IsChild() || w->FramesItself()) || !w->Redraw) return;
   w->NcDirty = true;
   SetNeedsPaint(w, true);
 }
@@ -2439,16 +2502,42 @@ void InputClose(HWND top) {
   CheckMain();
   TWnd* w = FindLive(top);
   if (!w || !IsTopLevel(w)) return;
+  if (!w->Enabled()) {
+    // A window disabled by a modal window takes no close request: the
+    // modal window comes forward instead.
+    MessageBeep(0);
+    const HWND popup = GetLastActivePopup(top);
+    if (popup != top && FindLive(popup) && Find(popup)->Enabled()) Activate(popup, false, WA_ACTIVE);
+    return;
+  }
   PostMessage(top, WM_CLOSE, 0, 0);
+}
+
+void InputDestroyed(HWND top) {
+  CheckMain();
+  TWnd* w = FindLive(top);
+  if (!w || !IsTopLevel(w)) return;
+  // The program decides what the end of its window means, as for a close
+  // request (none for a disabled window); until then, and should it keep
+  // the window, the display shows it again.
+  if (w->Enabled()) PostMessage(top, WM_CLOSE, 0, 0);
+  TWindowBackend* b = BackendIfAny();
+  if (!b) return;
+  b->WindowCreated(top);
+  if (!(w = FindLive(top)) || !w->Visible()) return;
+  b->WindowShown(top, false);
+  if ((w = FindLive(top))) Invalidate(w, nullptr, true, true);
 }
 
 void InputConfigure(HWND top, const TRect& clientRect) {
   CheckMain();
   TWnd* w = FindLive(top);
   if (!w || !IsTopLevel(w)) return;
-  // The display's rectangle is the surface: the menu bar, then the client area.
-  const TRect r(clientRect.Left - w->Insets.Left, clientRect.Top - (w->Insets.Top - w->SurfaceTop()),
-                clientRect.Right + w->Insets.Right, clientRect.Bottom + w->Insets.Bottom);
+  // The display's rectangle is the surface: the client area with the part
+  // of the frame the surface shows (the menu bar, or the whole frame).
+  const TRect f = w->SurfaceFrame();
+  const TRect r(clientRect.Left - (w->Insets.Left - f.Left), clientRect.Top - (w->Insets.Top - f.Top),
+                clientRect.Right + (w->Insets.Right - f.Right), clientRect.Bottom + (w->Insets.Bottom - f.Bottom));
   if (r == w->Rect) return;
   const bool sized = r.Size() != w->Rect.Size();
   TWindowPos pos{top, 0, r.Left, r.Top, r.Width(), r.Height(), SWP_NOZORDER | SWP_NOACTIVATE};
@@ -2469,12 +2558,16 @@ void InputExpose(HWND top, const TRect& clientRect) {
   TWnd* w = FindLive(top);
   if (!w || !IsTopLevel(w)) return;
   TRect r = clientRect;
-  const Integer band = w->SurfaceTop();
-  if (band > 0 && r.Top < band) {
+  const TPoint origin = w->SurfaceOrigin();
+  TRect client = w->ClientBounds();
+  client.Offset(origin.X, origin.Y);
+  TRect inside;
+  rtl::IntersectRect(inside, r, client);
+  if (inside != r && w->SurfaceFrame() != TRect()) {
     w->NcDirty = true;
     SetNeedsPaint(w, true);
   }
-  r.Offset(0, -band);
+  r.Offset(-origin.X, -origin.Y);
   Invalidate(w, &r, true, true);
 }
 
@@ -2846,6 +2939,35 @@ String GetDlgItemText(HWND dialog, Integer id) {
 
 TWindowBackend::~TWindowBackend() = default;
 
+TWindowTraits WindowTraits(HWND top) {
+  CheckMain();
+  TWindowTraits t;
+  TWnd* w = FindLive(top);
+  if (!w || !IsTopLevel(w)) return t;
+  const bool caption = (w->Style & WS_CAPTION) == WS_CAPTION;
+  t.Owner = FindLive(w->Owner) ? w->Owner : 0;
+  // Popups, and child windows floating on their own (a dropped list taken
+  // out of its parent), are placed by the program alone.
+  if ((w->Style & (WS_POPUP | WS_CHILD)) && !caption &&
+      (w->ExStyle & (WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE | WS_EX_TOPMOST)))
+    t.Kind = TWindowKind::Popup;
+  else if (w->ExStyle & WS_EX_TOOLWINDOW)
+    t.Kind = TWindowKind::Utility;
+  else if (t.Owner)
+    t.Kind = TWindowKind::Dialog;
+  t.Framed = caption;
+  t.Topmost = (w->ExStyle & WS_EX_TOPMOST) != 0;
+  if (!(w->Style & WS_THICKFRAME)) {
+    const TSize size = w->SurfaceBounds().Size();
+    t.MinSize = t.MaxSize = TSize(std::max(1, size.cx), std::max(1, size.cy));
+  }
+  t.State = w->ShowState == SW_SHOWMINIMIZED   ? TWindowShowState::Minimized
+            : w->ShowState == SW_SHOWMAXIMIZED ? TWindowShowState::Maximized
+                                               : TWindowShowState::Normal;
+  t.Title = GetWindowText(top);
+  return t;
+}
+
 void SetWindowBackend(std::unique_ptr<TWindowBackend> backend) {
   CheckMain();
   TKernel& k = K();
@@ -2853,6 +2975,7 @@ void SetWindowBackend(std::unique_ptr<TWindowBackend> backend) {
   k.BackendChosen = k.Backend != nullptr;
   k.BackendShows.store(k.BackendChosen ? int(k.Backend->ShowsWindows()) : -1);
   k.ScreenValid = false;
+  k.DisplayLost.clear();
   if (k.BackendChosen && !k.Backend->WantsPixels())
     for (auto& [h, w] : k.Windows) w->Pixels.reset();
 }
@@ -2904,6 +3027,27 @@ bool DisplayMayShowWindows() {
 
 void InputScreenChanged() { K().ScreenValid = false; }
 
+void InputDisplayLost(StringView reason) {
+  CheckMain();
+  TKernel& k = K();
+  if (!k.DisplayLost.empty()) return;
+  k.DisplayLost = reason.empty() ? String(u"display lost") : String(reason);
+  if (const std::function<void(const String&)> handler = k.DisplayLostHandler) {
+    try {
+      handler(k.DisplayLost);
+    } catch (...) {
+      // Telling about it never stops the loops from ending.
+    }
+  }
+  PostQuitMessage(0);
+}
+
+String DisplayLostReason() { return K().DisplayLost; }
+
+void SetDisplayLostHandler(std::function<void(const String& reason)> handler) {
+  K().DisplayLostHandler = std::move(handler);
+}
+
 // --- window pixels (VclPaint) ----------------------------------------------------------
 
 TWindowPixels* PixelsOf(HWND top, bool create) {
@@ -2953,7 +3097,7 @@ bool PaintTarget(HWND wnd, HWND& top, TPoint& offset, TRect& clip) {
   if (!w || w->MessageOnly) return false;
   TWnd* root = Root(w);
   top = root->Handle;
-  offset = ClientOrigin(w) - ClientOrigin(root) + TPoint(0, root->SurfaceTop());
+  offset = ClientOrigin(w) - ClientOrigin(root) + root->SurfaceOrigin();
   clip = w->ClientBounds();
   clip.Offset(offset.X, offset.Y);
   // Clipped by every parent's client area, and by the children of windows
@@ -2961,7 +3105,7 @@ bool PaintTarget(HWND wnd, HWND& top, TPoint& offset, TRect& clip) {
   for (TWnd* x = w; x->IsChild(); x = Find(x->Parent)) {
     TWnd* p = Find(x->Parent);
     TRect pc = p->ClientBounds();
-    const TPoint po = ClientOrigin(p) - ClientOrigin(root) + TPoint(0, root->SurfaceTop());
+    const TPoint po = ClientOrigin(p) - ClientOrigin(root) + root->SurfaceOrigin();
     pc.Offset(po.X, po.Y);
     rtl::IntersectRect(clip, clip, pc);
   }
@@ -2975,7 +3119,7 @@ std::vector<TRect> ClipOutRects(HWND wnd) {
   TWnd* root = Root(w);
   auto add = [&](TWnd* x) {
     TRect r = ScreenRect(x);
-    const TPoint o = ClientOrigin(root) - TPoint(0, root->SurfaceTop());
+    const TPoint o = ClientOrigin(root) - root->SurfaceOrigin();
     r.Offset(-o.X, -o.Y);
     out.push_back(r);
   };
@@ -3090,6 +3234,7 @@ void FinalizeVclWindows() {
   k.BackendChosen = false;
   k.BackendShows.store(-1);
   k.ScreenValid = false;
+  k.DisplayLost.clear();
   k.InvalidLog.clear();
   k.LogInvalidations = false;
   {

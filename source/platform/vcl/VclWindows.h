@@ -265,7 +265,11 @@ bool GetMenuBarRect(HWND wnd, TRect& rect);
 bool DrawMenuBar(HWND wnd);
 // What a display shows of a top-level window: its client area with the
 // menu bar above it, in screen coordinates (the back-ends' window; its
-// pixels start at its top-left corner). Empty for other windows.
+// pixels start at its top-left corner). A top-level window without a
+// caption (a hint, a dropped list, a borderless form) gets no frame from a
+// display: its surface is its whole window, and the kernel paints its
+// borders (WM_NCPAINT) as it does a child window's. Empty for other
+// windows.
 TRect GetSurfaceRect(HWND wnd);
 // The deepest visible, enabled-or-not window under a screen point.
 HWND WindowFromPoint(TPoint screenPoint);

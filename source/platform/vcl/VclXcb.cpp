@@ -28,6 +28,7 @@ constexpr char16_t SX11Library[] = u"The X11 library %s cannot be used: %s";
 constexpr char16_t SX11Connect[] = u"Cannot connect to the X11 display \"%s\"";
 constexpr char16_t SX11Visual[] = u"The X11 display \"%s\" has no 24-bit true-colour screen in 32-bit pixels";
 constexpr char16_t SX11Keyboard[] = u"The X11 display \"%s\" has no usable keyboard extension";
+constexpr char16_t SX11Lost[] = u"connection to the X11 display lost";
 
 // --- settings ------------------------------------------------------------------
 
@@ -61,7 +62,8 @@ constexpr uint8_t kXkbMapNotifyCode = 1;
   X(xcb_get_property_reply) X(xcb_get_property_value) X(xcb_get_property_value_length) X(xcb_poll_for_event)    \
   X(xcb_flush) X(xcb_get_file_descriptor) X(xcb_put_image) X(xcb_create_gc) X(xcb_free_gc)                       \
   X(xcb_get_maximum_request_length) X(xcb_set_input_focus) X(xcb_send_event) X(xcb_translate_coordinates)        \
-  X(xcb_translate_coordinates_reply)
+  X(xcb_translate_coordinates_reply) X(xcb_get_image) X(xcb_get_image_reply) X(xcb_get_image_data)              \
+  X(xcb_get_image_data_length) X(xcb_grab_pointer) X(xcb_grab_pointer_reply) X(xcb_ungrab_pointer)
 
 #define PLAVEX_XKB_FUNCTIONS(X)                                                                                   \
   X(xkb_context_new) X(xkb_context_unref) X(xkb_keymap_unref) X(xkb_state_unref) X(xkb_state_update_mask)        \
@@ -267,7 +269,9 @@ class TX11Backend : public TWindowBackend {
   int EventFd() override { return fBroken ? -1 : X.xcb_get_file_descriptor(fConn); }
   void ProcessEvents() override;
   void Flush() override {
-    if (!fBroken) X.xcb_flush(fConn);
+    if (fBroken) return;
+    X.xcb_flush(fConn);
+    CheckConnection();
   }
   bool WantsPixels() const override { return true; }
   bool ShowsWindows() const override { return !fBroken; }
@@ -280,8 +284,11 @@ class TX11Backend : public TWindowBackend {
   void WindowTextChanged(HWND wnd) override;
   void WindowStateChanged(HWND wnd) override;
   void WindowActivated(HWND wnd) override;
-  void WindowStyleChanged(HWND wnd) override;
+  void WindowTraitsChanged(HWND wnd) override;
+  void ZOrderChanged() override { Restack(); }
+  void CaptureChanged(HWND wnd) override;
   void Present(HWND wnd, const TRect& rect, const std::uint32_t* pixels, Integer stride) override;
+  bool ReadScreen(const TRect& rect, std::vector<std::uint32_t>& pixels) override;
 
  private:
   TXWindow* Find(HWND wnd) {
@@ -299,9 +306,17 @@ class TX11Backend : public TWindowBackend {
   void SetProperty(xcb_window_t w, xcb_atom_t prop, xcb_atom_t type, uint8_t format, uint32_t count, const void* data);
   std::vector<uint8_t> GetProperty(xcb_window_t w, xcb_atom_t prop, xcb_atom_t type);
   void SetTitle(HWND wnd, xcb_window_t id);
-  void SetSizeHints(HWND wnd, xcb_window_t id);
+  void SetSizeHints(HWND wnd, xcb_window_t id, const TWindowTraits& traits);
+  void SetOwner(xcb_window_t id, const TWindowTraits& traits);
   void SetNetState(xcb_window_t id, bool mapped, xcb_atom_t state, bool on);
   void Focus(HWND wnd);
+  // A connection that broke ends the back-end's work: the kernel is told.
+  void CheckConnection();
+  void Raise(xcb_window_t id);
+  void Restack();
+  // Holds the pointer grab while a popup's window has the capture (and is
+  // shown), else releases it.
+  void UpdateGrab();
   void OnKey(const xcb_key_press_event_t* e, bool press);
   void OnButton(const xcb_button_press_event_t* e, bool press);
   void OnConfigure(const xcb_configure_notify_event_t* e, bool synthetic);
@@ -321,6 +336,12 @@ class TX11Backend : public TWindowBackend {
   bool fBroken = false;
   std::unordered_map<HWND, TXWindow> fWindows;
   std::unordered_map<xcb_window_t, HWND> fHandles;
+  // Our windows as the display stacks them, top first, as far as we know:
+  // a new window starts on top, a raised one goes there.
+  std::vector<xcb_window_t> fStack;
+  bool fRestackAfterEvents = false;
+  HWND fGrabFor = 0;           // the popup whose window has the capture
+  xcb_window_t fGrabbed = 0;   // the window holding the pointer grab
   HWND fPendingDeactivate = 0;
   bool fFocusInSeen = false;
 };
@@ -530,21 +551,31 @@ void TX11Backend::SetTitle(HWND wnd, xcb_window_t id) {
   SetProperty(id, XCB_ATOM_WM_NAME, fAtoms.Utf8String, 8, uint32_t(title.size()), title.data());
 }
 
-void TX11Backend::SetSizeHints(HWND wnd, xcb_window_t id) {
+void TX11Backend::SetSizeHints(HWND wnd, xcb_window_t id, const TWindowTraits& traits) {
   const TRect r = ClientScreenRect(wnd);
-  const Cardinal style = Cardinal(GetWindowLong(wnd, GWL_STYLE));
   uint32_t hints[18] = {};
   hints[0] = kUSPosition | kPPosition | kPSize;
   hints[1] = uint32_t(r.Left);
   hints[2] = uint32_t(r.Top);
   hints[3] = uint32_t(std::max(1, r.Width()));
   hints[4] = uint32_t(std::max(1, r.Height()));
-  if (!(style & WS_THICKFRAME)) {
-    hints[0] |= kPMinSize | kPMaxSize;
-    hints[5] = hints[7] = hints[3];
-    hints[6] = hints[8] = hints[4];
+  if (traits.MinSize.cx > 0 || traits.MinSize.cy > 0) {
+    hints[0] |= kPMinSize;
+    hints[5] = uint32_t(std::max(1, traits.MinSize.cx));
+    hints[6] = uint32_t(std::max(1, traits.MinSize.cy));
+  }
+  if (traits.MaxSize.cx > 0 || traits.MaxSize.cy > 0) {
+    hints[0] |= kPMaxSize;
+    hints[7] = traits.MaxSize.cx > 0 ? uint32_t(traits.MaxSize.cx) : 0x7FFF;
+    hints[8] = traits.MaxSize.cy > 0 ? uint32_t(traits.MaxSize.cy) : 0x7FFF;
   }
   SetProperty(id, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
+}
+
+void TX11Backend::SetOwner(xcb_window_t id, const TWindowTraits& traits) {
+  const TXWindow* o = Find(traits.Owner);
+  if (o) SetProperty(id, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &o->Id);
+  else X.xcb_delete_property(fConn, id, XCB_ATOM_WM_TRANSIENT_FOR);
 }
 
 void TX11Backend::SetNetState(xcb_window_t id, bool mapped, xcb_atom_t state, bool on) {
@@ -578,13 +609,10 @@ void TX11Backend::SetNetState(xcb_window_t id, bool mapped, xcb_atom_t state, bo
 void TX11Backend::WindowCreated(HWND wnd) {
   if (fBroken || Find(wnd)) return;
   const TRect r = ClientScreenRect(wnd);
-  const Cardinal style = Cardinal(GetWindowLong(wnd, GWL_STYLE));
-  const Cardinal ex = Cardinal(GetWindowLong(wnd, GWL_EXSTYLE));
-  const bool caption = (style & WS_CAPTION) == WS_CAPTION;
-  // Popups, and child windows floating on their own (a drop-down list taken
-  // out of its parent), bypass the window manager.
-  const bool overrideRedirect = (style & (WS_POPUP | WS_CHILD)) && !caption &&
-                                (ex & (WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE | WS_EX_TOPMOST));
+  const TWindowTraits traits = WindowTraits(wnd);
+  // Popups bypass the window manager: they stand exactly where the
+  // program puts them and are never activated by it.
+  const bool overrideRedirect = traits.Kind == TWindowKind::Popup;
   const xcb_window_t id = X.xcb_generate_id(fConn);
   const uint32_t mask = XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK;
   const uint32_t values[] = {
@@ -599,32 +627,34 @@ void TX11Backend::WindowCreated(HWND wnd) {
   w.Id = id;
   fWindows[wnd] = w;
   fHandles[id] = wnd;
+  fStack.insert(fStack.begin(), id);
   SetProperty(id, fAtoms.WmProtocols, XCB_ATOM_ATOM, 32, 1, &fAtoms.WmDeleteWindow);
   static constexpr char kClass[] = "plavex\0Plavex";
   SetProperty(id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, sizeof(kClass), kClass);
   const uint32_t pid = uint32_t(::getpid());
   SetProperty(id, fAtoms.NetWmPid, XCB_ATOM_CARDINAL, 32, 1, &pid);
   SetTitle(wnd, id);
-  if (const HWND owner = GetWindow(wnd, GW_OWNER))
-    if (const TXWindow* o = Find(owner)) SetProperty(id, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &o->Id);
-  xcb_atom_t type = overrideRedirect             ? fAtoms.NetWmTypeTooltip
-                    : (ex & WS_EX_TOOLWINDOW)     ? fAtoms.NetWmTypeUtility
-                    : GetWindow(wnd, GW_OWNER)    ? fAtoms.NetWmTypeDialog
-                                                  : fAtoms.NetWmTypeNormal;
+  if (traits.Owner) SetOwner(id, traits);
+  static constexpr xcb_atom_t TAtoms::*kTypes[] = {&TAtoms::NetWmTypeNormal, &TAtoms::NetWmTypeDialog,
+                                                   &TAtoms::NetWmTypeUtility, &TAtoms::NetWmTypeTooltip};
+  const xcb_atom_t type = fAtoms.*kTypes[size_t(traits.Kind)];
   SetProperty(id, fAtoms.NetWmWindowType, XCB_ATOM_ATOM, 32, 1, &type);
-  if (!caption && !overrideRedirect) {
+  if (!traits.Framed && !overrideRedirect) {
     const uint32_t motif[5] = {2, 0, 0, 0, 0};  // decorations: none
     SetProperty(id, fAtoms.MotifWmHints, fAtoms.MotifWmHints, 32, 5, motif);
   }
-  SetSizeHints(wnd, id);
-  if (ex & WS_EX_TOPMOST) SetNetState(id, false, fAtoms.NetWmStateAbove, true);
+  SetSizeHints(wnd, id, traits);
+  if (traits.Topmost) SetNetState(id, false, fAtoms.NetWmStateAbove, true);
 }
 
 void TX11Backend::WindowDestroyed(HWND wnd) {
   TXWindow* w = Find(wnd);
   if (!w) return;
   if (!fBroken) X.xcb_destroy_window(fConn, w->Id);
+  if (fGrabbed == w->Id) fGrabbed = 0;
+  if (fGrabFor == wnd) fGrabFor = 0;
   fHandles.erase(w->Id);
+  std::erase(fStack, w->Id);
   fWindows.erase(wnd);
   if (fPendingDeactivate == wnd) fPendingDeactivate = 0;
 }
@@ -633,14 +663,18 @@ void TX11Backend::WindowShown(HWND wnd, bool activate) {
   TXWindow* w = Find(wnd);
   if (!w || fBroken) return;
   WindowMoved(wnd);
-  if (IsZoomed(wnd)) {
+  const TWindowShowState state = WindowTraits(wnd).State;
+  if (state == TWindowShowState::Maximized) {
     SetNetState(w->Id, false, fAtoms.NetWmStateMaxVert, true);
     SetNetState(w->Id, false, fAtoms.NetWmStateMaxHorz, true);
   }
   w->Mapped = true;
   w->WantFocus = activate;
+  // Mapping keeps the place the window has in the display's stack: it is
+  // put where the kernel has it first.
+  Restack();
   X.xcb_map_window(fConn, w->Id);
-  if (IsIconic(wnd)) WindowStateChanged(wnd);
+  if (state == TWindowShowState::Minimized) WindowStateChanged(wnd);
 }
 
 void TX11Backend::WindowHidden(HWND wnd) {
@@ -651,6 +685,7 @@ void TX11Backend::WindowHidden(HWND wnd) {
   w->WantFocus = false;
   ++w->OwnUnmaps;
   X.xcb_unmap_window(fConn, w->Id);
+  if (fGrabbed == w->Id) fGrabbed = 0;  // an unmapped window's grab ends
 }
 
 void TX11Backend::WindowMoved(HWND wnd) {
@@ -662,7 +697,7 @@ void TX11Backend::WindowMoved(HWND wnd) {
   X.xcb_configure_window(fConn, w->Id,
                          XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
                          values);
-  SetSizeHints(wnd, w->Id);
+  SetSizeHints(wnd, w->Id, WindowTraits(wnd));
 }
 
 void TX11Backend::WindowTextChanged(HWND wnd) {
@@ -672,10 +707,12 @@ void TX11Backend::WindowTextChanged(HWND wnd) {
 void TX11Backend::WindowStateChanged(HWND wnd) {
   TXWindow* w = Find(wnd);
   if (!w || fBroken) return;
-  const bool zoomed = IsZoomed(wnd);
+  const TWindowShowState state = WindowTraits(wnd).State;
+  const bool zoomed = state == TWindowShowState::Maximized;
+  const bool iconic = state == TWindowShowState::Minimized;
   SetNetState(w->Id, w->Mapped, fAtoms.NetWmStateMaxVert, zoomed);
   SetNetState(w->Id, w->Mapped, fAtoms.NetWmStateMaxHorz, zoomed);
-  if (IsIconic(wnd) && w->Mapped && !w->Iconic) {
+  if (iconic && w->Mapped && !w->Iconic) {
     w->Iconic = true;
     xcb_client_message_event_t e{};
     e.response_type = XCB_CLIENT_MESSAGE;
@@ -686,7 +723,7 @@ void TX11Backend::WindowStateChanged(HWND wnd) {
     X.xcb_send_event(fConn, 0, fScreen->root,
                      XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                      reinterpret_cast<const char*>(&e));
-  } else if (!IsIconic(wnd) && w->Iconic && w->Mapped) {
+  } else if (!iconic && w->Iconic && w->Mapped) {
     w->Iconic = false;
     X.xcb_map_window(fConn, w->Id);
   }
@@ -709,19 +746,94 @@ void TX11Backend::Focus(HWND wnd) {
   X.xcb_send_event(fConn, 0, fScreen->root,
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&e));
-  const uint32_t above = XCB_STACK_MODE_ABOVE;
-  X.xcb_configure_window(fConn, w->Id, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+  // Raised, then what the kernel keeps above it (topmost and owned
+  // windows) is put back above it.
+  Raise(w->Id);
+  Restack();
   X.xcb_set_input_focus(fConn, XCB_INPUT_FOCUS_PARENT, w->Id, XCB_CURRENT_TIME);
 }
 
 void TX11Backend::WindowActivated(HWND wnd) { Focus(wnd); }
 
-void TX11Backend::WindowStyleChanged(HWND wnd) {
+void TX11Backend::WindowTraitsChanged(HWND wnd) {
   TXWindow* w = Find(wnd);
   if (!w || fBroken) return;
-  const bool topmost = (GetWindowLong(wnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
-  SetNetState(w->Id, w->Mapped, fAtoms.NetWmStateAbove, topmost);
-  SetSizeHints(wnd, w->Id);
+  const TWindowTraits traits = WindowTraits(wnd);
+  SetNetState(w->Id, w->Mapped, fAtoms.NetWmStateAbove, traits.Topmost);
+  SetOwner(w->Id, traits);
+  SetSizeHints(wnd, w->Id, traits);
+}
+
+void TX11Backend::CaptureChanged(HWND wnd) {
+  fGrabFor = 0;
+  if (wnd) {
+    const HWND top = GetAncestor(wnd, GA_ROOT);
+    if (Find(top) && WindowTraits(top).Kind == TWindowKind::Popup) fGrabFor = top;
+  }
+  UpdateGrab();
+}
+
+void TX11Backend::UpdateGrab() {
+  if (fBroken) return;
+  const TXWindow* w = Find(fGrabFor);
+  const xcb_window_t want = w && w->Viewable ? w->Id : 0;
+  if (want == fGrabbed) return;
+  if (fGrabbed) X.xcb_ungrab_pointer(fConn, XCB_CURRENT_TIME);
+  fGrabbed = 0;
+  if (!want) return;
+  // Presses on our own windows still reach them; presses elsewhere come to
+  // the popup's window (with their screen position).
+  const uint16_t mask = XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION;
+  const xcb_grab_pointer_cookie_t c = X.xcb_grab_pointer(fConn, 1, want, mask, XCB_GRAB_MODE_ASYNC,
+                                                         XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME);
+  if (xcb_grab_pointer_reply_t* r = X.xcb_grab_pointer_reply(fConn, c, nullptr)) {
+    if (r->status == XCB_GRAB_STATUS_SUCCESS) fGrabbed = want;
+    std::free(r);
+  }
+}
+
+void TX11Backend::Raise(xcb_window_t id) {
+  const uint32_t above = XCB_STACK_MODE_ABOVE;
+  X.xcb_configure_window(fConn, id, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+  std::erase(fStack, id);
+  fStack.insert(fStack.begin(), id);
+}
+
+// Makes the display stack the shown windows as the kernel orders them:
+// the part of the stack that already agrees from the bottom stays, the
+// rest is raised from the bottom up.
+void TX11Backend::Restack() {
+  if (fBroken) return;
+  std::vector<xcb_window_t> want, have;
+  for (HWND h : GetTopLevelWindows())
+    if (const TXWindow* w = Find(h); w && w->Mapped) want.push_back(w->Id);
+  for (xcb_window_t id : fStack)
+    if (const TXWindow* w = Find(HandleOf(id)); w && w->Mapped) have.push_back(id);
+  size_t same = 0;
+  while (same < want.size() && same < have.size() && want[want.size() - 1 - same] == have[have.size() - 1 - same])
+    ++same;
+  for (size_t i = want.size() - same; i-- > 0;) Raise(want[i]);
+}
+
+bool TX11Backend::ReadScreen(const TRect& rect, std::vector<std::uint32_t>& pixels) {
+  pixels.clear();
+  if (fBroken || rect.IsEmpty()) return false;
+  X.xcb_flush(fConn);
+  xcb_get_image_cookie_t c = X.xcb_get_image(fConn, XCB_IMAGE_FORMAT_Z_PIXMAP, fScreen->root, int16_t(rect.Left),
+                                             int16_t(rect.Top), uint16_t(rect.Width()), uint16_t(rect.Height()),
+                                             ~0u);
+  xcb_get_image_reply_t* r = X.xcb_get_image_reply(fConn, c, nullptr);
+  if (!r) return false;
+  const size_t count = size_t(rect.Width()) * size_t(rect.Height());
+  const int length = X.xcb_get_image_data_length(r);
+  const bool fits = length >= 0 && size_t(length) >= count * 4;
+  if (fits) {
+    pixels.resize(count);
+    std::memcpy(pixels.data(), X.xcb_get_image_data(r), count * 4);
+    for (std::uint32_t& p : pixels) p &= 0x00FFFFFFu;
+  }
+  std::free(r);
+  return fits;
 }
 
 void TX11Backend::Present(HWND wnd, const TRect& rect, const std::uint32_t* pixels, Integer stride) {
@@ -843,6 +955,11 @@ void TX11Backend::ProcessEvents() {
         if (const HWND wnd = HandleOf(e->event)) {
           fFocusInSeen = true;
           if (fPendingDeactivate == wnd) fPendingDeactivate = 0;
+          // A window manager raises the window it gives the focus: what
+          // the kernel keeps above it goes back above it.
+          std::erase(fStack, e->event);
+          fStack.insert(fStack.begin(), e->event);
+          fRestackAfterEvents = true;
           InputActivate(wnd, true);
         }
         break;
@@ -867,6 +984,7 @@ void TX11Backend::ProcessEvents() {
           InputMinimized(wnd, false);
         }
         if ((w = Find(wnd)) && w->WantFocus) Focus(wnd);
+        if (wnd == fGrabFor) UpdateGrab();
         break;
       }
       case XCB_UNMAP_NOTIFY: {
@@ -876,6 +994,7 @@ void TX11Backend::ProcessEvents() {
         TXWindow* w = Find(wnd);
         if (!w) break;
         w->Viewable = false;
+        if (fGrabbed == e->window) fGrabbed = 0;  // the display released it
         if (w->OwnUnmaps > 0) {
           --w->OwnUnmaps;
         } else if (w->Mapped && !w->Iconic) {
@@ -889,6 +1008,20 @@ void TX11Backend::ProcessEvents() {
         auto* e = reinterpret_cast<xcb_client_message_event_t*>(ev);
         if (e->type == fAtoms.WmProtocols && e->format == 32 && e->data.data32[0] == fAtoms.WmDeleteWindow)
           if (const HWND wnd = HandleOf(e->window)) InputClose(wnd);
+        break;
+      }
+      case XCB_DESTROY_NOTIFY: {
+        // Destroyed by another client (ours are forgotten before they go).
+        auto* e = reinterpret_cast<xcb_destroy_notify_event_t*>(ev);
+        if (e->event != e->window) break;
+        if (const HWND wnd = HandleOf(e->window)) {
+          fHandles.erase(e->window);
+          std::erase(fStack, e->window);
+          fWindows.erase(wnd);
+          if (fGrabbed == e->window) fGrabbed = 0;
+          if (fPendingDeactivate == wnd) fPendingDeactivate = 0;
+          InputDestroyed(wnd);
+        }
         break;
       }
       case XCB_MAPPING_NOTIFY:
@@ -908,7 +1041,17 @@ void TX11Backend::ProcessEvents() {
     fPendingDeactivate = 0;
     InputActivate(wnd, false);
   }
-  if (X.xcb_connection_has_error(fConn)) fBroken = true;
+  if (fRestackAfterEvents) {
+    fRestackAfterEvents = false;
+    Restack();
+  }
+  CheckConnection();
+}
+
+void TX11Backend::CheckConnection() {
+  if (fBroken || !X.xcb_connection_has_error(fConn)) return;
+  fBroken = true;
+  InputDisplayLost(SX11Lost);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "zt/zrl/uError.h"
 #include "zt/zrl/uFunc.h"
 #include "zt/zrl/uInteractiveACe.h"
+#include "zt/zrl/uZRLLogs.h"
 
 #include "base/lib/Core/uSimpleIOC.h"
 #include "zt/zcl/iZCLDialogs.h"
@@ -226,6 +227,9 @@ void InitializeGUIProject() {
   });
   vcl::SetModalRefusalHandler(GuiRefuseModal);
   ZtSetGuiThreadRunner(GuiRunOnMainThread);
+  // A display that went away (a logout, a dropped forwarded display) ends
+  // the windows' loops; the system log says why.
+  vcl::SetDisplayLostHandler([](const String& reason) { CFxLog::Log(LogSysLog, llCritical, reason); });
   ZtSetDefaultModalDisplay(GuiShowModal, GuiMessageBox, [](TObject* form) {
     auto* f = dynamic_cast<vcl::TCustomForm*>(form);
     return f ? f->Caption() : String();
@@ -253,6 +257,7 @@ void FinalizeGUIProject() {
   gResponderScriptAllowed.store(false);
   gResponderScriptIgnored = false;
   vcl::SetModalRefusalHandler(nullptr);
+  vcl::SetDisplayLostHandler(nullptr);
   vcl::SetInteractiveCheck(nullptr);
 }
 

@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <thread>
 
 #include "platform/classes/ClassesThread.h"
 #include "platform/rtl/RtlException.h"
 #include "platform/rtl/RtlUnicode.h"
+#include "platform/vcl/VclBackend.h"
 #include "platform/vcl/VclHeadless.h"
 #include "platform/vcl/VclTestSupport.h"
 
@@ -30,8 +33,10 @@ class WindowsTest : public ::testing::Test {
     }
   }
 
-  HWND Make(String name, Cardinal style, HWND parent = 0, TRect r = {10, 10, 110, 60}, Cardinal classStyle = 0) {
+  HWND Make(String name, Cardinal style, HWND parent = 0, TRect r = {10, 10, 110, 60}, Cardinal classStyle = 0,
+            Cardinal exStyle = 0) {
     TWindowCreateInfo info;
+    info.ExStyle = exStyle;
     info.ClassName = u"Test";
     info.ClassStyle = classStyle;
     info.WindowName = name;
@@ -447,6 +452,196 @@ TEST_F(WindowsTest, KeyStateFollowsTheMessagesTakenFromTheQueue) {
   TypeKey(VK_CAPITAL);
   Pump();
   EXPECT_NE(GetKeyState(VK_CAPITAL) & 1, before & 1) << "toggled";
+}
+
+// A headless back-end that writes down what the kernel tells it.
+class TRecordingBackend : public THeadlessBackend {
+ public:
+  std::vector<std::string>* Log = nullptr;
+  std::vector<std::vector<HWND>> Orders;  // the kernel's order at each change
+  void WindowCreated(HWND) override { Note("created"); }
+  void WindowShown(HWND, bool) override { Note("shown"); }
+  void WindowTraitsChanged(HWND) override { Note("traits"); }
+  void ZOrderChanged() override { Orders.push_back(GetTopLevelWindows()); }
+  void CaptureChanged(HWND wnd) override { Note(wnd ? "capture" : "capture released"); }
+
+ private:
+  void Note(const char* what) {
+    if (Log) Log->push_back(what);
+  }
+};
+
+TEST_F(WindowsTest, TraitsTellABackEndWhatEachWindowIs) {
+  HWND owner = Make(u"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, {0, 0, 400, 300});
+  HWND dialog = Make(u"dialog", WS_POPUP | WS_CAPTION | WS_SYSMENU, owner, {0, 0, 200, 100});
+  HWND tool = Make(u"tool", WS_OVERLAPPEDWINDOW, 0, {0, 0, 200, 100}, 0, WS_EX_TOOLWINDOW);
+  HWND hint = Make(u"hint", WS_POPUP | WS_BORDER, 0, {0, 0, 80, 20}, 0,
+                   WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE);
+  HWND bare = Make(u"bare", WS_POPUP, owner, {0, 0, 50, 50});
+  HWND list = Make(u"list", WS_CHILD | WS_BORDER, owner, {0, 0, 60, 90}, 0, WS_EX_TOOLWINDOW);
+  SetParent(list, 0);  // a dropped list floats on its own
+  struct TCase {
+    HWND Wnd;
+    TWindowKind Kind;
+    HWND Owner;
+    bool Framed, Topmost;
+    bool Fixed;  // not resizable: its size is both limits
+  };
+  const TCase cases[] = {
+      {owner, TWindowKind::Normal, 0, true, false, false},
+      {dialog, TWindowKind::Dialog, owner, true, false, true},
+      {tool, TWindowKind::Utility, 0, true, false, false},
+      {hint, TWindowKind::Popup, 0, false, true, true},
+      {bare, TWindowKind::Dialog, owner, false, false, true},  // owned, framed by nobody
+      {list, TWindowKind::Popup, 0, false, false, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(rtl::StringToUtf8(GetWindowText(c.Wnd)));
+    const TWindowTraits t = WindowTraits(c.Wnd);
+    EXPECT_EQ(t.Kind, c.Kind);
+    EXPECT_EQ(t.Owner, c.Owner);
+    EXPECT_EQ(t.Framed, c.Framed);
+    EXPECT_EQ(t.Topmost, c.Topmost);
+    const TSize limit = c.Fixed ? GetSurfaceRect(c.Wnd).Size() : TSize();
+    EXPECT_EQ(t.MinSize, limit);
+    EXPECT_EQ(t.MaxSize, limit);
+    EXPECT_EQ(t.Title, GetWindowText(c.Wnd));
+    EXPECT_EQ(t.State, TWindowShowState::Normal);
+  }
+  ShowWindow(owner, SW_MAXIMIZE);
+  EXPECT_EQ(WindowTraits(owner).State, TWindowShowState::Maximized);
+  ShowWindow(owner, SW_MINIMIZE);
+  EXPECT_EQ(WindowTraits(owner).State, TWindowShowState::Minimized);
+  // A child window is no top-level window: the defaults.
+  HWND child = Make(u"child", WS_CHILD | WS_CAPTION, owner);
+  EXPECT_EQ(WindowTraits(child).Kind, TWindowKind::Normal);
+  EXPECT_EQ(WindowTraits(child).Owner, 0u);
+}
+
+TEST_F(WindowsTest, TheBackEndHearsOfEveryOrderTraitsAndCaptureChange) {
+  auto backend = std::make_unique<TRecordingBackend>();
+  TRecordingBackend* b = backend.get();
+  std::vector<std::string> heard;
+  b->Log = &heard;
+  SetWindowBackend(std::move(backend));
+  HWND form = Make(u"form", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  HWND list = Make(u"list", WS_POPUP | WS_BORDER, 0, {10, 10, 110, 60}, 0, WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE);
+  HWND other = Make(u"other", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  // Every change of the order is heard, and what is heard is the order.
+  b->Orders.clear();
+  SetWindowPos(list, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  SetActiveWindow(form);
+  SetActiveWindow(other);
+  ASSERT_FALSE(b->Orders.empty());
+  EXPECT_EQ(b->Orders.back(), GetTopLevelWindows());
+  EXPECT_EQ(GetTopLevelWindows(), (std::vector<HWND>{list, other, form}));
+  for (const auto& order : b->Orders) EXPECT_EQ(order.front(), list) << "the topmost list stays first";
+  EXPECT_NE(std::find(heard.begin(), heard.end(), "traits"), heard.end()) << "topmost is a trait";
+  // The owner is a trait too; so are the styles.
+  heard.clear();
+  SetWindowLong(list, GWL_HWNDPARENT, NativeInt(form));
+  SetWindowLong(list, GWL_EXSTYLE, GetWindowLong(list, GWL_EXSTYLE) & ~NativeInt(WS_EX_TOPMOST));
+  EXPECT_EQ(heard, (std::vector<std::string>{"traits", "traits"}));
+  // The capture, taken, moved and released.
+  heard.clear();
+  SetCapture(list);
+  SetCapture(list);
+  ReleaseCapture();
+  SetCapture(form);
+  DestroyWindow(form);  // its capture ends with it
+  EXPECT_EQ(heard, (std::vector<std::string>{"capture", "capture released", "capture", "capture released"}));
+  UseHeadlessBackend();
+}
+
+TEST_F(WindowsTest, AWindowThatStopsCoveringASpotRepaintsTheSiblingsBeneathIt) {
+  // Three siblings, `over` topmost, `cover` over `below`, the parent
+  // keeping out of its children's pixels: what `cover` stops covering is
+  // painted again by the parent and by `below` (its own coordinates), and
+  // not by `over`, which lies above.
+  const struct {
+    const char* Name;
+    std::function<void(HWND cover, HWND elsewhere)> Act;
+    TRect TopPainted;  // the parent also paints under a new place
+  } actions[] = {
+      {"hidden", [](HWND cover, HWND) { ShowWindow(cover, SW_HIDE); }, {40, 20, 120, 50}},
+      {"destroyed", [](HWND cover, HWND) { DestroyWindow(cover); }, {40, 20, 120, 50}},
+      {"moved away", [](HWND cover, HWND) { MoveWindow(cover, 150, 60, 30, 30, true); }, {40, 20, 180, 90}},
+      {"given another parent", [](HWND cover, HWND elsewhere) { SetParent(cover, elsewhere); }, {40, 20, 120, 50}},
+  };
+  for (const auto& action : actions) {
+    SCOPED_TRACE(action.Name);
+    HWND top = Make(u"top", WS_OVERLAPPED | WS_VISIBLE | WS_CLIPCHILDREN, 0, {0, 0, 200, 100});
+    HWND elsewhere = Make(u"elsewhere", WS_OVERLAPPED | WS_VISIBLE, 0, {300, 0, 400, 100});
+    HWND below = Make(u"below", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, top, {10, 10, 90, 60});
+    HWND cover = Make(u"cover", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, top, {40, 20, 120, 50});
+    HWND over = Make(u"over", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, top, {100, 70, 140, 90});
+    Pump();
+    Painted.clear();
+    action.Act(cover, elsewhere);
+    Pump();
+    std::map<HWND, TRect> painted;
+    for (const auto& [h, r] : Painted) painted[h] = r;
+    EXPECT_EQ(painted[top], action.TopPainted);
+    EXPECT_EQ(painted[below], TRect(30, 10, 80, 40)) << "the part it had covered";
+    EXPECT_EQ(painted.count(over), 0u);
+    for (HWND h : {over, cover, below, elsewhere, top})
+      if (IsWindow(h)) DestroyWindow(h);
+  }
+}
+
+TEST_F(WindowsTest, TheDisplaysCloseAndDestroyOfAWindowEndInItsCloseRequest) {
+  auto backend = std::make_unique<TRecordingBackend>();
+  std::vector<std::string> heard;
+  backend->Log = &heard;
+  SetWindowBackend(std::move(backend));
+  Watch = {{WM_CLOSE, "close"}};
+  OnMessage = [](HWND, UINT msg, WPARAM, LPARAM, LRESULT&) { return msg == WM_CLOSE; };  // kept
+  HWND owner = Make(u"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  HWND dialog = Make(u"dialog", WS_POPUP | WS_CAPTION | WS_VISIBLE, owner);
+  // While its modal dialog is up, the owner takes no close request: the
+  // dialog comes forward instead.
+  EnableWindow(owner, false);
+  SetActiveWindow(0);
+  const Cardinal beeps = MessageBeepCount();
+  InputClose(owner);
+  Pump();
+  EXPECT_TRUE(Log.empty());
+  EXPECT_EQ(GetActiveWindow(), dialog);
+  EXPECT_EQ(MessageBeepCount(), beeps + 1);
+  InputClose(dialog);
+  Pump();
+  EXPECT_EQ(Log, std::vector<std::string>{"dialog:close"});
+  // A window the display destroyed is asked to close and, kept by its
+  // program, made and shown on the display again; a disabled one is not
+  // asked.
+  Log.clear();
+  heard.clear();
+  InputDestroyed(dialog);
+  InputDestroyed(owner);
+  Pump();
+  EXPECT_EQ(Log, std::vector<std::string>{"dialog:close"});
+  EXPECT_EQ(heard, (std::vector<std::string>{"created", "shown", "created", "shown"}));
+  EXPECT_TRUE(IsWindow(dialog));
+  UseHeadlessBackend();
+}
+
+TEST_F(WindowsTest, ALostDisplayIsToldOnceAndEndsTheLoops) {
+  std::vector<String> told;
+  SetDisplayLostHandler([&](const String& reason) { told.push_back(reason); });
+  EXPECT_EQ(DisplayLostReason(), u"");
+  InputDisplayLost(u"connection lost");
+  InputDisplayLost(u"again");
+  EXPECT_EQ(told, std::vector<String>{u"connection lost"});
+  EXPECT_EQ(DisplayLostReason(), u"connection lost");
+  // The wait wakes at once: WM_QUIT is there for the loops.
+  EXPECT_TRUE(WaitMessage(5000));
+  TMsg m;
+  ASSERT_TRUE(PeekMessage(m, 0, 0, 0, PM_REMOVE));
+  EXPECT_EQ(m.message, UINT(WM_QUIT));
+  // Another back-end starts afresh.
+  UseHeadlessBackend();
+  EXPECT_EQ(DisplayLostReason(), u"");
+  SetDisplayLostHandler(nullptr);
 }
 
 TEST_F(WindowsTest, MonitorsOfTheFakeScreen) {

@@ -1,27 +1,18 @@
-// The X11 back-end on a display of its own: the test starts Xvfb on a free
-// display number (Xvfb picks it and reports it), shows a form as a real
-// window and lets xdotool type into its edit and press Enter. Skipped, with
-// the reason, when Xvfb or xdotool is not installed.
+// The X11 back-end on a display of its own (VclXvfbSupport.h): a form shows
+// as a real window and takes typed text and Enter; a message box is a real
+// window that Enter answers. Skipped, with the reason, when Xvfb or xdotool
+// is not installed.
 #include "platform/vcl/VclXcb.h"
-
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/vcl/VclDialogs.h"
+#include "platform/vcl/VclMenus.h"
 #include "platform/vcl/VclHeadless.h"
 #include "platform/vcl/VclStdCtrls.h"
 #include "platform/vcl/VclTestSupport.h"
@@ -30,19 +21,11 @@
 namespace {
 
 using namespace vcl;
-using vcltest::FindProgram;
-using vcltest::Spawn;
-using vcltest::TXvfb;
 
-TEST(VclXcb, AFormShowsAsARealWindowAndTakesTypedText) {
-  TXvfb server;
-  std::string reason;
-  if (!server.Start(reason)) GTEST_SKIP() << reason;
-  const std::string xdotool = FindProgram("xdotool");
-  if (xdotool.empty()) GTEST_SKIP() << "xdotool is not installed";
+class VclXcb : public vcltest::X11Test {};
 
-  SetWindowBackend(NewX11Backend(rtl::Utf8ToString(server.Display)));
-  ASSERT_EQ(WindowBackend().Name(), u"x11");
+TEST_F(VclXcb, AFormShowsAsARealWindowAndTakesTypedText) {
+  EXPECT_EQ(WindowBackend().Name(), u"x11");
   EXPECT_EQ(Screen->Width(), 1024);
   EXPECT_EQ(Screen->Height(), 768);
 
@@ -62,27 +45,12 @@ TEST(VclXcb, AFormShowsAsARealWindowAndTakesTypedText) {
   form->Show();
   ASSERT_TRUE(Application->ProcessMessagesUntil([&] { return form->Active() && edit->Focused(); }, 10000));
 
-  // The display's keyboard types the text; then Enter. The pump runs while
-  // xdotool does, and a waiting thread wakes it when xdotool ends.
-  auto run = [&](std::vector<std::string> args) {
-    const pid_t pid = Spawn(args, {"DISPLAY=" + server.Display});
-    if (pid <= 0) return false;
-    std::atomic<bool> exited{false};
-    int status = 0;
-    std::thread waiter([&] {
-      ::waitpid(pid, &status, 0);
-      exited = true;
-      PostThreadMessage(WM_NULL, 0, 0);
-    });
-    Application->ProcessMessagesUntil([&] { return exited.load(); }, 20000);
-    waiter.join();
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  };
-  // Typing starts once the server has given the window the keyboard.
-  ASSERT_TRUE(run({xdotool, "search", "--sync", "--classname", "plavex", "windowfocus", "--sync", "type", "--delay", "1",
-                   "Hello"}));
+  // The display's keyboard types the text; then Enter. Typing starts once
+  // the server has given the window the keyboard.
+  ASSERT_TRUE(Xdotool({"search", "--sync", "--classname", "plavex", "windowfocus", "--sync", "type", "--delay", "1",
+                       "Hello"}));
   EXPECT_TRUE(Application->ProcessMessagesUntil([&] { return edit->Text() == u"Hello"; }, 10000));
-  ASSERT_TRUE(run({xdotool, "key", "Return"}));
+  ASSERT_TRUE(Xdotool({"key", "Return"}));
   const bool done = Application->ProcessMessagesUntil([&] { return !clicks.Log.empty(); }, 10000);
   EXPECT_TRUE(done) << "the default button was not clicked";
   EXPECT_EQ(edit->Text(), u"Hello");
@@ -90,24 +58,14 @@ TEST(VclXcb, AFormShowsAsARealWindowAndTakesTypedText) {
   EXPECT_EQ(form->ModalResult(), mrNone);
 
   rtl::FreeObject(form);
-  UseHeadlessBackend();
 }
 
-TEST(VclXcb, AMessageBoxIsARealWindowThatEnterAnswers) {
-  TXvfb server;
-  std::string reason;
-  if (!server.Start(reason)) GTEST_SKIP() << reason;
-  const std::string xdotool = FindProgram("xdotool");
-  if (xdotool.empty()) GTEST_SKIP() << "xdotool is not installed";
-  SetWindowBackend(NewX11Backend(rtl::Utf8ToString(server.Display)));
-  ASSERT_TRUE(WindowBackend().ShowsWindows());
-  vcltest::TInteractiveScope interactive(true);
-
+TEST_F(VclXcb, AMessageBoxIsARealWindowThatEnterAnswers) {
   // xdotool waits for the box's window, gives it the keyboard and presses
   // Return while the box's modal loop runs on this thread.
-  const pid_t pid = Spawn({xdotool, "search", "--sync", "--name", "Potvrdenie", "windowfocus", "--sync", "key",
-                           "Return"},
-                          {"DISPLAY=" + server.Display});
+  const pid_t pid = vcltest::Spawn({XdotoolPath, "search", "--sync", "--name", "Potvrdenie", "windowfocus", "--sync",
+                                    "key", "Return"},
+                                   {"DISPLAY=" + Server.Display});
   ASSERT_GT(pid, 0);
   std::atomic<int> status{-1};
   std::thread waiter([&] {
@@ -115,32 +73,265 @@ TEST(VclXcb, AMessageBoxIsARealWindowThatEnterAnswers) {
     ::waitpid(pid, &s, 0);
     status = s;
   });
-  // A watchdog ends the box should nothing answer it (WM_QUIT ends a modal
-  // loop with mrCancel).
-  std::mutex m;
-  std::condition_variable cv;
-  bool answered = false;
-  std::thread watchdog([&] {
-    std::unique_lock lock(m);
-    if (!cv.wait_for(lock, std::chrono::seconds(30), [&] { return answered; })) PostThreadMessage(WM_QUIT, 0, 0);
-  });
+  vcltest::TQuitWatchdog watchdog(30);
   const Integer result = MessageBox(0, u"Uložiť zmeny?", u"Potvrdenie", MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION);
-  {
-    std::lock_guard lock(m);
-    answered = true;
-  }
-  cv.notify_all();
-  watchdog.join();
+  watchdog.Stop();
   waiter.join();
   EXPECT_EQ(result, IDNO) << "Return answers with the default button";
   EXPECT_TRUE(WIFEXITED(status.load()) && WEXITSTATUS(status.load()) == 0);
-  TMsg quit;
-  while (PeekMessage(quit, 0, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-  }
-  UseHeadlessBackend();
 }
 
-TEST(VclXcb, WithoutADisplayTheBackEndRefusesToStart) {
+// A form with a drop-down combo box and an edit with a hint, and a second
+// form to take the activation from it.
+struct TStackForms {
+  TForm* Form = nullptr;
+  TComboBox* Combo = nullptr;
+  TEdit* Edit = nullptr;
+  TForm* Other = nullptr;
+  TStackForms() {
+    Form = new TForm;
+    Form->SetCaption(u"Výber banky");
+    Form->SetBounds(100, 100, 360, 220);
+    Combo = new TComboBox(Form);
+    Combo->SetParent(Form);
+    Combo->SetBounds(10, 10, 200, 24);
+    Combo->SetStyle(csDropDownList);
+    for (const char16_t* s : {u"Tatra banka", u"Slovenská sporiteľňa", u"VÚB", u"ČSOB"}) Combo->Items()->Add(s);
+    Edit = new TEdit(Form);
+    Edit->SetParent(Form);
+    Edit->SetBounds(10, 150, 200, 24);
+    Edit->SetHint(u"Číslo účtu príjemcu");
+    Edit->SetShowHint(true);
+    Other = new TForm;
+    Other->SetCaption(u"Iné okno");
+    Other->SetBounds(500, 100, 300, 200);
+  }
+  ~TStackForms() {
+    rtl::FreeObject(Other);
+    rtl::FreeObject(Form);
+  }
+  // Away to the other form and back, as the program does it: each
+  // activation raises its form.
+  void Reactivate() {
+    SetActiveWindow(Other->Handle());
+    Application->ProcessMessages();
+    SetActiveWindow(Form->Handle());
+    Application->ProcessMessages();
+  }
+};
+
+TEST_F(VclXcb, DroppedListsAndHintsStayAboveTheirFormAfterItIsActivatedAgain) {
+  TStackForms f;
+  f.Other->Show();
+  f.Form->Show();
+  f.Combo->SetFocus();
+  ASSERT_TRUE(Application->ProcessMessagesUntil([&] { return f.Form->Active() && f.Combo->Focused(); }, 10000));
+  ASSERT_TRUE(FocusWindow("Výber banky"));
+
+  // Each drop, after the form was activated again, shows the list on top:
+  // the display shows its pixels, and a click there picks from it.
+  for (Integer pick : {1, 3}) {
+    SCOPED_TRACE(pick);
+    f.Reactivate();
+    ASSERT_TRUE(Keys({"alt+Down"}));
+    ASSERT_TRUE(Application->ProcessMessagesUntil([&] { return f.Combo->DroppedDown(); }, 10000));
+    EXPECT_TRUE(ShowsOnScreen(f.Combo->ListHandle())) << "the list is hidden beneath its form";
+    const TRect item = f.Combo->List()->ItemRect(pick);
+    ASSERT_TRUE(ClickAt(f.Combo->List()->ClientToScreen(TPoint(item.Left + 20, (item.Top + item.Bottom) / 2))));
+    EXPECT_TRUE(Application->ProcessMessagesUntil([&] { return !f.Combo->DroppedDown(); }, 10000));
+    EXPECT_EQ(f.Combo->ItemIndex(), pick);
+  }
+
+  // A hint shown, its form activated again: the hint stays on top; so does
+  // a hint shown again.
+  const Integer hidePause = Application->HintHidePause();
+  Application->SetHintHidePause(0);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    Application->ActivateHint(f.Edit->ClientToScreen(TPoint(20, 10)));
+    ASSERT_NE(Application->HintWindow(), nullptr);
+    const HWND hint = Application->HintWindow()->Handle();
+    EXPECT_TRUE(ShowsOnScreen(hint));
+    f.Reactivate();
+    EXPECT_TRUE(ShowsOnScreen(hint)) << "the hint went beneath its form";
+    Application->CancelHint();
+  }
+  Application->SetHintHidePause(hidePause);
+}
+
+TEST_F(VclXcb, PopupsCloseOnAPressOutsideTheApplication) {
+  TStackForms f;
+  f.Form->Show();
+  f.Combo->SetFocus();
+  ASSERT_TRUE(Application->ProcessMessagesUntil([&] { return f.Form->Active() && f.Combo->Focused(); }, 10000));
+  ASSERT_TRUE(FocusWindow("Výber banky"));
+  f.Combo->SetItemIndex(2);
+  // The screen's corner, far from every window of ours.
+  const TPoint outside(1000, 740);
+
+  // A dropped list.
+  ASSERT_TRUE(Keys({"alt+Down"}));
+  ASSERT_TRUE(Application->ProcessMessagesUntil([&] { return f.Combo->DroppedDown(); }, 10000));
+  ASSERT_TRUE(ShowsOnScreen(f.Combo->ListHandle()));
+  ASSERT_TRUE(ClickAt(outside));
+  EXPECT_TRUE(Application->ProcessMessagesUntil([&] { return !f.Combo->DroppedDown(); }, 10000));
+  EXPECT_EQ(f.Combo->ItemIndex(), 2) << "closed without a choice";
+
+  // A popup menu: its loop ends without a choice.
+  vcltest::TRecorder events;
+  auto* menu = new TPopupMenu(f.Form);
+  menu->SetName(u"AccountMenu");
+  auto* item = new TMenuItem(f.Form);
+  item->SetName(u"Copy");
+  item->SetCaption(u"Kopírovať");
+  item->OnClick = rtl::MethodOf<&vcltest::TRecorder::Click>(&events);
+  menu->Items()->Add(item);
+  const pid_t pid = vcltest::Spawn({XdotoolPath, "search", "--sync", "--onlyvisible", "--name", "AccountMenu", "sleep",
+                                    "0.3", "mousemove", std::to_string(outside.X), std::to_string(outside.Y), "click",
+                                    "1"},
+                                   {"DISPLAY=" + Server.Display});
+  ASSERT_GT(pid, 0);
+  vcltest::TQuitWatchdog watchdog(20);
+  menu->Popup(150, 150);
+  const bool fired = watchdog.Fired();
+  watchdog.Stop();
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_FALSE(fired) << "the menu stayed open";
+  Application->ProcessMessages();
+  EXPECT_TRUE(events.Log.empty());
+}
+
+// Ends the X server (a logout, a dropped forwarded display) once the
+// display shows `top`: a timer of the main thread looks, whatever loop
+// runs it.
+class TEndServerOnceShown {
+ public:
+  TEndServerOnceShown(vcltest::TXvfb& server, std::function<HWND()> top) : fServer(server), fTop(std::move(top)) {
+    gSelf = this;
+    fTimer = SetTimer(0, 0, 50, [](HWND, UINT, NativeUInt, Cardinal) {
+      if (!gSelf || gSelf->fDone) return;
+      const HWND h = gSelf->fTop();
+      if (!h || !vcltest::X11Test::OnScreen(h)) return;
+      gSelf->fDone = true;
+      gSelf->fServer.Stop();
+    });
+  }
+  ~TEndServerOnceShown() {
+    KillTimer(0, fTimer);
+    gSelf = nullptr;
+  }
+
+ private:
+  static inline TEndServerOnceShown* gSelf = nullptr;
+  vcltest::TXvfb& fServer;
+  std::function<HWND()> fTop;
+  NativeUInt fTimer = 0;
+  bool fDone = false;
+};
+
+TEST_F(VclXcb, ALostDisplayEndsTheModalLoopWithAnErrorAndLogsIt) {
+  std::vector<String> told;
+  SetDisplayLostHandler([&](const String& reason) { told.push_back(reason); });
+  auto* dialog = new TForm;
+  dialog->SetCaption(u"Príkaz");
+  dialog->SetBounds(200, 200, 300, 150);
+  TEndServerOnceShown end(Server, [&] { return dialog->HandleAllocated() ? dialog->Handle() : HWND(0); });
+  vcltest::TQuitWatchdog watchdog(30);
+  String error;
+  try {
+    dialog->ShowModal();
+  } catch (const EDisplayLost& e) {
+    error = e.Message();
+  }
+  const bool fired = watchdog.Fired();
+  EXPECT_FALSE(fired) << "the loop waited for the display";
+  EXPECT_EQ(error, u"connection to the X11 display lost");
+  EXPECT_EQ(told, std::vector<String>{u"connection to the X11 display lost"});
+  EXPECT_FALSE(WindowBackend().ShowsWindows());
+  // The loop outside it ends too.
+  TApplication outer(nullptr);
+  if (!fired) outer.Run();
+  EXPECT_TRUE(outer.Terminated());
+  watchdog.Stop();
+  rtl::FreeObject(dialog);
+  SetDisplayLostHandler(nullptr);
+}
+
+TEST_F(VclXcb, ALostDisplayEndsApplicationRun) {
+  auto* form = new TForm;
+  form->SetCaption(u"Hlavné okno");
+  form->SetBounds(100, 100, 300, 150);
+  form->Show();
+  TEndServerOnceShown end(Server, [&] { return form->Handle(); });
+  vcltest::TQuitWatchdog watchdog(30);
+  TApplication app(nullptr);
+  app.Run();
+  EXPECT_FALSE(watchdog.Fired()) << "Run waited for the display";
+  EXPECT_EQ(DisplayLostReason(), u"connection to the X11 display lost");
+  watchdog.Stop();
+  rtl::FreeObject(form);
+}
+
+TEST_F(VclXcb, AWindowDestroyedByAnotherClientIsClosedByItsProgram) {
+  // A form that lets itself close is closed (hidden).
+  vcltest::TRecorder events;
+  auto* form = new TForm;
+  form->SetCaption(u"Výpis");
+  form->SetBounds(100, 100, 300, 150);
+  form->Show();
+  ASSERT_TRUE(ShowsOnScreen(form->Handle()));
+  ASSERT_TRUE(Xdotool({"search", "--sync", "--onlyvisible", "--name", "Výpis", "windowclose"}));
+  EXPECT_TRUE(Application->ProcessMessagesUntil([&] { return !form->Visible(); }, 10000));
+
+  // A form that keeps itself open (a question it did not get answered)
+  // shows again; so does an owner disabled by its modal dialog, which
+  // takes no close request meanwhile.
+  bool mayClose = false;
+  auto* keeper = new TForm;
+  keeper->SetCaption(u"Neuložené");
+  keeper->SetBounds(100, 100, 300, 150);
+  struct TGuard : rtl::TObject {
+    bool* May;
+    void CloseQuery(rtl::TObject*, bool& canClose) { canClose = *May; }
+  } guard;
+  guard.May = &mayClose;
+  keeper->OnCloseQuery = rtl::MethodOf<&TGuard::CloseQuery>(&guard);
+  keeper->Show();
+  ASSERT_TRUE(ShowsOnScreen(keeper->Handle()));
+  ASSERT_TRUE(Xdotool({"search", "--sync", "--onlyvisible", "--name", "Neuložené", "windowclose"}));
+  EXPECT_TRUE(Xdotool({"search", "--sync", "--onlyvisible", "--name", "Neuložené"})) << "it did not come back";
+  EXPECT_TRUE(keeper->Visible());
+  EXPECT_TRUE(ShowsOnScreen(keeper->Handle()));
+
+  auto* dialog = new TForm(keeper);
+  dialog->SetCaption(u"Otázka");
+  dialog->SetBounds(150, 300, 200, 100);
+  auto* cancel = new TButton(dialog);
+  cancel->SetParent(dialog);
+  cancel->SetBounds(10, 10, 75, 25);
+  cancel->SetCancel(true);
+  cancel->SetModalResult(mrCancel);
+  const pid_t pid = vcltest::Spawn({XdotoolPath, "search", "--sync", "--onlyvisible", "--name", "Otázka", "search",
+                                    "--onlyvisible", "--name", "Neuložené", "windowclose", "sleep", "0.5", "search",
+                                    "--sync", "--onlyvisible", "--name", "Neuložené", "search", "--onlyvisible",
+                                    "--name", "Otázka", "windowfocus", "--sync", "key", "Escape"},
+                                   {"DISPLAY=" + Server.Display});
+  ASSERT_GT(pid, 0);
+  vcltest::TQuitWatchdog watchdog(30);
+  mayClose = true;  // were it asked, it would close now
+  dialog->ShowModal();
+  EXPECT_FALSE(watchdog.Fired());
+  watchdog.Stop();
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(keeper->Visible()) << "the disabled owner was closed";
+  rtl::FreeObject(keeper);
+  rtl::FreeObject(form);
+}
+
+TEST(VclXcbStart, WithoutADisplayTheBackEndRefusesToStart) {
   // A display that cannot exist.
   EXPECT_THROW(NewX11Backend(u":9999"), EX11Error);
 }

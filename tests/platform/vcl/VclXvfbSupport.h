@@ -1,5 +1,8 @@
-// An Xvfb server of a test's own and the programs the X11 tests run
-// (xdotool): found on PATH, started with posix_spawn.
+// What every X11 test shares: an Xvfb server of the test's own, the
+// programs the tests run on it (xdotool; found on PATH, started with
+// posix_spawn while the message pump runs), the fixture that puts the
+// window kernel on the server's display for one test, and a watchdog that
+// ends a modal loop nobody answers.
 #pragma once
 
 #include <fcntl.h>
@@ -8,9 +11,22 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "platform/rtl/RtlUnicode.h"
+#include "platform/vcl/VclForms.h"
+#include "platform/vcl/VclHeadless.h"
+#include "platform/vcl/VclXcb.h"
+#include "platform/vcl/VclTestSupport.h"
 
 extern char** environ;
 
@@ -91,16 +107,159 @@ class TXvfb {
     Display = ":" + number;
     return true;
   }
-  ~TXvfb() {
+  ~TXvfb() { Stop(); }
+  // Ends the server (as a logout ends a desktop): its clients lose their
+  // connection.
+  void Stop() {
     if (fPid > 0) {
       ::kill(fPid, SIGTERM);
       ::waitpid(fPid, nullptr, 0);
+      fPid = -1;
     }
   }
   std::string Display;
 
  private:
   pid_t fPid = -1;
+};
+
+// Runs a program with DISPLAY set to `display` while the message pump runs
+// (at most `timeoutMs`); true when it ended with 0.
+inline bool RunOnDisplay(const std::vector<std::string>& args, const std::string& display,
+                         rtl::Cardinal timeoutMs = 20000) {
+  const pid_t pid = Spawn(args, {"DISPLAY=" + display});
+  if (pid <= 0) return false;
+  std::atomic<bool> exited{false};
+  int status = 0;
+  std::thread waiter([&] {
+    ::waitpid(pid, &status, 0);
+    exited = true;
+    vcl::PostThreadMessage(vcl::WM_NULL, 0, 0);
+  });
+  if (!vcl::Application->ProcessMessagesUntil([&] { return exited.load(); }, timeoutMs)) {
+    ::kill(pid, SIGKILL);
+    waiter.join();
+    return false;
+  }
+  waiter.join();
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Posts WM_QUIT when not stopped within its time: a modal loop that nobody
+// answers ends (with mrCancel) instead of hanging the test. Stopping
+// drops a WM_QUIT it posted, so that the tests after it run.
+class TQuitWatchdog {
+ public:
+  explicit TQuitWatchdog(int seconds) : fThread([this, seconds] {
+    std::unique_lock lock(fLock);
+    if (!fDone.wait_for(lock, std::chrono::seconds(seconds), [this] { return fStopped; })) {
+      fFired = true;
+      vcl::PostThreadMessage(vcl::WM_QUIT, 0, 0);
+    }
+  }) {}
+  ~TQuitWatchdog() { Stop(); }
+  TQuitWatchdog(const TQuitWatchdog&) = delete;
+  TQuitWatchdog& operator=(const TQuitWatchdog&) = delete;
+
+  void Stop() {
+    if (!fThread.joinable()) return;
+    {
+      std::lock_guard lock(fLock);
+      fStopped = true;
+    }
+    fDone.notify_all();
+    fThread.join();
+    vcl::TMsg quit;
+    while (vcl::PeekMessage(quit, 0, vcl::WM_QUIT, vcl::WM_QUIT, vcl::PM_REMOVE)) {
+    }
+  }
+  // The time ran out.
+  bool Fired() const { return fFired; }
+
+ private:
+  std::mutex fLock;
+  std::condition_variable fDone;
+  bool fStopped = false;
+  std::atomic<bool> fFired{false};
+  std::thread fThread;
+};
+
+// One test on a display of its own: Xvfb started, the window kernel on its
+// X11 back-end, the process interactive, xdotool found; headless again
+// afterwards. Skipped, with the reason, without Xvfb or xdotool.
+class X11Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string reason;
+    if (!Server.Start(reason)) GTEST_SKIP() << reason;
+    XdotoolPath = FindProgram("xdotool");
+    if (XdotoolPath.empty()) GTEST_SKIP() << "xdotool is not installed";
+    vcl::SetWindowBackend(vcl::NewX11Backend(rtl::Utf8ToString(Server.Display)));
+    ASSERT_TRUE(vcl::WindowBackend().ShowsWindows());
+    fStarted = true;
+  }
+  void TearDown() override {
+    if (fStarted) vcl::UseHeadlessBackend();
+  }
+
+  // Runs a program on the display while the pump runs; true when it ended
+  // with 0.
+  bool Run(const std::vector<std::string>& args) { return RunOnDisplay(args, Server.Display); }
+  // xdotool with `args`.
+  bool Xdotool(std::vector<std::string> args) {
+    args.insert(args.begin(), XdotoolPath);
+    return Run(args);
+  }
+  // Waits until the display shows a window named `name` and gives it the
+  // keyboard.
+  bool FocusWindow(const std::string& name) {
+    return Xdotool({"search", "--sync", "--onlyvisible", "--name", name, "windowfocus", "--sync"});
+  }
+  // Moves the pointer to a screen point and clicks `button` there.
+  bool ClickAt(vcl::TPoint p, int button = 1) {
+    return Xdotool({"mousemove", std::to_string(p.X), std::to_string(p.Y), "click", std::to_string(button)});
+  }
+  // Presses keys (xdotool's names) with a pause between them.
+  bool Keys(std::vector<std::string> keys) {
+    keys.insert(keys.begin(), {"key", "--delay", "40"});
+    return Xdotool(keys);
+  }
+
+ public:
+  // The display shows what the window painted where it stands: nothing
+  // covers it (all but a few pixels of its surface on the screen agree).
+  static bool OnScreen(vcl::HWND top) {
+    vcl::TSize size;
+    rtl::Integer stride = 0;
+    const std::uint32_t* own = vcl::WindowPixels(top, size, stride);
+    vcl::TRect r = vcl::GetSurfaceRect(top);
+    if (!own || r.IsEmpty() || !vcl::IsWindowVisible(top)) return false;
+    rtl::IntersectRect(r, r, vcl::TRect(0, 0, vcl::Screen->Width(), vcl::Screen->Height()));
+    std::vector<std::uint32_t> shown;
+    if (r.IsEmpty() || !vcl::WindowBackend().ReadScreen(r, shown)) return false;
+    const vcl::TRect surface = vcl::GetSurfaceRect(top);
+    size_t same = 0;
+    for (rtl::Integer y = 0; y < r.Height(); ++y)
+      for (rtl::Integer x = 0; x < r.Width(); ++x) {
+        const rtl::Integer ox = r.Left - surface.Left + x, oy = r.Top - surface.Top + y;
+        if (ox >= size.cx || oy >= size.cy) continue;
+        if ((own[size_t(oy) * size_t(stride) + size_t(ox)] & 0xFFFFFFu) == shown[size_t(y) * size_t(r.Width()) + size_t(x)])
+          ++same;
+      }
+    return same * 100 >= size_t(r.Width()) * size_t(r.Height()) * 98;
+  }
+  // Pumps until the display shows the window (false after `ms`).
+  static bool ShowsOnScreen(vcl::HWND top, rtl::Cardinal ms = 5000) {
+    return vcl::Application->ProcessMessagesUntil([&] { return OnScreen(top); }, ms);
+  }
+
+ protected:
+  TXvfb Server;
+  std::string XdotoolPath;
+  TInteractiveScope Interactive{true};
+
+ private:
+  bool fStarted = false;
 };
 
 }  // namespace vcltest
