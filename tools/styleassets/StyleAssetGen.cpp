@@ -178,11 +178,17 @@ void DrawShape(const TCell& c, TShape shape, uint8_t color, uint8_t accent) {
       c.Fill(int(cx) - 1, int(cy - s * 0.2), int(cx) + 1, int(cy + s * 0.8), kWhite);
       c.Fill(int(cx) - 1, int(cy - s * 0.7), int(cx) + 1, int(cy - s * 0.4), kWhite);
       break;
-    case shQuestion:
+    case shQuestion: {
+      // A "?": a hook open at its lower left, a stem down from its lower
+      // middle, a dot.
       c.Disc(cx, cy, s * 1.2, color);
-      c.Ring(cx, cy - s * 0.3, s * 0.45, 1.5, kWhite);
-      c.Fill(int(cx) - 1, int(cy + s * 0.5), int(cx) + 1, int(cy + s * 0.8), kWhite);
+      const double t = std::max(1.5, m / 12), r = s * 0.45, hy = cy - s * 0.35;
+      c.Ring(cx, hy, r, t, kWhite);
+      c.Fill(int(cx - r - 1), int(hy), int(cx), int(hy + r + 1), color);
+      c.Fill(int(cx - t / 2), int(hy + r - t), int(cx + t / 2 + 0.5), int(cy + s * 0.4), kWhite);
+      c.Disc(cx, cy + s * 0.72, t * 0.7, kWhite);
       break;
+    }
     case shIBeam:
       c.Line(int(cx), int(cy - s), int(cx), int(cy + s), color);
       c.Line(int(cx - s / 2), int(cy - s), int(cx + s / 2), int(cy - s), color);

@@ -1007,11 +1007,45 @@ void RegisterDefaultHooks() {
   RegisterStandardControlHooks();
 }
 
+// Every scroll bar the window kernel and the controls draw, in the active
+// style's elements; the platform's look while the style is the system one.
+bool PaintStyledScrollBar(HDC dc, const TScrollBarLayout& l, bool enabled, Integer pressed) {
+  if (!TStyleManager::Enabled()) return false;
+  TCustomStyleServices* style = StyleServices();
+  if (!style || style->IsSystemStyle()) return false;
+  // Each part has its normal, hot, pressed and disabled elements in a row.
+  auto part = [&](TThemedScrollBar normal, Integer code) {
+    if (!enabled) return TThemedScrollBar(normal + 3);
+    return pressed == code ? TThemedScrollBar(normal + 2) : normal;
+  };
+  auto draw = [&](TThemedScrollBar detail, const TRect& r) {
+    if (!r.IsEmpty()) style->DrawElement(dc, style->GetElementDetails(detail), r);
+  };
+  const bool v = l.Vertical;
+  draw(enabled ? (v ? tsUpperTrackVertNormal : tsUpperTrackHorzNormal)
+               : (v ? tsUpperTrackVertDisabled : tsUpperTrackHorzDisabled),
+       l.Track);
+  if (enabled && !l.Thumb.IsEmpty() && (pressed == SB_PAGEUP || pressed == SB_PAGEDOWN)) {
+    TRect held = l.Track;
+    if (pressed == SB_PAGEUP) (v ? held.Bottom : held.Right) = v ? l.Thumb.Top : l.Thumb.Left;
+    else (v ? held.Top : held.Left) = v ? l.Thumb.Bottom : l.Thumb.Right;
+    draw(v ? tsUpperTrackVertPressed : tsUpperTrackHorzPressed, held);
+  }
+  draw(part(v ? tsArrowBtnUpNormal : tsArrowBtnLeftNormal, SB_LINEUP), l.ArrowLow);
+  draw(part(v ? tsArrowBtnDownNormal : tsArrowBtnRightNormal, SB_LINEDOWN), l.ArrowHigh);
+  if (enabled) draw(part(v ? tsThumbBtnVertNormal : tsThumbBtnHorzNormal, SB_THUMBTRACK), l.Thumb);
+  return true;
+}
+
 }  // namespace
 
-void InitializeStyleServices() { TStyleManager::Reset(); }
+void InitializeStyleServices() {
+  TStyleManager::Reset();
+  SetScrollBarPainter(PaintStyledScrollBar);
+}
 
 void FinalizeStyleServices() {
+  SetScrollBarPainter(nullptr);
   TStyleManager::FinalizeStyleAPI();
   M().Active = &M().System;
   ApplySystemColors(&M().System);

@@ -1481,22 +1481,14 @@ void TCustomListBox::Paint() {
     c->DrawFocusRect(TRect(0, 0, width, ItemHeight()));
   }
   if (ScrollBarShown()) {
-    // Arrows at both ends, a thumb in proportion to the page.
-    const TRect bar(r.Right - kScrollBarWidth, 0, r.Right, r.Bottom);
-    c->Brush()->SetColor(clBtnHighlight);
-    c->FillRect(bar);
-    HDC dc = c->Handle();
-    DrawFrameControl(dc, TRect(bar.Left, 0, bar.Right, kScrollBarWidth), DFC_SCROLL, DFCS_SCROLLUP);
-    DrawFrameControl(dc, TRect(bar.Left, bar.Bottom - kScrollBarWidth, bar.Right, bar.Bottom), DFC_SCROLL,
-                     DFCS_SCROLLDOWN);
-    const Integer track = bar.Height() - 2 * kScrollBarWidth;
-    if (track > 8 && n > 0) {
-      const Integer page = PageCount();
-      const Integer thumb = std::max<Integer>(8, track * std::min(page, n) / n);
-      const Integer top = kScrollBarWidth + (track - thumb) * fTopIndex / std::max<Integer>(1, n - page);
-      TRect t(bar.Left, top, bar.Right, std::min(top + thumb, bar.Bottom - kScrollBarWidth));
-      DrawEdge(dc, t, EDGE_RAISED, BF_RECT | BF_MIDDLE);
-    }
+    // Arrows at both ends, a thumb in proportion to the page (the look of
+    // every scroll bar, the style's when one is active).
+    TScrollInfo info;
+    info.nMax = std::max(0, n - 1);
+    info.nPage = UINT(std::max(0, PageCount()));
+    info.nPos = fTopIndex;
+    DrawScrollBar(c->Handle(), LayoutScrollBar(TRect(r.Right - kScrollBarWidth, 0, r.Right, r.Bottom), true, info),
+                  Enabled(), -1);
   }
 }
 
@@ -3003,22 +2995,12 @@ void TCustomMemo::Paint() {
     }
   }
   if (fScrollBars == TScrollStyle::ssVertical || fScrollBars == TScrollStyle::ssBoth) {
-    const TRect bar(r.Right - kScrollBarWidth, 0, r.Right, r.Bottom);
-    c->Brush()->SetStyle(bsSolid);
-    c->Brush()->SetColor(clBtnHighlight);
-    c->FillRect(bar);
-    HDC dc = c->Handle();
-    DrawFrameControl(dc, TRect(bar.Left, 0, bar.Right, kScrollBarWidth), DFC_SCROLL, DFCS_SCROLLUP);
-    DrawFrameControl(dc, TRect(bar.Left, bar.Bottom - kScrollBarWidth, bar.Right, bar.Bottom), DFC_SCROLL,
-                     DFCS_SCROLLDOWN);
-    const Integer total = Integer(lines.size()), visible = VisibleLineCount();
-    const Integer track = bar.Height() - 2 * kScrollBarWidth;
-    if (total > visible && track > 8) {
-      const Integer thumb = std::max<Integer>(8, track * visible / total);
-      const Integer top = kScrollBarWidth + (track - thumb) * fTopLine / std::max<Integer>(1, total - visible);
-      TRect t(bar.Left, top, bar.Right, top + thumb);
-      DrawEdge(dc, t, EDGE_RAISED, BF_RECT | BF_MIDDLE);
-    }
+    TScrollInfo info;
+    info.nMax = std::max(0, Integer(lines.size()) - 1);
+    info.nPage = UINT(std::max(0, VisibleLineCount()));
+    info.nPos = fTopLine;
+    DrawScrollBar(c->Handle(), LayoutScrollBar(TRect(r.Right - kScrollBarWidth, 0, r.Right, r.Bottom), true, info),
+                  Enabled(), -1);
   }
 }
 

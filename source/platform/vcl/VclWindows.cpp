@@ -2370,8 +2370,15 @@ Integer ScrollPosFromThumb(const TScrollBarLayout& l, const TScrollInfo& info, I
   return Integer(info.nMin + (at * span + free / 2) / free);
 }
 
+namespace {
+TScrollBarPainter gScrollBarPainter;
+}
+
+void SetScrollBarPainter(TScrollBarPainter painter) { gScrollBarPainter = std::move(painter); }
+
 void DrawScrollBar(HDC dc, const TScrollBarLayout& l, bool enabled, Integer pressed) {
   if (!dc) return;
+  if (const TScrollBarPainter painter = gScrollBarPainter; painter && painter(dc, l, enabled, pressed)) return;
   const Cardinal inactive = enabled ? 0 : DFCS_INACTIVE;
   DrawFrameControl(dc, l.ArrowLow, DFC_SCROLL,
                    (l.Vertical ? DFCS_SCROLLUP : DFCS_SCROLLLEFT) | inactive | (pressed == SB_LINEUP ? DFCS_PUSHED : 0));

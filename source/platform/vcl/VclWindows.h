@@ -421,9 +421,15 @@ TScrollBarLayout LayoutScrollBar(const TRect& bounds, bool vertical, const TScro
 Integer ScrollBarHitTest(const TScrollBarLayout& layout, TPoint p);
 // The position whose thumb starts `thumbStart` pixels into the track.
 Integer ScrollPosFromThumb(const TScrollBarLayout& layout, const TScrollInfo& info, Integer thumbStart);
-// Draws the bar in the platform's look; `pressed` is the SB_ request of the
-// part held down (-1: none).
+// Draws the bar in the platform's look, or in the look a style installed
+// (below); `pressed` is the SB_ request of the part held down (-1: none).
+// Every scroll bar goes through here: a window's own bars, the bars the
+// list box and the memo draw in their client area, scroll-bar controls.
 void DrawScrollBar(HDC dc, const TScrollBarLayout& layout, bool enabled, Integer pressed);
+// Another look for every scroll bar (the active style's); it answers false
+// to leave a bar to the platform's look. Nil: the platform's look.
+using TScrollBarPainter = std::function<bool(HDC dc, const TScrollBarLayout& layout, bool enabled, Integer pressed)>;
+void SetScrollBarPainter(TScrollBarPainter painter);
 
 // --- timers and time --------------------------------------------------------
 

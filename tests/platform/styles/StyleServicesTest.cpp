@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <tuple>
+#include <vector>
 
 #include "TestSupport.h"
 #include "platform/graphics/GfxBitmap.h"
@@ -260,6 +262,60 @@ TEST_F(StyleServicesTest, ScrollBarsTabsAndGroupsPaintInTheStyle) {
   EXPECT_EQ(pixel(group, 100, 59), RGB(0xB8, 0xC2, 0xCC));
   // A speed button's face is the style's push button.
   EXPECT_EQ(pixel(form, 240, 10), RGB(0xA7, 0xB3, 0xBE));
+  rtl::FreeObject(form);
+}
+
+TEST_F(StyleServicesTest, TheBarsWindowsDrawThemselvesFollowTheStyle) {
+  UseHeadlessBackend(DefaultHeadlessScreen(), true);
+  auto* form = new TForm;
+  form->SetBounds(0, 0, 400, 260);
+  // A scroll-bar control (its style hook paints it), a list box drawing
+  // its bar in its client area, and a window with its own bar in its frame.
+  auto* bar = new TScrollBar(form);
+  bar->SetKind(sbVertical);
+  bar->SetBounds(10, 10, 17, 120);
+  bar->SetParent(form);
+  auto* list = new TListBox(form);
+  list->SetBounds(40, 10, 150, 120);
+  for (int i = 0; i < 40; ++i) list->Items()->Add(u"Položka");
+  list->SetParent(form);
+  form->Show();
+  Application->ProcessMessages();
+  TWindowCreateInfo info;
+  info.ClassName = u"Pane";
+  info.Style = WS_CHILD | WS_VISIBLE | WS_VSCROLL;
+  info.X = 220;
+  info.Y = 10;
+  info.Width = 100;
+  info.Height = 120;
+  info.Parent = form->Handle();
+  const HWND pane = CreateWindowEx(info);
+  TScrollInfo range;
+  range.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+  range.nMax = 99;
+  range.nPage = 10;
+  SetScrollInfo(pane, SB_VERT, range, true);
+  // The thumbs at the top of their tracks, just below the up arrows.
+  auto thumbs = [&] {
+    RedrawWindow(form->Handle(), nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    RedrawWindow(pane, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW);
+    Application->ProcessMessages();
+    std::vector<TColorRef> colors;
+    for (const auto& [wnd, x, frame] : {std::tuple{bar->Handle(), 8, false}, std::tuple{list->Handle(), list->ClientWidth() - 8, false},
+                                        std::tuple{pane, 92, true}}) {
+      HDC dc = frame ? GetWindowDC(wnd) : GetDC(wnd);
+      colors.push_back(GetPixel(dc, x, 20));
+      ReleaseDC(wnd, dc);
+    }
+    return colors;
+  };
+  const std::vector<TColorRef> system = thumbs();
+  EXPECT_EQ(system, std::vector<TColorRef>(3, system[0])) << "one look for every bar";
+  TStyleManager::SetStyle(Kestrix());
+  const std::vector<TColorRef> styled = thumbs();
+  EXPECT_EQ(styled, std::vector<TColorRef>(3, styled[0])) << "the bars the windows draw look as the style's control";
+  EXPECT_NE(styled[0], system[0]);
+  DestroyWindow(pane);
   rtl::FreeObject(form);
 }
 
