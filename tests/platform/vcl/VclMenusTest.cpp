@@ -621,8 +621,6 @@ TEST_F(MenuBarTest, AFormFreedWhileItsMenuIsOpenLeavesNothingBehind) {
 #include <csignal>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <thread>
 
 #include "platform/vcl/VclXcb.h"
@@ -632,88 +630,55 @@ namespace {
 
 using namespace vcl;
 
-// Runs a program on the display while the pump runs; true when it ended
-// with 0.
-bool RunOnDisplay(const std::vector<std::string>& args, const std::string& display) {
-  const pid_t pid = vcltest::Spawn(args, {"DISPLAY=" + display});
-  if (pid <= 0) return false;
-  std::atomic<bool> exited{false};
-  int status = 0;
-  std::thread waiter([&] {
-    ::waitpid(pid, &status, 0);
-    exited = true;
-    PostThreadMessage(WM_NULL, 0, 0);
-  });
-  Application->ProcessMessagesUntil([&] { return exited.load(); }, 20000);
-  waiter.join();
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// Pops `menu` up while xdotool, started first, acts on its window; a
-// watchdog ends the menu's loop should nothing answer it.
-bool PopupWithXdotool(TPopupMenu* menu, TPoint at, const std::vector<std::string>& args, const std::string& display) {
-  // xdotool gives up when a window it lists vanishes before it asks about it
-  // (another window of the server closing at that moment); such a run sends
-  // nothing, so it is tried again while the menu is still up. It also fails
-  // when the menu it drove closed before the last key was released: the menu
-  // ended by its keys or clicks, and the caller checks what they did.
-  std::atomic<bool> ok{false}, menuClosed{false}, finished{false}, quitPosted{false};
-  std::atomic<pid_t> running{0};
-  auto quit = [&] {
-    quitPosted = true;
-    PostThreadMessage(WM_QUIT, 0, 0);
-  };
-  std::thread waiter([&] {
-    for (int attempt = 0; attempt < 3 && !ok && !menuClosed; ++attempt) {
-      if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(200));
-      if (menuClosed) break;
-      const pid_t pid = vcltest::Spawn(args, {"DISPLAY=" + display});
-      if (pid <= 0) break;
-      running = pid;
-      int s = 0;
-      ::waitpid(pid, &s, 0);
-      running = 0;
-      ok = WIFEXITED(s) && WEXITSTATUS(s) == 0;
+class VclMenusX11 : public vcltest::X11Test {
+ protected:
+  // Pops `menu` up while xdotool, started first, acts on its window; a
+  // watchdog ends the menu's loop should nothing answer it.
+  bool PopupWithXdotool(TPopupMenu* menu, TPoint at, std::vector<std::string> args) {
+    args.insert(args.begin(), XdotoolPath);
+    // xdotool gives up when a window it lists vanishes before it asks about
+    // it (another window of the server closing at that moment); such a run
+    // sends nothing, so it is tried again while the menu is still up. It
+    // also fails when the menu it drove closed before the last key was
+    // released: the menu ended by its keys or clicks, and the caller checks
+    // what they did.
+    std::atomic<bool> ok{false}, menuClosed{false}, finished{false}, gaveUp{false};
+    std::atomic<pid_t> running{0};
+    std::thread waiter([&] {
+      for (int attempt = 0; attempt < 3 && !ok && !menuClosed; ++attempt) {
+        if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        if (menuClosed) break;
+        const pid_t pid = vcltest::Spawn(args, {"DISPLAY=" + Server.Display});
+        if (pid <= 0) break;
+        running = pid;
+        int s = 0;
+        ::waitpid(pid, &s, 0);
+        running = 0;
+        ok = WIFEXITED(s) && WEXITSTATUS(s) == 0;
+      }
+      if (!ok && !menuClosed) {
+        gaveUp = true;
+        PostThreadMessage(WM_QUIT, 0, 0);
+      }
+      finished = true;
+    });
+    vcltest::TQuitWatchdog watchdog(30);
+    menu->Popup(at.X, at.Y);
+    const bool closedByItsInput = !gaveUp && !watchdog.Fired();
+    menuClosed = true;
+    watchdog.Stop();
+    // A search still waiting for a menu that is gone would wait for ever.
+    for (int i = 0; i < 1000 && !finished; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (const pid_t pid = running; !finished && pid > 0) ::kill(pid, SIGKILL);
+    waiter.join();
+    TMsg msg;
+    while (PeekMessage(msg, 0, WM_QUIT, WM_QUIT, PM_REMOVE)) {
     }
-    if (!ok && !menuClosed) quit();
-    finished = true;
-  });
-  std::mutex m;
-  std::condition_variable cv;
-  bool done = false;
-  std::thread watchdog([&] {
-    std::unique_lock lock(m);
-    if (!cv.wait_for(lock, std::chrono::seconds(30), [&] { return done; })) quit();
-  });
-  menu->Popup(at.X, at.Y);
-  const bool closedByItsInput = !quitPosted;
-  menuClosed = true;
-  {
-    std::lock_guard lock(m);
-    done = true;
+    return ok || closedByItsInput;
   }
-  cv.notify_all();
-  watchdog.join();
-  // A search still waiting for a menu that is gone would wait for ever.
-  for (int i = 0; i < 1000 && !finished; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  if (const pid_t pid = running; !finished && pid > 0) ::kill(pid, SIGKILL);
-  waiter.join();
-  TMsg msg;
-  while (PeekMessage(msg, 0, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-  }
-  return ok || closedByItsInput;
-}
+};
 
-TEST(VclMenusX11, APopupMenuIsARealWindowThatKeysAndTheMouseDrive) {
-  vcltest::TXvfb server;
-  std::string reason;
-  if (!server.Start(reason)) GTEST_SKIP() << reason;
-  const std::string xdotool = vcltest::FindProgram("xdotool");
-  if (xdotool.empty()) GTEST_SKIP() << "xdotool is not installed";
-  SetWindowBackend(NewX11Backend(rtl::Utf8ToString(server.Display)));
-  ASSERT_TRUE(WindowBackend().ShowsWindows());
-  vcltest::TInteractiveScope interactive(true);
-
+TEST_F(VclMenusX11, APopupMenuIsARealWindowThatKeysAndTheMouseDrive) {
   vcltest::TRecorder events;
   auto* form = new TForm;
   form->SetCaption(u"Doklady");
@@ -738,13 +703,12 @@ TEST(VclMenusX11, APopupMenuIsARealWindowThatKeysAndTheMouseDrive) {
   view->Items(1)->SetChecked(true);
   form->Show();
   ASSERT_TRUE(Application->ProcessMessagesUntil([&] { return form->Active(); }, 10000));
-  ASSERT_TRUE(RunOnDisplay({xdotool, "search", "--sync", "--name", "Doklady", "windowfocus", "--sync"}, server.Display));
+  ASSERT_TRUE(FocusWindow("Doklady"));
 
   // Keys: End to "Zobrazenie", Right opens its sub-menu, End, Return.
   EXPECT_TRUE(PopupWithXdotool(menu, TPoint(150, 150),
-                               {xdotool, "search", "--sync", "--onlyvisible", "--name", "DocumentMenu", "sleep", "0.2",
-                                "key", "--delay", "40", "End", "Right", "End", "Return"},
-                               server.Display));
+                               {"search", "--sync", "--onlyvisible", "--name", "DocumentMenu", "sleep", "0.2", "key",
+                                "--delay", "40", "End", "Right", "End", "Return"}));
   Application->ProcessMessagesUntil([&] { return events.Log.size() >= 2; }, 10000);
   EXPECT_EQ(events.Log, (std::vector<std::string>{"click:View", "click:Large"}));
   EXPECT_TRUE(view->Items(2)->Checked());
@@ -753,26 +717,15 @@ TEST(VclMenusX11, APopupMenuIsARealWindowThatKeysAndTheMouseDrive) {
   // The mouse: a click on the first item.
   events.Clear();
   EXPECT_TRUE(PopupWithXdotool(menu, TPoint(150, 150),
-                               {xdotool, "search", "--sync", "--onlyvisible", "--name", "DocumentMenu", "sleep", "0.2",
-                                "mousemove", "--window", "%1", "30", "10", "click", "1"},
-                               server.Display));
+                               {"search", "--sync", "--onlyvisible", "--name", "DocumentMenu", "sleep", "0.2",
+                                "mousemove", "--window", "%1", "30", "10", "click", "1"}));
   Application->ProcessMessagesUntil([&] { return !events.Log.empty(); }, 10000);
   EXPECT_EQ(events.Log, std::vector<std::string>{"click:Copy"});
 
   rtl::FreeObject(form);
-  UseHeadlessBackend();
 }
 
-TEST(VclMenusX11, AMenuBarShowsAboveTheClientAreaAndOpensByMouseAndKeys) {
-  vcltest::TXvfb server;
-  std::string reason;
-  if (!server.Start(reason)) GTEST_SKIP() << reason;
-  const std::string xdotool = vcltest::FindProgram("xdotool");
-  if (xdotool.empty()) GTEST_SKIP() << "xdotool is not installed";
-  SetWindowBackend(NewX11Backend(rtl::Utf8ToString(server.Display)));
-  ASSERT_TRUE(WindowBackend().ShowsWindows());
-  vcltest::TInteractiveScope interactive(true);
-
+TEST_F(VclMenusX11, AMenuBarShowsAboveTheClientAreaAndOpensByMouseAndKeys) {
   vcltest::TRecorder events;
   auto* form = new TForm;
   form->SetCaption(u"Faktury");
@@ -796,63 +749,40 @@ TEST(VclMenusX11, AMenuBarShowsAboveTheClientAreaAndOpensByMouseAndKeys) {
   form->SetMenu(menu);
   form->Show();
   ASSERT_TRUE(Application->ProcessMessagesUntil([&] { return form->Active(); }, 10000));
-  ASSERT_TRUE(RunOnDisplay({xdotool, "search", "--sync", "--name", "Faktury", "windowfocus", "--sync"}, server.Display));
+  ASSERT_TRUE(FocusWindow("Faktury"));
   // The display's window holds the bar and the client area.
   const TRect surface = GetSurfaceRect(form->Handle());
   EXPECT_EQ(surface.Height(), form->ClientHeight() + GetMenuBarHeight(form->Handle()));
   // Should a menu never get its keys, its loop is ended after a minute.
-  std::mutex watchLock;
-  std::condition_variable watchDone;
-  bool finished = false;
-  std::thread watchdog([&] {
-    std::unique_lock lock(watchLock);
-    if (!watchDone.wait_for(lock, std::chrono::seconds(60), [&] { return finished; })) PostThreadMessage(WM_QUIT, 0, 0);
-  });
-  struct TStopWatchdog {
-    std::function<void()> Stop;
-    ~TStopWatchdog() { Stop(); }
-  } stop{[&] {
-    {
-      std::lock_guard lock(watchLock);
-      finished = true;
-    }
-    watchDone.notify_all();
-    watchdog.join();
-    TMsg quit;
-    while (PeekMessage(quit, 0, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-    }
-  }};
+  vcltest::TQuitWatchdog watchdog(60);
   const TRect second = form->MenuBar()->ItemScreenRect(1);
   const std::string x = std::to_string((second.Left + second.Right) / 2), y = std::to_string(second.Top + 5);
   // Keys go to the focused window (the open menu's): xdotool is given no
   // window for them, so a key released after the menu closed is harmless.
 
   // A click on "Editácia", then Down Down Return in its menu.
-  EXPECT_TRUE(RunOnDisplay({xdotool, "mousemove", x, y, "click", "1", "sleep", "0.4", "key", "--delay", "40", "Down",
-                            "Down", "Return"},
-                           server.Display));
+  EXPECT_TRUE(Xdotool({"mousemove", x, y, "click", "1", "sleep", "0.4", "key", "--delay", "40", "Down", "Down",
+                       "Return"}));
   Application->ProcessMessagesUntil([&] { return events.Log.size() >= 2; }, 10000);
   EXPECT_EQ(events.Log, (std::vector<std::string>{"click:Edit", "click:Paste"}));
 
   // Alt and the automatic accelerator of "Súbor", then Right to the next
   // item's menu and Return on its first row.
   events.Clear();
-  ASSERT_TRUE(RunOnDisplay({xdotool, "search", "--sync", "--name", "Faktury", "windowfocus", "--sync"}, server.Display));
-  EXPECT_TRUE(RunOnDisplay({xdotool, "key", "alt+s", "sleep", "0.4", "key", "Right", "sleep", "0.4", "key", "Return"},
-                           server.Display));
+  ASSERT_TRUE(FocusWindow("Faktury"));
+  EXPECT_TRUE(Xdotool({"key", "alt+s", "sleep", "0.4", "key", "Right", "sleep", "0.4", "key", "Return"}));
   Application->ProcessMessagesUntil([&] { return events.Log.size() >= 3; }, 10000);
   EXPECT_EQ(events.Log, (std::vector<std::string>{"click:File", "click:Edit", "click:Cut"}));
 
   // F10 opens the first item's menu; Down and Return choose its second row.
   events.Clear();
-  ASSERT_TRUE(RunOnDisplay({xdotool, "search", "--sync", "--name", "Faktury", "windowfocus", "--sync"}, server.Display));
-  EXPECT_TRUE(RunOnDisplay({xdotool, "key", "F10", "sleep", "0.4", "key", "--delay", "40", "Down", "Return"},
-                           server.Display));
+  ASSERT_TRUE(FocusWindow("Faktury"));
+  EXPECT_TRUE(Xdotool({"key", "F10", "sleep", "0.4", "key", "--delay", "40", "Down", "Return"}));
   Application->ProcessMessagesUntil([&] { return events.Log.size() >= 2; }, 10000);
   EXPECT_EQ(events.Log, (std::vector<std::string>{"click:File", "click:Quit"}));
 
+  watchdog.Stop();
   rtl::FreeObject(form);
-  UseHeadlessBackend();
 }
 
 }  // namespace

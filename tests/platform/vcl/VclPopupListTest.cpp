@@ -26,9 +26,6 @@ namespace {
 
 using namespace vcl;
 using namespace vcltest;
-using vcltest::FindProgram;
-using vcltest::Spawn;
-using vcltest::TXvfb;
 
 class TPickForm : public TForm {
  public:
@@ -272,62 +269,34 @@ TEST(PopupListMessages, SelectStringSearchesAfterTheStartAndWraps) {
   rtl::FreeObject(form);
 }
 
-// Runs a program on the display while the pump runs; true when it ended
-// with 0.
-bool PopupListRunOnDisplay(const std::vector<std::string>& args, const std::string& display) {
-  const pid_t pid = Spawn(args, {"DISPLAY=" + display});
-  if (pid <= 0) return false;
-  std::atomic<bool> exited{false};
-  int status = 0;
-  std::thread waiter([&] {
-    ::waitpid(pid, &status, 0);
-    exited = true;
-    PostThreadMessage(WM_NULL, 0, 0);
-  });
-  Application->ProcessMessagesUntil([&] { return exited.load(); }, 20000);
-  waiter.join();
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+class PopupListX11 : public vcltest::X11Test {};
 
-TEST(PopupListX11, TheDroppedListIsARealWindowThatKeysAndTheMousePickFrom) {
-  TXvfb server;
-  std::string reason;
-  if (!server.Start(reason)) GTEST_SKIP() << reason;
-  const std::string xdotool = FindProgram("xdotool");
-  if (xdotool.empty()) GTEST_SKIP() << "xdotool is not installed";
-  SetWindowBackend(NewX11Backend(rtl::Utf8ToString(server.Display)));
-  ASSERT_TRUE(WindowBackend().ShowsWindows());
-  TInteractiveScope interactive(true);
-
+TEST_F(PopupListX11, TheDroppedListIsARealWindowThatKeysAndTheMousePickFrom) {
   TPickForm* form = rtl::NewObject<TPickForm>();
   form->SetCaption(u"Výber");
   TTestPickEdit* e = form->Editor;
   form->Show();
   ASSERT_TRUE(Application->ProcessMessagesUntil([&] { return form->Active() && e->Focused(); }, 10000));
-  ASSERT_TRUE(PopupListRunOnDisplay(
-      {xdotool, "search", "--sync", "--name", "Výber", "windowfocus", "--sync"}, server.Display));
+  ASSERT_TRUE(FocusWindow("Výber"));
 
   // Keys: Alt+Down drops the list, typed letters search, Return picks.
-  ASSERT_TRUE(PopupListRunOnDisplay({xdotool, "key", "--delay", "40", "alt+Down", "g", "a", "Return"}, server.Display));
+  ASSERT_TRUE(Keys({"alt+Down", "g", "a", "Return"}));
   EXPECT_TRUE(Application->ProcessMessagesUntil([&] { return e->Text() == u"gamma"; }, 10000)) << U8(e->Text());
   EXPECT_FALSE(e->ListVisible());
 
   // The mouse: Alt+Down, then a click on the third item of the list.
-  ASSERT_TRUE(PopupListRunOnDisplay({xdotool, "key", "alt+Down"}, server.Display));
+  ASSERT_TRUE(Keys({"alt+Down"}));
   ASSERT_TRUE(Application->ProcessMessagesUntil([&] { return e->ListVisible(); }, 10000));
   EXPECT_EQ(GetActiveWindow(), form->Handle());
   TTestPickList* list = e->PickList();
 
   const TRect third = list->ItemRect(2);
-  const TPoint p = list->ClientToScreen(TPoint(third.Left + 10, (third.Top + third.Bottom) / 2));
-  ASSERT_TRUE(PopupListRunOnDisplay(
-      {xdotool, "mousemove", std::to_string(p.X), std::to_string(p.Y), "click", "1"}, server.Display));
+  ASSERT_TRUE(ClickAt(list->ClientToScreen(TPoint(third.Left + 10, (third.Top + third.Bottom) / 2))));
   EXPECT_TRUE(Application->ProcessMessagesUntil([&] { return e->Text() == u"bravo"; }, 10000)) << U8(e->Text());
   EXPECT_FALSE(e->ListVisible());
   EXPECT_EQ(GetActiveWindow(), form->Handle());
 
   rtl::FreeObject(form);
-  UseHeadlessBackend();
 }
 
 }  // namespace

@@ -4,11 +4,7 @@
 // closes it accepting. Skipped, with the reason, without Xvfb or xdotool.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <atomic>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/rtl/RtlDateTime.h"
@@ -35,14 +31,9 @@ class TXcbDateEdit : public TZCLCustEdit {
   }
 };
 
-TEST(ZCLPopupXcb, TheCalendarOpensUnderTheEditAndAClickedDayIsAccepted) {
-  vcltest::TXvfb server;
-  std::string reason;
-  if (!server.Start(reason)) GTEST_SKIP() << reason;
-  const std::string xdotool = vcltest::FindProgram("xdotool");
-  if (xdotool.empty()) GTEST_SKIP() << "xdotool is not installed";
-  vcl::SetWindowBackend(vcl::NewX11Backend(rtl::Utf8ToString(server.Display)));
+class ZCLPopupXcb : public vcltest::X11Test {};
 
+TEST_F(ZCLPopupXcb, TheCalendarOpensUnderTheEditAndAClickedDayIsAccepted) {
   auto* form = rtl::NewObject<vcl::TForm>(nullptr);
   form->SetCaption(u"Dátum");
   form->SetBounds(100, 100, 320, 120);
@@ -75,35 +66,17 @@ TEST(ZCLPopupXcb, TheCalendarOpensUnderTheEditAndAClickedDayIsAccepted) {
     }
   ASSERT_TRUE(found);
 
-  auto run = [&](std::vector<std::string> args) {
-    const pid_t pid = vcltest::Spawn(args, {"DISPLAY=" + server.Display});
-    if (pid <= 0) return false;
-    std::atomic<bool> exited{false};
-    int status = 0;
-    std::thread waiter([&] {
-      ::waitpid(pid, &status, 0);
-      exited = true;
-      vcl::PostThreadMessage(vcl::WM_NULL, 0, 0);
-    });
-    vcl::Application->ProcessMessagesUntil([&] { return exited.load(); }, 20000);
-    waiter.join();
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  };
   // The window is shown on our side before the server has mapped it: the
   // click waits until the server shows it.
   vcl::SetWindowText(popup->Handle(), u"CalendarPopup");
-  const std::string timeout = vcltest::FindProgram("timeout");
-  if (!timeout.empty()) {
-    ASSERT_TRUE(run({timeout, "20", xdotool, "search", "--sync", "--onlyvisible", "--name", "CalendarPopup"}));
-  }
-  ASSERT_TRUE(run({xdotool, "mousemove", std::to_string(day.X), std::to_string(day.Y), "click", "1"}));
+  ASSERT_TRUE(Xdotool({"search", "--sync", "--onlyvisible", "--name", "CalendarPopup"}));
+  ASSERT_TRUE(ClickAt(day));
   EXPECT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return !edit->IsPopupShown(); }, 10000));
   EXPECT_EQ(edit->Text(), u"20.05.2026");
   EXPECT_TRUE(edit->Focused());
   EXPECT_TRUE(form->Active());
 
   rtl::FreeObject(form);
-  vcl::UseHeadlessBackend();
 }
 
 }  // namespace
