@@ -3039,6 +3039,7 @@ void InputDisplayLost(StringView reason) {
   TKernel& k = K();
   if (!k.DisplayLost.empty()) return;
   k.DisplayLost = reason.empty() ? String(u"display lost") : String(reason);
+  k.BackendShows.store(0);  // other threads see it at once
   if (const std::function<void(const String&)> handler = k.DisplayLostHandler) {
     try {
       handler(k.DisplayLost);

@@ -626,13 +626,19 @@ TEST_F(WindowsTest, TheDisplaysCloseAndDestroyOfAWindowEndInItsCloseRequest) {
 }
 
 TEST_F(WindowsTest, ALostDisplayIsToldOnceAndEndsTheLoops) {
+  struct TShowingBackend : THeadlessBackend {
+    bool ShowsWindows() const override { return true; }
+  };
+  SetWindowBackend(std::make_unique<TShowingBackend>());
   std::vector<String> told;
   SetDisplayLostHandler([&](const String& reason) { told.push_back(reason); });
   EXPECT_EQ(DisplayLostReason(), u"");
+  EXPECT_TRUE(DisplayMayShowWindows());
   InputDisplayLost(u"connection lost");
   InputDisplayLost(u"again");
   EXPECT_EQ(told, std::vector<String>{u"connection lost"});
   EXPECT_EQ(DisplayLostReason(), u"connection lost");
+  EXPECT_FALSE(DisplayMayShowWindows()) << "any thread knows at once";
   // The wait wakes at once: WM_QUIT is there for the loops.
   EXPECT_TRUE(WaitMessage(5000));
   TMsg m;
