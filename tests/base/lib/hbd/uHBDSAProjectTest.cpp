@@ -131,13 +131,23 @@ TEST_F(ModuleLifetime, AStyleThatCannotBeAppliedEndsTheAttach) {
   }
 }
 
+// The host is a fresh process (this program started again), not a fork: a
+// leak check at the exit of a forked child cannot stop the thread that forked
+// and would call lost whatever only its stack holds.
 TEST_F(ModuleLifetime, AHostThatExitsWithoutUnloadingGetsTheDetach) {
+  if (const char* path = std::getenv("PLAVEX_HOST_EXITS_WITH")) {
+    void* module = ::dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    std::fflush(nullptr);
+    std::exit(module ? 0 : 3);  // no dlclose: the exit handlers do the rest
+  }
   ModuleFolder folder("");
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    void* module = ::dlopen(folder.Module().c_str(), RTLD_NOW | RTLD_LOCAL);
-    std::exit(module ? 0 : 3);  // no dlclose: the exit handlers do the rest
+    ::setenv("PLAVEX_HOST_EXITS_WITH", folder.Module().c_str(), 1);
+    ::execl("/proc/self/exe", "test_hbd", "--gtest_filter=ModuleLifetime.AHostThatExitsWithoutUnloadingGetsTheDetach",
+            "--gtest_brief=1", static_cast<char*>(nullptr));
+    _exit(127);
   }
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
