@@ -61,9 +61,24 @@ const TApi& Api() {
     throw EGraphicsLibraryError(
         rtl::Format(SGraphicsLibraryFailed, {name, rtl::Format(u"FT_Init_FreeType error %d", {int(error)})}));
   }
-  gApi = api.release();  // kept, with the library, until the process ends
+  gApi = api.release();  // kept, with the library, until the unit is finalised
   return *gApi;
 }
+
+// Ends the library when the program ends or the module holding this unit is
+// unloaded (a host loads and unloads the module many times). Ending it frees
+// every face still open, so a font file destroyed afterwards frees nothing.
+bool gEnded = false;
+struct TLibraryEnd {
+  ~TLibraryEnd() {
+    std::lock_guard guard(gLock);
+    if (!gApi) return;
+    gApi->FT_Done_FreeType(gApi->Library);
+    delete gApi;
+    gApi = nullptr;
+    gEnded = true;
+  }
+} gLibraryEnd;
 
 struct TGlyphKey {
   char32_t CodePoint;
@@ -86,7 +101,7 @@ class TFontFile {
   TFontFile(FT_Face face, rtl::String path) : fFace(face), fPath(std::move(path)) {}
   ~TFontFile() {
     std::lock_guard guard(gLock);
-    Api().FT_Done_Face(fFace);
+    if (!gEnded) Api().FT_Done_Face(fFace);
   }
   TFontFile(const TFontFile&) = delete;
   TFontFile& operator=(const TFontFile&) = delete;
