@@ -81,6 +81,66 @@ TEST_F(VclXcb, AMessageBoxIsARealWindowThatEnterAnswers) {
   EXPECT_TRUE(WIFEXITED(status.load()) && WEXITSTATUS(status.load()) == 0);
 }
 
+TEST_F(VclXcb, TheEditsWordKeysAndMultipleClicksFromTheDisplay) {
+  auto* form = new TForm;
+  form->SetCaption(u"Účel platby");
+  form->SetBounds(100, 100, 360, 120);
+  auto* edit = new TEdit(form);
+  edit->SetParent(form);
+  edit->SetBounds(10, 10, 300, 24);
+  edit->SetText(u"Platba za faktúru č.17");
+  form->Show();
+  ASSERT_TRUE(Application->ProcessMessagesUntil([&] { return form->Active() && edit->Focused(); }, 10000));
+  ASSERT_TRUE(FocusWindow("Účel platby"));
+
+  struct TStep {
+    const char* Keys;  // xdotool's names
+    const char16_t* Text;
+    Integer SelStart, SelLength;
+  };
+  const TStep steps[] = {
+      {"End", u"Platba za faktúru č.17", 22, 0},
+      {"ctrl+Left", u"Platba za faktúru č.17", 20, 0},
+      {"ctrl+Left", u"Platba za faktúru č.17", 19, 0},
+      {"ctrl+Left", u"Platba za faktúru č.17", 18, 0},
+      {"ctrl+Left", u"Platba za faktúru č.17", 10, 0},
+      {"ctrl+shift+Right", u"Platba za faktúru č.17", 10, 8},
+      {"ctrl+Right", u"Platba za faktúru č.17", 19, 0},
+      {"ctrl+BackSpace", u"Platba za faktúru .17", 18, 0},
+      {"Home", u"Platba za faktúru .17", 0, 0},
+      {"ctrl+Delete", u"za faktúru .17", 0, 0},
+      {"ctrl+a", u"za faktúru .17", 0, 14},
+  };
+  for (const TStep& s : steps) {
+    SCOPED_TRACE(s.Keys);
+    ASSERT_TRUE(Keys({s.Keys}));
+    const auto reached = [&] {
+      return edit->Text() == s.Text && edit->SelStart() == s.SelStart && edit->SelLength() == s.SelLength;
+    };
+    Application->ProcessMessagesUntil(reached, 3000);
+    EXPECT_EQ(rtl::StringToUtf8(edit->Text()), rtl::StringToUtf8(s.Text));
+    EXPECT_EQ(edit->SelStart(), s.SelStart);
+    EXPECT_EQ(edit->SelLength(), s.SelLength);
+  }
+
+  // Between the "z" and the "a" of "za": two clicks select the word, three
+  // the whole text, one later only places the caret.
+  const TPoint p = edit->ClientToScreen(TPoint(2 + edit->Canvas()->TextWidth(u"z"), edit->ClientHeight() / 2));
+  struct TClicks {
+    const char* Repeat;
+    const char16_t* Selected;
+  };
+  for (const TClicks& c : {TClicks{"2", u"za"}, TClicks{"3", u"za faktúru .17"}, TClicks{"1", u""}}) {
+    SCOPED_TRACE(c.Repeat);
+    ASSERT_TRUE(Xdotool({"sleep", "1", "mousemove", std::to_string(p.X), std::to_string(p.Y), "click", "--repeat",
+                         c.Repeat, "--delay", "80", "1"}));
+    Application->ProcessMessagesUntil([&] { return edit->SelText() == c.Selected; }, 3000);
+    EXPECT_EQ(rtl::StringToUtf8(edit->SelText()), rtl::StringToUtf8(c.Selected));
+  }
+  EXPECT_EQ(edit->SelStart(), 1) << "the caret where the single click was";
+  rtl::FreeObject(form);
+}
+
 // A form with a drop-down combo box and an edit with a hint, and a second
 // form to take the activation from it.
 struct TStackForms {
