@@ -3,6 +3,11 @@
 // reader, at 10,000, 100,000 and 1,000,000 rows, reported as rows/s and the
 // time per row ("per_row"), which must stay flat across the sizes. The
 // "Memo" variants put one column out of line (a short text per row).
+//
+// Every case runs once before the clock starts (the target's first read
+// touches all its memory for the first time: 178 MB at 1,000,000 rows)
+// and then for at least a second, so that the large sizes are timed over
+// several iterations rather than one.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -77,6 +82,8 @@ void Read(benchmark::State& state, bool memo) {
   rows->NetSaveS(w.get());
   IPtr<TZtMemoryTCPReader> r(NewObject<TZtMemoryTCPReader>(w->TakeBytes()));
   std::unique_ptr<TZtMultiRowsBuffer> target(NewObject<TZtMultiRowsBuffer>());
+  r->Rewind();
+  target->NetLoad(r.get());
   for (auto _ : state) {
     r->Rewind();
     target->NetLoad(r.get());
@@ -91,7 +98,7 @@ void BM_ReadRows(benchmark::State& state) { Read(state, false); }
 void BM_WriteRowsMemo(benchmark::State& state) { Write(state, true); }
 void BM_ReadRowsMemo(benchmark::State& state) { Read(state, true); }
 
-#define SIZES Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)
+#define SIZES Arg(10000)->Arg(100000)->Arg(1000000)->MinTime(1.0)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_WriteRows)->SIZES;
 BENCHMARK(BM_ReadRows)->SIZES;
 BENCHMARK(BM_WriteRowsMemo)->SIZES;
