@@ -178,13 +178,21 @@ TEST_F(MessageBoxes, AWorkersBoxRunsOnTheMainThread) {
   std::atomic<bool> done{false};
   Integer answer = 0;
   bool onMain = true;
-  std::thread worker([&] {
-    answer = ZRLMessageBox::Show(u"Otázka", u"Ďalej?", mdConfirm, mdbYesNo, 0, {}, false, nullptr);
-    onMain = ZRLSystem::IsMainThread();
-    done = true;
-    vcl::PostThreadMessage(vcl::WM_NULL, 0, 0);
-  });
-  EXPECT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return done.load(); }, 20000));
+  // The worker starts once the main thread's loop runs: a box asked for
+  // before that is refused at once.
+  std::thread worker;
+  EXPECT_TRUE(vcl::Application->ProcessMessagesUntil(
+      [&] {
+        if (!worker.joinable())
+          worker = std::thread([&] {
+            answer = ZRLMessageBox::Show(u"Otázka", u"Ďalej?", mdConfirm, mdbYesNo, 0, {}, false, nullptr);
+            onMain = ZRLSystem::IsMainThread();
+            done = true;
+            vcl::PostThreadMessage(vcl::WM_NULL, 0, 0);
+          });
+        return done.load();
+      },
+      20000));
   worker.join();
   EXPECT_EQ(answer, vcl::IDYES);
   EXPECT_FALSE(onMain);
