@@ -265,10 +265,11 @@ void Pick(const std::string& list, int index, TShape& shape, uint8_t& color) {
   auto set = [&](TShape s, uint8_t c) { shape = s; color = c; };
   if (list == "ComponentImages") {
     // Pairs: 0/1 disabled, 2/3 normal, 4/5 hot (drop-down), then the same
-    // for the ellipsis button.
+    // for the ellipsis button, and from 30 for the file and folder button.
     const uint8_t c[] = {kGrey, kGrey, kSlate, kInk, kTeal, kDarkTeal};
     if (index < 6) set(shArrowDown, c[index]);
     else if (index < 12) set(shEllipsis, c[index - 6]);
+    else if (index >= 30 && index < 36) set(shFolder, c[index - 30]);
   } else if (list == "PopupMenuImages") {
     const TShape s[] = {shArrowRight, shArrowRight, shArrowRight, shArrowRight, shCheck, shCheck,
                         shCheck, shCheck, shDot, shDot, shDot, shDot};

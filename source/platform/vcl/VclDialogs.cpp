@@ -751,6 +751,11 @@ void TFolderDialogForm::Prepare(const TFileDialogRequest& request) {
   PlaceOverOwner();
 }
 
+void TFolderDialogForm::DoShow() {
+  TDialogForm::DoShow();
+  if (TTreeNode* node = fTree->Selected()) node->MakeVisible();
+}
+
 bool TFolderDialogForm::CloseQuery() {
   if (ModalResult() == mrOk) {
     String typed = rtl::Trim(fEdit->Text());

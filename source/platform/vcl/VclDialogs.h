@@ -358,6 +358,10 @@ class TFolderDialogForm : public TDialogForm {
   bool SelectFolder(const String& folder);
   bool CloseQuery() override;
 
+ protected:
+  // The selected folder scrolled into view once the tree has its size.
+  void DoShow() override;
+
  private:
   void TreeExpanding(TObject* sender, TTreeNode* node, bool& allow);
   void TreeChange(TObject* sender, TTreeNode* node);

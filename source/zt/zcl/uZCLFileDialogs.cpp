@@ -2,7 +2,11 @@
 #include "zt/zcl/uZCLFileDialogs.h"
 
 #include "platform/vcl/VclDialogs.h"
+#include "zt/profilere/iProfiler.h"
+#include "zt/zcl/iShowWindowsACe.h"
+#include "zt/zcl/iZCLSystemDialogs.h"
 #include "zt/zcl/uHelperTWinControl.h"
+#include "zt/zrl/iInteractiveACe.h"
 #include "zt/zrl/iZRLThreadHelper.h"
 
 namespace zt {
@@ -31,6 +35,99 @@ class TFileDialogVeil {
 };
 
 }  // namespace
+
+// --- TZCLSaveDialog ----------------------------------------------------------------------
+
+void TZCLSaveDialog::CheckCanShow() {
+  if (const IPtr<IZtApplicationContext> top = ZtTopContext())
+    if (const IPtr<IZtInteractiveACe> service = ContextQuery<IZtInteractiveACe>(top.get()))
+      service->CheckCanShowWindow(ClassName(), nullptr);
+}
+
+bool TZCLSaveDialog::Execute() {
+  if (!fProfilerAsked) {
+    fProfilerAsked = true;
+    if (const IPtr<IZtApplicationContext> top = ZtTopContext())
+      if (const IPtr<IZtProfilerACe> service = ContextQuery<IZtProfilerACe>(top.get()))
+        fProfiler = IPtr<IInterface>(service->GetUserInteractionProfiler());
+  }
+  IPtr<IZtProfiler> profiler;
+  if (fProfiler) Supports(fProfiler, profiler);
+  if (profiler) profiler->EnterProc(u"ZCLSaveDialog", u"Execute", nullptr);
+  struct TExit {
+    IZtProfiler* Profiler;
+    ~TExit() {
+      if (Profiler) Profiler->ExitProc(u"ZCLSaveDialog", u"Execute", nullptr);
+    }
+  } leave{profiler.get()};
+  CheckCanShow();
+  return Execute(fModalParentForm ? fModalParentForm->Handle() : vcl::HWND(0));
+}
+
+bool TZCLSaveDialog::Execute(vcl::HWND parentWnd) {
+  CheckCanShow();
+  fParentWnd = parentWnd;
+  return ZtCallOnMainThread([&] { return vcl::TSaveDialog::Execute(parentWnd); });
+}
+
+bool TZCLSaveDialog::Execute(vcl::TCustomForm* parentForm) {
+  SetModalParentForm(parentForm);
+  return Execute();
+}
+
+bool TZCLSaveDialog::TaskModalDialog(vcl::TFileDialogRequest& request) {
+  ZCLSystemDialogs::SetDialogDataParentWnd(fParentWnd, request);
+  return vcl::TSaveDialog::TaskModalDialog(request);
+}
+
+bool TZCLSaveDialog::ExecuteDialog(StringView filter, StringView defaultExt, StringView initialDir, StringView title,
+                                   vcl::TOpenOptions options, Integer& filterIndex, String& fileName,
+                                   TObject* parentForm) {
+  const String filterText(filter), ext(defaultExt), folder(initialDir), caption(title);
+  return ZtCallOnMainThread(fileName, filterIndex, [&](String& name, Integer& index) {
+    vcl::TCustomForm* parent =
+        ZtIsSpecialParentForm(parentForm) ? nullptr : dynamic_cast<vcl::TCustomForm*>(parentForm);
+    struct TFree {
+      void operator()(TObject* o) const { rtl::FreeObject(o); }
+    };
+    std::unique_ptr<TZCLSaveDialog, TFree> dialog(rtl::NewObject<TZCLSaveDialog>(parent));
+    dialog->SetModalParentForm(parent);
+    dialog->SetDefaultExt(ext);
+    dialog->SetFilter(filterText);
+    dialog->SetFilterIndex(index);
+    dialog->SetInitialDir(folder);
+    dialog->SetTitle(caption);
+    dialog->SetOptions(options);
+    dialog->SetFileName(name);
+    TFileDialogVeil veil(parent);
+    if (!dialog->Execute(parent)) return false;
+    name = dialog->FileName();
+    index = dialog->FilterIndex();
+    return true;
+  });
+}
+
+bool TZCLSaveDialog::ExecuteSimpleDialog(StringView filter, StringView defaultExt, StringView initialDir,
+                                         StringView title, Integer& filterIndex, String& fileName,
+                                         TObject* parentForm) {
+  return ExecuteDialog(filter, defaultExt, initialDir, title,
+                       {vcl::ofOverwritePrompt, vcl::ofHideReadOnly, vcl::ofEnableSizing}, filterIndex, fileName,
+                       parentForm);
+}
+
+bool TZCLSaveDialog::ExecuteSimpleDialog(TZCLFileDialogFilterKind filter, StringView initialDir,
+                                         StringView defaultExt, StringView title, Integer& filterIndex,
+                                         String& fileName, TObject* parentForm) {
+  return ExecuteSimpleDialog(ZCLDialogFilterKindToString(filter), defaultExt, initialDir, title, filterIndex,
+                             fileName, parentForm);
+}
+
+bool TZCLSaveDialog::ExecuteSimpleDialog(TZCLFileDialogFilterKind filter, StringView initialDir,
+                                         StringView defaultExt, StringView title, String& fileName,
+                                         TObject* parentForm) {
+  Integer filterIndex = 1;
+  return ExecuteSimpleDialog(filter, initialDir, defaultExt, title, filterIndex, fileName, parentForm);
+}
 
 // --- the folder browser ------------------------------------------------------------------
 
