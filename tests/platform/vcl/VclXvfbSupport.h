@@ -62,6 +62,16 @@ inline pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::
   return pid;
 }
 
+// Runs a program and waits for it to end; true when it ended with 0. For a
+// thread that drives a display while the main thread runs a modal loop.
+inline bool RunAndWait(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
+  const pid_t pid = Spawn(args, env);
+  if (pid <= 0) return false;
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // An Xvfb server of the test's own, on the display number it chose.
 class TXvfb {
  public:
