@@ -10,10 +10,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -31,17 +29,14 @@ namespace {
 
 using namespace vcl;
 
-
-// A display of the test's own, the folder the dialogs show, and a driver
-// thread that acts on the display while a dialog runs here.
-class DialogsXcb : public ::testing::Test {
+// A display of the test's own (the shared X11 fixture), the folder the
+// dialogs show, and a driver thread that acts on the display while a dialog
+// runs here; a watchdog ends a dialog the driver did not close.
+class DialogsXcb : public vcltest::X11Test {
  protected:
   void SetUp() override {
-    std::string reason;
-    if (!Server.Start(reason)) GTEST_SKIP() << reason;
-    Xdotool = vcltest::FindProgram("xdotool");
-    if (Xdotool.empty()) GTEST_SKIP() << "xdotool is not installed";
-    SetWindowBackend(NewX11Backend(rtl::Utf8ToString(Server.Display)));
+    vcltest::X11Test::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     Dir = testing::TempDir() + "vcl_dialogs_xcb_" + std::to_string(::getpid());
     std::filesystem::remove_all(Dir);
     std::filesystem::create_directories(Dir + "/sub/deeper");
@@ -49,30 +44,25 @@ class DialogsXcb : public ::testing::Test {
   }
   void TearDown() override {
     if (Driver.joinable()) Driver.join();
-    std::filesystem::remove_all(Dir);
-    TMsg quit;
-    while (PeekMessage(quit, 0, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-    }
-    UseHeadlessBackend();
+    Watchdog.reset();
+    if (!Dir.empty()) std::filesystem::remove_all(Dir);
+    vcltest::X11Test::TearDown();
   }
   String D(const std::string& rest = "") const { return rtl::Utf8ToString(Dir + rest); }
+  // xdotool from the driver thread (the main thread runs the dialog).
   bool Xdo(std::vector<std::string> args) {
-    args.insert(args.begin(), Xdotool);
+    args.insert(args.begin(), XdotoolPath);
     return vcltest::RunAndWait(args, {"DISPLAY=" + Server.Display});
   }
-  // Starts `steps` on the driver thread; a watchdog ends the modal loop
-  // (WM_QUIT) should the steps not close the dialog in time.
   void Drive(std::function<void()> steps) {
-    Driver = std::thread([this, steps = std::move(steps)] {
-      steps();
-      std::unique_lock lock(fLock);
-      if (!fDone.wait_for(lock, std::chrono::seconds(30), [&] { return fClosed; })) PostThreadMessage(WM_QUIT, 0, 0);
-    });
+    Watchdog = std::make_unique<vcltest::TQuitWatchdog>(30);
+    Driver = std::thread(std::move(steps));
   }
+  // The dialog has closed: the driver is done, the watchdog stands down.
   void Closed() {
-    std::lock_guard lock(fLock);
-    fClosed = true;
-    fDone.notify_all();
+    if (Driver.joinable()) Driver.join();
+    Watchdog->Stop();
+    EXPECT_FALSE(Watchdog->Fired()) << "nothing closed the dialog";
   }
   // Runs `what` on this thread while its modal loop pumps.
   template <class F>
@@ -97,16 +87,9 @@ class DialogsXcb : public ::testing::Test {
     });
   }
 
-  vcltest::TXvfb Server;
-  vcltest::TInteractiveScope Interactive{true};
-  std::string Xdotool;
   std::string Dir;
   std::thread Driver;
-
- private:
-  std::mutex fLock;
-  std::condition_variable fDone;
-  bool fClosed = false;
+  std::unique_ptr<vcltest::TQuitWatchdog> Watchdog;
 };
 
 TEST_F(DialogsXcb, TheOpenDialogGoesIntoATypedFolderAndTakesAClickedFile) {
