@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "TestSupport.h"
+#include "platform/classes/ClassesThread.h"
 #include "platform/vcl/VclResponder.h"
 #include "zt/zcl/ZclTestSupport.h"
 #include "zt/zcl/iShowWindowsACe.h"
@@ -290,6 +291,8 @@ TEST_F(ModalDialogs, AWorkersDialogRunsOnTheMainThreadWithItsResult) {
   Integer result = 0;
   TZtWaitWinState workerWaitDuring = wwShown;
   std::thread worker([&] {
+    // A worker's window needs the main thread's loop running.
+    while (!vcl::MainThreadRunsLoop()) std::this_thread::yield();
     OpenWaitWindow(u"Práca", u"t", 0);
     TZtWaitWinManager& own = ThreadWaitWinManager();
     result = ZCLDialog::ShowModal(dialog.get(), static_cast<TObject*>(Parent.get()));
