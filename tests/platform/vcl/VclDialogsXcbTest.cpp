@@ -71,6 +71,19 @@ class DialogsXcb : public vcltest::X11Test {
     TThread::Synchronize([&] { out = what(); });
     return *out;
   }
+  // Waits (from the driver thread) until the display shows the dialog and
+  // gives it the keyboard: keys sent earlier would go nowhere.
+  bool FocusDialog(const std::string& title) {
+    bool shown = false;
+    for (int i = 0; i < 200 && !shown; ++i) {
+      shown = OnMain([] {
+        TCustomForm* form = ModalForm();
+        return form != nullptr && form->HandleAllocated() && vcltest::X11Test::OnScreen(form->Handle());
+      });
+      if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return shown && Xdo({"search", "--sync", "--onlyvisible", "--name", title, "windowfocus", "--sync"});
+  }
   // The screen centre of the file list's row `caption`; (-1, -1) when the
   // dialog up is not the file dialog or has no such row.
   TPoint RowCentre(StringView caption) {
@@ -101,8 +114,7 @@ TEST_F(DialogsXcb, TheOpenDialogGoesIntoATypedFolderAndTakesAClickedFile) {
   std::atomic<bool> clicked{false};
   Drive([&] {
     // The name edit has the focus: a folder typed there is gone into.
-    if (!Xdo({"search", "--sync", "--name", "Vyberte výpis", "windowfocus", "--sync", "type", "--delay", "20", "sub"}))
-      return;
+    if (!FocusDialog("Vyberte výpis") || !Xdo({"type", "--delay", "20", "sub"})) return;
     if (!Xdo({"key", "Return"})) return;
     TPoint row(-1, -1);
     for (int i = 0; i < 100 && row.X < 0; ++i) {
@@ -125,7 +137,9 @@ TEST_F(DialogsXcb, EscapeCancelsTheSaveDialogAndLeavesTheName) {
   dialog.SetTitle(u"Uložiť zostavu");
   dialog.SetInitialDir(D());
   dialog.SetFileName(u"zostava.csv");
-  Drive([&] { Xdo({"search", "--sync", "--name", "Uložiť zostavu", "windowfocus", "--sync", "key", "Escape"}); });
+  Drive([&] {
+    if (FocusDialog("Uložiť zostavu")) Xdo({"key", "Escape"});
+  });
   const bool taken = dialog.Execute();
   Closed();
   EXPECT_FALSE(taken);
@@ -137,8 +151,8 @@ TEST_F(DialogsXcb, TheFolderBrowserMovesDownItsTreeAndEnterTakesTheFolder) {
   Drive([&] {
     // The edit has the focus first: Shift+Tab goes back to the tree, where
     // Right opens the start folder and Down moves into it.
-    Xdo({"search", "--sync", "--name", rtl::StringToUtf8(SFolderDialogTitle), "windowfocus", "--sync", "key",
-         "shift+Tab", "Right", "Down", "Return"});
+    if (FocusDialog(rtl::StringToUtf8(SFolderDialogTitle)))
+      Xdo({"key", "--delay", "40", "shift+Tab", "Right", "Down", "Return"});
   });
   const bool taken = SelectDirectory(u"Vyberte priečinok:", u"", folder);
   Closed();
