@@ -130,7 +130,9 @@ void TBookmarkList::Delete() {
     const std::vector<TBookmark> snapshot(fList.begin(), fList.end());
     for (const TBookmark& b : snapshot) {
       ds->GotoBookmark(b);
-      ds->Delete();
+      // A bookmark whose record is gone leaves the cursor where it was:
+      // only the record the bookmark names is deleted.
+      if (ds->CompareBookmarks(ds->GetBookmark(), b) == 0) ds->Delete();
       RemoveBookmark(b);
     }
   } catch (...) {

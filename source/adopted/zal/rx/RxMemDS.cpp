@@ -123,16 +123,17 @@ bool RxMemDSBlobType(TFieldType type) {
 
 bool RxMemDSStoredType(TFieldType type) { return RxMemDSSupportedType(type) && !RxMemDSBlobType(type); }
 
-Integer RxMemDSStoredFieldSize(TFieldType type, Integer size) {
+Int64 RxMemDSStoredFieldSize(TFieldType type, Integer size) {
+  // In 64 bits: a declared size near the 32-bit limit must not wrap.
   switch (type) {
-    case ftString: case ftFixedChar: return size + 1;
-    case ftWideString: return (size + 1) * 2;
+    case ftString: case ftFixedChar: return Int64(size) + 1;
+    case ftWideString: return (Int64(size) + 1) * 2;
     case ftSmallint: case ftWord: case ftBoolean: return 2;
     case ftInteger: case ftDate: case ftTime: case ftAutoInc: return 4;
     case ftFloat: case ftCurrency: case ftDateTime: case ftLargeint: return 8;
     case ftBCD: return 34;
     case ftBytes: return size;
-    case ftVarBytes: return size + 2;
+    case ftVarBytes: return Int64(size) + 2;
     case ftADT: return 0;
     case ftVariant: return 24;
     case ftGuid: return 39;
@@ -198,7 +199,7 @@ void TMemoryRecord::SetMemoryData(TRxMemoryData* value, bool updateParent) {
       value->AttachRecord(this, true);
     } else {
       fMemoryData = value;
-      fID = ++value->fLastID;
+      fID = value->NextRecordID();
       fBlobs.resize(size_t(value->BlobFieldCount()));
       fData = std::make_unique<Byte[]>(size_t(value->fRecordSize));
     }
@@ -233,9 +234,16 @@ TRxMemoryData::~TRxMemoryData() {
   fOffsets.clear();
 }
 
+Integer TRxMemoryData::NextRecordID() {
+  // Identifiers are never given twice in the data set's life: a bookmark of
+  // a record that is gone must not name a newer one.
+  if (fLastID == std::numeric_limits<Integer>::max()) throw ERxMemDS(SRxMemDSIdentifiersExhausted);
+  return ++fLastID;
+}
+
 void TRxMemoryData::AttachRecord(TMemoryRecord* record, bool append) {
   record->fMemoryData = this;
-  record->fID = ++fLastID;
+  record->fID = NextRecordID();
   record->fBlobs.assign(size_t(BlobFieldCount()), TBytes());
   record->fData = std::make_unique<Byte[]>(size_t(std::max<Integer>(fRecordSize, 1)));
   if (append) fRecords->Add(record);
@@ -275,7 +283,6 @@ void TRxMemoryData::DropAllRecords() {
     DetachRecord(record, i);
     delete record;
   }
-  fLastID = kRxNoId;
   fRecordPos = -1;
 }
 
@@ -298,8 +305,8 @@ void TRxMemoryData::EmptyTable() {
 // ===========================================================================
 // Layout
 
-Integer TRxMemoryData::StoredRecordSize() {
-  Integer size = 0;
+Int64 TRxMemoryData::StoredRecordSize() {
+  Int64 size = 0;
   TFieldDefList* defs = FieldDefList();
   for (Integer i = 0; i < defs->Count(); ++i) {
     const TFieldDef* def = defs->FieldDefs(i);
@@ -315,21 +322,33 @@ void TRxMemoryData::BuildFieldLayout() {
         DatabaseErrorFmt(SUnknownFieldType, {f->DisplayName()}, this);
   }
   InitFieldDefsFromFields();
-  const Integer size = StoredRecordSize();
+  TFieldDefList* defs = FieldDefList();
+  // Every value is checked on its own as well as in the sum: a size that
+  // is negative or alone over the limit never reaches the offsets.
+  for (Integer i = 0; i < defs->Count(); ++i) {
+    const TFieldDef* def = defs->FieldDefs(i);
+    if (!RxMemDSStoredType(def->DataType())) continue;
+    const Int64 fieldSize = RxMemDSStoredFieldSize(def->DataType(), def->Size());
+    if (fieldSize < 0) DatabaseError(SInvalidFieldSize, this);
+    if (fieldSize + 1 > RxMemDSMaxRecordSize)
+      throw ERxMemDSRecordSizeOverflow(
+          rtl::Format(SRxMemDSRecordSizeOverflow, {RxMemDSMaxRecordSize, StoredRecordSize()}));
+  }
+  const Int64 size = StoredRecordSize();
   if (size > RxMemDSMaxRecordSize)
     throw ERxMemDSRecordSizeOverflow(rtl::Format(SRxMemDSRecordSizeOverflow, {RxMemDSMaxRecordSize, size}));
-  TFieldDefList* defs = FieldDefList();
   fOffsets.assign(size_t(defs->Count()), 0);
   Integer offset = 0;
   for (Integer i = 0; i < defs->Count(); ++i) {
     const TFieldDef* def = defs->FieldDefs(i);
     fOffsets[size_t(i)] = Word(offset);
-    if (RxMemDSStoredType(def->DataType())) offset += RxMemDSStoredFieldSize(def->DataType(), def->Size()) + 1;
+    if (RxMemDSStoredType(def->DataType()))
+      offset += Integer(RxMemDSStoredFieldSize(def->DataType(), def->Size())) + 1;
   }
 }
 
 void TRxMemoryData::LayOutBuffers(bool getProps) {
-  if (getProps) fRecordSize = StoredRecordSize();
+  if (getProps) fRecordSize = Integer(StoredRecordSize());
   fBookmarkOfs = fRecordSize + CalcFieldsSize();
   PlaceBlobArea();
   fRecBufSize = fBlobOfs + kRxBlobSlotSize * BlobFieldCount();
@@ -663,7 +682,7 @@ void TRxMemoryData::InternalSetToRecord(TRecordBuffer buffer) {
 bool TRxMemoryData::BookmarkValid(const TBookmark& bookmark) {
   if (bookmark.size() != 4 || !fActive) return false;
   const Integer id = RxLoad<Integer>(bookmark.data());
-  return id != kRxNoId && id <= fLastID;
+  return id != kRxNoId && FindRecordById(id) != nullptr;
 }
 
 Integer TRxMemoryData::CompareBookmarks(const TBookmark& bookmark1, const TBookmark& bookmark2) {
@@ -733,7 +752,6 @@ void TRxMemoryData::InternalDelete() {
   delete record;
   if (fRecordPos >= Count()) --fRecordPos;
   while (Filtered() && fRecordPos >= 0 && !PassesFilter()) --fRecordPos;
-  if (Count() == 0) fLastID = kRxNoId;
 }
 
 // ===========================================================================
@@ -755,7 +773,7 @@ bool TRxMemoryData::GetFieldData(const TField* field, void* buffer) {
   const Byte* p = FieldDataPointer(record, field);
   if (!p || p[0] == 0) return false;
   if (buffer) {
-    const Integer size = std::min(RxMemDSStoredFieldSize(field->DataType(), field->Size()), field->DataSize());
+    const Integer size = Integer(std::min<Int64>(RxMemDSStoredFieldSize(field->DataType(), field->Size()), field->DataSize()));
     if (size > 0) std::memcpy(buffer, p + 1, size_t(size));
   }
   return true;
@@ -781,7 +799,7 @@ void TRxMemoryData::SetFieldData(TField* field, const void* buffer) {
     field->Validate(buffer);
     if (field->FieldKind() != fkInternalCalc) {
       if (Byte* p = FieldDataPointer(record, field)) {
-        const Integer stored = RxMemDSStoredFieldSize(field->DataType(), field->Size());
+        const Integer stored = Integer(RxMemDSStoredFieldSize(field->DataType(), field->Size()));
         if (buffer) {
           p[0] = 1;
           const Integer size = std::min(stored, field->DataSize());

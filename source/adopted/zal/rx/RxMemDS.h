@@ -88,6 +88,8 @@ inline constexpr char16_t SRxMemDSLoadedRecords[] = u"Nahraných %d záznamov";
 inline constexpr char16_t SRxMemDSConfirmCaption[] = u"Potvrdenie";
 inline constexpr char16_t SRxMemDSLoadTooLong[] =
     u"Nahrávanie prebieha dlhšie ako %d sekúnd, chcete pokračovať?";
+inline constexpr char16_t SRxMemDSIdentifiersExhausted[] =
+    u"Boli vyčerpané identifikátory záznamov datasetu.";
 inline constexpr char16_t SRxMemDSLoadInterrupted[] =
     u"Z dôvodu prerušenia nebude zobrazený obsah úplný";
 
@@ -103,8 +105,9 @@ inline constexpr Integer RxMemDSLoadStep = 500;
 bool RxMemDSSupportedType(vcl::TFieldType type);
 bool RxMemDSBlobType(vcl::TFieldType type);
 bool RxMemDSStoredType(vcl::TFieldType type);
-// Bytes of a value of a stored type (4 for blob types, 0 for unsupported).
-Integer RxMemDSStoredFieldSize(vcl::TFieldType type, Integer size);
+// Bytes of a value of a stored type (4 for blob types, 0 for unsupported),
+// counted in 64 bits so that no declared size wraps.
+Int64 RxMemDSStoredFieldSize(vcl::TFieldType type, Integer size);
 // -1, 0 or 1 for two stored values of the type.
 Integer RxMemDSCompareStoredValues(const Byte* p1, const Byte* p2, vcl::TFieldType type,
                                    bool caseInsensitive);
@@ -155,6 +158,8 @@ class TRxMemoryData : public vcl::TDataSet {
   Integer Count() const;
   TMemoryRecord* Records(Integer index) const { return MemoryRecordAt(index); }
 
+  // Whether the record the bookmark names is still in the data set
+  // (identifiers are never given twice, so a stale one names nothing).
   bool BookmarkValid(const vcl::TBookmark& bookmark) override;
   Integer CompareBookmarks(const vcl::TBookmark& bookmark1, const vcl::TBookmark& bookmark2) override;
   std::unique_ptr<rtl::TStream> CreateBlobStream(vcl::TField* field, vcl::TBlobStreamMode mode) override;
@@ -230,7 +235,7 @@ class TRxMemoryData : public vcl::TDataSet {
   // nil for a nil buffer, a field without a definition or a type that is
   // not stored.
   Byte* FieldDataPointer(vcl::TRecordBuffer buffer, const vcl::TField* field) const;
-  Integer StoredRecordSize();
+  Int64 StoredRecordSize();
   void DropAllRecords();
   void CopyRecordToBuffer(TMemoryRecord* record, vcl::TRecordBuffer buffer);
   void CopyBufferToRecord(TMemoryRecord* record, vcl::TRecordBuffer buffer);
@@ -250,6 +255,8 @@ class TRxMemoryData : public vcl::TDataSet {
   void BuildIndexFields(StringView fieldNames);
   void SortRecords();
   void QuickSortRecords(Integer l, Integer r);
+  // The identifier of the next new record; ERxMemDS once all are used.
+  Integer NextRecordID();
   void AttachRecord(TMemoryRecord* record, bool append);
   void DetachRecord(TMemoryRecord* record, Integer index);
   void CopyFieldValues(vcl::TDataSet* source, vcl::TDataSet* dest);

@@ -6,7 +6,9 @@
 
 #include "TestSupport.h"
 #include "adopted/zal/MemDataTestSupport.h"
+#include "platform/db/DbBookmarkList.h"
 #include "platform/db/DbConsts.h"
+#include "platform/db/DbDataLinks.h"
 #include "base/lib/Core/uWaitWinObject.h"
 #include "platform/rtl/RtlConvert.h"
 #include "zt/zrl/uFunc.h"
@@ -101,7 +103,61 @@ TEST(RxMemDS, RecordSizeLimitCountsEveryValueInFull) {
   EXPECT_EQ(U8(fits.FieldByName(u"LAST")->AsString()), "koniec");
 }
 
-TEST(RxMemDS, IdentifiersRestartOnlyWhenEmpty) {
+// Declared sizes near the 32-bit limit: the stored size of each value and
+// of the record is counted in 64 bits, so none wraps into a small layout
+// that writing a field would overrun.
+TEST(RxMemDS, HugeDeclaredSizesAreRefusedNotWrapped) {
+  struct Def {
+    TFieldType Type;
+    Integer Size;
+  };
+  const Integer big = 0x3FFFFFFE;  // the largest size a text field takes
+  struct Case {
+    std::vector<Def> Defs;
+    const char* Shown;  // the size the message reports; nullptr: "Invalid field size"
+  } cases[] = {
+      // 4 x 2^30 = 2^32: the sum wrapped to 0 in 32 bits.
+      {{{ftString, big}, {ftString, big}, {ftString, big}, {ftString, big}}, "aktuálna veľkosť 4294967296"},
+      // Wrapped to a negative sum, which is below any limit.
+      {{{ftWideString, big}, {ftWideString, big}}, "aktuálna veľkosť 4294967294"},
+      // Wrapped to a few bytes past the limit's reach.
+      {{{ftString, big}, {ftString, big}, {ftString, big}, {ftString, big}, {ftInteger, 0}},
+       "aktuálna veľkosť 4294967301"},
+      // One value alone over the limit, the others small.
+      {{{ftInteger, 0}, {ftString, 70000}}, "aktuálna veľkosť 70007"},
+      // A negative size would move the offsets backwards.
+      {{{ftString, -5}, {ftString, 10}}, nullptr},
+      {{{ftBytes, -1}}, nullptr},
+  };
+  for (const Case& c : cases) {
+    TRxMemoryData ds;
+    for (size_t i = 0; i < c.Defs.size(); ++i)
+      ds.FieldDefs()->Add(u"F" + rtl::IntToStr(Integer(i)), c.Defs[i].Type, c.Defs[i].Size);
+    try {
+      ds.Open();
+      ADD_FAILURE() << "opened: " << (c.Shown ? c.Shown : "negative");
+    } catch (const ERxMemDSRecordSizeOverflow& e) {
+      ASSERT_NE(c.Shown, nullptr) << Msg(e);
+      EXPECT_NE(Msg(e).find(c.Shown), std::string::npos) << Msg(e);
+    } catch (const EDatabaseError& e) {
+      EXPECT_EQ(c.Shown, nullptr) << Msg(e);
+      EXPECT_EQ(Msg(e), "Invalid field size");
+    }
+    EXPECT_FALSE(ds.Active());
+  }
+
+  // The same definitions arriving from another data set's structure.
+  TRxMemoryData source;
+  source.FieldDefs()->Add(u"ID", ftInteger);
+  source.FieldDefs()->Add(u"TEXT", ftWideString, big);
+  source.FieldDefs()->Add(u"MORE", ftWideString, big);
+  TRxMemoryData copy;
+  copy.CopyStructure(&source);
+  EXPECT_THROW(copy.Open(), ERxMemDSRecordSizeOverflow);
+  EXPECT_FALSE(copy.Active());
+}
+
+TEST(RxMemDS, IdentifiersAreNeverGivenTwice) {
   auto ds = MakeMemTable({u"a", u"b", u"c"});
   auto idOf = [&] {
     const TBookmark b = ds->GetBookmark();
@@ -115,11 +171,59 @@ TEST(RxMemDS, IdentifiersRestartOnlyWhenEmpty) {
   ds->AppendRecord({Variant(4), Variant(u"d")});
   ds->Last();
   EXPECT_EQ(idOf(), std::numeric_limits<Integer>::min() + 4) << "deleting some keeps the counter";
+  const TBookmark old = ds->GetBookmark();
   while (!ds->IsEmpty()) ds->Delete();
   ds->AppendRecord({Variant(5), Variant(u"e")});
-  EXPECT_EQ(idOf(), std::numeric_limits<Integer>::min() + 1);
+  EXPECT_EQ(idOf(), std::numeric_limits<Integer>::min() + 5) << "deleting all keeps it too";
   EXPECT_TRUE(ds->BookmarkValid(ds->GetBookmark()));
   EXPECT_FALSE(ds->BookmarkValid(TBookmark{1, 2}));
+  EXPECT_FALSE(ds->BookmarkValid(old)) << "a deleted record's bookmark names nothing";
+
+  // Emptying and closing keep the counter as well; an old bookmark never
+  // lands on a new record.
+  ds->EmptyTable();
+  ds->AppendRecord({Variant(6), Variant(u"f")});
+  ds->AppendRecord({Variant(7), Variant(u"g")});
+  EXPECT_EQ(idOf(), std::numeric_limits<Integer>::min() + 7);
+  EXPECT_FALSE(ds->BookmarkValid(old));
+  ds->Close();
+  ds->Open();
+  ds->AppendRecord({Variant(8), Variant(u"h")});
+  EXPECT_EQ(idOf(), std::numeric_limits<Integer>::min() + 8);
+  ds->GotoBookmark(old);
+  EXPECT_EQ(U8(ds->FieldByName(u"NAME")->AsString()), "h") << "the cursor stays where it was";
+}
+
+// A grid's selection keeps bookmarks; after the table was emptied and
+// filled again, deleting the selection must not hit the new records.
+TEST(RxMemDS, DeletingAStaleSelectionLeavesNewRecords) {
+  auto ds = MakeMemTable({u"a", u"b", u"c"});
+  TDataSource source;
+  source.SetDataSet(ds.get());
+  TDataLink link;
+  link.SetDataSource(&source);
+  TBookmarkList selection(&link);
+  ds->First();
+  ds->Next();
+  selection.SetCurrentRowSelected(true);  // "b"
+  ds->EmptyTable();
+  for (const char16_t* name : {u"x", u"y", u"z"}) ds->AppendRecord({Variant(1), Variant(name)});
+  ds->First();
+  EXPECT_FALSE(selection.CurrentRowSelected());
+  ds->Next();
+  EXPECT_FALSE(selection.CurrentRowSelected()) << "the old bookmark names no new record";
+  selection.Delete();
+  EXPECT_EQ(MemNames(*ds), "x,y,z");
+  EXPECT_EQ(selection.Count(), 0);
+
+  // A selected record deleted elsewhere drops out on refresh.
+  ds->First();
+  ds->Next();
+  selection.SetCurrentRowSelected(true);  // "y"
+  ds->Delete();
+  EXPECT_TRUE(selection.Refresh());
+  EXPECT_EQ(selection.Count(), 0);
+  link.SetDataSource(nullptr);
 }
 
 TEST(RxMemDS, BookmarksCompareByCreationNotTableOrder) {
