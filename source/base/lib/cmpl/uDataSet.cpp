@@ -374,16 +374,24 @@ void TZtCustomDataSet::CalcRecordLayout(bool active) {
     offsets[size_t(i)] = size;
     if (field->FieldNo() > 0 && !field->IsBlob()) AddToRecordSize(size, field->DataSize());
   }
+  // Every offset of the buffer is 16 bits: the whole buffer (data,
+  // calculated fields, blob slots, record info and bookmark) must fit, not
+  // only the data area, or the offsets wrap and the areas overlap.
+  const Int64 blobCacheOfs = Int64(size) + Int64(CalcFieldsSize());
+  const Int64 recInfoOfs = blobCacheOfs + 8 * Int64(BlobFieldCount());
+  if (recInfoOfs + Int64(BookmarkSize()) + 16 > 65535) throw EZtDataSetException(SZtRecordSizeExceeded);
   fOffsets = std::move(offsets);
   FRecordSize = size;
-  FBlobCacheOfs = Word(FRecordSize + CalcFieldsSize());
-  FRecInfoOfs = Word(FBlobCacheOfs + 8 * BlobFieldCount());
+  FBlobCacheOfs = Word(blobCacheOfs);
+  FRecInfoOfs = Word(recInfoOfs);
   CalcRecBufSize();
 }
 
 Word TZtCustomDataSet::CalcRecBufSize() {
+  const Int64 bufSize = Int64(FRecInfoOfs) + Int64(BookmarkSize()) + 16;
+  if (bufSize > 65535) throw EZtDataSetException(SZtRecordSizeExceeded);
   FBookmarkOfs = Word(FRecInfoOfs + 16);
-  FRecBufSize = Word(FRecInfoOfs + BookmarkSize() + 16);
+  FRecBufSize = Word(bufSize);
   return FRecBufSize;
 }
 

@@ -9,6 +9,7 @@
 #include "TestSupport.h"
 #include "base/lib/Core/uData.h"
 #include "base/lib/cmpl/RowDataSet.h"
+#include "platform/rtl/RtlConvert.h"
 #include "platform/rtl/RtlDateTime.h"
 
 namespace {
@@ -107,6 +108,56 @@ TEST(CustomDataSet, RecordLayoutPacksDataFieldsAndReservesTheBlobCache) {
   blobs.Open();
   EXPECT_EQ(blobs.RecordSizeValue(), 0);
   EXPECT_EQ(blobs.RecInfoOfs() - blobs.BlobCacheOfs(), 16);
+}
+
+// The buffer's offsets are 16 bits: what does not fit as a whole (data,
+// calculated fields, blob slots, record info, bookmark) is refused with the
+// data area's error instead of wrapping into overlapping areas.
+TEST(CustomDataSet, TheWholeRecordBufferMustFitItsOffsets) {
+  struct Case {
+    Integer WideSize;  // one wide-string data field: (size + 1) x 2 bytes
+    Integer CalcSize;  // a calculated string field: size + 2 bytes, 0 for none
+    Integer Memos;     // blob fields: 8 bytes each
+    bool Opens;
+  } cases[] = {
+      {32000, 2000, 0, false},  // 64,002 + 2,002: wrapped to a tiny buffer before
+      {32000, 0, 200, false},   // the blob slots push it over
+      {32760, 0, 0, false},     // 65,522 of data + 24 of record info and bookmark
+      {32753, 1, 0, true},      // 65,508 + 3 + 24 = 65,535: exactly at the limit
+  };
+  for (const Case& c : cases) {
+    std::vector<TFakeField> fields{TFakeField(u"W", dtString, c.WideSize)};
+    for (Integer i = 0; i < c.Memos; ++i) fields.emplace_back(u"M" + rtl::IntToStr(i), dtMemo, 0);
+    TRowDataSet ds(fields);
+    ds.StoreRow(u"1", {Variant(u"riadok")});
+    for (const TFakeField& f : fields) {
+      vcl::TField* field = f.DataType == dtMemo ? static_cast<vcl::TField*>(new vcl::TWideMemoField(&ds))
+                                                : new vcl::TWideStringField(&ds);
+      if (f.DataType != dtMemo) field->SetSize(c.WideSize);
+      field->SetFieldName(f.Name);
+      field->SetDataSet(&ds);
+    }
+    if (c.CalcSize > 0) {
+      auto* calc = new vcl::TStringField(&ds);
+      calc->SetSize(c.CalcSize);
+      calc->SetFieldName(u"C");
+      calc->SetFieldKind(vcl::fkCalculated);
+      calc->SetDataSet(&ds);
+    }
+    if (c.Opens) {
+      ds.Open();
+      EXPECT_EQ(ds.RecBufSize(), 65535);
+      EXPECT_EQ(U8(ds.FieldByName(u"W")->AsString()), "riadok");
+      continue;
+    }
+    try {
+      ds.Open();
+      ADD_FAILURE() << c.WideSize << " " << c.CalcSize << " " << c.Memos;
+    } catch (const EZtDataSetException& e) {
+      EXPECT_EQ(e.Message(), SZtRecordSizeExceeded);
+    }
+    EXPECT_FALSE(ds.Active());
+  }
 }
 
 TEST(CustomDataSet, SettingADataFieldToNilStoresZerosAndReadsBackAsPresent) {
