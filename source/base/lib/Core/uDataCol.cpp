@@ -895,7 +895,11 @@ Integer TZtDataCollection::GetDataItemIndexByOID(StringView oid) {
 TZtDataItem* TZtDataCollection::GetItemFromMemory(StringView id) { return FindByID(id); }
 
 void TZtDataCollection::GetDataItemByBookmark(const TBytes& bookmark, TZtDataItem*& dataItem) {
-  dataItem = ZtDataItemFromBookmark(bookmark);
+  // Only an item of this collection: any other address is never followed
+  // (nil); a bookmark that is not 8 bytes long still raises EBookmark.
+  dataItem = nullptr;
+  if (bookmark.size() != size_t(ZtDataItemBookmarkSize)) throw EBookmark(SZtInvalidBookmark);
+  if (Exists(bookmark)) dataItem = ZtDataItemFromBookmark(bookmark);
 }
 
 void TZtDataCollection::FillAllIDToParam(TZtParameter* param) {

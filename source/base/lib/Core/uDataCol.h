@@ -169,7 +169,9 @@ class TZtDataItem : public TZtNoRefCountObject, public virtual IZtProfilerInject
 
 // The item an 8-byte data-item bookmark names (nil for the address 0):
 // EBookmark "Invalid bookmark" for any other length, EInvalidCast when the
-// address holds no live item.
+// object there is no data item. The address is read: only a bookmark whose
+// item is known to live (a collection's Exists) may be given; bookmarks
+// from outside go through a collection's GetDataItemByBookmark.
 TZtDataItem* ZtDataItemFromBookmark(const TBytes& bookmark);
 
 // An item over a business moniker of the host: every answer is read from the
@@ -246,6 +248,8 @@ struct IZtCustomDataCollection : virtual IInterface {
   virtual bool IsEmpty() = 0;
   virtual bool Seek(StringView key, TZtSeekFlags flags, TBytes& dataBookmark) = 0;
   virtual bool SeekID(StringView id, TBytes& dataBookmark) = 0;
+  // The collection's item the bookmark names; nil when the collection does
+  // not hold it (EBookmark for a bookmark that is not 8 bytes long).
   virtual void GetDataItemByBookmark(const TBytes& bookmark, TZtDataItem*& dataItem) = 0;
   virtual Integer GetDataItemIndexByOID(StringView oid) = 0;
   virtual IPtr<IZtList<TZtDataItem*>> GetAllItems() = 0;

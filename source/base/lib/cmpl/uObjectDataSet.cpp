@@ -154,7 +154,12 @@ IPtr<IZtKeysDefinition> TZtCustomObjectDataSet::CreateKeysDefinition() {
 }
 
 String TZtCustomObjectDataSet::GetBookmarkID(const TBytes& bookmark) {
-  TZtDataItem* item = ZtDataItemFromBookmark(bookmark);
+  // The address in a bookmark is followed only for an item the data set
+  // holds (shown, or deleted and not yet applied); any other answers empty.
+  TZtDataItem* item = nullptr;
+  if (const IPtr<IZtCustomDataCollection> shown = Collection()) shown->GetDataItemByBookmark(bookmark, item);
+  if (!item)
+    if (const IPtr<IZtCustomDataCollection> deleted = Deleted()) deleted->GetDataItemByBookmark(bookmark, item);
   return item ? item->GetID() : String();
 }
 

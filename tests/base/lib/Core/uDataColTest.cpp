@@ -436,6 +436,17 @@ TEST(DataItemBookmark, OnlyEightBytesNameALiveItem) {
   TColItem other(u"free");
   EXPECT_FALSE(f.col->Exists(other.AsDataBookmark()));
   EXPECT_EQ(ZtDataItemFromBookmark(TBytes(8, 0)), nullptr);
+
+  // The collection follows only its own items' addresses.
+  TZtDataItem* got = nullptr;
+  f.col->GetDataItemByBookmark(bookmark, got);
+  EXPECT_EQ(got, item);
+  for (const TBytes& foreign : {other.AsDataBookmark(), TBytes(8, 0x41), TBytes(8, 0)}) {
+    got = item;
+    f.col->GetDataItemByBookmark(foreign, got);
+    EXPECT_EQ(got, nullptr);
+  }
+  EXPECT_THROW(f.col->GetDataItemByBookmark(TBytes(9, 1), got), EBookmark);
 }
 
 TEST(DataCollection, NotImplementedCursorOperations) {

@@ -92,6 +92,26 @@ TEST(ObjectDataSet, WithoutRecordsThereIsNoObject) {
   EXPECT_TRUE(f.ds->AccessibleByField(f.ds->FieldByName(u"Note")));
 }
 
+// A bookmark is an address: only one of an item the data set holds is
+// followed; anything else (other bytes, another data set's item, an item
+// that is gone) answers an empty id.
+TEST(ObjectDataSet, BookmarkToIDFollowsOnlyItemsOfTheDataSet) {
+  TObjectBoxes boxes;
+  TFirmFixture f;
+  f.ds->Open();
+  f.ds->Next();
+  const TBytes second = f.ds->GetBookmark();
+  EXPECT_EQ(f.ds->BookmarkToID(second), f.objects[1]->OID);
+  EXPECT_EQ(f.ds->BookmarkToID(TBytes(8, 0x41)), u"");
+  EXPECT_EQ(f.ds->BookmarkToID(TBytes(8, 0)), u"");
+  EXPECT_THROW(f.ds->BookmarkToID(TBytes(7, 1)), EBookmark);
+  TFirmFixture other(1);
+  other.ds->Open();
+  EXPECT_EQ(f.ds->BookmarkToID(other.ds->GetBookmark()), u"");
+  f.ds->Close();  // the items are freed
+  EXPECT_EQ(f.ds->BookmarkToID(second), u"");
+}
+
 TEST(ObjectDataSet, ProtectedFieldsRaiseWhenTouched) {
   TFirmFixture f;
   f.objects[0]->ClosedFields = {u"Note"};
