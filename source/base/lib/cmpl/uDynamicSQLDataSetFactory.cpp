@@ -12,9 +12,16 @@ IPtr<IZtDynamicSQL> TZtDynamicSQLDataSetFactory::DynSQL() const {
   return fOnGetDynamicSQL ? fOnGetDynamicSQL(nullptr) : IPtr<IZtDynamicSQL>();
 }
 
+IPtr<IZtDynamicSQL> TZtDynamicSQLDataSetFactory::CheckedDynSQL() const {
+  if (!fOnGetDynamicSQL) vcl::DatabaseError(SZtFactoryWithoutDynSQLHandler);
+  IPtr<IZtDynamicSQL> dynSQL = fOnGetDynamicSQL(nullptr);
+  if (!dynSQL) vcl::DatabaseError(SZtFactoryHandlerAnsweredNoDynSQL);
+  return dynSQL;
+}
+
 IPtr<IZtPersistAction> TZtDynamicSQLDataSetFactory::GetAction(TZtCustomDataSet* dataSet) const {
-  const Integer index = DynSQL()->IndexOfDataSet(dataSet);
-  return DynSQL()->GetSQLAction(index);
+  const Integer index = CheckedDynSQL()->IndexOfDataSet(dataSet);
+  return CheckedDynSQL()->GetSQLAction(index);
 }
 
 void TZtDynamicSQLDataSetFactory::FieldDataToPsaInputParams(const vcl::TField* field, StringView name,

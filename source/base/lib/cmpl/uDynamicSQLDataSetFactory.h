@@ -17,6 +17,11 @@ class TZtInputRowBuffer;
 
 using TZtOnGetDynamicSQLEvent = rtl::TMethod<IPtr<IZtDynamicSQL>(TObject* sender)>;
 
+inline constexpr char16_t SZtFactoryWithoutDynSQLHandler[] =
+    u"The data-set factory has no handler that gives its dynamic SQL";
+inline constexpr char16_t SZtFactoryHandlerAnsweredNoDynSQL[] =
+    u"The data-set factory's handler answered no dynamic SQL";
+
 class TZtDynamicSQLDataSetFactory : public TObject {
  public:
   // A factory without handler and with empty format settings.
@@ -28,8 +33,9 @@ class TZtDynamicSQLDataSetFactory : public TObject {
   // What the handler answers now (called with a nil sender); nil without a
   // handler.
   IPtr<IZtDynamicSQL> DynSQL() const;
-  // The action of the data set's index among the dynamic SQL's datasets.
-  // Needs a handler that answers a dynamic SQL.
+  // The action of the data set's index among the dynamic SQL's datasets
+  // (the handler is asked once for each step). Without a handler, or when
+  // it answers no dynamic SQL, the database error names what is missing.
   IPtr<IZtPersistAction> GetAction(TZtCustomDataSet* dataSet) const;
   // Appends one input parameter named `name` with the field's value: texts
   // as texts, Integer and Largeint as integers, Float, Date, Time and
@@ -43,6 +49,9 @@ class TZtDynamicSQLDataSetFactory : public TObject {
   const TFormatSettings& FS() const { return fFS; }
 
  private:
+  // What the handler answers now; EDatabaseError when there is nothing.
+  IPtr<IZtDynamicSQL> CheckedDynSQL() const;
+
   TZtOnGetDynamicSQLEvent fOnGetDynamicSQL;
   TFormatSettings fFS{};
 };

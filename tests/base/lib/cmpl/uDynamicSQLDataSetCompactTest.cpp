@@ -257,6 +257,25 @@ TEST(DynamicSQLDataSetFactory, AsksItsHandlerOnEveryUse) {
   owner.Current = IPtr<IZtDynamicSQL>(second.get());
   EXPECT_EQ(factory.DynSQL().get(), static_cast<IZtDynamicSQL*>(second.get()));
   EXPECT_EQ(factory.GetAction(&b).get(), actionA.get());
+
+  // Without a dynamic SQL the action cannot be found: the database error
+  // says what is missing.
+  const struct {
+    TTestDynSqlFactory* Factory;
+    const char* Message;
+  } missing[] = {
+      {&plain, "The data-set factory has no handler that gives its dynamic SQL"},
+      {&factory, "The data-set factory's handler answered no dynamic SQL"},
+  };
+  owner.Current = nullptr;
+  for (const auto& m : missing) {
+    try {
+      m.Factory->GetAction(&a);
+      ADD_FAILURE() << m.Message;
+    } catch (const vcl::EDatabaseError& e) {
+      EXPECT_EQ(Msg(e), m.Message);
+    }
+  }
 }
 
 TEST(DynamicSQLDataSetFactory, FieldValuesBecomeTypedInputParameters) {
