@@ -1,6 +1,9 @@
 // Self-holding and non-counted base objects.
 #include "zt/zrl/uZtObjects.h"
 
+#include <mutex>
+#include <unordered_set>
+
 namespace zt {
 
 namespace {
@@ -10,6 +13,18 @@ void HoldSelf(Self* self, std::unique_ptr<TZtInterfaceHolder>& holder) {
   std::unique_ptr<TZtInterfaceHolder> previous = std::move(holder);
   holder = std::move(fresh);
   previous.reset();
+}
+
+// The addresses of the live TZtCOMObjects. Made on first use and never
+// freed, so that objects destroyed during shut-down still find it.
+struct TLiveCOMObjects {
+  std::mutex Lock;
+  std::unordered_set<const TObject*> Objects;
+};
+
+TLiveCOMObjects& LiveCOMObjects() {
+  static TLiveCOMObjects* const live = new TLiveCOMObjects;
+  return *live;
 }
 
 void UnholdSelf(std::unique_ptr<TZtInterfaceHolder>& holder) {
@@ -23,6 +38,25 @@ void UnholdSelf(std::unique_ptr<TZtInterfaceHolder>& holder) {
 TZtInterfacedObject::~TZtInterfacedObject() = default;
 void TZtInterfacedObject::Hold() { HoldSelf(this, fHolder); }
 void TZtInterfacedObject::Unhold() { UnholdSelf(fHolder); }
+
+bool ZtIsLiveCOMObject(const TObject* object) {
+  if (!object) return false;
+  TLiveCOMObjects& live = LiveCOMObjects();
+  const std::lock_guard<std::mutex> guard(live.Lock);
+  return live.Objects.count(object) != 0;
+}
+
+TZtCOMObject::TLiveEntry::TLiveEntry(const TObject* object) : fObject(object) {
+  TLiveCOMObjects& live = LiveCOMObjects();
+  const std::lock_guard<std::mutex> guard(live.Lock);
+  live.Objects.insert(fObject);
+}
+
+TZtCOMObject::TLiveEntry::~TLiveEntry() {
+  TLiveCOMObjects& live = LiveCOMObjects();
+  const std::lock_guard<std::mutex> guard(live.Lock);
+  live.Objects.erase(fObject);
+}
 
 TZtCOMObject::~TZtCOMObject() = default;
 void TZtCOMObject::Hold() { HoldSelf(this, fHolder); }

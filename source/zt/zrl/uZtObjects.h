@@ -40,6 +40,12 @@ class TZtInterfacedObject : public TZRLInterfacedObject,
   std::unique_ptr<TZtInterfaceHolder> fHolder;
 };
 
+// Every TZtCOMObject is listed from its construction to its destruction,
+// so that a reference that arrives as data (an object parameter, a number)
+// can be checked before it is followed: the address is looked up, never
+// read. Any thread.
+bool ZtIsLiveCOMObject(const TObject* object);
+
 class TZtCOMObject : public TZRLCOMObject,
                      public virtual IZtHeldObject,
                      public virtual IZtCOMObject,
@@ -57,7 +63,20 @@ class TZtCOMObject : public TZRLCOMObject,
   TGUID GetCOMCLSID() override;
 
  private:
+  // Lists the object while it lives (see ZtIsLiveCOMObject).
+  class TLiveEntry {
+   public:
+    explicit TLiveEntry(const TObject* object);
+    ~TLiveEntry();
+    TLiveEntry(const TLiveEntry&) = delete;
+    TLiveEntry& operator=(const TLiveEntry&) = delete;
+
+   private:
+    const TObject* fObject;
+  };
+
   std::unique_ptr<TZtInterfaceHolder> fHolder;
+  TLiveEntry fLive{this};
 };
 
 // Answers interface queries without counting: AddRef and Release return -1

@@ -22,6 +22,7 @@
 #include "zt/zrl/uClasses.h"
 #include "zt/zrl/uError.h"
 #include "zt/zrl/uFunc.h"
+#include "zt/zrl/uZtObjects.h"
 
 namespace zt {
 
@@ -559,15 +560,22 @@ TZtParameter* TZtParametersEvaluator::TZtParametersCalculateVariable::FindParame
   const StringView tail = name.substr(dot + 1);
   TZtParameter* p = params->ParamByName(head);
   if (!p) return nullptr;
+  // A reference held as data is followed only when it names a live
+  // business-data object: anything else (a freed object, a number that is
+  // no address) is the invalid-cast error, never read.
+  const auto liveObject = [](TObject* object) {
+    if (object && !ZtIsLiveCOMObject(object)) throw EInvalidCast(SInvalidCast);
+    return object;
+  };
   switch (p->DataType()) {
     case dtObject:
-      return GetObjectField(p->AsObject(), tail, owned);
+      return GetObjectField(liveObject(p->AsObject()), tail, owned);
     case dtInteger: {
       auto* integer = dynamic_cast<TZtIntegerParameter*>(p);
       if (!integer || !integer->IsFullInt64())
         TZtQREvaluator::RaiseEvaluationError(name, SZtEvObjectAsInteger);
-      return GetObjectField(reinterpret_cast<TObject*>(static_cast<std::intptr_t>(integer->AsFullInt64())),
-                            tail, owned);
+      return GetObjectField(
+          liveObject(reinterpret_cast<TObject*>(static_cast<std::intptr_t>(integer->AsFullInt64()))), tail, owned);
     }
     default:
       return FindParameter(p->AsList(), tail, owned);

@@ -286,6 +286,29 @@ TEST_F(EvalObjObjects, AnObjectHeldInAParameterMustBeBusinessData) {
   EXPECT_EQ(Eval(u"[Plain.X]", &p), "failed:Invalid class typecast");
 }
 
+// A reference that arrives as data is never followed unless it names a
+// live business-data object: a number is no address, and a freed object
+// is not read.
+TEST_F(EvalObjObjects, ReferencesHeldAsDataAreCheckedBeforeTheyAreFollowed) {
+  TZtParameters p;
+  const auto full = [&](const char16_t* name, Int64 value) {
+    static_cast<TZtIntegerParameter*>(p.NewFromDataType(dtInteger, name))->SetAsFullInt64(value);
+  };
+  full(u"Live", Int64(reinterpret_cast<std::intptr_t>(static_cast<TObject*>(com))));
+  full(u"Forged", 0x4141414141414141LL);
+  full(u"Odd", Int64(reinterpret_cast<std::intptr_t>(static_cast<TObject*>(com))) + 1);
+  {
+    IPtr<IZtBusinessData> gone(NewObject<TExprComData>());
+    auto* freed = static_cast<TObject*>(dynamic_cast<TExprComData*>(gone.get()));
+    p.NewFromDataType(dtObject, u"Freed")->SetAsVariant(ZtARCVariant(freed, [](TObject*) {}));
+    full(u"FreedNumber", Int64(reinterpret_cast<std::intptr_t>(freed)));
+  }
+  EXPECT_EQ(Eval(u"[Live.Number]", &p), "O-7");
+  for (const char16_t* name : {u"Forged", u"Odd", u"Freed", u"FreedNumber"})
+    EXPECT_EQ(Eval(String(u"[") + name + u".Number]", &p), "failed:Invalid class typecast") << U8(name);
+  ExpectUnbound();
+}
+
 TEST_F(EvalObjObjects, RecordOperationsReportDataProtection) {
   TZtEvalDisplayResult d = e.EvalDisplay(objectRef.get(), &params, u"[Secret]", u"");
   EXPECT_EQ(d.ExceptionType, ZtEvETDataProtection);
