@@ -2,6 +2,7 @@
 
 #include "base/lib/Core/iStructures.h"
 #include "base/lib/Core/uCoreFunc.h"
+#include "base/lib/Core/uMixFunc.h"
 #include "base/lib/Core/uRepObj.h"
 #include "platform/rtl/RtlFormat.h"
 #include "platform/rtl/RtlUnicode.h"
@@ -173,15 +174,6 @@ namespace {
 template <class T>
 RcPtr<T> NewHeldBuffer() {
   return TRc<T>::New(NewObject<T>());
-}
-
-Char MarkerCharUpper(Char c) { return c >= u'a' && c <= u'z' ? Char(c - 32) : c; }
-
-bool MatchesAt(StringView text, size_t pos, StringView name) {
-  if (name.empty() || pos + name.size() > text.size()) return false;
-  for (size_t i = 0; i < name.size(); ++i)
-    if (MarkerCharUpper(text[pos + i]) != MarkerCharUpper(name[i])) return false;
-  return true;
 }
 
 // Enters the session profiler for the routine and leaves it again (only
@@ -359,27 +351,6 @@ TActionItem ServerSideItem(IContext* context, const TActionItem& action) {
 }
 
 }  // namespace
-
-String ZtSubstituteOnce(StringView text, const std::vector<std::pair<String, String>>& pairs) {
-  String out;
-  out.reserve(text.size());
-  size_t pos = 0;
-  while (pos < text.size()) {
-    const std::pair<String, String>* hit = nullptr;
-    for (const auto& pair : pairs)
-      if (MatchesAt(text, pos, pair.first)) {
-        hit = &pair;
-        break;
-      }
-    if (hit) {
-      out += hit->second;
-      pos += hit->first.size();
-    } else {
-      out += text[pos++];
-    }
-  }
-  return out;
-}
 
 Variant FieldAsVariant(TZtCustomRowBuffer* buffer, Integer index) {
   const TZtRowBufferField& field = buffer->Structure()->Field(index);

@@ -523,11 +523,6 @@ struct Transaction {
   }
 };
 
-// Every occurrence of each name (ignoring case) replaced by its value in
-// one pass over `text`: at each position the first entry (in order) whose
-// name stands there wins; replaced text is never searched again.
-String ZtSubstituteOnce(StringView text, const std::vector<std::pair<String, String>>& pairs);
-
 RcPtr<TZtRowBuffer> ExecuteLoadSQL(IContext* context, const TGUID& persistClassId, const String& objId);
 void ExecuteInsertSQL(IContext* context, const TGUID& persistClassId, const RcPtr<TZtInputRowBuffer>& params);
 void ExecuteUpdateSQL(IContext* context, const TGUID& persistClassId, const RcPtr<TZtInputRowBuffer>& params);

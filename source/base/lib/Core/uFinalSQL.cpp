@@ -8,6 +8,7 @@
 #include "base/lib/Core/uMixFunc.h"
 #include "base/lib/Core/uParams.h"
 #include "base/lib/Core/uZALToken.h"
+#include "platform/rtl/RtlConvert.h"
 #include "platform/rtl/RtlFormat.h"
 #include "platform/rtl/RtlLocale.h"
 #include "platform/rtl/RtlUnicode.h"
@@ -21,6 +22,7 @@ namespace {
 constexpr char16_t SFullTextSyntax[] = u"Chyba v rozšírenej syntaxi hľadania (%s)";
 constexpr char16_t STooManyMacros[] = u"The SQL template holds too many or too deeply nested ##CASE macros";
 constexpr char16_t SNoConditionLink[] = u"The final SQL has no condition link";
+constexpr char16_t SFinalSQLTooLong[] = u"The final SQL of the condition would exceed %d characters";
 
 constexpr char16_t kCase[] = u"##CASE";
 constexpr char16_t kCaseOr[] = u"##CASEOR";
@@ -31,6 +33,12 @@ constexpr char16_t kValueMark[] = u"{:VALUE}";
 // Bounds for templates that would expand without end.
 constexpr int kMaxMacroDepth = 256;
 constexpr int kMaxExpansions = 100000;
+
+// The marks that stand for the literals of full-text words until the last
+// step puts them in (characters of the private-use area, which no SQL
+// template holds).
+constexpr Char kWordTokenOpen = u'\uE000';
+constexpr Char kWordTokenClose = u'\uE001';
 
 // The special subtypes whose option value goes into the values.
 constexpr Integer kOptionSubtypes[] = {17, 18, 22};
@@ -169,6 +177,41 @@ class TCaseExpander {
   int fExpansions = 0;
 };
 
+// Stands between the full-text parser and the word literals: each word
+// becomes a token in the text, and its literal (made by `fLiterals`, the
+// registered word completer) is kept aside, so that nothing a user typed is
+// taken for a placeholder, an upper-case mark or a macro by the later steps.
+class TWordTokens : public TInterfacedObject, public virtual IZtFullTextConditionOnWord {
+ public:
+  ZT_INTERFACE_TABLE(TInterfacedObject, IZtFullTextConditionOnWord)
+
+  explicit TWordTokens(IPtr<IZtFullTextConditionOnWord> literals) : fLiterals(std::move(literals)) {}
+
+  String Complete(const String& word) override {
+    fLiterals->SetReplaceMark(fReplaceMark);
+    fLiterals->SetTemplate(fReplaceMark);
+    String token(1, kWordTokenOpen);
+    token += IntToStr(Integer(fWords.size()));
+    token += kWordTokenClose;
+    fWords.emplace_back(token, fLiterals->Complete(word));
+    if (fReplaceMark.empty()) return fTemplate;
+    return ZRLString::SearchReplace(fTemplate, fReplaceMark, token, {srAll});
+  }
+  String GetTemplate() override { return fTemplate; }
+  void SetTemplate(const String& value) override { fTemplate = value; }
+  String GetReplaceMark() override { return fReplaceMark; }
+  void SetReplaceMark(const String& value) override { fReplaceMark = value; }
+
+  // Each word's token and literal.
+  const std::vector<std::pair<String, String>>& Words() const { return fWords; }
+
+ private:
+  IPtr<IZtFullTextConditionOnWord> fLiterals;
+  String fTemplate;
+  String fReplaceMark;
+  std::vector<std::pair<String, String>> fWords;
+};
+
 }  // namespace
 
 String TZtFinalSQL::ExpandCaseOrMacro(const String& text, TZtParameters* values, bool upperCase) {
@@ -202,10 +245,12 @@ void TZtFinalSQL::ProcessValues(String& result, bool ignoreCase) {
 
   const bool upper = ignoreCase || link->GetDoUpper();
   bool fullText = false;
+  IPtr<TWordTokens> words;
   if (link->SupportFulltext() && bag != nullptr && bag->ParamAsBoolean(u"{FULLTEXTON}", false)) {
     fullText = true;
     auto parser = Factories()->NewAs<IZtFullTextConditionFinalSQL>(u"FullTextConditionFinalSQL");
-    auto onWord = Factories()->NewAs<IZtFullTextConditionOnWord>(u"FullTextConditionOnWord");
+    words = NewObject<TWordTokens>(Factories()->NewAs<IZtFullTextConditionOnWord>(u"FullTextConditionOnWord"));
+    IPtr<IZtFullTextConditionOnWord> onWord(words.get());
     parser->SetOnWord(onWord);
     onWord->SetTemplate(result);
     onWord->SetReplaceMark(kValueMark);
@@ -236,7 +281,24 @@ void TZtFinalSQL::ProcessValues(String& result, bool ignoreCase) {
 
   if (upper) result = ZRLString::SearchReplace(result, kValueMark, u"UPPER({:VALUE})", {srAll});
   result = ExpandCaseOrMacro(result, params.get(), upper);
-  result = ZtSubstituteFromParams(result, params.get(), false);
+
+  // One pass, left to right: a value (or a word) that holds a placeholder
+  // is put in as it stands and never searched again. At one place the
+  // longest name wins.
+  std::vector<std::pair<String, String>> pairs;
+  for (Integer i = 0; i < params->Count(); ++i) {
+    TZtParameter* param = params->GetParam(i);
+    pairs.emplace_back(param->Name(), param->AsString());
+  }
+  if (words) pairs.insert(pairs.end(), words->Words().begin(), words->Words().end());
+  std::stable_sort(pairs.begin(), pairs.end(),
+                   [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
+  String filled;
+  if (!ZtSubstituteOnce(result, pairs, ZtFinalSQLMaxLength, filled)) {
+    result.clear();
+    throw Exception(Format(SFinalSQLTooLong, {Integer(ZtFinalSQLMaxLength)}));
+  }
+  result = std::move(filled);
 }
 
 IZtSimpleIOC* TZtFinalSQL::Factories() {

@@ -7,7 +7,8 @@
 // are prepared (wildcards, national-literal prefix, range end, option value,
 // upper case) on a private copy, "##CASE" macros are expanded, the template
 // is optionally rewritten by the full-text syntax, and every placeholder is
-// replaced by its value.
+// replaced by its value in one left-to-right pass (what was put in is never
+// searched again).
 //
 // "##CASE" macros, keywords found ignoring case, value markers exactly:
 //
@@ -45,6 +46,9 @@ struct IZtConditionLink : virtual IInterface {
   virtual bool IsNeedNationalConstPrefix() = 0;
 };
 
+// The longest final SQL a condition may give, in characters.
+inline constexpr size_t ZtFinalSQLMaxLength = size_t(4) << 20;
+
 struct IZtFinalSQL : virtual IInterface {
   static constexpr TGUID IID = TGUID::Parse("{4003891C-5539-4661-BE63-8FD97AD4DF9B}");
   // `result` holds the template on entry and the final SQL on return.
@@ -58,9 +62,11 @@ class TZtFinalSQL : public TInterfacedObject, public virtual IZtFinalSQL {
  public:
   ZT_INTERFACE_TABLE(TInterfacedObject, IZtFinalSQL)
 
-  // Raises ZtError 2921 when the full-text syntax of the value is wrong
-  // (`result` is then empty); the condition link's errors pass unchanged. A
-  // link must be set.
+  // Raises ZtError 2921 when the full-text syntax of the value is wrong,
+  // and Exception when the final SQL would be longer than
+  // ZtFinalSQLMaxLength (`result` is then empty); the condition link's
+  // errors pass unchanged. A link must be set. The values are put in in
+  // one pass: a value that holds a placeholder's name stays as it is.
   void ProcessValues(String& result, bool ignoreCase) override;
   // The "##CASE" expansion alone; `text` as it stands without values.
   String ExpandCaseOrMacro(const String& text, TZtParameters* values, bool upperCase) override;

@@ -541,6 +541,53 @@ String ZtSubstituteFromPairs(StringView text, const std::vector<std::pair<String
   return result;
 }
 
+namespace {
+
+Char SubstituteNameUpper(Char c) { return c >= u'a' && c <= u'z' ? Char(c - 32) : c; }
+
+bool SubstituteNameAt(StringView text, size_t pos, StringView name) {
+  if (name.empty() || pos + name.size() > text.size()) return false;
+  for (size_t i = 0; i < name.size(); ++i)
+    if (SubstituteNameUpper(text[pos + i]) != SubstituteNameUpper(name[i])) return false;
+  return true;
+}
+
+}  // namespace
+
+bool ZtSubstituteOnce(StringView text, const std::vector<std::pair<String, String>>& pairs, size_t maxLength,
+                      String& result) {
+  String out;
+  out.reserve(std::min(text.size(), maxLength));
+  size_t pos = 0;
+  while (pos < text.size()) {
+    const std::pair<String, String>* hit = nullptr;
+    for (const auto& pair : pairs)
+      if (SubstituteNameAt(text, pos, pair.first)) {
+        hit = &pair;
+        break;
+      }
+    const size_t adds = hit ? hit->second.size() : 1;
+    if (out.size() + adds > maxLength) {
+      result.clear();
+      return false;
+    }
+    if (hit) {
+      out += hit->second;
+      pos += hit->first.size();
+    } else {
+      out += text[pos++];
+    }
+  }
+  result = std::move(out);
+  return true;
+}
+
+String ZtSubstituteOnce(StringView text, const std::vector<std::pair<String, String>>& pairs) {
+  String result;
+  (void)ZtSubstituteOnce(text, pairs, String::npos, result);
+  return result;
+}
+
 String ZtSubstituteFromList(StringView text, TStrings* list, bool upper) {
   if (list == nullptr) return String(text);
   std::vector<std::pair<String, String>> pairs;

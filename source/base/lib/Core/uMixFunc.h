@@ -224,6 +224,16 @@ inline constexpr Integer ZtSubstituteMaxPasses = 16;
 // text as it is.
 String ZtSubstituteFromPairs(StringView text, const std::vector<std::pair<String, String>>& pairs,
                              bool upper);
+// Every occurrence of each name (ignoring the case of a-z) replaced by its
+// value in one pass over `text`, left to right: at each position the first
+// entry (in order) whose name stands there wins, and replaced text is never
+// searched again, so a value holding a name stays as it is. Entries without
+// a name are skipped.
+String ZtSubstituteOnce(StringView text, const std::vector<std::pair<String, String>>& pairs);
+// The same with a bound: False (and `result` empty) as soon as the text
+// would grow beyond `maxLength` characters.
+[[nodiscard]] bool ZtSubstituteOnce(StringView text, const std::vector<std::pair<String, String>>& pairs,
+                                    size_t maxLength, String& result);
 // The entries of a list of Name=Value lines.
 String ZtSubstituteFromList(StringView text, TStrings* list, bool upper);
 // The entries are the members of the settings list: names and values as text.

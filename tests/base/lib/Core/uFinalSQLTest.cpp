@@ -180,6 +180,51 @@ TEST_F(FinalSQL, FullTextSyntax) {
   EXPECT_EQ(sql, u"");
 }
 
+// Values are put in in one pass: a value that holds a placeholder's name is
+// never filled again, so it can neither carry another value's text into the
+// SQL nor grow without end.
+TEST_F(FinalSQL, ValuesAreFilledInOnce) {
+  const struct {
+    const char16_t* Value;
+    const char16_t* High;
+    const char* Result;
+  } cases[] = {
+      {u"'a{:HIGH}'", u"' OR 1=1 --'", "A BETWEEN 'a{:HIGH}' AND ' OR 1=1 --'"},
+      {u"'{:VALUE}{:VALUE}'", u"'{:value}'", "A BETWEEN '{:VALUE}{:VALUE}' AND '{:value}'"},
+      {u"'{:HI'", u"'GH}'", "A BETWEEN '{:HI' AND 'GH}'"},
+  };
+  for (const auto& c : cases) {
+    fLink->Set(fLink->Values, u"{:VALUE}", c.Value);
+    fLink->Set(fLink->Values, u"{:HIGH}", c.High);
+    EXPECT_EQ(Process(u"A BETWEEN {:VALUE} AND {:HIGH}"), c.Result);
+  }
+  // At one place the longest name wins, whatever the order of the values.
+  fLink->Set(fLink->Values, u"{:V}", u"short");
+  EXPECT_EQ(Process(u"{:V} {:VALUE}"), "short '{:HI'");
+}
+
+TEST_F(FinalSQL, AFullTextWordIsNeverTakenForAPlaceholder) {
+  fLink->FullText = true;
+  fLink->Bag.GetOrCreateParam(dtBoolean, u"{FULLTEXTON}")->SetAsBoolean(true);
+  fLink->Set(fLink->Values, u"{:VALUE}", u"x'y {:VALUE}");
+  EXPECT_EQ(Process(u"CONTAINS(A.X, {:VALUE})"),
+            " ( CONTAINS(A.X, 'x''y')AND CONTAINS(A.X, '{:VALUE}') ) ");
+  fLink->Set(fLink->Values, u"{:VALUE}", u"##CASE {:VALUE}");
+  EXPECT_EQ(Process(u"CONTAINS(A.X, {:VALUE})"),
+            " ( CONTAINS(A.X, '##CASE')AND CONTAINS(A.X, '{:VALUE}') ) ");
+}
+
+TEST_F(FinalSQL, TheFinalTextHasABound) {
+  // 600,000 characters placed eight times: over the bound, refused whole.
+  fLink->Set(fLink->Values, u"{:VALUE}", String(600000, u'x'));
+  String sql = u"{:VALUE}{:VALUE}{:VALUE}{:VALUE}{:VALUE}{:VALUE}{:VALUE}{:VALUE}";
+  EXPECT_THROW(fFinal->ProcessValues(sql, false), Exception);
+  EXPECT_EQ(sql, u"");
+  sql = u"{:VALUE}{:VALUE}";
+  fFinal->ProcessValues(sql, false);
+  EXPECT_EQ(sql.size(), 1200000u);
+}
+
 TEST_F(FinalSQL, NoLinkIsAnError) {
   fFinal->SetConditionLink(nullptr);
   String sql = u"X";
