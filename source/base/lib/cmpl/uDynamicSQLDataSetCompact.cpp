@@ -80,7 +80,11 @@ bool TZtDynSQLCompactDataSet::TZtSorter::DoSortData(IZRLFieldsSortCrate* dataCra
     if (!link) return false;
     link->SetUsedKind(item->GetSortingType() == dssAscending ? okAscending : okDescending);
     link->SetOrder(i);
-    link->SetTemporarySortFieldName(item->GetName());
+    // The host may take this name into its SQL: only a field of this data
+    // set is passed on; any other name that matched stands as the link's
+    // own identifier.
+    const String name = item->GetName();
+    link->SetTemporarySortFieldName(DynSQLDataSet()->FindField(name) ? name : link->GetID());
   }
   return true;
 }

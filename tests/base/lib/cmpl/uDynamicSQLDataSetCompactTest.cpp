@@ -201,11 +201,37 @@ TEST(DynSQLCompactDataSet, OrderLinksTakeMultiFieldAndUnkeyedRequests) {
   EXPECT_EQ(U8(f.dynSql->Links[0]->TempName), "Name");
 }
 
+// The name a link takes along may end up in the host's SQL: only a field
+// of the data set is passed; a name that merely matches a link stands as
+// the link's identifier.
+TEST(DynSQLCompactDataSet, OnlyFieldNamesReachTheOrderLinks) {
+  TDynSqlCompactFixture f;
+  f.dynSql->Links.push_back(NewObject<TFakeOrderLink>(u"Firm_Name"));
+  const struct {
+    const char16_t* Requested;
+    const char* Passed;
+  } cases[] = {
+      {u"Name", "Name"},                                      // a field of the data set
+      {u"x'); DELETE FROM FIRMS; --.Firm.Name", "Firm_Name"},  // matches the link Firm_Name
+      {u"Rows.Firm.Name", "Firm_Name"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_TRUE(f.ds->SortByField(c.Requested, dssAscending)) << U8(c.Requested);
+    std::string passed;
+    for (const auto& link : f.dynSql->Links)
+      if (link->Kind != okNone) passed += U8(link->TempName);
+    EXPECT_EQ(passed, c.Passed);
+    // The sort in force still names what was asked for.
+    EXPECT_EQ(f.Items(), U8(c.Requested) + "+ ");
+  }
+}
+
 TEST(DynSQLCompactDataSet, OrderIdsMatchByLegacyRuleOrByTheFieldMap) {
   TDynSqlCompactFixture f;
   EXPECT_TRUE(f.ds->SortByField(u"Firm_ID.Name", dssAscending));
   EXPECT_EQ(f.dynSql->LinkState(), "Name:0/-1 Firm_ID:1/0 Code:0/-1 ");
-  EXPECT_EQ(U8(f.dynSql->Links[1]->TempName), "Firm_ID.Name");
+  // Not a field of this data set: the link keeps its own identifier.
+  EXPECT_EQ(U8(f.dynSql->Links[1]->TempName), "Firm_ID");
   EXPECT_EQ(f.Items(), "Firm_ID.Name+ ");
   f.dynSql->Links.push_back(NewObject<TFakeOrderLink>(u"FirmLink"));
   rtl::TStringList map;
