@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <iterator>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -157,6 +162,95 @@ TEST(SqlTokenizerTest, QuotedFormsMatchThePlainForms) {
     }
     EXPECT_GT(compared, 3000);
   }
+}
+
+// The table's patterns as they stand, without remembering anything between
+// positions: what the tokenizer must give on every text.
+class TPlainSqlTokenizer : public TZtTokenizer<TZtSqlToken> {
+ public:
+  explicit TPlainSqlTokenizer(const String& data) : TZtTokenizer<TZtSqlToken>(data) {}
+
+ protected:
+  void InitRules(const String& data) override {
+    for (const auto& rule : ZtSqlTokenRules)
+      AddRule(NewObject<TZtSqlTokenizer::TZtSqlRegExTokenizerRule>(data, rule.Token, String(rule.Pattern)));
+  }
+};
+
+// The tokens of a text, or "no match" after those read before it.
+std::string SqlTokensOrFailure(IZtTokenizer<TZtSqlToken>* t) {
+  std::string out;
+  try {
+    for (; !t->Eof(); t->Next())
+      out += std::to_string(t->GetCurrent()->GetToken()) + ":" + StringToUtf8(t->GetCurrent()->GetValue()) + " ";
+  } catch (const ENotMatched&) {
+    out += "no match";
+  }
+  return out;
+}
+
+// Openings without their closing marks ("/*", "{", "{$", "%") are read in
+// linear time: after one search fails, the next openings within its reach
+// fail at once. What is read stays what the patterns give: on every text of
+// up to three characters over the marks, the line breaks the patterns know
+// and a letter, and on longer texts drawn from them.
+TEST(SqlTokenizerTest, UnclosedMarksAreReadAsThePatternsReadThem) {
+  const Char alphabet[] = {u'/', u'*', u'{', u'}', u'$', u'%', u'@', u'\n', u'\f', u'a'};
+  const size_t n = std::size(alphabet);
+  const auto compare = [](const String& text) {
+    std::string ours, plain;
+    try {
+      ours = SqlTokensOrFailure(TZtSqlTokenizer::New(text).get());
+    } catch (const ENotMatched&) {
+      ours = "no match";
+    }
+    try {
+      IPtr<IZtTokenizer<TZtSqlToken>> reference(NewObject<TPlainSqlTokenizer>(text));
+      plain = SqlTokensOrFailure(reference.get());
+    } catch (const ENotMatched&) {
+      plain = "no match";
+    }
+    EXPECT_EQ(ours, plain) << StringToUtf8(text);
+    return ours == plain;
+  };
+  for (int len = 1; len <= 3; ++len) {
+    size_t combos = 1;
+    for (int i = 0; i < len; ++i) combos *= n;
+    for (size_t code = 0; code < combos; ++code) {
+      String text;
+      for (size_t i = 0, m = code; i < size_t(len); ++i, m /= n) text += alphabet[m % n];
+      ASSERT_TRUE(compare(text));
+    }
+  }
+  std::uint32_t state = 12345;  // a fixed sequence of longer texts
+  for (int k = 0; k < 400; ++k) {
+    String text;
+    state = state * 1103515245u + 12345u;
+    const size_t len = 4 + (state >> 16) % 9;
+    for (size_t i = 0; i < len; ++i) {
+      state = state * 1103515245u + 12345u;
+      text += alphabet[(state >> 16) % n];
+    }
+    ASSERT_TRUE(compare(text));
+  }
+  for (const char16_t* text : {u"/* a {x} /* b */", u"{a {b} %c% {$d}", u"@{x} {y}", u"{a\n}{b}", u"/*\f*/ /* */",
+                               u"% a %b%", u"{$ {$a}"})
+    compare(text);
+
+  // Long texts of openings are read in linear time: a token costs about
+  // what a token of plain words costs (searching to the end from each
+  // opening took 10 seconds for 40 KB and grew with the square of the size).
+  const auto perToken = [](const String& unit) {
+    String text;
+    while (text.size() < 40000) text += unit;
+    const auto start = std::chrono::steady_clock::now();
+    const size_t tokens = SqlTestTokens(text).size();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return seconds / double(std::max<size_t>(tokens, 1));
+  };
+  const double plain = perToken(u"ab ");
+  for (const char16_t* unit : {u"/*", u"{", u"{ x", u"/* x\n"})
+    EXPECT_LT(perToken(unit), 5 * plain) << StringToUtf8(unit);
 }
 
 }  // namespace
