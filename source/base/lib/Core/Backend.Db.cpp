@@ -268,9 +268,33 @@ R WithEntityCommand(IContext* context, const TGUID& persistClassId, StringView p
 }
 
 // Error 18 when a statement that is an UPDATE (or DELETE) changed no row.
+// The statement's first word, upper-cased: blanks, line breaks and SQL
+// comments ("--" to the line's end, "/*" to "*/") before it are skipped.
+String SqlStatementWord(StringView sql) {
+  size_t i = 0;
+  while (i < sql.size()) {
+    if (sql[i] <= u' ') {
+      ++i;
+    } else if (sql.substr(i, 2) == u"--") {
+      const size_t end = sql.find(u'\n', i);
+      i = end == StringView::npos ? sql.size() : end + 1;
+    } else if (sql.substr(i, 2) == u"/*") {
+      const size_t end = sql.find(u"*/", i + 2);
+      i = end == StringView::npos ? sql.size() : end + 2;
+    } else {
+      break;
+    }
+  }
+  size_t end = i;
+  while (end < sql.size() && ((sql[end] >= u'A' && sql[end] <= u'Z') || (sql[end] >= u'a' && sql[end] <= u'z')))
+    ++end;
+  return UpperCase(sql.substr(i, end - i));
+}
+
+// An update or delete that changed no row met a newer version of the
+// record: the optimistic-lock error, whatever stands before the statement.
 void CheckOptimisticLock(IZtSQLCommand* command, StringView statementWord) {
-  const String sql = command->GetSQL();
-  if (UpperCase(StringView(sql).substr(0, 6)) == statementWord)
+  if (SqlStatementWord(command->GetSQL()) == statementWord)
     throw ZtError::Create(ZtErrRecordChanged, SZtRecordChangedByOtherUser, esInformational);
 }
 

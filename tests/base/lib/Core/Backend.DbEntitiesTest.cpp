@@ -108,6 +108,34 @@ TEST_F(BackendEntities, AConcurrentChangeGetsTheOptimisticLockAnswer) {
   EXPECT_EQ(h.Query(u"SELECT NAME FROM FIRMS WHERE ID = 'F000000001'"), u"A's name");
 }
 
+// A stored statement may begin with blanks, line breaks or comments: a
+// stale update or delete through it still gets the optimistic-lock answer
+// instead of changing nothing and reporting success.
+TEST_F(BackendEntities, TheOptimisticLockAnswerLooksPastLeadingBlanksAndComments) {
+  const struct {
+    const char* Class;  // one class each: the sessions keep their commands
+    const char16_t* Lead;
+  } leads[] = {{"{E0000000-0000-0000-0000-0000000000F1}", u" "},
+               {"{E0000000-0000-0000-0000-0000000000F2}", u"\r\n\t"},
+               {"{E0000000-0000-0000-0000-0000000000F3}", u"/* stored by hand */ "},
+               {"{E0000000-0000-0000-0000-0000000000F4}", u"-- the firm\n"},
+               {"{E0000000-0000-0000-0000-0000000000F5}", u"/* a */\n -- b\n  "}};
+  for (const auto& lead : leads) {
+    const TGUID padded = TGUID::Parse(lead.Class);
+    h.Define(padded, u"FIRMS", u"SELECT ID, NAME FROM FIRMS WHERE ID = :ID", u"",
+             String(lead.Lead) + u"update FIRMS SET NAME = :NAME WHERE ID = :OBJID AND VERSION = :VERSION",
+             String(lead.Lead) + u"Delete FROM FIRMS WHERE ID = :ID AND VERSION = :VERSION", u"SELECT ID FROM FIRMS");
+    const auto stale = [](TZtInputRowBuffer* p) {
+      p->NewStrData(u"OBJID", u"F000000001");
+      p->NewStrData(u"NAME", u"stale");
+      p->NewIntData(u"VERSION", 7);
+    };
+    EXPECT_EQ(ZtErrorCodeOf([&] { Do(Op::UpdateEntity(padded, stale)); }), 18) << U8(lead.Lead);
+    EXPECT_EQ(ZtErrorCodeOf([&] { Do(Op::DeleteEntity(padded, u"F000000001", 7)); }), 18) << U8(lead.Lead);
+  }
+  EXPECT_EQ(h.Query(u"SELECT NAME || '/' || VERSION FROM FIRMS WHERE ID = 'F000000001'"), u"Alfa/1");
+}
+
 TEST_F(BackendEntities, UnsetIdsAskForNoCommand) {
   h.f.Host().SetRecording(true);
   for (const String& id : {String(u"0000000000"), String(u"          "), String(u"F00001"), String()}) {
