@@ -688,14 +688,22 @@ bool CollectMacroParams(TZtInputRowBuffer* params, std::vector<std::pair<String,
   return found;
 }
 
-TZtCachedSQLCommand GetCommandForAction(ISession* session, const TActionItem& item, const String& key) {
+// The session's command for the action. The statement text depends on the
+// macro values, so `key` (the action's key on entry) takes them along: a
+// statement cached for one set of macros, or for none, is never served for
+// another.
+TZtCachedSQLCommand GetCommandForAction(ISession* session, const TActionItem& item, String& key) {
+  std::vector<std::pair<String, String>> macros;
+  const bool hasMacros = CollectMacroParams(item.Params ? item.Params->Get() : nullptr, macros);
+  for (const auto& [marker, value] : macros) {
+    key += u"\n@" + IntToStr(Integer(marker.size())) + u":" + marker;
+    key += IntToStr(Integer(value.size())) + u":" + value;
+  }
   const RcPtr<TZtPersistSQLClassDescriptor> descriptor = session->GetPersistSQLClassDescriptor(item.PersistClassId);
-  const TZtSQLBuilder builder([descriptor, &item]() {
+  const TZtSQLBuilder builder([descriptor, &item, &macros, hasMacros]() {
     TZtPersistSQLClassDescriptor* d = descriptor->Get();
     String text = item.ObjId.GetIsJust() ? d->GetCmdObjectAction(item.Code) : d->GetCmdClassAction(item.Code);
-    std::vector<std::pair<String, String>> macros;
-    if (CollectMacroParams(item.Params ? item.Params->Get() : nullptr, macros))
-      return TPair<String, bool>(ZtSubstituteOnce(text, macros), true);
+    if (hasMacros) return TPair<String, bool>(ZtSubstituteOnce(text, macros), true);
     return TPair<String, bool>(std::move(text), false);
   });
   TZtCachedSQLCommand command = session->GetCommand(key, builder);
@@ -734,7 +742,7 @@ TActionResult ExecuteActionSQL(IContext* context, const TActionItem& item) {
   const IPtr<ISession> session = context->GetSession();
   TSessionProfiling profiling(session.get(), ZRLGuid::Pack(item.PersistClassId),
                               ActionTag(u"Execute", item.ObjId, item.Code));
-  const String key = u"Action" + item.Key(false);
+  String key = u"Action" + item.Key(false);
   const TZtCachedSQLCommand pair = GetCommandForAction(session.get(), item, key);
   IZtSQLCommand* command = pair.fSecond.get();
   TActionResult result;
@@ -770,7 +778,7 @@ TActionResult ExecuteActionSQL(IContext* context, const TActionItem& item) {
 TActionResult PrepareActionSQL(IContext* context, const TActionItem& item) {
   TSQLProfilingClock clock;
   const IPtr<ISession> session = context->GetSession();
-  const String key = u"Action" + item.Key(false);
+  String key = u"Action" + item.Key(false);
   const TZtCachedSQLCommand pair = GetCommandForAction(session.get(), item, key);
   IZtSQLCommand* command = pair.fSecond.get();
   TActionResult result;
@@ -879,7 +887,7 @@ TActionResult RunBatchActionSQL(IContext* context, const TActionItem& item) {
   const IPtr<ISession> session = context->GetSession();
   TSessionProfiling profiling(session.get(), ZRLGuid::Pack(item.PersistClassId),
                               ActionTag(u"BatchExecute", item.ObjId, item.Code));
-  const String key = u"BatchAction" + item.Key(false);
+  String key = u"BatchAction" + item.Key(false);
   const TZtCachedSQLCommand pair = GetCommandForAction(session.get(), item, key);
   IZtSQLCommand* command = pair.fSecond.get();
   TActionResult result;

@@ -34,6 +34,7 @@ enum : Integer {
   kDeleteNone = 5,
   kMacro = 6,
   kBlankWord = 7,
+  kTagged = 8,
   kTextOfObject = 1,
 };
 
@@ -47,7 +48,8 @@ class BackendActions : public ::testing::Test {
                      {kDeleteOneAndTwo, u"DELETE FROM NUMBERS WHERE ID IN (1, 2)"},
                      {kDeleteNone, u"DELETE FROM NUMBERS WHERE ID = 0"},
                      {kMacro, u"SELECT {SQL} AS T, COUNT(*) AS N FROM {TableName} WHERE ID < 10"},
-                     {kBlankWord, u"SELECT COUNT(*)TABLE AS N FROM NUMBERS"}},
+                     {kBlankWord, u"SELECT COUNT(*)TABLE AS N FROM NUMBERS"},
+                     {kTagged, u"SELECT '{Tag}' AS T FROM NUMBERS WHERE ID = 1"}},
                     {{kTextOfObject, u"SELECT TXT FROM NUMBERS WHERE ID = :OBJID"}});
   }
   void TearDown() override { Run::ClearThreadState(); }
@@ -229,6 +231,23 @@ TEST_F(BackendActions, MacrosAreFilledOnceAndTableNamesMustBeIdentifiers) {
   blank.Params->Get()->NewStrData(u"@TABLE", u"");
   const TActionResult r = Do(Op::ExecuteAction(blank));
   EXPECT_EQ(r.Rows->Get()->GetIntData(0), 1000);
+}
+
+// The session keeps statements by key: a run without macros must not make
+// the statement of the runs with macros (or with other values) stale.
+TEST_F(BackendActions, AStatementIsKeptPerSetOfMacroValues) {
+  auto run = [&](const char16_t* tag) {
+    TActionItem item = Action(kTagged);
+    if (tag) item.Params->Get()->NewStrData(u"@{Tag}", tag);
+    const TActionResult r = Do(Op::ExecuteAction(item));
+    r.Rows->Get()->FirstRow();
+    return U8(r.Rows->Get()->GetDataAsString(0));
+  };
+  EXPECT_EQ(run(nullptr), "{Tag}");
+  EXPECT_EQ(run(u"a"), "a");
+  EXPECT_EQ(run(u"b"), "b");
+  EXPECT_EQ(run(nullptr), "{Tag}");
+  EXPECT_EQ(run(u"a"), "a");
 }
 
 TEST_F(BackendActions, AnObjectActionTakesItsIdFromTheNestedEnvironment) {
