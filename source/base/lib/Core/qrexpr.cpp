@@ -1151,13 +1151,13 @@ void TQREvaluator::ParseSum(const TQRText& text, TQREvResult& result) {
     if (c == u'+') {
       PutElement(std::make_unique<TQREvElementOperator>(opPlus));
       ParseTerm(text.Sub(0, i), result);
-      ParseSum(text.Sub(i + 1), result);
+      ParseSumOperand(text.Sub(i + 1), result);
       return;
     }
     if (c == u'-' || c == u'\u0096') {
       PutElement(std::make_unique<TQREvElementOperator>(opMinus));
       ParseTerm(text.Sub(0, i), result);
-      ParseSum(text.Sub(i + 1).Swap(u'+'), result);
+      ParseSumOperand(text.Sub(i + 1).Swap(u'+'), result);
       return;
     }
     if (c == u' ' && text.WordAt(i + 1, u"or ")) {
@@ -1168,6 +1168,18 @@ void TQREvaluator::ParseSum(const TQRText& text, TQREvResult& result) {
     }
   }
   ParseTerm(text, result);
+}
+
+void TQREvaluator::ParseSumOperand(const TQRText& right, TQREvResult& result) {
+  // A sign right after the operator reads as it does after a blank ("2 - -3":
+  // an empty operand before it), so that removing the blanks never changes
+  // the value; the minus's swap would otherwise read "2--3" as 2 - 3.
+  if (right.size() < 2 || (right[0] != u'+' && right[0] != u'-')) return ParseSum(right, result);
+  static const TQRTextScan blank(u" ");
+  const bool minus = right[0] == u'-';
+  PutElement(std::make_unique<TQREvElementOperator>(minus ? opMinus : opPlus));
+  ParseTerm(TQRText(blank, 0, 1), result);
+  ParseSum(minus ? right.Sub(1).Swap(u'+') : right.Sub(1), result);
 }
 
 void TQREvaluator::ParseTerm(const TQRText& text, TQREvResult& result) {
@@ -1248,7 +1260,7 @@ void TQREvaluator::ParseNegative(const TQRText& text, TQREvResult& result) {
   if (text.empty()) return ParseTerm(TQRText(zeroMinus, 0, 2), result);
   PutElement(std::make_unique<TQREvElementOperator>(opMinus));
   ParseTerm(TQRText(zeroMinus, 0, 1), result);
-  ParseSum(text.Swap(u'+'), result);
+  ParseSumOperand(text.Swap(u'+'), result);
 }
 
 void TQREvaluator::ParseNumber(StringView text, TQREvResult& result) {
@@ -1331,7 +1343,8 @@ void TQREvaluator::ParseFunction(TQREvResult& result, StringView name, const TQR
   }
   element->SetReportChannel(fReportChannel);
   if (dynamic_cast<TQREvElementError*>(element.get())) {
-    if (argumentText) {
+    // Empty parentheses are no arguments: "Total()" reads the name Total.
+    if (argumentText && !argumentText->empty()) {
       PutElement(std::move(element));
     } else {
       element.reset();

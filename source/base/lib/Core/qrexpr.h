@@ -490,6 +490,9 @@ class TQREvaluator : public TObject {
   // characters at its own level.
   void ParseRelation(const TQRText& text, TQREvResult& result);
   void ParseSum(const TQRText& text, TQREvResult& result);
+  // The right operand of "+" or "-" (as the operator's swap reads it): a
+  // sign right after the operator reads as it does after a blank.
+  void ParseSumOperand(const TQRText& right, TQREvResult& result);
   void ParseTerm(const TQRText& text, TQREvResult& result);
   void ParseFactor(const TQRText& text, TQREvResult& result);
   // What ParseSum makes of "0-" followed by the text: a factor's minus sign.

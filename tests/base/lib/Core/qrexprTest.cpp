@@ -97,6 +97,18 @@ TEST(QRParser, GroupingSignsLiteralsAndErrors) {
       {u"+5", "int:5"},
       {u"2 * -3", "error:Chyba vo výraze: "},
       {u"2 - -3", "error:Chyba vo výraze: "},
+      // Unspaced, as user-facing evaluation sees it once blanks are gone: a
+      // sign right after "+" or "-" reads as the spaced form, never flipped.
+      {u"2--3", "error:Chyba vo výraze: "},
+      {u"1-+2", "error:Chyba vo výraze: "},
+      {u"10-4--3", "error:Chyba vo výraze: "},
+      {u"2+-3", "error:Chyba vo výraze: "},
+      {u"2 + -3", "error:Chyba vo výraze: "},
+      {u"2++3", "error:Chyba vo výraze: "},
+      {u"2-(-3)", "int:5"},
+      // A leading "--" is a bare sign before the minus, spaced or not.
+      {u"--3", "error:Nedovolený znak v numerickej konštante \"0-\""},
+      {u"- -3", "error:Nedovolený znak v numerickej konštante \"0-\""},
       {u"2*-3", "error:Nedovolený znak v numerickej konštante \"2*\""},
       {u" -5", "error:Chyba vo výraze: "},
       {u"1e5", "double:100000"},
@@ -611,6 +623,19 @@ TEST_F(QRDataFields, ClosedDataSetsAndFieldKinds) {
   EXPECT_EQ(Calc(e, u"[CODE]"), "error:Neznámy typ položky: CODE");
   dated->Next();
   EXPECT_EQ(Calc(e, u"[DAY]"), "string:1.1.2024");
+}
+
+// A name the function library does not know, with empty parentheses, is
+// read as the name alone; with arguments it stays an unknown function.
+TEST_F(QRDataFields, EmptyParenthesesReadTheName) {
+  TExprHost host;
+  e.SetReportChannel(host.Channel());
+  orders->First();
+  EXPECT_EQ(Calc(e, u"Amount"), "double:1.5");
+  EXPECT_EQ(Calc(e, u"Amount()"), "double:1.5");
+  EXPECT_EQ(Calc(e, u"Amount() * 2"), "double:3");
+  EXPECT_EQ(Calc(e, u"Amount(1)").rfind("error:", 0), 0u);
+  EXPECT_NE(Calc(e, u"Amount(1)"), "error:");
 }
 
 TEST_F(QRDataFields, ObjectPathsGoThroughTheReportChannel) {
