@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <set>
 
+#include "base/lib/Core/Backend.Types.h"
 #include "base/lib/Core/iKeysDefinitionFactory.h"
 #include "base/lib/Core/iScriptEngine.h"
 #include "base/lib/Core/iStructures.h"
@@ -314,11 +315,12 @@ IPtr<IZtContext> TZtCustomObjectDataSet::GetContext() {
 
 IPtr<IZtFieldsStructure> TZtCustomObjectDataSet::GetFieldsStructure(rtl::TStringList* fieldNames) {
   if (ComponentState().Contains(vcl::csDesigning)) {
-    IPtr<IInterface> registry;
+    // At design time the class's structure comes from an object that the
+    // host's object factory makes for the class id.
+    IPtr<IInterface> factory;
     if (IPtr<IZtApplicationContext> top = ZtTopContext())
-      if (top->SupportsExtension(IZtDesignTimeClassRegistry::IID, registry) && registry) {
-        IPtr<IInterface> object =
-            IntfCast<IZtDesignTimeClassRegistry>(registry)->GetClassObject(GetBusinessObjectCLSIDValue());
+      if (top->SupportsExtension(IZtObjectFactoryACe::IID, factory) && factory) {
+        IPtr<IInterface> object = IntfCast<IZtObjectFactoryACe>(factory)->CreateObject(GetBusinessObjectCLSIDValue());
         return IntfCast<IZtBusinessData>(object)->GetFieldDescriptions(fieldNames, fsFixed);
       }
   }

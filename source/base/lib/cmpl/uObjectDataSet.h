@@ -42,12 +42,6 @@ struct IZtCustomObjectDataSet : virtual IInterface {
   virtual String GetBusinessObjectCLSIDText() = 0;
 };
 
-// The host's registry of classes at design time.
-struct IZtDesignTimeClassRegistry : virtual IInterface {
-  static constexpr TGUID IID = TGUID::Parse("{87AC64E0-87FF-4CA5-B81C-AD494942703D}");
-  // An object of the class that answers IZtBusinessData.
-  virtual IPtr<IInterface> GetClassObject(const TGUID& clsid) = 0;
-};
 
 // The host's script engine is told when a data set's set-up is copied.
 struct IZtScriptDatasetAssign : virtual IInterface {

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
+#include "base/lib/Core/Backend.Types.h"
 #include "base/lib/Core/BusinessObjectFakes.h"
+#include "base/lib/Core/iStructures.h"
+#include "zt/zrl/uAppContext.h"
 #include "platform/db/DbDataLinks.h"
 #include "zt/zrl/iZRLGuids.h"
 #include "zt/zrl/uFunc.h"
@@ -110,6 +113,41 @@ TEST(ObjectDataSet, BookmarkToIDFollowsOnlyItemsOfTheDataSet) {
   EXPECT_EQ(f.ds->BookmarkToID(other.ds->GetBookmark()), u"");
   f.ds->Close();  // the items are freed
   EXPECT_EQ(f.ds->BookmarkToID(second), u"");
+}
+
+// The host's object factory, as the design-time structure reaches it.
+class TDesignTimeFactory : public TZtApplicationContextExtension, public virtual IZtObjectFactoryACe {
+ public:
+  using inherited = TZtApplicationContextExtension;
+  ZT_INTERFACE_TABLE(inherited, IZtObjectFactoryACe)
+  explicit TDesignTimeFactory(TFakeObjectSpace* space) : fSpace(space) {}
+  IPtr<IInterface> CreateObject(const TGUID& classId) override {
+    Asked.push_back(classId);
+    return IPtr<IInterface>(static_cast<IZtBusinessObject*>(fSpace->NewFake(classId).get()));
+  }
+  std::vector<TGUID> Asked;
+
+ private:
+  TFakeObjectSpace* fSpace;
+};
+
+// While designed, the data set's structure comes from an object of its
+// class that the host's object factory (one interface, one GUID) makes.
+TEST(ObjectDataSet, AtDesignTimeTheObjectFactoryGivesTheStructure) {
+  TFirmFixture f;
+  IPtr<IZtApplicationContext> top = ZtTopContext();
+  IPtr<IInterface> existing;
+  ASSERT_FALSE(top->SupportsExtension(IZtObjectFactoryACe::IID, existing) && existing);
+  auto* factory = NewObject<TDesignTimeFactory>(f.space.get());
+  IPtr<IZtObjectFactoryACe> factoryRef(factory);
+  IntfCast<IZtApplicationContextInternals>(top)->RegisterExtension(IZtObjectFactoryACe::IID,
+                                                                   static_cast<IZtObjectFactoryACe*>(factory));
+  f.ds->SetDesigning(true);
+  rtl::TStringList all;
+  const IPtr<IZtFieldsStructure> structure = f.ds->GetFieldsStructure(&all);
+  IntfCast<IZtApplicationContextInternals>(top)->UnregisterExtension(IZtObjectFactoryACe::IID, false);
+  EXPECT_EQ(structure->GetCount(), 4);
+  EXPECT_EQ(factory->Asked, std::vector<TGUID>{kFirmClassId});
 }
 
 TEST(ObjectDataSet, ProtectedFieldsRaiseWhenTouched) {
