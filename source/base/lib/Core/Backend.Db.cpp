@@ -799,7 +799,8 @@ TActionResult PrepareActionSQL(IContext* context, const TActionItem& item) {
                                        item.DataSizeLimit, String());
         },
         isSelect);
-    CheckRowsAffected(item.CheckOneRowAffected, result.RowsAffected, item.Params->Get());
+    // Nothing ran, so there is no row count to check: the one-row check
+    // belongs to the execution, never to the prepare.
   } catch (...) {
     LogCurrentError();
     throw;

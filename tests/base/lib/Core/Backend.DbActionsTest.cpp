@@ -315,6 +315,20 @@ TEST_F(BackendActions, APreparedActionAnswersItsColumnsOnly) {
   EXPECT_EQ(r.Rows->Get()->Structure()->Text(), u"ID;TXT");
   EXPECT_TRUE(r.IsSelect);
   EXPECT_EQ(Count(), 1000);
+
+  // The one-row check is for an execution: preparing runs nothing, so it
+  // neither raises nor changes a row, and the execution still checks.
+  for (const Integer code : {kDeleteOneAndTwo, kDeleteNone, kAllNumbers}) {
+    TActionItem item = Action(code);
+    item.CheckOneRowAffected = true;
+    EXPECT_NO_THROW(Do(Op::PrepareAction(item))) << code;
+  }
+  EXPECT_EQ(Count(), 1000);
+  TActionItem remove = Action(kDeleteOneAndTwo);
+  remove.CheckOneRowAffected = true;
+  Do(Op::PrepareAction(remove));
+  EXPECT_EQ(ZtErrorCodeOf([&] { Do(Op::ExecuteAction(remove)); }), 1110);
+  EXPECT_EQ(Count(), 1000);
 }
 
 }  // namespace
