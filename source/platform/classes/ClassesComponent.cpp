@@ -304,4 +304,121 @@ rtl::HResult TComponent::QueryInterface(const rtl::TGUID& iid, void** obj) noexc
   return rtl::E_NOINTERFACE;
 }
 
+// ===========================================================================
+// TBasicActionLink, TBasicAction
+
+TBasicActionLink::~TBasicActionLink() { SetAction(nullptr); }
+
+void TBasicActionLink::SetAction(TBasicAction* value) {
+  if (value == fAction) return;
+  if (fAction) {
+    auto& clients = fAction->fClients;
+    clients.erase(std::remove(clients.begin(), clients.end(), this), clients.end());
+  }
+  fAction = value;
+  if (fAction) fAction->fClients.push_back(this);
+}
+
+namespace {
+
+// Hears whether an action is freed while it runs (its handler may free
+// the form that owns it).
+class TActionLifeGuard : public TComponent {
+ public:
+  explicit TActionLifeGuard(TBasicAction* action) : Action(action) { action->FreeNotification(this); }
+  ~TActionLifeGuard() override {
+    if (Action) Action->RemoveFreeNotification(this);
+  }
+  TBasicAction* Action;
+
+ protected:
+  void Notification(TComponent* component, TOperation operation) override {
+    TComponent::Notification(component, operation);
+    if (operation == opRemove && component == Action) Action = nullptr;
+  }
+};
+
+}  // namespace
+
+bool TBasicActionLink::Execute(TComponent* target) {
+  if (!fAction) return false;
+  TActionLifeGuard guard(fAction);
+  struct TReset {
+    TActionLifeGuard& Guard;
+    ~TReset() {
+      if (Guard.Action) Guard.Action->SetActionComponent(nullptr);
+    }
+  } reset{guard};
+  guard.Action->SetActionComponent(target);
+  return guard.Action->Execute();
+}
+
+bool TBasicActionLink::Update() { return fAction && fAction->Update(); }
+
+void TBasicActionLink::Change() {
+  if (OnChange) OnChange(fAction);
+}
+
+TBasicAction::~TBasicAction() {
+  // The clients hear of it through their free notification; links still
+  // attached (clients that are no components) are cut here.
+  const std::vector<TBasicActionLink*> clients = fClients;
+  for (TBasicActionLink* l : clients) l->fAction = nullptr;
+  fClients.clear();
+  SetActionComponent(nullptr);
+}
+
+bool TBasicAction::Execute() {
+  if (!fOnExecute) return false;
+  fOnExecute(this);
+  return true;
+}
+
+bool TBasicAction::Update() {
+  if (!OnUpdate) return false;
+  OnUpdate(this);
+  return true;
+}
+
+void TBasicAction::SetActionComponent(TComponent* value) {
+  if (fActionComponent == value) return;
+  if (fActionComponent) fActionComponent->RemoveFreeNotification(this);
+  fActionComponent = value;
+  if (fActionComponent) fActionComponent->FreeNotification(this);
+}
+
+void TBasicAction::SetOnExecute(const rtl::TNotifyEvent& value) {
+  if (fOnExecute == value) return;
+  const std::vector<TBasicActionLink*> clients = fClients;
+  for (TBasicActionLink* l : clients) l->SetOnExecute(value);
+  fOnExecute = value;
+  Change();
+}
+
+void TBasicAction::Change() {
+  const std::vector<TBasicActionLink*> clients = fClients;
+  for (TBasicActionLink* l : clients)
+    if (std::find(fClients.begin(), fClients.end(), l) != fClients.end()) l->Change();
+}
+
+void TBasicAction::Notification(TComponent* component, TOperation operation) {
+  TComponent::Notification(component, operation);
+  if (operation == opRemove && component == fActionComponent) fActionComponent = nullptr;
+}
+
+// ===========================================================================
+// Action targets
+
+bool TComponent::ExecuteAction(TBasicAction* action) {
+  if (!action || !action->HandlesTarget(this)) return false;
+  action->ExecuteTarget(this);
+  return true;
+}
+
+bool TComponent::UpdateAction(TBasicAction* action) {
+  if (!action || !action->HandlesTarget(this)) return false;
+  action->UpdateTarget(this);
+  return true;
+}
+
 }  // namespace vcl

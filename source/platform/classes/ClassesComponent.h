@@ -80,6 +80,7 @@ RTL_ENUM_TYPEINFO(TComponentStateItem, u"csLoading", u"csReading", u"csWriting",
 using TComponentState = rtl::TSet<TComponentStateItem>;
 
 class TComponent;
+class TBasicAction;
 using TComponentClass = TClassOf<TComponent>;
 // Called with each child a component streams (`GetChildren`).
 using TGetChildProc = std::function<void(TComponent*)>;
@@ -148,6 +149,15 @@ class TComponent : public TPersistent, public virtual rtl::IInterface {
   // The component's name.
   String GetNamePath() const override;
 
+  // Action targets: when `action` handles this component (HandlesTarget)
+  // it is run on it (ExecuteTarget) or updated from it (UpdateTarget) and
+  // the answer is true; otherwise false. Descendants pass actions on to
+  // what they stand for (a data-aware control to its data link, which
+  // offers its data source); forms ask their focused control, themselves
+  // and their visible controls (VclForms.h).
+  virtual bool ExecuteAction(TBasicAction* action);
+  virtual bool UpdateAction(TBasicAction* action);
+
   // Streaming of child components: `GetChildren` hands every child the
   // component streams to `proc` (none here); `GetParentComponent` is the
   // parent it is streamed under (nil here, `HasParent` False);
@@ -189,6 +199,82 @@ class TComponent : public TPersistent, public virtual rtl::IInterface {
   String fName;
   NativeInt fTag = 0;
   TComponentState fComponentState;
+};
+
+// ---------------------------------------------------------------------------
+// The roots of actions (VclActnList.h builds the action lists and the
+// actions with captions on them): every component can be an action's
+// target, so they live beside the component.
+
+// The tie of one client (a control, a menu item) to an action.
+class TBasicActionLink : public TObject {
+ public:
+  explicit TBasicActionLink(TObject* client) : fClient(client) {}
+  // Leaves the action.
+  ~TBasicActionLink() override;
+  TBasicActionLink(const TBasicActionLink&) = delete;
+  TBasicActionLink& operator=(const TBasicActionLink&) = delete;
+
+  TObject* Client() const { return fClient; }
+  TBasicAction* Action() const { return fAction; }
+  // Leaves the old action's clients and joins the new one's.
+  void SetAction(TBasicAction* value);
+  // The action's Execute, with `target` as its ActionComponent meanwhile.
+  virtual bool Execute(TComponent* target = nullptr);
+  virtual bool Update();
+  // Whether the client's click runs the action's OnExecute.
+  virtual bool IsOnExecuteLinked() { return true; }
+  virtual void SetOnExecute(const rtl::TNotifyEvent&) {}
+
+  // Told of every change of the action (the client's ActionChange).
+  rtl::TNotifyEvent OnChange;
+
+ protected:
+  friend class TBasicAction;
+  virtual void Change();
+  TObject* fClient;
+  TBasicAction* fAction = nullptr;
+};
+
+class TBasicAction : public TComponent {
+  VCL_CLASS(TBasicAction, TComponent)
+  explicit TBasicAction(TComponent* owner = nullptr) : TComponent(owner) {}
+  // Unlinks its clients (their action becomes nil).
+  ~TBasicAction() override;
+
+  // Whether the action acts on `target` (no here; the standard actions
+  // name what they act on), and the action done to such a target: its
+  // state updated from the target, or the action run on it.
+  virtual bool HandlesTarget(TObject*) { return false; }
+  virtual void UpdateTarget(TObject*) {}
+  virtual void ExecuteTarget(TObject*) {}
+  // OnExecute when set (true), else false.
+  virtual bool Execute();
+  // OnUpdate when set (true), else false.
+  virtual bool Update();
+  // The client the action runs for (set by the link while it executes).
+  TComponent* ActionComponent() const { return fActionComponent; }
+  void SetActionComponent(TComponent* value);
+
+  const rtl::TNotifyEvent& OnExecute() const { return fOnExecute; }
+  // Tells the links, which pass it on to their clients' click events.
+  void SetOnExecute(const rtl::TNotifyEvent& value);
+  rtl::TNotifyEvent OnUpdate;
+
+  Integer ClientCount() const { return Integer(fClients.size()); }
+  TBasicActionLink* Clients(Integer index) const { return fClients.at(size_t(index)); }
+
+ protected:
+  friend class TBasicActionLink;
+  // Tells every client link (OnChange / its Change).
+  virtual void Change();
+  void Notification(TComponent* component, TOperation operation) override;
+
+  std::vector<TBasicActionLink*> fClients;
+
+ private:
+  rtl::TNotifyEvent fOnExecute;
+  TComponent* fActionComponent = nullptr;
 };
 
 // Unit start-up: the published properties of TComponent, `Name` (not

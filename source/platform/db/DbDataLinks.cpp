@@ -203,6 +203,18 @@ void TDataLink::UpdateRecord() {
 
 Integer TDataLink::MoveBy(Integer distance) { return DataSet()->MoveBy(distance); }
 
+bool TDataLink::ExecuteAction(TBasicAction* action) {
+  if (!action || !fDataSource || !action->HandlesTarget(fDataSource)) return false;
+  action->ExecuteTarget(fDataSource);
+  return true;
+}
+
+bool TDataLink::UpdateAction(TBasicAction* action) {
+  if (!action || !fDataSource || !action->HandlesTarget(fDataSource)) return false;
+  action->UpdateTarget(fDataSource);
+  return true;
+}
+
 void TDataLink::DataSetChanged() { RecordChanged(nullptr); }
 
 void TDataLink::DataSetScrolled(Integer) { DataSetChanged(); }

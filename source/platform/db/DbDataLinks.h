@@ -124,6 +124,12 @@ class TDataLink : public TPersistent {
   void UpdateRecord();
   Integer MoveBy(Integer distance);
 
+  // The link's control passes actions on here: an action that handles the
+  // data source (the standard data-set actions do) is run on it or updated
+  // from it, and the answer is true; false without a data source.
+  virtual bool ExecuteAction(TBasicAction* action);
+  virtual bool UpdateAction(TBasicAction* action);
+
  protected:
   virtual void ActiveChanged() {}
   virtual void CheckBrowseMode() {}

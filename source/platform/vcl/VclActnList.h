@@ -40,82 +40,12 @@
 
 namespace vcl {
 
-class TBasicAction;
 class TContainedAction;
 class TCustomActionList;
 class TCustomImageList;
 
 using rtl::TNotifyEvent;
 using TImageIndex = Integer;
-
-// The tie of one client (a control, a menu item) to an action.
-class TBasicActionLink : public TObject {
- public:
-  explicit TBasicActionLink(TObject* client) : fClient(client) {}
-  // Leaves the action.
-  ~TBasicActionLink() override;
-  TBasicActionLink(const TBasicActionLink&) = delete;
-  TBasicActionLink& operator=(const TBasicActionLink&) = delete;
-
-  TObject* Client() const { return fClient; }
-  TBasicAction* Action() const { return fAction; }
-  // Leaves the old action's clients and joins the new one's.
-  void SetAction(TBasicAction* value);
-  // The action's Execute, with `target` as its ActionComponent meanwhile.
-  virtual bool Execute(TComponent* target = nullptr);
-  virtual bool Update();
-  // Whether the client's click runs the action's OnExecute.
-  virtual bool IsOnExecuteLinked() { return true; }
-  virtual void SetOnExecute(const TNotifyEvent&) {}
-
-  // Told of every change of the action (the client's ActionChange).
-  TNotifyEvent OnChange;
-
- protected:
-  friend class TBasicAction;
-  virtual void Change();
-  TObject* fClient;
-  TBasicAction* fAction = nullptr;
-};
-
-class TBasicAction : public TComponent {
-  VCL_CLASS(TBasicAction, TComponent)
-  explicit TBasicAction(TComponent* owner = nullptr) : TComponent(owner) {}
-  // Unlinks its clients (their action becomes nil).
-  ~TBasicAction() override;
-
-  // Whether the action acts on `target` (standard actions; no here).
-  virtual bool HandlesTarget(TObject*) { return false; }
-  virtual void UpdateTarget(TObject*) {}
-  virtual void ExecuteTarget(TObject*) {}
-  // OnExecute when set (true), else false.
-  virtual bool Execute();
-  // OnUpdate when set (true), else false.
-  virtual bool Update();
-  // The client the action runs for (set by the link while it executes).
-  TComponent* ActionComponent() const { return fActionComponent; }
-  void SetActionComponent(TComponent* value);
-
-  const TNotifyEvent& OnExecute() const { return fOnExecute; }
-  // Tells the links, which pass it on to their clients' click events.
-  void SetOnExecute(const TNotifyEvent& value);
-  TNotifyEvent OnUpdate;
-
-  Integer ClientCount() const { return Integer(fClients.size()); }
-  TBasicActionLink* Clients(Integer index) const { return fClients.at(size_t(index)); }
-
- protected:
-  friend class TBasicActionLink;
-  // Tells every client link (OnChange / its Change).
-  virtual void Change();
-  void Notification(TComponent* component, TOperation operation) override;
-
-  std::vector<TBasicActionLink*> fClients;
-
- private:
-  TNotifyEvent fOnExecute;
-  TComponent* fActionComponent = nullptr;
-};
 
 // An action kept in an action list.
 class TContainedAction : public TBasicAction {
@@ -171,9 +101,9 @@ class TCustomActionList : public TComponent {
   void SetState(TActionListState value);
 
   // OnExecute (true when it handled the action); false while suspended.
-  virtual bool ExecuteAction(TBasicAction* action);
+  bool ExecuteAction(TBasicAction* action) override;
   // OnUpdate (true when it handled the action); false while suspended.
-  virtual bool UpdateAction(TBasicAction* action);
+  bool UpdateAction(TBasicAction* action) override;
   // The enabled action whose shortcut the key message is runs (true).
   virtual bool IsShortCut(TMessage& keyMessage);
 

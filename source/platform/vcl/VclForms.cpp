@@ -713,6 +713,41 @@ void TCustomForm::CMRelease(TMessage& m) {
   rtl::FreeObject(this);
 }
 
+namespace {
+
+// Offers the action to the visible controls of `container`, depth first,
+// while it shows; true as soon as one took it (the action may have freed
+// controls then: nothing is touched after that).
+bool OfferActionToClients(TWinControl* container, TBasicAction* action, bool execute) {
+  if (!container->Showing()) return false;
+  for (Integer i = 0; i < container->ControlCount(); ++i) {
+    TControl* control = container->Controls(i);
+    if (control->Visible() && (execute ? control->ExecuteAction(action) : control->UpdateAction(action))) return true;
+    if (auto* win = dynamic_cast<TWinControl*>(control); win && OfferActionToClients(win, action, execute))
+      return true;
+  }
+  return false;
+}
+
+bool OfferActionToForm(TCustomForm* form, TBasicAction* action, bool execute) {
+  if (!action) return false;
+  if (form->ComponentState().Contains(csDesigning)) return true;
+  if (TWinControl* active = form->ActiveControl())
+    if (execute ? active->ExecuteAction(action) : active->UpdateAction(action)) return true;
+  if (execute ? form->ExecuteAction(action) : form->UpdateAction(action)) return true;
+  return OfferActionToClients(form, action, execute);
+}
+
+}  // namespace
+
+void TCustomForm::CMActionExecute(TMessage& m) {
+  m.Result = OfferActionToForm(this, reinterpret_cast<TBasicAction*>(m.LParam), true) ? 1 : 0;
+}
+
+void TCustomForm::CMActionUpdate(TMessage& m) {
+  m.Result = OfferActionToForm(this, reinterpret_cast<TBasicAction*>(m.LParam), false) ? 1 : 0;
+}
+
 void TCustomForm::RegisterMessages() {
   RegisterMessageHandlers<TCustomForm, TCustomControl>()
       .Handler(WM_ACTIVATE, &TCustomForm::WMActivate)
@@ -723,7 +758,9 @@ void TCustomForm::RegisterMessages() {
       .Handler(CM_DIALOGKEY, &TCustomForm::CMDialogKey)
       .Handler(CM_SHOWINGCHANGED, &TCustomForm::CMShowingChanged)
       .Handler(CM_RELEASE, &TCustomForm::CMRelease)
-      .Handler(CM_CHILDKEY, &TCustomForm::CMChildKey);
+      .Handler(CM_CHILDKEY, &TCustomForm::CMChildKey)
+      .Handler(CM_ACTIONEXECUTE, &TCustomForm::CMActionExecute)
+      .Handler(CM_ACTIONUPDATE, &TCustomForm::CMActionUpdate);
 }
 
 // ===========================================================================

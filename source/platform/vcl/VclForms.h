@@ -23,6 +23,14 @@
 // `ProcessMessages` and `HandleMessage` return at once and are none. In a
 // library `Handle` is 0: the host owns the process's windows.
 //
+// Actions that nobody else handled (TContainedAction, VclActnList.h) come
+// to the active form, then the main form, as CM_ACTIONEXECUTE or
+// CM_ACTIONUPDATE: a form offers the action to its active control, then to
+// itself, then to its visible controls, depth first while they show, and
+// answers 1 when one took it (`ExecuteAction`/`UpdateAction` of
+// TComponent). So the action for a data set reaches the focused control
+// bound to it first, then any control bound to it.
+//
 // Exceptions raised while a message is handled go to `HandleException`:
 // OnException when set, else `ShowException` (its hook; by default the
 // class and message on standard error); EAbort is silent.
@@ -258,6 +266,9 @@ class TCustomForm : public TCustomControl {
   void CMRelease(TMessage& m);
   void CMChildKey(TMessage& m) { m.Result = 0; }
   void WMActivateApp(TMessage& m);
+  // The action of LParam offered as described at the top.
+  void CMActionExecute(TMessage& m);
+  void CMActionUpdate(TMessage& m);
 
  private:
   TWinControl* fActiveControl = nullptr;
@@ -576,8 +587,8 @@ class TApplication : public TComponent {
 
   // --- actions --------------------------------------------------------------------------
   // OnActionExecute / OnActionUpdate; true when they handled the action.
-  bool ExecuteAction(TBasicAction* action);
-  bool UpdateAction(TBasicAction* action);
+  bool ExecuteAction(TBasicAction* action) override;
+  bool UpdateAction(TBasicAction* action) override;
   // Sends `msg` (CM_ACTIONEXECUTE, CM_ACTIONUPDATE) with the action to the
   // active form, then to the main form; true when one answered 1.
   bool DispatchAction(UINT msg, TBasicAction* action);

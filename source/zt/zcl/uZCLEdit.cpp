@@ -149,6 +149,14 @@ void TZCLCustEdit::SetEnabled(bool value) {
 }
 
 bool TZCLCustEdit::IsDataLinkUsable() { return Bound(); }
+
+bool TZCLCustEdit::ExecuteAction(vcl::TBasicAction* action) {
+  return TCustomMaskEdit::ExecuteAction(action) || (Bound() && fDataLink->ExecuteAction(action));
+}
+
+bool TZCLCustEdit::UpdateAction(vcl::TBasicAction* action) {
+  return TCustomMaskEdit::UpdateAction(action) || (Bound() && fDataLink->UpdateAction(action));
+}
 bool TZCLCustEdit::GetDataLinkEnabled() { return TComponentHelper::DataLinkEnabled(fDataLink); }
 void TZCLCustEdit::SetDataLinkEnabled(bool value) { TComponentHelper::SetDataLinkEnabled(fDataLink, value); }
 

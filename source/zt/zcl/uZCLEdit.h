@@ -57,6 +57,10 @@ class TZCLCustEdit : public vcl::TCustomMaskEdit,
   TZtFieldDataLink* DataLink() const { return fDataLink; }
   // The link is usable (bound).
   bool Bound() const;
+  // The edit's own answer first, then, while bound, its data link's (the
+  // standard data-set actions act on the bound data source).
+  bool ExecuteAction(vcl::TBasicAction* action) override;
+  bool UpdateAction(vcl::TBasicAction* action) override;
 
   TZCLPopupWindow* GetPopup();
   void FreePopup();

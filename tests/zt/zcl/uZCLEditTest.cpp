@@ -11,6 +11,7 @@
 #include "platform/rtl/RtlDateTime.h"
 #include "platform/styles/StyleServices.h"
 #include "platform/vcl/VclClipboard.h"
+#include "platform/vcl/VclDBActns.h"
 #include "platform/vcl/VclHeadless.h"
 #include "platform/vcl/VclWindows.h"
 #include "TestSupport.h"
@@ -128,6 +129,34 @@ TEST_F(ZCLEdit, ABoundEditShowsTheFieldAndWritesItOnEnterAndOnLeaving) {
   // CM_GETDATALINK answers the link while bound.
   EXPECT_EQ(Edit->Perform(vcl::CM_GETDATALINK), vcl::LRESULT(Edit->DataLink()));
   EXPECT_EQ(Edit->Perform(vcl::WM_GETDLGCODE), 133);
+}
+
+TEST_F(ZCLEdit, AFocusedBoundEditAnswersTheDataSetActions) {
+  auto ds = MakeNumbered(3);
+  auto* list = rtl::NewObject<vcl::TActionList>(Form.get());
+  auto* next = rtl::NewObject<vcl::TDataSetNext>(Form.get());
+  auto* post = rtl::NewObject<vcl::TDataSetPost>(Form.get());
+  next->SetActionList(list);
+  post->SetActionList(list);
+
+  // Unbound, nobody takes them: they are disabled.
+  EXPECT_FALSE(next->Execute());
+  EXPECT_FALSE(next->Enabled());
+
+  Bind(ds.get(), u"NAME");
+  next->SetEnabled(true);
+  EXPECT_TRUE(next->Execute());
+  EXPECT_EQ(Edit->Text(), u"Name 2");
+  post->Update();
+  EXPECT_FALSE(post->Enabled());
+  Edit->SelectAll();
+  Type(u"Delta");
+  post->Update();
+  ASSERT_TRUE(post->Enabled());
+  // Posting writes what was typed first, as leaving the edit would.
+  EXPECT_TRUE(post->Execute());
+  EXPECT_EQ(ds->State(), vcl::dsBrowse);
+  EXPECT_EQ(ds->FieldByName(u"NAME")->AsString(), u"Delta");
 }
 
 TEST_F(ZCLEdit, AProtectedFieldShowsStarsAndStaysReadOnly) {
