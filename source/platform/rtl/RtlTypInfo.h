@@ -503,3 +503,7 @@ void SetPropValue(TObject* instance, StringView name, const Variant& value);
     static const ::rtl::TTypeInfo info = ::rtl::MakeEnumTypeInfo(u"" #Type, {__VA_ARGS__}); \
     return &info;                                                                      \
   }
+
+namespace rtl {
+RTL_ENUM_TYPEINFO(TAlignment, u"taLeftJustify", u"taRightJustify", u"taCenter")
+}  // namespace rtl

@@ -308,8 +308,11 @@ void TSpeedButton::Paint() {
   }
 }
 
-void InitializeVclButtons() {}
+void InitializeVclButtons() {
+  rtl::RegisterPublishedClass<TSpeedButton, TGraphicControl>().Property(u"Caption", &TControl::Caption,
+                                                                         &TControl::SetCaption);
+}
 
-void FinalizeVclButtons() {}
+void FinalizeVclButtons() { rtl::UnregisterPublishedClass(typeid(TSpeedButton)); }
 
 }  // namespace vcl

@@ -1329,9 +1329,18 @@ void InitializeVclComCtrls() {
   // The page control's handlers sit on the tab control's place in the chain.
   RegisterMessageHandlers<TCustomTabControl, TCustomControl>();
   TPageControl::RegisterMessages();
+  rtl::RegisterPublishedClass<TCustomTabControl, TCustomControl>();
+  rtl::RegisterPublishedClass<TPageControl, TCustomTabControl>();
+  rtl::RegisterPublishedClass<TTabSheet, TWinControl>().Property(u"Caption", &TControl::Caption,
+                                                                  &TControl::SetCaption);
+  rtl::RegisterPublishedClass<TProgressBar, TCustomControl>();
+  rtl::RegisterPublishedClass<TMonthCalendar, TCustomControl>();
 }
 
 void FinalizeVclComCtrls() {
+  for (const std::type_info* c : {&typeid(TMonthCalendar), &typeid(TProgressBar), &typeid(TTabSheet),
+                                  &typeid(TPageControl), &typeid(TCustomTabControl)})
+    rtl::UnregisterPublishedClass(*c);
   UnregisterMessageHandlers(typeid(TPageControl));
   UnregisterMessageHandlers(typeid(TCustomTabControl));
 }

@@ -2135,9 +2135,35 @@ void InitializeVclControls() {
   // control's through it.
   RegisterMessageHandlers<TCustomControl, TWinControl>();
   TGraphicControl::RegisterMessages();
+
+  // Published properties: every control shows its enabling, visibility,
+  // hint, colour and font by name; every window control its tab stop. A
+  // colour, font or hint setting taken from the parent is not stored.
+  rtl::RegisterPublishedClass<TControl, TComponent>()
+      .Property(u"Enabled", &TControl::Enabled, &TControl::SetEnabled)
+      .Default(true)
+      .Property(u"Visible", &TControl::Visible, &TControl::SetVisible)
+      .Default(true)
+      .Property(u"Hint", &TControl::Hint, &TControl::SetHint)
+      .Property(u"ShowHint", &TControl::ShowHint, &TControl::SetShowHint)
+      .Stored([](TControl* c) { return !c->ParentShowHint(); })
+      .Property(u"ParentShowHint", &TControl::ParentShowHint, &TControl::SetParentShowHint)
+      .Default(true)
+      .Property(u"Color", &TControl::Color, &TControl::SetColor)
+      .Stored([](TControl* c) { return !c->ParentColor(); })
+      .Property(u"ParentColor", &TControl::ParentColor, &TControl::SetParentColor)
+      .Property(u"Font", &TControl::Font, &TControl::SetFont)
+      .Stored([](TControl* c) { return !c->ParentFont(); })
+      .Property(u"ParentFont", &TControl::ParentFont, &TControl::SetParentFont);
+  rtl::RegisterPublishedClass<TWinControl, TControl>().Property(u"TabStop", &TWinControl::TabStop,
+                                                               &TWinControl::SetTabStop);
+  rtl::RegisterPublishedClass<TCustomControl, TWinControl>();
+  rtl::RegisterPublishedClass<TGraphicControl, TControl>();
 }
 
 void FinalizeVclControls() {
+  for (const std::type_info* c : {&typeid(TGraphicControl), &typeid(TCustomControl), &typeid(TWinControl), &typeid(TControl)})
+    rtl::UnregisterPublishedClass(*c);
   UnregisterMessageHandlers(typeid(TGraphicControl));
   UnregisterMessageHandlers(typeid(TCustomControl));
   UnregisterMessageHandlers(typeid(TWinControl));

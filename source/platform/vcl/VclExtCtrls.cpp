@@ -998,8 +998,23 @@ void TScrollBar::WndProc(TMessage& m) {
   TCustomControl::WndProc(m);
 }
 
-void InitializeVclExtCtrls() {}
+void InitializeVclExtCtrls() {
+  // Published properties: the captions of panels and group boxes; the
+  // others show what every control does.
+  rtl::RegisterPublishedClass<TCustomPanel, TCustomControl>().Property(u"Caption", &TControl::Caption,
+                                                                        &TControl::SetCaption);
+  rtl::RegisterPublishedClass<TCustomGroupBox, TCustomControl>().Property(u"Caption", &TControl::Caption,
+                                                                           &TControl::SetCaption);
+  rtl::RegisterPublishedClass<TBevel, TGraphicControl>();
+  rtl::RegisterPublishedClass<TImage, TGraphicControl>();
+  rtl::RegisterPublishedClass<TSplitter, TGraphicControl>();
+  rtl::RegisterPublishedClass<TScrollBar, TCustomControl>();
+}
 
-void FinalizeVclExtCtrls() {}
+void FinalizeVclExtCtrls() {
+  for (const std::type_info* c : {&typeid(TScrollBar), &typeid(TSplitter), &typeid(TImage), &typeid(TBevel),
+                                  &typeid(TCustomGroupBox), &typeid(TCustomPanel)})
+    rtl::UnregisterPublishedClass(*c);
+}
 
 }  // namespace vcl

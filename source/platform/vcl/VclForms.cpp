@@ -1517,6 +1517,9 @@ String GetLongHint(StringView hint) {
 void InitializeVclForms() {
   TCustomForm::RegisterMessages();
   THintWindow::RegisterMessages();
+  rtl::RegisterPublishedClass<TScrollingWinControl, TWinControl>();
+  rtl::RegisterPublishedClass<TCustomForm, TCustomControl>().Property(u"Caption", &TControl::Caption,
+                                                                       &TControl::SetCaption);
   if (!Screen) Screen = new TScreen(nullptr);
   if (!Application) Application = new TApplication(nullptr);
 }
@@ -1528,6 +1531,8 @@ void FinalizeVclForms() {
   Screen = nullptr;
   UnregisterMessageHandlers(typeid(THintWindow));
   UnregisterMessageHandlers(typeid(TCustomForm));
+  rtl::UnregisterPublishedClass(typeid(TCustomForm));
+  rtl::UnregisterPublishedClass(typeid(TScrollingWinControl));
 }
 
 }  // namespace vcl

@@ -1180,8 +1180,16 @@ void TCustomListView::RegisterMessages() {
       .Handler(CM_FONTCHANGED, &TCustomListView::CMFontChanged);
 }
 
-void InitializeVclListView() { TCustomListView::RegisterMessages(); }
+void InitializeVclListView() {
+  TCustomListView::RegisterMessages();
+  rtl::RegisterPublishedClass<TCustomListView, TCustomControl>()
+      .Property(u"ReadOnly", &TCustomListView::ReadOnly, &TCustomListView::SetReadOnly)
+      .Default(false);
+}
 
-void FinalizeVclListView() { UnregisterMessageHandlers(typeid(TCustomListView)); }
+void FinalizeVclListView() {
+  UnregisterMessageHandlers(typeid(TCustomListView));
+  rtl::UnregisterPublishedClass(typeid(TCustomListView));
+}
 
 }  // namespace vcl

@@ -429,8 +429,15 @@ void TCustomMaskEdit::RegisterMessages() {
       .Handler(CM_EXIT, &TCustomMaskEdit::CMExit);
 }
 
-void InitializeVclMask() { TCustomMaskEdit::RegisterMessages(); }
+void InitializeVclMask() {
+  TCustomMaskEdit::RegisterMessages();
+  rtl::RegisterPublishedClass<TCustomMaskEdit, TCustomEdit>().Property(u"EditMask", &TCustomMaskEdit::EditMask,
+                                                                        &TCustomMaskEdit::SetEditMask);
+}
 
-void FinalizeVclMask() { UnregisterMessageHandlers(typeid(TCustomMaskEdit)); }
+void FinalizeVclMask() {
+  UnregisterMessageHandlers(typeid(TCustomMaskEdit));
+  rtl::UnregisterPublishedClass(typeid(TCustomMaskEdit));
+}
 
 }  // namespace vcl

@@ -3009,9 +3009,54 @@ void InitializeVclStdCtrls() {
   TCustomButton::RegisterMessages();
   TCustomEdit::RegisterMessages();
   TCustomMemo::RegisterMessages();
+
+  // Published properties: captions of the buttons and labels, the text and
+  // settings of the edits, the memo's lines.
+  rtl::RegisterPublishedClass<TButtonControl, TCustomControl>().Property(u"Caption", &TControl::Caption,
+                                                                          &TControl::SetCaption);
+  rtl::RegisterPublishedClass<TCustomCheckBox, TButtonControl>().Property(u"Checked", &TCustomCheckBox::Checked,
+                                                                           &TCustomCheckBox::SetChecked);
+  rtl::RegisterPublishedClass<TRadioButton, TButtonControl>().Property(u"Checked", &TRadioButton::Checked,
+                                                                        &TRadioButton::SetChecked);
+  rtl::RegisterPublishedClass<TCustomLabel, TGraphicControl>().Property(u"Caption", &TControl::Caption,
+                                                                         &TControl::SetCaption);
+  rtl::RegisterPublishedClass<TCustomEdit, TCustomControl>()
+      .Property(u"Text", &TControl::Text, &TControl::SetText)
+      .Property(u"ReadOnly", &TCustomEdit::ReadOnly, &TCustomEdit::SetReadOnly)
+      .Default(false)
+      .Property(u"MaxLength", &TCustomEdit::MaxLength, &TCustomEdit::SetMaxLength)
+      .Default(0)
+      .Property(u"PasswordChar", &TCustomEdit::PasswordChar, &TCustomEdit::SetPasswordChar)
+      .Default(rtl::Char(0))
+      .Property(u"AutoSelect", &TCustomEdit::AutoSelect, &TCustomEdit::SetAutoSelect)
+      .Default(true)
+      .Property(u"CharCase", &TCustomEdit::CharCase, &TCustomEdit::SetCharCase)
+      .Default(ecNormal)
+      .Property(u"HideSelection", &TCustomEdit::HideSelection, &TCustomEdit::SetHideSelection)
+      .Default(true)
+      .Property(u"Alignment", &TCustomEdit::Alignment, &TCustomEdit::SetAlignment)
+      .Default(rtl::taLeftJustify)
+      .Property(u"TextHint", &TCustomEdit::TextHint, &TCustomEdit::SetTextHint);
+  rtl::RegisterPublishedClass<TCustomMemo, TCustomEdit>()
+      .Property(u"Lines", &TCustomMemo::Lines, &TCustomMemo::SetLines)
+      .Property(u"WordWrap", &TCustomMemo::WordWrap, &TCustomMemo::SetWordWrap)
+      .Default(true)
+      .Property(u"ScrollBars", &TCustomMemo::ScrollBars, &TCustomMemo::SetScrollBars)
+      .Default(TScrollStyle::ssNone)
+      .Property(u"WantReturns", &TCustomMemo::WantReturns, &TCustomMemo::SetWantReturns)
+      .Default(true)
+      .Property(u"WantTabs", &TCustomMemo::WantTabs, &TCustomMemo::SetWantTabs)
+      .Default(false);
+  rtl::RegisterPublishedClass<TCustomListBox, TCustomControl>();
+  rtl::RegisterPublishedClass<TCustomComboBox, TCustomControl>().Property(u"Text", &TControl::Text,
+                                                                           &TControl::SetText);
 }
 
 void FinalizeVclStdCtrls() {
+  for (const std::type_info* c : {&typeid(TCustomComboBox), &typeid(TCustomListBox), &typeid(TCustomMemo),
+                                  &typeid(TCustomEdit), &typeid(TCustomLabel), &typeid(TRadioButton),
+                                  &typeid(TCustomCheckBox), &typeid(TButtonControl)})
+    rtl::UnregisterPublishedClass(*c);
   UnregisterMessageHandlers(typeid(TCustomMemo));
   UnregisterMessageHandlers(typeid(TCustomEdit));
   UnregisterMessageHandlers(typeid(TCustomButton));

@@ -123,6 +123,7 @@ class TButton : public TCustomButton {
 bool IsAccel(rtl::Char ch, StringView caption);
 
 enum TEditCharCase : Byte { ecNormal, ecUpperCase, ecLowerCase };
+RTL_ENUM_TYPEINFO(TEditCharCase, u"ecNormal", u"ecUpperCase", u"ecLowerCase")
 
 class TCustomEdit : public TCustomControl {
   VCL_CLASS(TCustomEdit, TCustomControl)
@@ -706,6 +707,7 @@ class TComboBox : public TCustomComboBox {
 
 // Scoped: the shift state has its own ssHorizontal.
 enum class TScrollStyle : Byte { ssNone, ssHorizontal, ssVertical, ssBoth };
+RTL_ENUM_TYPEINFO(TScrollStyle, u"ssNone", u"ssHorizontal", u"ssVertical", u"ssBoth")
 
 class TCustomMemo;
 

@@ -556,8 +556,17 @@ void TToolButtonActionLink::SetImageIndex(Integer value) {
 
 // ===========================================================================
 
-void InitializeVclToolWin() { TToolButton::RegisterMessages(); }
+void InitializeVclToolWin() {
+  TToolButton::RegisterMessages();
+  rtl::RegisterPublishedClass<TToolWindow, TCustomControl>();
+  rtl::RegisterPublishedClass<TToolButton, TGraphicControl>().Property(u"Caption", &TControl::Caption,
+                                                                        &TControl::SetCaption);
+}
 
-void FinalizeVclToolWin() { UnregisterMessageHandlers(typeid(TToolButton)); }
+void FinalizeVclToolWin() {
+  UnregisterMessageHandlers(typeid(TToolButton));
+  rtl::UnregisterPublishedClass(typeid(TToolButton));
+  rtl::UnregisterPublishedClass(typeid(TToolWindow));
+}
 
 }  // namespace vcl

@@ -994,8 +994,16 @@ void TCustomTreeView::RegisterMessages() {
       .Handler(CM_FONTCHANGED, &TCustomTreeView::CMFontChanged);
 }
 
-void InitializeVclTreeView() { TCustomTreeView::RegisterMessages(); }
+void InitializeVclTreeView() {
+  TCustomTreeView::RegisterMessages();
+  rtl::RegisterPublishedClass<TCustomTreeView, TCustomControl>()
+      .Property(u"ReadOnly", &TCustomTreeView::ReadOnly, &TCustomTreeView::SetReadOnly)
+      .Default(false);
+}
 
-void FinalizeVclTreeView() { UnregisterMessageHandlers(typeid(TCustomTreeView)); }
+void FinalizeVclTreeView() {
+  UnregisterMessageHandlers(typeid(TCustomTreeView));
+  rtl::UnregisterPublishedClass(typeid(TCustomTreeView));
+}
 
 }  // namespace vcl

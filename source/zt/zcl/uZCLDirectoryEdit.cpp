@@ -24,7 +24,7 @@ rtl::PTypeInfo SelectDirOptsType() {
 void InitializeZCLDirectoryEdit() {
   vcl::TStyleManager::RegisterStyleHook(TZCLDirectoryEdit::StaticClass(),
                                         vcl::StyleHookClass<TZCLCustEditStyleHook>(u"TZCLCustEditStyleHook"));
-  rtl::RegisterPublishedClass<TZCLDirectoryEdit, vcl::TComponent>()
+  rtl::RegisterPublishedClass<TZCLDirectoryEdit, vcl::TCustomMaskEdit>()
       .Property(u"DataField", &TZCLDirectoryEdit::DataField, &TZCLDirectoryEdit::SetDataField)
       .Property(
           u"DialogOptions", [](TZCLDirectoryEdit* e) { return Int64(e->DialogOptions().Bits()); },

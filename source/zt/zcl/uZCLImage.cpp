@@ -101,7 +101,7 @@ void TZCLCustImage::LoadFromResourceName(HMODULE instance, StringView name, Stri
 void InitializeZCLImage() {
   vcl::TPicture::RegisterFileFormat(u"PNG", u"Portable Network Graphics", vcl::TGraphicClass::Of<TPNGImage>());
   vcl::TPicture::RegisterFileFormat(u"JPG", u"jpeg file", vcl::TGraphicClass::Of<TZtGDIPPicture>());
-  rtl::RegisterPublishedClass<TZCLImage>()
+  rtl::RegisterPublishedClass<TZCLImage, vcl::TImage>()
       .Property(u"ImageListName", &TZCLCustImage::ImageListName, &TZCLCustImage::SetImageListName)
       .Property(u"ImageIndex", &TZCLCustImage::ImageIndex, &TZCLCustImage::SetImageIndex)
       .Default(-1)

@@ -237,7 +237,7 @@ void TZCLCustLabel::WndProc(vcl::TMessage& message) {
 // ---------------------------------------------------------------------------
 
 void InitializeZCLLabel() {
-  rtl::RegisterPublishedClass<TZCLLabel, vcl::TComponent>()
+  rtl::RegisterPublishedClass<TZCLLabel, vcl::TCustomLabel>()
       .Property(u"Caption", &TZCLCustLabel::Caption, &TZCLCustLabel::SetCaption)
       .Stored(&TZCLCustLabel::IsCaptionStored)
       .Property(u"DataField", &TZCLCustLabel::DataField, &TZCLCustLabel::SetDataField)

@@ -127,10 +127,10 @@ void TZVclPageControl::Loaded() {
 // ---------------------------------------------------------------------------
 
 void InitializeZVclComCtrls() {
-  rtl::RegisterPublishedClass<TZvclTabSheet, vcl::TComponent>()
+  rtl::RegisterPublishedClass<TZvclTabSheet, vcl::TTabSheet>()
       .Property(u"DoNotAutoResize", &TZvclTabSheet::DoNotAutoResize, &TZvclTabSheet::SetDoNotAutoResize)
       .Default(false);
-  rtl::RegisterPublishedClass<TZVclPageControl, vcl::TComponent>()
+  rtl::RegisterPublishedClass<TZVclPageControl, vcl::TPageControl>()
       .Property(u"TabHeight", &TZVclPageControl::TabHeight, &TZVclPageControl::SetTabHeight)
       .Stored(&TZVclPageControl::IsTabHeightStored);
 }
