@@ -13,6 +13,7 @@
 #include "platform/rtl/RtlUnicode.h"
 #include "platform/vcl/VclActnList.h"
 #include "platform/vcl/VclBackend.h"
+#include "platform/winapi/WinShell.h"
 
 namespace vcl {
 
@@ -1374,6 +1375,20 @@ void TApplication::DoActionIdle() {
     bool alive = false;
     for (Integer i = 0; i < Screen->CustomFormCount() && !alive; ++i) alive = Screen->CustomForms(i) == f;
     if (alive && f->HandleAllocated() && IsWindowVisible(f->Handle())) f->UpdateActions();
+  }
+}
+
+// --- help ------------------------------------------------------------------------------------
+
+bool TApplication::HelpCommand(Integer command, NativeInt) {
+  switch (command) {
+    case HELP_CONTEXT:
+    case HELP_CONTENTS:
+      return !fHelpFile.empty() && rtl::ShellOpenDocument(fHelpFile);
+    case HELP_QUIT:
+      return true;
+    default:
+      return false;
   }
 }
 

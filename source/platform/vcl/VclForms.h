@@ -541,6 +541,11 @@ struct THintInfo {
   String HintStr;
 };
 
+// Help commands (TApplication::HelpCommand).
+inline constexpr Integer HELP_CONTEXT = 1;
+inline constexpr Integer HELP_QUIT = 2;
+inline constexpr Integer HELP_CONTENTS = 3;
+
 class TApplication : public TComponent {
   VCL_CLASS(TApplication, TComponent)
   friend class TCustomForm;
@@ -597,6 +602,18 @@ class TApplication : public TComponent {
   // Hints of actions name their shortcut.
   bool HintShortCuts() const { return fHintShortCuts; }
   void SetHintShortCuts(bool value) { fHintShortCuts = value; }
+
+  // --- help -----------------------------------------------------------------------------
+  // The help file or address (http, https or file) that help opens.
+  const String& HelpFile() const { return fHelpFile; }
+  void SetHelpFile(StringView value) { fHelpFile = String(value); }
+  // HELP_CONTEXT (data: the help context) and HELP_CONTENTS open HelpFile
+  // with the desktop's default application through the document launcher
+  // (WinShell.h); the desktop's viewers take no context, so every topic
+  // opens the file at its start. HELP_QUIT has nothing to close. False
+  // when there is no help file, the command is unknown, or the launcher
+  // refused; nothing is raised.
+  bool HelpCommand(Integer command, NativeInt data);
 
   // --- hints ----------------------------------------------------------------------------
   // The long part of the hint of the control under the mouse (OnHint on
@@ -663,6 +680,7 @@ class TApplication : public TComponent {
   TControl* fMouseControl = nullptr;
   THintWindow* fHintWindow = nullptr;
   bool fHintShortCuts = true;
+  String fHelpFile;
 };
 
 extern TApplication* Application;

@@ -39,6 +39,7 @@
 #include "platform/rtl/RtlUnicode.h"
 #include "platform/winapi/WinEnvironment.h"
 #include "platform/winapi/WinRegistry.h"
+#include "platform/winapi/WinShell.h"
 #include "zt/zrl/iZRLDllFunc.h"
 #include "zt/zrl/iZRLEncodings.h"
 #include "zt/zrl/uThreadVars.h"
@@ -1218,9 +1219,12 @@ void InitializeZRLSystem() {
   gAppIdleMark.store(0);
   gGuardStarted.store(false);
   RegisterThreadVarFinalizer(FinalizeSystemThreadVars);
+  // Documents and help open with the desktop's default application.
+  rtl::SetDocumentLauncher(ZtOpenDocument);
 }
 
 void FinalizeZRLSystem() {
+  rtl::SetDocumentLauncher(nullptr);
   FinalizeZRLProcess();
   ZRLSystem::SetRetrieveCallstack(nullptr);
   UnregisterThreadVarFinalizer(FinalizeSystemThreadVars);

@@ -545,6 +545,14 @@ bool ZtCloseChild(THandle handle) {
   return gTable.erase(handle) > 0;
 }
 
+bool ZtOpenDocument(const String& target) {
+  int error = 0;
+  const int pid = ZtSpawn({u"xdg-open", target}, -1, error);
+  if (pid < 0) return false;
+  ZtCloseChild(ZtAdoptChild(pid));
+  return true;
+}
+
 void FinalizeZRLProcess() {
   // The children started to end with this process lose their parent thread
   // here; those still running are killed below as well.

@@ -108,6 +108,12 @@ bool ZtRunCaptured(const std::vector<String>& argv,
                    const std::function<void(const Byte*, size_t)>& sink, Cardinal timeoutMs,
                    TZtRunResult& result, int& error);
 
+// The desktop's default application opened for a document or an address
+// (the launcher of WinShell.h, installed at unit start-up): `xdg-open`
+// with `target` as its one argument, not waited for (the child is reaped
+// when it ends). False when xdg-open cannot be started.
+bool ZtOpenDocument(const String& target);
+
 // Unit finalisation: kills the process groups of the KillAtFinalize children
 // that still run, then ends and joins the waiting threads.
 void FinalizeZRLProcess();

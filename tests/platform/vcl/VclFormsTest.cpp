@@ -8,6 +8,7 @@
 #include "platform/vcl/VclHeadless.h"
 #include "platform/vcl/VclStdCtrls.h"
 #include "platform/vcl/VclTestSupport.h"
+#include "platform/winapi/WinShell.h"
 
 namespace {
 
@@ -498,6 +499,41 @@ TEST(ScrollBox, BarsAppearForChildrenBeyondTheClientAreaAndScrollThem) {
   box->UpdateScrollBars();
   EXPECT_FALSE(box->VertScrollBar()->IsScrollBarVisible());
   rtl::FreeObject(form);
+}
+
+}  // namespace
+
+namespace {
+
+// Help opens the help file through the document launcher, whatever the
+// topic; without a help file, or for an unknown command, nothing opens.
+TEST(ApplicationHelp, HelpCommandsOpenTheHelpFile) {
+  std::vector<rtl::String> opened;
+  rtl::TDocumentLauncher old = rtl::SetDocumentLauncher([&](const rtl::String& target) {
+    opened.push_back(target);
+    return true;
+  });
+  const rtl::String before = Application->HelpFile();
+
+  Application->SetHelpFile(u"");
+  EXPECT_FALSE(Application->HelpCommand(HELP_CONTEXT, 1200));
+  EXPECT_TRUE(opened.empty());
+
+  Application->SetHelpFile(u"https://help.example.sk/plavex/");
+  EXPECT_TRUE(Application->HelpCommand(HELP_CONTEXT, 1200));
+  EXPECT_TRUE(Application->HelpCommand(HELP_CONTENTS, 0));
+  EXPECT_TRUE(Application->HelpCommand(HELP_QUIT, 0));
+  EXPECT_FALSE(Application->HelpCommand(0x0105, 0));
+  EXPECT_EQ(opened, (std::vector<rtl::String>{u"https://help.example.sk/plavex/", u"https://help.example.sk/plavex/"}));
+
+  // A help file the launcher must not get (an option, another scheme).
+  opened.clear();
+  Application->SetHelpFile(u"--new-window");
+  EXPECT_FALSE(Application->HelpCommand(HELP_CONTEXT, 1));
+  EXPECT_TRUE(opened.empty());
+
+  Application->SetHelpFile(before);
+  rtl::SetDocumentLauncher(std::move(old));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include "platform/rtl/RtlClasses.h"
 #include "platform/rtl/RtlUnicode.h"
+#include "platform/winapi/WinShell.h"
 #include "zt/zrl/ZrlScratch.h"
 #include "zt/zrl/iZRLSystem.h"
 #include "TestSupport.h"
@@ -493,3 +494,31 @@ TEST(ZRLSystemRegisterAxLib, LibraryAndEntryPoint) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// The desktop's default application
+
+TEST(ZtOpenDocument, TheTargetReachesXdgOpenAsItsOneArgument) {
+  ScratchDir dir;
+  const std::string args = dir.Join("args");
+  // Prints how many arguments came and each on a line of its own.
+  dir.MakeFile("xdg-open", "#!/bin/sh\n{ echo $#; for a in \"$@\"; do echo \"$a\"; done; } > '" + args + "'\n");
+  ::chmod(dir.Join("xdg-open").c_str(), 0755);
+  String path;
+  rtl::GetEnvVar(u"PATH", path);
+  const String newPath = dir.U() + u":" + path;
+  ScopedEnv env(u"PATH", newPath.c_str());
+
+  // Blanks, quotes and shell characters start nothing and stay one argument;
+  // the help seam hands its target to the launcher the units installed.
+  const String target = dir.U("help me") + u"; touch '" + dir.U("pwned") + u"' $(id).html";
+  ASSERT_TRUE(rtl::ShellOpenDocument(target));
+  for (int i = 0; i < 100 && ReadAll(args).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(ReadAll(args), "1\n" + StringToUtf8(target) + "\n");
+  EXPECT_FALSE(PathExists(dir.Join("pwned")));
+
+  // Without xdg-open nothing starts, and the answer says so.
+  const String nowhere = dir.U("nothing-here");
+  ScopedEnv none(u"PATH", nowhere.c_str());
+  EXPECT_FALSE(ZtOpenDocument(u"/tmp/any.html"));
+}
