@@ -117,6 +117,9 @@ class TWindowBackend {
   // for the application, so that a press anywhere reaches it (and closes
   // the popup).
   virtual void CaptureChanged(HWND /*wnd*/) {}
+  // The pointer's shape over every window of the application (SetCursor,
+  // VclWindows.h); a display shows it before the kernel returns to work.
+  virtual void CursorChanged(TCursorShape /*shape*/) {}
   // `rect` of the surface was painted; `pixels` points at the surface's
   // top-left pixel, rows `stride` pixels apart.
   virtual void Present(HWND, const TRect& /*rect*/, const std::uint32_t* /*pixels*/, Integer /*stride*/) {}

@@ -74,6 +74,16 @@ bool ForwardsToChild(UINT msg) { return msg >= WM_MOUSEFIRST && msg <= WM_MBUTTO
 
 }  // namespace
 
+TCursorShape CursorShape(TCursor cursor) {
+  using S = TCursorShape;
+  // crDefault (0) down to crSizeAll (-22).
+  static constexpr S kShapes[] = {
+      S::Arrow,  S::None,    S::Arrow,  S::Cross,     S::IBeam,   S::SizeAll,     S::SizeNESW, S::SizeNS,
+      S::SizeNWSE, S::SizeWE, S::UpArrow, S::Wait,    S::Drag,    S::NoDrop,      S::HSplit,   S::VSplit,
+      S::MultiDrag, S::SQLWait, S::No,   S::AppStarting, S::Help, S::HandPoint,   S::SizeAll};
+  return cursor <= 0 && -cursor < Integer(std::size(kShapes)) ? kShapes[-cursor] : S::Arrow;
+}
+
 TShiftState KeyDataToShiftState(LPARAM keyData) {
   TShiftState s;
   if (GetKeyState(VK_SHIFT) < 0) s.Include(ssShift);
@@ -1048,6 +1058,7 @@ void TWinControl::CreateWindowHandle(const TCreateParams& params) {
   info.ExStyle = params.ExStyle;
   info.ClassName = params.WinClassName;
   info.ClassStyle = params.WindowClassStyle;
+  info.ClassCursor = params.WindowClassCursor;
   info.WindowName = params.Caption;
   info.Style = params.Style & ~WS_VISIBLE;
   info.X = params.X;
@@ -1804,7 +1815,26 @@ void TWinControl::WMMouseWheel(TMessage& m) {
   (void)p;
 }
 
-void TWinControl::WMSetCursor(TMessage& m) { DefaultHandler(m); }
+// Over its own client area: the screen's cursor, else the cursor of the
+// control under the pointer, else its own; crDefault everywhere leaves it
+// to the parent and the window's class.
+void TWinControl::WMSetCursor(TMessage& m) {
+  if (HWND(m.WParam) == fHandle && SmallInt(LoWord(NativeUInt(m.LParam))) == HTCLIENT) {
+    TCursor cursor = Screen ? Screen->Cursor() : crDefault;
+    if (cursor == crDefault) {
+      TPoint p;
+      GetCursorPos(p);
+      if (TControl* control = ControlAtPos(ScreenToClient(p), false)) cursor = control->Cursor();
+      if (cursor == crDefault) cursor = fCursor;
+    }
+    if (cursor != crDefault) {
+      vcl::SetCursor(CursorShape(cursor));
+      m.Result = 1;
+      return;
+    }
+  }
+  DefaultHandler(m);
+}
 
 // --- messages to children --------------------------------------------------------------------
 

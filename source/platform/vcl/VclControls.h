@@ -103,12 +103,34 @@ enum TStyleElement : Byte { seFont, seClient, seBorder };
 using TStyleElements = rtl::TSet<TStyleElement>;
 inline constexpr TStyleElements AllStyleElements{seFont, seClient, seBorder};
 
+// A mouse cursor by the platform's number; Screen->Cursors gives its shape.
 using TCursor = SmallInt;
 inline constexpr TCursor crDefault = 0;
+inline constexpr TCursor crNone = -1;
 inline constexpr TCursor crArrow = -2;
+inline constexpr TCursor crCross = -3;
 inline constexpr TCursor crIBeam = -4;
+inline constexpr TCursor crSize = -5;
+inline constexpr TCursor crSizeNESW = -6;
+inline constexpr TCursor crSizeNS = -7;
+inline constexpr TCursor crSizeNWSE = -8;
+inline constexpr TCursor crSizeWE = -9;
+inline constexpr TCursor crUpArrow = -10;
 inline constexpr TCursor crHourGlass = -11;
+inline constexpr TCursor crDrag = -12;
+inline constexpr TCursor crNoDrop = -13;
+inline constexpr TCursor crHSplit = -14;
+inline constexpr TCursor crVSplit = -15;
+inline constexpr TCursor crMultiDrag = -16;
+inline constexpr TCursor crSQLWait = -17;
+inline constexpr TCursor crNo = -18;
+inline constexpr TCursor crAppStart = -19;
+inline constexpr TCursor crHelp = -20;
 inline constexpr TCursor crHandPoint = -21;
+inline constexpr TCursor crSizeAll = -22;
+// The shape of a cursor (the arrow for crDefault and numbers it does not
+// know).
+TCursorShape CursorShape(TCursor cursor);
 
 using TTabOrder = SmallInt;
 
@@ -390,7 +412,7 @@ class TControl : public TComponent {
   virtual void ConstrainedResize(Integer& minW, Integer& minH, Integer& maxW, Integer& maxH) {}
   virtual void Resize();
   // Asks the parent to lay its controls out again.
-  void RequestAlign();
+  virtual void RequestAlign();
   // Keeps the anchor distances of the current bounds.
   void UpdateAnchorRules();
   virtual void MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y);
@@ -483,6 +505,8 @@ struct TCreateParams {
   HWND WndParent = 0;
   LPARAM Param = 0;
   Cardinal WindowClassStyle = 0;
+  // The pointer over the window's client area when no control sets one.
+  TCursorShape WindowClassCursor = TCursorShape::Arrow;
   String WinClassName;
 };
 

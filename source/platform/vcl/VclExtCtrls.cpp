@@ -365,8 +365,13 @@ TSplitter::TSplitter(TComponent* owner) : TGraphicControl(owner) {
   SetAlign(alLeft);
   fWidth = 3;
   fHeight = 100;
-  SetCursor(-14);  // crHSplit
+  SetCursor(crHSplit);
   SetParentColor(true);
+}
+
+void TSplitter::RequestAlign() {
+  TGraphicControl::RequestAlign();
+  if (Cursor() == crHSplit || Cursor() == crVSplit) SetCursor(Horizontal() ? crVSplit : crHSplit);
 }
 
 void TSplitter::SetBeveled(bool value) {

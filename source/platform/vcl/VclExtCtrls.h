@@ -227,6 +227,9 @@ class TSplitter : public TGraphicControl {
   void MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
   void Paint() override;
   void Notification(TComponent* component, TOperation operation) override;
+  // A splitter between rows shows the up-and-down cursor, one between
+  // columns the left-and-right one (unless given a cursor of its own).
+  void RequestAlign() override;
 
  private:
   bool Horizontal() const { return Align() == alTop || Align() == alBottom; }

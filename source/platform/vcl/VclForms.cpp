@@ -1033,6 +1033,14 @@ bool TMonitor::Primary() const {
 }
 
 TScreen::TScreen(TComponent* owner) : TComponent(owner) {}
+
+void TScreen::SetCursor(TCursor value) {
+  if (value == fCursor) return;
+  fCursor = value;
+  if (!IsMainThread()) return;
+  if (value == crDefault) UpdateCursor();
+  else vcl::SetCursor(Cursors(value));
+}
 TScreen::~TScreen() = default;
 
 TCustomForm* TScreen::CustomForms(Integer index) const {

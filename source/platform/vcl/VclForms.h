@@ -493,8 +493,12 @@ class TScreen : public TComponent {
   Integer WorkAreaHeight() { return WorkAreaRect().Height(); }
   Integer PixelsPerInch() { return ScreenPixelsPerInch(); }
 
+  // The cursor over every window of the application while it is not
+  // crDefault (the hourglass while work runs); shown at once on the main
+  // thread. Back to crDefault, the window under the pointer chooses again.
   TCursor Cursor() const { return fCursor; }
-  void SetCursor(TCursor value) { fCursor = value; }
+  void SetCursor(TCursor value);
+  TCursorShape Cursors(TCursor cursor) const { return CursorShape(cursor); }
 
   // The fonts of messages, hints, icon titles and menus: the default font
   // at the height the screen's density asks for (-11 at 96 pixels per

@@ -254,6 +254,7 @@ void TCustomEdit::CreateParams(TCreateParams& params) {
   if (fCharCase == ecLowerCase) params.Style |= ES_LOWERCASE;
   if (!fHideSelection) params.Style |= ES_NOHIDESEL;
   params.WinClassName = u"EDIT";
+  params.WindowClassCursor = TCursorShape::IBeam;
 }
 
 void TCustomEdit::Change() {

@@ -43,6 +43,7 @@ struct TWnd {
   HWND Handle = 0;
   String ClassName;
   Cardinal ClassStyle = 0;
+  TCursorShape ClassCursor = TCursorShape::Arrow;
   TWindowProc Proc;
   HWND Parent = 0;  // child windows
   HWND Owner = 0;   // top-level windows
@@ -161,6 +162,7 @@ struct TKernel {
   std::atomic<Byte> KeyState[256] = {};       // as of the last key message removed
   std::atomic<Byte> AsyncKeyState[256] = {};  // as of the last input
   TPoint CursorPos;
+  TCursorShape Cursor = TCursorShape::Arrow;  // the pointer's shape
   Cardinal LastMsgTime = 0;
   TPoint LastMsgPos;
   TClickMemory LastClick;
@@ -836,6 +838,7 @@ HWND CreateWindowEx(const TWindowCreateInfo& info) {
   w->Handle = k.NextHandle++;
   w->ClassName = info.ClassName;
   w->ClassStyle = info.ClassStyle;
+  w->ClassCursor = info.ClassCursor;
   w->Proc = info.WndProc;
   w->MessageOnly = info.Parent == HWND_MESSAGE;
   w->Parent = child ? info.Parent : 0;
@@ -1056,6 +1059,15 @@ LRESULT DefWindowProc(HWND wnd, UINT msg, WPARAM w, LPARAM l) {
       const Integer band = rec->SurfaceTop();
       if (band > 0 && rtl::Bounds(o.X, o.Y - band, rec->ClientWidth(), band).Contains(p)) return HTMENU;
       return HTCAPTION;
+    }
+    case WM_SETCURSOR: {
+      // The parent decides first; then the client area shows the class's
+      // cursor of the window under the pointer, the rest the arrow.
+      if (rec->IsChild() && Call(rec->Parent, WM_SETCURSOR, w, l)) return 1;
+      const TWnd* under = FindLive(HWND(w));
+      const bool client = SmallInt(LoWord(NativeUInt(l))) == HTCLIENT;
+      SetCursor(client && under ? under->ClassCursor : TCursorShape::Arrow);
+      return 1;
     }
     case WM_SETTEXT: {
       const auto* text = reinterpret_cast<const rtl::Char*>(l);
@@ -2014,6 +2026,50 @@ bool GetCursorPos(TPoint& point) {
   return true;
 }
 
+TCursorShape SetCursor(TCursorShape shape) {
+  CheckMain();
+  TKernel& k = K();
+  const TCursorShape before = k.Cursor;
+  if (shape != before) {
+    k.Cursor = shape;
+    // Shown now: the work that set it may run long without pumping.
+    if (TWindowBackend* b = BackendIfAny()) {
+      b->CursorChanged(shape);
+      b->Flush();
+    }
+  }
+  return before;
+}
+
+TCursorShape GetCursor() { return K().Cursor; }
+
+namespace {
+
+// Asks `target`, the window under the pointer at `screen`, for the
+// pointer's shape (see UpdateCursor); `mouseMsg` is the mouse message
+// that comes with it.
+void AskCursor(HWND target, TPoint screen, UINT mouseMsg) {
+  const TWnd* w = FindLive(target);
+  if (!w) return;
+  if (!EnabledChain(w)) {
+    SetCursor(TCursorShape::Arrow);
+    return;
+  }
+  const LRESULT hit = Call(target, WM_NCHITTEST, 0, MakeLParam(screen.X, screen.Y));
+  if (!FindLive(target)) return;
+  Call(target, WM_SETCURSOR, WPARAM(target), MakeLParam(Integer(Word(SmallInt(hit))), Integer(mouseMsg)));
+}
+
+}  // namespace
+
+void UpdateCursor() {
+  CheckMain();
+  TKernel& k = K();
+  if (k.Capture) return;
+  if (const HWND target = WindowFromPoint(k.CursorPos)) AskCursor(target, k.CursorPos, WM_MOUSEMOVE);
+  else SetCursor(TCursorShape::Arrow);
+}
+
 Cardinal GetDoubleClickTime() { return 500; }
 
 namespace {
@@ -2425,6 +2481,11 @@ void InputMouse(const TMouseInput& mouse) {
   if (!anyDownAfter) k.PressWindow = 0;
   else if (!anyDownBefore && mouse.Action == TMouseAction::Down) k.PressWindow = target;
   if (k.Track.Wnd && ContinueScrollTrack(mouse)) return;
+  // The pointer's shape, unless a window holds the mouse.
+  if (target && !k.Capture && !(anyDownBefore && k.PressWindow == target) && mouse.Action != TMouseAction::Up) {
+    static constexpr UINT kCursorDown[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
+    AskCursor(target, mouse.ScreenPos, mouse.Action == TMouseAction::Down ? kCursorDown[mouse.Button] : WM_MOUSEMOVE);
+  }
   TWnd* w = target ? FindLive(target) : nullptr;
   if (!w || !EnabledChain(w)) return;
   TPoint client = mouse.ScreenPos;
@@ -2983,6 +3044,7 @@ void SetWindowBackend(std::unique_ptr<TWindowBackend> backend) {
   k.BackendShows.store(k.BackendChosen ? int(k.Backend->ShowsWindows()) : -1);
   k.ScreenValid = false;
   k.DisplayLost.clear();
+  k.Cursor = TCursorShape::Arrow;
   if (k.BackendChosen && !k.Backend->WantsPixels())
     for (auto& [h, w] : k.Windows) w->Pixels.reset();
 }

@@ -79,6 +79,31 @@ struct TMsg {
   String Chars;
 };
 
+// The shapes of the mouse pointer: the display's standard cursors.
+enum class TCursorShape : Byte {
+  None,  // no pointer shown
+  Arrow,
+  IBeam,
+  Wait,
+  Cross,
+  UpArrow,
+  SizeNWSE,
+  SizeNESW,
+  SizeWE,
+  SizeNS,
+  SizeAll,
+  No,
+  HandPoint,
+  AppStarting,
+  Help,
+  HSplit,  // a line moved left and right (columns, splitters)
+  VSplit,  // a line moved up and down (rows)
+  Drag,
+  MultiDrag,
+  NoDrop,
+  SQLWait,
+};
+
 // What CreateWindowEx is asked for. `Parent` is the parent of a child
 // window and the owner of a top-level one (HWND_MESSAGE: a message-only
 // window, never shown). An empty `WndProc` uses DefWindowProc.
@@ -96,6 +121,9 @@ struct TWindowCreateInfo {
   NativeInt Id = 0;
   TWindowProc WndProc;
   LPARAM Param = 0;
+  // The pointer over its client area unless the window sets another one
+  // (WM_SETCURSOR).
+  TCursorShape ClassCursor = TCursorShape::Arrow;
 };
 
 // WM_NCCREATE and WM_CREATE get a pointer to this in LParam.
@@ -321,6 +349,15 @@ HWND GetCapture();
 SmallInt GetKeyState(Integer virtualKey);
 SmallInt GetAsyncKeyState(Integer virtualKey);
 bool GetCursorPos(TPoint& point);
+// The pointer's shape over the application's windows from now on (shown
+// at once, also while no message is pumped); the shape it had.
+TCursorShape SetCursor(TCursorShape shape);
+TCursorShape GetCursor();
+// Asks the window under the pointer for its shape again, as a move of the
+// mouse does: WM_NCHITTEST, then WM_SETCURSOR (wParam the window, lParam
+// the hit-test code and WM_MOUSEMOVE). Nothing while a window has the
+// capture; the arrow over a disabled window or none of ours.
+void UpdateCursor();
 Cardinal GetDoubleClickTime();
 // The sound of refused input: there is no speaker here, so it is only
 // counted (`MessageBeepCount`, for tests). Any thread.

@@ -23,8 +23,6 @@ namespace {
 constexpr Integer GridMaxTableCount = 134217726;
 constexpr NativeUInt GridScrollTimer = 1;
 constexpr Cardinal GridScrollInterval = 60;
-constexpr TCursor crGridVSplit = -15;
-constexpr TCursor crGridHSplit = -14;
 // The edit control's notification of a changed text (WM_COMMAND).
 constexpr Word GridEnChange = 0x0300;
 
@@ -1992,11 +1990,10 @@ void TZVclCustomGrid::WMSetCursor(vcl::TMessage& m) {
     ComputeSizingState(fHitTest.X, fHitTest.Y, st, idx, pos, ofs, di);
   }
   if (st == gsRowSizing || st == gsColSizing) {
-    SetCursor(st == gsRowSizing ? crGridVSplit : crGridHSplit);
+    vcl::SetCursor(CursorShape(st == gsRowSizing ? crVSplit : crHSplit));
     m.Result = 1;
     return;
   }
-  SetCursor(crDefault);
   TCustomControl::WndProc(m);
 }
 

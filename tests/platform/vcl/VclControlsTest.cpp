@@ -1,10 +1,11 @@
 // Controls: parents and children, layout (alignment, anchors, margins,
 // padding, constraints, auto-size), handles made lazily and made again
-// without losing state, scaling, the tree dump.
+// without losing state, scaling, the tree dump, the pointer's shape.
 #include "platform/vcl/VclControls.h"
 
 #include <gtest/gtest.h>
 
+#include "platform/vcl/VclExtCtrls.h"
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclHeadless.h"
 #include "platform/vcl/VclStdCtrls.h"
@@ -269,6 +270,93 @@ TEST_F(LayoutTest, TheTreeDumpShowsNamesClassesBoundsAndTexts) {
             u"Main: TForm (0, 0, 400, 300) hidden \"Main\"\n"
             u"  Box: TBox (1, 2, 29, 38) hidden \"Box\"\n"
             u"    Edit1: TEdit (3, 4, 20, 10) visible \"abc\"\n");
+}
+
+// A form of panels with splitters between them, an edit, a button and a
+// label that shows a hand: the pointer's shape over each of them.
+struct TCursorForm {
+  TForm* Form = new TForm;
+  TEdit* Edit = nullptr;
+  TCursorForm() {
+    Form->SetBounds(100, 100, 400, 300);
+    auto* top = new TPanel(Form);
+    top->SetParent(Form);
+    top->SetAlign(alTop);
+    top->SetHeight(50);
+    auto* rows = new TSplitter(Form);
+    rows->SetTop(60);  // below the panel
+    rows->SetAlign(alTop);
+    rows->SetHeight(3);
+    rows->SetParent(Form);
+    auto* left = new TPanel(Form);
+    left->SetParent(Form);
+    left->SetAlign(alLeft);
+    left->SetWidth(80);
+    auto* columns = new TSplitter(Form);
+    columns->SetLeft(90);  // right of the panel
+    columns->SetParent(Form);
+    Edit = new TEdit(Form);
+    Edit->SetParent(Form);
+    Edit->SetBounds(100, 70, 150, 24);
+    auto* button = new TButton(Form);
+    button->SetParent(Form);
+    button->SetBounds(100, 110, 75, 25);
+    auto* link = new TLabel(Form);
+    link->SetParent(Form);
+    link->SetBounds(100, 150, 80, 16);
+    link->SetCaption(u"www.banka.sk");
+    link->SetCursor(crHandPoint);
+    Form->Show();
+    Application->ProcessMessages();
+  }
+  ~TCursorForm() { rtl::FreeObject(Form); }
+  TCursorShape At(Integer x, Integer y) {
+    MouseMove(Form->ClientToScreen(TPoint(x, y)));
+    return GetCursor();
+  }
+};
+
+TEST(VclCursors, ThePointerTakesTheShapeOfWhatIsUnderIt) {
+  UseHeadlessBackend();
+  TCursorForm f;
+  struct TCase {
+    Integer X, Y;
+    TCursorShape Shape;
+  } const cases[] = {
+      {150, 82, TCursorShape::IBeam},      // the edit
+      {120, 122, TCursorShape::Arrow},     // the button
+      {81, 150, TCursorShape::HSplit},     // between the columns
+      {200, 51, TCursorShape::VSplit},     // between the rows
+      {110, 158, TCursorShape::HandPoint}, // the label
+      {40, 150, TCursorShape::Arrow},      // a panel
+      {300, 250, TCursorShape::Arrow},     // the form
+  };
+  for (const TCase& c : cases) EXPECT_EQ(f.At(c.X, c.Y), c.Shape) << c.X << ", " << c.Y;
+  // A cursor of its own wins over the edit's I-beam; disabled, the arrow.
+  f.Edit->SetCursor(crHandPoint);
+  EXPECT_EQ(f.At(150, 82), TCursorShape::HandPoint);
+  f.Edit->SetCursor(crDefault);
+  f.Edit->SetEnabled(false);
+  EXPECT_EQ(f.At(150, 82), TCursorShape::Arrow);
+  f.Edit->SetEnabled(true);
+  EXPECT_EQ(f.At(150, 82), TCursorShape::IBeam);
+}
+
+TEST(VclCursors, TheScreensCursorShowsAtOnceOverEveryWindowUntilReset) {
+  UseHeadlessBackend();
+  TCursorForm f;
+  ASSERT_EQ(f.At(150, 82), TCursorShape::IBeam);
+  // Work that pumps nothing: the hourglass shows without a move.
+  Screen->SetCursor(crHourGlass);
+  EXPECT_EQ(GetCursor(), TCursorShape::Wait);
+  EXPECT_EQ(f.At(81, 150), TCursorShape::Wait) << "not even a splitter shows its own";
+  EXPECT_EQ(f.At(150, 82), TCursorShape::Wait);
+  // Reset, the window under the pointer chooses again at once.
+  Screen->SetCursor(crDefault);
+  EXPECT_EQ(GetCursor(), TCursorShape::IBeam);
+  Screen->SetCursor(crSQLWait);
+  EXPECT_EQ(GetCursor(), TCursorShape::SQLWait);
+  Screen->SetCursor(crDefault);
 }
 
 }  // namespace

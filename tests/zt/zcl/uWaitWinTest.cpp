@@ -78,6 +78,8 @@ class WaitWindowSteps : public WaitWindows {
       EXPECT_EQ(Manager->State(), step.State) << c.Name << ": " << step.What;
       EXPECT_EQ(Log().Take(), step.Board) << c.Name << ": " << step.What;
       EXPECT_EQ(vcl::Screen->Cursor() == vcl::crHourGlass, step.Hourglass) << c.Name << ": " << step.What;
+      // What the display is told at once.
+      EXPECT_EQ(vcl::GetCursor() == vcl::TCursorShape::Wait, step.Hourglass) << c.Name << ": " << step.What;
     }
   }
 };

@@ -469,11 +469,14 @@ TEST(VclGridMouse, DraggingSelectsAndAColumnLineSizesTheColumn) {
   EXPECT_EQ(f.Grid->Selection(), (TGridRect{1, 1, 2, 3})) << U8(f.Grid->Selection().ToString());
   EXPECT_EQ(f.Grid->Col(), 1);
   EXPECT_EQ(f.Grid->GridState(), zt::gsNormal);
+  EXPECT_EQ(GetCursor(), TCursorShape::Arrow);
   // The line right of column 1 lies at x 129; its zone starts 3 pixels before.
   f.Move(127, 10);
+  EXPECT_EQ(GetCursor(), TCursorShape::HSplit) << "over the line, the sizing cursor";
   f.Down(127, 10);
   EXPECT_EQ(f.Grid->GridState(), zt::gsColSizing);
   f.Move(147, 10);
+  EXPECT_EQ(GetCursor(), TCursorShape::HSplit) << "it stays while sizing";
   f.Up(147, 10);
   EXPECT_EQ(f.Grid->GetColWidths(1), 84);
   EXPECT_EQ(f.Grid->Selection(), (TGridRect{1, 1, 2, 3})) << "sizing leaves the selection";
@@ -485,9 +488,13 @@ TEST(VclGridMouse, DraggingSelectsAndAColumnLineSizesTheColumn) {
   EXPECT_EQ(f.Grid->GetColWidths(1), 84);
   // Rows are not sized from the fixed row, nor without the option.
   f.Move(10, 49);
+  EXPECT_EQ(GetCursor(), TCursorShape::Arrow);
   f.Down(10, 49);
   EXPECT_EQ(f.Grid->GridState(), zt::gsNormal);
   f.Up(10, 49);
+  f.Grid->SetOptions(f.Grid->Options() + zt::TGridOptions{zt::goRowSizing});
+  f.Move(10, 49);
+  EXPECT_EQ(GetCursor(), TCursorShape::VSplit);
 }
 
 TEST(VclGridMouse, ATitleClickFiresOnceAndOnlyWhereItWasPressed) {
