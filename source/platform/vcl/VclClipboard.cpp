@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/classes/ClassesThread.h"
 #include "platform/rtl/RtlFormat.h"
 #include "platform/rtl/RtlUnicode.h"
 
@@ -32,6 +33,9 @@ struct TStore {
   TClipboardFormat NextFormat = 0xC000;
   int OpenWindowQueryError = 0;
   int OwnerQueryError = 0;
+  // Emptied or written since the last Close: not yet told to the system.
+  bool Changed = false;
+  TSystemClipboard* System = nullptr;
 };
 
 TStore& Store() {
@@ -42,6 +46,47 @@ TStore& Store() {
 bool Fail(int& error, int code) {
   error = code;
   return false;
+}
+
+// The system's clipboard, when this thread may reach it.
+TSystemClipboard* SystemHere(TStore& s) {
+  if (!IsMainThread()) return nullptr;
+  std::lock_guard lock(s.Lock);
+  return s.System;
+}
+
+TBytes TextBytes(StringView text) {
+  TBytes bytes(text.size() * sizeof(rtl::Char));
+  if (!bytes.empty()) std::memcpy(bytes.data(), text.data(), bytes.size());
+  return bytes;
+}
+
+// Text stored with its terminating zero (as the platform's programs store
+// it) ends there.
+String BytesText(const TBytes& bytes) {
+  String text(bytes.size() / sizeof(rtl::Char), u'\0');
+  if (!text.empty()) std::memcpy(text.data(), bytes.data(), text.size() * sizeof(rtl::Char));
+  if (const size_t zero = text.find(u'\0'); zero != String::npos) text.resize(zero);
+  return text;
+}
+
+// Takes what another program copied for the content, unless the store has
+// a change of its own to tell first.
+void PullFromSystem(TStore& s) {
+  TSystemClipboard* system = SystemHere(s);
+  if (!system) return;
+  {
+    std::lock_guard lock(s.Lock);
+    if (s.Changed) return;
+  }
+  bool hasText = false;
+  String text;
+  if (!system->Foreign(hasText, text)) return;
+  std::lock_guard lock(s.Lock);
+  if (s.Changed || s.System != system) return;
+  s.Data.clear();
+  if (hasText) s.Data[CF_UNICODETEXT] = TextBytes(text);
+  s.Owner = 0;
 }
 
 }  // namespace
@@ -97,10 +142,18 @@ bool OpenClipboard(HWND window, int& error) {
 
 bool CloseClipboard(HWND window, int& error) {
   TStore& s = Store();
-  std::lock_guard lock(s.Lock);
+  std::unique_lock lock(s.Lock);
   error = 0;
   if (s.OpenWindow == 0 || s.OpenWindow != window) return Fail(error, EPERM);
   s.OpenWindow = 0;
+  if (!s.Changed || !s.System || !IsMainThread()) return true;
+  s.Changed = false;
+  TSystemClipboard* system = s.System;
+  const auto it = s.Data.find(CF_UNICODETEXT);
+  const bool hasText = it != s.Data.end();
+  const String text = hasText ? BytesText(it->second) : String();
+  lock.unlock();
+  system->Publish(hasText, text);
   return true;
 }
 
@@ -111,6 +164,7 @@ bool EmptyClipboard(HWND window, int& error) {
   if (s.OpenWindow == 0 || s.OpenWindow != window) return Fail(error, EPERM);
   s.Data.clear();
   s.Owner = window;
+  s.Changed = true;
   return true;
 }
 
@@ -120,11 +174,13 @@ bool SetClipboardData(HWND window, TClipboardFormat format, TBytes data, int& er
   error = 0;
   if (s.OpenWindow == 0 || s.OpenWindow != window) return Fail(error, EPERM);
   s.Data[format] = std::move(data);
+  s.Changed = true;
   return true;
 }
 
 bool GetClipboardData(HWND window, TClipboardFormat format, TBytes& data, int& error) {
   TStore& s = Store();
+  PullFromSystem(s);
   std::lock_guard lock(s.Lock);
   error = 0;
   if (s.OpenWindow == 0 || s.OpenWindow != window) return Fail(error, EPERM);
@@ -136,6 +192,7 @@ bool GetClipboardData(HWND window, TClipboardFormat format, TBytes& data, int& e
 
 bool IsClipboardFormatAvailable(TClipboardFormat format) {
   TStore& s = Store();
+  PullFromSystem(s);
   std::lock_guard lock(s.Lock);
   return s.Data.count(format) != 0;
 }
@@ -180,6 +237,22 @@ void ResetClipboardStore() {
   s.Data.clear();
   s.OpenWindowQueryError = 0;
   s.OwnerQueryError = 0;
+  s.Changed = false;
+}
+
+TSystemClipboard::~TSystemClipboard() = default;
+
+void SetSystemClipboard(TSystemClipboard* clipboard) {
+  TStore& s = Store();
+  std::lock_guard lock(s.Lock);
+  s.System = clipboard;
+  s.Changed = false;
+}
+
+TSystemClipboard* SystemClipboard() {
+  TStore& s = Store();
+  std::lock_guard lock(s.Lock);
+  return s.System;
 }
 
 // ---------------------------------------------------------------------------
@@ -216,19 +289,10 @@ void TClipboard::Clear() {
   Close();
 }
 
-String TClipboard::AsText() {
-  const TBytes bytes = GetBuffer(CF_UNICODETEXT);
-  String text(bytes.size() / sizeof(rtl::Char), u'\0');
-  if (!text.empty()) std::memcpy(text.data(), bytes.data(), text.size() * sizeof(rtl::Char));
-  // Text stored with its terminating zero (as the platform's programs store
-  // it) ends there.
-  if (const size_t zero = text.find(u'\0'); zero != String::npos) text.resize(zero);
-  return text;
-}
+String TClipboard::AsText() { return BytesText(GetBuffer(CF_UNICODETEXT)); }
 
 void TClipboard::SetAsText(StringView text) {
-  TBytes bytes(text.size() * sizeof(rtl::Char));
-  if (!bytes.empty()) std::memcpy(bytes.data(), text.data(), bytes.size());
+  const TBytes bytes = TextBytes(text);
   Open();
   try {
     Clear();

@@ -14,8 +14,14 @@
 // EClipboardException "Cannot open clipboard: %s" (the system's text of the
 // error) when another window holds the clipboard open.
 //
+// Behind the store stands the system's clipboard when a display's back-end
+// runs (`TSystemClipboard`): text stored here reaches other programs, and
+// what another program copied is what the store reads. Without one (the
+// headless back-end) the store is the clipboard.
+//
 // Every routine is safe to call from any thread; the clipboard object is
-// meant for one thread at a time, as the platform's is.
+// meant for one thread at a time, as the platform's is. Only the main
+// thread reaches the system's clipboard; other threads see the store.
 #pragma once
 
 #include "platform/rtl/RtlException.h"
@@ -84,6 +90,28 @@ void SetClipboardQueryErrors(int openWindowError, int ownerError);
 
 // Back to an empty, closed clipboard without owner; windows stay known.
 void ResetClipboardStore();
+
+// ---------------------------------------------------------------------------
+// The system's clipboard
+
+// The clipboard a display shares among its programs. The store calls it on
+// the main thread, never holding its own lock.
+class TSystemClipboard {
+ public:
+  virtual ~TSystemClipboard();
+  // The store's content changed (told when the window that changed it
+  // closes the clipboard): the system's clipboard is taken for it and
+  // offers `text` when `hasText`.
+  virtual void Publish(bool hasText, rtl::StringView text) = 0;
+  // True when another program owns the system's clipboard (or nobody
+  // does): then `hasText` and `text` say what it holds, and the store
+  // takes that for its content. False while the content is the store's.
+  virtual bool Foreign(bool& hasText, rtl::String& text) = 0;
+};
+
+// Set by a display's back-end while it runs (nil: the store alone).
+void SetSystemClipboard(TSystemClipboard* clipboard);
+TSystemClipboard* SystemClipboard();
 
 // ---------------------------------------------------------------------------
 // The clipboard object

@@ -1,10 +1,14 @@
 // The in-process clipboard: one window at a time holds it open, the window
 // that empties it owns the content, and the clipboard object's writes
-// inside one bracket add formats while a lone write replaces the content.
+// inside one bracket add formats while a lone write replaces the content;
+// the system's clipboard behind the store.
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <string>
+#include <vector>
 
+#include "platform/rtl/RtlUnicode.h"
 #include "platform/vcl/VclClipboard.h"
 
 namespace {
@@ -85,6 +89,55 @@ TEST_F(VclClipboard, TheClipboardObject) {
   clipboard.Close();  // more closes than opens: nothing
   EXPECT_EQ(GetOpenClipboardWindow(error), HWND(0));
   ClipboardFreeWindow(other);
+}
+
+// A system clipboard that records what the store tells it and answers as
+// another program would.
+struct TFakeSystemClipboard : TSystemClipboard {
+  std::vector<std::string> Published;
+  bool Other = false;  // another program owns it
+  rtl::String OtherText;
+  void Publish(bool hasText, rtl::StringView text) override {
+    Published.push_back(hasText ? rtl::StringToUtf8(text) : "(none)");
+    Other = false;
+  }
+  bool Foreign(bool& hasText, rtl::String& text) override {
+    hasText = Other && !OtherText.empty();
+    text = OtherText;
+    return Other;
+  }
+};
+
+TEST_F(VclClipboard, TheSystemsClipboardGetsEveryChangeAndGivesWhatOthersCopied) {
+  TFakeSystemClipboard system;
+  SetSystemClipboard(&system);
+  TClipboard clipboard;
+  // One change, told once, at the close; a format without text offers none.
+  clipboard.Open();
+  clipboard.SetAsText(u"Príkaz č. 17");
+  clipboard.SetBuffer(RegisterClipboardFormat(u"Plavex Rows"), {1, 2});
+  EXPECT_TRUE(system.Published.empty()) << "not before the close";
+  clipboard.Close();
+  clipboard.SetBuffer(RegisterClipboardFormat(u"Plavex Rows"), {3});
+  EXPECT_EQ(system.Published, (std::vector<std::string>{"Príkaz č. 17", "(none)"}));
+  // Another program copies: its text replaces everything, owned by no
+  // window of ours; until then ours stands.
+  clipboard.SetAsText(u"naše");
+  EXPECT_EQ(clipboard.AsText(), u"naše");
+  system.Other = true;
+  system.OtherText = u"Ďakujeme";
+  EXPECT_EQ(clipboard.AsText(), u"Ďakujeme");
+  EXPECT_FALSE(clipboard.HasFormat(RegisterClipboardFormat(u"Plavex Rows")));
+  int error = 0;
+  EXPECT_EQ(GetClipboardOwner(error), HWND(0));
+  // Another program that leaves nothing: no text.
+  system.OtherText.clear();
+  EXPECT_FALSE(clipboard.HasFormat(CF_UNICODETEXT));
+  SetSystemClipboard(nullptr);
+  // Without it the store is the clipboard again.
+  clipboard.SetAsText(u"len tu");
+  EXPECT_EQ(system.Published.size(), 3u);
+  EXPECT_EQ(clipboard.AsText(), u"len tu");
 }
 
 }  // namespace
