@@ -3,15 +3,20 @@
 #include "platform/vcl/VclXcb.h"
 
 #include <dlfcn.h>
+#include <poll.h>
 #include <unistd.h>
 #include <xcb/randr.h>
 #include <xcb/xcb.h>
+#include <xcb/xcb_cursor.h>
+#include <xkbcommon/xkbcommon-compose.h>
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -19,6 +24,7 @@
 
 #include "platform/rtl/RtlFormat.h"
 #include "platform/rtl/RtlUnicode.h"
+#include "platform/vcl/VclClipboard.h"
 
 namespace vcl {
 
@@ -63,11 +69,23 @@ constexpr uint8_t kXkbMapNotifyCode = 1;
   X(xcb_flush) X(xcb_get_file_descriptor) X(xcb_put_image) X(xcb_create_gc) X(xcb_free_gc)                       \
   X(xcb_get_maximum_request_length) X(xcb_set_input_focus) X(xcb_send_event) X(xcb_translate_coordinates)        \
   X(xcb_translate_coordinates_reply) X(xcb_get_image) X(xcb_get_image_reply) X(xcb_get_image_data)              \
-  X(xcb_get_image_data_length) X(xcb_grab_pointer) X(xcb_grab_pointer_reply) X(xcb_ungrab_pointer)
+  X(xcb_get_image_data_length) X(xcb_grab_pointer) X(xcb_grab_pointer_reply) X(xcb_ungrab_pointer)              \
+  X(xcb_change_window_attributes) X(xcb_open_font) X(xcb_close_font) X(xcb_create_glyph_cursor)                  \
+  X(xcb_create_cursor) X(xcb_free_cursor) X(xcb_create_pixmap) X(xcb_free_pixmap)                                \
+  X(xcb_set_selection_owner) X(xcb_get_selection_owner) X(xcb_get_selection_owner_reply) X(xcb_convert_selection) \
+  X(xcb_poly_fill_rectangle)
 
 #define PLAVEX_XKB_FUNCTIONS(X)                                                                                   \
   X(xkb_context_new) X(xkb_context_unref) X(xkb_keymap_unref) X(xkb_state_unref) X(xkb_state_update_mask)        \
-  X(xkb_state_key_get_utf8) X(xkb_state_key_get_layout) X(xkb_keymap_key_get_syms_by_level)
+  X(xkb_state_key_get_utf8) X(xkb_state_key_get_layout) X(xkb_keymap_key_get_syms_by_level)                \
+  X(xkb_state_key_get_one_sym)
+
+// Dead keys and compose sequences (optional: without them a dead key types
+// nothing).
+#define PLAVEX_XKB_COMPOSE_FUNCTIONS(X)                                                                           \
+  X(xkb_compose_table_new_from_locale) X(xkb_compose_table_unref) X(xkb_compose_state_new)                        \
+  X(xkb_compose_state_unref) X(xkb_compose_state_feed) X(xkb_compose_state_reset)                                 \
+  X(xkb_compose_state_get_status) X(xkb_compose_state_get_utf8)
 
 #define PLAVEX_XKB_X11_FUNCTIONS(X)                                                                               \
   X(xkb_x11_setup_xkb_extension) X(xkb_x11_get_core_keyboard_device_id) X(xkb_x11_keymap_new_from_device)        \
@@ -78,6 +96,7 @@ struct TXcbApi {
   PLAVEX_XCB_FUNCTIONS(PLAVEX_FIELD)
   PLAVEX_XKB_FUNCTIONS(PLAVEX_FIELD)
   PLAVEX_XKB_X11_FUNCTIONS(PLAVEX_FIELD)
+  PLAVEX_XKB_COMPOSE_FUNCTIONS(PLAVEX_FIELD)
 #undef PLAVEX_FIELD
   TXkbSelectEvents xcb_xkb_select_events = nullptr;  // optional
   // Optional (libxcb-randr): the monitors.
@@ -85,6 +104,10 @@ struct TXcbApi {
   decltype(&::xcb_randr_get_monitors_reply) xcb_randr_get_monitors_reply = nullptr;
   decltype(&::xcb_randr_get_monitors_monitors_iterator) xcb_randr_get_monitors_monitors_iterator = nullptr;
   decltype(&::xcb_randr_monitor_info_next) xcb_randr_monitor_info_next = nullptr;
+  // Optional (libxcb-cursor): cursors of the user's theme.
+  decltype(&::xcb_cursor_context_new) xcb_cursor_context_new = nullptr;
+  decltype(&::xcb_cursor_load_cursor) xcb_cursor_load_cursor = nullptr;
+  decltype(&::xcb_cursor_context_free) xcb_cursor_context_free = nullptr;
 };
 
 void* OpenLibrary(const String& name) {
@@ -126,6 +149,12 @@ const TXcbApi& Api() {
 #undef PLAVEX_LOAD_XCB
 #undef PLAVEX_LOAD_XKB
 #undef PLAVEX_LOAD_X11
+  bool compose = true;
+#define PLAVEX_LOAD_COMPOSE(name) \
+  compose = compose && (api->name = reinterpret_cast<decltype(api->name)>(::dlsym(xkb, #name))) != nullptr;
+  PLAVEX_XKB_COMPOSE_FUNCTIONS(PLAVEX_LOAD_COMPOSE)
+#undef PLAVEX_LOAD_COMPOSE
+  if (!compose) api->xkb_compose_table_new_from_locale = nullptr;
   // Keyboard-map changes are also announced by core events: without this
   // library the back-end still works.
   if (void* xcbXkb = ::dlopen(rtl::StringToUtf8(s.XcbXkbLibrary).c_str(), RTLD_NOW | RTLD_LOCAL))
@@ -143,6 +172,16 @@ const TXcbApi& Api() {
     if (!api->xcb_randr_get_monitors_reply || !api->xcb_randr_get_monitors_monitors_iterator ||
         !api->xcb_randr_monitor_info_next)
       api->xcb_randr_get_monitors = nullptr;
+  }
+  // Without it the pointer takes the shapes of the display's cursor font.
+  if (void* cursor = ::dlopen(rtl::StringToUtf8(s.XcbCursorLibrary).c_str(), RTLD_NOW | RTLD_LOCAL)) {
+    api->xcb_cursor_context_new =
+        reinterpret_cast<decltype(api->xcb_cursor_context_new)>(::dlsym(cursor, "xcb_cursor_context_new"));
+    api->xcb_cursor_load_cursor =
+        reinterpret_cast<decltype(api->xcb_cursor_load_cursor)>(::dlsym(cursor, "xcb_cursor_load_cursor"));
+    api->xcb_cursor_context_free =
+        reinterpret_cast<decltype(api->xcb_cursor_context_free)>(::dlsym(cursor, "xcb_cursor_context_free"));
+    if (!api->xcb_cursor_load_cursor || !api->xcb_cursor_context_free) api->xcb_cursor_context_new = nullptr;
   }
   gApi = api.release();
   return *gApi;
@@ -180,6 +219,14 @@ constexpr TKeysymKey kKeysymKeys[] = {
     {XKB_KEY_grave, VK_OEM_3, false},       {XKB_KEY_bracketleft, VK_OEM_4, false}, {XKB_KEY_backslash, VK_OEM_5, false},
     {XKB_KEY_bracketright, VK_OEM_6, false}, {XKB_KEY_apostrophe, VK_OEM_7, false}, {XKB_KEY_less, VK_OEM_102, false},
 };
+
+// The locale whose compose sequences apply, as the C library would choose
+// it for characters.
+std::string ComposeLocale() {
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"})
+    if (const char* v = std::getenv(name); v && *v) return v;
+  return "C";
+}
 
 // The key of a US keyboard at an X keycode (evdev code + 8), for keys whose
 // keysym names no virtual key (the digit row of other layouts).
@@ -236,6 +283,40 @@ void KeyOf(xkb_keysym_t sym, xcb_keycode_t code, Word& key, bool& extended) {
   key = KeyAtPosition(code);
 }
 
+// --- cursors -----------------------------------------------------------------------
+
+// The names of a shape in cursor themes (the first found is taken), and
+// its glyph in the display's cursor font when no theme has it.
+struct TCursorNames {
+  const char* Names[4];
+  uint16_t Glyph;
+};
+
+// By TCursorShape, from Arrow on (None is an empty cursor).
+constexpr TCursorNames kCursorNames[] = {
+    {{"left_ptr", "default", "arrow"}, 68},
+    {{"xterm", "text", "ibeam"}, 152},
+    {{"watch", "wait"}, 150},
+    {{"crosshair", "cross"}, 34},
+    {{"center_ptr", "up_arrow"}, 22},
+    {{"nwse-resize", "bottom_right_corner", "size_fdiag"}, 14},
+    {{"nesw-resize", "bottom_left_corner", "size_bdiag"}, 12},
+    {{"ew-resize", "sb_h_double_arrow", "size_hor"}, 108},
+    {{"ns-resize", "sb_v_double_arrow", "size_ver"}, 116},
+    {{"move", "fleur", "size_all"}, 52},
+    {{"not-allowed", "crossed_circle", "forbidden"}, 24},
+    {{"pointer", "hand2", "pointing_hand"}, 60},
+    {{"progress", "left_ptr_watch", "half-busy"}, 150},
+    {{"help", "question_arrow", "whats_this"}, 92},
+    {{"col-resize", "sb_h_double_arrow", "split_h"}, 108},
+    {{"row-resize", "sb_v_double_arrow", "split_v"}, 116},
+    {{"dnd-move", "closedhand", "grabbing"}, 52},
+    {{"dnd-copy", "copy"}, 52},
+    {{"no-drop", "dnd-none", "not-allowed"}, 24},
+    {{"watch", "wait"}, 150},
+};
+static_assert(std::size(kCursorNames) == size_t(TCursorShape::SQLWait));
+
 // --- the back-end --------------------------------------------------------------------
 
 // ICCCM size-hint flags and window states.
@@ -247,7 +328,9 @@ struct TAtoms {
   xcb_atom_t WmProtocols = 0, WmDeleteWindow = 0, NetWmName = 0, Utf8String = 0, NetWmState = 0,
              NetWmStateAbove = 0, NetWmStateMaxVert = 0, NetWmStateMaxHorz = 0, NetActiveWindow = 0,
              NetWmWindowType = 0, NetWmTypeNormal = 0, NetWmTypeDialog = 0, NetWmTypeUtility = 0,
-             NetWmTypeTooltip = 0, NetWorkarea = 0, WmChangeState = 0, NetWmPid = 0, MotifWmHints = 0;
+             NetWmTypeTooltip = 0, NetWorkarea = 0, WmChangeState = 0, NetWmPid = 0, MotifWmHints = 0,
+             Clipboard = 0, Targets = 0, Text = 0, Incr = 0, Transfer = 0, ClipboardManager = 0,
+             SaveTargets = 0;
 };
 
 struct TXWindow {
@@ -259,7 +342,7 @@ struct TXWindow {
   Integer OwnUnmaps = 0;  // unmaps asked by us, not yet seen
 };
 
-class TX11Backend : public TWindowBackend {
+class TX11Backend : public TWindowBackend, public TSystemClipboard {
  public:
   explicit TX11Backend(StringView display);
   ~TX11Backend() override;
@@ -287,8 +370,13 @@ class TX11Backend : public TWindowBackend {
   void WindowTraitsChanged(HWND wnd) override;
   void ZOrderChanged() override { Restack(); }
   void CaptureChanged(HWND wnd) override;
+  void CursorChanged(TCursorShape shape) override;
   void Present(HWND wnd, const TRect& rect, const std::uint32_t* pixels, Integer stride) override;
   bool ReadScreen(const TRect& rect, std::vector<std::uint32_t>& pixels) override;
+
+  // The CLIPBOARD selection.
+  void Publish(bool hasText, StringView text) override;
+  bool Foreign(bool& hasText, String& text) override;
 
  private:
   TXWindow* Find(HWND wnd) {
@@ -317,9 +405,23 @@ class TX11Backend : public TWindowBackend {
   // Holds the pointer grab while a popup's window has the capture (and is
   // shown), else releases it.
   void UpdateGrab();
+  // The display's cursor of a shape, made on first use.
+  xcb_cursor_t CursorOf(TCursorShape shape);
   void OnKey(const xcb_key_press_event_t* e, bool press);
+  // What a key press types, through the compose sequences.
+  String TypedText(xcb_keycode_t code);
   void OnButton(const xcb_button_press_event_t* e, bool press);
   void OnConfigure(const xcb_configure_notify_event_t* e, bool synthetic);
+  void HandleEvent(xcb_generic_event_t* ev);
+  // Answers another program's request for the clipboard's content.
+  void OnSelectionRequest(const xcb_selection_request_event_t* e);
+  // Waits (at most `ms`) for the answer to a request of the selection
+  // window's, serving requests meanwhile and keeping other events for
+  // ProcessEvents; nil when none came.
+  xcb_selection_notify_event_t* WaitForSelection(xcb_atom_t selection, int ms);
+  // The CLIPBOARD goes to a clipboard manager, where one runs, before the
+  // connection ends.
+  void HandOverClipboard();
 
   const TXcbApi& X;
   String fDisplayName;
@@ -331,6 +433,10 @@ class TX11Backend : public TWindowBackend {
   xkb_context* fXkbContext = nullptr;
   xkb_keymap* fKeymap = nullptr;
   xkb_state* fKeyState = nullptr;
+  // The compose sequences of the user's locale (nil: none), and where the
+  // keys typed so far stand in them.
+  xkb_compose_table* fComposeTable = nullptr;
+  xkb_compose_state* fCompose = nullptr;
   int32_t fKeyboardDevice = -1;
   uint8_t fXkbEventBase = 0;
   bool fBroken = false;
@@ -344,6 +450,19 @@ class TX11Backend : public TWindowBackend {
   xcb_window_t fGrabbed = 0;   // the window holding the pointer grab
   HWND fPendingDeactivate = 0;
   bool fFocusInSeen = false;
+  xcb_cursor_context_t* fCursorContext = nullptr;  // the theme's cursors (nil: the font's)
+  xcb_font_t fCursorFont = 0;
+  xcb_cursor_t fCursors[size_t(TCursorShape::SQLWait) + 1] = {};
+  TCursorShape fCursorShape = TCursorShape::Arrow;
+  // The hidden window that owns the selection and receives what others
+  // send; the time of the last input (selections are taken at it).
+  xcb_window_t fSelectionWindow = 0;
+  xcb_timestamp_t fLastTime = XCB_CURRENT_TIME;
+  bool fOwnClipboard = false;
+  bool fClipboardHasText = false;
+  std::string fClipboardText;  // UTF-8
+  // Events read while waiting for a selection, for ProcessEvents.
+  std::deque<xcb_generic_event_t*> fDeferred;
 };
 
 TX11Backend::TX11Backend(StringView display) : X(Api()) {
@@ -381,6 +500,13 @@ TX11Backend::TX11Backend(StringView display) : X(Api()) {
   fGC = X.xcb_generate_id(fConn);
   X.xcb_create_gc(fConn, fGC, fScreen->root, 0, nullptr);
   InternAtoms();
+  fSelectionWindow = X.xcb_generate_id(fConn);
+  const uint32_t selectionValues[] = {1, XCB_EVENT_MASK_PROPERTY_CHANGE};
+  X.xcb_create_window(fConn, XCB_COPY_FROM_PARENT, fSelectionWindow, fScreen->root, -10, -10, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK,
+                      selectionValues);
+  if (X.xcb_cursor_context_new && X.xcb_cursor_context_new(fConn, fScreen, &fCursorContext) < 0)
+    fCursorContext = nullptr;
   try {
     SetupKeyboard();
   } catch (...) {
@@ -388,14 +514,25 @@ TX11Backend::TX11Backend(StringView display) : X(Api()) {
     throw;
   }
   X.xcb_flush(fConn);
+  SetSystemClipboard(this);
 }
 
 TX11Backend::~TX11Backend() {
+  if (SystemClipboard() == this) SetSystemClipboard(nullptr);
+  if (!fBroken) HandOverClipboard();
+  for (xcb_generic_event_t* ev : fDeferred) std::free(ev);
+  if (fCompose) X.xkb_compose_state_unref(fCompose);
+  if (fComposeTable) X.xkb_compose_table_unref(fComposeTable);
   if (fKeyState) X.xkb_state_unref(fKeyState);
   if (fKeymap) X.xkb_keymap_unref(fKeymap);
   if (fXkbContext) X.xkb_context_unref(fXkbContext);
+  if (fCursorContext) X.xcb_cursor_context_free(fCursorContext);
   if (fConn) {
     for (auto& [h, w] : fWindows) X.xcb_destroy_window(fConn, w.Id);
+    for (xcb_cursor_t c : fCursors)
+      if (c) X.xcb_free_cursor(fConn, c);
+    if (fCursorFont) X.xcb_close_font(fConn, fCursorFont);
+    X.xcb_destroy_window(fConn, fSelectionWindow);
     X.xcb_free_gc(fConn, fGC);
     X.xcb_flush(fConn);
     X.xcb_disconnect(fConn);
@@ -427,6 +564,13 @@ void TX11Backend::InternAtoms() {
       {"WM_CHANGE_STATE", &a.WmChangeState},
       {"_NET_WM_PID", &a.NetWmPid},
       {"_MOTIF_WM_HINTS", &a.MotifWmHints},
+      {"CLIPBOARD", &a.Clipboard},
+      {"TARGETS", &a.Targets},
+      {"TEXT", &a.Text},
+      {"INCR", &a.Incr},
+      {"PLAVEX_TRANSFER", &a.Transfer},
+      {"CLIPBOARD_MANAGER", &a.ClipboardManager},
+      {"SAVE_TARGETS", &a.SaveTargets},
   };
   std::vector<xcb_intern_atom_cookie_t> cookies;
   for (const TName& n : names)
@@ -450,6 +594,11 @@ void TX11Backend::SetupKeyboard() {
   if (fKeyboardDevice < 0 || !fXkbContext) throw EX11Error(rtl::Format(SX11Keyboard, {fDisplayName}));
   RebuildKeymap();
   if (!fKeymap || !fKeyState) throw EX11Error(rtl::Format(SX11Keyboard, {fDisplayName}));
+  if (X.xkb_compose_table_new_from_locale) {
+    fComposeTable =
+        X.xkb_compose_table_new_from_locale(fXkbContext, ComposeLocale().c_str(), XKB_COMPOSE_COMPILE_NO_FLAGS);
+    if (fComposeTable) fCompose = X.xkb_compose_state_new(fComposeTable, XKB_COMPOSE_STATE_NO_FLAGS);
+  }
   if (X.xcb_xkb_select_events)
     X.xcb_xkb_select_events(fConn, uint16_t(fKeyboardDevice), kXkbNewKeyboardNotify | kXkbMapNotify, 0,
                             kXkbNewKeyboardNotify | kXkbMapNotify, 0xFF, 0xFF, nullptr);
@@ -467,6 +616,7 @@ void TX11Backend::RebuildKeymap() {
   if (fKeymap) X.xkb_keymap_unref(fKeymap);
   fKeymap = keymap;
   fKeyState = state;
+  if (fCompose) X.xkb_compose_state_reset(fCompose);
 }
 
 void TX11Backend::SetProperty(xcb_window_t w, xcb_atom_t prop, xcb_atom_t type, uint8_t format, uint32_t count,
@@ -613,13 +763,15 @@ void TX11Backend::WindowCreated(HWND wnd) {
   // Popups bypass the window manager: they stand exactly where the
   // program puts them and are never activated by it.
   const bool overrideRedirect = traits.Kind == TWindowKind::Popup;
+  const xcb_cursor_t cursor = CursorOf(fCursorShape);
   const xcb_window_t id = X.xcb_generate_id(fConn);
-  const uint32_t mask = XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK;
+  const uint32_t mask = XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK | XCB_CW_CURSOR;
   const uint32_t values[] = {
       fScreen->white_pixel, overrideRedirect ? 1u : 0u,
       XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE |
           XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION |
-          XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_FOCUS_CHANGE};
+          XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_FOCUS_CHANGE,
+      cursor};
   X.xcb_create_window(fConn, XCB_COPY_FROM_PARENT, id, fScreen->root, int16_t(r.Left), int16_t(r.Top),
                       uint16_t(std::max(1, r.Width())), uint16_t(std::max(1, r.Height())), 0,
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, fScreen->root_visual, mask, values);
@@ -792,6 +944,45 @@ void TX11Backend::UpdateGrab() {
   }
 }
 
+xcb_cursor_t TX11Backend::CursorOf(TCursorShape shape) {
+  xcb_cursor_t& cursor = fCursors[size_t(shape)];
+  if (cursor) return cursor;
+  if (shape == TCursorShape::None) {
+    // An empty one: a cleared 1x1 pixmap that masks everything.
+    const xcb_pixmap_t pixmap = X.xcb_generate_id(fConn);
+    X.xcb_create_pixmap(fConn, 1, pixmap, fScreen->root, 1, 1);
+    const xcb_gcontext_t gc = X.xcb_generate_id(fConn);
+    const uint32_t black = 0;
+    X.xcb_create_gc(fConn, gc, pixmap, XCB_GC_FOREGROUND, &black);
+    const xcb_rectangle_t all{0, 0, 1, 1};
+    X.xcb_poly_fill_rectangle(fConn, pixmap, gc, 1, &all);
+    X.xcb_free_gc(fConn, gc);
+    cursor = X.xcb_generate_id(fConn);
+    X.xcb_create_cursor(fConn, cursor, pixmap, pixmap, 0, 0, 0, 0, 0, 0, 0, 0);
+    X.xcb_free_pixmap(fConn, pixmap);
+    return cursor;
+  }
+  const TCursorNames& names = kCursorNames[size_t(shape) - 1];
+  if (fCursorContext)
+    for (const char* name : names.Names)
+      if (name && (cursor = X.xcb_cursor_load_cursor(fCursorContext, name)) != XCB_CURSOR_NONE) return cursor;
+  if (!fCursorFont) {
+    fCursorFont = X.xcb_generate_id(fConn);
+    X.xcb_open_font(fConn, fCursorFont, 6, "cursor");
+  }
+  cursor = X.xcb_generate_id(fConn);
+  X.xcb_create_glyph_cursor(fConn, cursor, fCursorFont, fCursorFont, names.Glyph, uint16_t(names.Glyph + 1), 0, 0, 0,
+                            0xFFFF, 0xFFFF, 0xFFFF);
+  return cursor;
+}
+
+void TX11Backend::CursorChanged(TCursorShape shape) {
+  if (fBroken || shape == fCursorShape) return;
+  fCursorShape = shape;
+  const uint32_t cursor = CursorOf(shape);
+  for (const auto& [h, w] : fWindows) X.xcb_change_window_attributes(fConn, w.Id, XCB_CW_CURSOR, &cursor);
+}
+
 void TX11Backend::Raise(xcb_window_t id) {
   const uint32_t above = XCB_STACK_MODE_ABOVE;
   X.xcb_configure_window(fConn, id, XCB_CONFIG_WINDOW_STACK_MODE, &above);
@@ -870,15 +1061,39 @@ void TX11Backend::OnKey(const xcb_key_press_event_t* e, bool press) {
   input.ScanCode = Word((e->detail - 8) & 0xFF);
   input.Down = press;
   input.Extended = extended;
-  if (press) {
-    char buffer[64];
-    const int len = X.xkb_state_key_get_utf8(fKeyState, e->detail, buffer, sizeof(buffer));
-    if (len > 0 && size_t(len) < sizeof(buffer)) {
-      input.Chars = rtl::Utf8ToString(std::string(buffer, size_t(len)));
-      if (input.Chars == u"\x7f") input.Chars.clear();  // Delete types nothing
+  if (press) input.Chars = TypedText(e->detail);
+  InputKey(input);
+}
+
+String TX11Backend::TypedText(xcb_keycode_t code) {
+  char buffer[64];
+  int len = 0;
+  bool plain = true;
+  // A dead key starts a sequence and types nothing; the key that ends it
+  // types what the sequence makes (nothing for a sequence that does not
+  // exist). Modifiers leave the sequence as it is.
+  if (fCompose &&
+      X.xkb_compose_state_feed(fCompose, X.xkb_state_key_get_one_sym(fKeyState, code)) == XKB_COMPOSE_FEED_ACCEPTED) {
+    switch (X.xkb_compose_state_get_status(fCompose)) {
+      case XKB_COMPOSE_COMPOSING:
+        return {};
+      case XKB_COMPOSE_COMPOSED:
+        len = X.xkb_compose_state_get_utf8(fCompose, buffer, sizeof(buffer));
+        plain = false;
+        X.xkb_compose_state_reset(fCompose);
+        break;
+      case XKB_COMPOSE_CANCELLED:
+        X.xkb_compose_state_reset(fCompose);
+        return {};
+      case XKB_COMPOSE_NOTHING:
+        break;
     }
   }
-  InputKey(input);
+  if (plain) len = X.xkb_state_key_get_utf8(fKeyState, code, buffer, sizeof(buffer));
+  if (len <= 0 || size_t(len) >= sizeof(buffer)) return {};
+  String text = rtl::Utf8ToString(std::string(buffer, size_t(len)));
+  if (text == u"\x7f") text.clear();  // Delete types nothing
+  return text;
 }
 
 void TX11Backend::OnButton(const xcb_button_press_event_t* e, bool press) {
@@ -921,119 +1136,15 @@ void TX11Backend::OnConfigure(const xcb_configure_notify_event_t* e, bool synthe
 void TX11Backend::ProcessEvents() {
   if (fBroken) return;
   fFocusInSeen = false;
-  while (xcb_generic_event_t* ev = X.xcb_poll_for_event(fConn)) {
-    const uint8_t type = ev->response_type & 0x7F;
-    const bool synthetic = (ev->response_type & 0x80) != 0;
-    switch (type) {
-      case 0:  // an error of an earlier request: nothing to do
-        break;
-      case XCB_EXPOSE: {
-        auto* e = reinterpret_cast<xcb_expose_event_t*>(ev);
-        if (const HWND wnd = HandleOf(e->window)) InputExpose(wnd, rtl::Bounds(e->x, e->y, e->width, e->height));
-        break;
-      }
-      case XCB_KEY_PRESS:
-        OnKey(reinterpret_cast<xcb_key_press_event_t*>(ev), true);
-        break;
-      case XCB_KEY_RELEASE:
-        OnKey(reinterpret_cast<xcb_key_press_event_t*>(ev), false);
-        break;
-      case XCB_BUTTON_PRESS:
-        OnButton(reinterpret_cast<xcb_button_press_event_t*>(ev), true);
-        break;
-      case XCB_BUTTON_RELEASE:
-        OnButton(reinterpret_cast<xcb_button_press_event_t*>(ev), false);
-        break;
-      case XCB_MOTION_NOTIFY: {
-        auto* e = reinterpret_cast<xcb_motion_notify_event_t*>(ev);
-        InputMouse({TMouseAction::Move, mbLeft, TPoint(e->root_x, e->root_y), 0});
-        break;
-      }
-      case XCB_FOCUS_IN: {
-        auto* e = reinterpret_cast<xcb_focus_in_event_t*>(ev);
-        if (e->detail == XCB_NOTIFY_DETAIL_POINTER) break;
-        if (const HWND wnd = HandleOf(e->event)) {
-          fFocusInSeen = true;
-          if (fPendingDeactivate == wnd) fPendingDeactivate = 0;
-          // A window manager raises the window it gives the focus: what
-          // the kernel keeps above it goes back above it.
-          std::erase(fStack, e->event);
-          fStack.insert(fStack.begin(), e->event);
-          fRestackAfterEvents = true;
-          InputActivate(wnd, true);
-        }
-        break;
-      }
-      case XCB_FOCUS_OUT: {
-        auto* e = reinterpret_cast<xcb_focus_out_event_t*>(ev);
-        if (e->detail == XCB_NOTIFY_DETAIL_POINTER || e->detail == XCB_NOTIFY_DETAIL_INFERIOR) break;
-        if (const HWND wnd = HandleOf(e->event)) fPendingDeactivate = wnd;
-        break;
-      }
-      case XCB_CONFIGURE_NOTIFY:
-        OnConfigure(reinterpret_cast<xcb_configure_notify_event_t*>(ev), synthetic);
-        break;
-      case XCB_MAP_NOTIFY: {
-        auto* e = reinterpret_cast<xcb_map_notify_event_t*>(ev);
-        const HWND wnd = HandleOf(e->window);
-        TXWindow* w = Find(wnd);
-        if (!w) break;
-        w->Viewable = true;
-        if (w->Iconic) {
-          w->Iconic = false;
-          InputMinimized(wnd, false);
-        }
-        if ((w = Find(wnd)) && w->WantFocus) Focus(wnd);
-        if (wnd == fGrabFor) UpdateGrab();
-        break;
-      }
-      case XCB_UNMAP_NOTIFY: {
-        auto* e = reinterpret_cast<xcb_unmap_notify_event_t*>(ev);
-        if (e->event != e->window) break;  // the root's copy
-        const HWND wnd = HandleOf(e->window);
-        TXWindow* w = Find(wnd);
-        if (!w) break;
-        w->Viewable = false;
-        if (fGrabbed == e->window) fGrabbed = 0;  // the display released it
-        if (w->OwnUnmaps > 0) {
-          --w->OwnUnmaps;
-        } else if (w->Mapped && !w->Iconic) {
-          // Unmapped by the window manager: minimised.
-          w->Iconic = true;
-          InputMinimized(wnd, true);
-        }
-        break;
-      }
-      case XCB_CLIENT_MESSAGE: {
-        auto* e = reinterpret_cast<xcb_client_message_event_t*>(ev);
-        if (e->type == fAtoms.WmProtocols && e->format == 32 && e->data.data32[0] == fAtoms.WmDeleteWindow)
-          if (const HWND wnd = HandleOf(e->window)) InputClose(wnd);
-        break;
-      }
-      case XCB_DESTROY_NOTIFY: {
-        // Destroyed by another client (ours are forgotten before they go).
-        auto* e = reinterpret_cast<xcb_destroy_notify_event_t*>(ev);
-        if (e->event != e->window) break;
-        if (const HWND wnd = HandleOf(e->window)) {
-          fHandles.erase(e->window);
-          std::erase(fStack, e->window);
-          fWindows.erase(wnd);
-          if (fGrabbed == e->window) fGrabbed = 0;
-          if (fPendingDeactivate == wnd) fPendingDeactivate = 0;
-          InputDestroyed(wnd);
-        }
-        break;
-      }
-      case XCB_MAPPING_NOTIFY:
-        RebuildKeymap();
-        break;
-      default:
-        if (fXkbEventBase && type == fXkbEventBase) {
-          const uint8_t xkbType = reinterpret_cast<const uint8_t*>(ev)[1];
-          if (xkbType == kXkbNewKeyboardNotifyCode || xkbType == kXkbMapNotifyCode) RebuildKeymap();
-        }
-        break;
+  for (;;) {
+    xcb_generic_event_t* ev = nullptr;
+    if (!fDeferred.empty()) {
+      ev = fDeferred.front();
+      fDeferred.pop_front();
+    } else if (!(ev = X.xcb_poll_for_event(fConn))) {
+      break;
     }
+    HandleEvent(ev);
     std::free(ev);
   }
   if (fPendingDeactivate && !fFocusInSeen) {
@@ -1046,6 +1157,259 @@ void TX11Backend::ProcessEvents() {
     Restack();
   }
   CheckConnection();
+}
+
+void TX11Backend::HandleEvent(xcb_generic_event_t* ev) {
+  const uint8_t type = ev->response_type & 0x7F;
+  const bool synthetic = (ev->response_type & 0x80) != 0;
+  switch (type) {
+    case 0:  // an error of an earlier request: nothing to do
+      break;
+    case XCB_EXPOSE: {
+      auto* e = reinterpret_cast<xcb_expose_event_t*>(ev);
+      if (const HWND wnd = HandleOf(e->window)) InputExpose(wnd, rtl::Bounds(e->x, e->y, e->width, e->height));
+      break;
+    }
+    case XCB_KEY_PRESS:
+    case XCB_KEY_RELEASE: {
+      auto* e = reinterpret_cast<xcb_key_press_event_t*>(ev);
+      fLastTime = e->time;
+      OnKey(e, type == XCB_KEY_PRESS);
+      break;
+    }
+    case XCB_BUTTON_PRESS:
+    case XCB_BUTTON_RELEASE: {
+      auto* e = reinterpret_cast<xcb_button_press_event_t*>(ev);
+      fLastTime = e->time;
+      OnButton(e, type == XCB_BUTTON_PRESS);
+      break;
+    }
+    case XCB_SELECTION_REQUEST:
+      OnSelectionRequest(reinterpret_cast<xcb_selection_request_event_t*>(ev));
+      break;
+    case XCB_SELECTION_CLEAR: {
+      // Another program took the clipboard: the store asks it from now on.
+      auto* e = reinterpret_cast<xcb_selection_clear_event_t*>(ev);
+      if (e->selection == fAtoms.Clipboard && e->owner == fSelectionWindow) fOwnClipboard = false;
+      break;
+    }
+    case XCB_MOTION_NOTIFY: {
+      auto* e = reinterpret_cast<xcb_motion_notify_event_t*>(ev);
+      InputMouse({TMouseAction::Move, mbLeft, TPoint(e->root_x, e->root_y), 0});
+      break;
+    }
+    case XCB_FOCUS_IN: {
+      auto* e = reinterpret_cast<xcb_focus_in_event_t*>(ev);
+      if (e->detail == XCB_NOTIFY_DETAIL_POINTER) break;
+      if (const HWND wnd = HandleOf(e->event)) {
+        fFocusInSeen = true;
+        if (fPendingDeactivate == wnd) fPendingDeactivate = 0;
+        // A window manager raises the window it gives the focus: what
+        // the kernel keeps above it goes back above it.
+        std::erase(fStack, e->event);
+        fStack.insert(fStack.begin(), e->event);
+        fRestackAfterEvents = true;
+        InputActivate(wnd, true);
+      }
+      break;
+    }
+    case XCB_FOCUS_OUT: {
+      auto* e = reinterpret_cast<xcb_focus_out_event_t*>(ev);
+      if (e->detail == XCB_NOTIFY_DETAIL_POINTER || e->detail == XCB_NOTIFY_DETAIL_INFERIOR) break;
+      if (const HWND wnd = HandleOf(e->event)) fPendingDeactivate = wnd;
+      break;
+    }
+    case XCB_CONFIGURE_NOTIFY:
+      OnConfigure(reinterpret_cast<xcb_configure_notify_event_t*>(ev), synthetic);
+      break;
+    case XCB_MAP_NOTIFY: {
+      auto* e = reinterpret_cast<xcb_map_notify_event_t*>(ev);
+      const HWND wnd = HandleOf(e->window);
+      TXWindow* w = Find(wnd);
+      if (!w) break;
+      w->Viewable = true;
+      if (w->Iconic) {
+        w->Iconic = false;
+        InputMinimized(wnd, false);
+      }
+      if ((w = Find(wnd)) && w->WantFocus) Focus(wnd);
+      if (wnd == fGrabFor) UpdateGrab();
+      break;
+    }
+    case XCB_UNMAP_NOTIFY: {
+      auto* e = reinterpret_cast<xcb_unmap_notify_event_t*>(ev);
+      if (e->event != e->window) break;  // the root's copy
+      const HWND wnd = HandleOf(e->window);
+      TXWindow* w = Find(wnd);
+      if (!w) break;
+      w->Viewable = false;
+      if (fGrabbed == e->window) fGrabbed = 0;  // the display released it
+      if (w->OwnUnmaps > 0) {
+        --w->OwnUnmaps;
+      } else if (w->Mapped && !w->Iconic) {
+        // Unmapped by the window manager: minimised.
+        w->Iconic = true;
+        InputMinimized(wnd, true);
+      }
+      break;
+    }
+    case XCB_CLIENT_MESSAGE: {
+      auto* e = reinterpret_cast<xcb_client_message_event_t*>(ev);
+      if (e->type == fAtoms.WmProtocols && e->format == 32 && e->data.data32[0] == fAtoms.WmDeleteWindow)
+        if (const HWND wnd = HandleOf(e->window)) InputClose(wnd);
+      break;
+    }
+    case XCB_DESTROY_NOTIFY: {
+      // Destroyed by another client (ours are forgotten before they go).
+      auto* e = reinterpret_cast<xcb_destroy_notify_event_t*>(ev);
+      if (e->event != e->window) break;
+      if (const HWND wnd = HandleOf(e->window)) {
+        fHandles.erase(e->window);
+        std::erase(fStack, e->window);
+        fWindows.erase(wnd);
+        if (fGrabbed == e->window) fGrabbed = 0;
+        if (fPendingDeactivate == wnd) fPendingDeactivate = 0;
+        InputDestroyed(wnd);
+      }
+      break;
+    }
+    case XCB_MAPPING_NOTIFY:
+      RebuildKeymap();
+      break;
+    default:
+      if (fXkbEventBase && type == fXkbEventBase) {
+        const uint8_t xkbType = reinterpret_cast<const uint8_t*>(ev)[1];
+        if (xkbType == kXkbNewKeyboardNotifyCode || xkbType == kXkbMapNotifyCode) RebuildKeymap();
+      }
+      break;
+  }
+}
+
+// --- the clipboard ---------------------------------------------------------------------
+
+void TX11Backend::Publish(bool hasText, StringView text) {
+  if (fBroken) return;
+  fClipboardHasText = hasText;
+  fClipboardText = hasText ? rtl::StringToUtf8(text) : std::string();
+  X.xcb_set_selection_owner(fConn, fSelectionWindow, fAtoms.Clipboard, fLastTime);
+  // The display refuses a time older than the present owner's.
+  fOwnClipboard = false;
+  if (xcb_get_selection_owner_reply_t* r =
+          X.xcb_get_selection_owner_reply(fConn, X.xcb_get_selection_owner(fConn, fAtoms.Clipboard), nullptr)) {
+    fOwnClipboard = r->owner == fSelectionWindow;
+    std::free(r);
+  }
+  CheckConnection();
+}
+
+bool TX11Backend::Foreign(bool& hasText, String& text) {
+  hasText = false;
+  text.clear();
+  if (fBroken) return false;
+  xcb_window_t owner = XCB_NONE;
+  if (xcb_get_selection_owner_reply_t* r =
+          X.xcb_get_selection_owner_reply(fConn, X.xcb_get_selection_owner(fConn, fAtoms.Clipboard), nullptr)) {
+    owner = r->owner;
+    std::free(r);
+  }
+  CheckConnection();
+  if (fBroken) return false;
+  if (owner == fSelectionWindow && fOwnClipboard) return false;
+  fOwnClipboard = false;
+  if (owner == XCB_NONE) return true;
+  X.xcb_delete_property(fConn, fSelectionWindow, fAtoms.Transfer);
+  X.xcb_convert_selection(fConn, fSelectionWindow, fAtoms.Clipboard, fAtoms.Utf8String, fAtoms.Transfer, fLastTime);
+  xcb_selection_notify_event_t* answer = WaitForSelection(fAtoms.Clipboard, 2000);
+  if (!answer) return true;
+  const bool sent = answer->property != XCB_NONE;
+  std::free(answer);
+  if (!sent) return true;
+  xcb_get_property_reply_t* r = X.xcb_get_property_reply(
+      fConn, X.xcb_get_property(fConn, 1, fSelectionWindow, fAtoms.Transfer, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 24),
+      nullptr);
+  if (!r) return true;
+  // Text sent in parts (INCR) is not taken: such sizes are no text a
+  // person pastes into a field.
+  if (r->type != fAtoms.Incr && r->format == 8) {
+    const int len = X.xcb_get_property_value_length(r);
+    const auto* v = static_cast<const char*>(X.xcb_get_property_value(r));
+    text = rtl::Utf8ToString(std::string(v, size_t(std::max(0, len))));
+    hasText = true;
+  }
+  std::free(r);
+  return true;
+}
+
+void TX11Backend::OnSelectionRequest(const xcb_selection_request_event_t* e) {
+  xcb_selection_notify_event_t n{};
+  n.response_type = XCB_SELECTION_NOTIFY;
+  n.time = e->time;
+  n.requestor = e->requestor;
+  n.selection = e->selection;
+  n.target = e->target;
+  n.property = XCB_NONE;  // refused
+  // Clients of old name no property: the target's name stands for it.
+  const xcb_atom_t property = e->property != XCB_NONE ? e->property : e->target;
+  if (e->selection == fAtoms.Clipboard && e->owner == fSelectionWindow && fOwnClipboard) {
+    if (e->target == fAtoms.Targets) {
+      std::vector<xcb_atom_t> targets = {fAtoms.Targets};
+      if (fClipboardHasText) targets.insert(targets.end(), {fAtoms.Utf8String, fAtoms.Text, XCB_ATOM_STRING});
+      SetProperty(e->requestor, property, XCB_ATOM_ATOM, 32, uint32_t(targets.size()), targets.data());
+      n.property = property;
+    } else if (fClipboardHasText && (e->target == fAtoms.Utf8String || e->target == fAtoms.Text)) {
+      SetProperty(e->requestor, property, fAtoms.Utf8String, 8, uint32_t(fClipboardText.size()),
+                  fClipboardText.data());
+      n.property = property;
+    } else if (fClipboardHasText && e->target == XCB_ATOM_STRING) {
+      // Latin-1, "?" for what it lacks.
+      std::string latin;
+      for (const char16_t c : rtl::Utf8ToString(fClipboardText)) latin += c <= 0xFF ? char(c) : '?';
+      SetProperty(e->requestor, property, XCB_ATOM_STRING, 8, uint32_t(latin.size()), latin.data());
+      n.property = property;
+    }
+  }
+  X.xcb_send_event(fConn, 0, e->requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&n));
+  X.xcb_flush(fConn);
+}
+
+xcb_selection_notify_event_t* TX11Backend::WaitForSelection(xcb_atom_t selection, int ms) {
+  X.xcb_flush(fConn);
+  using TClock = std::chrono::steady_clock;
+  const TClock::time_point end = TClock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    while (xcb_generic_event_t* ev = X.xcb_poll_for_event(fConn)) {
+      const uint8_t type = ev->response_type & 0x7F;
+      if (type == XCB_SELECTION_NOTIFY) {
+        auto* e = reinterpret_cast<xcb_selection_notify_event_t*>(ev);
+        if (e->requestor == fSelectionWindow && e->selection == selection) return e;
+      }
+      if (type == XCB_SELECTION_REQUEST) {
+        OnSelectionRequest(reinterpret_cast<xcb_selection_request_event_t*>(ev));
+        std::free(ev);
+      } else {
+        fDeferred.push_back(ev);
+      }
+    }
+    CheckConnection();
+    const TClock::time_point now = TClock::now();
+    if (fBroken || now >= end) return nullptr;
+    pollfd fd{X.xcb_get_file_descriptor(fConn), POLLIN, 0};
+    ::poll(&fd, 1, int(std::min<int64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count() + 1, 50)));
+  }
+}
+
+void TX11Backend::HandOverClipboard() {
+  if (!fOwnClipboard || !fClipboardHasText || fAtoms.ClipboardManager == XCB_NONE) return;
+  xcb_window_t manager = XCB_NONE;
+  if (xcb_get_selection_owner_reply_t* r = X.xcb_get_selection_owner_reply(
+          fConn, X.xcb_get_selection_owner(fConn, fAtoms.ClipboardManager), nullptr)) {
+    manager = r->owner;
+    std::free(r);
+  }
+  if (manager == XCB_NONE) return;
+  // The manager asks for the targets and the text while we wait.
+  X.xcb_convert_selection(fConn, fSelectionWindow, fAtoms.ClipboardManager, fAtoms.SaveTargets, XCB_NONE, fLastTime);
+  std::free(WaitForSelection(fAtoms.ClipboardManager, 2000));
 }
 
 void TX11Backend::CheckConnection() {
@@ -1063,6 +1427,7 @@ TX11Settings DefaultX11Settings() {
   s.XcbRandrLibrary = EnvOr("PLAVEX_XCB_RANDR_LIBRARY", u"libxcb-randr.so.0");
   s.XkbCommonLibrary = EnvOr("PLAVEX_XKBCOMMON_LIBRARY", u"libxkbcommon.so.0");
   s.XkbCommonX11Library = EnvOr("PLAVEX_XKBCOMMON_X11_LIBRARY", u"libxkbcommon-x11.so.0");
+  s.XcbCursorLibrary = EnvOr("PLAVEX_XCB_CURSOR_LIBRARY", u"libxcb-cursor.so.0");
   return s;
 }
 
@@ -1084,6 +1449,7 @@ void SetX11Settings(const TX11Settings& settings) {
   if (gX11Settings.XcbRandrLibrary.empty()) gX11Settings.XcbRandrLibrary = d.XcbRandrLibrary;
   if (gX11Settings.XkbCommonLibrary.empty()) gX11Settings.XkbCommonLibrary = d.XkbCommonLibrary;
   if (gX11Settings.XkbCommonX11Library.empty()) gX11Settings.XkbCommonX11Library = d.XkbCommonX11Library;
+  if (gX11Settings.XcbCursorLibrary.empty()) gX11Settings.XcbCursorLibrary = d.XcbCursorLibrary;
   gHaveX11Settings = true;
 }
 

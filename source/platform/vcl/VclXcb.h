@@ -1,19 +1,28 @@
 // The X11 back-end of the window kernel: every top-level window is a real
 // X11 window (its client area; the window manager draws the frame), painted
 // from the window's pixels and fed with the display's keys (virtual-key
-// codes and typed text through the keyboard map of XKB), mouse, focus,
-// exposure, moves and resizes, minimising and the close button (WM_CLOSE).
-// Titles are UTF-8; owned windows are transient for their owner; hint-like
-// popups bypass the window manager.
+// codes and typed text through the keyboard map of XKB, dead keys and
+// compose sequences from the tables of the user's locale: LC_ALL, LC_CTYPE
+// or LANG), mouse, focus, exposure, moves and resizes, minimising and the
+// close button (WM_CLOSE). Titles are UTF-8; owned windows are transient
+// for their owner; hint-like popups bypass the window manager.
+//
+// It is the system's clipboard behind the clipboard store (VclClipboard.h)
+// while it runs: text copied here owns the CLIPBOARD selection and is
+// served as UTF8_STRING (TEXT, STRING, TARGETS too) while the message loop
+// runs; reading asks the selection's owner for UTF8_STRING (at most a
+// second); at the end a clipboard manager, where one runs, takes it over.
 //
 // The X11 libraries are never linked: libxcb, libxcb-xkb, libxkbcommon and
 // libxkbcommon-x11 are opened with dlopen when the back-end starts, by the
 // file names in the settings (defaults "libxcb.so.1", "libxcb-xkb.so.1",
-// "libxkbcommon.so.0", "libxkbcommon-x11.so.0", "libxcb-randr.so.0"; the
-// environment variables PLAVEX_XCB_LIBRARY, PLAVEX_XCB_XKB_LIBRARY,
-// PLAVEX_XKBCOMMON_LIBRARY, PLAVEX_XKBCOMMON_X11_LIBRARY and
-// PLAVEX_XCB_RANDR_LIBRARY override a default), and stay loaded until the
-// process ends. The monitors are the display's (RandR), each with the
+// "libxkbcommon.so.0", "libxkbcommon-x11.so.0", "libxcb-randr.so.0",
+// "libxcb-cursor.so.0"; the environment variables PLAVEX_XCB_LIBRARY,
+// PLAVEX_XCB_XKB_LIBRARY, PLAVEX_XKBCOMMON_LIBRARY,
+// PLAVEX_XKBCOMMON_X11_LIBRARY, PLAVEX_XCB_RANDR_LIBRARY and
+// PLAVEX_XCB_CURSOR_LIBRARY override a default), and stay loaded until the
+// process ends. The pointer's shapes come from the user's cursor theme
+// (libxcb-cursor), else from the display's cursor font. The monitors are the display's (RandR), each with the
 // desktop's work area within it; without RandR the screen is one monitor. This unit is the only code that sees their headers.
 //
 // Starting fails with EX11Error naming the reason (a library or function
@@ -40,6 +49,9 @@ struct TX11Settings {
   // Optional: the monitors of the screen (without it the screen is one
   // monitor).
   String XcbRandrLibrary;
+  // Optional: the cursors of the user's theme (without it the display's
+  // cursor font).
+  String XcbCursorLibrary;
 };
 
 // The defaults, with the environment's overrides.

@@ -4,14 +4,23 @@
 // is not installed.
 #include "platform/vcl/VclXcb.h"
 
+#include <dlfcn.h>
+#include <xcb/xcb.h>
+#include <xcb/xfixes.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/vcl/VclClipboard.h"
 #include "platform/vcl/VclDialogs.h"
+#include "platform/vcl/VclExtCtrls.h"
 #include "platform/vcl/VclMenus.h"
 #include "platform/vcl/VclHeadless.h"
 #include "platform/vcl/VclStdCtrls.h"
@@ -139,6 +148,185 @@ TEST_F(VclXcb, TheEditsWordKeysAndMultipleClicksFromTheDisplay) {
   }
   EXPECT_EQ(edit->SelStart(), 1) << "the caret where the single click was";
   rtl::FreeObject(form);
+}
+
+// What the display shows as the pointer, as another client sees it: the
+// serial of the cursor (XFixes), one per cursor the display holds.
+class TPointerProbe {
+ public:
+  explicit TPointerProbe(const std::string& display) {
+    fXcb = ::dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
+    fXfixes = ::dlopen("libxcb-xfixes.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (!fXcb || !fXfixes) return;
+    fConnect = reinterpret_cast<decltype(fConnect)>(::dlsym(fXcb, "xcb_connect"));
+    fDisconnect = reinterpret_cast<decltype(fDisconnect)>(::dlsym(fXcb, "xcb_disconnect"));
+    fVersion = reinterpret_cast<decltype(fVersion)>(::dlsym(fXfixes, "xcb_xfixes_query_version"));
+    fVersionReply = reinterpret_cast<decltype(fVersionReply)>(::dlsym(fXfixes, "xcb_xfixes_query_version_reply"));
+    fImage = reinterpret_cast<decltype(fImage)>(::dlsym(fXfixes, "xcb_xfixes_get_cursor_image"));
+    fImageReply = reinterpret_cast<decltype(fImageReply)>(::dlsym(fXfixes, "xcb_xfixes_get_cursor_image_reply"));
+    if (!fConnect || !fDisconnect || !fVersion || !fVersionReply || !fImage || !fImageReply) return;
+    fConn = fConnect(display.c_str(), nullptr);
+    if (xcb_xfixes_query_version_reply_t* r = fVersionReply(fConn, fVersion(fConn, 4, 0), nullptr)) {
+      fReady = r->major_version >= 1;
+      std::free(r);
+    }
+  }
+  ~TPointerProbe() {
+    if (fConn) fDisconnect(fConn);
+    if (fXfixes) ::dlclose(fXfixes);
+    if (fXcb) ::dlclose(fXcb);
+  }
+  bool Ready() const { return fReady; }
+  uint32_t Serial() {
+    uint32_t serial = 0;
+    if (xcb_xfixes_get_cursor_image_reply_t* r = fImageReply(fConn, fImage(fConn), nullptr)) {
+      serial = r->cursor_serial;
+      std::free(r);
+    }
+    return serial;
+  }
+
+ private:
+  void* fXcb = nullptr;
+  void* fXfixes = nullptr;
+  xcb_connection_t* fConn = nullptr;
+  bool fReady = false;
+  decltype(&::xcb_connect) fConnect = nullptr;
+  decltype(&::xcb_disconnect) fDisconnect = nullptr;
+  decltype(&::xcb_xfixes_query_version) fVersion = nullptr;
+  decltype(&::xcb_xfixes_query_version_reply) fVersionReply = nullptr;
+  decltype(&::xcb_xfixes_get_cursor_image) fImage = nullptr;
+  decltype(&::xcb_xfixes_get_cursor_image_reply) fImageReply = nullptr;
+};
+
+TEST_F(VclXcb, ThePointerShowsTheShapeOfWhatIsUnderItAndTheHourglassAtOnce) {
+  TPointerProbe probe(Server.Display);
+  if (!probe.Ready()) GTEST_SKIP() << "the display tells no cursor (XFixes)";
+  auto* form = new TForm;
+  form->SetCaption(u"Kurzory");
+  form->SetBounds(100, 100, 400, 200);
+  auto* left = new TPanel(form);
+  left->SetParent(form);
+  left->SetAlign(alLeft);
+  left->SetWidth(80);
+  auto* splitter = new TSplitter(form);
+  splitter->SetParent(form);
+  splitter->SetAlign(alLeft);
+  auto* edit = new TEdit(form);
+  edit->SetParent(form);
+  edit->SetBounds(100, 20, 150, 24);
+  auto* button = new TButton(form);
+  button->SetParent(form);
+  button->SetBounds(100, 60, 75, 25);
+  form->Show();
+  ASSERT_TRUE(ShowsOnScreen(form->Handle()));
+
+  // Each shape the kernel asks for is a cursor of its own on the display.
+  struct TPlace {
+    TControl* Control;
+    TCursorShape Shape;
+  } const places[] = {{edit, TCursorShape::IBeam}, {button, TCursorShape::Arrow}, {splitter, TCursorShape::HSplit}};
+  std::vector<uint32_t> serials;
+  for (const TPlace& p : places) {
+    SCOPED_TRACE(rtl::StringToUtf8(p.Control->ClassName()));
+    const TPoint at = p.Control->ClientToScreen(TPoint(1, p.Control->Height() / 2));
+    ASSERT_TRUE(Xdotool({"mousemove", std::to_string(at.X), std::to_string(at.Y)}));
+    EXPECT_TRUE(Application->ProcessMessagesUntil([&] { return GetCursor() == p.Shape; }, 5000));
+    serials.push_back(probe.Serial());
+    for (size_t i = 0; i + 1 < serials.size(); ++i) EXPECT_NE(serials[i], serials.back());
+  }
+  // Work that pumps nothing shows the hourglass over the splitter, and the
+  // splitter's own again when it ends.
+  // (The display takes our requests in its own time: the probe asks again
+  // for a while, without pumping.)
+  const auto settles = [&](const std::function<bool(uint32_t)>& done) {
+    for (int i = 0; i < 100; ++i) {
+      if (done(probe.Serial())) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  };
+  Screen->SetCursor(crHourGlass);
+  EXPECT_TRUE(settles([&](uint32_t s) { return std::find(serials.begin(), serials.end(), s) == serials.end(); }));
+  Screen->SetCursor(crDefault);
+  EXPECT_TRUE(settles([&](uint32_t s) { return s == serials.back(); }));
+  rtl::FreeObject(form);
+}
+
+TEST_F(VclXcb, DeadKeysOfTheSlovakLayoutTypeAccentedLetters) {
+  const std::string setxkbmap = vcltest::FindProgram("setxkbmap");
+  if (setxkbmap.empty()) GTEST_SKIP() << "setxkbmap is not installed";
+  ASSERT_TRUE(Run({setxkbmap, "sk"}));
+  auto* form = new TForm;
+  form->SetCaption(u"Príjemca");
+  form->SetBounds(100, 100, 360, 120);
+  auto* edit = new TEdit(form);
+  edit->SetParent(form);
+  edit->SetBounds(10, 10, 300, 24);
+  form->Show();
+  ASSERT_TRUE(Application->ProcessMessagesUntil([&] { return form->Active() && edit->Focused(); }, 10000));
+  ASSERT_TRUE(FocusWindow("Príjemca"));
+  // A dead key types nothing until the key after it; a sequence that makes
+  // no letter types nothing at all; keys outside sequences type as ever.
+  ASSERT_TRUE(Keys({"dead_acute", "e", "dead_caron", "shift+d", "dead_circumflex", "o", "dead_caron", "x", "a"}));
+  Application->ProcessMessagesUntil([&] { return edit->Text().size() >= 4; }, 5000);
+  EXPECT_EQ(rtl::StringToUtf8(edit->Text()), "éĎôa");
+  rtl::FreeObject(form);
+}
+
+TEST_F(VclXcb, TheClipboardIsSharedWithOtherProgramsOfTheDisplay) {
+  const std::string xclip = vcltest::FindProgram("xclip");
+  if (xclip.empty()) GTEST_SKIP() << "xclip is not installed";
+  char dir[] = "/tmp/plavex-clipboard-XXXXXX";
+  ASSERT_NE(::mkdtemp(dir), nullptr);
+  const std::string in = std::string(dir) + "/in.txt", out = std::string(dir) + "/out.txt";
+  const auto readFile = [](const std::string& name) {
+    std::string text;
+    if (FILE* f = std::fopen(name.c_str(), "rb")) {
+      char buffer[256];
+      for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+      std::fclose(f);
+    }
+    return text;
+  };
+  auto* form = new TForm;
+  form->SetCaption(u"Schránka");
+  form->SetBounds(100, 100, 360, 120);
+  auto* edit = new TEdit(form);
+  edit->SetParent(form);
+  edit->SetBounds(10, 10, 300, 24);
+  form->Show();
+  ASSERT_TRUE(Application->ProcessMessagesUntil([&] { return form->Active() && edit->Focused(); }, 10000));
+  ASSERT_TRUE(FocusWindow("Schránka"));
+
+  // Another program copies; Ctrl+V pastes it.
+  if (FILE* f = std::fopen(in.c_str(), "wb")) {
+    std::fputs("Ďakujeme za platbu", f);
+    std::fclose(f);
+  }
+  ASSERT_TRUE(Run({xclip, "-selection", "clipboard", "-i", in}));
+  EXPECT_TRUE(Application->ProcessMessagesUntil([&] { return Clipboard()->AsText() == u"Ďakujeme za platbu"; }, 5000));
+  ASSERT_TRUE(Keys({"ctrl+v"}));
+  Application->ProcessMessagesUntil([&] { return !edit->Text().empty(); }, 5000);
+  EXPECT_EQ(rtl::StringToUtf8(edit->Text()), "Ďakujeme za platbu");
+
+  // The program copies: other programs read it as UTF-8 text while the
+  // program serves the clipboard from its message loop.
+  edit->SetText(u"Príkaz č. 17");
+  ASSERT_TRUE(Keys({"ctrl+a", "ctrl+c"}));
+  EXPECT_TRUE(Application->ProcessMessagesUntil([&] { return Clipboard()->AsText() == u"Príkaz č. 17"; }, 5000));
+  ASSERT_TRUE(vcltest::RunOnDisplay({xclip, "-selection", "clipboard", "-o"}, Server.Display, 20000, out));
+  EXPECT_EQ(readFile(out), "Príkaz č. 17");
+  ASSERT_TRUE(vcltest::RunOnDisplay({xclip, "-selection", "clipboard", "-o", "-t", "TARGETS"}, Server.Display, 20000, out));
+  EXPECT_NE(readFile(out).find("UTF8_STRING"), std::string::npos) << readFile(out);
+  // Copied again, the other program reads the new text.
+  Clipboard()->SetAsText(u"Suma 12,50 €");
+  ASSERT_TRUE(vcltest::RunOnDisplay({xclip, "-selection", "clipboard", "-o"}, Server.Display, 20000, out));
+  EXPECT_EQ(readFile(out), "Suma 12,50 €");
+  rtl::FreeObject(form);
+  std::remove(in.c_str());
+  std::remove(out.c_str());
+  ::rmdir(dir);
 }
 
 // A form with a drop-down combo box and an edit with a hint, and a second

@@ -47,7 +47,9 @@ inline std::string FindProgram(const std::string& name) {
   return {};
 }
 
-inline pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
+// `output`: a file that takes the program's standard output ("": ours).
+inline pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
+                   const std::string& output = {}) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -57,9 +59,13 @@ inline pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::
   std::vector<char*> envp;
   for (std::string& e : envCopy) envp.push_back(e.data());
   envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!output.empty()) posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   pid_t pid = 0;
-  if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
-  return pid;
+  const int rc = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  return rc == 0 ? pid : -1;
 }
 
 // Runs a program and waits for it to end; true when it ended with 0. For a
@@ -135,9 +141,10 @@ class TXvfb {
 
 // Runs a program with DISPLAY set to `display` while the message pump runs
 // (at most `timeoutMs`); true when it ended with 0.
+// `output`: as for Spawn.
 inline bool RunOnDisplay(const std::vector<std::string>& args, const std::string& display,
-                         rtl::Cardinal timeoutMs = 20000) {
-  const pid_t pid = Spawn(args, {"DISPLAY=" + display});
+                         rtl::Cardinal timeoutMs = 20000, const std::string& output = {}) {
+  const pid_t pid = Spawn(args, {"DISPLAY=" + display}, output);
   if (pid <= 0) return false;
   std::atomic<bool> exited{false};
   int status = 0;
