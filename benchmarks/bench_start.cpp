@@ -1,16 +1,21 @@
-// The module's cold start as a host that loads it for one call pays it:
-// dlopen + GetWhoIsWho + dlclose of Plavex.hbd in a fresh process each
-// round (a C program, bench_start_round, so that none of the module's
-// libraries - the C++ run time included - is in the process yet), next to
-// the same for an empty shared object, ROUNDS rounds each, interleaved.
+// The module's start as a host pays it: dlopen + GetWhoIsWho + dlclose of
+// Plavex.hbd next to the same for an empty shared object, ROUNDS rounds
+// each, measured by a C program, bench_start_round, so that none of the
+// module's libraries - the C++ run time included - is in the process at
+// first:
+// - cold, in a fresh process each round, interleaved (a host that loads the
+//   module for one call);
+// - in one process, ROUNDS rounds in a row (a host that loads and unloads
+//   it again and again; the libraries that stay loaded are paid once).
 // Printed: the median and best time of each, the median processor time
 // the round's process spent (which a busy machine does not stretch, unlike
-// the time on the clock), and the shared libraries the module brings
-// into the process while it is loaded (its start must not map the ICU, XML,
-// cryptographic, archive or graphics libraries, which are loaded on first
-// use). The start applies the own style from "Styles/" beside the module;
-// without those files the attach ends early, which the report says, since
-// such a start is no measure of a real one.
+// the time on the clock), the ratio of the module's median to the empty
+// object's, and the shared libraries the module brings into the process
+// while it is loaded (its start must not map the ICU, XML, cryptographic,
+// archive or graphics libraries, which are loaded on first use). The start
+// applies the own style from "Styles/" beside the module; without those
+// files the attach ends early, which the report says, since such a start
+// is no measure of a real one.
 //
 //   bench_start [--module PATH] [--empty PATH] [--rounds N]
 #include <sys/wait.h>
@@ -42,16 +47,18 @@ struct TRound {
   double CpuSeconds;  // the process's processor time
 };
 
-// Runs one round in a new process of the round program.
-TRound Round(const std::string& round, const std::string& path, std::set<std::string>* objects) {
+// Runs `count` rounds in one new process of the round program.
+std::vector<TRound> Rounds(const std::string& round, const std::string& path, int count,
+                           std::set<std::string>* objects) {
   int fds[2];
   if (::pipe(fds) != 0) std::exit(2);
+  const std::string rounds = std::to_string(count);
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::dup2(fds[1], 1);
     ::close(fds[0]);
     ::close(fds[1]);
-    ::execl(round.c_str(), round.c_str(), path.c_str(), static_cast<char*>(nullptr));
+    ::execl(round.c_str(), round.c_str(), path.c_str(), rounds.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
   ::close(fds[1]);
@@ -65,20 +72,27 @@ TRound Round(const std::string& round, const std::string& path, std::set<std::st
     std::fprintf(stderr, "the round for %s failed\n", path.c_str());
     std::exit(1);
   }
-  TRound r{};
-  if (std::sscanf(out.c_str(), "%lf %lf", &r.Seconds, &r.CpuSeconds) != 2) {
-    std::fprintf(stderr, "the round for %s printed no times\n", path.c_str());
-    std::exit(1);
-  }
-  if (objects) {
-    size_t at = out.find('\n');
-    while (at != std::string::npos && at + 1 < out.size()) {
-      const size_t end = out.find('\n', at + 1);
-      objects->insert(out.substr(at + 1, end - at - 1));
-      at = end;
+  // `count` lines of times, then the objects, one a line.
+  std::vector<TRound> times;
+  size_t at = 0;
+  for (int i = 0; i < count; ++i) {
+    TRound r{};
+    const size_t end = out.find('\n', at);
+    if (end == std::string::npos ||
+        std::sscanf(out.substr(at, end - at).c_str(), "%lf %lf", &r.Seconds, &r.CpuSeconds) != 2) {
+      std::fprintf(stderr, "the round for %s printed no times\n", path.c_str());
+      std::exit(1);
     }
+    times.push_back(r);
+    at = end + 1;
   }
-  return r;
+  while (objects && at < out.size()) {
+    size_t end = out.find('\n', at);
+    if (end == std::string::npos) end = out.size();
+    if (end > at) objects->insert(out.substr(at, end - at));
+    at = end + 1;
+  }
+  return times;
 }
 
 double Median(std::vector<double> v) {
@@ -109,21 +123,39 @@ int main(int argc, char** argv) {
   std::vector<double> moduleTimes, emptyTimes, moduleCpu, emptyCpu;
   std::set<std::string> objects;
   for (int i = 0; i < rounds; ++i) {
-    const TRound m = Round(round, module, &objects);
-    const TRound e = Round(round, empty, nullptr);
+    const TRound m = Rounds(round, module, 1, &objects)[0];
+    const TRound e = Rounds(round, empty, 1, nullptr)[0];
     moduleTimes.push_back(m.Seconds);
     moduleCpu.push_back(m.CpuSeconds);
     emptyTimes.push_back(e.Seconds);
     emptyCpu.push_back(e.CpuSeconds);
   }
+  auto report = [](const char* name, const std::vector<double>& times, const std::vector<double>& cpu) {
+    std::printf("  %-13s median %6.2f ms, best %6.2f ms, processor median %6.2f ms (%zu rounds)\n", name,
+                Median(times) * 1e3, *std::min_element(times.begin(), times.end()) * 1e3, Median(cpu) * 1e3,
+                times.size());
+  };
   std::printf("module start (dlopen + GetWhoIsWho + dlclose, fresh process):\n");
-  std::printf("  Plavex.hbd:   median %6.2f ms, best %6.2f ms, processor median %6.2f ms (%d rounds)\n",
-              Median(moduleTimes) * 1e3, *std::min_element(moduleTimes.begin(), moduleTimes.end()) * 1e3,
-              Median(moduleCpu) * 1e3, rounds);
-  std::printf("  empty object: median %6.2f ms, best %6.2f ms, processor median %6.2f ms\n",
-              Median(emptyTimes) * 1e3, *std::min_element(emptyTimes.begin(), emptyTimes.end()) * 1e3,
-              Median(emptyCpu) * 1e3);
-  std::printf("  objects the module maps at its start:");
+  report("Plavex.hbd:", moduleTimes, moduleCpu);
+  report("empty object:", emptyTimes, emptyCpu);
+  std::printf("  ratio:        %.1fx the empty object\n", Median(moduleTimes) / Median(emptyTimes));
+
+  // The same, every round in one process.
+  auto split = [](const std::vector<TRound>& rs, std::vector<double>& times, std::vector<double>& cpu) {
+    times.clear();
+    cpu.clear();
+    for (const TRound& r : rs) {
+      times.push_back(r.Seconds);
+      cpu.push_back(r.CpuSeconds);
+    }
+  };
+  split(Rounds(round, module, rounds, nullptr), moduleTimes, moduleCpu);
+  split(Rounds(round, empty, rounds, nullptr), emptyTimes, emptyCpu);
+  std::printf("module attach+detach (dlopen + GetWhoIsWho + dlclose, one process):\n");
+  report("Plavex.hbd:", moduleTimes, moduleCpu);
+  report("empty object:", emptyTimes, emptyCpu);
+  std::printf("  ratio:        %.1fx the empty object\n", Median(moduleTimes) / Median(emptyTimes));
+  std::printf("objects the module maps at its start:");
   for (const std::string& o : objects) std::printf(" %s", o.c_str());
   std::printf("\n");
   const size_t slash = module.find_last_of('/');

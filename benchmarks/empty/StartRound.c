@@ -1,9 +1,10 @@
-/* One round of the start benchmark, in a process of its own that holds
-   nothing but the C library: dlopen of the object named by the argument,
-   GetWhoIsWho, dlclose. Prints the seconds taken and the processor seconds
-   the process spent in them (user and system: what a busy machine does not
-   stretch), then the file names of the shared objects the load added to
-   the process, one a line. */
+/* Rounds of the start benchmark, in a process of its own that holds
+   nothing but the C library: dlopen of the object named by the first
+   argument, GetWhoIsWho, dlclose, as many times as the second argument says
+   (default 1). Prints, for each round, the seconds taken and the processor
+   seconds the process spent in them (user and system: what a busy machine
+   does not stretch) on a line of their own, then the file names of the
+   shared objects the first load added to the process, one a line. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <stdio.h>
@@ -44,23 +45,27 @@ static void Mapped(char* out, size_t size) {
 
 int main(int argc, char** argv) {
   static char before[65536], loaded[65536];
-  if (argc != 2) return 2;
+  if (argc != 2 && argc != 3) return 2;
+  const int rounds = argc == 3 ? atoi(argv[2]) : 1;
+  if (rounds < 1) return 2;
   Mapped(before, sizeof before);
-  const double c0 = Cpu();
-  const double t0 = Now();
-  void* h = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
-  if (!h) {
-    fprintf(stderr, "cannot load %s: %s\n", argv[1], dlerror());
-    return 2;
+  for (int round = 0; round < rounds; ++round) {
+    const double c0 = Cpu();
+    const double t0 = Now();
+    void* h = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
+    if (!h) {
+      fprintf(stderr, "cannot load %s: %s\n", argv[1], dlerror());
+      return 2;
+    }
+    int (*who)(void) = (int (*)(void))dlsym(h, "GetWhoIsWho");
+    if (who) (void)who();
+    const double t1 = Now(), c1 = Cpu();
+    if (round == 0) Mapped(loaded, sizeof loaded);
+    const double c2 = Cpu(), t2 = Now();
+    dlclose(h);
+    const double t3 = Now(), c3 = Cpu();
+    printf("%.9f %.9f\n", (t1 - t0) + (t3 - t2), (c1 - c0) + (c3 - c2));
   }
-  int (*who)(void) = (int (*)(void))dlsym(h, "GetWhoIsWho");
-  if (who) (void)who();
-  const double t1 = Now(), c1 = Cpu();
-  Mapped(loaded, sizeof loaded);
-  const double c2 = Cpu(), t2 = Now();
-  dlclose(h);
-  const double t3 = Now(), c3 = Cpu();
-  printf("%.9f %.9f\n", (t1 - t0) + (t3 - t2), (c1 - c0) + (c3 - c2));
   for (char* line = strtok(loaded, "\n"); line; line = strtok(NULL, "\n")) {
     char key[4200];
     snprintf(key, sizeof key, "%s\n", line);

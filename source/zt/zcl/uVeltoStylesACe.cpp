@@ -83,7 +83,21 @@ void VeltoFloodFill(vcl::TCanvas* canvas, Integer x, Integer y, vcl::TColor bord
 
 void TZtVeltoStyle::LoadFromFile(const String& fileName) {
   rtl::TFileStream stream(fileName, rtl::fmOpenRead | rtl::fmShareDenyNone);
+  const Int64 size = stream.Size();
+  auto read = [&stream, size] {
+    std::string bytes(size_t(size), '\0');
+    if (!bytes.empty()) stream.ReadBuffer(bytes.data(), Integer(bytes.size()));
+    return bytes;
+  };
+  if (fParsed && size == Int64(fParsedBytes.size())) {
+    if (read() == fParsedBytes) return;
+    stream.SetPosition(0);
+  }
+  fParsed = false;
   LoadFromStream(&stream);
+  stream.SetPosition(0);
+  fParsedBytes = read();
+  fParsed = true;
 }
 
 vcl::TThemedElementDetails TZtVeltoStyle::GetElementDetails(vcl::TThemedButton detail) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/styles/StyleColorFile.h"
 #include "platform/styles/StyleHooks.h"
@@ -40,7 +41,9 @@ class TZtVeltoStyle : public TZtFriendlyCustomStyle {
   using TZtFriendlyCustomStyle::TZtFriendlyCustomStyle;
   using vcl::TCustomStyleServices::GetElementDetails;
 
-  // Reads the style data from the file (read shared); errors pass on.
+  // Reads the style data from the file (read shared); errors pass on. The
+  // same bytes as the last ones read are not parsed again (the attach
+  // applies the style twice).
   void LoadFromFile(const String& fileName);
 
   vcl::TThemedElementDetails GetElementDetails(vcl::TThemedButton detail) override;
@@ -60,6 +63,10 @@ class TZtVeltoStyle : public TZtFriendlyCustomStyle {
   // the "Button" object's alignment); false without style data.
   bool DrawOwnText(vcl::HDC dc, const vcl::TThemedElementDetails& details, StringView text, TRect& rect,
                    Cardinal flags, const vcl::TStyleTextOptions& options);
+
+  // The bytes the style data was parsed from (valid when fParsed).
+  std::string fParsedBytes;
+  bool fParsed = false;
 };
 
 // The style hooks of the framework's forms and radio buttons (the engine's

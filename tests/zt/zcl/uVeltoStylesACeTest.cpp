@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "TestSupport.h"
 #include "platform/winapi/WinEnvironment.h"
@@ -185,6 +186,32 @@ TEST_F(VeltoStylesTest, TheServiceRegistersTheFormAndRadioButtonHooksWhileItLive
   fService->Dispose();
   EXPECT_NE(hookName(vcl::TForm::StaticClass()), "TZCLFormStyleHook");
   EXPECT_NE(hookName(vcl::TRadioButton::StaticClass()), "TZCLCustRadioButtonStyleHook");
+}
+
+// Reading a style file again parses it again only when its bytes changed,
+// also when its size did not.
+TEST_F(VeltoStylesTest, TheStyleFileReadAgainFollowsItsBytes) {
+  std::ifstream in(fFolder + "/Kestrix.vsf");
+  const std::string original((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t at = original.find("\nEdit=#FFFFFF\n");
+  ASSERT_NE(at, std::string::npos);
+  std::string edited = original;
+  edited.replace(at, 14, "\nEdit=#123456\n");
+  const String path = Utf8ToString(fFolder + "/Kestrix.vsf");
+  TZtVeltoStyle style;
+  const struct {
+    const std::string* Text;
+    vcl::TColor Edit;
+  } steps[] = {{&original, 0xFFFFFF}, {&original, 0xFFFFFF}, {&edited, 0x563412}, {&original, 0xFFFFFF}};
+  for (const auto& step : steps) {
+    Write("Kestrix.vsf", *step.Text);
+    style.LoadFromFile(path);
+    EXPECT_EQ(style.GetStyleColor(vcl::scEdit), step.Edit);
+  }
+  // A damaged file raises each time it is read.
+  Write("Kestrix.vsf", "[Colors]\nEdit=#000000\n");
+  EXPECT_THROW(style.LoadFromFile(path), Exception);
+  EXPECT_THROW(style.LoadFromFile(path), Exception);
 }
 
 // The own style read from the framework's style file, drawing on bitmaps.
