@@ -6,8 +6,11 @@
 // - the framework evaluators' record operations (grids: EvalDisplay per row
 //   and column), over a field list and over a business object with a
 //   parameter set, for an expression of fields (its parse is kept per text)
-//   and one with IF (a lazy function parses its chosen texts anew at every
-//   evaluation);
+//   and one with IF (the framework evaluators' lazy functions parse their
+//   chosen texts anew at every evaluation);
+// - IF's and IfCase's conditions alone, prepared, per row: what the
+//   conditional forms cost beyond their comparisons (a prepared expression
+//   parses the texts of its lazy functions once);
 // - hostile texts of 77,756 bytes that nest beyond the nesting limit:
 //   preparing one, and a grid's evaluation per row of one (the failed parse
 //   is kept for the text, as any other).
@@ -44,6 +47,9 @@ const char16_t* const kExpressions[] = {
     u"([AMOUNT] > 100) and ([NAME] <> 'x')",
     u"IF([AMOUNT] > 100, 'big', 'small')",
     u"IfCase([ID], 1, 'one', 2, 'two', 'many') + ' ' + [NAME]",
+    // The conditions of the two above alone.
+    u"[AMOUNT] > 100",
+    u"[ID] = 1",
 };
 
 void BM_Prepare(benchmark::State& state) {
@@ -81,7 +87,7 @@ void BM_PreparedPerRow(benchmark::State& state) {
     if (ds.Eof()) ds.First();
   }
 }
-BENCHMARK(BM_PreparedPerRow)->DenseRange(0, 3);
+BENCHMARK(BM_PreparedPerRow)->DenseRange(0, 5);
 
 void BM_FieldListDisplayPerRow(benchmark::State& state) {
   TZtFieldList fields;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <typeinfo>
 #include <utility>
 
 #include "base/lib/Core/iBusinessObjects.h"
@@ -632,35 +633,68 @@ std::unique_ptr<TQREvaluator> TQREvLazyFunction::CloneEvaluator() const {
   return fEvaluator->Clone();
 }
 
+TQREvLazyFunction::TArguments::TArguments(TQREvLazyFunction& function) : fFunction(function) {
+  ZT_ASSERT_MSG(function.fEvaluator, u"Lazy function without its evaluator");
+  // A nested evaluation of this very element (through a host's function)
+  // finds the kept clone in use: it works with a clone of its own.
+  if (function.fEvaluating) {
+    fFresh = function.CloneEvaluator();
+    return;
+  }
+  if (!function.fKeptClone || !function.fEvaluator->ClonedAsNow(*function.fKeptClone)) {
+    function.fKeptQueues.clear();
+    function.fKeptClone = function.CloneEvaluator();
+    if (!function.fEvaluator->ClonedAsNow(*function.fKeptClone)) {
+      // A clone that holds more than the channel and the data sets is made
+      // for each evaluation, as it takes the evaluator's state of the time.
+      fFresh = std::move(function.fKeptClone);
+      return;
+    }
+  }
+  function.fEvaluating = true;
+}
+
+TQREvLazyFunction::TArguments::~TArguments() {
+  if (!fFresh) fFunction.fEvaluating = false;
+}
+
+void TQREvLazyFunction::TArguments::Calculate(TQREvResult& result, Integer index) {
+  const String& text = fFunction.fParameters->Strings(index);
+  if (fFresh) return fFresh->Calculate(result, text);
+  std::vector<TQRKeptQueue>& kept = fFunction.fKeptQueues;
+  if (size_t(index) >= kept.size()) kept.resize(size_t(index) + 1);
+  fFunction.fKeptClone->CalculateKept(result, text, kept[size_t(index)]);
+}
+
 void TQREvIfFunction::Calculate(TQREvResult& result) {
   TQRNestingLevel level(QRLazyWeight);
   if (!level.Ok()) return MakeErrorResult(result, QRTooDeepMessage());
-  const std::unique_ptr<TQREvaluator> c = CloneEvaluator();
+  TArguments c(*this);
   if (fParameters->Count() != 3) return MakeErrorResult(result, Format(SQREvBadParameters, {String(u"IF")}));
   TQREvResult cond;
-  c->Calculate(cond, fParameters->Strings(0));
+  c.Calculate(cond, 0);
   if (cond.Kind == resError) {
     if (QRIsIfErrorAsFalse())
-      c->Calculate(result, fParameters->Strings(2));
+      c.Calculate(result, 2);
     else
       MakeErrorResult(result, cond.strResult);
   } else if (cond.Kind == resBool && cond.booResult) {
-    c->Calculate(result, fParameters->Strings(1));
+    c.Calculate(result, 1);
   } else {
-    c->Calculate(result, fParameters->Strings(2));
+    c.Calculate(result, 2);
   }
 }
 
 void TQREvIfCaseFunction::Calculate(TQREvResult& result) {
   TQRNestingLevel level(QRLazyWeight);
   if (!level.Ok()) return MakeErrorResult(result, QRTooDeepMessage());
-  const std::unique_ptr<TQREvaluator> c = CloneEvaluator();
+  TArguments c(*this);
   result.Kind = resError;
   const Integer n = fParameters->Count();
   if (n < 4 || n % 2 != 0)
     return MakeErrorResult(result, Format(SQREvBadParameters, {String(u"IfCase")}));
   TQREvResult selector;
-  c->Calculate(selector, fParameters->Strings(0));
+  c.Calculate(selector, 0);
   if (selector.Kind == resError) {
     result.strResult = selector.strResult;
     return;
@@ -668,7 +702,7 @@ void TQREvIfCaseFunction::Calculate(TQREvResult& result) {
   Integer chosen = n - 1;
   for (Integer i = 1; i <= n - 3; i += 2) {
     TQREvResult v;
-    c->Calculate(v, fParameters->Strings(i));
+    c.Calculate(v, i);
     if (v.Kind == resError) {
       result.strResult = v.strResult;
       return;
@@ -678,19 +712,19 @@ void TQREvIfCaseFunction::Calculate(TQREvResult& result) {
       break;
     }
   }
-  c->Calculate(result, fParameters->Strings(chosen));
+  c.Calculate(result, chosen);
 }
 
 void TQREvZtDataProtectionCatchFunction::Calculate(TQREvResult& result) {
   TQRNestingLevel level(QRLazyWeight);
   if (!level.Ok()) return MakeErrorResult(result, QRTooDeepMessage());
-  const std::unique_ptr<TQREvaluator> c = CloneEvaluator();
+  TArguments c(*this);
   if (fParameters->Count() != 2)
     return MakeErrorResult(result, Format(SQREvBadParameters, {String(u"ZtDataProtectionCatch")}));
   try {
-    c->Calculate(result, fParameters->Strings(0));
+    c.Calculate(result, 0);
   } catch (const EDataProtection&) {
-    c->Calculate(result, fParameters->Strings(1));
+    c.Calculate(result, 1);
   }
 }
 
@@ -827,6 +861,7 @@ void TQREvaluator::Prepare(StringView strExpr) {
   BeforePrepare(strExpr);
   FiFo = std::make_unique<TQRFiFo>();
   fParseReusable = true;
+  fParseResolved = true;
   TQRTextScans scans;
   struct TScansScope {
     TQREvaluator* Self;
@@ -887,6 +922,53 @@ void TQREvaluator::Calculate(TQREvResult& result, StringView strExpr) {
   } else {
     UnPrepare();
   }
+}
+
+void TQREvaluator::CalculateKept(TQREvResult& result, StringView strExpr, TQRKeptQueue& kept) {
+  const Integer level = tQRNesting;
+  if (kept.FiFo && kept.Text == strExpr && kept.Level == level) {
+    if (FPrepared) UnPrepare();
+    BeforePrepare(strExpr);
+    FiFo = std::move(kept.FiFo);
+    FiFo->SetAggreg(false);
+    for (Integer i = 0; i < FiFo->Count(); ++i) FiFo->Items(i)->Reset();
+    FPrepared = true;
+  } else {
+    kept.FiFo.reset();
+    Prepare(strExpr);
+    bool keep = fParseResolved;
+    for (Integer i = 0; keep && i < FiFo->Count(); ++i)
+      keep = !dynamic_cast<TQREvElementError*>(FiFo->Items(i));
+    if (!keep) {
+      // Parsed again at the next call, as the names may resolve by then.
+      Value(result);
+      UnPrepare();
+      return;
+    }
+    kept.Text = String(strExpr);
+    kept.Level = level;
+  }
+  // The queue goes back to its keeper after the value, also when the value
+  // raises (the elements free what they hold on every exit).
+  struct TGiveBack {
+    TQREvaluator* Self;
+    TQRKeptQueue& Kept;
+    ~TGiveBack() {
+      Kept.FiFo = std::move(Self->FiFo);
+      Self->FPrepared = false;
+    }
+  } giveBack{this, kept};
+  Value(result);
+}
+
+bool TQREvaluator::ClonedAsNow(const TQREvaluator& clone) const {
+  if (typeid(*this) != typeid(TQREvaluator) || typeid(clone) != typeid(TQREvaluator)) return false;
+  if (clone.fReportChannel != fReportChannel) return false;
+  const Integer n = FDataSets ? FDataSets->GetCount() : 0;
+  if ((clone.FDataSets ? clone.FDataSets->GetCount() : 0) != n) return false;
+  for (Integer i = 0; i < n; ++i)
+    if (clone.FDataSets->GetItem(i) != FDataSets->GetItem(i)) return false;
+  return true;
 }
 
 void TQREvaluator::DoAggregate() {
@@ -1325,7 +1407,10 @@ void TQREvaluator::ParseFunction(TQREvResult& result, StringView name, const TQR
   const String upperName = ZRLString::AnsiUpperCase(name);
   auto registry = IntfCast<IZtReportChannelACe>(ZtTopContext());
   TZtReportChannelItem* item = registry->GetChannel(fReportChannel);
-  if (!item) return;
+  if (!item) {
+    fParseResolved = false;
+    return;
+  }
   const IPtr<IZtObjectSpace> objectSpace = item->GetObjectSpace();
   ZT_ASSERT_MSG(objectSpace, u"Report channel without an object space");
   const IPtr<IZtApplicationContext> context = objectSpace->GetAppContext();
@@ -1445,9 +1530,11 @@ void TQREvaluator::ParseDataField(TQREvResult& result, StringView name) {
 void TQREvaluator::ParseEnvironmentName(TQREvResult& result, StringView name) {
   MarkParseNotReusable();
   result.Kind = resError;
-  if (!FEnvironment) return;
-  std::unique_ptr<TQREvElement> e = FEnvironment->Element(name);
-  if (!dynamic_cast<TQREvElementError*>(e.get())) PutElement(std::move(e));
+  std::unique_ptr<TQREvElement> e = FEnvironment ? FEnvironment->Element(name) : nullptr;
+  if (e && !dynamic_cast<TQREvElementError*>(e.get()))
+    PutElement(std::move(e));
+  else
+    fParseResolved = false;
 }
 
 // ===========================================================================

@@ -305,9 +305,23 @@ class TQREvElementFunction : public TQREvElement {
   IPtr<IZtList<TQREvResultClass*>> ArgList;
 };
 
-// The three functions whose arguments stay texts until they are needed:
-// each evaluation clones the evaluator that parsed the call and lets the
-// clone calculate only the texts it chooses.
+// The queue of one text kept for the next evaluation of the same text at
+// the same nesting level (see TQREvLazyFunction).
+struct TQRKeptQueue {
+  std::unique_ptr<TQRFiFo> FiFo;
+  String Text;
+  Integer Level = 0;
+};
+
+// The three functions whose arguments stay texts until they are needed: a
+// clone of the evaluator that parsed the call calculates only the texts the
+// function chooses. The clone and the queue of each text it parsed stay
+// with the element, so that a prepared expression parses each text once
+// however often it is evaluated; a fresh clone parses them anew when the
+// evaluator's report channel or data sets have changed since, for the
+// framework's evaluators (whose clones take more of their state), when the
+// element is already being evaluated, and for a text whose parse left a
+// part unresolved or in error.
 class TQREvLazyFunction : public TQREvElementFunction {
  public:
   TQREvLazyFunction();
@@ -320,12 +334,32 @@ class TQREvLazyFunction : public TQREvElementFunction {
   void SetEvaluator(TQREvaluator* value) { fEvaluator = value; }
 
  protected:
+  // The evaluator of the argument texts for one evaluation of the function.
+  class TArguments {
+   public:
+    explicit TArguments(TQREvLazyFunction& function);
+    ~TArguments();
+    TArguments(const TArguments&) = delete;
+    TArguments& operator=(const TArguments&) = delete;
+    // The value of the argument text at `index`.
+    void Calculate(TQREvResult& result, Integer index);
+
+   private:
+    TQREvLazyFunction& fFunction;
+    std::unique_ptr<TQREvaluator> fFresh;  // when the kept clone cannot serve
+  };
+
   // Takes nothing from the queue.
   void GetArguments(TQRFiFo* fifo) override {}
   std::unique_ptr<TQREvaluator> CloneEvaluator() const;
 
   std::unique_ptr<rtl::TStringList> fParameters;
   TQREvaluator* fEvaluator = nullptr;
+
+ private:
+  std::unique_ptr<TQREvaluator> fKeptClone;
+  std::vector<TQRKeptQueue> fKeptQueues;  // by argument index
+  bool fEvaluating = false;
 };
 
 // IF(condition, then, else): a true boolean condition chooses the second
@@ -467,6 +501,16 @@ class TQREvaluator : public TObject {
   // A new evaluator of the same class with this one's report channel and
   // data sets; the caller owns it.
   std::unique_ptr<TQREvaluator> Clone();
+  // Whether `clone`, made by Clone earlier, is what Clone would make now:
+  // only for the plain evaluator (the framework's evaluators give their
+  // clones more of their state) with the same report channel and data sets.
+  bool ClonedAsNow(const TQREvaluator& clone) const;
+  // Calculate with a queue kept in `kept`: the kept queue serves when it
+  // was parsed from the same text at the same nesting level, else the text
+  // is parsed and its queue kept, unless a part of it was left unresolved
+  // or in error. The kept queue's elements are reset before each use, as a
+  // fresh parse would make them.
+  void CalculateKept(TQREvResult& result, StringView strExpr, TQRKeptQueue& kept);
   // Takes the report channel and appends the source's data sets.
   virtual void Assign(TQREvaluator* source);
 
@@ -528,6 +572,8 @@ class TQREvaluator : public TObject {
 
   // The texts the running Prepare reads (nil outside Prepare).
   TQRTextScans* fScans = nullptr;
+  // False once the running Prepare has dropped a name it could not resolve.
+  bool fParseResolved = true;
 
   // The kept queue of the last Calculate, its text and nesting level.
   bool fParseReusable = true;

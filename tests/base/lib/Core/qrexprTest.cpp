@@ -674,6 +674,89 @@ TEST_F(QRDataFields, ObjectPathsOfTheOwnIDClassReadTheIDField) {
   EXPECT_EQ(host.Space()->Loads, 0);
 }
 
+// A prepared expression with lazy functions gives, row by row and at every
+// evaluation, what a fresh parse of the same text gives.
+TEST_F(QRDataFields, PreparedLazyFunctionsAgreeWithAFreshParse) {
+  TExprHost host;
+  e.SetReportChannel(host.Channel());
+  TQREvaluator fresh;
+  fresh.SetReportChannel(host.Channel());
+  fresh.SetDataSetsList(list.get());
+  const char16_t* texts[] = {
+      u"IF([ID] > 1, UPPER([NAME]), [Amount] * 2)",
+      u"IfCase([ID], 1, 'one', 2, [NAME], 'other') + '!'",
+      u"ZtDataProtectionCatch(IF([ID] = 2, PROTECTED(), [ID]), 'hidden')",
+      u"IF([ID] = 3, IF([Amount] > 4, 'big', 'small'), nosuch)",  // a name never resolved
+      u"IF([ID] > 1, SUM([ID]), 0)",
+      u"IF(1/0 = 1, 'a', 'b')",
+      u"IfCase([NAME], 'Name 2', 1/0, 0)",
+      u"IF([ID] = 1, ZtDataProtectionCatch(PROTECTED(), IfCase([ID], 1, 'x', 'y')), 0)",
+  };
+  for (const char16_t* text : texts) {
+    SCOPED_TRACE(StringToUtf8(text));
+    e.Prepare(text);
+    for (int pass = 0; pass < 2; ++pass) {
+      orders->First();
+      for (int row = 1; !orders->Eof(); ++row, orders->Next()) {
+        TQREvResult r;
+        e.Value(r);
+        EXPECT_EQ(Shown(r), Calc(fresh, text)) << "row " << row << ", pass " << pass;
+      }
+    }
+  }
+  // Aggregating keeps the results of the texts inside the function too.
+  e.Prepare(u"IF(1 = 1, SUM(2), 0)");
+  for (int i = 0; i < 3; ++i) e.DoAggregate();
+  EXPECT_EQ(Calc(fresh, u"IF(1 = 1, SUM(2), 0)"), "int:0");
+  TQREvResult r;
+  e.Value(r);
+  EXPECT_EQ(Shown(r), "int:0");
+}
+
+// The texts of a prepared expression are parsed at its first evaluation
+// only; a change of the data sets, or a name that could not be resolved,
+// has them parsed again.
+TEST_F(QRDataFields, PreparedLazyFunctionsParseTheirTextsOnce) {
+  TExprHost host;
+  e.SetReportChannel(host.Channel());
+  const Integer& made = host.Space()->Library()->Calls;  // functions made by parsing
+  e.Prepare(u"IF([ID] > 1, UPPER([NAME]), UPPER('none'))");
+  const Integer afterPrepare = made;
+  auto value = [this] {
+    TQREvResult r;
+    e.Value(r);
+    return Shown(r);
+  };
+  std::vector<std::string> shown;
+  for (int pass = 0; pass < 3; ++pass)
+    for (orders->First(); !orders->Eof(); orders->Next()) shown.push_back(value());
+  EXPECT_EQ(made - afterPrepare, 2) << "each branch once";
+  EXPECT_EQ(shown[0], "string:NONE");
+  EXPECT_EQ(shown[7], "string:NAME 2");
+
+  // A data set added to the evaluator's list is seen by the texts.
+  auto days = std::make_unique<vcltest::TRefDataSet>();
+  days->FieldDefs()->Add(u"DAY", vcl::ftInteger);
+  days->Open();
+  days->AppendRecord({Variant(17)});
+  e.Prepare(u"IF(1 = 1, [DAY], 0)");
+  EXPECT_EQ(value(), "error:");
+  IPtr<IZtList<vcl::TDataSet*>> more = CFxCollectionsFactory<vcl::TDataSet*>::NewList();
+  more->Add(days.get());
+  e.SetDataSetsList(more.get());
+  EXPECT_EQ(value(), "int:17");
+
+  // A data set opened after the first evaluation.
+  days->Close();
+  e.SetDataSetsList(nullptr);
+  e.SetDataSetsList(more.get());
+  e.Prepare(u"IF(1 = 1, [DAY] + 1, 0)");
+  EXPECT_EQ(value(), "error:" + StringToUtf8(SQREvIncomplete));
+  days->Open();
+  days->AppendRecord({Variant(4)});
+  EXPECT_EQ(value(), "int:5");
+}
+
 // --- environments -------------------------------------------------------------------
 
 TEST_F(QRDataFields, EnvironmentExpressionsUseEachOther) {
