@@ -1,29 +1,37 @@
 #!/bin/bash
-# The four speed figures of the module side by side, measured in one run,
-# each as a ratio to what it is set against on this machine at that time
-# (so that they hold up when the machine is busy):
-#   import time   `plavex import` of a statement of LINES lines against the
-#                 I/O floor (reading the statement, writing a file of the
-#                 XML's size)                           target <= 1.25x
-#   import memory the import's peak memory against the XML   <= 1.2x
-#   module start  median dlopen + GetWhoIsWho + dlclose of Plavex.hbd in a
-#                 fresh process against the 10 ms budget (the empty shared
-#                 object's figure beside it)              <= 1x
-#   export        SendPaymentOrder of a 10,000-row order against a bare
-#                 libxml2 parse of the same document     <= 2x
+# The speed figures of the module side by side, measured in one run, each
+# as a ratio to what it is set against on this machine at that time (so
+# that they hold up when the machine is busy):
+#   import time    `plavex import` of a statement of LINES lines against the
+#                  I/O floor (reading the statement, writing a file of the
+#                  XML's size)                          target <= 1.25x
+#   import memory  the import's peak memory against the XML  <= 1.2x
+#   module start   median dlopen + GetWhoIsWho + dlclose of Plavex.hbd in a
+#                  fresh process against the 10 ms budget (the empty shared
+#                  object's figure beside it)             <= 1x
+#   attach+detach  the same, ROUNDS rounds in one process: the median
+#                  against the 10 ms budget                <= 1x
+#                  and the median processor time against the empty
+#                  shared object's (a busy machine stretches the time on
+#                  the clock, not the processor time)        <= 20x
+#   export         SendPaymentOrder of a 10,000-row order against a bare
+#                  libxml2 parse of the same document     <= 2x
+#   IF, IfCase     a prepared IF(...) and IfCase(...) per row of a data set
+#                  against their conditions alone (processor time)  <= 2x
 # The machine's load average is printed before and after.
 #   scripts/bench-ratios.sh [BUILD_DIR] [LINES]
 #   BUILD_DIR defaults to build, LINES to 1000000; the targets plavex,
-#   bench_start and bench_export must be built. RUNS (the import, default
-#   3) and ROUNDS (the start, default 20; the export, default 15) are taken
-#   from the environment.
+#   bench_start, bench_export and bench_expr must be built. RUNS (the
+#   import, default 3) and ROUNDS (the start, default 20; the export,
+#   default 15) are taken from the environment.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 BUILD_DIR=${1:-build}
 LINES=${2:-1000000}
-for f in "$BUILD_DIR/plavex" "$BUILD_DIR/benchmarks/bench_start" "$BUILD_DIR/benchmarks/bench_export"; do
-  [ -x "$f" ] || { echo "no $f: build the targets plavex bench_start bench_export first" >&2; exit 2; }
+for f in "$BUILD_DIR/plavex" "$BUILD_DIR/benchmarks/bench_start" "$BUILD_DIR/benchmarks/bench_export" \
+         "$BUILD_DIR/benchmarks/bench_expr"; do
+  [ -x "$f" ] || { echo "no $f: build the targets plavex bench_start bench_export bench_expr first" >&2; exit 2; }
 done
 
 LOAD_BEFORE=$(cut -d' ' -f1-3 /proc/loadavg)
@@ -33,34 +41,58 @@ trap 'rm -rf "$WORK"' EXIT
 scripts/bench-io-floor.sh "$BUILD_DIR" "$LINES" > "$WORK/import.txt"
 "$BUILD_DIR/benchmarks/bench_start" --rounds "${ROUNDS:-20}" > "$WORK/start.txt"
 "$BUILD_DIR/benchmarks/bench_export" --rounds "${ROUNDS:-15}" > "$WORK/export.txt"
+"$BUILD_DIR/benchmarks/bench_expr" --benchmark_filter='^BM_PreparedPerRow/' --benchmark_min_time=0.5 \
+  --benchmark_format=csv 2>/dev/null | grep '^"BM_' > "$WORK/expr.txt"
 LOAD_AFTER=$(cut -d' ' -f1-3 /proc/loadavg)
 
-for f in import start export; do sed 's/^/  /' "$WORK/$f.txt"; done
+for f in import start export expr; do sed 's/^/  /' "$WORK/$f.txt"; done
 echo
 
-# The figures out of the three reports.
+# The figures out of the reports.
 field() { sed -n "s/^$2 *\([0-9.]*\).*/\1/p" "$WORK/$1.txt" | head -n 1; }
 FLOOR=$(field import 'I\/O floor (cat + write):')
 IMPORT=$(field import 'plavex import:')
 PEAK=$(sed -n 's/^peak memory: *\([0-9.]*\) MB.*/\1/p' "$WORK/import.txt")
 XML_MB=$(sed -n 's/^statement:.* \([0-9.]*\) MB XML.*/\1/p' "$WORK/import.txt")
-START=$(sed -n 's/^  Plavex.hbd: *median *\([0-9.]*\) ms.*/\1/p' "$WORK/start.txt")
-EMPTY=$(sed -n 's/^  empty object: *median *\([0-9.]*\) ms.*/\1/p' "$WORK/start.txt")
+# The start report: the fresh-process block first, then the one-process block.
+start() { sed -n "s/^  $1 *median *\([0-9.]*\) ms.*/\1/p" "$WORK/start.txt" | sed -n "$2p"; }
+start_cpu() { sed -n "s/^  $1 .*processor median *\([0-9.]*\) ms.*/\1/p" "$WORK/start.txt" | sed -n "$2p"; }
+START=$(start 'Plavex.hbd:' 1)
+EMPTY=$(start 'empty object:' 1)
+ATTACH=$(start 'Plavex.hbd:' 2)
+ATTACH_CPU=$(start_cpu 'Plavex.hbd:' 2)
+ATTACH_EMPTY_CPU=$(start_cpu 'empty object:' 2)
+# Processor time per row (the CSV's fourth column) of BM_PreparedPerRow/N.
+per_row() { awk -F, -v n="\"BM_PreparedPerRow/$1\"" '$1 == n { print $4 }' "$WORK/expr.txt"; }
+IF_ROW=$(per_row 2)
+IFCASE_ROW=$(per_row 3)
+IF_ALONE=$(per_row 4)
+IFCASE_ALONE=$(per_row 5)
 EXPORT=$(field export 'export (SendPaymentOrder):')
 PARSE=$(field export 'bare libxml2 parse:')
-for v in FLOOR IMPORT PEAK XML_MB START EMPTY EXPORT PARSE; do
+for v in FLOOR IMPORT PEAK XML_MB START EMPTY ATTACH ATTACH_CPU ATTACH_EMPTY_CPU EXPORT PARSE IF_ROW IFCASE_ROW IF_ALONE \
+         IFCASE_ALONE; do
   [ -n "${!v}" ] || { echo "could not read the figure $v from the reports above" >&2; exit 1; }
 done
 
 awk -v floor="$FLOOR" -v import="$IMPORT" -v peak="$PEAK" -v xml="$XML_MB" -v start="$START" \
-    -v empty="$EMPTY" -v export="$EXPORT" -v parse="$PARSE" -v lines="$LINES" \
+    -v empty="$EMPTY" -v attach="$ATTACH" -v attach_cpu="$ATTACH_CPU" -v attach_empty_cpu="$ATTACH_EMPTY_CPU" \
+    -v export="$EXPORT" \
+    -v parse="$PARSE" -v if_row="$IF_ROW" -v ifcase_row="$IFCASE_ROW" -v if_alone="$IF_ALONE" \
+    -v ifcase_alone="$IFCASE_ALONE" -v lines="$LINES" \
     -v before="$LOAD_BEFORE" -v after="$LOAD_AFTER" 'BEGIN {
   peak_mb = peak * 1.048576  # the report gives MiB
   n = 0
   row(sprintf("import time (%d lines)", lines), sprintf("%.3f s vs floor %.3f s", import, floor), import / floor, 1.25)
   row("import peak memory", sprintf("%.0f MB vs XML %.0f MB", peak_mb, xml), peak_mb / xml, 1.2)
   row("module start (median)", sprintf("%.2f ms vs 10 ms (empty .so %.2f ms)", start, empty), start / 10, 1)
+  row("attach+detach (one process)", sprintf("%.2f ms vs 10 ms", attach), attach / 10, 1)
+  row("attach+detach vs empty .so", sprintf("processor %.2f ms vs %.3f ms", attach_cpu, attach_empty_cpu),
+      attach_cpu / attach_empty_cpu, 20)
   row("export (10,000 rows)", sprintf("%.1f ms vs parse %.1f ms", export, parse), export / parse, 2)
+  row("IF per row (prepared)", sprintf("%.0f ns vs condition %.0f ns", if_row, if_alone), if_row / if_alone, 2)
+  row("IfCase per row (prepared)", sprintf("%.0f ns vs condition %.0f ns", ifcase_row, ifcase_alone),
+      ifcase_row / ifcase_alone, 2)
   printf "%-28s %-42s %7s %7s  %s\n", "figure", "measured", "ratio", "target", ""
   for (i = 0; i < n; i++) print lines_out[i]
   printf "load average (1, 5, 15 min): %s before, %s after; %d cores\n", before, after, cores()

@@ -624,9 +624,13 @@ void TQREvElementFunction::FreeArguments() {
   ArgList->Clear();
 }
 
-TQREvLazyFunction::TQREvLazyFunction() : fParameters(std::make_unique<rtl::TStringList>()) {}
+TQREvLazyFunction::TQREvLazyFunction() : fParameters(std::make_unique<rtl::TStringList>()) {
+  fParameters->SetOnChange(rtl::MethodOf<&TQREvLazyFunction::ParametersChanged>(this));
+}
 
-TQREvLazyFunction::~TQREvLazyFunction() = default;
+TQREvLazyFunction::~TQREvLazyFunction() { fParameters->SetOnChange({}); }
+
+void TQREvLazyFunction::ParametersChanged(TObject*) { fKeptQueues.clear(); }
 
 std::unique_ptr<TQREvaluator> TQREvLazyFunction::CloneEvaluator() const {
   ZT_ASSERT_MSG(fEvaluator, u"Lazy function without its evaluator");
@@ -659,11 +663,12 @@ TQREvLazyFunction::TArguments::~TArguments() {
 }
 
 void TQREvLazyFunction::TArguments::Calculate(TQREvResult& result, Integer index) {
-  const String& text = fFunction.fParameters->Strings(index);
-  if (fFresh) return fFresh->Calculate(result, text);
+  rtl::TStringList* texts = fFunction.fParameters.get();
+  if (fFresh) return fFresh->Calculate(result, texts->Strings(index));
   std::vector<TQRKeptQueue>& kept = fFunction.fKeptQueues;
   if (size_t(index) >= kept.size()) kept.resize(size_t(index) + 1);
-  fFunction.fKeptClone->CalculateKept(result, text, kept[size_t(index)]);
+  fFunction.fKeptClone->CalculateKept(result, [texts, index] { return texts->Strings(index); },
+                                      kept[size_t(index)]);
 }
 
 void TQREvIfFunction::Calculate(TQREvResult& result) {
@@ -924,18 +929,17 @@ void TQREvaluator::Calculate(TQREvResult& result, StringView strExpr) {
   }
 }
 
-void TQREvaluator::CalculateKept(TQREvResult& result, StringView strExpr, TQRKeptQueue& kept) {
+void TQREvaluator::CalculateKept(TQREvResult& result, const std::function<String()>& text, TQRKeptQueue& kept) {
   const Integer level = tQRNesting;
-  if (kept.FiFo && kept.Text == strExpr && kept.Level == level) {
+  if (kept.FiFo && kept.Level == level) {
     if (FPrepared) UnPrepare();
-    BeforePrepare(strExpr);
     FiFo = std::move(kept.FiFo);
     FiFo->SetAggreg(false);
     for (Integer i = 0; i < FiFo->Count(); ++i) FiFo->Items(i)->Reset();
     FPrepared = true;
   } else {
     kept.FiFo.reset();
-    Prepare(strExpr);
+    Prepare(text());
     bool keep = fParseResolved;
     for (Integer i = 0; keep && i < FiFo->Count(); ++i)
       keep = !dynamic_cast<TQREvElementError*>(FiFo->Items(i));
@@ -945,7 +949,6 @@ void TQREvaluator::CalculateKept(TQREvResult& result, StringView strExpr, TQRKep
       UnPrepare();
       return;
     }
-    kept.Text = String(strExpr);
     kept.Level = level;
   }
   // The queue goes back to its keeper after the value, also when the value

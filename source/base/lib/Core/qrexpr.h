@@ -40,6 +40,7 @@
 // time.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -305,11 +306,11 @@ class TQREvElementFunction : public TQREvElement {
   IPtr<IZtList<TQREvResultClass*>> ArgList;
 };
 
-// The queue of one text kept for the next evaluation of the same text at
-// the same nesting level (see TQREvLazyFunction).
+// The queue of one text kept for its next evaluation at the same nesting
+// level (see TQREvLazyFunction); whoever keeps it drops it when the text
+// changes.
 struct TQRKeptQueue {
   std::unique_ptr<TQRFiFo> FiFo;
-  String Text;
   Integer Level = 0;
 };
 
@@ -357,6 +358,9 @@ class TQREvLazyFunction : public TQREvElementFunction {
   TQREvaluator* fEvaluator = nullptr;
 
  private:
+  // The argument texts changed: their kept queues go.
+  void ParametersChanged(TObject* sender);
+
   std::unique_ptr<TQREvaluator> fKeptClone;
   std::vector<TQRKeptQueue> fKeptQueues;  // by argument index
   bool fEvaluating = false;
@@ -505,12 +509,13 @@ class TQREvaluator : public TObject {
   // only for the plain evaluator (the framework's evaluators give their
   // clones more of their state) with the same report channel and data sets.
   bool ClonedAsNow(const TQREvaluator& clone) const;
-  // Calculate with a queue kept in `kept`: the kept queue serves when it
-  // was parsed from the same text at the same nesting level, else the text
-  // is parsed and its queue kept, unless a part of it was left unresolved
-  // or in error. The kept queue's elements are reset before each use, as a
-  // fresh parse would make them.
-  void CalculateKept(TQREvResult& result, StringView strExpr, TQRKeptQueue& kept);
+  // Calculate with a queue kept in `kept` for the text: the kept queue
+  // serves when it was parsed at the same nesting level, else the text is
+  // parsed and its queue kept, unless a part of it was left unresolved or
+  // in error. The kept queue's elements are reset before each use, as a
+  // fresh parse would make them. `text` is asked (and BeforePrepare run)
+  // only for a parse.
+  void CalculateKept(TQREvResult& result, const std::function<String()>& text, TQRKeptQueue& kept);
   // Takes the report channel and appends the source's data sets.
   virtual void Assign(TQREvaluator* source);
 

@@ -734,6 +734,14 @@ TEST_F(QRDataFields, PreparedLazyFunctionsParseTheirTextsOnce) {
   EXPECT_EQ(shown[0], "string:NONE");
   EXPECT_EQ(shown[7], "string:NAME 2");
 
+  // A text changed on the element is parsed anew.
+  e.Prepare(u"IF(1 = 1, 'a', 'b')");
+  EXPECT_EQ(value(), "string:a");
+  auto* lazy = dynamic_cast<TQREvLazyFunction*>(e.GetFifo()->Items(0));
+  ASSERT_NE(lazy, nullptr);
+  lazy->Parameters()->Put(1, u"'c'");
+  EXPECT_EQ(value(), "string:c");
+
   // A data set added to the evaluator's list is seen by the texts.
   auto days = std::make_unique<vcltest::TRefDataSet>();
   days->FieldDefs()->Add(u"DAY", vcl::ftInteger);
