@@ -9,6 +9,7 @@
 #include "platform/vcl/VclStdCtrls.h"
 #include "platform/styles/StyleSettings.h"
 #include "zt/zcl/iImageListACe.h"
+#include "zt/zcl/uZCLCheckBox.h"
 #include "zt/zrl/iZRLZantorEnv.h"
 #include "zt/zrl/iZantorEnvACe.h"
 #include "zt/zrl/uFunc.h"
@@ -301,6 +302,27 @@ void TZtVeltoStyleManagerACe::DoInitialize() {
   fSelectedStyle = ssVelto;
   fColorNames->StyleLoaded = false;
   RegisterStyleHooks(true);
+}
+
+TZCLCustRadioButtonStyleHook::TZCLCustRadioButtonStyleHook(vcl::TWinControl* control)
+    : vcl::TRadioButtonStyleHook(control) {
+  DoubleBuffered = false;
+}
+
+void TZCLCustRadioButtonStyleHook::Paint(vcl::TCanvas* canvas) {
+  if (!vcl::TStyleManager::Enabled() || !vcl::TStyleManager::IsCustomStyleActive()) {
+    vcl::TRadioButtonStyleHook::Paint(canvas);
+    return;
+  }
+  vcl::TCustomStyleServices* style = vcl::StyleServices();
+  const vcl::TThemedElementDetails details = style->GetElementDetails(MarkDetail());
+  canvas->SetFont(Control()->Font());
+  const String caption = Control()->Caption();
+  vcl::TRect circle;
+  const vcl::TRect text = ZCLMarkCaptionRect(canvas, Control(), caption, false, vcl::TSize{13, 14}, circle);
+  style->DrawElement(canvas->Handle(), details, circle);
+  const bool emphasised = Focused() || CheckState() == 1 || fMouseInControl;
+  ZCLDrawMarkCaption(canvas, this, Control(), details, caption, text, false, emphasised, Focused());
 }
 
 void TZtVeltoStyleManagerACe::RegisterStyleHooks(bool on) {

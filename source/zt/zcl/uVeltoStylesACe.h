@@ -75,9 +75,16 @@ class TZCLFormStyleHook : public vcl::TFormStyleHook {
  public:
   using vcl::TFormStyleHook::TFormStyleHook;
 };
+// Radio buttons under a custom style: a 13 by 14 circle left (or right:
+// right-to-left reading, BS_LEFTTEXT), the caption in the named font colour
+// of the state (condensed with its accelerator underline when focused,
+// checked or hot) and a focus rectangle around it.
 class TZCLCustRadioButtonStyleHook : public vcl::TRadioButtonStyleHook {
  public:
-  using vcl::TRadioButtonStyleHook::TRadioButtonStyleHook;
+  explicit TZCLCustRadioButtonStyleHook(vcl::TWinControl* control);
+
+ protected:
+  void Paint(vcl::TCanvas* canvas) override;
 };
 
 class TZtVeltoStyleManagerACe : public TZtACeWithLogSupport,

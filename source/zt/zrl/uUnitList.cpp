@@ -62,11 +62,19 @@
 #include "zt/zcl/uZtEdit.h"
 #include "zt/zcl/uZCLDirectoryEdit.h"
 #include "zt/zcl/uZtDirectoryEdit.h"
+#include "zt/zcl/uZCLComboBox.h"
+#include "zt/zcl/uZtComboBox.h"
+#include "zt/zcl/uZCLCheckBox.h"
+#include "zt/zcl/uZtCheckBox.h"
+#include "zt/zcl/uZCLRadioGroup.h"
+#include "zt/zcl/uZtRadioGroup.h"
+#include "zt/zcl/fWaitWin.h"
 #include "zt/zcl/uZVclComCtrls.h"
 #include "zt/zcl/uZCLButton.h"
 #include "zt/zcl/uZCLPanel.h"
 #include "zt/zcl/uFrame.h"
 #include "zt/zcl/uFrameController.h"
+#include "base/objrepos/fCustomModalDialog.h"
 #include "base/lib/Core/uContainers.h"
 #include "base/lib/Core/uHBDBanks.h"
 #include "base/lib/Core/uMarshal.h"
@@ -186,9 +194,17 @@ const rtl::TUnitEntry kUnits[] = {
     {"uZtEdit", InitializeZtEdit, FinalizeZtEdit},
     {"uZCLDirectoryEdit", InitializeZCLDirectoryEdit, FinalizeZCLDirectoryEdit},
     {"uZtDirectoryEdit", InitializeZtDirectoryEdit, FinalizeZtDirectoryEdit},
+    {"uZCLComboBox", InitializeZCLComboBox, FinalizeZCLComboBox},
+    {"uZtComboBox", InitializeZtComboBox, FinalizeZtComboBox},
+    {"uZCLCheckBox", InitializeZCLCheckBox, FinalizeZCLCheckBox},
+    {"uZtCheckBox", InitializeZtCheckBox, FinalizeZtCheckBox},
+    {"uZCLRadioGroup", InitializeZCLRadioGroup, FinalizeZCLRadioGroup},
+    {"uZtRadioGroup", InitializeZtRadioGroup, FinalizeZtRadioGroup},
+    {"fWaitWin", InitializeFormWaitWin, FinalizeFormWaitWin},
     {"uZVclComCtrls", InitializeZVclComCtrls, FinalizeZVclComCtrls},
     {"uFrame", InitializeFrame, FinalizeFrame},
     {"uFrameController", InitializeFrameController, FinalizeFrameController},
+    {"fCustomModalDialog", InitializeCustomModalDialog, FinalizeCustomModalDialog},
     {"aRunConsts", InitializeRunConsts, FinalizeRunConsts},
     {"uVUBDriver", InitializeVUBDriver, FinalizeVUBDriver},
     // The library host goes last: its running project is the first thing

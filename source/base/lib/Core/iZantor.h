@@ -18,6 +18,7 @@ RTL_ENUM_TYPEINFO(TZtContextLevel, u"clCentral", u"clCompany")
 
 struct IZtCentralCache;
 struct IZtCompanyCache;
+class TZtParameters;
 struct IZtScriptingEngine;
 struct IZtSecurityDefinitionManager;
 struct IZtSecurityManager;
@@ -41,6 +42,12 @@ struct IZtCompanyCache : virtual IInterface {
   virtual String GetUserID() = 0;
   // The value of a company parameter.
   virtual Variant GetParameterValue(const TGUID& parameterId) = 0;
+  // The settings stored under `key` (a dialog's, for example) appended to
+  // `params`; raises when they cannot be read. Nothing is added for a key
+  // that holds nothing.
+  virtual void LoadProperties(const String& key, TZtParameters* params) = 0;
+  // The list stored under `key`, replacing what was there.
+  virtual void SaveProperties(const String& key, TZtParameters* params) = 0;
 };
 
 struct IZtCentralCache : virtual IInterface {

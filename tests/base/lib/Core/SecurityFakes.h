@@ -114,6 +114,8 @@ class TFakeCaches : public TInterfacedObject,
   String GetLoginID() override { return Login; }
   String GetUserID() override { return u"USER000001"; }
   Variant GetParameterValue(const TGUID&) override { return Variant(); }
+  void LoadProperties(const String&, TZtParameters*) override {}
+  void SaveProperties(const String&, TZtParameters*) override {}
   IPtr<IZtSecurityDefinitionManager> GetSecurityDefinitionManager() override { return Definitions; }
   IPtr<IZtSecurityManager> GetSecurityManager() override { return Manager; }
   IPtr<IZtScriptingEngine> GetScriptEngine() override { return Engine; }

@@ -72,6 +72,8 @@ struct TCacheRest<IZtCompanyCache> : public virtual IZtCompanyCache {
   String GetLoginID() override { return String(); }
   String GetUserID() override { return u"USER000001"; }
   Variant GetParameterValue(const TGUID&) override { return Variant(); }
+  void LoadProperties(const String&, TZtParameters*) override {}
+  void SaveProperties(const String&, TZtParameters*) override {}
 };
 template <>
 struct TCacheRest<IZtCentralCache> : public virtual IZtCentralCache {

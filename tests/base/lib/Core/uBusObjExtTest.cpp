@@ -27,6 +27,8 @@ class TExtObjectSpace : public botest::TStubObjectSpace, public virtual IZtCompa
   String GetLoginID() override { return u"login"; }
   String GetUserID() override { return u"USER000042"; }
   Variant GetParameterValue(const TGUID&) override { return Variant(int(CheckOff)); }
+  void LoadProperties(const String&, TZtParameters*) override {}
+  void SaveProperties(const String&, TZtParameters*) override {}
   Integer CheckOff = 0;
 };
 

@@ -1,0 +1,260 @@
+#include "base/objrepos/fCustomModalDialog.h"
+
+#include <memory>
+
+#include "base/lib/Core/iObjectSpaces.h"
+#include "base/lib/Core/iTCPComm.h"
+#include "base/lib/Core/iZantor.h"
+#include "base/lib/Core/uParams.h"
+#include "base/lib/Core/uSimpleIOC.h"
+#include "platform/vcl/VclWindows.h"
+#include "zt/zcl/iFrame.h"
+#include "zt/zcl/iFrameController.h"
+#include "zt/zcl/iShowWindowsACe.h"
+#include "zt/zcl/uFrameController.h"
+#include "zt/zcl/uParentForms.h"
+#include "zt/zcl/uWmUser.h"
+#include "zt/zrl/uError.h"
+
+namespace zt {
+
+using namespace vcl;
+
+namespace {
+
+IPtr<IZtSimpleIOC> gModalDialogRegistry;
+
+inline constexpr char16_t kModalDialogKeyPrefix[] = u"CustModalDlg\\";
+
+}  // namespace
+
+// [SECTION] construction ------------------------------------------------------------------------
+
+TZtCustomModalDialog::TZtCustomModalDialog(TComponent* owner) : TForm(owner) {
+  SetCaption(u"Filter");
+  SetClientWidth(331);
+  SetClientHeight(162);
+  SetColor(clBtnFace);
+  Font()->SetName(u"MS Shell Dlg 2");
+  Font()->SetHeight(-11);
+  Font()->SetColor(clWindowText);
+  SetPosition(poScreenCenter);
+  OnShow = rtl::MethodOf<&TZtCustomModalDialog::DoFormShow>(this);
+  OnCloseQuery = rtl::MethodOf<&TZtCustomModalDialog::DoFormCloseQuery>(this);
+  OnDestroy = rtl::MethodOf<&TZtCustomModalDialog::DoFormDestroy>(this);
+  if (gModalDialogRegistry) fFrameController = gModalDialogRegistry->NewAs<IZtFrameController>(u"FrameController");
+}
+
+void TZtCustomModalDialog::AfterConstruction() {
+  // Every constructor has run: the hook, then OnCreate.
+  AfterCreate();
+  TForm::AfterConstruction();
+}
+
+TZtCustomModalDialog::~TZtCustomModalDialog() {
+  IPtr<IZtFrameController> controller = std::move(fFrameController);
+  fFrameController = nullptr;
+  IPtr<IZtDisposable> disposable;
+  if (controller && Supports(controller.get(), disposable)) disposable->Dispose();
+  delete fLoadPars;
+  fLoadPars = nullptr;
+}
+
+void TZtCustomModalDialog::CreateParams(TCreateParams& params) {
+  TForm::CreateParams(params);
+  CFxShowWindows::CreateModalFormParams(this, params);
+}
+
+IPtr<IZtFrameController> TZtCustomModalDialog::FrameController() const { return fFrameController; }
+
+// [SECTION] contexts ----------------------------------------------------------------------------
+
+IPtr<IZtContext> TZtCustomModalDialog::Context() const { return fContext; }
+IPtr<IZtContext> TZtCustomModalDialog::GetContext() { return fContext; }
+
+IPtr<IZtObjectSpace> TZtCustomModalDialog::ObjectSpace() const {
+  ZT_ASSERT_MSG(fContext, u"fCustomModalDialog");
+  IPtr<IZtObtainObjectSpace> obtain;
+  if (Supports(fContext.get(), obtain)) return obtain->GetObjectSpace();
+  return nullptr;
+}
+
+void TZtCustomModalDialog::InitContext(IZtContext* context) {
+  fContext = context ? ZtModalFormContext(context) : nullptr;
+  if (!fLoadPars) fLoadPars = new TZtParameters;
+  IPtr<IZtContextualObject2> contextual;
+  if (fFrameController && Supports(fFrameController.get(), contextual)) contextual->InitContext(context);
+  if (context) {
+    IPtr<IZtAppContext> own;
+    if (Supports(static_cast<IInterface*>(context), own)) ConnectToAppContext(own->GetAppContext().get());
+  }
+  ContextInitialized();
+}
+
+void TZtCustomModalDialog::ConnectToAppContext(IZtApplicationContext* context) {
+  fAppContext = context;
+  IPtr<IZtAppContext2> connect;
+  if (fFrameController && Supports(fFrameController.get(), connect)) connect->ConnectToAppContext(context);
+}
+
+IPtr<IZtApplicationContext> TZtCustomModalDialog::GetAppContext() {
+  if (!fAppContext && fContext) {
+    IPtr<IZtAppContext> own;
+    if (Supports(fContext.get(), own)) fAppContext = own->GetAppContext();
+  }
+  if (!fAppContext) throw ZtError(ZtModalDialogNoAppContextCode, String(SZtModalDialogNoAppContext), esFatal);
+  return fAppContext;
+}
+
+// [SECTION] messages ----------------------------------------------------------------------------
+
+TCustomForm* TZtCustomModalDialog::GetMessageParentForm() {
+  if (Visible()) return this;
+  if (fParentForm) return fParentForm;
+  IPtr<IZtParentFormProvider> provider;
+  if (Owner() && Supports(static_cast<rtl::TObject*>(Owner()), provider))
+    return dynamic_cast<TCustomForm*>(provider->ProvideParentForm(true));
+  return nullptr;
+}
+
+Integer TZtCustomModalDialog::ShowMessageBox(StringView caption, StringView text, TMsgDlgType type,
+                                             TMsgDlgButtons buttons, Integer defaultButton, TMsgDlgParams params,
+                                             bool withBeep) {
+  return ZtMessageDialog(caption, text, type, buttons, defaultButton, params, GetMessageParentForm(), withBeep, 0);
+}
+
+void TZtCustomModalDialog::ShowMessage(StringView caption, StringView text, TMsgDlgType type, bool withBeep) {
+  ZtNotifyMessage(caption, text, type, GetMessageParentForm(), withBeep, 0);
+}
+
+// [SECTION] stored settings ---------------------------------------------------------------------
+
+String TZtCustomModalDialog::GetPropertiesKey() { return kModalDialogKeyPrefix + GetPropertiesKeyName() + u"\\"; }
+String TZtCustomModalDialog::GetPropertiesKeyName() { return Name(); }
+
+bool TZtCustomModalDialog::StoresSize() {
+  return BorderStyle() == bsSizeable || BorderStyle() == bsSizeToolWin;
+}
+
+void TZtCustomModalDialog::DialogLoadProperties() {
+  if (!StoresProperties() || fPropertyLoaded) return;
+  fPropertyLoaded = true;
+  LoadStoredProperties();
+}
+
+void TZtCustomModalDialog::LoadStoredProperties() {
+  if (!fContext) return;
+  auto params = std::make_unique<TZtParameters>();
+  try {
+    const IPtr<IZtCompanyCache> cache = fContext->GetCompanyCache();
+    if (cache) cache->LoadProperties(GetPropertiesKey(), params.get());
+  } catch (...) {
+    params->Clear();
+  }
+  try {
+    LoadingProperties(params.get());
+    PropertiesLoaded();
+    if (!fLoadPars) fLoadPars = new TZtParameters;
+    fLoadPars->Assign(params.get());
+  } catch (const ETCPError&) {
+    throw;
+  } catch (const rtl::Exception&) {
+    ShowMessage(SZtModalDialogErrorCaption, SZtModalDialogLoadFailed, mdError, false);
+  }
+}
+
+void TZtCustomModalDialog::SaveStoredProperties() {
+  if (!fContext) return;
+  try {
+    auto params = std::make_unique<TZtParameters>();
+    SavingProperties(params.get());
+    if (!ZtParametersEqual(params.get(), fLoadPars)) {
+      const IPtr<IZtCompanyCache> cache = fContext->GetCompanyCache();
+      if (cache) cache->SaveProperties(GetPropertiesKey(), params.get());
+    }
+  } catch (const ETCPError&) {
+    throw;
+  } catch (const rtl::Exception&) {
+    ShowMessage(SZtModalDialogErrorCaption, SZtModalDialogSaveFailed, mdError, false);
+  }
+}
+
+void TZtCustomModalDialog::LoadingProperties(TZtParameters* params) {
+  if (!params) return;
+  if (StoresSize()) {
+    // Each value on its own, only when it is below the screen's size.
+    if (params->ParamExist(u"FH")) {
+      const Integer h = params->ParamAsInteger(u"FH", Height());
+      if (h < Screen->Height()) SetHeight(h);
+    }
+    if (params->ParamExist(u"FW")) {
+      const Integer w = params->ParamAsInteger(u"FW", Width());
+      if (w < Screen->Width()) SetWidth(w);
+    }
+  }
+  // Roll combo edits keep no settings on this platform yet: the list is
+  // read and left as it is.
+  IPtr<IZtFrame> frame;
+  if (fFrameController && Supports(fFrameController.get(), frame)) frame->LoadProperties(params);
+}
+
+void TZtCustomModalDialog::SavingProperties(TZtParameters* params) {
+  if (!params) return;
+  if (StoresSize()) {
+    // The restored placement: a maximised dialog stores its normal size.
+    Integer h = Height(), w = Width();
+    if (HandleAllocated()) {
+      TWindowPlacement placement;
+      if (GetWindowPlacement(Handle(), placement) && !placement.rcNormalPosition.IsEmpty()) {
+        h = placement.rcNormalPosition.Height();
+        w = placement.rcNormalPosition.Width();
+      }
+    }
+    params->NewFromDataType(dtInteger, u"FH")->SetAsInteger(h);
+    params->NewFromDataType(dtInteger, u"FW")->SetAsInteger(w);
+  }
+  params->NewFromDataType(dtList, u"RollComboEdits");
+  IPtr<IZtFrame> frame;
+  if (fFrameController && Supports(fFrameController.get(), frame)) frame->SaveProperties(params);
+}
+
+// [SECTION] form events -------------------------------------------------------------------------
+
+void TZtCustomModalDialog::FormShow(rtl::TObject*) {
+  DialogLoadProperties();
+  if (fFrameController) {
+    fFrameController->SetIsInteractive(true);
+    fFrameController->FormShow();
+  }
+}
+
+void TZtCustomModalDialog::FormCloseQuery(rtl::TObject*, bool&) {
+  if (StoresProperties()) SaveStoredProperties();
+}
+
+void TZtCustomModalDialog::FormDestroy(rtl::TObject*) {
+  delete fLoadPars;
+  fLoadPars = nullptr;
+}
+
+void TZtCustomModalDialog::WndProc(vcl::TMessage& message) {
+  if (message.Msg == ZtWinMsgRedrawAll) {
+    if (HandleAllocated())
+      RedrawWindow(Handle(), nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_NOINTERNALPAINT | RDW_ALLCHILDREN | RDW_FRAME);
+    return;
+  }
+  TForm::WndProc(message);
+}
+
+// [SECTION] unit start-up -----------------------------------------------------------------------
+
+void InitializeCustomModalDialog() {
+  gModalDialogRegistry = ZtNewSimpleIOC();
+  gModalDialogRegistry->RegisterType(u"FrameController", [] {
+    return IPtr<IInterface>(static_cast<IZtFrameController*>(NewObject<TZtFrameController>()));
+  });
+}
+
+void FinalizeCustomModalDialog() { gModalDialogRegistry = nullptr; }
+
+}  // namespace zt

@@ -1,0 +1,144 @@
+#include "base/objrepos/fModalDialog.h"
+
+#include "platform/vcl/VclStdCtrls.h"
+#include "zt/zcl/uZCLButton.h"
+#include "zt/zcl/uZCLPanel.h"
+
+namespace zt {
+
+using namespace vcl;
+
+namespace {
+std::function<void(Integer)> gModalDialogHelpHandler;
+}  // namespace
+
+void ZtSetModalDialogHelpHandler(std::function<void(Integer)> handler) {
+  gModalDialogHelpHandler = std::move(handler);
+}
+
+TModalDialog::TModalDialog(TComponent* owner) : TZtCustomModalDialog(owner) {
+  SetCaption(u"ModalDialog");
+  SetBorderStyle(bsDialog);
+  SetBorderIcons(TBorderIcons{biSystemMenu});
+  SetClientWidth(320);
+  SetClientHeight(308);
+  SetKeyPreview(true);
+  OnClose = rtl::MethodOf<&TModalDialog::FormClose>(this);
+  OnKeyUp = rtl::MethodOf<&TModalDialog::FormKeyUp>(this);
+
+  pnClient = new TZCLPanel(this);
+  pnClient->SetName(u"pnClient");
+  pnClient->SetAlign(alClient);
+  pnClient->SetBorderWidth(5);
+  pnClient->SetCaption(u" ");
+  pnClient->SetTabOrder(0);
+  pnClient->SetParent(this);
+
+  pnBottom = new TZCLPanel(this);
+  pnBottom->SetName(u"pnBottom");
+  pnBottom->SetAlign(alBottom);
+  pnBottom->SetHeight(33);
+  pnBottom->SetCaption(u" ");
+  pnBottom->SetTabOrder(1);
+  pnBottom->SetBottomInModalDialog(true);
+  pnBottom->SetParent(this);
+
+  pnButtons = new TZCLPanel(this);
+  pnButtons->SetName(u"pnButtons");
+  pnButtons->SetAlign(alRight);
+  pnButtons->SetWidth(243);
+  pnButtons->SetCaption(u" ");
+  pnButtons->SetParent(pnBottom);
+
+  const auto button = [this](const char16_t* name, const char16_t* caption, Integer left, Integer tabOrder) {
+    auto* b = new TZCLButton(this);
+    b->SetName(name);
+    b->SetCaption(caption);
+    b->SetBounds(left, 5, 75, 23);
+    b->SetTabOrder(tabOrder);
+    b->SetParent(pnButtons);
+    return b;
+  };
+  btnOK = button(u"btnOK", SZtModalDialogOK, 0, 0);
+  btnOK->SetDefault(true);
+  btnOK->OnClick = rtl::MethodOf<&TModalDialog::btnOKClick>(this);
+  btnCancel = button(u"btnCancel", SZtModalDialogCancel, 81, 1);
+  btnCancel->SetCancel(true);
+  btnCancel->SetModalResult(mrCancel);
+  btnHelp = button(u"btnHelp", SZtModalDialogHelp, 162, 2);
+  btnHelp->OnClick = rtl::MethodOf<&TModalDialog::btnHelpClick>(this);
+
+  fHelpContext = 0;
+  SetHelpContext(-1);
+}
+
+void TModalDialog::SetHelpContext(Integer value) {
+  if (value == fHelpContext) return;
+  fHelpContext = value;
+  btnHelp->SetVisible(value >= 0);
+  ActualizeButtonsPanel();
+}
+
+void TModalDialog::ActualizeButtonsPanel() { pnBottom->BottomInModalDialogAdjust(); }
+
+void TModalDialog::HideCancel() {
+  btnCancel->SetVisible(false);
+  ActualizeButtonsPanel();
+}
+
+bool TModalDialog::DoValidate() {
+  try {
+    return ValidateValues();
+  } catch (...) {
+    return false;
+  }
+}
+
+void TModalDialog::ShowHelp() {
+  if (fHelpContext >= 0 && gModalDialogHelpHandler) gModalDialogHelpHandler(fHelpContext);
+}
+
+void TModalDialog::FillComboBox(TCustomComboBox* comboBox, std::initializer_list<StringView> items,
+                                Integer itemIndex) {
+  if (!comboBox) return;
+  comboBox->Items()->BeginUpdate();
+  comboBox->Items()->Clear();
+  for (StringView item : items) comboBox->Items()->Add(String(item));
+  comboBox->Items()->EndUpdate();
+  comboBox->SetItemIndex(itemIndex);
+}
+
+void TModalDialog::btnOKClick(rtl::TObject*) {
+  // The control that has the focus may refuse to let it go (its exit
+  // checks): the dialog then stays as it is.
+  try {
+    SetActiveControl(btnOK);
+  } catch (const rtl::Exception&) {
+    return;
+  }
+  if (ActiveControl() == btnOK && (!Active() || FocusedControl() == btnOK)) SetModalResult(mrOk);
+}
+
+void TModalDialog::btnHelpClick(rtl::TObject*) { ShowHelp(); }
+
+void TModalDialog::FormCloseQuery(rtl::TObject* sender, bool& canClose) {
+  TZtCustomModalDialog::FormCloseQuery(sender, canClose);
+  canClose = true;
+  if (ModalResult() == mrOk && !ValidateValues()) canClose = false;
+}
+
+void TModalDialog::FormClose(rtl::TObject*, TCloseAction& action) {
+  bool keepOpen = false;
+  if (ModalResult() == mrOk) KeepOpenOnOK(keepOpen);
+  else KeepOpenOnCancel(keepOpen);
+  if (keepOpen) action = caNone;
+}
+
+void TModalDialog::FormKeyUp(rtl::TObject*, Word& key, vcl::TShiftState shift) {
+  if (key == VK_F1 && !shift.Contains(vcl::ssShift) && !shift.Contains(vcl::ssCtrl) && !shift.Contains(vcl::ssAlt)) {
+    ShowHelp();
+    key = 0;
+  }
+}
+
+}  // namespace zt

@@ -1,0 +1,135 @@
+// The framework's check box: the platform check box bound to a data-set
+// field, following the field's data protection and drawn transparently;
+// and its style hook.
+//
+// Field state: a missing or null field shows grayed; a Boolean field its
+// value; an integer field checked when not 0 (while ValueChecked and
+// ValueUnchecked are the defaults "True" and "False"); any other field by
+// its text, compared ignoring case with the entries of ValueChecked and
+// ValueUnchecked (separated by ";", blanks around them ignored), grayed when
+// it matches neither. Writing back: grayed clears the field, a Boolean field
+// gets the check, any other field the first entry of ValueChecked or
+// ValueUnchecked. Showing a record never marks the field modified; a user's
+// click while the link edits writes the field at once. A field hidden by
+// data protection shows grayed and makes the box read-only and disabled.
+#pragma once
+
+#include "platform/styles/StyleHooks.h"
+#include "platform/vcl/VclStdCtrls.h"
+#include "zt/zcl/iZCLEdit.h"
+#include "zt/zcl/uZtDataLinks.h"
+
+namespace zt {
+
+inline constexpr char16_t SZCLCheckBoxValueChecked[] = u"True";
+inline constexpr char16_t SZCLCheckBoxValueUnchecked[] = u"False";
+
+class TZCLCustCheckBox : public vcl::TCustomCheckBox,
+                         public virtual IZtCorrectDataProtectionAccessible,
+                         public virtual IZtDataLinkControl {
+  VCL_CLASS(TZCLCustCheckBox, vcl::TCustomCheckBox)
+  explicit TZCLCustCheckBox(vcl::TComponent* owner = nullptr);
+  ~TZCLCustCheckBox() override;
+  ZT_INTERFACE_TABLE(vcl::TCustomCheckBox, IZtCorrectDataProtectionAccessible, IZtDataLinkControl)
+
+  bool ReadOnly() const;
+  // Remembered; the effective state (the request or the field's data
+  // protection) disables the box.
+  void SetReadOnly(bool value);
+  String DataField() const;
+  void SetDataField(StringView value);
+  vcl::TDataSource* DataSource() const;
+  void SetDataSource(vcl::TDataSource* value);
+  vcl::TField* Field() const;
+  TZtFieldDataLink* DataLink() const { return fDataLink; }
+  bool Bound() const;
+
+  String ValueChecked() const { return fValueCheck; }
+  void SetValueChecked(StringView value);
+  String ValueUnchecked() const { return fValueUncheck; }
+  void SetValueUnchecked(StringView value);
+  // The background is not painted: the parent's shows through.
+  bool Transparent() const { return fTransparent; }
+  void SetTransparent(bool value);
+  bool PageHeader() const { return fPageHeader; }
+  void SetPageHeader(bool value) { fPageHeader = value; }
+  // The state the bound field stands for (see the top).
+  vcl::TCheckBoxState FieldState();
+
+  void SetEnabled(bool value) override;
+  void Toggle() override;
+  // IZtCorrectDataProtectionAccessible
+  void ReapplyReadOnly() override { SetReadOnly(fBaseReadOnly); }
+  // IZtDataLinkControl
+  bool IsDataLinkUsable() override { return Bound(); }
+  bool GetDataLinkEnabled() override;
+  void SetDataLinkEnabled(bool value) override;
+
+  // The field (or the own state) shown again.
+  virtual void DataChange();
+  // The caption's width on the box's canvas plus 18.
+  virtual Integer GetOptimalWidth();
+
+  void Loaded() override;
+  void WndProc(vcl::TMessage& message) override;
+
+ protected:
+  void Click() override;
+  void KeyPress(rtl::Char& key) override;
+  void Paint() override;
+  void ActionChange(rtl::TObject* sender, bool checkDefaults) override;
+  void Notification(vcl::TComponent* component, vcl::TOperation operation) override;
+  void ChangeName(StringView newName) override;
+
+ private:
+  void EnsureDataLink();
+  void LinkDataChange(rtl::TObject*);
+  void LinkUpdateData(rtl::TObject*);
+  void CMExit(vcl::TMessage& message);
+
+  TZtFieldDataLink* fDataLink = nullptr;
+  bool fReadOnly = false;
+  bool fBaseReadOnly = false;
+  String fValueCheck = SZCLCheckBoxValueChecked;
+  String fValueUncheck = SZCLCheckBoxValueUnchecked;
+  bool fTransparent = true;
+  bool fPageHeader = false;
+  // Set while the field's value is being shown: the click that setting the
+  // state fires writes nothing back.
+  Integer fInDataChange = 0;
+};
+
+class TZCLCheckBox : public TZCLCustCheckBox {
+  VCL_CLASS(TZCLCheckBox, TZCLCustCheckBox)
+  explicit TZCLCheckBox(vcl::TComponent* owner = nullptr) : TZCLCustCheckBox(owner) {}
+};
+
+// Paints framework check boxes under a custom style: a 14 by 14 box left
+// (or right: right-to-left reading, BS_LEFTTEXT), the caption in the named
+// font colour of the state and a focus rectangle around it.
+class TZCLCustCheckBoxStyleHook : public vcl::TCheckBoxStyleHook {
+ public:
+  explicit TZCLCustCheckBoxStyleHook(vcl::TWinControl* control);
+
+ protected:
+  void Paint(vcl::TCanvas* canvas) override;
+};
+
+// Caption placement shared by the check-box and radio-button hooks: the
+// caption measured in (0, 0, width - 24, height), centred vertically beside
+// a mark on the left or the right; `boxRect` gets the mark's rectangle.
+vcl::TRect ZCLMarkCaptionRect(vcl::TCanvas* canvas, vcl::TWinControl* control, StringView caption, bool wordWrap,
+                              vcl::TSize mark, vcl::TRect& boxRect);
+// Draws a caption as the framework's check and radio hooks do: the named
+// font colour, the plain style text for a quiet control, the condensed text
+// with its accelerator underline for a checked, hot or focused one, and the
+// focus rectangle.
+void ZCLDrawMarkCaption(vcl::TCanvas* canvas, vcl::TStyleHook* hook, vcl::TWinControl* control,
+                        const vcl::TThemedElementDetails& details, StringView caption, vcl::TRect textRect,
+                        bool wordWrap, bool emphasised, bool focused);
+
+// Unit start-up: the style hook for TZCLCustCheckBox and TZCLCheckBox.
+void InitializeZCLCheckBox();
+void FinalizeZCLCheckBox();
+
+}  // namespace zt

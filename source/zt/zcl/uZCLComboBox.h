@@ -1,0 +1,191 @@
+// The framework's combo box: the platform combo box with a field data
+// link, read-only handling that follows the field's data protection, a list
+// of stored values behind the shown items, auto-complete that takes over
+// the letter case of the list entry, an automatic drop-down width and
+// guarded clipboard handling; and its style hook.
+//
+// Values: while `Values` has entries (`EnableValues`), item i stands for
+// value i. A bound combo box shows the field's text as the item whose value
+// (or, without values, whose text) equals it, and writes that value back;
+// a value that is not among them leaves no item chosen. A field hidden by
+// data protection shows "*****" and makes the control read-only, disabled
+// and no tab stop; a list-style box shows it as a drop-down box meanwhile.
+//
+// Bound editing: a choice from the list and every accepted key press write
+// the field at once while the link edits; Esc puts the field's value back;
+// leaving the control writes the record while the data set edits, inserts
+// or sets a key. Cut, paste, undo and clear on a read-only box are dropped;
+// a failing one puts the text back and raises nothing.
+//
+// The style hook (under a custom style only) frames the box in the named
+// colour of its state, fills it with the named background colour and draws
+// the drop-down button as a picture of the "ComponentImages" list.
+#pragma once
+
+#include "platform/styles/StyleHooks.h"
+#include "platform/vcl/VclStdCtrls.h"
+#include "zt/zcl/iZCLEdit.h"
+#include "zt/zcl/uZtDataLinks.h"
+
+namespace vcl {
+class TCustomImageList;
+}
+
+namespace zt {
+
+inline constexpr char16_t SZCLComboBoxProtectedText[] = u"*****";
+inline constexpr char16_t SZCLComboBoxInCtrlGrid[] = u"Control cannot be used in a DBCtrlGrid";
+
+class TZCLCustComboBox : public vcl::TCustomComboBox,
+                         public virtual IZtCorrectDataProtectionAccessible,
+                         public virtual IZtDataLinkControl {
+  VCL_CLASS(TZCLCustComboBox, vcl::TCustomComboBox)
+  explicit TZCLCustComboBox(vcl::TComponent* owner = nullptr);
+  ~TZCLCustComboBox() override;
+  ZT_INTERFACE_TABLE(vcl::TCustomComboBox, IZtCorrectDataProtectionAccessible, IZtDataLinkControl)
+
+  // The link's ReadOnly when it has a data source, else the effective state.
+  bool ReadOnly() const;
+  // Remembered; the effective state is the request or the field's data
+  // protection. A read-only box is cl3DLight, disabled and no tab stop.
+  void SetReadOnly(bool value);
+  bool ShowFrameOnFocus() const { return fShowFrameOnFocus; }
+  void SetShowFrameOnFocus(bool value) { fShowFrameOnFocus = value; }
+
+  String DataField() const;
+  void SetDataField(StringView value);
+  vcl::TDataSource* DataSource() const;
+  void SetDataSource(vcl::TDataSource* value);
+  // The bound field, else nil.
+  vcl::TField* Field() const;
+  TZtFieldDataLink* DataLink() const { return fDataLink; }
+  bool Bound() const;
+
+  // The values behind the items (an owned list).
+  rtl::TStrings* Values() const { return fValues; }
+  void SetValues(rtl::TStrings* value);
+  bool EnableValues() const { return fValues->Count() > 0; }
+  // -1: as wide as the widest item (and the scroll bar when needed).
+  Integer DroppedWidth() const { return fDroppedWidth; }
+  void SetDroppedWidth(Integer value) { fDroppedWidth = value; }
+  bool CorrectCaseByList() const { return fCorrectCaseByList; }
+  void SetCorrectCaseByList(bool value) { fCorrectCaseByList = value; }
+  // Sorts the items (with their objects) ignoring case; Values stay.
+  void SortItems();
+
+  // The text that stands for the value: the edit text of a drop-down box
+  // without values, else the value (or item) at ItemIndex, "" when none.
+  String GetComboText();
+  // Shows a value: the item whose value (or text) it is; a drop-down box
+  // takes the text as it is when no item matches. `force` clears the
+  // choice first.
+  void SetComboText(StringView value, bool force);
+
+  void SetItems(rtl::TStrings* value) override;
+  void SetItemIndex(Integer value) override;
+  void SetStyle(vcl::TComboBoxStyle value) override;
+  void SetEnabled(bool value) override;
+
+  // IZtCorrectDataProtectionAccessible
+  void ReapplyReadOnly() override { SetReadOnly(fBaseReadOnly); }
+  // IZtDataLinkControl
+  bool IsDataLinkUsable() override { return Bound(); }
+  bool GetDataLinkEnabled() override;
+  void SetDataLinkEnabled(bool value) override;
+
+  rtl::TNotifyEvent OnValueChanged;
+
+  void Loaded() override;
+  void WndProc(vcl::TMessage& message) override;
+
+  // --- the operations descendants override, in their fixed order ---
+  virtual void AfterClipboardFailure() {}
+  virtual void AfterPaste() {}
+  virtual void AfterCut() {}
+  virtual void AfterUndo() {}
+  virtual void AfterClear() {}
+  virtual void BeforeCut();
+  virtual void BeforePaste();
+  virtual void BeforeUndo();
+  virtual void BeforeClear();
+  virtual void AfterUnboundClipboardChange() {}
+
+ protected:
+  void Change() override;
+  void Click() override;
+  void DropDown() override;
+  void KeyDown(Word& key, vcl::TShiftState shift) override;
+  void KeyPress(rtl::Char& key) override;
+  void CreateWnd() override;
+  void ComboWndProc(vcl::TMessage& message, vcl::HWND child, const vcl::TWndMethod& proc) override;
+  void Notification(vcl::TComponent* component, vcl::TOperation operation) override;
+  void ChangeName(StringView newName) override;
+  // OnValueChanged.
+  void DoValueChanged();
+  void DataChange();
+  void UpdateData();
+  void EditingChange();
+  // The typed text chooses the first item starting with it, in the item's
+  // own letter case; false when none does.
+  bool SelectItem(const String& text);
+
+ private:
+  void EnsureDataLink();
+  void LinkDataChange(rtl::TObject*) { DataChange(); }
+  void LinkUpdateData(rtl::TObject*) { UpdateData(); }
+  void LinkEditingChange(rtl::TObject*) { EditingChange(); }
+  void ValuesChanged(rtl::TObject*);
+  void SetEditReadOnly();
+  void CorrectCaseKeyPress(rtl::Char& key);
+  enum class TClip : Byte { Cut, Paste, Undo, Clear };
+  void Clipboard(TClip kind);
+  void CMExit(vcl::TMessage& message);
+
+  TZtFieldDataLink* fDataLink = nullptr;
+  rtl::TStringList* fValues = nullptr;
+  bool fShowFrameOnFocus = true;
+  bool fReadOnly = false;
+  bool fBaseReadOnly = false;
+  vcl::TComboBoxStyle fOrigComboBoxStyle = vcl::csDropDown;
+  bool fDataProtectionChangingStyle = false;
+  Integer fDroppedWidth = -1;
+  bool fCorrectCaseByList = false;
+  Cardinal fLastTime = 0;
+  String fFilter;
+};
+
+class TZCLComboBox : public TZCLCustComboBox {
+  VCL_CLASS(TZCLComboBox, TZCLCustComboBox)
+  explicit TZCLComboBox(vcl::TComponent* owner = nullptr);
+};
+
+// Paints framework combo boxes under a custom style (see the top).
+class TZCLCustComboBoxStyleHook : public vcl::TComboBoxStyleHook {
+ public:
+  explicit TZCLCustComboBoxStyleHook(vcl::TWinControl* control);
+
+  // 2 while the control is hidden; 0 disabled, 4 with the mouse inside, 2
+  // otherwise; plus 1 with the focus.
+  Integer ButtonImageIndex();
+  // The client rectangle inset by 2, its left edge 15 pixels from its
+  // right (18 from the left for right-to-left reading).
+  vcl::TRect ButtonRect() override;
+  bool MouseOnButton() const { return fMouseOnButton; }
+
+ protected:
+  void WndProc(vcl::TMessage& message) override;
+  void Paint(vcl::TCanvas* canvas) override;
+  void MouseLeave() override;
+  virtual void PaintBorder(vcl::TCanvas* canvas);
+  void UpdateColors();
+
+ private:
+  vcl::TCustomImageList* fButtonImageList = nullptr;
+  bool fMouseOnButton = false;
+};
+
+// Unit start-up: the style hook for TZCLComboBox.
+void InitializeZCLComboBox();
+void FinalizeZCLComboBox();
+
+}  // namespace zt
