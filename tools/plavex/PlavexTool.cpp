@@ -25,14 +25,20 @@
 // fields separated by tabs; NULL as \N, tabs, line breaks and backslashes
 // escaped, blobs in hexadecimal).
 //
-// "edit" runs the module's EditProperties with its settings dialog answered
-// by a responder script instead of a person (the module reads the script
-// named by PLAVEX_RESPONDER_SCRIPT, which the tool allows with the extra
-// property "UseResponderScript" = "A"; docs/ARCHITECTURE.md, modal windows):
-// --script FILE gives the steps, --png OUT.png draws the dialog into a PNG
-// file first; without a script the dialog is cancelled. --save-settings
-// then keeps what the dialog saved. A dialog the module cannot show is
-// reported with the module's reason (its refusal in "ErrorMessage_NV").
+// "edit" runs the module's EditProperties: without --script the settings
+// dialog is shown to the person at the display (X11: DISPLAY must be set);
+// exit status 0 when they confirm it with OK, 1 when they cancel it (or it
+// cannot be shown). --script FILE answers it with a responder script instead
+// (the module reads the script named by PLAVEX_RESPONDER_SCRIPT, which the
+// tool allows with the extra property "UseResponderScript" = "A";
+// docs/ARCHITECTURE.md, modal windows), with the same exit status.
+// --png OUT.png draws the dialog into a PNG file first; without a script
+// it is then cancelled and the drawing counts as success. --save-settings
+// keeps the module's settings afterwards: what the dialog saved on OK; on
+// Cancel the settings as they were, with the two after-processing keys that
+// loading the dialog creates when they are missing. A dialog the module
+// cannot show is reported with the module's reason (its refusal in
+// "ErrorMessage_NV").
 //
 // Settings text: one KEY=VALUE per line; blank lines and lines starting with
 // "#" are skipped. Known keys get the driver's types (integers, Booleans
@@ -573,35 +579,56 @@ int Info(const Module& m, const Options& o) {
   return n > 0 ? kOk : kFailed;
 }
 
-// The settings dialog, answered by a script (see the top).
+// Did the dialog end with OK? EditProperties answers 1 either way; OK
+// replaces the settings by exactly the dialog's keys, so the settings then
+// hold "SupportExportSignature" (which the dialog always writes) and no
+// longer "SupportNonVisualExecution" (which InitDriverProperties adds to
+// every blob it is given and the dialog never writes).
+bool EditConfirmed(const Module& m) {
+  const TBytes blob = ModuleSettings(m);
+  if (blob.empty()) return false;
+  Params p = ParamsFromBlob(blob, "the module's settings");
+  return p->ParamExist(u"SupportExportSignature") && !p->ParamExist(u"SupportNonVisualExecution");
+}
+
+// The settings dialog (see the top): shown to the person at the display,
+// or answered by a script, or drawn.
 int Edit(const Module& m, const Options& o) {
   if (o.Args.size() != 1) Fail("usage: plavex edit [--script FILE] [--png OUT.png]");
   std::string script;
   if (!o.Png.empty()) script += "png " + o.Png + "\n";
-  if (o.Script.empty()) {
-    script += "cancel\n";
-  } else {
+  if (!o.Script.empty()) {
     const TBytes steps = ReadFile(o.Script);
     script.append(steps.begin(), steps.end());
+  } else if (!o.Png.empty()) {
+    script += "cancel\n";
   }
   char path[] = "/tmp/plavex-script-XXXXXX";
-  const int fd = ::mkstemp(path);
-  if (fd < 0) Fail("cannot make a temporary file for the script");
   struct TRemove {
-    const char* Path;
-    ~TRemove() { ::unlink(Path); }
-  } remove{path};
-  const bool written = ::write(fd, script.data(), script.size()) == ssize_t(script.size());
-  ::close(fd);
-  if (!written) Fail("cannot write the script");
-  ::setenv("PLAVEX_RESPONDER_SCRIPT", path, 1);
+    const char* Path = nullptr;
+    ~TRemove() {
+      if (Path) ::unlink(Path);
+    }
+  } remove;
+  if (!script.empty()) {
+    const int fd = ::mkstemp(path);
+    if (fd < 0) Fail("cannot make a temporary file for the script");
+    remove.Path = path;
+    const bool written = ::write(fd, script.data(), script.size()) == ssize_t(script.size());
+    ::close(fd);
+    if (!written) Fail("cannot write the script");
+    ::setenv("PLAVEX_RESPONDER_SCRIPT", path, 1);
+  } else {
+    // A person answers: no script of an outer run may stand in.
+    ::unsetenv("PLAVEX_RESPONDER_SCRIPT");
+  }
   InitSettings(m, o, {});
   // The module answers its windows by the script only when allowed to.
-  SetExtra(m, u"UseResponderScript", "A");
+  if (!script.empty()) SetExtra(m, u"UseResponderScript", "A");
   const std::string before = ReadOutcome(m).Messages;
-  const int32_t ok = m.EditProperties();
-  ::unsetenv("PLAVEX_RESPONDER_SCRIPT");
-  if (!ok) {
+  const int32_t shown = m.EditProperties();
+  if (!script.empty()) ::unsetenv("PLAVEX_RESPONDER_SCRIPT");
+  if (!shown) {
     // Why: the refusal the module left in "ErrorMessage_NV".
     const std::string after = ReadOutcome(m).Messages;
     const std::string reason = after.starts_with(before) ? after.substr(before.size()) : after;
@@ -610,7 +637,9 @@ int Edit(const Module& m, const Options& o) {
     return kFailed;
   }
   SaveModuleSettings(m, o);
-  return kOk;
+  // Drawing the dialog alone is the whole job.
+  if (!o.Png.empty() && o.Script.empty()) return kOk;
+  return EditConfirmed(m) ? kOk : kFailed;
 }
 
 // Why an export that the module ended without a word wrote nothing: an
@@ -881,7 +910,7 @@ const char kUsage[] =
     "usage: plavex [OPTIONS] info\n"
     "       plavex [OPTIONS] export ORDER.xml [FOLDER]       payment order -> the bank's CSV files\n"
     "       plavex [OPTIONS] import STATEMENT [OUT.xml|-]    bank statement (CSV or .zip) -> statement XML\n"
-    "       plavex [OPTIONS] edit [--script FILE] [--png OUT.png]  the settings dialog, answered by a script\n"
+    "       plavex [OPTIONS] edit [--script FILE] [--png OUT.png]  the settings dialog (0 OK, 1 Cancel)\n"
     "       plavex settings write TEXT BLOB                  KEY=VALUE lines -> settings blob\n"
     "       plavex settings read BLOB                        settings blob -> KEY=VALUE lines\n"
     "       plavex settings list                             the settings the driver knows\n"
@@ -896,8 +925,9 @@ const char kUsage[] =
     "  --utf8                import: write the statement XML as UTF-8 (default: UTF-16LE)\n"
     "  --zip                 import: the statement is a ZIP archive (implied by .zip)\n"
     "  --host-db FILE        run the host stand-in over this SQLite file (docs/HOST.md)\n"
-    "  --script FILE         edit: the responder script that answers the dialog\n"
-    "  --png OUT.png         edit: the dialog drawn into a PNG file\n"
+    "  --script FILE         edit: a responder script answers the dialog (default: the person\n"
+    "                        at the display answers it)\n"
+    "  --png OUT.png         edit: the dialog drawn into a PNG file (alone: drawn, then cancelled)\n"
     "  -h, --help            this text\n"
     "import writes STATEMENT.xml when no output is named; - is standard output.\n"
     "exit status: 0 success, 1 the module reported a failure, 2 the tool could not do its part\n";

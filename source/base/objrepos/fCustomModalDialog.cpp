@@ -18,7 +18,6 @@
 
 namespace zt {
 
-using namespace vcl;
 
 namespace {
 
@@ -30,15 +29,15 @@ inline constexpr char16_t kModalDialogKeyPrefix[] = u"CustModalDlg\\";
 
 // [SECTION] construction ------------------------------------------------------------------------
 
-TZtCustomModalDialog::TZtCustomModalDialog(TComponent* owner) : TForm(owner) {
+TZtCustomModalDialog::TZtCustomModalDialog(vcl::TComponent* owner) : vcl::TForm(owner) {
   SetCaption(u"Filter");
   SetClientWidth(331);
   SetClientHeight(162);
-  SetColor(clBtnFace);
+  SetColor(vcl::clBtnFace);
   Font()->SetName(u"MS Shell Dlg 2");
   Font()->SetHeight(-11);
-  Font()->SetColor(clWindowText);
-  SetPosition(poScreenCenter);
+  Font()->SetColor(vcl::clWindowText);
+  SetPosition(vcl::poScreenCenter);
   OnShow = rtl::MethodOf<&TZtCustomModalDialog::DoFormShow>(this);
   OnCloseQuery = rtl::MethodOf<&TZtCustomModalDialog::DoFormCloseQuery>(this);
   OnDestroy = rtl::MethodOf<&TZtCustomModalDialog::DoFormDestroy>(this);
@@ -48,7 +47,7 @@ TZtCustomModalDialog::TZtCustomModalDialog(TComponent* owner) : TForm(owner) {
 void TZtCustomModalDialog::AfterConstruction() {
   // Every constructor has run: the hook, then OnCreate.
   AfterCreate();
-  TForm::AfterConstruction();
+  vcl::TForm::AfterConstruction();
 }
 
 TZtCustomModalDialog::~TZtCustomModalDialog() {
@@ -60,8 +59,8 @@ TZtCustomModalDialog::~TZtCustomModalDialog() {
   fLoadPars = nullptr;
 }
 
-void TZtCustomModalDialog::CreateParams(TCreateParams& params) {
-  TForm::CreateParams(params);
+void TZtCustomModalDialog::CreateParams(vcl::TCreateParams& params) {
+  vcl::TForm::CreateParams(params);
   CFxShowWindows::CreateModalFormParams(this, params);
 }
 
@@ -108,12 +107,12 @@ IPtr<IZtApplicationContext> TZtCustomModalDialog::GetAppContext() {
 
 // [SECTION] messages ----------------------------------------------------------------------------
 
-TCustomForm* TZtCustomModalDialog::GetMessageParentForm() {
+vcl::TCustomForm* TZtCustomModalDialog::GetMessageParentForm() {
   if (Visible()) return this;
   if (fParentForm) return fParentForm;
   IPtr<IZtParentFormProvider> provider;
   if (Owner() && Supports(static_cast<rtl::TObject*>(Owner()), provider))
-    return dynamic_cast<TCustomForm*>(provider->ProvideParentForm(true));
+    return dynamic_cast<vcl::TCustomForm*>(provider->ProvideParentForm(true));
   return nullptr;
 }
 
@@ -133,7 +132,7 @@ String TZtCustomModalDialog::GetPropertiesKey() { return kModalDialogKeyPrefix +
 String TZtCustomModalDialog::GetPropertiesKeyName() { return Name(); }
 
 bool TZtCustomModalDialog::StoresSize() {
-  return BorderStyle() == bsSizeable || BorderStyle() == bsSizeToolWin;
+  return BorderStyle() == vcl::bsSizeable || BorderStyle() == vcl::bsSizeToolWin;
 }
 
 void TZtCustomModalDialog::DialogLoadProperties() {
@@ -185,11 +184,11 @@ void TZtCustomModalDialog::LoadingProperties(TZtParameters* params) {
     // Each value on its own, only when it is below the screen's size.
     if (params->ParamExist(u"FH")) {
       const Integer h = params->ParamAsInteger(u"FH", Height());
-      if (h < Screen->Height()) SetHeight(h);
+      if (h < vcl::Screen->Height()) SetHeight(h);
     }
     if (params->ParamExist(u"FW")) {
       const Integer w = params->ParamAsInteger(u"FW", Width());
-      if (w < Screen->Width()) SetWidth(w);
+      if (w < vcl::Screen->Width()) SetWidth(w);
     }
   }
   // Roll combo edits keep no settings on this platform yet: the list is
@@ -204,8 +203,8 @@ void TZtCustomModalDialog::SavingProperties(TZtParameters* params) {
     // The restored placement: a maximised dialog stores its normal size.
     Integer h = Height(), w = Width();
     if (HandleAllocated()) {
-      TWindowPlacement placement;
-      if (GetWindowPlacement(Handle(), placement) && !placement.rcNormalPosition.IsEmpty()) {
+      vcl::TWindowPlacement placement;
+      if (vcl::GetWindowPlacement(Handle(), placement) && !placement.rcNormalPosition.IsEmpty()) {
         h = placement.rcNormalPosition.Height();
         w = placement.rcNormalPosition.Width();
       }
@@ -240,10 +239,10 @@ void TZtCustomModalDialog::FormDestroy(rtl::TObject*) {
 void TZtCustomModalDialog::WndProc(vcl::TMessage& message) {
   if (message.Msg == ZtWinMsgRedrawAll) {
     if (HandleAllocated())
-      RedrawWindow(Handle(), nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_NOINTERNALPAINT | RDW_ALLCHILDREN | RDW_FRAME);
+      vcl::RedrawWindow(Handle(), nullptr, vcl::RDW_INVALIDATE | vcl::RDW_ERASE | vcl::RDW_NOINTERNALPAINT | vcl::RDW_ALLCHILDREN | vcl::RDW_FRAME);
     return;
   }
-  TForm::WndProc(message);
+  vcl::TForm::WndProc(message);
 }
 
 // [SECTION] unit start-up -----------------------------------------------------------------------

@@ -6,7 +6,6 @@
 
 namespace zt {
 
-using namespace vcl;
 
 namespace {
 std::function<void(Integer)> gModalDialogHelpHandler;
@@ -16,10 +15,10 @@ void ZtSetModalDialogHelpHandler(std::function<void(Integer)> handler) {
   gModalDialogHelpHandler = std::move(handler);
 }
 
-TModalDialog::TModalDialog(TComponent* owner) : TZtCustomModalDialog(owner) {
+TModalDialog::TModalDialog(vcl::TComponent* owner) : TZtCustomModalDialog(owner) {
   SetCaption(u"ModalDialog");
-  SetBorderStyle(bsDialog);
-  SetBorderIcons(TBorderIcons{biSystemMenu});
+  SetBorderStyle(vcl::bsDialog);
+  SetBorderIcons(vcl::TBorderIcons{vcl::biSystemMenu});
   SetClientWidth(320);
   SetClientHeight(308);
   SetKeyPreview(true);
@@ -28,7 +27,7 @@ TModalDialog::TModalDialog(TComponent* owner) : TZtCustomModalDialog(owner) {
 
   pnClient = new TZCLPanel(this);
   pnClient->SetName(u"pnClient");
-  pnClient->SetAlign(alClient);
+  pnClient->SetAlign(vcl::alClient);
   pnClient->SetBorderWidth(5);
   pnClient->SetCaption(u" ");
   pnClient->SetTabOrder(0);
@@ -36,7 +35,7 @@ TModalDialog::TModalDialog(TComponent* owner) : TZtCustomModalDialog(owner) {
 
   pnBottom = new TZCLPanel(this);
   pnBottom->SetName(u"pnBottom");
-  pnBottom->SetAlign(alBottom);
+  pnBottom->SetAlign(vcl::alBottom);
   pnBottom->SetHeight(33);
   pnBottom->SetCaption(u" ");
   pnBottom->SetTabOrder(1);
@@ -45,7 +44,7 @@ TModalDialog::TModalDialog(TComponent* owner) : TZtCustomModalDialog(owner) {
 
   pnButtons = new TZCLPanel(this);
   pnButtons->SetName(u"pnButtons");
-  pnButtons->SetAlign(alRight);
+  pnButtons->SetAlign(vcl::alRight);
   pnButtons->SetWidth(243);
   pnButtons->SetCaption(u" ");
   pnButtons->SetParent(pnBottom);
@@ -64,7 +63,7 @@ TModalDialog::TModalDialog(TComponent* owner) : TZtCustomModalDialog(owner) {
   btnOK->OnClick = rtl::MethodOf<&TModalDialog::btnOKClick>(this);
   btnCancel = button(u"btnCancel", SZtModalDialogCancel, 81, 1);
   btnCancel->SetCancel(true);
-  btnCancel->SetModalResult(mrCancel);
+  btnCancel->SetModalResult(vcl::mrCancel);
   btnHelp = button(u"btnHelp", SZtModalDialogHelp, 162, 2);
   btnHelp->OnClick = rtl::MethodOf<&TModalDialog::btnHelpClick>(this);
 
@@ -98,7 +97,7 @@ void TModalDialog::ShowHelp() {
   if (fHelpContext >= 0 && gModalDialogHelpHandler) gModalDialogHelpHandler(fHelpContext);
 }
 
-void TModalDialog::FillComboBox(TCustomComboBox* comboBox, std::initializer_list<StringView> items,
+void TModalDialog::FillComboBox(vcl::TCustomComboBox* comboBox, std::initializer_list<StringView> items,
                                 Integer itemIndex) {
   if (!comboBox) return;
   comboBox->Items()->BeginUpdate();
@@ -116,7 +115,7 @@ void TModalDialog::btnOKClick(rtl::TObject*) {
   } catch (const rtl::Exception&) {
     return;
   }
-  if (ActiveControl() == btnOK && (!Active() || FocusedControl() == btnOK)) SetModalResult(mrOk);
+  if (ActiveControl() == btnOK && (!Active() || FocusedControl() == btnOK)) SetModalResult(vcl::mrOk);
 }
 
 void TModalDialog::btnHelpClick(rtl::TObject*) { ShowHelp(); }
@@ -124,18 +123,18 @@ void TModalDialog::btnHelpClick(rtl::TObject*) { ShowHelp(); }
 void TModalDialog::FormCloseQuery(rtl::TObject* sender, bool& canClose) {
   TZtCustomModalDialog::FormCloseQuery(sender, canClose);
   canClose = true;
-  if (ModalResult() == mrOk && !ValidateValues()) canClose = false;
+  if (ModalResult() == vcl::mrOk && !ValidateValues()) canClose = false;
 }
 
-void TModalDialog::FormClose(rtl::TObject*, TCloseAction& action) {
+void TModalDialog::FormClose(rtl::TObject*, vcl::TCloseAction& action) {
   bool keepOpen = false;
-  if (ModalResult() == mrOk) KeepOpenOnOK(keepOpen);
+  if (ModalResult() == vcl::mrOk) KeepOpenOnOK(keepOpen);
   else KeepOpenOnCancel(keepOpen);
-  if (keepOpen) action = caNone;
+  if (keepOpen) action = vcl::caNone;
 }
 
 void TModalDialog::FormKeyUp(rtl::TObject*, Word& key, vcl::TShiftState shift) {
-  if (key == VK_F1 && !shift.Contains(vcl::ssShift) && !shift.Contains(vcl::ssCtrl) && !shift.Contains(vcl::ssAlt)) {
+  if (key == vcl::VK_F1 && !shift.Contains(vcl::ssShift) && !shift.Contains(vcl::ssCtrl) && !shift.Contains(vcl::ssAlt)) {
     ShowHelp();
     key = 0;
   }

@@ -1,72 +1,126 @@
 // `TZtCustomHBPropertiesDialog`: the settings dialog every bank driver
-// shares (file encodings, the default statement file, what becomes of a
-// processed statement file), and `TZtVUBPropertiesDialog`, the bank
-// driver's dialog with its folders, commands, file extensions and statement
-// options.
+// shares: file encodings, the default statement file, what becomes of a
+// processed statement file, and a signature page. Bank drivers derive their
+// own dialog (fVUBProperties.h) and add their rows.
 //
-// Headless for now: the dialog holds the values its controls would show,
-// loads them from the driver's settings and saves them back. It is shown
-// through the framework's modal-form routine (ZtRunModalForm), whose
-// registered display (the component library's form, or a scripted
-// responder in tests) may change the values before it closes the dialog.
-// No window geometry is stored while there is no window.
+// The dialog works on the driver's settings only (`StoresProperties` is
+// False): the driver fills it with `LoadingProperties` from its settings and,
+// after OK, clears its settings and lets `SavingProperties` write them.
+// Loading creates the two after-processing settings when they are missing.
+//
+// Rows: each tab's panel holds its rows (a label above its control, a
+// check box on its own) in a fixed order; rows whose controls are hidden
+// take no room, and the dialog is as high as its fullest tab needs. The tab
+// order follows the rows.
+//
+// OK asks, in this order: a default statement file name without an
+// extension ("Želáte si napriek tomu parametre uložiť?", No keeps the dialog
+// open with that edit focused), then a move of processed statements
+// without a folder (a warning; the dialog stays open with the folder edit
+// focused). "&Východiskové" shows every control's default; the settings
+// change only on OK.
 #pragma once
 
-#include "platform/rtl/RtlObject.h"
-#include "platform/rtl/RtlTypes.h"
+#include <vector>
+
+#include "adopted/zal/iZALCryptObjects.h"
+#include "base/objrepos/fModalDialog.h"
+
+namespace vcl {
+class TControl;
+class TWinControl;
+class TTabSheet;
+class TCustomEdit;
+}  // namespace vcl
 
 namespace zt {
 
 class TZtParameters;
+class TZVclPageControl;
+class TZCLPanel;
+class TZCLLabel;
+class TZCLButton;
+class TZtComboBox;
+class TZtEdit;
+class TZCLCustEdit;
+class TZtCheckBox;
 
-inline constexpr char16_t SZtHBDAfterProcessKeep[] = u"Ponechať v pôvodnej zložke";
-inline constexpr char16_t SZtHBDAfterProcessMove[] = u"Presunúť do vybranej zložky";
-inline constexpr char16_t SZtHBDAfterProcessDelete[] = u"Zmazať";
+inline constexpr char16_t SZtHBDPropertiesWarningCaption[] = u"Upozornenie";
+inline constexpr char16_t SZtHBDPropertiesNoExtension[] =
+    u"Meno defaultného importného súboru neobsahuje príponu. Želáte si napriek tomu parametre uložiť?";
+inline constexpr char16_t SZtHBDPropertiesNoMoveFolder[] =
+    u"Nie je vyplnená zložka na presunutie súboru výpisu po spracovaní. ";
 
-class TZtCustomHBPropertiesDialog : public TObject {
- public:
-  TZtCustomHBPropertiesDialog() = default;
+class TZtCustomHBPropertiesDialog : public TModalDialog {
+  VCL_CLASS(TZtCustomHBPropertiesDialog, TModalDialog)
+  explicit TZtCustomHBPropertiesDialog(vcl::TComponent* owner = nullptr);
 
-  String Caption() const { return fCaption; }
-  void SetCaption(StringView value) { fCaption = String(value); }
+  TZVclPageControl* pgcMain = nullptr;
+  vcl::TTabSheet* tabExport = nullptr;
+  TZCLPanel* pnExport = nullptr;
+  TZCLLabel* lblExportEncoding = nullptr;
+  TZtComboBox* cbExportEncoding = nullptr;
+  vcl::TTabSheet* tabImport = nullptr;
+  TZCLPanel* pnImport = nullptr;
+  TZCLLabel* lblImportEncoding = nullptr;
+  TZtComboBox* cbImportEncoding = nullptr;
+  TZCLLabel* lblDefaultImportFileName = nullptr;
+  TZtEdit* edDefaultImportFileName = nullptr;
+  TZCLLabel* lblFileAfterProcess = nullptr;
+  TZtComboBox* cbStatementFileAfterProcess = nullptr;
+  TZCLLabel* lblStatementFileMoveToDirectory = nullptr;
+  TZCLCustEdit* edStatementFileMoveToDirectory = nullptr;
+  vcl::TTabSheet* tabSignature = nullptr;
+  TZVclPageControl* pgcSignature = nullptr;
+  vcl::TTabSheet* tabExportSignature = nullptr;
+  TZCLPanel* pnExportSignature = nullptr;
+  TZCLPanel* pnButtonsLeft = nullptr;
+  TZCLButton* btnDefault = nullptr;
 
-  // Settings into the values (members the loading needs are created with
-  // their defaults when missing) and back.
-  virtual void LoadingProperties(TZtParameters* params);
-  virtual void SavingProperties(TZtParameters* params);
-
+  // The dialog keeps no settings of its own.
+  bool StoresProperties() override { return false; }
+  void PropertiesLoaded() override;
+  void LoadingProperties(TZtParameters* params) override;
+  void SavingProperties(TZtParameters* params) override;
+  bool ValidateValues() override;
   virtual bool SupportEncoding() { return false; }
   virtual bool SupportDefaultImportFileName() { return false; }
   virtual bool SupportExportSignature() { return false; }
 
-  // The values of the controls.
-  Integer ImportEncoding = 0;
-  Integer ExportEncoding = 0;
-  String DefaultImportFileName;
-  Integer StatementFileAfterProcess = 0;  // 0 keep, 1 move, 2 delete
-  String StatementFileMoveToDirectory;
+  // The folder edit is editable only while "Presunúť do vybranej zložky" is
+  // chosen.
+  void UpdateMoveFolderState();
+  // The certificate stores of the user, held only when signing is supported.
+  IPtr<IZtCryptCertStores> CertStores() const;
+
+ protected:
+  // A row of a tab's panel: `order` places it among the panel's rows.
+  void AddRow(TZCLPanel* panel, Integer order, TZCLLabel* label, vcl::TWinControl* control);
+  // A label, owned by the dialog, on the panel.
+  TZCLLabel* NewLabel(TZCLPanel* panel, const char16_t* name, const char16_t* caption);
+  // A folder edit, owned by the dialog, on the panel.
+  TZCLCustEdit* NewFolderEdit(TZCLPanel* panel, const char16_t* name);
+  TZtEdit* NewEdit(TZCLPanel* panel, const char16_t* name);
+  TZtCheckBox* NewCheckBox(TZCLPanel* panel, const char16_t* name, const char16_t* caption);
+  // The rows placed again: visible rows stacked, tab order by row, the
+  // dialog as high as the fullest tab needs.
+  void ArrangeRows();
+
+  void FormCreate(rtl::TObject* sender);
+  void FormDestroy(rtl::TObject* sender) override;
+  void btnDefaultClick(rtl::TObject* sender);
+  void cbStatementFileAfterProcessChange(rtl::TObject* sender);
 
  private:
-  String fCaption;
-};
-
-class TZtVUBPropertiesDialog : public TZtCustomHBPropertiesDialog {
- public:
-  TZtVUBPropertiesDialog() { SetCaption(u"ZtVUBPropertiesDialog"); }
-
-  void LoadingProperties(TZtParameters* params) override;
-  void SavingProperties(TZtParameters* params) override;
-  bool SupportDefaultImportFileName() override { return true; }
-
-  String ExportPath;
-  String ImportPath;
-  String RunAfterExport;
-  String RunBeforeImport;
-  bool TrimZeros = true;
-  String ExportFileExt = u"CDF";
-  String ImportFileExt = u"CDF";
-  bool RecogniseOwnBankAccount = true;
-  bool UseBookDate = false;
+  struct TRow {
+    TZCLPanel* Panel;
+    Integer Order;
+    TZCLLabel* Label;
+    vcl::TWinControl* Control;
+  };
+  std::vector<TRow> fRows;
+  IPtr<IZtCryptCertStores> fCertStores;
+  TZtComboBox* NewCombo(TZCLPanel* panel, const char16_t* name);
 };
 
 }  // namespace zt

@@ -168,7 +168,11 @@ TBytes TZtHBDDriver::SaveSettingsBlob() { return fSettings->SaveToBytes(); }
 
 bool TZtHBDDriver::EditProperties() {
   ZtShowOnGuiThread(Format(SZtHBDSettingsWindow, {GetDriverName()}), nullptr, [&] {
-    std::unique_ptr<TZtCustomHBPropertiesDialog> dialog(CreatePropertiesDialogForm());
+    // A form: freed as forms are (its OnDestroy first), whatever happens.
+    struct TFreeDialog {
+      void operator()(TZtCustomHBPropertiesDialog* form) const { rtl::FreeObject(form); }
+    };
+    std::unique_ptr<TZtCustomHBPropertiesDialog, TFreeDialog> dialog(CreatePropertiesDialogForm());
     dialog->LoadingProperties(fSettings.get());
     if (ZtRunModalForm(dialog.get(), nullptr) == mrOk) {
       fSettings->Clear();

@@ -14,7 +14,7 @@
 #include "base/lib/Core/uCoreFunc.h"
 #include "base/lib/Core/uHBDBanks.h"
 #include "base/lib/Core/uMixFunc.h"
-#include "base/lib/hbd/fHBPropertiesDialog.h"
+#include "base/lib/hbd/fVUBProperties.h"
 #include "platform/rtl/RtlDateTime.h"
 #include "platform/rtl/RtlFloat.h"
 #include "platform/rtl/RtlFormat.h"
@@ -290,7 +290,7 @@ void AppendPrefixAndNumber(StringView account, String& out) {
 Integer TZtVUBDriver::GetBankInfo() { return Integer(hbbVUB_SK); }
 
 TZtCustomHBPropertiesDialog* TZtVUBDriver::CreatePropertiesDialogForm() {
-  return new TZtVUBPropertiesDialog();
+  return NewObject<TZtVUBPropertiesDialog>(nullptr);
 }
 
 String TZtVUBDriver::ExportFileName(TDateTime dueDate, bool foreign) {

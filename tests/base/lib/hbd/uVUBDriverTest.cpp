@@ -9,12 +9,13 @@
 #include "base/lib/Core/uCoreFunc.h"
 #include "base/lib/Core/uMixFunc.h"
 #include "base/lib/Core/uXML.h"
-#include "base/lib/hbd/fHBPropertiesDialog.h"
+#include "base/lib/hbd/fVUBProperties.h"
 #include "base/lib/hbd/uVUBDriver.h"
 #include "platform/rtl/RtlDateTime.h"
 #include "platform/rtl/RtlFloat.h"
 #include "platform/rtl/RtlFormatSettings.h"
 #include "zt/zrl/uFileSelection.h"
+#include "zt/zcl/uZtEdit.h"
 #include "zt/zrl/uFunc.h"
 
 using namespace hbdtest;
@@ -488,9 +489,9 @@ TEST_F(Driver, EditPropertiesKeepsOrReplacesTheSettings) {
   // OK: exactly the dialog's values.
   r.OnForm = [](TObject* form) {
     auto* dialog = dynamic_cast<TZtVUBPropertiesDialog*>(form);
-    EXPECT_EQ(dialog->ExportPath, u"/old");
-    EXPECT_EQ(dialog->ImportFileExt, u"CDF");
-    dialog->ExportFileExt = u"TXT";
+    EXPECT_EQ(dialog->edExportPath->Text(), u"/old");
+    EXPECT_EQ(dialog->edImportFileExt->Text(), u"CDF");
+    dialog->edExportFileExt->SetText(u"TXT");
     return mrOk;
   };
   EXPECT_TRUE(fDriver.EditProperties());
