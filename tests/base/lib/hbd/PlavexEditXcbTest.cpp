@@ -9,6 +9,7 @@
 #include <chrono>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -81,11 +82,11 @@ class PlavexEditXcb : public ::testing::Test {
                           {"DISPLAY=" + fServer.Display});
   }
   std::string Out() const { return fDir.Join("out.blob"); }
-  zt::TZtParameters Saved() {
+  std::unique_ptr<zt::TZtParameters> Saved() {
     std::ifstream in(Out(), std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    zt::TZtParameters p;
-    if (!bytes.empty()) p.LoadFromBytes(zt::TBytes(bytes.begin(), bytes.end()));
+    auto p = std::make_unique<zt::TZtParameters>();
+    if (!bytes.empty()) p->LoadFromBytes(zt::TBytes(bytes.begin(), bytes.end()));
     return p;
   }
 
@@ -101,7 +102,8 @@ TEST_F(PlavexEditXcb, EscapeCancelsAndLeavesTheSettings) {
   ASSERT_TRUE(FocusWindow(kDialog));
   ASSERT_TRUE(Keys({"Escape"}));
   EXPECT_EQ(Wait(tool, 20000), 1);
-  zt::TZtParameters p = Saved();
+  const auto saved = Saved();
+  const zt::TZtParameters& p = *saved;
   EXPECT_EQ(p.ParamAsString(u"ExportPath", u""), u"/x");
   EXPECT_TRUE(p.ParamExist(u"SupportNonVisualExecution"));
   EXPECT_FALSE(p.ParamExist(u"ExportFileExt"));
@@ -112,7 +114,8 @@ TEST_F(PlavexEditXcb, EnterConfirmsEmptySettingsWithTheDefaults) {
   ASSERT_TRUE(FocusWindow(kDialog));
   ASSERT_TRUE(Keys({"Return"}));
   EXPECT_EQ(Wait(tool, 20000), 0);
-  zt::TZtParameters p = Saved();
+  const auto saved = Saved();
+  const zt::TZtParameters& p = *saved;
   EXPECT_EQ(p.ParamAsString(u"ExportFileExt", u""), u"CDF");
   EXPECT_EQ(p.ParamAsString(u"ImportFileExt", u""), u"CDF");
   EXPECT_TRUE(p.ParamAsBoolean(u"TrimZeros", false));
@@ -145,7 +148,7 @@ TEST_F(PlavexEditXcb, ADefaultFileWithoutAnExtensionAsksAndNoFocusesTheEdit) {
   ASSERT_TRUE(Type(".cdf"));
   ASSERT_TRUE(Keys({"Return"}));
   EXPECT_EQ(Wait(tool, 20000), 0);
-  EXPECT_EQ(Saved().ParamAsString(u"DefaultImportFileName", u""), u"vypis.cdf");
+  EXPECT_EQ(Saved()->ParamAsString(u"DefaultImportFileName", u""), u"vypis.cdf");
 }
 
 }  // namespace
