@@ -24,11 +24,12 @@ constexpr char16_t SNotAParent[] = u"%s is not a parent of %s";
 // Set by the style manager (SetStyleEngineEntry).
 TStyleEngineEntry gStyleEngineEntry;
 
-// Window handles of the window controls that own them.
-std::unordered_map<HWND, TWinControl*>& HandleMap() {
-  static std::unordered_map<HWND, TWinControl*> map;
-  return map;
-}
+// Window handles of the window controls that own them. A namespace-level
+// object, made when the library is loaded: a host that exits without
+// unloading the module finalises the units from its exit handlers, and an
+// object made on first use (later) would already be destroyed by then.
+std::unordered_map<HWND, TWinControl*> gVclHandleMap;
+std::unordered_map<HWND, TWinControl*>& HandleMap() { return gVclHandleMap; }
 
 // The control that has the mouse captured (a graphic control captures
 // through its parent's window).

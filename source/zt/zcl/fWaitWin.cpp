@@ -163,19 +163,23 @@ void TZtFormWaitWinBoard::DisposeResources() {
 // [SECTION] unit start-up -----------------------------------------------------------------------
 
 namespace {
-IPtr<IZtWaitWinBoard> gFormWaitWinBoard;
+// Held from the unit's initialisation to its finalisation; a plain pointer,
+// so that a process that ends without finalising the units destroys nothing
+// here (the windows it would free are gone by then).
+IPtr<IZtWaitWinBoard>* gFormWaitWinBoard = nullptr;
 }  // namespace
 
 void InitializeFormWaitWin() {
-  gFormWaitWinBoard = IPtr<IZtWaitWinBoard>(rtl::NewObject<TZtFormWaitWinBoard>());
-  ThreadWaitWinManager().SetDefaultWaitWinBoard(gFormWaitWinBoard.get());
+  gFormWaitWinBoard = new IPtr<IZtWaitWinBoard>(rtl::NewObject<TZtFormWaitWinBoard>());
+  ThreadWaitWinManager().SetDefaultWaitWinBoard(gFormWaitWinBoard->get());
 }
 
 void FinalizeFormWaitWin() {
   if (!gFormWaitWinBoard) return;
   ThreadWaitWinManager().SetBoard(nullptr, false);
   ThreadWaitWinManager().SetDefaultWaitWinBoard(nullptr);
-  IPtr<IZtWaitWinBoard> board = std::move(gFormWaitWinBoard);
+  IPtr<IZtWaitWinBoard> board = std::move(*gFormWaitWinBoard);
+  delete gFormWaitWinBoard;
   gFormWaitWinBoard = nullptr;
   IPtr<IZtDisposable> disposable;
   if (Supports(board.get(), disposable)) disposable->Dispose();
