@@ -16,6 +16,7 @@
 #include "zt/zcl/uZVclComCtrls.h"
 #include "zt/zcl/uZtCheckBox.h"
 #include "zt/zcl/uZtComboBox.h"
+#include "zt/zcl/uZtDirectoryEdit.h"
 #include "zt/zcl/uZtEdit.h"
 #include "zt/zrl/iZRLStrings.h"
 
@@ -153,7 +154,11 @@ TZtEdit* TZtCustomHBPropertiesDialog::NewEdit(TZCLPanel* panel, const char16_t* 
 }
 
 TZCLCustEdit* TZtCustomHBPropertiesDialog::NewFolderEdit(TZCLPanel* panel, const char16_t* name) {
-  return NewEdit(panel, name);
+  auto* edit = new TZtDirectoryEdit(this);
+  edit->SetName(name);
+  edit->SetText(u"");
+  edit->SetParent(panel);
+  return edit;
 }
 
 TZtCheckBox* TZtCustomHBPropertiesDialog::NewCheckBox(TZCLPanel* panel, const char16_t* name,
