@@ -93,12 +93,17 @@ void Check(const rtl::String& fileName) {
 }
 
 // The table of a library loaded on the first `Get` from the file the
-// settings name, and kept with its library until the process ends; a load
-// that fails raises and is tried again next time. Constant-initialised.
+// settings name, and kept with its library until the program or the module
+// that holds it is unloaded (the library stays open); a load that fails
+// raises and is tried again next time. Constant-initialised, so it outlives
+// every object made on first use.
 template <class TApi>
 class TLoadedApi {
  public:
   explicit constexpr TLoadedApi(rtl::String TGraphicsSettings::*file) : fFile(file) {}
+  ~TLoadedApi() { delete fApi.exchange(nullptr); }
+  TLoadedApi(const TLoadedApi&) = delete;
+  TLoadedApi& operator=(const TLoadedApi&) = delete;
   const TApi& Get() {
     if (const TApi* api = fApi.load(std::memory_order_acquire)) return *api;
     std::lock_guard guard(fLock);

@@ -130,6 +130,17 @@ void* Symbol(void* handle, const char* symbol, const String& name) {
 std::mutex gApiLock;
 const TXcbApi* gApi = nullptr;
 
+// The table goes when the program or the module that holds this code is
+// unloaded (the libraries stay open). Made at load time, so it outlives the
+// window kernel and its back-end, which are made on first use.
+struct TXcbApiRelease {
+  ~TXcbApiRelease() {
+    std::lock_guard lock(gApiLock);
+    delete gApi;
+    gApi = nullptr;
+  }
+} gXcbApiRelease;
+
 // The table, loaded on first use (a failure is raised again next time).
 const TXcbApi& Api() {
   std::lock_guard lock(gApiLock);
