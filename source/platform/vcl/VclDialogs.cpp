@@ -13,6 +13,7 @@
 
 #include "platform/graphics/GfxIcon.h"
 #include "platform/graphics/GfxMeasureDevice.h"
+#include "platform/rtl/RtlConvert.h"
 #include "platform/rtl/RtlFormat.h"
 #include "platform/rtl/RtlUnicode.h"
 
