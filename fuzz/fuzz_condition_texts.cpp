@@ -21,6 +21,7 @@
 #include "base/lib/Core/uFullTextCondition.h"
 #include "base/lib/Core/uParams.h"
 #include "base/lib/Core/uZALToken.h"
+#include "FuzzText.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "zt/zrl/uError.h"
 #include "zt/zrl/uUnitList.h"
@@ -72,14 +73,6 @@ void FinalSQL(const String& text, bool fullText, const String& templ) {
   if (sql.size() > ZtFinalSQLMaxLength) std::abort();
 }
 
-String Decode(const uint8_t* data, size_t size) {
-  if (size == 0) return String();
-  if (data[0] % 2 == 0) return Utf8ToString(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
-  String s;
-  for (size_t i = 1; i + 1 < size; i += 2) s.push_back(Char(data[i] | (data[i + 1] << 8)));
-  return s;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -91,7 +84,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const String text = Decode(data, size);
+  const String text = DecodeFuzzText(data, size);
 
   IPtr<IZtFullTextConditionOnWord> onWord(NewObject<TZtFullTextConditionOnWord>());
   onWord->SetTemplate(u"UPPER(Name) LIKE {:VALUE}");

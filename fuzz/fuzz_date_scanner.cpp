@@ -13,20 +13,13 @@
 #include <cstdlib>
 
 #include "base/lib/cmpl/uZtDateTimeScanner.h"
+#include "FuzzText.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "zt/zrl/uUnitList.h"
 
 namespace {
 
 using namespace zt;
-
-String Decode(const uint8_t* data, size_t size) {
-  if (size == 0) return String();
-  if (data[0] % 2 == 0) return Utf8ToString(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
-  String s;
-  for (size_t i = 1; i + 1 < size; i += 2) s.push_back(Char(data[i] | (data[i + 1] << 8)));
-  return s;
-}
 
 }  // namespace
 
@@ -37,7 +30,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const String input = Decode(data, size);
+  const String input = DecodeFuzzText(data, size);
   static const char16_t* const kFormats[] = {u"d.M.yyyy h:nn", u"d/M/yyyy H:nn:ss", u"dd.mm.yy",
                                              u"d. mmmm yyyy", u"dddd d.mmm.yyyy", u"h:nn", u"yyyymmdd"};
   for (TZtDateTimeScannerOption option : {dtsoExact, dtsoOrder}) {

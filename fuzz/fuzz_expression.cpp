@@ -22,6 +22,7 @@
 #include "base/lib/Core/qrexpr.h"
 #include "base/lib/Core/uEvalObj.h"
 #include "base/lib/Core/uRepFunc.h"
+#include "FuzzText.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "zt/zrl/uUnitList.h"
 
@@ -30,14 +31,6 @@ namespace {
 using namespace zt;
 
 exprtest::TExprHost* gHost = nullptr;
-
-String Decode(const uint8_t* data, size_t size) {
-  if (size == 0) return String();
-  if (data[0] % 2 == 0) return Utf8ToString(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
-  String s;
-  for (size_t i = 1; i + 1 < size; i += 2) s.push_back(Char(data[i] | (data[i + 1] << 8)));
-  return s;
-}
 
 template <class F>
 void Guarded(F&& f) {
@@ -63,7 +56,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const String text = Decode(data, size);
+  const String text = DecodeFuzzText(data, size);
 
   String work = text;
   ZtRemoveBraceComments(work);
