@@ -226,19 +226,8 @@ TEST_F(VclXcb, ThePointerShowsTheShapeOfWhatIsUnderItAndTheHourglassAtOnce) {
     TControl* Control;
     TCursorShape Shape;
   } const places[] = {{edit, TCursorShape::IBeam}, {button, TCursorShape::Arrow}, {splitter, TCursorShape::HSplit}};
-  std::vector<uint32_t> serials;
-  for (const TPlace& p : places) {
-    SCOPED_TRACE(rtl::StringToUtf8(p.Control->ClassName()));
-    const TPoint at = p.Control->ClientToScreen(TPoint(1, p.Control->Height() / 2));
-    ASSERT_TRUE(Xdotool({"mousemove", std::to_string(at.X), std::to_string(at.Y)}));
-    EXPECT_TRUE(Application->ProcessMessagesUntil([&] { return GetCursor() == p.Shape; }, 5000));
-    serials.push_back(probe.Serial());
-    for (size_t i = 0; i + 1 < serials.size(); ++i) EXPECT_NE(serials[i], serials.back());
-  }
-  // Work that pumps nothing shows the hourglass over the splitter, and the
-  // splitter's own again when it ends.
-  // (The display takes our requests in its own time: the probe asks again
-  // for a while, without pumping.)
+  // The display takes our requests in its own time: the probe asks again
+  // for a while, without pumping.
   const auto settles = [&](const std::function<bool(uint32_t)>& done) {
     for (int i = 0; i < 100; ++i) {
       if (done(probe.Serial())) return true;
@@ -246,8 +235,20 @@ TEST_F(VclXcb, ThePointerShowsTheShapeOfWhatIsUnderItAndTheHourglassAtOnce) {
     }
     return false;
   };
+  std::vector<uint32_t> serials;
+  const auto isNew = [&](uint32_t s) { return std::find(serials.begin(), serials.end(), s) == serials.end(); };
+  for (const TPlace& p : places) {
+    SCOPED_TRACE(rtl::StringToUtf8(p.Control->ClassName()));
+    const TPoint at = p.Control->ClientToScreen(TPoint(1, p.Control->Height() / 2));
+    ASSERT_TRUE(Xdotool({"mousemove", std::to_string(at.X), std::to_string(at.Y)}));
+    EXPECT_TRUE(Application->ProcessMessagesUntil([&] { return GetCursor() == p.Shape; }, 5000));
+    EXPECT_TRUE(settles(isNew));
+    serials.push_back(probe.Serial());
+  }
+  // Work that pumps nothing shows the hourglass over the splitter, and the
+  // splitter's own again when it ends.
   Screen->SetCursor(crHourGlass);
-  EXPECT_TRUE(settles([&](uint32_t s) { return std::find(serials.begin(), serials.end(), s) == serials.end(); }));
+  EXPECT_TRUE(settles(isNew));
   Screen->SetCursor(crDefault);
   EXPECT_TRUE(settles([&](uint32_t s) { return s == serials.back(); }));
   rtl::FreeObject(form);
