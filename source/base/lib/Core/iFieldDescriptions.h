@@ -140,6 +140,6 @@ String ZtMakeDecimalsFormat(Integer decimals, Integer minDecimals, bool optional
 
 // faRightJustify and faCenter map to their own; faDefault and faLeftJustify
 // to taLeftJustify.
-TAlignment ZtFieldAlignmentToAlignment(TZtFieldAlignment value);
+rtl::TAlignment ZtFieldAlignmentToAlignment(TZtFieldAlignment value);
 
 }  // namespace zt

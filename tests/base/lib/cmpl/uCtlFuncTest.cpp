@@ -1,0 +1,195 @@
+// Form placement kept on the work area, the grid column that fills the
+// grid, searches by name and combo filling, on the headless back-end.
+#include "base/lib/cmpl/uCtlFunc.h"
+
+#include <gtest/gtest.h>
+
+#include "base/lib/Core/uParams.h"
+#include "platform/vcl/VclExtCtrls.h"
+#include "platform/vcl/VclHeadless.h"
+#include "platform/vcl/VclMenus.h"
+#include "platform/vcl/VclStdCtrls.h"
+#include "zt/zcl/ZclTestSupport.h"
+#include "zt/zcl/uZCLComboBox.h"
+// The framework functions come before the grid unit, which brings the
+// platform's shift state into the framework namespace.
+#include "zt/zrl/uFunc.h"  // NOLINT(build/include_order)
+#include "zt/zvcl/uVclDBGrids.h"
+
+namespace {
+
+using namespace zcltest;
+
+class CtlFunc : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    vcl::UseHeadlessBackend(TwoMonitors());
+    Form = Make<vcl::TForm>(nullptr);
+    Form->SetBounds(10, 10, 400, 300);
+  }
+  void TearDown() override { Form.reset(); }
+  TOwned<vcl::TForm> Form;
+};
+
+TEST_F(CtlFunc, PlacementStaysOnTheWorkArea) {
+  struct Case {
+    const char* Name;
+    Integer Top, Left, Width, Height, State;
+    TRect Normal;  // expected normal rectangle
+    Integer Shown;
+  } cases[] = {
+      {"inside", 100, 200, 400, 300, 1, TRect(200, 100, 600, 400), 1},
+      {"below the bottom", 900, 50, 400, 300, 1, TRect(50, 740, 450, 1040), 1},
+      {"above and left", -50, -80, 400, 300, 1, TRect(0, 0, 400, 300), 1},
+      {"past the right", 10, 1800, 400, 300, 1, TRect(1520, 10, 1920, 310), 1},
+      {"higher than the work area", 0, 0, 400, 1200, 1, TRect(0, -160, 400, 1040), 3},
+      {"stored maximised", 10, 10, 400, 300, 3, TRect(10, 10, 410, 310), 3},
+  };
+  Form->SetVisible(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Form->SetWindowState(vcl::wsNormal);
+    zt::ZtSetFormPlacement(Form.get(), c.Top, c.Left, c.Width, c.Height, c.State);
+    Integer top, left, width, height, state;
+    zt::ZtGetFormPlacement(Form.get(), top, left, width, height, state);
+    EXPECT_EQ(TRect(left, top, left + width, top + height), c.Normal);
+    EXPECT_EQ(state, c.Shown);
+  }
+}
+
+TEST_F(CtlFunc, PlacementThroughParametersAndOfAHiddenForm) {
+  TZtParameters params;
+  params.GetOrCreateParam(dtInteger, u"Top")->SetAsInteger(20);
+  params.GetOrCreateParam(dtInteger, u"Left")->SetAsInteger(30);
+  params.GetOrCreateParam(dtInteger, u"Width")->SetAsInteger(500);
+  // Height and State missing: the form's own height, normal.
+  ASSERT_FALSE(Form->Visible());
+  zt::ZtSetFormPlacement(Form.get(), &params);
+  EXPECT_EQ(Form->WindowState(), vcl::wsNormal);
+  TZtParameters out;
+  zt::ZtGetFormPlacement(Form.get(), &out);
+  EXPECT_EQ(out.ParamAsInteger(u"Top", -1), 20);
+  EXPECT_EQ(out.ParamAsInteger(u"Left", -1), 30);
+  EXPECT_EQ(out.ParamAsInteger(u"Width", -1), 500);
+  EXPECT_EQ(out.ParamAsInteger(u"Height", -1), 300);
+  EXPECT_FALSE(Form->Visible());
+
+  // Too large for the work area: the hidden form will come up maximised.
+  zt::ZtSetFormPlacement(Form.get(), 0, 0, 2500, 300, 1);
+  EXPECT_EQ(Form->WindowState(), vcl::wsMaximized);
+  EXPECT_FALSE(Form->Visible());
+  EXPECT_FALSE(Form->ControlState().Contains(vcl::csRecreating));
+}
+
+TEST_F(CtlFunc, StretchGridColumnFillsTheClientWidth) {
+  struct Case {
+    const char* Name;
+    std::vector<Integer> Widths;
+    Integer Index, Width;
+    Integer Expected;  // the stretched column's width
+    Integer Column;    // which column that is
+  } cases[] = {
+      // indicator 10 + (50+1) + (60+1) + (40+1) = 163 on a client of 300
+      {"narrow columns, last stretched", {50, 60, 40}, -1, 40, 40 + 300 - 163 - 1, 2},
+      {"narrow columns, first stretched", {50, 60, 40}, 0, 50, 50 + 300 - 163 - 1, 0},
+      {"index past the end means the last", {50, 60, 40}, 7, 40, 40 + 300 - 163 - 1, 2},
+      {"wider than the grid", {200, 200, 40}, 1, 80, 80, 1},
+      {"exactly full is left alone", {100, 100, 87}, 2, 87, 87, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto* grid = new zt::TZVclDBGrid(Form.get());
+    grid->SetParent(Form.get());
+    grid->SetBorderStyle(vcl::bsNone);
+    grid->SetBounds(0, 0, 300, 200);
+    for (Integer w : c.Widths) grid->Columns()->Add()->SetWidth(w);
+    ASSERT_EQ(grid->ClientWidth(), 300);
+    zt::ZtStretchGridColumn(grid, c.Index, c.Width);
+    EXPECT_EQ(grid->Columns()->GetColumn(c.Column)->Width(), c.Expected);
+    rtl::FreeObject(grid);
+  }
+}
+
+TEST_F(CtlFunc, FindChildControlSearchesDepthFirstByNameAndExactClass) {
+  auto* outer = new vcl::TPanel(Form.get());
+  outer->SetParent(Form.get());
+  outer->SetName(u"Outer");
+  auto* inner = new vcl::TPanel(Form.get());
+  inner->SetParent(outer);
+  inner->SetName(u"Inner");
+  auto* edit = new vcl::TEdit(Form.get());
+  edit->SetParent(inner);
+  edit->SetName(u"Amount");
+  auto* label = new vcl::TLabel(Form.get());
+  label->SetParent(Form.get());
+  label->SetName(u"Caption1");
+  auto* later = new vcl::TCustomEdit(Form.get());
+  later->SetParent(Form.get());
+  later->SetName(u"Caption2");
+
+  EXPECT_EQ(zt::ZtFindChildControl(Form.get(), u"amount"), edit);
+  EXPECT_EQ(zt::ZtFindChildControl(Form.get(), u"INNER"), inner);
+  EXPECT_EQ(zt::ZtFindChildControl(Form.get(), u"caption1", vcl::TLabel::StaticClass()), label);
+  // A class given must be exact: a subclass of it does not count.
+  EXPECT_EQ(zt::ZtFindChildControl(Form.get(), u"Amount", vcl::TCustomEdit::StaticClass()), nullptr);
+  EXPECT_EQ(zt::ZtFindChildControl(Form.get(), u"Amount", vcl::TButton::StaticClass()), nullptr);
+  EXPECT_EQ(zt::ZtFindChildControl(Form.get(), u"Caption2", vcl::TCustomEdit::StaticClass()), later);
+  EXPECT_EQ(zt::ZtFindChildControl(Form.get(), u"Nothing"), nullptr);
+  EXPECT_EQ(zt::ZtFindChildControl(nullptr, u"Amount"), nullptr);
+}
+
+TEST_F(CtlFunc, SearchMenuItemInPreOrderNeverTheItemItself) {
+  auto* menu = new vcl::TPopupMenu(Form.get());
+  auto add = [&](vcl::TMenuItem* parent, const char16_t* name) {
+    auto* item = new vcl::TMenuItem(menu);
+    item->SetName(name);
+    parent->Add(item);
+    return item;
+  };
+  vcl::TMenuItem* root = menu->Items();
+  root->SetName(u"Top");
+  vcl::TMenuItem* file = add(root, u"File");
+  vcl::TMenuItem* deep = add(file, u"Open");
+  add(root, u"Edit");
+  vcl::TMenuItem* second = add(root, u"Open2");
+  EXPECT_EQ(zt::ZtSearchMenuItem(u"open", root), deep);
+  EXPECT_EQ(zt::ZtSearchMenuItem(u"Open2", root), second);
+  EXPECT_EQ(zt::ZtSearchMenuItem(u"Top", root), nullptr);
+  EXPECT_EQ(zt::ZtSearchMenuItem(u"Open", deep), nullptr);
+}
+
+TEST_F(CtlFunc, FillComboItemsGivesValuesOnlyToBoundOrForcedFrameworkCombos) {
+  const std::vector<String> items{u"jeden", u"dva", u"tri"};
+  auto* plain = new vcl::TComboBox(Form.get());
+  plain->SetParent(Form.get());
+  zt::ZtFillComboItems(plain, items, true);
+  EXPECT_EQ(plain->Items()->Count(), 3);
+
+  auto* combo = new zt::TZCLComboBox(Form.get());
+  combo->SetParent(Form.get());
+  combo->Values()->Add(u"old");
+  zt::ZtFillComboItems(combo, items, false);  // not bound: items only
+  EXPECT_EQ(combo->Items()->Text(), u"jeden\r\ndva\r\ntri\r\n");
+  EXPECT_EQ(combo->Values()->Count(), 1);
+  zt::ZtFillComboItems(combo, items, true);
+  EXPECT_EQ(combo->Values()->Text(), u"0\r\n1\r\n2\r\n");
+}
+
+TEST_F(CtlFunc, FocusControlMovesTheFocusOnlyWhereItCan) {
+  Form->SetVisible(true);
+  auto* first = new vcl::TEdit(Form.get());
+  first->SetParent(Form.get());
+  auto* second = new vcl::TEdit(Form.get());
+  second->SetParent(Form.get());
+  first->SetFocus();
+  zt::ZtFocusControl(second);
+  EXPECT_TRUE(second->Focused());
+  second->SetEnabled(false);
+  zt::ZtFocusControl(first);
+  EXPECT_TRUE(first->Focused());
+  zt::ZtFocusControl(nullptr);
+  zt::ZtFocusControl(second);  // disabled: the focus stays
+  EXPECT_TRUE(first->Focused());
+}
+
+}  // namespace
