@@ -1,5 +1,6 @@
 #include "platform/host/HostStandIn.h"
 
+#include "platform/host/HostCompanyCache.h"
 #include "platform/host/HostDatabase.h"
 #include "platform/host/HostLocks.h"
 #include "platform/host/HostService.h"
@@ -206,6 +207,12 @@ void THost::DropDatabase(const TGUID& connectionId) {
 }
 
 // ---------------------------------------------------------------------------
+
+IPtr<IZtCompanyCache> THost::CompanyCache() {
+  return IPtr<IZtCompanyCache>(static_cast<IZtCompanyCache*>(NewObject<THostCompanyCache>(this)));
+}
+
+IPtr<IZtContext> THost::UserContext() { return CompanyCache()->CreateContext(); }
 
 void THost::Record(StringView call) {
   if (!fRecording) return;

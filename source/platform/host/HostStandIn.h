@@ -32,6 +32,7 @@
 
 #include "base/lib/Core/Backend.Types.h"
 #include "base/lib/Core/iServerLocks.h"
+#include "base/lib/Core/iZantor.h"
 #include "base/lib/repos/iZtStorage.h"
 #include "platform/host/HostSQLite.h"
 #include "zt/profilere/iProfiler.h"
@@ -90,6 +91,12 @@ class THost {
   // Adds a class to the object factory (later ones replace earlier ones).
   void RegisterClass(const TGUID& classId, std::function<IPtr<IInterface>()> create);
   IPtr<IInterface> CreateObject(const TGUID& classId);
+
+  // --- the user's context ---
+  // The company cache with the users' stored settings (HostCompanyCache.h),
+  // which is also the context a form is given.
+  IPtr<IZtCompanyCache> CompanyCache();
+  IPtr<IZtContext> UserContext();
 
   // --- sessions ---
   // The session of the connection (keyed by its session id; one session

@@ -1,0 +1,49 @@
+// The host's company cache and the user's context over it: the login and
+// user of the host, company parameters (none are kept here: every one is
+// unassigned), and the settings the framework stores per user under a key
+// (a dialog's size, a control's layout), kept in the host database's table
+// "HOST_USER_SETTINGS" so that they outlive the process when the host runs
+// on a database file.
+//
+// A key is any text (it is bound, never spliced into SQL); its settings are
+// the stream form of a parameter list. `LoadProperties` appends the stored
+// members to the caller's list (nothing for a key that holds nothing; a
+// damaged value raises the stream reader's error and appends nothing);
+// `SaveProperties` replaces what the key held. Settings belong to the
+// host's login user (`THostOptions::LoginUserName`).
+//
+// The context answers itself for every level: the stand-in keeps one
+// company and has no central cache. Calls are recorded as
+// "CompanyCache.LoadProperties KEY" and "CompanyCache.SaveProperties KEY".
+#pragma once
+
+#include "base/lib/Core/iZantor.h"
+#include "platform/rtl/RtlInterface.h"
+
+namespace zt::host {
+
+class THost;
+
+class THostCompanyCache : public TInterfacedObject, public virtual IZtCompanyCache, public virtual IZtContext {
+ public:
+  ZT_INTERFACE_TABLE(TInterfacedObject, IZtCompanyCache, IZtContext)
+  explicit THostCompanyCache(THost* host) : fHost(host) {}
+
+  // IZtCompanyCache
+  IPtr<IZtContext> CreateContext() override;
+  String GetLoginID() override;
+  String GetUserID() override;
+  Variant GetParameterValue(const TGUID& parameterId) override;
+  void LoadProperties(const String& key, TZtParameters* params) override;
+  void SaveProperties(const String& key, TZtParameters* params) override;
+
+  // IZtContext
+  IPtr<IZtContext> Clone(TZtContextLevel level) override;
+  IPtr<IZtCentralCache> GetCentralCache() override { return nullptr; }
+  IPtr<IZtCompanyCache> GetCompanyCache() override;
+
+ private:
+  THost* fHost;
+};
+
+}  // namespace zt::host
