@@ -91,6 +91,10 @@
 #include "base/lib/Core/uDynamicSQLDescriptor.h"
 #include "base/lib/Core/uNonNativeClient.h"
 #include "base/lib/Core/uRepObj.h"
+#include "base/lib/cmpl/uZtDBNavigator.h"
+#include "zt/zcl/uZCLGroupBox.h"
+#include "zt/zcl/uZCLTreeView.h"
+#include "zt/zcl/uZtLabel.h"
 #include "base/lib/hbd/uVUBDriver.h"
 #include "zt/zrl/uPersistent.h"
 #include "zt/profilere/iProfiler.h"
@@ -202,6 +206,10 @@ const rtl::TUnitEntry kUnits[] = {
     {"uZtRadioGroup", InitializeZtRadioGroup, FinalizeZtRadioGroup},
     {"fWaitWin", InitializeFormWaitWin, FinalizeFormWaitWin},
     {"uZVclComCtrls", InitializeZVclComCtrls, FinalizeZVclComCtrls},
+    {"uZtDBNavigator", InitializeZtDBNavigator, FinalizeZtDBNavigator},
+    {"uZtLabel", InitializeZtLabel, FinalizeZtLabel},
+    {"uZCLGroupBox", InitializeZCLGroupBox, FinalizeZCLGroupBox},
+    {"uZCLTreeView", InitializeZCLTreeView, FinalizeZCLTreeView},
     {"uFrame", InitializeFrame, FinalizeFrame},
     {"uFrameController", InitializeFrameController, FinalizeFrameController},
     {"fCustomModalDialog", InitializeCustomModalDialog, FinalizeCustomModalDialog},

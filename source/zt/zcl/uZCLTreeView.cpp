@@ -1,0 +1,143 @@
+#include "zt/zcl/uZCLTreeView.h"
+
+#include "platform/graphics/GfxCanvas.h"
+#include "platform/rtl/RtlTypInfo.h"
+#include "platform/styles/StyleServices.h"
+#include "platform/vcl/VclWindows.h"
+#include "zt/zcl/iVeltoStylesACe.h"
+#include "zt/zcl/uHelperTControl.h"
+
+namespace zt {
+
+using namespace vcl;
+
+namespace {
+
+bool TreeCustomStyle() { return TStyleManager::Enabled() && TStyleManager::IsCustomStyleActive(); }
+
+TColor TreeNamedColor(TComponent* component, StringView name, TColor fallback) {
+  IPtr<IZtApplicationContext> context = component ? TComponentHelper::GetAppContext(component) : ZtTopContext();
+  if (auto styles = ContextQuery<IZtVeltoStyleManagerACe>(context.get())) return styles->GetVELTOColor(name);
+  return fallback;
+}
+
+}  // namespace
+
+void ZtTreeViewPaintButton(TBitmap* bitmap, bool expanded, bool highlighted) {
+  const TColor pen = highlighted ? TreeNamedColor(nullptr, u"qcl_ActiveRecordHavingFocusFont", clHighlightText)
+                                 : TreeNamedColor(nullptr, u"qcl_GlyphFaceEnabled", clWindowText);
+  const TColor brush = highlighted ? TreeNamedColor(nullptr, u"qcl_ActiveRecordHavingFocusBack", clHighlight)
+                                   : TreeNamedColor(nullptr, u"qcl_BlankColor", clWindow);
+  TCanvas* c = bitmap->Canvas();
+  c->Pen()->SetColor(pen);
+  c->Brush()->SetStyle(bsSolid);
+  c->Brush()->SetColor(brush);
+  bitmap->SetTransparentColor(brush);
+  c->FillRect(TRect(0, 0, bitmap->Width(), bitmap->Height()));
+  Integer x0 = (bitmap->Width() - 9) / 2;
+  Integer y0 = (bitmap->Height() - 9) / 2;
+  if (expanded) {
+    y0 += 1;
+    for (Integer k = 0; k <= 6; ++k) {
+      c->MoveTo(x0 + 9 - k, y0 + k);
+      c->LineTo(x0 + 9, y0 + k);
+    }
+  } else {
+    x0 -= 1;
+    for (Integer i = 0; i <= 4; ++i) {
+      c->MoveTo(x0 + 9 - i, y0 + 4 - i);
+      c->LineTo(x0 + 9 - i, y0 + 5 + i);
+    }
+  }
+}
+
+void TZCLCustTreeView::CreateParams(TCreateParams& params) {
+  TTreeView::CreateParams(params);
+  if (TreeCustomStyle()) params.Style &= ~TVS_HASLINES;
+}
+
+bool TZCLCustTreeView::IsCustomDrawn(TCustomDrawTarget target, TCustomDrawStage stage) {
+  return TTreeView::IsCustomDrawn(target, stage) || TreeCustomStyle();
+}
+
+void TZCLCustTreeView::PaintNodeButton(TTreeNode* node) {
+  if (!node || (!ShowRoot() && node->Level() == 0) || !node->IsVisible()) return;
+  if (!node->HasChildren()) return;
+  TRect r = node->DisplayRect(false);
+  r.Left += (node->Level() - (ShowRoot() ? 0 : 1)) * Indent();
+  r.Right = r.Left + Indent();
+  TBitmap bitmap;
+  bitmap.SetSize(Indent(), r.Height());
+  const TColor back = TStyleManager::Enabled() ? StyleServices()->GetStyleColor(scTreeView) : Color();
+  bitmap.Canvas()->Brush()->SetColor(back);
+  bitmap.Canvas()->FillRect(TRect(0, 0, bitmap.Width(), bitmap.Height()));
+  ZtTreeViewPaintButton(&bitmap, node->Expanded(), false);
+  bitmap.SetTransparent(true);
+  Canvas()->Draw(r.Left - HorzScrollPos(), r.Top, &bitmap);
+}
+
+bool TZCLCustTreeView::CustomDrawItem(TTreeNode* node, TCustomDrawState state, TCustomDrawStage stage,
+                                      bool& paintImages) {
+  if (TreeCustomStyle()) {
+    if (stage == cdPostPaint) PaintNodeButton(node);
+    if (node && node->Selected()) {
+      const bool focused = Focused();
+      Canvas()->Brush()->SetColor(focused ? TreeNamedColor(this, u"qcl_ActiveRecordHavingFocusBack", clHighlight)
+                                          : TreeNamedColor(this, u"qcl_ActiveSelectedRecordWithoutFocusBack",
+                                                           clBtnFace));
+      Canvas()->Font()->SetColor(focused ? TreeNamedColor(this, u"qcl_ActiveRecordHavingFocusFont", clHighlightText)
+                                         : TreeNamedColor(this, u"qcl_InactiveSelectedRecordHavingFocusFont",
+                                                          clWindowText));
+    }
+  }
+  return TTreeView::CustomDrawItem(node, state, stage, paintImages);
+}
+
+void TZCLCustTreeView::WMNCHitTest(TMessage& m) {
+  InheritedMessage<TZCLCustTreeView>(this, m);
+  if (m.Result != HTCLIENT || !HandleAllocated()) return;
+  // The bars a window keeps in its frame lie right of and below its client
+  // area; a point the kernel answered as client inside one is the bar's.
+  const TPoint p(XFromLParam(m.LParam), YFromLParam(m.LParam));
+  TRect window;
+  GetWindowRect(Handle(), window);
+  TPoint origin(0, 0);
+  vcl::ClientToScreen(Handle(), origin);
+  const TRect client(origin.X, origin.Y, origin.X + ClientWidth(), origin.Y + ClientHeight());
+  const NativeInt style = GetWindowLong(Handle(), GWL_STYLE);
+  if (style & WS_VSCROLL) {
+    const TRect bar(client.Right, client.Top, client.Right + GetSystemMetrics(SM_CXVSCROLL), client.Bottom);
+    if (bar.Contains(p)) {
+      m.Result = HTVSCROLL;
+      return;
+    }
+  }
+  if (style & WS_HSCROLL) {
+    const TRect bar(client.Left, client.Bottom, client.Right, client.Bottom + GetSystemMetrics(SM_CYHSCROLL));
+    if (bar.Contains(p)) m.Result = HTHSCROLL;
+  }
+}
+
+void TZCLCustTreeView::RegisterMessages() {
+  RegisterMessageHandlers<TZCLCustTreeView, TCustomTreeView>().Handler(WM_NCHITTEST, &TZCLCustTreeView::WMNCHitTest);
+}
+
+void InitializeZCLTreeView() {
+  TZCLCustTreeView::RegisterMessages();
+  const TStyleHookClass hook = StyleHookClass<TTreeViewStyleHook>(u"TTreeViewStyleHook");
+  TStyleManager::RegisterStyleHook(TZCLCustTreeView::StaticClass(), hook);
+  TStyleManager::RegisterStyleHook(TZCLTreeView::StaticClass(), hook);
+  rtl::RegisterPublishedClass<TZCLTreeView, TCustomControl>()
+      .Property(u"UseDragImages", &TZCLCustTreeView::UseDragImages, &TZCLCustTreeView::SetUseDragImages)
+      .Default(false)
+      .Property(u"ReadOnly", &TCustomTreeView::ReadOnly, &TCustomTreeView::SetReadOnly);
+}
+
+void FinalizeZCLTreeView() {
+  rtl::UnregisterPublishedClass(typeid(TZCLTreeView));
+  const TStyleHookClass hook = StyleHookClass<TTreeViewStyleHook>(u"TTreeViewStyleHook");
+  TStyleManager::UnRegisterStyleHook(TZCLTreeView::StaticClass(), hook);
+  TStyleManager::UnRegisterStyleHook(TZCLCustTreeView::StaticClass(), hook);
+}
+
+}  // namespace zt
