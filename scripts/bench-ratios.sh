@@ -18,10 +18,17 @@
 #                  libxml2 parse of the same document     <= 2x
 #   IF, IfCase     a prepared IF(...) and IfCase(...) per row of a data set
 #                  against their conditions alone (processor time)  <= 2x
+#   memory data set, 1,000,000 records, against SQLite on the same rows:
+#                  GotoBookmark, RecNo, Edit+Post against a rowid look-up
+#                  or update                              <= 5x
+#                  sorting by a float and by a text against ORDER BY  <= 3x
+#                  memory per record against SQLite's in-memory table  <= 2x
+#                  scrolling records with 1 MB blobs (not read) against
+#                  the same records without               <= 2x
 # The machine's load average is printed before and after.
 #   scripts/bench-ratios.sh [BUILD_DIR] [LINES]
 #   BUILD_DIR defaults to build, LINES to 1000000; the targets plavex,
-#   bench_start, bench_export and bench_expr must be built. RUNS (the
+#   bench_start, bench_export, bench_expr and bench_memds must be built. RUNS (the
 #   import, default 3) and ROUNDS (the start, default 20; the export,
 #   default 15) are taken from the environment.
 set -euo pipefail
@@ -30,8 +37,8 @@ cd "$(dirname "$0")/.."
 BUILD_DIR=${1:-build}
 LINES=${2:-1000000}
 for f in "$BUILD_DIR/plavex" "$BUILD_DIR/benchmarks/bench_start" "$BUILD_DIR/benchmarks/bench_export" \
-         "$BUILD_DIR/benchmarks/bench_expr"; do
-  [ -x "$f" ] || { echo "no $f: build the targets plavex bench_start bench_export bench_expr first" >&2; exit 2; }
+         "$BUILD_DIR/benchmarks/bench_expr" "$BUILD_DIR/benchmarks/bench_memds"; do
+  [ -x "$f" ] || { echo "no $f: build the targets plavex bench_start bench_export bench_expr bench_memds first" >&2; exit 2; }
 done
 
 LOAD_BEFORE=$(cut -d' ' -f1-3 /proc/loadavg)
@@ -43,9 +50,10 @@ scripts/bench-io-floor.sh "$BUILD_DIR" "$LINES" > "$WORK/import.txt"
 "$BUILD_DIR/benchmarks/bench_export" --rounds "${ROUNDS:-15}" > "$WORK/export.txt"
 "$BUILD_DIR/benchmarks/bench_expr" --benchmark_filter='^BM_PreparedPerRow/' --benchmark_min_time=0.5 \
   --benchmark_format=csv 2>/dev/null | grep '^"BM_' > "$WORK/expr.txt"
+"$BUILD_DIR/benchmarks/bench_memds" --benchmark_color=false 2>/dev/null | sed -n '/^ours vs baseline/,$p' > "$WORK/memds.txt"
 LOAD_AFTER=$(cut -d' ' -f1-3 /proc/loadavg)
 
-for f in import start export expr; do sed 's/^/  /' "$WORK/$f.txt"; done
+for f in import start export expr memds; do sed 's/^/  /' "$WORK/$f.txt"; done
 echo
 
 # The figures out of the reports.
@@ -68,10 +76,19 @@ IF_ROW=$(per_row 2)
 IFCASE_ROW=$(per_row 3)
 IF_ALONE=$(per_row 4)
 IFCASE_ALONE=$(per_row 5)
+# The memory data set's ratios, as its own report prints them.
+memds() { sed -n "s/^BM_$1_Ours[^ ]* *\([0-9.]*\)x.*/\1/p" "$WORK/memds.txt" | head -n 1; }
+MDS_GOTO=$(memds GotoBookmark)
+MDS_RECNO=$(memds RecNo)
+MDS_POST=$(memds EditPost)
+MDS_SORTF=$(memds SortFloat)
+MDS_SORTT=$(memds SortText)
+MDS_BLOBS=$(memds ScrollBlobs)
+MDS_MEM=$(sed -n 's/^memory per record: .* \([0-9.]*\)x$/\1/p' "$WORK/memds.txt")
 EXPORT=$(field export 'export (SendPaymentOrder):')
 PARSE=$(field export 'bare libxml2 parse:')
 for v in FLOOR IMPORT PEAK XML_MB START EMPTY ATTACH ATTACH_CPU ATTACH_EMPTY_CPU EXPORT PARSE IF_ROW IFCASE_ROW IF_ALONE \
-         IFCASE_ALONE; do
+         IFCASE_ALONE MDS_GOTO MDS_RECNO MDS_POST MDS_SORTF MDS_SORTT MDS_BLOBS MDS_MEM; do
   [ -n "${!v}" ] || { echo "could not read the figure $v from the reports above" >&2; exit 1; }
 done
 
@@ -80,6 +97,8 @@ awk -v floor="$FLOOR" -v import="$IMPORT" -v peak="$PEAK" -v xml="$XML_MB" -v st
     -v export="$EXPORT" \
     -v parse="$PARSE" -v if_row="$IF_ROW" -v ifcase_row="$IFCASE_ROW" -v if_alone="$IF_ALONE" \
     -v ifcase_alone="$IFCASE_ALONE" -v lines="$LINES" \
+    -v mds_goto="$MDS_GOTO" -v mds_recno="$MDS_RECNO" -v mds_post="$MDS_POST" -v mds_sortf="$MDS_SORTF" \
+    -v mds_sortt="$MDS_SORTT" -v mds_blobs="$MDS_BLOBS" -v mds_mem="$MDS_MEM" \
     -v before="$LOAD_BEFORE" -v after="$LOAD_AFTER" 'BEGIN {
   peak_mb = peak * 1.048576  # the report gives MiB
   n = 0
@@ -93,6 +112,13 @@ awk -v floor="$FLOOR" -v import="$IMPORT" -v peak="$PEAK" -v xml="$XML_MB" -v st
   row("IF per row (prepared)", sprintf("%.0f ns vs condition %.0f ns", if_row, if_alone), if_row / if_alone, 2)
   row("IfCase per row (prepared)", sprintf("%.0f ns vs condition %.0f ns", ifcase_row, ifcase_alone),
       ifcase_row / ifcase_alone, 2)
+  row("memory DS GotoBookmark", "vs SQLite rowid look-up", mds_goto, 5)
+  row("memory DS RecNo", "vs SQLite rowid look-up", mds_recno, 5)
+  row("memory DS Edit+Post", "vs SQLite update by rowid", mds_post, 5)
+  row("memory DS sort by float", "vs SQLite ORDER BY", mds_sortf, 3)
+  row("memory DS sort by text", "vs SQLite ORDER BY", mds_sortt, 3)
+  row("memory DS scroll, 1 MB blobs", "vs the same records without blobs", mds_blobs, 2)
+  row("memory DS memory per record", "vs SQLite in-memory table", mds_mem, 2)
   printf "%-28s %-42s %7s %7s  %s\n", "figure", "measured", "ratio", "target", ""
   for (i = 0; i < n; i++) print lines_out[i]
   printf "load average (1, 5, 15 min): %s before, %s after; %d cores\n", before, after, cores()

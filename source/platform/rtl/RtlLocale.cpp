@@ -178,19 +178,33 @@ int AnsiCompareText(StringView a, StringView b) { return Collate(a, b, true); }
 
 bool AnsiSameStr(StringView a, StringView b) { return AnsiCompareStr(a, b) == 0; }
 
-std::string AnsiTextSortKey(StringView s) {
-  UCollator* collator = Collator(true);
-  std::string key(s.size() * 2 + 16, '\0');
+void AppendSortKey(std::string& out, StringView s, bool ignoreCase) {
+  UCollator* collator = Collator(ignoreCase);
+  const size_t at = out.size();
+  size_t room = s.size() * 3 + 16;
   for (;;) {
+    out.resize(at + room);
     const int32_t n = IcuI18n().ucol_getSortKey(collator, s.data(), int32_t(s.size()),
-                                      reinterpret_cast<uint8_t*>(key.data()), int32_t(key.size()));
-    if (n <= int32_t(key.size())) {
+                                                reinterpret_cast<uint8_t*>(out.data() + at), int32_t(room));
+    if (n <= int32_t(room)) {
       // The key ends with its terminating zero byte, which is dropped.
-      key.resize(n > 0 ? size_t(n - 1) : 0);
-      return key;
+      out.resize(at + (n > 0 ? size_t(n - 1) : 0));
+      return;
     }
-    key.assign(size_t(n), '\0');
+    room = size_t(n);
   }
+}
+
+std::string AnsiStrSortKey(StringView s) {
+  std::string key;
+  AppendSortKey(key, s, false);
+  return key;
+}
+
+std::string AnsiTextSortKey(StringView s) {
+  std::string key;
+  AppendSortKey(key, s, true);
+  return key;
 }
 
 bool AnsiSameText(StringView a, StringView b) { return AnsiCompareText(a, b) == 0; }

@@ -33,6 +33,10 @@ bool AnsiSameStr(StringView a, StringView b);
 // compare (as byte strings) exactly as AnsiCompareText compares the texts.
 // For sorting many texts, where each text's key is made once.
 std::string AnsiTextSortKey(StringView s);
+// The same under the comparison of AnsiCompareStr.
+std::string AnsiStrSortKey(StringView s);
+// Appends the key of AnsiTextSortKey (ignoreCase) or AnsiStrSortKey to `out`.
+void AppendSortKey(std::string& out, StringView s, bool ignoreCase);
 bool AnsiSameText(StringView a, StringView b);
 
 String AnsiUpperCase(StringView s);

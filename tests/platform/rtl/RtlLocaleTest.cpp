@@ -183,14 +183,21 @@ TEST(RtlLocale, MixedTextsSortAsTheSlovakCollatorSortsThem) {
     const auto byUs = [ignoreCase](const String& a, const String& b) {
       return (ignoreCase ? AnsiCompareText(a, b) : AnsiCompareStr(a, b)) < 0;
     };
+    // The sort keys, compared as bytes, give the same sequence.
+    const auto byKey = [ignoreCase](const String& a, const String& b) {
+      return ignoreCase ? AnsiTextSortKey(a) < AnsiTextSortKey(b) : AnsiStrSortKey(a) < AnsiStrSortKey(b);
+    };
     for (int round = 0; round < 5; ++round) {
       std::shuffle(texts.begin(), texts.end(), random);
-      std::vector<String> expected = texts, got = texts;
+      std::vector<String> expected = texts, got = texts, keyed = texts;
       std::stable_sort(expected.begin(), expected.end(), byCollator);
       std::stable_sort(got.begin(), got.end(), byUs);
+      std::stable_sort(keyed.begin(), keyed.end(), byKey);
       ASSERT_EQ(got.size(), expected.size());
-      for (size_t i = 0; i < got.size(); ++i)
+      for (size_t i = 0; i < got.size(); ++i) {
         ASSERT_EQ(U8(got[i]), U8(expected[i])) << "at " << i << (ignoreCase ? " (case-blind)" : "");
+        ASSERT_EQ(U8(keyed[i]), U8(expected[i])) << "key at " << i << (ignoreCase ? " (case-blind)" : "");
+      }
     }
     ucol_close(collator);
   }

@@ -1,6 +1,7 @@
 #include "adopted/zal/rx/RxMemDS.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -8,6 +9,7 @@
 #include "base/lib/Core/uWaitWinObject.h"
 #include "base/lib/cmpl/uDbUtil.h"
 #include "platform/db/DbConsts.h"
+#include "platform/rtl/RtlLocale.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "zt/zrl/iGenericsCollectionsFactory.h"
 #include "zt/zrl/iPerformance.h"
@@ -206,13 +208,24 @@ void TMemoryRecord::SetMemoryData(TRxMemoryData* value, bool updateParent) {
   }
 }
 
-Integer TMemoryRecord::Index() const {
-  return fMemoryData ? fMemoryData->fRecords->IndexOf(const_cast<TMemoryRecord*>(this)) : -1;
-}
+Integer TMemoryRecord::Index() const { return fMemoryData ? fMemoryData->PositionOf(this) : -1; }
 
 void TMemoryRecord::SetIndex(Integer value) {
   const Integer current = Index();
-  if (current >= 0 && current != value) fMemoryData->fRecords->Move(current, value);
+  if (current < 0 || current == value) return;
+  fMemoryData->fRecords->Move(current, value);
+  fMemoryData->PositionsChangedFrom(std::min(current, value));
+}
+
+void TMemoryRecord::SetID(Integer value) {
+  if (fID == value) return;
+  if (!fMemoryData) {
+    fID = value;
+    return;
+  }
+  fMemoryData->UnindexRecordId(this);
+  fID = value;
+  fMemoryData->IndexRecordId(this);
 }
 
 // ===========================================================================
@@ -244,17 +257,42 @@ Integer TRxMemoryData::NextRecordID() {
 void TRxMemoryData::AttachRecord(TMemoryRecord* record, bool append) {
   record->fMemoryData = this;
   record->fID = NextRecordID();
-  record->fBlobs.assign(size_t(BlobFieldCount()), TBytes());
+  record->fBlobs.assign(size_t(BlobFieldCount()), TRxBlob());
   record->fData = std::make_unique<Byte[]>(size_t(std::max<Integer>(fRecordSize, 1)));
-  if (append) fRecords->Add(record);
+  IndexRecordId(record);
+  if (append) {
+    const Integer at = fRecords->GetCount();
+    fRecords->Add(record);
+    record->fPos = at;
+    if (fPositionsValid == at) fPositionsValid = at + 1;
+  }
 }
 
 void TRxMemoryData::DetachRecord(TMemoryRecord* record, Integer index) {
-  if (index < 0) index = fRecords->IndexOf(record);
-  if (index >= 0) fRecords->Delete(index);
+  if (index < 0) index = PositionOf(record);
+  if (index >= 0) {
+    fRecords->Delete(index);
+    PositionsChangedFrom(index);
+  }
+  UnindexRecordId(record);
   record->fMemoryData = nullptr;
+  record->fPos = -1;
   record->fBlobs.clear();
   record->fData.reset();
+}
+
+Integer TRxMemoryData::PositionOf(const TMemoryRecord* record) const {
+  const Integer hint = record->fPos;
+  if (hint >= 0 && hint < fPositionsValid && fRecords->GetItem(hint) == record) return hint;
+  // Number the records from where the hints went stale: each record is
+  // numbered once per change of the list before it. (A hint before that
+  // point that misses would be a slip of the bookkeeping: all are numbered.)
+  if (hint >= 0 && hint < fPositionsValid) fPositionsValid = 0;
+  const Integer n = fRecords->GetCount();
+  for (Integer i = std::clamp<Integer>(fPositionsValid, 0, n); i < n; ++i) fRecords->GetItem(i)->fPos = i;
+  fPositionsValid = n;
+  const Integer at = record->fPos;
+  return at >= 0 && at < n && fRecords->GetItem(at) == record ? at : -1;
 }
 
 TMemoryRecord* TRxMemoryData::NewMemoryRecord() { return new TMemoryRecord(this); }
@@ -267,13 +305,29 @@ TMemoryRecord* TRxMemoryData::NewMemoryRecordAt(Integer index) {
 
 TMemoryRecord* TRxMemoryData::MemoryRecordAt(Integer index) const { return fRecords->GetItem(index); }
 
-TMemoryRecord* TRxMemoryData::FindRecordById(Integer id) const {
-  const Integer n = fRecords->GetCount();
-  for (Integer i = 0; i < n; ++i) {
-    TMemoryRecord* record = fRecords->GetItem(i);
-    if (record->fID == id) return record;
+void TRxMemoryData::IndexRecordId(TMemoryRecord* record) {
+  const Int64 slot = Int64(record->fID) - fIdBase;
+  if (slot >= 0 && slot < Int64(fIdSlots.size()) && !fIdSlots[size_t(slot)]) fIdSlots[size_t(slot)] = record;
+  else if (slot == Int64(fIdSlots.size())) fIdSlots.push_back(record);
+  else fOtherIds[record->fID] = record;
+}
+
+void TRxMemoryData::UnindexRecordId(TMemoryRecord* record) {
+  const Int64 slot = Int64(record->fID) - fIdBase;
+  if (slot >= 0 && slot < Int64(fIdSlots.size()) && fIdSlots[size_t(slot)] == record) {
+    fIdSlots[size_t(slot)] = nullptr;
+    while (!fIdSlots.empty() && !fIdSlots.back()) fIdSlots.pop_back();
+    return;
   }
-  return nullptr;
+  if (auto it = fOtherIds.find(record->fID); it != fOtherIds.end() && it->second == record) fOtherIds.erase(it);
+}
+
+TMemoryRecord* TRxMemoryData::FindRecordById(Integer id) const {
+  const Int64 slot = Int64(id) - fIdBase;
+  if (slot >= 0 && slot < Int64(fIdSlots.size()) && fIdSlots[size_t(slot)]) return fIdSlots[size_t(slot)];
+  if (fOtherIds.empty()) return nullptr;
+  const auto it = fOtherIds.find(id);
+  return it == fOtherIds.end() ? nullptr : it->second;
 }
 
 void TRxMemoryData::DropAllRecords() {
@@ -283,16 +337,30 @@ void TRxMemoryData::DropAllRecords() {
     DetachRecord(record, i);
     delete record;
   }
+  // The next identifiers start the slots afresh.
+  fIdSlots.clear();
+  fIdSlots.shrink_to_fit();
+  fIdBase = Int64(fLastID) + 1;
+  fOtherIds.clear();
+  fPositionsValid = 0;
   fRecordPos = -1;
 }
 
-void TRxMemoryData::ExchangeRecords(Integer index1, Integer index2) { fRecords->Exchange(index1, index2); }
+void TRxMemoryData::ExchangeRecords(Integer index1, Integer index2) {
+  fRecords->Exchange(index1, index2);
+  // Both hints stay right (or both stale, when the list before them changed).
+  fRecords->GetItem(index1)->fPos = index1;
+  fRecords->GetItem(index2)->fPos = index2;
+}
 
 Integer TRxMemoryData::Count() const { return fRecords->GetCount(); }
 
 Integer TRxMemoryData::Capacity() const { return fRecords ? fRecords->GetCapacity() : 0; }
 
-void TRxMemoryData::SetCapacity(Integer value) { fRecords->SetCapacity(value); }
+void TRxMemoryData::SetCapacity(Integer value) {
+  fRecords->SetCapacity(value);
+  if (value > 0) fIdSlots.reserve(size_t(value));
+}
 
 void TRxMemoryData::EmptyTable() {
   if (!Active()) return;
@@ -435,7 +503,7 @@ void TRxMemoryData::InternalInitFieldDefs() {
 TRecordBuffer TRxMemoryData::AllocRecordBuffer() {
   TRecordBuffer buffer = new Byte[size_t(std::max<Integer>(fRecBufSize, 1))]();
   for (Integer i = 0; i < BlobFieldCount(); ++i) {
-    TBytes* blob = new TBytes();
+    TRxBlob* blob = new TRxBlob();
     std::memcpy(buffer + fBlobOfs + kRxBlobSlotSize * i, &blob, sizeof(blob));
   }
   return buffer;
@@ -444,7 +512,7 @@ TRecordBuffer TRxMemoryData::AllocRecordBuffer() {
 void TRxMemoryData::FreeRecordBuffer(TRecordBuffer& buffer) {
   if (!buffer) return;
   for (Integer i = 0; i < BlobFieldCount(); ++i) {
-    TBytes* blob = nullptr;
+    TRxBlob* blob = nullptr;
     std::memcpy(&blob, buffer + fBlobOfs + kRxBlobSlotSize * i, sizeof(blob));
     delete blob;
   }
@@ -452,15 +520,29 @@ void TRxMemoryData::FreeRecordBuffer(TRecordBuffer& buffer) {
   buffer = nullptr;
 }
 
-TBytes& TRxMemoryData::BufferBlob(const TField* field, TRecordBuffer buffer) {
-  TBytes* blob = nullptr;
+TRxBlob& TRxMemoryData::BufferBlob(const TField* field, TRecordBuffer buffer) {
+  TRxBlob* blob = nullptr;
   std::memcpy(&blob, buffer + fBlobOfs + kRxBlobSlotSize * field->Offset(), sizeof(blob));
+  return *blob;
+}
+
+const TBytes& TRxMemoryData::BufferBlobBytes(const TField* field, TRecordBuffer buffer) {
+  static const TBytes kEmpty;
+  const TRxBlob& blob = BufferBlob(field, buffer);
+  return blob ? *blob : kEmpty;
+}
+
+TBytes& TRxMemoryData::MutableBufferBlob(const TField* field, TRecordBuffer buffer) {
+  TRxBlob& blob = BufferBlob(field, buffer);
+  if (!blob) blob = std::make_shared<TBytes>();
+  else if (blob.use_count() > 1) blob = std::make_shared<TBytes>(*blob);
   return *blob;
 }
 
 void TRxMemoryData::StoreBufferBlob(const TField* field, TRecordBuffer, const TBytes& value) {
   if (State() == dsFilter) DatabaseError(SNotEditing, this);
-  if (TRecordBuffer active = ActiveBuffer()) BufferBlob(field, active) = value;
+  if (TRecordBuffer active = ActiveBuffer())
+    BufferBlob(field, active) = value.empty() ? TRxBlob() : std::make_shared<TBytes>(value);
 }
 
 bool TRxMemoryData::FindCurrentBuffer(TRecordBuffer& buffer) {
@@ -517,7 +599,7 @@ void TRxMemoryData::StoreBufferAt(TRecordBuffer buffer, Integer pos) {
 void TRxMemoryData::InternalInitRecord(TRecordBuffer buffer) {
   std::memset(buffer, 0, size_t(fBlobOfs));
   for (TField* f : *Fields())
-    if (f->IsBlob()) BufferBlob(f, buffer).clear();
+    if (f->IsBlob()) BufferBlob(f, buffer).reset();
 }
 
 void TRxMemoryData::InitRecord(TRecordBuffer buffer) {
@@ -669,7 +751,7 @@ void TRxMemoryData::InternalGotoBookmark(const TBookmark& bookmark) {
   TMemoryRecord* record = FindRecordById(RxLoad<Integer>(bookmark.data()));
   if (!record) return;
   const Integer saved = fRecordPos;
-  fRecordPos = record->Index();
+  fRecordPos = PositionOf(record);
   if (Filtered() && !PassesFilter()) fRecordPos = saved;
 }
 
@@ -769,7 +851,7 @@ bool TRxMemoryData::GetFieldData(const TField* field, void* buffer) {
     return true;
   }
   // A blob has a value when its slot holds bytes (its stream reads them).
-  if (field->IsBlob()) return !BufferBlob(field, record).empty();
+  if (field->IsBlob()) return !BufferBlobBytes(field, record).empty();
   const Byte* p = FieldDataPointer(record, field);
   if (!p || p[0] == 0) return false;
   if (buffer) {
@@ -822,9 +904,9 @@ void TRxMemoryData::CloseBlob(TField* field) {
   if (!active || !field->IsBlob()) return;
   if (State() == dsEdit && fRecordPos >= 0 && fRecordPos < Count()) {
     const TBlobDataArray& blobs = MemoryRecordAt(fRecordPos)->fBlobs;
-    BufferBlob(field, active) = size_t(field->Offset()) < blobs.size() ? blobs[size_t(field->Offset())] : TBytes();
+    BufferBlob(field, active) = size_t(field->Offset()) < blobs.size() ? blobs[size_t(field->Offset())] : TRxBlob();
   } else {
-    BufferBlob(field, active).clear();
+    BufferBlob(field, active).reset();
   }
 }
 
@@ -871,10 +953,10 @@ TMemBlobStream::~TMemBlobStream() {
 
 const TBytes* TMemBlobStream::ReadBlob() {
   if (!fOpened) return nullptr;
-  if (fCached) return &fDataSet->BufferBlob(fField, fBuffer);
+  if (fCached) return &fDataSet->BufferBlobBytes(fField, fBuffer);
   TMemoryRecord* record = fDataSet->BlobReadRecord();
   if (!record || size_t(fField->Offset()) >= record->Blobs().size()) return nullptr;
-  return &record->Blobs()[size_t(fField->Offset())];
+  return record->Blobs()[size_t(fField->Offset())].get();
 }
 
 Integer TMemBlobStream::Read(void* buffer, Integer count) {
@@ -890,7 +972,7 @@ Integer TMemBlobStream::Read(void* buffer, Integer count) {
 Integer TMemBlobStream::Write(const void* buffer, Integer count) {
   if (!fOpened || !fCached || fMode == bmRead || count <= 0) return 0;
   if (fDataSet->State() == dsFilter) DatabaseError(SNotEditing, fDataSet);
-  TBytes& blob = fDataSet->BufferBlob(fField, fBuffer);
+  TBytes& blob = fDataSet->MutableBufferBlob(fField, fBuffer);
   if (Int64(blob.size()) < fPosition + count) blob.resize(size_t(fPosition + count));
   std::memcpy(blob.data() + fPosition, buffer, size_t(count));
   fPosition += count;
@@ -914,7 +996,7 @@ Int64 TMemBlobStream::GetSize() {
 void TMemBlobStream::SetSize(Int64 newSize) {
   if (!fOpened || !fCached || fMode == bmRead || newSize < 0) return;
   if (fDataSet->State() == dsFilter) DatabaseError(SNotEditing, fDataSet);
-  fDataSet->BufferBlob(fField, fBuffer).resize(size_t(newSize));
+  fDataSet->MutableBufferBlob(fField, fBuffer).resize(size_t(newSize));
   if (fPosition > newSize) fPosition = newSize;
   fModified = true;
 }
@@ -922,7 +1004,7 @@ void TMemBlobStream::SetSize(Int64 newSize) {
 void TMemBlobStream::Truncate() {
   if (!fOpened || !fCached || fMode == bmRead) return;
   fDataSet->StoreBufferBlob(fField, fBuffer, TBytes());
-  fDataSet->BufferBlob(fField, fBuffer).clear();
+  fDataSet->BufferBlob(fField, fBuffer).reset();
   fPosition = 0;
   fModified = true;
 }
@@ -990,23 +1072,68 @@ Integer TRxMemoryData::CompareMemoryRecords(TMemoryRecord* item1, TMemoryRecord*
   return fDescendingSort ? -result : result;
 }
 
-void TRxMemoryData::QuickSortRecords(Integer l, Integer r) {
-  while (l < r) {
-    Integer i = l;
-    Integer j = r;
-    TMemoryRecord* pivot = MemoryRecordAt((l + r) / 2);
-    do {
-      while (CompareMemoryRecords(MemoryRecordAt(i), pivot) < 0) ++i;
-      while (CompareMemoryRecords(MemoryRecordAt(j), pivot) > 0) --j;
-      if (i <= j) {
-        if (i != j) ExchangeRecords(i, j);
-        ++i;
-        --j;
-      }
-    } while (i <= j);
-    if (l < j) QuickSortRecords(l, j);
-    l = i;
+namespace {
+
+// Order-preserving encodings: comparing the bytes compares the values.
+void RxAppendOrdered(std::string& key, uint64_t bits, int bytes) {
+  for (int i = bytes - 1; i >= 0; --i) key.push_back(char(Byte(bits >> (8 * i))));
+}
+
+void RxAppendSigned(std::string& key, int64_t value, int bytes) {
+  const uint64_t bias = uint64_t(1) << (8 * bytes - 1);
+  RxAppendOrdered(key, uint64_t(value) + bias, bytes);
+}
+
+void RxAppendDouble(std::string& key, double value) {
+  // Zero has one key whatever its sign; NaN sorts after every number.
+  if (value == 0) value = 0;
+  uint64_t bits = 0;
+  if (std::isnan(value)) {
+    bits = ~uint64_t(0);
+  } else {
+    std::memcpy(&bits, &value, sizeof(bits));
+    bits = (bits & (uint64_t(1) << 63)) ? ~bits : bits | (uint64_t(1) << 63);
   }
+  RxAppendOrdered(key, bits, 8);
+}
+
+}  // namespace
+
+void TRxMemoryData::AppendRecordSortKey(std::string& key, TMemoryRecord* record) {
+  const Integer n = fIndexList->GetCount();
+  for (Integer i = 0; i < n; ++i) {
+    const TField* f = fIndexList->GetItem(i);
+    const Byte* p = FieldDataPointer(record->fData.get(), f);
+    if (!p) continue;
+    // No value sorts before every value.
+    if (p[0] == 0) {
+      key.push_back('\x01');
+      continue;
+    }
+    key.push_back('\x02');
+    const Byte* v = p + 1;
+    switch (f->DataType()) {
+      case ftString:
+      case ftFixedChar:
+      case ftWideString:
+      case ftGuid: {
+        const String text = f->DataType() == ftWideString ? RxWideText(v) : RxAnsiText(v);
+        // Collation keys hold no zero byte: the zero ends the text, so that a
+        // text sorts before the longer ones it begins.
+        rtl::AppendSortKey(key, text, fCaseInsensitiveSort || f->DataType() == ftGuid);
+        key.push_back('\0');
+        break;
+      }
+      case ftSmallint: RxAppendSigned(key, RxLoad<int16_t>(v), 2); break;
+      case ftWord: RxAppendOrdered(key, RxLoad<uint16_t>(v), 2); break;
+      case ftInteger: case ftDate: case ftTime: case ftAutoInc: RxAppendSigned(key, RxLoad<int32_t>(v), 4); break;
+      case ftLargeint: RxAppendSigned(key, RxLoad<int64_t>(v), 8); break;
+      case ftFloat: case ftCurrency: case ftDateTime: RxAppendDouble(key, RxLoad<double>(v)); break;
+      case ftBoolean: key.push_back(RxLoad<uint16_t>(v) != 0 ? '\x01' : '\0'); break;
+      default: break;
+    }
+  }
+  RxAppendSigned(key, record->fID, 4);
 }
 
 void TRxMemoryData::SortRecords() {
@@ -1014,7 +1141,48 @@ void TRxMemoryData::SortRecords() {
   const TBookmark bookmark = GetBookmark();
   RxTryFinally(
       [&] {
-        QuickSortRecords(0, Count() - 1);
+        // Each record's key is made once, all into one buffer; the records
+        // are then ordered by their keys (ending with the identifier, no two
+        // are equal: the order is the one CompareMemoryRecords gives) and
+        // written back. The first eight bytes of each key, kept beside it,
+        // settle most comparisons without reaching the buffer.
+        const Integer n = Count();
+        struct TEntry {
+          uint64_t Prefix;
+          size_t Offset;
+          size_t Length;
+          TMemoryRecord* Record;
+        };
+        std::vector<TEntry> entries(static_cast<size_t>(n));
+        std::string keys;
+        for (Integer i = 0; i < n; ++i) {
+          TEntry& e = entries[size_t(i)];
+          e.Record = MemoryRecordAt(i);
+          const size_t at = keys.size();
+          AppendRecordSortKey(keys, e.Record);
+          e.Offset = at;
+          e.Length = keys.size() - at;
+        }
+        for (TEntry& e : entries) {
+          Byte head[8] = {};
+          std::memcpy(head, keys.data() + e.Offset, std::min<size_t>(8, e.Length));
+          e.Prefix = 0;
+          for (Byte b : head) e.Prefix = e.Prefix << 8 | b;
+        }
+        const char* base = keys.data();
+        const auto less = [base](const TEntry& a, const TEntry& b) {
+          if (a.Prefix != b.Prefix) return a.Prefix < b.Prefix;
+          return std::string_view(base + a.Offset, a.Length) < std::string_view(base + b.Offset, b.Length);
+        };
+        if (fDescendingSort)
+          std::sort(entries.begin(), entries.end(), [&less](const TEntry& a, const TEntry& b) { return less(b, a); });
+        else
+          std::sort(entries.begin(), entries.end(), less);
+        for (Integer i = 0; i < n; ++i) {
+          fRecords->SetItem(i, entries[size_t(i)].Record);
+          entries[size_t(i)].Record->fPos = i;
+        }
+        fPositionsValid = n;
         LayOutBuffers(false);
       },
       [&] {

@@ -11,12 +11,19 @@
 //
 // A record buffer holds the stored part, the calculated-fields area, the
 // bookmark information (4-byte record identifier, 1-byte flag) and one slot
-// per blob field. A bookmark is the record's identifier: identifiers are
+// per blob field. A blob's bytes are shared between the record and the
+// buffers that show it, and copied only when a buffer changes them, so that
+// scrolling over large blobs copies none. A bookmark is the record's identifier: identifiers are
 // given out in creation order and never reused while the data set holds
-// records (they start again once it is empty).
+// records (they start again once it is empty). The data set finds a record
+// by its identifier through an index and knows each record's position from
+// a hint that inserting and deleting invalidate only from the place they
+// change, so moving to a bookmark costs the same at any table size.
 //
 // Sorting (`SortOnFields`) orders the records once by a list of fields;
-// records posted later are not placed by it. Loading from another data set
+// records posted later are not placed by it. Each record's sort key is made
+// once per sort and the records are ordered by their keys, which order them
+// exactly as CompareMemoryRecords compares them. Loading from another data set
 // reports progress through a wait window every 500 records and, after ten
 // seconds, asks once whether to go on.
 //
@@ -24,9 +31,11 @@
 // its buffers differently.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -39,7 +48,11 @@ namespace zt {
 
 class TRxMemoryData;
 
-using TBlobDataArray = std::vector<TBytes>;
+// The bytes of one blob value, shared by the record and the buffers showing
+// it; nil for an empty value. Whoever changes the bytes replaces the
+// pointer (or copies first when another holder shares it).
+using TRxBlob = std::shared_ptr<TBytes>;
+using TBlobDataArray = std::vector<TRxBlob>;
 
 class TMemoryRecord : public vcl::TPersistent {
  public:
@@ -52,7 +65,8 @@ class TMemoryRecord : public vcl::TPersistent {
 
   TRxMemoryData* MemoryData() const { return fMemoryData; }
   Integer ID() const { return fID; }
-  void SetID(Integer value) { fID = value; }
+  // A new identifier; the data set's index follows it.
+  void SetID(Integer value);
   // The position in the data set's list; -1 when detached. Writing moves
   // the record within the list.
   Integer Index() const;
@@ -66,6 +80,9 @@ class TMemoryRecord : public vcl::TPersistent {
 
   TRxMemoryData* fMemoryData = nullptr;
   Integer fID = 0;
+  // Where the record was last seen in its data set's list (right when
+  // before TRxMemoryData::fPositionsValid).
+  mutable Integer fPos = -1;
   std::unique_ptr<Byte[]> fData;
   TBlobDataArray fBlobs;
 };
@@ -240,7 +257,11 @@ class TRxMemoryData : public vcl::TDataSet {
   void CopyRecordToBuffer(TMemoryRecord* record, vcl::TRecordBuffer buffer);
   void CopyBufferToRecord(TMemoryRecord* record, vcl::TRecordBuffer buffer);
   bool PassesFilter();
-  TBytes& BufferBlob(const vcl::TField* field, vcl::TRecordBuffer buffer);
+  // The blob slot of a buffer; BufferBlobBytes reads it (empty for nil),
+  // MutableBufferBlob gives bytes that only this buffer holds.
+  TRxBlob& BufferBlob(const vcl::TField* field, vcl::TRecordBuffer buffer);
+  const TBytes& BufferBlobBytes(const vcl::TField* field, vcl::TRecordBuffer buffer);
+  TBytes& MutableBufferBlob(const vcl::TField* field, vcl::TRecordBuffer buffer);
   void StoreBufferBlob(const vcl::TField* field, vcl::TRecordBuffer buffer, const TBytes& value);
   Integer RecordPos() const { return fRecordPos; }
   // Exchanges two records of the list (no data moves).
@@ -254,7 +275,19 @@ class TRxMemoryData : public vcl::TDataSet {
   void LayOutBuffers(bool getProps);
   void BuildIndexFields(StringView fieldNames);
   void SortRecords();
-  void QuickSortRecords(Integer l, Integer r);
+  // Appends the sort key of a record under the current sort fields: the
+  // fields' values encoded so that comparing keys as bytes orders the
+  // records as CompareMemoryRecords does (the direction aside).
+  void AppendRecordSortKey(std::string& key, TMemoryRecord* record);
+  // The record's position in the list (-1 when it is not there), from its
+  // hint when that is still good, else after numbering the records from
+  // where the hints went stale.
+  Integer PositionOf(const TMemoryRecord* record) const;
+  // Hints of positions from `index` on are no longer sure.
+  void PositionsChangedFrom(Integer index) { fPositionsValid = std::min(fPositionsValid, index); }
+  // The identifier index (see fIdSlots).
+  void IndexRecordId(TMemoryRecord* record);
+  void UnindexRecordId(TMemoryRecord* record);
   // The identifier of the next new record; ERxMemDS once all are used.
   Integer NextRecordID();
   void AttachRecord(TMemoryRecord* record, bool append);
@@ -274,6 +307,15 @@ class TRxMemoryData : public vcl::TDataSet {
   Integer fAutoInc = 1;
   bool fActive = false;
   IPtr<IZtList<TMemoryRecord*>> fRecords;
+  // The records by identifier: identifiers are given in sequence, so a
+  // record's slot is its identifier less fIdBase (8 bytes for every
+  // identifier given since the data set was last empty); one set from
+  // outside that range (SetID) is kept in fOtherIds.
+  std::vector<TMemoryRecord*> fIdSlots;
+  Int64 fIdBase = Int64(std::numeric_limits<Integer>::min()) + 1;
+  std::unordered_map<Integer, TMemoryRecord*> fOtherIds;
+  // The records before this index have right position hints.
+  mutable Integer fPositionsValid = 0;
   IPtr<IZtList<vcl::TField*>> fIndexList;
   bool fCaseInsensitiveSort = false;
   bool fDescendingSort = false;

@@ -2,6 +2,11 @@
 // sorting, loading with the wait window and question, and display formats.
 #include "adopted/zal/rx/RxMemDS.h"
 
+#include <functional>
+#include <map>
+#include <optional>
+#include <random>
+
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
@@ -11,6 +16,7 @@
 #include "platform/db/DbDataLinks.h"
 #include "base/lib/Core/uWaitWinObject.h"
 #include "platform/rtl/RtlConvert.h"
+#include "platform/rtl/RtlLocale.h"
 #include "zt/zrl/uFunc.h"
 
 namespace {
@@ -332,6 +338,236 @@ TEST(RxMemDS, AutoIncAndBlobStreams) {
   EXPECT_THROW(ds.CreateBlobStream(blob, bmWrite), EDatabaseError) << "not in edit mode";
   ds.Next();
   EXPECT_TRUE(blob->IsNull());
+}
+
+// Edits of a blob happen in the edit buffer alone: the stored record keeps
+// its bytes until Post, whatever the stream does (write, append, cut,
+// truncate), and Cancel shows them again; other records never change.
+TEST(RxMemDS, BlobChangesStayInTheEditBufferUntilPost) {
+  TRxMemoryData ds;
+  ds.FieldDefs()->Add(u"ID", ftInteger);
+  ds.FieldDefs()->Add(u"DATA", ftBlob);
+  ds.Open();
+  auto* blob = static_cast<TBlobField*>(ds.FieldByName(u"DATA"));
+  for (int i = 1; i <= 2; ++i) {
+    ds.Append();
+    ds.FieldByName(u"ID")->SetAsInteger(i);
+    blob->SetAsBytes(TBytes{Byte(i), Byte(i), Byte(i)});
+    ds.Post();
+  }
+  const auto bytesOf = [&](int id) {
+    ds.Locate(u"ID", Variant(id), {});
+    return blob->AsBytes();
+  };
+  struct TCase {
+    const char* What;
+    std::function<void(rtl::TStream&)> Change;
+    TBlobStreamMode Mode;
+    TBytes After;
+  } const cases[] = {
+      {"write", [](rtl::TStream& s) { s.WriteBuffer("\x09", 1); }, bmWrite, {9}},
+      {"append", [](rtl::TStream& s) { s.Seek(0, rtl::soEnd); s.WriteBuffer("\x07", 1); }, bmReadWrite, {1, 1, 1, 7}},
+      {"overwrite", [](rtl::TStream& s) { s.WriteBuffer("\x05", 1); }, bmReadWrite, {5, 1, 1}},
+      {"cut", [](rtl::TStream& s) { s.SetSize(1); }, bmReadWrite, {1}},
+      {"truncate", [](rtl::TStream& s) { static_cast<TMemBlobStream&>(s).Truncate(); }, bmReadWrite, {}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    for (const bool post : {false, true}) {
+      ds.Locate(u"ID", Variant(1), {});
+      ds.Edit();
+      blob->SetAsBytes(TBytes{1, 1, 1});
+      ds.Post();
+      ds.Edit();
+      {
+        auto stream = ds.CreateBlobStream(blob, c.Mode);
+        c.Change(*stream);
+      }
+      EXPECT_EQ(blob->AsBytes(), c.After) << "the edit buffer shows the change";
+      if (post) ds.Post();
+      else ds.Cancel();
+      EXPECT_EQ(bytesOf(1), post ? c.After : (TBytes{1, 1, 1}));
+      EXPECT_EQ(bytesOf(2), (TBytes{2, 2, 2}));
+      EXPECT_EQ(bytesOf(1), post ? c.After : (TBytes{1, 1, 1})) << "read again after moving away";
+    }
+  }
+}
+
+// Sorting by keys made once per record orders exactly as comparing the
+// fields' values does: nulls first, numbers by value (a negative zero equal
+// to zero), texts by the Slovak collation with or without case, ties in
+// creation order, descending the whole order reversed.
+TEST(RxMemDS, SortingOrdersAsTheValuesCompare) {
+  TRxMemoryData ds;
+  ds.FieldDefs()->Add(u"SEQ", ftInteger);
+  ds.FieldDefs()->Add(u"NAME", ftString, 12);
+  ds.FieldDefs()->Add(u"WIDE", ftWideString, 12);
+  ds.FieldDefs()->Add(u"AMOUNT", ftFloat);
+  ds.FieldDefs()->Add(u"SMALL", ftSmallint);
+  ds.FieldDefs()->Add(u"BIG", ftLargeint);
+  ds.FieldDefs()->Add(u"FLAG", ftBoolean);
+  ds.Open();
+  const char* const names[] = {"chata", "Chata", "hrad", "čaj", "Čaj", "cukor", "a b", "a-b", "", "ab", "Ab", "ž"};
+  const double amounts[] = {0.0, -0.0, -1.5, 1e300, -1e300, 2.25, 1.0 / 3};
+  struct TRow {
+    int Seq;
+    std::optional<String> Name, Wide;
+    std::optional<double> Amount;
+    std::optional<int> Small;
+    std::optional<Int64> Big;
+    std::optional<bool> Flag;
+  };
+  std::vector<TRow> rows;
+  std::mt19937 random(5);
+  const auto maybe = [&](auto value) { return random() % 5 == 0 ? std::nullopt : std::optional(value); };
+  for (int seq = 1; seq <= 300; ++seq) {
+    TRow r{seq,
+           maybe(rtl::Utf8ToString(names[random() % std::size(names)])),
+           maybe(rtl::Utf8ToString(names[random() % std::size(names)])),
+           maybe(amounts[random() % std::size(amounts)]),
+           maybe(int(random() % 7) - 3),
+           maybe(Int64(random() % 5) * (Int64(1) << 40) - (Int64(1) << 41)),
+           maybe(random() % 2 == 0)};
+    const auto v = [](const auto& o) { return o ? Variant(*o) : Variant::Null(); };
+    ds.AppendRecord({Variant(seq), v(r.Name), v(r.Wide), v(r.Amount), v(r.Small), v(r.Big), v(r.Flag)});
+    rows.push_back(r);
+  }
+  const auto cmp = [](const auto& a, const auto& b, auto compare) {
+    if (!a || !b) return a ? 1 : (b ? -1 : 0);
+    return compare(*a, *b);
+  };
+  const auto num = [](auto x, auto y) { return x < y ? -1 : (x > y ? 1 : 0); };
+  const char16_t* const sorts[] = {u"NAME", u"WIDE;AMOUNT", u"AMOUNT;NAME", u"SMALL;BIG;FLAG", u"FLAG;WIDE;SMALL"};
+  for (const char16_t* fields : sorts) {
+    for (const bool caseInsensitive : {false, true}) {
+      for (const bool descending : {false, true}) {
+        SCOPED_TRACE(U8(fields) + (caseInsensitive ? " case-blind" : "") + (descending ? " descending" : ""));
+        const auto text = [&](const String& a, const String& b) {
+          return caseInsensitive ? rtl::AnsiCompareText(a, b) : rtl::AnsiCompareStr(a, b);
+        };
+        const auto byField = [&](const TRow& a, const TRow& b, StringView f) {
+          if (f == u"NAME") return cmp(a.Name, b.Name, text);
+          if (f == u"WIDE") return cmp(a.Wide, b.Wide, text);
+          if (f == u"AMOUNT") return cmp(a.Amount, b.Amount, num);
+          if (f == u"SMALL") return cmp(a.Small, b.Small, num);
+          if (f == u"BIG") return cmp(a.Big, b.Big, num);
+          return cmp(a.Flag, b.Flag, num);
+        };
+        std::vector<TRow> expected = rows;
+        std::sort(expected.begin(), expected.end(), [&](const TRow& a, const TRow& b) {
+          int c = 0;
+          for (StringView rest = fields; c == 0 && !rest.empty();) {
+            const size_t end = std::min(rest.find(u';'), rest.size());
+            c = byField(a, b, rest.substr(0, end));
+            rest.remove_prefix(std::min(end + 1, rest.size()));
+          }
+          if (c == 0) c = num(a.Seq, b.Seq);
+          return descending ? c > 0 : c < 0;
+        });
+        std::string want;
+        for (const TRow& r : expected) want += (want.empty() ? "" : ",") + std::to_string(r.Seq);
+        ds.SortOnFields(fields, caseInsensitive, descending);
+        EXPECT_EQ(MemNames(ds, u"SEQ"), want);
+      }
+    }
+  }
+}
+
+// A table seen by bookmark, record number and record position stays right
+// through every kind of change: appending, inserting before the cursor,
+// deleting, exchanging and moving records, sorting, and records given
+// identifiers of their own, checked against a plain list after each step.
+TEST(RxMemDS, PositionsAndBookmarksFollowEveryChangeOfTheTable) {
+  struct TExposed : TRxMemoryData {
+    using TRxMemoryData::ExchangeRecords;
+  } ds;
+  ds.FieldDefs()->Add(u"SEQ", ftInteger);
+  ds.FieldDefs()->Add(u"KEY", ftInteger);
+  ds.Open();
+  std::vector<int> model;  // SEQ of each record in table order
+  std::map<int, int> keyOf;
+  std::map<int, TBookmark> bookmarkOf;
+  std::map<int, Int64> idRank;  // ties of a sort go by identifier
+  int next = 0;
+  std::mt19937 random(11);
+  const auto add = [&](bool append) {
+    const int seq = ++next;
+    const int key = int(random() % 50);
+    size_t at = model.size();
+    if (append) {
+      ds.Append();
+    } else {
+      at = model.empty() ? 0 : random() % model.size();
+      if (!model.empty()) ds.GotoBookmark(bookmarkOf[model[at]]);
+      ds.Insert();
+    }
+    ds.FieldByName(u"SEQ")->SetAsInteger(seq);
+    ds.FieldByName(u"KEY")->SetAsInteger(key);
+    ds.Post();
+    model.insert(model.begin() + std::ptrdiff_t(at), seq);
+    keyOf[seq] = key;
+    idRank[seq] = seq;
+    bookmarkOf[seq] = ds.GetBookmark();
+  };
+  for (int i = 0; i < 100; ++i) add(true);
+  for (int step = 0; step < 1500; ++step) {
+    const unsigned op = random() % 10;
+    if (op < 2) {
+      add(true);
+    } else if (op < 4) {
+      add(false);
+    } else if (op < 6 && !model.empty()) {
+      const size_t at = random() % model.size();
+      ds.GotoBookmark(bookmarkOf[model[at]]);
+      ds.Delete();
+      model.erase(model.begin() + std::ptrdiff_t(at));
+    } else if (op < 7 && model.size() > 1) {
+      const size_t a = random() % model.size(), b = random() % model.size();
+      ds.ExchangeRecords(Integer(a), Integer(b));
+      std::swap(model[a], model[b]);
+    } else if (op < 8 && model.size() > 1) {
+      const size_t from = random() % model.size(), to = random() % model.size();
+      ds.Records(Integer(from))->SetIndex(Integer(to));
+      const int seq = model[from];
+      model.erase(model.begin() + std::ptrdiff_t(from));
+      model.insert(model.begin() + std::ptrdiff_t(to), seq);
+    } else if (op < 9) {
+      const bool descending = random() % 2 == 0;
+      ds.SortOnFields(u"KEY", false, descending);
+      std::stable_sort(model.begin(), model.end(), [&](int a, int b) {
+        const int ka = keyOf[a], kb = keyOf[b];
+        const Int64 ra = idRank[a], rb = idRank[b];
+        return descending ? (ka != kb ? ka > kb : ra > rb) : (ka != kb ? ka < kb : ra < rb);
+      });
+    } else if (!model.empty()) {
+      // A record given an identifier of its own is found by it, and no
+      // longer by the old one.
+      const size_t k = random() % model.size();
+      const Integer id = 2000000 + step;
+      const TBookmark old = bookmarkOf[model[k]];
+      ds.Records(Integer(k))->SetID(id);
+      TBookmark renamed(4);
+      std::memcpy(renamed.data(), &id, 4);
+      ASSERT_FALSE(ds.BookmarkValid(old));
+      ASSERT_TRUE(ds.BookmarkValid(renamed));
+      bookmarkOf[model[k]] = renamed;
+      idRank[model[k]] = Int64(1) << 40 | step;
+    }
+    ds.Resync({});
+    ASSERT_EQ(ds.RecordCount(), Integer(model.size())) << "step " << step;
+    for (int probe = 0; probe < 5 && !model.empty(); ++probe) {
+      const size_t k = random() % model.size();
+      ds.GotoBookmark(bookmarkOf[model[k]]);
+      ASSERT_EQ(ds.RecNo(), Integer(k) + 1) << "step " << step;
+      ASSERT_EQ(ds.FieldByName(u"SEQ")->AsInteger(), model[k]) << "step " << step;
+      ASSERT_EQ(ds.Records(Integer(k))->Index(), Integer(k)) << "step " << step;
+    }
+    if (step % 100 == 0) {
+      std::string want;
+      for (int seq : model) want += (want.empty() ? "" : ",") + std::to_string(seq);
+      ASSERT_EQ(MemNames(ds, u"SEQ"), want) << "step " << step;
+    }
+  }
 }
 
 // A wait-window object that writes its calls down.
