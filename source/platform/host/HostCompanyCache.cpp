@@ -4,6 +4,7 @@
 #include "platform/host/HostDatabase.h"
 #include "platform/host/HostStandIn.h"
 #include "platform/rtl/RtlClasses.h"
+#include "platform/rtl/RtlGuid.h"
 
 namespace zt::host {
 
@@ -30,6 +31,10 @@ IPtr<IZtContext> THostCompanyCache::Clone(TZtContextLevel) { return CreateContex
 IPtr<IZtCompanyCache> THostCompanyCache::GetCompanyCache() {
   return IPtr<IZtCompanyCache>(static_cast<IZtCompanyCache*>(this));
 }
+
+void THostCompanyCache::Mark(const TGUID& mark) { fHost->Record(u"Context.Mark " + GUIDToString(mark)); }
+
+IPtr<IZtApplicationContext> THostCompanyCache::GetAppContext() { return fHost->Context(); }
 
 void THostCompanyCache::LoadProperties(const String& key, TZtParameters* params) {
   fHost->Record(u"CompanyCache.LoadProperties " + key);

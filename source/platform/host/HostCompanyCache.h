@@ -13,20 +13,26 @@
 // host's login user (`THostOptions::LoginUserName`).
 //
 // The context answers itself for every level: the stand-in keeps one
-// company and has no central cache. Calls are recorded as
+// company and has no central cache. It takes the mark of a modal form's
+// context and names the host's application context. Calls are recorded as
 // "CompanyCache.LoadProperties KEY" and "CompanyCache.SaveProperties KEY".
 #pragma once
 
 #include "base/lib/Core/iZantor.h"
 #include "platform/rtl/RtlInterface.h"
+#include "zt/zrl/iAppContext.h"
 
 namespace zt::host {
 
 class THost;
 
-class THostCompanyCache : public TInterfacedObject, public virtual IZtCompanyCache, public virtual IZtContext {
+class THostCompanyCache : public TInterfacedObject,
+                          public virtual IZtCompanyCache,
+                          public virtual IZtContext,
+                          public virtual IZtHostContextMark,
+                          public virtual IZtAppContext {
  public:
-  ZT_INTERFACE_TABLE(TInterfacedObject, IZtCompanyCache, IZtContext)
+  ZT_INTERFACE_TABLE(TInterfacedObject, IZtCompanyCache, IZtContext, IZtHostContextMark, IZtAppContext)
   explicit THostCompanyCache(THost* host) : fHost(host) {}
 
   // IZtCompanyCache
@@ -41,6 +47,11 @@ class THostCompanyCache : public TInterfacedObject, public virtual IZtCompanyCac
   IPtr<IZtContext> Clone(TZtContextLevel level) override;
   IPtr<IZtCentralCache> GetCentralCache() override { return nullptr; }
   IPtr<IZtCompanyCache> GetCompanyCache() override;
+
+  // IZtHostContextMark: recorded ("Context.Mark {GUID}"), nothing else.
+  void Mark(const TGUID& mark) override;
+  // IZtAppContext: the application context the host serves.
+  IPtr<IZtApplicationContext> GetAppContext() override;
 
  private:
   THost* fHost;

@@ -7,6 +7,11 @@
 #include "HostTesting.h"
 #include "base/lib/Core/uParams.h"
 #include "platform/host/HostDatabase.h"
+#include "base/objrepos/fModalDialog.h"
+#include "platform/vcl/VclHeadless.h"
+#include "platform/vcl/VclResponder.h"
+
+#include <functional>
 
 namespace zt::host {
 namespace {
@@ -68,6 +73,48 @@ TEST(HostCompanyCache, ADamagedValueRaisesAndAppendsNothing) {
   TZtParameters loaded;
   EXPECT_THROW(cache->LoadProperties(u"K", &loaded), rtl::Exception);
   EXPECT_EQ(loaded.Count(), 0);
+}
+
+}  // namespace
+}  // namespace zt::host
+
+namespace zt::host {
+namespace {
+
+// A sizeable dialog keeps the size a person gave it in the host's company
+// cache: shown again over another host on the same database file, it
+// comes up in that size.
+TEST(HostCompanyCache, ADialogKeepsItsSizeAcrossRuns) {
+  const auto oldCheck = vcl::InteractiveCheck();
+  vcl::SetInteractiveCheck([] { return true; });
+  vcl::UseHeadlessBackend();
+  testing::TTempFolder folder;
+  THostOptions options;
+  options.DatabaseFile = folder.File("settings.db");
+  const auto show = [&](const std::function<void(vcl::TCustomForm*)>& step) {
+    testing::THostFixtureBase f(options);
+    auto* dialog = rtl::NewObject<TModalDialog>(nullptr);
+    dialog->SetName(u"dlgNastavenia");
+    dialog->SetBorderStyle(vcl::bsSizeable);
+    dialog->SetBounds(100, 100, 400, 300);
+    dialog->InitContext(f.Host().UserContext().get());
+    vcl::TScriptedResponder r;
+    r.Expect(u"dlgNastavenia").Do(u"look", step).Close();
+    r.Install();
+    dialog->ShowModal();
+    r.Uninstall();
+    EXPECT_TRUE(r.Failure().empty()) << rtl::StringToUtf8(r.Failure());
+    rtl::FreeObject(dialog);
+  };
+  show([](vcl::TCustomForm* form) {
+    EXPECT_EQ(form->Width(), 400);
+    form->SetBounds(form->Left(), form->Top(), 520, 380);
+  });
+  show([](vcl::TCustomForm* form) {
+    EXPECT_EQ(form->Width(), 520);
+    EXPECT_EQ(form->Height(), 380);
+  });
+  vcl::SetInteractiveCheck(oldCheck);
 }
 
 }  // namespace
