@@ -72,7 +72,7 @@ void TZCLCustTreeView::PaintNodeButton(TTreeNode* node) {
   bitmap.Canvas()->Brush()->SetColor(back);
   bitmap.Canvas()->FillRect(TRect(0, 0, bitmap.Width(), bitmap.Height()));
   ZtTreeViewPaintButton(&bitmap, node->Expanded(), false);
-  bitmap.SetTransparent(true);
+  // Drawn whole, over the button the platform's view drew in its place.
   Canvas()->Draw(r.Left - HorzScrollPos(), r.Top, &bitmap);
 }
 
