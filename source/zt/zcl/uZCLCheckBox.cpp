@@ -153,14 +153,14 @@ TCheckBoxState TZCLCustCheckBox::FieldState() {
 }
 
 void TZCLCustCheckBox::LinkDataChange(rtl::TObject*) {
-  ++fInDataChange;
+  fDataLinkEventStates.Add(TZtDataLinkEventStates::desDataChange);
   try {
     DataChange();
   } catch (...) {
-    --fInDataChange;
+    fDataLinkEventStates.Remove(TZtDataLinkEventStates::desDataChange);
     throw;
   }
-  --fInDataChange;
+  fDataLinkEventStates.Remove(TZtDataLinkEventStates::desDataChange);
 }
 
 void TZCLCustCheckBox::DataChange() {
@@ -193,7 +193,8 @@ void TZCLCustCheckBox::Toggle() {
 }
 
 void TZCLCustCheckBox::Click() {
-  if (Bound() && fDataLink->Editing() && fInDataChange == 0) {
+  if (Bound() && fDataLink->Editing() &&
+      !fDataLinkEventStates.State().Contains(TZtDataLinkEventStates::desDataChange)) {
     fDataLink->Modified();
     fDataLink->UpdateRecord();
   }

@@ -17,6 +17,7 @@
 #include "platform/styles/StyleHooks.h"
 #include "platform/vcl/VclStdCtrls.h"
 #include "zt/zcl/iZCLEdit.h"
+#include "zt/zcl/uDataLinkEventStates.h"
 #include "zt/zcl/uZtDataLinks.h"
 
 namespace zt {
@@ -96,7 +97,7 @@ class TZCLCustCheckBox : public vcl::TCustomCheckBox,
   bool fPageHeader = false;
   // Set while the field's value is being shown: the click that setting the
   // state fires writes nothing back.
-  Integer fInDataChange = 0;
+  TZtDataLinkEventStates fDataLinkEventStates;
 };
 
 class TZCLCheckBox : public TZCLCustCheckBox {

@@ -18,6 +18,7 @@ RTL_ENUM_TYPEINFO(TZtContextLevel, u"clCentral", u"clCompany")
 
 struct IZtCentralCache;
 struct IZtCompanyCache;
+struct IZtObjectSpace;
 class TZtParameters;
 struct IZtScriptingEngine;
 struct IZtSecurityDefinitionManager;
@@ -31,6 +32,9 @@ struct IZtContext : virtual IInterface {
   // The session's two caches.
   virtual IPtr<IZtCentralCache> GetCentralCache() = 0;
   virtual IPtr<IZtCompanyCache> GetCompanyCache() = 0;
+  // The object space the context works in (iObjectSpaces.h); nil when it
+  // has none.
+  virtual IPtr<IZtObjectSpace> GetObjectSpace() = 0;
 };
 
 struct IZtCompanyCache : virtual IInterface {

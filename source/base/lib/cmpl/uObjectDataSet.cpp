@@ -35,34 +35,7 @@ constexpr TGUID kProtectionLinkClasses[] = {
 constexpr char16_t kObjectDataSetNullOID[] = u"0000000000";
 constexpr char16_t kDataSetSaveLineBreak[] = u"\r\n";
 
-IPtr<IZtObjectSpace> ObjectSpaceOfComponent(vcl::TComponent* component, std::set<vcl::TComponent*>& visited) {
-  if (!component || !visited.insert(component).second) return nullptr;
-  IPtr<IZtObjectSpaceKeeper> keeper;
-  if (Supports<IZtObjectSpaceKeeper>(static_cast<IInterface*>(component), keeper))
-    if (IPtr<IZtObjectSpace> space = keeper->GetObjectSpace()) return space;
-  IPtr<IZtObtainObjectSpace> obtain;
-  if (Supports<IZtObtainObjectSpace>(static_cast<IInterface*>(component), obtain))
-    if (IPtr<IZtObjectSpace> space = obtain->GetObjectSpace()) return space;
-  if (IPtr<IZtObjectSpace> space = ObjectSpaceOfComponent(component->Owner(), visited)) return space;
-  if (auto* source = dynamic_cast<vcl::TDataSource*>(component))
-    if (IPtr<IZtObjectSpace> space = ObjectSpaceOfComponent(source->DataSet(), visited)) return space;
-  return ObjectSpaceOfComponent(component->GetParentComponent(), visited);
-}
-
 }  // namespace
-
-IPtr<IZtObjectSpace> CFxCmplZantor::FindObjectSpace(const TZtOnGetObjectSpaceEvent& event,
-                                                    std::initializer_list<vcl::TComponent*> components) {
-  if (event) {
-    IPtr<IZtObjectSpace> space;
-    event(nullptr, space);
-    if (space) return space;
-  }
-  std::set<vcl::TComponent*> visited;
-  for (vcl::TComponent* component : components)
-    if (IPtr<IZtObjectSpace> space = ObjectSpaceOfComponent(component, visited)) return space;
-  return nullptr;
-}
 
 // ===========================================================================
 // TZtMonikerDataCollection

@@ -28,6 +28,7 @@
 #include "base/lib/Core/uMonikerStandaloneData.h"
 #include "base/lib/Core/uSimpleIOC.h"
 #include "base/lib/Core/iContextualObject.h"
+#include "base/lib/cmpl/iCmplZantor.h"
 #include "base/lib/cmpl/uDataSet.h"
 
 namespace zt {
@@ -104,15 +105,6 @@ inline constexpr char16_t SZtChangesForgotten[] =
 inline constexpr char16_t SZtMessageDuringSave[] = u"%s\r\n\r\nHlásenie získané v priebehu ukladania:\r\n%s";
 // The name under which an object data set's container makes its sorter.
 inline constexpr char16_t ZtObjectDataSetSorterName[] = u"{06BD537B-A35F-42E9-B667-88A8DA824F49}";
-
-// The object space of the first of the components that has one: the
-// event's answer, else per component (and its owners, the data set of a
-// data source and its parent components) the object space it keeps.
-struct CFxCmplZantor {
-  CFxCmplZantor() = delete;
-  static IPtr<IZtObjectSpace> FindObjectSpace(const TZtOnGetObjectSpaceEvent& event,
-                                              std::initializer_list<vcl::TComponent*> components);
-};
 
 // --- the custom object data set ------------------------------------------------------------------
 

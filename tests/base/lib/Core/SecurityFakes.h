@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/lib/Core/iScriptEngine.h"
+#include "base/lib/Core/iObjectSpaces.h"
 #include "base/lib/Core/iSecureX.h"
 #include "base/lib/Core/iZantor.h"
 #include "zt/zrl/iZRLGuids.h"
@@ -132,6 +133,7 @@ class TFakeContext : public TZtInterfacedObject, public virtual IZtContext {
   IPtr<IZtContext> Clone(TZtContextLevel) override { return nullptr; }
   IPtr<IZtCentralCache> GetCentralCache() override { return Caches; }
   IPtr<IZtCompanyCache> GetCompanyCache() override { return Caches; }
+  IPtr<IZtObjectSpace> GetObjectSpace() override { return nullptr; }
   IPtr<TFakeCaches> Caches;
 };
 

@@ -7,6 +7,7 @@
 #include "base/lib/Core/iZantor.h"
 #include "base/lib/Core/uBusObjX.h"
 #include "base/lib/Core/iScriptEngine.h"
+#include "base/lib/Core/iObjectSpaces.h"
 #include "base/lib/Core/iSecureX.h"
 
 namespace {
@@ -28,6 +29,7 @@ class THostContext : public TInterfacedObject,
   void Mark(const TGUID& mark) override { Marks.push_back(mark); }
   IPtr<IZtCentralCache> GetCentralCache() override { return nullptr; }
   IPtr<IZtCompanyCache> GetCompanyCache() override { return nullptr; }
+  IPtr<IZtObjectSpace> GetObjectSpace() override { return nullptr; }
 
   TZtContextLevel Level;
   Integer Clones = 0;
@@ -44,6 +46,7 @@ class TPlainContext : public TInterfacedObject, public virtual IZtContext {
   }
   IPtr<IZtCentralCache> GetCentralCache() override { return nullptr; }
   IPtr<IZtCompanyCache> GetCompanyCache() override { return nullptr; }
+  IPtr<IZtObjectSpace> GetObjectSpace() override { return nullptr; }
 };
 
 TEST(ZtModalFormContext, ClonesAtTheCompanyLevelAndMarksTheClone) {
