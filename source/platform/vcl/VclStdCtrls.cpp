@@ -1440,13 +1440,12 @@ void TCustomListBox::DrawItem(Integer index, TRect rect, TOwnerDrawState state) 
     OnDrawItem(this, index, rect, state);
     return;
   }
+  // In the colours Paint prepared on the canvas (a descendant may have
+  // changed them before calling this).
   TCanvas* c = Canvas();
-  const bool selected = state.Contains(odSelected);
   c->Brush()->SetStyle(bsSolid);
-  c->Brush()->SetColor(selected ? clHighlight : fColor);
   c->FillRect(rect);
   c->Brush()->SetStyle(bsClear);
-  c->Font()->SetColor(!Enabled() ? clGrayText : selected ? clHighlightText : Font()->Color());
   const String text = fItems->Strings(index);
   c->TextRect(rect, rect.Left + 2, rect.Top + (rect.Height() - c->TextHeight(u"Ag")) / 2, text);
 }
@@ -1469,6 +1468,10 @@ void TCustomListBox::Paint() {
     if (focused && i == fItemIndex) state.Include(odFocused);
     if (!Enabled()) state.Include(odDisabled);
     c->Font()->Assign(Font());
+    const bool selected = state.Contains(odSelected);
+    c->Brush()->SetStyle(bsSolid);
+    c->Brush()->SetColor(selected ? clHighlight : fColor);
+    c->Font()->SetColor(!Enabled() ? clGrayText : selected ? clHighlightText : Font()->Color());
     DrawItem(i, item, state);
     if (state.Contains(odFocused)) {
       c->Brush()->SetStyle(bsSolid);

@@ -187,6 +187,13 @@ void CancelPostponedEvent(const void* ident) {
   list.erase(std::remove_if(list.begin(), list.end(), [e](const auto& p) { return p.get() == e; }), list.end());
 }
 
+void DropPostponedEvent(const void* ident) {
+  TZCLDelayedEvent* e = FindDelayedEvent(ident);
+  if (!e) return;
+  auto& list = *gDelayedEvents;
+  list.erase(std::remove_if(list.begin(), list.end(), [e](const auto& p) { return p.get() == e; }), list.end());
+}
+
 void FinalizeZCLFunc() {
   delete gDelayedEvents;
   gDelayedEvents = nullptr;

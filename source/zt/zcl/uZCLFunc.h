@@ -108,6 +108,9 @@ class TZCLDelayedEvent : public vcl::TWinControl {
 bool PostponeEvent(const TNotifyEvent& event, TObject*& sender, const void* ident);
 // Nothing when the ident has no window; else StopEvent and the window goes.
 void CancelPostponedEvent(const void* ident);
+// The ident's pending event is forgotten without running (its owner is
+// going away) and its window goes; nothing when it has none.
+void DropPostponedEvent(const void* ident);
 
 // Unit finalisation: every delayed-event window goes.
 void FinalizeZCLFunc();

@@ -72,6 +72,11 @@
 #include "zt/zcl/uZVclComCtrls.h"
 #include "zt/zcl/uZCLButton.h"
 #include "zt/zcl/uZCLPanel.h"
+#include "zt/zcl/uZCLAction.h"
+#include "zt/zcl/uZtButton.h"
+#include "zt/zcl/uZCLListBox.h"
+#include "zt/zcl/uZCLMemo.h"
+#include "zt/zcl/uZtMemo.h"
 #include "zt/zcl/uFrame.h"
 #include "zt/zcl/uFrameController.h"
 #include "base/objrepos/fCustomModalDialog.h"
@@ -192,6 +197,11 @@ const rtl::TUnitEntry kUnits[] = {
     {"uZCLFunc", nullptr, FinalizeZCLFunc},
     {"uZCLButton", InitializeZCLButton, FinalizeZCLButton},
     {"uZCLPanel", InitializeZCLPanel, FinalizeZCLPanel},
+    {"uZCLAction", InitializeZCLAction, FinalizeZCLAction},
+    {"uZtButton", InitializeZtButton, FinalizeZtButton},
+    {"uZCLListBox", InitializeZCLListBox, FinalizeZCLListBox},
+    {"uZCLMemo", InitializeZCLMemo, FinalizeZCLMemo},
+    {"uZtMemo", InitializeZtMemo, FinalizeZtMemo},
     {"iZCLDialogs", nullptr, FinalizeZCLDialogs},
     {"uZCLLabel", InitializeZCLLabel, FinalizeZCLLabel},
     {"uZCLEdit", InitializeZCLEdit, FinalizeZCLEdit},
