@@ -1,5 +1,7 @@
 #include "zt/zcl/uVCLSpeedButton.h"
 
+#include <algorithm>
+
 #include "platform/graphics/GfxBitmap.h"
 #include "platform/styles/StyleServices.h"
 #include "zt/zrl/iZRLSystem.h"
@@ -29,11 +31,111 @@ Cardinal SpeedButtonCleanFlags(Cardinal flags) {
 
 }  // namespace
 
+// --- TVCLGlyphList ----------------------------------------------------------------
+
+TVCLGlyphList::TVCLGlyphList(Integer width, Integer height) : TImageList(width, height) {}
+
+Integer TVCLGlyphList::AddMasked(TBitmap* image, TColor maskColor) {
+  Integer index = 0;
+  while (index < Integer(fUsed.size()) && fUsed[size_t(index)]) ++index;
+  if (index < TImageList::Count()) {
+    ReplaceMasked(index, image, maskColor);
+  } else {
+    index = TImageList::AddMasked(image, maskColor);
+    if (index < 0) return index;
+  }
+  if (index >= Integer(fUsed.size())) fUsed.resize(size_t(index) + 1, false);
+  fUsed[size_t(index)] = true;
+  ++fCount;
+  return index;
+}
+
+void TVCLGlyphList::Delete(Integer index) {
+  if (index < 0 || index >= Integer(fUsed.size()) || !fUsed[size_t(index)]) return;
+  fUsed[size_t(index)] = false;
+  --fCount;
+}
+
+// --- TVCLGlyphCache ---------------------------------------------------------------
+
+TVCLGlyphCache* TVCLGlyphCache::fShared = nullptr;
+Integer TVCLGlyphCache::fPainters = 0;
+
+TVCLGlyphCache::~TVCLGlyphCache() {
+  for (TVCLGlyphList* list : fLists) rtl::FreeObject(list);
+}
+
+TVCLGlyphList* TVCLGlyphCache::GetList(Integer width, Integer height) {
+  for (TVCLGlyphList* list : fLists)
+    if (list->Width() == width && list->Height() == height) return list;
+  auto* list = rtl::NewObject<TVCLGlyphList>(width, height);
+  fLists.push_back(list);
+  return list;
+}
+
+void TVCLGlyphCache::ReturnList(TVCLGlyphList* list) {
+  if (!list || list->Count() != 0) return;
+  auto it = std::find(fLists.begin(), fLists.end(), list);
+  if (it == fLists.end()) return;
+  fLists.erase(it);
+  rtl::FreeObject(list);
+}
+
 // --- TVCLButtonGlyph ---------------------------------------------------------------
+
+TVCLButtonGlyph::TVCLButtonGlyph() {
+  if (!TVCLGlyphCache::fShared) TVCLGlyphCache::fShared = new TVCLGlyphCache();
+  ++TVCLGlyphCache::fPainters;
+}
+
+TVCLButtonGlyph::~TVCLButtonGlyph() {
+  Invalidate();
+  --TVCLGlyphCache::fPainters;
+  if (TVCLGlyphCache::fShared && TVCLGlyphCache::fShared->Empty()) {
+    delete TVCLGlyphCache::fShared;
+    TVCLGlyphCache::fShared = nullptr;
+  }
+}
+
+void TVCLButtonGlyph::Invalidate() {
+  if (fGlyphList) {
+    for (Integer& index : fIndexs) {
+      if (index >= 0) fGlyphList->Delete(index);
+      index = -1;
+    }
+    if (TVCLGlyphCache::fShared) TVCLGlyphCache::fShared->ReturnList(fGlyphList);
+    fGlyphList = nullptr;
+  }
+  fCutFrom = TPixelBuffer();
+  fCutNumGlyphs = 0;
+}
 
 void TVCLButtonGlyph::SetGlyph(TBitmap* glyph, Integer numGlyphs) {
   fGlyph = glyph;
   fNumGlyphs = numGlyphs < 1 ? 1 : numGlyphs;
+  // The images are cut again when the glyph's pixels, cells or transparent
+  // colour changed since.
+  const bool same = fGlyph && fCutNumGlyphs == fNumGlyphs && fCutTransparentColor == fGlyph->TransparentColor() &&
+                    fCutFrom == fGlyph->PixelData();
+  if (!same && (fGlyphList || fCutNumGlyphs != 0)) Invalidate();
+}
+
+Integer TVCLButtonGlyph::StateImageIndex(TButtonState state) {
+  const TSize size = GlyphSize();
+  if (size.cx <= 0 || size.cy <= 0) return -1;
+  Integer& index = fIndexs[Integer(state) & 3];
+  if (index >= 0 && fGlyphList) return index;
+  std::unique_ptr<TBitmap> image = StateImage(state);
+  if (!image) return -1;
+  if (!fGlyphList) {
+    if (!TVCLGlyphCache::fShared) TVCLGlyphCache::fShared = new TVCLGlyphCache();
+    fGlyphList = TVCLGlyphCache::fShared->GetList(size.cx, size.cy);
+    fCutFrom = fGlyph->PixelData();
+    fCutNumGlyphs = fNumGlyphs;
+    fCutTransparentColor = fGlyph->TransparentColor();
+  }
+  index = fGlyphList->AddMasked(image.get(), image->TransparentColor());
+  return index;
 }
 
 TSize TVCLButtonGlyph::GlyphSize() const {
@@ -104,13 +206,13 @@ TRect TVCLButtonGlyph::Draw(TCanvas* canvas, const TRect& client, const TPoint& 
   }
   glyphAt = glyphAt + offset;
   textAt = textAt + offset;
-  if (auto image = StateImage(state)) {
+  if (const Integer index = StateImageIndex(state); index >= 0) {
     if (!themed && !transparent && state != bsExclusive) {
       canvas->Brush()->SetStyle(bsSolid);
       canvas->Brush()->SetColor(clBtnFace);
       canvas->FillRect(TRect(glyphAt.X, glyphAt.Y, glyphAt.X + glyph.cx, glyphAt.Y + glyph.cy));
     }
-    canvas->Draw(glyphAt.X, glyphAt.Y, image.get());
+    fGlyphList->Draw(canvas, glyphAt.X, glyphAt.Y, index);
   }
   const TRect textRect(textAt.X, textAt.Y, textAt.X + textSize.Width(), textAt.Y + textSize.Height());
   if (!caption.empty()) DrawCaption(canvas, caption, textRect, state, textFlags, themed);
@@ -185,6 +287,38 @@ void TVCLCustomSpeedButton::SetDrawAsLinkDisabledColor(TColor value) {
 }
 
 TRect TVCLCustomSpeedButton::GetGlyphAndCaptionRect(const TRect& rect) { return rect; }
+
+void TVCLCustomSpeedButton::ActionChange(TObject* sender, bool checkDefaults) {
+  TSpeedButton::ActionChange(sender, checkDefaults);
+  auto* action = dynamic_cast<TCustomAction*>(sender);
+  if (!action) return;
+  if (!checkDefaults || GroupIndex() == 0) SetGroupIndex(action->GroupIndex());
+  if (!checkDefaults || !Down()) SetDown(action->Checked());
+}
+
+// --- TVCLSpeedButtonActionLink -----------------------------------------------------
+
+bool TVCLSpeedButtonActionLink::IsCheckedLinked() {
+  auto* button = dynamic_cast<TSpeedButton*>(ClientControl());
+  auto* action = dynamic_cast<TCustomAction*>(Action());
+  return button && action && button->Down() == action->Checked();
+}
+
+bool TVCLSpeedButtonActionLink::IsGroupIndexLinked() {
+  auto* button = dynamic_cast<TSpeedButton*>(ClientControl());
+  auto* action = dynamic_cast<TCustomAction*>(Action());
+  return button && action && button->GroupIndex() == action->GroupIndex();
+}
+
+void TVCLSpeedButtonActionLink::SetChecked(bool value) {
+  if (!IsCheckedLinked()) return;
+  if (auto* button = dynamic_cast<TSpeedButton*>(ClientControl())) button->SetDown(value);
+}
+
+void TVCLSpeedButtonActionLink::SetGroupIndex(Integer value) {
+  if (!IsGroupIndexLinked()) return;
+  if (auto* button = dynamic_cast<TSpeedButton*>(ClientControl())) button->SetGroupIndex(value);
+}
 
 TButtonState TVCLCustomSpeedButton::PaintState() const {
   if (!Enabled()) return bsDisabled;

@@ -19,14 +19,62 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
+#include "platform/graphics/GfxImageList.h"
+#include "platform/graphics/GfxPixels.h"
+#include "platform/vcl/VclActnList.h"
 #include "platform/vcl/VclButtons.h"
 
 namespace zt {
 
+// The masked state images of the glyphs of one size, shared by their
+// painters. Deleting an image frees its index for the next image added;
+// the indexes of the others stay. Count is the number of images held.
+class TVCLGlyphList : public vcl::TImageList {
+  VCL_CLASS(TVCLGlyphList, vcl::TImageList)
+  TVCLGlyphList(Integer width, Integer height);
+
+  // The image with `maskColor` transparent, at the first free index.
+  Integer AddMasked(vcl::TBitmap* image, vcl::TColor maskColor);
+  // Frees the index; nothing for one not held.
+  void Delete(Integer index);
+  Integer Count() const { return fCount; }
+
+ private:
+  std::vector<bool> fUsed;
+  Integer fCount = 0;
+};
+
+// The glyph lists by size, one list per size.
+class TVCLGlyphCache {
+ public:
+  TVCLGlyphCache() = default;
+  ~TVCLGlyphCache();
+  TVCLGlyphCache(const TVCLGlyphCache&) = delete;
+  TVCLGlyphCache& operator=(const TVCLGlyphCache&) = delete;
+
+  // The list of that size, made when there is none.
+  TVCLGlyphList* GetList(Integer width, Integer height);
+  // The list is freed when it holds no image any more.
+  void ReturnList(TVCLGlyphList* list);
+  bool Empty() const { return fLists.empty(); }
+  // The cache the painters share (nil while no painter exists).
+  static TVCLGlyphCache* Shared() { return fShared; }
+
+ private:
+  friend class TVCLButtonGlyph;
+  std::vector<TVCLGlyphList*> fLists;
+  static TVCLGlyphCache* fShared;
+  static Integer fPainters;
+};
+
 class TVCLButtonGlyph {
  public:
-  TVCLButtonGlyph() = default;
+  // The first painter makes the shared glyph cache; the last one that goes
+  // while the cache holds no list frees it.
+  TVCLButtonGlyph();
+  ~TVCLButtonGlyph();
   TVCLButtonGlyph(const TVCLButtonGlyph&) = delete;
   TVCLButtonGlyph& operator=(const TVCLButtonGlyph&) = delete;
 
@@ -34,6 +82,10 @@ class TVCLButtonGlyph {
   void SetGlyph(vcl::TBitmap* glyph, Integer numGlyphs);
   // The masked image of a state, cut from its cell (nil without glyph).
   std::unique_ptr<vcl::TBitmap> StateImage(vcl::TButtonState state) const;
+  // The state's image in the shared list of the glyph's size, made on first
+  // use and kept until the glyph changes (-1 without glyph).
+  Integer StateImageIndex(vcl::TButtonState state);
+  TVCLGlyphList* GlyphList() const { return fGlyphList; }
   TSize GlyphSize() const;
 
   // Lays glyph and caption out in `client` and draws them; returns the
@@ -50,8 +102,29 @@ class TVCLButtonGlyph {
   void DrawCaption(vcl::TCanvas* canvas, StringView caption, TRect rect, vcl::TButtonState state,
                    Cardinal textFlags, bool themed);
 
+  // The state images go back to the list (and the list to the cache).
+  void Invalidate();
+
   vcl::TBitmap* fGlyph = nullptr;
   Integer fNumGlyphs = 1;
+  // What the images in the list were cut from.
+  vcl::TPixelBuffer fCutFrom;
+  Integer fCutNumGlyphs = 0;
+  vcl::TColor fCutTransparentColor = vcl::clNone;
+  TVCLGlyphList* fGlyphList = nullptr;
+  Integer fIndexs[4] = {-1, -1, -1, -1};
+};
+
+// The link of the framework's speed buttons: besides caption, enabled
+// state, hint and visibility, the button's Down follows the action's
+// Checked and its GroupIndex the action's.
+class TVCLSpeedButtonActionLink : public vcl::TControlActionLink {
+ public:
+  explicit TVCLSpeedButtonActionLink(vcl::TControl* client) : vcl::TControlActionLink(client) {}
+  bool IsCheckedLinked() override;
+  bool IsGroupIndexLinked() override;
+  void SetChecked(bool value) override;
+  void SetGroupIndex(Integer value) override;
 };
 
 class TVCLCustomSpeedButton : public vcl::TSpeedButton {
@@ -87,6 +160,9 @@ class TVCLCustomSpeedButton : public vcl::TSpeedButton {
 
  protected:
   void Paint() override;
+  vcl::TControlActionLink* CreateActionLink() override { return new TVCLSpeedButtonActionLink(this); }
+  // Also Down from the action's Checked and GroupIndex from its group.
+  void ActionChange(TObject* sender, bool checkDefaults) override;
 
  private:
   bool fDrawTransparentBorder = true;

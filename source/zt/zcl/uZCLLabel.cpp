@@ -234,6 +234,18 @@ void TZCLCustLabel::WndProc(vcl::TMessage& message) {
   if (message.Msg == ZtWinMsgStyleChanged && fStyle == lsLink) ApplyLinkLook();
 }
 
+bool TZCLCustLabel::ExecuteAction(vcl::TBasicAction* action) {
+  const bool own = vcl::TCustomLabel::ExecuteAction(action);
+  if (own || !TComponentHelper::DataLinkUsable(fDataLink)) return own;
+  return fDataLink->ExecuteAction(action);
+}
+
+bool TZCLCustLabel::UpdateAction(vcl::TBasicAction* action) {
+  const bool own = vcl::TCustomLabel::UpdateAction(action);
+  if (own || !TComponentHelper::DataLinkUsable(fDataLink)) return own;
+  return fDataLink->UpdateAction(action);
+}
+
 // ---------------------------------------------------------------------------
 
 void InitializeZCLLabel() {

@@ -64,6 +64,12 @@ class TZCLCustLabel : public vcl::TCustomLabel, public virtual IZtDataLinkContro
   void Loaded() override;
   void WndProc(vcl::TMessage& message) override;
 
+  // The label's own answer, and while its link is usable the link's (the
+  // standard data-set actions act on the bound data source): either one
+  // handling the action is enough.
+  bool ExecuteAction(vcl::TBasicAction* action) override;
+  bool UpdateAction(vcl::TBasicAction* action) override;
+
   // IZtDataLinkControl
   bool IsDataLinkUsable() override;
   bool GetDataLinkEnabled() override;

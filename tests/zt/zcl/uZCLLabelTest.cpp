@@ -5,6 +5,7 @@
 #include "base/lib/Core/iDataSet.h"
 #include "platform/db/DbTestSupport.h"
 #include "platform/graphics/GfxFonts.h"
+#include "platform/vcl/VclDBActns.h"
 #include "platform/vcl/VclExtCtrls.h"
 #include "TestSupport.h"
 #include "zt/zcl/ZclTestSupport.h"
@@ -188,6 +189,39 @@ TEST_F(ZCLLabel, ABoundLabelShowsTheDisplayTextAndFollowsScrolling) {
   Label->SetDataSource(source.get());
   source.reset();
   EXPECT_EQ(Label->DataSource(), nullptr);
+}
+
+TEST_F(ZCLLabel, TheStandardDataSetActionsActThroughABoundLabel) {
+  auto ds = MakeNumbered(3);
+  auto* next = new vcl::TDataSetNext(Form.get());
+  // Unbound, the label has nothing to offer.
+  EXPECT_FALSE(Label->ExecuteAction(next));
+  Bind(ds.get(), u"NAME");
+  EXPECT_TRUE(Label->ExecuteAction(next));
+  EXPECT_EQ(Label->Caption(), u"Name 2");
+  EXPECT_TRUE(Label->UpdateAction(next));
+  EXPECT_TRUE(next->Enabled());
+  ds->Last();
+  EXPECT_TRUE(Label->UpdateAction(next));
+  EXPECT_FALSE(next->Enabled());
+}
+
+TEST_F(ZCLLabel, AClosedOrFreedDataSetShowsNothingAndRaisesNothing) {
+  auto ds = MakeNumbered(3);
+  Bind(ds.get(), u"NAME");
+  ASSERT_EQ(Label->Caption(), u"Name 1");
+  EXPECT_NO_THROW(ds->Close());
+  EXPECT_EQ(Label->Caption(), u"");
+  auto* next = new vcl::TDataSetNext(Form.get());
+  EXPECT_NO_THROW(Label->UpdateAction(next));
+  EXPECT_FALSE(next->Enabled());
+  ds->Open();
+  ds->AppendRecord({Variant(9), Variant(u"Name 9"), Variant(1.0)});
+  EXPECT_EQ(Label->Caption(), u"Name 9");
+  EXPECT_NO_THROW(ds.reset());
+  EXPECT_EQ(Label->Caption(), u"");
+  EXPECT_FALSE(Label->ExecuteAction(next));
+  EXPECT_NO_THROW(Label->Repaint());
 }
 
 TEST_F(ZCLLabel, ProtectedFieldsShowStarsAndEmptyDatesNothing) {

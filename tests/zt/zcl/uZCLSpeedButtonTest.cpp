@@ -240,3 +240,87 @@ TEST_F(ZclSpeedButton, GlyphsFromANamedImageList) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace zt;
+using namespace zcltest;
+
+// A glyph of `cells` cells of 8 x 8, each filled with its own colour, the
+// bottom-left pixel of each the transparent fuchsia.
+std::unique_ptr<vcl::TBitmap> CellGlyph(Integer cells) {
+  auto glyph = std::make_unique<vcl::TBitmap>();
+  glyph->SetSize(8 * cells, 8);
+  for (Integer i = 0; i < cells; ++i) {
+    glyph->Canvas()->Brush()->SetColor(vcl::TColor(0x100000 * (i + 1)));
+    glyph->Canvas()->FillRect(vcl::TRect(8 * i, 0, 8 * i + 8, 8));
+  }
+  glyph->Canvas()->SetPixels(0, 7, vcl::clFuchsia);
+  return glyph;
+}
+
+TEST(VCLGlyphList, FreedIndexesAreTakenAgainAndTheOthersStay) {
+  TVCLGlyphList list(8, 8);
+  auto glyph = CellGlyph(1);
+  const Integer a = list.AddMasked(glyph.get(), vcl::clFuchsia);
+  const Integer b = list.AddMasked(glyph.get(), vcl::clFuchsia);
+  const Integer c = list.AddMasked(glyph.get(), vcl::clFuchsia);
+  EXPECT_EQ(std::vector<Integer>({a, b, c}), std::vector<Integer>({0, 1, 2}));
+  list.Delete(b);
+  list.Delete(b);  // once only
+  list.Delete(7);
+  EXPECT_EQ(list.Count(), 2);
+  EXPECT_EQ(list.AddMasked(glyph.get(), vcl::clFuchsia), 1);
+  EXPECT_EQ(list.Count(), 3);
+}
+
+TEST(VCLGlyphCache, PaintersOfOneSizeShareAListThatGoesWithTheirLastImage) {
+  auto small = CellGlyph(2), other = CellGlyph(2);
+  other->Canvas()->SetPixels(3, 3, vcl::clRed);
+  {
+    TVCLButtonGlyph first, second;
+    TVCLGlyphCache* cache = TVCLGlyphCache::Shared();
+    ASSERT_NE(cache, nullptr);
+    first.SetGlyph(small.get(), 2);
+    second.SetGlyph(other.get(), 2);
+    const Integer up = first.StateImageIndex(vcl::bsUp);
+    EXPECT_EQ(first.StateImageIndex(vcl::bsUp), up) << "kept, not cut again";
+    EXPECT_NE(first.StateImageIndex(vcl::bsDisabled), up);
+    second.StateImageIndex(vcl::bsUp);
+    ASSERT_NE(first.GlyphList(), nullptr);
+    EXPECT_EQ(first.GlyphList(), second.GlyphList());
+    EXPECT_EQ(first.GlyphList()->Count(), 3);
+    // The disabled image is the glyph's second cell as it is.
+    vcl::TBitmap disabled;
+    first.GlyphList()->GetBitmap(first.StateImageIndex(vcl::bsDisabled), &disabled);
+    EXPECT_EQ(disabled.Canvas()->Pixels(4, 4), vcl::TColor(0x200000));
+    // A changed glyph is cut again; its old images are given back.
+    small->Canvas()->SetPixels(4, 4, vcl::clBlue);
+    first.SetGlyph(small.get(), 2);
+    EXPECT_EQ(second.GlyphList()->Count(), 1);
+    first.StateImageIndex(vcl::bsUp);
+    EXPECT_EQ(second.GlyphList()->Count(), 2);
+  }
+  // The last painter took the cache with it.
+  EXPECT_EQ(TVCLGlyphCache::Shared(), nullptr);
+}
+
+class ZclSpeedButtonAction : public TControlsFixture {};
+
+TEST_F(ZclSpeedButtonAction, DownAndGroupFollowTheAction) {
+  auto* button = Add<TVCLSpeedButton>(Form.get(), 10, 10, 60, 24);
+  auto* action = new vcl::TAction(Form.get());
+  action->SetGroupIndex(3);
+  action->SetChecked(true);
+  button->SetAllowAllUp(true);
+  button->SetAction(action);
+  EXPECT_NE(dynamic_cast<TVCLSpeedButtonActionLink*>(button->ActionLink()), nullptr);
+  EXPECT_EQ(button->GroupIndex(), 3);
+  EXPECT_TRUE(button->Down());
+  action->SetChecked(false);
+  EXPECT_FALSE(button->Down());
+  action->SetGroupIndex(5);
+  EXPECT_EQ(button->GroupIndex(), 5);
+}
+
+}  // namespace
