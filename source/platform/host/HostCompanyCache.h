@@ -18,6 +18,7 @@
 // "CompanyCache.LoadProperties KEY" and "CompanyCache.SaveProperties KEY".
 #pragma once
 
+#include "base/lib/Core/iObjectSpaces.h"
 #include "base/lib/Core/iZantor.h"
 #include "platform/rtl/RtlInterface.h"
 #include "zt/zrl/iAppContext.h"
@@ -47,6 +48,8 @@ class THostCompanyCache : public TInterfacedObject,
   IPtr<IZtContext> Clone(TZtContextLevel level) override;
   IPtr<IZtCentralCache> GetCentralCache() override { return nullptr; }
   IPtr<IZtCompanyCache> GetCompanyCache() override;
+  // The stand-in has no object space.
+  IPtr<IZtObjectSpace> GetObjectSpace() override { return nullptr; }
 
   // IZtHostContextMark: recorded ("Context.Mark {GUID}"), nothing else.
   void Mark(const TGUID& mark) override;
