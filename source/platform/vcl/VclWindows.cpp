@@ -90,12 +90,20 @@ struct TWnd {
   bool FramesItself() const { return !Parent && !MessageOnly && (Style & WS_CAPTION) != WS_CAPTION; }
   // What a top-level window's surface shows of its non-client area around
   // the client area: its whole frame when it frames itself, else the menu
-  // bar's band (nothing for other windows).
+  // bar's band and its own scroll bars (nothing for other windows).
   TRect SurfaceFrame() const {
     if (Parent) return {};
     if (FramesItself()) return Insets;
-    return {0, SurfaceTop(), 0, 0};
+    return {0, SurfaceTop(), OwnBarWidth(), OwnBarHeight()};
   }
+  // The room the window's own bars take beside and below the client area.
+  Integer OwnBarWidth() const { return (Style & WS_VSCROLL) ? std::min(Insets.Right, GetSystemMetrics(SM_CXVSCROLL)) : 0; }
+  Integer OwnBarHeight() const {
+    return (Style & WS_HSCROLL) ? std::min(Insets.Bottom, GetSystemMetrics(SM_CYHSCROLL)) : 0;
+  }
+  // The kernel paints the frame (a child window's, one without a caption)
+  // or, of a window the display frames, its own scroll bars.
+  bool PaintsFrame() const { return Parent || FramesItself() || OwnBarWidth() > 0 || OwnBarHeight() > 0; }
   // The client area's top-left corner in the surface.
   TPoint SurfaceOrigin() const { return {SurfaceFrame().Left, SurfaceFrame().Top}; }
   // The pixels a top-level window shows.
@@ -780,21 +788,24 @@ void DestroyRecord(HWND wnd);
 bool OwnBarRect(const TWnd* w, Integer bar, TRect& rect);
 TScrollInfo ShownScrollInfo(const TWnd* w, Integer bar);
 
-// The borders of a child window (the window manager draws those of
-// top-level windows).
-void PaintFrame(HWND wnd, Cardinal style, Cardinal exStyle) {
+// The borders and own scroll bars of a child window or a window without
+// a caption; of a window the display frames, only its own bars (the
+// window manager draws the rest).
+void PaintFrame(HWND wnd, Cardinal style, Cardinal exStyle, bool barsOnly) {
   HDC dc = GetWindowDC(wnd);
   if (!dc) return;
   TRect r = FrameRectOf(wnd);
   r.Offset(-r.Left, -r.Top);
-  if (exStyle & WS_EX_CLIENTEDGE) DrawEdge(dc, r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
-  if (exStyle & WS_EX_STATICEDGE) DrawEdge(dc, r, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
-  if (style & (WS_THICKFRAME | WS_DLGFRAME)) DrawEdge(dc, r, EDGE_RAISED, BF_RECT | BF_ADJUST);
-  else if (style & WS_BORDER) {
-    TBrushData frame;
-    frame.Color = TColor(ColorToRGB(clWindowFrame));
-    FrameRect(dc, r, frame);
-    r.Inflate(-1, -1);
+  if (!barsOnly) {
+    if (exStyle & WS_EX_CLIENTEDGE) DrawEdge(dc, r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+    if (exStyle & WS_EX_STATICEDGE) DrawEdge(dc, r, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
+    if (style & (WS_THICKFRAME | WS_DLGFRAME)) DrawEdge(dc, r, EDGE_RAISED, BF_RECT | BF_ADJUST);
+    else if (style & WS_BORDER) {
+      TBrushData frame;
+      frame.Color = TColor(ColorToRGB(clWindowFrame));
+      FrameRect(dc, r, frame);
+      r.Inflate(-1, -1);
+    }
   }
   if (const TWnd* w = Find(wnd); w && (style & (WS_VSCROLL | WS_HSCROLL))) {
     const TKernel& k = K();
@@ -1142,7 +1153,8 @@ LRESULT DefWindowProc(HWND wnd, UINT msg, WPARAM w, LPARAM l) {
     case WM_NCACTIVATE:
       return 1;
     case WM_NCPAINT:
-      if (rec->IsChild() || rec->FramesItself()) PaintFrame(wnd, rec->Style, rec->ExStyle);
+      if (rec->PaintsFrame())
+        PaintFrame(wnd, rec->Style, rec->ExStyle, !rec->IsChild() && !rec->FramesItself());
       return 0;
     case WM_SETREDRAW:
       rec->Redraw = w != 0;
@@ -1635,7 +1647,8 @@ bool SetWindowPos(HWND wnd, HWND insertAfter, Integer x, Integer y, Integer cx, 
       if (!(w = FindLive(wnd))) return true;
     }
   }
-  if (backend && (moved || sized)) backend->WindowMoved(wnd);
+  // The display's window is the surface, which a changed frame may change.
+  if (backend && (moved || sized || (pos.flags & SWP_FRAMECHANGED))) backend->WindowMoved(wnd);
   if (!(pos.flags & SWP_NOACTIVATE) && IsTopLevel(w) && w->Visible()) {
     Activate(wnd, false, WA_ACTIVE);
     if (!(w = FindLive(wnd))) return true;
@@ -2163,7 +2176,7 @@ TScrollInfo ShownScrollInfo(const TWnd* w, Integer bar) {
 }
 
 void InvalidateFrame(TWnd* w) {
-  if (!(w->IsChild() || w->FramesItself()) || !w->Redraw) return;
+  if (!w->PaintsFrame() || !w->Redraw) return;
   w->NcDirty = true;
   SetNeedsPaint(w, true);
 }

@@ -13,11 +13,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/styles/StyleServices.h"
+#include "platform/styles/StyleTestSupport.h"
 #include "platform/vcl/VclClipboard.h"
 #include "platform/vcl/VclDialogs.h"
 #include "platform/vcl/VclExtCtrls.h"
@@ -406,6 +409,75 @@ TEST_F(VclXcb, DroppedListsAndHintsStayAboveTheirFormAfterItIsActivatedAgain) {
     Application->CancelHint();
   }
   Application->SetHintHidePause(hidePause);
+}
+
+// A pixel of the screen (0 when the display does not tell).
+std::uint32_t ScreenPixel(TPoint p) {
+  std::vector<std::uint32_t> pixel;
+  return WindowBackend().ReadScreen(rtl::Bounds(p.X, p.Y, 1, 1), pixel) && pixel.size() == 1 ? pixel[0] : 0;
+}
+
+// A window that frames itself shows one border colour on all four edges,
+// another than what lies just inside it (x 1, halfway down).
+bool ShowsItsBorder(HWND top) {
+  const TRect r = GetSurfaceRect(top);
+  const Integer midX = (r.Left + r.Right) / 2, midY = (r.Top + r.Bottom) / 2;
+  const std::uint32_t edge = ScreenPixel(TPoint(r.Left, midY));
+  return ScreenPixel(TPoint(r.Right - 1, midY)) == edge && ScreenPixel(TPoint(midX, r.Top)) == edge &&
+         ScreenPixel(TPoint(midX, r.Bottom - 1)) == edge && ScreenPixel(TPoint(r.Left + 1, midY)) != edge;
+}
+
+TEST_F(VclXcb, BordersAndOwnScrollBarsShowOnTheDisplayInBothLooks) {
+  TStackForms f;
+  f.Form->Show();
+  f.Combo->SetFocus();
+  ASSERT_TRUE(Application->ProcessMessagesUntil([&] { return f.Form->Active() && f.Combo->Focused(); }, 10000));
+  // The form's own vertical bar, in the frame the display draws.
+  TScrollInfo range;
+  range.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+  range.nMax = 99;
+  range.nPage = 20;
+  SetScrollInfo(f.Form->Handle(), SB_VERT, range, true);
+  ASSERT_TRUE(GetWindowLong(f.Form->Handle(), GWL_STYLE) & WS_VSCROLL);
+  ASSERT_TRUE(FocusWindow("Výber banky"));
+  const Integer bar = GetSystemMetrics(SM_CXVSCROLL);
+  EXPECT_EQ(GetSurfaceRect(f.Form->Handle()).Width(), f.Form->ClientWidth() + bar)
+      << "the display's window holds the bar beside the client area";
+  // The thumb of the bar, just below its upper arrow, on the screen.
+  const TPoint thumb = f.Form->ClientToScreen(TPoint(f.Form->ClientWidth() + bar / 2, GetSystemMetrics(SM_CYVSCROLL) + 3));
+  const char* pngDir = std::getenv("PLAVEX_XVFB_PNG_DIR");
+  std::vector<std::uint32_t> thumbs;
+  // The system look again afterwards, whatever happens.
+  struct TStyleReset {
+    ~TStyleReset() { TStyleManager::Reset(); }
+  } reset;
+  for (const bool styled : {false, true}) {
+    SCOPED_TRACE(styled ? "Kestrix" : "system look");
+    if (styled) TStyleManager::SetStyle(TStyleManager::LoadFromFile(styletest::StyleFile("Kestrix.vsf")));
+    RedrawWindow(f.Form->Handle(), nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    EXPECT_TRUE(ShowsOnScreen(f.Form->Handle()));
+    thumbs.push_back(ScreenPixel(thumb));
+    // The dropped list and the hint draw their borders.
+    ASSERT_TRUE(Keys({"alt+Down"}));
+    ASSERT_TRUE(Application->ProcessMessagesUntil([&] { return f.Combo->DroppedDown(); }, 10000));
+    ASSERT_TRUE(ShowsOnScreen(f.Combo->ListHandle()));
+    EXPECT_TRUE(ShowsItsBorder(f.Combo->ListHandle()));
+    Application->ActivateHint(f.Edit->ClientToScreen(TPoint(20, 10)));
+    ASSERT_NE(Application->HintWindow(), nullptr);
+    const HWND hint = Application->HintWindow()->Handle();
+    ASSERT_TRUE(ShowsOnScreen(hint));
+    EXPECT_TRUE(ShowsItsBorder(hint));
+    if (pngDir) {
+      TRect shot;
+      GetWindowRect(f.Form->Handle(), shot);
+      shot.Bottom += 60;
+      SaveScreenToPng(shot, rtl::Utf8ToString(std::string(pngDir) + (styled ? "/looks-kestrix.png" : "/looks-system.png")));
+    }
+    Application->CancelHint();
+    ASSERT_TRUE(Keys({"Escape"}));
+    ASSERT_TRUE(Application->ProcessMessagesUntil([&] { return !f.Combo->DroppedDown(); }, 10000));
+  }
+  EXPECT_NE(thumbs[0], thumbs[1]) << "the bar follows the style";
 }
 
 TEST_F(VclXcb, PopupsCloseOnAPressOutsideTheApplication) {
