@@ -604,9 +604,11 @@ inline constexpr Integer HTTRANSPARENT = -1;
 inline constexpr Integer HTNOWHERE = 0;
 inline constexpr Integer HTCLIENT = 1;
 inline constexpr Integer HTCAPTION = 2;
+inline constexpr Integer HTSIZE = 4;  // the corner between a window's two own scroll bars
 inline constexpr Integer HTMENU = 5;
 inline constexpr Integer HTHSCROLL = 6;
 inline constexpr Integer HTVSCROLL = 7;
+inline constexpr Integer HTBORDER = 18;
 
 // WM_SYSCOMMAND commands.
 inline constexpr Cardinal SC_SIZE = 0xF000;

@@ -1069,7 +1069,19 @@ LRESULT DefWindowProc(HWND wnd, UINT msg, WPARAM w, LPARAM l) {
       if (rtl::Bounds(o.X, o.Y, rec->ClientWidth(), rec->ClientHeight()).Contains(p)) return HTCLIENT;
       const Integer band = rec->SurfaceTop();
       if (band > 0 && rtl::Bounds(o.X, o.Y - band, rec->ClientWidth(), band).Contains(p)) return HTMENU;
-      return HTCAPTION;
+      // The window's own bars, and the corner between two of them.
+      TRect vert, horz;
+      const bool hasVert = OwnBarRect(rec, SB_VERT, vert), hasHorz = OwnBarRect(rec, SB_HORZ, horz);
+      const TPoint c(p.X - o.X, p.Y - o.Y);
+      if (hasVert && vert.Contains(c)) return HTVSCROLL;
+      if (hasHorz && horz.Contains(c)) return HTHSCROLL;
+      if (hasVert && hasHorz && TRect(vert.Left, horz.Top, vert.Right, horz.Bottom).Contains(c)) return HTSIZE;
+      // A caption is a top-level window's, above its menu bar and client
+      // area between the side borders; the rest of a frame is border.
+      if (!rec->IsChild() && (rec->Style & WS_CAPTION) == WS_CAPTION && p.Y < o.Y - band && p.X >= o.X &&
+          p.X < o.X + rec->ClientWidth() + rec->OwnBarWidth())
+        return HTCAPTION;
+      return HTBORDER;
     }
     case WM_SETCURSOR: {
       // The parent decides first; then the client area shows the class's
@@ -2385,6 +2397,41 @@ bool ShowScrollBar(HWND wnd, Integer bar, bool show) {
   if (!FindLive(wnd)) return false;
   if (bar == SB_VERT || bar == SB_BOTH) SetBarShown(wnd, SB_VERT, show);
   if (bar == SB_HORZ || bar == SB_BOTH) SetBarShown(wnd, SB_HORZ, show);
+  return true;
+}
+
+bool GetScrollBarInfo(HWND wnd, Integer object, TScrollBarInfo& info) {
+  CheckMain();
+  const TWnd* w = FindLive(wnd);
+  if (!w || (object != OBJID_VSCROLL && object != OBJID_HSCROLL)) return false;
+  info = TScrollBarInfo();
+  const Integer bar = object == OBJID_VSCROLL ? SB_VERT : SB_HORZ;
+  TRect r;
+  if (!OwnBarRect(w, bar, r) || !VisibleChain(w)) {
+    info.rgstate[0] = STATE_SYSTEM_INVISIBLE;
+    return true;
+  }
+  const TScrollInfo shown = ShownScrollInfo(w, bar);
+  const TScrollBarLayout l = LayoutScrollBar(r, bar == SB_VERT, shown);
+  const TPoint o = ClientOrigin(w);
+  info.rcScrollBar = r;
+  info.rcScrollBar.Offset(o.X, o.Y);
+  const bool vertical = bar == SB_VERT;
+  info.dxyLineButton = vertical ? l.ArrowLow.Height() : l.ArrowLow.Width();
+  if (!l.Thumb.IsEmpty()) {
+    info.xyThumbTop = vertical ? l.Thumb.Top - r.Top : l.Thumb.Left - r.Left;
+    info.xyThumbBottom = vertical ? l.Thumb.Bottom - r.Top : l.Thumb.Right - r.Left;
+  }
+  if (w->ScrollDisabled[bar] || !ScrollInfoScrolls(shown) || !EnabledChain(w))
+    info.rgstate[0] = STATE_SYSTEM_UNAVAILABLE;
+  const TKernel& k = K();
+  if (k.Track.Wnd == wnd && k.Track.Bar == bar) {
+    // The parts in the order of rgstate: low arrow, low page, thumb, high
+    // page, high arrow.
+    static constexpr Integer kParts[] = {SB_LINEUP, SB_PAGEUP, SB_THUMBTRACK, SB_PAGEDOWN, SB_LINEDOWN};
+    for (size_t i = 0; i < 5; ++i)
+      if (kParts[i] == k.Track.Code) info.rgstate[i + 1] |= STATE_SYSTEM_PRESSED;
+  }
   return true;
 }
 

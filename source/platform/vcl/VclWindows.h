@@ -438,6 +438,27 @@ bool GetScrollRange(HWND wnd, Integer bar, Integer& min, Integer& max);
 // Shows or hides a window's own bar (SB_HORZ, SB_VERT or SB_BOTH).
 bool ShowScrollBar(HWND wnd, Integer bar, bool show);
 
+// Where a window's own bar is and the state of its parts.
+inline constexpr Integer OBJID_VSCROLL = -5;
+inline constexpr Integer OBJID_HSCROLL = -6;
+inline constexpr Cardinal STATE_SYSTEM_UNAVAILABLE = 0x1;
+inline constexpr Cardinal STATE_SYSTEM_PRESSED = 0x8;
+inline constexpr Cardinal STATE_SYSTEM_INVISIBLE = 0x8000;
+struct TScrollBarInfo {
+  TRect rcScrollBar;          // screen coordinates
+  Integer dxyLineButton = 0;  // the length of an arrow button
+  Integer xyThumbTop = 0;     // the thumb, from the bar's top (left) edge
+  Integer xyThumbBottom = 0;
+  // The bar, the low arrow, the low page, the thumb, the high page and the
+  // high arrow: STATE_SYSTEM_ flags.
+  Cardinal rgstate[6] = {};
+};
+// Fills `info` for OBJID_VSCROLL or OBJID_HSCROLL. A bar the window does
+// not show is STATE_SYSTEM_INVISIBLE with an empty rectangle; one with
+// nothing to scroll (or disabled) is STATE_SYSTEM_UNAVAILABLE. False for a
+// handle that is no window or another object.
+bool GetScrollBarInfo(HWND wnd, Integer object, TScrollBarInfo& info);
+
 // Applies the members of `request` that its fMask names to `state` with
 // the rules above; the new position. For scroll-bar controls, which keep
 // their own state.

@@ -236,4 +236,90 @@ TEST_F(ScrollInfoTest, AHeldArrowRepeatsUntilItIsLetGo) {
   EXPECT_EQ(Log, (std::vector<std::string>{"v1:0", "v1:0", "v1:0", "v8:0"}));
 }
 
+TEST_F(ScrollInfoTest, TheHitTestAndTheBarInfoFindAChildsBarsAndBorder) {
+  // A bordered child with both bars, as a tree view has them.
+  SetWindowLong(fChild, GWL_STYLE, GetWindowLong(fChild, GWL_STYLE) | WS_BORDER);
+  SetWindowPos(fChild, 0, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+  TScrollInfo in;
+  in.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+  in.nMax = 99;
+  in.nPage = 25;
+  in.nPos = 0;
+  SetScrollInfo(fChild, SB_VERT, in, true);
+  SetScrollInfo(fChild, SB_HORZ, in, true);
+  TRect client;
+  GetClientRect(fChild, client);
+  const Integer bar = GetSystemMetrics(SM_CXVSCROLL);
+  auto at = [&](Integer x, Integer y) {
+    TPoint p(x, y);
+    ClientToScreen(fChild, p);
+    return Integer(SendMessage(fChild, WM_NCHITTEST, 0, MakeLParam(p.X, p.Y)));
+  };
+  struct Row {
+    const char* what;
+    Integer x, y, hit;
+  };
+  const Row rows[] = {
+      {"client", 10, 10, HTCLIENT},
+      {"vertical bar", client.Right + bar / 2, 30, HTVSCROLL},
+      {"horizontal bar", 30, client.Bottom + bar / 2, HTHSCROLL},
+      {"corner between the bars", client.Right + 2, client.Bottom + 2, HTSIZE},
+      {"left border", -1, 30, HTBORDER},
+      {"top border", 30, -1, HTBORDER},
+      {"right border, beside the bar", client.Right + bar, 30, HTBORDER},
+      {"outside", -5, 30, HTNOWHERE},
+  };
+  for (const Row& r : rows) EXPECT_EQ(at(r.x, r.y), r.hit) << r.what;
+
+  TScrollBarInfo info;
+  ASSERT_TRUE(GetScrollBarInfo(fChild, OBJID_VSCROLL, info));
+  TPoint corner(client.Right, 0);
+  ClientToScreen(fChild, corner);
+  EXPECT_EQ(info.rcScrollBar, rtl::Bounds(corner.X, corner.Y, bar, client.Height()));
+  const Integer arrow = GetSystemMetrics(SM_CYVSCROLL);
+  EXPECT_EQ(info.dxyLineButton, arrow);
+  EXPECT_EQ(info.xyThumbTop, arrow) << "at position 0 the thumb follows the arrow";
+  EXPECT_NEAR(info.xyThumbBottom - info.xyThumbTop, (client.Height() - 2 * arrow) / 4, 2) << "a quarter of the track";
+  EXPECT_EQ(info.rgstate[0], 0u);
+  // Held on the thumb: pressed; nothing to scroll: unavailable; hidden:
+  // invisible.
+  MouseDown(BarPoint(arrow + 2));
+  Pump();
+  ASSERT_TRUE(GetScrollBarInfo(fChild, OBJID_VSCROLL, info));
+  EXPECT_EQ(info.rgstate[3], STATE_SYSTEM_PRESSED);
+  EXPECT_EQ(info.rgstate[1] | info.rgstate[2] | info.rgstate[4] | info.rgstate[5], 0u);
+  MouseUp(BarPoint(arrow + 2));
+  Pump();
+  in.fMask = SIF_PAGE | SIF_DISABLENOSCROLL;
+  in.nPage = 100;
+  SetScrollInfo(fChild, SB_VERT, in, true);
+  ASSERT_TRUE(GetScrollBarInfo(fChild, OBJID_VSCROLL, info));
+  EXPECT_EQ(info.rgstate[0], STATE_SYSTEM_UNAVAILABLE);
+  ShowScrollBar(fChild, SB_HORZ, false);
+  ASSERT_TRUE(GetScrollBarInfo(fChild, OBJID_HSCROLL, info));
+  EXPECT_EQ(info.rgstate[0], STATE_SYSTEM_INVISIBLE);
+  EXPECT_TRUE(info.rcScrollBar.IsEmpty());
+  EXPECT_FALSE(GetScrollBarInfo(fChild, 0, info));
+  EXPECT_FALSE(GetScrollBarInfo(0x7FFFFF, OBJID_VSCROLL, info));
+}
+
+TEST_F(ScrollInfoTest, ATopLevelWindowsCaptionIsTheCaptionAndItsEdgeTheBorder) {
+  TWindowCreateInfo top;
+  top.ClassName = u"CaptionTop";
+  top.Style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
+  top.X = 100;
+  top.Y = 100;
+  top.Width = 300;
+  top.Height = 200;
+  const HWND wnd = CreateWindowEx(top);
+  TPoint origin(0, 0);
+  ClientToScreen(wnd, origin);
+  auto at = [&](Integer x, Integer y) { return Integer(SendMessage(wnd, WM_NCHITTEST, 0, MakeLParam(x, y))); };
+  EXPECT_EQ(at(origin.X + 20, origin.Y - 3), HTCAPTION);
+  EXPECT_EQ(at(origin.X + 20, origin.Y + 3), HTCLIENT);
+  EXPECT_EQ(at(100, origin.Y + 20), HTBORDER) << "the left edge";
+  EXPECT_EQ(at(origin.X + 20, 299), HTBORDER) << "the bottom edge";
+  DestroyWindow(wnd);
+}
+
 }  // namespace
