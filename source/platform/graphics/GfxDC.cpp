@@ -782,7 +782,11 @@ Integer DrawText(HDC dc, rtl::StringView text, TRect& rect, Cardinal format) {
     top = rect.Bottom - layout.LineHeight;
   const TTextMetric& tm = font->Metrics();
   const bool rightToLeft = format & DT_RTLREADING;
-  for (size_t i = 0; i < layout.Lines.size(); ++i) {
+  // An edit control shows only whole lines (always the first).
+  size_t shown = layout.Lines.size();
+  if ((format & DT_EDITCONTROL) && !single && layout.LineHeight > 0)
+    shown = std::clamp<size_t>(size_t(std::max(0, rect.Height()) / layout.LineHeight), 1, shown);
+  for (size_t i = 0; i < shown; ++i) {
     const TTextLine& line = layout.Lines[i];
     if (line.Text.empty()) continue;
     Integer x = rect.Left;
@@ -805,7 +809,7 @@ Integer DrawText(HDC dc, rtl::StringView text, TRect& rect, Cardinal format) {
     dc->Device()->Text(dc->PaintState(), run);
   }
   if (single && (format & (DT_VCENTER | DT_BOTTOM))) return top + layout.Height - rect.Top;
-  return layout.Height;
+  return layout.LineHeight * Integer(shown);
 }
 
 bool GetTextExtentPoint32(HDC dc, rtl::StringView text, TSize& size) {

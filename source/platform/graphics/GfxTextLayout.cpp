@@ -99,6 +99,23 @@ TUnits EndEllipsis(const TUnits& line, const TMeasure& m, Integer width) {
   return out;
 }
 
+// The whole words that fit with "..." after them; the characters that fit
+// when not even the first word does.
+TUnits WordEllipsis(const TUnits& line, const TMeasure& m, Integer width) {
+  const Integer dots = m.Width(ToUnits(kEllipsis));
+  size_t best = 0;
+  for (size_t k = 1; k <= line.size(); ++k) {
+    const bool wordEnd = k == line.size() || IsBlank(line[k].Char, true);
+    if (!wordEnd || IsBlank(line[k - 1].Char, true)) continue;
+    if (m.Width(line, 0, k) + dots > width) break;
+    best = k;
+  }
+  if (best == 0) return EndEllipsis(line, m, width);
+  TUnits out(line.begin(), line.begin() + std::ptrdiff_t(best));
+  AppendEllipsis(out);
+  return out;
+}
+
 TUnits PathEllipsis(const TUnits& line, const TMeasure& m, Integer width) {
   size_t sep = line.size();
   for (size_t i = line.size(); i > 0; --i)
@@ -138,8 +155,11 @@ TTextLine MakeLine(const TUnits& units, const TMeasure& m) {
   return line;
 }
 
-// Cuts one hard line into lines no wider than `width` where blanks allow.
-void WrapLine(const TUnits& text, const TMeasure& m, Integer width, bool expandTabs, std::vector<TUnits>& out) {
+// Cuts one hard line into lines no wider than `width` where blanks allow;
+// `breakWords`: a word wider than the line is cut where it reaches the
+// edge, as an edit control does.
+void WrapLine(const TUnits& text, const TMeasure& m, Integer width, bool expandTabs, bool breakWords,
+              std::vector<TUnits>& out) {
   const size_t n = text.size();
   size_t pos = 0;
   bool first = true;
@@ -161,6 +181,15 @@ void WrapLine(const TUnits& text, const TMeasure& m, Integer width, bool expandT
       }
       if (lineEnd > lineStart && m.Width(text, lineStart, pos) > width) {
         pos = wordStart;
+        break;
+      }
+      if (breakWords && lineEnd == lineStart && m.Width(text, lineStart, pos) > width) {
+        // The first word alone is too wide: as much of it as fits (one
+        // character at least, never half a surrogate pair).
+        size_t cut = wordStart + 1;
+        while (cut < pos && m.Width(text, lineStart, cut + 1) <= width) ++cut;
+        if (cut < pos && text[cut - 1].Char >= 0xD800 && text[cut - 1].Char <= 0xDBFF) ++cut;
+        pos = lineEnd = cut;
         break;
       }
       lineEnd = pos;
@@ -342,7 +371,7 @@ TTextLayout LayoutText(const TFontInstance& font, StringView text, Integer width
   std::vector<TUnits> lines;
   for (const TUnits& h : hard) {
     if ((flags & DT_WORDBREAK) && !(flags & DT_SINGLELINE))
-      WrapLine(h, m, width, expandTabs, lines);
+      WrapLine(h, m, width, expandTabs, (flags & DT_EDITCONTROL) != 0, lines);
     else
       lines.push_back(h);
   }
@@ -350,8 +379,10 @@ TTextLayout LayoutText(const TFontInstance& font, StringView text, Integer width
   TTextLayout layout;
   layout.LineHeight = font.Metrics().tmHeight + ((flags & DT_EXTERNALLEADING) ? font.Metrics().tmExternalLeading : 0);
   for (TUnits& units : lines) {
-    if ((flags & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS)) && m.Width(units) > width)
-      units = (flags & DT_PATH_ELLIPSIS) ? PathEllipsis(units, m, width) : EndEllipsis(units, m, width);
+    if ((flags & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS)) && m.Width(units) > width)
+      units = (flags & DT_PATH_ELLIPSIS)   ? PathEllipsis(units, m, width)
+              : (flags & DT_END_ELLIPSIS) ? EndEllipsis(units, m, width)
+                                          : WordEllipsis(units, m, width);
     layout.Lines.push_back(MakeLine(units, m));
     layout.Width = std::max(layout.Width, layout.Lines.back().Width);
   }

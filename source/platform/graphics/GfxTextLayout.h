@@ -20,9 +20,15 @@
 //   is replaced.
 // - Line height: the font's tmHeight (plus tmExternalLeading with
 //   DT_EXTERNALLEADING).
-// - DT_EDITCONTROL, DT_WORD_ELLIPSIS, DT_TABSTOP, DT_INTERNAL,
-//   DT_NOFULLWIDTHCHARBREAK and DT_MODIFYSTRING are accepted and change
-//   nothing.
+// - DT_WORD_ELLIPSIS: a line wider than the rectangle keeps the whole
+//   words that fit with "..." after them (a word too wide for a line of
+//   its own: the characters that fit, as DT_END_ELLIPSIS).
+// - DT_EDITCONTROL: as a multi-line edit control shows text: with
+//   DT_WORDBREAK a word wider than the rectangle is cut where it reaches
+//   the edge and goes on in the next line; DrawText leaves out a last line
+//   the rectangle shows only partly (the first line is always drawn).
+// - DT_TABSTOP, DT_INTERNAL, DT_NOFULLWIDTHCHARBREAK and DT_MODIFYSTRING
+//   are accepted and change nothing.
 #pragma once
 
 #include <vector>

@@ -808,6 +808,12 @@ void TCustomLabel::SetShowAccelChar(bool value) {
   Invalidate();
 }
 
+void TCustomLabel::SetEllipsisPosition(TEllipsisPosition value) {
+  if (fEllipsisPosition == value) return;
+  fEllipsisPosition = value;
+  Invalidate();
+}
+
 void TCustomLabel::SetLayout(TVerticalLayout value) {
   if (fLayout == value) return;
   fLayout = value;
@@ -890,7 +896,16 @@ void TCustomLabel::Paint() {
     const Integer free = r.Height() - measured.Height();
     if (free > 0) r.Top += fLayout == tlCenter ? free / 2 : free;
   }
-  c->TextRect(r, text, Format());
+  // The dots only where the text is drawn: measuring (AutoSize) keeps the
+  // whole text.
+  TTextFormat format = Format();
+  switch (fEllipsisPosition) {
+    case epPathEllipsis: format.Include(tfPathEllipsis); break;
+    case epEndEllipsis: format.Include(tfEndEllipsis); break;
+    case epWordEllipsis: format.Include(tfWordEllipsis); break;
+    default: break;
+  }
+  c->TextRect(r, text, format);
 }
 
 // ===========================================================================
@@ -3022,8 +3037,10 @@ void InitializeVclStdCtrls() {
                                                                            &TCustomCheckBox::SetChecked);
   rtl::RegisterPublishedClass<TRadioButton, TButtonControl>().Property(u"Checked", &TRadioButton::Checked,
                                                                         &TRadioButton::SetChecked);
-  rtl::RegisterPublishedClass<TCustomLabel, TGraphicControl>().Property(u"Caption", &TControl::Caption,
-                                                                         &TControl::SetCaption);
+  rtl::RegisterPublishedClass<TCustomLabel, TGraphicControl>()
+      .Property(u"Caption", &TControl::Caption, &TControl::SetCaption)
+      .Property(u"EllipsisPosition", &TCustomLabel::EllipsisPosition, &TCustomLabel::SetEllipsisPosition)
+      .Default(epNone);
   rtl::RegisterPublishedClass<TCustomEdit, TCustomControl>()
       .Property(u"Text", &TControl::Text, &TControl::SetText)
       .Property(u"ReadOnly", &TCustomEdit::ReadOnly, &TCustomEdit::SetReadOnly)

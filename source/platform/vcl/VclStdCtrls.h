@@ -261,6 +261,11 @@ class TEdit : public TCustomEdit {
 // bounds to the text; WordWrap breaks it at the control's width.
 // (The platform calls it TTextLayout; that name is the canvas's text layout here.)
 enum TVerticalLayout : Byte { tlTop, tlCenter, tlBottom };
+// Where a label too narrow for its text (AutoSize off, or word-wrapped
+// lines too long) shows "...": not at all, in the middle of a path, at
+// the end, or after the last whole word.
+enum TEllipsisPosition : Byte { epNone, epPathEllipsis, epEndEllipsis, epWordEllipsis };
+RTL_ENUM_TYPEINFO(TEllipsisPosition, u"epNone", u"epPathEllipsis", u"epEndEllipsis", u"epWordEllipsis")
 
 class TCustomLabel : public TGraphicControl {
   VCL_CLASS(TCustomLabel, TGraphicControl)
@@ -279,6 +284,8 @@ class TCustomLabel : public TGraphicControl {
   // Where the text sits vertically in a label higher than the text.
   TVerticalLayout Layout() const { return fLayout; }
   void SetLayout(TVerticalLayout value);
+  TEllipsisPosition EllipsisPosition() const { return fEllipsisPosition; }
+  void SetEllipsisPosition(TEllipsisPosition value);
   void AdjustSize() override;
   void WndProc(TMessage& message) override;
 
@@ -295,6 +302,7 @@ class TCustomLabel : public TGraphicControl {
   bool fShowAccelChar = true;
   bool fTransparent = false;
   TVerticalLayout fLayout = tlTop;
+  TEllipsisPosition fEllipsisPosition = epNone;
   TWinControl* fFocusControl = nullptr;
 };
 

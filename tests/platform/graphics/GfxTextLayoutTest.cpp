@@ -83,12 +83,53 @@ TEST_F(GfxTextLayout, LinesOfWordBreaking) {
       {u"Hello world again", 45, DT_WORDBREAK | DT_END_ELLIPSIS, {u"Hello", u"world", u"again"}},
       {u"Unbreakable word", 30, DT_WORDBREAK | DT_END_ELLIPSIS, {u"Unb...", u"word"}},
       {u"abcdefghij", 40, DT_SINGLELINE | DT_PATH_ELLIPSIS, {u"abc...hij"}},  // no separator: the middle goes
+      // Word ellipsis: whole words before the dots; the characters when
+      // not even the first word fits.
+      {u"Hello world again", 70, DT_SINGLELINE | DT_WORD_ELLIPSIS, {u"Hello world..."}},
+      {u"Hello world again", 40, DT_SINGLELINE | DT_WORD_ELLIPSIS, {u"Hello..."}},
+      {u"Hello world again", 40, DT_SINGLELINE | DT_END_ELLIPSIS, {u"Hello ..."}},
+      {u"Hello world", 60, DT_SINGLELINE | DT_WORD_ELLIPSIS, {u"Hello world"}},  // fits: unchanged
+      {u"Unbreakable word", 30, DT_SINGLELINE | DT_WORD_ELLIPSIS, {u"Unb..."}},
+      {u"Unbreakable word", 30, DT_WORDBREAK | DT_WORD_ELLIPSIS, {u"Unb...", u"word"}},
   };
   for (const TCase& c : cases) {
     const TTextLayout layout = LayoutText(*DC.FontInstance(), c.Text, c.Width, c.Flags);
     std::vector<String> lines;
     for (const TTextLine& l : layout.Lines) lines.push_back(l.Text);
     EXPECT_EQ(lines, c.Lines) << rtl::StringToUtf8(c.Text);
+  }
+}
+
+TEST_F(GfxTextLayout, AnEditControlBreaksLongWordsAndShowsOnlyWholeLines) {
+  // A word too wide for the line goes on in the next one, cut where it
+  // reaches the edge; without the flag it stays whole.
+  for (const Integer width : {30, 12, 1}) {
+    const TTextLayout layout =
+        LayoutText(*DC.FontInstance(), u"Unbreakable word", width, DT_WORDBREAK | DT_EDITCONTROL);
+    String joined;
+    for (const TTextLine& l : layout.Lines) {
+      EXPECT_TRUE(l.Width <= width || l.Text.size() == 1) << rtl::StringToUtf8(l.Text) << " at " << width;
+      joined += l.Text;
+    }
+    EXPECT_EQ(joined, u"Unbreakableword") << width;
+    EXPECT_GT(layout.Lines.size(), 2u) << width;
+  }
+  EXPECT_EQ(LayoutText(*DC.FontInstance(), u"Hello world", 40, DT_WORDBREAK | DT_EDITCONTROL).Lines.size(), 2u)
+      << "words that fit break at blanks as before";
+
+  // Only whole lines are drawn, the first always.
+  struct TCase {
+    Integer Height;
+    Cardinal Flags;
+    size_t Runs;
+  };
+  const TCase cases[] = {{35, DT_EDITCONTROL, 2}, {42, DT_EDITCONTROL, 3}, {5, DT_EDITCONTROL, 1}, {35, 0, 3}};
+  for (const TCase& c : cases) {
+    TRecordingDevice recorder({200, 200});
+    TDeviceContext dc(&recorder);
+    TRect r(0, 0, 100, c.Height);
+    EXPECT_EQ(DrawText(&dc, u"Hello\nworld\nagain", r, c.Flags), c.Flags ? Integer(c.Runs) * 14 : 42) << c.Height;
+    EXPECT_EQ(recorder.RecordsOf(u"TextOut").size(), c.Runs) << c.Height << " " << c.Flags;
   }
 }
 

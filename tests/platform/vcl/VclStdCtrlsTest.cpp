@@ -8,6 +8,8 @@
 #include <functional>
 
 #include "TestSupport.h"
+#include "platform/graphics/GfxFonts.h"
+#include "platform/graphics/GfxRecordingDevice.h"
 #include "platform/vcl/VclClipboard.h"
 #include "platform/vcl/VclHeadless.h"
 #include "platform/vcl/VclResponder.h"
@@ -918,6 +920,54 @@ TEST_F(StdListsTest, LabelWrapsFitsAndFocusesItsControl) {
   rtl::FreeObject(edit);
   EXPECT_EQ(label->FocusControl(), nullptr);
   Key('M', {ssAlt});
+}
+
+// A label painted onto a recording canvas: the texts it draws.
+class TRecordedLabel : public TLabel {
+ public:
+  using TLabel::TLabel;
+  std::vector<String> Drawn() {
+    TRecordingDevice recorder({400, 100});
+    TDeviceContext dc(&recorder);
+    Canvas()->SetHandle(&dc);
+    Paint();
+    Canvas()->SetHandle(nullptr);
+    std::vector<String> texts;
+    for (const TDrawRecord& r : recorder.RecordsOf(u"TextOut")) texts.push_back(r.Text);
+    return texts;
+  }
+};
+
+TEST_F(StdListsTest, ALabelTooNarrowForItsTextShowsTheDotsWhereItsEllipsisPositionSays) {
+  TTestFontScope font;
+  auto* label = new TRecordedLabel(Form);
+  label->SetParent(Form);
+  label->SetAutoSize(false);
+  label->SetBounds(10, 10, 40, 20);
+  EXPECT_EQ(label->EllipsisPosition(), epNone);
+  struct Row {
+    TEllipsisPosition position;
+    const char16_t* caption;
+    const char16_t* drawn;
+  };
+  const Row rows[] = {
+      {epNone, u"Hello world again", u"Hello world again"},  // clipped, no dots
+      {epEndEllipsis, u"Hello world again", u"Hello ..."},
+      {epWordEllipsis, u"Hello world again", u"Hello..."},
+      {epPathEllipsis, u"c:\\dir\\file.txt", u"...\\file.txt"},
+      {epEndEllipsis, u"Hello", u"Hello"},  // fits
+  };
+  for (const Row& r : rows) {
+    label->SetEllipsisPosition(r.position);
+    label->SetCaption(r.caption);
+    label->SetWidth(r.position == epPathEllipsis ? 60 : 40);
+    EXPECT_EQ(label->Drawn(), std::vector<String>{r.drawn}) << int(r.position);
+  }
+  // AutoSize measures the whole text: the dots never show there.
+  label->SetAutoSize(true);
+  label->SetCaption(u"Hello world again");
+  EXPECT_GT(label->Width(), 60) << "wider than \"Hello world\"";
+  EXPECT_EQ(label->Drawn(), std::vector<String>{u"Hello world again"});
 }
 
 }  // namespace
