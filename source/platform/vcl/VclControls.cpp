@@ -695,6 +695,14 @@ void TControl::SetWindowProc(TWndMethod proc) {
 
 void TControl::WndProc(TMessage& message) {
   if (message.Msg >= WM_MOUSEFIRST && message.Msg <= WM_MOUSELAST) HintMouseMessage(this, message);
+  // A left press on a control dragged automatically starts its drag
+  // instead of what the press would do.
+  if ((message.Msg == WM_LBUTTONDOWN || message.Msg == WM_LBUTTONDBLCLK) && fDragMode == dmAutomatic && fEnabled &&
+      !Dragging()) {
+    BeginDrag(false);
+    message.Result = 0;
+    return;
+  }
   Dispatch(message);
 }
 

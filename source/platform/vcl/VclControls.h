@@ -145,6 +145,24 @@ using TMouseMoveEvent = rtl::TMethod<void(TObject*, TShiftState, Integer, Intege
 using TKeyEvent = rtl::TMethod<void(TObject*, Word&, TShiftState)>;
 using TKeyPressEvent = rtl::TMethod<void(TObject*, rtl::Char&)>;
 using TContextPopupEvent = rtl::TMethod<void(TObject*, TPoint, bool&)>;
+
+// Dragging inside the application (VclDragDrop.h): dmAutomatic starts a
+// drag at a left press, dmManual only at BeginDrag.
+enum TDragMode : Byte { dmManual, dmAutomatic };
+RTL_ENUM_TYPEINFO(TDragMode, u"dmManual", u"dmAutomatic")
+// What a drag does over a control: comes onto it, leaves it, moves on it.
+enum TDragState : Byte { dsDragEnter, dsDragLeave, dsDragMove };
+class TDragObject;
+class TDragImageList;
+// OnStartDrag may hand over a drag object of its own (nil: the control is
+// the source).
+using TStartDragEvent = rtl::TMethod<void(TObject*, TDragObject*&)>;
+// (sender, source, x, y, state, accept): the handler says whether a drop
+// would be taken there; x and y in the sender's client coordinates.
+using TDragOverEvent = rtl::TMethod<void(TObject*, TObject*, Integer, Integer, TDragState, bool&)>;
+using TDragDropEvent = rtl::TMethod<void(TObject*, TObject*, Integer, Integer)>;
+// (sender, target, x, y): the target that took the drop, nil when none did.
+using TEndDragEvent = rtl::TMethod<void(TObject*, TObject*, Integer, Integer)>;
 using TCanResizeEvent = rtl::TMethod<void(TObject*, Integer&, Integer&, bool&)>;
 
 // ---------------------------------------------------------------------------
@@ -373,7 +391,34 @@ class TControl : public TComponent {
   virtual void Click();
   virtual void DblClick();
 
+  // --- dragging (VclDragDrop.cpp) ---------------------------------------------------------
+  TDragMode DragMode() const { return fDragMode; }
+  void SetDragMode(TDragMode value) { fDragMode = value; }
+  // The pointer over a target that accepts the drop (crNoDrop elsewhere).
+  TCursor DragCursor() const { return fDragCursor; }
+  void SetDragCursor(TCursor value) { fDragCursor = value; }
+  // Starts dragging the control: at once, or once the mouse moved
+  // `threshold` pixels (-1: the system's distance) with the button held.
+  // The left button must be down; nothing happens while a drag runs.
+  void BeginDrag(bool immediate, Integer threshold = -1);
+  // Ends the control's drag: dropped where it is (when the target there
+  // accepts) or cancelled.
+  void EndDrag(bool drop);
+  bool Dragging() const;
+  // The target side: whether a drop of `source` at (x, y) would be taken
+  // (OnDragOver decides; without it nothing is), and the drop itself
+  // (OnDragDrop).
+  virtual void DragOver(TObject* source, Integer x, Integer y, TDragState state, bool& accept);
+  virtual void DragDrop(TObject* source, Integer x, Integer y);
+  // The image shown under the pointer while the control is dragged (over
+  // targets with csDisplayDragImage); nil: none.
+  virtual TDragImageList* GetDragImages() { return nullptr; }
+
   // --- events --------------------------------------------------------------------------------
+  TStartDragEvent OnStartDrag;
+  TDragOverEvent OnDragOver;
+  TDragDropEvent OnDragDrop;
+  TEndDragEvent OnEndDrag;
   TNotifyEvent OnClick;
   TNotifyEvent OnDblClick;
   TNotifyEvent OnResize;
@@ -399,6 +444,7 @@ class TControl : public TComponent {
  protected:
   friend class TWinControl;
   friend class TCustomForm;
+  friend class TDragRun;
   friend class TSizeConstraints;
   friend class TMargins;
 
@@ -419,6 +465,9 @@ class TControl : public TComponent {
   virtual void MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y);
   virtual void MouseMove(TShiftState shift, Integer x, Integer y);
   virtual void DoContextPopup(TPoint mousePos, bool& handled);
+  // A drag of the control starts (OnStartDrag) and ends (OnEndDrag).
+  virtual void DoStartDrag(TDragObject*& dragObject);
+  virtual void DoEndDrag(TObject* target, Integer x, Integer y);
   // The link a newly linked action gets (a TControlActionLink here).
   virtual TControlActionLink* CreateActionLink();
   // Takes the action's properties; with `checkDefaults` only those the
@@ -488,6 +537,8 @@ class TControl : public TComponent {
   bool fParentBiDiMode = true;
   TPopupMenu* fPopupMenu = nullptr;
   TCursor fCursor = crDefault;
+  TDragMode fDragMode = dmManual;
+  TCursor fDragCursor = crDrag;
   TStyleElements fStyleElements = AllStyleElements;
   TWndMethod fWindowProc;
   TControlActionLink* fActionLink = nullptr;

@@ -13,6 +13,7 @@
 #include "platform/rtl/RtlUnicode.h"
 #include "platform/vcl/VclActnList.h"
 #include "platform/vcl/VclBackend.h"
+#include "platform/vcl/VclDragDrop.h"
 #include "platform/winapi/WinShell.h"
 
 namespace vcl {
@@ -1206,6 +1207,7 @@ bool TApplication::ProcessMessage(TMsg& msg) {
 
 bool TApplication::IsKeyMsg(TMsg& msg) {
   if (msg.message < WM_KEYFIRST || msg.message > WM_KEYLAST) return false;
+  if (DragKeyMessage(msg)) return true;
   TWinControl* control = nullptr;
   for (HWND h = msg.hwnd; h && !control; h = GetParent(h)) control = FindControl(h);
   if (!control) return false;

@@ -9,7 +9,9 @@
 #include "platform/graphics/GfxMeasureDevice.h"
 #include "platform/rtl/RtlException.h"
 #include "platform/rtl/RtlFormat.h"
+#include "platform/graphics/GfxBitmap.h"
 #include "platform/vcl/VclCaptionEdit.h"
+#include "platform/vcl/VclDragDrop.h"
 
 namespace vcl {
 
@@ -981,6 +983,43 @@ void TCustomTreeView::DrawNode(TCanvas* c, TTreeNode* node, const TRect& row) {
     c->DrawFocusRect(text);
   }
   if (IsCustomDrawn(dtItem, cdPostPaint)) CustomDrawItem(node, state, cdPostPaint, paintImages);
+}
+
+void TCustomTreeView::DoStartDrag(TDragObject*& dragObject) {
+  TPoint p;
+  GetCursorPos(p);
+  p = ScreenToClient(p);
+  TTreeNode* node = GetNodeAt(p.X, p.Y);
+  if (!node) node = fSelected;
+  rtl::FreeObject(fDragImages);
+  fDragImages = nullptr;
+  const TRect text = node ? node->DisplayRect(true) : TRect();
+  if (!text.IsEmpty()) {
+    const Integer imageWidth = fImages ? fImages->Width() + 2 : 0;
+    const Integer width = imageWidth + text.Width(), height = text.Height();
+    TBitmap bitmap;
+    bitmap.SetSize(width, height);
+    TCanvas* c = bitmap.Canvas();
+    c->Font()->Assign(Font());
+    c->Brush()->SetColor(Color());
+    c->FillRect(TRect(0, 0, width, height));
+    if (fImages && node->ImageIndex() >= 0 && node->ImageIndex() < fImages->Count())
+      fImages->Draw(c, 0, (height - fImages->Height()) / 2, node->ImageIndex());
+    c->Brush()->SetStyle(bsClear);
+    String caption = node->Text();
+    TRect textRect(imageWidth + 2, 0, width, height);
+    c->TextRect(textRect, caption, {tfSingleLine, tfVerticalCenter, tfNoPrefix, tfLeft});
+    fDragImages = new TDragImageList(width, height, this);
+    fDragImages->Add(&bitmap, nullptr);
+    fDragImages->SetDragImage(0, p.X - (text.Left - imageWidth), p.Y - text.Top);
+  }
+  TCustomControl::DoStartDrag(dragObject);
+}
+
+void TCustomTreeView::DoEndDrag(TObject* target, Integer x, Integer y) {
+  rtl::FreeObject(fDragImages);
+  fDragImages = nullptr;
+  TCustomControl::DoEndDrag(target, x, y);
 }
 
 void TCustomTreeView::RegisterMessages() {

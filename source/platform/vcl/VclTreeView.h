@@ -205,6 +205,9 @@ class TCustomTreeView : public TCustomControl {
 
   TTreeNodes* Items() const { return fNodes.get(); }
   TTreeNode* Selected() const { return fSelected; }
+  // While the view is dragged: the node's image and text, held where the
+  // press took the node.
+  TDragImageList* GetDragImages() override { return fDragImages; }
   // Asks OnChanging; the node's parents expand.
   void SetSelected(TTreeNode* node);
   TTreeNode* TopItem();
@@ -283,6 +286,9 @@ class TCustomTreeView : public TCustomControl {
   virtual void Edit(TTreeNode* node, String& text);
   void MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
   void CreateParams(TCreateParams& params) override;
+  // The node under the press (else the selected one) makes the drag image.
+  void DoStartDrag(TDragObject*& dragObject) override;
+  void DoEndDrag(TObject* target, Integer x, Integer y) override;
   // Whether CustomDrawItem is called for `target` at `stage`.
   virtual bool IsCustomDrawn(TCustomDrawTarget target, TCustomDrawStage stage);
   // Before (cdPrePaint) and after (cdPostPaint) an item is drawn; false
@@ -341,6 +347,7 @@ class TCustomTreeView : public TCustomControl {
   TTreeNode* fEditNode = nullptr;
   // The press was on the text of the node selected before it.
   bool fPressedSelected = false;
+  TDragImageList* fDragImages = nullptr;  // owned, while dragged
 };
 
 class TTreeView : public TCustomTreeView {

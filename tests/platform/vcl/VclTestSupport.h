@@ -3,6 +3,7 @@
 // makes the process interactive.
 #pragma once
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -44,6 +45,45 @@ class TRecorder : public rtl::TObject {
   void Add(const std::string& what, rtl::TObject* sender) {
     auto* c = dynamic_cast<vcl::TComponent*>(sender);
     Log.push_back(what + ":" + (c ? rtl::StringToUtf8(c->Name()) : std::string("?")));
+  }
+};
+
+// Records the drag events bound to it: "start:Source", "enter:Target",
+// "move:Target", "leave:Target", "drop:Target<Source@x,y" and
+// "end:Source>Target" (">nil" for a drag nobody took). A target accepts
+// when it is one of `Accepting`.
+class TDragRecorder : public rtl::TObject {
+ public:
+  std::vector<std::string> Log;
+  std::vector<rtl::TObject*> Accepting;
+
+  void StartDrag(rtl::TObject* sender, vcl::TDragObject*&) { Log.push_back("start:" + NameOf(sender)); }
+  void DragOver(rtl::TObject* sender, rtl::TObject*, rtl::Integer, rtl::Integer, vcl::TDragState state,
+                bool& accept) {
+    static const char* const kStates[] = {"enter", "leave", "move"};
+    Log.push_back(std::string(kStates[state]) + ":" + NameOf(sender));
+    accept = std::find(Accepting.begin(), Accepting.end(), sender) != Accepting.end();
+  }
+  void DragDrop(rtl::TObject* sender, rtl::TObject* source, rtl::Integer x, rtl::Integer y) {
+    Log.push_back("drop:" + NameOf(sender) + "<" + NameOf(source) + "@" + std::to_string(x) + "," + std::to_string(y));
+  }
+  void EndDrag(rtl::TObject* sender, rtl::TObject* target, rtl::Integer, rtl::Integer) {
+    Log.push_back("end:" + NameOf(sender) + ">" + (target ? NameOf(target) : std::string("nil")));
+  }
+  // Binds the events of a source and of targets.
+  void Source(vcl::TControl* c) {
+    c->OnStartDrag = rtl::MethodOf<&TDragRecorder::StartDrag>(this);
+    c->OnEndDrag = rtl::MethodOf<&TDragRecorder::EndDrag>(this);
+  }
+  void Target(vcl::TControl* c, bool accepts) {
+    c->OnDragOver = rtl::MethodOf<&TDragRecorder::DragOver>(this);
+    c->OnDragDrop = rtl::MethodOf<&TDragRecorder::DragDrop>(this);
+    if (accepts) Accepting.push_back(c);
+  }
+
+  static std::string NameOf(rtl::TObject* o) {
+    auto* c = dynamic_cast<vcl::TComponent*>(o);
+    return c ? rtl::StringToUtf8(c->Name()) : o ? std::string("object") : std::string("nil");
   }
 };
 
