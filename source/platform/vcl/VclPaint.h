@@ -7,7 +7,8 @@
 // device context whose origin is the window's client origin and whose clip
 // is the region being painted, within the window and its parents, less the
 // children (WS_CLIPCHILDREN) and the siblings above it (WS_CLIPSIBLINGS).
-// After the paint the painted part goes to the back-end (`Present`).
+// What was painted goes to the back-end (`Present`) once per turn of the
+// message pump, or at the end of an update asked for.
 // Without pixels, BeginPaint hands out a context that measures text and
 // draws nothing.
 #pragma once
@@ -38,8 +39,12 @@ TWindowPixels* PixelsOf(HWND top, bool create);
 bool PaintTarget(HWND wnd, HWND& top, TPoint& offset, TRect& clip);
 // The parts of the top-level client area that `wnd` must leave alone.
 std::vector<TRect> ClipOutRects(HWND wnd);
-// Hands `rect` of the top-level client area to the back-end.
+// Marks `rect` of the top-level client area as painted: it goes to the
+// back-end at the pump's next turn without messages, or at the end of an
+// update asked for (UpdateWindow, RedrawWindow with RDW_UPDATENOW).
 void PresentPixels(HWND top, const TRect& rect);
+// Hands what was painted of `top` (0: of every window) to the back-end now.
+void PresentPainted(HWND top);
 TSize ClientSizeOf(HWND wnd);
 // The size of what a top-level window shows (its pixels): the menu bar's
 // band and the client area.

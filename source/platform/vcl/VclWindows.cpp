@@ -69,6 +69,7 @@ struct TWnd {
   HWND LastActivePopup = 0;
   bool Destroying = false;
   std::unique_ptr<TWindowPixels> Pixels;  // top-level windows of a back-end that shows them
+  TRect Unpresented;                      // painted pixels the back-end has not been given yet
   TScrollInfo Scroll[2];                  // SB_HORZ, SB_VERT
   bool ScrollDisabled[2] = {false, false};  // shown without anything to scroll
   Cardinal LayeredKey = 0;
@@ -206,6 +207,10 @@ struct TKernel {
   std::function<void(const String&)> DisplayLostHandler;
 
   bool LogInvalidations = false;
+  // Top-level windows with painted pixels not yet handed to the back-end:
+  // they go once per turn of the message pump (or at an explicit update),
+  // one transfer per window however many windows painted into it.
+  std::vector<HWND> Unpresented;
   std::vector<TInvalidation> InvalidLog;
 };
 
@@ -935,6 +940,7 @@ void DestroyRecord(HWND wnd) {
   if (k.Active == wnd) k.Active = 0;
   if (k.LastClick.Wnd == wnd) k.LastClick.Valid = false;
   if (k.PressWindow == wnd) k.PressWindow = 0;
+  std::erase(k.Unpresented, wnd);
   const bool top = IsTopLevel(w);
   std::unique_ptr<TWnd> rec;
   {
@@ -1275,6 +1281,8 @@ bool PeekMessage(TMsg& msg, HWND wnd, UINT msgMin, UINT msgMax, Cardinal removeF
     k.LastMsgTime = msg.time;
     k.LastMsgPos = msg.pt;
   }
+  // Nothing left to do this turn: what was painted goes to the display.
+  if (!found && !k.Unpresented.empty()) PresentPainted(0);
   return found;
 }
 
@@ -1293,6 +1301,7 @@ bool WaitMessage(Cardinal timeoutMs) {
     if (ProcessSentCalls()) return true;
     PumpBackend();
     if (HasPendingMessages()) return true;
+    if (!k.Unpresented.empty()) PresentPainted(0);
     if (TWindowBackend* b = BackendIfAny()) b->Flush();
     Int64 wait = -1;
     if (timeoutMs != INFINITE) {
@@ -2752,6 +2761,8 @@ bool UpdateWindow(HWND wnd) {
   TWnd* w = FindLive(wnd);
   if (!w) return false;
   if (w->NeedsPaint && VisibleChain(w) && w->Redraw) Call(wnd, WM_PAINT, 0, 0);
+  // An update asked for shows at once, not at the pump's next turn.
+  if ((w = Find(wnd))) PresentPainted(Root(w)->Handle);
   return true;
 }
 
@@ -2788,7 +2799,11 @@ bool RedrawWindow(HWND wnd, const TRect* rect, Cardinal flags) {
   } else if (flags & RDW_VALIDATE) {
     ValidateTree(w, rect, children);
   }
-  if (flags & RDW_UPDATENOW) UpdateNow(wnd, children);
+  if (flags & RDW_UPDATENOW) {
+    UpdateNow(wnd, children);
+    if (wnd == kDesktop) PresentPainted(0);
+    else if ((w = Find(wnd))) PresentPainted(Root(w)->Handle);
+  }
   return true;
 }
 
@@ -3274,10 +3289,40 @@ void PresentPixels(HWND top, const TRect& rect) {
   if (!b || !b->WantsPixels()) return;
   TRect r;
   if (!rtl::IntersectRect(r, rect, w->SurfaceBounds())) return;
-  const TPixelBuffer& px = w->Pixels->Pixels;
-  if (px.Empty()) return;
-  rtl::IntersectRect(r, r, px.Bounds());
-  if (!r.IsEmpty()) b->Present(top, r, px.Row(0), px.Width());
+  if (w->Unpresented.IsEmpty()) {
+    w->Unpresented = r;
+    K().Unpresented.push_back(top);
+  } else {
+    rtl::UnionRect(w->Unpresented, w->Unpresented, r);
+  }
+}
+
+void PresentPainted(HWND top) {
+  TKernel& k = K();
+  TWindowBackend* b = BackendIfAny();
+  bool any = false;
+  auto present = [&](HWND h) {
+    TWnd* w = Find(h);
+    if (!w) return;
+    const TRect pending = w->Unpresented;
+    w->Unpresented = TRect();
+    if (!w->Pixels || !w->Visible() || !b) return;
+    const TPixelBuffer& px = w->Pixels->Pixels;
+    TRect r;
+    if (px.Empty() || !rtl::IntersectRect(r, pending, px.Bounds())) return;
+    b->Present(h, r, px.Row(0), px.Width());
+    any = true;
+  };
+  if (top) {
+    if (std::erase(k.Unpresented, top)) present(top);
+  } else {
+    // Windows may paint again while one is presented: take the list first.
+    const std::vector<HWND> all = std::move(k.Unpresented);
+    k.Unpresented.clear();
+    for (HWND h : all) present(h);
+  }
+  // On its way now, also to a program that keeps pumping without waiting.
+  if (any) b->Flush();
 }
 
 TSize ClientSizeOf(HWND wnd) {

@@ -4,8 +4,11 @@
 
 #include <dlfcn.h>
 #include <poll.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <unistd.h>
 #include <xcb/randr.h>
+#include <xcb/shm.h>
 #include <xcb/xcb.h>
 #include <xcb/xcb_cursor.h>
 #include <xkbcommon/xkbcommon-compose.h>
@@ -73,7 +76,8 @@ constexpr uint8_t kXkbMapNotifyCode = 1;
   X(xcb_change_window_attributes) X(xcb_open_font) X(xcb_close_font) X(xcb_create_glyph_cursor)                  \
   X(xcb_create_cursor) X(xcb_free_cursor) X(xcb_create_pixmap) X(xcb_free_pixmap)                                \
   X(xcb_set_selection_owner) X(xcb_get_selection_owner) X(xcb_get_selection_owner_reply) X(xcb_convert_selection) \
-  X(xcb_poly_fill_rectangle)
+  X(xcb_poly_fill_rectangle) X(xcb_get_extension_data) X(xcb_request_check) X(xcb_get_input_focus)              \
+  X(xcb_get_input_focus_reply) X(xcb_discard_reply)
 
 #define PLAVEX_XKB_FUNCTIONS(X)                                                                                   \
   X(xkb_context_new) X(xkb_context_unref) X(xkb_keymap_unref) X(xkb_state_unref) X(xkb_state_update_mask)        \
@@ -108,6 +112,13 @@ struct TXcbApi {
   decltype(&::xcb_cursor_context_new) xcb_cursor_context_new = nullptr;
   decltype(&::xcb_cursor_load_cursor) xcb_cursor_load_cursor = nullptr;
   decltype(&::xcb_cursor_context_free) xcb_cursor_context_free = nullptr;
+  // Optional (libxcb-shm): pixels through memory shared with the server.
+  xcb_extension_t* xcb_shm_id = nullptr;
+  decltype(&::xcb_shm_query_version) xcb_shm_query_version = nullptr;
+  decltype(&::xcb_shm_query_version_reply) xcb_shm_query_version_reply = nullptr;
+  decltype(&::xcb_shm_attach_checked) xcb_shm_attach_checked = nullptr;
+  decltype(&::xcb_shm_detach) xcb_shm_detach = nullptr;
+  decltype(&::xcb_shm_put_image) xcb_shm_put_image = nullptr;
 };
 
 void* OpenLibrary(const String& name) {
@@ -193,6 +204,21 @@ const TXcbApi& Api() {
     api->xcb_cursor_context_free =
         reinterpret_cast<decltype(api->xcb_cursor_context_free)>(::dlsym(cursor, "xcb_cursor_context_free"));
     if (!api->xcb_cursor_load_cursor || !api->xcb_cursor_context_free) api->xcb_cursor_context_new = nullptr;
+  }
+  // Without it pixels travel through the connection.
+  if (void* shm = ::dlopen(rtl::StringToUtf8(s.XcbShmLibrary).c_str(), RTLD_NOW | RTLD_LOCAL)) {
+    api->xcb_shm_id = static_cast<xcb_extension_t*>(::dlsym(shm, "xcb_shm_id"));
+    api->xcb_shm_query_version =
+        reinterpret_cast<decltype(api->xcb_shm_query_version)>(::dlsym(shm, "xcb_shm_query_version"));
+    api->xcb_shm_query_version_reply =
+        reinterpret_cast<decltype(api->xcb_shm_query_version_reply)>(::dlsym(shm, "xcb_shm_query_version_reply"));
+    api->xcb_shm_attach_checked =
+        reinterpret_cast<decltype(api->xcb_shm_attach_checked)>(::dlsym(shm, "xcb_shm_attach_checked"));
+    api->xcb_shm_detach = reinterpret_cast<decltype(api->xcb_shm_detach)>(::dlsym(shm, "xcb_shm_detach"));
+    api->xcb_shm_put_image = reinterpret_cast<decltype(api->xcb_shm_put_image)>(::dlsym(shm, "xcb_shm_put_image"));
+    if (!api->xcb_shm_id || !api->xcb_shm_query_version_reply || !api->xcb_shm_attach_checked ||
+        !api->xcb_shm_detach || !api->xcb_shm_put_image)
+      api->xcb_shm_query_version = nullptr;
   }
   gApi = api.release();
   return *gApi;
@@ -344,8 +370,22 @@ struct TAtoms {
              SaveTargets = 0;
 };
 
+// A window's pixels in memory shared with the server (MIT-SHM): as many
+// rows as the surface of `Stride` pixels. The server reads it after a put
+// is sent; `Pending` is a request sent after the last put, whose answer
+// says the server is done with it.
+struct TSharedPixels {
+  xcb_shm_seg_t Seg = 0;
+  std::uint32_t* Data = nullptr;
+  Integer Stride = 0;
+  Integer Rows = 0;
+  bool Pending = false;
+  xcb_get_input_focus_cookie_t Done{};
+};
+
 struct TXWindow {
   xcb_window_t Id = 0;
+  TSharedPixels Shared;
   bool Mapped = false;    // asked to be shown
   bool Viewable = false;  // shown (MapNotify seen)
   bool WantFocus = false;
@@ -383,6 +423,8 @@ class TX11Backend : public TWindowBackend, public TSystemClipboard {
   void CaptureChanged(HWND wnd) override;
   void CursorChanged(TCursorShape shape) override;
   void Present(HWND wnd, const TRect& rect, const std::uint32_t* pixels, Integer stride) override;
+  // Whether pixels go through shared memory (MIT-SHM); for tests.
+  bool SharesPixels() const { return fShm; }
   bool ReadScreen(const TRect& rect, std::vector<std::uint32_t>& pixels) override;
 
   // The CLIPBOARD selection.
@@ -433,6 +475,11 @@ class TX11Backend : public TWindowBackend, public TSystemClipboard {
   // The CLIPBOARD goes to a clipboard manager, where one runs, before the
   // connection ends.
   void HandOverClipboard();
+  // Sends `rect` of the pixels through the window's shared memory; false
+  // when it cannot (the server refused the memory: no more tries).
+  bool PresentShared(HWND wnd, TXWindow& w, const TRect& rect, const std::uint32_t* pixels, Integer stride);
+  // Lets the window's shared memory go.
+  void ReleaseShared(TSharedPixels& shared);
 
   const TXcbApi& X;
   String fDisplayName;
@@ -440,6 +487,7 @@ class TX11Backend : public TWindowBackend, public TSystemClipboard {
   xcb_screen_t* fScreen = nullptr;
   xcb_gcontext_t fGC = 0;
   uint32_t fMaxRequestBytes = 0;
+  bool fShm = false;  // the server takes pixels from shared memory
   TAtoms fAtoms;
   xkb_context* fXkbContext = nullptr;
   xkb_keymap* fKeymap = nullptr;
@@ -510,6 +558,16 @@ TX11Backend::TX11Backend(StringView display) : X(Api()) {
   fMaxRequestBytes = X.xcb_get_maximum_request_length(fConn) * 4;
   fGC = X.xcb_generate_id(fConn);
   X.xcb_create_gc(fConn, fGC, fScreen->root, 0, nullptr);
+  // Shared memory, where the server offers it (a local server; one over the
+  // network refuses the memory at its first use).
+  if (X.xcb_shm_query_version) {
+    const xcb_query_extension_reply_t* ext = X.xcb_get_extension_data(fConn, X.xcb_shm_id);
+    if (ext && ext->present)
+      if (xcb_shm_query_version_reply_t* r = X.xcb_shm_query_version_reply(fConn, X.xcb_shm_query_version(fConn), nullptr)) {
+        fShm = true;
+        std::free(r);
+      }
+  }
   InternAtoms();
   fSelectionWindow = X.xcb_generate_id(fConn);
   const uint32_t selectionValues[] = {1, XCB_EVENT_MASK_PROPERTY_CHANGE};
@@ -538,6 +596,7 @@ TX11Backend::~TX11Backend() {
   if (fKeymap) X.xkb_keymap_unref(fKeymap);
   if (fXkbContext) X.xkb_context_unref(fXkbContext);
   if (fCursorContext) X.xcb_cursor_context_free(fCursorContext);
+  for (auto& [h, w] : fWindows) ReleaseShared(w.Shared);
   if (fConn) {
     for (auto& [h, w] : fWindows) X.xcb_destroy_window(fConn, w.Id);
     for (xcb_cursor_t c : fCursors)
@@ -813,6 +872,7 @@ void TX11Backend::WindowCreated(HWND wnd) {
 void TX11Backend::WindowDestroyed(HWND wnd) {
   TXWindow* w = Find(wnd);
   if (!w) return;
+  ReleaseShared(w->Shared);
   if (!fBroken) X.xcb_destroy_window(fConn, w->Id);
   if (fGrabbed == w->Id) fGrabbed = 0;
   if (fGrabFor == wnd) fGrabFor = 0;
@@ -1038,9 +1098,68 @@ bool TX11Backend::ReadScreen(const TRect& rect, std::vector<std::uint32_t>& pixe
   return fits;
 }
 
+void TX11Backend::ReleaseShared(TSharedPixels& shared) {
+  if (!shared.Data) return;
+  if (!fBroken) {
+    if (shared.Pending) X.xcb_discard_reply(fConn, shared.Done.sequence);
+    X.xcb_shm_detach(fConn, shared.Seg);
+  }
+  ::shmdt(shared.Data);
+  shared = TSharedPixels();
+}
+
+bool TX11Backend::PresentShared(HWND wnd, TXWindow& w, const TRect& rect, const std::uint32_t* pixels,
+                                Integer stride) {
+  TSharedPixels& shared = w.Shared;
+  const Integer rows = std::max(rect.Bottom, GetSurfaceRect(wnd).Height());
+  if (!shared.Data || shared.Stride != stride || shared.Rows < rows) {
+    ReleaseShared(shared);
+    const size_t bytes = size_t(stride) * size_t(rows) * 4;
+    const int id = ::shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (id < 0) return false;
+    void* data = ::shmat(id, nullptr, 0);
+    if (data == reinterpret_cast<void*>(-1)) {
+      ::shmctl(id, IPC_RMID, nullptr);
+      return false;
+    }
+    const xcb_shm_seg_t seg = X.xcb_generate_id(fConn);
+    xcb_generic_error_t* error = X.xcb_request_check(fConn, X.xcb_shm_attach_checked(fConn, seg, uint32_t(id), 0));
+    // Attached by the server (or refused): the segment goes once both let
+    // it go.
+    ::shmctl(id, IPC_RMID, nullptr);
+    if (error) {
+      std::free(error);
+      ::shmdt(data);
+      fShm = false;
+      return false;
+    }
+    shared.Seg = seg;
+    shared.Data = static_cast<std::uint32_t*>(data);
+    shared.Stride = stride;
+    shared.Rows = rows;
+  }
+  // The server may still read the last put: wait for it before writing.
+  if (shared.Pending) {
+    std::free(X.xcb_get_input_focus_reply(fConn, shared.Done, nullptr));
+    shared.Pending = false;
+  }
+  const size_t rowBytes = size_t(rect.Width()) * 4;
+  for (Integer y = rect.Top; y < rect.Bottom; ++y) {
+    const size_t at = size_t(y) * size_t(stride) + size_t(rect.Left);
+    std::memcpy(shared.Data + at, pixels + at, rowBytes);
+  }
+  X.xcb_shm_put_image(fConn, w.Id, fGC, uint16_t(stride), uint16_t(shared.Rows), uint16_t(rect.Left),
+                      uint16_t(rect.Top), uint16_t(rect.Width()), uint16_t(rect.Height()), int16_t(rect.Left),
+                      int16_t(rect.Top), 24, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, shared.Seg, 0);
+  shared.Done = X.xcb_get_input_focus(fConn);
+  shared.Pending = true;
+  return true;
+}
+
 void TX11Backend::Present(HWND wnd, const TRect& rect, const std::uint32_t* pixels, Integer stride) {
   TXWindow* w = Find(wnd);
   if (!w || fBroken || !pixels || rect.IsEmpty()) return;
+  if (fShm && PresentShared(wnd, *w, rect, pixels, stride)) return;
   const Integer width = rect.Width();
   const uint32_t rowBytes = uint32_t(width) * 4;
   const uint32_t room = fMaxRequestBytes > 64 ? fMaxRequestBytes - 64 : 0;
@@ -1439,6 +1558,7 @@ TX11Settings DefaultX11Settings() {
   s.XkbCommonLibrary = EnvOr("PLAVEX_XKBCOMMON_LIBRARY", u"libxkbcommon.so.0");
   s.XkbCommonX11Library = EnvOr("PLAVEX_XKBCOMMON_X11_LIBRARY", u"libxkbcommon-x11.so.0");
   s.XcbCursorLibrary = EnvOr("PLAVEX_XCB_CURSOR_LIBRARY", u"libxcb-cursor.so.0");
+  s.XcbShmLibrary = EnvOr("PLAVEX_XCB_SHM_LIBRARY", u"libxcb-shm.so.0");
   return s;
 }
 
@@ -1461,10 +1581,16 @@ void SetX11Settings(const TX11Settings& settings) {
   if (gX11Settings.XkbCommonLibrary.empty()) gX11Settings.XkbCommonLibrary = d.XkbCommonLibrary;
   if (gX11Settings.XkbCommonX11Library.empty()) gX11Settings.XkbCommonX11Library = d.XkbCommonX11Library;
   if (gX11Settings.XcbCursorLibrary.empty()) gX11Settings.XcbCursorLibrary = d.XcbCursorLibrary;
+  if (gX11Settings.XcbShmLibrary.empty()) gX11Settings.XcbShmLibrary = d.XcbShmLibrary;
   gHaveX11Settings = true;
 }
 
 std::unique_ptr<TWindowBackend> NewX11Backend(StringView display) { return std::make_unique<TX11Backend>(display); }
+
+bool X11BackendSharesPixels(TWindowBackend& backend) {
+  auto* x11 = dynamic_cast<TX11Backend*>(&backend);
+  return x11 && x11->SharesPixels();
+}
 
 void InitializeVclXcb() {
   SetX11BackendFactory([] { return NewX11Backend(u""); });

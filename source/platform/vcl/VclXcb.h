@@ -17,13 +17,21 @@
 // libxkbcommon-x11 are opened with dlopen when the back-end starts, by the
 // file names in the settings (defaults "libxcb.so.1", "libxcb-xkb.so.1",
 // "libxkbcommon.so.0", "libxkbcommon-x11.so.0", "libxcb-randr.so.0",
-// "libxcb-cursor.so.0"; the environment variables PLAVEX_XCB_LIBRARY,
-// PLAVEX_XCB_XKB_LIBRARY, PLAVEX_XKBCOMMON_LIBRARY,
-// PLAVEX_XKBCOMMON_X11_LIBRARY, PLAVEX_XCB_RANDR_LIBRARY and
-// PLAVEX_XCB_CURSOR_LIBRARY override a default), and stay loaded until the
-// process ends. The pointer's shapes come from the user's cursor theme
-// (libxcb-cursor), else from the display's cursor font. The monitors are the display's (RandR), each with the
-// desktop's work area within it; without RandR the screen is one monitor. This unit is the only code that sees their headers.
+// "libxcb-cursor.so.0", "libxcb-shm.so.0"; the environment variables
+// PLAVEX_XCB_LIBRARY, PLAVEX_XCB_XKB_LIBRARY, PLAVEX_XKBCOMMON_LIBRARY,
+// PLAVEX_XKBCOMMON_X11_LIBRARY, PLAVEX_XCB_RANDR_LIBRARY,
+// PLAVEX_XCB_CURSOR_LIBRARY and PLAVEX_XCB_SHM_LIBRARY override a
+// default), and stay loaded until the process ends. The pointer's shapes
+// come from the user's cursor theme (libxcb-cursor), else from the
+// display's cursor font. The monitors are the display's (RandR), each with
+// the desktop's work area within it; without RandR the screen is one
+// monitor. This unit is the only code that sees their headers.
+//
+// Pixels go to the server in one put per window and turn of the message
+// pump (the kernel gathers what was painted), through memory shared with
+// the server (MIT-SHM, one segment per window) where the server offers it
+// and accepts the memory; otherwise, or without libxcb-shm, through the
+// connection in requests of the server's largest size.
 //
 // Starting fails with EX11Error naming the reason (a library or function
 // missing, no connection to the display, a screen whose pixels are not
@@ -52,6 +60,9 @@ struct TX11Settings {
   // Optional: the cursors of the user's theme (without it the display's
   // cursor font).
   String XcbCursorLibrary;
+  // Optional: pixels through memory shared with the server (without it
+  // they travel through the connection).
+  String XcbShmLibrary;
 };
 
 // The defaults, with the environment's overrides.
@@ -64,6 +75,10 @@ void SetX11Settings(const TX11Settings& settings);
 // Connects to `display` ("" : the DISPLAY of the environment); raises
 // EX11Error when it cannot.
 std::unique_ptr<TWindowBackend> NewX11Backend(StringView display = u"");
+
+// Whether `backend` is an X11 back-end that hands its pixels to the server
+// through shared memory.
+bool X11BackendSharesPixels(TWindowBackend& backend);
 
 // Unit start-up: hands the kernel the way to make this back-end.
 void InitializeVclXcb();

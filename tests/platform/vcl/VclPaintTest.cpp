@@ -133,8 +133,54 @@ TEST_F(PaintTest, ContextsOutsideAPaintDrawAndPresent) {
   FreeDeviceContexts();
   EXPECT_EQ(PixelAt(25, 25), 0x00FFFF);
   EXPECT_EQ(PixelAt(35, 35), 0x0000FF);
+  EXPECT_TRUE(Backend->Presented.empty()) << "presented at the pump's next turn";
+  Application->ProcessMessages();
   ASSERT_EQ(Backend->Presented.size(), 1u);
   EXPECT_EQ(Backend->Presented[0].second, TRect(20, 20, 60, 60));
+}
+
+TEST_F(PaintTest, WhatATurnOfThePumpPaintedGoesToTheBackEndInOnePiece) {
+  std::vector<TSwatch*> boxes;
+  for (Integer i = 0; i < 6; ++i) {
+    boxes.push_back(new TSwatch(Form, i % 2 ? clRed : clLime));
+    boxes.back()->SetParent(Form);
+    boxes.back()->SetBounds(10 + 30 * i, 10, 25, 25);
+  }
+  Form->Show();
+  Application->ProcessMessages();
+  // The form and every box repaint in one turn: one hand-over of the part
+  // they cover, not one per window.
+  Backend->Presented.clear();
+  RedrawWindow(Form->Handle(), nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+  Application->ProcessMessages();
+  ASSERT_EQ(Backend->Presented.size(), 1u);
+  EXPECT_EQ(Backend->Presented[0], std::make_pair(Form->Handle(), TRect(0, 0, 200, 100)));
+  // Two boxes repainted by the loop: one piece around both.
+  Backend->Presented.clear();
+  boxes[1]->Invalidate();
+  boxes[3]->Invalidate();
+  Application->ProcessMessages();
+  ASSERT_EQ(Backend->Presented.size(), 1u);
+  EXPECT_EQ(Backend->Presented[0].second, TRect(40, 10, 125, 35));
+  // An update asked for goes at once, without the pump; so does a window's
+  // whole update with its children.
+  Backend->Presented.clear();
+  boxes[2]->Repaint();
+  ASSERT_EQ(Backend->Presented.size(), 1u);
+  EXPECT_EQ(Backend->Presented[0].second, TRect(70, 10, 95, 35));
+  RedrawWindow(Form->Handle(), nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  ASSERT_EQ(Backend->Presented.size(), 2u);
+  EXPECT_EQ(Backend->Presented[1].second, TRect(0, 0, 200, 100));
+  // A window freed with pixels not yet handed over leaves nothing behind.
+  boxes[4]->Invalidate();
+  boxes[4]->Update();
+  boxes[5]->Canvas()->FillRect(TRect(0, 0, 5, 5));
+  FreeDeviceContexts();
+  Backend->Presented.clear();
+  rtl::FreeObject(Form);
+  Form = nullptr;
+  Application->ProcessMessages();
+  EXPECT_TRUE(Backend->Presented.empty());
 }
 
 TEST_F(PaintTest, WithoutPixelsPaintsMeasureAndDrawNothing) {

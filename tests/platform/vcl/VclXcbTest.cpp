@@ -652,6 +652,36 @@ TEST_F(VclXcb, AWindowDestroyedByAnotherClientIsClosedByItsProgram) {
   rtl::FreeObject(form);
 }
 
+TEST(VclXcbPixels, PixelsReachTheDisplayThroughSharedMemoryOrElseTheConnection) {
+  for (const bool shared : {true, false}) {
+    SCOPED_TRACE(shared ? "MIT-SHM" : "without MIT-SHM");
+    vcltest::TXvfb server;
+    std::string reason;
+    if (!server.Start(reason, shared ? std::vector<std::string>{} : std::vector<std::string>{"-extension", "MIT-SHM"}))
+      GTEST_SKIP() << reason;
+    vcltest::TInteractiveScope interactive(true);
+    SetWindowBackend(NewX11Backend(rtl::Utf8ToString(server.Display)));
+    EXPECT_EQ(X11BackendSharesPixels(WindowBackend()), shared);
+    auto* form = new TForm;
+    form->SetCaption(u"Platby");
+    form->SetBounds(50, 50, 300, 200);
+    auto* edit = new TEdit(form);
+    edit->SetParent(form);
+    edit->SetBounds(10, 10, 200, 24);
+    form->Show();
+    EXPECT_TRUE(vcltest::X11Test::ShowsOnScreen(form->Handle()));
+    // A change, and a larger window (a larger piece of memory for it).
+    edit->SetText(u"Ďakujeme");
+    EXPECT_TRUE(vcltest::X11Test::ShowsOnScreen(form->Handle()));
+    form->SetBounds(50, 50, 640, 480);
+    edit->SetWidth(500);
+    EXPECT_TRUE(vcltest::X11Test::ShowsOnScreen(form->Handle()));
+    rtl::FreeObject(form);
+    Application->ProcessMessages();
+    UseHeadlessBackend();
+  }
+}
+
 TEST(VclXcbStart, WithoutADisplayTheBackEndRefusesToStart) {
   // A display that cannot exist.
   EXPECT_THROW(NewX11Backend(u":9999"), EX11Error);

@@ -81,7 +81,8 @@ inline bool RunAndWait(const std::vector<std::string>& args, const std::vector<s
 // An Xvfb server of the test's own, on the display number it chose.
 class TXvfb {
  public:
-  bool Start(std::string& reason) {
+  // `extraArgs`: more of the server's options (say, an extension turned off).
+  bool Start(std::string& reason, const std::vector<std::string>& extraArgs = {}) {
     const std::string xvfb = FindProgram("Xvfb");
     if (xvfb.empty()) {
       reason = "Xvfb is not installed";
@@ -101,6 +102,7 @@ class TXvfb {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     std::vector<std::string> args = {xvfb, "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
+    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
