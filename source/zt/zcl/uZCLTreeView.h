@@ -2,8 +2,8 @@
 // own expand buttons (`ZtTreeViewPaintButton`: a right-pointing triangle
 // for a collapsed node, a corner triangle for an expanded one) and the
 // selection in the style's named colours (with and without the focus).
-// Drag images are shown only with `UseDragImages` (the platform layer has
-// none, so there are none to show yet).
+// The platform view's drag image (its node) shows only with
+// `UseDragImages`.
 //
 // A hit test on the view answers HTVSCROLL / HTHSCROLL for a point over
 // one of its own visible scroll bars that the kernel counted as client.
@@ -25,8 +25,10 @@ class TZCLCustTreeView : public vcl::TTreeView {
 
   bool UseDragImages() const { return fUseDragImages; }
   void SetUseDragImages(bool value) { fUseDragImages = value; }
-  // The drag images, only with UseDragImages (none on this platform).
-  virtual vcl::TCustomImageList* GetDragImages() { return nullptr; }
+  // The platform view's drag images, only with UseDragImages.
+  vcl::TDragImageList* GetDragImages() override {
+    return fUseDragImages ? vcl::TTreeView::GetDragImages() : nullptr;
+  }
   // Paints the node's expand button (custom styles only; nothing for nodes
   // without children or without a button).
   void PaintNodeButton(vcl::TTreeNode* node);

@@ -58,4 +58,29 @@ TEST(ZCLTreeView, ThePlatformLookKeepsLinesAndDefaultDrawing) {
   EXPECT_EQ(tree->GetDragImages(), nullptr);
 }
 
+TEST(ZCLTreeView, TheNodesDragImageOnlyWithUseDragImages) {
+  vcl::UseHeadlessBackend();
+  auto form = Make<vcl::TForm>(nullptr);
+  form->SetBounds(0, 0, 300, 200);
+  auto* tree = new TZCLTreeView(form.get());
+  tree->SetParent(form.get());
+  tree->SetBounds(10, 10, 200, 150);
+  vcl::TTreeNode* node = tree->Items()->Add(nullptr, u"Príkazy");
+  tree->SetDragMode(vcl::dmAutomatic);
+  form->Show();
+  vcl::Application->ProcessMessages();
+  const vcl::TRect text = node->DisplayRect(true);
+  const vcl::TPoint press = tree->ClientToScreen(vcl::TPoint(text.Left + 4, text.Top + 3));
+  for (const bool use : {false, true}) {
+    tree->SetUseDragImages(use);
+    vcl::MouseDown(press);
+    vcl::Application->ProcessMessages();
+    ASSERT_TRUE(tree->Dragging());
+    EXPECT_EQ(tree->GetDragImages() != nullptr, use);
+    vcl::MouseUp(press);
+    vcl::Application->ProcessMessages();
+    EXPECT_FALSE(tree->Dragging());
+  }
+}
+
 }  // namespace
