@@ -155,6 +155,9 @@ TEST_F(GuiModalDisplay, KernelFormsAndMessagesGoThroughTheModalLoop) {
   std::atomic<bool> done{false};
   Integer answer = 0;
   std::thread worker([&] {
+    // The worker asks once the main thread runs its loop (before that, the
+    // box is refused at once: nothing would show it).
+    while (!vcl::MainThreadRunsLoop()) std::this_thread::yield();
     answer = ZtMessageDialog(u"Otázka", u"Pokračovať?", mdConfirm, mdbYesNo, 0, {}, nullptr, false, 0);
     ZtNotifyMessage(u"Správa", u"Hotovo", mdInformation, nullptr, false, 0);
     done = true;
