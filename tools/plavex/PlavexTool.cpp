@@ -4,6 +4,7 @@
 //   plavex [options] info
 //   plavex [options] export ORDER.xml [FOLDER]
 //   plavex [options] import STATEMENT [OUT.xml|-]
+//   plavex [options] import FOLDER OUT.xml|-
 //   plavex [options] edit [--script FILE] [--png OUT.png]
 //   plavex settings write TEXT BLOB | settings read BLOB | settings list
 //   plavex --host-db FILE host load FIXTURE... | host query SQL
@@ -24,6 +25,12 @@
 // prints its rows (a header line of column names, then one line per row,
 // fields separated by tabs; NULL as \N, tabs, line breaks and backslashes
 // escaped, blobs in hexadecimal).
+//
+// "import" with a folder instead of a statement runs the import as an
+// interactive host does: the module shows its statement picker over the
+// folder's files (ImportFileExt) to the person at the display (X11: DISPLAY
+// must be set), who picks one with the keys or the mouse; Esc cancels
+// (exit status 1).
 //
 // "edit" runs the module's EditProperties: without --script the settings
 // dialog is shown to the person at the display (X11: DISPLAY must be set);
@@ -766,7 +773,11 @@ int Import(const Module& m, const Options& o) {
   if (o.Args.size() < 2 || o.Args.size() > 3)
     Fail("usage: plavex import STATEMENT [OUT.xml|-] [--utf8] [--zip]");
   const std::string statement = Absolute(o.Args[1]);
+  // A folder: the person at the display picks the statement in it.
+  struct stat st{};
+  const bool pick = ::stat(statement.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
   const bool named = o.Args.size() > 2;
+  if (pick && !named) Fail("name the output when the statement is picked from a folder");
   const std::string target = named ? o.Args[2] : o.Args[1] + ".xml";
   const bool toStdout = target == "-";
   if (!toStdout && SameFile(target, o.Args[1]))
@@ -776,8 +787,15 @@ int Import(const Module& m, const Options& o) {
   std::vector<std::string> extra;
   if (o.Zip || EndsWithNoCase(statement, ".zip")) extra.push_back("ZtHBDStatementZipped=1");
   InitSettings(m, o, extra);
-  SetExtra(m, u"RunVisual", "N");
-  SetExtra(m, u"ImportFile", statement);
+  if (pick) {
+    // A person answers: no script of an outer run may stand in.
+    ::unsetenv("PLAVEX_RESPONDER_SCRIPT");
+    SetExtra(m, u"RunVisual", "A");
+    SetExtra(m, u"ImportPath", statement);
+  } else {
+    SetExtra(m, u"RunVisual", "N");
+    SetExtra(m, u"ImportFile", statement);
+  }
   const int32_t r = m.ReceiveBankStatement();
   const Outcome outcome = ReadOutcome(m);
   const bool ok = r > 0 && !outcome.StateN;
@@ -910,6 +928,7 @@ const char kUsage[] =
     "usage: plavex [OPTIONS] info\n"
     "       plavex [OPTIONS] export ORDER.xml [FOLDER]       payment order -> the bank's CSV files\n"
     "       plavex [OPTIONS] import STATEMENT [OUT.xml|-]    bank statement (CSV or .zip) -> statement XML\n"
+    "       plavex [OPTIONS] import FOLDER OUT.xml|-         the same, the statement picked at the display\n"
     "       plavex [OPTIONS] edit [--script FILE] [--png OUT.png]  the settings dialog (0 OK, 1 Cancel)\n"
     "       plavex settings write TEXT BLOB                  KEY=VALUE lines -> settings blob\n"
     "       plavex settings read BLOB                        settings blob -> KEY=VALUE lines\n"

@@ -240,8 +240,12 @@ expect 1 "import of an empty archive" -- "$TOOL" import "$WORK/empty.zip" "$WORK
 
 expect 1 "import of a missing file" -- "$TOOL" import "$WORK/missing.csv" "$WORK/x.xml"
 contains "$WORK/err" "neexistuje." "missing statement"
-expect 1 "import of a folder" -- "$TOOL" import "$WORK/named" "$WORK/x.xml"
-contains "$WORK/err" "vedie k adresáru, nie k súboru." "folder as the statement"
+# A folder is picked from at the display; without one the picker is refused.
+expect 1 "import of a folder without a display" -- env -u DISPLAY "$TOOL" import "$WORK/named" "$WORK/x.xml"
+contains "$WORK/err" "(TZtFileSelectionDialog) nie je možné modálne zobraziť" "folder without a display"
+[ ! -e "$WORK/x.xml" ] || fail "a refused pick left an output file"
+expect 2 "import of a folder without an output" -- env -u DISPLAY "$TOOL" import "$WORK/named"
+contains "$WORK/err" "name the output when the statement is picked from a folder" "folder without an output"
 
 printf '01.03.24,19-1234567890/0200,only,three\r\n' > "$WORK/short.csv"
 expect 1 "import of a short line" -- "$TOOL" import "$WORK/short.csv" "$WORK/x.xml"

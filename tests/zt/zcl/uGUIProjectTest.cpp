@@ -33,7 +33,7 @@
 #include "zt/zrl/iThreadPoolACe.h"
 #include "zt/zrl/uDLLProject.h"
 #include "zt/zcl/uZRLMessageBox.h"
-#include "zt/zrl/uFileSelection.h"
+#include "base/objrepos/fFileSelectionDialog.h"
 #include "zt/zrl/uFunc.h"
 
 namespace {
@@ -460,21 +460,6 @@ TEST_F(GuiThreadWindows, AWorkersWindowIsShownByTheMainThreadsLoopWhichKeepsWork
   TPatientPerson person;
   Interactive(true);
   vcl::SetModalResponder(&person);
-  // The picker (not a form of the window kernel yet) is answered by a
-  // display of the caller's own, on the main thread too; it lets the main
-  // thread's timer tick before it picks.
-  bool pickedOnMain = false;
-  int ticksWhilePicking = 0;
-  const auto picker = [&](TObject* form, TObject*) -> Integer {
-    auto* dialog = dynamic_cast<TZtFileSelectionDialog*>(form);
-    if (!dialog) return vcl::mrCancel;
-    pickedOnMain = vcl::IsMainThread();
-    const int start = person.Ticks.load();
-    vcl::Application->ProcessMessagesUntil([&] { return person.Ticks.load() - start >= 3; }, 5000);
-    ticksWhilePicking = person.Ticks.load() - start;
-    dialog->SetItemIndex(0);
-    return vcl::mrOk;
-  };
   const struct {
     const char* Road;
     Integer PersonAnswers;
@@ -483,23 +468,19 @@ TEST_F(GuiThreadWindows, AWorkersWindowIsShownByTheMainThreadsLoopWhichKeepsWork
                  {"plain box", vcl::mrOk, vcl::IDOK},
                  {"question", vcl::mrNo, vcl::IDNO},
                  {"modal dialog", vcl::mrCancel, vcl::mrCancel},
-                 {"file picker", 0, 1}};
+                 {"file picker", vcl::mrOk, 1}};
   const std::vector<TRoad> roads = Roads();
   for (size_t i = 0; i < roads.size(); ++i) {
     ASSERT_STREQ(roads[i].Name, answers[i].Road);
     person.Expect(answers[i].PersonAnswers);
-    if (std::string(roads[i].Name) == "file picker") ZtSetShowModalHook(picker);
     const TOutcome out = AskWhilePumping(roads[i], person.Ticks);
     EXPECT_EQ(U8(out.Refusal), "") << roads[i].Name;
     EXPECT_EQ(out.Answer, answers[i].Expected) << roads[i].Name;
-    if (i + 1 < roads.size()) {
-      EXPECT_GE(person.TicksWhileUp, 3) << roads[i].Name;
-    }
+    EXPECT_GE(person.TicksWhileUp, 3) << roads[i].Name;
   }
-  EXPECT_EQ(person.Seen, (std::vector<String>{u"Správa", u"Hlásenie", u"Otázka", u"Nastavenie"}));
+  EXPECT_EQ(person.Seen,
+            (std::vector<String>{u"Správa", u"Hlásenie", u"Otázka", u"Nastavenie", u"Vyberte súbor."}));
   EXPECT_TRUE(person.OnMain);
-  EXPECT_TRUE(pickedOnMain);
-  EXPECT_GE(ticksWhilePicking, 3);
 }
 
 }  // namespace

@@ -424,14 +424,6 @@ TEST(ZCLFileIterator, SizesBeyondFourGigabytesAreKept) {
     const auto at = std::find(it.files.begin(), it.files.end(), "big.bin");
     ASSERT_NE(at, it.files.end());
     EXPECT_EQ(it.infos[size_t(at - it.files.begin())].Size, size);
-    // The file picker's list hands the same size to its description.
-    Int64 described = -1;
-    TZtFileSelectionDialog picker;
-    picker.Fill(u"", tree.Root() + u"/sub", u"*.BIN", [&](StringView, const TZCLFileInfo& info) {
-      described = info.Size;
-      return String();
-    }, u"", nullptr);
-    EXPECT_EQ(described, size);
   }
 }
 

@@ -17,6 +17,7 @@
 #include "base/lib/Core/uMixFunc.h"
 #include "base/lib/Core/uMixFuncHBD.h"
 #include "base/lib/hbd/fHBPropertiesDialog.h"
+#include "base/objrepos/fFileSelectionDialog.h"
 #include "platform/rtl/RtlPages.h"
 #include "platform/rtl/RtlConsts.h"
 #include "platform/rtl/RtlDateTime.h"

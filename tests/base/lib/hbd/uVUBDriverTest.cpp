@@ -14,7 +14,9 @@
 #include "platform/rtl/RtlDateTime.h"
 #include "platform/rtl/RtlFloat.h"
 #include "platform/rtl/RtlFormatSettings.h"
-#include "zt/zrl/uFileSelection.h"
+#include "base/lib/cmpl/uZtMemoryData.h"
+#include "base/objrepos/fFileSelectionDialog.h"
+#include "platform/db/DbFields.h"
 #include "zt/zcl/uZtEdit.h"
 #include "zt/zrl/uFunc.h"
 
@@ -348,13 +350,15 @@ TEST_F(Driver, InteractivePickerChoosesTheStatement) {
     auto* dialog = dynamic_cast<TZtFileSelectionDialog*>(form);
     if (dialog == nullptr) return mrCancel;
     EXPECT_EQ(dialog->Caption(), u"Vyberte súbor výpisu.");
-    EXPECT_EQ(dialog->Mask(), u"*.csv");
-    for (const auto& item : dialog->Items()) {
-      listed.push_back(item.FileName);
-      EXPECT_TRUE(item.Description.starts_with(u"Z dňa: ")) << U8(item.Description);
-      EXPECT_EQ(item.Description.size(), std::u16string(u"Z dňa: dd.mm.yyyy").size());
+    EXPECT_EQ(dialog->FileMask(), u"*.csv");
+    TZtMemoryDataset* rows = dialog->dtMain;
+    for (rows->First(); !rows->Eof(); rows->Next()) {
+      listed.push_back(rows->FieldByName(u"FileName")->AsString());
+      const String description = rows->FieldByName(u"Description")->AsString();
+      EXPECT_TRUE(description.starts_with(u"Z dňa: ")) << U8(description);
+      EXPECT_EQ(description.size(), std::u16string(u"Z dňa: dd.mm.yyyy").size());
     }
-    dialog->SetItemIndex(1);
+    rows->Locate(u"FileName", rtl::Variant(String(u"b.CSV")), {});
     return mrOk;
   };
   TBytes bytes;
@@ -386,10 +390,8 @@ TEST_F(Driver, InteractiveCancelAndFailures) {
   // A statement that cannot be parsed: the box carries no driver prefix.
   WriteAll(fDir.Join("x.csv"), "short,line");
   fDriver.SetExtraProperty(u"ImportPath", fDir.U());
-  r.OnForm = [](TObject* form) {
-    dynamic_cast<TZtFileSelectionDialog*>(form)->SetItemIndex(0);
-    return mrOk;
-  };
+  // OK on the first row.
+  r.OnForm = [](TObject*) { return mrOk; };
   EXPECT_FALSE(fDriver.ReceiveBankStatementBytes(bytes));
   ASSERT_EQ(r.Boxes.size(), 2u);
   EXPECT_EQ(r.Boxes[1].Text, String(u"Pri spracovaní obsahu výpisu došlo k chybe:\r\n") +
@@ -698,34 +700,10 @@ TEST_F(Driver, PlainAmountsReadAsThePlatformReadsThem) {
 
 // The picker's list: plain files of the folder that match one of the masks,
 // by name ignoring case; the default file is preselected.
-TEST_F(Driver, FilePickerListsMatchingFiles) {
-  for (const char* f : {"B.csv", "a.TXT", "noext", "c.csv"}) WriteAll(fDir.Join(f), "x");
-  fDir.MakeDir("d.csv");  // a folder is never listed
-  struct Case {
-    const char16_t* Mask;
-    const char16_t* Default;
-    std::vector<String> Listed;
-    Integer Chosen;
-  } cases[] = {
-      {u"*.csv", u"", {u"B.csv", u"c.csv"}, 0},
-      {u"*.CSV; *.txt", u"c.csv", {u"a.TXT", u"B.csv", u"c.csv"}, 2},
-      {u"*.", u"", {u"noext"}, 0},
-      {u"", u"", {}, -1},
-      {u"*.csv", u"C.CSV", {u"B.csv", u"c.csv"}, 0},  // the default must match exactly
-  };
-  for (const auto& c : cases) {
-    TZtFileSelectionDialog dialog;
-    dialog.Fill(u"Pick", fDir.U(), c.Mask, nullptr, c.Default, nullptr);
-    std::vector<String> listed;
-    for (const auto& item : dialog.Items()) listed.push_back(item.FileName);
-    EXPECT_EQ(listed, c.Listed) << U8(c.Mask);
-    EXPECT_EQ(dialog.ItemIndex(), c.Chosen) << U8(c.Mask);
-    EXPECT_FALSE(dialog.ShowsDescription());
-  }
-  TZtFileSelectionDialog missing;
-  missing.Fill(u"Pick", fDir.U("nowhere"), u"*", nullptr, u"", nullptr);
-  EXPECT_TRUE(missing.Items().empty());
-  // Without a modal display nothing can be picked.
+// Listing and picking are the dialog's own (its tests); here only: without
+// a window to show it in, nothing is picked.
+TEST_F(Driver, FilePickerNeedsAWindow) {
+  WriteAll(fDir.Join("c.csv"), "x");
   EXPECT_THROW(ZtSelectFileInDirectory(nullptr, u"Pick", fDir.U(), u"*.csv", nullptr, u"", nullptr),
                EZtCannotShowWindow);
 }

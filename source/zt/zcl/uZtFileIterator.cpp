@@ -1,0 +1,1 @@
+#include "zt/zcl/uZtFileIterator.h"

@@ -1,0 +1,125 @@
+// The interactive import on a real X11 display, as a person meets it: the
+// host tool imports from a folder, the module shows its statement picker,
+// and xdotool picks a file with the keys or a double click, or cancels.
+// Skipped, with the reason, without Xvfb, xdotool, the module or the tool.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "HBDTestSupport.h"
+#include "base/lib/Core/uParams.h"
+#include "platform/vcl/VclXvfbSupport.h"
+
+using namespace hbdtest;
+
+namespace {
+
+std::string ImportToolPath() {
+  if (const char* env = std::getenv("PLAVEX_TOOL"); env != nullptr && *env != '\0') return env;
+#ifdef PLAVEX_BUILT_TOOL
+  return PLAVEX_BUILT_TOOL;
+#else
+  return "";
+#endif
+}
+
+const std::string kStatementLine =
+    "01.03.24,19-1234567890/0200,Platba,123456789,1100,\"-125,50\",EUR,0001234,0308,,05.03.24,x\r\n";
+
+class PlavexImportXcb : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!ModuleMissing().empty()) GTEST_SKIP() << ModuleMissing();
+    fTool = ImportToolPath();
+    if (fTool.empty() || ::access(fTool.c_str(), X_OK) != 0) GTEST_SKIP() << "the host tool plavex is not built";
+    fXdotool = vcltest::FindProgram("xdotool");
+    if (fXdotool.empty()) GTEST_SKIP() << "xdotool is not installed";
+    std::string reason;
+    if (!fServer.Start(reason)) GTEST_SKIP() << reason;
+    fIn = fDir.MakeDir("in");
+    WriteAll(fIn + "/a.csv", kStatementLine);
+    WriteAll(fIn + "/B.csv", kStatementLine);
+    WriteAll(fIn + "/notes.txt", "not a statement");
+  }
+
+  // Runs a program to its end (at most 20 s); its exit status, -1 when it
+  // did not end.
+  int Run(const std::vector<std::string>& args) {
+    return Wait(vcltest::Spawn(args, {"DISPLAY=" + fServer.Display}), 20000);
+  }
+  static int Wait(pid_t pid, int ms) {
+    if (pid <= 0) return -1;
+    int status = 0;
+    for (int waited = 0; waited < ms; waited += 20) {
+      if (::waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    return -1;
+  }
+  bool Xdo(std::vector<std::string> args) {
+    args.insert(args.begin(), fXdotool);
+    return Run(args) == 0;
+  }
+  // Waits for the picker and gives it the keyboard.
+  bool FocusPicker() { return Xdo({"search", "--sync", "--onlyvisible", "--name", kPicker, "windowfocus", "--sync"}); }
+
+  // The tool imports from the folder with the picker on the display.
+  pid_t StartImport() {
+    return vcltest::Spawn({fTool, "--module", ModulePath(), "-s", "ImportFileExt=csv", "--save-settings", Blob(),
+                           "import", fIn, Out(), "--utf8"},
+                          {"DISPLAY=" + fServer.Display});
+  }
+  std::string Out() const { return fDir.Join("out.xml"); }
+  std::string Blob() const { return fDir.Join("out.blob"); }
+  String Picked() {
+    const std::string bytes = ReadAll(Blob());
+    zt::TZtParameters p;
+    if (!bytes.empty()) p.LoadFromBytes(zt::TBytes(bytes.begin(), bytes.end()));
+    return p.ParamAsString(u"StatementFileName", u"");
+  }
+
+  static constexpr char kPicker[] = "Vyberte súbor výpisu.";
+  vcltest::TXvfb fServer;
+  std::string fTool, fXdotool, fIn;
+  Scratch fDir;
+};
+
+TEST_F(PlavexImportXcb, TheArrowKeyAndEnterImportThePickedStatement) {
+  const pid_t tool = StartImport();
+  ASSERT_TRUE(FocusPicker());
+  // The rows are a.csv and B.csv (names without regard to case).
+  ASSERT_TRUE(Xdo({"key", "--delay", "60", "Down", "Return"}));
+  EXPECT_EQ(Wait(tool, 20000), 0);
+  EXPECT_EQ(Picked(), rtl::Utf8ToString(fIn + "/B.csv"));
+  EXPECT_NE(ReadAll(Out()).find("1234567890"), std::string::npos) << ReadAll(Out());
+}
+
+TEST_F(PlavexImportXcb, ADoubleClickOnARowImportsIt) {
+  const pid_t tool = StartImport();
+  ASSERT_TRUE(FocusPicker());
+  // The first row lies under the grid's title row, inside the client panel.
+  ASSERT_TRUE(Xdo({"search", "--onlyvisible", "--name", kPicker, "mousemove", "--window", "%1", "80", "45",
+                   "click", "--repeat", "2", "--delay", "80", "1"}));
+  EXPECT_EQ(Wait(tool, 20000), 0);
+  EXPECT_EQ(Picked(), rtl::Utf8ToString(fIn + "/a.csv"));
+}
+
+TEST_F(PlavexImportXcb, EscapeCancelsAndImportsNothing) {
+  const pid_t tool = StartImport();
+  ASSERT_TRUE(FocusPicker());
+  ASSERT_TRUE(Xdo({"key", "Escape"}));
+  EXPECT_EQ(Wait(tool, 20000), 1);
+  EXPECT_FALSE(Exists(Out()));
+}
+
+}  // namespace
