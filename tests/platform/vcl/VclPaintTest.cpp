@@ -15,9 +15,9 @@ namespace {
 using namespace vcl;
 
 // A headless back-end that shows windows and remembers what it was given.
-class TRecordingBackend : public THeadlessBackend {
+class TPaintRecordingBackend : public THeadlessBackend {
  public:
-  TRecordingBackend() { SetWantsPixels(true); }
+  TPaintRecordingBackend() { SetWantsPixels(true); }
   void Present(HWND wnd, const TRect& rect, const std::uint32_t*, Integer) override { Presented.push_back({wnd, rect}); }
   std::vector<std::pair<HWND, TRect>> Presented;
 };
@@ -51,7 +51,7 @@ class TGraphicSwatch : public TGraphicControl {
 class PaintTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto backend = std::make_unique<TRecordingBackend>();
+    auto backend = std::make_unique<TPaintRecordingBackend>();
     Backend = backend.get();
     SetWindowBackend(std::move(backend));
     Form = new TForm;
@@ -71,7 +71,7 @@ class PaintTest : public ::testing::Test {
     return PixelToColorRef(px[size_t(y) * size_t(stride) + size_t(x)]);
   }
 
-  TRecordingBackend* Backend = nullptr;
+  TPaintRecordingBackend* Backend = nullptr;
   TForm* Form = nullptr;
 };
 
