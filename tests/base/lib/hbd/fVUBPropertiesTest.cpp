@@ -1,8 +1,9 @@
 // The bank driver's settings dialog shown by EditProperties on the headless
 // back-end and answered by the scripted responder: what it shows for the
 // settings it gets, what OK stores, the two questions of OK, the defaults
-// button, and its layout (no overlaps, captions that fit, tab order by
-// position, labels that lead to their controls).
+// button, and its layout in both looks (no overlaps, captions that fit,
+// tab order by position, labels that lead to the controls of their rows,
+// accelerators that reach their controls).
 #include "base/lib/hbd/fVUBProperties.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,8 @@
 #include "HBDTestSupport.h"
 #include "base/lib/Core/uParams.h"
 #include "base/lib/hbd/uVUBDriver.h"
+#include "platform/styles/StyleServices.h"
+#include "platform/styles/StyleTestSupport.h"
 #include "platform/vcl/VclComCtrls.h"
 #include "platform/vcl/VclHeadless.h"
 #include "platform/vcl/VclResponder.h"
@@ -26,6 +29,7 @@
 #include "zt/zcl/uZtCheckBox.h"
 #include "zt/zcl/uZtComboBox.h"
 #include "zt/zcl/uZtEdit.h"
+#include "zt/zcl/ZclControlsTestSupport.h"
 
 using namespace hbdtest;
 using namespace zt;
@@ -247,6 +251,42 @@ void CollectControls(vcl::TWinControl* parent, std::vector<vcl::TControl*>& out)
   }
 }
 
+// The upper-cased accelerator of a caption ("&Ok": 'O'); 0 for none.
+rtl::Char AcceleratorOf(const String& caption) {
+  for (size_t i = 0; i + 1 < caption.size(); ++i) {
+    if (caption[i] != u'&') continue;
+    if (caption[i + 1] != u'&') return rtl::UpperCase(caption.substr(i + 1, 1))[0];
+    ++i;
+  }
+  return 0;
+}
+
+// The dialog's pictures and checks in the platform's look and in the
+// framework's style.
+class PropertiesDialogLooks : public PropertiesDialog {
+ protected:
+  void SetUp() override {
+    PropertiesDialog::SetUp();
+    // The framework's controls paint in the colours of the style service
+    // (the edits' colours: blue, green, red as the platform orders them).
+    fStyles->Colors.insert({{u"qcl_EditBackEnabled", 0xFFFFFF},    {u"qcl_EditBackDisabled", 0xF4F1EE},
+                            {u"qcl_EditFrameUnfocused", 0xBEB3A7}, {u"qcl_EditFrameDisabled", 0xD9D2CB},
+                            {u"qcl_EditFocusFrame", 0x897312},     {u"qcl_EditButtonHot", 0xF9F6EE},
+                            {u"qcl_EditBackFocused", 0xFFFFFF}});
+  }
+  void TearDown() override {
+    vcl::TStyleManager::Reset();
+    PropertiesDialog::TearDown();
+  }
+  static void UseLook(bool styled) {
+    vcl::UseHeadlessBackend(vcl::DefaultHeadlessScreen(), true);
+    vcl::TStyleManager::Reset();
+    if (styled) vcl::TStyleManager::SetStyle(vcl::TStyleManager::LoadFromFile(styletest::StyleFile("Kestrix.vsf")));
+  }
+  IPtr<zcltest::TNamedColorStyles> fStyles{rtl::NewObject<zcltest::TNamedColorStyles>()};
+  zcltest::TTopService fService{IZtVeltoStyleManagerACe::IID, static_cast<IZtVeltoStyleManagerACe*>(fStyles.get())};
+};
+
 String WithoutAccelerator(const String& caption) {
   String s;
   for (size_t i = 0; i < caption.size(); ++i) {
@@ -258,12 +298,14 @@ String WithoutAccelerator(const String& caption) {
 
 }  // namespace
 
-// The dialog's layout on each tab: siblings never overlap, every caption
-// fits its control as the control's own canvas measures it, Tab walks the
-// controls of a page top to bottom, then the buttons, and each label leads
-// to the control of its row.
-TEST_F(PropertiesDialog, Layout) {
+// The dialog's layout on each tab, in both looks: siblings never overlap,
+// every caption (and every item of a list) fits its control as the
+// control's own canvas measures it, Tab walks the controls of a page top to
+// bottom, then the buttons, each label leads to the control of its row, and
+// every accelerator is one of a kind and reaches its control.
+TEST_F(PropertiesDialogLooks, Layout) {
   std::vector<String> problems;
+  String look;
   const auto check = [&](vcl::TCustomForm* f) {
     auto* d = AsDialog(f);
     for (vcl::TTabSheet* page : {d->tabImport, d->tabExport}) {
@@ -277,26 +319,82 @@ TEST_F(PropertiesDialog, Layout) {
           if (a->Parent() != b->Parent() || a->Align() != vcl::alNone || b->Align() != vcl::alNone) continue;
           const vcl::TRect ra = a->BoundsRect(), rb = b->BoundsRect();
           if (ra.Left < rb.Right && rb.Left < ra.Right && ra.Top < rb.Bottom && rb.Top < ra.Bottom)
-            problems.push_back(a->Name() + u" overlaps " + b->Name());
+            problems.push_back(look + a->Name() + u" overlaps " + b->Name());
         }
       for (vcl::TControl* c : controls) {
         // Inside its parent.
         if (c->Parent() && (c->Left() < 0 || c->Top() < 0 || c->Left() + c->Width() > c->Parent()->ClientWidth() ||
                             c->Top() + c->Height() > c->Parent()->ClientHeight()))
-          problems.push_back(c->Name() + u" leaves its parent");
+          problems.push_back(look + c->Name() + u" leaves its parent");
         if (auto* label = dynamic_cast<TZCLLabel*>(c)) {
           if (label->Canvas()->TextWidth(WithoutAccelerator(label->Caption())) > label->Width())
-            problems.push_back(label->Name() + u" is cut");
-          if (!label->FocusControl()) problems.push_back(label->Name() + u" leads nowhere");
+            problems.push_back(look + label->Name() + u" is cut");
+          // The control of its row: the next one down, beside it.
+          vcl::TWinControl* target = label->FocusControl();
+          if (!target) {
+            problems.push_back(look + label->Name() + u" leads nowhere");
+          } else if (target->Parent() != label->Parent() || target->Top() < label->Top() + label->Height() ||
+                     target->Top() > label->Top() + label->Height() + 8 || target->Left() > label->Left() + 8) {
+            problems.push_back(look + label->Name() + u" leads to " + target->Name() + u", not to its row");
+          }
         } else if (auto* box = dynamic_cast<TZtCheckBox*>(c)) {
-          if (box->GetOptimalWidth() > box->Width()) problems.push_back(box->Name() + u" is cut");
+          if (box->GetOptimalWidth() > box->Width()) problems.push_back(look + box->Name() + u" is cut");
         } else if (auto* button = dynamic_cast<TZCLButton*>(c)) {
           vcl::TControlCanvas canvas;
           canvas.SetControl(button);
           canvas.SetFont(button->Font());
           if (canvas.TextWidth(WithoutAccelerator(button->Caption())) + 8 > button->Width())
-            problems.push_back(button->Name() + u" is cut");
+            problems.push_back(look + button->Name() + u" is cut");
+        } else if (auto* combo = dynamic_cast<TZtComboBox*>(c)) {
+          // Each item beside the drop-down button (about as wide as the box
+          // is high).
+          vcl::TControlCanvas canvas;
+          canvas.SetControl(combo);
+          canvas.SetFont(combo->Font());
+          for (Integer i = 0; i < combo->Items()->Count(); ++i)
+            if (canvas.TextWidth(combo->Items()->Strings(i)) + combo->Height() + 6 > combo->Width())
+              problems.push_back(look + combo->Name() + u": \"" + combo->Items()->Strings(i) + u"\" is cut");
         }
+      }
+      // Accelerators one of a kind among what the page and the buttons show.
+      std::map<rtl::Char, String> taken;
+      const auto claim = [&](const String& name, const String& caption) {
+        const rtl::Char key = AcceleratorOf(caption);
+        if (!key) return;
+        if (auto it = taken.find(key); it != taken.end())
+          problems.push_back(look + name + u" and " + it->second + u" share the accelerator " + String(1, key));
+        else
+          taken[key] = name;
+      };
+      for (Integer i = 0; i < d->pgcMain->PageCount(); ++i)
+        if (vcl::TTabSheet* tab = d->pgcMain->Pages(i); tab->TabVisible()) claim(tab->Name(), tab->Caption());
+      for (vcl::TControl* c : controls) {
+        if (auto* label = dynamic_cast<TZCLLabel*>(c))
+          claim(label->Name(), label->Caption());
+        else if (auto* box = dynamic_cast<TZtCheckBox*>(c))
+          claim(box->Name(), box->Caption());
+        else if (auto* button = dynamic_cast<TZCLButton*>(c))
+          claim(button->Name(), button->Caption());
+      }
+      // A label's accelerator takes the focus to its control, a check
+      // box's to the box.
+      for (vcl::TControl* c : controls) {
+        vcl::TWinControl* target = nullptr;
+        String caption;
+        if (auto* label = dynamic_cast<TZCLLabel*>(c)) {
+          target = label->FocusControl();
+          caption = label->Caption();
+        } else if (auto* box = dynamic_cast<TZtCheckBox*>(c)) {
+          target = box;
+          caption = box->Caption();
+        }
+        const rtl::Char key = AcceleratorOf(caption);
+        if (!key || !target) continue;
+        d->btnOK->SetFocus();
+        vcl::TypeKey(key, vcl::TShiftState{vcl::ssAlt});
+        vcl::Application->ProcessMessages();
+        if (f->ActiveControl() != target)
+          problems.push_back(look + c->Name() + u"'s accelerator does not reach " + target->Name());
       }
       // Tab from the page's first control: the page's rows top to bottom,
       // then the buttons left to right, back to the page control.
@@ -320,11 +418,11 @@ TEST_F(PropertiesDialog, Layout) {
         if (!w) continue;
         const vcl::TPoint at = w->ClientToScreen(vcl::TPoint(0, 0));
         if (w->Parent() && w->Parent()->Parent() == page) {
-          if (inButtons) problems.push_back(w->Name() + u" comes after the buttons");
-          if (at.Y <= lastTop) problems.push_back(w->Name() + u" is out of order");
+          if (inButtons) problems.push_back(look + w->Name() + u" comes after the buttons");
+          if (at.Y <= lastTop) problems.push_back(look + w->Name() + u" is out of order");
           lastTop = at.Y;
         } else if (dynamic_cast<TZCLButton*>(w)) {
-          if (inButtons && at.X <= lastLeft) problems.push_back(w->Name() + u" is out of order");
+          if (inButtons && at.X <= lastLeft) problems.push_back(look + w->Name() + u" is out of order");
           inButtons = true;
           lastLeft = at.X;
         }
@@ -334,33 +432,47 @@ TEST_F(PropertiesDialog, Layout) {
         if (auto* w = dynamic_cast<vcl::TWinControl*>(c); w && w->Parent() && w->Parent()->Parent() == page &&
                                                            w->TabStop() && w->Enabled())
           if (std::find(walked.begin(), walked.end(), w) == walked.end())
-            problems.push_back(w->Name() + u" is never reached by Tab");
+            problems.push_back(look + w->Name() + u" is never reached by Tab");
     }
     // The tabs' accelerators switch pages.
     d->pgcMain->SetActivePage(d->tabImport);
     d->btnOK->SetFocus();
     vcl::TypeKey(u'P', vcl::TShiftState{vcl::ssAlt});
     vcl::Application->ProcessMessages();
-    if (d->pgcMain->ActivePage() != d->tabExport) problems.push_back(u"Alt+P does not reach the export tab");
+    if (d->pgcMain->ActivePage() != d->tabExport) problems.push_back(look + u"Alt+P does not reach the export tab");
     vcl::TypeKey(u'B', vcl::TShiftState{vcl::ssAlt});
     vcl::Application->ProcessMessages();
-    if (d->pgcMain->ActivePage() != d->tabImport) problems.push_back(u"Alt+B does not reach the import tab");
+    if (d->pgcMain->ActivePage() != d->tabImport) problems.push_back(look + u"Alt+B does not reach the import tab");
+    // The defaults button's accelerator presses it.
+    d->edImportFileExt->SetText(u"TXT");
+    d->btnOK->SetFocus();
+    vcl::TypeKey(u'V', vcl::TShiftState{vcl::ssAlt});
+    vcl::Application->ProcessMessages();
+    if (d->edImportFileExt->Text() != u"CDF") problems.push_back(look + u"Alt+V does not press btnDefault");
   };
-  Edit([&](vcl::TScriptedResponder& r) { r.Expect(u"ZtVUBPropertiesDialog").Do(u"layout", check).Cancel(); });
+  for (const bool styled : {false, true}) {
+    UseLook(styled);
+    look = styled ? u"styled: " : u"system: ";
+    Edit([&](vcl::TScriptedResponder& r) { r.Expect(u"ZtVUBPropertiesDialog").Do(u"layout", check).Cancel(); });
+  }
   for (const String& p : problems) ADD_FAILURE() << rtl::StringToUtf8(p);
 }
 
-// The dialog drawn in both looks, for a person to look at (and the README).
-TEST_F(PropertiesDialog, DrawsInBothLooks) {
+// The dialog drawn in both looks, for a person to look at
+// (PLAVEX_DIALOG_PNG_DIR keeps the pictures).
+TEST_F(PropertiesDialogLooks, DrawsInBothLooks) {
   const char* out = std::getenv("PLAVEX_DIALOG_PNG_DIR");
   Scratch scratch;
   const std::string folder = out && *out ? out : scratch.Path();
-  Edit([&](vcl::TScriptedResponder& r) {
-    r.Expect(u"ZtVUBPropertiesDialog")
-        .Png(rtl::Utf8ToString(folder + "/settings-dialog-system.png"))
-        .Cancel();
-  });
-  struct stat st {};
-  EXPECT_EQ(::stat((folder + "/settings-dialog-system.png").c_str(), &st), 0);
-  EXPECT_GT(st.st_size, 1000);
+  for (const bool styled : {false, true}) {
+    UseLook(styled);
+    const std::string png = folder + (styled ? "/settings-dialog-styled.png" : "/settings-dialog-system.png");
+    ::unlink(png.c_str());
+    Edit([&](vcl::TScriptedResponder& r) {
+      r.Expect(u"ZtVUBPropertiesDialog").Png(rtl::Utf8ToString(png)).Cancel();
+    });
+    struct stat st {};
+    EXPECT_EQ(::stat(png.c_str(), &st), 0) << png;
+    EXPECT_GT(st.st_size, 1000) << png;
+  }
 }
