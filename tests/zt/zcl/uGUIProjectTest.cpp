@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -491,8 +492,9 @@ using namespace zt;
 
 // The roads on a real display (an Xvfb server of the test's own): a
 // worker's window is a real window of the main thread, which a person (xdotool)
-// answers with Return; and while the main thread pumps no messages the
-// worker is refused at once even though the display could show it.
+// answers with Return (the file picker: Return takes its only file); and
+// while the main thread pumps no messages the worker is refused at once
+// even though the display could show it.
 TEST(GuiThreadWindowsXcb, AWorkersWindowsAreRealWindowsOfTheMainThread) {
   vcltest::TXvfb server;
   std::string reason;
@@ -519,6 +521,14 @@ TEST(GuiThreadWindowsXcb, AWorkersWindowsAreRealWindowsOfTheMainThread) {
   ok->SetCaption(u"OK");
   ok->SetDefault(true);
   ok->SetModalResult(vcl::mrOk);
+  const std::string dir = testing::TempDir() + "gui_thread_xcb_picker_" + std::to_string(::getpid());
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir + "/vypis.csv") << "x";
+  struct TRemoveDir {
+    std::string Dir;
+    ~TRemoveDir() { std::filesystem::remove_all(Dir); }
+  } removeDir{dir};
+  const String folder = rtl::Utf8ToString(dir);
 
   const struct {
     const char* Window;  // the X11 window's title
@@ -533,6 +543,13 @@ TEST(GuiThreadWindowsXcb, AWorkersWindowsAreRealWindowsOfTheMainThread) {
        [] { return ZtMessageDialog(u"Question", u"Go on?", mdConfirm, mdbYesNo, 0, {}, nullptr, false, 0); },
        vcl::IDYES},
       {"Settings", [&] { return ZtRunModalForm(form.get(), nullptr); }, vcl::mrOk},
+      {"Pick a statement",
+       [&] {
+         const String chosen =
+             ZtSelectFileInDirectory(nullptr, u"Pick a statement", folder, u"*.csv", nullptr, u"", nullptr);
+         return chosen == folder + u"/vypis.csv" ? Integer(1) : Integer(0);
+       },
+       1},
   };
   for (const auto& road : roads) {
     SCOPED_TRACE(road.Window);
@@ -556,14 +573,19 @@ TEST(GuiThreadWindowsXcb, AWorkersWindowsAreRealWindowsOfTheMainThread) {
     std::atomic<pid_t> waiting{0};  // the search for the window
     std::thread person([&] {
       const std::string title = "^" + std::string(road.Window) + "$";
-      const pid_t search =
-          vcltest::Spawn({xdotool, "search", "--sync", "--onlyvisible", "--name", title, "windowfocus", "--sync"},
-                         {"DISPLAY=" + server.Display});
-      if (search <= 0) return;
-      waiting = search;
+      // A window found as it is being made again (a dialog's borders) is
+      // looked for once more.
       int status = 0;
-      ::waitpid(search, &status, 0);
-      waiting = 0;
+      for (int attempt = 0; attempt < 5 && !over; ++attempt) {
+        const pid_t search =
+            vcltest::Spawn({xdotool, "search", "--sync", "--onlyvisible", "--name", title, "windowfocus", "--sync"},
+                           {"DISPLAY=" + server.Display});
+        if (search <= 0) return;
+        waiting = search;
+        ::waitpid(search, &status, 0);
+        waiting = 0;
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) break;
+      }
       if (over || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return;
       // The key goes in whole (pressed and released), whatever it closes.
       const pid_t key = vcltest::Spawn({xdotool, "key", "Return"}, {"DISPLAY=" + server.Display});
