@@ -580,9 +580,8 @@ std::unique_ptr<vcl::TBitmap> TZCLMessageBoxForm::CopyGlyph() {
   vcl::TCanvas* c = glyph->Canvas();
   c->Brush()->SetColor(vcl::clFuchsia);
   c->FillRect(TRect(0, 0, 20, 20));
-  const vcl::TColor outline = vcl::TColor(0x00505050);
-  const auto sheet = [c, outline](Integer left, Integer top) {
-    c->Pen()->SetColor(outline);
+  const auto sheet = [c](Integer left, Integer top) {
+    c->Pen()->SetColor(vcl::TColor(0x00505050));
     c->Brush()->SetColor(vcl::clWhite);
     c->Rectangle(left, top, left + 10, top + 13);
   };

@@ -36,6 +36,7 @@
 #include "platform/rtl/RtlFormat.h"
 #include "platform/rtl/RtlObject.h"
 #include "platform/rtl/RtlTypes.h"
+#include "platform/vcl/VclMessages.h"
 #include "zt/zrl/iInteractiveACe.h"
 #include "zt/zrl/iZRLFloats.h"
 
@@ -220,19 +221,11 @@ void ZtNotifyPlainMessage(StringView text, TObject* parentForm);
 // Simulated keyboard input: no session keyboard here. Both do nothing and
 // return False.
 
-// The platform's shift-state members.
-enum TShiftStateItem : Byte { ssShift, ssAlt, ssCtrl };
-class TShiftState {
- public:
-  constexpr TShiftState() = default;
-  constexpr TShiftState(std::initializer_list<TShiftStateItem> items) {
-    for (auto i : items) fBits = Byte(fBits | Byte(1u << i));
-  }
-  constexpr bool Contains(TShiftStateItem i) const { return (fBits & Byte(1u << i)) != 0; }
-
- private:
-  Byte fBits = 0;
-};
+using vcl::TShiftState;
+using vcl::TShiftStateItem;
+using vcl::ssShift;
+using vcl::ssAlt;
+using vcl::ssCtrl;
 
 bool ZtSimulateKey(Word key, TShiftState shift, bool extended);
 bool ZtTypeText(StringView text);
