@@ -777,9 +777,11 @@ void TDBGridColumns::LoadFromStream(rtl::TStream* s) {
   s->ReadBuffer(sig, sizeof sig);
   if (std::memcmp(sig, kColumnStreamSignature, sizeof sig) != 0)
     throw EInvalidGridOperation(SGridColumnStreamFormat);
+  // The columns are read into a collection of the grid's kind that knows no
+  // grid: a stream that fails half-way has then changed nothing the grid
+  // shows, and only a complete read is assigned.
   std::unique_ptr<TDBGridColumns> fresh(fGrid ? fGrid->CreateColumns() : new TDBGridColumns(nullptr, nullptr));
-  // The fresh collection reads without its grid's layout; it names the grid
-  // only so that columns can find their fields.
+  fresh->fGrid = nullptr;
   const Integer count = ColStreamReadInt(s);
   if (count < 0) throw EInvalidGridOperation(SGridColumnStreamFormat);
   for (Integer i = 0; i < count; ++i) {
@@ -1864,9 +1866,22 @@ bool TZVclCustomDBGrid::IsCellHighlighted(Integer, Integer, StringView, TGridDra
 }
 
 void TZVclCustomDBGrid::DrawRowIndicator(const TRect& rect, rtl::Char glyph, TColor, Integer x) {
-  if (CustomStyleActive()) return;
   vcl::TBitmap* b = IndicatorGlyph(Integer(glyph - u'!'));
-  Canvas()->Draw(x, (rect.Top + rect.Bottom - b->Height()) / 2, b);
+  const Integer y = (rect.Top + rect.Bottom - b->Height()) / 2;
+  if (CustomStyleActive() && glyph == u'!') {
+    // The current-row arrow in the style's own indicator colour, as large
+    // as the platform's glyph (the style sizes its mark by a quarter of the
+    // square it is given): a person must see which row Enter takes in
+    // either look.
+    const Integer side = std::min<Integer>(20, rect.Height());
+    const Integer cx = x + b->Width() / 2, cy = (rect.Top + rect.Bottom) / 2;
+    const TRect square(cx - side / 2, cy - side / 2, cx - side / 2 + side, cy - side / 2 + side);
+    vcl::StyleServices()->DrawElement(Canvas()->Handle(), vcl::GetElementDetails(vcl::tgIndicatorArrow), square,
+                                      &rect);
+    Canvas()->Refresh();
+    return;
+  }
+  Canvas()->Draw(x, y, b);
 }
 
 void TZVclCustomDBGrid::DrawDataCell(const TRect& rect, TField* field, TGridDrawState state) {
@@ -1935,9 +1950,14 @@ void TZVclCustomDBGrid::DrawTitleCell(Integer col, Integer gridRow, TRect rect, 
     DrawStyleCellText(c, textRect, GetCellText(gridRow, col), true, fmt);
     c->Brush()->SetStyle(vcl::bsSolid);
   } else if (InternalDrawingStyle() == gdsClassic) {
-    WriteCellText(c, textRect, offset, offset + (textRect.Height() - c->TextHeight(u"Wg")) / 2,
-                  master->Title()->Caption(), master->Title()->Alignment(), UseRightToLeftAlignment(),
-                  ClientWidth() - HorzEdgeSize());
+    // The caption rectangle already leaves the title's 3-pixel margin out,
+    // which right-aligned text keeps once more: it gets the margin back, so
+    // that the caption is not cut at its left.
+    TRect r = textRect;
+    const TAlignment a = master->Title()->Alignment();
+    if (a == taRightJustify) r.Right += 3 + offset;
+    WriteCellText(c, r, offset, offset + (textRect.Height() - c->TextHeight(u"Wg")) / 2, master->Title()->Caption(),
+                  a, UseRightToLeftAlignment(), ClientWidth() - HorzEdgeSize());
   } else {
     // The header's own look is painted by the engine: the caption is
     // written over it without a fill.
@@ -2238,9 +2258,12 @@ void TZVclCustomDBGrid::PriorRow(bool select, TShiftState shift) {
 void TZVclCustomDBGrid::TabMove(bool goForward) {
   LockUpdates();
   try {
-    const Integer start = Col();
-    Integer col = start;
-    for (;;) {
+    // The walk ends after one cycle through the data columns: back at the
+    // starting column, or, from the indicator, back at the first data
+    // column it reached.
+    Integer stop = Col() >= fIndicatorOffset ? Col() : -1;
+    Integer col = Col();
+    while (ColCount() > fIndicatorOffset) {
       col += goForward ? 1 : -1;
       if (col >= ColCount()) {
         NextRow(false, {});
@@ -2249,11 +2272,12 @@ void TZVclCustomDBGrid::TabMove(bool goForward) {
         PriorRow(false, {});
         col = ColCount() - fIndicatorOffset;
       }
-      if (col == start) break;
+      if (col == stop) break;
       if (col >= 0 && col < ColCount() && GetTabStops(col)) {
         MoveToColumn(col, 0);
         break;
       }
+      if (stop < 0 && col >= fIndicatorOffset && col < ColCount()) stop = col;
     }
   } catch (...) {
     UnlockUpdates();

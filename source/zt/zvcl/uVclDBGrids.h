@@ -397,7 +397,7 @@ class TZVclCustomDBGrid : public TZVclCustomGrid {
   void SetSelectedIndex(Integer value);
   Integer TitleOffset() const { return fTitleOffset; }
   Integer IndicatorOffset() const { return fIndicatorOffset; }
-  TColor InternalColor() const { return fInternalColor; }
+  TColor InternalColor() { return CellAreaColor(); }
   bool GetIsColumnFixed(Integer columnIndex) const { return DataToRawColumn(columnIndex) < FixedCols(); }
 
   Integer RawToDataColumn(Integer col) const { return col - fIndicatorOffset; }

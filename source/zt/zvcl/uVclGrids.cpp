@@ -435,11 +435,10 @@ void TZVclCustomGrid::AdjustCellCount(Integer index, Integer amount, bool rows) 
 
 void TZVclCustomGrid::MoveColumnTo(Integer fromIndex, Integer toIndex) {
   if (fromIndex == toIndex) return;
-  if (!fColWidths.empty()) {
-    GridMoveExtent(fColWidths, fromIndex + 1, toIndex + 1);
-    GridMoveExtent(fTabStops, fromIndex + 1, toIndex + 1);
-    GridMoveExtent(fColAlignments, fromIndex + 1, toIndex + 1);
-  }
+  // Each table exists on its own (an alignment may be set with no width).
+  GridMoveExtent(fColWidths, fromIndex + 1, toIndex + 1);
+  GridMoveExtent(fTabStops, fromIndex + 1, toIndex + 1);
+  GridMoveExtent(fColAlignments, fromIndex + 1, toIndex + 1);
   auto adjust = [&](Integer& v) { FollowMovedIndex(v, fromIndex, toIndex); };
   adjust(fCurrent.X);
   adjust(fAnchor.X);
@@ -1379,7 +1378,11 @@ void TZVclCustomGrid::KeyDown(Word& key, TShiftState shift) {
         break;
       case VK_TAB:
         if (!shift.Contains(ssAlt)) {
-          do {
+          // The walk ends at a tab stop or after one cycle through the
+          // scrolling columns: back at the current column, or, when a fixed
+          // column is current, back at the first column the walk reached.
+          Integer stopCol = fCurrent.X >= fFixedCols ? fCurrent.X : -1;
+          for (;;) {
             if (shift.Contains(ssShift)) {
               --newCur.X;
               if (newCur.X < fFixedCols) {
@@ -1396,7 +1399,9 @@ void TZVclCustomGrid::KeyDown(Word& key, TShiftState shift) {
                 if (newCur.Y >= fRowCount) newCur.Y = fFixedRows;
               }
             }
-          } while (!GetTabStops(newCur.X) && newCur.X != fCurrent.X);
+            if (GetTabStops(newCur.X) || newCur.X == stopCol) break;
+            if (stopCol < 0 && newCur.X >= fFixedCols) stopCol = newCur.X;
+          }
         }
         break;
       case VK_F2: SetEditorMode(true); break;
@@ -2086,10 +2091,20 @@ TColor GridElementColor(bool custom, TThemedGrid element, TElementColor kind, TC
   if (custom && StyleServices()->GetElementColor(GetElementDetails(element), kind, c) && !IsNoColor(c)) return c;
   return fallback;
 }
+
+// The selected cell under a custom style: the style's selected grid cell,
+// else its highlight colours. (The style's plain grid colour would hide the
+// current row.)
+TColor GridSelectedFillColor() {
+  return GridElementColor(true, tgCellSelected, ecFillColor, StyleServices()->GetSystemColor(clHighlight));
+}
+TColor GridSelectedTextColor() {
+  return GridElementColor(true, tgCellSelected, ecTextColor, StyleServices()->GetSystemColor(clHighlightText));
+}
 }  // namespace
 
 TColor TZVclCustomGrid::SelectionHighlightColor() {
-  if (fInternalDrawingStyle == gdsThemed && CustomStyleActive()) return StyleServices()->GetStyleColor(scGrid);
+  if (fInternalDrawingStyle == gdsThemed && CustomStyleActive()) return GridSelectedFillColor();
   return clHighlight;
 }
 TColor TZVclCustomGrid::ThemedLineColor() {
@@ -2275,8 +2290,10 @@ void TZVclCustomGrid::PaintSelectedCellBackground(const TRect& w, TGridDrawState
     case gdsThemed: {
       if (CustomStyleActive()) {
         c->Brush()->SetStyle(bsSolid);
-        c->Brush()->SetColor(StyleServices()->GetStyleColor(scGrid));
+        c->Brush()->SetColor(GridSelectedFillColor());
         c->FillRect(w);
+        c->Font()->SetColor(GridSelectedTextColor());
+        c->Brush()->SetStyle(bsClear);
         break;
       }
       // The platform's selected cell: a light blue fill with a blue frame.
@@ -2430,14 +2447,17 @@ void TZVclCustomGrid::DrawSelectionFrame(const TGridDrawInfo& di) {
   c->RoundRect(r, 2, 2);
 }
 
+TColor TZVclCustomGrid::CellAreaColor() {
+  return fInternalDrawingStyle == gdsThemed && StyleElements().Contains(seClient) ? ThemedCellColor() : Color();
+}
+
 void TZVclCustomGrid::Paint() {
   TCanvas* c = Canvas();
-  fInternalColor = Color();
+  fInternalColor = CellAreaColor();
   TColor lineColor, fixedColor, fixedLineColor;
   switch (fInternalDrawingStyle) {
     case gdsThemed:
       lineColor = ThemedLineColor();
-      if (StyleElements().Contains(seClient)) fInternalColor = ThemedCellColor();
       fixedLineColor = ThemedFixedLineColor();
       fixedColor = ThemedFixedCellColor();
       break;
@@ -2845,7 +2865,7 @@ void TStringGridStrings::Clear() {
     if (!row) return;
     std::vector<Integer> cols;
     row->List()->ForAll([&](Integer i, void*) -> Integer {
-      cols.push_back(i);
+      if (i < fGrid->ColCount()) cols.push_back(i);
       return 0;
     });
     for (Integer c : cols) {
@@ -2853,9 +2873,17 @@ void TStringGridStrings::Clear() {
       Put(c, String());
     }
   } else if (fIndex < 0) {
-    for (Integer i = GetCount() - 1; i >= 0; --i) {
-      PutObject(i, nullptr);
-      Put(i, String());
+    // Only rows that hold data can hold a cell of the column.
+    const Integer col = -fIndex - 1;
+    std::vector<Integer> rows;
+    fGrid->fData->ForAll([&](Integer r, void* p) -> Integer {
+      auto* row = static_cast<TStringSparseList*>(p);
+      if (r < fGrid->RowCount() && row->List()->Get(col)) rows.push_back(r);
+      return 0;
+    });
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+      PutObject(*it, nullptr);
+      Put(*it, String());
     }
   }
 }
@@ -2924,17 +2952,26 @@ TStringGridStrings* TZVclStringGrid::EnsureView(TSparseList* list, Integer index
   return view;
 }
 
+bool TZVclStringGrid::IsCellInGrid(Integer col, Integer row) const {
+  return col >= 0 && row >= 0 && col < ColCount() && row < RowCount();
+}
+
+void TZVclStringGrid::CheckCellIndex(Integer col, Integer row) const {
+  if (!IsCellInGrid(col, row)) GridError(SGridIndexOutOfRange);
+}
+
 String TZVclStringGrid::Cells(Integer col, Integer row) const {
-  TStringSparseList* list = RowData(row);
+  TStringSparseList* list = IsCellInGrid(col, row) ? RowData(row) : nullptr;
   return list ? list->Get(col) : String();
 }
 
 TObject* TZVclStringGrid::Objects(Integer col, Integer row) const {
-  TStringSparseList* list = RowData(row);
+  TStringSparseList* list = IsCellInGrid(col, row) ? RowData(row) : nullptr;
   return list ? list->GetObject(col) : nullptr;
 }
 
 void TZVclStringGrid::SetCells(Integer col, Integer row, const String& value) {
+  CheckCellIndex(col, row);
   EnsureRow(row)->Put(col, value);
   EnsureView(fCols, col, -(col + 1));
   EnsureView(fRows, row, row + 1);
@@ -2942,15 +2979,22 @@ void TZVclStringGrid::SetCells(Integer col, Integer row, const String& value) {
 }
 
 void TZVclStringGrid::SetObjects(Integer col, Integer row, TObject* value) {
+  CheckCellIndex(col, row);
   EnsureRow(row)->PutObject(col, value);
   EnsureView(fCols, col, -(col + 1));
   EnsureView(fRows, row, row + 1);
   UpdateCell(col, row);
 }
 
-rtl::TStrings* TZVclStringGrid::Cols(Integer index) { return EnsureView(fCols, index, -(index + 1)); }
+rtl::TStrings* TZVclStringGrid::Cols(Integer index) {
+  CheckCellIndex(index, 0);
+  return EnsureView(fCols, index, -(index + 1));
+}
 
-rtl::TStrings* TZVclStringGrid::Rows(Integer index) { return EnsureView(fRows, index, index + 1); }
+rtl::TStrings* TZVclStringGrid::Rows(Integer index) {
+  CheckCellIndex(0, index);
+  return EnsureView(fRows, index, index + 1);
+}
 
 void TZVclStringGrid::SetCols(Integer index, rtl::TStrings* value) { Cols(index)->Assign(value); }
 
@@ -2999,6 +3043,30 @@ void TZVclStringGrid::ColumnMoved(Integer from, Integer to) {
   });
   InvalidateAll();
   TZVclDrawGrid::ColumnMoved(from, to);
+}
+
+void TZVclStringGrid::DeleteRow(Integer row) {
+  const Integer last = RowCount() - 1;
+  TZVclDrawGrid::DeleteRow(row);
+  // The deleted row's data moved to the old last row: it goes with the row,
+  // so that a row added later starts empty.
+  if (RowCount() > last) return;
+  auto* list = static_cast<TStringSparseList*>(fData->Get(last));
+  if (!list) return;
+  fData->Put(last, nullptr);
+  delete list;
+}
+
+void TZVclStringGrid::RemoveColumn(Integer col) {
+  const Integer last = ColCount() - 1;
+  TZVclDrawGrid::RemoveColumn(col);
+  if (ColCount() > last) return;
+  fData->ForAll([&](Integer, void* p) -> Integer {
+    auto* row = static_cast<TStringSparseList*>(p);
+    row->PutObject(last, nullptr);
+    row->Put(last, String());
+    return 0;
+  });
 }
 
 void TZVclStringGrid::RowPositionChanged(Integer from, Integer to) {

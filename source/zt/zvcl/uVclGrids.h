@@ -274,6 +274,9 @@ class TZVclCustomGrid : public vcl::TCustomControl {
   TGridState GridState() const { return fGridState; }
   const THotTrackCellInfo& HotTrackCell() const { return fHotTrackCell; }
   TGridDrawingStyle InternalDrawingStyle() const { return fInternalDrawingStyle; }
+  // The colour the scrolling cells are painted in: the style's cell colour
+  // in the themed look, else `Color`; known before the first paint.
+  TColor CellAreaColor();
 
   Integer Col() const { return fCurrent.X; }
   void SetCol(Integer value);
@@ -668,6 +671,9 @@ class TZVclStringGrid : public TZVclDrawGrid {
   explicit TZVclStringGrid(vcl::TComponent* owner = nullptr);
   ~TZVclStringGrid() override;
 
+  // Reading a cell outside the grid gives "" and nil; writing one, or
+  // asking for the view of a row or column outside it, raises "Grid index
+  // out of range".
   String Cells(Integer col, Integer row) const;
   void SetCells(Integer col, Integer row, const String& value);
   TObject* Objects(Integer col, Integer row) const;
@@ -678,6 +684,9 @@ class TZVclStringGrid : public TZVclDrawGrid {
   void SetRows(Integer index, rtl::TStrings* value);
   // The stored row list of a row (nil when none was written).
   TStringSparseList* RowData(Integer row) const;
+  // A deleted row or removed column takes its cells with it.
+  void DeleteRow(Integer row) override;
+  void RemoveColumn(Integer col) override;
 
  protected:
   friend class TStringGridStrings;
@@ -688,6 +697,9 @@ class TZVclStringGrid : public TZVclDrawGrid {
   void RowPositionChanged(Integer from, Integer to) override;
 
  private:
+  bool IsCellInGrid(Integer col, Integer row) const;
+  // Raises "Grid index out of range" for a cell outside the grid.
+  void CheckCellIndex(Integer col, Integer row) const;
   TStringSparseList* EnsureRow(Integer row);
   TStringGridStrings* EnsureView(TSparseList* list, Integer index, Integer viewIndex);
   void UpdateCell(Integer col, Integer row);

@@ -127,6 +127,58 @@ TEST(DBGridColumns, StreamKeepsAssignedValuesOnly) {
   EXPECT_EQ(back.Count(), 2) << "a bad stream leaves the columns";
 }
 
+TEST(DBGridColumns, AStreamThatFailsHalfWayLeavesTheGridsColumns) {
+  TDBGridFixture f(5);
+  TZVclDBGrid* g = f.Grid;
+  for (const char16_t* name : {u"ID", u"NAME"}) g->Columns()->Add()->SetFieldName(name);
+  g->Columns()->GetColumn(0)->SetWidth(50);
+  ASSERT_EQ(g->GetColWidths(1), 50);
+  // A stream whose first column is 200 wide, cut short in its second column.
+  TDBGridColumns other(nullptr, nullptr);
+  TColumn* wide = other.Add();
+  wide->SetFieldName(u"ID");
+  wide->SetWidth(200);
+  other.Add()->SetFieldName(u"NAME");
+  rtl::TMemoryStream s;
+  other.SaveToStream(&s);
+  s.SetSize(s.Size() - 6);
+  s.SetPosition(0);
+  EXPECT_ANY_THROW(g->Columns()->LoadFromStream(&s));
+  EXPECT_EQ(g->Columns()->Count(), 2);
+  EXPECT_EQ(g->Columns()->GetColumn(0)->Width(), 50);
+  EXPECT_EQ(g->GetColWidths(1), 50) << "the grid shows the columns it had";
+  // The whole stream is taken.
+  s.SetSize(0);
+  other.SaveToStream(&s);
+  s.SetPosition(0);
+  g->Columns()->LoadFromStream(&s);
+  EXPECT_EQ(g->GetColWidths(1), 200);
+}
+
+TEST(DBGridColumns, TheDefaultColourIsKnownBeforeTheFirstPaint) {
+  for (const bool styled : {false, true}) {
+    TStyleManager::Reset();
+    if (styled) TStyleManager::SetStyle(TStyleManager::LoadFromFile(styletest::StyleFile("Kestrix.vsf")));
+    {
+      TDBGridFixture f(3, false, true);
+      TColumn* c = f.Grid->Columns()->Add();
+      c->SetFieldName(u"NAME");
+      const TColor before = c->Color();
+      EXPECT_NE(before, clNone) << styled;
+      if (!styled) {
+        EXPECT_EQ(before, clWindow);
+      }
+      c->SetColor(before);
+      EXPECT_FALSE(c->IsColorStored()) << "the default colour is not stored; styled " << styled;
+      f.Form->Show();
+      Application->ProcessMessages();
+      f.Form->Update();
+      EXPECT_EQ(c->DefaultColor(), before) << "painting does not change it; styled " << styled;
+    }
+    TStyleManager::Reset();
+  }
+}
+
 TEST(DBGrid, DefaultColumnsFollowTheFieldsAndTheLayout) {
   TDBGridFixture f(5);
   TZVclDBGrid* g = f.Grid;
@@ -561,6 +613,99 @@ TEST(DBGridPaint, PictureInBothLooks) {
           std::filesystem::path(testing::TempDir()) / (styled ? "dbgrid-styled.png" : "dbgrid.png");
       EXPECT_TRUE(SaveWindowToPng(f.Form->Handle(), rtl::Utf8ToString(out.string())));
       f.DataSet->Cancel();
+    }
+    TStyleManager::Reset();
+  }
+}
+
+TEST(DBGridKeys, TabOnAReadOnlyGridEndsAfterOneCycle) {
+  // A read-only grid has no tab stops; Tab from the indicator column once
+  // walked forever.
+  struct TCase {
+    const char* What;
+    Integer StartCol;
+    Integer Col;
+  };
+  const TCase cases[] = {
+      {"from a data column", 2, 2},
+      {"from the indicator", 0, 0},
+  };
+  for (const TCase& c : cases) {
+    TDBGridFixture f(5);
+    f.Grid->SetReadOnly(true);
+    f.Grid->SetCol(c.StartCol);
+    ASSERT_EQ(f.Grid->Col(), c.StartCol) << c.What;
+    f.Grid->Perform(WM_KEYDOWN, VK_TAB, 0);
+    EXPECT_EQ(f.Grid->Col(), c.Col) << c.What;
+    EXPECT_EQ(f.DataSet->RecNo(), 2) << c.What << ": one cycle passes the end of the row once";
+  }
+}
+
+TEST(DBGridPaint, TitleCaptionsKeepTheirWidthWhateverTheirAlignment) {
+  // A right-aligned title in the classic look once lost its first pixels.
+  TDBGridFixture f(3, false, true);
+  TZVclDBGrid* g = f.Grid;
+  g->SetDrawingStyle(zt::gdsClassic);
+  for (const zt::TAlignment a : {zt::taLeftJustify, zt::taRightJustify, zt::taCenter}) {
+    TColumn* c = g->Columns()->Add();
+    c->SetFieldName(u"NAME");
+    c->SetWidth(110);
+    c->Title()->SetCaption(u"WMW Suma");
+    c->Title()->SetAlignment(a);
+  }
+  f.Form->Show();
+  Application->ProcessMessages();
+  TBitmap bmp;
+  bmp.SetSize(420, 240);
+  g->PaintTo(bmp.Canvas()->Handle(), 0, 0);
+  std::vector<Integer> inkWidths;
+  for (Integer col = 1; col <= 3; ++col) {
+    const rtl::TRect r = g->CellRect(col, 0);
+    Integer first = -1, last = -1;
+    for (Integer x = r.Left + 2; x < r.Right - 2; ++x)
+      for (Integer y = r.Top + 2; y < r.Bottom - 2; ++y) {
+        const TColorRef p = ColorToRGB(bmp.Canvas()->Pixels(x, y));
+        if (GetRValue(p) + GetGValue(p) + GetBValue(p) < 300) {
+          if (first < 0) first = x;
+          last = x;
+        }
+      }
+    ASSERT_GE(first, 0) << "column " << col << " shows its caption";
+    inkWidths.push_back(last - first);
+  }
+  EXPECT_EQ(inkWidths[1], inkWidths[0]) << "right-aligned";
+  EXPECT_EQ(inkWidths[2], inkWidths[0]) << "centred";
+}
+
+TEST(DBGridPaint, TheCurrentRowShowsInBothLooks) {
+  // A read-only list with row select, as the file picker shows it: the row
+  // Enter takes is highlighted and marked in the indicator in either look.
+  for (const bool styled : {false, true}) {
+    TStyleManager::Reset();
+    if (styled) TStyleManager::SetStyle(TStyleManager::LoadFromFile(styletest::StyleFile("Kestrix.vsf")));
+    {
+      TDBGridFixture f(5, false, true);
+      TZVclDBGrid* g = f.Grid;
+      g->SetDBOptions({zt::dgTitles, zt::dgIndicator, zt::dgColLines, zt::dgRowLines, zt::dgRowSelect,
+                       zt::dgAlwaysShowSelection});
+      g->SetReadOnly(true);
+      f.Form->Show();
+      Application->ProcessMessages();
+      f.DataSet->Next();
+      ASSERT_EQ(g->Row(), 2);
+      TBitmap bmp;
+      bmp.SetSize(420, 240);
+      g->PaintTo(bmp.Canvas()->Handle(), 0, 0);
+      auto px = [&](Integer x, Integer y) { return ColorToRGB(bmp.Canvas()->Pixels(x, y)); };
+      const rtl::TRect current = g->CellRect(2, 2), other = g->CellRect(2, 3);
+      EXPECT_NE(px(current.Right - 3, current.Top + 3), px(other.Right - 3, other.Top + 3))
+          << "the current row is highlighted; styled " << styled;
+      const rtl::TRect mark = g->CellRect(0, 2), plain = g->CellRect(0, 3);
+      Integer differing = 0;
+      for (Integer dx = 0; dx < mark.Width(); ++dx)
+        for (Integer dy = 0; dy < mark.Height(); ++dy)
+          if (px(mark.Left + dx, mark.Top + dy) != px(plain.Left + dx, plain.Top + dy)) ++differing;
+      EXPECT_GT(differing, 12) << "the indicator marks the current row; styled " << styled;
     }
     TStyleManager::Reset();
   }

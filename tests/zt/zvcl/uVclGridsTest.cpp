@@ -152,6 +152,19 @@ TEST(VclGridModel, MovingAColumnCarriesItsWidthAndTheCurrentColumn) {
   EXPECT_EQ(g->GetColWidths(0), 11);
 }
 
+TEST(VclGridModel, MovingAColumnCarriesItsAlignmentAndTabStopWithoutWidths) {
+  TGridFormFixture f(300, 200, zt::ssNone);
+  zt::TZVclCustomGrid* g = f.Grid;
+  g->SetColAlignments(1, zt::taRightJustify);
+  g->SetTabStops(1, false);
+  ASSERT_FALSE(g->HasColWidthTable());
+  g->MoveColumnTo(1, 3);
+  EXPECT_EQ(g->GetColAlignments(3), zt::taRightJustify);
+  EXPECT_EQ(g->GetColAlignments(1), zt::taLeftJustify);
+  EXPECT_FALSE(g->GetTabStops(3));
+  EXPECT_TRUE(g->GetTabStops(1));
+}
+
 TEST(VclGridLayout, TheDrawLayoutAndPointToCell) {
   // 300 x 200, no edges: columns of 64 plus a line, rows of 24 plus a line.
   TGridFormFixture f(300, 200, zt::ssNone);
@@ -361,6 +374,39 @@ TEST(VclGridKeyboard, KeysMoveTheCurrentCellAndTheSelection) {
     EXPECT_EQ(form->Grid->Col(), c.Col) << c.What;
     EXPECT_EQ(form->Grid->Row(), c.Row) << c.What;
     EXPECT_EQ(form->Grid->TopRow(), c.TopRow) << c.What;
+    r.Uninstall();
+    rtl::FreeObject(form);
+  }
+}
+
+TEST(VclGridKeyboard, TabWithoutTabStopsEndsAfterOneCycle) {
+  // Tab walks at most one cycle of the scrolling columns and ends, also
+  // when a fixed column is current (without tab stops it once walked
+  // forever).
+  vcltest::TInteractiveScope interactive(true);
+  struct TCase {
+    const char* What;
+    TGridCoord Start;
+    Integer TabStop;  // the one column that is a tab stop, -1 for none
+    Integer Col, Row;
+  };
+  const TCase cases[] = {
+      {"from a scrolling column: the same column one row down", {2, 1}, -1, 2, 2},
+      {"from the fixed column: the first scrolling column one row down", {0, 1}, -1, 1, 2},
+      {"from the fixed column to the one tab stop", {0, 1}, 3, 3, 1},
+  };
+  for (const TCase& c : cases) {
+    UseHeadlessBackend();
+    auto* form = new TGridKeyForm(zt::TGridOptions{zt::goTabs});
+    for (Integer col = 0; col < form->Grid->ColCount(); ++col) form->Grid->SetTabStops(col, col == c.TabStop);
+    form->Grid->FocusCellAt(c.Start.X, c.Start.Y, true);
+    TScriptedResponder r;
+    r.Expect(u"Keys").Key(u"Tab").Close();
+    r.Install();
+    form->ShowModal();
+    EXPECT_TRUE(r.Finished()) << c.What << ": " << U8(r.Failure());
+    EXPECT_EQ(form->Grid->Col(), c.Col) << c.What;
+    EXPECT_EQ(form->Grid->Row(), c.Row) << c.What;
     r.Uninstall();
     rtl::FreeObject(form);
   }
@@ -735,6 +781,81 @@ TEST(VclStringGrid, CellsViewsAndTheStoredForm) {
   g->SetRowCount(10);
   g->SetCells(0, 9, u"w");
   EXPECT_EQ(g->RowData(9)->List()->Array()->SectionSize(), 256);
+  rtl::FreeObject(form);
+}
+
+TEST(VclStringGrid, CellsOutsideTheGridAreRefusedAndCostNothing) {
+  UseHeadlessBackend();
+  TForm* form = rtl::NewObject<TForm>(nullptr);
+  auto* g = new TZVclStringGrid(form);
+  g->SetParent(form);
+  const TGridCoord outside[] = {{0, 2000000000}, {2000000000, 0}, {5, 0}, {0, 5}, {-1, 0}, {0, -1}};
+  rtl::TObject marker;
+  for (const TGridCoord& at : outside) {
+    for (const bool object : {false, true}) {
+      try {
+        if (object)
+          g->SetObjects(at.X, at.Y, &marker);
+        else
+          g->SetCells(at.X, at.Y, u"x");
+        ADD_FAILURE() << at.X << "," << at.Y;
+      } catch (const zt::EInvalidGridOperation& e) {
+        EXPECT_EQ(Msg(e), "Grid index out of range");
+      }
+    }
+    EXPECT_EQ(U8(g->Cells(at.X, at.Y)), "");
+    EXPECT_EQ(g->Objects(at.X, at.Y), nullptr);
+  }
+  EXPECT_THROW(g->Rows(2000000000), zt::EInvalidGridOperation);
+  EXPECT_THROW(g->Cols(-1), zt::EInvalidGridOperation);
+  EXPECT_EQ(g->RowData(0), nullptr) << "a refused write stores nothing";
+  g->SetCells(4, 4, u"corner");
+  EXPECT_EQ(U8(g->Cells(4, 4)), "corner");
+  rtl::FreeObject(form);
+}
+
+TEST(VclStringGrid, ClearingAColumnOfAMillionRowsTouchesOnlyStoredRows) {
+  UseHeadlessBackend();
+  TForm* form = rtl::NewObject<TForm>(nullptr);
+  auto* g = new TZVclStringGrid(form);
+  g->SetParent(form);
+  g->SetRowCount(1000000);
+  rtl::TObject marker;
+  g->SetCells(2, 10, u"a");
+  g->SetCells(3, 10, u"keep");
+  g->SetObjects(2, 999999, &marker);
+  g->SetCells(1, 500000, u"other column");
+  g->Cols(2)->Clear();
+  EXPECT_EQ(U8(g->Cells(2, 10)), "");
+  EXPECT_EQ(g->Objects(2, 999999), nullptr);
+  EXPECT_EQ(U8(g->Cells(3, 10)), "keep");
+  EXPECT_EQ(U8(g->Cells(1, 500000)), "other column");
+  for (const Integer row : {0, 11, 499999, 999998})
+    EXPECT_EQ(g->RowData(row), nullptr) << "no row data was made for row " << row;
+  rtl::FreeObject(form);
+}
+
+TEST(VclStringGrid, ADeletedRowOrColumnTakesItsCellsAlong) {
+  UseHeadlessBackend();
+  TForm* form = rtl::NewObject<TForm>(nullptr);
+  auto* g = new TZVclStringGrid(form);
+  g->SetParent(form);
+  rtl::TObject marker;
+  g->SetCells(1, 2, u"deleted row");
+  g->SetObjects(2, 2, &marker);
+  g->SetCells(1, 3, u"moves up");
+  g->DeleteRow(2);
+  EXPECT_EQ(g->RowCount(), 4);
+  EXPECT_EQ(U8(g->Cells(1, 2)), "moves up");
+  g->SetRowCount(5);
+  EXPECT_EQ(U8(g->Cells(1, 4)), "") << "a row added back starts empty";
+  EXPECT_EQ(g->Objects(2, 4), nullptr);
+  g->SetCells(3, 1, u"deleted column");
+  g->SetCells(4, 1, u"moves left");
+  g->RemoveColumn(3);
+  EXPECT_EQ(U8(g->Cells(3, 1)), "moves left");
+  g->SetColCount(5);
+  EXPECT_EQ(U8(g->Cells(4, 1)), "") << "a column added back starts empty";
   rtl::FreeObject(form);
 }
 
