@@ -2,6 +2,7 @@
 
 #include "base/lib/Core/uParams.h"
 #include "platform/host/HostDatabase.h"
+#include "platform/host/HostRoll.h"
 #include "platform/host/HostStandIn.h"
 #include "platform/rtl/RtlClasses.h"
 #include "platform/rtl/RtlGuid.h"
@@ -35,6 +36,10 @@ IPtr<IZtCompanyCache> THostCompanyCache::GetCompanyCache() {
 void THostCompanyCache::Mark(const TGUID& mark) { fHost->Record(u"Context.Mark " + GUIDToString(mark)); }
 
 IPtr<IZtApplicationContext> THostCompanyCache::GetAppContext() { return fHost->Context(); }
+
+IPtr<IZtRoll> THostCompanyCache::GetRoll(const TGUID& classID, Integer mask) {
+  return fHost->Rolls().Roll(classID, mask);
+}
 
 void THostCompanyCache::LoadProperties(const String& key, TZtParameters* params) {
   fHost->Record(u"CompanyCache.LoadProperties " + key);

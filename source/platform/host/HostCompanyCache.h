@@ -13,11 +13,12 @@
 // host's login user (`THostOptions::LoginUserName`).
 //
 // The context answers itself for every level: the stand-in keeps one
-// company and has no central cache. It takes the mark of a modal form's
+// company and has no central cache. It is the host's roll provider. It takes the mark of a modal form's
 // context and names the host's application context. Calls are recorded as
 // "CompanyCache.LoadProperties KEY" and "CompanyCache.SaveProperties KEY".
 #pragma once
 
+#include "base/lib/Core/Roll.Interfaces.h"
 #include "base/lib/Core/iObjectSpaces.h"
 #include "base/lib/Core/iZantor.h"
 #include "platform/rtl/RtlInterface.h"
@@ -31,9 +32,11 @@ class THostCompanyCache : public TInterfacedObject,
                           public virtual IZtCompanyCache,
                           public virtual IZtContext,
                           public virtual IZtHostContextMark,
-                          public virtual IZtAppContext {
+                          public virtual IZtAppContext,
+                          public virtual IZtRollProvider {
  public:
-  ZT_INTERFACE_TABLE(TInterfacedObject, IZtCompanyCache, IZtContext, IZtHostContextMark, IZtAppContext)
+  ZT_INTERFACE_TABLE(TInterfacedObject, IZtCompanyCache, IZtContext, IZtHostContextMark, IZtAppContext,
+                     IZtRollProvider)
   explicit THostCompanyCache(THost* host) : fHost(host) {}
 
   // IZtCompanyCache
@@ -55,6 +58,8 @@ class THostCompanyCache : public TInterfacedObject,
   void Mark(const TGUID& mark) override;
   // IZtAppContext: the application context the host serves.
   IPtr<IZtApplicationContext> GetAppContext() override;
+  // IZtRollProvider: the host's roll of the class (HostRoll.h).
+  IPtr<IZtRoll> GetRoll(const TGUID& classID, Integer mask) override;
 
  private:
   THost* fHost;

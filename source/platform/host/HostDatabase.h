@@ -9,6 +9,8 @@
 //   HOST_META   (NAME, VALUE)            "DBVersion", "Timestamp"; an
 //                                        "OIDCounter" of older files is where
 //                                        the id counter goes on from
+//   HOST_ROLLS  (CLASS_ID, TABLE_NAME,  the rolls of business-object classes
+//                ID_FIELD, ...)          (HostRoll.h)
 //
 // Key and value names ignore the case of A-Z. The database runs in WAL
 // mode, so that readers never wait for a writer; writers wait for each

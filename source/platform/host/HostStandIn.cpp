@@ -1,6 +1,7 @@
 #include "platform/host/HostStandIn.h"
 
 #include "platform/host/HostCompanyCache.h"
+#include "platform/host/HostRoll.h"
 #include "platform/host/HostDatabase.h"
 #include "platform/host/HostLocks.h"
 #include "platform/host/HostService.h"
@@ -34,6 +35,7 @@ THost::THost(THostOptions options, IZtApplicationContext* context)
   fDatabase = std::make_unique<THostDatabase>(file, fOptions.BusyTimeout);
   fServerLocks = std::make_unique<THostServerLocks>();
   fStorageLocks = std::make_unique<THostStorageLocks>();
+  fRolls = std::make_unique<THostRolls>(this);
   fAppServerLocks = CFxCollectionsFactory<IPtr<IZtServerLockParameters>>::NewThreadStrings(dupError);
   RegisterServices();
 }

@@ -43,6 +43,7 @@ class THostDatabase;
 class THostSession;
 class THostServerLocks;
 class THostStorageLocks;
+class THostRolls;
 
 struct THostOptions {
   // The host database: a SQLite file (created when missing), or a private
@@ -97,6 +98,9 @@ class THost {
   // which is also the context a form is given.
   IPtr<IZtCompanyCache> CompanyCache();
   IPtr<IZtContext> UserContext();
+  // The rolls of business-object classes (HostRoll.h), which the user's
+  // context hands out as the host's roll provider.
+  THostRolls& Rolls() { return *fRolls; }
 
   // --- sessions ---
   // The session of the connection (keyed by its session id; one session
@@ -142,6 +146,7 @@ class THost {
   std::unordered_map<TGUID, std::unique_ptr<THostDatabase>, TGUIDHash> fDatabases;
   std::unique_ptr<THostServerLocks> fServerLocks;
   std::unique_ptr<THostStorageLocks> fStorageLocks;
+  std::unique_ptr<THostRolls> fRolls;
   IPtr<IZtServerLockTable> fAppServerLocks;
   std::unordered_map<TGUID, IPtr<THostSession>, TGUIDHash> fSessions;
   std::unordered_map<TGUID, std::function<IPtr<IInterface>()>, TGUIDHash> fClasses;

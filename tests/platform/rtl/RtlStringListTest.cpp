@@ -544,7 +544,7 @@ TEST(RtlStringList, CapacityGrowsAndIsKept) {
 // ---------------------------------------------------------------------------
 // Loading and saving
 
-TBytes Bytes(std::initializer_list<int> bytes) {
+TBytes ByteList(std::initializer_list<int> bytes) {
   TBytes out;
   for (int b : bytes) out.push_back(Byte(b));
   return out;
@@ -568,17 +568,17 @@ TEST(RtlStringList, LoadDetectsTheByteOrderMark) {
     Cardinal codePage;  // of Encoding afterwards
     Strings items;
   } cases[] = {
-      {"UTF-8 mark", Concat(Bytes({0xEF, 0xBB, 0xBF}), utf8), nullptr, 65001, Utf8List({"a", "čľ"})},
-      {"UTF-16LE mark", Concat(Bytes({0xFF, 0xFE}), le), nullptr, 1200, Utf8List({"a", "čľ"})},
-      {"UTF-16BE mark", Concat(Bytes({0xFE, 0xFF}), be), nullptr, 1201, Utf8List({"a", "čľ"})},
+      {"UTF-8 mark", Concat(ByteList({0xEF, 0xBB, 0xBF}), utf8), nullptr, 65001, Utf8List({"a", "čľ"})},
+      {"UTF-16LE mark", Concat(ByteList({0xFF, 0xFE}), le), nullptr, 1200, Utf8List({"a", "čľ"})},
+      {"UTF-16BE mark", Concat(ByteList({0xFE, 0xFF}), be), nullptr, 1201, Utf8List({"a", "čľ"})},
       {"no mark: code page 1250", ansi, nullptr, 1250, Utf8List({"a", "čľ"})},
       // UTF-8 bytes without a mark are read as 1250 text.
       {"UTF-8 without mark", utf8, nullptr, 1250, Utf8List({"a", "ÄŤÄľ"})},
-      {"given UTF-8, mark skipped", Concat(Bytes({0xEF, 0xBB, 0xBF}), utf8), TEncoding::UTF8(), 65001,
+      {"given UTF-8, mark skipped", Concat(ByteList({0xEF, 0xBB, 0xBF}), utf8), TEncoding::UTF8(), 65001,
        Utf8List({"a", "čľ"})},
       {"given UTF-8, no mark", utf8, TEncoding::UTF8(), 65001, Utf8List({"a", "čľ"})},
       {"empty", {}, nullptr, 1250, {}},
-      {"only a mark", Bytes({0xEF, 0xBB, 0xBF}), nullptr, 65001, {}},
+      {"only a mark", ByteList({0xEF, 0xBB, 0xBF}), nullptr, 65001, {}},
   };
   for (const auto& c : cases) {
     TStringList l;
@@ -592,7 +592,7 @@ TEST(RtlStringList, LoadDetectsTheByteOrderMark) {
 }
 
 TEST(RtlStringList, LoadReadsFromThePositionAndUsesTheDefaultEncoding) {
-  TBytesStream stream(Concat(Bytes({'x', 'y'}), TEncoding::UTF8()->GetBytes(S("č\nž"))));
+  TBytesStream stream(Concat(ByteList({'x', 'y'}), TEncoding::UTF8()->GetBytes(S("č\nž"))));
   stream.SetPosition(2);
   TStringList l;
   l.SetDefaultEncoding(TEncoding::UTF8());
@@ -605,7 +605,7 @@ TEST(RtlStringList, LoadReadsFromThePositionAndUsesTheDefaultEncoding) {
   TStringList dos;
   dos.SetDefaultEncoding(cp852.get());
   cp852.reset();
-  TBytesStream dosBytes(Bytes({0x9F}));
+  TBytesStream dosBytes(ByteList({0x9F}));
   dos.LoadFromStream(&dosBytes);
   EXPECT_EQ(dos.Get(0), S("č"));
   EXPECT_EQ(dos.Encoding()->CodePage(), 852u);
@@ -613,7 +613,7 @@ TEST(RtlStringList, LoadReadsFromThePositionAndUsesTheDefaultEncoding) {
 
 TEST(RtlStringList, SaveWritesTheMarkOfTheEncoding) {
   TStringList loaded;
-  TBytesStream in(Concat(Bytes({0xEF, 0xBB, 0xBF}), TEncoding::UTF8()->GetBytes(S("č"))));
+  TBytesStream in(Concat(ByteList({0xEF, 0xBB, 0xBF}), TEncoding::UTF8()->GetBytes(S("č"))));
   loaded.LoadFromStream(&in);
   EXPECT_EQ(loaded.Get(0), S("č"));  // the mark is not part of the first string
 
@@ -624,10 +624,10 @@ TEST(RtlStringList, SaveWritesTheMarkOfTheEncoding) {
     bool writeBOM;
     TBytes expected;
   } cases[] = {
-      {"the encoding loaded, with its mark", &loaded, nullptr, true, Bytes({0xEF, 0xBB, 0xBF, 0xC4, 0x8D, 13, 10})},
-      {"WriteBOM off", &loaded, nullptr, false, Bytes({0xC4, 0x8D, 13, 10})},
-      {"given UTF-16BE", &loaded, TEncoding::BigEndianUnicode(), true, Bytes({0xFE, 0xFF, 0x01, 0x0D, 0, 13, 0, 10})},
-      {"given 1250 (no mark exists)", &loaded, TEncoding::Default(), true, Bytes({0xE8, 13, 10})},
+      {"the encoding loaded, with its mark", &loaded, nullptr, true, ByteList({0xEF, 0xBB, 0xBF, 0xC4, 0x8D, 13, 10})},
+      {"WriteBOM off", &loaded, nullptr, false, ByteList({0xC4, 0x8D, 13, 10})},
+      {"given UTF-16BE", &loaded, TEncoding::BigEndianUnicode(), true, ByteList({0xFE, 0xFF, 0x01, 0x0D, 0, 13, 0, 10})},
+      {"given 1250 (no mark exists)", &loaded, TEncoding::Default(), true, ByteList({0xE8, 13, 10})},
   };
   for (const auto& c : cases) {
     c.list->SetWriteBOM(c.writeBOM);
@@ -639,7 +639,7 @@ TEST(RtlStringList, SaveWritesTheMarkOfTheEncoding) {
   fresh.Add(S("ž"));
   TBytesStream out;
   fresh.SaveToStream(&out);
-  EXPECT_EQ(out.Bytes(), Bytes({0x9E, 13, 10}));
+  EXPECT_EQ(out.Bytes(), ByteList({0x9E, 13, 10}));
 }
 
 TEST(RtlStringList, FilesRoundTripAndFailWithTheStreamErrors) {

@@ -275,6 +275,13 @@ struct IZtRollCache : virtual IInterface {
   virtual void SetNewTimeStamp(const TGUID& classId) = 0;
 };
 
+// The host's roll provider, asked of a control's context: the roll of a
+// business-object class for a security mask.
+struct IZtRollProvider : virtual IInterface {
+  static constexpr TGUID IID = TGUID::Parse("{655FE6F6-4EBD-4679-8194-104C91EA1B69}");
+  virtual IPtr<IZtRoll> GetRoll(const TGUID& classID, Integer mask) = 0;
+};
+
 struct IZtRollFilters : virtual IInterface {
   static constexpr TGUID IID = TGUID::Parse("{8E6386CC-30A3-42D2-83F3-DFF80443F204}");
   virtual bool SetupFilters(TZtParameters* params) = 0;
