@@ -1696,6 +1696,22 @@ void TZVclCustomDBGrid::ScrollSelectionTimed(bool left, bool right, bool up, boo
   if (left || right || up || down) TZVclCustomGrid::ScrollSelectionTimed(left, right, up, down);
 }
 
+bool TZVclCustomDBGrid::ShowColumnPopupMenu(vcl::TMessage& m) {
+  const TPoint screen(vcl::XFromLParam(m.LParam), vcl::YFromLParam(m.LParam));
+  if (screen.X == -1 && screen.Y == -1) return false;  // the keyboard's menu key: the grid's menu
+  const TPoint p = ScreenToClient(screen);
+  const TGridCoord cell = MouseCoord(p.X, p.Y);
+  const Integer col = RawToDataColumn(cell.X);
+  if (cell.X < 0 || cell.Y < 0 || col < 0 || col >= fColumns->Count()) return false;
+  vcl::TPopupMenu* menu = fColumns->GetColumn(col)->PopupMenu();
+  if (!menu || !menu->AutoPopup()) return false;
+  CancelGridState();
+  menu->SetPopupComponent(this);
+  menu->Popup(screen.X, screen.Y);
+  m.Result = 1;
+  return true;
+}
+
 void TZVclCustomDBGrid::WndProc(vcl::TMessage& message) {
   if (message.Msg == WM_DEFERRED_LAYOUT) {
     if (TryBeginLayout())
@@ -1708,6 +1724,7 @@ void TZVclCustomDBGrid::WndProc(vcl::TMessage& message) {
     WMVScroll(message);
     return;
   }
+  if (message.Msg == vcl::WM_CONTEXTMENU && ShowColumnPopupMenu(message)) return;
   if (message.Msg == vcl::WM_MOUSEWHEEL && fDataLink->Active()) {
     // The wheel moves the data set one record per notch.
     fDataLink->MoveBy(vcl::SmallInt(vcl::HiWord(message.WParam)) < 0 ? 1 : -1);

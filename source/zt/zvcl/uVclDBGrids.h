@@ -551,6 +551,9 @@ class TZVclCustomDBGrid : public TZVclCustomGrid {
  private:
   void TitleFontChanged(TObject* sender);
   void WMVScroll(vcl::TMessage& m);
+  // A right click over a column with a popup menu of automatic popup shows
+  // that menu instead of the grid's; false when the column has none.
+  bool ShowColumnPopupMenu(vcl::TMessage& m);
   void ClearSelection();
   void DoSelection(bool select, Integer direction, TShiftState shift);
   void NextRow(bool select, TShiftState shift);

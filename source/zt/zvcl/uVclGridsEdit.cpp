@@ -12,7 +12,7 @@ namespace zt {
 
 using namespace vcl;
 
-TZVclInplaceEdit::TZVclInplaceEdit(TComponent* owner) : TCustomEdit(owner) {
+TZVclInplaceEdit::TZVclInplaceEdit(TComponent* owner) : TCustomMaskEdit(owner) {
   SetParentCtl3DOff();
 }
 
@@ -24,10 +24,11 @@ void TZVclInplaceEdit::SetParentCtl3DOff() {
 
 void TZVclInplaceEdit::LoadCellContents() {
   SetText(u"");
-  fEditMask = fGrid->QueryEditMask(fGrid->Col(), fGrid->Row());
+  SetEditMask(fGrid->QueryEditMask(fGrid->Col(), fGrid->Row()));
   SetText(fGrid->QueryEditText(fGrid->Col(), fGrid->Row()));
   fEditLimit = fGrid->QueryEditLimit();
-  SetMaxLength(fEditLimit < 0 ? 0 : fEditLimit);
+  // A mask sets its own length.
+  if (!IsMasked()) SetMaxLength(fEditLimit < 0 ? 0 : fEditLimit);
   SetReadOnly(fEditLimit == -1);
 }
 
@@ -63,13 +64,13 @@ bool TZVclInplaceEdit::EditorVisible() { return Visible(); }
 bool TZVclInplaceEdit::EditCanModify() { return fGrid && fGrid->CanEditorModify(); }
 
 void TZVclInplaceEdit::Change() {
-  TCustomEdit::Change();
+  TCustomMaskEdit::Change();
   if (fGrid && Visible()) fGrid->FlushEditorText();
 }
 
 void TZVclInplaceEdit::KeyDown(Word& key, TShiftState shift) {
   if (!fGrid) {
-    TCustomEdit::KeyDown(key, shift);
+    TCustomMaskEdit::KeyDown(key, shift);
     return;
   }
   const bool forward = fGrid->Options().Contains(goAlwaysShowEditor);
@@ -121,7 +122,7 @@ void TZVclInplaceEdit::KeyDown(Word& key, TShiftState shift) {
   }
   if (key != 0) {
     if (fGrid->OnKeyDown) fGrid->OnKeyDown(fGrid, key, shift);
-    if (key != 0) TCustomEdit::KeyDown(key, shift);
+    if (key != 0) TCustomMaskEdit::KeyDown(key, shift);
   }
 }
 
@@ -129,13 +130,16 @@ void TZVclInplaceEdit::KeyUp(Word& key, TShiftState shift) {
   if (fGrid)
     fGrid->KeyUp(key, shift);
   else
-    TCustomEdit::KeyUp(key, shift);
+    TCustomMaskEdit::KeyUp(key, shift);
 }
 
 void TZVclInplaceEdit::KeyPress(rtl::Char& key) {
   if (fGrid) {
     fGrid->KeyPress(key);
-    if (key >= 32 && !fGrid->EditorAcceptsKey(key)) key = 0;
+    if (key >= 32 && !fGrid->EditorAcceptsKey(key)) {
+      MessageBeep(MB_OK);
+      key = 0;
+    }
   }
   switch (key) {
     case 9:
@@ -153,26 +157,26 @@ void TZVclInplaceEdit::KeyPress(rtl::Char& key) {
       if ((key == 8 || key == 22 || key == 24 || key >= 32) && !EditCanModify()) key = 0;
       break;
   }
-  if (key != 0) TCustomEdit::KeyPress(key);
+  if (key != 0) TCustomMaskEdit::KeyPress(key);
 }
 
 void TZVclInplaceEdit::DblClick() {
   if (fGrid)
     fGrid->DblClick();
   else
-    TCustomEdit::DblClick();
+    TCustomMaskEdit::DblClick();
 }
 
 void TZVclInplaceEdit::WndProc(vcl::TMessage& m) {
   switch (m.Msg) {
     case WM_GETDLGCODE:
-      TCustomEdit::WndProc(m);
+      TCustomMaskEdit::WndProc(m);
       if (fGrid && fGrid->Options().Contains(goTabs)) m.Result |= DLGC_WANTTAB;
       return;
     case WM_PASTE:
     case WM_CUT:
     case WM_CLEAR:
-      if (EditCanModify()) TCustomEdit::WndProc(m);
+      if (EditCanModify()) TCustomMaskEdit::WndProc(m);
       return;
     case WM_LBUTTONDOWN:
       if (fClickTime != 0 && GetMessageTime() - fClickTime < GetDoubleClickTime()) m.Msg = WM_LBUTTONDBLCLK;
@@ -180,7 +184,7 @@ void TZVclInplaceEdit::WndProc(vcl::TMessage& m) {
       break;
     default: break;
   }
-  TCustomEdit::WndProc(m);
+  TCustomMaskEdit::WndProc(m);
 }
 
 // ---------------------------------------------------------------------------------

@@ -1,26 +1,26 @@
-// The grid's in-place editor: a borderless single-line edit that the grid
-// creates on first need, parents to itself and places exactly over the
-// current cell. It is loaded with a cell's text, mask and length limit
+// The grid's in-place editor: a borderless single-line masked edit that the
+// grid creates on first need, parents to itself and places exactly over the
+// current cell. It is loaded with a cell's text, edit mask and length limit
 // through the grid's Query* hooks, writes every change back at once
-// (StoreEditText), passes the navigation keys to the grid, and keeps
-// nothing but its text when the grid forbids changes (a limit of -1).
+// (StoreEditText), passes the navigation keys to the grid, beeps at a
+// character the grid refuses, and keeps nothing but its text when the grid
+// forbids changes (a limit of -1).
 #pragma once
 
+#include "platform/vcl/VclMask.h"
 #include "platform/vcl/VclStdCtrls.h"
 #include "zt/zvcl/uVclGrids.h"
 
 namespace zt {
 
-class TZVclInplaceEdit : public vcl::TCustomEdit {
-  VCL_CLASS(TZVclInplaceEdit, vcl::TCustomEdit)
+class TZVclInplaceEdit : public vcl::TCustomMaskEdit {
+  VCL_CLASS(TZVclInplaceEdit, vcl::TCustomMaskEdit)
   explicit TZVclInplaceEdit(vcl::TComponent* owner = nullptr);
 
   TZVclCustomGrid* Grid() const { return fGrid; }
   void SetGrid(TZVclCustomGrid* grid) { fGrid = grid; }
   // Text, mask and limit of the grid's current cell.
   virtual void LoadCellContents();
-  // The input mask the cell asked for ("" for none).
-  const String& EditMask() const { return fEditMask; }
   // The limit the cell asked for: 0 none, -1 no changes at all.
   Integer EditLimit() const { return fEditLimit; }
   // Hides the window (an empty rectangle) or moves it over `loc` and shows
@@ -44,13 +44,17 @@ class TZVclInplaceEdit : public vcl::TCustomEdit {
   void KeyPress(rtl::Char& key) override;
   void DblClick() override;
   void Change() override;
-  bool EditCanModify();
+
+ public:
+  // Changes only while the grid lets the cell change.
+  bool EditCanModify() override;
+
+ private:
 
  private:
   void SetParentCtl3DOff();
   TZVclCustomGrid* fGrid = nullptr;
   rtl::Cardinal fClickTime = 0;
-  String fEditMask;
   Integer fEditLimit = 0;
 };
 

@@ -18,6 +18,8 @@
 #include "platform/styles/StyleTestSupport.h"
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclHeadless.h"
+#include "platform/vcl/VclMenus.h"
+#include "platform/vcl/VclResponder.h"
 #include "platform/vcl/VclTestSupport.h"
 
 namespace {
@@ -708,6 +710,102 @@ TEST(DBGridPaint, TheCurrentRowShowsInBothLooks) {
       EXPECT_GT(differing, 12) << "the indicator marks the current row; styled " << styled;
     }
     TStyleManager::Reset();
+  }
+}
+
+TEST(DBGridInput, TheEditorRefusesWhatTheFieldCannotTakeWithABeep) {
+  TDBGridFixture f(3);
+  TZVclDBGrid* g = f.Grid;
+  g->SetFocus();
+  g->SetSelectedField(f.DataSet->FieldByName(u"ID"));
+  g->SetEditorMode(true);
+  zt::TZVclInplaceEdit* ed = g->InplaceEditor();
+  ASSERT_NE(ed, nullptr);
+  const rtl::Cardinal beeps = MessageBeepCount();
+  ed->Perform(WM_CHAR, u'x', 0);
+  EXPECT_EQ(MessageBeepCount(), beeps + 1) << "a letter in a number field";
+  EXPECT_EQ(ed->Text(), u"1");
+  ed->Perform(WM_CHAR, u'7', 0);
+  EXPECT_EQ(MessageBeepCount(), beeps + 1);
+  EXPECT_NE(ed->Text().find(u'7'), String::npos);
+}
+
+TEST(DBGridInput, TheEditorTakesTheFieldsEditMask) {
+  TDBGridFixture f(3);
+  TZVclDBGrid* g = f.Grid;
+  f.DataSet->FieldByName(u"NAME")->SetEditMask(u">LL-000;1;_");
+  g->SetFocus();
+  g->SetSelectedField(f.DataSet->FieldByName(u"NAME"));
+  g->SetEditorMode(true);
+  zt::TZVclInplaceEdit* ed = g->InplaceEditor();
+  ASSERT_NE(ed, nullptr);
+  EXPECT_EQ(ed->EditMask(), u">LL-000;1;_");
+  ed->SetText(u"");
+  ed->SetSelStart(0);
+  const rtl::Cardinal beeps = MessageBeepCount();
+  for (const char16_t ch : std::u16string_view(u"s1kx23"))
+    ed->Perform(WM_CHAR, ch, 0);
+  EXPECT_EQ(MessageBeepCount(), beeps + 2) << "the mask refused 1 where a letter goes and x where a digit goes";
+  EXPECT_EQ(ed->EditText(), u"SK-23_");
+}
+
+// A grid with a popup menu of its own and one for its NAME column.
+struct TDBGridMenuFixture : TDBGridFixture {
+  vcltest::TInteractiveScope Interactive{true};
+  TModalRefusalHandler FrameworkRefusal = SetModalRefusalHandler(nullptr);
+  vcltest::TRecorder Events;
+  TPopupMenu* GridMenu;
+  TPopupMenu* ColumnMenu;
+  TDBGridMenuFixture() : TDBGridFixture(4) {
+    GridMenu = MakeMenu(u"GridMenu", u"GridCopy", u"Kopírovať riadok");
+    ColumnMenu = MakeMenu(u"ColumnMenu", u"NameFilter", u"Filtrovať podľa mena");
+    Grid->SetPopupMenu(GridMenu);
+    for (const char16_t* name : {u"ID", u"NAME"}) Grid->Columns()->Add()->SetFieldName(name);
+    Grid->Columns()->GetColumn(1)->SetPopupMenu(ColumnMenu);
+    Application->ProcessMessages();
+  }
+  ~TDBGridMenuFixture() { SetModalRefusalHandler(FrameworkRefusal); }
+  TPopupMenu* MakeMenu(StringView name, StringView itemName, StringView caption) {
+    auto* menu = new TPopupMenu(Form);
+    menu->SetName(name);
+    menu->OnPopup = rtl::MethodOf<&vcltest::TRecorder::Popup>(&Events);
+    auto* item = new TMenuItem(Form);
+    item->SetName(itemName);
+    item->SetCaption(caption);
+    item->OnClick = rtl::MethodOf<&vcltest::TRecorder::Click>(&Events);
+    menu->Items()->Add(item);
+    return menu;
+  }
+  void RightClick(Integer col, Integer row) {
+    const rtl::TRect r = Grid->CellRect(col, row);
+    MouseClick(Grid->ClientToScreen(TPoint(r.Left + 5, r.Top + 5)), mbRight);
+    Application->ProcessMessages();
+  }
+};
+
+TEST(DBGridInput, ARightClickOverAColumnWithAMenuShowsThatMenu) {
+  struct TCase {
+    const char* What;
+    Integer Col, Row;
+    const char16_t* Menu;
+    const char16_t* Item;
+    std::vector<std::string> Log;
+  };
+  const TCase cases[] = {
+      {"a cell of the column", 2, 2, u"ColumnMenu", u"Filtrovať podľa mena", {"popup:ColumnMenu", "click:NameFilter"}},
+      {"its title", 2, 0, u"ColumnMenu", u"Filtrovať podľa mena", {"popup:ColumnMenu", "click:NameFilter"}},
+      {"a column without a menu", 1, 2, u"GridMenu", u"Kopírovať riadok", {"popup:GridMenu", "click:GridCopy"}},
+      {"the indicator", 0, 2, u"GridMenu", u"Kopírovať riadok", {"popup:GridMenu", "click:GridCopy"}},
+  };
+  for (const TCase& c : cases) {
+    TDBGridMenuFixture f;
+    TScriptedResponder r;
+    r.Expect(c.Menu).Menu(c.Item);
+    r.Install();
+    f.RightClick(c.Col, c.Row);
+    EXPECT_TRUE(r.Finished()) << c.What << ": " << U8(r.Failure());
+    EXPECT_EQ(f.Events.Log, c.Log) << c.What;
+    r.Uninstall();
   }
 }
 
