@@ -1696,6 +1696,24 @@ void TZVclCustomDBGrid::ScrollSelectionTimed(bool left, bool right, bool up, boo
   if (left || right || up || down) TZVclCustomGrid::ScrollSelectionTimed(left, right, up, down);
 }
 
+// The wheel moves the data set one record per notch, unless the wheel
+// events take the notch.
+bool TZVclCustomDBGrid::DoMouseWheelDown(TShiftState shift, TPoint mousePos) {
+  if (!fDataLink->Active()) return TZVclCustomGrid::DoMouseWheelDown(shift, mousePos);
+  bool handled = false;
+  if (OnMouseWheelDown) OnMouseWheelDown(this, shift, mousePos, handled);
+  if (!handled) fDataLink->MoveBy(1);
+  return true;
+}
+
+bool TZVclCustomDBGrid::DoMouseWheelUp(TShiftState shift, TPoint mousePos) {
+  if (!fDataLink->Active()) return TZVclCustomGrid::DoMouseWheelUp(shift, mousePos);
+  bool handled = false;
+  if (OnMouseWheelUp) OnMouseWheelUp(this, shift, mousePos, handled);
+  if (!handled) fDataLink->MoveBy(-1);
+  return true;
+}
+
 bool TZVclCustomDBGrid::ShowColumnPopupMenu(vcl::TMessage& m) {
   const TPoint screen(vcl::XFromLParam(m.LParam), vcl::YFromLParam(m.LParam));
   if (screen.X == -1 && screen.Y == -1) return false;  // the keyboard's menu key: the grid's menu
@@ -1725,12 +1743,6 @@ void TZVclCustomDBGrid::WndProc(vcl::TMessage& message) {
     return;
   }
   if (message.Msg == vcl::WM_CONTEXTMENU && ShowColumnPopupMenu(message)) return;
-  if (message.Msg == vcl::WM_MOUSEWHEEL && fDataLink->Active()) {
-    // The wheel moves the data set one record per notch.
-    fDataLink->MoveBy(vcl::SmallInt(vcl::HiWord(message.WParam)) < 0 ? 1 : -1);
-    message.Result = 1;
-    return;
-  }
   TZVclCustomGrid::WndProc(message);
   if (message.Msg == vcl::WM_SIZE) {
     if (fUpdateLock == 0) UpdateRowCount();

@@ -522,6 +522,8 @@ class TZVclCustomDBGrid : public TZVclCustomGrid {
   virtual bool KeepsEditorOnRecordChange() { return false; }
   String fEditText;
   void WndProc(vcl::TMessage& message) override;
+  bool DoMouseWheelDown(TShiftState shift, TPoint mousePos) override;
+  bool DoMouseWheelUp(TShiftState shift, TPoint mousePos) override;
   void MouseDown(vcl::TMouseButton button, TShiftState shift, Integer x, Integer y) override;
   void MouseUp(vcl::TMouseButton button, TShiftState shift, Integer x, Integer y) override;
   virtual void CellClick(TColumn* column) {

@@ -1440,8 +1440,25 @@ void TZVclCustomGrid::DoExit() {
   if (!fOptions.Contains(goAlwaysShowEditor)) CloseEditor();
 }
 
-bool TZVclCustomGrid::DoMouseWheel(TShiftState, Integer wheelDelta, TPoint) {
-  const bool down = wheelDelta < 0;
+bool TZVclCustomGrid::DoMouseWheel(TShiftState shift, Integer wheelDelta, TPoint mousePos) {
+  return wheelDelta < 0 ? DoMouseWheelDown(shift, mousePos) : DoMouseWheelUp(shift, mousePos);
+}
+
+bool TZVclCustomGrid::DoMouseWheelDown(TShiftState shift, TPoint mousePos) {
+  bool handled = false;
+  if (OnMouseWheelDown) OnMouseWheelDown(this, shift, mousePos, handled);
+  if (!handled) WheelMoveRow(true);
+  return true;
+}
+
+bool TZVclCustomGrid::DoMouseWheelUp(TShiftState shift, TPoint mousePos) {
+  bool handled = false;
+  if (OnMouseWheelUp) OnMouseWheelUp(this, shift, mousePos, handled);
+  if (!handled) WheelMoveRow(false);
+  return true;
+}
+
+void TZVclCustomGrid::WheelMoveRow(bool down) {
   if (Row() == -1 || Col() == -1) {
     if (down && TopRow() < fRowCount - 1)
       SetTopRow(TopRow() + 1);
@@ -1453,7 +1470,6 @@ bool TZVclCustomGrid::DoMouseWheel(TShiftState, Integer wheelDelta, TPoint) {
     else if (!down && Row() > fFixedRows)
       SetRow(Row() - 1);
   }
-  return true;
 }
 
 // ---------------------------------------------------------------------------------

@@ -112,6 +112,9 @@ using TFixedCellClickEvent = rtl::TMethod<void(TObject*, Integer, Integer)>;
 using TGetEditEvent = rtl::TMethod<void(TObject*, Integer, Integer, String&)>;
 using TSetEditEvent = rtl::TMethod<void(TObject*, Integer, Integer, const String&)>;
 using TMovedEvent = rtl::TMethod<void(TObject*, Integer, Integer)>;
+// A wheel notch: shift state, mouse position (client); set Handled to keep
+// the grid from moving.
+using TGridMouseWheelUpDownEvent = rtl::TMethod<void(TObject*, TShiftState, TPoint, bool&)>;
 
 class TZVclCustomGrid;
 
@@ -312,6 +315,8 @@ class TZVclCustomGrid : public vcl::TCustomControl {
   Integer InplaceRow() const { return fInplaceRow; }
 
   TFixedCellClickEvent OnFixedCellClick;
+  TGridMouseWheelUpDownEvent OnMouseWheelDown;
+  TGridMouseWheelUpDownEvent OnMouseWheelUp;
 
   void WndProc(vcl::TMessage& message) override;
 
@@ -353,8 +358,13 @@ class TZVclCustomGrid : public vcl::TCustomControl {
   void KeyPress(rtl::Char& key) override;
   void DblClick() override { TCustomControl::DblClick(); }
   void Click() override { TCustomControl::Click(); }
-  // The wheel; true when handled (always).
+  // The wheel: one notch down or up (DoMouseWheelDown/Up); true when handled
+  // (always).
   bool DoMouseWheel(TShiftState shift, Integer wheelDelta, TPoint mousePos);
+  // Offered first to OnMouseWheelDown/Up; unless that handles it, the
+  // current row (or, without one, the top row) moves by one.
+  virtual bool DoMouseWheelDown(TShiftState shift, TPoint mousePos);
+  virtual bool DoMouseWheelUp(TShiftState shift, TPoint mousePos);
 
  protected:
   friend class TZtUpdateScrollRange;
@@ -429,6 +439,8 @@ class TZVclCustomGrid : public vcl::TCustomControl {
   void ScrollBy(Integer dx, Integer dy);
   void ScrollCells(Integer dx, Integer dy, const TGridDrawInfo& drawInfo);
   void CancelGridState();
+  // The wheel's own move: the current row, or without one the top row, by one.
+  void WheelMoveRow(bool down);
   bool IsOverSizingZone(Integer x, Integer y);
   void NotifyDesigner() {}
   void DrawSizingMarker(const TGridDrawInfo& drawInfo);

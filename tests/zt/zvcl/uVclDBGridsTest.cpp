@@ -809,4 +809,27 @@ TEST(DBGridInput, ARightClickOverAColumnWithAMenuShowsThatMenu) {
   }
 }
 
+// Claims the wheel's notches downward only.
+struct TWheelClaim : rtl::TObject {
+  std::vector<std::string> Log;
+  void Down(rtl::TObject*, TShiftState, TPoint, bool& handled) {
+    Log.push_back("down");
+    handled = true;
+  }
+  void Up(rtl::TObject*, TShiftState, TPoint, bool&) { Log.push_back("up"); }
+};
+
+TEST(DBGridInput, TheWheelEventsAreAskedBeforeTheRecordMoves) {
+  TDBGridFixture f(5);
+  TWheelClaim claim;
+  f.Grid->OnMouseWheelDown = rtl::MethodOf<&TWheelClaim::Down>(&claim);
+  f.Grid->OnMouseWheelUp = rtl::MethodOf<&TWheelClaim::Up>(&claim);
+  f.DataSet->Next();
+  f.Grid->Perform(WM_MOUSEWHEEL, MakeWParam(0, Word(-120)), 0);
+  EXPECT_EQ(f.DataSet->RecNo(), 2) << "the handler took the notch";
+  f.Grid->Perform(WM_MOUSEWHEEL, MakeWParam(0, Word(120)), 0);
+  EXPECT_EQ(f.DataSet->RecNo(), 1) << "the handler left it";
+  EXPECT_EQ(claim.Log, (std::vector<std::string>{"down", "up"}));
+}
+
 }  // namespace

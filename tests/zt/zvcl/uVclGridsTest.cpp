@@ -412,6 +412,31 @@ TEST(VclGridKeyboard, TabWithoutTabStopsEndsAfterOneCycle) {
   }
 }
 
+// Claims the wheel's notches upward only.
+struct TGridWheelClaim : rtl::TObject {
+  Integer Calls = 0;
+  void Down(rtl::TObject*, TShiftState, TPoint, bool&) { ++Calls; }
+  void Up(rtl::TObject*, TShiftState, TPoint, bool& handled) {
+    ++Calls;
+    handled = true;
+  }
+};
+
+TEST(VclGridKeyboard, TheWheelEventsAreAskedBeforeTheRowMoves) {
+  TGridFormFixture f(300, 200, zt::ssVertical);
+  f.Grid->SetRowCount(20);
+  f.Show();
+  TGridWheelClaim claim;
+  f.Grid->OnMouseWheelDown = rtl::MethodOf<&TGridWheelClaim::Down>(&claim);
+  f.Grid->OnMouseWheelUp = rtl::MethodOf<&TGridWheelClaim::Up>(&claim);
+  f.Grid->SetRow(3);
+  SendMessage(f.Grid->Handle(), WM_MOUSEWHEEL, MakeWParam(0, Word(120)), 0);
+  EXPECT_EQ(f.Grid->Row(), 3) << "the handler took the notch";
+  SendMessage(f.Grid->Handle(), WM_MOUSEWHEEL, MakeWParam(0, Word(-120)), 0);
+  EXPECT_EQ(f.Grid->Row(), 4) << "the handler left it";
+  EXPECT_EQ(claim.Calls, 2);
+}
+
 // Refuses every cell of column 2.
 class TColumnTwoRefuser : public rtl::TObject {
  public:
