@@ -532,10 +532,26 @@ void TZtZipFile::Add(TStream* data, StringView archiveFileName) {
 
 Integer TZtZipFile::IndexOf(StringView fileName) {
   if (fImpl->Archive == nullptr) return -1;
-  const std::string name = StringToUtf8(WithSlashes(fileName));
+  const String wanted = WithSlashes(fileName);
+  const std::string name = StringToUtf8(wanted);
   zip_int64_t index = Zip().zip_name_locate(fImpl->Archive, name.c_str(), ZIP_FL_ENC_GUESS);
   if (index < 0) index = Zip().zip_name_locate(fImpl->Archive, name.c_str(), ZIP_FL_NOCASE);
-  return index < 0 ? -1 : Integer(index);
+  if (index >= 0) return Integer(index);
+  // An archive made on DOS may store "" between folders, and a name that
+  // is no UTF-8 reads otherwise than it is stored: such an entry is found
+  // by the name GetFileName gives for it (exact case first).
+  const auto lower = [](String s) {
+    for (Char& c : s)
+      if (c >= u'A' && c <= u'Z') c = Char(c - u'A' + u'a');
+    return s;
+  };
+  const Integer count = GetFileCount();
+  for (const bool ignoreCase : {false, true})
+    for (Integer i = 0; i < count; ++i) {
+      const String stored = WithSlashes(fImpl->EntryName(zip_uint64_t(i)));
+      if (ignoreCase ? lower(stored) == lower(wanted) : stored == wanted) return i;
+    }
+  return -1;
 }
 
 void TZtZipFile::Extract(StringView fileName, StringView path, bool createSubdirs) {

@@ -96,7 +96,9 @@ struct IZtZipFile : virtual IInterface {
   // The stream's whole content; a missing stream raises EZipFile.
   virtual void Add(TStream* data, StringView archiveFileName) = 0;
   // The index of the entry of that name ("\" taken as "/"; exact case
-  // first, then ignoring case); -1 when none.
+  // first, then ignoring case); -1 when none. Every entry is found by the
+  // name GetFileName gives for it, also one stored with "\" or with a name
+  // that is no UTF-8.
   virtual Integer IndexOf(StringView fileName) = 0;
   // The entry IndexOf finds, written into the folder `path`: under its
   // stored path with `createSubdirs` (folders made as needed), else under

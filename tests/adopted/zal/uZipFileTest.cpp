@@ -282,6 +282,42 @@ TEST(ZipFile, ExtractsOneEntryUnderItsBareNameOrItsPath) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+// An archive made on DOS may keep "\\" between folders and names in its
+// code page: each such entry is found, read and extracted by the name the
+// archive gives for it.
+TEST(ZipFile, EveryEntryIsFoundByTheNameItIsListedUnder) {
+  Scratch dir;
+  {
+    int error = 0;
+    zip_t* z = zip_open(dir.Join("dos.zip").c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(z, nullptr);
+    const std::string names[] = {"dir\\a.csv", "b\x82.txt", "c.txt"};
+    const std::string data[] = {"A", "B", "C"};
+    for (int i = 0; i < 3; ++i) {
+      zip_source_t* src = zip_source_buffer(z, data[i].data(), data[i].size(), 0);
+      ASSERT_GE(zip_file_add(z, names[i].c_str(), src, ZIP_FL_ENC_RAW), 0) << zip_strerror(z);
+    }
+    ASSERT_EQ(zip_close(z), 0);
+  }
+  auto zip = OpenZip(dir.Join("dos.zip"));
+  ASSERT_EQ(zip->GetFileCount(), 3);
+  const char* const contents[] = {"A", "B", "C"};
+  for (Integer i = 0; i < 3; ++i) {
+    const String name = zip->GetFileName(i);
+    SCOPED_TRACE(StringToUtf8(name));
+    EXPECT_EQ(zip->IndexOf(name), i);
+    TBytesStream read;
+    zip->Read(name, &read);
+    EXPECT_EQ(Bytes(read), contents[i]);
+  }
+  EXPECT_EQ(zip->IndexOf(u"DIR\\A.CSV"), 0) << "ignoring case";
+  EXPECT_EQ(zip->IndexOf(u"dir/a.csv"), 0) << "\\ read as /";
+  dir.MakeDir("flat");
+  zip->Extract(zip->GetFileName(0), dir.U("flat"), false);
+  EXPECT_EQ(Listing(dir.Join("flat")), (std::set<std::string>{"a.csv"}));
+  EXPECT_EQ(ReadFile(dir.Join("flat/a.csv")), "A");
+}
+
 TEST(ZipFile, ExtractAllWritesEveryEntry) {
   Scratch dir;
   MakeZip(dir.Join("two.zip"), {{"a.txt", "A"}, {"b.txt", std::string(200000, 'b')}});
