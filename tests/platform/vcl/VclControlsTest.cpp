@@ -4,12 +4,17 @@
 #include "platform/vcl/VclControls.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include "platform/vcl/VclExtCtrls.h"
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclHeadless.h"
 #include "platform/vcl/VclStdCtrls.h"
 #include "platform/vcl/VclTestSupport.h"
+#include "zt/zrl/uUnitList.h"
 
 namespace {
 
@@ -50,6 +55,36 @@ TEST(VclControls, ChildOwnedByAnotherComponentLeavesThatOwnerToo) {
   button->SetParent(panel);
   rtl::FreeObject(panel);
   EXPECT_EQ(form.ComponentCount(), 0);
+}
+
+// A host that exits without unloading the module finalises the units from
+// its exit handlers, after the static objects made since the module started
+// are gone: the table of window handles, first filled by the first window,
+// must outlive the finalisation that empties it. Checked in a fresh process
+// of this program (here the table may exist already), where it fails under
+// AddressSanitizer with the table made on first use.
+TEST(VclControls, TheHandleTableOutlivesTheFinalisationAtExit) {
+  if (std::getenv("PLAVEX_EXIT_ORDER")) {
+    std::atexit([] { zt::ZtFinalizeUnits(); });
+    UseHeadlessBackend();
+    auto* form = new TForm(nullptr);
+    form->SetBounds(0, 0, 100, 80);
+    (void)form->Handle();
+    const bool made = form->HandleAllocated();
+    rtl::FreeObject(form);
+    std::exit(made ? 0 : 2);
+  }
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::setenv("PLAVEX_EXIT_ORDER", "1", 1);
+    ::execl("/proc/self/exe", "test_platform", "--gtest_filter=VclControls.TheHandleTableOutlivesTheFinalisationAtExit",
+            "--gtest_brief=1", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
 TEST(VclControls, NoControlIsAParentOfItself) {
