@@ -54,7 +54,17 @@ Integer SaturatedTrunc(double value) {
 
 Integer Sign(Integer a, Integer b) { return a < b ? -1 : (a > b ? 1 : 0); }
 
-bool FloatIsZero6(double value) { return ZRLFloat::IsZero(value, 6); }
+// A stream may hold any eight bytes as a float: the infinities and NaN are
+// not zero, and they compare by their plain value (NaN after every number,
+// equal to itself), since the six-decimal rounding refuses them, and so it
+// does two numbers whose difference is beyond the double range.
+bool FloatIsZero6(double value) { return std::isfinite(value) && ZRLFloat::IsZero(value, 6); }
+
+Integer CompareFloats6(double a, double b) {
+  if (std::isnan(a) || std::isnan(b)) return std::isnan(a) == std::isnan(b) ? 0 : (std::isnan(a) ? 1 : -1);
+  if (!std::isfinite(a - b)) return a < b ? -1 : (a > b ? 1 : 0);
+  return ZRLFloat::Compare6(a, b);
+}
 
 String BoolText(bool value) { return ZtBoolToTrueFalse(value); }
 
@@ -363,7 +373,7 @@ void TZtFloatValue::SetAsBytes(const TBytes&) {
 
 Integer TZtFloatValue::CompareWith(IZtValue* item) {
   ZT_ASSERT(item);
-  return ZRLFloat::Compare6(fValue, item->AsFloat());
+  return CompareFloats6(fValue, item->AsFloat());
 }
 
 IPtr<IZtValue> TZtFloatValue::Clone() {

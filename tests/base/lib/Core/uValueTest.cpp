@@ -283,6 +283,39 @@ TEST(Value, CompareWith) {
   EXPECT_THROW(ZtValueOf(1)->CompareWith(nullptr), EAssertionFailed);
 }
 
+// A stream may hold any eight bytes as a float: infinities and NaN are read
+// as Boolean and compared (as sorted lists do) like other numbers, and so
+// are two floats whose difference is beyond the double range.
+TEST(Value, FloatsBeyondTheFiniteReadAndCompare) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  auto loaded = [](double d) {
+    TBytesStream stream;
+    stream.WriteBuffer(&d, 8);
+    stream.SetPosition(0);
+    IPtr<IZtValue> v = ZtNewValue(valFloat);
+    v->LoadFromStream(&stream);
+    return v;
+  };
+  for (double d : {nan, inf, -inf, 1e308}) {
+    SCOPED_TRACE(d);
+    EXPECT_TRUE(loaded(d)->AsBoolean());
+    EXPECT_EQ(loaded(d)->CompareWith(loaded(d).get()), 0);
+  }
+  auto sign = [](Integer v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); };
+  EXPECT_EQ(sign(loaded(nan)->CompareWith(ZtValueOf(1.0).get())), 1);
+  EXPECT_EQ(sign(ZtValueOf(1.0)->CompareWith(loaded(nan).get())), -1);
+  EXPECT_EQ(sign(loaded(-inf)->CompareWith(ZtValueOf(1.0).get())), -1);
+  EXPECT_EQ(sign(loaded(inf)->CompareWith(loaded(1e308).get())), 1);
+  EXPECT_EQ(sign(loaded(1.7e308)->CompareWith(loaded(-1.7e308).get())), 1);
+  IPtr<IZtValueList> list = ZtNewValueList();
+  for (double d : {nan, 2.0, -inf, 1e308, -1.7e308}) list->Add(loaded(d).get());
+  list->SetSorted(true);
+  ASSERT_EQ(list->Count(), 5);
+  EXPECT_TRUE(std::isinf(list->GetItem(0)->AsFloat()));
+  EXPECT_TRUE(std::isnan(list->GetItem(4)->AsFloat()));
+}
+
 TEST(Value, DefaultsAreRestoredWithoutTellingTheListeners) {
   TRecorder* raw;
   IPtr<IZtValueEventListener> recorder = NewRecorder(raw);
