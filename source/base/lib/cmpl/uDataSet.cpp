@@ -843,9 +843,9 @@ void TZtBlobStream::SetSize(Int64 newSize) {
 void TZtBlobStream::Truncate() {
   if (FMode == vcl::bmRead) vcl::DatabaseErrorFmt(vcl::SFieldReadOnly, {FField->DisplayName()}, FDataSet);
   if (!FOpened) return;
-  TZRLMemoryStream* cache = FDataSet->GetBlobStream(FField, FBuffer);
-  cache->SetSize(FPosition);
-  FPosition = Integer(cache->Position());
+  // The content ends at the stream's position, which stays where it is
+  // (the cache's own position is wherever its last user left it).
+  FDataSet->GetBlobStream(FField, FBuffer)->SetSize(std::max(FPosition, 0));
   FModified = true;
 }
 

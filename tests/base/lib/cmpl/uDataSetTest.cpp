@@ -353,6 +353,30 @@ TEST(BlobStream, WriteModeStartsEmptyAndReadWriteKeepsTheContent) {
   EXPECT_EQ(U8(ds.Store.Find(u"1")->ParamByName(u"M")->AsString()), "ab");
 }
 
+// Truncating cuts the content at the stream's position and leaves the
+// position there, whatever the cache stream under it last did: what is
+// written next goes after the cut, never over the start.
+TEST(BlobStream, TruncateKeepsThePositionAtTheCut) {
+  TRowDataSet ds({TFakeField(u"M", dtMemo, 0)});
+  ds.StoreRow(u"1", {Variant(u"hello world")});
+  ds.Open();
+  auto* memo = static_cast<vcl::TBlobField*>(ds.FieldByName(u"M"));
+  ds.Edit();
+  {
+    std::unique_ptr<TStream> s = ds.CreateBlobStream(memo, vcl::bmReadWrite);
+    EXPECT_EQ(s->Seek(10, soBeginning), 10);  // after "hello"
+    static_cast<TZtBlobStream*>(s.get())->Truncate();
+    EXPECT_EQ(s->Position(), 10);
+    EXPECT_EQ(s->GetSize(), 10);
+    const char16_t more[] = u"!!";
+    EXPECT_EQ(s->Write(more, 4), 4);
+    EXPECT_EQ(s->Position(), 14);
+  }
+  EXPECT_EQ(U8(memo->AsString()), "hello!!");
+  ds.Post();
+  EXPECT_EQ(U8(ds.Store.Find(u"1")->ParamByName(u"M")->AsString()), "hello!!");
+}
+
 TEST(DatasetHelpers, AppendInsertsIntoAnEmptyDataSetAndStateTests) {
   TRowDataSet ds({TFakeField(u"N", dtInteger, 0)});
   ds.Open();
