@@ -666,7 +666,10 @@ bool TZtCryptCertificateProviderInfo::ReadProperty(const TZtCryptCertContext* co
     if (error == ENOENT || error == ENOTDIR) return false;
     throw ECryptoObjectsException(Format(SZtCryptProvInfoAlloc, {error, SysErrorMessage(error)}));
   }
-  const bool rsa = Crypto().EVP_PKEY_get_base_id(Crypto().X509_get0_pubkey(context->Cert)) == EVP_PKEY_RSA;
+  // A public key of an algorithm the library does not know (or a damaged
+  // one) does not read: no RSA key then.
+  const EVP_PKEY* publicKey = Crypto().X509_get0_pubkey(context->Cert);
+  const bool rsa = publicKey != nullptr && Crypto().EVP_PKEY_get_base_id(publicKey) == EVP_PKEY_RSA;
   info.ContainerName = U16(context->KeyFile.substr(context->KeyFile.rfind('/') + 1));
   info.ProvName = ZtCryptFileKeyProviderName;
   info.ProvType = rsa ? 1 : 0;  // the full RSA provider type, or none

@@ -281,6 +281,30 @@ TEST_F(CryptStoresTest, CertificateFilesOfAStore) {
   EXPECT_EQ(certs->GetItems(2)->ProviderName(), u"");
 }
 
+// A certificate whose public key does not read (an algorithm the library
+// does not know) lists and answers like any other, a key file beside it
+// included.
+TEST_F(CryptStoresTest, ACertificateWithAnUnreadablePublicKeyAnswers) {
+  fDir.MakeDir("user");
+  fDir.MakeDir("user/Odd");
+  TBytes der = crypttest::CertDer(fSelf.get());
+  // The key's algorithm rsaEncryption (1.2.840.113549.1.1.1) made unknown.
+  const Byte rsaEncryption[] = {0x06, 0x09, 0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x01, 0x01, 0x01};
+  auto at = std::search(der.begin(), der.end(), std::begin(rsaEncryption), std::end(rsaEncryption));
+  ASSERT_NE(at, der.end());
+  at[10] = 0x7F;
+  fDir.MakeFile("user/Odd/odd.der", std::string(der.begin(), der.end()));
+  const TBytes key = crypttest::KeyPem(Keys::Get().Self.get());
+  fDir.MakeFile("user/Odd/odd.key", std::string(key.begin(), key.end()));
+  ::chmod(fDir.Join("user/Odd/odd.key").c_str(), 0600);
+
+  auto certs = Store(u"Odd")->Certificates();
+  ASSERT_EQ(certs->Count(), 1);
+  EXPECT_EQ(certs->GetItems(0)->SubjectName(), u"Plavex Self Signer");
+  EXPECT_EQ(certs->GetItems(0)->ProviderName(), ZtCryptFileKeyProviderName);
+  EXPECT_EQ(certs->GetItems(0)->ProviderType(), 0u) << "no RSA key";
+}
+
 TEST_F(CryptStoresTest, IndexOfAndListReadOnce) {
   AddSignerAndTrustCa();
   Add(csslCurrentUser, u"My", fSelf.get(), Keys::Get().Self.get());
