@@ -2,7 +2,8 @@
 # Builds the libFuzzer targets with clang in build-fuzz/ and runs each of
 # them for a short, bounded time, starting from its seeds in
 # fuzz/corpus/<name>/ (when it has any; the seeds are copied, so nothing the
-# run finds lands in the repository). A crash, a sanitizer report, a leak, a
+# run finds lands in the repository) and with its dictionary
+# fuzz/dict/<name>.dict (when it has one). A crash, a sanitizer report, a leak, a
 # slow input or running out of memory fails the script.
 #   scripts/fuzz.sh                      every target, 10 seconds each
 #   FUZZ_SECONDS=60 scripts/fuzz.sh      longer runs
@@ -37,10 +38,12 @@ for target in $targets; do
   corpus="fuzz/corpus/${target#fuzz_}"
   mkdir -p "$work/$target"
   if [ -d "$corpus" ]; then cp -R "$corpus"/. "$work/$target"/; fi
+  dict="fuzz/dict/${target#fuzz_}.dict"
+  if [ -f "$dict" ]; then dict="-dict=$dict"; else dict=""; fi
   echo "fuzz: $target for ${SECONDS_EACH}s"
   # -timeout: one input may take at most 10 s; -rss_limit_mb bounds memory.
   if ! "$bin/$target" -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 \
-       -print_final_stats=1 -artifact_prefix="$artifacts/$target-" "$work/$target" \
+       -print_final_stats=1 -artifact_prefix="$artifacts/$target-" $dict "$work/$target" \
        > "$work/$target.log" 2>&1; then
     tail -n 60 "$work/$target.log"
     failed="$failed $target"
