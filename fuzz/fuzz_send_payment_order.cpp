@@ -8,12 +8,24 @@
 // files) are fine; an assertion or any other error, a crash, a leak, a hang
 // or a file outside the scratch folder is not. The scratch folder is
 // removed when the fuzzer ends.
+//
+// The same bytes then go the tree's road: loaded as a document and exported
+// from it, as the driver does for a document it is handed. Both roads fail
+// alike (the same message) or write the same files with the same contents
+// and report the same messages; anything else is a finding.
+//
+// Seeds: fuzz/corpus/send_payment_order (orders with rows, user fields,
+// foreign payments; documents only the tree reads alike: prefixed names,
+// names beyond ASCII, text and comments among user fields, entities).
 #include <sys/stat.h>
 
 #include <cstdlib>
 #include <cstddef>
 #include <cstdint>
+#include <fstream>
+#include <map>
 #include <span>
+#include <sstream>
 
 #include "FuzzDriverSupport.h"
 #include "base/lib/hbd/uVUBDriver.h"
@@ -25,6 +37,51 @@ using namespace zt;
 using namespace fuzzdriver;
 
 std::string gDir;
+
+// What one road left: its failure, the files it wrote and the messages.
+struct TOutcome {
+  std::string Failure;
+  std::map<std::string, std::string> Files;
+  String Messages;
+  String State;
+  bool operator==(const TOutcome&) const = default;
+};
+
+void Prepare(TZtHBDDriver* driver, uint8_t mode) {
+  TZtParameters* settings = driver->Settings();
+  settings->Clear();
+  settings->GetOrCreateParam(dtString, u"ExportFileExt")->SetAsString((mode & 0x80) ? u"../x" : u"CDF");
+  settings->GetOrCreateParam(dtBoolean, u"SupportEncoding")->SetAsBoolean(true);
+  settings->GetOrCreateParam(dtInteger, u"ExportEncoding")->SetAsInteger(mode % 6);
+  driver->SetExtraProperty(u"RunVisual", u"N");
+  driver->SetExtraProperty(u"ExportPath", rtl::Utf8ToString(gDir + "/out"));
+}
+
+template <class F>
+TOutcome Road(TZtHBDDriver* driver, uint8_t mode, F&& send) {
+  Prepare(driver, mode);
+  TOutcome outcome;
+  try {
+    send();
+  } catch (const std::exception& e) {
+    if (!ReportedToHost(e)) Finding("an error the driver does not report", &e);
+    outcome.Failure = StringToUtf8(static_cast<const rtl::Exception&>(e).Message());
+    if (outcome.Failure.empty()) outcome.Failure = "(no message)";
+  }
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(gDir + "/out", ec)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    outcome.Files[entry.path().filename().string()] = content.str();
+  }
+  outcome.Messages = driver->Settings()->ParamAsString(ZtHBDErrorMessageNV, u"");
+  outcome.State = driver->Settings()->ParamAsString(ZtHBDResultState, u"");
+  Empty(gDir + "/out");
+  // Nothing may appear beside the export folder.
+  OnlyIn(gDir, "out");
+  return outcome;
+}
 
 }  // namespace
 
@@ -42,16 +99,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TZtHBDDriver* driver = ZtHBDDriverObject();
   if (driver == nullptr || size == 0) return 0;
   const uint8_t mode = data[0];
-  TZtParameters* settings = driver->Settings();
-  settings->Clear();
-  settings->GetOrCreateParam(dtString, u"ExportFileExt")->SetAsString((mode & 0x80) ? u"../x" : u"CDF");
-  settings->GetOrCreateParam(dtBoolean, u"SupportEncoding")->SetAsBoolean(true);
-  settings->GetOrCreateParam(dtInteger, u"ExportEncoding")->SetAsInteger(mode % 6);
-  driver->SetExtraProperty(u"RunVisual", u"N");
-  driver->SetExtraProperty(u"ExportPath", rtl::Utf8ToString(gDir + "/out"));
-  Guarded([&] { (void)driver->SendPaymentOrderBytes(std::span<const Byte>(data + 1, size - 1)); });
-  Empty(gDir + "/out");
-  // Nothing may appear beside the export folder.
-  OnlyIn(gDir, "out");
+  const std::span<const Byte> bytes(data + 1, size - 1);
+  const TOutcome events = Road(driver, mode, [&] { (void)driver->SendPaymentOrderBytes(bytes); });
+  const TOutcome tree = Road(driver, mode, [&] {
+    IPtr<IZtXMLDOMDocument> doc = ZtNewXMLDOMDocument();
+    doc->LoadFromBytes(TBytes(bytes.begin(), bytes.end()), true);
+    (void)driver->SendPaymentOrder(doc);
+  });
+  if (!(events == tree)) {
+    std::fprintf(stderr, "bytes: \"%s\" %zu files\ntree: \"%s\" %zu files\n", events.Failure.c_str(),
+                 events.Files.size(), tree.Failure.c_str(), tree.Files.size());
+    Finding("the order read without its tree and from the tree differ");
+  }
   return 0;
 }
