@@ -3,8 +3,10 @@
 # them for a short, bounded time, starting from its seeds in
 # fuzz/corpus/<name>/ (when it has any; the seeds are copied, so nothing the
 # run finds lands in the repository) and with its dictionary
-# fuzz/dict/<name>.dict (when it has one). A crash, a sanitizer report, a leak, a
-# slow input or running out of memory fails the script.
+# fuzz/dict/<name>.dict (when it has one). Each target may grow its inputs up
+# to the size of its largest real inputs: `max_len` in fuzz/<target>.options,
+# else 64 KiB. A crash, a sanitizer report, a leak, a slow input or running
+# out of memory fails the script.
 #   scripts/fuzz.sh                      every target, 10 seconds each
 #   FUZZ_SECONDS=60 scripts/fuzz.sh      longer runs
 #   scripts/fuzz.sh fuzz_xml_tree ...    only the targets named
@@ -40,9 +42,13 @@ for target in $targets; do
   if [ -d "$corpus" ]; then cp -R "$corpus"/. "$work/$target"/; fi
   dict="fuzz/dict/${target#fuzz_}.dict"
   if [ -f "$dict" ]; then dict="-dict=$dict"; else dict=""; fi
-  echo "fuzz: $target for ${SECONDS_EACH}s"
+  max_len=65536
+  if [ -f "fuzz/$target.options" ]; then
+    max_len=$(sed -n 's/^max_len *= *\([0-9][0-9]*\).*/\1/p' "fuzz/$target.options")
+  fi
+  echo "fuzz: $target for ${SECONDS_EACH}s, inputs up to $max_len bytes"
   # -timeout: one input may take at most 10 s; -rss_limit_mb bounds memory.
-  if ! "$bin/$target" -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 \
+  if ! "$bin/$target" -max_total_time="$SECONDS_EACH" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 \
        -print_final_stats=1 -artifact_prefix="$artifacts/$target-" $dict "$work/$target" \
        > "$work/$target.log" 2>&1; then
     tail -n 60 "$work/$target.log"
