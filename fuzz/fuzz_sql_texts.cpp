@@ -31,6 +31,7 @@
 #include "base/lib/Core/uParams.h"
 #include "base/lib/Core/uSQLJoin.h"
 #include "base/lib/Core/uSqlTokenizer.h"
+#include "FuzzText.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "zt/zrl/uError.h"
 #include "zt/zrl/uUnitList.h"
@@ -43,13 +44,6 @@ using namespace zt;
   std::fprintf(stderr, "fuzz finding: %s%s%s\n", what, e ? ": " : "",
                e ? StringToUtf8(e->ClassName() + u": " + e->Message()).c_str() : "");
   std::abort();
-}
-
-String Decode(const uint8_t* data, size_t size, bool utf16) {
-  if (!utf16) return Utf8ToString(std::string_view(reinterpret_cast<const char*>(data), size));
-  String s;
-  for (size_t i = 0; i + 1 < size; i += 2) s.push_back(Char(data[i] | (data[i + 1] << 8)));
-  return s;
 }
 
 // A condition link whose answers the fuzzer chooses.
@@ -118,7 +112,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   const uint8_t mode = data[0];
-  const String text = Decode(data + 2, size - 2, mode & 1);
+  const String text = DecodeFuzzTextAs(mode & 1, data + 2, size - 2);
   std::vector<String> pieces;
   for (size_t start = 0;;) {
     const size_t end = text.find(u'\0', start);
