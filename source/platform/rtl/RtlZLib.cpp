@@ -163,19 +163,27 @@ Integer TZDecompressionStream::Read(void* buffer, Integer count) {
   z_stream& z = s.z;
   z.next_out = static_cast<Bytef*>(buffer);
   z.avail_out = uInt(count);
+  // The source gave nothing more: inflate may still end the data with the
+  // bits it holds (a read that filled the buffer may have stopped there).
+  bool sourceEnded = false;
   while (z.avail_out > 0) {
-    if (z.avail_in == 0) {
+    if (z.avail_in == 0 && !sourceEnded) {
       const Integer n = fSource->Read(s.in, Integer(kBufferSize));
-      if (n <= 0) {
-        // The source ended inside the compressed data.
-        fPosition += count - Integer(z.avail_out);
-        z.next_out = nullptr;
-        throw EZDecompressionError(SZDataTruncated);
+      if (n > 0) {
+        z.next_in = s.in;
+        z.avail_in = uInt(n);
+      } else {
+        sourceEnded = true;
       }
-      z.next_in = s.in;
-      z.avail_in = uInt(n);
     }
+    const uInt room = z.avail_out;
     const int ret = inflate(&z, Z_NO_FLUSH);
+    if (sourceEnded && (ret == Z_OK || ret == Z_BUF_ERROR) && z.avail_out == room) {
+      // The source ended inside the compressed data.
+      fPosition += count - Integer(z.avail_out);
+      z.next_out = nullptr;
+      throw EZDecompressionError(SZDataTruncated);
+    }
     if (ret == Z_STREAM_END) {
       s.ended = true;
       // Hand the bytes read beyond the compressed data back to the source.

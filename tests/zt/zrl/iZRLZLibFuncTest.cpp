@@ -410,6 +410,42 @@ TEST(ZRLZDecompressionStream, Seek) {
   EXPECT_THROW(z.Write("x", 1), EZDecompressionError);
 }
 
+// Read in pieces of any size, and from any position a seek reaches, the
+// stream gives the whole data: also where a piece ends when inflate has
+// taken the last input byte but not yet reached the end of the data with
+// it (the raw data below ends in such a byte).
+TEST(ZRLZDecompressionStream, PiecesOfAnySizeEndTheData) {
+  const TBytes raw = B({0x0b, 0xc8, 0x49, 0x2c, 0xc9, 0x4f, 0xca, 0x3b, 0xbc, 0x57, 0xa1, 0xa0, 0xe8, 0xf0, 0xda, 0xec, 0xc4,
+                        0x2a, 0x05, 0x13, 0x73, 0x43, 0x43, 0x2b, 0x05, 0x43, 0x23, 0x53, 0x02, 0x00, 0x06, 0xa3, 0x12, 0x00});
+  const std::string expected = "Platobn\xc3\xbd pr\xc3\xadkaz 4711: 12" + std::string(40, '5') + "Z`";
+  struct Case {
+    const char* Name;
+    TBytes Compressed;
+    Integer Bits;
+    TBytes Data;
+  };
+  const Case cases[] = {
+      {"raw", raw, -15, Bytes(expected)},
+      {"zlib", Compress(SampleData(300), 2), 15, SampleData(300)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const Integer size = Integer(c.Data.size());
+    for (Integer piece = 1; piece <= size + 1; ++piece) {
+      for (Integer at = 0; at <= size; ++at) {
+        SCOPED_TRACE(piece * 1000 + at);
+        TZRLMemoryStream compressed(c.Compressed);
+        TZRLZDecompressionStream z(&compressed, c.Bits);
+        ASSERT_EQ(z.Seek(at, soBeginning), at);
+        TBytes read;
+        TBytes buffer(size_t(piece), 0);
+        for (Integer n; (n = z.Read(buffer.data(), piece)) > 0;) read.insert(read.end(), buffer.begin(), buffer.begin() + n);
+        ASSERT_EQ(read, TBytes(c.Data.begin() + at, c.Data.end()));
+      }
+    }
+  }
+}
+
 TEST(ZRLZCompressionStream, IsWriteOnly) {
   TZRLMemoryStream dest;
   TZRLZCompressionStream z(&dest, ZRLZLib::zcDefault, 15);
