@@ -373,6 +373,10 @@ const TGlyphSpec kGlyphs[] = {
     {"GRDMULTIARROW", {"#.....", "##....", ".##...", "..##..", "##.##.", "##..##", "##.##.", "..##..", ".##...", "##....", "#....."}},
 };
 
+// The names of the indicator images, in the order of kGlyphs.
+const char* const kIndicatorNames[] = {"DBGARROW", "DBEDIT", "DBINSERT", "DBMULTIDOT", "DBMULTIARROW"};
+static_assert(std::size(kIndicatorNames) == std::size(kGlyphs));
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -398,6 +402,21 @@ int main(int argc, char** argv) {
     for (int y = 0; y < 11; ++y)
       for (int x = 0; x < 6; ++x) img.Set(x, y, g.Rows[y][x] == '#' ? 0 : 1);
     resources.push_back({g.Name, Bmp(img, 1, mono)});
+  }
+  // The data-aware grid's indicator images: the same glyphs centred in 13 x
+  // 13 pixels (from column 4, row 1), and a double-size variant "_20X" of
+  // 26 x 26 with every pixel doubled.
+  for (size_t i = 0; i < std::size(kGlyphs); ++i) {
+    const TGlyphSpec& g = kGlyphs[i];
+    TImage single(13, 13, 1), twice(26, 26, 1);
+    for (int y = 0; y < 11; ++y)
+      for (int x = 0; x < 6; ++x) {
+        if (g.Rows[y][x] != '#') continue;
+        single.Set(4 + x, 1 + y, 0);
+        for (int d = 0; d < 4; ++d) twice.Set(2 * (4 + x) + d % 2, 2 * (1 + y) + d / 2, 0);
+      }
+    resources.push_back({kIndicatorNames[i], Bmp(single, 1, mono)});
+    resources.push_back({std::string(kIndicatorNames[i]) + "_20X", Bmp(twice, 1, mono)});
   }
   FILE* f = std::fopen(argv[1], "wb");
   if (!f) {

@@ -4,7 +4,9 @@
 // standard image lists name their resource, glyph count, image size and the
 // number of images their bitmap holds; the last list also has a colour
 // variant 1 ("QueryUncompleteConditions_1"). The grid indicator glyphs
-// ("GRDARROW" ...) are 6 x 11 pixels at 1 bit per pixel, white the mask.
+// ("GRDARROW" ...) are 6 x 11 pixels at 1 bit per pixel, white the mask;
+// the data-aware grid's indicator images ("DBGARROW" ...) are 13 x 13, with
+// a double-size variant ("DBGARROW_20X" ...) of 26 x 26.
 #pragma once
 
 #include <span>

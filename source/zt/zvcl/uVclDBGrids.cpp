@@ -1775,25 +1775,28 @@ namespace zt {
 
 namespace {
 
-// The indicator glyphs, shared by every grid (kinds 0..4).
-constexpr const char16_t* kIndicatorResources[] = {u"GRDARROW", u"GRDEDIT", u"GRDINSERT", u"GRDMULTIDOT",
-                                                   u"GRDMULTIARROW"};
+// The indicator images, shared by every grid (kinds 0..4): 13 x 13 pixels,
+// and 26 x 26 (the "_20X" variant) for a grid scaled to twice the size.
+constexpr const char16_t* kIndicatorResources[] = {u"DBGARROW", u"DBEDIT", u"DBINSERT", u"DBMULTIDOT",
+                                                   u"DBMULTIARROW"};
 
-vcl::TBitmap* IndicatorGlyph(Integer kind) {
+vcl::TBitmap* IndicatorGlyph(Integer kind, bool doubleSize) {
   static std::vector<std::unique_ptr<vcl::TBitmap>> glyphs = [] {
     std::vector<std::unique_ptr<vcl::TBitmap>> v;
-    for (const char16_t* name : kIndicatorResources) {
-      auto b = std::make_unique<vcl::TBitmap>();
-      vcl::LoadBitmapResource(b.get(), name);
-      b->SetTransparentColor(vcl::clWhite);
-      b->SetTransparentMode(vcl::tmFixed);
-      b->SetTransparent(true);
-      v.push_back(std::move(b));
-    }
+    for (const char16_t* suffix : {u"", u"_20X"})
+      for (const char16_t* name : kIndicatorResources) {
+        auto b = std::make_unique<vcl::TBitmap>();
+        vcl::LoadBitmapResource(b.get(), String(name) + suffix);
+        b->SetTransparentColor(vcl::clWhite);
+        b->SetTransparentMode(vcl::tmFixed);
+        b->SetTransparent(true);
+        v.push_back(std::move(b));
+      }
     return v;
   }();
-  if (kind < 0 || kind >= Integer(glyphs.size())) kind = 0;
-  return glyphs[size_t(kind)].get();
+  const Integer kinds = Integer(std::size(kIndicatorResources));
+  if (kind < 0 || kind >= kinds) kind = 0;
+  return glyphs[size_t(kind + (doubleSize ? kinds : 0))].get();
 }
 
 }  // namespace
@@ -1894,15 +1897,17 @@ bool TZVclCustomDBGrid::IsCellHighlighted(Integer, Integer, StringView, TGridDra
          (fUpdateLock == 0 || fOptions.Contains(dgRowSelect));
 }
 
+bool TZVclCustomDBGrid::DoubleSizeIndicator() const { return fIndicatorWidth >= 2 * 17; }
+
 void TZVclCustomDBGrid::DrawRowIndicator(const TRect& rect, rtl::Char glyph, TColor, Integer x) {
-  vcl::TBitmap* b = IndicatorGlyph(Integer(glyph - u'!'));
+  vcl::TBitmap* b = IndicatorGlyph(Integer(glyph - u'!'), DoubleSizeIndicator());
   const Integer y = (rect.Top + rect.Bottom - b->Height()) / 2;
   if (CustomStyleActive() && glyph == u'!') {
     // The current-row arrow in the style's own indicator colour, as large
     // as the platform's glyph (the style sizes its mark by a quarter of the
     // square it is given): a person must see which row Enter takes in
     // either look.
-    const Integer side = std::min<Integer>(20, rect.Height());
+    const Integer side = std::min<Integer>(DoubleSizeIndicator() ? 40 : 20, rect.Height());
     const Integer cx = x + b->Width() / 2, cy = (rect.Top + rect.Bottom) / 2;
     const TRect square(cx - side / 2, cy - side / 2, cx - side / 2 + side, cy - side / 2 + side);
     vcl::StyleServices()->DrawElement(Canvas()->Handle(), vcl::GetElementDetails(vcl::tgIndicatorArrow), square,
@@ -2043,7 +2048,8 @@ void TZVclCustomDBGrid::DrawGridCell(Integer aCol, Integer aRow, const TRect& aR
       if (drawn) {
         // The kind a descendant reported; the current-row arrow otherwise.
         const rtl::Char glyph = rtl::Char(u'!' + (kind >= 0 && kind <= 4 ? kind : 0));
-        const Integer x = rect.Right - IndicatorGlyph(0)->Width() - 3 + (UseRightToLeftAlignment() ? 1 : 0);
+        const Integer x =
+            rect.Right - IndicatorGlyph(0, DoubleSizeIndicator())->Width() + (UseRightToLeftAlignment() ? 1 : 0);
         DrawRowIndicator(rect, glyph, noted, x);
       }
       DrawRowIndicatorExtras(rect);

@@ -513,6 +513,9 @@ class TZVclCustomDBGrid : public TZVclCustomGrid {
   virtual bool IsCellHighlighted(Integer dataCol, Integer dataRow, StringView value, TGridDrawState state);
   virtual void GetRowIndicator(Integer row, const TRect& rect, Integer& kind) {}
   virtual void DrawRowIndicator(const TRect& rect, rtl::Char glyph, TColor fontColor, Integer x);
+  // The indicator column is at least twice its width at 96 dpi: its images
+  // come in double size.
+  bool DoubleSizeIndicator() const;
   virtual void DrawRowIndicatorExtras(const TRect&) {}
   virtual TColor GetStyledTitleFontColor(TColumn*) { return vcl::clNone; }
   virtual TColor GetStyledTitleColor(TColumn*) { return vcl::clBtnFace; }

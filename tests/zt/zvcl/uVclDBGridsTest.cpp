@@ -14,6 +14,7 @@
 #include "platform/graphics/GfxBitmap.h"
 #include "platform/rtl/RtlClasses.h"
 #include "platform/rtl/RtlConvert.h"
+#include "platform/styles/StyleImageAssets.h"
 #include "platform/styles/StyleServices.h"
 #include "platform/styles/StyleTestSupport.h"
 #include "platform/vcl/VclForms.h"
@@ -578,6 +579,50 @@ TEST(DBGridPaint, IndicatorShowsTheCurrentRowAndReportedKinds) {
   EXPECT_EQ(g->Drawn, (std::vector<Integer>{zt::ikCurrent, zt::ikMultiDot}))
       << "the base shows the arrow for the current row whatever its state";
   f.DataSet->Cancel();
+}
+
+TEST(DBGridPaint, IndicatorImagesComeInTwoSizesAndFollowTheScale) {
+  for (const char* name : {"DBGARROW", "DBEDIT", "DBINSERT", "DBMULTIDOT", "DBMULTIARROW"}) {
+    SCOPED_TRACE(name);
+    TBitmap single, twice;
+    LoadBitmapResource(&single, rtl::S(name));
+    LoadBitmapResource(&twice, rtl::S(name) + u"_20X");
+    ASSERT_EQ(single.Width(), 13);
+    ASSERT_EQ(single.Height(), 13);
+    ASSERT_EQ(twice.Width(), 26);
+    ASSERT_EQ(twice.Height(), 26);
+    Integer ink = 0;
+    for (Integer y = 0; y < 26; ++y)
+      for (Integer x = 0; x < 26; ++x) {
+        EXPECT_EQ(twice.Canvas()->Pixels(x, y), single.Canvas()->Pixels(x / 2, y / 2)) << x << "," << y;
+        if (y % 2 == 0 && x % 2 == 0 && single.Canvas()->Pixels(x / 2, y / 2) == clBlack) ++ink;
+      }
+    EXPECT_GT(ink, 0);
+  }
+  // A grid at twice the size draws the arrow twice as tall.
+  auto arrowHeight = [](Integer scale) {
+    TDBGridFixture f(5, false, true);
+    f.Form->SetBounds(0, 0, 800, 500);
+    f.Grid->SetBounds(0, 0, 760, 460);
+    f.Grid->ScaleBy(scale, 1);
+    f.Grid->Font()->SetHeight(f.Grid->Font()->Height() * scale);  // the rows grow with the font
+    f.Form->Show();
+    Application->ProcessMessages();
+    TBitmap bmp;
+    bmp.SetSize(760, 460);
+    f.Grid->PaintTo(bmp.Canvas()->Handle(), 0, 0);
+    const rtl::TRect mark = f.Grid->CellRect(0, 1);
+    Integer top = -1, bottom = -1;
+    for (Integer y = mark.Top; y < mark.Bottom; ++y)
+      for (Integer x = mark.Left; x < mark.Right; ++x)
+        if (ColorToRGB(bmp.Canvas()->Pixels(x, y)) == 0) {
+          if (top < 0) top = y;
+          bottom = y;
+        }
+    return top < 0 ? 0 : bottom - top + 1;
+  };
+  EXPECT_EQ(arrowHeight(1), 11);
+  EXPECT_EQ(arrowHeight(2), 22);
 }
 
 // The picture of a data-aware grid over a small fixture, in the platform's
