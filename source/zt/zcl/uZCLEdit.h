@@ -63,6 +63,8 @@ class TZCLCustEdit : public vcl::TCustomMaskEdit,
   bool UpdateAction(vcl::TBasicAction* action) override;
 
   TZCLPopupWindow* GetPopup();
+  // The popup when it has been made (never makes it).
+  TZCLPopupWindow* PopupIfMade() const { return fPopup; }
   void FreePopup();
   bool IsPopupShown() { return DoIsPopupShown(); }
   // AcceptsTypedText; when it answers true the typed text is applied

@@ -97,6 +97,9 @@
 #include "base/lib/Core/uNonNativeClient.h"
 #include "base/lib/Core/uRepObj.h"
 #include "base/lib/cmpl/uZtDBNavigator.h"
+#include "base/lib/cmpl/uZtCustRollComboEdit.h"
+#include "base/lib/cmpl/uZtRollService.h"
+#include "base/lib/cmpl/uZtSiteRequests.h"
 #include "zt/zcl/uZCLGroupBox.h"
 #include "zt/zcl/uZCLTreeView.h"
 #include "zt/zcl/uZtLabel.h"
@@ -222,6 +225,9 @@ const rtl::TUnitEntry kUnits[] = {
     {"uZCLTreeView", InitializeZCLTreeView, FinalizeZCLTreeView},
     {"uFrame", InitializeFrame, FinalizeFrame},
     {"uFrameController", InitializeFrameController, FinalizeFrameController},
+    {"uZtSiteRequests", InitializeZtSiteRequests, FinalizeZtSiteRequests},
+    {"uZtRollService", InitializeZtRollService, FinalizeZtRollService},
+    {"uZtCustRollComboEdit", InitializeZtCustRollComboEdit, FinalizeZtCustRollComboEdit},
     {"fCustomModalDialog", InitializeCustomModalDialog, FinalizeCustomModalDialog},
     {"aRunConsts", InitializeRunConsts, FinalizeRunConsts},
     {"uVUBDriver", InitializeVUBDriver, FinalizeVUBDriver},

@@ -1,0 +1,143 @@
+#include "base/lib/cmpl/uZtCustComboEdit.h"
+
+#include "base/lib/Core/iDataSet.h"
+
+namespace zt {
+
+using namespace vcl;
+
+String ZtTokenAtCaret(StringView text, Integer pos, Integer& start, Integer& length) {
+  start = 1;
+  // The character just before the caret (position 0 reads the first one).
+  const Integer at = pos > 0 ? pos - 1 : 0;
+  if (at < Integer(text.size()) && text[size_t(at)] == u',') return String();
+  StringView rest = text;
+  while (!rest.empty()) {
+    const size_t comma = rest.find(u',');
+    const StringView token = comma == StringView::npos ? rest : rest.substr(0, comma);
+    rest = comma == StringView::npos ? StringView() : rest.substr(comma + 1);
+    if (Integer(token.size()) >= pos) {
+      length = Integer(token.size());
+      return String(token.substr(0, size_t(std::max<Integer>(pos, 0))));
+    }
+    pos -= Integer(token.size()) + 1;
+    start += Integer(token.size()) + 1;
+  }
+  return String();
+}
+
+TZtCustComboEdit::TZtCustComboEdit(TComponent* owner) : TZCLCustComboEdit(owner) {}
+
+bool TZtCustComboEdit::FindFirstMatch(const String&) {
+  fTextFirst.clear();
+  return false;
+}
+
+IPtr<IZtContext> TZtCustComboEdit::GetContext() {
+  return CFxCmplZantor::FindContext(OnGetContext, {this, DataSource()});
+}
+
+void TZtCustComboEdit::SetDisplayText(const String& text) {
+  const String current = EditText();
+  if (current == text) return;
+  fPreviousText = current;
+  SetEditText(text);
+}
+
+bool TZtCustComboEdit::ChangeDataText(const String&, bool) { return false; }
+
+String TZtCustComboEdit::GetTypedPart(const String& text, Integer caretPos, Integer& start, Integer& length,
+                                      bool& found) {
+  found = false;
+  return ZtTokenAtCaret(text, caretPos, start, length);
+}
+
+bool TZtCustComboEdit::LookUpID(const String&, bool) { return false; }
+
+bool TZtCustComboEdit::IsKeyValid(rtl::Char key) {
+  if (!TZCLCustComboEdit::IsKeyValid(key)) return false;
+  if (!Bound()) return true;
+  IPtr<IZtValidationCharObject> validation;
+  if (!Supports(static_cast<rtl::TObject*>(DataLink()->DataSet()), validation)) return true;
+  return validation->IsValidChar(DataField(), key);
+}
+
+void TZtCustComboEdit::BeforeExitUpdateRecord() {
+  TZCLCustComboEdit::BeforeExitUpdateRecord();
+  if (!fChangedByUser && (!fWasKeyDown || EditText() == fTextBeforeKeyDown)) return;
+  CommitTypedText();
+  fChangedByUser = false;
+}
+
+void TZtCustComboEdit::AutoComplete() {
+  if (UsesWhisperer()) {
+    StartWhisperer();
+    return;
+  }
+  const Integer caret = SelStart();
+  Integer start = 1, length = 0;
+  bool found = false;
+  const String part = GetTypedPart(EditText(), caret, start, length, found);
+  if (part.empty()) return;
+  struct TRestore {
+    bool& Flag;
+    ~TRestore() { Flag = true; }
+  } restoreComplete{fComplete};
+  fComplete = false;
+  if (!found && !FindFirstMatch(part)) return;
+  if (fAutoLookUp) LookUpID(fIDFirst, false);
+  {
+    struct TClear {
+      bool& Flag;
+      ~TClear() { Flag = false; }
+    } clear{fDisableWhispererWindowUpdate};
+    fDisableWhispererWindowUpdate = true;
+    const String text = EditText();
+    const Integer keep = std::max<Integer>(Integer(text.size()) - length, 0);
+    SetDisplayText(text.substr(0, size_t(keep)) + fTextFirst);
+  }
+  Perform(EM_SETSEL, WPARAM(start + Integer(fTextFirst.size()) - 1), LPARAM(caret));
+}
+
+void TZtCustComboEdit::Change() {
+  TZCLCustComboEdit::Change();
+  if (ComponentState().Contains(csDesigning)) return;
+  const Integer length = Integer(EditText().size());
+  if (!fDoNotFindFirstValid && fComplete) {
+    const bool deleting = fKey == VK_BACK || fKey == VK_DELETE;
+    const bool lengthOk = length >= Integer(fMinLength) && (!deleting || UsesWhisperer());
+    if (lengthOk && (fLastTextLength < length || UsesWhisperer())) AutoComplete();
+  }
+  fLastTextLength = Integer(EditText().size());
+}
+
+void TZtCustComboEdit::KeyDown(Word& key, TShiftState shift) {
+  fWasKeyDown = true;
+  if (key == VK_RETURN && !IsPopupShown()) CommitTypedText();
+  TZCLCustComboEdit::KeyDown(key, shift);
+  fKey = key;
+}
+
+void TZtCustComboEdit::KeyUp(Word& key, TShiftState shift) {
+  if (!fChangedByUser && Focused() && fWasKeyDown) {
+    if (EditText() != fTextBeforeKeyDown && key != VK_RETURN && !shift.Contains(ssAlt) && !shift.Contains(ssCtrl))
+      fChangedByUser = true;
+  }
+  fWasKeyDown = false;
+  TZCLCustComboEdit::KeyUp(key, shift);
+}
+
+void TZtCustComboEdit::KeyPress(rtl::Char& key) {
+  if (key == 9) {
+    key = 0;
+    return;
+  }
+  TZCLCustComboEdit::KeyPress(key);
+}
+
+void TZtCustComboEdit::WndProc(vcl::TMessage& message) {
+  if (message.Msg == CM_ENTER) fTextBeforeKeyDown = EditText();
+  TZCLCustComboEdit::WndProc(message);
+}
+
+}  // namespace zt

@@ -1,0 +1,333 @@
+// The roll combo edit over the host stand-in's roll of firms, driven
+// headless with the kernel's keys: look-ups by ID, suggestions after the
+// pause, picking with arrows and Enter, Enter before the pause, Escape, an
+// unknown text that opens the roll's list, a roll that fails, suggestions
+// for an older text, and the combo bases' typed part.
+#include "base/lib/cmpl/uZtCustRollComboEdit.h"
+
+#include <gtest/gtest.h>
+
+#include "HostRollTesting.h"
+#include "HostTesting.h"
+#include "base/lib/Core/uParams.h"
+#include "base/lib/cmpl/uZtRollService.h"
+#include "base/lib/cmpl/uZtSiteRequests.h"
+#include "platform/host/HostDatabase.h"
+#include "platform/rtl/RtlUnicode.h"
+#include "platform/vcl/VclHeadless.h"
+#include "platform/vcl/VclResponder.h"
+#include "platform/vcl/VclStdCtrls.h"
+#include "platform/vcl/VclExtCtrls.h"
+
+namespace {
+
+using namespace zt;
+using zt::host::testing::FirmsRollClass;
+
+class TFirmEdit : public TZtCustRollComboEdit {
+ public:
+  explicit TFirmEdit(vcl::TComponent* owner) : TZtCustRollComboEdit(owner) { SetClassID(FirmsRollClass); }
+};
+
+// The roll's list as a person answers it: records the parameters it was
+// opened with and picks the record `Pick` (none: cancelled).
+struct TListAnswer {
+  TListAnswer() = default;
+  explicit TListAnswer(String pick) : Pick(std::move(pick)) {}
+  String Pick;
+  Integer Opened = 0;
+  String AskedID;
+};
+TListAnswer* gRollListAnswer = nullptr;
+
+class TTestShowRoll : public TZtInterfacedObject, public virtual IZtShowRoll {
+ public:
+  ZT_INTERFACE_TABLE(TZtInterfacedObject, IZtShowRoll)
+  bool Execute(IZtContext*, vcl::TCustomForm*, IZtRoll* roll, TZtParameters* params, const String&) override {
+    ++gRollListAnswer->Opened;
+    gRollListAnswer->AskedID = params->ParamAsString(u"_ID", u"");
+    if (gRollListAnswer->Pick.empty()) return false;
+    params->GetOrCreateParam(dtString, u"_ID")->SetAsString(gRollListAnswer->Pick);
+    return roll->LookUp(params);
+  }
+};
+
+class RollComboEdit : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host::testing::LoadFirmsRoll(f.Host());
+    f.Host().SetRecording(true);
+    Form = rtl::NewObject<vcl::TForm>(nullptr);
+    Form->SetBounds(100, 100, 420, 200);
+    Edit = rtl::NewObject<TFirmEdit>(Form);
+    Edit->SetName(u"edtFirm");
+    Edit->SetBounds(10, 10, 160, 23);
+    Edit->SetParent(Form);
+    Edit->OnGetContext = rtl::MethodOf<&RollComboEdit::Context>(this);
+    Label = rtl::NewObject<vcl::TLabel>(Form);
+    Label->SetParent(Form);
+    Label->SetBounds(180, 14, 200, 16);
+    Other = rtl::NewObject<vcl::TEdit>(Form);
+    Other->SetParent(Form);
+    Other->SetBounds(10, 60, 160, 23);
+    Edit->SetConnectedControl(Label);
+    Edit->SetConnectedControlField(u"NAME");
+    Form->Show();
+    Edit->SetFocus();
+    Pump();
+    gRollListAnswer = &Answer;
+    ZtRollServiceIOC()->Exchange(ZtShowRollServiceName,
+                                 [] { return IPtr<IInterface>(static_cast<IZtShowRoll*>(NewObject<TTestShowRoll>())); });
+  }
+  void TearDown() override {
+    ZtRollServiceIOC()->RestoreAll();
+    gRollListAnswer = nullptr;
+    rtl::FreeObject(Form);
+    Pump();
+  }
+  IPtr<IZtContext> Context(rtl::TObject*) { return f.Host().UserContext(); }
+  static void Pump() { vcl::Application->ProcessMessages(); }
+  static void Type(StringView text) {
+    vcl::TypeText(text);
+    Pump();
+  }
+  static void Key(Word key, vcl::TShiftState shift = {}) {
+    vcl::TypeKey(key, shift);
+    Pump();
+  }
+  // Waits (bounded) for the suggestions to show after the pause.
+  bool WaitForSuggestions() {
+    return vcl::Application->ProcessMessagesUntil([&] { return Edit->IsPopupShown(); }, 5000);
+  }
+  void Choose(StringView id) {
+    Edit->SetDataText(String(id));
+    Pump();
+  }
+
+  host::testing::THostFixtureBase f;
+  vcl::TForm* Form = nullptr;
+  TFirmEdit* Edit = nullptr;
+  vcl::TLabel* Label = nullptr;
+  vcl::TEdit* Other = nullptr;
+  TListAnswer Answer;
+};
+
+TEST_F(RollComboEdit, AnIdShowsItsRecordsCodeAndTheConnectedControlItsName) {
+  Choose(u"0000000201");
+  EXPECT_EQ(Edit->Text(), u"BETA");
+  EXPECT_EQ(Label->Caption(), u"Beta a.s.");
+  const Integer lookUps = f.Host().CountCalls(u"Roll.LookUp");
+  Choose(u"0000000201");  // the same ID again asks nothing
+  EXPECT_EQ(f.Host().CountCalls(u"Roll.LookUp"), lookUps);
+  Choose(u"0000000999");  // an ID the roll does not know
+  EXPECT_EQ(Edit->Text(), u"");
+  EXPECT_EQ(Label->Caption(), u"");
+  Edit->SetTextField(u"NAME");
+  Choose(u"0000000601");
+  EXPECT_EQ(Edit->Text(), u"Alžbeta Gama");
+  EXPECT_FALSE(Edit->Button()->Hint().empty());
+}
+
+TEST_F(RollComboEdit, TypedTextIsPickedFromSuggestionsOrTheRollsList) {
+  struct TCase {
+    const char* name;
+    const char16_t* typed;
+    std::vector<Word> keys;  // after the suggestions show (none: Enter at once)
+    bool waitForSuggestions;
+    const char16_t* pick;  // the roll's list answer (empty: cancelled)
+    const char16_t* text;
+    const char16_t* dataText;
+    Integer listOpened;
+  } cases[] = {
+      {"first suggestion", u"b", {vcl::VK_RETURN}, true, u"", u"BETA", u"0000000201", 0},
+      {"arrow then Enter", u"b", {vcl::VK_DOWN, vcl::VK_RETURN}, true, u"", u"BRAVO", u"0000000301", 0},
+      {"a name's prefix", u"alž", {vcl::VK_RETURN}, true, u"", u"GAMA", u"0000000601", 0},
+      {"Enter before the pause", u"gam", {vcl::VK_RETURN}, false, u"", u"GAMA", u"0000000601", 0},
+      {"Escape keeps the value", u"br", {vcl::VK_ESCAPE}, true, u"", u"ALFA", u"0000000101", 0},
+      {"unknown text, list picks", u"zzz", {vcl::VK_RETURN}, false, u"0000000501", u"100%", u"0000000501", 1},
+      {"unknown text, list cancelled", u"zzz", {vcl::VK_RETURN}, false, u"", u"ALFA", u"0000000101", 1},
+      {"hostile text", u"'; DROP TABLE FIRMS; --", {vcl::VK_RETURN}, false, u"", u"ALFA", u"0000000101", 1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Choose(u"0000000101");
+    Edit->SetFocus();
+    Edit->SelectAll();
+    Answer = TListAnswer{String(c.pick)};
+    Type(c.typed);
+    if (c.waitForSuggestions) {
+      ASSERT_TRUE(WaitForSuggestions());
+      ASSERT_GT(Edit->SuggestionPopup()->ItemCount(), 0);
+    } else {
+      EXPECT_FALSE(Edit->IsPopupShown());
+    }
+    for (Word key : c.keys) Key(key);
+    EXPECT_FALSE(Edit->IsPopupShown());
+    EXPECT_EQ(Edit->Text(), c.text) << rtl::StringToUtf8(Edit->Text());
+    EXPECT_EQ(Edit->DataText(), c.dataText);
+    EXPECT_EQ(Answer.Opened, c.listOpened);
+  }
+  auto connection = f.Host().Database().OwnConnection();
+  auto count = connection->Prepare(u"SELECT COUNT(*) FROM FIRMS");
+  ASSERT_TRUE(count->Step());
+  EXPECT_EQ(count->ColumnInt64(0), 6);
+}
+
+TEST_F(RollComboEdit, TheListOpensOnTheFirstMatchOfTheTypedText) {
+  Choose(u"0000000101");
+  Edit->SelectAll();
+  Answer = TListAnswer{u"0000000301"};
+  Type(u"zz");
+  Key(vcl::VK_DOWN, vcl::TShiftState{vcl::ssAlt});  // the button's shortcut
+  EXPECT_EQ(Answer.Opened, 1);
+  EXPECT_EQ(Answer.AskedID, u"");  // nothing begins with zz
+  EXPECT_EQ(Edit->DataText(), u"0000000301");
+  Edit->SelectAll();
+  Answer = TListAnswer{u""};
+  Type(u"bet");
+  Key(vcl::VK_DOWN, vcl::TShiftState{vcl::ssAlt});
+  EXPECT_EQ(Answer.AskedID, u"0000000201");
+  EXPECT_EQ(Edit->DataText(), u"0000000301");  // cancelled: unchanged
+}
+
+TEST_F(RollComboEdit, ARollThatFailsLeavesThePreviousValueAndSaysWhy) {
+  Choose(u"0000000201");
+  vcl::TScriptedResponder responder;
+  responder.Load(u"expect Chyba\nanswer OK\n");
+  responder.Install();
+  const std::function<bool()> oldCheck = vcl::InteractiveCheck();
+  vcl::SetInteractiveCheck([] { return true; });
+  struct TUninstall {
+    vcl::TScriptedResponder& R;
+    std::function<bool()> Check;
+    ~TUninstall() {
+      R.Uninstall();
+      vcl::SetInteractiveCheck(Check);
+    }
+  } uninstall{responder, oldCheck};
+  f.Host().Database().OwnConnection()->Exec(u"ALTER TABLE FIRMS RENAME TO FIRMS_GONE");
+  Edit->SelectAll();
+  Type(u"al");
+  Key(vcl::VK_RETURN);
+  EXPECT_EQ(Edit->DataText(), u"0000000201");
+  EXPECT_EQ(Edit->Text(), u"BETA");
+  EXPECT_TRUE(responder.Finished()) << "the error was not shown";
+}
+
+TEST_F(RollComboEdit, SuggestionsForAnOlderTextAreDropped) {
+  Choose(u"0000000101");
+  Edit->SelectAll();
+  Type(u"b");
+  // The roll answers while the user types on: the answer is for "b".
+  Edit->OnBeforeValidate = {};
+  auto* popup = Edit->SuggestionPopup();
+  ASSERT_NE(popup, nullptr);
+  ASSERT_TRUE(Edit->ChangeTimerActive());
+  Edit->SetSelStart(1);
+  Edit->SetSelLength(0);
+  vcl::TypeText(u"r");  // queued, not yet handled
+  ASSERT_TRUE(WaitForSuggestions());
+  EXPECT_EQ(Edit->Text(), u"br");
+  ASSERT_EQ(popup->ItemCount(), 1);  // BRAVO only: nothing shown for "b"
+  Key(vcl::VK_ESCAPE);
+}
+
+TEST_F(RollComboEdit, ClearingTheTextClosesTheSuggestionsAndStopsTheTimer) {
+  Edit->SelectAll();
+  Type(u"b");
+  ASSERT_TRUE(WaitForSuggestions());
+  Key(vcl::VK_BACK);
+  EXPECT_FALSE(Edit->IsPopupShown());
+  EXPECT_FALSE(Edit->ChangeTimerActive());
+}
+
+TEST(RollComboEditParts, TheTypedPartIsTheTokenAtTheCaret) {
+  struct TCase {
+    const char16_t* text;
+    Integer caret;
+    const char16_t* part;
+    Integer start, length;
+  } cases[] = {
+      {u"abc,de", 6, u"de", 5, 2}, {u"abc,de", 2, u"ab", 1, 3}, {u"abc,", 4, u"", 1, -1},
+      {u"abc", 0, u"", 1, 3},      {u"", 0, u"", 1, -1},
+  };
+  for (const TCase& c : cases) {
+    Integer start = 0, length = -1;
+    EXPECT_EQ(ZtTokenAtCaret(c.text, c.caret, start, length), c.part) << rtl::StringToUtf8(c.text) << c.caret;
+    EXPECT_EQ(start, c.start);
+    EXPECT_EQ(length, c.length);
+  }
+}
+
+TEST(RollComboEditParts, TheSiteRequestMessengerDeliversInOrderAndKeepsWhatAHandlerKeeps) {
+  struct TReceiver : vcl::TComponent {
+    std::vector<IZtSiteRequest*> Seen;
+    bool Keep = false;
+    void Handle(vcl::TMessage& m) {
+      Seen.push_back(reinterpret_cast<IZtSiteRequest*>(m.WParam));
+      m.Result = Keep ? 1 : 0;
+    }
+  };
+  vcl::RegisterMessageHandlers<TReceiver, vcl::TComponent>().Handler(0x6000, &TReceiver::Handle);
+  TReceiver receiver;
+  const TGUID site = TGUID::Parse("{11111111-2222-3333-4444-555555555555}");
+  TZtSiteRequestMessenger messenger;
+  IPtr<IZtSiteRequest> a(NewObject<TZtValidateRequest>()), b(NewObject<TZtValidateRequest>());
+  messenger.Add(a.get(), site, 0x6000, &receiver);
+  messenger.Add(b.get(), site, 0x6000, &receiver);
+  receiver.Keep = true;
+  messenger.Proceed(site);
+  EXPECT_EQ(messenger.QueuedCount(site), 2);
+  receiver.Keep = false;
+  messenger.Proceed(site);
+  ASSERT_EQ(receiver.Seen.size(), 4u);
+  EXPECT_EQ(receiver.Seen[2], a.get());
+  EXPECT_EQ(receiver.Seen[3], b.get());
+  EXPECT_FALSE(messenger.HasQueue(site));
+  messenger.Add(a.get(), site, 0x6000, &receiver);
+  messenger.Cancel(site);
+  messenger.Proceed(site);
+  EXPECT_EQ(receiver.Seen.size(), 4u);
+  // Answering a cancelled request leaves it cancelled.
+  a->Cancel();
+  a->Answer();
+  EXPECT_EQ(a->GetStatus(), srsCanceled);
+  b->Answer();
+  b->Cancel();
+  EXPECT_EQ(b->GetStatus(), srsCanceled);
+  vcl::UnregisterMessageHandlers(typeid(TReceiver));
+}
+
+TEST(RollComboEditParts, PackedDisplaySettingsReadWithDefaults) {
+  auto* form = rtl::NewObject<vcl::TForm>(nullptr);
+  form->SetName(u"DlgX");
+  auto* panel = rtl::NewObject<vcl::TPanel>(form);
+  panel->SetName(u"pnClient");
+  panel->SetParent(form);
+  auto* edit = rtl::NewObject<TFirmEdit>(form);
+  edit->SetName(u"edtFirm");
+  edit->SetParent(panel);
+  edit->SetWidth(120);
+  TZtParameters untouched;
+  ZtCollectRollComboEditSettings(&untouched, form, u"");
+  EXPECT_EQ(untouched.Count(), 0);
+  edit->SetPackedExtraProperties(u"Name;;200;0;0");
+  EXPECT_EQ(edit->TextField(), u"Name");
+  EXPECT_EQ(edit->Width(), 200);
+  TZtParameters stored;
+  ZtCollectRollComboEditSettings(&stored, form, u"");
+  ASSERT_EQ(stored.Count(), 1);
+  EXPECT_EQ(stored.GetParam(0)->Name(), u"\\DlgX\\pnClient\\edtFirm");
+  EXPECT_EQ(stored.GetParam(0)->AsString(), u"Name;;200;0;0");
+  edit->SetPackedExtraProperties(u"Code");
+  EXPECT_EQ(edit->Width(), 30);
+  edit->RevertToDefaultExtraProperties();
+  EXPECT_EQ(edit->TextField(), u"Code");
+  EXPECT_EQ(edit->Width(), 120);
+  EXPECT_FALSE(edit->IsExtraPropertiesSet());
+  ZtApplyRollComboEditSettings(&stored, form, u"");
+  EXPECT_EQ(edit->Width(), 200);
+  rtl::FreeObject(form);
+}
+
+}  // namespace
