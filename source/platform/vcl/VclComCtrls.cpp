@@ -1,5 +1,13 @@
 // The tab control, the page control and its sheets, the progress bar and
 // the month calendar.
+//
+// Index of this file (each section opens with "// [SECTION]"):
+//   Tab strings
+//   TCustomTabControl
+//   TTabSheet
+//   TPageControl
+//   TProgressBar
+//   TMonthCalendar
 #include "platform/vcl/VclComCtrls.h"
 
 #include <algorithm>
@@ -109,8 +117,8 @@ String StripAccel(const String& s) {
 
 }  // namespace
 
-// ===========================================================================
-// Tab strings
+// =============================================================================
+// [SECTION] Tab strings
 
 // The tab control's strings: they tell the control which tab came or went.
 class TTabStrings : public rtl::TStringList {
@@ -139,8 +147,8 @@ class TTabStrings : public rtl::TStringList {
   TCustomTabControl* fControl;
 };
 
-// ===========================================================================
-// TCustomTabControl
+// =============================================================================
+// [SECTION] TCustomTabControl
 
 TCustomTabControl::TCustomTabControl(TComponent* owner) : TCustomControl(owner) {
   fTabs = new TTabStrings(this);
@@ -644,8 +652,8 @@ void TCustomTabControl::WndProc(TMessage& m) {
   TCustomControl::WndProc(m);
 }
 
-// ===========================================================================
-// TTabSheet
+// =============================================================================
+// [SECTION] TTabSheet
 
 TTabSheet::TTabSheet(TComponent* owner) : TWinControl(owner) {
   fControlStyle = {csAcceptsControls, csNoDesignVisible, csParentBackground};
@@ -743,8 +751,8 @@ void TTabSheet::WndProc(TMessage& m) {
   }
 }
 
-// ===========================================================================
-// TPageControl
+// =============================================================================
+// [SECTION] TPageControl
 
 TPageControl::TPageControl(TComponent* owner) : TCustomTabControl(owner) {
   fControlStyle.Exclude(csAcceptsControls);
@@ -946,8 +954,8 @@ void TPageControl::RegisterMessages() {
       .Handler(CM_DIALOGCHAR, &TPageControl::CMDialogChar);
 }
 
-// ===========================================================================
-// TProgressBar
+// =============================================================================
+// [SECTION] TProgressBar
 
 TProgressBar::TProgressBar(TComponent* owner) : TCustomControl(owner) {
   fControlStyle = {csOpaque};
@@ -1033,8 +1041,8 @@ void TProgressBar::Paint() {
   }
 }
 
-// ===========================================================================
-// TMonthCalendar
+// =============================================================================
+// [SECTION] TMonthCalendar
 
 namespace {
 

@@ -1,5 +1,14 @@
 // The timer, panel, bevel, image, splitter, group box, radio group and
 // scroll bar.
+//
+// Index of this file (each section opens with "// [SECTION]"):
+//   Panel
+//   Bevel
+//   Image
+//   Splitter
+//   Group box
+//   Radio group
+//   Scroll bar
 #include "platform/vcl/VclExtCtrls.h"
 
 #include <algorithm>
@@ -89,8 +98,8 @@ void TTimer::SetOnTimer(rtl::TNotifyEvent value) {
   UpdateTimer();
 }
 
-// ===========================================================================
-// Panel
+// =============================================================================
+// [SECTION] Panel
 
 void Frame3D(TCanvas* c, TRect& rect, TColor topLeft, TColor bottomRight, Integer width) {
   for (Integer i = 0; i < width && rect.Width() > 0 && rect.Height() > 0; ++i) {
@@ -208,8 +217,8 @@ void TCustomPanel::WndProc(TMessage& m) {
   if (m.Msg == CM_TEXTCHANGED || m.Msg == CM_ENABLEDCHANGED) Invalidate();
 }
 
-// ===========================================================================
-// Bevel
+// =============================================================================
+// [SECTION] Bevel
 
 TBevel::TBevel(TComponent* owner) : TGraphicControl(owner) {
   fControlStyle.Include(csReplicatable);
@@ -264,8 +273,8 @@ void TBevel::Paint() {
   }
 }
 
-// ===========================================================================
-// Image
+// =============================================================================
+// [SECTION] Image
 
 TImage::TImage(TComponent* owner) : TGraphicControl(owner), fPicture(std::make_unique<TPicture>()) {
   fControlStyle.Include(csReplicatable);
@@ -358,8 +367,8 @@ void TImage::PictureChanged(TObject*) {
   Invalidate();
 }
 
-// ===========================================================================
-// Splitter
+// =============================================================================
+// [SECTION] Splitter
 
 TSplitter::TSplitter(TComponent* owner) : TGraphicControl(owner) {
   SetAlign(alLeft);
@@ -484,8 +493,8 @@ void TSplitter::Paint() {
   }
 }
 
-// ===========================================================================
-// Group box
+// =============================================================================
+// [SECTION] Group box
 
 TCustomGroupBox::TCustomGroupBox(TComponent* owner) : TCustomControl(owner) {
   fControlStyle = {csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks,
@@ -549,8 +558,8 @@ void TCustomGroupBox::WndProc(TMessage& m) {
   }
 }
 
-// ===========================================================================
-// Radio group
+// =============================================================================
+// [SECTION] Radio group
 
 TGroupButton::TGroupButton(TCustomRadioGroup* group) : TButtonControl(group), fGroup(group) {
   fControlStyle = {csSetCaption, csClickEvents, csCaptureMouse, csDoubleClicks};
@@ -776,8 +785,8 @@ void TCustomRadioGroup::WndProc(TMessage& m) {
   }
 }
 
-// ===========================================================================
-// Scroll bar
+// =============================================================================
+// [SECTION] Scroll bar
 
 TScrollBar::TScrollBar(TComponent* owner) : TCustomControl(owner) {
   fControlStyle = {csFramed, csDoubleClicks, csOpaque, csCaptureMouse};

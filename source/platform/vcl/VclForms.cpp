@@ -1,4 +1,16 @@
 // Forms, the screen and the application.
+//
+// Index of this file (each section opens with "// [SECTION]"):
+//   TCustomForm
+//   Scrolling
+//   The modal gate
+//   THintWindow
+//   TMonitor, TScreen
+//   TApplication
+//   TApplication: actions
+//   TApplication: help
+//   TApplication: hints
+//   Hooks for the control library
 #include "platform/vcl/VclForms.h"
 
 #include <algorithm>
@@ -61,8 +73,8 @@ bool RunSynchronized() {
 
 }  // namespace
 
-// ===========================================================================
-// TCustomForm
+// =============================================================================
+// [SECTION] TCustomForm
 
 TCustomForm::TCustomForm(TComponent* owner) : TCustomControl(owner) {
   fControlStyle = {csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
@@ -765,8 +777,8 @@ void TCustomForm::RegisterMessages() {
       .Handler(CM_ACTIONUPDATE, &TCustomForm::CMActionUpdate);
 }
 
-// ===========================================================================
-// Scrolling
+// =============================================================================
+// [SECTION] Scrolling
 
 void TControlScrollBar::SetVisible(bool value) {
   if (fVisible == value) return;
@@ -914,8 +926,8 @@ TScrollBox::TScrollBox(TComponent* owner) : TScrollingWinControl(owner) {
   SetBorderStyle(bsSingle);
 }
 
-// ===========================================================================
-// The modal gate
+// =============================================================================
+// [SECTION] The modal gate
 
 void SetModalResponder(TModalResponder* responder) { gModalResponder.store(responder); }
 TModalResponder* ModalResponder() { return gModalResponder.load(); }
@@ -959,8 +971,8 @@ TCustomForm* ValidParentForm(TControl* control, bool topForm) {
   return form;
 }
 
-// ===========================================================================
-// THintWindow
+// =============================================================================
+// [SECTION] THintWindow
 
 THintWindow::THintWindow(TComponent* owner) : TCustomControl(owner) {
   fVisible = false;
@@ -1015,8 +1027,8 @@ void THintWindow::ActivateHint(TRect rect, StringView hint) {
   Invalidate();
 }
 
-// ===========================================================================
-// TMonitor, TScreen
+// =============================================================================
+// [SECTION] TMonitor, TScreen
 
 TRect TMonitor::BoundsRect() const {
   TMonitorInfo info;
@@ -1173,8 +1185,8 @@ TRect TScreen::WorkAreaRect() {
   return r;
 }
 
-// ===========================================================================
-// TApplication
+// =============================================================================
+// [SECTION] TApplication
 
 TApplication::TApplication(TComponent* owner) : TComponent(owner) {}
 
@@ -1356,7 +1368,8 @@ bool TApplication::IsShortCut(TMessage& keyMessage) {
          fMainForm->IsShortCut(keyMessage);
 }
 
-// --- actions ---------------------------------------------------------------------------------
+// =============================================================================
+// [SECTION] TApplication: actions
 
 bool TApplication::ExecuteAction(TBasicAction* action) {
   bool handled = false;
@@ -1388,7 +1401,8 @@ void TApplication::DoActionIdle() {
   }
 }
 
-// --- help ------------------------------------------------------------------------------------
+// =============================================================================
+// [SECTION] TApplication: help
 
 bool TApplication::HelpCommand(Integer command, NativeInt) {
   switch (command) {
@@ -1402,7 +1416,8 @@ bool TApplication::HelpCommand(Integer command, NativeInt) {
   }
 }
 
-// --- hints -----------------------------------------------------------------------------------
+// =============================================================================
+// [SECTION] TApplication: hints
 
 void TApplication::SetHint(StringView value) {
   if (fHint == value) return;
@@ -1501,8 +1516,8 @@ void TApplication::ForgetControl(TControl* control) {
   }
 }
 
-// ===========================================================================
-// Hooks for the control library
+// =============================================================================
+// [SECTION] Hooks for the control library
 
 void ControlDestroyed(TControl* control) {
   if (Screen) Screen->ForgetControl(control);

@@ -1,4 +1,15 @@
 // The list view in its four styles, held or virtual.
+//
+// Index of this file (each section opens with "// [SECTION]"):
+//   Columns
+//   Items
+//   TCustomListView
+//   TCustomListView: metrics
+//   TCustomListView: scrolling
+//   TCustomListView: selection
+//   TCustomListView: input
+//   TCustomListView: editing
+//   TCustomListView: painting
 #include "platform/vcl/VclListView.h"
 
 #include <algorithm>
@@ -35,8 +46,8 @@ TSize CustomListViewCell(Integer width, Integer height) { return TSize(std::max(
 
 }  // namespace
 
-// ===========================================================================
-// Columns
+// =============================================================================
+// [SECTION] Columns
 
 void TListColumn::SetCaption(StringView value) {
   if (fCaption == value) return;
@@ -87,8 +98,8 @@ Integer TListColumns::IndexOf(const TListColumn* column) const {
   return -1;
 }
 
-// ===========================================================================
-// Items
+// =============================================================================
+// [SECTION] Items
 
 TListItem::TListItem(TListItems* owner) : fOwner(owner), fSubItems(new rtl::TStringList) {}
 
@@ -214,8 +225,8 @@ void TListItems::Renumber(size_t from) {
   for (size_t i = from; i < fItems.size(); ++i) fItems[i]->fIndex = Integer(i);
 }
 
-// ===========================================================================
-// TCustomListView
+// =============================================================================
+// [SECTION] TCustomListView
 
 TCustomListView::TCustomListView(TComponent* owner)
     : TCustomControl(owner),
@@ -339,7 +350,8 @@ void TCustomListView::ItemsChanged() {
 
 void TCustomListView::ColumnsChanged() { Invalidate(); }
 
-// --- metrics -------------------------------------------------------------------------------
+// =============================================================================
+// [SECTION] TCustomListView: metrics
 
 namespace {
 Integer FontTextHeight(TFont* font) {
@@ -492,7 +504,8 @@ void TCustomListView::CMFontChanged(TMessage& m) {
   Invalidate();
 }
 
-// --- scrolling -------------------------------------------------------------------------------
+// =============================================================================
+// [SECTION] TCustomListView: scrolling
 
 void TCustomListView::SetTopIndex(Integer value) {
   if (!IsReport()) {
@@ -575,7 +588,8 @@ void TCustomListView::UpdateItems(Integer first, Integer last) {
   InvalidateRect(Handle(), &r, false);
 }
 
-// --- selection -------------------------------------------------------------------------------
+// =============================================================================
+// [SECTION] TCustomListView: selection
 
 void TCustomListView::Changing(Integer index, bool selected) {
   if (OnSelectItem) OnSelectItem(this, fItems->Item(index), selected);
@@ -664,7 +678,8 @@ void TCustomListView::MoveFocus(Integer index, TShiftState shift) {
   ScrollIntoView(index, false);
 }
 
-// --- input -------------------------------------------------------------------------------------
+// =============================================================================
+// [SECTION] TCustomListView: input
 
 void TCustomListView::MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) {
   const bool wasFocused = Focused();
@@ -787,7 +802,8 @@ Integer TCustomListView::DividerAt(Integer x, Integer y) {
   return -1;
 }
 
-// --- editing ----------------------------------------------------------------------------------
+// =============================================================================
+// [SECTION] TCustomListView: editing
 
 bool TCustomListView::IsEditing() const { return fEdit && fEdit->Editing(); }
 
@@ -908,7 +924,8 @@ void TCustomListView::DoExit() {
   Invalidate();
 }
 
-// --- painting ---------------------------------------------------------------------------------
+// =============================================================================
+// [SECTION] TCustomListView: painting
 
 void TCustomListView::Paint() {
   if (fItems->fUpdateCount > 0) return;

@@ -1,4 +1,13 @@
 // Menu items, main and popup menus, the popup menu's window and loop.
+//
+// Index of this file (each section opens with "// [SECTION]"):
+//   TMenuItem
+//   TMenu, TMainMenu
+//   TMenuActionLink
+//   The popup menu's window
+//   TPopupMenu
+//   The menu bar
+//   The popup list and the responder's picking
 #include "platform/vcl/VclMenus.h"
 
 #include <algorithm>
@@ -75,8 +84,8 @@ rtl::Char GetHotkey(StringView caption) {
   return 0;
 }
 
-// ===========================================================================
-// TMenuItem
+// =============================================================================
+// [SECTION] TMenuItem
 
 TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner), fCommand(NewCommand()) {
   CommandMap()[fCommand] = this;
@@ -383,8 +392,8 @@ void TMenuItem::Notification(TComponent* component, TOperation operation) {
   }
 }
 
-// ===========================================================================
-// TMenu, TMainMenu
+// =============================================================================
+// [SECTION] TMenu, TMainMenu
 
 TMenu::TMenu(TComponent* owner) : TComponent(owner), fItems(new TMenuItem(this)) { fItems->fMenu = this; }
 
@@ -511,8 +520,8 @@ std::vector<TMenuItem*> TMainMenu::ShownItems() const {
   return result;
 }
 
-// ===========================================================================
-// TMenuActionLink
+// =============================================================================
+// [SECTION] TMenuActionLink
 
 namespace {
 TCustomAction* MenuCustomAction(TBasicAction* a) { return dynamic_cast<TCustomAction*>(a); }
@@ -594,8 +603,8 @@ void TMenuActionLink::SetOnExecute(const TNotifyEvent& value) {
   if (IsOnExecuteLinked()) fClient->OnClick = value;
 }
 
-// ===========================================================================
-// The popup menu's window
+// =============================================================================
+// [SECTION] The popup menu's window
 
 namespace {
 
@@ -1240,8 +1249,8 @@ void TPopupMenuWindow::PaintLevel(Integer index, TCanvas* c) {
   }
 }
 
-// ===========================================================================
-// TPopupMenu
+// =============================================================================
+// [SECTION] TPopupMenu
 
 TPopupMenu::TPopupMenu(TComponent* owner) : TMenu(owner) {}
 
@@ -1302,8 +1311,8 @@ void TPopupMenu::Popup(Integer x, Integer y) {
   if (command) PostMessage(PopupListWindow(), WM_COMMAND, command, 0);
 }
 
-// ===========================================================================
-// The menu bar
+// =============================================================================
+// [SECTION] The menu bar
 
 namespace {
 
@@ -1470,8 +1479,8 @@ void TMenuBar::Open(Integer index, bool byKey) {
   }
 }
 
-// ===========================================================================
-// The popup list and the responder's picking
+// =============================================================================
+// [SECTION] The popup list and the responder's picking
 
 HWND PopupListWindow() {
   if (!gPopupListWindow || !IsWindow(gPopupListWindow)) {

@@ -1,4 +1,12 @@
 // The tree view, its nodes and their painting.
+//
+// Index of this file (each section opens with "// [SECTION]"):
+//   TTreeNode
+//   TTreeNodes
+//   TCustomTreeView
+//   TCustomTreeView: events
+//   TCustomTreeView: input
+//   TCustomTreeView: painting
 #include "platform/vcl/VclTreeView.h"
 
 #include <algorithm>
@@ -27,8 +35,8 @@ constexpr Integer kTreeScrollLine = 8;
 
 }  // namespace
 
-// ===========================================================================
-// TTreeNode
+// =============================================================================
+// [SECTION] TTreeNode
 
 TTreeNode::TTreeNode(TTreeNodes* owner, TTreeNode* parent) : fOwner(owner), fParent(parent) {}
 
@@ -228,8 +236,8 @@ void TTreeNode::DeleteChildren() {
   while (!fChildren.empty()) fOwner->Delete(fChildren.back().get());
 }
 
-// ===========================================================================
-// TTreeNodes
+// =============================================================================
+// [SECTION] TTreeNodes
 
 TTreeNodes::TTreeNodes(TCustomTreeView* owner) : fOwner(owner), fRoot(std::make_unique<TTreeNode>(this, nullptr)) {
   fRoot->fExpanded = true;
@@ -320,8 +328,8 @@ void TTreeNodes::EndUpdate() {
   if (fUpdateCount > 0 && --fUpdateCount == 0) fOwner->NodesChanged();
 }
 
-// ===========================================================================
-// TCustomTreeView
+// =============================================================================
+// [SECTION] TCustomTreeView
 
 TCustomTreeView::TCustomTreeView(TComponent* owner)
     : TCustomControl(owner), fNodes(std::make_unique<TTreeNodes>(this)) {
@@ -665,7 +673,8 @@ TTreeNode* TCustomTreeView::GetNodeAt(Integer x, Integer y) {
   return row < Integer(rows.size()) ? rows[size_t(row)] : nullptr;
 }
 
-// --- events -----------------------------------------------------------------------------
+// =============================================================================
+// [SECTION] TCustomTreeView: events
 
 bool TCustomTreeView::CanExpand(TTreeNode* node) {
   bool allow = true;
@@ -768,7 +777,8 @@ void TCustomTreeView::SelectRow(Integer row) {
   if (fSelected == node && fAutoExpand) node->Expand(false);
 }
 
-// --- input -------------------------------------------------------------------------------
+// =============================================================================
+// [SECTION] TCustomTreeView: input
 
 void TCustomTreeView::MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) {
   if (CanFocus() && !Focused()) SetFocus();
@@ -877,7 +887,8 @@ void TCustomTreeView::DoExit() {
   Invalidate();
 }
 
-// --- painting ------------------------------------------------------------------------------
+// =============================================================================
+// [SECTION] TCustomTreeView: painting
 
 void TCustomTreeView::Paint() {
   if (fNodes->fUpdateCount > 0) return;

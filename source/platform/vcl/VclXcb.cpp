@@ -1,5 +1,13 @@
 // The X11 back-end: the boundary to libxcb and libxkbcommon, loaded at run
 // time. The only unit that sees their headers.
+//
+// Index of this file (each section opens with "// [SECTION]"):
+//   Settings
+//   The function table
+//   Keys
+//   Cursors
+//   The back-end
+//   The clipboard
 #include "platform/vcl/VclXcb.h"
 
 #include <dlfcn.h>
@@ -39,7 +47,8 @@ constexpr char16_t SX11Visual[] = u"The X11 display \"%s\" has no 24-bit true-co
 constexpr char16_t SX11Keyboard[] = u"The X11 display \"%s\" has no usable keyboard extension";
 constexpr char16_t SX11Lost[] = u"connection to the X11 display lost";
 
-// --- settings ------------------------------------------------------------------
+// =============================================================================
+// [SECTION] Settings
 
 std::mutex gSettingsLock;
 bool gHaveX11Settings = false;
@@ -50,7 +59,8 @@ String EnvOr(const char* name, const char16_t* fallback) {
   return v && *v ? rtl::Utf8ToString(v) : String(fallback);
 }
 
-// --- the function table ----------------------------------------------------------
+// =============================================================================
+// [SECTION] The function table
 
 // xcb_xkb_select_events of libxcb-xkb, declared here: its header is not
 // valid C++.
@@ -224,7 +234,8 @@ const TXcbApi& Api() {
   return *gApi;
 }
 
-// --- keys ---------------------------------------------------------------------------
+// =============================================================================
+// [SECTION] Keys
 
 struct TKeysymKey {
   xkb_keysym_t Sym;
@@ -320,7 +331,8 @@ void KeyOf(xkb_keysym_t sym, xcb_keycode_t code, Word& key, bool& extended) {
   key = KeyAtPosition(code);
 }
 
-// --- cursors -----------------------------------------------------------------------
+// =============================================================================
+// [SECTION] Cursors
 
 // The names of a shape in cursor themes (the first found is taken), and
 // its glyph in the display's cursor font when no theme has it.
@@ -354,7 +366,8 @@ constexpr TCursorNames kCursorNames[] = {
 };
 static_assert(std::size(kCursorNames) == size_t(TCursorShape::SQLWait));
 
-// --- the back-end --------------------------------------------------------------------
+// =============================================================================
+// [SECTION] The back-end
 
 // ICCCM size-hint flags and window states.
 constexpr uint32_t kUSPosition = 1, kPPosition = 4, kPSize = 8, kPMinSize = 16, kPMaxSize = 32;
@@ -1415,7 +1428,8 @@ void TX11Backend::HandleEvent(xcb_generic_event_t* ev) {
   }
 }
 
-// --- the clipboard ---------------------------------------------------------------------
+// =============================================================================
+// [SECTION] The clipboard
 
 void TX11Backend::Publish(bool hasText, StringView text) {
   if (fBroken) return;

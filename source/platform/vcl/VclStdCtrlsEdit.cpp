@@ -1,0 +1,1023 @@
+// The edit and the memo (VclStdCtrls.h): a one-line text with its caret,
+// selection and undo, and the memo's lines over it.
+//
+// Index of this file (each section opens with "// [SECTION]"):
+//   Edit
+//   Memo
+#include "platform/vcl/VclStdCtrls.h"
+
+#include <algorithm>
+
+#include "platform/graphics/GfxDC.h"
+#include "platform/graphics/GfxMeasureDevice.h"
+#include "platform/rtl/RtlCharacter.h"
+#include "platform/rtl/RtlLocale.h"
+#include "platform/rtl/RtlUnicode.h"
+#include "platform/vcl/VclClipboard.h"
+
+namespace vcl {
+
+// =============================================================================
+// [SECTION] Edit
+
+TCustomEdit::TCustomEdit(TComponent* owner) : TCustomControl(owner) {
+  fControlStyle = {csClickEvents, csSetCaption, csDoubleClicks, csFixedHeight, csCaptureMouse, csOpaque};
+  SetParentColor(false);
+  SetColor(clWindow);
+  fWidth = 121;
+  fHeight = 21;
+  SetTabStop(true);
+  SetBorderStyle(bsSingle);
+}
+
+void TCustomEdit::CreateParams(TCreateParams& params) {
+  TCustomControl::CreateParams(params);
+  params.Style |= ES_AUTOHSCROLL;
+  params.Style |= fAlignment == rtl::taRightJustify ? ES_RIGHT : fAlignment == rtl::taCenter ? ES_CENTER : ES_LEFT;
+  if (fReadOnly) params.Style |= ES_READONLY;
+  if (fPasswordChar) params.Style |= ES_PASSWORD;
+  if (fCharCase == ecUpperCase) params.Style |= ES_UPPERCASE;
+  if (fCharCase == ecLowerCase) params.Style |= ES_LOWERCASE;
+  if (!fHideSelection) params.Style |= ES_NOHIDESEL;
+  params.WinClassName = u"EDIT";
+  params.WindowClassCursor = TCursorShape::IBeam;
+}
+
+void TCustomEdit::Change() {
+  Invalidate();
+  if (OnChange) OnChange(this);
+}
+
+void TCustomEdit::SetSelStart(Integer value) {
+  const Integer n = Integer(fText.size());
+  value = std::clamp(value, 0, n);
+  fAnchor = fCaret = value;
+  Invalidate();
+}
+
+void TCustomEdit::SetSelLength(Integer value) {
+  const Integer n = Integer(fText.size());
+  const Integer start = SelStart();
+  fAnchor = start;
+  fCaret = std::clamp(start + value, 0, n);
+  Invalidate();
+}
+
+String TCustomEdit::SelText() const { return fText.substr(size_t(SelStart()), size_t(SelLength())); }
+
+void TCustomEdit::SetSelText(StringView value) { Replace(value, true); }
+
+void TCustomEdit::SelectAll() {
+  fAnchor = 0;
+  fCaret = Integer(fText.size());
+  Invalidate();
+}
+
+void TCustomEdit::ClearSelection() { Replace(u"", true); }
+
+void TCustomEdit::SetMaxLength(Integer value) { fMaxLength = std::max(0, value); }
+
+void TCustomEdit::SetReadOnly(bool value) {
+  fReadOnly = value;
+  if (HandleAllocated()) {
+    const NativeInt style = GetWindowLong(fHandle, GWL_STYLE);
+    SetWindowLong(fHandle, GWL_STYLE, value ? (style | ES_READONLY) : (style & ~NativeInt(ES_READONLY)));
+  }
+}
+
+void TCustomEdit::SetAlignment(rtl::TAlignment value) {
+  if (fAlignment == value) return;
+  fAlignment = value;
+  fScrollX = 0;
+  Invalidate();
+}
+
+void TCustomEdit::SetCharCase(TEditCharCase value) {
+  if (fCharCase == value) return;
+  fCharCase = value;
+  if (value != ecNormal) {
+    const String cased = value == ecUpperCase ? rtl::AnsiUpperCase(fText) : rtl::AnsiLowerCase(fText);
+    if (cased != fText) {
+      const Integer a = fAnchor, c = fCaret;
+      SetText(cased);
+      fAnchor = a;
+      fCaret = c;
+    }
+  }
+}
+
+void TCustomEdit::SetHideSelection(bool value) {
+  if (fHideSelection == value) return;
+  fHideSelection = value;
+  Invalidate();
+}
+
+void TCustomEdit::SetTextHint(StringView value) {
+  fTextHint = String(value);
+  DoSetTextHint(fTextHint);
+}
+
+void TCustomEdit::DoSetTextHint(StringView) { Invalidate(); }
+
+void TCustomEdit::CreateWnd() {
+  TCustomControl::CreateWnd();
+  if (!MeasuringParams()) UpdateEditMargins();
+}
+
+void TCustomEdit::SetPasswordChar(rtl::Char value) {
+  if (fPasswordChar == value) return;
+  fPasswordChar = value;
+  Invalidate();
+}
+
+void TCustomEdit::Remember() {
+  fUndoText = fText;
+  fUndoAnchor = fAnchor;
+  fUndoCaret = fCaret;
+  fCanUndo = true;
+}
+
+void TCustomEdit::Replace(StringView text, bool canUndo) {
+  String insert(text);
+  if (fCharCase == ecUpperCase) insert = rtl::AnsiUpperCase(insert);
+  else if (fCharCase == ecLowerCase) insert = rtl::AnsiLowerCase(insert);
+  if (fMaxLength > 0) {
+    const Integer room = fMaxLength - (Integer(fText.size()) - SelLength());
+    if (room < Integer(insert.size())) insert.resize(size_t(std::max(0, room)));
+  }
+  if (insert.empty() && SelLength() == 0) return;
+  if (canUndo) Remember();
+  const Integer start = SelStart();
+  fText.replace(size_t(start), size_t(SelLength()), insert);
+  fAnchor = fCaret = start + Integer(insert.size());
+  fModified = true;
+  if (HandleAllocated()) DefWindowProc(fHandle, WM_SETTEXT, 0, LPARAM(fText.c_str()));
+  Change();
+}
+
+void TCustomEdit::Move(Integer to, bool extend) {
+  fCaret = std::clamp(to, 0, Integer(fText.size()));
+  if (!extend) fAnchor = fCaret;
+  Invalidate();
+}
+
+void TCustomEdit::DefaultHandler(TMessage& message) {
+  switch (message.Msg) {
+    case WM_SETTEXT:
+      TCustomControl::DefaultHandler(message);
+      fAnchor = fCaret = 0;
+      fScrollX = 0;
+      fModified = false;
+      fCanUndo = false;
+      Change();
+      return;
+    case WM_GETDLGCODE:
+      message.Result = DLGC_WANTCHARS | DLGC_WANTARROWS | DLGC_HASSETSEL;
+      return;
+    case WM_CHAR: {
+      const rtl::Char ch = rtl::Char(message.WParam);
+      message.Result = 0;
+      switch (ch) {
+        case 3: Perform(WM_COPY); return;
+        case 22: Perform(WM_PASTE); return;
+        case 24: Perform(WM_CUT); return;
+        case 26: Perform(WM_UNDO); return;
+        default: break;
+      }
+      if (fReadOnly) return;
+      if ((ch < 0x20 && ch != u'\b') || ch == 0x7F) return;
+      // Ctrl+Backspace deleted a word with its key already.
+      if (ch == u'\b' && GetKeyState(VK_CONTROL) < 0) return;
+      if (!CanModifyText()) return;
+      if (ch == u'\b') {
+        if (SelLength() == 0 && fCaret > 0) fAnchor = fCaret - 1;
+        Replace(u"", true);
+        return;
+      }
+      if (ch < 0x20 || ch == 0x7F) return;
+      Replace(StringView(&ch, 1), true);
+      return;
+    }
+    case WM_KEYDOWN: {
+      const bool shift = GetKeyState(VK_SHIFT) < 0;
+      const bool ctrl = GetKeyState(VK_CONTROL) < 0;
+      message.Result = 0;
+      switch (message.WParam) {
+        case VK_LEFT:
+          if (ctrl) Move(WordStartBefore(fCaret), shift);
+          else if (!shift && SelLength() > 0) Move(SelStart(), false);
+          else Move(fCaret - 1, shift);
+          return;
+        case VK_RIGHT:
+          if (ctrl) Move(WordStartAfter(fCaret), shift);
+          else if (!shift && SelLength() > 0) Move(SelStart() + SelLength(), false);
+          else Move(fCaret + 1, shift);
+          return;
+        case VK_HOME: Move(0, shift); return;
+        case VK_END: Move(Integer(fText.size()), shift); return;
+        case VK_DELETE:
+          if (shift && !ctrl) {
+            Perform(WM_CUT);
+          } else if (!fReadOnly && CanModifyText()) {
+            // Ctrl+Delete: to the start of the next word.
+            if (SelLength() == 0 && fCaret < Integer(fText.size()))
+              fAnchor = ctrl ? WordStartAfter(fCaret) : fCaret + 1;
+            Replace(u"", true);
+          }
+          return;
+        case VK_BACK:
+          // Ctrl+Backspace: back to the start of the word (plain Backspace
+          // comes as its character).
+          if (!ctrl) break;
+          if (!fReadOnly && CanModifyText()) {
+            if (SelLength() == 0) fAnchor = WordStartBefore(fCaret);
+            Replace(u"", true);
+          }
+          return;
+        case 'A':
+          if (!ctrl || GetKeyState(VK_MENU) < 0) break;
+          SelectAll();
+          return;
+        case VK_INSERT:
+          if (shift) Perform(WM_PASTE);
+          else if (GetKeyState(VK_CONTROL) < 0) Perform(WM_COPY);
+          return;
+        default:
+          break;
+      }
+      TCustomControl::DefaultHandler(message);
+      return;
+    }
+    case WM_COPY:
+      if (SelLength() > 0 && !fPasswordChar) Clipboard()->SetAsText(SelText());
+      message.Result = 0;
+      return;
+    case WM_CUT:
+      if (SelLength() > 0 && !fPasswordChar && !fReadOnly && CanModifyText()) {
+        Clipboard()->SetAsText(SelText());
+        Replace(u"", true);
+      }
+      message.Result = 0;
+      return;
+    case WM_PASTE:
+      if (String text = fReadOnly ? String() : Clipboard()->AsText(); !text.empty() && CanModifyText()) {
+        if (!fMultiLine) {
+          // One line: the text up to the first line break.
+          const size_t eol = text.find_first_of(u"\r\n");
+          if (eol != String::npos) text.resize(eol);
+        }
+        Replace(text, true);
+      }
+      message.Result = 0;
+      return;
+    case WM_CLEAR:
+      if (!fReadOnly && CanModifyText()) Replace(u"", true);
+      message.Result = 0;
+      return;
+    case WM_UNDO:
+    case EM_UNDO:
+      if (fCanUndo && !fReadOnly && CanModifyText()) {
+        String text = fUndoText;
+        const Integer a = fUndoAnchor, c = fUndoCaret;
+        Remember();
+        fText = text;
+        fAnchor = std::min(a, Integer(fText.size()));
+        fCaret = std::min(c, Integer(fText.size()));
+        fModified = true;
+        if (HandleAllocated()) DefWindowProc(fHandle, WM_SETTEXT, 0, LPARAM(fText.c_str()));
+        Change();
+      }
+      message.Result = 1;
+      return;
+    case EM_CANUNDO:
+      message.Result = fCanUndo ? 1 : 0;
+      return;
+    case EM_EMPTYUNDOBUFFER:
+      fCanUndo = false;
+      return;
+    case EM_GETSEL: {
+      const Integer start = SelStart(), end = SelStart() + SelLength();
+      if (auto* p = reinterpret_cast<Cardinal*>(message.WParam)) *p = Cardinal(start);
+      if (auto* p = reinterpret_cast<Cardinal*>(message.LParam)) *p = Cardinal(end);
+      message.Result = MakeLParam(start, end);
+      return;
+    }
+    case EM_SETSEL: {
+      const Integer n = Integer(fText.size());
+      const Integer start = Integer(NativeInt(message.WParam));
+      const Integer end = Integer(message.LParam);
+      if (start < 0) {
+        fAnchor = fCaret;
+      } else {
+        fAnchor = std::clamp(start, 0, n);
+        fCaret = end < 0 ? n : std::clamp(end, 0, n);
+      }
+      Invalidate();
+      message.Result = 0;
+      return;
+    }
+    case EM_REPLACESEL: {
+      const auto* text = reinterpret_cast<const rtl::Char*>(message.LParam);
+      Replace(text ? StringView(text) : StringView(), message.WParam != 0);
+      message.Result = 0;
+      return;
+    }
+    case EM_SETREADONLY:
+      SetReadOnly(message.WParam != 0);
+      message.Result = 1;
+      return;
+    case EM_LIMITTEXT:
+      SetMaxLength(Integer(message.WParam));
+      return;
+    case EM_GETLIMITTEXT:
+      message.Result = fMaxLength ? fMaxLength : 0x7FFFFFFE;
+      return;
+    case EM_GETMODIFY:
+      message.Result = fModified ? 1 : 0;
+      return;
+    case EM_SETMODIFY:
+      fModified = message.WParam != 0;
+      return;
+    case EM_SETPASSWORDCHAR:
+      SetPasswordChar(rtl::Char(message.WParam));
+      return;
+    case EM_GETPASSWORDCHAR:
+      message.Result = fPasswordChar;
+      return;
+    case EM_SETMARGINS:
+      if (message.WParam & EC_LEFTMARGIN) fLeftMargin = std::max(0, Integer(LoWord(Cardinal(message.LParam))));
+      if (message.WParam & EC_RIGHTMARGIN) fRightMargin = std::max(0, Integer(HiWord(Cardinal(message.LParam))));
+      Invalidate();
+      message.Result = 0;
+      return;
+    case EM_GETMARGINS:
+      message.Result = MakeLParam(fLeftMargin, fRightMargin);
+      return;
+    default:
+      TCustomControl::DefaultHandler(message);
+  }
+}
+
+void TCustomEdit::CMEnter(TMessage& m) {
+  if (fAutoSelect && !fControlState.Contains(csLButtonDown)) SelectAll();
+  TCustomControl::CMEnter(m);
+}
+
+void TCustomEdit::WMLButtonDown(TMessage& m) {
+  if (!Focused() && CanFocus()) SetFocus();
+  const Integer x = XFromLParam(m.LParam);
+  // A third press soon after a double click, near it: the whole text.
+  const TPoint at = GetMessagePos();
+  const bool third = fDoubleClickTime != 0 && GetMessageTime() - fDoubleClickTime <= GetDoubleClickTime() &&
+                     std::abs(at.X - fDoubleClickPos.X) <= GetSystemMetrics(SM_CXDOUBLECLK) &&
+                     std::abs(at.Y - fDoubleClickPos.Y) <= GetSystemMetrics(SM_CYDOUBLECLK);
+  fDoubleClickTime = 0;
+  if (third) {
+    SelectAll();
+  } else {
+    Move(PositionAt(x), GetKeyState(VK_SHIFT) < 0);
+  }
+  TWinControl::WMLButtonDown(m);
+  // The selection stays what the press made it while the button is down.
+  if (third) fControlState.Exclude(csLButtonDown);
+}
+
+void TCustomEdit::WMLButtonDblClk(TMessage& m) {
+  // The word under the mouse (a run of blanks or of other characters when
+  // it is not on a word).
+  const Integer at = PositionAt(XFromLParam(m.LParam));
+  Integer start = at, end = at;
+  const Integer n = Integer(fText.size());
+  if (fPasswordChar) {
+    end = n;
+    start = 0;
+  } else if (n > 0) {
+    const Integer probe = at < n ? at : at - 1;
+    const Integer kind = CharKind(fText[size_t(probe)]);
+    start = probe;
+    end = probe + 1;
+    while (start > 0 && CharKind(fText[size_t(start - 1)]) == kind) --start;
+    while (end < n && CharKind(fText[size_t(end)]) == kind) ++end;
+  }
+  fAnchor = start;
+  fCaret = end;
+  Invalidate();
+  fDoubleClickTime = GetMessageTime();
+  if (fDoubleClickTime == 0) fDoubleClickTime = 1;
+  fDoubleClickPos = GetMessagePos();
+  TWinControl::WMLButtonDblClk(m);
+  // Dragging after a double click does not undo it.
+  fControlState.Exclude(csLButtonDown);
+}
+
+// 0: blank, 1: a word's character (letters, digits, marks, "_"), 2: any
+// other character.
+Integer TCustomEdit::CharKind(rtl::Char c) {
+  if (c == u' ' || c == u'\t' || c == 0xA0) return 0;
+  if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_') return 1;
+  if (c < 0x80) return 2;
+  using rtl::TUnicodeCategory;
+  switch (rtl::GetUnicodeCategory(c)) {
+    case TUnicodeCategory::ucSpaceSeparator: return 0;
+    case TUnicodeCategory::ucLowercaseLetter:
+    case TUnicodeCategory::ucUppercaseLetter:
+    case TUnicodeCategory::ucTitlecaseLetter:
+    case TUnicodeCategory::ucModifierLetter:
+    case TUnicodeCategory::ucOtherLetter:
+    case TUnicodeCategory::ucNonSpacingMark:
+    case TUnicodeCategory::ucCombiningMark:
+    case TUnicodeCategory::ucDecimalNumber:
+    case TUnicodeCategory::ucLetterNumber:
+    case TUnicodeCategory::ucOtherNumber:
+    case TUnicodeCategory::ucConnectPunctuation: return 1;
+    default: return 2;
+  }
+}
+
+Integer TCustomEdit::WordStartBefore(Integer position) const {
+  if (fPasswordChar) return 0;  // a password shows no words
+  Integer i = std::clamp(position, 0, Integer(fText.size()));
+  while (i > 0 && CharKind(fText[size_t(i - 1)]) == 0) --i;
+  if (i == 0) return 0;
+  const Integer kind = CharKind(fText[size_t(i - 1)]);
+  while (i > 0 && CharKind(fText[size_t(i - 1)]) == kind) --i;
+  return i;
+}
+
+Integer TCustomEdit::WordStartAfter(Integer position) const {
+  const Integer n = Integer(fText.size());
+  if (fPasswordChar) return n;
+  Integer i = std::clamp(position, 0, n);
+  if (i < n && CharKind(fText[size_t(i)]) != 0) {
+    const Integer kind = CharKind(fText[size_t(i)]);
+    while (i < n && CharKind(fText[size_t(i)]) == kind) ++i;
+  }
+  while (i < n && CharKind(fText[size_t(i)]) == 0) ++i;
+  return i;
+}
+
+void TCustomEdit::WMMouseMove(TMessage& m) {
+  // Dragging with the button down selects.
+  if (fControlState.Contains(csLButtonDown)) Move(PositionAt(XFromLParam(m.LParam)), true);
+  TControl::WMMouseMove(m);
+}
+
+void TCustomEdit::WMFocusChanged(TMessage& m) {
+  Invalidate();
+  DefaultHandler(m);
+}
+
+String TCustomEdit::Shown() const { return fPasswordChar ? String(fText.size(), fPasswordChar) : fText; }
+
+namespace {
+constexpr Integer kEditMargin = 2;
+}
+
+// The x of the text's start: the margin, less what is scrolled out, or the
+// place the alignment gives a text narrower than the room.
+Integer TCustomEdit::TextX(Integer position) {
+  const String shown = Shown();
+  position = std::clamp(position, 0, Integer(shown.size()));
+  TCanvas* c = Canvas();
+  Integer origin = kEditMargin + fLeftMargin - fScrollX;
+  if (fAlignment != rtl::taLeftJustify) {
+    const Integer room = ClientWidth() - 2 * kEditMargin - fLeftMargin - fRightMargin;
+    const Integer width = c->TextWidth(shown);
+    if (width < room)
+      origin = kEditMargin + fLeftMargin + (fAlignment == rtl::taRightJustify ? room - width : (room - width) / 2);
+  }
+  return origin + c->TextWidth(StringView(shown).substr(0, size_t(position)));
+}
+
+Integer TCustomEdit::PositionAt(Integer x) {
+  const Integer n = Integer(fText.size());
+  Integer best = 0, bestDistance = 0x7FFFFFFF;
+  for (Integer i = 0; i <= n; ++i) {
+    const Integer d = std::abs(TextX(i) - x);
+    if (d < bestDistance) {
+      best = i;
+      bestDistance = d;
+    }
+  }
+  return best;
+}
+
+void TCustomEdit::Paint() {
+  TCanvas* c = Canvas();
+  const TRect r = ClientRect();
+  c->Brush()->SetColor(Enabled() ? fColor : clBtnFace);
+  c->FillRect(r);
+  const String shown = Shown();
+  const Integer height = c->TextHeight(u"Ag");
+  const Integer y = (r.Height() - height) / 2;
+  const bool focused = ShowsFocus();
+  // Keep the caret in view.
+  const Integer caret = c->TextWidth(StringView(shown).substr(0, size_t(fCaret)));
+  const Integer room = std::max(1, r.Width() - 2 * kEditMargin - fLeftMargin - fRightMargin - 1);
+  if (caret - fScrollX > room) fScrollX = caret - room;
+  if (caret < fScrollX) fScrollX = caret;
+  c->Brush()->SetStyle(bsClear);
+  const TRect textArea(kEditMargin + fLeftMargin, 0, r.Right - kEditMargin - fRightMargin, r.Bottom);
+  if (shown.empty() && !focused && !fTextHint.empty()) {
+    c->Font()->SetColor(clGrayText);
+    c->TextRect(textArea, textArea.Left, y, fTextHint);
+  } else {
+    c->Font()->SetColor(Enabled() ? clWindowText : clGrayText);
+    c->TextRect(textArea, TextX(0), y, shown);
+  }
+  if ((focused || !fHideSelection) && SelLength() > 0) {
+    const Integer x0 = std::max(TextX(SelStart()), textArea.Left);
+    const Integer x1 = std::min(TextX(SelStart() + SelLength()), textArea.Right);
+    const TRect sel(x0, y, x1, y + height);
+    c->Brush()->SetStyle(bsSolid);
+    c->Brush()->SetColor(focused ? clHighlight : clBtnFace);
+    c->Font()->SetColor(focused ? clHighlightText : clWindowText);
+    c->TextRect(sel, TextX(SelStart()), y, StringView(shown).substr(size_t(SelStart()), size_t(SelLength())));
+  }
+  if (focused) {
+    const Integer x = TextX(fCaret);
+    c->Pen()->SetColor(clWindowText);
+    c->MoveTo(x, y);
+    c->LineTo(x, y + height);
+  }
+}
+
+void TCustomEdit::RegisterMessages() {
+  RegisterMessageHandlers<TCustomEdit, TCustomControl>()
+      .Handler(CM_ENTER, &TCustomEdit::CMEnter)
+      .Handler(WM_LBUTTONDOWN, &TCustomEdit::WMLButtonDown)
+      .Handler(WM_LBUTTONDBLCLK, &TCustomEdit::WMLButtonDblClk)
+      .Handler(WM_MOUSEMOVE, &TCustomEdit::WMMouseMove)
+      .Handler(WM_SETFOCUS, &TCustomEdit::WMFocusChanged)
+      .Handler(WM_KILLFOCUS, &TCustomEdit::WMFocusChanged);
+}
+
+// =============================================================================
+// [SECTION] Memo
+
+namespace {
+
+// The memo draws its own vertical bar, as wide as the list box's.
+constexpr Integer kMemoScrollBarWidth = 17;
+
+// Splits a text at its line breaks (CR LF, LF or CR).
+std::vector<String> SplitLines(StringView text) {
+  std::vector<String> lines;
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != u'\r' && text[i] != u'\n') continue;
+    lines.emplace_back(text.substr(start, i - start));
+    if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+    start = i + 1;
+  }
+  lines.emplace_back(text.substr(start));
+  return lines;
+}
+
+bool IsBreakAt(const String& text, Integer i) {
+  return i >= 0 && i < Integer(text.size()) && (text[size_t(i)] == u'\r' || text[size_t(i)] == u'\n');
+}
+
+// The length of the line break at `i` (2 for CR LF), 0 when none.
+Integer BreakLength(const String& text, Integer i) {
+  if (!IsBreakAt(text, i)) return 0;
+  return (text[size_t(i)] == u'\r' && i + 1 < Integer(text.size()) && text[size_t(i) + 1] == u'\n') ? 2 : 1;
+}
+
+}  // namespace
+
+std::vector<String> TMemoStrings::Split() const {
+  std::vector<String> lines = SplitLines(fMemo->fText);
+  // A final line break ends the last line; it starts no empty one.
+  if (!lines.empty() && lines.back().empty()) lines.pop_back();
+  return lines;
+}
+
+void TMemoStrings::Join(const std::vector<String>& lines) {
+  String text;
+  for (const String& line : lines) text += line + u"\r\n";
+  fMemo->SetText(text);
+}
+
+Integer TMemoStrings::GetCount() const { return Integer(Split().size()); }
+
+String TMemoStrings::Get(Integer index) const {
+  const std::vector<String> lines = Split();
+  if (index < 0 || index >= Integer(lines.size()))
+    throw rtl::EListError(rtl::Format(u"List index out of bounds (%d)", {index}));
+  return lines[size_t(index)];
+}
+
+void TMemoStrings::Put(Integer index, const String& s) {
+  std::vector<String> lines = Split();
+  if (index < 0 || index >= Integer(lines.size()))
+    throw rtl::EListError(rtl::Format(u"List index out of bounds (%d)", {index}));
+  lines[size_t(index)] = s;
+  Join(lines);
+}
+
+void TMemoStrings::Insert(Integer index, const String& s) {
+  std::vector<String> lines = Split();
+  if (index < 0 || index > Integer(lines.size()))
+    throw rtl::EListError(rtl::Format(u"List index out of bounds (%d)", {index}));
+  lines.insert(lines.begin() + index, s);
+  Join(lines);
+}
+
+void TMemoStrings::Delete(Integer index) {
+  std::vector<String> lines = Split();
+  if (index < 0 || index >= Integer(lines.size()))
+    throw rtl::EListError(rtl::Format(u"List index out of bounds (%d)", {index}));
+  lines.erase(lines.begin() + index);
+  Join(lines);
+}
+
+void TMemoStrings::Clear() { fMemo->SetText(u""); }
+
+String TMemoStrings::GetTextStr() const { return fMemo->fText; }
+
+void TMemoStrings::SetTextStr(const String& value) { fMemo->SetText(value); }
+
+TCustomMemo::TCustomMemo(TComponent* owner) : TCustomEdit(owner), fLines(new TMemoStrings(this)) {
+  fControlStyle.Exclude(csFixedHeight);
+  fControlStyle.Exclude(csSetCaption);
+  fMultiLine = true;
+  fWidth = 185;
+  fHeight = 89;
+  SetAutoSelect(false);
+}
+
+TCustomMemo::~TCustomMemo() { delete fLines; }
+
+void TCustomMemo::CreateParams(TCreateParams& params) {
+  TCustomEdit::CreateParams(params);
+  params.Style &= ~ES_AUTOHSCROLL;
+  params.Style |= ES_MULTILINE | ES_AUTOVSCROLL;
+  if (fWantReturns) params.Style |= ES_WANTRETURN;
+  if (!fWordWrap) params.Style |= ES_AUTOHSCROLL;
+  // The scroll bar is drawn inside the client area (no WS_VSCROLL frame).
+}
+
+void TCustomMemo::SetLines(rtl::TStrings* value) { fLines->Assign(value); }
+
+void TCustomMemo::SetWordWrap(bool value) {
+  if (fWordWrap == value) return;
+  fWordWrap = value;
+  fLastCaret = -1;
+  Invalidate();
+}
+
+void TCustomMemo::SetScrollBars(TScrollStyle value) {
+  if (fScrollBars == value) return;
+  fScrollBars = value;
+  fLastCaret = -1;
+  Invalidate();
+}
+
+TRect TCustomMemo::TextArea() {
+  TRect r = ClientRect();
+  r.Inflate(-2, -1);
+  if (fScrollBars == TScrollStyle::ssVertical || fScrollBars == TScrollStyle::ssBoth) r.Right = std::max(r.Left, r.Right - kMemoScrollBarWidth + 2);
+  return r;
+}
+
+std::vector<TCustomMemo::TShownLine> TCustomMemo::ShownLines() {
+  std::vector<TShownLine> result;
+  const String& text = fText;
+  const Integer width = std::max<Integer>(1, TextArea().Width());
+  TCanvas* c = Canvas();
+  Integer start = 0;
+  const Integer n = Integer(text.size());
+  while (true) {
+    Integer end = start;
+    while (end < n && !IsBreakAt(text, end)) ++end;
+    // One line of the text: [start, end).
+    Integer from = start;
+    if (!fWordWrap || from == end) {
+      result.push_back({from, end - from});
+    } else {
+      while (from < end) {
+        // The longest run from `from` that fits, broken after a blank
+        // when there is one.
+        Integer fit = from;
+        while (fit < end && c->TextWidth(StringView(text).substr(size_t(from), size_t(fit + 1 - from))) <= width) ++fit;
+        if (fit == end) {
+          result.push_back({from, end - from});
+          break;
+        }
+        if (fit == from) fit = from + 1;  // one character wider than the area
+        Integer cut = fit;
+        for (Integer k = fit; k > from; --k)
+          if (text[size_t(k - 1)] == u' ' || text[size_t(k - 1)] == u'\t') {
+            cut = k;
+            break;
+          }
+        result.push_back({from, cut - from});
+        from = cut;
+      }
+    }
+    if (end >= n) break;
+    start = end + BreakLength(text, end);
+  }
+  return result;
+}
+
+Integer TCustomMemo::LineOf(const std::vector<TShownLine>& lines, Integer position) const {
+  Integer line = 0;
+  for (Integer i = 0; i < Integer(lines.size()); ++i)
+    if (lines[size_t(i)].Start <= position) line = i;
+  return line;
+}
+
+Integer TCustomMemo::VisibleLineCount() {
+  return std::max<Integer>(1, TextArea().Height() / std::max<Integer>(1, Canvas()->TextHeight(u"Ag")));
+}
+
+TPoint TCustomMemo::CaretPosition() const {
+  Integer line = 0, lineStart = 0;
+  for (Integer i = 0; i < fCaret && i < Integer(fText.size());) {
+    const Integer b = BreakLength(fText, i);
+    if (b) {
+      ++line;
+      i += b;
+      lineStart = i;
+    } else {
+      ++i;
+    }
+  }
+  return TPoint(fCaret - lineStart, line);
+}
+
+void TCustomMemo::SetCaretPosition(TPoint value) {
+  Integer line = 0, i = 0;
+  const Integer n = Integer(fText.size());
+  while (line < value.Y && i < n) {
+    const Integer b = BreakLength(fText, i);
+    if (b) {
+      ++line;
+      i += b;
+    } else {
+      ++i;
+    }
+  }
+  Integer end = i;
+  while (end < n && !IsBreakAt(fText, end)) ++end;
+  Move(std::min(i + std::max(0, value.X), end), false);
+}
+
+void TCustomMemo::ScrollBy(Integer lines) {
+  const Integer total = Integer(ShownLines().size());
+  const Integer top = std::clamp(fTopLine + lines, 0, std::max(0, total - VisibleLineCount()));
+  if (top == fTopLine) return;
+  fTopLine = top;
+  Invalidate();
+}
+
+void TCustomMemo::ScrollToCaret() {
+  const std::vector<TShownLine> lines = ShownLines();
+  const Integer line = LineOf(lines, fCaret);
+  const Integer visible = VisibleLineCount();
+  if (line < fTopLine) fTopLine = line;
+  if (line >= fTopLine + visible) fTopLine = line - visible + 1;
+  fTopLine = std::clamp(fTopLine, 0, std::max(0, Integer(lines.size()) - 1));
+}
+
+Integer TCustomMemo::PositionAtPoint(TPoint p) {
+  const std::vector<TShownLine> lines = ShownLines();
+  const TRect area = TextArea();
+  const Integer h = std::max<Integer>(1, Canvas()->TextHeight(u"Ag"));
+  const Integer line = std::clamp(fTopLine + (p.Y - area.Top) / h, 0, Integer(lines.size()) - 1);
+  const TShownLine& l = lines[size_t(line)];
+  Integer best = l.Start, bestDistance = 0x7FFFFFFF;
+  for (Integer k = 0; k <= l.Length; ++k) {
+    const Integer x = area.Left + Canvas()->TextWidth(StringView(fText).substr(size_t(l.Start), size_t(k)));
+    if (std::abs(x - p.X) < bestDistance) {
+      bestDistance = std::abs(x - p.X);
+      best = l.Start + k;
+    }
+  }
+  return best;
+}
+
+void TCustomMemo::KeyDown(Word& key, TShiftState shift) {
+  TCustomEdit::KeyDown(key, shift);
+  if (key == 0) return;
+  const bool extend = shift.Contains(ssShift);
+  const bool ctrl = shift.Contains(ssCtrl);
+  const Integer n = Integer(fText.size());
+  switch (key) {
+    case VK_LEFT:
+      if (!extend && SelLength() > 0) Move(SelStart(), false);
+      else Move(fCaret >= 2 && fText.compare(size_t(fCaret - 2), 2, u"\r\n") == 0 ? fCaret - 2 : fCaret - 1, extend);
+      break;
+    case VK_RIGHT:
+      if (!extend && SelLength() > 0) Move(SelStart() + SelLength(), false);
+      else Move(fCaret + std::max<Integer>(1, BreakLength(fText, fCaret)), extend);
+      break;
+    case VK_UP:
+    case VK_DOWN:
+    case VK_PRIOR:
+    case VK_NEXT: {
+      const std::vector<TShownLine> lines = ShownLines();
+      const Integer line = LineOf(lines, fCaret);
+      const TShownLine& l = lines[size_t(line)];
+      TCanvas* c = Canvas();
+      if (fDesiredX < 0) fDesiredX = c->TextWidth(StringView(fText).substr(size_t(l.Start), size_t(fCaret - l.Start)));
+      const Integer step = (key == VK_UP || key == VK_DOWN) ? 1 : std::max<Integer>(1, VisibleLineCount() - 1);
+      const Integer target = std::clamp(line + ((key == VK_UP || key == VK_PRIOR) ? -step : step), 0,
+                                        Integer(lines.size()) - 1);
+      const TShownLine& t = lines[size_t(target)];
+      Integer best = t.Start, bestDistance = 0x7FFFFFFF;
+      for (Integer k = 0; k <= t.Length; ++k) {
+        const Integer d = std::abs(c->TextWidth(StringView(fText).substr(size_t(t.Start), size_t(k))) - fDesiredX);
+        if (d < bestDistance) {
+          bestDistance = d;
+          best = t.Start + k;
+        }
+      }
+      const Integer desired = fDesiredX;
+      Move(best, extend);
+      fDesiredX = desired;
+      key = 0;
+      return;
+    }
+    case VK_HOME:
+    case VK_END: {
+      if (ctrl) {
+        Move(key == VK_HOME ? 0 : n, extend);
+        break;
+      }
+      const std::vector<TShownLine> lines = ShownLines();
+      const TShownLine& l = lines[size_t(LineOf(lines, fCaret))];
+      Move(key == VK_HOME ? l.Start : l.Start + l.Length, extend);
+      break;
+    }
+    case VK_DELETE:
+      if (extend || ReadOnly() || SelLength() > 0 || !BreakLength(fText, fCaret)) return;
+      if (!CanModifyText()) break;
+      fAnchor = fCaret + BreakLength(fText, fCaret);
+      Replace(u"", true);
+      break;
+    case 'A':
+      if (!ctrl) return;
+      SelectAll();
+      break;
+    default:
+      return;
+  }
+  fDesiredX = -1;
+  key = 0;
+}
+
+void TCustomMemo::DefaultHandler(TMessage& message) {
+  switch (message.Msg) {
+    case WM_GETDLGCODE:
+      message.Result = DLGC_WANTCHARS | DLGC_WANTARROWS | DLGC_HASSETSEL | (fWantTabs ? DLGC_WANTTAB : 0);
+      return;
+    case CM_WANTSPECIALKEY:
+      message.Result = ((message.WParam == VK_RETURN && fWantReturns) || (message.WParam == VK_TAB && fWantTabs)) ? 1 : 0;
+      return;
+    case WM_CHAR: {
+      const rtl::Char ch = rtl::Char(message.WParam);
+      message.Result = 0;
+      if (ch == u'\r' || ch == u'\t') {
+        if (ReadOnly() || (ch == u'\r' && !fWantReturns) || (ch == u'\t' && !fWantTabs) || !CanModifyText()) return;
+        Replace(ch == u'\r' ? StringView(u"\r\n") : StringView(u"\t"), true);
+        return;
+      }
+      if (ch == u'\b' && GetKeyState(VK_CONTROL) >= 0 && !ReadOnly() && SelLength() == 0 && fCaret > 0 &&
+          IsBreakAt(fText, fCaret - 1)) {
+        if (!CanModifyText()) return;
+        fAnchor = fCaret >= 2 && fText.compare(size_t(fCaret - 2), 2, u"\r\n") == 0 ? fCaret - 2 : fCaret - 1;
+        Replace(u"", true);
+        return;
+      }
+      break;
+    }
+    case WM_SETTEXT:
+      TCustomEdit::DefaultHandler(message);
+      fTopLine = 0;
+      fLastCaret = -1;
+      return;
+    case EM_GETLINECOUNT:
+      message.Result = Integer(ShownLines().size());
+      return;
+    case EM_LINEFROMCHAR:
+      message.Result = LineOf(ShownLines(), NativeInt(message.WParam) < 0 ? fCaret : Integer(message.WParam));
+      return;
+    case EM_LINEINDEX: {
+      const std::vector<TShownLine> lines = ShownLines();
+      const Integer line = NativeInt(message.WParam) < 0 ? LineOf(lines, fCaret) : Integer(message.WParam);
+      message.Result = line >= 0 && line < Integer(lines.size()) ? lines[size_t(line)].Start : -1;
+      return;
+    }
+    case EM_LINESCROLL:
+      ScrollBy(Integer(message.LParam));
+      message.Result = 1;
+      return;
+    case EM_SCROLLCARET:
+      ScrollToCaret();
+      Invalidate();
+      message.Result = 1;
+      return;
+    case WM_MOUSEWHEEL:
+      ScrollBy(SmallInt(HiWord(message.WParam)) > 0 ? -3 : 3);
+      message.Result = 1;
+      return;
+    case WM_SIZE:
+      fLastCaret = -1;
+      Invalidate();
+      break;
+    default:
+      break;
+  }
+  TCustomEdit::DefaultHandler(message);
+}
+
+void TCustomMemo::WMLButtonDownMemo(TMessage& m) {
+  if (!Focused() && CanFocus()) SetFocus();
+  const TPoint p(XFromLParam(m.LParam), YFromLParam(m.LParam));
+  if ((fScrollBars == TScrollStyle::ssVertical || fScrollBars == TScrollStyle::ssBoth) && p.X >= ClientWidth() - kMemoScrollBarWidth) {
+    const Integer h = ClientHeight();
+    const Integer page = std::max<Integer>(1, VisibleLineCount() - 1);
+    if (p.Y < kMemoScrollBarWidth) ScrollBy(-1);
+    else if (p.Y >= h - kMemoScrollBarWidth) ScrollBy(1);
+    else ScrollBy(p.Y < h / 2 ? -page : page);
+    m.Result = 0;
+    return;
+  }
+  Move(PositionAtPoint(p), GetKeyState(VK_SHIFT) < 0);
+  fDesiredX = -1;
+  TWinControl::WMLButtonDown(m);
+}
+
+void TCustomMemo::WMMouseMoveMemo(TMessage& m) {
+  if (fControlState.Contains(csLButtonDown))
+    Move(PositionAtPoint(TPoint(XFromLParam(m.LParam), YFromLParam(m.LParam))), true);
+  TControl::WMMouseMove(m);
+}
+
+void TCustomMemo::RegisterMessages() {
+  RegisterMessageHandlers<TCustomMemo, TCustomEdit>()
+      .Handler(WM_LBUTTONDOWN, &TCustomMemo::WMLButtonDownMemo)
+      .Handler(WM_LBUTTONDBLCLK, &TCustomMemo::WMLButtonDownMemo)
+      .Handler(WM_MOUSEMOVE, &TCustomMemo::WMMouseMoveMemo);
+}
+
+void TCustomMemo::Paint() {
+  TCanvas* c = Canvas();
+  const TRect r = ClientRect();
+  c->Brush()->SetStyle(bsSolid);
+  c->Brush()->SetColor(Enabled() ? fColor : clBtnFace);
+  c->FillRect(r);
+  const TRect area = TextArea();
+  const Integer h = std::max<Integer>(1, c->TextHeight(u"Ag"));
+  const std::vector<TShownLine> lines = ShownLines();
+  if (fCaret != fLastCaret || fText.size() != fLastLength) {
+    ScrollToCaret();
+    fLastCaret = fCaret;
+    fLastLength = fText.size();
+  }
+  const bool focused = ShowsFocus();
+  const String shown = Shown();
+  const Integer selStart = SelStart(), selEnd = SelStart() + SelLength();
+  Integer y = area.Top;
+  for (Integer i = fTopLine; i < Integer(lines.size()) && y < area.Bottom; ++i, y += h) {
+    const TShownLine& l = lines[size_t(i)];
+    const StringView text = StringView(shown).substr(size_t(l.Start), size_t(l.Length));
+    Integer x = area.Left;
+    if (Alignment() != rtl::taLeftJustify) {
+      const Integer free = area.Width() - c->TextWidth(text);
+      if (free > 0) x += Alignment() == rtl::taRightJustify ? free : free / 2;
+    }
+    c->Brush()->SetStyle(bsClear);
+    c->Font()->SetColor(Enabled() ? clWindowText : clGrayText);
+    c->TextRect(area, x, y, text);
+    const Integer a = std::max(selStart, l.Start), b = std::min(selEnd, l.Start + l.Length);
+    if ((focused || !HideSelection()) && a < b) {
+      const Integer x0 = x + c->TextWidth(text.substr(0, size_t(a - l.Start)));
+      const Integer x1 = x + c->TextWidth(text.substr(0, size_t(b - l.Start)));
+      c->Brush()->SetStyle(bsSolid);
+      c->Brush()->SetColor(focused ? clHighlight : clBtnFace);
+      c->Font()->SetColor(focused ? clHighlightText : clWindowText);
+      c->TextRect(TRect(std::max(x0, area.Left), y, std::min(x1, area.Right), y + h), x0, y,
+                  text.substr(size_t(a - l.Start), size_t(b - a)));
+    }
+    if (focused && i == LineOf(lines, fCaret)) {
+      const Integer cx = x + c->TextWidth(text.substr(0, size_t(std::clamp(fCaret - l.Start, 0, l.Length))));
+      c->Pen()->SetColor(clWindowText);
+      c->MoveTo(cx, y);
+      c->LineTo(cx, y + h);
+    }
+  }
+  if (fScrollBars == TScrollStyle::ssVertical || fScrollBars == TScrollStyle::ssBoth) {
+    TScrollInfo info;
+    info.nMax = std::max(0, Integer(lines.size()) - 1);
+    info.nPage = UINT(std::max(0, VisibleLineCount()));
+    info.nPos = fTopLine;
+    DrawScrollBar(c->Handle(), LayoutScrollBar(TRect(r.Right - kMemoScrollBarWidth, 0, r.Right, r.Bottom), true, info),
+                  Enabled(), -1);
+  }
+}
+
+}  // namespace vcl
