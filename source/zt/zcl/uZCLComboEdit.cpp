@@ -22,7 +22,7 @@ void TZCLCustComboEdit::CreateParams(TCreateParams& params) {
   params.Style |= ES_MULTILINE;
 }
 
-void TZCLCustComboEdit::WndProc(TMessage& message) {
+void TZCLCustComboEdit::WndProc(vcl::TMessage& message) {
   if (message.Msg == CM_ENTER && AutoSelect() && !ControlState().Contains(csLButtonDown)) SelectAll();
   TZCLCustButtonedEdit::WndProc(message);
 }
