@@ -10,6 +10,7 @@
 
 #include <vector>
 
+#include "BenchMain.h"
 #include "platform/classes/ClassesComponent.h"
 #include "platform/rtl/RtlConvert.h"
 #include "zt/zrl/uUnitList.h"
@@ -72,11 +73,4 @@ BENCHMARK(BM_ComponentTreeWatched)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  zt::ZtInitializeUnits();
-  benchmark::RunSpecifiedBenchmarks();
-  zt::ZtFinalizeUnits();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return plavex_bench::RunWithUnits(argc, argv); }

@@ -6,6 +6,7 @@
 // and in the middle.
 #include <benchmark/benchmark.h>
 
+#include "BenchMain.h"
 #include "platform/graphics/GfxBitmap.h"
 #include "platform/rtl/RtlConvert.h"
 #include "platform/vcl/VclForms.h"
@@ -128,11 +129,4 @@ BENCHMARK(BM_DBGridScroll)->Arg(100)->Arg(100000)->Unit(benchmark::kMicrosecond)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  zt::ZtInitializeUnits();
-  benchmark::RunSpecifiedBenchmarks();
-  zt::ZtFinalizeUnits();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return plavex_bench::RunWithUnits(argc, argv); }

@@ -4,6 +4,7 @@
 // counter "asked" is the number of rows fetched per paint.
 #include <benchmark/benchmark.h>
 
+#include "BenchMain.h"
 #include "platform/rtl/RtlFormat.h"
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclHeadless.h"
@@ -66,11 +67,4 @@ BENCHMARK(BM_PaintVirtualListViewScrolled)->RangeMultiplier(10)->Range(1000, 100
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  zt::ZtInitializeUnits();
-  benchmark::RunSpecifiedBenchmarks();
-  zt::ZtFinalizeUnits();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return plavex_bench::RunWithUnits(argc, argv); }

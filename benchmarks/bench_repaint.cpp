@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchMain.h"
 #include "platform/rtl/RtlFormat.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "platform/vcl/VclBackend.h"
@@ -205,11 +206,4 @@ PLAVEX_REPAINT(X11WithoutShm, PerWindow)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  zt::ZtInitializeUnits();
-  benchmark::RunSpecifiedBenchmarks();
-  zt::ZtFinalizeUnits();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return plavex_bench::RunWithUnits(argc, argv); }

@@ -10,9 +10,13 @@ and lists every redefinition, so such names can be made unique at once.
 
     scripts/unity-check.py build [target ...]
 
+Each target is one large compile; at most UNITY_CHECK_JOBS of them (2
+unless set) run at once, so the check does not swamp a shared machine.
+
 `build` is a configured unity build folder (it needs compile_commands.json,
 which the project's CMakeLists.txt asks for).
 """
+import concurrent.futures
 import glob
 import json
 import os
@@ -22,6 +26,7 @@ import subprocess
 import sys
 
 CLASH = re.compile(r"redefinition|conflicting declaration|ambiguating new declaration|"
+                   r"conflicts with a previous declaration|is ambiguous|"
                    r"typedef-name .* after|previous (definition|declaration)|previously")
 
 
@@ -55,7 +60,8 @@ def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
     build, only = sys.argv[1], set(sys.argv[2:])
-    jobs = []
+    limit = max(1, int(os.environ.get("UNITY_CHECK_JOBS", "2")))
+    work = []
     for name, entry in sorted(unity_targets(build).items()):
         if only and name not in only:
             continue
@@ -66,12 +72,18 @@ def main():
         with open(whole, "w") as f:
             for batch in batches:
                 f.write(open(batch).read())
-        jobs.append((name, subprocess.Popen(syntax_command(entry, whole), cwd=entry["directory"],
-                                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                                            text=True)))
+        work.append((name, syntax_command(entry, whole), entry["directory"]))
+
+    def check(item):
+        name, command, directory = item
+        done = subprocess.run(command, cwd=directory, stdout=subprocess.PIPE,
+                              stderr=subprocess.STDOUT, text=True)
+        return name, done.stdout
+
     clashes = 0
-    for name, job in jobs:
-        output, _ = job.communicate()
+    with concurrent.futures.ThreadPoolExecutor(max_workers=limit) as pool:
+        results = list(pool.map(check, work))
+    for name, output in results:
         lines = [l for l in output.splitlines() if CLASH.search(l)]
         clashes += sum(1 for l in lines if "error:" in l)
         for line in lines:

@@ -1003,8 +1003,8 @@ void TMemBlobStream::SetSize(Int64 newSize) {
 
 void TMemBlobStream::Truncate() {
   if (!fOpened || !fCached || fMode == bmRead) return;
+  // A cached stream's buffer is the active one, the buffer the store clears.
   fDataSet->StoreBufferBlob(fField, fBuffer, TBytes());
-  fDataSet->BufferBlob(fField, fBuffer).reset();
   fPosition = 0;
   fModified = true;
 }

@@ -448,20 +448,13 @@ void TZtDBNavigator::KeyDown(Word& key, vcl::TShiftState shift) {
     case VK_SPACE:
       if (Buttons[FFocusedButton]->Enabled()) Buttons[FFocusedButton]->Click();
       return;
-    case VK_LEFT: {
-      TZtNavigateBtn next = ztnbFirst;
-      for (Integer i = Integer(FFocusedButton) - 1; i >= 0; --i)
-        if (Buttons[i]->Visible()) {
-          next = TZtNavigateBtn(i);
-          break;
-        }
-      FFocusedButton = next;
-      RepaintFocusedPair(old);
-      return;
-    }
+    case VK_LEFT:
     case VK_RIGHT: {
-      TZtNavigateBtn next = ztnbUser9;
-      for (Integer i = Integer(FFocusedButton) + 1; i < ZtNavButtonCount; ++i)
+      // The nearest visible button that way; past the last one the focus
+      // rests on the end button.
+      const Integer step = key == VK_LEFT ? -1 : 1;
+      TZtNavigateBtn next = step < 0 ? ztnbFirst : ztnbUser9;
+      for (Integer i = Integer(FFocusedButton) + step; i >= 0 && i < ZtNavButtonCount; i += step)
         if (Buttons[i]->Visible()) {
           next = TZtNavigateBtn(i);
           break;
