@@ -265,6 +265,10 @@ void TComponent::EndReading() { fComponentState.Exclude(csReading); }
 
 void TComponent::Loaded() { fComponentState.Exclude(csLoading); }
 
+void TComponent::BeginWriting() { fComponentState.Include(csWriting); }
+
+void TComponent::EndWriting() { fComponentState.Exclude(csWriting); }
+
 void TComponent::Updating() { fComponentState.Include(csUpdating); }
 
 void TComponent::Updated() { fComponentState.Exclude(csUpdating); }

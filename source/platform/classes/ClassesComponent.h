@@ -140,6 +140,9 @@ class TComponent : public TPersistent, public virtual rtl::IInterface {
   void BeginLoading();
   void EndReading();
   virtual void Loaded();
+  // csWriting on / off, while a stream writes the component.
+  void BeginWriting();
+  void EndWriting();
   // csUpdating on / off.
   virtual void Updating();
   virtual void Updated();

@@ -92,6 +92,8 @@ void TPersistent::Dispatch(TMessage& message) { vcl::Dispatch(this, message); }
 
 void TPersistent::DefaultHandler(TMessage&) {}
 
+void TPersistent::DefineProperties(TPropertyFiler&) {}
+
 void InitializeClassesPersistent() { rtl::RegisterPublishedClass<TPersistent>(); }
 
 void FinalizeClassesPersistent() { rtl::UnregisterPublishedClass(typeid(TPersistent)); }

@@ -52,6 +52,7 @@ using rtl::TObject;
 
 class TPersistent;
 class TMetaClass;
+class TPropertyFiler;
 // A class reference of any persistent class (the platform's `TPersistentClass`).
 using TPersistentClass = const TMetaClass*;
 
@@ -232,6 +233,10 @@ class TPersistent : public TObject {
   // The path designers show for the object: the class name, behind the
   // owner's path when there is an owner with one ("Owner.TClass").
   virtual String GetNamePath() const;
+
+  // Pseudo-properties a component stream writes and reads besides the
+  // published ones (ClassesFiler.h); none here.
+  virtual void DefineProperties(TPropertyFiler& filer);
 
   // True when the object is of class `cls` or a descendant.
   bool InheritsFrom(TPersistentClass cls) const { return cls && cls->IsInstance(this); }

@@ -2,6 +2,7 @@
 // and the reader.
 #include "platform/rtl/RtlFiler.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <limits>
@@ -257,6 +258,34 @@ void TWriter::WriteString(StringView value) {
   Write(value.data(), Integer(n * 2));
 }
 
+void TWriter::WriteName(StringView value) {
+  const std::string utf8 = StringToUtf8(value);
+  if (utf8.size() > 255) throw EWriteError(SWriteError);
+  WriteByte(Byte(utf8.size()));
+  Write(utf8.data(), Integer(utf8.size()));
+}
+
+void TWriter::WriteIdent(StringView value) {
+  WriteByte(vaIdent);
+  WriteName(value);
+}
+
+void TWriter::WriteSet(const std::vector<String>& elements) {
+  WriteByte(vaSet);
+  for (const String& e : elements) {
+    if (e.empty()) throw EWriteError(SWriteError);
+    WriteName(e);
+  }
+  WriteByte(0);
+}
+
+void TWriter::WriteBinary(const void* buffer, Integer count) {
+  if (count < 0) throw EWriteError(SWriteError);
+  WriteByte(vaBinary);
+  WriteLE(Cardinal(count));
+  Write(buffer, count);
+}
+
 // ---------------------------------------------------------------------------
 // TReader
 
@@ -336,6 +365,16 @@ void TReader::Read(void* buffer, Integer count) {
   Need(rest);
   std::memcpy(out, fBuffer.get(), size_t(rest));
   fBufPos = rest;
+}
+
+void TReader::SkipBytes(Int64 count) {
+  CheckBytesLeft(count);
+  Byte scratch[512];
+  while (count > 0) {
+    const Integer n = Integer(std::min<Int64>(count, Int64(sizeof scratch)));
+    Read(scratch, n);
+    count -= n;
+  }
 }
 
 template <class T>
@@ -439,6 +478,38 @@ String TReader::ReadString() {
     }
     default: PropValueError();
   }
+}
+
+String TReader::ReadName() {
+  const Byte length = ReadByte();
+  if (length == 0) return String();
+  char bytes[255];
+  Read(bytes, length);
+  return Utf8ToString(std::string_view(bytes, length));
+}
+
+String TReader::ReadIdent() {
+  CheckValue(vaIdent);
+  return ReadName();
+}
+
+std::vector<String> TReader::ReadSet() {
+  CheckValue(vaSet);
+  std::vector<String> elements;
+  // Each element costs at least two bytes of the stream, so the list is
+  // bounded by what is left.
+  for (String e = ReadName(); !e.empty(); e = ReadName()) elements.push_back(std::move(e));
+  return elements;
+}
+
+std::string TReader::ReadBinary() {
+  CheckValue(vaBinary);
+  const Cardinal length = ReadLE<Cardinal>();
+  CheckBytesLeft(length);
+  if (length > Cardinal(MaxInt)) ReadError();
+  std::string bytes(size_t(length), '\0');
+  Read(bytes.data(), Integer(length));
+  return bytes;
 }
 
 }  // namespace rtl

@@ -9,8 +9,11 @@
 // without relying on `long double`), 6 short 8-bit string (1-byte length),
 // 8 false, 9 true, 12 long 8-bit string (4-byte length), 18 UTF-16 string
 // (4-byte count of code units), 19 64-bit integer, 20 UTF-8 string (4-byte
-// byte length), 21 double (read only). Raw `Write`/`Read` move bytes with no
-// tag at all.
+// byte length), 21 double (read only); for the component streams also 7
+// identifier (a short name), 10 binary (4-byte length, the bytes), 11 set
+// (short names, then an empty one), 13 nil, 14 collection. A short name is
+// untagged: one length byte (0..255), then that many bytes of UTF-8. Raw
+// `Write`/`Read` move bytes with no tag at all.
 //
 // Bad input: the reader trusts nothing it reads. A stream that ends early
 // raises EReadError "Stream read error"; a tag the read does not accept, a
@@ -27,6 +30,8 @@
 
 #include <array>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/rtl/RtlClasses.h"
 #include "platform/rtl/RtlException.h"
@@ -126,6 +131,15 @@ class TWriter : public TFiler {
   // (so the empty text is tag 18 with count 0). A text holding an unpaired
   // surrogate, which UTF-8 cannot carry, is always written as tag 18.
   void WriteString(StringView value);
+  // Tag 7 and the identifier as a short name.
+  void WriteIdent(StringView value);
+  // A short name without tag; one longer than 255 bytes of UTF-8 raises
+  // EWriteError "Stream write error".
+  void WriteName(StringView value);
+  // Tag 11, each element as a short name, then the empty name.
+  void WriteSet(const std::vector<String>& elements);
+  // Tag 10, the 4-byte length and the bytes.
+  void WriteBinary(const void* buffer, Integer count);
 
  private:
   void WriteByte(Byte b) {
@@ -146,6 +160,8 @@ class TReader : public TFiler {
 
   // Exactly `count` raw bytes, or EReadError "Stream read error".
   void Read(void* buffer, Integer count);
+  // Passes over `count` bytes; EReadError when fewer are left.
+  void SkipBytes(Int64 count);
   // The next tag, consumed / not consumed.
   TValueType ReadValue();
   TValueType NextValue();
@@ -170,6 +186,17 @@ class TReader : public TFiler {
   // A count that is about to size something: ReadInteger, and a negative
   // value is "Invalid property value".
   Integer ReadCount();
+  // Tag 7 and its short name.
+  String ReadIdent();
+  // A short name without tag ("" for length 0).
+  String ReadName();
+  // Tag 11 and its elements.
+  std::vector<String> ReadSet();
+  // Tag 10 and its bytes.
+  std::string ReadBinary();
+
+  // The stream position right after the last byte consumed.
+  Int64 Position() const { return fStream->Position() - Int64(fBufEnd - fBufPos); }
 
   // The bytes still to be read: buffered ones and those left in the stream.
   Int64 BytesLeft() const { return Int64(fBufEnd - fBufPos) + fStreamLeft; }

@@ -136,6 +136,7 @@ struct TPublishedClassRecord {
   // Owned: property pointers stay valid until the class is unregistered.
   std::vector<std::unique_ptr<TPropInfo>> Properties;
   std::vector<std::shared_ptr<TCustomAttribute>> Attributes;
+  std::vector<std::unique_ptr<TMethodInfo>> Methods;
 };
 
 }  // namespace detail
@@ -277,7 +278,47 @@ void AddAttributeRecord(TPublishedClassRecord* record, std::shared_ptr<TCustomAt
   record->Attributes.push_back(std::move(attr));
 }
 
+void AddMethodRecord(TPublishedClassRecord* record, TMethodInfo info) {
+  TRegistry& r = Registry();
+  std::unique_lock lock(r.Lock);
+  for (auto& m : record->Methods) {
+    if (SameText(m->Name, info.Name)) {
+      *m = std::move(info);
+      return;
+    }
+  }
+  record->Methods.push_back(std::make_unique<TMethodInfo>(std::move(info)));
+}
+
 }  // namespace detail
+
+PMethodInfo FindPublishedMethod(const TObject* instance, StringView name) {
+  TRegistry& r = Registry();
+  const TPublishedClassRecord* rec = RecordOf(r, instance);
+  std::shared_lock lock(r.Lock);
+  int guard = 0;
+  for (; rec && guard < 1000; rec = ParentRecord(r, rec), ++guard)
+    for (const auto& m : rec->Methods)
+      if (SameText(m->Name, name)) return m.get();
+  return nullptr;
+}
+
+PMethodInfo FindPublishedMethodOf(TObject* instance, const TMethodValue& value) {
+  if (value.IsEmpty()) return nullptr;
+  TRegistry& r = Registry();
+  const TPublishedClassRecord* rec = RecordOf(r, instance);
+  std::vector<PMethodInfo> candidates;
+  {
+    std::shared_lock lock(r.Lock);
+    int guard = 0;
+    for (; rec && guard < 1000; rec = ParentRecord(r, rec), ++guard)
+      for (const auto& m : rec->Methods)
+        if (m->Code == value.Code) candidates.push_back(m.get());
+  }
+  for (PMethodInfo m : candidates)
+    if (m->Bind(instance) == value) return m;
+  return nullptr;
+}
 
 void UnregisterPublishedClass(const std::type_info& cls) {
   TRegistry& r = Registry();

@@ -253,6 +253,16 @@ struct TPropInfo {
 };
 using PPropInfo = const TPropInfo*;
 
+// A published method: an event handler a component stream names (a form's
+// `ButtonClick`). `Code` identifies the method; `Bind` makes the event of
+// the method on an object of the class.
+struct TMethodInfo {
+  String Name;
+  TMethodValue::TCode Code = nullptr;
+  std::function<TMethodValue(TObject*)> Bind;
+};
+using PMethodInfo = const TMethodInfo*;
+
 // The base class of class attributes.
 class TCustomAttribute : public TObject {};
 
@@ -267,6 +277,7 @@ TPropInfo* AddPropertyRecord(TPublishedClassRecord* record, TPropInfo info);
 void SetPropertyDefault(TPropInfo* prop, TPropValue value);
 void SetPropertyStored(TPropInfo* prop, std::function<bool(TObject*)> stored);
 void AddAttributeRecord(TPublishedClassRecord* record, std::shared_ptr<TCustomAttribute> attr);
+void AddMethodRecord(TPublishedClassRecord* record, TMethodInfo info);
 
 // How a C++ value becomes a TPropValue and back. `FromValue` returns false
 // when the value must not be written (an object of another class).
@@ -379,6 +390,22 @@ class TPublishedClass {
     return TPublishedProperty<C, T>(fRecord, detail::AddPropertyRecord(fRecord, std::move(info)));
   }
 
+  // A published method M of C (or of a base of C) under `name`.
+  template <auto M>
+  TPublishedClass& Method(StringView name) {
+    using Declaring = typename detail::MethodThunk<M, decltype(M)>::Class;
+    TMethodInfo info;
+    info.Name = String(name);
+    info.Code = MethodValueOf(MethodOf<M>(static_cast<Declaring*>(nullptr))).Code;
+    info.Bind = [](TObject* obj) -> TMethodValue {
+      C* self = dynamic_cast<C*>(obj);
+      if (!self) return {};
+      return MethodValueOf(MethodOf<M>(static_cast<Declaring*>(self)));
+    };
+    detail::AddMethodRecord(fRecord, std::move(info));
+    return *this;
+  }
+
   TPublishedClass& Attribute(std::shared_ptr<TCustomAttribute> attribute) {
     detail::AddAttributeRecord(fRecord, std::move(attribute));
     return *this;
@@ -454,6 +481,13 @@ bool IsPublishedProp(const TObject* instance, StringView name);
 bool IsStoredProp(TObject* instance, PPropInfo prop);
 // Whether the property holds its default value (see the top).
 bool IsDefaultPropValue(TObject* instance, PPropInfo prop);
+
+// The published method of that name (ignoring the case of A-Z) on the
+// object's class or an ancestor; nullptr when none.
+PMethodInfo FindPublishedMethod(const TObject* instance, StringView name);
+// The published method of the object's class or an ancestor that `value`
+// is bound to on that very object; nullptr when none.
+PMethodInfo FindPublishedMethodOf(TObject* instance, const TMethodValue& value);
 
 // The attributes registered on the class itself.
 std::vector<std::shared_ptr<TCustomAttribute>> GetClassAttributes(const std::type_info& cls);

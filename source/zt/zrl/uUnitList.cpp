@@ -3,6 +3,7 @@
 #include "zt/zrl/uUnitList.h"
 
 #include "platform/classes/ClassesComponent.h"
+#include "platform/classes/ClassesFiler.h"
 #include "platform/classes/ClassesPersistent.h"
 #include "platform/classes/ClassesThread.h"
 #include "platform/db/DbFields.h"
@@ -119,6 +120,7 @@ const rtl::TUnitEntry kUnits[] = {
     // The component classes' published properties.
     {"ClassesPersistent", vcl::InitializeClassesPersistent, vcl::FinalizeClassesPersistent},
     {"ClassesComponent", vcl::InitializeClassesComponent, vcl::FinalizeClassesComponent},
+    {"ClassesFiler", vcl::InitializeClassesFiler, vcl::FinalizeClassesFiler},
     // The window kernel: handles, the queue, timers.
     {"VclWindows", vcl::InitializeVclWindows, vcl::FinalizeVclWindows},
     // The X11 back-end, chosen at the first window when there is a display.

@@ -1,0 +1,67 @@
+// Arbitrary bytes as a component stream: checked, read into a new
+// component of the class it names and into a root made by its constructor.
+// What reads is written again, and that stream reads back and writes the
+// very same bytes. EComponentReadError for bad
+// input is fine; any other error, a crash, a leak, a hang or memory beyond
+// the stream's size is not.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "platform/classes/ClassesFilerTestSupport.h"
+#include "zt/zrl/uUnitList.h"
+
+namespace {
+
+using namespace vcl;
+
+std::string WrittenBytes(TComponent* root) {
+  rtl::TMemoryStream stream;
+  WriteComponentToStream(&stream, root);
+  return filertest::StreamBytes(stream);
+}
+
+void ReadAgain(TComponent* read) {
+  const std::string bytes = WrittenBytes(read);
+  rtl::TMemoryStream stream;
+  stream.WriteBuffer(bytes.data(), Integer(bytes.size()));
+  stream.SetPosition(0);
+  TComponent* again = ReadComponentFromStream(&stream, nullptr);
+  const bool same = WrittenBytes(again) == bytes;
+  rtl::FreeObject(again);
+  if (!same) __builtin_trap();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  zt::ZtInitializeUnits();
+  std::atexit(zt::ZtFinalizeUnits);
+  filertest::RegisterFilerTestClasses();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
+  filertest::gEvents.clear();
+  rtl::TMemoryStream stream;
+  stream.WriteBuffer(data, Integer(size));
+  stream.SetPosition(0);
+  try {
+    TComponent* read = ReadComponentFromStream(&stream, nullptr);
+    try {
+      ReadAgain(read);
+    } catch (...) {
+      rtl::FreeObject(read);
+      throw;
+    }
+    rtl::FreeObject(read);
+  } catch (const EComponentReadError&) {
+  }
+  filertest::TFtBuiltRoot root(nullptr);
+  stream.SetPosition(0);
+  try {
+    ReadComponentIntoRoot(&stream, &root);
+  } catch (const EComponentReadError&) {
+  }
+  return 0;
+}

@@ -1,0 +1,327 @@
+// The property filer: every kind of property, defaults and stored rules,
+// defined properties, collections with references inside, child
+// components under their parents, method references, loading states and
+// `Loaded`; damaged and hostile streams refused without a trace.
+#include "platform/classes/ClassesFiler.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/classes/ClassesCollection.h"
+#include "platform/rtl/RtlStringList.h"
+#include "platform/classes/ClassesFilerTestSupport.h"
+
+namespace filertest {
+
+using namespace vcl;
+using rtl::Int64;
+using rtl::String;
+
+// ---------------------------------------------------------------------------
+// Writing and reading back
+
+TEST(ComponentFiler, EveryKindOfPropertyReadsBackAsItWasWritten) {
+  RegisterFilerTestClasses();
+  TFtRoot root(nullptr);
+  FillSample(root);
+
+  rtl::TMemoryStream stream;
+  WriteComponentToStream(&stream, &root);
+  stream.SetPosition(0);
+  auto* copy = dynamic_cast<TFtRoot*>(ReadComponentFromStream(&stream, nullptr));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(stream.Position(), stream.Size());
+
+  EXPECT_EQ(DescribeTree(copy), DescribeTree(&root));
+  auto* first = dynamic_cast<TFtNode*>(copy->FindComponent(u"First"));
+  auto* deep = dynamic_cast<TFtNode*>(copy->FindComponent(u"Deep"));
+  ASSERT_TRUE(first && deep);
+  // References point into the copy, the event at the copy's own method.
+  EXPECT_EQ(first->Buddy(), deep);
+  EXPECT_EQ(deep->Buddy(), copy);
+  EXPECT_EQ(dynamic_cast<TFtItem*>(copy->Items()->Items(1))->Link(), first);
+  first->OnPing()(first);
+  EXPECT_EQ(copy->Pings, 1);
+  EXPECT_EQ(root.Pings, 0);
+
+  // Writing the copy gives the very same bytes.
+  rtl::TMemoryStream again;
+  WriteComponentToStream(&again, copy);
+  EXPECT_EQ(StreamBytes(again), StreamBytes(stream));
+  rtl::FreeObject(copy);
+}
+
+TEST(ComponentFiler, OnlyStoredValuesThatDifferFromTheirDefaultsAreWritten) {
+  RegisterFilerTestClasses();
+  struct Case {
+    const char* what;
+    void (*change)(TFtNode*);
+    std::vector<String> written;
+  };
+  const Case cases[] = {
+      {"a new node", [](TFtNode*) {}, {}},
+      {"a caption equal to the name", [](TFtNode* n) { n->SetCaption(u"NODE1"); }, {}},
+      {"a caption of its own", [](TFtNode* n) { n->SetCaption(u"Účet"); }, {u"Caption"}},
+      {"values set back to their defaults",
+       [](TFtNode* n) {
+         n->SetCount(7);
+         n->SetCount(0);
+         n->SetShape(shStar);
+         n->SetShape(shRound);
+       },
+       {}},
+      {"a zero float is the default, any other is written", [](TFtNode* n) { n->SetRatio(-0.5); }, {u"Ratio"}},
+      {"a nested object writes only what differs", [](TFtNode* n) { n->Font()->SetSize(12); }, {u"Font.Size"}},
+      {"string lines", [](TFtNode* n) { n->Lines()->Add(u"x"); }, {u"Lines.Strings"}},
+      {"defined properties only with data", [](TFtNode* n) { n->SetCells({1, 2}); }, {u"Cells"}},
+      {"a binary block", [](TFtNode* n) { n->SetBlob("\x01\x02"); }, {u"Blob"}},
+      {"an event bound to no published method", [](TFtNode* n) { n->SetOnPing(rtl::MethodOf<&TFtNode::Touch>(n)); }, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TFtRoot root(nullptr);
+    auto* node = new TFtNode(&root);
+    node->SetName(u"Node1");
+    c.change(node);
+    rtl::TMemoryStream stream;
+    WriteComponentToStream(&stream, &root);
+    std::vector<String> written = WrittenProperties(stream, u"Node1");
+    // Every node writes its collection, empty or not.
+    std::erase(written, String(u"Items"));
+    EXPECT_EQ(written, c.written);
+  }
+}
+
+TEST(ComponentFiler, ComponentsComeBackUnderTheirParentsWithReferencesFixedAndLoadedOnce) {
+  RegisterFilerTestClasses();
+  TFtRoot root(nullptr);
+  FillSample(root);
+  rtl::TMemoryStream stream;
+  WriteComponentToStream(&stream, &root);
+  stream.SetPosition(0);
+
+  gEvents.clear();
+  auto* copy = dynamic_cast<TFtRoot*>(ReadComponentFromStream(&stream, nullptr));
+  ASSERT_NE(copy, nullptr);
+  // Properties are set while loading and reading; Loaded comes after all
+  // of them, in the order read, with every reference in place.
+  const std::vector<std::string> expected = {
+      "set Sample csLoading csReading", "set Timer1 csLoading csReading",
+      "set First csLoading csReading",  "set Second csLoading csReading",
+      "set Deep csLoading csReading",   "loaded Sample buddy:-",
+      "loaded Timer1 buddy:-",          "loaded First buddy:Deep",
+      "loaded Second buddy:-",          "loaded Deep buddy:Sample"};
+  EXPECT_EQ(gEvents, expected);
+  EXPECT_EQ(dynamic_cast<TFtNode*>(copy->FindComponent(u"Deep"))->ParentNode(), copy->FindComponent(u"Second"));
+  EXPECT_EQ(dynamic_cast<TFtNode*>(copy->FindComponent(u"Timer1"))->ParentNode(), nullptr);
+  for (Integer i = 0; i < copy->ComponentCount(); ++i)
+    EXPECT_TRUE(copy->Components(i)->ComponentState().Empty()) << i;
+  rtl::FreeObject(copy);
+}
+
+TEST(ComponentFiler, ReadingIntoARootUsesTheComponentsItsConstructorMade) {
+  RegisterFilerTestClasses();
+  TFtBuiltRoot source(nullptr);
+  source.SetName(u"Built");
+  source.Fixed->SetCaption(u"changed");
+  auto* extra = new TFtNode(&source);
+  extra->SetName(u"Extra");
+  extra->SetParentComponent(source.Fixed);
+
+  rtl::TMemoryStream stream;
+  WriteComponentToStream(&stream, &source);
+  TFtBuiltRoot target(nullptr);
+  TFtNode* fixed = target.Fixed;
+  stream.SetPosition(0);
+  ReadComponentIntoRoot(&stream, &target);
+  EXPECT_EQ(target.Name(), u"Built");
+  EXPECT_EQ(target.ComponentCount(), 2);
+  EXPECT_EQ(target.Fixed, fixed);
+  EXPECT_EQ(fixed->Caption(), u"changed");
+  EXPECT_EQ(dynamic_cast<TFtNode*>(target.FindComponent(u"Extra"))->ParentNode(), fixed);
+  EXPECT_EQ(DescribeTree(&target), DescribeTree(&source));
+}
+
+// ---------------------------------------------------------------------------
+// Damaged and hostile streams
+
+TEST(ComponentFiler, EveryCutOfAStreamIsRefusedAndLeavesNothingBehind) {
+  RegisterFilerTestClasses();
+  TFtRoot root(nullptr);
+  FillSample(root);
+  rtl::TMemoryStream stream;
+  WriteComponentToStream(&stream, &root);
+  const std::string bytes = StreamBytes(stream);
+
+  TFtRoot owner(nullptr);
+  for (size_t cut = 0; cut < bytes.size(); ++cut) {
+    rtl::TMemoryStream part;
+    part.WriteBuffer(bytes.data(), Integer(cut));
+    part.SetPosition(0);
+    EXPECT_THROW(ReadComponentFromStream(&part, &owner), EComponentReadError) << cut;
+    ASSERT_EQ(owner.ComponentCount(), 0) << cut;
+  }
+}
+
+TEST(ComponentFiler, AHostileStreamIsRefusedNamingWhereAndWhy) {
+  RegisterFilerTestClasses();
+  struct Case {
+    const char* what;
+    std::string stream;
+    const char16_t* message;  // a part of the error's message
+  };
+  TStreamBuilder b;
+  const Case cases[] = {
+      {"no signature", "TPF0", u"Error reading stream at offset 0: Invalid stream format"},
+      {"an unknown class", b.Object("TNoSuchClass", "X").End().End().Bytes(), u"Class TNoSuchClass not found"},
+      {"a class that is no component", b.Object("TPersistent", "X").End().End().Bytes(),
+       u"Class TPersistent is not a component"},
+      {"an unknown property", b.Root().Prop("Nope").Int(1).End().End().Bytes(),
+       u"Error reading R.Nope at offset 15: Property Nope does not exist"},
+      {"a string where an integer belongs", b.Root().Prop("Count").Str("7").End().End().Bytes(),
+       u"R.Count at offset 15: Invalid property value"},
+      {"an integer out of the property's range", b.Root().Prop("Small").Int(300).End().End().Bytes(),
+       u"R.Small at offset 15: Invalid property value"},
+      {"an identifier the enumeration lacks", b.Root().Prop("Shape").Ident("shOval").End().End().Bytes(),
+       u"R.Shape at offset 15: Invalid property value"},
+      {"a set element the set lacks", b.Root().Prop("Shapes").Set({"shRound", "shOval"}).End().End().Bytes(),
+       u"R.Shapes at offset 15: Invalid property value"},
+      {"an unknown tag", b.Root().Prop("Count").Tag(0x7F).End().End().Bytes(),
+       u"R.Count at offset 21: Invalid property value"},
+      {"a reference nobody answers", b.Root().Prop("Buddy").Ident("Ghost").End().End().Bytes(),
+       u"R.Buddy at offset 15: Unresolved reference to Ghost"},
+      {"a method the root lacks", b.Root().Prop("OnPing").Ident("Vanish").End().End().Bytes(),
+       u"R.OnPing at offset 15: Method Vanish not found"},
+      {"a binary block longer than the stream", b.Root().Prop("Blob").Tag(10).Raw("\xFF\xFF\xFF\x7F").End().End().Bytes(),
+       u"Stream read error"},
+      {"a defined property that reads past its value",
+       b.Root().Prop("Greedy").Int(1).Prop("Count").Int(2).End().End().Bytes(),
+       u"R.Greedy at offset 15: Stream read error"},
+      {"a path through a value that is no object", b.Root().Prop("Count.Size").Int(1).End().End().Bytes(),
+       u"Property Count holds no object to read into"},
+      {"a property name that is no identifier", b.Root().Prop("1x").Int(1).End().End().Bytes(),
+       u"Error reading R at offset 15: Invalid property value"},
+      {"a name given twice", b.Root().End().Child("TFtNode", "A").End().End().Child("TFtNode", "a").End().End().End().Bytes(),
+       u"Error reading a at offset 40: A component named a was read twice"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rtl::TMemoryStream stream;
+    stream.WriteBuffer(c.stream.data(), Integer(c.stream.size()));
+    stream.SetPosition(0);
+    try {
+      rtl::FreeObject(ReadComponentFromStream(&stream, nullptr));
+      ADD_FAILURE() << "accepted";
+    } catch (const EComponentReadError& e) {
+      EXPECT_NE(e.Message().find(c.message), String::npos) << rtl::StringToUtf8(e.Message());
+    }
+  }
+}
+
+TEST(ComponentFiler, NestingIsBoundedForListsCollectionsAndObjects) {
+  RegisterFilerTestClasses();
+  const auto refused = [](const std::string& bytes) {
+    rtl::TMemoryStream stream;
+    stream.WriteBuffer(bytes.data(), Integer(bytes.size()));
+    stream.SetPosition(0);
+    try {
+      CheckComponentStream(&stream);
+    } catch (const EComponentReadError& e) {
+      return e.Message().find(u"nested too deeply") != String::npos;
+    }
+    return false;
+  };
+  for (const int depth : {63, 64, 65, 100000}) {
+    SCOPED_TRACE(depth);
+    TStreamBuilder lists;
+    lists.Root().Prop("Cells");
+    for (int i = 0; i < depth; ++i) lists.List();
+    for (int i = 0; i < depth; ++i) lists.EndList();
+    EXPECT_EQ(refused(lists.End().End().Bytes()), depth > 63);  // the object is one level
+
+    TStreamBuilder objects;
+    objects.Root().End();
+    for (int i = 1; i < depth; ++i) objects.Child("TFtNode", "").End();
+    for (int i = 0; i < depth; ++i) objects.End();
+    EXPECT_EQ(refused(objects.Bytes()), depth > 64);
+  }
+}
+
+TEST(ComponentFiler, ACollectionReadTwiceDropsTheReferencesOfItsFirstItems) {
+  RegisterFilerTestClasses();
+  // The first reading of Items leaves a reference waiting in an item that
+  // the second reading frees; only the second one's reference is set.
+  TStreamBuilder b;
+  b.Root().Prop("Items").Collection().Item().Prop("Link").Ident("R").EndItem().EndCollection();
+  b.Prop("Items").Collection().Item().Prop("Title").Str("kept").EndItem().Item().Prop("Link").Ident("R").EndItem().EndCollection();
+  const std::string bytes = b.End().End().Bytes();
+  rtl::TMemoryStream stream;
+  stream.WriteBuffer(bytes.data(), Integer(bytes.size()));
+  stream.SetPosition(0);
+  auto* root = dynamic_cast<TFtRoot*>(ReadComponentFromStream(&stream, nullptr));
+  ASSERT_NE(root, nullptr);
+  ASSERT_EQ(root->Items()->Count(), 2);
+  EXPECT_EQ(dynamic_cast<TFtItem*>(root->Items()->Items(0))->Link(), nullptr);
+  EXPECT_EQ(dynamic_cast<TFtItem*>(root->Items()->Items(1))->Link(), root);
+  rtl::FreeObject(root);
+}
+
+TEST(ComponentFiler, ARefusedStreamLeavesTheRootItIsReadIntoAsItWas) {
+  RegisterFilerTestClasses();
+  TFtBuiltRoot target(nullptr);
+  target.SetName(u"Kept");
+  target.Fixed->SetCaption(u"before");
+  const String before = DescribeTree(&target);
+
+  TStreamBuilder b;
+  // Well formed, but the second property does not exist: the first must
+  // not have been set either.
+  b.Object("TFtBuiltRoot", "Other").Prop("Count").Int(5).End();
+  b.Child("TFtNode", "Fixed").Prop("Caption").Str("after").Prop("Nope").Int(1).End().End();
+  b.Child("TFtNode", "New").End().End().End();
+  const std::string bytes = b.Bytes();
+  rtl::TMemoryStream stream;
+  stream.WriteBuffer(bytes.data(), Integer(bytes.size()));
+  stream.SetPosition(0);
+  EXPECT_THROW(ReadComponentIntoRoot(&stream, &target), EComponentReadError);
+  EXPECT_EQ(DescribeTree(&target), before);
+  EXPECT_TRUE(target.ComponentState().Empty());
+
+  // A stream of another class is refused as well.
+  rtl::TMemoryStream other;
+  TFtRoot plain(nullptr);
+  WriteComponentToStream(&other, &plain);
+  other.SetPosition(0);
+  EXPECT_THROW(ReadComponentIntoRoot(&other, &target), EComponentReadError);
+  EXPECT_EQ(DescribeTree(&target), before);
+}
+
+TEST(ComponentFiler, RandomDamageIsEitherReadOrRefusedWithTheFilersError) {
+  RegisterFilerTestClasses();
+  TFtRoot root(nullptr);
+  FillSample(root);
+  rtl::TMemoryStream stream;
+  WriteComponentToStream(&stream, &root);
+  const std::string bytes = StreamBytes(stream);
+  std::mt19937 random(52);
+  int refused = 0;
+  for (int round = 0; round < 3000; ++round) {
+    std::string damaged = bytes;
+    const int changes = 1 + int(random() % 4);
+    for (int i = 0; i < changes; ++i) damaged[random() % damaged.size()] = char(random() % 256);
+    rtl::TMemoryStream input;
+    input.WriteBuffer(damaged.data(), Integer(damaged.size()));
+    input.SetPosition(0);
+    try {
+      rtl::FreeObject(ReadComponentFromStream(&input, nullptr));
+    } catch (const EComponentReadError&) {
+      ++refused;
+    }
+  }
+  EXPECT_GT(refused, 1000);
+}
+
+}  // namespace filertest
