@@ -532,10 +532,10 @@ class TComponentWriter : public rtl::TWriter, public TPropertyFiler {
         return;
       }
       case rtl::tkSet: {
-        const UInt64 bits = UInt64(rtl::GetOrdProp(object, prop));
+        const rtl::UInt64 bits = rtl::UInt64(rtl::GetOrdProp(object, prop));
         std::vector<String> elements;
         for (int bit = 0; bit < 64; ++bit) {
-          if ((bits & (UInt64(1) << bit)) == 0) continue;
+          if ((bits & (rtl::UInt64(1) << bit)) == 0) continue;
           String e = rtl::GetEnumName(prop->PropType->CompType, bit);
           if (e.empty()) throw rtl::EWriteError(rtl::SInvalidPropertyValue);
           elements.push_back(std::move(e));
@@ -843,11 +843,11 @@ class TComponentReader : public rtl::TReader, public TPropertyFiler {
         return;
       }
       case rtl::tkSet: {
-        UInt64 bits = 0;
+        rtl::UInt64 bits = 0;
         for (const String& e : ReadSet()) {
           const Integer v = rtl::GetEnumValue(type->CompType, e);
           if (v < 0 || v > 63) PropValueError();
-          bits |= UInt64(1) << v;
+          bits |= rtl::UInt64(1) << v;
         }
         rtl::SetOrdProp(object, prop, Int64(bits));
         return;

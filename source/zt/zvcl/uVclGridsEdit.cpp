@@ -5,6 +5,7 @@
 #include "platform/graphics/GfxCanvas.h"
 #include "platform/graphics/GfxColors.h"
 #include "platform/graphics/GfxDC.h"
+#include "platform/vcl/VclDialogs.h"
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclWindows.h"
 
