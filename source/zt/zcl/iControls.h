@@ -41,6 +41,19 @@ struct IZCLTabSheet : virtual IZtWinControl {
   virtual IPtr<IZCLPageControl> GetPageControl() = 0;
 };
 
+// What a form or frame says of editing: a page control that changes its
+// page makes the new page's frame read-only when editing is not allowed.
+struct IZtEditState : virtual IInterface {
+  static constexpr TGUID IID = TGUID::Parse("{3A764B2C-2BA6-4191-9759-F4570AFC77AA}");
+  virtual bool EditingAllowed() = 0;
+};
+
+// Marks a control that keeps Alt plus a character for itself while it has
+// the focus: page controls then leave their tab accelerators alone.
+struct IZtNoProcessTabHotKey : virtual IInterface {
+  static constexpr TGUID IID = TGUID::Parse("{ED0FB0E0-604C-4BF0-BB9A-31036357DFA0}");
+};
+
 // Marks the roll popup forms.
 struct IZCLRollPopupForm : virtual IInterface {
   static constexpr TGUID IID = TGUID::Parse("{399AEC3C-85A9-4393-A0D4-AFB918607D4C}");

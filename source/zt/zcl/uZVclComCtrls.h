@@ -5,8 +5,9 @@
 // are activated after loading; and a published resize flag on the sheet.
 //
 // Every tab change made by the user (a click, the keyboard, an
-// accelerator, Ctrl+Tab, SelectNextPage) goes through `ChangeTab`: the
-// platform's Change (the active page follows, OnChange), then `TabChanged`.
+// accelerator, Ctrl+Tab, SelectNextPage) goes through `ChangeTab`:
+// `DoTabChange` (the platform's Change: the active page follows,
+// OnChange), then `TabChanged`.
 // Setting ActivePage in code leaves the old page (DeactivatePage) but does
 // not call TabChanged.
 //
@@ -44,9 +45,9 @@ class TZVclTabControlHooks : public Base {
   // As the platform's (negative: EInvalidOperation).
   void SetTabHeight(SmallInt value) { Base::SetTabHeight(value); }
   void NotifyTabChanged() { TabChanged(); }
-  // The platform's Change, then TabChanged.
+  // DoTabChange, then TabChanged.
   void ChangeTab() {
-    Base::Change();
+    DoTabChange();
     NotifyTabChanged();
   }
   // TabHeight goes to form files without a custom style and when not 0.
@@ -59,7 +60,12 @@ class TZVclTabControlHooks : public Base {
   virtual SmallInt DetermineTabHeight() { return Base::TabHeight(); }
   virtual Integer DetermineTabPadding() { return ZVclDefaultTabPadding; }
 
+  // The platform's Change (the active page follows, OnChange); what
+  // descendants do on every tab change goes here.
+  virtual void DoTabChange() { Base::Change(); }
   void Change() override { ChangeTab(); }
+  // OnChanging, then CanChangeTab (the page being left).
+  bool CanChange() override { return Base::CanChange() && CanChangeTab(); }
   SmallInt LayoutTabHeight() override { return DetermineTabHeight(); }
   vcl::TPoint LayoutTabPadding() override;
   // Tab width and tab height scale with the control.

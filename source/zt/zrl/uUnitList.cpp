@@ -102,6 +102,8 @@
 #include "base/lib/cmpl/uZtRollService.h"
 #include "base/lib/cmpl/uZtSiteRequests.h"
 #include "zt/zcl/uZCLGroupBox.h"
+#include "zt/zcl/uZCLPageControl.h"
+#include "base/lib/cmpl/uZtPageControl.h"
 #include "zt/zcl/uZCLTreeView.h"
 #include "zt/zcl/uZtLabel.h"
 #include "base/lib/hbd/uVUBDriver.h"
@@ -222,6 +224,8 @@ const rtl::TUnitEntry kUnits[] = {
     {"fWaitWin", InitializeFormWaitWin, FinalizeFormWaitWin},
     {"uZVclComCtrls", InitializeZVclComCtrls, FinalizeZVclComCtrls},
     {"uZtDBNavigator", InitializeZtDBNavigator, FinalizeZtDBNavigator},
+    {"uZCLPageControl", InitializeZCLPageControl, FinalizeZCLPageControl},
+    {"uZtPageControl", InitializeZtPageControl, FinalizeZtPageControl},
     {"uZtLabel", InitializeZtLabel, FinalizeZtLabel},
     {"uZCLGroupBox", InitializeZCLGroupBox, FinalizeZCLGroupBox},
     {"uZCLTreeView", InitializeZCLTreeView, FinalizeZCLTreeView},

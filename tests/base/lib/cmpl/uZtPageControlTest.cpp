@@ -1,0 +1,295 @@
+// The product page control: ShowPage and SetPageVisible with their
+// events, the effective active page, actions by page, pages whose frames
+// hear leaving and entering and become read-only by the form's edit state,
+// tab accelerators a focused control may keep, navigators hidden on
+// inactive pages, the active page across a new window, and the owner-drawn
+// tabs.
+#include "base/lib/cmpl/uZtPageControl.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "base/lib/cmpl/uZtDBNavigator.h"
+#include "platform/vcl/VclForms.h"
+#include "platform/vcl/VclHeadless.h"
+#include "platform/vcl/VclStdCtrls.h"
+#include "zt/zcl/ZclTestSupport.h"
+#include "zt/zcl/iControls.h"
+#include "zt/zcl/iFrame.h"
+#include "zt/zcl/uZCLAction.h"
+
+namespace {
+
+using namespace zt;
+using namespace zcltest;
+using TPageLog = std::vector<std::string>;
+
+// A frame controller that is its own frame and writes what it hears.
+class TLoggingPageFrame : public rtl::TInterfacedObject,
+                          public virtual IZtFrameController,
+                          public virtual IZtFrame,
+                          public virtual IZtDisposable {
+ public:
+  ZT_INTERFACE_TABLE(rtl::TInterfacedObject, IZtFrameController, IZtFrame, IZtDisposable)
+  TLoggingPageFrame(std::string name, TPageLog* log) : fName(std::move(name)), fLog(log) {}
+  bool MayLeave = true;
+
+  IPtr<IZtFrameController> New() override { return nullptr; }
+  IPtr<IZtFrameController> New(const String&) override { return nullptr; }
+  void Remove(IZtFrameController*) override {}
+  void Remove(IZtFrame*) override {}
+  void Add(IZtFrame*) override {}
+  IPtr<IZtFrame> Add(const String&, IZtWinControl*, const TGUID&, std::span<const IPtr<IInterface>>,
+                     vcl::TDataSource*, const TGUID&, IZtFrameDataStamp*) override {
+    return nullptr;
+  }
+  bool GetIsInteractive() override { return true; }
+  void SetIsInteractive(bool) override {}
+  void FormShow() override {}
+  IPtr<IZtFrame> FindFrame(const String&) override { return nullptr; }
+  IPtr<IZtFrame> FrameByName(const String&) override { return nullptr; }
+
+  void Activate() override { fLog->push_back("activate " + fName); }
+  void Deactivate() override { fLog->push_back("deactivate " + fName); }
+  bool GetActivated() override { return false; }
+  void Refresh() override {}
+  String GetName() override { return rtl::Utf8ToString(fName); }
+  void SetName(const String&) override {}
+  void LoadProperties(TZtParameters*) override {}
+  void SaveProperties(TZtParameters*) override {}
+  void ResetToDefault() override {}
+  bool GetReadOnly() override { return false; }
+  void SetReadOnly(bool readOnly) override { fLog->push_back(std::string(readOnly ? "read-only " : "editable ") + fName); }
+  void FocusControl(vcl::TDataSource*, const String&, bool&) override {}
+  bool CanLeave() override {
+    fLog->push_back("can leave " + fName);
+    return MayLeave;
+  }
+  void Resync() override {}
+  void SetFirstFocus() override {}
+  void Dispose() override { fLog->push_back("dispose " + fName); }
+
+ private:
+  std::string fName;
+  TPageLog* fLog;
+};
+
+// A form that says whether editing is allowed.
+class TEditStateForm : public vcl::TForm, public virtual IZtEditState {
+ public:
+  ZT_INTERFACE_TABLE(vcl::TForm, IZtEditState)
+  explicit TEditStateForm(vcl::TComponent* owner) : vcl::TForm(owner) {}
+  bool Editable = true;
+  bool EditingAllowed() override { return Editable; }
+};
+
+// An edit that keeps Alt plus a character for itself.
+class TKeepsHotKeysEdit : public vcl::TEdit, public virtual IZtNoProcessTabHotKey {
+ public:
+  ZT_INTERFACE_TABLE(vcl::TEdit, IZtNoProcessTabHotKey)
+  using vcl::TEdit::TEdit;
+};
+
+class ZtPageControlTest : public ::testing::Test {
+ public:
+  void SetUp() override {
+    vcl::UseHeadlessBackend();
+    Form = Make<TEditStateForm>(nullptr);
+    Form->SetBounds(0, 0, 400, 300);
+    Control = rtl::NewObject<TZtPageControl>(Form.get());
+    Control->SetParent(Form.get());
+    Control->SetBounds(10, 10, 380, 250);
+    for (const char16_t* name : {u"Page1", u"Page2", u"Page3"}) {
+      auto* sheet = rtl::NewObject<TZtTabSheet>(Form.get());
+      sheet->SetName(name);
+      sheet->SetCaption(String(u"&") + name);
+      sheet->SetPageControl(Control);
+      Frames.push_back(IPtr<TLoggingPageFrame>(rtl::NewObject<TLoggingPageFrame>(rtl::StringToUtf8(name), &Log)));
+      sheet->SetFrameController(Frames.back().get());
+    }
+    Control->SetActivePage(Control->GetPage(0));
+    Control->OnChanging = rtl::MethodOf<&ZtPageControlTest::Changing>(this);
+    Control->OnChange = rtl::MethodOf<&ZtPageControlTest::Changed>(this);
+    Log.clear();
+  }
+  void TearDown() override { Form.reset(); }
+  void Changing(rtl::TObject*, bool& allow) {
+    Log.push_back("changing");
+    allow = Allow;
+  }
+  void Changed(rtl::TObject*) { Log.push_back("change"); }
+  void Veto(rtl::TObject*, TZtTabSheet*, bool& can) { can = false; }
+  TZtTabSheet* Page(Integer i) { return Control->GetPage(i); }
+
+  TPageLog Log;
+  bool Allow = true;
+  std::vector<IPtr<TLoggingPageFrame>> Frames;
+  TOwned<TEditStateForm> Form;
+  TZtPageControl* Control = nullptr;
+};
+
+TEST_F(ZtPageControlTest, ShowPageAsksTheEventsAndTellsTheFrames) {
+  EXPECT_TRUE(Control->ShowPage(Page(0)));
+  EXPECT_TRUE(Log.empty()) << "the active page fires nothing";
+
+  Frames[0]->MayLeave = false;
+  EXPECT_FALSE(Control->ShowPage(Page(1)));
+  EXPECT_EQ(Control->ActivePage(), Page(0));
+  EXPECT_EQ(Log, (TPageLog{"changing", "can leave Page1"}));
+
+  Log.clear();
+  Frames[0]->MayLeave = true;
+  Allow = false;
+  EXPECT_FALSE(Control->ShowPage(Page(1)));
+  EXPECT_EQ(Control->ActivePage(), Page(0));
+
+  Log.clear();
+  Allow = true;
+  Form->Editable = false;
+  EXPECT_TRUE(Control->ShowPage(Page(2)));
+  EXPECT_EQ(Control->ActivePage(), Page(2));
+  EXPECT_EQ(Log, (TPageLog{"changing", "can leave Page1", "deactivate Page1", "change", "read-only Page3",
+                           "activate Page3"}));
+
+  // Through the framework interface the same road.
+  Log.clear();
+  Form->Editable = true;
+  IPtr<IZCLPageControl> intf;
+  ASSERT_TRUE(Supports<IZCLPageControl>(static_cast<rtl::TObject*>(Control), intf));
+  IPtr<IZCLTabSheet> sheet;
+  ASSERT_TRUE(Supports<IZCLTabSheet>(static_cast<rtl::TObject*>(Page(1)), sheet));
+  EXPECT_TRUE(intf->ZtSetActivePage(sheet.get()));
+  EXPECT_EQ(Log, (TPageLog{"changing", "can leave Page3", "deactivate Page3", "change", "editable Page2",
+                           "activate Page2"}));
+}
+
+TEST_F(ZtPageControlTest, AnOnlyPageWithAHiddenTabIsTheEffectiveActivePage) {
+  Control->SetActivePage(static_cast<TZtTabSheet*>(nullptr));
+  EXPECT_EQ(GetEffectiveActivePage(Control), nullptr);
+  Page(1)->SetTabVisible(false);
+  EXPECT_EQ(GetEffectiveActivePage(Control), nullptr) << "only a page that shows counts";
+  Page(1)->SetVisible(true);
+  EXPECT_EQ(GetEffectiveActivePage(Control), Page(1));
+  EXPECT_TRUE(IsImplicitActivePage(Control, Page(1)));
+  Log.clear();
+  EXPECT_TRUE(Control->ShowPage(Page(1)));
+  EXPECT_TRUE(Log.empty());
+
+  auto* action = rtl::NewObject<TZCLAction>(Form.get());
+  bool active = true;
+  action->SetCategory(u"Page2");
+  Control->PrepareActionByPage(nullptr, action, active);
+  EXPECT_TRUE(active);
+  action->SetCategory(u"Page1");
+  Control->PrepareActionByPage(nullptr, action, active);
+  EXPECT_FALSE(active);
+
+  Page(2)->SetTabVisible(false);
+  Page(2)->SetVisible(true);
+  EXPECT_EQ(GetEffectiveActivePage(Control), nullptr) << "two such pages: none";
+  EXPECT_THROW(GetEffectiveActivePage(nullptr), rtl::EAssertionFailed);
+}
+
+TEST_F(ZtPageControlTest, CategoriesNameThePagesOfAnAction) {
+  const struct {
+    const char16_t *Page, *Category;
+    bool Matches;
+  } cases[] = {
+      {u"Page1", u"*", true},         {u"page1", u"Page1, Page2", true}, {u"PAGE2", u"Page1, Page2", true},
+      {u"Page3", u"Page1, Page2", false}, {u"Page1", u"", false},          {u"Page1", u"(Page1);[x]", true},
+      {u"Page1", u"Page10", false},   {u"Page1", u"* Page2", false},     {u"Strana", u"a\u00A7Strana", true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(PageMatchesCategory(c.Page, c.Category), c.Matches)
+        << rtl::StringToUtf8(c.Page) << " / " << rtl::StringToUtf8(c.Category);
+}
+
+TEST_F(ZtPageControlTest, SetPageVisibleHidesTheActivePageAfterMovingAway) {
+  EXPECT_FALSE(Control->SetPageVisible(Page(1), true)) << "already visible";
+  Control->ShowPage(Page(1));
+  EXPECT_TRUE(Control->SetPageVisible(Page(1), false));
+  EXPECT_FALSE(Page(1)->TabVisible());
+  EXPECT_EQ(Control->ActivePage(), Page(0)) << "the previous page with a visible tab";
+
+  Control->OnSetPageVisible = rtl::MethodOf<&ZtPageControlTest::Veto>(this);
+  EXPECT_TRUE(Control->SetPageVisible(Page(1), true)) << "a veto still answers true";
+  EXPECT_FALSE(Page(1)->TabVisible());
+}
+
+TEST_F(ZtPageControlTest, AltWithATabsAcceleratorSwitchesUnlessTheFocusedControlKeepsIt) {
+  auto* plain = rtl::NewObject<vcl::TEdit>(Form.get());
+  plain->SetParent(Page(0));
+  auto* keeper = rtl::NewObject<TKeepsHotKeysEdit>(Form.get());
+  keeper->SetParent(Page(0));
+  keeper->SetTop(40);
+  Form->Show();
+  auto alt = [&](char16_t ch) {
+    vcl::TMessage m{};
+    m.Msg = vcl::CM_DIALOGCHAR;
+    m.WParam = vcl::WPARAM(ch);
+    Control->Dispatch(m);
+    return m.Result;
+  };
+  keeper->SetFocus();
+  EXPECT_EQ(alt(u'P'), 0);
+  EXPECT_EQ(Control->ActivePage(), Page(0));
+
+  Control->ShowPage(Page(0));
+  plain->SetFocus();
+  Log.clear();
+  EXPECT_EQ(alt(u'p'), 1);
+  EXPECT_EQ(Control->ActivePage(), Page(0)) << "the first tab with that accelerator";
+  Log.clear();
+  Page(0)->SetCaption(u"Prvá");
+  Page(1)->SetCaption(u"&Druhá");
+  EXPECT_EQ(alt(u'd'), 1);
+  EXPECT_EQ(Control->ActivePage(), Page(1));
+  EXPECT_EQ(Log, (TPageLog{"changing", "can leave Page1", "deactivate Page1", "change", "editable Page2",
+                           "activate Page2"}));
+}
+
+TEST_F(ZtPageControlTest, NavigatorsShowOnlyOnTheActivePage) {
+  auto* panel = rtl::NewObject<vcl::TPanel>(Form.get());
+  panel->SetParent(Page(1));
+  auto* navigator = rtl::NewObject<TZtCustomDBNavigator>(Form.get());
+  navigator->SetParent(panel);
+  auto* first = rtl::NewObject<TZtCustomDBNavigator>(Form.get());
+  first->SetParent(Page(0));
+  Form->Show();
+  Control->ShowPage(Page(2));
+  EXPECT_FALSE(navigator->Visible());
+  EXPECT_FALSE(first->Visible());
+  Control->ShowPage(Page(1));
+  EXPECT_TRUE(navigator->Visible());
+  EXPECT_FALSE(first->Visible());
+}
+
+TEST_F(ZtPageControlTest, ANewWindowKeepsTheActivePage) {
+  Form->Show();
+  Control->ShowPage(Page(2));
+  Control->RecreateWnd();
+  Control->HandleNeeded();
+  EXPECT_EQ(Control->ActivePage(), Page(2));
+  EXPECT_EQ(Control->TabIndex(), 2);
+}
+
+TEST_F(ZtPageControlTest, ControllersAreDisposedWithTheirHolders) {
+  Log.clear();
+  rtl::FreeObject(Page(1));
+  EXPECT_EQ(Log, (TPageLog{"dispose Page2"}));
+}
+
+TEST_F(ZtPageControlTest, OwnDrawnTabsAreOnlyForTabsBesideOrBelow) {
+  EXPECT_THROW(Control->SetOwnerDrawTabs(), rtl::EAssertionFailed);
+  Control->SetTabPosition(vcl::tpBottom);
+  Control->SetOwnerDrawTabs();
+  EXPECT_TRUE(Control->OwnerDraw());
+  EXPECT_TRUE(bool(Control->OnDrawTab));
+  Form->Show();
+  Form->Update();  // paints through the control's own painter
+}
+
+}  // namespace
