@@ -662,6 +662,9 @@ void TGroupButton::WndProc(TMessage& m) {
     const TPoint p(XFromLParam(m.LParam), YFromLParam(m.LParam));
     if (ClientRect().Contains(p)) fGroup->ButtonChecked(this);
   }
+  // The second press is a press of its own for the button; the item is
+  // told of the double click as well.
+  if (m.Msg == WM_LBUTTONDBLCLK) DblClick();
 }
 
 TCustomRadioGroup::TCustomRadioGroup(TComponent* owner) : TCustomGroupBox(owner) {
