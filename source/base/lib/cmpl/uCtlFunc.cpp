@@ -1,6 +1,23 @@
 #include "base/lib/cmpl/uCtlFunc.h"
 
+#include "base/lib/Core/uMixFunc.h"
 #include "base/lib/Core/uParams.h"
+#include "base/lib/cmpl/uZtPageControl.h"
+#include "platform/graphics/GfxCanvas.h"
+#include "platform/graphics/GfxDC.h"
+#include "platform/graphics/GfxMeasureDevice.h"
+#include "platform/styles/StyleServices.h"
+#include "platform/vcl/VclComCtrls.h"
+#include "platform/vcl/VclExtCtrls.h"
+#include "platform/vcl/VclListView.h"
+#include "platform/vcl/VclTreeView.h"
+#include "zt/zcl/iDPIScaling.h"
+#include "zt/zcl/uZCLGroupBox.h"
+#include "zt/zcl/uZCLRadioGroup.h"
+#include "zt/zcl/uWmUser.h"
+#include "zt/zcl/uZtPanel.h"
+#include "zt/zrl/iZRLSystem.h"
+#include "zt/zvcl/uVclGrids.h"
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclMenus.h"
 #include "platform/vcl/VclStdCtrls.h"
@@ -163,6 +180,192 @@ void ZtFillComboItems(TCustomComboBox* combo, const std::vector<String>& items, 
 
 void ZtFocusControl(TComponent* component) {
   if (auto* control = dynamic_cast<TWinControl*>(component)) TrySetFocus(control);
+}
+
+// [SECTION] measuring ------------------------------------------------------------------------------
+
+namespace {
+
+// A canvas over a measuring context in the control's font.
+class TCtlMeasureCanvas {
+ public:
+  TCtlMeasureCanvas(TCanvas* canvas, TControl* control, bool preservePixelsPerInch)
+      : fContext(&fDevice), fCanvas(canvas) {
+    fSavedHandle = fCanvas->Handle();
+    fCanvas->SetHandle(&fContext);
+    if (preservePixelsPerInch) fCanvas->Font()->SetPixelsPerInch(control->Font()->PixelsPerInch());
+    fCanvas->SetFont(control->Font());
+  }
+  ~TCtlMeasureCanvas() { fCanvas->SetHandle(fSavedHandle); }
+  TCanvas* operator->() { return fCanvas; }
+
+ private:
+  TMeasureDevice fDevice;
+  TDeviceContext fContext;
+  TCanvas* fCanvas;
+  HDC fSavedHandle = nullptr;
+};
+
+bool CtlEditable(TControl* control, bool readOnly, bool keepTabStop) {
+  const bool hasReadOnly = ZtPropExists(control, u"ReadOnly");
+  if (hasReadOnly) {
+    ZtAssignBooleanProp(control, u"ReadOnly", readOnly);
+    if (ZtPropExists(control, u"TabStop") && !(readOnly && keepTabStop))
+      ZtAssignBooleanProp(control, u"TabStop", !readOnly);
+  } else {
+    control->SetEnabled(!readOnly);
+  }
+  ZtAssignOrdProp(control, u"Color", Integer(readOnly ? cl3DLight : clWindow));
+  return hasReadOnly;
+}
+
+}  // namespace
+
+Integer CFxCtrls::TextToPixels(TControl* control, StringView text, bool preservePixelsPerInch) {
+  if (!control) return 0;
+  TCanvas canvas;
+  return TextToPixels(&canvas, control, text, preservePixelsPerInch);
+}
+
+Integer CFxCtrls::TextToPixels(TCanvas* canvas, TControl* control, StringView text, bool preservePixelsPerInch) {
+  TCtlMeasureCanvas measure(canvas, control, preservePixelsPerInch);
+  return measure->TextWidth(text) + 1;
+}
+
+Integer CFxCtrls::CharsToPixels(TControl* control, Integer count, TZtAverageSize size, bool preservePixelsPerInch) {
+  if (!control) return 0;
+  TCanvas canvas;
+  return CharsToPixels(&canvas, control, count, size, preservePixelsPerInch);
+}
+
+Integer CFxCtrls::CharsToPixels(TCanvas* canvas, TControl* control, Integer count, TZtAverageSize size,
+                                bool preservePixelsPerInch) {
+  TCtlMeasureCanvas measure(canvas, control, preservePixelsPerInch);
+  TTextMetric metrics;
+  GetTextMetrics(measure->Handle(), metrics);
+  switch (size) {
+    case dtMin: return count * metrics.tmAveCharWidth;
+    case dtAverage: return count * metrics.tmAveCharWidth + (count / 10) * metrics.tmMaxCharWidth;
+    case dtMax: return count * measure->TextWidth(u"W");
+  }
+  return 0;
+}
+
+Integer ZtMeasureText(TControl* control, StringView text) { return CFxCtrls::TextToPixels(control, text, false); }
+
+// [SECTION] read-only and visible groups -------------------------------------------------------------
+
+bool CFxCtrls::SetReadOnly(TControl* control, bool readOnly) {
+  if (!control) return false;
+  if (dynamic_cast<TCustomEdit*>(control)) return CtlEditable(control, readOnly, false);
+  if (dynamic_cast<TCustomListBox*>(control) || dynamic_cast<TZVclCustomGrid*>(control) ||
+      dynamic_cast<TCustomListView*>(control) || dynamic_cast<TCustomTreeView*>(control))
+    return CtlEditable(control, readOnly, true);
+  if (auto* combo = dynamic_cast<TZCLCustComboBox*>(control)) {
+    combo->SetReadOnly(readOnly);
+    return false;
+  }
+  if (control->ClassName() == u"TZtDBHistoryEditButton") {
+    ZtAssignBooleanProp(control, u"ReadOnly", readOnly);
+    return true;
+  }
+  if (dynamic_cast<TButtonControl*>(control) || dynamic_cast<TCustomGroupBox*>(control)) {
+    if (!dynamic_cast<TGroupBox*>(control) && !dynamic_cast<TZCLCustGroupBox*>(control))
+      control->SetEnabled(!readOnly);
+    return true;
+  }
+  if (auto* win = dynamic_cast<TWinControl*>(control))
+    if (win->Perform(ZtWinMsgSetReadOnly, readOnly ? 1 : 0, 0) != 0) return true;
+  if (!ZtPropExists(control, u"ReadOnly")) return false;
+  ZtAssignBooleanProp(control, u"ReadOnly", readOnly);
+  if (ZtPropExists(control, u"Color")) ZtAssignOrdProp(control, u"Color", Integer(readOnly ? cl3DLight : clWindow));
+  if (ZtPropExists(control, u"TabStop") && !dynamic_cast<TZCLRadioGroup*>(control))
+    ZtAssignBooleanProp(control, u"TabStop", !readOnly);
+  return true;
+}
+
+void ZtApplyReadOnlyToControls(const std::vector<TControl*>& controls, bool readOnly) {
+  for (TControl* control : controls) CFxCtrls::SetReadOnly(control, readOnly);
+}
+
+void ZtApplyVisibleToControls(const std::vector<TControl*>& controls, bool visible) {
+  for (TControl* control : controls)
+    if (control) control->SetVisible(visible);
+}
+
+bool CFxCtrls::IsDisplayed(TWinControl* control) {
+  TCustomForm* form = GetParentForm(control);
+  if (!form) return false;
+  for (TWinControl* c = control; c; c = c->Parent()) {
+    if (!c->Visible() || !c->Enabled()) return false;
+    if (auto* sheet = dynamic_cast<TZtTabSheet*>(c)) {
+      auto* pages = dynamic_cast<TZtPageControl*>(sheet->Parent());
+      if (pages && pages->TZtPageControl::ActivePage() != sheet) return false;
+    }
+    if (c == form) return true;
+  }
+  return true;
+}
+
+// [SECTION] helper panels -----------------------------------------------------------------------------
+
+TZtPanel* CFxCtrls::CreateBorderedPanel(TComponent* owner, TWinControl* parent, StringView name, Integer borderWidth,
+                                        TAlign align) {
+  ZT_ASSERT(owner != nullptr);
+  auto* panel = new TZtPanel(owner);
+  panel->SetAlign(align);
+  panel->SetBevelInner(bvNone);
+  panel->SetBevelOuter(bvNone);
+  panel->SetBorderStyle(bsNone);
+  panel->SetBorderWidth(borderWidth);
+  panel->SetParent(parent);
+  panel->SetName(name);
+  panel->SetCaption(u"");
+  return panel;
+}
+
+TZtPanel* CFxCtrls::CreateLabelPanel(TComponent* owner, TWinControl* parent, TCustomLabel* label) {
+  ZT_ASSERT(owner != nullptr);
+  ZT_ASSERT(parent != nullptr);
+  ZT_ASSERT(label != nullptr);
+  auto* panel = new TZtPanel(owner);
+  panel->SetParentBackground(true);
+  panel->SetAutoSize(true);
+  panel->SetBorderStyle(bsNone);
+  panel->SetBevelInner(bvNone);
+  panel->SetBevelOuter(bvNone);
+  panel->SetCaption(u"");
+  panel->SetLeft(label->Left());
+  panel->SetTop(label->Top());
+  panel->SetParent(parent);
+  label->SetParent(panel);
+  label->SetLeft(0);
+  label->SetTop(0);
+  return panel;
+}
+
+void CFxCtrls::PassPanelUnderAllLabels(TWinControl* control) {
+  ZT_ASSERT(control != nullptr);
+  if (!TStyleManager::Enabled()) return;
+  std::vector<TCustomLabel*> labels;
+  for (Integer i = 0; i < control->ControlCount(); ++i) {
+    auto* label = dynamic_cast<TCustomLabel*>(control->Controls(i));
+    if (!label) continue;
+    label->SetBounds(CFxDPIScaling::Unscale(label->Left()), CFxDPIScaling::Unscale(label->Top()),
+                     CFxDPIScaling::Unscale(label->Width()), CFxDPIScaling::Unscale(label->Height()));
+    labels.push_back(label);
+  }
+  for (TCustomLabel* label : labels) CreateLabelPanel(control, control, label);
+}
+
+void CFxCtrls::ChangeTabStyle(TWinControl* control) {
+  if (!control || !TStyleManager::Enabled()) return;
+  const auto version = ZRLSystem::GetWindowsVersion();
+  if (version != ZRLSystem::wvWinXP && version != ZRLSystem::wvWinXP64) return;
+  if (auto* pages = dynamic_cast<TZtPageControl*>(control); pages && pages->TabPosition() != tpTop)
+    pages->SetOwnerDrawTabs();
+  for (Integer i = 0; i < control->ControlCount(); ++i)
+    if (auto* child = dynamic_cast<TWinControl*>(control->Controls(i))) ChangeTabStyle(child);
 }
 
 }  // namespace zt

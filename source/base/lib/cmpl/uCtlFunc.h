@@ -1,4 +1,6 @@
-// Plain routines over controls: a form's window placement saved and
+// Plain routines over controls: text measured in a control's font, whole
+// groups of controls made read-only or invisible, helper panels, a form's
+// window placement saved and
 // restored so that it stays on the work area, a grid column stretched to
 // fill its grid, child controls and menu items found by name, combo boxes
 // filled from string arrays, and the focus moved to a component.
@@ -13,9 +15,12 @@
 #include <vector>
 
 #include "platform/classes/ClassesPersistent.h"
+#include "platform/vcl/VclControls.h"
 
 namespace vcl {
+class TCanvas;
 class TComboBox;
+class TCustomLabel;
 class TCustomComboBox;
 class TComponent;
 class TControl;
@@ -28,6 +33,62 @@ namespace zt {
 
 class TZtParameters;
 class TZVclCustomDBGrid;
+class TZtPanel;
+
+using rtl::Byte;
+
+// The character width CharsToPixels counts with.
+enum TZtAverageSize : Byte { dtMin, dtAverage, dtMax };
+
+struct CFxCtrls {
+  CFxCtrls() = delete;
+
+  // The text's width in the control's font, plus 1 (0 without a control).
+  // With `preservePixelsPerInch` the font is measured at the control's own
+  // density.
+  static Integer TextToPixels(vcl::TControl* control, StringView text, bool preservePixelsPerInch);
+  static Integer TextToPixels(vcl::TCanvas* canvas, vcl::TControl* control, StringView text,
+                              bool preservePixelsPerInch);
+  // dtMin: count x the average character width; dtAverage: that plus
+  // (count div 10) x the widest character; dtMax: count x the width of "W".
+  static Integer CharsToPixels(vcl::TControl* control, Integer count, TZtAverageSize size,
+                               bool preservePixelsPerInch);
+  static Integer CharsToPixels(vcl::TCanvas* canvas, vcl::TControl* control, Integer count, TZtAverageSize size,
+                               bool preservePixelsPerInch);
+  // Makes the control read-only or editable by its kind: edits, list
+  // boxes, grids, list views and tree views through ReadOnly (a read-only
+  // edit leaves the tab order; the others keep their tab stop to scroll),
+  // else Enabled, and the window or 3D-light colour; the framework combo
+  // box through its ReadOnly; buttons through Enabled (group boxes stay as
+  // they are); other window controls by ZtWinMsgSetReadOnly (WParam 1:
+  // read-only, 0: editable; a control that keeps its own state answers
+  // non-zero); anything else through a published ReadOnly. Whether
+  // the control took a read-only state of its own.
+  static bool SetReadOnly(vcl::TControl* control, bool readOnly);
+  // The control has a form, and it and every parent up to it are visible
+  // and enabled, and every product tab sheet on the way is its page
+  // control's active page.
+  static bool IsDisplayed(vcl::TWinControl* control);
+  // A product panel without bevels or border, named `name` (no caption).
+  static TZtPanel* CreateBorderedPanel(vcl::TComponent* owner, vcl::TWinControl* parent, StringView name,
+                                       Integer borderWidth, vcl::TAlign align);
+  // A self-sizing product panel where the label stood, the label moved in.
+  static TZtPanel* CreateLabelPanel(vcl::TComponent* owner, vcl::TWinControl* parent, vcl::TCustomLabel* label);
+  // With styles enabled: every direct label child of `control` gets a panel
+  // of its own under it (its bounds first taken back to 96 pixels per inch).
+  static void PassPanelUnderAllLabels(vcl::TWinControl* control);
+  // With styles on the oldest desktops only: product page controls with
+  // tabs not on top paint their tabs themselves (the control and every
+  // window control inside it).
+  static void ChangeTabStyle(vcl::TWinControl* control);
+};
+
+// CFxCtrls::TextToPixels at the screen's density.
+Integer ZtMeasureText(vcl::TControl* control, StringView text);
+// CFxCtrls::SetReadOnly for each control in order (nil entries skipped).
+void ZtApplyReadOnlyToControls(const std::vector<vcl::TControl*>& controls, bool readOnly);
+// Visible for each control in order (nil entries skipped).
+void ZtApplyVisibleToControls(const std::vector<vcl::TControl*>& controls, bool visible);
 
 using rtl::Integer;
 using rtl::String;

@@ -1,10 +1,19 @@
-// Form placement kept on the work area, the grid column that fills the
+// Text measured in a control's font, read-only applied to groups of
+// controls of every kind, whether a control is displayed, helper panels;
+// form placement kept on the work area, the grid column that fills the
 // grid, searches by name and combo filling, on the headless back-end.
 #include "base/lib/cmpl/uCtlFunc.h"
 
 #include <gtest/gtest.h>
 
 #include "base/lib/Core/uParams.h"
+#include "base/lib/cmpl/uZtPageControl.h"
+#include "platform/graphics/GfxFonts.h"
+#include "platform/vcl/VclListView.h"
+#include "zt/zcl/uZCLGroupBox.h"
+#include "zt/zcl/uZCLPanel.h"
+#include "zt/zcl/uZtPanel.h"
+#include "zt/zcl/uWmUser.h"
 #include "platform/vcl/VclExtCtrls.h"
 #include "platform/vcl/VclHeadless.h"
 #include "platform/vcl/VclMenus.h"
@@ -190,6 +199,130 @@ TEST_F(CtlFunc, FocusControlMovesTheFocusOnlyWhereItCan) {
   zt::ZtFocusControl(nullptr);
   zt::ZtFocusControl(second);  // disabled: the focus stays
   EXPECT_TRUE(first->Focused());
+}
+
+TEST_F(CtlFunc, TextAndCharactersAreMeasuredInTheControlsFont) {
+  vcl::TTestFontScope font;
+  auto* label = new vcl::TLabel(Form.get());
+  EXPECT_EQ(ZtMeasureText(nullptr, u"abc"), 0);
+  EXPECT_EQ(ZtMeasureText(label, u""), 1);
+  const Integer narrow = ZtMeasureText(label, u"iiii");
+  label->Font()->SetSize(label->Font()->Size() * 2);
+  EXPECT_GT(ZtMeasureText(label, u"iiii"), narrow) << "the control's font is used";
+
+  const Integer nine = CFxCtrls::CharsToPixels(label, 9, dtAverage, false);
+  const Integer ten = CFxCtrls::CharsToPixels(label, 10, dtAverage, false);
+  const Integer one = CFxCtrls::CharsToPixels(label, 1, dtMin, false);
+  EXPECT_EQ(nine, 9 * one) << "fewer than ten characters add no widest share";
+  EXPECT_GT(ten, 10 * one);
+  EXPECT_EQ(CFxCtrls::CharsToPixels(label, 3, dtMax, false), 3 * (ZtMeasureText(label, u"W") - 1));
+  EXPECT_EQ(CFxCtrls::CharsToPixels(nullptr, 3, dtMax, false), 0);
+}
+
+// A window control that keeps its own read-only state.
+class TOwnReadOnlyControl : public vcl::TCustomControl {
+ public:
+  using vcl::TCustomControl::TCustomControl;
+  int Asked = -1;
+  void WndProc(vcl::TMessage& m) override {
+    if (m.Msg == zt::ZtWinMsgSetReadOnly) {
+      Asked = int(m.WParam);
+      m.Result = 1;
+      return;
+    }
+    vcl::TCustomControl::WndProc(m);
+  }
+};
+
+TEST_F(CtlFunc, ReadOnlyReachesEveryKindOfControl) {
+  auto add = [&](auto* control) {
+    control->SetParent(Form.get());
+    return control;
+  };
+  auto* edit = add(new vcl::TEdit(Form.get()));
+  auto* list = add(new vcl::TListBox(Form.get()));
+  auto* view = add(new vcl::TListView(Form.get()));
+  auto* button = add(new vcl::TButton(Form.get()));
+  auto* group = add(new zt::TZCLGroupBox(Form.get()));
+  auto* combo = add(new zt::TZCLComboBox(Form.get()));
+  auto* own = add(new TOwnReadOnlyControl(Form.get()));
+  auto* panel = add(new vcl::TPanel(Form.get()));
+  view->SetTabStop(true);
+  list->SetTabStop(true);
+
+  ZtApplyReadOnlyToControls({edit, list, view, button, group, combo, own, panel, nullptr}, true);
+  EXPECT_TRUE(edit->ReadOnly());
+  EXPECT_FALSE(edit->TabStop()) << "a read-only edit leaves the tab order";
+  EXPECT_EQ(edit->Color(), vcl::cl3DLight);
+  EXPECT_TRUE(view->ReadOnly());
+  EXPECT_TRUE(view->TabStop()) << "a list view keeps its tab stop to scroll";
+  EXPECT_FALSE(list->Enabled()) << "a list box without ReadOnly is disabled";
+  EXPECT_FALSE(button->Enabled());
+  EXPECT_TRUE(group->Enabled()) << "group boxes are left alone";
+  EXPECT_TRUE(combo->ReadOnly());
+  EXPECT_EQ(own->Asked, 1);
+  EXPECT_TRUE(panel->Enabled());
+
+  const struct {
+    vcl::TControl* Control;
+    bool Answer;
+  } answers[] = {{edit, true}, {view, true}, {list, false}, {button, true}, {group, true},
+                 {combo, false}, {own, true}, {panel, false}, {nullptr, false}};
+  for (const auto& a : answers)
+    EXPECT_EQ(CFxCtrls::SetReadOnly(a.Control, false), a.Answer) << (a.Control ? rtl::StringToUtf8(a.Control->ClassName()) : "nil");
+  EXPECT_FALSE(edit->ReadOnly());
+  EXPECT_TRUE(edit->TabStop());
+  EXPECT_EQ(edit->Color(), vcl::clWindow);
+  EXPECT_TRUE(list->Enabled());
+  EXPECT_TRUE(button->Enabled());
+  EXPECT_FALSE(combo->ReadOnly());
+  EXPECT_EQ(own->Asked, 0);
+
+  ZtApplyVisibleToControls({edit, button, nullptr}, false);
+  EXPECT_FALSE(edit->Visible());
+  EXPECT_FALSE(button->Visible());
+}
+
+TEST_F(CtlFunc, AControlOnAnInactivePageIsNotDisplayed) {
+  auto* pages = new zt::TZtPageControl(Form.get());
+  pages->SetParent(Form.get());
+  auto* first = new zt::TZtTabSheet(Form.get());
+  first->SetPageControl(pages);
+  auto* second = new zt::TZtTabSheet(Form.get());
+  second->SetPageControl(pages);
+  auto* edit = new vcl::TEdit(Form.get());
+  edit->SetParent(second);
+  pages->SetActivePage(first);
+  Form->Show();
+  EXPECT_FALSE(CFxCtrls::IsDisplayed(edit));
+  pages->SetActivePage(second);
+  EXPECT_TRUE(CFxCtrls::IsDisplayed(edit));
+  pages->SetEnabled(false);
+  EXPECT_FALSE(CFxCtrls::IsDisplayed(edit));
+  pages->SetEnabled(true);
+  auto* orphan = new vcl::TEdit(Form.get());
+  EXPECT_FALSE(CFxCtrls::IsDisplayed(orphan)) << "no form";
+}
+
+TEST_F(CtlFunc, HelperPanelsHoldWhatTheyAreMadeFor) {
+  auto* panel = CFxCtrls::CreateBorderedPanel(Form.get(), Form.get(), u"pnTop", 6, vcl::alTop);
+  EXPECT_EQ(panel->Name(), u"pnTop");
+  EXPECT_EQ(panel->Caption(), u"");
+  EXPECT_EQ(panel->BorderWidth(), 6);
+  EXPECT_EQ(panel->Align(), vcl::alTop);
+  EXPECT_EQ(panel->BevelOuter(), vcl::bvNone);
+  EXPECT_EQ(panel->Parent(), Form.get());
+
+  auto* label = new vcl::TLabel(Form.get());
+  label->SetParent(Form.get());
+  label->SetBounds(30, 40, 80, 15);
+  auto* holder = CFxCtrls::CreateLabelPanel(Form.get(), Form.get(), label);
+  EXPECT_EQ(label->Parent(), holder);
+  EXPECT_EQ(holder->Left(), 30);
+  EXPECT_EQ(holder->Top(), 40);
+  EXPECT_EQ(label->ClientToScreen(TPoint(0, 0)), Form->ClientToScreen(TPoint(30, 40))) << "the label stays put";
+  EXPECT_THROW(CFxCtrls::CreateLabelPanel(Form.get(), Form.get(), nullptr), rtl::EAssertionFailed);
+  EXPECT_THROW(CFxCtrls::CreateBorderedPanel(nullptr, Form.get(), u"x", 0, vcl::alNone), rtl::EAssertionFailed);
 }
 
 }  // namespace
