@@ -1,0 +1,1 @@
+#include "zt/zcl/uZCLMainMenu.h"

@@ -1,0 +1,262 @@
+// The product page control, a main menu with a hosted form's menu merged
+// in, and the choice dialog on a real X11 display
+// (Xvfb of the test's own), driven with xdotool as a person would: tabs
+// clicked, Ctrl+Tab and Alt with a tab's accelerator; a merged item chosen
+// from the bar with Alt and the arrows; choices picked with
+// the arrow keys and Enter, with a click and with a double click, and the
+// dialog left with Escape. Both are drawn as PNG in the system look and
+// the framework's style. Skipped, with the reason, without Xvfb or xdotool.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "base/lib/cmpl/uZtMainMenu.h"
+#include "base/lib/cmpl/uZtPageControl.h"
+#include "platform/styles/StyleServices.h"
+#include "platform/vcl/VclExtCtrls.h"
+#include "platform/vcl/VclStdCtrls.h"
+#include "platform/vcl/VclXvfbSupport.h"
+#include "zt/zcl/ZclControlsTestSupport.h"
+#include "zt/zcl/fChoice.h"
+#include "zt/zcl/uZCLButton.h"
+#include "zt/zcl/uZCLLabel.h"
+#include "zt/zcl/uZtRadioGroup.h"
+
+namespace {
+
+using namespace zt;
+
+class ZCLPageControlXcb : public vcltest::X11Test {
+ protected:
+  void SetUp() override {
+    vcltest::X11Test::SetUp();
+    if (IsSkipped()) return;
+    Styles = IPtr<zcltest::TNamedColorStyles>(rtl::NewObject<zcltest::TNamedColorStyles>());
+    for (const auto& [name, colour] : std::initializer_list<std::pair<const char16_t*, vcl::TColor>>{
+             {u"qcl_BlankColor", 0xFFFFFF},
+             {u"qcl_PageControlFocusDark", 0x897312},
+             {u"qcl_PageControlFocusLight", 0xF0EAD7},
+             {u"qcl_PageControlMarker", 0x897312},
+             {u"qcl_TabControlFontColorNormal", 0x6D6052},
+             {u"qcl_UnfocusedControlHighlightLight", 0xEBE5DF}})
+      Styles->Colors[name] = colour;
+    Service = std::make_unique<zcltest::TTopService>(IZtVeltoStyleManagerACe::IID,
+                                                     static_cast<IZtVeltoStyleManagerACe*>(Styles.get()));
+  }
+  void TearDown() override {
+    Service.reset();
+    Styles = nullptr;
+    vcl::TStyleManager::Reset();
+    vcltest::X11Test::TearDown();
+  }
+  void UseLook(bool styled) {
+    vcl::TStyleManager::Reset();
+    RegisterZCLButtonStyleHook();
+    InitializeZtRadioGroup();
+    RegisterZCLPageControlStyleHook(TZCLPageControl::StaticClass());
+    RegisterZCLPageControlStyleHook(TZtPageControl::StaticClass());
+    if (styled)
+      vcl::TStyleManager::SetStyle(vcl::TStyleManager::LoadFromFile(rtl::S(PLAVEX_STYLE_FILES) + u"/Kestrix.vsf"));
+  }
+  // Spawns xdotool without waiting (the caller pumps): the window named
+  // `window` gets the keyboard first, then `args` run.
+  pid_t Spawn(const std::string& window, const std::vector<std::string>& args) {
+    std::vector<std::string> all{XdotoolPath, "search", "--sync", "--onlyvisible", "--name", window,
+                                 "windowfocus", "--sync"};
+    all.insert(all.end(), args.begin(), args.end());
+    const pid_t pid = vcltest::Spawn(all, {"DISPLAY=" + Server.Display});
+    if (pid > 0) Spawned.push_back(pid);
+    return pid;
+  }
+  // Waits for the programs spawned.
+  void Reap() {
+    for (const pid_t pid : Spawned) ::waitpid(pid, nullptr, 0);
+    Spawned.clear();
+  }
+  std::vector<pid_t> Spawned;
+  std::string Png(const std::string& name) { return (std::filesystem::path(testing::TempDir()) / name).string(); }
+
+  IPtr<zcltest::TNamedColorStyles> Styles;
+  std::unique_ptr<zcltest::TTopService> Service;
+};
+
+TEST_F(ZCLPageControlXcb, TabsAreSwitchedByClicksCtrlTabAndAccelerators) {
+  for (const bool styled : {false, true}) {
+    SCOPED_TRACE(styled ? "Kestrix" : "system");
+    UseLook(styled);
+    auto* form = rtl::NewObject<vcl::TForm>(nullptr);
+    const std::string title = styled ? "PagesStyled" : "Pages";
+    form->SetCaption(rtl::Utf8ToString(title));
+    form->SetBounds(80, 80, 460, 300);
+    auto* pages = rtl::NewObject<TZtPageControl>(form);
+    pages->SetParent(form);
+    pages->SetAlign(vcl::alClient);
+    std::vector<TZtTabSheet*> sheets;
+    for (const char16_t* caption : {u"&Všeobecné", u"&Platby", u"&Účty"}) {
+      auto* sheet = rtl::NewObject<TZtTabSheet>(form);
+      sheet->SetCaption(caption);
+      sheet->SetPageControl(pages);
+      auto* edit = rtl::NewObject<vcl::TEdit>(form);
+      edit->SetParent(sheet);
+      edit->SetBounds(12, 12, 200, 22);
+      edit->SetText(caption + 1);
+      sheets.push_back(sheet);
+    }
+    pages->SetActivePage(sheets[0]);
+    form->Show();
+    ASSERT_TRUE(FocusWindow(title));
+    ASSERT_TRUE(ShowsOnScreen(form->Handle()));
+
+    const vcl::TRect third = pages->TabRect(2);
+    ASSERT_TRUE(ClickAt(pages->ClientToScreen(vcl::TPoint((third.Left + third.Right) / 2, third.Top + 8))));
+    ASSERT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return pages->ActivePage() == sheets[2]; }, 10000));
+    ASSERT_TRUE(Keys({"ctrl+Tab"}));
+    ASSERT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return pages->ActivePage() == sheets[0]; }, 10000));
+    ASSERT_TRUE(Keys({"alt+p"}));
+    ASSERT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return pages->ActivePage() == sheets[1]; }, 10000));
+    form->Update();
+    vcl::Application->ProcessMessages();
+    EXPECT_TRUE(vcl::SaveWindowToPng(form->Handle(), rtl::Utf8ToString(Png(styled ? "pages-styled.png" : "pages.png"))));
+    rtl::FreeObject(form);
+    vcl::Application->ProcessMessages();
+  }
+}
+
+TEST_F(ZCLPageControlXcb, TheChoiceDialogAnswersKeysClicksAndEscape) {
+  const std::vector<String> items{u"Platobný príkaz", u"", u"Hromadný príkaz", u"Inkaso"};
+  const String hints = u"Jeden príkaz na úhradu.\nPrázdna\nViac príkazov naraz.\nInkaso z účtu platiteľa.";
+  // Runs the dialog; `act` runs (once) from a timer while it is on the
+  // screen and starts what the person does.
+  const auto run = [&](const std::function<void(TChoiceDialogForm*)>& act) {
+    vcl::TTimer timer;
+    bool acted = false;
+    struct TTick {
+      std::function<void()> Fn;
+      void OnTimer(rtl::TObject*) { Fn(); }
+    } tick{[&] {
+      auto* form = dynamic_cast<TChoiceDialogForm*>(vcl::Screen->ActiveForm());
+      if (acted || !form || !form->HandleAllocated() || !OnScreen(form->Handle())) return;
+      acted = true;
+      act(form);
+    }};
+    timer.SetInterval(50);
+    timer.SetOnTimer(rtl::MethodOf<&TTick::OnTimer>(&tick));
+    vcltest::TQuitWatchdog watchdog(60);
+    const Integer result = ZtChoiceDialog(nullptr, u"Druh príkazu", items, 2, 0, hints);
+    EXPECT_FALSE(watchdog.Fired());
+    EXPECT_TRUE(acted);
+    Reap();
+    return result;
+  };
+  for (const bool styled : {false, true}) {
+    SCOPED_TRACE(styled ? "Kestrix" : "system");
+    UseLook(styled);
+    // Down from "Hromadný príkaz" to "Inkaso", a picture, then Enter.
+    EXPECT_EQ(run([&](TChoiceDialogForm* form) {
+                ASSERT_GT(Spawn("Druh príkazu", {"key", "--delay", "80", "Down"}), 0);
+                ASSERT_TRUE(vcl::Application->ProcessMessagesUntil(
+                    [&] { return form->rgChoices->ItemIndex() == 2; }, 10000));
+                EXPECT_EQ(form->lblInfo->Caption(), u"Inkaso z účtu platiteľa.");
+                form->Update();
+                EXPECT_TRUE(vcl::SaveWindowToPng(
+                    form->Handle(), rtl::Utf8ToString(Png(styled ? "choice-styled.png" : "choice.png"))));
+                ASSERT_GT(Spawn("Druh príkazu", {"key", "Return"}), 0);
+              }),
+              3);
+    // A click on the first choice, then OK clicked.
+    EXPECT_EQ(run([&](TChoiceDialogForm* form) {
+                vcl::TGroupButton* first = form->rgChoices->Buttons(0);
+                const vcl::TPoint p = first->ClientToScreen(vcl::TPoint(6, first->Height() / 2));
+                const vcl::TPoint ok = form->btnOK->ClientToScreen(vcl::TPoint(30, 12));
+                ASSERT_GT(Spawn("Druh príkazu", {"mousemove", std::to_string(p.X), std::to_string(p.Y), "click", "1", "sleep", "0.3",
+                                 "mousemove", std::to_string(ok.X), std::to_string(ok.Y), "click", "1"}),
+                          0);
+              }),
+              0);
+    // A double click on a choice answers it at once.
+    EXPECT_EQ(run([&](TChoiceDialogForm* form) {
+                vcl::TGroupButton* last = form->rgChoices->Buttons(2);
+                const vcl::TPoint p = last->ClientToScreen(vcl::TPoint(6, last->Height() / 2));
+                ASSERT_GT(Spawn("Druh príkazu", {"mousemove", std::to_string(p.X), std::to_string(p.Y), "click", "--repeat", "2",
+                                 "--delay", "60", "1"}),
+                          0);
+              }),
+              3);
+    // Escape cancels.
+    EXPECT_EQ(run([&](TChoiceDialogForm*) { ASSERT_GT(Spawn("Druh príkazu", {"key", "Escape"}), 0); }), -1);
+  }
+}
+
+struct TMergedClicks {
+  std::vector<std::string> Log;
+  void Click(rtl::TObject* sender) {
+    Log.push_back(rtl::StringToUtf8(static_cast<vcl::TComponent*>(sender)->Name()));
+  }
+};
+
+TEST_F(ZCLPageControlXcb, AMergedMenuIsUsedFromTheBarAndTakenOutAgain) {
+  for (const bool styled : {false, true}) {
+    SCOPED_TRACE(styled ? "Kestrix" : "system");
+    UseLook(styled);
+    TMergedClicks clicks;
+    auto* form = rtl::NewObject<vcl::TForm>(nullptr);
+    const std::string title = styled ? "MergedStyled" : "Merged";
+    form->SetName(u"Container");
+    form->SetCaption(rtl::Utf8ToString(title));
+    form->SetBounds(80, 80, 460, 260);
+    auto* menu = new TZtMainMenu(form);
+    menu->SetAutoHotkeys(vcl::maManual);
+    const auto add = [&](vcl::TComponent* owner, vcl::TMenuItem* parent, const char16_t* name,
+                         const char16_t* caption) {
+      auto* item = new vcl::TMenuItem(owner);
+      item->SetName(name);
+      item->SetCaption(caption);
+      item->OnClick = rtl::MethodOf<&TMergedClicks::Click>(&clicks);
+      parent->Add(item);
+      return item;
+    };
+    add(form, add(form, menu->Items(), u"miSubor", u"&Súbor"), u"miKoniec", u"&Koniec");
+    add(form, menu->Items(), u"miPomoc", u"&Pomoc");
+    form->SetMenu(menu);
+
+    auto* site = rtl::NewObject<vcl::TForm>(nullptr);
+    site->SetName(u"Site");
+    auto* siteMenu = new vcl::TMainMenu(site);
+    vcl::TMenuItem* siteFile = add(site, siteMenu->Items(), u"miSubor", u"&Súbor platieb");
+    add(site, siteFile, u"miExport", u"&Export");
+    add(site, add(site, siteMenu->Items(), u"miNastroje", u">&Nástroje"), u"miVolby", u"&Voľby");
+    menu->Merge(siteMenu);
+    form->Show();
+    ASSERT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return form->Active(); }, 10000));
+    ASSERT_TRUE(FocusWindow(title));
+    ASSERT_TRUE(ShowsOnScreen(form->Handle()));
+    EXPECT_TRUE(vcl::SaveWindowToPng(form->Handle(), rtl::Utf8ToString(Png(styled ? "merged-styled.png" : "merged.png"))));
+
+    vcltest::TQuitWatchdog watchdog(60);
+    // Alt+S opens the merged "Súbor platieb"; its second row is the site's Export.
+    EXPECT_TRUE(Xdotool({"key", "alt+s", "sleep", "0.4", "key", "--delay", "40", "Down", "Return"}));
+    vcl::Application->ProcessMessagesUntil([&] { return clicks.Log.size() >= 2; }, 10000);
+    EXPECT_EQ(clicks.Log, (std::vector<std::string>{"miSubor", "miExport"}));
+    // The rightmost item is last on the bar without its ">".
+    clicks.Log.clear();
+    ASSERT_TRUE(FocusWindow(title));
+    EXPECT_TRUE(Xdotool({"key", "alt+n", "sleep", "0.4", "key", "Return"}));
+    vcl::Application->ProcessMessagesUntil([&] { return clicks.Log.size() >= 2; }, 10000);
+    EXPECT_EQ(clicks.Log, (std::vector<std::string>{"miNastroje", "miVolby"}));
+    watchdog.Stop();
+    EXPECT_EQ(menu->Items()->Items(menu->Items()->Count() - 1)->Caption(), u"&Nástroje");
+
+    menu->UnMerge();
+    EXPECT_EQ(menu->Items()->Count(), 2);
+    EXPECT_EQ(menu->Items()->Items(0)->Caption(), u"&Súbor");
+    EXPECT_EQ(siteMenu->Items()->Items(1)->Caption(), u">&Nástroje");
+    rtl::FreeObject(form);
+    rtl::FreeObject(site);
+    vcl::Application->ProcessMessages();
+  }
+}
+
+}  // namespace
