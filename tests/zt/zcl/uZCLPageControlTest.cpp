@@ -228,7 +228,12 @@ TEST_F(ZCLPageControlTest, TheStyledTabBandTakesTheNamedColours) {
     TPaintRecord paint(Control);
     EXPECT_EQ(paint.Pixel(Control->Width() - 3, 2), vcl::ColorToRGB(0xEBE5DF));
     EXPECT_EQ(paint.Pixel(1, 2 * tabs + 5), vcl::ColorToRGB(0xEBE5DF));
-    EXPECT_EQ(count(paint, "FillRect", "brush=$FDFEFF"), 1) << paint.Text();
+    ASSERT_GT(count(paint, "FillRect", "brush=$FDFEFF"), 0) << paint.Text();
+    for (const auto& r : paint.Of(u"FillRect")) {
+      if (rtl::StringToUtf8(r.Line).find("brush=$FDFEFF") == std::string::npos) continue;
+      EXPECT_EQ((std::vector<Integer>{r.Rect.Top, r.Rect.Bottom}), (std::vector<Integer>{tabs, tabs + 6}))
+          << "the separator lies just below the tabs";
+    }
     EXPECT_EQ(count(paint, "Polyline", "pen=$0000C0"), 3) << paint.Text();
     EXPECT_EQ(count(paint, "RoundRect", ""), 0);
   }

@@ -127,7 +127,8 @@ TEST_F(ZCLPageControlXcb, TabsAreSwitchedByClicksCtrlTabAndAccelerators) {
 
 TEST_F(ZCLPageControlXcb, TheChoiceDialogAnswersKeysClicksAndEscape) {
   const std::vector<String> items{u"Platobný príkaz", u"", u"Hromadný príkaz", u"Inkaso"};
-  const String hints = u"Jeden príkaz na úhradu.\nPrázdna\nViac príkazov naraz.\nInkaso z účtu platiteľa.";
+  // One hint per choice shown (the empty item has none).
+  const String hints = u"Jeden príkaz na úhradu.\nViac príkazov naraz.\nInkaso z účtu platiteľa.";
   // Runs the dialog; `act` runs (once) from a timer while it is on the
   // screen and starts what the person does.
   const auto run = [&](const std::function<void(TChoiceDialogForm*)>& act) {
