@@ -38,6 +38,19 @@ constexpr char16_t SWindowCreate[] = u"Error creating window";
 // not made for it.
 bool gMeasuringParams = false;
 
+// Marks the creation parameters asked for within it as measuring ones; the
+// mark before it comes back however the scope ends.
+class TMeasuringParamsScope {
+ public:
+  TMeasuringParamsScope() { gMeasuringParams = true; }
+  ~TMeasuringParamsScope() { gMeasuringParams = fWas; }
+  TMeasuringParamsScope(const TMeasuringParamsScope&) = delete;
+  TMeasuringParamsScope& operator=(const TMeasuringParamsScope&) = delete;
+
+ private:
+  bool fWas = gMeasuringParams;
+};
+
 bool ForwardsToChild(UINT msg) { return msg >= WM_MOUSEFIRST && msg <= WM_MBUTTONDBLCLK; }
 
 }  // namespace
@@ -449,15 +462,10 @@ TRect TWinControl::ClientRect() {
     return r;
   }
   TCreateParams params;
-  const bool was = gMeasuringParams;
-  gMeasuringParams = true;
-  try {
+  {
+    const TMeasuringParamsScope measuring;
     CreateParams(params);
-  } catch (...) {
-    gMeasuringParams = was;
-    throw;
   }
-  gMeasuringParams = was;
   TRect frame(0, 0, 0, 0);
   AdjustWindowRectEx(frame, params.Style, false, params.ExStyle);
   const Integer width = std::max(0, fWidth + frame.Left - frame.Right);
@@ -472,15 +480,10 @@ TPoint TWinControl::ClientOrigin() {
     return p;
   }
   TCreateParams params;
-  const bool was = gMeasuringParams;
-  gMeasuringParams = true;
-  try {
+  {
+    const TMeasuringParamsScope measuring;
     CreateParams(params);
-  } catch (...) {
-    gMeasuringParams = was;
-    throw;
   }
-  gMeasuringParams = was;
   TRect frame(0, 0, 0, 0);
   AdjustWindowRectEx(frame, params.Style, false, params.ExStyle);
   frame.Top -= MenuBarHeightFor(std::max(0, fWidth + frame.Left - frame.Right));
