@@ -28,7 +28,7 @@
 #include "base/lib/Core/uTCPMemory.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "zt/zrl/uError.h"
-#include "zt/zrl/uUnitList.h"
+#include "FuzzUnits.h"
 
 namespace {
 
@@ -150,10 +150,7 @@ int Run(uint8_t mode, const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  ZtInitializeUnits();
-  // The units let go of what they hold (libraries, caches) at exit, as
-  // the module does when a host unloads it.
-  std::atexit(ZtFinalizeUnits);
+  StartFuzzUnits();
   return 0;
 }
 

@@ -36,7 +36,7 @@
 #include "base/lib/cmpl/RowDataSet.h"
 #include "platform/rtl/RtlClasses.h"
 #include "platform/rtl/RtlUnicode.h"
-#include "zt/zrl/uUnitList.h"
+#include "FuzzUnits.h"
 
 namespace {
 
@@ -356,10 +356,7 @@ class TRun {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  ZtInitializeUnits();
-  // The units let go of what they hold (libraries, caches) at exit, as
-  // the module does when a host unloads it.
-  std::atexit(ZtFinalizeUnits);
+  StartFuzzUnits();
   return 0;
 }
 

@@ -35,7 +35,7 @@
 #include "adopted/zal/CryptTestKit.h"
 #include "adopted/zal/iZALCryptObjects.h"
 #include "platform/rtl/RtlUnicode.h"
-#include "zt/zrl/uUnitList.h"
+#include "FuzzUnits.h"
 
 namespace {
 
@@ -91,10 +91,7 @@ void AskEverything(IZtCryptCertStore* store) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   gFolder = fuzzdriver::ScratchFolder("plavex_fuzz_certificates");
   ::setenv("PLAVEX_CERT_ROOT", gFolder.c_str(), 1);
-  ZtInitializeUnits();
-  // The units let go of what they hold (libraries, caches) at exit, as
-  // the module does when a host unloads it.
-  std::atexit(ZtFinalizeUnits);
+  StartFuzzUnits();
 
   using namespace crypttest;
   CertSpec ca;

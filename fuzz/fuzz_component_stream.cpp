@@ -9,7 +9,7 @@
 #include <cstdlib>
 
 #include "platform/classes/ClassesFilerTestSupport.h"
-#include "zt/zrl/uUnitList.h"
+#include "FuzzUnits.h"
 
 namespace {
 
@@ -35,8 +35,7 @@ void ReadAgain(TComponent* read) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  zt::ZtInitializeUnits();
-  std::atexit(zt::ZtFinalizeUnits);
+  zt::StartFuzzUnits();
   filertest::RegisterFilerTestClasses();
   return 0;
 }

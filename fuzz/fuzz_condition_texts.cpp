@@ -24,7 +24,7 @@
 #include "FuzzText.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "zt/zrl/uError.h"
-#include "zt/zrl/uUnitList.h"
+#include "FuzzUnits.h"
 
 namespace {
 
@@ -76,10 +76,7 @@ void FinalSQL(const String& text, bool fullText, const String& templ) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  ZtInitializeUnits();
-  // The units let go of what they hold (libraries, caches) at exit, as
-  // the module does when a host unloads it.
-  std::atexit(ZtFinalizeUnits);
+  StartFuzzUnits();
   return 0;
 }
 

@@ -36,7 +36,6 @@
 #include "zt/zrl/uBuildInfoACe.h"
 #include "zt/zrl/uCfgReaderACe.h"
 #include "zt/zrl/uThreadPoolConfigACe.h"
-#include "zt/zrl/uUnitList.h"
 #include "zt/zrl/uZRLLogs.h"
 #include "zt/zrl/uZantorBIACe.h"
 #include "zt/zrl/uZantorClientACe.h"
@@ -46,6 +45,7 @@
 #include "zt/zrl/uZantorTasksACe.h"
 #include "zt/zrl/uZantorTelemetryACe.h"
 #include "zt/zrl/uZantorUnusedNumbersACe.h"
+#include "FuzzUnits.h"
 
 namespace {
 
@@ -211,10 +211,7 @@ void Registry(const uint8_t* data, size_t size) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   gFolder = fuzzdriver::ScratchFolder("plavex_fuzz_config");
   ::setenv("PLAVEX_REGISTRY_FILE", (gFolder + "/registry.ini").c_str(), 1);
-  ZtInitializeUnits();
-  // The units let go of what they hold (libraries, caches) at exit, as
-  // the module does when a host unloads it.
-  std::atexit(ZtFinalizeUnits);
+  StartFuzzUnits();
   std::filesystem::create_directory(gFolder + "/logs");
   const String file = Utf8ToString(gFolder + "/ZANTOR.CFG");
   ZtSetZantorConfigFileName(file);

@@ -26,7 +26,7 @@
 #include "platform/rtl/RtlClasses.h"
 #include "platform/rtl/RtlEncoding.h"
 #include "platform/rtl/RtlException.h"
-#include "zt/zrl/uUnitList.h"
+#include "FuzzUnits.h"
 
 namespace {
 
@@ -99,10 +99,7 @@ std::vector<String> Lines(TZtCSVIterator& csv) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  ZtInitializeUnits();
-  // The units let go of what they hold (libraries, caches) at exit, as
-  // the module does when a host unloads it.
-  std::atexit(ZtFinalizeUnits);
+  StartFuzzUnits();
   return 0;
 }
 

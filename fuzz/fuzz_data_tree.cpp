@@ -11,7 +11,7 @@
 #include "base/lib/Core/uDataTree.h"
 #include "platform/rtl/RtlClasses.h"
 #include "platform/rtl/RtlException.h"
-#include "zt/zrl/uUnitList.h"
+#include "FuzzUnits.h"
 
 namespace {
 
@@ -60,10 +60,7 @@ size_t Walk(IZtDataTreeNode* top) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  ZtInitializeUnits();
-  // The units let go of what they hold (libraries, caches) at exit, as
-  // the module does when a host unloads it.
-  std::atexit(ZtFinalizeUnits);
+  StartFuzzUnits();
   return 0;
 }
 

@@ -15,7 +15,7 @@
 #include "base/lib/cmpl/uZtDateTimeScanner.h"
 #include "FuzzText.h"
 #include "platform/rtl/RtlUnicode.h"
-#include "zt/zrl/uUnitList.h"
+#include "FuzzUnits.h"
 
 namespace {
 
@@ -24,8 +24,7 @@ using namespace zt;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  ZtInitializeUnits();
-  std::atexit(ZtFinalizeUnits);
+  StartFuzzUnits();
   return 0;
 }
 

@@ -24,7 +24,7 @@
 #include "base/lib/Core/uRepFunc.h"
 #include "FuzzText.h"
 #include "platform/rtl/RtlUnicode.h"
-#include "zt/zrl/uUnitList.h"
+#include "FuzzUnits.h"
 
 namespace {
 
@@ -47,10 +47,7 @@ void Guarded(F&& f) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  ZtInitializeUnits();
-  // The units let go of what they hold (libraries, caches) at exit, as
-  // the module does when a host unloads it.
-  std::atexit(ZtFinalizeUnits);
+  StartFuzzUnits();
   gHost = new exprtest::TExprHost;  // kept for the whole run
   return 0;
 }

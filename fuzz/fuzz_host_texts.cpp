@@ -37,7 +37,7 @@
 #include "platform/rtl/RtlUnicode.h"
 #include "zt/zrl/iAppContext.h"
 #include "zt/zrl/iZRLSystem.h"
-#include "zt/zrl/uUnitList.h"
+#include "FuzzUnits.h"
 
 namespace {
 
@@ -159,10 +159,7 @@ TBytes StorageBytes(THost& host, TZtRootKey root) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  ZtInitializeUnits();
-  // The units let go of what they hold (libraries, caches) at exit, as
-  // the module does when a host unloads it.
-  std::atexit(ZtFinalizeUnits);
+  StartFuzzUnits();
   gFolder = fuzzdriver::ScratchFolder("plavex_fuzz_host");
   return 0;
 }

@@ -15,7 +15,7 @@
 #include "base/lib/Core/uMarshal.h"
 #include "platform/rtl/RtlClasses.h"
 #include "platform/rtl/RtlException.h"
-#include "zt/zrl/uUnitList.h"
+#include "FuzzUnits.h"
 
 namespace {
 
@@ -24,10 +24,7 @@ using namespace zt;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  ZtInitializeUnits();
-  // The units let go of what they hold (libraries, caches) at exit, as
-  // the module does when a host unloads it.
-  std::atexit(ZtFinalizeUnits);
+  StartFuzzUnits();
   return 0;
 }
 

@@ -15,7 +15,7 @@
 
 #include "base/lib/Core/uParams.h"
 #include "platform/rtl/RtlConsts.h"
-#include "zt/zrl/uUnitList.h"
+#include "FuzzUnits.h"
 
 namespace {
 
@@ -42,10 +42,7 @@ TBytes Save(TZtParameters& list) { return list.SaveToBytes(); }
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  ZtInitializeUnits();
-  // The units let go of what they hold (libraries, caches) at exit, as
-  // the module does when a host unloads it.
-  std::atexit(ZtFinalizeUnits);
+  StartFuzzUnits();
   return 0;
 }
 

@@ -26,7 +26,7 @@
 #include "base/lib/Core/uTokenizer.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "zt/zrl/uPersistent.h"
-#include "zt/zrl/uUnitList.h"
+#include "FuzzUnits.h"
 
 namespace {
 
@@ -87,10 +87,7 @@ TBytes Written(TZtPersistent* object) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  ZtInitializeUnits();
-  // The units let go of what they hold (libraries, caches) at exit, as
-  // the module does when a host unloads it.
-  std::atexit(ZtFinalizeUnits);
+  StartFuzzUnits();
   return 0;
 }
 

@@ -17,7 +17,7 @@
 #include "zt/profilere/uProfilerACe.h"
 #include "zt/profilere/uProfilerOutputStatistics.h"
 #include "zt/zrl/uAppContext.h"
-#include "zt/zrl/uUnitList.h"
+#include "FuzzUnits.h"
 
 namespace {
 
@@ -55,10 +55,7 @@ bool Read(const TBytes& bytes, TZtProfileOutputs& outputs) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  ZtInitializeUnits();
-  // The units let go of what they hold (libraries, caches) at exit, as
-  // the module does when a host unloads it.
-  std::atexit(ZtFinalizeUnits);
+  StartFuzzUnits();
   gContext = ZtNewApplicationContext(nullptr);
   IntfCast<IZtApplicationContextInternals>(gContext)->RegisterExtension(
       IZtProfilerACe::IID, IPtr<IZtProfilerACe>(NewObject<TZtProfilerACe>()).get());

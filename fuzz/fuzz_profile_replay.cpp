@@ -18,7 +18,7 @@
 #include "platform/rtl/RtlConvert.h"
 #include "zt/profilere/uProfilerDataStore.h"
 #include "zt/profilere/uProfilerOutputStatistics.h"
-#include "zt/zrl/uUnitList.h"
+#include "FuzzUnits.h"
 
 namespace {
 
@@ -49,10 +49,7 @@ bool Expected(const rtl::Exception& e) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  ZtInitializeUnits();
-  // The units let go of what they hold (libraries, caches) at exit, as
-  // the module does when a host unloads it.
-  std::atexit(ZtFinalizeUnits);
+  StartFuzzUnits();
   return 0;
 }
 

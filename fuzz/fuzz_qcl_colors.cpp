@@ -13,7 +13,7 @@
 #include "platform/rtl/RtlClasses.h"
 #include "platform/rtl/RtlStringList.h"
 #include "platform/styles/StyleColorFile.h"
-#include "zt/zrl/uUnitList.h"
+#include "FuzzUnits.h"
 
 namespace {
 
@@ -27,10 +27,7 @@ class TFixedSource : public vcl::TQclColorSource {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  zt::ZtInitializeUnits();
-  // The units let go of what they hold (libraries, caches) at exit, as
-  // the module does when a host unloads it.
-  std::atexit(zt::ZtFinalizeUnits);
+  zt::StartFuzzUnits();
   return 0;
 }
 

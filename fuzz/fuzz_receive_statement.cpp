@@ -22,7 +22,7 @@
 
 #include "FuzzDriverSupport.h"
 #include "base/lib/hbd/uVUBDriver.h"
-#include "zt/zrl/uUnitList.h"
+#include "FuzzUnits.h"
 
 namespace {
 
@@ -42,10 +42,7 @@ std::vector<Byte> Received(TZtHBDDriver& driver, Int64 size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  ZtInitializeUnits();
-  // The units let go of what they hold (libraries, caches) at exit, as
-  // the module does when a host unloads it.
-  std::atexit(ZtFinalizeUnits);
+  StartFuzzUnits();
   gFolder = ScratchFolder("plavex_fuzz_statement");
   return 0;
 }

@@ -29,7 +29,7 @@
 #include "FuzzDriverSupport.h"
 #include "FuzzZipSupport.h"
 #include "base/lib/hbd/uVUBDriver.h"
-#include "zt/zrl/uUnitList.h"
+#include "FuzzUnits.h"
 
 namespace {
 
@@ -42,10 +42,7 @@ std::string gFolder;  // holds only "in", the import folder
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  ZtInitializeUnits();
-  // The units let go of what they hold (libraries, caches) at exit, as
-  // the module does when a host unloads it.
-  std::atexit(ZtFinalizeUnits);
+  StartFuzzUnits();
   gFolder = ScratchFolder("plavex_fuzz_zip");
   return 0;
 }

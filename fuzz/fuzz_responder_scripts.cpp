@@ -24,7 +24,7 @@
 #include "platform/vcl/VclResponder.h"
 #include "platform/vcl/VclStdCtrls.h"
 #include "platform/vcl/VclTestSupport.h"
-#include "zt/zrl/uUnitList.h"
+#include "FuzzUnits.h"
 
 namespace {
 
@@ -110,10 +110,7 @@ String WithoutPictures(const String& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  zt::ZtInitializeUnits();
-  // The units let go of what they hold (libraries, caches) at exit, as
-  // the module does when a host unloads it.
-  std::atexit(zt::ZtFinalizeUnits);
+  zt::StartFuzzUnits();
   UseHeadlessBackend();
   SetInteractiveCheck([] { return true; });
   return 0;

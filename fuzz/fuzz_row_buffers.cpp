@@ -18,7 +18,7 @@
 #include "base/lib/Core/Backend.Db.Types.h"
 #include "base/lib/Core/uTCPMemory.h"
 #include "zt/zrl/uError.h"
-#include "zt/zrl/uUnitList.h"
+#include "FuzzUnits.h"
 
 namespace {
 
@@ -75,10 +75,7 @@ void FixedPoint(Save save, Load load) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  ZtInitializeUnits();
-  // The units let go of what they hold (libraries, caches) at exit, as
-  // the module does when a host unloads it.
-  std::atexit(ZtFinalizeUnits);
+  StartFuzzUnits();
   return 0;
 }
 

@@ -29,7 +29,7 @@
 
 #include "FuzzDriverSupport.h"
 #include "base/lib/hbd/uVUBDriver.h"
-#include "zt/zrl/uUnitList.h"
+#include "FuzzUnits.h"
 
 namespace {
 
@@ -86,10 +86,7 @@ TOutcome Road(TZtHBDDriver* driver, uint8_t mode, F&& send) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  ZtInitializeUnits();
-  // The units let go of what they hold (libraries, caches) at exit, as
-  // the module does when a host unloads it.
-  std::atexit(ZtFinalizeUnits);
+  StartFuzzUnits();
   gDir = ScratchFolder("plavex_fuzz_order");
   ::mkdir((gDir + "/out").c_str(), 0700);
   return 0;

@@ -29,7 +29,7 @@
 #include "platform/rtl/RtlFormat.h"
 #include "zt/zrl/iFormatSettings.h"
 #include "zt/zrl/iZRLStrings.h"
-#include "zt/zrl/uUnitList.h"
+#include "FuzzUnits.h"
 
 namespace {
 
@@ -153,10 +153,7 @@ std::string FailureOf(F&& work) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  ZtInitializeUnits();
-  // The units let go of what they hold (libraries, caches) at exit, as
-  // the module does when a host unloads it.
-  std::atexit(ZtFinalizeUnits);
+  StartFuzzUnits();
   return 0;
 }
 

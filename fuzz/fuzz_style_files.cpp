@@ -28,7 +28,7 @@
 #include "platform/styles/StyleColorFile.h"
 #include "platform/styles/StyleFile.h"
 #include "platform/styles/StyleServices.h"
-#include "zt/zrl/uUnitList.h"
+#include "FuzzUnits.h"
 
 namespace {
 
@@ -81,10 +81,7 @@ void Draw(TCustomStyle& style, const TThemedElementDetails& d, HDC dc) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  zt::ZtInitializeUnits();
-  // The units let go of what they hold (libraries, caches) at exit, as
-  // the module does when a host unloads it.
-  std::atexit(zt::ZtFinalizeUnits);
+  zt::StartFuzzUnits();
   gFolder = fuzzdriver::ScratchFolder("plavex_fuzz_style");
   gDetails = new std::map<rtl::String, TThemedElementDetails>;
   for (int e = 0; e <= int(teSearchIndicators); ++e)

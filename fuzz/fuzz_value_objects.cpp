@@ -29,7 +29,7 @@
 #include "platform/rtl/RtlStringList.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "zt/zrl/iZRLBuffers.h"
-#include "zt/zrl/uUnitList.h"
+#include "FuzzUnits.h"
 
 namespace {
 
@@ -143,10 +143,7 @@ bool Load(IZtValue* v, int form, const TBytes& bytes) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  ZtInitializeUnits();
-  // The units let go of what they hold (libraries, caches) at exit, as
-  // the module does when a host unloads it.
-  std::atexit(ZtFinalizeUnits);
+  StartFuzzUnits();
   return 0;
 }
 

@@ -15,7 +15,7 @@
 #include "base/lib/Core/uXMLTree.h"
 #include "platform/rtl/RtlClasses.h"
 #include "zt/zrl/iZRLEncodings.h"
-#include "zt/zrl/uUnitList.h"
+#include "FuzzUnits.h"
 
 namespace {
 
@@ -76,10 +76,7 @@ TShape Walk(TZtXMLTree& t, bool values = false) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  ZtInitializeUnits();
-  // The units let go of what they hold (libraries, caches) at exit, as
-  // the module does when a host unloads it.
-  std::atexit(ZtFinalizeUnits);
+  StartFuzzUnits();
   return 0;
 }
 

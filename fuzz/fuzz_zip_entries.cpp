@@ -23,8 +23,8 @@
 #include "FuzzDriverSupport.h"
 #include "FuzzZipSupport.h"
 #include "adopted/zal/iZipFileFactory.h"
-#include "zt/zrl/uUnitList.h"
 #include "zt/zrl/uZRLMemoryStream.h"
+#include "FuzzUnits.h"
 
 namespace {
 
@@ -69,10 +69,7 @@ std::vector<std::pair<std::string, std::string>> Files(const std::string& folder
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  ZtInitializeUnits();
-  // The units let go of what they hold (libraries, caches) at exit, as
-  // the module does when a host unloads it.
-  std::atexit(ZtFinalizeUnits);
+  StartFuzzUnits();
   gFolder = ScratchFolder("plavex_fuzz_zip_entries");
   return 0;
 }

@@ -26,8 +26,8 @@
 #include "platform/rtl/RtlZLib.h"
 #include "zt/zrl/iZRLZLib.h"
 #include "zt/zrl/iZRLZLibFunc.h"
-#include "zt/zrl/uUnitList.h"
 #include "zt/zrl/uZRLMemoryStream.h"
+#include "FuzzUnits.h"
 
 namespace {
 
@@ -76,10 +76,7 @@ bool StartsWith(const TBytes& whole, size_t at, const TBytes& part) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  ZtInitializeUnits();
-  // The units let go of what they hold (libraries, caches) at exit, as
-  // the module does when a host unloads it.
-  std::atexit(ZtFinalizeUnits);
+  StartFuzzUnits();
   return 0;
 }
 
