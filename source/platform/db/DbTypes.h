@@ -85,7 +85,10 @@ using TFieldAttributes = rtl::TSet<TFieldAttribute>;
 enum TFieldLifeCycle : Byte { lcAutomatic, lcPersistent };
 using TFieldLifeCycles = rtl::TSet<TFieldLifeCycle>;
 enum TDataAction : Byte { daFail, daAbort, daRetry };
-enum TAlignment : Byte { taLeftJustify, taRightJustify, taCenter };
+using rtl::TAlignment;
+using rtl::taCenter;
+using rtl::taLeftJustify;
+using rtl::taRightJustify;
 
 // A record buffer of a data set (its layout is the data set's own).
 using TRecordBuffer = Byte*;

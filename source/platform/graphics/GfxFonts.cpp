@@ -16,7 +16,7 @@ namespace {
 
 std::atomic<bool> gTestFont{false};
 
-String Trim(StringView s) {
+String TrimSpaces(StringView s) {
   size_t b = 0, e = s.size();
   while (b < e && s[b] == u' ') ++b;
   while (e > b && s[e - 1] == u' ') --e;
@@ -106,7 +106,7 @@ String MapFontName(StringView name, TFontPitch pitch) {
   static const char16_t* const kSerif[] = {u"times new roman", u"times", u"georgia", u"serif",
                                            u"dejavu serif", u"cambria", u"garamond", u"book antiqua",
                                            u"palatino linotype", u"liberation serif"};
-  const String key = rtl::LowerCase(Trim(name));
+  const String key = rtl::LowerCase(TrimSpaces(name));
   if (pitch == fpFixed) return u"DejaVu Sans Mono";
   for (const char16_t* n : kFixed)
     if (key == n) return u"DejaVu Sans Mono";
@@ -225,7 +225,7 @@ std::shared_ptr<const TFontInstance> ResolveFont(const TFontData& data, bool tes
   using TKey = std::tuple<String, Integer, std::uint64_t, int, Integer, bool>;
   static std::mutex lock;
   static std::map<TKey, std::shared_ptr<const TFontInstance>> cache;
-  const TKey key{rtl::LowerCase(Trim(data.Name)), data.Height, data.Style.Bits(), int(data.Pitch), data.Orientation, test};
+  const TKey key{rtl::LowerCase(TrimSpaces(data.Name)), data.Height, data.Style.Bits(), int(data.Pitch), data.Orientation, test};
   {
     std::lock_guard guard(lock);
     auto it = cache.find(key);

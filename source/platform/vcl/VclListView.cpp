@@ -34,14 +34,13 @@ constexpr Integer kDefaultIconSize = 32;  // without large images
 constexpr Integer kDividerReach = 3;     // pixels either side of a column's edge
 constexpr TCursor kSizeColumnCursor = -14;
 constexpr NativeUInt kListEditTimer = 1;
-constexpr char16_t SListIndexError[] = u"List index out of bounds (%d)";
 constexpr char16_t SVirtualOnly[] = u"Only a virtual list view has a count of its own";
 constexpr char16_t SHeldOnly[] = u"A virtual list view holds no items";
 
 TSize CustomListViewCell(Integer width, Integer height) { return TSize(std::max(1, width), std::max(1, height)); }
 
 [[noreturn]] void ListIndexError(Integer index) {
-  throw rtl::EListError(rtl::Format(String(SListIndexError), {index}));
+  throw rtl::EListError(rtl::Format(String(rtl::SListIndexError), {index}));
 }
 
 }  // namespace

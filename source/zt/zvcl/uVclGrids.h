@@ -102,7 +102,10 @@ enum TEditStyle : rtl::Byte { esSimple, esEllipsis, esPickList };
 enum TZtSortStateItem : rtl::Byte { sstZtNone, sstZtUp, sstZtDown };
 using TZtSortState = rtl::TSet<TZtSortStateItem>;
 enum TScrollStyle : rtl::Byte { ssNone, ssHorizontal, ssVertical, ssBoth };
-enum TAlignment : rtl::Byte { taLeftJustify, taRightJustify, taCenter };
+using rtl::TAlignment;
+using rtl::taCenter;
+using rtl::taLeftJustify;
+using rtl::taRightJustify;
 
 // --- events ------------------------------------------------------------------------
 

@@ -19,7 +19,7 @@ struct FormatCase {
   const char* expected;  // UTF-8
 };
 
-const String kText = u"žltý";
+const String kSlovakWord = u"žltý";
 
 TEST(RtlFormat, IntegerStringAndLayoutSpecifiers) {
   const TFormatSettings fs = TFormatSettings::Create();
@@ -49,7 +49,7 @@ TEST(RtlFormat, IntegerStringAndLayoutSpecifiers) {
       {u"%0:s-%0:s", {u"x"}, "x-x"},
       {u"%1:*d|", {0, 4, 9}, "   9|"},  // index, then the width taken from the arguments
       {u"%s", {u'x'}, "x"},
-      {u"%s", {kText}, "žltý"},
+      {u"%s", {kSlovakWord}, "žltý"},
       {u"%.3s|%5s|%-5s|", {u"abcdef", u"ab", u"cd"}, "abc|   ab|cd   |"},
       {u"%3s", {u"abcdef"}, "abcdef"},  // width never cuts
       {u"%p", {reinterpret_cast<const void*>(0x1234ABCD)}, "000000001234ABCD"},

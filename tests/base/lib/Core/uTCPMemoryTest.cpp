@@ -13,7 +13,7 @@ namespace {
 using namespace zt;
 
 IPtr<TZtMemoryTCPWriter> NewMemoryWriter() { return IPtr<TZtMemoryTCPWriter>(NewObject<TZtMemoryTCPWriter>()); }
-IPtr<TZtMemoryTCPReader> NewReader(TBytes bytes) {
+IPtr<TZtMemoryTCPReader> NewMemoryReader(TBytes bytes) {
   return IPtr<TZtMemoryTCPReader>(NewObject<TZtMemoryTCPReader>(std::move(bytes)));
 }
 
@@ -77,7 +77,7 @@ TEST(TCPMemory, EveryValueComesBackInOrder) {
   const auto cases = ValueCases();
   auto w = NewMemoryWriter();
   for (const auto& c : cases) c.write(w.get());
-  auto r = NewReader(w->Bytes());
+  auto r = NewMemoryReader(w->Bytes());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     c.readAndCheck(r.get());
@@ -95,7 +95,7 @@ TEST(TCPMemory, ShortDataRaisesDisconnectedAndConsumesNothing) {
     c.write(w.get());
     const TBytes all = w->Bytes();
     for (size_t cut = 0; cut < all.size(); ++cut) {
-      auto r = NewReader(TBytes(all.begin(), all.begin() + cut));
+      auto r = NewMemoryReader(TBytes(all.begin(), all.begin() + cut));
       EXPECT_THROW(c.readAndCheck(r.get()), ETCPDisconnected) << "cut at " << cut;
       if (c.name != std::string("booleans") && c.name != std::string("frame")) {
         EXPECT_EQ(r->Position(), 0u) << "cut at " << cut;
@@ -107,7 +107,7 @@ TEST(TCPMemory, ShortDataRaisesDisconnectedAndConsumesNothing) {
 TEST(TCPMemory, AValueOfAnotherTypeIsRefused) {
   auto w = NewMemoryWriter();
   w->WriteInteger(5);
-  auto r = NewReader(w->Bytes());
+  auto r = NewMemoryReader(w->Bytes());
   try {
     r->ReadString();
     FAIL();
@@ -145,7 +145,7 @@ TEST(TCPMemory, LyingLengthsAndBytesAreRefused) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto r = NewReader(c.bytes);
+    auto r = NewMemoryReader(c.bytes);
     try {
       c.read(r.get());
       ADD_FAILURE() << "no error";
@@ -183,7 +183,7 @@ TEST(TCPMemory, VariantsKeepTypeAndValue) {
   };
   auto w = NewMemoryWriter();
   for (const auto& v : values) w->WriteOleVariant(v);
-  auto r = NewReader(w->Bytes());
+  auto r = NewMemoryReader(w->Bytes());
   for (const auto& v : values) {
     const Variant got = r->ReadOleVariant();
     EXPECT_EQ(got.VarType(), v.VarType());
@@ -214,7 +214,7 @@ TEST(TCPMemory, DeeplyNestedVariantsFromTheWireAreRefused) {
   TBytes bytes{8};
   for (int i = 0; i < 1000; ++i) bytes.insert(bytes.end(), {0x0C, 0x20, 0, 0, 0, 0, 1, 0, 0, 0});
   bytes.insert(bytes.end(), {0, 0});
-  auto r = NewReader(bytes);
+  auto r = NewMemoryReader(bytes);
   try {
     r->ReadOleVariant();
     FAIL();
@@ -232,7 +232,7 @@ TEST(TCPMemory, ParameterListsTravelWholeAndDamageLeavesTheTargetAlone) {
   w->WriteParameters(nullptr);
 
   std::unique_ptr<TZtParameters> got(NewObject<TZtParameters>());
-  auto r = NewReader(w->Bytes());
+  auto r = NewMemoryReader(w->Bytes());
   r->ReadParameters(got.get());
   EXPECT_TRUE(got->IsSame(list.get(), ckBasic));
   r->ReadParameters(got.get());
@@ -250,7 +250,7 @@ TEST(TCPMemory, ParameterListsTravelWholeAndDamageLeavesTheTargetAlone) {
   }
   std::unique_ptr<TZtParameters> kept(NewObject<TZtParameters>());
   kept->NewFromDataType(dtInteger, u"Keep")->SetAsInteger(1);
-  auto r2 = NewReader(damaged);
+  auto r2 = NewMemoryReader(damaged);
   EXPECT_THROW(r2->ReadParameters(kept.get()), ETCPError);
   ASSERT_EQ(kept->Count(), 1);
   EXPECT_EQ(kept->GetParam(0)->Name(), u"Keep");
@@ -261,7 +261,7 @@ TEST(TCPMemory, AnExceptionTravelsAsTheFrameworkError) {
   w->HandleException(ZtError(18, u"Záznam bol zmenený", esInformational));
   w->HandleException(EConvertError(u"bad number"));
   w->WriteInteger(4);
-  auto r = NewReader(w->Bytes());
+  auto r = NewMemoryReader(w->Bytes());
   try {
     r->ReadException();
     FAIL();
