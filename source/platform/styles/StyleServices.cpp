@@ -269,6 +269,69 @@ bool TCustomStyleServices::HasTransparentParts(const TThemedElementDetails& deta
   return details.Element == teButton && (details.Part == 2 || details.Part == 3 || details.Part == 4);
 }
 
+void TCustomStyleServices::PaintBorder(TWinControl* control, bool eraseLRCorner) {
+  if (!control || !control->HandleAllocated()) return;
+  const HWND wnd = control->Handle();
+  TRect window;
+  GetWindowRect(wnd, window);
+  TPoint origin(0, 0);
+  ClientToScreen(wnd, origin);
+  // The client area and the bars beside it, in window coordinates.
+  const Integer left = origin.X - window.Left, top = origin.Y - window.Top;
+  const Cardinal style = Cardinal(GetWindowLong(wnd, GWL_STYLE));
+  const Integer barWidth = (style & WS_VSCROLL) ? GetSystemMetrics(SM_CXVSCROLL) : 0;
+  const Integer barHeight = (style & WS_HSCROLL) ? GetSystemMetrics(SM_CYHSCROLL) : 0;
+  const TRect inner(left, top, left + control->ClientWidth() + barWidth, top + control->ClientHeight() + barHeight);
+  window.Offset(-window.Left, -window.Top);
+  if (inner == window) return;  // no border
+  HDC dc = GetWindowDC(wnd);
+  if (!dc) return;
+  const Integer saved = SaveDC(dc);
+  ExcludeClipRect(dc, inner.Left, inner.Top, inner.Right, inner.Bottom);
+  DrawElement(dc, GetElementDetails(control->Enabled() ? teEditBorderNoScrollNormal : teEditBorderNoScrollDisabled),
+              window);
+  RestoreDC(dc, saved);
+  if (eraseLRCorner && barWidth > 0 && barHeight > 0) {
+    TBrushData face;
+    face.Color = TColor(ColorToRGB(GetSystemColor(clBtnFace)));
+    FillRect(dc, TRect(inner.Right - barWidth, inner.Bottom - barHeight, inner.Right, inner.Bottom), face);
+  }
+  ReleaseDC(wnd, dc);
+}
+
+namespace {
+constexpr Cardinal kStylePrintClientArea = 0x00000004;  // PRF_CLIENT
+}  // namespace
+
+bool TCustomStyleServices::DrawParentBackground(HWND wnd, HDC dc, const TThemedElementDetails* details,
+                                                bool onlyIfTransparent, const TRect* bounds) {
+  if (!dc || !IsWindow(wnd)) return false;
+  if (onlyIfTransparent && details && !HasTransparentParts(*details)) return false;
+  // Only a child window lies over its parent (a top-level window's
+  // "parent" is its owner).
+  if (!(Cardinal(GetWindowLong(wnd, GWL_STYLE)) & WS_CHILD)) return false;
+  const HWND parent = GetParent(wnd);
+  if (!parent) return false;
+  // Where `wnd`'s client origin lies in the parent's client area.
+  TPoint at(0, 0);
+  ClientToScreen(wnd, at);
+  ScreenToClient(parent, at);
+  const Integer saved = SaveDC(dc);
+  if (bounds) IntersectClipRect(dc, bounds->Left, bounds->Top, bounds->Right, bounds->Bottom);
+  TPoint viewport;
+  GetViewportOrgEx(dc, viewport);
+  SetViewportOrgEx(dc, viewport.X - at.X, viewport.Y - at.Y);
+  try {
+    SendMessage(parent, WM_ERASEBKGND, WPARAM(dc), 0);
+    SendMessage(parent, WM_PRINTCLIENT, WPARAM(dc), LPARAM(kStylePrintClientArea));
+  } catch (...) {
+    RestoreDC(dc, saved);
+    throw;
+  }
+  RestoreDC(dc, saved);
+  return true;
+}
+
 TColor TCustomStyleServices::ElementTextColor(const TThemedElementDetails& details) {
   return GetStyleFontColor(FontOf(details));
 }

@@ -33,6 +33,7 @@
 #include "platform/rtl/RtlException.h"
 #include "platform/styles/StyleFile.h"
 #include "platform/styles/StyleThemes.h"
+#include "platform/vcl/VclMessages.h"
 
 namespace vcl {
 
@@ -111,6 +112,21 @@ class TCustomStyleServices : public rtl::TObject {
                          TElementMargins& margins, Integer dpi = 0);
   bool GetElementColor(const TThemedElementDetails& details, TElementColor kind, TColor& color);
   bool HasTransparentParts(const TThemedElementDetails& details);
+
+  // Paints the border of `control`'s window (a client edge or a thin
+  // border) over its frame in this style's edit border, normal or disabled
+  // after the control; the client area and the window's own scroll bars
+  // are left alone, and the box between two scroll bars is filled with the
+  // style's button face when `eraseLRCorner`. Nothing for a control
+  // without a window or without a border.
+  void PaintBorder(TWinControl* control, bool eraseLRCorner);
+  // Draws into `dc` (origin at `wnd`'s client origin) what `wnd`'s parent
+  // shows under `wnd`: its background (WM_ERASEBKGND) and what it paints
+  // (WM_PRINTCLIENT), only inside `bounds` (client coordinates of `wnd`)
+  // when given. With `onlyIfTransparent` and an element given, only when
+  // the element has transparent parts. False when nothing was drawn.
+  bool DrawParentBackground(HWND wnd, HDC dc, const TThemedElementDetails* details, bool onlyIfTransparent,
+                            const TRect* bounds = nullptr);
 
   // A system colour (clBtnFace ...) as this style paints it (RGB); other
   // colours come back unchanged.

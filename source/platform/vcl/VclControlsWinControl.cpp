@@ -342,6 +342,20 @@ void TWinControl::DefaultHandler(TMessage& message) {
       TControl::DefaultHandler(message);
       if (fHandle) DefWindowProc(fHandle, message.Msg, message.WParam, message.LParam);
       return;
+    case WM_PRINTCLIENT: {
+      // The client area and the graphic children into the given device
+      // context (a child asked for what lies under it); with
+      // PRF_CHECKVISIBLE (1) only while visible.
+      HDC dc = reinterpret_cast<HDC>(message.WParam);
+      if (message.Result != 1 && dc && (!(Cardinal(message.LParam) & 0x00000001u) || fVisible)) {
+        PaintWindow(dc);
+        PaintControls(dc, nullptr);
+        message.Result = 0;
+        return;
+      }
+      if (fHandle) message.Result = DefWindowProc(fHandle, message.Msg, message.WParam, message.LParam);
+      return;
+    }
     default:
       if (fHandle) message.Result = DefWindowProc(fHandle, message.Msg, message.WParam, message.LParam);
       else TControl::DefaultHandler(message);
@@ -748,6 +762,13 @@ void TWinControl::WMPaint(TMessage& m) { PaintHandler(m); }
 
 void TWinControl::PaintHandler(TMessage& m) {
   if (!fHandle) return;
+  if (HDC given = reinterpret_cast<HDC>(m.WParam)) {
+    // Painted into a device context of the caller's.
+    PaintWindow(given);
+    PaintControls(given, nullptr);
+    m.Result = 0;
+    return;
+  }
   TPaintStruct ps;
   HDC dc = BeginPaint(fHandle, ps);
   try {

@@ -217,6 +217,7 @@ TColor TZCLCustPanel::GetBackgroundColor() {
     }
   }
   if (ZclStylesOn()) {
+    StyleServices()->PaintBorder(this, false);
     const bool customStyle = !StyleServices()->IsSystemStyle();
     if (fPanelColor == pcDefault || fPanelColor == pcFormTitleBackground || fBottomInModalDialog) {
       if (!customStyle) return CFxTheme::CheckTabSheetParent(this) ? CFxTheme::GetTabSheetColor() : clBtnFace;
@@ -318,10 +319,16 @@ void TZCLCustPanel::Paint() {
   TRect r = ClientRect();
   const TColor background = GetBackgroundColor();
   if (ZclStylesOn()) {
-    // No bevels; a transparent panel shows its parent's background.
-    c->Brush()->SetStyle(bsSolid);
-    c->Brush()->SetColor(background);
-    c->FillRect(r);
+    // The style's border and no bevels; a transparent panel shows what its
+    // parent paints under it.
+    StyleServices()->PaintBorder(this, false);
+    if (fPanelColor == pcTransparent) {
+      StyleServices()->DrawParentBackground(Handle(), c->Handle(), nullptr, false);
+    } else {
+      c->Brush()->SetStyle(bsSolid);
+      c->Brush()->SetColor(background);
+      c->FillRect(r);
+    }
   } else {
     auto colours = [](TBevelCut cut, TColor& tl, TColor& br) {
       tl = cut == bvLowered ? clBtnShadow : clBtnHighlight;

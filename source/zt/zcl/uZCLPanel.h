@@ -3,7 +3,10 @@
 // style and its named colours; children ask it for that background
 // (`IZCLCustPanelBackgroundColor`). It can carry a sunken client edge,
 // shows a dotted frame in the designer, and lays itself out as a modal
-// dialog's bottom button row when `BottomInModalDialog` is on.
+// dialog's bottom button row when `BottomInModalDialog` is on. While the
+// style engine is on, the style paints the panel's border (its edit
+// border) and a transparent panel shows what its parent paints under it;
+// without it the panel draws the platform's bevels.
 //
 // The button row (`TAdjustInModalDialog`): every framework panel in the
 // row takes the form-title background, the row is 33 pixels high (scaled)

@@ -319,6 +319,117 @@ TEST_F(StyleServicesTest, TheBarsWindowsDrawThemselvesFollowTheStyle) {
   rtl::FreeObject(form);
 }
 
+// Paints the part of its parent that lies under it, or its own colour.
+class TSeeThrough : public TCustomControl {
+ public:
+  explicit TSeeThrough(TComponent* owner) : TCustomControl(owner) {}
+  const TRect* Bounds = nullptr;
+  bool Drawn = false;
+
+ protected:
+  void Paint() override {
+    Canvas()->Brush()->SetColor(clRed);
+    Canvas()->FillRect(ClientRect());
+    Drawn = StyleServices()->DrawParentBackground(Handle(), Canvas()->Handle(), nullptr, false, Bounds);
+  }
+};
+
+// A blue square the form paints itself.
+class TBlueSquare : public TGraphicControl {
+ public:
+  explicit TBlueSquare(TComponent* owner) : TGraphicControl(owner) {}
+
+ protected:
+  void Paint() override {
+    Canvas()->Brush()->SetColor(clBlue);
+    Canvas()->FillRect(ClientRect());
+  }
+};
+
+TEST_F(StyleServicesTest, AChildShowsWhatItsParentPaintsUnderIt) {
+  UseHeadlessBackend(DefaultHeadlessScreen(), true);
+  auto* form = new TForm;
+  form->SetBounds(0, 0, 300, 200);
+  form->SetColor(TColor(RGB(0x20, 0x40, 0x60)));
+  auto* square = new TBlueSquare(form);
+  square->SetBounds(30, 30, 20, 20);
+  square->SetParent(form);
+  auto* child = new TSeeThrough(form);
+  child->SetBounds(20, 20, 100, 80);  // over the square, which sits at (10, 10) in it
+  child->SetParent(form);
+  form->Show();
+  Application->ProcessMessages();
+  auto pixel = [&](Integer x, Integer y) {
+    HDC dc = GetDC(child->Handle());
+    const TColorRef color = GetPixel(dc, x, y);
+    ReleaseDC(child->Handle(), dc);
+    return color;
+  };
+  EXPECT_TRUE(child->Drawn);
+  EXPECT_EQ(pixel(15, 15), TColorRef(RGB(0, 0, 0xFF)));           // the square, at its place in the form
+  EXPECT_EQ(pixel(5, 5), TColorRef(RGB(0x20, 0x40, 0x60)));       // the form's background
+  EXPECT_EQ(pixel(90, 70), TColorRef(RGB(0x20, 0x40, 0x60)));
+  // Limited to a part of the child: the rest keeps the child's own colour.
+  const TRect part(0, 0, 12, 12);
+  child->Bounds = &part;
+  child->Repaint();
+  EXPECT_EQ(pixel(11, 11), TColorRef(RGB(0, 0, 0xFF)));
+  EXPECT_EQ(pixel(5, 5), TColorRef(RGB(0x20, 0x40, 0x60)));
+  EXPECT_EQ(pixel(15, 15), TColorRef(RGB(0xFF, 0, 0)));
+  // Only for elements with transparent parts when asked so; never without a parent.
+  HDC dc = GetDC(child->Handle());
+  const TThemedElementDetails push = StyleServices()->GetElementDetails(tbPushButtonNormal);
+  const TThemedElementDetails check = StyleServices()->GetElementDetails(tbCheckBoxUncheckedNormal);
+  EXPECT_FALSE(StyleServices()->DrawParentBackground(child->Handle(), dc, &push, true));
+  EXPECT_TRUE(StyleServices()->DrawParentBackground(child->Handle(), dc, &check, true));
+  EXPECT_FALSE(StyleServices()->DrawParentBackground(form->Handle(), dc, nullptr, false));
+  ReleaseDC(child->Handle(), dc);
+  rtl::FreeObject(form);
+}
+
+TEST_F(StyleServicesTest, ABorderIsPaintedAsTheStylesEditBorder) {
+  UseHeadlessBackend(DefaultHeadlessScreen(), true);
+  auto* form = new TForm;
+  form->SetBounds(0, 0, 300, 200);
+  auto* framed = new TPanel(form);
+  framed->SetBevelOuter(bvNone);
+  framed->SetBorderStyle(bsSingle);
+  framed->SetBounds(10, 10, 100, 60);
+  framed->SetParent(form);
+  auto* plain = new TPanel(form);
+  plain->SetBevelOuter(bvNone);
+  plain->SetBounds(150, 10, 100, 60);
+  plain->SetParent(form);
+  form->Show();
+  Application->ProcessMessages();
+  auto frame = [](TWinControl* control, Integer x, Integer y) {
+    HDC dc = GetWindowDC(control->Handle());
+    const TColorRef color = GetPixel(dc, x, y);
+    ReleaseDC(control->Handle(), dc);
+    return color;
+  };
+  auto paint = [&] {
+    StyleServices()->PaintBorder(framed, true);
+    StyleServices()->PaintBorder(plain, true);
+    return std::vector<TColorRef>{frame(framed, 0, 0), frame(framed, 1, 1), frame(framed, 50, 30),
+                                  frame(plain, 0, 0)};
+  };
+  const TColorRef face = ColorToRGB(clBtnFace);
+  // The system look: the sunken edge of the platform.
+  EXPECT_EQ(paint(), (std::vector<TColorRef>{TColorRef(ColorToRGB(clBtnShadow)), TColorRef(ColorToRGB(cl3DDkShadow)),
+                                             face, face}));
+  TStyleManager::SetStyle(Kestrix());
+  RedrawWindow(form->Handle(), nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  // The style's edit border and its inner ring; the client area and a
+  // window without a border are left alone.
+  EXPECT_EQ(paint(), (std::vector<TColorRef>{TColorRef(RGB(0xA7, 0xB3, 0xBE)), TColorRef(RGB(0xFF, 0xFF, 0xFF)),
+                                             TColorRef(ColorToRGB(clBtnFace)), TColorRef(ColorToRGB(clBtnFace))}));
+  framed->SetEnabled(false);
+  StyleServices()->PaintBorder(framed, false);
+  EXPECT_EQ(frame(framed, 0, 0), TColorRef(RGB(0xCB, 0xD2, 0xD9)));
+  rtl::FreeObject(form);
+}
+
 TEST_F(StyleServicesTest, TheStyleChoiceIsKeptInTheUserRegistry) {
   String old;
   const bool hadOld = rtl::GetEnvVar(u"PLAVEX_REGISTRY_FILE", old);

@@ -321,3 +321,64 @@ TEST_F(PanelColours, TakesPartInOverlapPaintingAsAContainer) {
 }
 
 }  // namespace
+
+namespace {
+
+// A blue square the form paints itself.
+class TPanelTestSquare : public vcl::TGraphicControl {
+ public:
+  explicit TPanelTestSquare(vcl::TComponent* owner) : vcl::TGraphicControl(owner) {}
+
+ protected:
+  void Paint() override {
+    Canvas()->Brush()->SetColor(vcl::clBlue);
+    Canvas()->FillRect(ClientRect());
+  }
+};
+
+TEST_F(PanelColours, UnderAStyleATransparentPanelShowsWhatItsParentPaints) {
+  auto* square = new TPanelTestSquare(Form.get());
+  square->SetBounds(20, 20, 30, 30);
+  square->SetParent(Form.get());
+  auto* p = Add<TZCLPanel>(Form.get(), 10, 10, 100, 60);
+  p->SetPanelColor(TPC::pcTransparent);
+  Form->Show();
+  for (int look = 0; look < 3; ++look) {
+    if (look == 0) vcl::TStyleManager::SetEngineClass(nullptr);
+    if (look == 1) vcl::TStyleManager::Reset();
+    if (look == 2) UseCustomStyle();
+    TPaintRecord paint(Form.get());
+    // The square lies at (10, 10) .. (40, 40) of the panel; without the
+    // style engine the panel fills itself with its parent's colour.
+    const vcl::TColorRef blue = vcl::ColorToRGB(vcl::clBlue);
+    EXPECT_EQ(paint.Pixel(25, 25) == blue, look != 0) << "look " << look;
+    EXPECT_EQ(paint.Pixel(80, 50), vcl::ColorToRGB(vcl::StyleServices()->GetSystemColor(Form->Color())))
+        << "look " << look;
+  }
+  // Another role paints its own background over the square.
+  p->SetPanelColor(TPC::pcWizardWhite);
+  TPaintRecord paint(Form.get());
+  EXPECT_EQ(paint.Pixel(25, 25), 0xFEFEFEu);
+}
+
+TEST_F(PanelColours, UnderAStyleTheBorderIsTheStylesEditBorder) {
+  vcl::UseHeadlessBackend(OneMonitor(96), true);
+  auto* p = Add<TZCLPanel>(Form.get(), 10, 10, 100, 60);
+  p->SetBorderStyle(vcl::bsSingle);
+  p->SetPaintBorder(true);
+  Form->Show();
+  auto border = [&] {
+    p->Repaint();
+    vcl::HDC dc = vcl::GetWindowDC(p->Handle());
+    const vcl::TColorRef color = vcl::GetPixel(dc, 0, 30);
+    vcl::ReleaseDC(p->Handle(), dc);
+    return color;
+  };
+  EXPECT_EQ(border(), vcl::ColorToRGB(vcl::clBtnShadow));  // the sunken client edge
+  UseCustomStyle();
+  EXPECT_EQ(border(), vcl::TColorRef(vcl::RGB(0xA7, 0xB3, 0xBE)));
+  p->SetEnabled(false);
+  EXPECT_EQ(border(), vcl::TColorRef(vcl::RGB(0xCB, 0xD2, 0xD9)));
+}
+
+}  // namespace
