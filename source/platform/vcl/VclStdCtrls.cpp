@@ -6,7 +6,9 @@
 
 #include <algorithm>
 
+#include "platform/graphics/GfxBitmap.h"
 #include "platform/graphics/GfxDC.h"
+#include "platform/graphics/GfxImageList.h"
 #include "platform/graphics/GfxMeasureDevice.h"
 #include "platform/rtl/RtlCharacter.h"
 #include "platform/rtl/RtlLocale.h"
@@ -71,10 +73,100 @@ TCustomButton::TCustomButton(TComponent* owner) : TButtonControl(owner) {
   SetTabStop(true);
 }
 
+TCustomButton::~TCustomButton() {
+  if (fImages) fImages->UnRegisterChanges(fImageChangeLink);
+  fImages = nullptr;
+  rtl::FreeObject(fImageChangeLink);
+  rtl::FreeObject(fStateImages);
+}
+
 void TCustomButton::CreateParams(TCreateParams& params) {
   TButtonControl::CreateParams(params);
-  params.Style |= fDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
+  switch (fStyle) {
+    case bsCommandLink: params.Style |= fDefault ? BS_DEFCOMMANDLINK : BS_COMMANDLINK; break;
+    case bsSplitButton: params.Style |= fDefault ? BS_DEFSPLITBUTTON : BS_SPLITBUTTON; break;
+    default: params.Style |= fDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON; break;
+  }
   params.WinClassName = u"BUTTON";
+}
+
+void TCustomButton::SetStyle(TButtonStyle value) {
+  if (fStyle == value) return;
+  fStyle = value;
+  RecreateWnd();
+}
+
+void TCustomButton::SetCommandLinkHint(StringView value) {
+  if (fCommandLinkHint == value) return;
+  fCommandLinkHint = String(value);
+  if (fStyle == bsCommandLink) Invalidate();
+}
+
+bool TCustomButton::IsCommandLinkWindow() const {
+  // Asked only while the window exists, so taking the handle makes none.
+  const Cardinal type =
+      HandleAllocated() ? Cardinal(GetWindowLong(const_cast<TCustomButton*>(this)->Handle(), GWL_STYLE)) & BS_TYPEMASK
+                        : 0;
+  return type == BS_COMMANDLINK || type == BS_DEFCOMMANDLINK;
+}
+
+void TCustomButton::SetImages(TCustomImageList* value) {
+  if (fImages == value) return;
+  if (fImages) {
+    fImages->UnRegisterChanges(fImageChangeLink);
+    fImages->RemoveFreeNotification(this);
+  }
+  fImages = value;
+  if (fImages) {
+    if (!fImageChangeLink) {
+      fImageChangeLink = rtl::NewObject<TChangeLink>();
+      fImageChangeLink->SetOnChange(rtl::MethodOf<&TCustomButton::ImageListChange>(this));
+    }
+    fImages->RegisterChanges(fImageChangeLink);
+    fImages->FreeNotification(this);
+  }
+  UpdateImageList();
+}
+
+void TCustomButton::SetStateImageIndex(Integer state, Integer value) {
+  if (fImageIndexes[state] == value) return;
+  fImageIndexes[state] = value;
+  UpdateImageList();
+}
+
+void TCustomButton::SetImageAlignment(TImageAlignment value) {
+  if (fImageAlignment == value) return;
+  fImageAlignment = value;
+  Invalidate();
+}
+
+void TCustomButton::ImageListChange(TObject*) { UpdateImageList(); }
+
+void TCustomButton::Notification(TComponent* component, TOperation operation) {
+  TButtonControl::Notification(component, operation);
+  if (operation == opRemove && component == fImages) {
+    fImages = nullptr;
+    UpdateImageList();
+  }
+}
+
+void TCustomButton::UpdateImageList() {
+  rtl::FreeObject(fStateImages);
+  fStateImages = nullptr;
+  const Integer normal = fImageIndexes[0];
+  if (fImages && normal >= 0 && normal < fImages->Count()) {
+    const Integer w = fImages->Width(), h = fImages->Height();
+    fStateImages = new TImageList(w, h);
+    TBitmap copy(w, h);
+    for (Integer index : fImageIndexes) {
+      // Through a bitmap on fuchsia, the mask colour of the copy.
+      copy.Canvas()->Brush()->SetColor(clFuchsia);
+      copy.Canvas()->FillRect(TRect(0, 0, w, h));
+      fImages->Draw(copy.Canvas(), 0, 0, index >= 0 && index < fImages->Count() ? index : normal);
+      fStateImages->AddMasked(&copy, clFuchsia);
+    }
+  }
+  Invalidate();
 }
 
 void TCustomButton::SetDefault(bool value) {
@@ -167,6 +259,55 @@ void TCustomButton::WMMouseMove(TMessage& m) {
   TControl::WMMouseMove(m);
 }
 
+void TCustomButton::BMSetStyle(TMessage& m) {
+  if (HandleAllocated()) {
+    const Cardinal style = Cardinal(GetWindowLong(Handle(), GWL_STYLE));
+    SetWindowLong(Handle(), GWL_STYLE, NativeInt((style & ~BS_TYPEMASK) | (Cardinal(m.WParam) & BS_TYPEMASK)));
+    if (m.LParam) Invalidate();
+  }
+  m.Result = 0;
+}
+
+void TCustomButton::BCMSetNote(TMessage& m) {
+  const auto* text = reinterpret_cast<const char16_t*>(m.LParam);
+  if (!IsCommandLinkWindow() || !text) {
+    m.Result = 0;
+    return;
+  }
+  SetCommandLinkHint(text);
+  Invalidate();
+  m.Result = 1;
+}
+
+void TCustomButton::BCMGetNote(TMessage& m) {
+  auto* size = reinterpret_cast<Cardinal*>(m.WParam);
+  auto* buffer = reinterpret_cast<char16_t*>(m.LParam);
+  m.Result = 0;
+  if (!IsCommandLinkWindow() || !size) return;
+  const Cardinal needed = Cardinal(fCommandLinkHint.size()) + 1;
+  if (!buffer || *size < needed) {
+    *size = needed;
+    return;
+  }
+  std::copy(fCommandLinkHint.begin(), fCommandLinkHint.end(), buffer);
+  buffer[needed - 1] = u'\0';
+  m.Result = 1;
+}
+
+void TCustomButton::BCMGetNoteLength(TMessage& m) {
+  m.Result = IsCommandLinkWindow() ? LRESULT(fCommandLinkHint.size()) : 0;
+}
+
+void TCustomButton::BCMGetImageList(TMessage& m) {
+  auto* info = reinterpret_cast<TButtonImageList*>(m.LParam);
+  m.Result = 0;
+  if (!info) return;
+  info->ImageList = fStateImages;
+  info->Margin = TRect();
+  info->Align = fImageAlignment;
+  m.Result = 1;
+}
+
 void TCustomButton::Paint() {
   TCanvas* c = Canvas();
   TRect r = ClientRect();
@@ -185,7 +326,56 @@ void TCustomButton::Paint() {
   String caption = Caption();
   c->Brush()->SetStyle(bsClear);
   c->Font()->SetColor(Enabled() ? clBtnText : clGrayText);
-  if (fWordWrap) {
+  // The image of the button's state.
+  const Integer stateImage = !Enabled() ? 3 : pressed ? 2 : fMouseInside ? 1 : (fActive || Focused()) ? 4 : 0;
+  const bool commandLink = fStyle == bsCommandLink;
+  if (fStateImages) {
+    const Integer w = fStateImages->Width(), h = fStateImages->Height();
+    Integer x = text.Left + 4, y = text.Top + (text.Height() - h) / 2;
+    if (commandLink) {
+      y = text.Top + 10;
+    } else if (fImageAlignment == iaRight) {
+      x = text.Right - 4 - w;
+    } else if (fImageAlignment == iaCenter || fImageAlignment == iaTop || fImageAlignment == iaBottom) {
+      x = text.Left + (text.Width() - w) / 2;
+      if (fImageAlignment == iaTop) y = text.Top + 4;
+      if (fImageAlignment == iaBottom) y = text.Bottom - 4 - h;
+    }
+    fStateImages->Draw(c, x, y, stateImage, Enabled());
+    if (!commandLink) {
+      switch (fImageAlignment) {
+        case iaLeft: text.Left = x + w; break;
+        case iaRight: text.Right = x; break;
+        case iaTop: text.Top = y + h; break;
+        case iaBottom: text.Bottom = y; break;
+        default: break;
+      }
+    }
+  }
+  if (commandLink) {
+    // An arrow (or the image) at the left, the caption in a larger font
+    // and the note below it.
+    if (!fStateImages) {
+      const Integer x = text.Left + 10, y = text.Top + 14;
+      c->Pen()->SetColor(Enabled() ? clHotLight : clGrayText);
+      c->Brush()->SetStyle(bsSolid);
+      c->Brush()->SetColor(Enabled() ? clHotLight : clGrayText);
+      c->Polygon({TPoint(x, y), TPoint(x + 8, y + 6), TPoint(x, y + 12)});
+      c->Brush()->SetStyle(bsClear);
+    }
+    const Integer saved = c->Font()->Size();
+    TRect head(text.Left + 40, text.Top + 8, text.Right - 4, text.Bottom);
+    c->Font()->SetSize(12);
+    if (fActive) c->Font()->SetStyle(c->Font()->Style() + TFontStyles{fsBold});
+    c->TextRect(head, caption, {tfLeft, tfSingleLine, tfEndEllipsis});
+    const Integer headHeight = c->TextHeight(u"Wq");
+    c->Font()->SetStyle(c->Font()->Style() - TFontStyles{fsBold});
+    c->Font()->SetSize(8);
+    TRect note(head.Left, head.Top + headHeight + 2, head.Right, text.Bottom - 2);
+    String noteText = fCommandLinkHint;
+    c->TextRect(note, noteText, {tfLeft, tfWordBreak, tfEndEllipsis});
+    c->Font()->SetSize(saved);
+  } else if (fWordWrap) {
     // Several lines, centred as a block.
     TRect measured = text;
     String copy = caption;
@@ -217,7 +407,12 @@ void TCustomButton::RegisterMessages() {
       .Handler(BM_CLICK, &TCustomButton::BMClick)
       .Handler(WM_SETFOCUS, &TCustomButton::WMFocusChanged)
       .Handler(WM_KILLFOCUS, &TCustomButton::WMFocusChanged)
-      .Handler(WM_MOUSEMOVE, &TCustomButton::WMMouseMove);
+      .Handler(WM_MOUSEMOVE, &TCustomButton::WMMouseMove)
+      .Handler(BM_SETSTYLE, &TCustomButton::BMSetStyle)
+      .Handler(BCM_SETNOTE, &TCustomButton::BCMSetNote)
+      .Handler(BCM_GETNOTE, &TCustomButton::BCMGetNote)
+      .Handler(BCM_GETNOTELENGTH, &TCustomButton::BCMGetNoteLength)
+      .Handler(BCM_GETIMAGELIST, &TCustomButton::BCMGetImageList);
 }
 
 bool IsAccel(rtl::Char ch, StringView caption) {
@@ -665,6 +860,23 @@ void InitializeVclStdCtrls() {
   // settings of the edits, the memo's lines.
   rtl::RegisterPublishedClass<TButtonControl, TCustomControl>().Property(u"Caption", &TControl::Caption,
                                                                           &TControl::SetCaption);
+  rtl::RegisterPublishedClass<TCustomButton, TButtonControl>()
+      .Property(u"Images", &TCustomButton::Images, &TCustomButton::SetImages)
+      .Property(u"ImageIndex", &TCustomButton::ImageIndex, &TCustomButton::SetImageIndex)
+      .Default(-1)
+      .Property(u"HotImageIndex", &TCustomButton::HotImageIndex, &TCustomButton::SetHotImageIndex)
+      .Default(-1)
+      .Property(u"PressedImageIndex", &TCustomButton::PressedImageIndex, &TCustomButton::SetPressedImageIndex)
+      .Default(-1)
+      .Property(u"DisabledImageIndex", &TCustomButton::DisabledImageIndex, &TCustomButton::SetDisabledImageIndex)
+      .Default(-1)
+      .Property(u"SelectedImageIndex", &TCustomButton::SelectedImageIndex, &TCustomButton::SetSelectedImageIndex)
+      .Default(-1)
+      .Property(u"ImageAlignment", &TCustomButton::ImageAlignment, &TCustomButton::SetImageAlignment)
+      .Default(iaLeft)
+      .Property(u"Style", &TCustomButton::Style, &TCustomButton::SetStyle)
+      .Default(bsPushButton)
+      .Property(u"CommandLinkHint", &TCustomButton::CommandLinkHint, &TCustomButton::SetCommandLinkHint);
   rtl::RegisterPublishedClass<TCustomCheckBox, TButtonControl>().Property(u"Checked", &TCustomCheckBox::Checked,
                                                                            &TCustomCheckBox::SetChecked);
   rtl::RegisterPublishedClass<TRadioButton, TButtonControl>().Property(u"Checked", &TRadioButton::Checked,
@@ -708,7 +920,7 @@ void InitializeVclStdCtrls() {
 void FinalizeVclStdCtrls() {
   for (const std::type_info* c : {&typeid(TCustomComboBox), &typeid(TCustomListBox), &typeid(TCustomMemo),
                                   &typeid(TCustomEdit), &typeid(TCustomLabel), &typeid(TRadioButton),
-                                  &typeid(TCustomCheckBox), &typeid(TButtonControl)})
+                                  &typeid(TCustomCheckBox), &typeid(TCustomButton), &typeid(TButtonControl)})
     rtl::UnregisterPublishedClass(*c);
   UnregisterMessageHandlers(typeid(TCustomMemo));
   UnregisterMessageHandlers(typeid(TCustomEdit));

@@ -71,9 +71,74 @@ class TButtonControl : public TCustomControl {
   void WMLButtonDown(TMessage& m);
 };
 
+// Push buttons with a drop-down part at the right edge, and command links
+// (a larger caption over a note); the DEF forms are the default button's.
+inline constexpr Cardinal BS_SPLITBUTTON = 0x000C;
+inline constexpr Cardinal BS_DEFSPLITBUTTON = 0x000D;
+inline constexpr Cardinal BS_COMMANDLINK = 0x000E;
+inline constexpr Cardinal BS_DEFCOMMANDLINK = 0x000F;
+inline constexpr Cardinal BS_TYPEMASK = 0x000F;
+// A push button's images (LParam: TButtonImageList*) and a command link's
+// note: BCM_SETNOTE takes the text (LParam, zero-ended); BCM_GETNOTE
+// copies it into LParam, whose size in characters with the ending zero
+// WParam points to (too small: false and the size needed); both fail on
+// buttons that are no command links.
+inline constexpr UINT BCM_GETIMAGELIST = 0x1603;
+inline constexpr UINT BCM_SETNOTE = 0x1609;
+inline constexpr UINT BCM_GETNOTE = 0x160A;
+inline constexpr UINT BCM_GETNOTELENGTH = 0x160B;
+
+// The look of a push button: plain, a command link (a larger caption over
+// a note, `CommandLinkHint`, beside an arrow or the button's image) or a
+// split button (a drop-down part at the right edge).
+enum TButtonStyle : Byte { bsPushButton, bsCommandLink, bsSplitButton };
+RTL_ENUM_TYPEINFO(TButtonStyle, u"bsPushButton", u"bsCommandLink", u"bsSplitButton")
+// Where a push button's image sits beside its caption.
+enum TImageAlignment : Byte { iaLeft, iaRight, iaTop, iaBottom, iaCenter };
+RTL_ENUM_TYPEINFO(TImageAlignment, u"iaLeft", u"iaRight", u"iaTop", u"iaBottom", u"iaCenter")
+
+// BCM_GETIMAGELIST and BCM_SETIMAGELIST: the images of a push button's
+// states (normal, hot, pressed, disabled, defaulted; one image stands for
+// all), the space around the image and its place (an ImageAlignment).
+class TCustomImageList;
+class TChangeLink;
+struct TButtonImageList {
+  TCustomImageList* ImageList = nullptr;
+  TRect Margin;
+  Cardinal Align = iaLeft;
+};
+
 class TCustomButton : public TButtonControl {
   VCL_CLASS(TCustomButton, TButtonControl)
   explicit TCustomButton(TComponent* owner = nullptr);
+  ~TCustomButton() override;
+
+  // Changing the style makes the window again.
+  TButtonStyle Style() const { return fStyle; }
+  void SetStyle(TButtonStyle value);
+  // A command link's note, drawn in a smaller font below the caption
+  // (BCM_SETNOTE and BCM_GETNOTE reach it too).
+  const String& CommandLinkHint() const { return fCommandLinkHint; }
+  void SetCommandLinkHint(StringView value);
+  // The button's image: `ImageIndex` of `Images`, and for the hot,
+  // pressed, disabled and selected (default or focused) states their own
+  // indexes when given (-1: the normal one). The window's image list
+  // (BCM_GETIMAGELIST) holds the five in that order, or is nil without a
+  // normal image.
+  TCustomImageList* Images() const { return fImages; }
+  void SetImages(TCustomImageList* value);
+  Integer ImageIndex() const { return fImageIndexes[0]; }
+  void SetImageIndex(Integer value) { SetStateImageIndex(0, value); }
+  Integer HotImageIndex() const { return fImageIndexes[1]; }
+  void SetHotImageIndex(Integer value) { SetStateImageIndex(1, value); }
+  Integer PressedImageIndex() const { return fImageIndexes[2]; }
+  void SetPressedImageIndex(Integer value) { SetStateImageIndex(2, value); }
+  Integer DisabledImageIndex() const { return fImageIndexes[3]; }
+  void SetDisabledImageIndex(Integer value) { SetStateImageIndex(3, value); }
+  Integer SelectedImageIndex() const { return fImageIndexes[4]; }
+  void SetSelectedImageIndex(Integer value) { SetStateImageIndex(4, value); }
+  TImageAlignment ImageAlignment() const { return fImageAlignment; }
+  void SetImageAlignment(TImageAlignment value);
 
   bool Default() const { return fDefault; }
   void SetDefault(bool value);
@@ -102,9 +167,29 @@ class TCustomButton : public TButtonControl {
   void BMClick(TMessage& m);
   void WMFocusChanged(TMessage& m);
   void WMMouseMove(TMessage& m);
+  void BMSetStyle(TMessage& m);
+  void BCMSetNote(TMessage& m);
+  void BCMGetNote(TMessage& m);
+  void BCMGetNoteLength(TMessage& m);
+  void BCMGetImageList(TMessage& m);
   void Paint() override;
+  void Notification(TComponent* component, TOperation operation) override;
 
  private:
+  // The window's style is a command link.
+  bool IsCommandLinkWindow() const;
+  void SetStateImageIndex(Integer state, Integer value);
+  // Makes the window's image list again from Images and the indexes.
+  void UpdateImageList();
+  void ImageListChange(TObject* sender);
+
+  TButtonStyle fStyle = bsPushButton;
+  String fCommandLinkHint;
+  TCustomImageList* fImages = nullptr;
+  Integer fImageIndexes[5] = {-1, -1, -1, -1, -1};
+  TImageAlignment fImageAlignment = iaLeft;
+  TChangeLink* fImageChangeLink = nullptr;
+  TCustomImageList* fStateImages = nullptr;  // the window's image list (owned)
   bool fDefault = false;
   bool fCancel = false;
   bool fActive = false;

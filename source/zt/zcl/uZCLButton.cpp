@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/graphics/GfxImageList.h"
 #include "platform/vcl/VclWindows.h"
 #include "zt/zcl/iVeltoStylesACe.h"
 #include "zt/zcl/uHelperTControl.h"
@@ -147,15 +148,6 @@ void TZCLCustButton::PaintWindow(HDC dc) {
   TCustomButton::PaintWindow(dc);
 }
 
-void TZCLCustButton::BMSetStyle(vcl::TMessage& m) {
-  if (HandleAllocated()) {
-    const Cardinal style = Cardinal(GetWindowLong(Handle(), GWL_STYLE));
-    SetWindowLong(Handle(), GWL_STYLE, NativeInt((style & ~BS_TYPEMASK) | (Cardinal(m.WParam) & BS_TYPEMASK)));
-    if (m.LParam) Invalidate();
-  }
-  m.Result = 0;
-}
-
 void TZCLCustButton::CMFocusChanged(vcl::TMessage& m) {
   vcl::InheritedMessage<TZCLCustButton>(this, m);
   if (!HandleAllocated()) return;
@@ -179,7 +171,6 @@ void TZCLCustButton::CMTextChanged(vcl::TMessage& m) {
 
 void TZCLCustButton::RegisterMessages() {
   RegisterMessageHandlers<TZCLCustButton, TCustomButton>()
-      .Handler(BM_SETSTYLE, &TZCLCustButton::BMSetStyle)
       .Handler(CM_FOCUSCHANGED, &TZCLCustButton::CMFocusChanged)
       .Handler(CM_TEXTCHANGED, &TZCLCustButton::CMTextChanged);
 }
@@ -305,8 +296,20 @@ void TZCLButtonStyleHook::Paint(TCanvas* canvas) {
 
   const bool commandLink = ZclIsCommandLinkStyle(buttonStyle);
   const bool split = !commandLink && ZclIsSplitStyle(buttonStyle);
+
+  // The icon: the first image of the button's image list.
+  TButtonImageList imageList;
+  if (Handle()) SendMessage(Handle(), BCM_GETIMAGELIST, 0, LPARAM(&imageList));
+  TCustomImageList* images = imageList.ImageList;
+  if (images && (images->Width() <= 0 || images->Height() <= 0 || images->Count() == 0)) images = nullptr;
+  if (images) {
+    const Integer y = commandLink ? r.Top + 15 : r.Top + (r.Height() - images->Height()) / 2;
+    images->Draw(canvas, r.Left + 3, y, 0, enabled);
+    r.Left += images->Width() + 3;
+  }
+
   if (commandLink) {
-    r.Left += 35;
+    if (!images) r.Left += 35;
     r.Top += 15;
     r.Left += 5;
     const TThemedElementDetails details =
@@ -331,11 +334,13 @@ void TZCLButtonStyleHook::Paint(TCanvas* canvas) {
       style->DrawText(canvas->RequiredHandle(), details, note, noteRect, alignFlag | DT_WORDBREAK,
                       TStyleTextOptions{{stfTextColor}, canvas->Font()->Color()});
     }
-    TThemedButton glyph = tbCommandLinkGlyphDisabled;
-    if (FPressed) glyph = tbCommandLinkGlyphPressed;
-    else if (fMouseInControl) glyph = tbCommandLinkGlyphHot;
-    else if (enabled) glyph = tbCommandLinkGlyphNormal;
-    style->DrawElement(canvas->Handle(), style->GetElementDetails(glyph), TRect(3, 10, 35, 42));
+    if (!images) {
+      TThemedButton glyph = tbCommandLinkGlyphDisabled;
+      if (FPressed) glyph = tbCommandLinkGlyphPressed;
+      else if (fMouseInControl) glyph = tbCommandLinkGlyphHot;
+      else if (enabled) glyph = tbCommandLinkGlyphNormal;
+      style->DrawElement(canvas->Handle(), style->GetElementDetails(glyph), TRect(3, 10, 35, 42));
+    }
     return;
   }
   if (split) {
@@ -382,7 +387,8 @@ void TZCLButtonStyleHook::Paint(TCanvas* canvas) {
     canvas->Brush()->SetStyle(bsClear);
   }
   if (zclButton) {
-    r.Left = zclButton->CaptionLeft();
+    // The caption keeps clear of the icon.
+    r.Left = images ? std::max(r.Left, zclButton->CaptionLeft()) : zclButton->CaptionLeft();
     r.Right = zclButton->CaptionRight();
   }
 

@@ -12,7 +12,9 @@
 // is on, the system style included: the style's push-button element (or
 // the link look), a rounded frame in "qcl_ControlSecondaryColorFull" on
 // the default or focused button, and the caption between the caption
-// margins. Whether a button looks default follows the button styles it is
+// margins. The first image of the button's image list (its normal image)
+// stands left of the caption; a command link shows its caption in a
+// larger font over its note, beside the image or the style's arrow. Whether a button looks default follows the button styles it is
 // given (BM_SETSTYLE, sent as the focus moves); before the first one, its
 // Default property. Named colours come from the style service of the top
 // application context (the desktop's equivalents without one).
@@ -28,17 +30,6 @@
 namespace zt {
 
 enum TZCLPaintStyle : Byte { bpsButtonStyle, bpsLinkStyle };
-
-// The button styles of the low nibble of a button's window style beyond
-// the plain and the default push button.
-inline constexpr Cardinal BS_SPLITBUTTON = 0x000C;
-inline constexpr Cardinal BS_DEFSPLITBUTTON = 0x000D;
-inline constexpr Cardinal BS_COMMANDLINK = 0x000E;
-inline constexpr Cardinal BS_DEFCOMMANDLINK = 0x000F;
-inline constexpr Cardinal BS_TYPEMASK = 0x000F;
-// Reading a command link's note.
-inline constexpr vcl::UINT BCM_GETNOTE = 0x160A;
-inline constexpr vcl::UINT BCM_GETNOTELENGTH = 0x160B;
 
 class TZCLCustButton : public vcl::TCustomButton {
   VCL_CLASS(TZCLCustButton, vcl::TCustomButton)
@@ -75,7 +66,6 @@ class TZCLCustButton : public vcl::TCustomButton {
   void ChangeName(StringView newName) override;
   void PaintWindow(vcl::HDC dc) override;
   // The button style into the window style (redrawn when LParam says so).
-  void BMSetStyle(vcl::TMessage& m);
   // The default look follows the focus: BM_SETSTYLE with the default or
   // the plain variant of the button's style.
   void CMFocusChanged(vcl::TMessage& m);

@@ -8,7 +8,10 @@
 #include <functional>
 
 #include "TestSupport.h"
+#include "platform/graphics/GfxBitmap.h"
 #include "platform/graphics/GfxFonts.h"
+#include "platform/graphics/GfxImageList.h"
+#include "platform/graphics/GfxPixels.h"
 #include "platform/graphics/GfxRecordingDevice.h"
 #include "platform/vcl/VclClipboard.h"
 #include "platform/vcl/VclHeadless.h"
@@ -213,6 +216,70 @@ TEST_F(StdCtrlsTest, ButtonsClickBySpaceAcceleratorAndMessage) {
   EXPECT_TRUE(IsAccel(u's', u"&Save"));
   EXPECT_FALSE(IsAccel(u'a', u"Save && &Close"));
   EXPECT_TRUE(IsAccel(u'c', u"Save && &Close"));
+}
+
+TEST_F(StdCtrlsTest, CommandLinksKeepTheirNoteThroughTheWindow) {
+  Cardinal size = 0;
+  char16_t buffer[16] = {};
+  // A push button has no note.
+  EXPECT_EQ(SendMessage(Button->Handle(), BCM_SETNOTE, 0, LPARAM(u"Nie")), 0);
+  EXPECT_EQ(SendMessage(Button->Handle(), BCM_GETNOTELENGTH), 0);
+  Button->SetCommandLinkHint(u"Uloží zmeny");
+  Button->SetStyle(bsCommandLink);
+  EXPECT_EQ(Cardinal(GetWindowLong(Button->Handle(), GWL_STYLE)) & BS_TYPEMASK, BS_COMMANDLINK);
+  EXPECT_EQ(SendMessage(Button->Handle(), BCM_GETNOTELENGTH), 11);
+  size = 4;  // too small: the size needed comes back
+  EXPECT_EQ(SendMessage(Button->Handle(), BCM_GETNOTE, WPARAM(&size), LPARAM(buffer)), 0);
+  EXPECT_EQ(size, 12u);
+  EXPECT_EQ(SendMessage(Button->Handle(), BCM_GETNOTE, WPARAM(&size), LPARAM(buffer)), 1);
+  EXPECT_EQ(String(buffer), u"Uloží zmeny");
+  EXPECT_EQ(SendMessage(Button->Handle(), BCM_SETNOTE, 0, LPARAM(u"")), 1);
+  EXPECT_EQ(Button->CommandLinkHint(), u"");
+  size = 1;  // an empty note reads too
+  EXPECT_EQ(SendMessage(Button->Handle(), BCM_GETNOTE, WPARAM(&size), LPARAM(buffer)), 1);
+  // The default button's styles follow the kind.
+  Button->SetDefault(true);
+  Button->SetStyle(bsSplitButton);
+  EXPECT_EQ(Cardinal(GetWindowLong(Button->Handle(), GWL_STYLE)) & BS_TYPEMASK, BS_DEFSPLITBUTTON);
+  SendMessage(Button->Handle(), BM_SETSTYLE, BS_DEFCOMMANDLINK, 0);
+  EXPECT_EQ(SendMessage(Button->Handle(), BCM_SETNOTE, 0, LPARAM(u"Áno")), 1);
+  EXPECT_EQ(Button->CommandLinkHint(), u"Áno");
+}
+
+TEST_F(StdCtrlsTest, TheWindowsImageListHoldsTheStateImages) {
+  // Four 4 x 4 images: a square of red, lime, blue and yellow.
+  auto* images = new TImageList(4, 4, Form);
+  const TColor colors[] = {clRed, clLime, clBlue, clYellow};
+  for (TColor c : colors) {
+    TBitmap b(4, 4);
+    b.Canvas()->Brush()->SetColor(c);
+    b.Canvas()->FillRect(TRect(0, 0, 4, 4));
+    images->AddMasked(&b, clFuchsia);
+  }
+  auto stateImages = [&] {
+    TButtonImageList info;
+    EXPECT_EQ(SendMessage(Button->Handle(), BCM_GETIMAGELIST, 0, LPARAM(&info)), 1);
+    std::vector<TColorRef> firstPixels;
+    if (info.ImageList)
+      for (Integer i = 0; i < info.ImageList->Count(); ++i)
+        firstPixels.push_back(PixelToColorRef(info.ImageList->Image(i).Pixel(1, 1)));
+    return firstPixels;
+  };
+  EXPECT_TRUE(stateImages().empty());
+  Button->SetImages(images);
+  EXPECT_TRUE(stateImages().empty());  // no normal image yet
+  Button->SetImageIndex(1);
+  Button->SetDisabledImageIndex(3);
+  Button->SetPressedImageIndex(9);  // outside the list: the normal one
+  const TColorRef lime = ColorToRGB(clLime), yellow = ColorToRGB(clYellow);
+  // Normal, hot, pressed, disabled, selected.
+  EXPECT_EQ(stateImages(), (std::vector<TColorRef>{lime, lime, lime, yellow, lime}));
+  images->Delete(1);  // the list changed: the images follow it (index 3 is gone too)
+  EXPECT_EQ(stateImages(), std::vector<TColorRef>(5, ColorToRGB(clBlue)));
+  rtl::FreeObject(images);  // freed: the button forgets it
+  EXPECT_EQ(Button->Images(), nullptr);
+  EXPECT_TRUE(stateImages().empty());
+  Button->Repaint();
 }
 
 // ---------------------------------------------------------------------------

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
+#include "platform/graphics/GfxBitmap.h"
+#include "platform/graphics/GfxImageList.h"
 #include "zt/zcl/ZclControlsTestSupport.h"
 #include "zt/zcl/uZCLPanel.h"
 
@@ -169,7 +171,7 @@ TEST_F(ZclButton, TheButtonStyleDecidesTheDefaultLook) {
   vcl::SendMessage(b->Handle(), vcl::BM_SETSTYLE, vcl::WPARAM(vcl::BS_DEFPUSHBUTTON), 1);
   EXPECT_FALSE(b->Default());
   EXPECT_EQ(frames(), 1u);
-  EXPECT_EQ(vcl::GetWindowLong(b->Handle(), vcl::GWL_STYLE) & BS_TYPEMASK, NativeInt(vcl::BS_DEFPUSHBUTTON));
+  EXPECT_EQ(vcl::GetWindowLong(b->Handle(), vcl::GWL_STYLE) & vcl::BS_TYPEMASK, NativeInt(vcl::BS_DEFPUSHBUTTON));
   vcl::SendMessage(b->Handle(), vcl::BM_SETSTYLE, vcl::WPARAM(vcl::BS_PUSHBUTTON), 1);
   EXPECT_EQ(frames(), 0u);
   b->SetDefault(true);  // the style says otherwise
@@ -232,13 +234,92 @@ TEST_F(ZclButton, ButtonStylesMapToTheDefaultLook) {
     Cardinal Style;
     Integer Expected;
   } cases[] = {
-      {vcl::BS_DEFPUSHBUTTON, 1}, {vcl::BS_PUSHBUTTON, 0}, {BS_DEFSPLITBUTTON, 1}, {BS_SPLITBUTTON, 0},
-      {BS_DEFCOMMANDLINK, 1},     {BS_COMMANDLINK, 0},     {vcl::BS_CHECKBOX, -1},
+      {vcl::BS_DEFPUSHBUTTON, 1}, {vcl::BS_PUSHBUTTON, 0}, {vcl::BS_DEFSPLITBUTTON, 1}, {vcl::BS_SPLITBUTTON, 0},
+      {vcl::BS_DEFCOMMANDLINK, 1},     {vcl::BS_COMMANDLINK, 0},     {vcl::BS_CHECKBOX, -1},
   };
   for (const auto& c : cases) {
     vcl::SendMessage(b->Handle(), vcl::BM_SETSTYLE, vcl::WPARAM(c.Style), 0);
     EXPECT_EQ(hook->DefaultByStyle(), c.Expected) << c.Style;
-    EXPECT_EQ(Cardinal(vcl::GetWindowLong(b->Handle(), vcl::GWL_STYLE)) & BS_TYPEMASK, c.Style);
+    EXPECT_EQ(Cardinal(vcl::GetWindowLong(b->Handle(), vcl::GWL_STYLE)) & vcl::BS_TYPEMASK, c.Style);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A list of one 16 x 16 red square.
+vcl::TImageList* RedSquares(vcl::TComponent* owner) {
+  auto* images = new vcl::TImageList(16, 16, owner);
+  vcl::TBitmap b(16, 16);
+  b.Canvas()->Brush()->SetColor(vcl::clRed);
+  b.Canvas()->FillRect(TRect(0, 0, 16, 16));
+  images->AddMasked(&b, vcl::clFuchsia);
+  return images;
+}
+
+// Where the records of `paint` draw `text` (empty when nowhere).
+std::vector<TRect> TextRects(TPaintRecord& paint, StringView text) {
+  std::vector<TRect> rects;
+  for (const char16_t* op : {u"TextOut", u"DrawText"})
+    for (const auto& r : paint.Of(op))
+      if (r.Text.find(text) != String::npos) rects.push_back(r.Rect);
+  return rects;
+}
+
+TEST_F(ZclButton, TheIconStandsLeftOfTheCaptionInBothLooks) {
+  auto* images = RedSquares(Form.get());
+  for (int look = 1; look <= 2; ++look) {
+    if (look == 2) UseCustomStyle();
+    auto* b = NewButton(u"Uložiť", 120);
+    b->SetCaptionAlignment(rtl::taLeftJustify);
+    b->SetImages(images);
+    b->SetImageIndex(0);
+    Form->Show();
+    TPaintRecord paint(b);
+    const Integer left = look == 2 ? 1 : 0;  // the transparent border under the style
+    // Drawn at 3 from the face's left edge, vertically centred.
+    EXPECT_EQ(paint.Pixel(left + 3, 12), vcl::ColorToRGB(vcl::clRed)) << "look " << look;
+    EXPECT_EQ(paint.Pixel(left + 3 + 15, 4), vcl::ColorToRGB(vcl::clRed)) << "look " << look;
+    EXPECT_NE(paint.Pixel(left + 3 + 16, 12), vcl::ColorToRGB(vcl::clRed)) << "look " << look;
+    // The caption starts right of the icon.
+    const auto captions = TextRects(paint, u"Ulo");
+    ASSERT_FALSE(captions.empty()) << paint.Text();
+    EXPECT_GE(captions[0].Left, left + 16 + 3) << paint.Text();
+    Form->Hide();
+    rtl::FreeObject(b);
+  }
+}
+
+TEST_F(ZclButton, ACommandLinkShowsItsNoteBelowALargerCaption) {
+  for (int look = 1; look <= 2; ++look) {
+    if (look == 2) UseCustomStyle();
+    auto* b = Add<TZCLButton>(Form.get(), 10, 10, 220, 64);
+    b->SetCaption(u"Pokračovať");
+    b->SetStyle(vcl::bsCommandLink);
+    b->SetCommandLinkHint(u"Zmeny sa uložia");
+    Form->Show();
+    TPaintRecord paint(b);
+    const auto captions = TextRects(paint, u"Pokračovať");
+    const auto notes = TextRects(paint, u"Zmeny sa uložia");
+    ASSERT_FALSE(captions.empty()) << paint.Text();
+    ASSERT_EQ(notes.size(), 1u) << paint.Text();
+    // Without an image: the arrow's 35 pixels and 5 more, 15 from the top;
+    // the note one caption line ("Wq" at 12 points, + 2) lower.
+    const Integer edge = look == 2 ? 1 : 0;  // the transparent border under the style
+    EXPECT_EQ(captions[0].Left, edge + 40) << paint.Text();
+    EXPECT_EQ(captions[0].Top, edge + 15) << paint.Text();
+    EXPECT_GT(notes[0].Top, captions[0].Top + 12) << paint.Text();
+    // With an image the image stands where the arrow was.
+    b->SetImages(RedSquares(b));
+    b->SetImageIndex(0);
+    TPaintRecord withImage(b);
+    EXPECT_EQ(withImage.Pixel(edge + 3 + 8, edge + 15 + 8), vcl::ColorToRGB(vcl::clRed));
+    const auto moved = TextRects(withImage, u"Pokračovať");
+    ASSERT_FALSE(moved.empty());
+    EXPECT_EQ(moved[0].Left, edge + 16 + 3 + 5) << withImage.Text();
+    Form->Hide();
+    rtl::FreeObject(b);
   }
 }
 
