@@ -16,6 +16,7 @@
 #include "zt/zcl/uZCLRadioGroup.h"
 #include "zt/zcl/uWmUser.h"
 #include "zt/zcl/uZtPanel.h"
+#include "zt/zcl/uZtSpeedButton.h"
 #include "zt/zrl/iZRLSystem.h"
 #include "zt/zvcl/uVclGrids.h"
 #include "platform/vcl/VclForms.h"
@@ -269,7 +270,8 @@ bool CFxCtrls::SetReadOnly(TControl* control, bool readOnly) {
     ZtAssignBooleanProp(control, u"ReadOnly", readOnly);
     return true;
   }
-  if (dynamic_cast<TButtonControl*>(control) || dynamic_cast<TCustomGroupBox*>(control)) {
+  if (dynamic_cast<TButtonControl*>(control) || dynamic_cast<TCustomGroupBox*>(control) ||
+      dynamic_cast<TZtSpeedButton*>(control)) {
     if (!dynamic_cast<TGroupBox*>(control) && !dynamic_cast<TZCLCustGroupBox*>(control))
       control->SetEnabled(!readOnly);
     return true;

@@ -75,7 +75,7 @@ String ZtNavDefaultHint(TZtNavigateBtn button) { return kNavTexts[button].Hint; 
 
 // [SECTION] TZtNavButton ----------------------------------------------------------------------------
 
-TZtNavButton::TZtNavButton(TComponent* owner) : TZCLCustSpeedButton(owner) {}
+TZtNavButton::TZtNavButton(TComponent* owner) : TZtSpeedButton(owner) {}
 
 TZtNavButton::~TZtNavButton() { rtl::FreeObject(FRepeatTimer); }
 
@@ -109,7 +109,7 @@ Integer TZtNavButton::GetOptimalWidth() {
 }
 
 void TZtNavButton::Paint() {
-  TZCLCustSpeedButton::Paint();
+  TZtSpeedButton::Paint();
   if (TStyleManager::Enabled() && Enabled() && !Caption().empty()) return;
   auto* navigator = dynamic_cast<TZtDBNavigator*>(Parent());
   if (!navigator || !navigator->HandleAllocated() || GetFocus() != navigator->Handle()) return;
@@ -120,7 +120,7 @@ void TZtNavButton::Paint() {
 }
 
 void TZtNavButton::MouseDown(TMouseButton button, vcl::TShiftState shift, Integer x, Integer y) {
-  TZCLCustSpeedButton::MouseDown(button, shift, x, y);
+  TZtSpeedButton::MouseDown(button, shift, x, y);
   if (!FNavStyle.Contains(nsAllowTimer) || button != mbLeft) return;
   if (!FRepeatTimer) {
     FRepeatTimer = new TTimer(nullptr);
@@ -133,7 +133,7 @@ void TZtNavButton::MouseDown(TMouseButton button, vcl::TShiftState shift, Intege
 
 void TZtNavButton::MouseUp(TMouseButton button, vcl::TShiftState shift, Integer x, Integer y) {
   if (FRepeatTimer) FRepeatTimer->SetEnabled(false);
-  TZCLCustSpeedButton::MouseUp(button, shift, x, y);
+  TZtSpeedButton::MouseUp(button, shift, x, y);
 }
 
 void TZtNavButton::TimerExpired(rtl::TObject*) {

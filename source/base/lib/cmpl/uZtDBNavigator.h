@@ -40,8 +40,8 @@
 #include "platform/vcl/VclExtCtrls.h"
 #include "platform/vcl/VclMenus.h"
 #include "zt/zcl/uZCLPanel.h"
-#include "zt/zcl/uZCLSpeedButton.h"
 #include "zt/zcl/uZtDataLinks.h"
+#include "zt/zcl/uZtSpeedButton.h"
 
 namespace zt {
 
@@ -79,8 +79,8 @@ String ZtNavDefaultHint(TZtNavigateBtn button);
 // The seven movement buttons (the others are action buttons).
 inline bool ZtNavIsMoveButton(TZtNavigateBtn button) { return button <= ztnbFind; }
 
-class TZtNavButton : public TZCLCustSpeedButton {
-  VCL_CLASS(TZtNavButton, TZCLCustSpeedButton)
+class TZtNavButton : public TZtSpeedButton {
+  VCL_CLASS(TZtNavButton, TZtSpeedButton)
   explicit TZtNavButton(vcl::TComponent* owner = nullptr);
   ~TZtNavButton() override;
 

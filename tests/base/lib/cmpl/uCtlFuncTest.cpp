@@ -13,6 +13,7 @@
 #include "zt/zcl/uZCLGroupBox.h"
 #include "zt/zcl/uZCLPanel.h"
 #include "zt/zcl/uZtPanel.h"
+#include "zt/zcl/uZtSpeedButton.h"
 #include "zt/zcl/uWmUser.h"
 #include "platform/vcl/VclExtCtrls.h"
 #include "platform/vcl/VclHeadless.h"
@@ -247,10 +248,12 @@ TEST_F(CtlFunc, ReadOnlyReachesEveryKindOfControl) {
   auto* combo = add(new zt::TZCLComboBox(Form.get()));
   auto* own = add(new TOwnReadOnlyControl(Form.get()));
   auto* panel = add(new vcl::TPanel(Form.get()));
+  auto* speed = add(new zt::TZtSpeedButton(Form.get()));
+  auto* plainSpeed = add(new zt::TZCLSpeedButton(Form.get()));
   view->SetTabStop(true);
   list->SetTabStop(true);
 
-  ZtApplyReadOnlyToControls({edit, list, view, button, group, combo, own, panel, nullptr}, true);
+  ZtApplyReadOnlyToControls({edit, list, view, button, group, combo, own, panel, speed, plainSpeed, nullptr}, true);
   EXPECT_TRUE(edit->ReadOnly());
   EXPECT_FALSE(edit->TabStop()) << "a read-only edit leaves the tab order";
   EXPECT_EQ(edit->Color(), vcl::cl3DLight);
@@ -262,12 +265,14 @@ TEST_F(CtlFunc, ReadOnlyReachesEveryKindOfControl) {
   EXPECT_TRUE(combo->ReadOnly());
   EXPECT_EQ(own->Asked, 1);
   EXPECT_TRUE(panel->Enabled());
+  EXPECT_FALSE(speed->Enabled()) << "a product speed button is disabled";
+  EXPECT_TRUE(plainSpeed->Enabled()) << "a framework speed button has no ReadOnly";
 
   const struct {
     vcl::TControl* Control;
     bool Answer;
   } answers[] = {{edit, true}, {view, true}, {list, false}, {button, true}, {group, true},
-                 {combo, false}, {own, true}, {panel, false}, {nullptr, false}};
+                 {combo, false}, {own, true}, {panel, false}, {speed, true}, {plainSpeed, false}, {nullptr, false}};
   for (const auto& a : answers)
     EXPECT_EQ(CFxCtrls::SetReadOnly(a.Control, false), a.Answer) << (a.Control ? rtl::StringToUtf8(a.Control->ClassName()) : "nil");
   EXPECT_FALSE(edit->ReadOnly());
