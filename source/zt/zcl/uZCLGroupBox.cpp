@@ -7,6 +7,7 @@
 #include "platform/rtl/RtlUnicode.h"
 #include "zt/zcl/iVeltoStylesACe.h"
 #include "zt/zcl/uHelperTControl.h"
+#include "zt/zcl/uZCLFxFunc.h"
 
 namespace zt {
 
@@ -77,10 +78,11 @@ void TZCLGroupBoxStyleHook::Paint(TCanvas* canvas) {
   canvas->Font()->SetColor(Control()->Enabled() ? GroupBoxNamedColor(Control(), u"qcl_StyleFontColor", clWindowText)
                                                 : GroupBoxNamedColor(Control(), u"qcl_GlyphFaceEnabled", clGrayText));
   canvas->Brush()->SetStyle(bsClear);
+  // The caption with its shadow, then only the accelerator's underline.
+  CFxCanvas::TextRectCondens(canvas, caption, text, TTextFormat{tfCenter, tfSingleLine, tfHidePrefix});
+  String s = text;
   TRect r = caption;
-  DrawText(canvas->Handle(), text, r, DT_CENTER | DT_SINGLELINE | DT_HIDEPREFIX);
-  r = caption;
-  DrawText(canvas->Handle(), text, r, DT_CENTER | DT_SINGLELINE | DT_PREFIXONLY);
+  canvas->TextRect(r, s, TTextFormat{tfCenter, tfSingleLine, tfPrefixOnly});
 }
 
 // [SECTION] unit start-up ---------------------------------------------------------------------------------

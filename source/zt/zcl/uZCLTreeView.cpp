@@ -95,26 +95,19 @@ bool TZCLCustTreeView::CustomDrawItem(TTreeNode* node, TCustomDrawState state, T
 
 void TZCLCustTreeView::WMNCHitTest(TMessage& m) {
   InheritedMessage<TZCLCustTreeView>(this, m);
-  if (m.Result != HTCLIENT || !HandleAllocated()) return;
-  // The bars a window keeps in its frame lie right of and below its client
-  // area; a point the kernel answered as client inside one is the bar's.
+  if (!HandleAllocated()) return;
+  // A point answered as client inside one of the window's own bars is the
+  // bar's; a bar the window does not show is skipped.
   const TPoint p(XFromLParam(m.LParam), YFromLParam(m.LParam));
-  TRect window;
-  GetWindowRect(Handle(), window);
-  TPoint origin(0, 0);
-  vcl::ClientToScreen(Handle(), origin);
-  const TRect client(origin.X, origin.Y, origin.X + ClientWidth(), origin.Y + ClientHeight());
-  const NativeInt style = GetWindowLong(Handle(), GWL_STYLE);
-  if (style & WS_VSCROLL) {
-    const TRect bar(client.Right, client.Top, client.Right + GetSystemMetrics(SM_CXVSCROLL), client.Bottom);
-    if (bar.Contains(p)) {
-      m.Result = HTVSCROLL;
-      return;
-    }
-  }
-  if (style & WS_HSCROLL) {
-    const TRect bar(client.Left, client.Bottom, client.Right, client.Bottom + GetSystemMetrics(SM_CYHSCROLL));
-    if (bar.Contains(p)) m.Result = HTHSCROLL;
+  const struct {
+    Integer Object;
+    LRESULT Code;
+  } bars[] = {{OBJID_VSCROLL, HTVSCROLL}, {OBJID_HSCROLL, HTHSCROLL}};
+  for (const auto& bar : bars) {
+    if (m.Result != HTCLIENT) return;
+    TScrollBarInfo info;
+    if (!GetScrollBarInfo(Handle(), bar.Object, info) || (info.rgstate[0] & STATE_SYSTEM_INVISIBLE)) continue;
+    if (info.rcScrollBar.Contains(p)) m.Result = bar.Code;
   }
 }
 

@@ -6,6 +6,7 @@
 #include "platform/graphics/GfxCanvas.h"
 #include "platform/graphics/GfxFonts.h"
 #include "platform/vcl/VclHeadless.h"
+#include "zt/zcl/ZclControlsTestSupport.h"
 #include "zt/zcl/ZclTestSupport.h"
 
 namespace {
@@ -45,6 +46,29 @@ TEST(ZCLGroupBox, CaptionTakesTheNameAndIsStoredOnlyWhenItsOwn) {
   EXPECT_FALSE(box->IsCaptionStored());
   box->SetCaption(u"Platby");
   EXPECT_TRUE(box->IsCaptionStored());
+}
+
+}  // namespace
+
+namespace {
+
+using GroupBoxCaption = zcltest::TControlsFixture;
+
+TEST_F(GroupBoxCaption, UnderAStyleTheCaptionHasAShadowOnePixelRight) {
+  UseCustomStyle();
+  Styles->Colors[u"qcl_StyleFontColor"] = 0x202020;
+  auto* box = Add<TZCLGroupBox>(Form.get(), 10, 10, 200, 100);
+  box->SetCaption(u"&Platby");
+  Form->Show();
+  TPaintRecord paint(box);
+  std::vector<vcl::TDrawRecord> captions;
+  for (const auto& r : paint.Of(u"TextOut"))
+    if (r.Text == u"Platby") captions.push_back(r);
+  ASSERT_EQ(captions.size(), 2u) << paint.Text();
+  // First the shadow, blended towards the background, one pixel right.
+  EXPECT_EQ(captions[0].Rect.Left, captions[1].Rect.Left + 1) << paint.Text();
+  EXPECT_EQ(captions[1].Color, 0x202020u);
+  EXPECT_NE(captions[0].Color, captions[1].Color);
 }
 
 }  // namespace

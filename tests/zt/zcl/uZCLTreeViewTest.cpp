@@ -83,4 +83,31 @@ TEST(ZCLTreeView, TheNodesDragImageOnlyWithUseDragImages) {
   }
 }
 
+
+TEST(ZCLTreeView, PointsOverItsOwnScrollBarsAreTheBars) {
+  vcl::UseHeadlessBackend();
+  auto form = Make<vcl::TForm>(nullptr);
+  form->SetBounds(0, 0, 300, 200);
+  auto* tree = new TZCLTreeView(form.get());
+  tree->SetParent(form.get());
+  tree->SetBounds(10, 10, 120, 100);
+  form->Show();
+  vcl::Application->ProcessMessages();
+  auto hit = [&](Integer x, Integer y) {  // x, y in the tree's client area
+    const vcl::TPoint at = tree->ClientToScreen(vcl::TPoint(x, y));
+    return vcl::SendMessage(tree->Handle(), vcl::WM_NCHITTEST, 0, vcl::MakeLParam(at.X, at.Y));
+  };
+  // No bars yet: the client area reaches the border.
+  EXPECT_EQ(hit(tree->ClientWidth() - 4, tree->ClientHeight() - 4), vcl::HTCLIENT);
+  // Long and many items: both bars.
+  for (int i = 0; i < 40; ++i) tree->Items()->Add(nullptr, u"Položka s veľmi dlhým názvom, ktorá sa nezmestí");
+  vcl::Application->ProcessMessages();
+  ASSERT_TRUE(vcl::GetWindowLong(tree->Handle(), vcl::GWL_STYLE) & vcl::WS_VSCROLL);
+  ASSERT_TRUE(vcl::GetWindowLong(tree->Handle(), vcl::GWL_STYLE) & vcl::WS_HSCROLL);
+  const Integer cx = tree->ClientWidth(), cy = tree->ClientHeight();
+  EXPECT_EQ(hit(cx + 4, cy / 2), vcl::HTVSCROLL);
+  EXPECT_EQ(hit(cx / 2, cy + 4), vcl::HTHSCROLL);
+  EXPECT_EQ(hit(cx / 2, cy / 2), vcl::HTCLIENT);
+}
+
 }  // namespace
