@@ -28,10 +28,14 @@ bool MemoDataSetEditing(TDataSet* dataSet) {
 TZCLCustMemo::TZCLCustMemo(TComponent* owner) : TCustomMemo(owner) {
   fControlStyle.Include(csReplicatable);
   fAutoDisplay = true;
+  fPaintControl = rtl::NewObject<TPaintControl>(this, u"EDIT");
+  fPaintControl->SetStyle(ES_MULTILINE);
   fShowFrameOnFocus = true;
 }
 
 TZCLCustMemo::~TZCLCustMemo() {
+  rtl::FreeObject(fPaintControl);
+  fPaintControl = nullptr;
   delete fDataLink;
   fDataLink = nullptr;
 }
@@ -268,8 +272,52 @@ void TZCLCustMemo::Clipboard(TMessage& message, TClip kind) {
   }
 }
 
+String TZCLCustMemo::CopyText() const {
+  TField* field = Bound() ? Field() : nullptr;
+  if (!field) return String();
+  if (!BlobField()) return ProtectedDisplayText(*field);
+  if (!fAutoDisplay) return rtl::Format(SZCLMemoBlobCaption, {field->DisplayLabel()});
+  // Every line break as CR LF.
+  const String text = ProtectedAsString(*field);
+  String copy;
+  copy.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c == u'\r' || c == u'\n') {
+      copy += u"\r\n";
+      if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+    } else {
+      copy += c;
+    }
+  }
+  return copy;
+}
+
+void TZCLCustMemo::PaintCopy(HDC dc) {
+  const HWND copy = fPaintControl->Handle();
+  if (!copy) return;
+  SetWindowPos(copy, 0, 0, 0, ClientWidth(), ClientHeight(), SWP_NOZORDER | SWP_NOACTIVATE);
+  const String text = CopyText();
+  SendMessage(copy, WM_SETTEXT, 0, LPARAM(text.c_str()));
+  SendMessage(copy, WM_ERASEBKGND, WPARAM(dc), 0);
+  SendMessage(copy, WM_PAINT, WPARAM(dc), 0);
+}
+
 void TZCLCustMemo::WndProc(TMessage& message) {
   switch (message.Msg) {
+    case WM_CREATE:
+    case WM_WINDOWPOSCHANGED:
+    case CM_FONTCHANGED:
+      // The copy's window is made again in the new size and font.
+      fPaintControl->DestroyHandle();
+      break;
+    case WM_PAINT:
+      if (fControlState.Contains(csPaintCopy) && message.WParam) {
+        PaintCopy(reinterpret_cast<HDC>(message.WParam));
+        message.Result = 0;
+        return;
+      }
+      break;
     case WM_CUT: Clipboard(message, TClip::Cut); return;
     case WM_PASTE: Clipboard(message, TClip::Paste); return;
     case WM_UNDO: Clipboard(message, TClip::Undo); return;

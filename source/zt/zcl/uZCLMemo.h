@@ -20,6 +20,12 @@
 // Read-only: the request, or the field's data protection; the memo stays
 // enabled and keeps its colour and tab stop.
 //
+// Painted as a copy (csPaintCopy, WM_PAINT with a device context), a bound
+// memo shows its field without loading it: a text field's protected
+// display text, a blob's protected text (line breaks as CR LF) with
+// AutoDisplay, else its display label in parentheses; through a hidden
+// "EDIT" paint control.
+//
 // `TZCLCustMemoStyleHook` frames the memo under a custom style in the named
 // colour of its state (focused and editable "qcl_EditFocusFrame", read-only
 // or disabled "qcl_EditFrameDisabled", else "qcl_EditFrameUnfocused").
@@ -29,6 +35,7 @@
 
 #include "platform/styles/StyleHooks.h"
 #include "platform/vcl/VclComCtrls.h"
+#include "platform/vcl/VclPaintControl.h"
 #include "platform/vcl/VclStdCtrls.h"
 #include "zt/zcl/iZCLEdit.h"
 #include "zt/zcl/uZtDataLinks.h"
@@ -99,6 +106,9 @@ class TZCLCustMemo : public vcl::TCustomMemo,
   // Loads a bound blob that is not loaded yet.
   virtual void LoadMemo();
 
+  // The hidden window that paints the memo as a copy.
+  vcl::TPaintControl* PaintControl() const { return fPaintControl; }
+
  protected:
   void Notification(vcl::TComponent* component, vcl::TOperation operation) override;
   void Change() override;
@@ -120,8 +130,12 @@ class TZCLCustMemo : public vcl::TCustomMemo,
   void Clipboard(vcl::TMessage& message, TClip kind);
   void CMEnter(vcl::TMessage& message);
   void CMExit(vcl::TMessage& message);
+  // The text a copy shows (see the top).
+  String CopyText() const;
+  void PaintCopy(vcl::HDC dc);
 
   TZtFieldDataLink* fDataLink = nullptr;
+  vcl::TPaintControl* fPaintControl = nullptr;
   bool fShowFrameOnFocus = true;
   bool fAutoDisplay = true;
   bool fFocused = false;

@@ -10,6 +10,8 @@
 #include "base/lib/Core/iDataSet.h"
 #include "platform/db/DbTestSupport.h"
 #include "platform/graphics/GfxFonts.h"
+#include "platform/graphics/GfxRasterDevice.h"
+#include "platform/graphics/GfxRecordingDevice.h"
 #include "platform/vcl/VclClipboard.h"
 #include "platform/vcl/VclDBActns.h"
 #include "platform/vcl/VclHeadless.h"
@@ -245,6 +247,61 @@ TEST_F(ZCLMemo, PasteTextReplacesTheSelectionAndPutsTheCaretAfterIt) {
 TEST_F(ZCLMemo, TheProgressBarIs17PixelsHigh) {
   auto* bar = new TZCLProgressBar(Form.get());
   EXPECT_EQ(bar->Height(), 17);
+}
+
+
+// The texts a WM_PAINT with a device context draws, the memo marked as
+// painted as a copy or not.
+std::vector<String> PaintedTexts(vcl::TWinControl* memo, bool asCopy) {
+  vcl::TRasterDevice raster(memo->Width(), memo->Height());
+  vcl::TRecordingDevice recorder({memo->Width(), memo->Height()}, &raster);
+  vcl::TDeviceContext dc(&recorder);
+  vcl::TControlState state = memo->ControlState();
+  if (asCopy) memo->SetControlState(state + vcl::TControlState{vcl::csPaintCopy});
+  memo->Perform(vcl::WM_PAINT, vcl::WPARAM(&dc), 0);
+  memo->SetControlState(state);
+  std::vector<String> texts;
+  for (const auto& r : recorder.RecordsOf(u"TextOut")) texts.push_back(r.Text);
+  return texts;
+}
+
+TEST_F(ZCLMemo, PaintedAsACopyItShowsTheFieldWithoutLoadingIt) {
+  const struct {
+    const char16_t* Field;
+    bool AutoDisplay;
+    const char16_t* Copy;
+  } cases[] = {
+      {u"NAME", true, u"first"},
+      {u"SECRET", true, u"*****"},
+      {u"NOTE", false, u"(Poznámka)"},
+      {u"NOTE", true, u"line one\r\nline two"},
+      {u"", true, u""},  // unbound
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(rtl::StringToUtf8(c.Field));
+    Memo->SetAutoDisplay(c.AutoDisplay);
+    Bind(c.Field);
+    const bool loaded = Memo->MemoLoaded();
+    PaintedTexts(Memo, true);
+    EXPECT_EQ(Memo->PaintControl()->Text(), c.Copy);
+    EXPECT_EQ(Memo->MemoLoaded(), loaded) << "painting a copy loads nothing";
+  }
+  // A blob's lone line feeds become CR LF; the copy is drawn into the
+  // given device context, line by line.
+  Memo->SetAutoDisplay(true);
+  Bind(u"NOTE");
+  Data->Edit();
+  Data->FieldByName(u"NOTE")->SetAsString(u"jeden\ndva");
+  Data->Post();
+  const std::vector<String> texts = PaintedTexts(Memo, true);
+  EXPECT_EQ(Memo->PaintControl()->Text(), u"jeden\r\ndva");
+  EXPECT_EQ(texts, (std::vector<String>{u"jeden", u"dva"}));
+  // Not as a copy, the memo paints itself; a new window size makes the
+  // copy's window again.
+  EXPECT_FALSE(PaintedTexts(Memo, false).empty());
+  ASSERT_TRUE(Memo->PaintControl()->HandleAllocated());
+  Memo->SetWidth(150);
+  EXPECT_FALSE(Memo->PaintControl()->HandleAllocated());
 }
 
 }  // namespace
