@@ -217,7 +217,8 @@ TColor TZCLCustPanel::GetBackgroundColor() {
     }
   }
   if (ZclStylesOn()) {
-    StyleServices()->PaintBorder(this, false);
+    // Asking for the colour paints nothing: the border is painted with the
+    // panel, so bands children painted into it stay.
     const bool customStyle = !StyleServices()->IsSystemStyle();
     if (fPanelColor == pcDefault || fPanelColor == pcFormTitleBackground || fBottomInModalDialog) {
       if (!customStyle) return CFxTheme::CheckTabSheetParent(this) ? CFxTheme::GetTabSheetColor() : clBtnFace;
