@@ -62,8 +62,8 @@ TEST_F(GroupBoxCaption, UnderAStyleTheCaptionHasAShadowOnePixelRight) {
   Form->Show();
   TPaintRecord paint(box);
   std::vector<vcl::TDrawRecord> captions;
-  for (const auto& r : paint.Of(u"TextOut"))
-    if (r.Text == u"Platby") captions.push_back(r);
+  for (const auto& r : paint.Of(u"TextOut"))  // not the accelerator's pass
+    if (r.Text == u"Platby" && r.Line.find(u"prefixonly") == String::npos) captions.push_back(r);
   ASSERT_EQ(captions.size(), 2u) << paint.Text();
   // First the shadow, blended towards the background, one pixel right.
   EXPECT_EQ(captions[0].Rect.Left, captions[1].Rect.Left + 1) << paint.Text();
