@@ -408,11 +408,17 @@ TEST_F(StyleServicesTest, ABorderIsPaintedAsTheStylesEditBorder) {
     ReleaseDC(control->Handle(), dc);
     return color;
   };
+  auto client = [](TWinControl* control, Integer x, Integer y) {
+    HDC dc = GetDC(control->Handle());
+    const TColorRef color = GetPixel(dc, x, y);
+    ReleaseDC(control->Handle(), dc);
+    return color;
+  };
   auto paint = [&] {
     StyleServices()->PaintBorder(framed, true);
     StyleServices()->PaintBorder(plain, true);
-    return std::vector<TColorRef>{frame(framed, 0, 0), frame(framed, 1, 1), frame(framed, 50, 30),
-                                  frame(plain, 0, 0)};
+    return std::vector<TColorRef>{frame(framed, 0, 0), frame(framed, 1, 1), client(framed, 0, 0),
+                                  client(plain, 0, 0)};
   };
   const TColorRef face = ColorToRGB(clBtnFace);
   // The system look: the sunken edge of the platform.

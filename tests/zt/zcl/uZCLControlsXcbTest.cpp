@@ -16,6 +16,7 @@
 #include "platform/vcl/VclXvfbSupport.h"
 #include "platform/graphics/GfxBitmap.h"
 #include "platform/graphics/GfxImageList.h"
+#include "zt/zcl/ZclControlsTestSupport.h"
 #include "zt/zcl/uZCLAction.h"
 #include "zt/zcl/uZCLButton.h"
 #include "zt/zcl/uZCLGroupBox.h"
@@ -133,8 +134,22 @@ TEST_F(ZCLControlsXcb, PanelsIconButtonCommandLinkAndTreeBarsAreUsedWithKeysAndC
     SCOPED_TRACE(styled ? "Kestrix" : "system");
     vcl::TStyleManager::Reset();
     RegisterZCLButtonStyleHook();
+    vcl::TStyleManager::RegisterStyleHook(TZCLGroupBox::StaticClass(),
+                                          vcl::StyleHookClass<TZCLGroupBoxStyleHook>(u"TZCLGroupBoxStyleHook"));
     if (styled)
       vcl::TStyleManager::SetStyle(vcl::TStyleManager::LoadFromFile(rtl::S(PLAVEX_STYLE_FILES) + u"/Kestrix.vsf"));
+    // The named colours of the look (the colour tables' values).
+    auto styles = IPtr<zcltest::TNamedColorStyles>(rtl::NewObject<zcltest::TNamedColorStyles>());
+    for (const auto& [name, colour] : std::initializer_list<std::pair<const char16_t*, vcl::TColor>>{
+             {u"qcl_StyleFontColor", styled ? 0x33291F : vcl::clWindowText},
+             {u"qcl_GlyphFaceEnabled", styled ? 0x4B3F32 : vcl::clBtnText},
+             {u"qcl_PanelColorWizardWhite", 0xFFFFFF},
+             {u"qcl_ActiveRecordHavingFocusBack", styled ? 0x897312 : vcl::clHighlight},
+             {u"qcl_ActiveRecordHavingFocusFont", styled ? 0xFFFFFF : vcl::clHighlightText},
+             {u"qcl_ActiveSelectedRecordWithoutFocusBack", vcl::cl3DLight},
+             {u"qcl_InactiveSelectedRecordHavingFocusFont", vcl::clWindowText}})
+      styles->Colors[name] = colour;
+    zcltest::TTopService service(IZtVeltoStyleManagerACe::IID, static_cast<IZtVeltoStyleManagerACe*>(styles.get()));
     TClicks saves, links;
     auto* form = rtl::NewObject<vcl::TForm>(nullptr);
     const std::string title = styled ? "ZclPanelsStyled" : "ZclPanels";

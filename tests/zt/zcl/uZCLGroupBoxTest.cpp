@@ -56,6 +56,8 @@ using GroupBoxCaption = zcltest::TControlsFixture;
 
 TEST_F(GroupBoxCaption, UnderAStyleTheCaptionHasAShadowOnePixelRight) {
   UseCustomStyle();
+  const vcl::TStyleHookClass hook = vcl::StyleHookClass<TZCLGroupBoxStyleHook>(u"TZCLGroupBoxStyleHook");
+  vcl::TStyleManager::RegisterStyleHook(TZCLGroupBox::StaticClass(), hook);
   Styles->Colors[u"qcl_StyleFontColor"] = 0x202020;
   auto* box = Add<TZCLGroupBox>(Form.get(), 10, 10, 200, 100);
   box->SetCaption(u"&Platby");

@@ -337,27 +337,30 @@ class TPanelTestSquare : public vcl::TGraphicControl {
 };
 
 TEST_F(PanelColours, UnderAStyleATransparentPanelShowsWhatItsParentPaints) {
+  auto* host = Add<vcl::TPanel>(Form.get(), 0, 0, 300, 200);
+  host->SetBevelOuter(vcl::bvNone);
+  host->SetParentBackground(false);
+  host->SetColor(TColor(0x336699));
   auto* square = new TPanelTestSquare(Form.get());
   square->SetBounds(20, 20, 30, 30);
-  square->SetParent(Form.get());
-  auto* p = Add<TZCLPanel>(Form.get(), 10, 10, 100, 60);
+  square->SetParent(host);
+  auto* p = Add<TZCLPanel>(host, 10, 10, 100, 60);
   p->SetPanelColor(TPC::pcTransparent);
   Form->Show();
   for (int look = 0; look < 3; ++look) {
     if (look == 0) vcl::TStyleManager::SetEngineClass(nullptr);
     if (look == 1) vcl::TStyleManager::Reset();
     if (look == 2) UseCustomStyle();
-    TPaintRecord paint(Form.get());
+    TPaintRecord paint(host);
     // The square lies at (10, 10) .. (40, 40) of the panel; without the
     // style engine the panel fills itself with its parent's colour.
     const vcl::TColorRef blue = vcl::ColorToRGB(vcl::clBlue);
     EXPECT_EQ(paint.Pixel(25, 25) == blue, look != 0) << "look " << look;
-    EXPECT_EQ(paint.Pixel(80, 50), vcl::ColorToRGB(vcl::StyleServices()->GetSystemColor(Form->Color())))
-        << "look " << look;
+    EXPECT_EQ(paint.Pixel(80, 50), 0x336699u) << "look " << look;
   }
   // Another role paints its own background over the square.
   p->SetPanelColor(TPC::pcWizardWhite);
-  TPaintRecord paint(Form.get());
+  TPaintRecord paint(host);
   EXPECT_EQ(paint.Pixel(25, 25), 0xFEFEFEu);
 }
 
