@@ -35,6 +35,9 @@ struct IZtContext : virtual IInterface {
   // The object space the context works in (iObjectSpaces.h); nil when it
   // has none.
   virtual IPtr<IZtObjectSpace> GetObjectSpace() = 0;
+  // An object of the host class `classID` bound to this context (a roll's
+  // site, for example); nil when the host makes no such object.
+  virtual IPtr<IInterface> CreateContextualObject(const TGUID& classID) = 0;
 };
 
 struct IZtCompanyCache : virtual IInterface {

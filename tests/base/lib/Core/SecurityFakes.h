@@ -134,6 +134,7 @@ class TFakeContext : public TZtInterfacedObject, public virtual IZtContext {
   IPtr<IZtCentralCache> GetCentralCache() override { return Caches; }
   IPtr<IZtCompanyCache> GetCompanyCache() override { return Caches; }
   IPtr<IZtObjectSpace> GetObjectSpace() override { return nullptr; }
+  IPtr<IInterface> CreateContextualObject(const TGUID&) override { return nullptr; }
   IPtr<TFakeCaches> Caches;
 };
 

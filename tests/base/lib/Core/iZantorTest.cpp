@@ -30,6 +30,7 @@ class THostContext : public TInterfacedObject,
   IPtr<IZtCentralCache> GetCentralCache() override { return nullptr; }
   IPtr<IZtCompanyCache> GetCompanyCache() override { return nullptr; }
   IPtr<IZtObjectSpace> GetObjectSpace() override { return nullptr; }
+  IPtr<IInterface> CreateContextualObject(const TGUID&) override { return nullptr; }
 
   TZtContextLevel Level;
   Integer Clones = 0;
@@ -47,6 +48,7 @@ class TPlainContext : public TInterfacedObject, public virtual IZtContext {
   IPtr<IZtCentralCache> GetCentralCache() override { return nullptr; }
   IPtr<IZtCompanyCache> GetCompanyCache() override { return nullptr; }
   IPtr<IZtObjectSpace> GetObjectSpace() override { return nullptr; }
+  IPtr<IInterface> CreateContextualObject(const TGUID&) override { return nullptr; }
 };
 
 TEST(ZtModalFormContext, ClonesAtTheCompanyLevelAndMarksTheClone) {

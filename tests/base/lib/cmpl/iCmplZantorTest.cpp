@@ -53,6 +53,7 @@ class TContext : public TInterfacedObject, public virtual IZtContext {
   IPtr<IZtCentralCache> GetCentralCache() override { return nullptr; }
   IPtr<IZtCompanyCache> GetCompanyCache() override { return nullptr; }
   IPtr<IZtObjectSpace> GetObjectSpace() override { return Space; }
+  IPtr<IInterface> CreateContextualObject(const TGUID&) override { return nullptr; }
   IPtr<IZtObjectSpace> Space;
 };
 
