@@ -3,6 +3,8 @@
 #include "base/lib/Core/uParams.h"
 #include "platform/host/HostDatabase.h"
 #include "platform/host/HostRoll.h"
+#include "platform/host/HostRollSite.h"
+#include "platform/host/HostSiteDock.h"
 #include "platform/host/HostStandIn.h"
 #include "platform/rtl/RtlClasses.h"
 #include "platform/rtl/RtlGuid.h"
@@ -39,6 +41,23 @@ IPtr<IZtApplicationContext> THostCompanyCache::GetAppContext() { return fHost->C
 
 IPtr<IZtRoll> THostCompanyCache::GetRoll(const TGUID& classID, Integer mask) {
   return fHost->Rolls().Roll(classID, mask);
+}
+
+IPtr<IInterface> THostCompanyCache::CreateContextualObject(const TGUID& classID) {
+  fHost->Record(u"Context.CreateContextualObject " + GUIDToString(classID));
+  if (IPtr<IZtRoll> roll = fHost->Rolls().RollOfSiteClass(classID))
+    return IPtr<IInterface>(static_cast<IZtSite*>(
+        NewObject<THostRollSite>(fHost, roll.get(), static_cast<IZtContext*>(this))));
+  return fHost->CreateObject(classID);
+}
+
+IPtr<IInterface> THostCompanyCache::GetService(const TGUID& serviceID) {
+  IPtr<THostSiteDock> dock = fHost->SiteDock();
+  if (!dock) return nullptr;
+  if (serviceID == ZtSiteContainerProviderService)
+    return IPtr<IInterface>(static_cast<IZtSiteContainerProvider*>(dock.get()));
+  if (serviceID == ZtSiteDockSlotService) return IPtr<IInterface>(static_cast<IZtSiteDockSlot*>(dock.get()));
+  return nullptr;
 }
 
 void THostCompanyCache::LoadProperties(const String& key, TZtParameters* params) {

@@ -14,13 +14,15 @@
 //
 // The context answers itself for every level: the stand-in keeps one
 // company and has no central cache. It is the host's roll provider. It takes the mark of a modal form's
-// context and names the host's application context. Calls are recorded as
+// context and names the host's application context; it makes a roll's site
+// and offers the host's dock (HostSiteDock.h) as services. Calls are recorded as
 // "CompanyCache.LoadProperties KEY" and "CompanyCache.SaveProperties KEY".
 #pragma once
 
 #include "base/lib/Core/Roll.Interfaces.h"
 #include "base/lib/Core/iObjectSpaces.h"
 #include "base/lib/Core/iZantor.h"
+#include "base/lib/Core/iZtSite.h"
 #include "platform/rtl/RtlInterface.h"
 #include "zt/zrl/iAppContext.h"
 
@@ -33,10 +35,11 @@ class THostCompanyCache : public TInterfacedObject,
                           public virtual IZtContext,
                           public virtual IZtHostContextMark,
                           public virtual IZtAppContext,
-                          public virtual IZtRollProvider {
+                          public virtual IZtRollProvider,
+                          public virtual IZtContextServices {
  public:
   ZT_INTERFACE_TABLE(TInterfacedObject, IZtCompanyCache, IZtContext, IZtHostContextMark, IZtAppContext,
-                     IZtRollProvider)
+                     IZtRollProvider, IZtContextServices)
   explicit THostCompanyCache(THost* host) : fHost(host) {}
 
   // IZtCompanyCache
@@ -53,6 +56,9 @@ class THostCompanyCache : public TInterfacedObject,
   IPtr<IZtCompanyCache> GetCompanyCache() override;
   // The stand-in has no object space.
   IPtr<IZtObjectSpace> GetObjectSpace() override { return nullptr; }
+  // A roll's site (HostRollSite.h) for the site class of a roll handed out
+  // before, else the host factory's object of the class.
+  IPtr<IInterface> CreateContextualObject(const TGUID& classID) override;
 
   // IZtHostContextMark: recorded ("Context.Mark {GUID}"), nothing else.
   void Mark(const TGUID& mark) override;
@@ -60,6 +66,9 @@ class THostCompanyCache : public TInterfacedObject,
   IPtr<IZtApplicationContext> GetAppContext() override;
   // IZtRollProvider: the host's roll of the class (HostRoll.h).
   IPtr<IZtRoll> GetRoll(const TGUID& classID, Integer mask) override;
+  // IZtContextServices: the dock's provider and slot while the host has a
+  // dock (HostSiteDock.h); nil for everything else.
+  IPtr<IInterface> GetService(const TGUID& serviceID) override;
 
  private:
   THost* fHost;

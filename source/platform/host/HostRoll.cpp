@@ -2,6 +2,7 @@
 
 #include "base/lib/Core/uParams.h"
 #include "platform/host/HostDatabase.h"
+#include "platform/host/HostRollSite.h"
 #include "platform/host/HostStandIn.h"
 #include "platform/rtl/RtlFloat.h"
 #include "platform/rtl/RtlFormat.h"
@@ -184,6 +185,8 @@ String THostRoll::Header(Integer searchField) const {
   return searchField < Integer(fDef.Headers.size()) ? fDef.Headers[size_t(searchField)] : String();
 }
 
+TGUID THostRoll::SiteClassID() { return HostRollSiteClass(fDef.ClassID); }
+
 String THostRoll::GetDeafultDescriptionFieldName() {
   return fDef.SearchFields.size() > 1 ? fDef.SearchFields[1] : fDef.SearchFields.front();
 }
@@ -342,6 +345,13 @@ IPtr<IZtRoll> THostRolls::Roll(const TGUID& classID, Integer mask) {
   IPtr<IZtRoll> roll(NewObject<THostRoll>(fHost, Definition(classID), mask));
   std::lock_guard<std::mutex> guard(fLock);
   return fRolls.emplace(key, roll).first->second;
+}
+
+IPtr<IZtRoll> THostRolls::RollOfSiteClass(const TGUID& siteClassID) {
+  std::lock_guard<std::mutex> guard(fLock);
+  for (const auto& [key, roll] : fRolls)
+    if (roll->SiteClassID() == siteClassID) return roll;
+  return nullptr;
 }
 
 void THostRolls::Clear() {

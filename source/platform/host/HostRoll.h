@@ -41,7 +41,7 @@
 //   field's group carries that field's header. A blank text finds nothing.
 // - `DeprecatedValidate` runs the search of its kind; the list (`vkList`)
 //   is not a search: the roll service shows it (the stand-in's roll form,
-//   HostRollForm.h).
+//   HostRollSite.h).
 // Every call is recorded ("Roll.FindPart FIRMS"), never with its values.
 #pragma once
 
@@ -131,7 +131,8 @@ class THostRoll : public TInterfacedObject, public virtual IZtRoll {
   bool DeprecatedValidate(TZtValidate type, TZtParameters* params, TZtPrefillingMethod prefilling) override;
   bool CanReload() override { return false; }
   String GetDescription() override { return fDef.Description; }
-  TGUID SiteClassID() override { return TGUID{}; }
+  // The stand-in's roll site of the class (HostRollSite.h).
+  TGUID SiteClassID() override;
   bool HasSiteCaching() override { return false; }
   IPtr<IZtSite> GetRollSite() override { return nullptr; }
   void SetRollSite(IZtSite*) override {}
@@ -216,6 +217,9 @@ class THostRolls {
   IPtr<IZtRoll> Roll(const TGUID& classID, Integer mask);
   // The definition of the class, read again from HOST_ROLLS.
   THostRollDefinition Definition(const TGUID& classID);
+  // The roll made before whose site class (HostRollSite.h) is `siteClassID`;
+  // nil when none.
+  IPtr<IZtRoll> RollOfSiteClass(const TGUID& siteClassID);
   // Forgets the rolls made so far (a fixture changed the definitions).
   void Clear();
 

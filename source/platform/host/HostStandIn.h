@@ -35,6 +35,7 @@
 #include "base/lib/Core/iZantor.h"
 #include "base/lib/repos/iZtStorage.h"
 #include "platform/host/HostSQLite.h"
+#include "platform/host/HostSiteDock.h"
 #include "zt/profilere/iProfiler.h"
 
 namespace zt::host {
@@ -101,6 +102,15 @@ class THost {
   // The rolls of business-object classes (HostRoll.h), which the user's
   // context hands out as the host's roll provider.
   THostRolls& Rolls() { return *fRolls; }
+  // The main window with its dock (HostSiteDock.h), which the user's
+  // context offers as the site-container provider and dock slot; none
+  // until a test (or the host tool) opens one.
+  IPtr<THostSiteDock> SiteDock() const { return fSiteDock; }
+  void SetSiteDock(IPtr<THostSiteDock> dock) { fSiteDock = std::move(dock); }
+  // Roll sites made from now on open in their detailed view (the user's
+  // last choice in the host); False at first.
+  bool RollSitesDetailed() const { return fRollSitesDetailed; }
+  void SetRollSitesDetailed(bool value) { fRollSitesDetailed = value; }
 
   // --- sessions ---
   // The session of the connection (keyed by its session id; one session
@@ -147,6 +157,8 @@ class THost {
   std::unique_ptr<THostServerLocks> fServerLocks;
   std::unique_ptr<THostStorageLocks> fStorageLocks;
   std::unique_ptr<THostRolls> fRolls;
+  IPtr<THostSiteDock> fSiteDock;
+  bool fRollSitesDetailed = false;
   IPtr<IZtServerLockTable> fAppServerLocks;
   std::unordered_map<TGUID, IPtr<THostSession>, TGUIDHash> fSessions;
   std::unordered_map<TGUID, std::function<IPtr<IInterface>()>, TGUIDHash> fClasses;

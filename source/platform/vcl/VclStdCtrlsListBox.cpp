@@ -407,6 +407,9 @@ void TCustomListBox::WndProc(TMessage& message) {
       TCustomControl::WndProc(message);
       const Integer index = ItemAtPos(p, true);
       if (index >= 0 && message.Msg == WM_LBUTTONDOWN) UserSelect(index, KeyboardStateToShiftState(), true);
+      // The list's own double click (the list box takes no click events
+      // from the control's default handling).
+      if (message.Msg == WM_LBUTTONDBLCLK) DblClick();
       return;
     }
     case WM_MOUSEMOVE:

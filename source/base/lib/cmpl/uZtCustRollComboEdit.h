@@ -36,6 +36,7 @@
 #include "base/lib/Core/Roll.Interfaces.h"
 #include "base/lib/cmpl/uZtCustComboEdit.h"
 #include "base/lib/cmpl/uZtRollComboEditPopup.h"
+#include "base/lib/cmpl/uZtRollService.h"
 #include "platform/vcl/VclExtCtrls.h"
 
 namespace rtl {
@@ -46,7 +47,6 @@ namespace zt {
 
 inline constexpr char16_t SZtRollNullOID[] = u"0000000000";
 inline constexpr char16_t SZtRollProtectedText[] = u"*****";
-inline constexpr Cardinal ZtMsgValidateRequestDone = 1690;
 
 inline constexpr char16_t SZtRollErrorCaption[] = u"Chyba";
 inline constexpr char16_t SZtRollClassError[] = u"Nesprávna trieda číselníka (%s)";

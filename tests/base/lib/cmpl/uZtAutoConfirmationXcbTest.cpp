@@ -14,6 +14,7 @@
 #include "platform/vcl/VclExtCtrls.h"
 #include "platform/vcl/VclStdCtrls.h"
 #include "platform/vcl/VclXvfbSupport.h"
+#include "zt/zcl/ZclControlsTestSupport.h"
 #include "zt/zcl/uZtCheckBox.h"
 #include "zt/zcl/uZtMemo.h"
 
@@ -88,6 +89,9 @@ TEST_F(AutoConfirmationXcb, AnsweredWithKeysAndClicksAsAPersonWould) {
     vcl::TStyleManager::Reset();
     if (styled)
       vcl::TStyleManager::SetStyle(vcl::TStyleManager::LoadFromFile(rtl::S(PLAVEX_STYLE_FILES) + u"/Kestrix.vsf"));
+    // The framework's panels take their colours from the style manager.
+    IPtr<zcltest::TNamedColorStyles> colors(NewObject<zcltest::TNamedColorStyles>());
+    zcltest::TTopService colorService(IZtVeltoStyleManagerACe::IID, static_cast<IZtVeltoStyleManagerACe*>(colors.get()));
     const std::string suffix = styled ? "-styled.png" : ".png";
     vcltest::TQuitWatchdog watchdog(60);
     TZtAutoConfirmationMaster master;

@@ -1,0 +1,164 @@
+// The roll forms and the host's dock on a real X11 display (Xvfb of the
+// test's own), used as a person would with xdotool: the small roll form
+// picked with Down and Enter, the large one given up with Escape, and a
+// site docked in the host's main window picked with a double click, whose
+// answer then reaches the waiting object. The forms and the host window
+// are drawn as PNG in the system look and the framework's style. Skipped,
+// with the reason, without Xvfb or xdotool.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "HostRollTesting.h"
+#include "HostTesting.h"
+#include "base/lib/Core/uParams.h"
+#include "base/lib/cmpl/uZtRollForms.h"
+#include "base/lib/cmpl/uZtRollService.h"
+#include "platform/host/HostRollSite.h"
+#include "platform/host/HostSiteDock.h"
+#include "platform/styles/StyleServices.h"
+#include "platform/vcl/VclExtCtrls.h"
+#include "platform/vcl/VclStdCtrls.h"
+#include "platform/vcl/VclXvfbSupport.h"
+#include "zt/zcl/ZclControlsTestSupport.h"
+
+namespace {
+
+using namespace zt;
+using zt::host::THostRollSite;
+using zt::host::testing::FirmsRollClass;
+
+class TDockAnswer : public vcl::TComponent {
+ public:
+  // Owned, so that the parameters that name it never free it.
+  explicit TDockAnswer(vcl::TComponent* owner) : vcl::TComponent(owner) {}
+  void Done(vcl::TMessage& message) {
+    IPtr<IZtValidateRequest> request;
+    if (Supports(reinterpret_cast<IZtSiteRequest*>(message.WParam), request) && request->GetResult())
+      ID = request->GetParams()->ParamAsString(u"_ID", u"");
+    message.Result = 0;
+  }
+  String ID;
+};
+
+class RollFormsXcb : public vcltest::X11Test {
+ protected:
+  void TearDown() override {
+    vcl::TStyleManager::Reset();
+    vcltest::X11Test::TearDown();
+  }
+  std::string Png(const std::string& name) { return (std::filesystem::path(testing::TempDir()) / name).string(); }
+
+  // While the next modal roll form runs: once the display shows it, draws
+  // it and starts xdotool with `args` (on the form's window).
+  struct TRollDriver {
+    RollFormsXcb* Test;
+    std::string Png;
+    std::vector<std::string> Keys;
+    vcl::TTimer Timer;
+    pid_t Pid = -1;
+    bool Saved = false;
+    TRollDriver(RollFormsXcb* test, std::string png, std::vector<std::string> keys)
+        : Test(test), Png(std::move(png)), Keys(std::move(keys)) {
+      Timer.SetInterval(50);
+      Timer.SetOnTimer(rtl::MethodOf<&TRollDriver::Tick>(this));
+    }
+    ~TRollDriver() {
+      Timer.SetEnabled(false);
+      if (Pid > 0) ::waitpid(Pid, nullptr, 0);
+    }
+    void Tick(rtl::TObject*) {
+      if (Pid > 0) return;
+      TRollForm* form = nullptr;
+      for (Integer i = 0; i < vcl::Screen->CustomFormCount() && !form; ++i)
+        if (auto* f = dynamic_cast<TRollForm*>(vcl::Screen->CustomForms(i)); f && f->Visible()) form = f;
+      if (!form || !vcltest::X11Test::OnScreen(form->Handle())) return;
+      Saved = vcl::SaveWindowToPng(form->Handle(), rtl::Utf8ToString(Png));
+      std::vector<std::string> args = {Test->XdotoolPath, "search", "--sync", "--name", rtl::StringToUtf8(form->Caption()),
+                                       "windowfocus", "--sync", "key", "--delay", "200"};
+      args.insert(args.end(), Keys.begin(), Keys.end());
+      Pid = vcltest::Spawn(args, {"DISPLAY=" + Test->Server.Display});
+    }
+    bool Finished() {
+      if (Pid <= 0) return false;
+      int status = 0;
+      const bool ok = ::waitpid(Pid, &status, 0) == Pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+      Pid = -1;
+      return ok;
+    }
+  };
+};
+
+TEST_F(RollFormsXcb, RollFormsAndTheDockAreUsedWithKeysAndClicks) {
+  vcl::RegisterMessageHandlers<TDockAnswer, vcl::TComponent>().Handler(ZtMsgValidateRequestDone, &TDockAnswer::Done);
+  for (const bool styled : {false, true}) {
+    SCOPED_TRACE(styled ? "Kestrix" : "system");
+    vcl::TStyleManager::Reset();
+    if (styled)
+      vcl::TStyleManager::SetStyle(vcl::TStyleManager::LoadFromFile(rtl::S(PLAVEX_STYLE_FILES) + u"/Kestrix.vsf"));
+    // The framework's panels take their colours from the style manager.
+    IPtr<zcltest::TNamedColorStyles> colors(NewObject<zcltest::TNamedColorStyles>());
+    zcltest::TTopService colorService(IZtVeltoStyleManagerACe::IID, static_cast<IZtVeltoStyleManagerACe*>(colors.get()));
+    const std::string suffix = styled ? "-styled.png" : ".png";
+    host::testing::THostFixtureBase f;
+    host::testing::LoadFirmsRoll(f.Host());
+    IPtr<IZtContext> context = f.Host().UserContext();
+    vcltest::TQuitWatchdog watchdog(90);
+
+    // The small form: Down twice from the current record, Enter picks
+    // (the list is in the order of the codes: 100%, ALFA, BETA, BRAVO ...).
+    {
+      TRollDriver driver(this, Png("zt-roll-popup" + suffix), {"Down", "Down", "Return"});
+      TZtParameters params;
+      params.GetOrCreateParam(dtString, u"_ID")->SetAsString(u"0000000101");
+      EXPECT_TRUE(ZtOpenClassRoll(context.get(), nullptr, FirmsRollClass, &params, 0, u""));
+      EXPECT_TRUE(driver.Finished());
+      EXPECT_TRUE(driver.Saved);
+      EXPECT_EQ(params.ParamAsString(u"_ID", u""), u"0000000301");
+    }
+    // The large form: Escape gives up.
+    {
+      TRollDriver driver(this, Png("zt-roll-large" + suffix), {"Down", "Escape"});
+      TZtParameters params;
+      params.GetOrCreateParam(dtBoolean, u"_Detailed")->SetAsBoolean(true);
+      EXPECT_FALSE(ZtOpenClassRoll(context.get(), nullptr, FirmsRollClass, &params, 0, u""));
+      EXPECT_TRUE(driver.Finished());
+      EXPECT_TRUE(driver.Saved);
+    }
+    vcl::Application->ProcessMessages();
+
+    // Docked in the host's main window: a double click on a record.
+    f.Host().SetSiteDock(IPtr<host::THostSiteDock>(NewObject<host::THostSiteDock>()));
+    host::THostSiteDock* dock = f.Host().SiteDock().get();
+    const std::string title = styled ? "HostDockStyled" : "HostDock";
+    dock->MainWindow()->SetCaption(rtl::Utf8ToString(title));
+    dock->MainWindow()->Show();
+    vcl::TComponent owner(nullptr);
+    auto& answer = *new TDockAnswer(&owner);
+    TZtParameters params;
+    params.GetOrCreateParam(dtBoolean, u"_Detailed")->SetAsBoolean(true);
+    params.GetOrCreateParam(dtObject, u"_AsyncRequestObject")->SetAsObject(&answer);
+    EXPECT_FALSE(ZtOpenClassRoll(context.get(), nullptr, FirmsRollClass, &params, 0, u""));
+    ASSERT_EQ(dock->Docked().size(), 1u);
+    auto* site = dynamic_cast<THostRollSite*>(dock->Docked()[0]->Container()->GetSite().get());
+    ASSERT_NE(site, nullptr);
+    ASSERT_TRUE(FocusWindow(title));
+    ASSERT_TRUE(ShowsOnScreen(dock->MainWindow()->Handle()));
+    vcl::TListBox* list = site->List();
+    const vcl::TRect row = list->ItemRect(1);
+    const vcl::TPoint p = list->ClientToScreen(vcl::TPoint(30, row.Top + 3));
+    ASSERT_TRUE(Xdotool({"mousemove", std::to_string(p.X), std::to_string(p.Y), "click", "--repeat", "2", "1"}));
+    EXPECT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return !answer.ID.empty(); }, 10000));
+    EXPECT_EQ(answer.ID, u"0000000101");
+    dock->MainWindow()->Update();
+    vcl::Application->ProcessMessages();
+    EXPECT_TRUE(vcl::SaveWindowToPng(dock->MainWindow()->Handle(), rtl::Utf8ToString(Png("zt-roll-docked" + suffix))));
+    f.Host().SetSiteDock(nullptr);
+    vcl::Application->ProcessMessages();
+    watchdog.Stop();
+    EXPECT_FALSE(watchdog.Fired());
+  }
+}
+
+}  // namespace
