@@ -23,6 +23,7 @@
 #include "platform/vcl/VclStdCtrls.h"
 #include "platform/vcl/VclWindows.h"
 #include "platform/vcl/VclTestSupport.h"
+#include "zt/zcl/uZtPanel.h"
 #include "zt/zrl/iZRLGuids.h"
 #include "zt/zrl/uFunc.h"
 
