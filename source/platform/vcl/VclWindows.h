@@ -396,8 +396,8 @@ bool ReleaseDC(HWND wnd, HDC dc);
 // once; its position nPos stays within nMin .. nMax - max(nPage - 1, 0),
 // and nPage within 0 .. nMax - nMin + 1. A range whose nMax lies below
 // nMin, or that spans more than 2^31 - 1 units, becomes 0 .. 0. While the
-// thumb is dragged, nTrackPos is where it is (the position itself changes
-// only when the program sets it); otherwise nTrackPos equals nPos.
+// thumb is dragged, and once let go until the window has had its SB_ENDSCROLL, nTrackPos is
+// where it is (nPos changes only when the program sets it); otherwise nTrackPos equals nPos.
 //
 // A window's own bars (SB_HORZ, SB_VERT) sit in its frame, right of and
 // below the client area. Setting a range or page shows the bar when there

@@ -177,6 +177,14 @@ struct TKernel {
     Integer Grab = 0;   // where the thumb was taken, from its start
     Integer TrackPos = 0;
   } Track;
+  // The thumb let go last: where it was let go stays the bar's track
+  // position until the window has had the SB_ENDSCROLL that follows, so
+  // SB_THUMBPOSITION can read it in full (its message carries 16 bits).
+  struct {
+    HWND Wnd = 0;
+    Integer Bar = SB_VERT;
+    Integer TrackPos = 0;
+  } Released;
 
   std::mutex ClockLock;
   std::function<UInt64()> Clock;
@@ -323,6 +331,9 @@ TScrollInfo ShownScrollInfo(const TWnd* w, Integer bar);
 // of the part pressed goes to the window, a press on the thumb starts
 // dragging it. False when the press is not on a bar.
 bool StartScrollTrack(TWnd* w, TPoint client);
+// A posted message has been handled: the SB_ENDSCROLL after a thumb was
+// let go ends the time its track position stays readable.
+void ScrollMessageHandled(const TMsg& msg);
 // Mouse input while a bar's part is held: the thumb follows the mouse,
 // the release ends it. True when the input was the bar's.
 bool ContinueScrollTrack(const TMouseInput& mouse);

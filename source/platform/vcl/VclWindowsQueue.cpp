@@ -351,7 +351,11 @@ LRESULT DispatchMessage(const TMsg& msg) {
     return 0;
   }
   if (msg.hwnd == 0) return 0;
-  return FindLive(msg.hwnd) ? Call(msg.hwnd, msg.message, msg.wParam, msg.lParam) : 0;
+  if (msg.message != WM_VSCROLL && msg.message != WM_HSCROLL)
+    return FindLive(msg.hwnd) ? Call(msg.hwnd, msg.message, msg.wParam, msg.lParam) : 0;
+  const LRESULT result = FindLive(msg.hwnd) ? Call(msg.hwnd, msg.message, msg.wParam, msg.lParam) : 0;
+  ScrollMessageHandled(msg);
+  return result;
 }
 
 Cardinal GetMessageTime() { return K().LastMsgTime; }

@@ -93,6 +93,7 @@ bool StartScrollTrack(TWnd* w, TPoint client) {
     const Integer code = ScrollBarHitTest(layout, client);
     if (code < 0) return true;
     TKernel& k = K();
+    k.Released = {};
     k.Track.Wnd = w->Handle;
     k.Track.Bar = bar;
     k.Track.Code = code;
@@ -134,13 +135,25 @@ bool ContinueScrollTrack(const TMouseInput& mouse) {
   }
   if (mouse.Action == TMouseAction::Up && mouse.Button == mbLeft) {
     const HWND wnd = w->Handle;
-    if (k.Track.Code == SB_THUMBTRACK) PostScroll(wnd, bar, SB_THUMBPOSITION, k.Track.TrackPos);
-    else KillTimer(wnd, kScrollRepeatTimer);
+    if (k.Track.Code == SB_THUMBTRACK) {
+      PostScroll(wnd, bar, SB_THUMBPOSITION, k.Track.TrackPos);
+      k.Released.Wnd = wnd;
+      k.Released.Bar = bar;
+      k.Released.TrackPos = k.Track.TrackPos;
+    } else {
+      KillTimer(wnd, kScrollRepeatTimer);
+    }
     PostScroll(wnd, bar, SB_ENDSCROLL, 0);
     k.Track = {};
     InvalidateFrame(w);
   }
   return true;
+}
+
+void ScrollMessageHandled(const TMsg& msg) {
+  TKernel& k = K();
+  if (!k.Released.Wnd || msg.hwnd != k.Released.Wnd || LoWord(msg.wParam) != SB_ENDSCROLL) return;
+  if (msg.message == (k.Released.Bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL)) k.Released = {};
 }
 
 // Shows or hides a window's own bar; the client area follows.
@@ -211,7 +224,10 @@ bool GetScrollInfo(HWND wnd, Integer bar, TScrollInfo& info) {
   }
   if (info.fMask & SIF_PAGE) info.nPage = s.nPage;
   if (info.fMask & SIF_POS) info.nPos = s.nPos;
-  if (info.fMask & SIF_TRACKPOS) info.nTrackPos = ShownScrollInfo(w, bar).nPos;
+  if (info.fMask & SIF_TRACKPOS) {
+    const TKernel& k = K();
+    info.nTrackPos = k.Released.Wnd == wnd && k.Released.Bar == bar ? k.Released.TrackPos : ShownScrollInfo(w, bar).nPos;
+  }
   return true;
 }
 

@@ -37,6 +37,12 @@ class ScrollInfoTest : public ::testing::Test {
       if (msg == WM_VSCROLL || msg == WM_HSCROLL)
         Log.push_back(std::string(msg == WM_VSCROLL ? "v" : "h") + std::to_string(w & 0xFFFF) + ":" +
                       std::to_string((w >> 16) & 0xFFFF));
+      if (msg == WM_VSCROLL || msg == WM_HSCROLL) {
+        TScrollInfo track;
+        track.fMask = SIF_TRACKPOS;
+        GetScrollInfo(h, msg == WM_VSCROLL ? SB_VERT : SB_HORZ, track);
+        TrackSeen.push_back(track.nTrackPos);
+      }
       if (msg == WM_SIZE) Sizes.push_back(Integer(l & 0xFFFF));
       return DefWindowProc(h, msg, w, l);
     };
@@ -68,6 +74,7 @@ class ScrollInfoTest : public ::testing::Test {
 
   HWND fTop = 0, fChild = 0;
   std::vector<std::string> Log;
+  std::vector<Integer> TrackSeen;  // the track position each scroll request read
   std::vector<Integer> Sizes;
 };
 
@@ -170,6 +177,7 @@ TEST_F(ScrollInfoTest, PressesOnTheBarSendTheScrollRequests) {
   EXPECT_EQ(Log, (std::vector<std::string>{"v1:0", "v8:0", "v3:0", "v8:0"}))
       << "the window scrolls; the bar only reports";
   Log.clear();
+  TrackSeen.clear();
   // Dragging the thumb: the track position follows, the position does not.
   const Integer track = client.Height() - 2 * arrow;
   MouseDown(BarPoint(arrow + 2));
@@ -186,6 +194,8 @@ TEST_F(ScrollInfoTest, PressesOnTheBarSendTheScrollRequests) {
   Pump();
   const std::string dragged = std::to_string(held.nTrackPos);
   EXPECT_EQ(Log, (std::vector<std::string>{"v5:0", "v5:" + dragged, "v4:" + dragged, "v8:0"}));
+  EXPECT_EQ(TrackSeen, (std::vector<Integer>{0, held.nTrackPos, held.nTrackPos, held.nTrackPos}))
+      << "the window reads where the thumb was let go until its SB_ENDSCROLL";
   held.fMask = SIF_TRACKPOS;
   GetScrollInfo(fChild, SB_VERT, held);
   EXPECT_EQ(held.nTrackPos, 0) << "after the drag the track position is the position again";

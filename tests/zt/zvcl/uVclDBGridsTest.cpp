@@ -877,4 +877,35 @@ TEST(DBGridInput, TheWheelEventsAreAskedBeforeTheRecordMoves) {
   EXPECT_EQ(claim.Log, (std::vector<std::string>{"down", "up"}));
 }
 
+// The vertical thumb dragged with the mouse, as the display queues the
+// input: the record follows the place it is let go, over more records
+// than the scroll message's 16 bits can carry.
+TEST(DBGridInput, DraggingTheThumbMovesTheRecordToWhereItIsLetGo) {
+  TDBGridFixture f(100000);
+  const HWND h = f.Grid->Handle();
+  TScrollBarInfo bar;
+  ASSERT_TRUE(GetScrollBarInfo(h, OBJID_VSCROLL, bar));
+  ASSERT_EQ(bar.rgstate[0] & STATE_SYSTEM_INVISIBLE, 0u);
+  const Integer arrow = GetSystemMetrics(SM_CYVSCROLL);
+  const Integer x = (bar.rcScrollBar.Left + bar.rcScrollBar.Right) / 2;
+  const Integer free = bar.rcScrollBar.Height() - 2 * arrow - (bar.xyThumbBottom - bar.xyThumbTop);
+  struct TCase {
+    Integer Offset;  // pixels the thumb moves from where it is
+    Integer Low, High;
+  };
+  for (const TCase& c : {TCase{free / 2, 45000, 55000}, TCase{free, 100000, 100000}, TCase{-free, 1, 1}}) {
+    SCOPED_TRACE(c.Offset);
+    ASSERT_TRUE(GetScrollBarInfo(h, OBJID_VSCROLL, bar));
+    const Integer from = bar.rcScrollBar.Top + bar.xyThumbTop + 2;
+    MouseDown(TPoint(x, from));
+    MouseMove(TPoint(x, from + c.Offset / 2));
+    MouseMove(TPoint(x, from + c.Offset));
+    MouseUp(TPoint(x, from + c.Offset));
+    Application->ProcessMessages();
+    EXPECT_GE(f.DataSet->RecNo(), c.Low);
+    EXPECT_LE(f.DataSet->RecNo(), c.High);
+    EXPECT_EQ(GetScrollPos(h, SB_VERT), f.DataSet->RecNo()) << "the thumb stays where the record is";
+  }
+}
+
 }  // namespace

@@ -291,6 +291,31 @@ TEST(VclGridScroll, OneColumnScrollsByPixels) {
   EXPECT_EQ(f.Grid->ColOffset(), 0);
 }
 
+TEST(VclGridScroll, DraggingTheThumbOfOneWideColumnScrollsToWhereItIsLetGo) {
+  // A column wider than the 16 bits of the scroll message: the grid reads
+  // the released track position in full.
+  TGridFormFixture f(300, 200, zt::ssHorizontal);
+  f.Grid->SetColCount(1);
+  f.Grid->SetColWidths(0, 70000);
+  f.Show();
+  const HWND h = f.Grid->Handle();
+  TRect client;
+  GetClientRect(h, client);
+  const Integer arrow = GetSystemMetrics(SM_CXHSCROLL);
+  TScrollBarInfo bar;
+  ASSERT_TRUE(GetScrollBarInfo(h, OBJID_HSCROLL, bar));
+  const Integer y = (bar.rcScrollBar.Top + bar.rcScrollBar.Bottom) / 2;
+  const Integer grab = bar.rcScrollBar.Left + bar.xyThumbTop + 2;
+  const Integer free = bar.rcScrollBar.Width() - 2 * arrow - (bar.xyThumbBottom - bar.xyThumbTop);
+  MouseDown(TPoint(grab, y));
+  MouseMove(TPoint(grab + free / 2, y));
+  MouseUp(TPoint(grab + free / 2, y));
+  Application->ProcessMessages();
+  const Integer maxOffset = 70000 - client.Width();
+  EXPECT_NEAR(f.Grid->ColOffset(), maxOffset / 2, maxOffset / 50);
+  EXPECT_EQ(GetScrollPos(h, SB_HORZ), f.Grid->ColOffset());
+}
+
 TEST(VclGridScroll, HiddenColumnsAreSkippedAndAFittingGridHasNoRange) {
   TGridFormFixture f(300, 200, zt::ssBoth);
   f.Grid->SetColCount(8);

@@ -1,0 +1,80 @@
+// The data-aware grid on a real X11 display (Xvfb of the test's own),
+// driven with xdotool as a person would: the vertical thumb of a grid over
+// 100,000 records dragged to the middle of its track, in the system look
+// and in the framework's style; the pictures go to the test output folder.
+// Skipped, with the reason, without Xvfb or xdotool.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/db/DbTestSupport.h"
+#include "platform/styles/StyleServices.h"
+#include "platform/vcl/VclXvfbSupport.h"
+#include "zt/zvcl/uVclDBGrids.h"
+
+namespace {
+
+using namespace vcl;
+
+class DBGridXcb : public vcltest::X11Test {
+ protected:
+  void TearDown() override {
+    TStyleManager::Reset();
+    vcltest::X11Test::TearDown();
+  }
+  static void UseLook(bool styled) {
+    TStyleManager::Reset();
+    if (styled) TStyleManager::SetStyle(TStyleManager::LoadFromFile(rtl::S(PLAVEX_STYLE_FILES) + u"/Kestrix.vsf"));
+  }
+  static std::string Png(const std::string& name) {
+    return (std::filesystem::path(testing::TempDir()) / name).string();
+  }
+};
+
+TEST_F(DBGridXcb, DraggingTheThumbToTheMiddleMakesAMiddleRecordCurrent) {
+  auto data = vcltest::MakeNumbered(100000);
+  for (const bool styled : {false, true}) {
+    SCOPED_TRACE(styled ? "Kestrix" : "system");
+    UseLook(styled);
+    data->First();
+    TDataSource source;
+    source.SetDataSet(data.get());
+    auto* form = rtl::NewObject<TForm>(nullptr);
+    const std::string title = styled ? "GridThumbStyled" : "GridThumb";
+    form->SetCaption(rtl::Utf8ToString(title));
+    form->SetBounds(60, 60, 460, 340);
+    auto* grid = new zt::TZVclDBGrid(form);
+    grid->SetParent(form);
+    grid->SetBounds(8, 8, 420, 300);
+    grid->SetDataSource(&source);
+    form->Show();
+    ASSERT_TRUE(FocusWindow(title));
+    ASSERT_TRUE(ShowsOnScreen(form->Handle()));
+    ASSERT_EQ(data->RecNo(), 1);
+
+    TScrollBarInfo bar;
+    ASSERT_TRUE(GetScrollBarInfo(grid->Handle(), OBJID_VSCROLL, bar));
+    const Integer arrow = GetSystemMetrics(SM_CYVSCROLL);
+    const Integer x = (bar.rcScrollBar.Left + bar.rcScrollBar.Right) / 2;
+    const Integer from = bar.rcScrollBar.Top + bar.xyThumbTop + 3;
+    const Integer free = bar.rcScrollBar.Height() - 2 * arrow - (bar.xyThumbBottom - bar.xyThumbTop);
+    const auto at = [](Integer v) { return std::to_string(v); };
+    ASSERT_TRUE(Xdotool({"mousemove", at(x), at(from), "mousedown", "1", "sleep", "0.2", "mousemove", at(x),
+                         at(from + free / 4), "sleep", "0.2", "mousemove", at(x), at(from + free / 2), "sleep",
+                         "0.2", "mouseup", "1"}));
+    ASSERT_TRUE(Application->ProcessMessagesUntil([&] { return data->RecNo() != 1; }, 10000))
+        << "the drag moved no record";
+    EXPECT_GE(data->RecNo(), 45000);
+    EXPECT_LE(data->RecNo(), 55000);
+    EXPECT_EQ(GetScrollPos(grid->Handle(), SB_VERT), data->RecNo());
+    Application->ProcessMessages();
+    form->Update();
+    EXPECT_TRUE(SaveWindowToPng(form->Handle(), rtl::Utf8ToString(Png(styled ? "dbgrid-thumb-styled.png"
+                                                                             : "dbgrid-thumb.png"))));
+    rtl::FreeObject(form);
+    Application->ProcessMessages();
+  }
+}
+
+}  // namespace
