@@ -827,7 +827,9 @@ bool TGridDataLink::AddMapping(StringView fieldName) {
     cap = std::min(cap, size_t(MaxMapSize));
     fFieldMap.resize(cap, -1);
   }
-  fFieldMap[size_t(fFieldCount)] = field ? DataSet()->Fields()->IndexOf(field) : -1;
+  // The index in the list of all fields: child fields of an object field
+  // have their own entries.
+  fFieldMap[size_t(fFieldCount)] = field ? DataSet()->FieldList()->IndexOf(field) : -1;
   if (field && fGrid) field->FreeNotification(fGrid);
   ++fFieldCount;
   return true;
@@ -849,7 +851,7 @@ TField* TGridDataLink::GetFields(Integer index) const {
   if (index < 0 || index >= fFieldCount) return nullptr;
   const Integer mapped = fFieldMap[size_t(index)];
   if (mapped < 0 || !DataSet()) return nullptr;
-  vcl::TFields* fields = DataSet()->Fields();
+  vcl::TFieldList* fields = DataSet()->FieldList();
   return mapped < fields->Count() ? fields->Fields(mapped) : nullptr;
 }
 
@@ -1968,6 +1970,27 @@ void TZVclCustomDBGrid::DrawTitleCell(Integer col, Integer gridRow, TRect rect, 
   const bool bothLines = fOptions.Contains(dgRowLines) && fOptions.Contains(dgColLines);
   if (bothLines && InternalDrawingStyle() == gdsClassic) title.Inflate(-1, -1);
   (void)flag;
+  const Integer arrow = vcl::GetSystemMetrics(vcl::SM_CXHSCROLL);
+  if (master->Expandable() && title.Width() > arrow) {
+    // The expand button at the title's end: an arrow towards the children
+    // while they are hidden, back while they show.
+    TRect button = title;
+    const bool rightToLeft = UseRightToLeftAlignment();
+    if (rightToLeft) {
+      button.Right = title.Left + arrow;
+      title.Left += arrow;
+    } else {
+      button.Left = title.Right - arrow;
+      title.Right -= arrow;
+    }
+    c->Brush()->SetColor(FixedColor());
+    c->FillRect(button);
+    button.Inflate(-1, -1);
+    const bool towardsChildren = !master->Expanded() != rightToLeft;
+    vcl::DrawFrameControl(c->Handle(), button, vcl::DFC_SCROLL,
+                          (towardsChildren ? vcl::DFCS_SCROLLRIGHT : vcl::DFCS_SCROLLLEFT) | vcl::DFCS_FLAT);
+    c->Refresh();
+  }
   c->Brush()->SetColor(FixedColor());
   PaintCellBackground(title, FixedColor(), state, DataToRawColumn(col), gridRow, TZtSortState{sstZtNone});
   const Integer offset = state.Contains(gdPressed) ? 1 : 0;
@@ -2203,6 +2226,7 @@ Integer TZVclCustomDBGrid::QueryEditLimit() {
 }
 
 TEditStyle TZVclCustomDBGrid::QueryEditStyle(Integer, Integer) {
+  if (auto* editor = dynamic_cast<TDBGridInplaceEdit*>(InplaceEditor())) editor->SetUseDataList(false);
   const Integer i = SelectedIndex();
   if (i < 0 || i >= fColumns->Count()) return esSimple;
   TColumn* c = fColumns->GetColumn(i);
@@ -2210,7 +2234,15 @@ TEditStyle TZVclCustomDBGrid::QueryEditStyle(Integer, Integer) {
   if (c->ButtonStyle() == cbsNone) return esSimple;
   TField* f = c->Field();
   if (!f) return esSimple;
-  if (f->FieldKind() == vcl::fkLookup) return esSimple;  // lookup lists are not offered here
+  if (f->FieldKind() == vcl::fkLookup) {
+    // The lookup list drops down when the choice can reach the key field.
+    TField* key = f->DataSet() ? f->DataSet()->FindField(f->KeyFields()) : nullptr;
+    const bool usable = key && key->CanModify() &&
+                        !(c->AssignedValues().Contains(cvReadOnly) && c->ReadOnly()) && !f->ReadOnly() &&
+                        fDataLink->Active() && !fDataLink->ReadOnly();
+    if (auto* editor = dynamic_cast<TDBGridInplaceEdit*>(InplaceEditor())) editor->SetUseDataList(usable);
+    return usable ? esPickList : esSimple;
+  }
   if (c->HasPickList() && c->PickList()->Count() > 0 && !c->ReadOnly()) return esPickList;
   if (f->DataType() == vcl::ftReference || f->DataType() == vcl::ftDataSet) return esEllipsis;
   return esSimple;
@@ -2435,6 +2467,11 @@ void TZVclCustomDBGrid::MouseDown(vcl::TMouseButton button, TShiftState shift, I
     TZVclCustomGrid::MouseDown(button, shift, x, y);
     return;
   }
+  if (TColumn* expand = nullptr; HitExpandButton(x, y, expand)) {
+    expand->SetExpanded(!expand->Expanded());
+    SetMouseCapture(false);
+    return;
+  }
   if (cell.Y >= 0 && cell.Y < fTitleOffset &&
       (Designing() || fOptions.Contains(dgColumnResize) || fOptions.Contains(dgTitleClick))) {
     fDataLink->UpdateData();
@@ -2479,6 +2516,23 @@ void TZVclCustomDBGrid::MouseDown(vcl::TMouseButton button, TShiftState shift, I
   UnlockUpdates();
 }
 
+bool TZVclCustomDBGrid::HitExpandButton(Integer x, Integer y, TColumn*& column) {
+  column = nullptr;
+  const TGridCoord cell = MouseCoord(x, y);
+  const Integer i = RawToDataColumn(cell.X);
+  if (cell.Y < 0 || cell.Y >= fTitleOffset || cell.X < fIndicatorOffset || !fDataLink->Active() || i < 0 ||
+      i >= fColumns->Count())
+    return false;
+  TRect r = TitleSpanRect(fColumns->GetColumn(i), cell.Y, column);
+  if (!column) return false;
+  const Integer arrow = vcl::GetSystemMetrics(vcl::SM_CXHSCROLL);
+  if (UseRightToLeftAlignment())
+    r.Right = r.Left + arrow;
+  else
+    r.Left = r.Right - arrow;
+  return column->Expandable() && r.Contains(TPoint(x, y));
+}
+
 void TZVclCustomDBGrid::MouseUp(vcl::TMouseButton button, TShiftState shift, Integer x, Integer y) {
   const TGridState state = GridState();
   TZVclCustomGrid::MouseUp(button, shift, x, y);
@@ -2518,8 +2572,97 @@ namespace zt {
 // ===================================================================================
 // The grid's editor
 
+// ---------------------------------------------------------------------------------
+// The lookup list
+
+void TDBLookupListBox::SetListSource(TDataSource* value) {
+  fListSource = value;
+  LoadRows();
+}
+
+void TDBLookupListBox::LoadRows() {
+  Items()->Clear();
+  fKeys.clear();
+  TDataSet* ds = fListSource ? fListSource->DataSet() : nullptr;
+  if (!ds || !ds->Active()) return;
+  TField* key = ds->FindField(fKeyField);
+  TField* shown = ds->FindField(fListField.empty() ? fKeyField : fListField);
+  if (!key || !shown) return;
+  // The rows are read without moving the data set for its other users.
+  const TBookmark mark = ds->GetBookmark();
+  ds->DisableControls();
+  Items()->BeginUpdate();
+  try {
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+      fKeys.push_back(key->AsVariant());
+      Items()->Add(shown->DisplayText());
+    }
+    if (ds->BookmarkValid(mark)) ds->GotoBookmark(mark);
+  } catch (...) {
+    Items()->EndUpdate();
+    ds->EnableControls();
+    throw;
+  }
+  Items()->EndUpdate();
+  ds->EnableControls();
+  SetKeyValue(fKeyValue);
+}
+
+rtl::Variant TDBLookupListBox::KeyValue() const {
+  const Integer i = ItemIndex();
+  return i >= 0 && size_t(i) < fKeys.size() ? fKeys[size_t(i)] : rtl::Variant::Null();
+}
+
+void TDBLookupListBox::SetKeyValue(const rtl::Variant& value) {
+  fKeyValue = value;
+  Integer found = -1;
+  if (!value.IsNull())
+    for (size_t i = 0; i < fKeys.size() && found < 0; ++i)
+      if (!fKeys[i].IsNull() && fKeys[i] == value) found = Integer(i);
+  SetItemIndex(found);
+}
+
+// ---------------------------------------------------------------------------------
+// The grid's editor
+
+TDBGridInplaceEdit::TDBGridInplaceEdit(vcl::TComponent* owner) : TZVclInplaceEditList(owner) {
+  fLookupSource = new TDataSource(this);
+}
+
+void TDBGridInplaceEdit::CloseUp(bool accept) {
+  if (!ListVisible() || !fDataList || ActiveList() != fDataList) {
+    TZVclInplaceEditList::CloseUp(accept);
+    return;
+  }
+  if (vcl::HWND cap = vcl::GetCapture()) vcl::SendMessage(cap, vcl::WM_CANCELMODE, 0, 0);
+  const rtl::Variant value = fDataList->KeyValue();
+  vcl::SetWindowPos(fDataList->Handle(), 0, 0, 0, 0, 0,
+                    vcl::SWP_NOZORDER | vcl::SWP_NOMOVE | vcl::SWP_NOSIZE | vcl::SWP_NOACTIVATE | vcl::SWP_HIDEWINDOW);
+  SetListVisible(false);
+  fDataList->SetListSource(nullptr);
+  fLookupSource->SetDataSet(nullptr);
+  Invalidate();
+  if (!accept) return;
+  auto* grid = dynamic_cast<TZVclCustomDBGrid*>(Grid());
+  TField* lookup = grid ? grid->SelectedField() : nullptr;
+  TDataSet* ds = lookup ? lookup->DataSet() : nullptr;
+  TField* key = ds ? ds->FindField(lookup->KeyFields()) : nullptr;
+  if (!key || value.IsNull() || !grid->CanModifyField(key)) return;
+  // The choice is the key's; the lookup field follows it.
+  key->SetAsVariant(value);
+}
+
 void TDBGridInplaceEdit::LoadCellContents() {
   TZVclInplaceEditList::LoadCellContents();
+  if (fUseDataList) {
+    if (!fDataList) {
+      fDataList = new TDBLookupListBox(this);
+      fDataList->SetVisible(false);
+      fDataList->SetParent(this);
+      fDataList->SetItemHeight(PickList()->ItemHeight());
+    }
+    SetActiveList(fDataList);
+  }
   auto* grid = dynamic_cast<TZVclCustomDBGrid*>(Grid());
   if (!grid) return;
   const Integer i = grid->SelectedIndex();
@@ -2531,6 +2674,28 @@ void TDBGridInplaceEdit::LoadCellContents() {
 }
 
 void TDBGridInplaceEdit::DropDown() {
+  if (!ListVisible() && fDataList && ActiveList() == fDataList) {
+    auto* grid = dynamic_cast<TZVclCustomDBGrid*>(Grid());
+    const Integer i = grid ? grid->SelectedIndex() : -1;
+    TColumn* c = grid && i >= 0 && i < grid->Columns()->Count() ? grid->Columns()->GetColumn(i) : nullptr;
+    TField* f = c ? c->Field() : nullptr;
+    if (!f || !f->DataSet()) return;
+    fDataList->SetColor(Color());
+    fDataList->SetFont(Font());
+    fDataList->SetStyleElements(grid->StyleElements());
+    fDataList->SetRowCount(Integer(c->DropDownRows()));
+    fLookupSource->SetDataSet(f->LookupDataSet());
+    fDataList->SetKeyField(f->LookupKeyFields());
+    fDataList->SetListField(f->LookupResultField());
+    fDataList->SetKeyValue(rtl::Variant::Null());
+    fDataList->SetListSource(fLookupSource);
+    fDataList->SetKeyValue(f->DataSet()->FieldValues(f->KeyFields()));
+    const Integer rows = std::max<Integer>(1, std::min<Integer>(fDataList->RowCount(), fDataList->Count()));
+    fDataList->SetWidth(Width());
+    fDataList->SetHeight(rows * fDataList->ItemHeight() + 4);
+    TZVclInplaceEditList::DropDown();
+    return;
+  }
   if (!ListVisible()) {
     auto* grid = dynamic_cast<TZVclCustomDBGrid*>(Grid());
     const Integer i = grid ? grid->SelectedIndex() : -1;

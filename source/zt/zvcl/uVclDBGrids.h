@@ -356,14 +356,55 @@ TRect ComputeTitleCaptionRect(vcl::TCanvas* canvas, const TRect& rect, TGridDraw
 // The indicator kinds a row can show.
 enum TIndicatorKind : Integer { ikCurrent = 0, ikEdit = 1, ikInsert = 2, ikMultiDot = 3, ikMultiArrow = 4 };
 
+// The drop-down list of a lookup field: the rows of the data set of its
+// list source, each shown by its list field and known by its key field;
+// the key value chooses the row shown selected.
+class TDBLookupListBox : public TPopupListbox {
+  VCL_CLASS(TDBLookupListBox, TPopupListbox)
+  explicit TDBLookupListBox(vcl::TComponent* owner = nullptr) : TPopupListbox(owner) {}
+
+  TDataSource* ListSource() const { return fListSource; }
+  // Reads the rows of the source's data set (none without one).
+  void SetListSource(TDataSource* value);
+  const String& KeyField() const { return fKeyField; }
+  void SetKeyField(StringView value) { fKeyField = String(value); }
+  const String& ListField() const { return fListField; }
+  void SetListField(StringView value) { fListField = String(value); }
+  // The key of the selected row; Null with none selected.
+  rtl::Variant KeyValue() const;
+  void SetKeyValue(const rtl::Variant& value);
+  Integer RowCount() const { return fRowCount; }
+  void SetRowCount(Integer value) { fRowCount = value; }
+
+ private:
+  void LoadRows();
+
+  TDataSource* fListSource = nullptr;
+  String fKeyField, fListField;
+  std::vector<rtl::Variant> fKeys;
+  rtl::Variant fKeyValue;
+  Integer fRowCount = 7;
+};
+
 // The data-aware grid's editor: its pick list comes from the column, its
-// font and read-only state from the column too.
+// font and read-only state from the column too; a lookup field drops down
+// the rows of its lookup data set and the choice goes to the key field.
 class TDBGridInplaceEdit : public TZVclInplaceEditList {
   VCL_CLASS(TDBGridInplaceEdit, TZVclInplaceEditList)
-  explicit TDBGridInplaceEdit(vcl::TComponent* owner = nullptr) : TZVclInplaceEditList(owner) {}
+  explicit TDBGridInplaceEdit(vcl::TComponent* owner = nullptr);
   void LoadCellContents() override;
   void DropDown() override;
+  void CloseUp(bool accept) override;
   void DoEditButtonClick() override;
+  // Made on first use.
+  TDBLookupListBox* DataList() const { return fDataList; }
+  bool UseDataList() const { return fUseDataList; }
+  void SetUseDataList(bool value) { fUseDataList = value; }
+
+ private:
+  TDBLookupListBox* fDataList = nullptr;
+  bool fUseDataList = false;
+  TDataSource* fLookupSource = nullptr;
 };
 
 class TZVclCustomDBGrid : public TZVclCustomGrid {
@@ -473,6 +514,9 @@ class TZVclCustomDBGrid : public TZVclCustomGrid {
   String SafeFieldDisplayText(TField* field);
   TRect TitleTextRect(Integer col, const TRect& rect, TGridDrawState state);
   TRect TitleSpanRect(TColumn* column, Integer row, TColumn*& master);
+  // The point lies on the expand button of an object field's title;
+  // `column` is the title's column (nil off the titles).
+  bool HitExpandButton(Integer x, Integer y, TColumn*& column);
   TDrawDataCellEvent OnDrawDataCell;
   TDrawColumnCellEvent OnDrawColumnCell;
   Integer IndicatorWidth() const { return fIndicatorWidth; }

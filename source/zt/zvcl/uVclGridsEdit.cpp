@@ -5,6 +5,7 @@
 #include "platform/graphics/GfxCanvas.h"
 #include "platform/graphics/GfxColors.h"
 #include "platform/graphics/GfxDC.h"
+#include "platform/styles/StyleServices.h"
 #include "platform/vcl/VclDialogs.h"
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclWindows.h"
@@ -388,6 +389,13 @@ void TZVclInplaceEditList::WndProc(vcl::TMessage& m) {
   }
   if (m.Msg == WM_CANCELMODE) StopTracking();
   TZVclInplaceEdit::WndProc(m);
+  if ((m.Msg == CM_MOUSEENTER || m.Msg == CM_MOUSELEAVE) && fEditStyle != esSimple) {
+    const bool inside = m.Msg == CM_MOUSEENTER;
+    if (inside != fMouseInControl) {
+      fMouseInControl = inside;
+      if (TStyleManager::IsCustomStyleActive()) Invalidate();
+    }
+  }
 }
 
 void TZVclInplaceEditList::KeyDown(Word& key, TShiftState shift) {
@@ -479,11 +487,34 @@ void TZVclInplaceEditList::Paint() {
   TCanvas* c = Canvas();
   TRect r = ButtonRect();
   c->Brush()->SetStyle(bsSolid);
-  c->Brush()->SetColor(clBtnFace);
-  c->FillRect(r);
-  TRect e = r;
-  DrawEdge(c->Handle(), e, fPressed ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
-  c->Brush()->SetColor(fEditStyle == esPickList && !fActiveList ? clGrayText : clBtnText);
+  const bool styled = TStyleManager::IsCustomStyleActive();
+  if (styled) {
+    // The style's own button: a drop-down button for the pick list, a push
+    // button under the dots; hot while the mouse is over the editor.
+    TCustomStyleServices* style = StyleServices();
+    if (fEditStyle == esPickList) {
+      const TThemedComboBox state = !fActiveList ? tcDropDownButtonDisabled
+                                    : fPressed   ? tcDropDownButtonPressed
+                                    : fMouseInControl ? tcDropDownButtonHot
+                                                      : tcDropDownButtonNormal;
+      style->DrawElement(c->Handle(), style->GetElementDetails(state), r);
+      c->Refresh();
+      return;
+    }
+    const TThemedButton state = fPressed ? tbPushButtonPressed : fMouseInControl ? tbPushButtonHot : tbPushButtonNormal;
+    const TThemedElementDetails details = style->GetElementDetails(state);
+    style->DrawElement(c->Handle(), details, r);
+    c->Refresh();
+    TColor dots = clBtnText;
+    if (!style->GetElementColor(details, ecTextColor, dots) || dots == clNone) dots = clBtnText;
+    c->Brush()->SetColor(dots);
+  } else {
+    c->Brush()->SetColor(clBtnFace);
+    c->FillRect(r);
+    TRect e = r;
+    DrawEdge(c->Handle(), e, fPressed ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
+    c->Brush()->SetColor(fEditStyle == esPickList && !fActiveList ? clGrayText : clBtnText);
+  }
   const Integer shift = fPressed ? 1 : 0;
   if (fEditStyle == esEllipsis) {
     // Three dots.

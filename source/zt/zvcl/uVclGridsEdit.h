@@ -100,6 +100,8 @@ class TZVclInplaceEditList : public TZVclInplaceEdit {
   void SetPickListLoaded(bool value) { fPickListLoaded = value; }
   TEditStyle EditStyle() const { return fEditStyle; }
   bool Pressed() const { return fPressed; }
+  // The mouse is over the editor: its button is drawn hot under a style.
+  bool MouseInControl() const { return fMouseInControl; }
   // Created on first read.
   TPopupListbox* PickList();
 
@@ -142,6 +144,7 @@ class TZVclInplaceEditList : public TZVclInplaceEdit {
   bool fListVisible = false;
   bool fTracking = false;
   bool fPressed = false;
+  bool fMouseInControl = false;
   bool fPickListLoaded = false;
   String fOriginalText;
 };

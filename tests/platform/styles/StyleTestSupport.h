@@ -8,7 +8,9 @@
 namespace styletest {
 
 inline rtl::String StyleFile(const char* name) {
-  return rtl::Utf8ToString(std::string(PLAVEX_STYLE_FILES) + "/" + name);
+  std::string path = PLAVEX_STYLE_FILES;
+  path.append("/").append(name);
+  return rtl::Utf8ToString(path);
 }
 
 }  // namespace styletest

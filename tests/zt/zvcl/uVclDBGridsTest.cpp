@@ -908,4 +908,205 @@ TEST(DBGridInput, DraggingTheThumbMovesTheRecordToWhereItIsLetGo) {
   }
 }
 
+// An object field's title carries an expand button: a click on it hides
+// the children behind the field's own column and a second click shows them
+// again; a point beside it is no button.
+TEST(DBGridInput, TheExpandButtonOfAnObjectFieldShowsAndHidesItsChildren) {
+  for (const bool styled : {false, true}) {
+    SCOPED_TRACE(styled ? "Kestrix" : "system");
+    UseHeadlessBackend(DefaultHeadlessScreen(), true);
+    TStyleManager::Reset();
+    if (styled) TStyleManager::SetStyle(TStyleManager::LoadFromFile(styletest::StyleFile("Kestrix.vsf")));
+    {
+      vcltest::TRefDataSet ds;
+      ds.FieldDefs()->Add(u"ID", ftInteger);
+      TFieldDef* addr = ds.FieldDefs()->Add(u"ADDR", ftADT);
+      addr->ChildDefs()->Add(u"STREET", ftWideString, 20);
+      addr->ChildDefs()->Add(u"CITY", ftWideString, 20);
+      ds.SetObjectView(true);
+      ds.Open();
+      for (Integer i = 1; i <= 4; ++i) {
+        ds.AppendRecord({Variant(i)});
+        ds.Edit();
+        ds.FieldByName(u"ADDR.STREET")->SetAsString(u"Hlavná " + rtl::IntToStr(i));
+        ds.FieldByName(u"ADDR.CITY")->SetAsString(u"Košice");
+        ds.Post();
+      }
+      ds.First();
+      TDataSource source;
+      source.SetDataSet(&ds);
+      auto* form = rtl::NewObject<TForm>(nullptr);
+      form->SetBounds(0, 0, 440, 220);
+      auto* grid = new TZVclDBGrid(form);
+      grid->SetParent(form);
+      grid->SetBounds(8, 8, 420, 180);
+      grid->SetDataSource(&source);
+      form->Show();
+      Application->ProcessMessages();
+      TColumn* adt = grid->Columns()->GetColumn(1);
+      ASSERT_TRUE(adt->Expandable());
+      ASSERT_TRUE(adt->Expanded());
+      EXPECT_TRUE(grid->Columns()->GetColumn(2)->Showing());
+      EXPECT_EQ(grid->FixedRows(), 2) << "the object's title spans its children's";
+      // The button sits at the right end of the object's title in the
+      // first title row.
+      const auto button = [&] {
+        TColumn* master = nullptr;
+        const TRect span = grid->TitleSpanRect(adt, 0, master);
+        EXPECT_EQ(master, adt);
+        const TRect row = grid->CellRect(0, 0);
+        return grid->ClientToScreen(TPoint(span.Right - GetSystemMetrics(SM_CXHSCROLL) / 2, (row.Top + row.Bottom) / 2));
+      };
+      TColumn* hit = nullptr;
+      const TPoint beside = grid->ClientToScreen(TPoint(grid->CellRect(2, 1).Left + 4, grid->CellRect(2, 1).Top + 4));
+      EXPECT_FALSE(grid->HitExpandButton(grid->ScreenToClient(beside).X, grid->ScreenToClient(beside).Y, hit));
+      const std::filesystem::path out = std::filesystem::path(testing::TempDir()) /
+                                        (styled ? "dbgrid-expand-styled.png" : "dbgrid-expand.png");
+      form->Update();
+      EXPECT_TRUE(SaveWindowToPng(form->Handle(), rtl::Utf8ToString(out.string())));
+      MouseClick(button());
+      Application->ProcessMessages();
+      EXPECT_FALSE(adt->Expanded());
+      EXPECT_TRUE(adt->Showing());
+      EXPECT_FALSE(grid->Columns()->GetColumn(2)->Showing());
+      EXPECT_EQ(grid->FixedRows(), 1);
+      const std::filesystem::path folded = std::filesystem::path(testing::TempDir()) /
+                                           (styled ? "dbgrid-folded-styled.png" : "dbgrid-folded.png");
+      form->Update();
+      EXPECT_TRUE(SaveWindowToPng(form->Handle(), rtl::Utf8ToString(folded.string())));
+      MouseClick(button());
+      Application->ProcessMessages();
+      EXPECT_TRUE(adt->Expanded());
+      EXPECT_TRUE(grid->Columns()->GetColumn(3)->Showing());
+      rtl::FreeObject(form);
+    }
+    TStyleManager::Reset();
+  }
+}
+
+
+// A lookup column drops down the rows of its lookup data set; the choice
+// is written to the key field and the lookup field shows it.
+TEST(DBGridInput, ALookupColumnDropsDownItsListAndWritesTheKey) {
+  vcltest::TRefDataSet cities;
+  cities.FieldDefs()->Add(u"ID", ftInteger);
+  cities.FieldDefs()->Add(u"NAME", ftWideString, 20);
+  cities.Open();
+  cities.AppendRecord({Variant(10), Variant(u"Bratislava")});
+  cities.AppendRecord({Variant(20), Variant(u"Košice")});
+  cities.AppendRecord({Variant(30), Variant(u"Žilina")});
+  cities.First();
+  vcltest::TRefDataSet orders;
+  auto* no = rtl::NewObject<TIntegerField>(&orders);
+  no->SetFieldName(u"NO");
+  no->SetDataSet(&orders);
+  auto* key = rtl::NewObject<TIntegerField>(&orders);
+  key->SetFieldName(u"CITY_ID");
+  key->SetDataSet(&orders);
+  auto* city = rtl::NewObject<TWideStringField>(&orders);
+  city->SetFieldName(u"CITY");
+  city->SetSize(20);
+  city->SetFieldKind(fkLookup);
+  city->SetDataSet(&orders);
+  city->SetLookupDataSet(&cities);
+  city->SetKeyFields(u"CITY_ID");
+  city->SetLookupKeyFields(u"ID");
+  city->SetLookupResultField(u"NAME");
+  orders.Open();
+  orders.AppendRecord({Variant(1), Variant(20)});
+  orders.AppendRecord({Variant(2), Variant(10)});
+  orders.First();
+  UseHeadlessBackend(DefaultHeadlessScreen(), true);
+  TDataSource source;
+  source.SetDataSet(&orders);
+  auto* form = rtl::NewObject<TForm>(nullptr);
+  form->SetBounds(0, 0, 420, 240);
+  auto* grid = new TZVclDBGrid(form);
+  grid->SetParent(form);
+  grid->SetBounds(0, 0, 400, 200);
+  grid->SetDataSource(&source);
+  form->Show();
+  Application->ProcessMessages();
+  grid->SetFocus();
+  grid->SetCol(3);  // the indicator, NO, CITY_ID, CITY
+  ASSERT_EQ(grid->SelectedField(), city);
+  TypeKey(VK_F2);
+  Application->ProcessMessages();
+  auto* editor = dynamic_cast<zt::TDBGridInplaceEdit*>(grid->InplaceEditor());
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->EditStyle(), zt::esPickList);
+  EXPECT_TRUE(editor->UseDataList());
+  editor->Perform(WM_KEYDOWN, VK_DOWN, LPARAM(0x20000000));  // Alt+Down
+  Application->ProcessMessages();
+  ASSERT_NE(editor->DataList(), nullptr);
+  EXPECT_TRUE(editor->ListVisible());
+  EXPECT_EQ(editor->DataList()->Count(), 3);
+  EXPECT_EQ(editor->DataList()->ItemIndex(), 1) << "the current key's row";
+  EXPECT_EQ(cities.RecNo(), 1) << "reading the list leaves the lookup data set where it was";
+  EXPECT_TRUE(SaveWindowToPng(editor->DataList()->Handle(),
+                              rtl::Utf8ToString((std::filesystem::path(testing::TempDir()) / "dbgrid-lookup-list.png").string())));
+  TypeKey(VK_DOWN);
+  TypeKey(VK_RETURN);
+  Application->ProcessMessages();
+  EXPECT_FALSE(editor->ListVisible());
+  EXPECT_EQ(key->AsInteger(), 30) << "the choice goes to the key field";
+  EXPECT_EQ(city->DisplayText(), u"Žilina");
+  // Escape closes the list and keeps the key.
+  editor->Perform(WM_KEYDOWN, VK_DOWN, LPARAM(0x20000000));  // Alt+Down
+  TypeKey(VK_UP);
+  TypeKey(VK_ESCAPE);
+  Application->ProcessMessages();
+  EXPECT_FALSE(editor->ListVisible());
+  EXPECT_EQ(key->AsInteger(), 30);
+  rtl::FreeObject(form);
+}
+
+// The editor's button in the system look and drawn by the style, hot
+// while the mouse is over the editor.
+TEST(DBGridPaint, TheEditorsButtonInBothLooks) {
+  for (const bool styled : {false, true}) {
+    SCOPED_TRACE(styled ? "Kestrix" : "system");
+    UseHeadlessBackend(DefaultHeadlessScreen(), true);
+    TStyleManager::Reset();
+    if (styled) TStyleManager::SetStyle(TStyleManager::LoadFromFile(styletest::StyleFile("Kestrix.vsf")));
+    {
+      TDBGridFixture f(4, false, true);
+      TZVclDBGrid* g = f.Grid;
+      g->BeginLayout();
+      g->Columns()->Clear();
+      TColumn* name = g->Columns()->Add();
+      name->SetFieldName(u"NAME");
+      name->PickList()->Add(u"Alfa");
+      TColumn* amount = g->Columns()->Add();
+      amount->SetFieldName(u"AMOUNT");
+      amount->SetButtonStyle(zt::cbsEllipsis);
+      g->EndLayout();
+      f.Form->Show();
+      Application->ProcessMessages();
+      g->SetFocus();
+      g->SetSelectedIndex(0);
+      g->SetEditorMode(true);
+      auto* ed = dynamic_cast<zt::TDBGridInplaceEdit*>(g->InplaceEditor());
+      ASSERT_NE(ed, nullptr);
+      ed->Perform(CM_MOUSEENTER, 0, LPARAM(ed));
+      EXPECT_TRUE(ed->MouseInControl());
+      f.Form->Update();
+      const std::string tag = styled ? "-styled" : "";
+      EXPECT_TRUE(SaveWindowToPng(f.Form->Handle(), rtl::Utf8ToString((std::filesystem::path(testing::TempDir()) /
+                                                                       ("dbgrid-picklist-button" + tag + ".png"))
+                                                                          .string())));
+      ed->Perform(CM_MOUSELEAVE, 0, LPARAM(ed));
+      EXPECT_FALSE(ed->MouseInControl());
+      g->SetSelectedIndex(1);
+      g->SetEditorMode(true);
+      EXPECT_EQ(ed->EditStyle(), zt::esEllipsis);
+      f.Form->Update();
+      EXPECT_TRUE(SaveWindowToPng(f.Form->Handle(), rtl::Utf8ToString((std::filesystem::path(testing::TempDir()) /
+                                                                       ("dbgrid-ellipsis-button" + tag + ".png"))
+                                                                          .string())));
+    }
+    TStyleManager::Reset();
+  }
+}
+
 }  // namespace
