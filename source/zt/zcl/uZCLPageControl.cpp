@@ -598,6 +598,11 @@ void TZCLPageControlStyleHook::DrawTab(TCanvas* canvas, Integer index) {
         case tpLeft: canvas->RoundRect(r.Right - (tabH - highlight), s, r.Right - underline, s + m, 2, 2); break;
         case tpRight: canvas->RoundRect(r.Right - (tabH - highlight), s, r.Right - highlight, s + m, 2, 2); break;
       }
+      // The caption lies on the highlight: a dark caption on the dark
+      // highlight (or a light one on the light) could not be read, so it
+      // turns to the colour that stands out there.
+      const TColor readable = CFxColor::GetVisibleContrastColor(c);
+      if (CFxColor::GetVisibleContrastColor(canvas->Font()->Color()) == readable) canvas->Font()->SetColor(readable);
     }
     const Integer penWidth = canvas->Pen()->Width();
     canvas->Pen()->SetColor(ZCLPageNamedColor(control, u"qcl_PageControlMarker", clHighlight));

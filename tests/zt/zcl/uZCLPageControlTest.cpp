@@ -241,6 +241,25 @@ TEST_F(ZCLPageControlTest, TheStyledTabBandTakesTheNamedColours) {
   {
     TPaintRecord paint(Control);
     EXPECT_EQ(count(paint, "RoundRect", "brush=$897312"), 1) << "the focused control's highlight";
+    // The selected caption lies on the dark highlight and must stand out
+    // from it: light letters there, none as dark as the highlight (the
+    // marker lines cross its lowest rows).
+    const auto light = [](vcl::TColorRef c) {
+      return 0.3 * (c & 0xFF) + 0.59 * ((c >> 8) & 0xFF) + 0.11 * ((c >> 16) & 0xFF);
+    };
+    const vcl::TColorRef back = vcl::ColorToRGB(0x897312);
+    ASSERT_EQ(paint.Of(u"RoundRect").size(), 1u);
+    const vcl::TRect h = paint.Of(u"RoundRect")[0].Rect;
+    int letters = 0, dark = 0;
+    for (Integer y = h.Top + 1; y < h.Bottom - 1; ++y)
+      for (Integer x = h.Left + 1; x < h.Right - 1; ++x) {
+        const vcl::TColorRef c = paint.Pixel(x, y);
+        if (c == back || c == vcl::ColorToRGB(0x0000C0)) continue;
+        if (light(c) > light(back) + 80) ++letters;
+        if (light(c) < light(back) - 20) ++dark;
+      }
+    EXPECT_GT(letters, 20) << "the caption in a light colour on the highlight";
+    EXPECT_EQ(dark, 0) << "no dark letters on the dark highlight";
   }
   Control->SetTabSpecialColor(0x00AA00);
   {
