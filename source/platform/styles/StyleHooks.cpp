@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "platform/graphics/GfxImageList.h"
 #include "platform/vcl/VclComCtrls.h"
 #include "platform/vcl/VclExtCtrls.h"
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclStdCtrls.h"
+#include "platform/vcl/VclToolWin.h"
 #include "platform/vcl/VclWindows.h"
 
 namespace vcl {
@@ -670,7 +672,177 @@ void TFormStyleHook::PaintNC(TCanvas* canvas) {
   }
 }
 
+// --- TToolBarStyleHook ----------------------------------------------------------
+
+TToolBarStyleHook::TToolBarStyleHook(TWinControl* control) : TMouseTrackControlStyleHook(control) {
+  OverridePaint = true;
+  DoubleBuffered = true;
+}
+
+TToolBar* TToolBarStyleHook::ToolBar() const { return dynamic_cast<TToolBar*>(Control()); }
+
+Integer TToolBarStyleHook::ButtonCount() const {
+  TToolBar* bar = ToolBar();
+  return bar ? bar->ButtonCount() : 0;
+}
+
+TRect TToolBarStyleHook::ItemRect(Integer index) const {
+  if (index < 0 || index >= ButtonCount()) return TRect();
+  return ToolBar()->Buttons(index)->BoundsRect();
+}
+
+TToolBarStyleHook::TItemInfo TToolBarStyleHook::ItemInfo(Integer index) const {
+  TItemInfo info;
+  if (index < 0 || index >= ButtonCount()) return info;
+  TToolButton* b = ToolBar()->Buttons(index);
+  info.Style = b->Style();
+  info.Enabled = b->Enabled();
+  info.Pressed = b->Pressed();
+  info.Checked = b->Down();
+  info.Hidden = !b->Visible();
+  info.Indeterminate = b->Indeterminate();
+  info.ImageIndex = b->ImageIndex();
+  info.Text = b->Caption();
+  return info;
+}
+
+Integer TToolBarStyleHook::DropDownWidth(Integer index) const {
+  if (index < 0 || index >= ButtonCount() || ToolBar()->Buttons(index)->Style() != tbsDropDown) return 15;
+  return 14;
+}
+
+Integer TToolBarStyleHook::ToolBarHotItem() const {
+  TToolBar* bar = ToolBar();
+  return bar ? bar->HotButton() : -1;
+}
+
+TCustomImageList* TToolBarStyleHook::ImageList() const {
+  TToolBar* bar = ToolBar();
+  return bar ? bar->Images() : nullptr;
+}
+
+Integer TToolBarStyleHook::ButtonAt(TPoint p) const {
+  for (Integer i = 0; i < ButtonCount(); ++i) {
+    const TItemInfo info = ItemInfo(i);
+    if (info.Enabled && !info.Hidden && ItemRect(i).Contains(p)) return i;
+  }
+  return -1;
+}
+
+void TToolBarStyleHook::MouseLeave() {
+  if (fHotButtonIndex != -1) {
+    fHotButtonIndex = -1;
+    Invalidate();
+  }
+}
+
+void TToolBarStyleHook::WndProc(TMessage& message) {
+  switch (message.Msg) {
+    case WM_MOUSEMOVE:
+      if (StyleActive()) {
+        const Integer hot = ButtonAt(TPoint(XFromLParam(message.LParam), YFromLParam(message.LParam)));
+        if (hot != fHotButtonIndex) {
+          fHotButtonIndex = hot;
+          Invalidate();
+        }
+      }
+      break;
+    case CN_NOTIFY: {
+      const auto* notify = reinterpret_cast<const TToolBarNotify*>(message.LParam);
+      if (!notify || notify->Code != TBN_DROPDOWN || notify->From != Handle()) break;
+      // The arrow shows pressed while the menu is open.
+      fArrowDownButtonIndex = notify->Item;
+      fHotButtonIndex = -1;
+      Invalidate();
+      struct TReset {
+        TToolBarStyleHook* Hook;
+        ~TReset() {
+          Hook->fArrowDownButtonIndex = -1;
+          Hook->Invalidate();
+        }
+      } reset{this};
+      CallDefaultProc(message);
+      Handled = true;
+      return;
+    }
+    case TB_SETHOTITEM:
+      CallDefaultProc(message);
+      Invalidate();
+      Handled = true;
+      return;
+    default: break;
+  }
+  TMouseTrackControlStyleHook::WndProc(message);
+}
+
+void TToolBarStyleHook::Paint(TCanvas* canvas) {
+  TCustomStyleServices* style = StyleServices();
+  TToolBar* bar = ToolBar();
+  if (!bar) return;
+  HDC dc = canvas->Handle();
+  const TRect client(0, 0, Control()->Width(), Control()->Height());
+  style->DrawElement(dc, style->GetElementDetails(ttbToolBarRoot), client);
+  bar->SetFacePaintsButtons();
+  TCustomImageList* images = ImageList();
+  const bool mouseIn = MouseInClient();
+  for (Integer i = 0; i < ButtonCount(); ++i) {
+    const TItemInfo info = ItemInfo(i);
+    if (info.Hidden) continue;
+    TRect r = ItemRect(i);
+    if (info.Style == tbsSeparator || info.Style == tbsDivider) {
+      const TRect line(r.Left + r.Width() / 2 - 1, r.Top + 3, r.Left + r.Width() / 2, r.Bottom - 3);
+      style->DrawElement(dc, style->GetElementDetails(ttbSeparatorNormal), line);
+      continue;
+    }
+    const bool hot = (i == fHotButtonIndex && mouseIn) || i == ToolBarHotItem();
+    const bool arrow = i == fArrowDownButtonIndex;
+    const TThemedToolBar state = !info.Enabled                 ? ttbButtonDisabled
+                                 : info.Pressed && !arrow       ? ttbButtonPressed
+                                 : info.Checked                 ? (hot ? ttbButtonCheckedHot : ttbButtonChecked)
+                                 : hot || arrow                 ? ttbButtonHot
+                                                                : ttbButtonNormal;
+    const TThemedElementDetails details = style->GetElementDetails(state);
+    if (info.Style == tbsDropDown) {
+      const Integer w = DropDownWidth(i);
+      style->DrawElement(dc, details, TRect(r.Left, r.Top, r.Right - w, r.Bottom));
+      const TThemedToolBar part = arrow || info.Pressed ? ttbSplitButtonDropDownPressed
+                                  : !info.Enabled       ? ttbSplitButtonDropDownDisabled
+                                  : hot                 ? ttbSplitButtonDropDownHot
+                                                        : ttbSplitButtonDropDownNormal;
+      style->DrawElement(dc, style->GetElementDetails(part), TRect(r.Right - w, r.Top, r.Right, r.Bottom));
+      r.Right -= w;
+    } else {
+      style->DrawElement(dc, details, r);
+    }
+    const bool hasImage = images && info.ImageIndex >= 0 && info.ImageIndex < images->Count();
+    const bool caption = !info.Text.empty() && (bar->ShowCaptions() || info.Style == tbsTextButton || !hasImage);
+    TRect image;
+    if (hasImage) {
+      image = TRect(0, 0, images->Width(), images->Height());
+      image.Offset(r.Left + (r.Width() - image.Width()) / 2, r.Top + (r.Height() - image.Height()) / 2);
+    }
+    if (caption) {
+      canvas->Font()->Assign(bar->Font());
+      TRect text = r;
+      if (hasImage && bar->List()) {
+        image.Offset(r.Left + 5 - image.Left, 0);
+        text.Left = image.Right + 3;
+        style->DrawText(dc, details, info.Text, text, TTextFormat{tfLeft, tfVerticalCenter, tfSingleLine});
+      } else {
+        if (hasImage) {
+          const Integer textHeight = canvas->TextHeight(info.Text);
+          text.Top += images->Height() / 2;
+          image.Offset(0, -textHeight / 2);
+        }
+        style->DrawText(dc, details, info.Text, text, TTextFormat{tfCenter, tfVerticalCenter, tfSingleLine});
+      }
+    }
+    if (hasImage) images->Draw(canvas, image.Left, image.Top, info.ImageIndex, info.Enabled);
+  }
+}
+
 void RegisterStandardControlHooks() {
+  TStyleManager::RegisterStyleHook(TToolBar::StaticClass(), StyleHookClass<TToolBarStyleHook>(u"TToolBarStyleHook"));
   TStyleManager::RegisterStyleHook(TCustomGroupBox::StaticClass(),
                                    StyleHookClass<TGroupBoxStyleHook>(u"TGroupBoxStyleHook"));
   TStyleManager::RegisterStyleHook(TGroupButton::StaticClass(),

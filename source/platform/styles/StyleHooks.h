@@ -22,6 +22,7 @@
 
 #include "platform/styles/StyleServices.h"
 #include "platform/vcl/VclControls.h"
+#include "platform/vcl/VclToolWin.h"
 
 namespace vcl {
 
@@ -193,6 +194,52 @@ class TTabControlStyleHook : public TMouseTrackControlStyleHook {
   virtual TRect DisplayRect();
 
   Integer fHotTabIndex = -1;
+};
+
+// Tool bars (VclToolWin.h): the bar's face and its buttons in the style's
+// tool-bar elements, captions through the style. The hook reads the
+// buttons through the queries below; it tracks the button under the mouse
+// (`HotButtonIndex`), takes the bar's own hot button (the keyboard's) as
+// hot too, and knows the button whose drop-down arrow is pressed from the
+// bar's TBN_DROPDOWN. The buttons are painted with the face (they draw
+// nothing themselves then); other child controls paint after it.
+class TToolBarStyleHook : public TMouseTrackControlStyleHook {
+ public:
+  explicit TToolBarStyleHook(TWinControl* control);
+
+  // What the hook knows of one button.
+  struct TItemInfo {
+    TToolButtonStyle Style = tbsButton;
+    bool Enabled = true;
+    bool Pressed = false;
+    bool Checked = false;
+    bool Hidden = false;
+    bool Indeterminate = false;
+    Integer ImageIndex = -1;
+    String Text;
+  };
+  Integer HotButtonIndex() const { return fHotButtonIndex; }
+  Integer ArrowDownButtonIndex() const { return fArrowDownButtonIndex; }
+
+ protected:
+  void WndProc(TMessage& message) override;
+  void Paint(TCanvas* canvas) override;
+  void MouseLeave() override;
+  TToolBar* ToolBar() const;
+  Integer ButtonCount() const;
+  // The empty rectangle for an index out of range.
+  TRect ItemRect(Integer index) const;
+  TItemInfo ItemInfo(Integer index) const;
+  // The width of a button's drop-down part (15 when it has none).
+  Integer DropDownWidth(Integer index) const;
+  // The bar's own hot button (-1: none).
+  Integer ToolBarHotItem() const;
+  TCustomImageList* ImageList() const;
+  // The first enabled button holding a client point (-1: none).
+  Integer ButtonAt(TPoint p) const;
+
+  Integer fHotButtonIndex = -1;
+  Integer fArrowDownButtonIndex = -1;
 };
 
 // The scroll bars a scrolling hook asks about (the platform's SB_HORZ,

@@ -24,6 +24,7 @@
 #include "platform/rtl/RtlFormat.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "platform/vcl/VclActnList.h"
+#include "platform/vcl/VclAppEvnts.h"
 #include "platform/vcl/VclBackend.h"
 #include "platform/vcl/VclDragDrop.h"
 #include "platform/winapi/WinShell.h"
@@ -1204,6 +1205,7 @@ bool TApplication::ProcessMessage(TMsg& msg) {
   try {
     bool handled = false;
     if (OnMessage) OnMessage(msg, handled);
+    if (!handled) TApplicationEvents::DispatchMessage(msg, handled);
     if (handled) return true;
     if (msg.message == WM_MOUSEMOVE) TrackMouse(msg);
     if (!IsKeyMsg(msg)) {
@@ -1243,6 +1245,7 @@ void TApplication::Idle(const TMsg&) {
   bool done = true;
   try {
     if (OnIdle) OnIdle(this, done);
+    TApplicationEvents::DispatchIdle(this, done);
     if (done) DoActionIdle();
   } catch (...) {
     HandleException(this);
@@ -1291,6 +1294,7 @@ bool TApplication::RunLoop(const std::function<bool()>& done) {
     bool idleDone = true;
     try {
       if (OnIdle) OnIdle(this, idleDone);
+      TApplicationEvents::DispatchIdle(this, idleDone);
       if (idleDone) DoActionIdle();
     } catch (...) {
       HandleException(this);
@@ -1326,25 +1330,37 @@ void TApplication::Terminate() { PostQuitMessage(0); }
 void TApplication::ActivateApp(bool active) {
   if (fActive == active) return;
   fActive = active;
-  if (active && OnActivate) OnActivate(this);
-  if (!active && OnDeactivate) OnDeactivate(this);
+  if (active) {
+    if (OnActivate) OnActivate(this);
+    TApplicationEvents::DispatchActivate(this);
+  } else {
+    if (OnDeactivate) OnDeactivate(this);
+    TApplicationEvents::DispatchDeactivate(this);
+  }
 }
+
+namespace {
+
+// An exception goes to the application's handler and the listeners' (see
+// VclAppEvnts.h); shown only when none of them has one.
+void ReportAppException(TApplication* app, TObject* sender, const rtl::Exception& e) {
+  if (app->OnException) app->OnException(sender, e);
+  const bool heard = TApplicationEvents::DispatchException(sender, e);
+  if (!app->OnException && !heard) app->ShowException(e);
+}
+
+}  // namespace
 
 void TApplication::HandleException(TObject* sender) {
   try {
     throw;
   } catch (const rtl::EAbort&) {
   } catch (const rtl::Exception& e) {
-    if (OnException) OnException(sender, e);
-    else ShowException(e);
+    ReportAppException(this, sender, e);
   } catch (const std::exception& e) {
-    const rtl::Exception wrapped(rtl::Utf8ToString(e.what()));
-    if (OnException) OnException(sender, wrapped);
-    else ShowException(wrapped);
+    ReportAppException(this, sender, rtl::Exception(rtl::Utf8ToString(e.what())));
   } catch (...) {
-    const rtl::Exception unknown{String(SUnknownException)};
-    if (OnException) OnException(sender, unknown);
-    else ShowException(unknown);
+    ReportAppException(this, sender, rtl::Exception{String(SUnknownException)});
   }
 }
 
@@ -1363,6 +1379,7 @@ void TApplication::SetShowExceptionHook(std::function<void(const rtl::Exception&
 bool TApplication::IsShortCut(TMessage& keyMessage) {
   bool handled = false;
   if (OnShortCut) OnShortCut(keyMessage, handled);
+  if (!handled) TApplicationEvents::DispatchShortCut(keyMessage, handled);
   if (handled) return true;
   return fMainForm && fMainForm->HandleAllocated() && IsWindowEnabled(fMainForm->Handle()) &&
          fMainForm->IsShortCut(keyMessage);
@@ -1374,12 +1391,14 @@ bool TApplication::IsShortCut(TMessage& keyMessage) {
 bool TApplication::ExecuteAction(TBasicAction* action) {
   bool handled = false;
   if (OnActionExecute) OnActionExecute(action, handled);
+  if (!handled) TApplicationEvents::DispatchActionExecute(action, handled);
   return handled;
 }
 
 bool TApplication::UpdateAction(TBasicAction* action) {
   bool handled = false;
   if (OnActionUpdate) OnActionUpdate(action, handled);
+  if (!handled) TApplicationEvents::DispatchActionUpdate(action, handled);
   return handled;
 }
 
@@ -1423,6 +1442,7 @@ void TApplication::SetHint(StringView value) {
   if (fHint == value) return;
   fHint = String(value);
   if (OnHint) OnHint(this);
+  TApplicationEvents::DispatchHint(this);
 }
 
 void TApplication::SetShowHint(bool value) {
@@ -1538,6 +1558,7 @@ bool IsShortCutMessage(TCustomForm* form, TMessage& keyMessage) {
   if (!Application) return false;
   bool handled = false;
   if (Application->OnShortCut) Application->OnShortCut(keyMessage, handled);
+  if (!handled) TApplicationEvents::DispatchShortCut(keyMessage, handled);
   if (handled) return true;
   TForm* main = Application->MainForm();
   return main && main != form && main->HandleAllocated() && IsWindowEnabled(main->Handle()) &&

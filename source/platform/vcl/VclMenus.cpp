@@ -420,6 +420,14 @@ void TMenu::MenuChanged(TMenuItem* source, bool rebuild) {
   if (OnChange && !ComponentState().Contains(csDestroying)) OnChange(this, source, rebuild);
 }
 
+void TMenu::MeasureItem(TMenuItem* item, TCanvas* canvas, Integer& width, Integer& height) {
+  if (item->OnMeasureItem) item->OnMeasureItem(item, canvas, width, height);
+}
+
+void TMenu::DrawItem(TMenuItem* item, TCanvas* canvas, const TRect& rect, bool selected) {
+  if (item->OnDrawItem) item->OnDrawItem(item, canvas, rect, selected);
+}
+
 std::vector<TMenuItem*> TMenu::ShownItems() const {
   std::vector<TMenuItem*> items;
   for (Integer i = 0; fItems && i < fItems->Count(); ++i) items.push_back(fItems->Items(i));
@@ -687,6 +695,9 @@ class TPopupMenuWindow : public TCustomForm {
   void MouseMessage(TMessage& m);
   // Enter on a row: a sub-menu opens, an item is chosen.
   void ActivateRow(Integer level, Integer row);
+  // Left or Right (`step`) on a row without sub-menu: the row beside it in
+  // the neighbouring column; false when there is none.
+  bool MoveToColumn(Integer level, Integer step);
   // Leaves for another item of the menu bar.
   void SwitchBar(Integer index, bool byKey);
   // The next enabled item of the bar in that direction (-1: none).
@@ -812,33 +823,52 @@ void TPopupMenuWindow::Layout(TMenuLevel& level) {
   TCanvas canvas;
   canvas.SetHandle(&context);
   canvas.SetFont(Font());
+  const bool ownerDraw = fMenu && fMenu->OwnerDraw();
+  // Items flowing into further columns stop at the monitor's bottom.
+  auto* popup = dynamic_cast<TPopupMenu*>(fMenu);
+  const Integer limit = popup && popup->AutoColumns() && Screen ? Screen->MonitorFromPoint(fAt)->Height() - kFrame
+                                                                : 0x7FFFFFFF;
   // Columns: an item with a break starts a new one.
   struct TColumn {
     size_t First, Last;
-    Integer Caption = 0, ShortCut = 0;
-    bool Arrow = false;
+    Integer Caption = 0, ShortCut = 0, Drawn = 0, Height = kFrame;
   };
   std::vector<TColumn> columns;
+  std::vector<Integer> heights(items.size());
   for (size_t i = 0; i < items.size(); ++i) {
-    if (columns.empty() || (items[i]->Break() != mbNone && i > 0)) columns.push_back({i, i});
-    TColumn& col = columns.back();
-    col.Last = i;
-    if (items[i]->IsLine()) continue;
-    col.Caption = std::max(col.Caption, canvas.TextWidth(StripHotkey(items[i]->Caption())));
-    if (items[i]->ShortCut())
-      col.ShortCut = std::max(col.ShortCut, canvas.TextWidth(ShortCutToText(items[i]->ShortCut())));
-    if (items[i]->Count() > 0) col.Arrow = true;
+    TMenuItem* item = items[i];
+    Integer h = item->IsLine() ? kLineHeight : fRowHeight, w = 0;
+    if (!item->IsLine()) {
+      const Integer caption = canvas.TextWidth(StripHotkey(item->Caption()));
+      const Integer shortCut = item->ShortCut() ? canvas.TextWidth(ShortCutToText(item->ShortCut())) : 0;
+      if (ownerDraw) {
+        w = kGutter + kTextGap + caption + (shortCut ? kShortCutGap + shortCut : 0) + kArrowWidth;
+        fMenu->MeasureItem(item, &canvas, w, h);
+      }
+      if (columns.empty() || (item->Break() != mbNone && i > 0) ||
+          (columns.back().Height + h > limit && columns.back().Height > kFrame))
+        columns.push_back({i, i});
+      TColumn& col = columns.back();
+      col.Caption = std::max(col.Caption, caption);
+      col.ShortCut = std::max(col.ShortCut, shortCut);
+      col.Drawn = std::max(col.Drawn, w);
+    } else if (columns.empty() || (item->Break() != mbNone && i > 0)) {
+      columns.push_back({i, i});
+    }
+    heights[i] = h;
+    columns.back().Last = i;
+    columns.back().Height += h;
   }
   canvas.SetHandle(nullptr);
   Integer x = kFrame, height = 0;
   for (const TColumn& col : columns) {
     const Integer width =
-        kGutter + kTextGap + col.Caption + (col.ShortCut ? kShortCutGap + col.ShortCut : 0) + kArrowWidth;
+        ownerDraw ? col.Drawn
+                  : kGutter + kTextGap + col.Caption + (col.ShortCut ? kShortCutGap + col.ShortCut : 0) + kArrowWidth;
     Integer y = kFrame;
     for (size_t i = col.First; i <= col.Last; ++i) {
-      const Integer h = items[i]->IsLine() ? kLineHeight : fRowHeight;
-      level.Rows.push_back({items[i], TRect(x, y, x + width, y + h)});
-      y += h;
+      level.Rows.push_back({items[i], TRect(x, y, x + width, y + heights[i])});
+      y += heights[i];
     }
     height = std::max(height, y);
     x += width + kColumnGap;
@@ -1001,6 +1031,29 @@ void TPopupMenuWindow::SwitchBar(Integer index, bool byKey) {
   Finish(0);
 }
 
+bool TPopupMenuWindow::MoveToColumn(Integer level, Integer step) {
+  TMenuLevel& l = *fLevels[size_t(level)];
+  if (l.Hot < 0 || l.Rows[size_t(l.Hot)].Item->Count() > 0) return false;
+  const TRect hot = l.Rows[size_t(l.Hot)].Rect;
+  // The nearest column on that side.
+  Integer edge = -1;
+  for (const TMenuRow& row : l.Rows) {
+    if (step < 0 && row.Rect.Right <= hot.Left) edge = std::max(edge, row.Rect.Left);
+    if (step > 0 && row.Rect.Left >= hot.Right && (edge < 0 || row.Rect.Left < edge)) edge = row.Rect.Left;
+  }
+  if (edge < 0) return false;
+  // Its row at the same height, or its last row when it is shorter.
+  Integer target = -1;
+  for (size_t r = 0; r < l.Rows.size(); ++r) {
+    const TMenuRow& row = l.Rows[r];
+    if (row.Rect.Left != edge || !Selectable(row)) continue;
+    if (row.Rect.Top <= hot.Top) target = Integer(r);
+  }
+  if (target < 0) return false;
+  SetHot(level, target);
+  return true;
+}
+
 void TPopupMenuWindow::ActivateRow(Integer level, Integer row) {
   if (row < 0) return;
   TMenuItem* item = fLevels[size_t(level)]->Rows[size_t(row)].Item;
@@ -1026,11 +1079,13 @@ void TPopupMenuWindow::KeyDown(Word& key, TShiftState shift) {
       MoveHot(deepest, -1);
       break;
     case VK_RIGHT:
+      if (MoveToColumn(deepest, 1)) break;
       if (l.Hot >= 0 && l.Rows[size_t(l.Hot)].Item->Count() > 0) OpenSub(deepest, l.Hot, true);
       else if (fBar)
         SwitchBar(NextBarItem(1), true);
       break;
     case VK_LEFT:
+      if (MoveToColumn(deepest, -1)) break;
       if (deepest > 0) CloseLevelsFrom(deepest);
       else if (fBar)
         SwitchBar(NextBarItem(-1), true);
@@ -1198,6 +1253,13 @@ void TPopupMenuWindow::PaintLevel(Integer index, TCanvas* c) {
       continue;
     }
     const bool hot = Integer(r) == level.Hot;
+    if (fMenu && fMenu->OwnerDraw()) {
+      c->Font()->Assign(Font());
+      c->Brush()->SetStyle(bsSolid);
+      c->Brush()->SetColor(clMenu);
+      fMenu->DrawItem(item, c, rc, hot);
+      continue;
+    }
     TColor text = item->Enabled() ? clMenuText : clGrayText;
     if (hot) {
       c->Brush()->SetStyle(bsSolid);

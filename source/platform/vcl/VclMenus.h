@@ -45,6 +45,17 @@
 // move to the neighbouring item's sub-menu, and a press on the open item
 // closes it. An item without sub-items is clicked (through WM_COMMAND).
 //
+// Owner-drawn items: a menu with `OwnerDraw` on has its items measured
+// (`MeasureItem`: the width and height the window would give them come in
+// and may be changed; rows of one column share the widest) and drawn
+// (`DrawItem`: the whole row, background included) by the menu, which by
+// default asks the item's OnMeasureItem and OnDrawItem; separators are
+// drawn by the window. A popup menu with `AutoColumns` flows its items
+// into a further column when the next would run past the bottom of the
+// monitor. In a menu of several columns Left and Right on a row without
+// sub-menu move to the row beside it in the neighbouring column (else
+// they close or open a sub-menu, or go along the menu bar, as before).
+//
 // Automatic accelerators (`AutoHotkeys`, on by default): before a level of
 // items shows (a popup menu, a sub-menu, the menu bar) the items without
 // an accelerator get one (`RethinkHotkeys`): the first letter or digit of
@@ -87,6 +98,9 @@ inline constexpr char16_t cLineCaption[] = u"-";
 String StripHotkey(StringView caption);
 // The accelerator character of a caption (0 when none), upper case.
 rtl::Char GetHotkey(StringView caption);
+
+using TMenuMeasureItemEvent = rtl::TMethod<void(TObject*, TCanvas*, Integer&, Integer&)>;
+using TMenuDrawItemEvent = rtl::TMethod<void(TObject*, TCanvas*, TRect, bool)>;
 
 class TMenuItem : public TComponent {
   VCL_CLASS(TMenuItem, TComponent)
@@ -172,6 +186,10 @@ class TMenuItem : public TComponent {
   TMenuActionLink* ActionLink() const { return fActionLink; }
 
   TNotifyEvent OnClick;
+  // Owner-drawn menus (see the top): the size of the item's row, and its
+  // drawing (the last argument: the row is highlighted).
+  TMenuMeasureItemEvent OnMeasureItem;
+  TMenuDrawItemEvent OnDrawItem;
 
  protected:
   friend class TMenuActionLink;
@@ -229,6 +247,14 @@ class TMenu : public TComponent {
   // Automatic accelerators for the items (maAutomatic or maManual).
   TMenuAutoFlag AutoHotkeys() const { return fAutoHotkeys; }
   void SetAutoHotkeys(TMenuAutoFlag value) { fAutoHotkeys = value == maParent ? maAutomatic : value; }
+  // The menu's items are measured and drawn by MeasureItem and DrawItem.
+  bool OwnerDraw() const { return fOwnerDraw; }
+  void SetOwnerDraw(bool value) { fOwnerDraw = value; }
+  // An owner-drawn item's row: `width` and `height` come in as the window
+  // would make them; by default the item's OnMeasureItem may change them.
+  virtual void MeasureItem(TMenuItem* item, TCanvas* canvas, Integer& width, Integer& height);
+  // Draws an owner-drawn item's row `rect` (by default its OnDrawItem).
+  virtual void DrawItem(TMenuItem* item, TCanvas* canvas, const TRect& rect, bool selected);
 
   // Told of changes of the items (the item, true when items came or went).
   TMenuChangeEvent OnChange;
@@ -244,6 +270,7 @@ class TMenu : public TComponent {
   TMenuItem* fItems;
   TCustomImageList* fImages = nullptr;
   TMenuAutoFlag fAutoHotkeys = maAutomatic;
+  bool fOwnerDraw = false;
 };
 
 class TMainMenu : public TMenu {
@@ -291,6 +318,10 @@ class TPopupMenu : public TMenu {
   TCustomForm* MenuWindow() const;
   // Closes the open menu without choosing.
   void CloseMenu();
+  // Items that would run past the bottom of the monitor start a further
+  // column (see the top).
+  bool AutoColumns() const { return fAutoColumns; }
+  void SetAutoColumns(bool value) { fAutoColumns = value; }
 
   TNotifyEvent OnPopup;
   // After the loop ended (before a chosen item is clicked).
@@ -306,6 +337,7 @@ class TPopupMenu : public TMenu {
   TComponent* fPopupComponent = nullptr;
   TPopupAlignment fAlignment = paLeft;
   TPoint fPopupPoint{-1, -1};
+  bool fAutoColumns = false;
   class TPopupMenuWindow* fWindow = nullptr;
 };
 

@@ -188,6 +188,11 @@ void TToolButton::Click() {
 
 bool TToolButton::CheckMenuDropdown() {
   if (!fDropdownMenu || !fParent) return false;
+  if (TToolBar* bar = ToolBar(); bar && bar->HandleAllocated()) {
+    TToolBarNotify notify{bar->Handle(), TBN_DROPDOWN, Index()};
+    bar->Perform(CN_NOTIFY, 0, LPARAM(&notify));
+    return true;
+  }
   const TPoint at = fParent->ClientToScreen(TPoint(Left(), Top() + Height()));
   fDropdownMenu->SetPopupComponent(this);
   fDropdownMenu->Popup(at.X, at.Y);
@@ -263,6 +268,7 @@ void TToolButton::Paint() {
   TCanvas* c = Canvas();
   const TRect r = ClientRect();
   TToolBar* bar = ToolBar();
+  if (bar && bar->FacePaintsButtons()) return;
   auto line = [&](Integer x1, Integer y1, Integer x2, Integer y2, TColor color) {
     c->Pen()->SetColor(color);
     c->MoveTo(x1, y1);
@@ -349,6 +355,48 @@ TToolBar::TToolBar(TComponent* owner) : TToolWindow(owner) {
   SetAlign(alTop);
   fControlStyle.Include(csAcceptsControls);
   SetEdgeBorders({ebTop});
+}
+
+void TToolBar::SetDrawingStyle(TToolBarDrawingStyle value) {
+  if (fDrawingStyle == value) return;
+  fDrawingStyle = value;
+  Invalidate();
+}
+
+void TToolBar::SetHotButton(Integer index) { Perform(TB_SETHOTITEM, WPARAM(index), 0); }
+
+void TToolBar::TBGetHotItem(TMessage& m) { m.Result = LRESULT(fHotButton); }
+
+void TToolBar::TBSetHotItem(TMessage& m) {
+  const Integer index = Integer(NativeInt(m.WParam));
+  m.Result = LRESULT(fHotButton);
+  fHotButton = index >= 0 && index < ButtonCount() ? index : -1;
+  Invalidate();
+}
+
+void TToolBar::CNNotify(TMessage& m) {
+  const auto* notify = reinterpret_cast<const TToolBarNotify*>(m.LParam);
+  m.Result = 0;
+  if (!notify || notify->Code != TBN_DROPDOWN || notify->Item < 0 || notify->Item >= ButtonCount()) return;
+  TToolButton* button = Buttons(notify->Item);
+  TPopupMenu* menu = button->DropdownMenu();
+  if (!menu) return;
+  const TPoint at = ClientToScreen(TPoint(button->Left(), button->Top() + button->Height()));
+  menu->SetPopupComponent(button);
+  menu->Popup(at.X, at.Y);
+}
+
+void TToolBar::PaintWindow(HDC dc) {
+  // A style hook that paints the buttons says so again in this paint.
+  fFacePaintsButtons = false;
+  TToolWindow::PaintWindow(dc);
+}
+
+void TToolBar::RegisterMessages() {
+  RegisterMessageHandlers<TToolBar, TToolWindow>()
+      .Handler(TB_GETHOTITEM, &TToolBar::TBGetHotItem)
+      .Handler(TB_SETHOTITEM, &TToolBar::TBSetHotItem)
+      .Handler(CN_NOTIFY, &TToolBar::CNNotify);
 }
 
 TToolBar::~TToolBar() {
@@ -558,12 +606,14 @@ void TToolButtonActionLink::SetImageIndex(Integer value) {
 
 void InitializeVclToolWin() {
   TToolButton::RegisterMessages();
+  TToolBar::RegisterMessages();
   rtl::RegisterPublishedClass<TToolWindow, TCustomControl>();
   rtl::RegisterPublishedClass<TToolButton, TGraphicControl>().Property(u"Caption", &TControl::Caption,
                                                                         &TControl::SetCaption);
 }
 
 void FinalizeVclToolWin() {
+  UnregisterMessageHandlers(typeid(TToolBar));
   UnregisterMessageHandlers(typeid(TToolButton));
   rtl::UnregisterPublishedClass(typeid(TToolButton));
   rtl::UnregisterPublishedClass(typeid(TToolWindow));

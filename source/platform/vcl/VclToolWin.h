@@ -18,6 +18,15 @@
 // clicked (the whole button when no OnClick or action is set). An action
 // drives caption, hint, enabled state, visibility, image and, for a check
 // button, `Down` (its Checked).
+//
+// For style hooks (StyleHooks.h): a bar has a hot button besides the one
+// under the mouse (`HotButton`, -1 none: the one the keyboard made hot;
+// the bar answers TB_GETHOTITEM and TB_SETHOTITEM). Before a button's menu
+// drops down the bar sends itself CN_NOTIFY with a `TToolBarNotify` of
+// code TBN_DROPDOWN; the bar's own handling opens the menu, so a hook
+// sees the drop-down begin and end. A hook that paints the buttons with
+// the bar's face calls `SetFacePaintsButtons` while painting: the
+// buttons then draw nothing themselves in that paint.
 #pragma once
 
 #include <vector>
@@ -39,6 +48,18 @@ RTL_ENUM_TYPEINFO(TToolButtonStyle, u"tbsButton", u"tbsCheck", u"tbsDropDown", u
 // Edges a tool window draws around itself.
 enum TEdgeBorder : Byte { ebLeft, ebTop, ebRight, ebBottom };
 using TEdgeBorders = rtl::TSet<TEdgeBorder>;
+
+// How a bar paints under a style: the style's face, or a gradient with
+// the bodies of only pressed, checked and hot buttons.
+enum TToolBarDrawingStyle : Byte { tdsNormal, tdsGradient };
+
+inline constexpr Integer TBN_DROPDOWN = -710;
+// The notification a bar sends itself (CN_NOTIFY, LParam) about a button.
+struct TToolBarNotify {
+  HWND From = 0;
+  Integer Code = 0;
+  Integer Item = -1;  // the button's index
+};
 
 // A window control with optional edge lines (the base of tool bars).
 class TToolWindow : public TCustomControl {
@@ -89,8 +110,11 @@ class TToolButton : public TGraphicControl {
   void Click() override;
   // Joins (or leaves) a tool bar's buttons.
   void SetParent(TWinControl* parent) override;
-  // Opens the drop-down menu under the button; true when one opened.
+  // Opens the drop-down menu under the button (through the bar's
+  // TBN_DROPDOWN); true when one opened.
   bool CheckMenuDropdown();
+  // The mouse is over the button.
+  bool MouseOver() const { return fHot; }
 
   static void RegisterMessages();
 
@@ -158,6 +182,16 @@ class TToolBar : public TToolWindow {
 
   // Moves a button to another position among the buttons.
   void MoveButton(TToolButton* button, Integer index);
+  TToolBarDrawingStyle DrawingStyle() const { return fDrawingStyle; }
+  void SetDrawingStyle(TToolBarDrawingStyle value);
+  // The button made hot without the mouse (-1: none); see the top.
+  Integer HotButton() const { return fHotButton; }
+  void SetHotButton(Integer index);
+  // See the top: the buttons are painted with the bar's face.
+  bool FacePaintsButtons() const { return fFacePaintsButtons; }
+  void SetFacePaintsButtons() { fFacePaintsButtons = true; }
+
+  static void RegisterMessages();
 
  protected:
   friend class TToolButton;
@@ -169,6 +203,10 @@ class TToolBar : public TToolWindow {
   // The size a button takes.
   TSize ButtonSize(TToolButton* button);
   void LayoutButtons();
+  void PaintWindow(HDC dc) override;
+  void TBGetHotItem(TMessage& m);
+  void TBSetHotItem(TMessage& m);
+  void CNNotify(TMessage& m);
 
  private:
   std::vector<TToolButton*> fButtons;
@@ -183,6 +221,9 @@ class TToolBar : public TToolWindow {
   TCustomImageList* fImages = nullptr;
   TCustomImageList* fDisabledImages = nullptr;
   bool fLayingOut = false;
+  Integer fHotButton = -1;
+  bool fFacePaintsButtons = false;
+  TToolBarDrawingStyle fDrawingStyle = tdsNormal;
 };
 
 // The link of a tool button: a check button's Down follows the action's

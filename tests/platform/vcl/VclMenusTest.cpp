@@ -333,6 +333,65 @@ TEST_F(PopupMenuTest, TheMenuPaintsItsItems) {
   EXPECT_TRUE(PathExists(dir + "popup_menu.png"));
 }
 
+// What an owner-drawn menu measured and drew.
+struct TOwnerDrawnRows {
+  std::vector<std::pair<std::string, TRect>> Drawn;
+  std::vector<std::string> Selected;
+  void Measure(TObject*, TCanvas*, Integer& width, Integer& height) {
+    width = 120;
+    height = 30;
+  }
+  void Draw(TObject* sender, TCanvas*, TRect rect, bool selected) {
+    const std::string name = U8(static_cast<TMenuItem*>(sender)->Name());
+    Drawn.emplace_back(name, rect);
+    if (selected) Selected.push_back(name);
+  }
+};
+
+TEST_F(PopupMenuTest, OwnerDrawnItemsFlowIntoColumnsThatLeftAndRightCross) {
+  TOwnerDrawnRows rows;
+  Menu->Items()->Clear();
+  Menu->SetOwnerDraw(true);
+  Menu->SetAutoColumns(true);
+  for (int i = 0; i < 60; ++i) {
+    TMenuItem* item = Add(Menu->Items(), rtl::Utf8ToString("Item" + std::to_string(i)),
+                          rtl::Utf8ToString("Polozka " + std::to_string(i)));
+    item->OnMeasureItem = rtl::MethodOf<&TOwnerDrawnRows::Measure>(&rows);
+    item->OnDrawItem = rtl::MethodOf<&TOwnerDrawnRows::Draw>(&rows);
+  }
+  // A column ends where the next row would pass the monitor's bottom.
+  const TPoint at = WindowCenter(Edit->Handle());
+  const Integer perColumn = (Screen->MonitorFromPoint(at)->Height() - 4) / 30;
+  ASSERT_LT(perColumn, 60);
+  Responder.Expect(u"EditMenu").Do(u"draw and cross the columns", [&](TCustomForm* window) {
+    rows.Drawn.clear();
+    window->Repaint();
+    ASSERT_EQ(rows.Drawn.size(), 60u);
+    const TRect first = rows.Drawn[0].second;
+    EXPECT_EQ(first.Width(), 120);
+    EXPECT_EQ(first.Height(), 30);
+    const TRect next = rows.Drawn[size_t(perColumn)].second;
+    EXPECT_EQ(next.Top, first.Top) << "a new column starts at the top";
+    EXPECT_GE(next.Left, first.Right);
+    EXPECT_EQ(rows.Drawn[size_t(perColumn) - 1].second.Left, first.Left);
+    // Down to the second row, Right to its neighbour, Left back, Right again.
+    TypeKey(VK_DOWN);
+    TypeKey(VK_DOWN);
+    TypeKey(VK_RIGHT);
+    TypeKey(VK_LEFT);
+    TypeKey(VK_RIGHT);
+    Application->ProcessMessages();
+    rows.Selected.clear();
+    window->Repaint();
+    EXPECT_EQ(rows.Selected, std::vector<std::string>{"Item" + std::to_string(perColumn + 1)});
+    TypeKey(VK_RETURN);
+  });
+  Responder.Install();
+  RightClick();
+  EXPECT_TRUE(Responder.Finished()) << Transcript() << U8(Responder.Failure());
+  EXPECT_EQ(Events.Log, (std::vector<std::string>{"popup:EditMenu", "click:Item" + std::to_string(perColumn + 1)}));
+}
+
 }  // namespace
 
 // --- automatic accelerators and the menu bar ----------------------------------------
