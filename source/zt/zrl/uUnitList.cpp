@@ -104,7 +104,10 @@
 #include "zt/zcl/uZCLGroupBox.h"
 #include "zt/zcl/uZCLPageControl.h"
 #include "base/lib/cmpl/uZtPageControl.h"
+#include "zt/zcl/uZCLComboButton.h"
+#include "zt/zcl/uZCLToolBar.h"
 #include "zt/zcl/uZCLTreeView.h"
+#include "zt/zcl/uZtToolBar.h"
 #include "zt/zcl/uZtLabel.h"
 #include "base/lib/hbd/uVUBDriver.h"
 #include "zt/zrl/uPersistent.h"
@@ -229,6 +232,9 @@ const rtl::TUnitEntry kUnits[] = {
     {"uZtLabel", InitializeZtLabel, FinalizeZtLabel},
     {"uZCLGroupBox", InitializeZCLGroupBox, FinalizeZCLGroupBox},
     {"uZCLTreeView", InitializeZCLTreeView, FinalizeZCLTreeView},
+    {"uZCLToolBar", InitializeZCLToolBar, FinalizeZCLToolBar},
+    {"uZCLComboButton", InitializeZCLComboButton, FinalizeZCLComboButton},
+    {"uZtToolBar", InitializeZtToolBar, FinalizeZtToolBar},
     {"uFrame", InitializeFrame, FinalizeFrame},
     {"uFrameController", InitializeFrameController, FinalizeFrameController},
     {"uZtSiteRequests", InitializeZtSiteRequests, FinalizeZtSiteRequests},

@@ -1,0 +1,276 @@
+// A main form with the product's tool bar, main menu and page control on a
+// real X11 display (Xvfb of the test's own), driven with xdotool as a
+// person would: a tool button clicked and its action's shortcut pressed, a
+// check button flipped, a drop-down arrow clicked and an item of its menu
+// chosen with the keys, a child form's menu merged in and used from the
+// bar with Alt, a page made read-only refusing what is typed. Drawn as PNG
+// in the system look and the framework's style. Skipped, with the reason,
+// without Xvfb or xdotool.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "base/lib/cmpl/uCtlFunc.h"
+#include "base/lib/cmpl/uZtMainMenu.h"
+#include "base/lib/cmpl/uZtPageControl.h"
+#include "base/lib/cmpl/uZtPopupMenu.h"
+#include "platform/vcl/VclExtCtrls.h"
+#include "platform/styles/StyleServices.h"
+#include "platform/vcl/VclStdCtrls.h"
+#include "platform/vcl/VclXvfbSupport.h"
+#include "zt/zcl/ZclControlsTestSupport.h"
+#include "zt/zcl/uZCLComboButton.h"
+#include "zt/zcl/uZtToolBar.h"
+
+namespace {
+
+using namespace zt;
+
+struct TMainFormLog {
+  std::vector<std::string> Lines;
+  void ComboClicked(rtl::TObject*, Integer index) { Lines.push_back("combo " + std::to_string(index)); }
+  void Clicked(rtl::TObject* sender) {
+    Lines.push_back(rtl::StringToUtf8(static_cast<vcl::TComponent*>(sender)->Name()));
+  }
+};
+
+class ZtMainFormXcb : public vcltest::X11Test {
+ protected:
+  void SetUp() override {
+    vcltest::X11Test::SetUp();
+    if (IsSkipped()) return;
+    Styles = IPtr<zcltest::TNamedColorStyles>(rtl::NewObject<zcltest::TNamedColorStyles>());
+    for (const auto& [name, colour] : std::initializer_list<std::pair<const char16_t*, vcl::TColor>>{
+             {u"qcl_BlankColor", 0xFFFFFF},
+             {u"qcl_PageControlFocusDark", 0x897312},
+             {u"qcl_PageControlFocusLight", 0xF0EAD7},
+             {u"qcl_PageControlMarker", 0x897312},
+             {u"qcl_TabControlFontColorNormal", 0x6D6052},
+             {u"qcl_UnfocusedControlHighlightLight", 0xEBE5DF}})
+      Styles->Colors[name] = colour;
+    Service = std::make_unique<zcltest::TTopService>(IZtVeltoStyleManagerACe::IID,
+                                                     static_cast<IZtVeltoStyleManagerACe*>(Styles.get()));
+  }
+  void TearDown() override {
+    Service.reset();
+    Styles = nullptr;
+    vcl::TStyleManager::Reset();
+    vcltest::X11Test::TearDown();
+  }
+  void UseLook(bool styled) {
+    vcl::TStyleManager::Reset();
+    RegisterZCLPageControlStyleHook(TZtPageControl::StaticClass());
+    RegisterZCLToolBarStyleHook(TZtToolBar::StaticClass());
+    RegisterZCLButtonStyleHook();
+    RegisterZCLComboButtonStyleHook(TZCLComboButton::StaticClass());
+    if (styled)
+      vcl::TStyleManager::SetStyle(vcl::TStyleManager::LoadFromFile(rtl::S(PLAVEX_STYLE_FILES) + u"/Kestrix.vsf"));
+  }
+  // xdotool started without waiting (the caller pumps).
+  pid_t Spawn(const std::vector<std::string>& args) {
+    std::vector<std::string> all{XdotoolPath};
+    all.insert(all.end(), args.begin(), args.end());
+    const pid_t pid = vcltest::Spawn(all, {"DISPLAY=" + Server.Display});
+    if (pid > 0) Spawned.push_back(pid);
+    return pid;
+  }
+  void Reap() {
+    for (const pid_t pid : Spawned) ::waitpid(pid, nullptr, 0);
+    Spawned.clear();
+  }
+  static std::string At(vcl::TPoint p) { return std::to_string(p.X) + " " + std::to_string(p.Y); }
+  std::string Png(const std::string& name) { return (std::filesystem::path(testing::TempDir()) / name).string(); }
+
+  std::vector<pid_t> Spawned;
+  IPtr<zcltest::TNamedColorStyles> Styles;
+  std::unique_ptr<zcltest::TTopService> Service;
+};
+
+TEST_F(ZtMainFormXcb, ToolBarMenuAndPagesAreDrivenByTheMouseAndTheKeys) {
+  for (const bool styled : {false, true}) {
+    SCOPED_TRACE(styled ? "Kestrix" : "system");
+    UseLook(styled);
+    TMainFormLog log;
+    auto* form = rtl::NewObject<vcl::TForm>(nullptr);
+    const std::string title = styled ? "MainStyled" : "Main";
+    form->SetName(u"MainForm");
+    form->SetCaption(rtl::Utf8ToString(title));
+    form->SetBounds(60, 60, 520, 340);
+    const auto item = [&](vcl::TComponent* owner, vcl::TMenuItem* parent, const char16_t* name,
+                          const char16_t* caption) {
+      auto* i = new vcl::TMenuItem(owner);
+      i->SetName(name);
+      i->SetCaption(caption);
+      i->OnClick = rtl::MethodOf<&TMainFormLog::Clicked>(&log);
+      parent->Add(i);
+      return i;
+    };
+    // The main menu: Súbor with Koniec.
+    auto* menu = new TZtMainMenu(form);
+    menu->SetAutoHotkeys(vcl::maManual);
+    item(form, item(form, menu->Items(), u"miSubor", u"&Súbor"), u"miKoniec", u"&Koniec");
+    form->SetMenu(menu);
+    // An action with a shortcut behind the first tool button.
+    auto* actions = new vcl::TActionList(form);
+    auto* actNew = new vcl::TAction(form);
+    actNew->SetName(u"actNovy");
+    actNew->SetCaption(u"Nový");
+    actNew->SetShortCut(vcl::ShortCut('N', {vcl::ssCtrl}));
+    actNew->SetActionList(actions);
+    actNew->SetOnExecute(rtl::MethodOf<&TMainFormLog::Clicked>(&log));
+    // The tool bar: Nový, Tučné (check), a separator, Tlač (drop-down).
+    auto* bar = rtl::NewObject<TZtToolBar>(form);
+    bar->SetParent(form);
+    bar->SetShowCaptions(true);
+    bar->SetButtonWidth(64);
+    bar->SetButtonHeight(26);
+    const auto button = [&](vcl::TToolButtonStyle style, const char16_t* caption) {
+      auto* b = new vcl::TToolButton(form);
+      b->SetStyle(style);
+      b->SetCaption(caption);
+      b->SetParent(bar);
+      return b;
+    };
+    vcl::TToolButton* newButton = button(vcl::tbsButton, u"Nový");
+    newButton->SetAction(actNew);
+    vcl::TToolButton* bold = button(vcl::tbsCheck, u"Tučné");
+    button(vcl::tbsSeparator, u"");
+    vcl::TToolButton* print = button(vcl::tbsDropDown, u"Tlač");
+    print->OnClick = rtl::MethodOf<&TMainFormLog::Clicked>(&log);
+    print->SetName(u"tbTlac");
+    // The framework's popup menu draws its items: a radio mark for the
+    // checked " .." item, the default item bold.
+    auto* printMenu = new TZtPopupMenu(form);
+    printMenu->SetName(u"pmTlac");
+    item(form, printMenu->Items(), u"miNahlad", u"&Náhľad")->SetDefault(true);
+    item(form, printMenu->Items(), u"miTlacit", u"&Tlačiť");
+    item(form, printMenu->Items(), u"miSep", u"-");
+    item(form, printMenu->Items(), u"miSirka", u"Na ší&rku ..")->SetChecked(true);
+    print->SetDropdownMenu(printMenu);
+    // The pages, each with an edit.
+    auto* pages = rtl::NewObject<TZtPageControl>(form);
+    pages->SetParent(form);
+    pages->SetAlign(vcl::alClient);
+    std::vector<TZtTabSheet*> sheets;
+    std::vector<vcl::TEdit*> edits;
+    for (const char16_t* caption : {u"&Príkaz", u"&Účet"}) {
+      auto* sheet = rtl::NewObject<TZtTabSheet>(form);
+      sheet->SetCaption(caption);
+      sheet->SetPageControl(pages);
+      auto* edit = rtl::NewObject<vcl::TEdit>(form);
+      edit->SetParent(sheet);
+      edit->SetBounds(12, 12, 200, 22);
+      sheets.push_back(sheet);
+      edits.push_back(edit);
+    }
+    // A combo button on the first page: Uložiť, and two ways of Uložiť ako.
+    auto* combo = rtl::NewObject<TZCLComboButton>(form);
+    combo->SetParent(sheets[0]);
+    combo->SetBounds(12, 50, 130, 26);
+    combo->SetCaption(u"Uložiť");
+    combo->SetSubItemsDelimiter(u"\\");
+    for (const char16_t* text : {u"Uložiť", u"Uložiť ako\\Šablónu", u"Uložiť ako\\Kópiu"}) combo->Items()->Add(text);
+    combo->OnClick = rtl::MethodOf<&TMainFormLog::ComboClicked>(&log);
+    pages->SetActivePage(sheets[0]);
+    form->Show();
+    ASSERT_TRUE(FocusWindow(title));
+    ASSERT_TRUE(ShowsOnScreen(form->Handle()));
+    vcltest::TQuitWatchdog watchdog(90);
+
+    // The tool button runs its action; so does the action's shortcut.
+    const vcl::TPoint newAt = bar->ClientToScreen(vcl::TPoint(newButton->Left() + 20, newButton->Top() + 12));
+    ASSERT_TRUE(ClickAt(newAt));
+    ASSERT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return log.Lines.size() == 1; }, 10000));
+    ASSERT_TRUE(Keys({"ctrl+n"}));
+    ASSERT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return log.Lines.size() == 2; }, 10000));
+    EXPECT_EQ(log.Lines, (std::vector<std::string>{"actNovy", "actNovy"}));
+    // The check button stays down after a click.
+    ASSERT_TRUE(ClickAt(bar->ClientToScreen(vcl::TPoint(bold->Left() + 20, bold->Top() + 12))));
+    ASSERT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return bold->Down(); }, 10000));
+    // The arrow opens the print menu; Down twice and Enter choose Tlačiť.
+    log.Lines.clear();
+    const vcl::TPoint arrow =
+        bar->ClientToScreen(vcl::TPoint(print->Left() + print->Width() - 5, print->Top() + 12));
+    ASSERT_GT(Spawn({"mousemove", std::to_string(arrow.X), std::to_string(arrow.Y), "click", "1", "sleep", "0.6",
+                     "key", "--delay", "80", "Down", "Down", "Return"}),
+              0);
+    // The open menu is drawn to PNG from a timer of the menu's loop.
+    bool snapped = false;
+    struct TSnap {
+      std::function<void()> Fn;
+      void OnTimer(rtl::TObject*) { Fn(); }
+    } snap{[&] {
+      vcl::TCustomForm* window = printMenu->MenuWindow();
+      if (!window || !window->HandleAllocated() || !OnScreen(window->Handle())) return;
+      if (vcl::SaveWindowToPng(window->Handle(),
+                               rtl::Utf8ToString(Png(styled ? "popup-styled.png" : "popup.png"))))
+        snapped = true;
+    }};
+    vcl::TTimer timer;
+    timer.SetInterval(100);
+    timer.SetOnTimer(rtl::MethodOf<&TSnap::OnTimer>(&snap));
+    vcl::Application->ProcessMessagesUntil([&] { return !log.Lines.empty(); }, 15000);
+    timer.SetEnabled(false);
+    Reap();
+    EXPECT_TRUE(snapped);
+    EXPECT_EQ(log.Lines, std::vector<std::string>{"miTlacit"}) << "the menu's item, not the button's click";
+
+    // The combo button: its main part clicks item 0; its arrow opens the
+    // menu, where Down, Down, Right and Enter choose the first item of the
+    // sub-menu "Uložiť ako", Šablónu (index 1).
+    log.Lines.clear();
+    ASSERT_TRUE(ClickAt(combo->ClientToScreen(vcl::TPoint(30, 13))));
+    ASSERT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return log.Lines.size() == 1; }, 10000));
+    const vcl::TPoint comboArrow = combo->ClientToScreen(vcl::TPoint(combo->Width() - 8, 13));
+    ASSERT_GT(Spawn({"mousemove", std::to_string(comboArrow.X), std::to_string(comboArrow.Y), "click", "1", "sleep",
+                     "0.6", "key", "--delay", "80", "Down", "Down", "Right", "Return"}),
+              0);
+    vcl::Application->ProcessMessagesUntil([&] { return log.Lines.size() == 2; }, 15000);
+    Reap();
+    EXPECT_EQ(log.Lines, (std::vector<std::string>{"combo 0", "combo 1"}));
+
+    // A child form's menu merged in and used with Alt; taken out again.
+    auto* child = rtl::NewObject<vcl::TForm>(nullptr);
+    child->SetName(u"Child");
+    auto* childMenu = new vcl::TMainMenu(child);
+    item(child, item(child, childMenu->Items(), u"miUcty", u"Úč&ty"), u"miZoznam", u"&Zoznam účtov");
+    menu->Merge(childMenu);
+    log.Lines.clear();
+    ASSERT_TRUE(FocusWindow(title));
+    EXPECT_TRUE(Xdotool({"key", "alt+t", "sleep", "0.4", "key", "Return"}));
+    vcl::Application->ProcessMessagesUntil([&] { return log.Lines.size() >= 2; }, 10000);
+    EXPECT_EQ(log.Lines, (std::vector<std::string>{"miUcty", "miZoznam"}));
+    form->Update();
+    vcl::Application->ProcessMessages();
+    EXPECT_TRUE(vcl::SaveWindowToPng(form->Handle(), rtl::Utf8ToString(Png(styled ? "main-styled.png" : "main.png"))));
+    menu->UnMerge();
+    EXPECT_EQ(menu->Items()->Count(), 1);
+    rtl::FreeObject(child);
+
+    // The second page made read-only refuses what is typed.
+    std::vector<vcl::TControl*> onPage;
+    for (Integer i = 0; i < sheets[1]->ControlCount(); ++i) onPage.push_back(sheets[1]->Controls(i));
+    ZtApplyReadOnlyToControls(onPage, true);
+    ASSERT_TRUE(Keys({"ctrl+Tab"}));
+    ASSERT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return pages->ActivePage() == sheets[1]; }, 10000));
+    ASSERT_TRUE(ClickAt(edits[1]->ClientToScreen(vcl::TPoint(20, 10))));
+    ASSERT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return edits[1]->Focused(); }, 10000));
+    ASSERT_TRUE(Xdotool({"type", "--delay", "40", "abc"}));
+    vcl::Application->ProcessMessages();
+    EXPECT_EQ(edits[1]->Text(), u"") << "read-only";
+    ASSERT_TRUE(ClickAt(pages->ClientToScreen(vcl::TPoint(pages->TabRect(0).Left + 20, pages->TabRect(0).Top + 8))));
+    ASSERT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return pages->ActivePage() == sheets[0]; }, 10000));
+    ASSERT_TRUE(ClickAt(edits[0]->ClientToScreen(vcl::TPoint(20, 10))));
+    ASSERT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return edits[0]->Focused(); }, 10000));
+    ASSERT_TRUE(Xdotool({"type", "--delay", "40", "abc"}));
+    ASSERT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return edits[0]->Text() == u"abc"; }, 10000));
+    watchdog.Stop();
+    rtl::FreeObject(form);
+    vcl::Application->ProcessMessages();
+  }
+}
+
+}  // namespace
