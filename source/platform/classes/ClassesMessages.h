@@ -27,12 +27,25 @@
 // dispatch further messages.
 //
 // The controls (VclControls.h) answer messages in three ways, in this
-// order: `WndProc` (a virtual method: a control that must see a message
-// before everything else, or answer a whole family of them, overrides it
-// and calls the inherited one), the message table (one handler method per
-// number: the usual way for a control to answer one message) and
-// `DefaultHandler` (what no handler took: the window kernel's default
-// procedure for windowed controls).
+// order:
+// - `WndProc`, a virtual method, sees every message first: before the
+//   message table, before what TWinControl::WndProc does ahead of the
+//   table (the style engine's hook, the form's focus check, mouse
+//   messages handed to graphic children) and before what TControl::WndProc
+//   does (hints, the automatic drag start). A control overrides it only
+//   for what must come before those steps, or to watch a whole family of
+//   messages, and calls the inherited one for the rest. A control that
+//   answers many messages there routes them to one small handler method
+//   each (the combo box, VclStdCtrlsComboBox.cpp), not a long switch.
+// - The message table: one handler method per number, registered from the
+//   unit's initialiser; the usual way for a control to answer a message.
+//   It runs inside the inherited WndProc, after the steps above; a handler
+//   that wants the ancestors' behaviour calls `InheritedMessage`.
+// - `DefaultHandler`: what no handler took. Windowed controls end in the
+//   window kernel's default procedure (DefWindowProc); a control overrides
+//   it to answer in place of that default (the edit's keys and text, the
+//   list box's messages) while every handler of the chain still comes
+//   first.
 #pragma once
 
 #include <functional>

@@ -3,14 +3,15 @@
 // Headless, windows live only in memory: nothing is shown, the screen is a
 // fake one (by default one monitor of 1920 x 1080 pixels at 96 pixels per
 // inch with a 40-pixel task bar at the bottom), and input comes from the
-// functions below, which queue it as a display would; it is dispatched when
-// the message pump runs. A fake clock makes timers deterministic: they
+// functions of VclSimulatedInput.h, which queue it as a display would; it
+// is dispatched when the message pump runs. A fake clock makes timers deterministic: they
 // fire only when the clock has been advanced past them and the pump runs.
 #pragma once
 
 #include <atomic>
 
 #include "platform/vcl/VclBackend.h"
+#include "platform/vcl/VclSimulatedInput.h"
 
 namespace vcl {
 
@@ -57,28 +58,6 @@ class TFakeClock {
  private:
   std::shared_ptr<std::atomic<UInt64>> fNow;
 };
-
-// --- input, queued as a display would queue it ---------------------------------
-
-// The virtual key typed for a character on a US keyboard and whether it
-// needs Shift; VK_PACKET (with the character itself) for anything else.
-inline constexpr Word VK_PACKET = 0xE7;
-void KeyForChar(rtl::Char c, Word& virtualKey, bool& shift);
-// The text a key types with the modifiers on a US keyboard ("" for none):
-// control characters with Ctrl, nothing with Ctrl and Alt; with Alt alone
-// the key's character (it becomes WM_SYSCHAR).
-String CharsForKey(Word virtualKey, TShiftState shift);
-
-// Presses and releases the modifiers of `shift` around the key.
-void TypeKey(Word virtualKey, TShiftState shift = {});
-// Types each character (with Shift where it needs it).
-void TypeText(StringView text);
-void MouseMove(TPoint screenPoint);
-void MouseDown(TPoint screenPoint, TMouseButton button = mbLeft);
-void MouseUp(TPoint screenPoint, TMouseButton button = mbLeft);
-void MouseClick(TPoint screenPoint, TMouseButton button = mbLeft);
-// The centre of a window's client area in screen coordinates.
-TPoint WindowCenter(HWND wnd);
 
 // Writes the pixels of a top-level window's surface (its menu bar and
 // client area), as painted, to a PNG file; false when the window has no pixels (a back-end that does not

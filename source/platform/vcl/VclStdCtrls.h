@@ -769,6 +769,38 @@ class TCustomComboBox : public TCustomControl {
  private:
   void UpdateEdit();
   void SetTextSilently(StringView text);
+  // One handler per message WndProc answers (it routes them; see there).
+  void HandleGetDlgCode(TMessage& message);
+  void HandleWantSpecialKey(TMessage& message);
+  void HandleSysKeyDown(TMessage& message);
+  void HandleKeyDown(TMessage& message);
+  void HandleChar(TMessage& message);
+  void HandleEditCommand(TMessage& message);
+  void HandleMouseWheel(TMessage& message);
+  void HandleLButtonDown(TMessage& message);
+  void HandleSetFocus(TMessage& message);
+  void HandleKillFocus(TMessage& message);
+  void HandleCancelMode(TMessage& message);
+  void HandleLayoutChanged(TMessage& message);
+  void HandleSetText(TMessage& message);
+  void HandleCommand(TMessage& message);
+  void HandleDrawItem(TMessage& message);
+  void HandleGetCount(TMessage& message);
+  void HandleGetCurSel(TMessage& message);
+  void HandleSetCurSel(TMessage& message);
+  void HandleShowDropDown(TMessage& message);
+  void HandleGetDroppedState(TMessage& message);
+  void HandleSetDroppedWidth(TMessage& message);
+  void HandleGetItemHeight(TMessage& message);
+  void HandleSetItemHeight(TMessage& message);
+  void HandleGetTextLength(TMessage& message);
+  void HandleGetEditSel(TMessage& message);
+  void HandleSetEditSel(TMessage& message);
+  void HandleLimitText(TMessage& message);
+  void HandleAddString(TMessage& message);
+  void HandleDeleteString(TMessage& message);
+  void HandleResetContent(TMessage& message);
+  void HandleFindString(TMessage& message);
   rtl::TStringList* fItems;
   TComboBoxEdit* fEdit = nullptr;
   TComboBoxList* fList = nullptr;

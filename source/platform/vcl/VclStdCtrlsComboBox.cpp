@@ -479,294 +479,365 @@ void TCustomComboBox::ComboWndProc(TMessage& message, HWND, const TWndMethod& pr
   }
 }
 
+// The combo box answers its messages in WndProc, before its ancestors' own
+// handling (the style engine's hook, the focus checks of TWinControl, the
+// drag start of TControl), as the list below routes them; each handler
+// calls the inherited WndProc itself where the message goes on from there.
 void TCustomComboBox::WndProc(TMessage& message) {
-  const Integer count = fItems->Count();
-  switch (message.Msg) {
-    case WM_GETDLGCODE:
-      message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS;
-      return;
-    case CM_WANTSPECIALKEY:
-      // Enter and Esc close a dropped list instead of reaching the form.
-      if ((message.WParam == VK_RETURN || message.WParam == VK_ESCAPE) && DroppedDown()) {
-        message.Result = 1;
-        return;
-      }
-      break;
-    case WM_SYSKEYDOWN:
-      if (message.WParam == VK_DOWN || message.WParam == VK_UP) {
-        TCustomControl::WndProc(message);
-        if (message.WParam) SetDroppedDown(!DroppedDown());
-        message.Result = 0;
-        return;
-      }
-      break;
-    case WM_KEYDOWN: {
-      TCustomControl::WndProc(message);
-      const Word key = Word(message.WParam);
-      if (key == 0) return;
-      if (key == VK_F4) {
-        SetDroppedDown(!DroppedDown());
-        return;
-      }
-      if (DroppedDown()) {
-        const Integer at = fList->ItemIndex();
-        Integer next = at;
-        switch (key) {
-          case VK_RETURN: CloseList(true); return;
-          case VK_ESCAPE: CloseList(false); return;
-          case VK_UP: next = at > 0 ? at - 1 : 0; break;
-          case VK_DOWN: next = at + 1 < count ? at + 1 : at; break;
-          case VK_PRIOR: next = std::max(0, at - std::max<Integer>(1, fList->PageCount() - 1)); break;
-          case VK_NEXT: next = std::min(count - 1, at + std::max<Integer>(1, fList->PageCount() - 1)); break;
-          case VK_HOME:
-            if (HasEdit()) break;
-            next = 0;
-            break;
-          case VK_END:
-            if (HasEdit()) break;
-            next = count - 1;
-            break;
-          default: break;
-        }
-        if (next != at && count > 0) {
-          fList->SetItemIndex(std::clamp(next, 0, count - 1));
-          return;
-        }
-      }
-      const Integer current = ItemIndex();
-      Integer next = -2;
-      switch (key) {
-        case VK_UP: next = current > 0 ? current - 1 : current; break;
-        case VK_DOWN: next = current + 1 < count ? current + 1 : current; break;
-        case VK_PRIOR: next = count > 0 ? std::max(0, current - 8) : -1; break;
-        case VK_NEXT: next = std::min(count - 1, current + 8); break;
-        case VK_HOME:
-        case VK_LEFT:
-          if (!HasEdit()) next = key == VK_HOME ? (count > 0 ? 0 : -1) : (current > 0 ? current - 1 : current);
-          break;
-        case VK_END:
-        case VK_RIGHT:
-          if (!HasEdit()) next = key == VK_END ? count - 1 : (current + 1 < count ? current + 1 : current);
-          break;
-        default: break;
-      }
-      if (next != -2) {
-        if (next != current && next >= 0) Select(next);
-        return;
-      }
-      // Everything else edits the text.
-      if (HasEdit() && fEdit->HandleAllocated()) fEdit->Perform(WM_KEYDOWN, message.WParam, message.LParam);
+  using THandler = void (TCustomComboBox::*)(TMessage&);
+  struct TRoute {
+    UINT Msg;
+    THandler Handler;
+  };
+  static constexpr TRoute kRoutes[] = {
+      {WM_GETDLGCODE, &TCustomComboBox::HandleGetDlgCode},
+      {CM_WANTSPECIALKEY, &TCustomComboBox::HandleWantSpecialKey},
+      {WM_SYSKEYDOWN, &TCustomComboBox::HandleSysKeyDown},
+      {WM_KEYDOWN, &TCustomComboBox::HandleKeyDown},
+      {WM_CHAR, &TCustomComboBox::HandleChar},
+      {WM_CUT, &TCustomComboBox::HandleEditCommand},
+      {WM_COPY, &TCustomComboBox::HandleEditCommand},
+      {WM_PASTE, &TCustomComboBox::HandleEditCommand},
+      {WM_CLEAR, &TCustomComboBox::HandleEditCommand},
+      {WM_UNDO, &TCustomComboBox::HandleEditCommand},
+      {WM_MOUSEWHEEL, &TCustomComboBox::HandleMouseWheel},
+      {WM_LBUTTONDOWN, &TCustomComboBox::HandleLButtonDown},
+      {WM_LBUTTONDBLCLK, &TCustomComboBox::HandleLButtonDown},
+      {WM_SETFOCUS, &TCustomComboBox::HandleSetFocus},
+      {WM_KILLFOCUS, &TCustomComboBox::HandleKillFocus},
+      {CM_CANCELMODE, &TCustomComboBox::HandleCancelMode},
+      {WM_CANCELMODE, &TCustomComboBox::HandleCancelMode},
+      {WM_SIZE, &TCustomComboBox::HandleLayoutChanged},
+      {CM_FONTCHANGED, &TCustomComboBox::HandleLayoutChanged},
+      {CM_COLORCHANGED, &TCustomComboBox::HandleLayoutChanged},
+      {CM_ENABLEDCHANGED, &TCustomComboBox::HandleLayoutChanged},
+      {WM_SETTEXT, &TCustomComboBox::HandleSetText},
+      {WM_COMMAND, &TCustomComboBox::HandleCommand},
+      {CN_COMMAND, &TCustomComboBox::HandleCommand},
+      {WM_DRAWITEM, &TCustomComboBox::HandleDrawItem},
+      {CN_DRAWITEM, &TCustomComboBox::HandleDrawItem},
+      {CB_GETCOUNT, &TCustomComboBox::HandleGetCount},
+      {CB_GETCURSEL, &TCustomComboBox::HandleGetCurSel},
+      {CB_SETCURSEL, &TCustomComboBox::HandleSetCurSel},
+      {CB_SHOWDROPDOWN, &TCustomComboBox::HandleShowDropDown},
+      {CB_GETDROPPEDSTATE, &TCustomComboBox::HandleGetDroppedState},
+      {CB_SETDROPPEDWIDTH, &TCustomComboBox::HandleSetDroppedWidth},
+      {CB_GETITEMHEIGHT, &TCustomComboBox::HandleGetItemHeight},
+      {CB_SETITEMHEIGHT, &TCustomComboBox::HandleSetItemHeight},
+      {CB_GETLBTEXTLEN, &TCustomComboBox::HandleGetTextLength},
+      {CB_GETEDITSEL, &TCustomComboBox::HandleGetEditSel},
+      {CB_SETEDITSEL, &TCustomComboBox::HandleSetEditSel},
+      {CB_LIMITTEXT, &TCustomComboBox::HandleLimitText},
+      {CB_ADDSTRING, &TCustomComboBox::HandleAddString},
+      {CB_DELETESTRING, &TCustomComboBox::HandleDeleteString},
+      {CB_RESETCONTENT, &TCustomComboBox::HandleResetContent},
+      {CB_FINDSTRING, &TCustomComboBox::HandleFindString},
+      {CB_FINDSTRINGEXACT, &TCustomComboBox::HandleFindString},
+  };
+  for (const TRoute& route : kRoutes)
+    if (route.Msg == message.Msg) {
+      (this->*route.Handler)(message);
       return;
     }
-    case WM_CHAR:
-      TCustomControl::WndProc(message);
-      if (message.WParam == 0) return;
-      if (HasEdit()) {
-        if (fEdit->HandleAllocated() && message.WParam != VK_RETURN && message.WParam != VK_ESCAPE &&
-            message.WParam != VK_TAB)
-          fEdit->Perform(WM_CHAR, message.WParam, message.LParam);
-      } else {
-        SearchKey(rtl::Char(message.WParam));
-      }
-      return;
-    case WM_CUT:
-    case WM_COPY:
-    case WM_PASTE:
-    case WM_CLEAR:
-    case WM_UNDO:
-      if (HasEdit() && fEdit->HandleAllocated()) message.Result = fEdit->Perform(message.Msg, 0, 0);
-      return;
-    case WM_MOUSEWHEEL: {
-      const Integer current = ItemIndex();
-      const Integer delta = SmallInt(HiWord(message.WParam)) > 0 ? -1 : 1;
-      const Integer next = std::clamp(current + delta, 0, std::max(count - 1, 0));
-      if (count > 0 && next != current && !DroppedDown()) Select(next);
-      message.Result = 1;
-      return;
-    }
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: {
-      if (!Focused() && CanFocus()) SetFocus();
-      if (!Focused()) return;
-      TCustomControl::WndProc(message);
-      const TPoint p(XFromLParam(message.LParam), YFromLParam(message.LParam));
-      if (!HasEdit() || ButtonRect().Contains(p)) {
-        if (MouseCapture()) SetMouseCapture(false);
-        SetDroppedDown(!DroppedDown());
-      }
-      return;
-    }
-    case WM_SETFOCUS:
-      TCustomControl::WndProc(message);
-      if (HasEdit() && fEdit) {
-        fEdit->SelectAll();
-        fEdit->Invalidate();
-      }
-      Invalidate();
-      return;
-    case WM_KILLFOCUS:
-      CloseList(false);
-      TCustomControl::WndProc(message);
-      if (fEdit) fEdit->Invalidate();
-      Invalidate();
-      return;
-    case CM_CANCELMODE:
-    case WM_CANCELMODE:
-      CloseList(false);
-      break;
-    case WM_SIZE:
-    case CM_FONTCHANGED:
-    case CM_COLORCHANGED:
-    case CM_ENABLEDCHANGED:
-      TCustomControl::WndProc(message);
-      if (fHandle) UpdateEdit();
-      return;
-    case WM_SETTEXT:
-      TCustomControl::WndProc(message);
-      if (!fSilent) {
-        // The program names the text: the item of that text is chosen
-        // (a list style keeps its choice when there is none).
-        Integer found = -1;
-        for (Integer i = 0; i < count; ++i)
-          if (rtl::SameText(fItems->Strings(i), fText)) {
-            found = i;
-            break;
-          }
-        if (found >= 0 || HasEdit()) fItemIndex = found;
-        if (!HasEdit()) {
-          // A list style shows only items: a text of none is refused.
-          const Integer shown = ItemIndex();
-          SetTextSilently(shown >= 0 ? fItems->Strings(shown) : String());
-          message.Result = found >= 0 ? 1 : 0;
-        }
-      }
-      if (fEdit && HasEdit() && fEdit->Text() != fText) {
-        const bool silent = fSilent;
-        fSilent = true;
-        fEdit->SetText(fText);
-        fSilent = silent;
-      }
-      Invalidate();
-      return;
-    case WM_COMMAND:
-    case CN_COMMAND:
-      if (HiWord(message.WParam) == CBN_SELCHANGE) {
-        Click();
-        Select();
-        message.Result = 0;
-        return;
-      }
-      break;
-    case WM_DRAWITEM:
-    case CN_DRAWITEM:
-      if (auto* item = reinterpret_cast<TDrawItemStruct*>(message.LParam); item && item->hDC) {
-        auto* canvas = dynamic_cast<TControlCanvas*>(Canvas());
-        canvas->FreeHandle();
-        canvas->SetHandle(item->hDC);
-        canvas->SetFont(Font());
-        try {
-          DrawItem(item->ItemID, item->RcItem, FlagsToOwnerDrawState(item->ItemState));
-        } catch (...) {
-          canvas->SetHandle(nullptr);
-          throw;
-        }
-        canvas->SetHandle(nullptr);
-        message.Result = 1;
-        return;
-      }
-      break;
-    case CB_GETCOUNT:
-      message.Result = count;
-      return;
-    case CB_GETCURSEL:
-      message.Result = ItemIndex();
-      return;
-    case CB_SETCURSEL:
-      SetItemIndex(Integer(NativeInt(message.WParam)));
-      message.Result = ItemIndex();
-      return;
-    case CB_SHOWDROPDOWN:
-      SetDroppedDown(message.WParam != 0);
-      message.Result = 1;
-      return;
-    case CB_GETDROPPEDSTATE:
-      message.Result = DroppedDown() ? 1 : 0;
-      return;
-    case CB_SETDROPPEDWIDTH:
-      fDroppedWidth = Integer(message.WParam);
-      message.Result = std::max(fDroppedWidth, fWidth);
-      return;
-    case CB_GETITEMHEIGHT:
-      message.Result = ItemHeight();
-      return;
-    case CB_SETITEMHEIGHT:
-      SetItemHeight(Integer(message.LParam));
-      message.Result = 0;
-      return;
-    case CB_GETLBTEXTLEN: {
-      const Integer i = Integer(NativeInt(message.WParam));
-      message.Result = (i >= 0 && i < count) ? Integer(fItems->Strings(i).size()) : CB_ERR;
-      return;
-    }
-    case CB_GETEDITSEL: {
-      const Integer start = SelStart(), end = SelStart() + SelLength();
-      if (auto* p = reinterpret_cast<Cardinal*>(message.WParam)) *p = Cardinal(start);
-      if (auto* p = reinterpret_cast<Cardinal*>(message.LParam)) *p = Cardinal(end);
-      message.Result = MakeLParam(start, end);
-      return;
-    }
-    case CB_SETEDITSEL:
-      if (HasEdit() && fEdit->HandleAllocated())
-        fEdit->Perform(EM_SETSEL, WPARAM(SmallInt(LoWord(NativeUInt(message.LParam)))),
-                       LPARAM(SmallInt(HiWord(NativeUInt(message.LParam)))));
-      message.Result = 1;
-      return;
-    case CB_LIMITTEXT:
-      SetMaxLength(Integer(message.WParam));
-      message.Result = 1;
-      return;
-    case CB_ADDSTRING:
-      if (const auto* text = reinterpret_cast<const rtl::Char*>(message.LParam)) message.Result = fItems->Add(text);
-      return;
-    case CB_DELETESTRING: {
-      const Integer i = Integer(message.WParam);
-      if (i >= 0 && i < count) {
-        fItems->Delete(i);
-        if (fItemIndex == i) fItemIndex = -1;
-        else if (fItemIndex > i) --fItemIndex;
-      }
-      message.Result = i >= 0 && i < count ? fItems->Count() : CB_ERR;
-      return;
-    }
-    case CB_RESETCONTENT:
-      fItems->Clear();
-      fItemIndex = -1;
-      message.Result = 0;
-      return;
-    case CB_FINDSTRING:
-    case CB_FINDSTRINGEXACT: {
-      message.Result = CB_ERR;
-      const auto* text = reinterpret_cast<const rtl::Char*>(message.LParam);
-      if (!text || count == 0) return;
-      const StringView wanted(text);
-      const Integer start = Integer(NativeInt(message.WParam));
-      for (Integer k = 1; k <= count; ++k) {
-        const Integer i = ((start + k) % count + count) % count;
-        const String item = fItems->Strings(i);
-        const bool hit = message.Msg == CB_FINDSTRINGEXACT
-                             ? rtl::SameText(item, wanted)
-                             : item.size() >= wanted.size() && rtl::SameText(StringView(item).substr(0, wanted.size()), wanted);
-        if (hit) {
-          message.Result = i;
-          return;
-        }
-      }
-      return;
-    }
-    default:
-      break;
+  TCustomControl::WndProc(message);
+}
+
+void TCustomComboBox::HandleGetDlgCode(TMessage& message) { message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS; }
+
+void TCustomComboBox::HandleWantSpecialKey(TMessage& message) {
+  // Enter and Esc close a dropped list instead of reaching the form.
+  if ((message.WParam == VK_RETURN || message.WParam == VK_ESCAPE) && DroppedDown()) {
+    message.Result = 1;
+    return;
   }
   TCustomControl::WndProc(message);
+}
+
+void TCustomComboBox::HandleSysKeyDown(TMessage& message) {
+  if (message.WParam == VK_DOWN || message.WParam == VK_UP) {
+    TCustomControl::WndProc(message);
+    if (message.WParam) SetDroppedDown(!DroppedDown());
+    message.Result = 0;
+    return;
+  }
+  TCustomControl::WndProc(message);
+}
+
+void TCustomComboBox::HandleKeyDown(TMessage& message) {
+  const Integer count = fItems->Count();
+  TCustomControl::WndProc(message);
+  const Word key = Word(message.WParam);
+  if (key == 0) return;
+  if (key == VK_F4) {
+    SetDroppedDown(!DroppedDown());
+    return;
+  }
+  if (DroppedDown()) {
+    const Integer at = fList->ItemIndex();
+    Integer next = at;
+    switch (key) {
+      case VK_RETURN: CloseList(true); return;
+      case VK_ESCAPE: CloseList(false); return;
+      case VK_UP: next = at > 0 ? at - 1 : 0; break;
+      case VK_DOWN: next = at + 1 < count ? at + 1 : at; break;
+      case VK_PRIOR: next = std::max(0, at - std::max<Integer>(1, fList->PageCount() - 1)); break;
+      case VK_NEXT: next = std::min(count - 1, at + std::max<Integer>(1, fList->PageCount() - 1)); break;
+      case VK_HOME:
+        if (HasEdit()) break;
+        next = 0;
+        break;
+      case VK_END:
+        if (HasEdit()) break;
+        next = count - 1;
+        break;
+      default: break;
+    }
+    if (next != at && count > 0) {
+      fList->SetItemIndex(std::clamp(next, 0, count - 1));
+      return;
+    }
+  }
+  const Integer current = ItemIndex();
+  Integer next = -2;
+  switch (key) {
+    case VK_UP: next = current > 0 ? current - 1 : current; break;
+    case VK_DOWN: next = current + 1 < count ? current + 1 : current; break;
+    case VK_PRIOR: next = count > 0 ? std::max(0, current - 8) : -1; break;
+    case VK_NEXT: next = std::min(count - 1, current + 8); break;
+    case VK_HOME:
+    case VK_LEFT:
+      if (!HasEdit()) next = key == VK_HOME ? (count > 0 ? 0 : -1) : (current > 0 ? current - 1 : current);
+      break;
+    case VK_END:
+    case VK_RIGHT:
+      if (!HasEdit()) next = key == VK_END ? count - 1 : (current + 1 < count ? current + 1 : current);
+      break;
+    default: break;
+  }
+  if (next != -2) {
+    if (next != current && next >= 0) Select(next);
+    return;
+  }
+  // Everything else edits the text.
+  if (HasEdit() && fEdit->HandleAllocated()) fEdit->Perform(WM_KEYDOWN, message.WParam, message.LParam);
+}
+
+void TCustomComboBox::HandleChar(TMessage& message) {
+  TCustomControl::WndProc(message);
+  if (message.WParam == 0) return;
+  if (HasEdit()) {
+    if (fEdit->HandleAllocated() && message.WParam != VK_RETURN && message.WParam != VK_ESCAPE &&
+        message.WParam != VK_TAB)
+      fEdit->Perform(WM_CHAR, message.WParam, message.LParam);
+  } else {
+    SearchKey(rtl::Char(message.WParam));
+  }
+}
+
+// Cut, copy, paste, clear and undo go to the inner edit.
+void TCustomComboBox::HandleEditCommand(TMessage& message) {
+  if (HasEdit() && fEdit->HandleAllocated()) message.Result = fEdit->Perform(message.Msg, 0, 0);
+}
+
+void TCustomComboBox::HandleMouseWheel(TMessage& message) {
+  const Integer count = fItems->Count();
+  const Integer current = ItemIndex();
+  const Integer delta = SmallInt(HiWord(message.WParam)) > 0 ? -1 : 1;
+  const Integer next = std::clamp(current + delta, 0, std::max(count - 1, 0));
+  if (count > 0 && next != current && !DroppedDown()) Select(next);
+  message.Result = 1;
+}
+
+void TCustomComboBox::HandleLButtonDown(TMessage& message) {
+  if (!Focused() && CanFocus()) SetFocus();
+  if (!Focused()) return;
+  TCustomControl::WndProc(message);
+  const TPoint p(XFromLParam(message.LParam), YFromLParam(message.LParam));
+  if (!HasEdit() || ButtonRect().Contains(p)) {
+    if (MouseCapture()) SetMouseCapture(false);
+    SetDroppedDown(!DroppedDown());
+  }
+}
+
+void TCustomComboBox::HandleSetFocus(TMessage& message) {
+  TCustomControl::WndProc(message);
+  if (HasEdit() && fEdit) {
+    fEdit->SelectAll();
+    fEdit->Invalidate();
+  }
+  Invalidate();
+}
+
+void TCustomComboBox::HandleKillFocus(TMessage& message) {
+  CloseList(false);
+  TCustomControl::WndProc(message);
+  if (fEdit) fEdit->Invalidate();
+  Invalidate();
+}
+
+void TCustomComboBox::HandleCancelMode(TMessage& message) {
+  CloseList(false);
+  TCustomControl::WndProc(message);
+}
+
+// Size, font, colour or enabled state changed: the inner edit follows.
+void TCustomComboBox::HandleLayoutChanged(TMessage& message) {
+  TCustomControl::WndProc(message);
+  if (fHandle) UpdateEdit();
+}
+
+void TCustomComboBox::HandleSetText(TMessage& message) {
+  const Integer count = fItems->Count();
+  TCustomControl::WndProc(message);
+  if (!fSilent) {
+    // The program names the text: the item of that text is chosen
+    // (a list style keeps its choice when there is none).
+    Integer found = -1;
+    for (Integer i = 0; i < count; ++i)
+      if (rtl::SameText(fItems->Strings(i), fText)) {
+        found = i;
+        break;
+      }
+    if (found >= 0 || HasEdit()) fItemIndex = found;
+    if (!HasEdit()) {
+      // A list style shows only items: a text of none is refused.
+      const Integer shown = ItemIndex();
+      SetTextSilently(shown >= 0 ? fItems->Strings(shown) : String());
+      message.Result = found >= 0 ? 1 : 0;
+    }
+  }
+  if (fEdit && HasEdit() && fEdit->Text() != fText) {
+    const bool silent = fSilent;
+    fSilent = true;
+    fEdit->SetText(fText);
+    fSilent = silent;
+  }
+  Invalidate();
+}
+
+void TCustomComboBox::HandleCommand(TMessage& message) {
+  if (HiWord(message.WParam) == CBN_SELCHANGE) {
+    Click();
+    Select();
+    message.Result = 0;
+    return;
+  }
+  TCustomControl::WndProc(message);
+}
+
+void TCustomComboBox::HandleDrawItem(TMessage& message) {
+  if (auto* item = reinterpret_cast<TDrawItemStruct*>(message.LParam); item && item->hDC) {
+    auto* canvas = dynamic_cast<TControlCanvas*>(Canvas());
+    canvas->FreeHandle();
+    canvas->SetHandle(item->hDC);
+    canvas->SetFont(Font());
+    try {
+      DrawItem(item->ItemID, item->RcItem, FlagsToOwnerDrawState(item->ItemState));
+    } catch (...) {
+      canvas->SetHandle(nullptr);
+      throw;
+    }
+    canvas->SetHandle(nullptr);
+    message.Result = 1;
+    return;
+  }
+  TCustomControl::WndProc(message);
+}
+
+void TCustomComboBox::HandleGetCount(TMessage& message) { message.Result = fItems->Count(); }
+
+void TCustomComboBox::HandleGetCurSel(TMessage& message) { message.Result = ItemIndex(); }
+
+void TCustomComboBox::HandleSetCurSel(TMessage& message) {
+  SetItemIndex(Integer(NativeInt(message.WParam)));
+  message.Result = ItemIndex();
+}
+
+void TCustomComboBox::HandleShowDropDown(TMessage& message) {
+  SetDroppedDown(message.WParam != 0);
+  message.Result = 1;
+}
+
+void TCustomComboBox::HandleGetDroppedState(TMessage& message) { message.Result = DroppedDown() ? 1 : 0; }
+
+void TCustomComboBox::HandleSetDroppedWidth(TMessage& message) {
+  fDroppedWidth = Integer(message.WParam);
+  message.Result = std::max(fDroppedWidth, fWidth);
+}
+
+void TCustomComboBox::HandleGetItemHeight(TMessage& message) { message.Result = ItemHeight(); }
+
+void TCustomComboBox::HandleSetItemHeight(TMessage& message) {
+  SetItemHeight(Integer(message.LParam));
+  message.Result = 0;
+}
+
+void TCustomComboBox::HandleGetTextLength(TMessage& message) {
+  const Integer count = fItems->Count();
+  const Integer i = Integer(NativeInt(message.WParam));
+  message.Result = (i >= 0 && i < count) ? Integer(fItems->Strings(i).size()) : CB_ERR;
+}
+
+void TCustomComboBox::HandleGetEditSel(TMessage& message) {
+  const Integer start = SelStart(), end = SelStart() + SelLength();
+  if (auto* p = reinterpret_cast<Cardinal*>(message.WParam)) *p = Cardinal(start);
+  if (auto* p = reinterpret_cast<Cardinal*>(message.LParam)) *p = Cardinal(end);
+  message.Result = MakeLParam(start, end);
+}
+
+void TCustomComboBox::HandleSetEditSel(TMessage& message) {
+  if (HasEdit() && fEdit->HandleAllocated())
+    fEdit->Perform(EM_SETSEL, WPARAM(SmallInt(LoWord(NativeUInt(message.LParam)))),
+                   LPARAM(SmallInt(HiWord(NativeUInt(message.LParam)))));
+  message.Result = 1;
+}
+
+void TCustomComboBox::HandleLimitText(TMessage& message) {
+  SetMaxLength(Integer(message.WParam));
+  message.Result = 1;
+}
+
+void TCustomComboBox::HandleAddString(TMessage& message) {
+  if (const auto* text = reinterpret_cast<const rtl::Char*>(message.LParam)) message.Result = fItems->Add(text);
+}
+
+void TCustomComboBox::HandleDeleteString(TMessage& message) {
+  const Integer count = fItems->Count();
+  const Integer i = Integer(message.WParam);
+  if (i >= 0 && i < count) {
+    fItems->Delete(i);
+    if (fItemIndex == i) fItemIndex = -1;
+    else if (fItemIndex > i) --fItemIndex;
+  }
+  message.Result = i >= 0 && i < count ? fItems->Count() : CB_ERR;
+}
+
+void TCustomComboBox::HandleResetContent(TMessage& message) {
+  fItems->Clear();
+  fItemIndex = -1;
+  message.Result = 0;
+}
+
+// CB_FINDSTRING (an item starting with the text) and CB_FINDSTRINGEXACT,
+// from the item after WParam on, wrapping.
+void TCustomComboBox::HandleFindString(TMessage& message) {
+  const Integer count = fItems->Count();
+  message.Result = CB_ERR;
+  const auto* text = reinterpret_cast<const rtl::Char*>(message.LParam);
+  if (!text || count == 0) return;
+  const StringView wanted(text);
+  const Integer start = Integer(NativeInt(message.WParam));
+  for (Integer k = 1; k <= count; ++k) {
+    const Integer i = ((start + k) % count + count) % count;
+    const String item = fItems->Strings(i);
+    const bool hit = message.Msg == CB_FINDSTRINGEXACT
+                         ? rtl::SameText(item, wanted)
+                         : item.size() >= wanted.size() && rtl::SameText(StringView(item).substr(0, wanted.size()), wanted);
+    if (hit) {
+      message.Result = i;
+      return;
+    }
+  }
 }
 
 void TCustomComboBox::MeasureItem(Integer index, Integer& height) {
