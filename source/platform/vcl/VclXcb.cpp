@@ -28,6 +28,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -396,6 +398,18 @@ struct TSharedPixels {
   xcb_get_input_focus_cookie_t Done{};
 };
 
+// A selection sent in parts (INCR) to a program that asked for it: each
+// time the program deletes the property, the next part goes there; an
+// empty part ends it. A transfer the program stops taking is dropped.
+struct TIncrSend {
+  xcb_window_t Requestor = 0;
+  xcb_atom_t Property = 0;
+  xcb_atom_t Type = 0;
+  std::shared_ptr<const std::string> Data;
+  size_t Sent = 0;
+  std::chrono::steady_clock::time_point LastStep;
+};
+
 struct TXWindow {
   xcb_window_t Id = 0;
   TSharedPixels Shared;
@@ -481,10 +495,29 @@ class TX11Backend : public TWindowBackend, public TSystemClipboard {
   void HandleEvent(xcb_generic_event_t* ev);
   // Answers another program's request for the clipboard's content.
   void OnSelectionRequest(const xcb_selection_request_event_t* e);
-  // Waits (at most `ms`) for the answer to a request of the selection
-  // window's, serving requests meanwhile and keeping other events for
+  // Puts `data` into the requestor's property: at once when it fits one
+  // part, else in parts (INCR) as the requestor takes them.
+  void SendSelectionData(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t type,
+                         std::shared_ptr<const std::string> data);
+  // A property of another program's window changed: a transfer in parts
+  // waiting for it to be deleted sends its next part. False when no
+  // transfer waited for it.
+  bool OnIncrPropertyNotify(const xcb_property_notify_event_t* e);
+  // Drops transfers in parts whose requestor stopped taking them.
+  void ExpireIncrSends();
+  // A requestor's window is watched only while a transfer goes to it.
+  void UnwatchRequestor(xcb_window_t requestor);
+  // The largest part sent at once.
+  size_t IncrChunk() const;
+  // Waits (at most `ms`) for an event that `match` takes, serving requests
+  // and transfers in parts meanwhile and keeping other events for
   // ProcessEvents; nil when none came.
+  xcb_generic_event_t* WaitForEvent(const std::function<bool(xcb_generic_event_t*)>& match, int ms);
+  // The answer to a request of the selection window's (see WaitForEvent).
   xcb_selection_notify_event_t* WaitForSelection(xcb_atom_t selection, int ms);
+  // Reads the text of a transfer in parts into `text` (UTF-8): false when
+  // the owner stopped sending or the text grew past any clipboard's size.
+  bool ReceiveIncr(std::string& text);
   // The CLIPBOARD goes to a clipboard manager, where one runs, before the
   // connection ends.
   void HandOverClipboard();
@@ -532,7 +565,10 @@ class TX11Backend : public TWindowBackend, public TSystemClipboard {
   xcb_timestamp_t fLastTime = XCB_CURRENT_TIME;
   bool fOwnClipboard = false;
   bool fClipboardHasText = false;
-  std::string fClipboardText;  // UTF-8
+  // UTF-8; shared with the transfers in parts still sending it.
+  std::shared_ptr<const std::string> fClipboardText = std::make_shared<const std::string>();
+  // Transfers in parts (INCR) to other programs, under way.
+  std::vector<TIncrSend> fIncrSends;
   // Events read while waiting for a selection, for ProcessEvents.
   std::deque<xcb_generic_event_t*> fDeferred;
 };
@@ -1299,6 +1335,7 @@ void TX11Backend::ProcessEvents() {
     fRestackAfterEvents = false;
     Restack();
   }
+  ExpireIncrSends();
   CheckConnection();
 }
 
@@ -1329,6 +1366,9 @@ void TX11Backend::HandleEvent(xcb_generic_event_t* ev) {
     }
     case XCB_SELECTION_REQUEST:
       OnSelectionRequest(reinterpret_cast<xcb_selection_request_event_t*>(ev));
+      break;
+    case XCB_PROPERTY_NOTIFY:
+      OnIncrPropertyNotify(reinterpret_cast<xcb_property_notify_event_t*>(ev));
       break;
     case XCB_SELECTION_CLEAR: {
       // Another program took the clipboard: the store asks it from now on.
@@ -1431,10 +1471,19 @@ void TX11Backend::HandleEvent(xcb_generic_event_t* ev) {
 // =============================================================================
 // [SECTION] The clipboard
 
+// Text above this size comes no faster for being sent whole, and a request
+// may not exceed the server's largest.
+constexpr size_t kIncrChunkMax = 256 * 1024;
+// A transfer in parts whose other side did nothing for this long is dropped.
+constexpr int kIncrStepMs = 5000;
+// What is received of another program's clipboard, at most: no text a
+// person pastes is near it; a program that sends more is not heard.
+constexpr size_t kIncrReceiveMax = size_t(256) * 1024 * 1024;
+
 void TX11Backend::Publish(bool hasText, StringView text) {
   if (fBroken) return;
   fClipboardHasText = hasText;
-  fClipboardText = hasText ? rtl::StringToUtf8(text) : std::string();
+  fClipboardText = std::make_shared<const std::string>(hasText ? rtl::StringToUtf8(text) : std::string());
   X.xcb_set_selection_owner(fConn, fSelectionWindow, fAtoms.Clipboard, fLastTime);
   // The display refuses a time older than the present owner's.
   fOwnClipboard = false;
@@ -1468,13 +1517,22 @@ bool TX11Backend::Foreign(bool& hasText, String& text) {
   const bool sent = answer->property != XCB_NONE;
   std::free(answer);
   if (!sent) return true;
+  // Deleting the property tells an owner sending in parts to send the
+  // first one.
   xcb_get_property_reply_t* r = X.xcb_get_property_reply(
       fConn, X.xcb_get_property(fConn, 1, fSelectionWindow, fAtoms.Transfer, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 24),
       nullptr);
   if (!r) return true;
-  // Text sent in parts (INCR) is not taken: such sizes are no text a
-  // person pastes into a field.
-  if (r->type != fAtoms.Incr && r->format == 8) {
+  if (r->type == fAtoms.Incr) {
+    std::free(r);
+    std::string utf8;
+    if (ReceiveIncr(utf8)) {
+      text = rtl::Utf8ToString(utf8);
+      hasText = true;
+    }
+    return true;
+  }
+  if (r->format == 8) {
     const int len = X.xcb_get_property_value_length(r);
     const auto* v = static_cast<const char*>(X.xcb_get_property_value(r));
     text = rtl::Utf8ToString(std::string(v, size_t(std::max(0, len))));
@@ -1482,6 +1540,44 @@ bool TX11Backend::Foreign(bool& hasText, String& text) {
   }
   std::free(r);
   return true;
+}
+
+bool TX11Backend::ReceiveIncr(std::string& text) {
+  using TClock = std::chrono::steady_clock;
+  const TClock::time_point end = TClock::now() + std::chrono::seconds(60);
+  text.clear();
+  while (TClock::now() < end) {
+    // Each part comes as a new value of the property.
+    xcb_generic_event_t* ev = WaitForEvent(
+        [this](xcb_generic_event_t* e) {
+          if ((e->response_type & 0x7F) != XCB_PROPERTY_NOTIFY) return false;
+          auto* p = reinterpret_cast<xcb_property_notify_event_t*>(e);
+          return p->window == fSelectionWindow && p->atom == fAtoms.Transfer && p->state == XCB_PROPERTY_NEW_VALUE;
+        },
+        kIncrStepMs);
+    if (!ev) break;
+    std::free(ev);
+    xcb_get_property_reply_t* r = X.xcb_get_property_reply(
+        fConn, X.xcb_get_property(fConn, 1, fSelectionWindow, fAtoms.Transfer, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 24),
+        nullptr);
+    if (!r) break;
+    const int len = X.xcb_get_property_value_length(r);
+    if (len <= 0) {
+      // The empty part: the text is whole.
+      std::free(r);
+      return true;
+    }
+    if (text.size() + size_t(len) > kIncrReceiveMax) {
+      std::free(r);
+      break;
+    }
+    text.append(static_cast<const char*>(X.xcb_get_property_value(r)), size_t(len));
+    std::free(r);
+  }
+  // Half a text is no text: nothing is pasted.
+  X.xcb_delete_property(fConn, fSelectionWindow, fAtoms.Transfer);
+  text.clear();
+  return false;
 }
 
 void TX11Backend::OnSelectionRequest(const xcb_selection_request_event_t* e) {
@@ -1501,14 +1597,13 @@ void TX11Backend::OnSelectionRequest(const xcb_selection_request_event_t* e) {
       SetProperty(e->requestor, property, XCB_ATOM_ATOM, 32, uint32_t(targets.size()), targets.data());
       n.property = property;
     } else if (fClipboardHasText && (e->target == fAtoms.Utf8String || e->target == fAtoms.Text)) {
-      SetProperty(e->requestor, property, fAtoms.Utf8String, 8, uint32_t(fClipboardText.size()),
-                  fClipboardText.data());
+      SendSelectionData(e->requestor, property, fAtoms.Utf8String, fClipboardText);
       n.property = property;
     } else if (fClipboardHasText && e->target == XCB_ATOM_STRING) {
       // Latin-1, "?" for what it lacks.
-      std::string latin;
-      for (const char16_t c : rtl::Utf8ToString(fClipboardText)) latin += c <= 0xFF ? char(c) : '?';
-      SetProperty(e->requestor, property, XCB_ATOM_STRING, 8, uint32_t(latin.size()), latin.data());
+      auto latin = std::make_shared<std::string>();
+      for (const char16_t c : rtl::Utf8ToString(*fClipboardText)) *latin += c <= 0xFF ? char(c) : '?';
+      SendSelectionData(e->requestor, property, XCB_ATOM_STRING, std::move(latin));
       n.property = property;
     }
   }
@@ -1516,19 +1611,85 @@ void TX11Backend::OnSelectionRequest(const xcb_selection_request_event_t* e) {
   X.xcb_flush(fConn);
 }
 
-xcb_selection_notify_event_t* TX11Backend::WaitForSelection(xcb_atom_t selection, int ms) {
+size_t TX11Backend::IncrChunk() const {
+  // Room for the request's own fields below the server's largest request.
+  return std::max<size_t>(1024, std::min<size_t>(kIncrChunkMax, fMaxRequestBytes > 4096 ? fMaxRequestBytes - 1024 : 0));
+}
+
+void TX11Backend::SendSelectionData(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t type,
+                                    std::shared_ptr<const std::string> data) {
+  if (data->size() <= IncrChunk()) {
+    SetProperty(requestor, property, type, 8, uint32_t(data->size()), data->data());
+    return;
+  }
+  // A transfer to the same property starts over.
+  std::erase_if(fIncrSends, [&](const TIncrSend& t) { return t.Requestor == requestor && t.Property == property; });
+  // The requestor's deletions of the property drive the transfer.
+  if (requestor != fSelectionWindow) {
+    const uint32_t mask[] = {XCB_EVENT_MASK_PROPERTY_CHANGE};
+    X.xcb_change_window_attributes(fConn, requestor, XCB_CW_EVENT_MASK, mask);
+  }
+  const uint32_t size = uint32_t(std::min<size_t>(data->size(), UINT32_MAX));
+  SetProperty(requestor, property, fAtoms.Incr, 32, 1, &size);
+  TIncrSend t;
+  t.Requestor = requestor;
+  t.Property = property;
+  t.Type = type;
+  t.Data = std::move(data);
+  t.LastStep = std::chrono::steady_clock::now();
+  fIncrSends.push_back(std::move(t));
+}
+
+bool TX11Backend::OnIncrPropertyNotify(const xcb_property_notify_event_t* e) {
+  if (e->state != XCB_PROPERTY_DELETE) return false;
+  auto it = std::find_if(fIncrSends.begin(), fIncrSends.end(),
+                         [&](const TIncrSend& t) { return t.Requestor == e->window && t.Property == e->atom; });
+  if (it == fIncrSends.end()) return false;
+  TIncrSend& t = *it;
+  const size_t n = std::min(IncrChunk(), t.Data->size() - t.Sent);
+  SetProperty(t.Requestor, t.Property, t.Type, 8, uint32_t(n), t.Data->data() + t.Sent);
+  t.Sent += n;
+  t.LastStep = std::chrono::steady_clock::now();
+  // The empty part ends the transfer.
+  if (n == 0) fIncrSends.erase(it);
+  UnwatchRequestor(e->window);
+  X.xcb_flush(fConn);
+  return true;
+}
+
+void TX11Backend::ExpireIncrSends() {
+  if (fIncrSends.empty()) return;
+  const auto limit = std::chrono::steady_clock::now() - std::chrono::milliseconds(kIncrStepMs);
+  std::vector<xcb_window_t> left;
+  std::erase_if(fIncrSends, [&](const TIncrSend& t) {
+    if (t.LastStep >= limit) return false;
+    left.push_back(t.Requestor);
+    return true;
+  });
+  for (const xcb_window_t w : left) UnwatchRequestor(w);
+}
+
+void TX11Backend::UnwatchRequestor(xcb_window_t requestor) {
+  if (requestor == fSelectionWindow ||
+      std::any_of(fIncrSends.begin(), fIncrSends.end(), [&](const TIncrSend& t) { return t.Requestor == requestor; }))
+    return;
+  const uint32_t mask[] = {XCB_EVENT_MASK_NO_EVENT};
+  X.xcb_change_window_attributes(fConn, requestor, XCB_CW_EVENT_MASK, mask);
+}
+
+xcb_generic_event_t* TX11Backend::WaitForEvent(const std::function<bool(xcb_generic_event_t*)>& match, int ms) {
   X.xcb_flush(fConn);
   using TClock = std::chrono::steady_clock;
   const TClock::time_point end = TClock::now() + std::chrono::milliseconds(ms);
   for (;;) {
     while (xcb_generic_event_t* ev = X.xcb_poll_for_event(fConn)) {
+      if (match(ev)) return ev;
       const uint8_t type = ev->response_type & 0x7F;
-      if (type == XCB_SELECTION_NOTIFY) {
-        auto* e = reinterpret_cast<xcb_selection_notify_event_t*>(ev);
-        if (e->requestor == fSelectionWindow && e->selection == selection) return e;
-      }
       if (type == XCB_SELECTION_REQUEST) {
         OnSelectionRequest(reinterpret_cast<xcb_selection_request_event_t*>(ev));
+        std::free(ev);
+      } else if (type == XCB_PROPERTY_NOTIFY &&
+                 OnIncrPropertyNotify(reinterpret_cast<xcb_property_notify_event_t*>(ev))) {
         std::free(ev);
       } else {
         fDeferred.push_back(ev);
@@ -1540,6 +1701,16 @@ xcb_selection_notify_event_t* TX11Backend::WaitForSelection(xcb_atom_t selection
     pollfd fd{X.xcb_get_file_descriptor(fConn), POLLIN, 0};
     ::poll(&fd, 1, int(std::min<int64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count() + 1, 50)));
   }
+}
+
+xcb_selection_notify_event_t* TX11Backend::WaitForSelection(xcb_atom_t selection, int ms) {
+  return reinterpret_cast<xcb_selection_notify_event_t*>(WaitForEvent(
+      [&](xcb_generic_event_t* ev) {
+        if ((ev->response_type & 0x7F) != XCB_SELECTION_NOTIFY) return false;
+        auto* e = reinterpret_cast<xcb_selection_notify_event_t*>(ev);
+        return e->requestor == fSelectionWindow && e->selection == selection;
+      },
+      ms));
 }
 
 void TX11Backend::HandOverClipboard() {

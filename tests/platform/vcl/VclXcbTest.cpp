@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +29,7 @@
 #include "platform/vcl/VclHeadless.h"
 #include "platform/vcl/VclStdCtrls.h"
 #include "platform/vcl/VclTestSupport.h"
+#include "platform/vcl/VclX11PeerSupport.h"
 #include "platform/vcl/VclXvfbSupport.h"
 
 namespace {
@@ -329,6 +331,119 @@ TEST_F(VclXcb, TheClipboardIsSharedWithOtherProgramsOfTheDisplay) {
   EXPECT_EQ(readFile(out), "Suma 12,50 €");
   rtl::FreeObject(form);
   std::remove(in.c_str());
+  std::remove(out.c_str());
+  ::rmdir(dir);
+}
+
+// A text of `lines` numbered lines (about 80 bytes of UTF-8 each), Slovak
+// letters in every line.
+std::string LongSlovakText(int lines, const char* tag) {
+  std::string text;
+  text.reserve(size_t(lines) * 90);
+  for (int i = 0; i < lines; ++i)
+    text += std::string(tag) + " " + std::to_string(i) + ": Ďakujeme za platbu, účet príjemcu ľščťžýáíé ôň ä\n";
+  return text;
+}
+
+TEST_F(VclXcb, TextsOfSeveralMegabytesTravelInPartsBothWays) {
+  const std::string xclip = vcltest::FindProgram("xclip");
+  if (xclip.empty()) GTEST_SKIP() << "xclip is not installed";
+  vcltest::TX11Peer peer;
+  std::string reason;
+  ASSERT_TRUE(peer.Connect(Server.Display, reason)) << reason;
+  char dir[] = "/tmp/plavex-clipboard-XXXXXX";
+  ASSERT_NE(::mkdtemp(dir), nullptr);
+  const std::string in = std::string(dir) + "/in.txt", out = std::string(dir) + "/out.txt";
+  // The peer reads on a thread of its own while the pump serves the
+  // program's side.
+  const auto peerRead = [&](std::string& data, bool& inParts) {
+    std::atomic<bool> done{false}, ok{false};
+    std::thread reader([&] {
+      ok = peer.ReadClipboard(data, inParts);
+      done = true;
+      PostThreadMessage(WM_NULL, 0, 0);
+    });
+    Application->ProcessMessagesUntil([&] { return done.load(); }, 30000);
+    reader.join();
+    return ok.load();
+  };
+
+  // Another program copies 4 MB: the program reads all of it, sent in parts.
+  const std::string incoming = LongSlovakText(56000, "Prijaté");
+  ASSERT_GT(incoming.size(), size_t(4) << 20);
+  if (FILE* f = std::fopen(in.c_str(), "wb")) {
+    std::fwrite(incoming.data(), 1, incoming.size(), f);
+    std::fclose(f);
+  }
+  ASSERT_TRUE(Run({xclip, "-selection", "clipboard", "-i", in}));
+  std::string seen;
+  bool inParts = false;
+  ASSERT_TRUE(peerRead(seen, inParts));
+  EXPECT_TRUE(inParts) << "the other program sent the text whole";
+  const String expected = rtl::Utf8ToString(incoming);
+  String pasted;
+  EXPECT_TRUE(Application->ProcessMessagesUntil([&] { return (pasted = Clipboard()->AsText()).size() == expected.size(); }, 20000))
+      << pasted.size();
+  EXPECT_TRUE(pasted == expected);
+
+  // The program copies 5 MB: other programs read it whole, sent in parts
+  // (more than one request of the server could carry at once).
+  const std::string outgoing = LongSlovakText(66000, "Odoslané");
+  Clipboard()->SetAsText(rtl::Utf8ToString(outgoing));
+  ASSERT_TRUE(peerRead(seen, inParts));
+  EXPECT_TRUE(inParts);
+  EXPECT_EQ(seen.size(), outgoing.size());
+  EXPECT_TRUE(seen == outgoing);
+  ASSERT_TRUE(vcltest::RunOnDisplay({xclip, "-selection", "clipboard", "-o"}, Server.Display, 30000, out));
+  std::string read;
+  if (FILE* f = std::fopen(out.c_str(), "rb")) {
+    std::vector<char> buffer(1 << 16);
+    for (size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), f)) > 0;) read.append(buffer.data(), n);
+    std::fclose(f);
+  }
+  EXPECT_EQ(read.size(), outgoing.size());
+  EXPECT_TRUE(read == outgoing);
+  // A small text goes whole, as before.
+  Clipboard()->SetAsText(u"Suma 12,50 €");
+  ASSERT_TRUE(peerRead(seen, inParts));
+  EXPECT_FALSE(inParts);
+  EXPECT_EQ(seen, "Suma 12,50 €");
+  std::remove(in.c_str());
+  std::remove(out.c_str());
+  ::rmdir(dir);
+}
+
+TEST_F(VclXcb, AClipboardManagerKeepsTheTextAfterTheProgramEnds) {
+  const std::string xclip = vcltest::FindProgram("xclip");
+  if (xclip.empty()) GTEST_SKIP() << "xclip is not installed";
+  vcltest::TX11Peer manager;
+  std::string reason;
+  ASSERT_TRUE(manager.Connect(Server.Display, reason)) << reason;
+  std::atomic<bool> stop{false};
+  std::thread running([&] { manager.RunManager(stop); });
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!manager.Ready && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(manager.Ready);
+
+  Clipboard()->SetAsText(u"Platba č. 42 – Ďakujeme");
+  // The back-end ends as at the program's exit: the manager takes the text.
+  UseHeadlessBackend();
+  EXPECT_TRUE(manager.Saved);
+  EXPECT_EQ(manager.SavedText(), "Platba č. 42 – Ďakujeme");
+  // Another program pastes it after the program is gone from the display.
+  char dir[] = "/tmp/plavex-clipboard-XXXXXX";
+  ASSERT_NE(::mkdtemp(dir), nullptr);
+  const std::string out = std::string(dir) + "/out.txt";
+  EXPECT_TRUE(vcltest::RunOnDisplay({xclip, "-selection", "clipboard", "-o"}, Server.Display, 20000, out));
+  std::string read;
+  if (FILE* f = std::fopen(out.c_str(), "rb")) {
+    char buffer[256];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) read.append(buffer, n);
+    std::fclose(f);
+  }
+  EXPECT_EQ(read, "Platba č. 42 – Ďakujeme");
+  stop = true;
+  running.join();
   std::remove(out.c_str());
   ::rmdir(dir);
 }
