@@ -138,6 +138,8 @@ std::shared_ptr<THostSQLiteConnection> THostDatabase::Connect(bool create) {
   // flushed to the disk.
   if (fFileName.empty()) connection->Exec(u"PRAGMA synchronous=OFF");
   connection->SetSchemaHandler([](THostSQLiteConnection& c) { InstallTextChecks(c); });
+  connection->WatchWrites({"HOST_KEYS", "HOST_VALUES"},
+                          [version = fRepositoryVersion] { version->fetch_add(1, std::memory_order_acq_rel); });
   return connection;
 }
 

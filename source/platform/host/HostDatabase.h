@@ -36,8 +36,16 @@
 // The database keeps one connection of its own for the whole of its life
 // (schema, fixtures, the storages that belong to no session); sessions open
 // their own.
+//
+// The repository version (`RepositoryVersion`) changes whenever a
+// connection of this database writes the repository's key tree (HOST_KEYS,
+// HOST_VALUES) and again when that write is committed or rolled back:
+// whoever keeps what it read from the repository reads again once it
+// changed. Writes by other programs to a database file are not counted
+// (`InMemory` false: look at the file's data version as well).
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -59,6 +67,8 @@ class THostDatabase {
   bool InMemory() const { return fFileName.empty(); }
   // A new connection of its own (sessions).
   std::shared_ptr<THostSQLiteConnection> NewConnection();
+  // See the top.
+  UInt64 RepositoryVersion() const { return fRepositoryVersion->load(std::memory_order_acquire); }
   // The database's own connection, shared (guard it while using it).
   std::shared_ptr<THostSQLiteConnection> OwnConnection() const { return fOwn; }
 
@@ -85,6 +95,8 @@ class THostDatabase {
   String fPath;
   String fUri;
   Integer fBusyTimeout;
+  // Shared with the connections' watchers, which may outlive the object.
+  std::shared_ptr<std::atomic<UInt64>> fRepositoryVersion = std::make_shared<std::atomic<UInt64>>(0);
   std::shared_ptr<THostSQLiteConnection> fOwn;
   // The id counter's database, opened on first use.
   std::mutex fIdsLock;

@@ -79,10 +79,24 @@ void CheckTextFunction(sqlite3_context* context, int, sqlite3_value** args) {
   sqlite3_result_error(context, message.c_str(), int(message.size()));
 }
 
-int Authorize(void* self, int action, const char*, const char*, const char*, const char*) {
+int Authorize(void* self, int action, const char* table, const char*, const char*, const char*) {
   if (action == SQLITE_CREATE_TABLE || action == SQLITE_ALTER_TABLE)
     static_cast<THostSQLiteConnection*>(self)->NoteSchemaChange();
+  else if (action == SQLITE_INSERT || action == SQLITE_UPDATE || action == SQLITE_DELETE)
+    static_cast<THostSQLiteConnection*>(self)->NoteWrite(table);
   return SQLITE_OK;
+}
+
+void RollbackHook(void* self) { static_cast<THostSQLiteConnection*>(self)->WatchedStep(false); }
+
+bool SameTableName(const char* a, const std::string& b) {
+  size_t i = 0;
+  for (; a[i] && i < b.size(); ++i) {
+    const char x = a[i] >= 'a' && a[i] <= 'z' ? char(a[i] - 32) : a[i];
+    const char y = b[i] >= 'a' && b[i] <= 'z' ? char(b[i] - 32) : b[i];
+    if (x != y) return false;
+  }
+  return !a[i] && i == b.size();
 }
 
 }  // namespace
@@ -106,7 +120,12 @@ std::unique_ptr<THostSQLiteConnection> THostSQLiteConnection::OpenReadOnly(const
 void THostSQLiteConnection::Setup() {
   const int rc = sqlite3_create_function_v2(fDb, "host_check_text", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                             CheckTextFunction, nullptr, nullptr, nullptr);
-  if (rc == SQLITE_OK) sqlite3_set_authorizer(fDb, Authorize, this);
+  if (rc == SQLITE_OK) {
+    sqlite3_set_authorizer(fDb, Authorize, this);
+    // A rollback the engine makes by itself (a failed statement ending its
+    // transaction) is seen too.
+    sqlite3_rollback_hook(fDb, RollbackHook, this);
+  }
   if (rc != SQLITE_OK) {
     String message = ErrorMessage(rc);
     sqlite3_close_v2(fDb);
@@ -115,7 +134,34 @@ void THostSQLiteConnection::Setup() {
   }
 }
 
-THostSQLiteConnection::~THostSQLiteConnection() { sqlite3_close_v2(fDb); }
+THostSQLiteConnection::~THostSQLiteConnection() {
+  for (auto& [text, statements] : fIdle)
+    for (sqlite3_stmt* stmt : statements) sqlite3_finalize(stmt);
+  sqlite3_close_v2(fDb);
+}
+
+size_t THostSQLiteConnection::IdleStatementCount() {
+  THostSQLiteGuard guard(fLock);
+  return fIdleCount;
+}
+
+void THostSQLiteConnection::GiveBack(std::string&& text, sqlite3_stmt* stmt) noexcept {
+  try {
+    THostSQLiteGuard guard(fLock);
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    if (fIdleCount < HostIdleStatementLimit) {
+      std::vector<sqlite3_stmt*>& idle = fIdle[std::move(text)];
+      if (idle.size() < HostIdleStatementsPerText) {
+        idle.push_back(stmt);
+        ++fIdleCount;
+        return;
+      }
+    }
+  } catch (...) {
+  }
+  sqlite3_finalize(stmt);
+}
 
 String THostSQLiteConnection::ErrorMessage(int rc) {
   return BusyAware(fDb ? FromUtf8(sqlite3_errmsg(fDb)) : FromUtf8(sqlite3_errstr(rc)), rc, fBusyTimeout);
@@ -126,6 +172,31 @@ void THostSQLiteConnection::Check(int rc) {
 }
 
 bool THostSQLiteConnection::TakeSchemaNote() { return std::exchange(fSchemaNote, false); }
+
+void THostSQLiteConnection::WatchWrites(std::vector<std::string> tables, std::function<void()> changed) {
+  THostSQLiteGuard guard(fLock);
+  fWatched = std::move(tables);
+  fWatchedChanged = std::move(changed);
+}
+
+void THostSQLiteConnection::NoteWrite(const char* table) {
+  if (!table) return;
+  for (const std::string& watched : fWatched)
+    if (SameTableName(table, watched)) fWriteNote = true;
+}
+
+void THostSQLiteConnection::WatchedStep(bool wrote) {
+  const bool inTransaction = sqlite3_get_autocommit(fDb) == 0;
+  if (fInTransaction && !inTransaction) ++fTransactionsEnded;
+  fInTransaction = inTransaction;
+  if (!fWatchedChanged) return;
+  fWatchedPending = fWatchedPending || wrote;
+  if (!fWatchedPending) return;
+  // Outside a transaction what was written is committed or gone: once more
+  // for the others, then nothing until the next write.
+  if (!inTransaction) fWatchedPending = false;
+  fWatchedChanged();
+}
 
 void THostSQLiteConnection::SchemaChanged() {
   if (!fSchemaHandler || fInSchemaHandler) return;
@@ -141,8 +212,10 @@ void THostSQLiteConnection::Exec(StringView sql) {
   THostSQLiteGuard guard(fLock);
   char* error = nullptr;
   fSchemaNote = false;
+  fWriteNote = false;
   const int rc = sqlite3_exec(fDb, StringToUtf8(sql).c_str(), nullptr, nullptr, &error);
   const bool changed = TakeSchemaNote();
+  WatchedStep(std::exchange(fWriteNote, false));
   if (rc != SQLITE_OK) {
     String message = BusyAware(error ? FromUtf8(error) : FromUtf8(sqlite3_errmsg(fDb)), rc, fBusyTimeout);
     sqlite3_free(error);
@@ -153,16 +226,26 @@ void THostSQLiteConnection::Exec(StringView sql) {
 
 std::unique_ptr<THostSQLiteStatement> THostSQLiteConnection::Prepare(StringView sql) {
   THostSQLiteGuard guard(fLock);
-  const std::string text = StringToUtf8(sql);
+  std::string text = StringToUtf8(sql);
+  if (const auto kept = fIdle.find(text); kept != fIdle.end() && !kept->second.empty()) {
+    sqlite3_stmt* stmt = kept->second.back();
+    kept->second.pop_back();
+    --fIdleCount;
+    auto result = std::make_unique<THostSQLiteStatement>(this, stmt);
+    result->fKeepAs = std::move(text);
+    return result;
+  }
   sqlite3_stmt* stmt = nullptr;
   const char* tail = nullptr;
   if (text.size() > size_t(INT_MAX)) throw EHostSQLite(u"SQL text too long", SQLITE_TOOBIG);
   fSchemaNote = false;
+  fWriteNote = false;
   const int rc = sqlite3_prepare_v2(fDb, text.data(), int(text.size()), &stmt, &tail);
   if (rc != SQLITE_OK) Check(rc);
   if (!stmt) throw EHostSQLite(u"The SQL text holds no statement", SQLITE_MISUSE);
   auto result = std::make_unique<THostSQLiteStatement>(this, stmt);
   result->fChangesSchema = TakeSchemaNote();
+  result->fWritesWatched = std::exchange(fWriteNote, false);
   // Only blanks and comments may follow the one statement.
   for (const char* p = tail; p && *p; ++p) {
     if (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n' || *p == ';') continue;
@@ -170,9 +253,11 @@ std::unique_ptr<THostSQLiteStatement> THostSQLiteConnection::Prepare(StringView 
     const int rc2 = sqlite3_prepare_v2(fDb, p, -1, &next, nullptr);
     sqlite3_finalize(next);
     fSchemaNote = false;
+    fWriteNote = false;
     if (rc2 != SQLITE_OK || next) throw EHostSQLite(u"The SQL text holds more than one statement", SQLITE_MISUSE);
     break;
   }
+  if (!result->fChangesSchema && !result->fWritesWatched) result->fKeepAs = std::move(text);
   return result;
 }
 
@@ -211,18 +296,26 @@ void THostSQLiteWrite::Commit() {
 THostSQLiteStatement::THostSQLiteStatement(THostSQLiteConnection* connection, sqlite3_stmt* stmt)
     : fConnection(connection), fStmt(stmt) {}
 
-THostSQLiteStatement::~THostSQLiteStatement() { sqlite3_finalize(fStmt); }
+THostSQLiteStatement::~THostSQLiteStatement() {
+  if (fKeepAs.empty() || fChangesSchema) sqlite3_finalize(fStmt);
+  else fConnection->GiveBack(std::move(fKeepAs), fStmt);
+}
 
 bool THostSQLiteStatement::Step() {
   const int rc = sqlite3_step(fStmt);
-  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_ROW) {
+    if (fWritesWatched) fConnection->WatchedStep(true);
+    return true;
+  }
   if (rc == SQLITE_DONE) {
+    fConnection->WatchedStep(fWritesWatched);
     if (fChangesSchema) fConnection->SchemaChanged();
     return false;
   }
   // The message first: resetting the statement may replace it.
   String message = fConnection->ErrorMessage(rc);
   sqlite3_reset(fStmt);
+  fConnection->WatchedStep(fWritesWatched);
   throw EHostSQLite(std::move(message), Integer(rc));
 }
 

@@ -4,7 +4,12 @@
 // A connection serialises its use with a re-entrant lock (`Guard`), so that
 // a session, its storage and its commands may share one from the thread
 // that serves the session. Statements belong to their connection and must
-// be freed before it. Every failure of SQLite raises EHostSQLite with
+// be freed before it. A statement that is freed goes back to its
+// connection, reset and unbound, and the next `Prepare` of the same text
+// takes it instead of compiling the text again (a few per text, at most
+// `HostIdleStatementLimit` in all; statements that change a table's
+// definition are never kept). SQLite compiles a kept statement again by
+// itself when the schema changed meanwhile. Every failure of SQLite raises EHostSQLite with
 // SQLite's message and result code; a lock that another connection kept
 // for longer than the busy timeout says so (SQLITE_BUSY or SQLITE_LOCKED).
 //
@@ -19,11 +24,21 @@
 // for `name` is too long. A statement that creates or alters a table runs
 // the connection's schema handler when it has finished (the database
 // installs its length checks there).
+//
+// Watched tables (`WatchWrites`): the connection calls its handler when a
+// statement that writes one of them has run, and again when the
+// transaction holding such a write has ended (committed or rolled back,
+// also to a savepoint), so that what others keep of those tables can be
+// dropped at the right times. Statements that write a watched table are
+// not kept for reuse.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/rtl/RtlException.h"
 #include "platform/rtl/RtlTypes.h"
@@ -46,6 +61,10 @@ RTL_DECLARE_EXCEPTION(EHost, Exception)
 
 class THostSQLiteStatement;
 
+// The most statements a connection keeps for reuse, in all and per text.
+inline constexpr size_t HostIdleStatementLimit = 256;
+inline constexpr size_t HostIdleStatementsPerText = 2;
+
 class THostSQLiteConnection {
  public:
   // Opens `uri` (a file name, or a "file:" URI) for reading and writing,
@@ -60,13 +79,19 @@ class THostSQLiteConnection {
 
   // One or more statements without results.
   void Exec(StringView sql);
-  // One statement (text after it raises).
+  // One statement (text after it raises); a kept one of the same text when
+  // there is one.
   std::unique_ptr<THostSQLiteStatement> Prepare(StringView sql);
+  // Statements kept for reuse now.
+  size_t IdleStatementCount();
   // Rows changed by the last finished INSERT, UPDATE or DELETE.
   Integer Changes();
   // Rows changed since the connection was opened (triggers included).
   Int64 TotalChanges();
   bool InTransaction();
+  // Transactions begun on this connection (BEGIN) that have ended since,
+  // committed or rolled back, as seen after its last statement.
+  UInt64 TransactionsEnded() const { return fTransactionsEnded; }
   sqlite3* Handle() const { return fDb; }
   std::recursive_mutex& Lock() { return fLock; }
   // EHostSQLite with the connection's message when `rc` is an error.
@@ -84,15 +109,38 @@ class THostSQLiteConnection {
   bool TakeSchemaNote();
   void SchemaChanged();
 
+  // Watches writes to the tables named (A-Z case ignored); see the top.
+  void WatchWrites(std::vector<std::string> tables, std::function<void()> changed);
+  // The authorizer's note that the statement being prepared writes `table`.
+  void NoteWrite(const char* table);
+  // After a statement of this connection ran (`wrote`: it writes a watched
+  // table); after Exec and at the end of a statement (also counts the
+  // transactions that ended).
+  void WatchedStep(bool wrote);
+
  private:
+  friend class THostSQLiteStatement;
   THostSQLiteConnection() = default;
   void Setup();
+  // Keeps a freed statement for the next Prepare of `text`, or finalizes it.
+  void GiveBack(std::string&& text, sqlite3_stmt* stmt) noexcept;
   sqlite3* fDb = nullptr;
   std::recursive_mutex fLock;
   Integer fBusyTimeout = 0;
   bool fSchemaNote = false;
   bool fInSchemaHandler = false;
   std::function<void(THostSQLiteConnection&)> fSchemaHandler;
+  std::vector<std::string> fWatched;
+  std::function<void()> fWatchedChanged;
+  // Set by the authorizer while preparing a statement that writes a
+  // watched table; a watched table was written in the open transaction.
+  bool fWriteNote = false;
+  bool fWatchedPending = false;
+  UInt64 fTransactionsEnded = 0;
+  bool fInTransaction = false;
+  // Freed statements by their UTF-8 text, reset and unbound.
+  std::unordered_map<std::string, std::vector<sqlite3_stmt*>> fIdle;
+  size_t fIdleCount = 0;
 };
 
 // All of a write or nothing: inside an open transaction a savepoint, else a
@@ -161,6 +209,9 @@ class THostSQLiteStatement {
   THostSQLiteConnection* fConnection;
   sqlite3_stmt* fStmt;
   bool fChangesSchema = false;
+  bool fWritesWatched = false;
+  // The text it was prepared from, when it goes back to the connection.
+  std::string fKeepAs;
   friend class THostSQLiteConnection;
 };
 

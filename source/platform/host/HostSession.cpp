@@ -156,6 +156,8 @@ void THostSession::Release() {
     }
   fHeld.clear();
   fCommands.clear();
+  fPersistDescriptors.clear();
+  fExtraDescriptors.clear();
 }
 
 IPtr<IInterface> THostSession::GetApplicationContext() {
@@ -183,26 +185,66 @@ IPtr<IZtDBConnection> THostSession::GetConnection() {
   return IPtr<IZtDBConnection>(fDBConnection);
 }
 
+Int64 THostSession::FileDataVersion() {
+  // Commits of other connections to the file (other programs included).
+  auto version = fConnection->Prepare(u"PRAGMA data_version");
+  return version->Step() ? version->ColumnInt64(0) : -1;
+}
+
+void THostSession::CheckKeptDescriptors(bool reading) {
+  // The version first: a change while a descriptor is read then drops it
+  // at the next look.
+  const UInt64 version = fDatabase.RepositoryVersion();
+  const Int64 dataVersion = fDatabase.InMemory() ? -1 : FileDataVersion();
+  const UInt64 transaction = fConnection->TransactionsEnded();
+  // Read in a transaction, a descriptor is what that transaction saw: once
+  // it ended, others' changes committed meanwhile may show.
+  if (version != fDescriptorsVersion || dataVersion != fDescriptorsDataVersion ||
+      (fDescriptorsInTransaction && transaction != fDescriptorsTransaction)) {
+    fPersistDescriptors.clear();
+    fExtraDescriptors.clear();
+    fDescriptorsVersion = version;
+    fDescriptorsDataVersion = dataVersion;
+    fDescriptorsInTransaction = false;
+  }
+  if (reading && fConnection->InTransaction()) {
+    fDescriptorsInTransaction = true;
+    fDescriptorsTransaction = transaction;
+  }
+}
+
 RcPtr<TZtPersistSQLClassDescriptor> THostSession::GetPersistSQLClassDescriptor(const TGUID& persistClassId) {
   Record(u"GetPersistSQLClassDescriptor " + ZRLGuid::Pack(persistClassId));
+  THostSQLiteGuard guard(fConnection->Lock());
+  CheckKeptDescriptors(false);
+  if (const auto kept = fPersistDescriptors.find(persistClassId); kept != fPersistDescriptors.end())
+    return kept->second;
+  CheckKeptDescriptors(true);
   // Read through this session's connection (and its transaction).
   TCurrentGuard current(this);
   RcPtr<TZtPersistSQLClassDescriptor> holder =
       TRc<TZtPersistSQLClassDescriptor>::New(NewObject<TZtPersistSQLClassDescriptor>(fHost->Context().get()));
   if (!holder->Get()->Open(persistClassId, toReadOnly))
     throw EHost(Format(SHostNoPersistenceDefinition, {ZRLGuid::Pack(persistClassId)}));
+  fPersistDescriptors.emplace(persistClassId, holder);
   return holder;
 }
 
 RcPtr<TZtBOExtraFieldsDescriptor> THostSession::GetExtraFieldsDescriptor(const TGUID& persistClassId) {
   Record(u"GetExtraFieldsDescriptor " + ZRLGuid::Pack(persistClassId));
+  THostSQLiteGuard guard(fConnection->Lock());
   TCurrentGuard current(this);
   const String table = GetPersistSQLClassDescriptor(persistClassId)->Get()->TableName;
+  CheckKeptDescriptors(false);
+  if (const auto kept = fExtraDescriptors.find(persistClassId); kept != fExtraDescriptors.end())
+    return kept->second;
+  CheckKeptDescriptors(true);
   const TGUID connection = fConnectionItem ? fConnectionItem->GetSessionConnectionItem().ID : TGUID();
   RcPtr<TZtBOExtraFieldsDescriptor> holder =
       TRc<TZtBOExtraFieldsDescriptor>::New(NewObject<TZtBOExtraFieldsDescriptor>(fHost->Context().get()));
   // A table without extra fields reads as an empty (closed) descriptor.
   holder->Get()->Open(connection, table, toReadOnly);
+  fExtraDescriptors.emplace(persistClassId, holder);
   return holder;
 }
 

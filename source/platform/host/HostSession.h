@@ -15,7 +15,12 @@
 // calls of one session. The session's persistence and extra-fields
 // descriptors are read from the repository through its own connection (a
 // class without a persistence definition raises EHost; a table without
-// extra fields gives an empty descriptor). While a command of a session runs, the storages the
+// extra fields gives an empty descriptor). The session keeps the
+// descriptors it read, by class, and hands the same ones out again while
+// the repository stays as it was: any write to the repository's key tree
+// through the host's connections (and, on a database file, any change by
+// another connection) drops them, and so does the end of the transaction
+// they were read in. While a command of a session runs, the storages the
 // host makes on that thread (the local-storage provider's and the
 // factory's) go through the session's connection, so that what they read
 // and write joins the session's transaction.
@@ -24,6 +29,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 
 #include "base/lib/Core/Backend.Types.h"
 #include "platform/host/HostSQLite.h"
@@ -146,6 +152,10 @@ class THostSession : public TInterfacedObject, public virtual ISession {
 
  private:
   void Record(StringView call);
+  // Drops the kept descriptors when the repository may have changed since
+  // they were read; `reading`: a descriptor is read next.
+  void CheckKeptDescriptors(bool reading);
+  Int64 FileDataVersion();
 
   THost* fHost;
   THostDatabase& fDatabase;
@@ -156,6 +166,15 @@ class THostSession : public TInterfacedObject, public virtual ISession {
   IPtr<THostLoadedKeys> fLoadedKeys;
   std::map<String, IPtr<IZtSQLCommand>> fCommands;
   std::map<String, THoldSQLCommand> fHeld;
+  // The descriptors read (see the top), the repository version they were
+  // read at, the database file's data version (file databases), and the
+  // transaction they were read in (when they were).
+  std::unordered_map<TGUID, RcPtr<TZtPersistSQLClassDescriptor>, TGUIDHash> fPersistDescriptors;
+  std::unordered_map<TGUID, RcPtr<TZtBOExtraFieldsDescriptor>, TGUIDHash> fExtraDescriptors;
+  UInt64 fDescriptorsVersion = 0;
+  Int64 fDescriptorsDataVersion = -1;
+  bool fDescriptorsInTransaction = false;
+  UInt64 fDescriptorsTransaction = 0;
   std::recursive_mutex fExecuteLock;
   bool fRunningTests = false;
   Integer fRunningTestsStarted = 0;

@@ -1,5 +1,7 @@
 // The descriptors a session of the host stand-in reads for a class: through
-// its own connection, so that they read inside the session's transaction.
+// its own connection, so that they read inside the session's transaction;
+// kept and handed out again until the repository changes, a transaction
+// they were read in ends, or another host changes the database file.
 #include <gtest/gtest.h>
 
 #include "HostTesting.h"
@@ -19,20 +21,31 @@ THostOptions Quick() {
   return options;
 }
 
+// The class's select statement and the table's extra fields, stored through
+// the storages of `context`'s host.
+void StoreOrderDescriptors(IZtApplicationContext* context, const String& select, const String& extraField) {
+  std::unique_ptr<TZtPersistSQLClassDescriptor> d(NewObject<TZtPersistSQLClassDescriptor>(context));
+  ASSERT_TRUE(d->Open(kDescriptorsClass, toWriteOnly));
+  d->TableName = u"ORDERS";
+  d->CmdSelect = select;
+  d->Flush();
+  std::unique_ptr<TZtBOExtraFieldsDescriptor> x(NewObject<TZtBOExtraFieldsDescriptor>(context));
+  ASSERT_TRUE(x->Open(kConnection, u"ORDERS", toWriteOnly));
+  x->BOExtraFields()->Clear();
+  x->BOExtraFields()->NewFromDataType(dtString, extraField);
+  x->Flush();
+}
+
 class HostSessionDescriptors : public ::testing::Test {
  protected:
   void SetUp() override {
-    THostFixture::LoadText(f.Host(), u"[sql]\nCREATE TABLE ORDERS (ID VARCHAR(10), NOTE TEXT);\n");
-    std::unique_ptr<TZtPersistSQLClassDescriptor> d(NewObject<TZtPersistSQLClassDescriptor>(f.Context().get()));
-    ASSERT_TRUE(d->Open(kDescriptorsClass, toWriteOnly));
-    d->TableName = u"ORDERS";
-    d->CmdSelect = u"SELECT ID, NOTE FROM ORDERS WHERE ID = :ID";
-    d->Flush();
-    std::unique_ptr<TZtBOExtraFieldsDescriptor> x(NewObject<TZtBOExtraFieldsDescriptor>(f.Context().get()));
-    ASSERT_TRUE(x->Open(kConnection, u"ORDERS", toWriteOnly));
-    x->BOExtraFields()->NewFromDataType(dtString, u"NOTE");
-    x->Flush();
+    THostFixture::LoadText(f.Host(), u"[sql]\nCREATE TABLE ORDERS (ID VARCHAR(10), NOTE TEXT, MEMO TEXT);\n");
+    StoreOrderDescriptors(f.Context().get(), u"SELECT ID, NOTE FROM ORDERS WHERE ID = :ID", u"NOTE");
   }
+  String Select(THostSession* session) {
+    return session->GetPersistSQLClassDescriptor(kDescriptorsClass)->Get()->CmdSelect;
+  }
+  String Extra(THostSession* session) { return session->GetExtraFieldsDescriptor(kDescriptorsClass)->Get()->FieldsForUpdate(); }
   testing::THostFixtureBase f{Quick()};
   const TMaybe<TSessionConnectionItem> fConnection =
       Maybe::Just(TSessionConnectionItem::Create(kConnection, false, u"", u"", false));
@@ -61,6 +74,70 @@ TEST_F(HostSessionDescriptors, MissingDefinitions) {
   const IPtr<THostSession> other =
       f.Host().Session(Maybe::Just(TSessionConnectionItem::Create(TGUID(), false, u"", u"", false)));
   EXPECT_EQ(other->GetExtraFieldsDescriptor(kDescriptorsClass)->Get()->FieldsForUpdate(), u"");
+}
+
+TEST_F(HostSessionDescriptors, KeptUntilTheRepositoryChanges) {
+  const IPtr<THostSession> session = f.Host().Session(fConnection);
+  const RcPtr<TZtPersistSQLClassDescriptor> first = session->GetPersistSQLClassDescriptor(kDescriptorsClass);
+  EXPECT_EQ(session->GetPersistSQLClassDescriptor(kDescriptorsClass).get(), first.get()) << "read once";
+  const RcPtr<TZtBOExtraFieldsDescriptor> extra = session->GetExtraFieldsDescriptor(kDescriptorsClass);
+  EXPECT_EQ(session->GetExtraFieldsDescriptor(kDescriptorsClass).get(), extra.get());
+
+  // Changed through the host's own storages (not the session's).
+  StoreOrderDescriptors(f.Context().get(), u"SELECT ID, MEMO FROM ORDERS WHERE ID = :ID", u"MEMO");
+  EXPECT_EQ(Select(session.get()), u"SELECT ID, MEMO FROM ORDERS WHERE ID = :ID");
+  EXPECT_EQ(Extra(session.get()), u",MEMO=:MEMO");
+  EXPECT_EQ(first->Get()->CmdSelect, u"SELECT ID, NOTE FROM ORDERS WHERE ID = :ID") << "one handed out stays";
+}
+
+// A transaction reads the repository as it was when the transaction first
+// read; once it ends, what others committed meanwhile shows.
+TEST_F(HostSessionDescriptors, ATransactionKeepsWhatItSawUntilItEnds) {
+  const IPtr<THostSession> session = f.Host().Session(fConnection);
+  session->GetConnection()->StartTransaction(taReadCommitedReadonly);
+  EXPECT_EQ(Select(session.get()), u"SELECT ID, NOTE FROM ORDERS WHERE ID = :ID");
+  StoreOrderDescriptors(f.Context().get(), u"SELECT ID, MEMO FROM ORDERS WHERE ID = :ID", u"MEMO");
+  EXPECT_EQ(Select(session.get()), u"SELECT ID, NOTE FROM ORDERS WHERE ID = :ID");
+  EXPECT_EQ(Extra(session.get()), u",NOTE=:NOTE");
+  session->GetConnection()->Commit();
+  EXPECT_EQ(Select(session.get()), u"SELECT ID, MEMO FROM ORDERS WHERE ID = :ID");
+  EXPECT_EQ(Extra(session.get()), u",MEMO=:MEMO");
+}
+
+// A session's own change shows at once and is forgotten with its rollback.
+TEST_F(HostSessionDescriptors, AChangeRolledBackIsForgotten) {
+  const IPtr<THostSession> session = f.Host().Session(fConnection);
+  EXPECT_EQ(Extra(session.get()), u",NOTE=:NOTE");
+  session->GetConnection()->StartTransaction(taReadCommited);
+  {
+    // The storages made while the session's command runs use its connection.
+    THostSession::TCurrentGuard current(session.get());
+    StoreOrderDescriptors(f.Context().get(), u"SELECT ID, MEMO FROM ORDERS WHERE ID = :ID", u"MEMO");
+  }
+  EXPECT_EQ(Select(session.get()), u"SELECT ID, MEMO FROM ORDERS WHERE ID = :ID");
+  EXPECT_EQ(Extra(session.get()), u",MEMO=:MEMO");
+  session->GetConnection()->Rollback();
+  EXPECT_EQ(Select(session.get()), u"SELECT ID, NOTE FROM ORDERS WHERE ID = :ID");
+  EXPECT_EQ(Extra(session.get()), u",NOTE=:NOTE");
+}
+
+// Two hosts on one database file: a change by one reaches the sessions of
+// the other.
+TEST(HostSessionDescriptorsOnAFile, AnotherHostsChangeShows) {
+  testing::TTempFolder folder;
+  THostOptions options = Quick();
+  options.DatabaseFile = folder.File("shared.db");
+  testing::THostFixtureBase first(options), second(options);
+  THostFixture::LoadText(first.Host(), u"[sql]\nCREATE TABLE ORDERS (ID VARCHAR(10), NOTE TEXT, MEMO TEXT);\n");
+  StoreOrderDescriptors(first.Context().get(), u"SELECT ID, NOTE FROM ORDERS WHERE ID = :ID", u"NOTE");
+  const auto connection = Maybe::Just(TSessionConnectionItem::Create(kConnection, false, u"", u"", false));
+  const IPtr<THostSession> session = first.Host().Session(connection);
+  EXPECT_EQ(session->GetPersistSQLClassDescriptor(kDescriptorsClass)->Get()->CmdSelect,
+            u"SELECT ID, NOTE FROM ORDERS WHERE ID = :ID");
+  StoreOrderDescriptors(second.Context().get(), u"SELECT ID, MEMO FROM ORDERS WHERE ID = :ID", u"MEMO");
+  EXPECT_EQ(session->GetPersistSQLClassDescriptor(kDescriptorsClass)->Get()->CmdSelect,
+            u"SELECT ID, MEMO FROM ORDERS WHERE ID = :ID");
+  EXPECT_EQ(session->GetExtraFieldsDescriptor(kDescriptorsClass)->Get()->FieldsForUpdate(), u",MEMO=:MEMO");
 }
 
 }  // namespace
