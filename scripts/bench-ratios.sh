@@ -25,10 +25,15 @@
 #                  memory per record against SQLite's in-memory table  <= 2x
 #                  scrolling records with 1 MB blobs (not read) against
 #                  the same records without               <= 2x
+#   host entities  the host stand-in's entity road (bench_entity: one load
+#                  per call; many saves in one transaction) against the same
+#                  SQL through Python's sqlite3 on the same rows
+#                  (scripts/bench-entity-base.py)         <= 2x
 # The machine's load average is printed before and after.
 #   scripts/bench-ratios.sh [BUILD_DIR] [LINES]
 #   BUILD_DIR defaults to build, LINES to 1000000; the targets plavex,
-#   bench_start, bench_export, bench_expr and bench_memds must be built. RUNS (the
+#   bench_start, bench_export, bench_expr, bench_memds and bench_entity must
+#   be built, and python3 be there. RUNS (the
 #   import, default 3) and ROUNDS (the start, default 20; the export,
 #   default 15) are taken from the environment.
 set -euo pipefail
@@ -37,8 +42,9 @@ cd "$(dirname "$0")/.."
 BUILD_DIR=${1:-build}
 LINES=${2:-1000000}
 for f in "$BUILD_DIR/plavex" "$BUILD_DIR/benchmarks/bench_start" "$BUILD_DIR/benchmarks/bench_export" \
-         "$BUILD_DIR/benchmarks/bench_expr" "$BUILD_DIR/benchmarks/bench_memds"; do
-  [ -x "$f" ] || { echo "no $f: build the targets plavex bench_start bench_export bench_expr bench_memds first" >&2; exit 2; }
+         "$BUILD_DIR/benchmarks/bench_expr" "$BUILD_DIR/benchmarks/bench_memds" \
+         "$BUILD_DIR/benchmarks/bench_entity"; do
+  [ -x "$f" ] || { echo "no $f: build the targets plavex bench_start bench_export bench_expr bench_memds bench_entity first" >&2; exit 2; }
 done
 
 LOAD_BEFORE=$(cut -d' ' -f1-3 /proc/loadavg)
@@ -53,7 +59,7 @@ scripts/bench-io-floor.sh "$BUILD_DIR" "$LINES" > "$WORK/import.txt"
 "$BUILD_DIR/benchmarks/bench_memds" --benchmark_color=false 2>/dev/null | sed -n '/^ours vs baseline/,$p' > "$WORK/memds.txt"
 LOAD_AFTER=$(cut -d' ' -f1-3 /proc/loadavg)
 
-for f in import start export expr memds; do sed 's/^/  /' "$WORK/$f.txt"; done
+for f in import start export expr memds entity; do sed 's/^/  /' "$WORK/$f.txt"; done
 echo
 
 # The figures out of the reports.
@@ -85,10 +91,14 @@ MDS_SORTF=$(memds SortFloat)
 MDS_SORTT=$(memds SortText)
 MDS_BLOBS=$(memds ScrollBlobs)
 MDS_MEM=$(sed -n 's/^memory per record: .* \([0-9.]*\)x$/\1/p' "$WORK/memds.txt")
+ENTITY_LOAD=$(field entity 'entity load:')
+ENTITY_SAVE=$(field entity 'entity save:')
+BASE_LOAD=$(field entity 'python entity load:')
+BASE_SAVE=$(field entity 'python entity save:')
 EXPORT=$(field export 'export (SendPaymentOrder):')
 PARSE=$(field export 'bare libxml2 parse:')
 for v in FLOOR IMPORT PEAK XML_MB START EMPTY ATTACH ATTACH_CPU ATTACH_EMPTY_CPU EXPORT PARSE IF_ROW IFCASE_ROW IF_ALONE \
-         IFCASE_ALONE MDS_GOTO MDS_RECNO MDS_POST MDS_SORTF MDS_SORTT MDS_BLOBS MDS_MEM; do
+         IFCASE_ALONE MDS_GOTO MDS_RECNO MDS_POST MDS_SORTF MDS_SORTT MDS_BLOBS MDS_MEM ENTITY_LOAD ENTITY_SAVE BASE_LOAD BASE_SAVE; do
   [ -n "${!v}" ] || { echo "could not read the figure $v from the reports above" >&2; exit 1; }
 done
 
@@ -99,6 +109,7 @@ awk -v floor="$FLOOR" -v import="$IMPORT" -v peak="$PEAK" -v xml="$XML_MB" -v st
     -v ifcase_alone="$IFCASE_ALONE" -v lines="$LINES" \
     -v mds_goto="$MDS_GOTO" -v mds_recno="$MDS_RECNO" -v mds_post="$MDS_POST" -v mds_sortf="$MDS_SORTF" \
     -v mds_sortt="$MDS_SORTT" -v mds_blobs="$MDS_BLOBS" -v mds_mem="$MDS_MEM" \
+    -v entity_load="$ENTITY_LOAD" -v entity_save="$ENTITY_SAVE" -v base_load="$BASE_LOAD" -v base_save="$BASE_SAVE" \
     -v before="$LOAD_BEFORE" -v after="$LOAD_AFTER" 'BEGIN {
   peak_mb = peak * 1.048576  # the report gives MiB
   n = 0
@@ -119,6 +130,10 @@ awk -v floor="$FLOOR" -v import="$IMPORT" -v peak="$PEAK" -v xml="$XML_MB" -v st
   row("memory DS sort by text", "vs SQLite ORDER BY", mds_sortt, 3)
   row("memory DS scroll, 1 MB blobs", "vs the same records without blobs", mds_blobs, 2)
   row("memory DS memory per record", "vs SQLite in-memory table", mds_mem, 2)
+  row("host entity load", sprintf("%.1f us vs Python sqlite3 %.1f us", entity_load / 1000, base_load / 1000),
+      entity_load / base_load, 2)
+  row("host saves, one transaction", sprintf("%.1f us vs Python sqlite3 %.1f us", entity_save / 1000,
+      base_save / 1000), entity_save / base_save, 2)
   printf "%-28s %-42s %7s %7s  %s\n", "figure", "measured", "ratio", "target", ""
   for (i = 0; i < n; i++) print lines_out[i]
   printf "load average (1, 5, 15 min): %s before, %s after; %d cores\n", before, after, cores()
