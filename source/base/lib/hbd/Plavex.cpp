@@ -3,7 +3,10 @@
 // project and finalises the units. Nothing raised here reaches the host: a
 // failed start is logged and leaves the library loaded without a running
 // project.
+#include <cxxabi.h>
+
 #include <cstdio>
+#include <exception>
 
 #include "base/lib/hbd/uHBDSAProject.h"
 #include "platform/rtl/RtlModule.h"
@@ -69,6 +72,17 @@ __attribute__((constructor)) void ModuleAttach() {
 __attribute__((destructor)) void ModuleDetach() { Detach(); }
 
 }  // namespace
+
+// Every slot of a pure virtual function in the framework's virtual tables
+// (some thirteen thousand of them) points here. Defined in the module, the
+// slots are bound when the module is linked, as relative relocations the
+// loader applies from its packed table, instead of each being looked up by
+// name in the C++ run-time at every load. It does what the run-time's own
+// does.
+extern "C" [[noreturn]] void __cxa_pure_virtual() {
+  std::fputs("pure virtual method called\n", stderr);
+  std::terminate();
+}
 
 // ---------------------------------------------------------------------------
 // The thirteen exports. Each works on the module's one driver object inside
