@@ -7,10 +7,12 @@
 
 #include "TestSupport.h"
 #include "platform/vcl/VclForms.h"
+#include "zt/zcl/ZclTestSupport.h"
 
 namespace {
 
 using namespace zt;
+using namespace zcltest;
 
 vcl::TMenuItem* PopupItem(vcl::TComponent* owner, vcl::TMenuItem* parent, const char16_t* name,
                           const char16_t* caption) {

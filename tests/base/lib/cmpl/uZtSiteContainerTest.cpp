@@ -16,12 +16,14 @@
 #include "platform/vcl/VclHeadless.h"
 #include "platform/vcl/VclMenus.h"
 #include "platform/vcl/VclStdCtrls.h"
+#include "zt/zcl/ZclTestSupport.h"
 #include "zt/zcl/uZtPanel.h"
 #include "zt/zrl/uError.h"
 
 namespace {
 
 using namespace zt;
+using namespace zcltest;
 
 constexpr TGUID kTestSiteClass = TGUID::Parse("{7E0C1A2B-5D3F-4E6A-9B8C-0D1E2F3A4B5C}");
 
