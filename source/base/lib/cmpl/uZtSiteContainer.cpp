@@ -198,7 +198,6 @@ bool TZtCustomSiteContainer::CanCloseSiteNow() {
 }
 
 void TZtCustomSiteContainer::CloseSite() {
-  ZT_ASSERT(this != nullptr);
   // The site may drop its own reference to the container on the way.
   IPtr<IZtSiteContainer> self(static_cast<IZtSiteContainer*>(this));
   if (fSite && fRoll && !fRoll->GetRollSite()) {

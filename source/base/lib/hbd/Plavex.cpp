@@ -79,7 +79,7 @@ __attribute__((destructor)) void ModuleDetach() { Detach(); }
 // loader applies from its packed table, instead of each being looked up by
 // name in the C++ run-time at every load. It does what the run-time's own
 // does.
-extern "C" [[noreturn]] void __cxa_pure_virtual() {
+extern "C" void __cxa_pure_virtual() {
   std::fputs("pure virtual method called\n", stderr);
   std::terminate();
 }
