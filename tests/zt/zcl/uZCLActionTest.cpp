@@ -27,7 +27,7 @@ class TCountingAction : public TZCLAction {
 };
 
 // What the handlers saw.
-struct TRecorder {
+struct TActionRecorder {
   int Runs = 0;
   bool RootInOuter = false, RootInInner = true;
   TZCLAction* Inner = nullptr;
@@ -55,7 +55,7 @@ class ZCLAction : public ::testing::Test {
   }
   void TearDown() override { Form.reset(); }
   static void Pump() { vcl::Application->ProcessMessages(); }
-  TRecorder Rec;
+  TActionRecorder Rec;
   TOwned<vcl::TForm> Form;
 };
 
@@ -137,7 +137,7 @@ TEST_F(ZCLAction, HintsShowTheShortCutOfFrameworkActions) {
 
 TEST_F(ZCLAction, ClicksOfGeneratedControlsRunOnceAfterTheirMessage) {
   auto* action = new TZCLAction(Form.get());
-  action->SetOnExecute(rtl::MethodOf<&TRecorder::Run>(&Rec));
+  action->SetOnExecute(rtl::MethodOf<&TActionRecorder::Run>(&Rec));
   action->StandardClickEvent(Form.get());
   action->StandardClickEvent(Form.get());
   EXPECT_EQ(Rec.Runs, 0) << "ran inside the click";
@@ -161,7 +161,7 @@ TEST_F(ZCLAction, ClicksOfGeneratedControlsRunOnceAfterTheirMessage) {
 TEST_F(ZCLAction, AnActionFreedByItsOwnHandlerIsNotTouchedAfterwards) {
   // Through the postponed click.
   Rec.ToFree = new TZCLAction(Form.get());
-  Rec.ToFree->SetOnExecute(rtl::MethodOf<&TRecorder::FreeSelf>(&Rec));
+  Rec.ToFree->SetOnExecute(rtl::MethodOf<&TActionRecorder::FreeSelf>(&Rec));
   Rec.ToFree->StandardClickEvent(Form.get());
   Pump();
   EXPECT_EQ(Rec.Runs, 1);
@@ -172,7 +172,7 @@ TEST_F(ZCLAction, AnActionFreedByItsOwnHandlerIsNotTouchedAfterwards) {
   auto* button = new TZtButton(Form.get());
   button->SetParent(Form.get());
   Rec.ToFree = new TZCLAction(Form.get());
-  Rec.ToFree->SetOnExecute(rtl::MethodOf<&TRecorder::FreeSelf>(&Rec));
+  Rec.ToFree->SetOnExecute(rtl::MethodOf<&TActionRecorder::FreeSelf>(&Rec));
   button->SetAction(Rec.ToFree);
   button->Click();
   EXPECT_EQ(Rec.Runs, 2);
@@ -182,7 +182,7 @@ TEST_F(ZCLAction, AnActionFreedByItsOwnHandlerIsNotTouchedAfterwards) {
 
 TEST_F(ZCLAction, AnActionFreedBeforeItsPostponedClickDropsTheClick) {
   auto* action = new TZCLAction(Form.get());
-  action->SetOnExecute(rtl::MethodOf<&TRecorder::Run>(&Rec));
+  action->SetOnExecute(rtl::MethodOf<&TActionRecorder::Run>(&Rec));
   action->StandardClickEvent(Form.get());
   rtl::FreeObject(action);
   Pump();
@@ -191,9 +191,9 @@ TEST_F(ZCLAction, AnActionFreedBeforeItsPostponedClickDropsTheClick) {
 
 TEST_F(ZCLAction, OnlyTheOutermostExecutionIsTheRoot) {
   auto* inner = new TZCLAction(Form.get());
-  inner->SetOnExecute(rtl::MethodOf<&TRecorder::InnerRun>(&Rec));
+  inner->SetOnExecute(rtl::MethodOf<&TActionRecorder::InnerRun>(&Rec));
   auto* outer = new TZCLAction(Form.get());
-  outer->SetOnExecute(rtl::MethodOf<&TRecorder::Outer>(&Rec));
+  outer->SetOnExecute(rtl::MethodOf<&TActionRecorder::Outer>(&Rec));
   Rec.Inner = inner;
   EXPECT_TRUE(outer->Execute());
   EXPECT_FALSE(Rec.RootInInner);
