@@ -1273,19 +1273,7 @@ void TPopupMenuWindow::PaintLevel(Integer index, TCanvas* c) {
     c->Font()->SetStyle(style);
     // The check or radio mark.
     if (item->Checked()) {
-      c->Pen()->SetColor(text);
-      c->Brush()->SetStyle(bsSolid);
-      c->Brush()->SetColor(text);
-      const Integer cx = rc.Left + kGutter / 2, cy = (rc.Top + rc.Bottom) / 2;
-      if (item->RadioItem()) {
-        c->Ellipse(cx - 3, cy - 3, cx + 4, cy + 4);
-      } else {
-        for (Integer w = 0; w < 2; ++w) {
-          c->MoveTo(cx - 4, cy - 1 + w);
-          c->LineTo(cx - 1, cy + 2 + w);
-          c->LineTo(cx + 5, cy - 4 + w);
-        }
-      }
+      DrawMenuMark(c, rc.Left + kGutter / 2, (rc.Top + rc.Bottom) / 2, text, item->RadioItem());
     } else if (fMenu && fMenu->Images() && item->ImageIndex() >= 0 &&
                item->ImageIndex() < fMenu->Images()->Count()) {
       TCustomImageList* images = fMenu->Images();
@@ -1559,6 +1547,21 @@ HWND PopupListWindow() {
     });
   }
   return gPopupListWindow;
+}
+
+void DrawMenuMark(TCanvas* canvas, Integer cx, Integer cy, TColor color, bool radio) {
+  canvas->Pen()->SetColor(color);
+  canvas->Brush()->SetStyle(bsSolid);
+  canvas->Brush()->SetColor(color);
+  if (radio) {
+    canvas->Ellipse(cx - 3, cy - 3, cx + 4, cy + 4);
+    return;
+  }
+  for (Integer w = 0; w < 2; ++w) {
+    canvas->MoveTo(cx - 4, cy - 1 + w);
+    canvas->LineTo(cx - 1, cy + 2 + w);
+    canvas->LineTo(cx + 5, cy - 4 + w);
+  }
 }
 
 bool ClickMenuPath(TCustomForm* window, StringView path, String& error) {

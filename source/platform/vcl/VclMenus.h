@@ -438,6 +438,10 @@ HWND PopupListWindow();
 // menu window, an item is missing, hidden or disabled.
 bool ClickMenuPath(TCustomForm* window, StringView path, String& error);
 
+// A menu item's check mark (a tick two pixels thick) or radio mark (a dot)
+// centred on (cx, cy), in `color`.
+void DrawMenuMark(TCanvas* canvas, Integer cx, Integer cy, TColor color, bool radio);
+
 using rtl::Exception;
 RTL_DECLARE_EXCEPTION(EMenuError, Exception)
 

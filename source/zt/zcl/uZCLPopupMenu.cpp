@@ -136,19 +136,7 @@ void TZCLCustPopupMenu::DrawItem(TMenuItem* item, TCanvas* c, const TRect& rect,
     if (marks) {
       DrawPopupImage(c, marks, radio ? (selected ? 10 : 8) : (selected ? 6 : 4), rect, enabled);
     } else {
-      c->Pen()->SetColor(text);
-      c->Brush()->SetStyle(bsSolid);
-      c->Brush()->SetColor(text);
-      const Integer cx = rect.Left + kPopupGutter / 2, cy = (rect.Top + rect.Bottom) / 2;
-      if (radio) {
-        c->Ellipse(cx - 3, cy - 3, cx + 4, cy + 4);
-      } else {
-        for (Integer w = 0; w < 2; ++w) {
-          c->MoveTo(cx - 4, cy - 1 + w);
-          c->LineTo(cx - 1, cy + 2 + w);
-          c->LineTo(cx + 5, cy - 4 + w);
-        }
-      }
+      DrawMenuMark(c, rect.Left + kPopupGutter / 2, (rect.Top + rect.Bottom) / 2, text, radio);
     }
     drawn = true;
   }
