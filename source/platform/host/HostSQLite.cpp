@@ -89,16 +89,6 @@ int Authorize(void* self, int action, const char* table, const char*, const char
 
 void RollbackHook(void* self) { static_cast<THostSQLiteConnection*>(self)->WatchedStep(false); }
 
-bool SameTableName(const char* a, const std::string& b) {
-  size_t i = 0;
-  for (; a[i] && i < b.size(); ++i) {
-    const char x = a[i] >= 'a' && a[i] <= 'z' ? char(a[i] - 32) : a[i];
-    const char y = b[i] >= 'a' && b[i] <= 'z' ? char(b[i] - 32) : b[i];
-    if (x != y) return false;
-  }
-  return !a[i] && i == b.size();
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -182,7 +172,7 @@ void THostSQLiteConnection::WatchWrites(std::vector<std::string> tables, std::fu
 void THostSQLiteConnection::NoteWrite(const char* table) {
   if (!table) return;
   for (const std::string& watched : fWatched)
-    if (SameTableName(table, watched)) fWriteNote = true;
+    if (sqlite3_stricmp(table, watched.c_str()) == 0) fWriteNote = true;
 }
 
 void THostSQLiteConnection::WatchedStep(bool wrote) {
