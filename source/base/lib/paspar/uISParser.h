@@ -1,0 +1,313 @@
+// The script entity collector and its queries: `TQDPasPar` reads script
+// text with the platform's script parser kit and builds a tree of named
+// entities (`TQDParEntity`), one per declaration it meets, with its kind,
+// type text, line range and module; the completion form adds entities of
+// the interpreter's registrations and of the reserved words to the same
+// tree. The queries answer the script editor: the completion list at a
+// caret line, the type chain of an identifier path, the parameter text of a
+// called routine and the texts shown for an entity.
+//
+// Syntax errors in script text are silent: parsing goes on and whatever was
+// recognised stays in the tree. Type chains and heritage walks are bounded,
+// so that a type naming itself (directly or through others) ends the walk.
+//
+// One collector belongs to one thread (the completion form's).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/rtl/RtlObject.h"
+#include "platform/rtl/RtlStringList.h"
+#include "platform/script/ScriptParser.h"
+
+namespace vcl {
+class TIcon;
+}
+
+namespace zt {
+
+// The kind of an entity.
+enum TQDStatementType : Byte {
+  stRoot = 0,
+  stUses = 1,
+  stFunction = 2,
+  stProcedure = 3,
+  stFormalParam = 4,
+  stVar = 5,
+  stType = 6,
+  stConst = 7,
+  stLocalVar = 8,
+  stLocalType = 9,
+  stLocalConst = 10,
+  stClass = 11,
+  stConstructor = 12,
+  stDestructor = 13,
+  stClassFunction = 14,
+  stClassProcedure = 15,
+  stEvent = 16,
+  stProperty = 17,
+  stIndexProperty = 18,
+  stEnum = 19,
+  stEnumSet = 20,
+  stEnumVar = 21,
+  stEnumSetVar = 22,
+  stMethod = 23,
+  stReserved = 24,
+  stUnknown = 25,
+  stDataField = 26,
+  stDataClass = 27,
+};
+
+// Module names of entities that come from no script.
+inline constexpr const Char* QDModuleSys = u"-sys-";            // the interpreter's registrations
+inline constexpr const Char* QDModuleLocal = u"-loc-";          // a script parsed without a name
+inline constexpr const Char* QDModuleReserved = u"-reserved-";  // reserved words
+inline constexpr const Char* QDModuleFunc = u"-func-";
+inline constexpr const Char* QDModuleData = u"-data-";
+
+// stFunction, stProcedure, stClassFunction, stClassProcedure.
+bool QDIsRoutineKind(TQDStatementType kind);
+
+class TQDParEntity;
+
+// The children of an entity, in creation order; freeing the list frees
+// every entity it holds, last first.
+class TQDParEntities {
+ public:
+  TQDParEntities() = default;
+  ~TQDParEntities();
+  TQDParEntities(const TQDParEntities&) = delete;
+  TQDParEntities& operator=(const TQDParEntities&) = delete;
+
+  Integer Count() const { return Integer(fItems.size()); }
+  TQDParEntity* Items(Integer index) const { return fItems[size_t(index)]; }
+  TQDParEntity* operator[](Integer index) const { return Items(index); }
+  Integer IndexOf(const TQDParEntity* entity) const;
+  auto begin() const { return fItems.begin(); }
+  auto end() const { return fItems.end(); }
+
+ private:
+  friend class TQDParEntity;
+  std::vector<TQDParEntity*> fItems;
+};
+
+class TQDParEntity : public TObject {
+ public:
+  // Appends the new entity to `aParent`'s children (none for a root).
+  explicit TQDParEntity(TQDParEntity* aParent);
+  // Leaves the parent's children and frees the own children and icon.
+  ~TQDParEntity() override;
+
+  TQDParEntity* Parent() const { return fParent; }
+  // Moves the entity to the end of `value`'s children (nil: detached). A
+  // move under the entity itself or one of its descendants is an
+  // assertion failure.
+  void SetParent(TQDParEntity* value);
+  TQDStatementType StatementKind() const { return fStatementKind; }
+  void SetStatementKind(TQDStatementType value) { fStatementKind = value; }
+  const String& NameEnt() const { return fNameEnt; }
+  // An entity without a parent is always named "ROOT".
+  void SetNameEnt(const String& value);
+  const String& TypeEnt() const { return fTypeEnt; }
+  void SetTypeEnt(const String& value) { fTypeEnt = value; }
+  const String& ValueEnt() const { return fValueEnt; }
+  void SetValueEnt(const String& value) { fValueEnt = value; }
+  Integer StartLineNumber() const { return fStartLineNumber; }
+  void SetStartLineNumber(Integer value) { fStartLineNumber = value; }
+  Integer EndLineNumber() const { return fEndLineNumber; }
+  void SetEndLineNumber(Integer value) { fEndLineNumber = value; }
+  Integer TokenPos() const { return fTokenPos; }
+  void SetTokenPos(Integer value) { fTokenPos = value; }
+  const TQDParEntities& KindPars() const { return *fKindPars; }
+  const String& ModuleName() const { return fModuleName; }
+  void SetModuleName(const String& value) { fModuleName = value; }
+  const String& EnumPar() const { return fEnumPar; }
+  void SetEnumPar(const String& value) { fEnumPar = value; }
+  const String& Param() const { return fParam; }
+  void SetParam(const String& value) { fParam = value; }
+  vcl::TIcon* Icon() const { return fIcon.get(); }
+  // Keeps a copy of `value`; nil frees the copy.
+  void SetIcon(vcl::TIcon* value);
+  // The text inserted on completion; the name while none was set.
+  const String& ResultText() const { return fResultText.empty() ? fNameEnt : fResultText; }
+  void SetResultText(const String& value) { fResultText = value; }
+
+  // The number of ancestors (the root 0, its children 1).
+  Integer Level() const;
+  bool IsFirstLevel() const { return Level() == 1; }
+  // The parent is a routine.
+  bool IsLocalParam() const;
+  // A parameter or local of a routine of module `aModuleName` whose lines
+  // hold `aLine` (a routine not yet closed holds every line from its start).
+  bool IsLocalParamAtLine(Integer aLine, const String& aModuleName) const;
+  // Whether the entity is offered for a qualifier: a member of a class of
+  // the type chain `aClass` (`aLevel` := that class's level), or a child of
+  // the entity whose path is `aIdentifier` (`aLevel` := 1).
+  bool IsCorrectParentClass(const String& aClass, const String& aIdentifier, Integer& aLevel) const;
+
+  // "(a: Integer; b: String): Boolean" for a routine, ": Integer" for a
+  // variable; see the source for the rules.
+  String Arguments() const;
+  // "TFoo.P" for a member of a class, else the name.
+  String NameWithParent() const;
+  // The parent's name when the parent is a class, else empty.
+  String ParentClass() const;
+  // The names from the first level down, joined by "."; "ROOT" for a root.
+  String FullPath() const;
+  // Parts of a heading text kept in `Param` ("function Max(a: Integer): Integer"
+  // or "(a: Integer)"): the text in the first parentheses, the first word,
+  // the text between the first blank and "(", and a function's result type.
+  String ParamFormalParMethod() const;
+  String ParamTypeMethod() const;
+  String ParamNameMethod() const;
+  String ParamResultMethod() const;
+
+ private:
+  friend class TQDParEntities;
+  TQDParEntity* fParent = nullptr;
+  TQDStatementType fStatementKind = stUnknown;
+  String fNameEnt;
+  String fTypeEnt;
+  String fValueEnt;
+  Integer fStartLineNumber = 0;
+  Integer fEndLineNumber = 0;
+  Integer fTokenPos = 0;
+  std::unique_ptr<TQDParEntities> fKindPars;
+  String fModuleName;
+  String fEnumPar;
+  String fParam;
+  std::unique_ptr<vcl::TIcon> fIcon;
+  String fResultText;
+};
+
+// The memory of the last completion query and the last parameter query.
+struct TQDLastParamRec {
+  String Filter;
+  String Identifier;
+  String LastType;
+  String ModuleName;
+  Integer Line = 0;
+  bool FindAtBegin = false;
+  bool LastResult = false;
+  String LastFullname;
+  Integer LastY = 0;
+  String LastResultParams;
+};
+
+// Fills the list with the text of the named unit.
+using TQDGetUsesStreamEvent = std::function<void(const String& aModuleName, TStrings* aStream)>;
+
+class TQDPasPar : public script::TScriptParser {
+ public:
+  TQDPasPar();
+  ~TQDPasPar() override;
+
+  // Parses one module (its used units are loaded afterwards through
+  // OnGetUsesStreamEvent) and returns true. A nil list is an assertion
+  // failure.
+  bool Parse(TStrings* aStrings, const String& aModuleName, bool aWithImplementation);
+
+  // Tree maintenance; an empty name clears every child of the root.
+  void ClearEntitiesByModuleName(const String& aModuleName);
+  // The module's entities and those of the units it uses.
+  void ClearEntitiesByUnitName(const String& aModuleName);
+  // Keeps only the interpreter's and the reserved words' entities.
+  void ClearEntitiesWithoutBasic();
+  void ClearReserved();
+  bool IsModuleLoaded(const String& aModuleName) const;
+  // The child of `aParent` (nil: the root) named exactly `aName`, else a new
+  // one of the kind, at the current line, of the current module.
+  TQDParEntity* CreateNewEntity(TQDParEntity* aParent, TQDStatementType aStatementKind, const String& aName);
+
+  // --- Queries -----------------------------------------------------------
+  // Fills `aResultList` with the entities offered at `aLine` for the typed
+  // prefix `aFilter` after the qualifier `aIdentifier`; true when one of
+  // them is named `aFilter` (letter case aside). A nil list is an
+  // assertion failure.
+  bool CorrrectCompletion(const String& aFilter, const String& aIdentifier, const String& aType,
+                          const String& aModuleName, Integer aLine, bool aFindAtBegin, TStrings* aResultList);
+  // The parameter text of the routine `aFullName` as seen at `aLine`.
+  String GetParameters(const String& aFullName, Integer aLine);
+  // The first child of `aParent` (nil: the root) named `aName`, looking into
+  // the routines whose lines hold `aLine`; nil for an empty name.
+  TQDParEntity* FindEntityByName(TQDParEntity* aParent, const String& aName, Integer aLine);
+  // "x.Items.Count" -> "TFoo.TList.Count": every part but the last replaced
+  // by the type of the first non-class entity of that name.
+  String CorrectTextForNameFull(const String& aText);
+  // A function entity from a head-function text such as
+  // "Sum(a: Numeric): Numeric"; nil when the text does not begin with a name.
+  TQDParEntity* CreateNewEntityByHeadFunc(const String& aModuleName, TQDParEntity* aParent, const String& aFuncStr);
+  // The type chain of an identifier path ("00TFoo;01TBase;02") and its last
+  // type name.
+  void ResolveTypeChain(const String& aIdentifier, Integer aLine, const String& aModuleName, String& aChain,
+                        String& aLastType);
+
+  TQDParEntity* RootEntity() const { return fRootEntity.get(); }
+  TQDParEntity* ActiveEntity() const { return fActiveEntity ? fActiveEntity : fRootEntity.get(); }
+  const TQDGetUsesStreamEvent& OnGetUsesStreamEvent() const { return fOnGetUsesStreamEvent; }
+  void SetOnGetUsesStreamEvent(TQDGetUsesStreamEvent value) { fOnGetUsesStreamEvent = std::move(value); }
+  const TQDLastParamRec& LastParamRec() const { return fLastParamRec; }
+
+ protected:
+  void NextToken() override;
+  void Expected(script::TScriptTokenKind kind, StringView text) override;
+  void IdentList() override;
+  void FunctionHeading() override;
+  void ProcedureHeading() override;
+  void FunctionProcedureName() override;
+  void HeadingWithoutBody() override;
+  void ClassMethodHeading() override;
+  void ClassMethodName() override;
+  void ConstructorName() override;
+  void DestructorName() override;
+  void ClassMethodOrProperty() override;
+  void ClassProperty() override;
+  void PropertyName() override;
+  void ClassType() override;
+  void QualifiedIdentifier() override;
+  void TypeDecl() override;
+  void TypeName() override;
+  void TypeKind() override;
+  void TypeId() override;
+  void ParameterNameList() override;
+  void ParameterName() override;
+  void FormalParameterList() override;
+  void VarDecl() override;
+  void VarName() override;
+  void ConstantDecl() override;
+  void ConstName() override;
+  void ConstValue() override;
+  void UsedUnitName() override;
+  void ImplementationSection() override;
+
+ private:
+  void ParseModule(TStrings* aStrings, const String& aModuleName);
+  void SetActive(TQDParEntity* entity) { fActiveEntity = entity; }
+  void BeginRoutine(TQDStatementType kind);
+  // The name step of variables, constants and parameters: names the active
+  // entity, or starts a sibling of kind `kind` when it is named already.
+  void NameListEntry(TQDStatementType kind);
+  void ClearRootChildren(const std::function<bool(const TQDParEntity*)>& which);
+  bool IsSameOrAncestorClass(const String& aClass, const String& aParentName) const;
+
+  std::vector<TQDParEntity*> fWorkList;
+  std::unique_ptr<TQDParEntity> fRootEntity;
+  TQDParEntity* fActiveEntity = nullptr;
+  Integer fBeginLevel = 0;
+  Integer fMethodLevel = 0;
+  String fModuleName;
+  String fNameInTypeDecl;
+  TQDGetUsesStreamEvent fOnGetUsesStreamEvent;
+  bool fWithImplementation = false;
+  bool fStartIdentifierList = false;
+  bool fInClass = false;
+  Integer fLastPos = -1;
+  std::unique_ptr<TStringList> fLastResultList;
+  TQDLastParamRec fLastParamRec;
+  bool fHasLastQuery = false;  // the completion memory holds a query
+  bool fHasLastParams = false;  // the parameter memory holds a query
+};
+
+}  // namespace zt

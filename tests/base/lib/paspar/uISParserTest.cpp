@@ -1,0 +1,475 @@
+#include "base/lib/paspar/uISParser.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/GfxIcon.h"
+#include "platform/rtl/RtlException.h"
+#include "platform/rtl/RtlStringList.h"
+#include "platform/rtl/RtlUnicode.h"
+
+namespace {
+
+using namespace zt;
+
+std::string U8(const String& s) { return rtl::StringToUtf8(s); }
+
+// Parses `text` (lines split at "\n") as module `module`.
+void ParseScript(TQDPasPar& parser, const String& text, const String& module = u"-loc-",
+                 bool withImplementation = true) {
+  TStringList lines;
+  size_t start = 0;
+  for (;;) {
+    const size_t nl = text.find(u'\n', start);
+    lines.Add(text.substr(start, nl == String::npos ? String::npos : nl - start));
+    if (nl == String::npos) break;
+    start = nl + 1;
+  }
+  EXPECT_TRUE(parser.Parse(&lines, module, withImplementation));
+}
+
+// The entity at a dotted path of names below the root; nil when absent.
+TQDParEntity* EntityAt(TQDPasPar& parser, const String& path) {
+  TQDParEntity* current = parser.RootEntity();
+  size_t start = 0;
+  for (;;) {
+    const size_t dot = path.find(u'.', start);
+    const String name = path.substr(start, dot == String::npos ? String::npos : dot - start);
+    TQDParEntity* next = nullptr;
+    for (TQDParEntity* child : current->KindPars())
+      if (child->NameEnt() == name) {
+        next = child;
+        break;
+      }
+    if (!next) return nullptr;
+    current = next;
+    if (dot == String::npos) return current;
+    start = dot + 1;
+  }
+}
+
+// "Name:kind:type" of the children of an entity, in order.
+std::string ChildrenOf(const TQDParEntity* e) {
+  std::string out;
+  for (const TQDParEntity* c : e->KindPars()) {
+    if (!out.empty()) out += ' ';
+    out += U8(c->NameEnt()) + ":" + std::to_string(int(c->StatementKind())) + ":" + U8(c->TypeEnt());
+  }
+  return out;
+}
+
+std::string Keys(TStrings* list) {
+  std::string out;
+  for (Integer i = 0; i < list->Count(); ++i) {
+    if (!out.empty()) out += '|';
+    out += U8(list->Get(i));
+  }
+  return out;
+}
+
+TEST(uISParser, CollectsDeclarationsIntoTheTree) {
+  struct Case {
+    const char16_t* Script;
+    const char16_t* Path;  // entity whose children are listed; empty: the root
+    const char* Children;  // "Name:kind:TypeEnt" ...
+  };
+  const Case cases[] = {
+      {u"var a, b: Integer;", u"", "a:5:Integer b:5:Integer"},
+      {u"type TColor = (Red, Green, Blue);", u"", "TColor:6:(Red, Green, Blue"},
+      {u"type TFoo = class(TBase, IBar) procedure P; property Q: Integer read GetQ; end;", u"",
+       "TFoo:11:TBase,IBar"},
+      {u"type TFoo = class(TBase, IBar) procedure P; property Q: Integer read GetQ; end;", u"TFoo",
+       "P:3: Q:17:Integer"},
+      {u"procedure P(a, b: Integer; c: String);\nbegin end;", u"P", "a:4:Integer b:4:Integer c:4:String"},
+      // A class without heritage: its first method is no class method; the
+      // fields of a class do not replace its ancestor list.
+      {u"type T = class procedure P; class function G: Boolean; constructor Create; "
+       u"destructor Destroy; override; end;",
+       u"T", "P:3: G:14:Boolean Create:12: Destroy:13:"},
+      {u"type T = class(TBase) F: Integer; end;", u"", "T:11:TBase"},
+      {u"type T = class(TObject) class procedure P; end;", u"T", "P:15:"},
+      {u"const X = 5; S = 'x';", u"", "X:7: S:7:"},
+      {u"var a: Integer;\nprocedure P;\nbegin end;", u"", "a:5:Integer P:3:"},
+      {u"function F(x: Integer): Boolean;\nconst C = 1;\ntype L = Integer;\nvar v, w: String;\nbegin end;", u"F",
+       "x:4:Integer C:10: L:9:Integer v:8:String w:8:String"},
+      // Nested routines live under their routine; the next top-level one
+      // under the root again.
+      {u"procedure A;\n  procedure B; begin end;\nbegin end;\nprocedure C; begin end;", u"", "A:3: C:3:"},
+      {u"procedure A;\n  procedure B; begin end;\nbegin end;", u"A", "B:3:"},
+      // Interface headings stand alone: none nests inside another.
+      {u"unit U;\ninterface\nuses A;\nprocedure P;\nfunction F: Integer;\nprocedure Q;\nimplementation\nend.", u"",
+       "A:1: P:3: F:2:Integer Q:3:"},
+      {u"procedure P; forward;\nprocedure Q; begin end;", u"", "P:3: Q:3:"},
+      {u"uses 'lib.pas', Other;", u"", "lib.pas:1: Other:1:"},
+      // Recovery keeps what was recognised around the errors.
+      {u"var a: ; b: Integer;\nprocedure P(x: );\nbegin x := ; end;\nvar c: String;", u"",
+       "a:5:; b:5:Integer P:3: c:5:String"},
+  };
+  for (const auto& c : cases) {
+    TQDPasPar parser;
+    ParseScript(parser, c.Script);
+    TQDParEntity* e = String(c.Path).empty() ? parser.RootEntity() : EntityAt(parser, c.Path);
+    ASSERT_NE(e, nullptr) << U8(c.Script);
+    EXPECT_EQ(ChildrenOf(e), c.Children) << U8(c.Script);
+  }
+}
+
+TEST(uISParser, RecordsLinesModulesAndValues) {
+  TQDPasPar parser;
+  ParseScript(parser,
+              u"const Max = 10;\n"           // 1
+              u"procedure P(a: Integer);\n"  // 2
+              u"var i: Integer;\n"           // 3
+              u"begin\n"                     // 4
+              u"  case a of\n"               // 5
+              u"    1: try i := 1; finally end;\n"
+              u"  end;\n"
+              u"  begin end;\n"
+              u"end;\n"                      // 9
+              u"procedure Open;\n"           // 10
+              u"begin\n",
+              u"Mod1");
+  TQDParEntity* max = EntityAt(parser, u"Max");
+  ASSERT_NE(max, nullptr);
+  EXPECT_EQ(max->ValueEnt(), u"10");
+  EXPECT_EQ(max->StartLineNumber(), 1);
+  EXPECT_EQ(max->ModuleName(), u"Mod1");
+  TQDParEntity* p = EntityAt(parser, u"P");
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->StartLineNumber(), 2);
+  EXPECT_EQ(p->EndLineNumber(), 9);
+  EXPECT_EQ(p->TokenPos(), 17);  // "const Max = 10;" and its line break
+  TQDParEntity* open = EntityAt(parser, u"Open");
+  ASSERT_NE(open, nullptr);
+  EXPECT_EQ(open->EndLineNumber(), 0);  // never closed
+  TQDParEntity* i = EntityAt(parser, u"P.i");
+  ASSERT_NE(i, nullptr);
+  EXPECT_TRUE(i->IsLocalParam());
+  EXPECT_TRUE(i->IsLocalParamAtLine(5, u"Mod1"));
+  EXPECT_FALSE(i->IsLocalParamAtLine(9, u"Mod1"));  // the closing line is outside
+  EXPECT_FALSE(i->IsLocalParamAtLine(1, u"Mod1"));
+  EXPECT_FALSE(i->IsLocalParamAtLine(5, u"Other"));
+  EXPECT_EQ(i->Level(), 2);
+  EXPECT_FALSE(i->IsFirstLevel());
+  EXPECT_EQ(i->FullPath(), u"P.i");
+  EXPECT_EQ(parser.RootEntity()->FullPath(), u"ROOT");
+}
+
+TEST(uISParser, WithoutImplementationOnlyTheInterfaceIsCollected) {
+  const String unit = u"unit U;\ninterface\nvar a: Integer;\nimplementation\nvar b: Integer;\nend.";
+  TQDPasPar interfaceOnly;
+  ParseScript(interfaceOnly, unit, u"U", false);
+  EXPECT_EQ(ChildrenOf(interfaceOnly.RootEntity()), "a:5:Integer");
+  TQDPasPar whole;
+  ParseScript(whole, unit, u"U", true);
+  EXPECT_EQ(ChildrenOf(whole.RootEntity()), "a:5:Integer b:5:Integer");
+}
+
+TEST(uISParser, LoadsUsedUnitsOnceAndClearsByModule) {
+  TQDPasPar parser;
+  std::map<std::string, int> asked;
+  parser.SetOnGetUsesStreamEvent([&](const String& name, TStrings* stream) {
+    ++asked[U8(name)];
+    if (name == u"Two") {
+      stream->Add(u"unit Two; interface uses Three;");
+      stream->Add(u"var InTwo: Integer; implementation end.");
+    } else if (name == u"Short") {
+      stream->Add(u"var NotParsed: Integer;");
+    } else if (name == u"Three") {
+      stream->Add(u"unit Three; interface");
+      stream->Add(u"var InThree: Integer; implementation end.");
+    }
+  });
+  ParseScript(parser, u"uses Two, Short;\nvar Main: Integer;", u"Main");
+  EXPECT_TRUE(parser.IsModuleLoaded(u"Two"));
+  EXPECT_FALSE(parser.IsModuleLoaded(u"Short"));   // one line only
+  EXPECT_FALSE(parser.IsModuleLoaded(u"Three"));   // named inside a loaded unit: a later parse
+  EXPECT_NE(EntityAt(parser, u"InTwo"), nullptr);
+  EXPECT_EQ(EntityAt(parser, u"InTwo")->ModuleName(), u"Two");
+  EXPECT_EQ(EntityAt(parser, u"NotParsed"), nullptr);
+
+  ParseScript(parser, u"var Again: Integer;", u"Again");
+  EXPECT_TRUE(parser.IsModuleLoaded(u"Three"));
+  EXPECT_EQ(asked["Two"], 1);  // loaded once
+
+  parser.CreateNewEntity(nullptr, stFunction, u"SysFunc")->SetModuleName(u"-sys-");
+  parser.CreateNewEntity(nullptr, stReserved, u"begin")->SetModuleName(u"-reserved-");
+  // The module and the units it uses go together.
+  parser.ClearEntitiesByUnitName(u"Main");
+  EXPECT_FALSE(parser.IsModuleLoaded(u"Main"));
+  EXPECT_FALSE(parser.IsModuleLoaded(u"Two"));
+  EXPECT_TRUE(parser.IsModuleLoaded(u"Three"));
+  parser.ClearEntitiesWithoutBasic();
+  EXPECT_EQ(ChildrenOf(parser.RootEntity()), "SysFunc:2: begin:24:");
+  parser.ClearReserved();
+  EXPECT_EQ(ChildrenOf(parser.RootEntity()), "SysFunc:2:");
+  parser.ClearEntitiesByModuleName(u"");
+  EXPECT_EQ(parser.RootEntity()->KindPars().Count(), 0);
+}
+
+TEST(uISParser, EntitiesOwnTheirChildrenAndMove) {
+  TQDParEntity root(nullptr);
+  root.SetNameEnt(u"anything");
+  EXPECT_EQ(root.NameEnt(), u"ROOT");
+  auto* a = new TQDParEntity(&root);
+  auto* b = new TQDParEntity(&root);
+  auto* a1 = new TQDParEntity(a);
+  a->SetNameEnt(u"a");
+  b->SetNameEnt(u"b");
+  a1->SetNameEnt(u"a1");
+  EXPECT_EQ(a->ResultText(), u"a");
+  a->SetResultText(u"a()");
+  EXPECT_EQ(a->ResultText(), u"a()");
+  a1->SetParent(b);
+  EXPECT_EQ(ChildrenOf(&root), "a:25: b:25:");
+  EXPECT_EQ(ChildrenOf(b), "a1:25:");
+  EXPECT_EQ(a->KindPars().Count(), 0);
+  EXPECT_THROW(b->SetParent(a1), rtl::EAssertionFailed);  // under its own child
+  EXPECT_EQ(a1->Parent(), b);
+
+  vcl::TIcon icon;
+  icon.LoadSystemIcon(vcl::IDI_QUESTION);
+  a->SetIcon(&icon);
+  ASSERT_NE(a->Icon(), nullptr);
+  EXPECT_NE(a->Icon(), &icon);  // a copy
+  EXPECT_EQ(a->Icon()->Width(), 32);
+  a->SetIcon(nullptr);
+  EXPECT_EQ(a->Icon(), nullptr);
+
+  delete b;  // frees a1 with it and leaves the root's list
+  EXPECT_EQ(ChildrenOf(&root), "a:25:");
+}
+
+TEST(uISParser, NilListsAreAssertionFaults) {
+  TQDPasPar parser;
+  try {
+    parser.Parse(nullptr, u"x", true);
+    FAIL();
+  } catch (const rtl::EAssertionFailed& e) {
+    EXPECT_NE(e.Message().find(u"uISParser"), String::npos) << U8(e.Message());
+  }
+  EXPECT_THROW(parser.CorrrectCompletion(u"", u"", u"", u"", 0, true, nullptr), rtl::EAssertionFailed);
+}
+
+// --- Queries ---------------------------------------------------------------
+
+const char16_t* const kClassScript =
+    u"type TBase = class(TObject) procedure B; end;\n"
+    u"TFoo = class(TBase) procedure F; end;\n"
+    u"var x: TFoo;";
+
+TEST(uISParser, TypeChainsFollowTheHeritage) {
+  struct Case {
+    const char16_t* Script;
+    const char16_t* Identifier;
+    const char* Chain;
+    const char* LastType;
+  };
+  const Case cases[] = {
+      {kClassScript, u"x", "00TFoo;01TBase;02TObject", "TFoo"},
+      {kClassScript, u"X", "00TFoo;01TBase;02TObject", "TFoo"},  // letter case aside
+      {kClassScript, u"TFoo", "00TFoo;01TBase;02TObject", "TFoo"},
+      {u"type TBase = class procedure B; end;\nTFoo = class(TBase) procedure F; end;\nvar x: TFoo;", u"x",
+       "00TFoo;01TBase;02", "TFoo"},
+      {kClassScript, u"", "", ""},
+      {kClassScript, u"nothing", "", ""},
+      // A qualified name: the member of the qualifier's class or an ancestor.
+      {u"type TBase = class property Owner: TFoo; end;\nTFoo = class(TBase) end;\nvar x: TFoo;", u"x.Owner",
+       "00TFoo;01TBase;02", "TFoo"},
+      // A cycle of type names ends after level 19.
+      {u"type A = class(B) end;\nB = class(A) end;\nvar x: A;", u"x",
+       "00A;01B;02A;03B;04A;05B;06A;07B;08A;09B;10A;11B;12A;13B;14A;15B;16A;17B;18A;19B", "A"},
+      // The heritage walk of a qualifier ends on a cycle too.
+      {u"type A = class(B) end;\nB = class(A) end;\nC = class property Z: Integer; end;\nvar x: A;", u"x.Z", "",
+       ""},
+  };
+  for (const auto& c : cases) {
+    TQDPasPar parser;
+    ParseScript(parser, c.Script);
+    String chain, last;
+    parser.ResolveTypeChain(c.Identifier, 3, u"", chain, last);
+    EXPECT_EQ(U8(chain), c.Chain) << U8(c.Script) << " / " << U8(c.Identifier);
+    EXPECT_EQ(U8(last), c.LastType) << U8(c.Script) << " / " << U8(c.Identifier);
+  }
+}
+
+TEST(uISParser, CompletionOffersMembersByLevelAndScope) {
+  TQDPasPar parser;
+  ParseScript(parser, kClassScript);
+  TStringList list;
+  EXPECT_FALSE(parser.CorrrectCompletion(u"", u"x", u"", u"", 3, true, &list));
+  EXPECT_EQ(Keys(&list), "00F|01B");
+  EXPECT_EQ(static_cast<TQDParEntity*>(list.Objects(0))->NameEnt(), u"F");
+  EXPECT_TRUE(parser.CorrrectCompletion(u"b", u"x", u"", u"", 3, true, &list));
+  EXPECT_EQ(Keys(&list), "01B");
+  // The root's path is "ROOT": its children are offered, without levels.
+  parser.CorrrectCompletion(u"", u"ROOT", u"", u"", 3, true, &list);
+  EXPECT_EQ(Keys(&list), "TBase|TFoo|x");
+  // Substring matching.
+  parser.CorrrectCompletion(u"oo", u"", u"", u"", 3, false, &list);
+  EXPECT_EQ(Keys(&list), "TFoo");
+  parser.CorrrectCompletion(u"oo", u"", u"", u"", 3, true, &list);
+  EXPECT_EQ(Keys(&list), "");
+}
+
+TEST(uISParser, CompletionOffersTheLocalsOfTheRoutineAtTheLine) {
+  TQDPasPar parser;
+  ParseScript(parser,
+              u"var g: Integer;\n"               // 1
+              u"procedure P(a: Integer);\n"      // 2
+              u"var l: Integer;\n"               // 3
+              u"begin\n"                         // 4
+              u"end;\n"                          // 5
+              u"procedure Q(q: Integer);\n"      // 6
+              u"begin\n"                         // 7
+              u"end;\n"                          // 8
+              u"var g: String;\n");              // a second "g": offered once
+  TStringList list;
+  parser.CorrrectCompletion(u"", u"", u"", u"-loc-", 4, true, &list);
+  EXPECT_EQ(Keys(&list), "g|P| a| l|Q");
+  parser.CorrrectCompletion(u"", u"", u"", u"-loc-", 7, true, &list);
+  EXPECT_EQ(Keys(&list), "g|P|Q| q");
+  parser.CorrrectCompletion(u"", u"", u"", u"other", 4, true, &list);
+  EXPECT_EQ(Keys(&list), "g|P|Q");
+}
+
+TEST(uISParser, RepeatedQueriesAreAnsweredFromMemory) {
+  TQDPasPar parser;
+  ParseScript(parser, u"var alpha: Integer;");
+  TStringList list;
+  // The very first query is computed, even when it looks like the empty memory.
+  EXPECT_FALSE(parser.CorrrectCompletion(u"", u"", u"", u"", 0, false, &list));
+  EXPECT_EQ(Keys(&list), "alpha");
+  EXPECT_TRUE(parser.CorrrectCompletion(u"ALPHA", u"", u"", u"", 1, true, &list));
+  parser.CreateNewEntity(nullptr, stVar, u"alphabet");
+  TStringList again;
+  again.Add(u"stale");
+  EXPECT_TRUE(parser.CorrrectCompletion(u"ALPHA", u"", u"", u"", 1, true, &again));
+  EXPECT_EQ(Keys(&again), "alpha");  // the remembered answer
+  EXPECT_EQ(parser.LastParamRec().Filter, u"ALPHA");
+  // Any other input is computed anew.
+  parser.CorrrectCompletion(u"ALPHA", u"", u"x", u"", 1, true, &again);
+  EXPECT_EQ(Keys(&again), "alpha|alphabet");
+}
+
+TEST(uISParser, ParametersOfRoutines) {
+  TQDPasPar parser;
+  ParseScript(parser,
+              u"type TFoo = class procedure M(s: String); end;\n"
+              u"function F(a: Integer; b: String): Boolean;\n"
+              u"begin end;\n"
+              u"var x: TFoo;\n"
+              u"procedure Outer;\n"
+              u"  procedure Inner(k: Integer); begin end;\n"
+              u"begin\n"
+              u"end;");
+  TQDParEntity* max = parser.CreateNewEntity(nullptr, stFunction, u"Max");
+  max->SetParam(u"function Max(a, b: Integer): Integer");
+  EXPECT_EQ(parser.GetParameters(u"F", 1), u"(a: Integer; b: String): Boolean");
+  EXPECT_EQ(parser.GetParameters(u"f", 1), u"(a: Integer; b: String): Boolean");
+  EXPECT_EQ(parser.GetParameters(u"Max", 1), u"a, b: Integer");
+  EXPECT_EQ(parser.GetParameters(u"x.M", 5), u"(s: String)");
+  EXPECT_EQ(parser.GetParameters(u"", 5), u"");
+  EXPECT_EQ(parser.GetParameters(u"Nothing", 5), u"");
+  // A nested routine is found only at a line of its routine.
+  EXPECT_EQ(parser.GetParameters(u"Inner", 7), u"(k: Integer)");
+  EXPECT_EQ(parser.GetParameters(u"Inner", 2), u"");
+  EXPECT_EQ(parser.FindEntityByName(nullptr, u"inner", 0), nullptr);
+  EXPECT_NE(parser.FindEntityByName(nullptr, u"inner", 8), nullptr);
+  EXPECT_EQ(parser.FindEntityByName(nullptr, u"", 8), nullptr);
+  EXPECT_EQ(parser.LastParamRec().LastFullname, u"INNER");
+}
+
+TEST(uISParser, EntityTexts) {
+  struct Case {
+    TQDStatementType Kind;
+    const char16_t* Param;
+    const char16_t* TypeEnt;
+    const char* Arguments;
+    const char* Formal;
+    const char* Type;
+    const char* Name;
+    const char* Result;
+  };
+  const Case cases[] = {
+      {stFunction, u"function Max(a, b: Integer): Integer", u"", "(a, b: Integer): Integer", "a, b: Integer",
+       "function", "Max", "Integer"},
+      {stProcedure, u"procedure Beep", u"", "", "", "procedure", "Beep", ""},
+      {stMethod, u"(a: Integer)", u"", "(a: Integer)", "a: Integer", "(a:", "", ""},
+      {stFunction, u"function Now: TDateTime", u"", "", "", "function", "Now", "TDateTime"},
+      {stVar, u"", u"Integer", ": Integer", "", "", "", ""},
+      {stClass, u"", u"TBase", "", "", "", "", ""},
+      {stEvent, u"", u"TNotifyEvent", "", "", "", "", ""},
+  };
+  for (const auto& c : cases) {
+    TQDParEntity root(nullptr);
+    auto* e = new TQDParEntity(&root);
+    e->SetStatementKind(c.Kind);
+    e->SetParam(c.Param);
+    e->SetTypeEnt(c.TypeEnt);
+    EXPECT_EQ(U8(e->Arguments()), c.Arguments) << U8(c.Param);
+    EXPECT_EQ(U8(e->ParamFormalParMethod()), c.Formal) << U8(c.Param);
+    EXPECT_EQ(U8(e->ParamTypeMethod()), c.Type) << U8(c.Param);
+    EXPECT_EQ(U8(e->ParamNameMethod()), c.Name) << U8(c.Param);
+    EXPECT_EQ(U8(e->ParamResultMethod()), c.Result) << U8(c.Param);
+  }
+
+  TQDPasPar parser;
+  ParseScript(parser, u"type TFoo = class procedure P(a: Integer); end;\nvar y: TFoo;");
+  TQDParEntity* p = EntityAt(parser, u"TFoo.P");
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->NameWithParent(), u"TFoo.P");
+  EXPECT_EQ(p->ParentClass(), u"TFoo");
+  EXPECT_EQ(p->Arguments(), u"(a: Integer)");
+  EXPECT_EQ(EntityAt(parser, u"y")->NameWithParent(), u"y");
+  EXPECT_EQ(EntityAt(parser, u"y")->ParentClass(), u"");
+  EXPECT_EQ(parser.CorrectTextForNameFull(u"y.P"), u"TFoo.P");
+  EXPECT_EQ(parser.CorrectTextForNameFull(u"TFoo.P"), u"TFoo.P");  // classes are not replaced
+  EXPECT_EQ(parser.CorrectTextForNameFull(u"z.y"), u"z.y");
+}
+
+TEST(uISParser, HeadFunctionEntities) {
+  struct Case {
+    const char16_t* Text;
+    const char* Name;  // nullptr: no entity
+    const char* Param;
+    const char* TypeEnt;
+  };
+  const Case cases[] = {
+      {u"Sum(a: Numeric): Numeric", "Sum", "(a: Numeric)", "Numeric"},
+      {u"Now(): Date", "Now", "()", "TRUE"},
+      {u"  FUNCTION Upper(s: String): string", "Upper", "(s: String)", "String"},
+      {u"procedure Log(t)", "Log", "(t)", ""},
+      {u"IsOk : boolean", "IsOk", "", "Boolean"},
+      {u"StringLen(s: String): Numeric", "StringLen", "(s: String)", "Numeric"},
+      {u"Open(a", "Open", "", ""},
+      {u"(a): Numeric", nullptr, "", ""},
+      {u"", nullptr, "", ""},
+      {u"Numeric", nullptr, "", ""},
+  };
+  for (const auto& c : cases) {
+    TQDPasPar parser;
+    TQDParEntity* e = parser.CreateNewEntityByHeadFunc(u"-func-", nullptr, c.Text);
+    if (!c.Name) {
+      EXPECT_EQ(e, nullptr) << U8(c.Text);
+      continue;
+    }
+    ASSERT_NE(e, nullptr) << U8(c.Text);
+    EXPECT_EQ(U8(e->NameEnt()), c.Name);
+    EXPECT_EQ(e->StatementKind(), stFunction);
+    EXPECT_EQ(e->ModuleName(), u"-func-");
+    EXPECT_EQ(U8(e->Param()), c.Param) << U8(c.Text);
+    EXPECT_EQ(U8(e->TypeEnt()), c.TypeEnt) << U8(c.Text);
+  }
+  // An existing child of that name is reused.
+  TQDPasPar parser;
+  TQDParEntity* first = parser.CreateNewEntityByHeadFunc(u"m", nullptr, u"Sum(a: Numeric): Numeric");
+  EXPECT_EQ(parser.CreateNewEntityByHeadFunc(u"m", nullptr, u"Sum(b: Numeric)"), first);
+  EXPECT_EQ(parser.RootEntity()->KindPars().Count(), 1);
+}
+
+}  // namespace
