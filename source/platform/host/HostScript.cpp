@@ -1,0 +1,361 @@
+#include "platform/host/HostScript.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "base/lib/paspar/uFsSetOperations.h"
+#include "platform/rtl/RtlUnicode.h"
+#include "platform/script/ScriptLexer.h"
+
+namespace zt::host {
+
+namespace {
+
+using script::TfsExpressionNode;
+using script::TfsVarType;
+using script::TScriptLexer;
+using script::TScriptToken;
+using script::TScriptTokenKind;
+
+[[noreturn]] void ScriptError(const String& message) { throw EHostScript(message); }
+
+bool HsIsInteger(const Variant& v) {
+  switch (v.VarType()) {
+    case varSmallint: case varInteger: case varShortInt: case varByte: case varWord: case varLongWord:
+    case varInt64: case varUInt64:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool HsIsNumber(const Variant& v) {
+  return HsIsInteger(v) || v.VarType() == varDouble || v.VarType() == varSingle || v.VarType() == varCurrency;
+}
+
+class THsConstNode : public TfsExpressionNode {
+ public:
+  THsConstNode(Variant value, TfsVarType type) : TfsExpressionNode(type), fValue(std::move(value)) {}
+  Variant Value() override { return fValue; }
+
+ private:
+  Variant fValue;
+};
+
+class THsVariableNode : public TfsExpressionNode {
+ public:
+  THsVariableNode(const THostScript& script, String name, const THostScript::TVariable& declared)
+      : TfsExpressionNode(declared.Type, declared.TypeName), fScript(script), fName(std::move(name)) {}
+  Variant Value() override { return fScript.Variable(fName); }
+
+ private:
+  const THostScript& fScript;
+  String fName;
+};
+
+class THsUnaryNode : public TfsExpressionNode {
+ public:
+  THsUnaryNode(String op, std::unique_ptr<TfsExpressionNode> operand)
+      : TfsExpressionNode(operand->ValueType()), fOp(std::move(op)), fOperand(std::move(operand)) {}
+  Variant Value() override {
+    const Variant v = fOperand->Value();
+    if (fOp == u"not") {
+      if (v.VarType() == varBoolean) return Variant(!v.AsBoolean());
+      if (HsIsInteger(v)) return Variant(~v.AsInt64());
+    } else if (HsIsInteger(v)) {
+      return Variant(-v.AsInt64());
+    } else if (HsIsNumber(v)) {
+      return Variant(-v.AsDouble());
+    }
+    ScriptError(u"The operand does not fit the operator '" + fOp + u"'");
+  }
+
+ private:
+  String fOp;
+  std::unique_ptr<TfsExpressionNode> fOperand;
+};
+
+class THsBinaryNode : public TfsExpressionNode {
+ public:
+  THsBinaryNode(String op, std::unique_ptr<TfsExpressionNode> left, std::unique_ptr<TfsExpressionNode> right)
+      : fOp(std::move(op)), fLeft(std::move(left)), fRight(std::move(right)) {
+    const bool setOperator = fOp == u"=" || fOp == u"<>" || fOp == u"+" || fOp == u"-" || fOp == u"*";
+    fSets = setOperator && CFxSetOperations::CanProcess(fLeft.get(), fRight.get());
+    // A union, difference or intersection is a set of the operands' type.
+    if (fSets && fOp != u"=" && fOp != u"<>") {
+      SetValueType(script::fvtEnum);
+      SetTypeName(!fLeft->TypeName().empty() ? fLeft->TypeName() : fRight->TypeName());
+    }
+  }
+
+  Variant Value() override {
+    const Variant l = fLeft->Value();
+    const Variant r = fRight->Value();
+    if (fSets) {
+      if (fOp == u"=") return CFxSetOperations::Same(l, r);
+      if (fOp == u"<>") return Variant(!CFxSetOperations::Same(l, r).AsBoolean());
+      if (fOp == u"+") return CFxSetOperations::Union(l, r);
+      if (fOp == u"-") return CFxSetOperations::Difference(l, r);
+      return CFxSetOperations::Intersection(l, r);
+    }
+    return Ordinary(l, r);
+  }
+
+ private:
+  Variant Ordinary(const Variant& l, const Variant& r) const {
+    const bool strings = l.VarType() == varUString && r.VarType() == varUString;
+    const bool booleans = l.VarType() == varBoolean && r.VarType() == varBoolean;
+    if (strings) {
+      const String a = l.AsString();
+      const String b = r.AsString();
+      if (fOp == u"+") return Variant(a + b);
+      if (fOp == u"=") return Variant(a == b);
+      if (fOp == u"<>") return Variant(a != b);
+      if (fOp == u"<") return Variant(a < b);
+      if (fOp == u">") return Variant(a > b);
+      if (fOp == u"<=") return Variant(a <= b);
+      if (fOp == u">=") return Variant(a >= b);
+    } else if (booleans) {
+      const bool a = l.AsBoolean();
+      const bool b = r.AsBoolean();
+      if (fOp == u"and") return Variant(a && b);
+      if (fOp == u"or") return Variant(a || b);
+      if (fOp == u"=") return Variant(a == b);
+      if (fOp == u"<>") return Variant(a != b);
+    } else if (HsIsInteger(l) && HsIsInteger(r) && fOp != u"/") {
+      const Int64 a = l.AsInt64();
+      const Int64 b = r.AsInt64();
+      if (fOp == u"+") return Variant(Int64(UInt64(a) + UInt64(b)));
+      if (fOp == u"-") return Variant(Int64(UInt64(a) - UInt64(b)));
+      if (fOp == u"*") return Variant(Int64(UInt64(a) * UInt64(b)));
+      if (fOp == u"div" || fOp == u"mod") {
+        if (b == 0) ScriptError(u"Division by zero");
+        if (a == INT64_MIN && b == -1) return Variant(fOp == u"div" ? a : Int64(0));
+        return Variant(fOp == u"div" ? a / b : a % b);
+      }
+      if (fOp == u"and") return Variant(a & b);
+      if (fOp == u"or") return Variant(a | b);
+      if (fOp == u"=") return Variant(a == b);
+      if (fOp == u"<>") return Variant(a != b);
+      if (fOp == u"<") return Variant(a < b);
+      if (fOp == u">") return Variant(a > b);
+      if (fOp == u"<=") return Variant(a <= b);
+      if (fOp == u">=") return Variant(a >= b);
+    } else if (HsIsNumber(l) && HsIsNumber(r)) {
+      const double a = l.AsDouble();
+      const double b = r.AsDouble();
+      if (fOp == u"+") return Variant(a + b);
+      if (fOp == u"-") return Variant(a - b);
+      if (fOp == u"*") return Variant(a * b);
+      if (fOp == u"/") {
+        if (b == 0) ScriptError(u"Division by zero");
+        return Variant(a / b);
+      }
+      if (fOp == u"=") return Variant(a == b);
+      if (fOp == u"<>") return Variant(a != b);
+      if (fOp == u"<") return Variant(a < b);
+      if (fOp == u">") return Variant(a > b);
+      if (fOp == u"<=") return Variant(a <= b);
+      if (fOp == u">=") return Variant(a >= b);
+    }
+    ScriptError(u"The operands do not fit the operator '" + fOp + u"'");
+  }
+
+  String fOp;
+  std::unique_ptr<TfsExpressionNode> fLeft;
+  std::unique_ptr<TfsExpressionNode> fRight;
+  bool fSets = false;
+};
+
+// Builds the node tree of one expression from the lexer's tokens.
+class THsExpressionBuilder {
+ public:
+  THsExpressionBuilder(const THostScript& script, TScriptLexer& lexer) : fScript(script), fLexer(lexer) {}
+
+  std::unique_ptr<TfsExpressionNode> Expression() {
+    Enter();
+    auto left = Simple();
+    while (IsSymbol(u"=") || IsSymbol(u"<>") || IsSymbol(u"<") || IsSymbol(u">") || IsSymbol(u"<=") ||
+           IsSymbol(u">=")) {
+      const String op = Take();
+      left = std::make_unique<THsBinaryNode>(op, std::move(left), Simple());
+    }
+    --fDepth;
+    return left;
+  }
+
+ private:
+  void Enter() {
+    if (++fDepth > THostScript::MaxDepth) ScriptError(u"Expression nested too deep");
+  }
+  const TScriptToken& Token() const { return fLexer.Token(); }
+  bool IsSymbol(StringView s) const { return Token().IsSymbol(s); }
+  bool IsWord(StringView w) const { return Token().IsKeyword(w); }
+  // The operator's text; reserved words in lower case.
+  String Take() {
+    String text = Token().Text;
+    if (Token().Kind == TScriptTokenKind::Keyword)
+      for (auto& c : text) c = (c >= u'A' && c <= u'Z') ? Char(c + 32) : c;
+    fLexer.Next();
+    return text;
+  }
+  void Expect(StringView symbol) {
+    if (!IsSymbol(symbol)) ScriptError(u"'" + String(symbol) + u"' expected but '" + Token().Text + u"' found");
+    fLexer.Next();
+  }
+
+  std::unique_ptr<TfsExpressionNode> Simple() {
+    auto left = Term();
+    while (IsSymbol(u"+") || IsSymbol(u"-") || IsWord(u"or")) {
+      const String op = Take();
+      left = std::make_unique<THsBinaryNode>(op, std::move(left), Term());
+    }
+    return left;
+  }
+
+  std::unique_ptr<TfsExpressionNode> Term() {
+    auto left = Factor();
+    while (IsSymbol(u"*") || IsSymbol(u"/") || IsWord(u"div") || IsWord(u"mod") || IsWord(u"and")) {
+      const String op = Take();
+      left = std::make_unique<THsBinaryNode>(op, std::move(left), Factor());
+    }
+    return left;
+  }
+
+  std::unique_ptr<TfsExpressionNode> Factor() {
+    Enter();
+    std::unique_ptr<TfsExpressionNode> node;
+    const TScriptToken& t = Token();
+    if (t.Kind == TScriptTokenKind::Number) {
+      node = NumberNode(t.Text);
+      fLexer.Next();
+    } else if (t.Kind == TScriptTokenKind::String) {
+      if (t.Unterminated) ScriptError(u"Unterminated string");
+      node = std::make_unique<THsConstNode>(Variant(TScriptLexer::StringValue(t.Text)), script::fvtString);
+      fLexer.Next();
+    } else if (t.Kind == TScriptTokenKind::Identifier) {
+      if (t.Is(u"true") || t.Is(u"false")) {
+        node = std::make_unique<THsConstNode>(Variant(t.Is(u"true")), script::fvtBool);
+      } else {
+        const THostScript::TVariable* v = fScript.FindVariable(t.Text);
+        if (!v) ScriptError(u"Unknown name '" + t.Text + u"'");
+        node = std::make_unique<THsVariableNode>(fScript, t.Text, *v);
+      }
+      fLexer.Next();
+    } else if (IsSymbol(u"(")) {
+      fLexer.Next();
+      node = Expression();
+      Expect(u")");
+    } else if (IsSymbol(u"[")) {
+      fLexer.Next();
+      auto set = std::make_unique<script::TfsSetNode>();
+      if (!IsSymbol(u"]")) {
+        for (;;) {
+          set->Add(Expression());
+          if (IsSymbol(u"..")) ScriptError(u"Ranges in set constructors are not supported");
+          if (!IsSymbol(u",")) break;
+          fLexer.Next();
+        }
+      }
+      Expect(u"]");
+      node = std::move(set);
+    } else if (IsSymbol(u"-") || IsWord(u"not")) {
+      const String op = Take();
+      node = std::make_unique<THsUnaryNode>(op, Factor());
+    } else {
+      ScriptError(t.Kind == TScriptTokenKind::Eof ? String(u"Expression expected") : u"Unexpected '" + t.Text + u"'");
+    }
+    --fDepth;
+    return node;
+  }
+
+  static std::unique_ptr<TfsExpressionNode> NumberNode(const String& text) {
+    const std::string ascii = StringToUtf8(text);
+    if (ascii[0] == '$' || ascii.find_first_of(".eE") == std::string::npos) {
+      errno = 0;
+      char* end = nullptr;
+      const unsigned long long value =
+          std::strtoull(ascii.c_str() + (ascii[0] == '$' ? 1 : 0), &end, ascii[0] == '$' ? 16 : 10);
+      if (errno == ERANGE || value > 0x7FFFFFFFFFFFFFFFull) ScriptError(u"Number out of range: " + text);
+      return std::make_unique<THsConstNode>(Variant(Int64(value)), script::fvtInt);
+    }
+    return std::make_unique<THsConstNode>(Variant(std::strtod(ascii.c_str(), nullptr)), script::fvtFloat);
+  }
+
+  const THostScript& fScript;
+  TScriptLexer& fLexer;
+  Integer fDepth = 0;
+};
+
+String FoldName(const String& name) {
+  String out = name;
+  for (auto& c : out) c = (c >= u'A' && c <= u'Z') ? Char(c + 32) : c;
+  return out;
+}
+
+}  // namespace
+
+void THostScript::DeclareVariable(const String& name, script::TfsVarType type, const String& typeName,
+                                  const Variant& value) {
+  TVariable& v = fVariables[FoldName(name)];
+  v.Value = value;
+  v.Type = type;
+  v.TypeName = typeName;
+}
+
+const THostScript::TVariable* THostScript::FindVariable(const String& name) const {
+  const auto it = fVariables.find(FoldName(name));
+  return it == fVariables.end() ? nullptr : &it->second;
+}
+
+THostScript::TVariable& THostScript::SetVariable(const String& name, const Variant& value) {
+  TVariable& v = fVariables[FoldName(name)];
+  v.Value = value;
+  return v;
+}
+
+Variant THostScript::Variable(const String& name) const {
+  const TVariable* v = FindVariable(name);
+  if (!v) ScriptError(u"Unknown name '" + name + u"'");
+  return v->Value;
+}
+
+Variant THostScript::Evaluate(const String& expression) {
+  TScriptLexer lexer(expression);
+  lexer.Next();
+  THsExpressionBuilder builder(*this, lexer);
+  auto node = builder.Expression();
+  if (lexer.Token().Kind != TScriptTokenKind::Eof) ScriptError(u"Unexpected '" + lexer.Token().Text + u"'");
+  return node->Value();
+}
+
+void THostScript::Run(const String& statements) {
+  TScriptLexer lexer(statements);
+  lexer.Next();
+  Integer steps = 0;
+  while (lexer.Token().Kind != TScriptTokenKind::Eof) {
+    if (lexer.Token().IsSymbol(u";")) {
+      lexer.Next();
+      continue;
+    }
+    if (++steps > MaxSteps) ScriptError(u"Too many statements");
+    if (lexer.Token().Kind != TScriptTokenKind::Identifier)
+      ScriptError(u"A name expected but '" + lexer.Token().Text + u"' found");
+    const String target = lexer.Token().Text;
+    lexer.Next();
+    if (!lexer.Token().IsSymbol(u":=")) ScriptError(u"':=' expected but '" + lexer.Token().Text + u"' found");
+    lexer.Next();
+    THsExpressionBuilder builder(*this, lexer);
+    auto node = builder.Expression();
+    if (lexer.Token().Kind != TScriptTokenKind::Eof && !lexer.Token().IsSymbol(u";"))
+      ScriptError(u"';' expected but '" + lexer.Token().Text + u"' found");
+    const Variant value = node->Value();
+    if (!FindVariable(target)) DeclareVariable(target, node->ValueType(), node->TypeName(), Variant());
+    SetVariable(target, value);
+  }
+}
+
+}  // namespace zt::host
