@@ -6,7 +6,9 @@
 #include <string>
 #include <utility>
 
+#include "base/lib/paspar/uFsObserver.h"
 #include "base/lib/paspar/uFsSetOperations.h"
+#include "platform/rtl/RtlTypInfo.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "platform/script/ScriptLexer.h"
 
@@ -298,6 +300,51 @@ String FoldName(const String& name) {
 
 }  // namespace
 
+THostScriptRegistry::THostScriptRegistry() = default;
+THostScriptRegistry::~THostScriptRegistry() = default;
+
+void THostScriptRegistry::RegisterObject(const String& name, TObject* object) { fObjects[FoldName(name)] = object; }
+
+TObject* THostScriptRegistry::FindObject(const String& name) const {
+  const auto it = fObjects.find(FoldName(name));
+  return it == fObjects.end() ? nullptr : it->second;
+}
+
+TfsEventHelper& THostScriptRegistry::EventHelper(const String& eventName) {
+  auto& helper = fHelpers[FoldName(eventName)];
+  if (!helper) helper = std::make_unique<TfsEventHelper>(eventName);
+  return *helper;
+}
+
+void THostScriptRegistry::DetachProgram(script::TfsScript* program) {
+  for (auto& [name, helper] : fHelpers) helper->DetachProgram(program);
+}
+
+THostScript::THostScript(THostScript* parent)
+    : TfsScript(parent), fRegistry(parent ? parent->fRegistry : std::make_shared<THostScriptRegistry>()) {}
+
+THostScript::THostScript(std::shared_ptr<THostScriptRegistry> registry)
+    : TfsScript(nullptr), fRegistry(registry ? std::move(registry) : std::make_shared<THostScriptRegistry>()) {}
+
+THostScript::~THostScript() {
+  try {
+    fRegistry->DetachProgram(this);
+  } catch (...) {
+    // An event property that refuses its previous handler: nothing more
+    // to give back.
+  }
+}
+
+bool THostScript::IsProcedure(const String& name) const { return fProcedures.count(FoldName(name)) != 0; }
+
+void THostScript::CallProcedure(const String& name, TObject* sender) {
+  const auto it = fProcedures.find(FoldName(name));
+  if (it == fProcedures.end()) ScriptError(u"Unknown procedure '" + name + u"'");
+  if (fRunDepth >= MaxDepth) ScriptError(u"Procedures nested too deep");
+  const String body = it->second;  // the map may change while it runs
+  Run(body);
+}
+
 void THostScript::DeclareVariable(const String& name, script::TfsVarType type, const String& typeName,
                                   const Variant& value) {
   TVariable& v = fVariables[FoldName(name)];
@@ -332,29 +379,78 @@ Variant THostScript::Evaluate(const String& expression) {
   return node->Value();
 }
 
+void THostScript::RunStatement(const String& target, const String& member, const Variant& value,
+                               script::TfsVarType type, const String& typeName) {
+  if (member.empty()) {
+    if (!FindVariable(target)) DeclareVariable(target, type, typeName, Variant());
+    SetVariable(target, value);
+    return;
+  }
+  TObject* object = fRegistry->FindObject(target);
+  if (!object) ScriptError(u"Unknown object '" + target + u"'");
+  PPropInfo prop = GetPropInfo(object, member);
+  if (!prop || !prop->PropType || prop->PropType->Kind != tkMethod)
+    ScriptError(u"'" + member + u"' is no event of '" + target + u"'");
+  fRegistry->EventHelper(prop->Name).SetValue(object, this, value);
+}
+
 void THostScript::Run(const String& statements) {
+  struct TRunDepth {
+    Integer& Depth;
+    Integer& Steps;
+    explicit TRunDepth(Integer& depth, Integer& steps) : Depth(depth), Steps(steps) {
+      if (Depth++ == 0) Steps = 0;
+    }
+    ~TRunDepth() { --Depth; }
+  } runDepth(fRunDepth, fSteps);
   TScriptLexer lexer(statements);
   lexer.Next();
-  Integer steps = 0;
   while (lexer.Token().Kind != TScriptTokenKind::Eof) {
     if (lexer.Token().IsSymbol(u";")) {
       lexer.Next();
       continue;
     }
-    if (++steps > MaxSteps) ScriptError(u"Too many statements");
+    if (++fSteps > MaxSteps) ScriptError(u"Too many statements");
+    if (lexer.Token().IsKeyword(u"procedure")) {
+      // procedure Name; begin ... end;
+      lexer.Next();
+      if (lexer.Token().Kind != TScriptTokenKind::Identifier) ScriptError(u"A procedure name expected");
+      const String name = lexer.Token().Text;
+      lexer.Next();
+      if (lexer.Token().IsSymbol(u";")) lexer.Next();
+      if (!lexer.Token().IsKeyword(u"begin")) ScriptError(u"'begin' expected but '" + lexer.Token().Text + u"' found");
+      const Integer bodyStart = lexer.ReadPos();
+      Integer level = 1;
+      Integer bodyEnd = bodyStart;
+      while (level > 0) {
+        lexer.Next();
+        if (lexer.Token().Kind == TScriptTokenKind::Eof) ScriptError(u"'end' expected but end of text found");
+        if (lexer.Token().IsKeyword(u"begin")) ++level;
+        if (lexer.Token().IsKeyword(u"end")) --level;
+        bodyEnd = lexer.Token().Pos;
+      }
+      fProcedures[FoldName(name)] = statements.substr(size_t(bodyStart), size_t(bodyEnd - bodyStart));
+      lexer.Next();
+      continue;
+    }
     if (lexer.Token().Kind != TScriptTokenKind::Identifier)
       ScriptError(u"A name expected but '" + lexer.Token().Text + u"' found");
     const String target = lexer.Token().Text;
+    String member;
     lexer.Next();
+    if (lexer.Token().IsSymbol(u".")) {
+      lexer.Next();
+      if (lexer.Token().Kind != TScriptTokenKind::Identifier) ScriptError(u"A member name expected");
+      member = lexer.Token().Text;
+      lexer.Next();
+    }
     if (!lexer.Token().IsSymbol(u":=")) ScriptError(u"':=' expected but '" + lexer.Token().Text + u"' found");
     lexer.Next();
     THsExpressionBuilder builder(*this, lexer);
     auto node = builder.Expression();
     if (lexer.Token().Kind != TScriptTokenKind::Eof && !lexer.Token().IsSymbol(u";"))
       ScriptError(u"';' expected but '" + lexer.Token().Text + u"' found");
-    const Variant value = node->Value();
-    if (!FindVariable(target)) DeclareVariable(target, node->ValueType(), node->TypeName(), Variant());
-    SetVariable(target, value);
+    RunStatement(target, member, node->Value(), node->ValueType(), node->TypeName());
   }
 }
 

@@ -197,6 +197,16 @@ void TfsEventHelper::ClearAll() {
   }
 }
 
+void TfsEventHelper::DetachProgram(script::TfsScript* aProgram) {
+  DrainDeleteList();
+  for (Integer i = 0; i < fObservers.Count(); ++i) {
+    auto* observer = static_cast<TZtFsObserver*>(fObservers.Objects(i));
+    for (Integer k = observer->Count() - 1; k >= 0; --k)
+      if (k < observer->Count() && observer->EventAt(k)->Program() == aProgram)
+        observer->DeleteCustomEvent(observer->Get(k));
+  }
+}
+
 void TfsEventHelper::RekeyInstance(TObject* aOldInstance, TObject* aNewInstance) {
   const Integer at = fObservers.IndexOf(FsIdentity(aOldInstance));
   if (at >= 0) fObservers.Put(at, FsIdentity(aNewInstance));

@@ -99,6 +99,9 @@ class TfsEventHelper {
   bool HasObservers() const;
   bool HasObserversFor(TObject* aInstance) const;
   void DropInstance(TObject* aInstance);
+  // Takes every handler of `aProgram` out of the chains (a program that
+  // ends must leave no event behind that would call it).
+  void DetachProgram(script::TfsScript* aProgram);
   Integer ObserverCount() const { return fObservers.Count(); }
 
   // Queued by an observer whose instance died.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/classes/ClassesComponent.h"
+#include "platform/host/HostScript.h"
 #include "platform/rtl/RtlEvents.h"
 #include "platform/rtl/RtlException.h"
 #include "platform/rtl/RtlTypInfo.h"
@@ -207,6 +208,60 @@ TEST(uFsObserver, ScriptIdsAreThoseOfTheProgramsTwoLevelsDown) {
   EXPECT_NE(ZtFsScriptID(&grandchild), ZtFsScriptID(&child));
   EXPECT_EQ(ZtFsScriptID(&deeper), ZtFsScriptID(&grandchild));
   EXPECT_EQ(ZtFsScriptID(&deepest), ZtFsScriptID(&grandchild));
+}
+
+// Scripts of the script host attach procedures to a button's event by
+// assignment and detach them by assigning 0.
+TEST(uFsObserver, ScriptHostProgramsChainOnOneButton) {
+  FsObsRegisterButton();
+  auto registry = std::make_shared<host::THostScriptRegistry>();
+  TFsObsButton button(nullptr);
+  registry->RegisterObject(u"Button1", &button);
+  host::THostScript first(registry);
+  first.Run(u"clicks := 0;\nprocedure Click; begin clicks := clicks + 1; end;\nButton1.OnClick := 'Click'");
+  {
+    host::THostScript second(registry);
+    second.Run(u"hits := 0; procedure Hit; begin hits := hits + 10 end; Button1.OnClick := 'Hit'");
+    button.Click();
+    EXPECT_EQ(first.Variable(u"clicks").AsInteger(), 1);
+    EXPECT_EQ(second.Variable(u"hits").AsInteger(), 10);
+    // A program nested in the first has a key of its own.
+    host::THostScript nested(&first);
+    nested.Run(u"procedure Inner; begin n := 1; end; Button1.OnClick := 'Inner'");
+    button.Click();
+    EXPECT_EQ(nested.Variable(u"n").AsInteger(), 1);
+    EXPECT_EQ(registry->EventHelper(u"OnClick").FindObserver(&button)->Count(), 3);
+    second.Run(u"Button1.OnClick := 0");
+    button.Click();
+    EXPECT_EQ(first.Variable(u"clicks").AsInteger(), 3);
+    EXPECT_EQ(second.Variable(u"hits").AsInteger(), 20);
+    // Programs that end leave no handler behind.
+  }
+  EXPECT_EQ(registry->EventHelper(u"OnClick").FindObserver(&button)->Count(), 1);
+  button.Click();
+  EXPECT_EQ(first.Variable(u"clicks").AsInteger(), 4);
+
+  struct Case {
+    const char16_t* Statement;
+    const char* Message;
+  };
+  const Case cases[] = {
+      {u"Button1.OnClick := 'Nothing'", "Event handler must be a procedure"},
+      {u"Button1.Name := 'x'", "is no event"},
+      {u"Nobody.OnClick := 'Click'", "Unknown object 'Nobody'"},
+      {u"procedure Open; begin x := 1;", "'end' expected"},
+  };
+  for (const auto& c : cases) {
+    try {
+      first.Run(c.Statement);
+      ADD_FAILURE() << rtl::StringToUtf8(c.Statement);
+    } catch (const rtl::Exception& e) {
+      EXPECT_NE(rtl::StringToUtf8(e.Message()).find(c.Message), std::string::npos)
+          << rtl::StringToUtf8(c.Statement) << ": " << rtl::StringToUtf8(e.Message());
+    }
+  }
+  first.Run(u"Button1.OnClick := 0");
+  EXPECT_FALSE(button.OnClick());
 }
 
 }  // namespace
