@@ -78,6 +78,10 @@ void TScriptParser::Expected(TScriptTokenKind kind, StringView text) {
     NextToken();
     return;
   }
+  if (!OnMessage) {  // counted only: no text to build
+    ++fErrorCount;
+    return;
+  }
   String message = text.empty() ? KindName(kind) : u"'" + String(text) + u"'";
   message += u" expected but ";
   message += t.Kind == TScriptTokenKind::Eof ? String(u"end of text") : u"'" + t.Text + u"'";
@@ -94,6 +98,14 @@ void TScriptParser::SyntaxError(StringView text) {
   m.Column = Token().Column();
   m.Pos = Token().Pos;
   OnMessage(m);
+}
+
+void TScriptParser::Unexpected() {
+  if (!OnMessage) {
+    ++fErrorCount;
+    return;
+  }
+  SyntaxError(u"Unexpected '" + TokenText() + u"'");
 }
 
 bool TScriptParser::EnterProduction() {
@@ -189,7 +201,7 @@ void TScriptParser::MainLoop() {
     }
     if (IsSymbol(u";")) NextToken();
     if (ReadPos() == before && !AtEnd()) {
-      SyntaxError(u"Unexpected '" + TokenText() + u"'");
+      Unexpected();
       NextToken();
     }
   }
@@ -279,7 +291,7 @@ void TScriptParser::InterfaceSection() {
       DeclSection();
     }
     if (ReadPos() == before && !AtEnd()) {
-      SyntaxError(u"Unexpected '" + TokenText() + u"'");
+      Unexpected();
       NextToken();
     }
   }
@@ -301,7 +313,7 @@ void TScriptParser::ImplementationSection() {
     const Integer before = ReadPos();
     DeclSection();
     if (ReadPos() == before && !AtEnd()) {
-      SyntaxError(u"Unexpected '" + TokenText() + u"'");
+      Unexpected();
       NextToken();
     }
   }
@@ -497,7 +509,7 @@ void TScriptParser::RecordType() {
       break;
     }
     if (ReadPos() == before && !AtEnd()) {
-      SyntaxError(u"Unexpected '" + TokenText() + u"'");
+      Unexpected();
       NextToken();
     }
   }
@@ -616,7 +628,7 @@ void TScriptParser::ClassBody() {
       break;  // the class was never closed
     }
     if (ReadPos() == before && !AtEnd()) {
-      SyntaxError(u"Unexpected '" + TokenText() + u"'");
+      Unexpected();
       NextToken();
     }
   }
@@ -937,7 +949,7 @@ void TScriptParser::CaseStatement() {
     Statement();
     if (IsSymbol(u";")) NextToken();
     if (ReadPos() == before && !AtEnd()) {
-      SyntaxError(u"Unexpected '" + TokenText() + u"'");
+      Unexpected();
       NextToken();
     }
   }

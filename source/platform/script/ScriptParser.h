@@ -126,6 +126,8 @@ class TScriptParser {
   void ExpectedIdentifier() { Expected(TScriptTokenKind::Identifier); }
   // Reports a syntax error at the current token.
   void SyntaxError(StringView text);
+  // Reports the current token as one that has no place here.
+  void Unexpected();
   // Ends the parse: the current token becomes the end of the text without
   // passing through NextToken.
   void SkipToEnd() { fLexer.SkipToEnd(); }
