@@ -21,6 +21,7 @@
 #include "platform/vcl/VclStdCtrls.h"
 #include "platform/vcl/VclToolWin.h"
 #include "platform/vcl/VclTreeView.h"
+#include "platform/vcl/VclVirtualTrees.h"
 #include "platform/vcl/VclWindows.h"
 #include "platform/vcl/VclXcb.h"
 #include "zt/zrl/iAnsiStrings.h"
@@ -107,6 +108,9 @@
 #include "zt/zcl/uZCLComboButton.h"
 #include "zt/zcl/uZCLToolBar.h"
 #include "zt/zcl/uZCLTreeView.h"
+#include "adopted/zal/uZALCustVirtualStringTree.h"
+#include "adopted/zal/uZALVirtualStringTree.h"
+#include "base/lib/cmpl/uZtComponentTreeView.h"
 #include "zt/zcl/uZtToolBar.h"
 #include "zt/zcl/uZtLabel.h"
 #include "base/lib/hbd/uVUBDriver.h"
@@ -139,6 +143,7 @@ const rtl::TUnitEntry kUnits[] = {
     {"VclToolWin", vcl::InitializeVclToolWin, vcl::FinalizeVclToolWin},
     {"VclListView", vcl::InitializeVclListView, vcl::FinalizeVclListView},
     {"VclTreeView", vcl::InitializeVclTreeView, vcl::FinalizeVclTreeView},
+    {"VclVirtualTrees", vcl::InitializeVclVirtualTrees, vcl::FinalizeVclVirtualTrees},
     {"VclStdCtrls", vcl::InitializeVclStdCtrls, vcl::FinalizeVclStdCtrls},
     {"VclMask", vcl::InitializeVclMask, vcl::FinalizeVclMask},
     {"VclExtCtrls", vcl::InitializeVclExtCtrls, vcl::FinalizeVclExtCtrls},
@@ -232,6 +237,9 @@ const rtl::TUnitEntry kUnits[] = {
     {"uZtLabel", InitializeZtLabel, FinalizeZtLabel},
     {"uZCLGroupBox", InitializeZCLGroupBox, FinalizeZCLGroupBox},
     {"uZCLTreeView", InitializeZCLTreeView, FinalizeZCLTreeView},
+    {"uZALCustVirtualStringTree", InitializeZALCustVirtualStringTree, FinalizeZALCustVirtualStringTree},
+    {"uZALVirtualStringTree", InitializeZALVirtualStringTree, FinalizeZALVirtualStringTree},
+    {"uZtComponentTreeView", InitializeZtComponentTreeView, FinalizeZtComponentTreeView},
     {"uZCLToolBar", InitializeZCLToolBar, FinalizeZCLToolBar},
     {"uZCLComboButton", InitializeZCLComboButton, FinalizeZCLComboButton},
     {"uZtToolBar", InitializeZtToolBar, FinalizeZtToolBar},
