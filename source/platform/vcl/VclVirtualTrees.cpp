@@ -485,9 +485,11 @@ void TBaseVirtualTree::DeleteNode(PVirtualNode node, bool) {
 
 void TBaseVirtualTree::DeleteChildren(PVirtualNode node, bool resetHasChildren) {
   if (!node) node = fRoot.get();
-  BeginUpdate();
-  while (node->ChildCount() > 0) DeleteNode(node->LastChild(), false);
-  EndUpdate();
+  if (node->ChildCount() > 0) {
+    BeginUpdate();
+    while (node->ChildCount() > 0) DeleteNode(node->LastChild(), false);
+    EndUpdate();
+  }
   if (resetHasChildren && node != fRoot.get()) node->States.Exclude(vsHasChildren);
   node->States.Exclude(vsChildrenInitialized);
 }
@@ -1492,8 +1494,8 @@ void TBaseVirtualTree::EndDrag(bool drop) {
   const bool wasDragging = fDragging;
   fDragging = false;
   fPressNode = nullptr;
-  if (MouseCapture()) SetMouseCapture(false);
   if (!wasDragging) return;
+  if (MouseCapture()) SetMouseCapture(false);
   PVirtualNode target = fDropTarget;
   const TDropMode mode = fDropMode;
   if (drop && target && mode != dmNowhere) {
