@@ -73,6 +73,8 @@ bool TZALCustVirtualStringTree::VclStyleEnabled() { return ZALTreeCustomStyle();
 void TZALCustVirtualStringTree::PrepareBitmaps(TBitmap* collapsed, TBitmap* expanded, TBitmap* hotCollapsed,
                                                TBitmap* hotExpanded) {
   TCustomVirtualStringTree::PrepareBitmaps(collapsed, expanded, hotCollapsed, hotExpanded);
+  // The system look keeps the platform's buttons.
+  if (!ZALTreeCustomStyle()) return;
   ZtTreeViewPaintButton(collapsed, false, false);
   ZtTreeViewPaintButton(expanded, true, false);
   ZtTreeViewPaintButton(hotCollapsed, false, false);

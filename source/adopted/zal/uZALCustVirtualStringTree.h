@@ -29,7 +29,8 @@ class TZALCustVirtualStringTree : public vcl::TCustomVirtualStringTree {
  protected:
   // True exactly under a custom style.
   bool VclStyleEnabled() override;
-  // The four images repainted by the framework's tree button painter.
+  // Under a custom style the four images are repainted by the framework's
+  // tree button painter.
   void PrepareBitmaps(vcl::TBitmap* collapsed, vcl::TBitmap* expanded, vcl::TBitmap* hotCollapsed,
                       vcl::TBitmap* hotExpanded) override;
   vcl::TVTColors* CreateColors() override;

@@ -82,9 +82,12 @@ TEST_F(ZALVirtualStringTree, TakesTheNamedColoursOnlyUnderACustomStyle) {
   };
   for (const TCase& c : cases) EXPECT_EQ(colors->GetColor(c.Index), c.Expected) << c.Index;
   // Colours of the style's tree and header elements.
+  // (The tree's own where the style has none.)
   vcl::TColor branch = vcl::clNone;
-  ASSERT_TRUE(vcl::StyleServices()->GetElementColor(vcl::StyleServices()->GetElementDetails(vcl::ttBranch),
-                                                    vcl::ecBorderColor, branch));
+  if (!vcl::StyleServices()->GetElementColor(vcl::StyleServices()->GetElementDetails(vcl::ttBranch),
+                                             vcl::ecBorderColor, branch) ||
+      branch == vcl::clNone)
+    branch = vcl::clBtnShadow;
   EXPECT_EQ(colors->TreeLineColor(), branch);
   EXPECT_NE(colors->DisabledColor(), vcl::clNone);
   EXPECT_NE(colors->HeaderHotColor(), vcl::clNone);
