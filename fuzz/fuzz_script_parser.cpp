@@ -2,7 +2,7 @@
 // its end (its positions only grow, its lines never go back), the parser kit
 // parses it from its start production with its messages counted, and the
 // script entity collector parses it with its implementation and without,
-// loading one used unit (the text itself again, under another name), and
+// loading up to two used units (the text itself again, under their names), and
 // answers the editor's queries on the tree it built. The first byte chooses
 // the decoding of the rest: even as UTF-8, odd as UTF-16LE code units.
 //
@@ -75,7 +75,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SplitLines(text, &lines);
     for (bool withImplementation : {true, false}) {
       TQDPasPar collector;
-      collector.SetOnGetUsesStreamEvent([&](const String&, TStrings* stream) { SplitLines(text, stream); });
+      // The first two units named are the text again; more would only
+      // repeat the same work.
+      Integer loads = 0;
+      collector.SetOnGetUsesStreamEvent([&](const String&, TStrings* stream) {
+        if (++loads <= 2) SplitLines(text, stream);
+      });
       collector.Parse(&lines, u"Fuzz", withImplementation);
       TStringList result;
       collector.CorrrectCompletion(u"", u"", u"", u"Fuzz", 3, true, &result);
