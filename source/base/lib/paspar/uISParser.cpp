@@ -101,6 +101,7 @@ bool QDIsRoutineKind(TQDStatementType kind) {
 // =============================================================================
 
 TQDParEntities::~TQDParEntities() {
+  fByName.clear();
   while (!fItems.empty()) {
     TQDParEntity* last = fItems.back();
     fItems.pop_back();
@@ -114,17 +115,49 @@ Integer TQDParEntities::IndexOf(const TQDParEntity* entity) const {
   return it == fItems.end() ? -1 : Integer(it - fItems.begin());
 }
 
+TQDParEntity* TQDParEntities::FindName(const String& name) const {
+  const auto it = fByName.find(name);
+  return it == fByName.end() || it->second.empty() ? nullptr : it->second.front();
+}
+
+void TQDParEntities::Append(TQDParEntity* entity) {
+  entity->fSeq = fNextSeq++;
+  fItems.push_back(entity);
+  fByName[entity->fNameEnt].push_back(entity);  // the newest comes last
+}
+
+void TQDParEntities::Remove(TQDParEntity* entity) {
+  fItems.erase(std::remove(fItems.begin(), fItems.end(), entity), fItems.end());
+  const auto it = fByName.find(entity->fNameEnt);
+  if (it == fByName.end()) return;
+  auto& named = it->second;
+  named.erase(std::remove(named.begin(), named.end(), entity), named.end());
+  if (named.empty()) fByName.erase(it);
+}
+
+void TQDParEntities::Renamed(TQDParEntity* entity, const String& oldName) {
+  const auto old = fByName.find(oldName);
+  if (old != fByName.end()) {
+    auto& named = old->second;
+    named.erase(std::remove(named.begin(), named.end(), entity), named.end());
+    if (named.empty()) fByName.erase(old);
+  }
+  auto& named = fByName[entity->fNameEnt];
+  const auto at = std::lower_bound(named.begin(), named.end(), entity,
+                                   [](const TQDParEntity* a, const TQDParEntity* b) { return a->fSeq < b->fSeq; });
+  named.insert(at, entity);
+}
+
 TQDParEntity::TQDParEntity(TQDParEntity* aParent) : fKindPars(std::make_unique<TQDParEntities>()) {
   if (aParent) {
     fParent = aParent;
-    aParent->fKindPars->fItems.push_back(this);
+    aParent->fKindPars->Append(this);
   }
 }
 
 TQDParEntity::~TQDParEntity() {
   if (fParent) {
-    auto& items = fParent->fKindPars->fItems;
-    items.erase(std::remove(items.begin(), items.end(), this), items.end());
+    fParent->fKindPars->Remove(this);
     fParent = nullptr;
   }
   fKindPars.reset();
@@ -134,15 +167,21 @@ void TQDParEntity::SetParent(TQDParEntity* value) {
   if (value == fParent) return;
   for (const TQDParEntity* p = value; p; p = p->fParent)
     if (p == this) AssertFailed(u"An entity cannot move under itself", __FILE__, __LINE__);
-  if (fParent) {
-    auto& items = fParent->fKindPars->fItems;
-    items.erase(std::remove(items.begin(), items.end(), this), items.end());
-  }
+  if (fParent) fParent->fKindPars->Remove(this);
   fParent = value;
-  if (value) value->fKindPars->fItems.push_back(this);
+  if (value) value->fKindPars->Append(this);
 }
 
-void TQDParEntity::SetNameEnt(const String& value) { fNameEnt = fParent ? value : String(u"ROOT"); }
+void TQDParEntity::SetNameEnt(const String& value) {
+  if (!fParent) {
+    fNameEnt = u"ROOT";
+    return;
+  }
+  if (value == fNameEnt) return;
+  const String oldName = std::move(fNameEnt);
+  fNameEnt = value;
+  fParent->fKindPars->Renamed(this, oldName);
+}
 
 void TQDParEntity::SetIcon(vcl::TIcon* value) {
   if (!value) {
@@ -378,8 +417,7 @@ bool TQDPasPar::IsModuleLoaded(const String& aModuleName) const {
 TQDParEntity* TQDPasPar::CreateNewEntity(TQDParEntity* aParent, TQDStatementType aStatementKind,
                                          const String& aName) {
   if (!aParent) aParent = fRootEntity.get();
-  for (TQDParEntity* child : aParent->KindPars())
-    if (child->NameEnt() == aName) return child;
+  if (TQDParEntity* existing = aParent->KindPars().FindName(aName)) return existing;
   auto* entity = new TQDParEntity(aParent);
   entity->SetStatementKind(aStatementKind);
   entity->SetNameEnt(aName);

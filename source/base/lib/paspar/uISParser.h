@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/rtl/RtlObject.h"
@@ -85,12 +86,22 @@ class TQDParEntities {
   TQDParEntity* Items(Integer index) const { return fItems[size_t(index)]; }
   TQDParEntity* operator[](Integer index) const { return Items(index); }
   Integer IndexOf(const TQDParEntity* entity) const;
+  // The first entity named exactly `name`; nil when there is none.
+  TQDParEntity* FindName(const String& name) const;
   auto begin() const { return fItems.begin(); }
   auto end() const { return fItems.end(); }
 
  private:
   friend class TQDParEntity;
+  void Append(TQDParEntity* entity);
+  void Remove(TQDParEntity* entity);
+  void Renamed(TQDParEntity* entity, const String& oldName);
+
   std::vector<TQDParEntity*> fItems;
+  // The entities of each name in list order, so that a tree of many
+  // siblings finds a name without walking them all.
+  std::unordered_map<String, std::vector<TQDParEntity*>> fByName;
+  UInt64 fNextSeq = 0;
 };
 
 class TQDParEntity : public TObject {
@@ -167,6 +178,7 @@ class TQDParEntity : public TObject {
  private:
   friend class TQDParEntities;
   TQDParEntity* fParent = nullptr;
+  UInt64 fSeq = 0;  // the place in the parent's list, growing with each append
   TQDStatementType fStatementKind = stUnknown;
   String fNameEnt;
   String fTypeEnt;

@@ -242,6 +242,37 @@ TEST(uISParser, EntitiesOwnTheirChildrenAndMove) {
 
   delete b;  // frees a1 with it and leaves the root's list
   EXPECT_EQ(ChildrenOf(&root), "a:25:");
+
+  // Names are found in list order through renames, moves and removals.
+  auto* x1 = new TQDParEntity(&root);
+  auto* x2 = new TQDParEntity(&root);
+  auto* x3 = new TQDParEntity(&root);
+  x3->SetNameEnt(u"x");
+  EXPECT_EQ(root.KindPars().FindName(u"x"), x3);
+  x1->SetNameEnt(u"x");
+  EXPECT_EQ(root.KindPars().FindName(u"x"), x1);  // the earlier one
+  EXPECT_EQ(root.KindPars().FindName(u""), x2);
+  x1->SetNameEnt(u"y");
+  EXPECT_EQ(root.KindPars().FindName(u"x"), x3);
+  x3->SetParent(a);
+  EXPECT_EQ(root.KindPars().FindName(u"x"), nullptr);
+  EXPECT_EQ(a->KindPars().FindName(u"x"), x3);
+  delete x1;
+  EXPECT_EQ(root.KindPars().FindName(u"y"), nullptr);
+  EXPECT_EQ(root.KindPars().FindName(u"X"), nullptr);  // exact names
+}
+
+TEST(uISParser, ManySiblingsAreCollectedInLinearTime) {
+  // 30,000 names in one declaration: a walk of the siblings for each new
+  // name would take minutes.
+  String text = u"var ";
+  for (int i = 0; i < 30000; ++i) text += u"v" + rtl::Utf8ToString(std::to_string(i)) + u", ";
+  text += u"last: Integer;";
+  TQDPasPar parser;
+  ParseScript(parser, text);
+  ASSERT_EQ(parser.RootEntity()->KindPars().Count(), 30001);
+  EXPECT_EQ(parser.RootEntity()->KindPars()[0]->TypeEnt(), u"Integer");
+  EXPECT_EQ(parser.RootEntity()->KindPars().FindName(u"v29999")->TypeEnt(), u"Integer");
 }
 
 TEST(uISParser, NilListsAreAssertionFaults) {
