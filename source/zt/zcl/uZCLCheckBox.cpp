@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/rtl/RtlUnicode.h"
+#include "platform/vcl/VclMenus.h"
 #include "platform/vcl/VclWindows.h"
 #include "zt/zcl/iVeltoStylesACe.h"
 #include "zt/zcl/uHelperTControl.h"
@@ -363,6 +364,12 @@ void TZCLCustCheckBoxStyleHook::Paint(TCanvas* canvas) {
 }
 
 // [SECTION] unit start-up -----------------------------------------------------------------------
+
+TMenuItem* TZCLCustSeparatorAction::CreateMenuItem() {
+  auto* item = new TMenuItem(this);
+  item->SetCaption(cLineCaption);
+  return item;
+}
 
 void InitializeZCLCheckBox() {
   const TStyleHookClass hook = StyleHookClass<TZCLCustCheckBoxStyleHook>(u"TZCLCustCheckBoxStyleHook");

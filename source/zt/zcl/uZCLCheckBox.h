@@ -17,6 +17,7 @@
 #include "platform/styles/StyleHooks.h"
 #include "platform/vcl/VclStdCtrls.h"
 #include "zt/zcl/iZCLEdit.h"
+#include "zt/zcl/uZCLAction.h"
 #include "zt/zcl/uDataLinkEventStates.h"
 #include "zt/zcl/uZtDataLinks.h"
 
@@ -103,6 +104,22 @@ class TZCLCustCheckBox : public vcl::TCustomCheckBox,
 class TZCLCheckBox : public TZCLCustCheckBox {
   VCL_CLASS(TZCLCheckBox, TZCLCustCheckBox)
   explicit TZCLCheckBox(vcl::TComponent* owner = nullptr) : TZCLCustCheckBox(owner) {}
+};
+
+// An action the action list controller shows as a check box (its class
+// alone says so).
+class TZCLCustCheckAction : public TZCLAction {
+  VCL_CLASS(TZCLCustCheckAction, TZCLAction)
+  explicit TZCLCustCheckAction(vcl::TComponent* owner = nullptr) : TZCLAction(owner) {}
+};
+
+// An action that stands for a separator: a thin panel among generated
+// controls, a separator line among generated menu items.
+class TZCLCustSeparatorAction : public TZCLCustAction {
+  VCL_CLASS(TZCLCustSeparatorAction, TZCLCustAction)
+  explicit TZCLCustSeparatorAction(vcl::TComponent* owner = nullptr) : TZCLCustAction(owner) {}
+  // A new item owned by the action, captioned "-".
+  vcl::TMenuItem* CreateMenuItem() override;
 };
 
 // Paints framework check boxes under a custom style: a 14 by 14 box left

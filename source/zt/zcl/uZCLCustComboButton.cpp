@@ -1,9 +1,11 @@
 #include "zt/zcl/uZCLCustComboButton.h"
 
 #include "platform/graphics/GfxDC.h"
+#include "platform/rtl/RtlException.h"
 #include "platform/vcl/VclActnList.h"
 #include "platform/vcl/VclForms.h"
 #include "zt/zcl/uZCLAction.h"
+#include "zt/zcl/uZCLMultiAction.h"
 #include "zt/zrl/iZRLStrings.h"
 
 namespace zt {
@@ -92,8 +94,12 @@ void TZCLCustComboButton::RebuildPopup() {
 }
 
 void TZCLCustComboButton::PrepareMenuItem(TMenuItem* item) {
-  // The multi-action's shortcuts of the items come with the multi-action.
-  (void)item;
+  ZT_ASSERT(item != nullptr);
+  auto* multi = dynamic_cast<TZCLCustMultiAction*>(Action());
+  if (!multi) return;
+  const Integer index = Integer(item->Tag());
+  TZCLShortCutList* list = multi->ExtendedShortCuts();
+  if (index >= 0 && index < list->Count() && !list->Strings(index).empty()) item->SetShortCut(list->GetShortCuts(index));
 }
 
 void TZCLCustComboButton::MenuItemClick(rtl::TObject* sender) {
@@ -175,6 +181,13 @@ void TZCLCustComboButton::ActionChange(TObject* sender, bool checkDefaults) {
   if (!checkDefaults || Enabled()) SetEnabled(action->Enabled());
   if (!checkDefaults || Hint().empty()) SetHint(action->Hint());
   if (!checkDefaults || Visible()) SetVisible(action->Visible());
+  auto* multi = dynamic_cast<TZCLCustMultiAction*>(sender);
+  if (!multi) return;
+  fSubItemsDelimiter = multi->SubItemsDelimiter();
+  fItems->Assign(multi->Items());
+  if (!checkDefaults || !OnClick) OnClick = multi->OnExecuteItem;
+  OnPopup = multi->OnPopup;
+  SetHint(multi->ControlHint());
 }
 
 void TZCLCustComboButton::RegisterMessages() {

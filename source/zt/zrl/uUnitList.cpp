@@ -112,6 +112,9 @@
 #include "adopted/zal/uZALVirtualStringTree.h"
 #include "base/lib/cmpl/uZtComponentTreeView.h"
 #include "zt/zcl/uZtToolBar.h"
+#include "zt/zcl/uZCLControlBox.h"
+#include "zt/zcl/uZCLMultiAction.h"
+#include "zt/zcl/uZtComboButton.h"
 #include "zt/zcl/uZtLabel.h"
 #include "base/lib/hbd/uVUBDriver.h"
 #include "zt/zrl/uPersistent.h"
@@ -243,6 +246,9 @@ const rtl::TUnitEntry kUnits[] = {
     {"uZCLToolBar", InitializeZCLToolBar, FinalizeZCLToolBar},
     {"uZCLComboButton", InitializeZCLComboButton, FinalizeZCLComboButton},
     {"uZtToolBar", InitializeZtToolBar, FinalizeZtToolBar},
+    {"uZCLControlBox", InitializeZCLControlBox, FinalizeZCLControlBox},
+    {"uZCLMultiAction", InitializeZCLMultiAction, FinalizeZCLMultiAction},
+    {"uZtComboButton", InitializeZtComboButton, FinalizeZtComboButton},
     {"uFrame", InitializeFrame, FinalizeFrame},
     {"uFrameController", InitializeFrameController, FinalizeFrameController},
     {"uZtSiteRequests", InitializeZtSiteRequests, FinalizeZtSiteRequests},

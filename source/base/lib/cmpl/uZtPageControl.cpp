@@ -15,6 +15,7 @@
 #include "zt/zcl/uHelperTControl.h"
 #include "zt/zcl/uHelperTWinControl.h"
 #include "zt/zcl/uZCLFxFunc.h"
+#include "zt/zcl/uZtActionListController.h"
 
 namespace zt {
 
@@ -89,14 +90,49 @@ bool PageMatchesCategory(StringView pageName, StringView category) {
 
 // [SECTION] the custom page control -------------------------------------------------------------------
 
-TZtCustomPageControl::~TZtCustomPageControl() { DisposeFrameController(fFrameController); }
+TZtCustomPageControl::~TZtCustomPageControl() {
+  if (fActionListController) {
+    fActionListController->RemoveFreeNotification(this);
+    fActionListController->OnPrepare = nullptr;
+    fActionListController = nullptr;
+  }
+  DisposeFrameController(fFrameController);
+}
+
+void TZtCustomPageControl::SetActionListController(TZtActionListController* value) {
+  if (fActionListController == value) return;
+  if (fActionListController) {
+    fActionListController->RemoveFreeNotification(this);
+    fActionListController->OnPrepare = nullptr;
+    fActionListController->RefreshActions();
+  }
+  fActionListController = value;
+  if (fActionListController) {
+    fActionListController->FreeNotification(this);
+    fActionListController->OnPrepare = rtl::MethodOf<&TZtCustomPageControl::PrepareActionByPage>(this);
+    fActionListController->RefreshActions();
+  }
+}
+
+void TZtCustomPageControl::PrepareActionByPage(rtl::TObject*, TContainedAction*, bool&) {}
+
+void TZtCustomPageControl::Notification(TComponent* component, TOperation operation) {
+  TZCLPageControl::Notification(component, operation);
+  if (operation == opRemove && component == fActionListController) fActionListController = nullptr;
+}
 
 bool TZtCustomPageControl::ShowPage(TZtTabSheet*) { return true; }
 
 bool TZtCustomPageControl::ZtSetActivePage(TZCLTabSheet* page) { return ShowPage(dynamic_cast<TZtTabSheet*>(page)); }
 
 void TZtCustomPageControl::DoTabChange() {
-  CFxAntiFlicker::Run(Parent(), [this] { TZCLPageControl::DoTabChange(); }, true, false);
+  CFxAntiFlicker::Run(
+      Parent(),
+      [this] {
+        TZCLPageControl::DoTabChange();
+        if (fActionListController) fActionListController->RefreshActions();
+      },
+      true, false);
 }
 
 // [SECTION] the page control --------------------------------------------------------------------------

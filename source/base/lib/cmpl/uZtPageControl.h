@@ -18,6 +18,7 @@
 
 namespace zt {
 
+class TZtActionListController;
 class TZtPageControl;
 class TZtTabSheet;
 
@@ -37,6 +38,14 @@ class TZtCustomPageControl : public TZCLPageControl,
   IPtr<IZtFrameController> GetFrameController() override { return fFrameController; }
   void SetFrameController(IZtFrameController* value) override { fFrameController = IPtr<IZtFrameController>(value); }
 
+  // The controller whose actions follow the visible page: assigning it
+  // makes the page decide which of its actions are active (OnPrepare) and
+  // refreshes it; every page change refreshes it again.
+  TZtActionListController* ActionListController() const { return fActionListController; }
+  void SetActionListController(TZtActionListController* value);
+  // Every action is active here.
+  virtual void PrepareActionByPage(rtl::TObject* sender, vcl::TContainedAction* action, bool& active);
+
   // True here.
   virtual bool ShowPage(TZtTabSheet* page);
   using TZCLPageControl::ZtSetActivePage;
@@ -44,11 +53,14 @@ class TZtCustomPageControl : public TZCLPageControl,
   bool ZtSetActivePage(TZCLTabSheet* page) override;
 
  protected:
-  // With the parent's redrawing suspended.
+  // With the parent's redrawing suspended; then the action list
+  // controller refreshes.
   void DoTabChange() override;
+  void Notification(vcl::TComponent* component, vcl::TOperation operation) override;
 
  private:
   IPtr<IZtFrameController> fFrameController;
+  TZtActionListController* fActionListController = nullptr;
 };
 
 class TZtPageControl : public TZtCustomPageControl {
@@ -77,7 +89,7 @@ class TZtPageControl : public TZtCustomPageControl {
 
   // Makes an action active on the effective active page only; the hook
   // for an action list controller's OnPrepare.
-  void PrepareActionByPage(rtl::TObject* sender, vcl::TContainedAction* action, bool& active);
+  void PrepareActionByPage(rtl::TObject* sender, vcl::TContainedAction* action, bool& active) override;
 
   TZtGetFirstFocusEvent OnGetFirstFocus;
   TZtSetPageVisibleEvent OnSetPageVisible;

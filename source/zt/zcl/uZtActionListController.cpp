@@ -1,0 +1,19 @@
+#include "zt/zcl/uZtActionListController.h"
+
+#include "zt/zcl/uZtButton.h"
+#include "zt/zcl/uZtCheckBox.h"
+#include "zt/zcl/uZtComboButton.h"
+#include "zt/zcl/uZtControlBox.h"
+#include "zt/zcl/uZtPanel.h"
+
+namespace zt {
+
+using namespace vcl;
+
+TPersistentClass TZtActionListController::GetControlBoxClass() { return TZtControlBox::StaticClass(); }
+TPersistentClass TZtActionListController::GetButtonClass() { return TZtButton::StaticClass(); }
+TPersistentClass TZtActionListController::GetCheckBoxClass() { return TZtCheckBox::StaticClass(); }
+TPersistentClass TZtActionListController::GetSeparatorClass() { return TZtPanel::StaticClass(); }
+TPersistentClass TZtActionListController::GetComboButtonClass() { return TZtComboButton::StaticClass(); }
+
+}  // namespace zt
