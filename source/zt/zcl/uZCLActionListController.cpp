@@ -172,6 +172,11 @@ void TZCLCustActionListController::ArbitrateShortCut(TZCLCustAction* action) {
 
 void TZCLCustActionListController::RefreshActions() {
   if (fRefreshActionsIsRunning) return;
+  // Going down with its form: nothing is made that nobody would free.
+  if (ComponentState().Contains(csDestroying)) {
+    ClearActions();
+    return;
+  }
   fRefreshActionsIsRunning = true;
   TZCLCustControlBox* alignHeld = fControlBox;
   if (alignHeld) alignHeld->DisableAlign();

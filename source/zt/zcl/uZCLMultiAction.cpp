@@ -332,8 +332,7 @@ void TZCLCustMultiAction::EnabledChanged() {
   if (!ClearShortCutWhenDisable() || !fControl) return;
   fControl->SetShortCut(ShortCut());
   // Rebuild the menu with the cleared or restored shortcut.
-  fControl->Items()->BeginUpdate();
-  fControl->Items()->EndUpdate();
+  fControl->Rebuild();
   NotifyClientLinks();
 }
 

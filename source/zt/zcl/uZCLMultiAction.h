@@ -68,6 +68,8 @@ class TZCLMultiMenuControl : public vcl::TControl {
   virtual void Choice();
   // A generated menu item was clicked.
   void MenuItemClick(rtl::TObject* sender);
+  // Builds the menu item's sub-items again (as a change of the items does).
+  void Rebuild() { ItemsChanged(nullptr); }
   // A leaf takes the extended shortcut of its index when there is one.
   void ApplyExtendedShortCut(vcl::TMenuItem* item);
 

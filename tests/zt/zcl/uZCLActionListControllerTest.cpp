@@ -98,6 +98,7 @@ TEST_F(ZCLActionListControllerTest, EachActionGetsItsElementInTheBoxAndTheMenu) 
   platformAction->SetName(u"actPlatform");
   platformAction->SetActionList(List);
   Connect();
+  Form->Show();
   const std::vector<vcl::TControl*>& controls = Controller->GeneratedControls();
   ASSERT_EQ(controls.size(), 4u);
   EXPECT_NE(dynamic_cast<TZtButton*>(controls[0]), nullptr);

@@ -19,7 +19,7 @@ namespace {
 
 using namespace zt;
 using namespace zcltest;
-using Box = TZCLCustControlBox;
+using ZCLBox = TZCLCustControlBox;
 
 class ZCLControlBoxTest : public TControlsFixture {
  public:
@@ -31,11 +31,14 @@ class ZCLControlBoxTest : public TControlsFixture {
   }
   std::vector<TZCLButton*> Buttons(Integer count, Integer width, Integer height) {
     std::vector<TZCLButton*> result;
+    // Added at once, as the action list controller adds them.
+    CtlBox->DisableAlign();
     for (Integer i = 0; i < count; ++i) {
       auto* b = Add<TZCLButton>(CtlBox, 0, 200 + i, width, height);
       b->SetCaption(u"B" + rtl::IntToStr(i + 1));
       result.push_back(b);
     }
+    CtlBox->EnableAlign();
     CtlBox->Realign();
     return result;
   }
@@ -44,27 +47,27 @@ class ZCLControlBoxTest : public TControlsFixture {
 
 TEST_F(ZCLControlBoxTest, ControlsLineUpInEachDirectionAndPlacement) {
   struct TCase {
-    Box::TLayoutDirection Direction;
-    Box::TLayoutType Type;
+    ZCLBox::TLayoutDirection Direction;
+    ZCLBox::TLayoutType Type;
     Integer Width, Height;
     std::vector<TRect> Expected;
   };
   const std::vector<TCase> cases{
-      {Box::ldVertical, Box::ltAutosize, 40, 25,
+      {ZCLBox::ldVertical, ZCLBox::ltAutosize, 40, 25,
        {TRect(8, 0, 72, 25), TRect(8, 33, 72, 58), TRect(8, 66, 72, 91)}},
-      {Box::ldVertical, Box::ltFront, 40, 25, {TRect(8, 0, 48, 25), TRect(8, 33, 48, 58), TRect(8, 66, 48, 91)}},
+      {ZCLBox::ldVertical, ZCLBox::ltFront, 40, 25, {TRect(8, 0, 48, 25), TRect(8, 33, 48, 58), TRect(8, 66, 48, 91)}},
       // Centred in what lies right of the left distance.
-      {Box::ldVertical, Box::ltCenter, 40, 25,
+      {ZCLBox::ldVertical, ZCLBox::ltCenter, 40, 25,
        {TRect(24, 0, 64, 25), TRect(24, 33, 64, 58), TRect(24, 66, 64, 91)}},
-      {Box::ldVertical, Box::ltOpposite, 40, 25,
+      {ZCLBox::ldVertical, ZCLBox::ltOpposite, 40, 25,
        {TRect(40, 0, 80, 25), TRect(40, 33, 80, 58), TRect(40, 66, 80, 91)}},
-      {Box::ldVerticalBottom, Box::ltAutosize, 40, 25,
+      {ZCLBox::ldVerticalBottom, ZCLBox::ltAutosize, 40, 25,
        {TRect(8, 29, 72, 54), TRect(8, 62, 72, 87), TRect(8, 95, 72, 120)}},
-      {Box::ldHorizontal, Box::ltAutosize, 20, 25,
+      {ZCLBox::ldHorizontal, ZCLBox::ltAutosize, 20, 25,
        {TRect(0, 0, 20, 120), TRect(28, 0, 48, 120), TRect(56, 0, 76, 120)}},
-      {Box::ldHorizontal, Box::ltCenter, 20, 30,
+      {ZCLBox::ldHorizontal, ZCLBox::ltCenter, 20, 30,
        {TRect(0, 45, 20, 75), TRect(28, 45, 48, 75), TRect(56, 45, 76, 75)}},
-      {Box::ldHorizontalRight, Box::ltFront, 20, 25,
+      {ZCLBox::ldHorizontalRight, ZCLBox::ltFront, 20, 25,
        {TRect(4, 0, 24, 25), TRect(32, 0, 52, 25), TRect(60, 0, 80, 25)}},
   };
   for (const TCase& c : cases) {
@@ -74,8 +77,8 @@ TEST_F(ZCLControlBoxTest, ControlsLineUpInEachDirectionAndPlacement) {
     std::vector<TZCLButton*> buttons = Buttons(3, c.Width, c.Height);
     for (size_t i = 0; i < buttons.size(); ++i) EXPECT_EQ(buttons[i]->BoundsRect(), c.Expected[i]) << i;
     for (TZCLButton* b : buttons) delete b;
-    CtlBox->SetLayoutDirection(Box::ldVertical);
-    CtlBox->SetLayoutType(Box::ltAutosize);
+    CtlBox->SetLayoutDirection(ZCLBox::ldVertical);
+    CtlBox->SetLayoutType(ZCLBox::ltAutosize);
   }
 }
 

@@ -3,9 +3,13 @@
 // person would: a tool button clicked and its action's shortcut pressed, a
 // check button flipped, a drop-down arrow clicked and an item of its menu
 // chosen with the keys, a child form's menu merged in and used from the
-// bar with Alt, a page made read-only refusing what is typed. Drawn as PNG
-// in the system look and the framework's style. Skipped, with the reason,
-// without Xvfb or xdotool.
+// bar with Alt, a page made read-only refusing what is typed. A second
+// form runs its page's actions through an action list controller: the
+// generated buttons, combo button and menu items clicked, a multi-action's
+// items chosen by their keys and from the menu, the page change bringing
+// the other page's actions, child forms' menus merged and taken out as they
+// come and go. Drawn as PNG in the system look and the framework's style.
+// Skipped, with the reason, without Xvfb or xdotool.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -23,6 +27,11 @@
 #include "platform/vcl/VclXvfbSupport.h"
 #include "zt/zcl/ZclControlsTestSupport.h"
 #include "zt/zcl/uZCLComboButton.h"
+#include "zt/zcl/uZtActionListController.h"
+#include "zt/zcl/uZtButton.h"
+#include "zt/zcl/uZtComboButton.h"
+#include "zt/zcl/uZtControlBox.h"
+#include "zt/zcl/uZtMultiAction.h"
 #include "zt/zcl/uZtToolBar.h"
 
 namespace {
@@ -32,6 +41,9 @@ using namespace zt;
 struct TMainFormLog {
   std::vector<std::string> Lines;
   void ComboClicked(rtl::TObject*, Integer index) { Lines.push_back("combo " + std::to_string(index)); }
+  void ItemExecuted(rtl::TObject* sender, Integer index) {
+    Lines.push_back(rtl::StringToUtf8(static_cast<vcl::TComponent*>(sender)->Name()) + " " + std::to_string(index));
+  }
   void Clicked(rtl::TObject* sender) {
     Lines.push_back(rtl::StringToUtf8(static_cast<vcl::TComponent*>(sender)->Name()));
   }
@@ -66,6 +78,7 @@ class ZtMainFormXcb : public vcltest::X11Test {
     RegisterZCLToolBarStyleHook(TZtToolBar::StaticClass());
     RegisterZCLButtonStyleHook();
     RegisterZCLComboButtonStyleHook(TZCLComboButton::StaticClass());
+    RegisterZCLComboButtonStyleHook(TZtComboButton::StaticClass());
     if (styled)
       vcl::TStyleManager::SetStyle(vcl::TStyleManager::LoadFromFile(rtl::S(PLAVEX_STYLE_FILES) + u"/Kestrix.vsf"));
   }
@@ -267,6 +280,212 @@ TEST_F(ZtMainFormXcb, ToolBarMenuAndPagesAreDrivenByTheMouseAndTheKeys) {
     ASSERT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return edits[0]->Focused(); }, 10000));
     ASSERT_TRUE(Xdotool({"type", "--delay", "40", "abc"}));
     ASSERT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return edits[0]->Text() == u"abc"; }, 10000));
+    watchdog.Stop();
+    rtl::FreeObject(form);
+    vcl::Application->ProcessMessages();
+  }
+}
+
+TEST_F(ZtMainFormXcb, PageActionsMergedMenusAndKeysDriveTheMainForm) {
+  for (const bool styled : {false, true}) {
+    SCOPED_TRACE(styled ? "Kestrix" : "system");
+    UseLook(styled);
+    TMainFormLog log;
+    auto* form = rtl::NewObject<vcl::TForm>(nullptr);
+    const std::string title = styled ? "AkcieStyled" : "Akcie";
+    form->SetName(u"AkcieForm");
+    form->SetCaption(rtl::Utf8ToString(title));
+    form->SetBounds(60, 60, 560, 360);
+    const auto item = [&](vcl::TComponent* owner, vcl::TMenuItem* parent, const char16_t* name,
+                          const char16_t* caption) {
+      auto* i = new vcl::TMenuItem(owner);
+      i->SetName(name);
+      i->SetCaption(caption);
+      i->OnClick = rtl::MethodOf<&TMainFormLog::Clicked>(&log);
+      parent->Add(i);
+      return i;
+    };
+    // The main menu: Súbor with Koniec, and Akcie filled by the controller.
+    auto* menu = new TZtMainMenu(form);
+    menu->SetAutoHotkeys(vcl::maManual);
+    item(form, item(form, menu->Items(), u"miSubor", u"&Súbor"), u"miKoniec", u"&Koniec");
+    vcl::TMenuItem* akcie = item(form, menu->Items(), u"miAkcie", u"&Akcie");
+    akcie->OnClick = nullptr;
+    form->SetMenu(menu);
+    // The actions: two of the first page (one of them a multi-action with
+    // numbered items), one of the second, one of every page kept apart, and
+    // one behind a tool button.
+    auto* actions = new vcl::TActionList(form);
+    const auto action = [&](auto* a, const char16_t* name, const char16_t* caption, const char16_t* category) {
+      a->SetName(name);
+      a->SetCaption(caption);
+      a->SetCategory(category);
+      a->SetOnExecute(rtl::MethodOf<&TMainFormLog::Clicked>(&log));
+      a->SetActionList(actions);
+      return a;
+    };
+    auto* actUlozit = action(new TZCLAction(form), u"actUlozit", u"&Uložiť", u"pgDoklad");
+    actUlozit->SetShortCut(vcl::ShortCut('S', {vcl::ssCtrl}));
+    auto* actTlac = action(new TZtMultiAction(form), u"actTlac", u"&Tlač", u"pgDoklad");
+    actTlac->SetShortCut(vcl::TextToShortCut(u"F5"));
+    actTlac->SetShortCutCtrlNumber(true);
+    actTlac->Items()->Add(u"Náhľad");
+    actTlac->Items()->Add(u"Tlačiť");
+    actTlac->SetOnExecute(nullptr);
+    actTlac->OnExecuteItem = rtl::MethodOf<&TMainFormLog::ItemExecuted>(&log);
+    action(new TZCLAction(form), u"actUcet", u"Úč&et", u"pgUcet");
+    action(new TZCLAction(form), u"actZavriet", u"&Zavrieť", u"*")->SetKeepApart(true);
+    auto* actNovy = action(new TZCLAction(form), u"actNovy", u"Nový", u"*");
+    actNovy->SetShowControl(false);
+    actNovy->SetShowMenuItem(false);
+    actNovy->SetShortCut(vcl::ShortCut('N', {vcl::ssCtrl}));
+    // The tool bar's button gets its action from the controller.
+    auto* bar = rtl::NewObject<TZtToolBar>(form);
+    bar->SetParent(form);
+    bar->SetShowCaptions(true);
+    bar->SetButtonWidth(64);
+    bar->SetButtonHeight(26);
+    auto* newButton = new vcl::TToolButton(form);
+    newButton->SetCaption(u"Nový");
+    newButton->SetParent(bar);
+    actNovy->SetToolControl(newButton);
+    // The control box at the right, the pages filling the rest.
+    auto* box = rtl::NewObject<TZtControlBox>(form);
+    box->SetParent(form);
+    box->SetAlign(vcl::alRight);
+    box->SetWidth(120);
+    box->SetBevelOuter(vcl::bvNone);
+    auto* pages = rtl::NewObject<TZtPageControl>(form);
+    pages->SetParent(form);
+    pages->SetAlign(vcl::alClient);
+    std::vector<TZtTabSheet*> sheets;
+    std::vector<vcl::TEdit*> edits;
+    for (const auto& [name, caption] : {std::pair{u"pgDoklad", u"&Doklad"}, std::pair{u"pgUcet", u"Úč&et"}}) {
+      auto* sheet = rtl::NewObject<TZtTabSheet>(form);
+      sheet->SetName(name);
+      sheet->SetCaption(caption);
+      sheet->SetPageControl(pages);
+      auto* edit = rtl::NewObject<vcl::TEdit>(form);
+      edit->SetParent(sheet);
+      edit->SetBounds(12, 12, 200, 22);
+      sheets.push_back(sheet);
+      edits.push_back(edit);
+    }
+    pages->SetActivePage(sheets[0]);
+    auto* controller = new TZtActionListController(form);
+    controller->SetControlBox(box);
+    controller->SetMenuItem(akcie);
+    controller->SetActionList(actions);
+    pages->SetActionListController(controller);
+    const auto generated = [&] {
+      std::vector<std::string> names;
+      for (vcl::TControl* c : controller->GeneratedControls()) names.push_back(rtl::StringToUtf8(c->Name()));
+      return names;
+    };
+    const auto captions = [&](vcl::TMenuItem* parent) {
+      std::vector<std::string> out;
+      for (Integer i = 0; i < parent->Count(); ++i)
+        if (parent->Items(i)->Visible()) out.push_back(rtl::StringToUtf8(parent->Items(i)->Caption()));
+      return out;
+    };
+    EXPECT_EQ(generated(), (std::vector<std::string>{"CactUlozit", "CactTlac", "CactZavriet"}));
+    EXPECT_EQ(captions(akcie), (std::vector<std::string>{"&Uložiť", "&Tlač", "-", "&Zavrieť"}));
+    ASSERT_EQ(newButton->Action(), actNovy);
+    form->Show();
+    ASSERT_TRUE(FocusWindow(title));
+    ASSERT_TRUE(ShowsOnScreen(form->Handle()));
+    vcltest::TQuitWatchdog watchdog(120);
+    const auto waitLines = [&](size_t n) {
+      return vcl::Application->ProcessMessagesUntil([&] { return log.Lines.size() >= n; }, 10000);
+    };
+
+    // The generated button, the action's shortcut and the tool button.
+    auto* saveButton = dynamic_cast<TZtButton*>(controller->GeneratedControls()[0]);
+    ASSERT_NE(saveButton, nullptr);
+    ASSERT_TRUE(ClickAt(saveButton->ClientToScreen(vcl::TPoint(20, 10))));
+    ASSERT_TRUE(waitLines(1));
+    ASSERT_TRUE(Keys({"ctrl+s"}));
+    ASSERT_TRUE(waitLines(2));
+    ASSERT_TRUE(ClickAt(bar->ClientToScreen(vcl::TPoint(newButton->Left() + 20, newButton->Top() + 12))));
+    ASSERT_TRUE(waitLines(3));
+    ASSERT_TRUE(Keys({"ctrl+n"}));
+    ASSERT_TRUE(waitLines(4));
+    EXPECT_EQ(log.Lines, (std::vector<std::string>{"actUlozit", "actUlozit", "actNovy", "actNovy"}));
+
+    // The multi-action: F5 runs the first item, Ctrl+2 the second; the
+    // combo button's arrow opens its items (Down, Down, Enter: the second).
+    log.Lines.clear();
+    ASSERT_TRUE(Keys({"F5"}));
+    ASSERT_TRUE(waitLines(1));
+    ASSERT_TRUE(Keys({"ctrl+2"}));
+    ASSERT_TRUE(waitLines(2));
+    auto* combo = dynamic_cast<TZtComboButton*>(controller->GeneratedControls()[1]);
+    ASSERT_NE(combo, nullptr);
+    ASSERT_TRUE(combo->HasDropDown());
+    const vcl::TPoint comboArrow = combo->ClientToScreen(vcl::TPoint(combo->Width() - 7, combo->Height() / 2));
+    ASSERT_GT(Spawn({"mousemove", std::to_string(comboArrow.X), std::to_string(comboArrow.Y), "click", "1", "sleep",
+                     "0.6", "key", "--delay", "80", "Down", "Down", "Return"}),
+              0);
+    waitLines(3);
+    Reap();
+    // Alt+A opens Akcie; Down to Tlač, Right into its items, Down, Enter.
+    ASSERT_TRUE(Xdotool({"key", "alt+a", "sleep", "0.4", "key", "--delay", "120", "Down", "Right", "Down", "Return"}));
+    waitLines(4);
+    EXPECT_EQ(log.Lines, (std::vector<std::string>{"actTlac 0", "actTlac 1", "actTlac 1", "actTlac 1"}));
+    form->Update();
+    vcl::Application->ProcessMessages();
+    EXPECT_TRUE(
+        vcl::SaveWindowToPng(form->Handle(), rtl::Utf8ToString(Png(styled ? "actions-styled.png" : "actions.png"))));
+
+    // The second page brings its own action; the kept-apart one stays.
+    log.Lines.clear();
+    ASSERT_TRUE(ClickAt(pages->ClientToScreen(vcl::TPoint(pages->TabRect(1).Left + 20, pages->TabRect(1).Top + 8))));
+    ASSERT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return pages->ActivePage() == sheets[1]; }, 10000));
+    EXPECT_EQ(generated(), (std::vector<std::string>{"CactUcet", "CactZavriet"}));
+    EXPECT_EQ(captions(akcie), (std::vector<std::string>{"Úč&et", "-", "&Zavrieť"}));
+    ASSERT_TRUE(ClickAt(controller->GeneratedControls()[0]->ClientToScreen(vcl::TPoint(20, 10))));
+    ASSERT_TRUE(waitLines(1));
+    ASSERT_TRUE(Xdotool({"key", "alt+a", "sleep", "0.4", "key", "--delay", "120", "Down", "Return"}));
+    ASSERT_TRUE(waitLines(2));
+    EXPECT_EQ(log.Lines, (std::vector<std::string>{"actUcet", "actZavriet"}));
+
+    // Child forms come and go: their menus join the bar and leave it again.
+    log.Lines.clear();
+    auto* child1 = rtl::NewObject<vcl::TForm>(nullptr);
+    auto* menu1 = new vcl::TMainMenu(child1);
+    item(child1, item(child1, menu1->Items(), u"miUcty", u"Úč&ty"), u"miZoznam", u"&Zoznam účtov");
+    menu->Merge(menu1);
+    auto* child2 = rtl::NewObject<vcl::TForm>(nullptr);
+    auto* menu2 = new vcl::TMainMenu(child2);
+    item(child2, item(child2, menu2->Items(), u"miVykazy", u"&Výkazy"), u"miMesacny", u"&Mesačný výkaz");
+    menu->Merge(menu2);
+    EXPECT_EQ(captions(menu->Items()), (std::vector<std::string>{"&Súbor", "&Akcie", "Úč&ty", "&Výkazy"}));
+    ASSERT_TRUE(FocusWindow(title));
+    ASSERT_TRUE(Xdotool({"key", "alt+v", "sleep", "0.4", "key", "Return"}));
+    ASSERT_TRUE(waitLines(2));
+    form->Update();
+    vcl::Application->ProcessMessages();
+    EXPECT_TRUE(
+        vcl::SaveWindowToPng(form->Handle(), rtl::Utf8ToString(Png(styled ? "merged-styled.png" : "merged.png"))));
+    menu->UnMerge();
+    rtl::FreeObject(child2);
+    EXPECT_EQ(captions(menu->Items()), (std::vector<std::string>{"&Súbor", "&Akcie", "Úč&ty"}));
+    ASSERT_TRUE(Xdotool({"key", "alt+t", "sleep", "0.4", "key", "Return"}));
+    ASSERT_TRUE(waitLines(4));
+    menu->UnMerge();
+    rtl::FreeObject(child1);
+    EXPECT_EQ(captions(menu->Items()), (std::vector<std::string>{"&Súbor", "&Akcie"}));
+    EXPECT_EQ(log.Lines, (std::vector<std::string>{"miVykazy", "miMesacny", "miUcty", "miZoznam"}));
+
+    // The whole second page read-only: what is typed is refused.
+    std::vector<vcl::TControl*> onPage;
+    for (Integer i = 0; i < sheets[1]->ControlCount(); ++i) onPage.push_back(sheets[1]->Controls(i));
+    ZtApplyReadOnlyToControls(onPage, true);
+    ASSERT_TRUE(ClickAt(edits[1]->ClientToScreen(vcl::TPoint(20, 10))));
+    ASSERT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return edits[1]->Focused(); }, 10000));
+    ASSERT_TRUE(Xdotool({"type", "--delay", "40", "abc"}));
+    vcl::Application->ProcessMessages();
+    EXPECT_EQ(edits[1]->Text(), u"") << "read-only";
     watchdog.Stop();
     rtl::FreeObject(form);
     vcl::Application->ProcessMessages();
