@@ -136,6 +136,15 @@ void TZCLCustControlBox::Paint() {
   Canvas()->FillRect(TRect(0, 0, Width(), fTopOffset - 1));
 }
 
+bool TZCLCustControlBox::CanAutoSize(Integer& newWidth, Integer& newHeight) {
+  const Integer width = Width(), height = Height();
+  if (!TZCLPanel::CanAutoSize(newWidth, newHeight)) return false;
+  const TAlign align = Align();
+  if (align == alTop || align == alBottom || align == alClient) newWidth = width;
+  if (align == alLeft || align == alRight || align == alClient) newHeight = height;
+  return true;
+}
+
 // [SECTION] layout -----------------------------------------------------------------------------------------
 
 void TZCLCustControlBox::SortControls(std::vector<TControl*>& list) {

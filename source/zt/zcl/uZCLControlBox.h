@@ -70,6 +70,10 @@ class TZCLCustControlBox : public TZCLPanel {
 
  protected:
   void AlignControls(vcl::TControl* control, TRect& rect) override;
+  // Auto size follows the children only across the side the box is not
+  // aligned to: an aligned box keeps the extent its alignment gives it
+  // (else a box stretching its children to its own width would shrink).
+  bool CanAutoSize(Integer& newWidth, Integer& newHeight) override;
   void Paint() override;
   // Orders the controls before the layout: by position along the line,
   // aligned controls last, windowed controls in tab order with the

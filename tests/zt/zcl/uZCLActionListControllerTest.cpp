@@ -174,6 +174,15 @@ TEST_F(ZCLActionListControllerTest, KeptApartActionsComeLast) {
   EXPECT_EQ(Controller->GeneratedControls()[1]->Parent(), apart);
   EXPECT_EQ(apart->Parent(), CtlBox);
   EXPECT_EQ(apart->TabOrder(), CtlBox->ControlCount() - 1);
+  // At the bottom of the box, the kept-apart button inside it.
+  vcl::TControl* zavriet = Controller->GeneratedControls()[1];
+  EXPECT_EQ(apart->BoundsRect().Bottom, CtlBox->Height()) << apart->Top() << " " << apart->Height();
+  EXPECT_EQ(apart->Width(), CtlBox->Width());
+  EXPECT_GE(apart->Height(), zavriet->Height());
+  EXPECT_TRUE(zavriet->Visible());
+  EXPECT_GE(zavriet->Top(), 0);
+  EXPECT_LE(zavriet->BoundsRect().Bottom, apart->Height()) << zavriet->Top() << " " << zavriet->Height();
+  EXPECT_GT(zavriet->Width(), 0);
   EXPECT_EQ(MenuCaptions(), (std::vector<std::string>{"A", "B", "-", "Zavrieť"}));
   // A horizontal box keeps them at the right.
   CtlBox->SetLayoutDirection(TZCLCustControlBox::ldHorizontal);
