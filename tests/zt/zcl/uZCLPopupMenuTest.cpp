@@ -138,6 +138,20 @@ TEST_F(ZCLPopupMenuTest, AChosenItemIsClickedOnceAndTheLoopsEndIsTold) {
   EXPECT_FALSE(Menu->MenuActive());
 }
 
+TEST_F(ZCLPopupMenuTest, AltWhileTheMenuIsOpenLeavesTheFormsMenuBarAlone) {
+  auto* bar = new vcl::TMainMenu(Form.get());
+  vcl::TMenuItem* file = Add(bar->Items(), u"Subor", u"&Súbor");
+  Add(file, u"Koniec", u"&Koniec");
+  Form->SetMenu(bar);
+  Responder.Expect(u"ZoznamMenu").Load(u"key Alt+S\nkey Esc");
+  Responder.Install();
+  Menu->Popup(150, 150);
+  vcl::Application->ProcessMessages();
+  EXPECT_TRUE(Responder.Finished()) << rtl::StringToUtf8(Responder.Failure());
+  EXPECT_EQ(Events.Log, std::vector<std::string>{"exit"}) << "the bar's Súbor did not open";
+  EXPECT_FALSE(Menu->MenuActive());
+}
+
 TEST_F(ZCLPopupMenuTest, ItemsAreDrawnByTheMenuInBothLooks) {
   for (const bool styled : {false, true}) {
     if (styled)

@@ -465,8 +465,8 @@ TEST_F(ZtMainFormXcb, PageActionsMergedMenusAndKeysDriveTheMainForm) {
     ASSERT_TRUE(waitLines(2));
     form->Update();
     vcl::Application->ProcessMessages();
-    EXPECT_TRUE(
-        vcl::SaveWindowToPng(form->Handle(), rtl::Utf8ToString(Png(styled ? "merged-styled.png" : "merged.png"))));
+    EXPECT_TRUE(vcl::SaveWindowToPng(
+        form->Handle(), rtl::Utf8ToString(Png(styled ? "actions-merged-styled.png" : "actions-merged.png"))));
     menu->UnMerge();
     rtl::FreeObject(child2);
     EXPECT_EQ(captions(menu->Items()), (std::vector<std::string>{"&Súbor", "&Akcie", "Úč&ty"}));
