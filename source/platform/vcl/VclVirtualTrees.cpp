@@ -1738,20 +1738,23 @@ void TBaseVirtualTree::PaintRow(TCanvas* c, PVirtualNode node, const TRect& row)
     }
     // The selection: the whole cell in a full-row selection, else the text.
     const bool markCell = (selected || dropTarget) && (fullRow || isMain);
+    const bool focusRect = node == fFocusedNode && focused && !paint.Contains(toHideFocusRect) && isMain;
+    c->Font()->Assign(Font());
     TRect mark(contentLeft, cell.Top, cell.Right, cell.Bottom);
-    if (!fullRow) mark.Right = std::min(cell.Right, contentLeft + CellContentWidth(c, node, eventColumn) + 2 * kVTCellMargin);
+    // The content is measured only for a box around it.
+    if (!fullRow && (markCell || focusRect))
+      mark.Right = std::min(cell.Right, contentLeft + CellContentWidth(c, node, eventColumn) + 2 * kVTCellMargin);
     if (fullRow && !isMain) mark.Left = cell.Left;
     if (markCell) {
       c->Brush()->SetStyle(bsSolid);
       c->Brush()->SetColor(selectionBack);
       c->FillRect(mark);
     }
-    c->Font()->Assign(Font());
     c->Font()->SetColor(markCell ? selectionText : text);
     c->Brush()->SetStyle(bsClear);
     PaintCellContent(c, node, eventColumn, TRect(contentLeft + kVTCellMargin, cell.Top, cell.Right - kVTCellMargin, cell.Bottom),
                      markCell);
-    if (node == fFocusedNode && focused && !paint.Contains(toHideFocusRect) && isMain) {
+    if (focusRect) {
       c->Brush()->SetStyle(bsSolid);
       c->Brush()->SetColor(markCell ? selectionBack : back);
       c->Font()->SetColor(markCell ? selectionText : text);
