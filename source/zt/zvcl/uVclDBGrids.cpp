@@ -1993,6 +1993,15 @@ void TZVclCustomDBGrid::DrawTitleCell(Integer col, Integer gridRow, TRect rect, 
   }
   c->Brush()->SetColor(FixedColor());
   PaintCellBackground(title, FixedColor(), state, DataToRawColumn(col), gridRow, TZtSortState{sstZtNone});
+  if (CustomStyleActive()) {
+    // A descendant may give the title a colour of its own under a style
+    // (a sorted column, say); the button face leaves the style's header.
+    const TColor back = GetStyledTitleColor(master);
+    if (back != vcl::clBtnFace && back != vcl::clNone) {
+      c->Brush()->SetColor(back);
+      c->FillRect(title);
+    }
+  }
   const Integer offset = state.Contains(gdPressed) ? 1 : 0;
   TRect textRect = TitleTextRect(col, title, state);
   if (CustomStyleActive()) {

@@ -1,0 +1,295 @@
+// The styled DB grid: record-state colours by focus, selection and current
+// record (as a table and as painted), cell-parameter handlers and the
+// highlight they cannot recolour, the multi-selection switch outside the
+// base options, Ctrl+click, the wheel, the popup menu over titles, Locate
+// with a target row, the suppressed indicator and the styled indicator
+// glyphs.
+#include "zt/zcl/uZCLDBGrid.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/db/DbTestSupport.h"
+#include "platform/rtl/RtlClasses.h"
+#include "platform/vcl/VclStdCtrls.h"
+#include "platform/vcl/VclMessages.h"
+#include "zt/zcl/ZclControlsTestSupport.h"
+
+namespace {
+
+using namespace zcltest;
+using zt::TZCLDBGrid;
+
+// Seven distinct colours per table: background entry n is 0x0000n0 + n,
+// font entry n is 0x00n000 + n.
+const char16_t* const kZclGridEntries[7] = {
+    u"ActiveSelectedRecordHavingFocus",    u"InactiveSelectedRecordHavingFocus", u"ActiveRecordHavingFocus",
+    u"InactiveSelectedRecordWithoutFocus", u"InactiveRecordHavingFocus",         u"ActiveSelectedRecordWithoutFocus",
+    u"ActiveRecordWithoutFocus"};
+vcl::TColor ZclGridBack(Integer n) { return vcl::TColor(0x10 * n + n); }
+vcl::TColor ZclGridFont(Integer n) { return vcl::TColor(0x1000 * n + n); }
+
+// A grid whose load a test can finish.
+struct TZclLoadableGrid : TZCLDBGrid {
+  using TZCLDBGrid::TZCLDBGrid;
+  void Load() { Loaded(); }
+};
+
+class ZCLDBGrid : public TControlsFixture {
+ protected:
+  void SetUp() override {
+    TControlsFixture::SetUp();
+    for (Integer n = 1; n <= 7; ++n) {
+      Styles->Colors[u"qcl_" + String(kZclGridEntries[n - 1]) + u"Back"] = ZclGridBack(n);
+      Styles->Colors[u"qcl_" + String(kZclGridEntries[n - 1]) + u"Font"] = ZclGridFont(n);
+    }
+    for (const char16_t* name : {u"qcl_GridLineColor", u"qcl_GridBackgroundColor", u"qcl_GridFixedBorderColor",
+                                 u"qcl_GridFixedColor", u"qcl_StyleFontColor", u"qcl_SortingColumnTitleBack",
+                                 u"qcl_SortingColumnTitleFont", u"qcl_ActiveFrameAroundRecordHavingFocus",
+                                 u"qcl_InactiveFrameAroundRecordHavingFocus"})
+      Styles->Colors[name] = 0x808080;
+    Data = vcltest::MakeNumbered(40);
+    Source.SetDataSet(Data.get());
+    Edit = Add<vcl::TEdit>(Form.get(), 10, 270, 100, 20);
+    Grid = Add<TZCLDBGrid>(Form.get(), 0, 0, 380, 260);
+    Grid->SetDataSource(&Source);
+    Form->Show();
+    vcl::Application->ProcessMessages();
+  }
+  void TearDown() override {
+    Form.reset();
+    TControlsFixture::TearDown();
+  }
+  // The painted colour inside data row `row` (0 = first data row), past the
+  // indicator and the edge strip.
+  vcl::TColorRef RowColor(Integer row) {
+    const TRect r = Grid->CellRect(2, row + Grid->TitleOffset());
+    TPaintRecord paint(Grid);
+    return paint.Pixel(r.Right - 4, r.Top + 2);
+  }
+  std::unique_ptr<vcltest::TRefDataSet> Data;
+  vcl::TDataSource Source;
+  vcl::TEdit* Edit = nullptr;
+  TZCLDBGrid* Grid = nullptr;
+};
+
+TEST_F(ZCLDBGrid, RecordStateColoursFollowTheTableOfFocusSelectionAndCurrentRecord) {
+  struct Case {
+    bool focused, selected, current, greyed, styled;
+    Integer back, font;
+  } cases[] = {
+      {true, true, true, false, false, 1, 1},   {true, true, false, false, false, 4, 2},
+      {true, true, false, false, true, 2, 2},   {true, false, true, false, false, 3, 3},
+      {true, false, false, false, false, 5, 5}, {true, false, false, true, false, 4, 4},
+      {true, false, false, true, true, 5, 5},   {false, true, true, false, false, 6, 6},
+      {false, true, false, false, false, 4, 4}, {false, false, true, false, false, 7, 7},
+      {false, false, false, false, false, 5, 5}, {false, false, false, true, false, 4, 4},
+  };
+  Grid->Cell()->InitColors();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "focused " << c.focused << " selected " << c.selected << " current "
+                                    << c.current << " greyed " << c.greyed << " styled " << c.styled);
+    vcl::TStyleManager::Reset();
+    if (c.styled) UseCustomStyle();
+    if (c.focused)
+      Grid->SetFocus();
+    else
+      Edit->SetFocus();
+    Grid->SetGreyIfReadOnly(c.greyed);
+    Grid->SetReadOnly(c.greyed);
+    EXPECT_EQ(Grid->Cell()->GetHighlightBackgroundColor(c.current, c.selected), ZclGridBack(c.back));
+    EXPECT_EQ(Grid->Cell()->GetHighlightFontColor(c.current, c.selected), ZclGridFont(c.font));
+  }
+}
+
+TEST_F(ZCLDBGrid, PaintedRowsTakeTheirRecordStateAndFollowTheFocus) {
+  Grid->SetMultiSelect(true);
+  Data->RecNo();
+  Grid->SelectedRows()->SetCurrentRowSelected(true);  // record 1, current
+  Data->MoveBy(2);
+  Grid->SelectedRows()->SetCurrentRowSelected(true);  // record 3
+  Data->First();
+  Grid->SetFocus();
+  vcl::Application->ProcessMessages();
+  EXPECT_EQ(RowColor(0), vcl::ColorToRGB(ZclGridBack(1))) << "current and selected, focused";
+  EXPECT_EQ(RowColor(1), vcl::ColorToRGB(ZclGridBack(5))) << "neither, focused";
+  EXPECT_EQ(RowColor(2), vcl::ColorToRGB(ZclGridBack(4))) << "selected, focused, system style";
+  Edit->SetFocus();
+  vcl::Application->ProcessMessages();
+  EXPECT_EQ(RowColor(0), vcl::ColorToRGB(ZclGridBack(6))) << "current and selected, unfocused";
+  EXPECT_EQ(RowColor(2), vcl::ColorToRGB(ZclGridBack(4))) << "selected, unfocused";
+  EXPECT_EQ(Grid->SelCount(), 2);
+}
+
+struct TZclGridCellParams : rtl::TObject {
+  Integer Calls = 0;
+  void Params(rtl::TObject*, vcl::TField*, vcl::TFont* font, vcl::TColor& background, bool) {
+    ++Calls;
+    background = vcl::clRed;
+    font->SetColor(vcl::clLime);
+  }
+};
+
+TEST_F(ZCLDBGrid, CellHandlersColourOrdinaryCellsButNotHighlightedOnesUnlessAllowed) {
+  TZclGridCellParams handler;
+  Grid->OnGetCellParams = rtl::MethodOf<&TZclGridCellParams::Params>(&handler);
+  Grid->SetFocus();
+  vcl::Application->ProcessMessages();
+  EXPECT_EQ(RowColor(1), vcl::ColorToRGB(vcl::clRed)) << "an ordinary row";
+  EXPECT_EQ(RowColor(0), vcl::ColorToRGB(ZclGridBack(3))) << "the current row keeps its highlight";
+  EXPECT_GT(handler.Calls, 0);
+  Grid->SetIgnoreRestoreHighlightColor(true);
+  EXPECT_EQ(RowColor(0), vcl::ColorToRGB(vcl::clRed)) << "allowed to recolour the highlight";
+}
+
+TEST_F(ZCLDBGrid, MultiSelectLivesOutsideTheBaseOptions) {
+  using zt::TDBGridOptions;
+  Grid->SetDBOptions(TDBGridOptions{zt::dgMultiSelect, zt::dgTitles});
+  EXPECT_TRUE(Grid->MultiSelect());
+  EXPECT_EQ(Grid->zt::TZVclCustomDBGrid::DBOptions(), TDBGridOptions{zt::dgTitles});
+  EXPECT_EQ(Grid->DBOptions(), (TDBGridOptions{zt::dgMultiSelect, zt::dgTitles}));
+
+  Grid->SelectedRows()->SetCurrentRowSelected(true);
+  EXPECT_EQ(Grid->SelCount(), 1);
+  Grid->SetMultiSelect(false);
+  EXPECT_EQ(Grid->SelectedRows()->Count(), 0) << "switching off clears the selection";
+  EXPECT_EQ(Grid->SelCount(), 0);
+
+  TZCLDBGrid fresh(nullptr);
+  EXPECT_TRUE(fresh.DBOptions().Contains(zt::dgRowSelect));
+  EXPECT_TRUE(fresh.DBOptions().Contains(zt::dgAlwaysShowSelection));
+  EXPECT_FALSE(fresh.DBOptions().Contains(zt::dgEditing));
+  EXPECT_FALSE(fresh.MultiSelect());
+}
+
+TEST_F(ZCLDBGrid, CtrlClickTogglesTheClickedRecord) {
+  Grid->SetMultiSelect(true);
+  Grid->SetFocus();
+  const TRect r = Grid->CellRect(2, 3);  // the third record
+  const auto click = [&](bool ctrl) {
+    const vcl::WPARAM keys = vcl::MK_LBUTTON | (ctrl ? vcl::MK_CONTROL : 0);
+    const vcl::LPARAM at = vcl::MakeLParam(Word(r.Left + 5), Word(r.Top + 5));
+    Grid->Perform(vcl::WM_LBUTTONDOWN, keys, at);
+    Grid->Perform(vcl::WM_LBUTTONUP, keys & ~vcl::WPARAM(vcl::MK_LBUTTON), at);
+  };
+  click(true);
+  EXPECT_EQ(Data->RecNo(), 3);
+  EXPECT_EQ(Grid->SelCount(), 1);
+  EXPECT_EQ(Grid->PressedCol(), Grid->Columns()->GetColumn(1));
+  click(true);
+  EXPECT_EQ(Grid->SelCount(), 0) << "a second Ctrl+click unmarks it";
+  click(false);
+  EXPECT_EQ(Grid->SelCount(), 0) << "a plain click marks nothing";
+}
+
+TEST_F(ZCLDBGrid, TheWheelMovesOneRowOrWithCtrlOneColumnOnlyInTheActiveWindow) {
+  Grid->SetFocus();
+  const auto wheel = [&](Integer delta, bool ctrl) {
+    return Grid->Perform(vcl::WM_MOUSEWHEEL,
+                         vcl::WPARAM((vcl::Cardinal(Word(SmallInt(delta))) << 16) | (ctrl ? vcl::MK_CONTROL : 0)),
+                         0);
+  };
+  wheel(-120, false);
+  EXPECT_EQ(Data->RecNo(), 2);
+  wheel(-120, false);
+  wheel(120, false);
+  EXPECT_EQ(Data->RecNo(), 2) << "one record per notch";
+  const Integer left = Grid->LeftCol();
+  ASSERT_EQ(left, Grid->FixedCols());
+  wheel(120, true);
+  EXPECT_EQ(Grid->LeftCol(), left) << "nothing left of the first column";
+  EXPECT_EQ(Data->RecNo(), 2) << "the Ctrl notch is dropped";
+
+  auto other = Make<vcl::TForm>(nullptr);
+  other->SetBounds(500, 0, 100, 100);
+  other->Show();
+  vcl::Application->ProcessMessages();
+  wheel(-120, false);
+  EXPECT_EQ(Data->RecNo(), 2) << "a grid outside the active window ignores the wheel";
+}
+
+struct TZclGridPopupLog : rtl::TObject {
+  Integer Asked = 0;
+  void Popup(rtl::TObject*, TPoint, bool& handled) {
+    ++Asked;
+    handled = true;
+  }
+};
+
+TEST_F(ZCLDBGrid, NoPopupMenuOverTitleButtons) {
+  TZclGridPopupLog log;
+  Grid->OnContextPopup = rtl::MethodOf<&TZclGridPopupLog::Popup>(&log);
+  const auto rightClick = [&](Integer col, Integer row) {
+    const TRect r = Grid->CellRect(col, row);
+    const TPoint p = Grid->ClientToScreen(TPoint(r.Left + 5, r.Top + 5));
+    Grid->Perform(vcl::WM_CONTEXTMENU, vcl::WPARAM(Grid->Handle()), vcl::MakeLParam(Word(p.X), Word(p.Y)));
+  };
+  rightClick(1, 0);
+  EXPECT_EQ(log.Asked, 1) << "titles that are no buttons offer the menu";
+  Grid->SetTitleButtons(true);
+  rightClick(1, 0);
+  EXPECT_EQ(log.Asked, 1) << "a title button offers no menu";
+  rightClick(1, 2);
+  EXPECT_EQ(log.Asked, 2) << "a data cell does";
+  Grid->Perform(vcl::WM_CONTEXTMENU, vcl::WPARAM(Grid->Handle()), vcl::MakeLParam(Word(0xFFFF), Word(0xFFFF)));
+  EXPECT_EQ(log.Asked, 3) << "so does the keyboard's menu key";
+}
+
+TEST_F(ZCLDBGrid, LocateBringsAFoundRecordUpToTheTargetRow) {
+  const Integer visible = Grid->VisibleRowCount();
+  ASSERT_GE(visible, 8);
+  // Found on visible row 8: moved up to row 3.
+  EXPECT_TRUE(Grid->Locate(u"ID", rtl::Variant(8), 3));
+  EXPECT_EQ(Data->RecNo(), 8);
+  EXPECT_EQ(Grid->Row() - Grid->TitleOffset(), 2) << "the third visible row";
+  // Found on a row above the target: stays.
+  Data->First();
+  EXPECT_TRUE(Grid->Locate(u"ID", rtl::Variant(2), 3));
+  EXPECT_EQ(Grid->Row() - Grid->TitleOffset(), 1);
+  // The last record cannot come up.
+  EXPECT_TRUE(Grid->Locate(u"ID", rtl::Variant(40), 3));
+  EXPECT_EQ(Grid->Row() - Grid->TitleOffset(), visible - 1);
+  EXPECT_FALSE(Grid->Locate(u"ID", rtl::Variant(4000), 3));
+  TZCLDBGrid unbound(nullptr);
+  EXPECT_FALSE(unbound.Locate(u"ID", rtl::Variant(1), 1));
+}
+
+TEST_F(ZCLDBGrid, MinimumRowHeightsEdgeStripsAndTheSuppressedIndicator) {
+  EXPECT_GE(Grid->GetRowHeights(0), 30);
+  EXPECT_GE(Grid->GetRowHeights(1), 25);
+  EXPECT_EQ(Grid->EdgeHorizontal(), 5);
+  EXPECT_EQ(Grid->EdgeVertical(), 0);
+  EXPECT_EQ(Grid->FixedRowsHeight(), Grid->CellRect(0, 1).Top);
+  EXPECT_EQ(Grid->GetColumnAt(0), nullptr) << "the indicator";
+  EXPECT_EQ(Grid->GetColumnAt(1), Grid->Columns()->GetColumn(0));
+  EXPECT_EQ(Grid->GetColumnAt(4), nullptr);
+
+  auto* loaded = Add<TZclLoadableGrid>(Form.get(), 0, 0, 200, 100);
+  loaded->SetDataSource(&Source);
+  loaded->SetSuppressIndicatorColumn(true);
+  EXPECT_TRUE(loaded->DBOptions().Contains(zt::dgIndicator)) << "only a load applies it";
+  loaded->Load();
+  EXPECT_FALSE(loaded->DBOptions().Contains(zt::dgIndicator));
+  EXPECT_EQ(loaded->GetColumnAt(0), loaded->Columns()->GetColumn(0));
+}
+
+TEST_F(ZCLDBGrid, UnderAStyleSelectedRowsShowTheCheckGlyphs) {
+  UseCustomStyle();
+  Grid->SetMultiSelect(true);
+  Data->MoveBy(1);
+  Grid->SelectedRows()->SetCurrentRowSelected(true);  // record 2
+  Data->First();
+  Grid->SetFocus();
+  vcl::Application->ProcessMessages();
+  const auto glyphField = [&](Integer row) {
+    const TRect r = Grid->CellRect(0, row + Grid->TitleOffset());
+    TPaintRecord paint(Grid);
+    // The glyph's field is 9 x 7 centred; its left column is free of the mark.
+    return paint.Pixel(r.Left + (r.Width() - 9) / 2, r.Top + (r.Height() - 7) / 2 + 6);
+  };
+  EXPECT_EQ(glyphField(1), vcl::RGB(0xFC, 0xDB, 0xE1)) << "glyph 1: selected, not current, focused";
+  Edit->SetFocus();
+  vcl::Application->ProcessMessages();
+  EXPECT_EQ(glyphField(1), vcl::RGB(0xD1, 0xD1, 0xD1)) << "glyph 3: not focused";
+}
+
+}  // namespace
