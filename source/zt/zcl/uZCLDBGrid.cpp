@@ -154,6 +154,7 @@ TColor TZCLDBGrid::NamedColor(StringView name, TColor fallback) {
 }
 
 TZCLDBGrid::TZCLDBGrid(vcl::TComponent* owner) : TZCLCustDBGrid(owner) {
+  RecreateColumns();
   SetGridBorderStyle(vcl::bsNone);
   fRowHighlight = true;
   fPressedCol = nullptr;

@@ -1019,6 +1019,14 @@ TDBGridColumns* TZVclCustomDBGrid::CreateColumns() { return new TDBGridColumns(t
 
 TGridDataLink* TZVclCustomDBGrid::CreateDataLink() { return new TGridDataLink(this); }
 
+void TZVclCustomDBGrid::RecreateColumns() {
+  TDBGridColumns* made = CreateColumns();
+  delete fColumns;
+  fColumns = made;
+  fVisibleColumns.clear();
+  LayoutChanged();
+}
+
 void TZVclCustomDBGrid::SetDataSource(TDataSource* value) {
   if (value == fDataLink->DataSource()) return;
   if (value && value->DataSet() && value->DataSet()->IsUniDirectional())

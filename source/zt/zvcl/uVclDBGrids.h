@@ -506,6 +506,10 @@ class TZVclCustomDBGrid : public TZVclCustomGrid {
 
   virtual TDBGridColumns* CreateColumns();
   virtual TGridDataLink* CreateDataLink();
+  // Makes the column collection anew through CreateColumns: a descendant's
+  // constructor calls it for its own kind of collection, which the base
+  // constructor's call cannot make yet. The columns so far are dropped.
+  void RecreateColumns();
 
   // Drawing.
   void DefaultDrawDataCell(const TRect& rect, TField* field, TGridDrawState state);

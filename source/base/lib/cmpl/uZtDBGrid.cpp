@@ -1,0 +1,1301 @@
+#include "base/lib/cmpl/uZtDBGrid.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "base/lib/Core/uCoreFunc.h"
+#include "base/lib/Core/uDataCol.h"
+#include "base/lib/Core/uMixFunc.h"
+#include "base/lib/Core/uZRLDataSetSorter.h"
+#include "base/lib/cmpl/uDataSet.h"
+#include "platform/rtl/RtlConvert.h"
+#include "platform/rtl/RtlLocale.h"
+#include "platform/rtl/RtlStringList.h"
+#include "platform/styles/StyleServices.h"
+#include "platform/vcl/VclClipboard.h"
+#include "platform/vcl/VclForms.h"
+#include "platform/vcl/VclMessages.h"
+#include "zt/zcl/uHelperTControl.h"
+#include "zt/zcl/uWaitWin.h"
+#include "zt/zrl/iZRLFloats.h"
+#include "zt/zrl/uError.h"
+#include "zt/zrl/uFunc.h"
+
+namespace zt {
+
+using vcl::TColor;
+
+namespace {
+
+constexpr char16_t SZtDBGridSequencedNeedsDataSet[] =
+    u"Checking if dataset is sequenced requires DataSource and DataSource.DataSet to be assigned.";
+constexpr char16_t SZtDBGridSortInfoCaption[] = u"Informačný oznam";
+constexpr char16_t SZtDBGridCannotSortBy[] = u"Za \"%s\" nie je momentálne triediť.";
+constexpr char16_t SZtDBGridSelectCaption[] = u"Odznačovanie záznamov";
+constexpr char16_t SZtDBGridSelectText[] = u"Označovanie záznamov v gride";
+constexpr char16_t SZtDBGridSelectProgress[] = u"Označovanie záznamov v gride: %s";
+constexpr char16_t SZtDBGridCopyCaption[] = u"Kopírovanie";
+constexpr char16_t SZtDBGridCopyQuestion[] =
+    u"Je označených %d záznamov. Operácia kopírovania môže trvať i dlhšiu dobu.\r\nNaozaj si želáte pokračovať?";
+constexpr char16_t SZtDBGridCopyWait[] = u"Doplňujem dáta do clipboardu";
+constexpr char16_t SZtDBGridDeleteCurrent[] = u"Naozaj chcete vymazať aktuálny záznam?";
+constexpr char16_t SZtDBGridDeleteCaption[] = u"Mazanie";
+constexpr char16_t SZtDBGridDeleteWait[] = u"Okamih, prosím";
+constexpr char16_t SZtDBGridDeleteResultCaption[] = u"Hromadné mazanie - výsledok";
+constexpr char16_t SZtDBGridDeleteResultText[] = u"Počet zmazaných záznamov: %0:s";
+
+constexpr Word kZtGridKeyPageUp = 0x21, kZtGridKeyPageDown = 0x22, kZtGridKeyEnd = 0x23, kZtGridKeyHome = 0x24,
+               kZtGridKeyLeft = 0x25, kZtGridKeyUp = 0x26, kZtGridKeyRight = 0x27, kZtGridKeyDown = 0x28,
+               kZtGridKeyInsert = 0x2D, kZtGridKeyDelete = 0x2E, kZtGridKeyA = 0x41, kZtGridKeyF = 0x46;
+
+// The key's shift state without the mouse buttons.
+TShiftState ZtGridKeyShift(TShiftState shift) {
+  TShiftState s;
+  for (auto k : {vcl::ssShift, vcl::ssCtrl, vcl::ssAlt})
+    if (shift.Contains(k)) s.Include(k);
+  return s;
+}
+
+String ZtGridStripCommas(StringView s) {
+  String r;
+  for (char16_t c : s)
+    if (c != u',') r += c;
+  return r;
+}
+
+String ZtGridTrimTrailingTabs(String s) {
+  while (!s.empty() && s.back() == u'\t') s.pop_back();
+  return s;
+}
+
+// The data item whose reference a data data set keeps in a bookmark's
+// first 8 bytes.
+TZtDataItem* ZtGridDataItemOf(const TBookmark& bookmark) {
+  if (bookmark.size() < sizeof(void*)) return nullptr;
+  TZtDataItem* item = nullptr;
+  std::memcpy(&item, bookmark.data(), sizeof(void*));
+  return item;
+}
+
+// A data set's controls are disabled for the scope.
+class TZtGridDisabledControls {
+ public:
+  explicit TZtGridDisabledControls(TDataSet* ds) : fDataSet(ds) {
+    if (fDataSet) fDataSet->DisableControls();
+  }
+  ~TZtGridDisabledControls() {
+    if (fDataSet) fDataSet->EnableControls();
+  }
+  TZtGridDisabledControls(const TZtGridDisabledControls&) = delete;
+  TZtGridDisabledControls& operator=(const TZtGridDisabledControls&) = delete;
+
+ private:
+  TDataSet* fDataSet;
+};
+
+}  // namespace
+
+// --- the sort-marker painter ---------------------------------------------------------------
+
+vcl::TBitmap* TZtDBGridPainter::GetSortMarkerBitmap(TSortMarker marker) {
+  auto& slot = fSortMarkerBitmaps[marker];
+  if (slot) return slot.get();
+  slot = std::make_unique<vcl::TBitmap>();
+  vcl::TBitmap* b = slot.get();
+  b->SetSize(7, 7);
+  vcl::TCanvas* c = b->Canvas();
+  c->Brush()->SetColor(vcl::clRed);
+  c->FillRect(TRect(0, 0, 7, 7));
+  const TColor outline = vcl::StyleServices()->GetStyleFontColor(vcl::sfHeaderSectionTextNormal);
+  switch (marker) {
+    case smNone:
+      for (Integer i = 0; i <= 6; ++i) {
+        c->SetPixels(i, 0, outline);
+        c->SetPixels(i, 6, outline);
+        c->SetPixels(0, i, outline);
+        c->SetPixels(6, i, outline);
+      }
+      break;
+    case smDown:
+    case smUp: {
+      const TColor fill = TZCLDBGrid::NamedColor(u"qcl_SortingColumnTitleFont", outline);
+      for (Integer i = 0; i <= 3; ++i)
+        for (Integer x = i; x <= 6 - i; ++x) c->SetPixels(x, marker == smDown ? i + 1 : 4 - i, fill);
+      break;
+    }
+    case smNA:
+      break;
+  }
+  b->SetTransparentColor(vcl::clRed);
+  b->SetTransparent(true);
+  return b;
+}
+
+void TZtDBGridPainter::DrawSortMarker(TSortMarker marker, const TRect& rect, vcl::TCanvas* canvas) {
+  canvas->Draw(rect.Left, rect.Top + (rect.Bottom - rect.Top - 7) / 2, GetSortMarkerBitmap(marker));
+}
+
+// --- the cell object and the sorter manager --------------------------------------------------
+
+void TZtDBGrid::TZtCell::GetSortProperties(TColumn* column, bool pressed, bool& showMarker, TSortMarker& marker,
+                                           TField* field, TGridDrawState& state, Integer col, Integer row) {
+  showMarker = false;
+  marker = smNA;
+  if (!column || !state.Contains(gdFixed) || row >= GridTitleOffset()) return;
+  if (!GridTitleButtons() || fZtGrid->DBOptions().Contains(dgDisableSorting)) return;
+  TColor background = vcl::clNone;
+  GridGetBtnParams(column, GridCanvas()->Font(), background, marker, pressed);
+  DoGetBtnParams(field, background, marker, pressed);
+  showMarker = marker != smNA;
+  if (showMarker) state.Include(gdSortMarker);
+  (void)col;
+}
+
+IPtr<IZRLDataSetSort> TZtDBGrid::TZtSorterManager::Sorter() {
+  IPtr<IZRLDataSetSort> sorter;
+  TDataSet* ds = fGrid->DataLink()->DataSet();
+  if (ds) Supports<IZRLDataSetSort>(static_cast<TObject*>(ds), sorter);
+  return sorter;
+}
+
+String TZtDBGrid::TZtSorterManager::GetFieldFromColumn(TColumn* column) {
+  if (!column) return {};
+  if (!column->FieldName().empty()) return column->FieldName();
+  if (auto* c = dynamic_cast<TZtColumn*>(column); c && c->ColExtender()->Active()) return c->ColExtender()->FieldName();
+  return {};
+}
+
+// --- construction ---------------------------------------------------------------------------
+
+TZtDBGrid::TZtDBGrid(vcl::TComponent* owner) : TZCLDBGrid(owner) {
+  fPainter = std::make_unique<TZtDBGridPainter>();
+  fOldOnSelectedRowsChange = SelectedRows()->OnChange;
+  SelectedRows()->OnChange = rtl::MethodOf<&TZtDBGrid::SelectedRowsChanged>(this);
+  fDeleteAutoConfirmation = std::make_unique<TZtAutoConfirmationMaster>(true);
+  RecreateColumns();
+}
+
+TZtDBGrid::~TZtDBGrid() {
+  fPainter.reset();
+  fSorterManager.reset();
+  SelectedRows()->OnChange = fOldOnSelectedRowsChange;
+  fDeleteAutoConfirmation.reset();
+}
+
+TDBGridColumns* TZtDBGrid::CreateColumns() { return new TZtDBGridColumns(this, TColumnClass::Of<TZtColumn>()); }
+
+void TZtDBGrid::LayoutChanged() { TZCLDBGrid::LayoutChanged(); }
+
+// --- data-set tests --------------------------------------------------------------------------
+
+bool TZtDBGrid::IsDataDataSetDriven() {
+  return DataSource() && dynamic_cast<TZtDataDataSet*>(DataSource()->DataSet()) != nullptr;
+}
+
+bool TZtDBGrid::IsDataSetDriven() { return DataSource() && DataSource()->DataSet(); }
+
+bool TZtDBGrid::IsDataSetSequenced() {
+  if (!IsDataSetDriven()) throw ZtError::Create(0, SZtDBGridSequencedNeedsDataSet, esSerious);
+  TDataSet* ds = DataSource()->DataSet();
+  if (ds->IsSequenced()) return true;
+  return !ds->OnFilterRecord();
+}
+
+// --- selection -----------------------------------------------------------------------------
+
+void TZtDBGrid::SelectedRowsChanged(TObject* sender) {
+  BeginSelectedRowsChange();
+  try {
+    if (fOldOnSelectedRowsChange) fOldOnSelectedRowsChange(sender);
+    ++fSelectedRowsChangeCounter;
+  } catch (...) {
+    EndSelectedRowsChange();
+    throw;
+  }
+  EndSelectedRowsChange();
+}
+
+void TZtDBGrid::EndSelectedRowsChange() {
+  --fBeginEndSelectedRowsChangeCounter;
+  ZT_ASSERT_MSG(fBeginEndSelectedRowsChangeCounter >= 0, u"uZtDBGrid: EndSelectedRowsChange without a begin");
+  if (fBeginEndSelectedRowsChangeCounter > 0) return;
+  fBeginEndSelectedRowsChangeCounter = 0;
+  if (fSelectedRowsChangeCounter > 0) {
+    fSelectedRowsChangeCounter = 0;
+    DoSelectedRowsChange();
+  }
+  fSelectedRowsChangeCounter = 0;
+}
+
+void TZtDBGrid::DoSelectedRowsChange() {
+  if (!AfterSelectionChanged) return;
+  std::unique_ptr<rtl::TStringList> list(new rtl::TStringList());
+  FillListFromSelectedRows(list.get(), false);
+  AfterSelectionChanged(this, list.get());
+}
+
+bool TZtDBGrid::ActiveRowSelected() { return TZCLDBGrid::ActiveRowSelected(); }
+
+Integer TZtDBGrid::SelectRows(StringView rows) {
+  std::unique_ptr<rtl::TStringList> list(new rtl::TStringList());
+  size_t start = 0;
+  while (start <= rows.size() && !rows.empty()) {
+    const size_t end = rows.find(u';', start);
+    const StringView part = rows.substr(start, end == StringView::npos ? StringView::npos : end - start);
+    if (!part.empty()) list->Add(String(part));
+    if (end == StringView::npos) break;
+    start = end + 1;
+  }
+  return SelectRows(list.get());
+}
+
+Integer TZtDBGrid::SelectRows(rtl::TStrings* rows) {
+  if (!IsDataDataSetDrivenForMark()) return 0;
+  return IsDataSetSequenced() ? SelectRowsSequenced(rows) : SelectRowsNotSequenced(rows);
+}
+
+Integer TZtDBGrid::SelectRowsSequenced(rtl::TStrings* rows) { return SelectRowsInCommonDataSet(hsAll, rows); }
+
+Integer TZtDBGrid::SelectRowsNotSequenced(rtl::TStrings* rows) {
+  BeginSelectedRowsChange();
+  try {
+    const Integer n = SelectRowsInCommonDataSet(hsAll, rows);
+    EndSelectedRowsChange();
+    return n;
+  } catch (...) {
+    EndSelectedRowsChange();
+    throw;
+  }
+}
+
+Integer TZtDBGrid::SelectRowsInCommonDataSet(TZtHowToSelectCommonDataSet how, rtl::TStrings* list) {
+  if (!IsDataSetDriven()) return 0;
+  TDataSet* ds = DataSource()->DataSet();
+  auto* dataDs = dynamic_cast<TZtDataDataSet*>(ds);
+  const bool useIds = dataDs && list && list->Count() > 0;
+  vcl::TBookmarkList* sel = SelectedRows();
+  BeginSelectedRowsChange();
+  OpenWaitWindow(SZtDBGridSelectCaption, SZtDBGridSelectText, 0);
+  try {
+    TZtGridDisabledControls disabled(ds);
+    const TBookmark start = ds->GetBookmark();
+    sel->BeginUpdate();
+    try {
+      Integer n = 0;
+      ds->First();
+      while (!ds->Eof()) {
+        if (how == hsInverse) {
+          sel->SetCurrentRowSelected(!sel->CurrentRowSelected());
+        } else if (!sel->CurrentRowSelected()) {
+          bool take = true;
+          if (useIds) {
+            TZtDataItem* item = dataDs->CurrentItem();
+            take = false;
+            if (item) {
+              const String id = item->GetID();
+              for (Integer i = 0; i < list->Count() && !take; ++i)
+                take = rtl::AnsiCompareText(list->Strings(i), id) == 0;
+            }
+          }
+          if (take) sel->SetCurrentRowSelected(true);
+        }
+        if (++n % 100 == 0) SetWaitWindowText(rtl::Format(SZtDBGridSelectProgress, {rtl::IntToStr(sel->Count())}));
+        ds->Next();
+      }
+      if (!start.empty() && ds->BookmarkValid(start)) {
+        if (ds->CompareBookmarks(start, ds->GetBookmark()) != 0) ds->GotoBookmark(start);
+      } else {
+        ds->First();
+      }
+    } catch (...) {
+      sel->EndUpdate();
+      throw;
+    }
+    sel->EndUpdate();
+  } catch (...) {
+    CloseWaitWindow(100);
+    EndSelectedRowsChange();
+    throw;
+  }
+  CloseWaitWindow(100);
+  EndSelectedRowsChange();
+  Invalidate();
+  return sel->Count();
+}
+
+Integer TZtDBGrid::UnSelectRows() {
+  if (!IsDataDataSetDrivenForMark()) return 0;
+  vcl::TBookmarkList* sel = SelectedRows();
+  if (!IsDataDataSetDriven()) {
+    // A data set without IDs: the count before clearing.
+    const Integer before = sel->Count();
+    sel->Clear();
+    return before;
+  }
+  BeginSelectedRowsChange();
+  try {
+    sel->Clear();
+  } catch (...) {
+    EndSelectedRowsChange();
+    throw;
+  }
+  EndSelectedRowsChange();
+  Invalidate();
+  return sel->Count();
+}
+
+void TZtDBGrid::InvertSelectedRows() {
+  if (!IsDataDataSetDrivenForMark()) return;
+  SelectRowsInCommonDataSet(hsInverse, nullptr);
+}
+
+// --- lists from rows ------------------------------------------------------------------------
+
+void TZtDBGrid::FillListFromSelectedRows(std::vector<TBookmark>& list, bool useRowSelect) {
+  list.clear();
+  if (!IsDataSetDriven()) return;
+  vcl::TBookmarkList* sel = SelectedRows();
+  if (useRowSelect && sel->Count() == 0) {
+    list.push_back(DataSource()->DataSet()->GetBookmark());
+    return;
+  }
+  for (const TBookmark& b : *sel) list.push_back(b);
+}
+
+void TZtDBGrid::FillSortedListFromSelectedRows(std::vector<TBookmark>& list) {
+  list.clear();
+  if (!IsDataSetDriven()) return;
+  TDataSet* ds = DataSource()->DataSet();
+  vcl::TBookmarkList* sel = SelectedRows();
+  if (sel->Count() == 0) {
+    if (ds->RecordCount() != 0) list.push_back(ds->GetBookmark());
+    return;
+  }
+  // Walked in data-set order; the data set ends at its end.
+  TZtGridDisabledControls disabled(ds);
+  list.reserve(size_t(sel->Count()));
+  ds->First();
+  while (!ds->Eof() && Integer(list.size()) < sel->Count()) {
+    TBookmark b = ds->GetBookmark();
+    if (sel->Find(b)) list.push_back(std::move(b));
+    ds->Next();
+  }
+}
+
+void TZtDBGrid::FillListFromSelectedRows(rtl::TStrings* list, bool useRowSelect) {
+  ZT_ASSERT_MSG(list != nullptr, u"uZtDBGrid: FillListFromSelectedRows without a list");
+  list->Clear();
+  if (!IsDataDataSetDriven()) return;
+  auto* ds = static_cast<TZtDataDataSet*>(DataSource()->DataSet());
+  vcl::TBookmarkList* sel = SelectedRows();
+  if (sel->Count() == 0) {
+    if (useRowSelect)
+      if (TZtDataItem* item = ds->CurrentItem()) list->Add(item->GetID());
+    return;
+  }
+  for (const TBookmark& b : *sel)
+    if (TZtDataItem* item = ZtGridDataItemOf(b)) list->Add(item->GetID());
+}
+
+// --- keys ------------------------------------------------------------------------------------
+
+bool TZtDBGrid::CanGridAcceptKey(Word key, TShiftState shift) {
+  bool result = TZCLDBGrid::CanGridAcceptKey(key, shift);
+  if (OnAcceptKey) OnAcceptKey(key, shift, result);
+  return result;
+}
+
+void TZtDBGrid::KeyDown(Word& key, TShiftState shift) {
+  const auto saved = OnKeyDown;
+  if (saved) saved(this, key, shift);
+  if (!DataLink()->Active() || !CanGridAcceptKey(key, shift)) return;
+  const bool passOn = IsDataSetSequenced() ? KeyDownSequenced(key, shift) : KeyDownNotSequenced(key, shift);
+  if (!passOn) return;
+  if (key == kZtGridKeyInsert && shift.Contains(vcl::ssShift) && shift.Contains(vcl::ssAlt)) return;
+  if (key == kZtGridKeyDelete && shift.Contains(vcl::ssShift) && shift.Contains(vcl::ssCtrl)) return;
+  OnKeyDown = {};
+  try {
+    TZCLDBGrid::KeyDown(key, shift);
+  } catch (...) {
+    OnKeyDown = saved;
+    throw;
+  }
+  OnKeyDown = saved;
+}
+
+// The key table shared by both variants; `sequenced` picks the movers.
+bool TZtDBGrid::KeyDownSequenced(Word& key, TShiftState shift) {
+  TDataSet* ds = DataLink()->DataSet();
+  const TShiftState s = ZtGridKeyShift(shift);
+  const TShiftState none, sShift{vcl::ssShift}, sCtrl{vcl::ssCtrl}, sAlt{vcl::ssAlt},
+      sShiftCtrl{vcl::ssShift, vcl::ssCtrl}, sCtrlAlt{vcl::ssCtrl, vcl::ssAlt};
+  const Integer visible = VisibleRowCount();
+  const Integer count = ds->RecordCount();
+  const bool rowWise = DBOptions().Contains(dgRowSelect) || RowHighlight();
+  const auto range = [&](Integer delta, rtl::Byte mode, bool invalidate) {
+    MoveAndSelectSequenced(true, delta, mode, true, s);
+    if (invalidate) Invalidate();
+    return false;
+  };
+  if (s == sCtrlAlt && key == kZtGridKeyInsert) {
+    if (!ReadOnly()) ds->Append();
+    return false;
+  }
+  if ((s == sCtrl || s == none) && (key == kZtGridKeyLeft || key == kZtGridKeyRight)) {
+    if (!rowWise) return true;
+    const bool left = key == kZtGridKeyLeft;
+    Perform(vcl::WM_HSCROLL,
+            s == sCtrl ? (left ? vcl::SB_PAGELEFT : vcl::SB_PAGERIGHT) : (left ? vcl::SB_LINELEFT : vcl::SB_LINERIGHT), 0);
+    return false;
+  }
+  if (s == sCtrl) {
+    switch (key) {
+      case kZtGridKeyInsert:
+      case kZtGridKeyA:
+        if (MultiSelect()) SelectAll();
+        return false;
+      case kZtGridKeyDelete:
+        if (MultiSelect()) UnSelectRows();
+        return false;
+      case kZtGridKeyF:
+        return true;
+      default:
+        return true;
+    }
+  }
+  if (s == sAlt) {
+    switch (key) {
+      case kZtGridKeyUp: GotoPrevBookmark(); return false;
+      case kZtGridKeyDown: GotoNextBookmark(); return false;
+      case kZtGridKeyInsert:
+        if (!ReadOnly()) ds->Insert();
+        return false;
+      case kZtGridKeyDelete:
+        if (!ReadOnly()) DoDelete();
+        return false;
+      default: return true;
+    }
+  }
+  if (s == sShift || s == sShiftCtrl) {
+    const rtl::Byte mode = s == sShift ? 2 : 1;
+    switch (key) {
+      case kZtGridKeyPageUp: return range(-visible, mode, true);
+      case kZtGridKeyPageDown: return range(visible, mode, true);
+      case kZtGridKeyHome: return range(-count, mode, true);
+      case kZtGridKeyEnd: return range(count, mode, true);
+      case kZtGridKeyUp:
+      case kZtGridKeyDown: {
+        const Integer delta = key == kZtGridKeyUp ? -1 : 1;
+        if (s == sShift)
+          MoveAndSelectSequenced(true, delta, 2, true, s);
+        else
+          MoveAndSelectSequenced(true, delta, 1, false, s);
+        return false;
+      }
+      case kZtGridKeyA:
+        if (s == sShiftCtrl) {
+          if (MultiSelect()) UnSelectRows();
+          return false;
+        }
+        return true;
+      default: return true;
+    }
+  }
+  if (s == none) {
+    switch (key) {
+      case kZtGridKeyPageUp: MoveAndSelectSequenced(false, -visible, 0, false, s); return false;
+      case kZtGridKeyPageDown: MoveAndSelectSequenced(false, visible, 0, false, s); return false;
+      case kZtGridKeyHome: MoveAndSelectSequenced(false, -count, 0, false, s); return false;
+      case kZtGridKeyEnd: MoveAndSelectSequenced(false, count, 0, false, s); return false;
+      case kZtGridKeyUp: MoveRowUp(false, 0, false, s); return false;
+      case kZtGridKeyDown: MoveRowDown(false, 0, false, s); return false;
+      case kZtGridKeyInsert:
+        if (MultiSelect()) MoveAndSelectSequenced(true, 1, 1, false, s);
+        return false;
+      default: return true;
+    }
+  }
+  return true;
+}
+
+bool TZtDBGrid::KeyDownNotSequenced(Word& key, TShiftState shift) {
+  TDataSet* ds = DataLink()->DataSet();
+  const TShiftState s = ZtGridKeyShift(shift);
+  const TShiftState none, sShift{vcl::ssShift}, sShiftCtrl{vcl::ssShift, vcl::ssCtrl};
+  const Integer visible = VisibleRowCount();
+  (void)ds;
+  if (s == sShift || s == sShiftCtrl) {
+    const rtl::Byte mode = s == sShift ? 2 : 1;
+    Integer delta = 0;
+    switch (key) {
+      case kZtGridKeyPageUp: delta = -visible; break;
+      case kZtGridKeyPageDown: delta = visible; break;
+      case kZtGridKeyHome: delta = -2147483647; break;
+      case kZtGridKeyEnd: delta = 2147483647; break;
+      case kZtGridKeyUp: delta = -1; break;
+      case kZtGridKeyDown: delta = 1; break;
+      default: return KeyDownSequenced(key, shift);
+    }
+    MoveAndSelectNotSequenced(delta, mode, s);
+    if (key != kZtGridKeyUp && key != kZtGridKeyDown) Invalidate();
+    return false;
+  }
+  if (s == none) {
+    switch (key) {
+      case kZtGridKeyPageUp: MoveNotSequenced(-visible, 0); return false;
+      case kZtGridKeyPageDown: MoveNotSequenced(visible, 0); return false;
+      case kZtGridKeyHome: MoveNotSequenced(0, 1); return false;
+      case kZtGridKeyEnd: MoveNotSequenced(0, 2); return false;
+      case kZtGridKeyUp: MoveRowUp(false, 0, false, s); return false;
+      case kZtGridKeyDown: MoveRowDown(false, 0, false, s); return false;
+      case kZtGridKeyInsert:
+        if (MultiSelect()) MoveAndSelectNotSequenced(1, 1, s);
+        return false;
+      default: break;
+    }
+  }
+  // The rest of the table is the same for both kinds of data set.
+  return KeyDownSequenced(key, shift);
+}
+
+// --- the movers ------------------------------------------------------------------------------
+
+void TZtDBGrid::MarkCurrent(rtl::Byte mode, bool state) {
+  vcl::TBookmarkList* sel = SelectedRows();
+  if (mode == 1)
+    sel->SetCurrentRowSelected(!sel->CurrentRowSelected());
+  else if (mode == 2)
+    sel->SetCurrentRowSelected(state);
+}
+
+void TZtDBGrid::RepaintAfterMove() {
+  UnlockUpdates();
+  if (!UpdatesLocked()) Update();
+}
+
+void TZtDBGrid::MoveAndSelectSequenced(bool select, Integer delta, rtl::Byte mode, bool range, TShiftState shift) {
+  BeginSelectedRowsChange();
+  LockUpdates();
+  try {
+    TDataSet* ds = DataLink()->DataSet();
+    const Integer recNo = ds->RecNo();
+    const Integer count = ds->RecordCount();
+    if (recNo >= 0 && count >= 1) {
+      try {
+        if (recNo + delta < 1) delta = 1 - recNo;
+        if ((select || recNo != count) && Int64(recNo) + delta > count) delta = count - recNo;
+        if (fAnchorRecNo == 0) fAnchorRecNo = 1;
+        vcl::TBookmarkList* sel = SelectedRows();
+        if (!(fLastShift == shift && shift == TShiftState{vcl::ssShift})) {
+          fAnchorRecNo = recNo;
+          fAnchorBookmark = ds->GetBookmark();
+          if (MultiSelect() && DataLink()->Active() && select) sel->SetCurrentRowSelected(!sel->CurrentRowSelected());
+          fLastSelection = sel->CurrentRowSelected();
+        }
+        if (delta != 0) {
+          const bool ranging = MultiSelect() && select && range;
+          if (!ranging) {
+            if (std::abs(delta) > DataLink()->BufferCount()) {
+              if (recNo + delta > count)
+                ds->Last();
+              else
+                ds->SetRecNo(recNo + delta);
+            } else {
+              ds->MoveBy(delta);
+            }
+          } else {
+            // Marks the rows passed, the controls off and no scroll events
+            // per row.
+            TZtGridDisabledControls disabled(ds);
+            const auto afterScroll = ds->AfterScroll;
+            ds->AfterScroll = {};
+            try {
+              Integer remaining = delta;
+              for (;;) {
+                const Integer r = ds->RecNo();
+                if (r != fAnchorRecNo) {
+                  const bool beyond = delta > 0 ? r > fAnchorRecNo : r < fAnchorRecNo;
+                  if (beyond || remaining != 0) MarkCurrent(mode, beyond ? fLastSelection : !fLastSelection);
+                }
+                if (remaining == 0) break;
+                if (remaining > 0) {
+                  ds->Next();
+                  if (ds->Eof()) break;
+                  --remaining;
+                } else {
+                  ds->Prior();
+                  if (ds->Bof()) break;
+                  ++remaining;
+                }
+              }
+            } catch (...) {
+              ds->AfterScroll = afterScroll;
+              throw;
+            }
+            ds->AfterScroll = afterScroll;
+          }
+        }
+      } catch (...) {
+        fLastShift = shift;
+        throw;
+      }
+      fLastShift = shift;
+    }
+  } catch (...) {
+    RepaintAfterMove();
+    EndSelectedRowsChange();
+    throw;
+  }
+  RepaintAfterMove();
+  EndSelectedRowsChange();
+}
+
+void TZtDBGrid::MoveNotSequenced(Integer delta, rtl::Byte kind) {
+  LockUpdates();
+  try {
+    TDataSet* ds = DataLink()->DataSet();
+    if (delta != 0 || kind != 0) {
+      if (dynamic_cast<TZtDataDataSet*>(ds) && ds->OnFilterRecord()) {
+        if (kind == 1) {
+          while (!ds->Bof()) ds->Prior();
+        } else if (kind == 2) {
+          while (!ds->Eof()) ds->Next();
+        } else {
+          for (Integer i = 0; i < std::abs(delta); ++i) {
+            if (delta > 0) {
+              ds->Next();
+              if (ds->Eof()) break;
+            } else {
+              ds->Prior();
+              if (ds->Bof()) break;
+            }
+          }
+        }
+      } else if (kind == 1) {
+        ds->First();
+      } else if (kind == 2) {
+        ds->Last();
+      } else {
+        ds->MoveBy(delta);
+      }
+    }
+  } catch (...) {
+    fLastShift = {};
+    RepaintAfterMove();
+    throw;
+  }
+  fLastShift = {};
+  RepaintAfterMove();
+}
+
+void TZtDBGrid::MoveAndSelectNotSequenced(Integer delta, rtl::Byte mode, TShiftState shift) {
+  BeginSelectedRowsChange();
+  LockUpdates();
+  try {
+    TDataSet* ds = DataLink()->DataSet();
+    vcl::TBookmarkList* sel = SelectedRows();
+    if (!(fLastShift == shift && shift == TShiftState{vcl::ssShift})) {
+      if (MultiSelect() && DataLink()->Active()) sel->SetCurrentRowSelected(!sel->CurrentRowSelected());
+      fLastSelection = sel->CurrentRowSelected();
+      fLastSelectionDirection = delta;
+      fLastSelectionBookmark = ds->GetBookmark();
+    }
+    if (!fLastSelectionBookmark.empty() && ds->CompareBookmarks(fLastSelectionBookmark, ds->GetBookmark()) == 0)
+      fLastSelectionDirection = delta;
+    if (delta != 0) {
+      const bool disable = true;
+      TZtGridDisabledControls disabled(disable ? ds : nullptr);
+      Int64 remaining = delta;
+      for (;;) {
+        if (mode == 1) {
+          if (std::abs(remaining) >= 2) MarkCurrent(1, false);
+        } else if (mode == 2) {
+          const bool against = (delta > 0 && fLastSelectionDirection < 0) || (delta < 0 && fLastSelectionDirection > 0);
+          MarkCurrent(2, fLastSelection && !against);
+        }
+        if (remaining == 0) break;
+        if (remaining > 0) {
+          ds->Next();
+          if (ds->Eof()) break;
+          --remaining;
+        } else {
+          ds->Prior();
+          if (ds->Bof()) break;
+          ++remaining;
+        }
+      }
+    }
+  } catch (...) {
+    fLastShift = shift;
+    RepaintAfterMove();
+    EndSelectedRowsChange();
+    throw;
+  }
+  fLastShift = shift;
+  RepaintAfterMove();
+  EndSelectedRowsChange();
+}
+
+void TZtDBGrid::MoveRowUp(bool select, rtl::Byte mode, bool range, TShiftState shift) {
+  TDataSet* ds = DataLink()->DataSet();
+  if (ds->State() == vcl::dsInsert && !ds->Modified() && DataLink()->Eof() && !DataLink()->IsModified()) {
+    ds->Cancel();
+    return;
+  }
+  if (IsDataSetSequenced())
+    MoveAndSelectSequenced(select, -1, mode, range, shift);
+  else
+    MoveNotSequenced(-1, 0);
+}
+
+void TZtDBGrid::MoveRowDown(bool select, rtl::Byte mode, bool range, TShiftState shift) {
+  TDataSet* ds = DataLink()->DataSet();
+  if (ds->State() == vcl::dsInsert && !ds->Modified() && !DataLink()->IsModified()) {
+    if (DataLink()->Eof()) return;
+    ds->Cancel();
+  } else if (IsDataSetSequenced()) {
+    MoveAndSelectSequenced(select, 1, mode, range, shift);
+  } else {
+    MoveNotSequenced(1, 0);
+  }
+  if (DataLink()->Eof() && ds->CanModify() && !ReadOnly() && DBOptions().Contains(dgEditing)) ds->Append();
+}
+
+bool TZtDBGrid::GotoNextBookmark() {
+  if (!IsDataSetDriven() || SelectedRows()->Count() == 0) return false;
+  std::vector<TBookmark> sorted;
+  TDataSet* ds = DataSource()->DataSet();
+  const TBookmark current = ds->GetBookmark();
+  LockUpdates();
+  try {
+    FillSortedListFromSelectedRows(sorted);
+    ds->GotoBookmark(current);
+  } catch (...) {
+    UnlockUpdates();
+    throw;
+  }
+  UnlockUpdates();
+  for (const TBookmark& b : sorted)
+    if (ds->CompareBookmarks(b, current) > 0) {
+      ds->GotoBookmark(b);
+      return true;
+    }
+  return false;
+}
+
+bool TZtDBGrid::GotoPrevBookmark() {
+  if (!IsDataSetDriven() || SelectedRows()->Count() == 0) return false;
+  std::vector<TBookmark> sorted;
+  TDataSet* ds = DataSource()->DataSet();
+  const TBookmark current = ds->GetBookmark();
+  LockUpdates();
+  try {
+    FillSortedListFromSelectedRows(sorted);
+    ds->GotoBookmark(current);
+  } catch (...) {
+    UnlockUpdates();
+    throw;
+  }
+  UnlockUpdates();
+  for (auto it = sorted.rbegin(); it != sorted.rend(); ++it)
+    if (ds->CompareBookmarks(*it, current) < 0) {
+      ds->GotoBookmark(*it);
+      return true;
+    }
+  return false;
+}
+
+// --- mouse -----------------------------------------------------------------------------------
+
+void TZtDBGrid::MouseDown(vcl::TMouseButton button, TShiftState shift, Integer x, Integer y) {
+  fMouseCoordinates = TPoint(x, y);
+  if (IsDataDataSetDriven() && DataLink()->Active()) {
+    const TGridCoord cell = MouseCoord(x, y);
+    const Integer rows = cell.Y - Row();
+    const bool titleButton = TitleButtons() && cell.Y < TitleOffset() && cell.X >= IndicatorOffset();
+    if (cell.Y >= 0 && shift == TShiftState{vcl::ssShift, vcl::ssLeft}) {
+      if (IsDataSetSequenced())
+        MoveAndSelectSequenced(true, rows, 2, true, TShiftState{vcl::ssShift});
+      else
+        MoveAndSelectNotSequenced(rows, 2, TShiftState{vcl::ssShift});
+      Invalidate();
+    } else if (cell.Y >= 0 && !titleButton) {
+      if (IsDataSetSequenced())
+        MoveAndSelectSequenced(false, rows, 0, false, shift);
+      else
+        MoveNotSequenced(rows, 0);
+    }
+  }
+  TZCLDBGrid::MouseDown(button, shift, x, y);
+  fPressedColIndex = PressedCol() && MouseCoord(x, y).Y < TitleOffset() ? PressedCol()->Index() : -1;
+}
+
+void TZtDBGrid::MouseMove(TShiftState shift, Integer x, Integer y) {
+  const TGridCoord cell = MouseCoord(x, y);
+  if (!(cell.X == fMouseCell.X && cell.Y == fMouseCell.Y)) {
+    const bool hotTitle = cell.Y >= 0 && cell.Y < TitleOffset() && cell.X >= IndicatorOffset();
+    if (hotTitle) {
+      const TGridCoord old = fMouseCell;
+      fMouseCell = cell;
+      fMouseCellPainted = true;
+      InvalidateSortMarker(old);
+      InvalidateSortMarker(cell);
+    } else if (fMouseCellPainted) {
+      const TGridCoord old = fMouseCell;
+      fMouseCellPainted = false;
+      fMouseCell = cell;
+      InvalidateSortMarker(old);
+      InvalidateSortMarker(cell);
+    }
+  }
+  TZCLDBGrid::MouseMove(shift, x, y);
+}
+
+void TZtDBGrid::MouseUp(vcl::TMouseButton button, TShiftState shift, Integer x, Integer y) {
+  TZCLDBGrid::MouseUp(button, shift, x, y);
+  fCurrentGridCol = nullptr;
+  const TGridCoord cell = MouseCoord(x, y);
+  if (cell.X >= IndicatorOffset() && cell.Y >= 0) {
+    const Integer i = RawToDataColumn(cell.X);
+    if (i < Columns()->Count()) fCurrentGridCol = Columns()->GetColumn(i);
+  }
+}
+
+void TZtDBGrid::InvalidateSortMarker(TGridCoord coord) {
+  if (!HandleAllocated() || coord.X < 0 || coord.Y < 0) return;
+  TRect r = CellRect(coord.X, coord.Y);
+  r.Left = r.Right - 10;
+  vcl::InvalidateRect(Handle(), &r, false);
+}
+
+// --- delete ------------------------------------------------------------------------------
+
+void TZtDBGrid::DoDelete() {
+  if (ReadOnly() || !fZtOptions.Contains(zgoAllowDelete) || !IsDataSetDriven()) return;
+  TDataSet* ds = DataSource()->DataSet();
+  vcl::TCustomForm* parent = vcl::GetParentForm(this);
+  vcl::TBookmarkList* sel = SelectedRows();
+  if (MultiSelect() && sel->Count() > 0) {
+    if (ZtMessageDialog(ZtApplicationTitle(), ZtDeleteMarkedPrompt(sel->Count()), mdWarning, mdbYesNo, 2, {}, parent,
+                        false, 0) != vcl::mrYes)
+      return;
+    std::vector<TBookmark> list;
+    FillListFromSelectedRows(list, false);
+    fDeleteAutoConfirmation->Start(SZtDBGridDeleteCaption, SZtDBGridDeleteWait);
+    fCancelDeleteSelected = false;
+    Integer deleted = 0;
+    try {
+      for (const TBookmark& b : list) {
+        fDeleteAutoConfirmation->Update();
+        try {
+          ds->GotoBookmark(b);
+          fActualConfirmationObjectName.clear();
+          ds->Delete();
+          ++deleted;
+        } catch (const Exception& e) {
+          fDeleteAutoConfirmation->AddConvertedError(e, fActualConfirmationObjectName);
+          if (fCancelDeleteSelected) break;
+        }
+      }
+      fDeleteAutoConfirmation->ShowResultDialog(parent, SZtDBGridDeleteResultCaption,
+                                                rtl::Format(SZtDBGridDeleteResultText, {rtl::IntToStr(deleted)}));
+    } catch (...) {
+      fDeleteAutoConfirmation->Stop();
+      throw;
+    }
+    fDeleteAutoConfirmation->Stop();
+    return;
+  }
+  const bool empty = ds->Bof() && ds->Eof();
+  const bool editing = ds->State() == vcl::dsEdit || ds->State() == vcl::dsInsert || ds->State() == vcl::dsSetKey;
+  if (empty && !editing) return;
+  if (ZtMessageDialog(ZtApplicationTitle(), SZtDBGridDeleteCurrent, mdWarning, mdbYesNo, 2, {}, parent, false, 0) !=
+      vcl::mrYes)
+    return;
+  OpenWaitWindow(SZtDBGridDeleteCaption, SZtDBGridDeleteWait, 0);
+  try {
+    ds->Delete();
+  } catch (const rtl::EAbort&) {
+  } catch (...) {
+    CloseWaitWindow(100);
+    throw;
+  }
+  CloseWaitWindow(100);
+}
+
+// --- clipboard and text rows ---------------------------------------------------------------
+
+String TZtDBGrid::GetFieldCellText(TField* field, TDataSet* dataSet) {
+  if (!TComponentHelper::FieldAccessible(dataSet, field)) return u"\"*****\"\t";
+  const vcl::TFieldType t = field->DataType();
+  if (t == vcl::ftDateTime && !field->IsNull() && field->AsDateTime() == CFxDate::NullDate()) return u"\t";
+  if (t == vcl::ftDateTime && field->IsNull()) return u"\t";
+  if (t == vcl::ftString || t == vcl::ftWideString) {
+    String text;
+    for (char16_t c : field->Text()) {
+      text += c;
+      if (c == u'"') text += c;
+    }
+    return u"\"" + text + u"\"\t";
+  }
+  if (auto* numeric = dynamic_cast<vcl::TNumericField*>(field)) {
+    const double v = field->IsNull() ? 0.0 : field->AsFloat();
+    const String format = ZtGridStripCommas(numeric->DisplayFormat());
+    return ZRLFloat::FormatFloat(format.empty() ? StringView(u"0.##########") : StringView(format), v) + u"\t";
+  }
+  return u"\"" + field->Text() + u"\"\t";
+}
+
+String TZtDBGrid::GetDataTitleLine(rtl::TStrings* names, TDataSet* dataSet) {
+  String line;
+  for (Integer i = 0; i < Columns()->Count(); ++i) {
+    TZtColumn* c = Columns()->GetColumn(i);
+    if (!c->Visible()) continue;
+    line += c->Title()->Caption() + u"\t";
+    String n = c->FieldName();
+    if (!n.empty()) {
+      if (n[0] == u'$') {
+        n.erase(0, 1);
+        const size_t at = n.find(u'$');
+        names->Add(n.substr(0, at));
+        n = at == String::npos ? String() : n.substr(at + 1);
+        if (TField* f = dataSet->FindField(n)) line += f->DisplayLabel();
+        line += u"\t";
+      }
+    } else if (c->ColExtender()->Active()) {
+      n = c->GetIdentificator();
+    } else {
+      // A column with neither field nor extender keeps its place with an
+      // entry that names nothing, so that later cells stay under their
+      // titles.
+      n = u"\x01";
+    }
+    names->Add(n);
+  }
+  return ZtGridTrimTrailingTabs(line);
+}
+
+String TZtDBGrid::GetDataRowLine(rtl::TStrings* names, TDataSet* dataSet) {
+  String line;
+  for (Integer i = 0; i < names->Count(); ++i) {
+    const String& e = names->Strings(i);
+    if (TField* f = dataSet->FindField(e)) {
+      line += GetFieldCellText(f, dataSet);
+    } else if (e == u"\x01") {
+      line += u"\t";
+    }
+  }
+  return ZtGridTrimTrailingTabs(line);
+}
+
+String TZtDBGrid::DataText2(bool withQuestion, Integer limit, bool& done) {
+  done = false;
+  if (!IsDataSetDriven()) return {};
+  vcl::TBookmarkList* sel = SelectedRows();
+  if (withQuestion && sel->Count() > limit &&
+      ZtMessageDialogFmt(SZtDBGridCopyCaption, SZtDBGridCopyQuestion, {sel->Count()}, mdConfirm, mdbYesNo, 0, {},
+                         vcl::GetParentForm(this), false, 0) == vcl::mrNo)
+    return {};
+  TDataSource* source = DataSource();
+  TDataSet* ds = source->DataSet();
+  const bool sequenced = IsDataSetSequenced();
+  const Integer recNo = sequenced ? ds->RecNo() : 0;
+  const TBookmark position = ds->GetBookmark();
+  const bool hadSelection = sel->Count() > 0;
+  std::vector<TBookmark> list;
+  const Integer left = LeftCol();
+  LockUpdates();
+  String text;
+  try {
+    {
+      TZtGridDisabledControls disabled(ds);
+      FillSortedListFromSelectedRows(list);
+    }
+    SetDataSource(nullptr);
+    try {
+      std::unique_ptr<rtl::TStringList> names(new rtl::TStringList());
+      text = GetDataTitleLine(names.get(), ds) + u"\r\n";
+      OpenProgressWaitWindow(u"", SZtDBGridCopyWait, Integer(list.size()), 0);
+      try {
+        TZtGridDisabledControls disabled(ds);
+        for (size_t i = 0; i < list.size();) {
+          if (ds->BookmarkValid(list[i])) {
+            ds->GotoBookmark(list[i]);
+            text += GetDataRowLine(names.get(), ds) + u"\r\n";
+            ++i;
+          } else {
+            list.erase(list.begin() + std::ptrdiff_t(i));
+          }
+          AdvanceWaitWindow();
+        }
+      } catch (...) {
+        CloseWaitWindow(100);
+        throw;
+      }
+      CloseWaitWindow(100);
+    } catch (...) {
+      SetDataSource(source);
+      throw;
+    }
+    SetDataSource(source);
+  } catch (...) {
+    if (hadSelection)
+      for (const TBookmark& b : list) SelectedRows()->InsertBookmark(b);
+    if (sequenced) ds->SetRecNo(recNo); else if (!position.empty()) ds->GotoBookmark(position);
+    SetLeftCol(left);
+    UnlockUpdates();
+    throw;
+  }
+  if (hadSelection) {
+    SelectedRows()->BeginUpdate();
+    for (const TBookmark& b : list) SelectedRows()->InsertBookmark(b);
+    SelectedRows()->EndUpdate();
+  }
+  if (sequenced && recNo > 0)
+    ds->SetRecNo(recNo);
+  else if (!position.empty() && ds->BookmarkValid(position))
+    ds->GotoBookmark(position);
+  SetLeftCol(std::max(left, FixedCols()));
+  UnlockUpdates();
+  done = true;
+  return text;
+}
+
+void TZtDBGrid::SaveDataToClipboard2(bool withQuestion, Integer limit) {
+  bool done = false;
+  const String text = DataText2(withQuestion, limit, done);
+  if (done) vcl::Clipboard()->SetAsText(text);
+}
+
+String TZtDBGrid::CopyNameOf(TColumn* column) {
+  if (!column) return {};
+  String n = column->FieldName();
+  if (!n.empty() && n[0] == u'$') {
+    n.erase(0, 1);
+    return n.substr(0, n.find(u'$'));
+  }
+  if (n.empty())
+    if (auto* c = dynamic_cast<TZtColumn*>(column); c && c->ColExtender()->Active()) return c->GetIdentificator();
+  return n;
+}
+
+void TZtDBGrid::CopyCellContentToClipboard() {
+  if (!IsDataSetDriven()) return;
+  TColumn* column = dynamic_cast<TZtColumn*>(PressedCol());
+  if (!column && SelectedIndex() >= 0 && SelectedIndex() < Columns()->Count()) column = Columns()->GetColumn(SelectedIndex());
+  const String name = CopyNameOf(column);
+  if (name.empty()) return;
+  TField* f = DataSource()->DataSet()->FindField(name);
+  if (!f) return;
+  String text;
+  if (auto* numeric = dynamic_cast<vcl::TNumericField*>(f)) {
+    const String format = ZtGridStripCommas(numeric->DisplayFormat());
+    text = ZRLFloat::FormatFloat(format.empty() ? StringView(u"0.##########") : StringView(format), f->AsFloat());
+  } else {
+    text = f->Text();
+  }
+  vcl::Clipboard()->SetAsText(text);
+}
+
+// --- drawing -------------------------------------------------------------------------------
+
+void TZtDBGrid::EnablePaint() {
+  if (fPaintCounter > 0) --fPaintCounter;
+  Invalidate();
+}
+
+void TZtDBGrid::Paint() {
+  if (fPaintCounter > 0) return;
+  TZCLDBGrid::Paint();
+}
+
+void TZtDBGrid::DrawCell(Integer col, Integer row, const TRect& rect, TGridDrawState state) {
+  const Integer dataCol = RawToDataColumn(col);
+  TColumn* column = nullptr;
+  TField* field = nullptr;
+  bool pressed = false;
+  if (dataCol >= 0 && dataCol < Columns()->Count()) {
+    column = Columns()->GetColumn(dataCol);
+    field = column->Field();
+    pressed = Pressed() && TitleButtons() && column == PressedCol();
+  }
+  bool showMarker = false;
+  TSortMarker marker = smNA;
+  GetZtCell()->GetSortProperties(column, pressed, showMarker, marker, field, state, col, row);
+  TZCLDBGrid::DrawCell(col, row, rect, state);
+  vcl::TCanvas* c = Canvas();
+  bool separator = false;
+  TRect sep;
+  if (row == 0 && col >= IndicatorOffset() && marker != smDown && marker != smUp && !fSuppressTitleColumnsSeparators) {
+    const Integer x = rect.Right + (DrawsVertLines() ? 1 : 0);
+    // One pixel wide: a frame of an empty rectangle draws nothing.
+    sep = TRect(x - 1, rect.Top + 3, x, rect.Bottom - 3);
+    c->Brush()->SetColor(NamedColor(u"qcl_GridLineColor", vcl::clBtnShadow));
+    c->FrameRect(sep);
+    separator = true;
+  }
+  if (showMarker && column) {
+    const TRect t = TitleTextRect(dataCol, rect, state);
+    TRect m(t.Right + 3, separator ? sep.Top : rect.Top, t.Right + 13, separator ? sep.Bottom : rect.Bottom + 1);
+    m.Inflate(-1, -1);
+    if (DBOptions().Contains(dgColLines) && DBOptions().Contains(dgRowLines)) m.Inflate(-1, -1);
+    m.Bottom -= GridLineWidth();
+    fPainter->DrawSortMarker(marker, m, c);
+  }
+}
+
+void TZtDBGrid::GetRowIndicator(Integer row, const TRect&, Integer& kind) {
+  kind = -1;
+  if (!DataLink()->DataSet() || !DataLink()->Active()) return;
+  const Integer record = row - TitleOffset();
+  const Integer saved = DataLink()->ActiveRecord();
+  bool selected = false;
+  DataLink()->SetActiveRecord(record);
+  try {
+    selected = MultiSelect() && ActiveRowSelected();
+  } catch (...) {
+    DataLink()->SetActiveRecord(saved);
+    throw;
+  }
+  DataLink()->SetActiveRecord(saved);
+  if (record == saved) {
+    switch (DataLink()->DataSet()->State()) {
+      case vcl::dsEdit: kind = 1; break;
+      case vcl::dsInsert: kind = 2; break;
+      default: kind = 0; break;
+    }
+  }
+  if (kind <= 0 && selected) kind = record == saved ? 4 : 3;
+}
+
+String TZtDBGrid::GetFieldDisplayText(TField* field) {
+  if (!TComponentHelper::FieldAccessible(DataLink()->DataSet(), field)) return u"*****";
+  if (field->DataType() == vcl::ftDateTime && !field->IsNull() && field->AsDateTime() == CFxDate::NullDate())
+    return {};
+  if (field->DataType() == vcl::ftMemo || field->DataType() == vcl::ftWideMemo) return field->AsString();
+  return TZCLDBGrid::GetFieldDisplayText(field);
+}
+
+TAlignment TZtDBGrid::ColumnAlignment(Integer col) {
+  const Integer i = RawToDataColumn(col);
+  if (i >= 0 && i < Columns()->Count()) {
+    const String& n = Columns()->GetColumn(i)->FieldName();
+    if (!n.empty() && n[0] == u'$') return taRightJustify;
+  }
+  return TZCLDBGrid::ColumnAlignment(col);
+}
+
+// --- title click and sorting ---------------------------------------------------------------
+
+TZtDBGrid::TZtSorterManager* TZtDBGrid::GetSorterManager() {
+  if (!fSorterManager) fSorterManager = std::make_unique<TZtSorterManager>(this);
+  return fSorterManager.get();
+}
+
+bool TZtDBGrid::IsSameSortField(StringView sortField, StringView itemName) {
+  if (rtl::CompareText(sortField, itemName) == 0) return true;
+  return CZRLSorterLegacy::CompareField(String(sortField), String(itemName));
+}
+
+TZRLDatasetSorting TZtDBGrid::NewSortOrder(IZRLSort* sorter, StringView field) {
+  for (Integer i = 0; i < sorter->GetSortingItemsCount(); ++i) {
+    IPtr<IZRLFldSortProps> item = sorter->GetSortingItems(i);
+    if (IsSameSortField(field, item->GetName()))
+      return item->GetSortingType() == dssAscending ? dssDescending : dssAscending;
+  }
+  return dssAscending;
+}
+
+void TZtDBGrid::GetBtnParams(TColumn* column, vcl::TFont* font, TColor& background, TSortMarker& sortMarker,
+                             bool isDown) {
+  if (Designing()) return;
+  const String f = GetSorterManager()->GetFieldFromColumn(column);
+  IPtr<IZRLDataSetSort> sorter = GetSorterManager()->Sorter();
+  if (sorter && !f.empty() && sorter->CanSortField(f)) {
+    sortMarker = smNone;
+    for (Integer i = 0; i < sorter->GetSortingItemsCount(); ++i) {
+      IPtr<IZRLFldSortProps> item = sorter->GetSortingItems(i);
+      if (IsSameSortField(f, item->GetName())) {
+        sortMarker = item->GetSortingType() == dssDescending ? smDown : smUp;
+        break;
+      }
+    }
+  }
+  TZCLDBGrid::GetBtnParams(column, font, background, sortMarker, isDown);
+}
+
+void TZtDBGrid::CheckTitleButton(Integer col, Integer, bool& enabled) {
+  IPtr<IZRLDataSetSort> sorter = GetSorterManager()->Sorter();
+  enabled = sorter && col >= 0 && col < Columns()->Count() &&
+            sorter->CanSortField(GetSorterManager()->GetFieldFromColumn(Columns()->GetColumn(col)));
+}
+
+void TZtDBGrid::TitleClick(TColumn* column) {
+  if (IsDataSetDriven()) CFxDataset::PostIfInEditModes(DataSource()->DataSet());
+  if (!column || column->Index() != fPressedColIndex || DBOptions().Contains(dgDisableSorting)) {
+    TZCLDBGrid::TitleClick(column);
+    return;
+  }
+  IPtr<IZRLDataSetSort> sorter = GetSorterManager()->Sorter();
+  if (!sorter) {
+    TZCLDBGrid::TitleClick(column);
+    return;
+  }
+  const String f = GetSorterManager()->GetFieldFromColumn(column);
+  if (f.empty() || !sorter->CanSortField(f)) return;
+  const TZRLDatasetSorting order = NewSortOrder(sorter.get(), f);
+  const Integer left = LeftCol();
+  DisablePaint();
+  try {
+    IPtr<TZRLFieldsSortCrate> crate(rtl::NewObject<TZRLFieldsSortCrate>());
+    crate->Add(f, order, column->Title()->Caption());
+    if (!sorter->SortData(crate.get()))
+      ZtNotifyMessage(SZtDBGridSortInfoCaption, rtl::Format(SZtDBGridCannotSortBy, {column->Title()->Caption()}),
+                      mdInformation, vcl::GetParentForm(this), false, 0);
+    SetLeftCol(std::max(left, FixedCols()));
+  } catch (...) {
+    EnablePaint();
+    throw;
+  }
+  EnablePaint();
+  TZCLDBGrid::TitleClick(column);
+}
+
+void TZtDBGrid::WndProc(vcl::TMessage& message) {
+  if (message.Msg == ZM_TITLEPRESS) {
+    const Integer saved = fPressedColIndex;
+    const Integer index = Integer(message.WParam);
+    fPressedColIndex = index;
+    try {
+      if (index >= 0 && index < Columns()->Count()) {
+        TitleClick(Columns()->GetColumn(index));
+        SetSelectedIndex(index);
+        fCurrentGridCol = Columns()->GetColumn(index);
+        fPressedCol = fCurrentGridCol;
+      }
+    } catch (...) {
+      fPressedColIndex = saved;
+      throw;
+    }
+    fPressedColIndex = saved;
+    return;
+  }
+  if (message.Msg == vcl::WM_GETDLGCODE) {
+    TZCLDBGrid::WndProc(message);
+    message.Result |= vcl::DLGC_WANTCHARS;
+    return;
+  }
+  if (message.Msg == vcl::CM_MOUSELEAVE) {
+    TZCLDBGrid::WndProc(message);
+    const TGridCoord old = fMouseCell;
+    fMouseCell = TGridCoord{-1, -1};
+    if (fMouseCellPainted) {
+      fMouseCellPainted = false;
+      InvalidateSortMarker(old);
+    }
+    return;
+  }
+  TZCLDBGrid::WndProc(message);
+}
+
+}  // namespace zt

@@ -1,0 +1,230 @@
+// The framework DB grid: the styled DB grid with multi-selection that works
+// on data sets walked by record number (sequenced) and on others, Shift and
+// Shift+Ctrl range selection from the keyboard, lists of the selected rows,
+// bulk delete with its confirmation, clipboard copy as tab-separated text,
+// sort markers in the titles and sorting in memory by a title click.
+//
+// Every operation that walks rows comes in a Sequenced and a NotSequenced
+// variant; the one without that ending chooses by `IsDataSetSequenced`.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "base/lib/Core/iZRLDataSetSorter.h"
+#include "base/lib/cmpl/uZtAutoConfirmation.h"
+#include "base/lib/cmpl/uZtDBGridColumns.h"
+#include "platform/graphics/GfxBitmap.h"
+
+namespace zt {
+
+class TZtDBGrid;
+
+// The sort-marker glyphs of the grid titles: 7 x 7 pixels, red transparent;
+// an outline square (not sorted), a triangle down or up (sorted), nothing.
+class TZtDBGridPainter {
+ public:
+  TZtDBGridPainter() = default;
+  // Draws the glyph at the rectangle's left, centred vertically.
+  void DrawSortMarker(TSortMarker marker, const TRect& rect, vcl::TCanvas* canvas);
+  // Built on first use with the colours of that moment.
+  vcl::TBitmap* GetSortMarkerBitmap(TSortMarker marker);
+
+ private:
+  std::array<std::unique_ptr<vcl::TBitmap>, 4> fSortMarkerBitmaps;
+};
+
+enum TZtDBGridOption : rtl::Byte { zgoAllowDelete };
+using TZtDBGridOptions = rtl::TSet<TZtDBGridOption>;
+enum TZtHowToSelectCommonDataSet : rtl::Byte { hsAll, hsInverse };
+
+using TZtDbGridAfterSelectionChangedEvent = rtl::TMethod<void(TObject*, rtl::TStrings*)>;
+using TZtOnAcceptKeyEvent = rtl::TMethod<void(Word, TShiftState, bool&)>;
+
+// The message that clicks a title by column index (WParam).
+inline constexpr vcl::UINT ZM_TITLEPRESS = 0x443B;
+
+class TZtDBGrid : public TZCLDBGrid {
+  VCL_CLASS(TZtDBGrid, TZCLDBGrid)
+
+ public:
+  // The grid's cell object: decides whether a title cell shows a sort
+  // marker and which.
+  class TZtCell : public TZCLCell {
+   public:
+    explicit TZtCell(TZtDBGrid* grid) : TZCLCell(grid), fZtGrid(grid) {}
+    // Only fixed title cells of data columns of a grid with title buttons
+    // and sorting show a marker, and never smNA.
+    void GetSortProperties(TColumn* column, bool pressed, bool& showMarker, TSortMarker& marker, TField* field,
+                           TGridDrawState& state, Integer col, Integer row);
+
+   private:
+    TZtDBGrid* fZtGrid;
+  };
+
+  // Sorting in memory through the data set's own sorter.
+  class TZtSorterManager {
+   public:
+    explicit TZtSorterManager(TZtDBGrid* grid) : fGrid(grid) {}
+    // The grid's data set as a sorter; nil when it cannot sort.
+    IPtr<IZRLDataSetSort> Sorter();
+    // The column's field name; for a column without one whose extender is
+    // active, the extender's field name.
+    String GetFieldFromColumn(TColumn* column);
+
+   private:
+    TZtDBGrid* fGrid;
+  };
+
+  explicit TZtDBGrid(vcl::TComponent* owner = nullptr);
+  ~TZtDBGrid() override;
+
+  TZtDBGridColumns* Columns() const { return static_cast<TZtDBGridColumns*>(TZCLDBGrid::Columns()); }
+  TZtDBGridOptions ZtOptions() const { return fZtOptions; }
+  void SetZtOptions(TZtDBGridOptions value) { fZtOptions = value; }
+  bool ShowMemorySortingMenu() const { return fShowMemorySortingMenu; }
+  void SetShowMemorySortingMenu(bool value) { fShowMemorySortingMenu = value; }
+  bool SuppressTitleColumnsSeparators() const { return fSuppressTitleColumnsSeparators; }
+  void SetSuppressTitleColumnsSeparators(bool value) { fSuppressTitleColumnsSeparators = value; }
+  TGridCoord MouseCell() const { return fMouseCell; }
+  TPoint MouseCoordinates() const { return fMouseCoordinates; }
+  TZtDbGridAfterSelectionChangedEvent AfterSelectionChanged;
+  TZtOnAcceptKeyEvent OnAcceptKey;
+
+  // --- data-set tests ---------------------------------------------------------------
+  bool IsDataDataSetDriven();
+  bool IsDataSetDriven();
+  bool IsDataDataSetDrivenForMark() { return IsDataSetDriven(); }
+  // Raises without a data source or data set.
+  bool IsDataSetSequenced();
+
+  // --- selection -------------------------------------------------------------------------
+  // "" or an empty list: all rows; else the rows whose IDs are listed
+  // (separated by ";"). The number of selected rows.
+  Integer SelectRows(StringView rows);
+  Integer SelectRows(rtl::TStrings* rows);
+  Integer SelectRowsSequenced(rtl::TStrings* rows);
+  Integer SelectRowsNotSequenced(rtl::TStrings* rows);
+  Integer SelectRowsInCommonDataSet(TZtHowToSelectCommonDataSet how, rtl::TStrings* list);
+  // Every selected row unselected; the number of rows still selected
+  // (see the source for data sets without IDs).
+  Integer UnSelectRows();
+  void InvertSelectedRows();
+  void SelectAll() { SelectRows(nullptr); }
+  void UnselectAll() { UnSelectRows(); }
+  bool CheckSelectedRows() { return SelectedRows()->Count() > 0; }
+  // One AfterSelectionChanged for all the changes inside the bracket.
+  void BeginSelectedRowsChange() { ++fBeginEndSelectedRowsChangeCounter; }
+  void EndSelectedRowsChange();
+  void DoSelectedRowsChange();
+  bool ActiveRowSelected() override;
+
+  // --- lists from rows -------------------------------------------------------------------
+  // The bookmarks of the selected rows in data-set order; the current
+  // row's when none is selected. The data set's position may move.
+  void FillSortedListFromSelectedRows(std::vector<TBookmark>& list);
+  // The selected bookmarks in the selection's order; the current one when
+  // none is selected and `useRowSelect`.
+  void FillListFromSelectedRows(std::vector<TBookmark>& list, bool useRowSelect);
+  // The selected rows' record numbers (1-based, data-set order) as text;
+  // the current row's when none is selected and `useRowSelect`.
+  void FillListFromSelectedRows(rtl::TStrings* list, bool useRowSelect);
+
+  // --- keys, mouse, bookmarks ---------------------------------------------------------------
+  void KeyDown(Word& key, TShiftState shift) override;
+  // True when the key was not handled and goes on to the inherited keys.
+  bool KeyDownSequenced(Word& key, TShiftState shift);
+  bool KeyDownNotSequenced(Word& key, TShiftState shift);
+  bool GotoNextBookmark();
+  bool GotoPrevBookmark();
+
+  // --- delete -----------------------------------------------------------------------------
+  // The current record, or every selected row after one question.
+  void DoDelete();
+
+  // --- clipboard and text rows ----------------------------------------------------------
+  // The selected rows (or the current one) as tab-separated text with a
+  // title line; with `withQuestion`, more than `limit` rows ask first.
+  void SaveDataToClipboard2(bool withQuestion, Integer limit);
+  String DataText2(bool withQuestion, Integer limit, bool& done);
+  void CopyCellContentToClipboard();
+  String GetDataTitleLine(rtl::TStrings* names, TDataSet* dataSet);
+  String GetDataRowLine(rtl::TStrings* names, TDataSet* dataSet);
+  String GetFieldCellText(TField* field, TDataSet* dataSet);
+
+  // --- drawing ---------------------------------------------------------------------------------
+  void DisablePaint() { ++fPaintCounter; }
+  void EnablePaint();
+  void InvalidateSortMarker(TGridCoord coord);
+  TZtDBGridPainter* Painter() const { return fPainter.get(); }
+
+  // --- title click and sorting -----------------------------------------------------------
+  void GetBtnParams(TColumn* column, vcl::TFont* font, vcl::TColor& background, TSortMarker& sortMarker,
+                    bool isDown) override;
+  void CheckTitleButton(Integer col, Integer row, bool& enabled);
+  TZRLDatasetSorting NewSortOrder(IZRLSort* sorter, StringView field);
+  bool IsSameSortField(StringView sortField, StringView itemName);
+  TZtSorterManager* GetSorterManager();
+  TZtCell* GetZtCell() { return static_cast<TZtCell*>(Cell()); }
+  Integer PressedColIndex() const { return fPressedColIndex; }
+
+  TDBGridColumns* CreateColumns() override;
+  void LayoutChanged() override;
+  void WndProc(vcl::TMessage& message) override;
+
+ protected:
+  TZCLCell* CreateCell() override { return new TZtCell(this); }
+  void Paint() override;
+  void DrawCell(Integer col, Integer row, const TRect& rect, TGridDrawState state) override;
+  void GetRowIndicator(Integer row, const TRect& rect, Integer& kind) override;
+  String GetFieldDisplayText(TField* field) override;
+  TAlignment ColumnAlignment(Integer col) override;
+  bool KeepsEditorOnRecordChange() override { return true; }
+  Integer VertEdgeSize() override { return 4; }
+  bool CanGridAcceptKey(Word key, TShiftState shift) override;
+  void MouseDown(vcl::TMouseButton button, TShiftState shift, Integer x, Integer y) override;
+  void MouseMove(TShiftState shift, Integer x, Integer y) override;
+  void MouseUp(vcl::TMouseButton button, TShiftState shift, Integer x, Integer y) override;
+  void TitleClick(TColumn* column) override;
+
+ private:
+  void SelectedRowsChanged(TObject* sender);
+  void MoveAndSelectSequenced(bool select, Integer delta, rtl::Byte mode, bool range, TShiftState shift);
+  void MoveNotSequenced(Integer delta, rtl::Byte kind);
+  void MoveAndSelectNotSequenced(Integer delta, rtl::Byte mode, TShiftState shift);
+  void MoveRowUp(bool select, rtl::Byte mode, bool range, TShiftState shift);
+  void MoveRowDown(bool select, rtl::Byte mode, bool range, TShiftState shift);
+  // Marks (mode 2) or toggles (mode 1) the current record.
+  void MarkCurrent(rtl::Byte mode, bool state);
+  void RepaintAfterMove();
+  // The first field name of a "$first$second" column, the field name, or
+  // the identificator of an active extender's column.
+  String CopyNameOf(TColumn* column);
+
+  Integer fAnchorRecNo = 0;
+  TBookmark fAnchorBookmark;
+  bool fLastSelection = false;
+  Integer fLastSelectionDirection = 0;
+  TBookmark fLastSelectionBookmark;
+  TShiftState fLastShift;
+  rtl::TNotifyEvent fOldOnSelectedRowsChange;
+  Integer fBeginEndSelectedRowsChangeCounter = 0;
+  Integer fSelectedRowsChangeCounter = 0;
+  TGridCoord fMouseCell{-1, -1};
+  bool fMouseCellPainted = false;
+  TZtDBGridOptions fZtOptions{zgoAllowDelete};
+  TPoint fMouseCoordinates;
+  Integer fPaintCounter = 0;
+  bool fShowMemorySortingMenu = true;
+  bool fSuppressTitleColumnsSeparators = false;
+  std::unique_ptr<TZtAutoConfirmationMaster> fDeleteAutoConfirmation;
+  String fActualConfirmationObjectName;
+  bool fCancelDeleteSelected = false;
+  std::unique_ptr<TZtSorterManager> fSorterManager;
+  TZtColumn* fCurrentGridCol = nullptr;
+  Integer fPressedColIndex = -1;
+  std::unique_ptr<TZtDBGridPainter> fPainter;
+};
+
+}  // namespace zt
