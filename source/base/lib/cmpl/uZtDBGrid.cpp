@@ -186,6 +186,18 @@ TDBGridColumns* TZtDBGrid::CreateColumns() { return new TZtDBGridColumns(this, T
 
 void TZtDBGrid::LayoutChanged() { TZCLDBGrid::LayoutChanged(); }
 
+TZtObjectEvaluator* TZtDBGrid::GetEvaluator() {
+  if (!fEvaluator) fEvaluator = std::make_unique<TZtObjectEvaluator>();
+  return fEvaluator.get();
+}
+
+void TZtDBGrid::DrawColumnCell(const TRect& rect, Integer dataCol, TColumn* column, TGridDrawState state) {
+  TZCLDBGrid::DrawColumnCell(rect, dataCol, column, state);
+  auto* c = dynamic_cast<TZtColumn*>(column);
+  if (c && !state.Contains(gdFixed) && (c->ColExtender()->Active() || c->ColExtender()->ActiveOnSystem()))
+    c->ColExtender()->Draw(rect, state);
+}
+
 // --- data-set tests --------------------------------------------------------------------------
 
 bool TZtDBGrid::IsDataDataSetDriven() {
@@ -981,6 +993,17 @@ String TZtDBGrid::GetDataRowLine(rtl::TStrings* names, TDataSet* dataSet) {
     const String& e = names->Strings(i);
     if (TField* f = dataSet->FindField(e)) {
       line += GetFieldCellText(f, dataSet);
+    } else if (TZtColumn* c = Columns()->GetColumnByIdentificator(e)) {
+      TZtColExtender* x = c->ColExtender();
+      const String mask = x->DisplayMask();
+      if (mask.find(u',') != String::npos) x->SetDisplayMask(ZtGridStripCommas(mask));
+      try {
+        line += x->GetDisplayValueAsString(dataSet) + u"\t";
+      } catch (...) {
+        x->SetDisplayMask(mask);
+        throw;
+      }
+      x->SetDisplayMask(mask);
     } else if (e == u"\x01") {
       line += u"\t";
     }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/lib/Core/iZRLDataSetSorter.h"
+#include "base/lib/Core/uEvalObj.h"
 #include "base/lib/cmpl/uZtAutoConfirmation.h"
 #include "base/lib/cmpl/uZtDBGridColumns.h"
 #include "platform/graphics/GfxBitmap.h"
@@ -45,7 +46,7 @@ using TZtOnAcceptKeyEvent = rtl::TMethod<void(Word, TShiftState, bool&)>;
 // The message that clicks a title by column index (WParam).
 inline constexpr vcl::UINT ZM_TITLEPRESS = 0x443B;
 
-class TZtDBGrid : public TZCLDBGrid {
+class TZtDBGrid : public TZCLDBGrid, public IZtGridToColumnConnector {
   VCL_CLASS(TZtDBGrid, TZCLDBGrid)
 
  public:
@@ -171,6 +172,23 @@ class TZtDBGrid : public TZCLDBGrid {
 
   TDBGridColumns* CreateColumns() override;
   void LayoutChanged() override;
+
+  // --- what the columns ask --------------------------------------------------------------
+  void DefaultDrawColumnCell(const TRect& rect, Integer dataCol, TColumn* column, TGridDrawState state) override {
+    TZCLDBGrid::DefaultDrawColumnCell(rect, dataCol, column, state);
+  }
+  bool Focused() override { return TZCLDBGrid::Focused(); }
+  bool GetIsColumnFixed(Integer index) const override { return TZCLDBGrid::GetIsColumnFixed(index); }
+  TGridDataLink* GetDataLink() const override { return DataLink(); }
+  // The evaluator of the expression columns, made on first use.
+  TZtObjectEvaluator* GetEvaluator() override;
+  TZtObjectEvaluator* Evaluator() { return GetEvaluator(); }
+  vcl::TColor GetColor() const override { return Color(); }
+  vcl::TCanvas* GetCanvas() override { return Canvas(); }
+  vcl::TComponentState GetComponentState() const override { return ComponentState(); }
+  Integer GetRow() const override { return Row(); }
+  Integer GetActiveRecord() const override { return DataLink()->ActiveRecord(); }
+  TDataSet* GetDataSet() const override { return DataLink()->DataSet(); }
   void WndProc(vcl::TMessage& message) override;
 
  protected:
@@ -187,6 +205,7 @@ class TZtDBGrid : public TZCLDBGrid {
   void MouseMove(TShiftState shift, Integer x, Integer y) override;
   void MouseUp(vcl::TMouseButton button, TShiftState shift, Integer x, Integer y) override;
   void TitleClick(TColumn* column) override;
+  void DrawColumnCell(const TRect& rect, Integer dataCol, TColumn* column, TGridDrawState state) override;
 
  private:
   void SelectedRowsChanged(TObject* sender);
@@ -225,6 +244,7 @@ class TZtDBGrid : public TZCLDBGrid {
   TZtColumn* fCurrentGridCol = nullptr;
   Integer fPressedColIndex = -1;
   std::unique_ptr<TZtDBGridPainter> fPainter;
+  std::unique_ptr<TZtObjectEvaluator> fEvaluator;
 };
 
 }  // namespace zt

@@ -1,5 +1,9 @@
 #include "base/lib/cmpl/uZtDBGridColumns.h"
 
+#include "base/lib/Core/iDataSetToEvaluator.h"
+#include "base/lib/Core/uEvalObj.h"
+#include "platform/styles/StyleServices.h"
+#include "platform/vcl/VclControls.h"
 #include "zt/zrl/iZRLGuids.h"
 
 namespace zt {
@@ -68,6 +72,147 @@ String TZtColExtender::GetProperDBMeaning() const {
   const String& base = fColumnType == udtLinked ? fFieldName : fExpression;
   if (fDisplayType == uddtRol) return base + u"." + fDisplayLinkedField;
   return base;
+}
+
+IZtGridToColumnConnector* TZtColExtender::GridConnector() const {
+  return fColumn ? fColumn->GridConnector() : nullptr;
+}
+
+TZtEvalDisplayResult TZtColExtender::GetDisplayValue(TDataSet* dataSet) {
+  TZtEvalDisplayResult result;
+  IZtGridToColumnConnector* grid = GridConnector();
+  if (!dataSet && grid) dataSet = grid->GetDataSet();
+  if (!dataSet || !grid) return result;
+  IPtr<IZtDataSetToEvaluator> fields;
+  if (!Supports<IZtDataSetToEvaluator>(static_cast<TObject*>(dataSet), fields)) return result;
+  TZtObjectEvaluator* e = grid->GetEvaluator();
+  const String expression = GetProperDBMeaning();
+  TZtEvalDisplayResult raw;
+  switch (fDisplayType) {
+    case uddtCheck:
+    case uddtPercent:
+    case uddtDifferenceInQuantity:
+    case uddtDateTime:
+      raw = e->EvalDisplay(fields.get(), nullptr, expression, u"");
+      break;
+    default:
+      raw = e->EvalDisplayWithDateTimeOption(fields.get(), nullptr, expression, fDisplayMask);
+      break;
+  }
+  raw.Result(result);
+  return result;
+}
+
+bool TZtColExtender::EvalCondition() {
+  IZtGridToColumnConnector* grid = GridConnector();
+  TDataSet* dataSet = grid ? grid->GetDataSet() : nullptr;
+  IPtr<IZtDataSetToEvaluator> fields;
+  if (!dataSet || !Supports<IZtDataSetToEvaluator>(static_cast<TObject*>(dataSet), fields)) return false;
+  try {
+    TZtEvaluationConditionResult value = ZtECRError;
+    grid->GetEvaluator()->EvalCondition(fields.get(), nullptr, fCondition).Result(value);
+    return value == ZtECRTrue;
+  } catch (const Exception&) {
+    return false;
+  }
+}
+
+void TZtColExtender::Draw(const TRect& rect, TGridDrawState state) {
+  fGridDrawState = state;
+  if (!GridConnector()) return;
+  const TZtEvalDisplayResult value = GetDisplayValue(nullptr);
+  if (value.ExceptionType == ZtEvETDataProtection) {
+    if (fDisplayType == uddtCheck)
+      DrawCheck(rect, false, false);
+    else
+      DrawText(rect, u"*****");
+    return;
+  }
+  if (fDisplayType == uddtCheck)
+    DrawCheck(rect, value.DataBool, true);
+  else
+    DrawText(rect, value.Data);
+}
+
+namespace {
+
+// The cell is drawn in the grid's highlight; the cell takes the column's
+// colours.
+bool ZtExtenderHighlighted(IZtGridToColumnConnector* g, TGridDrawState state) {
+  return g->Focused() && (state.Contains(gdSelected) || state.Contains(gdFocused) ||
+                          g->GetActiveRecord() + 1 == g->GetRow());
+}
+bool ZtExtenderColourable(IZtGridToColumnConnector* g, TGridDrawState state) {
+  return g->Focused() ||
+         (!state.Contains(gdSelected) && !state.Contains(gdFocused) && g->GetActiveRecord() + 1 != g->GetRow());
+}
+
+}  // namespace
+
+void TZtColExtender::DrawText(const TRect& rect, StringView text) {
+  IZtGridToColumnConnector* g = GridConnector();
+  vcl::TCanvas* c = g->GetCanvas();
+  const Integer blank = c->TextWidth(u" ");
+  const bool colourable = ZtExtenderColourable(g, fGridDrawState);
+  if (ZtExtenderHighlighted(g, fGridDrawState)) {
+    g->DefaultDrawColumnCell(rect, fColumn->Index(), fColumn, fGridDrawState);
+  } else if (!g->ActiveRowSelected()) {
+    bool haveBack = false;
+    vcl::TColor back = 0;
+    vcl::TFontStyles styles = c->Font()->Style();
+    if (fConditionalFormat && EvalCondition()) {
+      if (fCondBold) styles.Include(vcl::fsBold);
+      if (fCondItalic) styles.Include(vcl::fsItalic);
+      if (colourable && fIsCondForeColor) c->Font()->SetColor(fCondForeColor);
+      if (fIsCondBackColor) {
+        back = fCondBackColor;
+        haveBack = true;
+      }
+    } else {
+      if (fBold) styles.Include(vcl::fsBold);
+      if (fItalic) styles.Include(vcl::fsItalic);
+      if (colourable && fIsForeColor) c->Font()->SetColor(fForeColor);
+      if (fIsBackColor) {
+        back = fBackColor;
+        haveBack = true;
+      }
+    }
+    c->Font()->SetStyle(styles);
+    if (haveBack && colourable) c->Brush()->SetColor(back);
+  }
+  const Integer y = (rect.Height() - c->TextHeight(text.empty() ? StringView(u"Wy") : text)) / 2;
+  Integer x = rect.Left + blank;
+  const TAlignment a = fColumn->Alignment();
+  if (a == taRightJustify)
+    x = rect.Right - c->TextWidth(text) - blank;
+  else if (a == taCenter)
+    x = rect.Left + rect.Width() / 2 - c->TextWidth(text) / 2;
+  c->TextRect(rect, x, rect.Top + y, text);
+}
+
+void TZtColExtender::DrawCheck(const TRect& rect, bool checked, bool enabled) {
+  IZtGridToColumnConnector* g = GridConnector();
+  vcl::TCanvas* c = g->GetCanvas();
+  if (ZtExtenderHighlighted(g, fGridDrawState)) {
+    c->FillRect(rect);
+  } else if (ZtExtenderColourable(g, fGridDrawState) && !g->ActiveRowSelected()) {
+    c->Brush()->SetColor(g->GetColor());
+    if (fConditionalFormat && EvalCondition()) {
+      if (fIsCondBackColor) c->Brush()->SetColor(fCondBackColor);
+    } else if (fIsBackColor) {
+      c->Brush()->SetColor(fBackColor);
+    }
+    c->FillRect(rect);
+  }
+  const Integer size = std::min<Integer>(14, rect.Height());
+  const Integer blank = c->TextWidth(u" ");
+  Integer left = rect.Left + (rect.Width() - size) / 2;
+  if (fColumn->Alignment() == taLeftJustify) left = rect.Left + blank;
+  else if (fColumn->Alignment() == taRightJustify) left = rect.Right - size - blank;
+  const TRect box(left, rect.Top + (rect.Height() - size) / 2, left + size, rect.Top + (rect.Height() - size) / 2 + size);
+  vcl::DrawFrameControl(c->Handle(), box, vcl::DFC_BUTTON,
+                        vcl::DFCS_BUTTONCHECK | (!enabled ? vcl::DFCS_INACTIVE : checked ? vcl::DFCS_CHECKED : 0));
+  c->Refresh();
 }
 
 // --- the column ----------------------------------------------------------------------------

@@ -8,11 +8,36 @@
 
 #include <memory>
 
+#include "base/lib/Core/uEvalObjResultTypes.h"
 #include "zt/zcl/uZCLDBGrid.h"
 
 namespace zt {
 
 class TZtColumn;
+class TZtObjectEvaluator;
+
+// What columns and their extenders ask of the grid they belong to.
+class IZtGridToColumnConnector {
+ public:
+  virtual void DefaultDrawColumnCell(const TRect& rect, Integer dataCol, TColumn* column, TGridDrawState state) = 0;
+  // The current row is a selected row.
+  virtual bool ActiveRowSelected() = 0;
+  virtual bool Focused() = 0;
+  virtual bool GetIsColumnFixed(Integer index) const = 0;
+  virtual TGridDataLink* GetDataLink() const = 0;
+  // Made on first use.
+  virtual TZtObjectEvaluator* GetEvaluator() = 0;
+  virtual vcl::TColor GetColor() const = 0;
+  virtual vcl::TCanvas* GetCanvas() = 0;
+  virtual vcl::TComponentState GetComponentState() const = 0;
+  virtual Integer GetRow() const = 0;
+  // During drawing, the record being drawn.
+  virtual Integer GetActiveRecord() const = 0;
+  virtual TDataSet* GetDataSet() const = 0;
+
+ protected:
+  ~IZtGridToColumnConnector() = default;
+};
 
 enum TZtUserDefColType : rtl::Byte { udtLinked, udtCounted, udtExpression };
 enum TZtUserDefColDisplayType : rtl::Byte {
@@ -101,6 +126,18 @@ class TZtColExtender : public vcl::TPersistent {
 
   // The name or expression the column evaluates.
   String GetProperDBMeaning() const;
+  // The cell value of the current record of `dataSet` (the grid's data set
+  // when nil). Data sets that hand their fields to the evaluator are
+  // evaluated; for others the value stays empty.
+  TZtEvalDisplayResult GetDisplayValue(TDataSet* dataSet = nullptr);
+  String GetDisplayValueAsString(TDataSet* dataSet = nullptr) { return GetDisplayValue(dataSet).Data; }
+  // The condition for the current record; False on any error.
+  bool EvalCondition();
+  // Paints the cell of the current record: text with the fixed or the
+  // conditional colours and font styles, or a check box.
+  void Draw(const TRect& rect, TGridDrawState state);
+  TGridDrawState LastDrawState() const { return fGridDrawState; }
+  IZtGridToColumnConnector* GridConnector() const;
 
  private:
   TZtColumn* fColumn;
@@ -129,6 +166,10 @@ class TZtColExtender : public vcl::TPersistent {
   bool fDisplayPercent = false, fIsOver100Color = false;
   vcl::TColor fOver100Color = 0;
   String fBusinessObjectCLSID;
+  TGridDrawState fGridDrawState;
+
+  void DrawText(const TRect& rect, StringView text);
+  void DrawCheck(const TRect& rect, bool checked, bool enabled);
 };
 
 class TZtColumn : public TColumn {
@@ -152,6 +193,8 @@ class TZtColumn : public TColumn {
   String CookFieldName() const;
   // The column lies among the grid's fixed columns.
   bool IsFixed() const;
+  // The grid as its columns see it; nil without one.
+  IZtGridToColumnConnector* GridConnector() const { return dynamic_cast<IZtGridToColumnConnector*>(Grid()); }
   // True while the extender is inactive, else the extender's flag.
   bool IsSystem() const { return fColExtender->Active() ? fColExtender->IsSystem() : true; }
 

@@ -1,0 +1,336 @@
+// The framework DB grid, headless, over a memory data set of payments: its
+// columns and their identificators, the sequenced test, range selection by
+// Shift and Shift+Ctrl keys with one selection notice per key, the keys that
+// select and clear all, sorting by title clicks with the markers that follow
+// the data set's sort, the copied text rows, and the bulk delete with its
+// question.
+#include "base/lib/cmpl/uZtDBGrid.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "adopted/zal/uZALMemoryData.h"
+#include "base/lib/cmpl/uZtMemoryData.h"
+#include "platform/db/DbDataLinks.h"
+#include "platform/graphics/GfxBitmap.h"
+#include "platform/rtl/RtlConvert.h"
+#include "platform/rtl/RtlStringList.h"
+#include "platform/rtl/RtlUnicode.h"
+#include "platform/vcl/VclClipboard.h"
+#include "platform/vcl/VclForms.h"
+#include "platform/vcl/VclHeadless.h"
+#include "platform/vcl/VclMessages.h"
+#include "platform/rtl/RtlFormatSettings.h"
+#include "zt/zrl/uError.h"
+#include "zt/zrl/uFunc.h"
+
+namespace {
+
+using namespace zt;
+
+// CISLO 1..count, NAZOV "Platba N", SUMA N * 1000.25 shown "#,##0.00".
+std::unique_ptr<TZtMemoryDataset> ZtGridPayments(Integer count) {
+  auto ds = std::make_unique<TZtMemoryDataset>();
+  ds->FieldDefs()->Add(u"CISLO", vcl::ftInteger);
+  ds->FieldDefs()->Add(u"NAZOV", vcl::ftString, 30);
+  ds->FieldDefs()->Add(u"SUMA", vcl::ftFloat);
+  ds->Open();
+  static_cast<vcl::TNumericField*>(ds->FieldByName(u"SUMA"))->SetDisplayFormat(u"#,##0.00");
+  ds->DisableControls();
+  for (Integer i = 1; i <= count; ++i)
+    ds->AppendRecord({rtl::Variant(i), rtl::Variant(u"Platba " + rtl::IntToStr(i)), rtl::Variant(i * 1000.25)});
+  ds->EnableControls();
+  ds->First();
+  return ds;
+}
+
+struct TZtGridSelectionLog : rtl::TObject {
+  Integer Notices = 0;
+  void Changed(TObject*, rtl::TStrings*) { ++Notices; }
+  Integer Titles = 0;
+  void Title(TColumn*) { ++Titles; }
+};
+
+class ZtDBGrid : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    vcl::UseHeadlessBackend();
+    Data = ZtGridPayments(30);
+    Source.SetDataSet(Data.get());
+    Form = rtl::NewObject<vcl::TForm>(nullptr);
+    Form->SetBounds(0, 0, 660, 460);
+    Grid = new TZtDBGrid(Form);
+    Grid->SetParent(Form);
+    Grid->SetBounds(0, 0, 640, 440);
+    Grid->SetDataSource(&Source);
+    Grid->SetMultiSelect(true);
+    Grid->SetTitleButtons(true);
+    Grid->AfterSelectionChanged = rtl::MethodOf<&TZtGridSelectionLog::Changed>(&Log);
+    Grid->OnTitleClick = rtl::MethodOf<&TZtGridSelectionLog::Title>(&Log);
+    Form->Show();
+    vcl::Application->ProcessMessages();
+    Grid->SetFocus();
+  }
+  void TearDown() override {
+    rtl::FreeObject(Form);
+    vcl::UseHeadlessBackend();
+  }
+  void Key(Word key, vcl::TShiftState shift = {}) { Grid->KeyDown(key, shift); }
+  // The selected records' numbers, ascending.
+  std::vector<Integer> Selected() {
+    std::vector<Integer> out;
+    const TBookmark here = Data->GetBookmark();
+    for (const TBookmark& b : *Grid->SelectedRows()) {
+      Data->GotoBookmark(b);
+      out.push_back(Data->FieldByName(u"CISLO")->AsInteger());
+    }
+    Data->GotoBookmark(here);
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  Integer Current() { return Data->FieldByName(u"CISLO")->AsInteger(); }
+  // A left click on the title of data column `col` (pressed there,
+  // released over `releaseCol`).
+  void ClickTitle(Integer col, Integer releaseCol = -1) {
+    if (releaseCol < 0) releaseCol = col;
+    const TRect down = Grid->CellRect(col + 1, 0), up = Grid->CellRect(releaseCol + 1, 0);
+    Grid->Perform(vcl::WM_LBUTTONDOWN, vcl::MK_LBUTTON, vcl::MakeLParam(Word(down.Left + 8), Word(down.Top + 8)));
+    Grid->Perform(vcl::WM_LBUTTONUP, 0, vcl::MakeLParam(Word(up.Left + 8), Word(up.Top + 8)));
+  }
+  TSortMarker MarkerOf(Integer col) {
+    vcl::TColor back = 0;
+    TSortMarker m = smNA;
+    Grid->GetBtnParams(Grid->Columns()->GetColumn(col), nullptr, back, m, false);
+    return m;
+  }
+
+  std::unique_ptr<TZtMemoryDataset> Data;
+  vcl::TDataSource Source;
+  vcl::TForm* Form = nullptr;
+  TZtDBGrid* Grid = nullptr;
+  TZtGridSelectionLog Log;
+};
+
+TEST_F(ZtDBGrid, ANewGridItsColumnsAndTheSequencedTest) {
+  TZtDBGrid fresh(nullptr);
+  EXPECT_EQ(fresh.ZtOptions(), TZtDBGridOptions{zgoAllowDelete});
+  EXPECT_TRUE(fresh.ShowMemorySortingMenu());
+  EXPECT_EQ(fresh.MouseCell().X, -1);
+  EXPECT_THROW(fresh.IsDataSetSequenced(), ZtError) << "no data source";
+  EXPECT_FALSE(fresh.IsDataSetDriven());
+
+  ASSERT_EQ(Grid->Columns()->Count(), 3);
+  TZtColumn* nazov = Grid->Columns()->GetColumn(1);
+  EXPECT_EQ(nazov->GetIdentificator(), u"NAZOV");
+  EXPECT_TRUE(nazov->IsSystem());
+  EXPECT_EQ(Grid->Columns()->GetColumnByIdentificator(u"SUMA"), Grid->Columns()->GetColumn(2));
+  EXPECT_TRUE(Grid->IsDataSetSequenced());
+  EXPECT_FALSE(Grid->IsDataDataSetDriven()) << "a memory data set carries no row IDs";
+
+  TZtDBGridColumns own(nullptr, nullptr);
+  TZtColumn* c = static_cast<TZtColumn*>(own.Add());
+  c->Title()->SetCaption(u"A=B=C");
+  EXPECT_EQ(c->GetIdentificator(), u"^A^B^C");
+  c->ColExtender()->SetColumnID(u"X1");
+  c->SetFieldName(u"SUMA");
+  c->ColExtender()->SetActive(true);
+  EXPECT_TRUE(c->FieldName().empty()) << "an active extender takes the column over";
+  EXPECT_EQ(c->GetIdentificator(), u"X1");
+  TZtColumn* copy = static_cast<TZtColumn*>(own.Add());
+  copy->Assign(c);
+  EXPECT_TRUE(copy->ColExtender()->Active());
+  EXPECT_EQ(own.GetColumnByIdentificator(u"X1"), c) << "the lower index wins";
+}
+
+TEST_F(ZtDBGrid, ShiftArrowsMarkARangeAndShiftUpUnmarksTheRowLeft) {
+  Key(vcl::VK_DOWN);  // record 2
+  Key(vcl::VK_DOWN, vcl::TShiftState{vcl::ssShift});
+  Key(vcl::VK_DOWN, vcl::TShiftState{vcl::ssShift});
+  EXPECT_EQ(Current(), 4);
+  EXPECT_EQ(Selected(), (std::vector<Integer>{2, 3, 4}));
+  EXPECT_EQ(Log.Notices, 2) << "one notice per key press";
+  Key(vcl::VK_UP, vcl::TShiftState{vcl::ssShift});
+  EXPECT_EQ(Selected(), (std::vector<Integer>{2, 3}));
+
+  // A plain move ends the gesture; Shift+End then marks from there on.
+  Key(vcl::VK_DOWN);
+  Key(vcl::VK_DOWN);
+  EXPECT_EQ(Current(), 5);
+  Key(vcl::VK_END, vcl::TShiftState{vcl::ssShift});
+  EXPECT_EQ(Current(), 30);
+  EXPECT_EQ(Grid->SelectedRows()->Count(), 2 + 26);
+
+  // Shift+Ctrl+Up toggles the row it leaves.
+  Key(vcl::VK_UP, vcl::TShiftState{vcl::ssShift, vcl::ssCtrl});
+  EXPECT_EQ(Current(), 29);
+  EXPECT_EQ(Grid->SelectedRows()->Count(), 27) << "record 30 unmarked";
+}
+
+TEST_F(ZtDBGrid, InsertTogglesAndMovesCtrlKeysSelectAndClearAll) {
+  Key(vcl::VK_INSERT);
+  Key(vcl::VK_INSERT);
+  EXPECT_EQ(Selected(), (std::vector<Integer>{1, 2}));
+  EXPECT_EQ(Current(), 3);
+  Key(vcl::VK_END);
+  Key(vcl::VK_INSERT);
+  EXPECT_EQ(Current(), 30) << "the last row toggles without moving";
+  EXPECT_EQ(Grid->SelectedRows()->Count(), 3);
+
+  const Integer before = Log.Notices;
+  Key(0x41, vcl::TShiftState{vcl::ssCtrl});
+  EXPECT_EQ(Grid->SelectedRows()->Count(), 30);
+  EXPECT_EQ(Log.Notices, before + 1) << "select all notices once";
+  EXPECT_EQ(Current(), 30) << "the walk leaves the record where it was";
+  Key(vcl::VK_DELETE, vcl::TShiftState{vcl::ssCtrl});
+  EXPECT_EQ(Grid->SelectedRows()->Count(), 0);
+  Key(0x41, vcl::TShiftState{vcl::ssCtrl});
+  Key(0x41, vcl::TShiftState{vcl::ssShift, vcl::ssCtrl});
+  EXPECT_EQ(Grid->SelectedRows()->Count(), 0);
+
+  Grid->SetMultiSelect(false);
+  Key(0x41, vcl::TShiftState{vcl::ssCtrl});
+  Key(vcl::VK_INSERT);
+  EXPECT_EQ(Grid->SelectedRows()->Count(), 0) << "without multi-selection the keys change nothing";
+  EXPECT_EQ(Current(), 30);
+}
+
+TEST_F(ZtDBGrid, TitleClicksSortAscendingThenDescendingAndTheMarkersFollow) {
+  EXPECT_EQ(MarkerOf(1), smNone) << "sortable, not sorted";
+  ClickTitle(1);
+  EXPECT_EQ(MarkerOf(1), smUp);
+  EXPECT_EQ(MarkerOf(0), smNone);
+  Data->First();
+  EXPECT_EQ(U8(Data->FieldByName(u"NAZOV")->AsString()), "Platba 1");
+  Data->Next();
+  EXPECT_EQ(U8(Data->FieldByName(u"NAZOV")->AsString()), "Platba 10") << "text order";
+  EXPECT_EQ(Log.Titles, 1);
+  ClickTitle(1);
+  EXPECT_EQ(MarkerOf(1), smDown);
+  Data->First();
+  EXPECT_EQ(U8(Data->FieldByName(u"NAZOV")->AsString()), "Platba 9");
+  ClickTitle(1);
+  EXPECT_EQ(MarkerOf(1), smUp) << "a third click sorts ascending again";
+
+  ClickTitle(2, 0);
+  EXPECT_EQ(MarkerOf(2), smNone) << "released over another column: no sort";
+  EXPECT_EQ(Log.Titles, 4) << "but the title click is reported";
+
+  Grid->SetDBOptions(Grid->DBOptions() + TDBGridOptions{dgDisableSorting});
+  ClickTitle(2);
+  EXPECT_EQ(MarkerOf(2), smNone);
+  Grid->Perform(ZM_TITLEPRESS, 0, 0);
+  EXPECT_EQ(MarkerOf(0), smNone) << "sorting switched off";
+  Grid->SetDBOptions(Grid->DBOptions() - TDBGridOptions{dgDisableSorting});
+  Grid->Perform(ZM_TITLEPRESS, 0, 0);
+  EXPECT_EQ(MarkerOf(0), smUp) << "the message clicks a title by index";
+  EXPECT_EQ(Grid->PressedColIndex(), -1) << "and puts the pressed column back";
+}
+
+TEST_F(ZtDBGrid, CopiedRowsComeInDataOrderAsTabSeparatedTextAndTheGridStays) {
+  Data->Edit();
+  Data->FieldByName(u"NAZOV")->SetAsString(u"Platba \"A\"");
+  Data->Post();
+  Data->MoveBy(4);  // record 5
+  Grid->SelectedRows()->SetCurrentRowSelected(true);
+  Data->First();
+  Grid->SelectedRows()->SetCurrentRowSelected(true);
+  Data->MoveBy(9);  // record 10, current
+  bool done = false;
+  const String text = Grid->DataText2(false, 0, done);
+  ASSERT_TRUE(done);
+  EXPECT_EQ(U8(text),
+            "CISLO\tNAZOV\tSUMA\r\n"
+            "1\t\"Platba \"\"A\"\"\"\t1000" + U8(String(1, rtl::FormatSettings.DecimalSeparator)) + "25\r\n"
+            "5\t\"Platba 5\"\t5001" + U8(String(1, rtl::FormatSettings.DecimalSeparator)) + "25\r\n");
+  EXPECT_EQ(Current(), 10) << "the record stays";
+  EXPECT_EQ(Selected(), (std::vector<Integer>{1, 5})) << "the selection stays";
+  EXPECT_EQ(Grid->DataSource(), &Source);
+
+  Grid->UnselectAll();
+  const String one = Grid->DataText2(false, 0, done);
+  EXPECT_EQ(U8(one).substr(U8(one).find("\r\n") + 2, 3), "10\t") << "without a selection the current row";
+  EXPECT_EQ(Grid->SelectedRows()->Count(), 0);
+  Grid->SaveDataToClipboard2(false, 0);
+  EXPECT_EQ(vcl::Clipboard()->AsText(), one);
+}
+
+TEST_F(ZtDBGrid, BulkDeleteAsksWithTheCountAndDeletesTheMarkedRows) {
+  std::vector<String> asked;
+  Integer answer = vcl::mrNo;
+  ZtSetMessageBoxHook([&](const TZtMessageBoxRequest& r) {
+    asked.push_back(r.Text);
+    return answer;
+  });
+  ZtSetShowModalHook([](TObject*, TObject*) { return Integer(vcl::mrOk); });
+  for (Integer i = 0; i < 3; ++i) Key(vcl::VK_INSERT);  // records 1..3
+  Grid->DoDelete();
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(U8(asked[0]), "Naozaj chcete vymazať 3 označené záznamy?");
+  EXPECT_EQ(Data->RecordCount(), 30) << "No deletes nothing";
+  answer = vcl::mrYes;
+  Grid->DoDelete();
+  EXPECT_EQ(Data->RecordCount(), 27);
+  Data->First();
+  EXPECT_EQ(Current(), 4);
+  EXPECT_EQ(Grid->SelectedRows()->Count(), 0);
+
+  asked.clear();
+  Grid->DoDelete();
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(U8(asked[0]), "Naozaj chcete vymazať aktuálny záznam?");
+  EXPECT_EQ(Data->RecordCount(), 26);
+  Grid->SetZtOptions({});
+  asked.clear();
+  Grid->DoDelete();
+  EXPECT_TRUE(asked.empty()) << "without the option nothing is asked";
+  ZtSetMessageBoxHook(nullptr);
+  ZtSetShowModalHook(nullptr);
+}
+
+TEST_F(ZtDBGrid, AnExpressionColumnShowsItsValueWithConditionalColours) {
+  for (const char16_t* name : {u"CISLO", u"NAZOV"}) Grid->Columns()->Add()->SetFieldName(name);
+  auto* twice = static_cast<TZtColumn*>(Grid->Columns()->Add());
+  twice->Title()->SetCaption(u"Dvojnásobok");
+  twice->SetAlignment(taRightJustify);
+  TZtColExtender* x = twice->ColExtender();
+  x->SetActive(true);
+  x->SetColumnID(u"DVA");
+  x->SetColumnType(udtExpression);
+  x->SetExpression(u"[CISLO] * 2");
+  x->SetConditionalFormat(true);
+  x->SetCondition(u"[CISLO] > 2");
+  x->SetIsCondBackColor(true);
+  x->SetCondBackColor(vcl::clRed);
+  x->SetIsBackColor(true);
+  x->SetBackColor(vcl::clYellow);
+  vcl::Application->ProcessMessages();
+
+  Data->MoveBy(3);  // record 4
+  EXPECT_EQ(U8(x->GetDisplayValueAsString()), "8");
+  EXPECT_TRUE(x->EvalCondition());
+  Data->First();
+  EXPECT_FALSE(x->EvalCondition());
+
+  // Painted: record 2 in the fixed colour, record 3 in the conditional one.
+  vcl::TBitmap picture;
+  picture.SetSize(Grid->Width(), Grid->Height());
+  Grid->PaintTo(picture.Canvas()->Handle(), 0, 0);
+  const auto cellColour = [&](Integer record) {
+    const TRect r = Grid->CellRect(3, record);
+    return vcl::ColorToRGB(picture.Canvas()->Pixels(r.Left + 3, r.Top + 3));
+  };
+  EXPECT_EQ(cellColour(2), vcl::ColorToRGB(vcl::clYellow));
+  EXPECT_EQ(cellColour(3), vcl::ColorToRGB(vcl::clRed));
+
+  // The copied row carries the value under the column's title.
+  bool done = false;
+  const std::string text = U8(Grid->DataText2(false, 0, done));
+  EXPECT_EQ(text, "CISLO\tNAZOV\tDvojnásobok\r\n1\t\"Platba 1\"\t2\r\n");
+}
+
+}  // namespace

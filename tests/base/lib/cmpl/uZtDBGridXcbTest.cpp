@@ -1,0 +1,194 @@
+// The framework DB grid over 100,000 payments on a real X11 display (Xvfb of
+// the test's own), driven with xdotool as a person would, in the system look
+// and in the framework's style with the style service's own colour files: a
+// title click sorts (the marker follows), Shift+Down marks a range, a
+// Ctrl+click adds a row, Ctrl+A and Shift+Ctrl+A mark and clear all, the
+// marked rows are copied, and Alt+Delete deletes them after its question.
+// The pictures go to the test output folder. Skipped, with the reason,
+// without Xvfb or xdotool.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "base/lib/cmpl/uZtDBGrid.h"
+#include "base/lib/cmpl/uZtMemoryData.h"
+#include "platform/db/DbDataLinks.h"
+#include "platform/rtl/RtlConvert.h"
+#include "platform/rtl/RtlUnicode.h"
+#include "platform/styles/StyleServices.h"
+#include "platform/vcl/VclClipboard.h"
+#include "platform/vcl/VclForms.h"
+#include "platform/vcl/VclHeadless.h"
+#include "platform/vcl/VclXvfbSupport.h"
+#include "zt/zcl/ZclTestSupport.h"
+#include "zt/zcl/uImageListACe.h"
+#include "zt/zcl/uVeltoStylesACe.h"
+#include "zt/zrl/uFunc.h"
+
+namespace {
+
+using namespace zt;
+
+// The style service over the framework's own style and colour files.
+class TZtGridXcbStyles : public TZtVeltoStyleManagerACe {
+ public:
+  String GetStylesFolder() override { return rtl::S(PLAVEX_STYLE_FILES) + u"/"; }
+};
+
+class ZtDBGridXcb : public vcltest::X11Test {
+ protected:
+  void SetUp() override {
+    vcltest::X11Test::SetUp();
+    if (IsSkipped()) return;
+    Images = IPtr<TZtImageListACe>(rtl::NewObject<TZtImageListACe>());
+    Images->Init(nullptr);
+    ImageService = std::make_unique<zcltest::TTopService>(IZtImageListACe::IID,
+                                                          static_cast<IZtImageListACe*>(Images.get()));
+    Styles = IPtr<TZtGridXcbStyles>(rtl::NewObject<TZtGridXcbStyles>());
+    ASSERT_TRUE(Styles->Init(nullptr));
+    StyleService = std::make_unique<zcltest::TTopService>(IZtVeltoStyleManagerACe::IID,
+                                                          static_cast<IZtVeltoStyleManagerACe*>(Styles.get()));
+  }
+  void TearDown() override {
+    StyleService.reset();
+    if (Styles && Styles->GetInitialized()) Styles->Dispose();
+    Styles = nullptr;
+    ImageService.reset();
+    Images = nullptr;
+    vcl::TStyleManager::Reset();
+    vcltest::X11Test::TearDown();
+  }
+  static std::string Png(const std::string& name) {
+    return (std::filesystem::path(testing::TempDir()) / name).string();
+  }
+  // xdotool's point for a client point of the grid.
+  std::vector<std::string> To(vcl::TControl* c, TPoint p) {
+    const TPoint s = c->ClientToScreen(p);
+    return {"mousemove", std::to_string(s.X), std::to_string(s.Y)};
+  }
+  IPtr<TZtImageListACe> Images;
+  std::unique_ptr<zcltest::TTopService> ImageService;
+  IPtr<TZtGridXcbStyles> Styles;
+  std::unique_ptr<zcltest::TTopService> StyleService;
+};
+
+std::unique_ptr<TZtMemoryDataset> ZtGridXcbPayments(Integer count) {
+  auto ds = std::make_unique<TZtMemoryDataset>();
+  ds->FieldDefs()->Add(u"CISLO", vcl::ftInteger);
+  ds->FieldDefs()->Add(u"NAZOV", vcl::ftString, 30);
+  ds->FieldDefs()->Add(u"SUMA", vcl::ftFloat);
+  ds->Open();
+  static_cast<vcl::TNumericField*>(ds->FieldByName(u"SUMA"))->SetDisplayFormat(u"#,##0.00");
+  ds->DisableControls();
+  for (Integer i = 1; i <= count; ++i)
+    ds->AppendRecord({rtl::Variant(i), rtl::Variant(u"Platba " + rtl::IntToStr(i % 977)),
+                      rtl::Variant((i * 7919) % 100003 * 0.25)});
+  ds->EnableControls();
+  ds->First();
+  return ds;
+}
+
+TEST_F(ZtDBGridXcb, SortMarkCopyAndDeleteAsAPersonWould) {
+  for (const bool styled : {false, true}) {
+    SCOPED_TRACE(styled ? "Kestrix" : "system");
+    if (styled)
+      Styles->SetVeltoStyle();
+    else
+      Styles->SetSystemStyle(false);
+    auto data = ZtGridXcbPayments(100000);
+    vcl::TDataSource source;
+    source.SetDataSet(data.get());
+    auto* form = rtl::NewObject<vcl::TForm>(nullptr);
+    const std::string title = styled ? "PlatbyGridStyled" : "PlatbyGrid";
+    form->SetCaption(rtl::Utf8ToString(title));
+    form->SetBounds(40, 40, 680, 500);
+    auto* grid = new TZtDBGrid(form);
+    grid->SetParent(form);
+    grid->SetBounds(10, 10, 640, 440);
+    grid->SetDataSource(&source);
+    grid->SetMultiSelect(true);
+    grid->SetTitleButtons(true);
+    grid->Columns()->GetColumn(1)->SetWidth(200);
+    form->Show();
+    ASSERT_TRUE(FocusWindow(title));
+    ASSERT_TRUE(ShowsOnScreen(form->Handle()));
+    grid->SetFocus();
+    const auto marker = [&](Integer col) {
+      vcl::TColor back = 0;
+      TSortMarker m = smNA;
+      grid->GetBtnParams(grid->Columns()->GetColumn(col), nullptr, back, m, false);
+      return m;
+    };
+
+    // A click on the title NAZOV sorts the 100,000 rows by it.
+    const TRect title1 = grid->CellRect(2, 0);
+    std::vector<std::string> click = To(grid, TPoint(title1.Left + 20, title1.Top + 10));
+    click.insert(click.end(), {"click", "1"});
+    ASSERT_TRUE(Xdotool(click));
+    ASSERT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return marker(1) == smUp; }, 20000))
+        << "the title click did not sort";
+    data->First();
+    EXPECT_EQ(rtl::StringToUtf8(data->FieldByName(u"NAZOV")->AsString()), "Platba 0");
+    vcl::Application->ProcessMessages();
+
+    // Down, then Shift+Down twice: three rows; Ctrl+click on the sixth row.
+    ASSERT_TRUE(Keys({"Down", "shift+Down", "shift+Down"}));
+    ASSERT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return grid->SelectedRows()->Count() == 3; }, 10000))
+        << "Shift+Down marked " << grid->SelectedRows()->Count();
+    const TRect row6 = grid->CellRect(2, 6);
+    std::vector<std::string> ctrlClick = To(grid, TPoint(row6.Left + 20, row6.Top + 5));
+    ctrlClick.insert(ctrlClick.end(), {"keydown", "ctrl", "click", "1", "keyup", "ctrl"});
+    ASSERT_TRUE(Xdotool(ctrlClick));
+    ASSERT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return grid->SelectedRows()->Count() == 4; }, 10000))
+        << "Ctrl+click left " << grid->SelectedRows()->Count();
+    vcl::Application->ProcessMessages();
+    form->Update();
+    EXPECT_TRUE(vcl::SaveWindowToPng(form->Handle(),
+                                     rtl::Utf8ToString(Png(styled ? "ztdbgrid-styled.png" : "ztdbgrid.png"))));
+
+    // The marked rows copied: a title line and four rows in data order.
+    grid->SaveDataToClipboard2(false, 0);
+    const std::string copied = rtl::StringToUtf8(vcl::Clipboard()->AsText());
+    EXPECT_EQ(std::count(copied.begin(), copied.end(), '\n'), 5) << copied;
+    EXPECT_EQ(copied.substr(0, copied.find('\r')), "CISLO\tNAZOV\tSUMA");
+    EXPECT_EQ(grid->SelectedRows()->Count(), 4) << "the selection stays";
+
+    // Ctrl+A marks all, Shift+Ctrl+A clears.
+    ASSERT_TRUE(Keys({"ctrl+a"}));
+    ASSERT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return grid->SelectedRows()->Count() == 100000; }, 60000));
+    ASSERT_TRUE(Keys({"shift+ctrl+a"}));
+    ASSERT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return grid->SelectedRows()->Count() == 0; }, 10000));
+
+    // Two rows marked with Insert, then Alt+Delete: the question answered
+    // Yes deletes them.
+    ASSERT_TRUE(Keys({"Insert", "Insert"}));
+    ASSERT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return grid->SelectedRows()->Count() == 2; }, 10000));
+    std::vector<String> asked;
+    ZtSetMessageBoxHook([&](const TZtMessageBoxRequest& r) {
+      asked.push_back(r.Text);
+      return Integer(vcl::mrYes);
+    });
+    ZtSetShowModalHook([](TObject*, TObject*) { return Integer(vcl::mrOk); });
+    ASSERT_TRUE(Keys({"alt+Delete"}));
+    const bool deleted =
+        vcl::Application->ProcessMessagesUntil([&] { return data->RecordCount() == 100000 - 2; }, 10000);
+    ZtSetMessageBoxHook(nullptr);
+    ZtSetShowModalHook(nullptr);
+    ASSERT_TRUE(deleted);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(rtl::StringToUtf8(asked[0]), "Naozaj chcete vymazať 2 označené záznamy?");
+
+    // A second click on the title sorts the other way.
+    ASSERT_TRUE(Xdotool(click));
+    ASSERT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return marker(1) == smDown; }, 20000));
+    vcl::Application->ProcessMessages();
+    form->Update();
+    EXPECT_TRUE(vcl::SaveWindowToPng(
+        form->Handle(), rtl::Utf8ToString(Png(styled ? "ztdbgrid-desc-styled.png" : "ztdbgrid-desc.png"))));
+    rtl::FreeObject(form);
+    vcl::Application->ProcessMessages();
+  }
+}
+
+}  // namespace
