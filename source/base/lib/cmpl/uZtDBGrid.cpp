@@ -14,7 +14,9 @@
 #include "platform/styles/StyleServices.h"
 #include "platform/vcl/VclClipboard.h"
 #include "platform/vcl/VclForms.h"
+#include "platform/vcl/VclMenus.h"
 #include "platform/vcl/VclMessages.h"
+#include "platform/vcl/VclWindows.h"
 #include "zt/zcl/uHelperTControl.h"
 #include "zt/zcl/uWaitWin.h"
 #include "zt/zrl/iZRLFloats.h"
@@ -161,8 +163,71 @@ IPtr<IZRLDataSetSort> TZtDBGrid::TZtSorterManager::Sorter() {
 String TZtDBGrid::TZtSorterManager::GetFieldFromColumn(TColumn* column) {
   if (!column) return {};
   if (!column->FieldName().empty()) return column->FieldName();
-  if (auto* c = dynamic_cast<TZtColumn*>(column); c && c->ColExtender()->Active()) return c->ColExtender()->FieldName();
+  if (auto* c = dynamic_cast<TZtColumn*>(column); c && c->ColExtender()->Active())
+    return c->ColExtender()->GetProperDBMeaning();
   return {};
+}
+
+// --- the title menu --------------------------------------------------------------------------
+
+TZtDBGrid::TZtTitleMenu::TZtTitleMenu(vcl::TComponent* owner) : TZtPopupMenu(owner) {
+  fGrid = dynamic_cast<TZtDBGrid*>(owner);
+  if (!fGrid) throw rtl::EInvalidCast(u"Invalid class typecast");
+}
+
+IPtr<IZRLDataSetSort> TZtDBGrid::TZtTitleMenu::GetSorter() { return fGrid->GetSorterManager()->Sorter(); }
+
+void TZtDBGrid::TZtTitleMenu::Show(Integer x, Integer y, bool colIsFixed) {
+  fCurrentCol = nullptr;
+  const TPoint p = fGrid->ScreenToClient(TPoint(x, y));
+  const TGridCoord cell = fGrid->MouseCoord(p.X, p.Y);
+  if (cell.X >= fGrid->IndicatorOffset() && cell.Y >= 0 && cell.Y < fGrid->TitleOffset()) {
+    const Integer i = fGrid->RawToDataColumn(cell.X);
+    if (i < fGrid->Columns()->Count()) fCurrentCol = fGrid->Columns()->GetColumn(i);
+  }
+  RebuildMenus(colIsFixed);
+  Popup(x, y);
+}
+
+void TZtDBGrid::TZtTitleMenu::RebuildMenus(bool colIsFixed) {
+  Items()->Clear();
+  const auto add = [&](StringView caption, Integer tag) {
+    auto* item = new vcl::TMenuItem(this);
+    item->SetCaption(caption);
+    item->SetTag(tag);
+    if (tag >= 0) item->OnClick = rtl::MethodOf<&TZtTitleMenu::SortClick>(this);
+    Items()->Add(item);
+  };
+  add(u"-", -1);
+  IPtr<IZRLDataSetSort> sorter = GetSorter();
+  if (colIsFixed || !sorter || !fCurrentCol || fCurrentCol->IsFixed() ||
+      fGrid->DBOptions().Contains(dgDisableSorting))
+    return;
+  const String field = fGrid->GetSorterManager()->GetFieldFromColumn(fCurrentCol);
+  if (field.empty() || !sorter->CanSortField(field)) return;
+  add(SZtTitleMenuSortAscending, 0);
+  add(SZtTitleMenuSortDescending, 1);
+}
+
+void TZtDBGrid::TZtTitleMenu::Popup(Integer x, Integer y) {
+  if (fGrid->AfterRebuildTitleMenu) fGrid->AfterRebuildTitleMenu(this, fCurrentCol);
+  if (Items()->Count() > 0) TZtPopupMenu::Popup(x, y);
+}
+
+void TZtDBGrid::TZtTitleMenu::SortClick(TObject* sender) {
+  auto* item = dynamic_cast<vcl::TMenuItem*>(sender);
+  IPtr<IZRLDataSetSort> sorter = GetSorter();
+  if (!item || !sorter || !fCurrentCol) return;
+  IPtr<TZRLFieldsSortCrate> crate(rtl::NewObject<TZRLFieldsSortCrate>());
+  crate->Add(fGrid->GetSorterManager()->GetFieldFromColumn(fCurrentCol),
+             item->Tag() == 1 ? dssDescending : dssAscending, u"");
+  sorter->SortData(crate.get());
+  fGrid->Invalidate();
+}
+
+TZtDBGrid::TZtTitleMenu* TZtDBGrid::GetTitleMenu() {
+  if (!fTitleMenu) fTitleMenu = new TZtTitleMenu(this);
+  return fTitleMenu;
 }
 
 // --- construction ---------------------------------------------------------------------------
@@ -865,8 +930,14 @@ void TZtDBGrid::MouseMove(TShiftState shift, Integer x, Integer y) {
 
 void TZtDBGrid::MouseUp(vcl::TMouseButton button, TShiftState shift, Integer x, Integer y) {
   TZCLDBGrid::MouseUp(button, shift, x, y);
-  fCurrentGridCol = nullptr;
   const TGridCoord cell = MouseCoord(x, y);
+  if (cell.Y >= 0 && cell.Y < TitleOffset() && DBOptions().Contains(dgTitles) && TitleButtons() &&
+      ZtGridKeyShift(shift).Empty() && button == vcl::mbRight) {
+    TPoint p = ClientToScreen(TPoint(x, y));
+    vcl::GetCursorPos(p);
+    GetTitleMenu()->Show(p.X, p.Y, cell.X < IndicatorOffset());
+  }
+  fCurrentGridCol = nullptr;
   if (cell.X >= IndicatorOffset() && cell.Y >= 0) {
     const Integer i = RawToDataColumn(cell.X);
     if (i < Columns()->Count()) fCurrentGridCol = Columns()->GetColumn(i);
@@ -1034,10 +1105,13 @@ String TZtDBGrid::DataText2(bool withQuestion, Integer limit, bool& done) {
       TZtGridDisabledControls disabled(ds);
       FillSortedListFromSelectedRows(list);
     }
+    // The names come from the columns before the grid lets go of its
+    // data source: a grid showing the fields' own columns has none while
+    // it is detached.
+    std::unique_ptr<rtl::TStringList> names(new rtl::TStringList());
+    text = GetDataTitleLine(names.get(), ds) + u"\r\n";
     SetDataSource(nullptr);
     try {
-      std::unique_ptr<rtl::TStringList> names(new rtl::TStringList());
-      text = GetDataTitleLine(names.get(), ds) + u"\r\n";
       OpenProgressWaitWindow(u"", SZtDBGridCopyWait, Integer(list.size()), 0);
       try {
         TZtGridDisabledControls disabled(ds);

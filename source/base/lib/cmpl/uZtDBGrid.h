@@ -16,6 +16,7 @@
 #include "base/lib/Core/uEvalObj.h"
 #include "base/lib/cmpl/uZtAutoConfirmation.h"
 #include "base/lib/cmpl/uZtDBGridColumns.h"
+#include "base/lib/cmpl/uZtPopupMenu.h"
 #include "platform/graphics/GfxBitmap.h"
 
 namespace zt {
@@ -42,6 +43,10 @@ enum TZtHowToSelectCommonDataSet : rtl::Byte { hsAll, hsInverse };
 
 using TZtDbGridAfterSelectionChangedEvent = rtl::TMethod<void(TObject*, rtl::TStrings*)>;
 using TZtOnAcceptKeyEvent = rtl::TMethod<void(Word, TShiftState, bool&)>;
+using TZtRebuildTitleMenuEvent = rtl::TMethod<void(TZtPopupMenu*, TColumn*)>;
+
+inline constexpr char16_t SZtTitleMenuSortAscending[] = u"Triediť vzostupne";
+inline constexpr char16_t SZtTitleMenuSortDescending[] = u"Triediť zostupne";
 
 // The message that clicks a title by column index (WParam).
 inline constexpr vcl::UINT ZM_TITLEPRESS = 0x443B;
@@ -71,15 +76,38 @@ class TZtDBGrid : public TZCLDBGrid, public IZtGridToColumnConnector {
     // The grid's data set as a sorter; nil when it cannot sort.
     IPtr<IZRLDataSetSort> Sorter();
     // The column's field name; for a column without one whose extender is
-    // active, the extender's field name.
+    // active, what the extender evaluates.
     String GetFieldFromColumn(TColumn* column);
 
    private:
     TZtDBGrid* fGrid;
   };
 
+  // The menu of a right click on a title: sorting by the clicked column.
+  // Column layouts need a layout manager, which this grid has not, so the
+  // menu offers what sorting the data set allows.
+  class TZtTitleMenu : public TZtPopupMenu {
+    VCL_CLASS(TZtTitleMenu, TZtPopupMenu)
+    explicit TZtTitleMenu(vcl::TComponent* owner = nullptr);
+    // The column under the screen point, the items for it, and the menu.
+    void Show(Integer x, Integer y, bool colIsFixed);
+    void RebuildMenus(bool colIsFixed);
+    // AfterRebuildTitleMenu first; shown only when it has items.
+    void Popup(Integer x, Integer y) override;
+    IPtr<IZRLDataSetSort> GetSorter();
+    TZtColumn* CurrentCol() const { return fCurrentCol; }
+    void SetCurrentCol(TZtColumn* value) { fCurrentCol = value; }
+
+   private:
+    void SortClick(TObject* sender);
+    TZtDBGrid* fGrid;
+    TZtColumn* fCurrentCol = nullptr;
+  };
+
   explicit TZtDBGrid(vcl::TComponent* owner = nullptr);
   ~TZtDBGrid() override;
+  TZtTitleMenu* GetTitleMenu();
+  TZtRebuildTitleMenuEvent AfterRebuildTitleMenu;
 
   TZtDBGridColumns* Columns() const { return static_cast<TZtDBGridColumns*>(TZCLDBGrid::Columns()); }
   TZtDBGridOptions ZtOptions() const { return fZtOptions; }
@@ -245,6 +273,7 @@ class TZtDBGrid : public TZCLDBGrid, public IZtGridToColumnConnector {
   Integer fPressedColIndex = -1;
   std::unique_ptr<TZtDBGridPainter> fPainter;
   std::unique_ptr<TZtObjectEvaluator> fEvaluator;
+  TZtTitleMenu* fTitleMenu = nullptr;
 };
 
 }  // namespace zt

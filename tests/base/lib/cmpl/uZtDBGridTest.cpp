@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "adopted/zal/rx/RxMemDS.h"
 #include "adopted/zal/uZALMemoryData.h"
 #include "base/lib/cmpl/uZtMemoryData.h"
 #include "platform/db/DbDataLinks.h"
@@ -24,6 +25,7 @@
 #include "platform/vcl/VclClipboard.h"
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclHeadless.h"
+#include "platform/vcl/VclMenus.h"
 #include "platform/vcl/VclMessages.h"
 #include "platform/rtl/RtlFormatSettings.h"
 #include "zt/zrl/uError.h"
@@ -331,6 +333,32 @@ TEST_F(ZtDBGrid, AnExpressionColumnShowsItsValueWithConditionalColours) {
   bool done = false;
   const std::string text = U8(Grid->DataText2(false, 0, done));
   EXPECT_EQ(text, "CISLO\tNAZOV\tDvojnásobok\r\n1\t\"Platba 1\"\t2\r\n");
+}
+
+TEST_F(ZtDBGrid, TheTitleMenuSortsByTheClickedColumnWhereTheDataSetCan) {
+  TZtDBGrid::TZtTitleMenu* menu = Grid->GetTitleMenu();
+  EXPECT_EQ(menu, Grid->GetTitleMenu()) << "made once";
+  menu->SetCurrentCol(Grid->Columns()->GetColumn(2));
+  menu->RebuildMenus(false);
+  ASSERT_EQ(menu->Items()->Count(), 3);
+  EXPECT_EQ(U8(menu->Items()->Items(1)->Caption()), "Triediť vzostupne");
+  menu->Items()->Items(2)->Click();
+  EXPECT_EQ(MarkerOf(2), smDown);
+  Data->First();
+  EXPECT_EQ(Current(), 30);
+  menu->RebuildMenus(true);
+  EXPECT_EQ(menu->Items()->Count(), 1) << "no sorting over a fixed column";
+
+  // A data set that cannot sort offers nothing to sort by.
+  zt::TRxMemoryData plain;
+  plain.FieldDefs()->Add(u"CISLO", vcl::ftInteger);
+  plain.Open();
+  Source.SetDataSet(&plain);
+  menu->SetCurrentCol(Grid->Columns()->GetColumn(0));
+  menu->RebuildMenus(false);
+  EXPECT_EQ(menu->Items()->Count(), 1);
+  EXPECT_EQ(MarkerOf(0), smNA) << "no marker without a sorter";
+  Source.SetDataSet(Data.get());
 }
 
 }  // namespace
