@@ -3,7 +3,8 @@
 // painted into a bitmap, headless, at the top and scrolled to the middle;
 // and the keyboard's Page Down through each. The same for the data-aware
 // grid over a data set of 100 and of 100,000 records, at the first record
-// and in the middle.
+// and in the middle. The framework DB grid over 100 and 1,000,000 records
+// whose texts are all alike, at the first record and in the middle.
 #include <benchmark/benchmark.h>
 
 #include "BenchMain.h"
@@ -13,6 +14,7 @@
 #include "platform/vcl/VclHeadless.h"
 #include "zt/zrl/uUnitList.h"
 #include "platform/db/DbTestSupport.h"
+#include "base/lib/cmpl/uZtDBGrid.h"
 #include "zt/zvcl/uVclDBGrids.h"
 #include "zt/zvcl/uVclGrids.h"
 
@@ -126,6 +128,58 @@ void BM_DBGridScroll(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DBGridScroll)->Arg(100)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// The framework DB grid over records that all show the same texts, so that
+// 100 and 1,000,000 records paint the same cells.
+struct TZtDBGridBench {
+  std::unique_ptr<vcltest::TRefDataSet> DataSet;
+  TDataSource Source;
+  TForm* Form;
+  zt::TZtDBGrid* Grid;
+  TBitmap Bitmap;
+  explicit TZtDBGridBench(Integer records) {
+    UseHeadlessBackend(DefaultHeadlessScreen(), true);
+    DataSet = std::make_unique<vcltest::TRefDataSet>();
+    DataSet->FieldDefs()->Add(u"ID", ftInteger);
+    DataSet->FieldDefs()->Add(u"NAME", ftWideString, 30);
+    DataSet->FieldDefs()->Add(u"AMOUNT", ftFloat);
+    DataSet->Open();
+    DataSet->DisableControls();
+    for (Integer i = 1; i <= records; ++i)
+      DataSet->AppendRecord({rtl::Variant(7), rtl::Variant(u"Platba"), rtl::Variant(1234.5)});
+    DataSet->EnableControls();
+    DataSet->First();
+    Source.SetDataSet(DataSet.get());
+    Form = rtl::NewObject<TForm>(nullptr);
+    Form->SetBounds(0, 0, 700, 500);
+    Grid = new zt::TZtDBGrid(Form);
+    Grid->SetParent(Form);
+    Grid->SetBounds(0, 0, 640, 440);
+    Grid->SetTitleButtons(true);
+    Grid->SetMultiSelect(true);
+    Grid->SetDataSource(&Source);
+    Form->Show();
+    Application->ProcessMessages();
+    Bitmap.SetSize(640, 440);
+  }
+  ~TZtDBGridBench() { rtl::FreeObject(Form); }
+};
+
+void BM_ZtDBGridPaint(benchmark::State& state) {
+  const auto records = Integer(state.range(0));
+  TZtDBGridBench b(records);
+  if (state.range(1) != 0) b.DataSet->MoveBy(records / 2);
+  for (auto _ : state) {
+    b.Grid->PaintTo(b.Bitmap.Canvas()->Handle(), 0, 0);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_ZtDBGridPaint)
+    ->Args({100, 0})
+    ->Args({1000000, 0})
+    ->Args({100, 1})
+    ->Args({1000000, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
