@@ -1024,7 +1024,6 @@ void TZVclCustomDBGrid::RecreateColumns() {
   delete fColumns;
   fColumns = made;
   fVisibleColumns.clear();
-  LayoutChanged();
 }
 
 void TZVclCustomDBGrid::SetDataSource(TDataSource* value) {

@@ -508,7 +508,8 @@ class TZVclCustomDBGrid : public TZVclCustomGrid {
   virtual TGridDataLink* CreateDataLink();
   // Makes the column collection anew through CreateColumns: a descendant's
   // constructor calls it for its own kind of collection, which the base
-  // constructor's call cannot make yet. The columns so far are dropped.
+  // constructor's call cannot make yet. The columns so far are dropped;
+  // no layout runs (the grid has no window yet).
   void RecreateColumns();
 
   // Drawing.

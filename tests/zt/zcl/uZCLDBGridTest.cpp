@@ -34,6 +34,20 @@ struct TZclLoadableGrid : TZCLDBGrid {
   void Load() { Loaded(); }
 };
 
+// A grid that reports selected rows to its indicator, as the product grid
+// does.
+struct TZclIndicatingGrid : TZCLDBGrid {
+  using TZCLDBGrid::TZCLDBGrid;
+  void GetRowIndicator(Integer row, const TRect&, Integer& kind) override {
+    const Integer record = row - TitleOffset();
+    const Integer saved = DataLink()->ActiveRecord();
+    DataLink()->SetActiveRecord(record);
+    const bool selected = ActiveRowSelected();
+    DataLink()->SetActiveRecord(saved);
+    kind = record == saved ? (selected ? 4 : 0) : (selected ? 3 : -1);
+  }
+};
+
 class ZCLDBGrid : public TControlsFixture {
  protected:
   void SetUp() override {
@@ -274,16 +288,20 @@ TEST_F(ZCLDBGrid, MinimumRowHeightsEdgeStripsAndTheSuppressedIndicator) {
 
 TEST_F(ZCLDBGrid, UnderAStyleSelectedRowsShowTheCheckGlyphs) {
   UseCustomStyle();
-  Grid->SetMultiSelect(true);
+  Grid->SetVisible(false);
+  auto* g = Add<TZclIndicatingGrid>(Form.get(), 0, 0, 380, 260);
+  g->SetDataSource(&Source);
+  g->SetMultiSelect(true);
   Data->MoveBy(1);
-  Grid->SelectedRows()->SetCurrentRowSelected(true);  // record 2
+  g->SelectedRows()->SetCurrentRowSelected(true);  // record 2
   Data->First();
-  Grid->SetFocus();
+  g->SetFocus();
   vcl::Application->ProcessMessages();
   const auto glyphField = [&](Integer row) {
-    const TRect r = Grid->CellRect(0, row + Grid->TitleOffset());
-    TPaintRecord paint(Grid);
-    // The glyph's field is 9 x 7 centred; its left column is free of the mark.
+    const TRect r = g->CellRect(0, row + g->TitleOffset());
+    TPaintRecord paint(g);
+    // The glyph's field is 9 x 7 centred; its bottom-left pixel is free of
+    // the mark.
     return paint.Pixel(r.Left + (r.Width() - 9) / 2, r.Top + (r.Height() - 7) / 2 + 6);
   };
   EXPECT_EQ(glyphField(1), vcl::RGB(0xFC, 0xDB, 0xE1)) << "glyph 1: selected, not current, focused";

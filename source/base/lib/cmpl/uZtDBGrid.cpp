@@ -975,6 +975,8 @@ void TZtDBGrid::DoDelete() {
           fActualConfirmationObjectName.clear();
           ds->Delete();
           ++deleted;
+          // The row is gone: so is its mark.
+          if (sel->Find(b)) sel->RemoveBookmark(b);
         } catch (const Exception& e) {
           fDeleteAutoConfirmation->AddConvertedError(e, fActualConfirmationObjectName);
           if (fCancelDeleteSelected) break;

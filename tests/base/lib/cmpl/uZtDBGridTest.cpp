@@ -228,9 +228,10 @@ TEST_F(ZtDBGrid, TitleClicksSortAscendingThenDescendingAndTheMarkersFollow) {
   Grid->Perform(ZM_TITLEPRESS, 0, 0);
   EXPECT_EQ(MarkerOf(0), smNone) << "sorting switched off";
   Grid->SetDBOptions(Grid->DBOptions() - TDBGridOptions{dgDisableSorting});
+  const Integer pressed = Grid->PressedColIndex();
   Grid->Perform(ZM_TITLEPRESS, 0, 0);
   EXPECT_EQ(MarkerOf(0), smUp) << "the message clicks a title by index";
-  EXPECT_EQ(Grid->PressedColIndex(), -1) << "and puts the pressed column back";
+  EXPECT_EQ(Grid->PressedColIndex(), pressed) << "and puts the pressed column back";
 }
 
 TEST_F(ZtDBGrid, CopiedRowsComeInDataOrderAsTabSeparatedTextAndTheGridStays) {
