@@ -163,7 +163,10 @@ TZCLDBGrid::TZCLDBGrid(vcl::TComponent* owner) : TZCLCustDBGrid(owner) {
   o.Include(dgRowSelect);
   o.Include(dgAlwaysShowSelection);
   o.Exclude(dgEditing);
+  // No layout yet: the grid has no window to measure its rows with.
+  BeginLayout();
   SetDBOptions(o);
+  CancelLayout();
   fIgnoreRestoreHighlightColor = false;
 }
 
