@@ -8,6 +8,7 @@
 // without Xvfb or xdotool.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -114,6 +115,9 @@ TEST_F(ZtDBGridXcb, SortMarkCopyAndDeleteAsAPersonWould) {
     ASSERT_TRUE(FocusWindow(title));
     ASSERT_TRUE(ShowsOnScreen(form->Handle()));
     grid->SetFocus();
+    // A walk's wait window takes the keyboard while it shows; the grid has
+    // it again once the window has gone.
+    const auto backToGrid = [&] { return vcl::Application->ProcessMessagesUntil([&] { return grid->Focused(); }, 5000); };
     const auto marker = [&](Integer col) {
       vcl::TColor back = 0;
       TSortMarker m = smNA;
@@ -153,12 +157,18 @@ TEST_F(ZtDBGridXcb, SortMarkCopyAndDeleteAsAPersonWould) {
     EXPECT_EQ(std::count(copied.begin(), copied.end(), '\n'), 5) << copied;
     EXPECT_EQ(copied.substr(0, copied.find('\r')), "CISLO\tNAZOV\tSUMA");
     EXPECT_EQ(grid->SelectedRows()->Count(), 4) << "the selection stays";
+    ASSERT_TRUE(backToGrid()) << "the keyboard did not come back after the copy's wait window";
 
-    // Ctrl+A marks all, Shift+Ctrl+A clears.
     ASSERT_TRUE(Keys({"ctrl+a"}));
-    ASSERT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return grid->SelectedRows()->Count() == 100000; }, 60000));
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return grid->SelectedRows()->Count() == 100000; }, 60000))
+        << grid->SelectedRows()->Count() << " marked after "
+        << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count()
+        << " ms";
+    ASSERT_TRUE(backToGrid());
     ASSERT_TRUE(Keys({"shift+ctrl+a"}));
     ASSERT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return grid->SelectedRows()->Count() == 0; }, 10000));
+    ASSERT_TRUE(backToGrid());
 
     // Two rows marked with Insert, then Alt+Delete: the question answered
     // Yes deletes them.
@@ -176,8 +186,9 @@ TEST_F(ZtDBGridXcb, SortMarkCopyAndDeleteAsAPersonWould) {
     ZtSetMessageBoxHook(nullptr);
     ZtSetShowModalHook(nullptr);
     ASSERT_TRUE(deleted);
-    ASSERT_EQ(asked.size(), 1u);
+    ASSERT_EQ(asked.size(), 2u) << "the question and the result";
     EXPECT_EQ(rtl::StringToUtf8(asked[0]), "Naozaj chcete vymazať 2 označené záznamy?");
+    EXPECT_EQ(rtl::StringToUtf8(asked[1]), "Počet zmazaných záznamov: 2");
 
     // A second click on the title sorts the other way.
     ASSERT_TRUE(Xdotool(click));
