@@ -30,6 +30,7 @@ void FillDefaults(TGraphicsSettings& s, const TGraphicsSettings& d) {
   if (s.FreeTypeLibrary.empty()) s.FreeTypeLibrary = d.FreeTypeLibrary;
   if (s.PngLibrary.empty()) s.PngLibrary = d.PngLibrary;
   if (s.JpegLibrary.empty()) s.JpegLibrary = d.JpegLibrary;
+  if (s.GifLibrary.empty()) s.GifLibrary = d.GifLibrary;
   if (s.FontDirectory.empty()) s.FontDirectory = d.FontDirectory;
   if (s.MaxImagePixels < 1) s.MaxImagePixels = d.MaxImagePixels;
 }
@@ -42,6 +43,7 @@ TGraphicsSettings DefaultGraphicsSettings() {
   s.FreeTypeLibrary = EnvOr(u"PLAVEX_FREETYPE_LIBRARY", u"libfreetype.so.6");
   s.PngLibrary = EnvOr(u"PLAVEX_PNG_LIBRARY", u"libpng16.so.16");
   s.JpegLibrary = EnvOr(u"PLAVEX_JPEG_LIBRARY", u"libjpeg.so.62");
+  s.GifLibrary = EnvOr(u"PLAVEX_GIF_LIBRARY", u"libgif.so.7");
   s.FontDirectory = EnvOr(u"PLAVEX_FONT_DIRECTORY", u"/usr/share/fonts/truetype/dejavu");
   s.MaxImagePixels = kDefaultMaxImagePixels;
   return s;

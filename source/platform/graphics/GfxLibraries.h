@@ -1,12 +1,13 @@
 // Settings of the graphics layer and the loading of its run-time libraries.
 //
-// cairo, FreeType, libpng and libjpeg are never linked: each is opened with
-// dlopen on its first use, by the file name in the settings (defaults
-// "libcairo.so.2", "libfreetype.so.6", "libpng16.so.16", "libjpeg.so.62";
-// the environment variables PLAVEX_CAIRO_LIBRARY, PLAVEX_FREETYPE_LIBRARY,
-// PLAVEX_PNG_LIBRARY and PLAVEX_JPEG_LIBRARY override a default), and stays
+// cairo, FreeType, libpng, libjpeg and giflib are never linked: each is
+// opened with dlopen on its first use, by the file name in the settings
+// (defaults "libcairo.so.2", "libfreetype.so.6", "libpng16.so.16",
+// "libjpeg.so.62", "libgif.so.7"; the environment variables
+// PLAVEX_CAIRO_LIBRARY, PLAVEX_FREETYPE_LIBRARY, PLAVEX_PNG_LIBRARY,
+// PLAVEX_JPEG_LIBRARY and PLAVEX_GIF_LIBRARY override a default), and stays
 // loaded until the process ends. Each library has one boundary unit
-// (GfxLibCairo, GfxLibFreeType, GfxLibPng, GfxLibJpeg), the only code that
+// (GfxLibCairo, GfxLibFreeType, GfxLibPng, GfxLibJpeg, GfxLibGif), the only code that
 // sees its header. A library that cannot be loaded, or lacks a function,
 // raises EGraphicsLibraryError naming the file and the reason; the next use
 // tries again, with the settings then in force.
@@ -35,6 +36,7 @@ struct TGraphicsSettings {
   rtl::String FreeTypeLibrary;
   rtl::String PngLibrary;
   rtl::String JpegLibrary;
+  rtl::String GifLibrary;
   rtl::String FontDirectory;
   rtl::Int64 MaxImagePixels = 0;
 };

@@ -6,6 +6,7 @@
 #include "platform/graphics/GfxBitmap.h"
 #include "platform/graphics/GfxConsts.h"
 #include "platform/graphics/GfxIcon.h"
+#include "platform/graphics/GfxGifImage.h"
 #include "platform/graphics/GfxJpegImage.h"
 #include "platform/graphics/GfxPngImage.h"
 #include "platform/rtl/RtlFormat.h"
@@ -23,6 +24,7 @@ struct TPictureFormats {
         {u"bmp", u"Bitmaps", TGraphicClass::Of<TBitmap>()},
         {u"ico", u"Icons", TGraphicClass::Of<TIcon>()},
         {u"png", u"Portable Network Graphics", TGraphicClass::Of<TPngImage>()},
+        {u"gif", u"GIF Image", TGraphicClass::Of<TGIFImage>()},
         {u"jpg", u"JPEG Image File", TGraphicClass::Of<TJPEGImage>()},
         {u"jpeg", u"JPEG Image File", TGraphicClass::Of<TJPEGImage>()},
         {u"jpe", u"JPEG Image File", TGraphicClass::Of<TJPEGImage>()},

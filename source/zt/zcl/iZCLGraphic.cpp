@@ -4,7 +4,9 @@
 #include <initializer_list>
 
 #include "platform/graphics/GfxBitmap.h"
+#include "platform/graphics/GfxGifImage.h"
 #include "platform/graphics/GfxIcon.h"
+#include "platform/graphics/GfxMetafile.h"
 #include "platform/rtl/RtlClasses.h"
 #include "platform/rtl/RtlFormat.h"
 #include "zt/zcl/uZCLImage.h"
@@ -126,9 +128,9 @@ std::unique_ptr<vcl::TGraphic> ZCLGraphic::NewGraphic(TGraphicType graphicType) 
     case gtIco:
       return std::make_unique<vcl::TIcon>();
     case gtGif:
-      throw EZCLGraphic(Format(SZCLGraphicNotSupported, {String(u"GIF")}));
+      return std::make_unique<vcl::TGIFImage>();
     case gtEmf:
-      throw EZCLGraphic(Format(SZCLGraphicNotSupported, {String(u"EMF")}));
+      return std::make_unique<vcl::TMetafile>();
     case gtUnknown:
       break;
   }
@@ -142,10 +144,16 @@ std::unique_ptr<vcl::TGraphic> ZCLGraphic::NewGraphic(StringView className) {
 std::unique_ptr<vcl::TGraphic> ZCLGraphic::NewGraphic(rtl::TStream* stream, bool loadFromStream) {
   ZT_ASSERT(stream != nullptr);
   TGraphicStreamPosition keep(stream);
-  std::unique_ptr<vcl::TGraphic> graphic = NewGraphic(GetImageGraphicType(stream));
+  const TGraphicType graphicType = GetImageGraphicType(stream);
+  std::unique_ptr<vcl::TGraphic> graphic = NewGraphic(graphicType);
   if (!graphic) return graphic;
   stream->SetPosition(0);
-  if (loadFromStream) graphic->LoadFromStream(stream);
+  if (loadFromStream) {
+    // Metafiles are not drawn here: reading one is refused in the
+    // framework's words.
+    if (graphicType == gtEmf) throw EZCLGraphic(Format(SZCLGraphicNotSupported, {String(u"EMF")}));
+    graphic->LoadFromStream(stream);
+  }
   return graphic;
 }
 

@@ -14,9 +14,11 @@
 // They are tried in that order, so anything starting 01 00 that nothing
 // earlier claims counts as EMF.
 //
-// Pictures made: BMP `vcl::TBitmap`, JPEG `TZtGDIPPicture`, PNG `TPNGImage`
-// (uZCLImage.h), icon `vcl::TIcon`. The graphics layer has no GIF or
-// metafile picture: asking for one raises EZCLGraphic.
+// Pictures made: GIF `vcl::TGIFImage`, BMP `vcl::TBitmap`, JPEG
+// `TZtGDIPPicture`, PNG `TPNGImage` (uZCLImage.h), icon `vcl::TIcon`, EMF
+// `vcl::TMetafile`. The graphics layer draws no metafiles: an EMF picture is
+// made empty, and reading one from a stream is refused with EZCLGraphic
+// ("Obrázky typu EMF nie je možné načítať.").
 #pragma once
 
 #include <memory>
@@ -70,14 +72,14 @@ struct ZCLGraphic {
   static TGraphicType GetImageGraphicType(rtl::TStream* stream);
   static TGraphicType GetImageGraphicType(StringView className);
 
-  // A new, empty picture of the type; null for gtUnknown. EZCLGraphic for
-  // a type the graphics layer has no picture for (GIF, EMF).
+  // A new, empty picture of the type; null for gtUnknown. Never raises.
   static std::unique_ptr<vcl::TGraphic> NewGraphic(TGraphicType graphicType);
   static std::unique_ptr<vcl::TGraphic> NewGraphic(StringView className);
   // The picture for the stream's content (null when it is unknown); with
   // `loadFromStream` it is read from position 0. The stream's position is
   // back where it was on return, also after an error; a picture that fails
-  // to load is freed and the error passed on.
+  // to load is freed and the error passed on. Loading an EMF stream raises
+  // EZCLGraphic; without loading the empty metafile picture is answered.
   static std::unique_ptr<vcl::TGraphic> NewGraphic(rtl::TStream* stream, bool loadFromStream);
 };
 

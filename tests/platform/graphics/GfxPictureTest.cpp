@@ -6,6 +6,7 @@
 #include "platform/graphics/GfxBitmap.h"
 #include "platform/graphics/GfxConsts.h"
 #include "platform/graphics/GfxIcon.h"
+#include "platform/graphics/GfxGifImage.h"
 #include "platform/graphics/GfxJpegImage.h"
 #include "platform/graphics/GfxPicture.h"
 #include "platform/graphics/GfxPngImage.h"
@@ -42,7 +43,8 @@ TEST(GfxPicture, FormatsByExtensionAndContent) {
   EXPECT_EQ(TPicture::FindGraphicClass(u".jpeg").Class(), TJPEGImage::StaticClass());
   EXPECT_EQ(TPicture::FindGraphicClass(u"bmp").Class(), TBitmap::StaticClass());
   EXPECT_EQ(TPicture::FindGraphicClass(u"ico").Class(), TIcon::StaticClass());
-  EXPECT_EQ(TPicture::FindGraphicClass(u"gif").Class(), nullptr);
+  EXPECT_EQ(TPicture::FindGraphicClass(u"gif").Class(), TGIFImage::StaticClass());
+  EXPECT_EQ(TPicture::FindGraphicClass(u"emf").Class(), nullptr);
 
   TBitmap source(4, 3);
   source.Canvas()->Brush()->SetColor(clNavy);
@@ -78,10 +80,10 @@ TEST(GfxPicture, FormatsByExtensionAndContent) {
 
   TPicture picture;
   try {
-    picture.LoadFromFile(u"/tmp/picture.gif");
+    picture.LoadFromFile(u"/tmp/picture.emf");
     ADD_FAILURE();
   } catch (const EInvalidGraphic& e) {
-    EXPECT_EQ(e.Message(), u"Unknown picture file extension (.gif)");
+    EXPECT_EQ(e.Message(), u"Unknown picture file extension (.emf)");
   }
   rtl::TBytesStream junk(rtl::TBytes{'G', 'I', 'F', '8', '9', 'a'});
   EXPECT_THROW(picture.LoadFromStream(&junk), EInvalidGraphic);

@@ -4,7 +4,9 @@
 
 #include "TestSupport.h"
 #include "platform/graphics/GfxBitmap.h"
+#include "platform/graphics/GfxGifImage.h"
 #include "platform/graphics/GfxIcon.h"
+#include "platform/graphics/GfxMetafile.h"
 #include "platform/graphics/GfxPngImage.h"
 #include "platform/rtl/RtlClasses.h"
 #include "zt/zcl/uZCLImage.h"
@@ -100,8 +102,39 @@ TEST(ZCLGraphic, NewGraphicMakesThePictureClassOfEachType) {
   EXPECT_NE(dynamic_cast<TPNGImage*>(ZCLGraphic::NewGraphic(GT::gtPng).get()), nullptr);
   EXPECT_NE(dynamic_cast<vcl::TIcon*>(ZCLGraphic::NewGraphic(u"TIcon").get()), nullptr);
   EXPECT_EQ(ZCLGraphic::NewGraphic(u"TJpegImage"), nullptr);
-  EXPECT_THROW(ZCLGraphic::NewGraphic(GT::gtGif), EZCLGraphic);
-  EXPECT_THROW(ZCLGraphic::NewGraphic(u"TMetafile"), EZCLGraphic);
+  EXPECT_NE(dynamic_cast<vcl::TGIFImage*>(ZCLGraphic::NewGraphic(GT::gtGif).get()), nullptr);
+  // A metafile picture is made (empty); only reading one is refused.
+  auto metafile = ZCLGraphic::NewGraphic(u"TMetafile");
+  ASSERT_NE(dynamic_cast<vcl::TMetafile*>(metafile.get()), nullptr);
+  EXPECT_TRUE(metafile->Empty());
+}
+
+TEST(ZCLGraphic, GifStreamsLoadAndEmfStreamsAreRefusedOnlyWhenRead) {
+  vcl::TBitmap source(3, 2);
+  source.Canvas()->Brush()->SetColor(vcl::clTeal);
+  source.Canvas()->FillRect(vcl::TRect(0, 0, 3, 2));
+  vcl::TGIFImage gif;
+  gif.Assign(&source);
+  rtl::TBytesStream gifStream(SavedGraphic(gif));
+  gifStream.SetPosition(2);
+  auto loaded = ZCLGraphic::NewGraphic(&gifStream, true);
+  ASSERT_NE(dynamic_cast<vcl::TGIFImage*>(loaded.get()), nullptr);
+  EXPECT_EQ(loaded->Width(), 3);
+  EXPECT_EQ(loaded->Height(), 2);
+  EXPECT_EQ(gifStream.Position(), 2);
+
+  rtl::TBytesStream emf(rtl::TBytes{0x01, 0x00, 0x00, 0x00, 0x6C, 0x00});
+  emf.SetPosition(3);
+  auto unread = ZCLGraphic::NewGraphic(&emf, false);
+  ASSERT_NE(dynamic_cast<vcl::TMetafile*>(unread.get()), nullptr);
+  EXPECT_EQ(emf.Position(), 3);
+  try {
+    ZCLGraphic::NewGraphic(&emf, true);
+    ADD_FAILURE() << "an EMF stream was read";
+  } catch (const EZCLGraphic& e) {
+    EXPECT_EQ(e.Message(), u"Obrázky typu EMF nie je možné načítať.");
+  }
+  EXPECT_EQ(emf.Position(), 3);
 }
 
 TEST(ZCLGraphic, NewGraphicFromStreamLoadsFromTheStartAndKeepsThePosition) {
