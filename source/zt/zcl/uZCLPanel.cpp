@@ -36,11 +36,9 @@ bool ZclIsFrameworkPanel(TControl* control) { return dynamic_cast<TZCLCustPanel*
 
 }  // namespace
 
-TColor ZCLPanelNamedColor(StringView name) {
-  const IPtr<IZtApplicationContext> top = ZtTopContext();
-  IPtr<IInterface> service;
-  if (top) top->QueryExtension(IZtVeltoStyleManagerACe::IID, service);
-  return IntfCast<IZtVeltoStyleManagerACe>(service)->GetVELTOColor(name);
+TColor ZCLPanelNamedColor(StringView name, TColor fallback) {
+  if (auto styles = ContextQuery<IZtVeltoStyleManagerACe>(ZtTopContext().get())) return styles->GetVELTOColor(name);
+  return fallback;
 }
 
 // --- TAdjustInModalDialog --------------------------------------------------------
@@ -183,7 +181,7 @@ void TZCLCustPanel::SetColorStyleDefName(StringView value) {
 
 void TZCLCustPanel::LoadStyleDefColor() {
   if (fColorStyleDefName.empty()) return;
-  fStyleDefColor = ZCLPanelNamedColor(fColorStyleDefName);
+  fStyleDefColor = ZCLPanelNamedColor(fColorStyleDefName, Color());
 }
 
 void TZCLCustPanel::SetPaintBorder(bool value) {
@@ -224,13 +222,14 @@ TColor TZCLCustPanel::GetBackgroundColor() {
       if (!customStyle) return CFxTheme::CheckTabSheetParent(this) ? CFxTheme::GetTabSheetColor() : clBtnFace;
       return ZCLPanelNamedColor(fBottomInModalDialog || fPanelColor == pcFormTitleBackground
                                     ? u"qcl_PanelBottomInModalDialog"
-                                    : u"qcl_PanelColorDefault");
+                                    : u"qcl_PanelColorDefault",
+                                clBtnFace);
     }
     switch (fPanelColor) {
       case pcCustom:
       case pcCustomStrict: return Color();
-      case pcWizardWhite: return ZCLPanelNamedColor(u"qcl_PanelColorWizardWhite");
-      case pcTabSheetGray: return ZCLPanelNamedColor(u"qcl_PanelTabSheetGrayColor");
+      case pcWizardWhite: return ZCLPanelNamedColor(u"qcl_PanelColorWizardWhite", clWhite);
+      case pcTabSheetGray: return ZCLPanelNamedColor(u"qcl_PanelTabSheetGrayColor", clAppWorkSpace);
       case pcStyleDefined: return fStyleDefColor;
       default: return start;  // pcTransparent
     }

@@ -19,8 +19,10 @@
 // plus 42.
 //
 // Named colours come from the style service of the top application
-// context; without one, asking for them raises the platform's invalid
-// interface cast. Main thread only.
+// context; without one the panel takes the platform colour of its role
+// (clBtnFace, white, clAppWorkSpace; its Color for a style-defined name),
+// which the active style maps as it maps every system colour. Main thread
+// only.
 #pragma once
 
 #include <memory>
@@ -184,9 +186,9 @@ class TZCLPanel : public TZCLCustPanel {
   explicit TZCLPanel(vcl::TComponent* owner = nullptr) : TZCLCustPanel(owner) {}
 };
 
-// A named colour through the style service of the top context
-// (EIntfCastError without one).
-vcl::TColor ZCLPanelNamedColor(StringView name);
+// A named colour through the style service of the top context; `fallback`
+// without one.
+vcl::TColor ZCLPanelNamedColor(StringView name, vcl::TColor fallback);
 
 void InitializeZCLPanel();
 void FinalizeZCLPanel();

@@ -217,9 +217,37 @@ TEST_F(PanelColours, NamedColoursFollowTheServiceAndAnEmptyNameKeepsTheLast) {
   vcl::SendMessage(p->Handle(), 0x4424, 0, 0);  // the colours were reloaded
   EXPECT_EQ(p->GetBackgroundColor(), 0x0000FF);
   EXPECT_THROW(p->SetColorStyleDefName(u"qcl_Missing"), EZtVELTOColorNotDefined);
-  // Without a style service the look-up is an invalid cast.
+}
+
+TEST_F(PanelColours, WithoutAStyleServiceEachRolePaintsInItsPlatformColour) {
   Service.reset();
-  EXPECT_THROW(p->SetColorStyleDefName(u"qcl_Signal"), rtl::EIntfCastError);
+  UseCustomStyle();
+  auto* p = Add<TZCLPanel>(Form.get(), 0, 0, 100, 50);
+  p->SetColor(TColor(0x123456));
+  p->SetCaption(u"Bez služby");
+  p->SetPanelColor(TPC::pcStyleDefined);
+  p->SetColorStyleDefName(u"qcl_Signal");
+  EXPECT_EQ(p->StyleDefColor(), 0x123456);  // the panel's own colour
+  struct TCase {
+    TPC::TZCLPanelColor Role;
+    bool Bottom;
+    TColor Colour;
+  };
+  const TCase cases[] = {
+      {TPC::pcDefault, false, vcl::clBtnFace},          {TPC::pcFormTitleBackground, false, vcl::clBtnFace},
+      {TPC::pcCustom, true, vcl::clBtnFace},            {TPC::pcWizardWhite, false, vcl::clWhite},
+      {TPC::pcTabSheetGray, false, vcl::clAppWorkSpace}, {TPC::pcStyleDefined, false, 0x123456},
+      {TPC::pcTransparent, false, Form->Color()},
+  };
+  Form->Show();
+  for (const TCase& c : cases) {
+    p->SetPanelColor(c.Role);
+    p->SetBottomInModalDialog(c.Bottom);
+    EXPECT_EQ(p->GetBackgroundColor(), c.Colour) << int(c.Role);
+    // Painting asks for the same colours and raises nothing.
+    TPaintRecord paint(p);
+    EXPECT_EQ(paint.Of(u"DrawText").size(), 1u) << int(c.Role) << paint.Text();
+  }
 }
 
 TEST_F(PanelColours, LoadedTurnsOldColoursIntoRoles) {
