@@ -102,7 +102,10 @@
 #include "base/lib/cmpl/uZtCustRollComboEdit.h"
 #include "base/lib/cmpl/uZtRollService.h"
 #include "base/lib/cmpl/uZtSiteRequests.h"
+#include "zt/zcl/uZCLBevel.h"
 #include "zt/zcl/uZCLGroupBox.h"
+#include "zt/zcl/uZCLScrollingStyleHook.h"
+#include "zt/zcl/uZtBevel.h"
 #include "zt/zcl/uZCLPageControl.h"
 #include "base/lib/cmpl/uZtPageControl.h"
 #include "zt/zcl/uZCLComboButton.h"
@@ -239,6 +242,9 @@ const rtl::TUnitEntry kUnits[] = {
     {"uZtPageControl", InitializeZtPageControl, FinalizeZtPageControl},
     {"uZtLabel", InitializeZtLabel, FinalizeZtLabel},
     {"uZCLGroupBox", InitializeZCLGroupBox, FinalizeZCLGroupBox},
+    {"uZCLBevel", InitializeZCLBevel, FinalizeZCLBevel},
+    {"uZtBevel", InitializeZtBevel, FinalizeZtBevel},
+    {"uZCLScrollingStyleHook", InitializeZCLScrollingStyleHook, FinalizeZCLScrollingStyleHook},
     {"uZCLTreeView", InitializeZCLTreeView, FinalizeZCLTreeView},
     {"uZALCustVirtualStringTree", InitializeZALCustVirtualStringTree, FinalizeZALCustVirtualStringTree},
     {"uZALVirtualStringTree", InitializeZALVirtualStringTree, FinalizeZALVirtualStringTree},

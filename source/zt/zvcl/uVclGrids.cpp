@@ -2026,8 +2026,14 @@ void TZVclCustomGrid::WMEraseBkgnd(vcl::TMessage& m) {
 void TZVclCustomGrid::WndProc(vcl::TMessage& m) {
   switch (m.Msg) {
     case WM_SIZE: WMSize(m); return;
-    case WM_HSCROLL: WMScroll(m, SB_HORZ); return;
-    case WM_VSCROLL: WMScroll(m, SB_VERT); return;
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+      // The grid's style hook sees its scroll requests first, as it sees
+      // every other message (it may hold back a thumb's tracking).
+      if (vcl::TStyleEngine* engine = vcl::TStyleManager::Engine(); engine && engine->HandleMessage(this, m)) return;
+      if (m.Msg == WM_HSCROLL) WMScroll(m, SB_HORZ);
+      else if (m.Msg == WM_VSCROLL) WMScroll(m, SB_VERT);
+      return;
     case WM_GETDLGCODE: WMGetDlgCode(m); return;
     case WM_CHAR: WMChar(m); return;
     case WM_SETFOCUS: WMSetFocus(m); return;
