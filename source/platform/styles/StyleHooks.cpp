@@ -93,6 +93,17 @@ void TStyleHook::PaintBackground(TCanvas* canvas) {
 void TStyleHook::WndProc(TMessage& message) {
   if (!PaintsSystemStyle() && !StyleActive()) return;
   switch (message.Msg) {
+    case CN_CTLCOLOREDIT:
+    case CN_CTLCOLORSTATIC:
+      // An edit's (or memo's) text and background in the hook's colours.
+      if (dynamic_cast<TEditStyleHook*>(this))
+        if (HDC dc = reinterpret_cast<HDC>(message.WParam)) {
+          SetTextColor(dc, ColorToRGB(fFontColor));
+          SetBkColor(dc, ColorToRGB(fBrush->Color()));
+          message.Result = 1;
+          Handled = true;
+        }
+      break;
     case WM_ERASEBKGND:
       if (OverrideEraseBkgnd || OverridePaint) {
         if (!OverridePaint) {

@@ -334,6 +334,21 @@ void TWinControl::WMNCDestroy(TMessage& m) {
 
 void TWinControl::DefaultHandler(TMessage& message) {
   switch (message.Msg) {
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC:
+      // A child asks for its colours: the child control answers them
+      // itself (the reflected CN_CTLCOLOR* message).
+      if (TWinControl* child = FindControl(HWND(message.LParam)); child && child != this) {
+        message.Result = child->Perform(CN_BASE + message.Msg, message.WParam, message.LParam);
+        return;
+      }
+      message.Result = 0;
+      return;
     case WM_GETTEXT:
     case WM_GETTEXTLENGTH:
       TControl::DefaultHandler(message);

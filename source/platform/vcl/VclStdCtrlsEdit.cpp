@@ -163,6 +163,16 @@ void TCustomEdit::Move(Integer to, bool extend) {
 
 void TCustomEdit::DefaultHandler(TMessage& message) {
   switch (message.Msg) {
+    case CN_CTLCOLOREDIT:
+    case CN_CTLCOLORSTATIC:
+      // The colours the control paints itself in: its font's colour on its
+      // own colour; grey text on the button face while disabled.
+      if (HDC dc = reinterpret_cast<HDC>(message.WParam)) {
+        SetTextColor(dc, ColorToRGB(Enabled() ? Font()->Color() : clGrayText));
+        SetBkColor(dc, ColorToRGB(Enabled() ? fColor : clBtnFace));
+        message.Result = 1;
+      }
+      return;
     case WM_SETTEXT:
       TCustomControl::DefaultHandler(message);
       fAnchor = fCaret = 0;
@@ -471,7 +481,33 @@ String TCustomEdit::Shown() const { return fPasswordChar ? String(fText.size(), 
 
 namespace {
 constexpr Integer kEditMargin = 2;
+
+// The colours an edit paints its text and background in, asked as the
+// platform asks them before an edit paints: WM_CTLCOLOREDIT (an editable
+// edit) or WM_CTLCOLORSTATIC (a read-only or disabled one) to the parent
+// window with the painting context and the edit's window, which the parent
+// reflects to the edit as CN_CTLCOLOREDIT / CN_CTLCOLORSTATIC; whoever
+// answers sets the context's text and background colours and answers
+// non-zero. A parentless edit asks itself. Unanswered, the colours stay.
+void EditPaintColours(TWinControl* edit, bool readOnly, TCanvas* canvas, TColor& text, TColor& back) {
+  HDC dc = canvas->Handle();
+  if (!dc || !edit->HandleAllocated()) return;
+  const UINT msg = readOnly || !edit->Enabled() ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT;
+  const TColorRef oldText = GetTextColor(dc), oldBack = GetBkColor(dc);
+  TWinControl* parent = edit->Parent();
+  const LRESULT answer =
+      parent && parent->HandleAllocated()
+          ? SendMessage(parent->Handle(), msg, WPARAM(dc), LPARAM(edit->Handle()))
+          : edit->Perform(CN_BASE + msg, WPARAM(dc), LPARAM(edit->Handle()));
+  if (answer) {
+    text = TColor(GetTextColor(dc));
+    back = TColor(GetBkColor(dc));
+  }
+  SetTextColor(dc, oldText);
+  SetBkColor(dc, oldBack);
 }
+
+}  // namespace
 
 // The x of the text's start: the margin, less what is scrolled out, or the
 // place the alignment gives a text narrower than the room.
@@ -505,7 +541,9 @@ Integer TCustomEdit::PositionAt(Integer x) {
 void TCustomEdit::Paint() {
   TCanvas* c = Canvas();
   const TRect r = ClientRect();
-  c->Brush()->SetColor(Enabled() ? fColor : clBtnFace);
+  TColor textColour = Enabled() ? clWindowText : clGrayText, backColour = Enabled() ? fColor : clBtnFace;
+  EditPaintColours(this, fReadOnly, c, textColour, backColour);
+  c->Brush()->SetColor(backColour);
   c->FillRect(r);
   const String shown = Shown();
   const Integer height = c->TextHeight(u"Ag");
@@ -522,7 +560,7 @@ void TCustomEdit::Paint() {
     c->Font()->SetColor(clGrayText);
     c->TextRect(textArea, textArea.Left, y, fTextHint);
   } else {
-    c->Font()->SetColor(Enabled() ? clWindowText : clGrayText);
+    c->Font()->SetColor(textColour);
     c->TextRect(textArea, TextX(0), y, shown);
   }
   if ((focused || !fHideSelection) && SelLength() > 0) {
@@ -967,8 +1005,10 @@ void TCustomMemo::RegisterMessages() {
 void TCustomMemo::Paint() {
   TCanvas* c = Canvas();
   const TRect r = ClientRect();
+  TColor textColour = Enabled() ? clWindowText : clGrayText, backColour = Enabled() ? fColor : clBtnFace;
+  EditPaintColours(this, ReadOnly(), c, textColour, backColour);
   c->Brush()->SetStyle(bsSolid);
-  c->Brush()->SetColor(Enabled() ? fColor : clBtnFace);
+  c->Brush()->SetColor(backColour);
   c->FillRect(r);
   const TRect area = TextArea();
   const Integer h = std::max<Integer>(1, c->TextHeight(u"Ag"));
@@ -991,7 +1031,7 @@ void TCustomMemo::Paint() {
       if (free > 0) x += Alignment() == rtl::taRightJustify ? free : free / 2;
     }
     c->Brush()->SetStyle(bsClear);
-    c->Font()->SetColor(Enabled() ? clWindowText : clGrayText);
+    c->Font()->SetColor(textColour);
     c->TextRect(area, x, y, text);
     const Integer a = std::max(selStart, l.Start), b = std::min(selEnd, l.Start + l.Length);
     if ((focused || !HideSelection()) && a < b) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/graphics/GfxDC.h"
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclWindows.h"
 #include "zt/zcl/uHelperTCustomEdit.h"
@@ -904,18 +905,36 @@ void TZCLCustEditStyleHook::UpdateColors() {
   SetFontColor(font);
 }
 
+namespace {
+// The combo boxes' selection message (CB_SETCURSEL), which the framework's
+// edit hook treats as a change of state too.
+constexpr Cardinal kZclEditComboSelChange = 0x014E;
+}  // namespace
+
 void TZCLCustEditStyleHook::WndProc(vcl::TMessage& message) {
-  switch (message.Msg) {
-    case EM_SETREADONLY:
-    case CM_ENABLEDCHANGED:
-    case CM_COLORCHANGED:
-    case CM_FONTCHANGED:
-      if (StyleActive()) UpdateColors();
-      break;
-    default:
-      break;
+  // Under a custom style the colour messages and the changes of the edit's
+  // state take the framework's colours instead of the platform hook's.
+  const bool colourMessage = (message.Msg >= WM_CTLCOLORMSGBOX && message.Msg <= WM_CTLCOLORSTATIC) ||
+                             (message.Msg >= CN_CTLCOLORMSGBOX && message.Msg <= CN_CTLCOLORSTATIC);
+  const bool stateMessage = message.Msg == EM_SETREADONLY || message.Msg == kZclEditComboSelChange ||
+                            message.Msg == CM_ENABLEDCHANGED || message.Msg == CM_COLORCHANGED ||
+                            message.Msg == CM_FONTCHANGED;
+  if (StyleActive() && colourMessage) {
+    UpdateColors();
+    if (HDC dc = reinterpret_cast<HDC>(message.WParam)) {
+      SetTextColor(dc, ColorToRGB(FontColor()));
+      SetBkColor(dc, ColorToRGB(Brush()->Color()));
+      message.Result = 1;
+      Handled = true;
+    }
+  } else if (StyleActive() && stateMessage) {
+    // The edit handles the change itself and is painted again in the new
+    // colours.
+    UpdateColors();
+    Invalidate();
+  } else {
+    TEditStyleHook::WndProc(message);
   }
-  TEditStyleHook::WndProc(message);
   if (message.Msg == WM_ERASEBKGND) InvalidateNC();
 }
 
@@ -944,9 +963,9 @@ void TZCLCustEditStyleHook::PaintNC(TCanvas* canvas) {
   canvas->Brush()->SetColor(clWhite);
   canvas->FrameRect(r);
   canvas->FrameRect(TRect(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1));
-  // Only the frame: the client area is the control's.
-  const Integer fx = (r.Width() - Control()->ClientWidth()) / 2, fy = (r.Height() - Control()->ClientHeight()) / 2;
-  ExcludeClipRect(dc, fx, fy, fx + Control()->ClientWidth(), fy + Control()->ClientHeight());
+  // Only the frame: the area inside the two rings, less the bottom band,
+  // is the control's.
+  ExcludeClipRect(dc, 2, 2, r.Width() - 2, r.Height() - 6);
   auto* edit = dynamic_cast<TZCLCustEdit*>(Control());
   const bool editable = edit && !edit->ReadOnly() && edit->Enabled();
   const char16_t* name = u"qcl_EditFrameUnfocused";

@@ -378,6 +378,23 @@ void TZCLCustMemoStyleHook::WndProc(TMessage& message) {
     case CM_COLORCHANGED:
       UpdateColors();
       break;
+    case CN_CTLCOLORMSGBOX:
+    case CN_CTLCOLOREDIT:
+    case CN_CTLCOLORLISTBOX:
+    case CN_CTLCOLORBTN:
+    case CN_CTLCOLORDLG:
+    case CN_CTLCOLORSCROLLBAR:
+    case CN_CTLCOLORSTATIC:
+      // The memo's text and background in the hook's colours, fresh.
+      if (!StyleActive()) break;
+      UpdateColors();
+      if (HDC dc = reinterpret_cast<HDC>(message.WParam)) {
+        SetTextColor(dc, ColorToRGB(FontColor()));
+        SetBkColor(dc, ColorToRGB(Brush()->Color()));
+        message.Result = 1;
+        Handled = true;
+      }
+      return;
     default:
       break;
   }
