@@ -5,6 +5,7 @@
 #include "platform/graphics/GfxBitmap.h"
 #include "platform/rtl/RtlClasses.h"
 #include "platform/rtl/RtlFormat.h"
+#include "platform/vcl/VclExtCtrls.h"
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclStdCtrls.h"
 #include "platform/styles/StyleSettings.h"
@@ -322,15 +323,20 @@ void TZCLCustRadioButtonStyleHook::Paint(vcl::TCanvas* canvas) {
   const vcl::TRect text = ZCLMarkCaptionRect(canvas, Control(), caption, false, vcl::TSize{13, 14}, circle);
   style->DrawElement(canvas->Handle(), details, circle);
   const bool emphasised = Focused() || CheckState() == 1 || fMouseInControl;
-  ZCLDrawMarkCaption(canvas, this, Control(), details, caption, text, false, emphasised, Focused());
+  ZCLDrawMarkCaption(canvas, this, Control(), details, caption, text, false, emphasised, Focused(), false);
+}
+
+Integer TZCLCustRadioButtonStyleHook::CheckState() {
+  if (auto* radio = dynamic_cast<vcl::TRadioButton*>(Control())) return radio->Checked() ? 1 : 0;
+  return vcl::TRadioButtonStyleHook::CheckState();
 }
 
 void TZtVeltoStyleManagerACe::RegisterStyleHooks(bool on) {
   const vcl::TStyleHookClass form = vcl::StyleHookClass<TZCLFormStyleHook>(u"TZCLFormStyleHook");
   const vcl::TStyleHookClass radio = vcl::StyleHookClass<TZCLCustRadioButtonStyleHook>(u"TZCLCustRadioButtonStyleHook");
   const vcl::TPersistentClass classes[] = {vcl::TCustomForm::StaticClass(), vcl::TForm::StaticClass(),
-                                           vcl::TRadioButton::StaticClass()};
-  const vcl::TStyleHookClass hooks[] = {form, form, radio};
+                                           vcl::TRadioButton::StaticClass(), vcl::TGroupButton::StaticClass()};
+  const vcl::TStyleHookClass hooks[] = {form, form, radio, radio};
   for (size_t i = 0; i < std::size(classes); ++i) {
     if (on)
       fStyleManager->RegisterStyleHook(classes[i], hooks[i]);

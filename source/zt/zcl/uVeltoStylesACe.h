@@ -14,6 +14,7 @@
 #include "platform/styles/StyleHooks.h"
 #include "zt/zcl/iImageListACe.h"
 #include "zt/zcl/iVeltoStylesACe.h"
+#include "zt/zcl/uZCLFormStyleHook.h"
 #include "zt/zrl/uAppContextExt.h"
 
 namespace zt {
@@ -69,22 +70,20 @@ class TZtVeltoStyle : public TZtFriendlyCustomStyle {
   bool fParsed = false;
 };
 
-// The style hooks of the framework's forms and radio buttons (the engine's
-// form and radio-button painting).
-class TZCLFormStyleHook : public vcl::TFormStyleHook {
- public:
-  using vcl::TFormStyleHook::TFormStyleHook;
-};
-// Radio buttons under a custom style: a 13 by 14 circle left (or right:
-// right-to-left reading, BS_LEFTTEXT), the caption in the named font colour
-// of the state (condensed with its accelerator underline when focused,
-// checked or hot) and a focus rectangle around it.
+// Radio buttons under a custom style (the platform's radio buttons and the
+// item buttons of radio groups): a 13 by 14 circle left (or right:
+// right-to-left reading, BS_LEFTTEXT) in the state the button answers to
+// BM_GETCHECK, the caption in the named font colour of the state
+// ("qcl_StyleFontColor", "qcl_GlyphFaceEnabled" when disabled; condensed
+// with its accelerator underline when focused, checked or hot) and a focus
+// rectangle around it.
 class TZCLCustRadioButtonStyleHook : public vcl::TRadioButtonStyleHook {
  public:
   explicit TZCLCustRadioButtonStyleHook(vcl::TWinControl* control);
 
  protected:
   void Paint(vcl::TCanvas* canvas) override;
+  Integer CheckState() override;
 };
 
 class TZtVeltoStyleManagerACe : public TZtACeWithLogSupport,

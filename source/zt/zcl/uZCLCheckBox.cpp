@@ -300,10 +300,11 @@ TRect ZCLMarkCaptionRect(TCanvas* canvas, TWinControl* control, StringView capti
 }
 
 void ZCLDrawMarkCaption(TCanvas* canvas, TStyleHook*, TWinControl* control, const TThemedElementDetails& details,
-                        StringView caption, TRect textRect, bool wordWrap, bool emphasised, bool focused) {
+                        StringView caption, TRect textRect, bool wordWrap, bool emphasised, bool focused,
+                        bool ownFontColour) {
   TCustomStyleServices* style = StyleServices();
   canvas->SetFont(control->Font());
-  const bool ownColor = control->Font()->Color() != clWindowText;
+  const bool ownColor = ownFontColour && control->Font()->Color() != clWindowText;
   if (ownColor) {
     TTextFormat f{tfExpandTabs, tfVerticalCenter};
     if (wordWrap) f.Include(tfWordBreak);

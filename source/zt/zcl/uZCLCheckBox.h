@@ -141,10 +141,11 @@ vcl::TRect ZCLMarkCaptionRect(vcl::TCanvas* canvas, vcl::TWinControl* control, S
 // Draws a caption as the framework's check and radio hooks do: the named
 // font colour, the plain style text for a quiet control, the condensed text
 // with its accelerator underline for a checked, hot or focused one, and the
-// focus rectangle.
+// focus rectangle. With `ownFontColour` a control whose font has a colour
+// of its own draws its caption plainly in that colour.
 void ZCLDrawMarkCaption(vcl::TCanvas* canvas, vcl::TStyleHook* hook, vcl::TWinControl* control,
                         const vcl::TThemedElementDetails& details, StringView caption, vcl::TRect textRect,
-                        bool wordWrap, bool emphasised, bool focused);
+                        bool wordWrap, bool emphasised, bool focused, bool ownFontColour = true);
 
 // Unit start-up: the style hook for TZCLCustCheckBox and TZCLCheckBox.
 void InitializeZCLCheckBox();

@@ -11,6 +11,7 @@
 #include "platform/winapi/WinEnvironment.h"
 #include "platform/styles/StyleSettings.h"
 #include "platform/graphics/GfxBitmap.h"
+#include "platform/vcl/VclExtCtrls.h"
 #include "platform/graphics/GfxFonts.h"
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclStdCtrls.h"
@@ -183,9 +184,12 @@ TEST_F(VeltoStylesTest, TheServiceRegistersTheFormAndRadioButtonHooksWhileItLive
   EXPECT_EQ(hookName(vcl::TCustomForm::StaticClass()), "TZCLFormStyleHook");
   EXPECT_EQ(hookName(vcl::TForm::StaticClass()), "TZCLFormStyleHook");
   EXPECT_EQ(hookName(vcl::TRadioButton::StaticClass()), "TZCLCustRadioButtonStyleHook");
+  // The item buttons of radio groups are radio buttons too.
+  EXPECT_EQ(hookName(vcl::TGroupButton::StaticClass()), "TZCLCustRadioButtonStyleHook");
   fService->Dispose();
   EXPECT_NE(hookName(vcl::TForm::StaticClass()), "TZCLFormStyleHook");
   EXPECT_NE(hookName(vcl::TRadioButton::StaticClass()), "TZCLCustRadioButtonStyleHook");
+  EXPECT_NE(hookName(vcl::TGroupButton::StaticClass()), "TZCLCustRadioButtonStyleHook");
 }
 
 // Reading a style file again parses it again only when its bytes changed,

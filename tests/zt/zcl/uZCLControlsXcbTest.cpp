@@ -4,12 +4,14 @@
 // Tab, hovering and clicking list rows, clicking the button and pressing
 // Escape in the memo; and a group box holding a bordered and a transparent
 // panel, a button with an icon, a command link with its note and a tree
-// view scrolled through its own bars. The forms are drawn as PNG in the
-// system look and the framework's style. Skipped, with the reason, without
-// Xvfb or xdotool.
+// view scrolled through its own bars; a radio group, radio buttons,
+// bevels, a GIF picture and a grid whose thumb scrolls when it is let go.
+// The forms are drawn as PNG in the system look and the framework's style.
+// Skipped, with the reason, without Xvfb or xdotool.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "platform/db/DbTestSupport.h"
 #include "platform/styles/StyleServices.h"
@@ -25,6 +27,15 @@
 #include "zt/zcl/uZCLTreeView.h"
 #include "zt/zcl/uZtButton.h"
 #include "zt/zcl/uZtMemo.h"
+#include "platform/graphics/GfxGifImage.h"
+#include "platform/vcl/VclExtCtrls.h"
+#include "platform/vcl/VclStdCtrls.h"
+#include "zt/zcl/uVeltoStylesACe.h"
+#include "zt/zcl/uZCLImage.h"
+#include "zt/zcl/uZCLScrollingStyleHook.h"
+#include "zt/zcl/uZtBevel.h"
+#include "zt/zcl/uZtRadioGroup.h"
+#include "zt/zvcl/uVclGrids.h"
 
 namespace {
 
@@ -240,6 +251,155 @@ TEST_F(ZCLControlsXcb, PanelsIconButtonCommandLinkAndTreeBarsAreUsedWithKeysAndC
     form->Update();
     vcl::Application->ProcessMessages();
     const auto png = std::filesystem::path(testing::TempDir()) / (styled ? "zcl-panels-styled.png" : "zcl-panels.png");
+    EXPECT_TRUE(vcl::SaveWindowToPng(form->Handle(), rtl::Utf8ToString(png.string())));
+    rtl::FreeObject(form);
+    vcl::Application->ProcessMessages();
+  }
+}
+
+
+TEST_F(ZCLControlsXcb, RadioMarksBevelsGifAndGridThumbAreUsedWithKeysAndClicks) {
+  for (const bool styled : {false, true}) {
+    SCOPED_TRACE(styled ? "Kestrix" : "system");
+    vcl::TStyleManager::Reset();
+    const vcl::TStyleHookClass radioHook =
+        vcl::StyleHookClass<TZCLCustRadioButtonStyleHook>(u"TZCLCustRadioButtonStyleHook");
+    vcl::TStyleManager::RegisterStyleHook(vcl::TRadioButton::StaticClass(), radioHook);
+    vcl::TStyleManager::RegisterStyleHook(vcl::TGroupButton::StaticClass(), radioHook);
+    vcl::TStyleManager::RegisterStyleHook(TZtRadioGroup::StaticClass(),
+                                          vcl::StyleHookClass<TZtRadioGrouptStyleHook>(u"TZtRadioGrouptStyleHook"));
+    vcl::TStyleManager::RegisterStyleHook(TZVclStringGrid::StaticClass(),
+                                          vcl::StyleHookClass<TZCLScrollingStyleHook>(u"TZCLScrollingStyleHook"));
+    if (styled)
+      vcl::TStyleManager::SetStyle(vcl::TStyleManager::LoadFromFile(rtl::S(PLAVEX_STYLE_FILES) + u"/Kestrix.vsf"));
+    auto styles = IPtr<zcltest::TNamedColorStyles>(rtl::NewObject<zcltest::TNamedColorStyles>());
+    for (const auto& [name, colour] : std::initializer_list<std::pair<const char16_t*, vcl::TColor>>{
+             {u"qcl_StyleFontColor", styled ? 0x33291F : vcl::clWindowText},
+             {u"qcl_GlyphFaceEnabled", styled ? 0x4B3F32 : vcl::clBtnText},
+             {u"qcl_BevelPosColorRaised", 0x2E8B57},
+             {u"qcl_BevelPosColorLowered", 0x8B4513},
+             {u"qcl_ScrollBarBetweenColor", 0x3366CC}})
+      styles->Colors[name] = colour;
+    // The styled look runs without the style service: every control then
+    // paints in the platform's colours, the framework panels too.
+    std::unique_ptr<zcltest::TTopService> service;
+    if (!styled)
+      service = std::make_unique<zcltest::TTopService>(IZtVeltoStyleManagerACe::IID,
+                                                       static_cast<IZtVeltoStyleManagerACe*>(styles.get()));
+
+    auto* form = rtl::NewObject<vcl::TForm>(nullptr);
+    const std::string title = styled ? "ZclMarksStyled" : "ZclMarks";
+    form->SetCaption(rtl::Utf8ToString(title));
+    form->SetBounds(100, 100, 480, 330);
+    auto* group = rtl::NewObject<TZtRadioGroup>(form);
+    group->SetParent(form);
+    group->SetBounds(10, 8, 200, 110);
+    group->SetCaption(u"&Formát výpisu");
+    for (const char16_t* item : {u"CSV", u"XML", u"GIF obrázok"}) group->Items()->Add(item);
+    group->SetItemIndex(0);
+    auto* daily = rtl::NewObject<vcl::TRadioButton>(form);
+    daily->SetParent(form);
+    daily->SetBounds(230, 14, 110, 20);
+    daily->SetCaption(u"&Denne");
+    daily->SetChecked(true);
+    auto* monthly = rtl::NewObject<vcl::TRadioButton>(form);
+    monthly->SetParent(form);
+    monthly->SetBounds(230, 40, 110, 20);
+    monthly->SetCaption(u"&Mesačne");
+    // A bordered white framework panel holding a transparent one with a
+    // caption.
+    auto* framed = rtl::NewObject<TZCLPanel>(form);
+    framed->SetParent(form);
+    framed->SetBounds(226, 68, 122, 50);
+    framed->SetPanelColor(TZCLCustPanel::pcWizardWhite);
+    framed->SetBorderStyle(vcl::bsSingle);
+    framed->SetPaintBorder(true);
+    auto* glass = rtl::NewObject<TZCLPanel>(form);
+    glass->SetParent(framed);
+    glass->SetBounds(4, 4, 110, 38);
+    glass->SetPanelColor(TZCLCustPanel::pcTransparent);
+    glass->SetCaption(u"Priehľadný");
+    // Bevels: a line under the choices and a box around the picture.
+    auto* line = rtl::NewObject<TZtBevel>(form);
+    line->SetParent(form);
+    line->SetBounds(10, 126, 460, 2);
+    line->SetShape(vcl::bsTopLine);
+    auto* box = rtl::NewObject<TZtBevel>(form);
+    box->SetParent(form);
+    box->SetBounds(356, 10, 112, 84);
+    box->SetShape(vcl::bsBox);
+    box->SetStyle(vcl::bsRaised);
+    box->SetVisualStyle(bvsVisibleInAllStyles);
+    // A GIF picture: a disc with a transparent surround.
+    vcl::TBitmap disc(96, 64);
+    disc.Canvas()->Brush()->SetColor(vcl::clFuchsia);
+    disc.Canvas()->FillRect(vcl::TRect(0, 0, 96, 64));
+    disc.Canvas()->Brush()->SetColor(vcl::TColor(0x2E8BE8));
+    disc.Canvas()->Pen()->SetColor(vcl::TColor(0x1C5A9A));
+    disc.Canvas()->Ellipse(vcl::TRect(16, 2, 80, 62));
+    disc.SetTransparentColor(vcl::clFuchsia);
+    disc.SetTransparent(true);
+    vcl::TGIFImage gifSource;
+    gifSource.Assign(&disc);
+    rtl::TBytesStream gifBytes;
+    gifSource.SaveToStream(&gifBytes);
+    gifBytes.SetPosition(0);
+    vcl::TGIFImage gif;
+    gif.LoadFromStream(&gifBytes);
+    auto* image = rtl::NewObject<TZCLImage>(form);
+    image->SetParent(form);
+    image->SetBounds(364, 20, 96, 64);
+    image->Picture()->SetGraphic(&gif);
+    // A grid with more rows than it shows.
+    auto* grid = rtl::NewObject<TZVclStringGrid>(form);
+    grid->SetParent(form);
+    grid->SetBounds(10, 140, 440, 150);
+    grid->SetColCount(8);
+    grid->SetRowCount(60);
+    TGridOptions options = grid->Options();
+    options.Include(goThumbTracking);
+    grid->SetOptions(options);
+    for (Integer r = 0; r < 60; ++r) grid->SetCells(0, r, rtl::Utf8ToString("Riadok " + std::to_string(r)));
+    form->Show();
+    ASSERT_TRUE(FocusWindow(title));
+    ASSERT_TRUE(ShowsOnScreen(form->Handle()));
+
+    // A click on the second item chooses it; Down moves on to the third.
+    vcl::TGroupButton* second = group->Buttons(1);
+    ASSERT_NE(second, nullptr);
+    ASSERT_TRUE(ClickAt(second->ClientToScreen(vcl::TPoint(8, second->Height() / 2))));
+    ASSERT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return group->ItemIndex() == 1; }, 10000));
+    ASSERT_TRUE(Keys({"Down"}));
+    ASSERT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return group->ItemIndex() == 2; }, 10000))
+        << group->ItemIndex();
+    // A click on the second radio button checks it and unchecks the first.
+    ASSERT_TRUE(ClickAt(monthly->ClientToScreen(vcl::TPoint(6, 10))));
+    ASSERT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return monthly->Checked(); }, 10000));
+    EXPECT_FALSE(daily->Checked());
+    // Escape on a form without a cancel button changes nothing.
+    ASSERT_TRUE(Keys({"Escape"}));
+    vcl::Application->ProcessMessages();
+    EXPECT_TRUE(monthly->Checked());
+
+    // The grid's thumb dragged down: the styled grid scrolls when it is
+    // let go; either way it ends further down.
+    vcl::TScrollBarInfo bar;
+    ASSERT_TRUE(vcl::GetScrollBarInfo(grid->Handle(), vcl::OBJID_VSCROLL, bar));
+    const vcl::TPoint thumb((bar.rcScrollBar.Left + bar.rcScrollBar.Right) / 2,
+                            bar.rcScrollBar.Top + (bar.xyThumbTop + bar.xyThumbBottom) / 2);
+    ASSERT_TRUE(Xdotool({"mousemove", std::to_string(thumb.X), std::to_string(thumb.Y), "mousedown", "1", "mousemove",
+                         std::to_string(thumb.X), std::to_string(thumb.Y + 30), "mousemove", std::to_string(thumb.X),
+                         std::to_string(thumb.Y + 50), "mouseup", "1"}));
+    ASSERT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return grid->TopRow() > 1; }, 10000)) << grid->TopRow();
+    const Integer top = grid->TopRow();
+    vcl::Application->ProcessMessages();
+    EXPECT_EQ(grid->TopRow(), top);
+
+    ASSERT_TRUE(Xdotool({"mousemove", std::to_string(form->ClientToScreen(vcl::TPoint(300, 120)).X),
+                         std::to_string(form->ClientToScreen(vcl::TPoint(300, 120)).Y)}));
+    form->Update();
+    vcl::Application->ProcessMessages();
+    const auto png = std::filesystem::path(testing::TempDir()) / (styled ? "zcl-marks-styled.png" : "zcl-marks.png");
     EXPECT_TRUE(vcl::SaveWindowToPng(form->Handle(), rtl::Utf8ToString(png.string())));
     rtl::FreeObject(form);
     vcl::Application->ProcessMessages();
