@@ -69,21 +69,47 @@ String QDTrim(StringView s) {
 
 // The depth-first walk of the tree below `from` (not `from` itself): each
 // entity before its children; stops at the first entity `test` accepts.
+// The walk keeps its own stack: a script of many unclosed routines nests
+// them thousands deep.
 template <class Test>
 TQDParEntity* QDSearch(const TQDParEntity* from, Test&& test) {
-  for (TQDParEntity* e : from->KindPars()) {
+  std::vector<std::pair<const TQDParEntity*, Integer>> stack{{from, 0}};
+  while (!stack.empty()) {
+    auto& [parent, next] = stack.back();
+    if (next >= parent->KindPars().Count()) {
+      stack.pop_back();
+      continue;
+    }
+    TQDParEntity* e = parent->KindPars()[next++];
     if (test(e)) return e;
-    if (TQDParEntity* hit = QDSearch(e, test)) return hit;
+    if (e->KindPars().Count() > 0) stack.emplace_back(e, 0);
   }
   return nullptr;
 }
 
 template <class Visit>
 void QDVisitAll(const TQDParEntity* from, Visit&& visit) {
-  for (TQDParEntity* e : from->KindPars()) {
+  QDSearch(from, [&](TQDParEntity* e) {
     visit(e);
-    QDVisitAll(e, visit);
+    return false;
+  });
+}
+
+// Whether the path of `e` (its names from the first level down, joined by
+// "."; "ROOT" for a root) equals `path`, letter case aside; compared from
+// the end, so that a mismatch costs little however deep `e` lies.
+bool QDPathEquals(const TQDParEntity* e, StringView path) {
+  if (!e->Parent()) return QDSameName(path, u"ROOT");
+  for (const TQDParEntity* p = e; p->Parent(); p = p->Parent()) {
+    const String& name = p->NameEnt();
+    if (path.size() < name.size() || !QDSameName(path.substr(path.size() - name.size()), name)) return false;
+    path.remove_suffix(name.size());
+    if (p->Parent()->Parent()) {
+      if (path.empty() || path.back() != u'.') return false;
+      path.remove_suffix(1);
+    }
   }
+  return path.empty();
 }
 
 // The heritage walk and the type chain stop after this many steps, so that
@@ -101,13 +127,21 @@ bool QDIsRoutineKind(TQDStatementType kind) {
 // =============================================================================
 
 TQDParEntities::~TQDParEntities() {
+  // The whole subtree is gathered first and each entity emptied before it
+  // is freed, so that freeing a deep tree does not recurse.
+  std::vector<TQDParEntity*> subtree;
+  for (auto it = fItems.rbegin(); it != fItems.rend(); ++it) subtree.push_back(*it);
+  fItems.clear();
   fByName.clear();
-  while (!fItems.empty()) {
-    TQDParEntity* last = fItems.back();
-    fItems.pop_back();
-    last->fParent = nullptr;  // already out of this list
-    delete last;
+  for (size_t i = 0; i < subtree.size(); ++i) {
+    TQDParEntity* e = subtree[i];
+    e->fParent = nullptr;  // already out of its list
+    auto& children = e->fKindPars->fItems;
+    for (auto it = children.rbegin(); it != children.rend(); ++it) subtree.push_back(*it);
+    children.clear();
+    e->fKindPars->fByName.clear();
   }
+  for (TQDParEntity* e : subtree) delete e;
 }
 
 Integer TQDParEntities::IndexOf(const TQDParEntity* entity) const {
@@ -223,7 +257,7 @@ bool TQDParEntity::IsCorrectParentClass(const String& aClass, const String& aIde
     }
     return false;
   }
-  if (QDSameName(fParent->FullPath(), aIdentifier)) {
+  if (QDPathEquals(fParent, aIdentifier)) {
     aLevel = 1;
     return true;
   }
@@ -275,8 +309,13 @@ String TQDParEntity::ParentClass() const {
 
 String TQDParEntity::FullPath() const {
   if (!fParent) return u"ROOT";
-  String path = fNameEnt;
-  for (const TQDParEntity* p = fParent; p && p->fParent; p = p->fParent) path = p->fNameEnt + u"." + path;
+  std::vector<const String*> names;
+  for (const TQDParEntity* p = this; p->fParent; p = p->fParent) names.push_back(&p->fNameEnt);
+  String path;
+  for (auto it = names.rbegin(); it != names.rend(); ++it) {
+    if (!path.empty() || it != names.rbegin()) path += u".";
+    path += **it;
+  }
   return path;
 }
 
@@ -863,11 +902,20 @@ bool TQDPasPar::CorrrectCompletion(const String& aFilter, const String& aIdentif
 TQDParEntity* TQDPasPar::FindEntityByName(TQDParEntity* aParent, const String& aName, Integer aLine) {
   if (aName.empty()) return nullptr;
   if (!aParent) aParent = fRootEntity.get();
-  for (TQDParEntity* child : aParent->KindPars()) {
+  // Each child is tested before the routine it is moved on from is
+  // searched; the walk keeps its own stack.
+  std::vector<std::pair<const TQDParEntity*, Integer>> stack{{aParent, 0}};
+  while (!stack.empty()) {
+    auto& [parent, next] = stack.back();
+    if (next >= parent->KindPars().Count()) {
+      stack.pop_back();
+      continue;
+    }
+    TQDParEntity* child = parent->KindPars()[next++];
     if (QDSameName(child->NameEnt(), aName)) return child;
     if ((child->StatementKind() == stFunction || child->StatementKind() == stProcedure) && aLine > 0 &&
         child->StartLineNumber() <= aLine && aLine <= child->EndLineNumber())
-      if (TQDParEntity* hit = FindEntityByName(child, aName, aLine)) return hit;
+      stack.emplace_back(child, 0);
   }
   return nullptr;
 }

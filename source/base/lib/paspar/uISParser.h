@@ -147,7 +147,7 @@ class TQDParEntity : public TObject {
 
   // The number of ancestors (the root 0, its children 1).
   Integer Level() const;
-  bool IsFirstLevel() const { return Level() == 1; }
+  bool IsFirstLevel() const { return fParent && !fParent->fParent; }
   // The parent is a routine.
   bool IsLocalParam() const;
   // A parameter or local of a routine of module `aModuleName` whose lines

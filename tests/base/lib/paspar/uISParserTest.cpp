@@ -275,6 +275,29 @@ TEST(uISParser, ManySiblingsAreCollectedInLinearTime) {
   EXPECT_EQ(parser.RootEntity()->KindPars().FindName(u"v29999")->TypeEnt(), u"Integer");
 }
 
+TEST(uISParser, RoutinesNestedThousandsDeepAreWalkedWithoutRecursion) {
+  // Headings without bodies nest each under the one before; the closing
+  // pairs then close them from the innermost out.
+  constexpr int kDepth = 20000;
+  String text;
+  for (int i = 0; i < kDepth; ++i) text += u"procedure p" + rtl::Utf8ToString(std::to_string(i)) + u";\n";
+  for (int i = 0; i < kDepth; ++i) text += u"begin end;\n";
+  TQDPasPar parser;
+  ParseScript(parser, text);
+  const TQDParEntity* deepest = parser.FindEntityByName(nullptr, u"p19999", kDepth + 1);
+  ASSERT_NE(deepest, nullptr);
+  // (The parser kit skips a heading wherever its own nesting bound is hit.)
+  EXPECT_GT(deepest->Level(), kDepth - 500);
+  EXPECT_TRUE(String(deepest->FullPath()).starts_with(u"p0.p1.p2."));
+  TStringList list;
+  parser.CorrrectCompletion(u"", u"p0.p1", u"", u"", kDepth + 1, true, &list);
+  EXPECT_EQ(Keys(&list), "01p2");  // the chain "00" of a routine gives levels
+  parser.CorrrectCompletion(u"p1999", u"", u"", u"", 3, true, &list);
+  EXPECT_EQ(parser.GetParameters(u"p0.p19999", 5), u"");
+  parser.ClearEntitiesByModuleName(u"");  // frees the chain
+  EXPECT_EQ(parser.RootEntity()->KindPars().Count(), 0);
+}
+
 TEST(uISParser, NilListsAreAssertionFaults) {
   TQDPasPar parser;
   try {
