@@ -7,6 +7,7 @@
 //   plavex [options] import FOLDER OUT.xml|-
 //   plavex [options] edit [--script FILE] [--png OUT.png]
 //   plavex settings write TEXT BLOB | settings read BLOB | settings list
+//   plavex profile FILE.ap [--png OUT.png]
 //   plavex --host-db FILE host load FIXTURE... | host query SQL
 //   plavex -h | --help
 //
@@ -46,6 +47,14 @@
 // loading the dialog creates when they are missing. A dialog the module
 // cannot show is reported with the module's reason (its refusal in
 // "ErrorMessage_NV").
+//
+// "profile" opens a profile file (*.ap) in the profiler's viewer: its
+// window is shown to the person at the display (X11: DISPLAY must be set)
+// until they close it, or, with --png OUT.png, drawn into a PNG file. The
+// classes of the profiled calls are looked up in the host stand-in's
+// repository (--host-db; a private empty database without it). A file that
+// is no profile, or a damaged one, leaves the window empty; its error goes
+// to standard error and the exit status is 1.
 //
 // Settings text: one KEY=VALUE per line; blank lines and lines starting with
 // "#" are skipped. Known keys get the driver's types (integers, Booleans
@@ -92,6 +101,13 @@
 #include "platform/rtl/RtlException.h"
 #include "platform/rtl/RtlFd.h"
 #include "platform/rtl/RtlUnicode.h"
+#include "base/lib/profilerw/iProfilerAreas.h"
+#include "platform/vcl/VclBackend.h"
+#include "platform/vcl/VclForms.h"
+#include "platform/vcl/VclHeadless.h"
+#include "platform/vcl/VclWindows.h"
+#include "zt/profilere/fProfilingHandler.h"
+#include "zt/profilere/uProfilerACe.h"
 #include "zt/zrl/uUnitList.h"
 
 namespace {
@@ -933,6 +949,7 @@ const char kUsage[] =
     "       plavex settings write TEXT BLOB                  KEY=VALUE lines -> settings blob\n"
     "       plavex settings read BLOB                        settings blob -> KEY=VALUE lines\n"
     "       plavex settings list                             the settings the driver knows\n"
+    "       plavex [--host-db FILE] profile FILE.ap [--png OUT.png]  a profile file in the profiler's window\n"
     "       plavex --host-db FILE host load FIXTURE...       fill the host stand-in's database\n"
     "       plavex --host-db FILE host query SQL             one SQL statement through a host session\n"
     "options:\n"
@@ -946,10 +963,60 @@ const char kUsage[] =
     "  --host-db FILE        run the host stand-in over this SQLite file (docs/HOST.md)\n"
     "  --script FILE         edit: a responder script answers the dialog (default: the person\n"
     "                        at the display answers it)\n"
-    "  --png OUT.png         edit: the dialog drawn into a PNG file (alone: drawn, then cancelled)\n"
+    "  --png OUT.png         edit: the dialog drawn into a PNG file (alone: drawn, then cancelled);\n"
+    "                        profile: the window drawn into a PNG file instead of shown\n"
     "  -h, --help            this text\n"
     "import writes STATEMENT.xml when no output is named; - is standard output.\n"
     "exit status: 0 success, 1 the module reported a failure, 2 the tool could not do its part\n";
+
+// ---------------------------------------------------------------------------
+// The profiler's viewer
+
+int Profile(const Options& o) {
+  if (o.Args.size() != 2) Fail(std::string("profile needs one profile file\n") + kUsage);
+  const bool png = !o.Png.empty();
+  if (png) {
+    vcl::UseHeadlessBackend(vcl::DefaultHeadlessScreen(), true);
+  } else {
+    // The back-end is chosen at the first window: interactive before it.
+    vcl::SetInteractiveCheck([] { return true; });
+    if (vcl::WindowBackend().Name() == u"headless")
+      Fail("no display: " + StringToUtf8(vcl::BackendFailure()));
+  }
+  // A profiler service of its own, with the area helpers, in a context of
+  // the tool's.
+  IPtr<IZtApplicationContext> context = ZtNewApplicationContext(ZtTopContext().get());
+  struct DisposeContext {
+    IPtr<IZtApplicationContext>& Context;
+    ~DisposeContext() { IntfCast<IZtDisposable>(Context)->Dispose(); }
+  } dispose{context};
+  IntfCast<IZtApplicationContextInternals>(context)->RegisterExtension(
+      IZtProfilerACe::IID, IPtr<IZtProfilerACe>(NewObject<TZtProfilerACe>()).get());
+  IPtr<IZtProfilerACe> service = ContextGet<IZtProfilerACe>(context.get());
+  ZtRegisterProfilerAreas(service.get());
+  IntfCast<IZtProfilingHandler>(service)->ShowControlForm();
+  TZtProfilingForm* form = dynamic_cast<TZtProfilerACe&>(*service).ControlForm();
+  if (!form) Fail("the profiler's window was not made");
+  int status = kOk;
+  try {
+    form->LoadProfile(Utf8ToString(Absolute(o.Args[1])));
+  } catch (const Exception& e) {
+    std::fprintf(stderr, "plavex: %s\n", StringToUtf8(e.Message()).c_str());
+    status = kFailed;
+  }
+  if (png) {
+    vcl::Application->ProcessMessages();
+    form->Repaint();
+    vcl::Application->ProcessMessages();
+    if (!vcl::SaveWindowToPng(form->Handle(), Utf8ToString(o.Png))) Fail("the window was not drawn: " + o.Png);
+    return status;
+  }
+  while (form->Visible()) {
+    vcl::Application->ProcessMessages();
+    vcl::WaitMessage(50);
+  }
+  return status;
+}
 
 Options ParseOptions(int argc, char** argv) {
   Options o;
@@ -1010,6 +1077,13 @@ int Run(int argc, char** argv) {
     return Host(o, *h);
   }
   if (command == "settings") return Settings(o);
+  if (command == "profile") {
+    if (!h) {
+      host::THostOptions options;
+      h = std::make_unique<host::THost>(options, ZtTopContext().get());
+    }
+    return Profile(o);
+  }
   if (command != "info" && command != "export" && command != "import" && command != "edit")
     Fail("unknown command " + command + "\n" + kUsage);
   const Module m = LoadModule(o.ModulePath);

@@ -36,6 +36,8 @@ const char16_t* const TZtProfilerACe::AreaCodes[AreaCount] = {
     u"E",   u"UF", u"STCL", u"RC", u"UC",   u"FR",  u"SH",  u"CRP", u"SCM",  u"UI",
     u"AST", u"SM", u"CPNT", u"DT", u"DP",   u"DSQL", u"CH", u"WA",  u"BND"};
 
+void TZtProfilingFormFree::operator()(TZtProfilingForm* aForm) const { FreeObject(aForm); }
+
 TZtProfilerACe::TZtProfilerACe() = default;
 
 TZtProfilerACe::~TZtProfilerACe() = default;
@@ -52,7 +54,7 @@ void TZtProfilerACe::DoInitialize() {
 }
 
 void TZtProfilerACe::DoFinalize() {
-  std::unique_ptr<TZtProfilingForm> form;
+  TZtProfilingFormPtr form;
   std::array<IPtr<IZtProfiler>, AreaCount> handles;
   std::vector<IPtr<IZtProfilerArea>> helpers;
   IPtr<IZtProfilerDataStore> store;
@@ -209,17 +211,18 @@ void TZtProfilerACe::InitProfilerOutput(IZtProfilerOutput* aOutput) {
 
 void TZtProfilerACe::ShowControlForm() {
   TZtProfilingForm* form = ControlForm();
-  std::unique_ptr<TZtProfilingForm> created;
+  TZtProfilingFormPtr created;
   if (!form) {
     // Made holding no lock of this service: the window asks the context for
     // the services it shows. Kept only when no other call kept one first.
-    created = std::make_unique<TZtProfilingForm>(nullptr);
+    created.reset(NewObject<TZtProfilingForm>(nullptr));
     created->ConnectToAppContext(GetOwnerContext().get());
     created->Initialize();
     TServiceLock lock(*this);
     if (!fControlForm) fControlForm = std::move(created);
     form = fControlForm.get();
   }
+  form->BeforeShow();
   form->Show();
 }
 

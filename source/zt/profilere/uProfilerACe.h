@@ -38,6 +38,12 @@ namespace zt {
 
 class TZtProfilingForm;
 
+// Frees the profiling window the way its owner would.
+struct TZtProfilingFormFree {
+  void operator()(TZtProfilingForm* aForm) const;
+};
+using TZtProfilingFormPtr = std::unique_ptr<TZtProfilingForm, TZtProfilingFormFree>;
+
 class TZtProfilerACe : public TZtApplicationContextExtension,
                        public virtual IZtProfilerOwner,
                        public virtual IZtExportStatistics,
@@ -151,7 +157,7 @@ class TZtProfilerACe : public TZtApplicationContextExtension,
   std::atomic<Integer> fEnabled{0};
   std::atomic<const TThreadFilter*> fEnableThreads{nullptr};
   std::vector<std::unique_ptr<TThreadFilter>> fFilters;  // every filter ever published
-  std::unique_ptr<TZtProfilingForm> fControlForm;
+  TZtProfilingFormPtr fControlForm;
   std::atomic<Int64> fFrequency{0};
   std::vector<IPtr<IZtProfilerArea>> fAreaHelpers;
   bool fFinalized = false;

@@ -192,9 +192,13 @@ TEST_F(ProfilerService, ControlFormIsMadeOnceAndExportNeedsADestination) {
   fHandler->ShowControlForm();
   TZtProfilingForm* form = Service().ControlForm();
   ASSERT_TRUE(form);
+  EXPECT_TRUE(form->Visible());
+  // Closing only hides the window; asking again shows the same one.
+  form->Close();
+  EXPECT_FALSE(form->Visible());
   fHandler->ShowControlForm();
   EXPECT_EQ(Service().ControlForm(), form);
-  EXPECT_EQ(form->ShowCount(), 2);
+  EXPECT_TRUE(form->Visible());
   EXPECT_EQ(form->ProfilerHandler().get(), fHandler.get());
 
   EXPECT_EQ(AssertText([&] {

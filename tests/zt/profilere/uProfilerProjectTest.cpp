@@ -150,8 +150,10 @@ TEST_F(ProfilerProject, ShortcutNeedsCtrlShiftAltF12) {
   EXPECT_FALSE(form());
   press({P::VK_CONTROL, P::VK_SHIFT, P::VK_MENU}, P::VK_F12);
   ASSERT_TRUE(form());
+  EXPECT_TRUE(form()->Visible());
+  form()->Hide();
   press({P::VK_CONTROL, P::VK_SHIFT, P::VK_MENU}, P::VK_F12);
-  EXPECT_EQ(form()->ShowCount(), 2);
+  EXPECT_TRUE(form()->Visible());
 }
 
 TEST_F(ProfilerProject, ShowProfilerWithoutServiceDoesNothing) {

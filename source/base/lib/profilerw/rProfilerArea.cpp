@@ -1,0 +1,56 @@
+// The area helpers' base and the base detail form.
+#include "base/lib/profilerw/rProfilerArea.h"
+
+#include "zt/zcl/uZCLLabel.h"
+#include "zt/zcl/uZCLPanel.h"
+
+namespace zt {
+
+TZtProfilerAreaFormClass TZtProfilerAreaFrame::GetFormClass() {
+  return TZtProfilerAreaFormClass::Of<TZtProfilerAreaForm>();
+}
+
+TZtProfilerAreaForm* TZtProfilerAreaFrame::CreateFrameForm(vcl::TComponent* aOwner) {
+  TZtProfilerAreaForm* form = GetFormClass().Create(aOwner);
+  form->SetProfilerArea(this);
+  form->InitFrameForm();
+  return form;
+}
+
+TZtProfilerAreaForm::TZtProfilerAreaForm(vcl::TComponent* aOwner) : vcl::TForm(aOwner) {
+  SetCaption(u"Detail");
+  SetClientWidth(400);
+  SetClientHeight(120);
+  pnFrame = new TZCLPanel(this);
+  pnFrame->SetName(u"pnFrame");
+  pnFrame->SetCaption(u"");
+  pnFrame->SetBevelOuter(vcl::bvNone);
+  pnFrame->SetParent(this);
+  pnFrame->SetAlign(vcl::alClient);
+  lblDescription = new TZCLLabel(this);
+  lblDescription->SetName(u"lblDescription");
+  lblDescription->SetCaption(SZtProfilerNoDetail);
+  lblDescription->SetLeft(8);
+  lblDescription->SetTop(8);
+  lblDescription->SetParent(pnFrame);
+}
+
+TZtProfilerAreaForm::~TZtProfilerAreaForm() = default;
+
+vcl::TWinControl* TZtProfilerAreaForm::DockTo() const { return pnFrame->Parent(); }
+
+void TZtProfilerAreaForm::SetDockTo(vcl::TWinControl* aValue) {
+  pnFrame->SetParent(aValue);
+  if (HandleAllocated()) DestroyHandle();
+}
+
+void TZtProfilerAreaForm::ActivateFrameForm() { pnFrame->SetVisible(true); }
+
+void TZtProfilerAreaForm::DeactivateFrameForm() { pnFrame->SetVisible(false); }
+
+void TZtProfilerAreaForm::UpdateData(IZtMethodStatistics* aStatistics) {
+  ZT_ASSERT(aStatistics);
+  DoUpdateData(aStatistics);
+}
+
+}  // namespace zt

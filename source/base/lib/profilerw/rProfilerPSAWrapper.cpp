@@ -1,0 +1,138 @@
+// The persistence area.
+#include "base/lib/profilerw/rProfilerPSAWrapper.h"
+
+#include <vector>
+
+#include "base/lib/Core/uRepObj.h"
+#include "platform/rtl/RtlLocale.h"
+#include "platform/rtl/RtlUnicode.h"
+#include "zt/zrl/iZRLGuids.h"
+
+namespace zt {
+
+namespace {
+
+// The action's SQL text, by its kind.
+String PsaActionSQL(TZtPersistSQLClassDescriptor& aDesc, psawrapper::IZtMethodDecoder& aDecoder) {
+  const Integer code = aDecoder.GetActionCode();
+  return aDecoder.GetIsObjectAction() ? aDesc.GetCmdObjectAction(code) : aDesc.GetCmdClassAction(code);
+}
+
+// Splits at every record separator; a piece that begins with a double quote
+// is a quoted string (a doubled quote stands for one).
+std::vector<String> PsaSplitParams(StringView aText) {
+  std::vector<String> pieces;
+  size_t i = 0;
+  for (;;) {
+    String piece;
+    if (i < aText.size() && aText[i] == u'"') {
+      ++i;
+      while (i < aText.size()) {
+        if (aText[i] == u'"') {
+          if (i + 1 < aText.size() && aText[i + 1] == u'"') {
+            piece += u'"';
+            i += 2;
+            continue;
+          }
+          ++i;
+          break;
+        }
+        piece += aText[i++];
+      }
+      // Whatever stands between the closing quote and the separator belongs
+      // to the piece as well.
+    }
+    while (i < aText.size() && aText[i] != char16_t(30)) piece += aText[i++];
+    pieces.push_back(std::move(piece));
+    if (i >= aText.size()) break;
+    ++i;  // the separator; one at the very end leaves a last, empty piece
+  }
+  return pieces;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// TZtProfilerAreaPSA
+
+TZtProfilerAreaPSA::TZtProfilerAreaPSA()
+    : TZtProfilerAreaFrame(u"PA", u"PersistAction"),
+      fDesc(NewObject<TZtPersistSQLClassDescriptor>(ZtTopContext().get())),
+      fMethodDecoder(NewObject<psawrapper::TZtMethodDecoder>()) {}
+
+TZtProfilerAreaPSA::~TZtProfilerAreaPSA() = default;
+
+TZtProfilerAreaFormClass TZtProfilerAreaPSA::GetFormClass() {
+  return TZtProfilerAreaFormClass::Of<TZtProfilerPSAAreaForm>();
+}
+
+String TZtProfilerAreaPSA::GetClassCaption(IZtProfilerMathodCallData* aCallData) {
+  ZT_ASSERT(aCallData);
+  const String text = aCallData->GetClass();
+  if (fDesc->Open(ZRLGuid::Unpack(text), toReadOnly)) return fDesc->Name;
+  return text;
+}
+
+String TZtProfilerAreaPSA::GetMethodCaption(IZtProfilerMathodCallData* aCallData) {
+  ZT_ASSERT(aCallData);
+  const String method = aCallData->GetMethod();
+  String caption;
+  if (fMethodDecoder->Decode(method)) {
+    if (fDesc->Open(ZRLGuid::Unpack(aCallData->GetClass()), toReadOnly)) {
+      const Integer code = fMethodDecoder->GetActionCode();
+      caption = fMethodDecoder->GetIsObjectAction() ? fDesc->GetCmdObjectActionName(code)
+                                                    : fDesc->GetCmdClassActionName(code);
+    }
+    if (!caption.empty())
+      caption += u"(" + fMethodDecoder->GetMethodName() + u")";
+    else
+      caption = fMethodDecoder->GetMethodName();
+  }
+  if (caption.empty()) caption = method;
+  return caption;
+}
+
+// ---------------------------------------------------------------------------
+// TZtProfilerPSAAreaForm
+
+TZtProfilerPSAAreaForm::TZtProfilerPSAAreaForm(vcl::TComponent* aOwner) : TZtProfilerAreaForm(aOwner) {}
+
+TZtProfilerPSAAreaForm::~TZtProfilerPSAAreaForm() = default;
+
+void TZtProfilerPSAAreaForm::InitFrameForm() {
+  fDesc.reset(NewObject<TZtPersistSQLClassDescriptor>(ZtTopContext().get()));
+  fMethodDecoder = NewObject<psawrapper::TZtMethodDecoder>();
+}
+
+String TZtProfilerPSAAreaForm::FormatParams(StringView aParams) {
+  static const String kRule = u"\r\n" + String(80, u'-') + u"\r\n";
+  const std::vector<String> pieces = PsaSplitParams(aParams);
+  String text;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    const String& piece = pieces[i];
+    const size_t eq = piece.find(u'=');
+    const String name = eq == String::npos ? String() : piece.substr(0, eq);
+    const String value = eq == String::npos ? String() : piece.substr(eq + 1);
+    text += name + u":\r\n" + value;
+    if (i + 1 < pieces.size()) text += kRule;
+  }
+  return text;
+}
+
+void TZtProfilerPSAAreaForm::DoUpdateData(IZtMethodStatistics* aStatistics) {
+  if (!fMethodDecoder) InitFrameForm();
+  String text;
+  IPtr<IZtProfilerMathodCallData> data = aStatistics->GetHashedData();
+  if (fMethodDecoder->Decode(data->GetMethod())) {
+    if (fDesc->Open(ZRLGuid::Unpack(data->GetClass()), toReadOnly)) text = PsaActionSQL(*fDesc, *fMethodDecoder);
+    const String params = fMethodDecoder->GetParams();
+    if (!params.empty()) {
+      if (AnsiSameText(Trim(text), u"{SQL}")) text.clear();
+      if (!text.empty()) text += u"\r\n";
+      text += FormatParams(params);
+    }
+  }
+  fText = text;
+}
+
+}  // namespace zt

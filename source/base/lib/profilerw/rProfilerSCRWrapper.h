@@ -1,0 +1,57 @@
+// The scripting area "SCR" ("Skripting"). The script engine records the
+// script class's packed GUID as the class text and "class?method?kind" as
+// the method text, the kind being the script kind's number (-1: none).
+//
+// Captions: the class by its descriptor's name when the class text is a
+// packed GUID of a known class; the method as class.method, followed by
+// the kind's name (lib, businessObject, site, roll, documentImportManager,
+// service, unknown; from the low 8 bits of the number) unless the kind is
+// -1. A method text of another form is a fault of the recording side: an
+// assertion failure, which the statistics show as the method's name. The
+// detail form shows no detail.
+#pragma once
+
+#include <memory>
+
+#include "base/lib/profilerw/rProfilerArea.h"
+
+namespace zt {
+
+class TZtClassDescriptor;
+class TZtRegEx;
+
+class TZtProfilerSCRAreaForm : public TZtProfilerAreaForm {
+  VCL_CLASS(TZtProfilerSCRAreaForm, TZtProfilerAreaForm)
+ public:
+  using TZtProfilerAreaForm::TZtProfilerAreaForm;
+};
+
+class TZtProfilerAreaSCR : public TZtProfilerAreaFrame {
+ public:
+  static constexpr char16_t Pattern[] = u"(\\S+)\\?(\\S*)\\?(-?\\d+)";
+
+  TZtProfilerAreaSCR();
+  ~TZtProfilerAreaSCR() override;
+
+  String GetClassCaption(IZtProfilerMathodCallData* aCallData) override;
+  String GetMethodCaption(IZtProfilerMathodCallData* aCallData) override;
+  // 216,216,255.
+  Integer GetColor() override { return ZtProfilerRGB(216, 216, 255); }
+
+  // The name of a script kind (its low 8 bits).
+  static String GetScriptKindName(Integer aKind);
+
+ protected:
+  TZtProfilerAreaFormClass GetFormClass() override;
+
+ private:
+  // The class part, method part and kind of a method text; a text that does
+  // not match is an assertion failure "RegEx: %s doesnt match %s", a kind
+  // beyond 32 bits the conversion error.
+  void SplitMethod(StringView aMethod, String& aClass, String& aMethodPart, Integer& aKind);
+
+  std::unique_ptr<TZtRegEx> fRegEx;
+  std::unique_ptr<TZtClassDescriptor> fClassDesc;
+};
+
+}  // namespace zt

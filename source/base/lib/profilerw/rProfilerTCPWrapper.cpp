@@ -1,0 +1,151 @@
+// The TCP area.
+#include "base/lib/profilerw/rProfilerTCPWrapper.h"
+
+#include "base/lib/Core/uRepObj.h"
+#include "platform/graphics/GfxCanvas.h"
+#include "zt/zcl/uZCLPanel.h"
+#include "zt/zrl/iZRLBuffers.h"
+#include "zt/zrl/iZRLGuids.h"
+#include "zt/zvcl/uVclGrids.h"
+
+namespace zt {
+
+namespace tcpwrapper {
+
+String RPCCommandName(Integer aCommand) {
+  switch (aCommand) {
+    case 1: return u"CreateObject";
+    case 2: return u"DropObject";
+    case 3: return u"CallMethod";
+    case 4: return u"CastObject";
+    case 5: return u"Ping";
+    case 6: return u"Result";
+    case 7: return u"Check";
+    default: return u"Unknown";
+  }
+}
+
+String TZtMethodDecoder::GetCommandName() { return RPCCommandName(GetCommand()); }
+
+}  // namespace tcpwrapper
+
+// ---------------------------------------------------------------------------
+// TZtProfilerAreaTCP
+
+TZtProfilerAreaTCP::TZtProfilerAreaTCP()
+    : TZtProfilerAreaFrame(u"TCP", u"TCP/IP"),
+      fDesc(NewObject<TZtClassDescriptor>(ZtTopContext().get())),
+      fPersistClassDesc(NewObject<TZtPersistSQLClassDescriptor>(ZtTopContext().get())),
+      fMethodDecoder(NewObject<tcpwrapper::TZtMethodDecoder>()) {}
+
+TZtProfilerAreaTCP::~TZtProfilerAreaTCP() = default;
+
+TZtProfilerAreaFormClass TZtProfilerAreaTCP::GetFormClass() {
+  return TZtProfilerAreaFormClass::Of<TZtProfilerTCPAreaForm>();
+}
+
+String TZtProfilerAreaTCP::GetClassCaption(IZtProfilerMathodCallData* aCallData) {
+  ZT_ASSERT(aCallData);
+  const String text = aCallData->GetClass();
+  if (ZRLGuid::IsValidPackedGUID(text)) {
+    const TGUID id = ZRLGuid::Unpack(text);
+    if (fDesc->Open(id, toReadOnly) && !fDesc->Name().empty()) return fDesc->Name();
+    if (fPersistClassDesc->Open(id, toReadOnly) && !fPersistClassDesc->Name.empty())
+      return fPersistClassDesc->Name;
+  }
+  return text;
+}
+
+String TZtProfilerAreaTCP::GetMethodCaption(IZtProfilerMathodCallData* aCallData) {
+  ZT_ASSERT(aCallData);
+  const String method = aCallData->GetMethod();
+  if (!fMethodDecoder->Decode(method)) return method;
+  return fMethodDecoder->GetClassMethod() + u"." + fMethodDecoder->GetCommandName();
+}
+
+// ---------------------------------------------------------------------------
+// TZtProfilerTCPAreaForm
+
+TZtProfilerTCPAreaForm::TZtProfilerTCPAreaForm(vcl::TComponent* aOwner) : TZtProfilerAreaForm(aOwner) {
+  pnBottom = new TZCLPanel(this);
+  pnBottom->SetName(u"pnBottom");
+  pnBottom->SetCaption(u"");
+  pnBottom->SetBevelOuter(vcl::bvNone);
+  pnBottom->SetParent(pnFrame);
+  pnBottom->SetAlign(vcl::alClient);
+  grdData = new TZVclStringGrid(this);
+  grdData->SetName(u"grdData");
+  grdData->SetParent(pnBottom);
+  grdData->SetAlign(vcl::alClient);
+  grdData->SetColCount(DataColumns);
+  grdData->SetRowCount(1);
+  grdData->SetFixedCols(0);
+  grdData->SetFixedRows(0);
+  grdData->SetDefaultColWidth(20);
+  grdData->SetDefaultRowHeight(20);
+  grdData->Font()->SetName(u"Consolas");
+  grdData->Font()->SetSize(8);
+  TGridOptions options = grdData->Options();
+  options.Exclude(goColSizing);
+  grdData->SetOptions(options);
+}
+
+TZtProfilerTCPAreaForm::~TZtProfilerTCPAreaForm() = default;
+
+vcl::TWinControl* TZtProfilerTCPAreaForm::GetFocusControl() { return grdData; }
+
+void TZtProfilerTCPAreaForm::InitFrameForm() {
+  fMethodDecoder = NewObject<tcpwrapper::TZtMethodDecoder>();
+  grdData->Canvas()->SetFont(grdData->Font());
+  const Integer w = grdData->Canvas()->TextWidth(u"M");
+  grdData->SetColWidths(0, 9 * w + 10);
+  grdData->SetColWidths(grdData->ColCount() - 1, grdData->ColCount() * w + 8);
+}
+
+TZtHexDumpRows TZtProfilerTCPAreaForm::HexDump(const TBytes& aBytes, Integer aColCount) {
+  static const char16_t kDigits[] = u"0123456789ABCDEF";
+  ZT_ASSERT(aColCount >= 3);
+  const size_t perRow = size_t(aColCount - 2);
+  const size_t count = aBytes.size();
+  TZtHexDumpRows rows((count + perRow - 1) / perRow);
+  for (size_t r = 0; r < rows.size(); ++r) {
+    std::vector<String>& cells = rows[r];
+    cells.resize(size_t(aColCount));
+    const size_t start = r * perRow;
+    String offset(8, u'0');
+    for (size_t k = 0, v = start; k < 8; ++k, v >>= 4) offset[7 - k] = kDigits[v & 0xF];
+    cells[0] = offset + u":";
+    String chars;
+    for (size_t j = 1; j <= perRow; ++j) {
+      const size_t at = start + j - 1;
+      if (at < count) {
+        const Byte b = aBytes[at];
+        cells[j] = String{kDigits[b >> 4], kDigits[b & 0xF]};
+        chars += b == 0 ? u'.' : char16_t(b);
+      }
+    }
+    cells[perRow + 1] = chars;
+  }
+  return rows;
+}
+
+void TZtProfilerTCPAreaForm::DoUpdateData(IZtMethodStatistics* aStatistics) {
+  if (!fMethodDecoder) fMethodDecoder = NewObject<tcpwrapper::TZtMethodDecoder>();
+  String hex;
+  if (fMethodDecoder->Decode(aStatistics->GetHashedData()->GetMethod())) hex = fMethodDecoder->GetData();
+  ShowHexData(hex);
+}
+
+void TZtProfilerTCPAreaForm::ShowHexData(StringView aHex) {
+  TBytes bytes;
+  ZRLBuffer::HexToBin(aHex, bytes);
+  pnBottom->SetVisible(!bytes.empty());
+  if (bytes.empty()) return;
+  const Integer cols = grdData->ColCount();
+  const TZtHexDumpRows rows = HexDump(bytes, cols);
+  grdData->SetRowCount(Integer(rows.size()));
+  for (size_t r = 0; r < rows.size(); ++r)
+    for (Integer c = 0; c < cols; ++c) grdData->SetCells(c, Integer(r), rows[r][size_t(c)]);
+}
+
+}  // namespace zt

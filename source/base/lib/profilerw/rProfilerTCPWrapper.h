@@ -1,0 +1,113 @@
+// The TCP area "TCP" ("TCP/IP"): remote procedure calls. Their method texts
+// pack "class?method?command?data", the command being the RPC command code
+// in decimal and the data the call's bytes in hexadecimal.
+//
+// Captions: the class text, when it is a packed GUID, by the name of its
+// class descriptor or else of its persistence definition; the method as
+// class.method.command name (CreateObject, DropObject, CallMethod,
+// CastObject, Ping, Result, Check; Unknown for any other code). The detail
+// form shows the data bytes as a hex dump: per row the offset, one cell per
+// byte and the bytes as characters.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "base/lib/profilerw/rProfilerArea.h"
+#include "base/lib/profilerw/uProfilerDataDecoder.h"
+
+namespace zt {
+
+class TZtClassDescriptor;
+class TZtPersistSQLClassDescriptor;
+class TZCLPanel;
+class TZVclStringGrid;
+
+namespace tcpwrapper {
+
+// The TCP method decoder; the accessors describe the last Decode.
+struct IZtMethodDecoder : virtual IZtProfilerDataDecoder {
+  static constexpr TGUID IID = TGUID::Parse("{E80FF8BF-57CF-451B-918D-D1191A9FAA05}");
+  // class + "." + method
+  virtual String GetClassMethod() = 0;
+  // -1 when it is no 32-bit number.
+  virtual Integer GetCommand() = 0;
+  virtual String GetCommandName() = 0;
+  // The data bytes as hexadecimal text.
+  virtual String GetData() = 0;
+};
+
+class TZtMethodDecoder : public TZtCustomDataDecoder, public virtual IZtMethodDecoder {
+ public:
+  ZT_INTERFACE_TABLE(TZtCustomDataDecoder, IZtMethodDecoder)
+  static constexpr char16_t Pattern[] = u"(.*)\\?(.*)\\?(\\d+)\\?(.*)";
+
+  bool Decode(StringView aText) override { return TZtCustomDataDecoder::Decode(aText); }
+  String GetClassMethod() override { return Group(1) + u"." + Group(2); }
+  Integer GetCommand() override { return ZtDecoderCode(Group(3)); }
+  String GetCommandName() override;
+  String GetData() override { return Group(4); }
+
+ protected:
+  void InitRegEx(TZtRegEx& aRegEx) override { aRegEx.SetRegEx(Pattern); }
+};
+
+// The name of an RPC command code ("Unknown" for any code without one).
+String RPCCommandName(Integer aCommand);
+
+}  // namespace tcpwrapper
+
+// The cells of a hex dump: one row per `ColCount` - 2 bytes; cell 0 the
+// offset "XXXXXXXX:", then a cell per byte (two upper-case digits; empty
+// past the end), the last cell the row's bytes as characters ("." for 0).
+using TZtHexDumpRows = std::vector<std::vector<String>>;
+
+class TZtProfilerTCPAreaForm : public TZtProfilerAreaForm {
+  VCL_CLASS(TZtProfilerTCPAreaForm, TZtProfilerAreaForm)
+ public:
+  // Columns of the designed grid.
+  static constexpr Integer DataColumns = 26;
+
+  explicit TZtProfilerTCPAreaForm(vcl::TComponent* aOwner = nullptr);
+  ~TZtProfilerTCPAreaForm() override;
+
+  TZCLPanel* pnBottom = nullptr;
+  TZVclStringGrid* grdData = nullptr;
+
+  void InitFrameForm() override;
+  vcl::TWinControl* GetFocusControl() override;
+
+  // `aColCount` of at least 3 columns.
+  static TZtHexDumpRows HexDump(const TBytes& aBytes, Integer aColCount);
+
+ protected:
+  // The hex dump of the data part; a method text that does not decode shows
+  // no bytes. Data that are not hexadecimal raise EHexadecimalConversion.
+  void DoUpdateData(IZtMethodStatistics* aStatistics) override;
+
+ private:
+  void ShowHexData(StringView aHex);
+
+  IPtr<tcpwrapper::IZtMethodDecoder> fMethodDecoder;
+};
+
+class TZtProfilerAreaTCP : public TZtProfilerAreaFrame {
+ public:
+  TZtProfilerAreaTCP();
+  ~TZtProfilerAreaTCP() override;
+
+  String GetClassCaption(IZtProfilerMathodCallData* aCallData) override;
+  String GetMethodCaption(IZtProfilerMathodCallData* aCallData) override;
+  // 255,200,200.
+  Integer GetColor() override { return ZtProfilerRGB(255, 200, 200); }
+
+ protected:
+  TZtProfilerAreaFormClass GetFormClass() override;
+
+ private:
+  std::unique_ptr<TZtClassDescriptor> fDesc;
+  std::unique_ptr<TZtPersistSQLClassDescriptor> fPersistClassDesc;
+  IPtr<tcpwrapper::IZtMethodDecoder> fMethodDecoder;
+};
+
+}  // namespace zt

@@ -1,0 +1,41 @@
+// The decoder base.
+#include "base/lib/profilerw/uProfilerDataDecoder.h"
+
+#include "platform/rtl/RtlConvert.h"
+
+namespace zt {
+
+TZtCustomDataDecoder::TZtCustomDataDecoder() = default;
+
+TZtCustomDataDecoder::~TZtCustomDataDecoder() = default;
+
+TZtRegEx& TZtCustomDataDecoder::GetRegExObject() {
+  if (!fRegex) {
+    fRegex = std::make_unique<TZtRegEx>();
+    InitRegEx(*fRegex);
+  }
+  return *fRegex;
+}
+
+bool TZtCustomDataDecoder::Decode(StringView aText) {
+  TZtRegEx& regex = GetRegExObject();
+  regex.SetSubject(aText);
+  return regex.Match();
+}
+
+String TZtCustomDataDecoder::Group(Integer aIndex) {
+  if (!fRegex || !fRegex->FoundMatch() || aIndex > fRegex->SubExpressionCount()) return String();
+  return fRegex->GetSubExpressions(aIndex);
+}
+
+Integer ZtDecoderCode(StringView aText) {
+  if (aText.empty() || aText.size() > 10) return -1;
+  Int64 value = 0;
+  for (char16_t c : aText) {
+    if (c < u'0' || c > u'9') return -1;
+    value = value * 10 + (c - u'0');
+  }
+  return value > 0x7FFFFFFF ? -1 : Integer(value);
+}
+
+}  // namespace zt

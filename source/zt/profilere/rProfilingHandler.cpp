@@ -1,0 +1,749 @@
+// The profiling handler frame.
+#include "zt/profilere/rProfilingHandler.h"
+
+#include "base/lib/profilerw/rProfilerArea.h"
+#include "platform/rtl/RtlConvert.h"
+#include "platform/vcl/VclActnList.h"
+#include "platform/vcl/VclClipboard.h"
+#include "platform/vcl/VclExtCtrls.h"
+#include "platform/vcl/VclMenus.h"
+#include "platform/vcl/VclShortCuts.h"
+#include "platform/vcl/VclStdCtrls.h"
+#include "platform/vcl/VclToolWin.h"
+#include "platform/vcl/VclTreeView.h"
+#include "zt/zcl/uZCLFileDialogs.h"
+#include "zt/zcl/uZCLLabel.h"
+#include "zt/zcl/uZCLPanel.h"
+#include "zt/zrl/uRegex.h"
+
+namespace zt {
+
+const char16_t* const ZtProfilerFilterPatterns[8] = {
+    u"", u"[.]Load$", u"[.]LoadEntityValues$", u"[.]Load$|[.]LoadEntityValues$", u"[.]Save$", u"[.]Validate$",
+    u"TCP.*(Send|Recv)", u"^PA|^SRV.PA"};
+
+String QuoteCell(StringView aText) {
+  String quoted;
+  quoted.reserve(aText.size() + 3);
+  quoted += u'"';
+  for (char16_t c : aText) {
+    quoted += c;
+    if (c == u'"') quoted += c;
+  }
+  quoted += u"\"\t";
+  return quoted;
+}
+
+String ZtProfilerExportRow(const std::vector<String>& aCells) {
+  String line;
+  for (size_t i = 0; i < aCells.size(); ++i) {
+    if (i == 0) {
+      line += QuoteCell(aCells[0]);
+    } else {
+      line += aCells[i];
+      line += u'\t';
+    }
+  }
+  line += u"\r\n";
+  return line;
+}
+
+String ZtProfilerExportHeader(const std::vector<String>& aCaptions) {
+  String line;
+  for (const String& caption : aCaptions) line += QuoteCell(caption);
+  line += u"\r\n";
+  return line;
+}
+
+std::vector<String> ZtProfilerRowCells(IZtMethodStatistics* aStatistics) {
+  ZT_ASSERT(aStatistics);
+  return {aStatistics->GetDisplayMethod(),
+          aStatistics->GetSpendTimeText(),
+          aStatistics->GetSpendTimeWithoutChildrenText(),
+          aStatistics->GetNumberOfCallsText(),
+          aStatistics->GetMinCallText(),
+          aStatistics->GetMaxCallText(),
+          aStatistics->GetAvgCallText(),
+          UIntToStr(aStatistics->GetHashedData()->GetThreadID())};
+}
+
+std::vector<Integer> ZtProfilerFilterPositions(IZtMethodsList* aList, StringView aPattern) {
+  ZT_ASSERT(aList);
+  TZtRegEx regex;
+  regex.SetOptions({TZtRegEx::preCaseLess});
+  regex.SetRegEx(aPattern);
+  regex.Study();
+  std::vector<Integer> positions;
+  const Integer count = aList->GetCount();
+  for (Integer i = 0; i < count; ++i) {
+    regex.SetSubject(aList->GetItem(i)->GetDisplayMethod());
+    if (regex.Match()) positions.push_back(i);
+  }
+  return positions;
+}
+
+Integer ZtProfilerFindRow(IZtMethodsList* aList, const std::vector<Integer>* aVisible, Cardinal aHash) {
+  if (!aList || aHash == 0) return 0;
+  const Integer count = aList->GetCount();
+  if (aVisible) {
+    for (size_t row = 0; row < aVisible->size(); ++row) {
+      const Integer position = (*aVisible)[row];
+      if (position >= 0 && position < count && aList->GetItem(position)->GetHash() == aHash) return Integer(row);
+    }
+    return 0;
+  }
+  for (Integer i = 0; i < count; ++i)
+    if (aList->GetItem(i)->GetHash() == aHash) return i;
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// TZtProfilingHandlerFrame
+
+namespace {
+
+// Holds the wait cursor for a scope.
+class TProfilerWaitCursor {
+ public:
+  TProfilerWaitCursor() : fOld(vcl::Screen ? vcl::Screen->Cursor() : vcl::crDefault) {
+    if (vcl::Screen) vcl::Screen->SetCursor(vcl::crHourGlass);
+  }
+  ~TProfilerWaitCursor() {
+    if (vcl::Screen) vcl::Screen->SetCursor(fOld);
+  }
+  TProfilerWaitCursor(const TProfilerWaitCursor&) = delete;
+  TProfilerWaitCursor& operator=(const TProfilerWaitCursor&) = delete;
+
+ private:
+  vcl::TCursor fOld;
+};
+
+TZCLPanel* ProfilerPanel(vcl::TComponent* aOwner, vcl::TWinControl* aParent, const char16_t* aName,
+                         vcl::TAlign aAlign) {
+  auto* panel = new TZCLPanel(aOwner);
+  panel->SetName(aName);
+  panel->SetCaption(u"");
+  panel->SetBevelOuter(vcl::bvNone);
+  panel->SetParent(aParent);
+  panel->SetAlign(aAlign);
+  return panel;
+}
+
+TZCLLabel* ProfilerLabel(vcl::TComponent* aOwner, vcl::TWinControl* aParent, const char16_t* aName,
+                         const char16_t* aCaption, Integer aLeft) {
+  auto* label = new TZCLLabel(aOwner);
+  label->SetName(aName);
+  label->SetCaption(aCaption);
+  label->SetLeft(aLeft);
+  label->SetTop(4);
+  label->SetParent(aParent);
+  return label;
+}
+
+vcl::TSplitter* ProfilerSplitter(vcl::TComponent* aOwner, vcl::TWinControl* aParent, const char16_t* aName,
+                                 vcl::TAlign aAlign) {
+  auto* splitter = new vcl::TSplitter(aOwner);
+  splitter->SetName(aName);
+  splitter->SetParent(aParent);
+  splitter->SetAlign(aAlign);
+  return splitter;
+}
+
+// A panel with a header line carrying a label for a list view below it.
+vcl::TListView* ProfilerList(vcl::TComponent* aOwner, TZCLPanel* aPanel, const char16_t* aHeaderName,
+                             TZCLPanel*& aHeader, const char16_t* aLabelName, const char16_t* aCaption,
+                             TZCLLabel*& aLabel, const char16_t* aListName) {
+  if (aHeaderName) {
+    aHeader = ProfilerPanel(aOwner, aPanel, aHeaderName, vcl::alTop);
+    aHeader->SetHeight(22);
+    aLabel = ProfilerLabel(aOwner, aHeader, aLabelName, aCaption, 4);
+  }
+  auto* list = new vcl::TListView(aOwner);
+  list->SetName(aListName);
+  list->SetParent(aPanel);
+  list->SetAlign(vcl::alClient);
+  if (aLabel) aLabel->SetFocusControl(list);
+  return list;
+}
+
+}  // namespace
+
+TZtProfilingHandlerFrame::TZtProfilingHandlerFrame(vcl::TComponent* aOwner) : vcl::TForm(aOwner) {
+  SetName(u"ProfilingHandlerFrame");
+  SetCaption(u"ProfilingHandlerFrame");
+  SetClientWidth(900);
+  SetClientHeight(600);
+  OnActivate = rtl::MethodOf<&TZtProfilingHandlerFrame::FormActivate>(this);
+
+  pnFrame = ProfilerPanel(this, this, u"pnFrame", vcl::alClient);
+
+  // The actions and the tool bar.
+  ActionList = new vcl::TActionList(this);
+  ActionList->SetName(u"ActionList");
+  actShowCallers = new vcl::TAction(this);
+  actShowCallers->SetName(u"actShowCallers");
+  actShowCallers->SetCaption(u"Show callers");
+  actShowCallers->SetAutoCheck(true);
+  actShowCallers->SetActionList(ActionList);
+  actShowCallers->SetOnExecute(rtl::MethodOf<&TZtProfilingHandlerFrame::actShowCallersExecute>(this));
+  actShowChildrenCalls = new vcl::TAction(this);
+  actShowChildrenCalls->SetName(u"actShowChildrenCalls");
+  actShowChildrenCalls->SetCaption(u"Show children calls");
+  actShowChildrenCalls->SetAutoCheck(true);
+  actShowChildrenCalls->SetActionList(ActionList);
+  actShowChildrenCalls->SetOnExecute(rtl::MethodOf<&TZtProfilingHandlerFrame::actShowChildrenCallsExecute>(this));
+
+  tbFuntions = new vcl::TToolBar(this);
+  tbFuntions->SetName(u"tbFuntions");
+  tbFuntions->SetParent(pnFrame);
+  tbFuntions->SetAlign(vcl::alTop);
+  tbFuntions->SetShowCaptions(true);
+  tbFuntions->SetList(true);
+  tbFuntions->SetButtonWidth(130);
+  tbFuntions->SetButtonHeight(24);
+  const auto button = [&](const char16_t* aName, vcl::TToolButtonStyle aStyle) {
+    auto* b = new vcl::TToolButton(this);
+    b->SetName(aName);
+    b->SetStyle(aStyle);
+    b->SetParent(tbFuntions);
+    return b;
+  };
+  tbShowCallers = button(u"tbShowCallers", vcl::tbsCheck);
+  tbShowCallers->SetAction(actShowCallers);
+  tbShowChildrenCalls = button(u"tbShowChildrenCalls", vcl::tbsCheck);
+  tbShowChildrenCalls->SetAction(actShowChildrenCalls);
+  tbSpace3 = button(u"tbSpace3", vcl::tbsSeparator);
+  tbSpace3->SetVisible(false);
+  tbPrevMethod = button(u"tbPrevMethod", vcl::tbsButton);
+  tbPrevMethod->SetCaption(u"Prev");
+  tbPrevMethod->SetVisible(false);
+  tbNextMethod = button(u"tbNextMethod", vcl::tbsButton);
+  tbNextMethod->SetCaption(u"Next");
+  tbNextMethod->SetVisible(false);
+
+  // The threads.
+  pnTheaders = ProfilerPanel(this, pnFrame, u"pnTheaders", vcl::alLeft);
+  pnTheaders->SetWidth(185);
+  splitterRight = ProfilerSplitter(this, pnFrame, u"splitterRight", vcl::alLeft);
+  splitterRight->SetLeft(pnTheaders->Width() + 1);
+  pnThreads = ProfilerPanel(this, pnTheaders, u"pnThreads", vcl::alTop);
+  pnThreads->SetHeight(22);
+  lblThreads = ProfilerLabel(this, pnThreads, u"lblThreads", u"Threads:", 4);
+  tvThreads = new vcl::TTreeView(this);
+  tvThreads->SetName(u"tvThreads");
+  tvThreads->SetParent(pnTheaders);
+  tvThreads->SetAlign(vcl::alClient);
+  tvThreads->SetReadOnly(true);
+  tvThreads->SetShowButtons(false);
+  tvThreads->SetShowLines(false);
+  tvThreads->SetShowRoot(false);
+  tvThreads->SetHideSelection(false);
+  tvThreads->OnChange = rtl::MethodOf<&TZtProfilingHandlerFrame::tvThreadsChange>(this);
+
+  // The popup menu of the lists and the save dialog.
+  mnuListView = new vcl::TPopupMenu(this);
+  mnuListView->SetName(u"mnuListView");
+  miCopyToClipboard = new vcl::TMenuItem(this);
+  miCopyToClipboard->SetName(u"miCopyToClipboard");
+  miCopyToClipboard->SetCaption(u"Copy to clipboard");
+  miCopyToClipboard->SetShortCut(vcl::ShortCut('C', {vcl::ssCtrl}));
+  miCopyToClipboard->OnClick = rtl::MethodOf<&TZtProfilingHandlerFrame::miCopyToClipboardClick>(this);
+  mnuListView->Items()->Add(miCopyToClipboard);
+  miSaveToFile = new vcl::TMenuItem(this);
+  miSaveToFile->SetName(u"miSaveToFile");
+  miSaveToFile->SetCaption(u"Save to file");
+  miSaveToFile->OnClick = rtl::MethodOf<&TZtProfilingHandlerFrame::miSaveToFileClick>(this);
+  mnuListView->Items()->Add(miSaveToFile);
+  ZCLSaveDialog1 = new TZCLSaveDialog(this);
+  ZCLSaveDialog1->SetName(u"ZCLSaveDialog1");
+  ZCLSaveDialog1->SetDefaultExt(u"*.csv");
+  ZCLSaveDialog1->SetFilter(u"Text as comma-separated values(csv)|*.csv");
+  ZCLSaveDialog1->SetOptions({vcl::ofOverwritePrompt, vcl::ofHideReadOnly, vcl::ofPathMustExist, vcl::ofEnableSizing});
+
+  // The methods, their callers and children, and the detail.
+  pnMainPanel = ProfilerPanel(this, pnFrame, u"pnMainPanel", vcl::alClient);
+  pnMethodDetail = ProfilerPanel(this, pnMainPanel, u"pnMethodDetail", vcl::alBottom);
+  pnMethodDetail->SetHeight(125);
+  pnMethodDetail->Constraints()->SetMinHeight(125);
+  pnMethodDetail2 = ProfilerPanel(this, pnMethodDetail, u"pnMethodDetail2", vcl::alTop);
+  pnMethodDetail2->SetHeight(22);
+  lblMethodDetail = ProfilerLabel(this, pnMethodDetail2, u"lblMethodDetail", u"Method &detail:", 4);
+  splitterMethod = ProfilerSplitter(this, pnMainPanel, u"splitterMethod", vcl::alBottom);
+  pnFrame2 = ProfilerPanel(this, pnMainPanel, u"pnFrame2", vcl::alClient);
+
+  pnCallers = ProfilerPanel(this, pnFrame2, u"pnCallers", vcl::alTop);
+  pnCallers->SetHeight(120);
+  lvCallers = ProfilerList(this, pnCallers, u"pnCallers2", pnCallers2, u"lblShowCallers", u"Show &callers:",
+                           lblShowCallers, u"lvCallers");
+  splitterTop = ProfilerSplitter(this, pnFrame2, u"splitterTop", vcl::alTop);
+  splitterTop->SetTop(pnCallers->Top() + pnCallers->Height() + 1);
+  pnChildrenCalls = ProfilerPanel(this, pnFrame2, u"pnChildrenCalls", vcl::alBottom);
+  pnChildrenCalls->SetHeight(120);
+  lvChildrenCalls = ProfilerList(this, pnChildrenCalls, u"pnChildrenCalls2", pnChildrenCalls2, u"lblChildrenCalls",
+                                 u"C&hildren calls:", lblChildrenCalls, u"lvChildrenCalls");
+  splitterBottom = ProfilerSplitter(this, pnFrame2, u"splitterBottom", vcl::alBottom);
+  pnMethodStatistics = ProfilerPanel(this, pnFrame2, u"pnMethodStatistics", vcl::alClient);
+  lvMethodStatistics = ProfilerList(this, pnMethodStatistics, u"pnMethodStatisticsFilter", pnMethodStatisticsFilter,
+                                    u"ZCLLabel1", u"&Methods:", ZCLLabel1, u"lvMethodStatistics");
+  pnMethodStatisticsFilter->SetHeight(26);
+  ZCLLabel2 = ProfilerLabel(this, pnMethodStatisticsFilter, u"ZCLLabel2", u"&Filter:", 0);
+  edMethodStatisticsFilter = new vcl::TComboBox(this);
+  edMethodStatisticsFilter->SetName(u"edMethodStatisticsFilter");
+  edMethodStatisticsFilter->SetParent(pnMethodStatisticsFilter);
+  edMethodStatisticsFilter->SetWidth(218);
+  edMethodStatisticsFilter->SetTop(2);
+  edMethodStatisticsFilter->SetLeft(pnMethodStatisticsFilter->Width() - 222);
+  edMethodStatisticsFilter->SetAnchors({vcl::akTop, vcl::akRight});
+  for (const char16_t* pattern : ZtProfilerFilterPatterns) edMethodStatisticsFilter->Items()->Add(pattern);
+  edMethodStatisticsFilter->SetItemIndex(0);
+  edMethodStatisticsFilter->OnChange = rtl::MethodOf<&TZtProfilingHandlerFrame::edMethodStatisticsFilterChange>(this);
+  ZCLLabel2->SetLeft(edMethodStatisticsFilter->Left() - 40);
+  ZCLLabel2->SetAnchors({vcl::akTop, vcl::akRight});
+  ZCLLabel2->SetFocusControl(edMethodStatisticsFilter);
+
+  for (vcl::TListView* list : {lvMethodStatistics, lvCallers, lvChildrenCalls}) {
+    list->SetPopupMenu(mnuListView);
+    list->OnCustomDrawItem = rtl::MethodOf<&TZtProfilingHandlerFrame::lvCustomDrawItem>(this);
+    list->OnCustomDrawSubItem = rtl::MethodOf<&TZtProfilingHandlerFrame::lvCustomDrawSubItem>(this);
+    list->OnColumnClick = rtl::MethodOf<&TZtProfilingHandlerFrame::lvColumnClick>(this);
+    list->OnKeyUp = rtl::MethodOf<&TZtProfilingHandlerFrame::lvKeyUp>(this);
+  }
+  lvMethodStatistics->OnData = rtl::MethodOf<&TZtProfilingHandlerFrame::lvMethodStatisticsData>(this);
+  lvMethodStatistics->OnSelectItem = rtl::MethodOf<&TZtProfilingHandlerFrame::lvMethodStatisticsSelectItem>(this);
+  lvCallers->OnData = rtl::MethodOf<&TZtProfilingHandlerFrame::lvCallersData>(this);
+  lvChildrenCalls->OnData = rtl::MethodOf<&TZtProfilingHandlerFrame::lvChildrenCallsData>(this);
+  lvCallers->OnDblClick = rtl::MethodOf<&TZtProfilingHandlerFrame::lvCallersDblClick>(this);
+  lvChildrenCalls->OnDblClick = rtl::MethodOf<&TZtProfilingHandlerFrame::lvCallersDblClick>(this);
+}
+
+TZtProfilingHandlerFrame::~TZtProfilingHandlerFrame() {
+  fDestroying = true;
+  Dispose();
+}
+
+void TZtProfilingHandlerFrame::SetupListView(vcl::TListView* aListView) {
+  ZT_ASSERT(aListView);
+  static const struct {
+    const char16_t* Caption;
+    Integer Width;
+    bool Right;
+    TZtSortField Tag;
+  } kColumns[] = {{u"method", 300, false, sfMethod},         {u"w/children", 80, true, sfWithChildren},
+                  {u"wo/children", 80, true, sfWithoutChildren}, {u"calls", 60, true, sfNumberOfCalls},
+                  {u"min", 80, true, sfMinCall},             {u"max", 80, true, sfMaxCall},
+                  {u"avg", 80, true, sfAvgCall},             {u"ThreadId", 80, true, sfThread}};
+  aListView->SetViewStyle(vcl::vsReport);
+  aListView->SetReadOnly(true);
+  aListView->SetRowSelect(true);
+  aListView->SetHideSelection(false);
+  aListView->SetOwnerData(true);
+  aListView->Columns()->Clear();
+  for (const auto& c : kColumns) {
+    vcl::TListColumn* column = aListView->Columns()->Add();
+    column->SetCaption(c.Caption);
+    column->SetWidth(c.Width);
+    column->SetAlignment(c.Right ? rtl::taRightJustify : rtl::taLeftJustify);
+    column->SetTag(NativeInt(c.Tag));
+  }
+}
+
+void TZtProfilingHandlerFrame::Initialize() {
+  actShowCallersExecute(nullptr);
+  actShowChildrenCallsExecute(nullptr);
+  SetupListView(lvMethodStatistics);
+  SetupListView(lvCallers);
+  SetupListView(lvChildrenCalls);
+  FillThreads();
+}
+
+vcl::TWinControl* TZtProfilingHandlerFrame::DockTo() const { return pnFrame->Parent(); }
+
+void TZtProfilingHandlerFrame::SetDockTo(vcl::TWinControl* aValue) {
+  pnFrame->SetParent(aValue);
+  if (HandleAllocated()) DestroyHandle();
+}
+
+void TZtProfilingHandlerFrame::HideMethodDetail() {
+  pnMethodDetail->SetVisible(false);
+  splitterMethod->SetVisible(false);
+  fHiddenMethodDetail = true;
+}
+
+void TZtProfilingHandlerFrame::DisposeData() {
+  fChildrenCalls = nullptr;
+  fCallers = nullptr;
+  fMethodsList = nullptr;
+  fMethodsListVisibleIndexes.reset();
+}
+
+void TZtProfilingHandlerFrame::Dispose() {
+  DisposeData();
+  if (fSelectedFrameForm) fSelectedFrameForm->DeactivateFrameForm();
+  fSelectedFrameForm = nullptr;
+  fAreaFrameCache.clear();
+}
+
+void TZtProfilingHandlerFrame::SetMethodsList(IZtMethodsList* aValue) {
+  lvMethodStatistics->SetOwnerData(false);
+  try {
+    fMethodsList = aValue;
+    fMethodsListVisibleIndexes.reset();
+    FillThreads();
+    if (vcl::TTreeNode* first = tvThreads->Items()->GetFirstNode()) tvThreads->SetSelected(first);
+    if (fMethodsList) fMethodsList->SortBy(sfWithChildren);
+  } catch (...) {
+    lvMethodStatistics->SetOwnerData(true);
+    ApplyFilter();
+    throw;
+  }
+  lvMethodStatistics->SetOwnerData(true);
+  ApplyFilter();
+  if (lvMethodStatistics->Items()->Count() > 0) {
+    lvMethodStatistics->SetItemIndex(0);
+    lvMethodStatistics->Items()->Item(0)->MakeVisible(false);
+  }
+}
+
+void TZtProfilingHandlerFrame::FillThreads() {
+  fStartCleaningThread = true;
+  tvThreads->Items()->Clear();
+  fStartCleaningThread = false;
+  if (!fMethodsList) return;
+  IPtr<IZtStrings<Integer>> keys = fMethodsList->GetKeys();
+  vcl::TTreeNode* first = nullptr;
+  for (Integer i = 0; i < keys->GetCount(); ++i) {
+    vcl::TTreeNode* node = tvThreads->Items()->AddObject(first, keys->GetString(i),
+                                                         reinterpret_cast<void*>(NativeInt(keys->GetDataValue(i))));
+    node->SetImageIndex(0);
+    node->SetSelectedIndex(0);
+    if (!first) first = node;
+  }
+}
+
+void TZtProfilingHandlerFrame::tvThreadsChange(rtl::TObject*, vcl::TTreeNode* aNode) {
+  if (fStartCleaningThread || fDestroying || ComponentState().Contains(vcl::csDestroying)) return;
+  if (fMethodsList) {
+    if (aNode) fMethodsList->SetSelectedKey(Integer(reinterpret_cast<NativeInt>(aNode->Data())));
+    ApplyFilter();
+  } else {
+    lvMethodStatistics->Items()->SetCount(0);
+  }
+}
+
+void TZtProfilingHandlerFrame::edMethodStatisticsFilterChange(rtl::TObject*) { ApplyFilter(); }
+
+void TZtProfilingHandlerFrame::ApplyFilter() {
+  IPtr<IZtMethodStatistics> selected = GetSelectedStatistics();
+  const Cardinal key = selected ? selected->GetHash() : 0;
+  FilterMethods(edMethodStatisticsFilter->Text());
+  lvMethodStatistics->Invalidate();
+  UpdateDetails();
+  SelectMethod(fMethodsList.get(), lvMethodStatistics, key, false);
+}
+
+void TZtProfilingHandlerFrame::FilterMethods(StringView aText) {
+  if (fMethodsList && !aText.empty()) {
+    std::vector<Integer> positions = ZtProfilerFilterPositions(fMethodsList.get(), aText);
+    lvMethodStatistics->Items()->BeginUpdate();
+    try {
+      fMethodsListVisibleIndexes = std::move(positions);
+      lvMethodStatistics->Items()->SetCount(Integer(fMethodsListVisibleIndexes->size()));
+    } catch (...) {
+      lvMethodStatistics->Items()->EndUpdate();
+      throw;
+    }
+    lvMethodStatistics->Items()->EndUpdate();
+  } else {
+    fMethodsListVisibleIndexes.reset();
+    lvMethodStatistics->Items()->SetCount(fMethodsList ? fMethodsList->GetCount() : 0);
+  }
+}
+
+IPtr<IZtMethodStatistics> TZtProfilingHandlerFrame::GetStatistics(Integer aIndex) {
+  if (aIndex < 0 || !fMethodsList) return nullptr;
+  if (fMethodsListVisibleIndexes && size_t(aIndex) < fMethodsListVisibleIndexes->size())
+    aIndex = (*fMethodsListVisibleIndexes)[size_t(aIndex)];
+  if (aIndex >= 0 && aIndex < fMethodsList->GetCount()) return fMethodsList->GetItem(aIndex);
+  return nullptr;
+}
+
+IPtr<IZtMethodStatistics> TZtProfilingHandlerFrame::GetItemStatistics(vcl::TListItem* aItem) {
+  if (!fMethodsList || !aItem) return nullptr;
+  return GetStatistics(aItem->Index());
+}
+
+IPtr<IZtMethodStatistics> TZtProfilingHandlerFrame::GetSelectedStatistics() {
+  return GetStatistics(lvMethodStatistics->ItemIndex());
+}
+
+IPtr<IZtMethodsList> TZtProfilingHandlerFrame::ListOf(vcl::TListView* aListView) {
+  if (aListView == lvMethodStatistics) return fMethodsList;
+  if (aListView == lvCallers) return fCallers;
+  if (aListView == lvChildrenCalls) return fChildrenCalls;
+  return nullptr;
+}
+
+IPtr<IZtMethodStatistics> TZtProfilingHandlerFrame::RowStatistics(vcl::TListView* aListView, Integer aIndex) {
+  if (aListView == lvMethodStatistics) return GetStatistics(aIndex);
+  IPtr<IZtMethodsList> list = ListOf(aListView);
+  if (list && aIndex >= 0 && aIndex < list->GetCount()) return list->GetItem(aIndex);
+  return nullptr;
+}
+
+void TZtProfilingHandlerFrame::FillRow(IZtMethodStatistics* aStatistics, vcl::TListItem* aItem) {
+  aItem->SubItems()->Clear();
+  if (!aStatistics) {
+    aItem->SetCaption(u"");
+    return;
+  }
+  const std::vector<String> cells = ZtProfilerRowCells(aStatistics);
+  aItem->SetCaption(cells[0]);
+  for (size_t i = 1; i < cells.size(); ++i) aItem->SubItems()->Add(cells[i]);
+}
+
+void TZtProfilingHandlerFrame::lvMethodStatisticsData(rtl::TObject*, vcl::TListItem* aItem) {
+  FillRow(GetItemStatistics(aItem).get(), aItem);
+}
+
+void TZtProfilingHandlerFrame::lvCallersData(rtl::TObject*, vcl::TListItem* aItem) {
+  FillRow(RowStatistics(lvCallers, aItem->Index()).get(), aItem);
+}
+
+void TZtProfilingHandlerFrame::lvChildrenCallsData(rtl::TObject*, vcl::TListItem* aItem) {
+  FillRow(RowStatistics(lvChildrenCalls, aItem->Index()).get(), aItem);
+}
+
+void TZtProfilingHandlerFrame::SetItemColors(vcl::TCustomListView* aListView, vcl::TListItem* aItem) {
+  if (!aItem) return;
+  IPtr<IZtMethodStatistics> statistics = RowStatistics(static_cast<vcl::TListView*>(aListView), aItem->Index());
+  if (!statistics) return;
+  IPtr<IZtProfilerArea> area = statistics->GetAreaHelper();
+  aListView->Canvas()->Font()->SetColor(vcl::TColor(area->GetFontColor()));
+  aListView->Canvas()->Brush()->SetColor(vcl::TColor(area->GetColor()));
+}
+
+void TZtProfilingHandlerFrame::lvCustomDrawItem(vcl::TCustomListView* aSender, vcl::TListItem* aItem,
+                                                vcl::TCustomDrawState, bool&) {
+  SetItemColors(aSender, aItem);
+}
+
+void TZtProfilingHandlerFrame::lvCustomDrawSubItem(vcl::TCustomListView* aSender, vcl::TListItem* aItem, Integer,
+                                                   vcl::TCustomDrawState, bool&) {
+  SetItemColors(aSender, aItem);
+}
+
+void TZtProfilingHandlerFrame::lvMethodStatisticsSelectItem(rtl::TObject*, vcl::TListItem*, bool) {
+  if (fMethodsList) UpdateDetails();
+}
+
+void TZtProfilingHandlerFrame::UpdateDetails() {
+  if (pnChildrenCalls->Visible()) UpdateChildrenCalls();
+  if (pnCallers->Visible()) UpdateCallers();
+  UpdateMethodDetail();
+}
+
+void TZtProfilingHandlerFrame::UpdateChildrenCalls() {
+  IPtr<IZtMethodStatistics> selected = GetSelectedStatistics();
+  fChildrenCalls = selected ? selected->GetChildrenCalls() : nullptr;
+  lvChildrenCalls->Items()->SetCount(fChildrenCalls ? fChildrenCalls->GetCount() : 0);
+  lvChildrenCalls->Invalidate();
+}
+
+void TZtProfilingHandlerFrame::UpdateCallers() {
+  IPtr<IZtMethodStatistics> selected = GetSelectedStatistics();
+  fCallers = selected ? selected->GetCallers() : nullptr;
+  lvCallers->Items()->SetCount(fCallers ? fCallers->GetCount() : 0);
+  lvCallers->Invalidate();
+}
+
+void TZtProfilingHandlerFrame::UpdateMethodDetail() {
+  IPtr<IZtMethodStatistics> selected = GetSelectedStatistics();
+  if (selected && pnMethodDetail->Visible()) {
+    ShowMethodDetail(selected.get());
+    return;
+  }
+  lblMethodDetail->SetFocusControl(nullptr);
+  HideAreaForms();
+  fSelectedFrameForm = nullptr;
+}
+
+void TZtProfilingHandlerFrame::ShowMethodDetail(IZtMethodStatistics* aStatistics) {
+  ZT_ASSERT(aStatistics);
+  TZtProfilerAreaForm* form = GetAreaForm(aStatistics->GetAreaHelper().get());
+  if (form != fSelectedFrameForm) {
+    if (fSelectedFrameForm) fSelectedFrameForm->DeactivateFrameForm();
+    fSelectedFrameForm = form;
+    form->ActivateFrameForm();
+  }
+  form->UpdateData(aStatistics);
+  lblMethodDetail->SetFocusControl(form->GetFocusControl());
+}
+
+TZtProfilerAreaForm* TZtProfilingHandlerFrame::GetAreaForm(IZtProfilerArea* aArea) {
+  ZT_ASSERT(aArea);
+  const String code = aArea->GetAreaCode();
+  auto it = fAreaFrameCache.find(code);
+  if (it != fAreaFrameCache.end()) return it->second;
+  IPtr<IZtProfilerAreaFrame> frame;
+  if (!Supports(aArea, frame)) AssertFailed(code, __FILE__, __LINE__);
+  TZtProfilerAreaForm* form = frame->CreateFrameForm(this);
+  form->SetDockTo(pnMethodDetail);
+  fAreaFrameCache.emplace(code, form);
+  return form;
+}
+
+void TZtProfilingHandlerFrame::HideAreaForms() {
+  for (Integer i = 0; i < pnMethodDetail->ControlCount(); ++i) {
+    vcl::TControl* control = pnMethodDetail->Controls(i);
+    if (control != pnMethodDetail2) control->SetVisible(false);
+  }
+}
+
+void TZtProfilingHandlerFrame::SelectMethod(IZtMethodsList* aList, vcl::TListView* aListView, Cardinal aKey,
+                                            bool aFocus) {
+  const std::vector<Integer>* visible =
+      aListView == lvMethodStatistics && fMethodsListVisibleIndexes ? &*fMethodsListVisibleIndexes : nullptr;
+  const Integer row = aKey == 0 ? 0 : ZtProfilerFindRow(aList, visible, aKey);
+  if (row < aListView->Items()->Count()) {
+    aListView->SetItemIndex(row);
+    aListView->SetFocusedIndex(row);
+    aListView->Items()->Item(row)->MakeVisible(false);
+    if (aFocus && aListView->CanFocus()) aListView->SetFocus();
+  }
+}
+
+void TZtProfilingHandlerFrame::SortList(IZtMethodsList* aList, vcl::TListView* aListView,
+                                        vcl::TListColumn* aColumn) {
+  if (!aList || !aListView || aListView->Items()->Count() == 0 || !aColumn) return;
+  Integer index = aListView->ItemIndex();
+  Cardinal key = 0;
+  if (index >= 0) {
+    IPtr<IZtMethodStatistics> statistics = RowStatistics(aListView, index);
+    if (statistics)
+      key = statistics->GetHash();
+    else
+      index = -1;
+  }
+  aList->SortBy(TZtSortField(aColumn->Tag()));
+  if (aListView == lvMethodStatistics)
+    ApplyFilter();
+  else
+    aListView->Invalidate();
+  if (index < 0 && aList->GetCount() > 0) key = aList->GetItem(0)->GetHash();
+  SelectMethod(aList, aListView, key, true);
+}
+
+void TZtProfilingHandlerFrame::lvColumnClick(rtl::TObject* aSender, vcl::TListColumn* aColumn) {
+  auto* list = static_cast<vcl::TListView*>(aSender);
+  SortList(ListOf(list).get(), list, aColumn);
+}
+
+void TZtProfilingHandlerFrame::lvCallersDblClick(rtl::TObject* aSender) {
+  auto* list = static_cast<vcl::TListView*>(aSender);
+  if (!ListOf(list) || list->ItemIndex() < 0) return;
+  IPtr<IZtMethodStatistics> statistics = RowStatistics(list, list->ItemIndex());
+  if (!statistics) return;
+  SelectMethod(fMethodsList.get(), lvMethodStatistics, statistics->GetHash(), true);
+}
+
+void TZtProfilingHandlerFrame::lvKeyUp(rtl::TObject* aSender, Word& aKey, vcl::TShiftState aShift) {
+  if (aKey == Word('C') && aShift == vcl::TShiftState{vcl::ssCtrl}) {
+    if (auto* list = dynamic_cast<vcl::TListView*>(aSender)) CopyToClipboard(list);
+  }
+}
+
+String TZtProfilingHandlerFrame::ExportListView(vcl::TListView* aListView) {
+  ZT_ASSERT(aListView);
+  std::vector<String> captions;
+  for (Integer c = 0; c < aListView->Columns()->Count(); ++c)
+    captions.push_back(aListView->Columns()->Items(c)->Caption());
+  String text = ZtProfilerExportHeader(captions);
+  const Integer count = aListView->Items()->Count();
+  for (Integer i = 0; i < count; ++i) {
+    vcl::TListItem* item = aListView->Items()->Item(i);
+    std::vector<String> cells{item->Caption()};
+    for (Integer s = 0; s < item->SubItems()->Count(); ++s) cells.push_back(item->SubItems()->Strings(s));
+    text += ZtProfilerExportRow(cells);
+  }
+  return text;
+}
+
+void TZtProfilingHandlerFrame::CopyToClipboard(vcl::TListView* aListView) {
+  TProfilerWaitCursor wait;
+  const String text = ExportListView(aListView);
+  vcl::Clipboard()->SetAsText(text);
+}
+
+void TZtProfilingHandlerFrame::SaveListView(vcl::TListView* aListView, StringView aFileName) {
+  TProfilerWaitCursor wait;
+  const String text = ExportListView(aListView);
+  TFileStream file(aFileName, fmCreate | fmShareDenyWrite);
+  const Byte bom[2] = {0xFF, 0xFE};
+  file.WriteBuffer(bom, 2);
+  std::vector<Byte> bytes;
+  bytes.reserve(text.size() * 2);
+  for (char16_t c : text) {
+    bytes.push_back(Byte(c & 0xFF));
+    bytes.push_back(Byte(c >> 8));
+  }
+  if (!bytes.empty()) file.WriteBuffer(bytes.data(), Integer(bytes.size()));
+}
+
+void TZtProfilingHandlerFrame::miCopyToClipboardClick(rtl::TObject*) {
+  if (auto* list = dynamic_cast<vcl::TListView*>(mnuListView->PopupComponent())) CopyToClipboard(list);
+}
+
+void TZtProfilingHandlerFrame::miSaveToFileClick(rtl::TObject*) {
+  auto* list = dynamic_cast<vcl::TListView*>(mnuListView->PopupComponent());
+  if (!list) return;
+  ZCLSaveDialog1->SetFileName(u"");
+  if (!ZCLSaveDialog1->Execute(GetParentForm(pnFrame))) return;
+  SaveListView(list, ZCLSaveDialog1->FileName());
+}
+
+void TZtProfilingHandlerFrame::actShowCallersExecute(rtl::TObject*) {
+  const bool shown = actShowCallers->Checked();
+  splitterTop->SetVisible(shown);
+  pnCallers->SetVisible(shown);
+  if (shown) splitterTop->SetTop(pnCallers->Top() + pnCallers->Height() + 1);
+  UpdateDetails();
+}
+
+void TZtProfilingHandlerFrame::actShowChildrenCallsExecute(rtl::TObject*) {
+  const bool shown = actShowChildrenCalls->Checked();
+  pnChildrenCalls->SetVisible(shown);
+  splitterBottom->SetVisible(shown);
+  if (shown) splitterBottom->SetTop(pnChildrenCalls->Top() - 1);
+  UpdateDetails();
+}
+
+void TZtProfilingHandlerFrame::UpdateSettings(TZtProfilingHandlerFrame* aOther) {
+  if (!aOther || aOther == this) return;
+  if (fMethodsList && aOther->fMethodsList) {
+    const Integer key = aOther->fMethodsList->GetSelectedKey();
+    for (Integer i = 0; i < tvThreads->Items()->Count(); ++i) {
+      vcl::TTreeNode* node = tvThreads->Items()->Item(i);
+      if (reinterpret_cast<NativeInt>(node->Data()) == key) {
+        tvThreads->SetSelected(node);
+        break;
+      }
+    }
+    fMethodsList->SetSort(aOther->fMethodsList->GetSort());
+    // The rows the filter kept are positions in the list's order: the new
+    // order needs them again.
+    ApplyFilter();
+  }
+  const std::pair<vcl::TListView*, vcl::TListView*> lists[] = {
+      {lvCallers, aOther->lvCallers}, {lvMethodStatistics, aOther->lvMethodStatistics},
+      {lvChildrenCalls, aOther->lvChildrenCalls}};
+  for (const auto& [mine, theirs] : lists) {
+    const Integer count = std::min(mine->Columns()->Count(), theirs->Columns()->Count());
+    for (Integer c = 0; c < count; ++c) mine->Columns()->Items(c)->SetWidth(theirs->Columns()->Items(c)->Width());
+  }
+}
+
+void TZtProfilingHandlerFrame::FormActivate(rtl::TObject*) {
+  if (lvMethodStatistics->CanFocus()) lvMethodStatistics->SetFocus();
+}
+
+}  // namespace zt

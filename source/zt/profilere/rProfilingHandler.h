@@ -1,0 +1,215 @@
+// `TZtProfilingHandlerFrame` shows one grouping of method statistics: the
+// threads on the left, the measured methods in the middle with a
+// regular-expression filter, optionally the selected method's callers
+// (above) and the calls it made (below), and at the bottom the detail panel
+// in which the selected method's area shows its detail form. The profiling
+// window makes three frames, one per grouping. Every list can be copied to
+// the clipboard or saved to a file as tab-separated text.
+//
+// The frame is a form used as a frame: its content lives on `pnFrame`,
+// which the window docks into a page (`DockTo`); the form's own window is
+// never shown. The three lists are virtual: they hold a row count and ask
+// the frame for a row's texts when they paint or read it. Each row is
+// painted in its area's colours.
+//
+// Rules kept apart from the window (tested on their own): the text of a
+// list export, the filter of the methods list and the row a method key is
+// found in.
+//
+// Export text (copy to the clipboard and save to a file): a header line with
+// each column caption quoted, then one line per row: the first cell quoted,
+// every further cell as shown followed by a TAB; each line ends with CR LF.
+// Quoting (`QuoteCell`) puts the text in double quotes, doubles the quotes
+// inside and appends a TAB, so every line ends with TAB CR LF and only the
+// header cells and the first cells are quoted.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/vcl/VclForms.h"
+#include "platform/vcl/VclListView.h"
+#include "zt/profilere/iProfiler.h"
+
+namespace vcl {
+class TAction;
+class TActionList;
+class TComboBox;
+class TMenuItem;
+class TPopupMenu;
+class TSplitter;
+class TToolBar;
+class TToolButton;
+class TTreeNode;
+class TTreeView;
+}  // namespace vcl
+
+namespace zt {
+
+class TZCLLabel;
+class TZCLPanel;
+class TZCLSaveDialog;
+class TZtProfilerAreaForm;
+
+// '"' + text with every '"' doubled + '"' + TAB.
+String QuoteCell(StringView aText);
+
+// One line of the export: `aCells[0]` quoted, the rest each followed by a
+// TAB, then CR LF. No cells: CR LF alone.
+String ZtProfilerExportRow(const std::vector<String>& aCells);
+// The header line: every caption quoted, then CR LF.
+String ZtProfilerExportHeader(const std::vector<String>& aCaptions);
+
+// The cells of a statistics row in column order: display name, time with
+// children, without children, calls, shortest, longest, average, thread id.
+std::vector<String> ZtProfilerRowCells(IZtMethodStatistics* aStatistics);
+
+// The positions of `aList` (0 .. count - 1) whose display name the
+// Perl-compatible expression `aPattern` matches anywhere, ignoring letter
+// case. A pattern that does not compile raises the engine's error.
+std::vector<Integer> ZtProfilerFilterPositions(IZtMethodsList* aList, StringView aPattern);
+
+// The row that shows the statistics with key `aHash`: 0 for key 0 or when
+// no row holds it. With `aVisible` (the positions the filter kept, in row
+// order) the rows are those positions; without it, the list's positions.
+Integer ZtProfilerFindRow(IZtMethodsList* aList, const std::vector<Integer>* aVisible, Cardinal aHash);
+
+// The filter patterns the filter box offers, the empty one first.
+extern const char16_t* const ZtProfilerFilterPatterns[8];
+
+class TZtProfilingHandlerFrame : public vcl::TForm {
+  VCL_CLASS(TZtProfilingHandlerFrame, vcl::TForm)
+ public:
+  explicit TZtProfilingHandlerFrame(vcl::TComponent* aOwner = nullptr);
+  ~TZtProfilingHandlerFrame() override;
+
+  TZCLPanel* pnFrame = nullptr;
+  vcl::TToolBar* tbFuntions = nullptr;
+  vcl::TToolButton* tbShowCallers = nullptr;
+  vcl::TToolButton* tbShowChildrenCalls = nullptr;
+  vcl::TToolButton* tbSpace3 = nullptr;
+  vcl::TToolButton* tbPrevMethod = nullptr;
+  vcl::TToolButton* tbNextMethod = nullptr;
+  vcl::TActionList* ActionList = nullptr;
+  vcl::TAction* actShowCallers = nullptr;
+  vcl::TAction* actShowChildrenCalls = nullptr;
+  TZCLPanel* pnTheaders = nullptr;
+  vcl::TSplitter* splitterRight = nullptr;
+  vcl::TTreeView* tvThreads = nullptr;
+  TZCLPanel* pnThreads = nullptr;
+  TZCLLabel* lblThreads = nullptr;
+  vcl::TPopupMenu* mnuListView = nullptr;
+  vcl::TMenuItem* miCopyToClipboard = nullptr;
+  vcl::TMenuItem* miSaveToFile = nullptr;
+  TZCLSaveDialog* ZCLSaveDialog1 = nullptr;
+  TZCLPanel* pnMainPanel = nullptr;
+  TZCLPanel* pnMethodDetail = nullptr;
+  TZCLPanel* pnMethodDetail2 = nullptr;
+  TZCLLabel* lblMethodDetail = nullptr;
+  TZCLPanel* pnFrame2 = nullptr;
+  vcl::TSplitter* splitterTop = nullptr;
+  vcl::TSplitter* splitterBottom = nullptr;
+  TZCLPanel* pnCallers = nullptr;
+  TZCLPanel* pnCallers2 = nullptr;
+  TZCLLabel* lblShowCallers = nullptr;
+  vcl::TListView* lvCallers = nullptr;
+  TZCLPanel* pnChildrenCalls = nullptr;
+  TZCLPanel* pnChildrenCalls2 = nullptr;
+  TZCLLabel* lblChildrenCalls = nullptr;
+  vcl::TListView* lvChildrenCalls = nullptr;
+  TZCLPanel* pnMethodStatistics = nullptr;
+  vcl::TListView* lvMethodStatistics = nullptr;
+  TZCLPanel* pnMethodStatisticsFilter = nullptr;
+  TZCLLabel* ZCLLabel1 = nullptr;
+  TZCLLabel* ZCLLabel2 = nullptr;
+  vcl::TComboBox* edMethodStatisticsFilter = nullptr;
+  vcl::TSplitter* splitterMethod = nullptr;
+
+  // Panels from the buttons, the columns of the three lists, the threads.
+  void Initialize();
+  IPtr<IZtMethodsList> MethodsList() const { return fMethodsList; }
+  // Shows a grouping's statistics (nil: none): the threads, the first
+  // thread chosen, sorted by the time with children, the first row chosen.
+  void SetMethodsList(IZtMethodsList* aValue);
+  vcl::TWinControl* DockTo() const;
+  void SetDockTo(vcl::TWinControl* aValue);
+  // Hides the detail panel for good (groupings without a class).
+  void HideMethodDetail();
+  // Drops the statistics; the lists keep their row counts until the next
+  // SetMethodsList and draw empty rows.
+  void DisposeData();
+  // DisposeData, the shown detail form hidden, the form cache emptied.
+  void Dispose();
+  // Takes over the thread choice, the sort and the column widths of the
+  // frame of the page left.
+  void UpdateSettings(TZtProfilingHandlerFrame* aOther);
+
+  // The export text of one of the three lists (see the unit comment).
+  String ExportListView(vcl::TListView* aListView);
+  // The export as the clipboard's text, with the wait cursor.
+  void CopyToClipboard(vcl::TListView* aListView);
+  // The export as a file: FF FE, then the text in UTF-16LE.
+  void SaveListView(vcl::TListView* aListView, StringView aFileName);
+
+  // The statistics of a row of the methods list (none outside it).
+  IPtr<IZtMethodStatistics> GetStatistics(Integer aIndex);
+  IPtr<IZtMethodStatistics> GetSelectedStatistics();
+  // The positions the filter kept (none when no filter applies).
+  const std::optional<std::vector<Integer>>& VisibleIndexes() const { return fMethodsListVisibleIndexes; }
+  TZtProfilerAreaForm* SelectedFrameForm() const { return fSelectedFrameForm; }
+  Integer AreaFormCount() const { return Integer(fAreaFrameCache.size()); }
+
+  void FormActivate(rtl::TObject* aSender);
+
+ private:
+  void SetupListView(vcl::TListView* aListView);
+  void FillThreads();
+  void ApplyFilter();
+  void FilterMethods(StringView aText);
+  IPtr<IZtMethodStatistics> GetItemStatistics(vcl::TListItem* aItem);
+  IPtr<IZtMethodStatistics> RowStatistics(vcl::TListView* aListView, Integer aIndex);
+  IPtr<IZtMethodsList> ListOf(vcl::TListView* aListView);
+  void SelectMethod(IZtMethodsList* aList, vcl::TListView* aListView, Cardinal aKey, bool aFocus);
+  void SortList(IZtMethodsList* aList, vcl::TListView* aListView, vcl::TListColumn* aColumn);
+  void UpdateDetails();
+  void UpdateCallers();
+  void UpdateChildrenCalls();
+  void UpdateMethodDetail();
+  void ShowMethodDetail(IZtMethodStatistics* aStatistics);
+  TZtProfilerAreaForm* GetAreaForm(IZtProfilerArea* aArea);
+  void HideAreaForms();
+  void SetItemColors(vcl::TCustomListView* aListView, vcl::TListItem* aItem);
+  void FillRow(IZtMethodStatistics* aStatistics, vcl::TListItem* aItem);
+
+  void tvThreadsChange(rtl::TObject* aSender, vcl::TTreeNode* aNode);
+  void edMethodStatisticsFilterChange(rtl::TObject* aSender);
+  void lvMethodStatisticsData(rtl::TObject* aSender, vcl::TListItem* aItem);
+  void lvCallersData(rtl::TObject* aSender, vcl::TListItem* aItem);
+  void lvChildrenCallsData(rtl::TObject* aSender, vcl::TListItem* aItem);
+  void lvCustomDrawItem(vcl::TCustomListView* aSender, vcl::TListItem* aItem, vcl::TCustomDrawState aState,
+                        bool& aDefaultDraw);
+  void lvCustomDrawSubItem(vcl::TCustomListView* aSender, vcl::TListItem* aItem, Integer aSubItem,
+                           vcl::TCustomDrawState aState, bool& aDefaultDraw);
+  void lvMethodStatisticsSelectItem(rtl::TObject* aSender, vcl::TListItem* aItem, bool aSelected);
+  void lvColumnClick(rtl::TObject* aSender, vcl::TListColumn* aColumn);
+  void lvCallersDblClick(rtl::TObject* aSender);
+  void lvKeyUp(rtl::TObject* aSender, Word& aKey, vcl::TShiftState aShift);
+  void miCopyToClipboardClick(rtl::TObject* aSender);
+  void miSaveToFileClick(rtl::TObject* aSender);
+  void actShowCallersExecute(rtl::TObject* aSender);
+  void actShowChildrenCallsExecute(rtl::TObject* aSender);
+
+  IPtr<IZtMethodsList> fMethodsList;
+  std::optional<std::vector<Integer>> fMethodsListVisibleIndexes;
+  IPtr<IZtMethodsList> fChildrenCalls;
+  IPtr<IZtMethodsList> fCallers;
+  bool fHiddenMethodDetail = false;
+  std::map<String, TZtProfilerAreaForm*> fAreaFrameCache;
+  TZtProfilerAreaForm* fSelectedFrameForm = nullptr;
+  bool fStartCleaningThread = false;
+  bool fDestroying = false;
+};
+
+}  // namespace zt

@@ -1,0 +1,8 @@
+// The framework's string grid as forms use it.
+#include "zt/zvcl/uZtStringGrid.h"
+
+namespace zt {
+
+TZtStringGrid::TZtStringGrid(vcl::TComponent* aOwner) : TZCLStringGrid(aOwner) {}
+
+}  // namespace zt

@@ -1,0 +1,67 @@
+// Test helpers for the profiler's area helpers: a profiler service with the
+// registered helpers over a host stand-in in the top context (the helpers
+// read class descriptors there), method statistics made from a call, and
+// stored descriptors.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "HostTesting.h"
+#include "base/lib/Core/uRepObj.h"
+#include "base/lib/profilerw/iProfilerAreas.h"
+#include "zt/profilere/ProfilerTestSupport.h"
+#include "zt/zrl/iZRLGuids.h"
+
+namespace profareastest {
+
+using namespace zt;
+
+class AreasFixture : public proftest::ServiceFixture {
+ protected:
+  void SetUp() override {
+    fHost = std::make_unique<host::testing::THostFixtureBase>(host::THostOptions{}, true);
+    proftest::ServiceFixture::SetUp();
+    ZtRegisterProfilerAreas(fService.get());
+  }
+  void TearDown() override {
+    for (auto& output : fOutputs) IntfCast<IZtDisposable>(output)->Dispose();
+    fOutputs.clear();
+    proftest::ServiceFixture::TearDown();
+    fHost.reset();
+  }
+  IPtr<IZtProfilerArea> Area(const char16_t* code) { return fController->FindArea(code); }
+  // The statistics of one call of a new output, in grouping `groupBy`.
+  IPtr<IZtMethodStatistics> Stats(const char16_t* area, const String& cls, const String& method,
+                                  TZtOutputGroupBy groupBy = ogbAreaClassMethod) {
+    IPtr<IZtProfilerOutput> output = CFxProfilerOutputStatistic::New(fHandler.get());
+    fOutputs.push_back(output);
+    IPtr<IZtProfilerMathodCallData> data = NewObject<TZtProfilerMathodCallData>(area, cls, method, 7);
+    IntfCast<IZtProfilerOutputExportStatistics>(output)->AddMethod(data.get(), groupBy);
+    return IntfCast<IZtMethodsListInternals>(output)->Find(data->GetHash(groupBy));
+  }
+  String Display(const char16_t* area, const String& cls, const String& method) {
+    return Stats(area, cls, method)->GetDisplayMethod();
+  }
+  static void StoreClass(const TGUID& id, const String& name) {
+    std::unique_ptr<TZtClassDescriptor> d(NewObject<TZtClassDescriptor>(ZtTopContext().get()));
+    ASSERT_TRUE(d->Open(id, toWriteOnly));
+    d->SetName(name);
+    d->Flush();
+  }
+  // A persistence definition; `setup` fills it before it is stored.
+  template <class F>
+  static void StorePersist(const TGUID& id, F setup) {
+    std::unique_ptr<TZtPersistSQLClassDescriptor> d(NewObject<TZtPersistSQLClassDescriptor>(ZtTopContext().get()));
+    ASSERT_TRUE(d->Open(id, toWriteOnly));
+    setup(*d);
+    d->Flush();
+  }
+
+  std::unique_ptr<host::testing::THostFixtureBase> fHost;
+  std::vector<IPtr<IZtProfilerOutput>> fOutputs;
+};
+
+}  // namespace profareastest

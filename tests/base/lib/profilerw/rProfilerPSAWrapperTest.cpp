@@ -1,0 +1,140 @@
+// The persistence area: its method decoder, the class and method captions
+// by the persistence definition, the parameter layout and the detail text.
+#include "base/lib/profilerw/rProfilerPSAWrapper.h"
+
+#include <gtest/gtest.h>
+
+#include "ProfilerAreasTestSupport.h"
+#include "zt/zcl/uZCLLabel.h"
+
+namespace {
+
+using namespace zt;
+using PersistArea = profareastest::AreasFixture;
+
+const TGUID kPsaClass = TGUID::Parse("{5D1C0E3B-8A2F-4C6D-9E71-2B3A4C5D6E7F}");
+
+const String kRule = u"\r\n" + String(80, u'-') + u"\r\n";
+
+TEST(PersistDecoder, SplitsNameKindCodeAndParameters) {
+  const struct {
+    const char16_t* Text;
+    bool Decodes;
+    const char16_t* Name;
+    bool Object;
+    Integer Code;
+    const char16_t* Params;
+  } cases[] = {
+      {u"Load?O12", true, u"Load", true, 12, u""},
+      {u"a?b?C7x=1", true, u"a?b", false, 7, u"x=1"},
+      {u"Load", false, u"", false, -1, u""},
+      {u"Save?C3a=1\nb=2", true, u"Save", false, 3, u"a=1\nb=2"},
+      {u"Big?O99999999999", true, u"Big", true, -1, u""},
+      {u"?O5", true, u"", true, 5, u""},
+  };
+  IPtr<psawrapper::IZtMethodDecoder> decoder = NewObject<psawrapper::TZtMethodDecoder>();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(rtl::StringToUtf8(c.Text));
+    ASSERT_EQ(decoder->Decode(c.Text), c.Decodes);
+    if (!c.Decodes) continue;
+    EXPECT_EQ(decoder->GetMethodName(), c.Name);
+    EXPECT_EQ(decoder->GetIsObjectAction(), c.Object);
+    EXPECT_EQ(decoder->GetActionCode(), c.Code);
+    EXPECT_EQ(decoder->GetParams(), c.Params);
+  }
+}
+
+TEST(PersistParams, EachPieceIsNameThenValueBetweenRules) {
+  const char16_t rs = char16_t(30);
+  const struct {
+    String Params;
+    String Expected;
+  } cases[] = {
+      {String(u"a=1") + rs + u"b=2", u"a:\r\n1" + kRule + u"b:\r\n2"},
+      {u"a=b=c", u"a:\r\nb=c"},
+      {u"novalue", u":\r\n"},
+      {u"", u":\r\n"},
+      // A separator at the end leaves a last, empty piece.
+      {String(u"a=1") + rs, u"a:\r\n1" + kRule + u":\r\n"},
+      // A quoted piece: doubled quotes stand for one, separators inside stay.
+      {String(u"\"q=\"\"x") + rs + u"y\"\"\"" + rs + u"b=2",
+       String(u"q:\r\n\"x") + rs + u"y\"" + kRule + u"b:\r\n2"},
+      // Line breaks do not split.
+      {u"a=1\r\nb=2", u"a:\r\n1\r\nb=2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(rtl::StringToUtf8(c.Params));
+    EXPECT_EQ(TZtProfilerPSAAreaForm::FormatParams(c.Params), c.Expected);
+  }
+}
+
+TEST_F(PersistArea, CaptionsFollowThePersistenceDefinition) {
+  const String cls = ZRLGuid::Pack(kPsaClass);
+  // Without a definition: the decoded name, or the text as recorded.
+  EXPECT_EQ(Display(u"PA", cls, u"Load?O12"), u"PA." + cls + u".Load");
+  EXPECT_EQ(Display(u"PA", cls, u"Plain"), u"PA." + cls + u".Plain");
+  StorePersist(kPsaClass, [](TZtPersistSQLClassDescriptor& d) {
+    d.Name = u"Firms";
+    d.SetCmdObjectAction(12, u"UPDATE FIRMS SET X = 1");
+    d.SetCmdObjectActionName(12, u"Mark");
+    d.SetCmdClassAction(4, u"DELETE FROM FIRMS");
+  });
+  const struct {
+    const char16_t* Method;
+    const char16_t* Caption;
+  } cases[] = {
+      {u"Load?O12", u"Mark(Load)"},
+      // The same code as a class action has no name.
+      {u"Load?C12", u"Load"},
+      {u"Purge?C4", u"Purge"},
+      // No name decoded and no action name: the recorded text.
+      {u"?C4", u"?C4"},
+      {u"?O12", u"Mark()"},
+      {u"Plain", u"Plain"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(rtl::StringToUtf8(c.Method));
+    EXPECT_EQ(Display(u"PA", cls, c.Method), String(u"PA.Firms.") + c.Caption);
+  }
+  EXPECT_EQ(Display(u"PA", u"NotAGuid", u"x"), u"PA.NotAGuid.x");
+}
+
+TEST_F(PersistArea, DetailIsTheActionSqlAndTheParameters) {
+  const String cls = ZRLGuid::Pack(kPsaClass);
+  StorePersist(kPsaClass, [](TZtPersistSQLClassDescriptor& d) {
+    d.Name = u"Firms";
+    d.SetCmdObjectAction(1, u"UPDATE FIRMS SET X = :X");
+    d.SetCmdClassAction(2, u"  {sql} ");
+  });
+  IPtr<IZtProfilerAreaFrame> area = IntfCast<IZtProfilerAreaFrame>(Area(u"PA"));
+  std::unique_ptr<vcl::TComponent> owner(new vcl::TComponent(nullptr));
+  auto* form = dynamic_cast<TZtProfilerPSAAreaForm*>(area->CreateFrameForm(owner.get()));
+  ASSERT_TRUE(form);
+  const char16_t rs = char16_t(30);
+  const struct {
+    String Method;
+    String Text;
+  } cases[] = {
+      {u"Save?O1", u"UPDATE FIRMS SET X = :X"},
+      {u"Save?O1X=5", u"UPDATE FIRMS SET X = :X\r\nX:\r\n5"},
+      // An action whose SQL is just {SQL} shows only the parameters.
+      {String(u"Run?C2a=1") + rs + u"b=2", u"a:\r\n1" + kRule + u"b:\r\n2"},
+      {u"Run?C2", u"  {sql} "},
+      {u"NoDecode", u""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(rtl::StringToUtf8(c.Method));
+    form->UpdateData(Stats(u"PA", cls, c.Method).get());
+    EXPECT_EQ(form->DetailText(), c.Text);
+  }
+  // A class without definition: only the parameters.
+  form->UpdateData(Stats(u"PA", u"X", u"Run?C2p=q").get());
+  EXPECT_EQ(form->DetailText(), u"p:\r\nq");
+  // An action code without an action: the descriptor's error, the text stays.
+  EXPECT_ANY_THROW(form->UpdateData(Stats(u"PA", cls, u"Save?O77").get()));
+  EXPECT_EQ(form->DetailText(), u"p:\r\nq");
+  // The code editor the detail needs is not there: the form says so.
+  EXPECT_TRUE(form->lblDescription->Visible());
+}
+
+}  // namespace

@@ -1,0 +1,59 @@
+// The scripting area: class captions by descriptor for packed GUIDs only,
+// method captions with the script kind, and method texts of another form.
+#include "base/lib/profilerw/rProfilerSCRWrapper.h"
+
+#include <gtest/gtest.h>
+
+#include "ProfilerAreasTestSupport.h"
+
+namespace {
+
+using namespace zt;
+using ScriptArea = profareastest::AreasFixture;
+
+const TGUID kScrClass = TGUID::Parse("{9F8E7D6C-5B4A-4392-8170-6F5E4D3C2B1A}");
+
+TEST(ScriptKinds, LowEightBitsNameTheKind) {
+  const struct {
+    Integer Kind;
+    const char16_t* Name;
+  } cases[] = {{0, u"lib"},   {1, u"businessObject"}, {2, u"site"},    {3, u"roll"},
+               {4, u"documentImportManager"},         {5, u"service"}, {6, u"unknown"},
+               {256, u"lib"}, {261, u"service"},      {-2, u"unknown"}};
+  for (const auto& c : cases) EXPECT_EQ(TZtProfilerAreaSCR::GetScriptKindName(c.Kind), c.Name) << c.Kind;
+}
+
+TEST_F(ScriptArea, MethodCaptionsCarryTheScriptKind) {
+  const struct {
+    const char16_t* Method;
+    const char16_t* Caption;
+  } cases[] = {
+      {u"TFoo?Run?-1", u"TFoo.Run"},
+      {u"TFoo?Run?4", u"TFoo.Run.documentImportManager"},
+      {u"TFoo?Run?256", u"TFoo.Run.lib"},
+      {u"TFoo??1", u"TFoo..businessObject"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(rtl::StringToUtf8(c.Method));
+    EXPECT_EQ(Display(u"SCR", u"Script", c.Method), String(u"SCR.Script.") + c.Caption);
+  }
+  // A text of another form is a fault of the recording side: the message
+  // stands as the name. A kind beyond 32 bits fails its conversion.
+  const String wrong = Display(u"SCR", u"Script", u"no marks here");
+  EXPECT_NE(wrong.find(u"doesnt match"), String::npos) << rtl::StringToUtf8(wrong);
+  EXPECT_NE(wrong.find(u"no marks here"), String::npos);
+  const String huge = Display(u"SCR", u"Script", u"A?b?99999999999");
+  EXPECT_EQ(huge.find(u"SCR."), String::npos) << rtl::StringToUtf8(huge);
+}
+
+TEST_F(ScriptArea, OnlyPackedGuidsAreLookedUp) {
+  StoreClass(kScrClass, u"TInvoiceScript");
+  const String packed = ZRLGuid::Pack(kScrClass);
+  ASSERT_EQ(packed.size(), 26u);
+  EXPECT_EQ(Display(u"SCR", packed, u"C?m?-1"), u"SCR.TInvoiceScript.C.m");
+  EXPECT_EQ(Display(u"SCR", u"TFoo", u"C?m?-1"), u"SCR.TFoo.C.m");
+  const String unknown = ZRLGuid::Pack(TGUID::Parse("{11111111-2222-3333-4444-555555555555}"));
+  EXPECT_EQ(Display(u"SCR", unknown, u"C?m?-1"), u"SCR." + unknown + u".C.m");
+}
+
+}  // namespace

@@ -1,0 +1,109 @@
+// The TCP area: RPC command names, class captions by either descriptor, and
+// the hex dump of a call's data bytes in the detail form.
+#include "base/lib/profilerw/rProfilerTCPWrapper.h"
+
+#include <gtest/gtest.h>
+
+#include "ProfilerAreasTestSupport.h"
+#include "zt/zcl/uZCLPanel.h"
+#include "zt/zvcl/uVclGrids.h"
+
+namespace {
+
+using namespace zt;
+using TcpArea = profareastest::AreasFixture;
+
+const TGUID kTcpClass = TGUID::Parse("{2468ACE0-1357-49BD-8642-0FEDCBA98765}");
+const TGUID kTcpPersist = TGUID::Parse("{13579BDF-2468-4ACE-9753-1FDB97531ECA}");
+
+TEST_F(TcpArea, MethodCaptionsNameTheCommand) {
+  const struct {
+    const char16_t* Method;
+    const char16_t* Caption;
+  } cases[] = {
+      {u"TFoo?Call?3?48656C6C6F", u"TFoo.Call.CallMethod"},
+      {u"A?b?1?", u"A.b.CreateObject"},   {u"A?b?2?", u"A.b.DropObject"},
+      {u"A?b?4?", u"A.b.CastObject"},     {u"A?b?5?", u"A.b.Ping"},
+      {u"A?b?6?", u"A.b.Result"},         {u"A?b?7?", u"A.b.Check"},
+      {u"A?b?9?00", u"A.b.Unknown"},      {u"A?b?99999999999?00", u"A.b.Unknown"},
+      {u"Send", u"Send"},                 {u"A?b?x?00", u"A?b?x?00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(rtl::StringToUtf8(c.Method));
+    EXPECT_EQ(Display(u"TCP", u"C", c.Method), String(u"TCP.C.") + c.Caption);
+  }
+}
+
+TEST_F(TcpArea, ClassCaptionsTryTheClassThenThePersistenceDefinition) {
+  StoreClass(kTcpClass, u"TRemote");
+  StoreClass(kTcpPersist, u"");
+  StorePersist(kTcpPersist, [](TZtPersistSQLClassDescriptor& d) { d.Name = u"Remotes"; });
+  const String unknown = ZRLGuid::Pack(TGUID::Parse("{0F0F0F0F-1E1E-2D2D-3C3C-4B4B4B4B4B4B}"));
+  EXPECT_EQ(Display(u"TCP", ZRLGuid::Pack(kTcpClass), u"Send"), u"TCP.TRemote.Send");
+  EXPECT_EQ(Display(u"TCP", ZRLGuid::Pack(kTcpPersist), u"Send"), u"TCP.Remotes.Send");
+  EXPECT_EQ(Display(u"TCP", unknown, u"Send"), u"TCP." + unknown + u".Send");
+  EXPECT_EQ(Display(u"TCP", u"tRemote", u"Send"), u"TCP.tRemote.Send");
+}
+
+TEST(TcpHexDump, RowsHoldOffsetBytesAndCharacters) {
+  const TBytes hello{'H', 'e', 'l', 'l', 'o'};
+  TZtHexDumpRows rows = TZtProfilerTCPAreaForm::HexDump(hello, 26);
+  ASSERT_EQ(rows.size(), 1u);
+  ASSERT_EQ(rows[0].size(), 26u);
+  EXPECT_EQ(rows[0][0], u"00000000:");
+  EXPECT_EQ(rows[0][1], u"48");
+  EXPECT_EQ(rows[0][5], u"6F");
+  for (size_t c = 6; c <= 24; ++c) EXPECT_EQ(rows[0][c], u"") << c;
+  EXPECT_EQ(rows[0][25], u"Hello");
+
+  TBytes bytes(24);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = Byte(0xE8 + i);
+  rows = TZtProfilerTCPAreaForm::HexDump(bytes, 26);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0][24], u"FF");
+  bytes.push_back(0);
+  rows = TZtProfilerTCPAreaForm::HexDump(bytes, 26);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[1][0], u"00000018:");
+  EXPECT_EQ(rows[1][1], u"00");
+  EXPECT_EQ(rows[1][2], u"");
+  EXPECT_EQ(rows[1][25], u".");
+  EXPECT_TRUE(TZtProfilerTCPAreaForm::HexDump({}, 26).empty());
+}
+
+TEST_F(TcpArea, DetailFormShowsTheDataAsHexDump) {
+  IPtr<IZtProfilerAreaFrame> area = IntfCast<IZtProfilerAreaFrame>(Area(u"TCP"));
+  std::unique_ptr<vcl::TComponent> owner(new vcl::TComponent(nullptr));
+  auto* form = dynamic_cast<TZtProfilerTCPAreaForm*>(area->CreateFrameForm(owner.get()));
+  ASSERT_TRUE(form);
+  EXPECT_EQ(form->GetFocusControl(), form->grdData);
+  EXPECT_EQ(form->grdData->ColCount(), 26);
+  EXPECT_GT(form->grdData->GetColWidths(25), form->grdData->GetColWidths(0));
+
+  form->UpdateData(Stats(u"TCP", u"C", u"TFoo?Call?3?48656C6C6F").get());
+  EXPECT_TRUE(form->pnBottom->Visible());
+  EXPECT_EQ(form->grdData->RowCount(), 1);
+  EXPECT_EQ(form->grdData->Cells(0, 0), u"00000000:");
+  EXPECT_EQ(form->grdData->Cells(2, 0), u"65");
+  EXPECT_EQ(form->grdData->Cells(25, 0), u"Hello");
+
+  String hex;
+  for (int i = 0; i < 25; ++i) hex += u"41";
+  form->UpdateData(Stats(u"TCP", u"C", u"A?b?3?" + hex).get());
+  EXPECT_EQ(form->grdData->RowCount(), 2);
+  EXPECT_EQ(form->grdData->Cells(1, 1), u"41");
+  EXPECT_EQ(form->grdData->Cells(2, 1), u"");
+  EXPECT_EQ(form->grdData->Cells(25, 1), u"A");
+
+  // No data, or a text that does not decode: the view is hidden.
+  form->UpdateData(Stats(u"TCP", u"C", u"A?b?3?").get());
+  EXPECT_FALSE(form->pnBottom->Visible());
+  form->UpdateData(Stats(u"TCP", u"C", u"TFoo?Call?3?41").get());
+  EXPECT_TRUE(form->pnBottom->Visible());
+  form->UpdateData(Stats(u"TCP", u"C", u"Send").get());
+  EXPECT_FALSE(form->pnBottom->Visible());
+  // Data that are not hexadecimal are an error of their own.
+  EXPECT_ANY_THROW(form->UpdateData(Stats(u"TCP", u"C", u"A?b?3?4G").get()));
+}
+
+}  // namespace

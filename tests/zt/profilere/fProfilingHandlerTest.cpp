@@ -1,0 +1,319 @@
+// The profiling window's rules: the thread list, the caption and which
+// commands are available in each state.
+#include "zt/profilere/fProfilingHandler.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "HostTesting.h"
+#include "ProfilerTestSupport.h"
+#include "base/lib/profilerw/iProfilerAreas.h"
+#include "base/lib/profilerw/rProfilerArea.h"
+#include "platform/vcl/VclActnList.h"
+#include "platform/vcl/VclComCtrls.h"
+#include "platform/vcl/VclStdCtrls.h"
+#include "platform/vcl/VclTreeView.h"
+#include "zt/profilere/fThreadsEdit.h"
+#include "zt/profilere/rProfilingHandler.h"
+#include "zt/zcl/uZCLLabel.h"
+#include "zt/zcl/uZCLMemo.h"
+#include "zt/zcl/uZCLPanel.h"
+
+namespace {
+
+using namespace zt;
+
+TEST(ProfilingWindowRules, ThreadListLinesBecomeThreadIds) {
+  const struct {
+    const char16_t* Text;
+    std::vector<Cardinal> Ids;
+  } cases[] = {
+      {u"", {}},
+      {u"12\r\n34", {12, 34}},
+      {u"12\n\nabc\n0\n12\n", {12, 12}},
+      // 64-bit values keep their low 32 bits; 2^32 itself is 0 and skipped.
+      {u"4294967297\n4294967296\n-1", {1, 0xFFFFFFFFu}},
+      {u"7\r8", {7, 8}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(rtl::StringToUtf8(c.Text));
+    EXPECT_EQ(ZtProfilerThreadIds(c.Text), c.Ids);
+  }
+}
+
+TEST(ProfilingWindowRules, CaptionNamesTheProfileFile) {
+  EXPECT_EQ(ZtProfilerCaption(u"Plavex", u""), u"Plavex Profiler");
+  EXPECT_EQ(ZtProfilerCaption(u"Plavex", u"/tmp/a.ap"), u"Plavex Profiler [/tmp/a.ap]");
+}
+
+TEST(ProfilingWindowRules, CommandStatesFollowRecording) {
+  using S = TZtProfilingCommandStates;
+  const auto states = [](bool start, bool stop, bool pause, bool threads, bool save, bool show) {
+    S s;
+    s.Start = start;
+    s.Stop = stop;
+    s.Pause = pause;
+    s.ProfileThreads = threads;
+    s.Load = true;
+    s.Save = save;
+    s.ShowStatistics = show;
+    return s;
+  };
+  // Before any recording; while recording; after a pause or stop; with
+  // statistics shown.
+  EXPECT_EQ(ZtProfilingCommandStates(false, false, false), states(true, false, false, true, false, false));
+  EXPECT_EQ(ZtProfilingCommandStates(true, false, false), states(false, true, true, false, false, false));
+  EXPECT_EQ(ZtProfilingCommandStates(false, true, false), states(true, false, false, true, false, true));
+  EXPECT_EQ(ZtProfilingCommandStates(true, true, true), states(false, true, true, false, true, false));
+  EXPECT_EQ(ZtProfilingCommandStates(false, false, true), states(true, false, false, true, true, false));
+}
+
+// A service with a memory store, the registered areas and its window.
+class ProfilingWindow : public proftest::ServiceFixture {
+ protected:
+  void SetUp() override {
+    // The area helpers look classes up in the repository of the top context.
+    fHost = std::make_unique<host::testing::THostFixtureBase>(host::THostOptions{}, true);
+    proftest::ServiceFixture::SetUp();
+    ZtRegisterProfilerAreas(fService.get());
+    SetMemoryStore();
+    fHandler->ShowControlForm();
+    fForm = Service().ControlForm();
+    ASSERT_TRUE(fForm);
+    fDir = std::filesystem::path(testing::TempDir()) / ("profwin-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(fDir);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::remove_all(fDir, ec);
+    proftest::ServiceFixture::TearDown();
+    fHost.reset();
+  }
+  static String Caption(StringView file) { return ZtProfilerCaption(vcl::Application->Title(), file); }
+  // BO TFirm.Load, which calls PA Load?O1 and SG Paint.
+  void Record() {
+    fController->EnterProc(u"BO", u"TFirm", u"Load", nullptr, 100);
+    fController->EnterProc(u"PA", u"X", u"Load?O1", nullptr, 110);
+    fController->ExitProc(u"PA", u"X", u"Load?O1", nullptr, 150);
+    fController->EnterProc(u"SG", u"TGrid", u"Paint", nullptr, 160);
+    fController->ExitProc(u"SG", u"TGrid", u"Paint", nullptr, 170);
+    fController->ExitProc(u"BO", u"TFirm", u"Load", nullptr, 200);
+  }
+  bool Run(vcl::TAction* action) { return action->Execute(); }
+  TZtProfilingHandlerFrame* Frame(TZtOutputGroupBy g) { return fForm->Frame(g); }
+  std::vector<String> Names(TZtProfilingHandlerFrame* frame) {
+    std::vector<String> names;
+    vcl::TListView* list = frame->lvMethodStatistics;
+    for (Integer i = 0; i < list->Items()->Count(); ++i) names.push_back(list->Items()->Item(i)->Caption());
+    return names;
+  }
+  String File(const char* name) { return rtl::Utf8ToString((fDir / name).string()); }
+
+  std::unique_ptr<host::testing::THostFixtureBase> fHost;
+  TZtProfilingForm* fForm = nullptr;
+  std::filesystem::path fDir;
+};
+
+TEST_F(ProfilingWindow, RecordingCommandsFollowTheService) {
+  EXPECT_EQ(fForm->ProfilerHandler().get(), fHandler.get());
+  EXPECT_EQ(fForm->pgcGroupBy->ActivePage(), fForm->tabAreaClassMethod);
+  EXPECT_FALSE(fForm->tabCalls->TabVisible());
+  EXPECT_EQ(fForm->CommandStates(), ZtProfilingCommandStates(false, false, false));
+  // Show statistics is not available before the first pause.
+  EXPECT_FALSE(Run(fForm->actShowStatistics));
+
+  fForm->ThreadsEditor()->memThreads->SetText(u"0\r\nabc\r\n");
+  ASSERT_TRUE(Run(fForm->actStart));
+  EXPECT_TRUE(fHandler->GetEnabled());
+  EXPECT_TRUE(Service().EnabledThreads().empty());
+  EXPECT_EQ(fForm->CommandStates(), ZtProfilingCommandStates(true, false, false));
+  Record();
+  // Pause leaves the pages as they were and makes the statistics available.
+  ASSERT_TRUE(Run(fForm->actPause));
+  EXPECT_FALSE(fHandler->GetEnabled());
+  EXPECT_TRUE(fForm->FirstStop());
+  EXPECT_EQ(Frame(ogbAreaClassMethod)->lvMethodStatistics->Items()->Count(), 0);
+  EXPECT_EQ(fForm->CommandStates(), ZtProfilingCommandStates(false, true, false));
+
+  // Stop while recording: the service idle, all three pages filled.
+  ASSERT_TRUE(Run(fForm->actStart));
+  fController->EnterProc(u"TCP", u"C", u"A?b?3?41", nullptr, 300);
+  fController->ExitProc(u"TCP", u"C", u"A?b?3?41", nullptr, 310);
+  ASSERT_TRUE(Run(fForm->actStop));
+  EXPECT_FALSE(fHandler->GetEnabled());
+  EXPECT_EQ(Names(Frame(ogbAreaClassMethod)).size(), 4u);
+  EXPECT_EQ(Names(Frame(ogbAreaMethod)).size(), 4u);
+  EXPECT_EQ(Names(Frame(ogbArea)),
+            (std::vector<String>{u"BO.BusinessObject", u"PA.PersistAction", u"SG.ShowGrid", u"TCP.TCP/IP"}));
+  EXPECT_TRUE(fForm->CommandStates().Save);
+  EXPECT_EQ(fForm->Caption(), Caption(u""));
+}
+
+TEST_F(ProfilingWindow, ThreadListIsHandedOverAtEachStart) {
+  fForm->ThreadsEditor()->memThreads->SetText(u"12\r\n12\r\n0\r\n34");
+  ASSERT_TRUE(Run(fForm->actStart));
+  EXPECT_EQ(Service().EnabledThreads(), (std::vector<Cardinal>{12, 34}));
+  ASSERT_TRUE(Run(fForm->actPause));
+  EXPECT_TRUE(Service().EnabledThreads().empty());
+  ASSERT_TRUE(Run(fForm->actStart));
+  EXPECT_EQ(Service().EnabledThreads(), (std::vector<Cardinal>{12, 34}));
+  ASSERT_TRUE(Run(fForm->actPause));
+}
+
+TEST_F(ProfilingWindow, SavedProfilesOpenAgain) {
+  fHandler->Start();
+  Record();
+  fHandler->Stop();
+  fForm->ShowStatistics();
+  const std::vector<String> shown = Names(Frame(ogbAreaClassMethod));
+  ASSERT_EQ(shown.size(), 3u);
+  const String file = File("run.ap");
+  fForm->SaveProfile(file);
+  EXPECT_EQ(fForm->Caption(), Caption(file));
+  fForm->ShowStatistics();
+  EXPECT_EQ(fForm->Caption(), Caption(u""));
+  EXPECT_TRUE(Names(Frame(ogbAreaClassMethod)).empty());
+
+  fForm->LoadProfile(file);
+  EXPECT_EQ(fForm->FileName(), file);
+  EXPECT_EQ(fForm->Caption(), Caption(file));
+  EXPECT_EQ(Names(Frame(ogbAreaClassMethod)), shown);
+  EXPECT_EQ(Names(Frame(ogbArea)).size(), 3u);
+  // The thread tree: all threads first, then each thread.
+  vcl::TTreeView* tree = Frame(ogbAreaClassMethod)->tvThreads;
+  ASSERT_GE(tree->Items()->Count(), 2);
+  EXPECT_EQ(tree->Items()->Item(0)->Text(), u"All thread");
+  EXPECT_EQ(tree->Selected(), tree->Items()->Item(0));
+}
+
+TEST_F(ProfilingWindow, DamagedFilesLeaveEmptyPagesAndTheOldCaption) {
+  fHandler->Start();
+  Record();
+  fHandler->Stop();
+  fForm->ShowStatistics();
+  const String good = File("good.ap");
+  fForm->SaveProfile(good);
+  std::ifstream in((fDir / "good.ap").string(), std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(bytes.size(), 40u);
+  const struct {
+    const char* Name;
+    std::string Bytes;
+  } cases[] = {
+      {"cut.ap", bytes.substr(0, bytes.size() / 2)},
+      {"empty.ap", ""},
+      {"header.ap", std::string("\x0e\0\0\0velto profiler", 18)},
+      {"noeof.ap", bytes.substr(0, bytes.size() - 3) + "EOX"},
+      {"count.ap", bytes.substr(0, 28) + std::string("\xff\xff\xff\x7f", 4) + bytes.substr(32)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::ofstream((fDir / c.Name).string(), std::ios::binary) << c.Bytes;
+    EXPECT_ANY_THROW(fForm->LoadProfile(File(c.Name)));
+    EXPECT_EQ(fForm->FileName(), good);
+    EXPECT_EQ(fForm->Caption(), Caption(good));
+    EXPECT_TRUE(Names(Frame(ogbAreaClassMethod)).empty());
+    EXPECT_FALSE(fForm->CommandStates().Save);
+  }
+  try {
+    fForm->LoadProfile(File("header.ap"));
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), u"Zdá sa, že súbor " + File("header.ap") + u" neobsahuje profilovacie údaje.");
+  }
+  EXPECT_ANY_THROW(fForm->LoadProfile(File("missing.ap")));
+}
+
+TEST_F(ProfilingWindow, FrameFiltersSortsExportsAndShowsDetails) {
+  fHandler->Start();
+  Record();
+  fController->EnterProc(u"BO", u"TFirm", u"LoadAll", nullptr, 400);
+  fController->ExitProc(u"BO", u"TFirm", u"LoadAll", nullptr, 900);
+  fHandler->Stop();
+  fForm->ShowStatistics();
+  TZtProfilingHandlerFrame* frame = Frame(ogbAreaClassMethod);
+  vcl::TListView* list = frame->lvMethodStatistics;
+  // Sorted by the time with children, largest first; the first row chosen.
+  EXPECT_EQ(Names(frame).front(), u"BO.TFirm.LoadAll");
+  EXPECT_EQ(list->ItemIndex(), 0);
+
+  // The filter keeps names ending with ".Load" in any case.
+  frame->edMethodStatisticsFilter->SetText(u"[.]Load$");
+  frame->edMethodStatisticsFilter->OnChange(frame->edMethodStatisticsFilter);
+  EXPECT_EQ(Names(frame), (std::vector<String>{u"BO.TFirm.Load", u"PA.X.Load"}));
+  frame->edMethodStatisticsFilter->SetText(u"");
+  frame->edMethodStatisticsFilter->OnChange(frame->edMethodStatisticsFilter);
+  EXPECT_EQ(Names(frame).size(), 4u);
+
+  // Clicking "calls" twice reverses the order; the chosen method stays.
+  list->SetItemIndex(2);
+  const String chosen = Names(frame)[2];
+  vcl::TListColumn* calls = list->Columns()->Items(3);
+  list->OnColumnClick(list, calls);
+  EXPECT_EQ(Names(frame)[size_t(list->ItemIndex())], chosen);
+  const std::vector<String> once = Names(frame);
+  list->OnColumnClick(list, calls);
+  EXPECT_EQ(Names(frame)[size_t(list->ItemIndex())], chosen);
+  std::vector<String> twice = Names(frame);
+  EXPECT_EQ(std::set<String>(once.begin(), once.end()), std::set<String>(twice.begin(), twice.end()));
+
+  // The export: a quoted header, then a row per method.
+  const String text = frame->ExportListView(list);
+  EXPECT_EQ(text.substr(0, 10), u"\"method\"\t\"w/");
+  size_t lines = 0;
+  for (size_t at = 0; (at = text.find(u"\t\r\n", at)) != String::npos; ++at) ++lines;
+  EXPECT_EQ(lines, 5u);
+  EXPECT_EQ(frame->ExportListView(frame->lvCallers).find(u"\r\n"), text.find(u"\r\n"));
+  const String saved = File("list.csv");
+  frame->SaveListView(list, saved);
+  std::ifstream in((fDir / "list.csv").string(), std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(bytes.size(), 2 + text.size() * 2);
+  EXPECT_EQ(bytes.substr(0, 4), std::string("\xff\xfe\x22\0", 4));
+
+  // The detail of an SG method says there is none; the area's form is made
+  // once and kept. Pages 2 and 3 make no detail forms.
+  for (Integer i = 0; i < list->Items()->Count(); ++i) {
+    if (list->Items()->Item(i)->Caption() != u"SG.TGrid.Paint") continue;
+    list->SetItemIndex(i);
+    list->OnSelectItem(list, list->Items()->Item(i), true);
+  }
+  ASSERT_TRUE(frame->SelectedFrameForm());
+  EXPECT_EQ(frame->SelectedFrameForm()->lblDescription->Caption(), u"No detail avaliable.");
+  EXPECT_TRUE(frame->SelectedFrameForm()->pnFrame->Visible());
+  const Integer forms = frame->AreaFormCount();
+  list->OnSelectItem(list, list->Selected(), true);
+  EXPECT_EQ(frame->AreaFormCount(), forms);
+  EXPECT_EQ(Frame(ogbAreaMethod)->AreaFormCount(), 0);
+  EXPECT_EQ(Frame(ogbArea)->AreaFormCount(), 0);
+  EXPECT_FALSE(Frame(ogbArea)->pnMethodDetail->Visible());
+}
+
+TEST_F(ProfilingWindow, ChangingPagesCarriesThreadSortAndWidths) {
+  fController->EnterProc(u"BO", u"A", u"M", nullptr, 1);  // not recording: dropped
+  fHandler->Start();
+  Record();
+  fHandler->Stop();
+  fForm->ShowStatistics();
+  TZtProfilingHandlerFrame* first = Frame(ogbAreaClassMethod);
+  TZtProfilingHandlerFrame* second = Frame(ogbAreaMethod);
+  vcl::TTreeView* tree = first->tvThreads;
+  ASSERT_GE(tree->Items()->Count(), 2);
+  tree->SetSelected(tree->Items()->Item(1));
+  first->lvMethodStatistics->OnColumnClick(first->lvMethodStatistics, first->lvMethodStatistics->Columns()->Items(0));
+  first->lvMethodStatistics->Columns()->Items(0)->SetWidth(222);
+  bool allow = true;
+  fForm->pgcGroupBy->OnChanging(fForm->pgcGroupBy, allow);
+  fForm->pgcGroupBy->SetActivePage(fForm->tabAreaMethod);
+  fForm->pgcGroupBy->OnChange(fForm->pgcGroupBy);
+  EXPECT_EQ(second->MethodsList()->GetSelectedKey(), first->MethodsList()->GetSelectedKey());
+  EXPECT_EQ(second->tvThreads->Selected()->Text(), tree->Selected()->Text());
+  EXPECT_EQ(second->MethodsList()->GetSort(), first->MethodsList()->GetSort());
+  EXPECT_EQ(second->lvMethodStatistics->Columns()->Items(0)->Width(), 222);
+}
+
+}  // namespace

@@ -1,0 +1,84 @@
+// The handler frame's rules: the export text, the filter of the methods
+// list and finding a method's row again.
+#include "zt/profilere/rProfilingHandler.h"
+
+#include <gtest/gtest.h>
+
+#include "ProfilerTestSupport.h"
+
+namespace {
+
+using namespace zt;
+
+class HandlerFrameRules : public proftest::ServiceFixture {
+ protected:
+  void SetUp() override {
+    proftest::ServiceFixture::SetUp();
+    fOutput = CFxProfilerOutputStatistic::New(fHandler.get());
+    for (const char16_t* method : {u"Load", u"LoadAll", u"load", u"Save", u"LoadEntityValues"})
+      Add(u"PA", u"TFirm", method);
+    fList = IntfCast<IZtMethodsList>(fOutput);
+  }
+  void TearDown() override {
+    fList = nullptr;
+    IntfCast<IZtDisposable>(fOutput)->Dispose();
+    fOutput = nullptr;
+    proftest::ServiceFixture::TearDown();
+  }
+  void Add(const char16_t* area, const char16_t* cls, const char16_t* method) {
+    IPtr<IZtProfilerMathodCallData> data = NewObject<TZtProfilerMathodCallData>(area, cls, method, 5);
+    IntfCast<IZtProfilerOutputExportStatistics>(fOutput)->AddMethod(data.get(), ogbAreaClassMethod);
+  }
+  std::vector<String> Names(const std::vector<Integer>& positions) {
+    std::vector<String> names;
+    for (Integer p : positions) names.push_back(fList->GetItem(p)->GetDisplayMethod());
+    return names;
+  }
+  IPtr<IZtProfilerOutput> fOutput;
+  IPtr<IZtMethodsList> fList;
+};
+
+TEST(HandlerFrameExport, QuotesTheHeaderAndTheFirstCellOnly) {
+  EXPECT_EQ(QuoteCell(u"a\"b"), u"\"a\"\"b\"\t");
+  EXPECT_EQ(QuoteCell(u""), u"\"\"\t");
+  const std::vector<String> captions{u"method", u"w/children", u"wo/children", u"calls",
+                                     u"min",    u"max",        u"avg",         u"ThreadId"};
+  EXPECT_EQ(ZtProfilerExportHeader(captions),
+            u"\"method\"\t\"w/children\"\t\"wo/children\"\t\"calls\"\t\"min\"\t\"max\"\t\"avg\"\t\"ThreadId\"\t\r\n");
+  EXPECT_EQ(ZtProfilerExportRow({u"PA.\"x\"", u"1,5", u"3"}), u"\"PA.\"\"x\"\"\"\t1,5\t3\t\r\n");
+  EXPECT_EQ(ZtProfilerExportRow({}), u"\r\n");
+}
+
+TEST_F(HandlerFrameRules, RowCellsFollowTheColumns) {
+  const std::vector<String> cells = ZtProfilerRowCells(fList->GetItem(0).get());
+  ASSERT_EQ(cells.size(), 8u);
+  EXPECT_EQ(cells[0], u"PA.TFirm.Load");
+  EXPECT_EQ(cells[3], u"0");
+  EXPECT_EQ(cells[7], u"5");
+}
+
+TEST_F(HandlerFrameRules, FilterMatchesAnywhereIgnoringCase) {
+  EXPECT_EQ(Names(ZtProfilerFilterPositions(fList.get(), u"[.]Load$")),
+            (std::vector<String>{u"PA.TFirm.Load", u"PA.TFirm.load"}));
+  EXPECT_EQ(Names(ZtProfilerFilterPositions(fList.get(), u"[.]Load$|[.]LoadEntityValues$")).size(), 3u);
+  EXPECT_EQ(ZtProfilerFilterPositions(fList.get(), u"Firm").size(), 5u);
+  EXPECT_TRUE(ZtProfilerFilterPositions(fList.get(), u"^SRV").empty());
+  // An incomplete pattern is the engine's error.
+  EXPECT_ANY_THROW(ZtProfilerFilterPositions(fList.get(), u"("));
+}
+
+TEST_F(HandlerFrameRules, FindRowFallsBackToTheFirstRow) {
+  const Cardinal save = fList->GetItem(3)->GetHash();
+  EXPECT_EQ(ZtProfilerFindRow(fList.get(), nullptr, save), 3);
+  EXPECT_EQ(ZtProfilerFindRow(fList.get(), nullptr, 0), 0);
+  EXPECT_EQ(ZtProfilerFindRow(fList.get(), nullptr, 12345), 0);
+  const std::vector<Integer> visible{1, 3};
+  EXPECT_EQ(ZtProfilerFindRow(fList.get(), &visible, save), 1);
+  // Hidden by the filter: the first row.
+  EXPECT_EQ(ZtProfilerFindRow(fList.get(), &visible, fList->GetItem(2)->GetHash()), 0);
+  const std::vector<Integer> stale{99, 3};
+  EXPECT_EQ(ZtProfilerFindRow(fList.get(), &stale, save), 1);
+  EXPECT_EQ(ZtProfilerFindRow(nullptr, nullptr, save), 0);
+}
+
+}  // namespace
