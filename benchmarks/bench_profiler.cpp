@@ -3,12 +3,21 @@
 // stay a few nanoseconds: no lock, no allocation, no counter read), the same
 // pair while profiling records into the record store's temporary file
 // (records per second), and the replay of 10 million records into method
-// statistics.
+// statistics. The viewer: showing the statistics of 1 million records in
+// the profiling window (three groupings, three pages) set against reading
+// them into the statistics output alone; it must stay within 3x.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 
+#include "BenchRatio.h"
+#include "base/lib/profilerw/iProfilerAreas.h"
+#include "platform/host/HostStandIn.h"
 #include "platform/rtl/RtlConvert.h"
+#include "platform/vcl/VclHeadless.h"
+#include "platform/vcl/VclListView.h"
+#include "zt/profilere/fProfilingHandler.h"
+#include "zt/profilere/rProfilingHandler.h"
 #include "zt/profilere/uProfiler.h"
 #include "zt/profilere/uProfilerACe.h"
 #include "zt/profilere/uProfilerDataStore.h"
@@ -148,14 +157,62 @@ void BM_Replay10M(benchmark::State& state) {
 }
 BENCHMARK(BM_Replay10M)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// --- the viewer -------------------------------------------------------------------
+
+constexpr Int64 kViewerRecords = 1'000'000;
+
+// Reading the records into the statistics output.
+void BM_Open1M_Base(benchmark::State& state) {
+  Handler().Start();
+  Handler().Stop();
+  for (auto _ : state) {
+    state.PauseTiming();
+    FillStore(kViewerRecords);
+    state.ResumeTiming();
+    IPtr<IZtProfilerOutput> output = CFxProfilerOutputStatistic::New(&Handler());
+    IntfCast<IZtExportStatistics>(gService)->ExportStatistics(output.get(), ogbAreaClassMethod);
+    benchmark::DoNotOptimize(IntfCast<IZtMethodsList>(output)->GetCount());
+    state.PauseTiming();
+    IntfCast<IZtDisposable>(output)->Dispose();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kViewerRecords);
+}
+
+// The same records shown in the profiling window, its rows in view read.
+void BM_Open1M_Ours(benchmark::State& state) {
+  Handler().Start();
+  Handler().Stop();
+  Handler().ShowControlForm();
+  TZtProfilingForm* form = dynamic_cast<TZtProfilerACe&>(*gService).ControlForm();
+  for (auto _ : state) {
+    state.PauseTiming();
+    FillStore(kViewerRecords);
+    state.ResumeTiming();
+    form->ShowStatistics();
+    vcl::TListView* list = form->Frame(ogbAreaClassMethod)->lvMethodStatistics;
+    for (Integer i = 0; i < list->Items()->Count() && i < 40; ++i) benchmark::DoNotOptimize(list->Items()->Item(i));
+  }
+  state.SetItemsProcessed(state.iterations() * kViewerRecords);
+}
+BENCHMARK(BM_Open1M_Ours)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Open1M_Base)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   ZtInitializeUnits();
+  vcl::UseHeadlessBackend();
+  // The viewer's area helpers look classes up in a host's repository.
+  auto host = std::make_unique<host::THost>(host::THostOptions{}, ZtTopContext().get());
   SetUp();
-  benchmark::RunSpecifiedBenchmarks();
+  ZtRegisterProfilerAreas(gService.get());
+  plavex_bench::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatios(3.0);
   TearDown();
+  host.reset();
   ZtFinalizeUnits();
   benchmark::Shutdown();
   return 0;

@@ -1,0 +1,227 @@
+// The profiler's window on a real X11 display (Xvfb of the test's own),
+// driven with xdotool as a person would: recording started and stopped
+// with the tool buttons, a filter typed, a column header clicked twice, a
+// method of the "SG" area chosen (no detail) and one of the "TCP" area
+// (its hex view), a list copied with Ctrl+C, the thread list edited and
+// cancelled with Escape, the second page chosen. Drawn as PNG in the system
+// look and the framework's style. Skipped, with the reason, without Xvfb
+// or xdotool.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "HostTesting.h"
+#include "ProfilerTestSupport.h"
+#include "base/lib/profilerw/iProfilerAreas.h"
+#include "base/lib/profilerw/rProfilerArea.h"
+#include "base/lib/profilerw/rProfilerTCPWrapper.h"
+#include "platform/styles/StyleServices.h"
+#include "platform/vcl/VclActnList.h"
+#include "platform/vcl/VclClipboard.h"
+#include "platform/vcl/VclComCtrls.h"
+#include "platform/vcl/VclStdCtrls.h"
+#include "platform/vcl/VclToolWin.h"
+#include "platform/vcl/VclXvfbSupport.h"
+#include "zt/profilere/fProfilingHandler.h"
+#include "zt/profilere/fThreadsEdit.h"
+#include "zt/profilere/rProfilingHandler.h"
+#include "zt/zcl/uZCLLabel.h"
+#include "zt/zcl/uZCLMemo.h"
+#include "zt/zcl/uZCLPanel.h"
+
+namespace {
+
+using namespace zt;
+
+class ProfilingWindowXcb : public vcltest::X11Test {
+ protected:
+  void SetUp() override {
+    vcltest::X11Test::SetUp();
+    if (IsSkipped()) return;
+    fHost = std::make_unique<host::testing::THostFixtureBase>(host::THostOptions{}, true);
+    fContext = ZtNewApplicationContext(nullptr);
+    IntfCast<IZtApplicationContextInternals>(fContext)->RegisterExtension(
+        IZtProfilerACe::IID, IPtr<IZtProfilerACe>(NewObject<TZtProfilerACe>()).get());
+    fService = ContextGet<IZtProfilerACe>(fContext.get());
+    fController = IntfCast<IZtProfilerACeController>(fService);
+    fHandler = IntfCast<IZtProfilingHandler>(fService);
+    ZtRegisterProfilerAreas(fService.get());
+    fStore = proftest::NewMemoryStore();
+    fController->SetDataStore(fStore.get());
+  }
+  void TearDown() override {
+    Reap();
+    if (fContext) {
+      while (fHandler->GetEnabled()) fHandler->Stop();
+      fHandler = nullptr;
+      fController = nullptr;
+      fService = nullptr;
+      IntfCast<IZtDisposable>(fContext)->Dispose();
+      fContext = nullptr;
+      fStore->Dispose();
+      fStore = nullptr;
+    }
+    fHost.reset();
+    vcl::TStyleManager::Reset();
+    vcltest::X11Test::TearDown();
+  }
+  void UseLook(bool styled) {
+    vcl::TStyleManager::Reset();
+    if (styled)
+      vcl::TStyleManager::SetStyle(vcl::TStyleManager::LoadFromFile(rtl::S(PLAVEX_STYLE_FILES) + u"/Kestrix.vsf"));
+  }
+  pid_t Spawn(const std::vector<std::string>& args) {
+    std::vector<std::string> all{XdotoolPath};
+    all.insert(all.end(), args.begin(), args.end());
+    const pid_t pid = vcltest::Spawn(all, {"DISPLAY=" + Server.Display});
+    if (pid > 0) fSpawned.push_back(pid);
+    return pid;
+  }
+  void Reap() {
+    for (const pid_t pid : fSpawned) ::waitpid(pid, nullptr, 0);
+    fSpawned.clear();
+  }
+  bool Until(const std::function<bool()>& done) { return vcl::Application->ProcessMessagesUntil(done, 15000); }
+  std::string Png(const std::string& name) { return (std::filesystem::path(testing::TempDir()) / name).string(); }
+  static vcl::TPoint Center(vcl::TControl* control) {
+    return control->ClientToScreen(vcl::TPoint(control->Width() / 2, control->Height() / 2));
+  }
+  // The screen point of a row of a list view (its first cell).
+  static vcl::TPoint RowAt(vcl::TListView* list, Integer row) {
+    const Integer y = list->HeaderHeight() + (row - list->TopIndex()) * list->RowHeight() + list->RowHeight() / 2;
+    return list->ClientToScreen(vcl::TPoint(40, y));
+  }
+  static Integer RowOf(vcl::TListView* list, StringView caption) {
+    for (Integer i = 0; i < list->Items()->Count(); ++i)
+      if (list->Items()->Item(i)->Caption() == caption) return i;
+    return -1;
+  }
+  // What a recorded session of a driver run leaves: a business object
+  // loaded, its persistence action, a grid painted and a remote call.
+  void RecordSession() {
+    const std::pair<const char16_t*, const char16_t*> calls[] = {
+        {u"BO", u"TPaymentOrder"}, {u"PA", u"Load?O12"}, {u"SG", u"Paint"}, {u"TCP", u"TSrv?Call?3?48656C6C6F00"}};
+    Int64 t = 1000;
+    for (int round = 0; round < 3; ++round) {
+      fController->EnterProc(u"BO", u"TPaymentOrder", u"Load", nullptr, t);
+      for (const auto& [area, method] : calls) {
+        if (String(area) == u"BO") continue;
+        fController->EnterProc(area, u"TPaymentOrder", method, nullptr, t += 7);
+        fController->ExitProc(area, u"TPaymentOrder", method, nullptr, t += 13 * (round + 1));
+      }
+      fController->ExitProc(u"BO", u"TPaymentOrder", u"Load", nullptr, t += 5);
+    }
+  }
+
+  std::unique_ptr<host::testing::THostFixtureBase> fHost;
+  IPtr<IZtApplicationContext> fContext;
+  IPtr<IZtProfilerACe> fService;
+  IPtr<IZtProfilerACeController> fController;
+  IPtr<IZtProfilingHandler> fHandler;
+  IPtr<proftest::TMemoryStore> fStore;
+  std::vector<pid_t> fSpawned;
+};
+
+TEST_F(ProfilingWindowXcb, RecordFilterSortCopyAndDetails) {
+  for (const bool styled : {false, true}) {
+    SCOPED_TRACE(styled ? "Kestrix" : "system");
+    UseLook(styled);
+    fHandler->ShowControlForm();
+    TZtProfilingForm* form = dynamic_cast<TZtProfilerACe&>(*fService).ControlForm();
+    ASSERT_TRUE(form);
+    form->SetCaption(styled ? u"ProfilerStyled" : u"ProfilerSystem");
+    ASSERT_TRUE(FocusWindow(styled ? "ProfilerStyled" : "ProfilerSystem"));
+    ASSERT_TRUE(ShowsOnScreen(form->Handle()));
+    vcltest::TQuitWatchdog watchdog(120);
+
+    // Start and Stop with the tool buttons; the pages fill.
+    ASSERT_TRUE(Until([&] { return form->tbStart->Enabled(); }));
+    ASSERT_TRUE(ClickAt(Center(form->tbStart)));
+    ASSERT_TRUE(Until([&] { return fHandler->GetEnabled(); }));
+    RecordSession();
+    ASSERT_TRUE(Until([&] { return form->tbStop->Enabled(); }));
+    ASSERT_TRUE(ClickAt(Center(form->tbStop)));
+    TZtProfilingHandlerFrame* frame = form->Frame(ogbAreaClassMethod);
+    vcl::TListView* list = frame->lvMethodStatistics;
+    ASSERT_TRUE(Until([&] { return !fHandler->GetEnabled() && list->Items()->Count() == 4; }));
+    EXPECT_EQ(RowOf(list, u"BO.TPaymentOrder.Load"), 0);
+    EXPECT_GE(RowOf(list, u"TCP.TPaymentOrder.TSrv.Call.CallMethod"), 0);
+
+    // A filter typed into the box keeps the matching rows.
+    ASSERT_TRUE(ClickAt(Center(frame->edMethodStatisticsFilter)));
+    ASSERT_TRUE(Keys({"ctrl+a", "BackSpace", "L", "o", "a", "d", "dollar"}));
+    ASSERT_TRUE(Until([&] { return list->Items()->Count() == 2; }));
+    EXPECT_GE(RowOf(list, u"PA.TPaymentOrder.Load"), 0);
+    ASSERT_TRUE(Keys({"ctrl+a", "BackSpace"}));
+    ASSERT_TRUE(Until([&] { return list->Items()->Count() == 4; }));
+
+    // The "calls" header clicked twice reverses the order; the chosen
+    // method stays chosen.
+    ASSERT_TRUE(ClickAt(RowAt(list, 1)));
+    ASSERT_TRUE(Until([&] { return list->ItemIndex() == 1; }));
+    const String chosen = list->Items()->Item(1)->Caption();
+    Integer x = 0;
+    for (Integer c = 0; c < 3; ++c) x += list->Columns()->Items(c)->Width();
+    const vcl::TPoint callsHeader = list->ClientToScreen(vcl::TPoint(x + 30, list->HeaderHeight() / 2));
+    const Word before = frame->MethodsList()->GetSort();
+    ASSERT_TRUE(ClickAt(callsHeader));
+    ASSERT_TRUE(Until([&] { return frame->MethodsList()->GetSort() == Word(sfNumberOfCalls); }));
+    ASSERT_TRUE(ClickAt(callsHeader));
+    ASSERT_TRUE(Until([&] { return frame->MethodsList()->GetSort() == Word(256 + sfNumberOfCalls); }));
+    EXPECT_NE(before, frame->MethodsList()->GetSort());
+    EXPECT_EQ(list->Items()->Item(list->ItemIndex())->Caption(), chosen);
+
+    // The TCP method shows its bytes; the SG method has no detail.
+    const Integer tcp = RowOf(list, u"TCP.TPaymentOrder.TSrv.Call.CallMethod");
+    ASSERT_TRUE(ClickAt(RowAt(list, tcp)));
+    ASSERT_TRUE(Until([&] { return list->ItemIndex() == tcp && frame->SelectedFrameForm(); }));
+    auto* hex = dynamic_cast<TZtProfilerTCPAreaForm*>(frame->SelectedFrameForm());
+    ASSERT_TRUE(hex);
+    EXPECT_TRUE(hex->pnBottom->Visible());
+    vcl::Application->ProcessMessages();
+    form->Repaint();
+    vcl::Application->ProcessMessages();
+    EXPECT_TRUE(vcl::SaveWindowToPng(form->Handle(), rtl::Utf8ToString(Png(styled ? "profiler-tcp-styled.png"
+                                                                               : "profiler-tcp.png"))));
+    const Integer sg = RowOf(list, u"SG.TPaymentOrder.Paint");
+    ASSERT_TRUE(ClickAt(RowAt(list, sg)));
+    ASSERT_TRUE(Until([&] { return list->ItemIndex() == sg; }));
+    ASSERT_TRUE(frame->SelectedFrameForm());
+    EXPECT_EQ(frame->SelectedFrameForm()->lblDescription->Caption(), u"No detail avaliable.");
+
+    // Ctrl+C in the list copies its export.
+    vcl::Clipboard()->SetAsText(u"");
+    ASSERT_TRUE(Keys({"ctrl+c"}));
+    ASSERT_TRUE(Until([&] { return vcl::Clipboard()->AsText().starts_with(u"\"method\"\t"); }));
+
+    // The thread list: typed into and cancelled with Escape keeps its text.
+    form->ThreadsEditor()->memThreads->SetText(u"77");
+    ASSERT_GT(Spawn({"search", "--sync", "--onlyvisible", "--name", "Profiling threads", "windowfocus", "--sync",
+                     "key", "--delay", "80", "End", "1", "2", "Escape"}),
+              0);
+    ASSERT_TRUE(form->actProfileThreads->Execute());
+    Reap();
+    EXPECT_EQ(form->ThreadsEditor()->memThreads->Text(), u"77");
+
+    // The second page: the thread and the sort come along.
+    ASSERT_TRUE(FocusWindow(styled ? "ProfilerStyled" : "ProfilerSystem"));
+    ASSERT_TRUE(Keys({"ctrl+Tab"}));
+    ASSERT_TRUE(Until([&] { return form->pgcGroupBy->ActivePage() == form->tabAreaMethod; }));
+    EXPECT_EQ(form->Frame(ogbAreaMethod)->MethodsList()->GetSort(), frame->MethodsList()->GetSort());
+    vcl::Application->ProcessMessages();
+    form->Repaint();
+    vcl::Application->ProcessMessages();
+    EXPECT_TRUE(vcl::SaveWindowToPng(form->Handle(), rtl::Utf8ToString(Png(styled ? "profiler-page2-styled.png"
+                                                                               : "profiler-page2.png"))));
+    form->pgcGroupBy->SetActivePage(form->tabAreaClassMethod);
+    // Escape does not close the window; closing only hides it.
+    form->Close();
+    EXPECT_FALSE(form->Visible());
+  }
+}
+
+}  // namespace
