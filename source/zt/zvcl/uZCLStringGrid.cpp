@@ -1,10 +1,421 @@
 // The framework's string grid.
 #include "zt/zvcl/uZCLStringGrid.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "platform/graphics/GfxCanvas.h"
+#include "platform/rtl/RtlFloat.h"
+#include "platform/rtl/RtlStringList.h"
+#include "platform/vcl/VclForms.h"
+#include "zt/zcl/uZCLButton.h"
+#include "zt/zcl/uZCLFxFunc.h"
+#include "zt/zrl/iDateTime.h"
+#include "zt/zrl/iFormatSettings.h"
+
 namespace zt {
 
-TZCLCustStringGrid::TZCLCustStringGrid(vcl::TComponent* aOwner) : TZVclStringGrid(aOwner) {}
+namespace {
+
+// ASCII letters a-z upper-cased; every other character stays.
+String SgUpperAscii(StringView aText) {
+  String s(aText);
+  for (char16_t& c : s)
+    if (c >= u'a' && c <= u'z') c = char16_t(c - (u'a' - u'A'));
+  return s;
+}
+
+std::vector<String> SgLines(const String& aText) {
+  std::vector<String> lines;
+  size_t start = 0;
+  for (;;) {
+    const size_t at = aText.find(u'\n', start);
+    if (at == String::npos) break;
+    lines.push_back(aText.substr(start, at - start));
+    start = at + 1;
+  }
+  if (start < aText.size()) lines.push_back(aText.substr(start));
+  return lines;
+}
+
+bool SgNumber(StringView aText, double& aValue) {
+  const Char separator = ZRLFormatSettings::New().ThousandSeparator;
+  String plain;
+  for (char16_t c : aText)
+    if (c != separator) plain += c;
+  return TryStrToFloat(plain, aValue);
+}
+
+template <class T>
+Integer SgCompareValues(const T& a, const T& b) {
+  return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Column options
+
+void TZCLColumnOptions::SetCaption(StringView aValue) {
+  fCaption = String(aValue);
+  if (fColumn < 0 || !fOwner || !fOwner->Owner()) return;
+  try {
+    fOwner->Owner()->SetCells(fColumn, 0, fCaption);
+  } catch (const Exception&) {
+    // A column outside the grid keeps the caption for later.
+  }
+}
+
+Integer TZCLListColumnOptions::IndexOfColumn(Integer aCol) const {
+  for (size_t i = 0; i < fItems.size(); ++i)
+    if (fItems[i]->Column() == aCol) return Integer(i);
+  return -1;
+}
+
+TZCLColumnOptions* TZCLListColumnOptions::GetColumnOptions(Integer aCol) {
+  const Integer index = IndexOfColumn(aCol);
+  if (index >= 0) return fItems[size_t(index)].get();
+  fItems.push_back(std::make_unique<TZCLColumnOptions>(this));
+  fItems.back()->SetColumn(aCol);
+  return fItems.back().get();
+}
+
+TZCLColumnOptions* TZCLListColumnOptions::GetColumnOptionsSort(Integer aOrder) const {
+  for (const auto& item : fItems)
+    if (item->OrderSorted() == aOrder) return item.get();
+  return nullptr;
+}
+
+void TZCLListColumnOptions::ClearOrderSort() {
+  for (auto& item : fItems) item->SetOrderSorted(-1);
+}
+
+void TZCLListColumnOptions::DeleteColumnOptions(Integer aCol) {
+  const Integer index = IndexOfColumn(aCol);
+  if (index >= 0) fItems.erase(fItems.begin() + index);
+}
+
+void TZCLSortedList::Add(String aText, Integer aRow) {
+  auto entry = std::make_unique<TZCLSortedListEntry>();
+  entry->s = std::move(aText);
+  entry->RowNum = aRow;
+  fItems.push_back(std::move(entry));
+}
+
+// ---------------------------------------------------------------------------
+// TZCLCustStringGrid
+
+TZCLCustStringGrid::TZCLCustStringGrid(vcl::TComponent* aOwner)
+    : TZVclStringGrid(aOwner),
+      fColumnsOptions(std::make_unique<TZCLListColumnOptions>(this)),
+      fSortedList(std::make_unique<TZCLSortedList>()),
+      fSelRow(std::make_unique<rtl::TStringList>()) {
+  SetGridBorderStyle(vcl::bsNone);
+  SetDefaultRowHeight(25);
+}
 
 TZCLCustStringGrid::~TZCLCustStringGrid() = default;
+
+void TZCLCustStringGrid::Loaded() {
+  TZVclStringGrid::Loaded();
+  UpdateOptions();
+  if (DefaultRowHeight() == 25) SetDefaultRowHeight(GetDefaultRowHeight());
+  if (fDefaultHeaderHeight == 30) SetDefaultHeaderHeight(GetDefaultHeaderHeight());
+}
+
+void TZCLCustStringGrid::UpdateOptions() {
+  if (FixedRows() <= 0) return;
+  try {
+    for (Integer n = 0; n < fColumnsOptions->Count(); ++n) {
+      TZCLColumnOptions* o = fColumnsOptions->GetColumnOptions(n);
+      SetCells(o->Column(), 0, o->Caption());
+    }
+  } catch (const Exception&) {
+  }
+}
+
+void TZCLCustStringGrid::SetDefaultHeaderHeight(Integer aValue) {
+  fDefaultHeaderHeight = aValue;
+  if (FixedRows() > 0) SetRowHeights(0, aValue);
+}
+
+void TZCLCustStringGrid::SetClickSort(bool aValue) {
+  fClickSort = aValue;
+  if (FixedRows() > 0 && HandleAllocated()) InvalidateRowWithEdges(0);
+}
+
+void TZCLCustStringGrid::SetVisibleCursor(bool aValue) {
+  fVisibleCursor = aValue;
+  if (Visible() && HandleAllocated()) InvalidateRowWithEdges(Row());
+}
+
+TZCLStringGridSortType TZCLCustStringGrid::DetectSortType(Integer aCol) {
+  bool numeric = true;
+  bool dateTime = true;
+  for (Integer r = FixedRows(); r < RowCount() && (numeric || dateTime); ++r) {
+    const String text = Cells(aCol, r);
+    double number = 0;
+    if (numeric && !SgNumber(text, number)) numeric = false;
+    TDateTime date = 0;
+    if (dateTime && !CFxDateTime::TryStrToDateTime(text, date)) dateTime = false;
+  }
+  if (numeric) return gsNumeric;
+  if (dateTime) return gsDateTime;
+  return gsString;
+}
+
+void TZCLCustStringGrid::SortByOptions() {
+  if (EditorMode() || FixedRows() + 1 >= RowCount()) return;
+  bool any = false;
+  const Integer count = fColumnsOptions->Count();
+  for (Integer n = 0; n <= count; ++n) {
+    TZCLColumnOptions* o = fColumnsOptions->GetColumnOptions(n);
+    if (o->OrderSorted() < 0) continue;
+    any = true;
+    if (o->SortType() == gsAutomatic) o->SetSortType(DetectSortType(o->Column()));
+  }
+  if (any) SortRows();
+}
+
+Integer TZCLCustStringGrid::CompareRows(const String& aLeft, const String& aRight) {
+  const std::vector<String> a = SgLines(SgUpperAscii(aLeft));
+  const std::vector<String> b = SgLines(SgUpperAscii(aRight));
+  for (Integer rank = 0; rank < fColumnsOptions->Count(); ++rank) {
+    TZCLColumnOptions* o = fColumnsOptions->GetColumnOptionsSort(rank);
+    if (!o) break;
+    const size_t col = size_t(std::max(o->Column(), 0));
+    const String x = col < a.size() ? a[col] : String();
+    const String y = col < b.size() ? b[col] : String();
+    Integer result = 0;
+    switch (o->SortType()) {
+      case gsNumeric: {
+        double u = 0, v = 0;
+        if (SgNumber(x, u) && SgNumber(y, v)) result = SgCompareValues(u, v);
+        break;
+      }
+      case gsDateTime: {
+        TDateTime u = 0, v = 0;
+        if (CFxDateTime::TryStrToDateTime(x, u) && CFxDateTime::TryStrToDateTime(y, v))
+          result = SgCompareValues(double(u), double(v));
+        break;
+      }
+      default:
+        result = SgCompareValues(x, y);
+        break;
+    }
+    if (o->SortDirection() == sdDescending) result = -result;
+    if (result != 0) return result;
+  }
+  return 0;
+}
+
+void TZCLCustStringGrid::SortRows() {
+  fSortedList->Reset();
+  for (Integer r = FixedRows(); r < RowCount(); ++r) {
+    String text;
+    for (Integer c = 0; c < ColCount(); ++c) {
+      text += Cells(c, r);
+      text += u'\n';
+    }
+    fSortedList->Add(std::move(text), r);
+  }
+  auto& entries = fSortedList->Items();
+  std::sort(entries.begin(), entries.end(),
+            [&](const std::unique_ptr<TZCLSortedListEntry>& x, const std::unique_ptr<TZCLSortedListEntry>& y) {
+              return CompareRows(x->s, y->s) < 0;
+            });
+  // The rows move through a copy; the fixed rows stay.
+  std::vector<std::vector<String>> copy(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i)
+    for (Integer c = 0; c < ColCount(); ++c) copy[i].push_back(Cells(c, entries[i]->RowNum));
+  for (size_t i = 0; i < copy.size(); ++i)
+    for (Integer c = 0; c < ColCount(); ++c) SetCells(c, FixedRows() + Integer(i), copy[i][size_t(c)]);
+  const Integer current = Row();
+  for (size_t i = 0; i < entries.size(); ++i)
+    if (entries[i]->RowNum == current) {
+      MoveTo(Col(), FixedRows() + Integer(i));
+      break;
+    }
+}
+
+void TZCLCustStringGrid::MoveTo(Integer aCol, Integer aRow) {
+  aCol = std::max(aCol, FixedCols());
+  aRow = std::max(aRow, FixedRows());
+  if (aCol >= ColCount() || aRow >= RowCount()) return;
+  if (IsCellSelectable(aCol, aRow)) MoveCurrentCell(aCol, aRow, true, true);
+}
+
+void TZCLCustStringGrid::InsertRow(Integer aIndex, rtl::TStrings* aStrings) {
+  SetRowCount(RowCount() + 1);
+  const Integer last = RowCount() - 1;
+  if (aIndex < 0 || aIndex > last) {
+    aIndex = last;
+  } else {
+    for (Integer r = last; r > aIndex; --r)
+      for (Integer c = 0; c < ColCount(); ++c) SetCells(c, r, Cells(c, r - 1));
+  }
+  for (Integer c = 0; c < ColCount(); ++c)
+    SetCells(c, aIndex, aStrings && c < aStrings->Count() ? aStrings->Strings(c) : String());
+}
+
+void TZCLCustStringGrid::DeleteRow(Integer aIndex) {
+  if (aIndex < 0 || aIndex >= RowCount()) return;
+  TZVclStringGrid::DeleteRow(aIndex);
+}
+
+rtl::TStrings* TZCLCustStringGrid::SelRow() {
+  fSelRow->Clear();
+  for (Integer c = 0; c < ColCount(); ++c) fSelRow->Add(Cells(c, Row()));
+  return fSelRow.get();
+}
+
+void TZCLCustStringGrid::DrawStandartText(const vcl::TRect& aRect, StringView aText, TZVclAlignHoriz aAlign) {
+  vcl::TCanvas* canvas = Canvas();
+  const Integer width = aRect.Right - aRect.Left;
+  Integer x = 2;
+  if (aAlign == ahRight)
+    x = width - canvas->TextWidth(aText) - 2;
+  else if (aAlign == ahMiddle)
+    x = (width - canvas->TextWidth(aText)) / 2;
+  const Integer y = (aRect.Bottom - aRect.Top - canvas->TextHeight(u"Wy")) / 2;
+  canvas->TextRect(aRect, aRect.Left + x, aRect.Top + y, aText);
+}
+
+void TZCLCustStringGrid::DrawStandartHeaderText(const vcl::TRect& aRect, TZVclAlignHoriz aAlign, StringView aText) {
+  vcl::TCanvas* canvas = Canvas();
+  canvas->FillRect(aRect);
+  vcl::TRect r = aRect;
+  vcl::TTextFormat format{vcl::tfSingleLine, vcl::tfVerticalCenter, vcl::tfEndEllipsis};
+  if (aAlign == ahRight) {
+    format.Include(vcl::tfRight);
+  } else if (aAlign == ahMiddle) {
+    format.Include(vcl::tfCenter);
+  } else {
+    r.Left += 4;
+  }
+  CFxCanvas::TextRectCondens(canvas, r, aText, format);
+}
+
+void TZCLCustStringGrid::DrawHeaderCell(Integer aCol, Integer aRow, const vcl::TRect& aRect, bool aSortable) {
+  vcl::TCanvas* canvas = Canvas();
+  TZCLColumnOptions* options = aSortable ? fColumnsOptions->GetColumnOptions(aCol) : nullptr;
+  const bool sorted = options && options->OrderSorted() >= 0;
+  vcl::TColor font = ZCLNamedColor(sorted ? u"qcl_SortingColumnTitleFont" : u"qcl_StyleFontColor");
+  const vcl::TColor back = ZCLNamedColor(sorted ? u"qcl_SortingColumnTitleBack" : u"qcl_BlankColor");
+  if (Integer(font) > 0xFFFFFF) font = vcl::clBlack;
+  // The whole cell in the background, the text in all but its last 10 pixels.
+  canvas->Brush()->SetColor(back);
+  canvas->FillRect(aRect);
+  canvas->Font()->SetColor(font);
+  vcl::TRect r = aRect;
+  r.Right -= 10;
+  TZVclAlignHoriz align = ahLeft;
+  if (aSortable && OnAlignHoriz) align = OnAlignHoriz(this, aCol, aRow);
+  const String text = Cells(aCol, aRow);
+  DrawStandartHeaderText(r, align, text);
+  if (!sorted) return;
+  // The sort marker: a small triangle right of the caption, pointing up for
+  // ascending, down for descending.
+  Integer textRight = r.Left + 4 + canvas->TextWidth(text);
+  if (align == ahRight) textRight = r.Right;
+  if (align == ahMiddle) textRight = (r.Left + r.Right + canvas->TextWidth(text)) / 2;
+  const Integer left = std::min(textRight + 4, aRect.Right - 11);
+  const Integer mid = (aRect.Top + aRect.Bottom) / 2;
+  canvas->Brush()->SetColor(font);
+  canvas->Pen()->SetColor(font);
+  if (options->SortDirection() == sdAscending)
+    canvas->Polygon({vcl::TPoint(left, mid + 3), vcl::TPoint(left + 8, mid + 3), vcl::TPoint(left + 4, mid - 2)});
+  else
+    canvas->Polygon({vcl::TPoint(left, mid - 2), vcl::TPoint(left + 8, mid - 2), vcl::TPoint(left + 4, mid + 3)});
+}
+
+void TZCLCustStringGrid::DrawCursorGlyph(const vcl::TRect& aRect) {
+  vcl::TCanvas* canvas = Canvas();
+  const Integer top = (aRect.Top + aRect.Bottom) / 2 - 5;
+  const Integer left = aRect.Left + 2;
+  canvas->Brush()->SetColor(vcl::clBlack);
+  canvas->Pen()->SetColor(vcl::clBlack);
+  canvas->Polygon({vcl::TPoint(left, top), vcl::TPoint(left + 5, top + 5), vcl::TPoint(left, top + 10)});
+}
+
+void TZCLCustStringGrid::DrawCell(Integer aCol, Integer aRow, const vcl::TRect& aRect, TGridDrawState aState) {
+  if (!DefaultDrawing()) {
+    TZVclStringGrid::DrawCell(aCol, aRow, aRect, aState);
+    return;
+  }
+  if (aRow < FixedRows()) {
+    const bool sortable = aRow == 0 && fClickSort && fColumnsOptions->GetColumnOptions(aCol)->EnableSort();
+    DrawHeaderCell(aCol, aRow, aRect, sortable);
+  } else {
+    vcl::TCanvas* canvas = Canvas();
+    vcl::TRect r = aRect;
+    if (!Options().Contains(goVertLine)) {
+      r.Left -= 1;
+      r.Right += 1;
+    }
+    if (aState.Contains(gdSelected)) {
+      canvas->Brush()->SetColor(vcl::clHighlight);
+      canvas->Font()->SetColor(vcl::clHighlightText);
+    } else {
+      canvas->Brush()->SetColor(Color());
+      canvas->Font()->SetColor(Font()->Color());
+    }
+    canvas->FillRect(r);
+    r.Left += fColumnsOptions->GetColumnOptions(aCol)->ColOptions()->Level;
+    DrawStandartText(r, Cells(aCol, aRow), ahLeft);
+  }
+  if (fVisibleCursor && aCol == 0 && aRow == Row()) DrawCursorGlyph(aRect);
+}
+
+void TZCLCustStringGrid::MouseUp(vcl::TMouseButton aButton, vcl::TShiftState aShift, Integer aX, Integer aY) {
+  const bool plain = !aShift.Contains(vcl::ssShift) && !aShift.Contains(vcl::ssCtrl) && !aShift.Contains(vcl::ssAlt);
+  if (fClickSort && Focused() && GridState() == gsNormal && FixedRows() >= 1 && plain) {
+    const TGridCoord cell = MouseCoord(aX, aY);
+    if (cell.X >= 0 && cell.Y >= 0 && cell.Y < FixedRows()) {
+      TZCLColumnOptions* options = fColumnsOptions->GetColumnOptions(cell.X);
+      if (options->EnableSort()) {
+        if (options->OrderSorted() == 0)
+          options->SetSortDirection(options->SortDirection() == sdAscending ? sdDescending : sdAscending);
+        fColumnsOptions->ClearOrderSort();
+        options->SetOrderSorted(0);
+        if (OnClickSort) OnClickSort(this, cell.X, cell.Y);
+        const vcl::TCursor old = vcl::Screen ? vcl::Screen->Cursor() : vcl::crDefault;
+        if (vcl::Screen) vcl::Screen->SetCursor(vcl::crHourGlass);
+        try {
+          SortByOptions();
+        } catch (...) {
+          if (vcl::Screen) vcl::Screen->SetCursor(old);
+          throw;
+        }
+        if (vcl::Screen) vcl::Screen->SetCursor(old);
+        InvalidateRowWithEdges(0);
+      }
+    }
+  }
+  TZVclStringGrid::MouseUp(aButton, aShift, aX, aY);
+}
+
+void TZCLCustStringGrid::Resize() {
+  TZVclStringGrid::Resize();
+  if (!fResizeCol) return;
+  Integer available = ClientWidth() - ColCount();
+  Integer sum = 0;
+  for (Integer k = 0; k < ColCount(); ++k) {
+    TZCLColumnOptions* o = fColumnsOptions->GetColumnOptions(k);
+    if (o->EnableResize())
+      sum += GetColWidths(o->Column());
+    else
+      available -= GetColWidths(k);
+  }
+  if (sum == 0) return;
+  for (Integer k = 0; k < ColCount(); ++k) {
+    TZCLColumnOptions* o = fColumnsOptions->GetColumnOptions(k);
+    if (!o->EnableResize()) continue;
+    const Integer width = Integer(std::nearbyint(double(available - fResizeSpace) / double(sum) *
+                                                 double(GetColWidths(o->Column()))));
+    SetColWidths(o->Column(), width < o->MinResize() ? o->MinResize() : width);
+  }
+  DoTopLeftChanged();
+}
 
 }  // namespace zt

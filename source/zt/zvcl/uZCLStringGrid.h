@@ -1,16 +1,194 @@
-// The framework's string grid (see uZtStringGrid for the display settings it
-// follows).
+// `TZCLCustStringGrid`, the framework's string grid: the platform's string
+// grid with per-column options, sorting of the data rows by one or several
+// columns (a click on a sortable header makes that column the only key and
+// flips its direction when it already was), type-aware comparison (text,
+// number, date-time; detected per column on the first sort), proportional
+// column resizing, painting with the style's named colours and a sort
+// marker, a cursor glyph in the first column of the current row, and row
+// insertion and deletion. `TZCLStringGrid` publishes it.
+//
+// Sorting: each data row becomes one text (its cells, each followed by a
+// line break) with its row number; the texts are sorted (unstably), the
+// rows moved through a temporary grid, and the current record stays
+// current. Texts compare after upper-casing ASCII letters only, ordinally;
+// numbers after removing the framework's thousands separator; a pair that
+// does not convert compares equal. A cell holding a line break shifts the
+// cells after it in the comparison.
+//
+// GUI thread only; one sort at a time.
 #pragma once
+
+#include <memory>
+#include <vector>
 
 #include "zt/zvcl/uVclGrids.h"
 
 namespace zt {
+
+enum TZCLStringGridSortType : Byte { gsAutomatic, gsString, gsNumeric, gsDateTime };
+enum TZCLSortDirection : Byte { sdAscending, sdDescending };
+enum TZVclAlignHoriz : Byte { ahLeft, ahRight, ahMiddle };
+enum TZVclAlignVert : Byte { avMiddle, avTop, avBottom };
+
+class TZCLCustStringGrid;
+class TZCLListColumnOptions;
+
+using TZCLOnAlignHoriz = rtl::TMethod<TZVclAlignHoriz(rtl::TObject*, Integer, Integer)>;
+using TZCLClickSortEvent = rtl::TMethod<void(rtl::TObject*, Integer, Integer)>;
+
+struct TZCLCellOptions {
+  TZVclAlignVert AlignVert = avMiddle;
+  TZVclAlignHoriz AlignHoriz = ahLeft;
+  vcl::TFont* Font = nullptr;  // not owned
+  vcl::TColor BackgroundColor = 0;
+  // Data cells are indented by this many pixels.
+  Integer Level = 0;
+};
+
+class TZCLColumnOptions : public rtl::TObject {
+ public:
+  explicit TZCLColumnOptions(TZCLListColumnOptions* aOwner) : fOwner(aOwner) {}
+
+  Integer Column() const { return fColumn; }
+  void SetColumn(Integer aValue) { fColumn = aValue; }
+  // 0 the primary key, 1 the secondary, ...; -1 not sorted.
+  Integer OrderSorted() const { return fOrderSorted; }
+  void SetOrderSorted(Integer aValue) { fOrderSorted = aValue; }
+  bool EnableSort() const { return fEnableSort; }
+  void SetEnableSort(bool aValue) { fEnableSort = aValue; }
+  TZCLSortDirection SortDirection() const { return fSortDirection; }
+  void SetSortDirection(TZCLSortDirection aValue) { fSortDirection = aValue; }
+  TZCLStringGridSortType SortType() const { return fSortType; }
+  void SetSortType(TZCLStringGridSortType aValue) { fSortType = aValue; }
+  bool SortCaseSensitive() const { return fSortCaseSensitive; }
+  void SetSortCaseSensitive(bool aValue) { fSortCaseSensitive = aValue; }
+  Integer MinResize() const { return fMinResize; }
+  void SetMinResize(Integer aValue) { fMinResize = aValue; }
+  bool EnableResize() const { return fEnableResize; }
+  void SetEnableResize(bool aValue) { fEnableResize = aValue; }
+  const String& Caption() const { return fCaption; }
+  // Also the grid's header cell (row 0) when the column is set.
+  void SetCaption(StringView aValue);
+  TZCLCellOptions* HeaderOptions() { return &fHeaderOptions; }
+  TZCLCellOptions* ColOptions() { return &fColOptions; }
+
+ private:
+  TZCLListColumnOptions* fOwner;
+  Integer fColumn = -1;
+  bool fEnableSort = false;
+  Integer fOrderSorted = -1;
+  TZCLSortDirection fSortDirection = sdAscending;
+  TZCLStringGridSortType fSortType = gsAutomatic;
+  bool fSortCaseSensitive = false;
+  String fCaption;
+  TZCLCellOptions fHeaderOptions;
+  TZCLCellOptions fColOptions;
+  bool fEnableResize = false;
+  Integer fMinResize = 0;
+};
+
+class TZCLListColumnOptions : public rtl::TObject {
+ public:
+  explicit TZCLListColumnOptions(TZCLCustStringGrid* aOwner) : fOwner(aOwner) {}
+
+  TZCLCustStringGrid* Owner() const { return fOwner; }
+  Integer Count() const { return Integer(fItems.size()); }
+  TZCLColumnOptions* Items(Integer aIndex) const { return fItems.at(size_t(aIndex)).get(); }
+  // The options of the column, made (and appended) when it has none.
+  TZCLColumnOptions* GetColumnOptions(Integer aCol);
+  // The first options with that sort rank, nil when none.
+  TZCLColumnOptions* GetColumnOptionsSort(Integer aOrder) const;
+  void ClearOrderSort();
+  void DeleteColumnOptions(Integer aCol);
+
+ private:
+  Integer IndexOfColumn(Integer aCol) const;
+
+  TZCLCustStringGrid* fOwner;
+  std::vector<std::unique_ptr<TZCLColumnOptions>> fItems;
+};
+
+struct TZCLSortedListEntry {
+  String s;
+  Integer RowNum = 0;
+};
+
+class TZCLSortedList : public rtl::TObject {
+ public:
+  Integer Count() const { return Integer(fItems.size()); }
+  TZCLSortedListEntry* GetItem(Integer aIndex) { return fItems.at(size_t(aIndex)).get(); }
+  void Add(String aText, Integer aRow);
+  void Reset() { fItems.clear(); }
+  std::vector<std::unique_ptr<TZCLSortedListEntry>>& Items() { return fItems; }
+
+ private:
+  std::vector<std::unique_ptr<TZCLSortedListEntry>> fItems;
+};
 
 class TZCLCustStringGrid : public TZVclStringGrid {
   VCL_CLASS(TZCLCustStringGrid, TZVclStringGrid)
  public:
   explicit TZCLCustStringGrid(vcl::TComponent* aOwner = nullptr);
   ~TZCLCustStringGrid() override;
+
+  void Loaded() override;
+  // The options' captions into the header row (when there is one).
+  void UpdateOptions();
+  // Sorts the data rows by the columns with a sort rank (see the top).
+  virtual void SortByOptions();
+  // Makes the cell current (clamped to the data cells) when selectable.
+  virtual void MoveTo(Integer aCol, Integer aRow);
+  // A new row at `aIndex` (outside the rows: the last), a copy of
+  // `aStrings` or empty.
+  void InsertRow(Integer aIndex, rtl::TStrings* aStrings);
+  // Rows below move up; an index at or past the row count does nothing.
+  void DeleteRow(Integer aIndex) override;
+  // The cells of the current row.
+  rtl::TStrings* SelRow();
+
+  void DrawStandartText(const vcl::TRect& aRect, StringView aText, TZVclAlignHoriz aAlign = ahLeft);
+  void DrawStandartHeaderText(const vcl::TRect& aRect, TZVclAlignHoriz aAlign, StringView aText);
+
+  TZCLListColumnOptions* ColumnsOptions() const { return fColumnsOptions.get(); }
+  bool ResizeCol() const { return fResizeCol; }
+  void SetResizeCol(bool aValue) { fResizeCol = aValue; }
+  Integer ResizeSpace() const { return fResizeSpace; }
+  void SetResizeSpace(Integer aValue) { fResizeSpace = aValue; }
+  bool ClickSort() const { return fClickSort; }
+  void SetClickSort(bool aValue);
+  bool VisibleCursor() const { return fVisibleCursor; }
+  void SetVisibleCursor(bool aValue);
+  Integer DefaultHeaderHeight() const { return fDefaultHeaderHeight; }
+  void SetDefaultHeaderHeight(Integer aValue);
+
+  TZCLOnAlignHoriz OnAlignHoriz;
+  TZCLClickSortEvent OnClickSort;
+
+  // The comparison of two row texts by the sort keys (-1, 0, 1).
+  Integer CompareRows(const String& aLeft, const String& aRight);
+  // The type every data cell of the column converts to.
+  TZCLStringGridSortType DetectSortType(Integer aCol);
+
+ protected:
+  virtual void SortRows();
+  virtual Integer GetDefaultRowHeight() { return 22; }
+  virtual Integer GetDefaultHeaderHeight() { return 30; }
+  void DrawCell(Integer aCol, Integer aRow, const vcl::TRect& aRect, TGridDrawState aState) override;
+  void MouseUp(vcl::TMouseButton aButton, vcl::TShiftState aShift, Integer aX, Integer aY) override;
+  void Resize() override;
+
+ private:
+  void DrawHeaderCell(Integer aCol, Integer aRow, const vcl::TRect& aRect, bool aSortable);
+  void DrawCursorGlyph(const vcl::TRect& aRect);
+
+  bool fResizeCol = false;
+  Integer fResizeSpace = 4;
+  std::unique_ptr<TZCLListColumnOptions> fColumnsOptions;
+  std::unique_ptr<TZCLSortedList> fSortedList;
+  bool fClickSort = false;
+  bool fVisibleCursor = false;
+  Integer fDefaultHeaderHeight = 30;
+  std::unique_ptr<rtl::TStringList> fSelRow;
 };
 
 class TZCLStringGrid : public TZCLCustStringGrid {

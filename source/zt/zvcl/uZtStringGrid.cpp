@@ -3,6 +3,10 @@
 
 namespace zt {
 
-TZtStringGrid::TZtStringGrid(vcl::TComponent* aOwner) : TZCLStringGrid(aOwner) {}
+TZtStringGrid::TZtStringGrid(vcl::TComponent* aOwner) : TZCLStringGrid(aOwner) {
+  TGridOptions options = Options();
+  options.Exclude(goVertLine);
+  SetOptions(options);
+}
 
 }  // namespace zt

@@ -6,7 +6,7 @@
 #include "zt/zcl/uZCLPanel.h"
 #include "zt/zrl/iZRLBuffers.h"
 #include "zt/zrl/iZRLGuids.h"
-#include "zt/zvcl/uVclGrids.h"
+#include "zt/zvcl/uZtStringGrid.h"
 
 namespace zt {
 
@@ -73,7 +73,7 @@ TZtProfilerTCPAreaForm::TZtProfilerTCPAreaForm(vcl::TComponent* aOwner) : TZtPro
   pnBottom->SetBevelOuter(vcl::bvNone);
   pnBottom->SetParent(pnFrame);
   pnBottom->SetAlign(vcl::alClient);
-  grdData = new TZVclStringGrid(this);
+  grdData = new TZtStringGrid(this);
   grdData->SetName(u"grdData");
   grdData->SetParent(pnBottom);
   grdData->SetAlign(vcl::alClient);
@@ -88,6 +88,7 @@ TZtProfilerTCPAreaForm::TZtProfilerTCPAreaForm(vcl::TComponent* aOwner) : TZtPro
   TGridOptions options = grdData->Options();
   options.Exclude(goColSizing);
   grdData->SetOptions(options);
+  grdData->SetClickSort(false);
 }
 
 TZtProfilerTCPAreaForm::~TZtProfilerTCPAreaForm() = default;

@@ -21,7 +21,7 @@ namespace zt {
 class TZtClassDescriptor;
 class TZtPersistSQLClassDescriptor;
 class TZCLPanel;
-class TZVclStringGrid;
+class TZtStringGrid;
 
 namespace tcpwrapper {
 
@@ -72,7 +72,7 @@ class TZtProfilerTCPAreaForm : public TZtProfilerAreaForm {
   ~TZtProfilerTCPAreaForm() override;
 
   TZCLPanel* pnBottom = nullptr;
-  TZVclStringGrid* grdData = nullptr;
+  TZtStringGrid* grdData = nullptr;
 
   void InitFrameForm() override;
   vcl::TWinControl* GetFocusControl() override;

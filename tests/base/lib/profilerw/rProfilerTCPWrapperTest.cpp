@@ -6,7 +6,7 @@
 
 #include "ProfilerAreasTestSupport.h"
 #include "zt/zcl/uZCLPanel.h"
-#include "zt/zvcl/uVclGrids.h"
+#include "zt/zvcl/uZtStringGrid.h"
 
 namespace {
 
