@@ -57,7 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)TZtProfilerPSAAreaForm::FormatParams(gPsa->GetParams());
   }
   (void)TZtProfilerPSAAreaForm::FormatParams(text);
-  if (!gSrv->Decode(text)) std::abort();  // every text decodes
+  // Every text but the empty one decodes (no expression accepts an empty
+  // match).
+  if (!gSrv->Decode(text) && !text.empty()) std::abort();
   (void)gSrv->GetMethodName();
   (void)srvwrapper::IsBatchName(gSrv->GetMethodName());
   if (gTcp->Decode(text)) {

@@ -118,6 +118,12 @@ class TProfilerWaitCursor {
   vcl::TCursor fOld;
 };
 
+// The row count of a list view; a list view out of virtual mode (while a
+// new list is set) has none to set.
+void ProfilerRowCount(vcl::TListView* aListView, Integer aCount) {
+  if (aListView->OwnerData()) aListView->Items()->SetCount(aCount);
+}
+
 TZCLPanel* ProfilerPanel(vcl::TComponent* aOwner, vcl::TWinControl* aParent, const char16_t* aName,
                          vcl::TAlign aAlign) {
   auto* panel = new TZCLPanel(aOwner);
@@ -426,7 +432,7 @@ void TZtProfilingHandlerFrame::tvThreadsChange(rtl::TObject*, vcl::TTreeNode* aN
     if (aNode) fMethodsList->SetSelectedKey(Integer(reinterpret_cast<NativeInt>(aNode->Data())));
     ApplyFilter();
   } else {
-    lvMethodStatistics->Items()->SetCount(0);
+    ProfilerRowCount(lvMethodStatistics, 0);
   }
 }
 
@@ -447,7 +453,7 @@ void TZtProfilingHandlerFrame::FilterMethods(StringView aText) {
     lvMethodStatistics->Items()->BeginUpdate();
     try {
       fMethodsListVisibleIndexes = std::move(positions);
-      lvMethodStatistics->Items()->SetCount(Integer(fMethodsListVisibleIndexes->size()));
+      ProfilerRowCount(lvMethodStatistics, Integer(fMethodsListVisibleIndexes->size()));
     } catch (...) {
       lvMethodStatistics->Items()->EndUpdate();
       throw;
@@ -455,7 +461,7 @@ void TZtProfilingHandlerFrame::FilterMethods(StringView aText) {
     lvMethodStatistics->Items()->EndUpdate();
   } else {
     fMethodsListVisibleIndexes.reset();
-    lvMethodStatistics->Items()->SetCount(fMethodsList ? fMethodsList->GetCount() : 0);
+    ProfilerRowCount(lvMethodStatistics, fMethodsList ? fMethodsList->GetCount() : 0);
   }
 }
 
@@ -545,14 +551,14 @@ void TZtProfilingHandlerFrame::UpdateDetails() {
 void TZtProfilingHandlerFrame::UpdateChildrenCalls() {
   IPtr<IZtMethodStatistics> selected = GetSelectedStatistics();
   fChildrenCalls = selected ? selected->GetChildrenCalls() : nullptr;
-  lvChildrenCalls->Items()->SetCount(fChildrenCalls ? fChildrenCalls->GetCount() : 0);
+  ProfilerRowCount(lvChildrenCalls, fChildrenCalls ? fChildrenCalls->GetCount() : 0);
   lvChildrenCalls->Invalidate();
 }
 
 void TZtProfilingHandlerFrame::UpdateCallers() {
   IPtr<IZtMethodStatistics> selected = GetSelectedStatistics();
   fCallers = selected ? selected->GetCallers() : nullptr;
-  lvCallers->Items()->SetCount(fCallers ? fCallers->GetCount() : 0);
+  ProfilerRowCount(lvCallers, fCallers ? fCallers->GetCount() : 0);
   lvCallers->Invalidate();
 }
 

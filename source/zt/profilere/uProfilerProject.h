@@ -9,9 +9,8 @@
 // The module's project adds it as the last of its extensions. The shortcut
 // arrives through `fAppEvents`, the stand-in of the platform's
 // application-events component: the window layer will deliver the
-// application's shortcut keys to it; until that layer exists nothing does,
-// and the window it opens is the profiling window's stand-in
-// (fProfilingHandler).
+// application's shortcut keys to it; until that layer exists nothing does.
+// The window it opens is the profiling window (fProfilingHandler).
 //
 // Used on the thread that drives the project's phases; the shortcut on the
 // application's main thread.

@@ -1,10 +1,18 @@
 // The area helpers' base and the base detail form.
 #include "base/lib/profilerw/rProfilerArea.h"
 
+#include "base/lib/Core/uRepObj.h"
 #include "zt/zcl/uZCLLabel.h"
 #include "zt/zcl/uZCLPanel.h"
 
+#include "zt/zrl/iZRLGuids.h"
+
 namespace zt {
+
+bool ZtProfilerOpenClass(TZtPersistCustomDescriptor& aDesc, StringView aPackedGuid) {
+  const TGUID id = ZRLGuid::Unpack(aPackedGuid);
+  return !id.IsNull() && aDesc.Open(id, toReadOnly);
+}
 
 TZtProfilerAreaFormClass TZtProfilerAreaFrame::GetFormClass() {
   return TZtProfilerAreaFormClass::Of<TZtProfilerAreaForm>();

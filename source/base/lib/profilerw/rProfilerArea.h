@@ -24,6 +24,7 @@ namespace zt {
 class TZCLPanel;
 class TZCLLabel;
 class TZtProfilerAreaForm;
+class TZtPersistCustomDescriptor;
 
 inline constexpr char16_t SZtProfilerNoDetail[] = u"No detail avaliable.";
 
@@ -31,6 +32,12 @@ inline constexpr char16_t SZtProfilerNoDetail[] = u"No detail avaliable.";
 constexpr Integer ZtProfilerRGB(Byte aRed, Byte aGreen, Byte aBlue) {
   return Integer(Cardinal(aRed) | (Cardinal(aGreen) << 8) | (Cardinal(aBlue) << 16));
 }
+
+// Opens `aDesc` read-only under the class whose packed GUID is `aPackedGuid`.
+// A text that is no packed GUID unpacks to the null GUID, which names no
+// class: false, without asking the repository (a descriptor "opened" under
+// the null GUID would keep the data of its last class).
+bool ZtProfilerOpenClass(TZtPersistCustomDescriptor& aDesc, StringView aPackedGuid);
 
 struct IZtProfilerAreaFrame : virtual IInterface {
   static constexpr TGUID IID = TGUID::Parse("{3015C73B-2C28-4F9A-8261-6AE942500DED}");

@@ -2,7 +2,6 @@
 #include "base/lib/profilerw/rProfilerBOWrapper.h"
 
 #include "base/lib/Core/uRepObj.h"
-#include "zt/zrl/iZRLGuids.h"
 
 namespace zt {
 
@@ -15,7 +14,7 @@ TZtProfilerAreaBO::~TZtProfilerAreaBO() = default;
 String TZtProfilerAreaBO::GetClassCaption(IZtProfilerMathodCallData* aCallData) {
   ZT_ASSERT(aCallData);
   const String text = aCallData->GetClass();
-  if (fDesc->Open(ZRLGuid::Unpack(text), toReadOnly)) return fDesc->Name();
+  if (ZtProfilerOpenClass(*fDesc, text)) return fDesc->Name();
   return text;
 }
 

@@ -15,7 +15,7 @@ TZtProfilerAreaDataSet::~TZtProfilerAreaDataSet() = default;
 String TZtProfilerAreaDataSet::GetClassCaption(IZtProfilerMathodCallData* aCallData) {
   ZT_ASSERT(aCallData);
   const String text = aCallData->GetClass();
-  if (ZRLGuid::IsValidPackedGUID(text) && fDesc->Open(ZRLGuid::Unpack(text), toReadOnly)) return fDesc->Name();
+  if (ZRLGuid::IsValidPackedGUID(text) && ZtProfilerOpenClass(*fDesc, text)) return fDesc->Name();
   return text;
 }
 

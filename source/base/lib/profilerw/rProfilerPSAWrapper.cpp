@@ -6,7 +6,6 @@
 #include "base/lib/Core/uRepObj.h"
 #include "platform/rtl/RtlLocale.h"
 #include "platform/rtl/RtlUnicode.h"
-#include "zt/zrl/iZRLGuids.h"
 
 namespace zt {
 
@@ -69,7 +68,7 @@ TZtProfilerAreaFormClass TZtProfilerAreaPSA::GetFormClass() {
 String TZtProfilerAreaPSA::GetClassCaption(IZtProfilerMathodCallData* aCallData) {
   ZT_ASSERT(aCallData);
   const String text = aCallData->GetClass();
-  if (fDesc->Open(ZRLGuid::Unpack(text), toReadOnly)) return fDesc->Name;
+  if (ZtProfilerOpenClass(*fDesc, text)) return fDesc->Name;
   return text;
 }
 
@@ -78,7 +77,7 @@ String TZtProfilerAreaPSA::GetMethodCaption(IZtProfilerMathodCallData* aCallData
   const String method = aCallData->GetMethod();
   String caption;
   if (fMethodDecoder->Decode(method)) {
-    if (fDesc->Open(ZRLGuid::Unpack(aCallData->GetClass()), toReadOnly)) {
+    if (ZtProfilerOpenClass(*fDesc, aCallData->GetClass())) {
       const Integer code = fMethodDecoder->GetActionCode();
       caption = fMethodDecoder->GetIsObjectAction() ? fDesc->GetCmdObjectActionName(code)
                                                     : fDesc->GetCmdClassActionName(code);
@@ -124,7 +123,7 @@ void TZtProfilerPSAAreaForm::DoUpdateData(IZtMethodStatistics* aStatistics) {
   String text;
   IPtr<IZtProfilerMathodCallData> data = aStatistics->GetHashedData();
   if (fMethodDecoder->Decode(data->GetMethod())) {
-    if (fDesc->Open(ZRLGuid::Unpack(data->GetClass()), toReadOnly)) text = PsaActionSQL(*fDesc, *fMethodDecoder);
+    if (ZtProfilerOpenClass(*fDesc, data->GetClass())) text = PsaActionSQL(*fDesc, *fMethodDecoder);
     const String params = fMethodDecoder->GetParams();
     if (!params.empty()) {
       if (AnsiSameText(Trim(text), u"{SQL}")) text.clear();

@@ -15,7 +15,7 @@ TZtProfilerAreaRoll::~TZtProfilerAreaRoll() = default;
 String TZtProfilerAreaRoll::GetClassCaption(IZtProfilerMathodCallData* aCallData) {
   ZT_ASSERT(aCallData);
   const String text = aCallData->GetClass();
-  if (ZRLGuid::IsValidPackedGUID(text) && fDesc->Open(ZRLGuid::Unpack(text), toReadOnly)) return fDesc->Name();
+  if (ZRLGuid::IsValidPackedGUID(text) && ZtProfilerOpenClass(*fDesc, text)) return fDesc->Name();
   return text;
 }
 

@@ -4,7 +4,6 @@
 #include "base/lib/Core/uRepObj.h"
 #include "platform/rtl/RtlConvert.h"
 #include "platform/rtl/RtlFormat.h"
-#include "zt/zrl/iZRLGuids.h"
 #include "zt/zrl/uRegex.h"
 
 namespace zt {
@@ -41,7 +40,7 @@ String TZtProfilerAreaSCR::GetScriptKindName(Integer aKind) {
 String TZtProfilerAreaSCR::GetClassCaption(IZtProfilerMathodCallData* aCallData) {
   ZT_ASSERT(aCallData);
   const String text = aCallData->GetClass();
-  if (text.size() == kScrPackedGuidLength && fClassDesc->Open(ZRLGuid::Unpack(text), toReadOnly))
+  if (text.size() == kScrPackedGuidLength && ZtProfilerOpenClass(*fClassDesc, text))
     return fClassDesc->Name();
   return text;
 }

@@ -3,7 +3,6 @@
 
 #include "base/lib/Core/uRepObj.h"
 #include "platform/rtl/RtlLocale.h"
-#include "zt/zrl/iZRLGuids.h"
 
 namespace zt {
 
@@ -33,7 +32,7 @@ TZtProfilerAreaFormClass TZtProfilerAreaAppServer::GetFormClass() {
 String TZtProfilerAreaAppServer::GetClassCaption(IZtProfilerMathodCallData* aCallData) {
   ZT_ASSERT(aCallData);
   const String text = aCallData->GetClass();
-  if (!fDesc->Open(ZRLGuid::Unpack(text), toReadOnly)) return text;
+  if (!ZtProfilerOpenClass(*fDesc, text)) return text;
   const bool batch =
       fMethodDecoder->Decode(aCallData->GetMethod()) && srvwrapper::IsBatchName(fMethodDecoder->GetMethodName());
   return batch ? u"PA." + fDesc->Name : fDesc->Name;
@@ -47,7 +46,7 @@ String TZtProfilerAreaAppServer::GetMethodCaption(IZtProfilerMathodCallData* aCa
     const String name = fMethodDecoder->GetMethodName();
     if (!srvwrapper::IsBatchName(name)) {
       caption = name;
-    } else if (fDesc->Open(ZRLGuid::Unpack(aCallData->GetClass()), toReadOnly)) {
+    } else if (ZtProfilerOpenClass(*fDesc, aCallData->GetClass())) {
       const Integer code = fMethodDecoder->GetActionCode();
       caption = (fMethodDecoder->GetIsObjectAction() ? fDesc->GetCmdObjectActionName(code)
                                                      : fDesc->GetCmdClassActionName(code)) +
@@ -75,7 +74,7 @@ void TZtProfilerAppServerAreaForm::DoUpdateData(IZtMethodStatistics* aStatistics
   if (!fMethodDecoder) InitFrameForm();
   String text;
   IPtr<IZtProfilerMathodCallData> data = aStatistics->GetHashedData();
-  if (fMethodDecoder->Decode(data->GetMethod()) && fDesc->Open(ZRLGuid::Unpack(data->GetClass()), toReadOnly)) {
+  if (fMethodDecoder->Decode(data->GetMethod()) && ZtProfilerOpenClass(*fDesc, data->GetClass())) {
     const String name = fMethodDecoder->GetMethodName();
     if (AnsiSameText(name, u"Load") || AnsiSameText(name, u"Test"))
       text = fDesc->CmdSelect;

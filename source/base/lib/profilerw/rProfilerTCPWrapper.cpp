@@ -48,9 +48,8 @@ String TZtProfilerAreaTCP::GetClassCaption(IZtProfilerMathodCallData* aCallData)
   ZT_ASSERT(aCallData);
   const String text = aCallData->GetClass();
   if (ZRLGuid::IsValidPackedGUID(text)) {
-    const TGUID id = ZRLGuid::Unpack(text);
-    if (fDesc->Open(id, toReadOnly) && !fDesc->Name().empty()) return fDesc->Name();
-    if (fPersistClassDesc->Open(id, toReadOnly) && !fPersistClassDesc->Name.empty())
+    if (ZtProfilerOpenClass(*fDesc, text) && !fDesc->Name().empty()) return fDesc->Name();
+    if (ZtProfilerOpenClass(*fPersistClassDesc, text) && !fPersistClassDesc->Name.empty())
       return fPersistClassDesc->Name;
   }
   return text;

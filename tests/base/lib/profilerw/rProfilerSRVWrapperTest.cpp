@@ -25,8 +25,9 @@ TEST(ServerDecoder, EveryTextDecodes) {
   EXPECT_EQ(decoder->GetActionCode(), 3);
   ASSERT_TRUE(decoder->Decode(u"BatchExecute?C9"));
   EXPECT_FALSE(decoder->GetIsObjectAction());
-  EXPECT_TRUE(decoder->Decode(u""));
-  EXPECT_EQ(decoder->GetMethodName(), u"");
+  // The framework's expressions never accept an empty match: an empty text
+  // does not decode, and is shown as it stands.
+  EXPECT_FALSE(decoder->Decode(u""));
 }
 
 TEST_F(ServerArea, BatchEntryPointsAreShownAsPersistenceActions) {
