@@ -1,6 +1,8 @@
 // The profiling handler frame.
 #include "zt/profilere/rProfilingHandler.h"
 
+#include <algorithm>
+
 #include "base/lib/profilerw/rProfilerArea.h"
 #include "platform/rtl/RtlConvert.h"
 #include "platform/vcl/VclActnList.h"
@@ -731,6 +733,7 @@ void TZtProfilingHandlerFrame::UpdateSettings(TZtProfilingHandlerFrame* aOther) 
       vcl::TTreeNode* node = tvThreads->Items()->Item(i);
       if (reinterpret_cast<NativeInt>(node->Data()) == key) {
         tvThreads->SetSelected(node);
+        if (fMethodsList->GetSelectedKey() != key) fMethodsList->SetSelectedKey(key);
         break;
       }
     }

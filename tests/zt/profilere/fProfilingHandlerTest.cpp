@@ -263,7 +263,7 @@ TEST_F(ProfilingWindow, FrameFiltersSortsExportsAndShowsDetails) {
 
   // The export: a quoted header, then a row per method.
   const String text = frame->ExportListView(list);
-  EXPECT_EQ(text.substr(0, 10), u"\"method\"\t\"w/");
+  EXPECT_EQ(text.substr(0, 12), u"\"method\"\t\"w/");
   size_t lines = 0;
   for (size_t at = 0; (at = text.find(u"\t\r\n", at)) != String::npos; ++at) ++lines;
   EXPECT_EQ(lines, 5u);
