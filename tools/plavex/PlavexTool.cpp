@@ -1011,10 +1011,9 @@ int Profile(const Options& o) {
     if (!vcl::SaveWindowToPng(form->Handle(), Utf8ToString(o.Png))) Fail("the window was not drawn: " + o.Png);
     return status;
   }
-  while (form->Visible()) {
-    vcl::Application->ProcessMessages();
-    vcl::WaitMessage(50);
-  }
+  // The application's own loop, idle time included (the window's commands
+  // follow the recording state there), until the window is closed.
+  while (form->Visible()) vcl::Application->HandleMessage();
   return status;
 }
 

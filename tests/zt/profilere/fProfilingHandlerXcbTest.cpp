@@ -139,11 +139,19 @@ TEST_F(ProfilingWindowXcb, RecordFilterSortCopyAndDetails) {
     vcltest::TQuitWatchdog watchdog(120);
 
     // Start and Stop with the tool buttons; the pages fill.
-    ASSERT_TRUE(Until([&] { return form->tbStart->Enabled(); }));
+    // The pump of the test runs no idle time: the actions are updated as
+    // the application's idle time would.
+    ASSERT_TRUE(Until([&] {
+      form->UpdateActions();
+      return form->tbStart->Enabled() && !form->tbStop->Enabled();
+    }));
     ASSERT_TRUE(ClickAt(Center(form->tbStart)));
     ASSERT_TRUE(Until([&] { return fHandler->GetEnabled(); }));
     RecordSession();
-    ASSERT_TRUE(Until([&] { return form->tbStop->Enabled(); }));
+    ASSERT_TRUE(Until([&] {
+      form->UpdateActions();
+      return form->tbStop->Enabled() && !form->tbStart->Enabled();
+    }));
     ASSERT_TRUE(ClickAt(Center(form->tbStop)));
     TZtProfilingHandlerFrame* frame = form->Frame(ogbAreaClassMethod);
     vcl::TListView* list = frame->lvMethodStatistics;
