@@ -245,6 +245,9 @@ TZtProfilingHandlerFrame::TZtProfilingHandlerFrame(vcl::TComponent* aOwner) : vc
   tvThreads->SetShowButtons(false);
   tvThreads->SetShowLines(false);
   tvThreads->SetShowRoot(false);
+  // Every node is a top-level node: no indentation (the tree places
+  // top-level nodes one indent to the left when no root lines are shown).
+  tvThreads->SetIndent(0);
   tvThreads->SetHideSelection(false);
   tvThreads->OnChange = rtl::MethodOf<&TZtProfilingHandlerFrame::tvThreadsChange>(this);
 
@@ -530,14 +533,16 @@ void TZtProfilingHandlerFrame::SetItemColors(vcl::TCustomListView* aListView, vc
   aListView->Canvas()->Brush()->SetColor(vcl::TColor(area->GetColor()));
 }
 
+// The selected row keeps the selection's colours, so that it stays visible
+// among rows of one area.
 void TZtProfilingHandlerFrame::lvCustomDrawItem(vcl::TCustomListView* aSender, vcl::TListItem* aItem,
-                                                vcl::TCustomDrawState, bool&) {
-  SetItemColors(aSender, aItem);
+                                                vcl::TCustomDrawState aState, bool&) {
+  if (!aState.Contains(vcl::cdsSelected)) SetItemColors(aSender, aItem);
 }
 
 void TZtProfilingHandlerFrame::lvCustomDrawSubItem(vcl::TCustomListView* aSender, vcl::TListItem* aItem, Integer,
-                                                   vcl::TCustomDrawState, bool&) {
-  SetItemColors(aSender, aItem);
+                                                   vcl::TCustomDrawState aState, bool&) {
+  if (!aState.Contains(vcl::cdsSelected)) SetItemColors(aSender, aItem);
 }
 
 void TZtProfilingHandlerFrame::lvMethodStatisticsSelectItem(rtl::TObject*, vcl::TListItem*, bool) {

@@ -92,8 +92,11 @@ class ProfilingWindowXcb : public vcltest::X11Test {
   }
   // The screen point of a row of a list view (its first cell).
   static vcl::TPoint RowAt(vcl::TListView* list, Integer row) {
-    const Integer y = list->HeaderHeight() + (row - list->TopIndex()) * list->RowHeight() + list->RowHeight() / 2;
-    return list->ClientToScreen(vcl::TPoint(40, y));
+    for (Integer y = 0; y < list->ClientHeight(); ++y)
+      if (list->IndexAt(40, y) == row && list->IndexAt(40, y + 4) == row)
+        return list->ClientToScreen(vcl::TPoint(40, y + 4));
+    ADD_FAILURE() << "row " << row << " is not in view";
+    return list->ClientToScreen(vcl::TPoint(40, list->HeaderHeight() + 4));
   }
   static Integer RowOf(vcl::TListView* list, StringView caption) {
     for (Integer i = 0; i < list->Items()->Count(); ++i)
