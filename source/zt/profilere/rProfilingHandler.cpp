@@ -154,6 +154,11 @@ vcl::TSplitter* ProfilerSplitter(vcl::TComponent* aOwner, vcl::TWinControl* aPar
   splitter->SetName(aName);
   splitter->SetParent(aParent);
   splitter->SetAlign(aAlign);
+  // The splitter's thickness across its side.
+  if (aAlign == vcl::alTop || aAlign == vcl::alBottom)
+    splitter->SetHeight(4);
+  else
+    splitter->SetWidth(4);
   return splitter;
 }
 
@@ -703,7 +708,13 @@ void TZtProfilingHandlerFrame::SaveListView(vcl::TListView* aListView, StringVie
 }
 
 void TZtProfilingHandlerFrame::miCopyToClipboardClick(rtl::TObject*) {
-  if (auto* list = dynamic_cast<vcl::TListView*>(mnuListView->PopupComponent())) CopyToClipboard(list);
+  auto* list = dynamic_cast<vcl::TListView*>(mnuListView->PopupComponent());
+  // Its shortcut (Ctrl+C) reaches the item without the menu being opened:
+  // then the list with the focus is meant.
+  if (!list || !list->Focused())
+    for (vcl::TListView* candidate : {lvMethodStatistics, lvCallers, lvChildrenCalls})
+      if (candidate->Focused()) list = candidate;
+  if (list) CopyToClipboard(list);
 }
 
 void TZtProfilingHandlerFrame::miSaveToFileClick(rtl::TObject*) {
