@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/graphics/GfxBitmap.h"
 #include "platform/graphics/GfxCanvas.h"
 #include "platform/graphics/GfxFonts.h"
 #include "platform/vcl/VclHeadless.h"
