@@ -231,8 +231,14 @@ class X11Test : public ::testing::Test {
   }
   // Waits until the display shows a window named `name` and gives it the
   // keyboard.
+  // xdotool's search walks the window tree and gives up when a window goes
+  // away under it (BadWindow), which other programs' windows do on a busy
+  // display: a search that fails so is tried again.
   bool FocusWindow(const std::string& name) {
-    return Xdotool({"search", "--sync", "--onlyvisible", "--name", name, "windowfocus", "--sync"});
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      if (Xdotool({"search", "--sync", "--onlyvisible", "--name", name, "windowfocus", "--sync"})) return true;
+    }
+    return false;
   }
   // Moves the pointer to a screen point and clicks `button` there.
   bool ClickAt(vcl::TPoint p, int button = 1) {

@@ -391,7 +391,18 @@ TEST_F(ZCLControlsXcb, RadioMarksBevelsGifAndGridThumbAreUsedWithKeysAndClicks) 
                          std::to_string(thumb.X), std::to_string(thumb.Y + 30), "mousemove", std::to_string(thumb.X),
                          std::to_string(thumb.Y + 50), "mouseup", "1"}));
     ASSERT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return grid->TopRow() > 1; }, 10000)) << grid->TopRow();
-    const Integer top = grid->TopRow();
+    // The drag's later moves and its release may still be on their way on a
+    // slow machine: the grid has to come to rest and stay there.
+    Integer top = grid->TopRow();
+    for (int quiet = 0, rounds = 0; quiet < 4 && rounds < 60; ++rounds) {
+      if (vcl::Application->ProcessMessagesUntil([&] { return grid->TopRow() != top; }, 150)) {
+        top = grid->TopRow();
+        quiet = 0;
+      } else {
+        ++quiet;
+      }
+    }
+    EXPECT_GT(top, 1);
     vcl::Application->ProcessMessages();
     EXPECT_EQ(grid->TopRow(), top);
 
