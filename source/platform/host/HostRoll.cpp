@@ -47,6 +47,52 @@ std::vector<String> RollSplitList(StringView text) {
   return out;
 }
 
+// The items of a multi-choice text: separated by commas; an item in
+// apostrophes (inner apostrophes doubled) may hold commas. Trimmed, empty
+// ones left out.
+std::vector<String> RollMultiChoiceItems(StringView text) {
+  std::vector<String> out;
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && text[i] == u' ') ++i;
+    String item;
+    if (i < text.size() && text[i] == u'\'') {
+      for (++i; i < text.size(); ++i) {
+        if (text[i] == u'\'') {
+          if (i + 1 < text.size() && text[i + 1] == u'\'') {
+            item += u'\'';
+            ++i;
+            continue;
+          }
+          ++i;
+          break;
+        }
+        item += text[i];
+      }
+      while (i < text.size() && text[i] != u',') ++i;
+    } else {
+      while (i < text.size() && text[i] != u',') item += text[i++];
+      item = Trim(item);
+    }
+    ++i;  // the comma
+    if (!item.empty()) out.push_back(std::move(item));
+  }
+  return out;
+}
+
+// An item of a multi-choice text as written there.
+String RollMultiChoiceQuoted(StringView item) {
+  if (item.find_first_of(u",'") == StringView::npos) return String(item);
+  String out = u"'";
+  for (char16_t c : item) {
+    out += c;
+    if (c == u'\'') out += u'\'';
+  }
+  return out + u"'";
+}
+
+bool RollMultiChoice(TZtParameters* params) { return params && params->ParamAsBoolean(u"_MultiChoice", false); }
+
 // Above every text that begins with a prefix: the prefix followed by the
 // highest character (U+10FFFF); texts compare as UTF-8 bytes.
 String RollPrefixEnd(StringView prefix) { return String(prefix) + u"\xDBFF\xDFFF"; }
@@ -201,6 +247,7 @@ void THostRoll::EditableFields(rtl::TStrings* names, rtl::TStrings* values) {
 bool THostRoll::LookUp(TZtParameters* params) {
   Record(u"LookUp");
   if (!params) return false;
+  if (RollMultiChoice(params)) return LookUpMultiChoice(params);
   const String id = params->ParamAsString(u"_ID", u"");
   if (IsNullID(id)) return false;
   const String field = TextFieldOf(params);
@@ -230,11 +277,43 @@ bool THostRoll::LookUp(const String& id, TZtParameters* params) {
 bool THostRoll::FindExact(TZtParameters* params) {
   Record(u"FindExact");
   if (!params) return false;
+  if (RollMultiChoice(params)) return FindExactMultiChoice(params);
   const String text = params->ParamAsString(u"_Text", u"");
   if (text.empty()) return false;
   const auto record = FirstEqual(TextFieldOf(params), text);
   if (!record) return false;
   Answer(params, *record);
+  return true;
+}
+
+bool THostRoll::LookUpMultiChoice(TZtParameters* params) {
+  const String field = TextFieldOf(params);
+  String ids, texts;
+  const std::vector<String> asked = RollSplitList(params->ParamAsString(u"_ID", u""));
+  for (const String& id : asked) {
+    if (IsNullID(id)) return false;
+    const auto value = ValueOf(id, field);
+    if (!value) return false;
+    ids += (ids.empty() ? u"" : u";") + id;
+    texts += (texts.empty() ? u"" : u",") + RollMultiChoiceQuoted(*value);
+  }
+  if (asked.empty()) return false;
+  Answer(params, {ids, texts});
+  return true;
+}
+
+bool THostRoll::FindExactMultiChoice(TZtParameters* params) {
+  const String field = TextFieldOf(params);
+  String ids, texts;
+  const std::vector<String> items = RollMultiChoiceItems(params->ParamAsString(u"_Text", u""));
+  for (const String& item : items) {
+    const auto record = FirstEqual(field, item);
+    if (!record) return false;
+    ids += (ids.empty() ? u"" : u";") + record->ID;
+    texts += (texts.empty() ? u"" : u",") + RollMultiChoiceQuoted(record->Text);
+  }
+  if (items.empty()) return false;
+  Answer(params, {ids, texts});
   return true;
 }
 

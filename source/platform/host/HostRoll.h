@@ -31,6 +31,11 @@
 //   equals "_Text", A-Z case ignored; "_ID" and "_Text" := the record's.
 // - `FindPart`: the same for the first record whose text begins with
 //   "_Text".
+// - With "_MultiChoice" True, `LookUp` takes "_ID" as IDs joined by ";"
+//   and `FindExact` takes "_Text" as a multi-choice text (items between
+//   commas, an item with a comma or an apostrophe in apostrophes, inner
+//   ones doubled); every item must be found; "_ID" := the IDs joined by
+//   ";", "_Text" := the texts written the same way, joined by ",".
 // - `Prefill`: with `pmOnlyIfOne`, the only record of the roll; with
 //   `pmNone` nothing.
 // - `GetWhispererItems`: for each search field in turn, the records whose
@@ -199,6 +204,8 @@ class THostRoll : public TInterfacedObject, public virtual IZtRoll {
   std::unique_ptr<THostSQLiteStatement> Prepare(THostSQLiteConnection& connection, const String& sql);
   void Record(StringView call);
   static void Answer(TZtParameters* params, const THostRollRecord& record);
+  bool LookUpMultiChoice(TZtParameters* params);
+  bool FindExactMultiChoice(TZtParameters* params);
 
   THost* fHost;
   THostRollDefinition fDef;

@@ -6,10 +6,14 @@
 #include "platform/host/HostSiteDock.h"
 #include "platform/host/HostStandIn.h"
 #include "platform/rtl/RtlConvert.h"
+#include "platform/rtl/RtlLocale.h"
 #include "platform/vcl/VclExtCtrls.h"
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclMenus.h"
 #include "platform/vcl/VclStdCtrls.h"
+#include "platform/vcl/VclWindows.h"
+
+#include <algorithm>
 
 namespace zt::host {
 
@@ -45,7 +49,8 @@ void THostRollSite::MakeForm() {
   fList->SetName(u"lbRecords");
   fList->SetParent(fClient);
   fList->SetAlign(vcl::alClient);
-  fList->OnDblClick = rtl::MethodOf<&THostRollSite::ListDblClick>(this);
+  fList->OnMouseDown = rtl::MethodOf<&THostRollSite::ListMouseDown>(this);
+  fList->OnKeyPress = rtl::MethodOf<&THostRollSite::ListKeyPress>(this);
   fStatus = new vcl::TPanel(fForm);
   fStatus->SetName(u"pnRecordCount");
   fStatus->SetParent(fForm);
@@ -205,6 +210,51 @@ void THostRollSite::StopDetailed() {
 
 TGUID THostRollSite::GetCOMCLSID() {
   return HostRollSiteClass(fRoll ? fRoll->GetBusinessObjectCLSID() : TGUID{});
+}
+
+void THostRollSite::ListMouseDown(TObject*, vcl::TMouseButton button, vcl::TShiftState shift, Integer x,
+                                  Integer y) {
+  if (button != vcl::mbLeft || !shift.Contains(vcl::ssDouble) || !fList) return;
+  const Integer index = fList->ItemAtPos(vcl::TPoint(x, y), true);
+  if (index < 0) return;
+  fList->SetItemIndex(index);
+  Choose();
+}
+
+void THostRollSite::ListKeyPress(TObject*, rtl::Char& key) {
+  if (!fList || key < u' ') return;
+  const Cardinal now = vcl::GetTickCount();
+  if (now - fTypedAt > 1000) fTyped.clear();
+  fTypedAt = now;
+  fTyped += key;
+  key = 0;
+  const Integer n = fList->Count();
+  if (n == 0) return;
+  // The first record from `from` on (round the end) whose text begins with
+  // `typed`, A-Z case ignored.
+  auto find = [&](const String& typed, Integer from) {
+    const String prefix = rtl::AnsiUpperCase(typed);
+    for (Integer k = 0; k < n; ++k) {
+      const Integer i = (std::max<Integer>(from, 0) + k) % n;
+      if (rtl::AnsiUpperCase(fList->Items()->Strings(i)).starts_with(prefix)) return i;
+    }
+    return Integer(-1);
+  };
+  const Integer current = fList->ItemIndex();
+  Integer found = -1;
+  if (fTyped.size() == 1) {
+    // A first letter: the next record it begins.
+    found = find(fTyped, current + 1);
+  } else {
+    found = find(fTyped, current);
+    const String letter(1, fTyped.back());
+    if (found < 0 && fTyped.find_first_not_of(letter) == String::npos) {
+      // One letter typed again and again walks the records it begins.
+      fTyped = letter;
+      found = find(letter, current + 1);
+    }
+  }
+  if (found >= 0) fList->SetItemIndex(found);
 }
 
 void THostRollSite::Choose() {

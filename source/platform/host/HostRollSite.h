@@ -5,8 +5,11 @@
 // The site keeps its pieces on a form of its own, which the container
 // carries into its window: a client panel with the list of records (kinds
 // 1 and 4), a status bar with their count (kind 2) and a menu "&Záznam"
-// with "&Vybrať" (kind 0). Enter or a double click on a record picks it,
-// Escape gives up. Picking answers the request the roll service gave the
+// with "&Vybrať" (kind 0). Typing in the list moves to the first record
+// whose text begins with what was typed (the typed letters add up while
+// the pauses between them stay under a second); the arrows move too. Enter
+// or a double click on a record picks it (a double click below the last
+// record picks nothing), Escape gives up. Picking answers the request the roll service gave the
 // site ("_ID" and the roll's texts of the record, result True); giving up
 // cancels it. A modal form is then closed through the container; a site
 // in asynchronous mode (docked) instead sends the answer to whoever waits
@@ -135,7 +138,10 @@ class THostRollSite : public TZtInterfacedObject,
   void MakeForm();
   void Fill();
   void Finish();
-  void ListDblClick(TObject*) { Choose(); }
+  // A double click picks the record under the mouse, nothing elsewhere.
+  void ListMouseDown(TObject*, vcl::TMouseButton button, vcl::TShiftState shift, Integer x, Integer y);
+  // Typed characters look the record up by the beginning of its text.
+  void ListKeyPress(TObject*, rtl::Char& key);
   void ChooseClick(TObject*) { Choose(); }
 
   THost* fHost;
@@ -153,6 +159,9 @@ class THostRollSite : public TZtInterfacedObject,
   bool fDetailed = false;
   bool fAsyncMode = false;
   bool fRolled = true;
+  // What was typed in the list so far and when the last letter came.
+  String fTyped;
+  Cardinal fTypedAt = 0;
 };
 
 }  // namespace zt::host

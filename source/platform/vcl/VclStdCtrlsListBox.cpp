@@ -300,6 +300,10 @@ void TCustomListBox::Paint() {
   c->Brush()->SetColor(fColor);
   c->FillRect(r);
   const bool focused = fFocusShown || Focused();
+  // Drawn as its window stands: a list whose window was left enabled while
+  // the control reports itself disabled (a popup's list that never takes
+  // the focus) shows normal items.
+  const bool enabled = fHandle ? IsWindowEnabled(fHandle) : Enabled();
   const Integer n = fItems->Count();
   Integer y = 0;
   const Integer width = ItemsWidth();
@@ -309,12 +313,12 @@ void TCustomListBox::Paint() {
     TOwnerDrawState state;
     if (size_t(i) < fSelected.size() && fSelected[size_t(i)]) state.Include(odSelected);
     if (focused && i == fItemIndex) state.Include(odFocused);
-    if (!Enabled()) state.Include(odDisabled);
+    if (!enabled) state.Include(odDisabled);
     c->Font()->Assign(Font());
     const bool selected = state.Contains(odSelected);
     c->Brush()->SetStyle(bsSolid);
     c->Brush()->SetColor(selected ? clHighlight : fColor);
-    c->Font()->SetColor(!Enabled() ? clGrayText : selected ? clHighlightText : Font()->Color());
+    c->Font()->SetColor(!enabled ? clGrayText : selected ? clHighlightText : Font()->Color());
     DrawItem(i, item, state);
     if (state.Contains(odFocused)) {
       c->Brush()->SetStyle(bsSolid);
@@ -335,7 +339,7 @@ void TCustomListBox::Paint() {
     info.nPage = UINT(std::max(0, PageCount()));
     info.nPos = fTopIndex;
     DrawScrollBar(c->Handle(), LayoutScrollBar(TRect(r.Right - kScrollBarWidth, 0, r.Right, r.Bottom), true, info),
-                  Enabled(), -1);
+                  enabled, -1);
   }
 }
 

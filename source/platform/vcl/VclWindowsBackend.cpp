@@ -2,6 +2,7 @@
 // monitors, the choice of the back-end (headless or a display), what the
 // kernel tells it about top-level windows, and the pixels it shows.
 #include "platform/vcl/VclWindowsKernel.h"
+#include "platform/vcl/VclWindowsAnimate.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 
 #include "platform/classes/ClassesThread.h"
@@ -83,12 +85,21 @@ Integer GetSystemMetrics(Integer index) {
   }
 }
 
+namespace {
+// The combo-box animation of the process (VclWindowsAnimate.h).
+std::atomic<bool> gComboBoxAnimation{false};
+}  // namespace
+
 bool SystemParametersInfo(UINT action, UINT /*uiParam*/, void* param, UINT /*winIni*/) {
+  if (action == SPI_SETCOMBOBOXANIMATION) {
+    gComboBoxAnimation = param != nullptr;
+    return true;
+  }
   if (!param) return false;
   switch (action) {
     case SPI_GETWORKAREA: *static_cast<TRect*>(param) = Screen().Monitors[0].WorkArea; return true;
     case SPI_GETWHEELSCROLLLINES: *static_cast<Cardinal*>(param) = 3; return true;
-    case SPI_GETCOMBOBOXANIMATION: *static_cast<bool*>(param) = false; return true;
+    case SPI_GETCOMBOBOXANIMATION: *static_cast<bool*>(param) = gComboBoxAnimation; return true;
     default: return false;
   }
 }

@@ -108,7 +108,10 @@ void TZtCustComboEdit::Change() {
     const bool lengthOk = length >= Integer(fMinLength) && (!deleting || UsesWhisperer());
     if (lengthOk && (fLastTextLength < length || UsesWhisperer())) AutoComplete();
   }
+  // A completion's selected rest was not typed: the next letter, typed
+  // over it, makes the text shorter but the typed part longer.
   fLastTextLength = Integer(EditText().size());
+  if (SelLength() > 0 && SelStart() + SelLength() == fLastTextLength) fLastTextLength = SelStart();
 }
 
 void TZtCustComboEdit::KeyDown(Word& key, TShiftState shift) {

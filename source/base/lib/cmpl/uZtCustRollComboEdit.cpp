@@ -636,7 +636,16 @@ void TZtCustRollComboEdit::DoApplyTypedText() {
   } else if (auto* popup = SuggestionPopup()) {
     Supports(popup->GetValue(), item);
   }
-  if (item && !ZtRollOIDIsUnset(item->GetID()) && LookUpID(item->GetID(), true)) UpdateRecordAndAdmit(true);
+  if (item && !ZtRollOIDIsUnset(item->GetID()) && LookUpID(item->GetID(), true)) {
+    UpdateRecordAndAdmit(true);
+    KeepShownText();
+  }
+}
+
+void TZtCustRollComboEdit::KeepShownText() {
+  // What Escape puts back from now on: the text of the value just taken
+  // (the validations that took it ran while the key was still down).
+  fTextBeforeKeyDown = EditText();
 }
 
 bool TZtCustRollComboEdit::LookUpID(const String& id, bool force) {
@@ -680,13 +689,17 @@ void TZtCustRollComboEdit::CommitTypedText() {
       if (!Trim(EditText()).empty() && EditText() != fTextBeforeKeyDown && !TextFindsRecord(EditText())) {
         try {
           const bool result = ValidateByButton();
-          if (!fInAsyncRequest) UpdateRecordAndAdmit(result);
+          if (!fInAsyncRequest) {
+            UpdateRecordAndAdmit(result);
+            KeepShownText();
+          }
         } catch (const EAbort&) {
           RestoreValue();
         }
         return;
       }
       UpdateRecordAndAdmit(CorrectDataText());
+      KeepShownText();
       if (GetMultiChoice()) fTextFirst.clear();
     }
   } catch (const EAbort&) {
@@ -923,7 +936,10 @@ void TZtCustRollComboEdit::ButtonClick() {
   }
   try {
     const bool result = ValidateByButton();
-    if (!fInAsyncRequest) UpdateRecordAndAdmit(result);
+    if (!fInAsyncRequest) {
+      UpdateRecordAndAdmit(result);
+      KeepShownText();
+    }
   } catch (const EAbort&) {
   } catch (const rtl::Exception& e) {
     ShowRollError(e);

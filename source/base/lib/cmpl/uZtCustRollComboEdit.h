@@ -234,6 +234,8 @@ class TZtCustRollComboEdit : public TZtCustComboEdit {
   bool TextFindsRecord(const String& text);
   // Shows the text the edit had before the user typed (the value stays).
   void RestoreValue();
+  // The text shown now is the one Escape puts back.
+  void KeepShownText();
   bool FindFirstMultiChoice(const String& text);
   void StartChangeTimer();
   void StopChangeTimer();

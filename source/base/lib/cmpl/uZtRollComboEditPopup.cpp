@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/vcl/VclWindows.h"
+#include "platform/vcl/VclWindowsAnimate.h"
 #include "zt/zcl/iVeltoStylesACe.h"
 #include "zt/zcl/uHelperTBitMap.h"
 #include "zt/zrl/iZRLEncodings.h"
@@ -15,6 +16,8 @@ using namespace vcl;
 namespace {
 
 constexpr char16_t kRollPopupNullOID[] = u"0000000000";
+// How long the list takes to slide open.
+constexpr Cardinal kRollPopupSlideMs = 200;
 
 bool RollPopupUnsetID(StringView id) { return id.size() != 10 || id == kRollPopupNullOID; }
 
@@ -322,7 +325,7 @@ bool TZtRollComboEditPopup::InternalUpdateWhisperer(const String& text, IZtBusin
   if (filled) {
     fControl->SetItemIndex(remembered >= 0 && remembered < fControl->Count() ? remembered : 0);
     const Integer height = fControl->MeasureItems(fDisplayCount) + 4;
-    if (Height() != height) SetHeight(height);
+    if (Height() != height) SetPopupSize(Width(), height);
   }
   return filled;
 }
@@ -330,15 +333,35 @@ bool TZtRollComboEditPopup::InternalUpdateWhisperer(const String& text, IZtBusin
 void TZtRollComboEditPopup::Show(TPoint origin) {
   fControl->SetItemIndex(-1);
   if (fControl->Count() > 0) fControl->SetItemIndex(0);
-  TZCLPopupWindow::Show(origin);
+  // With the system's combo-box animation on, the list slides open
+  // downwards under the edit (a failing query counts as off).
+  bool animate = false;
+  if (!SystemParametersInfo(SPI_GETCOMBOBOXANIMATION, 0, &animate, 0)) animate = false;
+  if (animate && !IsWindowVisible(Handle())) {
+    SetWindowPos(Handle(), HWND_TOP, origin.X, origin.Y, 0, 0, SWP_NOACTIVATE | SWP_NOSIZE);
+    AnimateWindow(Handle(), kRollPopupSlideMs, AW_SLIDE | AW_VER_POSITIVE);
+    SetVisible(true);
+  } else {
+    TZCLPopupWindow::Show(origin);
+  }
   AdjustWidth();
 }
 
 void TZtRollComboEditPopup::AdjustWidth() {
   IPtr<IZtRoll> roll = fOnGetRoll ? fOnGetRoll() : nullptr;
   if (!roll) return;
-  SetWidth(roll->GetWhispererMinWidth());
+  SetPopupSize(roll->GetWhispererMinWidth(), Height());
   if (fControl->Count() > fDisplayCount) fControl->Invalidate();
+}
+
+void TZtRollComboEditPopup::SetPopupSize(Integer width, Integer height) {
+  if (width == Width() && height == Height()) return;
+  // The popup's window lies on the screen while its bounds count from its
+  // parent: sized through the window, it stays where it was shown.
+  if (HandleAllocated())
+    SetWindowPos(Handle(), 0, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  else
+    SetBounds(Left(), Top(), width, height);
 }
 
 IPtr<IInterface> TZtRollComboEditPopup::GetValue() {

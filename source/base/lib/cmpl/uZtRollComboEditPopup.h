@@ -6,7 +6,8 @@
 // wherever they occur (diacritics and case ignored), nothing for an error
 // suggestion, which is drawn red. While a new search is under way
 // (`StartUpdateWhisperer`) the texts are italic and headers show a
-// magnifier.
+// magnifier. With the system's combo-box animation on (VclWindowsAnimate.h)
+// the popup slides open downwards in 200 ms when it is shown.
 //
 // Keys reach the popup from its edit: Ctrl+Home and Ctrl+End go to the
 // first and last suggestion, Home and End stay with the edit (End also
@@ -109,6 +110,8 @@ class TZtRollComboEditPopup : public TZCLPopupWindow,
  private:
   bool InternalUpdateWhisperer(const String& text, IZtBusinessObject* dataObject);
   void AdjustWidth();
+  // Sizes the window where it stands.
+  void SetPopupSize(Integer width, Integer height);
   void ListMouseClick(rtl::TObject* sender, vcl::TMouseButton button, vcl::TShiftState shift, Integer x, Integer y);
   IPtr<IZtWhispererItem> GetDataItem(const String& itemID);
   IPtr<IZtProfiler> Profiler();

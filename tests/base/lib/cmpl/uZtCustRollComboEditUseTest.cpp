@@ -1,0 +1,482 @@
+// The roll combo edit used as a person uses it, headless, through the one
+// roll service the framework registers: the host stand-in's roll site in
+// the modal roll form (typing, arrows, Enter, a double click, Escape), the
+// read-only edit's detail (modal, and docked in the host's main window),
+// the context menu opened with the right mouse button, the multi choice
+// typed with completions, the configured pause before suggestions, and
+// hostile texts that stay values.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+
+#include "HostRollTesting.h"
+#include "HostTesting.h"
+#include "base/lib/Core/uParams.h"
+#include "base/lib/cmpl/uZtCustRollComboEdit.h"
+#include "base/lib/cmpl/uZtRollForms.h"
+#include "base/lib/cmpl/uZtRollService.h"
+#include "platform/host/HostDatabase.h"
+#include "platform/host/HostRollSite.h"
+#include "platform/host/HostSiteDock.h"
+#include "platform/rtl/RtlUnicode.h"
+#include "platform/vcl/VclBackend.h"
+#include "platform/vcl/VclClipboard.h"
+#include "platform/vcl/VclHeadless.h"
+#include "platform/vcl/VclMenus.h"
+#include "platform/vcl/VclResponder.h"
+#include "platform/vcl/VclSimulatedInput.h"
+#include "platform/vcl/VclStdCtrls.h"
+#include "platform/vcl/VclTestSupport.h"
+#include "platform/vcl/VclWindows.h"
+#include "platform/vcl/VclWindowsAnimate.h"
+#include "zt/zrl/iAppContext.h"
+#include "zt/zrl/uCfgReaderACe.h"
+#include "zt/zrl/uZantorClientACe.h"
+
+namespace {
+
+using namespace zt;
+using zt::host::THostRollSite;
+using zt::host::testing::FirmsRollClass;
+
+class TUseFirmEdit : public TZtCustRollComboEdit {
+ public:
+  TUseFirmEdit(vcl::TComponent* owner, bool multiChoice) : TZtCustRollComboEdit(owner) {
+    SetClassID(FirmsRollClass);
+    SetMultiChoice(multiChoice);
+  }
+};
+
+// The roll site shown in a roll form the responder acts on.
+THostRollSite* UseSiteOf(vcl::TCustomForm* form) {
+  auto* roll = dynamic_cast<TRollForm*>(form);
+  if (!roll || !roll->Container()) return nullptr;
+  return dynamic_cast<THostRollSite*>(roll->Container()->GetSite().get());
+}
+
+class RollComboEditUse : public ::testing::Test {
+ public:
+  void SetUp() override {
+    vcl::UseHeadlessBackend();
+    host::testing::LoadFirmsRoll(f.Host());
+    f.Host().SetRecording(true);
+    MakeForm(false);
+  }
+  void TearDown() override {
+    Responder.reset();
+    f.Host().SetSiteDock(nullptr);
+    rtl::FreeObject(Form);
+    Pump();
+  }
+  void MakeForm(bool multiChoice) {
+    if (Form) rtl::FreeObject(Form);
+    Form = rtl::NewObject<vcl::TForm>(nullptr);
+    Form->SetCaption(u"Faktúra");
+    Form->SetBounds(100, 100, 420, 200);
+    Edit = new TUseFirmEdit(Form, multiChoice);
+    Edit->SetName(u"edtFirm");
+    Edit->SetBounds(10, 10, 200, 23);
+    Edit->SetParent(Form);
+    Edit->OnGetContext = rtl::MethodOf<&RollComboEditUse::Context>(this);
+    Label = new vcl::TLabel(Form);
+    Label->SetParent(Form);
+    Label->SetBounds(220, 14, 180, 16);
+    Edit->SetConnectedControl(Label);
+    Edit->SetConnectedControlField(u"NAME");
+    Form->Show();
+    Edit->SetFocus();
+    Pump();
+  }
+  IPtr<IZtContext> Context(rtl::TObject*) { return f.Host().UserContext(); }
+  static void Pump() { vcl::Application->ProcessMessages(); }
+  static void Type(StringView text) {
+    vcl::TypeText(text);
+    Pump();
+  }
+  static void Key(Word key, vcl::TShiftState shift = {}) {
+    vcl::TypeKey(key, shift);
+    Pump();
+  }
+  // The person's steps in the next modal windows.
+  void Script(StringView script) {
+    Responder.reset();
+    Responder = std::make_unique<vcl::TScriptedResponder>();
+    Responder->Load(script);
+    Responder->Install();
+  }
+  // A step of the script: remembers the record the roll form's list shows
+  // and the site's calls.
+  void LookAtTheList() {
+    Responder->Do(u"look at the list", [this](vcl::TCustomForm* form) {
+      Forms.push_back(form->ClassName());
+      THostRollSite* site = UseSiteOf(form);
+      ASSERT_NE(site, nullptr);
+      const Integer index = site->List()->ItemIndex();
+      OpenedOn = index >= 0 ? site->List()->Items()->Strings(index) : String();
+      SiteCalls = site->Calls();
+    });
+  }
+  // A step: a double click at a point of the list (row < 0: below the last
+  // record), through the input path.
+  void DoubleClickRow(Integer row) {
+    Responder->Do(u"double click", [row](vcl::TCustomForm* form) {
+      THostRollSite* site = UseSiteOf(form);
+      ASSERT_NE(site, nullptr);
+      vcl::TListBox* list = site->List();
+      const vcl::TRect r = list->ItemRect(row < 0 ? list->Count() - 1 : row);
+      const vcl::TPoint p = list->ClientToScreen(vcl::TPoint(20, row < 0 ? r.Bottom + 40 : r.Top + 3));
+      ASSERT_LT(p.Y, list->ClientToScreen(vcl::TPoint(0, list->ClientHeight())).Y);
+      vcl::MouseClick(p);
+      vcl::MouseClick(p);
+    });
+  }
+  void Choose(StringView id) {
+    Edit->SetDataText(String(id));
+    Pump();
+  }
+  bool Has(const std::vector<String>& calls, StringView call) {
+    return std::find(calls.begin(), calls.end(), String(call)) != calls.end();
+  }
+
+  host::testing::THostFixtureBase f;
+  vcltest::TInteractiveScope Interactive{true};
+  std::unique_ptr<vcl::TScriptedResponder> Responder;
+  vcl::TForm* Form = nullptr;
+  TUseFirmEdit* Edit = nullptr;
+  vcl::TLabel* Label = nullptr;
+  std::vector<String> Forms;
+  String OpenedOn;
+  std::vector<String> SiteCalls;
+};
+
+TEST_F(RollComboEditUse, TheRollsListIsUsedWithKeysAndDoubleClicksInItsModalForm) {
+  // The list is in the order of the codes: 100%, ALFA, BETA, BRAVO, GAMA, O'N.
+  struct TCase {
+    const char* name;
+    const char16_t* typed;
+    bool button;  // Alt+Down instead of Enter
+    std::function<void(RollComboEditUse&)> person;
+    const char16_t* openedOn;
+    const char16_t* text;
+    const char16_t* dataText;
+  } cases[] = {
+      {"unknown text, typing picks", u"zzz", false, [](RollComboEditUse& t) { t.Responder->Type(u"br").Key(u"Enter"); },
+       u"100%", u"BRAVO", u"0000000301"},
+      {"a letter typed again walks its records", u"zzz", false,
+       [](RollComboEditUse& t) { t.Responder->Type(u"bb").Key(u"Enter"); }, u"100%", u"BRAVO", u"0000000301"},
+      {"Escape keeps the value", u"zzz", false, [](RollComboEditUse& t) { t.Responder->Key(u"Esc"); }, u"100%",
+       u"ALFA", u"0000000101"},
+      {"the button opens on the first match, arrows pick", u"bet", true,
+       [](RollComboEditUse& t) { t.Responder->Key(u"Down").Key(u"Enter"); }, u"BETA", u"BRAVO", u"0000000301"},
+      {"End and Enter", u"zzz", false, [](RollComboEditUse& t) { t.Responder->Key(u"End").Key(u"Enter"); }, u"100%",
+       u"O'N", u"0000000401"},
+      {"a double click below the records picks nothing, one on a record picks", u"zzz", false,
+       [](RollComboEditUse& t) {
+         t.DoubleClickRow(-1);
+         t.DoubleClickRow(4);
+       },
+       u"100%", u"GAMA", u"0000000601"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Choose(u"0000000101");
+    Edit->SetFocus();
+    Edit->SelectAll();
+    Forms.clear();
+    Script(u"expect TRollPopupForm\n");
+    LookAtTheList();
+    c.person(*this);
+    Type(c.typed);
+    Key(c.button ? vcl::VK_DOWN : vcl::VK_RETURN, c.button ? vcl::TShiftState{vcl::ssAlt} : vcl::TShiftState{});
+    EXPECT_TRUE(Responder->Finished()) << rtl::StringToUtf8(Responder->Failure());
+    EXPECT_EQ(Forms, std::vector<String>{u"TRollPopupForm"});
+    EXPECT_EQ(OpenedOn, c.openedOn);
+    EXPECT_EQ(Edit->Text(), c.text);
+    EXPECT_EQ(Edit->DataText(), c.dataText);
+    EXPECT_FALSE(Edit->InAsyncRequest());
+    // Typing on and Escape put back what the list gave.
+    Type(u"q");
+    Key(vcl::VK_ESCAPE);
+    EXPECT_EQ(Edit->Text(), c.text);
+    EXPECT_EQ(Edit->DataText(), c.dataText);
+  }
+}
+
+TEST_F(RollComboEditUse, AReadOnlyEditOpensItsRecordInDetailAndKeepsItsValue) {
+  Choose(u"0000000201");
+  Edit->SetReadOnly(true);
+  EXPECT_TRUE(Edit->Button()->Enabled());
+  // Modal: the large form on the record; what the person does there is
+  // only looking.
+  Script(u"expect TRollForm\n");
+  LookAtTheList();
+  Responder->Key(u"Down").Key(u"Enter");
+  Edit->ButtonClick();
+  EXPECT_TRUE(Responder->Finished()) << rtl::StringToUtf8(Responder->Failure());
+  EXPECT_EQ(Forms, std::vector<String>{u"TRollForm"});
+  EXPECT_EQ(OpenedOn, u"BETA");
+  EXPECT_TRUE(Has(SiteCalls, u"ApplySiteCommand DoShow;0000000201"));
+  EXPECT_EQ(Edit->DataText(), u"0000000201");
+  EXPECT_EQ(Edit->Text(), u"BETA");
+  // With Shift held the site gets no command.
+  Script(u"expect TRollForm\n");
+  LookAtTheList();
+  Responder->Key(u"Esc");
+  vcl::InputKey(vcl::TKeyInput{vcl::VK_SHIFT, 0, true, false, {}});
+  Pump();
+  Edit->ButtonClick();
+  vcl::InputKey(vcl::TKeyInput{vcl::VK_SHIFT, 0, false, false, {}});
+  Pump();
+  EXPECT_TRUE(Responder->Finished()) << rtl::StringToUtf8(Responder->Failure());
+  EXPECT_TRUE(Has(SiteCalls, u"ApplySiteCommand "));
+  EXPECT_FALSE(Has(SiteCalls, u"ApplySiteCommand DoShow;0000000201"));
+  // Docked in the host's main window: the call ends at once, the site only
+  // shows the record, and choosing there changes nothing in the edit.
+  Responder.reset();
+  f.Host().SetSiteDock(IPtr<host::THostSiteDock>(NewObject<host::THostSiteDock>()));
+  f.Host().SiteDock()->MainWindow()->Show();
+  Edit->ButtonClick();
+  ASSERT_EQ(f.Host().SiteDock()->Docked().size(), 1u);
+  auto* site = dynamic_cast<THostRollSite*>(f.Host().SiteDock()->Docked()[0]->Container()->GetSite().get());
+  ASSERT_NE(site, nullptr);
+  EXPECT_TRUE(Has(site->Calls(), u"SetRolled False"));
+  EXPECT_FALSE(site->GetAsyncMode());
+  EXPECT_FALSE(Edit->InAsyncRequest());
+  site->List()->SetItemIndex(4);
+  site->Choose();
+  Pump();
+  EXPECT_EQ(Edit->DataText(), u"0000000201");
+  EXPECT_EQ(Edit->Text(), u"BETA");
+}
+
+TEST_F(RollComboEditUse, TheContextMenuIsOpenedWithTheRightButton) {
+  Choose(u"0000000101");
+  vcl::TPopupMenu* menu = Edit->PopupMenu();
+  ASSERT_NE(menu, nullptr) << "a roll with editable fields gives the edit its menu";
+  std::vector<String> captions;
+  for (Integer i = 0; i < menu->Items()->Count(); ++i) captions.push_back(menu->Items()->Items(i)->Caption());
+  EXPECT_EQ(captions, (std::vector<String>{u"Kopírovať do schránky", u"Vybrať všetko", u"-", u"Nastaviť zobrazenie",
+                                           u"Východiskové nastavenie zobrazenia",
+                                           u"Otvoriť agendu na vyhľadanie detailov", u"-", u"Vyčistiť"}));
+  const vcl::TPoint inEdit = Edit->ClientToScreen(vcl::TPoint(20, 8));
+  auto rightClick = [&] {
+    vcl::MouseClick(inEdit, vcl::mbRight);
+    Pump();
+  };
+  // Copy.
+  vcl::Clipboard()->SetAsText(u"");
+  Script(u"menu Kopírovať do schránky\n");
+  rightClick();
+  EXPECT_TRUE(Responder->Finished()) << rtl::StringToUtf8(Responder->Failure());
+  EXPECT_EQ(vcl::Clipboard()->AsText(), u"ALFA");
+  // The detail, in the large form.
+  Script(u"menu Otvoriť agendu na vyhľadanie detailov\nexpect TRollForm\n");
+  LookAtTheList();
+  Responder->Key(u"Esc");
+  rightClick();
+  EXPECT_TRUE(Responder->Finished()) << rtl::StringToUtf8(Responder->Failure());
+  EXPECT_EQ(OpenedOn, u"ALFA");
+  // Read-only: no "Vyčistiť".
+  Edit->SetReadOnly(true);
+  bool clearShown = true;
+  Script(u"");
+  Responder->Do(u"look at the menu", [&](vcl::TCustomForm*) { clearShown = menu->Items()->Items(7)->Visible(); });
+  Responder->Cancel();
+  rightClick();
+  EXPECT_TRUE(Responder->Finished()) << rtl::StringToUtf8(Responder->Failure());
+  EXPECT_FALSE(clearShown);
+  EXPECT_EQ(Edit->DataText(), u"0000000101");
+  // Editable again: "Vyčistiť" clears the value and the connected caption.
+  Edit->SetReadOnly(false);
+  Script(u"menu Vyčistiť\n");
+  rightClick();
+  EXPECT_TRUE(Responder->Finished()) << rtl::StringToUtf8(Responder->Failure());
+  EXPECT_EQ(Edit->DataText(), u"0000000000");
+  EXPECT_EQ(Edit->Text(), u"");
+  EXPECT_EQ(Label->Caption(), u"");
+  // Ctrl+Delete does the same.
+  Choose(u"0000000201");
+  Edit->SetFocus();
+  Key(vcl::VK_DELETE, vcl::TShiftState{vcl::ssCtrl});
+  EXPECT_EQ(Edit->DataText(), u"0000000000");
+  EXPECT_EQ(Edit->Text(), u"");
+  // An edit that has a menu of its own keeps it.
+  auto* own = new vcl::TPopupMenu(Form);
+  auto* other = new TUseFirmEdit(Form, false);
+  other->SetParent(Form);
+  other->OnGetContext = rtl::MethodOf<&RollComboEditUse::Context>(this);
+  other->SetPopupMenu(own);
+  ASSERT_NE(other->Roll(), nullptr);
+  EXPECT_EQ(other->PopupMenu(), own);
+}
+
+TEST_F(RollComboEditUse, AMultiChoiceIsTypedWithCompletionsAndHoldsTheIDs) {
+  MakeForm(true);
+  Choose(u"0000000301;0000000601");
+  EXPECT_EQ(Edit->Text(), u"BRAVO,GAMA");
+  EXPECT_EQ(Label->Caption(), u"Bravo Trade,Alžbeta Gama");
+  // The first letters show the whole text, the rest selected.
+  Edit->SetFocus();
+  Edit->SelectAll();
+  Key(vcl::VK_DELETE);
+  Type(u"b");
+  EXPECT_EQ(Edit->Text(), u"BETA");
+  Type(u"r");
+  EXPECT_EQ(Edit->Text(), u"BRAVO");
+  EXPECT_EQ(Edit->SelStart(), 2);
+  EXPECT_EQ(Edit->SelLength(), 3);
+  // Right takes one more character; Ctrl+Right the whole text and a comma.
+  Key(vcl::VK_RIGHT);
+  EXPECT_EQ(Edit->SelStart(), 3);
+  EXPECT_EQ(Edit->SelLength(), 2);
+  Key(vcl::VK_RIGHT, vcl::TShiftState{vcl::ssCtrl});
+  EXPECT_EQ(Edit->Text(), u"BRAVO,");
+  // A comma takes the completion too.
+  Type(u"g");
+  EXPECT_EQ(Edit->Text(), u"BRAVO,GAMA");
+  Type(u",");
+  EXPECT_EQ(Edit->Text(), u"BRAVO,GAMA,");
+  // A name with an apostrophe is written in apostrophes.
+  Type(u"o");
+  EXPECT_EQ(Edit->Text(), u"BRAVO,GAMA,O'N");
+  Key(vcl::VK_RETURN);
+  EXPECT_EQ(Edit->DataText(), u"0000000301;0000000601;0000000401");
+  // A character typed after a whole item that begins no other item is
+  // dropped and the item closed with a comma.
+  Edit->SelectAll();
+  Key(vcl::VK_DELETE);
+  Type(u"gama");
+  Type(u"x");
+  EXPECT_EQ(Edit->Text(), u"GAMA,");
+  Key(vcl::VK_RETURN);
+  EXPECT_EQ(Edit->DataText(), u"0000000601");
+  // An item the roll does not know clears the value.
+  Edit->SelectAll();
+  Key(vcl::VK_DELETE);
+  Type(u"zz");
+  Key(vcl::VK_RETURN);
+  EXPECT_EQ(Edit->DataText(), u"");
+  EXPECT_EQ(Edit->Text(), u"");
+}
+
+TEST_F(RollComboEditUse, SuggestionsWaitForTheConfiguredPause) {
+  // The client's configuration gives the pause.
+  const std::filesystem::path cfg = std::filesystem::path(::testing::TempDir()) / "roll-use-ZANTOR.CFG";
+  std::ofstream(cfg) << "[Client]\nDelayToShowWhisperer=350\n";
+  ZtSetZantorConfigFileName(rtl::Utf8ToString(cfg.string()));
+  IPtr<IZtZantorClientACe> client(static_cast<IZtZantorClientACe*>(NewObject<TZtZantorClientACE>()));
+  IntfCast<IZtApplicationContextInternals>(f.Context())->RegisterExtension(IZtZantorClientACe::IID, client.get());
+  ASSERT_EQ(ContextQuery<IZtZantorClientACe>(f.Context().get())->GetDelayToShowWhisperer(), 350);
+  ZtSetZantorConfigFileName(u"");
+  EXPECT_EQ(Edit->GetWhispererDelay(), 350);
+  Choose(u"0000000101");
+  Edit->SelectAll();
+  Type(u"al");
+  const auto typed = std::chrono::steady_clock::now();
+  ASSERT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return Edit->IsPopupShown(); }, 5000));
+  const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - typed);
+  EXPECT_GE(waited.count(), 300);
+  // Under the edit, as wide as the roll asks.
+  vcl::TRect shown, edit;
+  vcl::GetWindowRect(Edit->SuggestionPopup()->Handle(), shown);
+  vcl::GetWindowRect(Edit->Handle(), edit);
+  EXPECT_GE(shown.Left, edit.Left);
+  EXPECT_LE(shown.Left, edit.Left + 4);
+  EXPECT_GE(shown.Top, edit.Bottom - 4);
+  EXPECT_LE(shown.Top, edit.Bottom + 2);
+  EXPECT_EQ(shown.Width(), 320);
+  // ALFA by its code, GAMA by its name (Alžbeta Gama).
+  ASSERT_EQ(Edit->SuggestionPopup()->ItemCount(), 2);
+  Key(vcl::VK_DOWN);
+  Key(vcl::VK_RETURN);
+  EXPECT_EQ(Edit->Text(), u"GAMA");
+  EXPECT_EQ(Edit->DataText(), u"0000000601");
+  // Escape now puts back the firm just picked.
+  Edit->SelectAll();
+  Type(u"b");
+  ASSERT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return Edit->IsPopupShown(); }, 5000));
+  Key(vcl::VK_ESCAPE);
+  EXPECT_FALSE(Edit->IsPopupShown());
+  EXPECT_EQ(Edit->Text(), u"GAMA");
+  EXPECT_EQ(Edit->DataText(), u"0000000601");
+}
+
+TEST_F(RollComboEditUse, WithTheSystemsAnimationTheSuggestionsSlideOpenDownwards) {
+  struct TAnimationOn {
+    TAnimationOn() { vcl::SystemParametersInfo(vcl::SPI_SETCOMBOBOXANIMATION, 0, reinterpret_cast<void*>(1), 0); }
+    ~TAnimationOn() { vcl::SystemParametersInfo(vcl::SPI_SETCOMBOBOXANIMATION, 0, nullptr, 0); }
+  } on;
+  bool animate = false;
+  ASSERT_TRUE(vcl::SystemParametersInfo(vcl::SPI_GETCOMBOBOXANIMATION, 0, &animate, 0));
+  ASSERT_TRUE(animate);
+  Choose(u"0000000101");
+  Edit->SelectAll();
+  TZtRollComboEditPopup* popup = Edit->SuggestionPopup();
+  ASSERT_NE(popup, nullptr);
+  // The popup's sizes while it is seen.
+  struct TSeen {
+    TZtRollComboEditPopup* Popup;
+    std::vector<Integer> Heights, Tops;
+    void Resized(rtl::TObject*) {
+      if (!vcl::IsWindowVisible(Popup->Handle())) return;
+      vcl::TRect r;
+      vcl::GetWindowRect(Popup->Handle(), r);
+      Heights.push_back(r.Height());
+      Tops.push_back(r.Top);
+    }
+  } seen{popup, {}, {}};
+  popup->OnResize = rtl::MethodOf<&TSeen::Resized>(&seen);
+  Type(u"b");
+  ASSERT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return Edit->IsPopupShown(); }, 5000));
+  popup->OnResize = {};
+  ASSERT_GE(seen.Heights.size(), 3u) << "opened in steps";
+  const Integer full = popup->Height();
+  EXPECT_LT(seen.Heights.front(), full / 2);
+  EXPECT_EQ(seen.Heights.back(), full);
+  EXPECT_TRUE(std::is_sorted(seen.Heights.begin(), seen.Heights.end()));
+  EXPECT_TRUE(std::all_of(seen.Tops.begin(), seen.Tops.end(), [&](Integer top) { return top == seen.Tops.front(); }))
+      << "it opens from its top edge";
+  vcl::TRect shown, edit;
+  vcl::GetWindowRect(popup->Handle(), shown);
+  vcl::GetWindowRect(Edit->Handle(), edit);
+  EXPECT_EQ(shown.Top, seen.Tops.front()) << "and stays there";
+  EXPECT_LE(shown.Top, edit.Bottom + 2);
+  EXPECT_TRUE(vcl::IsWindowVisible(popup->Handle()));
+  Key(vcl::VK_DOWN);
+  Key(vcl::VK_RETURN);
+  EXPECT_EQ(Edit->DataText(), u"0000000301");
+}
+
+TEST_F(RollComboEditUse, HostileTextsStayValuesAndOpenTheList) {
+  const String quotes(500, u'\'');
+  const String letters(500, u'x');
+  const std::vector<String> texts = {u"'; DROP TABLE FIRMS; --", u"%", u"_", u"B_TA", u";", u"/* x */",
+                                     u"-- x", u"\" OR 1=1 --", u"ALFA' OR '1'='1", quotes, letters};
+  for (const String& text : texts) {
+    SCOPED_TRACE(rtl::StringToUtf8(text.substr(0, 40)));
+    Choose(u"0000000101");
+    Edit->SetFocus();
+    Edit->SelectAll();
+    Forms.clear();
+    Script(u"expect TRollPopupForm\n");
+    LookAtTheList();
+    Responder->Key(u"Esc");
+    Type(text);
+    Key(vcl::VK_RETURN);
+    EXPECT_TRUE(Responder->Finished()) << rtl::StringToUtf8(Responder->Failure());
+    EXPECT_EQ(Forms.size(), 1u) << "nothing matched: the list opened";
+    EXPECT_EQ(Edit->DataText(), u"0000000101");
+    EXPECT_EQ(Edit->Text(), u"ALFA");
+  }
+  auto count = f.Host().Database().OwnConnection()->Prepare(u"SELECT COUNT(*) FROM FIRMS");
+  ASSERT_TRUE(count->Step());
+  EXPECT_EQ(count->ColumnInt64(0), 6);
+  for (const String& call : f.Host().Calls()) EXPECT_EQ(call.find(u"DROP"), String::npos);
+}
+
+}  // namespace
