@@ -207,6 +207,40 @@ TEST_F(HostRollTest, TypedTextsStayValuesAndNeverReachTheSQLText) {
   EXPECT_GT(f.Host().CountCalls(u"Roll.FindPart FIRMS"), 0);
 }
 
+TEST_F(HostRollTest, AMultiChoiceIsLookedUpAndFoundItemByItem) {
+  IPtr<IZtRoll> roll = Roll();
+  struct TCase {
+    const char* name;
+    bool lookUp;  // else an exact search of the text
+    const char16_t* asked;
+    const char16_t* id;  // empty: not found
+    const char16_t* text;
+  } cases[] = {
+      {"IDs", true, u"0000000301;0000000601", u"0000000301;0000000601", u"BRAVO,GAMA"},
+      {"a text with an apostrophe comes quoted", true, u"0000000401;0000000101", u"0000000401;0000000101",
+       u"'O''N',ALFA"},
+      {"an unknown ID", true, u"0000000301;0000000999", u"", u""},
+      {"the unset ID", true, u"0000000000", u"", u""},
+      {"no IDs", true, u";", u"", u""},
+      {"texts", false, u"bravo, gama,", u"0000000301;0000000601", u"BRAVO,GAMA"},
+      {"a quoted text", false, u"'O''N',100%", u"0000000401;0000000501", u"'O''N',100%"},
+      {"an unquoted apostrophe", false, u"O'N", u"0000000401", u"'O''N'"},
+      {"an unknown text", false, u"ALFA,'; DROP TABLE FIRMS; --", u"", u""},
+      {"nothing but commas", false, u",,", u"", u""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto params = c.lookUp ? Params(c.asked, u"") : Params(u"", c.asked);
+    params->GetOrCreateParam(dtBoolean, u"_MultiChoice")->SetAsBoolean(true);
+    const bool found = c.lookUp ? roll->LookUp(params.get()) : roll->FindExact(params.get());
+    EXPECT_EQ(found, *c.id != 0);
+    if (!found) continue;
+    EXPECT_EQ(params->ParamAsString(u"_ID", u""), c.id);
+    EXPECT_EQ(params->ParamAsString(u"_Text", u""), c.text);
+  }
+  EXPECT_EQ(FirmCount(), 6);
+}
+
 TEST_F(HostRollTest, SearchesSeekThroughIndexes) {
   IPtr<IZtRoll> roll = Roll();
   auto* host = dynamic_cast<THostRoll*>(roll.get());
