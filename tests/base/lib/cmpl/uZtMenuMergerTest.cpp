@@ -9,6 +9,7 @@
 #include <string>
 
 #include "TestSupport.h"
+#include "zt/zcl/ZclTestSupport.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "platform/vcl/VclForms.h"
 
