@@ -16,6 +16,7 @@
 namespace {
 
 using namespace zt;
+using namespace zcltest;
 
 vcl::TMenuItem* MergerItem(vcl::TComponent* owner, vcl::TMenuItem* parent, const char16_t* name,
                            const char16_t* caption) {
