@@ -48,6 +48,7 @@ struct TDefinerEntry {
   const std::type_info* Type;
   bool (*IsInstance)(const TObject*);
   std::function<void(TObject*, TPropertyFiler&)> Define;
+  bool Alone;
 };
 
 struct TDefinerRegistry {
@@ -70,8 +71,10 @@ void CallDefineProperties(TObject* object, TPropertyFiler& filer) {
     std::lock_guard lock(r.Lock);
     entries = r.Entries;
   }
+  std::erase_if(entries, [object](const auto& e) { return !e->IsInstance(object); });
+  const bool alone = std::any_of(entries.begin(), entries.end(), [](const auto& e) { return e->Alone; });
   for (const auto& e : entries)
-    if (e->IsInstance(object)) e->Define(object, filer);
+    if (e->Alone || !alone) e->Define(object, filer);
 }
 
 namespace {
@@ -107,11 +110,11 @@ bool IsValidName(StringView name) { return IsValidIdent(name); }
 }  // namespace
 
 void RegisterPropertyDefiner(const std::type_info& cls, bool (*isInstance)(const TObject*),
-                             std::function<void(TObject*, TPropertyFiler&)> define) {
+                             std::function<void(TObject*, TPropertyFiler&)> define, bool alone) {
   TDefinerRegistry& r = Definers();
   std::lock_guard lock(r.Lock);
   std::erase_if(r.Entries, [&](const auto& e) { return *e->Type == cls; });
-  r.Entries.push_back(std::make_shared<TDefinerEntry>(TDefinerEntry{&cls, isInstance, std::move(define)}));
+  r.Entries.push_back(std::make_shared<TDefinerEntry>(TDefinerEntry{&cls, isInstance, std::move(define), alone}));
 }
 
 void UnregisterPropertyDefiner(const std::type_info& cls) {

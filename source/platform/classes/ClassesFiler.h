@@ -97,18 +97,22 @@ class TPropertyFiler {
                                     const TFilerStreamProc& writeData, bool hasData) = 0;
 };
 
-// `DefineProperties` for classes that are not persistent (string lists):
-// `define` is called for every streamed object of class C or a
-// descendant, after the object's own `DefineProperties`. Registered from
-// unit initialisers; `UnregisterPropertyDefiner` removes it again.
+// `DefineProperties` for classes that are not persistent (string lists)
+// or whose header stays as it is: `define` is called for every streamed
+// object of class C or a descendant, after the object's own
+// `DefineProperties`. One registered `alone` stands in for the definers
+// of the other classes its instances belong to (a `DefineProperties` that
+// does not call the inherited one): only the `alone` ones are called for
+// them. Registered from unit initialisers; `UnregisterPropertyDefiner`
+// removes it again.
 void RegisterPropertyDefiner(const std::type_info& cls, bool (*isInstance)(const TObject*),
-                             std::function<void(TObject*, TPropertyFiler&)> define);
+                             std::function<void(TObject*, TPropertyFiler&)> define, bool alone = false);
 void UnregisterPropertyDefiner(const std::type_info& cls);
 template <class C>
-void RegisterPropertyDefiner(std::function<void(C*, TPropertyFiler&)> define) {
+void RegisterPropertyDefiner(std::function<void(C*, TPropertyFiler&)> define, bool alone = false) {
   RegisterPropertyDefiner(
       typeid(C), [](const TObject* o) { return dynamic_cast<const C*>(o) != nullptr; },
-      [define = std::move(define)](TObject* o, TPropertyFiler& f) { define(dynamic_cast<C*>(o), f); });
+      [define = std::move(define)](TObject* o, TPropertyFiler& f) { define(dynamic_cast<C*>(o), f); }, alone);
 }
 
 // Calls the object's `DefineProperties` (a persistent) and the definers

@@ -1081,6 +1081,27 @@ void InitializeVclControls() {
   // Published properties: every control shows its enabling, visibility,
   // hint, colour and font by name; every window control its tab stop. A
   // colour, font or hint setting taken from the parent is not stored.
+  // A font by its own properties, written in place under the property
+  // that holds it ("Font.Height").
+  static const rtl::TTypeInfo fontStyle =
+      rtl::MakeEnumTypeInfo(u"TFontStyle", {u"fsBold", u"fsItalic", u"fsUnderline", u"fsStrikeOut"});
+  static const rtl::TTypeInfo fontStyles = rtl::MakeSetTypeInfo(u"TFontStyles", &fontStyle);
+  static const rtl::TTypeInfo fontPitch = rtl::MakeEnumTypeInfo(u"TFontPitch", {u"fpDefault", u"fpVariable", u"fpFixed"});
+  rtl::RegisterPublishedClass<TFont, TPersistent>()
+      .Property(u"Charset", &TFont::Charset, &TFont::SetCharset)
+      .Property(u"Color", &TFont::Color, &TFont::SetColor)
+      .Property(u"Height", &TFont::Height, &TFont::SetHeight)
+      .Property(u"Name", &TFont::Name, &TFont::SetName)
+      .Property(u"Orientation", &TFont::Orientation, &TFont::SetOrientation)
+      .Default(0)
+      .Property(
+          u"Pitch", [](TFont* f) { return rtl::Int64(f->Pitch()); },
+          [](TFont* f, rtl::Int64 v) { f->SetPitch(TFontPitch(v)); }, &fontPitch)
+      .Default(rtl::Int64(fpDefault))
+      .Property(
+          u"Style", [](TFont* f) { return rtl::Int64(f->Style().Bits()); },
+          [](TFont* f, rtl::Int64 v) { f->SetStyle(TFontStyles::FromBits(rtl::UInt64(v))); }, &fontStyles)
+      .Default(rtl::Int64(0));
   rtl::RegisterPublishedClass<TControl, TComponent>()
       .Property(u"Enabled", &TControl::Enabled, &TControl::SetEnabled)
       .Default(true)
@@ -1104,7 +1125,8 @@ void InitializeVclControls() {
 }
 
 void FinalizeVclControls() {
-  for (const std::type_info* c : {&typeid(TGraphicControl), &typeid(TCustomControl), &typeid(TWinControl), &typeid(TControl)})
+  for (const std::type_info* c :
+       {&typeid(TGraphicControl), &typeid(TCustomControl), &typeid(TWinControl), &typeid(TControl), &typeid(TFont)})
     rtl::UnregisterPublishedClass(*c);
   UnregisterMessageHandlers(typeid(TGraphicControl));
   UnregisterMessageHandlers(typeid(TCustomControl));

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/graphics/GfxImageList.h"
+#include "platform/rtl/RtlTypInfo.h"
 #include "platform/vcl/VclWindows.h"
 #include "zt/zcl/iVeltoStylesACe.h"
 #include "zt/zcl/uHelperTControl.h"
@@ -446,9 +447,31 @@ void RegisterZCLButtonStyleHook() {
                                    StyleHookClass<TZCLButtonStyleHook>(u"TZCLButtonStyleHook"));
 }
 
+namespace {
+
+rtl::PTypeInfo PaintStyleType() {
+  static const rtl::TTypeInfo info = rtl::MakeEnumTypeInfo(u"TZCLPaintStyle", {u"bpsButtonStyle", u"bpsLinkStyle"});
+  return &info;
+}
+
+}  // namespace
+
 void InitializeZCLButton() {
   TZCLCustButton::RegisterMessages();
   RegisterZCLButtonStyleHook();
+  // The caption is stored only when it is the button's own.
+  rtl::RegisterPublishedClass<TZCLButton, TCustomButton>()
+      .Property(u"Caption", &TZCLButton::Caption, &TZCLButton::SetCaption)
+      .Stored([](TZCLButton* b) {
+        return TComponentHelper::HasOwnCaption(b, nullptr, b->Caption()) && TControlHelper::CaptionNotLinked(b);
+      })
+      .Property(u"CaptionAlignment", &TZCLButton::CaptionAlignment, &TZCLButton::SetCaptionAlignment)
+      .Default(rtl::taCenter)
+      .Property(
+          u"PaintStyle", [](TZCLButton* b) { return Int64(b->PaintStyle()); },
+          [](TZCLButton* b, Int64 v) { b->SetPaintStyle(TZCLPaintStyle(v)); }, PaintStyleType())
+      .Default(Int64(bpsButtonStyle));
+  RegisterClass(TZCLButton::StaticClass());
 }
 
 void FinalizeZCLButton() {
@@ -457,6 +480,8 @@ void FinalizeZCLButton() {
     TStyleManager::UnRegisterStyleHook(TZCLButton::StaticClass(),
                                        StyleHookClass<TZCLButtonStyleHook>(u"TZCLButtonStyleHook"));
   UnregisterMessageHandlers(typeid(TZCLCustButton));
+  UnRegisterClass(TZCLButton::StaticClass());
+  rtl::UnregisterPublishedClass(typeid(TZCLButton));
 }
 
 }  // namespace zt

@@ -93,9 +93,11 @@ void InitializeZCLGroupBox() {
   rtl::RegisterPublishedClass<TZCLGroupBox, TCustomGroupBox>()
       .Property(u"Caption", &TControl::Caption, &TControl::SetCaption)
       .Stored(&TZCLCustGroupBox::IsCaptionStored);
+  vcl::RegisterClass(TZCLGroupBox::StaticClass());
 }
 
 void FinalizeZCLGroupBox() {
+  vcl::UnRegisterClass(TZCLGroupBox::StaticClass());
   rtl::UnregisterPublishedClass(typeid(TZCLGroupBox));
   TStyleManager::UnRegisterStyleHook(TZCLGroupBox::StaticClass(),
                                      StyleHookClass<TZCLGroupBoxStyleHook>(u"TZCLGroupBoxStyleHook"));

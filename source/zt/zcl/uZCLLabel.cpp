@@ -259,8 +259,12 @@ void InitializeZCLLabel() {
       .Default(false)
       .Property(u"VerticalDown", &TZCLCustLabel::VerticalDown, &TZCLCustLabel::SetVerticalDown)
       .Default(false);
+  vcl::RegisterClass(TZCLLabel::StaticClass());
 }
 
-void FinalizeZCLLabel() { rtl::UnregisterPublishedClass(typeid(TZCLLabel)); }
+void FinalizeZCLLabel() {
+  vcl::UnRegisterClass(TZCLLabel::StaticClass());
+  rtl::UnregisterPublishedClass(typeid(TZCLLabel));
+}
 
 }  // namespace zt

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/styles/StyleServices.h"
+#include "platform/rtl/RtlTypInfo.h"
 #include "platform/vcl/VclWindows.h"
 #include "zt/zcl/iDPIScaling.h"
 #include "zt/zcl/iVeltoStylesACe.h"
@@ -422,8 +423,44 @@ void TZCLCustPanel::RegisterMessages() {
       .Handler(ZtWinMsgFormActiveChanged, &TZCLCustPanel::ZtFormActiveChanged);
 }
 
-void InitializeZCLPanel() { TZCLCustPanel::RegisterMessages(); }
+namespace {
 
-void FinalizeZCLPanel() { UnregisterMessageHandlers(typeid(TZCLCustPanel)); }
+rtl::PTypeInfo PanelColorType() {
+  static const rtl::TTypeInfo info = rtl::MakeEnumTypeInfo(
+      u"TZCLPanelColor", {u"pcDefault", u"pcCustom", u"pcWizardWhite", u"pcTabSheetGray", u"pcStyleDefined",
+                          u"pcTransparent", u"pcFormTitleBackground", u"pcCustomStrict"});
+  return &info;
+}
+
+}  // namespace
+
+void InitializeZCLPanel() {
+  TZCLCustPanel::RegisterMessages();
+  // The caption is stored only when it is the panel's own; PanelColor
+  // after Color, so that a panel read with the button-face colour turns an
+  // old "custom" into transparent.
+  rtl::RegisterPublishedClass<TZCLPanel, vcl::TCustomPanel>()
+      .Property(u"Caption", &TZCLPanel::Caption, &TZCLPanel::SetCaption)
+      .Stored([](TZCLPanel* p) {
+        return TComponentHelper::HasOwnCaption(p, nullptr, p->Caption()) && TControlHelper::CaptionNotLinked(p);
+      })
+      .Property(
+          u"PanelColor", [](TZCLPanel* p) { return Int64(p->PanelColor()); },
+          [](TZCLPanel* p, Int64 v) { p->SetPanelColor(TZCLCustPanel::TZCLPanelColor(v)); }, PanelColorType())
+      .Default(Int64(TZCLCustPanel::pcDefault))
+      .Property(u"ColorStyleDefName", &TZCLPanel::ColorStyleDefName, &TZCLPanel::SetColorStyleDefName)
+      .Property(u"PaintBorder", &TZCLPanel::PaintBorder, &TZCLPanel::SetPaintBorder)
+      .Default(false)
+      .Property(u"BottomInModalDialog", &TZCLPanel::BottomInModalDialog, &TZCLPanel::SetBottomInModalDialog)
+      .Default(false)
+      .Property(u"OnWndProc", &TZCLPanel::OnWndProc, &TZCLPanel::SetOnWndProc);
+  RegisterClass(TZCLPanel::StaticClass());
+}
+
+void FinalizeZCLPanel() {
+  UnRegisterClass(TZCLPanel::StaticClass());
+  rtl::UnregisterPublishedClass(typeid(TZCLPanel));
+  UnregisterMessageHandlers(typeid(TZCLCustPanel));
+}
 
 }  // namespace zt

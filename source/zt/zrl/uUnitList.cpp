@@ -83,6 +83,7 @@
 #include "zt/zcl/uFrameController.h"
 #include "base/objrepos/fCustomModalDialog.h"
 #include "base/lib/Core/uContainers.h"
+#include "base/lib/Core/qrexpr.h"
 #include "base/lib/Core/uHBDBanks.h"
 #include "base/lib/Core/uMarshal.h"
 #include "base/lib/Core/uHBDConsts.h"
@@ -119,6 +120,7 @@
 #include "zt/zcl/uZCLMultiAction.h"
 #include "zt/zcl/uZtComboButton.h"
 #include "zt/zcl/uZtLabel.h"
+#include "zt/zvcl/uVclGridStreaming.h"
 #include "base/lib/hbd/uVUBDriver.h"
 #include "zt/zrl/uPersistent.h"
 #include "zt/profilere/iProfiler.h"
@@ -209,6 +211,7 @@ const rtl::TUnitEntry kUnits[] = {
     {"uHBDConsts", InitializeHBDConsts, FinalizeHBDConsts},
     {"uHBDBanks", InitializeHBDBanks, FinalizeHBDBanks},
     {"uObjects", InitializeObjects, FinalizeObjects},
+    {"qrexpr", InitializeQRExpr, FinalizeQRExpr},
     {"iZRLStyle", nullptr, FinalizeZRLStyle},
     {"iVeltoStylesACe", InitializeVeltoStylesIntf, nullptr},
     {"uGUIProject", InitializeGUIProject, FinalizeGUIProject},
@@ -237,6 +240,7 @@ const rtl::TUnitEntry kUnits[] = {
     {"uZtRadioGroup", InitializeZtRadioGroup, FinalizeZtRadioGroup},
     {"fWaitWin", InitializeFormWaitWin, FinalizeFormWaitWin},
     {"uZVclComCtrls", InitializeZVclComCtrls, FinalizeZVclComCtrls},
+    {"uVclGridStreaming", InitializeVclGridStreaming, FinalizeVclGridStreaming},
     {"uZtDBNavigator", InitializeZtDBNavigator, FinalizeZtDBNavigator},
     {"uZCLPageControl", InitializeZCLPageControl, FinalizeZCLPageControl},
     {"uZtPageControl", InitializeZtPageControl, FinalizeZtPageControl},

@@ -11,6 +11,7 @@
 #include "platform/styles/StyleServices.h"
 #include "platform/vcl/VclDialogs.h"
 #include "platform/vcl/VclForms.h"
+#include "zt/zvcl/uVclGridStreaming.h"
 #include "zt/zvcl/uVclGridsEdit.h"
 #include "platform/rtl/RtlConvert.h"
 #include "platform/vcl/VclMenus.h"
@@ -641,159 +642,17 @@ void TDBGridColumns::Update(vcl::TCollectionItem* item) {
   }
 }
 
-// The column stream: the signature "ZGCOLS1", the column count, then per
-// column the count of its written properties and each as a pair of texts
-// (name, value). Texts are a 32-bit length in UTF-16 units and the units.
+// The column stream is a component stream (uVclGridStreaming.h).
 
-namespace {
-
-constexpr char kColumnStreamSignature[8] = {'Z', 'G', 'C', 'O', 'L', 'S', '1', 0};
-
-void ColStreamWriteInt(rtl::TStream* s, Integer v) { s->WriteBuffer(&v, sizeof v); }
-Integer ColStreamReadInt(rtl::TStream* s) {
-  Integer v = 0;
-  s->ReadBuffer(&v, sizeof v);
-  return v;
-}
-void ColStreamWriteText(rtl::TStream* s, StringView t) {
-  ColStreamWriteInt(s, Integer(t.size()));
-  if (!t.empty()) s->WriteBuffer(t.data(), Integer(t.size() * sizeof(char16_t)));
-}
-String ColStreamReadText(rtl::TStream* s) {
-  const Integer n = ColStreamReadInt(s);
-  if (n < 0 || n > (1 << 24)) throw EInvalidGridOperation(SGridColumnStreamFormat);
-  String t(size_t(n), u'\0');
-  if (n) s->ReadBuffer(t.data(), Integer(n * sizeof(char16_t)));
-  return t;
-}
-
-using TColumnStreamProps = std::vector<std::pair<String, String>>;
-
-String ColStreamIntText(rtl::Int64 v) { return rtl::IntToStr(v); }
-Integer ColStreamTextInt(const String& t) { return Integer(rtl::StrToInt64(t)); }
-
-void ColStreamAddFontProps(TColumnStreamProps& props, const String& prefix, TFont* f) {
-  props.emplace_back(prefix + u"Name", f->Name());
-  props.emplace_back(prefix + u"Height", ColStreamIntText(f->Height()));
-  props.emplace_back(prefix + u"Color", ColStreamIntText(rtl::Int64(f->Color())));
-  Integer style = 0;
-  for (auto st : {vcl::fsBold, vcl::fsItalic, vcl::fsUnderline, vcl::fsStrikeOut})
-    if (f->Style().Contains(st)) style |= 1 << st;
-  props.emplace_back(prefix + u"Style", ColStreamIntText(style));
-}
-
-void ColStreamApplyFontProp(TFont* f, StringView name, const String& value) {
-  if (name == u"Name")
-    f->SetName(value);
-  else if (name == u"Height")
-    f->SetHeight(ColStreamTextInt(value));
-  else if (name == u"Color")
-    f->SetColor(TColor(rtl::StrToInt64(value)));
-  else if (name == u"Style") {
-    vcl::TFontStyles st;
-    const Integer bits = ColStreamTextInt(value);
-    for (auto s : {vcl::fsBold, vcl::fsItalic, vcl::fsUnderline, vcl::fsStrikeOut})
-      if (bits & (1 << s)) st.Include(s);
-    f->SetStyle(st);
-  } else {
-    throw EInvalidGridOperation(SGridColumnStreamFormat);
-  }
-}
-
-TColumnStreamProps ColStreamColumnProps(TColumn* c) {
-  TColumnStreamProps p;
-  if (c->IsAlignmentStored()) p.emplace_back(u"Alignment", ColStreamIntText(c->Alignment()));
-  if (c->ButtonStyle() != cbsAuto) p.emplace_back(u"ButtonStyle", ColStreamIntText(c->ButtonStyle()));
-  if (c->IsColorStored()) p.emplace_back(u"Color", ColStreamIntText(rtl::Int64(c->Color())));
-  if (c->DropDownRows() != 7) p.emplace_back(u"DropDownRows", ColStreamIntText(c->DropDownRows()));
-  if (!c->Expanded()) p.emplace_back(u"Expanded", u"False");
-  if (!c->FieldName().empty()) p.emplace_back(u"FieldName", c->FieldName());
-  if (c->IsFontStored()) ColStreamAddFontProps(p, u"Font.", c->Font());
-  if (c->HasPickList() && c->PickList()->Count() > 0) p.emplace_back(u"PickList", c->PickList()->Text());
-  if (c->IsReadOnlyStored()) p.emplace_back(u"ReadOnly", c->ReadOnly() ? u"True" : u"False");
-  TColumnTitle* t = c->Title();
-  if (t->IsAlignmentStored()) p.emplace_back(u"Title.Alignment", ColStreamIntText(t->Alignment()));
-  if (t->IsCaptionStored() && !t->Caption().empty()) p.emplace_back(u"Title.Caption", t->Caption());
-  if (t->IsColorStored()) p.emplace_back(u"Title.Color", ColStreamIntText(rtl::Int64(t->Color())));
-  if (t->IsFontStored()) ColStreamAddFontProps(p, u"Title.Font.", t->Font());
-  if (c->IsWidthStored()) p.emplace_back(u"Width", ColStreamIntText(c->RealWidth()));
-  p.emplace_back(u"Visible", c->Visible() ? u"True" : u"False");
-  return p;
-}
-
-void ColStreamApplyColumnProp(TColumn* c, const String& name, const String& value) {
-  const StringView n = name;
-  if (n == u"Alignment")
-    c->SetAlignment(TAlignment(ColStreamTextInt(value)));
-  else if (n == u"ButtonStyle")
-    c->SetButtonStyle(TColumnButtonStyle(ColStreamTextInt(value)));
-  else if (n == u"Color")
-    c->SetColor(TColor(rtl::StrToInt64(value)));
-  else if (n == u"DropDownRows")
-    c->SetDropDownRows(rtl::Cardinal(rtl::StrToInt64(value)));
-  else if (n == u"Expanded")
-    c->SetExpanded(value == u"True");
-  else if (n == u"FieldName")
-    c->SetFieldName(value);
-  else if (n.starts_with(u"Font."))
-    ColStreamApplyFontProp(c->Font(), n.substr(5), value);
-  else if (n == u"PickList")
-    c->PickList()->SetText(value);
-  else if (n == u"ReadOnly")
-    c->SetReadOnly(value == u"True");
-  else if (n == u"Title.Alignment")
-    c->Title()->SetAlignment(TAlignment(ColStreamTextInt(value)));
-  else if (n == u"Title.Caption")
-    c->Title()->SetCaption(value);
-  else if (n == u"Title.Color")
-    c->Title()->SetColor(TColor(rtl::StrToInt64(value)));
-  else if (n.starts_with(u"Title.Font."))
-    ColStreamApplyFontProp(c->Title()->Font(), n.substr(11), value);
-  else if (n == u"Width")
-    c->SetWidth(ColStreamTextInt(value));
-  else if (n == u"Visible")
-    c->SetVisible(value == u"True");
-  else
-    throw EInvalidGridOperation(SGridColumnStreamFormat);
-}
-
-}  // namespace
-
-void TDBGridColumns::SaveToStream(rtl::TStream* s) {
-  s->WriteBuffer(kColumnStreamSignature, sizeof kColumnStreamSignature);
-  ColStreamWriteInt(s, Count());
-  for (Integer i = 0; i < Count(); ++i) {
-    const TColumnStreamProps props = ColStreamColumnProps(GetColumn(i));
-    ColStreamWriteInt(s, Integer(props.size()));
-    for (const auto& [name, value] : props) {
-      ColStreamWriteText(s, name);
-      ColStreamWriteText(s, value);
-    }
-  }
-}
+void TDBGridColumns::SaveToStream(rtl::TStream* s) { WriteColumnsStream(this, s); }
 
 void TDBGridColumns::LoadFromStream(rtl::TStream* s) {
-  char sig[sizeof kColumnStreamSignature] = {};
-  s->ReadBuffer(sig, sizeof sig);
-  if (std::memcmp(sig, kColumnStreamSignature, sizeof sig) != 0)
-    throw EInvalidGridOperation(SGridColumnStreamFormat);
   // The columns are read into a collection of the grid's kind that knows no
   // grid: a stream that fails half-way has then changed nothing the grid
   // shows, and only a complete read is assigned.
   std::unique_ptr<TDBGridColumns> fresh(fGrid ? fGrid->CreateColumns() : new TDBGridColumns(nullptr, nullptr));
   fresh->fGrid = nullptr;
-  const Integer count = ColStreamReadInt(s);
-  if (count < 0) throw EInvalidGridOperation(SGridColumnStreamFormat);
-  for (Integer i = 0; i < count; ++i) {
-    TColumn* c = fresh->Add();
-    const Integer n = ColStreamReadInt(s);
-    if (n < 0) throw EInvalidGridOperation(SGridColumnStreamFormat);
-    for (Integer k = 0; k < n; ++k) {
-      const String name = ColStreamReadText(s);
-      const String value = ColStreamReadText(s);
-      ColStreamApplyColumnProp(c, name, value);
-    }
-  }
+  ReadColumnsStream(fresh.get(), s);
   Assign(fresh.get());
 }
 

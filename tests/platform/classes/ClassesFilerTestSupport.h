@@ -10,6 +10,7 @@
 
 #include "platform/classes/ClassesCollection.h"
 #include "platform/classes/ClassesFiler.h"
+#include "platform/classes/ClassesFilerText.h"
 #include "platform/rtl/RtlConvert.h"
 #include "platform/rtl/RtlFloat.h"
 #include "platform/rtl/RtlStringList.h"
@@ -376,6 +377,9 @@ inline void DescribeObject(TObject* object, TComponent* root, const String& inde
           }
         } else if (auto* strings = dynamic_cast<rtl::TStrings*>(value)) {
           out += line + u"[" + strings->Text() + u"]\n";
+          TFtDefinedCapture defined(root);
+          vcl::CallDefineProperties(strings, defined);
+          if (!defined.Text.empty()) out += indent + u"  defined " + defined.Text + u"\n";
         } else {
           out += line + u"{\n";
           DescribeObject(value, root, indent + u"  ", out, depth + 1);
@@ -443,6 +447,44 @@ inline std::vector<String> WrittenProperties(rtl::TStream& stream, StringView na
   rtl::TReader reader(&stream, 4096);
   vcl::WalkComponentStream(reader, visitor);
   return visitor.Names;
+}
+
+// A component written, read back into a new component of its class and
+// into `existing` (one of the same class, as its constructor made it), and
+// its stream converted to the text form and back: each read described by
+// `DescribeTree`, the stream's bytes and those of the text read back.
+struct TFtRoundTrip {
+  String Original, Fresh, Existing, Text;
+  std::string Bytes, BytesFromText, BytesOfFresh;
+};
+
+inline TFtRoundTrip RoundTrip(TComponent* original, TComponent* existing) {
+  TFtRoundTrip r;
+  r.Original = DescribeTree(original);
+  rtl::TMemoryStream stream;
+  vcl::WriteComponentToStream(&stream, original);
+  r.Bytes = StreamBytes(stream);
+  stream.SetPosition(0);
+  TComponent* fresh = vcl::ReadComponentFromStream(&stream, nullptr);
+  r.Fresh = DescribeTree(fresh);
+  {
+    rtl::TMemoryStream again;
+    vcl::WriteComponentToStream(&again, fresh);
+    r.BytesOfFresh = StreamBytes(again);
+  }
+  rtl::FreeObject(fresh);
+  stream.SetPosition(0);
+  vcl::ReadComponentIntoRoot(&stream, existing);
+  r.Existing = DescribeTree(existing);
+  rtl::TMemoryStream text;
+  stream.SetPosition(0);
+  vcl::ComponentStreamToText(&stream, &text);
+  r.Text = rtl::Utf8ToString(StreamBytes(text));
+  text.SetPosition(0);
+  rtl::TMemoryStream back;
+  vcl::ComponentTextToStream(&text, &back);
+  r.BytesFromText = StreamBytes(back);
+  return r;
 }
 
 // Raw component streams, piece by piece; `Bytes` hands them out and starts

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
+#include "platform/classes/ClassesFiler.h"
+#include "platform/classes/ClassesFilerTestSupport.h"
+#include "platform/vcl/VclHeadless.h"
 #include "platform/vcl/VclComCtrls.h"
 #include "zt/zcl/uZVclComCtrls.h"
 #include "zt/zcl/ZclControlsTestSupport.h"
@@ -410,6 +413,49 @@ TEST_F(PanelColours, UnderAStyleTheBorderIsTheStylesEditBorder) {
   EXPECT_EQ(border(), vcl::TColorRef(vcl::RGB(0xA7, 0xB3, 0xBE)));
   p->SetEnabled(false);
   EXPECT_EQ(border(), vcl::TColorRef(vcl::RGB(0xCB, 0xD2, 0xD9)));
+}
+
+// An old form file keeps a transparent panel as "custom" with the button
+// face: read from a stream such a panel becomes transparent; any other
+// colour, or the strict role, stays as written; setting it outside
+// reading keeps it.
+TEST(PanelStreaming, ACustomPanelWithTheButtonFaceIsReadAsTransparent) {
+  vcl::UseHeadlessBackend();
+  struct TCase {
+    const char* What;
+    TPC::TZCLPanelColor Role;
+    TColor Color;
+    TPC::TZCLPanelColor Read;
+  };
+  const TCase cases[] = {
+      {"custom on the button face", TPC::pcCustom, vcl::clBtnFace, TPC::pcTransparent},
+      {"custom on its own colour", TPC::pcCustom, TColor(0x123456), TPC::pcCustom},
+      {"strict on the button face", TPC::pcCustomStrict, vcl::clBtnFace, TPC::pcCustomStrict},
+      {"wizard white", TPC::pcWizardWhite, vcl::clBtnFace, TPC::pcWizardWhite},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TZCLPanel panel(nullptr);
+    panel.SetName(u"Panel");
+    panel.SetColor(c.Color);
+    panel.SetPanelColor(c.Role);
+    EXPECT_EQ(panel.PanelColor(), c.Role);
+    TZCLPanel existing(nullptr);
+    const filertest::TFtRoundTrip r = filertest::RoundTrip(&panel, &existing);
+    EXPECT_EQ(existing.PanelColor(), c.Read);
+    EXPECT_EQ(existing.Color(), c.Color);
+    EXPECT_EQ(r.BytesFromText, r.Bytes);
+    if (c.Read == c.Role) {
+      EXPECT_EQ(r.Fresh, r.Original);
+      EXPECT_EQ(r.Existing, r.Original);
+    }
+    rtl::TMemoryStream stream;
+    stream.WriteBuffer(r.Bytes.data(), Integer(r.Bytes.size()));
+    stream.SetPosition(0);
+    vcl::TComponent* fresh = vcl::ReadComponentFromStream(&stream, nullptr);
+    EXPECT_EQ(dynamic_cast<TZCLPanel*>(fresh)->PanelColor(), c.Read);
+    rtl::FreeObject(fresh);
+  }
 }
 
 }  // namespace

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "TestSupport.h"
+#include "platform/classes/ClassesFiler.h"
+#include "platform/classes/ClassesFilerTestSupport.h"
 #include "platform/graphics/GfxFonts.h"
 #include "platform/rtl/RtlTypInfo.h"
 #include "platform/styles/StyleServices.h"
@@ -227,6 +230,35 @@ TEST_F(ZVclPageControl, TheSheetsResizeFlagIsPublishedAndOnlyStored) {
   rtl::SetPropValue(&sheet, u"DoNotAutoResize", Variant(true));
   EXPECT_TRUE(sheet.DoNotAutoResize());
   EXPECT_EQ(Control->GetTabSheetClass(), TZvclTabSheet::StaticClass());
+}
+
+// The tab height is kept in a component stream in the system look and
+// reads back; under a custom style it is not written.
+TEST(ZVclPageControlStreaming, TheTabHeightIsWrittenOnlyWithoutACustomStyle) {
+  vcl::UseHeadlessBackend();
+  vcl::TStyleManager::Reset();
+  TZVclPageControl control(nullptr);
+  control.SetName(u"PC");
+  control.SetTabHeight(26);
+  TZVclPageControl existing(nullptr);
+  const filertest::TFtRoundTrip r = filertest::RoundTrip(&control, &existing);
+  EXPECT_EQ(r.Existing, r.Original);
+  EXPECT_EQ(r.BytesFromText, r.Bytes);
+  EXPECT_EQ(existing.TabHeight(), 26);
+  rtl::TMemoryStream stream;
+  vcl::WriteComponentToStream(&stream, &control);
+  const auto written = [](rtl::TMemoryStream& s) {
+    const std::vector<String> names = filertest::WrittenProperties(s, u"PC");
+    return std::find(names.begin(), names.end(), String(u"TabHeight")) != names.end();
+  };
+  EXPECT_TRUE(written(stream));
+
+  vcl::TStyleManager::LoadFromFile(rtl::Utf8ToString(std::string(PLAVEX_STYLE_FILES) + "/Kestrix.vsf"));
+  vcl::TStyleManager::SetStyle(u"kestrix");
+  rtl::TMemoryStream styled;
+  vcl::WriteComponentToStream(&styled, &control);
+  EXPECT_FALSE(written(styled));
+  vcl::TStyleManager::Reset();
 }
 
 }  // namespace

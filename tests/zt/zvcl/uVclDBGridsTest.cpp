@@ -10,6 +10,7 @@
 #include "TestSupport.h"
 #include <filesystem>
 
+#include "platform/classes/ClassesFiler.h"
 #include "platform/db/DbTestSupport.h"
 #include "platform/graphics/GfxBitmap.h"
 #include "platform/rtl/RtlClasses.h"
@@ -126,7 +127,7 @@ TEST(DBGridColumns, StreamKeepsAssignedValuesOnly) {
   rtl::TMemoryStream bad;
   bad.WriteBuffer("garbage!", 8);
   bad.SetPosition(0);
-  EXPECT_THROW(back.LoadFromStream(&bad), zt::EInvalidGridOperation);
+  EXPECT_THROW(back.LoadFromStream(&bad), vcl::EComponentReadError);
   EXPECT_EQ(back.Count(), 2) << "a bad stream leaves the columns";
 }
 

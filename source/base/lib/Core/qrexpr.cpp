@@ -13,6 +13,7 @@
 #include "base/lib/Core/uCoreFunc.h"
 #include "base/lib/Core/uRepChnl.h"
 #include "base/lib/Core/uRepFunc.h"
+#include "platform/classes/ClassesFiler.h"
 #include "platform/db/DbDataSet.h"
 #include "platform/db/DbFields.h"
 #include "platform/rtl/RtlConvert.h"
@@ -1748,5 +1749,15 @@ void TQREvEnvironment::ReadData(rtl::TReader& reader) {
   }
   reader.ReadListEnd();
 }
+
+void InitializeQRExpr() {
+  vcl::RegisterPropertyDefiner<TQREvEnvironment>([](TQREvEnvironment* environment, vcl::TPropertyFiler& filer) {
+    filer.DefineProperty(
+        u"DATA", [environment](rtl::TReader& reader) { environment->ReadData(reader); },
+        [environment](rtl::TWriter& writer) { environment->WriteData(writer); }, true);
+  });
+}
+
+void FinalizeQRExpr() { vcl::UnregisterPropertyDefiner(typeid(TQREvEnvironment)); }
 
 }  // namespace zt

@@ -687,4 +687,10 @@ class TQREvEnvironment : public rtl::TStringList {
   IPtr<IZtList<vcl::TDataSet*>> FDatasets;
 };
 
+// Unit start-up: an environment streamed as a property of a component
+// keeps "DATA" (`WriteData`, `ReadData`), always written, after its lines;
+// the finaliser removes it.
+void InitializeQRExpr();
+void FinalizeQRExpr();
+
 }  // namespace zt

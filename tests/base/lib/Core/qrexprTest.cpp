@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "base/lib/Core/ExprTestSupport.h"
 #include "base/lib/Core/qrexpr.h"
+#include "platform/classes/ClassesFiler.h"
+#include "platform/classes/ClassesFilerTestSupport.h"
+#include "platform/classes/ClassesFilerText.h"
 #include "platform/db/DbTestSupport.h"
 #include "platform/rtl/RtlClasses.h"
 #include "platform/rtl/RtlDateTime.h"
@@ -857,6 +863,74 @@ TEST(QREnvironment, DataPropertyRoundTrip) {
   stream.SetPosition(0);
   TReader reader(&stream, 64);
   EXPECT_THROW(tooFew.ReadData(reader), EStringListError);
+}
+
+// A component that keeps an environment, streamed in place.
+class TQrEnvHolder : public vcl::TComponent {
+  VCL_CLASS(TQrEnvHolder, vcl::TComponent)
+  explicit TQrEnvHolder(vcl::TComponent* owner = nullptr) : vcl::TComponent(owner) {}
+  TQREvEnvironment* Env() const { return fEnv.get(); }
+
+ private:
+  std::unique_ptr<TQREvEnvironment> fEnv = std::make_unique<TQREvEnvironment>();
+};
+
+void RegisterQrEnvHolder() {
+  static const bool done = [] {
+    rtl::RegisterPublishedClass<TQrEnvHolder, vcl::TComponent>().Property(u"Env", &TQrEnvHolder::Env);
+    vcl::RegisterClass(TQrEnvHolder::StaticClass());
+    return true;
+  }();
+  (void)done;
+}
+
+TEST(QREnvironment, AComponentStreamKeepsTheNamesAndThenTheirExpressions) {
+  RegisterQrEnvHolder();
+  TQrEnvHolder holder;
+  holder.SetName(u"Holder");
+  holder.Env()->AddFunction(u"Total", u"2 * 21");
+  holder.Env()->AddFunction(u"Name", u"'n'");
+  TQrEnvHolder existing;
+  existing.Env()->AddFunction(u"Old", u"1");
+  const filertest::TFtRoundTrip r = filertest::RoundTrip(&holder, &existing);
+  EXPECT_EQ(r.Fresh, r.Original);
+  EXPECT_EQ(r.Existing, r.Original);
+  EXPECT_EQ(r.BytesFromText, r.Bytes);
+  EXPECT_NE(r.Text.find(u"  Env.Strings = (\n    'TOTAL'\n    'NAME')\n  Env.DATA = (\n    '2 * 21'\n    '''n''')\n"),
+            String::npos)
+      << StringToUtf8(r.Text);
+  existing.Env()->Prepare();
+  TQREvResult value;
+  existing.Env()->Value(value, u"total");
+  EXPECT_EQ(Shown(value), "int:42");
+  existing.Env()->Value(value, u"old");
+  EXPECT_EQ(value.Kind, resError);
+  existing.Env()->Unprepare();
+
+  // An empty environment still writes its (empty) expressions.
+  TQrEnvHolder empty;
+  empty.SetName(u"Empty");
+  rtl::TMemoryStream stream;
+  vcl::WriteComponentToStream(&stream, &empty);
+  EXPECT_EQ(filertest::WrittenProperties(stream, u"Empty"), std::vector<String>{u"Env.DATA"});
+
+  // More expressions than names: refused, naming the property; the holder
+  // keeps what it had.
+  const std::string text =
+      "object Holder: TQrEnvHolder\n  Env.Strings = (\n    'A')\n  Env.DATA = (\n    '1'\n    '2')\nend\n";
+  rtl::TMemoryStream in, bad;
+  in.WriteBuffer(text.data(), Integer(text.size()));
+  in.SetPosition(0);
+  vcl::ComponentTextToStream(&in, &bad);
+  bad.SetPosition(0);
+  try {
+    vcl::ReadComponentIntoRoot(&bad, &holder);
+    ADD_FAILURE() << "read";
+  } catch (const vcl::EComponentReadError& e) {
+    EXPECT_NE(e.Message().find(u"Holder.Env.DATA"), String::npos) << StringToUtf8(e.Message());
+  }
+  EXPECT_EQ(holder.Env()->Count(), 2);
+  EXPECT_EQ(holder.Env()->Strings(0), u"TOTAL");
 }
 
 }  // namespace qrexprtest

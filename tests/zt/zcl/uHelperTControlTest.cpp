@@ -1,0 +1,181 @@
+// The caption rule the framework's labels, buttons, panels and group boxes
+// share, as the component stream sees it: a caption is written only when
+// it is the control's own (not empty, not the name in any case, not
+// supplied by a linked action), and what is written reads back into a new
+// and into an existing panel, and through the text form.
+#include "zt/zcl/uHelperTControl.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/classes/ClassesFiler.h"
+#include "platform/classes/ClassesFilerTestSupport.h"
+#include "platform/classes/ClassesPersistent.h"
+#include "platform/rtl/RtlConvert.h"
+#include "platform/rtl/RtlUnicode.h"
+#include "platform/vcl/VclActnList.h"
+#include "platform/vcl/VclHeadless.h"
+#include "zt/zcl/uZCLButton.h"
+#include "zt/zcl/uZCLDirectoryEdit.h"
+#include "zt/zcl/uZCLImage.h"
+#include "zt/zcl/uZCLListBox.h"
+#include "zt/zcl/uZCLMemo.h"
+#include "zt/zcl/uZCLToolBar.h"
+#include "zt/zcl/uZCLTreeView.h"
+#include "zt/zcl/uZVclComCtrls.h"
+#include "zt/zcl/uZtDirectoryEdit.h"
+#include "zt/zcl/uZtLabel.h"
+#include "zt/zcl/uZtToolBar.h"
+#include "zt/zvcl/uVclDBGrids.h"
+#include "zt/zvcl/uVclGrids.h"
+#include "zt/zcl/uZCLGroupBox.h"
+#include "zt/zcl/uZCLLabel.h"
+#include "zt/zcl/uZCLPanel.h"
+
+namespace {
+
+using rtl::String;
+using vcl::TComponent;
+using vcl::TControl;
+
+struct TCapKind {
+  const char* name;
+  std::function<TControl*(zt::TZCLPanel*)> make;
+};
+
+const std::vector<TCapKind>& CaptionKinds() {
+  static const std::vector<TCapKind> kinds = {
+      {"label", [](zt::TZCLPanel* p) -> TControl* { return new zt::TZCLLabel(p); }},
+      {"button", [](zt::TZCLPanel* p) -> TControl* { return new zt::TZCLButton(p); }},
+      {"panel", [](zt::TZCLPanel* p) -> TControl* { return new zt::TZCLPanel(p); }},
+      {"group box", [](zt::TZCLPanel* p) -> TControl* { return new zt::TZCLGroupBox(p); }},
+  };
+  return kinds;
+}
+
+bool CaptionWritten(TComponent* root, const String& name) {
+  rtl::TMemoryStream stream;
+  vcl::WriteComponentToStream(&stream, root);
+  const std::vector<String> written = filertest::WrittenProperties(stream, name);
+  return std::find(written.begin(), written.end(), String(u"Caption")) != written.end();
+}
+
+TEST(CaptionRule, ACaptionIsWrittenOnlyWhenItIsTheControlsOwn) {
+  vcl::UseHeadlessBackend();
+  struct Case {
+    const char* what;
+    const char16_t* caption;
+    bool linked;
+    bool written;
+  };
+  const Case cases[] = {
+      {"own caption", u"Uložiť", false, true},
+      {"empty", u"", false, false},
+      {"the name in another case", u"CTL", false, false},
+      {"supplied by the action", u"Uložiť", true, false},
+  };
+  for (const TCapKind& kind : CaptionKinds()) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(kind.name) + ": " + c.what);
+      zt::TZCLPanel root(nullptr);
+      root.SetName(u"Root");
+      TControl* control = kind.make(&root);
+      control->SetName(u"Ctl");
+      control->SetParent(&root);
+      if (c.linked) {
+        auto* action = new vcl::TAction(&root);
+        action->SetName(u"Act");
+        action->SetCaption(c.caption);
+        control->SetAction(action);
+      }
+      control->SetCaption(c.caption);
+      EXPECT_EQ(CaptionWritten(&root, u"Ctl"), c.written);
+    }
+  }
+}
+
+TEST(CaptionRule, OwnCaptionsReadBackIntoANewAndAnExistingPanel) {
+  vcl::UseHeadlessBackend();
+  zt::TZCLPanel root(nullptr);
+  root.SetName(u"Root");
+  root.SetCaption(u"Hlavný");
+  int n = 0;
+  for (const TCapKind& kind : CaptionKinds()) {
+    TControl* control = kind.make(&root);
+    control->SetName(u"C" + rtl::IntToStr(++n));
+    control->SetParent(&root);
+    control->SetCaption(u"Titulok '" + rtl::IntToStr(n) + u"'");
+  }
+  zt::TZCLPanel existing(nullptr);
+  const filertest::TFtRoundTrip r = filertest::RoundTrip(&root, &existing);
+  EXPECT_EQ(r.Fresh, r.Original);
+  EXPECT_EQ(r.Existing, r.Original);
+  EXPECT_EQ(r.BytesOfFresh, r.Bytes);
+  EXPECT_EQ(r.BytesFromText, r.Bytes);
+  EXPECT_NE(r.Text.find(u"  object C2: TZCLButton\n    Caption = 'Titulok ''2'''\n"), String::npos)
+      << rtl::StringToUtf8(r.Text);
+  ASSERT_EQ(existing.ControlCount(), 4);
+  EXPECT_EQ(existing.Controls(3)->Caption(), u"Titulok '4'");
+  EXPECT_EQ(existing.Controls(3)->Parent(), &existing);
+}
+
+// Every framework control, as its constructor makes it and with a caption
+// or text of its own, placed on a panel: written and read back into a new
+// and into an existing panel, it compares equal property by property.
+TEST(CaptionRule, EveryFrameworkControlReadsBackAsItWasWritten) {
+  vcl::UseHeadlessBackend();
+  struct TKind {
+    const char* name;
+    std::function<TControl*(TComponent*)> make;
+  };
+  const TKind kinds[] = {
+      {"TZCLLabel", [](TComponent* o) -> TControl* { return new zt::TZCLLabel(o); }},
+      {"TZtLabel", [](TComponent* o) -> TControl* { return new zt::TZtLabel(o); }},
+      {"TZCLButton", [](TComponent* o) -> TControl* { return new zt::TZCLButton(o); }},
+      {"TZCLPanel", [](TComponent* o) -> TControl* { return new zt::TZCLPanel(o); }},
+      {"TZCLGroupBox", [](TComponent* o) -> TControl* { return new zt::TZCLGroupBox(o); }},
+      {"TZCLListBox", [](TComponent* o) -> TControl* { return new zt::TZCLListBox(o); }},
+      {"TZCLMemo", [](TComponent* o) -> TControl* { return new zt::TZCLMemo(o); }},
+      {"TZCLProgressBar", [](TComponent* o) -> TControl* { return new zt::TZCLProgressBar(o); }},
+      {"TZCLTreeView", [](TComponent* o) -> TControl* { return new zt::TZCLTreeView(o); }},
+      {"TZCLImage", [](TComponent* o) -> TControl* { return new zt::TZCLImage(o); }},
+      {"TZCLToolBar", [](TComponent* o) -> TControl* { return new zt::TZCLToolBar(o); }},
+      {"TZtToolBar", [](TComponent* o) -> TControl* { return new zt::TZtToolBar(o); }},
+      {"TZCLDirectoryEdit", [](TComponent* o) -> TControl* { return new zt::TZCLDirectoryEdit(o); }},
+      {"TZtDirectoryEdit", [](TComponent* o) -> TControl* { return new zt::TZtDirectoryEdit(o); }},
+      {"TZVclPageControl", [](TComponent* o) -> TControl* { return new zt::TZVclPageControl(o); }},
+      {"TZVclStringGrid", [](TComponent* o) -> TControl* { return new zt::TZVclStringGrid(o); }},
+      {"TZVclDBGrid", [](TComponent* o) -> TControl* { return new zt::TZVclDBGrid(o); }},
+  };
+  for (const TKind& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    {
+      // The class is known to the stream's reader (its unit or here).
+      zt::TZCLPanel probe(nullptr);
+      TControl* sample = kind.make(&probe);
+      if (!vcl::GetClass(vcl::ExactClassType(sample)->ClassName())) vcl::RegisterClass(vcl::ExactClassType(sample));
+    }
+    zt::TZCLPanel root(nullptr);
+    root.SetName(u"Root");
+    TControl* control = kind.make(&root);
+    control->SetName(u"Ctl");
+    control->SetParent(&root);
+    control->SetText(u"Vlastný text");
+    zt::TZCLPanel existing(nullptr);
+    try {
+      const filertest::TFtRoundTrip r = filertest::RoundTrip(&root, &existing);
+      EXPECT_EQ(r.Fresh, r.Original);
+      EXPECT_EQ(r.Existing, r.Original);
+      EXPECT_EQ(r.BytesOfFresh, r.Bytes);
+      EXPECT_EQ(r.BytesFromText, r.Bytes);
+    } catch (const rtl::Exception& e) {
+      ADD_FAILURE() << rtl::StringToUtf8(e.Message());
+    }
+  }
+}
+
+}  // namespace
