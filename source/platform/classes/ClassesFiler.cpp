@@ -996,7 +996,8 @@ class TComponentReader : public rtl::TReader, public TPropertyFiler {
   }
 
   // Ends the reading state of every component read and tells them
-  // `Loaded`; the first failure there is raised when `raise`.
+  // `Loaded`; the first failure there is raised when `raise`, as the
+  // filer's error naming the component (at the end of the stream read).
   void FinishLoading(bool raise) {
     std::vector<TComponent*> loaded = std::move(fLoaded);
     fLoaded.clear();
@@ -1005,6 +1006,14 @@ class TComponentReader : public rtl::TReader, public TPropertyFiler {
     for (TComponent* c : loaded) {
       try {
         c->Loaded();
+      } catch (const EComponentReadError&) {
+        if (!first) first = std::current_exception();
+      } catch (const rtl::Exception& e) {
+        if (!first) {
+          const String where = c->Name().empty() ? ExactClassType(c)->ClassName() : c->Name();
+          first = std::make_exception_ptr(EComponentReadError(
+              rtl::Format(kFilerErrorAt, {where, Position() - fOrigin, e.Message()})));
+        }
       } catch (...) {
         if (!first) first = std::current_exception();
       }

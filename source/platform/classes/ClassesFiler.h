@@ -40,7 +40,7 @@
 // type's range, an unknown identifier), "Invalid stream format" (no
 // signature), "Property %s does not exist", "Class %s not found",
 // "Unresolved reference to %s", "Method %s not found", and the error a
-// property's setter raised. A stream is refused before it changes
+// property's setter or a component's `Loaded` raised. A stream is refused before it changes
 // anything when it is damaged; `ReadComponentFromStream` frees what it
 // made on any error, and `ReadComponentIntoRoot` first reads the stream
 // into a scratch instance of the root's class, so a refused stream leaves

@@ -902,7 +902,11 @@ void InitializeVclStdCtrls() {
       .Property(u"Alignment", &TCustomEdit::Alignment, &TCustomEdit::SetAlignment)
       .Default(rtl::taLeftJustify)
       .Property(u"TextHint", &TCustomEdit::TextHint, &TCustomEdit::SetTextHint);
+  // A memo keeps its text as its lines: the text is not stored beside
+  // them (it would read back with a line break after the last line).
   rtl::RegisterPublishedClass<TCustomMemo, TCustomEdit>()
+      .Property(u"Text", &TControl::Text, &TControl::SetText)
+      .Stored(false)
       .Property(u"Lines", &TCustomMemo::Lines, &TCustomMemo::SetLines)
       .Property(u"WordWrap", &TCustomMemo::WordWrap, &TCustomMemo::SetWordWrap)
       .Default(true)

@@ -18,6 +18,7 @@
 #include "platform/rtl/RtlConvert.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "platform/vcl/VclActnList.h"
+#include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclHeadless.h"
 #include "zt/zcl/uZCLButton.h"
 #include "zt/zcl/uZCLDirectoryEdit.h"
@@ -30,7 +31,6 @@
 #include "zt/zcl/uZtDirectoryEdit.h"
 #include "zt/zcl/uZtLabel.h"
 #include "zt/zcl/uZtToolBar.h"
-#include "zt/zvcl/uVclDBGrids.h"
 #include "zt/zvcl/uVclGrids.h"
 #include "zt/zcl/uZCLGroupBox.h"
 #include "zt/zcl/uZCLLabel.h"
@@ -116,7 +116,7 @@ TEST(CaptionRule, OwnCaptionsReadBackIntoANewAndAnExistingPanel) {
   EXPECT_EQ(r.Existing, r.Original);
   EXPECT_EQ(r.BytesOfFresh, r.Bytes);
   EXPECT_EQ(r.BytesFromText, r.Bytes);
-  EXPECT_NE(r.Text.find(u"  object C2: TZCLButton\n    Caption = 'Titulok ''2'''\n"), String::npos)
+  EXPECT_NE(r.Text.find(u"    Caption = 'Titulok ''2'''\n  end\n  object C3: TZCLPanel\n"), String::npos)
       << rtl::StringToUtf8(r.Text);
   ASSERT_EQ(existing.ControlCount(), 4);
   EXPECT_EQ(existing.Controls(3)->Caption(), u"Titulok '4'");
@@ -131,6 +131,8 @@ TEST(CaptionRule, EveryFrameworkControlReadsBackAsItWasWritten) {
   struct TKind {
     const char* name;
     std::function<TControl*(TComponent*)> make;
+    // A memo keeps its text as lines, each ending in a line break.
+    const char16_t* text = u"Vlastný text";
   };
   const TKind kinds[] = {
       {"TZCLLabel", [](TComponent* o) -> TControl* { return new zt::TZCLLabel(o); }},
@@ -139,7 +141,7 @@ TEST(CaptionRule, EveryFrameworkControlReadsBackAsItWasWritten) {
       {"TZCLPanel", [](TComponent* o) -> TControl* { return new zt::TZCLPanel(o); }},
       {"TZCLGroupBox", [](TComponent* o) -> TControl* { return new zt::TZCLGroupBox(o); }},
       {"TZCLListBox", [](TComponent* o) -> TControl* { return new zt::TZCLListBox(o); }},
-      {"TZCLMemo", [](TComponent* o) -> TControl* { return new zt::TZCLMemo(o); }},
+      {"TZCLMemo", [](TComponent* o) -> TControl* { return new zt::TZCLMemo(o); }, u"Vlastný text\r\n"},
       {"TZCLProgressBar", [](TComponent* o) -> TControl* { return new zt::TZCLProgressBar(o); }},
       {"TZCLTreeView", [](TComponent* o) -> TControl* { return new zt::TZCLTreeView(o); }},
       {"TZCLImage", [](TComponent* o) -> TControl* { return new zt::TZCLImage(o); }},
@@ -149,8 +151,9 @@ TEST(CaptionRule, EveryFrameworkControlReadsBackAsItWasWritten) {
       {"TZtDirectoryEdit", [](TComponent* o) -> TControl* { return new zt::TZtDirectoryEdit(o); }},
       {"TZVclPageControl", [](TComponent* o) -> TControl* { return new zt::TZVclPageControl(o); }},
       {"TZVclStringGrid", [](TComponent* o) -> TControl* { return new zt::TZVclStringGrid(o); }},
-      {"TZVclDBGrid", [](TComponent* o) -> TControl* { return new zt::TZVclDBGrid(o); }},
   };
+  // Some controls need a window while they are read: they go on a form.
+  if (!vcl::GetClass(u"TForm")) vcl::RegisterClass(vcl::TForm::StaticClass());
   for (const TKind& kind : kinds) {
     SCOPED_TRACE(kind.name);
     {
@@ -159,15 +162,15 @@ TEST(CaptionRule, EveryFrameworkControlReadsBackAsItWasWritten) {
       TControl* sample = kind.make(&probe);
       if (!vcl::GetClass(vcl::ExactClassType(sample)->ClassName())) vcl::RegisterClass(vcl::ExactClassType(sample));
     }
-    zt::TZCLPanel root(nullptr);
-    root.SetName(u"Root");
-    TControl* control = kind.make(&root);
+    vcl::TForm* root = rtl::NewObject<vcl::TForm>(nullptr);
+    root->SetName(u"Root");
+    TControl* control = kind.make(root);
     control->SetName(u"Ctl");
-    control->SetParent(&root);
-    control->SetText(u"Vlastný text");
-    zt::TZCLPanel existing(nullptr);
+    control->SetParent(root);
+    control->SetText(kind.text);
+    vcl::TForm* existing = rtl::NewObject<vcl::TForm>(nullptr);
     try {
-      const filertest::TFtRoundTrip r = filertest::RoundTrip(&root, &existing);
+      const filertest::TFtRoundTrip r = filertest::RoundTrip(root, existing);
       EXPECT_EQ(r.Fresh, r.Original);
       EXPECT_EQ(r.Existing, r.Original);
       EXPECT_EQ(r.BytesOfFresh, r.Bytes);
@@ -175,6 +178,8 @@ TEST(CaptionRule, EveryFrameworkControlReadsBackAsItWasWritten) {
     } catch (const rtl::Exception& e) {
       ADD_FAILURE() << rtl::StringToUtf8(e.Message());
     }
+    rtl::FreeObject(existing);
+    rtl::FreeObject(root);
   }
 }
 

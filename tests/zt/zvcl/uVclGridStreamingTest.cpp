@@ -15,8 +15,10 @@
 #include "platform/classes/ClassesFilerTestSupport.h"
 #include "platform/classes/ClassesFilerText.h"
 #include "platform/graphics/GfxGraphics.h"
+#include "platform/classes/ClassesPersistent.h"
 #include "platform/rtl/RtlTypInfo.h"
 #include "platform/rtl/RtlUnicode.h"
+#include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclHeadless.h"
 #include "zt/zvcl/uVclDBGrids.h"
 #include "zt/zvcl/uVclGrids.h"
@@ -225,13 +227,18 @@ TEST(GridStreaming, ASparseListWhoseCountOrIndexesDoNotHoldIsRefused) {
 // The data-aware grid keeps customized columns under "Columns", a
 // collection with nested titles and fonts; default columns are not written.
 TEST(GridStreaming, TheDataAwareGridKeepsItsCustomizedColumns) {
+  // The grid lays its columns out in a window: it goes on a form.
   vcl::UseHeadlessBackend();
-  zt::TZVclDBGrid grid(nullptr);
-  grid.SetName(u"Db");
-  zt::TColumn* name = grid.Columns()->Add();
+  if (!vcl::GetClass(u"TForm")) vcl::RegisterClass(vcl::TForm::StaticClass());
+  vcl::TForm* form = rtl::NewObject<vcl::TForm>(nullptr);
+  form->SetName(u"Frm");
+  auto* grid = new zt::TZVclDBGrid(form);
+  grid->SetName(u"Db");
+  grid->SetParent(form);
+  zt::TColumn* name = grid->Columns()->Add();
   name->SetFieldName(u"NAME");
   name->Title()->SetCaption(u"Meno");
-  zt::TColumn* amount = grid.Columns()->Add();
+  zt::TColumn* amount = grid->Columns()->Add();
   amount->SetFieldName(u"AMOUNT");
   amount->SetWidth(120);
   amount->SetAlignment(zt::taRightJustify);
@@ -239,21 +246,23 @@ TEST(GridStreaming, TheDataAwareGridKeepsItsCustomizedColumns) {
   amount->Title()->Font()->SetHeight(-15);
   amount->PickList()->Add(u"1");
   amount->SetVisible(false);
-  ASSERT_EQ(grid.Columns()->State(), zt::csCustomized);
+  ASSERT_EQ(grid->Columns()->State(), zt::csCustomized);
 
-  zt::TZVclDBGrid existing(nullptr);
-  const filertest::TFtRoundTrip r = filertest::RoundTrip(&grid, &existing);
+  vcl::TForm* existing = rtl::NewObject<vcl::TForm>(nullptr);
+  const filertest::TFtRoundTrip r = filertest::RoundTrip(form, existing);
   EXPECT_EQ(r.Fresh, r.Original);
   EXPECT_EQ(r.Existing, r.Original);
   EXPECT_EQ(r.BytesOfFresh, r.Bytes);
   EXPECT_EQ(r.BytesFromText, r.Bytes);
   // A column whose only change is its title caption.
-  EXPECT_NE(r.Text.find(u"  Columns = <\n    item\n      Expanded = False\n      FieldName = 'NAME'\n"
-                        u"      Title.Caption = 'Meno'\n      Visible = True\n    end\n"),
+  EXPECT_NE(r.Text.find(u"    Columns = <\n      item\n        Expanded = False\n        FieldName = 'NAME'\n"
+                        u"        Title.Caption = 'Meno'\n        Visible = True\n      end\n"),
             String::npos)
       << rtl::StringToUtf8(r.Text);
-  ASSERT_EQ(existing.Columns()->Count(), 2);
-  zt::TColumn* back = existing.Columns()->GetColumn(1);
+  auto* read = dynamic_cast<zt::TZVclDBGrid*>(existing->FindComponent(u"Db"));
+  ASSERT_NE(read, nullptr);
+  ASSERT_EQ(read->Columns()->Count(), 2);
+  zt::TColumn* back = read->Columns()->GetColumn(1);
   EXPECT_EQ(back->AssignedValues(), amount->AssignedValues());
   EXPECT_EQ(back->RealWidth(), 120);
   EXPECT_FALSE(back->Visible());
@@ -261,11 +270,29 @@ TEST(GridStreaming, TheDataAwareGridKeepsItsCustomizedColumns) {
   EXPECT_TRUE(back->Font()->Style().Contains(vcl::fsBold));
 
   // Default columns are the grid's own: nothing is written for them.
-  grid.Columns()->SetState(zt::csDefault);
+  grid->Columns()->SetState(zt::csDefault);
   rtl::TMemoryStream stream;
-  vcl::WriteComponentToStream(&stream, &grid);
+  vcl::WriteComponentToStream(&stream, form);
   const std::vector<String> written = filertest::WrittenProperties(stream, u"Db");
   EXPECT_EQ(std::find(written.begin(), written.end(), String(u"Columns")), written.end());
+  rtl::FreeObject(existing);
+  rtl::FreeObject(form);
+}
+
+// A data-aware grid lays its columns out once it is loaded, in a window:
+// read on its own, without one, it is refused with the filer's error.
+TEST(GridStreaming, ADataAwareGridReadWithoutAWindowIsRefusedWithTheFilersError) {
+  vcl::UseHeadlessBackend();
+  rtl::TMemoryStream stream;
+  GridStreamFromText(
+      "object Db: TZVclDBGrid\n  Columns = <\n    item\n      FieldName = 'ID'\n    end>\nend\n", stream);
+  try {
+    vcl::TComponent* read = vcl::ReadComponentFromStream(&stream, nullptr);
+    rtl::FreeObject(read);
+    ADD_FAILURE() << "read";
+  } catch (const vcl::EComponentReadError& e) {
+    EXPECT_EQ(e.Message().rfind(u"Error reading Db at offset ", 0), 0u) << rtl::StringToUtf8(e.Message());
+  }
 }
 
 // The column stream is a component stream of the wrapper: it converts to
