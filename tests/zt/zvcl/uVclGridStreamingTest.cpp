@@ -320,4 +320,43 @@ TEST(GridStreaming, TheColumnStreamIsAComponentStreamOfTheWrapper) {
   EXPECT_EQ(back.GetColumn(0)->FieldName(), u"KEPT");
 }
 
+// The text form of a column stream, as docs/FILER.md shows it.
+TEST(GridStreaming, AColumnStreamReadsAsAPersonExpects) {
+  zt::TDBGridColumns columns(nullptr, nullptr);
+  zt::TColumn* name = columns.Add();
+  name->SetFieldName(u"NAME");
+  name->Title()->SetCaption(u"Meno");
+  zt::TColumn* amount = columns.Add();
+  amount->SetFieldName(u"AMOUNT");
+  amount->SetAlignment(zt::taRightJustify);
+  amount->PickList()->Add(u"1");
+  amount->PickList()->Add(u"2");
+  amount->SetWidth(120);
+  amount->SetVisible(false);
+  rtl::TMemoryStream stream, text;
+  columns.SaveToStream(&stream);
+  stream.SetPosition(0);
+  vcl::ComponentStreamToText(&stream, &text);
+  EXPECT_EQ(rtl::Utf8ToString(filertest::StreamBytes(text)),
+            u"object TColumnsWrapper\n"
+            u"  Columns = <\n"
+            u"    item\n"
+            u"      Expanded = False\n"
+            u"      FieldName = 'NAME'\n"
+            u"      Title.Caption = 'Meno'\n"
+            u"      Visible = True\n"
+            u"    end\n"
+            u"    item\n"
+            u"      Alignment = taRightJustify\n"
+            u"      Expanded = False\n"
+            u"      FieldName = 'AMOUNT'\n"
+            u"      PickList.Strings = (\n"
+            u"        '1'\n"
+            u"        '2')\n"
+            u"      Width = 120\n"
+            u"      Visible = False\n"
+            u"    end>\n"
+            u"end\n");
+}
+
 }  // namespace
