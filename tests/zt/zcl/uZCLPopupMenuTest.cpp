@@ -15,10 +15,13 @@
 #include "platform/vcl/VclResponder.h"
 #include "platform/vcl/VclTestSupport.h"
 #include "platform/styles/StyleServices.h"
+#include "zt/zcl/ZclTestSupport.h"
 
 namespace {
 
 using namespace zt;
+using zcltest::Make;
+using zcltest::TOwned;
 using vcltest::TRecorder;
 
 TEST(ZCLPopupMenu, CaptionsMarksAndHintListsFollowTheItem) {
