@@ -1,5 +1,6 @@
 // Arbitrary bytes as a component stream: checked, read into a new
-// component of the class it names and into a root made by its constructor.
+// component of the class it names, into a root made by its constructor and
+// into a form holding every control of the platform and the framework.
 // What reads is written again, and that stream reads back and writes the
 // very same bytes. EComponentReadError for bad
 // input is fine; any other error, a crash, a leak, a hang or memory beyond
@@ -9,6 +10,8 @@
 #include <cstdlib>
 
 #include "platform/classes/ClassesFilerTestSupport.h"
+#include "platform/vcl/VclHeadless.h"
+#include "zt/zcl/ZclEveryControl.h"
 #include "FuzzUnits.h"
 
 namespace {
@@ -36,7 +39,9 @@ void ReadAgain(TComponent* read) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   zt::StartFuzzUnits();
+  vcl::UseHeadlessBackend();
   filertest::RegisterFilerTestClasses();
+  zclstreamtest::RegisterEveryControlClass();
   return 0;
 }
 
@@ -62,5 +67,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     ReadComponentIntoRoot(&stream, &root);
   } catch (const EComponentReadError&) {
   }
+  TForm* form = zclstreamtest::NewEveryControlForm();
+  stream.SetPosition(0);
+  try {
+    ReadComponentIntoRoot(&stream, form);
+  } catch (const EComponentReadError&) {
+  }
+  rtl::FreeObject(form);
   return 0;
 }

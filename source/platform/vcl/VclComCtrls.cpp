@@ -860,6 +860,16 @@ void TPageControl::SetTabIndex(Integer value) {
   }
 }
 
+void TPageControl::GetChildren(const TGetChildProc& proc, TComponent* root) {
+  for (TTabSheet* page : fPages)
+    if (page->Owner() == root) proc(page);
+  for (Integer i = 0; i < ControlCount(); ++i) {
+    TControl* control = Controls(i);
+    auto* page = dynamic_cast<TTabSheet*>(control);
+    if ((!page || page->fPageControl != this) && control->Owner() == root) proc(control);
+  }
+}
+
 void TPageControl::SetActivePage(TTabSheet* page) {
   if (page && page->fPageControl != this) return;
   ChangeActivePage(page);
@@ -1338,14 +1348,29 @@ void InitializeVclComCtrls() {
   RegisterMessageHandlers<TCustomTabControl, TCustomControl>();
   TPageControl::RegisterMessages();
   rtl::RegisterPublishedClass<TCustomTabControl, TCustomControl>();
-  rtl::RegisterPublishedClass<TPageControl, TCustomTabControl>();
-  rtl::RegisterPublishedClass<TTabSheet, TWinControl>().Property(u"Caption", &TControl::Caption,
-                                                                  &TControl::SetCaption);
+  // The pages stream in page order (GetChildren); the active page is a
+  // reference fixed up once they are all read. A sheet shows while it is
+  // the active page, so its Visible is not stored.
+  rtl::RegisterPublishedClass<TPageControl, TCustomTabControl>().Property(u"ActivePage", &TPageControl::ActivePage,
+                                                                           &TPageControl::SetActivePage);
+  rtl::RegisterPublishedClass<TTabSheet, TWinControl>()
+      .Property(u"Visible", &TControl::Visible, &TControl::SetVisible)
+      .Stored(false)
+      .Property(u"Caption", &TControl::Caption, &TControl::SetCaption)
+      .Property(u"TabVisible", &TTabSheet::TabVisible, &TTabSheet::SetTabVisible)
+      .Default(true)
+      .Property(u"ImageIndex", &TTabSheet::ImageIndex, &TTabSheet::SetImageIndex)
+      .Default(-1)
+      .Property(u"Highlighted", &TTabSheet::Highlighted, &TTabSheet::SetHighlighted)
+      .Default(false);
+  RegisterClasses({TPageControl::StaticClass(), TTabSheet::StaticClass()});
   rtl::RegisterPublishedClass<TProgressBar, TCustomControl>();
   rtl::RegisterPublishedClass<TMonthCalendar, TCustomControl>();
 }
 
 void FinalizeVclComCtrls() {
+  UnRegisterClass(TTabSheet::StaticClass());
+  UnRegisterClass(TPageControl::StaticClass());
   for (const std::type_info* c : {&typeid(TMonthCalendar), &typeid(TProgressBar), &typeid(TTabSheet),
                                   &typeid(TPageControl), &typeid(TCustomTabControl)})
     rtl::UnregisterPublishedClass(*c);

@@ -255,6 +255,9 @@ class TPageControl : public TCustomTabControl {
 
   static void RegisterMessages();
 
+  // Streams the pages in page order, then any other child.
+  void GetChildren(const TGetChildProc& proc, TComponent* root) override;
+
  protected:
   bool CanShowTab(Integer index) override;
   bool TabHighlighted(Integer index) override;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/classes/ClassesPersistent.h"
 #include "platform/graphics/GfxDC.h"
+#include "platform/rtl/RtlTypInfo.h"
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclWindows.h"
 #include "zt/zcl/uHelperTCustomEdit.h"
@@ -986,9 +988,17 @@ void TZCLCustEditStyleHook::PaintNC(TCanvas* canvas) {
 void InitializeZCLEdit() {
   TStyleManager::RegisterStyleHook(TZCLEdit::StaticClass(),
                                    StyleHookClass<TZCLCustEditStyleHook>(u"TZCLCustEditStyleHook"));
+  // The text is stored only when it is the edit's own (not empty, not its
+  // name, not supplied by a bound field).
+  rtl::RegisterPublishedClass<TZCLEdit, TCustomMaskEdit>()
+      .Property(u"Text", &TControl::Text, &TControl::SetText)
+      .Stored(&TZCLCustEdit::IsTextStored);
+  RegisterClass(TZCLEdit::StaticClass());
 }
 
 void FinalizeZCLEdit() {
+  UnRegisterClass(TZCLEdit::StaticClass());
+  rtl::UnregisterPublishedClass(typeid(TZCLEdit));
   TStyleManager::UnRegisterStyleHook(TZCLEdit::StaticClass(),
                                      StyleHookClass<TZCLCustEditStyleHook>(u"TZCLCustEditStyleHook"));
 }

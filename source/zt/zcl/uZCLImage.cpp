@@ -1,6 +1,8 @@
 #include "zt/zcl/uZCLImage.h"
 
+#include "platform/classes/ClassesPersistent.h"
 #include "platform/graphics/GfxBitmap.h"
+#include "platform/graphics/GfxImageList.h"
 #include "platform/graphics/GfxPicture.h"
 #include "platform/rtl/RtlFormat.h"
 #include "platform/rtl/RtlTypInfo.h"
@@ -8,6 +10,7 @@
 #include "platform/styles/StyleImageAssets.h"
 #include "platform/winapi/WinResources.h"
 #include "zt/zcl/uHelperTBitMap.h"
+#include "zt/zcl/uZCLImageList.h"
 
 namespace zt {
 
@@ -109,9 +112,13 @@ void InitializeZCLImage() {
           u"Picture", [](TZCLImage* image) { return image->Picture(); },
           [](TZCLImage* image, vcl::TPicture* value) { image->SetPicture(value); })
       .Stored(&TZCLCustImage::IsPictureStored);
+  // Image lists placed on forms are read back by their class.
+  vcl::RegisterClasses({vcl::TImageList::StaticClass(), TZCLImageList::StaticClass()});
 }
 
 void FinalizeZCLImage() {
+  vcl::UnRegisterClass(TZCLImageList::StaticClass());
+  vcl::UnRegisterClass(vcl::TImageList::StaticClass());
   rtl::UnregisterPublishedClass(typeid(TZCLImage));
   vcl::TPicture::UnregisterGraphicClass(vcl::TGraphicClass::Of<TZtGDIPPicture>());
   vcl::TPicture::UnregisterGraphicClass(vcl::TGraphicClass::Of<TPNGImage>());

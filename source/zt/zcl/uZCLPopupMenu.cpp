@@ -1,6 +1,12 @@
 #include "zt/zcl/uZCLPopupMenu.h"
 
 #include <algorithm>
+#include <string>
+
+#include "platform/classes/ClassesFiler.h"
+#include "platform/classes/ClassesPersistent.h"
+#include "platform/rtl/RtlFormat.h"
+#include "platform/rtl/RtlUnicode.h"
 
 #include "platform/graphics/GfxDC.h"
 #include "platform/graphics/GfxImageList.h"
@@ -41,9 +47,170 @@ void DrawPopupImage(TCanvas* canvas, TCustomImageList* list, Integer index, cons
 
 }  // namespace
 
+// ---------------------------------------------------------------------------
+// The converted items' actions
+
+TMenuAction::TMenuAction(TComponent* owner, TMenuItem* menuItem) : TCustomAction(owner), fMenuItem(menuItem) {
+  if (menuItem) menuItem->FreeNotification(this);
+}
+
+TMenuAction::~TMenuAction() {
+  if (fMenuItem) fMenuItem->RemoveFreeNotification(this);
+}
+
+void TMenuAction::Notification(TComponent* component, TOperation operation) {
+  TCustomAction::Notification(component, operation);
+  if (operation == opRemove && component == fMenuItem) fMenuItem = nullptr;
+}
+
+bool TMenuAction::Execute() {
+  if (fMenuItem && fMenuItem->OnClick) fMenuItem->OnClick(fMenuItem);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// The popup bar
+
+void TZCLCustActionPopupMenuEx::LoadMenu(TActionClients* clients, TMenuItem* menu) {
+  clients->SetAutoHotKeys(false);
+  for (Integer i = 0; i < menu->Count(); ++i) {
+    TMenuItem* item = menu->Items(i);
+    TActionClient* client = clients->Add();
+    client->SetCaption(item->Caption());
+    client->SetTag(item);
+    client->SetAction(item->Action());
+    if (item->Count() > 0 && item->Visible()) {
+      // A placeholder: the sub-menu's clients are made when it shows.
+      client->Items()->Add();
+    } else if (!item->Caption().empty() && !item->Action() && !item->IsLine()) {
+      auto* action = new TMenuAction(this, item);
+      action->SetActionList(fPopupMenu ? fPopupMenu->ActionManager() : nullptr);
+      action->SetTag(item->Tag());
+      action->SetHelpContext(item->HelpContext());
+      action->SetAutoCheck(item->AutoCheck());
+      action->SetOnExecute(item->OnClick);
+      action->SetImageIndex(item->ImageIndex());
+      action->SetVisible(item->Visible());
+      // Checked before the group: a radio group of its own must not
+      // uncheck the marks of the items converted before it.
+      action->SetChecked(item->Checked());
+      action->SetHint(item->Hint());
+      action->SetShortCut(item->ShortCut());
+      action->SetEnabled(item->Enabled());
+      action->SetGroupIndex(item->RadioItem() && item->GroupIndex() == 0 ? 255 : item->GroupIndex());
+      client->SetAction(action);
+      client->SetImageIndex(item->ImageIndex());
+      client->SetShortCut(item->ShortCut());
+      client->SetDefault(item->Default());
+    }
+    // The shown caption; a converted item's action takes it (and the
+    // radio group when the caption ends in " .."). An action the
+    // application linked to the item is left as it is.
+    const String caption = TZCLCustPopupMenu::ShownCaption(item);
+    if (auto* action = dynamic_cast<TMenuAction*>(client->Action())) {
+      action->SetCaption(caption);
+      if (caption.size() != item->Caption().size() && action->GroupIndex() == 0) action->SetGroupIndex(255);
+    }
+    client->SetCaption(caption);
+    client->SetShortCut(item->ShortCut());
+    client->SetHelpContext(item->HelpContext());
+    client->SetImageIndex(item->ImageIndex());
+    client->SetVisible(item->Visible());
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The corrected style
+
+vcl::TCustomActionControlClass TZtCorrectedPopupStyle::GetControlClass(vcl::TCustomActionBar* bar,
+                                                                      vcl::TActionClient* item) {
+  if (dynamic_cast<TZCLCustActionPopupMenuEx*>(bar)) return vcl::TCustomActionControlClass::Of<TZtThemedMenuItem>();
+  return vcl::TPlatformDefaultStyleActionBars::GetControlClass(bar, item);
+}
+
+// ---------------------------------------------------------------------------
+// The menu
+
 TZCLCustPopupMenu::TZCLCustPopupMenu(TComponent* owner) : TPopupMenu(owner) {
   SetOwnerDraw(true);
   SetAutoColumns(true);
+  fActionManager = new TCustomActionManager(this);
+  if (!ComponentState().Contains(csDesigning) && !ComponentState().Contains(csLoading) && ActionBarStyles()) {
+    fActionManager->SetStyle(ActionBarStyles()->StyleNamed(DefaultActnBarStyle));
+    fCorrectedStyle = std::make_unique<TZtCorrectedPopupStyle>();
+    SetStyle(fCorrectedStyle.get());
+  }
+}
+
+TZCLCustPopupMenu::~TZCLCustPopupMenu() {
+  FinalizePopup();
+  if (fActionManager) fActionManager->SetStyle(nullptr);
+}
+
+TActionBarStyle* TZCLCustPopupMenu::Style() const { return fActionManager->Style(); }
+
+void TZCLCustPopupMenu::SetStyle(TActionBarStyle* value) { fActionManager->SetStyle(value); }
+
+void TZCLCustPopupMenu::FinalizePopup() {
+  if (!fBar) return;
+  TZCLCustActionPopupMenuEx* bar = fBar;
+  fBar = nullptr;
+  rtl::FreeObject(bar);
+  fActionManager->ActionBars()->Clear();
+}
+
+TActionClient* TZCLCustPopupMenu::ClientFor(TMenuItem* item) {
+  if (!fBar || !item || !fBar->ActionClient()) return nullptr;
+  TMenuItem* parent = item->Parent();
+  if (!parent) return nullptr;
+  TActionClients* clients = nullptr;
+  if (parent == Items()) {
+    clients = fBar->ActionClient()->Items();
+  } else {
+    TActionClient* parentClient = ClientFor(parent);
+    if (!parentClient) return nullptr;
+    clients = parentClient->Items();
+  }
+  const auto find = [clients, item]() -> TActionClient* {
+    for (Integer i = 0; i < clients->Count(); ++i)
+      if (clients->ActionClient(i)->Tag() == item) return clients->ActionClient(i);
+    return nullptr;
+  };
+  if (TActionClient* client = find()) return client;
+  // Not loaded yet (a placeholder), or the level was filled anew: load it.
+  fBar->ClearControls();
+  clients->Clear();
+  fBar->LoadMenu(clients, parent);
+  return find();
+}
+
+bool TZCLCustPopupMenu::IsStyleNameStored() const {
+  TActionBarStyleList* styles = ActionBarStyles();
+  TActionBarStyle* style = Style();
+  if (!styles) return style != nullptr;
+  TActionBarStyle* standard = styles->DefaultStyle();
+  if (!style || !standard) return style != standard;
+  return !rtl::SameText(style->StyleName(), standard->StyleName());
+}
+
+void TZCLCustPopupMenu::ReadStyleName(StringView name) {
+  if (name.empty()) return;
+  if (Style() && rtl::SameText(Style()->StyleName(), name)) return;
+  TActionBarStyle* style = ActionBarStyles() ? ActionBarStyles()->StyleNamed(name) : nullptr;
+  if (!style) throw rtl::Exception(rtl::Format(SZCLStyleNotRegistered, {String(name)}));
+  SetStyle(style);
+}
+
+void TZCLCustPopupMenu::DefineProperties(TPropertyFiler& filer) {
+  TPopupMenu::DefineProperties(filer);
+  filer.DefineProperty(
+      u"StyleName", [this](rtl::TReader& reader) { ReadStyleName(reader.ReadString()); },
+      [this](rtl::TWriter& writer) {
+        TActionBarStyle* style = Style();
+        if (!style && ActionBarStyles() && ActionBarStyles()->Count() > 0) style = ActionBarStyles()->Style(0);
+        writer.WriteString(style ? style->StyleName() : String());
+      },
+      IsStyleNameStored());
 }
 
 String TZCLCustPopupMenu::ShownCaption(const TMenuItem* item) {
@@ -71,11 +238,22 @@ String TZCLCustPopupMenu::HintImageListName(StringView hint, bool selected) {
 
 void TZCLCustPopupMenu::Closed(rtl::TObject* sender) {
   if (fUserOnClose) fUserOnClose(sender);
+  FinalizePopup();
   if (OnExitMenu) OnExitMenu(this);
 }
 
 void TZCLCustPopupMenu::Popup(Integer x, Integer y) {
-  if (MenuActive()) return;
+  if (MenuActive() || fBar) return;
+  // The bar of this showing: its clients are made as the rows show.
+  fActionManager->ActionBars()->Clear();
+  fBar = new TZCLAutoBreakPopupMenu(nullptr);
+  fBar->SetPopupMenu(this);
+  fBar->OnGetControlClass = OnGetControlClass;
+  fActionManager->SetImages(Images());
+  TActionBarItem* barItem = fActionManager->ActionBars()->Add();
+  barItem->SetActionBar(fBar);
+  barItem->SetAutoSize(false);
+  if (!fBar->ActionClient()) throw rtl::Exception(rtl::Format(SZCLNoActionManager, {Name()}));
   // The loop's end reaches OnExitMenu after the user's OnClose.
   fUserOnClose = OnClose;
   OnClose = rtl::MethodOf<&TZCLCustPopupMenu::Closed>(this);
@@ -84,6 +262,7 @@ void TZCLCustPopupMenu::Popup(Integer x, Integer y) {
     ~TRestore() {
       Menu->OnClose = Menu->fUserOnClose;
       Menu->fUserOnClose = nullptr;
+      Menu->FinalizePopup();
     }
   } restore{this};
   Items()->RethinkLines();
@@ -91,9 +270,39 @@ void TZCLCustPopupMenu::Popup(Integer x, Integer y) {
 }
 
 void TZCLCustPopupMenu::MeasureItem(TMenuItem* item, TCanvas* canvas, Integer& width, Integer& height) {
+  if (TCustomActionControl* control = fBar ? fBar->ControlFor(ClientFor(item)) : nullptr)
+    control->CalcBounds(canvas, width, height);
+  else
+    TZtThemedMenuItem::Measure(item, canvas, width, height);
+  TPopupMenu::MeasureItem(item, canvas, width, height);
+}
+
+void TZCLCustPopupMenu::DrawItem(TMenuItem* item, TCanvas* c, const TRect& rect, bool selected) {
+  if (TCustomActionControl* control = fBar ? fBar->ControlFor(ClientFor(item)) : nullptr)
+    control->DrawItem(c, rect, selected);
+  else
+    TZtThemedMenuItem::Draw(item, Images(), c, rect, selected);
+}
+
+// ---------------------------------------------------------------------------
+// The framework's rows
+
+void TZtThemedMenuItem::CalcBounds(TCanvas* canvas, Integer& width, Integer& height) {
+  if (auto* item = ActionClient() ? dynamic_cast<TMenuItem*>(ActionClient()->Tag()) : nullptr)
+    Measure(item, canvas, width, height);
+}
+
+void TZtThemedMenuItem::DrawItem(TCanvas* canvas, const TRect& rect, bool selected) {
+  auto* item = ActionClient() ? dynamic_cast<TMenuItem*>(ActionClient()->Tag()) : nullptr;
+  if (!item) return;
+  TCustomActionManager* manager = ActionBar() ? ActionBar()->ActionManager() : nullptr;
+  Draw(item, manager ? manager->Images() : nullptr, canvas, rect, selected);
+}
+
+void TZtThemedMenuItem::Measure(TMenuItem* item, TCanvas* canvas, Integer& width, Integer& height) {
   if (item->Default()) {
     // The bold caption needs more room than the plain one measured.
-    const String caption = StripHotkey(ShownCaption(item));
+    const String caption = StripHotkey(TZCLCustPopupMenu::ShownCaption(item));
     const Integer plain = canvas->TextWidth(caption);
     const TFontStyles style = canvas->Font()->Style();
     canvas->Font()->SetStyle(style + TFontStyles{fsBold});
@@ -102,10 +311,10 @@ void TZCLCustPopupMenu::MeasureItem(TMenuItem* item, TCanvas* canvas, Integer& w
   }
   width += kPopupExtra + (kPopupGutter - 24);
   height = std::max<Integer>(height, 22);
-  TPopupMenu::MeasureItem(item, canvas, width, height);
 }
 
-void TZCLCustPopupMenu::DrawItem(TMenuItem* item, TCanvas* c, const TRect& rect, bool selected) {
+void TZtThemedMenuItem::Draw(TMenuItem* item, TCustomImageList* images, TCanvas* c, const TRect& rect,
+                             bool selected) {
   const bool enabled = item->Enabled();
   const bool styled = PopupStyled();
   TCustomStyleServices* style = StyleServices();
@@ -126,13 +335,13 @@ void TZCLCustPopupMenu::DrawItem(TMenuItem* item, TCanvas* c, const TRect& rect,
   auto* action = dynamic_cast<TCustomAction*>(item->Action());
   bool drawn = false;
   if (action && action->ImageIndex() >= 0) {
-    if (TCustomImageList* named = RegisteredPopupList(HintImageListName(action->Hint(), selected))) {
+    if (TCustomImageList* named = RegisteredPopupList(TZCLCustPopupMenu::HintImageListName(action->Hint(), selected))) {
       DrawPopupImage(c, named, action->ImageIndex(), rect, enabled);
       drawn = named->Count() > action->ImageIndex();
     }
   }
   if (!drawn && item->Checked()) {
-    const bool radio = HasRadioMark(item);
+    const bool radio = TZCLCustPopupMenu::HasRadioMark(item);
     if (marks) {
       DrawPopupImage(c, marks, radio ? (selected ? 10 : 8) : (selected ? 6 : 4), rect, enabled);
     } else {
@@ -140,14 +349,14 @@ void TZCLCustPopupMenu::DrawItem(TMenuItem* item, TCanvas* c, const TRect& rect,
     }
     drawn = true;
   }
-  if (!drawn && Images()) DrawPopupImage(c, Images(), item->ImageIndex(), rect, enabled);
+  if (!drawn && images) DrawPopupImage(c, images, item->ImageIndex(), rect, enabled);
   // The caption (bold for the default item) and the shortcut.
   TFontStyles fontStyle = c->Font()->Style();
   if (item->Default()) c->Font()->SetStyle(fontStyle + TFontStyles{fsBold});
   c->Font()->SetColor(text);
   c->Brush()->SetStyle(bsClear);
   TRect tr(rect.Left + kPopupGutter + 4, rect.Top, rect.Right - kPopupArrow, rect.Bottom);
-  String caption = ShownCaption(item);
+  String caption = TZCLCustPopupMenu::ShownCaption(item);
   c->TextRect(tr, caption, {tfLeft, tfSingleLine, tfVerticalCenter});
   c->Font()->SetStyle(fontStyle);
   if (item->ShortCut()) {
@@ -170,5 +379,11 @@ void TZCLCustPopupMenu::DrawItem(TMenuItem* item, TCanvas* c, const TRect& rect,
   const Integer ax = rect.Right - kPopupArrow / 2 - 2, ay = (rect.Top + rect.Bottom) / 2;
   c->Polygon({TPoint(ax, ay - 4), TPoint(ax + 4, ay), TPoint(ax, ay + 4)});
 }
+
+// ---------------------------------------------------------------------------
+
+void InitializeZCLPopupMenu() { RegisterClass(TZCLPopupMenu::StaticClass()); }
+
+void FinalizeZCLPopupMenu() { UnRegisterClass(TZCLPopupMenu::StaticClass()); }
 
 }  // namespace zt

@@ -19,15 +19,105 @@
 // - the default item is bold; every item is 25 pixels wider than its
 //   text needs.
 // OnExitMenu fires once the menu's loop has ended.
+//
+// The rows are shown through the menu's action manager: each showing
+// makes a popup bar whose client items stand for the menu items, level by
+// level as they are first shown (a sub-menu's when it opens). An item
+// without an action and with a caption of its own gets a `TMenuAction`
+// with its state for the showing; a radio item and a caption ending in
+// " .." give that action the group index 255 when it has none. Every row
+// is drawn by the action control the manager's Style answers for the
+// client (the corrected style: `TZtThemedMenuItem`, the look above), which
+// OnGetControlClass may replace. The component stream keeps the Style by
+// name ("StyleName", see `DefineProperties`).
 #pragma once
 
+#include <memory>
+
+#include "platform/vcl/VclActnMan.h"
 #include "platform/vcl/VclMenus.h"
 
 namespace zt {
 
+class TZCLCustPopupMenu;
+
+// The action a converted menu item gets: running it clicks the item.
+class TMenuAction : public vcl::TCustomAction {
+  VCL_CLASS(TMenuAction, vcl::TCustomAction)
+  explicit TMenuAction(vcl::TComponent* owner = nullptr, vcl::TMenuItem* menuItem = nullptr);
+  ~TMenuAction() override;
+  vcl::TMenuItem* MenuItem() const { return fMenuItem; }
+  // The item's OnClick with the item as sender, when both exist; true.
+  bool Execute() override;
+
+ protected:
+  void Notification(vcl::TComponent* component, vcl::TOperation operation) override;
+
+ private:
+  vcl::TMenuItem* fMenuItem;
+};
+
+// The popup bar of one showing of a framework popup menu.
+class TZCLCustActionPopupMenuEx : public vcl::TCustomActionBar {
+  VCL_CLASS(TZCLCustActionPopupMenuEx, vcl::TCustomActionBar)
+  explicit TZCLCustActionPopupMenuEx(vcl::TComponent* owner = nullptr) : vcl::TCustomActionBar(owner) {}
+  TZCLCustPopupMenu* PopupMenu() const { return fPopupMenu; }
+  void SetPopupMenu(TZCLCustPopupMenu* value) { fPopupMenu = value; }
+  // Fills `clients` from the items of `menu` (see the top of the unit).
+  void LoadMenu(vcl::TActionClients* clients, vcl::TMenuItem* menu);
+
+ private:
+  TZCLCustPopupMenu* fPopupMenu = nullptr;
+};
+
+// The bar that breaks into columns (the window flows the rows).
+class TZCLAutoBreakPopupMenu : public TZCLCustActionPopupMenuEx {
+  VCL_CLASS(TZCLAutoBreakPopupMenu, TZCLCustActionPopupMenuEx)
+  explicit TZCLAutoBreakPopupMenu(vcl::TComponent* owner = nullptr) : TZCLCustActionPopupMenuEx(owner) {}
+};
+
+// A framework menu row (the look at the top of the unit).
+class TZtThemedMenuItem : public vcl::TCustomActionControl {
+  VCL_CLASS(TZtThemedMenuItem, vcl::TCustomActionControl)
+  explicit TZtThemedMenuItem(vcl::TComponent* owner = nullptr) : vcl::TCustomActionControl(owner) {}
+  void CalcBounds(vcl::TCanvas* canvas, Integer& width, Integer& height) override;
+  void DrawItem(vcl::TCanvas* canvas, const vcl::TRect& rect, bool selected) override;
+
+  // The same for a menu item, with the images of its menu.
+  static void Measure(vcl::TMenuItem* item, vcl::TCanvas* canvas, Integer& width, Integer& height);
+  static void Draw(vcl::TMenuItem* item, vcl::TCustomImageList* images, vcl::TCanvas* canvas, const vcl::TRect& rect,
+                   bool selected);
+};
+
+// The default look with the framework's rows on popup bars.
+class TZtCorrectedPopupStyle : public vcl::TPlatformDefaultStyleActionBars {
+ public:
+  vcl::TCustomActionControlClass GetControlClass(vcl::TCustomActionBar* bar, vcl::TActionClient* item) override;
+};
+
 class TZCLCustPopupMenu : public vcl::TPopupMenu {
   VCL_CLASS(TZCLCustPopupMenu, vcl::TPopupMenu)
   explicit TZCLCustPopupMenu(vcl::TComponent* owner = nullptr);
+  ~TZCLCustPopupMenu() override;
+
+  vcl::TCustomActionManager* ActionManager() const { return fActionManager; }
+  // The action manager's style (a reference: the menu frees only the
+  // corrected style it made).
+  vcl::TActionBarStyle* Style() const;
+  void SetStyle(vcl::TActionBarStyle* value);
+  // The popup bar while the menu is shown, else nil.
+  TZCLCustActionPopupMenuEx* PopupBar() const { return fBar; }
+  // The client standing for `item` in this showing (made on first
+  // asking); nil outside a showing.
+  vcl::TActionClient* ClientFor(vcl::TMenuItem* item);
+
+  // "StyleName": written when the style is not the list's default one (by
+  // name), or when there is no list and a style is set; the style's name
+  // (the list's first style's without a style). Reading an empty name
+  // does nothing, a name of the style the menu has keeps it, any other
+  // registered name sets that style, an unknown one raises "A style named
+  // %s has not been registered".
+  void DefineProperties(vcl::TPropertyFiler& filer) override;
 
   void Popup(Integer x, Integer y) override;
   void MeasureItem(vcl::TMenuItem* item, vcl::TCanvas* canvas, Integer& width, Integer& height) override;
@@ -41,11 +131,26 @@ class TZCLCustPopupMenu : public vcl::TPopupMenu {
   static String HintImageListName(StringView hint, bool selected);
 
   vcl::TNotifyEvent OnExitMenu;
+  // Handed to the popup bar of each showing.
+  vcl::TGetControlClassEvent OnGetControlClass;
 
  private:
   void Closed(rtl::TObject* sender);
+  void FinalizePopup();
+  bool IsStyleNameStored() const;
+  void ReadStyleName(StringView name);
   vcl::TNotifyEvent fUserOnClose;
+  vcl::TCustomActionManager* fActionManager = nullptr;
+  std::unique_ptr<TZtCorrectedPopupStyle> fCorrectedStyle;
+  TZCLCustActionPopupMenuEx* fBar = nullptr;
 };
+
+inline constexpr char16_t SZCLStyleNotRegistered[] = u"A style named %s has not been registered";
+inline constexpr char16_t SZCLNoActionManager[] = u"%s ActionManager property has not been assigned";
+
+// Unit start-up: the published properties and the class of the stream.
+void InitializeZCLPopupMenu();
+void FinalizeZCLPopupMenu();
 
 class TZCLPopupMenu : public TZCLCustPopupMenu {
   VCL_CLASS(TZCLPopupMenu, TZCLCustPopupMenu)

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/classes/ClassesPersistent.h"
+#include "platform/rtl/RtlTypInfo.h"
 #include "platform/vcl/VclForms.h"
 #include "zt/zrl/iAppContext.h"
 
@@ -54,7 +56,17 @@ void TZCLCustSpeedButton::SetImageListName(StringView value) {
   if (!fImageListName.empty() && fImageIndex >= 0) LoadGlyphFromImageList();
 }
 
+void TZCLCustSpeedButton::Loaded() {
+  TVCLCustomSpeedButton::Loaded();
+  if (fImageListName.empty() || fImageIndex < 0) return;
+  // Read from a stream: the glyph comes from the list when the service
+  // knows it; without it the button keeps what it has.
+  const IPtr<IZtImageListACe> registry = ZtImageListACe();
+  if (registry && registry->ImageListExists(fImageListName)) LoadGlyphFromImageList();
+}
+
 void TZCLCustSpeedButton::LoadGlyphFromImageList() {
+  if (ComponentState().Contains(csLoading)) return;
   TBitmapHelper::LoadFromImageList(Glyph(), fImageListName, fImageIndex);
   const IPtr<IZtApplicationContext> top = ZtTopContext();
   IPtr<IInterface> service;
@@ -114,6 +126,30 @@ void TZCLCustSpeedButton::Paint() {
 void TZCLCustSpeedButton::MouseDown(vcl::TMouseButton button, vcl::TShiftState shift, Integer x, Integer y) {
   TVCLCustomSpeedButton::MouseDown(button, shift, x, y);
   if (ShowDropDownMenu(PopupPoint(), false)) MouseUp(button, shift, x, y);
+}
+
+// ---------------------------------------------------------------------------
+
+void InitializeZCLSpeedButton() {
+  rtl::RegisterPublishedClass<TZCLSpeedButton, TSpeedButton>()
+      .Property(u"DropDownMenu", &TZCLCustSpeedButton::DropDownMenu, &TZCLCustSpeedButton::SetDropDownMenu)
+      .Property(u"MarkDropDown", &TZCLCustSpeedButton::MarkDropDown, &TZCLCustSpeedButton::SetMarkDropDown)
+      .Default(true)
+      .Property(u"NumGlyphs", &TSpeedButton::NumGlyphs, &TSpeedButton::SetNumGlyphs)
+      .Default(1)
+      .Property(
+          u"Glyph", [](TZCLSpeedButton* b) { return b->Glyph(); },
+          [](TZCLSpeedButton* b, TBitmap* value) { b->SetGlyph(value); })
+      .Stored([](TZCLSpeedButton* b) { return b->IsGlyphStored(); })
+      .Property(u"ImageListName", &TZCLCustSpeedButton::ImageListName, &TZCLCustSpeedButton::SetImageListName)
+      .Property(u"ImageIndex", &TZCLCustSpeedButton::ImageIndex, &TZCLCustSpeedButton::SetImageIndex)
+      .Default(-1);
+  RegisterClass(TZCLSpeedButton::StaticClass());
+}
+
+void FinalizeZCLSpeedButton() {
+  UnRegisterClass(TZCLSpeedButton::StaticClass());
+  rtl::UnregisterPublishedClass(typeid(TZCLSpeedButton));
 }
 
 }  // namespace zt

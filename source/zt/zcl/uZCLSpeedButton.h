@@ -7,7 +7,11 @@
 //
 // The glyph can come from a named image list of the image-list service
 // (`ImageListName`, `ImageIndex`): setting both loads it, with the list's
-// glyph count as NumGlyphs (at most 4). Main thread only.
+// glyph count as NumGlyphs (at most 4). While the button is read from a
+// component stream the glyph waits for `Loaded`, which loads it when the
+// image-list service knows the list (else the glyph stays as it is and the
+// name and index are kept). The glyph is stored only when it is not taken
+// from a list. Main thread only.
 #pragma once
 
 #include "platform/vcl/VclMenus.h"
@@ -41,6 +45,9 @@ class TZCLCustSpeedButton : public TVCLCustomSpeedButton {
   TPoint PopupPoint() const;
 
   TRect GetGlyphAndCaptionRect(const TRect& rect) override;
+  void Loaded() override;
+  // The glyph is the button's own (no list named, or no index).
+  bool IsGlyphStored() const { return fImageListName.empty() || fImageIndex < 0; }
 
  protected:
   void Notification(vcl::TComponent* component, vcl::TOperation operation) override;
@@ -63,5 +70,9 @@ class TZCLSpeedButton : public TZCLCustSpeedButton {
 
 // The width of the drop-down mark.
 inline constexpr Integer ZCLDropDownMarkWidth = 11;
+
+// Unit start-up: the published properties and the class of the stream.
+void InitializeZCLSpeedButton();
+void FinalizeZCLSpeedButton();
 
 }  // namespace zt

@@ -1,5 +1,7 @@
 #include "zt/zcl/uZVclComCtrls.h"
 
+#include "platform/classes/ClassesPersistent.h"
+
 #include "platform/graphics/GfxTypes.h"
 #include "platform/rtl/RtlTypInfo.h"
 #include "platform/styles/StyleServices.h"
@@ -133,9 +135,12 @@ void InitializeZVclComCtrls() {
   rtl::RegisterPublishedClass<TZVclPageControl, vcl::TPageControl>()
       .Property(u"TabHeight", &TZVclPageControl::TabHeight, &TZVclPageControl::SetTabHeight)
       .Stored(&TZVclPageControl::IsTabHeightStored);
+  vcl::RegisterClasses({TZVclPageControl::StaticClass(), TZvclTabSheet::StaticClass()});
 }
 
 void FinalizeZVclComCtrls() {
+  vcl::UnRegisterClass(TZvclTabSheet::StaticClass());
+  vcl::UnRegisterClass(TZVclPageControl::StaticClass());
   rtl::UnregisterPublishedClass(typeid(TZVclPageControl));
   rtl::UnregisterPublishedClass(typeid(TZvclTabSheet));
 }

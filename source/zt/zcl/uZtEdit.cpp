@@ -15,9 +15,11 @@ bool TZtEdit::IsKeyValid(rtl::Char key) {
 void InitializeZtEdit() {
   vcl::TStyleManager::RegisterStyleHook(TZtEdit::StaticClass(),
                                         vcl::StyleHookClass<TZCLCustEditStyleHook>(u"TZCLCustEditStyleHook"));
+  vcl::RegisterClass(TZtEdit::StaticClass());
 }
 
 void FinalizeZtEdit() {
+  vcl::UnRegisterClass(TZtEdit::StaticClass());
   vcl::TStyleManager::UnRegisterStyleHook(TZtEdit::StaticClass(),
                                           vcl::StyleHookClass<TZCLCustEditStyleHook>(u"TZCLCustEditStyleHook"));
 }

@@ -7,9 +7,11 @@
 #include "platform/classes/ClassesPersistent.h"
 #include "platform/classes/ClassesThread.h"
 #include "platform/db/DbFields.h"
+#include "platform/graphics/GfxStreaming.h"
 #include "platform/rtl/RtlIcu.h"
 #include "platform/styles/StyleServices.h"
 #include "platform/vcl/VclActnList.h"
+#include "platform/vcl/VclActnMan.h"
 #include "platform/vcl/VclButtons.h"
 #include "platform/vcl/VclComCtrls.h"
 #include "platform/vcl/VclControls.h"
@@ -57,6 +59,8 @@
 #include "zt/zcl/iZCLDialogs.h"
 #include "zt/zcl/uGUIProject.h"
 #include "zt/zcl/uZCLImage.h"
+#include "zt/zcl/uZCLPopupMenu.h"
+#include "zt/zcl/uZCLSpeedButton.h"
 #include "zt/zcl/uWaitWin.h"
 #include "zt/zcl/uZCLFunc.h"
 #include "zt/zcl/uZCLEdit.h"
@@ -138,6 +142,8 @@ const rtl::TUnitEntry kUnits[] = {
     {"ClassesPersistent", vcl::InitializeClassesPersistent, vcl::FinalizeClassesPersistent},
     {"ClassesComponent", vcl::InitializeClassesComponent, vcl::FinalizeClassesComponent},
     {"ClassesFiler", vcl::InitializeClassesFiler, vcl::FinalizeClassesFiler},
+    // What pictures and image lists keep in the component stream.
+    {"GfxStreaming", vcl::InitializeGfxStreaming, vcl::FinalizeGfxStreaming},
     // The window kernel: handles, the queue, timers.
     {"VclWindows", vcl::InitializeVclWindows, vcl::FinalizeVclWindows},
     // The X11 back-end, chosen at the first window when there is a display.
@@ -147,6 +153,8 @@ const rtl::TUnitEntry kUnits[] = {
     {"VclForms", vcl::InitializeVclForms, vcl::FinalizeVclForms},
     // Actions and menus (the popup list's window).
     {"VclActnList", vcl::InitializeVclActnList, vcl::FinalizeVclActnList},
+    // The action-bar styles of the action managers.
+    {"VclActnMan", vcl::InitializeVclActnMan, vcl::FinalizeVclActnMan},
     {"VclMenus", vcl::InitializeVclMenus, vcl::FinalizeVclMenus},
     {"VclToolWin", vcl::InitializeVclToolWin, vcl::FinalizeVclToolWin},
     {"VclListView", vcl::InitializeVclListView, vcl::FinalizeVclListView},
@@ -220,6 +228,8 @@ const rtl::TUnitEntry kUnits[] = {
     {"iAntiFlicker", InitializeAntiFlicker, FinalizeAntiFlicker},
     {"uZCLFunc", nullptr, FinalizeZCLFunc},
     {"uZCLButton", InitializeZCLButton, FinalizeZCLButton},
+    {"uZCLSpeedButton", InitializeZCLSpeedButton, FinalizeZCLSpeedButton},
+    {"uZCLPopupMenu", InitializeZCLPopupMenu, FinalizeZCLPopupMenu},
     {"uZCLPanel", InitializeZCLPanel, FinalizeZCLPanel},
     {"uZCLAction", InitializeZCLAction, FinalizeZCLAction},
     {"uZtButton", InitializeZtButton, FinalizeZtButton},

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,12 +17,24 @@
 #include "platform/classes/ClassesFiler.h"
 #include "platform/classes/ClassesFilerTestSupport.h"
 #include "platform/classes/ClassesPersistent.h"
+#include "zt/zcl/ZclEveryControl.h"
 #include "platform/rtl/RtlConvert.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "platform/vcl/VclActnList.h"
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclHeadless.h"
+#include "platform/vcl/VclButtons.h"
+#include "platform/vcl/VclComCtrls.h"
+#include "platform/vcl/VclExtCtrls.h"
+#include "platform/vcl/VclListView.h"
+#include "platform/vcl/VclMask.h"
+#include "platform/vcl/VclStdCtrls.h"
+#include "platform/vcl/VclToolWin.h"
+#include "platform/vcl/VclTreeView.h"
 #include "zt/zcl/uZCLButton.h"
+#include "zt/zcl/uZCLEdit.h"
+#include "zt/zcl/uZCLSpeedButton.h"
+#include "zt/zcl/uZtEdit.h"
 #include "zt/zcl/uZCLDirectoryEdit.h"
 #include "zt/zcl/uZCLImage.h"
 #include "zt/zcl/uZCLListBox.h"
@@ -123,45 +137,16 @@ TEST(CaptionRule, OwnCaptionsReadBackIntoANewAndAnExistingPanel) {
   EXPECT_EQ(existing.Controls(3)->Parent(), &existing);
 }
 
-// Every framework control, as its constructor makes it and with a caption
-// or text of its own, placed on a panel: written and read back into a new
-// and into an existing panel, it compares equal property by property.
+// Every control of the platform and of the framework, as its constructor
+// makes it and with a caption or text of its own, placed on a form:
+// written and read back into a new and into an existing form, it compares
+// equal property by property; so does one form holding them all.
 TEST(CaptionRule, EveryFrameworkControlReadsBackAsItWasWritten) {
   vcl::UseHeadlessBackend();
-  struct TKind {
-    const char* name;
-    std::function<TControl*(TComponent*)> make;
-    // A memo keeps its text as lines, each ending in a line break.
-    const char16_t* text = u"Vlastný text";
-  };
-  const TKind kinds[] = {
-      {"TZCLLabel", [](TComponent* o) -> TControl* { return new zt::TZCLLabel(o); }},
-      {"TZtLabel", [](TComponent* o) -> TControl* { return new zt::TZtLabel(o); }},
-      {"TZCLButton", [](TComponent* o) -> TControl* { return new zt::TZCLButton(o); }},
-      {"TZCLPanel", [](TComponent* o) -> TControl* { return new zt::TZCLPanel(o); }},
-      {"TZCLGroupBox", [](TComponent* o) -> TControl* { return new zt::TZCLGroupBox(o); }},
-      {"TZCLListBox", [](TComponent* o) -> TControl* { return new zt::TZCLListBox(o); }},
-      {"TZCLMemo", [](TComponent* o) -> TControl* { return new zt::TZCLMemo(o); }, u"Vlastný text\r\n"},
-      {"TZCLProgressBar", [](TComponent* o) -> TControl* { return new zt::TZCLProgressBar(o); }},
-      {"TZCLTreeView", [](TComponent* o) -> TControl* { return new zt::TZCLTreeView(o); }},
-      {"TZCLImage", [](TComponent* o) -> TControl* { return new zt::TZCLImage(o); }},
-      {"TZCLToolBar", [](TComponent* o) -> TControl* { return new zt::TZCLToolBar(o); }},
-      {"TZtToolBar", [](TComponent* o) -> TControl* { return new zt::TZtToolBar(o); }},
-      {"TZCLDirectoryEdit", [](TComponent* o) -> TControl* { return new zt::TZCLDirectoryEdit(o); }},
-      {"TZtDirectoryEdit", [](TComponent* o) -> TControl* { return new zt::TZtDirectoryEdit(o); }},
-      {"TZVclPageControl", [](TComponent* o) -> TControl* { return new zt::TZVclPageControl(o); }},
-      {"TZVclStringGrid", [](TComponent* o) -> TControl* { return new zt::TZVclStringGrid(o); }},
-  };
-  // Some controls need a window while they are read: they go on a form.
-  if (!vcl::GetClass(u"TForm")) vcl::RegisterClass(vcl::TForm::StaticClass());
-  for (const TKind& kind : kinds) {
+  using zclstreamtest::TEveryControlKind;
+  zclstreamtest::RegisterEveryControlClass();
+  for (const TEveryControlKind& kind : zclstreamtest::EveryControlKind()) {
     SCOPED_TRACE(kind.name);
-    {
-      // The class is known to the stream's reader (its unit or here).
-      zt::TZCLPanel probe(nullptr);
-      TControl* sample = kind.make(&probe);
-      if (!vcl::GetClass(vcl::ExactClassType(sample)->ClassName())) vcl::RegisterClass(vcl::ExactClassType(sample));
-    }
     vcl::TForm* root = rtl::NewObject<vcl::TForm>(nullptr);
     root->SetName(u"Root");
     TControl* control = kind.make(root);
@@ -181,6 +166,23 @@ TEST(CaptionRule, EveryFrameworkControlReadsBackAsItWasWritten) {
     rtl::FreeObject(existing);
     rtl::FreeObject(root);
   }
+  vcl::TForm* all = zclstreamtest::NewEveryControlForm();
+  vcl::TForm* existing = rtl::NewObject<vcl::TForm>(nullptr);
+  try {
+    const filertest::TFtRoundTrip r = filertest::RoundTrip(all, existing);
+    EXPECT_EQ(r.Fresh, r.Original);
+    EXPECT_EQ(r.Existing, r.Original);
+    EXPECT_EQ(r.BytesOfFresh, r.Bytes);
+    // The fuzz target's seed of this form.
+    if (const char* seed = std::getenv("PLAVEX_EVERY_CONTROL_SEED")) {
+      std::ofstream out(seed, std::ios::binary);
+      out.write(r.Bytes.data(), std::streamsize(r.Bytes.size()));
+    }
+  } catch (const rtl::Exception& e) {
+    ADD_FAILURE() << rtl::StringToUtf8(e.Message());
+  }
+  rtl::FreeObject(existing);
+  rtl::FreeObject(all);
 }
 
 }  // namespace

@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "base/lib/Core/iDataSet.h"
+#include "platform/classes/ClassesFiler.h"
+#include "platform/classes/ClassesFilerTestSupport.h"
 #include "platform/db/DbTestSupport.h"
 #include "platform/graphics/GfxFonts.h"
 #include "platform/rtl/RtlDateTime.h"
@@ -492,6 +497,53 @@ TEST(ZCLEditRender, EditsAndTheCalendarPaintInBothLooks) {
   RenderEditForm("_styled");
   vcl::TStyleManager::Reset();
   vcl::UseHeadlessBackend();
+}
+
+// The component stream keeps an edit's text only when it is the edit's
+// own: not empty, not its name in any case, not shown from a bound field.
+TEST(ZCLEditStreaming, TheTextIsStoredOnlyWhenItIsTheEditsOwn) {
+  vcl::UseHeadlessBackend();
+  struct TCase {
+    const char* what;
+    const char16_t* text;
+    bool bound;
+    bool stored;
+  };
+  const TCase cases[] = {
+      {"own text", u"Vlastný", false, true},
+      {"empty", u"", false, false},
+      {"the name in another case", u"EDTNAME", false, false},
+      {"shown from the field", u"", true, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TOwned<vcl::TForm> form = Make<vcl::TForm>(nullptr);
+    form->SetName(u"Root");
+    auto* edit = new TZCLEdit(form.get());
+    edit->SetName(u"edtName");
+    edit->SetParent(form.get());
+    edit->SetText(c.text);
+    auto ds = MakeNumbered(1);
+    vcl::TDataSource source;
+    if (c.bound) {
+      source.SetDataSet(ds.get());
+      edit->SetDataSource(&source);
+      edit->SetDataField(u"NAME");
+      ASSERT_EQ(edit->Text(), u"Name 1");
+    }
+    rtl::TMemoryStream stream;
+    vcl::WriteComponentToStream(&stream, form.get());
+    const std::vector<String> written = filertest::WrittenProperties(stream, u"edtName");
+    EXPECT_EQ(std::find(written.begin(), written.end(), String(u"Text")) != written.end(), c.stored);
+    if (c.bound) edit->SetDataSource(nullptr);
+    if (!c.stored) continue;
+    TOwned<vcl::TForm> existing = Make<vcl::TForm>(nullptr);
+    stream.SetPosition(0);
+    vcl::ReadComponentIntoRoot(&stream, existing.get());
+    auto* read = dynamic_cast<TZCLEdit*>(existing->FindComponent(u"edtName"));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->Text(), c.text);
+  }
 }
 
 }  // namespace

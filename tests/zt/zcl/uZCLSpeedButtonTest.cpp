@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "TestSupport.h"
+#include "platform/classes/ClassesFiler.h"
+#include "platform/classes/ClassesFilerTestSupport.h"
+#include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclExtCtrls.h"
 #include "zt/zcl/ZclControlsTestSupport.h"
 #include "zt/zcl/uImageListACe.h"
@@ -237,6 +243,75 @@ TEST_F(ZclSpeedButton, GlyphsFromANamedImageList) {
   EXPECT_EQ(fresh->Glyph()->Width(), 0);
   fresh->SetImageIndex(0);
   EXPECT_EQ(fresh->Glyph()->Width(), 32);
+}
+
+// A button whose glyph comes from a named list keeps the name and index in
+// the component stream, not the glyph; it reads back without the list
+// service (the glyph stays empty) and with it (the glyph is loaded). A
+// glyph of its own is kept.
+TEST(ZclSpeedButtonStreaming, AListedGlyphIsKeptByNameAndReadsBackWithOrWithoutTheListService) {
+  vcl::UseHeadlessBackend();
+  const auto written = [](vcl::TComponent* root) {
+    rtl::TMemoryStream stream;
+    vcl::WriteComponentToStream(&stream, root);
+    return filertest::WrittenProperties(stream, u"btnList");
+  };
+  const auto has = [](const std::vector<String>& names, const char16_t* name) {
+    return std::find(names.begin(), names.end(), String(name)) != names.end();
+  };
+  TOwned<vcl::TForm> form = Make<vcl::TForm>(nullptr);
+  form->SetName(u"Root");
+  auto* listed = new TZCLSpeedButton(form.get());
+  listed->SetName(u"btnList");
+  listed->SetParent(form.get());
+  auto* own = new TZCLSpeedButton(form.get());
+  own->SetName(u"btnOwn");
+  own->SetParent(form.get());
+  vcl::TBitmap glyph;
+  glyph.SetSize(6, 4);
+  glyph.Canvas()->Brush()->SetColor(vcl::clGreen);
+  glyph.Canvas()->FillRect(TRect(0, 0, 6, 4));
+  own->SetGlyph(&glyph);
+  rtl::TMemoryStream stream;
+  {
+    IPtr<TZtImageListACe> registry(NewObject<TZtImageListACe>());
+    TTopService service(IZtImageListACe::IID, static_cast<IZtImageListACe*>(registry.get()));
+    listed->SetImageIndex(1);
+    listed->SetImageListName(u"MessageBoxTypeImages");
+    ASSERT_EQ(listed->Glyph()->Width(), 32);
+    const std::vector<String> names = written(form.get());
+    EXPECT_TRUE(has(names, u"ImageListName"));
+    EXPECT_TRUE(has(names, u"ImageIndex"));
+    EXPECT_FALSE(has(names, u"Glyph.Data"));
+    vcl::WriteComponentToStream(&stream, form.get());
+  }
+  const std::string bytes = filertest::StreamBytes(stream);
+
+  // No list service: nothing raised, the name and index kept.
+  TOwned<vcl::TForm> bare = Make<vcl::TForm>(nullptr);
+  stream.SetPosition(0);
+  vcl::ReadComponentIntoRoot(&stream, bare.get());
+  auto* readListed = dynamic_cast<TZCLSpeedButton*>(bare->FindComponent(u"btnList"));
+  auto* readOwn = dynamic_cast<TZCLSpeedButton*>(bare->FindComponent(u"btnOwn"));
+  ASSERT_TRUE(readListed && readOwn);
+  EXPECT_EQ(readListed->ImageListName(), u"MessageBoxTypeImages");
+  EXPECT_EQ(readListed->ImageIndex(), 1);
+  EXPECT_EQ(readListed->Glyph()->Width(), 0);
+  EXPECT_EQ(readOwn->Glyph()->Width(), 6);
+  EXPECT_EQ(vcl::ColorToRGB(readOwn->Glyph()->Canvas()->Pixels(2, 2)), vcl::ColorToRGB(vcl::clGreen));
+  rtl::TMemoryStream again;
+  vcl::WriteComponentToStream(&again, bare.get());
+  EXPECT_EQ(filertest::StreamBytes(again), bytes);
+
+  // With the service the glyph comes from the list once everything is read.
+  IPtr<TZtImageListACe> registry(NewObject<TZtImageListACe>());
+  TTopService service(IZtImageListACe::IID, static_cast<IZtImageListACe*>(registry.get()));
+  TOwned<vcl::TForm> served = Make<vcl::TForm>(nullptr);
+  stream.SetPosition(0);
+  vcl::ReadComponentIntoRoot(&stream, served.get());
+  auto* servedListed = dynamic_cast<TZCLSpeedButton*>(served->FindComponent(u"btnList"));
+  ASSERT_NE(servedListed, nullptr);
+  EXPECT_EQ(servedListed->Glyph()->Width(), 32);
 }
 
 }  // namespace

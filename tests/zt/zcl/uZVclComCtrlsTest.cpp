@@ -261,4 +261,52 @@ TEST(ZVclPageControlStreaming, TheTabHeightIsWrittenOnlyWithoutACustomStyle) {
   vcl::TStyleManager::Reset();
 }
 
+// The pages of a page control stream in page order, whatever order they
+// were made in; a hidden tab stays hidden and the stored active page is
+// the active one once the form is read (after the last inserted page had
+// its turn, see above).
+TEST(ZVclPageControlStreaming, PagesReadBackInPageOrderWithTheStoredActivePage) {
+  vcl::UseHeadlessBackend();
+  TOwned<vcl::TForm> form = Make<vcl::TForm>(nullptr);
+  form->SetName(u"Root");
+  form->SetBounds(0, 0, 400, 300);
+  auto* pc = new TZVclPageControl(form.get());
+  pc->SetName(u"PC");
+  pc->SetParent(form.get());
+  pc->SetBounds(0, 0, 300, 200);
+  std::vector<TZvclTabSheet*> sheets;
+  for (const char16_t* name : {u"P1", u"P2", u"P3", u"P4"}) {
+    auto* sheet = new TZvclTabSheet(form.get());
+    sheet->SetName(name);
+    sheet->SetCaption(String(u"Strana ") + name);
+    sheet->SetPageControl(pc);
+    sheets.push_back(sheet);
+  }
+  sheets[2]->SetPageIndex(0);   // P3 P1 P2 P4
+  sheets[1]->SetTabVisible(false);
+  pc->SetActivePage(sheets[3]);
+  ASSERT_EQ(pc->Pages(0), sheets[2]);
+
+  rtl::TMemoryStream stream;
+  vcl::WriteComponentToStream(&stream, form.get());
+  const std::string bytes = filertest::StreamBytes(stream);
+  TOwned<vcl::TForm> read = Make<vcl::TForm>(nullptr);
+  stream.SetPosition(0);
+  vcl::ReadComponentIntoRoot(&stream, read.get());
+  auto* readPc = dynamic_cast<TZVclPageControl*>(read->FindComponent(u"PC"));
+  ASSERT_NE(readPc, nullptr);
+  std::vector<std::string> order;
+  for (Integer i = 0; i < readPc->PageCount(); ++i) order.push_back(U8(readPc->Pages(i)->Name()));
+  EXPECT_EQ(order, (std::vector<std::string>{"P3", "P1", "P2", "P4"}));
+  ASSERT_NE(readPc->ActivePage(), nullptr);
+  EXPECT_EQ(readPc->ActivePage()->Name(), u"P4");
+  EXPECT_TRUE(readPc->ActivePage()->Visible());
+  EXPECT_FALSE(readPc->Pages(0)->Visible());
+  EXPECT_FALSE(readPc->Pages(2)->TabVisible());
+  EXPECT_EQ(readPc->Pages(1)->Caption(), u"Strana P1");
+  rtl::TMemoryStream again;
+  vcl::WriteComponentToStream(&again, read.get());
+  EXPECT_EQ(filertest::StreamBytes(again), bytes);
+}
+
 }  // namespace

@@ -1,0 +1,126 @@
+// Every control class of the platform and of the framework, for the tests
+// and the fuzz target of the component stream: how to make each, the text
+// it takes as its own, and a form holding one of each.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "platform/classes/ClassesPersistent.h"
+#include "platform/rtl/RtlConvert.h"
+#include "platform/vcl/VclButtons.h"
+#include "platform/vcl/VclComCtrls.h"
+#include "platform/vcl/VclExtCtrls.h"
+#include "platform/vcl/VclForms.h"
+#include "platform/vcl/VclListView.h"
+#include "platform/vcl/VclMask.h"
+#include "platform/vcl/VclStdCtrls.h"
+#include "platform/vcl/VclToolWin.h"
+#include "platform/vcl/VclTreeView.h"
+#include "zt/zcl/uZCLButton.h"
+#include "zt/zcl/uZCLDirectoryEdit.h"
+#include "zt/zcl/uZCLEdit.h"
+#include "zt/zcl/uZCLGroupBox.h"
+#include "zt/zcl/uZCLImage.h"
+#include "zt/zcl/uZCLLabel.h"
+#include "zt/zcl/uZCLListBox.h"
+#include "zt/zcl/uZCLMemo.h"
+#include "zt/zcl/uZCLPanel.h"
+#include "zt/zcl/uZCLSpeedButton.h"
+#include "zt/zcl/uZCLToolBar.h"
+#include "zt/zcl/uZCLTreeView.h"
+#include "zt/zcl/uZVclComCtrls.h"
+#include "zt/zcl/uZtDirectoryEdit.h"
+#include "zt/zcl/uZtEdit.h"
+#include "zt/zcl/uZtLabel.h"
+#include "zt/zcl/uZtToolBar.h"
+#include "zt/zvcl/uVclGrids.h"
+
+namespace zclstreamtest {
+
+using vcl::TComponent;
+using vcl::TControl;
+
+struct TEveryControlKind {
+  const char* name;
+  std::function<TControl*(TComponent*)> make;
+  // A memo keeps its text as lines, each ending in a line break.
+  const char16_t* text = u"Vlastný text";
+};
+
+inline const std::vector<TEveryControlKind>& EveryControlKind() {
+  static const std::vector<TEveryControlKind> kinds = {
+      {"TZCLLabel", [](TComponent* o) -> TControl* { return new zt::TZCLLabel(o); }},
+      {"TZtLabel", [](TComponent* o) -> TControl* { return new zt::TZtLabel(o); }},
+      {"TZCLButton", [](TComponent* o) -> TControl* { return new zt::TZCLButton(o); }},
+      {"TZCLPanel", [](TComponent* o) -> TControl* { return new zt::TZCLPanel(o); }},
+      {"TZCLGroupBox", [](TComponent* o) -> TControl* { return new zt::TZCLGroupBox(o); }},
+      {"TZCLListBox", [](TComponent* o) -> TControl* { return new zt::TZCLListBox(o); }},
+      {"TZCLMemo", [](TComponent* o) -> TControl* { return new zt::TZCLMemo(o); }, u"Vlastný text\r\n"},
+      {"TZCLProgressBar", [](TComponent* o) -> TControl* { return new zt::TZCLProgressBar(o); }},
+      {"TZCLTreeView", [](TComponent* o) -> TControl* { return new zt::TZCLTreeView(o); }},
+      {"TZCLImage", [](TComponent* o) -> TControl* { return new zt::TZCLImage(o); }},
+      {"TZCLToolBar", [](TComponent* o) -> TControl* { return new zt::TZCLToolBar(o); }},
+      {"TZtToolBar", [](TComponent* o) -> TControl* { return new zt::TZtToolBar(o); }},
+      {"TZCLDirectoryEdit", [](TComponent* o) -> TControl* { return new zt::TZCLDirectoryEdit(o); }},
+      {"TZtDirectoryEdit", [](TComponent* o) -> TControl* { return new zt::TZtDirectoryEdit(o); }},
+      {"TZVclPageControl", [](TComponent* o) -> TControl* { return new zt::TZVclPageControl(o); }},
+      {"TZVclStringGrid", [](TComponent* o) -> TControl* { return new zt::TZVclStringGrid(o); }},
+      {"TZCLEdit", [](TComponent* o) -> TControl* { return new zt::TZCLEdit(o); }},
+      {"TZtEdit", [](TComponent* o) -> TControl* { return new zt::TZtEdit(o); }},
+      {"TZCLSpeedButton", [](TComponent* o) -> TControl* { return new zt::TZCLSpeedButton(o); }},
+      {"TEdit", [](TComponent* o) -> TControl* { return new vcl::TEdit(o); }},
+      {"TMemo", [](TComponent* o) -> TControl* { return new vcl::TMemo(o); }, u"Vlastný text\r\n"},
+      {"TMaskEdit", [](TComponent* o) -> TControl* { return new vcl::TMaskEdit(o); }},
+      {"TButton", [](TComponent* o) -> TControl* { return new vcl::TButton(o); }},
+      {"TCheckBox", [](TComponent* o) -> TControl* { return new vcl::TCheckBox(o); }},
+      {"TRadioButton", [](TComponent* o) -> TControl* { return new vcl::TRadioButton(o); }},
+      {"TListBox", [](TComponent* o) -> TControl* { return new vcl::TListBox(o); }},
+      {"TComboBox", [](TComponent* o) -> TControl* { return new vcl::TComboBox(o); }},
+      {"TLabel", [](TComponent* o) -> TControl* { return new vcl::TLabel(o); }},
+      {"TPanel", [](TComponent* o) -> TControl* { return new vcl::TPanel(o); }},
+      {"TGroupBox", [](TComponent* o) -> TControl* { return new vcl::TGroupBox(o); }},
+      {"TRadioGroup", [](TComponent* o) -> TControl* { return new vcl::TRadioGroup(o); }},
+      {"TBevel", [](TComponent* o) -> TControl* { return new vcl::TBevel(o); }},
+      {"TImage", [](TComponent* o) -> TControl* { return new vcl::TImage(o); }},
+      {"TSplitter", [](TComponent* o) -> TControl* { return new vcl::TSplitter(o); }},
+      {"TScrollBar", [](TComponent* o) -> TControl* { return new vcl::TScrollBar(o); }},
+      {"TPageControl", [](TComponent* o) -> TControl* { return new vcl::TPageControl(o); }},
+      {"TProgressBar", [](TComponent* o) -> TControl* { return new vcl::TProgressBar(o); }},
+      {"TMonthCalendar", [](TComponent* o) -> TControl* { return new vcl::TMonthCalendar(o); }},
+      {"TSpeedButton", [](TComponent* o) -> TControl* { return new vcl::TSpeedButton(o); }},
+      {"TToolBar", [](TComponent* o) -> TControl* { return new vcl::TToolBar(o); }},
+      {"TTreeView", [](TComponent* o) -> TControl* { return new vcl::TTreeView(o); }},
+      {"TListView", [](TComponent* o) -> TControl* { return new vcl::TListView(o); }},
+  };
+  return kinds;
+}
+
+// Registers the classes no unit registers, so that a stream naming them
+// reads (the form, the platform's controls).
+inline void RegisterEveryControlClass() {
+  if (!vcl::GetClass(u"TForm")) vcl::RegisterClass(vcl::TForm::StaticClass());
+  for (const TEveryControlKind& kind : EveryControlKind()) {
+    zt::TZCLPanel probe(nullptr);
+    TControl* sample = kind.make(&probe);
+    if (!vcl::GetClass(vcl::ExactClassType(sample)->ClassName())) vcl::RegisterClass(vcl::ExactClassType(sample));
+  }
+}
+
+// A form "Root" with one control of each kind, "Ctl1" ..., each with its
+// own text.
+inline vcl::TForm* NewEveryControlForm() {
+  RegisterEveryControlClass();
+  vcl::TForm* form = rtl::NewObject<vcl::TForm>(nullptr);
+  form->SetName(u"Root");
+  int n = 0;
+  for (const TEveryControlKind& kind : EveryControlKind()) {
+    TControl* control = kind.make(form);
+    control->SetName(u"Ctl" + rtl::IntToStr(++n));
+    control->SetParent(form);
+    control->SetText(kind.text);
+  }
+  return form;
+}
+
+}  // namespace zclstreamtest
