@@ -1,14 +1,22 @@
 // The framework's popup menu: the caption shown (" .." taken off), the
 // radio mark, the image lists named in a hint, the extra width and bold
 // default item; a chosen item clicked once, a sub-menu filled when it
-// opens, OnExitMenu after the loop; drawn in both looks.
+// opens, OnExitMenu after the loop; drawn in both looks. The items shown
+// through the action manager: the converted items' actions, the control
+// class the style and OnGetControlClass choose, the style kept in the
+// component stream by name.
 #include "zt/zcl/uZCLPopupMenu.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "TestSupport.h"
+#include "platform/classes/ClassesFiler.h"
+#include "platform/classes/ClassesFilerText.h"
+#include "platform/vcl/VclActnMan.h"
+#include "platform/vcl/VclShortCuts.h"
 #include "platform/vcl/VclActnList.h"
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclHeadless.h"
@@ -54,6 +62,191 @@ TEST(ZCLPopupMenu, CaptionsMarksAndHintListsFollowTheItem) {
     EXPECT_EQ(TZCLCustPopupMenu::HintImageListName(h.Hint, false), h.Normal) << rtl::StringToUtf8(h.Hint);
     EXPECT_EQ(TZCLCustPopupMenu::HintImageListName(h.Hint, true), h.Selected) << rtl::StringToUtf8(h.Hint);
   }
+}
+
+std::vector<std::string> gZclPmRecordedRows;
+
+// A framework row that notes the captions it draws.
+class TZclPmRecordingRow : public TZtThemedMenuItem {
+  VCL_CLASS(TZclPmRecordingRow, TZtThemedMenuItem)
+  explicit TZclPmRecordingRow(vcl::TComponent* owner = nullptr) : TZtThemedMenuItem(owner) {}
+  void DrawItem(vcl::TCanvas* canvas, const vcl::TRect& rect, bool selected) override {
+    gZclPmRecordedRows.push_back(rtl::StringToUtf8(ActionClient()->Caption()));
+    TZtThemedMenuItem::DrawItem(canvas, rect, selected);
+  }
+};
+
+// A registered look of another name.
+class TZclPmBlueStyle : public vcl::TPlatformDefaultStyleActionBars {
+ public:
+  String StyleName() const override { return u"Modrý"; }
+};
+
+TEST(ZCLPopupMenuConversion, ItemsBecomeClientsAndPlainItemsGetActionsOfTheirOwn) {
+  TZCLPopupMenu menu(nullptr);
+  TRecorder events;
+  const auto add = [&](vcl::TMenuItem* parent, const char16_t* name, const char16_t* caption) {
+    auto* item = new vcl::TMenuItem(&menu);
+    item->SetName(name);
+    item->SetCaption(caption);
+    item->OnClick = rtl::MethodOf<&TRecorder::Click>(&events);
+    parent->Add(item);
+    return item;
+  };
+  vcl::TMenuItem* copy = add(menu.Items(), u"Copy", u"&Kopírovať");
+  copy->SetShortCut(vcl::ShortCut(u'C', {vcl::ssCtrl}));
+  copy->SetTag(7);
+  copy->SetHint(u"Kopíruje výber");
+  copy->SetImageIndex(3);
+  add(menu.Items(), u"Sort", u"Zoradiť podľa dátumu ..")->SetChecked(true);
+  vcl::TMenuItem* small = add(menu.Items(), u"Small", u"Malé");
+  small->SetRadioItem(true);
+  small->SetChecked(true);
+  vcl::TMenuItem* large = add(menu.Items(), u"Large", u"Veľké");
+  large->SetRadioItem(true);
+  large->SetGroupIndex(2);
+  large->SetChecked(true);
+  vcl::TAction save(&menu);
+  save.SetCaption(u"Uložiť ..");
+  vcl::TMenuItem* linked = add(menu.Items(), u"Save", u"");
+  linked->SetAction(&save);
+  add(menu.Items(), u"Line", u"-");
+  vcl::TMenuItem* recent = add(menu.Items(), u"Recent", u"Posledné");
+  add(recent, u"Order1", u"Objednávka");
+
+  TZCLCustActionPopupMenuEx bar(nullptr);
+  bar.SetPopupMenu(&menu);
+  vcl::TActionClients clients(nullptr);
+  bar.LoadMenu(&clients, menu.Items());
+  ASSERT_EQ(clients.Count(), menu.Items()->Count());
+  EXPECT_FALSE(clients.AutoHotKeys());
+  for (Integer i = 0; i < clients.Count(); ++i) EXPECT_EQ(clients.ActionClient(i)->Tag(), menu.Items()->Items(i));
+
+  struct TCase {
+    const char* name;
+    const char16_t* caption;    // the client's
+    bool menuAction;            // made for the item
+    Integer groupIndex;         // of the made action
+    bool checked;
+  };
+  const TCase cases[] = {
+      {"Copy", u"&Kopírovať", true, 0, false},
+      {"Sort", u"Zoradiť podľa dátumu", true, 255, true},
+      {"Small", u"Malé", true, 255, true},
+      {"Large", u"Veľké", true, 2, true},
+      {"Line", u"-", false, 0, false},
+      {"Recent", u"Posledné", false, 0, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    vcl::TActionClient* client = nullptr;
+    for (Integer i = 0; i < clients.Count(); ++i)
+      if (dynamic_cast<vcl::TMenuItem*>(clients.ActionClient(i)->Tag())->Name() == rtl::Utf8ToString(c.name))
+        client = clients.ActionClient(i);
+    ASSERT_NE(client, nullptr);
+    EXPECT_EQ(client->Caption(), c.caption);
+    auto* action = dynamic_cast<TMenuAction*>(client->Action());
+    EXPECT_EQ(action != nullptr, c.menuAction);
+    if (!action) continue;
+    EXPECT_EQ(action->Caption(), c.caption);
+    EXPECT_EQ(action->GroupIndex(), c.groupIndex);
+    EXPECT_EQ(action->Checked(), c.checked) << "converting a later radio item keeps the earlier marks";
+    EXPECT_EQ(action->ActionList(), menu.ActionManager());
+  }
+  // The copied state of a plain item.
+  vcl::TActionClient* copyClient = clients.ActionClient(0);
+  auto* copyAction = dynamic_cast<TMenuAction*>(copyClient->Action());
+  ASSERT_NE(copyAction, nullptr);
+  EXPECT_EQ(copyAction->ShortCut(), copy->ShortCut());
+  EXPECT_EQ(copyClient->ShortCut(), copy->ShortCut());
+  EXPECT_EQ(copyAction->Tag(), 7);
+  EXPECT_EQ(copyAction->Hint(), u"Kopíruje výber");
+  EXPECT_EQ(copyClient->ImageIndex(), 3);
+  // An action the application linked is the client's, untouched.
+  vcl::TActionClient* savedClient = clients.ActionClient(4);
+  EXPECT_EQ(savedClient->Action(), &save);
+  EXPECT_EQ(save.Caption(), u"Uložiť ..");
+  EXPECT_EQ(save.GroupIndex(), 0);
+  // A sub-menu gets one placeholder until it shows.
+  vcl::TActionClient* recentClient = clients.ActionClient(7);
+  ASSERT_EQ(recentClient->Items()->Count(), 1);
+  EXPECT_EQ(recentClient->Items()->ActionClient(0)->Tag(), nullptr);
+
+  // Running the made action clicks its item once, and nothing once the
+  // item is gone.
+  EXPECT_TRUE(copyAction->Execute());
+  EXPECT_EQ(events.Log, std::vector<std::string>{"click:Copy"});
+  rtl::FreeObject(copy);
+  EXPECT_EQ(copyAction->MenuItem(), nullptr);
+  EXPECT_TRUE(copyAction->Execute());
+  EXPECT_EQ(events.Log.size(), 1u);
+}
+
+// The menu keeps its style in the component stream by name: not at all
+// while it is the default look, a registered one by its name; an unknown
+// name is refused naming the property and changes nothing.
+TEST(ZCLPopupMenuStreaming, TheStyleIsKeptByName) {
+  vcl::UseHeadlessBackend();
+  auto* blue = new TZclPmBlueStyle();
+  vcl::RegisterActnBarStyle(blue);
+  struct TCase {
+    const char* what;
+    bool useBlue;
+    const char16_t* written;  // the StyleName line, or nothing
+  };
+  const TCase cases[] = {
+      {"the default look", false, nullptr},
+      {"a registered look", true, u"StyleName = 'Modrý'"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TOwned<vcl::TForm> form = Make<vcl::TForm>(nullptr);
+    form->SetName(u"Root");
+    auto* menu = new TZCLPopupMenu(form.get());
+    menu->SetName(u"Menu");
+    ASSERT_NE(dynamic_cast<TZtCorrectedPopupStyle*>(menu->Style()), nullptr);
+    if (c.useBlue) menu->SetStyle(blue);
+    const String text = vcl::ComponentToText(form.get());
+    EXPECT_EQ(text.find(u"StyleName") != String::npos, c.written != nullptr) << rtl::StringToUtf8(text);
+    if (c.written) {
+      EXPECT_NE(text.find(c.written), String::npos) << rtl::StringToUtf8(text);
+    }
+    rtl::TMemoryStream stream;
+    vcl::WriteComponentToStream(&stream, form.get());
+    TOwned<vcl::TForm> read = Make<vcl::TForm>(nullptr);
+    stream.SetPosition(0);
+    vcl::ReadComponentIntoRoot(&stream, read.get());
+    auto* readMenu = dynamic_cast<TZCLPopupMenu*>(read->FindComponent(u"Menu"));
+    ASSERT_NE(readMenu, nullptr);
+    if (c.useBlue) {
+      EXPECT_EQ(readMenu->Style(), blue);
+    } else {
+      EXPECT_NE(dynamic_cast<TZtCorrectedPopupStyle*>(readMenu->Style()), nullptr) << "the corrected look stays";
+    }
+  }
+
+  TOwned<vcl::TForm> form = Make<vcl::TForm>(nullptr);
+  form->SetName(u"Root");
+  auto* menu = new TZCLPopupMenu(form.get());
+  menu->SetName(u"Menu");
+  vcl::TActionBarStyle* before = menu->Style();
+  const std::string text = "object Root: TForm\n  component Menu: TZCLPopupMenu\n    StyleName = 'Neznámy'\n  end\nend\n";
+  rtl::TMemoryStream input;
+  input.WriteBuffer(text.data(), Integer(text.size()));
+  input.SetPosition(0);
+  rtl::TMemoryStream stream;
+  vcl::ComponentTextToStream(&input, &stream);
+  stream.SetPosition(0);
+  try {
+    vcl::ReadComponentIntoRoot(&stream, form.get());
+    ADD_FAILURE() << "read";
+  } catch (const vcl::EComponentReadError& e) {
+    const std::string message = rtl::StringToUtf8(e.Message());
+    EXPECT_NE(message.find("Menu.StyleName"), std::string::npos) << message;
+    EXPECT_NE(message.find("A style named Neznámy has not been registered"), std::string::npos) << message;
+  }
+  EXPECT_EQ(menu->Style(), before);
+  vcl::UnRegisterActnBarStyle(blue);
 }
 
 // Rows an owner-drawn menu was drawn with.
@@ -112,6 +305,12 @@ class ZCLPopupMenuTest : public ::testing::Test {
     for (const char16_t* name : {u"Order1", u"Order2"}) Add(Recent, name, name);
   }
   void Exited(rtl::TObject*) { Events.Log.push_back("exit"); }
+  void UseRecordingRow() { Menu->OnGetControlClass = rtl::MethodOf<&ZCLPopupMenuTest::ControlClass>(this); }
+  // Lets the recording row show the item "Detail".
+  void ControlClass(vcl::TCustomActionBar*, vcl::TActionClient* client, vcl::TCustomActionControlClass& cls) {
+    auto* item = dynamic_cast<vcl::TMenuItem*>(client->Tag());
+    if (item && item->Name() == u"Detail") cls = vcl::TCustomActionControlClass::Of<TZclPmRecordingRow>();
+  }
   const TDrawnRow* Row(const std::string& name) const {
     for (const TDrawnRow& r : Menu->Rows)
       if (r.Name == name) return &r;
@@ -178,6 +377,43 @@ TEST_F(ZCLPopupMenuTest, ItemsAreDrawnByTheMenuInBothLooks) {
     EXPECT_EQ(Row("Line"), nullptr) << "separators are the window's";
     Responder.Uninstall();
   }
+}
+
+TEST_F(ZCLPopupMenuTest, RowsAreShownByTheControlsTheStyleAndOnGetControlClassChoose) {
+  gZclPmRecordedRows.clear();
+  UseRecordingRow();
+  vcl::TActionClient* sortClient = nullptr;
+  vcl::TActionClient* recentClient = nullptr;
+  Responder.Expect(u"ZoznamMenu").Do(u"draw", [&](vcl::TCustomForm* window) {
+    window->Repaint();
+    ASSERT_NE(Menu->PopupBar(), nullptr);
+    sortClient = Menu->ClientFor(Menu->Items()->Items(1));
+    recentClient = Menu->ClientFor(Recent);
+    if (sortClient) {
+      auto* action = dynamic_cast<TMenuAction*>(sortClient->Action());
+      EXPECT_TRUE(action && action->Checked() && action->GroupIndex() == 255);
+      EXPECT_EQ(sortClient->Caption(), u"Zoradiť podľa &dátumu");
+    }
+    if (recentClient) {
+      EXPECT_EQ(recentClient->Items()->ActionClient(0)->Tag(), nullptr) << "not opened yet";
+    }
+    EXPECT_EQ(Menu->ActionManager()->ActionBars()->Count(), 1);
+    vcl::TypeKey(vcl::VK_ESCAPE);
+  });
+  Responder.Install();
+  Menu->Popup(150, 150);
+  vcl::Application->ProcessMessages();
+  EXPECT_TRUE(Responder.Finished()) << rtl::StringToUtf8(Responder.Failure());
+  EXPECT_NE(sortClient, nullptr);
+  EXPECT_NE(recentClient, nullptr);
+  ASSERT_FALSE(gZclPmRecordedRows.empty());
+  for (const std::string& row : gZclPmRecordedRows) EXPECT_EQ(row, "&Detail");
+  EXPECT_NE(Row("Sort"), nullptr) << "the other rows are the corrected style's";
+  // The showing's bar, clients and actions are gone with its loop.
+  EXPECT_EQ(Menu->PopupBar(), nullptr);
+  EXPECT_EQ(Menu->ActionManager()->ActionBars()->Count(), 0);
+  EXPECT_EQ(Menu->ActionManager()->ActionCount(), 0);
+  EXPECT_EQ(Events.Log, std::vector<std::string>{"exit"});
 }
 
 }  // namespace
