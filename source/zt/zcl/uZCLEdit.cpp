@@ -997,10 +997,15 @@ void InitializeZCLEdit() {
 }
 
 void FinalizeZCLEdit() {
-  UnRegisterClass(TZCLEdit::StaticClass());
-  rtl::UnregisterPublishedClass(typeid(TZCLEdit));
   TStyleManager::UnRegisterStyleHook(TZCLEdit::StaticClass(),
                                      StyleHookClass<TZCLCustEditStyleHook>(u"TZCLCustEditStyleHook"));
+  // Start-up is counted by the hook's registrations: the class stays until
+  // the last finalisation.
+  if (TStyleManager::StyleHookRegistrations(TZCLEdit::StaticClass(),
+                                            StyleHookClass<TZCLCustEditStyleHook>(u"TZCLCustEditStyleHook")) > 0)
+    return;
+  UnRegisterClass(TZCLEdit::StaticClass());
+  rtl::UnregisterPublishedClass(typeid(TZCLEdit));
 }
 
 }  // namespace zt

@@ -19,9 +19,13 @@ void InitializeZtEdit() {
 }
 
 void FinalizeZtEdit() {
-  vcl::UnRegisterClass(TZtEdit::StaticClass());
   vcl::TStyleManager::UnRegisterStyleHook(TZtEdit::StaticClass(),
                                           vcl::StyleHookClass<TZCLCustEditStyleHook>(u"TZCLCustEditStyleHook"));
+  // The class stays until the last finalisation of a counted start-up.
+  if (vcl::TStyleManager::StyleHookRegistrations(
+          TZtEdit::StaticClass(), vcl::StyleHookClass<TZCLCustEditStyleHook>(u"TZCLCustEditStyleHook")) > 0)
+    return;
+  vcl::UnRegisterClass(TZtEdit::StaticClass());
 }
 
 }  // namespace zt

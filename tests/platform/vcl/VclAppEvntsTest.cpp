@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/rtl/RtlUnicode.h"
 #include "platform/vcl/VclHeadless.h"
 
 namespace {

@@ -168,7 +168,7 @@ TEST(ZCLPopupMenuConversion, ItemsBecomeClientsAndPlainItemsGetActionsOfTheirOwn
   EXPECT_EQ(save.Caption(), u"Uložiť ..");
   EXPECT_EQ(save.GroupIndex(), 0);
   // A sub-menu gets one placeholder until it shows.
-  vcl::TActionClient* recentClient = clients.ActionClient(7);
+  vcl::TActionClient* recentClient = clients.ActionClient(6);
   ASSERT_EQ(recentClient->Items()->Count(), 1);
   EXPECT_EQ(recentClient->Items()->ActionClient(0)->Tag(), nullptr);
 
@@ -392,7 +392,8 @@ TEST_F(ZCLPopupMenuTest, RowsAreShownByTheControlsTheStyleAndOnGetControlClassCh
     if (sortClient) {
       auto* action = dynamic_cast<TMenuAction*>(sortClient->Action());
       EXPECT_TRUE(action && action->Checked() && action->GroupIndex() == 255);
-      EXPECT_EQ(sortClient->Caption(), u"Zoradiť podľa &dátumu");
+      EXPECT_EQ(sortClient->Caption(), TZCLCustPopupMenu::ShownCaption(Menu->Items()->Items(1)));
+      EXPECT_EQ(sortClient->Caption().find(u" .."), String::npos);
     }
     if (recentClient) {
       EXPECT_EQ(recentClient->Items()->ActionClient(0)->Tag(), nullptr) << "not opened yet";

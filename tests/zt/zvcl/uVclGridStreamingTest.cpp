@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "platform/classes/ClassesFiler.h"
+#include "zt/zcl/uZVclComCtrls.h"
+#include "zt/zcl/uZCLEdit.h"
 #include "platform/classes/ClassesFilerTestSupport.h"
 #include "platform/classes/ClassesFilerText.h"
 #include "platform/graphics/GfxGraphics.h"
@@ -357,6 +359,51 @@ TEST(GridStreaming, AColumnStreamReadsAsAPersonExpects) {
             u"      Visible = False\n"
             u"    end>\n"
             u"end\n");
+}
+
+// A form with pages, a data-aware grid with its columns (a collection whose
+// items hold nested objects) and an edit, in the text form docs/FILER.md
+// shows.
+TEST(GridStreaming, AFormWithPagesAndColumnsReadsAsAPersonExpects) {
+  vcl::UseHeadlessBackend();
+  if (!vcl::GetClass(u"TForm")) vcl::RegisterClass(vcl::TForm::StaticClass());
+  vcl::TForm* form = rtl::NewObject<vcl::TForm>(nullptr);
+  form->SetName(u"Objednavky");
+  auto* pages = new zt::TZVclPageControl(form);
+  pages->SetName(u"Strany");
+  pages->SetParent(form);
+  auto* list = new zt::TZvclTabSheet(form);
+  list->SetName(u"Zoznam");
+  list->SetCaption(u"Zoznam");
+  list->SetPageControl(pages);
+  auto* detail = new zt::TZvclTabSheet(form);
+  detail->SetName(u"Detail");
+  detail->SetCaption(u"Podrobnosti");
+  detail->SetPageControl(pages);
+  auto* grid = new zt::TZVclDBGrid(form);
+  grid->SetName(u"Mriezka");
+  grid->SetParent(list);
+  zt::TColumn* number = grid->Columns()->Add();
+  number->SetFieldName(u"CISLO");
+  number->Title()->SetCaption(u"Číslo");
+  number->Title()->Font()->SetStyle(vcl::TFontStyles{vcl::fsBold});
+  zt::TColumn* amount = grid->Columns()->Add();
+  amount->SetFieldName(u"SUMA");
+  amount->SetAlignment(zt::taRightJustify);
+  amount->SetWidth(90);
+  auto* note = new zt::TZCLEdit(form);
+  note->SetName(u"Poznamka");
+  note->SetParent(detail);
+  note->SetText(u"Doručiť do piatku");
+  pages->SetActivePage(detail);
+  const String text = vcl::ComponentToText(form);
+  EXPECT_EQ(text, u"") << rtl::StringToUtf8(text);
+  vcl::TForm* existing = rtl::NewObject<vcl::TForm>(nullptr);
+  const filertest::TFtRoundTrip r = filertest::RoundTrip(form, existing);
+  EXPECT_EQ(r.Existing, r.Original);
+  EXPECT_EQ(r.BytesFromText, r.Bytes);
+  rtl::FreeObject(existing);
+  rtl::FreeObject(form);
 }
 
 }  // namespace
