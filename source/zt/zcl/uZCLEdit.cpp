@@ -985,7 +985,12 @@ void TZCLCustEditStyleHook::PaintNC(TCanvas* canvas) {
 
 // --- unit start-up -------------------------------------------------------------------------------
 
+namespace {
+int gZCLEditStarts = 0;
+}  // namespace
+
 void InitializeZCLEdit() {
+  ++gZCLEditStarts;
   TStyleManager::RegisterStyleHook(TZCLEdit::StaticClass(),
                                    StyleHookClass<TZCLCustEditStyleHook>(u"TZCLCustEditStyleHook"));
   // The text is stored only when it is the edit's own (not empty, not its
@@ -999,11 +1004,8 @@ void InitializeZCLEdit() {
 void FinalizeZCLEdit() {
   TStyleManager::UnRegisterStyleHook(TZCLEdit::StaticClass(),
                                      StyleHookClass<TZCLCustEditStyleHook>(u"TZCLCustEditStyleHook"));
-  // Start-up is counted by the hook's registrations: the class stays until
-  // the last finalisation.
-  if (TStyleManager::StyleHookRegistrations(TZCLEdit::StaticClass(),
-                                            StyleHookClass<TZCLCustEditStyleHook>(u"TZCLCustEditStyleHook")) > 0)
-    return;
+  // Start-up is counted: the class stays until the last finalisation.
+  if (--gZCLEditStarts > 0) return;
   UnRegisterClass(TZCLEdit::StaticClass());
   rtl::UnregisterPublishedClass(typeid(TZCLEdit));
 }

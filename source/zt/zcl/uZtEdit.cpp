@@ -12,7 +12,12 @@ bool TZtEdit::IsKeyValid(rtl::Char key) {
   return validation->IsValidChar(DataField(), key);
 }
 
+namespace {
+int gZtEditStarts = 0;
+}  // namespace
+
 void InitializeZtEdit() {
+  ++gZtEditStarts;
   vcl::TStyleManager::RegisterStyleHook(TZtEdit::StaticClass(),
                                         vcl::StyleHookClass<TZCLCustEditStyleHook>(u"TZCLCustEditStyleHook"));
   vcl::RegisterClass(TZtEdit::StaticClass());
@@ -21,10 +26,8 @@ void InitializeZtEdit() {
 void FinalizeZtEdit() {
   vcl::TStyleManager::UnRegisterStyleHook(TZtEdit::StaticClass(),
                                           vcl::StyleHookClass<TZCLCustEditStyleHook>(u"TZCLCustEditStyleHook"));
-  // The class stays until the last finalisation of a counted start-up.
-  if (vcl::TStyleManager::StyleHookRegistrations(
-          TZtEdit::StaticClass(), vcl::StyleHookClass<TZCLCustEditStyleHook>(u"TZCLCustEditStyleHook")) > 0)
-    return;
+  // Start-up is counted: the class stays until the last finalisation.
+  if (--gZtEditStarts > 0) return;
   vcl::UnRegisterClass(TZtEdit::StaticClass());
 }
 

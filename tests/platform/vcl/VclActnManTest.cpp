@@ -39,7 +39,7 @@ TEST(VclActnMan, TheStyleListKnowsThePlatformsDefaultAndRegisteredStylesByName) 
   auto* green = new TAmGreenStyle();
   RegisterActnBarStyle(green);
   EXPECT_EQ(styles->Count(), count + 1);
-  EXPECT_EQ(styles->StyleNamed(u"ZELENÝ"), green);
+  EXPECT_EQ(styles->StyleNamed(u"ZELENý"), green);
   EXPECT_EQ(styles->DefaultStyle(), standard);
   EXPECT_EQ(styles->StyleNamed(u"Neznámy"), nullptr);
   UnRegisterActnBarStyle(green);

@@ -397,11 +397,79 @@ TEST(GridStreaming, AFormWithPagesAndColumnsReadsAsAPersonExpects) {
   note->SetText(u"Doručiť do piatku");
   pages->SetActivePage(detail);
   const String text = vcl::ComponentToText(form);
-  EXPECT_EQ(text, u"") << rtl::StringToUtf8(text);
+  EXPECT_EQ(text,
+            u"object Objednavky: TForm\n"
+            u"  Visible = False\n"
+            u"  Color = -16777201\n"
+            u"  ParentColor = False\n"
+            u"  Font.Charset = 1\n"
+            u"  Font.Color = -16777208\n"
+            u"  Font.Height = -11\n"
+            u"  Font.Name = 'Tahoma'\n"
+            u"  ParentFont = False\n"
+            u"  TabStop = False\n"
+            u"  Caption = 'Objednavky'\n"
+            u"  object Strany: TZVclPageControl\n"
+            u"    Color = -16777201\n"
+            u"    ParentColor = False\n"
+            u"    ParentFont = True\n"
+            u"    TabStop = True\n"
+            u"    ActivePage = Detail\n"
+            u"    object Zoznam: TZvclTabSheet\n"
+            u"      Color = -16777201\n"
+            u"      ParentColor = False\n"
+            u"      ParentFont = True\n"
+            u"      TabStop = False\n"
+            u"      Caption = 'Zoznam'\n"
+            u"      object Mriezka: TZVclDBGrid\n"
+            u"        Color = -16777211\n"
+            u"        ParentColor = False\n"
+            u"        ParentFont = True\n"
+            u"        Columns = <\n"
+            u"          item\n"
+            u"            Expanded = False\n"
+            u"            FieldName = 'CISLO'\n"
+            u"            Title.Caption = 'Číslo'\n"
+            u"            Title.Font.Charset = 1\n"
+            u"            Title.Font.Color = -16777208\n"
+            u"            Title.Font.Height = -11\n"
+            u"            Title.Font.Name = 'Tahoma'\n"
+            u"            Title.Font.Style = [fsBold]\n"
+            u"            Visible = True\n"
+            u"          end\n"
+            u"          item\n"
+            u"            Alignment = taRightJustify\n"
+            u"            Expanded = False\n"
+            u"            FieldName = 'SUMA'\n"
+            u"            Width = 90\n"
+            u"            Visible = True\n"
+            u"          end>\n"
+            u"      end\n"
+            u"    end\n"
+            u"    object Detail: TZvclTabSheet\n"
+            u"      Color = -16777201\n"
+            u"      ParentColor = False\n"
+            u"      ParentFont = True\n"
+            u"      TabStop = False\n"
+            u"      Caption = 'Podrobnosti'\n"
+            u"      object Poznamka: TZCLEdit\n"
+            u"        Color = -16777211\n"
+            u"        ParentColor = False\n"
+            u"        ParentFont = True\n"
+            u"        TabStop = True\n"
+            u"        Text = 'Doručiť do piatku'\n"
+            u"      end\n"
+            u"    end\n"
+            u"  end\n"
+            u"end\n");
   vcl::TForm* existing = rtl::NewObject<vcl::TForm>(nullptr);
   const filertest::TFtRoundTrip r = filertest::RoundTrip(form, existing);
-  EXPECT_EQ(r.Existing, r.Original);
+  EXPECT_EQ(r.BytesOfFresh, r.Bytes);
   EXPECT_EQ(r.BytesFromText, r.Bytes);
+  auto* read = dynamic_cast<zt::TZVclPageControl*>(existing->FindComponent(u"Strany"));
+  ASSERT_NE(read, nullptr);
+  ASSERT_NE(read->ActivePage(), nullptr);
+  EXPECT_EQ(read->ActivePage()->Name(), u"Detail");
   rtl::FreeObject(existing);
   rtl::FreeObject(form);
 }
