@@ -487,6 +487,15 @@ inline TFtRoundTrip RoundTrip(TComponent* original, TComponent* existing) {
   return r;
 }
 
+// The binary component stream of a text form, at the start of `out`.
+inline void StreamFromText(const std::string& text, rtl::TMemoryStream& out) {
+  rtl::TMemoryStream in;
+  in.WriteBuffer(text.data(), Integer(text.size()));
+  in.SetPosition(0);
+  vcl::ComponentTextToStream(&in, &out);
+  out.SetPosition(0);
+}
+
 // Raw component streams, piece by piece; `Bytes` hands them out and starts
 // a new one.
 class TStreamBuilder {

@@ -152,12 +152,8 @@ TEST(GfxStreaming, ForeignOrDamagedPictureDataIsRefusedAndChangesNothing) {
     const String before = filertest::DescribeTree(&root);
     const std::string text = std::string("object Holder: TGsHolder\n  ") + c.property + " = {\n    " + c.hex +
                              "}\nend\n";
-    rtl::TMemoryStream input;
-    input.WriteBuffer(text.data(), Integer(text.size()));
-    input.SetPosition(0);
     rtl::TMemoryStream stream;
-    ComponentTextToStream(&input, &stream);
-    stream.SetPosition(0);
+    filertest::StreamFromText(text, stream);
     try {
       ReadComponentIntoRoot(&stream, &root);
       ADD_FAILURE() << "read";

@@ -144,6 +144,25 @@ TEST(CaptionRule, OwnCaptionsReadBackIntoANewAndAnExistingPanel) {
 TEST(CaptionRule, EveryFrameworkControlReadsBackAsItWasWritten) {
   vcl::UseHeadlessBackend();
   using zclstreamtest::TEveryControlKind;
+  // Writes `root`, reads it back into a new and a fresh form, compares;
+  // frees `root`. The bytes written, empty when reading raised.
+  const auto readsBack = [](vcl::TForm* root) {
+    vcl::TForm* existing = rtl::NewObject<vcl::TForm>(nullptr);
+    std::string bytes;
+    try {
+      const filertest::TFtRoundTrip r = filertest::RoundTrip(root, existing);
+      EXPECT_EQ(r.Fresh, r.Original);
+      EXPECT_EQ(r.Existing, r.Original);
+      EXPECT_EQ(r.BytesOfFresh, r.Bytes);
+      EXPECT_EQ(r.BytesFromText, r.Bytes);
+      bytes = r.Bytes;
+    } catch (const rtl::Exception& e) {
+      ADD_FAILURE() << rtl::StringToUtf8(e.Message());
+    }
+    rtl::FreeObject(existing);
+    rtl::FreeObject(root);
+    return bytes;
+  };
   zclstreamtest::RegisterEveryControlClass();
   for (const TEveryControlKind& kind : zclstreamtest::EveryControlKind()) {
     SCOPED_TRACE(kind.name);
@@ -153,36 +172,14 @@ TEST(CaptionRule, EveryFrameworkControlReadsBackAsItWasWritten) {
     control->SetName(u"Ctl");
     control->SetParent(root);
     control->SetText(kind.text);
-    vcl::TForm* existing = rtl::NewObject<vcl::TForm>(nullptr);
-    try {
-      const filertest::TFtRoundTrip r = filertest::RoundTrip(root, existing);
-      EXPECT_EQ(r.Fresh, r.Original);
-      EXPECT_EQ(r.Existing, r.Original);
-      EXPECT_EQ(r.BytesOfFresh, r.Bytes);
-      EXPECT_EQ(r.BytesFromText, r.Bytes);
-    } catch (const rtl::Exception& e) {
-      ADD_FAILURE() << rtl::StringToUtf8(e.Message());
-    }
-    rtl::FreeObject(existing);
-    rtl::FreeObject(root);
+    readsBack(root);
   }
-  vcl::TForm* all = zclstreamtest::NewEveryControlForm();
-  vcl::TForm* existing = rtl::NewObject<vcl::TForm>(nullptr);
-  try {
-    const filertest::TFtRoundTrip r = filertest::RoundTrip(all, existing);
-    EXPECT_EQ(r.Fresh, r.Original);
-    EXPECT_EQ(r.Existing, r.Original);
-    EXPECT_EQ(r.BytesOfFresh, r.Bytes);
-    // The fuzz target's seed of this form.
-    if (const char* seed = std::getenv("PLAVEX_EVERY_CONTROL_SEED")) {
-      std::ofstream out(seed, std::ios::binary);
-      out.write(r.Bytes.data(), std::streamsize(r.Bytes.size()));
-    }
-  } catch (const rtl::Exception& e) {
-    ADD_FAILURE() << rtl::StringToUtf8(e.Message());
+  const std::string all = readsBack(zclstreamtest::NewEveryControlForm());
+  // The fuzz target's seed of this form.
+  if (const char* seed = std::getenv("PLAVEX_EVERY_CONTROL_SEED")) {
+    std::ofstream out(seed, std::ios::binary);
+    out.write(all.data(), std::streamsize(all.size()));
   }
-  rtl::FreeObject(existing);
-  rtl::FreeObject(all);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "TestSupport.h"
 #include "platform/classes/ClassesFiler.h"
+#include "platform/classes/ClassesFilerTestSupport.h"
 #include "platform/classes/ClassesFilerText.h"
 #include "platform/vcl/VclActnMan.h"
 #include "platform/vcl/VclShortCuts.h"
@@ -231,12 +232,8 @@ TEST(ZCLPopupMenuStreaming, TheStyleIsKeptByName) {
   menu->SetName(u"Menu");
   vcl::TActionBarStyle* before = menu->Style();
   const std::string text = "object Root: TForm\n  component Menu: TZCLPopupMenu\n    StyleName = 'Neznámy'\n  end\nend\n";
-  rtl::TMemoryStream input;
-  input.WriteBuffer(text.data(), Integer(text.size()));
-  input.SetPosition(0);
   rtl::TMemoryStream stream;
-  vcl::ComponentTextToStream(&input, &stream);
-  stream.SetPosition(0);
+  filertest::StreamFromText(text, stream);
   try {
     vcl::ReadComponentIntoRoot(&stream, form.get());
     ADD_FAILURE() << "read";
