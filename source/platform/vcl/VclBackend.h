@@ -33,6 +33,8 @@
 
 namespace vcl {
 
+class TSystemClipboard;
+
 using rtl::Exception;
 // A modal loop ended because the display went away (see InputDisplayLost).
 RTL_DECLARE_EXCEPTION(EDisplayLost, Exception)
@@ -123,6 +125,11 @@ class TWindowBackend {
   // `rect` of the surface was painted; `pixels` points at the surface's
   // top-left pixel, rows `stride` pixels apart.
   virtual void Present(HWND, const TRect& /*rect*/, const std::uint32_t* /*pixels*/, Integer /*stride*/) {}
+  // The clipboard the display shares among its programs, which the
+  // clipboard store (VclClipboard.h) stands in front of while this
+  // back-end is in use; nil (the headless back-end's answer) leaves the
+  // store alone as the clipboard. It lives as long as the back-end.
+  virtual TSystemClipboard* Clipboard() { return nullptr; }
   // What a person sees of the screen in `rect` now (0x00RRGGBB, the top
   // row first, rect.Width() pixels a row), for tests and screen shots;
   // false when the back-end cannot tell.

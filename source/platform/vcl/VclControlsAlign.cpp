@@ -237,8 +237,11 @@ bool TWinControl::CanAutoSize(Integer& newWidth, Integer& newHeight) {
   }
   const TRect client = ClientRect();
   const Integer frameW = fWidth - client.Width(), frameH = fHeight - client.Height();
-  newWidth = right + fPadding->Right() + frameW;
-  newHeight = bottom + fPadding->Bottom() + frameH;
+  // An aligned control keeps the extent its alignment gives it: a control
+  // aligned to the top or bottom fits only its height, one aligned left or
+  // right only its width, a client-aligned one neither.
+  if (fAlign != alTop && fAlign != alBottom && fAlign != alClient) newWidth = right + fPadding->Right() + frameW;
+  if (fAlign != alLeft && fAlign != alRight && fAlign != alClient) newHeight = bottom + fPadding->Bottom() + frameH;
   return true;
 }
 

@@ -1241,15 +1241,27 @@ void TApplication::TrackMouse(const TMsg& msg) {
   if (target && fMouseControl == target) target->Perform(CM_MOUSEENTER, 0, LPARAM(target));
 }
 
-void TApplication::Idle(const TMsg&) {
+namespace {
+
+// The idle work of a loop whose queue ran empty: the application's OnIdle,
+// the application events' idle, and the actions' updates once both are
+// done. True when nobody asks for another turn of idle work.
+bool RunIdleWork(TApplication& app) {
   bool done = true;
   try {
-    if (OnIdle) OnIdle(this, done);
-    TApplicationEvents::DispatchIdle(this, done);
-    if (done) DoActionIdle();
+    if (app.OnIdle) app.OnIdle(&app, done);
+    TApplicationEvents::DispatchIdle(&app, done);
+    if (done) app.DoActionIdle();
   } catch (...) {
-    HandleException(this);
+    app.HandleException(&app);
   }
+  return done;
+}
+
+}  // namespace
+
+void TApplication::Idle(const TMsg&) {
+  bool done = RunIdleWork(*this);
   if (RunSynchronized()) done = false;
   if (done) WaitMessage();
 }
@@ -1291,15 +1303,7 @@ bool TApplication::RunLoop(const std::function<bool()>& done) {
     }
     if (RunSynchronized()) continue;
     if (done()) return true;
-    bool idleDone = true;
-    try {
-      if (OnIdle) OnIdle(this, idleDone);
-      TApplicationEvents::DispatchIdle(this, idleDone);
-      if (idleDone) DoActionIdle();
-    } catch (...) {
-      HandleException(this);
-    }
-    if (idleDone) WaitMessage();
+    if (RunIdleWork(*this)) WaitMessage();
   }
 }
 
@@ -1319,9 +1323,14 @@ bool TApplication::ProcessMessagesUntil(const std::function<bool()>& done, Cardi
     }
     if (RunSynchronized()) continue;
     if (done()) return true;
+    // Idle work runs as in every other loop (actions' updates, OnIdle);
+    // a handler that asks for more turns keeps the loop from waiting.
+    const bool idleDone = RunIdleWork(*this);
+    if (done()) return true;
     const auto now = Clock::now();
     if (now >= deadline) return false;
-    WaitMessage(Cardinal(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count()) + 1);
+    if (idleDone)
+      WaitMessage(Cardinal(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count()) + 1);
   }
 }
 

@@ -401,9 +401,9 @@ Integer TCustomTreeView::ButtonLeft(const TTreeNode* node) const {
   return (node->Level() + (fShowRoot ? 0 : -1)) * fIndent;
 }
 
-Integer TCustomTreeView::StateLeft(const TTreeNode* node) const {
-  return ButtonLeft(node) + (fShowRoot || node->Level() > 0 ? fIndent : 0);
-}
+// Right of the button column; without root lines the top nodes have none
+// (it lies left of the client area), so they start at the left edge.
+Integer TCustomTreeView::StateLeft(const TTreeNode* node) const { return ButtonLeft(node) + fIndent; }
 
 Integer TCustomTreeView::TextLeft(const TTreeNode* node) const {
   Integer x = StateLeft(node);

@@ -14,6 +14,7 @@
 #include <cstdlib>
 
 #include "platform/classes/ClassesThread.h"
+#include "platform/vcl/VclClipboard.h"
 #include "platform/rtl/RtlException.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "platform/graphics/GfxColors.h"
@@ -205,7 +206,11 @@ TWindowTraits WindowTraits(HWND top) {
 void SetWindowBackend(std::unique_ptr<TWindowBackend> backend) {
   CheckMain();
   TKernel& k = K();
+  // The clipboard store stops asking the old back-end's clipboard before
+  // that goes, and asks the new one's.
+  SetSystemClipboard(nullptr);
   k.Backend = std::move(backend);
+  if (k.Backend) SetSystemClipboard(k.Backend->Clipboard());
   k.BackendChosen = k.Backend != nullptr;
   k.BackendShows.store(k.BackendChosen ? int(k.Backend->ShowsWindows()) : -1);
   k.ScreenValid = false;
@@ -230,6 +235,7 @@ TWindowBackend& WindowBackend() {
       }
     }
     if (!k.Backend) k.Backend = std::make_unique<THeadlessBackend>();
+    SetSystemClipboard(k.Backend->Clipboard());
     k.BackendChosen = true;
     k.BackendShows.store(int(k.Backend->ShowsWindows()));
     k.ScreenValid = false;

@@ -18,6 +18,7 @@
 #include <cstdlib>
 
 #include "platform/classes/ClassesThread.h"
+#include "platform/vcl/VclClipboard.h"
 #include "platform/rtl/RtlException.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "platform/graphics/GfxColors.h"
@@ -319,9 +320,22 @@ bool CanActivate(const TWnd* w) {
          !(w->ExStyle & WS_EX_NOACTIVATE) && !(w->Style & WS_CHILD);
 }
 
-// The window that takes the activation when `leaving` stops having it.
+// The window that takes the activation when `leaving` stops having it:
+// the window the person came from, when it can take it (a passing window,
+// such as a wait window shown over a form and freed, gives the form the
+// keyboard back, also where both have one owner); through windows that
+// went meanwhile to the one they came from. Else the owner's last active
+// popup or the owner, else the first window in the order that can.
 HWND NextToActivate(HWND leaving) {
   TWnd* w = Find(leaving);
+  HWND from = w ? w->ActivatedFrom : 0;
+  // Bounded: a cycle of windows activated from one another ends it.
+  for (size_t step = 0; from && from != leaving && step < K().TopLevels.size(); ++step) {
+    TWnd* f = Find(from);
+    if (!f) break;
+    if (!f->Destroying && CanActivate(f)) return from;
+    from = f->ActivatedFrom;
+  }
   if (w && w->Owner) {
     TWnd* owner = Find(w->Owner);
     if (CanActivate(owner)) return GetLastActivePopup(owner->Handle) != leaving ? GetLastActivePopup(owner->Handle)
@@ -382,6 +396,7 @@ HWND Activate(HWND target, bool fromInput, Integer how) {
     if (!(w = FindLive(target)) || k.Active != old) return old;
   }
   k.Active = target;
+  if (target && old) w->ActivatedFrom = old;
   if (old && FindLive(old)) {
     Call(old, WM_NCACTIVATE, 0, 0);
     Call(old, WM_ACTIVATE, WA_INACTIVE, LPARAM(target));
@@ -560,6 +575,7 @@ void FinalizeVclWindows() {
   k.Focus = k.Active = k.Capture = k.PressWindow = 0;
   k.AppActive = false;
   k.PaintCount = 0;
+  SetSystemClipboard(nullptr);
   k.Backend.reset();
   k.BackendChosen = false;
   k.BackendShows.store(-1);

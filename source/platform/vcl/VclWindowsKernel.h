@@ -58,6 +58,9 @@ struct TWnd {
   TPoint MinPos{-1, -1};
   TPoint MaxPos{-1, -1};
   HWND LastActivePopup = 0;
+  // The top-level window that was active when this one was activated (0:
+  // none): it takes the activation back when this one goes.
+  HWND ActivatedFrom = 0;
   bool Destroying = false;
   std::unique_ptr<TWindowPixels> Pixels;  // top-level windows of a back-end that shows them
   TRect Unpresented;                      // painted pixels the back-end has not been given yet

@@ -1,27 +1,17 @@
-// The X11 back-end: the boundary to libxcb and libxkbcommon, loaded at run
-// time. The only unit that sees their headers.
+// The X11 back-end: windows, input, cursors and pixels on the display,
+// through the function table of VclXcbApi.
 //
 // Index of this file (each section opens with "// [SECTION]"):
 //   Settings
-//   The function table
 //   Keys
 //   Cursors
 //   The back-end
-//   The clipboard
+// The function table is in VclXcbApi, the clipboard in VclXcbClipboard.
 #include "platform/vcl/VclXcb.h"
 
-#include <dlfcn.h>
-#include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <unistd.h>
-#include <xcb/randr.h>
-#include <xcb/shm.h>
-#include <xcb/xcb.h>
-#include <xcb/xcb_cursor.h>
-#include <xkbcommon/xkbcommon-compose.h>
-#include <xkbcommon/xkbcommon-x11.h>
-#include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
 #include <chrono>
@@ -37,13 +27,20 @@
 
 #include "platform/rtl/RtlFormat.h"
 #include "platform/rtl/RtlUnicode.h"
-#include "platform/vcl/VclClipboard.h"
+#include "platform/vcl/VclXcbApi.h"
+#include "platform/vcl/VclXcbClipboard.h"
 
 namespace vcl {
 
 namespace {
 
-constexpr char16_t SX11Library[] = u"The X11 library %s cannot be used: %s";
+using x11::kXkbMapNotify;
+using x11::kXkbMapNotifyCode;
+using x11::kXkbNewKeyboardNotify;
+using x11::kXkbNewKeyboardNotifyCode;
+using x11::TX11Clipboard;
+using x11::TXcbApi;
+
 constexpr char16_t SX11Connect[] = u"Cannot connect to the X11 display \"%s\"";
 constexpr char16_t SX11Visual[] = u"The X11 display \"%s\" has no 24-bit true-colour screen in 32-bit pixels";
 constexpr char16_t SX11Keyboard[] = u"The X11 display \"%s\" has no usable keyboard extension";
@@ -59,181 +56,6 @@ TX11Settings gX11Settings;
 String EnvOr(const char* name, const char16_t* fallback) {
   const char* v = std::getenv(name);
   return v && *v ? rtl::Utf8ToString(v) : String(fallback);
-}
-
-// =============================================================================
-// [SECTION] The function table
-
-// xcb_xkb_select_events of libxcb-xkb, declared here: its header is not
-// valid C++.
-using TXkbSelectEvents = xcb_void_cookie_t (*)(xcb_connection_t*, uint16_t deviceSpec, uint16_t affectWhich,
-                                               uint16_t clear, uint16_t selectAll, uint16_t affectMap, uint16_t map,
-                                               const void* details);
-constexpr uint16_t kXkbNewKeyboardNotify = 1;  // event-type bits
-constexpr uint16_t kXkbMapNotify = 2;
-constexpr uint8_t kXkbNewKeyboardNotifyCode = 0;  // xkbType of the events
-constexpr uint8_t kXkbMapNotifyCode = 1;
-
-#define PLAVEX_XCB_FUNCTIONS(X)                                                                                  \
-  X(xcb_connect) X(xcb_disconnect) X(xcb_connection_has_error) X(xcb_get_setup) X(xcb_setup_roots_iterator)       \
-  X(xcb_screen_next) X(xcb_screen_allowed_depths_iterator) X(xcb_depth_next) X(xcb_depth_visuals_iterator)        \
-  X(xcb_visualtype_next) X(xcb_setup_pixmap_formats_iterator) X(xcb_format_next) X(xcb_generate_id)              \
-  X(xcb_create_window) X(xcb_destroy_window) X(xcb_map_window) X(xcb_unmap_window) X(xcb_configure_window)       \
-  X(xcb_change_property) X(xcb_delete_property) X(xcb_intern_atom) X(xcb_intern_atom_reply) X(xcb_get_property)  \
-  X(xcb_get_property_reply) X(xcb_get_property_value) X(xcb_get_property_value_length) X(xcb_poll_for_event)    \
-  X(xcb_flush) X(xcb_get_file_descriptor) X(xcb_put_image) X(xcb_create_gc) X(xcb_free_gc)                       \
-  X(xcb_get_maximum_request_length) X(xcb_set_input_focus) X(xcb_send_event) X(xcb_translate_coordinates)        \
-  X(xcb_translate_coordinates_reply) X(xcb_get_image) X(xcb_get_image_reply) X(xcb_get_image_data)              \
-  X(xcb_get_image_data_length) X(xcb_grab_pointer) X(xcb_grab_pointer_reply) X(xcb_ungrab_pointer)              \
-  X(xcb_change_window_attributes) X(xcb_open_font) X(xcb_close_font) X(xcb_create_glyph_cursor)                  \
-  X(xcb_create_cursor) X(xcb_free_cursor) X(xcb_create_pixmap) X(xcb_free_pixmap)                                \
-  X(xcb_set_selection_owner) X(xcb_get_selection_owner) X(xcb_get_selection_owner_reply) X(xcb_convert_selection) \
-  X(xcb_poly_fill_rectangle) X(xcb_get_extension_data) X(xcb_request_check) X(xcb_get_input_focus)              \
-  X(xcb_get_input_focus_reply) X(xcb_discard_reply)
-
-#define PLAVEX_XKB_FUNCTIONS(X)                                                                                   \
-  X(xkb_context_new) X(xkb_context_unref) X(xkb_keymap_unref) X(xkb_state_unref) X(xkb_state_update_mask)        \
-  X(xkb_state_key_get_utf8) X(xkb_state_key_get_layout) X(xkb_keymap_key_get_syms_by_level)                \
-  X(xkb_state_key_get_one_sym)
-
-// Dead keys and compose sequences (optional: without them a dead key types
-// nothing).
-#define PLAVEX_XKB_COMPOSE_FUNCTIONS(X)                                                                           \
-  X(xkb_compose_table_new_from_locale) X(xkb_compose_table_unref) X(xkb_compose_state_new)                        \
-  X(xkb_compose_state_unref) X(xkb_compose_state_feed) X(xkb_compose_state_reset)                                 \
-  X(xkb_compose_state_get_status) X(xkb_compose_state_get_utf8)
-
-#define PLAVEX_XKB_X11_FUNCTIONS(X)                                                                               \
-  X(xkb_x11_setup_xkb_extension) X(xkb_x11_get_core_keyboard_device_id) X(xkb_x11_keymap_new_from_device)        \
-  X(xkb_x11_state_new_from_device)
-
-struct TXcbApi {
-#define PLAVEX_FIELD(name) decltype(&::name) name = nullptr;
-  PLAVEX_XCB_FUNCTIONS(PLAVEX_FIELD)
-  PLAVEX_XKB_FUNCTIONS(PLAVEX_FIELD)
-  PLAVEX_XKB_X11_FUNCTIONS(PLAVEX_FIELD)
-  PLAVEX_XKB_COMPOSE_FUNCTIONS(PLAVEX_FIELD)
-#undef PLAVEX_FIELD
-  TXkbSelectEvents xcb_xkb_select_events = nullptr;  // optional
-  // Optional (libxcb-randr): the monitors.
-  decltype(&::xcb_randr_get_monitors) xcb_randr_get_monitors = nullptr;
-  decltype(&::xcb_randr_get_monitors_reply) xcb_randr_get_monitors_reply = nullptr;
-  decltype(&::xcb_randr_get_monitors_monitors_iterator) xcb_randr_get_monitors_monitors_iterator = nullptr;
-  decltype(&::xcb_randr_monitor_info_next) xcb_randr_monitor_info_next = nullptr;
-  // Optional (libxcb-cursor): cursors of the user's theme.
-  decltype(&::xcb_cursor_context_new) xcb_cursor_context_new = nullptr;
-  decltype(&::xcb_cursor_load_cursor) xcb_cursor_load_cursor = nullptr;
-  decltype(&::xcb_cursor_context_free) xcb_cursor_context_free = nullptr;
-  // Optional (libxcb-shm): pixels through memory shared with the server.
-  xcb_extension_t* xcb_shm_id = nullptr;
-  decltype(&::xcb_shm_query_version) xcb_shm_query_version = nullptr;
-  decltype(&::xcb_shm_query_version_reply) xcb_shm_query_version_reply = nullptr;
-  decltype(&::xcb_shm_attach_checked) xcb_shm_attach_checked = nullptr;
-  decltype(&::xcb_shm_detach) xcb_shm_detach = nullptr;
-  decltype(&::xcb_shm_put_image) xcb_shm_put_image = nullptr;
-};
-
-void* OpenLibrary(const String& name) {
-  const std::string file = rtl::StringToUtf8(name);
-  void* h = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!h) {
-    const char* err = ::dlerror();
-    throw EX11Error(rtl::Format(SX11Library, {name, rtl::Utf8ToString(err ? err : "dlopen failed")}));
-  }
-  return h;
-}
-
-void* Symbol(void* handle, const char* symbol, const String& name) {
-  ::dlerror();
-  void* p = ::dlsym(handle, symbol);
-  if (!p) throw EX11Error(rtl::Format(SX11Library, {name, u"no function " + rtl::Utf8ToString(symbol)}));
-  return p;
-}
-
-std::mutex gApiLock;
-const TXcbApi* gApi = nullptr;
-
-// The table goes when the program or the module that holds this code is
-// unloaded (the libraries stay open). Made at load time, so it outlives the
-// window kernel and its back-end, which are made on first use.
-struct TXcbApiRelease {
-  ~TXcbApiRelease() {
-    std::lock_guard lock(gApiLock);
-    delete gApi;
-    gApi = nullptr;
-  }
-} gXcbApiRelease;
-
-// The table, loaded on first use (a failure is raised again next time).
-const TXcbApi& Api() {
-  std::lock_guard lock(gApiLock);
-  if (gApi) return *gApi;
-  const TX11Settings s = X11Settings();
-  auto api = std::make_unique<TXcbApi>();
-  void* xcb = OpenLibrary(s.XcbLibrary);
-  void* xkb = OpenLibrary(s.XkbCommonLibrary);
-  void* xkbX11 = OpenLibrary(s.XkbCommonX11Library);
-#define PLAVEX_LOAD_XCB(name) api->name = reinterpret_cast<decltype(api->name)>(Symbol(xcb, #name, s.XcbLibrary));
-#define PLAVEX_LOAD_XKB(name) api->name = reinterpret_cast<decltype(api->name)>(Symbol(xkb, #name, s.XkbCommonLibrary));
-#define PLAVEX_LOAD_X11(name) \
-  api->name = reinterpret_cast<decltype(api->name)>(Symbol(xkbX11, #name, s.XkbCommonX11Library));
-  PLAVEX_XCB_FUNCTIONS(PLAVEX_LOAD_XCB)
-  PLAVEX_XKB_FUNCTIONS(PLAVEX_LOAD_XKB)
-  PLAVEX_XKB_X11_FUNCTIONS(PLAVEX_LOAD_X11)
-#undef PLAVEX_LOAD_XCB
-#undef PLAVEX_LOAD_XKB
-#undef PLAVEX_LOAD_X11
-  bool compose = true;
-#define PLAVEX_LOAD_COMPOSE(name) \
-  compose = compose && (api->name = reinterpret_cast<decltype(api->name)>(::dlsym(xkb, #name))) != nullptr;
-  PLAVEX_XKB_COMPOSE_FUNCTIONS(PLAVEX_LOAD_COMPOSE)
-#undef PLAVEX_LOAD_COMPOSE
-  if (!compose) api->xkb_compose_table_new_from_locale = nullptr;
-  // Keyboard-map changes are also announced by core events: without this
-  // library the back-end still works.
-  if (void* xcbXkb = ::dlopen(rtl::StringToUtf8(s.XcbXkbLibrary).c_str(), RTLD_NOW | RTLD_LOCAL))
-    api->xcb_xkb_select_events = reinterpret_cast<TXkbSelectEvents>(::dlsym(xcbXkb, "xcb_xkb_select_events"));
-  if (void* randr = ::dlopen(rtl::StringToUtf8(s.XcbRandrLibrary).c_str(), RTLD_NOW | RTLD_LOCAL)) {
-    api->xcb_randr_get_monitors =
-        reinterpret_cast<decltype(api->xcb_randr_get_monitors)>(::dlsym(randr, "xcb_randr_get_monitors"));
-    api->xcb_randr_get_monitors_reply =
-        reinterpret_cast<decltype(api->xcb_randr_get_monitors_reply)>(::dlsym(randr, "xcb_randr_get_monitors_reply"));
-    api->xcb_randr_get_monitors_monitors_iterator =
-        reinterpret_cast<decltype(api->xcb_randr_get_monitors_monitors_iterator)>(
-            ::dlsym(randr, "xcb_randr_get_monitors_monitors_iterator"));
-    api->xcb_randr_monitor_info_next =
-        reinterpret_cast<decltype(api->xcb_randr_monitor_info_next)>(::dlsym(randr, "xcb_randr_monitor_info_next"));
-    if (!api->xcb_randr_get_monitors_reply || !api->xcb_randr_get_monitors_monitors_iterator ||
-        !api->xcb_randr_monitor_info_next)
-      api->xcb_randr_get_monitors = nullptr;
-  }
-  // Without it the pointer takes the shapes of the display's cursor font.
-  if (void* cursor = ::dlopen(rtl::StringToUtf8(s.XcbCursorLibrary).c_str(), RTLD_NOW | RTLD_LOCAL)) {
-    api->xcb_cursor_context_new =
-        reinterpret_cast<decltype(api->xcb_cursor_context_new)>(::dlsym(cursor, "xcb_cursor_context_new"));
-    api->xcb_cursor_load_cursor =
-        reinterpret_cast<decltype(api->xcb_cursor_load_cursor)>(::dlsym(cursor, "xcb_cursor_load_cursor"));
-    api->xcb_cursor_context_free =
-        reinterpret_cast<decltype(api->xcb_cursor_context_free)>(::dlsym(cursor, "xcb_cursor_context_free"));
-    if (!api->xcb_cursor_load_cursor || !api->xcb_cursor_context_free) api->xcb_cursor_context_new = nullptr;
-  }
-  // Without it pixels travel through the connection.
-  if (void* shm = ::dlopen(rtl::StringToUtf8(s.XcbShmLibrary).c_str(), RTLD_NOW | RTLD_LOCAL)) {
-    api->xcb_shm_id = static_cast<xcb_extension_t*>(::dlsym(shm, "xcb_shm_id"));
-    api->xcb_shm_query_version =
-        reinterpret_cast<decltype(api->xcb_shm_query_version)>(::dlsym(shm, "xcb_shm_query_version"));
-    api->xcb_shm_query_version_reply =
-        reinterpret_cast<decltype(api->xcb_shm_query_version_reply)>(::dlsym(shm, "xcb_shm_query_version_reply"));
-    api->xcb_shm_attach_checked =
-        reinterpret_cast<decltype(api->xcb_shm_attach_checked)>(::dlsym(shm, "xcb_shm_attach_checked"));
-    api->xcb_shm_detach = reinterpret_cast<decltype(api->xcb_shm_detach)>(::dlsym(shm, "xcb_shm_detach"));
-    api->xcb_shm_put_image = reinterpret_cast<decltype(api->xcb_shm_put_image)>(::dlsym(shm, "xcb_shm_put_image"));
-    if (!api->xcb_shm_id || !api->xcb_shm_query_version_reply || !api->xcb_shm_attach_checked ||
-        !api->xcb_shm_detach || !api->xcb_shm_put_image)
-      api->xcb_shm_query_version = nullptr;
-  }
-  gApi = api.release();
-  return *gApi;
 }
 
 // =============================================================================
@@ -380,9 +202,7 @@ struct TAtoms {
   xcb_atom_t WmProtocols = 0, WmDeleteWindow = 0, NetWmName = 0, Utf8String = 0, NetWmState = 0,
              NetWmStateAbove = 0, NetWmStateMaxVert = 0, NetWmStateMaxHorz = 0, NetActiveWindow = 0,
              NetWmWindowType = 0, NetWmTypeNormal = 0, NetWmTypeDialog = 0, NetWmTypeUtility = 0,
-             NetWmTypeTooltip = 0, NetWorkarea = 0, WmChangeState = 0, NetWmPid = 0, MotifWmHints = 0,
-             Clipboard = 0, Targets = 0, Text = 0, Incr = 0, Transfer = 0, ClipboardManager = 0,
-             SaveTargets = 0;
+             NetWmTypeTooltip = 0, NetWorkarea = 0, WmChangeState = 0, NetWmPid = 0, MotifWmHints = 0;
 };
 
 // A window's pixels in memory shared with the server (MIT-SHM): as many
@@ -398,18 +218,6 @@ struct TSharedPixels {
   xcb_get_input_focus_cookie_t Done{};
 };
 
-// A selection sent in parts (INCR) to a program that asked for it: each
-// time the program deletes the property, the next part goes there; an
-// empty part ends it. A transfer the program stops taking is dropped.
-struct TIncrSend {
-  xcb_window_t Requestor = 0;
-  xcb_atom_t Property = 0;
-  xcb_atom_t Type = 0;
-  std::shared_ptr<const std::string> Data;
-  size_t Sent = 0;
-  std::chrono::steady_clock::time_point LastStep;
-};
-
 struct TXWindow {
   xcb_window_t Id = 0;
   TSharedPixels Shared;
@@ -420,7 +228,7 @@ struct TXWindow {
   Integer OwnUnmaps = 0;  // unmaps asked by us, not yet seen
 };
 
-class TX11Backend : public TWindowBackend, public TSystemClipboard {
+class TX11Backend : public TWindowBackend {
  public:
   explicit TX11Backend(StringView display);
   ~TX11Backend() override;
@@ -454,9 +262,8 @@ class TX11Backend : public TWindowBackend, public TSystemClipboard {
   bool SharesPixels() const { return fShm; }
   bool ReadScreen(const TRect& rect, std::vector<std::uint32_t>& pixels) override;
 
-  // The CLIPBOARD selection.
-  void Publish(bool hasText, StringView text) override;
-  bool Foreign(bool& hasText, String& text) override;
+  // The CLIPBOARD selection (nil once the connection broke).
+  TSystemClipboard* Clipboard() override { return fBroken ? nullptr : fClipboard.get(); }
 
  private:
   TXWindow* Find(HWND wnd) {
@@ -493,34 +300,6 @@ class TX11Backend : public TWindowBackend, public TSystemClipboard {
   void OnButton(const xcb_button_press_event_t* e, bool press);
   void OnConfigure(const xcb_configure_notify_event_t* e, bool synthetic);
   void HandleEvent(xcb_generic_event_t* ev);
-  // Answers another program's request for the clipboard's content.
-  void OnSelectionRequest(const xcb_selection_request_event_t* e);
-  // Puts `data` into the requestor's property: at once when it fits one
-  // part, else in parts (INCR) as the requestor takes them.
-  void SendSelectionData(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t type,
-                         std::shared_ptr<const std::string> data);
-  // A property of another program's window changed: a transfer in parts
-  // waiting for it to be deleted sends its next part. False when no
-  // transfer waited for it.
-  bool OnIncrPropertyNotify(const xcb_property_notify_event_t* e);
-  // Drops transfers in parts whose requestor stopped taking them.
-  void ExpireIncrSends();
-  // A requestor's window is watched only while a transfer goes to it.
-  void UnwatchRequestor(xcb_window_t requestor);
-  // The largest part sent at once.
-  size_t IncrChunk() const;
-  // Waits (at most `ms`) for an event that `match` takes, serving requests
-  // and transfers in parts meanwhile and keeping other events for
-  // ProcessEvents; nil when none came.
-  xcb_generic_event_t* WaitForEvent(const std::function<bool(xcb_generic_event_t*)>& match, int ms);
-  // The answer to a request of the selection window's (see WaitForEvent).
-  xcb_selection_notify_event_t* WaitForSelection(xcb_atom_t selection, int ms);
-  // Reads the text of a transfer in parts into `text` (UTF-8): false when
-  // the owner stopped sending or the text grew past any clipboard's size.
-  bool ReceiveIncr(std::string& text);
-  // The CLIPBOARD goes to a clipboard manager, where one runs, before the
-  // connection ends.
-  void HandOverClipboard();
   // Sends `rect` of the pixels through the window's shared memory; false
   // when it cannot (the server refused the memory: no more tries).
   bool PresentShared(HWND wnd, TXWindow& w, const TRect& rect, const std::uint32_t* pixels, Integer stride);
@@ -559,21 +338,15 @@ class TX11Backend : public TWindowBackend, public TSystemClipboard {
   xcb_font_t fCursorFont = 0;
   xcb_cursor_t fCursors[size_t(TCursorShape::SQLWait) + 1] = {};
   TCursorShape fCursorShape = TCursorShape::Arrow;
-  // The hidden window that owns the selection and receives what others
-  // send; the time of the last input (selections are taken at it).
-  xcb_window_t fSelectionWindow = 0;
+  // The time of the last input (selections are taken at it).
   xcb_timestamp_t fLastTime = XCB_CURRENT_TIME;
-  bool fOwnClipboard = false;
-  bool fClipboardHasText = false;
-  // UTF-8; shared with the transfers in parts still sending it.
-  std::shared_ptr<const std::string> fClipboardText = std::make_shared<const std::string>();
-  // Transfers in parts (INCR) to other programs, under way.
-  std::vector<TIncrSend> fIncrSends;
-  // Events read while waiting for a selection, for ProcessEvents.
+  // Events the clipboard read while it waited for an answer, for
+  // ProcessEvents.
   std::deque<xcb_generic_event_t*> fDeferred;
+  std::unique_ptr<TX11Clipboard> fClipboard;
 };
 
-TX11Backend::TX11Backend(StringView display) : X(Api()) {
+TX11Backend::TX11Backend(StringView display) : X(x11::XcbApi()) {
   const std::string name = rtl::StringToUtf8(display);
   fDisplayName = display.empty() ? EnvOr("DISPLAY", u"") : String(display);
   int screenNumber = 0;
@@ -618,11 +391,14 @@ TX11Backend::TX11Backend(StringView display) : X(Api()) {
       }
   }
   InternAtoms();
-  fSelectionWindow = X.xcb_generate_id(fConn);
-  const uint32_t selectionValues[] = {1, XCB_EVENT_MASK_PROPERTY_CHANGE};
-  X.xcb_create_window(fConn, XCB_COPY_FROM_PARENT, fSelectionWindow, fScreen->root, -10, -10, 1, 1, 0,
-                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK,
-                      selectionValues);
+  x11::TClipboardHost host;
+  host.Defer = [this](xcb_generic_event_t* ev) { fDeferred.push_back(ev); };
+  host.LastInputTime = [this] { return fLastTime; };
+  host.ConnectionAlive = [this] {
+    CheckConnection();
+    return !fBroken;
+  };
+  fClipboard = std::make_unique<TX11Clipboard>(X, fConn, fScreen, fMaxRequestBytes, std::move(host));
   if (X.xcb_cursor_context_new && X.xcb_cursor_context_new(fConn, fScreen, &fCursorContext) < 0)
     fCursorContext = nullptr;
   try {
@@ -632,12 +408,10 @@ TX11Backend::TX11Backend(StringView display) : X(Api()) {
     throw;
   }
   X.xcb_flush(fConn);
-  SetSystemClipboard(this);
 }
 
 TX11Backend::~TX11Backend() {
-  if (SystemClipboard() == this) SetSystemClipboard(nullptr);
-  if (!fBroken) HandOverClipboard();
+  if (fClipboard && !fBroken) fClipboard->HandOver();
   for (xcb_generic_event_t* ev : fDeferred) std::free(ev);
   if (fCompose) X.xkb_compose_state_unref(fCompose);
   if (fComposeTable) X.xkb_compose_table_unref(fComposeTable);
@@ -651,7 +425,7 @@ TX11Backend::~TX11Backend() {
     for (xcb_cursor_t c : fCursors)
       if (c) X.xcb_free_cursor(fConn, c);
     if (fCursorFont) X.xcb_close_font(fConn, fCursorFont);
-    X.xcb_destroy_window(fConn, fSelectionWindow);
+    fClipboard.reset();
     X.xcb_free_gc(fConn, fGC);
     X.xcb_flush(fConn);
     X.xcb_disconnect(fConn);
@@ -683,13 +457,6 @@ void TX11Backend::InternAtoms() {
       {"WM_CHANGE_STATE", &a.WmChangeState},
       {"_NET_WM_PID", &a.NetWmPid},
       {"_MOTIF_WM_HINTS", &a.MotifWmHints},
-      {"CLIPBOARD", &a.Clipboard},
-      {"TARGETS", &a.Targets},
-      {"TEXT", &a.Text},
-      {"INCR", &a.Incr},
-      {"PLAVEX_TRANSFER", &a.Transfer},
-      {"CLIPBOARD_MANAGER", &a.ClipboardManager},
-      {"SAVE_TARGETS", &a.SaveTargets},
   };
   std::vector<xcb_intern_atom_cookie_t> cookies;
   for (const TName& n : names)
@@ -1335,7 +1102,7 @@ void TX11Backend::ProcessEvents() {
     fRestackAfterEvents = false;
     Restack();
   }
-  ExpireIncrSends();
+  fClipboard->ExpireTransfers();
   CheckConnection();
 }
 
@@ -1365,17 +1132,10 @@ void TX11Backend::HandleEvent(xcb_generic_event_t* ev) {
       break;
     }
     case XCB_SELECTION_REQUEST:
-      OnSelectionRequest(reinterpret_cast<xcb_selection_request_event_t*>(ev));
-      break;
     case XCB_PROPERTY_NOTIFY:
-      OnIncrPropertyNotify(reinterpret_cast<xcb_property_notify_event_t*>(ev));
+    case XCB_SELECTION_CLEAR:
+      fClipboard->HandleEvent(ev);
       break;
-    case XCB_SELECTION_CLEAR: {
-      // Another program took the clipboard: the store asks it from now on.
-      auto* e = reinterpret_cast<xcb_selection_clear_event_t*>(ev);
-      if (e->selection == fAtoms.Clipboard && e->owner == fSelectionWindow) fOwnClipboard = false;
-      break;
-    }
     case XCB_MOTION_NOTIFY: {
       auto* e = reinterpret_cast<xcb_motion_notify_event_t*>(ev);
       InputMouse({TMouseAction::Move, mbLeft, TPoint(e->root_x, e->root_y), 0});
@@ -1386,7 +1146,9 @@ void TX11Backend::HandleEvent(xcb_generic_event_t* ev) {
       if (e->detail == XCB_NOTIFY_DETAIL_POINTER) break;
       if (const HWND wnd = HandleOf(e->event)) {
         fFocusInSeen = true;
-        if (fPendingDeactivate == wnd) fPendingDeactivate = 0;
+        // The application keeps the focus: a loss seen before (from the
+        // window it came from) is no deactivation, now or in a later turn.
+        fPendingDeactivate = 0;
         // A window manager raises the window it gives the focus: what
         // the kernel keeps above it goes back above it.
         std::erase(fStack, e->event);
@@ -1468,268 +1230,10 @@ void TX11Backend::HandleEvent(xcb_generic_event_t* ev) {
   }
 }
 
-// =============================================================================
-// [SECTION] The clipboard
-
-// Text above this size comes no faster for being sent whole, and a request
-// may not exceed the server's largest.
-constexpr size_t kIncrChunkMax = 256 * 1024;
-// A transfer in parts whose other side did nothing for this long is dropped.
-constexpr int kIncrStepMs = 5000;
-// What is received of another program's clipboard, at most: no text a
-// person pastes is near it; a program that sends more is not heard.
-constexpr size_t kIncrReceiveMax = size_t(256) * 1024 * 1024;
-
-void TX11Backend::Publish(bool hasText, StringView text) {
-  if (fBroken) return;
-  fClipboardHasText = hasText;
-  fClipboardText = std::make_shared<const std::string>(hasText ? rtl::StringToUtf8(text) : std::string());
-  X.xcb_set_selection_owner(fConn, fSelectionWindow, fAtoms.Clipboard, fLastTime);
-  // The display refuses a time older than the present owner's.
-  fOwnClipboard = false;
-  if (xcb_get_selection_owner_reply_t* r =
-          X.xcb_get_selection_owner_reply(fConn, X.xcb_get_selection_owner(fConn, fAtoms.Clipboard), nullptr)) {
-    fOwnClipboard = r->owner == fSelectionWindow;
-    std::free(r);
-  }
-  CheckConnection();
-}
-
-bool TX11Backend::Foreign(bool& hasText, String& text) {
-  hasText = false;
-  text.clear();
-  if (fBroken) return false;
-  xcb_window_t owner = XCB_NONE;
-  if (xcb_get_selection_owner_reply_t* r =
-          X.xcb_get_selection_owner_reply(fConn, X.xcb_get_selection_owner(fConn, fAtoms.Clipboard), nullptr)) {
-    owner = r->owner;
-    std::free(r);
-  }
-  CheckConnection();
-  if (fBroken) return false;
-  if (owner == fSelectionWindow && fOwnClipboard) return false;
-  fOwnClipboard = false;
-  if (owner == XCB_NONE) return true;
-  X.xcb_delete_property(fConn, fSelectionWindow, fAtoms.Transfer);
-  X.xcb_convert_selection(fConn, fSelectionWindow, fAtoms.Clipboard, fAtoms.Utf8String, fAtoms.Transfer, fLastTime);
-  xcb_selection_notify_event_t* answer = WaitForSelection(fAtoms.Clipboard, 2000);
-  if (!answer) return true;
-  const bool sent = answer->property != XCB_NONE;
-  std::free(answer);
-  if (!sent) return true;
-  // Deleting the property tells an owner sending in parts to send the
-  // first one.
-  xcb_get_property_reply_t* r = X.xcb_get_property_reply(
-      fConn, X.xcb_get_property(fConn, 1, fSelectionWindow, fAtoms.Transfer, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 24),
-      nullptr);
-  if (!r) return true;
-  if (r->type == fAtoms.Incr) {
-    std::free(r);
-    std::string utf8;
-    if (ReceiveIncr(utf8)) {
-      text = rtl::Utf8ToString(utf8);
-      hasText = true;
-    }
-    return true;
-  }
-  if (r->format == 8) {
-    const int len = X.xcb_get_property_value_length(r);
-    const auto* v = static_cast<const char*>(X.xcb_get_property_value(r));
-    text = rtl::Utf8ToString(std::string(v, size_t(std::max(0, len))));
-    hasText = true;
-  }
-  std::free(r);
-  return true;
-}
-
-bool TX11Backend::ReceiveIncr(std::string& text) {
-  using TClock = std::chrono::steady_clock;
-  const TClock::time_point end = TClock::now() + std::chrono::seconds(60);
-  text.clear();
-  while (TClock::now() < end) {
-    // Each part comes as a new value of the property.
-    xcb_generic_event_t* ev = WaitForEvent(
-        [this](xcb_generic_event_t* e) {
-          if ((e->response_type & 0x7F) != XCB_PROPERTY_NOTIFY) return false;
-          auto* p = reinterpret_cast<xcb_property_notify_event_t*>(e);
-          return p->window == fSelectionWindow && p->atom == fAtoms.Transfer && p->state == XCB_PROPERTY_NEW_VALUE;
-        },
-        kIncrStepMs);
-    if (!ev) break;
-    std::free(ev);
-    xcb_get_property_reply_t* r = X.xcb_get_property_reply(
-        fConn, X.xcb_get_property(fConn, 1, fSelectionWindow, fAtoms.Transfer, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 24),
-        nullptr);
-    if (!r) break;
-    const int len = X.xcb_get_property_value_length(r);
-    if (len <= 0) {
-      // The empty part: the text is whole.
-      std::free(r);
-      return true;
-    }
-    if (text.size() + size_t(len) > kIncrReceiveMax) {
-      std::free(r);
-      break;
-    }
-    text.append(static_cast<const char*>(X.xcb_get_property_value(r)), size_t(len));
-    std::free(r);
-  }
-  // Half a text is no text: nothing is pasted.
-  X.xcb_delete_property(fConn, fSelectionWindow, fAtoms.Transfer);
-  text.clear();
-  return false;
-}
-
-void TX11Backend::OnSelectionRequest(const xcb_selection_request_event_t* e) {
-  xcb_selection_notify_event_t n{};
-  n.response_type = XCB_SELECTION_NOTIFY;
-  n.time = e->time;
-  n.requestor = e->requestor;
-  n.selection = e->selection;
-  n.target = e->target;
-  n.property = XCB_NONE;  // refused
-  // Clients of old name no property: the target's name stands for it.
-  const xcb_atom_t property = e->property != XCB_NONE ? e->property : e->target;
-  if (e->selection == fAtoms.Clipboard && e->owner == fSelectionWindow && fOwnClipboard) {
-    if (e->target == fAtoms.Targets) {
-      std::vector<xcb_atom_t> targets = {fAtoms.Targets};
-      if (fClipboardHasText) targets.insert(targets.end(), {fAtoms.Utf8String, fAtoms.Text, XCB_ATOM_STRING});
-      SetProperty(e->requestor, property, XCB_ATOM_ATOM, 32, uint32_t(targets.size()), targets.data());
-      n.property = property;
-    } else if (fClipboardHasText && (e->target == fAtoms.Utf8String || e->target == fAtoms.Text)) {
-      SendSelectionData(e->requestor, property, fAtoms.Utf8String, fClipboardText);
-      n.property = property;
-    } else if (fClipboardHasText && e->target == XCB_ATOM_STRING) {
-      // Latin-1, "?" for what it lacks.
-      auto latin = std::make_shared<std::string>();
-      for (const char16_t c : rtl::Utf8ToString(*fClipboardText)) *latin += c <= 0xFF ? char(c) : '?';
-      SendSelectionData(e->requestor, property, XCB_ATOM_STRING, std::move(latin));
-      n.property = property;
-    }
-  }
-  X.xcb_send_event(fConn, 0, e->requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&n));
-  X.xcb_flush(fConn);
-}
-
-size_t TX11Backend::IncrChunk() const {
-  // Room for the request's own fields below the server's largest request.
-  return std::max<size_t>(1024, std::min<size_t>(kIncrChunkMax, fMaxRequestBytes > 4096 ? fMaxRequestBytes - 1024 : 0));
-}
-
-void TX11Backend::SendSelectionData(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t type,
-                                    std::shared_ptr<const std::string> data) {
-  if (data->size() <= IncrChunk()) {
-    SetProperty(requestor, property, type, 8, uint32_t(data->size()), data->data());
-    return;
-  }
-  // A transfer to the same property starts over.
-  std::erase_if(fIncrSends, [&](const TIncrSend& t) { return t.Requestor == requestor && t.Property == property; });
-  // The requestor's deletions of the property drive the transfer.
-  if (requestor != fSelectionWindow) {
-    const uint32_t mask[] = {XCB_EVENT_MASK_PROPERTY_CHANGE};
-    X.xcb_change_window_attributes(fConn, requestor, XCB_CW_EVENT_MASK, mask);
-  }
-  const uint32_t size = uint32_t(std::min<size_t>(data->size(), UINT32_MAX));
-  SetProperty(requestor, property, fAtoms.Incr, 32, 1, &size);
-  TIncrSend t;
-  t.Requestor = requestor;
-  t.Property = property;
-  t.Type = type;
-  t.Data = std::move(data);
-  t.LastStep = std::chrono::steady_clock::now();
-  fIncrSends.push_back(std::move(t));
-}
-
-bool TX11Backend::OnIncrPropertyNotify(const xcb_property_notify_event_t* e) {
-  if (e->state != XCB_PROPERTY_DELETE) return false;
-  auto it = std::find_if(fIncrSends.begin(), fIncrSends.end(),
-                         [&](const TIncrSend& t) { return t.Requestor == e->window && t.Property == e->atom; });
-  if (it == fIncrSends.end()) return false;
-  TIncrSend& t = *it;
-  const size_t n = std::min(IncrChunk(), t.Data->size() - t.Sent);
-  SetProperty(t.Requestor, t.Property, t.Type, 8, uint32_t(n), t.Data->data() + t.Sent);
-  t.Sent += n;
-  t.LastStep = std::chrono::steady_clock::now();
-  // The empty part ends the transfer.
-  if (n == 0) fIncrSends.erase(it);
-  UnwatchRequestor(e->window);
-  X.xcb_flush(fConn);
-  return true;
-}
-
-void TX11Backend::ExpireIncrSends() {
-  if (fIncrSends.empty()) return;
-  const auto limit = std::chrono::steady_clock::now() - std::chrono::milliseconds(kIncrStepMs);
-  std::vector<xcb_window_t> left;
-  std::erase_if(fIncrSends, [&](const TIncrSend& t) {
-    if (t.LastStep >= limit) return false;
-    left.push_back(t.Requestor);
-    return true;
-  });
-  for (const xcb_window_t w : left) UnwatchRequestor(w);
-}
-
-void TX11Backend::UnwatchRequestor(xcb_window_t requestor) {
-  if (requestor == fSelectionWindow ||
-      std::any_of(fIncrSends.begin(), fIncrSends.end(), [&](const TIncrSend& t) { return t.Requestor == requestor; }))
-    return;
-  const uint32_t mask[] = {XCB_EVENT_MASK_NO_EVENT};
-  X.xcb_change_window_attributes(fConn, requestor, XCB_CW_EVENT_MASK, mask);
-}
-
-xcb_generic_event_t* TX11Backend::WaitForEvent(const std::function<bool(xcb_generic_event_t*)>& match, int ms) {
-  X.xcb_flush(fConn);
-  using TClock = std::chrono::steady_clock;
-  const TClock::time_point end = TClock::now() + std::chrono::milliseconds(ms);
-  for (;;) {
-    while (xcb_generic_event_t* ev = X.xcb_poll_for_event(fConn)) {
-      if (match(ev)) return ev;
-      const uint8_t type = ev->response_type & 0x7F;
-      if (type == XCB_SELECTION_REQUEST) {
-        OnSelectionRequest(reinterpret_cast<xcb_selection_request_event_t*>(ev));
-        std::free(ev);
-      } else if (type == XCB_PROPERTY_NOTIFY &&
-                 OnIncrPropertyNotify(reinterpret_cast<xcb_property_notify_event_t*>(ev))) {
-        std::free(ev);
-      } else {
-        fDeferred.push_back(ev);
-      }
-    }
-    CheckConnection();
-    const TClock::time_point now = TClock::now();
-    if (fBroken || now >= end) return nullptr;
-    pollfd fd{X.xcb_get_file_descriptor(fConn), POLLIN, 0};
-    ::poll(&fd, 1, int(std::min<int64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count() + 1, 50)));
-  }
-}
-
-xcb_selection_notify_event_t* TX11Backend::WaitForSelection(xcb_atom_t selection, int ms) {
-  return reinterpret_cast<xcb_selection_notify_event_t*>(WaitForEvent(
-      [&](xcb_generic_event_t* ev) {
-        if ((ev->response_type & 0x7F) != XCB_SELECTION_NOTIFY) return false;
-        auto* e = reinterpret_cast<xcb_selection_notify_event_t*>(ev);
-        return e->requestor == fSelectionWindow && e->selection == selection;
-      },
-      ms));
-}
-
-void TX11Backend::HandOverClipboard() {
-  if (!fOwnClipboard || !fClipboardHasText || fAtoms.ClipboardManager == XCB_NONE) return;
-  xcb_window_t manager = XCB_NONE;
-  if (xcb_get_selection_owner_reply_t* r = X.xcb_get_selection_owner_reply(
-          fConn, X.xcb_get_selection_owner(fConn, fAtoms.ClipboardManager), nullptr)) {
-    manager = r->owner;
-    std::free(r);
-  }
-  if (manager == XCB_NONE) return;
-  // The manager asks for the targets and the text while we wait.
-  X.xcb_convert_selection(fConn, fSelectionWindow, fAtoms.ClipboardManager, fAtoms.SaveTargets, XCB_NONE, fLastTime);
-  std::free(WaitForSelection(fAtoms.ClipboardManager, 2000));
-}
-
 void TX11Backend::CheckConnection() {
   if (fBroken || !X.xcb_connection_has_error(fConn)) return;
   fBroken = true;
+  if (fClipboard) fClipboard->ConnectionLost();
   InputDisplayLost(SX11Lost);
 }
 

@@ -7,11 +7,13 @@
 // close button (WM_CLOSE). Titles are UTF-8; owned windows are transient
 // for their owner; hint-like popups bypass the window manager.
 //
-// It is the system's clipboard behind the clipboard store (VclClipboard.h)
-// while it runs: text copied here owns the CLIPBOARD selection and is
-// served as UTF8_STRING (TEXT, STRING, TARGETS too) while the message loop
-// runs; reading asks the selection's owner for UTF8_STRING (at most a
-// second); at the end a clipboard manager, where one runs, takes it over.
+// Its clipboard (`Clipboard()`, an object of its own: VclXcbClipboard) is
+// the system's clipboard behind the clipboard store (VclClipboard.h) while
+// the back-end is in use: text copied here owns the CLIPBOARD selection and
+// is served as UTF8_STRING (TEXT, STRING, TARGETS too) while the message
+// loop runs; reading asks the selection's owner for UTF8_STRING; at the end
+// a clipboard manager, where one runs, takes it over. The back-end hands it
+// the selection events of its loop.
 //
 // The X11 libraries are never linked: libxcb, libxcb-xkb, libxkbcommon and
 // libxkbcommon-x11 are opened with dlopen when the back-end starts, by the
@@ -25,7 +27,8 @@
 // come from the user's cursor theme (libxcb-cursor), else from the
 // display's cursor font. The monitors are the display's (RandR), each with
 // the desktop's work area within it; without RandR the screen is one
-// monitor. This unit is the only code that sees their headers.
+// monitor. The X11 units (this one, its function table VclXcbApi and its
+// clipboard) are the only code that sees their headers.
 //
 // Pixels go to the server in one put per window and turn of the message
 // pump (the kernel gathers what was painted), through memory shared with

@@ -120,10 +120,6 @@ void TZtFormWaitWinBoard::ShowItem(const TZtWaitWinItem& item) {
   } else {
     progressChanged = fForm->barProgress->Position() != item.Position || barChanged;
   }
-  if (!fForm->Visible()) {
-    const vcl::HWND active = vcl::GetActiveWindow();
-    if (!fForm->HandleAllocated() || active != fForm->Handle()) fActiveBefore = active;
-  }
   fForm->Show();
   bool refreshed = false;
   if (captionChanged) {
@@ -146,14 +142,10 @@ void TZtFormWaitWinBoard::FreeForm() {
   TWaitWinForm* form = fForm;
   fForm = nullptr;
   form->SetBoard(nullptr);
-  const bool wasActive = form->HandleAllocated() && vcl::GetActiveWindow() == form->Handle();
   try {
     rtl::FreeObject(form);
   } catch (...) {
   }
-  const vcl::HWND before = fActiveBefore;
-  fActiveBefore = 0;
-  if (wasActive && before && vcl::IsWindow(before)) vcl::SetActiveWindow(before);
 }
 
 void TZtFormWaitWinBoard::HideBoard() {

@@ -73,10 +73,6 @@ class TZtFormWaitWinBoard : public TZtWaitWinBoard, public virtual IZtFormWaitWi
  private:
   void FreeForm();
   TWaitWinForm* fForm = nullptr;
-  // The window that was active when the form came up: it gets the
-  // activation back when the form goes, so that the keyboard returns to
-  // where the person was working.
-  vcl::HWND fActiveBefore = 0;
 };
 
 // Unit start-up: the board becomes the default board of the calling

@@ -139,6 +139,19 @@ TEST_F(AppEvents, IdleHandsOneDoneFlagThroughAll) {
   EXPECT_EQ(Log.Lines[1], "first idle busy") << "the flag the newer listener cleared";
 }
 
+TEST_F(AppEvents, EveryLoopThatWaitsRunsTheIdleWorkFirst) {
+  TAppEventListener listener(Log, "listener");
+  const auto idled = [&] { return !Log.Lines.empty(); };
+  // A waiting loop with a time limit, as tests and modal waits use it:
+  // the idle work runs before it waits (nothing else would wake it here).
+  EXPECT_TRUE(Application->ProcessMessagesUntil(idled, 2000));
+  EXPECT_EQ(Log.Lines.front(), "listener idle done");
+  // A busy idle handler keeps the loop turning until its condition holds.
+  Log.Lines.clear();
+  listener.Busy = true;
+  EXPECT_TRUE(Application->ProcessMessagesUntil([&] { return Log.Lines.size() >= 3; }, 2000));
+}
+
 TEST_F(AppEvents, AListenerFreedOrCancellingDuringADispatchStopsOnlyWhatComesAfter) {
   auto older = std::make_unique<TAppEventListener>(Log, "older");
   TAppEventListener newer(Log, "newer");

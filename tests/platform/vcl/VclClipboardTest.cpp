@@ -1,15 +1,18 @@
 // The in-process clipboard: one window at a time holds it open, the window
 // that empties it owns the content, and the clipboard object's writes
 // inside one bracket add formats while a lone write replaces the content;
-// the system's clipboard behind the store.
+// the system's clipboard behind the store, which the back-end in use brings.
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/rtl/RtlUnicode.h"
+#include "platform/vcl/VclBackend.h"
 #include "platform/vcl/VclClipboard.h"
+#include "platform/vcl/VclHeadless.h"
 
 namespace {
 
@@ -138,6 +141,39 @@ TEST_F(VclClipboard, TheSystemsClipboardGetsEveryChangeAndGivesWhatOthersCopied)
   clipboard.SetAsText(u"len tu");
   EXPECT_EQ(system.Published.size(), 3u);
   EXPECT_EQ(clipboard.AsText(), u"len tu");
+}
+
+// A display's back-end that offers a clipboard of its own through the
+// back-end seam.
+class TClipboardSeamBackend : public TWindowBackend {
+ public:
+  rtl::String Name() const override { return u"seam"; }
+  TScreenInfo Screen() override { return DefaultHeadlessScreen(); }
+  TSystemClipboard* Clipboard() override { return &System; }
+  TFakeSystemClipboard System;
+};
+
+TEST_F(VclClipboard, TheBackEndInUseBringsTheSystemsClipboardAndTakesItAlong) {
+  auto backend = std::make_unique<TClipboardSeamBackend>();
+  TFakeSystemClipboard& system = backend->System;
+  system.Other = true;
+  system.OtherText = u"Zo systému";
+  SetWindowBackend(std::move(backend));
+  // Headless again however the test ends: the back-end's clipboard goes
+  // with it.
+  struct THeadlessAfterSeamTest {
+    ~THeadlessAfterSeamTest() { UseHeadlessBackend(); }
+  } headlessAfter;
+  EXPECT_EQ(SystemClipboard(), &system);
+  EXPECT_EQ(Clipboard()->AsText(), u"Zo systému");
+  Clipboard()->SetAsText(u"Od nás");
+  EXPECT_EQ(system.Published, std::vector<std::string>{"Od nás"});
+  // The headless back-end has none: the store alone is the clipboard, and
+  // the gone back-end's clipboard is asked nothing more.
+  UseHeadlessBackend();
+  EXPECT_EQ(SystemClipboard(), nullptr);
+  Clipboard()->SetAsText(u"len v procese");
+  EXPECT_EQ(Clipboard()->AsText(), u"len v procese");
 }
 
 }  // namespace

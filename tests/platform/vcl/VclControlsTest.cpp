@@ -225,6 +225,33 @@ TEST_F(LayoutTest, AutoSizeFitsAroundTheChildren) {
   EXPECT_EQ(box->Width(), 29);
 }
 
+TEST_F(LayoutTest, AnAlignedAutoSizedControlFitsOnlyTheSideItsAlignmentLeavesFree) {
+  struct TCase {
+    const char16_t* Name;
+    TAlign Align;
+    TRect Expected;  // in the 400 x 300 form, around a 100 x 60 child at 5, 5
+  };
+  const TCase cases[] = {
+      {u"Top", alTop, {0, 0, 400, 69}},
+      {u"Bottom", alBottom, {0, 231, 400, 300}},
+      {u"Left", alLeft, {0, 0, 109, 300}},
+      {u"Right", alRight, {291, 0, 400, 300}},
+      {u"Client", alClient, {0, 0, 400, 300}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(rtl::StringToUtf8(c.Name));
+    auto* box = static_cast<TWinControl*>(Add(c.Name, c.Align, {10, 10, 50, 50}));
+    auto* inner = new TBox(fForm);
+    inner->SetBounds(5, 5, 100, 60);
+    inner->SetParent(box);
+    box->Padding()->SetBounds(0, 0, 4, 4);
+    box->SetAutoSize(true);
+    EXPECT_EQ(box->BoundsRect(), c.Expected);
+    rtl::FreeObject(inner);
+    rtl::FreeObject(box);
+  }
+}
+
 TEST_F(LayoutTest, ClientAreaWithoutAHandleLeavesOutTheFrame) {
   auto* form = new TForm;
   form->SetBorderStyle(bsDialog);

@@ -319,6 +319,59 @@ TEST_F(FormTest, TheActiveFormFollowsActivation) {
   EXPECT_EQ(Screen->CustomFormCount(), 1);
 }
 
+// A passing window (a wait window: a tool window shown while work runs,
+// then freed or hidden) gives the activation back to the form that had it,
+// also where both are owned by a main form, which would otherwise take it.
+TEST_F(FormTest, KeysAfterAPassingWindowReachTheFormThatWasActive) {
+  struct TCase {
+    const char* Name;
+    bool MainForm;  // an application with a main form owning both
+    bool Freed;     // freed, else hidden
+  };
+  const TCase cases[] = {
+      {"freed", false, true},
+      {"hidden", false, false},
+      {"freed, with a main form", true, true},
+      {"hidden, with a main form", true, false},
+  };
+  TForm* const mainBefore = Application->MainForm();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TForm* main = nullptr;
+    if (c.MainForm) {
+      main = new TForm;
+      main->SetBounds(0, 0, 600, 500);
+      main->Show();
+      Application->SetMainForm(main);
+    }
+    auto* work = new TForm;
+    work->SetBounds(50, 50, 300, 200);
+    auto* edit = new TEdit(work);
+    edit->SetParent(work);
+    edit->SetBounds(10, 10, 150, 21);
+    work->Show();
+    EXPECT_EQ(Screen->ActiveControl(), edit);
+    auto* wait = new TForm;
+    wait->SetBorderStyle(bsToolWindow);
+    wait->SetBounds(150, 150, 300, 90);
+    wait->Show();
+    EXPECT_EQ(Screen->ActiveForm(), wait);
+    if (c.Freed)
+      rtl::FreeObject(wait);
+    else
+      wait->Hide();
+    EXPECT_EQ(Screen->ActiveForm(), work);
+    TypeText(u"ok");
+    Pump();
+    EXPECT_EQ(rtl::StringToUtf8(edit->Text()), "ok");
+    if (!c.Freed) rtl::FreeObject(wait);
+    rtl::FreeObject(work);
+    Application->SetMainForm(mainBefore);
+    if (main) rtl::FreeObject(main);
+    Pump();
+  }
+}
+
 TEST_F(FormTest, ClosingHidesOrFreesAsOnCloseDecides) {
   Form->Show();
   struct TCloser : TObject {

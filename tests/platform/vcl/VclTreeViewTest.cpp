@@ -161,6 +161,33 @@ TEST_F(TreeViewTest, TheMouseTogglesButtonsAndSelectsRows) {
   EXPECT_TRUE(PathExists(png));
 }
 
+TEST_F(TreeViewTest, WithoutRootLinesTheTopNodesStartAtTheLeftEdge) {
+  All->Expand(false);
+  const Integer indent = Tree->Indent();
+  struct TCase {
+    bool ShowRoot;
+    Integer TopLeft, ChildLeft;  // where the texts of All and Thread_1 start
+  };
+  for (const TCase c : {TCase{true, indent, 2 * indent}, TCase{false, 0, indent}}) {
+    SCOPED_TRACE(c.ShowRoot ? "root lines" : "no root lines");
+    Tree->SetShowRoot(c.ShowRoot);
+    EXPECT_EQ(All->DisplayRect(true).Left, c.TopLeft);
+    EXPECT_EQ(Thread1->DisplayRect(true).Left, c.ChildLeft);
+  }
+  // The top node's first pixels are its text, not a button: a click there
+  // selects it and leaves it expanded.
+  const TRect text = All->DisplayRect(true);
+  MouseClick(Tree->ClientToScreen(TPoint(2, text.Top + text.Height() / 2)));
+  Application->ProcessMessages();
+  EXPECT_EQ(Tree->Selected(), All);
+  EXPECT_TRUE(All->Expanded());
+  // A child's button sits under the start of its parent's text.
+  const TRect row = Thread1->DisplayRect(false);
+  MouseClick(Tree->ClientToScreen(TPoint(indent / 2, row.Top + row.Height() / 2)));
+  Application->ProcessMessages();
+  EXPECT_TRUE(Thread1->Expanded());
+}
+
 TEST_F(TreeViewTest, DeletingANodeFreesItsBranch) {
   All->Expand(true);
   Tree->SetSelected(Thread1->Item(0));

@@ -29,7 +29,8 @@ namespace vcltest {
   X(connect) X(disconnect) X(connection_has_error) X(get_setup) X(setup_roots_iterator) X(generate_id)          \
   X(create_window) X(intern_atom) X(intern_atom_reply) X(convert_selection) X(set_selection_owner)             \
   X(get_property) X(get_property_reply) X(get_property_value) X(get_property_value_length) X(delete_property)   \
-  X(change_property) X(send_event) X(poll_for_event) X(flush) X(get_file_descriptor)
+  X(change_property) X(send_event) X(poll_for_event) X(flush) X(get_file_descriptor) X(get_selection_owner)     \
+  X(get_selection_owner_reply)
 
 class TX11Peer {
  public:
@@ -115,6 +116,25 @@ class TX11Peer {
       if (!TakeProperty(type, part)) return false;
       if (part.empty()) return true;
       data += part;
+    }
+  }
+
+  // Waits (at most `ms`) until a program owns the CLIPBOARD. A program
+  // such as xclip ends its first process before the one it leaves behind
+  // takes the clipboard: reading before then finds no owner.
+  bool WaitForClipboardOwner(int ms = 20000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+      xcb_window_t owner = XCB_NONE;
+      if (xcb_get_selection_owner_reply_t* r =
+              fApi.get_selection_owner_reply(fConn, fApi.get_selection_owner(fConn, fClipboard), nullptr)) {
+        owner = r->owner;
+        std::free(r);
+      }
+      if (owner != XCB_NONE) return true;
+      if (fApi.connection_has_error(fConn) || std::chrono::steady_clock::now() >= end) return false;
+      pollfd none{-1, 0, 0};
+      ::poll(&none, 0, 20);
     }
   }
 

@@ -74,6 +74,63 @@ TEST_F(VclXcb, AFormShowsAsARealWindowAndTakesTypedText) {
   rtl::FreeObject(form);
 }
 
+// A passing window such as a wait window: shown over the form a person
+// works in while work runs, then freed. The keyboard goes back to the form
+// whether the display had already given the passing window the focus or
+// not, and keys typed afterwards (with no window named: they go wherever
+// the display's focus is) reach the form's edit.
+TEST_F(VclXcb, KeysTypedAfterAPassingWindowHasGoneReachTheFormThatWasActive) {
+  auto* form = new TForm;
+  form->SetCaption(u"Zoznam platieb");
+  form->SetBounds(100, 100, 360, 160);
+  auto* edit = new TEdit(form);
+  edit->SetParent(form);
+  edit->SetBounds(10, 10, 300, 24);
+  form->Show();
+  ASSERT_TRUE(Application->ProcessMessagesUntil([&] { return form->Active() && edit->Focused(); }, 10000));
+  ASSERT_TRUE(FocusWindow("Zoznam platieb"));
+  struct TPass {
+    const char* Name;
+    bool Shown;   // pumped until the display shows it
+    bool Again;   // shown a second time before it goes (a wait window's next step)
+    const char* Typed;
+  };
+  const TPass passes[] = {
+      {"freed at once", false, false, "ab"},
+      {"freed once on screen", true, false, "cd"},
+      {"hidden and shown again, then freed", true, true, "ef"},
+  };
+  std::string expected;
+  for (const TPass& p : passes) {
+    SCOPED_TRACE(p.Name);
+    auto* wait = new TForm;
+    wait->SetCaption(u"Čakajte");
+    wait->SetBorderStyle(bsToolWindow);
+    wait->SetBounds(150, 150, 300, 90);
+    wait->Show();
+    EXPECT_EQ(GetActiveWindow(), wait->Handle());
+    if (p.Shown) {
+      ASSERT_TRUE(ShowsOnScreen(wait->Handle()));
+      // The display gives it the keyboard (the form loses it there).
+      ASSERT_TRUE(Application->ProcessMessagesUntil([&] { return GetActiveWindow() == wait->Handle(); }, 5000));
+    }
+    if (p.Again) {
+      wait->Hide();
+      wait->Show();
+      ASSERT_TRUE(ShowsOnScreen(wait->Handle()));
+    }
+    rtl::FreeObject(wait);
+    EXPECT_EQ(GetActiveWindow(), form->Handle());
+    ASSERT_TRUE(Keys({std::string(1, p.Typed[0]), std::string(1, p.Typed[1])}));
+    expected += p.Typed;
+    Application->ProcessMessagesUntil([&] { return rtl::StringToUtf8(edit->Text()) == expected; }, 5000);
+    EXPECT_EQ(rtl::StringToUtf8(edit->Text()), expected);
+    EXPECT_TRUE(form->Active());
+    EXPECT_TRUE(edit->Focused());
+  }
+  rtl::FreeObject(form);
+}
+
 TEST_F(VclXcb, AMessageBoxIsARealWindowThatEnterAnswers) {
   // xdotool waits for the box's window, gives it the keyboard and presses
   // Return while the box's modal loop runs on this thread.
@@ -231,31 +288,32 @@ TEST_F(VclXcb, ThePointerShowsTheShapeOfWhatIsUnderItAndTheHourglassAtOnce) {
     TControl* Control;
     TCursorShape Shape;
   } const places[] = {{edit, TCursorShape::IBeam}, {button, TCursorShape::Arrow}, {splitter, TCursorShape::HSplit}};
-  // The display takes our requests in its own time: the probe asks again
-  // for a while, without pumping.
-  const auto settles = [&](const std::function<bool(uint32_t)>& done) {
-    for (int i = 0; i < 100; ++i) {
-      if (done(probe.Serial())) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+  // What the display shows once it has carried out every request the
+  // program sent so far: a reply on the program's own connection (reading
+  // a pixel) comes after them, so the probe's answer is no stale one. No
+  // message is pumped meanwhile.
+  const auto shown = [&] {
+    std::vector<std::uint32_t> pixel;
+    WindowBackend().ReadScreen(TRect(0, 0, 1, 1), pixel);
+    return probe.Serial();
   };
   std::vector<uint32_t> serials;
-  const auto isNew = [&](uint32_t s) { return std::find(serials.begin(), serials.end(), s) == serials.end(); };
   for (const TPlace& p : places) {
     SCOPED_TRACE(rtl::StringToUtf8(p.Control->ClassName()));
     const TPoint at = p.Control->ClientToScreen(TPoint(1, p.Control->Height() / 2));
     ASSERT_TRUE(Xdotool({"mousemove", std::to_string(at.X), std::to_string(at.Y)}));
     EXPECT_TRUE(Application->ProcessMessagesUntil([&] { return GetCursor() == p.Shape; }, 5000));
-    EXPECT_TRUE(settles(isNew));
-    serials.push_back(probe.Serial());
+    const uint32_t serial = shown();
+    EXPECT_EQ(std::count(serials.begin(), serials.end(), serial), 0) << "the shape of an earlier place";
+    serials.push_back(serial);
   }
   // Work that pumps nothing shows the hourglass over the splitter, and the
   // splitter's own again when it ends.
   Screen->SetCursor(crHourGlass);
-  EXPECT_TRUE(settles(isNew));
+  const uint32_t hourglass = shown();
+  EXPECT_EQ(std::count(serials.begin(), serials.end(), hourglass), 0);
   Screen->SetCursor(crDefault);
-  EXPECT_TRUE(settles([&](uint32_t s) { return s == serials.back(); }));
+  EXPECT_EQ(shown(), serials.back());
   rtl::FreeObject(form);
 }
 
@@ -376,6 +434,7 @@ TEST_F(VclXcb, TextsOfSeveralMegabytesTravelInPartsBothWays) {
     std::fclose(f);
   }
   ASSERT_TRUE(Run({xclip, "-selection", "clipboard", "-i", in}));
+  ASSERT_TRUE(peer.WaitForClipboardOwner()) << "xclip did not take the clipboard";
   std::string seen;
   bool inParts = false;
   ASSERT_TRUE(peerRead(seen, inParts));
