@@ -379,8 +379,19 @@ TSplitter::TSplitter(TComponent* owner) : TGraphicControl(owner) {
 }
 
 void TSplitter::RequestAlign() {
+  // Its cursor tells how it stood before. Turned across (made for the left
+  // edge, aligned to the top), it keeps its thickness: the side across it
+  // takes the size the other side had, before the alignment stretches the
+  // other.
+  const bool wasRows = Cursor() == crVSplit, wasColumns = Cursor() == crHSplit;
+  const TAlign a = Align();
+  if (wasColumns && Horizontal())
+    fHeight = fWidth;
+  else if (wasRows && (a == alLeft || a == alRight))
+    fWidth = fHeight;
+  // The cursor first: the alignment that follows asks again.
+  if (wasRows || wasColumns) SetCursor(Horizontal() ? crVSplit : crHSplit);
   TGraphicControl::RequestAlign();
-  if (Cursor() == crHSplit || Cursor() == crVSplit) SetCursor(Horizontal() ? crVSplit : crHSplit);
 }
 
 void TSplitter::SetBeveled(bool value) {

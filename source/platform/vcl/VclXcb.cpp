@@ -404,6 +404,8 @@ TX11Backend::TX11Backend(StringView display) : X(x11::XcbApi()) {
   try {
     SetupKeyboard();
   } catch (...) {
+    // The clipboard's window goes while the connection is still open.
+    fClipboard.reset();
     X.xcb_disconnect(fConn);
     throw;
   }

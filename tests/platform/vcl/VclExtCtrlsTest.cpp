@@ -252,6 +252,37 @@ TEST(VclExtCtrlsLifetime, ControlsFreedWhileFocusedOrCapturedLeaveNothingBehind)
   rtl::FreeObject(form);
 }
 
+TEST(VclSplitter, TurnedAcrossItKeepsItsThickness) {
+  UseHeadlessBackend();
+  TForm* form = rtl::NewObject<TForm>(nullptr);
+  form->SetBounds(0, 0, 400, 200);
+  auto* splitter = new TSplitter(form);
+  splitter->SetParent(form);
+  const Integer w = form->ClientWidth(), h = form->ClientHeight();
+  ASSERT_EQ(splitter->BoundsRect(), TRect(0, 0, 3, h)) << "made for the left edge";
+  struct TTurn {
+    TAlign Align;
+    TRect Bounds;
+    TCursor Cursor;
+  };
+  const TTurn turns[] = {
+      {alTop, {0, 0, w, 3}, crVSplit},
+      {alBottom, {0, h - 3, w, h}, crVSplit},
+      {alRight, {w - 3, 0, w, h}, crHSplit},
+      {alLeft, {0, 0, 3, h}, crHSplit},
+  };
+  for (const TTurn& t : turns) {
+    splitter->SetAlign(t.Align);
+    EXPECT_EQ(splitter->BoundsRect(), t.Bounds) << int(t.Align);
+    EXPECT_EQ(splitter->Cursor(), t.Cursor) << int(t.Align);
+  }
+  // A thickness of its own goes along too.
+  splitter->SetWidth(6);
+  splitter->SetAlign(alTop);
+  EXPECT_EQ(splitter->Height(), 6);
+  rtl::FreeObject(form);
+}
+
 TEST(VclSplitter, DraggingResizesTheControlBeforeItWithinMinSize) {
   UseHeadlessBackend();
   TFakeClock clock;
