@@ -36,7 +36,25 @@ namespace {
 
 using namespace vcl;
 
-class VclXcb : public vcltest::X11Test {};
+class VclXcb : public vcltest::X11Test {
+ protected:
+  // A form named `caption` with one edit along its top, shown, active with
+  // the edit focused, and given the display's keyboard; false when any of
+  // that did not come (the form is made all the same).
+  bool ShowEditForm(const char16_t* caption, Integer height, TForm*& form, TEdit*& edit) {
+    form = new TForm;
+    form->SetCaption(caption);
+    form->SetBounds(100, 100, 360, height);
+    edit = new TEdit(form);
+    edit->SetParent(form);
+    edit->SetBounds(10, 10, 300, 24);
+    form->Show();
+    TForm* const shown = form;
+    TEdit* const focused = edit;
+    return Application->ProcessMessagesUntil([&] { return shown->Active() && focused->Focused(); }, 10000) &&
+           FocusWindow(rtl::StringToUtf8(caption));
+  }
+};
 
 TEST_F(VclXcb, AFormShowsAsARealWindowAndTakesTypedText) {
   EXPECT_EQ(WindowBackend().Name(), u"x11");
@@ -80,15 +98,9 @@ TEST_F(VclXcb, AFormShowsAsARealWindowAndTakesTypedText) {
 // not, and keys typed afterwards (with no window named: they go wherever
 // the display's focus is) reach the form's edit.
 TEST_F(VclXcb, KeysTypedAfterAPassingWindowHasGoneReachTheFormThatWasActive) {
-  auto* form = new TForm;
-  form->SetCaption(u"Zoznam platieb");
-  form->SetBounds(100, 100, 360, 160);
-  auto* edit = new TEdit(form);
-  edit->SetParent(form);
-  edit->SetBounds(10, 10, 300, 24);
-  form->Show();
-  ASSERT_TRUE(Application->ProcessMessagesUntil([&] { return form->Active() && edit->Focused(); }, 10000));
-  ASSERT_TRUE(FocusWindow("Zoznam platieb"));
+  TForm* form = nullptr;
+  TEdit* edit = nullptr;
+  ASSERT_TRUE(ShowEditForm(u"Zoznam platieb", 160, form, edit));
   struct TPass {
     const char* Name;
     bool Shown;   // pumped until the display shows it
@@ -321,15 +333,9 @@ TEST_F(VclXcb, DeadKeysOfTheSlovakLayoutTypeAccentedLetters) {
   const std::string setxkbmap = vcltest::FindProgram("setxkbmap");
   if (setxkbmap.empty()) GTEST_SKIP() << "setxkbmap is not installed";
   ASSERT_TRUE(Run({setxkbmap, "sk"}));
-  auto* form = new TForm;
-  form->SetCaption(u"Príjemca");
-  form->SetBounds(100, 100, 360, 120);
-  auto* edit = new TEdit(form);
-  edit->SetParent(form);
-  edit->SetBounds(10, 10, 300, 24);
-  form->Show();
-  ASSERT_TRUE(Application->ProcessMessagesUntil([&] { return form->Active() && edit->Focused(); }, 10000));
-  ASSERT_TRUE(FocusWindow("Príjemca"));
+  TForm* form = nullptr;
+  TEdit* edit = nullptr;
+  ASSERT_TRUE(ShowEditForm(u"Príjemca", 120, form, edit));
   // A dead key types nothing until the key after it; a sequence that makes
   // no letter types nothing at all; keys outside sequences type as ever.
   ASSERT_TRUE(Keys({"dead_acute", "e", "dead_caron", "shift+d", "dead_circumflex", "o", "dead_caron", "x", "a"}));
@@ -353,15 +359,9 @@ TEST_F(VclXcb, TheClipboardIsSharedWithOtherProgramsOfTheDisplay) {
     }
     return text;
   };
-  auto* form = new TForm;
-  form->SetCaption(u"Schránka");
-  form->SetBounds(100, 100, 360, 120);
-  auto* edit = new TEdit(form);
-  edit->SetParent(form);
-  edit->SetBounds(10, 10, 300, 24);
-  form->Show();
-  ASSERT_TRUE(Application->ProcessMessagesUntil([&] { return form->Active() && edit->Focused(); }, 10000));
-  ASSERT_TRUE(FocusWindow("Schránka"));
+  TForm* form = nullptr;
+  TEdit* edit = nullptr;
+  ASSERT_TRUE(ShowEditForm(u"Schránka", 120, form, edit));
 
   // Another program copies; Ctrl+V pastes it.
   if (FILE* f = std::fopen(in.c_str(), "wb")) {
