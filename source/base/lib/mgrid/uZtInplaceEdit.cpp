@@ -1,0 +1,509 @@
+#include "base/lib/mgrid/uZtInplaceEdit.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/lib/mgrid/uZtMultiGrid.h"
+#include "platform/rtl/RtlConvert.h"
+#include "platform/rtl/RtlDateTime.h"
+#include "platform/rtl/RtlLocale.h"
+#include "platform/rtl/RtlStringList.h"
+#include "platform/vcl/VclComCtrls.h"
+#include "platform/vcl/VclForms.h"
+#include "platform/vcl/VclMessages.h"
+#include "platform/vcl/VclWindows.h"
+
+namespace zt::mg {
+
+namespace {
+
+rtl::Cardinal ZtIeTicks() { return vcl::GetTickCount(); }
+
+vcl::TShiftState ZtIeShift(vcl::TShiftState shift) {
+  vcl::TShiftState s;
+  for (auto k : {vcl::ssShift, vcl::ssCtrl, vcl::ssAlt})
+    if (shift.Contains(k)) s.Include(k);
+  return s;
+}
+
+}  // namespace
+
+// --- TZtPopupListbox ---------------------------------------------------------------------------
+
+rtl::Cardinal (*TZtPopupListbox::TickCount)() = &ZtIeTicks;
+
+TZtPopupListbox::TZtPopupListbox(vcl::TComponent* owner) : vcl::TCustomListBox(owner) {}
+
+void TZtPopupListbox::CreateParams(vcl::TCreateParams& params) {
+  vcl::TCustomListBox::CreateParams(params);
+  params.Style |= vcl::WS_BORDER;
+}
+
+void TZtPopupListbox::KeyPress(rtl::Char& key) {
+  if (key == 8 || key == 27) {
+    fSearchText.clear();
+  } else if (key >= 32) {
+    const rtl::Cardinal t = TickCount();
+    if (t - fSearchTickCount > 2000) fSearchText.clear();
+    fSearchTickCount = t;
+    if (fSearchText.size() < 32) fSearchText += key;
+    for (Integer i = 0; i < Count(); ++i) {
+      const String& s = Items()->Strings(i);
+      if (s.size() >= fSearchText.size() &&
+          rtl::AnsiCompareText(StringView(s).substr(0, fSearchText.size()), fSearchText) == 0) {
+        SetItemIndex(i);
+        break;
+      }
+    }
+    key = 0;
+  }
+  vcl::TCustomListBox::KeyPress(key);
+}
+
+void TZtPopupListbox::MouseUp(vcl::TMouseButton button, vcl::TShiftState shift, Integer x, Integer y) {
+  vcl::TCustomListBox::MouseUp(button, shift, x, y);
+  if (auto* edit = dynamic_cast<TZtInplaceEdit*>(Owner()))
+    edit->CloseList(x >= 0 && x < Width() && y >= 0 && y < Height());
+}
+
+// --- TZtInplaceEdit ------------------------------------------------------------------------------
+
+TZtInplaceEdit::TZtInplaceEdit(vcl::TComponent* owner) : TZCLEdit(owner) {
+  SetTabStop(false);
+  SetBorderStyle(vcl::bsNone);
+  SetShowFrameOnFocus(false);
+  fLastText = String(1, char16_t(1));
+}
+
+TZtInplaceEdit::~TZtInplaceEdit() = default;
+
+bool TZtInplaceEdit::EditCanModify() { return fGrid && fGrid->CanEditModify(); }
+
+bool TZtInplaceEdit::IsVisible() { return HandleAllocated() && vcl::IsWindowVisible(Handle()); }
+
+void TZtInplaceEdit::Move(const vcl::TRect& loc) {
+  CloseList(false);
+  CloseCalendar(false);
+  fLastText = String(1, char16_t(1));
+  if (loc.IsEmpty()) {
+    Hide();
+    return;
+  }
+  UpdateContents();
+  SetBounds(loc.Left, loc.Top, loc.Width(), loc.Height());
+  if (!Visible()) Show();
+  if (fGrid && fGrid->HandleAllocated() && vcl::GetFocus() == fGrid->Handle() && CanFocus()) SetFocus();
+}
+
+void TZtInplaceEdit::Hide() {
+  if (!HandleAllocated()) {
+    SetVisible(false);
+    return;
+  }
+  const bool hadFocus = vcl::GetFocus() == Handle();
+  SetVisible(false);
+  if (hadFocus && fGrid && fGrid->CanFocus()) fGrid->SetFocus();
+}
+
+void TZtInplaceEdit::InitValue(StringView text) {
+  fBlock = true;
+  try {
+    SetText(text);
+  } catch (...) {
+    fBlock = false;
+    throw;
+  }
+  fBlock = false;
+}
+
+void TZtInplaceEdit::Deselect() {
+  const Integer n = Integer(Text().size());
+  SetSelStart(n);
+  SetSelLength(0);
+}
+
+void TZtInplaceEdit::SetEditStyle(TZtEditStyle value) {
+  if (value != fEditStyle) {
+    fEditStyle = value;
+    if (value == esPickList && !fPickList) {
+      fPickList = new TZtPopupListbox(this);
+      fPickList->SetVisible(false);
+      fPickList->SetParent(this);
+    }
+  }
+  Button()->SetVisible(value != esSimple);
+}
+
+void TZtInplaceEdit::UpdateContents() {
+  TZtMultiGridCustomColumn* col = fGrid ? fGrid->SelectedColumn() : nullptr;
+  TZtEditStyle style = esSimple;
+  if (col) {
+    switch (col->ButtonStyle()) {
+      case cbsEllipsis: style = esEllipsis; break;
+      case cbsNone: style = esSimple; break;
+      default:
+        style = col->Kind() == ckLookup || col->Kind() == ckCombo ? esPickList
+                : col->Kind() == ckUser                           ? esEllipsis
+                                                                  : esSimple;
+        break;
+    }
+  }
+  SetEditStyle(style);
+  if (!col) {
+    SetEditMask(u"");
+    InitValue(u"");
+    SetMaxLength(0);
+    return;
+  }
+  SetEditMask(col->GetEditMask());
+  const String t = fGrid->GetEditText();
+  InitValue(t);
+  SetMaxLength(col->GetEditLimit());
+}
+
+bool TZtInplaceEdit::DoIsPopupShown() {
+  if (fEditStyle == esPickList || fEditStyle == esDataList) return fListVisible;
+  return CalendarVisible();
+}
+
+void TZtInplaceEdit::DropDown(bool) {
+  if (fEditStyle == esPickList)
+    DropDownList();
+  else if (fGrid)
+    fGrid->EditButtonClick();
+}
+
+void TZtInplaceEdit::CloseUp(bool accept) {
+  if (fEditStyle == esPickList) CloseList(accept);
+}
+
+void TZtInplaceEdit::DoButtonClick() {
+  if (fEditStyle == esPickList) {
+    if (fListVisible)
+      CloseList(true);
+    else
+      DropDownList();
+    return;
+  }
+  if (fGrid) fGrid->EditButtonClick();
+}
+
+void TZtInplaceEdit::DropDownList() {
+  TZtMultiGridCustomColumn* col = fGrid ? fGrid->SelectedColumn() : nullptr;
+  if (fListVisible || !fPickList || !col) return;
+  fGrid->UpdateText();
+  fPickList->Items()->Assign(col->PickList());
+  fPickList->SetItemHeight(std::max<Integer>(fPickList->ItemHeight(), 11));
+  const Integer rows = std::min<Integer>(fPickList->Count(), col->DropDownRows());
+  Integer w = Width();
+  vcl::TBitmap measure(1, 1);
+  measure.Canvas()->Font()->Assign(Font());
+  for (Integer i = 0; i < fPickList->Count(); ++i)
+    w = std::max(w, measure.Canvas()->TextWidth(fPickList->Items()->Strings(i)) + 8);
+  fPickList->SetItemIndex(fPickList->Items()->IndexOf(Text()));
+  vcl::TWinControl* host = vcl::GetParentForm(this);
+  if (!host) host = fGrid;
+  fPickList->SetParent(host);
+  const vcl::TPoint p = host->ScreenToClient(ClientToScreen(vcl::TPoint(0, Height())));
+  Integer top = p.Y;
+  const Integer h = rows * fPickList->ItemHeight() + 4;
+  if (top + h > host->ClientHeight()) top = p.Y - Height() - h;
+  fPickList->SetBounds(p.X, top, w, h);
+  fPickList->Show();
+  fPickList->BringToFront();
+  fListVisible = true;
+  Invalidate();
+}
+
+void TZtInplaceEdit::CloseList(bool accept) {
+  if (!fListVisible || !fPickList) return;
+  fPickList->Hide();
+  fListVisible = false;
+  if (accept && fPickList->ItemIndex() >= 0 && EditCanModify()) {
+    SetText(fPickList->Items()->Strings(fPickList->ItemIndex()));
+    SelectAll();
+    if (fGrid) fGrid->UpdateText();
+  }
+  Invalidate();
+}
+
+bool TZtInplaceEdit::ListKeyDown(Word key, vcl::TShiftState shift) {
+  const vcl::TShiftState s = ZtIeShift(shift);
+  if (!fListVisible) {
+    if (key == vcl::VK_DOWN && s == vcl::TShiftState{vcl::ssAlt} && fEditStyle == esPickList) {
+      DropDownList();
+      return true;
+    }
+    return false;
+  }
+  if ((key == vcl::VK_UP || key == vcl::VK_DOWN || key == vcl::VK_END) && s == vcl::TShiftState{vcl::ssAlt}) {
+    CloseList(true);
+    return true;
+  }
+  if (key == vcl::VK_RETURN) {
+    CloseList(true);
+    return true;
+  }
+  if (key == vcl::VK_ESCAPE) {
+    CloseList(false);
+    return true;
+  }
+  if (key == vcl::VK_UP || key == vcl::VK_DOWN || key == vcl::VK_PRIOR || key == vcl::VK_NEXT) {
+    const Integer n = fPickList->Count();
+    if (n == 0) return true;
+    Integer i = fPickList->ItemIndex();
+    const Integer page = std::max<Integer>(1, fGrid && fGrid->SelectedColumn() ? fGrid->SelectedColumn()->DropDownRows() : 7);
+    if (key == vcl::VK_UP) i = std::max<Integer>(i - 1, 0);
+    if (key == vcl::VK_DOWN) i = std::min<Integer>(i + 1, n - 1);
+    if (key == vcl::VK_PRIOR) i = std::max<Integer>(i - page, 0);
+    if (key == vcl::VK_NEXT) i = std::min<Integer>(i + page, n - 1);
+    fPickList->SetItemIndex(i);
+    return true;
+  }
+  return false;
+}
+
+void TZtInplaceEdit::DropDownCalendar(TZtMultiGridDateColumn* column) {
+  if (!column || !fGrid) return;
+  if (!fCalendar) {
+    fCalendar = new vcl::TMonthCalendar(this);
+    fCalendar->SetVisible(false);
+    fCalendar->OnChange = rtl::MethodOf<&TZtInplaceEdit::CalendarClick>(this);
+  }
+  fCalendarColumn = column;
+  TField* f = column->Field();
+  fCalendar->SetDate(f && !f->IsNull() && f->AsDateTime() != 0 ? f->AsDateTime() : std::floor(rtl::Now()));
+  vcl::TWinControl* host = vcl::GetParentForm(this);
+  if (!host) host = fGrid;
+  fCalendar->SetParent(host);
+  const vcl::TSize size = fCalendar->MinimumSize();
+  const vcl::TPoint p = host->ScreenToClient(ClientToScreen(vcl::TPoint(0, Height())));
+  Integer top = p.Y;
+  if (top + size.cy > host->ClientHeight()) top = p.Y - Height() - size.cy;
+  fCalendar->SetBounds(p.X, top, size.cx, size.cy);
+  fCalendar->Show();
+  fCalendar->BringToFront();
+}
+
+void TZtInplaceEdit::CalendarClick(rtl::TObject*) {
+  // A day clicked closes the calendar with it; keys only move the day.
+  if (!fCalendarKeying) CloseCalendar(true);
+}
+
+bool TZtInplaceEdit::CalendarVisible() const { return fCalendar && fCalendar->Visible(); }
+
+void TZtInplaceEdit::CloseCalendar(bool accept) {
+  if (!CalendarVisible()) return;
+  fCalendar->Hide();
+  if (accept && fCalendarColumn) fCalendarColumn->ApplyDate(fCalendar->Date());
+  fCalendarColumn = nullptr;
+}
+
+void TZtInplaceEdit::WndProc(vcl::TMessage& m) {
+  switch (m.Msg) {
+    case vcl::WM_GETDLGCODE:
+      TZCLEdit::WndProc(m);
+      m.Result = (m.Result & ~vcl::LRESULT(vcl::DLGC_WANTALLKEYS)) | vcl::DLGC_WANTARROWS | vcl::DLGC_WANTCHARS;
+      return;
+    case vcl::WM_KILLFOCUS: {
+      const vcl::HWND to = vcl::HWND(m.WParam);
+      const bool toList = (fPickList && fPickList->HandleAllocated() && to == fPickList->Handle()) ||
+                          (fCalendar && fCalendar->HandleAllocated() && to == fCalendar->Handle());
+      if (!toList && fGrid) {
+        if (TZtMultiGridCustomColumn* c = fGrid->SelectedColumn()) c->CloseEditorPopup();
+        if (fGrid->EditMode() && (!fGrid->HandleAllocated() || to != fGrid->Handle())) {
+          fGrid->SetSuspendedEditMode(fGrid->EditMode());
+          fGrid->UpdateText();
+          if (!fGrid->Options().Contains(goAlwaysShowEditor)) fGrid->HideEditor();
+        }
+        CloseList(false);
+        CloseCalendar(false);
+      }
+      TZCLEdit::WndProc(m);
+      if (fGrid) {
+        fGrid->RepaintCurrentRow();
+        fGrid->RepaintSelectedRows();
+      }
+      return;
+    }
+    default: break;
+  }
+  TZCLEdit::WndProc(m);
+}
+
+void TZtInplaceEdit::Change() {
+  TZCLEdit::Change();
+  if (!fGrid) return;
+  TZtMultiGridCustomColumn* col = fGrid->SelectedColumn();
+  if (col) col->EditorTextChanged(this);
+  if (!fBlock && col && (col->Complete() || col->Kind() == ckLookup) && Text() != fLastText) {
+    if (fKey == vcl::VK_BACK || fKey == vcl::VK_DELETE) {
+      fLastText = Text();
+    } else {
+      String s = Text();
+      if (!s.empty() && col->CompleteText(s)) {
+        const Integer l = Integer(Text().size());
+        fBlock = true;
+        SetText(s);
+        SetSelStart(l);
+        SetSelLength(Integer(s.size()) - l);
+        fBlock = false;
+        fLastText = s.substr(0, size_t(l));
+      }
+    }
+  }
+  if (!fBlock) fGrid->SetEditText(col, Text());
+}
+
+void TZtInplaceEdit::KeyDown(Word& key, vcl::TShiftState shift) {
+  fWasCtrlSpace = key == vcl::VK_SPACE && ZtIeShift(shift) == vcl::TShiftState{vcl::ssCtrl};
+  if (ListKeyDown(key, shift)) {
+    key = 0;
+    return;
+  }
+  if (CalendarVisible()) {
+    if (key == vcl::VK_PRIOR || key == vcl::VK_NEXT || key == vcl::VK_LEFT || key == vcl::VK_UP ||
+        key == vcl::VK_RIGHT || key == vcl::VK_DOWN) {
+      fCalendarKeying = true;
+      try {
+        fCalendar->Perform(vcl::WM_KEYDOWN, key, 0);
+      } catch (...) {
+        fCalendarKeying = false;
+        throw;
+      }
+      fCalendarKeying = false;
+      key = 0;
+      return;
+    }
+    if (key == vcl::VK_RETURN || key == vcl::VK_ESCAPE) {
+      CloseCalendar(key == vcl::VK_RETURN);
+      key = 0;
+      return;
+    }
+  }
+  fKey = key;
+  if (!fGrid) {
+    TZCLEdit::KeyDown(key, shift);
+    return;
+  }
+  if (TZtMultiGridCustomColumn* col = fGrid->SelectedColumn(); col && col->EditorKeyDown(key, shift)) return;
+  const vcl::TShiftState s = ZtIeShift(shift);
+  const Integer len = Integer(Text().size()), start = SelStart(), end = SelStart() + SelLength();
+  const bool whole = start == 0 && end == len;
+  auto toGrid = [&] {
+    fGrid->KeyDown(key, shift);
+    key = 0;
+  };
+  switch (key) {
+    case vcl::VK_TAB:
+      if (!s.Contains(vcl::ssAlt)) return toGrid();
+      break;
+    case vcl::VK_ESCAPE:
+      if (Modified()) return;
+      return toGrid();
+    case vcl::VK_PRIOR:
+    case vcl::VK_NEXT:
+    case vcl::VK_UP:
+    case vcl::VK_DOWN:
+      if (key == vcl::VK_DOWN && s == vcl::TShiftState{vcl::ssAlt}) break;
+      return toGrid();
+    case vcl::VK_HOME:
+      if (fGrid->Options().Contains(goAlwaysShowEditor) && (s.Contains(vcl::ssCtrl) || (start == 0 && (end == 0 || end == len))))
+        return toGrid();
+      break;
+    case vcl::VK_END:
+      if (fGrid->Options().Contains(goAlwaysShowEditor) && (s.Contains(vcl::ssCtrl) || ((start == 0 || end == start) && end == len)))
+        return toGrid();
+      break;
+    case vcl::VK_LEFT:
+      if (whole && len > 0) {
+        SetSelStart(0);
+        SetSelLength(0);
+        key = 0;
+        return;
+      }
+      break;
+    case vcl::VK_RIGHT:
+      if (whole && len > 0) {
+        SetSelStart(len);
+        SetSelLength(0);
+        key = 0;
+        return;
+      }
+      break;
+    case vcl::VK_INSERT:
+      if (s == vcl::TShiftState{vcl::ssAlt} && !fGrid->CanEditModify()) {
+        key = 0;
+        return;
+      }
+      if (!s.Empty()) return toGrid();
+      break;
+    case vcl::VK_DELETE:
+      if (s.Empty()) {
+        if (!fGrid->CanEditModify()) key = 0;
+        break;
+      }
+      return toGrid();
+    case u'C':
+      if (s == vcl::TShiftState{vcl::ssCtrl} && fGrid->SelectedRows()->Count() > 0) return toGrid();
+      break;
+    default: break;
+  }
+  if (key == 0) return;
+  TZCLEdit::KeyDown(key, shift);
+}
+
+void TZtInplaceEdit::KeyPress(rtl::Char& key) {
+  if (fWasCtrlSpace && key == u' ') {
+    fWasCtrlSpace = false;
+    key = 0;
+    return;
+  }
+  if (fListVisible && fPickList && key >= 32) {
+    fPickList->KeyPress(key);
+    key = 0;
+    return;
+  }
+  if (!fGrid) {
+    TZCLEdit::KeyPress(key);
+    return;
+  }
+  if (key >= 32 && !fGrid->CanEditAcceptKey(key)) {
+    key = 0;
+    vcl::MessageBeep(0);
+    return;
+  }
+  switch (key) {
+    case 1:
+    case 9: key = 0; return;
+    case 13:
+      if (SelStart() == 0 && SelLength() == Integer(Text().size()))
+        Deselect();
+      else
+        SelectAll();
+      key = 0;
+      return;
+    case 27:
+      UpdateContents();
+      SelectAll();
+      key = 0;
+      return;
+    default:
+      if ((key == 8 || key == 22 || key == 24 || key >= 32) && !fGrid->CanEditModify()) {
+        key = 0;
+        return;
+      }
+      break;
+  }
+  TZCLEdit::KeyPress(key);
+}
+
+void TZtInplaceEdit::KeyUp(Word& key, vcl::TShiftState shift) {
+  TZCLEdit::KeyUp(key, shift);
+}
+
+void TZtInplaceEdit::DblClick() {
+  if (fGrid) fGrid->DblClick();
+}
+
+}  // namespace zt::mg

@@ -1,0 +1,106 @@
+// The multi grid's in-place editor: one framework edit laid over the cell
+// of the grid's selected column while the grid is in edit mode. It shows
+// the text the grid gives it, reports each change of its text back to the
+// grid and hands the keys of navigation and commands to the grid's key
+// handling. Pick-list columns drop a list down (TZtPopupListbox, with a
+// type-ahead search), date columns a calendar.
+#pragma once
+
+#include "platform/vcl/VclStdCtrls.h"
+#include "zt/zcl/uZCLEdit.h"
+
+namespace vcl {
+class TMonthCalendar;
+}
+
+namespace zt::mg {
+
+class TZtMultiGrid;
+class TZtMultiGridCustomColumn;
+class TZtMultiGridDateColumn;
+class TZtInplaceEdit;
+
+enum TZtEditStyle : rtl::Byte { esSimple, esEllipsis, esPickList, esDataList };
+
+// The drop-down pick list of the editor.
+class TZtPopupListbox : public vcl::TCustomListBox {
+  VCL_CLASS(TZtPopupListbox, vcl::TCustomListBox)
+  explicit TZtPopupListbox(vcl::TComponent* owner = nullptr);
+  const String& SearchText() const { return fSearchText; }
+  // Type-ahead: characters typed within two seconds of each other search
+  // together (at most 32 of them).
+  void KeyPress(rtl::Char& key) override;
+  // The tick count the search uses (replaceable by tests).
+  static rtl::Cardinal (*TickCount)();
+
+ protected:
+  void CreateParams(vcl::TCreateParams& params) override;
+  void MouseUp(vcl::TMouseButton button, vcl::TShiftState shift, Integer x, Integer y) override;
+
+ private:
+  String fSearchText;
+  rtl::Cardinal fSearchTickCount = 0;
+};
+
+class TZtInplaceEdit : public TZCLEdit {
+  VCL_CLASS(TZtInplaceEdit, TZCLEdit)
+  explicit TZtInplaceEdit(vcl::TComponent* owner = nullptr);
+  ~TZtInplaceEdit() override;
+
+  void SetGrid(TZtMultiGrid* grid) { fGrid = grid; }
+  TZtMultiGrid* Grid() const { return fGrid; }
+  // Placed over the rectangle (grid client coordinates) and shown; an
+  // empty rectangle hides it.
+  void Move(const vcl::TRect& loc);
+  void Hide();
+  bool IsVisible();
+  // Style, mask, text and limits from the grid's selected column.
+  virtual void UpdateContents();
+  // Sets the text without completion and without telling the grid.
+  void InitValue(StringView text);
+  void Deselect();
+  TZtEditStyle EditStyle() const { return fEditStyle; }
+  bool ListVisible() const { return fListVisible; }
+  TZtPopupListbox* PickListBox() const { return fPickList; }
+  void DropDownList();
+  void CloseList(bool accept);
+  // The calendar of a date column, under the editor.
+  void DropDownCalendar(TZtMultiGridDateColumn* column);
+  void CloseCalendar(bool accept);
+  bool CalendarVisible() const;
+  vcl::TMonthCalendar* Calendar() const { return fCalendar; }
+  bool DatePopupVisible() const { return CalendarVisible(); }
+
+  bool EditCanModify() override;
+  bool AcceptsTypedText() override { return true; }
+  bool DoIsPopupShown() override;
+  void DropDown(bool disableEdit) override;
+  void CloseUp(bool accept) override;
+  void DoButtonClick() override;
+  void WndProc(vcl::TMessage& message) override;
+
+ protected:
+  void Change() override;
+  void KeyDown(Word& key, vcl::TShiftState shift) override;
+  void KeyPress(rtl::Char& key) override;
+  void KeyUp(Word& key, vcl::TShiftState shift) override;
+  void DblClick() override;
+
+ private:
+  void SetEditStyle(TZtEditStyle value);
+  bool ListKeyDown(Word key, vcl::TShiftState shift);
+  void CalendarClick(rtl::TObject* sender);
+  TZtMultiGrid* fGrid = nullptr;
+  String fLastText;
+  Word fKey = 0;
+  bool fBlock = false;
+  TZtPopupListbox* fPickList = nullptr;
+  vcl::TMonthCalendar* fCalendar = nullptr;
+  TZtMultiGridDateColumn* fCalendarColumn = nullptr;
+  TZtEditStyle fEditStyle = esSimple;
+  bool fListVisible = false;
+  bool fWasCtrlSpace = false;
+  bool fCalendarKeying = false;
+};
+
+}  // namespace zt::mg

@@ -1,0 +1,2586 @@
+#include "base/lib/mgrid/uZtMultiGrid.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "base/lib/Core/uCoreFunc.h"
+#include "base/lib/Core/uDataCol.h"
+#include "base/lib/Core/uMixFunc.h"
+#include "base/lib/cmpl/uDataSet.h"
+#include "base/lib/cmpl/uObjectDataSet.h"
+#include "base/lib/mgrid/uZtInplaceEdit.h"
+#include "platform/rtl/RtlConvert.h"
+#include "platform/rtl/RtlLocale.h"
+#include "zt/zrl/iZRLGuids.h"
+#include "platform/rtl/RtlStringList.h"
+#include "platform/rtl/RtlUnicode.h"
+#include "platform/vcl/VclClipboard.h"
+#include "platform/vcl/VclForms.h"
+#include "platform/vcl/VclMenus.h"
+#include "platform/vcl/VclMessages.h"
+#include "platform/vcl/VclWindows.h"
+#include "zt/zcl/uHelperTControl.h"
+#include "zt/zcl/uWaitWin.h"
+#include "zt/zrl/uError.h"
+#include "zt/zrl/uFunc.h"
+
+namespace zt::mg {
+
+using vcl::TBookmark;
+
+namespace {
+
+constexpr char16_t SZtMgSelectCaption[] = u"Odznačovanie záznamov";
+constexpr char16_t SZtMgSelectText[] = u"Označovanie záznamov v gride";
+constexpr char16_t SZtMgSelectProgress[] = u"Označovanie záznamov v gride: %s";
+constexpr char16_t SZtMgCopyWait[] = u"Doplňujem dáta do clipboardu";
+constexpr char16_t SZtMgDeleteCurrent[] = u"Naozaj chcete vymazať aktuálny záznam?";
+constexpr char16_t SZtMgDeleteCaption[] = u"Mazanie";
+constexpr char16_t SZtMgDeleteWait[] = u"Okamih, prosím";
+constexpr char16_t SZtMgDeleteResultCaption[] = u"Upozornenie";
+constexpr char16_t SZtMgDeleteResultText[] = u"Počet zmazaných záznamov: %0:s";
+constexpr char16_t SZtMgDeleteAnyway[] = u"Chcete záznam napriek tomu zmazať?";
+constexpr char16_t SZtMgInfoCaption[] = u"Informačný oznam";
+
+TShiftState ZtMgShift(TShiftState shift) {
+  TShiftState s;
+  for (auto k : {vcl::ssShift, vcl::ssCtrl, vcl::ssAlt})
+    if (shift.Contains(k)) s.Include(k);
+  return s;
+}
+
+bool ZtMgIntersects(const TRect& a, const TRect& b) {
+  return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+}
+
+String ZtMgTrailingTabsOff(String s) {
+  while (!s.empty() && s.back() == u'\t') s.pop_back();
+  return s;
+}
+
+TZtDataItem* ZtMgItemOf(const TBookmark& bookmark) {
+  if (bookmark.size() < sizeof(void*)) return nullptr;
+  TZtDataItem* item = nullptr;
+  std::memcpy(&item, bookmark.data(), sizeof(void*));
+  return item;
+}
+
+// "Neboli vymazané žiadne záznamy." and its plural forms.
+String ZtMgDeletedCountText(Integer n) {
+  if (n == 0) return u"Neboli vymazané žiadne záznamy.";
+  if (n == 1) return u"Bol vymazaný 1 záznam.";
+  if (n >= 2 && n <= 4) return rtl::Format(u"Boli vymazané %d záznamy.", {n});
+  return rtl::Format(u"Bolo vymazaných %d záznamov.", {n});
+}
+
+// The items of a data collection, in its order.
+std::vector<TZtDataItem*> ZtMgItems(const IPtr<IZtList<TZtDataItem*>>& list) {
+  std::vector<TZtDataItem*> out;
+  if (!list) return out;
+  const Integer n = list->GetCount();
+  out.reserve(size_t(n));
+  for (Integer i = 0; i < n; ++i) out.push_back(list->GetItem(i));
+  return out;
+}
+
+// Disables a data set's controls for a scope.
+struct TZtMgDisabledControls {
+  explicit TZtMgDisabledControls(TDataSet* ds) : fDs(ds) {
+    if (fDs) fDs->DisableControls();
+  }
+  ~TZtMgDisabledControls() {
+    if (fDs) fDs->EnableControls();
+  }
+  TDataSet* fDs;
+};
+
+}  // namespace
+
+TZtMultiGridOptions ZtMultiGridDefaultOptions() {
+  return {goHeaders, goGap,       goFixRowLines, goFixColLines, goRowLines,
+          goColLines, goAllowDelete, goAllowInsert, goAllowAppend, goAllowEdit};
+}
+
+// --- TZtBookmarkList ---------------------------------------------------------------------------
+
+TDataSet* TZtBookmarkList::DataSet() const {
+  vcl::TDataSource* s = fGrid->DataLink()->DataSource();
+  return s ? s->DataSet() : nullptr;
+}
+
+void TZtBookmarkList::Clear() {
+  if (fList.empty()) return;
+  fList.clear();
+  fCache = nullptr;
+  fCacheIndex = -1;
+  fGrid->Invalidate();
+}
+
+bool TZtBookmarkList::Find(const TBookmark& item, Integer& index) {
+  if (fCache == &item && fCacheIndex >= 0) {
+    index = fCacheIndex;
+    return fCacheFind;
+  }
+  TDataSet* ds = DataSet();
+  Integer low = 0, high = Count() - 1;
+  bool found = false;
+  while (low <= high) {
+    const Integer mid = (low + high) / 2;
+    const Integer c = ds ? ds->CompareBookmarks(fList[size_t(mid)], item) : 0;
+    if (c < 0) {
+      low = mid + 1;
+    } else {
+      high = mid - 1;
+      if (c == 0) {
+        found = true;
+        low = mid;
+      }
+    }
+  }
+  index = low;
+  fCache = &item;
+  fCacheIndex = index;
+  fCacheFind = found;
+  return found;
+}
+
+Integer TZtBookmarkList::IndexOf(const TBookmark& item) {
+  Integer i = -1;
+  return Find(item, i) ? i : -1;
+}
+
+void TZtBookmarkList::InsertBookmarkAt(Integer index, const TBookmark& item) {
+  if (index < 0 || index > Count()) throw rtl::EListError(rtl::Format(u"List index out of bounds (%d)", {index}));
+  fList.insert(fList.begin() + index, item);
+  fCache = nullptr;
+  fCacheIndex = -1;
+}
+
+void TZtBookmarkList::DeleteBookmarkAt(Integer index) {
+  if (index < 0 || index >= Count()) throw rtl::EListError(rtl::Format(u"List index out of bounds (%d)", {index}));
+  fList.erase(fList.begin() + index);
+  fCache = nullptr;
+  fCacheIndex = -1;
+}
+
+void TZtBookmarkList::AddItem(const TBookmark& item) {
+  if (item.empty()) return;
+  Integer i = 0;
+  if (!Find(item, i)) InsertBookmarkAt(i, item);
+}
+
+void TZtBookmarkList::DeleteItem(const TBookmark& item) {
+  if (item.empty()) return;
+  Integer i = 0;
+  if (Find(item, i)) DeleteBookmarkAt(i);
+}
+
+void TZtBookmarkList::InvertItem(const TBookmark& item) {
+  if (item.empty()) return;
+  Integer i = 0;
+  if (Find(item, i))
+    DeleteBookmarkAt(i);
+  else
+    InsertBookmarkAt(i, item);
+}
+
+TBookmark TZtBookmarkList::CurrentRowBookmark() {
+  if (!fLinkActive) throw ZtError::Create(5401, u"Dataset is closed", esSerious);
+  TDataSet* ds = DataSet();
+  return ds ? ds->GetBookmark() : TBookmark();
+}
+
+bool TZtBookmarkList::CurrentRowSelected() {
+  const TBookmark b = CurrentRowBookmark();
+  if (b.empty()) return false;
+  Integer i = 0;
+  return Find(b, i);
+}
+
+void TZtBookmarkList::SetCurrentRowSelected(bool value) {
+  const TBookmark b = CurrentRowBookmark();
+  if (b.empty()) return;
+  Integer i = 0;
+  if (Find(b, i) == value) return;
+  if (value)
+    InsertBookmarkAt(i, b);
+  else
+    DeleteBookmarkAt(i);
+  fGrid->RepaintCurrentRow();
+}
+
+bool TZtBookmarkList::Refresh() {
+  TDataSet* ds = DataSet();
+  if (!ds) return false;
+  bool removed = false;
+  try {
+    ds->CheckBrowseMode();
+    for (Integer i = Count() - 1; i >= 0; --i)
+      if (!ds->BookmarkValid(fList[size_t(i)])) {
+        DeleteBookmarkAt(i);
+        removed = true;
+      }
+  } catch (...) {
+    ds->UpdateCursorPos();
+    if (removed) fGrid->Invalidate();
+    throw;
+  }
+  ds->UpdateCursorPos();
+  if (removed) fGrid->Invalidate();
+  return removed;
+}
+
+void TZtBookmarkList::Delete() {
+  TDataSet* ds = DataSet();
+  if (!ds) return;
+  TZtMgDisabledControls off(ds);
+  for (Integer i = Count() - 1; i >= 0; --i) {
+    const TBookmark b = fList[size_t(i)];
+    ds->GotoBookmark(b);
+    ds->Delete();
+    DeleteItem(b);
+  }
+}
+
+void TZtBookmarkList::SetLinkActive(bool value) {
+  if (value == fLinkActive) return;
+  Clear();
+  fLinkActive = value;
+}
+
+// --- TZtMultiGrid: creation ------------------------------------------------------------------
+
+TZtMultiGrid::TZtMultiGrid(vcl::TComponent* owner) : vcl::TCustomControl(owner) {
+  fCanEditModify = true;
+  fRowHeight = DefaultTextHeight();
+  fGapSize = 12;
+  fGridLink = std::make_unique<TZtGridLink>();
+  fGridLink->SetGrid(this);
+  fOptions = ZtMultiGridDefaultOptions();
+  fActiveRows = std::make_unique<TZtActiveRows>(this);
+  fActiveRows->SetHeight(DefaultTextHeight());
+  SetControlStyle(ControlStyle() + vcl::TControlStyle{vcl::csCaptureMouse, vcl::csClickEvents, vcl::csSetCaption,
+                                                 vcl::csOpaque, vcl::csDoubleClicks, vcl::csNeedsBorderPaint});
+  SetBounds(Left(), Top(), 100, 100);
+  SetParentColor(false);
+  SetColor(vcl::clWindow);
+  SetTabStop(true);
+  fImageChangeLink = std::make_unique<vcl::TChangeLink>();
+  fImageChangeLink->SetOnChange(rtl::MethodOf<&TZtMultiGrid::ImageListChange>(this));
+  fBookmarks = std::make_unique<TZtBookmarkList>(this);
+  fVisibleLinePopupMenu = new TZtPopupMenu(this);
+  fDeleteAutoConfirmation = std::make_unique<TZtAutoConfirmationMaster>(true);
+  UpdateLayouts();
+}
+
+TZtMultiGrid::~TZtMultiGrid() {
+  Destroying();
+  for (TZtMultiGridCustomColumn* c : TColumnList(fHiddenColumns)) rtl::FreeObject(c);
+  fHiddenColumns.clear();
+  if (fImages) fImages->UnRegisterChanges(fImageChangeLink.get());
+  fSinks.clear();
+  ReleaseRowBitmaps();
+  ClearColums();
+  ClearLayouts();
+  fGridLink->SetGrid(nullptr);
+  fGridLink->SetDataSource(nullptr);
+}
+
+void TZtMultiGrid::Loaded() {
+  vcl::TCustomControl::Loaded();
+  UpdateLayouts();
+  SetEditMode(fOptions.Contains(goAlwaysShowEditor));
+  InvalidateEditor();
+  if (fOptions.Contains(goAlwaysShowEditor)) SetEditMode(true);
+  if (!ComponentState().Contains(vcl::csDesigning)) fDefaultSetting = ZtMultiGridSettingToText(this);
+}
+
+void TZtMultiGrid::Notification(vcl::TComponent* component, vcl::TOperation operation) {
+  vcl::TCustomControl::Notification(component, operation);
+  if (operation != vcl::opRemove) return;
+  if (DataSource() && component == DataSource()) SetDataSource(nullptr);
+  if (component == fImages) SetImages(nullptr);
+}
+
+// --- model ------------------------------------------------------------------------------------
+
+void TZtMultiGrid::EndLayout() {
+  if (--fLayoutSupressCount == 0) UpdateLayouts();
+  if (fLayoutSupressCount < 0) fLayoutSupressCount = 0;
+}
+
+void TZtMultiGrid::AttachColumn(TZtMultiGridCustomColumn* column) {
+  if (!column) throw EMultiGrid(u"Assertion failure");
+  if (std::find(fColumns.begin(), fColumns.end(), column) == fColumns.end()) fColumns.push_back(column);
+  UpdateLayouts();
+}
+
+void TZtMultiGrid::DetachColumn(TZtMultiGridCustomColumn* column) {
+  if (!column) throw EMultiGrid(u"Assertion failure");
+  if (fLastSelectedColumn == column) fLastSelectedColumn = nullptr;
+  if (fSelectedColumn == column) fSelectedColumn = nullptr;
+  if (fSizingColumn == column) {
+    fSizingColumn = nullptr;
+    fGridState = gsNormal;
+  }
+  fColumns.erase(std::remove(fColumns.begin(), fColumns.end(), column), fColumns.end());
+  fHiddenColumns.erase(std::remove(fHiddenColumns.begin(), fHiddenColumns.end(), column), fHiddenColumns.end());
+  for (TColumnList& l : fLayouts) l.erase(std::remove(l.begin(), l.end(), column), l.end());
+  UpdateLayouts();
+}
+
+void TZtMultiGrid::ColumnChanged(TZtMultiGridCustomColumn*) {
+  if (!Loading()) UpdateLayouts();
+}
+
+void TZtMultiGrid::AddColumn(TZtMultiGridCustomColumn* column) {
+  if (fVisibleLine < 0 || column->Line() == fVisibleLine) {
+    column->SetParentComponent(this);
+  } else if (std::find(fHiddenColumns.begin(), fHiddenColumns.end(), column) == fHiddenColumns.end()) {
+    fHiddenColumns.push_back(column);
+  }
+}
+
+void TZtMultiGrid::InsertColumn(TZtMultiGridCustomColumn* column) {
+  IncrementOrders(column->Layout(), column->Line(), column->Order());
+  AddColumn(column);
+}
+
+void TZtMultiGrid::IncrementOrders(Integer layout, Integer line, Integer from) {
+  const TColumnList* l = GetLayouts(layout);
+  if (!l) return;
+  const TColumnList copy = *l;
+  for (auto it = copy.rbegin(); it != copy.rend(); ++it)
+    if ((*it)->Line() == line && (*it)->Order() >= from) (*it)->SetOrder((*it)->Order() + 1);
+}
+
+void TZtMultiGrid::RemoveColumn(TZtMultiGridCustomColumn* column) {
+  fHiddenColumns.erase(std::remove(fHiddenColumns.begin(), fHiddenColumns.end(), column), fHiddenColumns.end());
+  column->SetParentComponent(nullptr);
+}
+
+void TZtMultiGrid::ClearColums() {
+  fLastSelectedColumn = nullptr;
+  fSelectedColumn = nullptr;
+  while (!fColumns.empty()) {
+    TZtMultiGridCustomColumn* c = fColumns.back();
+    rtl::FreeObject(c);
+    // A column that did not leave by itself is taken off here.
+    if (!fColumns.empty() && fColumns.back() == c) fColumns.pop_back();
+  }
+  if (!Destroying()) UpdateLayouts();
+}
+
+void TZtMultiGrid::RelocateColumns(const TColumnList& columns, Integer newLine, Integer newOrder, Integer newWidth,
+                                   bool newReadOnly, bool newElastic) {
+  for (TZtMultiGridCustomColumn* c : columns) {
+    c->SetLine(newLine);
+    c->SetOrder(newOrder);
+    c->SetElastic(newElastic);
+    if (newWidth > 3) c->SetWidth(newWidth);
+    c->SetReadOnly(newReadOnly);
+  }
+}
+
+TZtMultiGridCustomColumn* TZtMultiGrid::ColumnByName(StringView name) const {
+  for (TZtMultiGridCustomColumn* c : fColumns)
+    if (c->Name() == name) return c;
+  return nullptr;
+}
+
+const TZtMultiGrid::TColumnList* TZtMultiGrid::GetLayouts(Integer index) const {
+  if (index < 0 || index >= LayoutCount()) return nullptr;
+  return &fLayouts[size_t(index)];
+}
+
+void TZtMultiGrid::AddSink(TZtGridEventCustomSink* sink) { fSinks.push_back(sink); }
+
+void TZtMultiGrid::RemoveSink(TZtGridEventCustomSink* sink) {
+  fSinks.erase(std::remove(fSinks.begin(), fSinks.end(), sink), fSinks.end());
+}
+
+bool TZtMultiGrid::IsColumnReadOnly(TZtMultiGridCustomColumn* column) {
+  if (!column) throw EMultiGridNilColumn(SZtMultiGridNilColumn);
+  bool ro = false;
+  if (OnGetColumnReadOnly) OnGetColumnReadOnly(column, ro);
+  return ro;
+}
+
+void TZtMultiGrid::ClearLayouts() {
+  if (OnLayoutsChange) OnLayoutsChange(this);
+  fLayouts.clear();
+  fSelectedColumn = nullptr;
+  fLastSelectedColumn = nullptr;
+}
+
+void TZtMultiGrid::UpdateLayouts() {
+  if (Loading() || Destroying()) return;
+  std::stable_sort(fColumns.begin(), fColumns.end(), [](TZtMultiGridCustomColumn* a, TZtMultiGridCustomColumn* b) {
+    if (a->Layout() != b->Layout()) return a->Layout() < b->Layout();
+    if (a->Line() != b->Line()) return a->Line() < b->Line();
+    return a->Order() < b->Order();
+  });
+  ClearLayouts();
+  fActiveRows->Refresh();
+  fLayouts.emplace_back();
+  for (TZtMultiGridCustomColumn* c : fColumns) {
+    const Integer l = std::max<Integer>(c->Layout(), 0);
+    while (LayoutCount() <= l) fLayouts.emplace_back();
+    fLayouts[size_t(l)].push_back(c);
+  }
+  CalcLayoutGeometry();
+  if (OnLayoutsChanged) OnLayoutsChanged(this);
+  for (TZtGridEventCustomSink* s : std::vector<TZtGridEventCustomSink*>(fSinks)) s->ColumnLayoutChanged();
+  RepaintGrid();
+}
+
+Integer TZtMultiGrid::MaxLine() const {
+  Integer m = -1;
+  for (TZtMultiGridCustomColumn* c : fColumns) m = std::max(m, c->Line());
+  for (TZtMultiGridCustomColumn* c : fHiddenColumns) m = std::max(m, c->Line());
+  return m;
+}
+
+void TZtMultiGrid::SetVisibleLine(Integer value) {
+  if (value == fVisibleLine) return;
+  fEnableCalculateRowCount = false;
+  try {
+    BeginLayout();
+    for (TZtMultiGridCustomColumn* c : TColumnList(fHiddenColumns))
+      if (value < 0 || c->Line() == value) {
+        fHiddenColumns.erase(std::remove(fHiddenColumns.begin(), fHiddenColumns.end(), c), fHiddenColumns.end());
+        c->SetParentComponent(this);
+      }
+    if (value >= 0)
+      for (TZtMultiGridCustomColumn* c : TColumnList(fColumns))
+        if (c->Line() != value) {
+          c->SetParentComponent(nullptr);
+          fHiddenColumns.push_back(c);
+        }
+    fVisibleLine = value;
+    fLayoutSupressCount = std::max(0, fLayoutSupressCount - 1);
+  } catch (...) {
+    fEnableCalculateRowCount = true;
+    throw;
+  }
+  fEnableCalculateRowCount = true;
+  UpdateRowCount();
+  UpdateActive();
+  UpdateLayouts();
+}
+
+void TZtMultiGrid::VisibleLineClick(rtl::TObject* sender) {
+  if (auto* item = dynamic_cast<vcl::TMenuItem*>(sender)) SetVisibleLine(Integer(item->Tag()) - 1);
+}
+
+void TZtMultiGrid::PopupVisibleLineMenu(Integer x, Integer y) {
+  vcl::TMenuItem* items = fVisibleLinePopupMenu->Items();
+  items->Clear();
+  auto add = [&](const String& caption, Integer tag) {
+    auto* it = new vcl::TMenuItem(fVisibleLinePopupMenu);
+    it->SetCaption(caption);
+    it->SetTag(tag);
+    it->SetRadioItem(true);
+    it->SetGroupIndex(1);
+    it->SetChecked(tag - 1 == fVisibleLine || (tag == 0 && fVisibleLine < 0));
+    it->OnClick = rtl::MethodOf<&TZtMultiGrid::VisibleLineClick>(this);
+    items->Add(it);
+  };
+  const Integer maxLine = MaxLine();
+  if (maxLine > 0)
+    for (Integer l = 0; l <= maxLine; ++l) add(rtl::Format(SZtMultiGridLinePart, {l + 1}), l + 1);
+  add(SZtMultiGridWholeRow, 0);
+  const vcl::TPoint p = ClientToScreen(vcl::TPoint(x, y));
+  fVisibleLinePopupMenu->Popup(p.X, p.Y);
+}
+
+// --- properties -------------------------------------------------------------------------------
+
+void TZtMultiGrid::SetOptions(TZtMultiGridOptions value) {
+  TZtMultiGridOptions changed;
+  for (Integer b = 0; b <= Integer(goClearHighlightRowOnLostFocus); ++b) {
+    const auto o = TZtMultiGridOption(b);
+    if (value.Contains(o) != fOptions.Contains(o)) changed.Include(o);
+  }
+  if (changed.Empty()) return;
+  fOptions = value;
+  const TZtMultiGridOptions visual{goHeaders, goGap, goFixRowLines, goFixColLines, goRowLines,
+                                   goColLines, goAlwaysShowEditor, goAlwaysShowSelection, goMultiSelect};
+  bool any = false;
+  for (Integer b = 0; b <= Integer(goClearHighlightRowOnLostFocus); ++b)
+    if (changed.Contains(TZtMultiGridOption(b)) && visual.Contains(TZtMultiGridOption(b))) any = true;
+  if (any) {
+    if (changed.Contains(goMultiSelect)) fBookmarks->Clear();
+    if (changed.Contains(goGap) || changed.Contains(goRowLines) || changed.Contains(goColLines)) CalcLayoutGeometry();
+    if (changed.Contains(goHeaders) || changed.Contains(goRowLines)) UpdateRowCount();
+    if (changed.Contains(goHeaders) && DataSource()) DataSetChanged();
+    if (changed.Contains(goAlwaysShowEditor)) {
+      if (!value.Contains(goAlwaysShowEditor) || fEditMode)
+        LeaveEditMode();
+      else
+        SetEditMode(true);
+      InvalidateEditor();
+    }
+    RepaintGrid();
+  }
+  if (changed.Contains(goAlwaysShowEditor) && value.Contains(goAlwaysShowEditor) && !Loading()) SetEditMode(true);
+}
+
+void TZtMultiGrid::SetReadOnly(bool value) {
+  if (value == fReadOnly) return;
+  fReadOnly = value;
+  if (value)
+    SetEditMode(false);
+  else if (fOptions.Contains(goAlwaysShowEditor))
+    SetEditMode(true);
+  RepaintGrid();
+}
+
+void TZtMultiGrid::SetGapSize(Integer value) {
+  if (value == fGapSize) return;
+  fGapSize = value;
+  CalcLayoutGeometry();
+  RepaintGrid();
+}
+
+void TZtMultiGrid::SetDefaultLayout(Integer value) {
+  if (value == fDefaultLayout) return;
+  fDefaultLayout = value;
+  RepaintGrid();
+}
+
+void TZtMultiGrid::SetDataSource(vcl::TDataSource* value) {
+  if (value == DataSource()) return;
+  fBookmarks->Clear();
+  fGridLink->SetDataSource(value);
+  if (value) value->FreeNotification(this);
+  for (TZtMultiGridCustomColumn* c : fColumns) c->BindDataLink();
+  ClearMaxTextWidths();
+}
+
+void TZtMultiGrid::SetImages(vcl::TCustomImageList* value) {
+  if (fImages) fImages->UnRegisterChanges(fImageChangeLink.get());
+  fImages = value;
+  if (fImages) {
+    fImages->RegisterChanges(fImageChangeLink.get());
+    fImages->FreeNotification(this);
+  }
+  RepaintGrid();
+}
+
+void TZtMultiGrid::SetImageFieldName(StringView value) {
+  if (value == fImageFieldName) return;
+  fImageFieldName = String(value);
+  RepaintGrid();
+}
+
+void TZtMultiGrid::SetDataRowCount(Integer value) {
+  if (value == fDataRowCount) return;
+  fDataRowCount = value;
+  fActiveRows->SetCount(value + 1);
+  Invalidate();
+}
+
+void TZtMultiGrid::SetRowHeight(Integer value) {
+  if (value == fRowHeight) return;
+  fRowHeight = std::max(value, DefaultTextHeight());
+  fActiveRows->SetHeight(fRowHeight);
+  UpdateRowCount();
+}
+
+Integer TZtMultiGrid::RowWidth() {
+  if (Parent() && vcl::GetParentForm(this)) return ClientWidth() - EdgeLeft - EdgeRight;
+  return Width() - EdgeLeft - EdgeRight;
+}
+
+String TZtMultiGrid::InplaceEditText() const { return fInplaceEdit ? fInplaceEdit->Text() : String(); }
+
+void TZtMultiGrid::SetInplaceEditText(StringView value) {
+  if (fInplaceEdit) fInplaceEdit->SetText(value);
+}
+
+Integer TZtMultiGrid::ActiveLayout() {
+  const Integer row = fInplaceRow < 0 ? fRowIndex : fInplaceRow;
+  if (row < 0 || row >= fActiveRows->Count()) return 0;
+  return fActiveRows->GetRows(row)->Layout();
+}
+
+void TZtMultiGrid::SetBounds(Integer left, Integer top, Integer width, Integer height) {
+  const Integer oldW = Width(), oldH = Height();
+  vcl::TCustomControl::SetBounds(left, top, width, height);
+  if (!Parent() || !fActiveRows) return;
+  if (height != oldH) UpdateRowCount();
+  if (width != oldW) {
+    CalcLayoutGeometry();
+    fActiveRows->SetWidth(Width());
+    Invalidate();
+  }
+}
+
+void TZtMultiGrid::SetParent(vcl::TWinControl* parent) {
+  vcl::TCustomControl::SetParent(parent);
+  if (!parent || !fActiveRows) return;
+  UpdateRowCount();
+  fActiveRows->SetWidth(Width());
+  CalcLayoutGeometry();
+  if (fOptions.Contains(goAlwaysShowEditor)) {
+    if (fEditMode)
+      EnterEditMode();
+    else
+      SetEditMode(true);
+  }
+}
+
+void TZtMultiGrid::CreateParams(vcl::TCreateParams& params) {
+  vcl::TCustomControl::CreateParams(params);
+  params.Style |= vcl::WS_CLIPCHILDREN;
+}
+
+void TZtMultiGrid::CreateWnd() {
+  vcl::TCustomControl::CreateWnd();
+  UpdateScrollBar();
+}
+
+void TZtMultiGrid::DestroyWnd() {
+  ReleaseRowBitmaps();
+  vcl::TCustomControl::DestroyWnd();
+}
+
+// --- geometry --------------------------------------------------------------------------------
+
+Integer TZtMultiGrid::FontRowHeight() {
+  if (fDefaultTextHeightByFont == 0) {
+    vcl::TBitmap measure(1, 1);
+    measure.Canvas()->Font()->Assign(Font());
+    fDefaultTextHeightByFont = measure.Canvas()->TextHeight(u"W") + 4;
+  }
+  return fDefaultTextHeightByFont;
+}
+
+TRect TZtMultiGrid::GetRowRect(Integer screenRow) {
+  const Integer top = screenRow * fRowHeight + (fOptions.Contains(goRowLines) ? screenRow : 0);
+  return TRect(EdgeLeft, top, EdgeLeft + RowWidth(), top + fRowHeight);
+}
+
+TRect TZtMultiGrid::GetCellsRect(Integer screenRow) {
+  TRect r = GetRowRect(screenRow);
+  r.Left += GapSize();
+  if (ImagesShown()) r.Left += fImages->Width() + 3;
+  return r;
+}
+
+void TZtMultiGrid::CalcLayoutGeometry() {
+  if (Loading()) return;
+  const bool rowLines = fOptions.Contains(goRowLines), colLines = fOptions.Contains(goColLines);
+  Integer rowHeight = 0;
+  for (TColumnList& layout : fLayouts) {
+    Integer lastLine = 0;
+    for (TZtMultiGridCustomColumn* c : layout) lastLine = std::max(lastLine, c->Line());
+    std::vector<Integer> heights(size_t(lastLine + 1), 0);
+    for (TZtMultiGridCustomColumn* c : layout)
+      if (c->Visible() && c->Line() >= 0) heights[size_t(c->Line())] = std::max(heights[size_t(c->Line())], c->Height());
+    Integer h = 0;
+    for (Integer i = 0; i <= lastLine; ++i) h += heights[size_t(i)] + (rowLines && i > 0 ? 1 : 0);
+    rowHeight = std::max(rowHeight, h);
+    for (Integer line = 0; line <= lastLine; ++line) {
+      TZtMultiGridCustomColumn* elastic = nullptr;
+      Integer fixed = 0;
+      for (TZtMultiGridCustomColumn* c : layout) {
+        if (c->Line() != line || !c->Visible()) continue;
+        if (c->Elastic()) {
+          if (!elastic) {
+            elastic = c;
+            if (colLines) ++fixed;
+            continue;
+          }
+          c->SetElastic(false);
+        }
+        fixed += c->Width() + (colLines ? 1 : 0);
+      }
+      if (elastic) {
+        Integer w = RowWidth() - fixed - GapSize() - (ImagesShown() ? fImages->Width() + 3 : 0);
+        elastic->StoreWidth(std::max<Integer>(w, 3));
+      }
+      Integer top = 0;
+      for (Integer i = 0; i < line; ++i) top += heights[size_t(i)] + (rowLines && heights[size_t(i)] > 0 ? 1 : 0);
+      Integer left = 0;
+      for (TZtMultiGridCustomColumn* c : layout) {
+        if (c->Line() != line || !c->Visible()) continue;
+        c->SetTop(top);
+        c->SetLeft(left);
+        left += c->Width() + (colLines ? 1 : 0);
+      }
+    }
+  }
+  if (rowHeight < 1) rowHeight = DefaultTextHeight();
+  SetRowHeight(rowHeight);
+  ShowEditor();
+}
+
+// --- painting --------------------------------------------------------------------------------
+
+void TZtMultiGrid::InvalidateRow(Integer screenRow) {
+  if (!HandleAllocated()) return;
+  TRect r = GetRowRect(screenRow);
+  r.Left = 0;
+  r.Right = ClientWidth();
+  r.Inflate(0, 1);
+  vcl::InvalidateRect(Handle(), &r, false);
+  if (fOptions.Contains(goHeaders)) {
+    TRect h = GetRowRect(0);
+    h.Left = 0;
+    h.Right = ClientWidth();
+    vcl::InvalidateRect(Handle(), &h, false);
+  }
+}
+
+void TZtMultiGrid::InvalidateDataRow(Integer row) {
+  if (row >= 0 && row < fActiveRows->Count() - 1) fActiveRows->GetRows(row)->SetDirty(true);
+  InvalidateRow(ScreenRowOf(row));
+}
+
+void TZtMultiGrid::RepaintSelectedRows() {
+  if (!MultiSelect() || !fGridLink->Active() || fGridLink->DataSet()->IsEmpty()) return;
+  for (Integer i = 0; i < fDataRowCount; ++i)
+    if (IsRowSelected(i)) InvalidateDataRow(i);
+}
+
+void TZtMultiGrid::RepaintGrid() {
+  fActiveRows->Refresh();
+  vcl::TCustomControl::Invalidate();
+}
+
+void TZtMultiGrid::Invalidate() { vcl::TCustomControl::Invalidate(); }
+
+void TZtMultiGrid::ReleaseRowBitmaps() {
+  fActiveRows->ReleaseWorkDC();
+  fActiveRows->Clear();
+}
+
+void TZtMultiGrid::ClearMaxTextWidths() {
+  for (TZtMultiGridCustomColumn* c : fColumns)
+    c->SetMaxTextWidth(c->AutoSize() ? ZtPaddedTextWidth(this, c->Caption()) : 0);
+}
+
+bool TZtMultiGrid::IsCurrentRowSelected() {
+  if (!MultiSelect() || !fGridLink->Active() || !fGridLink->DataSet() || fBookmarks->Count() == 0) return false;
+  return fBookmarks->CurrentRowSelected();
+}
+
+bool TZtMultiGrid::IsRowSelected(Integer row) {
+  if (!fGridLink->Active()) return false;
+  if (row >= fGridLink->RecordCount()) return false;
+  const Integer saved = fGridLink->ActiveRecord();
+  fGridLink->SetActiveRecord(row);
+  bool r = false;
+  try {
+    r = IsCurrentRowSelected();
+  } catch (...) {
+    fGridLink->SetActiveRecord(saved);
+    throw;
+  }
+  fGridLink->SetActiveRecord(saved);
+  return r;
+}
+
+void TZtMultiGrid::GetRowColors(Integer row, bool header, bool forcedRO, bool isGap, TColor& brush, TColor& pen,
+                                TColor& font) {
+  const bool selected = MultiSelect() && fGridLink->Active() && !fGridLink->DataSet()->IsEmpty() && IsRowSelected(row);
+  TZtMultiGridColors::GetColorsForRow(fReadOnly, IsGridFocused(), row == fRowIndex, selected, forcedRO, isGap, brush, pen,
+                                      font);
+  if (header) brush = TZtMultiGridColors::GetBackgroundColor();
+}
+
+void TZtMultiGrid::PaintDataCell(vcl::TCanvas* canvas, TZtMultiGridCustomColumn* column, Integer row,
+                                 const TRect& rect, bool selected, bool current) {
+  TColor brush, pen, font;
+  GetRowColors(row, false, column->ReadOnly(), false, brush, pen, font);
+  canvas->Brush()->SetColor(brush);
+  canvas->Pen()->SetColor(pen);
+  canvas->Font()->SetColor(font);
+  TRect fill = rect;
+  fill.Right += 1;
+  if (OnGetBackgroundCellColor) {
+    TColor c = brush;
+    OnGetBackgroundCellColor(this, column, row, selected, current, c);
+    canvas->Brush()->SetColor(c);
+  }
+  canvas->FillRect(fill);
+  if (OnGetBackgroundColor) {
+    TColor c = canvas->Brush()->Color();
+    OnGetBackgroundColor(this, column, row, selected, current, c);
+    canvas->Brush()->SetColor(c);
+  }
+  vcl::TFont* f = canvas->Font();
+  if (OnGetCellFontProps) OnGetCellFontProps(this, column, f);
+  vcl::TAlignment alignment = vcl::taLeftJustify;
+  bool use = false;
+  if (OnGetCellAlignment) OnGetCellAlignment(this, column, alignment, use);
+  if (!use && column->Field()) {
+    alignment = column->Alignment();
+    use = true;
+  }
+  String text;
+  try {
+    text = column->DisplayText();
+  } catch (const rtl::Exception&) {
+    text = SZtMultiGridCellError;
+  }
+  Integer x = 2;
+  const Integer tw = canvas->TextWidth(text), sp = canvas->TextWidth(u" ");
+  if (use) {
+    if (alignment == vcl::taLeftJustify)
+      x = sp;
+    else if (alignment == vcl::taRightJustify)
+      x = rect.Width() - tw - sp;
+    else
+      x = (rect.Width() - tw) / 2;
+  }
+  const Integer y = (rect.Height() - canvas->TextHeight(u"W")) / 2;
+  canvas->TextRect(rect, rect.Left + x, rect.Top + y, text);
+  canvas->Font()->SetStyle(Font()->Style());
+}
+
+void TZtMultiGrid::PaintTitleCell(vcl::TCanvas* canvas, TZtMultiGridCustomColumn* column, bool, const TRect& rect) {
+  const String caption = column ? column->Caption() : String();
+  TRect r = rect;
+  if (fOptions.Contains(goFixColLines) && fOptions.Contains(goColLines)) r.Right += 1;
+  if (!fOptions.Contains(goRowLines)) r.Bottom -= 1;
+  const bool selected = fEditMode && column && column == fSelectedColumn;
+  if (TZtMultiGridColors::CustomStyle()) {
+    canvas->Brush()->SetColor(TZtMultiGridColors::GetBackgroundColor());
+    canvas->Font()->SetColor(TZtMultiGridColors::GetHeaderFontColor(IsGridFocused(), selected));
+  } else {
+    canvas->Brush()->SetColor(selected ? vcl::clHighlight : vcl::clBtnFace);
+    canvas->Font()->SetColor(selected ? vcl::clHighlightText : vcl::clWindowText);
+  }
+  canvas->FillRect(r);
+  canvas->Pen()->SetColor(TZtMultiGridColors::GetColorForHorizontalLineRow(false));
+  if (fOptions.Contains(goFixRowLines)) {
+    canvas->MoveTo(r.Left, r.Bottom - 1);
+    canvas->LineTo(r.Right, r.Bottom - 1);
+  }
+  if (fOptions.Contains(goFixColLines)) {
+    canvas->MoveTo(r.Right - 1, r.Top);
+    canvas->LineTo(r.Right - 1, r.Bottom);
+  }
+  const Integer y = (rect.Height() - canvas->TextHeight(u"W")) / 2;
+  TRect clip = r;
+  clip.Right -= 1;
+  clip.Bottom -= 1;
+  canvas->Brush()->SetStyle(vcl::bsClear);
+  canvas->TextRect(clip, r.Left + canvas->TextWidth(u" "), r.Top + y, caption);
+  canvas->Brush()->SetStyle(vcl::bsSolid);
+}
+
+void TZtMultiGrid::PaintIndicator(vcl::TCanvas* c, Integer screenRow, Integer dataRow) {
+  TRect r = GetRowRect(screenRow);
+  r.Right = r.Left + GapSize();
+  c->Brush()->SetColor(TZtMultiGridColors::CustomStyle() ? TZtMultiGridColors::GetBackgroundColor() : vcl::clBtnFace);
+  c->FillRect(r);
+  c->Pen()->SetColor(TZtMultiGridColors::GetColorForHorizontalLineRow(true));
+  c->MoveTo(r.Right - 1, r.Top);
+  c->LineTo(r.Right - 1, r.Bottom);
+  const Integer cx = r.Left + r.Width() / 2, cy = r.Top + r.Height() / 2;
+  c->Pen()->SetColor(vcl::clBtnText);
+  c->Brush()->SetColor(vcl::clBtnText);
+  if (dataRow < 0) {
+    // The visible-line toggle: two chevrons, up while whole rows show.
+    if (MaxLine() <= 0) return;
+    const bool up = fVisibleLine < 0;
+    for (Integer k = 0; k < 2; ++k) {
+      const Integer top = r.Top + 4 + k * 5;
+      for (Integer i = 0; i < 3; ++i) {
+        const Integer yy = up ? top + i : top + 2 - i;
+        c->MoveTo(cx - 3 + i, yy);
+        c->LineTo(cx + 4 - i, yy);
+      }
+    }
+    return;
+  }
+  if (!fGridLink->Active()) return;
+  const bool current = dataRow == fRowIndex;
+  const bool selected = MultiSelect() && IsRowSelected(dataRow);
+  const vcl::TDataSetState state = fGridLink->DataSet()->State();
+  if (current && state == vcl::dsInsert) {
+    c->MoveTo(cx - 3, cy);
+    c->LineTo(cx + 4, cy);
+    c->MoveTo(cx, cy - 3);
+    c->LineTo(cx, cy + 4);
+    c->MoveTo(cx - 2, cy - 2);
+    c->LineTo(cx + 3, cy + 3);
+    c->MoveTo(cx + 2, cy - 2);
+    c->LineTo(cx - 3, cy + 3);
+  } else if (current && state == vcl::dsEdit) {
+    c->MoveTo(cx, cy - 4);
+    c->LineTo(cx, cy + 5);
+    c->MoveTo(cx - 2, cy - 4);
+    c->LineTo(cx + 3, cy - 4);
+    c->MoveTo(cx - 2, cy + 4);
+    c->LineTo(cx + 3, cy + 4);
+  } else if (current) {
+    for (Integer i = 0; i < 5; ++i) {
+      c->MoveTo(cx - 2 + i, cy - 4 + i);
+      c->LineTo(cx - 2 + i, cy + 5 - i);
+    }
+    if (selected) c->FillRect(TRect(cx - 6, cy - 1, cx - 4, cy + 1));
+  } else if (selected) {
+    c->FillRect(TRect(cx - 2, cy - 2, cx + 2, cy + 2));
+  }
+}
+
+void TZtMultiGrid::PaintImageCell(vcl::TCanvas* c, Integer screenRow, Integer dataRow) {
+  TRect r = GetRowRect(screenRow);
+  r.Left += GapSize();
+  r.Right = r.Left + fImages->Width() + 3;
+  c->Brush()->SetColor(vcl::clBtnFace);
+  c->FillRect(r);
+  if (dataRow < 0 || dataRow >= fActiveRows->Count() - 1) return;
+  const Integer n = fActiveRows->GetRows(dataRow)->ImageIndex();
+  if (n <= 0 || fImages->Count() == 0) return;
+  const Integer index = std::min(n, fImages->Count()) - 1;
+  fImages->Draw(c, r.Right - fImages->Width(), r.Top + (r.Height() - fImages->Height()) / 2, index, true);
+}
+
+void TZtMultiGrid::RenderRow(Integer row, bool header, bool current) {
+  vcl::TCanvas* c = fActiveRows->Canvas();
+  if (!c) return;
+  ++fRowsRendered;
+  c->Font()->Assign(Font());
+  TRect cells(EdgeLeft + GapSize() + (ImagesShown() ? fImages->Width() + 3 : 0), 0, EdgeLeft + RowWidth(), fRowHeight);
+  TColor brush, pen, font;
+  GetRowColors(row, header, false, false, brush, pen, font);
+  c->Brush()->SetStyle(vcl::bsSolid);
+  c->Brush()->SetColor(brush);
+  c->FillRect(TRect(0, 0, fActiveRows->Width(), fRowHeight));
+  Integer layout = 0;
+  if (row >= 0 && row < fActiveRows->Count() - 1) layout = fActiveRows->GetRows(row)->Layout();
+  const TColumnList* columns = GetLayouts(layout);
+  const bool selected = !header && IsRowSelected(row);
+  if (columns) {
+    bool first = true;
+    for (TZtMultiGridCustomColumn* col : *columns) {
+      if (!col->Visible()) continue;
+      TRect cell(cells.Left + col->Left(), col->Top(), cells.Left + col->Left() + col->Width(), col->Top() + col->Height());
+      if (header)
+        PaintTitleCell(c, col, first, cell);
+      else
+        PaintDataCell(c, col, row, cell, selected, current);
+      first = false;
+    }
+  }
+  if (!header && row >= 0 && row < fActiveRows->Count() - 1) fActiveRows->GetRows(row)->SetDirty(false);
+}
+
+void TZtMultiGrid::Paint() {
+  vcl::TCanvas* canvas = Canvas();
+  fPaintRect = ClientRect();
+  const bool active = fGridLink->Active();
+  const Integer saved = active ? fGridLink->ActiveRecord() : 0;
+  const Integer first = fOptions.Contains(goHeaders) ? 1 : 0;
+  fActiveRows->SetWidth(Width());
+  fActiveRows->SetHeight(fRowHeight);
+  fActiveRows->SetCount(fDataRowCount + 1);
+  try {
+    for (Integer i = 0; i < fDataRowCount; ++i) {
+      if (active && i < fGridLink->RecordCount()) fGridLink->SetActiveRecord(i);
+      TRect rr = GetRowRect(i + first);
+      rr.Left = 0;
+      rr.Right = ClientWidth();
+      if (!ZtMgIntersects(rr, fPaintRect)) continue;
+      fActiveRows->SetWorkBitmapIndex(i);
+      const bool current = i == fRowIndex;
+      if (current || fActiveRows->GetRows(i)->Dirty()) {
+        if (active && i >= fGridLink->RecordCount()) {
+          vcl::TCanvas* c = fActiveRows->Canvas();
+          c->Brush()->SetColor(TZtMultiGridColors::Named(u"qcl_InactiveRecordWithoutFocusBack", Color()));
+          c->FillRect(TRect(0, 0, fActiveRows->Width(), fRowHeight));
+          fActiveRows->GetRows(i)->SetDirty(false);
+        } else {
+          RenderRow(i, false, current);
+        }
+      }
+      canvas->CopyRect(rr, fActiveRows->Canvas(), TRect(0, 0, rr.Width(), rr.Height()));
+    }
+  } catch (...) {
+    if (active) fGridLink->SetActiveRecord(saved);
+    fActiveRows->ReleaseWorkDC();
+    throw;
+  }
+  if (active) fGridLink->SetActiveRecord(saved);
+  if (fOptions.Contains(goHeaders)) {
+    fActiveRows->SetWorkBitmapIndex(-1);
+    RenderRow(fRowIndex, true, false);
+    TRect rr = GetRowRect(0);
+    rr.Left = 0;
+    rr.Right = ClientWidth();
+    canvas->CopyRect(rr, fActiveRows->Canvas(), TRect(0, 0, rr.Width(), rr.Height()));
+  }
+  fActiveRows->ReleaseWorkDC();
+  // Margins, gap and image cells straight onto the window.
+  const Integer last = fDataRowCount + first;
+  for (Integer s = 0; s < last; ++s) {
+    const bool isHeader = fOptions.Contains(goHeaders) && s == 0;
+    const Integer dataRow = s - first;
+    TColor brush, pen, font;
+    GetRowColors(isHeader ? fRowIndex : dataRow, isHeader, false, false, brush, pen, font);
+    TRect rr = GetRowRect(s);
+    canvas->Brush()->SetColor(brush);
+    canvas->FillRect(TRect(0, rr.Top, EdgeLeft, rr.Bottom));
+    canvas->FillRect(TRect(EdgeLeft + RowWidth(), rr.Top, ClientWidth(), rr.Bottom));
+    if (fOptions.Contains(goGap)) {
+      if (active) fGridLink->SetActiveRecord(saved);
+      PaintIndicator(canvas, s, isHeader ? -1 : dataRow);
+    }
+    if (ImagesShown()) {
+      if (active && !isHeader && dataRow < fGridLink->RecordCount()) fGridLink->SetActiveRecord(dataRow);
+      PaintImageCell(canvas, s, isHeader ? -1 : dataRow);
+      if (active) fGridLink->SetActiveRecord(saved);
+    }
+  }
+  const TColor line = TZtMultiGridColors::GetColorForHorizontalLineRow(true);
+  canvas->Pen()->SetColor(line);
+  if (fOptions.Contains(goRowLines))
+    for (Integer s = 0; s < last; ++s) {
+      const TRect rr = GetRowRect(s);
+      canvas->MoveTo(EdgeLeft, rr.Bottom);
+      canvas->LineTo(EdgeLeft + RowWidth(), rr.Bottom);
+    }
+  if (fGridLink->Active()) {
+    TRect f = GetRowRect(ScreenRowOf(fRowIndex));
+    f.Inflate(0, 1);
+    canvas->Brush()->SetStyle(vcl::bsClear);
+    canvas->Pen()->SetColor(TZtMultiGridColors::GetFocusedRowFrameColor(IsGridFocused()));
+    canvas->RoundRect(f, 2, 2);
+    canvas->Brush()->SetStyle(vcl::bsSolid);
+  }
+  const Integer below = GetRowRect(last).Top + (fOptions.Contains(goRowLines) ? 1 : 0);
+  if (below < ClientHeight()) {
+    canvas->Brush()->SetColor(TZtMultiGridColors::Named(u"qcl_InactiveRecordWithoutFocusBack", Color()));
+    canvas->FillRect(TRect(0, below, ClientWidth(), ClientHeight()));
+  }
+  UpdateScrollBar();
+  if (!ComponentState().Contains(vcl::csDesigning))
+    for (TZtMultiGridCustomColumn* c : fColumns)
+      if (c->AutoSize() && c->MaxTextWidth() > 0 && c->Width() != c->MaxTextWidth()) c->SetWidth(c->MaxTextWidth());
+}
+
+// --- editing ----------------------------------------------------------------------------------
+
+bool TZtMultiGrid::CanEditData() {
+  if (!fGridLink->Active() || fReadOnly || !fGridLink->DataSet()->CanModify() ||
+      ComponentState().Contains(vcl::csDesigning))
+    return false;
+  for (TZtMultiGridCustomColumn* c : fColumns)
+    if (!c->ReadOnly()) return true;
+  return false;
+}
+
+bool TZtMultiGrid::CanEdit() { return LayoutCount() > 0 && fOptions.Contains(goAllowEdit) && CanEditData(); }
+
+void TZtMultiGrid::SetEditMode(bool value) {
+  if (value == fEditMode) return;
+  if (fEditMode)
+    LeaveEditMode();
+  else if (CanEdit())
+    EnterEditMode();
+}
+
+void TZtMultiGrid::EnterEditMode() {
+  RepaintCurrentRow();
+  fEditMode = true;
+  ShowEditor();
+}
+
+void TZtMultiGrid::LeaveEditMode() {
+  fEditMode = false;
+  HideEditor();
+  ResetSelectedColumn(true);
+}
+
+TZtMultiGridCustomColumn* TZtMultiGrid::SelectedColumn() {
+  if (fInplaceRow < 0) fInplaceRow = fRowIndex;
+  if (fSelectedColumn) return fSelectedColumn;
+  const TColumnList* layout = GetLayouts(ActiveLayout());
+  if (!layout || layout->empty()) return nullptr;
+  const Integer n = Integer(layout->size());
+  Integer index = fInplaceCol;
+  Integer wrap = 0;
+  if (fLastSelectedColumn) {
+    Integer found = -1;
+    for (Integer i = 0; i < n; ++i) {
+      TZtMultiGridCustomColumn* c = (*layout)[size_t(i)];
+      if (c->Visible() && c->Order() == fLastSelectedColumn->Order() && c->Line() == fLastSelectedColumn->Line()) {
+        if (c->FieldName() == fLastSelectedColumn->FieldName()) found = i;
+        break;
+      }
+    }
+    if (found < 0)
+      for (Integer i = 0; i < n; ++i) {
+        TZtMultiGridCustomColumn* c = (*layout)[size_t(i)];
+        if (c->Visible() && c->Line() == fLastSelectedColumn->Line() && c->Left() <= fLastSelectedColumn->Left() &&
+            fLastSelectedColumn->Left() < c->Left() + c->Width()) {
+          found = i;
+          break;
+        }
+      }
+    index = found < 0 ? 0 : found;
+    if (index > 0 && index < n) {
+      const Integer f = FindEditableColumn(true, index, wrap);
+      index = wrap == 0 ? f : FindEditableColumn(false, index, wrap);
+    } else {
+      index = FindEditableColumn(true, 0, wrap);
+    }
+  } else if (fWrapFlag != 0) {
+    const Integer start = fWrapFlag < 0 ? n - 1 : 0;
+    index = FindEditableColumn(fWrapFlag > 0, start, wrap);
+  } else if (index <= 0 || index >= n) {
+    index = FindEditableColumn(true, 0, wrap);
+  }
+  if (index < 0 || index >= n) index = 0;
+  fInplaceCol = index;
+  fSelectedColumn = (*layout)[size_t(index)];
+  if (!fLastSelectedColumn) fLastSelectedColumn = fSelectedColumn;
+  return fSelectedColumn;
+}
+
+void TZtMultiGrid::SetSelectedColumn(TZtMultiGridCustomColumn* value) {
+  TZtMultiGridCustomColumn* old = SelectedColumn();
+  if (value == old) return;
+  if (OnCellChange) OnCellChange(old, value);
+  ResetSelectedColumn(true);
+  if (const TColumnList* layout = GetLayouts(ActiveLayout())) {
+    auto it = std::find(layout->begin(), layout->end(), value);
+    if (it != layout->end()) fInplaceCol = Integer(it - layout->begin());
+  }
+  fSelectedColumn = value;
+  fLastSelectedColumn = value;
+  ShowEditor();
+}
+
+Integer TZtMultiGrid::FindEditableColumn(bool forward, Integer from, Integer& wrap) {
+  wrap = 0;
+  const TColumnList* layout = GetLayouts(ActiveLayout());
+  if (!layout) return 0;
+  const Integer n = Integer(layout->size());
+  auto editable = [&](Integer i) {
+    TZtMultiGridCustomColumn* c = (*layout)[size_t(i)];
+    return c->Visible() && !c->ReadOnly() && c->Width() > 0;
+  };
+  if (forward) {
+    for (Integer i = std::max(from, 0); i < n; ++i)
+      if (editable(i)) return i;
+    wrap = 1;
+  } else {
+    for (Integer i = std::min(from, n - 1); i >= 0; --i)
+      if (editable(i)) return i;
+    wrap = -1;
+  }
+  return 0;
+}
+
+void TZtMultiGrid::ShowEditor() {
+  if (!fEditMode || Destroying() || Loading()) return;
+  fInPlaceEditUpdating = true;
+  try {
+    if (fInplaceRow < 0) fInplaceRow = fRowIndex;
+    TZtMultiGridCustomColumn* col = SelectedColumn();
+    if (!col || col->ReadOnly()) {
+      if (fInplaceEdit) fInplaceEdit->Hide();
+    } else {
+      if (!fInplaceEdit) {
+        fInplaceEdit = new TZtInplaceEdit(this);
+        fInplaceEdit->SetGrid(this);
+        fInplaceEdit->SetParent(this);
+      }
+      fInplaceEdit->Button()->SetVisible(false);
+      col->AfterSetInplaceEdit();
+      const TRect cells = GetCellsRect(ScreenRowOf(fInplaceRow));
+      const TRect loc(cells.Left + col->Left(), cells.Top + col->Top(), cells.Left + col->Left() + col->Width(),
+                      cells.Top + col->Top() + col->Height());
+      fInplaceEdit->Move(loc);
+      fCanEditModify = fInplaceEdit->MaxLength() != -1;
+      if (IsGridFocused()) fInplaceEdit->SelectAll();
+    }
+  } catch (...) {
+    fInPlaceEditUpdating = false;
+    throw;
+  }
+  fInPlaceEditUpdating = false;
+}
+
+void TZtMultiGrid::HideEditor() {
+  if (!fInplaceEdit) return;
+  try {
+    UpdateText();
+  } catch (...) {
+    fInplaceEdit->Hide();
+    throw;
+  }
+  fInplaceEdit->Hide();
+}
+
+void TZtMultiGrid::UpdateText() {
+  if (fSelectedColumn && fInplaceEdit) SetEditText(fSelectedColumn, fInplaceEdit->Text());
+}
+
+void TZtMultiGrid::SetEditText(TZtMultiGridCustomColumn*, StringView value) {
+  if (value != fEditText) {
+    fEditText = String(value);
+    fEditTextModified = true;
+  }
+}
+
+String TZtMultiGrid::GetEditText() {
+  if (fEditTextModified && fSuspendedEditMode) return fEditText;
+  if (fGridLink->Active())
+    if (TZtMultiGridCustomColumn* c = SelectedColumn()) {
+      c->RefreshText();
+      return c->Text();
+    }
+  return {};
+}
+
+bool TZtMultiGrid::CanEditModify() {
+  if (fReadOnly || !fGridLink->Active() || fGridLink->ReadOnly()) return false;
+  TZtMultiGridCustomColumn* c = SelectedColumn();
+  if (!c || c->ReadOnly()) return false;
+  TField* f = c->Field();
+  if (!f || !f->CanModify()) return false;
+  if (f->IsBlob() && f->DataType() != vcl::ftWideMemo) return false;
+  if (fGridLink->Edit()) {
+    fGridLink->Modified();
+    return true;
+  }
+  return false;
+}
+
+bool TZtMultiGrid::CanEditAcceptKey(rtl::Char key) {
+  TZtMultiGridCustomColumn* c = SelectedColumn();
+  if (!c) return false;
+  if (!c->IsValidChar(key)) return false;
+  if (c->Kind() == ckLookup && fInplaceEdit && c->HasPickList()) {
+    const Integer start = fInplaceEdit->SelStart(), len = fInplaceEdit->SelLength();
+    const String text = fInplaceEdit->Text();
+    if (len == Integer(text.size()) && len > 0) return true;
+    const String would = (len == 0 && start == 0 ? text : text.substr(0, size_t(start))) + key;
+    for (Integer i = 0; i < c->PickList()->Count(); ++i) {
+      const String& s = c->PickList()->Strings(i);
+      if (s.size() >= would.size() && rtl::AnsiCompareText(StringView(s).substr(0, would.size()), would) == 0) return true;
+    }
+    return false;
+  }
+  return true;
+}
+
+void TZtMultiGrid::EditButtonClick() {
+  TZtMultiGridCustomColumn* c = SelectedColumn();
+  if (!c) return;
+  try {
+    bool allowed = CanEditModify();
+    if (c->OnAllowUserAction) c->OnAllowUserAction(c, allowed);
+    if (allowed) {
+      UpdateText();
+      UpdateData();
+      c->UserAction();
+      ShowEditor();
+    }
+  } catch (const rtl::EAbort&) {
+    throw;
+  } catch (const rtl::Exception& e) {
+    ZtNotifyMessage(u"Chyba", e.Message(), mdExclamation, vcl::GetParentForm(this), false, 0);
+  }
+}
+
+void TZtMultiGrid::ResetSelectedColumn(bool clearLast) {
+  try {
+    if (fEditTextModified && !Destroying()) fGridLink->UpdateRecord();
+    if (fLastSelectedColumn) fLastSelectedColumn->CloseEditorPopup();
+    if (fInplaceEdit && fInplaceEdit->ListVisible()) fInplaceEdit->CloseList(true);
+  } catch (...) {
+    fLastSelectedColumn = nullptr;
+  }
+  if (clearLast) fLastSelectedColumn = nullptr;
+  fSelectedColumn = nullptr;
+  RepaintCurrentRow();
+}
+
+void TZtMultiGrid::InvalidateEditor() {
+  if (fClicking && fEditMode) return;
+  ResetSelectedColumn(false);
+  fInplaceCol = -1;
+  fInplaceRow = -1;
+  ShowEditor();
+}
+
+void TZtMultiGrid::SetFirstColumn() {
+  Integer wrap = 0;
+  Integer index = FindEditableColumn(true, 0, wrap);
+  if (OnSelectFirstColumn) {
+    TZtMultiGridCustomColumn* c = nullptr;
+    OnSelectFirstColumn(this, c);
+    if (const TColumnList* layout = GetLayouts(ActiveLayout()); c && layout) {
+      auto it = std::find(layout->begin(), layout->end(), c);
+      if (it != layout->end() && c->Visible() && !c->ReadOnly()) index = Integer(it - layout->begin());
+    }
+  }
+  fInplaceCol = index;
+  ResetSelectedColumn(true);
+  ShowEditor();
+}
+
+bool TZtMultiGrid::IsGridFocused() {
+  if (!HandleAllocated()) return false;
+  const vcl::HWND f = vcl::GetFocus();
+  return f == Handle() || (fInplaceEdit && fInplaceEdit->HandleAllocated() && f == fInplaceEdit->Handle());
+}
+
+bool TZtMultiGrid::AcquireFocus() {
+  if (IsGridFocused()) return true;
+  if (CanFocus()) {
+    SetFocus();
+    return IsGridFocused();
+  }
+  return true;
+}
+
+// --- commands and navigation ---------------------------------------------------------------
+
+bool TZtMultiGrid::IsDataSetSequenced() {
+  TDataSet* ds = fGridLink->DataSet();
+  return ds && ds->IsSequenced();
+}
+
+void TZtMultiGrid::ExecuteGridCommand(Integer command) {
+  if (!fGridLink->Active()) return;
+  TDataSet* ds = fGridLink->DataSet();
+  const Integer page = fGridLink->BufferCount();
+  switch (command) {
+    case 1: SetEditMode(!fEditMode); break;
+    case 2: MoveToNextColumn(false); break;
+    case 3: MoveToNextColumn(true); break;
+    case 4:
+    case 6: MoveRecord(-1, false); UpdateSelectionAnchor(); break;
+    case 5:
+    case 7: MoveRecord(1, false); UpdateSelectionAnchor(); break;
+    case 8: MoveRecord(-1, true); UpdateSelectionAnchor(); break;
+    case 9: MoveRecord(1, true); UpdateSelectionAnchor(); break;
+    case 10: MoveRecord(-page, false); UpdateSelectionAnchor(); break;
+    case 11: MoveRecord(page, false); UpdateSelectionAnchor(); break;
+    case 12: ds->First(); UpdateSelectionAnchor(); break;
+    case 13: ds->Last(); UpdateSelectionAnchor(); break;
+    case 14:
+      if (fOptions.Contains(goAllowInsert) && CanEdit() && !fReadOnly) {
+        ds->Insert();
+        SetEditMode(true);
+        SetFirstColumn();
+      }
+      break;
+    case 15:
+      if (fOptions.Contains(goAllowAppend) && CanEdit() && !fReadOnly) {
+        ds->Append();
+        SetEditMode(true);
+        SetFirstColumn();
+      }
+      break;
+    case 16: DoDelete(); break;
+    case 17:
+      fGridLink->Reset();
+      ds->Cancel();
+      fEditTextModified = false;
+      if (!fOptions.Contains(goAlwaysShowEditor)) SetEditMode(false);
+      break;
+    case 18: MoveSelection(true, -1, 2, true, 1); break;
+    case 19: MoveSelection(true, 1, 2, true, 1); break;
+    case 20: MoveSelection(true, -page, 2, true, 1); Invalidate(); break;
+    case 21: MoveSelection(true, page, 2, true, 1); Invalidate(); break;
+    case 22: MoveSelection(true, -1, 1, false, 5); break;
+    case 23: MoveSelection(true, 1, 1, false, 5); break;
+    case 24: MoveSelection(true, -page, 1, true, 5); Invalidate(); break;
+    case 25: MoveSelection(true, page, 1, true, 5); Invalidate(); break;
+    case 26: MoveSelection(true, 1, 1, false, 0); break;
+    case 27: SelectAll(); break;
+    case 28: UnselectAll(); break;
+    case 29: SaveSelectedRowsToClipboard(); break;
+    default: break;
+  }
+}
+
+void TZtMultiGrid::MoveRecord(Integer distance, bool scroll) {
+  if (!fGridLink->Active() || distance == 0) return;
+  TDataSet* ds = fGridLink->DataSet();
+  if (ds->State() == vcl::dsInsert) {
+    ds->UpdateRecord();
+    if (!ds->Modified() && !fGridLink->IsModified()) {
+      if (distance < 0 || !ds->Eof()) {
+        ds->Cancel();
+        ResetSelectedColumn(true);
+        InvalidateEditor();
+      }
+      return;
+    }
+    ds->Post();
+  }
+  ds->CheckBrowseMode();
+  InvalidateDataRow(fRowIndex);
+  const Integer oldRow = fRowIndex;
+  if (scroll) {
+    const Integer there = distance <= 0 ? distance - fRowIndex : distance + fGridLink->BufferCount() - fRowIndex - 1;
+    const Integer moved = ds->MoveBy(there);
+    ds->MoveBy(distance - moved);
+  } else {
+    const bool wasEof = ds->Eof();
+    ds->MoveBy(distance);
+    if (distance == 1 && (ds->Eof() || wasEof) && fOptions.Contains(goAllowAppend) && CanEdit() && !fReadOnly) {
+      ds->Append();
+      SetEditMode(true);
+      SetFirstColumn();
+    } else if (fEditMode && !fSelectedColumn) {
+      ShowEditor();
+    }
+  }
+  const Integer target = scroll ? fRowIndex : oldRow + distance;
+  if (target >= 0 && target < fDataRowCount) InvalidateDataRow(target);
+}
+
+void TZtMultiGrid::MoveToNextColumn(bool forward) {
+  TZtMultiGridCustomColumn* old = SelectedColumn();
+  const Integer col = fInplaceCol;
+  ResetSelectedColumn(true);
+  Integer wrap = 0;
+  fInplaceCol = FindEditableColumn(forward, forward ? col + 1 : col - 1, wrap);
+  fWrapFlag = wrap;
+  if (wrap != 0) {
+    MoveRecord(wrap, false);
+    UpdateSelectionAnchor();
+    if (wrap < 0) {
+      const TColumnList* layout = GetLayouts(ActiveLayout());
+      Integer w2 = 0;
+      fInplaceCol = layout ? FindEditableColumn(false, Integer(layout->size()) - 1, w2) : 0;
+    } else {
+      Integer w2 = 0;
+      fInplaceCol = FindEditableColumn(true, 0, w2);
+    }
+    fSelectedColumn = nullptr;
+  }
+  fWrapFlag = 0;
+  ShowEditor();
+  if (OnCellChange && SelectedColumn() != old) OnCellChange(old, SelectedColumn());
+}
+
+void TZtMultiGrid::MoveToRow(Integer row) {
+  InvalidateDataRow(fRowIndex);
+  if (fGridLink->Active() && row < fDataRowCount) {
+    TDataSet* ds = fGridLink->DataSet();
+    Integer from = fRowIndex;
+    if (ds->State() == vcl::dsInsert && !ds->Modified() && fRowIndex == fGridLink->RecordCount() - 1) --from;
+    ds->MoveBy(row - from);
+    UpdateSelectionAnchor();
+  }
+  InvalidateDataRow(row);
+}
+
+void TZtMultiGrid::MoveSelection(bool toggle, Integer distance, Integer mode, bool range, Integer kind) {
+  BeginSelectedRowsChange();
+  try {
+    TDataSet* ds = fGridLink->Active() ? fGridLink->DataSet() : nullptr;
+    if (ds && !ds->IsEmpty()) {
+      const bool sequenced = ds->IsSequenced();
+      const Integer recNo = sequenced ? ds->RecNo() : 0;
+      if (sequenced) {
+        const Integer count = ds->RecordCount();
+        if (recNo + distance < 1) distance = 1 - recNo;
+        if (recNo + distance > count) distance = count - recNo;
+      }
+      if (fAnchorRecNo == 0) fAnchorRecNo = 1;
+      if (fLastShift != kind || kind != 1) {
+        fAnchorRecNo = sequenced ? recNo : 0;
+        fAnchorBookmark = ds->GetBookmark();
+        if (MultiSelect() && toggle) fBookmarks->InvertItem(fAnchorBookmark);
+        fLastSelection = MultiSelect() && fBookmarks->CurrentRowSelected();
+        InvalidateDataRow(fRowIndex);
+      }
+      if (distance != 0) {
+        const bool rangeMode = MultiSelect() && toggle && range;
+        const Integer dir = distance > 0 ? 1 : -1;
+        for (Integer steps = distance * dir; steps > 0; --steps) {
+          const TBookmark before = ds->GetBookmark();
+          MoveRecord(dir, false);
+          const TBookmark here = ds->GetBookmark();
+          if (here.empty() || ds->CompareBookmarks(here, before) == 0) break;
+          if (!rangeMode) continue;
+          const bool atAnchor = !fAnchorBookmark.empty() && ds->CompareBookmarks(here, fAnchorBookmark) == 0;
+          if (mode == 1) {
+            if (!atAnchor) fBookmarks->InvertItem(here);
+          } else {
+            // Moving away from the anchor gives the row the anchor's mark;
+            // moving back towards it takes the mark off the row left.
+            const Integer side = fAnchorBookmark.empty() ? dir : ds->CompareBookmarks(here, fAnchorBookmark);
+            if (!atAnchor && (side > 0) == (dir > 0)) {
+              if (fLastSelection)
+                fBookmarks->AddItem(here);
+              else
+                fBookmarks->DeleteItem(here);
+            } else if (fAnchorBookmark.empty() || ds->CompareBookmarks(before, fAnchorBookmark) != 0) {
+              if (fLastSelection)
+                fBookmarks->DeleteItem(before);
+              else
+                fBookmarks->AddItem(before);
+            }
+          }
+          RepaintGrid();
+        }
+      } else {
+        RepaintCurrentRow();
+      }
+    }
+  } catch (...) {
+    fLastShift = kind;
+    EndSelectedRowsChange();
+    throw;
+  }
+  fLastShift = kind;
+  EndSelectedRowsChange();
+}
+
+bool TZtMultiGrid::AtRowEdge(TShiftState shift) {
+  TDataSet* ds = fGridLink->Active() ? fGridLink->DataSet() : nullptr;
+  if (!ds) return false;
+  Integer wrap = 0;
+  const bool seq = ds->IsSequenced();
+  if (shift == TShiftState{vcl::ssShift} && (ds->Bof() || (seq && ds->RecNo() == 1))) {
+    FindEditableColumn(false, fInplaceCol - 1, wrap);
+    return wrap != 0;
+  }
+  if (shift.Empty() && (ds->Eof() || (seq && ds->RecNo() == ds->RecordCount()))) {
+    const bool canAppend =
+        fOptions.Contains(goAllowAppend) && !(ds->State() == vcl::dsInsert && !ds->Modified() && !fGridLink->IsModified());
+    if (canAppend) return false;
+    FindEditableColumn(true, fInplaceCol + 1, wrap);
+    return wrap != 0;
+  }
+  return false;
+}
+
+void TZtMultiGrid::KeyDown(Word& key, TShiftState shift) {
+  vcl::TCustomControl::KeyDown(key, shift);
+  if (key == 0) return;
+  const TShiftState s = ZtMgShift(shift);
+  const TShiftState ctrl{vcl::ssCtrl}, sh{vcl::ssShift}, ctrlShift{vcl::ssCtrl, vcl::ssShift}, alt{vcl::ssAlt},
+      ctrlAlt{vcl::ssCtrl, vcl::ssAlt}, shiftAlt{vcl::ssShift, vcl::ssAlt};
+  if (s == shiftAlt && (key == vcl::VK_LEFT || key == vcl::VK_RIGHT)) {
+    if (TZtMultiGridCustomColumn* c = SelectedColumn()) ResizeColumn(c, c->Width() + (key == vcl::VK_LEFT ? -2 : 2), false);
+    key = 0;
+    return;
+  }
+  Integer cmd = 0;
+  switch (key) {
+    case vcl::VK_ESCAPE: cmd = 17; break;
+    case vcl::VK_SPACE:
+      if (s == ctrl) {
+        SetVisibleLine(fVisibleLine >= 0 ? -1 : 0);
+        key = 0;
+      } else if (s == ctrlShift) {
+        PopupVisibleLineMenu(0, 0);
+        key = 0;
+      }
+      break;
+    case vcl::VK_PRIOR: cmd = s == sh ? 20 : s == ctrlShift ? 24 : 10; break;
+    case vcl::VK_NEXT: cmd = s == sh ? 21 : s == ctrlShift ? 25 : 11; break;
+    case vcl::VK_END: cmd = 13; break;
+    case vcl::VK_HOME: cmd = 12; break;
+    case vcl::VK_LEFT: cmd = 4; break;
+    case vcl::VK_UP: cmd = s == sh ? 18 : s == ctrlShift ? 22 : 6; break;
+    case vcl::VK_RIGHT: cmd = 5; break;
+    case vcl::VK_DOWN: cmd = s == sh ? 19 : s == ctrlShift ? 23 : 7; break;
+    case vcl::VK_INSERT: cmd = s.Empty() ? 26 : s == alt ? 14 : s == ctrl ? 27 : s == ctrlAlt ? 15 : 0; break;
+    case vcl::VK_DELETE: cmd = s == ctrl ? 28 : s == alt ? 16 : 0; break;
+    case u'A': cmd = s == ctrlShift ? 28 : s == ctrl ? 27 : 0; break;
+    case u'C':
+    case 0x63: cmd = s == ctrl ? 29 : 0; break;
+    case u'F':
+      if (s == ctrl && fGridLink->Active() && !fGridLink->DataSet()->IsEmpty()) {
+        FindValueInGrid();
+        key = 0;
+      }
+      break;
+    case vcl::VK_F2: cmd = 1; break;
+    default: break;
+  }
+  if (cmd != 0) {
+    ExecuteGridCommand(cmd);
+    key = 0;
+  }
+}
+
+bool TZtMultiGrid::ChildKey(Word key, vcl::TWinControl* child) {
+  const TShiftState s = ZtMgShift(vcl::KeyboardStateToShiftState());
+  const TShiftState sh{vcl::ssShift}, ctrl{vcl::ssCtrl}, ctrlShift{vcl::ssCtrl, vcl::ssShift}, alt{vcl::ssAlt};
+  const bool popupOpen = fInplaceEdit && (fInplaceEdit->ListVisible() || fInplaceEdit->CalendarVisible());
+  Integer cmd = 0;
+  switch (key) {
+    case vcl::VK_TAB:
+      if (s.Contains(vcl::ssCtrl)) break;
+      if (AtRowEdge(s)) return false;
+      cmd = s.Contains(vcl::ssShift) ? 2 : 3;
+      break;
+    case vcl::VK_RETURN:
+      if (popupOpen) {
+        if (fInplaceEdit->ListVisible()) fInplaceEdit->CloseList(true);
+        if (fInplaceEdit->CalendarVisible()) fInplaceEdit->CloseCalendar(true);
+        return true;
+      }
+      if (s.Empty()) {
+        UpdateText();
+        if (!ZtMgTrailingTabsOff(fEditText).empty() || fEditTextModified) UpdateData();
+      }
+      return false;
+    case vcl::VK_ESCAPE:
+      if (popupOpen) {
+        if (fInplaceEdit->ListVisible()) fInplaceEdit->CloseList(false);
+        if (fInplaceEdit->CalendarVisible()) fInplaceEdit->CloseCalendar(false);
+        return true;
+      }
+      return false;
+    case vcl::VK_SPACE:
+      if (s == ctrl) {
+        SetVisibleLine(fVisibleLine >= 0 ? -1 : 0);
+        return true;
+      }
+      if (s == ctrlShift) {
+        PopupVisibleLineMenu(0, 0);
+        return true;
+      }
+      return false;
+    case vcl::VK_PRIOR:
+      if (!popupOpen) cmd = s == sh ? 20 : s == ctrlShift ? 24 : 10;
+      break;
+    case vcl::VK_NEXT:
+      if (!popupOpen) cmd = s == sh ? 21 : s == ctrlShift ? 25 : 11;
+      break;
+    case vcl::VK_END:
+      if (s.Contains(vcl::ssCtrl)) cmd = 13;
+      break;
+    case vcl::VK_HOME:
+      if (s.Contains(vcl::ssCtrl)) cmd = 12;
+      break;
+    case vcl::VK_UP:
+      if (!popupOpen) cmd = s == sh ? 18 : s == ctrlShift ? 22 : 6;
+      break;
+    case vcl::VK_DOWN:
+      if (popupOpen) {
+        if (s.Contains(vcl::ssAlt)) {
+          if (fInplaceEdit->ListVisible()) fInplaceEdit->CloseList(true);
+          if (fInplaceEdit->CalendarVisible()) fInplaceEdit->CloseCalendar(true);
+          return true;
+        }
+      } else if (!s.Contains(vcl::ssAlt)) {
+        cmd = s == sh ? 19 : s == ctrlShift ? 23 : 7;
+      }
+      break;
+    case vcl::VK_DELETE: cmd = s == ctrl ? 28 : s == alt ? 16 : 0; break;
+    case vcl::VK_F2: cmd = 1; break;
+    default: break;
+  }
+  (void)child;
+  if (cmd == 0) return false;
+  ExecuteGridCommand(cmd);
+  return true;
+}
+
+void TZtMultiGrid::KeyPress(rtl::Char& key) {
+  const bool always = fOptions.Contains(goAlwaysShowEditor);
+  if (!always && key == u'\r') UpdateData();
+  vcl::TCustomControl::KeyPress(key);
+  if (!always && key == u'\r') {
+    if (!fEditMode) {
+      ResetSelectedColumn(true);
+      EnterEditMode();
+    }
+    key = 0;
+  }
+}
+
+void TZtMultiGrid::WMChar(vcl::TMessage& m) {
+  const rtl::Char ch = rtl::Char(m.WParam);
+  if (CanEdit() && !fReadOnly && (ch == 8 || ch >= 32)) {
+    EnterEditMode();
+    if (fInplaceEdit && fInplaceEdit->HandleAllocated() && fInplaceEdit->IsVisible())
+      vcl::PostMessage(fInplaceEdit->Handle(), vcl::WM_CHAR, m.WParam, 0);
+    m.Result = 0;
+    return;
+  }
+  vcl::TCustomControl::WndProc(m);
+}
+
+void TZtMultiGrid::WMVScroll(vcl::TMessage& m) {
+  if (fScrolling) return;
+  fScrolling = true;
+  try {
+    if (fEditMode || AcquireFocus()) {
+      const Integer code = vcl::LoWord(m.WParam);
+      Integer cmd = 0;
+      switch (code) {
+        case vcl::SB_LINEUP: cmd = 8; break;
+        case vcl::SB_LINEDOWN: cmd = 9; break;
+        case vcl::SB_PAGEUP: cmd = 10; break;
+        case vcl::SB_PAGEDOWN: cmd = 11; break;
+        case vcl::SB_TOP: cmd = 12; break;
+        case vcl::SB_BOTTOM: cmd = 13; break;
+        case vcl::SB_THUMBPOSITION:
+        case vcl::SB_THUMBTRACK: {
+          vcl::TScrollInfo info;
+          info.fMask = vcl::SIF_TRACKPOS;
+          vcl::GetScrollInfo(Handle(), vcl::SB_VERT, info);
+          const Integer pos = info.nTrackPos;
+          if (!fGridLink->Active() || !IsDataSetSequenced()) {
+            cmd = pos <= 0 ? 12 : pos == 1 ? 10 : pos == 3 ? 11 : pos >= 4 ? 13 : 0;
+          } else if (pos > 1) {
+            TDataSet* ds = fGridLink->DataSet();
+            if (pos >= ds->RecordCount())
+              cmd = 13;
+            else {
+              ds->SetRecNo(pos);
+              UpdateSelectionAnchor();
+            }
+          } else {
+            cmd = 12;
+          }
+          break;
+        }
+        default: break;
+      }
+      if (cmd) ExecuteGridCommand(cmd);
+    }
+  } catch (...) {
+    fScrolling = false;
+    throw;
+  }
+  fScrolling = false;
+  m.Result = 0;
+}
+
+void TZtMultiGrid::WndProc(vcl::TMessage& m) {
+  switch (m.Msg) {
+    case vcl::WM_ERASEBKGND: m.Result = 1; return;
+    case vcl::WM_GETDLGCODE: m.Result = 0x81; return;
+    case vcl::WM_CHAR: WMChar(m); return;
+    case vcl::WM_VSCROLL: WMVScroll(m); return;
+    case vcl::CM_CHILDKEY:
+      if (!ComponentState().Contains(vcl::csDesigning) && reinterpret_cast<vcl::TWinControl*>(m.LParam) != this) {
+        Word key = Word(m.WParam);
+        if (OnKeyDown) OnKeyDown(reinterpret_cast<vcl::TWinControl*>(m.LParam), key, vcl::KeyboardStateToShiftState());
+        if (key != 0 && ChildKey(key, reinterpret_cast<vcl::TWinControl*>(m.LParam))) {
+          m.Result = 1;
+          return;
+        }
+      }
+      break;
+    case 0x2B0E:
+      SetReadOnly(m.WParam != 0);
+      m.Result = 1;
+      return;
+    case 0x2B0F: ReleaseRowBitmaps(); break;
+    case vcl::WM_SETFOCUS:
+      vcl::TCustomControl::WndProc(m);
+      RepaintCurrentRow();
+      if (fSuspendedEditMode || fEditMode) ShowEditor();
+      fSuspendedEditMode = false;
+      RepaintGrid();
+      return;
+    case vcl::WM_KILLFOCUS: {
+      vcl::TCustomControl::WndProc(m);
+      fSuspendedEditMode = fEditMode;
+      const vcl::HWND to = vcl::HWND(m.WParam);
+      const bool toEditor = fInplaceEdit && fInplaceEdit->HandleAllocated() && to == fInplaceEdit->Handle();
+      if (fEditMode && !toEditor && !fOptions.Contains(goAlwaysShowEditor)) HideEditor();
+      RepaintCurrentRow();
+      RepaintSelectedRows();
+      return;
+    }
+    case vcl::WM_LBUTTONDOWN:
+      if (fGridLink->Active()) {
+        LeftButtonDown(vcl::XFromLParam(m.LParam), vcl::YFromLParam(m.LParam));
+        if (fVisibleLineClick) return;
+        if (fOptions.Contains(goHeaders) && vcl::YFromLParam(m.LParam) <= fRowHeight && vcl::XFromLParam(m.LParam) >= GapSize() + EdgeLeft &&
+            !ColumnSizingHitTest(vcl::XFromLParam(m.LParam), vcl::YFromLParam(m.LParam))) {
+          vcl::TCustomControl::WndProc(m);
+          return;
+        }
+        if (!AcquireFocus()) return;
+      }
+      break;
+    case vcl::WM_LBUTTONUP:
+      if (fVisibleLineClick) {
+        const bool on = OnVisibleLineToggle(vcl::XFromLParam(m.LParam), vcl::YFromLParam(m.LParam));
+        fVisibleLineClick = false;
+        if (on) SetVisibleLine(fVisibleLine >= 0 ? -1 : 0);
+        return;
+      }
+      break;
+    case vcl::WM_MOUSEWHEEL: {
+      const short delta = short(vcl::HiWord(m.WParam));
+      if (fGridLink->Active()) ExecuteGridCommand(delta < 0 ? 7 : 6);
+      m.Result = 1;
+      return;
+    }
+    default: break;
+  }
+  vcl::TCustomControl::WndProc(m);
+}
+
+bool TZtMultiGrid::OnVisibleLineToggle(Integer x, Integer y) {
+  return fOptions.Contains(goHeaders) && MaxLine() > 0 && x >= 0 && x <= EdgeLeft + GapSize() && y >= 0 &&
+         y <= fRowHeight;
+}
+
+void TZtMultiGrid::LeftButtonDown(Integer x, Integer y) {
+  if (OnVisibleLineToggle(x, y) && !ComponentState().Contains(vcl::csDesigning)) {
+    fVisibleLineClick = true;
+    return;
+  }
+  if (fOptions.Contains(goHeaders) && x >= GapSize() + EdgeLeft && y >= 0 && y <= fRowHeight) return;
+  TZtMultiGridCustomColumn* old = fSelectedColumn;
+  for (Integer row = 0; row < fDataRowCount; ++row) {
+    TRect r = GetRowRect(ScreenRowOf(row));
+    r.Left = 0;
+    r.Right = ClientWidth();
+    if (!r.Contains(vcl::TPoint(x, y))) continue;
+    if (row >= fGridLink->RecordCount()) break;
+    fClicking = true;
+    try {
+      if (row != fRowIndex) MoveToRow(row);
+      if (fEditMode) {
+        const TRect cells = GetCellsRect(ScreenRowOf(fRowIndex));
+        bool writable = false;
+        if (const TColumnList* layout = GetLayouts(ActiveLayout()))
+          for (size_t i = 0; i < layout->size(); ++i) {
+            TZtMultiGridCustomColumn* c = (*layout)[i];
+            if (!c->Visible()) continue;
+            const TRect cr(cells.Left + c->Left(), cells.Top + c->Top(), cells.Left + c->Left() + c->Width(),
+                           cells.Top + c->Top() + c->Height());
+            if (cr.Contains(vcl::TPoint(x, y)) && !c->ReadOnly()) {
+              fInplaceCol = Integer(i);
+              writable = true;
+            }
+          }
+        UpdateData();
+        if (writable) ResetSelectedColumn(true);
+        fClicking = false;
+        ShowEditor();
+      }
+    } catch (...) {
+      fClicking = false;
+      throw;
+    }
+    fClicking = false;
+    break;
+  }
+  if (OnCellChange && fSelectedColumn != old) OnCellChange(old, fSelectedColumn);
+}
+
+void TZtMultiGrid::MouseDown(vcl::TMouseButton button, TShiftState shift, Integer x, Integer y) {
+  if (button == vcl::mbRight && MaxLine() > 0 && x <= EdgeLeft + GapSize() && y <= fRowHeight) {
+    PopupVisibleLineMenu(x, y);
+    return;
+  }
+  if (button == vcl::mbLeft)
+    if (TZtMultiGridCustomColumn* c = ColumnSizingHitTest(x, y)) {
+      fGridState = gsColSizing;
+      fSizingColumn = c;
+      fSizingPos = x;
+      fOriginalSize = c->Width();
+      return;
+    }
+  vcl::TCustomControl::MouseDown(button, shift, x, y);
+}
+
+void TZtMultiGrid::MouseMove(TShiftState shift, Integer x, Integer y) {
+  if (fGridState == gsColSizing && fSizingColumn)
+    ResizeColumn(fSizingColumn, fOriginalSize + x - fSizingPos, shift.Contains(vcl::ssCtrl));
+  vcl::TCustomControl::MouseMove(shift, x, y);
+}
+
+void TZtMultiGrid::MouseUp(vcl::TMouseButton button, TShiftState shift, Integer x, Integer y) {
+  if (fGridState == gsColSizing && fSizingColumn)
+    ResizeColumn(fSizingColumn, fOriginalSize + x - fSizingPos, shift.Contains(vcl::ssCtrl));
+  fGridState = gsNormal;
+  fSizingColumn = nullptr;
+  vcl::TCustomControl::MouseUp(button, shift, x, y);
+}
+
+void TZtMultiGrid::DblClick() { vcl::TCustomControl::DblClick(); }
+
+TZtMultiGridCustomColumn* TZtMultiGrid::ColumnSizingHitTest(Integer x, Integer y) {
+  if (!fOptions.Contains(goHeaders)) return nullptr;
+  const TRect cells = GetCellsRect(0);
+  if (y < cells.Top || y >= cells.Bottom) return nullptr;
+  const TColumnList* layout = GetLayouts(ActiveLayout());
+  if (!layout) return nullptr;
+  for (TZtMultiGridCustomColumn* c : *layout) {
+    if (!c->Visible()) continue;
+    const Integer border = cells.Left + c->Left() + c->Width();
+    if (y >= cells.Top + c->Top() && y < cells.Top + c->Top() + c->Height() && x > border - 3 && x < border + 3)
+      return c;
+  }
+  return nullptr;
+}
+
+void TZtMultiGrid::ResizeColumn(TZtMultiGridCustomColumn* column, Integer newWidth, bool ownLayoutOnly) {
+  static bool busy = false;
+  if (busy || !column) return;
+  const Integer delta = newWidth - column->Width();
+  if (delta == 0) return;
+  TZtMultiGridCustomColumn *rightmost = nullptr, *elastic = nullptr, *next = nullptr;
+  for (TZtMultiGridCustomColumn* c : fColumns) {
+    if (!c->Visible() || c->Line() != column->Line() || c->Layout() != column->Layout()) continue;
+    if (!rightmost || c->Left() > rightmost->Left()) rightmost = c;
+    if (c->Elastic()) elastic = c;
+    if (c->Left() == column->Left() + column->Width() + (fOptions.Contains(goColLines) ? 1 : 0)) next = c;
+  }
+  if (!elastic && delta > 0 && rightmost &&
+      GetCellsRect(0).Left + rightmost->Left() + rightmost->Width() > ClientWidth() - 11)
+    return;
+  Integer mode = 0;
+  if (!elastic || column->Left() < elastic->Left())
+    mode = 1;
+  else if (column == elastic && next)
+    mode = 2;
+  else if (elastic->Left() < column->Left() && next)
+    mode = 3;
+  if (mode == 0) return;
+  if (column->Width() + (mode == 2 ? 0 : delta) < 3) return;
+  if (next && (mode == 2 || mode == 3) && next->Width() - delta < 3) return;
+  if (elastic && mode == 1 && elastic->Width() - delta < 3) return;
+  busy = true;
+  const Integer oldLeft = column->Left(), oldWidth = column->Width();
+  const Integer nextLeft = next ? next->Left() : -1;
+  try {
+    BeginLayout();
+    for (TZtMultiGridCustomColumn* c : fColumns) {
+      if (!c->Visible() || c->Line() != column->Line()) continue;
+      if (ownLayoutOnly && c->Layout() != column->Layout()) continue;
+      if ((mode == 1 || mode == 3) && c->Left() == oldLeft && c->Width() == oldWidth) c->SetWidth(c->Width() + delta);
+      if ((mode == 2 || mode == 3) && next && c->Left() == nextLeft) c->SetWidth(c->Width() - delta);
+    }
+    EndLayout();
+  } catch (...) {
+    busy = false;
+    throw;
+  }
+  busy = false;
+}
+
+void TZtMultiGrid::DoEnter() { vcl::TCustomControl::DoEnter(); }
+
+void TZtMultiGrid::DoExit() {
+  if (fOptions.Contains(goClearHighlightRowOnLostFocus)) fActiveRows->Refresh();
+  if (fGridLink->Active()) {
+    TDataSet* ds = fGridLink->DataSet();
+    try {
+      if (fOptions.Contains(goCancelOnExit) && ds->State() == vcl::dsInsert && !ds->Modified() &&
+          !fGridLink->IsModified())
+        ds->Cancel();
+      else
+        fGridLink->UpdateRecord();
+    } catch (...) {
+      if (CanFocus()) SetFocus();
+      throw;
+    }
+  }
+  vcl::TCustomControl::DoExit();
+}
+
+// --- data binding ----------------------------------------------------------------------------
+
+void TZtMultiGrid::UpdateRowCount() {
+  if (!fEnableCalculateRowCount) return;
+  const Integer h = Parent() ? ClientHeight() : Height();
+  Integer n = h / (fRowHeight + (fOptions.Contains(goRowLines) ? 1 : 0));
+  if (fOptions.Contains(goHeaders)) --n;
+  if (n < 0) n = 0;
+  if (n == fRowCount) return;
+  fRowCount = n;
+  UpdateBufferCount();
+  UpdateDataRowCount();
+  ActiveChanged();
+}
+
+void TZtMultiGrid::UpdateBufferCount() {
+  const Integer n = std::max<Integer>(fRowCount, 1);
+  if (fGridLink->BufferCount() != n) fGridLink->SetBufferCount(n);
+}
+
+void TZtMultiGrid::UpdateDataRowCount() {
+  const Integer n = fGridLink->Active() ? fGridLink->RecordCount() : 0;
+  SetDataRowCount(std::max<Integer>(n, 1));
+}
+
+void TZtMultiGrid::SetCurrentRow(Integer row) {
+  InvalidateDataRow(fRowIndex);
+  fRowIndex = row;
+  InvalidateEditor();
+  fInplaceRow = fRowIndex;
+  if (fOptions.Contains(goHeaders)) InvalidateRow(0);
+  InvalidateDataRow(fRowIndex);
+}
+
+void TZtMultiGrid::UpdateActive() {
+  SetCurrentRow(fGridLink->Active() ? fGridLink->ActiveRecord() : 0);
+  if (fSelectedColumn) ResetSelectedColumn(false);
+  UpdateScrollBar();
+}
+
+void TZtMultiGrid::UpdateScrollBar() {
+  if (!fGridLink->Active() || !HandleAllocated()) return;
+  TDataSet* ds = fGridLink->DataSet();
+  vcl::TScrollInfo now;
+  now.fMask = vcl::SIF_ALL;
+  vcl::GetScrollInfo(Handle(), vcl::SB_VERT, now);
+  vcl::TScrollInfo info;
+  info.fMask = vcl::SIF_ALL;
+  if (ds->IsSequenced()) {
+    info.nMin = 1;
+    info.nMax = ds->RecordCount() + fRowCount - 1;
+    if (info.nMax <= fRowCount) info.nMax = fRowCount + 1;
+    info.nPage = vcl::UINT(fRowCount);
+    const vcl::TDataSetState st = ds->State();
+    info.nPos = (st == vcl::dsInactive || st == vcl::dsBrowse || st == vcl::dsEdit) ? ds->RecNo() : now.nPos;
+  } else {
+    info.nMin = 0;
+    info.nMax = 4;
+    info.nPage = 0;
+    info.nPos = ds->Bof() ? 0 : ds->Eof() ? 4 : 2;
+  }
+  if (info.nMin != now.nMin || info.nMax != now.nMax || info.nPage != now.nPage || info.nPos != now.nPos)
+    vcl::SetScrollInfo(Handle(), vcl::SB_VERT, info, true);
+}
+
+void TZtMultiGrid::UpdateData() {
+  try {
+    if (fSelectedColumn && fEditTextModified) {
+      vcl::TDataSource* s = DataSource();
+      if (s && (s->State() == vcl::dsEdit || s->State() == vcl::dsInsert || fGridLink->Edit())) {
+        fSelectedColumn->SetText(fEditText);
+        if (!Destroying()) RepaintCurrentRow();
+      }
+    }
+  } catch (...) {
+    fEditTextModified = false;
+    throw;
+  }
+  fEditTextModified = false;
+}
+
+void TZtMultiGrid::FinalizeColumns() {
+  if (!fGridLink->Active()) return;
+  TDataSet* ds = fGridLink->DataSet();
+  if (ds->State() != vcl::dsInsert || ds->Modified() || fGridLink->IsModified())
+    fGridLink->UpdateRecord();
+  else
+    ds->Cancel();
+}
+
+void TZtMultiGrid::FindValueInGrid() {
+  TDataSet* ds = fGridLink->DataSet();
+  if (!ds) return;
+  ds->CheckBrowseMode();
+  fLastFindingValueInGridSuccessful = false;
+}
+
+bool TZtMultiGrid::CanDelete() {
+  return fGridLink->Active() && !fReadOnly && fGridLink->DataSet()->CanModify() &&
+         !ComponentState().Contains(vcl::csDesigning);
+}
+
+void TZtMultiGrid::ActiveChanged() {
+  const bool active = fGridLink->Active();
+  fBookmarks->SetLinkActive(active);
+  Integer row = 0;
+  if (active) {
+    row = fGridLink->ActiveRecord();
+    fEditTextModified = false;
+    fOldRecordCount = fGridLink->DataSet()->RecordCount();
+  } else {
+    SetEditMode(false);
+    fOldRecordCount = 0;
+  }
+  UpdateDataRowCount();
+  SetCurrentRow(row);
+  UpdateScrollBar();
+  if (active) SetEditMode(fOptions.Contains(goAlwaysShowEditor));
+  RepaintGrid();
+}
+
+void TZtMultiGrid::DataSetChanged() {
+  UpdateDataRowCount();
+  if (fRecordChanged) {
+    RepaintCurrentRow();
+    if (fEditMode && fInplaceEdit) fInplaceEdit->UpdateContents();
+  } else {
+    fActiveRows->Refresh();
+    vcl::TCustomControl::Invalidate();
+  }
+  fRecordChanged = false;
+  UpdateActive();
+  if (fWrapFlag != 0) {
+    Integer wrap = 0;
+    if (fWrapFlag > 0) {
+      fInplaceCol = FindEditableColumn(true, fInplaceCol, wrap);
+      fWrapFlag = wrap;
+    }
+    if (fWrapFlag < 0) {
+      const TColumnList* layout = GetLayouts(ActiveLayout());
+      fInplaceCol = layout ? FindEditableColumn(false, Integer(layout->size()) - 1, wrap) : 0;
+    }
+    ResetSelectedColumn(true);
+  }
+  ShowEditor();
+  if (fGridLink->Active()) fOldRecordCount = fGridLink->DataSet()->RecordCount();
+}
+
+void TZtMultiGrid::DataSetScrolled(Integer distance) {
+  if (distance != 0) {
+    fActiveRows->Scroll(distance);
+    vcl::TCustomControl::Invalidate();
+  }
+  UpdateActive();
+}
+
+void TZtMultiGrid::EditingChanged() {
+  const bool editing = fGridLink->Editing();
+  if (editing && IsGridFocused()) SetEditMode(true);
+  if (!editing && !fOptions.Contains(goAlwaysShowEditor)) SetEditMode(false);
+  bool repainted = false;
+  if (fInserting) {
+    RepaintGrid();
+    repainted = true;
+  }
+  TDataSet* ds = fGridLink->DataSet();
+  fInserting = ds && ds->State() == vcl::dsInsert;
+  fRecordChanged = !editing;
+  if (!editing && !repainted && ds && ds->RecordCount() != fOldRecordCount) fRecordChanged = false;
+  if (!editing && fHideLinesAfterEdit >= 0) {
+    const Integer line = fHideLinesAfterEdit;
+    fHideLinesAfterEdit = -1;
+    SetVisibleLine(line);
+  }
+}
+
+void TZtMultiGrid::FocusControl(vcl::TField** field) {
+  if (!fEditMode || !field || !*field) return;
+  for (Integer pass = 0; pass < 2; ++pass) {
+    const TColumnList* layout = GetLayouts(ActiveLayout());
+    if (layout)
+      for (size_t i = 0; i < layout->size(); ++i) {
+        TZtMultiGridCustomColumn* c = (*layout)[i];
+        if (c->Visible() && !c->ReadOnly() && c->Field() == *field) {
+          ResetSelectedColumn(true);
+          if (CanFocus()) SetFocus();
+          fInplaceCol = Integer(i);
+          fWrapFlag = 0;
+          ShowEditor();
+          *field = nullptr;
+          return;
+        }
+      }
+    if (fVisibleLine < 0) break;
+    fHideLinesAfterEdit = fVisibleLine;
+    SetVisibleLine(-1);
+  }
+  fWrapFlag = 0;
+}
+
+void TZtMultiGrid::RecordChanged(vcl::TField* field) {
+  if (fEditMode && (!field || (fSelectedColumn && fSelectedColumn->Field() == field))) {
+    if (fOptions.Contains(goRepaintAllLines))
+      RepaintGrid();
+    else
+      RepaintCurrentRow();
+  }
+  if (fGridLink->Active()) fOldRecordCount = fGridLink->DataSet()->RecordCount();
+}
+
+// --- selection ------------------------------------------------------------------------------
+
+void TZtMultiGrid::EndSelectedRowsChange() {
+  if (--fBeginEndSelectedRowsChangeCounter < 0) {
+    fBeginEndSelectedRowsChangeCounter = 0;
+    throw EMultiGrid(u"Assertion failure (uZtMultiGrid)");
+  }
+  if (fBeginEndSelectedRowsChangeCounter == 0) {
+    fSelectedRowsChangeCounter = 0;
+    DoSelectedRowsChange();
+    if (HandleAllocated()) Update();
+  }
+}
+
+bool TZtMultiGrid::HasDataDataSet() const {
+  vcl::TDataSource* s = DataSource();
+  return s && dynamic_cast<TZtDataDataSet*>(s->DataSet());
+}
+
+void TZtMultiGrid::SelectAll() {
+  if (!MultiSelect() || !fGridLink->Active()) return;
+  TDataSet* ds = fGridLink->DataSet();
+  BeginSelectedRowsChange();
+  OpenWaitWindow(SZtMgSelectCaption, SZtMgSelectText, 0);
+  try {
+    if (auto* dds = dynamic_cast<TZtDataDataSet*>(ds); dds && !dds->OnFilterRecord()) {
+      Integer i = 0;
+      for (TZtDataItem* item : ZtMgItems(dds->Collection()->GetAllItems())) {
+        fBookmarks->AddItem(item->AsDataBookmark());
+        if (i++ % 100 == 0) SetWaitWindowText(rtl::Format(SZtMgSelectProgress, {rtl::IntToStr(fBookmarks->Count())}));
+      }
+    } else if (!ds->IsEmpty()) {
+      TZtMgDisabledControls off(ds);
+      const TBookmark here = ds->GetBookmark();
+      ds->First();
+      Integer n = 0;
+      while (!ds->Eof()) {
+        fBookmarks->AddItem(ds->GetBookmark());
+        if (++n % 100 == 0) SetWaitWindowText(rtl::Format(SZtMgSelectProgress, {rtl::IntToStr(fBookmarks->Count())}));
+        ds->Next();
+      }
+      if (!here.empty()) ds->GotoBookmark(here);
+    }
+  } catch (...) {
+    CloseWaitWindow(100);
+    RepaintGrid();
+    EndSelectedRowsChange();
+    throw;
+  }
+  CloseWaitWindow(100);
+  RepaintGrid();
+  EndSelectedRowsChange();
+}
+
+void TZtMultiGrid::UnselectAll() {
+  if (!MultiSelect()) return;
+  BeginSelectedRowsChange();
+  fBookmarks->Clear();
+  RepaintGrid();
+  EndSelectedRowsChange();
+}
+
+void TZtMultiGrid::InvertSelectedRows() {
+  if (!MultiSelect() || !fGridLink->Active()) return;
+  TDataSet* ds = fGridLink->DataSet();
+  if (ds->IsEmpty()) return;
+  BeginSelectedRowsChange();
+  try {
+    const std::vector<TBookmark> before = fBookmarks->Items();
+    SelectAll();
+    for (const TBookmark& b : before) fBookmarks->DeleteItem(b);
+  } catch (...) {
+    RepaintGrid();
+    EndSelectedRowsChange();
+    throw;
+  }
+  RepaintGrid();
+  EndSelectedRowsChange();
+}
+
+Integer TZtMultiGrid::SelectRows(const std::vector<String>* ids) {
+  auto* dds = dynamic_cast<TZtDataDataSet*>(fGridLink->DataSet());
+  if (!dds || !fGridLink->Active() || (ids && ids->empty())) return 0;
+  if (!ids) {
+    const bool was = MultiSelect();
+    if (!was) return 0;
+    SelectAll();
+    return fBookmarks->Count();
+  }
+  BeginSelectedRowsChange();
+  try {
+    std::vector<std::pair<String, TZtDataItem*>> sorted;
+    for (TZtDataItem* item : ZtMgItems(dds->Collection()->GetAllItems())) sorted.emplace_back(item->GetID(), item);
+    std::sort(sorted.begin(), sorted.end(),
+              [](const auto& a, const auto& b) { return rtl::AnsiCompareText(a.first, b.first) < 0; });
+    for (const String& id : *ids) {
+      auto it = std::lower_bound(sorted.begin(), sorted.end(), id, [](const auto& a, const String& v) {
+        return rtl::AnsiCompareText(a.first, v) < 0;
+      });
+      if (it != sorted.end() && rtl::AnsiCompareText(it->first, id) == 0) fBookmarks->AddItem(it->second->AsDataBookmark());
+    }
+  } catch (...) {
+    RepaintGrid();
+    EndSelectedRowsChange();
+    throw;
+  }
+  RepaintGrid();
+  EndSelectedRowsChange();
+  return fBookmarks->Count();
+}
+
+Integer TZtMultiGrid::SelectRows(StringView rows) {
+  std::vector<String> ids;
+  size_t pos = 0;
+  while (pos < rows.size()) {
+    while (pos < rows.size() && rows[pos] == u';') ++pos;
+    if (pos >= rows.size()) break;
+    size_t end = rows.find(u';', pos);
+    if (end == StringView::npos) end = rows.size();
+    const String token(rows.substr(pos, end - pos));
+    if (token.find_first_not_of(u' ') == String::npos) break;
+    ids.push_back(token);
+    pos = end;
+  }
+  if (ids.empty()) return HasDataDataSet() ? fBookmarks->Count() : 0;
+  return SelectRows(&ids);
+}
+
+Integer TZtMultiGrid::UnSelectRows(const std::vector<String>* ids) {
+  auto* dds = dynamic_cast<TZtDataDataSet*>(fGridLink->DataSet());
+  if (!dds || (ids && ids->empty())) return 0;
+  BeginSelectedRowsChange();
+  if (!ids) {
+    fBookmarks->Clear();
+  } else {
+    for (TZtDataItem* item : ZtMgItems(dds->Collection()->GetAllItems()))
+      if (std::find(ids->begin(), ids->end(), item->GetID()) != ids->end()) fBookmarks->DeleteItem(item->AsDataBookmark());
+  }
+  RepaintGrid();
+  EndSelectedRowsChange();
+  return fBookmarks->Count();
+}
+
+void TZtMultiGrid::FillListFromSelectedRows(std::vector<TBookmark>& list, bool useRowSelect) {
+  list.clear();
+  list = fBookmarks->Items();
+  if (list.empty() && useRowSelect && fGridLink->Active() && !fGridLink->DataSet()->IsEmpty())
+    list.push_back(fGridLink->DataSet()->GetBookmark());
+}
+
+void TZtMultiGrid::FillStringsFromSelectedRows(rtl::TStrings* list) {
+  if (!list) throw EMultiGrid(u"Assertion failure (uZtMultiGrid)");
+  auto* dds = dynamic_cast<TZtDataDataSet*>(fGridLink->DataSet());
+  if (!dds) return;
+  list->Clear();
+  for (const TBookmark& b : fBookmarks->Items())
+    if (TZtDataItem* item = ZtMgItemOf(b)) list->Add(item->GetID());
+  if (fBookmarks->Count() == 0)
+    if (TZtDataItem* item = dds->CurrentItem()) list->Add(item->GetID());
+}
+
+void TZtMultiGrid::FillSortedStringsFromSelectedRows(rtl::TStrings* list) {
+  if (!list) throw EMultiGrid(u"Assertion failure (uZtMultiGrid)");
+  auto* dds = dynamic_cast<TZtDataDataSet*>(fGridLink->DataSet());
+  if (!dds) return;
+  list->Clear();
+  if (fBookmarks->Count() == 0) {
+    if (TZtDataItem* item = dds->CurrentItem()) list->Add(item->GetID());
+    return;
+  }
+  for (TZtDataItem* item : ZtMgItems(dds->Collection()->GetAllItems())) {
+    if (list->Count() >= fBookmarks->Count()) break;
+    if (fBookmarks->IndexOf(item->AsDataBookmark()) >= 0) list->Add(item->GetID());
+  }
+}
+
+// --- clipboard ---------------------------------------------------------------------------------
+
+String TZtMultiGrid::GetTitleForClipboard(TColumnList& columns) {
+  String line;
+  std::vector<String> keys;
+  for (TZtMultiGridCustomColumn* c : fColumns) {
+    if (!c->Visible() || !c->Field()) continue;
+    if (c->FieldName().find_first_not_of(u' ') == String::npos) continue;
+    const String key = rtl::UpperCase(c->FieldName());
+    if (std::find(keys.begin(), keys.end(), key) != keys.end()) continue;
+    keys.push_back(key);
+    columns.push_back(c);
+    line += c->Caption() + u"\t";
+  }
+  return ZtMgTrailingTabsOff(line);
+}
+
+String TZtMultiGrid::BuildClipboardRow(const TColumnList& columns, TDataSet* ds) {
+  String line;
+  for (TZtMultiGridCustomColumn* c : columns) {
+    TField* f = dynamic_cast<TZtMultiGridLookupColumn*>(c) ? nullptr : ds->FindField(c->FieldName());
+    const String text = c->DisplayText();
+    if (!f) {
+      line += u"\"" + text + u"\"\t";
+    } else if (f->DataType() == vcl::ftDateTime && TComponentHelper::DataSetAccessible(ds, f->FieldName(), u"") &&
+               (f->IsNull() || f->AsDateTime() == CFxDate::NullDate())) {
+      line += u"\t";
+    } else if (f->DataType() == vcl::ftString || f->DataType() == vcl::ftWideString) {
+      String q;
+      for (char16_t ch : text) {
+        q += ch;
+        if (ch == u'"') q += ch;
+      }
+      line += u"\"" + q + u"\"\t";
+    } else if (dynamic_cast<vcl::TNumericField*>(f)) {
+      line += text + u"\t";
+    } else {
+      line += u"\"" + text + u"\"\t";
+    }
+  }
+  return ZtMgTrailingTabsOff(line);
+}
+
+String TZtMultiGrid::SelectedRowsText() {
+  TDataSet* ds = fGridLink->Active() ? fGridLink->DataSet() : nullptr;
+  if (!ds) return {};
+  TColumnList columns;
+  String text = GetTitleForClipboard(columns) + u"\r\n";
+  const TBookmark here = ds->GetBookmark();
+  OpenProgressWaitWindow(u"", SZtMgCopyWait, fBookmarks->Count(), 0);
+  try {
+    TZtMgDisabledControls off(ds);
+    if (fBookmarks->Count() > 0) {
+      for (const TBookmark& b : std::vector<TBookmark>(fBookmarks->Items())) {
+        if (ds->BookmarkValid(b)) {
+          ds->GotoBookmark(b);
+          text += BuildClipboardRow(columns, ds) + u"\r\n";
+        }
+        AdvanceWaitWindow();
+      }
+    } else if (!ds->IsEmpty()) {
+      text += BuildClipboardRow(columns, ds) + u"\r\n";
+    }
+    if (!here.empty() && ds->BookmarkValid(here)) ds->GotoBookmark(here);
+  } catch (...) {
+    if (!here.empty() && ds->BookmarkValid(here)) ds->GotoBookmark(here);
+    CloseWaitWindow(100);
+    throw;
+  }
+  CloseWaitWindow(100);
+  return text;
+}
+
+void TZtMultiGrid::SaveSelectedRowsToClipboard() {
+  if (!fGridLink->Active()) return;
+  const String text = SelectedRowsText();
+  vcl::Clipboard()->SetAsText(text);
+}
+
+// --- delete ------------------------------------------------------------------------------------
+
+void TZtMultiGrid::DoAfterDelete() {
+  if (OnAfterDelete) OnAfterDelete(this);
+}
+
+void TZtMultiGrid::ConfirmDeleteRecord(TDataSet*, StringView msg, bool& perform) {
+  const Integer answer = fDeleteAutoConfirmation->ShowDialog(
+      vcl::GetParentForm(this), ZtApplicationTitle() + u" " + fActualConfirmationObjectName,
+      String(msg) + u"\r\n" + SZtMgDeleteAnyway, 2, fDeleteDlgIdent);
+  if (answer == vcl::mrCancel) {
+    perform = false;
+    fCancelDeleteSelected = true;
+  } else if (answer == vcl::mrYes) {
+    perform = true;
+  } else if (answer == vcl::mrNo) {
+    perform = false;
+  }
+}
+
+namespace {
+struct TZtMgValidateHook : rtl::TObject {
+  TZtMultiGrid* Grid = nullptr;
+  std::function<void(TDataSet*, StringView, bool&)> Fn;
+  void Handle(TZtDataDataSet* ds, const String& msg, bool& perform) { Fn(ds, msg, perform); }
+};
+}  // namespace
+
+void TZtMultiGrid::DoDelete() {
+  if (!fOptions.Contains(goAllowDelete) || !CanDelete() || fReadOnly) return;
+  TDataSet* ds = fGridLink->DataSet();
+  vcl::TCustomForm* parent = vcl::GetParentForm(this);
+  if (MultiSelect() && fBookmarks->Count() > 0) {
+    if (ds->State() == vcl::dsEdit || ds->State() == vcl::dsInsert || ds->State() == vcl::dsSetKey) rtl::Abort();
+    if (ZtMessageDialog(ZtApplicationTitle(), ZtDeleteMarkedPrompt(fBookmarks->Count()), mdWarning, mdbYesNo, 2, {},
+                        parent, false, 0) != vcl::mrYes)
+      return;
+    const std::vector<TBookmark> list = fBookmarks->Items();
+    auto* dds = dynamic_cast<TZtDataDataSet*>(ds);
+    TZtMgValidateHook hook;
+    hook.Fn = [this](TDataSet* d, StringView m, bool& p) { ConfirmDeleteRecord(d, m, p); };
+    Integer deleted = 0;
+    ds->DisableControls();
+    if (dds) dds->OnValidateDelete = rtl::MethodOf<&TZtMgValidateHook::Handle>(&hook);
+    auto cleanUp = [&] {
+      if (dds) dds->OnValidateDelete = {};
+      ds->EnableControls();
+    };
+    try {
+      fDeleteAutoConfirmation->Start(SZtMgDeleteCaption, SZtMgDeleteWait);
+      fDeleteDlgIdent = ZRLGuid::CreateNew();
+      fCancelDeleteSelected = false;
+      try {
+        for (const TBookmark& b : list) {
+          fDeleteAutoConfirmation->Update();
+          try {
+            ds->GotoBookmark(b);
+            fActualConfirmationObjectName.clear();
+            if (auto* ods = dynamic_cast<TZtCustomObjectDataSet*>(ds))
+              if (TZtDataItem* item = ods->CurrentItem()) fActualConfirmationObjectName = item->GetDisplayName();
+          } catch (const ZtError& e) {
+            if (e.ErrorCode() != 3401) throw;
+            fBookmarks->DeleteItem(b);
+            ++deleted;
+            continue;
+          } catch (const rtl::Exception& e) {
+            // A bookmark the data set no longer finds: the record is gone.
+            if (!ds->BookmarkValid(b)) {
+              fBookmarks->DeleteItem(b);
+              ++deleted;
+              continue;
+            }
+            throw;
+          }
+          try {
+            ds->Delete();
+            fBookmarks->DeleteItem(b);
+            ++deleted;
+          } catch (const rtl::Exception& e) {
+            fDeleteAutoConfirmation->AddConvertedError(e, fActualConfirmationObjectName);
+            if (fCancelDeleteSelected) break;
+          }
+        }
+        fDeleteAutoConfirmation->ShowResultDialog(parent, SZtMgDeleteResultCaption,
+                                                  rtl::Format(SZtMgDeleteResultText, {rtl::IntToStr(deleted)}));
+      } catch (...) {
+        fDeleteDlgIdent = rtl::TGUID{};
+        fDeleteAutoConfirmation->Stop();
+        throw;
+      }
+      fDeleteDlgIdent = rtl::TGUID{};
+      fDeleteAutoConfirmation->Stop();
+    } catch (...) {
+      cleanUp();
+      RepaintGrid();
+      throw;
+    }
+    cleanUp();
+    RepaintGrid();
+    ZtNotifyMessage(SZtMgInfoCaption, ZtMgDeletedCountText(deleted), mdInformation, parent, false, 0);
+    DoAfterDelete();
+    return;
+  }
+  const bool editing = ds->State() == vcl::dsEdit || ds->State() == vcl::dsInsert || ds->State() == vcl::dsSetKey;
+  if (ds->IsEmpty() && !editing) return;
+  if (ZtMessageDialog(ZtApplicationTitle(), SZtMgDeleteCurrent, mdWarning, mdbYesNo, 2, {}, parent, false, 0) !=
+      vcl::mrYes)
+    return;
+  OpenWaitWindow(SZtMgDeleteCaption, SZtMgDeleteWait, 0);
+  try {
+    ds->Delete();
+  } catch (...) {
+    CloseWaitWindow(100);
+    throw;
+  }
+  CloseWaitWindow(100);
+  DoAfterDelete();
+}
+
+// --- registration ----------------------------------------------------------------------------
+
+void InitializeZtMultiGrid() {
+  vcl::RegisterClasses({TZtMultiGrid::StaticClass(), TZtMultiGridColumn::StaticClass(),
+                        TZtMultiGridBooleanColumn::StaticClass(), TZtMultiGridLookupColumn::StaticClass(),
+                        TZtMultiGridDateColumn::StaticClass(), TZtMultiGridNumericTimeColumn::StaticClass()});
+}
+
+}  // namespace zt::mg

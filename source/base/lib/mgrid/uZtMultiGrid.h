@@ -1,0 +1,893 @@
+// The multi grid: a data grid drawn from scratch that shows each record of
+// its data set as one row of one or more lines of cells. Every column names
+// a layout, a line and an order; records choose their layout
+// (DefaultLayout, OnLayoutIndexNeeded), so records of one data set may look
+// different. Each visible row is rendered into a bitmap of its own
+// (TZtActiveRows) and only rows marked dirty (and the current row) are
+// rendered again; painting copies the bitmaps to the window.
+//
+// Besides the grid, the unit holds its columns (text, Boolean, date,
+// numeric time, lookup), the row cache, the colour service, the grid's
+// data link and layout listeners, the bookmark list of the selected rows
+// and the settings string of the column widths.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "base/lib/cmpl/uZtAutoConfirmation.h"
+#include "base/lib/cmpl/uZtPopupMenu.h"
+#include "platform/db/DbDataLinks.h"
+#include "platform/db/DbFields.h"
+#include "platform/graphics/GfxBitmap.h"
+#include "platform/graphics/GfxImageList.h"
+#include "platform/rtl/RtlFormatSettings.h"
+#include "platform/vcl/VclControls.h"
+#include "zt/zcl/uWaitWin.h"
+#include "zt/zcl/uZtDataLinks.h"
+#include "base/lib/Core/iZantor.h"
+
+namespace rtl {
+class TStrings;
+}
+
+namespace zt::mg {
+
+using rtl::Byte;
+using rtl::Integer;
+using rtl::String;
+using rtl::StringView;
+using rtl::Word;
+using vcl::TColor;
+using vcl::TDataSet;
+using vcl::TField;
+using vcl::TRect;
+using vcl::TShiftState;
+
+class TZtMultiGrid;
+class TZtInplaceEdit;
+class TZtMultiGridCustomColumn;
+
+// --- errors --------------------------------------------------------------------------------
+
+class EMultiGrid : public rtl::Exception {
+ public:
+  using rtl::Exception::Exception;
+};
+class EMultiGridNilColumn : public EMultiGrid {
+ public:
+  using EMultiGrid::EMultiGrid;
+};
+
+inline constexpr char16_t SZtMultiGridNilColumn[] = u"Column must not be nil!";
+inline constexpr char16_t SZtMultiGridNotGrid[] = u"Grid is not TZtMultiGrid";
+inline constexpr char16_t SZtMultiGridCellError[] = u"Chyba!";
+inline constexpr char16_t SZtMultiGridValueNotAllowed[] = u"Táto hodnota nie je povolená: %s";
+inline constexpr char16_t SZtMultiGridNotADate[] = u"Hodnota \"%s\" nie je platný dátum";
+inline constexpr char16_t SZtMultiGridLinePart[] = u"%d. časť riadku";
+inline constexpr char16_t SZtMultiGridWholeRow[] = u"Celý riadok";
+inline constexpr char16_t SZtMultiGridProtected[] = u"*****";
+
+// --- options and events ----------------------------------------------------------------------
+
+enum TZtMultiGridOption : Byte {
+  goHeaders,
+  goGap,
+  goFixRowLines,
+  goFixColLines,
+  goRowLines,
+  goColLines,
+  goAllowDelete,
+  goAllowInsert,
+  goAllowAppend,
+  goAllowEdit,
+  goAlwaysShowEditor,
+  goAlwaysShowSelection,
+  goCancelOnExit,
+  goMultiSelect,
+  goRepaintAllLines,
+  goClearHighlightRowOnLostFocus
+};
+using TZtMultiGridOptions = rtl::TSet<TZtMultiGridOption>;
+// A new grid's options: goHeaders to goAllowEdit.
+TZtMultiGridOptions ZtMultiGridDefaultOptions();
+
+enum TZtGridState : Byte { gsNormal, gsColSizing };
+enum TZtGridColumtKind : Byte { ckText, ckLookup, ckCombo, ckUser };
+enum TZtColumnButtonStyle : Byte { cbsAuto, cbsEllipsis, cbsNone };
+
+using TZtGetLayoutIndexEvent = rtl::TMethod<void(rtl::TObject*, Integer&)>;
+using TZtSelectFirstColumnEvent = rtl::TMethod<void(rtl::TObject*, TZtMultiGridCustomColumn*&)>;
+using TZtGetCellFontPropsEvent = rtl::TMethod<void(rtl::TObject*, TZtMultiGridCustomColumn*&, vcl::TFont*&)>;
+using TZtGetCellAlignmentEvent =
+    rtl::TMethod<void(rtl::TObject*, TZtMultiGridCustomColumn*&, vcl::TAlignment&, bool&)>;
+using TZtGetCellDecimalPlacesEvent = rtl::TMethod<void(rtl::TObject*, TZtMultiGridCustomColumn*&, Byte&)>;
+using TZtGetBoundaryValuesEvent = rtl::TMethod<void(rtl::TObject*, TZtMultiGridCustomColumn*&, double&, double&)>;
+using TZtGetBackgroundColorEvent =
+    rtl::TMethod<void(rtl::TObject*, TZtMultiGridCustomColumn*, Integer, bool, bool, TColor&)>;
+using TZtOnCellChangeEvent = rtl::TMethod<void(TZtMultiGridCustomColumn*, TZtMultiGridCustomColumn*)>;
+using TZtOnGetColumnReadOnlyEvent = rtl::TMethod<void(TZtMultiGridCustomColumn*, bool&)>;
+
+using TZtColumnTextEvent = rtl::TMethod<void(TZtMultiGridCustomColumn*, String&)>;
+using TZtColumnEvent = rtl::TMethod<void(TZtMultiGridCustomColumn*)>;
+using TZtIsValidCharEvent = rtl::TMethod<bool(TZtMultiGridCustomColumn*, rtl::Char)>;
+using TZtOnCompletionEvent = rtl::TMethod<void(TZtMultiGridCustomColumn*, String&)>;
+using TZtOnAllowUserActionEvent = rtl::TMethod<void(TZtMultiGridCustomColumn*, bool&)>;
+
+// --- columns -----------------------------------------------------------------------------------
+
+// The base of the grid's columns: one field of the grid's data source, a
+// place in a layout (Layout, Line, Order), a size and a caption, the
+// conversions between the field's value and the cell text.
+class TZtMultiGridCustomColumn : public vcl::TComponent {
+  VCL_CLASS(TZtMultiGridCustomColumn, vcl::TComponent)
+  explicit TZtMultiGridCustomColumn(vcl::TComponent* owner = nullptr);
+  ~TZtMultiGridCustomColumn() override;
+
+  TZtMultiGrid* Grid() const { return fGrid; }
+  // Joins a grid (nil leaves it); anything but a multi grid raises
+  // ZtError 5400 "Grid is not TZtMultiGrid".
+  void SetParentComponent(vcl::TComponent* value) override;
+  vcl::TComponent* GetParentComponent() const override;
+  bool HasParent() const override { return fGrid != nullptr; }
+  void Loaded() override;
+
+  Integer Left() const { return fLeft; }
+  void SetLeft(Integer value) { fLeft = value; }
+  Integer Top() const { return fTop; }
+  void SetTop(Integer value) { fTop = value; }
+  Integer Width() const { return fWidth; }
+  void SetWidth(Integer value);
+  // Stored width without telling the grid (the elastic pass).
+  void StoreWidth(Integer value) { fWidth = value; }
+  // The stored height; 19 stands for the grid's default row height; never
+  // lower than the grid's font row height while the grid has a window.
+  Integer Height() const;
+  Integer StoredHeight() const { return fHeight; }
+  void SetHeight(Integer value);
+  Integer Layout() const { return fLayout; }
+  void SetLayout(Integer value);
+  Integer Line() const { return fLine; }
+  void SetLine(Integer value);
+  Integer Order() const { return fOrder; }
+  void SetOrder(Integer value);
+  bool Elastic() const { return fElastic; }
+  void SetElastic(bool value);
+  bool AutoSize() const { return fAutoSize; }
+  void SetAutoSize(bool value);
+  Integer MaxTextWidth() const { return fMaxTextWidth; }
+  void SetMaxTextWidth(Integer value) { fMaxTextWidth = value; }
+  bool Visible() const { return fVisible; }
+  void SetVisible(bool value);
+  Integer SaveWidth() const { return fSaveWidth; }
+  // The caption (with AutoSize its padded width is measured).
+  String Caption();
+  void SetCaption(StringView value);
+  const String& Hint() const { return fHint; }
+  void SetHint(StringView value);
+  const String& FieldName() const { return fFieldName; }
+  virtual void SetFieldName(StringView value);
+  TZtGridColumtKind Kind() const { return fKind; }
+  void SetKind(TZtGridColumtKind value);
+  // The own switch, or the bound field is read-only.
+  bool ReadOnly() const;
+  void SetReadOnly(bool value) { fReadOnly = value; }
+  Integer DropDownRows() const { return fDropDownRows; }
+  void SetDropDownRows(Integer value) { fDropDownRows = value; }
+  TZtColumnButtonStyle ButtonStyle() const { return fButtonStyle; }
+  void SetButtonStyle(TZtColumnButtonStyle value) { fButtonStyle = value; }
+  bool Complete() const { return fComplete; }
+  void SetComplete(bool value) { fComplete = value; }
+  // Made on first read.
+  rtl::TStrings* PickList();
+  void SetPickList(rtl::TStrings* value);
+  bool HasPickList() const { return bool(fPickList); }
+  TField* Field() const;
+  TZtFieldDataLink* ColumnLink() const { return fColumnLink.get(); }
+  bool ReadOnlyBackup() const { return fReadOnlyBackup; }
+  void SetReadOnlyBackup() { fReadOnlyBackup = true; }
+  void SetNoReadOnlyBackup() { fReadOnlyBackup = false; }
+
+  String Text() { return GetText(); }
+  void SetText(String value) { DoSetText(std::move(value)); }
+  String DisplayText() { return GetDisplayText(); }
+  vcl::TAlignment Alignment() { return GetAlignment(); }
+  TRect GetBoundsRect() const;
+  // Caption and width from the bound field.
+  void LoadFieldDefaults();
+  Integer DefaultWidthForField(TField* field);
+  void UpdateReadOnly();
+
+  rtl::TNotifyEvent OnRefreshColumnText;
+  TZtOnAllowUserActionEvent OnAllowUserAction;
+  TZtColumnTextEvent OnGetTextEvent;
+  TZtColumnTextEvent OnSetTextEvent;
+  TZtColumnEvent OnUserActionEvent;
+  TZtColumnEvent OnHeaderClick;
+  TZtIsValidCharEvent IsValidCharEvent;
+  TZtColumnEvent OnChangeEvent;
+  TZtColumnEvent OnDataChangeEvent;
+  TZtOnCompletionEvent OnCompletionEvent;
+
+  // --- the operations descendants override ---
+  virtual vcl::TAlignment GetAlignment() { return vcl::taLeftJustify; }
+  virtual void BindDataLink();
+  virtual void RefreshText();
+  virtual void LinkActiveChanged();
+  virtual void LinkUpdateData() {}
+  virtual void LinkDataChanged();
+  virtual void EditorTextChanged(rtl::TObject* sender);
+  virtual String GetText();
+  virtual String GetDisplayText() { return GetText(); }
+  virtual bool IsValidChar(rtl::Char c);
+  // Pick-list prefix completion for lookup kinds, then OnCompletionEvent;
+  // true when the text changed.
+  virtual bool CompleteText(String& text);
+  virtual void DoSetText(String value);
+  virtual void CloseEditorPopup() {}
+  virtual bool ReadOnlyFromObject(rtl::TObject*) { return false; }
+  virtual void UserAction();
+  virtual void AfterSetInplaceEdit();
+  virtual String GetEditMask();
+  virtual Integer GetEditLimit();
+  // The column's own key handling in the editor (Space of Boolean
+  // columns, plus and minus of date columns); true when consumed.
+  virtual bool EditorKeyDown(Word& key, TShiftState shift);
+
+ protected:
+  void Changed();
+  // Shows a conversion failure over the grid's form and aborts silently.
+  [[noreturn]] void ValueRefused(TField* field, StringView format, StringView text);
+  rtl::TFormatSettings& ColumnFormatSettings() { return fFS; }
+
+ private:
+  void LinkActive(rtl::TObject*) { LinkActiveChanged(); }
+  void LinkData(rtl::TObject*) { LinkDataChanged(); }
+  void LinkUpdate(rtl::TObject*) { LinkUpdateData(); }
+  void MeasureText(const String& text);
+
+  TZtMultiGrid* fGrid = nullptr;
+  Integer fTop = 0;
+  Integer fLeft = 0;
+  bool fVisible = true;
+  String fCaption;
+  std::unique_ptr<rtl::TStrings> fPickList;
+  Integer fSaveWidth = 0;
+  Integer fWidth = 100;
+  Integer fHeight = 19;
+  Integer fLayout = 0;
+  Integer fLine = 0;
+  Integer fOrder = 0;
+  bool fReadOnly = false;
+  bool fElastic = false;
+  String fFieldName;
+  TZtGridColumtKind fKind = ckText;
+  std::unique_ptr<TZtFieldDataLink> fColumnLink;
+  Integer fDropDownRows = 7;
+  TZtColumnButtonStyle fButtonStyle = cbsAuto;
+  bool fComplete = false;
+  bool fReadOnlyBackup = false;
+  bool fAutoSize = false;
+  Integer fMaxTextWidth = 0;
+  String fHint;
+  rtl::TFormatSettings fFS;
+};
+
+// The plain published column: the field's alignment and character test.
+class TZtMultiGridColumn : public TZtMultiGridCustomColumn {
+  VCL_CLASS(TZtMultiGridColumn, TZtMultiGridCustomColumn)
+  explicit TZtMultiGridColumn(vcl::TComponent* owner = nullptr) : TZtMultiGridCustomColumn(owner) {}
+  vcl::TAlignment GetAlignment() override;
+  bool IsValidChar(rtl::Char c) override;
+};
+
+// A Boolean field shown as its check texts; Space in the editor toggles it.
+class TZtMultiGridBooleanColumn : public TZtMultiGridColumn {
+  VCL_CLASS(TZtMultiGridBooleanColumn, TZtMultiGridColumn)
+  explicit TZtMultiGridBooleanColumn(vcl::TComponent* owner = nullptr);
+  const String& CheckedText() const { return fCheckedText; }
+  void SetCheckedText(StringView value) { fCheckedText = String(value); }
+  const String& UncheckedText() const { return fUncheckedText; }
+  void SetUncheckedText(StringView value) { fUncheckedText = String(value); }
+  vcl::TAlignment GetAlignment() override { return vcl::taCenter; }
+  String GetText() override;
+  void DoSetText(String value) override;
+  bool IsValidChar(rtl::Char c) override;
+  bool EditorKeyDown(Word& key, TShiftState shift) override;
+  // Flips the field's value (through the grid's editing road).
+  void Toggle();
+
+ private:
+  String fCheckedText = u"Áno";
+  String fUncheckedText = u"Nie";
+};
+
+// A date field, typed as text in the default date format; plus and minus
+// move it a day (Shift a month, Shift+Ctrl a year); the editor's button
+// drops a calendar down.
+class TZtMultiGridDateColumn : public TZtMultiGridColumn {
+  VCL_CLASS(TZtMultiGridDateColumn, TZtMultiGridColumn)
+  explicit TZtMultiGridDateColumn(vcl::TComponent* owner = nullptr);
+  String GetText() override;
+  void DoSetText(String value) override;
+  bool IsValidChar(rtl::Char c) override;
+  bool EditorKeyDown(Word& key, TShiftState shift) override;
+  void AfterSetInplaceEdit() override;
+  void CloseEditorPopup() override;
+  void UserAction() override;
+  // Stores the date into the field (and the editor's text).
+  void ApplyDate(double date);
+  bool PopupVisible() const;
+  vcl::TWinControl* PopupWindow() const { return fPopup; }
+
+ private:
+  void CalendarClosed(rtl::TObject* sender, bool accept);
+  vcl::TWinControl* fPopup = nullptr;
+};
+
+// A number of minutes shown as hours and minutes ("h:mm").
+class TZtMultiGridNumericTimeColumn : public TZtMultiGridColumn {
+  VCL_CLASS(TZtMultiGridNumericTimeColumn, TZtMultiGridColumn)
+  explicit TZtMultiGridNumericTimeColumn(vcl::TComponent* owner = nullptr) : TZtMultiGridColumn(owner) {}
+  vcl::TAlignment GetAlignment() override { return vcl::taRightJustify; }
+  String GetText() override;
+  void DoSetText(String value) override;
+  bool IsValidChar(rtl::Char c) override;
+};
+
+// A column whose cell text is the display text of another field of the
+// record (a lookup field or the named key's caption), chosen from a pick
+// list.
+class TZtMultiGridLookupColumn : public TZtMultiGridColumn {
+  VCL_CLASS(TZtMultiGridLookupColumn, TZtMultiGridColumn)
+  explicit TZtMultiGridLookupColumn(vcl::TComponent* owner = nullptr);
+};
+
+// --- the row cache -----------------------------------------------------------------------------
+
+class TZtActiveRows;
+
+// One visible row position: its bitmap, dirty state, cached layout and
+// image index.
+class TZtActiveRow {
+ public:
+  TZtActiveRow(TZtActiveRows* owner, Integer index);
+  ~TZtActiveRow();
+  bool Dirty() const { return fDirty || !fBitmap; }
+  void SetDirty(bool value);
+  vcl::TBitmap* Bitmap();
+  bool HasBitmap() const { return bool(fBitmap); }
+  void CreateBitmap(Integer height, Integer width);
+  void DropBitmap() { fBitmap.reset(); }
+  Integer Layout();
+  Integer ImageIndex();
+  Integer CachedLayout() const { return fLayout; }
+  void ResetLayout() {
+    DropBitmap();
+    fLayout = -1;
+  }
+  void ResetImageIndex() { fImageIndex = -1; }
+
+ private:
+  Integer PositionInList() const;
+  TZtActiveRows* fActiveRows;
+  std::unique_ptr<vcl::TBitmap> fBitmap;
+  bool fDirty = true;
+  Integer fLayout = -1;
+  Integer fImageIndex = -1;
+};
+
+// The bitmaps of the visible rows (index 0 = top row) and of the title.
+class TZtActiveRows {
+ public:
+  explicit TZtActiveRows(TZtMultiGrid* grid);
+  ~TZtActiveRows();
+  TZtMultiGrid* Grid() const { return fGrid; }
+  void Clear();
+  // Every row dirty.
+  void Refresh();
+  // The records moved by `count` rows (positive: towards the end).
+  void Scroll(Integer count);
+  bool GetExists(Integer index) const { return index >= 0 && index < Integer(fRows.size()); }
+  TZtActiveRow* GetRows(Integer index);
+  Integer Count() const { return fCount; }
+  void SetCount(Integer value);
+  Integer Width() const { return fWidth; }
+  void SetWidth(Integer value);
+  Integer Height() const { return fHeight; }
+  void SetHeight(Integer value);
+  Integer WorkBitmapIndex() const { return fWorkBitmapIndex; }
+  // Selects the bitmap of a row (-1: the title) for drawing; at or beyond
+  // Count raises ZtError 6.
+  void SetWorkBitmapIndex(Integer value);
+  vcl::TBitmap* WorkBitmap() const { return fWork; }
+  vcl::TCanvas* Canvas() const;
+  void ReleaseWorkDC();
+  Integer RowListCount() const { return Integer(fRows.size()); }
+  // Bitmaps made since the cache was created (a measure of the work).
+  Integer BitmapsMade() const { return fBitmapsMade; }
+
+ private:
+  friend class TZtActiveRow;
+  void EnsureRow(Integer index);
+  void TrimRows();
+  TZtMultiGrid* fGrid;
+  std::vector<TZtActiveRow*> fRows;
+  Integer fWorkBitmapIndex = -2;
+  Integer fCount = 0;
+  Integer fWidth = 0;
+  Integer fHeight = 0;
+  std::unique_ptr<vcl::TBitmap> fHeaderBitmap;
+  vcl::TBitmap* fWork = nullptr;
+  Integer fBitmapsMade = 0;
+};
+
+// --- the data link and the layout listeners ------------------------------------------------
+
+class TZtGridLink : public TZtDataLink {
+  VCL_CLASS(TZtGridLink, TZtDataLink)
+  TZtGridLink();
+  void SetGrid(TZtMultiGrid* grid) { fGrid = grid; }
+  TZtMultiGrid* Grid() const { return fGrid; }
+  // The editor changed the current record.
+  void Modified() { fModified = true; }
+  bool IsModified() const { return fModified; }
+  // A modified record is drawn again; otherwise the data set cancels.
+  void Reset();
+  bool InUpdateData() const { return fInUpdateData; }
+
+ private:
+  void OnActive(rtl::TObject*);
+  void OnDataSet(rtl::TObject*);
+  void OnScrolled(Integer distance);
+  void OnFocus(vcl::TField** field);
+  void OnEditing(rtl::TObject*);
+  void OnRecord(vcl::TField* field);
+  void OnUpdate(rtl::TObject*);
+  TZtMultiGrid* fGrid = nullptr;
+  bool fModified = false;
+  bool fInUpdateData = false;
+};
+
+// Hears of every rebuild of a grid's layouts.
+class TZtGridEventCustomSink : public rtl::TObject {
+ public:
+  virtual void ColumnLayoutChanged() = 0;
+};
+
+// --- colours ----------------------------------------------------------------------------------
+
+class TZtMultiGridColors {
+ public:
+  TZtMultiGridColors() = delete;
+  // A custom style is active (the style services are on).
+  static bool CustomStyle();
+  static TColor GetBackgroundColor();
+  static TColor GetColorForHorizontalLineRow(bool rowLine);
+  static void GetColorsForRow(bool readOnly, bool focused, bool isActive, bool isSelect, bool forcedRO, bool isGap,
+                              TColor& brush, TColor& pen, TColor& font);
+  static TColor GetFocusedRowFrameColor(bool focused);
+  static TColor GetHeaderFontColor(bool focused, bool hot);
+  // The named style colour, `fallback` when no style service knows it.
+  static TColor Named(StringView name, TColor fallback);
+};
+
+// Puts another wait-window board in place of the calling thread's for a
+// while (a board that shows nothing, so that looking texts up does not pop
+// the wait window up) and puts the previous one back afterwards.
+class TZtExchangeWaitWinBoard {
+ public:
+  enum TZtForModalStatus : Byte { fmsNone, fmsAny, fmsModal, fmsModeless };
+  TZtExchangeWaitWinBoard() = default;
+  void Init(IZtContext* context, TZtForModalStatus status) {
+    fContext = context;
+    fForModalStatus = status;
+  }
+  void SetContext(IZtContext* context) { fContext = context; }
+  TZtForModalStatus ForModalStatus() const { return fForModalStatus; }
+  void SetForModalStatus(TZtForModalStatus value) { fForModalStatus = value; }
+  // Applies by the status: always (fmsAny), in a context without the site
+  // container service (fmsModal) or with it (fmsModeless); a status other
+  // than fmsNone needs a context.
+  void OverrideBoard(IZtWaitWinBoard* board);
+  void OverrideWithNullBoard();
+  // The most recently replaced board back; nothing when none is.
+  void RestoreBoard();
+  Integer Depth() const { return Integer(fPreviousBoards.size()); }
+
+ private:
+  std::vector<IPtr<IZtWaitWinBoard>> fPreviousBoards;
+  TZtForModalStatus fForModalStatus = fmsNone;
+  IPtr<IZtContext> fContext;
+};
+
+// --- selection ------------------------------------------------------------------------------
+
+// The selected rows as bookmarks, sorted by the data set's comparison.
+class TZtBookmarkList {
+ public:
+  explicit TZtBookmarkList(TZtMultiGrid* grid) : fGrid(grid) {}
+  virtual ~TZtBookmarkList() = default;
+  virtual void Clear();
+  bool Find(const vcl::TBookmark& item, Integer& index);
+  Integer IndexOf(const vcl::TBookmark& item);
+  void AddItem(const vcl::TBookmark& item);
+  void DeleteItem(const vcl::TBookmark& item);
+  void InvertItem(const vcl::TBookmark& item);
+  const vcl::TBookmark& GetItem(Integer index) const { return fList.at(size_t(index)); }
+  Integer Count() const { return Integer(fList.size()); }
+  const std::vector<vcl::TBookmark>& Items() const { return fList; }
+  bool CurrentRowSelected();
+  void SetCurrentRowSelected(bool value);
+  // Drops bookmarks the data set no longer accepts; true when any went.
+  bool Refresh();
+  // Deletes every selected record, last first.
+  void Delete();
+  void SetLinkActive(bool value);
+  bool LinkActive() const { return fLinkActive; }
+
+ private:
+  TDataSet* DataSet() const;
+  vcl::TBookmark CurrentRowBookmark();
+  void InsertBookmarkAt(Integer index, const vcl::TBookmark& item);
+  void DeleteBookmarkAt(Integer index);
+  TZtMultiGrid* fGrid;
+  std::vector<vcl::TBookmark> fList;
+  const vcl::TBookmark* fCache = nullptr;
+  Integer fCacheIndex = -1;
+  bool fCacheFind = false;
+  bool fLinkActive = false;
+};
+
+// --- the grid --------------------------------------------------------------------------------
+
+class TZtMultiGrid : public vcl::TCustomControl, public virtual IZtDataLinkControl {
+  VCL_CLASS(TZtMultiGrid, vcl::TCustomControl)
+  explicit TZtMultiGrid(vcl::TComponent* owner = nullptr);
+  ~TZtMultiGrid() override;
+  ZT_INTERFACE_TABLE(vcl::TCustomControl, IZtDataLinkControl)
+
+  using TColumnList = std::vector<TZtMultiGridCustomColumn*>;
+
+  static constexpr Integer EdgeLeft = 10;
+  static constexpr Integer EdgeRight = 10;
+
+  // --- model ---
+  void BeginLayout() { ++fLayoutSupressCount; }
+  void EndLayout();
+  void AddColumn(TZtMultiGridCustomColumn* column);
+  void InsertColumn(TZtMultiGridCustomColumn* column);
+  void IncrementOrders(Integer layout, Integer line, Integer from);
+  void RemoveColumn(TZtMultiGridCustomColumn* column);
+  void ClearColums();
+  void RelocateColumns(const TColumnList& columns, Integer newLine, Integer newOrder, Integer newWidth,
+                       bool newReadOnly, bool newElastic);
+  TZtMultiGridCustomColumn* ColumnByName(StringView name) const;
+  TZtMultiGridCustomColumn* GetColumn(Integer index) const { return fColumns.at(size_t(index)); }
+  Integer ColumnCount() const { return Integer(fColumns.size()); }
+  const TColumnList& Columns() const { return fColumns; }
+  const TColumnList& HiddenColumns() const { return fHiddenColumns; }
+  // nil outside 0 .. LayoutCount - 1.
+  const TColumnList* GetLayouts(Integer index) const;
+  Integer LayoutCount() const { return Integer(fLayouts.size()); }
+  void AddSink(TZtGridEventCustomSink* sink);
+  void RemoveSink(TZtGridEventCustomSink* sink);
+  // Raises EMultiGridNilColumn for nil; else OnGetColumnReadOnly's answer.
+  bool IsColumnReadOnly(TZtMultiGridCustomColumn* column);
+  Integer MaxLine() const;
+  Integer VisibleLine() const { return fVisibleLine; }
+  void SetVisibleLine(Integer value);
+  void PopupVisibleLineMenu(Integer x, Integer y);
+  TZtPopupMenu* VisibleLinePopupMenu() const { return fVisibleLinePopupMenu; }
+
+  // --- properties ---
+  TZtMultiGridOptions Options() const { return fOptions; }
+  void SetOptions(TZtMultiGridOptions value);
+  bool ReadOnly() const { return fReadOnly; }
+  void SetReadOnly(bool value);
+  Integer GapSize() const { return fOptions.Contains(goGap) ? fGapSize : 0; }
+  void SetGapSize(Integer value);
+  Integer DefaultLayout() const { return fDefaultLayout; }
+  void SetDefaultLayout(Integer value);
+  vcl::TBorderStyle BorderStyle() const { return fBorderStyle; }
+  void SetBorderStyle(vcl::TBorderStyle value);
+  vcl::TDataSource* DataSource() const { return fGridLink->DataSource(); }
+  void SetDataSource(vcl::TDataSource* value);
+  TZtGridLink* DataLink() const { return fGridLink.get(); }
+  vcl::TCustomImageList* Images() const { return fImages; }
+  void SetImages(vcl::TCustomImageList* value);
+  const String& ImageFieldName() const { return fImageFieldName; }
+  void SetImageFieldName(StringView value);
+  Integer RowCount() const { return fRowCount; }
+  Integer DataRowCount() const { return fDataRowCount; }
+  void SetDataRowCount(Integer value);
+  Integer RowIndex() const { return fRowIndex; }
+  Integer RowHeight() const { return fRowHeight; }
+  void SetRowHeight(Integer value);
+  Integer RowWidth();
+  bool EditMode() const { return fEditMode; }
+  void SetEditMode(bool value);
+  TZtMultiGridCustomColumn* SelectedColumn();
+  TZtMultiGridCustomColumn* ActualColumn() { return SelectedColumn(); }
+  void SetSelectedColumn(TZtMultiGridCustomColumn* value);
+  TZtInplaceEdit* InplaceEdit() const { return fInplaceEdit; }
+  TZtInplaceEdit* GetInplaceEdit() const { return fInplaceEdit; }
+  String InplaceEditText() const;
+  void SetInplaceEditText(StringView value);
+  Integer ActiveLayout();
+  Integer InplaceCol() const { return fInplaceCol; }
+  Integer InplaceRow() const { return fInplaceRow; }
+  TZtBookmarkList* SelectedRows() const { return fBookmarks.get(); }
+  bool MultiSelect() const { return fOptions.Contains(goMultiSelect); }
+  bool LastFindingValueInGridSuccessful() const { return fLastFindingValueInGridSuccessful; }
+  void SetLastFindingValueInGridSuccessful(bool value) { fLastFindingValueInGridSuccessful = value; }
+  const String& DefaultSetting() const { return fDefaultSetting; }
+  TZtActiveRows* ActiveRows() const { return fActiveRows.get(); }
+  TZtGridState GridState() const { return fGridState; }
+  bool EditTextModified() const { return fEditTextModified; }
+  const String& EditText() const { return fEditText; }
+
+  // Geometry: 22 pixels (the default row height), the font's "W" + 4.
+  Integer DefaultTextHeight() const { return 22; }
+  Integer FontRowHeight();
+  TRect GetRowRect(Integer screenRow);
+  TRect GetCellsRect(Integer screenRow);
+  // The screen row of a data row.
+  Integer ScreenRowOf(Integer dataRow) const { return fOptions.Contains(goHeaders) ? dataRow + 1 : dataRow; }
+  bool ImagesShown() const { return fImages && !fImageFieldName.empty(); }
+  void CalcLayoutGeometry();
+
+  // --- painting ---
+  void InvalidateRow(Integer screenRow);
+  void InvalidateDataRow(Integer row);
+  void RepaintCurrentRow() { InvalidateDataRow(fRowIndex); }
+  void RepaintSelectedRows();
+  void RepaintGrid();
+  void Invalidate() override;
+  void ReleaseRowBitmaps();
+  void ClearMaxTextWidths();
+  bool IsRowSelected(Integer row);
+  // Rows rendered into their bitmaps since the grid was made.
+  Integer RowsRendered() const { return fRowsRendered; }
+
+  // --- editing ---
+  bool CanEdit();
+  bool CanEditData();
+  void EnterEditMode();
+  void LeaveEditMode();
+  void ShowEditor();
+  void HideEditor();
+  void UpdateText();
+  virtual void SetEditText(TZtMultiGridCustomColumn* column, StringView value);
+  String GetEditText();
+  virtual bool CanEditModify();
+  virtual bool CanEditAcceptKey(rtl::Char key);
+  virtual void EditButtonClick();
+  void ResetSelectedColumn(bool clearLast);
+  void InvalidateEditor();
+  void SetFirstColumn();
+  bool IsGridFocused();
+  bool AcquireFocus();
+  void ExecuteGridCommand(Integer command);
+  void MoveRecord(Integer distance, bool scroll);
+  void MoveToNextColumn(bool forward);
+  void MoveToRow(Integer row);
+  void MoveSelection(bool toggle, Integer distance, Integer mode, bool range, Integer kind);
+  void UpdateSelectionAnchor() { MoveSelection(false, 0, 0, false, 0); }
+  Integer FindEditableColumn(bool forward, Integer from, Integer& wrap);
+  void KeyDown(Word& key, TShiftState shift) override;
+  void KeyPress(rtl::Char& key) override;
+  // A key pressed in the editor; true when the grid used it.
+  bool ChildKey(Word key, vcl::TWinControl* child);
+  void ResizeColumn(TZtMultiGridCustomColumn* column, Integer newWidth, bool ownLayoutOnly);
+  TZtMultiGridCustomColumn* ColumnSizingHitTest(Integer x, Integer y);
+
+  // --- data binding ---
+  void UpdateRowCount();
+  void UpdateBufferCount();
+  void UpdateDataRowCount();
+  void UpdateActive();
+  void UpdateScrollBar();
+  void UpdateData();
+  void FinalizeColumns();
+  void FindValueInGrid();
+  bool CanDelete();
+  void ActiveChanged();
+  void DataSetChanged();
+  void DataSetScrolled(Integer distance);
+  void EditingChanged();
+  void FocusControl(vcl::TField** field);
+  void RecordChanged(vcl::TField* field);
+  // IZtDataLinkControl
+  bool IsDataLinkUsable() override { return true; }
+  bool GetDataLinkEnabled() override { return fGridLink->GetEnabled(); }
+  void SetDataLinkEnabled(bool value) override { fGridLink->SetEnabled(value); }
+
+  // --- selection ---
+  void BeginSelectedRowsChange() { ++fBeginEndSelectedRowsChangeCounter; }
+  void EndSelectedRowsChange();
+  virtual void DoSelectedRowsChange() {}
+  void SelectAll();
+  void UnselectAll();
+  void InvertSelectedRows();
+  // Every record (nil) or the records whose IDs are listed; the count
+  // selected afterwards. Data data sets only.
+  Integer SelectRows(const std::vector<String>* ids);
+  // IDs separated by ";".
+  Integer SelectRows(StringView rows);
+  Integer UnSelectRows(const std::vector<String>* ids);
+  // The selected records' IDs in selection order (the current record's
+  // when none is selected).
+  void FillStringsFromSelectedRows(rtl::TStrings* list);
+  // The same in the data set's order.
+  void FillSortedStringsFromSelectedRows(rtl::TStrings* list);
+  // The selected bookmarks in selection order; the current record's when
+  // none is and `useRowSelect`.
+  void FillListFromSelectedRows(std::vector<vcl::TBookmark>& list, bool useRowSelect);
+  bool HasDataDataSet() const;
+  bool IsCurrentRowSelected();
+
+  // --- clipboard ---
+  void SaveSelectedRowsToClipboard();
+  // The selected rows (the current one when none is) as the text the copy
+  // puts on the clipboard.
+  String SelectedRowsText();
+  String GetTitleForClipboard(TColumnList& columns);
+
+  // --- delete ---
+  void DoDelete();
+  virtual void DoAfterDelete();
+
+  // --- events ---
+  rtl::TNotifyEvent OnLayoutsChange;
+  rtl::TNotifyEvent OnLayoutsChanged;
+  TZtOnCellChangeEvent OnCellChange;
+  TZtGetLayoutIndexEvent OnLayoutIndexNeeded;
+  TZtGetCellFontPropsEvent OnGetCellFontProps;
+  TZtGetCellAlignmentEvent OnGetCellAlignment;
+  TZtGetCellDecimalPlacesEvent OnGetCellDecimalPlaces;
+  TZtGetBoundaryValuesEvent OnGetBoundaryValues;
+  rtl::TNotifyEvent OnAfterDelete;
+  TZtSelectFirstColumnEvent OnSelectFirstColumn;
+  TZtOnGetColumnReadOnlyEvent OnGetColumnReadOnly;
+  TZtGetBackgroundColorEvent OnGetBackgroundCellColor;
+  TZtGetBackgroundColorEvent OnGetBackgroundColor;
+
+  // What the columns call.
+  void AttachColumn(TZtMultiGridCustomColumn* column);
+  void DetachColumn(TZtMultiGridCustomColumn* column);
+  void ColumnChanged(TZtMultiGridCustomColumn* column);
+  bool Loading() const { return ComponentState().Contains(vcl::csLoading); }
+  bool Destroying() const { return ComponentState().Contains(vcl::csDestroying); }
+  bool InPlaceEditUpdating() const { return fInPlaceEditUpdating; }
+  void SetSuspendedEditMode(bool value) { fSuspendedEditMode = value; }
+  bool SuspendedEditMode() const { return fSuspendedEditMode; }
+  void SetEditTextModified(bool value) { fEditTextModified = value; }
+
+  void Loaded() override;
+  void SetBounds(Integer left, Integer top, Integer width, Integer height) override;
+  void SetParent(vcl::TWinControl* parent) override;
+  void WndProc(vcl::TMessage& message) override;
+  void DblClick() override;
+  void UpdateLayouts();
+
+ protected:
+  void Notification(vcl::TComponent* component, vcl::TOperation operation) override;
+  void CreateParams(vcl::TCreateParams& params) override;
+  void CreateWnd() override;
+  void DestroyWnd() override;
+  void Paint() override;
+  void MouseDown(vcl::TMouseButton button, TShiftState shift, Integer x, Integer y) override;
+  void MouseMove(TShiftState shift, Integer x, Integer y) override;
+  void MouseUp(vcl::TMouseButton button, TShiftState shift, Integer x, Integer y) override;
+  void DoEnter() override;
+  void DoExit() override;
+
+ private:
+  friend class TZtActiveRow;
+  void ClearLayouts();
+  void RenderRow(Integer row, bool header, bool current);
+  void GetRowColors(Integer row, bool header, bool forcedRO, bool isGap, TColor& brush, TColor& pen, TColor& font);
+  void PaintDataCell(vcl::TCanvas* canvas, TZtMultiGridCustomColumn* column, Integer row, const TRect& rect,
+                     bool selected, bool current);
+  void PaintTitleCell(vcl::TCanvas* canvas, TZtMultiGridCustomColumn* column, bool first, const TRect& rect);
+  void PaintIndicator(vcl::TCanvas* canvas, Integer screenRow, Integer dataRow);
+  void PaintImageCell(vcl::TCanvas* canvas, Integer screenRow, Integer dataRow);
+  void SetCurrentRow(Integer row);
+  void WMChar(vcl::TMessage& m);
+  void WMVScroll(vcl::TMessage& m);
+  void LeftButtonDown(Integer x, Integer y);
+  bool OnVisibleLineToggle(Integer x, Integer y);
+  bool AtRowEdge(TShiftState shift);
+  void UpdateInfoGridPanel() {}
+  void ConfirmDeleteRecord(TDataSet* dataSet, StringView msg, bool& perform);
+  void VisibleLineClick(rtl::TObject* sender);
+  void ImageListChange(rtl::TObject*) { Invalidate(); }
+  bool IsDataSetSequenced();
+  String BuildClipboardRow(const TColumnList& columns, TDataSet* dataSet);
+
+  std::vector<TZtGridEventCustomSink*> fSinks;
+  Integer fDefaultLayout = 0;
+  bool fReadOnly = false;
+  TZtInplaceEdit* fInplaceEdit = nullptr;
+  Integer fLayoutSupressCount = 0;
+  std::unique_ptr<TZtGridLink> fGridLink;
+  TZtMultiGridOptions fOptions;
+  vcl::TBorderStyle fBorderStyle = vcl::bsNone;
+  Integer fDataRowCount = 1;
+  Integer fRowCount = 0;
+  Integer fRowHeight = 22;
+  Integer fRowIndex = 0;
+  Integer fGapSize = 12;
+  std::vector<TColumnList> fLayouts;
+  std::unique_ptr<TZtActiveRows> fActiveRows;
+  TRect fPaintRect;
+  Integer fInplaceCol = -1;
+  Integer fInplaceRow = -1;
+  Integer fWrapFlag = 0;
+  bool fEditTextModified = false;
+  String fEditText;
+  bool fCanEditModify = true;
+  bool fClicking = false;
+  bool fInserting = false;
+  bool fSuspendedEditMode = false;
+  bool fEditMode = false;
+  bool fRecordChanged = false;
+  TColumnList fColumns;
+  TZtMultiGridCustomColumn* fLastSelectedColumn = nullptr;
+  TZtMultiGridCustomColumn* fSelectedColumn = nullptr;
+  Integer fOldRecordCount = 0;
+  vcl::TCustomImageList* fImages = nullptr;
+  std::unique_ptr<vcl::TChangeLink> fImageChangeLink;
+  String fImageFieldName;
+  std::unique_ptr<TZtBookmarkList> fBookmarks;
+  Integer fAnchorRecNo = 0;
+  vcl::TBookmark fAnchorBookmark;
+  bool fLastSelection = false;
+  Integer fLastShift = 0;
+  Integer fBeginEndSelectedRowsChangeCounter = 0;
+  Integer fSelectedRowsChangeCounter = 0;
+  bool fCancelDeleteSelected = false;
+  String fActualConfirmationObjectName;
+  Integer fVisibleLine = -1;
+  TColumnList fHiddenColumns;
+  TZtPopupMenu* fVisibleLinePopupMenu = nullptr;
+  Integer fHideLinesAfterEdit = -1;
+  bool fEnableCalculateRowCount = true;
+  bool fVisibleLineClick = false;
+  bool fLastFindingValueInGridSuccessful = false;
+  TZtGridState fGridState = gsNormal;
+  TZtMultiGridCustomColumn* fSizingColumn = nullptr;
+  Integer fSizingPos = 0;
+  Integer fOriginalSize = 0;
+  String fDefaultSetting;
+  std::unique_ptr<TZtAutoConfirmationMaster> fDeleteAutoConfirmation;
+  bool fInPlaceEditUpdating = false;
+  rtl::TGUID fDeleteDlgIdent{};
+  Integer fDefaultTextHeightByFont = 0;
+  Integer fRowsRendered = 0;
+  bool fScrolling = false;
+};
+
+// --- the settings string -------------------------------------------------------------------
+
+// "Name=Width;" for every non-elastic column (shown first, then those of
+// hidden lines); widths in 96-pixel-per-inch units.
+String ZtMultiGridSettingToText(TZtMultiGrid* grid);
+// Applies the widths of such a text to the shown columns (names ignoring
+// case). A text that is not wholly well formed, or names a column the grid
+// does not have, is refused whole with EMultiGrid and changes nothing.
+void ZtApplyMultiGridSetting(TZtMultiGrid* grid, StringView text);
+void RestoreFromDefaultSetting(TZtMultiGrid* grid);
+
+// The text's width in the grid's font plus the larger of 10 and the width
+// of "X".
+Integer ZtPaddedTextWidth(TZtMultiGrid* grid, StringView text);
+// Trimmed, thousand separators dropped, "." and "," made the decimal
+// separator; "" gives "0" and "-" gives "-0".
+String ZtNormalizeFloatText(StringView text);
+
+// Registers the grid and its column classes for stored forms.
+void InitializeZtMultiGrid();
+
+}  // namespace zt::mg

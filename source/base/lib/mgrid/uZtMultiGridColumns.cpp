@@ -1,0 +1,953 @@
+// The multi grid's columns, its row cache, its colours, its data link and
+// the settings string (the grid itself is in uZtMultiGrid.cpp).
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "base/lib/Core/iZtSite.h"
+#include "base/lib/Core/uCoreFunc.h"
+#include "base/lib/mgrid/uZtInplaceEdit.h"
+#include "base/lib/mgrid/uZtMultiGrid.h"
+#include "platform/rtl/RtlConvert.h"
+#include "platform/rtl/RtlDateTime.h"
+#include "platform/rtl/RtlFloat.h"
+#include "platform/rtl/RtlLocale.h"
+#include "platform/rtl/RtlStringList.h"
+#include "platform/rtl/RtlUnicode.h"
+#include "platform/styles/StyleServices.h"
+#include "platform/vcl/VclForms.h"
+#include "zt/zcl/uHelperTControl.h"
+#include "zt/zcl/uZCLDBGrid.h"
+#include "zt/zrl/iDateTime.h"
+#include "zt/zrl/iFormatSettings.h"
+#include "zt/zrl/uError.h"
+#include "zt/zrl/uFunc.h"
+
+namespace zt::mg {
+
+namespace {
+
+String ZtMgTrim(StringView s) {
+  size_t b = 0, e = s.size();
+  while (b < e && (s[b] == u' ' || s[b] == u'\t')) ++b;
+  while (e > b && (s[e - 1] == u' ' || s[e - 1] == u'\t')) --e;
+  return String(s.substr(b, e - b));
+}
+
+bool ZtMgSameText(StringView a, StringView b) { return rtl::AnsiCompareText(a, b) == 0; }
+
+}  // namespace
+
+// --- unit routines -------------------------------------------------------------------------
+
+String ZtNormalizeFloatText(StringView text) {
+  const rtl::TFormatSettings fs = ZRLFormatSettings::New();
+  String r = ZtMgTrim(text);
+  if (fs.ThousandSeparator != fs.DecimalSeparator) r.erase(std::remove(r.begin(), r.end(), fs.ThousandSeparator), r.end());
+  if (fs.DecimalSeparator != u'.' && fs.ThousandSeparator != u'.') std::replace(r.begin(), r.end(), u'.', fs.DecimalSeparator);
+  if (fs.DecimalSeparator != u',' && fs.ThousandSeparator != u',') std::replace(r.begin(), r.end(), u',', fs.DecimalSeparator);
+  if (r.empty()) return u"0";
+  if (r == u"-") return u"-0";
+  return r;
+}
+
+Integer ZtPaddedTextWidth(TZtMultiGrid* grid, StringView text) {
+  if (!grid) return 10;
+  vcl::TBitmap measure(1, 1);
+  vcl::TCanvas* c = measure.Canvas();
+  c->Font()->Assign(grid->Font());
+  return c->TextWidth(text) + std::max<Integer>(10, c->TextWidth(u"X"));
+}
+
+// --- TZtMultiGridCustomColumn ------------------------------------------------------------------
+
+TZtMultiGridCustomColumn::TZtMultiGridCustomColumn(vcl::TComponent* owner)
+    : vcl::TComponent(owner), fColumnLink(std::make_unique<TZtFieldDataLink>()), fFS(ZRLFormatSettings::New()) {
+  fColumnLink->OnDataChange = rtl::MethodOf<&TZtMultiGridCustomColumn::LinkData>(this);
+  fColumnLink->OnUpdateData = rtl::MethodOf<&TZtMultiGridCustomColumn::LinkUpdate>(this);
+  fColumnLink->OnActiveChange = rtl::MethodOf<&TZtMultiGridCustomColumn::LinkActive>(this);
+}
+
+TZtMultiGridCustomColumn::~TZtMultiGridCustomColumn() {
+  Destroying();
+  try {
+    SetParentComponent(nullptr);
+  } catch (...) {
+  }
+  fColumnLink->SetDataSource(nullptr);
+}
+
+void TZtMultiGridCustomColumn::SetParentComponent(vcl::TComponent* value) {
+  auto* grid = dynamic_cast<TZtMultiGrid*>(value);
+  if (value && !grid) throw ZtError::Create(5400, SZtMultiGridNotGrid, esFatal);
+  if (grid != fGrid) {
+    if (fGrid) fGrid->DetachColumn(this);
+    fGrid = grid;
+    if (fGrid) fGrid->AttachColumn(this);
+  }
+  BindDataLink();
+}
+
+vcl::TComponent* TZtMultiGridCustomColumn::GetParentComponent() const { return fGrid; }
+
+void TZtMultiGridCustomColumn::Loaded() {
+  vcl::TComponent::Loaded();
+  fReadOnlyBackup = ReadOnly();
+}
+
+void TZtMultiGridCustomColumn::Changed() {
+  if (fGrid) fGrid->ColumnChanged(this);
+}
+
+void TZtMultiGridCustomColumn::SetWidth(Integer value) {
+  if (value == fWidth) return;
+  fWidth = value;
+  if (!fVisible) fSaveWidth = value;
+  Changed();
+}
+
+Integer TZtMultiGridCustomColumn::Height() const {
+  if (!fGrid || ComponentState().Contains(vcl::csDesigning) || ComponentState().Contains(vcl::csLoading) ||
+      !fGrid->HandleAllocated())
+    return fHeight;
+  const Integer h = fHeight == 19 ? fGrid->DefaultTextHeight() : fHeight;
+  return std::max(h, fGrid->FontRowHeight());
+}
+
+void TZtMultiGridCustomColumn::SetHeight(Integer value) {
+  if (value == fHeight) return;
+  fHeight = value;
+  Changed();
+}
+
+void TZtMultiGridCustomColumn::SetLayout(Integer value) {
+  if (value == fLayout) return;
+  fLayout = value;
+  Changed();
+}
+
+void TZtMultiGridCustomColumn::SetLine(Integer value) {
+  if (value == fLine) return;
+  fLine = value;
+  Changed();
+}
+
+void TZtMultiGridCustomColumn::SetOrder(Integer value) {
+  if (value == fOrder) return;
+  fOrder = value;
+  Changed();
+}
+
+void TZtMultiGridCustomColumn::SetElastic(bool value) {
+  if (value == fElastic) return;
+  fElastic = value;
+  if (value) fAutoSize = false;
+  Changed();
+}
+
+void TZtMultiGridCustomColumn::SetAutoSize(bool value) {
+  if (fElastic) value = false;
+  if (value == fAutoSize) return;
+  fAutoSize = value;
+  Changed();
+}
+
+void TZtMultiGridCustomColumn::SetVisible(bool value) {
+  if (value == fVisible) return;
+  fVisible = value;
+  if (value) {
+    fWidth = fSaveWidth;
+  } else {
+    fSaveWidth = fWidth;
+    fWidth = 0;
+  }
+  Changed();
+}
+
+String TZtMultiGridCustomColumn::Caption() {
+  if (fAutoSize) fMaxTextWidth = std::max(fMaxTextWidth, ZtPaddedTextWidth(fGrid, ZtMgTrim(fCaption)));
+  return fCaption;
+}
+
+void TZtMultiGridCustomColumn::SetCaption(StringView value) {
+  if (value == fCaption) return;
+  fCaption = String(value);
+  if (fAutoSize) fMaxTextWidth = ZtPaddedTextWidth(fGrid, fCaption);
+  Changed();
+}
+
+void TZtMultiGridCustomColumn::SetHint(StringView value) {
+  if (value == fHint) return;
+  fHint = String(value);
+  Changed();
+}
+
+void TZtMultiGridCustomColumn::SetFieldName(StringView value) {
+  if (value == fFieldName) return;
+  fFieldName = String(value);
+  if (fColumnLink->Active()) fColumnLink->SetFieldName(fFieldName);
+  Changed();
+}
+
+void TZtMultiGridCustomColumn::SetKind(TZtGridColumtKind value) {
+  if (value == fKind) return;
+  fKind = value;
+  Changed();
+}
+
+bool TZtMultiGridCustomColumn::ReadOnly() const {
+  if (fReadOnly) return true;
+  TField* f = Field();
+  return f && f->ReadOnly();
+}
+
+rtl::TStrings* TZtMultiGridCustomColumn::PickList() {
+  if (!fPickList) fPickList = std::make_unique<rtl::TStringList>();
+  return fPickList.get();
+}
+
+void TZtMultiGridCustomColumn::SetPickList(rtl::TStrings* value) {
+  if (!value) {
+    fPickList.reset();
+    return;
+  }
+  PickList()->Assign(value);
+}
+
+TField* TZtMultiGridCustomColumn::Field() const { return fColumnLink->Field(); }
+
+TRect TZtMultiGridCustomColumn::GetBoundsRect() const {
+  return TRect(fLeft, fTop, fLeft + fWidth, fTop + Height());
+}
+
+void TZtMultiGridCustomColumn::LoadFieldDefaults() {
+  vcl::TDataSource* ds = fColumnLink->DataSource();
+  if (!ds || !ds->DataSet()) return;
+  if (TField* f = ds->DataSet()->FindField(fFieldName)) {
+    SetCaption(f->DisplayName());
+    SetWidth(DefaultWidthForField(f));
+  }
+}
+
+Integer TZtMultiGridCustomColumn::DefaultWidthForField(TField* field) {
+  if (!fGrid) return 64;
+  if (!field) return 100;
+  vcl::TBitmap measure(1, 1);
+  vcl::TCanvas* c = measure.Canvas();
+  c->Font()->Assign(fGrid->Font());
+  Integer w = (fKind != ckText ? 16 + 4 : 0) + field->DisplayWidth() * c->TextWidth(u"0") + 4;
+  if (fGrid->Options().Contains(goHeaders)) w = std::max(w, c->TextWidth(fCaption) + 4);
+  return w;
+}
+
+void TZtMultiGridCustomColumn::BindDataLink() {
+  if (fGrid) {
+    fColumnLink->SetDataSource(fGrid->DataSource());
+    fColumnLink->SetFieldName(fFieldName);
+  } else {
+    fColumnLink->SetDataSource(nullptr);
+  }
+}
+
+void TZtMultiGridCustomColumn::RefreshText() {
+  if (!ComponentState().Contains(vcl::csDestroying) && OnRefreshColumnText) OnRefreshColumnText(this);
+}
+
+void TZtMultiGridCustomColumn::LinkActiveChanged() {
+  if (fColumnLink->Active()) fColumnLink->SetFieldName(fFieldName);
+  if (fColumnLink->Active() && fGrid && fGrid->EditMode() && fGrid->InplaceEdit())
+    fGrid->InplaceEdit()->UpdateContents();
+}
+
+void TZtMultiGridCustomColumn::LinkDataChanged() {
+  if (!fColumnLink->Active()) return;
+  if (fGrid && fGrid->InplaceRow() >= 0 && fGrid->ActiveRows()->GetExists(fGrid->InplaceRow()) &&
+      fGrid->ActiveRows()->GetRows(fGrid->InplaceRow())->CachedLayout() == fLayout)
+    RefreshText();
+  if (fGrid && fGrid->InplaceEdit() && fGrid->EditMode() && fGrid->SelectedColumn() == this &&
+      !fGrid->InPlaceEditUpdating())
+    fGrid->InplaceEdit()->UpdateContents();
+  if (ComponentState().Contains(vcl::csDestroying)) return;
+  if (OnDataChangeEvent) OnDataChangeEvent(this);
+  if (!ComponentState().Contains(vcl::csDesigning)) UpdateReadOnly();
+}
+
+void TZtMultiGridCustomColumn::UpdateReadOnly() {
+  fReadOnly = false;
+  if (!ReadOnly()) fReadOnly = fReadOnlyBackup || (fGrid && fGrid->IsColumnReadOnly(this));
+}
+
+void TZtMultiGridCustomColumn::EditorTextChanged(rtl::TObject*) {
+  if (OnChangeEvent) OnChangeEvent(this);
+}
+
+void TZtMultiGridCustomColumn::MeasureText(const String& text) {
+  if (fAutoSize) fMaxTextWidth = std::max(fMaxTextWidth, ZtPaddedTextWidth(fGrid, ZtMgTrim(text)));
+}
+
+String TZtMultiGridCustomColumn::GetText() {
+  String text;
+  TField* f = fColumnLink->Active() ? Field() : nullptr;
+  if (f) {
+    if (!TComponentHelper::DataSetAccessible(fColumnLink->DataSet(), f->FieldName(), u"")) return SZtMultiGridProtected;
+    text = f->IsBlob() ? f->AsString() : f->DisplayText();
+  }
+  if (OnGetTextEvent) OnGetTextEvent(this, text);
+  MeasureText(text);
+  return text;
+}
+
+bool TZtMultiGridCustomColumn::IsValidChar(rtl::Char c) {
+  if (IsValidCharEvent && !IsValidCharEvent(this, c)) return false;
+  TField* f = Field();
+  if (!f) return true;
+  return f->IsValidChar(c);
+}
+
+bool TZtMultiGridCustomColumn::CompleteText(String& text) {
+  const String entry = text;
+  if (fKind == ckLookup && fPickList) {
+    for (Integer i = 0; i < fPickList->Count(); ++i) {
+      const String& s = fPickList->Strings(i);
+      if (s.size() >= text.size() && ZtMgSameText(StringView(s).substr(0, text.size()), text)) {
+        text = s;
+        break;
+      }
+    }
+  }
+  if (OnCompletionEvent) OnCompletionEvent(this, text);
+  return text != entry;
+}
+
+void TZtMultiGridCustomColumn::ValueRefused(TField* field, StringView format, StringView text) {
+  ZtNotifyMessage(field->DisplayName(), rtl::Format(format, {String(text)}), mdError,
+                  fGrid ? vcl::GetParentForm(fGrid) : nullptr, false, 0);
+  rtl::Abort();
+}
+
+void TZtMultiGridCustomColumn::DoSetText(String value) {
+  if (OnSetTextEvent) OnSetTextEvent(this, value);
+  TField* f = fColumnLink->Active() ? Field() : nullptr;
+  if (!f) return;
+  switch (f->DataType()) {
+    case vcl::ftSmallint:
+    case vcl::ftInteger:
+    case vcl::ftWord:
+    case vcl::ftLargeint: {
+      String t = value;
+      t.erase(std::remove(t.begin(), t.end(), fFS.ThousandSeparator), t.end());
+      t = ZtMgTrim(t);
+      rtl::Int64 v = 0;
+      if (!t.empty() && !rtl::TryStrToInt64(t, v)) ValueRefused(f, SZtMultiGridValueNotAllowed, t);
+      value = t;
+      break;
+    }
+    case vcl::ftFloat:
+    case vcl::ftCurrency:
+    case vcl::ftBCD: {
+      const String t = ZtNormalizeFloatText(value);
+      double v = 0;
+      if (!rtl::TryStrToFloat(t, v, ZRLFormatSettings::Current())) ValueRefused(f, SZtMultiGridValueNotAllowed, t);
+      value = t;
+      break;
+    }
+    case vcl::ftDate:
+    case vcl::ftDateTime: {
+      if (!TComponentHelper::DataLinkAccessible(fColumnLink.get())) return;
+      try {
+        if (ZtMgTrim(value).empty())
+          f->Clear();
+        else
+          f->SetAsDateTime(CFxDateTime::StrToDateFmt(CFxDateTime::DefDateFormat(), value));
+      } catch (const rtl::EAbort&) {
+        throw;
+      } catch (const rtl::Exception&) {
+        ValueRefused(f, SZtMultiGridNotADate, value);
+      }
+      return;
+    }
+    default:
+      break;
+  }
+  if (TComponentHelper::DataLinkAccessible(fColumnLink.get())) f->SetText(value);
+}
+
+void TZtMultiGridCustomColumn::UserAction() {
+  if (OnUserActionEvent) OnUserActionEvent(this);
+}
+
+void TZtMultiGridCustomColumn::AfterSetInplaceEdit() {
+  if (!fGrid || !fGrid->InplaceEdit()) return;
+  TZtInplaceEdit* e = fGrid->InplaceEdit();
+  e->Button()->SetImageIndex(2);
+  e->Button()->SetDisabledImageIndex(0);
+  e->Button()->SetHotImageIndex(4);
+  e->Button()->SetPressedImageIndex(4);
+}
+
+String TZtMultiGridCustomColumn::GetEditMask() {
+  TField* f = fColumnLink->Active() ? Field() : nullptr;
+  return f ? f->EditMask() : String();
+}
+
+Integer TZtMultiGridCustomColumn::GetEditLimit() {
+  TField* f = fColumnLink->Active() ? Field() : nullptr;
+  if (f && (f->DataType() == vcl::ftString || f->DataType() == vcl::ftWideString)) return f->Size();
+  return 0;
+}
+
+bool TZtMultiGridCustomColumn::EditorKeyDown(Word&, TShiftState) { return false; }
+
+vcl::TAlignment TZtMultiGridColumn::GetAlignment() {
+  TField* f = Field();
+  return f ? f->Alignment() : vcl::taLeftJustify;
+}
+
+bool TZtMultiGridColumn::IsValidChar(rtl::Char c) { return TZtMultiGridCustomColumn::IsValidChar(c); }
+
+// --- Boolean, date, numeric-time and lookup columns -----------------------------------------
+
+TZtMultiGridBooleanColumn::TZtMultiGridBooleanColumn(vcl::TComponent* owner) : TZtMultiGridColumn(owner) {}
+
+String TZtMultiGridBooleanColumn::GetText() {
+  TField* f = ColumnLink()->Active() ? Field() : nullptr;
+  String text;
+  if (f) {
+    if (!TComponentHelper::DataSetAccessible(ColumnLink()->DataSet(), f->FieldName(), u"")) return SZtMultiGridProtected;
+    if (!f->IsNull()) text = f->AsBoolean() ? fCheckedText : fUncheckedText;
+  }
+  if (OnGetTextEvent) OnGetTextEvent(this, text);
+  return text;
+}
+
+void TZtMultiGridBooleanColumn::DoSetText(String value) {
+  if (OnSetTextEvent) OnSetTextEvent(this, value);
+  TField* f = ColumnLink()->Active() ? Field() : nullptr;
+  if (!f || !TComponentHelper::DataLinkAccessible(ColumnLink())) return;
+  const String t = ZtMgTrim(value);
+  if (t.empty())
+    f->Clear();
+  else if (ZtMgSameText(t, fCheckedText) || t == u"1" || ZtMgSameText(t, u"true"))
+    f->SetAsBoolean(true);
+  else if (ZtMgSameText(t, fUncheckedText) || t == u"0" || ZtMgSameText(t, u"false"))
+    f->SetAsBoolean(false);
+  else
+    ValueRefused(f, SZtMultiGridValueNotAllowed, t);
+}
+
+bool TZtMultiGridBooleanColumn::IsValidChar(rtl::Char) { return false; }
+
+void TZtMultiGridBooleanColumn::Toggle() {
+  TZtMultiGrid* g = Grid();
+  TField* f = ColumnLink()->Active() ? Field() : nullptr;
+  if (!g || !f || ReadOnly() || !g->CanEditModify()) return;
+  f->SetAsBoolean(f->IsNull() ? true : !f->AsBoolean());
+  if (g->InplaceEdit()) g->InplaceEdit()->UpdateContents();
+  g->RepaintCurrentRow();
+}
+
+bool TZtMultiGridBooleanColumn::EditorKeyDown(Word& key, TShiftState shift) {
+  if (key == vcl::VK_SPACE && shift.Empty()) {
+    Toggle();
+    key = 0;
+    return true;
+  }
+  return false;
+}
+
+TZtMultiGridDateColumn::TZtMultiGridDateColumn(vcl::TComponent* owner) : TZtMultiGridColumn(owner) {
+  SetButtonStyle(cbsEllipsis);
+}
+
+String TZtMultiGridDateColumn::GetText() {
+  TField* f = ColumnLink()->Active() ? Field() : nullptr;
+  String text;
+  if (f) {
+    if (!TComponentHelper::DataSetAccessible(ColumnLink()->DataSet(), f->FieldName(), u"")) return SZtMultiGridProtected;
+    if (!f->IsNull() && f->AsDateTime() != CFxDate::NullDate())
+      text = CFxDateTime::FormatDateTime(CFxDateTime::DefDateFormat(), f->AsDateTime());
+  }
+  if (OnGetTextEvent) OnGetTextEvent(this, text);
+  return text;
+}
+
+void TZtMultiGridDateColumn::DoSetText(String value) { TZtMultiGridCustomColumn::DoSetText(std::move(value)); }
+
+bool TZtMultiGridDateColumn::IsValidChar(rtl::Char c) {
+  if (IsValidCharEvent && !IsValidCharEvent(this, c)) return false;
+  return (c >= u'0' && c <= u'9') || c == u'.' || c == u',' || c == u'/' || c == ColumnFormatSettings().DateSeparator;
+}
+
+void TZtMultiGridDateColumn::ApplyDate(double date) {
+  TZtMultiGrid* g = Grid();
+  TField* f = ColumnLink()->Active() ? Field() : nullptr;
+  if (!g || !f || ReadOnly() || !g->CanEditModify()) return;
+  f->SetAsDateTime(std::floor(date));
+  if (g->InplaceEdit()) {
+    g->InplaceEdit()->UpdateContents();
+    g->InplaceEdit()->SelectAll();
+  }
+  g->RepaintCurrentRow();
+}
+
+bool TZtMultiGridDateColumn::EditorKeyDown(Word& key, TShiftState shift) {
+  if (key != vcl::VK_ADD && key != vcl::VK_SUBTRACT) return false;
+  TField* f = ColumnLink()->Active() ? Field() : nullptr;
+  if (!f) return false;
+  const Integer sign = key == vcl::VK_ADD ? 1 : -1;
+  double d = (!f->IsNull() && f->AsDateTime() != 0) ? f->AsDateTime() : std::floor(rtl::Now());
+  if (shift.Empty())
+    d += sign;
+  else if (shift == TShiftState{vcl::ssShift})
+    d = rtl::IncMonth(d, sign);
+  else if (shift == TShiftState{vcl::ssShift, vcl::ssCtrl})
+    d = rtl::IncMonth(d, 12 * sign);
+  else
+    return false;
+  ApplyDate(d);
+  key = 0;
+  return true;
+}
+
+void TZtMultiGridDateColumn::AfterSetInplaceEdit() { TZtMultiGridCustomColumn::AfterSetInplaceEdit(); }
+
+bool TZtMultiGridDateColumn::PopupVisible() const { return fPopup && fPopup->Visible(); }
+
+void TZtMultiGridDateColumn::CloseEditorPopup() {
+  if (fPopup && fPopup->Visible()) fPopup->Hide();
+}
+
+void TZtMultiGridDateColumn::CalendarClosed(rtl::TObject*, bool) {}
+
+void TZtMultiGridDateColumn::UserAction() {
+  TZtMultiGridCustomColumn::UserAction();
+  if (TZtMultiGrid* g = Grid(); g && g->InplaceEdit()) g->InplaceEdit()->DropDownCalendar(this);
+}
+
+String TZtMultiGridNumericTimeColumn::GetText() {
+  TField* f = ColumnLink()->Active() ? Field() : nullptr;
+  String text;
+  if (f) {
+    if (!TComponentHelper::DataSetAccessible(ColumnLink()->DataSet(), f->FieldName(), u"")) return SZtMultiGridProtected;
+    if (!f->IsNull()) {
+      const long long minutes = std::llround(f->AsFloat());
+      const long long a = std::llabs(minutes);
+      String mm = rtl::IntToStr(Integer(a % 60));
+      if (mm.size() < 2) mm = u"0" + mm;
+      text = (minutes < 0 ? String(u"-") : String()) + rtl::IntToStr(Integer(a / 60)) + u":" + mm;
+    }
+  }
+  if (OnGetTextEvent) OnGetTextEvent(this, text);
+  return text;
+}
+
+void TZtMultiGridNumericTimeColumn::DoSetText(String value) {
+  if (OnSetTextEvent) OnSetTextEvent(this, value);
+  TField* f = ColumnLink()->Active() ? Field() : nullptr;
+  if (!f || !TComponentHelper::DataLinkAccessible(ColumnLink())) return;
+  String t = ZtMgTrim(value);
+  if (t.empty()) {
+    f->Clear();
+    return;
+  }
+  bool negative = false;
+  if (t[0] == u'-') {
+    negative = true;
+    t.erase(0, 1);
+  }
+  const size_t colon = t.find(u':');
+  Integer h = 0, m = 0;
+  bool ok;
+  if (colon == String::npos) {
+    ok = rtl::TryStrToInt(t, h) && h >= 0;
+  } else {
+    ok = rtl::TryStrToInt(t.substr(0, colon), h) && rtl::TryStrToInt(t.substr(colon + 1), m) && h >= 0 && m >= 0 &&
+         m < 60 && colon + 1 < t.size();
+  }
+  if (!ok) ValueRefused(f, SZtMultiGridValueNotAllowed, value);
+  const double minutes = double(h) * 60 + m;
+  f->SetAsFloat(negative ? -minutes : minutes);
+}
+
+bool TZtMultiGridNumericTimeColumn::IsValidChar(rtl::Char c) {
+  if (IsValidCharEvent && !IsValidCharEvent(this, c)) return false;
+  return (c >= u'0' && c <= u'9') || c == u':' || c == u'-';
+}
+
+TZtMultiGridLookupColumn::TZtMultiGridLookupColumn(vcl::TComponent* owner) : TZtMultiGridColumn(owner) {
+  SetKind(ckLookup);
+}
+
+// --- TZtActiveRow / TZtActiveRows ------------------------------------------------------------
+
+TZtActiveRow::TZtActiveRow(TZtActiveRows* owner, Integer index) : fActiveRows(owner) {
+  auto& rows = owner->fRows;
+  if (index < 0 || index >= Integer(rows.size()))
+    rows.push_back(this);
+  else
+    rows.insert(rows.begin() + index, this);
+}
+
+TZtActiveRow::~TZtActiveRow() {
+  auto& rows = fActiveRows->fRows;
+  rows.erase(std::remove(rows.begin(), rows.end(), this), rows.end());
+}
+
+Integer TZtActiveRow::PositionInList() const {
+  const auto& rows = fActiveRows->fRows;
+  return Integer(std::find(rows.begin(), rows.end(), this) - rows.begin());
+}
+
+void TZtActiveRow::SetDirty(bool value) {
+  fDirty = value;
+  if (value) {
+    fLayout = -1;
+    fImageIndex = -1;
+  }
+}
+
+void TZtActiveRow::CreateBitmap(Integer height, Integer width) {
+  fBitmap = std::make_unique<vcl::TBitmap>(std::max<Integer>(width, 1), std::max<Integer>(height, 1));
+  ++fActiveRows->fBitmapsMade;
+  fDirty = true;
+}
+
+vcl::TBitmap* TZtActiveRow::Bitmap() {
+  if (!fBitmap) CreateBitmap(fActiveRows->Height(), fActiveRows->Width());
+  return fBitmap.get();
+}
+
+Integer TZtActiveRow::Layout() {
+  if (fLayout >= 0) return fLayout;
+  TZtMultiGrid* g = fActiveRows->Grid();
+  if (g->DefaultLayout() < g->LayoutCount()) fLayout = g->DefaultLayout();
+  vcl::TDataLink* link = g->DataLink();
+  const bool active = link->Active();
+  const Integer saved = active ? link->ActiveRecord() : 0;
+  const Integer pos = PositionInList();
+  try {
+    if (active && pos < link->RecordCount()) link->SetActiveRecord(pos);
+    if (g->OnLayoutIndexNeeded) g->OnLayoutIndexNeeded(g, fLayout);
+  } catch (...) {
+    fLayout = 0;
+    if (active) link->SetActiveRecord(saved);
+    throw;
+  }
+  if (active) link->SetActiveRecord(saved);
+  return fLayout;
+}
+
+Integer TZtActiveRow::ImageIndex() {
+  if (fImageIndex >= 0) return fImageIndex;
+  TZtMultiGrid* g = fActiveRows->Grid();
+  vcl::TDataLink* link = g->DataLink();
+  fImageIndex = -1;
+  if (!link->Active() || !link->DataSet()) return fImageIndex;
+  const Integer saved = link->ActiveRecord();
+  const Integer pos = PositionInList();
+  try {
+    if (pos < link->RecordCount()) link->SetActiveRecord(pos);
+    if (TField* f = link->DataSet()->FindField(g->ImageFieldName()); f && !f->IsNull()) fImageIndex = f->AsInteger();
+  } catch (...) {
+    link->SetActiveRecord(saved);
+    throw;
+  }
+  link->SetActiveRecord(saved);
+  return fImageIndex;
+}
+
+TZtActiveRows::TZtActiveRows(TZtMultiGrid* grid) : fGrid(grid) {}
+
+TZtActiveRows::~TZtActiveRows() {
+  ReleaseWorkDC();
+  Clear();
+}
+
+void TZtActiveRows::Clear() {
+  while (!fRows.empty()) delete fRows.back();
+  fHeaderBitmap.reset();
+  fWork = nullptr;
+  fWorkBitmapIndex = -2;
+}
+
+void TZtActiveRows::Refresh() {
+  for (TZtActiveRow* r : fRows) r->SetDirty(true);
+}
+
+void TZtActiveRows::Scroll(Integer count) {
+  if (count > 0) {
+    for (Integer i = 0; i < count && !fRows.empty(); ++i) delete fRows.front();
+  } else if (count < 0) {
+    for (Integer i = 0; i < -count; ++i) new TZtActiveRow(this, 0);
+    TrimRows();
+  }
+  ReleaseWorkDC();
+  Refresh();
+}
+
+TZtActiveRow* TZtActiveRows::GetRows(Integer index) {
+  EnsureRow(index);
+  return fRows.at(size_t(index));
+}
+
+void TZtActiveRows::EnsureRow(Integer index) {
+  if (index < 0) {
+    fHeaderBitmap = std::make_unique<vcl::TBitmap>(std::max<Integer>(fWidth, 1), std::max<Integer>(fHeight, 1));
+    ++fBitmapsMade;
+    return;
+  }
+  while (Integer(fRows.size()) <= index) new TZtActiveRow(this, -1);
+}
+
+void TZtActiveRows::TrimRows() {
+  while (Integer(fRows.size()) > fCount) delete fRows.back();
+}
+
+void TZtActiveRows::SetCount(Integer value) {
+  if (value < 0) value = 0;
+  if (value == fCount) return;
+  ReleaseWorkDC();
+  fCount = value;
+  TrimRows();
+}
+
+void TZtActiveRows::SetWidth(Integer value) {
+  if (value == fWidth) return;
+  ReleaseWorkDC();
+  Clear();
+  fWidth = value;
+}
+
+void TZtActiveRows::SetHeight(Integer value) {
+  if (value == fHeight) return;
+  ReleaseWorkDC();
+  Clear();
+  fHeight = value;
+}
+
+void TZtActiveRows::SetWorkBitmapIndex(Integer value) {
+  if (value == fWorkBitmapIndex) return;
+  if (value >= fCount) throw ZtError::Create(6, u"Nesprávna hodnota parametra", esSerious);
+  ReleaseWorkDC();
+  EnsureRow(value);
+  fWork = value < 0 ? fHeaderBitmap.get() : fRows[size_t(value)]->Bitmap();
+  fWorkBitmapIndex = value;
+}
+
+vcl::TCanvas* TZtActiveRows::Canvas() const { return fWork ? fWork->Canvas() : nullptr; }
+
+void TZtActiveRows::ReleaseWorkDC() {
+  fWorkBitmapIndex = -2;
+  fWork = nullptr;
+}
+
+// --- TZtGridLink ------------------------------------------------------------------------------
+
+TZtGridLink::TZtGridLink() {
+  fOnActiveChanged = rtl::MethodOf<&TZtGridLink::OnActive>(this);
+  fOnDataSetChanged = rtl::MethodOf<&TZtGridLink::OnDataSet>(this);
+  fOnDataSetScrolled = rtl::MethodOf<&TZtGridLink::OnScrolled>(this);
+  fOnFocusControl = rtl::MethodOf<&TZtGridLink::OnFocus>(this);
+  fOnEditingChanged = rtl::MethodOf<&TZtGridLink::OnEditing>(this);
+  fOnRecordChanged = rtl::MethodOf<&TZtGridLink::OnRecord>(this);
+  fOnUpdateData = rtl::MethodOf<&TZtGridLink::OnUpdate>(this);
+  SetVisualControl(true);
+}
+
+void TZtGridLink::Reset() {
+  if (fModified)
+    RecordChanged(nullptr);
+  else if (DataSet())
+    DataSet()->Cancel();
+}
+
+void TZtGridLink::OnActive(rtl::TObject*) {
+  if (fGrid) fGrid->ActiveChanged();
+}
+void TZtGridLink::OnDataSet(rtl::TObject*) {
+  if (fGrid) fGrid->DataSetChanged();
+}
+void TZtGridLink::OnScrolled(Integer distance) {
+  if (fGrid) fGrid->DataSetScrolled(distance);
+}
+void TZtGridLink::OnFocus(vcl::TField** field) {
+  if (fGrid) fGrid->FocusControl(field);
+}
+void TZtGridLink::OnEditing(rtl::TObject*) {
+  if (fGrid) fGrid->EditingChanged();
+}
+void TZtGridLink::OnRecord(vcl::TField* field) {
+  if (fGrid) fGrid->RecordChanged(field);
+}
+void TZtGridLink::OnUpdate(rtl::TObject*) {
+  fInUpdateData = true;
+  try {
+    if (fModified && fGrid) fGrid->UpdateData();
+    fModified = false;
+  } catch (...) {
+    fInUpdateData = false;
+    throw;
+  }
+  fInUpdateData = false;
+}
+
+// --- colours -------------------------------------------------------------------------------------
+
+TColor TZtMultiGridColors::Named(StringView name, TColor fallback) { return TZCLDBGrid::NamedColor(name, fallback); }
+
+bool TZtMultiGridColors::CustomStyle() {
+  return vcl::TStyleManager::Enabled() && vcl::TStyleManager::IsCustomStyleActive();
+}
+
+TColor TZtMultiGridColors::GetBackgroundColor() { return Named(u"qcl_GridBackgroundColor", vcl::clWindow); }
+
+TColor TZtMultiGridColors::GetColorForHorizontalLineRow(bool rowLine) {
+  if (!CustomStyle()) return vcl::clBtnShadow;
+  return rowLine ? Named(u"qcl_MultiGridExtLineColor", vcl::clBtnShadow) : Named(u"qcl_GridLineColor", vcl::clBtnShadow);
+}
+
+TColor TZtMultiGridColors::GetFocusedRowFrameColor(bool focused) {
+  return focused ? Named(u"qcl_ActiveFrameAroundRecordHavingFocus", vcl::clHighlight)
+                 : Named(u"qcl_InactiveFrameAroundRecordHavingFocus", vcl::clBtnShadow);
+}
+
+TColor TZtMultiGridColors::GetHeaderFontColor(bool focused, bool hot) {
+  return focused && hot ? Named(u"qcl_MultigridHotHeaderFont", vcl::clHighlight)
+                        : Named(u"qcl_MultigridStandardHeaderFont", vcl::clWindowText);
+}
+
+void TZtMultiGridColors::GetColorsForRow(bool readOnly, bool focused, bool isActive, bool isSelect, bool forcedRO,
+                                         bool isGap, TColor& brush, TColor& pen, TColor& font) {
+  if (CustomStyle()) {
+    const char16_t* pair;
+    if (!isActive)
+      pair = !isSelect ? u"InactiveRecordWithoutFocus"
+                       : (focused ? u"InactiveSelectedRecordHavingFocus" : u"InactiveSelectedRecordWithoutFocus");
+    else if (focused)
+      pair = isSelect && (readOnly || !isGap) ? u"ActiveSelectedRecordHavingFocus" : u"ActiveRecordHavingFocus";
+    else
+      pair = isSelect ? u"ActiveSelectedRecordWithoutFocus" : u"ActiveRecordWithoutFocus";
+    font = Named(u"qcl_" + String(pair) + u"Font", vcl::clWindowText);
+    brush = Named(u"qcl_" + String(pair) + u"Back", vcl::clWindow);
+    if (!readOnly && isActive && forcedRO) {
+      brush = Named(focused ? u"qcl_ActiveRecordEditReadOnlyHavingFocusBack" : u"qcl_ActiveRecordEditReadOnlyWithoutFocusBack",
+                    vcl::cl3DLight);
+      font = Named(focused ? u"qcl_ActiveRecordEditReadOnlyHavingFocusFont" : u"qcl_ActiveRecordEditReadOnlyWithoutFocusFont",
+                   vcl::clWindowText);
+    }
+    pen = Named(readOnly ? u"qcl_ActiveRecordEditReadOnlyWithoutFocusBack" : u"qcl_ActiveSelectedRecordWithoutFocusBack",
+                vcl::cl3DLight);
+    return;
+  }
+  if (readOnly) {
+    if (isActive) {
+      brush = focused ? vcl::clHighlight : vcl::cl3DLight;
+      font = focused ? vcl::clHighlightText : vcl::clWindowText;
+    } else {
+      brush = isSelect ? vcl::clInactiveCaption : vcl::cl3DLight;
+      font = isSelect ? vcl::clInactiveCaptionText : vcl::clWindowText;
+    }
+    pen = vcl::clBtnFace;
+    return;
+  }
+  if (isActive) {
+    brush = forcedRO ? vcl::cl3DLight : (isSelect ? vcl::clInactiveCaption : vcl::clWindow);
+    font = vcl::clWindowText;
+  } else {
+    brush = isSelect ? vcl::clInactiveCaption : vcl::clWindow;
+    font = isSelect ? vcl::clInactiveCaptionText : vcl::clWindowText;
+  }
+  pen = vcl::cl3DLight;
+}
+
+// --- the wait-window board exchange ------------------------------------------------------------
+
+void TZtExchangeWaitWinBoard::OverrideBoard(IZtWaitWinBoard* board) {
+  if (fForModalStatus == fmsNone) return;
+  if (!fContext) throw EMultiGrid(u"Assertion failure");
+  bool apply = fForModalStatus == fmsAny;
+  if (!apply) {
+    IPtr<IZtContextServices> services = rtl::IntfCast<IZtContextServices>(fContext.get());
+    const bool modeless = bool(services->GetService(ZtSiteContainerProviderService));
+    apply = fForModalStatus == fmsModal ? !modeless : modeless;
+  }
+  if (!apply) return;
+  TZtWaitWinManager& manager = ThreadWaitWinManager();
+  fPreviousBoards.push_back(manager.ActiveBoard());
+  manager.SetBoard(board, true);
+}
+
+void TZtExchangeWaitWinBoard::OverrideWithNullBoard() { OverrideBoard(ThreadNullWaitWinBoard().get()); }
+
+void TZtExchangeWaitWinBoard::RestoreBoard() {
+  if (fPreviousBoards.empty()) return;
+  IPtr<IZtWaitWinBoard> board = fPreviousBoards.back();
+  fPreviousBoards.pop_back();
+  ThreadWaitWinManager().SetBoard(board.get(), true);
+}
+
+// --- the settings string ----------------------------------------------------------------------
+
+String ZtMultiGridSettingToText(TZtMultiGrid* grid) {
+  String text;
+  auto add = [&](TZtMultiGridCustomColumn* c) {
+    if (c->Elastic()) return;
+    const Integer w = c->Visible() ? c->Width() : c->SaveWidth();
+    text += c->Name() + u"=" + rtl::IntToStr(w) + u";";
+  };
+  for (TZtMultiGridCustomColumn* c : grid->Columns()) add(c);
+  for (TZtMultiGridCustomColumn* c : grid->HiddenColumns()) add(c);
+  return text;
+}
+
+void ZtApplyMultiGridSetting(TZtMultiGrid* grid, StringView text) {
+  // The whole text is read first: a damaged text, or one written for
+  // another set of columns, changes nothing.
+  struct TEntry {
+    TZtMultiGridCustomColumn* Column;
+    Integer Width;
+  };
+  std::vector<TEntry> entries;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    const size_t end = text.find(u';', pos);
+    if (end == StringView::npos) throw EMultiGrid(u"The column settings are damaged (an entry without \";\").");
+    const StringView entry = text.substr(pos, end - pos);
+    pos = end + 1;
+    if (entry.empty()) continue;
+    const size_t eq = entry.find(u'=');
+    if (eq == StringView::npos || eq == 0)
+      throw EMultiGrid(u"The column settings are damaged (an entry without a name or \"=\").");
+    const StringView name = entry.substr(0, eq);
+    StringView widthText = entry.substr(eq + 1);
+    while (!widthText.empty() && widthText.front() == u'=') widthText.remove_prefix(1);
+    Integer w = 0;
+    if (!rtl::TryStrToInt(widthText, w) || w < 0 || w > 100000)
+      throw EMultiGrid(u"The column settings are damaged (width \"" + String(widthText) + u"\").");
+    TZtMultiGridCustomColumn* found = nullptr;
+    for (TZtMultiGridCustomColumn* c : grid->Columns())
+      if (ZtMgSameText(c->Name(), name)) {
+        found = c;
+        break;
+      }
+    if (!found) {
+      bool hidden = false;
+      for (TZtMultiGridCustomColumn* c : grid->HiddenColumns()) hidden = hidden || ZtMgSameText(c->Name(), name);
+      if (!hidden) throw EMultiGrid(u"The column settings name a column the grid has not: " + String(name) + u".");
+      continue;
+    }
+    if (!found->Elastic()) entries.push_back({found, w});
+  }
+  grid->BeginLayout();
+  try {
+    for (const TEntry& e : entries) e.Column->SetWidth(e.Width);
+  } catch (...) {
+    grid->EndLayout();
+    throw;
+  }
+  grid->EndLayout();
+}
+
+void RestoreFromDefaultSetting(TZtMultiGrid* grid) { ZtApplyMultiGridSetting(grid, grid->DefaultSetting()); }
+
+}  // namespace zt::mg

@@ -1,0 +1,123 @@
+// A form with a multi grid over a memory data set of payments in two
+// layouts: layout 0 shows number, name and amount on line 0 and the date
+// and paid flag on line 1; layout 1 (records with an even number, when the
+// fixture chooses layouts) shows the name alone, elastic.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "TestSupport.h"
+#include "base/lib/cmpl/uZtMemoryData.h"
+#include "base/lib/mgrid/uZtInplaceEdit.h"
+#include "base/lib/mgrid/uZtMultiGrid.h"
+#include "platform/db/DbDataLinks.h"
+#include "platform/db/DbFields.h"
+#include "platform/rtl/RtlConvert.h"
+#include "platform/vcl/VclForms.h"
+
+namespace mgtest {
+
+using namespace zt;
+using namespace zt::mg;
+
+// CISLO 1..count, NAZOV "Platba N", SUMA N * 1000.25 ("#,##0.00"),
+// DATUM 1 January 2024 + N days, ZAPLATENE for odd N.
+inline std::unique_ptr<TZtMemoryDataset> MgPayments(Integer count) {
+  auto ds = std::make_unique<TZtMemoryDataset>();
+  ds->FieldDefs()->Add(u"CISLO", vcl::ftInteger);
+  ds->FieldDefs()->Add(u"NAZOV", vcl::ftString, 30);
+  ds->FieldDefs()->Add(u"SUMA", vcl::ftFloat);
+  ds->FieldDefs()->Add(u"DATUM", vcl::ftDateTime);
+  ds->FieldDefs()->Add(u"ZAPLATENE", vcl::ftBoolean);
+  ds->Open();
+  static_cast<vcl::TNumericField*>(ds->FieldByName(u"SUMA"))->SetDisplayFormat(u"#,##0.00");
+  ds->DisableControls();
+  for (Integer i = 1; i <= count; ++i)
+    ds->AppendRecord({rtl::Variant(i), rtl::Variant(u"Platba " + rtl::IntToStr(i)), rtl::Variant(i * 1000.25),
+                      rtl::Variant(45292.0 + i), rtl::Variant(i % 2 == 1)});
+  ds->EnableControls();
+  ds->First();
+  return ds;
+}
+
+// The grid's form, data and columns.
+struct TMgForm {
+  std::unique_ptr<TZtMemoryDataset> Data;
+  vcl::TDataSource Source;
+  vcl::TForm* Form = nullptr;
+  TZtMultiGrid* Grid = nullptr;
+  TZtMultiGridColumn *Number = nullptr, *Name = nullptr, *Amount = nullptr, *Wide = nullptr;
+  TZtMultiGridDateColumn* Date = nullptr;
+  TZtMultiGridBooleanColumn* Paid = nullptr;
+
+  template <class C>
+  C* AddColumn(const char16_t* name, const char16_t* field, const char16_t* caption, Integer layout, Integer line,
+               Integer order, Integer width) {
+    auto* c = new C(Form);
+    c->SetName(name);
+    c->SetFieldName(field);
+    c->SetCaption(caption);
+    c->SetLayout(layout);
+    c->SetLine(line);
+    c->SetOrder(order);
+    c->SetWidth(width);
+    Grid->AddColumn(c);
+    return c;
+  }
+
+  explicit TMgForm(Integer records, bool twoLayouts = false) {
+    Data = MgPayments(records);
+    Source.SetDataSet(Data.get());
+    Form = rtl::NewObject<vcl::TForm>(nullptr);
+    Form->SetBounds(0, 0, 640, 420);
+    Form->SetCaption(u"Platby");
+    Grid = new TZtMultiGrid(Form);
+    Grid->SetParent(Form);
+    Grid->SetBounds(0, 0, 620, 400);
+    Grid->SetName(u"Grid");
+    Grid->SetOptions(Grid->Options() + TZtMultiGridOptions{goMultiSelect});
+    Grid->BeginLayout();
+    Number = AddColumn<TZtMultiGridColumn>(u"colNumber", u"CISLO", u"Číslo", 0, 0, 0, 60);
+    Name = AddColumn<TZtMultiGridColumn>(u"colName", u"NAZOV", u"Názov", 0, 0, 1, 200);
+    Amount = AddColumn<TZtMultiGridColumn>(u"colAmount", u"SUMA", u"Suma", 0, 0, 2, 120);
+    Date = AddColumn<TZtMultiGridDateColumn>(u"colDate", u"DATUM", u"Dátum", 0, 1, 0, 100);
+    Paid = AddColumn<TZtMultiGridBooleanColumn>(u"colPaid", u"ZAPLATENE", u"Zaplatené", 0, 1, 1, 80);
+    if (twoLayouts) {
+      Wide = AddColumn<TZtMultiGridColumn>(u"colWide", u"NAZOV", u"Názov platby", 1, 0, 0, 100);
+      Wide->SetElastic(true);
+    }
+    Grid->EndLayout();
+    Grid->SetDataSource(&Source);
+    Form->Show();
+    vcl::Application->ProcessMessages();
+  }
+  ~TMgForm() { rtl::FreeObject(Form); }
+  TMgForm(const TMgForm&) = delete;
+  TMgForm& operator=(const TMgForm&) = delete;
+
+  Integer Current() { return Data->FieldByName(u"CISLO")->AsInteger(); }
+  void Key(Word key, vcl::TShiftState shift = {}) { Grid->KeyDown(key, shift); }
+  // The numbers of the selected records, ascending.
+  std::vector<Integer> Selected() {
+    std::vector<Integer> out;
+    const vcl::TBookmark here = Data->GetBookmark();
+    for (const vcl::TBookmark& b : Grid->SelectedRows()->Items()) {
+      Data->GotoBookmark(b);
+      out.push_back(Data->FieldByName(u"CISLO")->AsInteger());
+    }
+    Data->GotoBookmark(here);
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  // Paints the grid into a picture of its size.
+  std::unique_ptr<vcl::TBitmap> Paint() {
+    auto picture = std::make_unique<vcl::TBitmap>(Grid->Width(), Grid->Height());
+    Grid->PaintTo(picture->Canvas()->Handle(), 0, 0);
+    return picture;
+  }
+};
+
+}  // namespace mgtest

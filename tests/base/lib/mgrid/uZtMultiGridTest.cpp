@@ -1,0 +1,551 @@
+// The multi grid, headless: layouts and lines built from the columns, the
+// geometry of rows and elastic columns, the row cache, colours, column
+// texts and conversions, the settings string, keyboard navigation and
+// selection, editing through the in-place editor, clipboard copy and the
+// bulk delete; the row cache never shows a stale row after the data set
+// changes under a scrolled grid.
+#include "base/lib/mgrid/uZtMultiGrid.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "base/lib/mgrid/MultiGridTestSupport.h"
+#include "base/lib/mgrid/uZtInplaceEdit.h"
+#include "platform/rtl/RtlConvert.h"
+#include "platform/rtl/RtlStringList.h"
+#include "platform/vcl/VclClipboard.h"
+#include "platform/vcl/VclForms.h"
+#include "platform/vcl/VclHeadless.h"
+#include "platform/vcl/VclMessages.h"
+#include "zt/zrl/uError.h"
+#include "zt/zrl/uFunc.h"
+
+namespace {
+
+using namespace zt;
+using namespace zt::mg;
+using mgtest::TMgForm;
+
+struct TMgCounter : rtl::TObject {
+  Integer Changed = 0, Change = 0;
+  void OnChanged(rtl::TObject*) { ++Changed; }
+  void OnChange(rtl::TObject*) { ++Change; }
+  // Records with an even number use layout 1.
+  TDataSet* Data = nullptr;
+  void Layout(rtl::TObject*, Integer& layout) {
+    if (Data && !Data->IsEmpty()) layout = Data->FieldByName(u"CISLO")->AsInteger() % 2 == 0 ? 1 : 0;
+  }
+  // Texts asked for while painting.
+  std::vector<String> Painted;
+  void Text(TZtMultiGridCustomColumn*, String& text) { Painted.push_back(text); }
+};
+
+struct TMgSink : TZtGridEventCustomSink {
+  Integer Calls = 0;
+  void ColumnLayoutChanged() override { ++Calls; }
+};
+
+class ZtMultiGrid : public ::testing::Test {
+ protected:
+  void SetUp() override { vcl::UseHeadlessBackend(); }
+  void TearDown() override {
+    ZtSetMessageBoxHook(nullptr);
+    ZtSetShowModalHook(nullptr);
+    vcl::UseHeadlessBackend();
+  }
+};
+
+TEST_F(ZtMultiGrid, LayoutsAndLinesFollowTheColumns) {
+  TMgForm f(5);
+  TZtMultiGrid* g = f.Grid;
+  EXPECT_EQ(g->LayoutCount(), 1);
+  ASSERT_NE(g->GetLayouts(0), nullptr);
+  EXPECT_EQ(g->GetLayouts(0)->size(), 5u);
+  EXPECT_EQ(g->GetLayouts(1), nullptr);
+  EXPECT_EQ(g->GetLayouts(-1), nullptr);
+  // Sorted by layout, line and order.
+  EXPECT_EQ(g->GetColumn(0), f.Number);
+  EXPECT_EQ(g->GetColumn(3), f.Date);
+
+  // Columns in layouts 0 and 2 only: three layouts, the middle one empty.
+  TMgCounter log;
+  g->OnLayoutsChanged = rtl::MethodOf<&TMgCounter::OnChanged>(&log);
+  TMgSink sink;
+  g->AddSink(&sink);
+  f.Paid->SetLayout(2);
+  EXPECT_EQ(g->LayoutCount(), 3);
+  EXPECT_TRUE(g->GetLayouts(1)->empty());
+  EXPECT_EQ(log.Changed, 1);
+  EXPECT_EQ(sink.Calls, 1);
+
+  // Nested brackets rebuild once more at the outermost end only.
+  g->BeginLayout();
+  g->BeginLayout();
+  g->EndLayout();
+  EXPECT_EQ(log.Changed, 1);
+  g->EndLayout();
+  EXPECT_EQ(log.Changed, 2);
+  g->RemoveSink(&sink);
+  f.Paid->SetLayout(0);
+  EXPECT_EQ(sink.Calls, 2);
+
+  // Inserting at order 1 of line 0 moves the later orders of that line only.
+  auto* extra = new TZtMultiGridColumn(f.Form);
+  extra->SetName(u"colExtra");
+  extra->SetOrder(1);
+  g->InsertColumn(extra);
+  EXPECT_EQ(f.Number->Order(), 0);
+  EXPECT_EQ(f.Name->Order(), 2);
+  EXPECT_EQ(f.Amount->Order(), 3);
+  EXPECT_EQ(f.Date->Order(), 0);
+  EXPECT_EQ(f.Paid->Order(), 1);
+
+  // A nil column for the read-only question.
+  EXPECT_THROW(g->IsColumnReadOnly(nullptr), EMultiGridNilColumn);
+  // Relocating with width 3 keeps the widths.
+  g->RelocateColumns({extra}, 1, 5, 3, true, false);
+  EXPECT_EQ(extra->Line(), 1);
+  EXPECT_EQ(extra->Order(), 5);
+  EXPECT_EQ(extra->Width(), 100);
+  EXPECT_TRUE(extra->ReadOnly());
+  rtl::FreeObject(extra);
+  EXPECT_EQ(g->ColumnCount(), 5);
+}
+
+TEST_F(ZtMultiGrid, OneVisibleLineHidesTheOtherLinesWithoutFreeingThem) {
+  TMgForm f(5);
+  TZtMultiGrid* g = f.Grid;
+  const Integer twoLines = g->RowHeight();
+  g->SetVisibleLine(1);
+  EXPECT_EQ(g->ColumnCount(), 2);
+  EXPECT_EQ(g->HiddenColumns().size(), 3u);
+  EXPECT_EQ(g->ColumnByName(u"colName"), nullptr) << "hidden columns are not searched";
+  EXPECT_EQ(g->ColumnByName(u"colDate"), f.Date);
+  EXPECT_LT(g->RowHeight(), twoLines);
+  EXPECT_EQ(f.Name->Grid(), nullptr);
+  g->SetVisibleLine(-1);
+  EXPECT_EQ(g->ColumnCount(), 5);
+  EXPECT_TRUE(g->HiddenColumns().empty());
+  EXPECT_EQ(g->RowHeight(), twoLines);
+
+  // Ctrl+Space toggles between whole rows and line 0.
+  f.Key(vcl::VK_SPACE, {vcl::ssCtrl});
+  EXPECT_EQ(g->VisibleLine(), 0);
+  f.Key(vcl::VK_SPACE, {vcl::ssCtrl});
+  EXPECT_EQ(g->VisibleLine(), -1);
+
+  // The menu: one item per line and "Celý riadok", the current one checked.
+  g->PopupVisibleLineMenu(0, 0);
+  vcl::TMenuItem* items = g->VisibleLinePopupMenu()->Items();
+  ASSERT_EQ(items->Count(), 3);
+  EXPECT_EQ(U8(items->Items(0)->Caption()), "1. časť riadku");
+  EXPECT_EQ(U8(items->Items(2)->Caption()), "Celý riadok");
+  EXPECT_TRUE(items->Items(2)->Checked());
+  items->Items(1)->Click();
+  EXPECT_EQ(g->VisibleLine(), 1);
+}
+
+TEST_F(ZtMultiGrid, GeometryOfRowsAndElasticColumns) {
+  TMgForm f(30, true);
+  TZtMultiGrid* g = f.Grid;
+  // Two lines of 22 pixels and a row line between them.
+  EXPECT_EQ(g->RowHeight(), 45);
+  EXPECT_EQ(f.Date->Top(), 23);
+  EXPECT_EQ(f.Paid->Left(), 101);
+  EXPECT_EQ(f.Name->Left(), 61);
+  // Screen row r starts at r * (RowHeight + 1).
+  EXPECT_EQ(g->GetRowRect(3).Top, 3 * 46);
+  // Client height 400: 400 / 46 = 8 rows, less the title row.
+  EXPECT_EQ(g->RowCount(), 7);
+  // The elastic column takes the rest of its line.
+  EXPECT_EQ(f.Wide->Width(), g->RowWidth() - g->GapSize());
+  // A second elastic column on the line loses the flag.
+  auto* second = f.AddColumn<TZtMultiGridColumn>(u"colSecond", u"SUMA", u"S", 1, 0, 1, 50);
+  second->SetElastic(true);
+  EXPECT_TRUE(f.Wide->Elastic());
+  EXPECT_FALSE(second->Elastic());
+  EXPECT_EQ(f.Wide->Width(), g->RowWidth() - g->GapSize() - 51);
+  // Elastic clears AutoSize; AutoSize on an elastic column stays off.
+  f.Wide->SetAutoSize(true);
+  EXPECT_FALSE(f.Wide->AutoSize());
+  // Without the gap option the gap reads 0.
+  g->SetOptions(g->Options() - TZtMultiGridOptions{goGap});
+  EXPECT_EQ(g->GapSize(), 0);
+  EXPECT_EQ(g->GetCellsRect(1).Left, TZtMultiGrid::EdgeLeft);
+  // A row height below the default text height is raised to it.
+  g->SetVisibleLine(0);
+  g->SetRowHeight(5);
+  EXPECT_EQ(g->RowHeight(), 22);
+}
+
+TEST_F(ZtMultiGrid, ColumnDefaultsAndWidthsWhileHidden) {
+  TZtMultiGridColumn c;
+  EXPECT_EQ(c.Width(), 100);
+  EXPECT_EQ(c.StoredHeight(), 19);
+  EXPECT_EQ(c.DropDownRows(), 7);
+  EXPECT_TRUE(c.Visible());
+  EXPECT_EQ(c.Kind(), ckText);
+  c.SetWidth(80);
+  c.SetVisible(false);
+  EXPECT_EQ(c.Width(), 0);
+  EXPECT_EQ(c.SaveWidth(), 80);
+  c.SetWidth(120);
+  EXPECT_EQ(c.SaveWidth(), 120);
+  c.SetVisible(true);
+  EXPECT_EQ(c.Width(), 120);
+  // Joining anything but a multi grid.
+  vcl::TComponent other;
+  try {
+    c.SetParentComponent(&other);
+    FAIL() << "joined a component that is no grid";
+  } catch (const ZtError& e) {
+    EXPECT_EQ(e.ErrorCode(), 5400);
+    EXPECT_EQ(U8(e.Message()), "Grid is not TZtMultiGrid");
+  }
+  EXPECT_EQ(c.Grid(), nullptr);
+  // Completion from the pick list of a lookup column.
+  c.SetKind(ckLookup);
+  c.PickList()->Add(u"Alpha");
+  c.PickList()->Add(u"beta");
+  String t = u"BE";
+  EXPECT_TRUE(c.CompleteText(t));
+  EXPECT_EQ(U8(t), "beta");
+  t = u"x";
+  EXPECT_FALSE(c.CompleteText(t));
+  EXPECT_EQ(U8(t), "x");
+}
+
+TEST_F(ZtMultiGrid, ColumnTextsConvertAndRefuseBadValues) {
+  TMgForm f(3);
+  std::vector<String> messages;
+  ZtSetMessageBoxHook([&](const TZtMessageBoxRequest& r) {
+    messages.push_back(r.Text);
+    return Integer(vcl::mrOk);
+  });
+  f.Data->Edit();
+  // Integer: the locale's thousand separator is dropped.
+  f.Number->SetText(String(u"1") + rtl::FormatSettings.ThousandSeparator + u"234");
+  EXPECT_EQ(f.Data->FieldByName(u"CISLO")->AsInteger(), 1234);
+  EXPECT_THROW(f.Number->SetText(u"12a"), rtl::EAbort);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(U8(messages[0]), "Táto hodnota nie je povolená: 12a");
+  EXPECT_EQ(f.Data->FieldByName(u"CISLO")->AsInteger(), 1234) << "the field keeps its value";
+  // Float: "." becomes the decimal separator.
+  f.Amount->SetText(u"1.5");
+  EXPECT_DOUBLE_EQ(f.Data->FieldByName(u"SUMA")->AsFloat(), 1.5);
+  // Boolean and date texts.
+  f.Paid->SetText(u"Nie");
+  EXPECT_FALSE(f.Data->FieldByName(u"ZAPLATENE")->AsBoolean());
+  EXPECT_EQ(U8(f.Paid->Text()), "Nie");
+  f.Date->SetText(u"24.12.2024");
+  EXPECT_EQ(U8(f.Date->Text()), "24.12.2024");
+  EXPECT_THROW(f.Date->SetText(u"31.2.x"), rtl::EAbort);
+  EXPECT_EQ(U8(messages.back()), "Hodnota \"31.2.x\" nie je platný dátum");
+  f.Data->Cancel();
+  // ZtNormalizeFloatText with the Slovak separators.
+  for (auto [in, out] : std::vector<std::pair<String, std::string>>{
+           {u"", "0"}, {u"-", "-0"}, {u" 12 ", "12"}, {u"1.5", "1,5"}, {u" 1\u00A0234,5 ", "1234,5"}})
+    EXPECT_EQ(U8(ZtNormalizeFloatText(in)), out) << U8(in);
+}
+
+TEST_F(ZtMultiGrid, RowCacheKeepsOneBitmapPerRow) {
+  TMgForm f(3);
+  TZtActiveRows rows(f.Grid);
+  rows.SetCount(5);
+  rows.SetWidth(100);
+  rows.SetHeight(22);
+  EXPECT_EQ(rows.RowListCount(), 0);
+  rows.GetRows(3);
+  EXPECT_EQ(rows.RowListCount(), 4);
+  EXPECT_TRUE(rows.GetRows(0)->Dirty());
+  EXPECT_FALSE(rows.GetRows(0)->HasBitmap());
+  rows.GetRows(0)->SetDirty(false);
+  EXPECT_TRUE(rows.GetRows(0)->Dirty()) << "no bitmap yet";
+  rows.SetWorkBitmapIndex(0);
+  rows.GetRows(0)->SetDirty(false);
+  EXPECT_FALSE(rows.GetRows(0)->Dirty());
+  EXPECT_THROW(rows.SetWorkBitmapIndex(5), ZtError);
+  EXPECT_EQ(rows.WorkBitmapIndex(), 0) << "the previous selection stays";
+  rows.GetRows(4);
+  rows.Scroll(2);
+  EXPECT_EQ(rows.RowListCount(), 3);
+  rows.SetCount(4);
+  rows.Scroll(-2);
+  EXPECT_EQ(rows.RowListCount(), 4);
+  for (Integer i = 0; i < 4; ++i) EXPECT_TRUE(rows.GetRows(i)->Dirty());
+  rows.SetHeight(30);
+  EXPECT_EQ(rows.RowListCount(), 0) << "a new height drops the rows";
+  rows.SetCount(-5);
+  EXPECT_EQ(rows.Count(), 0);
+}
+
+TEST_F(ZtMultiGrid, ColoursWithoutACustomStyle) {
+  struct TCase {
+    bool ReadOnly, Focused, Active, Selected, ForcedRO;
+    TColor Brush, Font;
+  };
+  const TCase cases[] = {
+      {true, true, true, false, false, vcl::clHighlight, vcl::clHighlightText},
+      {true, false, true, false, false, vcl::cl3DLight, vcl::clWindowText},
+      {false, true, true, false, false, vcl::clWindow, vcl::clWindowText},
+      {false, true, true, false, true, vcl::cl3DLight, vcl::clWindowText},
+      {false, true, false, true, false, vcl::clInactiveCaption, vcl::clInactiveCaptionText},
+      {false, false, true, true, false, vcl::clInactiveCaption, vcl::clWindowText},
+  };
+  for (const TCase& c : cases) {
+    TColor brush = 0, pen = 0, font = 0;
+    TZtMultiGridColors::GetColorsForRow(c.ReadOnly, c.Focused, c.Active, c.Selected, c.ForcedRO, false, brush, pen,
+                                        font);
+    EXPECT_EQ(brush, c.Brush);
+    EXPECT_EQ(font, c.Font);
+    EXPECT_EQ(pen, c.ReadOnly ? vcl::clBtnFace : vcl::cl3DLight);
+  }
+  EXPECT_EQ(TZtMultiGridColors::GetColorForHorizontalLineRow(true), vcl::clBtnShadow);
+}
+
+TEST_F(ZtMultiGrid, TheSettingsStringWritesAndAppliesWidths) {
+  TMgForm f(3, true);
+  TZtMultiGrid* g = f.Grid;
+  f.Paid->SetVisible(false);
+  const String text = ZtMultiGridSettingToText(g);
+  EXPECT_EQ(U8(text), "colNumber=60;colName=200;colAmount=120;colDate=100;colPaid=80;") << "the elastic one is left out";
+  ZtApplyMultiGridSetting(g, u"COLNAME=90;;colDate=70;");
+  EXPECT_EQ(f.Name->Width(), 90);
+  EXPECT_EQ(f.Date->Width(), 70);
+  ZtApplyMultiGridSetting(g, u"");
+  EXPECT_EQ(f.Name->Width(), 90);
+  // Damaged texts and texts of another set of columns change nothing.
+  for (const char16_t* bad : {u"colName=;", u"colName=12", u"=5;", u"colName=abc;colDate=50;", u"colNumber=5;colOther=40;",
+                              u"colName=-4;"}) {
+    EXPECT_THROW(ZtApplyMultiGridSetting(g, bad), EMultiGrid) << U8(bad);
+    EXPECT_EQ(f.Name->Width(), 90) << U8(bad);
+    EXPECT_EQ(f.Number->Width(), 60) << U8(bad);
+  }
+  // A column of a hidden line is written, and not changed by applying.
+  g->SetVisibleLine(0);
+  EXPECT_NE(U8(ZtMultiGridSettingToText(g)).find("colDate=70;"), std::string::npos);
+  ZtApplyMultiGridSetting(g, u"colDate=99;");
+  g->SetVisibleLine(-1);
+  EXPECT_EQ(f.Date->Width(), 70);
+  ZtApplyMultiGridSetting(g, text);
+  EXPECT_EQ(f.Name->Width(), 200);
+}
+
+TEST_F(ZtMultiGrid, KeysMoveAndSelectRows) {
+  TMgForm f(40);
+  TZtMultiGrid* g = f.Grid;
+  f.Key(vcl::VK_DOWN);
+  f.Key(vcl::VK_DOWN);
+  EXPECT_EQ(f.Current(), 3);
+  EXPECT_EQ(g->RowIndex(), 2);
+  f.Key(vcl::VK_NEXT);
+  EXPECT_EQ(f.Current(), 3 + g->DataLink()->BufferCount());
+  f.Key(vcl::VK_END);
+  EXPECT_EQ(f.Current(), 40);
+  f.Key(vcl::VK_HOME);
+  EXPECT_EQ(f.Current(), 1);
+  // Shift+Down three times, then Shift+Up: the anchor and the next two.
+  for (Integer i = 0; i < 3; ++i) f.Key(vcl::VK_DOWN, {vcl::ssShift});
+  EXPECT_EQ(f.Selected(), (std::vector<Integer>{1, 2, 3, 4}));
+  f.Key(vcl::VK_UP, {vcl::ssShift});
+  EXPECT_EQ(f.Selected(), (std::vector<Integer>{1, 2, 3}));
+  // Insert inverts the current row and moves down.
+  f.Key(vcl::VK_DOWN);
+  f.Key(vcl::VK_DOWN);
+  EXPECT_EQ(f.Current(), 5);
+  f.Key(vcl::VK_INSERT);
+  EXPECT_EQ(f.Current(), 6);
+  EXPECT_EQ(f.Selected(), (std::vector<Integer>{1, 2, 3, 5}));
+  // Ctrl+Shift+Down inverts the current row and moves.
+  f.Key(vcl::VK_DOWN, {vcl::ssCtrl, vcl::ssShift});
+  EXPECT_EQ(f.Selected(), (std::vector<Integer>{1, 2, 3, 5, 6}));
+  // Ctrl+A, Ctrl+Shift+A, invert.
+  f.Key(u'A', {vcl::ssCtrl});
+  EXPECT_EQ(g->SelectedRows()->Count(), 40);
+  f.Key(u'A', {vcl::ssCtrl, vcl::ssShift});
+  EXPECT_EQ(g->SelectedRows()->Count(), 0);
+  f.Data->First();
+  f.Key(vcl::VK_INSERT);
+  g->InvertSelectedRows();
+  EXPECT_EQ(g->SelectedRows()->Count(), 39);
+  // Closing the data set forgets the selection.
+  f.Data->Close();
+  EXPECT_EQ(g->SelectedRows()->Count(), 0);
+  EXPECT_EQ(g->DataRowCount(), 1);
+  EXPECT_EQ(g->RowIndex(), 0);
+  EXPECT_FALSE(g->EditMode());
+  EXPECT_THROW(g->SelectedRows()->CurrentRowSelected(), ZtError);
+}
+
+TEST_F(ZtMultiGrid, EditingThroughTheInplaceEditorWritesTheField) {
+  TMgForm f(10);
+  TZtMultiGrid* g = f.Grid;
+  g->SetFocus();
+  f.Key(vcl::VK_F2);
+  ASSERT_TRUE(g->EditMode());
+  ASSERT_NE(g->InplaceEdit(), nullptr);
+  EXPECT_EQ(g->SelectedColumn(), f.Number);
+  EXPECT_EQ(U8(g->InplaceEdit()->Text()), "1");
+  // Tab moves to the next column; the editor sits over its cell.
+  g->ExecuteGridCommand(3);
+  EXPECT_EQ(g->SelectedColumn(), f.Name);
+  const TRect cells = g->GetCellsRect(g->ScreenRowOf(g->RowIndex()));
+  EXPECT_EQ(g->InplaceEdit()->Left(), cells.Left + f.Name->Left());
+  ASSERT_TRUE(g->CanEditModify());
+  g->InplaceEdit()->SetText(u"Nájomné");
+  g->ExecuteGridCommand(7);  // down writes and posts
+  EXPECT_EQ(f.Current(), 2);
+  f.Data->First();
+  EXPECT_EQ(U8(f.Data->FieldByName(u"NAZOV")->AsString()), "Nájomné");
+  // Escape cancels an edit.
+  f.Key(vcl::VK_F2);
+  f.Key(vcl::VK_F2);
+  ASSERT_TRUE(g->EditMode());
+  ASSERT_TRUE(g->CanEditModify());
+  g->InplaceEdit()->SetText(u"Iné");
+  f.Key(vcl::VK_ESCAPE);
+  EXPECT_FALSE(g->EditMode());
+  EXPECT_EQ(U8(f.Data->FieldByName(u"NAZOV")->AsString()), "Nájomné");
+  // Space on a Boolean column flips the value.
+  f.Key(vcl::VK_F2);
+  g->SetSelectedColumn(f.Paid);
+  ASSERT_EQ(g->SelectedColumn(), f.Paid);
+  Word space = vcl::VK_SPACE;
+  EXPECT_TRUE(f.Paid->EditorKeyDown(space, {}));
+  EXPECT_FALSE(f.Data->FieldByName(u"ZAPLATENE")->AsBoolean());
+  f.Data->Post();
+  // A read-only grid does not edit.
+  g->SetReadOnly(true);
+  EXPECT_FALSE(g->EditMode());
+  f.Key(vcl::VK_F2);
+  EXPECT_FALSE(g->EditMode());
+}
+
+TEST_F(ZtMultiGrid, CopyPutsTitlesAndRowsOnTheClipboard) {
+  TMgForm f(5);
+  TZtMultiGrid* g = f.Grid;
+  f.Data->Edit();
+  f.Data->FieldByName(u"NAZOV")->SetAsString(u"Povedal \"áno\"");
+  f.Data->FieldByName(u"DATUM")->SetAsDateTime(0);
+  f.Data->Post();
+  // Nothing selected: the current row. The null date leaves its cell
+  // empty; the number is copied as shown, the text quoted.
+  g->SaveSelectedRowsToClipboard();
+  EXPECT_EQ(U8(vcl::Clipboard()->AsText()),
+            "Číslo\tNázov\tSuma\tDátum\tZaplatené\r\n1\t\"Povedal \"\"áno\"\"\"\t1 000,25\t\t\"Áno\"\r\n");
+  // Two selected rows, in selection order; a hidden column is not copied.
+  f.Amount->SetVisible(false);
+  f.Key(vcl::VK_DOWN);
+  f.Key(vcl::VK_INSERT);
+  f.Key(vcl::VK_INSERT);
+  f.Key(u'C', {vcl::ssCtrl});
+  EXPECT_EQ(U8(vcl::Clipboard()->AsText()),
+            "Číslo\tNázov\tDátum\tZaplatené\r\n2\t\"Platba 2\"\t\"03.01.2024\"\t\"Nie\"\r\n3\t\"Platba 3\"\t\"04.01.2024\"\t\"Áno\"\r\n");
+}
+
+TEST_F(ZtMultiGrid, BulkDeleteAsksOnceAndLeavesTheRestSelectedOnFailure) {
+  TMgForm f(10);
+  TZtMultiGrid* g = f.Grid;
+  std::vector<std::string> asked;
+  Integer answer = vcl::mrNo;
+  ZtSetMessageBoxHook([&](const TZtMessageBoxRequest& r) {
+    asked.push_back(U8(r.Text));
+    return answer;
+  });
+  ZtSetShowModalHook([](TObject*, TObject*) { return Integer(vcl::mrOk); });
+  TMgCounter after;
+  g->OnAfterDelete = rtl::MethodOf<&TMgCounter::OnChanged>(&after);
+  for (Integer i = 0; i < 3; ++i) f.Key(vcl::VK_INSERT);
+  g->DoDelete();
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0], "Naozaj chcete vymazať 3 označené záznamy?");
+  EXPECT_EQ(f.Data->RecordCount(), 10);
+  EXPECT_EQ(after.Changed, 0) << "No deletes nothing and tells nobody";
+
+  answer = vcl::mrYes;
+  asked.clear();
+  g->DoDelete();
+  EXPECT_EQ(f.Data->RecordCount(), 7);
+  EXPECT_EQ(g->SelectedRows()->Count(), 0);
+  EXPECT_EQ(after.Changed, 1);
+  ASSERT_FALSE(asked.empty());
+  EXPECT_EQ(asked.back(), "Boli vymazané 3 záznamy.");
+
+  // The second of two selected records refuses its delete: the first is
+  // deleted, the second stays selected and the count says one.
+  f.Data->First();
+  f.Key(vcl::VK_INSERT);
+  f.Key(vcl::VK_INSERT);
+  const std::vector<Integer> marked = f.Selected();
+  ASSERT_EQ(marked, (std::vector<Integer>{4, 5}));
+  struct TRefuse : rtl::TObject {
+    void Before(TDataSet* ds) {
+      if (ds->FieldByName(u"CISLO")->AsInteger() == 5) throw rtl::Exception(u"record 5 is locked");
+    }
+  } refuse;
+  f.Data->BeforeDelete = rtl::MethodOf<&TRefuse::Before>(&refuse);
+  asked.clear();
+  g->DoDelete();
+  f.Data->BeforeDelete = {};
+  EXPECT_EQ(f.Data->RecordCount(), 6);
+  EXPECT_EQ(f.Selected(), (std::vector<Integer>{5}));
+  ASSERT_FALSE(asked.empty());
+  EXPECT_EQ(asked.back(), "Bol vymazaný 1 záznam.");
+
+  // Not allowed: nothing is asked.
+  g->SetOptions(g->Options() - TZtMultiGridOptions{goAllowDelete});
+  asked.clear();
+  g->DoDelete();
+  EXPECT_TRUE(asked.empty());
+}
+
+TEST_F(ZtMultiGrid, TheRowCacheNeverShowsAStaleRowAfterTheDataChanges) {
+  TMgForm f(60);
+  TZtMultiGrid* g = f.Grid;
+  TMgCounter log;
+  f.Name->OnGetTextEvent = rtl::MethodOf<&TMgCounter::Text>(&log);
+  const auto painted = [&] {
+    log.Painted.clear();
+    f.Paint();
+    std::vector<std::string> out;
+    for (const String& s : log.Painted) out.push_back(U8(s));
+    return out;
+  };
+  const auto has = [](const std::vector<std::string>& v, const char* s) {
+    return std::find(v.begin(), v.end(), s) != v.end();
+  };
+  // Scrolled down: records 21 .. 27 in view.
+  f.Data->MoveBy(20);
+  f.Key(vcl::VK_DOWN);
+  std::vector<std::string> seen = painted();
+  ASSERT_TRUE(has(seen, "Platba 22"));
+  const Integer before = g->RowsRendered();
+  painted();
+  EXPECT_LE(g->RowsRendered() - before, 2) << "a second paint renders the current row (and the title) only";
+
+  // Edited under the grid.
+  f.Data->Edit();
+  f.Data->FieldByName(u"NAZOV")->SetAsString(u"Zmenená");
+  f.Data->Post();
+  seen = painted();
+  EXPECT_TRUE(has(seen, "Zmenená"));
+  EXPECT_FALSE(has(seen, "Platba 22"));
+  // Inserted and deleted under the grid.
+  f.Data->Insert();
+  f.Data->FieldByName(u"NAZOV")->SetAsString(u"Nová");
+  f.Data->Post();
+  seen = painted();
+  EXPECT_TRUE(has(seen, "Nová"));
+  f.Data->Locate(u"NAZOV", rtl::Variant(u"Platba 24"), {});
+  f.Data->Delete();
+  seen = painted();
+  EXPECT_FALSE(has(seen, "Platba 24"));
+  EXPECT_TRUE(has(seen, "Platba 25"));
+}
+
+}  // namespace

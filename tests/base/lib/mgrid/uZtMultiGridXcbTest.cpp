@@ -1,0 +1,149 @@
+// The multi grid over 100,000 payments in two layouts (odd records on two
+// lines, even ones on one) on a real X11 display (Xvfb of the test's own),
+// driven with xdotool as a person would, in the system look and in the
+// framework's style: a click on a row, the lines switched with Ctrl+Space,
+// a date edited through the calendar, a Boolean flipped with Space, rows
+// marked with Shift+Down and Insert, copied with Ctrl+C and deleted with
+// Alt+Delete after the question. The pictures go to the test output
+// folder. Skipped, with the reason, without Xvfb or xdotool.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "base/lib/mgrid/MultiGridTestSupport.h"
+#include "base/lib/mgrid/uZtInplaceEdit.h"
+#include "base/lib/mgrid/uZtMultiGrid.h"
+#include "platform/rtl/RtlUnicode.h"
+#include "platform/vcl/VclClipboard.h"
+#include "platform/vcl/VclComCtrls.h"
+#include "platform/vcl/VclForms.h"
+#include "platform/vcl/VclHeadless.h"
+#include "zt/zcl/ZclStyledXcbSupport.h"
+#include "zt/zrl/uFunc.h"
+
+namespace {
+
+using namespace zt;
+using namespace zt::mg;
+
+struct TMgXcbLayouts : rtl::TObject {
+  vcl::TDataSet* Data = nullptr;
+  // Even records on one line (layout 1), odd ones on two (layout 0).
+  void Layout(rtl::TObject*, Integer& layout) {
+    if (Data && !Data->IsEmpty()) layout = Data->FieldByName(u"CISLO")->AsInteger() % 2 == 0 ? 1 : 0;
+  }
+};
+
+class ZtMultiGridXcb : public zcltest::StyledX11Test {};
+
+TEST_F(ZtMultiGridXcb, EditSelectCopyAndDeleteAsAPersonWould) {
+  for (const bool styled : {false, true}) {
+    SCOPED_TRACE(styled ? "Kestrix" : "system");
+    UseLook(styled);
+    TMgXcbLayouts layouts;
+    mgtest::TMgForm f(100000, true);
+    TZtMultiGrid* g = f.Grid;
+    layouts.Data = f.Data.get();
+    g->OnLayoutIndexNeeded = rtl::MethodOf<&TMgXcbLayouts::Layout>(&layouts);
+    const std::string title = styled ? "MultiGridStyled" : "MultiGrid";
+    f.Form->SetCaption(rtl::Utf8ToString(title));
+    f.Form->SetBounds(40, 40, 660, 460);
+    g->SetBounds(10, 10, 630, 400);
+    g->RepaintGrid();
+    ASSERT_TRUE(FocusWindow(title));
+    ASSERT_TRUE(ShowsOnScreen(f.Form->Handle()));
+    g->SetFocus();
+    const auto until = [&](auto condition, rtl::Cardinal ms = 10000) {
+      return vcl::Application->ProcessMessagesUntil(condition, ms);
+    };
+
+    // A click on the third row makes record 3 current.
+    const TRect row3 = g->GetCellsRect(g->ScreenRowOf(2));
+    std::vector<std::string> click = To(g, TPoint(row3.Left + 20, row3.Top + 8));
+    click.insert(click.end(), {"click", "1"});
+    ASSERT_TRUE(Xdotool(click));
+    ASSERT_TRUE(until([&] { return f.Current() == 3; })) << "the click left record " << f.Current();
+
+    // Ctrl+Space shows line 0 only, and again all lines.
+    const Integer fullHeight = g->RowHeight();
+    ASSERT_TRUE(Keys({"ctrl+space"}));
+    ASSERT_TRUE(until([&] { return g->VisibleLine() == 0; }));
+    EXPECT_LT(g->RowHeight(), fullHeight);
+    ASSERT_TRUE(Keys({"ctrl+space"}));
+    ASSERT_TRUE(until([&] { return g->VisibleLine() == -1 && g->RowHeight() == fullHeight; }));
+
+    // F2 edits; Tab to the date (line 1 of an odd record), its button opens
+    // the calendar, Right moves a day on and Enter takes it.
+    ASSERT_TRUE(Keys({"F2"}));
+    ASSERT_TRUE(until([&] { return g->EditMode() && g->InplaceEdit() && g->InplaceEdit()->IsVisible(); }));
+    ASSERT_TRUE(Keys({"Tab", "Tab", "Tab"}));
+    ASSERT_TRUE(until([&] { return g->SelectedColumn() == f.Date; })) << "Tab did not reach the date";
+    const double before = f.Data->FieldByName(u"DATUM")->AsDateTime();
+    TZtInplaceEdit* edit = g->InplaceEdit();
+    const TRect button = edit->Button()->Glyph()->BoundsRect();
+    std::vector<std::string> press = To(edit, TPoint(button.Left + button.Width() / 2, button.Top + button.Height() / 2));
+    press.insert(press.end(), {"click", "1"});
+    ASSERT_TRUE(Xdotool(press));
+    ASSERT_TRUE(until([&] { return edit->CalendarVisible(); })) << "the calendar did not drop down";
+    vcl::Application->ProcessMessages();
+    f.Form->Update();
+    EXPECT_TRUE(vcl::SaveWindowToPng(f.Form->Handle(),
+                                     rtl::Utf8ToString(Png(styled ? "multigrid-calendar-styled.png" : "multigrid-calendar.png"))));
+    ASSERT_TRUE(Keys({"Right", "Return"}));
+    ASSERT_TRUE(until([&] { return !edit->CalendarVisible(); }));
+    EXPECT_DOUBLE_EQ(f.Data->FieldByName(u"DATUM")->AsDateTime(), before + 1);
+
+    // Tab to the paid flag; Space flips it; Down posts the record.
+    const bool paid = f.Data->FieldByName(u"ZAPLATENE")->AsBoolean();
+    ASSERT_TRUE(Keys({"Tab"}));
+    ASSERT_TRUE(until([&] { return g->SelectedColumn() == f.Paid; }));
+    ASSERT_TRUE(Keys({"space"}));
+    ASSERT_TRUE(until([&] { return f.Data->FieldByName(u"ZAPLATENE")->AsBoolean() != paid; }));
+    ASSERT_TRUE(Keys({"Down"}));
+    ASSERT_TRUE(until([&] { return f.Current() == 4 && f.Data->State() == vcl::dsBrowse; }));
+    ASSERT_TRUE(Keys({"Escape"}));
+    ASSERT_TRUE(until([&] { return !g->EditMode(); }));
+
+    // Shift+Down twice and Insert: four marked rows, copied with Ctrl+C.
+    ASSERT_TRUE(Keys({"shift+Down", "shift+Down"}));
+    ASSERT_TRUE(until([&] { return g->SelectedRows()->Count() == 3; })) << g->SelectedRows()->Count();
+    ASSERT_TRUE(Keys({"Down", "Insert"}));
+    ASSERT_TRUE(until([&] { return g->SelectedRows()->Count() == 4; })) << g->SelectedRows()->Count();
+    vcl::Application->ProcessMessages();
+    f.Form->Update();
+    EXPECT_TRUE(vcl::SaveWindowToPng(f.Form->Handle(), rtl::Utf8ToString(Png(styled ? "multigrid-styled.png" : "multigrid.png"))));
+    ASSERT_TRUE(Keys({"ctrl+c"}));
+    ASSERT_TRUE(until([&] {
+      const std::string t = rtl::StringToUtf8(vcl::Clipboard()->AsText());
+      return std::count(t.begin(), t.end(), '\n') == 5;
+    })) << rtl::StringToUtf8(vcl::Clipboard()->AsText());
+    const std::string copied = rtl::StringToUtf8(vcl::Clipboard()->AsText());
+    EXPECT_EQ(copied.substr(0, copied.find('\r')), "Číslo\tNázov\tSuma\tDátum\tZaplatené");
+    ASSERT_TRUE(until([&] { return g->Focused(); }, 5000)) << "the keyboard did not come back after the copy";
+
+    // Alt+Delete: the question answered Yes deletes the four rows.
+    std::vector<std::string> asked;
+    ZtSetMessageBoxHook([&](const TZtMessageBoxRequest& r) {
+      asked.push_back(rtl::StringToUtf8(r.Text));
+      return Integer(vcl::mrYes);
+    });
+    ZtSetShowModalHook([](TObject*, TObject*) { return Integer(vcl::mrOk); });
+    ASSERT_TRUE(Keys({"alt+Delete"}));
+    const bool deleted = until([&] { return f.Data->RecordCount() == 100000 - 4; });
+    ZtSetMessageBoxHook(nullptr);
+    ZtSetShowModalHook(nullptr);
+    ASSERT_TRUE(deleted);
+    ASSERT_GE(asked.size(), 1u);
+    EXPECT_EQ(asked[0], "Naozaj chcete vymazať 4 označené záznamy?");
+    EXPECT_EQ(asked.back(), "Boli vymazané 4 záznamy.");
+    EXPECT_EQ(g->SelectedRows()->Count(), 0);
+    vcl::Application->ProcessMessages();
+    f.Form->Update();
+    EXPECT_TRUE(vcl::SaveWindowToPng(f.Form->Handle(),
+                                     rtl::Utf8ToString(Png(styled ? "multigrid-deleted-styled.png" : "multigrid-deleted.png"))));
+  }
+}
+
+}  // namespace
