@@ -6,7 +6,9 @@
 #include "base/lib/mgrid/uZtMultiGrid.h"
 #include "platform/rtl/RtlConvert.h"
 #include "platform/rtl/RtlDateTime.h"
+#include "platform/rtl/RtlFloat.h"
 #include "platform/rtl/RtlLocale.h"
+#include "zt/zrl/iFormatSettings.h"
 #include "platform/rtl/RtlStringList.h"
 #include "platform/vcl/VclComCtrls.h"
 #include "platform/vcl/VclForms.h"
@@ -68,7 +70,7 @@ void TZtPopupListbox::MouseUp(vcl::TMouseButton button, vcl::TShiftState shift, 
 
 // --- TZtInplaceEdit ------------------------------------------------------------------------------
 
-TZtInplaceEdit::TZtInplaceEdit(vcl::TComponent* owner) : TZCLEdit(owner) {
+TZtInplaceEdit::TZtInplaceEdit(vcl::TComponent* owner) : TZCLEdit(owner), fFS(ZRLFormatSettings::New()) {
   SetTabStop(false);
   SetBorderStyle(vcl::bsNone);
   SetShowFrameOnFocus(false);
@@ -158,7 +160,93 @@ void TZtInplaceEdit::UpdateContents() {
   SetEditMask(col->GetEditMask());
   const String t = fGrid->GetEditText();
   InitValue(t);
+  TField* f = col->Field();
+  const bool isFloat = f && (f->DataType() == vcl::ftFloat || f->DataType() == vcl::ftCurrency);
+  fDecimalPlaces = isFloat && !dynamic_cast<TZtMultiGridNumericTimeColumn*>(col) ? ColumnDecimalPlaces(col) : 0;
   SetMaxLength(col->GetEditLimit());
+}
+
+rtl::Byte TZtInplaceEdit::ColumnDecimalPlaces(TZtMultiGridCustomColumn* column) {
+  rtl::Byte places = 15;
+  if (auto* ff = dynamic_cast<vcl::TFloatField*>(column->Field())) places = rtl::Byte(ff->Precision() & 0xFF);
+  if (fGrid->OnGetCellDecimalPlaces) fGrid->OnGetCellDecimalPlaces(this, column, places);
+  return places;
+}
+
+bool TZtInplaceEdit::IsKeyValid(rtl::Char key) {
+  if (fDecimalPlaces == 0 || key < 32) return true;
+  String t = Text();
+  const size_t start = std::min<size_t>(size_t(std::max<Integer>(SelStart(), 0)), t.size());
+  const size_t len = std::min<size_t>(size_t(std::max<Integer>(SelLength(), 0)), t.size() - start);
+  t.replace(start, len, 1, key);
+  t = ZtNormalizeFloatText(t);
+  const size_t p = t.find(fFS.DecimalSeparator);
+  if (p != String::npos) {
+    String upper = t;
+    for (char16_t& c : upper)
+      if (c == u'e') c = u'E';
+    const size_t e = upper.find(u'E');
+    const size_t decimals = e != String::npos && e > p ? e - p - 1 : t.size() - p - 1;
+    if (decimals > fDecimalPlaces) return false;
+  }
+  double v = 0;
+  // A number still being typed ("1," or "1,5E") reads as one with a 0 on.
+  if (!rtl::TryStrToFloat(t, v, fFS) && !rtl::TryStrToFloat(t + u"0", v, fFS)) return false;
+  TZtMultiGridCustomColumn* col = fGrid ? fGrid->SelectedColumn() : nullptr;
+  if (col && fGrid->OnGetBoundaryValues) {
+    double low = 0, high = 0;
+    fGrid->OnGetBoundaryValues(this, col, low, high);
+    double scale = 1;
+    for (Integer i = 0; i < fDecimalPlaces && i < 15; ++i) scale *= 10;
+    const auto round = [&](double x) { return std::round(x * scale) / scale; };
+    if (round(v) < round(low) || round(v) > round(high)) return false;
+  }
+  return true;
+}
+
+void TZtInplaceEdit::CorrectNumericKey(rtl::Char& key) {
+  TZtMultiGridCustomColumn* col = fGrid ? fGrid->SelectedColumn() : nullptr;
+  TField* f = col ? col->Field() : nullptr;
+  if (!f) return;
+  const vcl::TFieldType t = f->DataType();
+  const bool isFloat = t == vcl::ftFloat || t == vcl::ftCurrency;
+  const bool isInt = t == vcl::ftInteger || t == vcl::ftSmallint || t == vcl::ftWord || t == vcl::ftLargeint;
+  if (!isFloat && !isInt) return;
+  if (isFloat && (key == u',' || key == u'.') && key != fFS.DecimalSeparator) key = fFS.DecimalSeparator;
+  static constexpr char16_t kTopRow[] = u"+ěščřžýáíé";
+  for (Integer i = 0; i < 10; ++i)
+    if (key == kTopRow[i]) {
+      key = rtl::Char(i == 9 ? u'0' : u'1' + i);
+      break;
+    }
+}
+
+bool TZtInplaceEdit::DateKeyPress(rtl::Char& key) {
+  auto* col = fGrid ? dynamic_cast<TZtMultiGridDateColumn*>(fGrid->SelectedColumn()) : nullptr;
+  if (!col) return false;
+  const bool calendar = CalendarVisible();
+  if (key == u',' || key == u'.' || key == u'/') {
+    if (calendar) {
+      key = 0;
+      return true;
+    }
+    if (SelStart() == 0 && SelLength() == Integer(Text().size())) {
+      SetSelStart(0);
+      SetSelLength(0);
+    }
+    key = fFS.DateSeparator;
+    return false;
+  }
+  if (key == u'+' || key == u'-') {
+    key = 0;
+    return true;
+  }
+  if (key == u't' || key == u'T') {
+    col->ApplyDate(std::floor(rtl::Now()));
+    key = 0;
+    return true;
+  }
+  return false;
 }
 
 bool TZtInplaceEdit::DoIsPopupShown() {
@@ -468,7 +556,9 @@ void TZtInplaceEdit::KeyPress(rtl::Char& key) {
     TZCLEdit::KeyPress(key);
     return;
   }
-  if (key >= 32 && !fGrid->CanEditAcceptKey(key)) {
+  CorrectNumericKey(key);
+  if (DateKeyPress(key) || key == 0) return;
+  if (key >= 32 && (!fGrid->CanEditAcceptKey(key) || (fDecimalPlaces > 0 && !IsKeyValid(key)))) {
     key = 0;
     vcl::MessageBeep(0);
     return;

@@ -6,6 +6,7 @@
 // type-ahead search), date columns a calendar.
 #pragma once
 
+#include "platform/rtl/RtlFormatSettings.h"
 #include "platform/vcl/VclStdCtrls.h"
 #include "zt/zcl/uZCLEdit.h"
 
@@ -71,6 +72,10 @@ class TZtInplaceEdit : public TZCLEdit {
   vcl::TMonthCalendar* Calendar() const { return fCalendar; }
   bool DatePopupVisible() const { return CalendarVisible(); }
 
+  // Decimal places allowed while typing a number (0: no number rule).
+  rtl::Byte DecimalPlaces() const { return fDecimalPlaces; }
+  bool IsKeyValid(rtl::Char key) override;
+
   bool EditCanModify() override;
   bool AcceptsTypedText() override { return true; }
   bool DoIsPopupShown() override;
@@ -101,6 +106,15 @@ class TZtInplaceEdit : public TZCLEdit {
   bool fListVisible = false;
   bool fWasCtrlSpace = false;
   bool fCalendarKeying = false;
+  rtl::Byte fDecimalPlaces = 0;
+  rtl::TFormatSettings fFS;
+  // Typed characters as the field needs them: the decimal separator for
+  // "," and "." in a float field, digits for the letters of the top row
+  // of a Czech or Slovak keyboard in a number field.
+  void CorrectNumericKey(rtl::Char& key);
+  // The date column's characters; true when the key was used up.
+  bool DateKeyPress(rtl::Char& key);
+  rtl::Byte ColumnDecimalPlaces(TZtMultiGridCustomColumn* column);
 };
 
 }  // namespace zt::mg

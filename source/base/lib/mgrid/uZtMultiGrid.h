@@ -29,6 +29,7 @@
 
 namespace rtl {
 class TStrings;
+class TStringList;
 }
 
 namespace zt::mg {
@@ -281,66 +282,84 @@ class TZtMultiGridColumn : public TZtMultiGridCustomColumn {
   bool IsValidChar(rtl::Char c) override;
 };
 
-// A Boolean field shown as its check texts; Space in the editor toggles it.
+// A Boolean field shown as one of the two words of its pick list ("Nie"
+// for false, "Áno" for true); Space in the editor flips it.
 class TZtMultiGridBooleanColumn : public TZtMultiGridColumn {
   VCL_CLASS(TZtMultiGridBooleanColumn, TZtMultiGridColumn)
   explicit TZtMultiGridBooleanColumn(vcl::TComponent* owner = nullptr);
-  const String& CheckedText() const { return fCheckedText; }
-  void SetCheckedText(StringView value) { fCheckedText = String(value); }
-  const String& UncheckedText() const { return fUncheckedText; }
-  void SetUncheckedText(StringView value) { fUncheckedText = String(value); }
-  vcl::TAlignment GetAlignment() override { return vcl::taCenter; }
   String GetText() override;
   void DoSetText(String value) override;
-  bool IsValidChar(rtl::Char c) override;
   bool EditorKeyDown(Word& key, TShiftState shift) override;
   // Flips the field's value (through the grid's editing road).
   void Toggle();
-
- private:
-  String fCheckedText = u"Áno";
-  String fUncheckedText = u"Nie";
 };
 
-// A date field, typed as text in the default date format; plus and minus
-// move it a day (Shift a month, Shift+Ctrl a year); the editor's button
-// drops a calendar down.
+inline constexpr char16_t SZtMultiGridEmptyDate[] = u"  .  .    ";
+inline constexpr char16_t SZtMultiGridWrongDate[] = u"Chybne zadaný dátum.";
+
+// A date field, typed in the default date format; plus and minus move it a
+// day (Shift a month, Shift+Ctrl a year); the editor's button drops a
+// calendar down. With ShowTime the time of day is shown and kept.
 class TZtMultiGridDateColumn : public TZtMultiGridColumn {
   VCL_CLASS(TZtMultiGridDateColumn, TZtMultiGridColumn)
   explicit TZtMultiGridDateColumn(vcl::TComponent* owner = nullptr);
+  bool ShowTime() const { return fShowTime; }
+  void SetShowTime(bool value) { fShowTime = value; }
   String GetText() override;
   void DoSetText(String value) override;
   bool IsValidChar(rtl::Char c) override;
   bool EditorKeyDown(Word& key, TShiftState shift) override;
-  void AfterSetInplaceEdit() override;
   void CloseEditorPopup() override;
   void UserAction() override;
-  // Stores the date into the field (and the editor's text).
+  // Stores the date into the field (whole days; with ShowTime the field's
+  // time of day stays) and shows it in the editor.
   void ApplyDate(double date);
   bool PopupVisible() const;
-  vcl::TWinControl* PopupWindow() const { return fPopup; }
 
  private:
-  void CalendarClosed(rtl::TObject* sender, bool accept);
-  vcl::TWinControl* fPopup = nullptr;
+  bool fShowTime = false;
 };
 
-// A number of minutes shown as hours and minutes ("h:mm").
+// A duration in seconds shown as hours, minutes, seconds and hundredths
+// ("01:02:03,50").
 class TZtMultiGridNumericTimeColumn : public TZtMultiGridColumn {
   VCL_CLASS(TZtMultiGridNumericTimeColumn, TZtMultiGridColumn)
   explicit TZtMultiGridNumericTimeColumn(vcl::TComponent* owner = nullptr) : TZtMultiGridColumn(owner) {}
-  vcl::TAlignment GetAlignment() override { return vcl::taRightJustify; }
+  const String& EditMask() const { return fMask; }
+  void SetEditMask(StringView value) { fMask = String(value); }
+  String GetEditMask() override;
   String GetText() override;
   void DoSetText(String value) override;
-  bool IsValidChar(rtl::Char c) override;
+
+ private:
+  String fMask;
 };
 
-// A column whose cell text is the display text of another field of the
-// record (a lookup field or the named key's caption), chosen from a pick
-// list.
+// Stored values shown by name: Values holds name=value lines.
 class TZtMultiGridLookupColumn : public TZtMultiGridColumn {
   VCL_CLASS(TZtMultiGridLookupColumn, TZtMultiGridColumn)
   explicit TZtMultiGridLookupColumn(vcl::TComponent* owner = nullptr);
+  ~TZtMultiGridLookupColumn() override;
+  rtl::TStrings* Values();
+  void SetValues(rtl::TStrings* value);
+  bool TextFromField() const { return fTextFromField; }
+  void SetTextFromField(bool value) { fTextFromField = value; }
+  bool RefreshValuesInGetText() const { return fRefreshValuesInGetText; }
+  void SetRefreshValuesInGetText(bool value) { fRefreshValuesInGetText = value; }
+  TZtColumnEvent OnGetValues;
+  String GetText() override;
+  void DoSetText(String value) override;
+  bool IsValidChar(rtl::Char c) override;
+  void AfterSetInplaceEdit() override;
+  void Loaded() override;
+  // The names of Values become the pick list (at most 7 rows drop down).
+  void UpdatePickList();
+
+ private:
+  void ValuesChanged(rtl::TObject*) { UpdatePickList(); }
+  std::unique_ptr<rtl::TStringList> fValues;
+  bool fTextFromField = false;
+  bool fRefreshValuesInGetText = false;
 };
 
 // --- the row cache -----------------------------------------------------------------------------

@@ -407,42 +407,46 @@ bool TZtMultiGridColumn::IsValidChar(rtl::Char c) { return TZtMultiGridCustomCol
 
 // --- Boolean, date, numeric-time and lookup columns -----------------------------------------
 
-TZtMultiGridBooleanColumn::TZtMultiGridBooleanColumn(vcl::TComponent* owner) : TZtMultiGridColumn(owner) {}
+TZtMultiGridBooleanColumn::TZtMultiGridBooleanColumn(vcl::TComponent* owner) : TZtMultiGridColumn(owner) {
+  SetKind(ckLookup);
+  SetWidth(50);
+  SetDropDownRows(2);
+  PickList()->Add(u"Nie");
+  PickList()->Add(u"Áno");
+}
 
 String TZtMultiGridBooleanColumn::GetText() {
   TField* f = ColumnLink()->Active() ? Field() : nullptr;
-  String text;
-  if (f) {
-    if (!TComponentHelper::DataSetAccessible(ColumnLink()->DataSet(), f->FieldName(), u"")) return SZtMultiGridProtected;
-    if (!f->IsNull()) text = f->AsBoolean() ? fCheckedText : fUncheckedText;
-  }
-  if (OnGetTextEvent) OnGetTextEvent(this, text);
-  return text;
+  if (!f) return {};
+  if (!TComponentHelper::DataLinkAccessible(ColumnLink())) return SZtMultiGridProtected;
+  if (f->DataType() != vcl::ftBoolean) return TZtMultiGridColumn::GetText();
+  return PickList()->Strings(f->AsBoolean() ? 1 : 0);
 }
 
 void TZtMultiGridBooleanColumn::DoSetText(String value) {
-  if (OnSetTextEvent) OnSetTextEvent(this, value);
   TField* f = ColumnLink()->Active() ? Field() : nullptr;
-  if (!f || !TComponentHelper::DataLinkAccessible(ColumnLink())) return;
-  const String t = ZtMgTrim(value);
-  if (t.empty())
-    f->Clear();
-  else if (ZtMgSameText(t, fCheckedText) || t == u"1" || ZtMgSameText(t, u"true"))
-    f->SetAsBoolean(true);
-  else if (ZtMgSameText(t, fUncheckedText) || t == u"0" || ZtMgSameText(t, u"false"))
-    f->SetAsBoolean(false);
-  else
-    ValueRefused(f, SZtMultiGridValueNotAllowed, t);
+  if (!f || f->DataType() != vcl::ftBoolean) {
+    TZtMultiGridColumn::DoSetText(std::move(value));
+    return;
+  }
+  if (OnSetTextEvent) OnSetTextEvent(this, value);
+  if (!TComponentHelper::DataLinkAccessible(ColumnLink())) return;
+  for (Integer i = 0; i < PickList()->Count() && i < 2; ++i)
+    if (ZtMgSameText(PickList()->Strings(i), ZtMgTrim(value))) {
+      f->SetAsBoolean(i == 1);
+      return;
+    }
 }
-
-bool TZtMultiGridBooleanColumn::IsValidChar(rtl::Char) { return false; }
 
 void TZtMultiGridBooleanColumn::Toggle() {
   TZtMultiGrid* g = Grid();
   TField* f = ColumnLink()->Active() ? Field() : nullptr;
   if (!g || !f || ReadOnly() || !g->CanEditModify()) return;
   f->SetAsBoolean(f->IsNull() ? true : !f->AsBoolean());
-  if (g->InplaceEdit()) g->InplaceEdit()->UpdateContents();
+  if (g->InplaceEdit()) {
+    g->InplaceEdit()->UpdateContents();
+    g->InplaceEdit()->SelectAll();
+  }
   g->RepaintCurrentRow();
 }
 
@@ -456,33 +460,57 @@ bool TZtMultiGridBooleanColumn::EditorKeyDown(Word& key, TShiftState shift) {
 }
 
 TZtMultiGridDateColumn::TZtMultiGridDateColumn(vcl::TComponent* owner) : TZtMultiGridColumn(owner) {
+  SetKind(ckUser);
   SetButtonStyle(cbsEllipsis);
 }
 
 String TZtMultiGridDateColumn::GetText() {
   TField* f = ColumnLink()->Active() ? Field() : nullptr;
+  if (f && !TComponentHelper::DataLinkAccessible(ColumnLink())) return SZtMultiGridProtected;
   String text;
-  if (f) {
-    if (!TComponentHelper::DataSetAccessible(ColumnLink()->DataSet(), f->FieldName(), u"")) return SZtMultiGridProtected;
-    if (!f->IsNull() && f->AsDateTime() != CFxDate::NullDate())
-      text = CFxDateTime::FormatDateTime(CFxDateTime::DefDateFormat(), f->AsDateTime());
-  }
+  double value = CFxDate::NullDate();
+  if (f && !f->IsNull()) value = f->AsDateTime();
+  if (f) text = value == CFxDate::NullDate() ? String(SZtMultiGridEmptyDate)
+                                             : CFxDateTime::FormatDateTime(fShowTime ? CFxDateTime::DefDateFormat() + u" hh:nn"
+                                                                                     : CFxDateTime::DefDateFormat(),
+                                                                           value);
   if (OnGetTextEvent) OnGetTextEvent(this, text);
   return text;
 }
 
-void TZtMultiGridDateColumn::DoSetText(String value) { TZtMultiGridCustomColumn::DoSetText(std::move(value)); }
+void TZtMultiGridDateColumn::DoSetText(String value) {
+  TField* f = ColumnLink()->Active() ? Field() : nullptr;
+  if (value == SZtMultiGridEmptyDate || value == u"00.00.0000" || ZtMgTrim(value).empty()) {
+    if (OnSetTextEvent) OnSetTextEvent(this, value);
+    if (f && TComponentHelper::DataLinkAccessible(ColumnLink())) f->SetAsDateTime(CFxDate::NullDate());
+    return;
+  }
+  double d = 0;
+  if (f && !CFxDateTime::TryStrToDateFmt(CFxDateTime::DefDateFormat(), ZtMgTrim(value), d))
+    ValueRefused(f, u"%s", SZtMultiGridWrongDate);
+  if (f && fShowTime && !f->IsNull()) {
+    if (OnSetTextEvent) OnSetTextEvent(this, value);
+    if (TComponentHelper::DataLinkAccessible(ColumnLink()))
+      f->SetAsDateTime(std::floor(d) + (f->AsDateTime() - std::floor(f->AsDateTime())));
+    return;
+  }
+  TZtMultiGridColumn::DoSetText(std::move(value));
+}
 
 bool TZtMultiGridDateColumn::IsValidChar(rtl::Char c) {
   if (IsValidCharEvent && !IsValidCharEvent(this, c)) return false;
-  return (c >= u'0' && c <= u'9') || c == u'.' || c == u',' || c == u'/' || c == ColumnFormatSettings().DateSeparator;
+  return (c >= u'0' && c <= u'9') || c == u'.' || c == u',' || c == u'/' || c == u' ' || c == u':' ||
+         c == ColumnFormatSettings().DateSeparator;
 }
 
 void TZtMultiGridDateColumn::ApplyDate(double date) {
   TZtMultiGrid* g = Grid();
   TField* f = ColumnLink()->Active() ? Field() : nullptr;
   if (!g || !f || ReadOnly() || !g->CanEditModify()) return;
-  f->SetAsDateTime(std::floor(date));
+  if (!TComponentHelper::DataLinkAccessible(ColumnLink())) return;
+  double v = std::floor(date);
+  if (fShowTime && !f->IsNull()) v += f->AsDateTime() - std::floor(f->AsDateTime());
+  f->SetAsDateTime(v);
   if (g->InplaceEdit()) {
     g->InplaceEdit()->UpdateContents();
     g->InplaceEdit()->SelectAll();
@@ -492,90 +520,177 @@ void TZtMultiGridDateColumn::ApplyDate(double date) {
 
 bool TZtMultiGridDateColumn::EditorKeyDown(Word& key, TShiftState shift) {
   if (key != vcl::VK_ADD && key != vcl::VK_SUBTRACT) return false;
+  TZtMultiGrid* g = Grid();
   TField* f = ColumnLink()->Active() ? Field() : nullptr;
-  if (!f) return false;
+  if (!f || !g) return false;
   const Integer sign = key == vcl::VK_ADD ? 1 : -1;
-  double d = (!f->IsNull() && f->AsDateTime() != 0) ? f->AsDateTime() : std::floor(rtl::Now());
+  double d = 0;
   if (shift.Empty())
-    d += sign;
-  else if (shift == TShiftState{vcl::ssShift})
-    d = rtl::IncMonth(d, sign);
-  else if (shift == TShiftState{vcl::ssShift, vcl::ssCtrl})
-    d = rtl::IncMonth(d, 12 * sign);
+    d = 1;
+  else if (shift == TShiftState{vcl::ssShift} || shift == TShiftState{vcl::ssShift, vcl::ssCtrl})
+    d = 0;
   else
     return false;
-  ApplyDate(d);
   key = 0;
+  if (!g->CanEditModify()) return true;
+  double base = (!f->IsNull() && f->AsDateTime() != 0) ? f->AsDateTime() : rtl::Now();
+  if (d == 1)
+    base += sign;
+  else
+    base = rtl::IncMonth(base, (shift.Contains(vcl::ssCtrl) ? 12 : 1) * sign);
+  ApplyDate(base);
   return true;
 }
 
-void TZtMultiGridDateColumn::AfterSetInplaceEdit() { TZtMultiGridCustomColumn::AfterSetInplaceEdit(); }
-
-bool TZtMultiGridDateColumn::PopupVisible() const { return fPopup && fPopup->Visible(); }
-
-void TZtMultiGridDateColumn::CloseEditorPopup() {
-  if (fPopup && fPopup->Visible()) fPopup->Hide();
+bool TZtMultiGridDateColumn::PopupVisible() const {
+  return Grid() && Grid()->InplaceEdit() && Grid()->InplaceEdit()->CalendarVisible();
 }
 
-void TZtMultiGridDateColumn::CalendarClosed(rtl::TObject*, bool) {}
+void TZtMultiGridDateColumn::CloseEditorPopup() {
+  if (PopupVisible()) Grid()->InplaceEdit()->CloseCalendar(false);
+}
 
 void TZtMultiGridDateColumn::UserAction() {
   TZtMultiGridCustomColumn::UserAction();
-  if (TZtMultiGrid* g = Grid(); g && g->InplaceEdit()) g->InplaceEdit()->DropDownCalendar(this);
+  TZtMultiGrid* g = Grid();
+  if (!g || !g->InplaceEdit()) return;
+  if (PopupVisible()) {
+    g->InplaceEdit()->CloseCalendar(true);
+    return;
+  }
+  if (ReadOnly()) return;
+  TField* f = ColumnLink()->Active() ? Field() : nullptr;
+  // An empty cell gets today first.
+  if (f && (f->IsNull() || f->AsDateTime() == CFxDate::NullDate())) ApplyDate(rtl::Now());
+  g->InplaceEdit()->DropDownCalendar(this);
 }
+
+String TZtMultiGridNumericTimeColumn::GetEditMask() { return fMask.empty() ? String(u"99\\:99\\:99\\,99;1;0") : fMask; }
 
 String TZtMultiGridNumericTimeColumn::GetText() {
   TField* f = ColumnLink()->Active() ? Field() : nullptr;
+  if (!f) return {};
+  if (!TComponentHelper::DataLinkAccessible(ColumnLink())) return SZtMultiGridProtected;
+  const double value = f->IsNull() ? 0 : f->AsFloat();
+  const String mask = ZtMgTrim(GetEditMask());
+  const bool whole = mask == u"99\\:99\\:99;1;0";
   String text;
-  if (f) {
-    if (!TComponentHelper::DataSetAccessible(ColumnLink()->DataSet(), f->FieldName(), u"")) return SZtMultiGridProtected;
-    if (!f->IsNull()) {
-      const long long minutes = std::llround(f->AsFloat());
-      const long long a = std::llabs(minutes);
-      String mm = rtl::IntToStr(Integer(a % 60));
-      if (mm.size() < 2) mm = u"0" + mm;
-      text = (minutes < 0 ? String(u"-") : String()) + rtl::IntToStr(Integer(a / 60)) + u":" + mm;
-    }
+  if (std::fabs(value) < 0.005)
+    text = whole ? u"00:00:00" : u"00:00:00,00";
+  else
+    text = CFxDateTime::FormatDurationInS(value, whole ? 0 : 2, true);
+  if (!ReadOnly() && !fMask.empty()) {
+    const size_t hourPart = fMask.find(u"\\:");
+    const size_t colon = text.find(u':');
+    if (hourPart != String::npos && hourPart > 2 && colon != String::npos && colon < 3)
+      text = String(3 - colon, u'0') + text;
   }
   if (OnGetTextEvent) OnGetTextEvent(this, text);
   return text;
 }
 
 void TZtMultiGridNumericTimeColumn::DoSetText(String value) {
+  std::replace(value.begin(), value.end(), u' ', u'0');
   if (OnSetTextEvent) OnSetTextEvent(this, value);
   TField* f = ColumnLink()->Active() ? Field() : nullptr;
-  if (!f || !TComponentHelper::DataLinkAccessible(ColumnLink())) return;
-  String t = ZtMgTrim(value);
-  if (t.empty()) {
-    f->Clear();
-    return;
-  }
-  bool negative = false;
-  if (t[0] == u'-') {
-    negative = true;
-    t.erase(0, 1);
-  }
-  const size_t colon = t.find(u':');
-  Integer h = 0, m = 0;
-  bool ok;
-  if (colon == String::npos) {
-    ok = rtl::TryStrToInt(t, h) && h >= 0;
-  } else {
-    ok = rtl::TryStrToInt(t.substr(0, colon), h) && rtl::TryStrToInt(t.substr(colon + 1), m) && h >= 0 && m >= 0 &&
-         m < 60 && colon + 1 < t.size();
-  }
-  if (!ok) ValueRefused(f, SZtMultiGridValueNotAllowed, value);
-  const double minutes = double(h) * 60 + m;
-  f->SetAsFloat(negative ? -minutes : minutes);
-}
-
-bool TZtMultiGridNumericTimeColumn::IsValidChar(rtl::Char c) {
-  if (IsValidCharEvent && !IsValidCharEvent(this, c)) return false;
-  return (c >= u'0' && c <= u'9') || c == u':' || c == u'-';
+  if (!f) return;
+  const size_t c1 = value.find(u':');
+  const size_t c2 = c1 == String::npos ? String::npos : value.find(u':', c1 + 1);
+  const String hText = value.substr(0, c1);
+  const String mText = c1 == String::npos ? String(u"0") : value.substr(c1 + 1, c2 == String::npos ? String::npos : c2 - c1 - 1);
+  const String sText = c2 == String::npos ? String(u"0") : value.substr(c2 + 1);
+  const rtl::TFormatSettings& fs = ZRLFormatSettings::Current();
+  const double h = rtl::StrToFloat(hText.empty() ? u"0" : hText, fs), m = rtl::StrToFloat(mText.empty() ? u"0" : mText, fs),
+               sec = rtl::StrToFloat(sText.empty() ? u"0" : sText, fs);
+  if (!TComponentHelper::DataLinkAccessible(ColumnLink())) return;
+  if (m > 59 || sec > 59.99)
+    f->SetAsFloat(0);
+  else
+    f->SetAsFloat(h * 3600 + m * 60 + sec);
 }
 
 TZtMultiGridLookupColumn::TZtMultiGridLookupColumn(vcl::TComponent* owner) : TZtMultiGridColumn(owner) {
   SetKind(ckLookup);
+}
+
+TZtMultiGridLookupColumn::~TZtMultiGridLookupColumn() {
+  if (fValues) fValues->SetOnChange({});
+}
+
+rtl::TStrings* TZtMultiGridLookupColumn::Values() {
+  if (!fValues) {
+    fValues = std::make_unique<rtl::TStringList>();
+    fValues->SetOnChange(rtl::MethodOf<&TZtMultiGridLookupColumn::ValuesChanged>(this));
+  }
+  return fValues.get();
+}
+
+void TZtMultiGridLookupColumn::SetValues(rtl::TStrings* value) {
+  if (!value)
+    fValues.reset();
+  else
+    Values()->Assign(value);
+  UpdatePickList();
+}
+
+void TZtMultiGridLookupColumn::UpdatePickList() {
+  if (fValues && fValues->Count() > 0) {
+    rtl::TStringList names;
+    for (Integer i = 0; i < fValues->Count(); ++i) names.Add(fValues->Names(i));
+    PickList()->Assign(&names);
+    SetDropDownRows(std::min<Integer>(fValues->Count(), 7));
+  } else {
+    SetPickList(nullptr);
+    SetDropDownRows(0);
+  }
+}
+
+void TZtMultiGridLookupColumn::Loaded() {
+  TZtMultiGridColumn::Loaded();
+  UpdatePickList();
+}
+
+void TZtMultiGridLookupColumn::AfterSetInplaceEdit() {
+  TZtMultiGridColumn::AfterSetInplaceEdit();
+  if (OnGetValues) OnGetValues(this);
+}
+
+bool TZtMultiGridLookupColumn::IsValidChar(rtl::Char c) { return !IsValidCharEvent || IsValidCharEvent(this, c); }
+
+String TZtMultiGridLookupColumn::GetText() {
+  if (fRefreshValuesInGetText && OnGetValues) OnGetValues(this);
+  String text;
+  if (OnGetTextEvent) OnGetTextEvent(this, text);
+  TField* f = ColumnLink()->Active() ? Field() : nullptr;
+  if (text.empty() && f) {
+    if (!TComponentHelper::DataLinkAccessible(ColumnLink())) return SZtMultiGridProtected;
+    const String stored = f->IsNull() ? String() : f->AsString();
+    if (fTextFromField) return stored;
+    if (fValues) {
+      for (Integer i = 0; i < fValues->Count(); ++i)
+        if (fValues->ValueFromIndex(i) == stored) return fValues->Names(i);
+      const bool isInt = f->DataType() == vcl::ftInteger || f->DataType() == vcl::ftSmallint ||
+                         f->DataType() == vcl::ftWord || f->DataType() == vcl::ftLargeint;
+      if (stored.empty() && isInt && f->DataSet() && !f->DataSet()->IsEmpty())
+        for (Integer i = 0; i < fValues->Count(); ++i)
+          if (fValues->ValueFromIndex(i) == u"0") return fValues->Names(i);
+    }
+  }
+  return text;
+}
+
+void TZtMultiGridLookupColumn::DoSetText(String value) {
+  if (OnSetTextEvent) OnSetTextEvent(this, value);
+  TField* f = ColumnLink()->Active() ? Field() : nullptr;
+  if (!f || !TComponentHelper::DataLinkAccessible(ColumnLink())) return;
+  String stored;
+  if (fValues)
+    for (Integer i = 0; i < fValues->Count(); ++i)
+      if (ZtMgSameText(fValues->Names(i), ZtMgTrim(value))) {
+        stored = fValues->ValueFromIndex(i);
+        break;
+      }
+  f->SetText(stored);
 }
 
 // --- TZtActiveRow / TZtActiveRows ------------------------------------------------------------

@@ -9,14 +9,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "TestSupport.h"
+#include "base/lib/cmpl/uZtMemoryData.h"
 #include "base/lib/mgrid/MultiGridTestSupport.h"
 #include "base/lib/mgrid/uZtInplaceEdit.h"
+#include "platform/db/DbDataLinks.h"
 #include "platform/rtl/RtlConvert.h"
+#include "platform/rtl/RtlDateTime.h"
 #include "platform/rtl/RtlStringList.h"
 #include "platform/vcl/VclClipboard.h"
 #include "platform/vcl/VclForms.h"
@@ -44,6 +48,18 @@ struct TMgCounter : rtl::TObject {
   std::vector<String> Painted;
   void Text(TZtMultiGridCustomColumn*, String& text) { Painted.push_back(text); }
 };
+
+// Two decimal places between 0 and 100.
+struct TMgNumberRules : rtl::TObject {
+  void Places(rtl::TObject*, TZtMultiGridCustomColumn*&, Byte& places) { places = 2; }
+  void Bounds(rtl::TObject*, TZtMultiGridCustomColumn*&, double& low, double& high) {
+    low = 0;
+    high = 100;
+  }
+};
+
+rtl::Cardinal gMgTicks = 0;
+rtl::Cardinal MgTicks() { return gMgTicks; }
 
 struct TMgSink : TZtGridEventCustomSink {
   Integer Calls = 0;
@@ -253,6 +269,59 @@ TEST_F(ZtMultiGrid, ColumnTextsConvertAndRefuseBadValues) {
     EXPECT_EQ(U8(ZtNormalizeFloatText(in)), out) << U8(in);
 }
 
+TEST_F(ZtMultiGrid, BooleanNumericTimeAndLookupColumnsConvertTheirTexts) {
+  auto ds = std::make_unique<TZtMemoryDataset>();
+  ds->FieldDefs()->Add(u"TRVANIE", vcl::ftFloat);
+  ds->FieldDefs()->Add(u"DRUH", vcl::ftInteger);
+  ds->FieldDefs()->Add(u"OK", vcl::ftBoolean);
+  ds->Open();
+  ds->AppendRecord({rtl::Variant(3723.5), rtl::Variant(2), rtl::Variant()});
+  vcl::TDataSource source;
+  source.SetDataSet(ds.get());
+  vcl::TForm* form = rtl::NewObject<vcl::TForm>(nullptr);
+  auto* grid = new TZtMultiGrid(form);
+  grid->SetParent(form);
+  auto* time = new TZtMultiGridNumericTimeColumn(form);
+  time->SetFieldName(u"TRVANIE");
+  auto* kind = new TZtMultiGridLookupColumn(form);
+  kind->SetFieldName(u"DRUH");
+  kind->SetOrder(1);
+  auto* ok = new TZtMultiGridBooleanColumn(form);
+  ok->SetFieldName(u"OK");
+  ok->SetOrder(2);
+  for (TZtMultiGridCustomColumn* c : std::vector<TZtMultiGridCustomColumn*>{time, kind, ok}) grid->AddColumn(c);
+  grid->SetDataSource(&source);
+  for (const char16_t* line : {u"A=1", u"B=2", u"None=0"}) kind->Values()->Add(line);
+
+  EXPECT_EQ(U8(time->Text()), "01:02:03,50");
+  EXPECT_EQ(U8(kind->Text()), "B");
+  EXPECT_EQ(U8(ok->Text()), "Nie") << "a null flag reads false";
+  EXPECT_EQ(ok->Width(), 50);
+  EXPECT_EQ(kind->DropDownRows(), 3);
+  EXPECT_EQ(U8(kind->PickList()->Strings(0)), "A");
+  ds->Edit();
+  struct TCase {
+    TZtMultiGridCustomColumn* Column;
+    const char16_t* Typed;
+    const char* Shown;
+  };
+  const TCase cases[] = {
+      {time, u" 1:02:03,50", "01:02:03,50"}, {time, u"01:75:00,00", "00:00:00,00"}, {kind, u"a", "A"},
+      {kind, u"Z", ""},                      {ok, u"áNO", "Áno"},                    {ok, u"možno", "Áno"},
+      {ok, u"nie", "Nie"},
+  };
+  for (const TCase& c : cases) {
+    c.Column->SetText(c.Typed);
+    EXPECT_EQ(U8(c.Column->Text()), c.Shown) << U8(c.Typed);
+  }
+  ds->FieldByName(u"DRUH")->Clear();
+  EXPECT_EQ(U8(kind->Text()), "None") << "an empty integer reads as the value 0";
+  ds->FieldByName(u"DRUH")->SetAsInteger(3);
+  EXPECT_EQ(U8(kind->Text()), "");
+  ds->Cancel();
+  rtl::FreeObject(form);
+}
+
 TEST_F(ZtMultiGrid, RowCacheKeepsOneBitmapPerRow) {
   TMgForm f(3);
   TZtActiveRows rows(f.Grid);
@@ -424,6 +493,100 @@ TEST_F(ZtMultiGrid, EditingThroughTheInplaceEditorWritesTheField) {
   EXPECT_FALSE(g->EditMode());
   f.Key(vcl::VK_F2);
   EXPECT_FALSE(g->EditMode());
+}
+
+TEST_F(ZtMultiGrid, TheEditorKeepsNumberAndDateRules) {
+  TMgForm f(5);
+  TZtMultiGrid* g = f.Grid;
+  TMgNumberRules rules;
+  g->OnGetCellDecimalPlaces = rtl::MethodOf<&TMgNumberRules::Places>(&rules);
+  g->SetFocus();
+  f.Key(vcl::VK_F2);
+  g->SetSelectedColumn(f.Amount);
+  TZtInplaceEdit* e = g->InplaceEdit();
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->DecimalPlaces(), 2);
+  struct TCase {
+    const char16_t* Text;
+    rtl::Char Key;
+    bool Valid;
+  };
+  const auto check = [&](const std::vector<TCase>& cases) {
+    for (const TCase& c : cases) {
+      e->SetText(c.Text);
+      e->SetSelStart(Integer(String(c.Text).size()));
+      e->SetSelLength(0);
+      EXPECT_EQ(e->IsKeyValid(c.Key), c.Valid) << U8(c.Text) << " + " << char(c.Key);
+    }
+  };
+  check({{u"1,2", u'3', true}, {u"1,23", u'4', false}, {u"1,5E", u'3', true}, {u"12", u'x', false}, {u"", u'-', true}});
+  g->OnGetBoundaryValues = rtl::MethodOf<&TMgNumberRules::Bounds>(&rules);
+  check({{u"10", u'0', true}, {u"100", u'0', false}, {u"99,9", u'9', true}});
+  g->OnGetBoundaryValues = {};
+
+  // Date keys: Shift with the keypad plus is a month on, "t" today.
+  g->SetSelectedColumn(f.Date);
+  ASSERT_EQ(g->SelectedColumn(), f.Date);
+  const double day = f.Data->FieldByName(u"DATUM")->AsDateTime();
+  Word plus = vcl::VK_ADD;
+  EXPECT_TRUE(f.Date->EditorKeyDown(plus, {}));
+  EXPECT_DOUBLE_EQ(f.Data->FieldByName(u"DATUM")->AsDateTime(), day + 1);
+  plus = vcl::VK_ADD;
+  EXPECT_TRUE(f.Date->EditorKeyDown(plus, {vcl::ssShift}));
+  EXPECT_DOUBLE_EQ(f.Data->FieldByName(u"DATUM")->AsDateTime(), rtl::IncMonth(day + 1, 1));
+  rtl::Char t = u't';
+  e->Perform(vcl::WM_CHAR, t, 0);
+  EXPECT_DOUBLE_EQ(f.Data->FieldByName(u"DATUM")->AsDateTime(), std::floor(rtl::Now()));
+  f.Data->Cancel();
+}
+
+TEST_F(ZtMultiGrid, ThePickListCompletesSearchesAndCloses) {
+  TMgForm f(5);
+  TZtMultiGrid* g = f.Grid;
+  f.Name->SetKind(ckLookup);
+  for (const char16_t* s : {u"Alfa", u"Beta", u"Betónka", u"Gama"}) f.Name->PickList()->Add(s);
+  f.Name->SetDropDownRows(3);
+  g->SetFocus();
+  f.Key(vcl::VK_F2);
+  g->SetSelectedColumn(f.Name);
+  TZtInplaceEdit* e = g->InplaceEdit();
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->EditStyle(), esPickList);
+  // A key that starts no entry is refused.
+  e->SetText(u"");
+  EXPECT_FALSE(g->CanEditAcceptKey(u'x'));
+  EXPECT_TRUE(g->CanEditAcceptKey(u'b'));
+  e->DropDownList();
+  ASSERT_TRUE(e->ListVisible());
+  TZtPopupListbox* list = e->PickListBox();
+  EXPECT_EQ(list->Height(), 3 * list->ItemHeight() + 4);
+  // Type-ahead: characters within two seconds search together.
+  const auto savedTicks = TZtPopupListbox::TickCount;
+  TZtPopupListbox::TickCount = &MgTicks;
+  gMgTicks = 10000;
+  for (rtl::Char c : {u'b', u'e', u't', u'ó'}) {
+    rtl::Char k = c;
+    list->KeyPress(k);
+    gMgTicks += 500;
+  }
+  EXPECT_EQ(list->ItemIndex(), 2);
+  gMgTicks += 2500;
+  rtl::Char k = u'g';
+  list->KeyPress(k);
+  EXPECT_EQ(U8(list->SearchText()), "g");
+  EXPECT_EQ(list->ItemIndex(), 3);
+  k = 27;
+  list->KeyPress(k);
+  EXPECT_TRUE(list->SearchText().empty());
+  TZtPopupListbox::TickCount = savedTicks;
+  // Enter accepts the highlighted entry into the record.
+  list->SetItemIndex(1);
+  e->CloseList(true);
+  EXPECT_FALSE(e->ListVisible());
+  EXPECT_EQ(U8(e->Text()), "Beta");
+  g->ExecuteGridCommand(7);
+  f.Data->First();
+  EXPECT_EQ(U8(f.Data->FieldByName(u"NAZOV")->AsString()), "Beta");
 }
 
 TEST_F(ZtMultiGrid, CopyPutsTitlesAndRowsOnTheClipboard) {
