@@ -159,6 +159,7 @@ void TZtInplaceEdit::UpdateContents() {
   }
   SetEditMask(col->GetEditMask());
   const String t = fGrid->GetEditText();
+  fGrid->SetLoadedEditText(t);
   InitValue(t);
   TField* f = col->Field();
   const bool isFloat = f && (f->DataType() == vcl::ftFloat || f->DataType() == vcl::ftCurrency);

@@ -111,16 +111,12 @@ TDataSet* TZtBookmarkList::DataSet() const {
 void TZtBookmarkList::Clear() {
   if (fList.empty()) return;
   fList.clear();
-  fCache = nullptr;
-  fCacheIndex = -1;
   fGrid->Invalidate();
 }
 
 bool TZtBookmarkList::Find(const TBookmark& item, Integer& index) {
-  if (fCache == &item && fCacheIndex >= 0) {
-    index = fCacheIndex;
-    return fCacheFind;
-  }
+  // A plain binary search: callers pass temporaries, so a cache keyed by
+  // the bookmark's address could answer for another bookmark.
   TDataSet* ds = DataSet();
   Integer low = 0, high = Count() - 1;
   bool found = false;
@@ -138,9 +134,6 @@ bool TZtBookmarkList::Find(const TBookmark& item, Integer& index) {
     }
   }
   index = low;
-  fCache = &item;
-  fCacheIndex = index;
-  fCacheFind = found;
   return found;
 }
 
@@ -152,15 +145,11 @@ Integer TZtBookmarkList::IndexOf(const TBookmark& item) {
 void TZtBookmarkList::InsertBookmarkAt(Integer index, const TBookmark& item) {
   if (index < 0 || index > Count()) throw rtl::EListError(rtl::Format(u"List index out of bounds (%d)", {index}));
   fList.insert(fList.begin() + index, item);
-  fCache = nullptr;
-  fCacheIndex = -1;
 }
 
 void TZtBookmarkList::DeleteBookmarkAt(Integer index) {
   if (index < 0 || index >= Count()) throw rtl::EListError(rtl::Format(u"List index out of bounds (%d)", {index}));
   fList.erase(fList.begin() + index);
-  fCache = nullptr;
-  fCacheIndex = -1;
 }
 
 void TZtBookmarkList::AddItem(const TBookmark& item) {
@@ -638,6 +627,8 @@ void TZtMultiGrid::CreateParams(vcl::TCreateParams& params) {
 
 void TZtMultiGrid::CreateWnd() {
   vcl::TCustomControl::CreateWnd();
+  // The columns' heights follow the font once the window exists.
+  CalcLayoutGeometry();
   UpdateScrollBar();
 }
 
@@ -1294,7 +1285,7 @@ void TZtMultiGrid::EditButtonClick() {
 
 void TZtMultiGrid::ResetSelectedColumn(bool clearLast) {
   try {
-    if (fEditTextModified && !Destroying()) fGridLink->UpdateRecord();
+    if (fEditTextModified && !Destroying()) UpdateData();
     if (fLastSelectedColumn) fLastSelectedColumn->CloseEditorPopup();
     if (fInplaceEdit && fInplaceEdit->ListVisible()) fInplaceEdit->CloseList(true);
   } catch (...) {
@@ -1385,8 +1376,13 @@ void TZtMultiGrid::ExecuteGridCommand(Integer command) {
       break;
     case 16: DoDelete(); break;
     case 17:
+      // The typed text is dropped first: cancelling must not write it.
+      fEditTextModified = false;
       fGridLink->Reset();
       ds->Cancel();
+      // The editor shows the stored text again, so that leaving edit mode
+      // writes nothing.
+      if (fInplaceEdit && fEditMode) fInplaceEdit->UpdateContents();
       fEditTextModified = false;
       if (!fOptions.Contains(goAlwaysShowEditor)) SetEditMode(false);
       break;
@@ -1763,6 +1759,16 @@ void TZtMultiGrid::WMVScroll(vcl::TMessage& m) {
 void TZtMultiGrid::WndProc(vcl::TMessage& m) {
   switch (m.Msg) {
     case vcl::WM_ERASEBKGND: m.Result = 1; return;
+    case vcl::WM_SIZE:
+      vcl::TCustomControl::WndProc(m);
+      // The client width changes with the scroll bar too.
+      if (ClientWidth() != fLaidOutClientWidth) {
+        fLaidOutClientWidth = ClientWidth();
+        CalcLayoutGeometry();
+        fActiveRows->Refresh();
+        vcl::TCustomControl::Invalidate();
+      }
+      return;
     case vcl::WM_GETDLGCODE: m.Result = 0x81; return;
     case vcl::WM_CHAR: WMChar(m); return;
     case vcl::WM_VSCROLL: WMVScroll(m); return;
@@ -2580,7 +2586,8 @@ void TZtMultiGrid::DoDelete() {
 void InitializeZtMultiGrid() {
   vcl::RegisterClasses({TZtMultiGrid::StaticClass(), TZtMultiGridColumn::StaticClass(),
                         TZtMultiGridBooleanColumn::StaticClass(), TZtMultiGridLookupColumn::StaticClass(),
-                        TZtMultiGridDateColumn::StaticClass(), TZtMultiGridNumericTimeColumn::StaticClass()});
+                        TZtMultiGridDateColumn::StaticClass(), TZtMultiGridNumericTimeColumn::StaticClass(),
+                        TZtMultiGridRollColumn::StaticClass()});
 }
 
 }  // namespace zt::mg

@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/lib/cmpl/iCmplZantor.h"
 #include "base/lib/cmpl/uZtAutoConfirmation.h"
 #include "base/lib/cmpl/uZtPopupMenu.h"
 #include "platform/db/DbDataLinks.h"
@@ -25,7 +26,10 @@
 #include "platform/vcl/VclControls.h"
 #include "zt/zcl/uWaitWin.h"
 #include "zt/zcl/uZtDataLinks.h"
+#include "base/lib/Core/Roll.Interfaces.h"
+#include "base/lib/Core/iBusinessObjects.h"
 #include "base/lib/Core/iZantor.h"
+#include "base/lib/Core/uParams.h"
 
 namespace rtl {
 class TStrings;
@@ -47,6 +51,7 @@ using vcl::TShiftState;
 
 class TZtMultiGrid;
 class TZtInplaceEdit;
+class TZtExchangeWaitWinBoard;
 class TZtMultiGridCustomColumn;
 
 // --- errors --------------------------------------------------------------------------------
@@ -362,6 +367,113 @@ class TZtMultiGridLookupColumn : public TZtMultiGridColumn {
   bool fRefreshValuesInGetText = false;
 };
 
+// --- roll columns ---------------------------------------------------------------------------
+
+// Asked of a business object whether the user may edit a field path.
+struct IZtFieldEditCheck : virtual rtl::IInterface {
+  static constexpr rtl::TGUID IID = rtl::TGUID::Parse("{BA56D23B-141D-4B2E-AFDF-E62AD086AD5F}");
+  virtual bool CanEditField(const String& fieldPath) = 0;
+};
+
+using TZtEventRoll = rtl::TMethod<void(TZtMultiGridCustomColumn*, IZtRoll*)>;
+using TZtEventValidate = rtl::TMethod<void(TZtMultiGridCustomColumn*, bool, TZtParameters*, TZtValidate)>;
+
+inline constexpr char16_t SZtMultiGridValidateAsync[] = u"Validate is in async request";
+
+// A reference to a business object: the field holds the object's ID, the
+// cell shows a text field of the object (by default its Code), looked up
+// through the roll of the object's class; typed text is validated against
+// the roll and the button opens the roll's list.
+class TZtMultiGridCustomRollColumn : public TZtMultiGridCustomColumn {
+  VCL_CLASS(TZtMultiGridCustomRollColumn, TZtMultiGridCustomColumn)
+  explicit TZtMultiGridCustomRollColumn(vcl::TComponent* owner = nullptr);
+  ~TZtMultiGridCustomRollColumn() override;
+
+  // Packed (26 characters).
+  String ClassID() const;
+  void SetClassID(StringView packed);
+  const rtl::TGUID& ClassGuid() const { return fClassID; }
+  void SetClassGuid(const rtl::TGUID& value);
+  Integer SecurityMask() const { return fSecurityMask; }
+  void SetSecurityMask(Integer value);
+  virtual bool ForcedField() { return fForcedField; }
+  void SetForcedField(bool value) { fForcedField = value; }
+  // Extra roll parameters, one name=value line each.
+  rtl::TStrings* Parameters() const;
+  void SetParameters(rtl::TStrings* value);
+  // The shown field of the referenced object; empty reads the roll's
+  // default text key, then "Code".
+  String TextField();
+  void SetTextField(StringView value) { fTextField = String(value); }
+  bool CallGetTextEvent() const { return fCallGetTextEvent; }
+  void SetCallGetTextEvent(bool value) { fCallGetTextEvent = value; }
+  virtual String DataText() { return fDataText; }
+  virtual void SetDataText(StringView value);
+  // The roll of the class, loaded through the context's roll provider on
+  // first use; nil without a class or a context.
+  IPtr<IZtRoll> Roll();
+  // True: the text or ID is valid (or was chosen from the list).
+  bool Validate(TZtValidate type);
+  bool CorrectDataText();
+  void WriteDataText(bool correctFirst);
+  void LoadText();
+  bool InAsyncRequest() const { return fInAsyncRequest; }
+
+  TZtEventRoll OnAfterLoadRoll;
+  TZtEventValidate OnBeforeValidate;
+  TZtEventValidate OnAfterValidate;
+  rtl::TNotifyEvent OnCheckClassID;
+
+  virtual bool CheckClassID();
+  virtual IPtr<IZtContext> GetContext();
+  virtual void InitRollParams(TZtParameters* params, TZtValidate type);
+  virtual void ReadRollResult(TZtParameters* params);
+  virtual void DoBeforeValidate(bool result, TZtParameters* params, TZtValidate type);
+  virtual void DoAfterValidate(bool result, TZtParameters* params, TZtValidate type);
+  virtual void PostValue(bool valid);
+
+  void RefreshText() override;
+  void LinkUpdateData() override;
+  String GetText() override { return fText; }
+  String GetDisplayText() override;
+  bool CompleteText(String& text) override;
+  void DoSetText(String value) override;
+  bool ReadOnlyFromObject(rtl::TObject* object) override;
+  void UserAction() override;
+  Integer GetEditLimit() override { return 0; }
+
+ protected:
+  bool AllowRollInitParams() const { return fAllowRollInitParams; }
+  // Looks up the text of `id` with the wait window switched off.
+  String LookUpText(const String& id);
+
+ private:
+  void FinishValidate(TZtValidate type, TZtParameters* params, bool result);
+  rtl::TGUID fClassID{};
+  IPtr<IZtRoll> fRoll;
+  bool fInAsyncRequest = false;
+  TZtValidate fAsyncType = vkFindExact;
+  bool fForcedField = false;
+  Integer fSecurityMask = 0;
+  String fDataText;
+  std::unique_ptr<rtl::TStringList> fParameters;
+  String fTextField = u"Code";
+  String fText;
+  bool fCorrectingDataText = false;
+  bool fIDSelectedFromRoll = false;
+  std::unique_ptr<TZtExchangeWaitWinBoard> fExchangeWaitWinBoard;
+  bool fAllowRollInitParams = false;
+  bool fCallGetTextEvent = false;
+};
+
+// The roll column with its class given: the roll adds its own parameters
+// while a validation fills them.
+class TZtMultiGridRollColumn : public TZtMultiGridCustomRollColumn {
+  VCL_CLASS(TZtMultiGridRollColumn, TZtMultiGridCustomRollColumn)
+  explicit TZtMultiGridRollColumn(vcl::TComponent* owner = nullptr) : TZtMultiGridCustomRollColumn(owner) {}
+  void InitRollParams(TZtParameters* params, TZtValidate type) override;
+};
+
 // --- the row cache -----------------------------------------------------------------------------
 
 class TZtActiveRows;
@@ -552,9 +664,6 @@ class TZtBookmarkList {
   void DeleteBookmarkAt(Integer index);
   TZtMultiGrid* fGrid;
   std::vector<vcl::TBookmark> fList;
-  const vcl::TBookmark* fCache = nullptr;
-  Integer fCacheIndex = -1;
-  bool fCacheFind = false;
   bool fLinkActive = false;
 };
 
@@ -757,6 +866,11 @@ class TZtMultiGrid : public vcl::TCustomControl, public virtual IZtDataLinkContr
   void DoDelete();
   virtual void DoAfterDelete();
 
+  // The grid's context: OnGetContext's answer, else the context of the
+  // grid or its data source.
+  IPtr<IZtContext> Context();
+  TZtOnGetContextEvent OnGetContext;
+
   // --- events ---
   rtl::TNotifyEvent OnLayoutsChange;
   rtl::TNotifyEvent OnLayoutsChanged;
@@ -782,6 +896,8 @@ class TZtMultiGrid : public vcl::TCustomControl, public virtual IZtDataLinkContr
   void SetSuspendedEditMode(bool value) { fSuspendedEditMode = value; }
   bool SuspendedEditMode() const { return fSuspendedEditMode; }
   void SetEditTextModified(bool value) { fEditTextModified = value; }
+  // The text the editor was loaded with (not a change of the user's).
+  void SetLoadedEditText(StringView value) { fEditText = String(value); }
 
   void Loaded() override;
   void SetBounds(Integer left, Integer top, Integer width, Integer height) override;
@@ -886,6 +1002,7 @@ class TZtMultiGrid : public vcl::TCustomControl, public virtual IZtDataLinkContr
   Integer fDefaultTextHeightByFont = 0;
   Integer fRowsRendered = 0;
   bool fScrolling = false;
+  Integer fLaidOutClientWidth = -1;
 };
 
 // --- the settings string -------------------------------------------------------------------
