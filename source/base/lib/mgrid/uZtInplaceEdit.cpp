@@ -84,8 +84,9 @@ bool TZtInplaceEdit::EditCanModify() { return fGrid && fGrid->CanEditModify(); }
 bool TZtInplaceEdit::IsVisible() { return HandleAllocated() && vcl::IsWindowVisible(Handle()); }
 
 void TZtInplaceEdit::Move(const vcl::TRect& loc) {
+  // The list closes; a date column's calendar stays until its column is
+  // left (the grid re-places the editor after the button opened it).
   CloseList(false);
-  CloseCalendar(false);
   fLastText = String(1, char16_t(1));
   if (loc.IsEmpty()) {
     Hide();
