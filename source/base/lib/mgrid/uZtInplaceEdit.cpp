@@ -22,10 +22,7 @@ namespace {
 rtl::Cardinal ZtIeTicks() { return vcl::GetTickCount(); }
 
 vcl::TShiftState ZtIeShift(vcl::TShiftState shift) {
-  vcl::TShiftState s;
-  for (auto k : {vcl::ssShift, vcl::ssCtrl, vcl::ssAlt})
-    if (shift.Contains(k)) s.Include(k);
-  return s;
+  return shift * vcl::TShiftState{vcl::ssShift, vcl::ssCtrl, vcl::ssAlt};
 }
 
 }  // namespace

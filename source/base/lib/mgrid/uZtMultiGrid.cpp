@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/lib/Core/uCoreFunc.h"
+#include "base/lib/Core/iDataSet.h"
 #include "base/lib/Core/uDataCol.h"
 #include "base/lib/Core/uMixFunc.h"
 #include "base/lib/cmpl/uDataSet.h"
@@ -42,27 +43,19 @@ constexpr char16_t SZtMgDeleteResultText[] = u"Počet zmazaných záznamov: %0:s
 constexpr char16_t SZtMgDeleteAnyway[] = u"Chcete záznam napriek tomu zmazať?";
 constexpr char16_t SZtMgInfoCaption[] = u"Informačný oznam";
 
-TShiftState ZtMgShift(TShiftState shift) {
-  TShiftState s;
-  for (auto k : {vcl::ssShift, vcl::ssCtrl, vcl::ssAlt})
-    if (shift.Contains(k)) s.Include(k);
-  return s;
-}
+// Shift, Ctrl and Alt of a key's state (the mouse buttons left out).
+TShiftState ZtMgShift(TShiftState shift) { return shift * TShiftState{vcl::ssShift, vcl::ssCtrl, vcl::ssAlt}; }
 
 bool ZtMgIntersects(const TRect& a, const TRect& b) {
   return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
 }
 
-String ZtMgTrailingTabsOff(String s) {
-  while (!s.empty() && s.back() == u'\t') s.pop_back();
-  return s;
-}
+// A row of cells without the separators after its last filled cell.
+String ZtMgTrailingTabsOff(String s) { return s.erase(s.find_last_not_of(u'\t') + 1); }
 
 TZtDataItem* ZtMgItemOf(const TBookmark& bookmark) {
-  if (bookmark.size() < sizeof(void*)) return nullptr;
-  TZtDataItem* item = nullptr;
-  std::memcpy(&item, bookmark.data(), sizeof(void*));
-  return item;
+  return bookmark.size() == 8 ? static_cast<TZtDataItem*>(const_cast<void*>(CFxBookmark::BookmarkToObject(bookmark)))
+                              : nullptr;
 }
 
 // "Neboli vymazané žiadne záznamy." and its plural forms.
@@ -1361,18 +1354,10 @@ void TZtMultiGrid::ExecuteGridCommand(Integer command) {
     case 12: ds->First(); UpdateSelectionAnchor(); break;
     case 13: ds->Last(); UpdateSelectionAnchor(); break;
     case 14:
-      if (fOptions.Contains(goAllowInsert) && CanEdit() && !fReadOnly) {
-        ds->Insert();
-        SetEditMode(true);
-        SetFirstColumn();
-      }
+      if (fOptions.Contains(goAllowInsert) && CanEdit() && !fReadOnly) StartNewRecord(false);
       break;
     case 15:
-      if (fOptions.Contains(goAllowAppend) && CanEdit() && !fReadOnly) {
-        ds->Append();
-        SetEditMode(true);
-        SetFirstColumn();
-      }
+      if (fOptions.Contains(goAllowAppend) && CanEdit() && !fReadOnly) StartNewRecord(true);
       break;
     case 16: DoDelete(); break;
     case 17:
@@ -1402,6 +1387,16 @@ void TZtMultiGrid::ExecuteGridCommand(Integer command) {
   }
 }
 
+void TZtMultiGrid::StartNewRecord(bool append) {
+  TDataSet* ds = fGridLink->DataSet();
+  if (append)
+    ds->Append();
+  else
+    ds->Insert();
+  SetEditMode(true);
+  SetFirstColumn();
+}
+
 void TZtMultiGrid::MoveRecord(Integer distance, bool scroll) {
   if (!fGridLink->Active() || distance == 0) return;
   TDataSet* ds = fGridLink->DataSet();
@@ -1428,9 +1423,7 @@ void TZtMultiGrid::MoveRecord(Integer distance, bool scroll) {
     const bool wasEof = ds->Eof();
     ds->MoveBy(distance);
     if (distance == 1 && (ds->Eof() || wasEof) && fOptions.Contains(goAllowAppend) && CanEdit() && !fReadOnly) {
-      ds->Append();
-      SetEditMode(true);
-      SetFirstColumn();
+      StartNewRecord(true);
     } else if (fEditMode && !fSelectedColumn) {
       ShowEditor();
     }

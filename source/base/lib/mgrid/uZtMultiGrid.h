@@ -798,6 +798,8 @@ class TZtMultiGrid : public vcl::TCustomControl, public virtual IZtDataLinkContr
   bool AcquireFocus();
   void ExecuteGridCommand(Integer command);
   void MoveRecord(Integer distance, bool scroll);
+  // Inserts (or appends) a record and edits its first column.
+  void StartNewRecord(bool append);
   void MoveToNextColumn(bool forward);
   void MoveToRow(Integer row);
   void MoveSelection(bool toggle, Integer distance, Integer mode, bool range, Integer kind);

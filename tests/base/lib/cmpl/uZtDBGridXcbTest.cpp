@@ -22,57 +22,14 @@
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclHeadless.h"
 #include "platform/vcl/VclXvfbSupport.h"
-#include "zt/zcl/ZclTestSupport.h"
-#include "zt/zcl/uImageListACe.h"
-#include "zt/zcl/uVeltoStylesACe.h"
+#include "zt/zcl/ZclStyledXcbSupport.h"
 #include "zt/zrl/uFunc.h"
 
 namespace {
 
 using namespace zt;
 
-// The style service over the framework's own style and colour files.
-class TZtGridXcbStyles : public TZtVeltoStyleManagerACe {
- public:
-  String GetStylesFolder() override { return rtl::S(PLAVEX_STYLE_FILES) + u"/"; }
-};
-
-class ZtDBGridXcb : public vcltest::X11Test {
- protected:
-  void SetUp() override {
-    vcltest::X11Test::SetUp();
-    if (IsSkipped()) return;
-    Images = IPtr<TZtImageListACe>(rtl::NewObject<TZtImageListACe>());
-    Images->Init(nullptr);
-    ImageService = std::make_unique<zcltest::TTopService>(IZtImageListACe::IID,
-                                                          static_cast<IZtImageListACe*>(Images.get()));
-    Styles = IPtr<TZtGridXcbStyles>(rtl::NewObject<TZtGridXcbStyles>());
-    ASSERT_TRUE(Styles->Init(nullptr));
-    StyleService = std::make_unique<zcltest::TTopService>(IZtVeltoStyleManagerACe::IID,
-                                                          static_cast<IZtVeltoStyleManagerACe*>(Styles.get()));
-  }
-  void TearDown() override {
-    StyleService.reset();
-    if (Styles && Styles->GetInitialized()) Styles->Dispose();
-    Styles = nullptr;
-    ImageService.reset();
-    Images = nullptr;
-    vcl::TStyleManager::Reset();
-    vcltest::X11Test::TearDown();
-  }
-  static std::string Png(const std::string& name) {
-    return (std::filesystem::path(testing::TempDir()) / name).string();
-  }
-  // xdotool's point for a client point of the grid.
-  std::vector<std::string> To(vcl::TControl* c, TPoint p) {
-    const TPoint s = c->ClientToScreen(p);
-    return {"mousemove", std::to_string(s.X), std::to_string(s.Y)};
-  }
-  IPtr<TZtImageListACe> Images;
-  std::unique_ptr<zcltest::TTopService> ImageService;
-  IPtr<TZtGridXcbStyles> Styles;
-  std::unique_ptr<zcltest::TTopService> StyleService;
-};
+class ZtDBGridXcb : public zcltest::StyledX11Test {};
 
 std::unique_ptr<TZtMemoryDataset> ZtGridXcbPayments(Integer count) {
   auto ds = std::make_unique<TZtMemoryDataset>();
@@ -93,10 +50,7 @@ std::unique_ptr<TZtMemoryDataset> ZtGridXcbPayments(Integer count) {
 TEST_F(ZtDBGridXcb, SortMarkCopyAndDeleteAsAPersonWould) {
   for (const bool styled : {false, true}) {
     SCOPED_TRACE(styled ? "Kestrix" : "system");
-    if (styled)
-      Styles->SetVeltoStyle();
-    else
-      Styles->SetSystemStyle(false);
+    UseLook(styled);
     auto data = ZtGridXcbPayments(100000);
     vcl::TDataSource source;
     source.SetDataSet(data.get());
