@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "base/lib/Core/uCoreFunc.h"
 #include "base/lib/Core/iDataSet.h"
@@ -2214,6 +2215,19 @@ void TZtMultiGrid::EndSelectedRowsChange() {
   }
 }
 
+void TZtMultiGrid::ChangeSelection(const std::function<void()>& change) {
+  BeginSelectedRowsChange();
+  try {
+    change();
+  } catch (...) {
+    RepaintGrid();
+    EndSelectedRowsChange();
+    throw;
+  }
+  RepaintGrid();
+  EndSelectedRowsChange();
+}
+
 bool TZtMultiGrid::HasDataDataSet() const {
   vcl::TDataSource* s = DataSource();
   return s && dynamic_cast<TZtDataDataSet*>(s->DataSet());
@@ -2222,62 +2236,49 @@ bool TZtMultiGrid::HasDataDataSet() const {
 void TZtMultiGrid::SelectAll() {
   if (!MultiSelect() || !fGridLink->Active()) return;
   TDataSet* ds = fGridLink->DataSet();
-  BeginSelectedRowsChange();
-  OpenWaitWindow(SZtMgSelectCaption, SZtMgSelectText, 0);
-  try {
-    if (auto* dds = dynamic_cast<TZtDataDataSet*>(ds); dds && !dds->OnFilterRecord()) {
-      Integer i = 0;
-      for (TZtDataItem* item : ZtMgItems(dds->Collection()->GetAllItems())) {
-        fBookmarks->AddItem(item->AsDataBookmark());
-        if (i++ % 100 == 0) SetWaitWindowText(rtl::Format(SZtMgSelectProgress, {rtl::IntToStr(fBookmarks->Count())}));
+  ChangeSelection([&] {
+    OpenWaitWindow(SZtMgSelectCaption, SZtMgSelectText, 0);
+    try {
+      if (auto* dds = dynamic_cast<TZtDataDataSet*>(ds); dds && !dds->OnFilterRecord()) {
+        Integer i = 0;
+        for (TZtDataItem* item : ZtMgItems(dds->Collection()->GetAllItems())) {
+          fBookmarks->AddItem(item->AsDataBookmark());
+          if (i++ % 100 == 0) SetWaitWindowText(rtl::Format(SZtMgSelectProgress, {rtl::IntToStr(fBookmarks->Count())}));
+        }
+      } else if (!ds->IsEmpty()) {
+        TZtMgDisabledControls off(ds);
+        const TBookmark here = ds->GetBookmark();
+        ds->First();
+        Integer n = 0;
+        while (!ds->Eof()) {
+          fBookmarks->AddItem(ds->GetBookmark());
+          if (++n % 100 == 0) SetWaitWindowText(rtl::Format(SZtMgSelectProgress, {rtl::IntToStr(fBookmarks->Count())}));
+          ds->Next();
+        }
+        if (!here.empty()) ds->GotoBookmark(here);
       }
-    } else if (!ds->IsEmpty()) {
-      TZtMgDisabledControls off(ds);
-      const TBookmark here = ds->GetBookmark();
-      ds->First();
-      Integer n = 0;
-      while (!ds->Eof()) {
-        fBookmarks->AddItem(ds->GetBookmark());
-        if (++n % 100 == 0) SetWaitWindowText(rtl::Format(SZtMgSelectProgress, {rtl::IntToStr(fBookmarks->Count())}));
-        ds->Next();
-      }
-      if (!here.empty()) ds->GotoBookmark(here);
+    } catch (...) {
+      CloseWaitWindow(100);
+      throw;
     }
-  } catch (...) {
     CloseWaitWindow(100);
-    RepaintGrid();
-    EndSelectedRowsChange();
-    throw;
-  }
-  CloseWaitWindow(100);
-  RepaintGrid();
-  EndSelectedRowsChange();
+  });
 }
 
 void TZtMultiGrid::UnselectAll() {
   if (!MultiSelect()) return;
-  BeginSelectedRowsChange();
-  fBookmarks->Clear();
-  RepaintGrid();
-  EndSelectedRowsChange();
+  ChangeSelection([&] { fBookmarks->Clear(); });
 }
 
 void TZtMultiGrid::InvertSelectedRows() {
   if (!MultiSelect() || !fGridLink->Active()) return;
   TDataSet* ds = fGridLink->DataSet();
   if (ds->IsEmpty()) return;
-  BeginSelectedRowsChange();
-  try {
+  ChangeSelection([&] {
     const std::vector<TBookmark> before = fBookmarks->Items();
     SelectAll();
     for (const TBookmark& b : before) fBookmarks->DeleteItem(b);
-  } catch (...) {
-    RepaintGrid();
-    EndSelectedRowsChange();
-    throw;
-  }
-  RepaintGrid();
-  EndSelectedRowsChange();
+  });
 }
 
 Integer TZtMultiGrid::SelectRows(const std::vector<String>* ids) {
@@ -2289,8 +2290,7 @@ Integer TZtMultiGrid::SelectRows(const std::vector<String>* ids) {
     SelectAll();
     return fBookmarks->Count();
   }
-  BeginSelectedRowsChange();
-  try {
+  ChangeSelection([&] {
     std::vector<std::pair<String, TZtDataItem*>> sorted;
     for (TZtDataItem* item : ZtMgItems(dds->Collection()->GetAllItems())) sorted.emplace_back(item->GetID(), item);
     std::sort(sorted.begin(), sorted.end(),
@@ -2301,13 +2301,7 @@ Integer TZtMultiGrid::SelectRows(const std::vector<String>* ids) {
       });
       if (it != sorted.end() && rtl::AnsiCompareText(it->first, id) == 0) fBookmarks->AddItem(it->second->AsDataBookmark());
     }
-  } catch (...) {
-    RepaintGrid();
-    EndSelectedRowsChange();
-    throw;
-  }
-  RepaintGrid();
-  EndSelectedRowsChange();
+  });
   return fBookmarks->Count();
 }
 
@@ -2331,15 +2325,14 @@ Integer TZtMultiGrid::SelectRows(StringView rows) {
 Integer TZtMultiGrid::UnSelectRows(const std::vector<String>* ids) {
   auto* dds = dynamic_cast<TZtDataDataSet*>(fGridLink->DataSet());
   if (!dds || (ids && ids->empty())) return 0;
-  BeginSelectedRowsChange();
-  if (!ids) {
-    fBookmarks->Clear();
-  } else {
+  ChangeSelection([&] {
+    if (!ids) {
+      fBookmarks->Clear();
+      return;
+    }
     for (TZtDataItem* item : ZtMgItems(dds->Collection()->GetAllItems()))
       if (std::find(ids->begin(), ids->end(), item->GetID()) != ids->end()) fBookmarks->DeleteItem(item->AsDataBookmark());
-  }
-  RepaintGrid();
-  EndSelectedRowsChange();
+  });
   return fBookmarks->Count();
 }
 

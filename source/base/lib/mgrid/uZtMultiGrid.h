@@ -12,6 +12,7 @@
 // and the settings string of the column widths.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -941,6 +942,9 @@ class TZtMultiGrid : public vcl::TCustomControl, public virtual IZtDataLinkContr
   void VisibleLineClick(rtl::TObject* sender);
   void ImageListChange(rtl::TObject*) { Invalidate(); }
   bool IsDataSetSequenced();
+  // A change of the selection between BeginSelectedRowsChange and
+  // EndSelectedRowsChange, the grid repainted after it (also on failure).
+  void ChangeSelection(const std::function<void()>& change);
   String BuildClipboardRow(const TColumnList& columns, TDataSet* dataSet);
 
   std::vector<TZtGridEventCustomSink*> fSinks;
