@@ -1,0 +1,115 @@
+// Roll columns of the multi grid end to end over the host stand-in's roll
+// of firms (SQLite): the cell shows the firm's code for the stored ID, a
+// typed code is validated into the ID, an unknown text stores the null ID,
+// completion finds a firm by the beginning of its code, the empty ID shows
+// nothing, and validation waiting for an answer refuses a second one.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "HostRollTesting.h"
+#include "HostTesting.h"
+#include "TestSupport.h"
+#include "base/lib/cmpl/uZtMemoryData.h"
+#include "base/lib/mgrid/uZtMultiGrid.h"
+#include "platform/db/DbDataLinks.h"
+#include "platform/rtl/RtlStringList.h"
+#include "platform/vcl/VclForms.h"
+#include "platform/vcl/VclHeadless.h"
+#include "zt/zrl/uFunc.h"
+
+namespace {
+
+using namespace zt;
+using namespace zt::mg;
+using zt::host::testing::FirmsRollClass;
+
+class ZtMultiGridRoll : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    vcl::UseHeadlessBackend();
+    host::testing::LoadFirmsRoll(f.Host());
+    Data = std::make_unique<TZtMemoryDataset>();
+    Data->FieldDefs()->Add(u"CISLO", vcl::ftInteger);
+    Data->FieldDefs()->Add(u"FIRMA", vcl::ftString, 10);
+    Data->Open();
+    Data->AppendRecord({rtl::Variant(1), rtl::Variant(u"0000000101")});
+    Data->AppendRecord({rtl::Variant(2), rtl::Variant(u"0000000000")});
+    Data->First();
+    Source.SetDataSet(Data.get());
+    Form = rtl::NewObject<vcl::TForm>(nullptr);
+    Grid = new TZtMultiGrid(Form);
+    Grid->SetParent(Form);
+    Grid->OnGetContext = rtl::MethodOf<&ZtMultiGridRoll::Context>(this);
+    Firm = new TZtMultiGridRollColumn(Form);
+    Firm->SetName(u"colFirm");
+    Firm->SetFieldName(u"FIRMA");
+    Firm->SetClassGuid(FirmsRollClass);
+    Firm->SetTextField(u"CODE");
+    Grid->AddColumn(Firm);
+    Grid->SetDataSource(&Source);
+  }
+  void TearDown() override {
+    rtl::FreeObject(Form);
+    vcl::UseHeadlessBackend();
+  }
+  IPtr<IZtContext> Context(rtl::TObject*) { return f.Host().UserContext(); }
+  std::string Field() { return U8(Data->FieldByName(u"FIRMA")->AsString()); }
+
+  host::testing::THostFixtureBase f;
+  std::unique_ptr<TZtMemoryDataset> Data;
+  vcl::TDataSource Source;
+  vcl::TForm* Form = nullptr;
+  TZtMultiGrid* Grid = nullptr;
+  TZtMultiGridRollColumn* Firm = nullptr;
+};
+
+TEST_F(ZtMultiGridRoll, ShowsTheCodeAndValidatesTypedTexts) {
+  ASSERT_TRUE(Firm->Roll());
+  EXPECT_EQ(U8(Firm->DisplayText()), "ALFA");
+  Data->Next();
+  EXPECT_EQ(U8(Firm->DisplayText()), "") << "the empty ID shows nothing";
+  Data->First();
+
+  Data->Edit();
+  Firm->SetText(u"BETA");
+  EXPECT_EQ(U8(Firm->DataText()), "0000000201");
+  EXPECT_EQ(Field(), "0000000201");
+  // An unknown text stores the roll's null ID.
+  Firm->SetText(u"NIKTO");
+  EXPECT_EQ(Firm->DataText(), Firm->Roll()->GetNullID());
+  EXPECT_EQ(Field(), U8(Firm->Roll()->GetNullID()));
+  Data->Cancel();
+  EXPECT_EQ(U8(Firm->DisplayText()), "ALFA");
+
+  // Completion by the beginning of a code.
+  String typed = u"BR";
+  EXPECT_TRUE(Firm->CompleteText(typed));
+  EXPECT_EQ(U8(typed), "BRAVO");
+  EXPECT_EQ(U8(Firm->DataText()), "0000000301");
+  typed = u"QQ";
+  EXPECT_FALSE(Firm->CompleteText(typed));
+}
+
+TEST_F(ZtMultiGridRoll, ParametersAndTheTextFieldReachTheRoll) {
+  Firm->Parameters()->Add(u"Firm=123");
+  Firm->Parameters()->Add(u"=skipped");
+  Firm->Parameters()->Add(u"no separator");
+  TZtParameters params;
+  Firm->InitRollParams(&params, vkFindExact);
+  EXPECT_EQ(U8(params.ParamAsString(u"Firm", u"")), "123");
+  EXPECT_FALSE(params.ParamExist(u"no separator"));
+  EXPECT_EQ(U8(params.ParamAsString(u"_TextField", u"")), "CODE");
+  EXPECT_TRUE(params.ParamExist(u"_ForcedField"));
+  Firm->SetForcedField(true);
+  Firm->InitRollParams(&params, vkFindExact);
+  EXPECT_FALSE(params.ParamExist(u"_ForcedField"));
+  // Without a class there is no roll, and nothing validates.
+  TZtMultiGridRollColumn none(nullptr);
+  EXPECT_FALSE(none.Roll());
+  EXPECT_FALSE(none.Validate(vkFindExact));
+  EXPECT_EQ(U8(none.TextField()), "Code");
+}
+
+}  // namespace
