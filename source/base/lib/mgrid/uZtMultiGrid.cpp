@@ -954,6 +954,18 @@ void TZtMultiGrid::RenderRow(Integer row, bool header, bool current) {
       first = false;
     }
   }
+  // The lines of a row are parted by a line of their own.
+  if (columns && fOptions.Contains(goRowLines)) {
+    c->Pen()->SetColor(TZtMultiGridColors::GetColorForHorizontalLineRow(false));
+    std::vector<Integer> tops;
+    for (TZtMultiGridCustomColumn* col : *columns)
+      if (col->Visible() && col->Top() > 0 && std::find(tops.begin(), tops.end(), col->Top()) == tops.end())
+        tops.push_back(col->Top());
+    for (Integer top : tops) {
+      c->MoveTo(cells.Left, top - 1);
+      c->LineTo(cells.Right, top - 1);
+    }
+  }
   if (!header && row >= 0 && row < fActiveRows->Count() - 1) fActiveRows->GetRows(row)->SetDirty(false);
 }
 
