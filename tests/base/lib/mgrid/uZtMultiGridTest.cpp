@@ -719,4 +719,24 @@ TEST_F(ZtMultiGrid, TheRowCacheNeverShowsAStaleRowAfterTheDataChanges) {
   EXPECT_TRUE(has(seen, "Platba 25"));
 }
 
+TEST_F(ZtMultiGrid, TheRowCacheIsBoundedByTheVisibleRowsNotTheRecords) {
+  // The same walk over 100 and 100,000 records keeps as many row bitmaps
+  // and renders as many rows.
+  std::vector<Integer> rendered, kept;
+  for (Integer records : {100, 100000}) {
+    TMgForm f(records);
+    f.Paint();
+    const Integer before = f.Grid->RowsRendered();
+    for (Integer i = 0; i < 40; ++i) {
+      f.Key(vcl::VK_DOWN);
+      f.Paint();
+    }
+    rendered.push_back(f.Grid->RowsRendered() - before);
+    kept.push_back(f.Grid->ActiveRows()->RowListCount());
+    EXPECT_LE(f.Grid->ActiveRows()->RowListCount(), f.Grid->RowCount() + 1);
+  }
+  EXPECT_EQ(rendered[0], rendered[1]);
+  EXPECT_EQ(kept[0], kept[1]);
+}
+
 }  // namespace
