@@ -1102,7 +1102,19 @@ void InitializeVclControls() {
           u"Style", [](TFont* f) { return rtl::Int64(f->Style().Bits()); },
           [](TFont* f, rtl::Int64 v) { f->SetStyle(TFontStyles::FromBits(rtl::UInt64(v))); }, &fontStyles)
       .Default(rtl::Int64(0));
+  // Bounds, alignment and anchors first: what follows may lay out by them.
+  static const rtl::TTypeInfo anchors = rtl::MakeSetTypeInfo(u"TAnchors", rtl::TypeInfo<TAnchorKind>());
   rtl::RegisterPublishedClass<TControl, TComponent>()
+      .Property(u"Left", &TControl::Left, &TControl::SetLeft)
+      .Property(u"Top", &TControl::Top, &TControl::SetTop)
+      .Property(u"Width", &TControl::Width, &TControl::SetWidth)
+      .Property(u"Height", &TControl::Height, &TControl::SetHeight)
+      .Property(u"Align", &TControl::Align, &TControl::SetAlign)
+      .Default(alNone)
+      .Property(
+          u"Anchors", [](TControl* c) { return rtl::Int64(c->Anchors().Bits()); },
+          [](TControl* c, rtl::Int64 v) { c->SetAnchors(TAnchors::FromBits(rtl::UInt64(v))); }, &anchors)
+      .Default(rtl::Int64(TAnchors{akLeft, akTop}.Bits()))
       .Property(u"Enabled", &TControl::Enabled, &TControl::SetEnabled)
       .Default(true)
       .Property(u"Visible", &TControl::Visible, &TControl::SetVisible)

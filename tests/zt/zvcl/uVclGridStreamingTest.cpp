@@ -369,9 +369,11 @@ TEST(GridStreaming, AFormWithPagesAndColumnsReadsAsAPersonExpects) {
   if (!vcl::GetClass(u"TForm")) vcl::RegisterClass(vcl::TForm::StaticClass());
   vcl::TForm* form = rtl::NewObject<vcl::TForm>(nullptr);
   form->SetName(u"Objednavky");
+  form->SetBounds(0, 0, 480, 320);
   auto* pages = new zt::TZVclPageControl(form);
   pages->SetName(u"Strany");
   pages->SetParent(form);
+  pages->SetAlign(vcl::alClient);
   auto* list = new zt::TZvclTabSheet(form);
   list->SetName(u"Zoznam");
   list->SetCaption(u"Zoznam");
@@ -383,6 +385,7 @@ TEST(GridStreaming, AFormWithPagesAndColumnsReadsAsAPersonExpects) {
   auto* grid = new zt::TZVclDBGrid(form);
   grid->SetName(u"Mriezka");
   grid->SetParent(list);
+  grid->SetAlign(vcl::alClient);
   zt::TColumn* number = grid->Columns()->Add();
   number->SetFieldName(u"CISLO");
   number->Title()->SetCaption(u"Číslo");
@@ -394,11 +397,16 @@ TEST(GridStreaming, AFormWithPagesAndColumnsReadsAsAPersonExpects) {
   auto* note = new zt::TZCLEdit(form);
   note->SetName(u"Poznamka");
   note->SetParent(detail);
+  note->SetBounds(8, 8, 200, 21);
   note->SetText(u"Doručiť do piatku");
   pages->SetActivePage(detail);
   const String text = vcl::ComponentToText(form);
   EXPECT_EQ(text,
             u"object Objednavky: TForm\n"
+            u"  Left = 0\n"
+            u"  Top = 0\n"
+            u"  Width = 480\n"
+            u"  Height = 320\n"
             u"  Visible = False\n"
             u"  Color = -16777201\n"
             u"  ParentColor = False\n"
@@ -410,18 +418,36 @@ TEST(GridStreaming, AFormWithPagesAndColumnsReadsAsAPersonExpects) {
             u"  TabStop = False\n"
             u"  Caption = 'Objednavky'\n"
             u"  object Strany: TZVclPageControl\n"
+            u"    Left = 0\n"
+            u"    Top = 0\n"
+            u"    Width = 464\n"
+            u"    Height = 281\n"
+            u"    Align = alClient\n"
+            u"    Anchors = [akLeft, akTop, akRight, akBottom]\n"
             u"    Color = -16777201\n"
             u"    ParentColor = False\n"
             u"    ParentFont = True\n"
             u"    TabStop = True\n"
             u"    ActivePage = Detail\n"
             u"    object Zoznam: TZvclTabSheet\n"
+            u"      Left = 4\n"
+            u"      Top = 25\n"
+            u"      Width = 456\n"
+            u"      Height = 252\n"
+            u"      Align = alClient\n"
+            u"      Anchors = [akLeft, akTop, akRight, akBottom]\n"
             u"      Color = -16777201\n"
             u"      ParentColor = False\n"
             u"      ParentFont = True\n"
             u"      TabStop = False\n"
             u"      Caption = 'Zoznam'\n"
             u"      object Mriezka: TZVclDBGrid\n"
+            u"        Left = 0\n"
+            u"        Top = 0\n"
+            u"        Width = 456\n"
+            u"        Height = 252\n"
+            u"        Align = alClient\n"
+            u"        Anchors = [akLeft, akTop, akRight, akBottom]\n"
             u"        Color = -16777211\n"
             u"        ParentColor = False\n"
             u"        ParentFont = True\n"
@@ -447,12 +473,22 @@ TEST(GridStreaming, AFormWithPagesAndColumnsReadsAsAPersonExpects) {
             u"      end\n"
             u"    end\n"
             u"    object Detail: TZvclTabSheet\n"
+            u"      Left = 4\n"
+            u"      Top = 25\n"
+            u"      Width = 456\n"
+            u"      Height = 252\n"
+            u"      Align = alClient\n"
+            u"      Anchors = [akLeft, akTop, akRight, akBottom]\n"
             u"      Color = -16777201\n"
             u"      ParentColor = False\n"
             u"      ParentFont = True\n"
             u"      TabStop = False\n"
             u"      Caption = 'Podrobnosti'\n"
             u"      object Poznamka: TZCLEdit\n"
+            u"        Left = 8\n"
+            u"        Top = 8\n"
+            u"        Width = 200\n"
+            u"        Height = 21\n"
             u"        Color = -16777211\n"
             u"        ParentColor = False\n"
             u"        ParentFont = True\n"
