@@ -1753,7 +1753,11 @@ TRect TZVclCustomDBGrid::TitleSpanRect(TColumn* column, Integer row, TColumn*& m
     if (cr.Right == 0) break;
     r.Right = std::max(r.Right, cr.Right);
   }
-  if (column->Depth() <= row && row < FixedRows() - 1) r.Bottom = CellRect(0, FixedRows() - 1).Bottom - lw;
+  // A title with no child titles below it reaches down to the last title
+  // row, asked for from any row it covers: every row paints and hit-tests
+  // the same rectangle.
+  if (column->Depth() <= row && column->Depth() < FixedRows() - 1)
+    r.Bottom = CellRect(0, FixedRows() - 1).Bottom - lw;
   r.Bottom -= lw;
   return r;
 }
@@ -1869,7 +1873,10 @@ void TZVclCustomDBGrid::DrawTitleCell(Integer col, Integer gridRow, TRect rect, 
     }
   }
   const Integer offset = state.Contains(gdPressed) ? 1 : 0;
-  TRect textRect = TitleTextRect(col, title, state);
+  // A title spanning child columns is the master's: its caption, measured
+  // over the whole span, not the caption of the child whose cell is drawn.
+  const Integer titleCol = master->Index();
+  TRect textRect = TitleTextRect(titleCol, title, state);
   if (CustomStyleActive()) {
     TColor fc = GetStyledTitleFontColor(column);
     if (fc == vcl::clNone || (fc & vcl::clSystemColor) != 0)
@@ -1877,9 +1884,9 @@ void TZVclCustomDBGrid::DrawTitleCell(Integer col, Integer gridRow, TRect rect, 
     c->Font()->SetColor(fc);
     c->Brush()->SetStyle(vcl::bsClear);
     vcl::TTextFormat fmt{vcl::tfEndEllipsis, vcl::tfSingleLine, vcl::tfVerticalCenter};
-    const TAlignment a = ColumnAlignment(col);
+    const TAlignment a = ColumnAlignment(titleCol);
     fmt.Include(a == taRightJustify ? vcl::tfRight : a == taCenter ? vcl::tfCenter : vcl::tfLeft);
-    DrawStyleCellText(c, textRect, GetCellText(gridRow, col), true, fmt);
+    DrawStyleCellText(c, textRect, GetCellText(gridRow, titleCol), true, fmt);
     c->Brush()->SetStyle(vcl::bsSolid);
   } else if (InternalDrawingStyle() == gdsClassic) {
     // The caption rectangle already leaves the title's 3-pixel margin out,

@@ -415,7 +415,29 @@ void TZVclCustomGrid::AdjustCellCount(Integer index, Integer amount, bool rows) 
   } else {
     movement = amount * def;
   }
-  if (!table.empty()) GridModifyExtents(table, index, amount, def);
+  // The cells after Index keep their extents, and columns their tab stops
+  // and alignments: each table that exists opens or closes a gap at Index.
+  const auto shift = [&](std::vector<Integer>& t, Integer fill) {
+    if (t.empty()) return;
+    const Integer old = t[0];
+    if (index < 0 || index > old) GridError(SGridIndexOutOfRange);
+    if (amount > 0) {
+      t.insert(t.begin() + index + 1, size_t(amount), fill);
+    } else {
+      const Integer last = std::min(old, index - amount);
+      t.erase(t.begin() + index + 1, t.begin() + last + 1);
+    }
+    t[0] = Integer(t.size()) - 1;
+    if (t[0] == 0) {
+      t.clear();
+      t.shrink_to_fit();
+    }
+  };
+  shift(table, def);
+  if (!rows) {
+    shift(fTabStops, 1);
+    shift(fColAlignments, Integer(fDefaultColAlignment));
+  }
   count = newCount;
   TGridCoord newCur = fCurrent;
   Integer& cur = rows ? newCur.Y : newCur.X;
@@ -1418,6 +1440,12 @@ void TZVclCustomGrid::KeyDown(Word& key, TShiftState shift) {
   else if (newTL.Y < fFixedRows)
     newTL.Y = fFixedRows;
   if (!(newTL == fTopLeft)) SetTopLeftCell(newTL.X, newTL.Y);
+  // A key that moves nothing (Shift alone, say) leaves the current cell
+  // where it is, also on a fixed column where the program put it.
+  if (newCur == fCurrent) {
+    if (repaintAll) InvalidateAll();
+    return;
+  }
   newCur.X = std::clamp(newCur.X, fFixedCols, fColCount - 1);
   newCur.Y = std::clamp(newCur.Y, fFixedRows, fRowCount - 1);
   if (!(newCur == fCurrent)) FocusCellAt(newCur.X, newCur.Y, !shift.Contains(ssShift));

@@ -986,6 +986,129 @@ TEST(DBGridInput, TheExpandButtonOfAnObjectFieldShowsAndHidesItsChildren) {
 }
 
 
+// An object-view data set of two object fields after a plain one: ID,
+// ADDR (STREET, CITY), POST (ZIP, TOWN); its grid has two title rows.
+struct TDBGridObjectTitles {
+  vcltest::TRefDataSet DataSet;
+  TDataSource Source;
+  TForm* Form = nullptr;
+  TZVclDBGrid* Grid = nullptr;
+  TDBGridObjectTitles() {
+    DataSet.FieldDefs()->Add(u"ID", ftInteger);
+    TFieldDef* addr = DataSet.FieldDefs()->Add(u"ADDR", ftADT);
+    addr->ChildDefs()->Add(u"STREET", ftWideString, 8);
+    addr->ChildDefs()->Add(u"CITY", ftWideString, 8);
+    TFieldDef* post = DataSet.FieldDefs()->Add(u"POST", ftADT);
+    post->ChildDefs()->Add(u"ZIP", ftWideString, 6);
+    post->ChildDefs()->Add(u"TOWN", ftWideString, 8);
+    DataSet.SetObjectView(true);
+    DataSet.Open();
+    DataSet.AppendRecord({Variant(1)});
+    DataSet.First();
+    Source.SetDataSet(&DataSet);
+    Form = rtl::NewObject<TForm>(nullptr);
+    Form->SetBounds(0, 0, 520, 200);
+    Grid = new TZVclDBGrid(Form);
+    Grid->SetParent(Form);
+    Grid->SetBounds(0, 0, 500, 160);
+    Grid->SetDataSource(&Source);
+    Form->Show();
+    Application->ProcessMessages();
+  }
+  ~TDBGridObjectTitles() { rtl::FreeObject(Form); }
+  TColumn* Column(StringView fieldName) {
+    for (Integer i = 0; i < Grid->Columns()->Count(); ++i)
+      if (Grid->Columns()->GetColumn(i)->FieldName() == fieldName) return Grid->Columns()->GetColumn(i);
+    return nullptr;
+  }
+  // The grid painted with `label` as the display label of field `name`.
+  std::unique_ptr<TBitmap> PaintWithLabel(StringView name, StringView label) {
+    DataSet.FieldByName(name)->SetDisplayLabel(label);
+    auto bmp = std::make_unique<TBitmap>();
+    bmp->SetSize(Grid->Width(), Grid->Height());
+    Grid->PaintTo(bmp->Canvas()->Handle(), 0, 0);
+    return bmp;
+  }
+  // How many pixels of `r` differ between two paintings.
+  static Integer Differing(TBitmap& a, TBitmap& b, const rtl::TRect& r) {
+    Integer n = 0;
+    for (Integer x = r.Left; x < r.Right; ++x)
+      for (Integer y = r.Top; y < r.Bottom; ++y)
+        if (a.Canvas()->Pixels(x, y) != b.Canvas()->Pixels(x, y)) ++n;
+    return n;
+  }
+};
+
+// The title over an object field's children is the object's: its caption
+// runs on over every child's cell in either look (not the caption of the
+// child whose cell is painted, nor cut to that child's width); a plain
+// field's title that spans both title rows shows its caption across them,
+// and a folded object's button answers in the lower title row too.
+TEST(DBGridPaint, TitlesSpanningColumnsOrRowsShowTheirOwnCaption) {
+  for (const bool styled : {false, true}) {
+    SCOPED_TRACE(styled ? "Kestrix" : "system");
+    UseHeadlessBackend(DefaultHeadlessScreen(), true);
+    TStyleManager::Reset();
+    if (styled) TStyleManager::SetStyle(TStyleManager::LoadFromFile(styletest::StyleFile("Kestrix.vsf")));
+    {
+      TDBGridObjectTitles f;
+      TZVclDBGrid* g = f.Grid;
+      ASSERT_EQ(g->FixedRows(), 2);
+      TColumn* street = f.Column(u"ADDR.STREET");
+      TColumn* city = f.Column(u"ADDR.CITY");
+      ASSERT_TRUE(street && city && f.Column(u"ID"));
+
+      // Over the children: the part of the span right of the first child.
+      TColumn* master = nullptr;
+      const rtl::TRect span = g->TitleSpanRect(street, 0, master);
+      ASSERT_EQ(master, f.Column(u"ADDR"));
+      const rtl::TRect firstChild = g->CellRect(street->Index() + 1, 0);
+      const rtl::TRect past(firstChild.Right + 3, span.Top + 2, span.Right - GetSystemMetrics(SM_CXHSCROLL) - 3,
+                            span.Bottom - 2);
+      ASSERT_GT(past.Width(), 20);
+      auto longer = f.PaintWithLabel(u"ADDR", u"ADRESA TRVALÉHO BYDLISKA A POŠTA");
+      auto shorter = f.PaintWithLabel(u"ADDR", u"A");
+      EXPECT_GT(TDBGridObjectTitles::Differing(*longer, *shorter, past), 20)
+          << "the object's caption runs on over its second child";
+
+      // A plain field's title covers both title rows, asked from either.
+      const rtl::TRect idTop = g->TitleSpanRect(f.Column(u"ID"), 0, master);
+      EXPECT_EQ(g->TitleSpanRect(f.Column(u"ID"), 1, master), idTop);
+      EXPECT_GE(idTop.Bottom, g->CellRect(1, 1).Bottom - 2) << "down to the lower title row, less its lines";
+      rtl::TRect lower = g->CellRect(1, 1);
+      lower.Inflate(-2, -2);
+      auto id = f.PaintWithLabel(u"ID", u"WWWW");
+      auto none = f.PaintWithLabel(u"ID", u" ");
+      EXPECT_GT(TDBGridObjectTitles::Differing(*id, *none, lower), 4)
+          << "the caption centred over both rows shows in the lower one";
+      f.DataSet.FieldByName(u"ID")->SetDisplayLabel(u"ID");
+      f.DataSet.FieldByName(u"ADDR")->SetDisplayLabel(u"ADRESA TRVALÉHO BYDLISKA");
+
+      // A folded object keeps its title over both rows while the other
+      // object is open; its button answers in the lower row.
+      TColumn* post = f.Column(u"POST");
+      post->SetExpanded(false);
+      Application->ProcessMessages();
+      ASSERT_EQ(g->FixedRows(), 2);
+      const rtl::TRect postSpan = g->TitleSpanRect(post, 1, master);
+      ASSERT_EQ(master, post);
+      const Integer buttonX = postSpan.Right - GetSystemMetrics(SM_CXHSCROLL) / 2;
+      const rtl::TRect row1 = g->CellRect(0, 1);
+      TColumn* hit = nullptr;
+      EXPECT_TRUE(g->HitExpandButton(buttonX, (row1.Top + row1.Bottom) / 2, hit));
+      EXPECT_EQ(hit, post);
+      const std::filesystem::path out = std::filesystem::path(testing::TempDir()) /
+                                        (styled ? "dbgrid-spanning-titles-styled.png" : "dbgrid-spanning-titles.png");
+      f.Form->Update();
+      EXPECT_TRUE(SaveWindowToPng(f.Form->Handle(), rtl::Utf8ToString(out.string())));
+      MouseClick(g->ClientToScreen(TPoint(buttonX, (row1.Top + row1.Bottom) / 2)));
+      Application->ProcessMessages();
+      EXPECT_TRUE(post->Expanded()) << "a click in the lower title row opens the object";
+    }
+    TStyleManager::Reset();
+  }
+}
+
 // A lookup column drops down the rows of its lookup data set; the choice
 // is written to the key field and the lookup field shows it.
 TEST(DBGridInput, ALookupColumnDropsDownItsListAndWritesTheKey) {

@@ -45,6 +45,7 @@ class TGridProbe : public TZVclDrawGrid {
     const TGridDrawInfo di = Info();
     return CellAtPoint(x, y, di);
   }
+  using TZVclDrawGrid::AdjustCellCount;
   using TZVclDrawGrid::SetTopLeftCell;
 
  protected:
@@ -125,6 +126,40 @@ TEST(VclGridModel, ExtentTablesFollowTheCountsAndRefuseBadIndexes) {
   EXPECT_TRUE(g->IsUpdating());
   g->EndUpdate();
   EXPECT_FALSE(g->IsUpdating());
+}
+
+// Columns or rows inserted or deleted in the middle: the cells after them
+// keep their widths, heights, tab stops and alignments.
+TEST(VclGridModel, InsertedAndDeletedCellsShiftTheTablesBehindThem) {
+  TGridFormFixture f(300, 200, zt::ssNone);
+  TGridProbe* g = f.Grid;
+  g->SetColCount(4);
+  for (Integer c = 0; c < 4; ++c) g->SetColWidths(c, 10 * (c + 1));
+  g->SetTabStops(3, false);
+  g->SetColAlignments(3, zt::taRightJustify);
+  g->SetRowHeights(3, 40);
+
+  g->AdjustCellCount(1, 2, false);
+  ASSERT_EQ(g->ColCount(), 6);
+  const Integer widths[] = {10, 64, 64, 20, 30, 40};
+  for (Integer c = 0; c < 6; ++c) EXPECT_EQ(g->GetColWidths(c), widths[c]) << "column " << c;
+  EXPECT_TRUE(g->GetTabStops(1));
+  EXPECT_FALSE(g->GetTabStops(5)) << "the tab stop went with its column";
+  EXPECT_EQ(g->GetColAlignments(5), zt::taRightJustify);
+  EXPECT_EQ(g->GetColAlignments(3), zt::taLeftJustify);
+
+  g->AdjustCellCount(0, -3, false);
+  ASSERT_EQ(g->ColCount(), 3);
+  EXPECT_EQ(g->GetColWidths(0), 20);
+  EXPECT_EQ(g->GetColWidths(2), 40);
+  EXPECT_FALSE(g->GetTabStops(2));
+  EXPECT_EQ(g->GetColAlignments(2), zt::taRightJustify);
+
+  g->AdjustCellCount(1, 1, true);
+  EXPECT_EQ(g->RowCount(), 6);
+  EXPECT_EQ(g->GetRowHeights(4), 40) << "the row height moved down with its row";
+  EXPECT_THROW(g->AdjustCellCount(2, -5, true), zt::EInvalidGridOperation);
+  EXPECT_EQ(g->RowCount(), 6) << "a refused deletion changes nothing";
 }
 
 TEST(VclGridModel, MovingAColumnCarriesItsWidthAndTheCurrentColumn) {
@@ -385,6 +420,9 @@ TEST(VclGridKeyboard, KeysMoveTheCurrentCellAndTheSelection) {
       {"row select: Right is Down", rowSelect, 5, {1, 1}, u"key Right", {1, 2, 4, 2}, 1, 2, 1},
       {"Ctrl+Down scrolls only", none, 40, {1, 3}, u"key Ctrl+Down\nkey Ctrl+Down", {1, 3, 1, 3}, 1, 3, 3},
       {"Page Down", none, 40, {1, 1}, u"key PgDn", {1, 7, 1, 7}, 1, 7, 7},
+      {"a key that moves nothing leaves a fixed column current", none, 5, {0, 2}, u"key F5\nkey Shift+F5",
+       {0, 2, 0, 2}, 0, 2, 1},
+      {"Down from a fixed column", none, 5, {0, 2}, u"key Down", {1, 3, 1, 3}, 1, 3, 1},
   };
   for (const TCase& c : cases) {
     UseHeadlessBackend();
