@@ -3,14 +3,21 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/lib/Core/Backend.Types.h"
 #include "base/lib/Core/uCoreFunc.h"
 #include "base/lib/Core/uDataCol.h"
 #include "base/lib/Core/uMixFunc.h"
 #include "base/lib/Core/uZRLDataSetSorter.h"
+#include "base/lib/cmpl/iCmplZantor.h"
+#include "base/lib/cmpl/iGridFindDialog.h"
+#include "base/lib/cmpl/iOrderByDialog.h"
+#include "base/lib/cmpl/oDummyGridColumnsManager.h"
+#include "base/lib/cmpl/uZtMemoryData.h"
 #include "base/lib/cmpl/uDataSet.h"
 #include "platform/rtl/RtlConvert.h"
 #include "platform/rtl/RtlLocale.h"
 #include "platform/rtl/RtlStringList.h"
+#include "platform/rtl/RtlUnicode.h"
 #include "platform/styles/StyleServices.h"
 #include "platform/vcl/VclClipboard.h"
 #include "platform/vcl/VclForms.h"
@@ -19,6 +26,7 @@
 #include "platform/vcl/VclWindows.h"
 #include "zt/zcl/uHelperTControl.h"
 #include "zt/zcl/uWaitWin.h"
+#include "zt/zrl/iAppContext.h"
 #include "zt/zrl/iZRLFloats.h"
 #include "zt/zrl/uError.h"
 #include "zt/zrl/uFunc.h"
@@ -189,24 +197,197 @@ void TZtDBGrid::TZtTitleMenu::Show(Integer x, Integer y, bool colIsFixed) {
   Popup(x, y);
 }
 
+vcl::TMenuItem* TZtDBGrid::TZtTitleMenu::NewKeptLayoutItem(IZtGridLayout* layout, IZtGridLayout* active,
+                                                           rtl::TNotifyEvent click) {
+  if (!layout) return nullptr;
+  auto* item = new vcl::TMenuItem(this);
+  item->SetCaption(layout->GetName() + u" ..");
+  item->SetGroupIndex(255);
+  item->SetRadioItem(true);
+  item->SetTag(255);
+  item->SetChecked(active && active->GetName() == layout->GetName() && active->GetGlobal() == layout->GetGlobal());
+  item->OnClick = click;
+  return item;
+}
+
 void TZtDBGrid::TZtTitleMenu::RebuildMenus(bool colIsFixed) {
   Items()->Clear();
-  const auto add = [&](StringView caption, Integer tag) {
+  const IPtr<IZtGridManager> m = fGrid->ColumnsMgr();
+  const IPtr<IZtGridLayout> active = m->GetActiveLayout();
+  const auto add = [&](vcl::TMenuItem* parent, StringView caption, rtl::TNotifyEvent click) {
     auto* item = new vcl::TMenuItem(this);
     item->SetCaption(caption);
-    item->SetTag(tag);
-    if (tag >= 0) item->OnClick = rtl::MethodOf<&TZtTitleMenu::SortClick>(this);
-    Items()->Add(item);
+    item->OnClick = click;
+    parent->Add(item);
+    return item;
   };
-  add(u"-", -1);
+  const auto addKept = [&](vcl::TMenuItem* parent, IZtGridLayout* layout, rtl::TNotifyEvent click) {
+    if (vcl::TMenuItem* item = NewKeptLayoutItem(layout, active.get(), click)) parent->Add(item);
+  };
+  const auto closeItem = [&](vcl::TMenuItem* parent) {
+    if (!m->IsDummy())
+      addKept(parent, m->GetCloseLayout().get(), rtl::MethodOf<&TZtTitleMenu::CloseLayoutClick>(this));
+  };
+  const auto factoryItem = [&](vcl::TMenuItem* parent) {
+    if (!m->IsDummy())
+      addKept(parent, m->GetFactoryLayout().get(), rtl::MethodOf<&TZtTitleMenu::FactoryLayoutClick>(this));
+  };
+  const bool currentUsable = !colIsFixed && fCurrentCol && !fCurrentCol->IsFixed();
+
+  if (!m->GetSupportsEdit() || fGrid->DBOptions().Contains(dgDisableColumnEditing)) {
+    closeItem(Items());
+    factoryItem(Items());
+  } else {
+    if (currentUsable) {
+      Integer shown = 0;
+      for (Integer i = 0; i < fGrid->Columns()->Count(); ++i) {
+        TZtColumn* c = fGrid->Columns()->GetColumn(i);
+        if (c->Visible() && !c->IsFixed() && c->Width() > 0) ++shown;
+      }
+      if (shown > 1) add(Items(), SZtTitleMenuHideColumn, rtl::MethodOf<&TZtTitleMenu::HideColumnClick>(this));
+    }
+    vcl::TMenuItem* sub = add(Items(), SZtTitleMenuLayouts, {});
+    const IPtr<IZtGridLayouts> layouts = m->GetLayouts();
+    for (Integer i = 0; layouts && i < layouts->GetCount(); ++i) {
+      const IPtr<IZtGridLayout> l = layouts->GetItem(i);
+      if (!l) continue;
+      String caption = l->GetName();
+      if (l->GetGlobal()) caption += String(u" ") + SZtTitleMenuGlobal;
+      if (l->GetIsDefault()) caption += String(u" ") + SZtTitleMenuDefault;
+      vcl::TMenuItem* item = add(sub, caption + u" ..", rtl::MethodOf<&TZtTitleMenu::LayoutClick>(this));
+      item->SetTag(l->GetGlobal() ? 1 : 0);
+      item->SetChecked(active && active->GetName() == l->GetName() && active->GetGlobal() == l->GetGlobal());
+    }
+    closeItem(sub);
+    if (const IPtr<IZtGridLayout> unsaved = m->GetUnsavedColumnsLayout()) {
+      vcl::TMenuItem* item =
+          add(sub, unsaved->GetName() + u" ..", rtl::MethodOf<&TZtTitleMenu::UnsavedLayoutClick>(this));
+      item->SetGroupIndex(255);
+      item->SetTag(255);
+      item->SetEnabled(unsaved->GetCount() > 0);
+      item->SetChecked(active && active->GetName() == unsaved->GetName() &&
+                       active->GetGlobal() == unsaved->GetGlobal());
+    }
+    factoryItem(sub);
+    add(sub, u"-", {});
+    add(sub, SZtTitleMenuColumnEditor, rtl::MethodOf<&TZtTitleMenu::EditorClick>(this));
+    const IPtr<IZtGridLayouts> volatiles = m->GetVolatileLayouts();
+    if (volatiles && volatiles->GetCount() > 0) {
+      add(sub, u"-", {});
+      for (Integer i = 0; i < volatiles->GetCount(); ++i) {
+        const IPtr<IZtGridLayout> l = volatiles->GetItem(i);
+        if (!l) continue;
+        vcl::TMenuItem* item =
+            add(sub, l->GetName() + u" ..", rtl::MethodOf<&TZtTitleMenu::VolatileLayoutClick>(this));
+        item->SetGroupIndex(255);
+        item->SetTag(255);
+        item->SetChecked(active && active->GetName() == l->GetName() && !active->GetGlobal());
+      }
+    }
+  }
+  add(Items(), u"-", {});
   IPtr<IZRLDataSetSort> sorter = GetSorter();
-  if (colIsFixed || !sorter || !fCurrentCol || fCurrentCol->IsFixed() ||
-      fGrid->DBOptions().Contains(dgDisableSorting))
-    return;
+  if (!currentUsable || !sorter || fGrid->DBOptions().Contains(dgDisableSorting)) return;
   const String field = fGrid->GetSorterManager()->GetFieldFromColumn(fCurrentCol);
-  if (field.empty() || !sorter->CanSortField(field)) return;
-  add(SZtTitleMenuSortAscending, 0);
-  add(SZtTitleMenuSortDescending, 1);
+  if (field.empty()) return;
+  if (sorter->CanSortField(field)) {
+    add(Items(), SZtTitleMenuSortAscending, rtl::MethodOf<&TZtTitleMenu::SortClick>(this))->SetTag(0);
+    add(Items(), SZtTitleMenuSortDescending, rtl::MethodOf<&TZtTitleMenu::SortClick>(this))->SetTag(1);
+  }
+  if (dynamic_cast<TZtMemoryDataset*>(fGrid->DataLink()->DataSet()) && fGrid->ShowMemorySortingMenu()) {
+    add(Items(), u"-", {});
+    add(Items(), SZtTitleMenuSortDialog, rtl::MethodOf<&TZtTitleMenu::MemorySortClick>(this));
+  }
+}
+
+namespace {
+
+// A layout item's caption without the marks the menu added: the default
+// and global words (the latter telling the scope), accelerators and " ..".
+String ZtTitleMenuLayoutName(StringView caption, bool& global) {
+  String name(caption);
+  if (const size_t at = name.find(SZtTitleMenuDefault); at != String::npos) name = rtl::TrimRight(name.substr(0, at));
+  global = false;
+  if (const size_t at = name.find(SZtTitleMenuGlobal); at != String::npos) {
+    name = rtl::TrimRight(name.substr(0, at));
+    global = true;
+  }
+  name = vcl::StripHotkey(name);
+  if (name.size() >= 3 && name.compare(name.size() - 3, 3, u" ..") == 0) name.resize(name.size() - 3);
+  return name;
+}
+
+}  // namespace
+
+void TZtDBGrid::TZtTitleMenu::LayoutClick(TObject* sender) {
+  auto* item = dynamic_cast<vcl::TMenuItem*>(sender);
+  if (!item) return;
+  bool global = false;
+  const String name = ZtTitleMenuLayoutName(item->Caption(), global);
+  const IPtr<IZtGridLayouts> layouts = fGrid->ColumnsMgr()->GetLayouts();
+  const Integer i = layouts ? layouts->IndexOf(name, global) : -1;
+  if (i != -1)
+    if (const IPtr<IZtGridLayout> l = layouts->GetItem(i)) l->Use();
+}
+
+void TZtDBGrid::TZtTitleMenu::VolatileLayoutClick(TObject* sender) {
+  auto* item = dynamic_cast<vcl::TMenuItem*>(sender);
+  if (!item) return;
+  String name = vcl::StripHotkey(item->Caption());
+  if (name.size() >= 3 && name.compare(name.size() - 3, 3, u" ..") == 0) name.resize(name.size() - 3);
+  const IPtr<IZtGridLayouts> layouts = fGrid->ColumnsMgr()->GetVolatileLayouts();
+  const Integer i = layouts ? layouts->IndexOf(name, false) : -1;
+  if (i != -1)
+    if (const IPtr<IZtGridLayout> l = layouts->GetItem(i)) l->Use();
+}
+
+void TZtDBGrid::TZtTitleMenu::CloseLayoutClick(TObject*) {
+  if (const IPtr<IZtGridLayout> l = fGrid->ColumnsMgr()->GetCloseLayout()) l->Use();
+}
+
+void TZtDBGrid::TZtTitleMenu::UnsavedLayoutClick(TObject*) {
+  if (const IPtr<IZtGridLayout> l = fGrid->ColumnsMgr()->GetUnsavedColumnsLayout()) l->Use();
+}
+
+void TZtDBGrid::TZtTitleMenu::FactoryLayoutClick(TObject*) {
+  if (const IPtr<IZtGridLayout> l = fGrid->ColumnsMgr()->GetFactoryLayout()) l->Use();
+}
+
+void TZtDBGrid::TZtTitleMenu::EditorClick(TObject*) { fGrid->ColumnsMgr()->EditDialog(); }
+
+void TZtDBGrid::TZtTitleMenu::HideColumnClick(TObject*) {
+  if (fCurrentCol) fCurrentCol->SetVisible(false);
+}
+
+void TZtDBGrid::TZtTitleMenu::MemorySortClick(TObject*) {
+  IPtr<IZRLDataSetSort> sorter = GetSorter();
+  if (!sorter) return;
+  rtl::TStringList offered;
+  for (Integer i = 0; i < fGrid->Columns()->Count(); ++i) {
+    TZtColumn* c = fGrid->Columns()->GetColumn(i);
+    if (!c->FieldName().empty() && sorter->CanSortField(c->FieldName()))
+      offered.Add(c->FieldName() + u"=" + c->Title()->Caption());
+  }
+  String sorted;
+  bool descending = false;
+  for (Integer i = 0; i < sorter->GetSortingItemsCount(); ++i) {
+    const IPtr<IZRLFldSortProps> item = sorter->GetSortingItems(i);
+    if (!sorted.empty()) sorted += u";";
+    sorted += item->GetName();
+    descending = item->GetSortingType() == dssDescending;
+  }
+  if (!CFxOrderByDialog::ExecuteMemoryDialog(fContext.get(), sorted, descending, &offered, fGrid)) return;
+  IPtr<TZRLFieldsSortCrate> crate(rtl::NewObject<TZRLFieldsSortCrate>());
+  size_t from = 0;
+  while (from <= sorted.size()) {
+    size_t to = sorted.find(u';', from);
+    if (to == String::npos) to = sorted.size();
+    const String field = rtl::Trim(sorted.substr(from, to - from));
+    if (!field.empty()) crate->Add(field, descending ? dssDescending : dssAscending, u"");
+    from = to + 1;
+  }
+  sorter->SortData(crate.get());
+  fGrid->Invalidate();
 }
 
 void TZtDBGrid::TZtTitleMenu::Popup(Integer x, Integer y) {
@@ -226,8 +407,55 @@ void TZtDBGrid::TZtTitleMenu::SortClick(TObject* sender) {
 }
 
 TZtDBGrid::TZtTitleMenu* TZtDBGrid::GetTitleMenu() {
-  if (!fTitleMenu) fTitleMenu = new TZtTitleMenu(this);
+  if (!fTitleMenu) {
+    fTitleMenu = new TZtTitleMenu(this);
+    const IPtr<IZtObjectSpace> space = ObjectSpace();
+    fTitleMenu->InitContext(ZtContextFromCache(space.get()).get());
+  }
   return fTitleMenu;
+}
+
+// --- column layouts ----------------------------------------------------------------------------
+
+IPtr<IZtGridManager> TZtDBGrid::NewHostColumnsMgr() {
+  IPtr<IZtApplicationContext> context;
+  IPtr<IZtAppContext> owner;
+  if (const IPtr<IZtObjectSpace> space = ObjectSpace(); space && Supports<IZtAppContext>(space, owner))
+    context = owner->GetAppContext();
+  if (!context) context = ZtTopContext();
+  const IPtr<IZtObjectFactoryACe> factory = IntfCast<IZtObjectFactoryACe>(context);
+  IPtr<IZtGridManager> manager = IntfCast<IZtGridManager>(factory->CreateObject(CLSID_ZtGridColumnsManager));
+  manager->Init(this);
+  return manager;
+}
+
+IPtr<IZtGridManager> TZtDBGrid::GetColumnsMgr() {
+  if (Designing()) {
+    if (!fColumnsMgr)
+      fColumnsMgr = IPtr<IZtGridManager>(static_cast<IZtGridManager*>(NewObject<TZtDummyGridColumnsManager>()));
+    return fColumnsMgr;
+  }
+  if (!fColumnsMgr || fColumnsMgr->IsDummy()) {
+    if (ObjectSpace()) {
+      fColumnsMgr = NewHostColumnsMgr();
+    } else if (!fColumnsMgr) {
+      fColumnsMgr = IPtr<IZtGridManager>(static_cast<IZtGridManager*>(NewObject<TZtDummyGridColumnsManager>()));
+      fColumnsMgr->Init(this);
+    }
+  }
+  return fColumnsMgr;
+}
+
+void TZtDBGrid::SetGridID(const TGUID& value) {
+  if (value == fGridID) return;
+  fGridID = value;
+  if (fColumnsMgr) fColumnsMgr->Reset();
+}
+
+void TZtDBGrid::SetColDefsAreSiteIndependent(bool value) {
+  if (value == fColDefsAreSiteIndependent) return;
+  fColDefsAreSiteIndependent = value;
+  if (fColumnsMgr) fColumnsMgr->Reset();
 }
 
 // --- construction ---------------------------------------------------------------------------
@@ -241,6 +469,11 @@ TZtDBGrid::TZtDBGrid(vcl::TComponent* owner) : TZCLDBGrid(owner) {
 }
 
 TZtDBGrid::~TZtDBGrid() {
+  // A manager that cannot be disposed is only let go: a destructor must
+  // not raise.
+  if (IPtr<IZtDisposable> disposable; fColumnsMgr && Supports<IZtDisposable>(fColumnsMgr, disposable))
+    disposable->Dispose();
+  fColumnsMgr = nullptr;
   fPainter.reset();
   fSorterManager.reset();
   SelectedRows()->OnChange = fOldOnSelectedRowsChange;
@@ -250,6 +483,88 @@ TZtDBGrid::~TZtDBGrid() {
 TDBGridColumns* TZtDBGrid::CreateColumns() { return new TZtDBGridColumns(this, TColumnClass::Of<TZtColumn>()); }
 
 void TZtDBGrid::LayoutChanged() { TZCLDBGrid::LayoutChanged(); }
+
+// --- the record-count panel --------------------------------------------------------------------
+
+void TZtDBGrid::SetInfoGridPanel(TZtInfoGridPanel* value) {
+  if (value == fInfoGridPanel) return;
+  if (fInfoGridPanel) fInfoGridPanel->RemoveFreeNotification(this);
+  fInfoGridPanel = value;
+  if (!value) return;
+  value->SetMultiSelect(MultiSelect());
+  value->FreeNotification(this);
+  // No data set of this framework pages: counts come from the data set.
+  value->OnIsPagingDataSet = rtl::MethodOf<&TZtDBGrid::InfoPanelPaging>(this);
+  value->OnRecordCount = rtl::MethodOf<&TZtDBGrid::InfoPanelRecordCount>(this);
+  value->OnRecordPosition = rtl::MethodOf<&TZtDBGrid::InfoPanelRecordPosition>(this);
+  Invalidate();
+}
+
+Integer TZtDBGrid::InfoPanelRecordCount() {
+  TDataSet* ds = DataLink()->DataSet();
+  return ds ? ds->RecordCount() : 0;
+}
+
+Integer TZtDBGrid::InfoPanelRecordPosition() {
+  TDataSet* ds = DataLink()->DataSet();
+  return ds ? ds->RecNo() : 0;
+}
+
+void TZtDBGrid::RefreshInfoGridPanel() {
+  if (!fInfoGridPanel || ComponentState().Contains(vcl::csDestroying)) return;
+  TDataSet* ds = DataLink()->DataSet();
+  if (ds) {
+    const bool filtered = bool(ds->OnFilterRecord());
+    fInfoGridPanel->SetFiltered(filtered);
+    if (IsDataSetSequenced()) {
+      if (filtered) {
+        fInfoGridPanel->SetAllCount(0);
+      } else if (ds->Active()) {
+        const Integer count = ds->RecordCount(), position = ds->RecNo();
+        if (fInfoGridPanel->AllCount() != count) fInfoGridPanel->SetAllCount(count);
+        if (fInfoGridPanel->Actual() != position) fInfoGridPanel->SetActual(position);
+      } else {
+        if (fInfoGridPanel->AllCount() != 0) fInfoGridPanel->SetAllCount(0);
+        if (fInfoGridPanel->Actual() != 0) fInfoGridPanel->SetActual(0);
+      }
+    } else {
+      fInfoGridPanel->SetAllCount(0);
+      fInfoGridPanel->InitRecordCountButtonCaption();
+    }
+  }
+  if (!fSuppressSelectedCountRefresh && fInfoGridPanel->SelectedCount() != SelectedRows()->Count())
+    fInfoGridPanel->SetSelectedCount(SelectedRows()->Count());
+}
+
+void TZtDBGrid::SetMultiSelect(bool value) {
+  TZCLDBGrid::SetMultiSelect(value);
+  if (fInfoGridPanel) fInfoGridPanel->SetMultiSelect(MultiSelect());
+}
+
+void TZtDBGrid::Invalidate() {
+  TZCLDBGrid::Invalidate();
+  RefreshInfoGridPanel();
+}
+
+void TZtDBGrid::ScrollData(Integer distance) {
+  TZCLDBGrid::ScrollData(distance);
+  RefreshInfoGridPanel();
+}
+
+void TZtDBGrid::DataChanged() {
+  TZCLDBGrid::DataChanged();
+  RefreshInfoGridPanel();
+}
+
+void TZtDBGrid::Loaded() {
+  TZCLDBGrid::Loaded();
+  if (!Designing() && fInfoGridPanel) fInfoGridPanel->SetMultiSelect(MultiSelect());
+}
+
+void TZtDBGrid::Notification(vcl::TComponent* component, vcl::TOperation operation) {
+  TZCLDBGrid::Notification(component, operation);
+  if (operation == vcl::opRemove && component == fInfoGridPanel) fInfoGridPanel = nullptr;
+}
 
 TZtObjectEvaluator* TZtDBGrid::GetEvaluator() {
   if (!fEvaluator) fEvaluator = std::make_unique<TZtObjectEvaluator>();
@@ -305,6 +620,7 @@ void TZtDBGrid::EndSelectedRowsChange() {
 }
 
 void TZtDBGrid::DoSelectedRowsChange() {
+  RefreshInfoGridPanel();
   if (!AfterSelectionChanged) return;
   std::unique_ptr<rtl::TStringList> list(new rtl::TStringList());
   FillListFromSelectedRows(list.get(), false);
@@ -535,6 +851,7 @@ bool TZtDBGrid::KeyDownSequenced(Word& key, TShiftState shift) {
         if (MultiSelect()) UnSelectRows();
         return false;
       case kZtGridKeyF:
+        if (!ds->IsEmpty()) FindValueInGrid();
         return true;
       default:
         return true;
@@ -952,6 +1269,18 @@ void TZtDBGrid::InvalidateSortMarker(TGridCoord coord) {
 }
 
 // --- delete ------------------------------------------------------------------------------
+
+IPtr<IZtObjectSpace> TZtDBGrid::ObjectSpace() {
+  return CFxCmplZantor::FindObjectSpace(OnGetObjectSpace, {this, DataSource()});
+}
+
+void TZtDBGrid::FindValueInGrid() {
+  String fieldNames;
+  if (OnGetAdditionalFieldsForFindDialog) OnGetAdditionalFieldsForFindDialog(this, fieldNames);
+  const IPtr<IZtObjectSpace> space = ObjectSpace();
+  const IPtr<IZtContext> context = ZtContextFromCache(space.get());
+  CFxGridFindDialog::ExecuteDBGridFindDialog(context.get(), this, fieldNames);
+}
 
 void TZtDBGrid::DoDelete() {
   if (ReadOnly() || !fZtOptions.Contains(zgoAllowDelete) || !IsDataSetDriven()) return;

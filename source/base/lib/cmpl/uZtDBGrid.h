@@ -12,10 +12,13 @@
 #include <memory>
 #include <vector>
 
+#include "base/lib/Core/iObjectSpaces.h"
 #include "base/lib/Core/iZRLDataSetSorter.h"
 #include "base/lib/Core/uEvalObj.h"
+#include "base/lib/cmpl/iZtGridComponents.h"
 #include "base/lib/cmpl/uZtAutoConfirmation.h"
 #include "base/lib/cmpl/uZtDBGridColumns.h"
+#include "base/lib/cmpl/uZtInfoGridPanel.h"
 #include "base/lib/cmpl/uZtPopupMenu.h"
 #include "platform/graphics/GfxBitmap.h"
 
@@ -44,17 +47,30 @@ enum TZtHowToSelectCommonDataSet : rtl::Byte { hsAll, hsInverse };
 using TZtDbGridAfterSelectionChangedEvent = rtl::TMethod<void(TObject*, rtl::TStrings*)>;
 using TZtOnAcceptKeyEvent = rtl::TMethod<void(Word, TShiftState, bool&)>;
 using TZtRebuildTitleMenuEvent = rtl::TMethod<void(TZtPopupMenu*, TColumn*)>;
+// Names of fields beyond the grid's columns that the find dialog offers.
+using TZtGetAdditionalFieldsForFindDialog = rtl::TMethod<void(TObject*, String&)>;
 
 inline constexpr char16_t SZtTitleMenuSortAscending[] = u"Triediť vzostupne";
 inline constexpr char16_t SZtTitleMenuSortDescending[] = u"Triediť zostupne";
+inline constexpr char16_t SZtTitleMenuHideColumn[] = u"Skryť tento stĺpec";
+inline constexpr char16_t SZtTitleMenuLayouts[] = u"Zobrazenie stĺpcov";
+inline constexpr char16_t SZtTitleMenuGlobal[] = u"(globálna)";
+inline constexpr char16_t SZtTitleMenuDefault[] = u"(východiskové)";
+inline constexpr char16_t SZtTitleMenuColumnEditor[] = u"Editor stĺpcov";
+inline constexpr char16_t SZtTitleMenuSortDialog[] = u"Nastaviť triedenie";
+
+// Class ID under which the object factory makes the host's column-layout
+// manager.
+inline constexpr TGUID CLSID_ZtGridColumnsManager = TGUID::Parse("{22D38CFF-0433-4335-A5AD-BCD850E5A762}");
 
 // The message that clicks a title by column index (WParam).
 inline constexpr vcl::UINT ZM_TITLEPRESS = 0x443B;
 
-class TZtDBGrid : public TZCLDBGrid, public IZtGridToColumnConnector {
+class TZtDBGrid : public TZCLDBGrid, public IZtGridToColumnConnector, public virtual IZtGrid {
   VCL_CLASS(TZtDBGrid, TZCLDBGrid)
 
  public:
+  ZT_INTERFACE_TABLE(TZCLDBGrid, IZtGrid)
   // The grid's cell object: decides whether a title cell shows a sort
   // marker and which.
   class TZtCell : public TZCLCell {
@@ -97,11 +113,25 @@ class TZtDBGrid : public TZCLDBGrid, public IZtGridToColumnConnector {
     IPtr<IZRLDataSetSort> GetSorter();
     TZtColumn* CurrentCol() const { return fCurrentCol; }
     void SetCurrentCol(TZtColumn* value) { fCurrentCol = value; }
+    // The context the memory order-by dialog runs in.
+    void InitContext(IZtContext* context) { fContext = context; }
 
    private:
     void SortClick(TObject* sender);
+    void LayoutClick(TObject* sender);
+    void VolatileLayoutClick(TObject* sender);
+    void CloseLayoutClick(TObject* sender);
+    void UnsavedLayoutClick(TObject* sender);
+    void FactoryLayoutClick(TObject* sender);
+    void EditorClick(TObject* sender);
+    void HideColumnClick(TObject* sender);
+    void MemorySortClick(TObject* sender);
+    // The item of a kept layout ("name .."), checked when it is the active
+    // one; nil without the layout.
+    vcl::TMenuItem* NewKeptLayoutItem(IZtGridLayout* layout, IZtGridLayout* active, rtl::TNotifyEvent click);
     TZtDBGrid* fGrid;
     TZtColumn* fCurrentCol = nullptr;
+    IPtr<IZtContext> fContext;
   };
 
   explicit TZtDBGrid(vcl::TComponent* owner = nullptr);
@@ -168,9 +198,17 @@ class TZtDBGrid : public TZCLDBGrid, public IZtGridToColumnConnector {
   bool GotoNextBookmark();
   bool GotoPrevBookmark();
 
-  // --- delete -----------------------------------------------------------------------------
+  // --- delete and find -----------------------------------------------------------------
   // The current record, or every selected row after one question.
   void DoDelete();
+  // The host's find dialog for this grid, in the context of the grid's
+  // object space, with the fields OnGetAdditionalFieldsForFindDialog adds.
+  void FindValueInGrid();
+  TZtGetAdditionalFieldsForFindDialog OnGetAdditionalFieldsForFindDialog;
+  // The object space found from OnGetObjectSpace (asked first), the grid
+  // and its data source; nil when none has one.
+  IPtr<IZtObjectSpace> ObjectSpace();
+  TZtOnGetObjectSpaceEvent OnGetObjectSpace;
 
   // --- clipboard and text rows ----------------------------------------------------------
   // The selected rows (or the current one) as tab-separated text with a
@@ -181,6 +219,29 @@ class TZtDBGrid : public TZCLDBGrid, public IZtGridToColumnConnector {
   String GetDataTitleLine(rtl::TStrings* names, TDataSet* dataSet);
   String GetDataRowLine(rtl::TStrings* names, TDataSet* dataSet);
   String GetFieldCellText(TField* field, TDataSet* dataSet);
+
+  // --- column layouts ---------------------------------------------------------------------
+  // The column-layout manager: the host's (made by the object factory)
+  // once the grid has an object space, the no-op one until then and at
+  // design time.
+  IPtr<IZtGridManager> ColumnsMgr() { return GetColumnsMgr(); }
+  virtual IPtr<IZtGridManager> GetColumnsMgr();
+  TDBGridColumns* GetColumns() override { return Columns(); }
+  TGUID GetGridID() override { return fGridID; }
+  void SetGridID(const TGUID& value);
+  bool GetColDefsAreSiteIndependent() override { return fColDefsAreSiteIndependent; }
+  void SetColDefsAreSiteIndependent(bool value);
+
+  // --- the record-count panel ------------------------------------------------------------
+  TZtInfoGridPanel* InfoGridPanel() const { return fInfoGridPanel; }
+  // Binds the panel (nil unbinds): it follows the grid's multi-selection,
+  // asks the grid for counts, and is refreshed with every repaint, record
+  // move and selection change.
+  void SetInfoGridPanel(TZtInfoGridPanel* value);
+  void RefreshInfoGridPanel();
+  void SetSuppressSelectedCountRefresh(bool value) { fSuppressSelectedCountRefresh = value; }
+  void SetMultiSelect(bool value) override;
+  void Invalidate() override;
 
   // --- drawing ---------------------------------------------------------------------------------
   void DisablePaint() { ++fPaintCounter; }
@@ -221,6 +282,10 @@ class TZtDBGrid : public TZCLDBGrid, public IZtGridToColumnConnector {
 
  protected:
   TZCLCell* CreateCell() override { return new TZtCell(this); }
+  void Notification(vcl::TComponent* component, vcl::TOperation operation) override;
+  void Loaded() override;
+  void ScrollData(Integer distance) override;
+  void DataChanged() override;
   void Paint() override;
   void DrawCell(Integer col, Integer row, const TRect& rect, TGridDrawState state) override;
   void GetRowIndicator(Integer row, const TRect& rect, Integer& kind) override;
@@ -274,6 +339,15 @@ class TZtDBGrid : public TZCLDBGrid, public IZtGridToColumnConnector {
   std::unique_ptr<TZtDBGridPainter> fPainter;
   std::unique_ptr<TZtObjectEvaluator> fEvaluator;
   TZtTitleMenu* fTitleMenu = nullptr;
+  TZtInfoGridPanel* fInfoGridPanel = nullptr;
+  IPtr<IZtGridManager> fColumnsMgr;
+  TGUID fGridID{};
+  bool fColDefsAreSiteIndependent = false;
+  IPtr<IZtGridManager> NewHostColumnsMgr();
+  bool fSuppressSelectedCountRefresh = false;
+  bool InfoPanelPaging() { return false; }
+  Integer InfoPanelRecordCount();
+  Integer InfoPanelRecordPosition();
 };
 
 }  // namespace zt

@@ -16,6 +16,11 @@
 #include "TestSupport.h"
 #include "adopted/zal/rx/RxMemDS.h"
 #include "adopted/zal/uZALMemoryData.h"
+#include "base/lib/Core/Backend.Types.h"
+#include "base/lib/Core/BusinessObjectStubs.h"
+#include "base/lib/cmpl/iGridFindDialog.h"
+#include "base/lib/cmpl/iOrderByDialog.h"
+#include "base/lib/cmpl/oDummyGridColumnsManager.h"
 #include "base/lib/cmpl/uZtMemoryData.h"
 #include "platform/db/DbDataLinks.h"
 #include "platform/graphics/GfxBitmap.h"
@@ -28,6 +33,10 @@
 #include "platform/vcl/VclMenus.h"
 #include "platform/vcl/VclMessages.h"
 #include "platform/rtl/RtlFormatSettings.h"
+#include "zt/zrl/iAppContext.h"
+#include "zt/zrl/uAppContext.h"
+#include "platform/rtl/RtlException.h"
+#include "platform/rtl/RtlInterface.h"
 #include "zt/zrl/uError.h"
 #include "zt/zrl/uFunc.h"
 
@@ -336,13 +345,191 @@ TEST_F(ZtDBGrid, AnExpressionColumnShowsItsValueWithConditionalColours) {
   EXPECT_EQ(text, "CISLO\tNAZOV\tDvojnásobok\r\n1\t\"Platba 1\"\t2\r\n");
 }
 
+// The host's find dialog as the application's object factory makes it:
+// each opening is recorded.
+struct TZtGridFindCall {
+  TObject* Grid = nullptr;
+  String Fields;
+};
+class TZtGridFakeFindDialog : public rtl::TInterfacedObject, public virtual IZtGridFindDialog {
+ public:
+  ZT_INTERFACE_TABLE(rtl::TInterfacedObject, IZtGridFindDialog)
+  explicit TZtGridFakeFindDialog(std::vector<TZtGridFindCall>* calls) : fCalls(calls) {}
+  void ExecuteDBGridFindDialog(IZtContext*, TObject* grid, StringView addFields) override {
+    fCalls->push_back({grid, String(addFields)});
+  }
+  void ExecuteMultiGridFindDialog(TObject* grid) override { fCalls->push_back({grid, u"multi"}); }
+
+ private:
+  std::vector<TZtGridFindCall>* fCalls;
+};
+// A layout of the host's column-layout manager; counts its uses.
+class TZtGridFakeLayout : public TZtDummyGridColumnsManager::TZtDummyGridLayout {
+ public:
+  TZtGridFakeLayout(String name, bool global, bool isDefault = false, Integer count = 1)
+      : fName(std::move(name)), fGlobal(global), fDefault(isDefault), fCount(count) {}
+  String GetName() override { return fName; }
+  bool GetGlobal() override { return fGlobal; }
+  bool GetIsDefault() override { return fDefault; }
+  Integer GetCount() override { return fCount; }
+  void Use() override { ++Uses; }
+  Integer Uses = 0;
+
+ private:
+  String fName;
+  bool fGlobal, fDefault;
+  Integer fCount;
+};
+class TZtGridFakeLayouts : public TZtDummyGridColumnsManager::TZtDummyGridLayouts {
+ public:
+  Integer GetCount() override { return Integer(Items.size()); }
+  IPtr<IZtGridLayout> GetItem(Integer index) override { return Items[size_t(index)]; }
+  Integer IndexOf(StringView name, bool global) override {
+    for (size_t i = 0; i < Items.size(); ++i)
+      if (Items[i]->GetName() == name && Items[i]->GetGlobal() == global) return Integer(i);
+    return -1;
+  }
+  std::vector<IPtr<IZtGridLayout>> Items;
+};
+IPtr<IZtGridLayout> ZtGridLayout(String name, bool global, bool isDefault = false, Integer count = 1) {
+  return IPtr<IZtGridLayout>(
+      static_cast<IZtGridLayout*>(rtl::NewObject<TZtGridFakeLayout>(std::move(name), global, isDefault, count)));
+}
+Integer ZtGridLayoutUses(const IPtr<IZtGridLayout>& layout) {
+  return static_cast<TZtGridFakeLayout*>(dynamic_cast<TZtGridFakeLayout*>(layout.get()))->Uses;
+}
+// The host's manager: a global default "Spolu", the user's "Moja" (the
+// active one), kept close, unsaved (empty) and factory layouts, and one
+// volatile layout.
+class TZtGridFakeManager : public TZtDummyGridColumnsManager {
+ public:
+  TZtGridFakeManager() {
+    Layouts->Items = {ZtGridLayout(u"Spolu", true, true), ZtGridLayout(u"Moja", false)};
+    Volatile->Items = {ZtGridLayout(u"Dočasná", false)};
+  }
+  void Init(IZtGrid* grid) override { InitGrid = grid; }
+  void EditDialog() override { ++Edits; }
+  bool GetSupportsEdit() override { return true; }
+  bool IsDummy() override { return false; }
+  IPtr<IZtGridLayouts> GetLayouts() override { return IPtr<IZtGridLayouts>(Layouts.get()); }
+  IPtr<IZtGridLayouts> GetVolatileLayouts() override { return IPtr<IZtGridLayouts>(Volatile.get()); }
+  IPtr<IZtGridLayout> GetCloseLayout() override { return Close; }
+  IPtr<IZtGridLayout> GetFactoryLayout() override { return Factory; }
+  IPtr<IZtGridLayout> GetUnsavedColumnsLayout() override { return Unsaved; }
+  IPtr<IZtGridLayout> GetActiveLayout() override { return Layouts->Items[1]; }
+  IZtGrid* InitGrid = nullptr;
+  Integer Edits = 0;
+  IPtr<TZtGridFakeLayouts> Layouts{rtl::NewObject<TZtGridFakeLayouts>()};
+  IPtr<TZtGridFakeLayouts> Volatile{rtl::NewObject<TZtGridFakeLayouts>()};
+  IPtr<IZtGridLayout> Close = ZtGridLayout(u"Zatvorenie", false), Factory = ZtGridLayout(u"Výrobné", false),
+                      Unsaved = ZtGridLayout(u"Neuložené", false, false, 0);
+};
+// The host's order-by dialog: records what the memory dialog was given and
+// answers with a sort by NAZOV and CISLO, descending.
+class TZtGridFakeOrderBy : public rtl::TInterfacedObject, public virtual IZtOrderByDialog {
+ public:
+  ZT_INTERFACE_TABLE(rtl::TInterfacedObject, IZtOrderByDialog)
+  explicit TZtGridFakeOrderBy(std::vector<String>* log) : fLog(log) {}
+  bool Execute(IZtDynamicSQL*, vcl::TForm*, vcl::TWinControl*, rtl::TStrings*, StringView) override { return false; }
+  bool Execute(IZtDatasetProvider*, IZtObjectSpace*, vcl::TForm*, vcl::TWinControl*, rtl::TStrings*,
+               StringView) override {
+    return false;
+  }
+  bool ExecuteMemoryDialog(IZtContext*, String& sorted, bool& descending, rtl::TStrings* all,
+                           vcl::TWinControl*) override {
+    fLog->push_back(all->Text());
+    fLog->push_back(sorted + (descending ? u" desc" : u" asc"));
+    sorted = u"NAZOV; ;CISLO";
+    descending = true;
+    return true;
+  }
+
+ private:
+  std::vector<String>* fLog;
+};
+class TZtGridFindFactory : public TZtApplicationContextExtension, public virtual IZtObjectFactoryACe {
+ public:
+  using inherited = TZtApplicationContextExtension;
+  ZT_INTERFACE_TABLE(inherited, IZtObjectFactoryACe)
+  IPtr<IInterface> CreateObject(const TGUID& classId) override {
+    Asked.push_back(classId);
+    if (classId == CLSID_ZtGridColumnsManager)
+      return IPtr<IInterface>(static_cast<IZtGridManager*>(Manager.get()));
+    if (classId == CLSID_ZtOrderByDialog)
+      return IPtr<IInterface>(static_cast<IZtOrderByDialog*>(rtl::NewObject<TZtGridFakeOrderBy>(&OrderBy)));
+    if (classId != CLSID_ZtGridFindDialog) return nullptr;
+    return IPtr<IInterface>(static_cast<IZtGridFindDialog*>(rtl::NewObject<TZtGridFakeFindDialog>(&Calls)));
+  }
+  std::vector<TGUID> Asked;
+  std::vector<TZtGridFindCall> Calls;
+  std::vector<String> OrderBy;
+  IPtr<TZtGridFakeManager> Manager{rtl::NewObject<TZtGridFakeManager>()};
+};
+// The factory in the top context while the object lives.
+struct TZtGridFactoryScope {
+  TZtGridFindFactory* Factory = rtl::NewObject<TZtGridFindFactory>();
+  IPtr<IZtObjectFactoryACe> Ref{static_cast<IZtObjectFactoryACe*>(Factory)};
+  IPtr<IZtApplicationContextInternals> Internals = IntfCast<IZtApplicationContextInternals>(ZtTopContext());
+  TZtGridFactoryScope() { Internals->RegisterExtension(IZtObjectFactoryACe::IID, Ref.get()); }
+  ~TZtGridFactoryScope() { Internals->UnregisterExtension(IZtObjectFactoryACe::IID, false); }
+};
+struct TZtGridSpaceSource : rtl::TObject {
+  IPtr<IZtObjectSpace> Space{static_cast<IZtObjectSpace*>(rtl::NewObject<botest::TStubObjectSpace>())};
+  void Get(TObject*, IPtr<IZtObjectSpace>& space) { space = Space; }
+};
+std::vector<std::string> ZtMenuCaptions(vcl::TMenuItem* parent) {
+  std::vector<std::string> out;
+  for (Integer i = 0; i < parent->Count(); ++i) {
+    vcl::TMenuItem* item = parent->Items(i);
+    std::string caption = rtl::StringToUtf8(item->Caption());
+    if (item->Checked()) caption += " [x]";
+    if (!item->Enabled()) caption += " [off]";
+    out.push_back(caption);
+  }
+  return out;
+}
+struct TZtGridFindFields : rtl::TObject {
+  void Add(TObject*, String& names) { names = u"ADRESA;ICO"; }
+};
+
+// Ctrl+F opens the host's find dialog for the grid, with the fields the
+// grid's handler adds, but not over an empty data set; without the
+// factory the find command raises the interface-cast error.
+TEST_F(ZtDBGrid, CtrlFOpensTheHostsFindDialogForTheGrid) {
+  EXPECT_THROW(Grid->FindValueInGrid(), rtl::EIntfCastError) << "no object factory";
+
+  TZtGridFactoryScope scope;
+  TZtGridFindFactory* factory = scope.Factory;
+
+  Key(0x46, vcl::TShiftState{vcl::ssCtrl});
+  ASSERT_EQ(factory->Calls.size(), 1u);
+  EXPECT_EQ(factory->Calls[0].Grid, Grid);
+  EXPECT_EQ(factory->Calls[0].Fields, u"") << "no handler, no added fields";
+  EXPECT_EQ(factory->Asked, std::vector<TGUID>{CLSID_ZtGridFindDialog});
+
+  TZtGridFindFields fields;
+  Grid->OnGetAdditionalFieldsForFindDialog = rtl::MethodOf<&TZtGridFindFields::Add>(&fields);
+  Key(0x46, vcl::TShiftState{vcl::ssCtrl});
+  ASSERT_EQ(factory->Calls.size(), 2u);
+  EXPECT_EQ(factory->Calls[1].Fields, u"ADRESA;ICO");
+  Key(0x46, vcl::TShiftState{vcl::ssShift, vcl::ssCtrl});
+  Key(0x46);
+  EXPECT_EQ(factory->Calls.size(), 2u) << "only Ctrl+F finds";
+
+  Data->EmptyTable();
+  Key(0x46, vcl::TShiftState{vcl::ssCtrl});
+  EXPECT_EQ(factory->Calls.size(), 2u) << "nothing to find in an empty data set";
+}
+
 TEST_F(ZtDBGrid, TheTitleMenuSortsByTheClickedColumnWhereTheDataSetCan) {
   TZtDBGrid::TZtTitleMenu* menu = Grid->GetTitleMenu();
   EXPECT_EQ(menu, Grid->GetTitleMenu()) << "made once";
   menu->SetCurrentCol(Grid->Columns()->GetColumn(2));
   menu->RebuildMenus(false);
-  ASSERT_EQ(menu->Items()->Count(), 3);
-  EXPECT_EQ(U8(menu->Items()->Items(1)->Caption()), "Triediť vzostupne");
+  EXPECT_EQ(ZtMenuCaptions(menu->Items()),
+            (std::vector<std::string>{"-", "Triediť vzostupne", "Triediť zostupne", "-", "Nastaviť triedenie"}))
+      << "the no-op layout manager offers no layouts";
+  ASSERT_EQ(menu->Items()->Count(), 5);
   menu->Items()->Items(2)->Click();
   EXPECT_EQ(MarkerOf(2), smDown);
   Data->First();
@@ -360,6 +547,61 @@ TEST_F(ZtDBGrid, TheTitleMenuSortsByTheClickedColumnWhereTheDataSetCan) {
   EXPECT_EQ(menu->Items()->Count(), 1);
   EXPECT_EQ(MarkerOf(0), smNA) << "no marker without a sorter";
   Source.SetDataSet(Data.get());
+}
+
+// With the host's layout manager (made once the grid has an object space)
+// the title menu offers its layouts, the column editor and hiding the
+// clicked column; each choice reaches the manager, and the memory order-by
+// dialog's answer sorts the data.
+TEST_F(ZtDBGrid, TheTitleMenuOffersTheHostsLayoutsAndTheOrderDialog) {
+  TZtGridFactoryScope scope;
+  TZtGridFakeManager* manager = scope.Factory->Manager.get();
+  EXPECT_TRUE(Grid->ColumnsMgr()->IsDummy()) << "no object space yet";
+  TZtGridSpaceSource space;
+  Grid->OnGetObjectSpace = rtl::MethodOf<&TZtGridSpaceSource::Get>(&space);
+  ASSERT_EQ(Grid->ColumnsMgr().get(), static_cast<IZtGridManager*>(manager)) << "the dummy gives way";
+  EXPECT_EQ(manager->InitGrid, static_cast<IZtGrid*>(Grid));
+
+  TZtDBGrid::TZtTitleMenu* menu = Grid->GetTitleMenu();
+  menu->SetCurrentCol(Grid->Columns()->GetColumn(1));
+  menu->RebuildMenus(false);
+  EXPECT_EQ(ZtMenuCaptions(menu->Items()),
+            (std::vector<std::string>{"Skryť tento stĺpec", "Zobrazenie stĺpcov", "-", "Triediť vzostupne",
+                                      "Triediť zostupne", "-", "Nastaviť triedenie"}));
+  vcl::TMenuItem* layouts = menu->Items()->Items(1);
+  EXPECT_EQ(ZtMenuCaptions(layouts),
+            (std::vector<std::string>{"Spolu (globálna) (východiskové) ..", "Moja .. [x]", "Zatvorenie ..",
+                                      "Neuložené .. [off]", "Výrobné ..", "-", "Editor stĺpcov", "-",
+                                      "Dočasná .."}));
+  layouts->Items(0)->Click();
+  EXPECT_EQ(ZtGridLayoutUses(manager->Layouts->Items[0]), 1) << "found again from its caption, as global";
+  layouts->Items(2)->Click();
+  EXPECT_EQ(ZtGridLayoutUses(manager->Close), 1);
+  layouts->Items(8)->Click();
+  EXPECT_EQ(ZtGridLayoutUses(manager->Volatile->Items[0]), 1);
+  layouts->Items(6)->Click();
+  EXPECT_EQ(manager->Edits, 1);
+
+  // The memory order-by dialog gets every sortable column and the current
+  // order; its answer sorts by NAZOV, then CISLO, both descending.
+  menu->Items()->Items(6)->Click();
+  ASSERT_EQ(scope.Factory->OrderBy.size(), 2u);
+  EXPECT_EQ(U8(scope.Factory->OrderBy[0]), "CISLO=CISLO\r\nNAZOV=NAZOV\r\nSUMA=SUMA\r\n");
+  EXPECT_EQ(U8(scope.Factory->OrderBy[1]), " asc");
+  Data->First();
+  EXPECT_EQ(U8(Data->FieldByName(u"NAZOV")->AsString()), "Platba 9");
+
+  menu->Items()->Items(0)->Click();
+  EXPECT_FALSE(Grid->Columns()->GetColumn(1)->Visible()) << "hidden from its title";
+
+  // Column editing switched off: the kept layouts at the top, no editor.
+  Grid->SetDBOptions(Grid->DBOptions() + TDBGridOptions{dgDisableColumnEditing});
+  menu->SetCurrentCol(Grid->Columns()->GetColumn(2));
+  menu->RebuildMenus(false);
+  EXPECT_EQ(ZtMenuCaptions(menu->Items()),
+            (std::vector<std::string>{"Zatvorenie ..", "Výrobné ..", "-", "Triediť vzostupne", "Triediť zostupne",
+                                      "-", "Nastaviť triedenie"}));
+  Grid->OnGetObjectSpace = {};
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // and in the framework's style with the style service's own colour files: a
 // title click sorts (the marker follows), Shift+Down marks a range, a
 // Ctrl+click adds a row, Ctrl+A and Shift+Ctrl+A mark and clear all, the
-// marked rows are copied, and Alt+Delete deletes them after its question.
+// marked rows are copied, and Alt+Delete deletes them after its question;
+// the record-count panel under the grid follows the record and the marks.
 // The pictures go to the test output folder. Skipped, with the reason,
 // without Xvfb or xdotool.
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "base/lib/cmpl/uZtDBGrid.h"
+#include "base/lib/cmpl/uZtInfoGridPanel.h"
 #include "base/lib/cmpl/uZtMemoryData.h"
 #include "platform/db/DbDataLinks.h"
 #include "platform/rtl/RtlConvert.h"
@@ -23,6 +25,8 @@
 #include "platform/vcl/VclHeadless.h"
 #include "platform/vcl/VclXvfbSupport.h"
 #include "zt/zcl/ZclStyledXcbSupport.h"
+#include "zt/zcl/uZtLabel.h"
+#include "zt/zcl/uZtPanel.h"
 #include "zt/zrl/uFunc.h"
 
 namespace {
@@ -60,11 +64,16 @@ TEST_F(ZtDBGridXcb, SortMarkCopyAndDeleteAsAPersonWould) {
     form->SetBounds(40, 40, 680, 500);
     auto* grid = new TZtDBGrid(form);
     grid->SetParent(form);
-    grid->SetBounds(10, 10, 640, 440);
+    grid->SetBounds(10, 10, 640, 410);
     grid->SetDataSource(&source);
     grid->SetMultiSelect(true);
     grid->SetTitleButtons(true);
     grid->Columns()->GetColumn(1)->SetWidth(200);
+    // The record-count panel under the grid.
+    auto* panel = new TZtInfoGridPanel(form);
+    panel->SetParent(form);
+    panel->SetBounds(10, 426, 269, 25);
+    grid->SetInfoGridPanel(panel);
     form->Show();
     ASSERT_TRUE(FocusWindow(title));
     ASSERT_TRUE(ShowsOnScreen(form->Handle()));
@@ -101,6 +110,11 @@ TEST_F(ZtDBGridXcb, SortMarkCopyAndDeleteAsAPersonWould) {
     ASSERT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return grid->SelectedRows()->Count() == 4; }, 10000))
         << "Ctrl+click left " << grid->SelectedRows()->Count();
     vcl::Application->ProcessMessages();
+    EXPECT_EQ(rtl::StringToUtf8(panel->SummaryCaption()->Caption()), " Záznam: ");
+    EXPECT_EQ(rtl::StringToUtf8(panel->ActualLabel()->Caption()), std::to_string(data->RecNo()) + " ");
+    EXPECT_EQ(rtl::StringToUtf8(panel->AllLabel()->Caption()), "100000 ");
+    EXPECT_EQ(rtl::StringToUtf8(panel->SelectedLabel()->Caption()), "4 ");
+    EXPECT_TRUE(panel->SelectedPanel()->Visible());
     form->Update();
     EXPECT_TRUE(vcl::SaveWindowToPng(form->Handle(),
                                      rtl::Utf8ToString(Png(styled ? "ztdbgrid-styled.png" : "ztdbgrid.png"))));

@@ -1,0 +1,25 @@
+#include "base/lib/cmpl/iGridFindDialog.h"
+
+#include "base/lib/Core/Backend.Types.h"
+#include "zt/zrl/iAppContext.h"
+
+namespace zt {
+
+namespace {
+
+IPtr<IZtGridFindDialog> MakeGridFindDialog() {
+  const IPtr<IZtObjectFactoryACe> factory = IntfCast<IZtObjectFactoryACe>(ZtTopContext());
+  return IntfCast<IZtGridFindDialog>(factory->CreateObject(CLSID_ZtGridFindDialog));
+}
+
+}  // namespace
+
+void CFxGridFindDialog::ExecuteDBGridFindDialog(IZtContext* context, TObject* grid, StringView addFields) {
+  MakeGridFindDialog()->ExecuteDBGridFindDialog(context, grid, addFields);
+}
+
+void CFxGridFindDialog::ExecuteMultiGridFindDialog(TObject* grid) {
+  MakeGridFindDialog()->ExecuteMultiGridFindDialog(grid);
+}
+
+}  // namespace zt
