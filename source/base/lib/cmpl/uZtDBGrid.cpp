@@ -469,6 +469,7 @@ TZtDBGrid::TZtDBGrid(vcl::TComponent* owner) : TZCLDBGrid(owner) {
 }
 
 TZtDBGrid::~TZtDBGrid() {
+  SetInfoGridPanel(nullptr);
   // A manager that cannot be disposed is only let go: a destructor must
   // not raise.
   if (IPtr<IZtDisposable> disposable; fColumnsMgr && Supports<IZtDisposable>(fColumnsMgr, disposable))
@@ -488,7 +489,13 @@ void TZtDBGrid::LayoutChanged() { TZCLDBGrid::LayoutChanged(); }
 
 void TZtDBGrid::SetInfoGridPanel(TZtInfoGridPanel* value) {
   if (value == fInfoGridPanel) return;
-  if (fInfoGridPanel) fInfoGridPanel->RemoveFreeNotification(this);
+  if (fInfoGridPanel) {
+    // The panel asks this grid no more.
+    fInfoGridPanel->OnIsPagingDataSet = {};
+    fInfoGridPanel->OnRecordCount = {};
+    fInfoGridPanel->OnRecordPosition = {};
+    fInfoGridPanel->RemoveFreeNotification(this);
+  }
   fInfoGridPanel = value;
   if (!value) return;
   value->SetMultiSelect(MultiSelect());

@@ -4,10 +4,13 @@
 // title click sorts (the marker follows), Shift+Down marks a range, a
 // Ctrl+click adds a row, Ctrl+A and Shift+Ctrl+A mark and clear all, the
 // marked rows are copied, and Alt+Delete deletes them after its question;
-// the record-count panel under the grid follows the record and the marks.
+// the record-count panel under the grid follows the record and the marks,
+// and the title menu of a right click sorts.
 // The pictures go to the test output folder. Skipped, with the reason,
 // without Xvfb or xdotool.
 #include <gtest/gtest.h>
+
+#include <sys/wait.h>
 
 #include <chrono>
 #include <filesystem>
@@ -21,8 +24,10 @@
 #include "platform/rtl/RtlUnicode.h"
 #include "platform/styles/StyleServices.h"
 #include "platform/vcl/VclClipboard.h"
+#include "platform/vcl/VclExtCtrls.h"
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclHeadless.h"
+#include "platform/vcl/VclWindows.h"
 #include "platform/vcl/VclXvfbSupport.h"
 #include "zt/zcl/ZclStyledXcbSupport.h"
 #include "zt/zcl/uZtLabel.h"
@@ -34,6 +39,26 @@ namespace {
 using namespace zt;
 
 class ZtDBGridXcb : public zcltest::StyledX11Test {};
+
+// Takes the screen around the grid's form once, a little over a second
+// after it was made (while a menu opened by the test shows).
+struct TZtGridMenuShot : rtl::TObject {
+  TRect Area;
+  std::string File;
+  bool Saved = false;
+  vcl::TTimer Timer;
+  TZtGridMenuShot(TRect area, std::string file) : Area(area), File(std::move(file)) {
+    Area.Right += 200;
+    Area.Bottom += 200;
+    Timer.SetInterval(1200);
+    Timer.SetOnTimer(rtl::MethodOf<&TZtGridMenuShot::Tick>(this));
+  }
+  ~TZtGridMenuShot() override { Timer.SetEnabled(false); }
+  void Tick(TObject*) {
+    Timer.SetEnabled(false);
+    Saved = vcl::SaveScreenToPng(Area, rtl::Utf8ToString(File));
+  }
+};
 
 std::unique_ptr<TZtMemoryDataset> ZtGridXcbPayments(Integer count) {
   auto ds = std::make_unique<TZtMemoryDataset>();
@@ -165,6 +190,24 @@ TEST_F(ZtDBGridXcb, SortMarkCopyAndDeleteAsAPersonWould) {
     form->Update();
     EXPECT_TRUE(vcl::SaveWindowToPng(
         form->Handle(), rtl::Utf8ToString(Png(styled ? "ztdbgrid-desc-styled.png" : "ztdbgrid-desc.png"))));
+
+    // A right click on the title SUMA opens the title menu; Down, Down and
+    // Enter choose "Triediť zostupne". The menu runs its own loop: xdotool
+    // goes on in the background, and a timer takes the screen while the
+    // menu shows.
+    const TRect sumaTitle = grid->CellRect(3, 0);
+    std::vector<std::string> menuKeys = To(grid, TPoint(sumaTitle.Left + 20, sumaTitle.Top + 10));
+    menuKeys.insert(menuKeys.begin(), XdotoolPath);
+    menuKeys.insert(menuKeys.end(), {"click", "3", "sleep", "2", "key", "--delay", "300", "Down", "Down", "Return"});
+    TZtGridMenuShot shot(vcl::GetSurfaceRect(form->Handle()),
+                         Png(styled ? "ztdbgrid-menu-styled.png" : "ztdbgrid-menu.png"));
+    const pid_t menuPid = vcltest::Spawn(menuKeys, {"DISPLAY=" + Server.Display});
+    ASSERT_GT(menuPid, 0);
+    const bool menuSorted = vcl::Application->ProcessMessagesUntil([&] { return marker(2) == smDown; }, 20000);
+    int menuStatus = 0;
+    ::waitpid(menuPid, &menuStatus, 0);
+    ASSERT_TRUE(menuSorted) << "the title menu did not sort SUMA";
+    EXPECT_TRUE(shot.Saved);
     rtl::FreeObject(form);
     vcl::Application->ProcessMessages();
   }

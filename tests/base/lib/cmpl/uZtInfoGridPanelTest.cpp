@@ -227,11 +227,21 @@ TEST(ZtInfoGridPanel, TheGridFeedsItsBoundPanel) {
   EXPECT_FALSE(f.Panel->MultiSelect());
   EXPECT_FALSE(f.Panel->SelectedPanel()->Visible());
 
+  // A grid freed first leaves the panel asking nobody; a panel freed first
+  // leaves the grid unbound.
+  grid->SetMultiSelect(true);
+  rtl::FreeObject(grid);
+  EXPECT_FALSE(f.Panel->OnRecordCount);
+  f.Panel->SetAllCount(3);
+  auto* second = new TZtDBGrid(f.Form);
+  second->SetParent(f.Form);
+  second->SetDataSource(&source);
+  second->SetInfoGridPanel(f.Panel);
   rtl::FreeObject(f.Panel);
   f.Panel = nullptr;
-  EXPECT_EQ(grid->InfoGridPanel(), nullptr);
+  EXPECT_EQ(second->InfoGridPanel(), nullptr);
   data->Next();
-  grid->Invalidate();
+  second->Invalidate();
 }
 
 }  // namespace
