@@ -19,7 +19,7 @@
 #include "platform/vcl/VclExtCtrls.h"
 #include "platform/vcl/VclStdCtrls.h"
 #include "platform/vcl/VclXvfbSupport.h"
-#include "zt/zcl/ZclControlsTestSupport.h"
+#include "zt/zcl/ZclXvfbFormSupport.h"
 #include "zt/zcl/fChoice.h"
 #include "zt/zcl/uZCLButton.h"
 #include "zt/zcl/uZCLLabel.h"
@@ -29,58 +29,22 @@ namespace {
 
 using namespace zt;
 
-class ZCLPageControlXcb : public vcltest::X11Test {
+class ZCLPageControlXcb : public zcltest::X11FormTest {
  protected:
-  void SetUp() override {
-    vcltest::X11Test::SetUp();
-    if (IsSkipped()) return;
-    Styles = IPtr<zcltest::TNamedColorStyles>(rtl::NewObject<zcltest::TNamedColorStyles>());
-    for (const auto& [name, colour] : std::initializer_list<std::pair<const char16_t*, vcl::TColor>>{
-             {u"qcl_BlankColor", 0xFFFFFF},
-             {u"qcl_PageControlFocusDark", 0x897312},
-             {u"qcl_PageControlFocusLight", 0xF0EAD7},
-             {u"qcl_PageControlMarker", 0x897312},
-             {u"qcl_TabControlFontColorNormal", 0x6D6052},
-             {u"qcl_UnfocusedControlHighlightLight", 0xEBE5DF}})
-      Styles->Colors[name] = colour;
-    Service = std::make_unique<zcltest::TTopService>(IZtVeltoStyleManagerACe::IID,
-                                                     static_cast<IZtVeltoStyleManagerACe*>(Styles.get()));
-  }
-  void TearDown() override {
-    Service.reset();
-    Styles = nullptr;
-    vcl::TStyleManager::Reset();
-    vcltest::X11Test::TearDown();
-  }
-  void UseLook(bool styled) {
-    vcl::TStyleManager::Reset();
+  void RegisterHooks() override {
     RegisterZCLButtonStyleHook();
     InitializeZtRadioGroup();
     RegisterZCLPageControlStyleHook(TZCLPageControl::StaticClass());
     RegisterZCLPageControlStyleHook(TZtPageControl::StaticClass());
-    if (styled)
-      vcl::TStyleManager::SetStyle(vcl::TStyleManager::LoadFromFile(rtl::S(PLAVEX_STYLE_FILES) + u"/Kestrix.vsf"));
   }
+  void UseLook(bool styled) { X11FormTest::UseLook(styled, PageControlColors()); }
   // Spawns xdotool without waiting (the caller pumps): the window named
   // `window` gets the keyboard first, then `args` run.
   pid_t Spawn(const std::string& window, const std::vector<std::string>& args) {
-    std::vector<std::string> all{XdotoolPath, "search", "--sync", "--onlyvisible", "--name", window,
-                                 "windowfocus", "--sync"};
+    std::vector<std::string> all{"search", "--sync", "--onlyvisible", "--name", window, "windowfocus", "--sync"};
     all.insert(all.end(), args.begin(), args.end());
-    const pid_t pid = vcltest::Spawn(all, {"DISPLAY=" + Server.Display});
-    if (pid > 0) Spawned.push_back(pid);
-    return pid;
+    return X11FormTest::Spawn(all);
   }
-  // Waits for the programs spawned.
-  void Reap() {
-    for (const pid_t pid : Spawned) ::waitpid(pid, nullptr, 0);
-    Spawned.clear();
-  }
-  std::vector<pid_t> Spawned;
-  std::string Png(const std::string& name) { return (std::filesystem::path(testing::TempDir()) / name).string(); }
-
-  IPtr<zcltest::TNamedColorStyles> Styles;
-  std::unique_ptr<zcltest::TTopService> Service;
 };
 
 TEST_F(ZCLPageControlXcb, TabsAreSwitchedByClicksCtrlTabAndAccelerators) {

@@ -25,7 +25,7 @@
 #include "platform/styles/StyleServices.h"
 #include "platform/vcl/VclStdCtrls.h"
 #include "platform/vcl/VclXvfbSupport.h"
-#include "zt/zcl/ZclControlsTestSupport.h"
+#include "zt/zcl/ZclXvfbFormSupport.h"
 #include "zt/zcl/uZCLComboButton.h"
 #include "zt/zcl/uZtActionListController.h"
 #include "zt/zcl/uZtButton.h"
@@ -49,57 +49,17 @@ struct TMainFormLog {
   }
 };
 
-class ZtMainFormXcb : public vcltest::X11Test {
+class ZtMainFormXcb : public zcltest::X11FormTest {
  protected:
-  void SetUp() override {
-    vcltest::X11Test::SetUp();
-    if (IsSkipped()) return;
-    Styles = IPtr<zcltest::TNamedColorStyles>(rtl::NewObject<zcltest::TNamedColorStyles>());
-    for (const auto& [name, colour] : std::initializer_list<std::pair<const char16_t*, vcl::TColor>>{
-             {u"qcl_BlankColor", 0xFFFFFF},
-             {u"qcl_PageControlFocusDark", 0x897312},
-             {u"qcl_PageControlFocusLight", 0xF0EAD7},
-             {u"qcl_PageControlMarker", 0x897312},
-             {u"qcl_TabControlFontColorNormal", 0x6D6052},
-             {u"qcl_UnfocusedControlHighlightLight", 0xEBE5DF}})
-      Styles->Colors[name] = colour;
-    Service = std::make_unique<zcltest::TTopService>(IZtVeltoStyleManagerACe::IID,
-                                                     static_cast<IZtVeltoStyleManagerACe*>(Styles.get()));
-  }
-  void TearDown() override {
-    Service.reset();
-    Styles = nullptr;
-    vcl::TStyleManager::Reset();
-    vcltest::X11Test::TearDown();
-  }
-  void UseLook(bool styled) {
-    vcl::TStyleManager::Reset();
+  void RegisterHooks() override {
     RegisterZCLPageControlStyleHook(TZtPageControl::StaticClass());
     RegisterZCLToolBarStyleHook(TZtToolBar::StaticClass());
     RegisterZCLButtonStyleHook();
     RegisterZCLComboButtonStyleHook(TZCLComboButton::StaticClass());
     RegisterZCLComboButtonStyleHook(TZtComboButton::StaticClass());
-    if (styled)
-      vcl::TStyleManager::SetStyle(vcl::TStyleManager::LoadFromFile(rtl::S(PLAVEX_STYLE_FILES) + u"/Kestrix.vsf"));
   }
-  // xdotool started without waiting (the caller pumps).
-  pid_t Spawn(const std::vector<std::string>& args) {
-    std::vector<std::string> all{XdotoolPath};
-    all.insert(all.end(), args.begin(), args.end());
-    const pid_t pid = vcltest::Spawn(all, {"DISPLAY=" + Server.Display});
-    if (pid > 0) Spawned.push_back(pid);
-    return pid;
-  }
-  void Reap() {
-    for (const pid_t pid : Spawned) ::waitpid(pid, nullptr, 0);
-    Spawned.clear();
-  }
+  void UseLook(bool styled) { X11FormTest::UseLook(styled, PageControlColors()); }
   static std::string At(vcl::TPoint p) { return std::to_string(p.X) + " " + std::to_string(p.Y); }
-  std::string Png(const std::string& name) { return (std::filesystem::path(testing::TempDir()) / name).string(); }
-
-  std::vector<pid_t> Spawned;
-  IPtr<zcltest::TNamedColorStyles> Styles;
-  std::unique_ptr<zcltest::TTopService> Service;
 };
 
 TEST_F(ZtMainFormXcb, ToolBarMenuAndPagesAreDrivenByTheMouseAndTheKeys) {

@@ -14,7 +14,7 @@
 #include "platform/vcl/VclExtCtrls.h"
 #include "platform/vcl/VclStdCtrls.h"
 #include "platform/vcl/VclXvfbSupport.h"
-#include "zt/zcl/ZclControlsTestSupport.h"
+#include "zt/zcl/ZclXvfbFormSupport.h"
 #include "zt/zcl/uZtCheckBox.h"
 #include "zt/zcl/uZtMemo.h"
 
@@ -22,54 +22,10 @@ namespace {
 
 using namespace zt;
 
-class AutoConfirmationXcb : public vcltest::X11Test {
+class AutoConfirmationXcb : public zcltest::X11FormTest {
  protected:
-  void TearDown() override {
-    vcl::TStyleManager::Reset();
-    vcltest::X11Test::TearDown();
-  }
-
-  // While the next modal form runs: once the display shows it, draws it
-  // into `png` and starts xdotool with what `script` makes of it (the
-  // form's screen positions are known only then).
   template <class F>
-  struct TDriver {
-    TDriver(AutoConfirmationXcb* test, std::string png,
-            std::function<std::vector<std::string>(F*)> script)
-        : Test(test), Png(std::move(png)), Script(std::move(script)) {
-      Timer.SetInterval(50);
-      Timer.SetOnTimer(rtl::MethodOf<&TDriver::Tick>(this));
-    }
-    ~TDriver() {
-      Timer.SetEnabled(false);
-      if (Pid > 0) ::waitpid(Pid, nullptr, 0);
-    }
-    void Tick(rtl::TObject*) {
-      if (Pid > 0) return;
-      F* form = nullptr;
-      for (Integer i = 0; i < vcl::Screen->CustomFormCount() && !form; ++i)
-        form = dynamic_cast<F*>(vcl::Screen->CustomForms(i));
-      if (!form || !form->Visible() || !vcltest::X11Test::OnScreen(form->Handle())) return;
-      Saved = vcl::SaveWindowToPng(form->Handle(), rtl::Utf8ToString(Png));
-      std::vector<std::string> args = Script(form);
-      args.insert(args.begin(), Test->XdotoolPath);
-      Pid = vcltest::Spawn(args, {"DISPLAY=" + Test->Server.Display});
-    }
-    // The exit status of xdotool is 0.
-    bool Finished() {
-      if (Pid <= 0) return false;
-      int status = 0;
-      const bool ok = ::waitpid(Pid, &status, 0) == Pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-      Pid = -1;
-      return ok;
-    }
-    AutoConfirmationXcb* Test;
-    std::string Png;
-    std::function<std::vector<std::string>(F*)> Script;
-    vcl::TTimer Timer;
-    pid_t Pid = -1;
-    bool Saved = false;
-  };
+  using TDriver = TModalFormDriver<F>;
 
   static std::string Center(vcl::TControl* c, bool x) {
     const vcl::TPoint p = c->ClientToScreen(vcl::TPoint(c->Width() / 2, c->Height() / 2));
@@ -78,21 +34,14 @@ class AutoConfirmationXcb : public vcltest::X11Test {
   static vcl::TControl* Named(vcl::TWinControl* form, StringView name) {
     return dynamic_cast<vcl::TControl*>(form->FindComponent(name));
   }
-  std::string Png(const std::string& name) {
-    return (std::filesystem::path(testing::TempDir()) / name).string();
-  }
 };
 
 TEST_F(AutoConfirmationXcb, AnsweredWithKeysAndClicksAsAPersonWould) {
   for (const bool styled : {false, true}) {
     SCOPED_TRACE(styled ? "Kestrix" : "system");
-    vcl::TStyleManager::Reset();
-    if (styled)
-      vcl::TStyleManager::SetStyle(vcl::TStyleManager::LoadFromFile(rtl::S(PLAVEX_STYLE_FILES) + u"/Kestrix.vsf"));
     // The framework's panels take their colours from the style manager.
-    IPtr<zcltest::TNamedColorStyles> colors(NewObject<zcltest::TNamedColorStyles>());
-    zcltest::TTopService colorService(IZtVeltoStyleManagerACe::IID, static_cast<IZtVeltoStyleManagerACe*>(colors.get()));
-    const std::string suffix = styled ? "-styled.png" : ".png";
+    UseLook(styled);
+    const std::string suffix = Look(styled);
     vcltest::TQuitWatchdog watchdog(60);
     TZtAutoConfirmationMaster master;
     master.Start();
@@ -100,12 +49,11 @@ TEST_F(AutoConfirmationXcb, AnsweredWithKeysAndClicksAsAPersonWould) {
     // Alt+P ticks the box for all, Enter takes the default button (Yes).
     {
       TDriver<TZtConfirmationMessageForm> driver(this, Png("zt-confirmation" + suffix), [](TZtConfirmationMessageForm* f) {
-        return std::vector<std::string>{"search", "--sync", "--name", rtl::StringToUtf8(f->Caption()), "windowfocus", "--sync",
-                                        "key", "--delay", "200", "alt+p", "Return"};
+        return KeysOn(f->Caption(), {"alt+p", "Return"});
       });
       EXPECT_EQ(master.ShowDialog(nullptr, u"Vymazanie", u"Vymazať záznam \"Alfa\"?", 1), vcl::mrYes);
       EXPECT_TRUE(driver.Finished());
-      EXPECT_TRUE(driver.Saved);
+      EXPECT_TRUE(driver.Saved());
     }
     // The same question about another record is not asked again.
     EXPECT_EQ(master.ShowDialog(nullptr, u"Vymazanie", u"Vymazať záznam \"Beta\"?", 1), vcl::mrYes);
@@ -128,8 +76,7 @@ TEST_F(AutoConfirmationXcb, AnsweredWithKeysAndClicksAsAPersonWould) {
     // Escape cancels; a cancel is not remembered even with the box ticked.
     for (int round = 0; round < 2; ++round) {
       TDriver<TZtConfirmationMessageForm> driver(this, Png("zt-confirmation-escape" + suffix), [](TZtConfirmationMessageForm* f) {
-        return std::vector<std::string>{"search", "--sync", "--name", rtl::StringToUtf8(f->Caption()), "windowfocus", "--sync",
-                                        "key", "--delay", "200", "alt+p", "Escape"};
+        return KeysOn(f->Caption(), {"alt+p", "Escape"});
       });
       EXPECT_EQ(master.ShowDialog(nullptr, u"Presun", u"Presunúť \"X\"?", 2), vcl::mrCancel);
       EXPECT_TRUE(driver.Finished());
@@ -143,12 +90,11 @@ TEST_F(AutoConfirmationXcb, AnsweredWithKeysAndClicksAsAPersonWould) {
       TDriver<TZtConfirmationResultMessageForm> driver(this, Png("zt-confirmation-result" + suffix),
                                                        [](TZtConfirmationResultMessageForm* f) {
         EXPECT_EQ(f->WarningsMemo()->Lines()->Count(), 2);
-        return std::vector<std::string>{"search", "--sync", "--name", rtl::StringToUtf8(f->Caption()), "windowfocus", "--sync",
-                                        "key", "--delay", "200", "Return"};
+        return KeysOn(f->Caption(), {"Return"});
       });
       master.ShowResultDialog(nullptr, u"Vymazanie", u"Vymazaných 3 z 5 záznamov.");
       EXPECT_TRUE(driver.Finished());
-      EXPECT_TRUE(driver.Saved);
+      EXPECT_TRUE(driver.Saved());
     }
     watchdog.Stop();
     EXPECT_FALSE(watchdog.Fired());

@@ -9,13 +9,13 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "HostRollTesting.h"
 #include "HostTesting.h"
+#include "RollComboEditTestSupport.h"
 #include "base/lib/Core/uParams.h"
 #include "base/lib/cmpl/uZtCustRollComboEdit.h"
 #include "base/lib/cmpl/uZtRollForms.h"
@@ -34,8 +34,6 @@
 #include "platform/vcl/VclTestSupport.h"
 #include "platform/vcl/VclWindows.h"
 #include "platform/vcl/VclWindowsAnimate.h"
-#include "zt/zrl/iAppContext.h"
-#include "zt/zrl/uCfgReaderACe.h"
 #include "zt/zrl/uZantorClientACe.h"
 
 namespace {
@@ -44,14 +42,6 @@ using namespace zt;
 using zt::host::THostRollSite;
 using zt::host::testing::FirmsRollClass;
 
-class TUseFirmEdit : public TZtCustRollComboEdit {
- public:
-  TUseFirmEdit(vcl::TComponent* owner, bool multiChoice) : TZtCustRollComboEdit(owner) {
-    SetClassID(FirmsRollClass);
-    SetMultiChoice(multiChoice);
-  }
-};
-
 // The roll site shown in a roll form the responder acts on.
 THostRollSite* UseSiteOf(vcl::TCustomForm* form) {
   auto* roll = dynamic_cast<TRollForm*>(form);
@@ -59,48 +49,18 @@ THostRollSite* UseSiteOf(vcl::TCustomForm* form) {
   return dynamic_cast<THostRollSite*>(roll->Container()->GetSite().get());
 }
 
-class RollComboEditUse : public ::testing::Test {
+class RollComboEditUse : public rolledittest::TRollEditFormTest {
  public:
   void SetUp() override {
     vcl::UseHeadlessBackend();
-    host::testing::LoadFirmsRoll(f.Host());
     f.Host().SetRecording(true);
     MakeForm(false);
+    ShowForm();
   }
   void TearDown() override {
     Responder.reset();
     f.Host().SetSiteDock(nullptr);
-    rtl::FreeObject(Form);
-    Pump();
-  }
-  void MakeForm(bool multiChoice) {
-    if (Form) rtl::FreeObject(Form);
-    Form = rtl::NewObject<vcl::TForm>(nullptr);
-    Form->SetCaption(u"Faktúra");
-    Form->SetBounds(100, 100, 420, 200);
-    Edit = new TUseFirmEdit(Form, multiChoice);
-    Edit->SetName(u"edtFirm");
-    Edit->SetBounds(10, 10, 200, 23);
-    Edit->SetParent(Form);
-    Edit->OnGetContext = rtl::MethodOf<&RollComboEditUse::Context>(this);
-    Label = new vcl::TLabel(Form);
-    Label->SetParent(Form);
-    Label->SetBounds(220, 14, 180, 16);
-    Edit->SetConnectedControl(Label);
-    Edit->SetConnectedControlField(u"NAME");
-    Form->Show();
-    Edit->SetFocus();
-    Pump();
-  }
-  IPtr<IZtContext> Context(rtl::TObject*) { return f.Host().UserContext(); }
-  static void Pump() { vcl::Application->ProcessMessages(); }
-  static void Type(StringView text) {
-    vcl::TypeText(text);
-    Pump();
-  }
-  static void Key(Word key, vcl::TShiftState shift = {}) {
-    vcl::TypeKey(key, shift);
-    Pump();
+    FreeForm();
   }
   // The person's steps in the next modal windows.
   void Script(StringView script) {
@@ -108,6 +68,16 @@ class RollComboEditUse : public ::testing::Test {
     Responder = std::make_unique<vcl::TScriptedResponder>();
     Responder->Load(script);
     Responder->Install();
+  }
+  // ALFA chosen and all its text selected; the next modal window is the
+  // small roll form, whose list the script looks at first.
+  void ExpectTheListOnAlfa() {
+    Choose(u"0000000101");
+    Edit->SetFocus();
+    Edit->SelectAll();
+    Forms.clear();
+    Script(u"expect TRollPopupForm\n");
+    LookAtTheList();
   }
   // A step of the script: remembers the record the roll form's list shows
   // and the site's calls.
@@ -135,20 +105,12 @@ class RollComboEditUse : public ::testing::Test {
       vcl::MouseClick(p);
     });
   }
-  void Choose(StringView id) {
-    Edit->SetDataText(String(id));
-    Pump();
-  }
   bool Has(const std::vector<String>& calls, StringView call) {
     return std::find(calls.begin(), calls.end(), String(call)) != calls.end();
   }
 
-  host::testing::THostFixtureBase f;
   vcltest::TInteractiveScope Interactive{true};
   std::unique_ptr<vcl::TScriptedResponder> Responder;
-  vcl::TForm* Form = nullptr;
-  TUseFirmEdit* Edit = nullptr;
-  vcl::TLabel* Label = nullptr;
   std::vector<String> Forms;
   String OpenedOn;
   std::vector<String> SiteCalls;
@@ -184,12 +146,7 @@ TEST_F(RollComboEditUse, TheRollsListIsUsedWithKeysAndDoubleClicksInItsModalForm
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
-    Choose(u"0000000101");
-    Edit->SetFocus();
-    Edit->SelectAll();
-    Forms.clear();
-    Script(u"expect TRollPopupForm\n");
-    LookAtTheList();
+    ExpectTheListOnAlfa();
     c.person(*this);
     Type(c.typed);
     Key(c.button ? vcl::VK_DOWN : vcl::VK_RETURN, c.button ? vcl::TShiftState{vcl::ssAlt} : vcl::TShiftState{});
@@ -307,9 +264,9 @@ TEST_F(RollComboEditUse, TheContextMenuIsOpenedWithTheRightButton) {
   EXPECT_EQ(Edit->Text(), u"");
   // An edit that has a menu of its own keeps it.
   auto* own = new vcl::TPopupMenu(Form);
-  auto* other = new TUseFirmEdit(Form, false);
+  auto* other = rtl::NewObject<rolledittest::TFirmRollEdit>(Form);
   other->SetParent(Form);
-  other->OnGetContext = rtl::MethodOf<&RollComboEditUse::Context>(this);
+  other->OnGetContext = rtl::MethodOf<&TRollEditFormTest::Context>(this);
   other->SetPopupMenu(own);
   ASSERT_NE(other->Roll(), nullptr);
   EXPECT_EQ(other->PopupMenu(), own);
@@ -317,6 +274,7 @@ TEST_F(RollComboEditUse, TheContextMenuIsOpenedWithTheRightButton) {
 
 TEST_F(RollComboEditUse, AMultiChoiceIsTypedWithCompletionsAndHoldsTheIDs) {
   MakeForm(true);
+  ShowForm();
   Choose(u"0000000301;0000000601");
   EXPECT_EQ(Edit->Text(), u"BRAVO,GAMA");
   EXPECT_EQ(Label->Caption(), u"Bravo Trade,Alžbeta Gama");
@@ -346,33 +304,32 @@ TEST_F(RollComboEditUse, AMultiChoiceIsTypedWithCompletionsAndHoldsTheIDs) {
   EXPECT_EQ(Edit->Text(), u"BRAVO,GAMA,O'N");
   Key(vcl::VK_RETURN);
   EXPECT_EQ(Edit->DataText(), u"0000000301;0000000601;0000000401");
-  // A character typed after a whole item that begins no other item is
-  // dropped and the item closed with a comma.
-  Edit->SelectAll();
-  Key(vcl::VK_DELETE);
-  Type(u"gama");
-  Type(u"x");
-  EXPECT_EQ(Edit->Text(), u"GAMA,");
-  Key(vcl::VK_RETURN);
-  EXPECT_EQ(Edit->DataText(), u"0000000601");
-  // An item the roll does not know clears the value.
-  Edit->SelectAll();
-  Key(vcl::VK_DELETE);
-  Type(u"zz");
-  Key(vcl::VK_RETURN);
-  EXPECT_EQ(Edit->DataText(), u"");
-  EXPECT_EQ(Edit->Text(), u"");
+  struct TCase {
+    const char* name;
+    std::vector<const char16_t*> typed;  // each part typed at once
+    const char16_t* shown;               // before Enter
+    const char16_t* dataText;
+    const char16_t* text;  // after Enter
+  } cases[] = {
+      {"a character after a whole item that begins no other item is dropped and the item closed",
+       {u"gama", u"x"}, u"GAMA,", u"0000000601", u"GAMA"},
+      {"an item the roll does not know clears the value", {u"zz"}, u"zz", u"", u""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Edit->SelectAll();
+    Key(vcl::VK_DELETE);
+    for (const char16_t* part : c.typed) Type(part);
+    EXPECT_EQ(Edit->Text(), c.shown);
+    Key(vcl::VK_RETURN);
+    EXPECT_EQ(Edit->DataText(), c.dataText);
+    EXPECT_EQ(Edit->Text(), c.text);
+  }
 }
 
 TEST_F(RollComboEditUse, SuggestionsWaitForTheConfiguredPause) {
   // The client's configuration gives the pause.
-  const std::filesystem::path cfg = std::filesystem::path(::testing::TempDir()) / "roll-use-ZANTOR.CFG";
-  std::ofstream(cfg) << "[Client]\nDelayToShowWhisperer=350\n";
-  ZtSetZantorConfigFileName(rtl::Utf8ToString(cfg.string()));
-  IPtr<IZtZantorClientACe> client(static_cast<IZtZantorClientACe*>(NewObject<TZtZantorClientACE>()));
-  IntfCast<IZtApplicationContextInternals>(f.Context())->RegisterExtension(IZtZantorClientACe::IID, client.get());
-  ASSERT_EQ(ContextQuery<IZtZantorClientACe>(f.Context().get())->GetDelayToShowWhisperer(), 350);
-  ZtSetZantorConfigFileName(u"");
+  ASSERT_EQ(rolledittest::UseWhispererDelay(f.Context(), 350, "roll-use-ZANTOR.CFG"), 350);
   EXPECT_EQ(Edit->GetWhispererDelay(), 350);
   Choose(u"0000000101");
   Edit->SelectAll();
@@ -459,12 +416,7 @@ TEST_F(RollComboEditUse, HostileTextsStayValuesAndOpenTheList) {
                                      u"-- x", u"\" OR 1=1 --", u"ALFA' OR '1'='1", quotes, letters};
   for (const String& text : texts) {
     SCOPED_TRACE(rtl::StringToUtf8(text.substr(0, 40)));
-    Choose(u"0000000101");
-    Edit->SetFocus();
-    Edit->SelectAll();
-    Forms.clear();
-    Script(u"expect TRollPopupForm\n");
-    LookAtTheList();
+    ExpectTheListOnAlfa();
     Responder->Key(u"Esc");
     Type(text);
     Key(vcl::VK_RETURN);

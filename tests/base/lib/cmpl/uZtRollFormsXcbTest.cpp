@@ -21,7 +21,7 @@
 #include "platform/vcl/VclExtCtrls.h"
 #include "platform/vcl/VclStdCtrls.h"
 #include "platform/vcl/VclXvfbSupport.h"
-#include "zt/zcl/ZclControlsTestSupport.h"
+#include "zt/zcl/ZclXvfbFormSupport.h"
 
 namespace {
 
@@ -42,65 +42,18 @@ class TDockAnswer : public vcl::TComponent {
   String ID;
 };
 
-class RollFormsXcb : public vcltest::X11Test {
+class RollFormsXcb : public zcltest::X11FormTest {
  protected:
-  void TearDown() override {
-    vcl::TStyleManager::Reset();
-    vcltest::X11Test::TearDown();
-  }
-  std::string Png(const std::string& name) { return (std::filesystem::path(testing::TempDir()) / name).string(); }
-
-  // While the next modal roll form runs: once the display shows it, draws
-  // it and starts xdotool with `args` (on the form's window).
-  struct TRollDriver {
-    RollFormsXcb* Test;
-    std::string Png;
-    std::vector<std::string> Keys;
-    vcl::TTimer Timer;
-    pid_t Pid = -1;
-    bool Saved = false;
-    TRollDriver(RollFormsXcb* test, std::string png, std::vector<std::string> keys)
-        : Test(test), Png(std::move(png)), Keys(std::move(keys)) {
-      Timer.SetInterval(50);
-      Timer.SetOnTimer(rtl::MethodOf<&TRollDriver::Tick>(this));
-    }
-    ~TRollDriver() {
-      Timer.SetEnabled(false);
-      if (Pid > 0) ::waitpid(Pid, nullptr, 0);
-    }
-    void Tick(rtl::TObject*) {
-      if (Pid > 0) return;
-      TRollForm* form = nullptr;
-      for (Integer i = 0; i < vcl::Screen->CustomFormCount() && !form; ++i)
-        if (auto* f = dynamic_cast<TRollForm*>(vcl::Screen->CustomForms(i)); f && f->Visible()) form = f;
-      if (!form || !vcltest::X11Test::OnScreen(form->Handle())) return;
-      Saved = vcl::SaveWindowToPng(form->Handle(), rtl::Utf8ToString(Png));
-      std::vector<std::string> args = {Test->XdotoolPath, "search", "--sync", "--name", rtl::StringToUtf8(form->Caption()),
-                                       "windowfocus", "--sync", "key", "--delay", "200"};
-      args.insert(args.end(), Keys.begin(), Keys.end());
-      Pid = vcltest::Spawn(args, {"DISPLAY=" + Test->Server.Display});
-    }
-    bool Finished() {
-      if (Pid <= 0) return false;
-      int status = 0;
-      const bool ok = ::waitpid(Pid, &status, 0) == Pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-      Pid = -1;
-      return ok;
-    }
-  };
+  using TRollDriver = TModalFormDriver<TRollForm>;
 };
 
 TEST_F(RollFormsXcb, RollFormsAndTheDockAreUsedWithKeysAndClicks) {
   vcl::RegisterMessageHandlers<TDockAnswer, vcl::TComponent>().Handler(ZtMsgValidateRequestDone, &TDockAnswer::Done);
   for (const bool styled : {false, true}) {
     SCOPED_TRACE(styled ? "Kestrix" : "system");
-    vcl::TStyleManager::Reset();
-    if (styled)
-      vcl::TStyleManager::SetStyle(vcl::TStyleManager::LoadFromFile(rtl::S(PLAVEX_STYLE_FILES) + u"/Kestrix.vsf"));
     // The framework's panels take their colours from the style manager.
-    IPtr<zcltest::TNamedColorStyles> colors(NewObject<zcltest::TNamedColorStyles>());
-    zcltest::TTopService colorService(IZtVeltoStyleManagerACe::IID, static_cast<IZtVeltoStyleManagerACe*>(colors.get()));
-    const std::string suffix = styled ? "-styled.png" : ".png";
+    UseLook(styled);
+    const std::string suffix = Look(styled);
     host::testing::THostFixtureBase f;
     host::testing::LoadFirmsRoll(f.Host());
     IPtr<IZtContext> context = f.Host().UserContext();
@@ -114,7 +67,7 @@ TEST_F(RollFormsXcb, RollFormsAndTheDockAreUsedWithKeysAndClicks) {
       params.GetOrCreateParam(dtString, u"_ID")->SetAsString(u"0000000101");
       EXPECT_TRUE(ZtOpenClassRoll(context.get(), nullptr, FirmsRollClass, &params, 0, u""));
       EXPECT_TRUE(driver.Finished());
-      EXPECT_TRUE(driver.Saved);
+      EXPECT_TRUE(driver.Saved());
       EXPECT_EQ(params.ParamAsString(u"_ID", u""), u"0000000301");
     }
     // The large form: Escape gives up.
@@ -124,7 +77,7 @@ TEST_F(RollFormsXcb, RollFormsAndTheDockAreUsedWithKeysAndClicks) {
       params.GetOrCreateParam(dtBoolean, u"_Detailed")->SetAsBoolean(true);
       EXPECT_FALSE(ZtOpenClassRoll(context.get(), nullptr, FirmsRollClass, &params, 0, u""));
       EXPECT_TRUE(driver.Finished());
-      EXPECT_TRUE(driver.Saved);
+      EXPECT_TRUE(driver.Saved());
     }
     vcl::Application->ProcessMessages();
 

@@ -1,0 +1,165 @@
+// What the X11 tests of the framework's forms share: the look a test
+// round draws in (the system look or the framework's style, with the
+// framework's named colours from a style service of the test's own), the
+// PNG files the rounds write, xdotool started without waiting while the
+// message pump runs, and a driver that answers the next modal form once
+// the display shows it.
+#pragma once
+
+#include <sys/types.h>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/rtl/RtlUnicode.h"
+#include "platform/styles/StyleServices.h"
+#include "platform/vcl/VclExtCtrls.h"
+#include "platform/vcl/VclForms.h"
+#include "platform/vcl/VclHeadless.h"
+#include "platform/vcl/VclXvfbSupport.h"
+#include "zt/zcl/ZclControlsTestSupport.h"
+
+namespace zcltest {
+
+// Named colours of a look, in place of the style service's defaults.
+using TLookColors = std::vector<std::pair<const char16_t*, vcl::TColor>>;
+
+// The page control's named colours (the same in both looks).
+inline TLookColors PageControlColors() {
+  return {{u"qcl_BlankColor", 0xFFFFFF},           {u"qcl_PageControlFocusDark", 0x897312},
+          {u"qcl_PageControlFocusLight", 0xF0EAD7}, {u"qcl_PageControlMarker", 0x897312},
+          {u"qcl_TabControlFontColorNormal", 0x6D6052}, {u"qcl_UnfocusedControlHighlightLight", 0xEBE5DF}};
+}
+
+class X11FormTest : public vcltest::X11Test {
+ protected:
+  void TearDown() override {
+    Reap();
+    Service.reset();
+    Styles = nullptr;
+    vcl::TStyleManager::Reset();
+    vcltest::X11Test::TearDown();
+  }
+
+  // The look of the forms made next: the style manager starts afresh with
+  // the hooks RegisterHooks gives, then the framework's style (Kestrix)
+  // when `styled`; the framework's controls read their named colours from
+  // a new style service holding `colors` over its own table.
+  void UseLook(bool styled, const TLookColors& colors = {}) {
+    Service.reset();
+    Styles = nullptr;
+    vcl::TStyleManager::Reset();
+    RegisterHooks();
+    if (styled)
+      vcl::TStyleManager::SetStyle(vcl::TStyleManager::LoadFromFile(rtl::S(PLAVEX_STYLE_FILES) + u"/Kestrix.vsf"));
+    Styles = IPtr<TNamedColorStyles>(rtl::NewObject<TNamedColorStyles>());
+    for (const auto& [name, colour] : colors) Styles->Colors[name] = colour;
+    Service = std::make_unique<TTopService>(zt::IZtVeltoStyleManagerACe::IID,
+                                            static_cast<zt::IZtVeltoStyleManagerACe*>(Styles.get()));
+  }
+  // The style hooks of the controls a test shows (after each reset).
+  virtual void RegisterHooks() {}
+
+  // A PNG file in the test's temporary folder; `Look` ends the names of a
+  // round's pictures.
+  static std::string Png(const std::string& name) {
+    return (std::filesystem::path(testing::TempDir()) / name).string();
+  }
+  static std::string Look(bool styled) { return styled ? "-styled.png" : ".png"; }
+
+  // xdotool with `args`, started without waiting (the caller pumps); Reap
+  // waits for all started so.
+  pid_t Spawn(const std::vector<std::string>& args) {
+    std::vector<std::string> all{XdotoolPath};
+    all.insert(all.end(), args.begin(), args.end());
+    const pid_t pid = vcltest::Spawn(all, {"DISPLAY=" + Server.Display});
+    if (pid > 0) Spawned.push_back(pid);
+    return pid;
+  }
+  void Reap() {
+    for (const pid_t pid : Spawned) ::waitpid(pid, nullptr, 0);
+    Spawned.clear();
+  }
+
+  // What xdotool does on a modal form: the form named `caption` gets the
+  // keyboard, then `keys` are pressed `delayMs` apart.
+  static std::vector<std::string> KeysOn(const String& caption, const std::vector<std::string>& keys,
+                                         int delayMs = 200) {
+    std::vector<std::string> args = {"search", "--sync", "--name", rtl::StringToUtf8(caption), "windowfocus", "--sync",
+                                     "key", "--delay", std::to_string(delayMs)};
+    args.insert(args.end(), keys.begin(), keys.end());
+    return args;
+  }
+
+ public:
+  // While the next modal form of class F runs: once the display shows it,
+  // draws it into `png` and starts xdotool with what `script` makes of it
+  // (the form's screen positions are known only then).
+  template <class F>
+  class TModalFormDriver {
+   public:
+    using TScript = std::function<std::vector<std::string>(F*)>;
+    TModalFormDriver(X11FormTest* test, std::string png, TScript script)
+        : fTest(test), fPng(std::move(png)), fScript(std::move(script)) {
+      fTimer.SetInterval(50);
+      fTimer.SetOnTimer(rtl::MethodOf<&TModalFormDriver::Tick>(this));
+    }
+    // Keys pressed on the form, `delayMs` apart.
+    TModalFormDriver(X11FormTest* test, std::string png, std::vector<std::string> keys, int delayMs = 200)
+        : TModalFormDriver(test, std::move(png),
+                           [keys = std::move(keys), delayMs](F* form) { return KeysOn(form->Caption(), keys, delayMs); }) {}
+    ~TModalFormDriver() {
+      fTimer.SetEnabled(false);
+      if (fPid > 0) ::waitpid(fPid, nullptr, 0);
+    }
+    TModalFormDriver(const TModalFormDriver&) = delete;
+    TModalFormDriver& operator=(const TModalFormDriver&) = delete;
+
+    // xdotool ran and ended with 0.
+    bool Finished() {
+      if (fPid <= 0) return false;
+      int status = 0;
+      const bool ok = ::waitpid(fPid, &status, 0) == fPid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+      fPid = -1;
+      return ok;
+    }
+    // The form was drawn into the PNG file.
+    bool Saved() const { return fSaved; }
+    // The form showed and xdotool was started on it.
+    bool Started() const { return fPid > 0; }
+
+   private:
+    void Tick(rtl::TObject*) {
+      if (fPid > 0) return;
+      F* form = nullptr;
+      for (rtl::Integer i = 0; i < vcl::Screen->CustomFormCount() && !form; ++i)
+        if (auto* f = dynamic_cast<F*>(vcl::Screen->CustomForms(i)); f && f->Visible()) form = f;
+      if (!form || !vcltest::X11Test::OnScreen(form->Handle())) return;
+      fSaved = vcl::SaveWindowToPng(form->Handle(), rtl::Utf8ToString(fPng));
+      std::vector<std::string> args = fScript(form);
+      args.insert(args.begin(), fTest->XdotoolPath);
+      fPid = vcltest::Spawn(args, {"DISPLAY=" + fTest->Server.Display});
+    }
+
+    X11FormTest* fTest;
+    std::string fPng;
+    TScript fScript;
+    vcl::TTimer fTimer;
+    pid_t fPid = -1;
+    bool fSaved = false;
+  };
+
+ protected:
+  std::vector<pid_t> Spawned;
+  IPtr<TNamedColorStyles> Styles;
+  std::unique_ptr<TTopService> Service;
+};
+
+}  // namespace zcltest
