@@ -1,6 +1,7 @@
 #include "platform/host/HostRoll.h"
 
 #include "base/lib/Core/uParams.h"
+#include "base/lib/Core/uRollMultiChoice.h"
 #include "platform/host/HostDatabase.h"
 #include "platform/host/HostRollSite.h"
 #include "platform/host/HostStandIn.h"
@@ -45,50 +46,6 @@ std::vector<String> RollSplitList(StringView text) {
     start = end + 1;
   }
   return out;
-}
-
-// The items of a multi-choice text: separated by commas; an item in
-// apostrophes (inner apostrophes doubled) may hold commas. Trimmed, empty
-// ones left out.
-std::vector<String> RollMultiChoiceItems(StringView text) {
-  std::vector<String> out;
-  size_t i = 0;
-  while (i < text.size()) {
-    while (i < text.size() && text[i] == u' ') ++i;
-    String item;
-    if (i < text.size() && text[i] == u'\'') {
-      for (++i; i < text.size(); ++i) {
-        if (text[i] == u'\'') {
-          if (i + 1 < text.size() && text[i + 1] == u'\'') {
-            item += u'\'';
-            ++i;
-            continue;
-          }
-          ++i;
-          break;
-        }
-        item += text[i];
-      }
-      while (i < text.size() && text[i] != u',') ++i;
-    } else {
-      while (i < text.size() && text[i] != u',') item += text[i++];
-      item = Trim(item);
-    }
-    ++i;  // the comma
-    if (!item.empty()) out.push_back(std::move(item));
-  }
-  return out;
-}
-
-// An item of a multi-choice text as written there.
-String RollMultiChoiceQuoted(StringView item) {
-  if (item.find_first_of(u",'") == StringView::npos) return String(item);
-  String out = u"'";
-  for (char16_t c : item) {
-    out += c;
-    if (c == u'\'') out += u'\'';
-  }
-  return out + u"'";
 }
 
 bool RollMultiChoice(TZtParameters* params) { return params && params->ParamAsBoolean(u"_MultiChoice", false); }
@@ -233,6 +190,8 @@ String THostRoll::Header(Integer searchField) const {
 
 TGUID THostRoll::SiteClassID() { return HostRollSiteClass(fDef.ClassID); }
 
+bool THostRoll::HasSiteCaching() { return fHost && fHost->RollSiteCaching(); }
+
 String THostRoll::GetDeafultDescriptionFieldName() {
   return fDef.SearchFields.size() > 1 ? fDef.SearchFields[1] : fDef.SearchFields.front();
 }
@@ -295,7 +254,7 @@ bool THostRoll::LookUpMultiChoice(TZtParameters* params) {
     const auto value = ValueOf(id, field);
     if (!value) return false;
     ids += (ids.empty() ? u"" : u";") + id;
-    texts += (texts.empty() ? u"" : u",") + RollMultiChoiceQuoted(*value);
+    texts += (texts.empty() ? u"" : u",") + ZtRollMultiChoiceQuoted(*value);
   }
   if (asked.empty()) return false;
   Answer(params, {ids, texts});
@@ -305,12 +264,12 @@ bool THostRoll::LookUpMultiChoice(TZtParameters* params) {
 bool THostRoll::FindExactMultiChoice(TZtParameters* params) {
   const String field = TextFieldOf(params);
   String ids, texts;
-  const std::vector<String> items = RollMultiChoiceItems(params->ParamAsString(u"_Text", u""));
+  const std::vector<String> items = ZtRollMultiChoiceItems(params->ParamAsString(u"_Text", u""));
   for (const String& item : items) {
     const auto record = FirstEqual(field, item);
     if (!record) return false;
     ids += (ids.empty() ? u"" : u";") + record->ID;
-    texts += (texts.empty() ? u"" : u",") + RollMultiChoiceQuoted(record->Text);
+    texts += (texts.empty() ? u"" : u",") + ZtRollMultiChoiceQuoted(record->Text);
   }
   if (items.empty()) return false;
   Answer(params, {ids, texts});
@@ -434,8 +393,12 @@ IPtr<IZtRoll> THostRolls::RollOfSiteClass(const TGUID& siteClassID) {
 }
 
 void THostRolls::Clear() {
-  std::lock_guard<std::mutex> guard(fLock);
-  fRolls.clear();
+  std::unordered_map<String, IPtr<IZtRoll>> rolls;
+  {
+    std::lock_guard<std::mutex> guard(fLock);
+    rolls.swap(fRolls);
+  }
+  for (auto& [key, roll] : rolls) roll->SetRollSite(nullptr);
 }
 
 }  // namespace zt::host

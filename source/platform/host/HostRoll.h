@@ -138,9 +138,11 @@ class THostRoll : public TInterfacedObject, public virtual IZtRoll {
   String GetDescription() override { return fDef.Description; }
   // The stand-in's roll site of the class (HostRollSite.h).
   TGUID SiteClassID() override;
-  bool HasSiteCaching() override { return false; }
-  IPtr<IZtSite> GetRollSite() override { return nullptr; }
-  void SetRollSite(IZtSite*) override {}
+  // The roll keeps the site the roll service parks in it when the host
+  // says its rolls do (`THost::RollSiteCaching`).
+  bool HasSiteCaching() override;
+  IPtr<IZtSite> GetRollSite() override { return fSite; }
+  void SetRollSite(IZtSite* site) override { fSite = site; }
   void EditableFields(rtl::TStrings* names, rtl::TStrings* values) override;
   void ComboBevelFields(rtl::TStrings*, rtl::TStrings*) override {}
   String GetDefaultTextKey() override { return fDef.SearchFields.front(); }
@@ -214,12 +216,16 @@ class THostRoll : public TInterfacedObject, public virtual IZtRoll {
   std::unordered_map<String, String> fColumns;
   String fWhispererTextField;
   TGUID fTimeStamp{};
+  IPtr<IZtSite> fSite;
 };
 
 // The host's rolls by class, read from HOST_ROLLS on first use of a class.
 class THostRolls {
  public:
   explicit THostRolls(THost* host) : fHost(host) {}
+  ~THostRolls() { Clear(); }
+  THostRolls(const THostRolls&) = delete;
+  THostRolls& operator=(const THostRolls&) = delete;
   // The roll of the class (EHost when HOST_ROLLS defines none).
   IPtr<IZtRoll> Roll(const TGUID& classID, Integer mask);
   // The definition of the class, read again from HOST_ROLLS.
@@ -227,7 +233,8 @@ class THostRolls {
   // The roll made before whose site class (HostRollSite.h) is `siteClassID`;
   // nil when none.
   IPtr<IZtRoll> RollOfSiteClass(const TGUID& siteClassID);
-  // Forgets the rolls made so far (a fixture changed the definitions).
+  // Forgets the rolls made so far (a fixture changed the definitions) and
+  // the sites they keep (a kept site holds its roll).
   void Clear();
 
  private:

@@ -42,6 +42,8 @@ THost::THost(THostOptions options, IZtApplicationContext* context)
 
 THost::~THost() {
   UnregisterServices();
+  // Sites kept by the rolls go while the host can still hear of it.
+  fRolls->Clear();
   std::unordered_map<TGUID, IPtr<THostSession>, TGUIDHash> sessions;
   {
     std::lock_guard lk(fLock);

@@ -111,6 +111,10 @@ class THost {
   // last choice in the host); False at first.
   bool RollSitesDetailed() const { return fRollSitesDetailed; }
   void SetRollSitesDetailed(bool value) { fRollSitesDetailed = value; }
+  // The rolls keep the site the roll service parks in them between
+  // openings (as the host's rolls of large classes do); False at first.
+  bool RollSiteCaching() const { return fRollSiteCaching; }
+  void SetRollSiteCaching(bool value) { fRollSiteCaching = value; }
 
   // --- sessions ---
   // The session of the connection (keyed by its session id; one session
@@ -159,6 +163,7 @@ class THost {
   std::unique_ptr<THostRolls> fRolls;
   IPtr<THostSiteDock> fSiteDock;
   bool fRollSitesDetailed = false;
+  bool fRollSiteCaching = false;
   IPtr<IZtServerLockTable> fAppServerLocks;
   std::unordered_map<TGUID, IPtr<THostSession>, TGUIDHash> fSessions;
   std::unordered_map<TGUID, std::function<IPtr<IInterface>()>, TGUIDHash> fClasses;

@@ -8,6 +8,7 @@
 #include "base/lib/Core/uCoreFunc.h"
 #include "base/lib/Core/uMixFunc.h"
 #include "base/lib/Core/uParams.h"
+#include "base/lib/Core/uRollMultiChoice.h"
 #include "base/lib/cmpl/uHelperTField.h"
 #include "base/lib/cmpl/uObjectDataSet.h"
 #include "base/lib/cmpl/uZtRollService.h"
@@ -34,46 +35,6 @@ using namespace vcl;
 namespace {
 
 constexpr Integer kRollMenuClearTag = 100;
-
-// Multi-choice items that hold "," or "'" are written in apostrophes.
-String RollQuoteItem(StringView item) {
-  if (item.find_first_of(u",'") == StringView::npos) return String(item);
-  String out = u"'";
-  for (char16_t c : item) {
-    out += c;
-    if (c == u'\'') out += u'\'';
-  }
-  return out + u"'";
-}
-
-// Takes the next item off a multi-choice text (unquoted, trimmed).
-String RollNextItem(StringView& text) {
-  size_t i = 0;
-  while (i < text.size() && text[i] == u' ') ++i;
-  String item;
-  if (i < text.size() && text[i] == u'\'') {
-    ++i;
-    while (i < text.size()) {
-      if (text[i] == u'\'') {
-        if (i + 1 < text.size() && text[i + 1] == u'\'') {
-          item += u'\'';
-          i += 2;
-          continue;
-        }
-        ++i;
-        break;
-      }
-      item += text[i++];
-    }
-    const size_t comma = text.find(u',', i);
-    text = comma == StringView::npos ? StringView() : text.substr(comma + 1);
-    return item;
-  }
-  const size_t comma = text.find(u',', i);
-  item = Trim(text.substr(i, comma == StringView::npos ? StringView::npos : comma - i));
-  text = comma == StringView::npos ? StringView() : text.substr(comma + 1);
-  return item;
-}
 
 // Guards a flag for a scope.
 struct TRollFlagScope {
@@ -393,7 +354,14 @@ void TZtCustRollComboEdit::WriteDataTextToField() {
   if (GetMultiChoice() && (field->DataType() == ftString || field->DataType() == ftWideString) &&
       field->Size() < Integer(DataText().size())) {
     ZtNotifyMessage(SZtRollTooManyCaption, SZtRollTooManyText, mdInformation, ParentFormOf(), false, 0);
-    ChangeDataText(DataText().substr(0, size_t(field->Size())), false);
+    // The IDs that fit whole stay; a cut ID would name no record.
+    const size_t size = size_t(std::max<Integer>(field->Size(), 0));
+    String kept = DataText().substr(0, size);
+    if (DataText()[size] != u';') {
+      const size_t last = kept.rfind(u';');
+      kept.resize(last == String::npos ? 0 : last);
+    }
+    ChangeDataText(kept, false);
     cut = true;
   }
   SetProtectedText(*field, DataText());
@@ -740,9 +708,9 @@ bool TZtCustRollComboEdit::FindFirstMultiChoice(const String& text) {
   bool result = false;
   StringView rest = text;
   while (true) {
-    const String item = RollNextItem(rest);
+    const String item = ZtRollMultiChoiceNextItem(rest);
     if (Trim(item).empty()) break;
-    FillParams(&params, String(), RollQuoteItem(item), vkFindExact);
+    FillParams(&params, String(), ZtRollMultiChoiceQuoted(item), vkFindExact);
     DoBeforeValidate(result, &params, vkFindExact);
     try {
       result = roll->FindExact(&params);
@@ -800,7 +768,7 @@ String TZtCustRollComboEdit::GetTypedPart(const String& text, Integer caretPos, 
       !fTextChanging) {
     TRollFlagScope scope(fTextChanging, true);
     const Integer keep = std::max<Integer>(Integer(text.size()) - Integer(fTempText.size()) - 1, 0);
-    SetEditText(text.substr(0, size_t(keep)) + RollQuoteItem(fTextFirst) + u",");
+    SetEditText(text.substr(0, size_t(keep)) + ZtRollMultiChoiceQuoted(fTextFirst) + u",");
     SetSelLength(0);
     SetSelStart(Integer(EditText().size()));
     fTempText.clear();

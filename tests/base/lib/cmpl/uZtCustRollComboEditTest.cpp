@@ -7,27 +7,29 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "HostRollTesting.h"
 #include "HostTesting.h"
+#include "RollComboEditTestSupport.h"
+#include "adopted/zal/uZALMemoryData.h"
 #include "base/lib/Core/uParams.h"
 #include "base/lib/cmpl/uZtRollService.h"
 #include "base/lib/cmpl/uZtSiteRequests.h"
+#include "platform/db/DbDataLinks.h"
 #include "platform/host/HostDatabase.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "platform/vcl/VclHeadless.h"
 #include "platform/vcl/VclResponder.h"
 #include "platform/vcl/VclStdCtrls.h"
 #include "platform/vcl/VclExtCtrls.h"
+#include "zt/zrl/uFunc.h"
 
 namespace {
 
 using namespace zt;
 using zt::host::testing::FirmsRollClass;
-
-class TFirmEdit : public TZtCustRollComboEdit {
- public:
-  explicit TFirmEdit(vcl::TComponent* owner) : TZtCustRollComboEdit(owner) { SetClassID(FirmsRollClass); }
-};
 
 // The roll's list as a person answers it: records the parameters it was
 // opened with and picks the record `Pick` (none: cancelled).
@@ -52,29 +54,15 @@ class TTestShowRoll : public TZtInterfacedObject, public virtual IZtShowRoll {
   }
 };
 
-class RollComboEdit : public ::testing::Test {
+class RollComboEdit : public rolledittest::TRollEditFormTest {
  protected:
   void SetUp() override {
-    host::testing::LoadFirmsRoll(f.Host());
     f.Host().SetRecording(true);
-    Form = rtl::NewObject<vcl::TForm>(nullptr);
-    Form->SetBounds(100, 100, 420, 200);
-    Edit = rtl::NewObject<TFirmEdit>(Form);
-    Edit->SetName(u"edtFirm");
-    Edit->SetBounds(10, 10, 160, 23);
-    Edit->SetParent(Form);
-    Edit->OnGetContext = rtl::MethodOf<&RollComboEdit::Context>(this);
-    Label = rtl::NewObject<vcl::TLabel>(Form);
-    Label->SetParent(Form);
-    Label->SetBounds(180, 14, 200, 16);
+    MakeForm();
     Other = rtl::NewObject<vcl::TEdit>(Form);
     Other->SetParent(Form);
     Other->SetBounds(10, 60, 160, 23);
-    Edit->SetConnectedControl(Label);
-    Edit->SetConnectedControlField(u"NAME");
-    Form->Show();
-    Edit->SetFocus();
-    Pump();
+    ShowForm();
     gRollListAnswer = &Answer;
     ZtRollServiceIOC()->Exchange(ZtShowRollServiceName,
                                  [] { return IPtr<IInterface>(static_cast<IZtShowRoll*>(NewObject<TTestShowRoll>())); });
@@ -82,32 +70,13 @@ class RollComboEdit : public ::testing::Test {
   void TearDown() override {
     ZtRollServiceIOC()->RestoreAll();
     gRollListAnswer = nullptr;
-    rtl::FreeObject(Form);
-    Pump();
-  }
-  IPtr<IZtContext> Context(rtl::TObject*) { return f.Host().UserContext(); }
-  static void Pump() { vcl::Application->ProcessMessages(); }
-  static void Type(StringView text) {
-    vcl::TypeText(text);
-    Pump();
-  }
-  static void Key(Word key, vcl::TShiftState shift = {}) {
-    vcl::TypeKey(key, shift);
-    Pump();
+    FreeForm();
   }
   // Waits (bounded) for the suggestions to show after the pause.
   bool WaitForSuggestions() {
     return vcl::Application->ProcessMessagesUntil([&] { return Edit->IsPopupShown(); }, 5000);
   }
-  void Choose(StringView id) {
-    Edit->SetDataText(String(id));
-    Pump();
-  }
 
-  host::testing::THostFixtureBase f;
-  vcl::TForm* Form = nullptr;
-  TFirmEdit* Edit = nullptr;
-  vcl::TLabel* Label = nullptr;
   vcl::TEdit* Other = nullptr;
   TListAnswer Answer;
 };
@@ -232,6 +201,60 @@ TEST_F(RollComboEdit, SuggestionsForAnOlderTextAreDropped) {
   Key(vcl::VK_ESCAPE);
 }
 
+TEST_F(RollComboEdit, ABoundEditWritesTheChosenIDsAndKeepsOnlyWholeOnesThatFit) {
+  auto ds = std::make_unique<TZALMemoryDataset>();
+  ds->FieldDefs()->Add(u"FIRMA", vcl::ftString, 10);
+  ds->FieldDefs()->Add(u"FIRMY", vcl::ftString, 25);
+  ds->Open();
+  ds->AppendRecord({rtl::Variant(u"0000000101"), rtl::Variant(u"0000000301")});
+  ds->First();
+  auto* source = rtl::NewObject<vcl::TDataSource>(Form);
+  source->SetDataSet(ds.get());
+  Edit->SetDataSource(source);
+  Edit->SetDataField(u"FIRMA");
+  EXPECT_EQ(Edit->Text(), u"ALFA");
+  EXPECT_EQ(Label->Caption(), u"Alfa s.r.o.");
+  // A firm typed and taken goes into the field.
+  Edit->SetFocus();
+  Edit->SelectAll();
+  Type(u"beta");
+  Key(vcl::VK_RETURN);
+  EXPECT_EQ(ds->State(), vcl::dsEdit);
+  EXPECT_EQ(ds->FieldByName(u"FIRMA")->AsString(), u"0000000201");
+  ds->Post();
+
+  // Several firms in a field too short for all of them: the person is
+  // told, and the IDs that fit whole stay.
+  auto* several = rtl::NewObject<rolledittest::TFirmRollEdit>(Form, true);
+  several->SetParent(Form);
+  several->SetBounds(10, 100, 200, 23);
+  several->OnGetContext = rtl::MethodOf<&TRollEditFormTest::Context>(this);
+  several->SetDataSource(source);
+  several->SetDataField(u"FIRMY");
+  // A plain data set gives its fields no edit parameters: the choice of
+  // several firms is the edit's own.
+  several->SetMultiChoice(true);
+  EXPECT_EQ(several->Text(), u"BRAVO");
+  std::vector<String> boxes;
+  ZtSetMessageBoxHook([&](const TZtMessageBoxRequest& r) {
+    boxes.push_back(r.Caption);
+    return vcl::mrOk;
+  });
+  several->SetFocus();
+  several->SelectAll();
+  Key(vcl::VK_DELETE);
+  for (const char16_t* part : {u"a", u"l", u",", u"b", u"e", u",", u"g"}) Type(part);
+  Key(vcl::VK_RETURN);
+  ZtSetMessageBoxHook(nullptr);
+  EXPECT_EQ(boxes, std::vector<String>{u"Príliš mnoho odkazov"});
+  EXPECT_EQ(ds->FieldByName(u"FIRMY")->AsString(), u"0000000101;0000000201");
+  EXPECT_EQ(several->DataText(), u"0000000101;0000000201");
+  EXPECT_EQ(several->Text(), u"ALFA,BETA");
+  ds->Post();
+  Edit->SetDataSource(nullptr);
+  several->SetDataSource(nullptr);
+}
+
 TEST_F(RollComboEdit, ClearingTheTextClosesTheSuggestionsAndStopsTheTimer) {
   Edit->SelectAll();
   Type(u"b");
@@ -304,7 +327,7 @@ TEST(RollComboEditParts, PackedDisplaySettingsReadWithDefaults) {
   auto* panel = rtl::NewObject<vcl::TPanel>(form);
   panel->SetName(u"pnClient");
   panel->SetParent(form);
-  auto* edit = rtl::NewObject<TFirmEdit>(form);
+  auto* edit = rtl::NewObject<rolledittest::TFirmRollEdit>(form);
   edit->SetName(u"edtFirm");
   edit->SetParent(panel);
   edit->SetWidth(120);

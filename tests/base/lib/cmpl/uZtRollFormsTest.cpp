@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "HostRollTesting.h"
 #include "HostTesting.h"
 #include "base/lib/Core/uParams.h"
@@ -17,6 +20,7 @@
 #include "base/lib/cmpl/uZtCustRollComboEdit.h"
 #include "base/lib/cmpl/uZtRollService.h"
 #include "base/lib/cmpl/uZtSiteRequests.h"
+#include "platform/host/HostRoll.h"
 #include "platform/host/HostRollSite.h"
 #include "platform/host/HostSiteDock.h"
 #include "platform/vcl/VclHeadless.h"
@@ -25,7 +29,11 @@
 #include "platform/vcl/VclTestSupport.h"
 #include "zt/zcl/uZtPanel.h"
 #include "zt/zrl/iZRLGuids.h"
+#include "zt/zrl/iZRLMonitor.h"
+#include "zt/zrl/iZRLSystem.h"
 #include "zt/zrl/uFunc.h"
+#include "zt/zrl/uZRLLogs.h"
+#include "zt/zrl/uZRLSpecialLogs.h"
 
 namespace {
 
@@ -33,12 +41,52 @@ using namespace zt;
 using zt::host::THostRollSite;
 using zt::host::testing::FirmsRollClass;
 
-// What the person does in the roll form: picks the record at a row (-1:
-// gives up with Escape).
+// What the person does in the roll form: picks the record at a row, gives
+// up with Escape, or closes the form by its close box without an answer.
+constexpr Integer kRollEscape = -1;
+constexpr Integer kRollCloseBox = -2;
 struct TRollPick {
   Integer Row = 0;
+  // Rows of the next rounds, in turn, before `Row`.
+  std::vector<Integer> Next;
   std::vector<String> Forms;
   std::vector<bool> Maximized;
+  std::vector<THostRollSite*> Sites;
+};
+
+// A log written into the thread's memory monitor while the object lives,
+// with the group it belongs to; put back as it was afterwards.
+class TLogToMemory {
+ public:
+  explicit TLogToMemory(TZtCustomLog* log, TZtCustomLog* group = nullptr) {
+    for (TZtCustomLog* l : {log, group})
+      if (l) {
+        fKept.push_back({l, l->GetEnabled(), l->GetLevel(), l->Targets()});
+        l->SetEnabled(true);
+        l->SetLevel(logDebug);
+        l->SetTargets(ZtLogTarget(ltMemory));
+      }
+    ZtMonitorList()->Get()->Clear();
+  }
+  ~TLogToMemory() {
+    for (const TKept& k : fKept) {
+      k.Log->SetEnabled(k.Enabled);
+      k.Log->SetLevel(k.Level);
+      k.Log->SetTargets(k.Targets);
+    }
+  }
+  TLogToMemory(const TLogToMemory&) = delete;
+  TLogToMemory& operator=(const TLogToMemory&) = delete;
+  static String Written() { return ZtMonitorList()->Summary(ZRLSystem::GetCurrentThreadId()); }
+
+ private:
+  struct TKept {
+    TZtCustomLog* Log;
+    bool Enabled;
+    TZtLogLevel Level;
+    TZtLogTargets Targets;
+  };
+  std::vector<TKept> fKept;
 };
 
 class RollForms : public ::testing::Test {
@@ -55,12 +103,23 @@ class RollForms : public ::testing::Test {
       Pick.Maximized.push_back(vcl::IsZoomed(roll->Handle()));
       auto* site = dynamic_cast<THostRollSite*>(roll->Container()->GetSite().get());
       EXPECT_NE(site, nullptr);
+      if (!site) return vcl::mrCancel;
+      Pick.Sites.push_back(site);
       // The site's list is in the form now.
       EXPECT_EQ(site->ClientPanel()->Parent(), static_cast<vcl::TWinControl*>(roll->pnPanel));
-      Word key = Pick.Row < 0 ? vcl::VK_ESCAPE : vcl::VK_RETURN;
-      if (Pick.Row >= 0) site->List()->SetItemIndex(Pick.Row);
-      // The keys reach the site through the form.
-      roll->OnKeyDown(roll, key, {});
+      Integer row = Pick.Row;
+      if (!Pick.Next.empty()) {
+        row = Pick.Next.front();
+        Pick.Next.erase(Pick.Next.begin());
+      }
+      if (row == kRollCloseBox) {
+        roll->Close();
+      } else {
+        Word key = row < 0 ? vcl::VK_ESCAPE : vcl::VK_RETURN;
+        if (row >= 0) site->List()->SetItemIndex(row);
+        // The keys reach the site through the form.
+        roll->OnKeyDown(roll, key, {});
+      }
       vcl::Application->ProcessMessages();
       EXPECT_FALSE(roll->Visible()) << "the site closed its form";
       return roll->ModalResult();
@@ -144,6 +203,71 @@ TEST_F(RollForms, TheLargeFormKeepsItsPlacePerUser) {
   EXPECT_EQ(popup.ParamAsInteger(u"SmallWidth", 0), 420);
   EXPECT_EQ(popup.ParamAsInteger(u"SmallHeight", 0), 300);
   EXPECT_EQ(popup.ParamByName(u"LargeLeft"), nullptr);
+}
+
+TEST_F(RollForms, AFormClosedWithoutAnAnswerParksTheSiteInACachingRollAndTheRoundIsRepeated) {
+  f.Host().SetRollSiteCaching(true);
+  IPtr<IZtRoll> roll = f.Host().Rolls().Roll(FirmsRollClass, 0);
+  // The large form is closed by its close box: the site waits in the roll,
+  // back in its small view, and the next round shows it in the small form,
+  // where the person picks.
+  TZtParameters detailed;
+  detailed.GetOrCreateParam(dtBoolean, u"_Detailed")->SetAsBoolean(true);
+  Pick.Next = {kRollCloseBox};
+  Pick.Row = 2;
+  {
+    TLogToMemory log(LogSiteOperation);
+    EXPECT_TRUE(Open(detailed));
+    EXPECT_NE(TLogToMemory::Written().find(u"FormClass: THostRollSiteForm"), String::npos)
+        << rtl::StringToUtf8(TLogToMemory::Written());
+  }
+  EXPECT_EQ(detailed.ParamAsString(u"_ID", u""), u"0000000201");
+  EXPECT_EQ(Pick.Forms, (std::vector<String>{u"TRollForm", u"TRollPopupForm"}));
+  ASSERT_EQ(Pick.Sites.size(), 2u);
+  THostRollSite* site = Pick.Sites[0];
+  EXPECT_EQ(Pick.Sites[1], site) << "the same site in both rounds";
+  const auto count = [&](StringView call) { return std::count(site->Calls().begin(), site->Calls().end(), String(call)); };
+  EXPECT_EQ(count(u"SetDetailed True"), 1);
+  EXPECT_EQ(count(u"StopDetailed"), 1);
+  EXPECT_EQ(count(u"InitRequest"), 1) << "one request for both rounds";
+  EXPECT_EQ(roll->GetRollSite().get(), static_cast<IZtSite*>(site));
+
+  // The next opening takes the kept site, which goes back to the roll when
+  // its form closes after the answer.
+  TZtParameters plain;
+  Pick.Row = 4;
+  EXPECT_TRUE(Open(plain));
+  EXPECT_EQ(plain.ParamAsString(u"_ID", u""), u"0000000601");
+  EXPECT_EQ(Pick.Sites.back(), site);
+  EXPECT_EQ(count(u"InitRequest"), 2);
+  EXPECT_EQ(roll->GetRollSite().get(), static_cast<IZtSite*>(site));
+
+  // A kept site in asynchronous mode serves no detailed opening: a new one
+  // does.
+  const IPtr<IZtSite> kept = roll->GetRollSite();
+  site->StartAsyncMode();
+  EXPECT_TRUE(Open(detailed));
+  EXPECT_NE(Pick.Sites.back(), site);
+}
+
+TEST_F(RollForms, TheRollLogFollowsTheRequestThroughItsRounds) {
+  TZtParameters params;
+  params.GetOrCreateParam(dtString, u"_ID")->SetAsString(u"0000000201");
+  Pick.Row = 3;
+  String written;
+  {
+    TLogToMemory log(LogRollOperation, LogRolls_Group);
+    EXPECT_TRUE(Open(params));
+    written = TLogToMemory::Written();
+  }
+  for (const char16_t* text : {u"ZtShowRoll.InitRequest", u"Before: ", u"After: ", u"_ID", u"0000000201",
+                               u"ZtShowRoll.NewFormNotDetailed", u"Request.Status: srsAnswered"})
+    EXPECT_NE(written.find(text), String::npos) << rtl::StringToUtf8(text) << "\n" << rtl::StringToUtf8(written);
+  EXPECT_LT(written.find(u"Before: "), written.find(u"After: "));
+  // The log off: nothing.
+  ZtMonitorList()->Get()->Clear();
+  EXPECT_TRUE(Open(params));
+  EXPECT_EQ(TLogToMemory::Written().find(u"Request.Status"), String::npos);
 }
 
 // Receives the later answer.

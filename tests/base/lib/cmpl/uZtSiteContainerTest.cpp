@@ -7,10 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "HostRollTesting.h"
+#include "HostTesting.h"
 #include "TestSupport.h"
 #include "base/lib/Core/uParams.h"
 #include "base/lib/cmpl/uZtContainerPins.h"
 #include "base/lib/cmpl/uZtMainMenu.h"
+#include "platform/host/HostRoll.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "platform/vcl/VclExtCtrls.h"
 #include "platform/vcl/VclHeadless.h"
@@ -295,6 +300,46 @@ TEST_F(SiteContainer, LinkingCarriesTheSitesPiecesAndVisibilityShowsThem) {
   Site->ClearLog();
   c->SetFocused(true);
   EXPECT_EQ(Site->Log(), "Show,Activate");
+}
+
+TEST_F(SiteContainer, AContainerServingACachingRollParksItsSiteThereOnce) {
+  host::testing::THostFixtureBase h;
+  host::testing::LoadFirmsRoll(h.Host());
+  h.Host().SetRollSiteCaching(true);
+  IPtr<IZtRoll> roll = h.Host().Rolls().Roll(host::testing::FirmsRollClass, 0);
+  TZtFormSiteContainer* c = Linked();
+  IPtr<IZtSiteContainer> hold(static_cast<IZtSiteContainer*>(c));
+  IntfCast<IZtRollInjection>(IPtr<IInterface>(hold))->SetRoll(roll.get());
+  // A site that refuses is asked before it would be parked and again
+  // before it would be closed, and stays.
+  Site->AllowClose = false;
+  Site->ClearLog();
+  c->CloseSite();
+  EXPECT_EQ(Site->Log(), "CloseQuery,CloseQuery");
+  EXPECT_EQ(c->GetSite().get(), static_cast<IZtSite*>(Site.get()));
+  EXPECT_EQ(roll->GetRollSite(), nullptr);
+  // One that agrees waits in the roll, out of the container, in its small
+  // view, and is not closed.
+  Site->AllowClose = true;
+  Site->ClearLog();
+  c->CloseSite();
+  EXPECT_EQ(roll->GetRollSite().get(), static_cast<IZtSite*>(Site.get()));
+  EXPECT_EQ(c->GetSite(), nullptr);
+  const std::string parked = Site->Log();
+  EXPECT_EQ(parked.rfind("CloseQuery,", 0), 0u) << parked;
+  EXPECT_NE(parked.find("StopDetailed"), std::string::npos) << parked;
+  EXPECT_EQ(parked.find("Close,"), std::string::npos) << parked;
+  EXPECT_FALSE(parked.ends_with(",Close")) << parked;
+  // While the roll keeps a site, the next one is closed as usual.
+  IPtr<TTestSite> other(NewObject<TTestSite>());
+  c->SetSite(other.get());
+  other->ClearLog();
+  c->CloseSite();
+  EXPECT_TRUE(other->Log().ends_with(",Close")) << other->Log();
+  EXPECT_EQ(other->Log().find("StopDetailed"), std::string::npos) << other->Log();
+  EXPECT_EQ(roll->GetRollSite().get(), static_cast<IZtSite*>(Site.get()));
+  // The host goes before the form: the container lets go of its roll.
+  IntfCast<IZtRollInjection>(IPtr<IInterface>(hold))->SetRoll(nullptr);
 }
 
 TEST_F(SiteContainer, ALinkThatFailsDestroysTheSitesForm) {
