@@ -985,6 +985,10 @@ bool EnableWindow(HWND wnd, bool enable) {
     w->Style |= WS_DISABLED;
     if (k.Focus && (k.Focus == wnd || IsChild(wnd, k.Focus))) SetFocus(0);
     if (k.Capture && (k.Capture == wnd || IsChild(wnd, k.Capture))) ReleaseCapture();
+    // A click after the window was disabled in between (say, the first
+    // click opened a modal window that has gone again) is a click of its
+    // own, not the second of a double click.
+    if (k.LastClick.Valid && (k.LastClick.Wnd == wnd || IsChild(wnd, k.LastClick.Wnd))) k.LastClick.Valid = false;
   }
   if (FindLive(wnd)) Call(wnd, WM_ENABLE, enable ? 1 : 0, 0);
   return wasDisabled;

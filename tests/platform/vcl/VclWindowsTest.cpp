@@ -417,6 +417,16 @@ TEST_F(WindowsTest, MouseInputGoesToTheWindowUnderTheCursorInClientCoordinates) 
   EXPECT_EQ(at, TPoint(5, 5));
   EXPECT_EQ(Log, (std::vector<std::string>{"child:down", "child:up", "child:dbl", "child:up", "child:down",
                                            "child:up"}));
+  // A click after the window was disabled in between (the first one
+  // opened a modal window, which has gone) is a click of its own.
+  Log.clear();
+  clock.Advance(600);
+  MouseClick({115, 125});
+  EnableWindow(top, false);
+  EnableWindow(top, true);
+  MouseClick({115, 125});
+  Pump();
+  EXPECT_EQ(Log, (std::vector<std::string>{"child:down", "child:up", "child:down", "child:up"}));
   // Capture takes the mouse wherever it is.
   Log.clear();
   SetCapture(child);

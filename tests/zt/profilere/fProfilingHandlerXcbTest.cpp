@@ -27,6 +27,7 @@
 #include "platform/vcl/VclStdCtrls.h"
 #include "platform/vcl/VclToolWin.h"
 #include "platform/vcl/VclXvfbSupport.h"
+#include "zt/zcl/ZclXvfbFormSupport.h"
 #include "zt/profilere/fProfilingHandler.h"
 #include "zt/profilere/fThreadsEdit.h"
 #include "zt/profilere/rProfilingHandler.h"
@@ -38,7 +39,7 @@ namespace {
 
 using namespace zt;
 
-class ProfilingWindowXcb : public vcltest::X11Test {
+class ProfilingWindowXcb : public zcltest::X11FormTest {
  protected:
   void SetUp() override {
     vcltest::X11Test::SetUp();
@@ -67,27 +68,14 @@ class ProfilingWindowXcb : public vcltest::X11Test {
       fStore = nullptr;
     }
     fHost.reset();
-    vcl::TStyleManager::Reset();
-    vcltest::X11Test::TearDown();
+    zcltest::X11FormTest::TearDown();
   }
   void UseLook(bool styled) {
     vcl::TStyleManager::Reset();
     if (styled)
       vcl::TStyleManager::SetStyle(vcl::TStyleManager::LoadFromFile(rtl::S(PLAVEX_STYLE_FILES) + u"/Kestrix.vsf"));
   }
-  pid_t Spawn(const std::vector<std::string>& args) {
-    std::vector<std::string> all{XdotoolPath};
-    all.insert(all.end(), args.begin(), args.end());
-    const pid_t pid = vcltest::Spawn(all, {"DISPLAY=" + Server.Display});
-    if (pid > 0) fSpawned.push_back(pid);
-    return pid;
-  }
-  void Reap() {
-    for (const pid_t pid : fSpawned) ::waitpid(pid, nullptr, 0);
-    fSpawned.clear();
-  }
   bool Until(const std::function<bool()>& done) { return vcl::Application->ProcessMessagesUntil(done, 15000); }
-  std::string Png(const std::string& name) { return (std::filesystem::path(testing::TempDir()) / name).string(); }
   static vcl::TPoint Center(vcl::TControl* control) {
     return control->ClientToScreen(vcl::TPoint(control->Width() / 2, control->Height() / 2));
   }
@@ -137,7 +125,6 @@ class ProfilingWindowXcb : public vcltest::X11Test {
   IPtr<IZtProfilerACeController> fController;
   IPtr<IZtProfilingHandler> fHandler;
   IPtr<proftest::TMemoryStore> fStore;
-  std::vector<pid_t> fSpawned;
 };
 
 TEST_F(ProfilingWindowXcb, RecordFilterSortCopyAndDetails) {

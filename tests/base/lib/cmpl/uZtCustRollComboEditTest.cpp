@@ -15,6 +15,7 @@
 #include "RollComboEditTestSupport.h"
 #include "adopted/zal/uZALMemoryData.h"
 #include "base/lib/Core/uParams.h"
+#include "base/lib/cmpl/uZtRollComboEditPopup.h"
 #include "base/lib/cmpl/uZtRollService.h"
 #include "base/lib/cmpl/uZtSiteRequests.h"
 #include "platform/db/DbDataLinks.h"
@@ -319,6 +320,28 @@ TEST(RollComboEditParts, TheSiteRequestMessengerDeliversInOrderAndKeepsWhatAHand
   b->Cancel();
   EXPECT_EQ(b->GetStatus(), srsCanceled);
   vcl::UnregisterMessageHandlers(typeid(TReceiver));
+}
+
+TEST(RollComboEditParts, TheSearchedWordsAreFoundWithoutCaseAndDiacritics) {
+  struct TCase {
+    std::vector<String> words;  // upper case, without diacritics
+    const char16_t* text;
+    Integer at, length;
+  } cases[] = {
+      {{u"GAMA"}, u"Alžbeta Gama", 9, 4},
+      {{u"GAMA", u"ALZBETA"}, u"Alžbeta Gama", 1, 7},
+      {{u"ZBE"}, u"ALŽBETA", 3, 3},
+      {{u"A", u"AL"}, u"Alžbeta", 1, 2},  // the same place: the later word
+      {{u"X"}, u"Alžbeta", 0, -1},
+      {{}, u"Alžbeta", 0, -1},
+      {{u"ÚČ"}, u"Účet", 0, -1},  // words come folded: this one never matches
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(rtl::StringToUtf8(c.text));
+    Integer length = -1;
+    EXPECT_EQ(ZtFindFilterWord(c.words, c.text, length), c.at);
+    EXPECT_EQ(length, c.length);
+  }
 }
 
 TEST(RollComboEditParts, PackedDisplaySettingsReadWithDefaults) {

@@ -18,11 +18,14 @@
 #include "RollComboEditTestSupport.h"
 #include "base/lib/Core/uParams.h"
 #include "base/lib/cmpl/uZtCustRollComboEdit.h"
+#include "base/lib/cmpl/uZtRollComboEditPopup.h"
 #include "base/lib/cmpl/uZtRollForms.h"
 #include "base/lib/cmpl/uZtRollService.h"
 #include "platform/host/HostDatabase.h"
+#include "platform/host/HostFixture.h"
 #include "platform/host/HostRollSite.h"
 #include "platform/host/HostSiteDock.h"
+#include "platform/rtl/RtlConvert.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "platform/vcl/VclBackend.h"
 #include "platform/vcl/VclClipboard.h"
@@ -34,6 +37,7 @@
 #include "platform/vcl/VclTestSupport.h"
 #include "platform/vcl/VclWindows.h"
 #include "platform/vcl/VclWindowsAnimate.h"
+#include "zt/zcl/ZclControlsTestSupport.h"
 #include "zt/zrl/uZantorClientACe.h"
 
 namespace {
@@ -327,6 +331,51 @@ TEST_F(RollComboEditUse, AMultiChoiceIsTypedWithCompletionsAndHoldsTheIDs) {
   }
 }
 
+TEST_F(RollComboEditUse, CompletionWaitsForItsLengthAndDeletingCompletesNothing) {
+  MakeForm(true);
+  ShowForm();
+  Edit->SetMinLengthComplete(3);
+  Edit->SetFocus();
+  Edit->SelectAll();
+  Key(vcl::VK_DELETE);
+  Type(u"b");
+  Type(u"r");
+  EXPECT_EQ(Edit->Text(), u"br");
+  Type(u"a");
+  EXPECT_EQ(Edit->Text(), u"BRAVO");
+  EXPECT_EQ(Edit->SelStart(), 3);
+  EXPECT_EQ(Edit->SelLength(), 2);
+  // Backspace takes the offered rest and then a letter; nothing is offered
+  // again.
+  Key(vcl::VK_BACK);
+  EXPECT_EQ(Edit->Text(), u"BRA");
+  Key(vcl::VK_BACK);
+  EXPECT_EQ(Edit->Text(), u"BR");
+  Key(vcl::VK_HOME);
+  Key(vcl::VK_DELETE);
+  EXPECT_EQ(Edit->Text(), u"R");
+}
+
+TEST_F(RollComboEditUse, TheWhispererSwitchStopsNewSuggestionsAndTurningItOnClosesThemWhenShown) {
+  Choose(u"0000000101");
+  Edit->SelectAll();
+  Edit->SetWhisperer(false);
+  Type(u"b");
+  EXPECT_FALSE(Edit->IsChangePending()) << "no suggestions asked for";
+  EXPECT_FALSE(Edit->IsPopupShown());
+  Edit->SetWhisperer(true);
+  Type(u"r");
+  EXPECT_TRUE(Edit->IsChangePending());
+  ASSERT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return Edit->IsPopupShown(); }, 5000));
+  // Off: what is shown stays.
+  Edit->SetWhisperer(false);
+  EXPECT_TRUE(Edit->IsPopupShown());
+  // On again while shown: closed.
+  Edit->SetWhisperer(true);
+  EXPECT_FALSE(Edit->IsPopupShown());
+  EXPECT_EQ(Edit->DataText(), u"0000000101");
+}
+
 TEST_F(RollComboEditUse, SuggestionsWaitForTheConfiguredPause) {
   // The client's configuration gives the pause.
   ASSERT_EQ(rolledittest::UseWhispererDelay(f.Context(), 350, "roll-use-ZANTOR.CFG"), 350);
@@ -361,6 +410,50 @@ TEST_F(RollComboEditUse, SuggestionsWaitForTheConfiguredPause) {
   EXPECT_FALSE(Edit->IsPopupShown());
   EXPECT_EQ(Edit->Text(), u"GAMA");
   EXPECT_EQ(Edit->DataText(), u"0000000601");
+}
+
+TEST_F(RollComboEditUse, SixSuggestionsAreInViewAndCtrlHomeAndEndWalkThemWithoutMovingTheCaret) {
+  // Seven firms whose codes begin with "KA".
+  String rows = u"[rows FIRMS]\nID|CODE|NAME|CITY\n";
+  for (Integer i = 1; i <= 7; ++i)
+    rows += u"000000070" + rtl::IntToStr(i) + u"|KA" + rtl::IntToStr(i) + u"|Firma " + rtl::IntToStr(i) + u"|Levoča\n";
+  host::THostFixture::LoadText(f.Host(), rows, u"seven firms");
+  Choose(u"0000000101");
+  Edit->SelectAll();
+  Type(u"ka");
+  ASSERT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return Edit->IsPopupShown(); }, 5000));
+  TZtRollComboEditPopup* popup = Edit->SuggestionPopup();
+  TZtPopupRollListBox* list = popup->List();
+  ASSERT_EQ(popup->ItemCount(), 7);
+  EXPECT_EQ(list->ItemIndex(), 0);
+  // Six lines are in view, the seventh below them.
+  EXPECT_GE(list->ClientHeight(), list->ItemRect(5).Bottom);
+  EXPECT_LT(list->ClientHeight(), list->ItemRect(6).Bottom);
+  // The typed letters are drawn bold in each caption, the rest plain.
+  zcltest::TPaintRecord painted(list);
+  std::vector<std::string> runs;
+  for (const vcl::TDrawRecord& r : painted.Of(u"TextOut"))
+    if (r.Text.starts_with(u"KA") || r.Text == u"1")
+      runs.push_back(rtl::StringToUtf8(r.Text) + (r.Line.find(u" bold") != String::npos ? " bold" : ""));
+  ASSERT_GE(runs.size(), 2u) << painted.Text();
+  EXPECT_EQ(runs[0], "KA bold");
+  EXPECT_EQ(runs[1], "1");
+  // Ctrl+End and Ctrl+Home go to the last and the first suggestion; the
+  // caret stays where it was typed.
+  EXPECT_EQ(Edit->SelStart(), 2);
+  Key(vcl::VK_END, vcl::TShiftState{vcl::ssCtrl});
+  EXPECT_EQ(list->ItemIndex(), 6);
+  EXPECT_GT(list->TopIndex(), 0) << "the seventh scrolled into view";
+  EXPECT_EQ(Edit->SelStart(), 2);
+  EXPECT_EQ(Edit->Text(), u"ka");
+  Key(vcl::VK_HOME, vcl::TShiftState{vcl::ssCtrl});
+  EXPECT_EQ(list->ItemIndex(), 0);
+  EXPECT_EQ(Edit->SelStart(), 2);
+  // End puts the highlighted caption into the edit.
+  Key(vcl::VK_END);
+  EXPECT_EQ(Edit->Text(), u"KA1");
+  Key(vcl::VK_RETURN);
+  EXPECT_EQ(Edit->DataText(), u"0000000701");
 }
 
 TEST_F(RollComboEditUse, WithTheSystemsAnimationTheSuggestionsSlideOpenDownwards) {

@@ -5,7 +5,10 @@
 // large form, and the docked road: with the host's dock and a waiting
 // object the site is docked into the host's main window, the call ends at
 // once, and the answer arrives later as message 1690, also at a roll combo
-// edit on a site form, which then takes the chosen record.
+// edit on a site form, which then takes the chosen record. A roll that
+// keeps its site gets it back when a form closes without an answer, and
+// the round is repeated in the form the site's view asks for; the roll and
+// site logs follow the request.
 #include "base/lib/cmpl/uZtRollForms.h"
 
 #include <gtest/gtest.h>
