@@ -28,11 +28,39 @@ void TZALVirtualStringTree::SetColumnVisible(Integer position, bool visible) {
 void InitializeZALVirtualStringTree() {
   TStyleManager::RegisterStyleHook(TZALVirtualStringTree::StaticClass(),
                                    StyleHookClass<TScrollingStyleHook>(u"TScrollingStyleHook"));
+  using T = TZALVirtualStringTree;
+  // The events are fields of the tree: read and written through lambdas.
+#define ZAL_TREE_EVENT(Name) \
+  Property(u"" #Name, [](T* t) { return t->Name; }, [](T* t, decltype(T::Name) value) { t->Name = value; })
   rtl::RegisterPublishedClass<TZALVirtualStringTree, TCustomControl>()
       .Property(u"Indent", &TBaseVirtualTree::Indent, &TBaseVirtualTree::SetIndent)
       .Default(18)
       .Property(u"NodeDataSize", &TBaseVirtualTree::NodeDataSize, &TBaseVirtualTree::SetNodeDataSize)
-      .Default(0);
+      .Default(0)
+      .Property(u"DefaultNodeHeight", &T::DefaultNodeHeight, &T::SetDefaultNodeHeight)
+      .Property(u"RootNodeCount", &T::RootNodeCount, &T::SetRootNodeCount)
+      .Default(Cardinal(0))
+      .Property(u"Images", &T::Images, &T::SetImages)
+      .Property(u"StateImages", &T::StateImages, &T::SetStateImages)
+      .ZAL_TREE_EVENT(OnChange)
+      .ZAL_TREE_EVENT(OnCollapsed)
+      .ZAL_TREE_EVENT(OnCollapsing)
+      .ZAL_TREE_EVENT(OnColumnResize)
+      .ZAL_TREE_EVENT(OnDragAllowed)
+      .ZAL_TREE_EVENT(OnDragDrop)
+      .ZAL_TREE_EVENT(OnDragOver)
+      .ZAL_TREE_EVENT(OnExpanded)
+      .ZAL_TREE_EVENT(OnExpanding)
+      .ZAL_TREE_EVENT(OnFocusChanged)
+      .ZAL_TREE_EVENT(OnFreeNode)
+      .ZAL_TREE_EVENT(OnGetImageIndex)
+      .ZAL_TREE_EVENT(OnGetText)
+      .ZAL_TREE_EVENT(OnHeaderClick)
+      .ZAL_TREE_EVENT(OnInitChildren)
+      .ZAL_TREE_EVENT(OnInitNode)
+      .ZAL_TREE_EVENT(OnNodeMoved)
+      .ZAL_TREE_EVENT(OnNodeMoving);
+#undef ZAL_TREE_EVENT
 }
 
 void FinalizeZALVirtualStringTree() {

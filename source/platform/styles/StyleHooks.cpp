@@ -230,6 +230,17 @@ void TEditStyleHook::UpdateColors() {
   SetFontColor(style->GetStyleFontColor(enabled ? sfEditBoxTextNormal : sfEditBoxTextDisabled));
 }
 
+void TEditStyleHook::WndProc(TMessage& message) {
+  // Enabling or disabling switches between the normal and the disabled
+  // colours; the control handles the message too.
+  if (message.Msg == CM_ENABLEDCHANGED && (StyleActive() || PaintsSystemStyle())) {
+    UpdateColors();
+    InvalidateNC();
+    Invalidate();
+  }
+  TMouseTrackControlStyleHook::WndProc(message);
+}
+
 void TEditStyleHook::PaintNC(TCanvas* canvas) {
   if (!Handle()) return;
   TRect r;

@@ -36,8 +36,10 @@ class TStyleHook : public rtl::TObject {
   // The message was handled by the hook (set by WndProc and handlers).
   bool Handled = false;
 
-  // The engine's entry: runs WndProc; true when handled.
-  bool HandleMessage(TMessage& message);
+  // The engine's entry: runs WndProc, except while the hook hands a
+  // message to the control (CallDefaultProc), when messages pass it by;
+  // true when handled.
+  virtual bool HandleMessage(TMessage& message);
   // Paints the control's face on `dc`; false leaves it to the control.
   bool PaintControl(HDC dc);
   // Hands a message to the control as if there were no hook.
@@ -104,12 +106,14 @@ class TButtonStyleHook : public TMouseTrackControlStyleHook {
   bool Pressed();
 };
 
-// Edits: the border element and the style's edit colours.
+// Edits: the border element and the style's edit colours (those of a
+// disabled edit while the control is disabled).
 class TEditStyleHook : public TMouseTrackControlStyleHook {
  public:
   explicit TEditStyleHook(TWinControl* control);
 
  protected:
+  void WndProc(TMessage& message) override;
   void PaintNC(TCanvas* canvas) override;
   virtual void UpdateColors();
 };

@@ -23,6 +23,7 @@
 #include "platform/vcl/VclBackend.h"
 #include "platform/vcl/VclControls.h"
 #include "platform/vcl/VclForms.h"
+#include "platform/vcl/VclMenuImages.h"
 
 namespace vcl {
 
@@ -1226,6 +1227,18 @@ void TPopupMenuWindow::Paint() {
   PaintLevel(0, Canvas());
 }
 
+namespace {
+
+// The images of a row: the SubMenuImages of its nearest parent that has
+// them, else those of the menu shown.
+TCustomImageList* PopupItemImages(const TMenuItem* item, const TMenu* shown) {
+  for (const TMenuItem* parent = item->Parent(); parent; parent = parent->Parent())
+    if (TCustomImageList* images = SubMenuImages(parent)) return images;
+  return shown ? shown->Images() : MenuItemImageList(item);
+}
+
+}  // namespace
+
 void TPopupMenuWindow::PaintLevel(Integer index, TCanvas* c) {
   if (index < 0 || index >= Integer(fLevels.size())) return;
   TMenuLevel& level = *fLevels[size_t(index)];
@@ -1274,9 +1287,8 @@ void TPopupMenuWindow::PaintLevel(Integer index, TCanvas* c) {
     // The check or radio mark.
     if (item->Checked()) {
       DrawMenuMark(c, rc.Left + kGutter / 2, (rc.Top + rc.Bottom) / 2, text, item->RadioItem());
-    } else if (fMenu && fMenu->Images() && item->ImageIndex() >= 0 &&
-               item->ImageIndex() < fMenu->Images()->Count()) {
-      TCustomImageList* images = fMenu->Images();
+    } else if (TCustomImageList* images = PopupItemImages(item, fMenu);
+               images && item->ImageIndex() >= 0 && item->ImageIndex() < images->Count()) {
       images->Draw(c, rc.Left + (kGutter - images->Width()) / 2, (rc.Top + rc.Bottom - images->Height()) / 2,
                    item->ImageIndex(), item->Enabled());
     }

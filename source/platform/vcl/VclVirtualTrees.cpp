@@ -446,6 +446,10 @@ void TBaseVirtualTree::ForgetNode(PVirtualNode node) {
   if (fFocusedNode == node) fFocusedNode = nullptr;
   if (fPressNode == node) fPressNode = nullptr;
   if (fDropTarget == node) fDropTarget = nullptr;
+  if (fHotNode == node) {
+    fHotNode = nullptr;
+    fHotButton = false;
+  }
   if (node->States.Contains(vsSelected)) {
     node->States.Exclude(vsSelected);
     --fSelectedCount;
@@ -1023,6 +1027,29 @@ void TBaseVirtualTree::WMSize(TMessage& m) {
   Invalidate();
 }
 
+bool TBaseVirtualTree::OverButton(PVirtualNode node, Integer x) {
+  if (!node || !TreeOptions()->PaintOptions().Contains(toShowButtons) || !HasChildren(node)) return false;
+  if (!TreeOptions()->PaintOptions().Contains(toShowRoot) && GetNodeLevel(node) == 0) return false;
+  const TColumnIndex main = MainColumnIndex();
+  const Integer mainLeft = (main == NoColumn ? 0 : fHeader->Columns()->Items(main)->Left()) - fOffsetX;
+  const Integer left = mainLeft + ButtonLeft(node);
+  return x >= left && x < left + fIndent;
+}
+
+void TBaseVirtualTree::SetHot(PVirtualNode node, bool button) {
+  if (node == fHotNode && button == fHotButton) return;
+  PVirtualNode old = fHotNode;
+  fHotNode = node;
+  fHotButton = node && button;
+  if (old) InvalidateNode(old);
+  if (node && node != old) InvalidateNode(node);
+}
+
+void TBaseVirtualTree::CMMouseLeave(TMessage& m) {
+  TCustomControl::CMMouseLeave(m);
+  SetHot(nullptr, false);
+}
+
 void TBaseVirtualTree::CMFontChanged(TMessage& m) {
   TWinControl::CMFontChanged(m);
   fNodeHeight = 0;
@@ -1414,12 +1441,7 @@ void TBaseVirtualTree::MouseDown(TMouseButton button, TShiftState shift, Integer
   PVirtualNode node = GetNodeAt(x, y);
   if (!node) return;
   // The button column of the node toggles it.
-  const bool showRoot = TreeOptions()->PaintOptions().Contains(toShowRoot);
-  const TColumnIndex main = MainColumnIndex();
-  const Integer mainLeft = (main == NoColumn ? 0 : fHeader->Columns()->Items(main)->Left()) - fOffsetX;
-  const Integer left = mainLeft + ButtonLeft(node);
-  if (button == mbLeft && TreeOptions()->PaintOptions().Contains(toShowButtons) && HasChildren(node) &&
-      x >= left && x < left + fIndent && (showRoot || GetNodeLevel(node) > 0) && !shift.Contains(ssDouble)) {
+  if (button == mbLeft && OverButton(node, x) && !shift.Contains(ssDouble)) {
     ToggleNode(node);
     return;
   }
@@ -1453,6 +1475,10 @@ void TBaseVirtualTree::MouseMove(TShiftState shift, Integer x, Integer y) {
     return;
   }
   SetCursor(DividerAt(x, y) != NoColumn ? kVTSizeColumnCursor : crDefault);
+  if (TreeOptions()->PaintOptions().Contains(toHotTrack)) {
+    PVirtualNode hot = GetNodeAt(x, y);
+    SetHot(hot, hot && OverButton(hot, x));
+  }
   if (fPressNode && !fDragging && shift.Contains(ssLeft) &&
       (std::abs(x - fPressPoint.X) >= kVTDragThreshold || std::abs(y - fPressPoint.Y) >= kVTDragThreshold)) {
     const TColumnIndex column = fHeader->Columns()->Count() > 0 ? fHeader->Columns()->ColumnFromPosition(fPressPoint.X + fOffsetX)
@@ -1811,7 +1837,8 @@ void TBaseVirtualTree::PaintTreePart(TCanvas* c, PVirtualNode node, const TRect&
     }
   }
   if (paint.Contains(toShowButtons) && buttonColumn && node->States.Contains(vsHasChildren)) {
-    TBitmap* image = fButtons[Expanded(node) ? 1 : 0].get();
+    const bool hot = node == fHotNode && fHotButton && paint.Contains(toHotTrack);
+    TBitmap* image = fButtons[(Expanded(node) ? 1 : 0) + (hot ? 2 : 0)].get();
     if (image) c->Draw(x, row.Top + (row.Height() - image->Height()) / 2, image);
   }
 }
@@ -1824,7 +1851,8 @@ void TBaseVirtualTree::RegisterMessages() {
       .Handler(WM_SIZE, &TBaseVirtualTree::WMSize)
       .Handler(WM_CANCELMODE, &TBaseVirtualTree::WMCancelMode)
       .Handler(CM_MOUSEWHEEL, &TBaseVirtualTree::CMMouseWheel)
-      .Handler(CM_FONTCHANGED, &TBaseVirtualTree::CMFontChanged);
+      .Handler(CM_FONTCHANGED, &TBaseVirtualTree::CMFontChanged)
+      .Handler(CM_MOUSELEAVE, &TBaseVirtualTree::CMMouseLeave);
 }
 
 // =============================================================================

@@ -450,6 +450,10 @@ class TBaseVirtualTree : public TCustomControl {
   void SetImages(TCustomImageList* value);
   TCustomImageList* StateImages() const { return fStateImages; }
   void SetStateImages(TCustomImageList* value);
+  // With toHotTrack: the node under the mouse (nil when none) and whether
+  // the mouse is over its expand button, which then shows its hot image.
+  PVirtualNode HotNode() const { return fHotNode; }
+  bool HotButton() const { return fHotButton; }
   // Counts of what was asked while painting (for tests and benchmarks).
   Int64 PaintedRows() const { return fPaintedRows; }
 
@@ -529,6 +533,7 @@ class TBaseVirtualTree : public TCustomControl {
   void WMCancelMode(TMessage& m);
   void CMMouseWheel(TMessage& m);
   void CMFontChanged(TMessage& m);
+  void CMMouseLeave(TMessage& m);
 
   // The header's height in the client area (0 when it does not show).
   Integer HeaderHeight();
@@ -560,6 +565,9 @@ class TBaseVirtualTree : public TCustomControl {
   TColumnIndex DividerAt(Integer x, Integer y);
   TColumnIndex MainColumnIndex() const;
   void EndDrag(bool drop);
+  // The node's expand button lies under client point (x, y).
+  bool OverButton(PVirtualNode node, Integer x);
+  void SetHot(PVirtualNode node, bool button);
 
   std::unique_ptr<TVirtualNode> fRoot;
   std::unique_ptr<TCustomVirtualTreeOptions> fOptions;
@@ -591,6 +599,8 @@ class TBaseVirtualTree : public TCustomControl {
   PVirtualNode fDropTarget = nullptr;
   TDropMode fDropMode = dmNowhere;
   Int64 fPaintedRows = 0;
+  PVirtualNode fHotNode = nullptr;
+  bool fHotButton = false;
 };
 
 // The string tree: cells show the texts OnGetText answers.

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/graphics/GfxImageList.h"
+#include "platform/vcl/VclMenuImages.h"
 #include "zt/zcl/iDPIScaling.h"
 #include "zt/zcl/uHelperTControl.h"
 #include "zt/zcl/uZCLButton.h"
@@ -191,6 +192,8 @@ void TZCLCustActionListController::RefreshActions() {
   } end{this, alignHeld};
   ClearActions();
   if (!fActionList) return;
+  // The generated items show the action list's images.
+  if (fMenuItem) SetSubMenuImages(fMenuItem, fActionList->Images());
   fActiveShortCut.clear();
   std::vector<TMenuItem*> keptApartItems;
   const bool vertical = fControlBox && (fControlBox->LayoutDirection() == TZCLCustControlBox::ldVertical ||

@@ -505,6 +505,10 @@ void InitializeZCLControlBox() {
   TZCLCustControlBox::RegisterMessages();
   using B = TZCLCustControlBox;
   rtl::RegisterPublishedClass<TZCLControlBox, TZCLPanel>()
+      .Property(u"LayoutType", &B::LayoutType, &B::SetLayoutType)
+      .Default(B::ltAutosize)
+      .Property(u"LayoutDirection", &B::LayoutDirection, &B::SetLayoutDirection)
+      .Default(B::ldVertical)
       .Property(u"LayoutDistance", &B::LayoutDistance, &B::SetLayoutDistance)
       .Default(8)
       .Property(u"MoreButtonShow", &B::MoreButtonShow, &B::SetMoreButtonShow)

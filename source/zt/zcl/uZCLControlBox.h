@@ -119,6 +119,10 @@ class TZCLControlBox : public TZCLCustControlBox {
   explicit TZCLControlBox(vcl::TComponent* owner = nullptr) : TZCLCustControlBox(owner) {}
 };
 
+RTL_ENUM_TYPEINFO(TZCLCustControlBox::TLayoutType, u"ltFront", u"ltCenter", u"ltOpposite", u"ltAutosize")
+RTL_ENUM_TYPEINFO(TZCLCustControlBox::TLayoutDirection, u"ldVertical", u"ldHorizontal", u"ldVerticalBottom",
+                  u"ldHorizontalRight")
+
 void InitializeZCLControlBox();
 void FinalizeZCLControlBox();
 

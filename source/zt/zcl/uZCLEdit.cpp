@@ -456,8 +456,134 @@ void TZCLCustEdit::WndProc(vcl::TMessage& message) {
     case CM_EXIT: CMExit(message); return;
     case CM_CANCELMODE: CMCancelMode(message); return;
     case WM_KILLFOCUS: WMKillFocus(message); return;
+    case WM_NCCALCSIZE: {
+      TCustomMaskEdit::WndProc(message);
+      // The bevel lies between the border and the text area.
+      const Integer size = BevelEdgeSize();
+      auto* r = reinterpret_cast<TRect*>(message.LParam);
+      if (size <= 0 || !r) return;
+      if (fBevelEdges.Contains(beLeft)) r->Left += size;
+      if (fBevelEdges.Contains(beTop)) r->Top += size;
+      if (fBevelEdges.Contains(beRight)) r->Right -= size;
+      if (fBevelEdges.Contains(beBottom)) r->Bottom -= size;
+      r->Right = std::max(r->Left, r->Right);
+      r->Bottom = std::max(r->Top, r->Bottom);
+      return;
+    }
+    case WM_NCPAINT:
+      TCustomMaskEdit::WndProc(message);
+      PaintBevel();
+      return;
     default: TCustomMaskEdit::WndProc(message);
   }
+}
+
+// --- bevel ---------------------------------------------------------------------------------------
+
+Integer TZCLCustEdit::BevelEdgeSize() const {
+  if (fBevelKind == bkNone) return 0;
+  Integer size = 0;
+  if (fBevelInner != bvNone) size += fBevelWidth;
+  if (fBevelOuter != bvNone) size += fBevelWidth;
+  return size;
+}
+
+void TZCLCustEdit::BevelChanged() { Perform(CM_BORDERCHANGED); }
+
+void TZCLCustEdit::SetBevelKind(TBevelKind value) {
+  if (fBevelKind == value) return;
+  fBevelKind = value;
+  BevelChanged();
+}
+
+void TZCLCustEdit::SetBevelInner(TBevelCut value) {
+  if (fBevelInner == value) return;
+  fBevelInner = value;
+  BevelChanged();
+}
+
+void TZCLCustEdit::SetBevelOuter(TBevelCut value) {
+  if (fBevelOuter == value) return;
+  fBevelOuter = value;
+  BevelChanged();
+}
+
+void TZCLCustEdit::SetBevelWidth(Integer value) {
+  if (value < 1) value = 1;
+  if (fBevelWidth == value) return;
+  fBevelWidth = value;
+  BevelChanged();
+}
+
+void TZCLCustEdit::SetBevelEdges(TBevelEdges value) {
+  if (fBevelEdges == value) return;
+  fBevelEdges = value;
+  BevelChanged();
+}
+
+namespace {
+
+Cardinal BevelCutEdge(TBevelCut cut, bool inner) {
+  switch (cut) {
+    case bvLowered: return inner ? BDR_SUNKENINNER : BDR_SUNKENOUTER;
+    case bvRaised: return inner ? BDR_RAISEDINNER : BDR_RAISEDOUTER;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+void TZCLCustEdit::PaintBevel() {
+  const Integer size = BevelEdgeSize();
+  if (size <= 0 || !HandleAllocated()) return;
+  TRect window;
+  if (!GetWindowRect(Handle(), window)) return;
+  TPoint origin(0, 0);
+  vcl::ClientToScreen(Handle(), origin);
+  TRect client;
+  GetClientRect(Handle(), client);
+  // The bevel's rectangle in window coordinates: the client area widened
+  // by the bevel on the edges it takes.
+  TRect r = client;
+  r.Offset(origin.X - window.Left, origin.Y - window.Top);
+  Cardinal sides = 0;
+  if (fBevelEdges.Contains(beLeft)) r.Left -= size, sides |= BF_LEFT;
+  if (fBevelEdges.Contains(beTop)) r.Top -= size, sides |= BF_TOP;
+  if (fBevelEdges.Contains(beRight)) r.Right += size, sides |= BF_RIGHT;
+  if (fBevelEdges.Contains(beBottom)) r.Bottom += size, sides |= BF_BOTTOM;
+  Cardinal flags = sides | BF_ADJUST;
+  if (fBevelKind == bkSoft) flags |= BF_SOFT;
+  if (fBevelKind == bkFlat) flags |= BF_FLAT;
+  HDC dc = GetWindowDC(Handle());
+  if (!dc) return;
+  // The band under the rings in the edit's colour (the rings are one
+  // pixel each; a wider bevel leaves the rest of its width plain).
+  {
+    TCanvas canvas;
+    canvas.SetHandle(dc);
+    canvas.Brush()->SetColor(Color());
+    const Integer top = sides & BF_TOP ? size : 0, bottom = sides & BF_BOTTOM ? size : 0;
+    const Integer left = sides & BF_LEFT ? size : 0, right = sides & BF_RIGHT ? size : 0;
+    canvas.FillRect(TRect(r.Left, r.Top, r.Right, r.Top + top));
+    canvas.FillRect(TRect(r.Left, r.Bottom - bottom, r.Right, r.Bottom));
+    canvas.FillRect(TRect(r.Left, r.Top, r.Left + left, r.Bottom));
+    canvas.FillRect(TRect(r.Right - right, r.Top, r.Right, r.Bottom));
+    canvas.SetHandle(nullptr);
+  }
+  const Cardinal outerEdge = BevelCutEdge(fBevelOuter, false);
+  const Cardinal innerEdge = BevelCutEdge(fBevelInner, true);
+  if (outerEdge) {
+    DrawEdge(dc, r, outerEdge, flags);
+    // BF_ADJUST moved the rectangle by one pixel; the next ring starts
+    // BevelWidth pixels inside.
+    const Integer rest = fBevelWidth - 1;
+    if (sides & BF_LEFT) r.Left += rest;
+    if (sides & BF_TOP) r.Top += rest;
+    if (sides & BF_RIGHT) r.Right -= rest;
+    if (sides & BF_BOTTOM) r.Bottom -= rest;
+  }
+  if (innerEdge) DrawEdge(dc, r, innerEdge, flags);
+  ReleaseDC(Handle(), dc);
 }
 
 
@@ -474,7 +600,25 @@ TZCLEditButtonGlyph::TZCLEditButtonGlyph(TZCLEditButton* button)
   fBitMap->SetPixelFormat(pf32bit);
 }
 
-TZCLEditButtonGlyph::~TZCLEditButtonGlyph() { rtl::FreeObject(fBitMap); }
+TZCLEditButtonGlyph::~TZCLEditButtonGlyph() {
+  if (fCustomHint) fCustomHint->HideHint();
+  rtl::FreeObject(fBitMap);
+}
+
+void TZCLEditButtonGlyph::SetCustomHint(TCustomHint* value) {
+  if (fCustomHint == value) return;
+  if (fCustomHint) {
+    fCustomHint->HideHint();
+    fCustomHint->RemoveFreeNotification(this);
+  }
+  fCustomHint = value;
+  if (value) value->FreeNotification(this);
+}
+
+void TZCLEditButtonGlyph::Notification(TComponent* component, TOperation operation) {
+  TCustomControl::Notification(component, operation);
+  if (operation == opRemove && component == fCustomHint) fCustomHint = nullptr;
+}
 
 void TZCLEditButtonGlyph::CreateParams(TCreateParams& params) {
   TCustomControl::CreateParams(params);
@@ -563,6 +707,16 @@ void TZCLEditButtonGlyph::Repaint_() {
 void TZCLEditButtonGlyph::WndProc(vcl::TMessage& message) {
   TZCLCustButtonedEdit* edit = fButton->EditControl();
   if (message.Msg == WM_CONTEXTMENU && !edit->PopupMenu()) return;
+  if (message.Msg == CM_HINTSHOW && fCustomHint) {
+    // The custom hint shows the glyph's hint instead of the application.
+    fCustomHint->SetTitle(GetShortHint(Hint()));
+    const String longHint = GetLongHint(Hint());
+    fCustomHint->SetDescription(longHint == fCustomHint->Title() ? String() : longHint);
+    fCustomHint->ShowHint(this);
+    message.Result = 1;
+    return;
+  }
+  if (fCustomHint && (message.Msg == CM_MOUSELEAVE || message.Msg == WM_LBUTTONDOWN)) fCustomHint->HideHint();
   TCustomControl::WndProc(message);
   switch (message.Msg) {
     case WM_LBUTTONDOWN:
@@ -684,6 +838,15 @@ void TZCLEditButton::UpdateBounds() {
   if (fEditControl->BorderStyle() != bsNone) {
     left -= 1;
     height -= 2;
+  }
+  if (fEditControl->BevelKind() != bkNone) {
+    Integer bevel = 0;
+    if (fEditControl->BevelInner() != bvNone) bevel += fEditControl->BevelWidth();
+    if (fEditControl->BevelOuter() != bvNone) bevel += fEditControl->BevelWidth();
+    const TBevelEdges edges = fEditControl->BevelEdges();
+    if (edges.Contains(beRight)) left -= bevel;
+    if (edges.Contains(beTop)) height -= bevel;
+    if (edges.Contains(beBottom)) height -= bevel;
   }
   fGlyph->SetBounds(left, 0, width, std::max(0, height));
   fGlyph->ResetBitmapIndex();
@@ -987,6 +1150,12 @@ void TZCLCustEditStyleHook::PaintNC(TCanvas* canvas) {
 
 namespace {
 int gZCLEditStarts = 0;
+
+rtl::PTypeInfo BevelEdgesType() {
+  static const rtl::TTypeInfo info = rtl::MakeSetTypeInfo(u"TBevelEdges", rtl::TypeInfo<TBevelEdge>());
+  return &info;
+}
+
 }  // namespace
 
 void InitializeZCLEdit() {
@@ -997,7 +1166,23 @@ void InitializeZCLEdit() {
   // name, not supplied by a bound field).
   rtl::RegisterPublishedClass<TZCLEdit, TCustomMaskEdit>()
       .Property(u"Text", &TControl::Text, &TControl::SetText)
-      .Stored(&TZCLCustEdit::IsTextStored);
+      .Stored(&TZCLCustEdit::IsTextStored)
+      .Property(u"DataField", &TZCLEdit::DataField, &TZCLEdit::SetDataField)
+      .Property(u"DataSource", &TZCLEdit::DataSource, &TZCLEdit::SetDataSource)
+      .Property(u"ReadOnly", &TZCLEdit::ReadOnly, &TZCLEdit::SetReadOnly)
+      .Default(false)
+      .Property(
+          u"BevelEdges", [](TZCLEdit* e) { return Int64(e->BevelEdges().Bits()); },
+          [](TZCLEdit* e, Int64 bits) { e->SetBevelEdges(TBevelEdges::FromBits(UInt64(bits))); }, BevelEdgesType())
+      .Default(Int64(TBevelEdges{beLeft, beTop, beRight, beBottom}.Bits()))
+      .Property(u"BevelInner", &TZCLEdit::BevelInner, &TZCLEdit::SetBevelInner)
+      .Default(bvRaised)
+      .Property(u"BevelOuter", &TZCLEdit::BevelOuter, &TZCLEdit::SetBevelOuter)
+      .Default(bvLowered)
+      .Property(u"BevelKind", &TZCLEdit::BevelKind, &TZCLEdit::SetBevelKind)
+      .Default(bkNone)
+      .Property(u"BevelWidth", &TZCLEdit::BevelWidth, &TZCLEdit::SetBevelWidth)
+      .Default(1);
   RegisterClass(TZCLEdit::StaticClass());
 }
 

@@ -21,6 +21,8 @@
 
 #include "platform/graphics/GfxImageList.h"
 #include "platform/styles/StyleHooks.h"
+#include "platform/vcl/VclCustomHint.h"
+#include "platform/vcl/VclExtCtrls.h"
 #include "platform/vcl/VclMask.h"
 #include "platform/vcl/VclMenus.h"
 #include "platform/vcl/VclShortCuts.h"
@@ -31,6 +33,15 @@
 namespace zt {
 
 inline constexpr char16_t SZCLEditProtectedText[] = u"*****";
+
+// The bevel an edit draws inside its border, around the text area: its
+// kind (none, tiled, soft or flat edges), the edges it takes and the cut
+// of its inner and outer ring, each ring BevelWidth pixels wide.
+enum TBevelKind : Byte { bkNone, bkTile, bkSoft, bkFlat };
+RTL_ENUM_TYPEINFO(TBevelKind, u"bkNone", u"bkTile", u"bkSoft", u"bkFlat")
+enum TBevelEdge : Byte { beLeft, beTop, beRight, beBottom };
+RTL_ENUM_TYPEINFO(TBevelEdge, u"beLeft", u"beTop", u"beRight", u"beBottom")
+using TBevelEdges = rtl::TSet<TBevelEdge>;
 
 class TZCLCustEdit : public vcl::TCustomMaskEdit,
                      public virtual IZtCorrectDataProtectionAccessible,
@@ -47,6 +58,21 @@ class TZCLCustEdit : public vcl::TCustomMaskEdit,
   void SetReadOnly(bool value);
   bool ShowFrameOnFocus() const { return fShowFrameOnFocus; }
   void SetShowFrameOnFocus(bool value) { fShowFrameOnFocus = value; }
+
+  // The bevel (see TBevelKind); each change is a border change
+  // (CM_BORDERCHANGED), so the window's frame is made again.
+  TBevelKind BevelKind() const { return fBevelKind; }
+  void SetBevelKind(TBevelKind value);
+  vcl::TBevelCut BevelInner() const { return fBevelInner; }
+  void SetBevelInner(vcl::TBevelCut value);
+  vcl::TBevelCut BevelOuter() const { return fBevelOuter; }
+  void SetBevelOuter(vcl::TBevelCut value);
+  Integer BevelWidth() const { return fBevelWidth; }
+  void SetBevelWidth(Integer value);
+  TBevelEdges BevelEdges() const { return fBevelEdges; }
+  void SetBevelEdges(TBevelEdges value);
+  // Pixels the bevel takes on each edge it draws (0 without a bevel).
+  Integer BevelEdgeSize() const;
 
   String DataField() const;
   void SetDataField(StringView value);
@@ -162,6 +188,8 @@ class TZCLCustEdit : public vcl::TCustomMaskEdit,
   // The pattern of the four clipboard messages.
   enum class TClip : Byte { Paste, Cut, Undo, Clear };
   void Clipboard(vcl::TMessage& message, TClip kind);
+  void BevelChanged();
+  void PaintBevel();
 
   TZtFieldDataLink* fDataLink = nullptr;
   TZCLPopupWindow* fPopup = nullptr;
@@ -169,6 +197,11 @@ class TZCLCustEdit : public vcl::TCustomMaskEdit,
   bool fFocused = false;
   bool fAutoSelectOnEnter = false;
   bool fBaseReadOnly = false;
+  TBevelKind fBevelKind = bkNone;
+  vcl::TBevelCut fBevelInner = vcl::bvRaised;
+  vcl::TBevelCut fBevelOuter = vcl::bvLowered;
+  Integer fBevelWidth = 1;
+  TBevelEdges fBevelEdges{beLeft, beTop, beRight, beBottom};
 };
 
 
@@ -195,6 +228,11 @@ class TZCLEditButtonGlyph : public vcl::TCustomControl {
   Integer CurrentImageIndex();
   void PrepareBitmap(Integer imageIndex);
   bool IsMouseOverGlyph();
+  // A hint shown in place of the application's hint window (nil: the
+  // application's); the glyph's hint text becomes its title (the short
+  // part) and description (the long part).
+  vcl::TCustomHint* CustomHint() const { return fCustomHint; }
+  void SetCustomHint(vcl::TCustomHint* value);
 
  protected:
   void CreateParams(vcl::TCreateParams& params) override;
@@ -204,7 +242,9 @@ class TZCLEditButtonGlyph : public vcl::TCustomControl {
 
  private:
   void Repaint_();
+  void Notification(vcl::TComponent* component, vcl::TOperation operation) override;
   TZCLEditButton* fButton;
+  vcl::TCustomHint* fCustomHint = nullptr;
   TButtonState fState = bsNormal;
   vcl::TBitmap* fBitMap = nullptr;
   Integer fBitMapIndexLoaded = -1;
@@ -249,6 +289,8 @@ class TZCLEditButton : public vcl::TPersistent, public virtual IZCLEditButton {
   void SetVisible(bool value);
   String Hint() const;
   void SetHint(StringView value);
+  vcl::TCustomHint* CustomHint() const { return fGlyph->CustomHint(); }
+  void SetCustomHint(vcl::TCustomHint* value) { fGlyph->SetCustomHint(value); }
   void Click() { fGlyph->Click(); }
   // Places the glyph at the edit's right edge inside its border and bevels.
   virtual void UpdateBounds();

@@ -85,6 +85,13 @@ TRect TZCLFormStyleHook::CalcBorderSize() {
   return border;
 }
 
+bool TZCLFormStyleHook::HandleMessage(vcl::TMessage& message) {
+  if (message.Msg != WM_NCACTIVATE) return TFormStyleHook::HandleMessage(message);
+  Handled = false;
+  if (StyleServices()->Available()) WndProc(message);
+  return Handled;
+}
+
 void TZCLFormStyleHook::WndProc(vcl::TMessage& message) {
   TCustomForm* form = Form();
   const TWindowState state = form ? form->WindowState() : wsNormal;

@@ -20,8 +20,13 @@
 //   WM_SIZE of a minimized form in a process without a main form is left to
 //   the form alone.
 //
-// The platform draws no styled main-menu bar of its own, so there is no
-// bar hook to free where a form has no usable main menu.
+// - WM_NCACTIVATE reaches the hook even while the hook hands another
+//   message to the form (`HandleMessage`), so the frame always follows the
+//   form's activation.
+//
+// The platform draws the main-menu bar with the form itself (in the active
+// look's colours) and opens it only with Alt or F10, so there is no bar
+// hook to free where a form has no usable main menu.
 #pragma once
 
 #include "platform/styles/StyleHooks.h"
@@ -38,6 +43,9 @@ class TZCLFormStyleHook : public vcl::TFormStyleHook {
   TRect CalcBorderSize();
   Integer XOffset() const { return fXOffset; }
   Integer YOffset() const { return fYOffset; }
+  // WM_NCACTIVATE goes straight to WndProc while a style is available;
+  // every other message takes the platform's road.
+  bool HandleMessage(vcl::TMessage& message) override;
 
  protected:
   void WndProc(vcl::TMessage& message) override;

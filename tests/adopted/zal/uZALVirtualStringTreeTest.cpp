@@ -9,7 +9,10 @@
 #include <string>
 
 #include "platform/rtl/RtlException.h"
+#include "platform/graphics/GfxImageList.h"
 #include "platform/rtl/RtlFormat.h"
+#include "platform/rtl/RtlTypInfo.h"
+#include "platform/rtl/RtlVariant.h"
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclHeadless.h"
 #include "platform/vcl/VclResponder.h"
@@ -147,6 +150,25 @@ TEST_F(ZALVirtualStringTree, ColumnVisibilityAndTypedOptions) {
   Tree->SetTreeOptions(&other);
   EXPECT_EQ(Tree->TreeOptions()->PaintOptions(), other.PaintOptions());
   EXPECT_EQ(Tree->TreeOptions()->StringOptions(), other.StringOptions());
+}
+
+TEST_F(ZALVirtualStringTree, TheTreesPropertiesAndEventsArePublished) {
+  for (const char16_t* name : {u"Indent", u"NodeDataSize", u"DefaultNodeHeight", u"RootNodeCount", u"Images",
+                               u"StateImages", u"OnGetText", u"OnInitNode", u"OnInitChildren", u"OnChange",
+                               u"OnFocusChanged", u"OnExpanding", u"OnCollapsed", u"OnFreeNode", u"OnNodeMoved"})
+    EXPECT_TRUE(rtl::IsPublishedProp(Tree, name)) << rtl::StringToUtf8(name);
+  rtl::SetPropValue(Tree, u"RootNodeCount", rtl::Variant(7));
+  EXPECT_EQ(Tree->RootNodeCount(), 7u);
+  EXPECT_EQ(rtl::GetPropValue(Tree, u"RootNodeCount").AsInteger(), 7);
+  rtl::SetPropValue(Tree, u"DefaultNodeHeight", rtl::Variant(30));
+  EXPECT_EQ(Tree->DefaultNodeHeight(), 30);
+  auto* images = new vcl::TImageList(Form.get());
+  rtl::SetObjectProp(Tree, rtl::GetPropInfo(Tree, u"Images"), images);
+  EXPECT_EQ(Tree->Images(), images);
+  // An event read by name is the handler the tree calls.
+  EXPECT_FALSE(rtl::GetMethodProp(Tree, rtl::GetPropInfo(Tree, u"OnGetText")).IsEmpty());
+  rtl::SetMethodProp(Tree, rtl::GetPropInfo(Tree, u"OnGetText"), rtl::TMethodValue{});
+  EXPECT_FALSE(Tree->OnGetText);
 }
 
 TEST_F(ZALVirtualStringTree, PaintsTheFrameworkButtonsUnderACustomStyle) {

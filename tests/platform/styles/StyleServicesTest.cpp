@@ -150,6 +150,33 @@ TEST_F(StyleServicesTest, StandardControlsGetTheHookOfTheirKind) {
   EXPECT_EQ(engine->HookCount(), 0);
 }
 
+TEST_F(StyleServicesTest, AnEditsHookTakesTheDisabledColoursWhileTheEditIsDisabled) {
+  UseHeadlessBackend(DefaultHeadlessScreen(), true);
+  TCustomStyleServices* style = Kestrix();
+  TStyleManager::SetStyle(style);
+  auto* form = new TForm;
+  form->SetBounds(0, 0, 300, 200);
+  auto* edit = new TEdit(form);
+  auto* memo = new TMemo(form);
+  edit->SetBounds(10, 10, 120, 24);
+  memo->SetBounds(10, 50, 120, 60);
+  edit->SetParent(form);
+  memo->SetParent(form);
+  form->Show();
+  Application->ProcessMessages();
+  for (TWinControl* control : std::initializer_list<TWinControl*>{edit, memo}) {
+    TStyleHook* hook = TStyleManager::Engine()->HookOf(control, false);
+    ASSERT_NE(hook, nullptr);
+    for (const bool enabled : {false, true, false}) {
+      control->SetEnabled(enabled);
+      EXPECT_EQ(hook->Brush()->Color(), style->GetStyleColor(enabled ? scEdit : scEditDisabled)) << enabled;
+      EXPECT_EQ(hook->FontColor(), style->GetStyleFontColor(enabled ? sfEditBoxTextNormal : sfEditBoxTextDisabled))
+          << enabled;
+    }
+  }
+  rtl::FreeObject(form);
+}
+
 TEST_F(StyleServicesTest, ElementsDrawInTheSystemLookAndInTheStyle) {
   TBitmap bitmap(40, 30);
   HDC dc = bitmap.Canvas()->Handle();

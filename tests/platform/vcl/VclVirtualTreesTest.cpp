@@ -243,6 +243,60 @@ TEST_F(VirtualTreeTest, TheMouseTogglesButtonsSelectsAndDoubleClickToggles) {
   EXPECT_EQ(Tree->FocusedNode(), child);
 }
 
+TEST_F(VirtualTreeTest, HotTrackingShowsTheHotButtonUnderTheMouse) {
+  Tree->SetRootNodeCount(3);
+  PVirtualNode first = Tree->GetFirst();
+  const Integer button = Tree->Indent() / 2, text = Tree->Indent() + 20;
+  // Without the option nothing is hot.
+  MouseMove(RowPoint(first, button));
+  Application->ProcessMessages();
+  EXPECT_EQ(Tree->HotNode(), nullptr);
+
+  TVTPaintOptions paint = Tree->TreeOptions()->PaintOptions();
+  paint.Include(toHotTrack);
+  Tree->TreeOptions()->SetPaintOptions(paint);
+  Tree->Colors()->SetColor(TVTColors::HotColorIndex, clRed);
+  Tree->Perform(CM_FONTCHANGED);  // the button images are made again
+  // Whether the button of the first row shows the hot colour.
+  auto hotButtonShown = [&] {
+    TBitmap shot;
+    shot.SetSize(Tree->Width(), Tree->Height());
+    Tree->PaintTo(shot.Canvas()->Handle(), 0, 0);
+    const TRect r = Tree->GetDisplayRect(first);
+    const Integer border = (Tree->Width() - Tree->ClientWidth()) / 2;
+    for (Integer y = r.Top; y < r.Bottom; ++y)
+      for (Integer x = 0; x < Tree->Indent(); ++x)
+        if (TColorRef(ColorToRGB(shot.Canvas()->Pixels(border + x, border + y))) == TColorRef(ColorToRGB(clRed)))
+          return true;
+    return false;
+  };
+  struct TStep {
+    Integer X;
+    bool OnButton;
+  };
+  for (const TStep& step : {TStep{button, true}, TStep{text, false}, TStep{button, true}}) {
+    MouseMove(RowPoint(first, step.X));
+    Application->ProcessMessages();
+    EXPECT_EQ(Tree->HotNode(), first) << step.X;
+    EXPECT_EQ(Tree->HotButton(), step.OnButton) << step.X;
+    EXPECT_EQ(hotButtonShown(), step.OnButton) << step.X;
+  }
+  // A node without children has no button to be hot.
+  PVirtualNode second = Tree->GetNextSibling(first);
+  MouseMove(RowPoint(second, button));
+  Application->ProcessMessages();
+  EXPECT_EQ(Tree->HotNode(), second);
+  EXPECT_FALSE(Tree->HotButton());
+  // Leaving the tree, or deleting the hot node, leaves nothing hot.
+  Tree->Perform(CM_MOUSELEAVE);
+  EXPECT_EQ(Tree->HotNode(), nullptr);
+  MouseMove(RowPoint(second, button));
+  Application->ProcessMessages();
+  Tree->DeleteNode(second);
+  EXPECT_EQ(Tree->HotNode(), nullptr);
+  EXPECT_FALSE(hotButtonShown());
+}
+
 TEST_F(VirtualTreeTest, TheHeaderClicksAndSizesColumns) {
   TVTHeader* header = Tree->Header();
   for (auto [text, width] : {std::pair{u"Name", 150}, std::pair{u"Value", 80}}) {

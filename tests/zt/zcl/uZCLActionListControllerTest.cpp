@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "platform/vcl/VclForms.h"
+#include "platform/graphics/GfxImageList.h"
 #include "platform/vcl/VclHeadless.h"
+#include "platform/vcl/VclMenuImages.h"
 #include "platform/vcl/VclMenus.h"
 #include "platform/vcl/VclStdCtrls.h"
 #include "zt/zcl/ZclControlsTestSupport.h"
@@ -129,6 +131,34 @@ TEST_F(ZCLActionListControllerTest, EachActionGetsItsElementInTheBoxAndTheMenu) 
   Controller->RefreshActions();
   EXPECT_EQ(Controller->GeneratedControls().size(), 4u);
   EXPECT_EQ(Root->Count(), 4);
+}
+
+TEST_F(ZCLActionListControllerTest, TheGeneratedMenuItemsDrawFromTheActionListsImages) {
+  auto* images = new vcl::TImageList(Form.get());
+  auto* menuImages = new vcl::TImageList(Form.get());
+  Menu->SetImages(menuImages);
+  List->SetImages(images);
+  NewAction<TZCLAction>(u"actUlozit", u"&Uložiť");
+  Connect();
+  ASSERT_EQ(Root->Count(), 1);
+  EXPECT_EQ(vcl::SubMenuImages(Root), images);
+  EXPECT_EQ(vcl::MenuItemImageList(Root->Items(0)), images);
+  // The bar's own item keeps the menu's images.
+  EXPECT_EQ(vcl::MenuItemImageList(Root), menuImages);
+  // A freed list is forgotten: the items fall back to the menu's.
+  delete images;
+  EXPECT_EQ(vcl::SubMenuImages(Root), nullptr);
+  EXPECT_EQ(vcl::MenuItemImageList(Root->Items(0)), menuImages);
+  // A list taken away, and a freed item, leave nothing behind.
+  auto* other = new vcl::TImageList(Form.get());
+  auto* item = new vcl::TMenuItem(Form.get());
+  vcl::SetSubMenuImages(item, other);
+  EXPECT_EQ(vcl::SubMenuImages(item), other);
+  vcl::SetSubMenuImages(item, nullptr);
+  EXPECT_EQ(vcl::SubMenuImages(item), nullptr);
+  vcl::SetSubMenuImages(item, other);
+  delete item;
+  delete other;  // no entry of the freed item is left to hear of it
 }
 
 TEST_F(ZCLActionListControllerTest, VetoesAndSharedShortCuts) {

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "platform/rtl/RtlConvert.h"
+#include "platform/rtl/RtlTypInfo.h"
+#include "platform/rtl/RtlVariant.h"
 #include "platform/vcl/VclHeadless.h"
 #include "zt/zcl/ZclControlsTestSupport.h"
 #include "zt/zcl/iDPIScaling.h"
@@ -80,6 +82,20 @@ TEST_F(ZCLControlBoxTest, ControlsLineUpInEachDirectionAndPlacement) {
     CtlBox->SetLayoutDirection(ZCLBox::ldVertical);
     CtlBox->SetLayoutType(ZCLBox::ltAutosize);
   }
+}
+
+TEST_F(ZCLControlBoxTest, TheLayoutIsPublishedAndSetByNameLaysTheBoxOutAgain) {
+  EXPECT_EQ(rtl::GetPropValue(CtlBox, u"LayoutType").AsString(), u"ltAutosize");
+  EXPECT_EQ(rtl::GetPropValue(CtlBox, u"LayoutDirection").AsString(), u"ldVertical");
+  std::vector<TZCLButton*> buttons = Buttons(2, 20, 25);
+  rtl::SetPropValue(CtlBox, u"LayoutDirection", rtl::Variant(u"ldHorizontal"));
+  rtl::SetPropValue(CtlBox, u"LayoutType", rtl::Variant(u"ltCenter"));
+  EXPECT_EQ(CtlBox->LayoutDirection(), ZCLBox::ldHorizontal);
+  EXPECT_EQ(CtlBox->LayoutType(), ZCLBox::ltCenter);
+  EXPECT_EQ(buttons[1]->BoundsRect(), TRect(28, 47, 48, 72));
+  EXPECT_THROW(rtl::SetPropValue(CtlBox, u"LayoutType", rtl::Variant(u"ltSideways")), rtl::Exception);
+  EXPECT_EQ(CtlBox->LayoutType(), ZCLBox::ltCenter);
+  for (TZCLButton* b : buttons) delete b;
 }
 
 TEST_F(ZCLControlBoxTest, AlignedControlsAndTheTopOffsetTakeTheirRoomFirst) {

@@ -9,6 +9,7 @@
 #include "platform/graphics/GfxImageList.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "platform/styles/StyleServices.h"
+#include "platform/vcl/VclCustomHint.h"
 #include "platform/vcl/VclHeadless.h"
 #include "platform/vcl/VclWindows.h"
 #include "TestSupport.h"
@@ -84,6 +85,79 @@ TEST_F(ZCLButtonedEdit, TheButtonSitsAtTheRightEdgeAndKeepsItsWidthFreeOfText) {
   button->SetVisible(false);
   EXPECT_EQ(Edit->RightMargin(), 0);
   EXPECT_EQ(Edit->GetButton()->GetWidth(), 0);
+}
+
+TEST_F(ZCLButtonedEdit, ABevelNarrowsTheTextAreaAndMovesTheButtonInsideIt) {
+  TZCLEditButton* button = Edit->Button();
+  button->SetVisible(true);
+  Pump();
+  const Integer plainWidth = Edit->ClientWidth(), plainHeight = Edit->ClientHeight();
+  struct TCase {
+    TBevelKind Kind;
+    vcl::TBevelCut Inner, Outer;
+    Integer Width;
+    TBevelEdges Edges;
+    vcl::TRect Glyph;        // in the edit (150 x 23, single border)
+    Integer Narrower, Lower;  // client area against no bevel
+  };
+  const TBevelEdges all{beLeft, beTop, beRight, beBottom};
+  const TCase cases[] = {
+      {bkFlat, vcl::bvRaised, vcl::bvLowered, 1, all, rtl::Bounds(128, 0, 16, 15), 4, 4},
+      {bkSoft, vcl::bvNone, vcl::bvRaised, 3, TBevelEdges{beRight, beBottom}, rtl::Bounds(127, 0, 16, 16), 3, 3},
+      {bkTile, vcl::bvLowered, vcl::bvLowered, 2, TBevelEdges{beLeft, beTop}, rtl::Bounds(130, 0, 16, 15), 4, 4},
+      // No kind, no bevel, whatever its cuts and width.
+      {bkNone, vcl::bvRaised, vcl::bvRaised, 5, all, rtl::Bounds(130, 0, 16, 19), 0, 0},
+  };
+  for (const TCase& c : cases) {
+    Edit->SetBevelKind(c.Kind);
+    Edit->SetBevelInner(c.Inner);
+    Edit->SetBevelOuter(c.Outer);
+    Edit->SetBevelWidth(c.Width);
+    Edit->SetBevelEdges(c.Edges);
+    Pump();
+    EXPECT_EQ(button->Glyph()->BoundsRect(), c.Glyph) << int(c.Kind) << " " << c.Width;
+    EXPECT_EQ(Edit->ClientWidth(), plainWidth - c.Narrower) << int(c.Kind) << " " << c.Width;
+    EXPECT_EQ(Edit->ClientHeight(), plainHeight - c.Lower) << int(c.Kind) << " " << c.Width;
+    EXPECT_TRUE(Edit->HandleAllocated());
+  }
+  // The bevel is published with the edit.
+  rtl::SetPropValue(Edit, u"BevelKind", rtl::Variant(u"bkFlat"));
+  rtl::SetPropValue(Edit, u"BevelWidth", rtl::Variant(2));
+  EXPECT_EQ(Edit->BevelKind(), bkFlat);
+  EXPECT_EQ(Edit->BevelWidth(), 2);
+  EXPECT_EQ(rtl::GetPropValue(Edit, u"BevelOuter").AsString(), u"bvRaised");
+}
+
+TEST_F(ZCLButtonedEdit, ACustomHintShowsTheButtonsHintInPlaceOfTheApplications) {
+  TZCLEditButton* button = Edit->Button();
+  button->SetVisible(true);
+  button->SetHint(u"Kalendár|Vyberie dátum z kalendára");
+  auto* hint = rtl::NewObject<vcl::TCustomHint>(Form.get());
+  button->SetCustomHint(hint);
+  EXPECT_EQ(button->CustomHint(), hint);
+  Pump();
+  vcl::THintInfo info;
+  info.HintControl = button->Glyph();
+  info.HintStr = u"Kalendár";
+  // Answered by the custom hint: the application shows nothing.
+  EXPECT_NE(button->Glyph()->Perform(vcl::CM_HINTSHOW, 0, vcl::LPARAM(&info)), 0);
+  EXPECT_TRUE(hint->Showing());
+  EXPECT_EQ(hint->Title(), u"Kalendár");
+  EXPECT_EQ(hint->Description(), u"Vyberie dátum z kalendára");
+  EXPECT_EQ(hint->Window()->Text(), u"Kalendár\r\nVyberie dátum z kalendára");
+  // Under the button's bottom edge.
+  vcl::TRect shown;
+  vcl::GetWindowRect(hint->Window()->Handle(), shown);
+  EXPECT_EQ(shown.Top, button->Glyph()->ClientToScreen(vcl::TPoint(0, button->Glyph()->Height())).Y);
+  button->Glyph()->Perform(vcl::CM_MOUSELEAVE);
+  EXPECT_FALSE(hint->Showing());
+  // A hint with one part has no description; a freed hint is forgotten.
+  button->SetHint(u"Kalendár");
+  button->Glyph()->Perform(vcl::CM_HINTSHOW, 0, vcl::LPARAM(&info));
+  EXPECT_EQ(hint->Window()->Text(), u"Kalendár");
+  rtl::FreeObject(hint);
+  EXPECT_EQ(button->CustomHint(), nullptr);
+  EXPECT_EQ(button->Glyph()->Perform(vcl::CM_HINTSHOW, 0, vcl::LPARAM(&info)), 0);
 }
 
 TEST_F(ZCLButtonedEdit, ClicksAndAltDownDropTheCalendarAndCloseItAccepting) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/graphics/GfxBitmap.h"
 #include "platform/styles/StyleServices.h"
 #include "platform/vcl/VclWindows.h"
@@ -28,6 +30,21 @@ class TFormHookProbe : public TZCLFormStyleHook {
  public:
   using TZCLFormStyleHook::TZCLFormStyleHook;
   using TZCLFormStyleHook::WndProc;
+};
+
+// The hook noting what reaches its WndProc; it can pretend to be handing
+// a message to the form.
+class TFormHookRecorder : public TZCLFormStyleHook {
+ public:
+  using TZCLFormStyleHook::TZCLFormStyleHook;
+  std::vector<vcl::UINT> Seen;
+  void SetHandingToTheForm(bool value) { fInDefaultProc = value; }
+
+ protected:
+  void WndProc(vcl::TMessage& message) override {
+    Seen.push_back(message.Msg);
+    TZCLFormStyleHook::WndProc(message);
+  }
 };
 
 class ZCLFormStyleHook : public TControlsFixture {};
@@ -77,6 +94,22 @@ TEST_F(ZCLFormStyleHook, MessagesItTreatsItsOwnWay) {
   hook.WndProc(text);
   EXPECT_TRUE(hook.Handled);
   EXPECT_EQ(Form->Caption(), u"Výpisy");
+}
+
+TEST_F(ZCLFormStyleHook, ActivationReachesTheHookEvenWhileItHandsAMessageToTheForm) {
+  UseCustomStyle();
+  Form->Show();
+  TFormHookRecorder hook(Form.get());
+  hook.SetHandingToTheForm(true);
+  vcl::TMessage activate{vcl::WM_NCACTIVATE, 1, 0, 0};
+  vcl::TMessage hit{vcl::WM_NCHITTEST, 0, 0, 0};
+  hook.HandleMessage(activate);
+  hook.HandleMessage(hit);
+  EXPECT_EQ(hook.Seen, std::vector<vcl::UINT>{vcl::WM_NCACTIVATE});
+  hook.SetHandingToTheForm(false);
+  hook.HandleMessage(hit);
+  hook.HandleMessage(activate);
+  EXPECT_EQ(hook.Seen, (std::vector<vcl::UINT>{vcl::WM_NCACTIVATE, vcl::WM_NCHITTEST, vcl::WM_NCACTIVATE}));
 }
 
 TEST_F(ZCLFormStyleHook, ATitlelessFormHasACaptionBarInItsFrameColour) {
