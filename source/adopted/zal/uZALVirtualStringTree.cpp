@@ -1,5 +1,6 @@
 #include "adopted/zal/uZALVirtualStringTree.h"
 
+#include "platform/graphics/GfxImageList.h"
 #include "platform/rtl/RtlException.h"
 #include "platform/rtl/RtlTypInfo.h"
 #include "platform/styles/StyleHooks.h"

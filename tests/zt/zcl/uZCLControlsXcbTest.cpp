@@ -15,12 +15,14 @@
 
 #include "platform/db/DbTestSupport.h"
 #include "platform/styles/StyleServices.h"
+#include "platform/vcl/VclCustomHint.h"
 #include "platform/vcl/VclXvfbSupport.h"
 #include "platform/graphics/GfxBitmap.h"
 #include "platform/graphics/GfxImageList.h"
 #include "zt/zcl/ZclControlsTestSupport.h"
 #include "zt/zcl/uZCLAction.h"
 #include "zt/zcl/uZCLButton.h"
+#include "zt/zcl/uZCLEdit.h"
 #include "zt/zcl/uZCLGroupBox.h"
 #include "zt/zcl/uZCLListBox.h"
 #include "zt/zcl/uZCLPanel.h"
@@ -412,6 +414,73 @@ TEST_F(ZCLControlsXcb, RadioMarksBevelsGifAndGridThumbAreUsedWithKeysAndClicks) 
     vcl::Application->ProcessMessages();
     const auto png = std::filesystem::path(testing::TempDir()) / (styled ? "zcl-marks-styled.png" : "zcl-marks.png");
     EXPECT_TRUE(vcl::SaveWindowToPng(form->Handle(), rtl::Utf8ToString(png.string())));
+    rtl::FreeObject(form);
+    vcl::Application->ProcessMessages();
+  }
+}
+
+TEST_F(ZCLControlsXcb, ABevelledEditsButtonShowsItsCustomHintAndIsClicked) {
+  for (const bool styled : {false, true}) {
+    SCOPED_TRACE(styled ? "Kestrix" : "system");
+    vcl::TStyleManager::Reset();
+    if (styled)
+      vcl::TStyleManager::SetStyle(vcl::TStyleManager::LoadFromFile(rtl::S(PLAVEX_STYLE_FILES) + u"/Kestrix.vsf"));
+    TClicks clicks;
+    auto* form = rtl::NewObject<vcl::TForm>(nullptr);
+    const std::string title = styled ? "ZclBevelEditStyled" : "ZclBevelEdit";
+    form->SetCaption(rtl::Utf8ToString(title));
+    form->SetBounds(100, 100, 320, 140);
+    form->SetShowHint(true);
+    auto* plain = rtl::NewObject<TZCLEdit>(form);
+    plain->SetParent(form);
+    plain->SetBounds(10, 10, 200, 23);
+    plain->SetText(u"bez okraja");
+    plain->Button()->SetVisible(true);
+    auto* edit = rtl::NewObject<TZCLEdit>(form);
+    edit->SetParent(form);
+    edit->SetBounds(10, 50, 200, 29);
+    edit->SetText(u"so zrazeným okrajom");
+    edit->SetBevelKind(bkFlat);
+    edit->SetBevelWidth(2);
+    edit->Button()->SetVisible(true);
+    edit->Button()->SetHint(u"Výber|Otvorí zoznam na výber");
+    auto* hint = rtl::NewObject<vcl::TCustomHint>(form);
+    edit->Button()->SetCustomHint(hint);
+    edit->OnButtonClick = rtl::MethodOf<&TClicks::Run>(&clicks);
+    form->Show();
+    ASSERT_TRUE(FocusWindow(title));
+    ASSERT_TRUE(ShowsOnScreen(form->Handle()));
+
+    // The bevelled edit's button sits inside the bevel, left of the plain one's.
+    TZCLEditButtonGlyph* glyph = edit->Button()->Glyph();
+    EXPECT_LT(glyph->Left(), plain->Button()->Glyph()->Left());
+    // Resting the pointer on the button shows the custom hint under it.
+    const vcl::TPoint over = glyph->ClientToScreen(vcl::TPoint(glyph->Width() / 2, glyph->Height() / 2));
+    ASSERT_TRUE(Xdotool({"mousemove", std::to_string(over.X), std::to_string(over.Y)}));
+    ASSERT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return hint->Showing(); }, 10000));
+    EXPECT_EQ(hint->Window()->Text(), u"Výber\r\nOtvorí zoznam na výber");
+    form->Update();
+    vcl::Application->ProcessMessages();
+    const auto dir = std::filesystem::path(testing::TempDir());
+    EXPECT_TRUE(vcl::SaveWindowToPng(hint->Window()->Handle(),
+                                     rtl::Utf8ToString((dir / (styled ? "zcl-edit-hint-styled.png" : "zcl-edit-hint.png")).string())));
+    // A click hides it and runs the button.
+    ASSERT_TRUE(ClickAt(over));
+    ASSERT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return clicks.Runs == 1; }, 10000));
+    EXPECT_FALSE(hint->Showing());
+    ASSERT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return edit->Focused(); }, 10000));
+    ASSERT_TRUE(Keys({"End", "x"}));
+    ASSERT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return edit->Text() == u"so zrazeným okrajomx"; }, 10000))
+        << rtl::StringToUtf8(edit->Text());
+    // Alt+Down clicks it from the keyboard.
+    ASSERT_TRUE(Keys({"alt+Down"}));
+    ASSERT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return clicks.Runs == 2; }, 10000));
+    ASSERT_TRUE(Xdotool({"mousemove", std::to_string(form->ClientToScreen(vcl::TPoint(280, 110)).X),
+                         std::to_string(form->ClientToScreen(vcl::TPoint(280, 110)).Y)}));
+    form->Update();
+    vcl::Application->ProcessMessages();
+    EXPECT_TRUE(vcl::SaveWindowToPng(
+        form->Handle(), rtl::Utf8ToString((dir / (styled ? "zcl-edit-bevel-styled.png" : "zcl-edit-bevel.png")).string())));
     rtl::FreeObject(form);
     vcl::Application->ProcessMessages();
   }

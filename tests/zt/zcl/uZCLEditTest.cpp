@@ -469,6 +469,15 @@ void RenderEditForm(const std::string& suffix) {
   buttoned->SetParent(form.get());
   buttoned->SetText(u"s tlačidlom");
   buttoned->Button()->SetVisible(true);
+  // A bevel between the border and the text, the button inside it.
+  auto* bevelled = rtl::NewObject<TZCLEdit>(form.get());
+  bevelled->SetName(u"edtBevelled");
+  bevelled->SetBounds(10, 200, 180, 27);
+  bevelled->SetParent(form.get());
+  bevelled->SetText(u"so zrazeným okrajom");
+  bevelled->SetBevelKind(bkSoft);
+  bevelled->SetBevelWidth(2);
+  bevelled->Button()->SetVisible(true);
   TDateTestEdit* date = add(u"edtDate", 130);
   date->SetText(u"");
   form->Show();
