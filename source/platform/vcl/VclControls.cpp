@@ -311,11 +311,24 @@ void TControl::SetText(StringView value) {
 
 Integer TControl::GetTextLen() { return Integer(Perform(WM_GETTEXTLENGTH)); }
 
+namespace {
+
+// Children that take their parent's ShowHint hear that it changed (and
+// pass it on to theirs).
+void PassShowHintOn(TControl* control) {
+  if (auto* wc = dynamic_cast<TWinControl*>(control))
+    for (Integer i = 0; i < wc->ControlCount(); ++i)
+      if (TControl* child = wc->Controls(i); child->ParentShowHint()) child->Perform(CM_PARENTSHOWHINTCHANGED);
+}
+
+}  // namespace
+
 void TControl::SetShowHint(bool value) {
   if (fShowHint == value && !fParentShowHint) return;
   fShowHint = value;
   fParentShowHint = false;
   Perform(CM_SHOWHINTCHANGED);
+  PassShowHintOn(this);
 }
 
 void TControl::SetParentShowHint(bool value) {
@@ -328,6 +341,7 @@ void TControl::CMParentShowHintChanged(TMessage& m) {
   if (fParentShowHint && fParent) {
     fShowHint = fParent->ShowHint();
     fParentShowHint = true;
+    PassShowHintOn(this);
   }
   m.Result = 0;
 }

@@ -98,6 +98,39 @@ TEST(VclControls, NoControlIsAParentOfItself) {
   rtl::FreeObject(outer);
 }
 
+TEST(VclControls, ShowHintReachesEveryLevelOfChildrenThatTakeTheirParents) {
+  UseHeadlessBackend();
+  auto* form = new TForm;
+  // A panel with its children before it has a parent, as controls made
+  // with their own children are.
+  auto* panel = new TPanel(form);
+  auto* inner = new TPanel(form);
+  auto* label = new TLabel(form);
+  auto* own = new TLabel(form);
+  inner->SetParent(panel);
+  label->SetParent(inner);
+  own->SetShowHint(false);
+  own->SetParent(inner);
+  panel->SetParent(form);
+  struct TStep {
+    bool FormShowHint;
+    bool InnerOwn;  // the inner panel sets its own (false) after the form's
+  };
+  for (const TStep& step : {TStep{true, false}, TStep{false, false}, TStep{true, true}}) {
+    form->SetShowHint(step.FormShowHint);
+    if (step.InnerOwn) inner->SetShowHint(false);
+    EXPECT_EQ(panel->ShowHint(), step.FormShowHint);
+    EXPECT_EQ(inner->ShowHint(), step.InnerOwn ? false : step.FormShowHint);
+    EXPECT_EQ(label->ShowHint(), step.InnerOwn ? false : step.FormShowHint);
+    EXPECT_FALSE(own->ShowHint()) << "a control's own setting stays";
+  }
+  // Taking the parent's again follows it at once.
+  inner->SetParentShowHint(true);
+  EXPECT_TRUE(inner->ShowHint());
+  EXPECT_TRUE(label->ShowHint());
+  rtl::FreeObject(form);
+}
+
 // A window control that accepts children, as panels do.
 class TBox : public TCustomControl {
  public:

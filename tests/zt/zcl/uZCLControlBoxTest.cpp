@@ -87,11 +87,11 @@ TEST_F(ZCLControlBoxTest, ControlsLineUpInEachDirectionAndPlacement) {
 TEST_F(ZCLControlBoxTest, TheLayoutIsPublishedAndSetByNameLaysTheBoxOutAgain) {
   EXPECT_EQ(rtl::GetPropValue(CtlBox, u"LayoutType").AsString(), u"ltAutosize");
   EXPECT_EQ(rtl::GetPropValue(CtlBox, u"LayoutDirection").AsString(), u"ldVertical");
-  std::vector<TZCLButton*> buttons = Buttons(2, 20, 25);
   rtl::SetPropValue(CtlBox, u"LayoutDirection", rtl::Variant(u"ldHorizontal"));
   rtl::SetPropValue(CtlBox, u"LayoutType", rtl::Variant(u"ltCenter"));
   EXPECT_EQ(CtlBox->LayoutDirection(), ZCLBox::ldHorizontal);
   EXPECT_EQ(CtlBox->LayoutType(), ZCLBox::ltCenter);
+  std::vector<TZCLButton*> buttons = Buttons(2, 20, 25);
   EXPECT_EQ(buttons[1]->BoundsRect(), TRect(28, 47, 48, 72));
   EXPECT_THROW(rtl::SetPropValue(CtlBox, u"LayoutType", rtl::Variant(u"ltSideways")), rtl::Exception);
   EXPECT_EQ(CtlBox->LayoutType(), ZCLBox::ltCenter);
