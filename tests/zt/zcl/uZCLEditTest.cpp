@@ -443,7 +443,7 @@ void RenderEditForm(const std::string& suffix) {
   vcl::TDataSource source;
   source.SetDataSet(ds.get());
   auto form = Make<vcl::TForm>(nullptr);
-  form->SetBounds(50, 50, 320, 260);
+  form->SetBounds(50, 50, 320, 290);
   form->SetCaption(u"Edits");
   const auto add = [&](StringView name, Integer top) {
     auto* edit = rtl::NewObject<TDateTestEdit>(form.get());
