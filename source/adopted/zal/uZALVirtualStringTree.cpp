@@ -39,6 +39,7 @@ void InitializeZALVirtualStringTree() {
       .Property(u"NodeDataSize", &TBaseVirtualTree::NodeDataSize, &TBaseVirtualTree::SetNodeDataSize)
       .Default(0)
       .Property(u"DefaultNodeHeight", &T::DefaultNodeHeight, &T::SetDefaultNodeHeight)
+      .Default(18)
       .Property(u"RootNodeCount", &T::RootNodeCount, &T::SetRootNodeCount)
       .Default(Cardinal(0))
       .Property(u"Images", &T::Images, &T::SetImages)
