@@ -58,7 +58,7 @@ class TSubMenuImagesTable : public TComponent {
   std::unordered_map<const TMenuItem*, TCustomImageList*> fLists;
 };
 
-TSubMenuImagesTable& Table() {
+TSubMenuImagesTable& SubMenuImagesTable() {
   // Lives as long as the process: items freed at exit find it still there.
   static auto* table = new TSubMenuImagesTable();
   return *table;
@@ -66,10 +66,10 @@ TSubMenuImagesTable& Table() {
 
 }  // namespace
 
-TCustomImageList* SubMenuImages(const TMenuItem* item) { return item ? Table().Of(item) : nullptr; }
+TCustomImageList* SubMenuImages(const TMenuItem* item) { return item ? SubMenuImagesTable().Of(item) : nullptr; }
 
 void SetSubMenuImages(TMenuItem* item, TCustomImageList* images) {
-  if (item) Table().Set(item, images);
+  if (item) SubMenuImagesTable().Set(item, images);
 }
 
 TCustomImageList* MenuItemImageList(const TMenuItem* item) {
