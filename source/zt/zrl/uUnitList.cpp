@@ -6,6 +6,7 @@
 #include "platform/classes/ClassesFiler.h"
 #include "platform/classes/ClassesPersistent.h"
 #include "platform/classes/ClassesThread.h"
+#include "platform/codeedit/CodeEdit.h"
 #include "platform/db/DbFields.h"
 #include "platform/graphics/GfxStreaming.h"
 #include "platform/rtl/RtlIcu.h"
@@ -165,6 +166,7 @@ const rtl::TUnitEntry kUnits[] = {
     {"VclExtCtrls", vcl::InitializeVclExtCtrls, vcl::FinalizeVclExtCtrls},
     {"VclComCtrls", vcl::InitializeVclComCtrls, vcl::FinalizeVclComCtrls},
     {"VclButtons", vcl::InitializeVclButtons, vcl::FinalizeVclButtons},
+    {"CodeEdit", vcl::InitializeCodeEdit, vcl::FinalizeCodeEdit},
     // The style engine over the controls: the system look until a style is set.
     {"StyleServices", vcl::InitializeStyleServices, vcl::FinalizeStyleServices},
     // The data-access layer's field classes and their published formats.

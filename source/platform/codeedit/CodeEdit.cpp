@@ -1,0 +1,1362 @@
+// The code editor control.
+//
+// Index of this file:
+// [SECTION] Lines
+// [SECTION] Gutter
+// [SECTION] Text primitives and undo
+// [SECTION] Caret, selection, words and brackets
+// [SECTION] Commands and keys
+// [SECTION] Layout, rows and scrolling
+// [SECTION] Painting
+// [SECTION] Mouse, focus and messages
+#include "platform/codeedit/CodeEdit.h"
+
+#include <algorithm>
+
+#include "platform/classes/ClassesMessages.h"
+#include "platform/graphics/GfxDC.h"
+#include "platform/graphics/GfxMeasureDevice.h"
+#include "platform/rtl/RtlConvert.h"
+#include "platform/styles/StyleServices.h"
+#include "platform/vcl/VclClipboard.h"
+#include "platform/vcl/VclWindows.h"
+
+namespace vcl {
+
+using rtl::Char;
+
+namespace {
+
+// How far bracket matching looks for the partner (lines either way).
+constexpr Integer kCodeEditBracketLines = 5000;
+
+bool CodeEditIsBlank(Char c) { return c == u' ' || c == u'\t'; }
+
+// Splits a text at CR LF, lone CR and lone LF.
+std::vector<String> CodeEditSplitLines(StringView text) {
+  std::vector<String> out;
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const Char c = text[i];
+    if (c != u'\r' && c != u'\n') continue;
+    out.emplace_back(text.substr(start, i - start));
+    if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+    start = i + 1;
+  }
+  out.emplace_back(text.substr(start));
+  return out;
+}
+
+}  // namespace
+
+// =============================================================================
+// [SECTION] Lines
+
+String TSynEditStringList::Get(Integer index) const {
+  if (index < 0 || index >= GetCount()) IndexError(index, GetCount() - 1);
+  return fLines[size_t(index)];
+}
+
+void TSynEditStringList::Put(Integer index, const String& s) {
+  if (index < 0 || index >= GetCount()) IndexError(index, GetCount() - 1);
+  fLines[size_t(index)] = s;
+  fEditor->TextChanged(index);
+  if (UpdateCount() == 0) fEditor->LinesChanged();
+}
+
+void TSynEditStringList::Insert(Integer index, const String& s) {
+  if (index < 0 || index > GetCount()) IndexError(index, GetCount());
+  fLines.insert(fLines.begin() + index, s);
+  if (UpdateCount() > 0) return;
+  fEditor->LinesInserted(index, 1);
+  fEditor->LinesChanged();
+}
+
+void TSynEditStringList::Delete(Integer index) {
+  if (index < 0 || index >= GetCount()) IndexError(index, GetCount() - 1);
+  fLines.erase(fLines.begin() + index);
+  if (UpdateCount() > 0) return;
+  fEditor->LinesDeleted(index, 1);
+  fEditor->LinesChanged();
+}
+
+void TSynEditStringList::Clear() {
+  fLines.clear();
+  if (UpdateCount() == 0) fEditor->LinesChanged();
+}
+
+String TSynEditStringList::GetTextStr() const {
+  String out;
+  size_t size = 0;
+  for (const String& l : fLines) size += l.size() + 2;
+  out.reserve(size);
+  for (const String& l : fLines) {
+    out += l;
+    out += u"\r\n";
+  }
+  return out;
+}
+
+void TSynEditStringList::SetTextStr(const String& value) {
+  BeginUpdate();
+  try {
+    fLines.clear();
+    if (!value.empty()) {
+      fLines = CodeEditSplitLines(value);
+      // A text that ends with a line break has no empty line after it.
+      if (fLines.size() > 1 && fLines.back().empty()) fLines.pop_back();
+    }
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
+}
+
+void TSynEditStringList::SetUpdateState(bool updating) {
+  if (!updating) fEditor->LinesChanged();
+}
+
+// =============================================================================
+// [SECTION] Gutter
+
+void TSynGutter::SetVisible(bool value) {
+  fVisible = value;
+  fEditor->Invalidate();
+}
+
+void TSynGutter::SetShowLineNumbers(bool value) {
+  fShowLineNumbers = value;
+  fEditor->Invalidate();
+}
+
+void TSynGutter::SetColor(TColor value) {
+  fColor = value;
+  fEditor->Invalidate();
+}
+
+Integer TSynGutter::Width() const {
+  if (!fVisible) return 0;
+  if (!fShowLineNumbers) return 12;
+  Integer digits = 1;
+  for (Integer n = std::max(1, fEditor->fLines->GetCount()); n >= 10; n /= 10) ++digits;
+  return std::max<Integer>(digits, 2) * fEditor->CharWidth() + 12;
+}
+
+// =============================================================================
+// [SECTION] Text primitives and undo
+
+TCustomSynEdit::TCustomSynEdit(TComponent* owner)
+    : TCustomControl(owner),
+      fLines(std::make_unique<TSynEditStringList>(this)),
+      fGutter(std::make_unique<TSynGutter>(this)) {
+  SetBounds(0, 0, 200, 150);
+  Font()->SetName(u"Courier New");
+  Font()->SetSize(10);
+  SetColor(clWindow);
+  fParentColor = false;
+  fParentFont = false;
+  SetTabStop(true);
+  SetBorderStyle(bsSingle);
+  fControlStyle.Include(csDoubleClicks);
+  fRanges.assign(1, 0);
+}
+
+TCustomSynEdit::~TCustomSynEdit() {
+  for (TSynEditPlugin* p : std::vector<TSynEditPlugin*>(fPlugins)) p->EditorGone(this);
+  fPlugins.clear();
+  SetHighlighter(nullptr);
+}
+
+String TCustomSynEdit::LineText(Integer line) const {
+  return line >= 1 && line <= fLines->GetCount() ? fLines->fLines[size_t(line - 1)] : String();
+}
+
+void TCustomSynEdit::AddPlugin(TSynEditPlugin* plugin) {
+  if (plugin && std::find(fPlugins.begin(), fPlugins.end(), plugin) == fPlugins.end()) fPlugins.push_back(plugin);
+}
+
+void TCustomSynEdit::RemovePlugin(TSynEditPlugin* plugin) { std::erase(fPlugins, plugin); }
+
+void TCustomSynEdit::SetHighlighter(TSynCustomHighlighter* value) {
+  if (fHighlighter == value) return;
+  if (fHighlighter) fHighlighter->RemoveFreeNotification(this);
+  fHighlighter = value;
+  if (fHighlighter) fHighlighter->FreeNotification(this);
+  fRangesValid = 1;
+  Invalidate();
+}
+
+void TCustomSynEdit::Notification(TComponent* component, TOperation operation) {
+  TCustomControl::Notification(component, operation);
+  if (operation == opRemove && component == fHighlighter) {
+    fHighlighter = nullptr;
+    fRangesValid = 1;
+    Invalidate();
+  }
+}
+
+// A change from line `fromLine` (0-based) on: ranges below it and the rows
+// are recomputed when needed.
+void TCustomSynEdit::TextChanged(Integer fromLine) {
+  fRangesValid = std::clamp(fromLine + 1, 1, fRangesValid);
+  fRowsValid = false;
+  fModified = true;
+}
+
+void TCustomSynEdit::LinesInserted(Integer index, Integer count) {
+  fRanges.insert(fRanges.begin() + std::min<size_t>(size_t(index), fRanges.size()), size_t(count), 0);
+  TextChanged(index);
+}
+
+void TCustomSynEdit::LinesDeleted(Integer index, Integer count) {
+  const size_t from = std::min<size_t>(size_t(index), fRanges.size());
+  fRanges.erase(fRanges.begin() + from, fRanges.begin() + std::min(fRanges.size(), from + size_t(count)));
+  TextChanged(index);
+}
+
+// The lines were changed from outside the editor: positions in the undo
+// history may no longer exist, so it goes; caret and view are kept inside
+// the text.
+void TCustomSynEdit::LinesChanged() {
+  if (fInLinesUpdate) return;
+  fRanges.assign(std::max<size_t>(1, fLines->fLines.size() + 1), 0);
+  fRangesValid = 1;
+  fRowsValid = false;
+  fModified = true;
+  ClearUndo();
+  fCaret = NormalizePos(fCaret, true);
+  fBlockAnchor = fCaret;
+  SetTopLine(fTopLine);
+  UpdateScrollBars();
+  Invalidate();
+  DoChange();
+}
+
+void TCustomSynEdit::DoChange() {
+  if (OnChange) OnChange(this);
+}
+
+void TCustomSynEdit::ClearUndo() {
+  fUndo.clear();
+  fRedo.clear();
+}
+
+// Inserts `text` (lines split at CR LF, CR, LF) at `pos`; a position beyond
+// the end of its line is reached with blanks. Answers the end of the
+// inserted text.
+TBufferCoord TCustomSynEdit::InsertTextAt(TBufferCoord pos, StringView text) {
+  std::vector<String>& lines = fLines->fLines;
+  if (lines.empty()) {
+    lines.emplace_back();
+    LinesInserted(0, 1);
+  }
+  pos.Line = std::clamp<Integer>(pos.Line, 1, Integer(lines.size()));
+  pos.Char = std::max<Integer>(1, pos.Char);
+  String& line = lines[size_t(pos.Line - 1)];
+  TBufferCoord start = pos;
+  if (size_t(pos.Char - 1) > line.size()) {
+    // The blanks up to the caret become part of the inserted text.
+    const size_t gap = size_t(pos.Char - 1) - line.size();
+    start.Char = Integer(line.size()) + 1;
+    String padded(gap, u' ');
+    padded += text;
+    return InsertTextAt(start, padded);
+  }
+  std::vector<String> parts = CodeEditSplitLines(text);
+  const String tail = line.substr(size_t(pos.Char - 1));
+  line.erase(size_t(pos.Char - 1));
+  line += parts[0];
+  TBufferCoord end;
+  if (parts.size() == 1) {
+    end = {Integer(line.size()) + 1, pos.Line};
+    line += tail;
+    TextChanged(pos.Line - 1);
+  } else {
+    end = {Integer(parts.back().size()) + 1, pos.Line + Integer(parts.size()) - 1};
+    parts.back() += tail;
+    lines.insert(lines.begin() + pos.Line, std::make_move_iterator(parts.begin() + 1),
+                 std::make_move_iterator(parts.end()));
+    LinesInserted(pos.Line, Integer(parts.size()) - 1);
+  }
+  if (!fUndoing) {
+    TUndoItem item;
+    item.Start = start;
+    item.End = end;
+    item.Text.assign(text);
+    item.Inserted = true;
+    RecordUndo(std::move(item));
+  }
+  return end;
+}
+
+// Deletes the text between two positions (clamped to the text); answers
+// what was deleted, lines joined by CR LF.
+String TCustomSynEdit::DeleteTextBetween(TBufferCoord from, TBufferCoord to) {
+  std::vector<String>& lines = fLines->fLines;
+  if (lines.empty()) return {};
+  if (to < from) std::swap(from, to);
+  from = NormalizePos(from, false);
+  to = NormalizePos(to, false);
+  if (!(from < to)) return {};
+  String removed;
+  String& first = lines[size_t(from.Line - 1)];
+  if (from.Line == to.Line) {
+    removed = first.substr(size_t(from.Char - 1), size_t(to.Char - from.Char));
+    first.erase(size_t(from.Char - 1), size_t(to.Char - from.Char));
+    TextChanged(from.Line - 1);
+  } else {
+    removed = first.substr(size_t(from.Char - 1));
+    for (Integer l = from.Line + 1; l < to.Line; ++l) {
+      removed += u"\r\n";
+      removed += lines[size_t(l - 1)];
+    }
+    const String& last = lines[size_t(to.Line - 1)];
+    removed += u"\r\n";
+    removed += last.substr(0, size_t(to.Char - 1));
+    first.erase(size_t(from.Char - 1));
+    first += last.substr(size_t(to.Char - 1));
+    lines.erase(lines.begin() + from.Line, lines.begin() + to.Line);
+    LinesDeleted(from.Line, to.Line - from.Line);
+  }
+  if (!fUndoing) {
+    TUndoItem item;
+    item.Start = from;
+    item.End = to;
+    item.Text = removed;
+    item.Inserted = false;
+    RecordUndo(std::move(item));
+  }
+  return removed;
+}
+
+void TCustomSynEdit::RecordUndo(TUndoItem item) {
+  item.Group = fGroup;
+  item.CaretBefore = item.CaretAfter = fCaret;
+  item.AnchorBefore = item.AnchorAfter = fBlockAnchor;
+  // The caret before the first change of the step is the one to restore.
+  if (!fUndo.empty() && fUndo.back().Group == fGroup) {
+    item.CaretBefore = fUndo.back().CaretBefore;
+    item.AnchorBefore = fUndo.back().AnchorBefore;
+  }
+  fUndo.push_back(std::move(item));
+  fRedo.clear();
+}
+
+void TCustomSynEdit::ApplyUndo(bool redo) {
+  std::vector<TUndoItem>& from = redo ? fRedo : fUndo;
+  std::vector<TUndoItem>& to = redo ? fUndo : fRedo;
+  if (from.empty()) return;
+  const Integer group = from.back().Group;
+  fUndoing = true;
+  TBufferCoord caret, anchor;
+  try {
+    while (!from.empty() && from.back().Group == group) {
+      TUndoItem item = std::move(from.back());
+      from.pop_back();
+      // Undo takes an insertion out and puts a deletion back; redo again.
+      if (item.Inserted != redo) DeleteTextBetween(item.Start, item.End);
+      else InsertTextAt(item.Start, item.Text);
+      caret = redo ? item.CaretAfter : item.CaretBefore;
+      anchor = redo ? item.AnchorAfter : item.AnchorBefore;
+      to.push_back(std::move(item));
+    }
+  } catch (...) {
+    fUndoing = false;
+    throw;
+  }
+  fUndoing = false;
+  fModified = true;
+  fCaret = NormalizePos(caret, true);
+  fBlockAnchor = NormalizePos(anchor, true);
+}
+
+// =============================================================================
+// [SECTION] Caret, selection, words and brackets
+
+// A position inside the text: the line between 1 and the last; the
+// character between 1 and the end of the line + 1 (beyond it only when
+// `allowPastEol`).
+TBufferCoord TCustomSynEdit::NormalizePos(TBufferCoord pos, bool allowPastEol) const {
+  const Integer count = fLines->GetCount();
+  pos.Line = std::clamp<Integer>(pos.Line, 1, std::max<Integer>(1, count));
+  const Integer len = count > 0 ? Integer(fLines->fLines[size_t(pos.Line - 1)].size()) : 0;
+  pos.Char = std::max<Integer>(1, pos.Char);
+  if (!allowPastEol) pos.Char = std::min(pos.Char, len + 1);
+  return pos;
+}
+
+void TCustomSynEdit::SetCaretXY(TBufferCoord value) {
+  DoOnPaintTransient(ttBefore);
+  fCaret = NormalizePos(value, fOptions.Contains(eoScrollPastEol));
+  fBlockAnchor = fCaret;
+  fKeepX = BufferToDisplayPos(fCaret).Column;
+  EnsureCursorPosVisible();
+  Invalidate();
+  StatusChanged();
+  DoOnPaintTransient(ttAfter);
+}
+
+void TCustomSynEdit::SetCaretAndSelection(TBufferCoord caret, TBufferCoord blockBegin, TBufferCoord blockEnd) {
+  DoOnPaintTransient(ttBefore);
+  blockBegin = NormalizePos(blockBegin, false);
+  blockEnd = NormalizePos(blockEnd, false);
+  fCaret = NormalizePos(caret, fOptions.Contains(eoScrollPastEol));
+  fBlockAnchor = fCaret == blockBegin ? blockEnd : blockBegin;
+  fKeepX = BufferToDisplayPos(fCaret).Column;
+  EnsureCursorPosVisible();
+  Invalidate();
+  StatusChanged();
+  DoOnPaintTransient(ttAfter);
+}
+
+void TCustomSynEdit::MoveCaret(TBufferCoord pos, bool select) {
+  fCaret = NormalizePos(pos, fOptions.Contains(eoScrollPastEol));
+  if (!select) fBlockAnchor = fCaret;
+}
+
+String TCustomSynEdit::SelText() const {
+  if (!SelAvail()) return {};
+  const TBufferCoord b = NormalizePos(BlockBegin(), false), e = NormalizePos(BlockEnd(), false);
+  const std::vector<String>& lines = fLines->fLines;
+  if (b.Line == e.Line) return lines[size_t(b.Line - 1)].substr(size_t(b.Char - 1), size_t(e.Char - b.Char));
+  String out = lines[size_t(b.Line - 1)].substr(size_t(b.Char - 1));
+  for (Integer l = b.Line + 1; l < e.Line; ++l) out += u"\r\n" + lines[size_t(l - 1)];
+  out += u"\r\n" + lines[size_t(e.Line - 1)].substr(0, size_t(e.Char - 1));
+  return out;
+}
+
+void TCustomSynEdit::SetSelText(const String& value) { CommandProcessor(ecImeStr, 0, &value); }
+
+Integer TCustomSynEdit::RowColToCharIndex(TBufferCoord pos) const {
+  pos = NormalizePos(pos, false);
+  Integer index = 0;
+  for (Integer l = 1; l < pos.Line; ++l) index += Integer(fLines->fLines[size_t(l - 1)].size()) + 2;
+  return index + pos.Char - 1;
+}
+
+TBufferCoord TCustomSynEdit::CharIndexToRowCol(Integer index) const {
+  const std::vector<String>& lines = fLines->fLines;
+  Integer rest = std::max<Integer>(0, index);
+  for (size_t l = 0; l < lines.size(); ++l) {
+    const Integer len = Integer(lines[l].size());
+    if (rest <= len) return {rest + 1, Integer(l) + 1};
+    rest -= len + 2;
+    if (rest < 0) return {len + 1, Integer(l) + 1};
+  }
+  return lines.empty() ? TBufferCoord{} : TBufferCoord{Integer(lines.back().size()) + 1, Integer(lines.size())};
+}
+
+Integer TCustomSynEdit::SelStart() const { return RowColToCharIndex(BlockBegin()); }
+
+Integer TCustomSynEdit::SelLength() const { return RowColToCharIndex(BlockEnd()) - RowColToCharIndex(BlockBegin()); }
+
+void TCustomSynEdit::SelectAll() { CommandProcessor(ecSelectAll); }
+
+void TCustomSynEdit::ClearSelection() {
+  if (SelAvail()) CommandProcessor(ecImeStr, 0, nullptr);
+}
+
+bool TCustomSynEdit::IsIdentChar(rtl::Char c) const {
+  if (fHighlighter) return fHighlighter->IsIdentChar(c);
+  return c == u'_' || (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+TBufferCoord TCustomSynEdit::WordStartEx(TBufferCoord pos) const {
+  const String line = LineText(pos.Line);
+  Integer i = std::clamp<Integer>(pos.Char - 1, 0, Integer(line.size()));
+  while (i > 0 && IsIdentChar(line[size_t(i - 1)])) --i;
+  return {i + 1, pos.Line};
+}
+
+TBufferCoord TCustomSynEdit::WordEndEx(TBufferCoord pos) const {
+  const String line = LineText(pos.Line);
+  Integer i = std::clamp<Integer>(pos.Char - 1, 0, Integer(line.size()));
+  while (i < Integer(line.size()) && IsIdentChar(line[size_t(i)])) ++i;
+  return {i + 1, pos.Line};
+}
+
+String TCustomSynEdit::GetWordAtRowCol(TBufferCoord pos) const {
+  const String line = LineText(pos.Line);
+  if (pos.Char < 1 || pos.Char - 1 > Integer(line.size())) return {};
+  const TBufferCoord b = WordStartEx(pos), e = WordEndEx(pos);
+  return line.substr(size_t(b.Char - 1), size_t(e.Char - b.Char));
+}
+
+TBufferCoord TCustomSynEdit::NextWordPos(TBufferCoord pos) const {
+  const Integer count = fLines->GetCount();
+  if (count == 0) return {1, 1};
+  pos = NormalizePos(pos, false);
+  const String& line = fLines->fLines[size_t(pos.Line - 1)];
+  Integer i = pos.Char - 1;
+  if (i >= Integer(line.size())) return pos.Line < count ? TBufferCoord{1, pos.Line + 1} : pos;
+  if (IsIdentChar(line[size_t(i)])) {
+    while (i < Integer(line.size()) && IsIdentChar(line[size_t(i)])) ++i;
+  } else if (!CodeEditIsBlank(line[size_t(i)])) {
+    ++i;
+  }
+  while (i < Integer(line.size()) && CodeEditIsBlank(line[size_t(i)])) ++i;
+  return {i + 1, pos.Line};
+}
+
+TBufferCoord TCustomSynEdit::PrevWordPos(TBufferCoord pos) const {
+  if (fLines->GetCount() == 0) return {1, 1};
+  pos = NormalizePos(pos, false);
+  if (pos.Char == 1) return pos.Line > 1 ? TBufferCoord{Integer(LineText(pos.Line - 1).size()) + 1, pos.Line - 1} : pos;
+  const String& line = fLines->fLines[size_t(pos.Line - 1)];
+  Integer i = pos.Char - 1;
+  while (i > 0 && CodeEditIsBlank(line[size_t(i - 1)])) --i;
+  if (i > 0 && IsIdentChar(line[size_t(i - 1)])) {
+    while (i > 0 && IsIdentChar(line[size_t(i - 1)])) --i;
+  } else if (i > 0) {
+    --i;
+  }
+  return {i + 1, pos.Line};
+}
+
+// The range the highlighter is in at the start of a line (0-based index):
+// the lines above it are tokenised once and their ranges kept.
+Integer TCustomSynEdit::RangeAtLine(Integer index) {
+  if (!fHighlighter || index <= 0) return 0;
+  const Integer count = fLines->GetCount();
+  index = std::min(index, count);
+  if (fRanges.size() < size_t(count) + 1) fRanges.resize(size_t(count) + 1, 0);
+  fRanges[0] = 0;
+  while (fRangesValid <= index) {
+    const Integer prev = fRangesValid - 1;
+    fHighlighter->SetRange(fRanges[size_t(prev)]);
+    fHighlighter->SetLine(fLines->fLines[size_t(prev)]);
+    while (!fHighlighter->GetEol()) fHighlighter->Next();
+    fRanges[size_t(fRangesValid)] = fHighlighter->GetRange();
+    ++fRangesValid;
+    ++fScannedLines;
+  }
+  return fRanges[size_t(index)];
+}
+
+bool TCustomSynEdit::GetHighlighterAttriAtRowCol(TBufferCoord pos, String& token, TSynHighlighterAttributes*& attri) {
+  token.clear();
+  attri = nullptr;
+  if (!fHighlighter || pos.Line < 1 || pos.Line > fLines->GetCount()) return false;
+  const String& line = fLines->fLines[size_t(pos.Line - 1)];
+  if (pos.Char < 1 || pos.Char > Integer(line.size())) return false;
+  fHighlighter->SetRange(RangeAtLine(pos.Line - 1));
+  fHighlighter->SetLine(line);
+  while (!fHighlighter->GetEol()) {
+    const Integer start = fHighlighter->GetTokenPos();
+    if (pos.Char - 1 >= start && pos.Char - 1 < start + fHighlighter->GetTokenLength()) {
+      token = fHighlighter->GetToken();
+      attri = fHighlighter->GetTokenAttribute();
+      return true;
+    }
+    fHighlighter->Next();
+  }
+  return false;
+}
+
+TBufferCoord TCustomSynEdit::GetMatchingBracketEx(TBufferCoord pos) {
+  static constexpr char16_t kBrackets[] = u"()[]{}<>";
+  const TBufferCoord none{0, 0};
+  const String line = LineText(pos.Line);
+  if (pos.Char < 1 || pos.Char > Integer(line.size())) return none;
+  const Char original = line[size_t(pos.Char - 1)];
+  const char16_t* at = std::char_traits<char16_t>::find(kBrackets, 8, original);
+  if (!at) return none;
+  const Integer which = Integer(at - kBrackets);
+  const Char open = kBrackets[which & ~1], close = kBrackets[which | 1];
+  const bool forward = (which & 1) == 0;
+  // Brackets count only where the highlighter sees symbols (not in strings
+  // or comments); without a highlighter every bracket counts.
+  auto symbolsOf = [&](Integer lineNo) {
+    std::vector<std::pair<Integer, Char>> out;
+    const String& text = fLines->fLines[size_t(lineNo - 1)];
+    if (!fHighlighter) {
+      for (size_t i = 0; i < text.size(); ++i)
+        if (text[i] == open || text[i] == close) out.emplace_back(Integer(i) + 1, text[i]);
+      return out;
+    }
+    fHighlighter->SetRange(RangeAtLine(lineNo - 1));
+    fHighlighter->SetLine(text);
+    while (!fHighlighter->GetEol()) {
+      if (fHighlighter->GetTokenKind() == TSynTokenKind::Symbol) {
+        const Char c = text[size_t(fHighlighter->GetTokenPos())];
+        if (c == open || c == close) out.emplace_back(fHighlighter->GetTokenPos() + 1, c);
+      }
+      fHighlighter->Next();
+    }
+    return out;
+  };
+  Integer depth = 0;
+  const Integer count = fLines->GetCount();
+  for (Integer l = pos.Line; l >= 1 && l <= count && std::abs(l - pos.Line) <= kCodeEditBracketLines;
+       l += forward ? 1 : -1) {
+    std::vector<std::pair<Integer, Char>> symbols = symbolsOf(l);
+    if (l == pos.Line) {
+      // The bracket itself must be a symbol.
+      if (fHighlighter && std::none_of(symbols.begin(), symbols.end(),
+                                       [&](const auto& s) { return s.first == pos.Char; }))
+        return none;
+    }
+    if (!forward) std::reverse(symbols.begin(), symbols.end());
+    for (const auto& [col, c] : symbols) {
+      if (l == pos.Line && (forward ? col < pos.Char : col > pos.Char)) continue;
+      depth += (c == original) ? 1 : -1;
+      if (depth == 0) return {col, l};
+    }
+  }
+  return none;
+}
+
+// =============================================================================
+// [SECTION] Commands and keys
+
+void TCustomSynEdit::SetInsertMode(bool value) {
+  fInsertMode = value;
+  Invalidate();
+}
+
+void TCustomSynEdit::CommandProcessor(TSynEditorCommand command, rtl::Char ch, const String* data) {
+  const bool outer = fCommandDepth == 0;
+  const bool typing = command == ecChar && fLastCommand == ecChar && fOptions.Contains(eoGroupUndo);
+  if (outer) {
+    if (!typing) ++fGroup;
+    DoOnPaintTransient(ttBefore);
+  }
+  const size_t undoBefore = fUndo.size();
+  const Integer redoBefore = Integer(fRedo.size());
+  ++fCommandDepth;
+  try {
+    ExecuteCommand(command, ch, data);
+  } catch (...) {
+    --fCommandDepth;
+    throw;
+  }
+  --fCommandDepth;
+  if (!outer) return;
+  fLastCommand = command;
+  const bool changed =
+      fUndo.size() != undoBefore || Integer(fRedo.size()) != redoBefore || command == ecUndo || command == ecRedo;
+  // The caret after the step, for redo.
+  for (auto it = fUndo.rbegin(); it != fUndo.rend() && it->Group == fGroup; ++it) {
+    it->CaretAfter = fCaret;
+    it->AnchorAfter = fBlockAnchor;
+  }
+  if (command < ecUp || command > ecDown) {
+    if (command != ecPageUp && command != ecPageDown && command != ecSelUp && command != ecSelDown &&
+        command != ecSelPageUp && command != ecSelPageDown)
+      fKeepX = BufferToDisplayPos(fCaret).Column;
+  }
+  EnsureCursorPosVisible();
+  UpdateScrollBars();
+  Invalidate();
+  if (changed) DoChange();
+  StatusChanged();
+  for (TSynEditPlugin* p : std::vector<TSynEditPlugin*>(fPlugins)) p->AfterCommand(this, command, ch);
+  DoOnPaintTransient(ttAfter);
+}
+
+void TCustomSynEdit::DeleteSelection() {
+  if (!SelAvail()) return;
+  const TBufferCoord b = BlockBegin(), e = BlockEnd();
+  DeleteTextBetween(b, e);
+  fCaret = fBlockAnchor = NormalizePos(b, true);
+}
+
+void TCustomSynEdit::InsertAtCaret(StringView text) {
+  DeleteSelection();
+  fCaret = fBlockAnchor = InsertTextAt(fCaret, text);
+}
+
+void TCustomSynEdit::ExecuteCommand(TSynEditorCommand command, rtl::Char ch, const String* data) {
+  const bool select = command > ecSelection && command < ecSelectAll;
+  const TSynEditorCommand move = select ? TSynEditorCommand(command - ecSelection) : command;
+  const Integer count = fLines->GetCount();
+  const String line = LineText(fCaret.Line);
+  const Integer len = Integer(line.size());
+  // Movements.
+  if (move >= ecLeft && move <= ecGotoXY) {
+    TBufferCoord to = fCaret;
+    switch (move) {
+      case ecLeft:
+        if (fCaret.Char > 1) to.Char = std::min(fCaret.Char, len + 2) - 1;
+        else if (fCaret.Line > 1) to = {Integer(LineText(fCaret.Line - 1).size()) + 1, fCaret.Line - 1};
+        break;
+      case ecRight:
+        if (fCaret.Char <= len) ++to.Char;
+        else if (fCaret.Line < count) to = {1, fCaret.Line + 1};
+        break;
+      case ecUp:
+      case ecDown:
+      case ecPageUp:
+      case ecPageDown: {
+        const Integer step = (move == ecUp || move == ecDown) ? 1 : std::max(1, LinesInWindow() - 1);
+        const bool up = move == ecUp || move == ecPageUp;
+        TDisplayCoord d = BufferToDisplayPos(fCaret);
+        d.Row = std::clamp<Integer>(d.Row + (up ? -step : step), 1, std::max(1, DisplayLineCount()));
+        d.Column = fKeepX;
+        to = DisplayToBufferPos(d);
+        if (!fOptions.Contains(eoScrollPastEol)) to = NormalizePos(to, false);
+        if (move == ecPageUp || move == ecPageDown) SetTopLine(fTopLine + (up ? -step : step));
+        break;
+      }
+      case ecWordLeft: to = PrevWordPos(fCaret); break;
+      case ecWordRight: to = NextWordPos(fCaret); break;
+      case ecLineStart: to.Char = 1; break;
+      case ecLineEnd: to.Char = len + 1; break;
+      case ecEditorTop: to = {1, 1}; break;
+      case ecEditorBottom: to = {Integer(LineText(count).size()) + 1, std::max(1, count)}; break;
+      default: break;
+    }
+    MoveCaret(to, select);
+    return;
+  }
+  switch (command) {
+    case ecSelectAll:
+      fBlockAnchor = {1, 1};
+      fCaret = count > 0 ? TBufferCoord{Integer(LineText(count).size()) + 1, count} : TBufferCoord{};
+      return;
+    case ecCopy:
+      if (SelAvail()) Clipboard()->SetAsText(SelText());
+      return;
+    case ecScrollUp: SetTopLine(fTopLine - 1); return;
+    case ecScrollDown: SetTopLine(fTopLine + 1); return;
+    case ecToggleMode: SetInsertMode(!fInsertMode); return;
+    default: break;
+  }
+  if (command < ecDeleteLastChar || command > 1000 || fReadOnly) return;
+  switch (command) {
+    case ecChar:
+      if (ch < 0x20 && ch != u'\t') return;
+      if (SelAvail()) {
+        DeleteSelection();
+      } else if (!fInsertMode && fCaret.Char <= len) {
+        DeleteTextBetween(fCaret, {fCaret.Char + 1, fCaret.Line});
+      }
+      InsertAtCaret(StringView(&ch, 1));
+      break;
+    case ecImeStr:
+      InsertAtCaret(data ? StringView(*data) : StringView());
+      break;
+    case ecDeleteLastChar:
+      if (SelAvail()) DeleteSelection();
+      else if (fCaret.Char > len + 1) MoveCaret({fCaret.Char - 1, fCaret.Line}, false);
+      else if (fCaret.Char > 1) {
+        DeleteTextBetween({fCaret.Char - 1, fCaret.Line}, fCaret);
+        MoveCaret({fCaret.Char - 1, fCaret.Line}, false);
+      } else if (fCaret.Line > 1) {
+        const TBufferCoord to{Integer(LineText(fCaret.Line - 1).size()) + 1, fCaret.Line - 1};
+        DeleteTextBetween(to, fCaret);
+        MoveCaret(to, false);
+      }
+      break;
+    case ecDeleteChar:
+      if (SelAvail()) DeleteSelection();
+      else if (fCaret.Char <= len) DeleteTextBetween(fCaret, {fCaret.Char + 1, fCaret.Line});
+      else if (fCaret.Line < count) {
+        // Joining at a caret beyond the end keeps the blanks up to it.
+        if (fCaret.Char > len + 1) InsertTextAt({len + 1, fCaret.Line}, String(size_t(fCaret.Char - len - 1), u' '));
+        DeleteTextBetween(fCaret, {1, fCaret.Line + 1});
+      }
+      break;
+    case ecDeleteWord:
+      if (SelAvail()) {
+        DeleteSelection();
+      } else if (fCaret.Char > len) {
+        if (fCaret.Line < count) DeleteTextBetween({len + 1, fCaret.Line}, {1, fCaret.Line + 1});
+      } else {
+        Integer e = fCaret.Char - 1;
+        const Char c = line[size_t(e)];
+        if (IsIdentChar(c)) {
+          while (e < len && IsIdentChar(line[size_t(e)])) ++e;
+        } else if (CodeEditIsBlank(c)) {
+          while (e < len && CodeEditIsBlank(line[size_t(e)])) ++e;
+        } else {
+          ++e;
+        }
+        DeleteTextBetween(fCaret, {e + 1, fCaret.Line});
+      }
+      break;
+    case ecDeleteLastWord:
+      if (SelAvail()) {
+        DeleteSelection();
+      } else {
+        const TBufferCoord from = PrevWordPos(fCaret);
+        DeleteTextBetween(from, fCaret);
+        MoveCaret(from, false);
+      }
+      break;
+    case ecDeleteBOL:
+      DeleteTextBetween({1, fCaret.Line}, fCaret);
+      MoveCaret({1, fCaret.Line}, false);
+      break;
+    case ecDeleteEOL: DeleteTextBetween(fCaret, {len + 1, fCaret.Line}); break;
+    case ecDeleteLine:
+      if (count == 0) break;
+      if (fCaret.Line < count) DeleteTextBetween({1, fCaret.Line}, {1, fCaret.Line + 1});
+      else if (fCaret.Line > 1)
+        DeleteTextBetween({Integer(LineText(fCaret.Line - 1).size()) + 1, fCaret.Line - 1}, {len + 1, fCaret.Line});
+      else
+        DeleteTextBetween({1, 1}, {len + 1, 1});
+      MoveCaret({1, std::min(fCaret.Line, std::max(1, fLines->GetCount()))}, false);
+      break;
+    case ecClearAll:
+      if (count > 0) DeleteTextBetween({1, 1}, {Integer(LineText(count).size()) + 1, count});
+      MoveCaret({1, 1}, false);
+      break;
+    case ecLineBreak:
+    case ecInsertLine: {
+      DeleteSelection();
+      String text = u"\r\n";
+      if (fOptions.Contains(eoAutoIndent) && command == ecLineBreak) {
+        const String current = LineText(fCaret.Line);
+        size_t indent = 0;
+        while (indent < current.size() && indent + 1 < size_t(fCaret.Char) && CodeEditIsBlank(current[indent]))
+          ++indent;
+        text += current.substr(0, indent);
+      }
+      const TBufferCoord keep = fCaret;
+      const TBufferCoord end = InsertTextAt(std::min(fCaret, TBufferCoord{len + 1, fCaret.Line}), text);
+      MoveCaret(command == ecLineBreak ? end : keep, false);
+      break;
+    }
+    case ecTab:
+      if (fOptions.Contains(eoTabsToSpaces)) {
+        const Integer column = fCaret.Char - 1;
+        InsertAtCaret(String(size_t(fTabWidth - column % fTabWidth), u' '));
+      } else {
+        InsertAtCaret(u"\t");
+      }
+      break;
+    case ecUndo: ApplyUndo(false); break;
+    case ecRedo: ApplyUndo(true); break;
+    case ecCut:
+      if (SelAvail()) {
+        Clipboard()->SetAsText(SelText());
+        DeleteSelection();
+      }
+      break;
+    case ecPaste:
+      if (const String text = Clipboard()->AsText(); !text.empty()) InsertAtCaret(text);
+      break;
+    default: break;
+  }
+}
+
+TSynEditorCommand TCustomSynEdit::KeyToCommand(Word key, TShiftState shift) const {
+  const bool s = shift.Contains(ssShift), c = shift.Contains(ssCtrl), a = shift.Contains(ssAlt);
+  if (a) return ecNone;
+  const TSynEditorCommand sel = s ? ecSelection : 0;
+  switch (key) {
+    case VK_LEFT: return TSynEditorCommand((c ? ecWordLeft : ecLeft) + sel);
+    case VK_RIGHT: return TSynEditorCommand((c ? ecWordRight : ecRight) + sel);
+    case VK_UP: return c ? ecScrollUp : TSynEditorCommand(ecUp + sel);
+    case VK_DOWN: return c ? ecScrollDown : TSynEditorCommand(ecDown + sel);
+    case VK_HOME: return TSynEditorCommand((c ? ecEditorTop : ecLineStart) + sel);
+    case VK_END: return TSynEditorCommand((c ? ecEditorBottom : ecLineEnd) + sel);
+    case VK_PRIOR: return TSynEditorCommand(ecPageUp + sel);
+    case VK_NEXT: return TSynEditorCommand(ecPageDown + sel);
+    case VK_BACK: return c ? ecDeleteLastWord : ecDeleteLastChar;
+    case VK_DELETE: return s ? ecCut : c ? ecDeleteWord : ecDeleteChar;
+    case VK_INSERT: return s ? ecPaste : c ? ecCopy : ecToggleMode;
+    case VK_RETURN: return c ? ecInsertLine : ecLineBreak;
+    case VK_TAB: return c || s ? ecNone : ecTab;
+    default: break;
+  }
+  if (!c) return ecNone;
+  switch (key) {
+    case u'A': return s ? ecNone : ecSelectAll;
+    case u'C': return s ? ecNone : ecCopy;
+    case u'X': return s ? ecNone : ecCut;
+    case u'V': return s ? ecNone : ecPaste;
+    case u'Z': return s ? ecRedo : ecUndo;
+    case u'Y': return s ? ecNone : ecRedo;
+    default: return ecNone;
+  }
+}
+
+void TCustomSynEdit::KeyDown(Word& key, TShiftState shift) {
+  TCustomControl::KeyDown(key, shift);
+  if (key == 0) return;
+  for (TSynEditPlugin* p : std::vector<TSynEditPlugin*>(fPlugins)) {
+    p->EditorKeyDown(this, key, shift);
+    if (key == 0) return;
+  }
+  const TSynEditorCommand command = KeyToCommand(key, shift);
+  if (command == ecNone) return;
+  key = 0;
+  CommandProcessor(command);
+}
+
+void TCustomSynEdit::KeyPress(rtl::Char& key) {
+  TCustomControl::KeyPress(key);
+  if (key == 0) return;
+  for (TSynEditPlugin* p : std::vector<TSynEditPlugin*>(fPlugins)) {
+    p->EditorKeyPress(this, key);
+    if (key == 0) return;
+  }
+  // Control characters came as keys (Enter, Tab, Backspace, Ctrl+letters).
+  if (key < 0x20 || key == 0x7F) return;
+  const rtl::Char ch = key;
+  key = 0;
+  CommandProcessor(ecChar, ch);
+}
+
+void TCustomSynEdit::StatusChanged() {
+  if (OnStatusChange) OnStatusChange(this);
+}
+
+// =============================================================================
+// [SECTION] Layout, rows and scrolling
+
+namespace {
+
+struct TCodeEditMetrics {
+  Integer CharWidth, LineHeight;
+};
+
+TCodeEditMetrics CodeEditMeasure(TFont* font) {
+  TMeasureDevice device;
+  TDeviceContext context(&device);
+  TCanvas canvas;
+  canvas.SetHandle(&context);
+  canvas.SetFont(font);
+  const TSize w = canvas.TextExtent(u"WWWWWWWWWW");
+  const Integer h = canvas.TextHeight(u"Wy");
+  canvas.SetHandle(nullptr);
+  return {std::max<Integer>(1, (w.cx + 5) / 10), std::max<Integer>(1, h) + 1};
+}
+
+}  // namespace
+
+Integer TCustomSynEdit::CharWidth() {
+  if (fCharWidth == 0) {
+    const TCodeEditMetrics m = CodeEditMeasure(Font());
+    fCharWidth = m.CharWidth;
+    fLineHeight = m.LineHeight;
+  }
+  return fCharWidth;
+}
+
+Integer TCustomSynEdit::LineHeight() {
+  if (fLineHeight == 0) CharWidth();
+  return fLineHeight;
+}
+
+Integer TCustomSynEdit::LinesInWindow() { return std::max<Integer>(1, ClientHeight() / LineHeight()); }
+
+Integer TCustomSynEdit::CharsInWindow() {
+  return std::max<Integer>(1, (ClientWidth() - fGutter->Width() - 2) / CharWidth());
+}
+
+Integer TCustomSynEdit::WrapColumns() { return CharsInWindow(); }
+
+void TCustomSynEdit::SetWordWrap(bool value) {
+  if (fWordWrap == value) return;
+  fWordWrap = value;
+  fRowsValid = false;
+  fLeftChar = 1;
+  SetTopLine(fTopLine);
+  UpdateScrollBars();
+  Invalidate();
+}
+
+void TCustomSynEdit::BuildRows() {
+  const Integer width = WrapColumns();
+  if (fRowsValid && fRowsWidth == width) return;
+  const std::vector<String>& lines = fLines->fLines;
+  fRowStarts.resize(lines.size() + 1);
+  Integer row = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    fRowStarts[i] = row;
+    row += std::max<Integer>(1, (Integer(lines[i].size()) + width - 1) / width);
+  }
+  fRowStarts[lines.size()] = row;
+  fRowsValid = true;
+  fRowsWidth = width;
+}
+
+// The first row (0-based) of a 0-based line.
+Integer TCustomSynEdit::RowOfLine(Integer index) {
+  if (!fWordWrap) return index;
+  BuildRows();
+  return fRowStarts[size_t(std::clamp<Integer>(index, 0, Integer(fRowStarts.size()) - 1))];
+}
+
+Integer TCustomSynEdit::DisplayLineCount() {
+  const Integer count = fLines->GetCount();
+  if (!fWordWrap) return count;
+  BuildRows();
+  return fRowStarts.back();
+}
+
+TDisplayCoord TCustomSynEdit::BufferToDisplayPos(TBufferCoord pos) {
+  if (!fWordWrap) return {pos.Char, pos.Line};
+  const Integer count = fLines->GetCount();
+  if (count == 0) return {pos.Char, 1};
+  const Integer index = std::clamp<Integer>(pos.Line, 1, count) - 1;
+  const Integer width = WrapColumns();
+  const Integer first = RowOfLine(index);
+  const Integer rows = fRowStarts[size_t(index) + 1] - first;
+  const Integer sub = std::min((pos.Char - 1) / width, rows - 1);
+  return {pos.Char - sub * width, first + sub + 1};
+}
+
+TBufferCoord TCustomSynEdit::DisplayToBufferPos(TDisplayCoord pos) {
+  if (!fWordWrap) return {std::max<Integer>(1, pos.Column), std::max<Integer>(1, pos.Row)};
+  const Integer count = fLines->GetCount();
+  if (count == 0) return {std::max<Integer>(1, pos.Column), 1};
+  BuildRows();
+  const Integer row = std::clamp<Integer>(pos.Row - 1, 0, fRowStarts.back() - 1);
+  const auto it = std::upper_bound(fRowStarts.begin(), fRowStarts.begin() + count, row);
+  const Integer index = Integer(it - fRowStarts.begin()) - 1;
+  const Integer sub = row - fRowStarts[size_t(index)];
+  const Integer width = WrapColumns();
+  const Integer rows = fRowStarts[size_t(index) + 1] - fRowStarts[size_t(index)];
+  Integer column = std::max<Integer>(1, pos.Column);
+  // Inside a wrapped row the caret stays before the row's end.
+  if (sub < rows - 1) column = std::min(column, width);
+  return {sub * width + column, index + 1};
+}
+
+TPoint TCustomSynEdit::RowColumnToPixels(TDisplayCoord pos) {
+  return TPoint(fGutter->Width() + 2 + (pos.Column - fLeftChar) * CharWidth(), (pos.Row - fTopLine) * LineHeight());
+}
+
+TDisplayCoord TCustomSynEdit::PixelsToRowColumn(Integer x, Integer y) {
+  const Integer cw = CharWidth();
+  const Integer column = fLeftChar + std::max<Integer>(0, (x - fGutter->Width() - 2 + cw / 2) / cw);
+  const Integer row = fTopLine + std::max<Integer>(0, y) / LineHeight();
+  return {column, row};
+}
+
+void TCustomSynEdit::SetTopLine(Integer value) {
+  const Integer maxTop = std::max<Integer>(1, DisplayLineCount() - LinesInWindow() + 1);
+  value = std::clamp<Integer>(value, 1, maxTop);
+  if (value == fTopLine) return;
+  fTopLine = value;
+  UpdateScrollBars();
+  Invalidate();
+}
+
+void TCustomSynEdit::SetLeftChar(Integer value) {
+  value = fWordWrap ? 1 : std::clamp<Integer>(value, 1, 0x7FFFFF);
+  if (value == fLeftChar) return;
+  fLeftChar = value;
+  UpdateScrollBars();
+  Invalidate();
+}
+
+void TCustomSynEdit::EnsureCursorPosVisible() {
+  const TDisplayCoord d = BufferToDisplayPos(fCaret);
+  const Integer rows = LinesInWindow();
+  if (d.Row < fTopLine) SetTopLine(d.Row);
+  else if (d.Row >= fTopLine + rows) SetTopLine(d.Row - rows + 1);
+  if (fWordWrap) return;
+  const Integer cols = CharsInWindow();
+  if (d.Column < fLeftChar) SetLeftChar(d.Column);
+  else if (d.Column >= fLeftChar + cols) SetLeftChar(d.Column - cols + 1);
+}
+
+void TCustomSynEdit::UpdateScrollBars() {
+  if (!HandleAllocated() || fUpdatingBars) return;
+  fUpdatingBars = true;
+  try {
+    TScrollInfo vert;
+    vert.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    vert.nMax = std::max<Integer>(0, DisplayLineCount() - 1);
+    vert.nPage = UINT(LinesInWindow());
+    vert.nPos = fTopLine - 1;
+    SetScrollInfo(Handle(), SB_VERT, vert, true);
+    TScrollInfo horz;
+    horz.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    // Without word wrap the lines may be of any length: the range follows
+    // the view so that one can always scroll a page further.
+    horz.nMax = fWordWrap ? 0 : std::max<Integer>(fLeftChar + 2 * CharsInWindow(), 256) - 1;
+    horz.nPage = fWordWrap ? 1 : UINT(CharsInWindow());
+    horz.nPos = fLeftChar - 1;
+    SetScrollInfo(Handle(), SB_HORZ, horz, true);
+  } catch (...) {
+    fUpdatingBars = false;
+    throw;
+  }
+  fUpdatingBars = false;
+}
+
+void TCustomSynEdit::WMVScroll(TMessage& m) {
+  const Integer page = std::max(1, LinesInWindow() - 1);
+  switch (LoWord(m.WParam)) {
+    case SB_LINEUP: SetTopLine(fTopLine - 1); break;
+    case SB_LINEDOWN: SetTopLine(fTopLine + 1); break;
+    case SB_PAGEUP: SetTopLine(fTopLine - page); break;
+    case SB_PAGEDOWN: SetTopLine(fTopLine + page); break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: {
+      TScrollInfo info;
+      info.fMask = SIF_TRACKPOS;
+      GetScrollInfo(Handle(), SB_VERT, info);
+      SetTopLine(info.nTrackPos + 1);
+      break;
+    }
+    case SB_TOP: SetTopLine(1); break;
+    case SB_BOTTOM: SetTopLine(DisplayLineCount()); break;
+    default: break;
+  }
+  m.Result = 0;
+}
+
+void TCustomSynEdit::WMHScroll(TMessage& m) {
+  const Integer page = std::max(1, CharsInWindow() - 1);
+  switch (LoWord(m.WParam)) {
+    case SB_LINEUP: SetLeftChar(fLeftChar - 1); break;
+    case SB_LINEDOWN: SetLeftChar(fLeftChar + 1); break;
+    case SB_PAGEUP: SetLeftChar(fLeftChar - page); break;
+    case SB_PAGEDOWN: SetLeftChar(fLeftChar + page); break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: {
+      TScrollInfo info;
+      info.fMask = SIF_TRACKPOS;
+      GetScrollInfo(Handle(), SB_HORZ, info);
+      SetLeftChar(info.nTrackPos + 1);
+      break;
+    }
+    case SB_TOP: SetLeftChar(1); break;
+    default: break;
+  }
+  m.Result = 0;
+}
+
+void TCustomSynEdit::WMSize(TMessage& m) {
+  TWinControl::WMSize(m);
+  fRowsValid = false;
+  SetTopLine(fTopLine);
+  UpdateScrollBars();
+  Invalidate();
+}
+
+void TCustomSynEdit::CMMouseWheel(TMessage& m) {
+  const Integer delta = SmallInt((m.WParam >> 16) & 0xFFFF);
+  SetTopLine(fTopLine - 3 * delta / WHEEL_DELTA);
+  m.Result = 1;
+}
+
+void TCustomSynEdit::CMFontChanged(TMessage& m) {
+  TWinControl::CMFontChanged(m);
+  fCharWidth = fLineHeight = 0;
+  fRowsValid = false;
+  UpdateScrollBars();
+  Invalidate();
+}
+
+// =============================================================================
+// [SECTION] Painting
+
+void TCustomSynEdit::InvalidateLines(Integer, Integer) { Invalidate(); }
+
+void TCustomSynEdit::Paint() {
+  TCanvas* c = Canvas();
+  const TRect client = ClientRect();
+  const bool styled = TStyleManager::IsCustomStyleActive();
+  const TColor back = styled ? StyleServices()->GetStyleColor(scEdit) : Color();
+  const Integer gutter = fGutter->Width();
+  const Integer lh = LineHeight();
+  c->Font()->Assign(Font());
+  c->Brush()->SetStyle(bsSolid);
+  c->Brush()->SetColor(back);
+  c->FillRect(TRect(gutter, client.Top, client.Right, client.Bottom));
+  const TRect clip = c->ClipRect();
+  const Integer rows = DisplayLineCount();
+  const Integer first = fTopLine + std::max<Integer>(0, clip.Top / lh);
+  const Integer last = std::min(rows, fTopLine + (clip.Bottom + lh - 1) / lh);
+  for (Integer row = first; row <= last; ++row) {
+    const Integer top = (row - fTopLine) * lh;
+    PaintRow(c, row, TRect(gutter, top, client.Right, top + lh));
+    ++fPaintedRows;
+  }
+  // The gutter, with the numbers of the lines whose first row shows.
+  if (gutter > 0) {
+    const TColor gutterColor = styled ? StyleServices()->GetStyleColor(scPanel) : fGutter->Color();
+    c->Brush()->SetStyle(bsSolid);
+    c->Brush()->SetColor(gutterColor);
+    c->FillRect(TRect(0, client.Top, gutter, client.Bottom));
+    if (fGutter->ShowLineNumbers()) {
+      c->Font()->SetStyle({});
+      c->Font()->SetColor(styled ? StyleServices()->GetStyleFontColor(sfPanelTextNormal) : clGray);
+      c->Brush()->SetStyle(bsClear);
+      for (Integer row = first; row <= last; ++row) {
+        const TBufferCoord b = DisplayToBufferPos({1, row});
+        if (fWordWrap && BufferToDisplayPos({1, b.Line}).Row != row) continue;
+        const String number = rtl::IntToStr(b.Line);
+        c->TextOut(gutter - 6 - c->TextWidth(number), (row - fTopLine) * lh, number);
+      }
+    }
+  }
+  // The caret: a bar in insert mode, a block in overwrite mode.
+  if (Focused()) {
+    const TPoint p = RowColumnToPixels(BufferToDisplayPos(fCaret));
+    if (p.X >= gutter) {
+      c->Brush()->SetStyle(bsSolid);
+      c->Brush()->SetColor(styled ? StyleServices()->GetStyleFontColor(sfEditBoxTextNormal) : Font()->Color());
+      c->FillRect(TRect(p.X, p.Y, p.X + (fInsertMode ? 2 : CharWidth()), p.Y + lh));
+    }
+  }
+  DoOnPaintTransient(ttAfter);
+}
+
+// One row: the part of its line the row shows, token by token in the
+// highlighter's colours, the selection over it.
+void TCustomSynEdit::PaintRow(TCanvas* c, Integer row, const TRect& rect) {
+  const TBufferCoord start = DisplayToBufferPos({1, row});
+  const Integer index = start.Line - 1;
+  if (index < 0 || index >= fLines->GetCount()) return;
+  const String& line = fLines->fLines[size_t(index)];
+  const Integer cw = CharWidth();
+  const bool styled = TStyleManager::IsCustomStyleActive();
+  const TColor text = styled ? StyleServices()->GetStyleFontColor(sfEditBoxTextNormal) : Font()->Color();
+  const TColor back = styled ? StyleServices()->GetStyleColor(scEdit) : Color();
+  // The characters [from, to) of the line show in this row.
+  Integer from, to;
+  if (fWordWrap) {
+    from = start.Char - 1;
+    to = std::min<Integer>(Integer(line.size()), from + WrapColumns());
+  } else {
+    from = fLeftChar - 1;
+    to = std::min<Integer>(Integer(line.size()), from + CharsInWindow() + 1);
+  }
+  const Integer origin = rect.Left + 2 - (fWordWrap ? from : fLeftChar - 1) * cw;
+  // The selected characters of this line: [selFrom, selTo).
+  Integer selFrom = 0, selTo = 0;
+  if (SelAvail()) {
+    const TBufferCoord b = BlockBegin(), e = BlockEnd();
+    if (start.Line >= b.Line && start.Line <= e.Line) {
+      selFrom = start.Line == b.Line ? b.Char - 1 : 0;
+      selTo = start.Line == e.Line ? e.Char - 1 : Integer(line.size()) + 1;
+    }
+  }
+  auto drawRun = [&](Integer a, Integer b, TSynHighlighterAttributes* attri) {
+    // Split at the selection's edges.
+    while (a < b) {
+      const bool selected = a >= selFrom && a < selTo;
+      Integer e = b;
+      if (selected) e = std::min(e, selTo);
+      else if (a < selFrom) e = std::min(e, selFrom);
+      const Integer x = origin + a * cw;
+      TColor fg = attri && attri->Foreground() != clNone ? attri->Foreground() : text;
+      TColor bg = attri && attri->Background() != clNone ? attri->Background() : back;
+      if (selected) {
+        fg = styled ? StyleServices()->GetSystemColor(clHighlightText) : clHighlightText;
+        bg = styled ? StyleServices()->GetSystemColor(clHighlight) : clHighlight;
+      }
+      if (bg != back || selected) {
+        c->Brush()->SetStyle(bsSolid);
+        c->Brush()->SetColor(bg);
+        c->FillRect(TRect(x, rect.Top, x + (e - a) * cw, rect.Bottom));
+      }
+      c->Brush()->SetStyle(bsClear);
+      c->Font()->SetColor(fg);
+      c->Font()->SetStyle(attri ? attri->Style() : TFontStyles{});
+      String part = line.substr(size_t(a), size_t(e - a));
+      std::replace(part.begin(), part.end(), u'\t', u' ');
+      // Each character in its own cell, so that a bold face keeps the grid.
+      for (size_t i = 0; i < part.size(); ++i)
+        if (part[i] != u' ') c->TextOut(x + Integer(i) * cw, rect.Top, StringView(part).substr(i, 1));
+      a = e;
+    }
+  };
+  if (!fHighlighter) {
+    drawRun(from, to, nullptr);
+  } else {
+    fHighlighter->SetRange(RangeAtLine(index));
+    fHighlighter->SetLine(line);
+    while (!fHighlighter->GetEol()) {
+      const Integer a = fHighlighter->GetTokenPos(), b = a + fHighlighter->GetTokenLength();
+      if (b > from && a < to) drawRun(std::max(a, from), std::min(b, to), fHighlighter->GetTokenAttribute());
+      if (b >= to) break;
+      fHighlighter->Next();
+    }
+  }
+  // A selection that goes on to the next line shows past the line's end.
+  if (selTo > Integer(line.size()) && (!fWordWrap || to == Integer(line.size()))) {
+    const Integer x = origin + std::max<Integer>(Integer(line.size()), selFrom) * cw;
+    c->Brush()->SetStyle(bsSolid);
+    c->Brush()->SetColor(styled ? StyleServices()->GetSystemColor(clHighlight) : clHighlight);
+    c->FillRect(TRect(std::max(x, rect.Left), rect.Top, std::max(x, rect.Left) + cw, rect.Bottom));
+  }
+}
+
+// =============================================================================
+// [SECTION] Mouse, focus and messages
+
+void TCustomSynEdit::MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) {
+  TCustomControl::MouseDown(button, shift, x, y);
+  if (CanFocus() && !Focused()) SetFocus();
+  if (button != mbLeft) return;
+  DoOnPaintTransient(ttBefore);
+  TBufferCoord pos = DisplayToBufferPos(PixelsToRowColumn(x, y));
+  pos = NormalizePos(pos, fOptions.Contains(eoScrollPastEol));
+  fCaret = pos;
+  if (!shift.Contains(ssShift)) fBlockAnchor = fCaret;
+  fKeepX = BufferToDisplayPos(fCaret).Column;
+  fMouseSelecting = true;
+  fLastCommand = ecNone;
+  Invalidate();
+  StatusChanged();
+  DoOnPaintTransient(ttAfter);
+}
+
+void TCustomSynEdit::MouseMove(TShiftState shift, Integer x, Integer y) {
+  TCustomControl::MouseMove(shift, x, y);
+  if (!fMouseSelecting || !shift.Contains(ssLeft)) return;
+  const TBufferCoord pos = NormalizePos(DisplayToBufferPos(PixelsToRowColumn(x, y)), false);
+  if (pos == fCaret) return;
+  DoOnPaintTransient(ttBefore);
+  fCaret = pos;
+  EnsureCursorPosVisible();
+  Invalidate();
+  StatusChanged();
+  DoOnPaintTransient(ttAfter);
+}
+
+void TCustomSynEdit::MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) {
+  fMouseSelecting = false;
+  TCustomControl::MouseUp(button, shift, x, y);
+}
+
+void TCustomSynEdit::DblClick() {
+  TCustomControl::DblClick();
+  fMouseSelecting = false;
+  const TBufferCoord b = WordStartEx(fCaret), e = WordEndEx(fCaret);
+  if (b < e) SetCaretAndSelection(e, b, e);
+}
+
+void TCustomSynEdit::DoEnter() {
+  TCustomControl::DoEnter();
+  Invalidate();
+}
+
+void TCustomSynEdit::DoExit() {
+  TCustomControl::DoExit();
+  Invalidate();
+}
+
+void TCustomSynEdit::WMGetDlgCode(TMessage& m) {
+  m.Result = DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_WANTTAB | DLGC_WANTALLKEYS;
+}
+
+void TCustomSynEdit::RegisterMessages() {
+  RegisterMessageHandlers<TCustomSynEdit, TCustomControl>()
+      .Handler(WM_GETDLGCODE, &TCustomSynEdit::WMGetDlgCode)
+      .Handler(WM_HSCROLL, &TCustomSynEdit::WMHScroll)
+      .Handler(WM_VSCROLL, &TCustomSynEdit::WMVScroll)
+      .Handler(WM_SIZE, &TCustomSynEdit::WMSize)
+      .Handler(CM_MOUSEWHEEL, &TCustomSynEdit::CMMouseWheel)
+      .Handler(CM_FONTCHANGED, &TCustomSynEdit::CMFontChanged);
+}
+
+void InitializeCodeEdit() {
+  TCustomSynEdit::RegisterMessages();
+  RegisterClasses({TSynEdit::StaticClass(), TSynScriptSyn::StaticClass(), TSynSQLSyn::StaticClass()});
+}
+
+void FinalizeCodeEdit() { UnregisterMessageHandlers(typeid(TCustomSynEdit)); }
+
+}  // namespace vcl

@@ -1,0 +1,371 @@
+// The code editor: a control that edits a text of lines, drawn in a
+// fixed-pitch font with the colours of a highlighter.
+//
+// Text model: `Lines` (a string list the editor watches; every change made
+// through it or through the editor repaints and tells OnChange). Positions
+// are 1-based: a buffer position is (character, line); the caret may stand
+// beyond the end of its line (typing there fills the gap with blanks).
+// The selection runs between `BlockBegin` and `BlockEnd`.
+//
+// Every change goes through editor commands (`CommandProcessor`, which
+// calls the overridable `ExecuteCommand`): keys are turned into commands by
+// a fixed key table (arrows, Home/End, PgUp/PgDn, Ctrl+Home/End, with
+// Shift to select; Backspace, Delete, Ctrl+Backspace/Delete by words,
+// Enter, Tab, Ctrl+Z/Y and Ctrl+Shift+Z, Ctrl+C/X/V and Ctrl+Insert,
+// Shift+Insert, Shift+Delete, Ctrl+A, Insert for overwrite); a typed
+// character is the command `ecChar`. Commands numbered 501 to 1000 change
+// the text. Each command is one step of the undo history; Undo and Redo
+// restore the text, the caret and the selection.
+//
+// Painting: the gutter (line numbers when asked), then the rows in view
+// only: a highlighter's line starts in the range (open comment) the line
+// before it ended in, which the editor keeps per line and recomputes from a
+// changed line down only as far as painting needs, so a keystroke costs
+// the same in a text of a thousand lines and of a hundred thousand.
+// With `WordWrap` a line is cut into rows of the width in view.
+//
+// Transient marks (such as matching brackets) are drawn by a descendant in
+// `DoOnPaintTransient`: called with ttBefore before a command changes the
+// caret or the text, and with ttAfter after it and after each paint.
+//
+// Plug-ins (`TSynEditPlugin`, such as a completion proposal) see each key
+// before the editor handles it and each command after it ran.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/codeedit/CodeEditHighlighter.h"
+#include "platform/rtl/RtlStringList.h"
+#include "platform/vcl/VclControls.h"
+
+namespace vcl {
+
+class TCustomSynEdit;
+
+struct TBufferCoord {
+  Integer Char = 1;
+  Integer Line = 1;
+  friend bool operator==(const TBufferCoord&, const TBufferCoord&) = default;
+  friend bool operator<(const TBufferCoord& a, const TBufferCoord& b) {
+    return a.Line < b.Line || (a.Line == b.Line && a.Char < b.Char);
+  }
+};
+inline TBufferCoord BufferCoord(Integer aChar, Integer aLine) { return TBufferCoord{aChar, aLine}; }
+
+struct TDisplayCoord {
+  Integer Column = 1;
+  Integer Row = 1;
+};
+
+using TSynEditorCommand = Word;
+inline constexpr TSynEditorCommand ecNone = 0;
+inline constexpr TSynEditorCommand ecLeft = 1, ecRight = 2, ecUp = 3, ecDown = 4, ecWordLeft = 5, ecWordRight = 6,
+                                   ecLineStart = 7, ecLineEnd = 8, ecPageUp = 9, ecPageDown = 10, ecEditorTop = 15,
+                                   ecEditorBottom = 16, ecGotoXY = 17;
+// A movement command + ecSelection extends the selection.
+inline constexpr TSynEditorCommand ecSelection = 100;
+inline constexpr TSynEditorCommand ecSelLeft = 101, ecSelRight = 102, ecSelUp = 103, ecSelDown = 104,
+                                   ecSelWordLeft = 105, ecSelWordRight = 106, ecSelLineStart = 107,
+                                   ecSelLineEnd = 108, ecSelPageUp = 109, ecSelPageDown = 110, ecSelEditorTop = 115,
+                                   ecSelEditorBottom = 116, ecSelGotoXY = 117;
+inline constexpr TSynEditorCommand ecSelectAll = 199;
+inline constexpr TSynEditorCommand ecCopy = 201;
+inline constexpr TSynEditorCommand ecScrollUp = 211, ecScrollDown = 212;
+inline constexpr TSynEditorCommand ecToggleMode = 223;
+// Commands that change the text.
+inline constexpr TSynEditorCommand ecDeleteLastChar = 501, ecDeleteChar = 502, ecDeleteWord = 503,
+                                   ecDeleteLastWord = 504, ecDeleteBOL = 505, ecDeleteEOL = 506, ecDeleteLine = 507,
+                                   ecClearAll = 508, ecLineBreak = 509, ecInsertLine = 510, ecChar = 511,
+                                   ecImeStr = 550, ecUndo = 601, ecRedo = 602, ecCut = 603, ecPaste = 604,
+                                   ecTab = 612;
+// Commands a host defines for itself start here.
+inline constexpr TSynEditorCommand ecUserFirst = 1001;
+
+enum TTransientType : Byte { ttBefore, ttAfter };
+
+enum TSynEditorOption : Byte {
+  eoAutoIndent,      // Enter indents the new line like the one before
+  eoScrollPastEol,   // the caret may go beyond the end of a line
+  eoTabsToSpaces,    // Tab inserts blanks up to the next tab stop
+  eoKeepCaretX,      // Up and Down keep the column they started from
+  eoGroupUndo,       // typed characters in a row are undone together
+};
+using TSynEditorOptions = rtl::TSet<TSynEditorOption>;
+
+// The editor's lines. Changes made here reach the editor (repaint, undo is
+// emptied when the text is set as a whole, OnChange).
+class TSynEditStringList : public rtl::TStrings {
+ public:
+  explicit TSynEditStringList(TCustomSynEdit* editor) : fEditor(editor) {}
+  Integer GetCount() const override { return Integer(fLines.size()); }
+  String Get(Integer index) const override;
+  void Put(Integer index, const String& s) override;
+  void Insert(Integer index, const String& s) override;
+  void Delete(Integer index) override;
+  void Clear() override;
+  String GetTextStr() const override;
+  void SetTextStr(const String& value) override;
+  // The line without a range check (index 0-based, must exist).
+  const String& Line(Integer index) const { return fLines[size_t(index)]; }
+
+ protected:
+  void SetUpdateState(bool updating) override;
+
+ private:
+  friend class TCustomSynEdit;
+  TCustomSynEdit* fEditor;
+  std::vector<String> fLines;
+};
+
+// Something that works beside the editor (a completion proposal). It is
+// told of keys before the editor acts on them and of each command after.
+class TSynEditPlugin {
+ public:
+  virtual ~TSynEditPlugin() = default;
+  // A key (key down); set `key` to 0 to keep it from the editor.
+  virtual void EditorKeyDown(TCustomSynEdit* editor, Word& key, TShiftState shift) {}
+  // A typed character; set `key` to 0 to keep it from the editor.
+  virtual void EditorKeyPress(TCustomSynEdit* editor, rtl::Char& key) {}
+  virtual void AfterCommand(TCustomSynEdit* editor, TSynEditorCommand command, rtl::Char ch) {}
+  // The editor goes away (or the plug-in is removed).
+  virtual void EditorGone(TCustomSynEdit* editor) {}
+};
+
+class TSynGutter : public TObject {
+ public:
+  explicit TSynGutter(TCustomSynEdit* editor) : fEditor(editor) {}
+  bool Visible() const { return fVisible; }
+  void SetVisible(bool value);
+  bool ShowLineNumbers() const { return fShowLineNumbers; }
+  void SetShowLineNumbers(bool value);
+  TColor Color() const { return fColor; }
+  void SetColor(TColor value);
+  // The width in pixels (0 when hidden): room for the line numbers of the
+  // text, or 12 pixels without them.
+  Integer Width() const;
+
+ private:
+  TCustomSynEdit* fEditor;
+  bool fVisible = true;
+  bool fShowLineNumbers = false;
+  TColor fColor = clBtnFace;
+};
+
+class TCustomSynEdit : public TCustomControl {
+  VCL_CLASS(TCustomSynEdit, TCustomControl)
+  explicit TCustomSynEdit(TComponent* owner = nullptr);
+  ~TCustomSynEdit() override;
+  static void RegisterMessages();
+
+  // --- text ----------------------------------------------------------------------
+  TSynEditStringList* Lines() const { return fLines.get(); }
+  void SetLines(rtl::TStrings* value) { fLines->Assign(value); }
+  String Text() const { return fLines->Text(); }
+  void SetText(const String& value) { fLines->SetText(value); }
+  // The line at a 1-based index ("" outside the text).
+  String LineText(Integer line) const;
+  bool Modified() const { return fModified; }
+  void SetModified(bool value) { fModified = value; }
+  bool ReadOnly() const { return fReadOnly; }
+  void SetReadOnly(bool value) { fReadOnly = value; }
+  TSynEditorOptions Options() const { return fOptions; }
+  void SetOptions(TSynEditorOptions value) { fOptions = value; }
+  Integer TabWidth() const { return fTabWidth; }
+  void SetTabWidth(Integer value) { fTabWidth = std::clamp<Integer>(value, 1, 64); }
+  bool InsertMode() const { return fInsertMode; }
+  void SetInsertMode(bool value);
+
+  // --- caret and selection ------------------------------------------------------
+  TBufferCoord CaretXY() const { return fCaret; }
+  void SetCaretXY(TBufferCoord value);
+  Integer CaretX() const { return fCaret.Char; }
+  Integer CaretY() const { return fCaret.Line; }
+  void SetCaretX(Integer value) { SetCaretXY({value, fCaret.Line}); }
+  void SetCaretY(Integer value) { SetCaretXY({fCaret.Char, value}); }
+  TBufferCoord BlockBegin() const { return std::min(fBlockAnchor, fCaret); }
+  TBufferCoord BlockEnd() const { return std::max(fBlockAnchor, fCaret); }
+  // Selects from `begin` to `end` (the caret goes to `end`).
+  void SetCaretAndSelection(TBufferCoord caret, TBufferCoord blockBegin, TBufferCoord blockEnd);
+  bool SelAvail() const { return !(fBlockAnchor == fCaret); }
+  String SelText() const;
+  // Replaces the selection (one undo step).
+  void SetSelText(const String& value);
+  // Offsets in the text (0-based, a line break counting 2).
+  Integer SelStart() const;
+  Integer SelLength() const;
+  void SelectAll();
+  void ClearSelection();
+  // The buffer position of a 0-based offset in `Text` and back.
+  TBufferCoord CharIndexToRowCol(Integer index) const;
+  Integer RowColToCharIndex(TBufferCoord pos) const;
+
+  // --- words and brackets ------------------------------------------------------
+  // The highlighter's identifier characters (letters, digits, "_" without one).
+  virtual bool IsIdentChar(rtl::Char c) const;
+  // The word at a position: the run of identifier characters the position
+  // touches (on or just after it); empty when there is none.
+  String GetWordAtRowCol(TBufferCoord pos) const;
+  TBufferCoord WordStartEx(TBufferCoord pos) const;
+  TBufferCoord WordEndEx(TBufferCoord pos) const;
+  String WordAtCursor() const { return GetWordAtRowCol(fCaret); }
+  // The bracket matching the one at `pos` ("()[]{}<>"), skipping brackets
+  // in strings and comments; (0, 0) when there is none.
+  TBufferCoord GetMatchingBracketEx(TBufferCoord pos);
+  // The highlighter's token and attribute at a position (false without a
+  // highlighter or outside the text).
+  bool GetHighlighterAttriAtRowCol(TBufferCoord pos, String& token, TSynHighlighterAttributes*& attri);
+
+  // --- commands ------------------------------------------------------------------
+  void CommandProcessor(TSynEditorCommand command, rtl::Char ch = 0, const String* data = nullptr);
+  void Undo() { CommandProcessor(ecUndo); }
+  void Redo() { CommandProcessor(ecRedo); }
+  bool CanUndo() const { return !fUndo.empty(); }
+  bool CanRedo() const { return !fRedo.empty(); }
+  void ClearUndo();
+  void CopyToClipboard() { CommandProcessor(ecCopy); }
+  void CutToClipboard() { CommandProcessor(ecCut); }
+  void PasteFromClipboard() { CommandProcessor(ecPaste); }
+  // The command a key makes (ecNone for none).
+  TSynEditorCommand KeyToCommand(Word key, TShiftState shift) const;
+
+  // --- layout --------------------------------------------------------------------
+  TSynCustomHighlighter* Highlighter() const { return fHighlighter; }
+  void SetHighlighter(TSynCustomHighlighter* value);
+  TSynGutter* Gutter() const { return fGutter.get(); }
+  bool WordWrap() const { return fWordWrap; }
+  void SetWordWrap(bool value);
+  Integer CharWidth();
+  Integer LineHeight();
+  // The first row in view (1-based) and the first column.
+  Integer TopLine() const { return fTopLine; }
+  void SetTopLine(Integer value);
+  Integer LeftChar() const { return fLeftChar; }
+  void SetLeftChar(Integer value);
+  Integer LinesInWindow();
+  Integer CharsInWindow();
+  // Rows the text takes (lines without word wrap).
+  Integer DisplayLineCount();
+  TDisplayCoord BufferToDisplayPos(TBufferCoord pos);
+  TBufferCoord DisplayToBufferPos(TDisplayCoord pos);
+  // Client pixel of a display position (its top-left corner) and back.
+  TPoint RowColumnToPixels(TDisplayCoord pos);
+  TDisplayCoord PixelsToRowColumn(Integer x, Integer y);
+  // Scrolls so that the caret shows.
+  void EnsureCursorPosVisible();
+  // Rows painted since the editor was made (for tests and benchmarks).
+  Int64 PaintedRows() const { return fPaintedRows; }
+  // Highlighter lines tokenised to know where a line starts (benchmarks).
+  Int64 ScannedLines() const { return fScannedLines; }
+
+  void AddPlugin(TSynEditPlugin* plugin);
+  void RemovePlugin(TSynEditPlugin* plugin);
+
+  TNotifyEvent OnChange;
+  TNotifyEvent OnStatusChange;
+
+ protected:
+  friend class TSynEditStringList;
+  friend class TSynGutter;
+  // Runs a command (the editor's own commands; others are ignored).
+  virtual void ExecuteCommand(TSynEditorCommand command, rtl::Char ch, const String* data);
+  // Draws or removes transient marks (nothing here).
+  virtual void DoOnPaintTransient(TTransientType type) {}
+  // The text changed (tells OnChange).
+  virtual void DoChange();
+  // Lines were changed through `Lines` as a whole (loaded, set, cleared).
+  virtual void LinesChanged();
+
+  void Notification(TComponent* component, TOperation operation) override;
+  void Paint() override;
+  void KeyDown(Word& key, TShiftState shift) override;
+  void KeyPress(rtl::Char& key) override;
+  void MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
+  void MouseMove(TShiftState shift, Integer x, Integer y) override;
+  void MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
+  void DblClick() override;
+  void DoEnter() override;
+  void DoExit() override;
+  void WMGetDlgCode(TMessage& m);
+  void WMVScroll(TMessage& m);
+  void WMHScroll(TMessage& m);
+  void WMSize(TMessage& m);
+  void CMMouseWheel(TMessage& m);
+  void CMFontChanged(TMessage& m);
+
+ private:
+  struct TUndoItem {
+    TBufferCoord Start, End;  // the inserted text's span, or where the deleted text stood
+    String Text;
+    bool Inserted = true;
+    TBufferCoord CaretBefore, AnchorBefore, CaretAfter, AnchorAfter;
+    Integer Group = 0;
+  };
+  // Primitive edits: they keep the range cache, the rows and the undo list.
+  TBufferCoord InsertTextAt(TBufferCoord pos, StringView text);
+  String DeleteTextBetween(TBufferCoord from, TBufferCoord to);
+  void RecordUndo(TUndoItem item);
+  void ApplyUndo(bool redo);
+  void TextChanged(Integer fromLine);
+  void LinesInserted(Integer index, Integer count);
+  void LinesDeleted(Integer index, Integer count);
+  void DeleteSelection();
+  void InsertAtCaret(StringView text);
+  void MoveCaret(TBufferCoord pos, bool select);
+  TBufferCoord NormalizePos(TBufferCoord pos, bool allowPastEol) const;
+  TBufferCoord NextWordPos(TBufferCoord pos) const;
+  TBufferCoord PrevWordPos(TBufferCoord pos) const;
+  Integer RangeAtLine(Integer index);
+  void BuildRows();
+  Integer RowOfLine(Integer index);
+  Integer WrapColumns();
+  void UpdateScrollBars();
+  void InvalidateLines(Integer firstLine, Integer lastLine);
+  void PaintRow(TCanvas* c, Integer row, const TRect& rect);
+  void StatusChanged();
+
+  std::unique_ptr<TSynEditStringList> fLines;
+  std::unique_ptr<TSynGutter> fGutter;
+  TSynCustomHighlighter* fHighlighter = nullptr;
+  TBufferCoord fCaret;
+  TBufferCoord fBlockAnchor;
+  Integer fKeepX = 1;
+  TSynEditorOptions fOptions{eoAutoIndent, eoScrollPastEol, eoTabsToSpaces, eoKeepCaretX, eoGroupUndo};
+  Integer fTabWidth = 2;
+  bool fInsertMode = true;
+  bool fReadOnly = false;
+  bool fModified = false;
+  bool fWordWrap = false;
+  Integer fTopLine = 1;
+  Integer fLeftChar = 1;
+  Integer fCharWidth = 0;
+  Integer fLineHeight = 0;
+  // Range at the start of each line; valid for the first fRangesValid lines.
+  std::vector<Integer> fRanges;
+  Integer fRangesValid = 1;
+  // With word wrap: the first row of each line (0-based) and the total.
+  std::vector<Integer> fRowStarts;
+  bool fRowsValid = false;
+  Integer fRowsWidth = 0;
+  std::vector<TUndoItem> fUndo, fRedo;
+  Integer fGroup = 0;
+  Integer fCommandDepth = 0;
+  TSynEditorCommand fLastCommand = ecNone;
+  bool fUndoing = false;
+  bool fInLinesUpdate = false;
+  bool fMouseSelecting = false;
+  bool fUpdatingBars = false;
+  std::vector<TSynEditPlugin*> fPlugins;
+  Int64 fPaintedRows = 0;
+  Int64 fScannedLines = 0;
+};
+
+class TSynEdit : public TCustomSynEdit {
+  VCL_CLASS(TSynEdit, TCustomSynEdit)
+  explicit TSynEdit(TComponent* owner = nullptr) : TCustomSynEdit(owner) {}
+};
+
+void InitializeCodeEdit();
+void FinalizeCodeEdit();
+
+}  // namespace vcl

@@ -1,0 +1,341 @@
+// The code editor on the headless back-end: the highlighters' tokens and
+// ranges, editing by keys with undo and the clipboard, words and matching
+// brackets, word wrap, and the cost of a keystroke in a long text.
+#include "platform/codeedit/CodeEdit.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "platform/rtl/RtlUnicode.h"
+#include "platform/styles/StyleServices.h"
+#include "platform/vcl/VclClipboard.h"
+#include "platform/vcl/VclForms.h"
+#include "platform/vcl/VclHeadless.h"
+#include "platform/vcl/VclSimulatedInput.h"
+#include "platform/vcl/VclTestSupport.h"
+
+namespace {
+
+using namespace vcl;
+
+// The tokens of one line as "kind:text" and the range it ends in.
+std::string CodeEditTokens(TSynCustomHighlighter& h, const char16_t* line, Integer range, Integer& endRange) {
+  static const char* kKinds[] = {"sp", "id", "key", "num", "str", "com", "sym", "unk"};
+  std::string out;
+  h.SetRange(range);
+  h.SetLine(line);
+  while (!h.GetEol()) {
+    if (h.GetTokenKind() != TSynTokenKind::Space) {
+      if (!out.empty()) out += ' ';
+      out += kKinds[int(h.GetTokenKind())];
+      out += ':' + rtl::StringToUtf8(h.GetToken());
+    }
+    h.Next();
+  }
+  endRange = h.GetRange();
+  return out;
+}
+
+TEST(CodeEditHighlighter, CutsLinesIntoTokensAndCarriesOpenComments) {
+  TSynScriptSyn script;
+  TSynSQLSyn sql;
+  struct Case {
+    TSynCustomHighlighter* h;
+    const char16_t* line;
+    Integer range;
+    const char* tokens;
+    Integer endRange;
+  } cases[] = {
+      {&script, u"Begin x := 'it''s'#13#$0A; end", 0, "key:Begin id:x sym:: sym:= str:'it''s'#13#$0A sym:; key:end", 0},
+      {&script, u"a[1..$1F] := 2.5e3", 0, "id:a sym:[ num:1 sym:. sym:. num:$1F sym:] sym:: sym:= num:2.5e3", 0},
+      // Comments of all three kinds; an open one goes on to the next line.
+      {&script, u"x { open", 0, "id:x com:{ open", 1},
+      {&script, u"still } if", 1, "com:still } key:if", 0},
+      {&script, u"(* a *) b (* c", 0, "com:(* a *) id:b com:(* c", 2},
+      {&script, u"c *) // rest (", 2, "com:c *) com:// rest (", 0},
+      {&script, u"'unterminated ( string", 0, "str:'unterminated ( string", 0},
+      {&script, u"Názov := 1", 0, "id:Názov sym:: sym:= num:1", 0},
+      {&sql, u"SELECT \"Name\", 'a''b' FROM t -- note", 0, "key:SELECT id:\"Name\" sym:, str:'a''b' key:FROM id:t com:-- note", 0},
+      {&sql, u"where /* open", 0, "key:where com:/* open", 1},
+      {&sql, u"x */ and {y}", 1, "com:x */ key:and sym:{ id:y sym:}", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(rtl::StringToUtf8(c.line));
+    Integer end = -1;
+    EXPECT_EQ(CodeEditTokens(*c.h, c.line, c.range, end), c.tokens);
+    EXPECT_EQ(end, c.endRange);
+  }
+  EXPECT_EQ(script.GetTokenAttribute(), script.SymbolAttribute());
+  EXPECT_TRUE(script.KeyAttribute()->Style().Contains(fsBold));
+}
+
+class CodeEditTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    UseHeadlessBackend(DefaultHeadlessScreen(), true);
+    TStyleManager::Reset();
+    Form = new TForm;
+    Form->SetBounds(10, 10, 420, 300);
+    Form->SetCaption(u"Code editor");
+    Edit = new TSynEdit(Form);
+    Edit->SetParent(Form);
+    Edit->SetAlign(alClient);
+    Highlighter = new TSynScriptSyn(Form);
+    Edit->SetHighlighter(Highlighter);
+    Edit->OnChange = [this](TObject*) { ++Changes; };
+    Form->Show();
+    Edit->SetFocus();
+    Application->ProcessMessages();
+  }
+  void TearDown() override {
+    rtl::FreeObject(Form);
+    Application->ProcessMessages();
+  }
+  static void Key(Word key, TShiftState shift = {}) {
+    TypeKey(key, shift);
+    Application->ProcessMessages();
+  }
+  static void Type(StringView text) {
+    TypeText(text);
+    Application->ProcessMessages();
+  }
+  std::string Text() const { return rtl::StringToUtf8(Edit->Text()); }
+  std::string Sel() const { return rtl::StringToUtf8(Edit->SelText()); }
+
+  TTestFontScope Font;
+  TForm* Form = nullptr;
+  TSynEdit* Edit = nullptr;
+  TSynScriptSyn* Highlighter = nullptr;
+  Integer Changes = 0;
+};
+
+TEST_F(CodeEditTest, TypingEnterAndBackspaceEditTheLinesWithAutoIndent) {
+  Type(u"begin");
+  Key(VK_RETURN);
+  Type(u"  x := 1;");
+  Key(VK_RETURN);
+  // The new line is indented like the one before.
+  Type(u"y");
+  EXPECT_EQ(Text(), "begin\r\n  x := 1;\r\n  y\r\n");
+  EXPECT_EQ(Edit->CaretXY(), BufferCoord(4, 3));
+  // Backspace at a line's start joins it to the line above.
+  Key(VK_HOME);
+  Key(VK_BACK);
+  EXPECT_EQ(Text(), "begin\r\n  x := 1;  y\r\n");
+  EXPECT_EQ(Edit->CaretXY(), BufferCoord(10, 2));
+  // Delete at the end of a line joins the next one; Ctrl+Backspace takes a word.
+  Key(VK_END);
+  Key(VK_BACK, {ssCtrl});
+  EXPECT_EQ(Text(), "begin\r\n  x := 1;  \r\n");
+  Key(VK_UP);
+  Key(VK_END);
+  Key(VK_DELETE);
+  EXPECT_EQ(Text(), "begin  x := 1;  \r\n");
+  EXPECT_GT(Changes, 0);
+  EXPECT_TRUE(Edit->Modified());
+}
+
+TEST_F(CodeEditTest, UndoAndRedoRestoreTextCaretAndSelection) {
+  Edit->SetText(u"alpha beta");
+  EXPECT_FALSE(Edit->CanUndo());  // a text set as a whole starts a new history
+  Key(VK_END);
+  Type(u" gamma");
+  Key(VK_LEFT, {ssShift, ssCtrl});
+  EXPECT_EQ(Sel(), "gamma");
+  Type(u"X");  // replaces the selection
+  EXPECT_EQ(Text(), "alpha beta X\r\n");
+  Key(u'Z', {ssCtrl});
+  EXPECT_EQ(Text(), "alpha beta gamma\r\n");
+  EXPECT_EQ(Sel(), "gamma");
+  // Typed characters in a row are one step.
+  Key(u'Z', {ssCtrl});
+  EXPECT_EQ(Text(), "alpha beta\r\n");
+  EXPECT_EQ(Edit->CaretXY(), BufferCoord(11, 1));
+  EXPECT_FALSE(Edit->CanUndo());
+  Key(u'Y', {ssCtrl});
+  Key(u'Z', {ssCtrl, ssShift});
+  EXPECT_EQ(Text(), "alpha beta X\r\n");
+  EXPECT_EQ(Edit->CaretXY(), BufferCoord(13, 1));
+  EXPECT_FALSE(Edit->CanRedo());
+  // Undo through a line break and a multi-line deletion.
+  Key(VK_RETURN);
+  Type(u"next");
+  Key(u'A', {ssCtrl});
+  Key(VK_DELETE);
+  EXPECT_EQ(Text(), "\r\n");
+  Key(u'Z', {ssCtrl});
+  EXPECT_EQ(Text(), "alpha beta X\r\nnext\r\n");
+  Key(u'Z', {ssCtrl});
+  Key(u'Z', {ssCtrl});
+  EXPECT_EQ(Text(), "alpha beta X\r\n");
+}
+
+TEST_F(CodeEditTest, ClipboardCutCopyAndPasteTheSelection) {
+  Edit->SetText(u"one two\r\nthree");
+  Key(VK_RIGHT, {ssCtrl});
+  Key(VK_DOWN, {ssShift});
+  EXPECT_EQ(Sel(), "two\r\nthre");
+  Key(u'C', {ssCtrl});
+  EXPECT_EQ(rtl::StringToUtf8(Clipboard()->AsText()), "two\r\nthre");
+  Key(u'X', {ssCtrl});
+  EXPECT_EQ(Text(), "one e\r\n");
+  Key(VK_END);
+  Key(VK_INSERT, {ssShift});
+  EXPECT_EQ(Text(), "one etwo\r\nthre\r\n");
+  EXPECT_EQ(Edit->CaretXY(), BufferCoord(5, 2));
+  // Read-only: moving and copying work, editing does nothing.
+  Edit->SetReadOnly(true);
+  Key(u'V', {ssCtrl});
+  Type(u"zz");
+  Key(VK_BACK);
+  EXPECT_EQ(Text(), "one etwo\r\nthre\r\n");
+}
+
+TEST_F(CodeEditTest, CaretBeyondTheLineEndAndOverwriteMode) {
+  Edit->SetText(u"ab\r\nabcdef");
+  Edit->SetCaretXY(BufferCoord(7, 2));
+  Key(VK_UP);  // keeps its column beyond the end of the shorter line
+  EXPECT_EQ(Edit->CaretXY(), BufferCoord(7, 1));
+  Type(u"x");  // the gap fills with blanks
+  EXPECT_EQ(Text(), "ab    x\r\nabcdef\r\n");
+  Key(VK_DOWN);
+  Key(VK_HOME);
+  Key(VK_INSERT);
+  EXPECT_FALSE(Edit->InsertMode());
+  Type(u"XY");
+  EXPECT_EQ(Text(), "ab    x\r\nXYcdef\r\n");
+  Key(u'Z', {ssCtrl});
+  EXPECT_EQ(Text(), "ab    x\r\nabcdef\r\n");
+}
+
+TEST_F(CodeEditTest, WordsAndCommandsForWords) {
+  Edit->SetText(u"  obj.Items[i].Name := x1;");
+  struct Case {
+    Integer ch;
+    const char* word;
+  } cases[] = {{1, ""}, {3, "obj"}, {6, "obj"}, {7, "Items"}, {12, "Items"}, {20, "Name"}, {27, ""}, {26, "x1"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ch);
+    EXPECT_EQ(rtl::StringToUtf8(Edit->GetWordAtRowCol(BufferCoord(c.ch, 1))), c.word);
+  }
+  EXPECT_EQ(Edit->WordStartEx(BufferCoord(18, 1)), BufferCoord(16, 1));
+  EXPECT_EQ(Edit->WordEndEx(BufferCoord(18, 1)), BufferCoord(20, 1));
+  // ecDeleteWord takes the word from the caret; ecImeStr inserts a text.
+  Edit->SetCaretXY(BufferCoord(16, 1));
+  Edit->CommandProcessor(ecDeleteWord);
+  const String name = u"Caption";
+  Edit->CommandProcessor(ecImeStr, 0, &name);
+  EXPECT_EQ(Text(), "  obj.Items[i].Caption := x1;\r\n");
+  EXPECT_EQ(Edit->CaretXY(), BufferCoord(23, 1));
+}
+
+TEST_F(CodeEditTest, MatchingBracketsSkipStringsAndComments) {
+  Edit->SetText(u"f(a, '(', { ) } g(b[1]),\r\n  c)\r\n(x");
+  struct Case {
+    TBufferCoord at;
+    TBufferCoord match;
+  } cases[] = {
+      {{2, 1}, {4, 2}},    // the call's "(" pairs across a line, past a string and a comment
+      {{4, 2}, {2, 1}},    // and back
+      {{18, 1}, {23, 1}},  // g( ... )
+      {{20, 1}, {22, 1}},  // [ ]
+      {{7, 1}, {0, 0}},    // a "(" in a string is no bracket
+      {{13, 1}, {0, 0}},   // nor one in a comment
+      {{1, 3}, {0, 0}},    // an unclosed one has no partner
+      {{3, 1}, {0, 0}},    // not a bracket at all
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.at.Char) + "," + std::to_string(c.at.Line));
+    EXPECT_EQ(Edit->GetMatchingBracketEx(c.at), c.match);
+  }
+  String token;
+  TSynHighlighterAttributes* attri = nullptr;
+  ASSERT_TRUE(Edit->GetHighlighterAttriAtRowCol(BufferCoord(7, 1), token, attri));
+  EXPECT_EQ(attri, Highlighter->StringAttribute());
+  EXPECT_EQ(rtl::StringToUtf8(token), "'('");
+}
+
+TEST_F(CodeEditTest, WordWrapCutsLongLinesIntoRows) {
+  const Integer cols = Edit->CharsInWindow();
+  ASSERT_GT(cols, 10);
+  Edit->SetText(String(size_t(cols * 2 + 3), u'a') + u"\r\nshort");
+  Edit->SetWordWrap(true);
+  EXPECT_EQ(Edit->DisplayLineCount(), 4);
+  struct Case {
+    TBufferCoord buffer;
+    TDisplayCoord display;
+  } cases[] = {
+      {{1, 1}, {1, 1}}, {{cols, 1}, {cols, 1}}, {{cols + 1, 1}, {1, 2}}, {{cols * 2 + 4, 1}, {4, 3}}, {{3, 2}, {3, 4}},
+  };
+  for (const Case& c : cases) {
+    const TDisplayCoord d = Edit->BufferToDisplayPos(c.buffer);
+    EXPECT_EQ(d.Column, c.display.Column) << c.buffer.Char;
+    EXPECT_EQ(d.Row, c.display.Row) << c.buffer.Char;
+    EXPECT_EQ(Edit->DisplayToBufferPos(d), c.buffer);
+  }
+  // Down walks the rows of the wrapped line.
+  Edit->SetCaretXY(BufferCoord(2, 1));
+  Key(VK_DOWN);
+  EXPECT_EQ(Edit->CaretXY(), BufferCoord(cols + 2, 1));
+  Edit->SetWordWrap(false);
+  EXPECT_EQ(Edit->DisplayLineCount(), 2);
+}
+
+TEST_F(CodeEditTest, LinesChangedFromOutsideRepaintAndForgetTheHistory) {
+  Type(u"abc");
+  ASSERT_TRUE(Edit->CanUndo());
+  Changes = 0;
+  Edit->Lines()->Add(u"added");
+  EXPECT_EQ(Changes, 1);
+  EXPECT_FALSE(Edit->CanUndo());
+  Edit->SetCaretXY(BufferCoord(3, 2));
+  Edit->Lines()->Clear();
+  EXPECT_EQ(Edit->CaretXY(), BufferCoord(3, 1));
+  Key(VK_BACK);  // beyond the end of an empty text: only the caret moves
+  Type(u"z");
+  EXPECT_EQ(Text(), " z\r\n");
+}
+
+// A keystroke repaints in the same time in a text of a thousand lines and
+// of a hundred thousand: only the rows in view are painted, and the
+// highlighter reads only the lines between the change and the view.
+TEST_F(CodeEditTest, TypingInALongTextTouchesOnlyTheRowsInView) {
+  Int64 scanned[2], painted[2];
+  int i = 0;
+  for (const Integer lines : {1000, 100000}) {
+    String text;
+    for (Integer l = 0; l < lines; ++l) text += u"begin x := (y + 1); { note } end;\r\n";
+    Edit->SetText(text);
+    Edit->SetCaretXY(BufferCoord(1, lines - 5));
+    Form->Repaint();
+    const Int64 scannedBefore = Edit->ScannedLines(), paintedBefore = Edit->PaintedRows();
+    Type(u"q");
+    Form->Repaint();
+    scanned[i] = Edit->ScannedLines() - scannedBefore;
+    painted[i] = Edit->PaintedRows() - paintedBefore;
+    ++i;
+  }
+  EXPECT_EQ(scanned[0], scanned[1]);
+  EXPECT_EQ(painted[0], painted[1]);
+  EXPECT_LE(painted[1], 2 * (Edit->LinesInWindow() + 1));
+}
+
+TEST_F(CodeEditTest, AHundredThousandCharacterLineStaysEditable) {
+  Edit->SetText(String(100000, u'x') + u"(");
+  Key(VK_END);
+  EXPECT_EQ(Edit->CaretX(), 100002);
+  EXPECT_GT(Edit->LeftChar(), 99000);
+  Type(u")");
+  Form->Repaint();
+  EXPECT_EQ(Edit->GetMatchingBracketEx(BufferCoord(100002, 1)), BufferCoord(100001, 1));
+  Key(VK_HOME);
+  EXPECT_EQ(Edit->LeftChar(), 1);
+  Edit->SetWordWrap(true);
+  Form->Repaint();
+  EXPECT_GT(Edit->DisplayLineCount(), 100000 / Edit->CharsInWindow());
+}
+
+}  // namespace
