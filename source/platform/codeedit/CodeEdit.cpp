@@ -10,6 +10,7 @@
 // [SECTION] Painting
 // [SECTION] Mouse, focus and messages
 #include "platform/codeedit/CodeEdit.h"
+#include "platform/codeedit/CodeEditProposal.h"
 
 #include <algorithm>
 
@@ -82,6 +83,7 @@ void TSynEditStringList::Delete(Integer index) {
 
 void TSynEditStringList::Clear() {
   fLines.clear();
+  fTrailingBreak = false;
   if (UpdateCount() == 0) fEditor->LinesChanged();
 }
 
@@ -90,10 +92,11 @@ String TSynEditStringList::GetTextStr() const {
   size_t size = 0;
   for (const String& l : fLines) size += l.size() + 2;
   out.reserve(size);
-  for (const String& l : fLines) {
-    out += l;
-    out += u"\r\n";
+  for (size_t i = 0; i < fLines.size(); ++i) {
+    if (i > 0) out += u"\r\n";
+    out += fLines[i];
   }
+  if (fTrailingBreak && !fLines.empty()) out += u"\r\n";
   return out;
 }
 
@@ -103,8 +106,10 @@ void TSynEditStringList::SetTextStr(const String& value) {
     fLines.clear();
     if (!value.empty()) {
       fLines = CodeEditSplitLines(value);
-      // A text that ends with a line break has no empty line after it.
-      if (fLines.size() > 1 && fLines.back().empty()) fLines.pop_back();
+      // A text that ends with a line break has no empty line after it; the
+      // break comes back with the text.
+      fTrailingBreak = fLines.size() > 1 && fLines.back().empty();
+      if (fTrailingBreak) fLines.pop_back();
     }
   } catch (...) {
     EndUpdate();
@@ -201,7 +206,6 @@ void TCustomSynEdit::Notification(TComponent* component, TOperation operation) {
 void TCustomSynEdit::TextChanged(Integer fromLine) {
   fRangesValid = std::clamp(fromLine + 1, 1, fRangesValid);
   fRowsValid = false;
-  fModified = true;
 }
 
 void TCustomSynEdit::LinesInserted(Integer index, Integer count) {
@@ -223,7 +227,6 @@ void TCustomSynEdit::LinesChanged() {
   fRanges.assign(std::max<size_t>(1, fLines->fLines.size() + 1), 0);
   fRangesValid = 1;
   fRowsValid = false;
-  fModified = true;
   ClearUndo();
   fCaret = NormalizePos(fCaret, true);
   fBlockAnchor = fCaret;
@@ -263,6 +266,7 @@ TBufferCoord TCustomSynEdit::InsertTextAt(TBufferCoord pos, StringView text) {
     padded += text;
     return InsertTextAt(start, padded);
   }
+  fModified = true;
   std::vector<String> parts = CodeEditSplitLines(text);
   const String tail = line.substr(size_t(pos.Char - 1));
   line.erase(size_t(pos.Char - 1));
@@ -299,6 +303,7 @@ String TCustomSynEdit::DeleteTextBetween(TBufferCoord from, TBufferCoord to) {
   from = NormalizePos(from, false);
   to = NormalizePos(to, false);
   if (!(from < to)) return {};
+  fModified = true;
   String removed;
   String& first = lines[size_t(from.Line - 1)];
   if (from.Line == to.Line) {
@@ -1335,6 +1340,7 @@ void TCustomSynEdit::DoEnter() {
 
 void TCustomSynEdit::DoExit() {
   TCustomControl::DoExit();
+  for (TSynEditPlugin* p : std::vector<TSynEditPlugin*>(fPlugins)) p->EditorExit(this);
   Invalidate();
 }
 
@@ -1354,7 +1360,8 @@ void TCustomSynEdit::RegisterMessages() {
 
 void InitializeCodeEdit() {
   TCustomSynEdit::RegisterMessages();
-  RegisterClasses({TSynEdit::StaticClass(), TSynScriptSyn::StaticClass(), TSynSQLSyn::StaticClass()});
+  RegisterClasses({TSynEdit::StaticClass(), TSynScriptSyn::StaticClass(), TSynSQLSyn::StaticClass(),
+                   TSynCompletionProposal::StaticClass()});
 }
 
 void FinalizeCodeEdit() { UnregisterMessageHandlers(typeid(TCustomSynEdit)); }

@@ -2,7 +2,9 @@
 // fixed-pitch font with the colours of a highlighter.
 //
 // Text model: `Lines` (a string list the editor watches; every change made
-// through it or through the editor repaints and tells OnChange). Positions
+// through it or through the editor repaints and tells OnChange). `Text`
+// joins the lines with CR LF and ends with a line break when the text that
+// was set did, so a text goes out as it came in. Positions
 // are 1-based: a buffer position is (character, line); the caret may stand
 // beyond the end of its line (typing there fills the gap with blanks).
 // The selection runs between `BlockBegin` and `BlockEnd`.
@@ -116,6 +118,8 @@ class TSynEditStringList : public rtl::TStrings {
   friend class TCustomSynEdit;
   TCustomSynEdit* fEditor;
   std::vector<String> fLines;
+  // The text set last ended with a line break (given back by `Text`).
+  bool fTrailingBreak = false;
 };
 
 // Something that works beside the editor (a completion proposal). It is
@@ -128,6 +132,8 @@ class TSynEditPlugin {
   // A typed character; set `key` to 0 to keep it from the editor.
   virtual void EditorKeyPress(TCustomSynEdit* editor, rtl::Char& key) {}
   virtual void AfterCommand(TCustomSynEdit* editor, TSynEditorCommand command, rtl::Char ch) {}
+  // The editor lost the focus.
+  virtual void EditorExit(TCustomSynEdit* editor) {}
   // The editor goes away (or the plug-in is removed).
   virtual void EditorGone(TCustomSynEdit* editor) {}
 };

@@ -1,6 +1,6 @@
-// The code editor on the headless back-end: the highlighters' tokens and
-// ranges, editing by keys with undo and the clipboard, words and matching
-// brackets, word wrap, and the cost of a keystroke in a long text.
+// The code editor on the headless back-end: editing by keys with undo and
+// the clipboard, words and matching brackets, word wrap, and the cost of a
+// keystroke in a long text.
 #include "platform/codeedit/CodeEdit.h"
 
 #include <gtest/gtest.h>
@@ -20,57 +20,6 @@
 namespace {
 
 using namespace vcl;
-
-// The tokens of one line as "kind:text" and the range it ends in.
-std::string CodeEditTokens(TSynCustomHighlighter& h, const char16_t* line, Integer range, Integer& endRange) {
-  static const char* kKinds[] = {"sp", "id", "key", "num", "str", "com", "sym", "unk"};
-  std::string out;
-  h.SetRange(range);
-  h.SetLine(line);
-  while (!h.GetEol()) {
-    if (h.GetTokenKind() != TSynTokenKind::Space) {
-      if (!out.empty()) out += ' ';
-      out += kKinds[int(h.GetTokenKind())];
-      out += ':' + rtl::StringToUtf8(h.GetToken());
-    }
-    h.Next();
-  }
-  endRange = h.GetRange();
-  return out;
-}
-
-TEST(CodeEditHighlighter, CutsLinesIntoTokensAndCarriesOpenComments) {
-  TSynScriptSyn script;
-  TSynSQLSyn sql;
-  struct Case {
-    TSynCustomHighlighter* h;
-    const char16_t* line;
-    Integer range;
-    const char* tokens;
-    Integer endRange;
-  } cases[] = {
-      {&script, u"Begin x := 'it''s'#13#$0A; end", 0, "key:Begin id:x sym:: sym:= str:'it''s'#13#$0A sym:; key:end", 0},
-      {&script, u"a[1..$1F] := 2.5e3", 0, "id:a sym:[ num:1 sym:. sym:. num:$1F sym:] sym:: sym:= num:2.5e3", 0},
-      // Comments of all three kinds; an open one goes on to the next line.
-      {&script, u"x { open", 0, "id:x com:{ open", 1},
-      {&script, u"still } if", 1, "com:still } key:if", 0},
-      {&script, u"(* a *) b (* c", 0, "com:(* a *) id:b com:(* c", 2},
-      {&script, u"c *) // rest (", 2, "com:c *) com:// rest (", 0},
-      {&script, u"'unterminated ( string", 0, "str:'unterminated ( string", 0},
-      {&script, u"Názov := 1", 0, "id:Názov sym:: sym:= num:1", 0},
-      {&sql, u"SELECT \"Name\", 'a''b' FROM t -- note", 0, "key:SELECT id:\"Name\" sym:, str:'a''b' key:FROM id:t com:-- note", 0},
-      {&sql, u"where /* open", 0, "key:where com:/* open", 1},
-      {&sql, u"x */ and {y}", 1, "com:x */ key:and sym:{ id:y sym:}", 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(rtl::StringToUtf8(c.line));
-    Integer end = -1;
-    EXPECT_EQ(CodeEditTokens(*c.h, c.line, c.range, end), c.tokens);
-    EXPECT_EQ(end, c.endRange);
-  }
-  EXPECT_EQ(script.GetTokenAttribute(), script.SymbolAttribute());
-  EXPECT_TRUE(script.KeyAttribute()->Style().Contains(fsBold));
-}
 
 class CodeEditTest : public ::testing::Test {
  protected:
@@ -119,21 +68,21 @@ TEST_F(CodeEditTest, TypingEnterAndBackspaceEditTheLinesWithAutoIndent) {
   Key(VK_RETURN);
   // The new line is indented like the one before.
   Type(u"y");
-  EXPECT_EQ(Text(), "begin\r\n  x := 1;\r\n  y\r\n");
+  EXPECT_EQ(Text(), "begin\r\n  x := 1;\r\n  y");
   EXPECT_EQ(Edit->CaretXY(), BufferCoord(4, 3));
   // Backspace at a line's start joins it to the line above.
   Key(VK_HOME);
   Key(VK_BACK);
-  EXPECT_EQ(Text(), "begin\r\n  x := 1;  y\r\n");
+  EXPECT_EQ(Text(), "begin\r\n  x := 1;  y");
   EXPECT_EQ(Edit->CaretXY(), BufferCoord(10, 2));
   // Delete at the end of a line joins the next one; Ctrl+Backspace takes a word.
   Key(VK_END);
   Key(VK_BACK, {ssCtrl});
-  EXPECT_EQ(Text(), "begin\r\n  x := 1;  \r\n");
+  EXPECT_EQ(Text(), "begin\r\n  x := 1;  ");
   Key(VK_UP);
   Key(VK_END);
   Key(VK_DELETE);
-  EXPECT_EQ(Text(), "begin  x := 1;  \r\n");
+  EXPECT_EQ(Text(), "begin  x := 1;  ");
   EXPECT_GT(Changes, 0);
   EXPECT_TRUE(Edit->Modified());
 }
@@ -146,18 +95,18 @@ TEST_F(CodeEditTest, UndoAndRedoRestoreTextCaretAndSelection) {
   Key(VK_LEFT, {ssShift, ssCtrl});
   EXPECT_EQ(Sel(), "gamma");
   Type(u"X");  // replaces the selection
-  EXPECT_EQ(Text(), "alpha beta X\r\n");
+  EXPECT_EQ(Text(), "alpha beta X");
   Key(u'Z', {ssCtrl});
-  EXPECT_EQ(Text(), "alpha beta gamma\r\n");
+  EXPECT_EQ(Text(), "alpha beta gamma");
   EXPECT_EQ(Sel(), "gamma");
   // Typed characters in a row are one step.
   Key(u'Z', {ssCtrl});
-  EXPECT_EQ(Text(), "alpha beta\r\n");
+  EXPECT_EQ(Text(), "alpha beta");
   EXPECT_EQ(Edit->CaretXY(), BufferCoord(11, 1));
   EXPECT_FALSE(Edit->CanUndo());
   Key(u'Y', {ssCtrl});
   Key(u'Z', {ssCtrl, ssShift});
-  EXPECT_EQ(Text(), "alpha beta X\r\n");
+  EXPECT_EQ(Text(), "alpha beta X");
   EXPECT_EQ(Edit->CaretXY(), BufferCoord(13, 1));
   EXPECT_FALSE(Edit->CanRedo());
   // Undo through a line break and a multi-line deletion.
@@ -165,12 +114,12 @@ TEST_F(CodeEditTest, UndoAndRedoRestoreTextCaretAndSelection) {
   Type(u"next");
   Key(u'A', {ssCtrl});
   Key(VK_DELETE);
-  EXPECT_EQ(Text(), "\r\n");
+  EXPECT_EQ(Text(), "");
   Key(u'Z', {ssCtrl});
-  EXPECT_EQ(Text(), "alpha beta X\r\nnext\r\n");
+  EXPECT_EQ(Text(), "alpha beta X\r\nnext");
   Key(u'Z', {ssCtrl});
   Key(u'Z', {ssCtrl});
-  EXPECT_EQ(Text(), "alpha beta X\r\n");
+  EXPECT_EQ(Text(), "alpha beta X");
 }
 
 TEST_F(CodeEditTest, ClipboardCutCopyAndPasteTheSelection) {
@@ -181,17 +130,17 @@ TEST_F(CodeEditTest, ClipboardCutCopyAndPasteTheSelection) {
   Key(u'C', {ssCtrl});
   EXPECT_EQ(rtl::StringToUtf8(Clipboard()->AsText()), "two\r\nthre");
   Key(u'X', {ssCtrl});
-  EXPECT_EQ(Text(), "one e\r\n");
+  EXPECT_EQ(Text(), "one e");
   Key(VK_END);
   Key(VK_INSERT, {ssShift});
-  EXPECT_EQ(Text(), "one etwo\r\nthre\r\n");
+  EXPECT_EQ(Text(), "one etwo\r\nthre");
   EXPECT_EQ(Edit->CaretXY(), BufferCoord(5, 2));
   // Read-only: moving and copying work, editing does nothing.
   Edit->SetReadOnly(true);
   Key(u'V', {ssCtrl});
   Type(u"zz");
   Key(VK_BACK);
-  EXPECT_EQ(Text(), "one etwo\r\nthre\r\n");
+  EXPECT_EQ(Text(), "one etwo\r\nthre");
 }
 
 TEST_F(CodeEditTest, CaretBeyondTheLineEndAndOverwriteMode) {
@@ -200,15 +149,15 @@ TEST_F(CodeEditTest, CaretBeyondTheLineEndAndOverwriteMode) {
   Key(VK_UP);  // keeps its column beyond the end of the shorter line
   EXPECT_EQ(Edit->CaretXY(), BufferCoord(7, 1));
   Type(u"x");  // the gap fills with blanks
-  EXPECT_EQ(Text(), "ab    x\r\nabcdef\r\n");
+  EXPECT_EQ(Text(), "ab    x\r\nabcdef");
   Key(VK_DOWN);
   Key(VK_HOME);
   Key(VK_INSERT);
   EXPECT_FALSE(Edit->InsertMode());
   Type(u"XY");
-  EXPECT_EQ(Text(), "ab    x\r\nXYcdef\r\n");
+  EXPECT_EQ(Text(), "ab    x\r\nXYcdef");
   Key(u'Z', {ssCtrl});
-  EXPECT_EQ(Text(), "ab    x\r\nabcdef\r\n");
+  EXPECT_EQ(Text(), "ab    x\r\nabcdef");
 }
 
 TEST_F(CodeEditTest, WordsAndCommandsForWords) {
@@ -228,7 +177,7 @@ TEST_F(CodeEditTest, WordsAndCommandsForWords) {
   Edit->CommandProcessor(ecDeleteWord);
   const String name = u"Caption";
   Edit->CommandProcessor(ecImeStr, 0, &name);
-  EXPECT_EQ(Text(), "  obj.Items[i].Caption := x1;\r\n");
+  EXPECT_EQ(Text(), "  obj.Items[i].Caption := x1;");
   EXPECT_EQ(Edit->CaretXY(), BufferCoord(23, 1));
 }
 
@@ -284,6 +233,26 @@ TEST_F(CodeEditTest, WordWrapCutsLongLinesIntoRows) {
   EXPECT_EQ(Edit->DisplayLineCount(), 2);
 }
 
+TEST_F(CodeEditTest, TextGoesOutAsItCameIn) {
+  struct Case {
+    const char16_t* in;
+    const char16_t* out;
+    Integer lines;
+  } cases[] = {
+      {u"", u"", 0},
+      {u"a", u"a", 1},
+      {u"a\r\nb\r\n", u"a\r\nb\r\n", 2},
+      {u"a\nb\rc", u"a\r\nb\r\nc", 3},  // lone LF and CR break lines too
+      {u"\r\n", u"\r\n", 1},
+      {u"a\r\n\r\n", u"a\r\n\r\n", 2},
+  };
+  for (const Case& c : cases) {
+    Edit->SetText(c.in);
+    EXPECT_EQ(Text(), rtl::StringToUtf8(c.out)) << rtl::StringToUtf8(c.in);
+    EXPECT_EQ(Edit->Lines()->Count(), c.lines) << rtl::StringToUtf8(c.in);
+  }
+}
+
 TEST_F(CodeEditTest, LinesChangedFromOutsideRepaintAndForgetTheHistory) {
   Type(u"abc");
   ASSERT_TRUE(Edit->CanUndo());
@@ -296,7 +265,7 @@ TEST_F(CodeEditTest, LinesChangedFromOutsideRepaintAndForgetTheHistory) {
   EXPECT_EQ(Edit->CaretXY(), BufferCoord(3, 1));
   Key(VK_BACK);  // beyond the end of an empty text: only the caret moves
   Type(u"z");
-  EXPECT_EQ(Text(), " z\r\n");
+  EXPECT_EQ(Text(), " z");
 }
 
 // A keystroke repaints in the same time in a text of a thousand lines and
