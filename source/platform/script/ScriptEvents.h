@@ -4,11 +4,15 @@
 // object. A custom event carries the next handler's event of its chain and,
 // for the first of a chain, the handler the event held before any script
 // attached to it; firing it runs its own handler, then the rest of the chain,
-// then that previous handler.
+// then that previous handler. A program also lists what it registered for
+// its scripts (`Items`).
 #pragma once
+
+#include <vector>
 
 #include "platform/rtl/RtlObject.h"
 #include "platform/rtl/RtlTypInfo.h"
+#include "platform/script/ScriptItems.h"
 
 namespace script {
 
@@ -26,9 +30,14 @@ class TfsScript {
   virtual bool IsProcedure(const String& name) const = 0;
   // Runs the procedure with the event's sender.
   virtual void CallProcedure(const String& name, rtl::TObject* sender) = 0;
+  // What the program registered for its scripts (its parent's are the
+  // parent's own), in the order registered.
+  const std::vector<TfsItem>& Items() const { return fItems; }
+  void AddItem(TfsItem item) { fItems.push_back(std::move(item)); }
 
  private:
   TfsScript* fParent;
+  std::vector<TfsItem> fItems;
 };
 
 class TfsCustomEvent : public rtl::TObject {

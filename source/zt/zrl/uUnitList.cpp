@@ -119,6 +119,12 @@
 #include "zt/zcl/uZCLTreeView.h"
 #include "adopted/zal/uZALCustVirtualStringTree.h"
 #include "adopted/zal/uZALVirtualStringTree.h"
+#include "adopted/zal/uZALSynCompletionProposal.h"
+#include "adopted/zal/uZALSynEdit.h"
+#include "adopted/zal/uZALSynSQLSyn.h"
+#include "base/lib/paspar/uZtSynCompletionProposal.h"
+#include "base/lib/paspar/uZtSynEdit.h"
+#include "base/lib/paspar/uZtSynSQLSyn.h"
 #include "base/lib/cmpl/uZtComponentTreeView.h"
 #include "zt/zcl/uZtToolBar.h"
 #include "zt/zcl/uZCLControlBox.h"
@@ -264,6 +270,13 @@ const rtl::TUnitEntry kUnits[] = {
     {"uZCLTreeView", InitializeZCLTreeView, FinalizeZCLTreeView},
     {"uZALCustVirtualStringTree", InitializeZALCustVirtualStringTree, FinalizeZALCustVirtualStringTree},
     {"uZALVirtualStringTree", InitializeZALVirtualStringTree, FinalizeZALVirtualStringTree},
+    // The code editor's framework classes and the script editor.
+    {"uZALSynEdit", InitializeZALSynEdit, FinalizeZALSynEdit},
+    {"uZALSynCompletionProposal", InitializeZALSynCompletionProposal, nullptr},
+    {"uZALSynSQLSyn", InitializeZALSynSQLSyn, nullptr},
+    {"uZtSynCompletionProposal", InitializeZtSynCompletionProposal, nullptr},
+    {"uZtSynSQLSyn", InitializeZtSynSQLSyn, nullptr},
+    {"uZtSynEdit", InitializeZtSynEdit, FinalizeZtSynEdit},
     {"uZtComponentTreeView", InitializeZtComponentTreeView, FinalizeZtComponentTreeView},
     {"uZCLToolBar", InitializeZCLToolBar, FinalizeZCLToolBar},
     {"uZCLComboButton", InitializeZCLComboButton, FinalizeZCLComboButton},

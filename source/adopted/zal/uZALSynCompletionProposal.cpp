@@ -1,0 +1,7 @@
+#include "adopted/zal/uZALSynCompletionProposal.h"
+
+namespace zt {
+
+void InitializeZALSynCompletionProposal() { vcl::RegisterClasses({TZALSynCompletionProposal::StaticClass()}); }
+
+}  // namespace zt

@@ -1,0 +1,7 @@
+#include "adopted/zal/uZALSynSQLSyn.h"
+
+namespace zt {
+
+void InitializeZALSynSQLSyn() { vcl::RegisterClasses({TZALSynSQLSyn::StaticClass()}); }
+
+}  // namespace zt

@@ -1,0 +1,494 @@
+// The script editor.
+#include "base/lib/paspar/uZtSynEdit.h"
+
+#include <cmath>
+
+#include "platform/rtl/RtlLocale.h"
+#include "platform/rtl/RtlUnicode.h"
+#include "platform/vcl/VclMessages.h"
+#include "platform/vcl/VclShortCuts.h"
+#include "zt/zcl/uZCLListBox.h"
+#include "zt/zcl/uZtEdit.h"
+#include "zt/zcl/uZtLabel.h"
+
+namespace zt {
+
+using namespace vcl;
+
+namespace {
+
+// The last parameter hint of the process (user-interface thread only).
+String gZtSynEditHintName;
+Integer gZtSynEditHintLine = 0;
+
+constexpr rtl::Char kZtSynEditFindNext = u'\x01';
+
+bool ZtSynEditIsAsciiIdent(rtl::Char c) {
+  return c == u'_' || (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+bool ZtSynEditIsNameChar(rtl::Char c) {
+  return ZtSynEditIsAsciiIdent(c) || c == u'.' || c == u'[' || c == u']' || c == u'<' || c == u'>';
+}
+
+}  // namespace
+
+String ZtSynEditLastHintName() { return gZtSynEditHintName; }
+Integer ZtSynEditLastHintLine() { return gZtSynEditHintLine; }
+
+// =============================================================================
+// [SECTION] The search panel
+
+TZtSynEditSearchPanel::TZtSynEditSearchPanel(TComponent* AOwner) : TZtPanel(AOwner) {
+  SetCaption(u"");
+  SetHeight(0);
+  SetAlign(alBottom);
+  lblFind = new TZtLabel(this);
+  lblFind->SetParent(this);
+  lblFind->SetBounds(16, 8, 50, 13);
+  lblFind->SetCaption(SZtSynEditFind);
+  lblDescription = new TZtLabel(this);
+  lblDescription->SetParent(this);
+  lblDescription->SetBounds(180, 8, 258, 13);
+  lblDescription->SetCaption(SZtSynEditSearchHelp);
+  edSearchEdit = new TZtEdit(this);
+  edSearchEdit->SetParent(this);
+  edSearchEdit->SetBounds(70, 4, 100, 21);
+  edSearchEdit->SetTabStop(false);
+  edSearchEdit->SetEnabled(false);
+  edSearchEdit->SetTabOrder(0);
+}
+
+void TZtSynEditSearchPanel::ShowSearchText(const String& AText) { edSearchEdit->SetText(AText); }
+
+// =============================================================================
+// [SECTION] Creation, properties, timer
+
+TZtCustomSynEdit::TZtCustomSynEdit(TComponent* AOwner) : TZALSynEdit(AOwner) {
+  if (Designing()) return;
+  fISComplProp = new TZtSynCompletionProposal(nullptr);
+  fISComplProp->SetEditor(this);
+  fISComplProp->OnExecute = rtl::MethodOf<&TZtCustomSynEdit::ParamHint>(this);
+  fISComplProp->SetDefaultType(ctParams);
+  fISComplProp->SetOptions({scoLimitToMatchedText, scoUseBuiltInTimer});
+  fISComplProp->SetEndOfTokenChr(u"()[]. ");
+  fISComplProp->SetTriggerChars(u"(");
+  fISComplProp->SetShortCut(vcl::ShortCut(VK_SPACE, {ssCtrl, ssShift}));
+  fCodeCompletionForm = new TZtCodeComplForm(this);
+  fCodeCompletionForm->OnCompletion = rtl::MethodOf<&TZtCustomSynEdit::InsertCompletion>(this);
+  fCodeCompletionForm->SetOnGetUsesStreamEvent([this](const String& aModuleName, rtl::TStrings* aStream) {
+    if (OnGetUsesStreamEvent && !Designing()) OnGetUsesStreamEvent(fCodeCompletionForm, aModuleName, aStream);
+  });
+  fSearchPanel = new TZtSynEditSearchPanel(this);
+}
+
+TZtCustomSynEdit::~TZtCustomSynEdit() {
+  HideCompletionForm();
+  if (fISenceTimer) fISenceTimer->SetEnabled(false);
+  delete fISenceTimer;
+  fISenceTimer = nullptr;
+  delete fISComplProp;
+  fISComplProp = nullptr;
+}
+
+void TZtCustomSynEdit::SetCodeCompletion(bool value) {
+  fCodeCompletion = value;
+  StopTimer();
+}
+
+void TZtCustomSynEdit::SetParamCompletion(bool value) {
+  fParamCompletion = value;
+  StopTimer();
+}
+
+void TZtCustomSynEdit::SetISenceDelay(Integer value) {
+  fISenceDelay = value;
+  StopTimer();
+}
+
+bool TZtCustomSynEdit::FormShowing() const { return fCodeCompletionForm && fCodeCompletionForm->Visible(); }
+
+void TZtCustomSynEdit::HideCompletionForm() {
+  if (fCodeCompletionForm) fCodeCompletionForm->Hide();
+}
+
+void TZtCustomSynEdit::DoFilliSense() {
+  if (OnFilliSense && !Designing() && fCodeCompletionForm) OnFilliSense(fCodeCompletionForm);
+}
+
+void TZtCustomSynEdit::StartTimer() {
+  if (!fCompletionEnabled || !(fCodeCompletion || fParamCompletion) || Designing()) return;
+  if (!fISenceTimer) {
+    fISenceTimer = new TTimer(nullptr);
+    fISenceTimer->SetEnabled(false);
+    fISenceTimer->SetOnTimer(rtl::MethodOf<&TZtCustomSynEdit::TimerFired>(this));
+  }
+  fISenceTimer->SetInterval(Cardinal(std::max<Integer>(1, fISenceDelay)));
+  fISenceTimer->SetEnabled(true);
+}
+
+void TZtCustomSynEdit::StopTimer() {
+  if (!fISenceTimer) return;
+  fISenceTimer->SetEnabled(false);
+  if (!(fCompletionEnabled && (fCodeCompletion || fParamCompletion))) {
+    delete fISenceTimer;
+    fISenceTimer = nullptr;
+  }
+}
+
+void TZtCustomSynEdit::TimerFired(rtl::TObject*) {
+  if (Designing()) return;
+  fISenceTimer->SetEnabled(false);
+  if (fCodeCompletion) ShowCodeCompletion();
+}
+
+void TZtCustomSynEdit::WndProc(TMessage& message) {
+  if (message.Msg == CM_VISIBLECHANGED) HideCompletionForm();
+  TZALSynEdit::WndProc(message);
+}
+
+void TZtCustomSynEdit::MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) {
+  TZALSynEdit::MouseDown(button, shift, x, y);
+  HideCompletionForm();
+}
+
+// =============================================================================
+// [SECTION] Keys
+
+void TZtCustomSynEdit::KeyDown(Word& key, TShiftState shift) {
+  StopTimer();
+  const TShiftState mods = shift * TShiftState{ssShift, ssCtrl, ssAlt};
+  if (fCompletionEnabled && !Designing() && FormShowing()) {
+    TZCLListBox* list = fCodeCompletionForm->ListBox();
+    const Integer page = Integer(std::lround(double(list->Height()) / ZtCodeComplRowHeight));
+    const Integer last = list->Items()->Count() - 1;
+    const auto select = [&](Integer index) { list->SetItemIndex(std::clamp<Integer>(index, 0, std::max(0, last))); };
+    bool consumed = true;
+    switch (key) {
+      case VK_DOWN: select(list->ItemIndex() + 1); break;
+      case VK_NEXT: select(list->ItemIndex() + page); break;
+      case VK_UP:
+        if (list->ItemIndex() <= 0) HideCompletionForm();
+        else select(list->ItemIndex() - 1);
+        break;
+      case VK_PRIOR: select(list->ItemIndex() - page); break;
+      case VK_RETURN: fCodeCompletionForm->DoCompletion(); break;
+      case VK_ESCAPE: HideCompletionForm(); break;
+      default: consumed = false;
+    }
+    if (consumed) {
+      key = 0;
+      return;
+    }
+  }
+  if (mods == TShiftState{ssCtrl} && key == VK_SPACE) fClearKey = true;
+  if (fFastSearch && !Designing() && fSearchPanel) {
+    if (fIncrementalSearching) {
+      switch (key) {
+        case VK_CANCEL:
+        case VK_RETURN:
+        case VK_ESCAPE:
+        case VK_END:
+        case VK_HOME:
+        case VK_LEFT:
+        case VK_UP:
+        case VK_RIGHT:
+        case VK_DOWN:
+          EndSearch();
+          if (key == VK_ESCAPE) key = 0;
+          break;
+        default: break;
+      }
+    }
+    const bool ctrlE = mods == TShiftState{ssCtrl} && key == u'E';
+    if (key != 0 && ((mods == TShiftState{ssCtrl} && key == VK_F3 && !fSearchText.empty()) ||
+                     (fIncrementalSearching && !ctrlE))) {
+      // A remembered search goes on where the panel shows.
+      if (!fSearchPanel->Parent() && Parent()) fSearchPanel->SetParent(Parent());
+      fSearchPanel->SetHeight(27);
+      fIncrementalSearching = true;
+    }
+    if (fIncrementalSearching && (key == VK_BACK || key == VK_F3)) {
+      const bool findNext = key == VK_F3;
+      key = 0;
+      if (findNext) {
+        rtl::Char next = kZtSynEditFindNext;
+        KeyPress(next);
+      }
+    }
+    if (ctrlE) {
+      if (Parent()) fSearchPanel->SetParent(Parent());
+      fSearchPanel->SetHeight(27);
+      fIncrementalSearching = true;
+      fSearchText.clear();
+      fSearchPanel->ShowSearchText(fSearchText);
+      key = 0;
+    }
+  }
+  if (key == 0) return;
+  TZALSynEdit::KeyDown(key, shift);
+}
+
+void TZtCustomSynEdit::EndSearch() {
+  fIncrementalSearching = false;
+  if (!fSearchPanel) return;
+  fSearchPanel->SetHeight(0);
+  fSearchPanel->SetParent(nullptr);
+}
+
+// One step of the incremental search with a typed character (Backspace,
+// the find-next character or any other).
+void TZtCustomSynEdit::SearchStep(rtl::Char key) {
+  const bool findNext = key == kZtSynEditFindNext;
+  if (key == u'\b') {
+    if (fSearchText.size() < 2) fSearchText.clear();
+    else fSearchText.pop_back();
+  } else if (!findNext) {
+    fSearchText += key;
+  }
+  bool found = false;
+  if (!fSearchText.empty()) {
+    try {
+      const String needle = rtl::AnsiUpperCase(fSearchText);
+      const String haystack = rtl::AnsiUpperCase(Text());
+      Integer from = SelAvail() ? SelStart() : RowColToCharIndex(CaretXY());
+      if (findNext) ++from;
+      const size_t at = haystack.find(needle, size_t(std::max<Integer>(0, from)));
+      if (at != String::npos) {
+        const TBufferCoord b = CharIndexToRowCol(Integer(at)),
+                           e = CharIndexToRowCol(Integer(at + needle.size()));
+        SetCaretAndSelection(e, b, e);
+        found = true;
+      }
+    } catch (const rtl::Exception&) {
+      found = false;
+    }
+  }
+  if (!found && !findNext && key != u'\b' && !fSearchText.empty()) fSearchText.pop_back();
+  if (fSearchPanel) fSearchPanel->ShowSearchText(fSearchText);
+}
+
+void TZtCustomSynEdit::KeyPress(rtl::Char& key) {
+  if (fFastSearch && !Designing() && fIncrementalSearching) {
+    SearchStep(key);
+    key = 0;
+  }
+  if (fClearKey && key != 0) {
+    fClearKey = false;
+    key = 0;
+  }
+  if (key == u'\x1B') key = 0;
+  if (key == 0) return;
+  TZALSynEdit::KeyPress(key);
+}
+
+void TZtCustomSynEdit::KeyUp(Word& key, TShiftState shift) {
+  if (fCompletionEnabled && !Designing() && !fIncrementalSearching && key != VK_PRIOR && key != VK_NEXT &&
+      key != VK_UP && key != VK_DOWN) {
+    StopTimer();
+    const TShiftState mods = shift * TShiftState{ssShift, ssCtrl, ssAlt};
+    if (key == VK_OEM_PERIOD || key == VK_BACK || (key >= u'A' && mods.Empty())) StartTimer();
+    if ((mods == TShiftState{ssCtrl} && key == VK_SPACE) || FormShowing()) {
+      ShowCodeCompletion();
+      key = 0;
+    }
+  }
+  if (key == 0) return;
+  TZALSynEdit::KeyUp(key, shift);
+}
+
+// =============================================================================
+// [SECTION] Completion
+
+bool TZtCustomSynEdit::WordAtCaret(Integer& AStart, Integer& AEnd) const {
+  const String line = LineText(CaretY());
+  const Integer x = CaretX();
+  if (x < 2 || x - 2 >= Integer(line.size()) || !IsIdentChar(line[size_t(x - 2)])) return false;
+  AStart = WordStartEx(BufferCoord(x, CaretY())).Char;
+  AEnd = WordEndEx(BufferCoord(x - 1, CaretY())).Char;
+  return true;
+}
+
+String TZtCustomSynEdit::CollectQualifier(const String& ALine, Integer AWordStart, bool (*AIsIdent)(rtl::Char)) {
+  String qualifier;
+  Integer start = AWordStart;  // 1-based column of the current name
+  while (start > 1 && start - 2 < Integer(ALine.size()) && ALine[size_t(start - 2)] == u'.') {
+    Integer p = start - 3;  // 0-based: the character before the dot
+    if (p < 0) break;
+    // A balanced group back to its opening bracket.
+    const auto skipGroup = [&](rtl::Char open, rtl::Char close) {
+      if (p < 0 || ALine[size_t(p)] != close) return true;
+      Integer depth = 0;
+      for (; p >= 0; --p) {
+        if (ALine[size_t(p)] == close) ++depth;
+        else if (ALine[size_t(p)] == open && --depth == 0) break;
+      }
+      if (p < 0) return false;
+      --p;
+      return true;
+    };
+    if (!skipGroup(u'(', u')') || !skipGroup(u'[', u']')) break;
+    Integer identStart = p + 1;
+    while (identStart > 0 && AIsIdent(ALine[size_t(identStart - 1)])) --identStart;
+    if (identStart > p) break;
+    const String ident = ALine.substr(size_t(identStart), size_t(p - identStart + 1));
+    qualifier = qualifier.empty() ? ident : ident + u"." + qualifier;
+    start = identStart + 1;
+  }
+  return qualifier;
+}
+
+void TZtCustomSynEdit::ShowCodeCompletion() {
+  if (Designing() || !fCodeCompletionForm) return;
+  if (!FormShowing()) DoFilliSense();
+  const String line = LineText(CaretY());
+  const Integer x = CaretX();
+  Integer wordStart = x, wordEnd = x;
+  String word;
+  if (WordAtCaret(wordStart, wordEnd)) word = line.substr(size_t(wordStart - 1), size_t(wordEnd - wordStart));
+  fCodeCompletionForm->SetPosition(this, RowColumnToPixels(BufferToDisplayPos(CaretXY())));
+  const String filter = word.substr(0, size_t(std::max<Integer>(0, x - wordStart)));
+  fParent = CollectQualifier(line, word.empty() ? x : wordStart, &ZtSynEditIsAsciiIdent);
+  // The character before the caret decides whether a list makes sense.
+  const bool blank = x < 2 || x - 2 >= Integer(line.size());
+  const rtl::Char before = blank ? u' ' : line[size_t(x - 2)];
+  const bool go = (before >= u'A' && before <= u'Z') || (before >= u'a' && before <= u'z') || before == u'.' ||
+                  before == u'_' || before == u'(' || before == u'[' || before == u' ' || before == u'\t';
+  if (!go) {
+    HideCompletionForm();
+    return;
+  }
+  fCodeCompletionForm->SetRequiredWidth(100);
+  fCodeCompletionForm->CorrrectCompletion(filter, fParent, fModuleName, CaretY());
+  const Integer count = fCodeCompletionForm->ListBox()->Items()->Count();
+  if (FormShowing()) {
+    if (count == 0 && fParent.empty()) HideCompletionForm();
+  } else if (count > 0) {
+    fCodeCompletionForm->SetFormStyle(fsStayOnTop);
+    fCodeCompletionForm->Show();
+    if (CanFocus()) SetFocus();
+  }
+}
+
+void TZtCustomSynEdit::InsertCompletion(rtl::TObject*, TQDParEntity* AParEntity, Integer) {
+  if (!AParEntity) return;
+  Integer wordStart = 0, wordEnd = 0;
+  if (WordAtCaret(wordStart, wordEnd)) {
+    SetCaretXY(BufferCoord(wordStart, CaretY()));
+    CommandProcessor(ecDeleteWord);
+    SetCaretXY(BufferCoord(wordStart, CaretY()));
+  }
+  const String text = AParEntity->ResultText();
+  CommandProcessor(ecImeStr, 0, &text);
+}
+
+String TZtCustomSynEdit::CalledName(const String& ALine, Integer ACaretX, Integer& ACommas) {
+  ACommas = 0;
+  Integer p = std::min<Integer>(ACaretX - 2, Integer(ALine.size()) - 1);
+  while (p >= 0) {
+    const rtl::Char c = ALine[size_t(p)];
+    if (c == u',') {
+      ++ACommas;
+    } else if (c == u')') {
+      Integer depth = 0;
+      for (; p >= 0; --p) {
+        if (ALine[size_t(p)] == u')') ++depth;
+        else if (ALine[size_t(p)] == u'(' && --depth == 0) break;
+      }
+      if (p < 0) break;
+    } else if (c == u'(') {
+      Integer q = p - 1;
+      while (q >= 0 && !ZtSynEditIsNameChar(ALine[size_t(q)])) --q;
+      const Integer end = q;
+      while (q >= 0 && ZtSynEditIsNameChar(ALine[size_t(q)])) --q;
+      if (end > q) return rtl::AnsiUpperCase(ALine.substr(size_t(q + 1), size_t(end - q)));
+    }
+    --p;
+  }
+  return String();
+}
+
+void TZtCustomSynEdit::ParamHint(SynCompletionType, rtl::TObject* Sender, String&, Integer&, Integer&, bool&) {
+  if (!fCompletionEnabled || !fCodeCompletionForm) return;
+  auto* proposal = dynamic_cast<TSynCompletionProposal*>(Sender);
+  TCustomSynEdit* editor = proposal && proposal->Editor() ? proposal->Editor() : this;
+  Integer commas = 0;
+  const String name = CalledName(editor->LineText(editor->CaretY()), editor->CaretX(), commas);
+  const Integer line = editor->CaretY();
+  if ((name != gZtSynEditHintName || line != gZtSynEditHintLine) && !FormShowing()) DoFilliSense();
+  gZtSynEditHintName = name;
+  gZtSynEditHintLine = line;
+  String text = fCodeCompletionForm->Parser()->GetParameters(name, line);
+  if (!proposal) return;
+  proposal->ItemList()->Clear();
+  if (text.empty()) return;
+  for (size_t at = text.find(u": "); at != String::npos; at = text.find(u": ", at + 1)) text.erase(at + 1, 1);
+  proposal->ItemList()->Add(text);
+  QDSetCurrentIndexOfSynPropForm(proposal, commas);
+}
+
+// =============================================================================
+// [SECTION] Matching brackets
+
+void TZtCustomSynEdit::PaintBracket(TBufferCoord APos, rtl::Char AChar, TColor AFore, TColor ABack,
+                                    TFontStyles AStyle) {
+  TCanvas* c = Canvas();
+  const TPoint p = RowColumnToPixels(BufferToDisplayPos(APos));
+  c->Font()->Assign(Font());
+  c->Font()->SetStyle(AStyle);
+  c->Font()->SetColor(AFore);
+  c->Brush()->SetStyle(bsSolid);
+  c->Brush()->SetColor(ABack);
+  c->FillRect(TRect(p.X, p.Y, p.X + CharWidth(), p.Y + LineHeight()));
+  c->Brush()->SetStyle(bsClear);
+  c->TextOut(p.X, p.Y, StringView(&AChar, 1));
+  c->Brush()->SetStyle(bsSolid);
+}
+
+void TZtCustomSynEdit::DoOnPaintTransient(TTransientType type) {
+  TZALSynEdit::DoOnPaintTransient(type);
+  if (!fBracketHighlight || !HandleAllocated() || SelAvail() || Lines()->Count() == 0 || !Highlighter()) return;
+  static constexpr char16_t kBrackets[] = u"()[]{}<>";
+  const String line = LineText(CaretY());
+  TBufferCoord pos = CaretXY();
+  const auto isBracket = [&](Integer x) {
+    return x >= 1 && x <= Integer(line.size()) && std::char_traits<char16_t>::find(kBrackets, 8, line[size_t(x - 1)]);
+  };
+  if (!isBracket(pos.Char)) {
+    if (!isBracket(pos.Char - 1)) return;
+    --pos.Char;
+  }
+  String token;
+  TSynHighlighterAttributes* attri = nullptr;
+  if (!GetHighlighterAttriAtRowCol(pos, token, attri) || attri != Highlighter()->SymbolAttribute()) return;
+  const rtl::Char candidate = line[size_t(pos.Char - 1)];
+  for (int i = 0; i < 3; ++i) {
+    if (candidate != fOpenChars[i] && candidate != fCloseChars[i]) continue;
+    TColor fore = fBracketFG, back = fBracketBG;
+    if (type == ttBefore) {
+      fore = attri->Foreground() != clNone ? attri->Foreground() : Font()->Color();
+      back = attri->Background() != clNone ? attri->Background() : Color();
+    }
+    PaintBracket(pos, candidate, fore, back, attri->Style());
+    const TBufferCoord match = GetMatchingBracketEx(pos);
+    if (match.Char > 0 && match.Line > 0) {
+      const TPoint p = RowColumnToPixels(BufferToDisplayPos(match));
+      if (p.X > Gutter()->Width()) {
+        const rtl::Char partner = candidate == fOpenChars[i] ? fCloseChars[i] : fOpenChars[i];
+        PaintBracket(match, partner, fore, back, attri->Style());
+      }
+    }
+    return;
+  }
+}
+
+void InitializeZtSynEdit() {
+  vcl::RegisterClasses({TZtSynEdit::StaticClass()});
+}
+
+void FinalizeZtSynEdit() {
+  gZtSynEditHintName.clear();
+  gZtSynEditHintLine = 0;
+}
+
+}  // namespace zt

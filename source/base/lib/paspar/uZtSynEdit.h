@@ -1,0 +1,173 @@
+// The script editor: the data-aware code editor with a completion list
+// driven by the entity collector, a parameter hint for routine calls,
+// highlighting of matching brackets and an incremental search with a
+// search panel below the editor. Nothing here places it on a form: the
+// host's forms do, and the host feeds it through its events (OnFilliSense
+// fills the entity tree, OnGetUsesStreamEvent gives the text of a used
+// unit).
+//
+// Completion (with CompletionEnabled): the list opens ISenceDelay ms after
+// a "." or a letter typed (CodeCompletion), at once on Ctrl+Space; while it
+// shows, Up, Down, PgUp and PgDn move in it, Enter inserts the chosen
+// entity in place of the word at the caret, Escape closes it. The
+// parameter hint (ParamCompletion of the host; the proposal's short-cut
+// Ctrl+Shift+Space or a typed "(") shows the parameters of the call at the
+// caret, the current one in bold.
+//
+// Incremental search (FastSearch): Ctrl+E opens the panel; typed characters
+// then search the text (letter case aside) from the selection on and
+// select the match, a character that makes the text unfound is dropped,
+// F3 (or Ctrl+F3 later) finds the next one, Escape and the movement keys
+// end the search.
+//
+// Bracket highlighting (BracketHighlight): the bracket at the caret and its
+// partner are drawn in the bracket colours; brackets in strings and
+// comments are not marked.
+//
+// While designing, no proposal, completion form or search panel is made.
+// The last parameter hint's routine name and line are shared by all
+// editors of the process.
+#pragma once
+
+#include <memory>
+
+#include "adopted/zal/uZALSynEdit.h"
+#include "base/lib/paspar/fISCodeCompletionForm.h"
+#include "base/lib/paspar/uZtSynCompletionProposal.h"
+#include "platform/vcl/VclExtCtrls.h"
+#include "zt/zcl/uZtPanel.h"
+
+namespace zt {
+
+class TZtEdit;
+class TZtLabel;
+class TZtCodeComplForm;
+
+using TOnFilliSense = rtl::TMethod<void(TZtCodeComplForm* ACodeCompletionForm)>;
+using TOnGetUsesStreamEvent =
+    rtl::TMethod<void(TZtCodeComplForm* ACodeCompletionForm, const String& ANameOfStream, rtl::TStrings* AStream)>;
+
+inline constexpr char16_t SZtSynEditFind[] = u"Vyhľadať:";
+inline constexpr char16_t SZtSynEditSearchHelp[] = u"(Esc - ukončiť hľadanie, Ctrl+F3 - prejsť na ďalší výskyt)";
+
+class TZtSynEditSearchPanel : public TZtPanel {
+  VCL_CLASS(TZtSynEditSearchPanel, TZtPanel)
+  explicit TZtSynEditSearchPanel(vcl::TComponent* AOwner = nullptr);
+
+  TZtEdit* edSearchEdit = nullptr;
+  TZtLabel* lblFind = nullptr;
+  TZtLabel* lblDescription = nullptr;
+
+  // Puts the search text into the edit.
+  void ShowSearchText(const String& AText);
+};
+
+class TZtCustomSynEdit : public TZALSynEdit {
+  VCL_CLASS(TZtCustomSynEdit, TZALSynEdit)
+  explicit TZtCustomSynEdit(vcl::TComponent* AOwner = nullptr);
+  ~TZtCustomSynEdit() override;
+
+  TZtCodeComplForm* CodeCompletionForm() const { return fCodeCompletionForm; }
+  TZtSynCompletionProposal* ParamProposal() const { return fISComplProp; }
+  TZtSynEditSearchPanel* SearchPanel() const { return fSearchPanel; }
+  const String& ModuleName() const { return fModuleName; }
+  void SetModuleName(const String& value) { fModuleName = value; }
+  bool CompletionEnabled() const { return fCompletionEnabled; }
+  void SetCompletionEnabled(bool value) { fCompletionEnabled = value; }
+  bool FastSearch() const { return fFastSearch; }
+  void SetFastSearch(bool value) { fFastSearch = value; }
+  bool CodeCompletion() const { return fCodeCompletion; }
+  void SetCodeCompletion(bool value);
+  bool ParamCompletion() const { return fParamCompletion; }
+  void SetParamCompletion(bool value);
+  Integer ISenceDelay() const { return fISenceDelay; }
+  void SetISenceDelay(Integer value);
+  bool BracketHighlight() const { return fBracketHighlight; }
+  void SetBracketHighlight(bool value) { fBracketHighlight = value; }
+  vcl::TColor BracketFG() const { return fBracketFG; }
+  void SetBracketFG(vcl::TColor value) { fBracketFG = value; }
+  vcl::TColor BracketBG() const { return fBracketBG; }
+  void SetBracketBG(vcl::TColor value) { fBracketBG = value; }
+  // The qualifier before the word of the last completion request.
+  const String& CompletionParent() const { return fParent; }
+  const String& SearchText() const { return fSearchText; }
+  bool IncrementalSearching() const { return fIncrementalSearching; }
+  // The insight timer runs.
+  bool InsightTimerRunning() const { return fISenceTimer && fISenceTimer->Enabled(); }
+
+  TOnFilliSense OnFilliSense;
+  TOnFilliSense OnFilliSenseCreate;
+  TOnGetUsesStreamEvent OnGetUsesStreamEvent;
+
+  // Fills the completion list for the word at the caret and shows or hides
+  // the form (see the top). Failures propagate.
+  void ShowCodeCompletion();
+  // The qualifier before a word starting at `AWordStart` of `ALine`:
+  // "obj.Items" for "obj.Items[i].Na".
+  static String CollectQualifier(const String& ALine, Integer AWordStart, bool (*AIsIdent)(rtl::Char));
+  // The called routine's name (upper-cased) and the commas before the
+  // caret inside its call, reading `ALine` back from `ACaretX`.
+  static String CalledName(const String& ALine, Integer ACaretX, Integer& ACommas);
+
+  void WndProc(vcl::TMessage& message) override;
+
+ protected:
+  void KeyDown(Word& key, vcl::TShiftState shift) override;
+  void KeyPress(rtl::Char& key) override;
+  void KeyUp(Word& key, vcl::TShiftState shift) override;
+  void MouseDown(vcl::TMouseButton button, vcl::TShiftState shift, Integer x, Integer y) override;
+  void DoOnPaintTransient(vcl::TTransientType type) override;
+
+ private:
+  bool Designing() const { return ComponentState().Contains(vcl::csDesigning); }
+  bool FormShowing() const;
+  void HideCompletionForm();
+  void DoFilliSense();
+  void StartTimer();
+  void StopTimer();
+  void TimerFired(rtl::TObject* Sender);
+  void InsertCompletion(rtl::TObject* Sender, TQDParEntity* AParEntity, Integer AIndex);
+  void ParamHint(vcl::SynCompletionType AKind, rtl::TObject* Sender, String& ACurrentInput, Integer& x, Integer& y,
+                 bool& ACanExecute);
+  // The word at the caret when the character before it is an identifier
+  // character: its first and one-past-last columns.
+  bool WordAtCaret(Integer& AStart, Integer& AEnd) const;
+  void EndSearch();
+  void SearchStep(rtl::Char key);
+  void PaintBracket(vcl::TBufferCoord APos, rtl::Char AChar, vcl::TColor AFore, vcl::TColor ABack,
+                    vcl::TFontStyles AStyle);
+
+  TZtSynCompletionProposal* fISComplProp = nullptr;
+  vcl::TTimer* fISenceTimer = nullptr;
+  TZtCodeComplForm* fCodeCompletionForm = nullptr;
+  String fParent;
+  String fModuleName;
+  bool fClearKey = false;
+  String fSearchText;
+  bool fIncrementalSearching = false;
+  bool fCompletionEnabled = false;
+  bool fFastSearch = true;
+  bool fCodeCompletion = false;
+  bool fParamCompletion = false;
+  Integer fISenceDelay = 500;
+  TZtSynEditSearchPanel* fSearchPanel = nullptr;
+  bool fBracketHighlight = true;
+  vcl::TColor fBracketFG = vcl::clCaptionText;
+  vcl::TColor fBracketBG = vcl::clActiveCaption;
+  rtl::Char fOpenChars[3] = {u'(', u'{', u'['};
+  rtl::Char fCloseChars[3] = {u')', u'}', u']'};
+};
+
+class TZtSynEdit : public TZtCustomSynEdit {
+  VCL_CLASS(TZtSynEdit, TZtCustomSynEdit)
+  explicit TZtSynEdit(vcl::TComponent* AOwner = nullptr) : TZtCustomSynEdit(AOwner) {}
+};
+
+// The name and caret line of the last parameter hint (all editors).
+String ZtSynEditLastHintName();
+Integer ZtSynEditLastHintLine();
+
+void InitializeZtSynEdit();
+void FinalizeZtSynEdit();
+
+}  // namespace zt

@@ -1,0 +1,7 @@
+#include "base/lib/paspar/uZtSynSQLSyn.h"
+
+namespace zt {
+
+void InitializeZtSynSQLSyn() { vcl::RegisterClasses({TZtSynSQLSyn::StaticClass()}); }
+
+}  // namespace zt
