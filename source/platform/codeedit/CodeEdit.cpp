@@ -899,7 +899,13 @@ void TCustomSynEdit::KeyPress(rtl::Char& key) {
     p->EditorKeyPress(this, key);
     if (key == 0) return;
   }
-  // Control characters came as keys (Enter, Tab, Backspace, Ctrl+letters).
+  // Control characters came as keys (Enter, Tab, Backspace, Ctrl+letters);
+  // Escape goes on as a character command (a descendant may act on it).
+  if (key == 0x1B) {
+    key = 0;
+    CommandProcessor(ecChar, u'\x1B');
+    return;
+  }
   if (key < 0x20 || key == 0x7F) return;
   const rtl::Char ch = key;
   key = 0;

@@ -59,6 +59,7 @@ TEST(CodeEditHighlighter, CutsLinesIntoTokensAndCarriesOpenComments) {
     EXPECT_EQ(CodeEditTokens(*c.h, c.line, c.range, end), c.tokens);
     EXPECT_EQ(end, c.endRange);
   }
+  script.SetLine(u"(");
   EXPECT_EQ(script.GetTokenAttribute(), script.SymbolAttribute());
   EXPECT_TRUE(script.KeyAttribute()->Style().Contains(fsBold));
 }

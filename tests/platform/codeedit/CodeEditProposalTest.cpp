@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -59,19 +60,7 @@ class CodeEditProposalTest : public ::testing::Test {
     Proposal->SetTriggerChars(u"(");
     Proposal->SetOptions({scoLimitToMatchedText, scoUseBuiltInTimer});
     Proposal->SetTimerInterval(20);
-    // The hint lists the parameters of "Max" while the caret is inside its
-    // brackets and marks the one the commas before the caret count to.
-    Proposal->OnExecute = [this](SynCompletionType kind, TObject*, String&, Integer& x, Integer& y, bool& can) {
-      ++Asked;
-      Kinds.push_back(kind);
-      Proposal->ItemList()->Clear();
-      const String line = Edit->LineText(Edit->CaretY()).substr(0, size_t(Edit->CaretX() - 1));
-      const size_t open = line.rfind(u"Max(");
-      if (open == String::npos || line.find(u')', open) != String::npos) return;
-      Proposal->ItemList()->Add(u"(a:Integer; b:Integer)");
-      Proposal->Form()->SetCurrentIndex(Integer(std::count(line.begin() + Integer(open), line.end(), u',')));
-      At = TPoint(x, y);
-    };
+    Proposal->OnExecute = rtl::MethodOf<&CodeEditProposalTest::Execute>(this);
     Form->Show();
     Edit->SetFocus();
     Application->ProcessMessages();
@@ -79,6 +68,19 @@ class CodeEditProposalTest : public ::testing::Test {
   void TearDown() override {
     rtl::FreeObject(Form);
     Application->ProcessMessages();
+  }
+  // The hint lists the parameters of "Max" while the caret is inside its
+  // brackets and marks the one the commas before the caret count to.
+  void Execute(SynCompletionType kind, TObject*, String&, Integer& x, Integer& y, bool&) {
+    ++Asked;
+    Kinds.push_back(kind);
+    Proposal->ItemList()->Clear();
+    const String line = Edit->LineText(Edit->CaretY()).substr(0, size_t(Edit->CaretX() - 1));
+    const size_t open = line.rfind(u"Max(");
+    if (open == String::npos || line.find(u')', open) != String::npos) return;
+    Proposal->ItemList()->Add(u"(a:Integer; b:Integer)");
+    Proposal->Form()->SetCurrentIndex(Integer(std::count(line.begin() + Integer(open), line.end(), u',')));
+    At = TPoint(x, y);
   }
   static void Key(Word key, TShiftState shift = {}) {
     TypeKey(key, shift);

@@ -34,7 +34,7 @@ class CodeEditTest : public ::testing::Test {
     Edit->SetAlign(alClient);
     Highlighter = new TSynScriptSyn(Form);
     Edit->SetHighlighter(Highlighter);
-    Edit->OnChange = [this](TObject*) { ++Changes; };
+    Edit->OnChange = rtl::MethodOf<&CodeEditTest::Changed>(this);
     Form->Show();
     Edit->SetFocus();
     Application->ProcessMessages();
@@ -51,6 +51,7 @@ class CodeEditTest : public ::testing::Test {
     TypeText(text);
     Application->ProcessMessages();
   }
+  void Changed(TObject*) { ++Changes; }
   std::string Text() const { return rtl::StringToUtf8(Edit->Text()); }
   std::string Sel() const { return rtl::StringToUtf8(Edit->SelText()); }
 
@@ -279,10 +280,9 @@ TEST_F(CodeEditTest, TypingInALongTextTouchesOnlyTheRowsInView) {
     for (Integer l = 0; l < lines; ++l) text += u"begin x := (y + 1); { note } end;\r\n";
     Edit->SetText(text);
     Edit->SetCaretXY(BufferCoord(1, lines - 5));
-    Form->Repaint();
+    Application->ProcessMessages();
     const Int64 scannedBefore = Edit->ScannedLines(), paintedBefore = Edit->PaintedRows();
-    Type(u"q");
-    Form->Repaint();
+    Type(u"q");  // typed and painted
     scanned[i] = Edit->ScannedLines() - scannedBefore;
     painted[i] = Edit->PaintedRows() - paintedBefore;
     ++i;

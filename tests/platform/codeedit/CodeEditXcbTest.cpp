@@ -72,7 +72,7 @@ TEST_F(CodeEditXcb, TypeSelectCopyPasteAndUndo) {
     // Undo takes the paste out again.
     ASSERT_TRUE(Keys({"ctrl+z"}));
     ASSERT_TRUE(Until([&] { return edit->LineText(4).empty(); })) << rtl::StringToUtf8(edit->Text());
-    ASSERT_TRUE(Keys({"BackSpace", "Up", "Home", "shift+End"}));
+    ASSERT_TRUE(Keys({"BackSpace", "Home", "shift+End"}));
     ASSERT_TRUE(Until([&] { return edit->SelText() == u"begin x := 'text'; end;"; }));
     EXPECT_EQ(edit->Lines()->Count(), 3);
     form->Repaint();

@@ -22,6 +22,11 @@ namespace {
 // One request at a time in the process (see the header).
 bool gZtCodeComplBusy = false;
 
+const String& ZtCodeComplSysModule() {
+  static const String module(QDModuleSys);
+  return module;
+}
+
 struct TZtCodeComplKind {
   TColor Color;
   const char16_t* Label;
@@ -195,7 +200,7 @@ void TZtCodeComplForm::AddScriptItem(const script::TfsItem& AItem, TQDParEntity*
   if (AOwner) e->SetParent(AOwner);
   e->SetNameEnt(AItem.Kind == TfsItemKind::Class ? AItem.TypeName : AItem.Name);
   e->SetTypeEnt(AItem.TypeName);
-  e->SetModuleName(QDModuleSys);
+  e->SetModuleName(ZtCodeComplSysModule());
   switch (AItem.Kind) {
     case TfsItemKind::Type: e->SetStatementKind(stType); break;
     case TfsItemKind::Enumeration:

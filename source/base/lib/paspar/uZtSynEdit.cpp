@@ -240,6 +240,8 @@ void TZtCustomSynEdit::EndSearch() {
 // the find-next character or any other).
 void TZtCustomSynEdit::SearchStep(rtl::Char key) {
   const bool findNext = key == kZtSynEditFindNext;
+  // Other control characters (those of Ctrl+letters) search for nothing.
+  if (key < 0x20 && key != u'\b' && !findNext) return;
   if (key == u'\b') {
     if (fSearchText.size() < 2) fSearchText.clear();
     else fSearchText.pop_back();

@@ -1,0 +1,290 @@
+// The script editor on the headless back-end: the completion list after a
+// dot and on Ctrl+Space, its keys, a digit that closes it; the parameter
+// hint inside a call; the incremental search; the bracket marks; and the
+// texts the completion reads back from a line.
+#include "base/lib/paspar/uZtSynEdit.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "platform/codeedit/CodeEditHighlighter.h"
+#include "platform/rtl/RtlStringList.h"
+#include "platform/rtl/RtlUnicode.h"
+#include "platform/styles/StyleServices.h"
+#include "platform/vcl/VclBackend.h"
+#include "platform/vcl/VclForms.h"
+#include "platform/vcl/VclHeadless.h"
+#include "platform/vcl/VclSimulatedInput.h"
+#include "platform/vcl/VclTestSupport.h"
+#include "platform/vcl/VclWindows.h"
+#include "zt/zcl/uZCLListBox.h"
+
+namespace {
+
+using namespace zt;
+using namespace vcl;
+
+bool ZtSynTestIdent(rtl::Char c) {
+  return c == u'_' || (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+TEST(ZtSynEditTexts, QualifierBeforeTheWord) {
+  struct Case {
+    const char16_t* line;
+    Integer wordStart;
+    const char* qualifier;
+  } cases[] = {
+      {u"obj.Items[i].Na", 14, "obj.Items"},
+      {u"a.Run(x, (y)).b", 15, "a.Run"},
+      {u"Self.F", 6, "Self"},
+      {u"x := y", 6, ""},
+      {u".x", 2, ""},         // a dot in the first column
+      {u"x).y", 4, ""},       // an opening bracket that is not there
+      {u"f[1.z", 5, "f[1"},  // the dot inside stops at the number
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(rtl::StringToUtf8(TZtCustomSynEdit::CollectQualifier(c.line, c.wordStart, &ZtSynTestIdent)),
+              c.qualifier)
+        << rtl::StringToUtf8(c.line);
+  }
+}
+
+TEST(ZtSynEditTexts, CalledRoutineAndItsCommas) {
+  struct Case {
+    const char16_t* line;
+    Integer caretX;
+    const char* name;
+    Integer commas;
+  } cases[] = {
+      {u"Foo(a, b", 9, "FOO", 1},
+      {u"x := Max(Min(1, 2), 3", 22, "MAX", 1},
+      {u"obj.Run(", 9, "OBJ.RUN", 0},
+      {u"a := List[2] (", 15, "LIST[2]", 0},
+      {u"Foo(a, b", 30, "FOO", 1},  // a caret beyond the line reads from its end
+      {u"no call, here", 14, "", 1},
+  };
+  for (const Case& c : cases) {
+    Integer commas = -1;
+    EXPECT_EQ(rtl::StringToUtf8(TZtCustomSynEdit::CalledName(c.line, c.caretX, commas)), c.name)
+        << rtl::StringToUtf8(c.line);
+    EXPECT_EQ(commas, c.commas) << rtl::StringToUtf8(c.line);
+  }
+}
+
+// A script with a class, a variable of it and a routine with parameters.
+constexpr char16_t kZtSynTestScript[] =
+    u"type\r\n"
+    u"  TItem = class\r\n"
+    u"    Name: String;\r\n"
+    u"    procedure Run(a: Integer; b: String);\r\n"
+    u"  end;\r\n"
+    u"var\r\n"
+    u"  obj: TItem;\r\n"
+    u"procedure Foo(x: Integer; y: String);\r\n"
+    u"begin\r\n"
+    u"end;\r\n"
+    u"begin\r\n"
+    u"  \r\n"
+    u"end.\r\n";
+
+class ZtSynEditTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    UseHeadlessBackend(DefaultHeadlessScreen(), true);
+    TStyleManager::Reset();
+    Form = new TForm;
+    Form->SetBounds(10, 10, 520, 360);
+    Edit = new TZtSynEdit(Form);
+    Edit->SetParent(Form);
+    Edit->SetBounds(0, 0, 520, 300);
+    Highlighter = new TSynScriptSyn(Form);
+    Edit->SetHighlighter(Highlighter);
+    Edit->SetCompletionEnabled(true);
+    Edit->SetCodeCompletion(true);
+    Edit->SetParamCompletion(true);
+    Edit->SetISenceDelay(400);
+    Edit->OnFilliSense = rtl::MethodOf<&ZtSynEditTest::Fill>(this);
+    Edit->SetText(kZtSynTestScript);
+    Form->Show();
+    Edit->SetFocus();
+    Application->ProcessMessages();
+  }
+  void TearDown() override {
+    rtl::FreeObject(Form);
+    Application->ProcessMessages();
+  }
+  // The host's fill: the editor's script and the reserved words.
+  void Fill(TZtCodeComplForm* form) {
+    ++Fills;
+    rtl::TStringList lines;
+    lines.SetText(Edit->Text());
+    form->ParseSS(&lines, false, u"", true, false);
+    form->AddReserved();
+  }
+  static void Key(Word key, TShiftState shift = {}) {
+    TypeKey(key, shift);
+    Application->ProcessMessages();
+  }
+  static void Type(StringView text) {
+    TypeText(text);
+    Application->ProcessMessages();
+  }
+  bool ListShows() const { return Edit->CodeCompletionForm()->Visible(); }
+  std::vector<std::string> Listed() const {
+    std::vector<std::string> out;
+    TZtCodeComplForm* form = Edit->CodeCompletionForm();
+    for (Integer i = 0; i < form->ListBox()->Items()->Count(); ++i)
+      out.push_back(rtl::StringToUtf8(form->EntityAt(i)->NameEnt()));
+    return out;
+  }
+  std::string Line(Integer line) const { return rtl::StringToUtf8(Edit->LineText(line)); }
+  // Pixels of `color` in the editor as its window shows it.
+  Integer PixelsOf(TColor color) {
+    Edit->Invalidate();
+    Application->ProcessMessages();
+    TSize size;
+    Integer stride = 0;
+    const std::uint32_t* pixels = WindowPixels(Form->Handle(), size, stride);
+    const TColor rgb = ColorToRGB(color);
+    const std::uint32_t want = (std::uint32_t(rgb & 0xFF) << 16) | (std::uint32_t(rgb) & 0xFF00u) |
+                               ((std::uint32_t(rgb) >> 16) & 0xFFu);
+    const TRect surface = GetSurfaceRect(Form->Handle());
+    const TPoint origin = Edit->ClientToScreen(TPoint(0, 0));
+    Integer count = 0;
+    for (Integer y = 0; pixels && y < Edit->ClientHeight(); ++y)
+      for (Integer x = 0; x < Edit->ClientWidth(); ++x) {
+        const Integer sx = origin.X - surface.Left + x, sy = origin.Y - surface.Top + y;
+        if (sx < 0 || sy < 0 || sx >= size.cx || sy >= size.cy) continue;
+        if ((pixels[size_t(sy) * size_t(stride) + size_t(sx)] & 0xFFFFFFu) == want) ++count;
+      }
+    return count;
+  }
+
+  TTestFontScope Font;
+  TForm* Form = nullptr;
+  TZtSynEdit* Edit = nullptr;
+  TSynScriptSyn* Highlighter = nullptr;
+  Integer Fills = 0;
+};
+
+TEST_F(ZtSynEditTest, ADotListsTheMembersAfterTheDelayAndEnterInsertsTheChoice) {
+  Edit->SetCaretXY(BufferCoord(3, 12));
+  Type(u"obj.");
+  EXPECT_FALSE(ListShows());
+  EXPECT_TRUE(Edit->InsightTimerRunning());
+  ASSERT_TRUE(Application->ProcessMessagesUntil([&] { return ListShows(); }, 3000));
+  EXPECT_GE(Fills, 1);
+  EXPECT_EQ(rtl::StringToUtf8(Edit->CompletionParent()), "obj");
+  const std::vector<std::string> members = Listed();
+  ASSERT_EQ(members, (std::vector<std::string>{"Name", "Run"}));
+  EXPECT_TRUE(Edit->Focused());
+  // Typing narrows the list at once; Enter puts the choice in place of the word.
+  Type(u"R");
+  EXPECT_EQ(Listed(), std::vector<std::string>{"Run"});
+  Key(VK_RETURN);
+  EXPECT_FALSE(ListShows());
+  EXPECT_EQ(Line(12), "  obj.Run");
+  // Up on the first item closes the list.
+  Edit->SetCaretXY(BufferCoord(7, 12));
+  Key(VK_SPACE, {ssCtrl});
+  ASSERT_TRUE(ListShows());
+  Key(VK_DOWN);
+  EXPECT_EQ(Edit->CodeCompletionForm()->ListBox()->ItemIndex(), 1);
+  Key(VK_UP);
+  EXPECT_TRUE(ListShows());
+  Key(VK_UP);
+  EXPECT_FALSE(ListShows());
+  EXPECT_EQ(Line(12), "  obj.Run");
+}
+
+TEST_F(ZtSynEditTest, CtrlSpaceListsAtOnceWithoutABlankAndADigitCloses) {
+  Edit->SetCaretXY(BufferCoord(3, 12));
+  Type(u"ob");
+  Key(VK_SPACE, {ssCtrl});
+  ASSERT_TRUE(ListShows());
+  EXPECT_EQ(Line(12), "  ob");
+  EXPECT_EQ(Listed(), std::vector<std::string>{"obj"});
+  Type(u"1");
+  EXPECT_FALSE(ListShows());
+  EXPECT_EQ(Line(12), "  ob1");
+  // Escape closes the list and types nothing.
+  Key(VK_BACK);
+  Key(VK_SPACE, {ssCtrl});
+  ASSERT_TRUE(ListShows());
+  Key(VK_ESCAPE);
+  EXPECT_FALSE(ListShows());
+  EXPECT_EQ(Line(12), "  ob");
+}
+
+TEST_F(ZtSynEditTest, TheParameterHintMarksTheParameterAtTheCaret) {
+  Edit->SetCodeCompletion(false);
+  Edit->SetCaretXY(BufferCoord(3, 12));
+  Type(u"Foo(a, b");
+  Key(VK_SPACE, {ssCtrl, ssShift});
+  TZtSynCompletionProposal* hint = Edit->ParamProposal();
+  ASSERT_TRUE(hint->Active());
+  ASSERT_EQ(hint->ItemList()->Count(), 1);
+  EXPECT_EQ(rtl::StringToUtf8(hint->ItemList()->Get(0)), "(x:Integer; y:String)");
+  EXPECT_EQ(hint->Form()->CurrentIndex(), 1);
+  EXPECT_EQ(rtl::StringToUtf8(ZtSynEditLastHintName()), "FOO");
+  EXPECT_EQ(ZtSynEditLastHintLine(), 12);
+  // Back before the comma the first parameter is current.
+  Key(VK_LEFT);
+  Key(VK_LEFT);
+  Key(VK_LEFT);
+  EXPECT_EQ(hint->Form()->CurrentIndex(), 0);
+  Key(VK_ESCAPE);
+  EXPECT_FALSE(hint->Active());
+}
+
+TEST_F(ZtSynEditTest, IncrementalSearchSelectsFindsNextDropsUnfoundAndEnds) {
+  Edit->SetCaretXY(BufferCoord(1, 3));
+  Key(u'E', {ssCtrl});
+  EXPECT_TRUE(Edit->IncrementalSearching());
+  EXPECT_EQ(Edit->SearchPanel()->Height(), 27);
+  EXPECT_EQ(Edit->SearchPanel()->Parent(), Form);
+  Type(u"beg");
+  EXPECT_EQ(rtl::StringToUtf8(Edit->SelText()), "beg");
+  EXPECT_EQ(Edit->BlockBegin(), BufferCoord(1, 9));
+  Key(VK_F3);
+  EXPECT_EQ(Edit->BlockBegin(), BufferCoord(1, 11));
+  Type(u"q");  // "begq" is nowhere: the q is dropped
+  EXPECT_EQ(rtl::StringToUtf8(Edit->SearchText()), "beg");
+  EXPECT_EQ(Edit->BlockBegin(), BufferCoord(1, 11));
+  Type(u"IN");  // letter case aside
+  EXPECT_EQ(rtl::StringToUtf8(Edit->SelText()), "begin");
+  EXPECT_EQ(rtl::StringToUtf8(Edit->Text()), rtl::StringToUtf8(kZtSynTestScript));  // nothing was typed
+  Key(VK_ESCAPE);
+  EXPECT_FALSE(Edit->IncrementalSearching());
+  EXPECT_EQ(Edit->SearchPanel()->Height(), 0);
+  EXPECT_EQ(Edit->SearchPanel()->Parent(), nullptr);
+  EXPECT_EQ(rtl::StringToUtf8(Edit->Text()), rtl::StringToUtf8(kZtSynTestScript));
+  // Ctrl+F3 goes on with the remembered text from the caret.
+  Edit->SetCaretXY(BufferCoord(1, 1));
+  Key(VK_F3, {ssCtrl});
+  EXPECT_TRUE(Edit->IncrementalSearching());
+  EXPECT_EQ(Edit->BlockBegin(), BufferCoord(1, 9));
+}
+
+TEST_F(ZtSynEditTest, BracketsAreMarkedInCodeButNotInStrings) {
+  Edit->SetText(u"x := '(' + f(a);");
+  Edit->SetCaretXY(BufferCoord(8, 1));  // after the "(" in the string
+  EXPECT_EQ(PixelsOf(Edit->BracketBG()), 0);
+  Edit->SetCaretXY(BufferCoord(14, 1));  // after the code "("
+  EXPECT_GT(PixelsOf(Edit->BracketBG()), 0);
+  const Integer both = PixelsOf(Edit->BracketBG());
+  // Without its partner only the one bracket is marked.
+  Edit->SetText(u"x := '(' + f(a;");
+  Edit->SetCaretXY(BufferCoord(14, 1));
+  const Integer one = PixelsOf(Edit->BracketBG());
+  EXPECT_GT(one, 0);
+  EXPECT_LT(one, both);
+  Edit->SetBracketHighlight(false);
+  EXPECT_EQ(PixelsOf(Edit->BracketBG()), 0);
+}
+
+}  // namespace
