@@ -132,25 +132,35 @@ void TZtCodeComplForm::CreateParams(TCreateParams& params) {
 }
 
 void TZtCodeComplForm::WndProc(TMessage& message) {
-  if (message.Msg == WM_MOUSEACTIVATE) {
-    message.Result = MA_NOACTIVATE;
-    return;
+  switch (message.Msg) {
+    case WM_MOUSEACTIVATE:
+      message.Result = MA_NOACTIVATE;
+      return;
+    case CM_SHOWINGCHANGED:
+      // A form would show itself activated: this one never is.
+      message.Result = 0;
+      if (!HandleAllocated()) return;
+      if (Showing()) {
+        if (OnShow) OnShow(this);
+        ShowWindow(Handle(), SW_SHOWNOACTIVATE);
+      } else {
+        ShowWindow(Handle(), SW_HIDE);
+      }
+      return;
+    default: TForm::WndProc(message);
   }
-  TForm::WndProc(message);
 }
 
 void TZtCodeComplForm::Show() {
-  HandleNeeded();
   SetWindowPos(Handle(), HWND_TOPMOST, Left(), Top(), 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
-  fVisible = true;
-  FormShow(this);
+  SetVisible(true);
 }
 
 void TZtCodeComplForm::Hide() {
   if (HandleAllocated())
     SetWindowPos(Handle(), 0, 0, 0, 0, 0,
                  SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
-  fVisible = false;
+  SetVisible(false);
 }
 
 void TZtCodeComplForm::SetPosition(TWinControl* Sender, TPoint Value) {
@@ -258,6 +268,7 @@ void TZtCodeComplForm::ReadFromScript(script::TfsScript* AfsScript) {
     seen.push_back(s);
     for (const script::TfsItem& item : s->Items()) AddScriptItem(item, nullptr);
   }
+  fQDPasPar->ForgetQueries();
 }
 
 void TZtCodeComplForm::AddReserved() {
@@ -268,6 +279,7 @@ void TZtCodeComplForm::AddReserved() {
     e->SetStatementKind(stReserved);
     e->SetModuleName(QDModuleReserved);
   }
+  fQDPasPar->ForgetQueries();
 }
 
 void TZtCodeComplForm::ClearEntities(const String& AModuleName) {

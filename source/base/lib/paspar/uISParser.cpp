@@ -392,6 +392,7 @@ void TQDPasPar::ParseModule(TStrings* aStrings, const String& aModuleName) {
     text += aStrings->Get(i);
     text += u"\r\n";
   }
+  ForgetQueries();
   SetActive(fRootEntity.get());
   fModuleName = aModuleName;
   fMethodLevel = 0;
@@ -408,6 +409,8 @@ void TQDPasPar::ParseModule(TStrings* aStrings, const String& aModuleName) {
 }
 
 void TQDPasPar::ClearRootChildren(const std::function<bool(const TQDParEntity*)>& which) {
+  // The remembered results may hold entities that go now.
+  ForgetQueries();
   const TQDParEntities& children = fRootEntity->KindPars();
   for (Integer i = children.Count() - 1; i >= 0; --i) {
     if (i >= children.Count()) continue;

@@ -261,6 +261,13 @@ class TQDPasPar : public script::TScriptParser {
   const TQDGetUsesStreamEvent& OnGetUsesStreamEvent() const { return fOnGetUsesStreamEvent; }
   void SetOnGetUsesStreamEvent(TQDGetUsesStreamEvent value) { fOnGetUsesStreamEvent = std::move(value); }
   const TQDLastParamRec& LastParamRec() const { return fLastParamRec; }
+  // Drops the memory of the last completion and parameter queries; the
+  // tree changes (parsing, clearing) drop it themselves, and whoever adds
+  // entities from outside calls it.
+  void ForgetQueries() {
+    fHasLastQuery = false;
+    fHasLastParams = false;
+  }
 
  protected:
   void NextToken() override;

@@ -157,6 +157,9 @@ void TZtCustomSynEdit::MouseDown(TMouseButton button, TShiftState shift, Integer
 
 void TZtCustomSynEdit::KeyDown(Word& key, TShiftState shift) {
   StopTimer();
+  // A Ctrl+Space that typed no character leaves nothing to swallow for
+  // the keys after it.
+  fClearKey = false;
   const TShiftState mods = shift * TShiftState{ssShift, ssCtrl, ssAlt};
   if (fCompletionEnabled && !Designing() && FormShowing()) {
     TZCLListBox* list = fCodeCompletionForm->ListBox();

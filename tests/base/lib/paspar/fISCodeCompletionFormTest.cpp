@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "base/lib/Core/iObjectSpaces.h"
 #include "base/lib/Core/uParams.h"
 #include "platform/rtl/RtlStringList.h"
 #include "platform/rtl/RtlUnicode.h"
@@ -58,7 +59,10 @@ class TCodeComplCache : public TInterfacedObject, public virtual IZtCompanyCache
   String GetUserID() override { return u"user"; }
   Variant GetParameterValue(const TGUID&) override { return Variant(); }
   void LoadProperties(const String& key, TZtParameters* params) override {
-    if (WhileReading) WhileReading();
+    if (WhileReading) {
+      const std::function<void()> hook = WhileReading;  // the hook may replace itself
+      hook();
+    }
     if (const auto it = Settings.find(key); it != Settings.end()) {
       TZtParameter* p = params->NewFromDataType(dtBoolean, key);
       p->SetAsBoolean(it->second);
@@ -108,17 +112,26 @@ class CodeComplFormTest : public ::testing::Test {
     vcl::TSize size;
     Integer stride = 0;
     const std::uint32_t* pixels = vcl::WindowPixels(Form->Handle(), size, stride);
+    EXPECT_NE(pixels, nullptr);
     Integer red = 0;
     for (Integer y = 0; pixels && y < std::min<Integer>(size.cy, ZtCodeComplRowHeight + 2); ++y)
       for (Integer x = 0; x < size.cx; ++x)
-        if ((pixels[size_t(y) * size_t(stride) + size_t(x)] & 0xFFFFFFu) == 0xFF0000u) ++red;
+      {
+        // Red, or red blended with the background at a glyph's edge.
+        const std::uint32_t p = pixels[size_t(y) * size_t(stride) + size_t(x)];
+        if (((p >> 16) & 0xFF) > 160 && ((p >> 8) & 0xFF) < 90 && (p & 0xFF) < 90) ++red;
+      }
     return red;
   }
 
+
+ public:
   void Completed(rtl::TObject*, TQDParEntity* e, Integer index) {
     Chosen.push_back(rtl::StringToUtf8(e->ResultText()) + "@" + std::to_string(index));
   }
 
+
+ protected:
   vcl::TTestFontScope Font;
   std::vector<std::string> Chosen;
   TZtCodeComplForm* Form = nullptr;

@@ -408,6 +408,13 @@ TEST(uISParser, RepeatedQueriesAreAnsweredFromMemory) {
   // Any other input is computed anew.
   parser.CorrrectCompletion(u"ALPHA", u"", u"x", u"", 1, true, &again);
   EXPECT_EQ(Keys(&again), "alpha|alphabet");
+  // Clearing and parsing again forget the memory: its entities are gone.
+  parser.ClearEntitiesByModuleName(u"");
+  ParseScript(parser, u"var alpha: Integer;");
+  TStringList fresh;
+  parser.CorrrectCompletion(u"ALPHA", u"", u"x", u"", 1, true, &fresh);
+  ASSERT_EQ(Keys(&fresh), "alpha");
+  EXPECT_EQ(fresh.GetObject(0), EntityAt(parser, u"alpha"));
 }
 
 TEST(uISParser, ParametersOfRoutines) {

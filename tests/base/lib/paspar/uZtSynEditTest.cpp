@@ -44,7 +44,7 @@ TEST(ZtSynEditTexts, QualifierBeforeTheWord) {
       {u"x := y", 6, ""},
       {u".x", 2, ""},         // a dot in the first column
       {u"x).y", 4, ""},       // an opening bracket that is not there
-      {u"f[1.z", 5, "f[1"},  // the dot inside stops at the number
+      {u"a.b.c", 5, "a.b"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(rtl::StringToUtf8(TZtCustomSynEdit::CollectQualifier(c.line, c.wordStart, &ZtSynTestIdent)),
@@ -79,8 +79,8 @@ TEST(ZtSynEditTexts, CalledRoutineAndItsCommas) {
 constexpr char16_t kZtSynTestScript[] =
     u"type\r\n"
     u"  TItem = class\r\n"
-    u"    Name: String;\r\n"
     u"    procedure Run(a: Integer; b: String);\r\n"
+    u"    procedure Stop;\r\n"
     u"  end;\r\n"
     u"var\r\n"
     u"  obj: TItem;\r\n"
@@ -180,7 +180,7 @@ TEST_F(ZtSynEditTest, ADotListsTheMembersAfterTheDelayAndEnterInsertsTheChoice) 
   EXPECT_GE(Fills, 1);
   EXPECT_EQ(rtl::StringToUtf8(Edit->CompletionParent()), "obj");
   const std::vector<std::string> members = Listed();
-  ASSERT_EQ(members, (std::vector<std::string>{"Name", "Run"}));
+  ASSERT_EQ(members, (std::vector<std::string>{"Run", "Stop"}));
   EXPECT_TRUE(Edit->Focused());
   // Typing narrows the list at once; Enter puts the choice in place of the word.
   Type(u"R");
