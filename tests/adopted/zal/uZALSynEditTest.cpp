@@ -10,6 +10,7 @@
 #include <string>
 
 #include "TestSupport.h"
+#include "platform/codeedit/CodeEditTestSupport.h"
 #include "adopted/zal/rx/RxMemDS.h"
 #include "base/lib/Core/iDataSet.h"
 #include "platform/rtl/RtlClasses.h"
@@ -52,11 +53,9 @@ std::string ZalSynUtf16(const char16_t* text) {
   return out;
 }
 
-class ZALSynEditTest : public ::testing::Test {
+class ZALSynEditTest : public codeedittest::THeadlessFormTest {
  protected:
   void SetUp() override {
-    UseHeadlessBackend(DefaultHeadlessScreen(), true);
-    TStyleManager::Reset();
     Data = std::make_unique<TZalSynProtectedData>();
     Data->FieldDefs()->Add(u"ID", ftInteger);
     Data->FieldDefs()->Add(u"NAME", ftString, 40);
@@ -68,8 +67,7 @@ class ZALSynEditTest : public ::testing::Test {
     Data->First();
     Source = new TDataSource(nullptr);
     Source->SetDataSet(Data.get());
-    Form = new TForm;
-    Form->SetBounds(10, 10, 400, 300);
+    MakeForm(400, 300);
     Edit = new TZALSynEdit(Form);
     Edit->SetParent(Form);
     Edit->SetBounds(0, 0, 400, 200);
@@ -81,30 +79,19 @@ class ZALSynEditTest : public ::testing::Test {
     Application->ProcessMessages();
   }
   void TearDown() override {
-    rtl::FreeObject(Form);
+    codeedittest::THeadlessFormTest::TearDown();
     delete Source;
     Data.reset();
-    Application->ProcessMessages();
   }
   void Bind(const char16_t* field) {
     Edit->SetDataSource(Source);
     Edit->SetDataField(field);
   }
-  static void Key(Word key, TShiftState shift = {}) {
-    TypeKey(key, shift);
-    Application->ProcessMessages();
-  }
-  static void Type(StringView text) {
-    TypeText(text);
-    Application->ProcessMessages();
-  }
   void Loaded(TObject*) { ++Loads; }
   std::string Text() const { return rtl::StringToUtf8(Edit->Text()); }
 
-  TTestFontScope Font;
   std::unique_ptr<TZalSynProtectedData> Data;
   TDataSource* Source = nullptr;
-  TForm* Form = nullptr;
   TZALSynEdit* Edit = nullptr;
   TEdit* Other = nullptr;
   int Loads = 0;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "platform/codeedit/CodeEditTestSupport.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "platform/styles/StyleServices.h"
 #include "platform/vcl/VclForms.h"
@@ -40,13 +41,10 @@ TEST(CodeEditProposalForm, SplitsParameterListsOutsideBrackets) {
   }
 }
 
-class CodeEditProposalTest : public ::testing::Test {
+class CodeEditProposalTest : public codeedittest::THeadlessFormTest {
  protected:
   void SetUp() override {
-    UseHeadlessBackend(DefaultHeadlessScreen(), true);
-    TStyleManager::Reset();
-    Form = new TForm;
-    Form->SetBounds(10, 10, 420, 300);
+    MakeForm(420, 300);
     Edit = new TSynEdit(Form);
     Edit->SetParent(Form);
     Edit->SetBounds(0, 0, 420, 200);
@@ -65,10 +63,6 @@ class CodeEditProposalTest : public ::testing::Test {
     Edit->SetFocus();
     Application->ProcessMessages();
   }
-  void TearDown() override {
-    rtl::FreeObject(Form);
-    Application->ProcessMessages();
-  }
   // The hint lists the parameters of "Max" while the caret is inside its
   // brackets and marks the one the commas before the caret count to.
   void Execute(SynCompletionType kind, TObject*, String&, Integer& x, Integer& y, bool&) {
@@ -82,18 +76,8 @@ class CodeEditProposalTest : public ::testing::Test {
     Proposal->Form()->SetCurrentIndex(Integer(std::count(line.begin() + Integer(open), line.end(), u',')));
     At = TPoint(x, y);
   }
-  static void Key(Word key, TShiftState shift = {}) {
-    TypeKey(key, shift);
-    Application->ProcessMessages();
-  }
-  static void Type(StringView text) {
-    TypeText(text);
-    Application->ProcessMessages();
-  }
   bool Showing() const { return Proposal->Active() && IsWindowVisible(Proposal->Form()->Handle()); }
 
-  TTestFontScope Font;
-  TForm* Form = nullptr;
   TSynEdit* Edit = nullptr;
   TEdit* Other = nullptr;
   TSynCompletionProposal* Proposal = nullptr;

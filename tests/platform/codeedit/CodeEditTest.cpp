@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "platform/codeedit/CodeEditTestSupport.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "platform/styles/StyleServices.h"
 #include "platform/vcl/VclClipboard.h"
@@ -21,13 +22,10 @@ namespace {
 
 using namespace vcl;
 
-class CodeEditTest : public ::testing::Test {
+class CodeEditTest : public codeedittest::THeadlessFormTest {
  protected:
   void SetUp() override {
-    UseHeadlessBackend(DefaultHeadlessScreen(), true);
-    TStyleManager::Reset();
-    Form = new TForm;
-    Form->SetBounds(10, 10, 420, 300);
+    MakeForm(420, 300);
     Form->SetCaption(u"Code editor");
     Edit = new TSynEdit(Form);
     Edit->SetParent(Form);
@@ -39,24 +37,10 @@ class CodeEditTest : public ::testing::Test {
     Edit->SetFocus();
     Application->ProcessMessages();
   }
-  void TearDown() override {
-    rtl::FreeObject(Form);
-    Application->ProcessMessages();
-  }
-  static void Key(Word key, TShiftState shift = {}) {
-    TypeKey(key, shift);
-    Application->ProcessMessages();
-  }
-  static void Type(StringView text) {
-    TypeText(text);
-    Application->ProcessMessages();
-  }
   void Changed(TObject*) { ++Changes; }
   std::string Text() const { return rtl::StringToUtf8(Edit->Text()); }
   std::string Sel() const { return rtl::StringToUtf8(Edit->SelText()); }
 
-  TTestFontScope Font;
-  TForm* Form = nullptr;
   TSynEdit* Edit = nullptr;
   TSynScriptSyn* Highlighter = nullptr;
   Integer Changes = 0;

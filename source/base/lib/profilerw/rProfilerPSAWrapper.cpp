@@ -4,6 +4,11 @@
 #include <vector>
 
 #include "base/lib/Core/uRepObj.h"
+#include "base/lib/paspar/uZtSynEdit.h"
+#include "base/lib/paspar/uZtSynSQLSyn.h"
+#include "zt/zcl/uZCLLabel.h"
+#include "zt/zcl/uZCLPanel.h"
+#include "zt/zcl/uZtCheckBox.h"
 #include "platform/rtl/RtlLocale.h"
 #include "platform/rtl/RtlUnicode.h"
 
@@ -94,7 +99,32 @@ String TZtProfilerAreaPSA::GetMethodCaption(IZtProfilerMathodCallData* aCallData
 // ---------------------------------------------------------------------------
 // TZtProfilerPSAAreaForm
 
-TZtProfilerPSAAreaForm::TZtProfilerPSAAreaForm(vcl::TComponent* aOwner) : TZtProfilerAreaForm(aOwner) {}
+TZtProfilerPSAAreaForm::TZtProfilerPSAAreaForm(vcl::TComponent* aOwner) : TZtProfilerAreaForm(aOwner) {
+  lblDescription->SetVisible(false);
+  pnBottom = new TZCLPanel(this);
+  pnBottom->SetName(u"pnBottom");
+  pnBottom->SetCaption(u"");
+  pnBottom->SetBevelOuter(vcl::bvNone);
+  pnBottom->SetParent(pnFrame);
+  pnBottom->SetAlign(vcl::alClient);
+  cbxWordWrap = new TZtCheckBox(this);
+  cbxWordWrap->SetName(u"cbxWordWrap");
+  cbxWordWrap->SetCaption(u"Zalamovanie riadkov");
+  cbxWordWrap->SetParent(pnBottom);
+  cbxWordWrap->SetAlign(vcl::alBottom);
+  cbxWordWrap->OnClick = rtl::MethodOf<&TZtProfilerPSAAreaForm::WordWrapClick>(this);
+  synSQL = new TZtSynSQLSyn(this);
+  synSQL->SetName(u"synSQL");
+  synText = new TZtSynEdit(this);
+  synText->SetName(u"synText");
+  synText->SetParent(pnBottom);
+  synText->SetAlign(vcl::alClient);
+  synText->SetBorderStyle(vcl::bsNone);
+  synText->Font()->SetName(u"Courier New");
+  synText->Font()->SetSize(10);
+  synText->Gutter()->SetShowLineNumbers(true);
+  synText->SetHighlighter(synSQL);
+}
 
 TZtProfilerPSAAreaForm::~TZtProfilerPSAAreaForm() = default;
 
@@ -102,6 +132,10 @@ void TZtProfilerPSAAreaForm::InitFrameForm() {
   fDesc.reset(NewObject<TZtPersistSQLClassDescriptor>(ZtTopContext().get()));
   fMethodDecoder = NewObject<psawrapper::TZtMethodDecoder>();
 }
+
+vcl::TWinControl* TZtProfilerPSAAreaForm::GetFocusControl() { return synText; }
+
+void TZtProfilerPSAAreaForm::WordWrapClick(rtl::TObject*) { synText->SetWordWrap(cbxWordWrap->Checked()); }
 
 String TZtProfilerPSAAreaForm::FormatParams(StringView aParams) {
   static const String kRule = u"\r\n" + String(80, u'-') + u"\r\n";
@@ -132,6 +166,7 @@ void TZtProfilerPSAAreaForm::DoUpdateData(IZtMethodStatistics* aStatistics) {
     }
   }
   fText = text;
+  synText->SetText(text);
 }
 
 }  // namespace zt

@@ -23,6 +23,9 @@
 namespace zt {
 
 class TZtPersistSQLClassDescriptor;
+class TZtCheckBox;
+class TZtSynEdit;
+class TZtSynSQLSyn;
 
 namespace psawrapper {
 
@@ -55,13 +58,22 @@ class TZtMethodDecoder : public TZtCustomDataDecoder, public virtual IZtMethodDe
 
 }  // namespace psawrapper
 
+// The detail: the action's SQL and the parameters in a code editor with
+// the SQL highlighter and line numbers; the check box below it switches
+// word wrap.
 class TZtProfilerPSAAreaForm : public TZtProfilerAreaForm {
   VCL_CLASS(TZtProfilerPSAAreaForm, TZtProfilerAreaForm)
  public:
   explicit TZtProfilerPSAAreaForm(vcl::TComponent* aOwner = nullptr);
   ~TZtProfilerPSAAreaForm() override;
 
+  TZCLPanel* pnBottom = nullptr;
+  TZtSynEdit* synText = nullptr;
+  TZtSynSQLSyn* synSQL = nullptr;
+  TZtCheckBox* cbxWordWrap = nullptr;
+
   void InitFrameForm() override;
+  vcl::TWinControl* GetFocusControl() override;
   // The detail of the last UpdateData.
   const String& DetailText() const { return fText; }
 
@@ -77,6 +89,8 @@ class TZtProfilerPSAAreaForm : public TZtProfilerAreaForm {
   void DoUpdateData(IZtMethodStatistics* aStatistics) override;
 
  private:
+  void WordWrapClick(rtl::TObject* aSender);
+
   std::unique_ptr<TZtPersistSQLClassDescriptor> fDesc;
   IPtr<psawrapper::IZtMethodDecoder> fMethodDecoder;
   String fText;

@@ -2,6 +2,8 @@
 #include "base/lib/profilerw/rProfilerSRVWrapper.h"
 
 #include "base/lib/Core/uRepObj.h"
+#include "base/lib/paspar/uZtSynEdit.h"
+#include "zt/zcl/uZCLLabel.h"
 #include "platform/rtl/RtlLocale.h"
 
 namespace zt {
@@ -61,7 +63,19 @@ String TZtProfilerAreaAppServer::GetMethodCaption(IZtProfilerMathodCallData* aCa
 // TZtProfilerAppServerAreaForm
 
 TZtProfilerAppServerAreaForm::TZtProfilerAppServerAreaForm(vcl::TComponent* aOwner)
-    : TZtProfilerAreaForm(aOwner) {}
+    : TZtProfilerAreaForm(aOwner) {
+  lblDescription->SetVisible(false);
+  synText = new TZtSynEdit(this);
+  synText->SetName(u"synText");
+  synText->SetParent(pnFrame);
+  synText->SetAlign(vcl::alClient);
+  synText->SetBorderStyle(vcl::bsNone);
+  synText->Font()->SetName(u"Courier New");
+  synText->Font()->SetSize(8);
+  synText->Gutter()->SetShowLineNumbers(true);
+}
+
+vcl::TWinControl* TZtProfilerAppServerAreaForm::GetFocusControl() { return synText; }
 
 TZtProfilerAppServerAreaForm::~TZtProfilerAppServerAreaForm() = default;
 
@@ -91,6 +105,7 @@ void TZtProfilerAppServerAreaForm::DoUpdateData(IZtMethodStatistics* aStatistics
                                                  : fDesc->GetCmdClassAction(fMethodDecoder->GetActionCode());
   }
   fText = text;
+  synText->SetText(text);
 }
 
 }  // namespace zt

@@ -21,6 +21,7 @@
 namespace zt {
 
 class TZtPersistSQLClassDescriptor;
+class TZtSynEdit;
 
 namespace srvwrapper {
 
@@ -56,13 +57,17 @@ bool IsBatchName(StringView aName);
 
 }  // namespace srvwrapper
 
+// The detail: the server command in a code editor with line numbers.
 class TZtProfilerAppServerAreaForm : public TZtProfilerAreaForm {
   VCL_CLASS(TZtProfilerAppServerAreaForm, TZtProfilerAreaForm)
  public:
   explicit TZtProfilerAppServerAreaForm(vcl::TComponent* aOwner = nullptr);
   ~TZtProfilerAppServerAreaForm() override;
 
+  TZtSynEdit* synText = nullptr;
+
   void InitFrameForm() override;
+  vcl::TWinControl* GetFocusControl() override;
   const String& DetailText() const { return fText; }
 
  protected:

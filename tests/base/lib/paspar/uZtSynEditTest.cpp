@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "platform/codeedit/CodeEditTestSupport.h"
 #include "platform/codeedit/CodeEditHighlighter.h"
 #include "platform/rtl/RtlStringList.h"
 #include "platform/rtl/RtlUnicode.h"
@@ -91,13 +92,10 @@ constexpr char16_t kZtSynTestScript[] =
     u"  \r\n"
     u"end.\r\n";
 
-class ZtSynEditTest : public ::testing::Test {
+class ZtSynEditTest : public codeedittest::THeadlessFormTest {
  protected:
   void SetUp() override {
-    UseHeadlessBackend(DefaultHeadlessScreen(), true);
-    TStyleManager::Reset();
-    Form = new TForm;
-    Form->SetBounds(10, 10, 520, 360);
+    MakeForm(520, 360);
     Edit = new TZtSynEdit(Form);
     Edit->SetParent(Form);
     Edit->SetBounds(0, 0, 520, 300);
@@ -113,10 +111,6 @@ class ZtSynEditTest : public ::testing::Test {
     Edit->SetFocus();
     Application->ProcessMessages();
   }
-  void TearDown() override {
-    rtl::FreeObject(Form);
-    Application->ProcessMessages();
-  }
   // The host's fill: the editor's script and the reserved words.
   void Fill(TZtCodeComplForm* form) {
     ++Fills;
@@ -124,14 +118,6 @@ class ZtSynEditTest : public ::testing::Test {
     lines.SetText(Edit->Text());
     form->ParseSS(&lines, false, u"", true, false);
     form->AddReserved();
-  }
-  static void Key(Word key, TShiftState shift = {}) {
-    TypeKey(key, shift);
-    Application->ProcessMessages();
-  }
-  static void Type(StringView text) {
-    TypeText(text);
-    Application->ProcessMessages();
   }
   bool ListShows() const { return Edit->CodeCompletionForm()->Visible(); }
   std::vector<std::string> Listed() const {
@@ -164,8 +150,6 @@ class ZtSynEditTest : public ::testing::Test {
     return count;
   }
 
-  TTestFontScope Font;
-  TForm* Form = nullptr;
   TZtSynEdit* Edit = nullptr;
   TSynScriptSyn* Highlighter = nullptr;
   Integer Fills = 0;

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "ProfilerAreasTestSupport.h"
+#include "base/lib/paspar/uZtSynEdit.h"
+#include "base/lib/paspar/uZtSynSQLSyn.h"
 #include "zt/zcl/uZCLLabel.h"
+#include "zt/zcl/uZtCheckBox.h"
 
 namespace {
 
@@ -126,6 +129,7 @@ TEST_F(PersistArea, DetailIsTheActionSqlAndTheParameters) {
     SCOPED_TRACE(rtl::StringToUtf8(c.Method));
     form->UpdateData(Stats(u"PA", cls, c.Method).get());
     EXPECT_EQ(form->DetailText(), c.Text);
+    EXPECT_EQ(form->synText->Text(), c.Text);
   }
   // A class without definition: only the parameters.
   form->UpdateData(Stats(u"PA", u"X", u"Run?C2p=q").get());
@@ -133,8 +137,18 @@ TEST_F(PersistArea, DetailIsTheActionSqlAndTheParameters) {
   // An action code without an action: the descriptor's error, the text stays.
   EXPECT_ANY_THROW(form->UpdateData(Stats(u"PA", cls, u"Save?O77").get()));
   EXPECT_EQ(form->DetailText(), u"p:\r\nq");
-  // The code editor the detail needs is not there: the form says so.
-  EXPECT_TRUE(form->lblDescription->Visible());
+  EXPECT_EQ(form->synText->Text(), u"p:\r\nq");
+  // The detail is in the code editor (SQL colours, line numbers), which the
+  // detail label leads to; the check box switches word wrap.
+  EXPECT_FALSE(form->lblDescription->Visible());
+  EXPECT_EQ(form->GetFocusControl(), form->synText);
+  EXPECT_EQ(form->synText->Highlighter(), form->synSQL);
+  EXPECT_TRUE(form->synText->Gutter()->ShowLineNumbers());
+  EXPECT_FALSE(form->synText->WordWrap());
+  form->cbxWordWrap->SetChecked(true);
+  EXPECT_TRUE(form->synText->WordWrap());
+  form->cbxWordWrap->SetChecked(false);
+  EXPECT_FALSE(form->synText->WordWrap());
 }
 
 }  // namespace

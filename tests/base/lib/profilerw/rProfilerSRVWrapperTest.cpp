@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "ProfilerAreasTestSupport.h"
+#include "base/lib/paspar/uZtSynEdit.h"
+#include "zt/zcl/uZCLLabel.h"
 
 namespace {
 
@@ -85,9 +87,13 @@ TEST_F(ServerArea, DetailIsTheSqlOfTheEntryPoint) {
     SCOPED_TRACE(rtl::StringToUtf8(c.Method));
     form->UpdateData(Stats(u"SRV", cls, c.Method).get());
     EXPECT_EQ(form->DetailText(), c.Text);
+    EXPECT_EQ(form->synText->Text(), c.Text);
   }
   form->UpdateData(Stats(u"SRV", u"NoClass", u"Load").get());
   EXPECT_EQ(form->DetailText(), u"");
+  EXPECT_EQ(form->synText->Text(), u"");
+  EXPECT_EQ(form->GetFocusControl(), form->synText);
+  EXPECT_FALSE(form->lblDescription->Visible());
 }
 
 }  // namespace

@@ -1,0 +1,187 @@
+// The script editor on an X11 display, bound to a memo field of a memory
+// data set and driven as a person would with xdotool: typing with
+// highlighting, completion after a dot from the parsed script and the
+// interpreter's registrations, a parameter hint inside a call, bracket
+// marks, and leaving the editor to write the script into the field. Drawn
+// as PNG in the system look and under a custom style.
+#include "base/lib/paspar/uZtSynEdit.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "adopted/zal/rx/RxMemDS.h"
+#include "platform/codeedit/CodeEditHighlighter.h"
+#include "platform/db/DbDataLinks.h"
+#include "platform/rtl/RtlStringList.h"
+#include "platform/rtl/RtlUnicode.h"
+#include "platform/script/ScriptEvents.h"
+#include "platform/styles/StyleServices.h"
+#include "platform/vcl/VclForms.h"
+#include "platform/vcl/VclHeadless.h"
+#include "platform/vcl/VclStdCtrls.h"
+#include "platform/vcl/VclXvfbSupport.h"
+#include "zt/zcl/uZCLListBox.h"
+
+namespace {
+
+using namespace zt;
+
+// The interpreter's program: a registered class and a global function.
+class TZtSynXcbProgram : public script::TfsScript {
+ public:
+  TZtSynXcbProgram() {
+    script::TfsItem button;
+    button.Kind = script::TfsItemKind::Class;
+    button.Name = u"Button";
+    button.TypeName = u"TButton";
+    button.AncestorName = u"TControl";
+    script::TfsItem caption;
+    caption.Kind = script::TfsItemKind::Property;
+    caption.Name = u"Caption";
+    caption.TypeName = u"String";
+    script::TfsItem click;
+    click.Kind = script::TfsItemKind::Method;
+    click.Name = u"Click";
+    click.Syntax = u"procedure Click";
+    button.Members = {caption, click};
+    AddItem(button);
+    script::TfsItem object;
+    object.Kind = script::TfsItemKind::Variable;
+    object.Name = u"Button";
+    object.TypeName = u"TButton";
+    AddItem(object);
+    script::TfsItem max;
+    max.Kind = script::TfsItemKind::Method;
+    max.Name = u"Max";
+    max.Syntax = u"function Max(a, b: Integer): Integer";
+    AddItem(max);
+  }
+  bool IsProcedure(const String&) const override { return false; }
+  void CallProcedure(const String&, rtl::TObject*) override {}
+};
+
+class ZtSynEditXcb : public vcltest::X11Test {
+ protected:
+  void TearDown() override {
+    vcl::TStyleManager::Reset();
+    vcltest::X11Test::TearDown();
+  }
+  static void UseLook(bool styled) {
+    vcl::TStyleManager::Reset();
+    if (styled)
+      vcl::TStyleManager::SetStyle(vcl::TStyleManager::LoadFromFile(rtl::S(PLAVEX_STYLE_FILES) + u"/Kestrix.vsf"));
+  }
+  static bool Until(const std::function<bool()>& done) {
+    return vcl::Application->ProcessMessagesUntil(done, 15000);
+  }
+  static std::string Png(const std::string& name) {
+    return (std::filesystem::path(testing::TempDir()) / name).string();
+  }
+
+ public:
+  // The host's fill: the editor's script, the program's registrations and
+  // the reserved words.
+  void Fill(TZtCodeComplForm* form) {
+    rtl::TStringList lines;
+    lines.SetText(fEdit->Text());
+    form->ParseSS(&lines, false, u"", true, false);
+    form->ReadFromScript(&fProgram);
+    form->AddReserved();
+  }
+
+ protected:
+  TZtSynXcbProgram fProgram;
+  TZtSynEdit* fEdit = nullptr;
+};
+
+TEST_F(ZtSynEditXcb, CompleteHintMarkBracketsAndSaveTheScript) {
+  for (const bool styled : {false, true}) {
+    SCOPED_TRACE(styled ? "Kestrix" : "system");
+    UseLook(styled);
+    auto data = std::make_unique<TRxMemoryData>();
+    data->FieldDefs()->Add(u"ID", vcl::ftInteger);
+    data->FieldDefs()->Add(u"SCRIPT", vcl::ftWideMemo);
+    data->Open();
+    data->AppendRecord({Variant(1), Variant(String(u"var\r\n  Total: Integer;\r\nbegin\r\n  \r\nend.\r\n"))});
+    auto source = std::make_unique<vcl::TDataSource>(nullptr);
+    source->SetDataSet(data.get());
+
+    std::unique_ptr<vcl::TForm> form(new vcl::TForm);
+    form->SetBounds(40, 40, 560, 300);
+    form->SetCaption(styled ? u"ScriptEditStyled" : u"ScriptEditSystem");
+    auto* other = new vcl::TEdit(form.get());
+    other->SetParent(form.get());
+    other->SetAlign(vcl::alBottom);
+    fEdit = new TZtSynEdit(form.get());
+    fEdit->SetParent(form.get());
+    fEdit->SetAlign(vcl::alClient);
+    fEdit->SetHighlighter(new vcl::TSynScriptSyn(form.get()));
+    fEdit->Gutter()->SetShowLineNumbers(true);
+    fEdit->SetCompletionEnabled(true);
+    fEdit->SetCodeCompletion(true);
+    fEdit->SetParamCompletion(true);
+    fEdit->SetISenceDelay(200);
+    fEdit->OnFilliSense = rtl::MethodOf<&ZtSynEditXcb::Fill>(this);
+    fEdit->SetDataSource(source.get());
+    fEdit->SetDataField(u"SCRIPT");
+    ASSERT_EQ(fEdit->Lines()->Count(), 5);
+    form->Show();
+    ASSERT_TRUE(FocusWindow(styled ? "ScriptEditStyled" : "ScriptEditSystem"));
+    ASSERT_TRUE(ShowsOnScreen(form->Handle()));
+    vcltest::TQuitWatchdog watchdog(120);
+
+    // A click on line 4, End, and typing a registered object and a dot.
+    const vcl::TPoint line4 =
+        fEdit->ClientToScreen(vcl::TPoint(fEdit->Gutter()->Width() + 4, fEdit->LineHeight() * 3 + 3));
+    ASSERT_TRUE(ClickAt(line4));
+    ASSERT_TRUE(Until([&] { return fEdit->Focused() && fEdit->CaretY() == 4; }));
+    ASSERT_TRUE(Keys({"End"}));
+    ASSERT_TRUE(Until([&] { return fEdit->CaretX() == 3; }));
+    ASSERT_TRUE(Xdotool({"type", "--delay", "40", "Button."}));
+    TZtCodeComplForm* list = fEdit->CodeCompletionForm();
+    ASSERT_TRUE(Until([&] { return list->Visible() && list->ListBox()->Items()->Count() == 2; }));
+    EXPECT_TRUE(fEdit->Focused());
+    list->ListBox()->Invalidate();
+    vcl::Application->ProcessMessages();
+    EXPECT_TRUE(vcl::SaveWindowToPng(list->Handle(),
+                                     rtl::Utf8ToString(Png(styled ? "script-list-styled.png" : "script-list.png"))));
+    // Down to "Click", Enter puts it in.
+    ASSERT_TRUE(Keys({"Down", "Return"}));
+    ASSERT_TRUE(Until([&] { return fEdit->LineText(4) == u"  Button.Click"; })) << rtl::StringToUtf8(fEdit->Text());
+    EXPECT_FALSE(list->Visible());
+
+    // A call of the registered function: the hint marks the second parameter.
+    ASSERT_TRUE(Keys({"Return"}));
+    ASSERT_TRUE(Xdotool({"type", "--delay", "40", "Total := Max(1, "}));
+    ASSERT_TRUE(Keys({"Escape", "ctrl+shift+space"}));
+    TZtSynCompletionProposal* hint = fEdit->ParamProposal();
+    ASSERT_TRUE(Until([&] { return hint->Active() && hint->Form()->CurrentIndex() == 1; }));
+    EXPECT_EQ(rtl::StringToUtf8(hint->ItemList()->Get(0)), "a, b:Integer");
+    ASSERT_TRUE(Xdotool({"type", "--delay", "40", "2);"}));
+    ASSERT_TRUE(Until([&] { return !hint->Active(); }));
+    ASSERT_TRUE(Keys({"Escape", "Left"}));  // the caret after ")": its "(" and it are marked
+    ASSERT_TRUE(Until([&] { return !list->Visible() && fEdit->CaretX() == 21; }));
+    EXPECT_EQ(fEdit->GetMatchingBracketEx(vcl::BufferCoord(20, 5)), vcl::BufferCoord(15, 5));
+    fEdit->Invalidate();
+    vcl::Application->ProcessMessages();
+    EXPECT_TRUE(vcl::SaveWindowToPng(form->Handle(),
+                                     rtl::Utf8ToString(Png(styled ? "script-edit-styled.png" : "script-edit.png"))));
+
+    // Leaving the editor writes the script into the memo field.
+    ASSERT_TRUE(ClickAt(other->ClientToScreen(vcl::TPoint(10, 5))));
+    ASSERT_TRUE(Until([&] { return other->Focused(); }));
+    EXPECT_EQ(data->State(), vcl::dsEdit);
+    data->Post();
+    EXPECT_EQ(rtl::StringToUtf8(data->FieldByName(u"SCRIPT")->AsString()),
+              "var\r\n  Total: Integer;\r\nbegin\r\n  Button.Click\r\n  Total := Max(1, 2);\r\nend.\r\n");
+    watchdog.Stop();
+    fEdit = nullptr;
+    form.reset();
+  }
+}
+
+}  // namespace
