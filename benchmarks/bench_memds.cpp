@@ -2,16 +2,19 @@
 // run: moving to a bookmark, reading the record number, editing and
 // posting one record, sorting by a float and by a text (1,000,000 records
 // each), scrolling records that hold 1 MB blobs against the same records
-// without, and the memory each record takes.
+// without, and the memory each record takes (the growth of the resident
+// set while the table is filled, set against what SQLite reports using
+// for the same rows).
 //
 // "BM_X_Ours/N" is set against "BM_X_Base/N" in the ratio table printed at
 // the end (for the blobs, the base is the same data set without blobs).
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <random>
 
@@ -37,6 +40,38 @@ String Name(Integer i) {
 
 double Amount(Integer i) { return double((i * 7919) % 100003) / 7.0; }
 
+// The resident bytes of the process: everything the table takes, its
+// allocator's own share and alignment included.
+size_t ResidentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  size_t pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return resident * size_t(sysconf(_SC_PAGESIZE));
+}
+
+std::unique_ptr<TRxMemoryData> NewTable() {
+  auto ds = std::make_unique<TRxMemoryData>();
+  ds->FieldDefs()->Add(u"ID", ftInteger);
+  ds->FieldDefs()->Add(u"NAME", ftString, 20);
+  ds->FieldDefs()->Add(u"AMOUNT", ftFloat);
+  ds->Open();
+  return ds;
+}
+
+void Fill(TRxMemoryData& ds, Integer rows) {
+  TField* id = ds.FieldByName(u"ID");
+  TField* name = ds.FieldByName(u"NAME");
+  TField* amount = ds.FieldByName(u"AMOUNT");
+  ds.DisableControls();
+  for (Integer i = 0; i < rows; ++i) {
+    ds.Append();
+    id->SetAsInteger(i);
+    name->SetAsString(Name(i));
+    amount->SetAsFloat(Amount(i));
+    ds.Post();
+  }
+}
+
 // The same rows in both: ID, NAME (20 characters) and AMOUNT.
 struct TTables {
   std::unique_ptr<TRxMemoryData> Memory;
@@ -46,25 +81,14 @@ struct TTables {
   Int64 LiteBytes = 0;
 
   TTables() {
-    const size_t before = mallinfo2().uordblks;
-    Memory = std::make_unique<TRxMemoryData>();
-    Memory->FieldDefs()->Add(u"ID", ftInteger);
-    Memory->FieldDefs()->Add(u"NAME", ftString, 20);
-    Memory->FieldDefs()->Add(u"AMOUNT", ftFloat);
-    Memory->Open();
+    // A first small table loads what any table needs (converters, the
+    // data-access layer's own state), so that only the rows are counted.
+    Fill(*NewTable(), 1000);
+    const size_t before = ResidentBytes();
+    Memory = NewTable();
     Memory->SetCapacity(kRows);
-    TField* id = Memory->FieldByName(u"ID");
-    TField* name = Memory->FieldByName(u"NAME");
-    TField* amount = Memory->FieldByName(u"AMOUNT");
-    Memory->DisableControls();
-    for (Integer i = 0; i < kRows; ++i) {
-      Memory->Append();
-      id->SetAsInteger(i);
-      name->SetAsString(Name(i));
-      amount->SetAsFloat(Amount(i));
-      Memory->Post();
-    }
-    MemoryBytes = mallinfo2().uordblks - before;
+    Fill(*Memory, kRows);
+    MemoryBytes = ResidentBytes() - before;
     Bookmarks.reserve(size_t(kRows));
     for (Memory->First(); !Memory->Eof(); Memory->Next()) Bookmarks.push_back(Memory->GetBookmark());
 

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -185,47 +188,73 @@ String RxMemDSNumberDisplayFormat(Integer width, Integer decimals, Integer manda
 // ===========================================================================
 // TMemoryRecord
 
-TMemoryRecord::TMemoryRecord(TRxMemoryData* memoryData, bool updateParent) {
-  SetMemoryData(memoryData, updateParent);
+namespace {
+
+// Every block starts at an address that is a multiple of this, and every
+// record in it starts within the first this many bytes of it, so a record
+// finds its block (and the block its data set) from its own address. A
+// record larger than that has a block of its own, a multiple of this long.
+constexpr size_t kRxBlockAlign = size_t(64) * 1024;
+// Blocks are allocated in runs of consecutive blocks, one block first,
+// then twice as many up to about this many bytes.
+constexpr size_t kRxRunBytes = size_t(1) << 20;
+
+struct TRxBlockHead {
+  TRxMemoryData* Owner;
+  // Records of the block still in use.
+  Integer Live;
+  // The block's index in the data set's list of blocks.
+  Integer Index;
+  // The first block of the run it was allocated with, and (in that first
+  // block's head) how many blocks the run has.
+  Integer RunFirst;
+  Integer RunBlocks;
+};
+constexpr size_t kRxBlockHeadBytes = (sizeof(TRxBlockHead) + 15) / 16 * 16;
+
+TRxBlockHead* RxBlockOf(const void* record) {
+  return reinterpret_cast<TRxBlockHead*>(reinterpret_cast<uintptr_t>(record) & ~uintptr_t(kRxBlockAlign - 1));
 }
 
-TMemoryRecord::~TMemoryRecord() {
-  if (fMemoryData) fMemoryData->DetachRecord(this, -1);
+TRxBlockHead* RxHead(Byte* block) { return std::launder(reinterpret_cast<TRxBlockHead*>(block)); }
+
+}  // namespace
+
+TRxMemoryData* TMemoryRecord::MemoryData() const { return RxBlockOf(this)->Owner; }
+
+TRxBlob* TMemoryRecord::Blobs() const {
+  TRxMemoryData* owner = MemoryData();
+  return reinterpret_cast<TRxBlob*>(reinterpret_cast<Byte*>(const_cast<TMemoryRecord*>(this)) + owner->fLayout.BlobOfs);
 }
 
-void TMemoryRecord::SetMemoryData(TRxMemoryData* value, bool updateParent) {
-  if (fMemoryData == value) return;
-  if (fMemoryData) fMemoryData->DetachRecord(this, -1);
-  if (value) {
-    if (updateParent) {
-      value->AttachRecord(this, true);
-    } else {
-      fMemoryData = value;
-      fID = value->NextRecordID();
-      fBlobs.resize(size_t(value->BlobFieldCount()));
-      fData = std::make_unique<Byte[]>(size_t(value->fRecordSize));
-    }
-  }
+Integer TMemoryRecord::BlobCount() const { return MemoryData()->fLayout.BlobCount; }
+
+void TMemoryRecord::operator delete(TMemoryRecord* record, std::destroying_delete_t) {
+  TRxMemoryData* owner = record->MemoryData();
+  if (record->fPos != kDetached) owner->DetachRecord(record, -1);
+  owner->DisposeRecord(record);
 }
 
-Integer TMemoryRecord::Index() const { return fMemoryData ? fMemoryData->PositionOf(this) : -1; }
+Integer TMemoryRecord::Index() const { return MemoryData()->PositionOf(this); }
 
 void TMemoryRecord::SetIndex(Integer value) {
   const Integer current = Index();
   if (current < 0 || current == value) return;
-  fMemoryData->fRecords->Move(current, value);
-  fMemoryData->PositionsChangedFrom(std::min(current, value));
+  TRxMemoryData* owner = MemoryData();
+  owner->fRecords->Move(current, value);
+  owner->PositionsChangedFrom(std::min(current, value));
 }
 
 void TMemoryRecord::SetID(Integer value) {
   if (fID == value) return;
-  if (!fMemoryData) {
+  TRxMemoryData* owner = MemoryData();
+  if (fPos == kDetached) {
     fID = value;
     return;
   }
-  fMemoryData->UnindexRecordId(this);
+  owner->UnindexRecordId(this);
   fID = value;
-  fMemoryData->IndexRecordId(this);
+  owner->IndexRecordId(this);
 }
 
 // ===========================================================================
@@ -254,18 +283,55 @@ Integer TRxMemoryData::NextRecordID() {
   return ++fLastID;
 }
 
-void TRxMemoryData::AttachRecord(TMemoryRecord* record, bool append) {
-  record->fMemoryData = this;
-  record->fID = NextRecordID();
-  record->fBlobs.assign(size_t(BlobFieldCount()), TRxBlob());
-  record->fData = std::make_unique<Byte[]>(size_t(std::max<Integer>(fRecordSize, 1)));
-  IndexRecordId(record);
-  if (append) {
-    const Integer at = fRecords->GetCount();
-    fRecords->Add(record);
-    record->fPos = at;
-    if (fPositionsValid == at) fPositionsValid = at + 1;
+Byte* TRxMemoryData::SlotAddress(Integer id) const {
+  const Int64 slot = Int64(id) - fIdBase;
+  if (slot < 0 || slot > Int64(fLastID) - fIdBase || fBlockSlots == 0) return nullptr;
+  const size_t block = size_t(slot / fBlockSlots);
+  if (block >= fBlocks.size() || !fBlocks[block]) return nullptr;
+  return fBlocks[block] + kRxBlockHeadBytes + size_t(slot % fBlockSlots) * fLayout.RecordBytes;
+}
+
+void TRxMemoryData::AllocateBlocks() {
+  const size_t stride =
+      (kRxBlockHeadBytes + fLayout.RecordBytes * size_t(fBlockSlots) + kRxBlockAlign - 1) / kRxBlockAlign * kRxBlockAlign;
+  const size_t most = std::max<size_t>(1, kRxRunBytes / stride);
+  const size_t count = std::clamp<size_t>(fBlocks.size(), 1, most);
+  Byte* run = static_cast<Byte*>(std::aligned_alloc(kRxBlockAlign, stride * count));
+  if (!run) throw std::bad_alloc();
+  const Integer first = Integer(fBlocks.size());
+  for (size_t i = 0; i < count; ++i) {
+    Byte* block = run + i * stride;
+    ::new (block) TRxBlockHead{this, 0, first + Integer(i), first, Integer(count)};
+    fBlocks.push_back(block);
   }
+}
+
+TMemoryRecord* TRxMemoryData::MakeRecord() {
+  if (fBlocks.empty()) {
+    // The layout holds while any block does: records exist only while the
+    // data set is open, and closing drops them all.
+    fLayout.BlobCount = BlobFieldCount();
+    const size_t stored = sizeof(TMemoryRecord) + size_t(std::max<Integer>(fRecordSize, 0));
+    fLayout.BlobOfs = (stored + alignof(TRxBlob) - 1) / alignof(TRxBlob) * alignof(TRxBlob);
+    const size_t bytes = fLayout.BlobOfs + sizeof(TRxBlob) * size_t(fLayout.BlobCount);
+    fLayout.RecordBytes = (bytes + alignof(TMemoryRecord) - 1) / alignof(TMemoryRecord) * alignof(TMemoryRecord);
+    fBlockSlots = std::max<Integer>(1, Integer((kRxBlockAlign - kRxBlockHeadBytes) / fLayout.RecordBytes));
+  }
+  const Integer id = NextRecordID();
+  // On a failed allocation the identifier stays used: none is given twice.
+  const Int64 slot = Int64(id) - fIdBase;
+  const size_t block = size_t(slot / fBlockSlots);
+  while (block >= fBlocks.size()) AllocateBlocks();
+  Byte* place = fBlocks[block] + kRxBlockHeadBytes + size_t(slot % fBlockSlots) * fLayout.RecordBytes;
+  std::memset(place, 0, fLayout.RecordBytes);
+  auto* record = ::new (place) TMemoryRecord(id);
+  std::uninitialized_value_construct_n(record->Blobs(), size_t(fLayout.BlobCount));
+  ++RxBlockOf(record)->Live;
+  const Integer at = fRecords->GetCount();
+  fRecords->Add(record);
+  record->fPos = at;
+  if (fPositionsValid == at) fPositionsValid = at + 1;
+  return record;
 }
 
 void TRxMemoryData::DetachRecord(TMemoryRecord* record, Integer index) {
@@ -275,14 +341,49 @@ void TRxMemoryData::DetachRecord(TMemoryRecord* record, Integer index) {
     PositionsChangedFrom(index);
   }
   UnindexRecordId(record);
-  record->fMemoryData = nullptr;
-  record->fPos = -1;
-  record->fBlobs.clear();
-  record->fData.reset();
+  record->fPos = TMemoryRecord::kDetached;
+}
+
+void TRxMemoryData::DisposeRecord(TMemoryRecord* record) {
+  TRxBlockHead* head = RxBlockOf(record);
+  std::destroy_n(record->Blobs(), size_t(fLayout.BlobCount));
+  record->~TMemoryRecord();
+  // A zero first word marks the slot as free for FindRecordById.
+  std::memset(static_cast<void*>(record), 0, sizeof(TMemoryRecord));
+  if (--head->Live > 0) return;
+  // The run goes when none of its records is left and all of its slots
+  // were given.
+  const Integer first = head->RunFirst;
+  const Integer count = RxHead(fBlocks[size_t(first)])->RunBlocks;
+  if (Int64(first + count) * fBlockSlots > Int64(fLastID) - fIdBase + 1) return;
+  for (Integer i = first; i < first + count; ++i)
+    if (RxHead(fBlocks[size_t(i)])->Live > 0) return;
+  Byte* run = fBlocks[size_t(first)];
+  std::fill(fBlocks.begin() + first, fBlocks.begin() + first + count, nullptr);
+  std::free(run);
+}
+
+void TRxMemoryData::FreeBlocks() {
+  // Runs are freed whole, from their first block; a run's blocks are all
+  // there or all gone.
+  for (size_t i = 0; i < fBlocks.size();) {
+    if (!fBlocks[i]) {
+      ++i;
+      continue;
+    }
+    const size_t count = size_t(RxHead(fBlocks[i])->RunBlocks);
+    std::free(fBlocks[i]);
+    i += count;
+  }
+  fBlocks.clear();
+  fBlocks.shrink_to_fit();
+  fBlockSlots = 0;
+  fIdBase = Int64(fLastID) + 1;
 }
 
 Integer TRxMemoryData::PositionOf(const TMemoryRecord* record) const {
   const Integer hint = record->fPos;
+  if (hint == TMemoryRecord::kDetached) return -1;
   if (hint >= 0 && hint < fPositionsValid && fRecords->GetItem(hint) == record) return hint;
   // Number the records from where the hints went stale: each record is
   // numbered once per change of the list before it. (A hint before that
@@ -295,7 +396,7 @@ Integer TRxMemoryData::PositionOf(const TMemoryRecord* record) const {
   return at >= 0 && at < n && fRecords->GetItem(at) == record ? at : -1;
 }
 
-TMemoryRecord* TRxMemoryData::NewMemoryRecord() { return new TMemoryRecord(this); }
+TMemoryRecord* TRxMemoryData::NewMemoryRecord() { return MakeRecord(); }
 
 TMemoryRecord* TRxMemoryData::NewMemoryRecordAt(Integer index) {
   TMemoryRecord* record = NewMemoryRecord();
@@ -306,25 +407,25 @@ TMemoryRecord* TRxMemoryData::NewMemoryRecordAt(Integer index) {
 TMemoryRecord* TRxMemoryData::MemoryRecordAt(Integer index) const { return fRecords->GetItem(index); }
 
 void TRxMemoryData::IndexRecordId(TMemoryRecord* record) {
-  const Int64 slot = Int64(record->fID) - fIdBase;
-  if (slot >= 0 && slot < Int64(fIdSlots.size()) && !fIdSlots[size_t(slot)]) fIdSlots[size_t(slot)] = record;
-  else if (slot == Int64(fIdSlots.size())) fIdSlots.push_back(record);
-  else fOtherIds[record->fID] = record;
+  // In its own slot a record is found without an entry.
+  if (SlotAddress(record->fID) == reinterpret_cast<Byte*>(record)) return;
+  fOtherIds[record->fID] = record;
 }
 
 void TRxMemoryData::UnindexRecordId(TMemoryRecord* record) {
-  const Int64 slot = Int64(record->fID) - fIdBase;
-  if (slot >= 0 && slot < Int64(fIdSlots.size()) && fIdSlots[size_t(slot)] == record) {
-    fIdSlots[size_t(slot)] = nullptr;
-    while (!fIdSlots.empty() && !fIdSlots.back()) fIdSlots.pop_back();
-    return;
-  }
+  if (SlotAddress(record->fID) == reinterpret_cast<Byte*>(record)) return;
   if (auto it = fOtherIds.find(record->fID); it != fOtherIds.end() && it->second == record) fOtherIds.erase(it);
 }
 
 TMemoryRecord* TRxMemoryData::FindRecordById(Integer id) const {
-  const Int64 slot = Int64(id) - fIdBase;
-  if (slot >= 0 && slot < Int64(fIdSlots.size()) && fIdSlots[size_t(slot)]) return fIdSlots[size_t(slot)];
+  if (Byte* place = SlotAddress(id)) {
+    void* first = nullptr;
+    std::memcpy(&first, place, sizeof(first));
+    if (first) {
+      auto* record = std::launder(reinterpret_cast<TMemoryRecord*>(place));
+      if (record->fID == id) return record;
+    }
+  }
   if (fOtherIds.empty()) return nullptr;
   const auto it = fOtherIds.find(id);
   return it == fOtherIds.end() ? nullptr : it->second;
@@ -334,13 +435,12 @@ void TRxMemoryData::DropAllRecords() {
   // From the end, by index: emptying stays linear in the number of records.
   for (Integer i = fRecords->GetCount() - 1; i >= 0; --i) {
     TMemoryRecord* record = fRecords->GetItem(i);
-    DetachRecord(record, i);
-    delete record;
+    fRecords->Delete(i);
+    record->fPos = TMemoryRecord::kDetached;
+    std::destroy_n(record->Blobs(), size_t(fLayout.BlobCount));
+    record->~TMemoryRecord();
   }
-  // The next identifiers start the slots afresh.
-  fIdSlots.clear();
-  fIdSlots.shrink_to_fit();
-  fIdBase = Int64(fLastID) + 1;
+  FreeBlocks();
   fOtherIds.clear();
   fPositionsValid = 0;
   fRecordPos = -1;
@@ -359,7 +459,7 @@ Integer TRxMemoryData::Capacity() const { return fRecords ? fRecords->GetCapacit
 
 void TRxMemoryData::SetCapacity(Integer value) {
   fRecords->SetCapacity(value);
-  if (value > 0) fIdSlots.reserve(size_t(value));
+  if (value > 0 && fBlockSlots > 0) fBlocks.reserve(size_t(value / fBlockSlots + 1));
 }
 
 void TRxMemoryData::EmptyTable() {
@@ -571,20 +671,17 @@ void TRxMemoryData::StampBookmark(TMemoryRecord* record, TRecordBuffer buffer) {
 }
 
 void TRxMemoryData::CopyRecordToBuffer(TMemoryRecord* record, TRecordBuffer buffer) {
-  if (fRecordSize > 0) std::memcpy(buffer, record->fData.get(), size_t(fRecordSize));
+  if (fRecordSize > 0) std::memcpy(buffer, record->Data(), size_t(fRecordSize));
   StampBookmark(record, buffer);
   for (TField* f : *Fields())
-    if (f->IsBlob() && size_t(f->Offset()) < record->fBlobs.size())
-      BufferBlob(f, buffer) = record->fBlobs[size_t(f->Offset())];
+    if (f->IsBlob() && Cardinal(f->Offset()) < Cardinal(fLayout.BlobCount)) BufferBlob(f, buffer) = record->Blobs()[f->Offset()];
   GetCalcFields(buffer);
 }
 
 void TRxMemoryData::CopyBufferToRecord(TMemoryRecord* record, TRecordBuffer buffer) {
-  if (fRecordSize > 0) std::memcpy(record->fData.get(), buffer, size_t(fRecordSize));
-  record->fBlobs.resize(size_t(BlobFieldCount()));
+  if (fRecordSize > 0) std::memcpy(record->Data(), buffer, size_t(fRecordSize));
   for (TField* f : *Fields())
-    if (f->IsBlob() && size_t(f->Offset()) < record->fBlobs.size())
-      record->fBlobs[size_t(f->Offset())] = BufferBlob(f, buffer);
+    if (f->IsBlob() && Cardinal(f->Offset()) < Cardinal(fLayout.BlobCount)) record->Blobs()[f->Offset()] = BufferBlob(f, buffer);
 }
 
 void TRxMemoryData::StoreBufferIn(TRecordBuffer buffer, TMemoryRecord* record) {
@@ -739,7 +836,7 @@ bool TRxMemoryData::GetCurrentRecord(TRecordBuffer buffer) {
   if (IsEmpty() || GetBookmarkFlag(ActiveBuffer()) != bfCurrent) return false;
   UpdateCursorPos();
   if (fRecordPos < 0 || fRecordPos >= Count()) return false;
-  if (buffer && fRecordSize > 0) std::memcpy(buffer, MemoryRecordAt(fRecordPos)->fData.get(), size_t(fRecordSize));
+  if (buffer && fRecordSize > 0) std::memcpy(buffer, MemoryRecordAt(fRecordPos)->Data(), size_t(fRecordSize));
   return true;
 }
 
@@ -903,8 +1000,8 @@ void TRxMemoryData::CloseBlob(TField* field) {
   TRecordBuffer active = ActiveBuffer();
   if (!active || !field->IsBlob()) return;
   if (State() == dsEdit && fRecordPos >= 0 && fRecordPos < Count()) {
-    const TBlobDataArray& blobs = MemoryRecordAt(fRecordPos)->fBlobs;
-    BufferBlob(field, active) = size_t(field->Offset()) < blobs.size() ? blobs[size_t(field->Offset())] : TRxBlob();
+    const TMemoryRecord* record = MemoryRecordAt(fRecordPos);
+    BufferBlob(field, active) = Cardinal(field->Offset()) < Cardinal(fLayout.BlobCount) ? record->Blobs()[field->Offset()] : TRxBlob();
   } else {
     BufferBlob(field, active).reset();
   }
@@ -955,7 +1052,7 @@ const TBytes* TMemBlobStream::ReadBlob() {
   if (!fOpened) return nullptr;
   if (fCached) return &fDataSet->BufferBlobBytes(fField, fBuffer);
   TMemoryRecord* record = fDataSet->BlobReadRecord();
-  if (!record || size_t(fField->Offset()) >= record->Blobs().size()) return nullptr;
+  if (!record || Cardinal(fField->Offset()) >= Cardinal(record->BlobCount())) return nullptr;
   return record->Blobs()[size_t(fField->Offset())].get();
 }
 
@@ -1057,8 +1154,8 @@ Integer TRxMemoryData::CompareMemoryRecords(TMemoryRecord* item1, TMemoryRecord*
   const Integer n = fIndexList->GetCount();
   for (Integer i = 0; i < n; ++i) {
     const TField* f = fIndexList->GetItem(i);
-    const Byte* pa = FieldDataPointer(item1->fData.get(), f);
-    const Byte* pb = FieldDataPointer(item2->fData.get(), f);
+    const Byte* pa = FieldDataPointer(item1->Data(), f);
+    const Byte* pb = FieldDataPointer(item2->Data(), f);
     if (!pa || !pb) continue;
     Integer result;
     if (pa[0] != 0 && pb[0] != 0) result = RxMemDSCompareStoredValues(pa + 1, pb + 1, f->DataType(), fCaseInsensitiveSort);
@@ -1103,7 +1200,7 @@ void TRxMemoryData::AppendRecordSortKey(std::string& key, TMemoryRecord* record)
   const Integer n = fIndexList->GetCount();
   for (Integer i = 0; i < n; ++i) {
     const TField* f = fIndexList->GetItem(i);
-    const Byte* p = FieldDataPointer(record->fData.get(), f);
+    const Byte* p = FieldDataPointer(record->Data(), f);
     if (!p) continue;
     // No value sorts before every value.
     if (p[0] == 0) {

@@ -5,9 +5,17 @@
 // Records are `TMemoryRecord` objects in a framework list, in table order.
 // A record keeps its stored part (for every field definition of a stored
 // type, in the order of the flat definition list: one presence byte, then
-// the value in the field's native form) and one byte array per blob field.
+// the value in the field's native form) and one blob slot per blob field.
 // The stored part may not exceed 65,535 bytes (the offsets are 16-bit):
 // opening a larger layout raises ERxMemDSRecordSizeOverflow.
+//
+// The data set makes its records itself, in blocks of its own: each record
+// is the small object followed by its stored part and blob slots, one after
+// another in the block, so that a record costs no allocation of its own and
+// little more than its bytes. A record's place in the blocks follows from
+// its identifier, so the blocks are also the index by identifier. Deleting
+// a record (`delete record` too) gives its place back; a block goes when
+// all of its records are gone, and all blocks when the data set is emptied.
 //
 // A record buffer holds the stored part, the calculated-fields area, the
 // bookmark information (4-byte record identifier, 1-byte flag) and one slot
@@ -35,6 +43,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -52,39 +61,42 @@ class TRxMemoryData;
 // it; nil for an empty value. Whoever changes the bytes replaces the
 // pointer (or copies first when another holder shares it).
 using TRxBlob = std::shared_ptr<TBytes>;
-using TBlobDataArray = std::vector<TRxBlob>;
 
-class TMemoryRecord : public vcl::TPersistent {
+class TMemoryRecord final : public vcl::TPersistent {
  public:
-  // Attached to `memoryData` (when given) as its last record.
-  explicit TMemoryRecord(TRxMemoryData* memoryData) : TMemoryRecord(memoryData, true) {}
-  // AUpdateParent False makes a detached record.
-  TMemoryRecord(TRxMemoryData* memoryData, bool updateParent);
-  // Detaches the record from its data set (found by search).
-  ~TMemoryRecord() override;
-
-  TRxMemoryData* MemoryData() const { return fMemoryData; }
+  // The data set the record belongs to.
+  TRxMemoryData* MemoryData() const;
   Integer ID() const { return fID; }
   // A new identifier; the data set's index follows it.
   void SetID(Integer value);
-  // The position in the data set's list; -1 when detached. Writing moves
-  // the record within the list.
+  // The position in the data set's list; -1 once taken out of it. Writing
+  // moves the record within the list.
   Integer Index() const;
   void SetIndex(Integer value);
-  Byte* Data() const { return fData.get(); }
-  TBlobDataArray& Blobs() { return fBlobs; }
+  // The stored part, right behind the record in its block.
+  Byte* Data() const {
+    return reinterpret_cast<Byte*>(const_cast<TMemoryRecord*>(this)) + sizeof(TMemoryRecord);
+  }
+  // The record's blob slots, one per blob field of the data set (by the
+  // field's Offset); BlobCount of them.
+  TRxBlob* Blobs() const;
+  Integer BlobCount() const;
+
+  // `delete record`: takes the record out of its data set and gives its
+  // place in the blocks back.
+  void operator delete(TMemoryRecord* record, std::destroying_delete_t);
+  ~TMemoryRecord() override = default;
 
  private:
   friend class TRxMemoryData;
-  void SetMemoryData(TRxMemoryData* value, bool updateParent);
+  // Only the data set makes records, in its blocks (NewMemoryRecord).
+  explicit TMemoryRecord(Integer id) : fID(id), fPos(kDetached) {}
 
-  TRxMemoryData* fMemoryData = nullptr;
-  Integer fID = 0;
+  Integer fID;
   // Where the record was last seen in its data set's list (right when
-  // before TRxMemoryData::fPositionsValid).
-  mutable Integer fPos = -1;
-  std::unique_ptr<Byte[]> fData;
-  TBlobDataArray fBlobs;
+  // before TRxMemoryData::fPositionsValid); kDetached once taken out.
+  mutable Integer fPos;
+  static constexpr Integer kDetached = -2;
 };
 
 using TRxGetFieldFormatDecimalPlacesEvent =
@@ -285,13 +297,24 @@ class TRxMemoryData : public vcl::TDataSet {
   Integer PositionOf(const TMemoryRecord* record) const;
   // Hints of positions from `index` on are no longer sure.
   void PositionsChangedFrom(Integer index) { fPositionsValid = std::min(fPositionsValid, index); }
-  // The identifier index (see fIdSlots).
+  // The identifier index (see fBlocks).
   void IndexRecordId(TMemoryRecord* record);
   void UnindexRecordId(TMemoryRecord* record);
   // The identifier of the next new record; ERxMemDS once all are used.
   Integer NextRecordID();
-  void AttachRecord(TMemoryRecord* record, bool append);
+  // Where the record of the identifier's slot lies or would lie; nil when
+  // the slot was never given or its block is gone.
+  Byte* SlotAddress(Integer id) const;
+  // A record in the slot of a new identifier, appended to the list.
+  TMemoryRecord* MakeRecord();
+  // The next run of blocks.
+  void AllocateBlocks();
   void DetachRecord(TMemoryRecord* record, Integer index);
+  // Ends a record taken out of the list and frees its place (and its block
+  // when no record is left in it and all of its slots were given).
+  void DisposeRecord(TMemoryRecord* record);
+  // Frees all blocks; the next identifier starts the slots afresh.
+  void FreeBlocks();
   void CopyFieldValues(vcl::TDataSet* source, vcl::TDataSet* dest);
   // The stored record of the cursor's record for blob reading: the first
   // before the first, the last after the last; nil without records.
@@ -307,11 +330,20 @@ class TRxMemoryData : public vcl::TDataSet {
   Integer fAutoInc = 1;
   bool fActive = false;
   IPtr<IZtList<TMemoryRecord*>> fRecords;
-  // The records by identifier: identifiers are given in sequence, so a
-  // record's slot is its identifier less fIdBase (8 bytes for every
-  // identifier given since the data set was last empty); one set from
-  // outside that range (SetID) is kept in fOtherIds.
-  std::vector<TMemoryRecord*> fIdSlots;
+  // The blocks holding the records. A record's slot is its identifier less
+  // fIdBase (identifiers are given in sequence since the data set was last
+  // empty); slot k lies in block k / fBlockSlots. A block that all of its
+  // records left is freed (nil here). A record given an identifier from
+  // outside (SetID) stays in its slot and is found by the new one through
+  // fOtherIds.
+  struct TRecordLayout {
+    size_t RecordBytes = 0;  // the object, stored part and blob slots, aligned
+    size_t BlobOfs = 0;      // of the blob slots from the record's start
+    Integer BlobCount = 0;
+  };
+  TRecordLayout fLayout;
+  Integer fBlockSlots = 0;
+  std::vector<Byte*> fBlocks;
   Int64 fIdBase = Int64(std::numeric_limits<Integer>::min()) + 1;
   std::unordered_map<Integer, TMemoryRecord*> fOtherIds;
   // The records before this index have right position hints.

@@ -2,6 +2,7 @@
 // sorting, loading with the wait window and question, and display formats.
 #include "adopted/zal/rx/RxMemDS.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <optional>
@@ -567,6 +568,102 @@ TEST(RxMemDS, PositionsAndBookmarksFollowEveryChangeOfTheTable) {
       for (int seq : model) want += (want.empty() ? "" : ",") + std::to_string(seq);
       ASSERT_EQ(MemNames(ds, u"SEQ"), want) << "step " << step;
     }
+  }
+}
+
+// However large a record is (thousands to a block, two to a block, or
+// longer than a block), deleting runs of records and holes, appending
+// again, deleting a record object itself and emptying the table keep every
+// value, bookmark and position right; bookmarks of deleted records name
+// nothing.
+TEST(RxMemDS, RecordsOfEverySizeSurviveDeletingRefillingAndEmptying) {
+  struct TLayout {
+    const char* Name;
+    Integer TextSize;  // 0: no text field
+    bool Blob;
+    int Rows;
+  };
+  const TLayout layouts[] = {
+      {"small records", 0, false, 5000},
+      {"small records with a blob", 12, true, 3000},
+      {"half a block each", 30000, false, 40},
+      {"longer than a block", 65500, true, 12},
+  };
+  for (const TLayout& layout : layouts) {
+    SCOPED_TRACE(layout.Name);
+    TRxMemoryData ds;
+    ds.FieldDefs()->Add(u"ID", ftInteger);
+    if (layout.TextSize) ds.FieldDefs()->Add(u"TEXT", ftString, layout.TextSize);
+    if (layout.Blob) ds.FieldDefs()->Add(u"DATA", ftBlob);
+    ds.Open();
+    const auto text = [](int id) { return u"t" + rtl::IntToStr(id); };
+    const auto bytes = [](int id) { return TBytes(size_t(id % 7 + 1), Byte(id)); };
+    std::vector<int> order;  // IDs in table order
+    std::map<int, TBookmark> live;
+    std::vector<TBookmark> gone;
+    int next = 0;
+    const auto append = [&] {
+      const int id = next++;
+      ds.Append();
+      ds.FieldByName(u"ID")->SetAsInteger(id);
+      if (layout.TextSize) ds.FieldByName(u"TEXT")->SetAsString(text(id));
+      if (layout.Blob) ds.FieldByName(u"DATA")->SetAsBytes(bytes(id));
+      ds.Post();
+      live[id] = ds.GetBookmark();
+      order.push_back(id);
+    };
+    const auto forget = [&](int id) {
+      gone.push_back(live[id]);
+      live.erase(id);
+      order.erase(std::find(order.begin(), order.end(), id));
+    };
+    const auto remove = [&](int id) {
+      ds.GotoBookmark(live[id]);
+      ds.Delete();
+      forget(id);
+    };
+    const auto check = [&](const char* when) {
+      SCOPED_TRACE(when);
+      ASSERT_EQ(ds.RecordCount(), Integer(order.size()));
+      for (size_t k = 0; k < order.size(); k += order.size() / 50 + 1) {
+        const int id = order[k];
+        ds.GotoBookmark(live[id]);
+        ASSERT_EQ(ds.FieldByName(u"ID")->AsInteger(), id);
+        ASSERT_EQ(ds.RecNo(), Integer(k) + 1);
+        if (layout.TextSize) {
+          ASSERT_EQ(ds.FieldByName(u"TEXT")->AsString(), text(id));
+        }
+        if (layout.Blob) {
+          ASSERT_EQ(ds.FieldByName(u"DATA")->AsBytes(), bytes(id));
+        }
+      }
+      for (const TBookmark& b : gone) ASSERT_FALSE(ds.BookmarkValid(b));
+    };
+
+    for (int i = 0; i < layout.Rows; ++i) append();
+    // The first half in a run (whole blocks go), then every third record.
+    for (int id = 0; id < layout.Rows / 2; ++id) remove(id);
+    for (int id = layout.Rows / 2; id < layout.Rows; id += 3) remove(id);
+    check("after deleting");
+    for (int i = 0; i < layout.Rows / 2; ++i) append();
+    check("after appending again");
+    // Deleting the record object takes it out of the table.
+    ds.First();
+    const int first = ds.FieldByName(u"ID")->AsInteger();
+    delete ds.Records(0);
+    ds.Resync({});
+    forget(first);
+    check("after deleting a record object");
+    // A queue: the oldest record out, a new one in, over several blocks.
+    for (int i = 0; i < layout.Rows * 2; ++i) {
+      remove(order.front());
+      append();
+    }
+    check("after a queue");
+    ds.EmptyTable();
+    while (!order.empty()) forget(order.front());
+    for (int i = 0; i < 3; ++i) append();
+    check("after emptying");
   }
 }
 
