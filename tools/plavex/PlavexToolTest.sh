@@ -2,7 +2,8 @@
 # Runs the host tool on the examples as a newcomer would: help, identity,
 # the settings it knows and the blob round trip, export of the sample order,
 # import of the sample statement (plain, zipped, in folders, with byte-order
-# marks, UTF-16 and UTF-8), and the failures a host sees.
+# marks, UTF-16 and UTF-8), the sample profile in the profiler's window,
+# and the failures a host sees.
 #   PlavexToolTest.sh TOOL EXAMPLES_DIR
 set -uo pipefail
 TOOL=$1
@@ -277,6 +278,25 @@ expect 2 "host without a database" -- "$TOOL" host query "SELECT 1"
 printf '[rows FIRMS]\nID\n0000000101\n' > "$WORK/duplicate.txt"
 expect 2 "host load of a duplicate row" -- "$TOOL" --host-db "$WORK/host.sqlite" host load "$WORK/duplicate.txt"
 contains "$WORK/err" "line 3" "duplicate row"
+
+# --- the profiler's window ---------------------------------------------------
+is_png() { [ "$(head -c 8 "$1" | od -An -tx1 | tr -d ' \n')" = "89504e470d0a1a0a" ]; }
+expect 0 "profile to PNG" -- "$TOOL" profile "$EXAMPLES/profile.ap" --png "$WORK/profile.png"
+quiet "profile to PNG"
+is_png "$WORK/profile.png" || fail "profile to PNG: no PNG written"
+# A damaged profile: the window drawn empty, the profiler's error, status 1.
+head -c 100 "$EXAMPLES/profile.ap" > "$WORK/cut.ap"
+printf 'no profile at all' > "$WORK/text.ap"
+for damaged in cut text; do
+  expect 1 "profile of a damaged file ($damaged)" -- "$TOOL" profile "$WORK/$damaged.ap" --png "$WORK/$damaged.png"
+  contains "$WORK/err" "plavex: " "profile of a damaged file ($damaged)"
+  is_png "$WORK/$damaged.png" || fail "profile of a damaged file ($damaged): no PNG written"
+done
+expect 1 "profile of a missing file" -- "$TOOL" profile "$WORK/missing.ap" --png "$WORK/missing.png"
+expect 2 "profile without a file" -- "$TOOL" profile
+contains "$WORK/err" "profile needs one profile file" "profile without a file"
+expect 2 "profile without a display" -- env -u DISPLAY "$TOOL" profile "$EXAMPLES/profile.ap"
+contains "$WORK/err" "no display" "profile without a display"
 
 # --- the tool's own failures -------------------------------------------------
 expect 2 "no command" -- "$TOOL"
