@@ -13,8 +13,6 @@
 #include "platform/vcl/VclStdCtrls.h"
 #include "platform/vcl/VclWindows.h"
 
-#include <algorithm>
-
 namespace zt::host {
 
 TGUID HostRollSiteClass(const TGUID& rollClassID) {
@@ -228,33 +226,24 @@ void THostRollSite::ListKeyPress(TObject*, rtl::Char& key) {
   fTypedAt = now;
   fTyped += key;
   key = 0;
-  const Integer n = fList->Count();
-  if (n == 0) return;
-  // The first record from `from` on (round the end) whose text begins with
-  // `typed`, A-Z case ignored.
-  auto find = [&](const String& typed, Integer from) {
-    const String prefix = rtl::AnsiUpperCase(typed);
-    for (Integer k = 0; k < n; ++k) {
-      const Integer i = (std::max<Integer>(from, 0) + k) % n;
-      if (rtl::AnsiUpperCase(fList->Items()->Strings(i)).starts_with(prefix)) return i;
-    }
-    return Integer(-1);
+  // The list's own search: the first record after `start` (round the end)
+  // whose text begins with `typed`, selected; -1 when none does.
+  auto select = [&](const String& typed, Integer start) {
+    return Integer(fList->Perform(vcl::LB_SELECTSTRING, vcl::WPARAM(start), vcl::LPARAM(typed.c_str())));
   };
   const Integer current = fList->ItemIndex();
-  Integer found = -1;
   if (fTyped.size() == 1) {
     // A first letter: the next record it begins.
-    found = find(fTyped, current + 1);
-  } else {
-    found = find(fTyped, current);
-    const String letter(1, fTyped.back());
-    if (found < 0 && fTyped.find_first_not_of(letter) == String::npos) {
-      // One letter typed again and again walks the records it begins.
-      fTyped = letter;
-      found = find(letter, current + 1);
-    }
+    select(fTyped, current);
+    return;
   }
-  if (found >= 0) fList->SetItemIndex(found);
+  if (select(fTyped, current - 1) >= 0) return;
+  const String letter(1, fTyped.back());
+  if (fTyped.find_first_not_of(letter) == String::npos) {
+    // One letter typed again and again walks the records it begins.
+    fTyped = letter;
+    select(letter, current);
+  }
 }
 
 void THostRollSite::Choose() {
