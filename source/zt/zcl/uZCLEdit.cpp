@@ -1149,7 +1149,6 @@ void TZCLCustEditStyleHook::PaintNC(TCanvas* canvas) {
 // --- unit start-up -------------------------------------------------------------------------------
 
 namespace {
-int gZCLEditStarts = 0;
 
 rtl::PTypeInfo BevelEdgesType() {
   static const rtl::TTypeInfo info = rtl::MakeSetTypeInfo(u"TBevelEdges", rtl::TypeInfo<TBevelEdge>());
@@ -1159,7 +1158,6 @@ rtl::PTypeInfo BevelEdgesType() {
 }  // namespace
 
 void InitializeZCLEdit() {
-  ++gZCLEditStarts;
   TStyleManager::RegisterStyleHook(TZCLEdit::StaticClass(),
                                    StyleHookClass<TZCLCustEditStyleHook>(u"TZCLCustEditStyleHook"));
   // The text is stored only when it is the edit's own (not empty, not its
@@ -1189,8 +1187,6 @@ void InitializeZCLEdit() {
 void FinalizeZCLEdit() {
   TStyleManager::UnRegisterStyleHook(TZCLEdit::StaticClass(),
                                      StyleHookClass<TZCLCustEditStyleHook>(u"TZCLCustEditStyleHook"));
-  // Start-up is counted: the class stays until the last finalisation.
-  if (--gZCLEditStarts > 0) return;
   UnRegisterClass(TZCLEdit::StaticClass());
   rtl::UnregisterPublishedClass(typeid(TZCLEdit));
 }

@@ -12,12 +12,7 @@ bool TZtEdit::IsKeyValid(rtl::Char key) {
   return validation->IsValidChar(DataField(), key);
 }
 
-namespace {
-int gZtEditStarts = 0;
-}  // namespace
-
 void InitializeZtEdit() {
-  ++gZtEditStarts;
   vcl::TStyleManager::RegisterStyleHook(TZtEdit::StaticClass(),
                                         vcl::StyleHookClass<TZCLCustEditStyleHook>(u"TZCLCustEditStyleHook"));
   vcl::RegisterClass(TZtEdit::StaticClass());
@@ -26,8 +21,6 @@ void InitializeZtEdit() {
 void FinalizeZtEdit() {
   vcl::TStyleManager::UnRegisterStyleHook(TZtEdit::StaticClass(),
                                           vcl::StyleHookClass<TZCLCustEditStyleHook>(u"TZCLCustEditStyleHook"));
-  // Start-up is counted: the class stays until the last finalisation.
-  if (--gZtEditStarts > 0) return;
   vcl::UnRegisterClass(TZtEdit::StaticClass());
 }
 

@@ -268,13 +268,16 @@ TEST(ZtEdit, TheDataSetMayRefuseTypedCharacters) {
 }
 
 TEST(ZCLEditStyleHook, IsRegisteredForThePublishedAndTheProductEdit) {
-  // Registrations are counted: the units' start-up adds one each.
+  // Hook registrations are counted: the units' start-up adds one each (other
+  // tests reset the style manager), and the test takes back only its own;
+  // the classes and their published tables stay registered.
   InitializeZCLEdit();
   InitializeZtEdit();
   EXPECT_EQ(vcl::TStyleManager::HookClassFor(TZCLEdit::StaticClass())->Name, u"TZCLCustEditStyleHook");
   EXPECT_EQ(vcl::TStyleManager::HookClassFor(TZtEdit::StaticClass())->Name, u"TZCLCustEditStyleHook");
-  FinalizeZtEdit();
-  FinalizeZCLEdit();
+  for (vcl::TPersistentClass edit : {TZtEdit::StaticClass(), TZCLEdit::StaticClass()})
+    vcl::TStyleManager::UnRegisterStyleHook(edit,
+                                            vcl::StyleHookClass<TZCLCustEditStyleHook>(u"TZCLCustEditStyleHook"));
 }
 
 }  // namespace
