@@ -551,9 +551,12 @@ void TWinControl::UpdateBounds() {
   if (!fHandle) return;
   TRect r;
   GetWindowRect(fHandle, r);
-  // A child window taken out of its parent's window lies on the screen.
-  const bool detached = (GetWindowLong(fHandle, GWL_STYLE) & WS_CHILD) && !vcl::GetParent(fHandle);
-  if (fParent && fParent->fHandle && !detached) {
+  // A popup window, and a child window taken out of its parent's window,
+  // lie on the screen: their bounds are screen coordinates, as SetWindowPos
+  // takes them.
+  const bool child = GetWindowLong(fHandle, GWL_STYLE) & WS_CHILD;
+  const bool onScreen = child ? !vcl::GetParent(fHandle) : (GetWindowLong(fHandle, GWL_STYLE) & WS_POPUP) != 0;
+  if (fParent && fParent->fHandle && !onScreen) {
     TPoint p = r.TopLeft();
     vcl::ScreenToClient(fParent->fHandle, p);
     r = rtl::Bounds(p.X, p.Y, r.Width(), r.Height());

@@ -327,6 +327,38 @@ TEST_F(LayoutTest, HandlesAreMadeWhenShownAndRemadeWithoutLoss) {
   EXPECT_EQ(r, TRect(10, 10, 200, 100));
 }
 
+// A drop-down window: a control of its parent whose window is a popup.
+class TDropDownBox : public TCustomControl {
+ public:
+  explicit TDropDownBox(TComponent* owner = nullptr) : TCustomControl(owner) {}
+
+ protected:
+  void CreateParams(TCreateParams& params) override {
+    TCustomControl::CreateParams(params);
+    params.Style = WS_POPUP | WS_BORDER;
+  }
+};
+
+TEST_F(LayoutTest, APopupWindowsBoundsAreOnTheScreenSoSizingItKeepsItWhereItWasShown) {
+  fForm->SetBounds(100, 100, 400, 300);
+  auto* box = static_cast<TWinControl*>(Add(u"Box", alNone, {10, 10, 200, 100}));
+  fForm->Show();
+  auto* drop = new TDropDownBox(fForm);
+  drop->SetParent(box);
+  SetWindowPos(drop->Handle(), HWND_TOP, 300, 400, 120, 60, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+  EXPECT_EQ(drop->Left(), 300);
+  EXPECT_EQ(drop->Top(), 400);
+  drop->SetHeight(90);
+  drop->SetWidth(150);
+  TRect r;
+  GetWindowRect(drop->Handle(), r);
+  EXPECT_EQ(r, TRect(300, 400, 450, 490));
+  // A child window still counts from its parent's client area.
+  GetWindowRect(box->Handle(), r);
+  EXPECT_EQ(r.TopLeft(), TPoint(110, 110));
+  EXPECT_EQ(box->Left(), 10);
+}
+
 TEST_F(LayoutTest, AControlWithoutParentHasNoWindow) {
   auto* lone = new TBox;
   EXPECT_THROW(lone->Handle(), rtl::EInvalidOperation);

@@ -325,7 +325,7 @@ bool TZtRollComboEditPopup::InternalUpdateWhisperer(const String& text, IZtBusin
   if (filled) {
     fControl->SetItemIndex(remembered >= 0 && remembered < fControl->Count() ? remembered : 0);
     const Integer height = fControl->MeasureItems(fDisplayCount) + 4;
-    if (Height() != height) SetPopupSize(Width(), height);
+    if (Height() != height) SetHeight(height);
   }
   return filled;
 }
@@ -350,18 +350,8 @@ void TZtRollComboEditPopup::Show(TPoint origin) {
 void TZtRollComboEditPopup::AdjustWidth() {
   IPtr<IZtRoll> roll = fOnGetRoll ? fOnGetRoll() : nullptr;
   if (!roll) return;
-  SetPopupSize(roll->GetWhispererMinWidth(), Height());
+  SetWidth(roll->GetWhispererMinWidth());
   if (fControl->Count() > fDisplayCount) fControl->Invalidate();
-}
-
-void TZtRollComboEditPopup::SetPopupSize(Integer width, Integer height) {
-  if (width == Width() && height == Height()) return;
-  // The popup's window lies on the screen while its bounds count from its
-  // parent: sized through the window, it stays where it was shown.
-  if (HandleAllocated())
-    SetWindowPos(Handle(), 0, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  else
-    SetBounds(Left(), Top(), width, height);
 }
 
 IPtr<IInterface> TZtRollComboEditPopup::GetValue() {

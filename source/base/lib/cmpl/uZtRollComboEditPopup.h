@@ -110,8 +110,6 @@ class TZtRollComboEditPopup : public TZCLPopupWindow,
  private:
   bool InternalUpdateWhisperer(const String& text, IZtBusinessObject* dataObject);
   void AdjustWidth();
-  // Sizes the window where it stands.
-  void SetPopupSize(Integer width, Integer height);
   void ListMouseClick(rtl::TObject* sender, vcl::TMouseButton button, vcl::TShiftState shift, Integer x, Integer y);
   IPtr<IZtWhispererItem> GetDataItem(const String& itemID);
   IPtr<IZtProfiler> Profiler();
