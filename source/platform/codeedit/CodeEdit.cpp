@@ -223,7 +223,6 @@ void TCustomSynEdit::LinesDeleted(Integer index, Integer count) {
 // history may no longer exist, so it goes; caret and view are kept inside
 // the text.
 void TCustomSynEdit::LinesChanged() {
-  if (fInLinesUpdate) return;
   fRanges.assign(std::max<size_t>(1, fLines->fLines.size() + 1), 0);
   fRangesValid = 1;
   fRowsValid = false;
@@ -1160,8 +1159,6 @@ void TCustomSynEdit::CMFontChanged(TMessage& m) {
 
 // =============================================================================
 // [SECTION] Painting
-
-void TCustomSynEdit::InvalidateLines(Integer, Integer) { Invalidate(); }
 
 void TCustomSynEdit::Paint() {
   TCanvas* c = Canvas();

@@ -326,7 +326,6 @@ class TCustomSynEdit : public TCustomControl {
   Integer RowOfLine(Integer index);
   Integer WrapColumns();
   void UpdateScrollBars();
-  void InvalidateLines(Integer firstLine, Integer lastLine);
   void PaintRow(TCanvas* c, Integer row, const TRect& rect);
   void StatusChanged();
 
@@ -358,7 +357,6 @@ class TCustomSynEdit : public TCustomControl {
   Integer fCommandDepth = 0;
   TSynEditorCommand fLastCommand = ecNone;
   bool fUndoing = false;
-  bool fInLinesUpdate = false;
   bool fMouseSelecting = false;
   bool fUpdatingBars = false;
   std::vector<TSynEditPlugin*> fPlugins;
