@@ -61,24 +61,22 @@ String TSynEditStringList::Get(Integer index) const {
 void TSynEditStringList::Put(Integer index, const String& s) {
   if (index < 0 || index >= GetCount()) IndexError(index, GetCount() - 1);
   fLines[size_t(index)] = s;
-  fEditor->TextChanged(index);
-  if (UpdateCount() == 0) fEditor->LinesChanged();
+  // Inside an update the cached ranges and rows from the line on are
+  // dropped; the update's end tells the editor of the whole change.
+  if (UpdateCount() > 0) fEditor->TextChanged(index);
+  else fEditor->LinesChanged();
 }
 
 void TSynEditStringList::Insert(Integer index, const String& s) {
   if (index < 0 || index > GetCount()) IndexError(index, GetCount());
   fLines.insert(fLines.begin() + index, s);
-  if (UpdateCount() > 0) return;
-  fEditor->LinesInserted(index, 1);
-  fEditor->LinesChanged();
+  if (UpdateCount() == 0) fEditor->LinesChanged();
 }
 
 void TSynEditStringList::Delete(Integer index) {
   if (index < 0 || index >= GetCount()) IndexError(index, GetCount() - 1);
   fLines.erase(fLines.begin() + index);
-  if (UpdateCount() > 0) return;
-  fEditor->LinesDeleted(index, 1);
-  fEditor->LinesChanged();
+  if (UpdateCount() == 0) fEditor->LinesChanged();
 }
 
 void TSynEditStringList::Clear() {
