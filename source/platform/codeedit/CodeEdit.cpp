@@ -638,10 +638,12 @@ void TCustomSynEdit::CommandProcessor(TSynEditorCommand command, rtl::Char ch, c
   fLastCommand = command;
   const bool changed =
       fUndo.size() != undoBefore || Integer(fRedo.size()) != redoBefore || command == ecUndo || command == ecRedo;
-  // The caret after the step, for redo.
-  for (auto it = fUndo.rbegin(); it != fUndo.rend() && it->Group == fGroup; ++it) {
-    it->CaretAfter = fCaret;
-    it->AnchorAfter = fBlockAnchor;
+  // The caret after the step, for redo: redo ends on the step's last item
+  // and takes its caret, so only that item needs it (characters typed in
+  // a row make one step, which grows with each key).
+  if (!fUndo.empty() && fUndo.back().Group == fGroup) {
+    fUndo.back().CaretAfter = fCaret;
+    fUndo.back().AnchorAfter = fBlockAnchor;
   }
   if (command < ecUp || command > ecDown) {
     if (command != ecPageUp && command != ecPageDown && command != ecSelUp && command != ecSelDown &&

@@ -90,6 +90,8 @@ TEST_F(CodeEditTest, UndoAndRedoRestoreTextCaretAndSelection) {
   EXPECT_EQ(Edit->CaretXY(), BufferCoord(11, 1));
   EXPECT_FALSE(Edit->CanUndo());
   Key(u'Y', {ssCtrl});
+  EXPECT_EQ(Text(), "alpha beta gamma");
+  EXPECT_EQ(Edit->CaretXY(), BufferCoord(17, 1));  // where the typing ended
   Key(u'Z', {ssCtrl, ssShift});
   EXPECT_EQ(Text(), "alpha beta X");
   EXPECT_EQ(Edit->CaretXY(), BufferCoord(13, 1));
