@@ -29,12 +29,7 @@ TZtProfilerAreaForm::TZtProfilerAreaForm(vcl::TComponent* aOwner) : vcl::TForm(a
   SetCaption(u"Detail");
   SetClientWidth(400);
   SetClientHeight(120);
-  pnFrame = new TZCLPanel(this);
-  pnFrame->SetName(u"pnFrame");
-  pnFrame->SetCaption(u"");
-  pnFrame->SetBevelOuter(vcl::bvNone);
-  pnFrame->SetParent(this);
-  pnFrame->SetAlign(vcl::alClient);
+  pnFrame = NewClientPanel(u"pnFrame", this);
   lblDescription = new TZCLLabel(this);
   lblDescription->SetName(u"lblDescription");
   lblDescription->SetCaption(SZtProfilerNoDetail);
@@ -44,6 +39,16 @@ TZtProfilerAreaForm::TZtProfilerAreaForm(vcl::TComponent* aOwner) : vcl::TForm(a
 }
 
 TZtProfilerAreaForm::~TZtProfilerAreaForm() = default;
+
+TZCLPanel* TZtProfilerAreaForm::NewClientPanel(StringView aName, vcl::TWinControl* aParent) {
+  auto* panel = new TZCLPanel(this);
+  panel->SetName(aName);
+  panel->SetCaption(u"");
+  panel->SetBevelOuter(vcl::bvNone);
+  panel->SetParent(aParent);
+  panel->SetAlign(vcl::alClient);
+  return panel;
+}
 
 vcl::TWinControl* TZtProfilerAreaForm::DockTo() const { return pnFrame->Parent(); }
 

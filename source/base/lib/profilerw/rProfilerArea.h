@@ -89,6 +89,9 @@ class TZtProfilerAreaForm : public vcl::TForm {
 
  protected:
   virtual void DoUpdateData(IZtMethodStatistics* /*aStatistics*/) {}
+  // A new panel of the form, named `aName`, without caption or bevel,
+  // filling `aParent`.
+  TZCLPanel* NewClientPanel(StringView aName, vcl::TWinControl* aParent);
 
  private:
   IPtr<IZtProfilerAreaFrame> fProfilerArea;

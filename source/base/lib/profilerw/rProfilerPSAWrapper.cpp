@@ -101,12 +101,7 @@ String TZtProfilerAreaPSA::GetMethodCaption(IZtProfilerMathodCallData* aCallData
 
 TZtProfilerPSAAreaForm::TZtProfilerPSAAreaForm(vcl::TComponent* aOwner) : TZtProfilerAreaForm(aOwner) {
   lblDescription->SetVisible(false);
-  pnBottom = new TZCLPanel(this);
-  pnBottom->SetName(u"pnBottom");
-  pnBottom->SetCaption(u"");
-  pnBottom->SetBevelOuter(vcl::bvNone);
-  pnBottom->SetParent(pnFrame);
-  pnBottom->SetAlign(vcl::alClient);
+  pnBottom = NewClientPanel(u"pnBottom", pnFrame);
   cbxWordWrap = new TZtCheckBox(this);
   cbxWordWrap->SetName(u"cbxWordWrap");
   cbxWordWrap->SetCaption(u"Zalamovanie riadkov");

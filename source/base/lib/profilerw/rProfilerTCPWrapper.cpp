@@ -66,12 +66,7 @@ String TZtProfilerAreaTCP::GetMethodCaption(IZtProfilerMathodCallData* aCallData
 // TZtProfilerTCPAreaForm
 
 TZtProfilerTCPAreaForm::TZtProfilerTCPAreaForm(vcl::TComponent* aOwner) : TZtProfilerAreaForm(aOwner) {
-  pnBottom = new TZCLPanel(this);
-  pnBottom->SetName(u"pnBottom");
-  pnBottom->SetCaption(u"");
-  pnBottom->SetBevelOuter(vcl::bvNone);
-  pnBottom->SetParent(pnFrame);
-  pnBottom->SetAlign(vcl::alClient);
+  pnBottom = NewClientPanel(u"pnBottom", pnFrame);
   grdData = new TZtStringGrid(this);
   grdData->SetName(u"grdData");
   grdData->SetParent(pnBottom);
