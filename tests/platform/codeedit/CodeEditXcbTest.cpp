@@ -6,37 +6,17 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
 
 #include "platform/rtl/RtlUnicode.h"
-#include "platform/styles/StyleServices.h"
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclHeadless.h"
-#include "platform/vcl/VclXvfbSupport.h"
+#include "platform/vcl/VclXvfbLookSupport.h"
 
 namespace {
 
-class CodeEditXcb : public vcltest::X11Test {
- protected:
-  void TearDown() override {
-    vcl::TStyleManager::Reset();
-    vcltest::X11Test::TearDown();
-  }
-  static void UseLook(bool styled) {
-    vcl::TStyleManager::Reset();
-    if (styled)
-      vcl::TStyleManager::SetStyle(vcl::TStyleManager::LoadFromFile(rtl::S(PLAVEX_STYLE_FILES) + u"/Kestrix.vsf"));
-  }
-  static bool Until(const std::function<bool()>& done) {
-    return vcl::Application->ProcessMessagesUntil(done, 15000);
-  }
-  static std::string Png(const std::string& name) {
-    return (std::filesystem::path(testing::TempDir()) / name).string();
-  }
-};
+using CodeEditXcb = vcltest::X11LookTest;
 
 TEST_F(CodeEditXcb, TypeSelectCopyPasteAndUndo) {
   for (const bool styled : {false, true}) {

@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -19,11 +17,10 @@
 #include "platform/rtl/RtlStringList.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "platform/script/ScriptEvents.h"
-#include "platform/styles/StyleServices.h"
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclHeadless.h"
 #include "platform/vcl/VclStdCtrls.h"
-#include "platform/vcl/VclXvfbSupport.h"
+#include "platform/vcl/VclXvfbLookSupport.h"
 #include "zt/zcl/uZCLListBox.h"
 
 namespace {
@@ -64,24 +61,7 @@ class TZtSynXcbProgram : public script::TfsScript {
   void CallProcedure(const String&, rtl::TObject*) override {}
 };
 
-class ZtSynEditXcb : public vcltest::X11Test {
- protected:
-  void TearDown() override {
-    vcl::TStyleManager::Reset();
-    vcltest::X11Test::TearDown();
-  }
-  static void UseLook(bool styled) {
-    vcl::TStyleManager::Reset();
-    if (styled)
-      vcl::TStyleManager::SetStyle(vcl::TStyleManager::LoadFromFile(rtl::S(PLAVEX_STYLE_FILES) + u"/Kestrix.vsf"));
-  }
-  static bool Until(const std::function<bool()>& done) {
-    return vcl::Application->ProcessMessagesUntil(done, 15000);
-  }
-  static std::string Png(const std::string& name) {
-    return (std::filesystem::path(testing::TempDir()) / name).string();
-  }
-
+class ZtSynEditXcb : public vcltest::X11LookTest {
  public:
   // The host's fill: the editor's script, the program's registrations and
   // the reserved words.
