@@ -57,6 +57,8 @@ scripts/bench-io-floor.sh "$BUILD_DIR" "$LINES" > "$WORK/import.txt"
 "$BUILD_DIR/benchmarks/bench_expr" --benchmark_filter='^BM_PreparedPerRow/' --benchmark_min_time=0.5 \
   --benchmark_format=csv 2>/dev/null | grep '^"BM_' > "$WORK/expr.txt"
 "$BUILD_DIR/benchmarks/bench_memds" --benchmark_color=false 2>/dev/null | sed -n '/^ours vs baseline/,$p' > "$WORK/memds.txt"
+"$BUILD_DIR/benchmarks/bench_entity" --plain > "$WORK/entity.txt"
+python3 scripts/bench-entity-base.py | sed 's/^/python /' >> "$WORK/entity.txt"
 LOAD_AFTER=$(cut -d' ' -f1-3 /proc/loadavg)
 
 for f in import start export expr memds entity; do sed 's/^/  /' "$WORK/$f.txt"; done
