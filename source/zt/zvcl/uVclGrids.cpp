@@ -29,6 +29,8 @@ constexpr Word GridEnChange = 0x0300;
 [[noreturn]] void GridError(const char16_t* text) { throw EInvalidGridOperation(rtl::String(text)); }
 
 // Table operations (element 0 holds the count).
+// Opens a gap of `amount` entries of `def` at `index` (or closes one of
+// -`amount` entries there); the entries behind it keep their values.
 void GridModifyExtents(std::vector<Integer>& table, Integer index, Integer amount, Integer def) {
   if (amount == 0) return;
   const Integer oldCount = table.empty() ? 0 : table[0];
@@ -41,14 +43,20 @@ void GridModifyExtents(std::vector<Integer>& table, Integer index, Integer amoun
     table.shrink_to_fit();
     return;
   }
-  table.resize(size_t(newCount) + 1, def);
-  for (Integer i = index + 1; i <= Integer(newCount); ++i) table[size_t(i)] = def;
-  table[0] = Integer(newCount);
+  if (table.empty()) table.push_back(0);
+  if (amount > 0) {
+    table.insert(table.begin() + index + 1, size_t(amount), def);
+  } else {
+    const Integer last = Integer(std::min<rtl::Int64>(oldCount, rtl::Int64(index) - amount));
+    table.erase(table.begin() + index + 1, table.begin() + last + 1);
+  }
+  table[0] = Integer(table.size()) - 1;
 }
 
+// Grows or cuts the table at its end to `newSize` entries.
 void GridUpdateExtents(std::vector<Integer>& table, Integer newSize, Integer def) {
   const Integer oldCount = table.empty() ? 0 : table[0];
-  GridModifyExtents(table, oldCount, newSize - oldCount, def);
+  GridModifyExtents(table, std::max(0, std::min(oldCount, newSize)), newSize - oldCount, def);
 }
 
 // Where an index lands after the entry at `from` moved to `to`.
@@ -418,20 +426,7 @@ void TZVclCustomGrid::AdjustCellCount(Integer index, Integer amount, bool rows) 
   // The cells after Index keep their extents, and columns their tab stops
   // and alignments: each table that exists opens or closes a gap at Index.
   const auto shift = [&](std::vector<Integer>& t, Integer fill) {
-    if (t.empty()) return;
-    const Integer old = t[0];
-    if (index < 0 || index > old) GridError(SGridIndexOutOfRange);
-    if (amount > 0) {
-      t.insert(t.begin() + index + 1, size_t(amount), fill);
-    } else {
-      const Integer last = std::min(old, index - amount);
-      t.erase(t.begin() + index + 1, t.begin() + last + 1);
-    }
-    t[0] = Integer(t.size()) - 1;
-    if (t[0] == 0) {
-      t.clear();
-      t.shrink_to_fit();
-    }
+    if (!t.empty()) GridModifyExtents(t, index, amount, fill);
   };
   shift(table, def);
   if (!rows) {
