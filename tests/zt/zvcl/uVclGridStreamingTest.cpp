@@ -401,8 +401,23 @@ TEST(GridStreaming, AFormWithPagesAndColumnsReadsAsAPersonExpects) {
   note->SetText(u"Doručiť do piatku");
   pages->SetActivePage(detail);
   const String text = vcl::ComponentToText(form);
+  // Both sheets open alike, with their names and captions.
+  const auto sheet = [](const char16_t* name, const char16_t* caption) {
+    return String(u"    object ") + name + u": TZvclTabSheet\n"
+           u"      Left = 4\n"
+           u"      Top = 25\n"
+           u"      Width = 456\n"
+           u"      Height = 252\n"
+           u"      Align = alClient\n"
+           u"      Anchors = [akLeft, akTop, akRight, akBottom]\n"
+           u"      Color = -16777201\n"
+           u"      ParentColor = False\n"
+           u"      ParentFont = True\n"
+           u"      TabStop = False\n"
+           u"      Caption = '" + caption + u"'\n";
+  };
   EXPECT_EQ(text,
-            u"object Objednavky: TForm\n"
+            String(u"object Objednavky: TForm\n"
             u"  Left = 0\n"
             u"  Top = 0\n"
             u"  Width = 480\n"
@@ -428,19 +443,8 @@ TEST(GridStreaming, AFormWithPagesAndColumnsReadsAsAPersonExpects) {
             u"    ParentColor = False\n"
             u"    ParentFont = True\n"
             u"    TabStop = True\n"
-            u"    ActivePage = Detail\n"
-            u"    object Zoznam: TZvclTabSheet\n"
-            u"      Left = 4\n"
-            u"      Top = 25\n"
-            u"      Width = 456\n"
-            u"      Height = 252\n"
-            u"      Align = alClient\n"
-            u"      Anchors = [akLeft, akTop, akRight, akBottom]\n"
-            u"      Color = -16777201\n"
-            u"      ParentColor = False\n"
-            u"      ParentFont = True\n"
-            u"      TabStop = False\n"
-            u"      Caption = 'Zoznam'\n"
+            u"    ActivePage = Detail\n") +
+            sheet(u"Zoznam", u"Zoznam") +
             u"      object Mriezka: TZVclDBGrid\n"
             u"        Left = 0\n"
             u"        Top = 0\n"
@@ -471,19 +475,8 @@ TEST(GridStreaming, AFormWithPagesAndColumnsReadsAsAPersonExpects) {
             u"            Visible = True\n"
             u"          end>\n"
             u"      end\n"
-            u"    end\n"
-            u"    object Detail: TZvclTabSheet\n"
-            u"      Left = 4\n"
-            u"      Top = 25\n"
-            u"      Width = 456\n"
-            u"      Height = 252\n"
-            u"      Align = alClient\n"
-            u"      Anchors = [akLeft, akTop, akRight, akBottom]\n"
-            u"      Color = -16777201\n"
-            u"      ParentColor = False\n"
-            u"      ParentFont = True\n"
-            u"      TabStop = False\n"
-            u"      Caption = 'Podrobnosti'\n"
+            u"    end\n" +
+            sheet(u"Detail", u"Podrobnosti") +
             u"      object Poznamka: TZCLEdit\n"
             u"        Left = 8\n"
             u"        Top = 8\n"
