@@ -203,8 +203,6 @@ struct TRxBlockHead {
   TRxMemoryData* Owner;
   // Records of the block still in use.
   Integer Live;
-  // The block's index in the data set's list of blocks.
-  Integer Index;
   // The first block of the run it was allocated with, and (in that first
   // block's head) how many blocks the run has.
   Integer RunFirst;
@@ -217,6 +215,12 @@ TRxBlockHead* RxBlockOf(const void* record) {
 }
 
 TRxBlockHead* RxHead(Byte* block) { return std::launder(reinterpret_cast<TRxBlockHead*>(block)); }
+
+// Ends a record and its blob slots; its place in the block stays as it is.
+void RxEndRecord(TMemoryRecord* record, Integer blobCount) {
+  std::destroy_n(record->Blobs(), size_t(blobCount));
+  record->~TMemoryRecord();
+}
 
 }  // namespace
 
@@ -301,7 +305,7 @@ void TRxMemoryData::AllocateBlocks() {
   const Integer first = Integer(fBlocks.size());
   for (size_t i = 0; i < count; ++i) {
     Byte* block = run + i * stride;
-    ::new (block) TRxBlockHead{this, 0, first + Integer(i), first, Integer(count)};
+    ::new (block) TRxBlockHead{this, 0, first, Integer(count)};
     fBlocks.push_back(block);
   }
 }
@@ -346,8 +350,7 @@ void TRxMemoryData::DetachRecord(TMemoryRecord* record, Integer index) {
 
 void TRxMemoryData::DisposeRecord(TMemoryRecord* record) {
   TRxBlockHead* head = RxBlockOf(record);
-  std::destroy_n(record->Blobs(), size_t(fLayout.BlobCount));
-  record->~TMemoryRecord();
+  RxEndRecord(record, fLayout.BlobCount);
   // A zero first word marks the slot as free for FindRecordById.
   std::memset(static_cast<void*>(record), 0, sizeof(TMemoryRecord));
   if (--head->Live > 0) return;
@@ -436,9 +439,7 @@ void TRxMemoryData::DropAllRecords() {
   for (Integer i = fRecords->GetCount() - 1; i >= 0; --i) {
     TMemoryRecord* record = fRecords->GetItem(i);
     fRecords->Delete(i);
-    record->fPos = TMemoryRecord::kDetached;
-    std::destroy_n(record->Blobs(), size_t(fLayout.BlobCount));
-    record->~TMemoryRecord();
+    RxEndRecord(record, fLayout.BlobCount);
   }
   FreeBlocks();
   fOtherIds.clear();
