@@ -76,7 +76,6 @@ void TZCLCustActionPopupMenuEx::LoadMenu(TActionClients* clients, TMenuItem* men
   for (Integer i = 0; i < menu->Count(); ++i) {
     TMenuItem* item = menu->Items(i);
     TActionClient* client = clients->Add();
-    client->SetCaption(item->Caption());
     client->SetTag(item);
     client->SetAction(item->Action());
     if (item->Count() > 0 && item->Visible()) {
@@ -99,8 +98,6 @@ void TZCLCustActionPopupMenuEx::LoadMenu(TActionClients* clients, TMenuItem* men
       action->SetEnabled(item->Enabled());
       action->SetGroupIndex(item->RadioItem() && item->GroupIndex() == 0 ? 255 : item->GroupIndex());
       client->SetAction(action);
-      client->SetImageIndex(item->ImageIndex());
-      client->SetShortCut(item->ShortCut());
       client->SetDefault(item->Default());
     }
     // The shown caption; a converted item's action takes it (and the
