@@ -302,6 +302,13 @@ void TZtDBGrid::TZtTitleMenu::RebuildMenus(bool colIsFixed) {
 
 namespace {
 
+// An item's caption without its accelerators and the trailing " ..".
+String ZtTitleMenuItemName(StringView caption) {
+  String name = vcl::StripHotkey(caption);
+  if (name.size() >= 3 && name.compare(name.size() - 3, 3, u" ..") == 0) name.resize(name.size() - 3);
+  return name;
+}
+
 // A layout item's caption without the marks the menu added: the default
 // and global words (the latter telling the scope), accelerators and " ..".
 String ZtTitleMenuLayoutName(StringView caption, bool& global) {
@@ -312,9 +319,7 @@ String ZtTitleMenuLayoutName(StringView caption, bool& global) {
     name = rtl::TrimRight(name.substr(0, at));
     global = true;
   }
-  name = vcl::StripHotkey(name);
-  if (name.size() >= 3 && name.compare(name.size() - 3, 3, u" ..") == 0) name.resize(name.size() - 3);
-  return name;
+  return ZtTitleMenuItemName(name);
 }
 
 }  // namespace
@@ -333,8 +338,7 @@ void TZtDBGrid::TZtTitleMenu::LayoutClick(TObject* sender) {
 void TZtDBGrid::TZtTitleMenu::VolatileLayoutClick(TObject* sender) {
   auto* item = dynamic_cast<vcl::TMenuItem*>(sender);
   if (!item) return;
-  String name = vcl::StripHotkey(item->Caption());
-  if (name.size() >= 3 && name.compare(name.size() - 3, 3, u" ..") == 0) name.resize(name.size() - 3);
+  const String name = ZtTitleMenuItemName(item->Caption());
   const IPtr<IZtGridLayouts> layouts = fGrid->ColumnsMgr()->GetVolatileLayouts();
   const Integer i = layouts ? layouts->IndexOf(name, false) : -1;
   if (i != -1)
