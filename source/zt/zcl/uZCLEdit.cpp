@@ -839,10 +839,7 @@ void TZCLEditButton::UpdateBounds() {
     left -= 1;
     height -= 2;
   }
-  if (fEditControl->BevelKind() != bkNone) {
-    Integer bevel = 0;
-    if (fEditControl->BevelInner() != bvNone) bevel += fEditControl->BevelWidth();
-    if (fEditControl->BevelOuter() != bvNone) bevel += fEditControl->BevelWidth();
+  if (const Integer bevel = fEditControl->BevelEdgeSize(); bevel > 0) {
     const TBevelEdges edges = fEditControl->BevelEdges();
     if (edges.Contains(beRight)) left -= bevel;
     if (edges.Contains(beTop)) height -= bevel;
