@@ -4,13 +4,9 @@
 
 namespace zt {
 
-TZtQREvResultCache::TZtQREvResultCache(Integer size) : fSize(size > 0 ? size : 1) {
-  fItems.reserve(size_t(fSize));
-  for (Integer i = 0; i < fSize; ++i) {
-    fItems.push_back(std::make_unique<TQREvResultCacheItem>());
-    Reset(*fItems.back());
-  }
-  fBuckets.assign(size_t(fSize), nullptr);
+TZtQREvResultCache::TZtQREvResultCache(Integer size)
+    : fItems(size_t(size > 0 ? size : 1)), fBuckets(fItems.size(), nullptr) {
+  for (TQREvResultCacheItem& item : fItems) Reset(item);
 }
 
 void TZtQREvResultCache::Reset(TQREvResultCacheItem& item) {
@@ -34,21 +30,21 @@ Integer TZtQREvResultCache::Hash(StringView key, Integer subKey) {
 }
 
 TQREvResultCacheItem* TZtQREvResultCache::Find(StringView oid, Integer objVersion, Integer subKey) const {
-  for (TQREvResultCacheItem* item = fBuckets[size_t(Hash(oid, subKey) % fSize)]; item; item = item->Next)
+  for (TQREvResultCacheItem* item = fBuckets[size_t(Hash(oid, subKey) % Size())]; item; item = item->Next)
     if (item->Key == oid && item->ObjVersion == objVersion && item->SubKey == subKey) return item;
   return nullptr;
 }
 
 void TZtQREvResultCache::Unlink(TQREvResultCacheItem* item) {
-  TQREvResultCacheItem** link = &fBuckets[size_t(Hash(item->Key, item->SubKey) % fSize)];
+  TQREvResultCacheItem** link = &fBuckets[size_t(Hash(item->Key, item->SubKey) % Size())];
   while (*link && *link != item) link = &(*link)->Next;
   if (*link) *link = item->Next;
   item->Next = nullptr;
 }
 
 TQREvResultCacheItem* TZtQREvResultCache::Store(StringView oid, Integer objVersion, Integer subKey) {
-  fNewest = fNewest + 1 >= fSize ? 0 : fNewest + 1;
-  TQREvResultCacheItem* item = fItems[size_t(fNewest)].get();
+  fNewest = fNewest + 1 >= Size() ? 0 : fNewest + 1;
+  TQREvResultCacheItem* item = &fItems[size_t(fNewest)];
   fIsClear = false;
   if (item->Used && item->Key == oid && item->ObjVersion == objVersion && item->SubKey == subKey) {
     item->IsValid = true;
@@ -60,7 +56,7 @@ TQREvResultCacheItem* TZtQREvResultCache::Store(StringView oid, Integer objVersi
   item->SubKey = subKey;
   item->IsValid = true;
   item->Used = true;
-  TQREvResultCacheItem*& head = fBuckets[size_t(Hash(oid, subKey) % fSize)];
+  TQREvResultCacheItem*& head = fBuckets[size_t(Hash(oid, subKey) % Size())];
   item->Next = head;
   head = item;
   return item;
@@ -125,8 +121,8 @@ void TZtQREvResultCache::SetIsValid(StringView oid, Integer objVersion, Integer 
 
 void TZtQREvResultCache::Clear() {
   if (fIsClear) return;
-  for (auto& item : fItems) Reset(*item);
-  fBuckets.assign(size_t(fSize), nullptr);
+  for (TQREvResultCacheItem& item : fItems) Reset(item);
+  fBuckets.assign(fItems.size(), nullptr);
   fNewest = -1;
   fIsClear = true;
 }

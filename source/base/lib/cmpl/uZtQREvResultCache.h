@@ -6,7 +6,6 @@
 // hash index over them; nothing is allocated per value.
 #pragma once
 
-#include <memory>
 #include <vector>
 
 #include "base/lib/Core/uEvalObjResultTypes.h"
@@ -36,7 +35,7 @@ class TZtQREvResultCache {
   TZtQREvResultCache(const TZtQREvResultCache&) = delete;
   TZtQREvResultCache& operator=(const TZtQREvResultCache&) = delete;
 
-  Integer Size() const { return fSize; }
+  Integer Size() const { return Integer(fItems.size()); }
   void AddResult(StringView oid, Integer objVersion, Integer subKey, const TZtEvalDisplayResult& value);
   // Sub-key 1.
   void AddCondition(StringView oid, Integer objVersion, TZtEvaluationConditionResult value);
@@ -67,8 +66,8 @@ class TZtQREvResultCache {
   void Unlink(TQREvResultCacheItem* item);
   static void Reset(TQREvResultCacheItem& item);
 
-  std::vector<std::unique_ptr<TQREvResultCacheItem>> fItems;
-  Integer fSize;
+  // The slots, never resized: the index points into them.
+  std::vector<TQREvResultCacheItem> fItems;
   Integer fNewest = -1;
   std::vector<TQREvResultCacheItem*> fBuckets;
   bool fIsClear = true;
