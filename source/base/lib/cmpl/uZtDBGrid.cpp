@@ -434,18 +434,12 @@ IPtr<IZtGridManager> TZtDBGrid::NewHostColumnsMgr() {
 }
 
 IPtr<IZtGridManager> TZtDBGrid::GetColumnsMgr() {
-  if (Designing()) {
-    if (!fColumnsMgr)
-      fColumnsMgr = IPtr<IZtGridManager>(static_cast<IZtGridManager*>(NewObject<TZtDummyGridColumnsManager>()));
-    return fColumnsMgr;
-  }
-  if (!fColumnsMgr || fColumnsMgr->IsDummy()) {
-    if (ObjectSpace()) {
-      fColumnsMgr = NewHostColumnsMgr();
-    } else if (!fColumnsMgr) {
-      fColumnsMgr = IPtr<IZtGridManager>(static_cast<IZtGridManager*>(NewObject<TZtDummyGridColumnsManager>()));
-      fColumnsMgr->Init(this);
-    }
+  // The host's manager once there is an object space (never at design
+  // time); until then the no-op one.
+  if (!Designing() && (!fColumnsMgr || fColumnsMgr->IsDummy()) && ObjectSpace()) fColumnsMgr = NewHostColumnsMgr();
+  if (!fColumnsMgr) {
+    fColumnsMgr = IPtr<IZtGridManager>(static_cast<IZtGridManager*>(NewObject<TZtDummyGridColumnsManager>()));
+    fColumnsMgr->Init(this);
   }
   return fColumnsMgr;
 }
