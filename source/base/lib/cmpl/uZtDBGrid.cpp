@@ -103,6 +103,12 @@ class TZtGridDisabledControls {
   TDataSet* fDataSet;
 };
 
+// Whether a layout of the title menu is the grid's active one: the same
+// name in the same scope.
+bool ZtTitleMenuIsActive(IZtGridLayout* active, IZtGridLayout* layout) {
+  return active && active->GetName() == layout->GetName() && active->GetGlobal() == layout->GetGlobal();
+}
+
 }  // namespace
 
 // --- the sort-marker painter ---------------------------------------------------------------
@@ -205,7 +211,7 @@ vcl::TMenuItem* TZtDBGrid::TZtTitleMenu::NewKeptLayoutItem(IZtGridLayout* layout
   item->SetGroupIndex(255);
   item->SetRadioItem(true);
   item->SetTag(255);
-  item->SetChecked(active && active->GetName() == layout->GetName() && active->GetGlobal() == layout->GetGlobal());
+  item->SetChecked(ZtTitleMenuIsActive(active, layout));
   item->OnClick = click;
   return item;
 }
@@ -256,7 +262,7 @@ void TZtDBGrid::TZtTitleMenu::RebuildMenus(bool colIsFixed) {
       if (l->GetIsDefault()) caption += String(u" ") + SZtTitleMenuDefault;
       vcl::TMenuItem* item = add(sub, caption + u" ..", rtl::MethodOf<&TZtTitleMenu::LayoutClick>(this));
       item->SetTag(l->GetGlobal() ? 1 : 0);
-      item->SetChecked(active && active->GetName() == l->GetName() && active->GetGlobal() == l->GetGlobal());
+      item->SetChecked(ZtTitleMenuIsActive(active.get(), l.get()));
     }
     closeItem(sub);
     if (const IPtr<IZtGridLayout> unsaved = m->GetUnsavedColumnsLayout()) {
@@ -265,8 +271,7 @@ void TZtDBGrid::TZtTitleMenu::RebuildMenus(bool colIsFixed) {
       item->SetGroupIndex(255);
       item->SetTag(255);
       item->SetEnabled(unsaved->GetCount() > 0);
-      item->SetChecked(active && active->GetName() == unsaved->GetName() &&
-                       active->GetGlobal() == unsaved->GetGlobal());
+      item->SetChecked(ZtTitleMenuIsActive(active.get(), unsaved.get()));
     }
     factoryItem(sub);
     add(sub, u"-", {});
