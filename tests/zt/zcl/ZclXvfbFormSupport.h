@@ -1,9 +1,10 @@
 // What the X11 tests of the framework's forms share: the look a test
 // round draws in (the system look or the framework's style, with the
-// framework's named colours from a style service of the test's own), the
-// PNG files the rounds write, xdotool started without waiting while the
-// message pump runs, and a driver that answers the next modal form once
-// the display shows it.
+// framework's named colours from a style service of the test's own, or
+// from the style service over the framework's own style and colour files),
+// the PNG files the rounds write, xdotool started without waiting while
+// the message pump runs, and a driver that answers the next modal form
+// once the display shows it.
 #pragma once
 
 #include <sys/types.h>
@@ -25,6 +26,9 @@
 #include "platform/vcl/VclHeadless.h"
 #include "platform/vcl/VclXvfbSupport.h"
 #include "zt/zcl/ZclControlsTestSupport.h"
+#include "zt/zcl/ZclTestSupport.h"
+#include "zt/zcl/uImageListACe.h"
+#include "zt/zcl/uVeltoStylesACe.h"
 
 namespace zcltest {
 
@@ -160,6 +164,56 @@ class X11FormTest : public vcltest::X11Test {
   std::vector<pid_t> Spawned;
   IPtr<TNamedColorStyles> Styles;
   std::unique_ptr<TTopService> Service;
+};
+
+// The style service reading the style files of the sources.
+class TSourceStyles : public zt::TZtVeltoStyleManagerACe {
+ public:
+  rtl::String GetStylesFolder() override { return rtl::Utf8ToString(std::string(PLAVEX_STYLE_FILES) + "/"); }
+};
+
+// The form fixture for framework windows whose look comes from the style
+// service over the framework's own style and colour files (from the
+// sources, PLAVEX_STYLE_FILES), beside the image-list service; both are
+// registered in the top context for the test.
+class StyledX11Test : public X11FormTest {
+ protected:
+  void SetUp() override {
+    X11FormTest::SetUp();
+    if (IsSkipped()) return;
+    Images = rtl::IPtr<zt::TZtImageListACe>(rtl::NewObject<zt::TZtImageListACe>());
+    Images->Init(nullptr);
+    ImageService =
+        std::make_unique<TTopService>(zt::IZtImageListACe::IID, static_cast<zt::IZtImageListACe*>(Images.get()));
+    SourceStyles = rtl::IPtr<TSourceStyles>(rtl::NewObject<TSourceStyles>());
+    ASSERT_TRUE(SourceStyles->Init(nullptr));
+    StyleService = std::make_unique<TTopService>(zt::IZtVeltoStyleManagerACe::IID,
+                                                 static_cast<zt::IZtVeltoStyleManagerACe*>(SourceStyles.get()));
+  }
+  void TearDown() override {
+    StyleService.reset();
+    if (SourceStyles && SourceStyles->GetInitialized()) SourceStyles->Dispose();
+    SourceStyles = nullptr;
+    ImageService.reset();
+    Images = nullptr;
+    X11FormTest::TearDown();
+  }
+  // The framework's style (true) or the system look.
+  void UseLook(bool styled) {
+    if (styled)
+      SourceStyles->SetVeltoStyle();
+    else
+      SourceStyles->SetSystemStyle(false);
+  }
+  // xdotool's words that move the pointer to a client point of a control.
+  static std::vector<std::string> To(vcl::TControl* c, vcl::TPoint p) {
+    const vcl::TPoint s = c->ClientToScreen(p);
+    return {"mousemove", std::to_string(s.X), std::to_string(s.Y)};
+  }
+  rtl::IPtr<zt::TZtImageListACe> Images;
+  std::unique_ptr<TTopService> ImageService;
+  rtl::IPtr<TSourceStyles> SourceStyles;
+  std::unique_ptr<TTopService> StyleService;
 };
 
 }  // namespace zcltest

@@ -29,7 +29,7 @@
 #include "platform/vcl/VclHeadless.h"
 #include "platform/vcl/VclWindows.h"
 #include "platform/vcl/VclXvfbSupport.h"
-#include "zt/zcl/ZclStyledXcbSupport.h"
+#include "zt/zcl/ZclXvfbFormSupport.h"
 #include "zt/zcl/uZtLabel.h"
 #include "zt/zcl/uZtPanel.h"
 #include "zt/zrl/uFunc.h"

@@ -20,7 +20,7 @@
 #include "platform/vcl/VclComCtrls.h"
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclHeadless.h"
-#include "zt/zcl/ZclStyledXcbSupport.h"
+#include "zt/zcl/ZclXvfbFormSupport.h"
 #include "zt/zrl/uFunc.h"
 
 namespace {
