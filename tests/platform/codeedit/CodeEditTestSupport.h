@@ -9,12 +9,13 @@
 #include "platform/styles/StyleServices.h"
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclHeadless.h"
+#include "platform/vcl/VclKeyInputSupport.h"
 #include "platform/vcl/VclSimulatedInput.h"
 #include "platform/vcl/VclTestSupport.h"
 
 namespace codeedittest {
 
-class THeadlessFormTest : public ::testing::Test {
+class THeadlessFormTest : public ::testing::Test, protected vcltest::TKeyInput {
  protected:
   // A shown form of `width` x `height` at (10, 10).
   void MakeForm(rtl::Integer width, rtl::Integer height) {
@@ -25,14 +26,6 @@ class THeadlessFormTest : public ::testing::Test {
   }
   void TearDown() override {
     rtl::FreeObject(Form);
-    vcl::Application->ProcessMessages();
-  }
-  static void Key(rtl::Word key, vcl::TShiftState shift = {}) {
-    vcl::TypeKey(key, shift);
-    vcl::Application->ProcessMessages();
-  }
-  static void Type(rtl::StringView text) {
-    vcl::TypeText(text);
     vcl::Application->ProcessMessages();
   }
 

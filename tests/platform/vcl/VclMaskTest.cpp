@@ -7,13 +7,14 @@
 #include "TestSupport.h"
 #include "platform/vcl/VclClipboard.h"
 #include "platform/vcl/VclHeadless.h"
+#include "platform/vcl/VclKeyInputSupport.h"
 #include "platform/vcl/VclTestSupport.h"
 
 namespace {
 
 using namespace vcl;
 
-class MaskEditTest : public ::testing::Test {
+class MaskEditTest : public ::testing::Test, protected vcltest::TKeyInput {
  protected:
   void SetUp() override {
     UseHeadlessBackend();
@@ -30,14 +31,6 @@ class MaskEditTest : public ::testing::Test {
     Application->ProcessMessages();
   }
   void TearDown() override { rtl::FreeObject(Form); }
-  static void Type(StringView text) {
-    TypeText(text);
-    Application->ProcessMessages();
-  }
-  static void Key(Word key, TShiftState shift = {}) {
-    TypeKey(key, shift);
-    Application->ProcessMessages();
-  }
   TForm* Form = nullptr;
   TMaskEdit* Mask = nullptr;
   TEdit* Other = nullptr;

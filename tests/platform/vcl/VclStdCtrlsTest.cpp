@@ -15,6 +15,7 @@
 #include "platform/graphics/GfxRecordingDevice.h"
 #include "platform/vcl/VclClipboard.h"
 #include "platform/vcl/VclHeadless.h"
+#include "platform/vcl/VclKeyInputSupport.h"
 #include "platform/vcl/VclResponder.h"
 #include "platform/vcl/VclTestSupport.h"
 
@@ -23,7 +24,7 @@ namespace {
 using namespace vcl;
 using vcltest::TRecorder;
 
-class StdCtrlsTest : public ::testing::Test {
+class StdCtrlsTest : public ::testing::Test, protected vcltest::TKeyInput {
  protected:
   void SetUp() override {
     UseHeadlessBackend();
@@ -44,15 +45,6 @@ class StdCtrlsTest : public ::testing::Test {
     Events.Clear();
   }
   void TearDown() override { rtl::FreeObject(Form); }
-
-  static void Type(StringView text) {
-    TypeText(text);
-    Application->ProcessMessages();
-  }
-  static void Key(Word key, TShiftState shift = {}) {
-    TypeKey(key, shift);
-    Application->ProcessMessages();
-  }
 
   TForm* Form = nullptr;
   TEdit* Edit = nullptr;
@@ -493,7 +485,7 @@ TEST_F(StdCtrlsResponderTest, CheckBoxCyclesThroughGrayed) {
 // ---------------------------------------------------------------------------
 // Combo box, list box, memo, radio buttons and label on a plain form.
 
-class StdListsTest : public ::testing::Test {
+class StdListsTest : public ::testing::Test, protected vcltest::TKeyInput {
  protected:
   void SetUp() override {
     UseHeadlessBackend();
@@ -514,15 +506,6 @@ class StdListsTest : public ::testing::Test {
     c->SetLeft(10);
     if (height) c->SetHeight(height);
     return c;
-  }
-  static void Pump() { Application->ProcessMessages(); }
-  static void Key(Word key, TShiftState shift = {}) {
-    TypeKey(key, shift);
-    Pump();
-  }
-  static void Type(StringView text) {
-    TypeText(text);
-    Pump();
   }
   static TPoint ScreenCenterOfItem(TCustomListBox* list, Integer index) {
     const TRect r = list->ItemRect(index);

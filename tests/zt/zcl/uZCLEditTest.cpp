@@ -18,6 +18,7 @@
 #include "platform/vcl/VclClipboard.h"
 #include "platform/vcl/VclDBActns.h"
 #include "platform/vcl/VclHeadless.h"
+#include "platform/vcl/VclKeyInputSupport.h"
 #include "platform/vcl/VclWindows.h"
 #include "TestSupport.h"
 #include "zt/zcl/ZclTestSupport.h"
@@ -57,7 +58,7 @@ class TDateTestEdit : public TZCLCustEdit {
   Integer Failures = 0;
 };
 
-class ZCLEdit : public ::testing::Test {
+class ZCLEdit : public ::testing::Test, protected vcltest::TKeyInput {
  protected:
   void SetUp() override {
     vcl::UseHeadlessBackend();
@@ -77,15 +78,6 @@ class ZCLEdit : public ::testing::Test {
     Pump();
   }
   void TearDown() override { Form.reset(); }
-  static void Pump() { vcl::Application->ProcessMessages(); }
-  static void Key(Word key, vcl::TShiftState shift = {}) {
-    vcl::TypeKey(key, shift);
-    Pump();
-  }
-  static void Type(StringView text) {
-    vcl::TypeText(text);
-    Pump();
-  }
   void Bind(vcl::TDataSet* ds, StringView field) {
     Source.SetDataSet(ds);
     Edit->SetDataSource(&Source);

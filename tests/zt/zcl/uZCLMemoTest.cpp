@@ -15,6 +15,7 @@
 #include "platform/vcl/VclClipboard.h"
 #include "platform/vcl/VclDBActns.h"
 #include "platform/vcl/VclHeadless.h"
+#include "platform/vcl/VclKeyInputSupport.h"
 #include "zt/zcl/ZclTestSupport.h"
 #include "zt/zcl/uZtMemo.h"
 
@@ -45,7 +46,7 @@ class TCountingMemo : public TZtMemo {
   String Keys;
 };
 
-class ZCLMemo : public ::testing::Test {
+class ZCLMemo : public ::testing::Test, protected vcltest::TKeyInput {
  protected:
   void SetUp() override {
     vcl::UseHeadlessBackend();
@@ -75,21 +76,12 @@ class ZCLMemo : public ::testing::Test {
     Form.reset();
     Source.SetDataSet(nullptr);
   }
-  static void Pump() { vcl::Application->ProcessMessages(); }
   void Bind(StringView field) {
     Memo->SetDataSource(&Source);
     Memo->SetDataField(field);
   }
   void Focus() {
     Memo->SetFocus();
-    Pump();
-  }
-  static void Type(StringView text) {
-    vcl::TypeText(text);
-    Pump();
-  }
-  static void Key(Word key, vcl::TShiftState shift = {}) {
-    vcl::TypeKey(key, shift);
     Pump();
   }
   vcl::TTestFontScope Font;

@@ -15,6 +15,7 @@
 #include "base/lib/cmpl/uZtCustRollComboEdit.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "platform/vcl/VclForms.h"
+#include "platform/vcl/VclKeyInputSupport.h"
 #include "platform/vcl/VclSimulatedInput.h"
 #include "platform/vcl/VclStdCtrls.h"
 #include "zt/zrl/iAppContext.h"
@@ -51,7 +52,7 @@ inline Integer UseWhispererDelay(const IPtr<IZtApplicationContext>& context, Int
 
 // The host with its roll of firms, and a shown form "Faktúra" with the
 // edit of firms focused and its label.
-class TRollEditFormTest : public ::testing::Test {
+class TRollEditFormTest : public ::testing::Test, protected vcltest::TKeyInput {
  protected:
   TRollEditFormTest() { host::testing::LoadFirmsRoll(f.Host()); }
   // A new form in place of the one shown; the edit chooses several firms
@@ -89,15 +90,6 @@ class TRollEditFormTest : public ::testing::Test {
   IPtr<IZtContext> Context(rtl::TObject*) { return f.Host().UserContext(); }
 
  protected:
-  static void Pump() { vcl::Application->ProcessMessages(); }
-  static void Type(StringView text) {
-    vcl::TypeText(text);
-    Pump();
-  }
-  static void Key(Word key, vcl::TShiftState shift = {}) {
-    vcl::TypeKey(key, shift);
-    Pump();
-  }
   void Choose(StringView id) {
     Edit->SetDataText(String(id));
     Pump();
