@@ -72,11 +72,11 @@ void SetSubMenuImages(TMenuItem* item, TCustomImageList* images) {
   if (item) SubMenuImagesTable().Set(item, images);
 }
 
-TCustomImageList* MenuItemImageList(const TMenuItem* item) {
+TCustomImageList* MenuItemImageList(const TMenuItem* item, const TMenu* shown) {
   if (!item) return nullptr;
   for (const TMenuItem* parent = item->Parent(); parent; parent = parent->Parent())
     if (TCustomImageList* images = SubMenuImages(parent)) return images;
-  const TMenu* menu = item->GetParentMenu();
+  const TMenu* menu = shown ? shown : item->GetParentMenu();
   return menu ? menu->Images() : nullptr;
 }
 

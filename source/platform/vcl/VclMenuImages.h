@@ -14,7 +14,8 @@ namespace vcl {
 TCustomImageList* SubMenuImages(const TMenuItem* item);
 // nil takes the item's list away.
 void SetSubMenuImages(TMenuItem* item, TCustomImageList* images);
-// The list `item` draws its image from (nil when none).
-TCustomImageList* MenuItemImageList(const TMenuItem* item);
+// The list `item` draws its image from (nil when none); `shown`: the menu
+// it is shown in, whose Images stand in for its own menu's (nil: its own).
+TCustomImageList* MenuItemImageList(const TMenuItem* item, const TMenu* shown = nullptr);
 
 }  // namespace vcl

@@ -1227,18 +1227,6 @@ void TPopupMenuWindow::Paint() {
   PaintLevel(0, Canvas());
 }
 
-namespace {
-
-// The images of a row: the SubMenuImages of its nearest parent that has
-// them, else those of the menu shown.
-TCustomImageList* PopupItemImages(const TMenuItem* item, const TMenu* shown) {
-  for (const TMenuItem* parent = item->Parent(); parent; parent = parent->Parent())
-    if (TCustomImageList* images = SubMenuImages(parent)) return images;
-  return shown ? shown->Images() : MenuItemImageList(item);
-}
-
-}  // namespace
-
 void TPopupMenuWindow::PaintLevel(Integer index, TCanvas* c) {
   if (index < 0 || index >= Integer(fLevels.size())) return;
   TMenuLevel& level = *fLevels[size_t(index)];
@@ -1287,7 +1275,7 @@ void TPopupMenuWindow::PaintLevel(Integer index, TCanvas* c) {
     // The check or radio mark.
     if (item->Checked()) {
       DrawMenuMark(c, rc.Left + kGutter / 2, (rc.Top + rc.Bottom) / 2, text, item->RadioItem());
-    } else if (TCustomImageList* images = PopupItemImages(item, fMenu);
+    } else if (TCustomImageList* images = MenuItemImageList(item, fMenu);
                images && item->ImageIndex() >= 0 && item->ImageIndex() < images->Count()) {
       images->Draw(c, rc.Left + (kGutter - images->Width()) / 2, (rc.Top + rc.Bottom - images->Height()) / 2,
                    item->ImageIndex(), item->Enabled());
