@@ -314,11 +314,9 @@ Integer TControl::GetTextLen() { return Integer(Perform(WM_GETTEXTLENGTH)); }
 namespace {
 
 // Children that take their parent's ShowHint hear that it changed (and
-// pass it on to theirs).
+// pass it on to theirs), as they hear of its colour and font.
 void PassShowHintOn(TControl* control) {
-  if (auto* wc = dynamic_cast<TWinControl*>(control))
-    for (Integer i = 0; i < wc->ControlCount(); ++i)
-      if (TControl* child = wc->Controls(i); child->ParentShowHint()) child->Perform(CM_PARENTSHOWHINTCHANGED);
+  if (auto* wc = dynamic_cast<TWinControl*>(control)) wc->NotifyControls(CM_PARENTSHOWHINTCHANGED);
 }
 
 }  // namespace
