@@ -70,11 +70,6 @@ class ProfilingWindowXcb : public zcltest::X11FormTest {
     fHost.reset();
     zcltest::X11FormTest::TearDown();
   }
-  void UseLook(bool styled) {
-    vcl::TStyleManager::Reset();
-    if (styled)
-      vcl::TStyleManager::SetStyle(vcl::TStyleManager::LoadFromFile(rtl::S(PLAVEX_STYLE_FILES) + u"/Kestrix.vsf"));
-  }
   bool Until(const std::function<bool()>& done) { return vcl::Application->ProcessMessagesUntil(done, 15000); }
   static vcl::TPoint Center(vcl::TControl* control) {
     return control->ClientToScreen(vcl::TPoint(control->Width() / 2, control->Height() / 2));
@@ -130,7 +125,7 @@ class ProfilingWindowXcb : public zcltest::X11FormTest {
 TEST_F(ProfilingWindowXcb, RecordFilterSortCopyAndDetails) {
   for (const bool styled : {false, true}) {
     SCOPED_TRACE(styled ? "Kestrix" : "system");
-    UseLook(styled);
+    UseStyle(styled);
     fHandler->ShowControlForm();
     TZtProfilingForm* form = dynamic_cast<TZtProfilerACe&>(*fService).ControlForm();
     ASSERT_TRUE(form);

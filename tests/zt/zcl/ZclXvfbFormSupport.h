@@ -52,17 +52,11 @@ class X11FormTest : public vcltest::X11Test {
     vcltest::X11Test::TearDown();
   }
 
-  // The look of the forms made next: the style manager starts afresh with
-  // the hooks RegisterHooks gives, then the framework's style (Kestrix)
-  // when `styled`; the framework's controls read their named colours from
-  // a new style service holding `colors` over its own table.
+  // The look of the forms made next: the style manager as UseStyle sets
+  // it; the framework's controls read their named colours from a new style
+  // service holding `colors` over its own table.
   void UseLook(bool styled, const TLookColors& colors = {}) {
-    Service.reset();
-    Styles = nullptr;
-    vcl::TStyleManager::Reset();
-    RegisterHooks();
-    if (styled)
-      vcl::TStyleManager::SetStyle(vcl::TStyleManager::LoadFromFile(rtl::S(PLAVEX_STYLE_FILES) + u"/Kestrix.vsf"));
+    UseStyle(styled);
     Styles = IPtr<TNamedColorStyles>(rtl::NewObject<TNamedColorStyles>());
     for (const auto& [name, colour] : colors) Styles->Colors[name] = colour;
     Service = std::make_unique<TTopService>(zt::IZtVeltoStyleManagerACe::IID,
@@ -70,6 +64,17 @@ class X11FormTest : public vcltest::X11Test {
   }
   // The style hooks of the controls a test shows (after each reset).
   virtual void RegisterHooks() {}
+  // The style manager alone, with no style service: it starts afresh with
+  // the hooks RegisterHooks gives, then the framework's style (Kestrix)
+  // when `styled`.
+  void UseStyle(bool styled) {
+    Service.reset();
+    Styles = nullptr;
+    vcl::TStyleManager::Reset();
+    RegisterHooks();
+    if (styled)
+      vcl::TStyleManager::SetStyle(vcl::TStyleManager::LoadFromFile(rtl::S(PLAVEX_STYLE_FILES) + u"/Kestrix.vsf"));
+  }
 
   // A PNG file in the test's temporary folder; `Look` ends the names of a
   // round's pictures.
