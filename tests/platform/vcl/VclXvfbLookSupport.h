@@ -23,13 +23,17 @@ class X11LookTest : public X11Test {
     vcl::TStyleManager::Reset();
     X11Test::TearDown();
   }
-  // The look of the windows made next: the custom style when `styled`,
-  // else the system look.
-  static void UseLook(bool styled) {
+  // The look of the windows made next: the style manager afresh with the
+  // hooks RegisterHooks gives, then the custom style when `styled`, else
+  // the system look.
+  void UseLook(bool styled) {
     vcl::TStyleManager::Reset();
+    RegisterHooks();
     if (styled)
       vcl::TStyleManager::SetStyle(vcl::TStyleManager::LoadFromFile(rtl::S(PLAVEX_STYLE_FILES) + u"/Kestrix.vsf"));
   }
+  // The style hooks of the controls a test shows (after each reset).
+  virtual void RegisterHooks() {}
   // Pumps messages until `done` holds (false after 15 seconds).
   static bool Until(const std::function<bool()>& done) {
     return vcl::Application->ProcessMessagesUntil(done, 15000);

@@ -70,7 +70,6 @@ class ProfilingWindowXcb : public zcltest::X11FormTest {
     fHost.reset();
     zcltest::X11FormTest::TearDown();
   }
-  bool Until(const std::function<bool()>& done) { return vcl::Application->ProcessMessagesUntil(done, 15000); }
   static vcl::TPoint Center(vcl::TControl* control) {
     return control->ClientToScreen(vcl::TPoint(control->Width() / 2, control->Height() / 2));
   }

@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,6 +23,7 @@
 #include "platform/vcl/VclExtCtrls.h"
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclHeadless.h"
+#include "platform/vcl/VclXvfbLookSupport.h"
 #include "platform/vcl/VclXvfbSupport.h"
 #include "zt/zcl/ZclControlsTestSupport.h"
 #include "zt/zcl/ZclTestSupport.h"
@@ -42,14 +42,13 @@ inline TLookColors PageControlColors() {
           {u"qcl_TabControlFontColorNormal", 0x6D6052}, {u"qcl_UnfocusedControlHighlightLight", 0xEBE5DF}};
 }
 
-class X11FormTest : public vcltest::X11Test {
+class X11FormTest : public vcltest::X11LookTest {
  protected:
   void TearDown() override {
     Reap();
     Service.reset();
     Styles = nullptr;
-    vcl::TStyleManager::Reset();
-    vcltest::X11Test::TearDown();
+    vcltest::X11LookTest::TearDown();
   }
 
   // The look of the forms made next: the style manager as UseStyle sets
@@ -62,25 +61,16 @@ class X11FormTest : public vcltest::X11Test {
     Service = std::make_unique<TTopService>(zt::IZtVeltoStyleManagerACe::IID,
                                             static_cast<zt::IZtVeltoStyleManagerACe*>(Styles.get()));
   }
-  // The style hooks of the controls a test shows (after each reset).
-  virtual void RegisterHooks() {}
-  // The style manager alone, with no style service: it starts afresh with
-  // the hooks RegisterHooks gives, then the framework's style (Kestrix)
-  // when `styled`.
+  // The style manager alone, with no style service, as the base fixture's
+  // UseLook sets it.
   void UseStyle(bool styled) {
     Service.reset();
     Styles = nullptr;
-    vcl::TStyleManager::Reset();
-    RegisterHooks();
-    if (styled)
-      vcl::TStyleManager::SetStyle(vcl::TStyleManager::LoadFromFile(rtl::S(PLAVEX_STYLE_FILES) + u"/Kestrix.vsf"));
+    vcltest::X11LookTest::UseLook(styled);
   }
 
-  // A PNG file in the test's temporary folder; `Look` ends the names of a
-  // round's pictures.
-  static std::string Png(const std::string& name) {
-    return (std::filesystem::path(testing::TempDir()) / name).string();
-  }
+  // `Look` ends the names of a round's pictures (Png: in the test's
+  // temporary folder).
   static std::string Look(bool styled) { return styled ? "-styled.png" : ".png"; }
 
   // xdotool with `args`, started without waiting (the caller pumps); Reap
