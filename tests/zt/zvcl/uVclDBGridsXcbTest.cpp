@@ -5,11 +5,10 @@
 // Skipped, with the reason, without Xvfb or xdotool.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "platform/db/DbTestSupport.h"
-#include "platform/styles/StyleServices.h"
+#include "platform/vcl/VclXvfbLookSupport.h"
 #include "platform/vcl/VclXvfbSupport.h"
 #include "zt/zvcl/uVclDBGrids.h"
 
@@ -17,20 +16,7 @@ namespace {
 
 using namespace vcl;
 
-class DBGridXcb : public vcltest::X11Test {
- protected:
-  void TearDown() override {
-    TStyleManager::Reset();
-    vcltest::X11Test::TearDown();
-  }
-  static void UseLook(bool styled) {
-    TStyleManager::Reset();
-    if (styled) TStyleManager::SetStyle(TStyleManager::LoadFromFile(rtl::S(PLAVEX_STYLE_FILES) + u"/Kestrix.vsf"));
-  }
-  static std::string Png(const std::string& name) {
-    return (std::filesystem::path(testing::TempDir()) / name).string();
-  }
-};
+using DBGridXcb = vcltest::X11LookTest;
 
 TEST_F(DBGridXcb, DraggingTheThumbToTheMiddleMakesAMiddleRecordCurrent) {
   auto data = vcltest::MakeNumbered(100000);
