@@ -1,7 +1,6 @@
 #include "base/lib/cmpl/uZtDBGrid.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "base/lib/Core/Backend.Types.h"
 #include "base/lib/Core/uCoreFunc.h"
@@ -12,6 +11,7 @@
 #include "base/lib/cmpl/iGridFindDialog.h"
 #include "base/lib/cmpl/iOrderByDialog.h"
 #include "base/lib/cmpl/oDummyGridColumnsManager.h"
+#include "base/lib/cmpl/uZtGridCommon.h"
 #include "base/lib/cmpl/uZtMemoryData.h"
 #include "base/lib/cmpl/uDataSet.h"
 #include "platform/rtl/RtlConvert.h"
@@ -58,50 +58,12 @@ constexpr Word kZtGridKeyPageUp = 0x21, kZtGridKeyPageDown = 0x22, kZtGridKeyEnd
                kZtGridKeyLeft = 0x25, kZtGridKeyUp = 0x26, kZtGridKeyRight = 0x27, kZtGridKeyDown = 0x28,
                kZtGridKeyInsert = 0x2D, kZtGridKeyDelete = 0x2E, kZtGridKeyA = 0x41, kZtGridKeyF = 0x46;
 
-// The key's shift state without the mouse buttons.
-TShiftState ZtGridKeyShift(TShiftState shift) {
-  TShiftState s;
-  for (auto k : {vcl::ssShift, vcl::ssCtrl, vcl::ssAlt})
-    if (shift.Contains(k)) s.Include(k);
-  return s;
-}
-
 String ZtGridStripCommas(StringView s) {
   String r;
   for (char16_t c : s)
     if (c != u',') r += c;
   return r;
 }
-
-String ZtGridTrimTrailingTabs(String s) {
-  while (!s.empty() && s.back() == u'\t') s.pop_back();
-  return s;
-}
-
-// The data item whose reference a data data set keeps in a bookmark's
-// first 8 bytes.
-TZtDataItem* ZtGridDataItemOf(const TBookmark& bookmark) {
-  if (bookmark.size() < sizeof(void*)) return nullptr;
-  TZtDataItem* item = nullptr;
-  std::memcpy(&item, bookmark.data(), sizeof(void*));
-  return item;
-}
-
-// A data set's controls are disabled for the scope.
-class TZtGridDisabledControls {
- public:
-  explicit TZtGridDisabledControls(TDataSet* ds) : fDataSet(ds) {
-    if (fDataSet) fDataSet->DisableControls();
-  }
-  ~TZtGridDisabledControls() {
-    if (fDataSet) fDataSet->EnableControls();
-  }
-  TZtGridDisabledControls(const TZtGridDisabledControls&) = delete;
-  TZtGridDisabledControls& operator=(const TZtGridDisabledControls&) = delete;
-
- private:
-  TDataSet* fDataSet;
-};
 
 // Whether a layout of the title menu is the grid's active one: the same
 // name in the same scope.
@@ -1354,14 +1316,7 @@ String TZtDBGrid::GetFieldCellText(TField* field, TDataSet* dataSet) {
   const vcl::TFieldType t = field->DataType();
   if (t == vcl::ftDateTime && !field->IsNull() && field->AsDateTime() == CFxDate::NullDate()) return u"\t";
   if (t == vcl::ftDateTime && field->IsNull()) return u"\t";
-  if (t == vcl::ftString || t == vcl::ftWideString) {
-    String text;
-    for (char16_t c : field->Text()) {
-      text += c;
-      if (c == u'"') text += c;
-    }
-    return u"\"" + text + u"\"\t";
-  }
+  if (t == vcl::ftString || t == vcl::ftWideString) return ZtGridQuotedCell(field->Text());
   if (auto* numeric = dynamic_cast<vcl::TNumericField*>(field)) {
     const double v = field->IsNull() ? 0.0 : field->AsFloat();
     const String format = ZtGridStripCommas(numeric->DisplayFormat());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/lib/cmpl/uZtGridCommon.h"
 #include "base/lib/mgrid/uZtMultiGrid.h"
 #include "platform/rtl/RtlConvert.h"
 #include "platform/rtl/RtlDateTime.h"
@@ -20,10 +21,6 @@ namespace zt::mg {
 namespace {
 
 rtl::Cardinal ZtIeTicks() { return vcl::GetTickCount(); }
-
-vcl::TShiftState ZtIeShift(vcl::TShiftState shift) {
-  return shift * vcl::TShiftState{vcl::ssShift, vcl::ssCtrl, vcl::ssAlt};
-}
 
 }  // namespace
 
@@ -315,7 +312,7 @@ void TZtInplaceEdit::CloseList(bool accept) {
 }
 
 bool TZtInplaceEdit::ListKeyDown(Word key, vcl::TShiftState shift) {
-  const vcl::TShiftState s = ZtIeShift(shift);
+  const vcl::TShiftState s = ZtGridKeyShift(shift);
   if (!fListVisible) {
     if (key == vcl::VK_DOWN && s == vcl::TShiftState{vcl::ssAlt} && fEditStyle == esPickList) {
       DropDownList();
@@ -443,7 +440,7 @@ void TZtInplaceEdit::Change() {
 }
 
 void TZtInplaceEdit::KeyDown(Word& key, vcl::TShiftState shift) {
-  fWasCtrlSpace = key == vcl::VK_SPACE && ZtIeShift(shift) == vcl::TShiftState{vcl::ssCtrl};
+  fWasCtrlSpace = key == vcl::VK_SPACE && ZtGridKeyShift(shift) == vcl::TShiftState{vcl::ssCtrl};
   if (ListKeyDown(key, shift)) {
     key = 0;
     return;
@@ -474,7 +471,7 @@ void TZtInplaceEdit::KeyDown(Word& key, vcl::TShiftState shift) {
     return;
   }
   if (TZtMultiGridCustomColumn* col = fGrid->SelectedColumn(); col && col->EditorKeyDown(key, shift)) return;
-  const vcl::TShiftState s = ZtIeShift(shift);
+  const vcl::TShiftState s = ZtGridKeyShift(shift);
   const Integer len = Integer(Text().size()), start = SelStart(), end = SelStart() + SelLength();
   const bool whole = start == 0 && end == len;
   auto toGrid = [&] {

@@ -1,7 +1,6 @@
 #include "base/lib/mgrid/uZtMultiGrid.h"
 
 #include <algorithm>
-#include <cstring>
 #include <functional>
 
 #include "base/lib/Core/uCoreFunc.h"
@@ -10,6 +9,7 @@
 #include "base/lib/Core/uMixFunc.h"
 #include "base/lib/cmpl/uDataSet.h"
 #include "base/lib/cmpl/uObjectDataSet.h"
+#include "base/lib/cmpl/uZtGridCommon.h"
 #include "base/lib/mgrid/uZtInplaceEdit.h"
 #include "platform/rtl/RtlConvert.h"
 #include "platform/rtl/RtlLocale.h"
@@ -44,19 +44,8 @@ constexpr char16_t SZtMgDeleteResultText[] = u"Počet zmazaných záznamov: %0:s
 constexpr char16_t SZtMgDeleteAnyway[] = u"Chcete záznam napriek tomu zmazať?";
 constexpr char16_t SZtMgInfoCaption[] = u"Informačný oznam";
 
-// Shift, Ctrl and Alt of a key's state (the mouse buttons left out).
-TShiftState ZtMgShift(TShiftState shift) { return shift * TShiftState{vcl::ssShift, vcl::ssCtrl, vcl::ssAlt}; }
-
 bool ZtMgIntersects(const TRect& a, const TRect& b) {
   return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
-}
-
-// A row of cells without the separators after its last filled cell.
-String ZtMgTrailingTabsOff(String s) { return s.erase(s.find_last_not_of(u'\t') + 1); }
-
-TZtDataItem* ZtMgItemOf(const TBookmark& bookmark) {
-  return bookmark.size() == 8 ? static_cast<TZtDataItem*>(const_cast<void*>(CFxBookmark::BookmarkToObject(bookmark)))
-                              : nullptr;
 }
 
 // "Neboli vymazané žiadne záznamy." and its plural forms.
@@ -76,17 +65,6 @@ std::vector<TZtDataItem*> ZtMgItems(const IPtr<IZtList<TZtDataItem*>>& list) {
   for (Integer i = 0; i < n; ++i) out.push_back(list->GetItem(i));
   return out;
 }
-
-// Disables a data set's controls for a scope.
-struct TZtMgDisabledControls {
-  explicit TZtMgDisabledControls(TDataSet* ds) : fDs(ds) {
-    if (fDs) fDs->DisableControls();
-  }
-  ~TZtMgDisabledControls() {
-    if (fDs) fDs->EnableControls();
-  }
-  TDataSet* fDs;
-};
 
 }  // namespace
 
@@ -216,7 +194,7 @@ bool TZtBookmarkList::Refresh() {
 void TZtBookmarkList::Delete() {
   TDataSet* ds = DataSet();
   if (!ds) return;
-  TZtMgDisabledControls off(ds);
+  TZtGridDisabledControls off(ds);
   for (Integer i = Count() - 1; i >= 0; --i) {
     const TBookmark b = fList[size_t(i)];
     ds->GotoBookmark(b);
@@ -1567,7 +1545,7 @@ bool TZtMultiGrid::AtRowEdge(TShiftState shift) {
 void TZtMultiGrid::KeyDown(Word& key, TShiftState shift) {
   vcl::TCustomControl::KeyDown(key, shift);
   if (key == 0) return;
-  const TShiftState s = ZtMgShift(shift);
+  const TShiftState s = ZtGridKeyShift(shift);
   const TShiftState ctrl{vcl::ssCtrl}, sh{vcl::ssShift}, ctrlShift{vcl::ssCtrl, vcl::ssShift}, alt{vcl::ssAlt},
       ctrlAlt{vcl::ssCtrl, vcl::ssAlt}, shiftAlt{vcl::ssShift, vcl::ssAlt};
   if (s == shiftAlt && (key == vcl::VK_LEFT || key == vcl::VK_RIGHT)) {
@@ -1616,7 +1594,7 @@ void TZtMultiGrid::KeyDown(Word& key, TShiftState shift) {
 }
 
 bool TZtMultiGrid::ChildKey(Word key, vcl::TWinControl* child) {
-  const TShiftState s = ZtMgShift(vcl::KeyboardStateToShiftState());
+  const TShiftState s = ZtGridKeyShift(vcl::KeyboardStateToShiftState());
   const TShiftState sh{vcl::ssShift}, ctrl{vcl::ssCtrl}, ctrlShift{vcl::ssCtrl, vcl::ssShift}, alt{vcl::ssAlt};
   const bool popupOpen = fInplaceEdit && (fInplaceEdit->ListVisible() || fInplaceEdit->CalendarVisible());
   Integer cmd = 0;
@@ -1634,7 +1612,7 @@ bool TZtMultiGrid::ChildKey(Word key, vcl::TWinControl* child) {
       }
       if (s.Empty()) {
         UpdateText();
-        if (!ZtMgTrailingTabsOff(fEditText).empty() || fEditTextModified) UpdateData();
+        if (!ZtGridTrimTrailingTabs(fEditText).empty() || fEditTextModified) UpdateData();
       }
       return false;
     case vcl::VK_ESCAPE:
@@ -2258,7 +2236,7 @@ void TZtMultiGrid::SelectAll() {
           if (i++ % 100 == 0) SetWaitWindowText(rtl::Format(SZtMgSelectProgress, {rtl::IntToStr(fBookmarks->Count())}));
         }
       } else if (!ds->IsEmpty()) {
-        TZtMgDisabledControls off(ds);
+        TZtGridDisabledControls off(ds);
         const TBookmark here = ds->GetBookmark();
         ds->First();
         Integer n = 0;
@@ -2361,7 +2339,7 @@ void TZtMultiGrid::FillStringsFromSelectedRows(rtl::TStrings* list) {
   if (!dds) return;
   list->Clear();
   for (const TBookmark& b : fBookmarks->Items())
-    if (TZtDataItem* item = ZtMgItemOf(b)) list->Add(item->GetID());
+    if (TZtDataItem* item = ZtGridDataItemOf(b)) list->Add(item->GetID());
   if (fBookmarks->Count() == 0)
     if (TZtDataItem* item = dds->CurrentItem()) list->Add(item->GetID());
 }
@@ -2395,7 +2373,7 @@ String TZtMultiGrid::GetTitleForClipboard(TColumnList& columns) {
     columns.push_back(c);
     line += c->Caption() + u"\t";
   }
-  return ZtMgTrailingTabsOff(line);
+  return ZtGridTrimTrailingTabs(line);
 }
 
 String TZtMultiGrid::BuildClipboardRow(const TColumnList& columns, TDataSet* ds) {
@@ -2409,19 +2387,14 @@ String TZtMultiGrid::BuildClipboardRow(const TColumnList& columns, TDataSet* ds)
                (f->IsNull() || f->AsDateTime() == CFxDate::NullDate())) {
       line += u"\t";
     } else if (f->DataType() == vcl::ftString || f->DataType() == vcl::ftWideString) {
-      String q;
-      for (char16_t ch : text) {
-        q += ch;
-        if (ch == u'"') q += ch;
-      }
-      line += u"\"" + q + u"\"\t";
+      line += ZtGridQuotedCell(text);
     } else if (dynamic_cast<vcl::TNumericField*>(f)) {
       line += text + u"\t";
     } else {
       line += u"\"" + text + u"\"\t";
     }
   }
-  return ZtMgTrailingTabsOff(line);
+  return ZtGridTrimTrailingTabs(line);
 }
 
 String TZtMultiGrid::SelectedRowsText() {
@@ -2432,7 +2405,7 @@ String TZtMultiGrid::SelectedRowsText() {
   const TBookmark here = ds->GetBookmark();
   OpenProgressWaitWindow(u"", SZtMgCopyWait, fBookmarks->Count(), 0);
   try {
-    TZtMgDisabledControls off(ds);
+    TZtGridDisabledControls off(ds);
     if (fBookmarks->Count() > 0) {
       for (const TBookmark& b : std::vector<TBookmark>(fBookmarks->Items())) {
         if (ds->BookmarkValid(b)) {

@@ -1,0 +1,36 @@
+#include "base/lib/cmpl/uZtGridCommon.h"
+
+#include "base/lib/Core/iDataSet.h"
+#include "platform/db/DbDataSet.h"
+
+namespace zt {
+
+vcl::TShiftState ZtGridKeyShift(vcl::TShiftState shift) {
+  return shift * vcl::TShiftState{vcl::ssShift, vcl::ssCtrl, vcl::ssAlt};
+}
+
+rtl::String ZtGridTrimTrailingTabs(rtl::String s) { return s.erase(s.find_last_not_of(u'\t') + 1); }
+
+rtl::String ZtGridQuotedCell(rtl::StringView text) {
+  rtl::String cell = u"\"";
+  for (char16_t c : text) {
+    cell += c;
+    if (c == u'"') cell += c;
+  }
+  return cell + u"\"\t";
+}
+
+TZtDataItem* ZtGridDataItemOf(const vcl::TBookmark& bookmark) {
+  if (bookmark.size() != 8) return nullptr;
+  return static_cast<TZtDataItem*>(const_cast<void*>(CFxBookmark::BookmarkToObject(bookmark)));
+}
+
+TZtGridDisabledControls::TZtGridDisabledControls(vcl::TDataSet* dataSet) : fDataSet(dataSet) {
+  if (fDataSet) fDataSet->DisableControls();
+}
+
+TZtGridDisabledControls::~TZtGridDisabledControls() {
+  if (fDataSet) fDataSet->EnableControls();
+}
+
+}  // namespace zt

@@ -1,0 +1,44 @@
+// What the framework's data grids (the DB grid and the multi grid) share:
+// the modifiers of a key, the rows of their clipboard text, the data item a
+// bookmark names and a scope with a data set's controls disabled.
+#pragma once
+
+#include "platform/db/DbTypes.h"
+#include "platform/rtl/RtlTypes.h"
+#include "platform/vcl/VclMessages.h"
+
+namespace vcl {
+class TDataSet;
+}
+
+namespace zt {
+
+class TZtDataItem;
+
+// Shift, Ctrl and Alt of a key's state (the mouse buttons left out).
+vcl::TShiftState ZtGridKeyShift(vcl::TShiftState shift);
+
+// A row of cells without the separators after its last filled cell.
+rtl::String ZtGridTrimTrailingTabs(rtl::String s);
+
+// A text cell of the clipboard: the text in double quotes, the quotes in it
+// doubled, and the separator after it.
+rtl::String ZtGridQuotedCell(rtl::StringView text);
+
+// The data item whose address a data data set keeps in an 8-byte bookmark;
+// nil for a bookmark of any other length. The item is not checked.
+TZtDataItem* ZtGridDataItemOf(const vcl::TBookmark& bookmark);
+
+// A data set's controls are disabled for the scope (nil: nothing is).
+class TZtGridDisabledControls {
+ public:
+  explicit TZtGridDisabledControls(vcl::TDataSet* dataSet);
+  ~TZtGridDisabledControls();
+  TZtGridDisabledControls(const TZtGridDisabledControls&) = delete;
+  TZtGridDisabledControls& operator=(const TZtGridDisabledControls&) = delete;
+
+ private:
+  vcl::TDataSet* fDataSet;
+};
+
+}  // namespace zt
