@@ -568,15 +568,10 @@ bool TZtDBGrid::IsDataSetSequenced() {
 // --- selection -----------------------------------------------------------------------------
 
 void TZtDBGrid::SelectedRowsChanged(TObject* sender) {
-  BeginSelectedRowsChange();
-  try {
+  ZtGridChangeSelection(*this, [&] {
     if (fOldOnSelectedRowsChange) fOldOnSelectedRowsChange(sender);
     ++fSelectedRowsChangeCounter;
-  } catch (...) {
-    EndSelectedRowsChange();
-    throw;
-  }
-  EndSelectedRowsChange();
+  });
 }
 
 void TZtDBGrid::EndSelectedRowsChange() {
@@ -622,15 +617,9 @@ Integer TZtDBGrid::SelectRows(rtl::TStrings* rows) {
 Integer TZtDBGrid::SelectRowsSequenced(rtl::TStrings* rows) { return SelectRowsInCommonDataSet(hsAll, rows); }
 
 Integer TZtDBGrid::SelectRowsNotSequenced(rtl::TStrings* rows) {
-  BeginSelectedRowsChange();
-  try {
-    const Integer n = SelectRowsInCommonDataSet(hsAll, rows);
-    EndSelectedRowsChange();
-    return n;
-  } catch (...) {
-    EndSelectedRowsChange();
-    throw;
-  }
+  Integer n = 0;
+  ZtGridChangeSelection(*this, [&] { n = SelectRowsInCommonDataSet(hsAll, rows); });
+  return n;
 }
 
 Integer TZtDBGrid::SelectRowsInCommonDataSet(TZtHowToSelectCommonDataSet how, rtl::TStrings* list) {
@@ -639,51 +628,48 @@ Integer TZtDBGrid::SelectRowsInCommonDataSet(TZtHowToSelectCommonDataSet how, rt
   auto* dataDs = dynamic_cast<TZtDataDataSet*>(ds);
   const bool useIds = dataDs && list && list->Count() > 0;
   vcl::TBookmarkList* sel = SelectedRows();
-  BeginSelectedRowsChange();
-  OpenWaitWindow(SZtDBGridSelectCaption, SZtDBGridSelectText, 0);
-  try {
-    TZtGridDisabledControls disabled(ds);
-    const TBookmark start = ds->GetBookmark();
-    sel->BeginUpdate();
-    try {
-      Integer n = 0;
-      ds->First();
-      while (!ds->Eof()) {
-        if (how == hsInverse) {
-          sel->SetCurrentRowSelected(!sel->CurrentRowSelected());
-        } else if (!sel->CurrentRowSelected()) {
-          bool take = true;
-          if (useIds) {
-            TZtDataItem* item = dataDs->CurrentItem();
-            take = false;
-            if (item) {
-              const String id = item->GetID();
-              for (Integer i = 0; i < list->Count() && !take; ++i)
-                take = rtl::AnsiCompareText(list->Strings(i), id) == 0;
+  ZtGridChangeSelection(
+      *this,
+      [&] {
+        OpenWaitWindow(SZtDBGridSelectCaption, SZtDBGridSelectText, 0);
+        TZtGridDisabledControls disabled(ds);
+        const TBookmark start = ds->GetBookmark();
+        sel->BeginUpdate();
+        try {
+          Integer n = 0;
+          ds->First();
+          while (!ds->Eof()) {
+            if (how == hsInverse) {
+              sel->SetCurrentRowSelected(!sel->CurrentRowSelected());
+            } else if (!sel->CurrentRowSelected()) {
+              bool take = true;
+              if (useIds) {
+                TZtDataItem* item = dataDs->CurrentItem();
+                take = false;
+                if (item) {
+                  const String id = item->GetID();
+                  for (Integer i = 0; i < list->Count() && !take; ++i)
+                    take = rtl::AnsiCompareText(list->Strings(i), id) == 0;
+                }
+              }
+              if (take) sel->SetCurrentRowSelected(true);
             }
+            if (++n % 100 == 0)
+              SetWaitWindowText(rtl::Format(SZtDBGridSelectProgress, {rtl::IntToStr(sel->Count())}));
+            ds->Next();
           }
-          if (take) sel->SetCurrentRowSelected(true);
+          if (!start.empty() && ds->BookmarkValid(start)) {
+            if (ds->CompareBookmarks(start, ds->GetBookmark()) != 0) ds->GotoBookmark(start);
+          } else {
+            ds->First();
+          }
+        } catch (...) {
+          sel->EndUpdate();
+          throw;
         }
-        if (++n % 100 == 0) SetWaitWindowText(rtl::Format(SZtDBGridSelectProgress, {rtl::IntToStr(sel->Count())}));
-        ds->Next();
-      }
-      if (!start.empty() && ds->BookmarkValid(start)) {
-        if (ds->CompareBookmarks(start, ds->GetBookmark()) != 0) ds->GotoBookmark(start);
-      } else {
-        ds->First();
-      }
-    } catch (...) {
-      sel->EndUpdate();
-      throw;
-    }
-    sel->EndUpdate();
-  } catch (...) {
-    CloseWaitWindow(100);
-    EndSelectedRowsChange();
-    throw;
-  }
-  CloseWaitWindow(100);
-  EndSelectedRowsChange();
+        sel->EndUpdate();
+      },
+      [] { CloseWaitWindow(100); });
   Invalidate();
   return sel->Count();
 }
@@ -697,14 +683,7 @@ Integer TZtDBGrid::UnSelectRows() {
     sel->Clear();
     return before;
   }
-  BeginSelectedRowsChange();
-  try {
-    sel->Clear();
-  } catch (...) {
-    EndSelectedRowsChange();
-    throw;
-  }
-  EndSelectedRowsChange();
+  ZtGridChangeSelection(*this, [&] { sel->Clear(); });
   Invalidate();
   return sel->Count();
 }
@@ -940,80 +919,77 @@ void TZtDBGrid::RepaintAfterMove() {
 }
 
 void TZtDBGrid::MoveAndSelectSequenced(bool select, Integer delta, rtl::Byte mode, bool range, TShiftState shift) {
-  BeginSelectedRowsChange();
-  LockUpdates();
-  try {
-    TDataSet* ds = DataLink()->DataSet();
-    const Integer recNo = ds->RecNo();
-    const Integer count = ds->RecordCount();
-    if (recNo >= 0 && count >= 1) {
-      try {
-        if (recNo + delta < 1) delta = 1 - recNo;
-        if ((select || recNo != count) && Int64(recNo) + delta > count) delta = count - recNo;
-        if (fAnchorRecNo == 0) fAnchorRecNo = 1;
-        vcl::TBookmarkList* sel = SelectedRows();
-        if (!(fLastShift == shift && shift == TShiftState{vcl::ssShift})) {
-          fAnchorRecNo = recNo;
-          fAnchorBookmark = ds->GetBookmark();
-          if (MultiSelect() && DataLink()->Active() && select) sel->SetCurrentRowSelected(!sel->CurrentRowSelected());
-          fLastSelection = sel->CurrentRowSelected();
-        }
-        if (delta != 0) {
-          const bool ranging = MultiSelect() && select && range;
-          if (!ranging) {
-            if (std::abs(delta) > DataLink()->BufferCount()) {
-              if (recNo + delta > count)
-                ds->Last();
-              else
-                ds->SetRecNo(recNo + delta);
-            } else {
-              ds->MoveBy(delta);
+  ZtGridChangeSelection(
+      *this,
+      [&] {
+        LockUpdates();
+        TDataSet* ds = DataLink()->DataSet();
+        const Integer recNo = ds->RecNo();
+        const Integer count = ds->RecordCount();
+        if (recNo >= 0 && count >= 1) {
+          try {
+            if (recNo + delta < 1) delta = 1 - recNo;
+            if ((select || recNo != count) && Int64(recNo) + delta > count) delta = count - recNo;
+            if (fAnchorRecNo == 0) fAnchorRecNo = 1;
+            vcl::TBookmarkList* sel = SelectedRows();
+            if (!(fLastShift == shift && shift == TShiftState{vcl::ssShift})) {
+              fAnchorRecNo = recNo;
+              fAnchorBookmark = ds->GetBookmark();
+              if (MultiSelect() && DataLink()->Active() && select)
+                sel->SetCurrentRowSelected(!sel->CurrentRowSelected());
+              fLastSelection = sel->CurrentRowSelected();
             }
-          } else {
-            // Marks the rows passed, the controls off and no scroll events
-            // per row.
-            TZtGridDisabledControls disabled(ds);
-            const auto afterScroll = ds->AfterScroll;
-            ds->AfterScroll = {};
-            try {
-              Integer remaining = delta;
-              for (;;) {
-                const Integer r = ds->RecNo();
-                if (r != fAnchorRecNo) {
-                  const bool beyond = delta > 0 ? r > fAnchorRecNo : r < fAnchorRecNo;
-                  if (beyond || remaining != 0) MarkCurrent(mode, beyond ? fLastSelection : !fLastSelection);
-                }
-                if (remaining == 0) break;
-                if (remaining > 0) {
-                  ds->Next();
-                  if (ds->Eof()) break;
-                  --remaining;
+            if (delta != 0) {
+              const bool ranging = MultiSelect() && select && range;
+              if (!ranging) {
+                if (std::abs(delta) > DataLink()->BufferCount()) {
+                  if (recNo + delta > count)
+                    ds->Last();
+                  else
+                    ds->SetRecNo(recNo + delta);
                 } else {
-                  ds->Prior();
-                  if (ds->Bof()) break;
-                  ++remaining;
+                  ds->MoveBy(delta);
                 }
+              } else {
+                // Marks the rows passed, the controls off and no scroll events
+                // per row.
+                TZtGridDisabledControls disabled(ds);
+                const auto afterScroll = ds->AfterScroll;
+                ds->AfterScroll = {};
+                try {
+                  Integer remaining = delta;
+                  for (;;) {
+                    const Integer r = ds->RecNo();
+                    if (r != fAnchorRecNo) {
+                      const bool beyond = delta > 0 ? r > fAnchorRecNo : r < fAnchorRecNo;
+                      if (beyond || remaining != 0) MarkCurrent(mode, beyond ? fLastSelection : !fLastSelection);
+                    }
+                    if (remaining == 0) break;
+                    if (remaining > 0) {
+                      ds->Next();
+                      if (ds->Eof()) break;
+                      --remaining;
+                    } else {
+                      ds->Prior();
+                      if (ds->Bof()) break;
+                      ++remaining;
+                    }
+                  }
+                } catch (...) {
+                  ds->AfterScroll = afterScroll;
+                  throw;
+                }
+                ds->AfterScroll = afterScroll;
               }
-            } catch (...) {
-              ds->AfterScroll = afterScroll;
-              throw;
             }
-            ds->AfterScroll = afterScroll;
+          } catch (...) {
+            fLastShift = shift;
+            throw;
           }
+          fLastShift = shift;
         }
-      } catch (...) {
-        fLastShift = shift;
-        throw;
-      }
-      fLastShift = shift;
-    }
-  } catch (...) {
-    RepaintAfterMove();
-    EndSelectedRowsChange();
-    throw;
-  }
-  RepaintAfterMove();
-  EndSelectedRowsChange();
+      },
+      [this] { RepaintAfterMove(); });
 }
 
 void TZtDBGrid::MoveNotSequenced(Integer delta, rtl::Byte kind) {
@@ -1055,51 +1031,48 @@ void TZtDBGrid::MoveNotSequenced(Integer delta, rtl::Byte kind) {
 }
 
 void TZtDBGrid::MoveAndSelectNotSequenced(Integer delta, rtl::Byte mode, TShiftState shift) {
-  BeginSelectedRowsChange();
-  LockUpdates();
-  try {
-    TDataSet* ds = DataLink()->DataSet();
-    vcl::TBookmarkList* sel = SelectedRows();
-    if (!(fLastShift == shift && shift == TShiftState{vcl::ssShift})) {
-      if (MultiSelect() && DataLink()->Active()) sel->SetCurrentRowSelected(!sel->CurrentRowSelected());
-      fLastSelection = sel->CurrentRowSelected();
-      fLastSelectionDirection = delta;
-      fLastSelectionBookmark = ds->GetBookmark();
-    }
-    if (!fLastSelectionBookmark.empty() && ds->CompareBookmarks(fLastSelectionBookmark, ds->GetBookmark()) == 0)
-      fLastSelectionDirection = delta;
-    if (delta != 0) {
-      const bool disable = true;
-      TZtGridDisabledControls disabled(disable ? ds : nullptr);
-      Int64 remaining = delta;
-      for (;;) {
-        if (mode == 1) {
-          if (std::abs(remaining) >= 2) MarkCurrent(1, false);
-        } else if (mode == 2) {
-          const bool against = (delta > 0 && fLastSelectionDirection < 0) || (delta < 0 && fLastSelectionDirection > 0);
-          MarkCurrent(2, fLastSelection && !against);
+  ZtGridChangeSelection(
+      *this,
+      [&] {
+        LockUpdates();
+        TDataSet* ds = DataLink()->DataSet();
+        vcl::TBookmarkList* sel = SelectedRows();
+        if (!(fLastShift == shift && shift == TShiftState{vcl::ssShift})) {
+          if (MultiSelect() && DataLink()->Active()) sel->SetCurrentRowSelected(!sel->CurrentRowSelected());
+          fLastSelection = sel->CurrentRowSelected();
+          fLastSelectionDirection = delta;
+          fLastSelectionBookmark = ds->GetBookmark();
         }
-        if (remaining == 0) break;
-        if (remaining > 0) {
-          ds->Next();
-          if (ds->Eof()) break;
-          --remaining;
-        } else {
-          ds->Prior();
-          if (ds->Bof()) break;
-          ++remaining;
+        if (!fLastSelectionBookmark.empty() && ds->CompareBookmarks(fLastSelectionBookmark, ds->GetBookmark()) == 0)
+          fLastSelectionDirection = delta;
+        if (delta != 0) {
+          TZtGridDisabledControls disabled(ds);
+          Int64 remaining = delta;
+          for (;;) {
+            if (mode == 1) {
+              if (std::abs(remaining) >= 2) MarkCurrent(1, false);
+            } else if (mode == 2) {
+              const bool against =
+                  (delta > 0 && fLastSelectionDirection < 0) || (delta < 0 && fLastSelectionDirection > 0);
+              MarkCurrent(2, fLastSelection && !against);
+            }
+            if (remaining == 0) break;
+            if (remaining > 0) {
+              ds->Next();
+              if (ds->Eof()) break;
+              --remaining;
+            } else {
+              ds->Prior();
+              if (ds->Bof()) break;
+              ++remaining;
+            }
+          }
         }
-      }
-    }
-  } catch (...) {
-    fLastShift = shift;
-    RepaintAfterMove();
-    EndSelectedRowsChange();
-    throw;
-  }
-  fLastShift = shift;
-  RepaintAfterMove();
-  EndSelectedRowsChange();
+      },
+      [&] {
+        fLastShift = shift;
+        RepaintAfterMove();
+      });
 }
 
 void TZtDBGrid::MoveRowUp(bool select, rtl::Byte mode, bool range, TShiftState shift) {

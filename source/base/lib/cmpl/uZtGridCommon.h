@@ -1,6 +1,7 @@
 // What the framework's data grids (the DB grid and the multi grid) share:
 // the modifiers of a key, the rows of their clipboard text, the data item a
-// bookmark names and a scope with a data set's controls disabled.
+// bookmark names, a scope with a data set's controls disabled and the
+// bracket around a change of the selected rows.
 #pragma once
 
 #include "platform/db/DbTypes.h"
@@ -40,5 +41,29 @@ class TZtGridDisabledControls {
  private:
   vcl::TDataSet* fDataSet;
 };
+
+// Runs `change` between the grid's BeginSelectedRowsChange and
+// EndSelectedRowsChange, so that the grid tells of the change once;
+// `after` (the repaint and what else closes the change) runs before the
+// end, also when `change` raises.
+template <class TGrid, class TChange, class TAfter>
+void ZtGridChangeSelection(TGrid& grid, const TChange& change, const TAfter& after) {
+  grid.BeginSelectedRowsChange();
+  try {
+    change();
+  } catch (...) {
+    after();
+    grid.EndSelectedRowsChange();
+    throw;
+  }
+  after();
+  grid.EndSelectedRowsChange();
+}
+
+// The same with nothing to run after the change.
+template <class TGrid, class TChange>
+void ZtGridChangeSelection(TGrid& grid, const TChange& change) {
+  ZtGridChangeSelection(grid, change, [] {});
+}
 
 }  // namespace zt

@@ -1461,26 +1461,30 @@ void TZtMultiGrid::MoveToRow(Integer row) {
 }
 
 void TZtMultiGrid::MoveSelection(bool toggle, Integer distance, Integer mode, bool range, Integer kind) {
-  BeginSelectedRowsChange();
-  try {
-    TDataSet* ds = fGridLink->Active() ? fGridLink->DataSet() : nullptr;
-    if (ds && !ds->IsEmpty()) {
-      const bool sequenced = ds->IsSequenced();
-      const Integer recNo = sequenced ? ds->RecNo() : 0;
-      if (sequenced) {
-        const Integer count = ds->RecordCount();
-        if (recNo + distance < 1) distance = 1 - recNo;
-        if (recNo + distance > count) distance = count - recNo;
-      }
-      if (fAnchorRecNo == 0) fAnchorRecNo = 1;
-      if (fLastShift != kind || kind != 1) {
-        fAnchorRecNo = sequenced ? recNo : 0;
-        fAnchorBookmark = ds->GetBookmark();
-        if (MultiSelect() && toggle) fBookmarks->InvertItem(fAnchorBookmark);
-        fLastSelection = MultiSelect() && fBookmarks->CurrentRowSelected();
-        InvalidateDataRow(fRowIndex);
-      }
-      if (distance != 0) {
+  ZtGridChangeSelection(
+      *this,
+      [&] {
+        TDataSet* ds = fGridLink->Active() ? fGridLink->DataSet() : nullptr;
+        if (!ds || ds->IsEmpty()) return;
+        const bool sequenced = ds->IsSequenced();
+        const Integer recNo = sequenced ? ds->RecNo() : 0;
+        if (sequenced) {
+          const Integer count = ds->RecordCount();
+          if (recNo + distance < 1) distance = 1 - recNo;
+          if (recNo + distance > count) distance = count - recNo;
+        }
+        if (fAnchorRecNo == 0) fAnchorRecNo = 1;
+        if (fLastShift != kind || kind != 1) {
+          fAnchorRecNo = sequenced ? recNo : 0;
+          fAnchorBookmark = ds->GetBookmark();
+          if (MultiSelect() && toggle) fBookmarks->InvertItem(fAnchorBookmark);
+          fLastSelection = MultiSelect() && fBookmarks->CurrentRowSelected();
+          InvalidateDataRow(fRowIndex);
+        }
+        if (distance == 0) {
+          RepaintCurrentRow();
+          return;
+        }
         const bool rangeMode = MultiSelect() && toggle && range;
         const Integer dir = distance > 0 ? 1 : -1;
         for (Integer steps = distance * dir; steps > 0; --steps) {
@@ -1510,17 +1514,8 @@ void TZtMultiGrid::MoveSelection(bool toggle, Integer distance, Integer mode, bo
           }
           RepaintGrid();
         }
-      } else {
-        RepaintCurrentRow();
-      }
-    }
-  } catch (...) {
-    fLastShift = kind;
-    EndSelectedRowsChange();
-    throw;
-  }
-  fLastShift = kind;
-  EndSelectedRowsChange();
+      },
+      [&] { fLastShift = kind; });
 }
 
 bool TZtMultiGrid::AtRowEdge(TShiftState shift) {
@@ -2206,16 +2201,7 @@ void TZtMultiGrid::EndSelectedRowsChange() {
 }
 
 void TZtMultiGrid::ChangeSelection(const std::function<void()>& change) {
-  BeginSelectedRowsChange();
-  try {
-    change();
-  } catch (...) {
-    RepaintGrid();
-    EndSelectedRowsChange();
-    throw;
-  }
-  RepaintGrid();
-  EndSelectedRowsChange();
+  ZtGridChangeSelection(*this, change, [this] { RepaintGrid(); });
 }
 
 bool TZtMultiGrid::HasDataDataSet() const {

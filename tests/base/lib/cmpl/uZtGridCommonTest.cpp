@@ -1,10 +1,14 @@
 // What the DB grid and the multi grid share: the key modifiers, the cells
-// and rows of their clipboard text and the data item of a bookmark.
+// and rows of their clipboard text, the data item of a bookmark, and the
+// bracket around a selection change (its repaint and its end run also when
+// the change fails).
 #include "base/lib/cmpl/uZtGridCommon.h"
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/rtl/RtlConvert.h"
 #include "zt/zrl/iZRLBuffers.h"
@@ -47,6 +51,40 @@ TEST(ZtGridCommon, KeyModifiersAndBookmarkItems) {
   EXPECT_EQ(static_cast<void*>(ZtGridDataItemOf(eight)), static_cast<void*>(&object));
   for (size_t size : {0u, 4u, 9u, 16u})
     EXPECT_EQ(ZtGridDataItemOf(vcl::TBookmark(size, rtl::Byte(1))), nullptr) << size;
+}
+
+struct TGridCommonFakeGrid {
+  std::vector<std::string> Calls;
+  void BeginSelectedRowsChange() { Calls.push_back("begin"); }
+  void EndSelectedRowsChange() { Calls.push_back("end"); }
+};
+
+TEST(ZtGridCommon, TheSelectionBracketRepaintsAndEndsAlsoOnFailure) {
+  TGridCommonFakeGrid grid;
+  const auto after = [&] { grid.Calls.push_back("after"); };
+  ZtGridChangeSelection(grid, [&] { grid.Calls.push_back("change"); }, after);
+  EXPECT_EQ(grid.Calls, (std::vector<std::string>{"begin", "change", "after", "end"}));
+
+  grid.Calls.clear();
+  EXPECT_THROW(ZtGridChangeSelection(
+                   grid,
+                   [&] {
+                     grid.Calls.push_back("change");
+                     throw std::runtime_error("refused");
+                   },
+                   after),
+               std::runtime_error);
+  EXPECT_EQ(grid.Calls, (std::vector<std::string>{"begin", "change", "after", "end"}));
+
+  // Without a repaint the end still follows a failed change.
+  grid.Calls.clear();
+  EXPECT_THROW(ZtGridChangeSelection(grid,
+                                     [&] {
+                                       grid.Calls.push_back("change");
+                                       throw std::runtime_error("refused");
+                                     }),
+               std::runtime_error);
+  EXPECT_EQ(grid.Calls, (std::vector<std::string>{"begin", "change", "end"}));
 }
 
 }  // namespace
