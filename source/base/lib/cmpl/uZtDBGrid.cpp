@@ -71,6 +71,22 @@ bool ZtTitleMenuIsActive(IZtGridLayout* active, IZtGridLayout* layout) {
   return active && active->GetName() == layout->GetName() && active->GetGlobal() == layout->GetGlobal();
 }
 
+// Moves the data set one record on towards the end `remaining` points to and
+// counts the step; false when no step is left or the data set ran out.
+bool ZtGridStepTowards(TDataSet* ds, Int64& remaining) {
+  if (remaining == 0) return false;
+  if (remaining > 0) {
+    ds->Next();
+    if (ds->Eof()) return false;
+    --remaining;
+  } else {
+    ds->Prior();
+    if (ds->Bof()) return false;
+    ++remaining;
+  }
+  return true;
+}
+
 }  // namespace
 
 // --- the sort-marker painter ---------------------------------------------------------------
@@ -957,24 +973,14 @@ void TZtDBGrid::MoveAndSelectSequenced(bool select, Integer delta, rtl::Byte mod
                 const auto afterScroll = ds->AfterScroll;
                 ds->AfterScroll = {};
                 try {
-                  Integer remaining = delta;
-                  for (;;) {
+                  Int64 remaining = delta;
+                  do {
                     const Integer r = ds->RecNo();
                     if (r != fAnchorRecNo) {
                       const bool beyond = delta > 0 ? r > fAnchorRecNo : r < fAnchorRecNo;
                       if (beyond || remaining != 0) MarkCurrent(mode, beyond ? fLastSelection : !fLastSelection);
                     }
-                    if (remaining == 0) break;
-                    if (remaining > 0) {
-                      ds->Next();
-                      if (ds->Eof()) break;
-                      --remaining;
-                    } else {
-                      ds->Prior();
-                      if (ds->Bof()) break;
-                      ++remaining;
-                    }
-                  }
+                  } while (ZtGridStepTowards(ds, remaining));
                 } catch (...) {
                   ds->AfterScroll = afterScroll;
                   throw;
@@ -1048,7 +1054,7 @@ void TZtDBGrid::MoveAndSelectNotSequenced(Integer delta, rtl::Byte mode, TShiftS
         if (delta != 0) {
           TZtGridDisabledControls disabled(ds);
           Int64 remaining = delta;
-          for (;;) {
+          do {
             if (mode == 1) {
               if (std::abs(remaining) >= 2) MarkCurrent(1, false);
             } else if (mode == 2) {
@@ -1056,17 +1062,7 @@ void TZtDBGrid::MoveAndSelectNotSequenced(Integer delta, rtl::Byte mode, TShiftS
                   (delta > 0 && fLastSelectionDirection < 0) || (delta < 0 && fLastSelectionDirection > 0);
               MarkCurrent(2, fLastSelection && !against);
             }
-            if (remaining == 0) break;
-            if (remaining > 0) {
-              ds->Next();
-              if (ds->Eof()) break;
-              --remaining;
-            } else {
-              ds->Prior();
-              if (ds->Bof()) break;
-              ++remaining;
-            }
-          }
+          } while (ZtGridStepTowards(ds, remaining));
         }
       },
       [&] {
