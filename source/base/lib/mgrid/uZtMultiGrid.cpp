@@ -41,19 +41,9 @@ constexpr char16_t SZtMgDeleteCaption[] = u"Mazanie";
 constexpr char16_t SZtMgDeleteWait[] = u"Okamih, prosím";
 constexpr char16_t SZtMgDeleteResultCaption[] = u"Upozornenie";
 constexpr char16_t SZtMgDeleteResultText[] = u"Počet zmazaných záznamov: %0:s";
-constexpr char16_t SZtMgDeleteAnyway[] = u"Chcete záznam napriek tomu zmazať?";
-constexpr char16_t SZtMgInfoCaption[] = u"Informačný oznam";
 
 bool ZtMgIntersects(const TRect& a, const TRect& b) {
   return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
-}
-
-// "Neboli vymazané žiadne záznamy." and its plural forms.
-String ZtMgDeletedCountText(Integer n) {
-  if (n == 0) return u"Neboli vymazané žiadne záznamy.";
-  if (n == 1) return u"Bol vymazaný 1 záznam.";
-  if (n >= 2 && n <= 4) return rtl::Format(u"Boli vymazané %d záznamy.", {n});
-  return rtl::Format(u"Bolo vymazaných %d záznamov.", {n});
 }
 
 // The items of a data collection, in its order.
@@ -2428,7 +2418,7 @@ void TZtMultiGrid::DoAfterDelete() {
 void TZtMultiGrid::ConfirmDeleteRecord(TDataSet*, StringView msg, bool& perform) {
   const Integer answer = fDeleteAutoConfirmation->ShowDialog(
       vcl::GetParentForm(this), ZtApplicationTitle() + u" " + fActualConfirmationObjectName,
-      String(msg) + u"\r\n" + SZtMgDeleteAnyway, 2, fDeleteDlgIdent);
+      String(msg) + u"\r\n" + SZtSoftDeleteQuestion, 2, fDeleteDlgIdent);
   if (answer == vcl::mrCancel) {
     perform = false;
     fCancelDeleteSelected = true;
@@ -2518,7 +2508,7 @@ void TZtMultiGrid::DoDelete() {
     }
     cleanUp();
     RepaintGrid();
-    ZtNotifyMessage(SZtMgInfoCaption, ZtMgDeletedCountText(deleted), mdInformation, parent, false, 0);
+    ZtNotifyMessage(SZtInformationCaption, ZtDeletedCountText(deleted), mdInformation, parent, false, 0);
     DoAfterDelete();
     return;
   }
