@@ -41,18 +41,10 @@ constexpr char16_t SZtDBGridSequencedNeedsDataSet[] =
     u"Checking if dataset is sequenced requires DataSource and DataSource.DataSet to be assigned.";
 constexpr char16_t SZtDBGridSortInfoCaption[] = u"Informačný oznam";
 constexpr char16_t SZtDBGridCannotSortBy[] = u"Za \"%s\" nie je momentálne triediť.";
-constexpr char16_t SZtDBGridSelectCaption[] = u"Odznačovanie záznamov";
-constexpr char16_t SZtDBGridSelectText[] = u"Označovanie záznamov v gride";
-constexpr char16_t SZtDBGridSelectProgress[] = u"Označovanie záznamov v gride: %s";
 constexpr char16_t SZtDBGridCopyCaption[] = u"Kopírovanie";
 constexpr char16_t SZtDBGridCopyQuestion[] =
     u"Je označených %d záznamov. Operácia kopírovania môže trvať i dlhšiu dobu.\r\nNaozaj si želáte pokračovať?";
-constexpr char16_t SZtDBGridCopyWait[] = u"Doplňujem dáta do clipboardu";
-constexpr char16_t SZtDBGridDeleteCurrent[] = u"Naozaj chcete vymazať aktuálny záznam?";
-constexpr char16_t SZtDBGridDeleteCaption[] = u"Mazanie";
-constexpr char16_t SZtDBGridDeleteWait[] = u"Okamih, prosím";
 constexpr char16_t SZtDBGridDeleteResultCaption[] = u"Hromadné mazanie - výsledok";
-constexpr char16_t SZtDBGridDeleteResultText[] = u"Počet zmazaných záznamov: %0:s";
 
 constexpr Word kZtGridKeyPageUp = 0x21, kZtGridKeyPageDown = 0x22, kZtGridKeyEnd = 0x23, kZtGridKeyHome = 0x24,
                kZtGridKeyLeft = 0x25, kZtGridKeyUp = 0x26, kZtGridKeyRight = 0x27, kZtGridKeyDown = 0x28,
@@ -647,7 +639,7 @@ Integer TZtDBGrid::SelectRowsInCommonDataSet(TZtHowToSelectCommonDataSet how, rt
   ZtGridChangeSelection(
       *this,
       [&] {
-        OpenWaitWindow(SZtDBGridSelectCaption, SZtDBGridSelectText, 0);
+        OpenWaitWindow(SZtGridSelectCaption, SZtGridSelectText, 0);
         TZtGridDisabledControls disabled(ds);
         const TBookmark start = ds->GetBookmark();
         sel->BeginUpdate();
@@ -671,7 +663,7 @@ Integer TZtDBGrid::SelectRowsInCommonDataSet(TZtHowToSelectCommonDataSet how, rt
               if (take) sel->SetCurrentRowSelected(true);
             }
             if (++n % 100 == 0)
-              SetWaitWindowText(rtl::Format(SZtDBGridSelectProgress, {rtl::IntToStr(sel->Count())}));
+              SetWaitWindowText(rtl::Format(SZtGridSelectProgress, {rtl::IntToStr(sel->Count())}));
             ds->Next();
           }
           if (!start.empty() && ds->BookmarkValid(start)) {
@@ -1234,7 +1226,7 @@ void TZtDBGrid::DoDelete() {
       return;
     std::vector<TBookmark> list;
     FillListFromSelectedRows(list, false);
-    fDeleteAutoConfirmation->Start(SZtDBGridDeleteCaption, SZtDBGridDeleteWait);
+    fDeleteAutoConfirmation->Start(SZtGridDeleteCaption, SZtGridDeleteWait);
     fCancelDeleteSelected = false;
     Integer deleted = 0;
     try {
@@ -1253,7 +1245,7 @@ void TZtDBGrid::DoDelete() {
         }
       }
       fDeleteAutoConfirmation->ShowResultDialog(parent, SZtDBGridDeleteResultCaption,
-                                                rtl::Format(SZtDBGridDeleteResultText, {rtl::IntToStr(deleted)}));
+                                                rtl::Format(SZtGridDeleteResultText, {rtl::IntToStr(deleted)}));
     } catch (...) {
       fDeleteAutoConfirmation->Stop();
       throw;
@@ -1264,10 +1256,10 @@ void TZtDBGrid::DoDelete() {
   const bool empty = ds->Bof() && ds->Eof();
   const bool editing = ds->State() == vcl::dsEdit || ds->State() == vcl::dsInsert || ds->State() == vcl::dsSetKey;
   if (empty && !editing) return;
-  if (ZtMessageDialog(ZtApplicationTitle(), SZtDBGridDeleteCurrent, mdWarning, mdbYesNo, 2, {}, parent, false, 0) !=
+  if (ZtMessageDialog(ZtApplicationTitle(), SZtGridDeleteCurrent, mdWarning, mdbYesNo, 2, {}, parent, false, 0) !=
       vcl::mrYes)
     return;
-  OpenWaitWindow(SZtDBGridDeleteCaption, SZtDBGridDeleteWait, 0);
+  OpenWaitWindow(SZtGridDeleteCaption, SZtGridDeleteWait, 0);
   try {
     ds->Delete();
   } catch (const rtl::EAbort&) {
@@ -1377,7 +1369,7 @@ String TZtDBGrid::DataText2(bool withQuestion, Integer limit, bool& done) {
     text = GetDataTitleLine(names.get(), ds) + u"\r\n";
     SetDataSource(nullptr);
     try {
-      OpenProgressWaitWindow(u"", SZtDBGridCopyWait, Integer(list.size()), 0);
+      OpenProgressWaitWindow(u"", SZtGridCopyWait, Integer(list.size()), 0);
       try {
         TZtGridDisabledControls disabled(ds);
         for (size_t i = 0; i < list.size();) {

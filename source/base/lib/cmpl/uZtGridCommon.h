@@ -1,7 +1,8 @@
 // What the framework's data grids (the DB grid and the multi grid) share:
-// the modifiers of a key, the rows of their clipboard text, the data item a
-// bookmark names, a scope with a data set's controls disabled and the
-// bracket around a change of the selected rows.
+// the texts of their waits and questions, the modifiers of a key, the rows
+// of their clipboard text, the data item a bookmark names, a scope with a
+// data set's controls disabled and the bracket around a change of the
+// selected rows.
 #pragma once
 
 #include "platform/db/DbTypes.h"
@@ -15,6 +16,16 @@ class TDataSet;
 namespace zt {
 
 class TZtDataItem;
+
+// The texts both grids show while they select, copy and delete rows.
+inline constexpr char16_t SZtGridSelectCaption[] = u"Odznačovanie záznamov";
+inline constexpr char16_t SZtGridSelectText[] = u"Označovanie záznamov v gride";
+inline constexpr char16_t SZtGridSelectProgress[] = u"Označovanie záznamov v gride: %s";
+inline constexpr char16_t SZtGridCopyWait[] = u"Doplňujem dáta do clipboardu";
+inline constexpr char16_t SZtGridDeleteCurrent[] = u"Naozaj chcete vymazať aktuálny záznam?";
+inline constexpr char16_t SZtGridDeleteCaption[] = u"Mazanie";
+inline constexpr char16_t SZtGridDeleteWait[] = u"Okamih, prosím";
+inline constexpr char16_t SZtGridDeleteResultText[] = u"Počet zmazaných záznamov: %0:s";
 
 // Shift, Ctrl and Alt of a key's state (the mouse buttons left out).
 vcl::TShiftState ZtGridKeyShift(vcl::TShiftState shift);

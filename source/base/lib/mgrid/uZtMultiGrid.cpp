@@ -32,15 +32,7 @@ using vcl::TBookmark;
 
 namespace {
 
-constexpr char16_t SZtMgSelectCaption[] = u"Odznačovanie záznamov";
-constexpr char16_t SZtMgSelectText[] = u"Označovanie záznamov v gride";
-constexpr char16_t SZtMgSelectProgress[] = u"Označovanie záznamov v gride: %s";
-constexpr char16_t SZtMgCopyWait[] = u"Doplňujem dáta do clipboardu";
-constexpr char16_t SZtMgDeleteCurrent[] = u"Naozaj chcete vymazať aktuálny záznam?";
-constexpr char16_t SZtMgDeleteCaption[] = u"Mazanie";
-constexpr char16_t SZtMgDeleteWait[] = u"Okamih, prosím";
 constexpr char16_t SZtMgDeleteResultCaption[] = u"Upozornenie";
-constexpr char16_t SZtMgDeleteResultText[] = u"Počet zmazaných záznamov: %0:s";
 
 bool ZtMgIntersects(const TRect& a, const TRect& b) {
   return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
@@ -2203,13 +2195,14 @@ void TZtMultiGrid::SelectAll() {
   if (!MultiSelect() || !fGridLink->Active()) return;
   TDataSet* ds = fGridLink->DataSet();
   ChangeSelection([&] {
-    OpenWaitWindow(SZtMgSelectCaption, SZtMgSelectText, 0);
+    OpenWaitWindow(SZtGridSelectCaption, SZtGridSelectText, 0);
     try {
       if (auto* dds = dynamic_cast<TZtDataDataSet*>(ds); dds && !dds->OnFilterRecord()) {
         Integer i = 0;
         for (TZtDataItem* item : ZtMgItems(dds->Collection()->GetAllItems())) {
           fBookmarks->AddItem(item->AsDataBookmark());
-          if (i++ % 100 == 0) SetWaitWindowText(rtl::Format(SZtMgSelectProgress, {rtl::IntToStr(fBookmarks->Count())}));
+          if (i++ % 100 == 0)
+            SetWaitWindowText(rtl::Format(SZtGridSelectProgress, {rtl::IntToStr(fBookmarks->Count())}));
         }
       } else if (!ds->IsEmpty()) {
         TZtGridDisabledControls off(ds);
@@ -2218,7 +2211,8 @@ void TZtMultiGrid::SelectAll() {
         Integer n = 0;
         while (!ds->Eof()) {
           fBookmarks->AddItem(ds->GetBookmark());
-          if (++n % 100 == 0) SetWaitWindowText(rtl::Format(SZtMgSelectProgress, {rtl::IntToStr(fBookmarks->Count())}));
+          if (++n % 100 == 0)
+            SetWaitWindowText(rtl::Format(SZtGridSelectProgress, {rtl::IntToStr(fBookmarks->Count())}));
           ds->Next();
         }
         if (!here.empty()) ds->GotoBookmark(here);
@@ -2379,7 +2373,7 @@ String TZtMultiGrid::SelectedRowsText() {
   TColumnList columns;
   String text = GetTitleForClipboard(columns) + u"\r\n";
   const TBookmark here = ds->GetBookmark();
-  OpenProgressWaitWindow(u"", SZtMgCopyWait, fBookmarks->Count(), 0);
+  OpenProgressWaitWindow(u"", SZtGridCopyWait, fBookmarks->Count(), 0);
   try {
     TZtGridDisabledControls off(ds);
     if (fBookmarks->Count() > 0) {
@@ -2458,7 +2452,7 @@ void TZtMultiGrid::DoDelete() {
       ds->EnableControls();
     };
     try {
-      fDeleteAutoConfirmation->Start(SZtMgDeleteCaption, SZtMgDeleteWait);
+      fDeleteAutoConfirmation->Start(SZtGridDeleteCaption, SZtGridDeleteWait);
       fDeleteDlgIdent = ZRLGuid::CreateNew();
       fCancelDeleteSelected = false;
       try {
@@ -2493,7 +2487,7 @@ void TZtMultiGrid::DoDelete() {
           }
         }
         fDeleteAutoConfirmation->ShowResultDialog(parent, SZtMgDeleteResultCaption,
-                                                  rtl::Format(SZtMgDeleteResultText, {rtl::IntToStr(deleted)}));
+                                                  rtl::Format(SZtGridDeleteResultText, {rtl::IntToStr(deleted)}));
       } catch (...) {
         fDeleteDlgIdent = rtl::TGUID{};
         fDeleteAutoConfirmation->Stop();
@@ -2514,10 +2508,10 @@ void TZtMultiGrid::DoDelete() {
   }
   const bool editing = ds->State() == vcl::dsEdit || ds->State() == vcl::dsInsert || ds->State() == vcl::dsSetKey;
   if (ds->IsEmpty() && !editing) return;
-  if (ZtMessageDialog(ZtApplicationTitle(), SZtMgDeleteCurrent, mdWarning, mdbYesNo, 2, {}, parent, false, 0) !=
+  if (ZtMessageDialog(ZtApplicationTitle(), SZtGridDeleteCurrent, mdWarning, mdbYesNo, 2, {}, parent, false, 0) !=
       vcl::mrYes)
     return;
-  OpenWaitWindow(SZtMgDeleteCaption, SZtMgDeleteWait, 0);
+  OpenWaitWindow(SZtGridDeleteCaption, SZtGridDeleteWait, 0);
   try {
     ds->Delete();
   } catch (...) {
