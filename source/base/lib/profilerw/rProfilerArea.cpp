@@ -2,6 +2,7 @@
 #include "base/lib/profilerw/rProfilerArea.h"
 
 #include "base/lib/Core/uRepObj.h"
+#include "base/lib/paspar/uZtSynEdit.h"
 #include "zt/zcl/uZCLLabel.h"
 #include "zt/zcl/uZCLPanel.h"
 
@@ -48,6 +49,18 @@ TZCLPanel* TZtProfilerAreaForm::NewClientPanel(StringView aName, vcl::TWinContro
   panel->SetParent(aParent);
   panel->SetAlign(vcl::alClient);
   return panel;
+}
+
+TZtSynEdit* TZtProfilerAreaForm::NewTextView(vcl::TWinControl* aParent, Integer aFontSize) {
+  auto* edit = new TZtSynEdit(this);
+  edit->SetName(u"synText");
+  edit->SetParent(aParent);
+  edit->SetAlign(vcl::alClient);
+  edit->SetBorderStyle(vcl::bsNone);
+  edit->Font()->SetName(u"Courier New");
+  edit->Font()->SetSize(aFontSize);
+  edit->Gutter()->SetShowLineNumbers(true);
+  return edit;
 }
 
 vcl::TWinControl* TZtProfilerAreaForm::DockTo() const { return pnFrame->Parent(); }

@@ -23,6 +23,7 @@ namespace zt {
 
 class TZCLPanel;
 class TZCLLabel;
+class TZtSynEdit;
 class TZtProfilerAreaForm;
 class TZtPersistCustomDescriptor;
 
@@ -92,6 +93,10 @@ class TZtProfilerAreaForm : public vcl::TForm {
   // A new panel of the form, named `aName`, without caption or bevel,
   // filling `aParent`.
   TZCLPanel* NewClientPanel(StringView aName, vcl::TWinControl* aParent);
+  // A new code editor of the form, named "synText", without border,
+  // filling `aParent`, in Courier New of `aFontSize` points with line
+  // numbers: a detail's text.
+  TZtSynEdit* NewTextView(vcl::TWinControl* aParent, Integer aFontSize);
 
  private:
   IPtr<IZtProfilerAreaFrame> fProfilerArea;

@@ -110,14 +110,7 @@ TZtProfilerPSAAreaForm::TZtProfilerPSAAreaForm(vcl::TComponent* aOwner) : TZtPro
   cbxWordWrap->OnClick = rtl::MethodOf<&TZtProfilerPSAAreaForm::WordWrapClick>(this);
   synSQL = new TZtSynSQLSyn(this);
   synSQL->SetName(u"synSQL");
-  synText = new TZtSynEdit(this);
-  synText->SetName(u"synText");
-  synText->SetParent(pnBottom);
-  synText->SetAlign(vcl::alClient);
-  synText->SetBorderStyle(vcl::bsNone);
-  synText->Font()->SetName(u"Courier New");
-  synText->Font()->SetSize(10);
-  synText->Gutter()->SetShowLineNumbers(true);
+  synText = NewTextView(pnBottom, 10);
   synText->SetHighlighter(synSQL);
 }
 

@@ -65,14 +65,7 @@ String TZtProfilerAreaAppServer::GetMethodCaption(IZtProfilerMathodCallData* aCa
 TZtProfilerAppServerAreaForm::TZtProfilerAppServerAreaForm(vcl::TComponent* aOwner)
     : TZtProfilerAreaForm(aOwner) {
   lblDescription->SetVisible(false);
-  synText = new TZtSynEdit(this);
-  synText->SetName(u"synText");
-  synText->SetParent(pnFrame);
-  synText->SetAlign(vcl::alClient);
-  synText->SetBorderStyle(vcl::bsNone);
-  synText->Font()->SetName(u"Courier New");
-  synText->Font()->SetSize(8);
-  synText->Gutter()->SetShowLineNumbers(true);
+  synText = NewTextView(pnFrame, 8);
 }
 
 vcl::TWinControl* TZtProfilerAppServerAreaForm::GetFocusControl() { return synText; }
