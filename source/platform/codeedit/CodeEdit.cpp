@@ -1191,8 +1191,9 @@ void TCustomSynEdit::Paint() {
       c->Font()->SetColor(styled ? StyleServices()->GetStyleFontColor(sfPanelTextNormal) : clGray);
       c->Brush()->SetStyle(bsClear);
       for (Integer row = first; row <= last; ++row) {
+        // A wrapped line's later rows start past its first character.
         const TBufferCoord b = DisplayToBufferPos({1, row});
-        if (fWordWrap && BufferToDisplayPos({1, b.Line}).Row != row) continue;
+        if (b.Char != 1) continue;
         const String number = rtl::IntToStr(b.Line);
         c->TextOut(gutter - 6 - c->TextWidth(number), (row - fTopLine) * lh, number);
       }
