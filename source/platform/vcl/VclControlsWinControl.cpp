@@ -26,6 +26,7 @@
 #include "platform/vcl/VclActnList.h"
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclMenus.h"
+#include "platform/vcl/VclShortCuts.h"
 #include "platform/vcl/VclControlsInternal.h"
 
 namespace vcl {
@@ -606,6 +607,27 @@ void TWinControl::KeyPress(rtl::Char& key) {
   if (OnKeyPress) OnKeyPress(this, key);
 }
 
+namespace {
+
+// Offers a key to the popup menus of the control and of its parents in turn,
+// nearest first, as a shortcut: the first menu with an enabled item of that
+// shortcut runs it. The menu learns the control it hangs on as its popup
+// component first, as a right click on that control would tell it, so the
+// item acts on the control the key was pressed in.
+bool IsPopupMenuShortCut(TWinControl* control, TMessage& keyMessage) {
+  const TShortCut shortCut = ShortCutFromMessage(keyMessage);
+  if (shortCut == scNone) return false;
+  for (TWinControl* c = control; c; c = c->Parent()) {
+    TPopupMenu* menu = c->PopupMenu();
+    if (!menu || !menu->FindItem(shortCut, fkShortCut)) continue;
+    menu->SetPopupComponent(c);
+    if (menu->IsShortCut(keyMessage)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool TWinControl::DoKeyDown(TMessage& m) {
   if (fControlStyle.Contains(csNoStdEvents)) return false;
   Word key = Word(m.WParam);
@@ -670,8 +692,9 @@ void TWinControl::CNKeyDown(TMessage& m) {
     if (key == 0) return;
     m.WParam = key;
   }
-  // 2. Shortcuts of the application and the form.
-  if (IsShortCutMessage(form, m)) return;
+  // 2. Shortcuts of the popup menus of the control and its parents, then of
+  // the form (its menu and action lists) and the application.
+  if (IsPopupMenuShortCut(this, m) || IsShortCutMessage(form, m)) return;
   // 3. The parents.
   if (Perform(CM_CHILDKEY, key, LPARAM(this)) != 0) return;
   // 4. Dialog keys the control does not want go to the form.

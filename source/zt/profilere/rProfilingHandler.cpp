@@ -2,6 +2,7 @@
 #include "zt/profilere/rProfilingHandler.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "base/lib/profilerw/rProfilerArea.h"
 #include "platform/rtl/RtlConvert.h"
@@ -13,6 +14,7 @@
 #include "platform/vcl/VclStdCtrls.h"
 #include "platform/vcl/VclToolWin.h"
 #include "platform/vcl/VclTreeView.h"
+#include "platform/vcl/VclWindows.h"
 #include "zt/zcl/uZCLFileDialogs.h"
 #include "zt/zcl/uZCLLabel.h"
 #include "zt/zcl/uZCLPanel.h"
@@ -665,7 +667,12 @@ void TZtProfilingHandlerFrame::lvCallersDblClick(rtl::TObject* aSender) {
 }
 
 void TZtProfilingHandlerFrame::lvKeyUp(rtl::TObject* aSender, Word& aKey, vcl::TShiftState aShift) {
-  if (aKey == Word('C') && aShift == vcl::TShiftState{vcl::ssCtrl}) {
+  if (aKey != Word('C')) return;
+  // The press of C with Ctrl ran the menu's copy already (its shortcut):
+  // the release copies only a press that was not taken so, such as C
+  // pressed before Ctrl.
+  if (std::exchange(fCopyKeyTaken, false)) return;
+  if (aShift == vcl::TShiftState{vcl::ssCtrl}) {
     if (auto* list = dynamic_cast<vcl::TListView*>(aSender)) CopyToClipboard(list);
   }
 }
@@ -714,7 +721,10 @@ void TZtProfilingHandlerFrame::miCopyToClipboardClick(rtl::TObject*) {
   if (!list || !list->Focused())
     for (vcl::TListView* candidate : {lvMethodStatistics, lvCallers, lvChildrenCalls})
       if (candidate->Focused()) list = candidate;
-  if (list) CopyToClipboard(list);
+  if (!list) return;
+  CopyToClipboard(list);
+  // Run by the shortcut while C is held down: its release is no new copy.
+  fCopyKeyTaken = vcl::GetKeyState('C') < 0;
 }
 
 void TZtProfilingHandlerFrame::miSaveToFileClick(rtl::TObject*) {

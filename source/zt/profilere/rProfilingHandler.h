@@ -210,6 +210,8 @@ class TZtProfilingHandlerFrame : public vcl::TForm {
   TZtProfilerAreaForm* fSelectedFrameForm = nullptr;
   bool fStartCleaningThread = false;
   bool fDestroying = false;
+  // Set while the C key that ran the copy by its shortcut is held down.
+  bool fCopyKeyTaken = false;
 };
 
 }  // namespace zt

@@ -50,6 +50,8 @@ TEST(VclMenus, TextsAreReadLeniently) {
 
 // --- menu items, popup menus ---------------------------------------------------
 
+#include "platform/vcl/VclActnList.h"
+#include "platform/vcl/VclExtCtrls.h"
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclHeadless.h"
 #include "platform/vcl/VclResponder.h"
@@ -293,6 +295,74 @@ TEST_F(PopupMenuTest, ADisabledOrMissingItemFailsTheScript) {
       << U8(Responder.Failure());
   EXPECT_FALSE(Menu->MenuActive());
   EXPECT_EQ(Events.Log, std::vector<std::string>{"popup:EditMenu"});
+}
+
+TEST_F(PopupMenuTest, AKeyRunsTheShortCutOfTheNearestPopupMenuBeforeTheFormAndKeyDown) {
+  // A panel whose menu copies and refreshes; on it an edit with the edit
+  // menu and a bare edit without a menu; the form's actions copy and find.
+  auto* panel = new TPanel(Form);
+  panel->SetName(u"Panel");
+  panel->SetParent(Form);
+  panel->SetBounds(10, 40, 300, 200);
+  auto* panelMenu = new TPopupMenu(Form);
+  panelMenu->SetName(u"PanelMenu");
+  Add(panelMenu->Items(), u"PanelCopy", u"Kopírovať &všetko")->SetShortCut(ShortCut('C', {ssCtrl}));
+  TMenuItem* refresh = Add(panelMenu->Items(), u"Refresh", u"&Obnoviť");
+  refresh->SetShortCut(ShortCut('R', {ssCtrl}));
+  panel->SetPopupMenu(panelMenu);
+  auto* actions = new TActionList(Form);
+  for (const auto& [name, key] : {std::pair{u"FormCopy", 'C'}, std::pair{u"FormFind", 'F'}}) {
+    auto* action = new TAction(Form);
+    action->SetName(name);
+    action->SetShortCut(ShortCut(Word(key), {ssCtrl}));
+    action->SetOnExecute(rtl::MethodOf<&TRecorder::Click>(&Events));
+    action->SetActionList(actions);
+  }
+  const auto edit = [&](StringView name, TPopupMenu* menu) {
+    auto* e = new TEdit(Form);
+    e->SetName(name);
+    e->SetText(u"");
+    e->SetParent(panel);
+    e->SetBounds(10, panel->ControlCount() * 40, 200, 24);
+    e->SetPopupMenu(menu);
+    e->OnKeyDown = rtl::MethodOf<&TRecorder::KeyDown>(&Events);
+    return e;
+  };
+  TEdit* inner = edit(u"Inner", Menu);
+  TEdit* bare = edit(u"Bare", nullptr);
+  Application->ProcessMessages();
+  struct TCase {
+    TEdit* Focused;
+    char Key;  // with Ctrl
+    bool RefreshEnabled;
+    std::vector<std::string> Log;
+    TPopupMenu* Ran;  // the menu that ran an item, told the control it hangs on
+    TControl* Component;
+  };
+  const TCase cases[] = {
+      {inner, 'C', true, {"keydown 17:Inner", "click:Copy"}, Menu, inner},  // its own menu first
+      {bare, 'C', true, {"keydown 17:Bare", "click:PanelCopy"}, panelMenu, panel},
+      {inner, 'R', true, {"keydown 17:Inner", "click:Refresh"}, panelMenu, panel},
+      {inner, 'R', false, {"keydown 17:Inner", "keydown 82:Inner"}, nullptr, nullptr},  // disabled: not run
+      {bare, 'F', true, {"keydown 17:Bare", "click:FormFind"}, nullptr, nullptr},       // then the form's
+      {bare, 'K', true, {"keydown 17:Bare", "keydown 75:Bare"}, nullptr, nullptr},      // no shortcut
+  };
+  for (const TCase& c : cases) {
+    refresh->SetEnabled(c.RefreshEnabled);
+    Menu->SetPopupComponent(nullptr);
+    panelMenu->SetPopupComponent(nullptr);
+    c.Focused->SetFocus();
+    Application->ProcessMessages();
+    Events.Clear();
+    TypeKey(Word(c.Key), {ssCtrl});
+    Application->ProcessMessages();
+    const std::string what = U8(c.Focused->Name()) + " Ctrl+" + c.Key;
+    EXPECT_EQ(Events.Log, c.Log) << what;
+    if (c.Ran) {
+      EXPECT_EQ(c.Ran->PopupComponent(), c.Component) << what;
+    }
+    EXPECT_EQ(c.Focused->Text(), u"") << what << ": a key taken as a shortcut types nothing";
+  }
 }
 
 TEST_F(PopupMenuTest, AClickOutsideLeavesTheMenu) {

@@ -9,12 +9,16 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
+#include <string>
 
 #include "HostTesting.h"
 #include "ProfilerTestSupport.h"
 #include "base/lib/profilerw/iProfilerAreas.h"
 #include "base/lib/profilerw/rProfilerArea.h"
 #include "platform/vcl/VclActnList.h"
+#include "platform/vcl/VclBackend.h"
+#include "platform/vcl/VclClipboard.h"
 #include "platform/vcl/VclComCtrls.h"
 #include "platform/vcl/VclStdCtrls.h"
 #include "platform/vcl/VclTreeView.h"
@@ -291,6 +295,47 @@ TEST_F(ProfilingWindow, FrameFiltersSortsExportsAndShowsDetails) {
   EXPECT_EQ(Frame(ogbAreaMethod)->AreaFormCount(), 0);
   EXPECT_EQ(Frame(ogbArea)->AreaFormCount(), 0);
   EXPECT_FALSE(Frame(ogbArea)->pnMethodDetail->Visible());
+}
+
+TEST_F(ProfilingWindow, CtrlCCopiesTheFocusedListOnceInAnyKeyOrder) {
+  fHandler->Start();
+  Record();
+  fHandler->Stop();
+  fForm->ShowStatistics();
+  vcl::Application->ProcessMessages();
+  vcl::TListView* list = Frame(ogbAreaClassMethod)->lvMethodStatistics;
+  list->SetFocus();
+  vcl::Application->ProcessMessages();
+  ASSERT_TRUE(list->Focused());
+  const String exported = Frame(ogbAreaClassMethod)->ExportListView(list);
+  // Each step presses (+) or releases (-) Ctrl (^), Shift (S) or C.
+  struct TCase {
+    const char* Keys;
+    int Copies;
+  };
+  const TCase cases[] = {
+      {"+^ +C -C -^", 1},      // the menu's shortcut on the press; the release copies no more
+      {"+^ +C -^ -C", 1},      // Ctrl released first, as a test driver may
+      {"+C +^ -C -^", 1},      // Ctrl after C: the release copies
+      {"+^ +C +C +C -C -^", 3},  // a held key repeats
+      {"+S +^ +C -C -^ -S", 0},  // Ctrl+Shift+C is no copy
+      {"+C -C", 0},
+  };
+  for (const TCase& c : cases) {
+    int copies = 0;
+    std::istringstream steps(c.Keys);
+    for (std::string step; steps >> step;) {
+      const Word key = step[1] == '^' ? vcl::VK_CONTROL : step[1] == 'S' ? vcl::VK_SHIFT : Word('C');
+      vcl::Clipboard()->SetAsText(u"-");
+      vcl::InputKey({key, 0, step[0] == '+', false, {}});
+      vcl::Application->ProcessMessages();
+      const String text = vcl::Clipboard()->AsText();
+      if (text == u"-") continue;
+      ++copies;
+      EXPECT_EQ(text, exported) << c.Keys << " at " << step;
+    }
+    EXPECT_EQ(copies, c.Copies) << c.Keys;
+  }
 }
 
 TEST_F(ProfilingWindow, ChangingPagesCarriesThreadSortAndWidths) {

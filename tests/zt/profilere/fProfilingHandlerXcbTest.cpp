@@ -2,10 +2,10 @@
 // driven with xdotool as a person would: recording started and stopped
 // with the tool buttons, a filter typed, a column header clicked twice, a
 // method of the "SG" area chosen (no detail) and one of the "TCP" area
-// (its hex view), a list copied to the clipboard, the thread list edited and
-// cancelled with Escape, the second page chosen. Drawn as PNG in the system
-// look and the framework's style. Skipped, with the reason, without Xvfb
-// or xdotool.
+// (its hex view), a list copied to the clipboard by its menu and by
+// Ctrl+C, the thread list edited and cancelled with Escape, the second page
+// chosen. Drawn as PNG in the system look and the framework's style.
+// Skipped, with the reason, without Xvfb or xdotool.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -201,6 +201,13 @@ TEST_F(ProfilingWindowXcb, RecordFilterSortCopyAndDetails) {
     vcl::Clipboard()->SetAsText(u"");
     frame->miCopyToClipboard->Click();
     ASSERT_TRUE(Until([&] { return vcl::Clipboard()->AsText().starts_with(u"\"method\"\t"); }));
+    // Ctrl+C typed in the focused list copies the same text.
+    ASSERT_TRUE(Until([&] { return list->Focused(); }));
+    vcl::Clipboard()->SetAsText(u"");
+    ASSERT_TRUE(Keys({"ctrl+c"}));
+    const String exported = frame->ExportListView(list);
+    ASSERT_TRUE(Until([&] { return vcl::Clipboard()->AsText() == exported; }))
+        << rtl::StringToUtf8(vcl::Clipboard()->AsText());
 
     // The thread list: typed into and cancelled with Escape keeps its text.
     form->ThreadsEditor()->memThreads->SetText(u"77");
