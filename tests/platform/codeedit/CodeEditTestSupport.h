@@ -15,7 +15,7 @@
 
 namespace codeedittest {
 
-class THeadlessFormTest : public ::testing::Test, protected vcltest::TKeyInput {
+class THeadlessFormTest : public ::testing::Test, protected vcltest::TKeyTyping {
  protected:
   // A shown form of `width` x `height` at (10, 10).
   void MakeForm(rtl::Integer width, rtl::Integer height) {

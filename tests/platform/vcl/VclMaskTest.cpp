@@ -14,7 +14,7 @@ namespace {
 
 using namespace vcl;
 
-class MaskEditTest : public ::testing::Test, protected vcltest::TKeyInput {
+class MaskEditTest : public ::testing::Test, protected vcltest::TKeyTyping {
  protected:
   void SetUp() override {
     UseHeadlessBackend();

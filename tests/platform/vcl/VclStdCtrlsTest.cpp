@@ -24,7 +24,7 @@ namespace {
 using namespace vcl;
 using vcltest::TRecorder;
 
-class StdCtrlsTest : public ::testing::Test, protected vcltest::TKeyInput {
+class StdCtrlsTest : public ::testing::Test, protected vcltest::TKeyTyping {
  protected:
   void SetUp() override {
     UseHeadlessBackend();
@@ -485,7 +485,7 @@ TEST_F(StdCtrlsResponderTest, CheckBoxCyclesThroughGrayed) {
 // ---------------------------------------------------------------------------
 // Combo box, list box, memo, radio buttons and label on a plain form.
 
-class StdListsTest : public ::testing::Test, protected vcltest::TKeyInput {
+class StdListsTest : public ::testing::Test, protected vcltest::TKeyTyping {
  protected:
   void SetUp() override {
     UseHeadlessBackend();

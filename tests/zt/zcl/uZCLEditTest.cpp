@@ -58,7 +58,7 @@ class TDateTestEdit : public TZCLCustEdit {
   Integer Failures = 0;
 };
 
-class ZCLEdit : public ::testing::Test, protected vcltest::TKeyInput {
+class ZCLEdit : public ::testing::Test, protected vcltest::TKeyTyping {
  protected:
   void SetUp() override {
     vcl::UseHeadlessBackend();

@@ -46,7 +46,7 @@ class TCountingMemo : public TZtMemo {
   String Keys;
 };
 
-class ZCLMemo : public ::testing::Test, protected vcltest::TKeyInput {
+class ZCLMemo : public ::testing::Test, protected vcltest::TKeyTyping {
  protected:
   void SetUp() override {
     vcl::UseHeadlessBackend();

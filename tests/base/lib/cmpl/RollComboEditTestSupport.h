@@ -52,7 +52,7 @@ inline Integer UseWhispererDelay(const IPtr<IZtApplicationContext>& context, Int
 
 // The host with its roll of firms, and a shown form "Faktúra" with the
 // edit of firms focused and its label.
-class TRollEditFormTest : public ::testing::Test, protected vcltest::TKeyInput {
+class TRollEditFormTest : public ::testing::Test, protected vcltest::TKeyTyping {
  protected:
   TRollEditFormTest() { host::testing::LoadFirmsRoll(f.Host()); }
   // A new form in place of the one shown; the edit chooses several firms
