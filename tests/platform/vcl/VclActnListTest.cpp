@@ -8,6 +8,7 @@
 
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclHeadless.h"
+#include "platform/vcl/VclKeyInputSupport.h"
 #include "platform/vcl/VclMenus.h"
 #include "platform/vcl/VclStdCtrls.h"
 #include "platform/vcl/VclTestSupport.h"
@@ -47,7 +48,7 @@ class TActionSpy : public rtl::TObject {
   }
 };
 
-class ActionsTest : public ::testing::Test {
+class ActionsTest : public ::testing::Test, protected vcltest::TKeyTyping {
  protected:
   void SetUp() override {
     UseHeadlessBackend();
@@ -79,10 +80,6 @@ class ActionsTest : public ::testing::Test {
   void TearDown() override {
     rtl::FreeObject(Form);
     Application->OnActionExecute = {};
-    Application->ProcessMessages();
-  }
-  static void Key(Word key, TShiftState shift = {}) {
-    TypeKey(key, shift);
     Application->ProcessMessages();
   }
 

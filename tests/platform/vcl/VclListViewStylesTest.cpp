@@ -8,6 +8,7 @@
 #include "platform/rtl/RtlLocale.h"
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclHeadless.h"
+#include "platform/vcl/VclKeyInputSupport.h"
 #include "platform/vcl/VclListView.h"
 #include "platform/vcl/VclResponder.h"
 #include "platform/vcl/VclStdCtrls.h"
@@ -65,7 +66,7 @@ class TListEditEvents : public rtl::TObject {
   void Data(TObject*, TListItem* item) { item->SetCaption(rtl::Format(u"Row %d", {item->Index()})); }
 };
 
-class ListViewStylesTest : public ::testing::Test {
+class ListViewStylesTest : public ::testing::Test, protected vcltest::TKeyTyping {
  protected:
   void SetUp() override {
     UseHeadlessBackend();
@@ -74,10 +75,6 @@ class ListViewStylesTest : public ::testing::Test {
   void TearDown() override {
     Application->ProcessMessages();
     SetClockSource(nullptr, true);
-  }
-  static void Key(Word key, TShiftState shift = {}) {
-    TypeKey(key, shift);
-    Application->ProcessMessages();
   }
   UInt64 Clock = 7000000;
   vcltest::TInteractiveScope Interactive{true};

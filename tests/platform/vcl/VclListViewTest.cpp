@@ -9,6 +9,7 @@
 #include "platform/rtl/RtlFormat.h"
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclHeadless.h"
+#include "platform/vcl/VclKeyInputSupport.h"
 #include "platform/vcl/VclResponder.h"
 #include "platform/vcl/VclTestSupport.h"
 
@@ -16,7 +17,7 @@ namespace {
 
 using namespace vcl;
 
-class ListViewTest : public ::testing::Test {
+class ListViewTest : public ::testing::Test, protected vcltest::TKeyTyping {
  protected:
   void SetUp() override {
     UseHeadlessBackend(DefaultHeadlessScreen(), true);
@@ -58,10 +59,6 @@ class ListViewTest : public ::testing::Test {
   void Paint() {
     View->Invalidate();
     View->Update();
-  }
-  static void Key(Word key, TShiftState shift = {}) {
-    TypeKey(key, shift);
-    Application->ProcessMessages();
   }
 
   TForm* Form = nullptr;

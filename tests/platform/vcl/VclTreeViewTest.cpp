@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclHeadless.h"
+#include "platform/vcl/VclKeyInputSupport.h"
 #include "platform/vcl/VclResponder.h"
 #include "platform/vcl/VclTestSupport.h"
 
@@ -42,7 +43,7 @@ class TTreeEvents : public rtl::TObject {
   }
 };
 
-class TreeViewTest : public ::testing::Test {
+class TreeViewTest : public ::testing::Test, protected vcltest::TKeyTyping {
  protected:
   void SetUp() override {
     UseHeadlessBackend(DefaultHeadlessScreen(), true);
@@ -77,10 +78,6 @@ class TreeViewTest : public ::testing::Test {
     std::vector<std::string> v;
     for (TTreeNode* n : Tree->VisibleNodes()) v.push_back(rtl::StringToUtf8(n->Text()));
     return v;
-  }
-  static void Key(Word key) {
-    TypeKey(key);
-    Application->ProcessMessages();
   }
 
   TForm* Form = nullptr;

@@ -14,6 +14,7 @@
 #include "platform/styles/StyleTestSupport.h"
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclHeadless.h"
+#include "platform/vcl/VclKeyInputSupport.h"
 #include "platform/vcl/VclResponder.h"
 #include "platform/vcl/VclSimulatedInput.h"
 #include "platform/vcl/VclTestSupport.h"
@@ -57,7 +58,7 @@ class TVirtualTreeOwner : public rtl::TObject {
   void DragAllowed(TBaseVirtualTree*, PVirtualNode, TColumnIndex, bool& allowed) { allowed = true; }
 };
 
-class VirtualTreeTest : public ::testing::Test {
+class VirtualTreeTest : public ::testing::Test, protected vcltest::TKeyTyping {
  protected:
   void SetUp() override {
     UseHeadlessBackend(DefaultHeadlessScreen(), true);
@@ -83,10 +84,6 @@ class VirtualTreeTest : public ::testing::Test {
     rtl::FreeObject(Form);
     Application->ProcessMessages();
     TStyleManager::Reset();
-  }
-  static void Key(Word key) {
-    TypeKey(key);
-    Application->ProcessMessages();
   }
   std::string Focused() { return rtl::StringToUtf8(TVirtualTreeOwner::Path(Tree, Tree->FocusedNode())); }
   std::string At(Integer row) { return rtl::StringToUtf8(TVirtualTreeOwner::Path(Tree, Tree->NodeAtRow(row))); }
