@@ -209,9 +209,10 @@ void TZCLCustEdit::Notification(TComponent* component, TOperation operation) {
 
 void TZCLCustEdit::KeyDown(Word& key, vcl::TShiftState shift) {
   if (IsPopupShown()) {
-    // The popup takes the key (Enter and Escape still reach KeyPress).
+    // The popup sees the key first and clears the keys it uses for itself;
+    // a key it leaves goes on to the edit's own handling (caret, selection,
+    // Delete), as in any edit. Enter and Escape still reach KeyPress.
     fPopup->KeyDown(key, shift);
-    key = 0;
     return;
   }
   TCustomEditHelper::DataLinkKeyDown(this, fDataLink, key, shift);

@@ -38,6 +38,8 @@ void TZCLPopupWindow::Hide() {
   SetVisible(false);
 }
 
+// The edit hands its keys here while the popup is shown; a key still not 0
+// afterwards goes on to the edit's own handling.
 void TZCLPopupWindow::KeyDown(Word& key, vcl::TShiftState shift) { TCustomControl::KeyDown(key, shift); }
 
 void TZCLPopupWindow::WndProc(vcl::TMessage& message) {
@@ -148,8 +150,19 @@ void TZCLPopupCalendar::KeyDown(Word& key, vcl::TShiftState shift) {
     default:
       break;
   }
-  if (key != 0)
-    SendMessage(fCalendar->Handle(), WM_KEYDOWN, key, (shifted ? 4 : 0) + (ctrl ? 8 : 0));
+  if (key == 0) return;
+  SendMessage(fCalendar->Handle(), WM_KEYDOWN, key, (shifted ? 4 : 0) + (ctrl ? 8 : 0));
+  // The arrows and the page keys walk the calendar and stay here; any other
+  // key goes on to the edit (Home, End, Delete ... as in any edit).
+  switch (key) {
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_UP:
+    case VK_DOWN:
+    case VK_PRIOR:
+    case VK_NEXT: key = 0; break;
+    default: break;
+  }
 }
 
 TZCLPopupWindow* ZCLPopupCalendarFactory(TComponent* owner) { return rtl::NewObject<TZCLPopupCalendar>(owner); }

@@ -317,6 +317,49 @@ TEST_F(ZCLEdit, TheCalendarDropsDownWithoutTakingTheFocusAndClosesByKeys) {
   EXPECT_EQ(Edit->Text(), u"");
 }
 
+TEST_F(ZCLEdit, WhileTheCalendarShowsItsWalkingKeysStayThereAndTheOthersWorkInTheEdit) {
+  auto* popup = dynamic_cast<TZCLPopupCalendar*>(Edit->GetPopup());
+  ASSERT_NE(popup, nullptr);
+  popup->Calendar()->SetDate(rtl::EncodeDate(2026, 5, 20));
+  Edit->SetText(u"20.05.2026");
+  Edit->SetSelStart(5);
+  Edit->DropDown(false);
+  Pump();
+  ASSERT_TRUE(Edit->IsPopupShown());
+  using vcl::ssShift;
+  struct TStep {
+    const char* name;
+    Word key;
+    vcl::TShiftState shift;
+    TDate date;
+    const char16_t* text;
+    Integer selStart, selLength;
+  } steps[] = {
+      {"Left: the day before", vcl::VK_LEFT, {}, rtl::EncodeDate(2026, 5, 19), u"20.05.2026", 5, 0},
+      {"Right: the day after", vcl::VK_RIGHT, {}, rtl::EncodeDate(2026, 5, 20), u"20.05.2026", 5, 0},
+      {"Up: a week before", vcl::VK_UP, {}, rtl::EncodeDate(2026, 5, 13), u"20.05.2026", 5, 0},
+      {"Down: a week after", vcl::VK_DOWN, {}, rtl::EncodeDate(2026, 5, 20), u"20.05.2026", 5, 0},
+      {"Page Down: a month after", vcl::VK_NEXT, {}, rtl::EncodeDate(2026, 6, 20), u"20.05.2026", 5, 0},
+      {"Page Up: a month before", vcl::VK_PRIOR, {}, rtl::EncodeDate(2026, 5, 20), u"20.05.2026", 5, 0},
+      {"Home moves the caret", vcl::VK_HOME, {}, rtl::EncodeDate(2026, 5, 20), u"20.05.2026", 0, 0},
+      {"End moves the caret", vcl::VK_END, {}, rtl::EncodeDate(2026, 5, 20), u"20.05.2026", 10, 0},
+      {"Shift+Home selects", vcl::VK_HOME, {ssShift}, rtl::EncodeDate(2026, 5, 20), u"20.05.2026", 0, 10},
+      {"Delete deletes in the edit", vcl::VK_DELETE, {}, rtl::EncodeDate(2026, 5, 20), u"", 0, 0},
+  };
+  for (const TStep& step : steps) {
+    SCOPED_TRACE(step.name);
+    Key(step.key, step.shift);
+    EXPECT_EQ(popup->Calendar()->Date(), step.date);
+    EXPECT_EQ(Edit->Text(), step.text);
+    EXPECT_EQ(Edit->SelStart(), step.selStart);
+    EXPECT_EQ(Edit->SelLength(), step.selLength);
+    EXPECT_TRUE(Edit->IsPopupShown());
+  }
+  Key(vcl::VK_RETURN);
+  EXPECT_FALSE(Edit->IsPopupShown());
+  EXPECT_EQ(Edit->Text(), u"20.05.2026");
+}
+
 TEST_F(ZCLEdit, ClickingADayAcceptsAndReleasingOutsideCancels) {
   auto* popup = dynamic_cast<TZCLPopupCalendar*>(Edit->GetPopup());
   popup->Calendar()->SetDate(rtl::EncodeDate(2026, 5, 1));

@@ -401,6 +401,9 @@ void TZtRollComboEditPopup::KeyDown(Word& key, TShiftState shift) {
   if (shift.Contains(ssShift)) flags |= MK_SHIFT;
   if (shift.Contains(ssCtrl)) flags |= MK_CONTROL;
   SendMessage(fControl->Handle(), WM_KEYDOWN, WPARAM(send), flags);
+  // The keys the list moves its highlight with stay here; any other key
+  // goes on to the edit.
+  if (key == VK_UP || key == VK_DOWN || key == VK_PRIOR || key == VK_NEXT) key = 0;
 }
 
 }  // namespace zt

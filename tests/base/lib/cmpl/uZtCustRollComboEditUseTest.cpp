@@ -456,6 +456,53 @@ TEST_F(RollComboEditUse, SixSuggestionsAreInViewAndCtrlHomeAndEndWalkThemWithout
   EXPECT_EQ(Edit->DataText(), u"0000000701");
 }
 
+TEST_F(RollComboEditUse, WhileSuggestionsShowTheKeysTheListDoesNotUseWorkInTheEdit) {
+  Choose(u"0000000201");
+  Edit->SelectAll();
+  Type(u"al");
+  ASSERT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return Edit->IsPopupShown(); }, 5000));
+  TZtPopupRollListBox* list = Edit->SuggestionPopup()->List();
+  // ALFA by its code, GAMA by its name (Alžbeta Gama).
+  ASSERT_EQ(Edit->SuggestionPopup()->ItemCount(), 2);
+  ASSERT_EQ(Edit->SelStart(), 2);
+  using vcl::ssCtrl;
+  using vcl::ssShift;
+  struct TStep {
+    const char* name;
+    Word key;
+    vcl::TShiftState shift;
+    const char16_t* text;
+    Integer selStart, selLength, highlighted;
+  } steps[] = {
+      {"Home moves the caret", vcl::VK_HOME, {}, u"al", 0, 0, 0},
+      {"Right moves the caret", vcl::VK_RIGHT, {}, u"al", 1, 0, 0},
+      {"Shift+Right selects", vcl::VK_RIGHT, {ssShift}, u"al", 1, 1, 0},
+      {"Left leaves the selection at its start", vcl::VK_LEFT, {}, u"al", 1, 0, 0},
+      {"Down walks the list", vcl::VK_DOWN, {}, u"al", 1, 0, 1},
+      {"Up walks the list", vcl::VK_UP, {}, u"al", 1, 0, 0},
+      {"Page Down walks the list", vcl::VK_NEXT, {}, u"al", 1, 0, 1},
+      {"Page Up walks the list", vcl::VK_PRIOR, {}, u"al", 1, 0, 0},
+      {"Ctrl+End goes to the last suggestion", vcl::VK_END, {ssCtrl}, u"al", 1, 0, 1},
+      {"Ctrl+Home goes to the first suggestion", vcl::VK_HOME, {ssCtrl}, u"al", 1, 0, 0},
+      {"Shift+Home selects to the start", vcl::VK_HOME, {ssShift}, u"al", 0, 1, 0},
+      {"Delete deletes in the edit", vcl::VK_DELETE, {}, u"l", 0, 0, 0},
+      {"End writes the highlighted caption, the caret at its end", vcl::VK_END, {}, u"ALFA", 4, 0, 0},
+  };
+  for (const TStep& step : steps) {
+    SCOPED_TRACE(step.name);
+    Key(step.key, step.shift);
+    EXPECT_EQ(Edit->Text(), step.text);
+    EXPECT_EQ(Edit->SelStart(), step.selStart);
+    EXPECT_EQ(Edit->SelLength(), step.selLength);
+    EXPECT_TRUE(Edit->IsPopupShown());
+    EXPECT_EQ(list->ItemIndex(), step.highlighted);
+  }
+  Key(vcl::VK_RETURN);
+  EXPECT_FALSE(Edit->IsPopupShown());
+  EXPECT_EQ(Edit->DataText(), u"0000000101");
+  EXPECT_EQ(Edit->Text(), u"ALFA");
+}
+
 TEST_F(RollComboEditUse, WithTheSystemsAnimationTheSuggestionsSlideOpenDownwards) {
   struct TAnimationOn {
     TAnimationOn() { vcl::SystemParametersInfo(vcl::SPI_SETCOMBOBOXANIMATION, 0, reinterpret_cast<void*>(1), 0); }

@@ -1,12 +1,13 @@
 // The roll combo edit on a real X11 display (Xvfb of the test's own), used
 // as a person would with xdotool, in the system look and the framework's
 // style: typing part of a firm's name shows the suggestions once the
-// configured pause has passed, Down and Enter pick one (the edit shows the
-// firm's code and holds its ID), Escape closes the suggestions and puts
-// the value back, a text that names no firm opens the roll's list in the
-// modal roll form, where typing and Enter pick and Escape gives up (the
-// edit keeps its value). The form with its suggestions and the roll form
-// are drawn as PNG. Skipped, with the reason, without Xvfb or xdotool.
+// configured pause has passed, Home moves the caret while they show, Down
+// and Enter pick one (the edit shows the firm's code and holds its ID),
+// Escape closes the suggestions and puts the value back, a text that
+// names no firm opens the roll's list in the modal roll form, where typing
+// and Enter pick and Escape gives up (the edit keeps its value). The form
+// with its suggestions and the roll form are drawn as PNG. Skipped, with
+// the reason, without Xvfb or xdotool.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -15,6 +16,7 @@
 #include "HostTesting.h"
 #include "RollComboEditTestSupport.h"
 #include "base/lib/cmpl/uZtCustRollComboEdit.h"
+#include "base/lib/cmpl/uZtRollComboEditPopup.h"
 #include "base/lib/cmpl/uZtRollForms.h"
 #include "platform/styles/StyleServices.h"
 #include "platform/vcl/VclExtCtrls.h"
@@ -106,6 +108,13 @@ TEST_F(RollComboEditXcb, SuggestionsAndTheRollsListAreUsedWithKeys) {
     vcl::TRect shot = vcl::GetSurfaceRect(form->Handle());
     rtl::UnionRect(shot, shot, vcl::GetSurfaceRect(popup));
     EXPECT_TRUE(vcl::SaveScreenToPng(shot, rtl::Utf8ToString(Png("zt-roll-edit-suggestions" + suffix))));
+    // Home moves the caret to the start; the suggestions stay as they were.
+    ASSERT_EQ(edit->SelStart(), 2);
+    ASSERT_TRUE(Keys({"Home"}));
+    EXPECT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return edit->SelStart() == 0; }, 5000));
+    EXPECT_TRUE(edit->IsPopupShown());
+    EXPECT_EQ(edit->Text(), u"al");
+    EXPECT_EQ(edit->SuggestionPopup()->List()->ItemIndex(), 0);
     ASSERT_TRUE(Keys({"Down", "Return"}));
     EXPECT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return edit->DataText() == u"0000000601"; }, 5000));
     EXPECT_FALSE(edit->IsPopupShown());
