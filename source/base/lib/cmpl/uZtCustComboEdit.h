@@ -26,8 +26,10 @@ class TZtCustComboEdit : public TZCLCustComboEdit {
   VCL_CLASS(TZtCustComboEdit, TZCLCustComboEdit)
   explicit TZtCustComboEdit(vcl::TComponent* owner = nullptr);
 
-  // Shows the text that the last SetDisplayText replaced (twice: back).
-  void UpdatePreviousText() { SetDisplayText(fPreviousText); }
+  // Shows the text that the last SetDisplayText replaced (twice: back). The
+  // text goes as a copy: SetDisplayText overwrites fPreviousText before it
+  // shows the text it was given.
+  void UpdatePreviousText() { SetDisplayText(String(fPreviousText)); }
   TZtOnGetContextEvent OnGetContext;
 
   bool Complete() const { return fComplete; }

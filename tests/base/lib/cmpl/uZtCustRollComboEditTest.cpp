@@ -2,11 +2,13 @@
 // headless with the kernel's keys: look-ups by ID, suggestions after the
 // pause, picking with arrows and Enter, Enter before the pause, Escape, an
 // unknown text that opens the roll's list, a roll that fails, suggestions
-// for an older text, and the combo bases' typed part.
+// for an older text, Tab, the previous text, the multi choice an object
+// data set's field asks for, and the combo bases' typed part.
 #include "base/lib/cmpl/uZtCustRollComboEdit.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -14,7 +16,10 @@
 #include "HostTesting.h"
 #include "RollComboEditTestSupport.h"
 #include "adopted/zal/uZALMemoryData.h"
+#include "base/lib/Core/BusinessObjectFakes.h"
+#include "base/lib/Core/iFieldDescriptions.h"
 #include "base/lib/Core/uParams.h"
+#include "base/lib/cmpl/uObjectDataSet.h"
 #include "base/lib/cmpl/uZtRollComboEditPopup.h"
 #include "base/lib/cmpl/uZtRollService.h"
 #include "base/lib/cmpl/uZtSiteRequests.h"
@@ -53,6 +58,28 @@ class TTestShowRoll : public TZtInterfacedObject, public virtual IZtShowRoll {
     params->GetOrCreateParam(dtString, u"_ID")->SetAsString(gRollListAnswer->Pick);
     return roll->LookUp(params);
   }
+};
+
+// A business object whose fields give the edit parameters the test sets
+// (by field code).
+class TRollEditParamsObject : public botest::TFakeBusinessObject {
+ public:
+  using botest::TFakeBusinessObject::TFakeBusinessObject;
+  TZtEditMethod GetFieldEditMethod(Integer code, rtl::TStrings* enumeration) override {
+    if (auto it = EditParams.find(code); it != EditParams.end())
+      for (const String& line : it->second) enumeration->Add(line);
+    return emCombo;
+  }
+  std::map<Integer, std::vector<String>> EditParams;
+};
+
+// An object space whose dummy object of any class is that object.
+class TRollEditParamsSpace : public botest::TFakeObjectSpace {
+ public:
+  using botest::TFakeObjectSpace::GetDummyObject;
+  IPtr<IZtBusinessObject> GetDummyObject(const TGUID&) override { return IPtr<IZtBusinessObject>(Dummy.get()); }
+  void GetSpace(rtl::TObject*, IPtr<IZtObjectSpace>& result) { result = IPtr<IZtObjectSpace>(this); }
+  IPtr<TRollEditParamsObject> Dummy;
 };
 
 class RollComboEdit : public rolledittest::TRollEditFormTest {
@@ -263,6 +290,107 @@ TEST_F(RollComboEdit, ClearingTheTextClosesTheSuggestionsAndStopsTheTimer) {
   Key(vcl::VK_BACK);
   EXPECT_FALSE(Edit->IsPopupShown());
   EXPECT_FALSE(Edit->ChangeTimerActive());
+}
+
+TEST_F(RollComboEdit, TheFieldsEditParametersInAnObjectDataSetChooseSeveralOrOne) {
+  const Integer userField = ZtFirstUserFieldCode + 1, predefinedField = 7;
+  IPtr<TRollEditParamsSpace> space(NewObject<TRollEditParamsSpace>());
+  botest::TFakeField firms(u"Firms"), owner(u"Owner_ID");
+  firms.Code = userField;
+  owner.Code = predefinedField;
+  space->Dummy = IPtr<TRollEditParamsObject>(
+      NewObject<TRollEditParamsObject>(space.get(), std::vector<botest::TFakeField>{firms, owner}, u"0000000000"));
+  auto objects = std::make_unique<TZtObjectDataSet>();
+  objects->SetOnGetObjectSpace(rtl::MethodOf<&TRollEditParamsSpace::GetSpace>(space.get()));
+  objects->SetBusinessObjectCLSID(ZRLGuid::Pack(TGUID::Parse("{5C0E2A41-7B13-4F86-9D2A-31E6B8C4F017}")));
+  auto plain = std::make_unique<TZALMemoryDataset>();
+  plain->FieldDefs()->Add(u"Firms", vcl::ftString, 40);
+  auto* source = rtl::NewObject<vcl::TDataSource>(Form);
+  struct TCase {
+    const char* name;
+    vcl::TDataSet* dataSet;
+    const char16_t* field;
+    std::vector<String> params;  // the field's edit parameters
+    bool before, after;
+  } cases[] = {
+      {"\"A\" switches it on", objects.get(), u"Firms", {u"Caption=Firmy", u"_MultiChoice=A"}, false, true},
+      {"\"N\" switches it off", objects.get(), u"Firms", {u"_MultiChoice=N"}, true, false},
+      {"without the parameter it is off", objects.get(), u"Firms", {u"Caption=Firmy"}, true, false},
+      {"a predefined field leaves it", objects.get(), u"Owner_ID", {u"_MultiChoice=A"}, false, false},
+      {"a predefined field leaves it on", objects.get(), u"Owner_ID", {u"_MultiChoice=N"}, true, true},
+      {"a data set of another kind switches it off", plain.get(), u"Firms", {u"_MultiChoice=A"}, true, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    space->Dummy->EditParams = {{userField, c.params}, {predefinedField, c.params}};
+    auto* edit = rtl::NewObject<rolledittest::TFirmRollEdit>(Form, c.before);
+    edit->SetParent(Form);
+    edit->OnGetContext = rtl::MethodOf<&TRollEditFormTest::Context>(this);
+    source->SetDataSet(c.dataSet);
+    edit->SetDataSource(source);
+    edit->SetDataField(c.field);
+    EXPECT_EQ(edit->GetMultiChoice(), c.after);
+    edit->SetDataSource(nullptr);
+    rtl::FreeObject(edit);
+  }
+  source->SetDataSet(nullptr);
+}
+
+TEST_F(RollComboEdit, ATabInsertsNothingAndLeavesWithTheHighlightedSuggestion) {
+  struct TCase {
+    const char* name;
+    bool suggestions;  // "al" typed and Down pressed in the suggestions
+    const char16_t* text;
+    const char16_t* dataText;
+  } cases[] = {
+      {"no suggestions", false, u"BETA", u"0000000201"},
+      {"suggestions shown", true, u"GAMA", u"0000000601"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Choose(u"0000000201");
+    Edit->SetFocus();
+    Pump();
+    if (c.suggestions) {
+      Edit->SelectAll();
+      Type(u"al");
+      ASSERT_TRUE(WaitForSuggestions());
+      Key(vcl::VK_DOWN);
+    }
+    Key(vcl::VK_TAB);
+    EXPECT_TRUE(Other->Focused());
+    EXPECT_FALSE(Edit->IsPopupShown());
+    EXPECT_EQ(Edit->Text(), c.text);
+    EXPECT_EQ(Edit->DataText(), c.dataText);
+  }
+  // A Tab character reaching the edit itself is dropped.
+  Edit->SetFocus();
+  Pump();
+  Edit->SetSelStart(2);
+  Edit->SetSelLength(0);
+  Edit->Perform(vcl::WM_CHAR, 9, 0);
+  EXPECT_EQ(Edit->Text(), u"GAMA");
+}
+
+TEST_F(RollComboEdit, ThePreviousTextComesBackAndTwiceSwapsBack) {
+  // Writing the value leaves nothing else to put back.
+  Choose(u"0000000201");
+  Edit->UpdatePreviousText();
+  EXPECT_EQ(Edit->Text(), u"BETA");
+  // The typed text that End replaced with the highlighted suggestion comes
+  // back, and the suggestion again.
+  Edit->SetFocus();
+  Edit->SelectAll();
+  Type(u"al");
+  ASSERT_TRUE(WaitForSuggestions());
+  Key(vcl::VK_END);
+  ASSERT_EQ(Edit->Text(), u"ALFA");
+  Edit->UpdatePreviousText();
+  EXPECT_EQ(Edit->Text(), u"al");
+  Edit->UpdatePreviousText();
+  EXPECT_EQ(Edit->Text(), u"ALFA");
+  EXPECT_EQ(Edit->DataText(), u"0000000201") << "only the text is put back";
+  Key(vcl::VK_ESCAPE);
 }
 
 TEST(RollComboEditParts, TheTypedPartIsTheTokenAtTheCaret) {

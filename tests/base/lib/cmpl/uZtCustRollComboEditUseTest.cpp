@@ -3,7 +3,8 @@
 // the modal roll form (typing, arrows, Enter, a double click, Escape), the
 // read-only edit's detail (modal, and docked in the host's main window),
 // the context menu opened with the right mouse button, the multi choice
-// typed with completions, the configured pause before suggestions, and
+// typed with completions, the configured pause before suggestions, the
+// keys and clicks of the suggestion list (and an error drawn in it), and
 // hostile texts that stay values.
 #include <gtest/gtest.h>
 
@@ -16,15 +17,19 @@
 #include "HostRollTesting.h"
 #include "HostTesting.h"
 #include "RollComboEditTestSupport.h"
+#include "base/lib/Core/Roll.Interfaces.h"
 #include "base/lib/Core/uParams.h"
 #include "base/lib/cmpl/uZtCustRollComboEdit.h"
 #include "base/lib/cmpl/uZtRollComboEditPopup.h"
 #include "base/lib/cmpl/uZtRollForms.h"
 #include "base/lib/cmpl/uZtRollService.h"
+#include "platform/graphics/GfxRecordingDevice.h"
 #include "platform/host/HostDatabase.h"
 #include "platform/host/HostFixture.h"
+#include "platform/host/HostRoll.h"
 #include "platform/host/HostRollSite.h"
 #include "platform/host/HostSiteDock.h"
+#include "platform/host/HostStandIn.h"
 #include "platform/rtl/RtlConvert.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "platform/vcl/VclBackend.h"
@@ -53,8 +58,45 @@ THostRollSite* UseSiteOf(vcl::TCustomForm* form) {
   return dynamic_cast<THostRollSite*>(roll->Container()->GetSite().get());
 }
 
+// An error among the suggestions, with a text of its own.
+class TRollEditErrorSuggestion : public TZtWhispererItem {
+ public:
+  explicit TRollEditErrorSuggestion(const String& caption) : TZtWhispererItem(TError{}, String()), fCaption(caption) {}
+  String GetCaption() override { return fCaption; }
+  String GetSecondaryRow() override { return String(); }
+  bool GetHasSecondaryRow() override { return false; }
+  String GetClassIdentification() override { return u"TRollEditErrorSuggestion"; }
+
+ private:
+  String fCaption;
+};
+
+// The host's roll whose suggestions end with that error.
+class TRollEditRollWithAnError : public host::THostRoll {
+ public:
+  using host::THostRoll::THostRoll;
+  IPtr<IZtWhispererItems> GetWhispererItems(const String& value, bool onlyFirstItem,
+                                            IZtBusinessObject* dataObject) override {
+    IPtr<IZtWhispererItems> items = host::THostRoll::GetWhispererItems(value, onlyFirstItem, dataObject);
+    items->Add(NewObject<TRollEditErrorSuggestion>(u"ALFA: spojenie zlyhalo"));
+    items->First();
+    return items;
+  }
+};
+
 class RollComboEditUse : public rolledittest::TRollEditFormTest {
  public:
+  // BETA chosen and `typed` typed over it; true once the suggestions show.
+  bool SuggestOverBeta(StringView typed) {
+    Choose(u"0000000201");
+    Edit->SelectAll();
+    Type(typed);
+    return vcl::Application->ProcessMessagesUntil([&] { return Edit->IsPopupShown(); }, 5000);
+  }
+  IPtr<IZtRoll> RollWithAnError() {
+    return IPtr<IZtRoll>(NewObject<TRollEditRollWithAnError>(&f.Host(), f.Host().Rolls().Definition(FirmsRollClass),
+                                                             Edit->SecurityMask()));
+  }
   void SetUp() override {
     vcl::UseHeadlessBackend();
     f.Host().SetRecording(true);
@@ -457,10 +499,7 @@ TEST_F(RollComboEditUse, SixSuggestionsAreInViewAndCtrlHomeAndEndWalkThemWithout
 }
 
 TEST_F(RollComboEditUse, WhileSuggestionsShowTheKeysTheListDoesNotUseWorkInTheEdit) {
-  Choose(u"0000000201");
-  Edit->SelectAll();
-  Type(u"al");
-  ASSERT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return Edit->IsPopupShown(); }, 5000));
+  ASSERT_TRUE(SuggestOverBeta(u"al"));
   TZtPopupRollListBox* list = Edit->SuggestionPopup()->List();
   // ALFA by its code, GAMA by its name (Alžbeta Gama).
   ASSERT_EQ(Edit->SuggestionPopup()->ItemCount(), 2);
@@ -501,6 +540,79 @@ TEST_F(RollComboEditUse, WhileSuggestionsShowTheKeysTheListDoesNotUseWorkInTheEd
   EXPECT_FALSE(Edit->IsPopupShown());
   EXPECT_EQ(Edit->DataText(), u"0000000101");
   EXPECT_EQ(Edit->Text(), u"ALFA");
+}
+
+TEST_F(RollComboEditUse, AnErrorAmongTheSuggestionsIsDrawnRedWithoutBoldWordsAndPicksNothing) {
+  TZtRollComboEditPopup* popup = Edit->SuggestionPopup();
+  ASSERT_NE(popup, nullptr);
+  popup->SetOnGetRollEvent(rtl::MethodOf<&RollComboEditUse::RollWithAnError>(this));
+  ASSERT_TRUE(SuggestOverBeta(u"al"));
+  TZtPopupRollListBox* list = popup->List();
+  ASSERT_EQ(popup->ItemCount(), 3);  // ALFA, GAMA and the error
+  const String error = u"ALFA: spojenie zlyhalo";
+  zcltest::TPaintRecord painted(list);
+  // The error's text is one plain red run; ALFA's searched letters are bold
+  // and not red.
+  const vcl::TColorRef red = vcl::ColorToRGB(vcl::clRed);
+  std::vector<vcl::TDrawRecord> errorRuns, searched;
+  for (const vcl::TDrawRecord& r : painted.Of(u"TextOut")) {
+    if (error.starts_with(r.Text) && r.Rect.Top >= list->ItemRect(2).Top) errorRuns.push_back(r);
+    if (r.Text == u"AL") searched.push_back(r);
+  }
+  ASSERT_EQ(errorRuns.size(), 1u) << painted.Text();
+  EXPECT_EQ(errorRuns[0].Text, error);
+  EXPECT_EQ(errorRuns[0].Color, red);
+  EXPECT_EQ(errorRuns[0].Line.find(u" bold"), String::npos) << rtl::StringToUtf8(errorRuns[0].Line);
+  ASSERT_FALSE(searched.empty()) << painted.Text();
+  EXPECT_NE(searched[0].Line.find(u" bold"), String::npos);
+  EXPECT_NE(searched[0].Color, red);
+  // In the picture only the error's line has red in it.
+  const auto redPixels = [&](const vcl::TRect& r) {
+    Integer n = 0;
+    for (Integer y = std::max(r.Top, 0); y < std::min(r.Bottom, list->ClientHeight()); ++y)
+      for (Integer x = std::max(r.Left, 0); x < std::min(r.Right, list->ClientWidth()); ++x) {
+        const vcl::TColorRef c = painted.Pixel(x, y);
+        if ((c & 0xFF) > 0xC0 && ((c >> 8) & 0xFF) < 0x50 && ((c >> 16) & 0xFF) < 0x50) ++n;
+      }
+    return n;
+  };
+  EXPECT_GT(redPixels(list->ItemRect(2)), 0);
+  EXPECT_EQ(redPixels(list->ItemRect(0)), 0);
+  EXPECT_EQ(redPixels(list->ItemRect(1)), 0);
+  // Taking the error takes no firm.
+  Key(vcl::VK_DOWN);
+  Key(vcl::VK_DOWN);
+  ASSERT_EQ(list->ItemIndex(), 2);
+  Key(vcl::VK_RETURN);
+  EXPECT_FALSE(Edit->IsPopupShown());
+  EXPECT_EQ(Edit->DataText(), u"0000000201");
+}
+
+TEST_F(RollComboEditUse, AClickBelowTheSuggestionsRemovesTheHighlightAndAClickOnOnePicksIt) {
+  ASSERT_TRUE(SuggestOverBeta(u"al"));
+  TZtPopupRollListBox* list = Edit->SuggestionPopup()->List();
+  ASSERT_EQ(list->Count(), 2);
+  ASSERT_EQ(list->ItemIndex(), 0);
+  // Below the last line: the popup stays, nothing is highlighted, and Enter
+  // then takes nothing.
+  ASSERT_GT(list->ClientHeight(), list->ItemRect(1).Bottom);
+  vcl::MouseClick(list->ClientToScreen(vcl::TPoint(30, list->ClientHeight() - 1)));
+  Pump();
+  EXPECT_TRUE(Edit->IsPopupShown());
+  EXPECT_EQ(list->ItemIndex(), -1);
+  EXPECT_TRUE(Edit->Focused());
+  EXPECT_EQ(Edit->Text(), u"al");
+  Key(vcl::VK_RETURN);
+  EXPECT_FALSE(Edit->IsPopupShown());
+  EXPECT_EQ(Edit->DataText(), u"0000000201");
+  // A click on a line picks its firm.
+  ASSERT_TRUE(SuggestOverBeta(u"al"));
+  const vcl::TRect gama = list->ItemRect(1);
+  vcl::MouseClick(list->ClientToScreen(vcl::TPoint(30, gama.Top + 4)));
+  Pump();
+  EXPECT_FALSE(Edit->IsPopupShown());
+  EXPECT_EQ(Edit->DataText(), u"0000000601");
+  EXPECT_EQ(Edit->Text(), u"GAMA");
 }
 
 TEST_F(RollComboEditUse, WithTheSystemsAnimationTheSuggestionsSlideOpenDownwards) {
