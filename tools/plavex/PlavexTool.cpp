@@ -108,6 +108,7 @@
 #include "platform/vcl/VclWindows.h"
 #include "zt/profilere/fProfilingHandler.h"
 #include "zt/profilere/uProfilerACe.h"
+#include "zt/zcl/uImageListACe.h"
 #include "zt/zrl/uUnitList.h"
 
 namespace {
@@ -994,6 +995,9 @@ int Profile(const Options& o) {
       IZtProfilerACe::IID, IPtr<IZtProfilerACe>(NewObject<TZtProfilerACe>()).get());
   IPtr<IZtProfilerACe> service = ContextGet<IZtProfilerACe>(context.get());
   ZtRegisterProfilerAreas(service.get());
+  // The pictures of the window's tool bars.
+  IntfCast<IZtApplicationContextInternals>(context)->RegisterExtension(
+      IZtImageListACe::IID, static_cast<IZtImageListACe*>(IPtr<TZtImageListACe>(NewObject<TZtImageListACe>()).get()));
   IntfCast<IZtProfilingHandler>(service)->ShowControlForm();
   TZtProfilingForm* form = dynamic_cast<TZtProfilerACe&>(*service).ControlForm();
   if (!form) Fail("the profiler's window was not made");
@@ -1005,6 +1009,9 @@ int Profile(const Options& o) {
     status = kFailed;
   }
   if (png) {
+    // No idle time passes before the drawing: the buttons' states are
+    // brought up to date as it would.
+    form->UpdateActions();
     vcl::Application->ProcessMessages();
     form->Repaint();
     vcl::Application->ProcessMessages();

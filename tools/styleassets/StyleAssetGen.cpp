@@ -101,7 +101,9 @@ struct TCell {
 enum TShape {
   shArrowDown, shArrowUp, shArrowLeft, shArrowRight, shFirst, shLast, shEllipsis, shCheck, shCross, shPlus,
   shMinus, shDot, shSquare, shDiamond, shDocument, shFolder, shMagnifier, shStar, shWarning, shInfo, shQuestion,
-  shIBeam, shAsterisk, shArrowDot, shRing, shBars, shShapeCount
+  shIBeam, shAsterisk, shArrowDot, shRing, shBars,
+  // Shapes after the bars are only drawn where a list asks for them.
+  shShapeCount, shPause = shShapeCount, shDisk
 };
 
 void DrawShape(const TCell& c, TShape shape, uint8_t color, uint8_t accent) {
@@ -209,6 +211,15 @@ void DrawShape(const TCell& c, TShape shape, uint8_t color, uint8_t accent) {
         c.Fill(int(cx - s + i * s * 0.8), int(cy + s - (i + 1) * s * 0.6), int(cx - s + i * s * 0.8 + s * 0.5) + 1,
                int(cy + s) + 1, color);
       break;
+    case shPause:
+      c.Fill(int(cx - s), int(cy - s), int(cx - s * 0.25) + 1, int(cy + s) + 1, color);
+      c.Fill(int(cx + s * 0.25), int(cy - s), int(cx + s) + 1, int(cy + s) + 1, color);
+      break;
+    case shDisk:
+      c.Fill(int(cx - s), int(cy - s), int(cx + s) + 1, int(cy + s) + 1, color);
+      c.Fill(int(cx - s * 0.6), int(cy - s), int(cx + s * 0.6) + 1, int(cy - s * 0.2) + 1, kWhite);
+      c.Fill(int(cx - s * 0.5), int(cy + s * 0.3), int(cx + s * 0.5) + 1, int(cy + s) + 1, accent);
+      break;
     default: break;
   }
 }
@@ -288,6 +299,13 @@ void Pick(const std::string& list, int index, TShape& shape, uint8_t& color) {
     const uint8_t c[] = {kRed, kAmber, kBlue, kBlue, kAmber, kRed};
     set(s[index % 6], c[index % 6]);
     if (s[index % 6] == shCross) shape = shCross;
+  } else if (list == "ToolsToolbarImages" || list == "ToolsToolbarDisableImages") {
+    // The tool windows' buttons: start, stop, pause, thread list, open,
+    // save, statistics, callers (above), children calls (below); the
+    // disabled list in grey.
+    const TShape s[] = {shArrowRight, shSquare, shPause, shDocument, shFolder, shDisk, shBars, shArrowUp, shArrowDown};
+    const uint8_t c[] = {kGreen, kRed, kSlate, kBlue, kAmber, kBlue, kTeal, kTeal, kTeal};
+    if (index < 9) set(s[index], list == "ToolsToolbarImages" ? c[index] : kGrey);
   } else if (list == "ExclamationTriangle") {
     set(shWarning, kAmber);
   }

@@ -1,6 +1,9 @@
 // The profiling window.
 #include "zt/profilere/fProfilingHandler.h"
 
+#include <span>
+
+#include "platform/graphics/GfxImageList.h"
 #include "platform/rtl/RtlClasses.h"
 #include "platform/rtl/RtlConvert.h"
 #include "platform/rtl/RtlStringList.h"
@@ -11,6 +14,7 @@
 #include "platform/vcl/VclToolWin.h"
 #include "zt/profilere/fThreadsEdit.h"
 #include "zt/profilere/rProfilingHandler.h"
+#include "zt/zcl/iImageListACe.h"
 #include "zt/zcl/iZCLDialogs.h"
 #include "zt/zcl/uZCLMemo.h"
 #include "zt/zcl/uZCLPanel.h"
@@ -47,6 +51,23 @@ TZtProfilingCommandStates ZtProfilingCommandStates(bool aRecording, bool aFirstS
 }
 
 namespace {
+
+// The registry's lists of the tool windows' buttons and their size; the
+// pictures of the window's buttons (start, stop, pause, thread list, open,
+// save, statistics) and of a frame's (callers, children calls).
+constexpr char16_t kToolBarImages[] = u"ToolsToolbarImages";
+constexpr char16_t kToolBarDisableImages[] = u"ToolsToolbarDisableImages";
+constexpr Integer kToolBarPicture = 20;
+constexpr Byte kWindowPictures[] = {0, 1, 2, 3, 4, 5, 6};
+constexpr Byte kFramePictures[] = {7, 8};
+
+// Fills a tool bar's lists with the registry's pictures of the enabled and
+// the disabled buttons.
+void FillToolBarPictures(IZtImageListACe* aRegistry, vcl::TImageList* aEnabled, vcl::TImageList* aDisabled,
+                         std::span<const Byte> aPictures) {
+  aRegistry->FillImageListWithImages(aEnabled, kToolBarImages, aPictures);
+  aRegistry->FillImageListWithImages(aDisabled, kToolBarDisableImages, aPictures);
+}
 
 // Holds the wait cursor for a scope.
 class TProfilingWaitCursor {
@@ -102,6 +123,19 @@ TZtProfilingForm::TZtProfilingForm(vcl::TComponent* aOwner) : vcl::TForm(aOwner)
   actShowStatistics = action(u"actShowStatistics", u"Show statistics", u"Show", vcl::ShortCut(vcl::VK_F4, {vcl::ssCtrl}),
                              rtl::MethodOf<&TZtProfilingForm::actShowStatisticsExecute>(this));
 
+  // The actions' pictures in the tool-bar lists, in the order of the actions.
+  Integer picture = 0;
+  for (vcl::TAction* a : {actStart, actStop, actPause, actProfileThreads, actLoad, actSave, actShowStatistics})
+    a->SetImageIndex(picture++);
+  const auto images = [&](const char16_t* aName) {
+    auto* list = new vcl::TImageList(this);
+    list->SetName(aName);
+    list->SetSize(kToolBarPicture, kToolBarPicture);
+    return list;
+  };
+  imgToolBar = images(u"imgToolBar");
+  imgToolBarDisable = images(u"imgToolBarDisable");
+
   tbFuntions = new vcl::TToolBar(this);
   tbFuntions->SetName(u"tbFuntions");
   tbFuntions->SetParent(this);
@@ -111,6 +145,8 @@ TZtProfilingForm::TZtProfilingForm(vcl::TComponent* aOwner) : vcl::TForm(aOwner)
   tbFuntions->SetButtonHeight(26);
   tbFuntions->SetButtonWidth(110);
   tbFuntions->SetShowHint(true);
+  tbFuntions->SetImages(imgToolBar);
+  tbFuntions->SetDisabledImages(imgToolBarDisable);
   const auto button = [&](const char16_t* aName, vcl::TAction* aAction) {
     auto* b = new vcl::TToolButton(this);
     b->SetName(aName);
@@ -185,12 +221,16 @@ void TZtProfilingForm::CreateParams(vcl::TCreateParams& aParams) {
 
 void TZtProfilingForm::Initialize() {
   fProfilerHandler = IntfCast<IZtProfilingHandler>(ContextGet<IZtProfilerACe>(fAppContext.get()));
+  const IPtr<IZtImageListACe> registry = ContextQuery<IZtImageListACe>(fAppContext.get());
+  if (registry) FillToolBarPictures(registry.get(), imgToolBar, imgToolBarDisable, kWindowPictures);
   const std::pair<TZtProfilingHandlerFrame**, TZCLPanel*> frames[] = {
       {&fFrameAreaClassMethod, pnAreaClassMethod}, {&fFrameAreaMethod, pnAreaMethod}, {&fFrameArea, pnArea}};
   for (const auto& [frame, host] : frames) {
     *frame = NewObject<TZtProfilingHandlerFrame>(this);
     (*frame)->SetName(String(host->Name()).replace(0, 2, u"fr"));
     (*frame)->SetDockTo(host);
+    if (registry)
+      FillToolBarPictures(registry.get(), (*frame)->imgToolBar, (*frame)->imgToolBarDisable, kFramePictures);
   }
   fFrameAreaMethod->HideMethodDetail();
   fFrameArea->HideMethodDetail();

@@ -21,6 +21,7 @@
 namespace vcl {
 class TAction;
 class TActionList;
+class TImageList;
 class TBasicAction;
 class TPageControl;
 class TTabSheet;
@@ -100,6 +101,11 @@ class TZtProfilingForm : public vcl::TForm, public virtual IZtProfilingFile, pub
   TZCLPanel* pnAreaClassMethod = nullptr;
   TZCLPanel* pnAreaMethod = nullptr;
   TZCLPanel* pnArea = nullptr;
+  // The 20x20 pictures of the enabled and disabled buttons, taken from the
+  // image-list registry's tool-bar lists when the window is initialised
+  // (empty without a registry).
+  vcl::TImageList* imgToolBar = nullptr;
+  vcl::TImageList* imgToolBarDisable = nullptr;
 
   // Keeps the context the profiler service hands over.
   void ConnectToAppContext(IZtApplicationContext* aContext) { fAppContext = aContext; }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/lib/profilerw/rProfilerArea.h"
+#include "platform/graphics/GfxImageList.h"
 #include "platform/rtl/RtlConvert.h"
 #include "platform/vcl/VclActnList.h"
 #include "platform/vcl/VclClipboard.h"
@@ -208,9 +209,19 @@ TZtProfilingHandlerFrame::TZtProfilingHandlerFrame(vcl::TComponent* aOwner) : vc
   actShowChildrenCalls->SetActionList(ActionList);
   actShowChildrenCalls->SetOnExecute(rtl::MethodOf<&TZtProfilingHandlerFrame::actShowChildrenCallsExecute>(this));
 
+  actShowCallers->SetImageIndex(0);
+  actShowChildrenCalls->SetImageIndex(1);
+  for (vcl::TImageList** list : {&imgToolBar, &imgToolBarDisable}) {
+    *list = new vcl::TImageList(this);
+    (*list)->SetName(list == &imgToolBar ? u"imgToolBar" : u"imgToolBarDisable");
+    (*list)->SetSize(20, 20);
+  }
+
   tbFuntions = new vcl::TToolBar(this);
   tbFuntions->SetName(u"tbFuntions");
   tbFuntions->SetParent(pnFrame);
+  tbFuntions->SetImages(imgToolBar);
+  tbFuntions->SetDisabledImages(imgToolBarDisable);
   tbFuntions->SetAlign(vcl::alTop);
   tbFuntions->SetShowCaptions(true);
   tbFuntions->SetList(true);

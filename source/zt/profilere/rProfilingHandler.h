@@ -37,6 +37,7 @@ namespace vcl {
 class TAction;
 class TActionList;
 class TComboBox;
+class TImageList;
 class TMenuItem;
 class TPopupMenu;
 class TSplitter;
@@ -95,11 +96,15 @@ class TZtProfilingHandlerFrame : public vcl::TForm {
   vcl::TActionList* ActionList = nullptr;
   vcl::TAction* actShowCallers = nullptr;
   vcl::TAction* actShowChildrenCalls = nullptr;
+  // The 20x20 pictures of the tool bar's enabled and disabled buttons; the
+  // window fills them from the image-list registry (empty without one).
+  vcl::TImageList* imgToolBar = nullptr;
   TZCLPanel* pnTheaders = nullptr;
   vcl::TSplitter* splitterRight = nullptr;
   vcl::TTreeView* tvThreads = nullptr;
   TZCLPanel* pnThreads = nullptr;
   TZCLLabel* lblThreads = nullptr;
+  vcl::TImageList* imgToolBarDisable = nullptr;
   vcl::TPopupMenu* mnuListView = nullptr;
   vcl::TMenuItem* miCopyToClipboard = nullptr;
   vcl::TMenuItem* miSaveToFile = nullptr;

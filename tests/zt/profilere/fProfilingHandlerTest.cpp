@@ -16,14 +16,18 @@
 #include "ProfilerTestSupport.h"
 #include "base/lib/profilerw/iProfilerAreas.h"
 #include "base/lib/profilerw/rProfilerArea.h"
+#include "platform/graphics/GfxImageList.h"
 #include "platform/vcl/VclActnList.h"
 #include "platform/vcl/VclBackend.h"
 #include "platform/vcl/VclClipboard.h"
 #include "platform/vcl/VclComCtrls.h"
 #include "platform/vcl/VclStdCtrls.h"
+#include "platform/vcl/VclToolWin.h"
 #include "platform/vcl/VclTreeView.h"
 #include "zt/profilere/fThreadsEdit.h"
 #include "zt/profilere/rProfilingHandler.h"
+#include "zt/profilere/uProfilerACe.h"
+#include "zt/zcl/uImageListACe.h"
 #include "zt/zcl/uZCLLabel.h"
 #include "zt/zcl/uZCLMemo.h"
 #include "zt/zcl/uZCLPanel.h"
@@ -336,6 +340,49 @@ TEST_F(ProfilingWindow, CtrlCCopiesTheFocusedListOnceInAnyKeyOrder) {
     }
     EXPECT_EQ(copies, c.Copies) << c.Keys;
   }
+}
+
+TEST_F(ProfilingWindow, ToolBarsTakeTheirPicturesFromTheImageListRegistry) {
+  // The window made at set-up found no registry: captions alone.
+  EXPECT_EQ(fForm->imgToolBar->Count(), 0);
+  EXPECT_EQ(Frame(ogbArea)->imgToolBarDisable->Count(), 0);
+  // The context starts the registry when the window asks for it, and
+  // disposes of it with itself.
+  IPtr<TZtImageListACe> registry(NewObject<TZtImageListACe>());
+  IntfCast<IZtApplicationContextInternals>(fContext)->RegisterExtension(
+      IZtImageListACe::IID, static_cast<IZtImageListACe*>(registry.get()));
+  TZtProfilingFormPtr form(NewObject<TZtProfilingForm>(nullptr));
+  form->ConnectToAppContext(fContext.get());
+  form->Initialize();
+  // Each button's picture is the registry's picture of its command, in
+  // both lists; the frames' check buttons follow the window's seven.
+  TZtProfilingHandlerFrame* frame = form->Frame(ogbAreaMethod);
+  struct TCase {
+    vcl::TToolButton* Button;
+    vcl::TImageList* Enabled;
+    vcl::TImageList* Disabled;
+    Integer Picture;
+  };
+  const TCase cases[] = {
+      {form->tbStart, form->imgToolBar, form->imgToolBarDisable, 0},
+      {form->tbPause, form->imgToolBar, form->imgToolBarDisable, 2},
+      {form->tbProfileThreads, form->imgToolBar, form->imgToolBarDisable, 3},
+      {form->tbProcessRAW, form->imgToolBar, form->imgToolBarDisable, 6},
+      {frame->tbShowCallers, frame->imgToolBar, frame->imgToolBarDisable, 7},
+      {frame->tbShowChildrenCalls, frame->imgToolBar, frame->imgToolBarDisable, 8},
+  };
+  for (const TCase& c : cases) {
+    const std::string what = rtl::StringToUtf8(c.Button->Name());
+    const Integer index = c.Button->ImageIndex();
+    ASSERT_GE(index, 0) << what;
+    ASSERT_LT(index, c.Enabled->Count()) << what;
+    EXPECT_EQ(c.Enabled->Width(), 20) << what;
+    EXPECT_EQ(c.Enabled->Image(index), registry->GetImageList(u"ToolsToolbarImages")->Image(c.Picture)) << what;
+    EXPECT_EQ(c.Disabled->Image(index), registry->GetImageList(u"ToolsToolbarDisableImages")->Image(c.Picture))
+        << what;
+  }
+  EXPECT_EQ(form->tbFuntions->Images(), form->imgToolBar);
+  EXPECT_EQ(frame->tbFuntions->DisabledImages(), frame->imgToolBarDisable);
 }
 
 TEST_F(ProfilingWindow, ChangingPagesCarriesThreadSortAndWidths) {

@@ -31,6 +31,7 @@
 #include "zt/profilere/fProfilingHandler.h"
 #include "zt/profilere/fThreadsEdit.h"
 #include "zt/profilere/rProfilingHandler.h"
+#include "zt/zcl/uImageListACe.h"
 #include "zt/zcl/uZCLLabel.h"
 #include "zt/zcl/uZCLMemo.h"
 #include "zt/zcl/uZCLPanel.h"
@@ -52,6 +53,9 @@ class ProfilingWindowXcb : public zcltest::X11FormTest {
     fController = IntfCast<IZtProfilerACeController>(fService);
     fHandler = IntfCast<IZtProfilingHandler>(fService);
     ZtRegisterProfilerAreas(fService.get());
+    // The tool bars' pictures.
+    IntfCast<IZtApplicationContextInternals>(fContext)->RegisterExtension(
+        IZtImageListACe::IID, static_cast<IZtImageListACe*>(IPtr<TZtImageListACe>(NewObject<TZtImageListACe>()).get()));
     fStore = proftest::NewMemoryStore();
     fController->SetDataStore(fStore.get());
   }
