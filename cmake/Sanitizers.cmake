@@ -5,7 +5,14 @@ if(PLAVEX_SANITIZE STREQUAL "thread")
   add_compile_options(-fsanitize=thread)
   add_link_options(-fsanitize=thread)
 elseif(PLAVEX_SANITIZE)
+  # Undefined behaviour traps where it happens instead of calling the
+  # run-time's reporter: the reporter's records for every check, padded by
+  # AddressSanitizer like any global, made each test program four times the
+  # size (over sixteen gigabytes of disk for the build). The trap stops the
+  # program with AddressSanitizer's stack trace at the faulty line (the tests
+  # run with handle_sigill=1, scripts/test.sh); the trap cannot carry the
+  # dynamic-type check of downcasts, which needs the reporter.
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
-                      -fno-sanitize-recover=undefined)
+                      -fno-sanitize-recover=undefined -fsanitize-undefined-trap-on-error)
   add_link_options(-fsanitize=address,undefined)
 endif()

@@ -17,4 +17,10 @@ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$FLAGS" -DPLAVEX_SANITIZE="$SANITIZE" >/dev/null
 cmake --build "$BUILD_DIR" -j "$JOBS"
 cd "$BUILD_DIR"
+# Undefined behaviour traps in the sanitizer build: AddressSanitizer then
+# prints the stack of the trap.
+if [ "$SANITIZE" = 1 ]; then
+  ASAN_OPTIONS="handle_sigill=1 ${ASAN_OPTIONS:-}"
+  export ASAN_OPTIONS
+fi
 ctest --output-on-failure -j "$JOBS" --timeout 600
