@@ -388,6 +388,9 @@ void TZtCustRollComboEdit::UpdateRecordAndAdmit(bool validationResult) {
 }
 
 void TZtCustRollComboEdit::DoClear() {
+  // A read-only edit keeps its value: its menu hides "Vyčistiť", and
+  // Ctrl+Delete, which reaches the edit all the same, clears nothing either.
+  if (ReadOnly()) return;
   fTextBeforeKeyDown.clear();
   fWasKeyDown = false;
   if (Bound() && Field()) {

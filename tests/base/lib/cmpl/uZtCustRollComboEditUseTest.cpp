@@ -294,6 +294,10 @@ TEST_F(RollComboEditUse, TheContextMenuIsOpenedWithTheRightButton) {
   EXPECT_TRUE(Responder->Finished()) << rtl::StringToUtf8(Responder->Failure());
   EXPECT_FALSE(clearShown);
   EXPECT_EQ(Edit->DataText(), u"0000000101");
+  // Nor does Ctrl+Delete clear a read-only edit.
+  Edit->SetFocus();
+  Key(vcl::VK_DELETE, vcl::TShiftState{vcl::ssCtrl});
+  EXPECT_EQ(Edit->DataText(), u"0000000101");
   // Editable again: "Vyčistiť" clears the value and the connected caption.
   Edit->SetReadOnly(false);
   Script(u"menu Vyčistiť\n");
