@@ -32,7 +32,8 @@ namespace {
 
 // libzip, loaded on first use (only statement archives need it).
 #define ZT_ZIP_FUNCTIONS(X)                                                                             \
-  X(zip_close) X(zip_discard) X(zip_error_fini) X(zip_error_init) X(zip_fclose) X(zip_file_add)        \
+  X(zip_close) X(zip_discard) X(zip_encryption_method_supported) X(zip_error_fini) X(zip_error_init)   \
+  X(zip_fclose) X(zip_file_add)                                                                        \
   X(zip_file_get_external_attributes) X(zip_fopen_index) X(zip_fread) X(zip_get_name)                  \
   X(zip_get_num_entries) X(zip_name_locate) X(zip_open) X(zip_open_from_source)                        \
   X(zip_set_default_password) X(zip_source_buffer_create) X(zip_source_close) X(zip_source_file_create) \
@@ -187,6 +188,18 @@ struct TZtZipFile::TImpl {
     return Archive && index >= 0 && index < Zip().zip_get_num_entries(Archive, 0);
   }
 
+  // Opens an entry for reading; nullptr when it cannot be read. An entry
+  // encrypted by a method the library lacks is refused before it is opened:
+  // the library's own refusal of such an entry leaks the sources it set up.
+  zip_file_t* OpenEntry(zip_uint64_t index) const {
+    zip_stat_t st;
+    Zip().zip_stat_init(&st);
+    if (Zip().zip_stat_index(Archive, index, 0, &st) == 0 && (st.valid & ZIP_STAT_ENCRYPTION_METHOD) != 0 &&
+        st.encryption_method != ZIP_EM_NONE && !Zip().zip_encryption_method_supported(st.encryption_method, 0))
+      return nullptr;
+    return Zip().zip_fopen_index(Archive, index, 0);
+  }
+
   String EntryName(zip_uint64_t index) const {
     const char* name = Zip().zip_get_name(Archive, index, ZIP_FL_ENC_GUESS);
     return name ? Utf8ToString(name) : String();
@@ -272,7 +285,7 @@ struct TZtZipFile::TImpl {
     }
     if (!out.Valid()) ExtractError(entry);
     bool ok = false;
-    if (zip_file_t* in = Zip().zip_fopen_index(Archive, index, 0)) {
+    if (zip_file_t* in = OpenEntry(index)) {
       if (Buffer.size() < kChunk) Buffer.resize(kChunk);
       ok = true;
       for (;;) {
@@ -468,7 +481,7 @@ void TZtZipFile::Read(Integer index, TStream* stream) {
   if (!fImpl->InRange(index)) throw EListError(Format(SListIndexError, {index}));
   TImpl& impl = *fImpl;
   const String name = impl.EntryName(zip_uint64_t(index));
-  zip_file_t* in = Zip().zip_fopen_index(impl.Archive, zip_uint64_t(index), 0);
+  zip_file_t* in = impl.OpenEntry(zip_uint64_t(index));
   if (in == nullptr) ExtractError(name);
   if (impl.Buffer.size() < kChunk) impl.Buffer.resize(kChunk);
   bool ok = true;

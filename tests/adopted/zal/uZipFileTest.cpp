@@ -513,6 +513,31 @@ TEST(ZipFile, ClaimedSizesReserveNoMemory) {
   EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024);  // KiB
 }
 
+TEST(ZipFile, AnEntryEncryptedByAnUnknownMethodIsRefused) {
+  Scratch dir;
+  MakeZip(dir.Join("a.zip"), {{"a.txt", "hello"}, {"b.txt", "world"}}, /*store=*/true);
+  std::string bytes = ReadFile(dir.Join("a.zip"));
+  // The first entry's flags claim strong encryption, a method no library here reads.
+  const char flags[2] = {'\x41', '\x00'};
+  const size_t local = bytes.find("PK\3\4");
+  const size_t central = bytes.find("PK\1\2");
+  ASSERT_NE(local, std::string::npos);
+  ASSERT_NE(central, std::string::npos);
+  bytes.replace(local + 6, 2, flags, 2);
+  bytes.replace(central + 8, 2, flags, 2);
+  WriteFile(dir.Join("a.zip"), bytes);
+  dir.MakeDir("out");
+  auto zip = OpenZip(dir.Join("a.zip"));
+  zip->SetPassword(u"heslo");
+  TBytesStream out;
+  EXPECT_THROW(zip->Read(0, &out), EExtractZipFile);
+  EXPECT_THROW(zip->Extract(u"a.txt", dir.U("out"), false), EExtractZipFile);
+  EXPECT_TRUE(Listing(dir.Join("out")).empty());
+  TBytesStream second;
+  zip->Read(1, &second);
+  EXPECT_EQ(Bytes(second), "world");
+}
+
 TEST(ZipFile, EncryptedEntriesNeedThePassword) {
   if (!zip_encryption_method_supported(ZIP_EM_AES_256, 1)) GTEST_SKIP() << "libzip without AES";
   Scratch dir;
