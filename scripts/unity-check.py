@@ -17,7 +17,6 @@ unless set) run at once, so the check does not swamp a shared machine.
 which the project's CMakeLists.txt asks for).
 """
 import concurrent.futures
-import glob
 import json
 import os
 import re
@@ -31,13 +30,16 @@ CLASH = re.compile(r"redefinition|conflicting declaration|ambiguating new declar
 
 
 def unity_targets(build):
+    """Each target's first compile command and its batches, as the build compiles
+    them (a folder may still hold batches of an earlier configuration)."""
     commands = json.load(open(os.path.join(build, "compile_commands.json")))
     targets = {}
     for entry in commands:
-        m = re.search(r"CMakeFiles/([^/]+)\.dir/Unity/unity_\d+_cxx\.cxx$", entry["file"])
+        m = re.search(r"CMakeFiles/([^/]+)\.dir/Unity/unity_(\d+)_cxx\.cxx$", entry["file"])
         if m:
-            targets.setdefault(m.group(1), entry)
-    return targets
+            first, batches = targets.setdefault(m.group(1), (entry, []))
+            batches.append((int(m.group(2)), entry["file"]))
+    return {name: (entry, [f for _, f in sorted(set(batches))]) for name, (entry, batches) in targets.items()}
 
 
 def syntax_command(entry, source):
@@ -62,12 +64,10 @@ def main():
     build, only = sys.argv[1], set(sys.argv[2:])
     limit = max(1, int(os.environ.get("UNITY_CHECK_JOBS", "2")))
     work = []
-    for name, entry in sorted(unity_targets(build).items()):
+    for name, (entry, batches) in sorted(unity_targets(build).items()):
         if only and name not in only:
             continue
         folder = os.path.dirname(entry["file"])
-        batches = sorted(glob.glob(os.path.join(folder, "unity_*_cxx.cxx")),
-                         key=lambda p: int(re.search(r"unity_(\d+)_cxx", p).group(1)))
         whole = os.path.join(folder, "unity_check_all.cxx")
         with open(whole, "w") as f:
             for batch in batches:
