@@ -91,6 +91,19 @@ void WriteFile(const std::string& path, const std::string& data) {
   std::ofstream(path, std::ios::binary) << data;
 }
 
+// Writes `value` over the first entry's field at `localAt` of its local
+// header and at `centralAt` of its central header, in the archive at `path`.
+void PatchFirstEntry(const std::string& path, size_t localAt, size_t centralAt, const std::string& value) {
+  std::string bytes = ReadFile(path);
+  const size_t local = bytes.find("PK\3\4");
+  const size_t central = bytes.find("PK\1\2");
+  ASSERT_NE(local, std::string::npos);
+  ASSERT_NE(central, std::string::npos);
+  bytes.replace(local + localAt, value.size(), value);
+  bytes.replace(central + centralAt, value.size(), value);
+  WriteFile(path, bytes);
+}
+
 // The names in a folder, "." and ".." left out.
 std::set<std::string> Listing(const std::string& path) {
   std::set<std::string> names;
@@ -486,16 +499,8 @@ TEST(ZipFile, ADamagedEntryLeavesNoFileBehind) {
 TEST(ZipFile, ClaimedSizesReserveNoMemory) {
   Scratch dir;
   MakeZip(dir.Join("a.zip"), {{"big.txt", "hello"}}, /*store=*/true);
-  std::string bytes = ReadFile(dir.Join("a.zip"));
   // Claim 4 GiB - 16 uncompressed in the local and the central header.
-  const char claim[4] = {'\xF0', '\xFF', '\xFF', '\xFF'};
-  const size_t local = bytes.find("PK\3\4");
-  const size_t central = bytes.find("PK\1\2");
-  ASSERT_NE(local, std::string::npos);
-  ASSERT_NE(central, std::string::npos);
-  bytes.replace(local + 22, 4, claim, 4);
-  bytes.replace(central + 24, 4, claim, 4);
-  WriteFile(dir.Join("a.zip"), bytes);
+  ASSERT_NO_FATAL_FAILURE(PatchFirstEntry(dir.Join("a.zip"), 22, 24, std::string("\xF0\xFF\xFF\xFF", 4)));
 
   struct rusage before;
   ::getrusage(RUSAGE_SELF, &before);
@@ -516,16 +521,8 @@ TEST(ZipFile, ClaimedSizesReserveNoMemory) {
 TEST(ZipFile, AnEntryEncryptedByAnUnknownMethodIsRefused) {
   Scratch dir;
   MakeZip(dir.Join("a.zip"), {{"a.txt", "hello"}, {"b.txt", "world"}}, /*store=*/true);
-  std::string bytes = ReadFile(dir.Join("a.zip"));
   // The first entry's flags claim strong encryption, a method no library here reads.
-  const char flags[2] = {'\x41', '\x00'};
-  const size_t local = bytes.find("PK\3\4");
-  const size_t central = bytes.find("PK\1\2");
-  ASSERT_NE(local, std::string::npos);
-  ASSERT_NE(central, std::string::npos);
-  bytes.replace(local + 6, 2, flags, 2);
-  bytes.replace(central + 8, 2, flags, 2);
-  WriteFile(dir.Join("a.zip"), bytes);
+  ASSERT_NO_FATAL_FAILURE(PatchFirstEntry(dir.Join("a.zip"), 6, 8, std::string("\x41\x00", 2)));
   dir.MakeDir("out");
   auto zip = OpenZip(dir.Join("a.zip"));
   zip->SetPassword(u"heslo");
