@@ -942,6 +942,7 @@ void TZtCustRollComboEdit::WMValidateRequestDone(vcl::TMessage& message) {
   if (request && Supports(request, validate) && validate->GetResult()) {
     AfterValidate(vkList, validate->GetParams(), true);
     UpdateRecordAndAdmit(true);
+    KeepShownText();
   }
 }
 

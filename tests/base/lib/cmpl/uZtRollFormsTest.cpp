@@ -26,6 +26,8 @@
 #include "platform/host/HostRoll.h"
 #include "platform/host/HostRollSite.h"
 #include "platform/host/HostSiteDock.h"
+#include "platform/vcl/VclBackend.h"
+#include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclHeadless.h"
 #include "platform/vcl/VclStdCtrls.h"
 #include "platform/vcl/VclWindows.h"
@@ -381,6 +383,32 @@ TEST_F(RollForms, ARollComboEditOnASiteFormTakesTheDockedAnswerLater) {
   EXPECT_EQ(edit->DataText(), u"0000000601");
   EXPECT_EQ(edit->Text(), u"GAMA");
   EXPECT_EQ(admits, 1);
+  // The answer may come while a key is still down in the edit (Alt+Down
+  // opened the roll, the site answered before the key came up): Escape
+  // afterwards keeps what the answer gave instead of the text before it.
+  edit->SetFocus();
+  vcl::Application->ProcessMessages();
+  auto press = [](Word key, bool down) {
+    vcl::InputKey(vcl::TKeyInput{key, 0, down, false, {}});
+    vcl::Application->ProcessMessages();
+  };
+  press(vcl::VK_MENU, true);
+  press(vcl::VK_DOWN, true);
+  EXPECT_TRUE(edit->InAsyncRequest());
+  const auto& dockedAgain = f.Host().SiteDock()->Docked();
+  ASSERT_FALSE(dockedAgain.empty());
+  auto* again = dynamic_cast<THostRollSite*>(dockedAgain.back()->Container()->GetSite().get());
+  ASSERT_NE(again, nullptr);
+  again->List()->SetItemIndex(3);
+  again->Choose();
+  press(vcl::VK_DOWN, false);
+  press(vcl::VK_MENU, false);
+  EXPECT_EQ(edit->Text(), u"BRAVO");
+  ASSERT_TRUE(edit->Focused()) << "Escape is the edit's";
+  press(vcl::VK_ESCAPE, true);
+  press(vcl::VK_ESCAPE, false);
+  EXPECT_EQ(edit->Text(), u"BRAVO");
+  EXPECT_EQ(edit->DataText(), u"0000000301");
   rtl::FreeObject(agenda);
 }
 
