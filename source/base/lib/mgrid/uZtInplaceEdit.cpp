@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/lib/Core/iBusinessObjects.h"
+#include "base/lib/Core/uCoreFunc.h"
+#include "base/lib/Core/uParams.h"
+#include "base/lib/cmpl/uObjectDataSet.h"
 #include "base/lib/cmpl/uZtGridCommon.h"
+#include "base/lib/cmpl/uZtRollComboEditPopup.h"
 #include "base/lib/mgrid/uZtMultiGrid.h"
 #include "platform/rtl/RtlConvert.h"
 #include "platform/rtl/RtlDateTime.h"
@@ -12,15 +17,20 @@
 #include "zt/zrl/iFormatSettings.h"
 #include "platform/rtl/RtlStringList.h"
 #include "platform/vcl/VclComCtrls.h"
+#include "platform/vcl/VclExtCtrls.h"
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclMessages.h"
 #include "platform/vcl/VclWindows.h"
+#include "zt/zrl/iAppContext.h"
+#include "zt/zrl/iZantorClientACe.h"
 
 namespace zt::mg {
 
 namespace {
 
 rtl::Cardinal ZtIeTicks() { return vcl::GetTickCount(); }
+
+bool ZtIeBlank(StringView s) { return s.find_first_not_of(u" \t") == StringView::npos; }
 
 }  // namespace
 
@@ -81,6 +91,8 @@ void TZtInplaceEdit::Move(const vcl::TRect& loc) {
   // The list closes; a date column's calendar stays until its column is
   // left (the grid re-places the editor after the button opened it).
   CloseList(false);
+  StopChangeTimer();
+  if (TZCLPopupWindow* popup = PopupIfMade(); popup && popup->Visible()) popup->Hide();
   fLastText = String(1, char16_t(1));
   if (loc.IsEmpty()) {
     Hide();
@@ -247,18 +259,40 @@ bool TZtInplaceEdit::DateKeyPress(rtl::Char& key) {
 
 bool TZtInplaceEdit::DoIsPopupShown() {
   if (fEditStyle == esPickList || fEditStyle == esDataList) return fListVisible;
-  return CalendarVisible();
+  return SuggestionsShown() || CalendarVisible();
 }
 
-void TZtInplaceEdit::DropDown(bool) {
+void TZtInplaceEdit::DropDown(bool disableEdit) {
   if (fEditStyle == esPickList)
     DropDownList();
+  else if (SuggestionPopup())
+    TZCLEdit::DropDown(disableEdit);
   else if (fGrid)
     fGrid->EditButtonClick();
 }
 
 void TZtInplaceEdit::CloseUp(bool accept) {
-  if (fEditStyle == esPickList) CloseList(accept);
+  if (fEditStyle == esPickList) {
+    CloseList(accept);
+    return;
+  }
+  TZtRollComboEditPopup* popup = SuggestionPopup();
+  if (!popup) return;
+  if (SuggestionsShown() && !IsChangePending()) {
+    TZCLEdit::CloseUp(accept);
+    return;
+  }
+  // Typed on while the suggestions were on their way: the first one for
+  // the text as it stands now is taken.
+  if (popup->Visible()) popup->Hide();
+  if (fGrid && fGrid->EditTextModified() && accept && EditCanModify())
+    if (IPtr<IZtRoll> roll = SuggestingRoll()) {
+      IPtr<IZtWhispererItems> items = roll->GetWhispererItems(Text(), true, CurrentDataObject().get());
+      if (items) {
+        items->First();
+        if (!items->Eof()) ApplyRollItem(items->GetItem().get());
+      }
+    }
 }
 
 void TZtInplaceEdit::DoButtonClick() {
@@ -269,7 +303,195 @@ void TZtInplaceEdit::DoButtonClick() {
       DropDownList();
     return;
   }
+  if (RollColumn()) CloseUp(true);
   if (fGrid) fGrid->EditButtonClick();
+}
+
+// --- suggestions of roll columns -------------------------------------------------------------------
+
+TZtMultiGridCustomRollColumn* TZtInplaceEdit::RollColumn() {
+  return fGrid ? dynamic_cast<TZtMultiGridCustomRollColumn*>(fGrid->SelectedColumn()) : nullptr;
+}
+
+IPtr<IZtRoll> TZtInplaceEdit::SuggestingRoll() {
+  TZtMultiGridCustomRollColumn* column = RollColumn();
+  IPtr<IZtRoll> roll = column ? column->Roll() : nullptr;
+  return roll && roll->HasWhisperer() ? roll : nullptr;
+}
+
+IPtr<IZtRoll> TZtInplaceEdit::RollForPopup() {
+  TZtMultiGridCustomRollColumn* column = RollColumn();
+  return column ? column->Roll() : nullptr;
+}
+
+TZCLPopupWindow* TZtInplaceEdit::CreatePopup() {
+  if (!SuggestingRoll()) return nullptr;
+  auto* popup = rtl::NewObject<TZtRollComboEditPopup>(this);
+  popup->SetOnGetRollEvent(rtl::MethodOf<&TZtInplaceEdit::RollForPopup>(this));
+  popup->SetOnSetTextToEditEvent(rtl::MethodOf<&TZtInplaceEdit::SetTextFromPopup>(this));
+  return popup;
+}
+
+TZtRollComboEditPopup* TZtInplaceEdit::SuggestionPopup() {
+  if (fEditStyle != esEllipsis || !SuggestingRoll()) return nullptr;
+  return dynamic_cast<TZtRollComboEditPopup*>(GetPopup());
+}
+
+bool TZtInplaceEdit::SuggestionsShown() {
+  if (fEditStyle != esEllipsis || !RollColumn()) return false;
+  TZCLPopupWindow* popup = PopupIfMade();
+  return popup && popup->Visible();
+}
+
+Integer TZtInplaceEdit::SuggestionCount() {
+  auto* popup = dynamic_cast<TZtRollComboEditPopup*>(PopupIfMade());
+  return popup && popup->Visible() ? popup->ItemCount() : 0;
+}
+
+void TZtInplaceEdit::SetTextFromPopup(rtl::TObject*, const String& text) {
+  SetText(text);
+  SetSelStart(Integer(Text().size()));
+  SetSelLength(0);
+}
+
+IPtr<IZtBusinessObject> TZtInplaceEdit::CurrentDataObject() {
+  vcl::TDataSource* source = fGrid ? fGrid->DataSource() : nullptr;
+  if (auto* objects = source ? dynamic_cast<TZtCustomObjectDataSet*>(source->DataSet()) : nullptr)
+    return objects->CurrentObject();
+  return nullptr;
+}
+
+void TZtInplaceEdit::StartSuggestions() {
+  if (fDisableWhispererWindowUpdate || !Enabled() || !Visible() || ReadOnly()) return;
+  if (!SuggestionPopup()) return;
+  if (!SuggestionsShown()) PrepareSuggestions();
+  if (!SuggestionPopup()) return;
+  StartChangeTimer();
+}
+
+void TZtInplaceEdit::PrepareSuggestions() {
+  TZtMultiGridCustomRollColumn* column = RollColumn();
+  IPtr<IZtRoll> roll = SuggestingRoll();
+  if (!column || !roll) {
+    FreePopup();
+    return;
+  }
+  if (auto* popup = dynamic_cast<TZtRollComboEditPopup*>(PopupIfMade()))
+    popup->SetOnGetRollEvent(rtl::MethodOf<&TZtInplaceEdit::RollForPopup>(this));
+  TZtParameters params;
+  column->InitRollParams(&params, vkFindPart);
+  column->DoBeforeValidate(false, &params, vkFindPart);
+  roll->ConfigWhisperer(params.ParamAsString(u"_TextField", u""), &params);
+}
+
+Integer TZtInplaceEdit::WhispererDelay() {
+  IPtr<IZtContext> context = fGrid ? fGrid->Context() : nullptr;
+  IPtr<IZtAppContext> app;
+  IPtr<IZtApplicationContext> appContext;
+  if (context && rtl::Supports(context, app)) appContext = app->GetAppContext();
+  if (!appContext) appContext = ZtTopContext();
+  if (auto client = ContextQuery<IZtZantorClientACe>(appContext.get())) return client->GetDelayToShowWhisperer();
+  return 600;
+}
+
+bool TZtInplaceEdit::IsChangePending() { return fChangeTimer && fChangeTimer->Enabled(); }
+
+void TZtInplaceEdit::StartChangeTimer() {
+  if (ZtIeBlank(Text())) {
+    StopChangeTimer();
+    CloseUp(false);
+    return;
+  }
+  if (auto* popup = dynamic_cast<TZtRollComboEditPopup*>(PopupIfMade())) popup->StartUpdateWhisperer();
+  if (!fChangeTimer) {
+    fChangeTimer = rtl::NewObject<vcl::TTimer>(this);
+    fChangeTimer->SetEnabled(false);
+    fChangeTimer->SetOnTimer(rtl::MethodOf<&TZtInplaceEdit::ProcessChangeTimer>(this));
+  }
+  fChangeTimer->SetEnabled(false);
+  fChangeTimer->SetInterval(rtl::Cardinal(std::max<Integer>(WhispererDelay(), 1)));
+  fChangeTimer->SetEnabled(true);
+}
+
+void TZtInplaceEdit::StopChangeTimer() {
+  // Only stopped, not freed: its own event may be the caller; the editor
+  // owns it.
+  if (fChangeTimer) fChangeTimer->SetEnabled(false);
+  if (auto* popup = dynamic_cast<TZtRollComboEditPopup*>(PopupIfMade())) popup->StopUpdateWhisperer();
+}
+
+void TZtInplaceEdit::ProcessChangeTimer(rtl::TObject* sender) {
+  if (!fProfiler)
+    if (auto service = ContextQuery<IZtProfilerACe>(ZtTopContext().get())) fProfiler = service->GetCPNTProfiler();
+  IPtr<IZtProfiler> profiler = fProfiler;
+  if (profiler) profiler->EnterProc(ClassName(), u"ProcessChangeTimer", nullptr);
+  try {
+    StopChangeTimer();
+    RefreshSuggestions(sender == nullptr);
+  } catch (...) {
+    if (profiler) profiler->ExitProc(ClassName(), u"ProcessChangeTimer", nullptr);
+    throw;
+  }
+  if (profiler) profiler->ExitProc(ClassName(), u"ProcessChangeTimer", nullptr);
+}
+
+void TZtInplaceEdit::RefreshSuggestions(bool acceptSingle) {
+  TZtRollComboEditPopup* popup = SuggestionPopup();
+  if (!popup) return;
+  if (popup->UpdateWhisperer(Text(), CurrentDataObject().get())) {
+    if (acceptSingle && popup->ItemCount() == 1)
+      CloseUp(true);
+    else
+      DropDown(false);
+  } else {
+    StopChangeTimer();
+    CloseUp(false);
+  }
+}
+
+void TZtInplaceEdit::DoApplyTypedText() {
+  TZtRollComboEditPopup* popup = SuggestionPopup();
+  if (!popup) return;
+  IPtr<IZtWhispererItem> item;
+  rtl::Supports(popup->GetValue(), item);
+  ApplyRollItem(item.get());
+}
+
+void TZtInplaceEdit::ApplyRollItem(IZtWhispererItem* item) {
+  if (!item || !fGrid || ZtOIDIsUnset(item->GetID())) return;
+  TZtMultiGridCustomRollColumn* column = RollColumn();
+  TField* field = column ? column->Field() : nullptr;
+  if (!field) return;
+  field->DataSet()->Edit();
+  field->SetText(item->GetID());
+  fGrid->SetSuspendedEditMode(false);
+  const String text = fGrid->GetEditText();
+  if (ZtIeBlank(text)) {
+    fGrid->SetEditTextModified(false);
+    return;
+  }
+  fGrid->SetLoadedEditText(text);
+  fGrid->UpdateData();
+  InitValue(text);
+  SelectAll();
+  Invalidate();
+}
+
+bool TZtInplaceEdit::SuggestionChildKey(Word key) {
+  if (key != vcl::VK_RETURN && key != vcl::VK_UP && key != vcl::VK_DOWN) return false;
+  if (fEditStyle != esEllipsis || !RollColumn()) return false;
+  if (!ZtGridKeyShift(vcl::KeyboardStateToShiftState()).Empty()) return false;
+  IPtr<IZtRoll> roll = RollColumn()->Roll();
+  if (key != vcl::VK_RETURN && roll && roll->HasWhisperer() && !roll->HasOnlyAutoCompleteDataSource()) {
+    // Up or Down before the pause ends shows the suggestions at once (a
+    // single one is taken); while they show the keys move through them.
+    if (SuggestionsShown() || !IsChangePending()) return false;
+    ProcessChangeTimer(nullptr);
+    return SuggestionCount() > 1;
+  }
+  const bool shown = SuggestionsShown();
+  if (IsChangePending() || shown) CloseUp(true);
+  return shown && key == vcl::VK_RETURN;
 }
 
 void TZtInplaceEdit::DropDownList() {
@@ -313,6 +535,31 @@ void TZtInplaceEdit::CloseList(bool accept) {
 
 bool TZtInplaceEdit::ListKeyDown(Word key, vcl::TShiftState shift) {
   const vcl::TShiftState s = ZtGridKeyShift(shift);
+  if (fEditStyle == esEllipsis && RollColumn()) {
+    if ((key == vcl::VK_UP || key == vcl::VK_DOWN || key == vcl::VK_END) && s == vcl::TShiftState{vcl::ssAlt}) {
+      if (SuggestionsShown()) CloseUp(true);
+      if (fGrid) fGrid->EditButtonClick();
+      return true;
+    }
+    if (SuggestionsShown()) {
+      if (key == vcl::VK_RETURN || key == vcl::VK_ESCAPE) {
+        StopChangeTimer();
+        CloseUp(key == vcl::VK_RETURN);
+        return true;
+      }
+      if ((key == vcl::VK_UP || key == vcl::VK_DOWN || key == vcl::VK_END || key == vcl::VK_PRIOR ||
+           key == vcl::VK_NEXT) &&
+          s.Empty()) {
+        Word k = key;
+        vcl::TShiftState keep = shift;
+        PopupIfMade()->KeyDown(k, keep);
+        return true;
+      }
+    } else if (key == vcl::VK_ESCAPE) {
+      StopChangeTimer();
+    }
+    return false;
+  }
   if (!fListVisible) {
     if (key == vcl::VK_DOWN && s == vcl::TShiftState{vcl::ssAlt} && fEditStyle == esPickList) {
       DropDownList();
@@ -389,7 +636,14 @@ void TZtInplaceEdit::WndProc(vcl::TMessage& m) {
       TZCLEdit::WndProc(m);
       m.Result = (m.Result & ~vcl::LRESULT(vcl::DLGC_WANTALLKEYS)) | vcl::DLGC_WANTARROWS | vcl::DLGC_WANTCHARS;
       return;
+    case vcl::CM_CHILDKEY:
+      if (reinterpret_cast<vcl::TWinControl*>(m.LParam) == this && SuggestionChildKey(Word(m.WParam))) {
+        m.Result = 1;
+        return;
+      }
+      break;
     case vcl::WM_KILLFOCUS: {
+      StopChangeTimer();
       const vcl::HWND to = vcl::HWND(m.WParam);
       const bool toList = (fPickList && fPickList->HandleAllocated() && to == fPickList->Handle()) ||
                           (fCalendar && fCalendar->HandleAllocated() && to == fCalendar->Handle());
@@ -421,7 +675,10 @@ void TZtInplaceEdit::Change() {
   TZtMultiGridCustomColumn* col = fGrid->SelectedColumn();
   if (col) col->EditorTextChanged(this);
   if (!fBlock && col && (col->Complete() || col->Kind() == ckLookup) && Text() != fLastText) {
-    if (fKey == vcl::VK_BACK || fKey == vcl::VK_DELETE) {
+    if (SuggestionPopup()) {
+      // A roll with suggestions lists them instead of completing the text.
+      if (!fGrid->InPlaceEditUpdating()) StartSuggestions();
+    } else if (fKey == vcl::VK_BACK || fKey == vcl::VK_DELETE) {
       fLastText = Text();
     } else {
       String s = Text();

@@ -6,19 +6,28 @@
 // type-ahead search), date columns a calendar.
 #pragma once
 
+#include "base/lib/Core/Roll.Interfaces.h"
 #include "platform/rtl/RtlFormatSettings.h"
 #include "platform/vcl/VclStdCtrls.h"
+#include "zt/profilere/iProfiler.h"
 #include "zt/zcl/uZCLEdit.h"
 
 namespace vcl {
 class TMonthCalendar;
-}
+class TTimer;
+}  // namespace vcl
+
+namespace zt {
+class TZtRollComboEditPopup;
+struct IZtBusinessObject;
+}  // namespace zt
 
 namespace zt::mg {
 
 class TZtMultiGrid;
 class TZtMultiGridCustomColumn;
 class TZtMultiGridDateColumn;
+class TZtMultiGridCustomRollColumn;
 class TZtInplaceEdit;
 
 enum TZtEditStyle : rtl::Byte { esSimple, esEllipsis, esPickList, esDataList };
@@ -76,6 +85,31 @@ class TZtInplaceEdit : public TZCLEdit {
   rtl::Byte DecimalPlaces() const { return fDecimalPlaces; }
   bool IsKeyValid(rtl::Char key) override;
 
+  // --- the suggestions of roll columns whose roll offers them ---
+  // The popup of suggestions (nil for other columns).
+  TZCLPopupWindow* CreatePopup() override;
+  TZtRollComboEditPopup* SuggestionPopup();
+  // The selected column when it is a roll column, else nil.
+  TZtMultiGridCustomRollColumn* RollColumn();
+  // Each change of the text restarts the pause before the suggestions.
+  void StartSuggestions();
+  void PrepareSuggestions();
+  void StartChangeTimer();
+  void StopChangeTimer();
+  void ProcessChangeTimer(rtl::TObject* sender);
+  bool IsChangePending() override;
+  // The client configuration's pause before suggestions, in milliseconds.
+  Integer WhispererDelay();
+  // Refills the suggestions for the text; with `acceptSingle` a single
+  // suggestion is taken at once.
+  void RefreshSuggestions(bool acceptSingle);
+  // Writes the suggested object's ID into the column's field.
+  void ApplyRollItem(IZtWhispererItem* item);
+  void DoApplyTypedText() override;
+  // The suggestions listed in the shown popup (0 when none shows).
+  Integer SuggestionCount();
+  bool SuggestionsShown();
+
   bool EditCanModify() override;
   bool AcceptsTypedText() override { return true; }
   bool DoIsPopupShown() override;
@@ -94,6 +128,15 @@ class TZtInplaceEdit : public TZCLEdit {
  private:
   void SetEditStyle(TZtEditStyle value);
   bool ListKeyDown(Word key, vcl::TShiftState shift);
+  void SetTextFromPopup(rtl::TObject* sender, const String& text);
+  IPtr<IZtRoll> RollForPopup();
+  // The roll of the selected roll column when it offers suggestions.
+  IPtr<IZtRoll> SuggestingRoll();
+  IPtr<IZtBusinessObject> CurrentDataObject();
+  // Up, Down and Enter before the grid sees them; true when claimed.
+  bool SuggestionChildKey(Word key);
+  vcl::TTimer* fChangeTimer = nullptr;
+  IPtr<IZtProfiler> fProfiler;
   void CalendarClick(rtl::TObject* sender);
   TZtMultiGrid* fGrid = nullptr;
   String fLastText;

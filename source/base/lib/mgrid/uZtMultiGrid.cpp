@@ -1573,7 +1573,8 @@ void TZtMultiGrid::KeyDown(Word& key, TShiftState shift) {
 bool TZtMultiGrid::ChildKey(Word key, vcl::TWinControl* child) {
   const TShiftState s = ZtGridKeyShift(vcl::KeyboardStateToShiftState());
   const TShiftState sh{vcl::ssShift}, ctrl{vcl::ssCtrl}, ctrlShift{vcl::ssCtrl, vcl::ssShift}, alt{vcl::ssAlt};
-  const bool popupOpen = fInplaceEdit && (fInplaceEdit->ListVisible() || fInplaceEdit->CalendarVisible());
+  const bool popupOpen =
+      fInplaceEdit && (fInplaceEdit->ListVisible() || fInplaceEdit->CalendarVisible() || fInplaceEdit->SuggestionsShown());
   Integer cmd = 0;
   switch (key) {
     case vcl::VK_TAB:
@@ -1596,6 +1597,10 @@ bool TZtMultiGrid::ChildKey(Word key, vcl::TWinControl* child) {
       if (popupOpen) {
         if (fInplaceEdit->ListVisible()) fInplaceEdit->CloseList(false);
         if (fInplaceEdit->CalendarVisible()) fInplaceEdit->CloseCalendar(false);
+        if (fInplaceEdit->SuggestionsShown()) {
+          fInplaceEdit->StopChangeTimer();
+          fInplaceEdit->CloseUp(false);
+        }
         return true;
       }
       return false;

@@ -2,7 +2,9 @@
 // of firms (SQLite): the cell shows the firm's code for the stored ID, a
 // typed code is validated into the ID, an unknown text stores the null ID,
 // completion finds a firm by the beginning of its code, the empty ID shows
-// nothing, and validation waiting for an answer refuses a second one.
+// nothing, and validation waiting for an answer refuses a second one. In
+// the grid's editor typing lists the roll's suggestions after the pause,
+// keys walk and take them.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,11 +14,14 @@
 #include "HostTesting.h"
 #include "TestSupport.h"
 #include "base/lib/cmpl/uZtMemoryData.h"
+#include "base/lib/cmpl/uZtRollComboEditPopup.h"
+#include "base/lib/mgrid/uZtInplaceEdit.h"
 #include "base/lib/mgrid/uZtMultiGrid.h"
 #include "platform/db/DbDataLinks.h"
 #include "platform/rtl/RtlStringList.h"
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclHeadless.h"
+#include "platform/vcl/VclKeyInputSupport.h"
 #include "zt/zrl/uFunc.h"
 
 namespace {
@@ -25,7 +30,7 @@ using namespace zt;
 using namespace zt::mg;
 using zt::host::testing::FirmsRollClass;
 
-class ZtMultiGridRoll : public ::testing::Test {
+class ZtMultiGridRoll : public ::testing::Test, protected vcltest::TKeyTyping {
  protected:
   void SetUp() override {
     vcl::UseHeadlessBackend();
@@ -110,6 +115,67 @@ TEST_F(ZtMultiGridRoll, ParametersAndTheTextFieldReachTheRoll) {
   EXPECT_FALSE(none.Roll());
   EXPECT_FALSE(none.Validate(vkFindExact));
   EXPECT_EQ(U8(none.TextField()), "Code");
+}
+
+TEST_F(ZtMultiGridRoll, TypingInTheEditorListsSuggestionsThatKeysWalkAndTake) {
+  Form->SetBounds(100, 100, 500, 300);
+  Grid->SetBounds(0, 0, 480, 280);
+  Form->Show();
+  Grid->SetFocus();
+  Pump();
+  Key(vcl::VK_F2);
+  TZtInplaceEdit* e = Grid->InplaceEdit();
+  ASSERT_NE(e, nullptr);
+  ASSERT_EQ(Grid->SelectedColumn(), Firm);
+  EXPECT_EQ(e->EditStyle(), esEllipsis);
+  EXPECT_EQ(U8(e->Text()), "ALFA");
+  const auto waitForSuggestions = [&] {
+    return vcl::Application->ProcessMessagesUntil([&] { return e->SuggestionsShown(); }, 5000);
+  };
+
+  // The pause first, then ALFA by its code and GAMA by its name (Alžbeta
+  // Gama); Down walks the list, not the records; Enter takes GAMA.
+  e->SelectAll();
+  Type(u"al");
+  EXPECT_TRUE(e->IsChangePending());
+  EXPECT_FALSE(e->SuggestionsShown());
+  ASSERT_TRUE(waitForSuggestions());
+  EXPECT_EQ(e->SuggestionCount(), 2);
+  EXPECT_EQ(U8(e->Text()), "al") << "suggestions do not complete the text";
+  Key(vcl::VK_DOWN);
+  EXPECT_EQ(Data->FieldByName(u"CISLO")->AsInteger(), 1);
+  Key(vcl::VK_RETURN);
+  EXPECT_FALSE(e->SuggestionsShown());
+  EXPECT_EQ(U8(e->Text()), "GAMA");
+  EXPECT_EQ(Field(), "0000000601");
+  EXPECT_EQ(U8(Firm->DataText()), "0000000601");
+
+  // Escape closes them and takes nothing.
+  e->SelectAll();
+  Type(u"b");
+  ASSERT_TRUE(waitForSuggestions());
+  Key(vcl::VK_ESCAPE);
+  EXPECT_FALSE(e->SuggestionsShown());
+  EXPECT_EQ(Field(), "0000000601");
+
+  // An empty text stops the pause: nothing shows.
+  e->SelectAll();
+  Type(u"b");
+  EXPECT_TRUE(e->IsChangePending());
+  Key(vcl::VK_BACK);
+  EXPECT_EQ(U8(e->Text()), "");
+  EXPECT_FALSE(e->IsChangePending());
+  vcl::Application->ProcessMessagesUntil([] { return false; }, 200);
+  EXPECT_FALSE(e->SuggestionsShown());
+
+  // Down before the pause ends asks at once; the single suggestion is
+  // taken and the grid goes on to the next record.
+  Type(u"bra");
+  ASSERT_TRUE(e->IsChangePending());
+  Key(vcl::VK_DOWN);
+  EXPECT_FALSE(e->SuggestionsShown());
+  Data->First();
+  EXPECT_EQ(Field(), "0000000301");
 }
 
 }  // namespace
