@@ -106,6 +106,7 @@
 #include "base/lib/Core/uRepObj.h"
 #include "base/lib/cmpl/uZtDBNavigator.h"
 #include "base/lib/cmpl/uZtCustRollComboEdit.h"
+#include "base/lib/mgrid/uZtMultiGrid.h"
 #include "base/lib/cmpl/uZtRollService.h"
 #include "base/lib/cmpl/uZtSiteRequests.h"
 #include "zt/zcl/uZCLBevel.h"
@@ -289,6 +290,7 @@ const rtl::TUnitEntry kUnits[] = {
     {"uZtSiteRequests", InitializeZtSiteRequests, FinalizeZtSiteRequests},
     {"uZtRollService", InitializeZtRollService, FinalizeZtRollService},
     {"uZtCustRollComboEdit", InitializeZtCustRollComboEdit, FinalizeZtCustRollComboEdit},
+    {"uZtMultiGrid", mg::InitializeZtMultiGrid, mg::FinalizeZtMultiGrid},
     {"fCustomModalDialog", InitializeCustomModalDialog, FinalizeCustomModalDialog},
     {"aRunConsts", InitializeRunConsts, FinalizeRunConsts},
     {"uVUBDriver", InitializeVUBDriver, FinalizeVUBDriver},

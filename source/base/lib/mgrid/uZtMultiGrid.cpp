@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <typeinfo>
 
 #include "base/lib/Core/uCoreFunc.h"
 #include "base/lib/Core/iDataSet.h"
@@ -10,12 +11,14 @@
 #include "base/lib/cmpl/uDataSet.h"
 #include "base/lib/cmpl/uObjectDataSet.h"
 #include "base/lib/cmpl/uZtGridCommon.h"
+#include "base/lib/cmpl/uZtRollService.h"
 #include "base/lib/mgrid/uZtInplaceEdit.h"
 #include "platform/rtl/RtlConvert.h"
 #include "platform/rtl/RtlLocale.h"
 #include "zt/zrl/iZRLGuids.h"
 #include "platform/rtl/RtlStringList.h"
 #include "platform/rtl/RtlUnicode.h"
+#include "platform/classes/ClassesMessages.h"
 #include "platform/vcl/VclClipboard.h"
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclMenus.h"
@@ -2534,6 +2537,10 @@ void InitializeZtMultiGrid() {
                         TZtMultiGridBooleanColumn::StaticClass(), TZtMultiGridLookupColumn::StaticClass(),
                         TZtMultiGridDateColumn::StaticClass(), TZtMultiGridNumericTimeColumn::StaticClass(),
                         TZtMultiGridRollColumn::StaticClass()});
+  vcl::RegisterMessageHandlers<TZtMultiGridCustomRollColumn, TZtMultiGridCustomColumn>().Handler(
+      ZtMsgValidateRequestDone, &TZtMultiGridCustomRollColumn::WMAsyncValidate);
 }
+
+void FinalizeZtMultiGrid() { vcl::UnregisterMessageHandlers(typeid(TZtMultiGridCustomRollColumn)); }
 
 }  // namespace zt::mg

@@ -419,6 +419,9 @@ class TZtMultiGridCustomRollColumn : public TZtMultiGridCustomColumn {
   void WriteDataText(bool correctFirst);
   void LoadText();
   bool InAsyncRequest() const { return fInAsyncRequest; }
+  // Message 1690: the answer of a validation that a docked roll finished
+  // later (the first parameter is the request, an IZtValidateRequest).
+  void WMAsyncValidate(vcl::TMessage& message);
 
   TZtEventRoll OnAfterLoadRoll;
   TZtEventValidate OnBeforeValidate;
@@ -1029,7 +1032,9 @@ Integer ZtPaddedTextWidth(TZtMultiGrid* grid, StringView text);
 // separator; "" gives "0" and "-" gives "-0".
 String ZtNormalizeFloatText(StringView text);
 
-// Registers the grid and its column classes for stored forms.
+// Registers the grid and its column classes for stored forms, and the roll
+// columns' handler of asynchronous roll answers.
 void InitializeZtMultiGrid();
+void FinalizeZtMultiGrid();
 
 }  // namespace zt::mg

@@ -7,6 +7,7 @@
 #include "base/lib/cmpl/iCmplZantor.h"
 #include "base/lib/cmpl/uObjectDataSet.h"
 #include "base/lib/cmpl/uZtRollService.h"
+#include "base/lib/cmpl/uZtSiteRequests.h"
 #include "base/lib/mgrid/uZtInplaceEdit.h"
 #include "base/lib/mgrid/uZtMultiGrid.h"
 #include "platform/rtl/RtlStringList.h"
@@ -110,6 +111,9 @@ void TZtMultiGridCustomRollColumn::InitRollParams(TZtParameters* params, TZtVali
     if (eq == String::npos || eq == 0) continue;
     params->GetOrCreateParam(dtString, line.substr(0, eq))->SetAsString(line.substr(eq + 1));
   }
+  // On a site form a docked roll answers later, by message to the column.
+  if (Grid() && CFxCmplZantor::IsControlOnSiteForm(Grid()))
+    params->GetOrCreateParam(dtObject, ZtRollParamAsyncRequestObject)->SetAsObject(this);
 }
 
 void TZtMultiGridCustomRollColumn::ReadRollResult(TZtParameters* params) {
@@ -181,6 +185,22 @@ void TZtMultiGridCustomRollColumn::FinishValidate(TZtValidate type, TZtParameter
   }
   WriteDataText(false);
   DoAfterValidate(result, params, type);
+}
+
+void TZtMultiGridCustomRollColumn::WMAsyncValidate(vcl::TMessage& message) {
+  message.Result = 0;
+  if (!fInAsyncRequest) return;
+  fInAsyncRequest = false;
+  IPtr<IZtValidateRequest> request;
+  if (!rtl::Supports(reinterpret_cast<IZtSiteRequest*>(message.WParam), request)) return;
+  const bool result = request->GetResult();
+  if (fAsyncType != vkList || result) {
+    FinishValidate(fAsyncType, request->GetParams(), result);
+    PostValue(result);
+    // The editor shows the text the answer gave.
+    if (TZtMultiGrid* grid = Grid(); grid && grid->EditMode() && grid->SelectedColumn() == this)
+      grid->InvalidateEditor();
+  }
 }
 
 void TZtMultiGridCustomRollColumn::WriteDataText(bool correctFirst) {

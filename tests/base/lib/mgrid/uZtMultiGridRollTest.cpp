@@ -4,7 +4,8 @@
 // completion finds a firm by the beginning of its code, the empty ID shows
 // nothing, and validation waiting for an answer refuses a second one. In
 // the grid's editor typing lists the roll's suggestions after the pause,
-// keys walk and take them.
+// keys walk and take them; on a site form the roll's list docks and its
+// answer comes later.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -13,11 +14,16 @@
 #include "HostRollTesting.h"
 #include "HostTesting.h"
 #include "TestSupport.h"
+#include "base/lib/cmpl/iCmplZantor.h"
+#include "base/lib/cmpl/uZtFormSiteContainer.h"
 #include "base/lib/cmpl/uZtMemoryData.h"
 #include "base/lib/cmpl/uZtRollComboEditPopup.h"
 #include "base/lib/mgrid/uZtInplaceEdit.h"
 #include "base/lib/mgrid/uZtMultiGrid.h"
 #include "platform/db/DbDataLinks.h"
+#include "platform/host/HostRollSite.h"
+#include "platform/host/HostSiteDock.h"
+#include "platform/host/HostStandIn.h"
 #include "platform/rtl/RtlStringList.h"
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclHeadless.h"
@@ -28,7 +34,15 @@ namespace {
 
 using namespace zt;
 using namespace zt::mg;
+using zt::host::THostRollSite;
 using zt::host::testing::FirmsRollClass;
+
+// A host agenda form: a site form, where rolls dock and answer later.
+class TMgAgendaForm : public vcl::TForm, public virtual IZtSiteForm {
+ public:
+  ZT_INTERFACE_TABLE(vcl::TForm, IZtSiteForm)
+  using vcl::TForm::TForm;
+};
 
 class ZtMultiGridRoll : public ::testing::Test, protected vcltest::TKeyTyping {
  protected:
@@ -43,7 +57,13 @@ class ZtMultiGridRoll : public ::testing::Test, protected vcltest::TKeyTyping {
     Data->AppendRecord({rtl::Variant(2), rtl::Variant(u"0000000000")});
     Data->First();
     Source.SetDataSet(Data.get());
-    Form = rtl::NewObject<vcl::TForm>(nullptr);
+    MakeGrid(rtl::NewObject<vcl::TForm>(nullptr));
+  }
+  // The grid with its roll column of firms on `form` (in place of the
+  // form there was).
+  void MakeGrid(vcl::TForm* form) {
+    if (Form) rtl::FreeObject(Form);
+    Form = form;
     Grid = new TZtMultiGrid(Form);
     Grid->SetParent(Form);
     Grid->OnGetContext = rtl::MethodOf<&ZtMultiGridRoll::Context>(this);
@@ -56,6 +76,7 @@ class ZtMultiGridRoll : public ::testing::Test, protected vcltest::TKeyTyping {
     Grid->SetDataSource(&Source);
   }
   void TearDown() override {
+    f.Host().SetSiteDock(nullptr);
     rtl::FreeObject(Form);
     vcl::UseHeadlessBackend();
   }
@@ -176,6 +197,50 @@ TEST_F(ZtMultiGridRoll, TypingInTheEditorListsSuggestionsThatKeysWalkAndTake) {
   EXPECT_FALSE(e->SuggestionsShown());
   Data->First();
   EXPECT_EQ(Field(), "0000000301");
+}
+
+TEST_F(ZtMultiGridRoll, OnASiteFormTheDockedRollsAnswerComesLaterAndIsPosted) {
+  MakeGrid(rtl::NewObject<TMgAgendaForm>(nullptr));
+  Form->SetBounds(100, 100, 500, 300);
+  Grid->SetBounds(0, 0, 480, 280);
+  f.Host().SetSiteDock(IPtr<host::THostSiteDock>(NewObject<host::THostSiteDock>()));
+  f.Host().SetRollSitesDetailed(true);
+  f.Host().SiteDock()->MainWindow()->Show();
+  Form->Show();
+  Grid->SetFocus();
+  Pump();
+  Key(vcl::VK_F2);
+  ASSERT_EQ(Grid->SelectedColumn(), Firm);
+  TZtParameters params;
+  Firm->InitRollParams(&params, vkList);
+  EXPECT_EQ(params.ParamAsObject(u"_AsyncRequestObject", nullptr), static_cast<rtl::TObject*>(Firm));
+
+  // The button docks the roll's list and returns at once; the value stays.
+  Grid->EditButtonClick();
+  EXPECT_TRUE(Firm->InAsyncRequest());
+  EXPECT_EQ(Field(), "0000000101");
+  ASSERT_EQ(f.Host().SiteDock()->Docked().size(), 1u);
+  auto* site = dynamic_cast<THostRollSite*>(f.Host().SiteDock()->Docked()[0]->Container()->GetSite().get());
+  ASSERT_NE(site, nullptr);
+  // While it waits, another validation is refused.
+  EXPECT_THROW(Firm->Validate(vkFindExact), ZtError);
+  // The choice arrives as message 1690: written to the record and shown.
+  site->List()->SetItemIndex(4);
+  site->Choose();
+  Pump();
+  EXPECT_FALSE(Firm->InAsyncRequest());
+  EXPECT_EQ(U8(Firm->DataText()), "0000000601");
+  EXPECT_EQ(Field(), "0000000601");
+  EXPECT_EQ(U8(Grid->InplaceEdit()->Text()), "GAMA");
+  Grid->ExecuteGridCommand(7);  // down posts
+  Data->First();
+  EXPECT_EQ(Field(), "0000000601");
+
+  // An answer that arrives when nothing waits changes nothing.
+  vcl::TMessage late{1690, 0, 0, 7};
+  Firm->WMAsyncValidate(late);
+  EXPECT_EQ(late.Result, 0);
+  EXPECT_EQ(Field(), "0000000601");
 }
 
 }  // namespace
