@@ -6,6 +6,7 @@
 
 #include "base/lib/Core/uCoreFunc.h"
 #include "base/lib/Core/iDataSet.h"
+#include "base/lib/Core/iOperations.h"
 #include "base/lib/Core/uDataCol.h"
 #include "base/lib/Core/uMixFunc.h"
 #include "base/lib/cmpl/uDataSet.h"
@@ -14,6 +15,7 @@
 #include "base/lib/cmpl/uZtRollService.h"
 #include "base/lib/mgrid/uZtInplaceEdit.h"
 #include "platform/rtl/RtlConvert.h"
+#include "platform/rtl/RtlFormat.h"
 #include "platform/rtl/RtlLocale.h"
 #include "zt/zrl/iZRLGuids.h"
 #include "platform/rtl/RtlStringList.h"
@@ -2381,6 +2383,10 @@ String TZtMultiGrid::SelectedRowsText() {
   TColumnList columns;
   String text = GetTitleForClipboard(columns) + u"\r\n";
   const TBookmark here = ds->GetBookmark();
+  // The record the copy started on comes back however the walk ends.
+  const auto returnHere = [&] {
+    if (!here.empty() && ds->BookmarkValid(here)) ds->GotoBookmark(here);
+  };
   OpenProgressWaitWindow(u"", SZtGridCopyWait, fBookmarks->Count(), 0);
   try {
     TZtGridDisabledControls off(ds);
@@ -2392,12 +2398,12 @@ String TZtMultiGrid::SelectedRowsText() {
         }
         AdvanceWaitWindow();
       }
+      returnHere();
     } else if (!ds->IsEmpty()) {
       text += BuildClipboardRow(columns, ds) + u"\r\n";
     }
-    if (!here.empty() && ds->BookmarkValid(here)) ds->GotoBookmark(here);
   } catch (...) {
-    if (!here.empty() && ds->BookmarkValid(here)) ds->GotoBookmark(here);
+    returnHere();
     CloseWaitWindow(100);
     throw;
   }
@@ -2405,8 +2411,21 @@ String TZtMultiGrid::SelectedRowsText() {
   return text;
 }
 
+bool TZtMultiGrid::CopyAllowed() {
+  // A grid outside any user's session has nobody whose rights to ask.
+  IPtr<IZtContext> context = Context();
+  if (!context) return true;
+  const String point = ZRLGuid::Pack(SZtMultiGridCopyPoint);
+  if (ZtIsOperationAllowed(context.get(), point, SZtMultiGridCopyOperation)) return true;
+  ZtNotifyMessage(SZtMultiGridNoRightCaption,
+                  rtl::Format(SZtMultiGridNoRight,
+                              {ZtDescribeSecuredOperation(context.get(), point, SZtMultiGridCopyOperation)}),
+                  mdExclamation, vcl::GetParentForm(this), false, 0);
+  return false;
+}
+
 void TZtMultiGrid::SaveSelectedRowsToClipboard() {
-  if (!fGridLink->Active()) return;
+  if (!fGridLink->Active() || !CopyAllowed()) return;
   const String text = SelectedRowsText();
   vcl::Clipboard()->SetAsText(text);
 }

@@ -74,6 +74,12 @@ inline constexpr char16_t SZtMultiGridNotADate[] = u"Hodnota \"%s\" nie je platn
 inline constexpr char16_t SZtMultiGridLinePart[] = u"%d. časť riadku";
 inline constexpr char16_t SZtMultiGridWholeRow[] = u"Celý riadok";
 inline constexpr char16_t SZtMultiGridProtected[] = u"*****";
+inline constexpr char16_t SZtMultiGridNoRightCaption[] = u"Neoprávnený prístup";
+inline constexpr char16_t SZtMultiGridNoRight[] = u"Nemáte oprávnenie %s";
+// The security point and operation that guard copying a list.
+inline constexpr rtl::TGUID SZtMultiGridCopyPoint = rtl::TGUID::Parse("{D0305A86-0353-4D63-ADC5-B7A639142C04}");
+inline constexpr rtl::TGUID SZtMultiGridCopyOperation =
+    rtl::TGUID::Parse("{C514B726-C989-444B-92BF-7F56C291AE8F}");
 
 // --- options and events ----------------------------------------------------------------------
 
@@ -862,7 +868,10 @@ class TZtMultiGrid : public vcl::TCustomControl, public virtual IZtDataLinkContr
   bool IsCurrentRowSelected();
 
   // --- clipboard ---
+  // Copies after asking whether the user may copy lists (a refusal is
+  // told in a message box and copies nothing).
   void SaveSelectedRowsToClipboard();
+  bool CopyAllowed();
   // The selected rows (the current one when none is) as the text the copy
   // puts on the clipboard.
   String SelectedRowsText();

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "base/lib/Core/SecurityFakes.h"
 #include "base/lib/cmpl/uZtMemoryData.h"
 #include "base/lib/mgrid/MultiGridTestSupport.h"
 #include "base/lib/mgrid/uZtInplaceEdit.h"
@@ -27,6 +28,7 @@
 #include "platform/vcl/VclHeadless.h"
 #include "platform/vcl/VclMenus.h"
 #include "platform/vcl/VclMessages.h"
+#include "zt/zrl/iZRLGuids.h"
 #include "zt/zrl/uError.h"
 #include "zt/zrl/uFunc.h"
 
@@ -617,6 +619,46 @@ TEST_F(ZtMultiGrid, CopyPutsTitlesAndRowsOnTheClipboard) {
   f.Key(u'C', {vcl::ssCtrl});
   EXPECT_EQ(U8(vcl::Clipboard()->AsText()),
             "Číslo\tNázov\tDátum\tZaplatené\r\n2\t\"Platba 2\"\t\"03.01.2024\"\t\"Nie\"\r\n3\t\"Platba 3\"\t\"04.01.2024\"\t\"Áno\"\r\n");
+}
+
+// The grid's context answers from the host's rights of the list point.
+struct TMgRights : securitytest::TSecurityHost {
+  TMgRights() {
+    point = definitions->AddPoint(SZtMultiGridCopyPoint, u"Zoznam", u"Gridy");
+    point->Operations[ZRLGuid::Pack(SZtMultiGridCopyOperation)] = 0;
+  }
+  IPtr<IZtContext> Context(rtl::TObject*) { return context; }
+  securitytest::TFakePoint* point;
+};
+
+TEST_F(ZtMultiGrid, CopyAsksForTheRightToCopyLists) {
+  TMgForm f(3);
+  TZtMultiGrid* g = f.Grid;
+  TMgRights rights;
+  g->OnGetContext = rtl::MethodOf<&TMgRights::Context>(&rights);
+  std::vector<TZtMessageBoxRequest> boxes;
+  ZtSetMessageBoxHook([&](const TZtMessageBoxRequest& r) {
+    boxes.push_back(r);
+    return vcl::mrOk;
+  });
+  // Refused: a message names the operation, the clipboard keeps its text.
+  vcl::Clipboard()->SetAsText(u"predtým");
+  rights.manager->Granted = 0;
+  g->SaveSelectedRowsToClipboard();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(U8(boxes[0].Caption), "Neoprávnený prístup");
+  EXPECT_EQ(U8(boxes[0].Text), "Nemáte oprávnenie Gridy->Zoznam->Kopírovať zoznam do schránky / exportovať zoznam");
+  EXPECT_EQ(boxes[0].Type, mdExclamation);
+  EXPECT_FALSE(boxes[0].WithBeep);
+  EXPECT_EQ(boxes[0].ParentForm, static_cast<rtl::TObject*>(f.Form));
+  EXPECT_EQ(rights.manager->LastMask, 1);
+  EXPECT_EQ(U8(vcl::Clipboard()->AsText()), "predtým");
+  // Held: the copy goes through without a word.
+  rights.manager->Granted = 1;
+  g->SaveSelectedRowsToClipboard();
+  EXPECT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(U8(vcl::Clipboard()->AsText()).rfind("Číslo\t", 0), 0u);
+  ZtSetMessageBoxHook(nullptr);
 }
 
 TEST_F(ZtMultiGrid, BulkDeleteAsksOnceAndLeavesTheRestSelectedOnFailure) {
