@@ -4,14 +4,21 @@
 // framework's style: a click on a row, the lines switched with Ctrl+Space,
 // a date edited through the calendar, a Boolean flipped with Space, rows
 // marked with Shift+Down and Insert, copied with Ctrl+C and deleted with
-// Alt+Delete after the question. The pictures go to the test output
-// folder. Skipped, with the reason, without Xvfb or xdotool.
+// Alt+Delete after the question. A roll column of firms (over the host
+// stand-in's roll) takes a suggestion: part of a name typed, the list
+// shown after the pause, Down and Enter. The pictures go to the test
+// output folder. Skipped, with the reason, without Xvfb or xdotool.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "HostRollTesting.h"
+#include "HostTesting.h"
+#include "base/lib/cmpl/RollComboEditTestSupport.h"
+#include "base/lib/cmpl/uZtMemoryData.h"
+#include "base/lib/cmpl/uZtRollComboEditPopup.h"
 #include "base/lib/mgrid/MultiGridTestSupport.h"
 #include "base/lib/mgrid/uZtInplaceEdit.h"
 #include "base/lib/mgrid/uZtMultiGrid.h"
@@ -20,6 +27,8 @@
 #include "platform/vcl/VclComCtrls.h"
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclHeadless.h"
+#include "platform/vcl/VclWindows.h"
+#include "platform/vcl/VclXvfbSupport.h"
 #include "zt/zcl/ZclXvfbFormSupport.h"
 #include "zt/zrl/uFunc.h"
 
@@ -143,6 +152,101 @@ TEST_F(ZtMultiGridXcb, EditSelectCopyAndDeleteAsAPersonWould) {
     f.Form->Update();
     EXPECT_TRUE(vcl::SaveWindowToPng(f.Form->Handle(),
                                      rtl::Utf8ToString(Png(styled ? "multigrid-deleted-styled.png" : "multigrid-deleted.png"))));
+  }
+}
+
+struct TMgXcbUser : rtl::TObject {
+  host::THost* Host = nullptr;
+  IPtr<IZtContext> Context(rtl::TObject*) { return Host->UserContext(); }
+};
+
+TEST_F(ZtMultiGridXcb, ARollColumnTakesASuggestion) {
+  for (const bool styled : {false, true}) {
+    SCOPED_TRACE(styled ? "Kestrix" : "system");
+    UseLook(styled);
+    host::testing::THostFixtureBase h;
+    host::testing::LoadFirmsRoll(h.Host());
+    constexpr Integer delay = 300;
+    ASSERT_EQ(rolledittest::UseWhispererDelay(h.Context(), delay, "mgrid-xcb-ZANTOR.CFG"), delay);
+    TMgXcbUser user;
+    user.Host = &h.Host();
+
+    TZtMemoryDataset data;
+    data.FieldDefs()->Add(u"CISLO", vcl::ftInteger);
+    data.FieldDefs()->Add(u"FIRMA", vcl::ftString, 10);
+    data.Open();
+    data.AppendRecord({rtl::Variant(1), rtl::Variant(u"0000000101")});
+    data.AppendRecord({rtl::Variant(2), rtl::Variant(u"0000000201")});
+    data.First();
+    vcl::TDataSource source;
+    source.SetDataSet(&data);
+    const std::string title = styled ? "FirmyStyled" : "Firmy";
+    auto* form = rtl::NewObject<vcl::TForm>(nullptr);
+    struct TFreeForm {
+      vcl::TForm* Form;
+      ~TFreeForm() { rtl::FreeObject(Form); }
+    } freeForm{form};
+    form->SetCaption(rtl::Utf8ToString(title));
+    form->SetBounds(60, 60, 420, 260);
+    auto* g = new TZtMultiGrid(form);
+    g->SetParent(form);
+    g->SetBounds(10, 10, 390, 200);
+    g->OnGetContext = rtl::MethodOf<&TMgXcbUser::Context>(&user);
+    auto* number = new TZtMultiGridColumn(form);
+    number->SetName(u"colNumber");
+    number->SetFieldName(u"CISLO");
+    number->SetCaption(u"Číslo");
+    number->SetWidth(60);
+    g->AddColumn(number);
+    auto* firm = new TZtMultiGridRollColumn(form);
+    firm->SetName(u"colFirm");
+    firm->SetFieldName(u"FIRMA");
+    firm->SetCaption(u"Firma");
+    firm->SetOrder(1);
+    firm->SetWidth(160);
+    firm->SetClassGuid(host::testing::FirmsRollClass);
+    firm->SetTextField(u"CODE");
+    g->AddColumn(firm);
+    g->SetDataSource(&source);
+    form->Show();
+    ASSERT_TRUE(FocusWindow(title));
+    ASSERT_TRUE(ShowsOnScreen(form->Handle()));
+    g->SetFocus();
+    const auto until = [&](auto condition, rtl::Cardinal ms = 10000) {
+      return vcl::Application->ProcessMessagesUntil(condition, ms);
+    };
+
+    // F2 and Tab to the firm; part of a name typed: ALFA by its code and
+    // GAMA by its name (Alžbeta Gama) show after the pause.
+    ASSERT_TRUE(Keys({"F2", "Tab"}));
+    ASSERT_TRUE(until([&] { return g->SelectedColumn() == firm && g->InplaceEdit()->IsVisible(); }));
+    TZtInplaceEdit* edit = g->InplaceEdit();
+    EXPECT_EQ(rtl::StringToUtf8(edit->Text()), "ALFA");
+    ASSERT_TRUE(Keys({"ctrl+a"}));
+    ASSERT_TRUE(Xdotool({"type", "--delay", "120", "al"}));
+    ASSERT_TRUE(until([&] { return edit->SuggestionsShown(); })) << "no suggestions";
+    EXPECT_EQ(edit->SuggestionCount(), 2);
+    vcl::HWND popup = edit->SuggestionPopup()->Handle();
+    ASSERT_TRUE(ShowsOnScreen(popup));
+    vcl::Application->ProcessMessages();
+    form->Update();
+    vcl::TRect shot = vcl::GetSurfaceRect(form->Handle());
+    rtl::UnionRect(shot, shot, vcl::GetSurfaceRect(popup));
+    EXPECT_TRUE(vcl::SaveScreenToPng(shot, rtl::Utf8ToString(Png("multigrid-roll-suggestions" + Look(styled)))));
+
+    // Down and Enter take GAMA; Down then posts and moves on.
+    ASSERT_TRUE(Keys({"Down", "Return"}));
+    ASSERT_TRUE(until([&] { return data.FieldByName(u"FIRMA")->AsString() == u"0000000601"; }))
+        << rtl::StringToUtf8(data.FieldByName(u"FIRMA")->AsString());
+    EXPECT_FALSE(edit->SuggestionsShown());
+    EXPECT_EQ(rtl::StringToUtf8(edit->Text()), "GAMA");
+    ASSERT_TRUE(Keys({"Down"}));
+    ASSERT_TRUE(until([&] { return data.FieldByName(u"CISLO")->AsInteger() == 2 && data.State() == vcl::dsBrowse; }));
+    vcl::Application->ProcessMessages();
+    form->Update();
+    EXPECT_TRUE(vcl::SaveWindowToPng(form->Handle(), rtl::Utf8ToString(Png("multigrid-roll" + Look(styled)))));
+    data.First();
+    EXPECT_EQ(rtl::StringToUtf8(data.FieldByName(u"FIRMA")->AsString()), "0000000601");
   }
 }
 
