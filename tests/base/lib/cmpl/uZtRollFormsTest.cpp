@@ -383,26 +383,27 @@ TEST_F(RollForms, ARollComboEditOnASiteFormTakesTheDockedAnswerLater) {
   EXPECT_EQ(edit->DataText(), u"0000000601");
   EXPECT_EQ(edit->Text(), u"GAMA");
   EXPECT_EQ(admits, 1);
-  // The answer may come while a key is still down in the edit (Alt+Down
-  // opened the roll, the site answered before the key came up): Escape
-  // afterwards keeps what the answer gave instead of the text before it.
-  edit->SetFocus();
-  vcl::Application->ProcessMessages();
+  // The answer may come while a key is down in the edit (the person came
+  // back to it and holds Shift when the docked site answers): Escape
+  // afterwards keeps what the answer gave, not the text before it.
   auto press = [](Word key, bool down) {
     vcl::InputKey(vcl::TKeyInput{key, 0, down, false, {}});
     vcl::Application->ProcessMessages();
   };
-  press(vcl::VK_MENU, true);
-  press(vcl::VK_DOWN, true);
+  edit->ButtonClick();
   EXPECT_TRUE(edit->InAsyncRequest());
   const auto& dockedAgain = f.Host().SiteDock()->Docked();
   ASSERT_FALSE(dockedAgain.empty());
   auto* again = dynamic_cast<THostRollSite*>(dockedAgain.back()->Container()->GetSite().get());
   ASSERT_NE(again, nullptr);
+  agenda->SetFocus();
+  edit->SetFocus();
+  vcl::Application->ProcessMessages();
+  ASSERT_TRUE(edit->Focused());
+  press(vcl::VK_SHIFT, true);
   again->List()->SetItemIndex(3);
   again->Choose();
-  press(vcl::VK_DOWN, false);
-  press(vcl::VK_MENU, false);
+  press(vcl::VK_SHIFT, false);
   EXPECT_EQ(edit->Text(), u"BRAVO");
   ASSERT_TRUE(edit->Focused()) << "Escape is the edit's";
   press(vcl::VK_ESCAPE, true);
