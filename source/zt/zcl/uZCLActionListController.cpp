@@ -94,6 +94,7 @@ void TZCLCustActionListController::Notification(TComponent* component, TOperatio
   TComponent::Notification(component, operation);
   if (operation != opRemove) return;
   if (component == fKeepApartBox) fKeepApartBox = nullptr;
+  std::erase_if(fYieldedShortCuts, [component](const auto& y) { return y.first == component; });
   ControllerDrop(fControls, component);
   ControllerDrop(fMenuItems, component);
   ControllerDrop(fToolControls, component);
@@ -132,6 +133,7 @@ void TZCLCustActionListController::FreeKeepApartBox() {
 }
 
 void TZCLCustActionListController::ClearActions() {
+  ReturnShortCuts();
   if (fActionList)
     for (Integer i = 0; i < fActionList->ActionCount(); ++i)
       if (auto* a = dynamic_cast<TZCLCustAction*>(fActionList->Actions(i))) a->Clean();
@@ -171,6 +173,30 @@ void TZCLCustActionListController::ArbitrateShortCut(TZCLCustAction* action) {
   it->second->SetClearShortCutWhenDisable(true);
 }
 
+void TZCLCustActionListController::YieldShortCuts(const std::vector<TZCLCustAction*>& inactive) {
+  for (TZCLCustAction* action : inactive) {
+    // A key cleared while disabled counts as the action's own.
+    TShortCut shortCut = action->ShortCut();
+    if (shortCut == 0 && action->ClearShortCutWhenDisable()) shortCut = action->SavedShortCut();
+    if (shortCut == 0 || !fActiveShortCut.contains(shortCut)) continue;
+    // Switching the clearing off puts a cleared key back, so that enabling
+    // the action later cannot bring it back behind the controller's back.
+    action->SetClearShortCutWhenDisable(false);
+    fYieldedShortCuts.emplace_back(action, action->ShortCut());
+    action->SetShortCut(0);
+    action->FreeNotification(this);
+  }
+}
+
+void TZCLCustActionListController::ReturnShortCuts() {
+  const auto yielded = std::move(fYieldedShortCuts);
+  fYieldedShortCuts.clear();
+  for (const auto& [action, shortCut] : yielded) {
+    if (action->ShortCut() == 0) action->SetShortCut(shortCut);
+    action->RemoveFreeNotification(this);
+  }
+}
+
 void TZCLCustActionListController::RefreshActions() {
   if (fRefreshActionsIsRunning) return;
   // Going down with its form: nothing is made that nobody would free.
@@ -198,10 +224,14 @@ void TZCLCustActionListController::RefreshActions() {
   std::vector<TMenuItem*> keptApartItems;
   const bool vertical = fControlBox && (fControlBox->LayoutDirection() == TZCLCustControlBox::ldVertical ||
                                         fControlBox->LayoutDirection() == TZCLCustControlBox::ldVerticalBottom);
+  std::vector<TZCLCustAction*> inactive;
   for (Integer i = 0; i < fActionList->ActionCount(); ++i) {
     TContainedAction* action = fActionList->Actions(i);
-    if (!IsActionActive(action)) continue;
     auto* zclAction = dynamic_cast<TZCLCustAction*>(action);
+    if (!IsActionActive(action)) {
+      if (zclAction) inactive.push_back(zclAction);
+      continue;
+    }
     if (zclAction) ArbitrateShortCut(zclAction);
     if (fControlBox) {
       if (TControl* control = CreateActionControl(action)) {
@@ -258,6 +288,7 @@ void TZCLCustActionListController::RefreshActions() {
       fToolControls.push_back(tool);
     }
   }
+  YieldShortCuts(inactive);
   if (fKeepApartBox) fKeepApartBox->SetTabOrder(32767);
   if (fMenuItem && !keptApartItems.empty()) {
     auto* line = new TMenuItem(this);

@@ -11,7 +11,12 @@
 // controller's OnPrepare or the action's own OnPrepare vetoes it; an action
 // of the category "*" cannot be vetoed. Of the active actions that share a
 // shortcut, every one gives the key up while it is disabled
-// (ClearShortCutWhenDisable), so that the enabled one gets it.
+// (ClearShortCutWhenDisable), so that the enabled one gets it. An
+// inactive action (one of a page that is not showing) whose shortcut an
+// active action also has gives that key up until the next refresh, so the
+// key reaches the active one wherever the two stand in the list; the
+// refresh (and clearing) gives it back unless another shortcut was
+// assigned meanwhile. Keys no active action has stay with their actions.
 //
 // `RefreshActions` rebuilds everything from scratch; it runs whenever the
 // action list, the control box or the menu item is assigned (the product
@@ -25,6 +30,7 @@
 #pragma once
 
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "platform/vcl/VclActnList.h"
@@ -87,6 +93,8 @@ class TZCLCustActionListController : public vcl::TComponent {
   void FreeKeepApartBox();
   void PlaceAtEnd(TZCLCustControlBox* box, vcl::TControl* control);
   void ArbitrateShortCut(TZCLCustAction* action);
+  void YieldShortCuts(const std::vector<TZCLCustAction*>& inactive);
+  void ReturnShortCuts();
 
   vcl::TCustomActionList* fActionList = nullptr;
   TZCLCustControlBox* fControlBox = nullptr;
@@ -98,6 +106,8 @@ class TZCLCustActionListController : public vcl::TComponent {
   Integer fHiddenControlBoxWidth = 0;
   bool fRefreshActionsIsRunning = false;
   std::map<vcl::TShortCut, TZCLCustAction*> fActiveShortCut;
+  // Inactive actions that gave their shortcut up, with the shortcut.
+  std::vector<std::pair<TZCLCustAction*, vcl::TShortCut>> fYieldedShortCuts;
   Integer fButtonHeight = 25;
   Integer fSeparatorHeight = 2;
   Integer fMarginWidth = 10;

@@ -20,6 +20,7 @@
 #include "zt/zcl/iControls.h"
 #include "zt/zcl/iFrame.h"
 #include "zt/zcl/uZCLAction.h"
+#include "zt/zcl/uZtActionListController.h"
 
 namespace {
 
@@ -280,6 +281,90 @@ TEST_F(ZtPageControlTest, ControllersAreDisposedWithTheirHolders) {
   Log.clear();
   rtl::FreeObject(Page(1));
   EXPECT_EQ(Log, (TPageLog{"dispose Page2"}));
+}
+
+// The actions of the three pages and the keys that run them.
+struct TPageActionsLog {
+  std::vector<std::string> Ran;
+  void Executed(rtl::TObject* sender) {
+    Ran.push_back(rtl::StringToUtf8(static_cast<vcl::TComponent*>(sender)->Name()));
+  }
+};
+
+TEST_F(ZtPageControlTest, TheShownPagesActionTakesAKeyAHiddenPageAlsoHas) {
+  TPageActionsLog ran;
+  auto* list = new vcl::TActionList(Form.get());
+  const auto action = [&](const char16_t* name, const char16_t* category, Word key) {
+    auto* a = new TZCLAction(Form.get());
+    a->SetName(name);
+    a->SetCategory(category);
+    a->SetShortCut(vcl::ShortCut(key, {}));
+    a->SetOnExecute(rtl::MethodOf<&TPageActionsLog::Executed>(&ran));
+    a->SetActionList(list);
+    return a;
+  };
+  // The hidden pages' actions stand first in the list.
+  TZCLAction* save2 = action(u"save2", u"Page2", vcl::VK_F5);
+  action(u"only2", u"Page2", vcl::VK_F2);
+  TZCLAction* save1 = action(u"save1", u"Page1", vcl::VK_F5);
+  TZCLAction* print3 = action(u"print3", u"Page3", vcl::VK_F3);
+  TZCLAction* print1 = action(u"print1", u"Page1", vcl::VK_F3);
+  action(u"close", u"*", vcl::VK_F4);
+  action(u"close3", u"Page3", vcl::VK_F4);
+  auto* controller = new TZtActionListController(Form.get());
+  controller->SetActionList(list);
+  Control->SetActionListController(controller);
+
+  const struct {
+    Integer Page;
+    Word Key;
+    const char* Runs;  // "" nothing
+    const char* Why;
+  } cases[] = {
+      {0, vcl::VK_F5, "save1", "the shown page's action, though a hidden one stands first"},
+      {1, vcl::VK_F5, "save2", "the other page shown"},
+      {0, vcl::VK_F2, "only2", "a key the shown page lacks stays with the hidden page's action"},
+      {0, vcl::VK_F3, "print1", "the shown page's action, listed after the hidden one"},
+      {2, vcl::VK_F3, "print3", "the key back with its page"},
+      {2, vcl::VK_F4, "close", "an action of every page is active on each"},
+      {0, vcl::VK_F4, "close", "and alone with its key elsewhere"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(Control->ShowPage(Page(c.Page)));
+    ran.Ran.clear();
+    vcl::TMessage key{vcl::WM_KEYDOWN, rtl::NativeUInt(c.Key), 0, 0};
+    const bool handled = Form->IsShortCut(key);
+    EXPECT_EQ(handled, *c.Runs != 0) << c.Why;
+    EXPECT_EQ(ran.Ran, *c.Runs ? std::vector<std::string>{c.Runs} : std::vector<std::string>{}) << c.Why;
+  }
+
+  // The shown page's action disabled: the key runs nothing, also after the
+  // hidden one is disabled and enabled again.
+  ASSERT_TRUE(Control->ShowPage(Page(0)));
+  save1->SetEnabled(false);
+  save2->SetEnabled(false);
+  save2->SetEnabled(true);
+  ran.Ran.clear();
+  vcl::TMessage f5{vcl::WM_KEYDOWN, vcl::VK_F5, 0, 0};
+  EXPECT_FALSE(Form->IsShortCut(f5));
+  EXPECT_TRUE(ran.Ran.empty());
+  save1->SetEnabled(true);
+
+  // A shortcut given to a hidden action meanwhile is kept; without the
+  // page control every action has its own key again.
+  print3->SetShortCut(vcl::ShortCut(vcl::VK_F12, {}));
+  Control->SetActionListController(nullptr);
+  EXPECT_EQ(save2->ShortCut(), vcl::ShortCut(vcl::VK_F5, {}));
+  EXPECT_EQ(save1->ShortCut(), vcl::ShortCut(vcl::VK_F5, {}));
+  EXPECT_EQ(print1->ShortCut(), vcl::ShortCut(vcl::VK_F3, {}));
+  EXPECT_EQ(print3->ShortCut(), vcl::ShortCut(vcl::VK_F12, {}));
+  // A hidden action freed while it holds no key leaves nothing behind.
+  Control->SetActionListController(controller);
+  ASSERT_TRUE(Control->ShowPage(Page(1)));
+  EXPECT_EQ(save1->ShortCut(), 0);
+  rtl::FreeObject(save1);
+  Control->SetActionListController(nullptr);
+  EXPECT_EQ(save2->ShortCut(), vcl::ShortCut(vcl::VK_F5, {}));
 }
 
 TEST_F(ZtPageControlTest, OwnDrawnTabsAreOnlyForTabsBesideOrBelow) {
