@@ -103,7 +103,32 @@ void TXPStyleMenuItem::DrawItem(TCanvas* c, const TRect& rect, bool selected) {
 }
 
 // ---------------------------------------------------------------------------
+// Colour maps
+
+TStandardColorMap::TStandardColorMap(TComponent* owner) : TCustomActionBarColorMap(owner) {}
+
+void TStandardColorMap::UpdateColors() {
+  Color = clMenu;
+  FontColor = clMenuText;
+  SelectedColor = clHighlight;
+  SelectedFontColor = clHighlightText;
+  DisabledFontColor = clGrayText;
+  FrameColor = clBtnShadow;
+}
+
+TCustomActionBarColorMap* NewColorMap(TCustomColorMapClass cls) {
+  TCustomActionBarColorMap* map =
+      cls ? cls.Create(nullptr) : static_cast<TCustomActionBarColorMap*>(new TStandardColorMap(nullptr));
+  map->UpdateColors();
+  return map;
+}
+
+// ---------------------------------------------------------------------------
 // Styles
+
+TCustomColorMapClass TActionBarStyle::GetColorMapClass(TCustomActionBar*) {
+  return TCustomColorMapClass::Of<TStandardColorMap>();
+}
 
 TCustomActionControlClass TPlatformDefaultStyleActionBars::GetControlClass(TCustomActionBar*, TActionClient*) {
   return TCustomActionControlClass::Of<TXPStyleMenuItem>();

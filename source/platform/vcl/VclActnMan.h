@@ -11,6 +11,13 @@
 // OnGetControlClass may replace. A control measures and draws the
 // client's row; the platform's own item control draws a plain menu row.
 //
+// The colours a bar's rows are drawn with are its colour map
+// (`TCustomActionBarColorMap`): the bar's maker creates one of the class
+// its style answers (`TActionBarStyle::GetColorMapClass`; the platform's
+// default answers the system colours, `TStandardColorMap`), gives it to the
+// bar for the bar's life and frees it after the bar; the bar keeps a
+// reference only.
+//
 // Styles are kept by name in one list (`ActionBarStyles`), made when the
 // unit starts with the platform's default style ("Platform Default") and
 // freed when it ends (nil before and after); `RegisterActnBarStyle` adds
@@ -120,6 +127,33 @@ class TActionBars : public TOwnedCollection {
   TActionBarItem* ActionBar(Integer index) const { return static_cast<TActionBarItem*>(Items(index)); }
 };
 
+// The colours of a bar's rows; a new map takes them from `UpdateColors`.
+class TCustomActionBarColorMap : public TComponent {
+  VCL_CLASS(TCustomActionBarColorMap, TComponent)
+  explicit TCustomActionBarColorMap(TComponent* owner = nullptr) : TComponent(owner) {}
+  // Sets every colour from the look the map stands for (nothing here).
+  virtual void UpdateColors() {}
+
+  TColor Color = clMenu;                  // the rows' background
+  TColor FontColor = clMenuText;          // an enabled row's text
+  TColor SelectedColor = clHighlight;     // the selected row's background
+  TColor SelectedFontColor = clHighlightText;
+  TColor DisabledFontColor = clGrayText;  // a disabled row's text
+  TColor FrameColor = clBtnShadow;        // lines and frames
+};
+using TCustomColorMapClass = TClassOf<TCustomActionBarColorMap>;
+
+// The system's menu colours.
+class TStandardColorMap : public TCustomActionBarColorMap {
+  VCL_CLASS(TStandardColorMap, TCustomActionBarColorMap)
+  explicit TStandardColorMap(TComponent* owner = nullptr);
+  void UpdateColors() override;
+};
+
+// A new colour map of `cls` (the standard one for none) with its colours
+// set; the caller owns it.
+TCustomActionBarColorMap* NewColorMap(TCustomColorMapClass cls);
+
 // Shows one client on a bar: its row's size and drawing. Owned by the bar.
 class TCustomActionControl : public TComponent {
   VCL_CLASS(TCustomActionControl, TComponent)
@@ -155,6 +189,9 @@ class TActionBarStyle : public TObject {
  public:
   virtual String StyleName() const = 0;
   virtual TCustomActionControlClass GetControlClass(TCustomActionBar* bar, TActionClient* item) = 0;
+  // The class of the colour map a bar of this look gets: the system's
+  // colours here.
+  virtual TCustomColorMapClass GetColorMapClass(TCustomActionBar* bar);
 };
 
 // The platform's default look: plain menu rows.
@@ -202,6 +239,9 @@ class TCustomActionBar : public TComponent {
   TCustomActionControlClass ControlClassFor(TActionClient* client);
   // Frees the controls made so far.
   void ClearControls();
+  // The colours its rows are drawn with; a reference (nil: none given).
+  TCustomActionBarColorMap* ColorMap() const { return fColorMap; }
+  void SetColorMap(TCustomActionBarColorMap* value) { fColorMap = value; }
 
   TGetControlClassEvent OnGetControlClass;
 
@@ -209,6 +249,7 @@ class TCustomActionBar : public TComponent {
   friend class TActionBarItem;
   TActionBarItem* fActionClient = nullptr;
   std::vector<TCustomActionControl*> fControls;
+  TCustomActionBarColorMap* fColorMap = nullptr;
 };
 
 // An action list with a style and the bars it feeds.

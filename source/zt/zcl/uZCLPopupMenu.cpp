@@ -13,6 +13,7 @@
 #include "platform/styles/StyleServices.h"
 #include "platform/vcl/VclActnList.h"
 #include "platform/vcl/VclForms.h"
+#include "zt/zcl/iDPIScaling.h"
 #include "zt/zcl/iImageListACe.h"
 #include "zt/zcl/uZCLImageList.h"
 
@@ -26,6 +27,7 @@ constexpr char16_t kPopupMenuImages[] = u"PopupMenuImages";
 constexpr Integer kPopupGutter = 28;   // marks and images
 constexpr Integer kPopupArrow = 18;    // the sub-menu arrow
 constexpr Integer kPopupExtra = 25;    // every item is this much wider
+constexpr Integer kPopupGlyphLeft = 10;  // the menu's image with the framework's marks
 
 bool PopupStyled() { return TStyleManager::IsCustomStyleActive() && StyleServices()->Available(); }
 
@@ -37,13 +39,20 @@ TCustomImageList* RegisteredPopupList(StringView name) {
   return registry->GetImageList(name);
 }
 
-// Draws image `index` of `list` centred in the gutter of `row`.
-void DrawPopupImage(TCanvas* canvas, TCustomImageList* list, Integer index, const TRect& row, bool enabled) {
+// Draws image `index` of `list` centred in the square as high as `row` at
+// its left, moved 2 pixels (by the font's scale) to the right; without the
+// framework's marks (`square` false) centred in the gutter.
+void DrawPopupImage(TCanvas* canvas, TCustomImageList* list, Integer index, const TRect& row, bool enabled,
+                    bool square) {
   if (!list || index < 0 || index >= list->Count()) return;
-  const Integer x = row.Left + (kPopupGutter - list->Width()) / 2;
+  const Integer x = row.Left + (square ? CFxDPIScaling::ScaleByFont(2) + (row.Height() - list->Width()) / 2
+                                       : (kPopupGutter - list->Width()) / 2);
   const Integer y = row.Top + (row.Height() - list->Height()) / 2;
   list->Draw(canvas, x, y, index, enabled);
 }
+
+// The framework's marks; nil in the system's look or without the list.
+TCustomImageList* PopupMarks() { return PopupStyled() ? RegisteredPopupList(kPopupMenuImages) : nullptr; }
 
 }  // namespace
 
@@ -149,11 +158,16 @@ TActionBarStyle* TZCLCustPopupMenu::Style() const { return fActionManager->Style
 void TZCLCustPopupMenu::SetStyle(TActionBarStyle* value) { fActionManager->SetStyle(value); }
 
 void TZCLCustPopupMenu::FinalizePopup() {
-  if (!fBar) return;
-  TZCLCustActionPopupMenuEx* bar = fBar;
-  fBar = nullptr;
-  rtl::FreeObject(bar);
-  fActionManager->ActionBars()->Clear();
+  TCustomActionBarColorMap* colors = fColorMap;
+  fColorMap = nullptr;
+  if (fBar) {
+    TZCLCustActionPopupMenuEx* bar = fBar;
+    fBar = nullptr;
+    bar->SetColorMap(nullptr);
+    rtl::FreeObject(bar);
+    fActionManager->ActionBars()->Clear();
+  }
+  rtl::FreeObject(colors);
 }
 
 TActionClient* TZCLCustPopupMenu::ClientFor(TMenuItem* item) {
@@ -251,6 +265,9 @@ void TZCLCustPopupMenu::Popup(Integer x, Integer y) {
   barItem->SetActionBar(fBar);
   barItem->SetAutoSize(false);
   if (!fBar->ActionClient()) throw rtl::Exception(rtl::Format(SZCLNoActionManager, {Name()}));
+  // The colours of this showing, of the class the look gives for the bar.
+  fColorMap = NewColorMap(Style() ? Style()->GetColorMapClass(fBar) : TCustomColorMapClass());
+  fBar->SetColorMap(fColorMap);
   // The loop's end reaches OnExitMenu after the user's OnClose.
   fUserOnClose = OnClose;
   OnClose = rtl::MethodOf<&TZCLCustPopupMenu::Closed>(this);
@@ -278,7 +295,7 @@ void TZCLCustPopupMenu::DrawItem(TMenuItem* item, TCanvas* c, const TRect& rect,
   if (TCustomActionControl* control = fBar ? fBar->ControlFor(ClientFor(item)) : nullptr)
     control->DrawItem(c, rect, selected);
   else
-    TZtThemedMenuItem::Draw(item, Images(), c, rect, selected);
+    TZtThemedMenuItem::Draw(item, Images(), c, rect, selected, fColorMap);
 }
 
 // ---------------------------------------------------------------------------
@@ -293,7 +310,8 @@ void TZtThemedMenuItem::DrawItem(TCanvas* canvas, const TRect& rect, bool select
   auto* item = ActionClient() ? dynamic_cast<TMenuItem*>(ActionClient()->Tag()) : nullptr;
   if (!item) return;
   TCustomActionManager* manager = ActionBar() ? ActionBar()->ActionManager() : nullptr;
-  Draw(item, manager ? manager->Images() : nullptr, canvas, rect, selected);
+  Draw(item, manager ? manager->Images() : nullptr, canvas, rect, selected,
+       ActionBar() ? ActionBar()->ColorMap() : nullptr);
 }
 
 void TZtThemedMenuItem::Measure(TMenuItem* item, TCanvas* canvas, Integer& width, Integer& height) {
@@ -307,15 +325,23 @@ void TZtThemedMenuItem::Measure(TMenuItem* item, TCanvas* canvas, Integer& width
     canvas->Font()->SetStyle(style);
   }
   width += kPopupExtra + (kPopupGutter - 24);
-  height = std::max<Integer>(height, 22);
+  // Room for the images and a pixel above and below them.
+  height = std::max<Integer>({height, 22, ImageSize(nullptr).cy + 2});
 }
 
-void TZtThemedMenuItem::Draw(TMenuItem* item, TCustomImageList* images, TCanvas* c, const TRect& rect,
-                             bool selected) {
+TSize TZtThemedMenuItem::ImageSize(TCustomImageList* images) {
+  if (PopupMarks()) return TSize(20, 20);
+  return images ? TSize(images->Width(), images->Height()) : TSize(16, 16);
+}
+
+void TZtThemedMenuItem::Draw(TMenuItem* item, TCustomImageList* images, TCanvas* c, const TRect& rect, bool selected,
+                             const TCustomActionBarColorMap* colors) {
   const bool enabled = item->Enabled();
   const bool styled = PopupStyled();
   TCustomStyleServices* style = StyleServices();
-  TColor text = selected && enabled ? clHighlightText : enabled ? clMenuText : clGrayText;
+  const TCustomActionBarColorMap standard;
+  if (!colors) colors = &standard;
+  TColor text = selected && enabled ? colors->SelectedFontColor : enabled ? colors->FontColor : colors->DisabledFontColor;
   if (styled) {
     const TThemedElementDetails details = style->GetElementDetails(
         !enabled ? (selected ? tmPopupItemDisabledHot : tmPopupItemDisabled) : selected ? tmPopupItemHot : tmPopupItemNormal);
@@ -324,29 +350,36 @@ void TZtThemedMenuItem::Draw(TMenuItem* item, TCustomImageList* images, TCanvas*
     if (style->GetElementColor(details, ecTextColor, color) && color != clNone) text = color;
   } else {
     c->Brush()->SetStyle(bsSolid);
-    c->Brush()->SetColor(selected ? clHighlight : clMenu);
+    c->Brush()->SetColor(selected ? colors->SelectedColor : colors->Color);
     c->FillRect(rect);
   }
   // The gutter: the named image, the menu's image, or the mark.
-  TCustomImageList* marks = styled ? RegisteredPopupList(kPopupMenuImages) : nullptr;
+  TCustomImageList* marks = PopupMarks();
+  const bool square = marks != nullptr;
   auto* action = dynamic_cast<TCustomAction*>(item->Action());
   bool drawn = false;
   if (action && action->ImageIndex() >= 0) {
     if (TCustomImageList* named = RegisteredPopupList(TZCLCustPopupMenu::HintImageListName(action->Hint(), selected))) {
-      DrawPopupImage(c, named, action->ImageIndex(), rect, enabled);
+      DrawPopupImage(c, named, action->ImageIndex(), rect, enabled, square);
       drawn = named->Count() > action->ImageIndex();
     }
   }
   if (!drawn && item->Checked()) {
     const bool radio = TZCLCustPopupMenu::HasRadioMark(item);
     if (marks) {
-      DrawPopupImage(c, marks, radio ? (selected ? 10 : 8) : (selected ? 6 : 4), rect, enabled);
+      DrawPopupImage(c, marks, radio ? (selected ? 10 : 8) : (selected ? 6 : 4), rect, enabled, true);
     } else {
       DrawMenuMark(c, rect.Left + kPopupGutter / 2, (rect.Top + rect.Bottom) / 2, text, radio);
     }
     drawn = true;
   }
-  if (!drawn && images) DrawPopupImage(c, images, item->ImageIndex(), rect, enabled);
+  if (!drawn && images) {
+    if (square && item->ImageIndex() >= 0 && item->ImageIndex() < images->Count())
+      images->Draw(c, rect.Left + kPopupGlyphLeft, rect.Top + (rect.Height() - images->Height()) / 2,
+                   item->ImageIndex(), enabled);
+    else
+      DrawPopupImage(c, images, item->ImageIndex(), rect, enabled, false);
+  }
   // The caption (bold for the default item) and the shortcut.
   TFontStyles fontStyle = c->Font()->Style();
   if (item->Default()) c->Font()->SetStyle(fontStyle + TFontStyles{fsBold});

@@ -16,8 +16,13 @@
 // - an action's hint may name image lists after a "~" ("hint~List", or
 //   "hint~Normal~Selected"): the item then shows the action's image from
 //   that registered list instead of the menu's images;
+// - with the framework list the images are 20 x 20: marks and named
+//   images are centred in a square as high as the row, 2 pixels (by the
+//   font's scale) from its left; the menu's own image stands 10 pixels in;
 // - the default item is bold; every item is 25 pixels wider than its
-//   text needs.
+//   text needs;
+// - the rows' colours are those of the bar's colour map (in the system's
+//   look; a style draws its own elements).
 // OnExitMenu fires once the menu's loop has ended.
 //
 // The rows are shown through the menu's action manager: each showing
@@ -28,7 +33,8 @@
 // " .." give that action the group index 255 when it has none. Every row
 // is drawn by the action control the manager's Style answers for the
 // client (the corrected style: `TZtThemedMenuItem`, the look above), which
-// OnGetControlClass may replace. The component stream keeps the Style by
+// OnGetControlClass may replace, with the colour map of the class the
+// Style answers, made for the showing and freed with its bar. The component stream keeps the Style by
 // name ("StyleName", see `DefineProperties`).
 #pragma once
 
@@ -83,10 +89,15 @@ class TZtThemedMenuItem : public vcl::TCustomActionControl {
   void CalcBounds(vcl::TCanvas* canvas, Integer& width, Integer& height) override;
   void DrawItem(vcl::TCanvas* canvas, const vcl::TRect& rect, bool selected) override;
 
-  // The same for a menu item, with the images of its menu.
+  // The same for a menu item, with the images of its menu and the
+  // colours of `colors` (the system's for nil).
   static void Measure(vcl::TMenuItem* item, vcl::TCanvas* canvas, Integer& width, Integer& height);
   static void Draw(vcl::TMenuItem* item, vcl::TCustomImageList* images, vcl::TCanvas* canvas, const vcl::TRect& rect,
-                   bool selected);
+                   bool selected, const vcl::TCustomActionBarColorMap* colors = nullptr);
+  // The size of the rows' images: 20 x 20 with the framework's mark list
+  // ("PopupMenuImages" under a style), else that of `images` (16 x 16
+  // without).
+  static TSize ImageSize(vcl::TCustomImageList* images);
 };
 
 // The default look with the framework's rows on popup bars.
@@ -143,6 +154,7 @@ class TZCLCustPopupMenu : public vcl::TPopupMenu {
   vcl::TCustomActionManager* fActionManager = nullptr;
   std::unique_ptr<TZtCorrectedPopupStyle> fCorrectedStyle;
   TZCLCustActionPopupMenuEx* fBar = nullptr;
+  vcl::TCustomActionBarColorMap* fColorMap = nullptr;
 };
 
 inline constexpr char16_t SZCLStyleNotRegistered[] = u"A style named %s has not been registered";

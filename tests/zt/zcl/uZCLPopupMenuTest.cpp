@@ -4,11 +4,15 @@
 // opens, OnExitMenu after the loop; drawn in both looks. The items shown
 // through the action manager: the converted items' actions, the control
 // class the style and OnGetControlClass choose, the style kept in the
-// component stream by name.
+// component stream by name; each showing's colour map; where the images
+// stand in a row.
 #include "zt/zcl/uZCLPopupMenu.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +20,9 @@
 #include "platform/classes/ClassesFiler.h"
 #include "platform/classes/ClassesFilerTestSupport.h"
 #include "platform/classes/ClassesFilerText.h"
+#include "platform/graphics/GfxBitmap.h"
+#include "platform/graphics/GfxImageList.h"
+#include "platform/vcl/VclBackend.h"
 #include "platform/vcl/VclActnMan.h"
 #include "platform/vcl/VclShortCuts.h"
 #include "platform/vcl/VclActnList.h"
@@ -25,6 +32,9 @@
 #include "platform/vcl/VclTestSupport.h"
 #include "platform/styles/StyleServices.h"
 #include "zt/zcl/ZclTestSupport.h"
+#include "zt/zcl/iDPIScaling.h"
+#include "zt/zcl/uImageListACe.h"
+#include "zt/zcl/uZCLImageList.h"
 
 namespace {
 
@@ -63,6 +73,84 @@ TEST(ZCLPopupMenu, CaptionsMarksAndHintListsFollowTheItem) {
     EXPECT_EQ(TZCLCustPopupMenu::HintImageListName(h.Hint, false), h.Normal) << rtl::StringToUtf8(h.Hint);
     EXPECT_EQ(TZCLCustPopupMenu::HintImageListName(h.Hint, true), h.Selected) << rtl::StringToUtf8(h.Hint);
   }
+}
+
+// A list of one image of `size` x `size` pixels in one colour.
+template <class L>
+L* ZclPmSolidList(Integer size, vcl::TColor color) {
+  auto* list = new L(size, size, nullptr);
+  vcl::TBitmap picture(size, size);
+  picture.Canvas()->Brush()->SetColor(color);
+  picture.Canvas()->FillRect(vcl::TRect(0, 0, size, size));
+  list->AddMasked(&picture, vcl::clFuchsia);
+  return list;
+}
+
+// Where the pixels of `color` lie in `bitmap` (empty when none).
+vcl::TRect ZclPmBoxOf(vcl::TBitmap& bitmap, vcl::TColor color) {
+  vcl::TRect box(bitmap.Width(), bitmap.Height(), -1, -1);
+  for (Integer y = 0; y < bitmap.Height(); ++y)
+    for (Integer x = 0; x < bitmap.Width(); ++x)
+      if (bitmap.Canvas()->Pixels(x, y) == color) {
+        box.Left = std::min(box.Left, x);
+        box.Top = std::min(box.Top, y);
+        box.Right = std::max(box.Right, x + 1);
+        box.Bottom = std::max(box.Bottom, y + 1);
+      }
+  return box;
+}
+
+TEST(ZCLPopupMenuRows, ImagesStandWhereTheLookPutsThem) {
+  vcl::UseHeadlessBackend();
+  vcl::TStyleManager::Reset();
+  IPtr<TZtImageListACe> registry(rtl::NewObject<TZtImageListACe>());
+  ASSERT_TRUE(registry->Init(nullptr));
+  zcltest::TTopService service(IZtImageListACe::IID, static_cast<IZtImageListACe*>(registry.get()));
+  registry->RegisterImageList(u"ZclPmProbe", ZclPmSolidList<TZCLImageList>(12, vcl::clRed), 1, vcl::clFuchsia);
+  std::unique_ptr<vcl::TImageList> menuImages(ZclPmSolidList<vcl::TImageList>(16, vcl::clBlue));
+  vcl::TMenuItem glyph, named;
+  glyph.SetCaption(u"Tlačiť");
+  glyph.SetImageIndex(0);
+  vcl::TAction action;
+  action.SetCaption(u"Náhľad");
+  action.SetHint(u"Náhľad tlače~ZclPmProbe");
+  action.SetImageIndex(0);
+  named.SetAction(&action);
+  const Integer inset = CFxDPIScaling::ScaleByFont(2);
+  const struct {
+    bool Styled;
+    vcl::TMenuItem* Item;
+    vcl::TColor Color;
+    vcl::TRect Where;  // in a row of 200 x 22 pixels
+    const char* What;
+  } cases[] = {
+      {false, &glyph, vcl::clBlue, vcl::TRect(6, 3, 22, 19), "the menu's image centred in the gutter"},
+      {false, &named, vcl::clRed, vcl::TRect(8, 5, 20, 17), "the named list's image centred in the gutter"},
+      {true, &glyph, vcl::clBlue, vcl::TRect(10, 3, 26, 19), "the menu's image 10 pixels in"},
+      {true, &named, vcl::clRed, vcl::TRect(inset + 5, 5, inset + 17, 17), "the named image in the row's square"},
+  };
+  for (const bool styled : {false, true}) {
+    if (styled)
+      vcl::TStyleManager::SetStyle(vcl::TStyleManager::LoadFromFile(rtl::S(PLAVEX_STYLE_FILES) + u"/Kestrix.vsf"));
+    EXPECT_EQ(TZtThemedMenuItem::ImageSize(menuImages.get()), styled ? vcl::TSize(20, 20) : vcl::TSize(16, 16));
+    for (const auto& c : cases) {
+      if (c.Styled != styled) continue;
+      vcl::TBitmap row(200, 22);
+      TZtThemedMenuItem::Draw(c.Item, menuImages.get(), row.Canvas(), vcl::TRect(0, 0, 200, 22), false);
+      EXPECT_EQ(ZclPmBoxOf(row, c.Color), c.Where) << c.What;
+    }
+  }
+  vcl::TStyleManager::Reset();
+  EXPECT_EQ(TZtThemedMenuItem::ImageSize(nullptr), vcl::TSize(16, 16));
+  // Rows are drawn in the colours of the map they are given.
+  vcl::TCustomActionBarColorMap map;
+  map.Color = vcl::clLime;
+  map.FontColor = vcl::clMaroon;
+  vcl::TBitmap row(200, 22);
+  TZtThemedMenuItem::Draw(&glyph, nullptr, row.Canvas(), vcl::TRect(0, 0, 200, 22), false, &map);
+  EXPECT_EQ(row.Canvas()->Pixels(199, 0), vcl::clLime);
+  EXPECT_FALSE(ZclPmBoxOf(row, vcl::clMaroon).IsEmpty()) << "the caption";
+  registry->Dispose();
 }
 
 std::vector<std::string> gZclPmRecordedRows;
@@ -374,6 +462,65 @@ TEST_F(ZCLPopupMenuTest, ItemsAreDrawnByTheMenuInBothLooks) {
     EXPECT_EQ(Row("Line"), nullptr) << "separators are the window's";
     Responder.Uninstall();
   }
+}
+
+// A colour map that paints the rows lime and counts its copies.
+Integer gZclPmLiveMaps = 0;
+class TZclPmLimeMap : public vcl::TCustomActionBarColorMap {
+  VCL_CLASS(TZclPmLimeMap, vcl::TCustomActionBarColorMap)
+  explicit TZclPmLimeMap(vcl::TComponent* owner = nullptr) : vcl::TCustomActionBarColorMap(owner) { ++gZclPmLiveMaps; }
+  ~TZclPmLimeMap() override { --gZclPmLiveMaps; }
+  void UpdateColors() override { Color = vcl::clLime; }
+};
+
+class TZclPmLimeStyle : public TZtCorrectedPopupStyle {
+ public:
+  vcl::TCustomColorMapClass GetColorMapClass(vcl::TCustomActionBar*) override {
+    return vcl::TCustomColorMapClass::Of<TZclPmLimeMap>();
+  }
+};
+
+TEST_F(ZCLPopupMenuTest, EachShowingDrawsWithAColourMapOfTheClassTheStyleGives) {
+  vcl::TActionBarStyle* before = Menu->Style();
+  ASSERT_NE(before, nullptr);
+  vcl::TCustomActionBarColorMap* standard = nullptr;
+  Responder.Expect(u"ZoznamMenu").Do(u"standard", [&](vcl::TCustomForm*) {
+    ASSERT_NE(Menu->PopupBar(), nullptr);
+    standard = Menu->PopupBar()->ColorMap();
+    EXPECT_NE(dynamic_cast<vcl::TStandardColorMap*>(standard), nullptr);
+    vcl::TypeKey(vcl::VK_ESCAPE);
+  });
+  TZclPmLimeStyle lime;
+  Integer liveWhileShown = 0;
+  bool limeRow = false;
+  Responder.Expect(u"ZoznamMenu").Do(u"lime", [&](vcl::TCustomForm* window) {
+    window->Repaint();
+    ASSERT_NE(Menu->PopupBar(), nullptr);
+    EXPECT_NE(dynamic_cast<TZclPmLimeMap*>(Menu->PopupBar()->ColorMap()), nullptr);
+    liveWhileShown = gZclPmLiveMaps;
+    // The right end of the default row, where nothing is written.
+    if (const TDrawnRow* detail = Row("Detail")) {
+      vcl::TSize size;
+      Integer stride = 0;
+      if (const std::uint32_t* pixels = vcl::WindowPixels(window->Handle(), size, stride))
+        limeRow = (pixels[(detail->Rect.Top + 2) * stride + detail->Rect.Right - 3] & 0xFFFFFF) == 0x00FF00;
+    }
+    vcl::TypeKey(vcl::VK_ESCAPE);
+  });
+  Responder.Install();
+  Menu->Popup(150, 150);
+  vcl::Application->ProcessMessages();
+  Menu->SetStyle(&lime);
+  Menu->Rows.clear();
+  Menu->Popup(150, 150);
+  vcl::Application->ProcessMessages();
+  EXPECT_TRUE(Responder.Finished()) << rtl::StringToUtf8(Responder.Failure());
+  EXPECT_NE(standard, nullptr);
+  EXPECT_EQ(liveWhileShown, 1);
+  EXPECT_TRUE(limeRow) << "the row's background is the map's";
+  EXPECT_EQ(gZclPmLiveMaps, 0) << "freed with the showing's bar";
+  EXPECT_EQ(Menu->PopupBar(), nullptr);
+  Menu->SetStyle(before);
 }
 
 TEST_F(ZCLPopupMenuTest, RowsAreShownByTheControlsTheStyleAndOnGetControlClassChoose) {
