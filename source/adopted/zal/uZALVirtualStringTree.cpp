@@ -14,7 +14,7 @@ TStringTreeOptions* TZALVirtualStringTree::TreeOptions() {
   return dynamic_cast<TStringTreeOptions*>(TZALCustVirtualStringTree::TreeOptions());
 }
 
-void TZALVirtualStringTree::SetTreeOptions(const TStringTreeOptions* value) { TreeOptions()->Assign(value); }
+void TZALVirtualStringTree::SetTreeOptions(const TStringTreeOptions* value) { TreeOptions()->AssignOptions(value); }
 
 void TZALVirtualStringTree::SetColumnVisible(Integer position, bool visible) {
   TVirtualTreeColumns* columns = Header()->Columns();
@@ -27,6 +27,7 @@ void TZALVirtualStringTree::SetColumnVisible(Integer position, bool visible) {
 }
 
 void InitializeZALVirtualStringTree() {
+  RegisterClass(TZALVirtualStringTree::StaticClass());
   TStyleManager::RegisterStyleHook(TZALVirtualStringTree::StaticClass(),
                                    StyleHookClass<TScrollingStyleHook>(u"TScrollingStyleHook"));
   using T = TZALVirtualStringTree;
@@ -42,8 +43,14 @@ void InitializeZALVirtualStringTree() {
       .Default(18)
       .Property(u"RootNodeCount", &T::RootNodeCount, &T::SetRootNodeCount)
       .Default(Cardinal(0))
+      .Property(u"CheckImageKind", &TBaseVirtualTree::CheckImageKind, &TBaseVirtualTree::SetCheckImageKind)
+      .Default(ckSystemDefault)
       .Property(u"Images", &T::Images, &T::SetImages)
       .Property(u"StateImages", &T::StateImages, &T::SetStateImages)
+      // The option sets, written in place ("TreeOptions.PaintOptions").
+      .Property(
+          u"TreeOptions", [](T* t) { return t->TreeOptions(); },
+          [](T* t, TStringTreeOptions* value) { t->SetTreeOptions(value); })
       .ZAL_TREE_EVENT(OnChange)
       .ZAL_TREE_EVENT(OnCollapsed)
       .ZAL_TREE_EVENT(OnCollapsing)
@@ -66,6 +73,7 @@ void InitializeZALVirtualStringTree() {
 }
 
 void FinalizeZALVirtualStringTree() {
+  UnRegisterClass(TZALVirtualStringTree::StaticClass());
   rtl::UnregisterPublishedClass(typeid(TZALVirtualStringTree));
   TStyleManager::UnRegisterStyleHook(TZALVirtualStringTree::StaticClass(),
                                      StyleHookClass<TScrollingStyleHook>(u"TScrollingStyleHook"));

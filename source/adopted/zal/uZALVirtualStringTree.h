@@ -1,6 +1,8 @@
 // The framework's virtual string tree as placed on forms: the behaviour of
 // `TZALCustVirtualStringTree` with its options typed as string-tree options
-// and a switch for the visibility of a header column. The unit registers
+// and a switch for the visibility of a header column. Published besides the
+// tree's own properties: `TreeOptions` (its option sets streamed in place)
+// and `CheckImageKind`. The unit registers
 // the scrolling style hook for the tree (the style engine paints its scroll
 // bars under a custom style).
 #pragma once

@@ -22,6 +22,7 @@
 #include "platform/rtl/RtlConsts.h"
 #include "platform/rtl/RtlException.h"
 #include "platform/rtl/RtlFormat.h"
+#include "platform/rtl/RtlTypInfo.h"
 #include "platform/styles/StyleServices.h"
 #include "platform/vcl/VclWindows.h"
 
@@ -91,7 +92,17 @@ void TCustomVirtualTreeOptions::SetSelectionOptions(TVTSelectionOptions value) {
   if (fOwner) fOwner->Invalidate();
 }
 
-void TCustomVirtualTreeOptions::AssignTo(TCustomVirtualTreeOptions* dest) const {
+void TCustomVirtualTreeOptions::Assign(TPersistent* source) {
+  if (auto* options = dynamic_cast<TCustomVirtualTreeOptions*>(source)) {
+    AssignOptions(options);
+    return;
+  }
+  TPersistent::Assign(source);
+}
+
+TPersistent* TCustomVirtualTreeOptions::GetOwner() const { return fOwner; }
+
+void TCustomVirtualTreeOptions::AssignOptionsTo(TCustomVirtualTreeOptions* dest) const {
   if (!dest || dest == this) return;
   dest->SetPaintOptions(fPaintOptions);
   dest->SetSelectionOptions(fSelectionOptions);
@@ -99,8 +110,8 @@ void TCustomVirtualTreeOptions::AssignTo(TCustomVirtualTreeOptions* dest) const 
   dest->SetAutoOptions(fAutoOptions);
 }
 
-void TStringTreeOptions::AssignTo(TCustomVirtualTreeOptions* dest) const {
-  TCustomVirtualTreeOptions::AssignTo(dest);
+void TStringTreeOptions::AssignOptionsTo(TCustomVirtualTreeOptions* dest) const {
+  TCustomVirtualTreeOptions::AssignOptionsTo(dest);
   if (auto* strings = dynamic_cast<TStringTreeOptions*>(dest); strings && strings != this)
     strings->SetStringOptions(fStringOptions);
 }
@@ -1889,8 +1900,62 @@ Integer TCustomVirtualStringTree::CellContentWidth(TCanvas* c, PVirtualNode node
   return c->TextWidth(Text(node, column));
 }
 
-void InitializeVclVirtualTrees() { TBaseVirtualTree::RegisterMessages(); }
+namespace {
 
-void FinalizeVclVirtualTrees() { UnregisterMessageHandlers(typeid(TBaseVirtualTree)); }
+// A set property of an options class, by its reader and writer.
+template <class C, class S>
+auto VtOptionSet(S (C::*get)() const, void (C::*set)(S)) {
+  return std::pair{[get](C* o) { return rtl::Int64((o->*get)().Bits()); },
+                   [set](C* o, rtl::Int64 v) { (o->*set)(S::FromBits(rtl::UInt64(v))); }};
+}
+
+}  // namespace
+
+void InitializeVclVirtualTrees() {
+  TBaseVirtualTree::RegisterMessages();
+  // The option sets by name, so that a component stream keeps them.
+  static const rtl::TTypeInfo paint = rtl::MakeEnumTypeInfo(
+      u"TVTPaintOption", {u"toShowButtons", u"toShowRoot", u"toShowTreeLines", u"toShowHorzGridLines",
+                          u"toShowVertGridLines", u"toHideFocusRect", u"toHideSelection", u"toHotTrack",
+                          u"toShowDropmark"});
+  static const rtl::TTypeInfo selection = rtl::MakeEnumTypeInfo(
+      u"TVTSelectionOption", {u"toFullRowSelect", u"toMultiSelect", u"toRightClickSelect", u"toExtendedFocus"});
+  static const rtl::TTypeInfo misc = rtl::MakeEnumTypeInfo(
+      u"TVTMiscOption", {u"toReadOnly", u"toToggleOnDblClick", u"toAcceptOLEDrop", u"toFullRepaintOnResize"});
+  static const rtl::TTypeInfo autoOption =
+      rtl::MakeEnumTypeInfo(u"TVTAutoOption", {u"toAutoScroll", u"toAutoDeleteMovedNodes", u"toAutoExpand"});
+  static const rtl::TTypeInfo stringOption = rtl::MakeEnumTypeInfo(
+      u"TVTStringOption", {u"toSaveCaptions", u"toShowStaticText", u"toAutoAcceptEditChange"});
+  static const rtl::TTypeInfo paintSet = rtl::MakeSetTypeInfo(u"TVTPaintOptions", &paint);
+  static const rtl::TTypeInfo selectionSet = rtl::MakeSetTypeInfo(u"TVTSelectionOptions", &selection);
+  static const rtl::TTypeInfo miscSet = rtl::MakeSetTypeInfo(u"TVTMiscOptions", &misc);
+  static const rtl::TTypeInfo autoSet = rtl::MakeSetTypeInfo(u"TVTAutoOptions", &autoOption);
+  static const rtl::TTypeInfo stringSet = rtl::MakeSetTypeInfo(u"TVTStringOptions", &stringOption);
+  using O = TCustomVirtualTreeOptions;
+  const auto [getPaint, setPaint] = VtOptionSet(&O::PaintOptions, &O::SetPaintOptions);
+  const auto [getSelection, setSelection] = VtOptionSet(&O::SelectionOptions, &O::SetSelectionOptions);
+  const auto [getMisc, setMisc] = VtOptionSet(&O::MiscOptions, &O::SetMiscOptions);
+  const auto [getAuto, setAuto] = VtOptionSet(&O::AutoOptions, &O::SetAutoOptions);
+  const auto [getString, setString] =
+      VtOptionSet(&TStringTreeOptions::StringOptions, &TStringTreeOptions::SetStringOptions);
+  rtl::RegisterPublishedClass<O, TPersistent>()
+      .Property(u"AutoOptions", getAuto, setAuto, &autoSet)
+      .Default(rtl::Int64(O::DefaultAutoOptions.Bits()))
+      .Property(u"MiscOptions", getMisc, setMisc, &miscSet)
+      .Default(rtl::Int64(O::DefaultMiscOptions.Bits()))
+      .Property(u"PaintOptions", getPaint, setPaint, &paintSet)
+      .Default(rtl::Int64(O::DefaultPaintOptions.Bits()))
+      .Property(u"SelectionOptions", getSelection, setSelection, &selectionSet)
+      .Default(rtl::Int64(0));
+  rtl::RegisterPublishedClass<TStringTreeOptions, O>()
+      .Property(u"StringOptions", getString, setString, &stringSet)
+      .Default(rtl::Int64(TStringTreeOptions::DefaultStringOptions.Bits()));
+}
+
+void FinalizeVclVirtualTrees() {
+  rtl::UnregisterPublishedClass(typeid(TStringTreeOptions));
+  rtl::UnregisterPublishedClass(typeid(TCustomVirtualTreeOptions));
+  UnregisterMessageHandlers(typeid(TBaseVirtualTree));
+}
 
 }  // namespace vcl

@@ -41,6 +41,7 @@
 #include <vector>
 
 #include "platform/graphics/GfxBitmap.h"
+#include "platform/rtl/RtlTypInfo.h"
 #include "platform/vcl/VclControls.h"
 
 namespace vcl {
@@ -69,6 +70,13 @@ enum TVTNodeAttachMode : Byte { amNoWhere, amInsertBefore, amInsertAfter, amAddC
 enum TDropMode : Byte { dmNowhere, dmAbove, dmOnNode, dmBelow };
 enum TVTImageKind : Byte { ikNormal, ikSelected, ikState, ikOverlay };
 enum TVSTTextType : Byte { ttNormal, ttStatic };
+// The look asked for the nodes' check boxes. The tree draws no check boxes:
+// the choice is kept (and streamed) for those who read it.
+enum TCheckImageKind : Byte {
+  ckLightCheck, ckDarkCheck, ckLightTick, ckDarkTick, ckFlat, ckXP, ckCustom, ckSystemFlat, ckSystemDefault
+};
+RTL_ENUM_TYPEINFO(TCheckImageKind, u"ckLightCheck", u"ckDarkCheck", u"ckLightTick", u"ckDarkTick", u"ckFlat", u"ckXP",
+                  u"ckCustom", u"ckSystemFlat", u"ckSystemDefault")
 
 using TColumnIndex = Integer;
 inline constexpr TColumnIndex NoColumn = -1;
@@ -118,8 +126,12 @@ using TVTAutoOptions = rtl::TSet<TVTAutoOption>;
 enum TVTStringOption : Byte { toSaveCaptions, toShowStaticText, toAutoAcceptEditChange };
 using TVTStringOptions = rtl::TSet<TVTStringOption>;
 
-class TCustomVirtualTreeOptions : public TObject {
- public:
+// The tree's option sets, a persistent sub-object of the tree: a component
+// stream writes and reads its sets in place under the property that holds
+// it ("TreeOptions.PaintOptions"). Assigning another options object (of
+// any class) copies the sets both have.
+class TCustomVirtualTreeOptions : public TPersistent {
+  VCL_CLASS(TCustomVirtualTreeOptions, TPersistent)
   explicit TCustomVirtualTreeOptions(TBaseVirtualTree* owner);
   TBaseVirtualTree* Owner() const { return fOwner; }
   TVTPaintOptions PaintOptions() const { return fPaintOptions; }
@@ -130,29 +142,44 @@ class TCustomVirtualTreeOptions : public TObject {
   void SetMiscOptions(TVTMiscOptions value) { fMiscOptions = value; }
   TVTAutoOptions AutoOptions() const { return fAutoOptions; }
   void SetAutoOptions(TVTAutoOptions value) { fAutoOptions = value; }
-  // Copies the options of another options object (of any class).
-  virtual void AssignTo(TCustomVirtualTreeOptions* dest) const;
-  void Assign(const TCustomVirtualTreeOptions* source) {
-    if (source) source->AssignTo(this);
+  // Options objects copy their sets; anything else as a persistent.
+  void Assign(TPersistent* source) override;
+  void AssignOptions(const TCustomVirtualTreeOptions* source) {
+    if (source) source->AssignOptionsTo(this);
   }
+
+  // The sets a new options object has.
+  static constexpr TVTPaintOptions DefaultPaintOptions{toShowButtons, toShowRoot, toShowTreeLines, toShowDropmark};
+  static constexpr TVTMiscOptions DefaultMiscOptions{toToggleOnDblClick, toAcceptOLEDrop};
+  static constexpr TVTAutoOptions DefaultAutoOptions{toAutoScroll, toAutoDeleteMovedNodes};
+
+ protected:
+  // Copies the sets into `dest` (of any options class).
+  virtual void AssignOptionsTo(TCustomVirtualTreeOptions* dest) const;
+  // The tree (the path of the object is the tree's).
+  TPersistent* GetOwner() const override;
 
  private:
   TBaseVirtualTree* fOwner;
-  TVTPaintOptions fPaintOptions{toShowButtons, toShowRoot, toShowTreeLines, toShowDropmark};
+  TVTPaintOptions fPaintOptions = DefaultPaintOptions;
   TVTSelectionOptions fSelectionOptions;
-  TVTMiscOptions fMiscOptions{toToggleOnDblClick, toAcceptOLEDrop};
-  TVTAutoOptions fAutoOptions{toAutoScroll, toAutoDeleteMovedNodes};
+  TVTMiscOptions fMiscOptions = DefaultMiscOptions;
+  TVTAutoOptions fAutoOptions = DefaultAutoOptions;
 };
 
 class TStringTreeOptions : public TCustomVirtualTreeOptions {
- public:
+  VCL_CLASS(TStringTreeOptions, TCustomVirtualTreeOptions)
   explicit TStringTreeOptions(TBaseVirtualTree* owner) : TCustomVirtualTreeOptions(owner) {}
   TVTStringOptions StringOptions() const { return fStringOptions; }
   void SetStringOptions(TVTStringOptions value) { fStringOptions = value; }
-  void AssignTo(TCustomVirtualTreeOptions* dest) const override;
+
+  static constexpr TVTStringOptions DefaultStringOptions{toSaveCaptions, toAutoAcceptEditChange};
+
+ protected:
+  void AssignOptionsTo(TCustomVirtualTreeOptions* dest) const override;
 
  private:
-  TVTStringOptions fStringOptions{toSaveCaptions, toAutoAcceptEditChange};
+  TVTStringOptions fStringOptions = DefaultStringOptions;
 };
 
 // --- colours -----------------------------------------------------------------------
@@ -428,6 +455,8 @@ class TBaseVirtualTree : public TCustomControl {
   void SetDefaultNodeHeight(Integer value);
   Integer Indent() const { return fIndent; }
   void SetIndent(Integer value);
+  TCheckImageKind CheckImageKind() const { return fCheckImageKind; }
+  void SetCheckImageKind(TCheckImageKind value) { fCheckImageKind = value; }
   // The first row in view.
   Integer TopRow() const { return fTopRow; }
   void SetTopRow(Integer row);
@@ -582,6 +611,7 @@ class TBaseVirtualTree : public TCustomControl {
   Integer fTopRow = 0;
   Integer fOffsetX = 0;
   Integer fIndent = 18;
+  TCheckImageKind fCheckImageKind = ckSystemDefault;
   Integer fNodeHeight = 0;
   TCustomImageList* fImages = nullptr;
   TCustomImageList* fStateImages = nullptr;

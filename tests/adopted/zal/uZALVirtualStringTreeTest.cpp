@@ -8,6 +8,10 @@
 
 #include <string>
 
+#include "platform/classes/ClassesFiler.h"
+#include "platform/classes/ClassesFilerTestSupport.h"
+#include "platform/classes/ClassesFilerText.h"
+#include "platform/rtl/RtlClasses.h"
 #include "platform/rtl/RtlException.h"
 #include "platform/graphics/GfxImageList.h"
 #include "platform/rtl/RtlFormat.h"
@@ -169,6 +173,60 @@ TEST_F(ZALVirtualStringTree, TheTreesPropertiesAndEventsArePublished) {
   EXPECT_FALSE(rtl::GetMethodProp(Tree, rtl::GetPropInfo(Tree, u"OnGetText")).IsEmpty());
   rtl::SetMethodProp(Tree, rtl::GetPropInfo(Tree, u"OnGetText"), rtl::TMethodValue{});
   EXPECT_FALSE(Tree->OnGetText);
+}
+
+TEST(ZALVirtualStringTreeStreaming, TheOptionSetsAndTheCheckImageKindTravelInTheFormStream) {
+  vcl::UseHeadlessBackend();
+  const auto newForm = [] {
+    auto form = zcltest::Make<vcl::TForm>(nullptr);
+    form->SetName(u"Root");
+    return form;
+  };
+  auto form = newForm();
+  auto* tree = new TZALVirtualStringTree(form.get());
+  tree->SetName(u"Strom");
+  tree->SetParent(form.get());
+  // Nothing of the options is written while they are the new tree's.
+  String text = vcl::ComponentToText(form.get());
+  EXPECT_EQ(text.find(u"TreeOptions"), String::npos) << rtl::StringToUtf8(text);
+  EXPECT_EQ(text.find(u"CheckImageKind"), String::npos) << rtl::StringToUtf8(text);
+
+  vcl::TStringTreeOptions* options = tree->TreeOptions();
+  options->SetPaintOptions({vcl::toShowButtons, vcl::toHotTrack});
+  options->SetSelectionOptions({vcl::toMultiSelect, vcl::toFullRowSelect});
+  options->SetMiscOptions({});
+  options->SetAutoOptions({vcl::toAutoExpand});
+  options->SetStringOptions({vcl::toShowStaticText});
+  tree->SetCheckImageKind(vcl::ckFlat);
+  text = vcl::ComponentToText(form.get());
+  for (const char16_t* written : {u"TreeOptions.PaintOptions = [toShowButtons, toHotTrack]",
+                                  u"TreeOptions.SelectionOptions = [toFullRowSelect, toMultiSelect]",
+                                  u"TreeOptions.MiscOptions = []", u"TreeOptions.AutoOptions = [toAutoExpand]",
+                                  u"TreeOptions.StringOptions = [toShowStaticText]", u"CheckImageKind = ckFlat"})
+    EXPECT_NE(text.find(written), String::npos) << rtl::StringToUtf8(written) << "\n" << rtl::StringToUtf8(text);
+
+  rtl::TMemoryStream stream;
+  vcl::WriteComponentToStream(&stream, form.get());
+  auto read = newForm();
+  stream.SetPosition(0);
+  vcl::ReadComponentIntoRoot(&stream, read.get());
+  auto* back = dynamic_cast<TZALVirtualStringTree*>(read->FindComponent(u"Strom"));
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->TreeOptions()->PaintOptions(), options->PaintOptions());
+  EXPECT_EQ(back->TreeOptions()->SelectionOptions(), options->SelectionOptions());
+  EXPECT_EQ(back->TreeOptions()->MiscOptions(), vcl::TVTMiscOptions{});
+  EXPECT_EQ(back->TreeOptions()->AutoOptions(), options->AutoOptions());
+  EXPECT_EQ(back->TreeOptions()->StringOptions(), options->StringOptions());
+  EXPECT_EQ(back->CheckImageKind(), vcl::ckFlat);
+
+  // An element no option set has is the reader's error.
+  rtl::TMemoryStream bad;
+  filertest::StreamFromText(
+      "object Root: TForm\n  object Strom: TZALVirtualStringTree\n    TreeOptions.PaintOptions = [toNothing]\n"
+      "  end\nend\n",
+      bad);
+  auto refused = newForm();
+  EXPECT_THROW(vcl::ReadComponentIntoRoot(&bad, refused.get()), vcl::EComponentReadError);
 }
 
 TEST_F(ZALVirtualStringTree, PaintsTheFrameworkButtonsUnderACustomStyle) {
