@@ -6,6 +6,8 @@
 #include "platform/vcl/VclComCtrls.h"
 #include "platform/vcl/VclExtCtrls.h"
 #include "platform/vcl/VclForms.h"
+#include "platform/vcl/VclMenuBarPaint.h"
+#include "platform/vcl/VclMenus.h"
 #include "platform/vcl/VclStdCtrls.h"
 #include "platform/vcl/VclToolWin.h"
 #include "platform/vcl/VclWindows.h"
@@ -662,8 +664,52 @@ void TScrollBarStyleHook::Paint(TCanvas* canvas) {
 
 // --- TFormStyleHook --------------------------------------------------------------------
 
-TFormStyleHook::TFormStyleHook(TWinControl* control) : TMouseTrackControlStyleHook(control) {
+TFormStyleHook::TFormStyleHook(TWinControl* control)
+    : TMouseTrackControlStyleHook(control), fMainMenuBarHook(std::make_unique<TMainMenuBarStyleHook>(this)) {
   OverrideEraseBkgnd = true;
+}
+
+TFormStyleHook::~TFormStyleHook() = default;
+
+void TFormStyleHook::WndProc(TMessage& message) {
+  if (message.Msg == CM_MENUBARPAINT) {
+    if (fMainMenuBarHook && StyleActive() && message.WParam) {
+      fMainMenuBarHook->Paint(*reinterpret_cast<const TMenuBarPaint*>(message.WParam));
+      message.Result = 1;
+      Handled = true;
+    }
+    return;
+  }
+  TMouseTrackControlStyleHook::WndProc(message);
+}
+
+void TMainMenuBarStyleHook::Paint(const TMenuBarPaint& paint) {
+  if (!paint.Bar || !paint.Canvas || paint.Width <= 0 || paint.Height <= 0) return;
+  TCustomStyleServices* style = StyleServices();
+  TCanvas* c = paint.Canvas;
+  HDC dc = c->Handle();
+  const TRect band = rtl::Bounds(paint.Origin.X, paint.Origin.Y, paint.Width, paint.Height);
+  style->DrawElement(dc, style->GetElementDetails(tmMenuBarBackgroundActive), band);
+  if (Screen) c->Font()->Assign(Screen->MenuFont());
+  const auto& items = paint.Bar->Items();
+  for (size_t i = 0; i < items.size(); ++i) {
+    TMenuItem* item = items[i].Item;
+    TRect r = items[i].Rect;
+    r.Offset(paint.Origin.X, paint.Origin.Y);
+    const bool hot = Integer(i) == paint.Bar->Hot();
+    const TThemedMenu state = !item->Enabled() ? (hot ? tmMenuBarItemDisabledHot : tmMenuBarItemDisabled)
+                              : hot           ? tmMenuBarItemHot
+                                              : tmMenuBarItemNormal;
+    const TThemedElementDetails details = style->GetElementDetails(state);
+    style->DrawElement(dc, details, r);
+    TColor text = clNone;
+    if (!style->GetElementColor(details, ecTextColor, text) || text == clNone)
+      text = style->GetSystemColor(item->Enabled() ? (hot ? clHighlightText : clMenuText) : clGrayText);
+    c->Brush()->SetStyle(bsClear);
+    c->Font()->SetColor(text);
+    String caption = item->Caption();
+    c->TextRect(r, caption, {tfCenter, tfSingleLine, tfVerticalCenter});
+  }
 }
 
 void TFormStyleHook::PaintBackground(TCanvas* canvas) {

@@ -300,15 +300,38 @@ class TTreeViewStyleHook : public TScrollingStyleHook {
   explicit TTreeViewStyleHook(TWinControl* control) : TScrollingStyleHook(control) {}
 };
 
+struct TMenuBarPaint;
+class TFormStyleHook;
+
+// A form's menu bar in the style's menu-bar elements: the band's
+// background, each item in its state (normal, hot while its sub-menu is
+// open, disabled) with the caption in the element's text colour.
+class TMainMenuBarStyleHook : public rtl::TObject {
+ public:
+  explicit TMainMenuBarStyleHook(TFormStyleHook* formHook) : fFormHook(formHook) {}
+  TFormStyleHook* FormHook() const { return fFormHook; }
+  virtual void Paint(const TMenuBarPaint& paint);
+
+ private:
+  TFormStyleHook* fFormHook;
+};
+
 // Forms: the client background and, for forms that have one, the frame
-// and caption.
+// and caption; the menu bar through the main-menu bar hook the form hook
+// makes for itself and owns (while it keeps it: a descendant may free it,
+// and the form then paints its bar in the system's colours).
 class TFormStyleHook : public TMouseTrackControlStyleHook {
  public:
   explicit TFormStyleHook(TWinControl* control);
+  ~TFormStyleHook() override;
+  TMainMenuBarStyleHook* MainMenuBarHook() const { return fMainMenuBarHook.get(); }
 
  protected:
+  void WndProc(TMessage& message) override;
   void PaintBackground(TCanvas* canvas) override;
   void PaintNC(TCanvas* canvas) override;
+
+  std::unique_ptr<TMainMenuBarStyleHook> fMainMenuBarHook;
 };
 
 // Registers the hooks of standard controls that exist (called by the style

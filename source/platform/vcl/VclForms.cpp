@@ -27,6 +27,7 @@
 #include "platform/vcl/VclAppEvnts.h"
 #include "platform/vcl/VclBackend.h"
 #include "platform/vcl/VclDragDrop.h"
+#include "platform/vcl/VclMenuBarPaint.h"
 #include "platform/winapi/WinShell.h"
 
 namespace vcl {
@@ -571,7 +572,11 @@ void TCustomForm::PaintMenuBar() {
   TCanvas canvas;
   canvas.SetHandle(dc);
   try {
-    fMenuBar->Paint(&canvas, band.TopLeft() - window.TopLeft(), band.Width());
+    // The form's style hook may paint the band in the style's look.
+    TMenuBarPaint paint{fMenuBar.get(), &canvas, band.TopLeft() - window.TopLeft(), band.Width(), band.Height()};
+    TMessage styled{CM_MENUBARPAINT, WPARAM(&paint), 0, 0};
+    WndProc(styled);
+    if (styled.Result != 1) fMenuBar->Paint(&canvas, paint.Origin, paint.Width);
   } catch (...) {
     canvas.SetHandle(nullptr);
     ReleaseDC(fHandle, dc);

@@ -7,6 +7,7 @@
 #include "platform/graphics/GfxCanvas.h"
 #include "platform/graphics/GfxDC.h"
 #include "platform/styles/StyleServices.h"
+#include "platform/vcl/VclMenus.h"
 #include "platform/vcl/VclWindows.h"
 #include "zt/zcl/iDPIScaling.h"
 #include "zt/zcl/uHelperTCustomForm.h"
@@ -114,6 +115,12 @@ void TZCLFormStyleHook::WndProc(vcl::TMessage& message) {
       if (form && !form->FormState().Contains(fsShowing)) InvalidateNC();
       Handled = true;
       return;
+    case WM_NCCALCSIZE:
+      // No usable main menu: no bar to paint in the style's look.
+      if (form && (TCustomFormHelper::GetFormStyleField(form) == fsMDIChild || !form->Menu() ||
+                   form->Menu()->Items()->Count() == 0))
+        FreeMainMenuBarHook();
+      break;
     case WM_SIZE:
       // A minimized form of a process without a main form is left alone.
       if (form && form->HandleAllocated() && IsIconic(form->Handle()) && !Application->MainForm()) {
@@ -125,6 +132,8 @@ void TZCLFormStyleHook::WndProc(vcl::TMessage& message) {
   }
   TFormStyleHook::WndProc(message);
 }
+
+void TZCLFormStyleHook::FreeMainMenuBarHook() { fMainMenuBarHook.reset(); }
 
 void TZCLFormStyleHook::PaintNC(TCanvas* canvas) {
   auto* form = dynamic_cast<TZCLForm*>(Control());

@@ -24,9 +24,11 @@
 //   message to the form (`HandleMessage`), so the frame always follows the
 //   form's activation.
 //
-// The platform draws the main-menu bar with the form itself (in the active
-// look's colours) and opens it only with Alt or F10, so there is no bar
-// hook to free where a form has no usable main menu.
+// - The platform's form hook paints the form's menu bar through a main-
+//   menu bar hook in the style's elements. An MDI child, and a form
+//   without a main menu or with an empty one, has no use for it: the hook
+//   frees it on the first non-client size calculation (WM_NCCALCSIZE), and
+//   the form paints a bar it gets later itself (`FreeMainMenuBarHook`).
 #pragma once
 
 #include "platform/styles/StyleHooks.h"
@@ -46,6 +48,8 @@ class TZCLFormStyleHook : public vcl::TFormStyleHook {
   // WM_NCACTIVATE goes straight to WndProc while a style is available;
   // every other message takes the platform's road.
   bool HandleMessage(vcl::TMessage& message) override;
+  // Frees the main-menu bar hook when the hook holds one.
+  void FreeMainMenuBarHook();
 
  protected:
   void WndProc(vcl::TMessage& message) override;

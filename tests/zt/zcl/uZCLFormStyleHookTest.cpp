@@ -1,6 +1,7 @@
 // The framework's form style hook: frame metrics of maximized forms, the
-// messages it treats its own way, and the caption bar without icon and
-// title of a framework form that asks for it.
+// messages it treats its own way, the caption bar without icon and title of
+// a framework form that asks for it, and the menu bar in the style's look
+// where a form has a menu to show.
 #include "zt/zcl/uZCLFormStyleHook.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,10 @@
 #include <vector>
 
 #include "platform/graphics/GfxBitmap.h"
+#include "platform/styles/StyleHooks.h"
 #include "platform/styles/StyleServices.h"
+#include "platform/vcl/VclMenuBarPaint.h"
+#include "platform/vcl/VclMenus.h"
 #include "platform/vcl/VclWindows.h"
 #include "zt/zcl/ZclControlsTestSupport.h"
 #include "zt/zcl/uHelperTCustomForm.h"
@@ -144,6 +148,103 @@ TEST_F(ZCLFormStyleHook, ATitlelessFormHasACaptionBarInItsFrameColour) {
     EXPECT_EQ(frame.Canvas()->Pixels(window.Width() / 2, window.Height() - 3), colour);
   }
   rtl::FreeObject(form);
+}
+
+// The framework's hook on the test's forms, as the style service puts it
+// on every form, for the life of the scope.
+class TFormHookRegistration {
+ public:
+  TFormHookRegistration() { vcl::TStyleManager::RegisterStyleHook(vcl::TForm::StaticClass(), Class()); }
+  ~TFormHookRegistration() { vcl::TStyleManager::UnRegisterStyleHook(vcl::TForm::StaticClass(), Class()); }
+  static vcl::TStyleHookClass Class() { return vcl::StyleHookClass<TZCLFormStyleHook>(u"TZCLFormStyleHook"); }
+};
+
+TEST_F(ZCLFormStyleHook, AFormWithoutAUsableMenuHasNoMenuBarHook) {
+  UseCustomStyle();
+  auto* filled = new vcl::TMainMenu(Form.get());
+  auto* file = new vcl::TMenuItem(Form.get());
+  file->SetCaption(u"&Súbor");
+  filled->Items()->Add(file);
+  auto* empty = new vcl::TMainMenu(Form.get());
+  const struct {
+    vcl::TMainMenu* Menu;
+    bool MdiChild;
+    bool Kept;
+    const char* What;
+  } cases[] = {
+      {filled, false, true, "a menu with items"},
+      {nullptr, false, false, "no menu"},
+      {empty, false, false, "an empty menu"},
+      {filled, true, false, "an MDI child"},
+  };
+  Form->Show();
+  for (const auto& c : cases) {
+    Form->SetMenu(c.Menu);
+    if (c.MdiChild) Form->SetFormStyle(vcl::fsMDIChild);
+    TFormHookProbe hook(Form.get());
+    ASSERT_NE(hook.MainMenuBarHook(), nullptr) << "made with the hook";
+    TRect client(0, 0, 300, 200);
+    vcl::TMessage calc{vcl::WM_NCCALCSIZE, 0, vcl::LPARAM(&client), 0};
+    hook.WndProc(calc);
+    EXPECT_EQ(hook.MainMenuBarHook() != nullptr, c.Kept) << c.What;
+    hook.FreeMainMenuBarHook();
+    EXPECT_EQ(hook.MainMenuBarHook(), nullptr);
+    hook.FreeMainMenuBarHook();  // nothing left to free
+    if (c.MdiChild) Form->SetFormStyle(vcl::fsNormal);
+  }
+  Form->SetMenu(nullptr);
+}
+
+TEST_F(ZCLFormStyleHook, TheMenuBarIsPaintedInTheStylesLook) {
+  TFormHookRegistration registration;
+  auto* menu = new vcl::TMainMenu(Form.get());
+  for (const char16_t* caption : {u"&Súbor", u"Ú&pravy", u"&Pomoc"}) {
+    auto* item = new vcl::TMenuItem(Form.get());
+    item->SetCaption(caption);
+    menu->Items()->Add(item);
+  }
+  menu->Items()->Items(1)->SetEnabled(false);
+  Form->SetBounds(0, 0, 360, 160);
+  Form->SetMenu(menu);
+  Form->Show();
+  vcl::TMenuBar* bar = Form->MenuBar();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_EQ(bar->Items().size(), 3u);
+  const Integer height = bar->Items()[0].Rect.Height();
+  // The band as the form has it painted, on a bitmap of its own.
+  const auto paintBand = [&](vcl::TBitmap& band) {
+    band.Canvas()->Brush()->SetColor(vcl::clFuchsia);
+    band.Canvas()->FillRect(TRect(0, 0, band.Width(), band.Height()));
+    vcl::TMenuBarPaint paint{bar, band.Canvas(), vcl::TPoint(0, 0), band.Width(), band.Height()};
+    return Form->Perform(vcl::CM_MENUBARPAINT, vcl::WPARAM(&paint)) == 1;
+  };
+  vcl::TBitmap classic(340, height);
+  EXPECT_FALSE(paintBand(classic)) << "without a style the form paints the band";
+
+  UseCustomStyle();
+  vcl::Application->ProcessMessages();
+  auto* hook = dynamic_cast<TZCLFormStyleHook*>(vcl::TStyleManager::Engine()->HookOf(Form.get(), true));
+  ASSERT_NE(hook, nullptr);
+  ASSERT_NE(hook->MainMenuBarHook(), nullptr);
+  vcl::TBitmap styled(340, height);
+  EXPECT_TRUE(paintBand(styled)) << "the style's hook paints it";
+  // The band's empty end is the style's menu-bar background.
+  vcl::TBitmap element(340, height);
+  vcl::TCustomStyleServices* style = vcl::StyleServices();
+  style->DrawElement(element.Canvas()->Handle(), style->GetElementDetails(vcl::tmMenuBarBackgroundActive),
+                     TRect(0, 0, 340, height));
+  EXPECT_EQ(styled.Canvas()->Pixels(335, height / 2), element.Canvas()->Pixels(335, height / 2));
+  // Each item stands in its element: the disabled one's text colour
+  // differs from the others'.
+  bool anyPainted = false;
+  for (Integer x = 0; x < 340 && !anyPainted; ++x)
+    anyPainted = styled.Canvas()->Pixels(x, height / 2) != element.Canvas()->Pixels(x, height / 2);
+  EXPECT_TRUE(anyPainted) << "the captions are drawn";
+
+  // Freed, the bar is the form's own again.
+  hook->FreeMainMenuBarHook();
+  vcl::TBitmap again(340, height);
+  EXPECT_FALSE(paintBand(again));
 }
 
 }  // namespace

@@ -8,7 +8,8 @@
 // generated buttons, combo button and menu items clicked, a multi-action's
 // items chosen by their keys and from the menu, the page change bringing
 // the other page's actions, child forms' menus merged and taken out as they
-// come and go. Drawn as PNG in the system look and the framework's style.
+// come and go. Drawn as PNG in the system look and the framework's style
+// (the menu bar in the style's look through the framework's form hook).
 // Skipped, with the reason, without Xvfb or xdotool.
 #include <gtest/gtest.h>
 
@@ -27,6 +28,7 @@
 #include "platform/vcl/VclXvfbSupport.h"
 #include "zt/zcl/ZclXvfbFormSupport.h"
 #include "zt/zcl/uZCLComboButton.h"
+#include "zt/zcl/uZCLFormStyleHook.h"
 #include "zt/zcl/uZtActionListController.h"
 #include "zt/zcl/uZtButton.h"
 #include "zt/zcl/uZtComboButton.h"
@@ -57,6 +59,10 @@ class ZtMainFormXcb : public zcltest::X11FormTest {
     RegisterZCLButtonStyleHook();
     RegisterZCLComboButtonStyleHook(TZCLComboButton::StaticClass());
     RegisterZCLComboButtonStyleHook(TZtComboButton::StaticClass());
+    // The framework's form hook, as the style service puts it on every
+    // form: the menu bar in the style's look.
+    vcl::TStyleManager::RegisterStyleHook(vcl::TForm::StaticClass(),
+                                          vcl::StyleHookClass<TZCLFormStyleHook>(u"TZCLFormStyleHook"));
   }
   void UseLook(bool styled) { X11FormTest::UseLook(styled, PageControlColors()); }
   static std::string At(vcl::TPoint p) { return std::to_string(p.X) + " " + std::to_string(p.Y); }
