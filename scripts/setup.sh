@@ -10,9 +10,10 @@ PACKAGES="
   libicu-dev zlib1g-dev libxml2-dev libssl-dev libzip-dev
   libpcre2-dev libexpat1-dev libsqlite3-dev
   libcairo2-dev libfreetype-dev libpng-dev libjpeg-dev libgif-dev fonts-dejavu-core
+  libxlsxwriter-dev
   libxcb1-dev libxcb-randr0-dev libxcb-cursor-dev libxcb-xfixes0-dev libxcb-shm0-dev libxkbcommon-x11-dev
   xvfb xdotool xclip
-  python3
+  python3 python3-openpyxl
 "
 
 missing=""

@@ -11,8 +11,11 @@
 #include "base/lib/cmpl/iGridFindDialog.h"
 #include "base/lib/cmpl/iOrderByDialog.h"
 #include "base/lib/cmpl/oDummyGridColumnsManager.h"
+#include "base/lib/cmpl/uObjectDataSet.h"
 #include "base/lib/cmpl/uZtGridCommon.h"
 #include "base/lib/cmpl/uZtMemoryData.h"
+#include "base/lib/cmpl/uZtSpreadsheetExport.h"
+#include "base/lib/Core/uFileUtils.h"
 #include "base/lib/cmpl/uDataSet.h"
 #include "platform/rtl/RtlConvert.h"
 #include "platform/rtl/RtlLocale.h"
@@ -24,6 +27,7 @@
 #include "platform/vcl/VclMenus.h"
 #include "platform/vcl/VclMessages.h"
 #include "platform/vcl/VclWindows.h"
+#include "platform/winapi/WinShell.h"
 #include "zt/zcl/uHelperTControl.h"
 #include "zt/zcl/uWaitWin.h"
 #include "zt/zrl/iAppContext.h"
@@ -39,7 +43,6 @@ namespace {
 
 constexpr char16_t SZtDBGridSequencedNeedsDataSet[] =
     u"Checking if dataset is sequenced requires DataSource and DataSource.DataSet to be assigned.";
-constexpr char16_t SZtDBGridSortInfoCaption[] = u"Informačný oznam";
 constexpr char16_t SZtDBGridCannotSortBy[] = u"Za \"%s\" nie je momentálne triediť.";
 constexpr char16_t SZtDBGridCopyCaption[] = u"Kopírovanie";
 constexpr char16_t SZtDBGridCopyQuestion[] =
@@ -1316,17 +1319,41 @@ String TZtDBGrid::GetDataTitleLine(rtl::TStrings* names, TDataSet* dataSet) {
 }
 
 String TZtDBGrid::GetDataRowLine(rtl::TStrings* names, TDataSet* dataSet) {
+  Integer row = 0;
+  return GetDataRowLine(names, dataSet, nullptr, row);
+}
+
+String TZtDBGrid::FlattenMultiLineCell(StringView lineText, StringView valueText,
+                                       std::vector<TZtMultiLineCell>* multiLineCells, Integer row, Integer col) {
+  if (!multiLineCells || lineText.find(u"\r\n") == StringView::npos) return String(lineText);
+  multiLineCells->push_back({String(valueText), col, row});
+  String flat;
+  flat.reserve(lineText.size());
+  for (size_t i = 0; i < lineText.size(); ++i) {
+    if (lineText[i] == u'\r' && i + 1 < lineText.size() && lineText[i + 1] == u'\n') {
+      flat += u' ';
+      ++i;
+    } else {
+      flat += lineText[i];
+    }
+  }
+  return flat;
+}
+
+String TZtDBGrid::GetDataRowLine(rtl::TStrings* names, TDataSet* dataSet,
+                                 std::vector<TZtMultiLineCell>* multiLineCells, Integer& row) {
   String line;
   for (Integer i = 0; i < names->Count(); ++i) {
     const String& e = names->Strings(i);
     if (TField* f = dataSet->FindField(e)) {
-      line += GetFieldCellText(f, dataSet);
+      line += FlattenMultiLineCell(GetFieldCellText(f, dataSet), f->Text(), multiLineCells, row, i + 1);
     } else if (TZtColumn* c = Columns()->GetColumnByIdentificator(e)) {
       TZtColExtender* x = c->ColExtender();
       const String mask = x->DisplayMask();
       if (mask.find(u',') != String::npos) x->SetDisplayMask(ZtGridStripCommas(mask));
       try {
-        line += x->GetDisplayValueAsString(dataSet) + u"\t";
+        const String value = x->GetDisplayValueAsString(dataSet);
+        line += FlattenMultiLineCell(value, value, multiLineCells, row, i + 1) + u"\t";
       } catch (...) {
         x->SetDisplayMask(mask);
         throw;
@@ -1336,10 +1363,15 @@ String TZtDBGrid::GetDataRowLine(rtl::TStrings* names, TDataSet* dataSet) {
       line += u"\t";
     }
   }
+  ++row;
   return ZtGridTrimTrailingTabs(line);
 }
 
 String TZtDBGrid::DataText2(bool withQuestion, Integer limit, bool& done) {
+  return RowsText(withQuestion, limit, SZtGridCopyWait, nullptr, done);
+}
+
+String TZtDBGrid::RowsText(bool withQuestion, Integer limit, StringView waitText, TZtExportSheet* sheet, bool& done) {
   done = false;
   if (!IsDataSetDriven()) return {};
   vcl::TBookmarkList* sel = SelectedRows();
@@ -1355,6 +1387,9 @@ String TZtDBGrid::DataText2(bool withQuestion, Integer limit, bool& done) {
   const bool hadSelection = sel->Count() > 0;
   std::vector<TBookmark> list;
   const Integer left = LeftCol();
+  // The export walks without the data set's own reaction to each move.
+  const vcl::TDataSetNotifyEvent afterScroll = ds->AfterScroll;
+  if (sheet) ds->AfterScroll = nullptr;
   LockUpdates();
   String text;
   try {
@@ -1367,15 +1402,19 @@ String TZtDBGrid::DataText2(bool withQuestion, Integer limit, bool& done) {
     // it is detached.
     std::unique_ptr<rtl::TStringList> names(new rtl::TStringList());
     text = GetDataTitleLine(names.get(), ds) + u"\r\n";
+    if (sheet) sheet->Columns = ExportColumns(names.get(), ds);
     SetDataSource(nullptr);
     try {
-      OpenProgressWaitWindow(u"", SZtGridCopyWait, Integer(list.size()), 0);
+      OpenProgressWaitWindow(u"", waitText, Integer(list.size()), 0);
       try {
         TZtGridDisabledControls disabled(ds);
+        // Sheet row 1 is the title line.
+        Integer row = 2;
         for (size_t i = 0; i < list.size();) {
           if (ds->BookmarkValid(list[i])) {
             ds->GotoBookmark(list[i]);
-            text += GetDataRowLine(names.get(), ds) + u"\r\n";
+            text += GetDataRowLine(names.get(), ds, sheet ? &sheet->MultiLineCells : nullptr, row);
+            text += u"\r\n";
             ++i;
           } else {
             list.erase(list.begin() + std::ptrdiff_t(i));
@@ -1393,6 +1432,7 @@ String TZtDBGrid::DataText2(bool withQuestion, Integer limit, bool& done) {
     }
     SetDataSource(source);
   } catch (...) {
+    if (sheet) ds->AfterScroll = afterScroll;
     if (hadSelection)
       for (const TBookmark& b : list) SelectedRows()->InsertBookmark(b);
     if (sequenced) ds->SetRecNo(recNo); else if (!position.empty()) ds->GotoBookmark(position);
@@ -1400,6 +1440,7 @@ String TZtDBGrid::DataText2(bool withQuestion, Integer limit, bool& done) {
     UnlockUpdates();
     throw;
   }
+  if (sheet) ds->AfterScroll = afterScroll;
   if (hadSelection) {
     SelectedRows()->BeginUpdate();
     for (const TBookmark& b : list) SelectedRows()->InsertBookmark(b);
@@ -1420,6 +1461,56 @@ void TZtDBGrid::SaveDataToClipboard2(bool withQuestion, Integer limit) {
   const String text = DataText2(withQuestion, limit, done);
   if (done) vcl::Clipboard()->SetAsText(text);
 }
+
+// --- spreadsheet export ----------------------------------------------------------------------
+
+std::vector<TZtExportColumn> TZtDBGrid::ExportColumns(rtl::TStrings* names, TDataSet* dataSet) {
+  std::vector<TZtExportColumn> columns(size_t(names->Count()));
+  for (Integer i = 0; i < names->Count(); ++i) {
+    TZtExportColumn& out = columns[size_t(i)];
+    const String& e = names->Strings(i);
+    if (TField* f = dataSet->FindField(e)) {
+      const vcl::TFieldType t = f->DataType();
+      if (t == vcl::ftString || t == vcl::ftWideString) {
+        out.DataType = ZtExportColumnText;
+        out.NumberFormat = iConvertDisplayFormatToExcelFormat(u"");
+      } else if (auto* numeric = dynamic_cast<vcl::TNumericField*>(f)) {
+        out.NumberFormat = iConvertDisplayFormatToExcelFormat(numeric->DisplayFormat());
+      }
+    } else if (TZtColumn* c = Columns()->GetColumnByIdentificator(e)) {
+      TZtColExtender* x = c->ColExtender();
+      // A date expression keeps the general type and no format.
+      if (rtl::UpperCase(x->Expression()).find(u"$DATE") == String::npos) {
+        if (ZtTextIsVoid(x->DisplayMask())) out.DataType = ZtExportColumnText;
+        out.NumberFormat = iConvertDisplayFormatToExcelFormat(x->DisplayMask());
+      }
+    }
+  }
+  return columns;
+}
+
+void TZtDBGrid::ExportData(bool withQuestion, Integer limit) {
+  IsDataSetSequenced();  // raises without a data source or data set
+  TZtExportSheet sheet;
+  bool done = false;
+  const String text = RowsText(withQuestion, limit, SZtExportReadingData, &sheet, done);
+  if (!done) return;
+  IPtr<IZtTempFile> file = CFxTempFile::NewWithExt(u"xlsx");
+  OpenWaitWindow(u"", SZtExportPreparingData, 0);
+  try {
+    ZtWriteSpreadsheetFile(file->Path(), text, sheet.Columns, sheet.MultiLineCells);
+  } catch (...) {
+    CloseWaitWindow(100);
+    throw;
+  }
+  CloseWaitWindow(100);
+  if (OpenExportFile(file->Path()))
+    fExportFiles.push_back(file);
+  else
+    ZtNotifyMessage(SZtErrorCaption, SZtExportNoSpreadsheet, mdError, vcl::GetParentForm(this), false, 0);
+}
+
+bool TZtDBGrid::OpenExportFile(StringView path) { return rtl::ShellOpenDocument(path); }
 
 String TZtDBGrid::CopyNameOf(TColumn* column) {
   if (!column) return {};
@@ -1604,7 +1695,7 @@ void TZtDBGrid::TitleClick(TColumn* column) {
     IPtr<TZRLFieldsSortCrate> crate(rtl::NewObject<TZRLFieldsSortCrate>());
     crate->Add(f, order, column->Title()->Caption());
     if (!sorter->SortData(crate.get()))
-      ZtNotifyMessage(SZtDBGridSortInfoCaption, rtl::Format(SZtDBGridCannotSortBy, {column->Title()->Caption()}),
+      ZtNotifyMessage(SZtInformationCaption, rtl::Format(SZtDBGridCannotSortBy, {column->Title()->Caption()}),
                       mdInformation, vcl::GetParentForm(this), false, 0);
     SetLeftCol(std::max(left, FixedCols()));
   } catch (...) {

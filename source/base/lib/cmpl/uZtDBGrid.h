@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/lib/Core/iObjectSpaces.h"
+#include "base/lib/Core/uFileUtils.h"
 #include "base/lib/Core/iZRLDataSetSorter.h"
 #include "base/lib/Core/uEvalObj.h"
 #include "base/lib/cmpl/iZtGridComponents.h"
@@ -20,6 +21,7 @@
 #include "base/lib/cmpl/uZtDBGridColumns.h"
 #include "base/lib/cmpl/uZtInfoGridPanel.h"
 #include "base/lib/cmpl/uZtPopupMenu.h"
+#include "base/lib/cmpl/uZtSpreadsheetExport.h"
 #include "platform/graphics/GfxBitmap.h"
 
 namespace zt {
@@ -218,6 +220,25 @@ class TZtDBGrid : public TZCLDBGrid, public IZtGridToColumnConnector, public vir
   void CopyCellContentToClipboard();
   String GetDataTitleLine(rtl::TStrings* names, TDataSet* dataSet);
   String GetDataRowLine(rtl::TStrings* names, TDataSet* dataSet);
+  // With `multiLineCells`, a cell whose text holds CR LF is written on one
+  // line and its full text listed under its sheet column and `row`; `row`
+  // counts the lines.
+  String GetDataRowLine(rtl::TStrings* names, TDataSet* dataSet, std::vector<TZtMultiLineCell>* multiLineCells,
+                        Integer& row);
+  String FlattenMultiLineCell(StringView lineText, StringView valueText,
+                              std::vector<TZtMultiLineCell>* multiLineCells, Integer row, Integer col);
+
+  // --- spreadsheet export ----------------------------------------------------------------
+  // The selected rows (or the current one) as a spreadsheet file that the
+  // desktop's spreadsheet application opens; with `withQuestion`, more than
+  // `limit` rows ask first. Without a data source or data set it raises.
+  // "Nebol nájdený žiaden tabuľkový procesor." when nothing opens the file;
+  // an opened file stays while the grid lives.
+  void ExportData(bool withQuestion, Integer limit);
+  // The import type and number format of each entry of the names list.
+  std::vector<TZtExportColumn> ExportColumns(rtl::TStrings* names, TDataSet* dataSet);
+  // The desktop's application opened for the file; false when none was.
+  virtual bool OpenExportFile(StringView path);
   String GetFieldCellText(TField* field, TDataSet* dataSet);
 
   // --- column layouts ---------------------------------------------------------------------
@@ -313,6 +334,15 @@ class TZtDBGrid : public TZCLDBGrid, public IZtGridToColumnConnector, public vir
   // The first field name of a "$first$second" column, the field name, or
   // the identificator of an active extender's column.
   String CopyNameOf(TColumn* column);
+  // What the export needs beside the text.
+  struct TZtExportSheet {
+    std::vector<TZtMultiLineCell> MultiLineCells;
+    std::vector<TZtExportColumn> Columns;
+  };
+  // The walk of the copy and the export: the title line and the lines of
+  // the selected rows (or the current one), the grid restored after it.
+  String RowsText(bool withQuestion, Integer limit, StringView waitText, TZtExportSheet* sheet, bool& done);
+  std::vector<IPtr<IZtTempFile>> fExportFiles;
 
   Integer fAnchorRecNo = 0;
   TBookmark fAnchorBookmark;

@@ -22,9 +22,14 @@ bool InfoPanelSystemLook() {
 
 String NumberText(Integer value) { return rtl::IntToStr(value) + u" "; }
 
+Integer gInfoPanelMeasureCount = 0;
+
 }  // namespace
 
+Integer ZtInfoPanelMeasureCount() { return gInfoPanelMeasureCount; }
+
 Integer ZtInfoPanelMeasureText(StringView text) {
+  ++gInfoPanelMeasureCount;
   auto* label = new TZtLabel(nullptr);
   Integer width = 0;
   try {
@@ -261,7 +266,12 @@ void TZtInfoGridPanel::RecordCountButtonClick(TObject*) {
 }
 
 void TZtInfoGridPanel::AdjustRecordCountButtonWidth() {
-  fRecordCountButton->SetWidth(ZtInfoPanelMeasureText(fRecordCountButton->Caption()) + 23);
+  const String caption = fRecordCountButton->Caption();
+  if (fMeasuredWidth < 0 || caption != fMeasuredCaption) {
+    fMeasuredWidth = ZtInfoPanelMeasureText(caption) + 23;
+    fMeasuredCaption = caption;
+  }
+  fRecordCountButton->SetWidth(fMeasuredWidth);
   AutoSizePanel();
 }
 

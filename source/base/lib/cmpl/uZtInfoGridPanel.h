@@ -99,6 +99,10 @@ class TZtInfoGridPanel : public TZCLInfoGridPanel {
   TZtLabel* fAll = nullptr;
   TZtLabel* fActual = nullptr;
   TZtButton* fRecordCountButton = nullptr;
+  // The button caption last measured and its width: the owner sets the
+  // same caption again on every refresh, and measuring makes a label.
+  String fMeasuredCaption;
+  Integer fMeasuredWidth = -1;
   bool fMultiSelect = false;
   bool fFiltered = false;
   Integer fAllCount = 0;
@@ -111,5 +115,8 @@ class TZtInfoGridPanel : public TZCLInfoGridPanel {
 // The width of `text` in a label of the dialog font, plus one font-scaled
 // pixel.
 Integer ZtInfoPanelMeasureText(StringView text);
+// How many texts ZtInfoPanelMeasureText has measured so far (each one
+// makes and frees a label), for tests and benchmarks.
+Integer ZtInfoPanelMeasureCount();
 
 }  // namespace zt

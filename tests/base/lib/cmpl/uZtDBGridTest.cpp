@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +41,8 @@
 #include "platform/rtl/RtlInterface.h"
 #include "zt/zrl/uError.h"
 #include "zt/zrl/uFunc.h"
+#include "zt/zrl/uZRLProcess.h"
+#include "platform/winapi/WinShell.h"
 
 namespace {
 
@@ -602,6 +606,128 @@ TEST_F(ZtDBGrid, TheTitleMenuOffersTheHostsLayoutsAndTheOrderDialog) {
             (std::vector<std::string>{"Zatvorenie ..", "Výrobné ..", "-", "Triediť vzostupne", "Triediť zostupne",
                                       "-", "Nastaviť triedenie"}));
   Grid->OnGetObjectSpace = {};
+}
+
+// The sheet's cells as openpyxl reads them back: one line per filled cell
+// ("B3|str|'text'|@|wrap"), then one per column width ("width B 12.0").
+// Empty when Python or openpyxl is missing.
+std::string ZtGridSheetCells(const String& path) {
+  static const char16_t* const script =
+      u"import sys, openpyxl\n"
+      u"sys.stdout.reconfigure(encoding='utf-8')\n"
+      u"ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+      u"print('sheet', ws.title)\n"
+      u"for row in ws.iter_rows():\n"
+      u"  for c in row:\n"
+      u"    if c.value is None: continue\n"
+      u"    print('%s|%s|%r|%s|%s' % (c.coordinate, type(c.value).__name__, c.value, c.number_format,\n"
+      u"          'wrap' if c.alignment.wrap_text else ''))\n"
+      u"for k in sorted(ws.column_dimensions):\n"
+      u"  print('width', k, ws.column_dimensions[k].width)\n";
+  // The first Python on the path may be another installation than the
+  // system's, which has the distribution's openpyxl.
+  std::string failures;
+  for (const char16_t* python : {u"python3", u"/usr/bin/python3"}) {
+    std::string out;
+    TZtRunResult result;
+    int error = 0;
+    if (ZtRunCaptured({python, u"-c", script, path},
+                      [&](const Byte* b, size_t n) { out.append(reinterpret_cast<const char*>(b), n); }, 60000,
+                      result, error) &&
+        result.ExitCode == 0)
+      return out;
+    failures += U8(python) + ": " + out + "\n";
+  }
+  std::fprintf(stderr, "%s", failures.c_str());
+  return {};
+}
+
+// Records what the export asks the desktop to open, and answers `Opens`.
+struct TZtGridExportLauncher {
+  std::vector<String> Opened;
+  bool Opens = true;
+  rtl::TDocumentLauncher Old;
+  TZtGridExportLauncher() {
+    Old = rtl::SetDocumentLauncher([this](const String& target) {
+      Opened.push_back(target);
+      return Opens;
+    });
+  }
+  ~TZtGridExportLauncher() { rtl::SetDocumentLauncher(std::move(Old)); }
+};
+
+// The export writes the selected rows as a workbook: strings as text in a
+// text column, numbers as numbers with their display format, a cell of two
+// lines with its line break, widths from the contents; the desktop is asked
+// to open it, and the grid is as it was.
+TEST_F(ZtDBGrid, TheExportWritesTheSelectedRowsAsAWorkbookTheDesktopOpens) {
+  Data->Edit();
+  Data->FieldByName(u"NAZOV")->SetAsString(u"Prvý riadok\r\ndruhý \"riadok\"");
+  Data->Post();
+  Data->Next();
+  Grid->SelectedRows()->SetCurrentRowSelected(true);
+  Data->First();
+  Grid->SelectedRows()->SetCurrentRowSelected(true);
+  Data->MoveBy(5);
+  Data->AfterScroll = {};
+  TZtGridExportLauncher launcher;
+  Grid->ExportData(false, 0);
+  ASSERT_EQ(launcher.Opened.size(), 1u);
+  const String path = launcher.Opened[0];
+  EXPECT_EQ(U8(path.substr(path.size() - 5)), ".xlsx");
+  EXPECT_EQ(Current(), 6) << "the record stays";
+  EXPECT_EQ(Selected(), (std::vector<Integer>{1, 2}));
+  EXPECT_EQ(Grid->DataSource(), &Source);
+
+  const std::string cells = ZtGridSheetCells(path);
+  if (cells.empty()) GTEST_SKIP() << "python3 with openpyxl is needed to read the workbook";
+  EXPECT_EQ(cells,
+            "sheet Seznam\n"
+            "A1|str|'CISLO'|General|\n"
+            "B1|str|'NAZOV'|General|\n"
+            "C1|str|'SUMA'|General|\n"
+            "A2|int|1|@|\n"
+            "B2|str|'Prvý riadok\\ndruhý \"riadok\"'|@|wrap\n"
+            "C2|float|1000.25|#,##0.00|\n"
+            "A3|int|2|@|\n"
+            "B3|str|'Platba 2'|@|\n"
+            "C3|float|2000.5|#,##0.00|\n"
+            // The widest text plus one character, as the file stores a
+            // width (with the writer's cell padding).
+            "width A 6.7109375\n"
+            "width B 15.7109375\n"
+            "width C 8.7109375\n");
+}
+
+// Nothing opens the file: the export says so and the grid is as it was;
+// the question over the limit answered No writes nothing.
+TEST_F(ZtDBGrid, TheExportSaysSoWhenNoSpreadsheetOpensAndAsksOverTheLimit) {
+  std::vector<String> shown;
+  Integer answer = vcl::mrNo;
+  ZtSetMessageBoxHook([&](const TZtMessageBoxRequest& r) {
+    shown.push_back(r.Caption + u"|" + r.Text);
+    return answer;
+  });
+  TZtGridExportLauncher launcher;
+  launcher.Opens = false;
+  Grid->ExportData(false, 0);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(U8(shown[0]), "Chyba|Nebol nájdený žiaden tabuľkový procesor.");
+  ASSERT_EQ(launcher.Opened.size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(U8(launcher.Opened[0]))) << "a file nothing opened is not kept";
+
+  shown.clear();
+  launcher.Opened.clear();
+  for (Integer i = 0; i < 3; ++i) Key(vcl::VK_INSERT);
+  Grid->ExportData(true, 2);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(U8(shown[0]).find("Je označených 3 záznamov."), std::string::npos) << U8(shown[0]);
+  EXPECT_TRUE(launcher.Opened.empty()) << "No exports nothing";
+  EXPECT_EQ(Grid->SelectedRows()->Count(), 3);
+  ZtSetMessageBoxHook(nullptr);
+
+  Grid->SetDataSource(nullptr);
+  EXPECT_THROW(Grid->ExportData(false, 0), ZtError) << "no data source";
 }
 
 }  // namespace

@@ -180,6 +180,19 @@ TEST(ZtInfoGridPanel, APagingDataSetGetsTheCountOnlyWhenTheButtonIsClicked) {
   p->UpdateRecordCount();
   EXPECT_EQ(InfoText(p->RecordCountButton()), "Žiadne záznamy");
 
+  // The owner puts the first caption back on every refresh: it is measured
+  // once when it comes back and not again while it stays.
+  const Integer measured = ZtInfoPanelMeasureCount();
+  for (int i = 0; i < 50; ++i) p->InitRecordCountButtonCaption();
+  EXPECT_EQ(ZtInfoPanelMeasureCount(), measured + 1);
+  EXPECT_EQ(p->RecordCountButton()->Width(), narrow);
+  counts.Count = 500;
+  p->UpdateRecordCount();
+  EXPECT_EQ(ZtInfoPanelMeasureCount(), measured + 2) << "a new caption is measured";
+  EXPECT_EQ(p->RecordCountButton()->Width(), ZtInfoPanelMeasureText(u"Záznam: 12 z 500") + 23);
+  counts.Count = 0;
+  p->UpdateRecordCount();
+
   p->SetMultiSelect(true);
   p->SetSelectedCount(2);
   EXPECT_EQ(f.Order(), "button space selected");

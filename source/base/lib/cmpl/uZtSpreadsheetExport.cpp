@@ -1,0 +1,230 @@
+#include "base/lib/cmpl/uZtSpreadsheetExport.h"
+
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <utility>
+
+#include "platform/rtl/RtlFloat.h"
+#include "platform/rtl/RtlFormat.h"
+#include "platform/rtl/RtlLibrary.h"
+#include "platform/rtl/RtlUnicode.h"
+#include "zt/zrl/uError.h"
+
+namespace zt {
+
+namespace {
+
+// libxlsxwriter, loaded on first use (only the export needs it).
+#define ZT_XLSX_FUNCTIONS(X)                                                                                 \
+  X(workbook_new) X(workbook_add_worksheet) X(workbook_add_format) X(workbook_close) X(format_set_num_format) \
+  X(format_set_text_wrap) X(format_set_bold) X(format_set_align) X(worksheet_write_string)                  \
+  X(worksheet_write_number) X(worksheet_set_column) X(lxw_strerror)
+
+struct TXlsxApi {
+  ZT_XLSX_FUNCTIONS(RTL_LIBRARY_FIELD)
+  explicit TXlsxApi(rtl::TLazyLibrary& lib) { ZT_XLSX_FUNCTIONS(RTL_LIBRARY_RESOLVE) }
+};
+
+rtl::TLazyLibrary gXlsxLibrary("libxlsxwriter.so.4", "PLAVEX_XLSXWRITER_LIBRARY");
+rtl::TLazyApi<TXlsxApi> gXlsx(gXlsxLibrary);
+
+// A cell holds at most this many characters.
+constexpr size_t kExportCellMax = 32767;
+constexpr double kExportWidthMax = 100;
+// The width a column without contents keeps.
+constexpr double kExportWidthDefault = 8.43;
+
+// The widest line of a cell's text, in characters.
+size_t ExportTextWidth(StringView text) {
+  size_t widest = 0, line = 0;
+  for (Char c : text) {
+    if (c == u'\n' || c == u'\r') {
+      widest = std::max(widest, line);
+      line = 0;
+    } else if ((c & 0xFC00) != 0xDC00) {  // a low surrogate ends a character already counted
+      ++line;
+    }
+  }
+  return std::max(widest, line);
+}
+
+std::string ExportCellUtf8(StringView text) {
+  return rtl::StringToUtf8(text.substr(0, std::min(text.size(), kExportCellMax)));
+}
+
+// Closes the workbook on every path (closing writes the file).
+class TExportWorkbook {
+ public:
+  TExportWorkbook(const TXlsxApi& api, const String& path) : fApi(api), fPath(path) {
+    fBook = api.workbook_new(rtl::StringToUtf8(path).c_str());
+    if (!fBook) Failed(LXW_ERROR_CREATING_XLSX_FILE);
+  }
+  TExportWorkbook(const TExportWorkbook&) = delete;
+  TExportWorkbook& operator=(const TExportWorkbook&) = delete;
+  ~TExportWorkbook() {
+    if (fBook) fApi.workbook_close(fBook);
+  }
+  lxw_workbook* Book() const { return fBook; }
+  void Close() {
+    lxw_workbook* book = std::exchange(fBook, nullptr);
+    if (lxw_error e = fApi.workbook_close(book); e != LXW_NO_ERROR) Failed(e);
+  }
+  void Check(lxw_error e) const {
+    if (e != LXW_NO_ERROR) Failed(e);
+  }
+  [[noreturn]] void Failed(lxw_error e) const {
+    throw ZtError::CreateFmt(0, SZtExportWriteFailed, esSerious,
+                             {fPath, rtl::Utf8ToString(fApi.lxw_strerror(e))});
+  }
+
+ private:
+  const TXlsxApi& fApi;
+  String fPath;
+  lxw_workbook* fBook = nullptr;
+};
+
+}  // namespace
+
+String iConvertDisplayFormatToExcelFormat(StringView displayFormat) {
+  if (displayFormat.empty()) return u"@";
+  const StringView part = displayFormat.substr(0, displayFormat.find(u';'));
+  String result = part.find(u',') != StringView::npos ? u"# ##0" : u"0";
+  const size_t dot = part.find(u'.');
+  if (dot != StringView::npos) {
+    const auto zeros = std::count(part.begin() + std::ptrdiff_t(dot) + 1, part.end(), u'0');
+    if (zeros > 0) result += u"," + String(size_t(zeros), u'0');
+  }
+  return result;
+}
+
+String ZtExcelFormatToFileFormat(StringView excelFormat) {
+  String out(excelFormat);
+  for (Char& c : out) {
+    if (c == u' ')
+      c = u',';
+    else if (c == u',')
+      c = u'.';
+  }
+  return out;
+}
+
+std::vector<String> ZtSplitExportLine(StringView line, std::vector<bool>* quoted) {
+  std::vector<String> cells;
+  if (quoted) quoted->clear();
+  size_t i = 0;
+  for (;;) {
+    String cell;
+    const bool isQuoted = i < line.size() && line[i] == u'"';
+    if (isQuoted) {
+      // Inside the quotes a doubled quote is one quote; a quote that is
+      // followed by neither a quote, a TAB nor the end stays as it is.
+      ++i;
+      while (i < line.size()) {
+        if (line[i] == u'"') {
+          if (i + 1 < line.size() && line[i + 1] == u'"') {
+            cell += u'"';
+            i += 2;
+            continue;
+          }
+          if (i + 1 == line.size() || line[i + 1] == u'\t') {
+            ++i;
+            break;
+          }
+        }
+        cell += line[i++];
+      }
+      // What follows a closing quote up to the next TAB belongs to the cell.
+      while (i < line.size() && line[i] != u'\t') cell += line[i++];
+    } else {
+      const size_t tab = std::min(line.find(u'\t', i), line.size());
+      cell.assign(line.substr(i, tab - i));
+      i = tab;
+    }
+    cells.push_back(std::move(cell));
+    if (quoted) quoted->push_back(isQuoted);
+    if (i >= line.size()) break;
+    ++i;  // the TAB
+  }
+  return cells;
+}
+
+void ZtWriteSpreadsheetFile(StringView path, StringView text, const std::vector<TZtExportColumn>& columns,
+                            const std::vector<TZtMultiLineCell>& multiLineCells) {
+  std::vector<StringView> lines;
+  for (size_t from = 0; from < text.size();) {
+    size_t end = text.find(u"\r\n", from);
+    if (end == StringView::npos) end = text.size();
+    lines.push_back(text.substr(from, end - from));
+    from = end + 2;
+  }
+  if (lines.size() > size_t(LXW_ROW_MAX))
+    throw ZtError::CreateFmt(0, SZtExportTooManyRows, esSerious, {Integer(LXW_ROW_MAX), Integer(lines.size())});
+
+  const TXlsxApi& api = gXlsx.Get();
+  TExportWorkbook book(api, String(path));
+  lxw_worksheet* sheet = api.workbook_add_worksheet(book.Book(), "Seznam");
+  if (!sheet) book.Failed(LXW_ERROR_MEMORY_MALLOC_FAILED);
+
+  // One cell format per column (its number format), one more for its
+  // multi-line cells (wrapped), and one for the title line.
+  lxw_format* title = api.workbook_add_format(book.Book());
+  api.format_set_bold(title);
+  std::vector<lxw_format*> plain(columns.size()), wrapped(columns.size());
+  for (size_t c = 0; c < columns.size(); ++c) {
+    plain[c] = api.workbook_add_format(book.Book());
+    wrapped[c] = api.workbook_add_format(book.Book());
+    api.format_set_text_wrap(wrapped[c]);
+    if (!columns[c].NumberFormat.empty()) {
+      const std::string format = rtl::StringToUtf8(ZtExcelFormatToFileFormat(columns[c].NumberFormat));
+      api.format_set_num_format(plain[c], format.c_str());
+      api.format_set_num_format(wrapped[c], format.c_str());
+    }
+  }
+  // A sheet cell breaks its lines at LF alone.
+  std::map<std::pair<Integer, Integer>, String> restored;
+  for (const TZtMultiLineCell& cell : multiLineCells) {
+    String lines;
+    for (Char c : cell.Text)
+      if (c != u'\r') lines += c;
+    restored[{cell.Row, cell.Col}] = std::move(lines);
+  }
+
+  std::vector<size_t> widths;
+  std::vector<bool> quoted;
+  for (size_t r = 0; r < lines.size(); ++r) {
+    const std::vector<String> cells = ZtSplitExportLine(lines[r], &quoted);
+    if (widths.size() < cells.size()) widths.resize(cells.size(), 0);
+    for (size_t c = 0; c < cells.size(); ++c) {
+      const String* value = &cells[c];
+      const auto found = r > 0 ? restored.find({Integer(r + 1), Integer(c + 1)}) : restored.end();
+      const bool multiLine = found != restored.end();
+      if (multiLine) value = &found->second;
+      if (value->empty()) continue;
+      widths[c] = std::max(widths[c], ExportTextWidth(*value));
+      const auto row = lxw_row_t(r);
+      const auto col = lxw_col_t(c);
+      if (r == 0) {
+        book.Check(api.worksheet_write_string(sheet, row, col, ExportCellUtf8(*value).c_str(), title));
+        continue;
+      }
+      lxw_format* format = c < columns.size() ? (multiLine ? wrapped[c] : plain[c]) : nullptr;
+      const bool text = c < columns.size() && columns[c].DataType == ZtExportColumnText;
+      double number = 0;
+      if (!text && !quoted[c] && !multiLine && rtl::TryStrToFloat(*value, number))
+        book.Check(api.worksheet_write_number(sheet, row, col, number, format));
+      else
+        book.Check(api.worksheet_write_string(sheet, row, col, ExportCellUtf8(*value).c_str(), format));
+    }
+  }
+  for (size_t c = 0; c < std::max(widths.size(), columns.size()); ++c) {
+    const size_t chars = c < widths.size() ? widths[c] : 0;
+    const double width = chars == 0 ? kExportWidthDefault : std::min(kExportWidthMax, double(chars) + 1);
+    book.Check(api.worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), width, nullptr));
+  }
+  book.Close();
+}
+
+}  // namespace zt
