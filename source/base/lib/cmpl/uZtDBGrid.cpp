@@ -650,9 +650,12 @@ Integer TZtDBGrid::SelectRowsInCommonDataSet(TZtHowToSelectCommonDataSet how, rt
           Integer n = 0;
           ds->First();
           while (!ds->Eof()) {
+            // Through the bookmark: one look-up per row, and no repaint of
+            // the row while the list is being updated.
+            const TBookmark current = ds->GetBookmark();
             if (how == hsInverse) {
-              sel->SetCurrentRowSelected(!sel->CurrentRowSelected());
-            } else if (!sel->CurrentRowSelected()) {
+              sel->SetSelected(current, !sel->Find(current));
+            } else if (!sel->Find(current)) {
               bool take = true;
               if (useIds) {
                 TZtDataItem* item = dataDs->CurrentItem();
@@ -663,7 +666,7 @@ Integer TZtDBGrid::SelectRowsInCommonDataSet(TZtHowToSelectCommonDataSet how, rt
                     take = rtl::AnsiCompareText(list->Strings(i), id) == 0;
                 }
               }
-              if (take) sel->SetCurrentRowSelected(true);
+              if (take) sel->SetSelected(current, true);
             }
             if (++n % 100 == 0)
               SetWaitWindowText(rtl::Format(SZtGridSelectProgress, {rtl::IntToStr(sel->Count())}));
@@ -1276,17 +1279,40 @@ void TZtDBGrid::DoDelete() {
 // --- clipboard and text rows ---------------------------------------------------------------
 
 String TZtDBGrid::GetFieldCellText(TField* field, TDataSet* dataSet) {
-  if (!TComponentHelper::FieldAccessible(dataSet, field)) return u"\"*****\"\t";
+  IPtr<IZtDatasetDataProtection> protection;
+  if (dataSet) rtl::Supports(static_cast<rtl::TObject*>(dataSet), protection);
+  String cell;
+  AppendFieldCellText(cell, field, dynamic_cast<vcl::TNumericField*>(field), protection.get());
+  return cell;
+}
+
+void TZtDBGrid::AppendFieldCellText(String& out, TField* field, vcl::TNumericField* numeric,
+                                    IZtDatasetDataProtection* protection) {
+  if (protection && !protection->AccessibleByField(field)) {
+    out += u"\"*****\"\t";
+    return;
+  }
   const vcl::TFieldType t = field->DataType();
-  if (t == vcl::ftDateTime && !field->IsNull() && field->AsDateTime() == CFxDate::NullDate()) return u"\t";
-  if (t == vcl::ftDateTime && field->IsNull()) return u"\t";
-  if (t == vcl::ftString || t == vcl::ftWideString) return ZtGridQuotedCell(field->Text());
-  if (auto* numeric = dynamic_cast<vcl::TNumericField*>(field)) {
+  if (t == vcl::ftDateTime && (field->IsNull() || field->AsDateTime() == CFxDate::NullDate())) {
+    out += u'\t';
+  } else if (t == vcl::ftString || t == vcl::ftWideString) {
+    const String text = field->Text();
+    out += u'"';
+    for (Char c : text) {
+      out += c;
+      if (c == u'"') out += c;
+    }
+    out += u"\"\t";
+  } else if (numeric) {
     const double v = field->IsNull() ? 0.0 : field->AsFloat();
     const String format = ZtGridStripCommas(numeric->DisplayFormat());
-    return ZRLFloat::FormatFloat(format.empty() ? StringView(u"0.##########") : StringView(format), v) + u"\t";
+    out += ZRLFloat::FormatFloat(format.empty() ? StringView(u"0.##########") : StringView(format), v);
+    out += u'\t';
+  } else {
+    out += u'"';
+    out += field->Text();
+    out += u"\"\t";
   }
-  return u"\"" + field->Text() + u"\"\t";
 }
 
 String TZtDBGrid::GetDataTitleLine(rtl::TStrings* names, TDataSet* dataSet) {
@@ -1343,28 +1369,62 @@ String TZtDBGrid::FlattenMultiLineCell(StringView lineText, StringView valueText
 String TZtDBGrid::GetDataRowLine(rtl::TStrings* names, TDataSet* dataSet,
                                  std::vector<TZtMultiLineCell>* multiLineCells, Integer& row) {
   String line;
+  AppendDataRowLine(line, RowSourcesOf(names, dataSet), dataSet, multiLineCells, row);
+  return line;
+}
+
+std::vector<TZtDBGrid::TZtRowSource> TZtDBGrid::RowSourcesOf(rtl::TStrings* names, TDataSet* dataSet) {
+  std::vector<TZtRowSource> sources(size_t(names->Count()));
   for (Integer i = 0; i < names->Count(); ++i) {
+    TZtRowSource& source = sources[size_t(i)];
     const String& e = names->Strings(i);
-    if (TField* f = dataSet->FindField(e)) {
-      line += FlattenMultiLineCell(GetFieldCellText(f, dataSet), f->Text(), multiLineCells, row, i + 1);
-    } else if (TZtColumn* c = Columns()->GetColumnByIdentificator(e)) {
+    if ((source.Field = dataSet->FindField(e)) != nullptr) {
+      source.Numeric = dynamic_cast<vcl::TNumericField*>(source.Field);
+    } else if ((source.Column = Columns()->GetColumnByIdentificator(e)) == nullptr) {
+      source.Gap = e == u"\x01";
+    }
+  }
+  fRowProtection = nullptr;
+  if (dataSet) rtl::Supports(static_cast<rtl::TObject*>(dataSet), fRowProtection);
+  return sources;
+}
+
+void TZtDBGrid::AppendDataRowLine(String& text, const std::vector<TZtRowSource>& sources, TDataSet* dataSet,
+                                  std::vector<TZtMultiLineCell>* multiLineCells, Integer& row) {
+  const size_t start = text.size();
+  String cell;
+  for (size_t i = 0; i < sources.size(); ++i) {
+    const TZtRowSource& source = sources[i];
+    if (TField* f = source.Field) {
+      if (!multiLineCells) {
+        AppendFieldCellText(text, f, source.Numeric, fRowProtection.get());
+        continue;
+      }
+      cell.clear();
+      AppendFieldCellText(cell, f, source.Numeric, fRowProtection.get());
+      text += FlattenMultiLineCell(cell, f->Text(), multiLineCells, row, Integer(i) + 1);
+    } else if (TZtColumn* c = source.Column) {
       TZtColExtender* x = c->ColExtender();
       const String mask = x->DisplayMask();
       if (mask.find(u',') != String::npos) x->SetDisplayMask(ZtGridStripCommas(mask));
       try {
         const String value = x->GetDisplayValueAsString(dataSet);
-        line += FlattenMultiLineCell(value, value, multiLineCells, row, i + 1) + u"\t";
+        text += FlattenMultiLineCell(value, value, multiLineCells, row, Integer(i) + 1);
+        text += u'\t';
       } catch (...) {
         x->SetDisplayMask(mask);
         throw;
       }
       x->SetDisplayMask(mask);
-    } else if (e == u"\x01") {
-      line += u"\t";
+    } else if (source.Gap) {
+      text += u'\t';
     }
   }
   ++row;
-  return ZtGridTrimTrailingTabs(line);
+  // The trailing TABs of this line go; the text before it stays.
+  size_t end = text.size();
+  while (end > start && text[end - 1] == u'\t') --end;
+  text.resize(end);
 }
 
 String TZtDBGrid::DataText2(bool withQuestion, Integer limit, bool& done) {
@@ -1410,11 +1470,16 @@ String TZtDBGrid::RowsText(bool withQuestion, Integer limit, StringView waitText
         TZtGridDisabledControls disabled(ds);
         // Sheet row 1 is the title line.
         Integer row = 2;
+        const std::vector<TZtRowSource> sources = RowSourcesOf(names.get(), ds);
         for (size_t i = 0; i < list.size();) {
           if (ds->BookmarkValid(list[i])) {
             ds->GotoBookmark(list[i]);
-            text += GetDataRowLine(names.get(), ds, sheet ? &sheet->MultiLineCells : nullptr, row);
+            const size_t before = text.size();
+            AppendDataRowLine(text, sources, ds, sheet ? &sheet->MultiLineCells : nullptr, row);
             text += u"\r\n";
+            // The first line tells what the rest will need, roughly: one
+            // allocation instead of a copy at every doubling.
+            if (i == 0) text.reserve(text.size() + (text.size() - before) * 5 / 4 * list.size());
             ++i;
           } else {
             list.erase(list.begin() + std::ptrdiff_t(i));

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/lib/Core/iDataSet.h"
 #include "base/lib/Core/iObjectSpaces.h"
 #include "base/lib/Core/uFileUtils.h"
 #include "base/lib/Core/iZRLDataSetSorter.h"
@@ -343,6 +344,22 @@ class TZtDBGrid : public TZCLDBGrid, public IZtGridToColumnConnector, public vir
   // the selected rows (or the current one), the grid restored after it.
   String RowsText(bool withQuestion, Integer limit, StringView waitText, TZtExportSheet* sheet, bool& done);
   std::vector<IPtr<IZtTempFile>> fExportFiles;
+  // Where the cells of a text line come from: the names list looked up
+  // once for a whole walk.
+  struct TZtRowSource {
+    TField* Field = nullptr;
+    TZtColumn* Column = nullptr;
+    vcl::TNumericField* Numeric = nullptr;
+    bool Gap = false;
+  };
+  // Also takes the data set's protection for the walk.
+  std::vector<TZtRowSource> RowSourcesOf(rtl::TStrings* names, TDataSet* dataSet);
+  void AppendDataRowLine(String& text, const std::vector<TZtRowSource>& sources, TDataSet* dataSet,
+                         std::vector<TZtMultiLineCell>* multiLineCells, Integer& row);
+  // `numeric`: the field as a number field, or nil.
+  void AppendFieldCellText(String& out, TField* field, vcl::TNumericField* numeric,
+                           IZtDatasetDataProtection* protection);
+  IPtr<IZtDatasetDataProtection> fRowProtection;
 
   Integer fAnchorRecNo = 0;
   TBookmark fAnchorBookmark;
