@@ -2574,7 +2574,9 @@ void TDBGridInplaceEdit::DropDown() {
     fDataList->SetKeyValue(f->DataSet()->FieldValues(f->KeyFields()));
     const Integer rows = std::max<Integer>(1, std::min<Integer>(fDataList->RowCount(), fDataList->Count()));
     fDataList->SetWidth(Width());
-    fDataList->SetHeight(rows * fDataList->ItemHeight() + 4);
+    // The rows and the list's own frame: no row is cut off or scrolled away.
+    fDataList->HandleNeeded();
+    fDataList->SetHeight(rows * fDataList->ItemHeight() + fDataList->Height() - fDataList->ClientHeight());
     TZVclInplaceEditList::DropDown();
     return;
   }

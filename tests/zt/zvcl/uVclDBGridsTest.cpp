@@ -1182,6 +1182,25 @@ TEST(DBGridInput, ALookupColumnDropsDownItsListAndWritesTheKey) {
   Application->ProcessMessages();
   EXPECT_FALSE(editor->ListVisible());
   EXPECT_EQ(key->AsInteger(), 30);
+  // A click on a row chooses it and closes the list; the editor has the
+  // focus again.
+  editor->Perform(WM_KEYDOWN, VK_DOWN, LPARAM(0x20000000));  // Alt+Down
+  Application->ProcessMessages();
+  ASSERT_TRUE(editor->ListVisible());
+  zt::TDBLookupListBox* list = editor->DataList();
+  const Integer top = list->TopIndex();
+  EXPECT_EQ(top, 0) << "all three rows fit: none is scrolled away";
+  EXPECT_EQ(list->ClientHeight(), 3 * list->ItemHeight());
+  const rtl::TRect row = list->ItemRect(top);
+  // The list floats as a window of its own: its place on the screen is
+  // the window's.
+  TPoint onRow(row.Left + 10, (row.Top + row.Bottom) / 2);
+  ASSERT_TRUE(ClientToScreen(list->Handle(), onRow));
+  MouseClick(onRow);
+  Application->ProcessMessages();
+  EXPECT_FALSE(editor->ListVisible());
+  EXPECT_EQ(key->AsInteger(), (top + 1) * 10) << "the clicked row's key";
+  EXPECT_EQ(city->DisplayText(), top == 0 ? u"Bratislava" : u"Košice");
   rtl::FreeObject(form);
 }
 

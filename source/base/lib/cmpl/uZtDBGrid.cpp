@@ -7,6 +7,7 @@
 #include "base/lib/Core/uDataCol.h"
 #include "base/lib/Core/uMixFunc.h"
 #include "base/lib/Core/uZRLDataSetSorter.h"
+#include "base/lib/Core/iRepChnlACe.h"
 #include "base/lib/cmpl/iCmplZantor.h"
 #include "base/lib/cmpl/iGridFindDialog.h"
 #include "base/lib/cmpl/iOrderByDialog.h"
@@ -32,6 +33,7 @@
 #include "zt/zcl/uWaitWin.h"
 #include "zt/zrl/iAppContext.h"
 #include "zt/zrl/iZRLFloats.h"
+#include "zt/zrl/iZRLGuids.h"
 #include "zt/zrl/uError.h"
 #include "zt/zrl/uFunc.h"
 
@@ -399,13 +401,17 @@ TZtDBGrid::TZtTitleMenu* TZtDBGrid::GetTitleMenu() {
 
 // --- column layouts ----------------------------------------------------------------------------
 
-IPtr<IZtGridManager> TZtDBGrid::NewHostColumnsMgr() {
+IPtr<IZtApplicationContext> TZtDBGrid::AppContext() {
   IPtr<IZtApplicationContext> context;
   IPtr<IZtAppContext> owner;
   if (const IPtr<IZtObjectSpace> space = ObjectSpace(); space && Supports<IZtAppContext>(space, owner))
     context = owner->GetAppContext();
   if (!context) context = ZtTopContext();
-  const IPtr<IZtObjectFactoryACe> factory = IntfCast<IZtObjectFactoryACe>(context);
+  return context;
+}
+
+IPtr<IZtGridManager> TZtDBGrid::NewHostColumnsMgr() {
+  const IPtr<IZtObjectFactoryACe> factory = IntfCast<IZtObjectFactoryACe>(AppContext());
   IPtr<IZtGridManager> manager = IntfCast<IZtGridManager>(factory->CreateObject(CLSID_ZtGridColumnsManager));
   manager->Init(this);
   return manager;
@@ -423,9 +429,105 @@ IPtr<IZtGridManager> TZtDBGrid::GetColumnsMgr() {
 }
 
 void TZtDBGrid::SetGridID(const TGUID& value) {
-  if (value == fGridID) return;
-  fGridID = value;
+  TZtGridIdentification identification = fGridIdentification;
+  identification.GridID = value;
+  SetGridIdentification(identification);
+}
+
+void TZtDBGrid::SetGridIdentification(const TZtGridIdentification& value) {
+  if (value.GridID == fGridIdentification.GridID) return;
+  fGridIdentification = value;
   if (fColumnsMgr) fColumnsMgr->Reset();
+}
+
+String TZtDBGrid::GridID() const { return rtl::GUIDToString(fGridIdentification.GridID); }
+
+String TZtDBGrid::GridIDPacked() const { return ZRLGuid::Pack(fGridIdentification.GridID); }
+
+// --- columns by field name -----------------------------------------------------------------
+
+TColumn* TZtDBGrid::GetColumnByFieldName(StringView fieldName) {
+  const String wanted = rtl::AnsiLowerCase(fieldName);
+  for (Integer i = 0; i < Columns()->Count(); ++i)
+    if (rtl::AnsiLowerCase(Columns()->GetColumn(i)->FieldName()) == wanted) return Columns()->GetColumn(i);
+  ZT_ASSERT_MSG(false, u"Column " + String(fieldName) + u" not found in grid " + Name());
+  return nullptr;
+}
+
+void TZtDBGrid::DeleteColumnByFieldName(StringView fieldName) {
+  for (Integer i = 0; i < Columns()->Count(); ++i)
+    if (rtl::AnsiCompareText(Columns()->GetColumn(i)->FieldName(), fieldName) == 0) {
+      Columns()->Delete(i);
+      return;
+    }
+}
+
+void TZtDBGrid::DropColumn(StringView columnFieldName) {
+  for (Integer i = 0; i < Columns()->Count(); ++i)
+    if (CFxString::AnsiSame(Columns()->GetColumn(i)->FieldName(), columnFieldName)) {
+      Columns()->Delete(i);
+      return;
+    }
+}
+
+namespace {
+
+bool ZtGridColumnNamed(TZtColumn* column, const std::vector<String>& names) {
+  for (const String& n : names)
+    if (column->FieldName() == n || column->ColExtender()->FieldName() == n) return true;
+  return false;
+}
+
+}  // namespace
+
+void TZtDBGrid::DeleteColumnsByFieldNames(const std::vector<String>& fieldNames) {
+  for (Integer i = Columns()->Count() - 1; i >= 0; --i)
+    if (ZtGridColumnNamed(Columns()->GetColumn(i), fieldNames)) Columns()->Delete(i);
+}
+
+void TZtDBGrid::HideColumnsByFieldNames(const std::vector<String>& fieldNames) {
+  for (Integer i = 0; i < Columns()->Count(); ++i)
+    if (ZtGridColumnNamed(Columns()->GetColumn(i), fieldNames)) Columns()->GetColumn(i)->SetVisible(false);
+}
+
+bool TZtDBGrid::CanVisibleColumn(TColumn* column) { return OnCanVisibleColumn ? OnCanVisibleColumn(column) : true; }
+
+void TZtDBGrid::EnableCheckColumnsDefinition() {
+  --fDisableCheckColumnsDefinitionCounter;
+  ZT_ASSERT_MSG(fDisableCheckColumnsDefinitionCounter >= 0, u"Assertion failure");
+}
+
+void TZtDBGrid::CheckColumnsDefinition() {
+  if (fDisableCheckColumnsDefinitionCounter >= 1) return;
+  ColumnsMgr()->ColumnsChanged();
+  vcl::TComponent* owner = Owner();
+  if (!(owner && owner->ComponentState().Contains(vcl::csLoading)) && OnChangeColumnsDefinition)
+    OnChangeColumnsDefinition(this);
+}
+
+void TZtDBGrid::ColWidthsChanged() {
+  TZCLDBGrid::ColWidthsChanged();
+  CheckColumnsDefinition();
+}
+
+// --- report channel ----------------------------------------------------------------------------
+
+void TZtDBGrid::CreateChannel() {
+  DropChannel();
+  const IPtr<IZtObjectSpace> space = ObjectSpace();
+  if (!space) return;
+  TZtObjectEvaluator* evaluator = GetEvaluator();
+  const IPtr<IZtReportChannelACe> registry = IntfCast<IZtReportChannelACe>(AppContext());
+  evaluator->SetReportChannel(registry->CreateChannel(space.get()));
+}
+
+void TZtDBGrid::DropChannel() {
+  if (!fEvaluator || fEvaluator->ReportChannel().empty()) return;
+  IPtr<IZtReportChannelACe> registry;
+  const IPtr<IZtApplicationContext> context = AppContext();
+  if (!context || !Supports<IZtReportChannelACe>(context, registry)) return;
+  registry->DropChannel(fEvaluator->ReportChannel());
+  fEvaluator->SetReportChannel(u"");
 }
 
 void TZtDBGrid::SetColDefsAreSiteIndependent(bool value) {
@@ -453,6 +555,11 @@ TZtDBGrid::~TZtDBGrid() {
   fColumnsMgr = nullptr;
   fPainter.reset();
   fSorterManager.reset();
+  // A channel that cannot be dropped is let go with the evaluator.
+  try {
+    DropChannel();
+  } catch (...) {
+  }
   SelectedRows()->OnChange = fOldOnSelectedRowsChange;
   fDeleteAutoConfirmation.reset();
 }
@@ -1805,7 +1912,43 @@ void TZtDBGrid::WndProc(vcl::TMessage& message) {
     }
     return;
   }
+  if (message.Msg == vcl::WM_MOUSEMOVE) HintMouseMove(message);
   TZCLDBGrid::WndProc(message);
+}
+
+void TZtDBGrid::HintMouseMove(vcl::TMessage& message) {
+  if (!DBOptions().Contains(dgTitles) || Designing()) {
+    SetShowHint(false);
+    if (vcl::Application) vcl::Application->CancelHint();
+    fHintColumn = nullptr;
+    return;
+  }
+  const TGridCoord cell = MouseCoord(vcl::XFromLParam(message.LParam), vcl::YFromLParam(message.LParam));
+  const Integer dataCol = cell.X - FixedCols();
+  TZtColumn* column = dataCol >= 0 && dataCol < Columns()->Count() ? Columns()->GetColumn(dataCol) : nullptr;
+  auto columnHint = [](TZtColumn* c) { return CFxString::IsBlank(c->Hint()) ? c->Title()->Caption() : c->Hint(); };
+  if (cell.Y == 0 && column) {
+    // A title hints once per column.
+    if (fHintColumn == column) return;
+    fHintColumn = column;
+    SetHint(columnHint(column));
+    if (vcl::Application) vcl::Application->CancelHint();
+    SetShowHint(true);
+    vcl::HintMouseMessage(this, message);
+    return;
+  }
+  SetShowHint(false);
+  if (vcl::Application) vcl::Application->CancelHint();
+  if (!fShowCellHint) {
+    fHintColumn = nullptr;
+    return;
+  }
+  if (!column) return;
+  String text = columnHint(column);
+  if (OnShowCellHint) OnShowCellHint(text, dataCol, cell.Y);
+  SetHint(text);
+  SetShowHint(true);
+  vcl::HintMouseMessage(this, message);
 }
 
 }  // namespace zt

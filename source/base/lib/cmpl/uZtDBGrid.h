@@ -66,6 +66,17 @@ inline constexpr char16_t SZtTitleMenuSortDialog[] = u"Nastaviť triedenie";
 // manager.
 inline constexpr TGUID CLSID_ZtGridColumnsManager = TGUID::Parse("{22D38CFF-0433-4335-A5AD-BCD850E5A762}");
 
+// The grid's identity for column layouts.
+struct TZtGridIdentification {
+  rtl::Byte GridIdentificator = 0;
+  TGUID GridID{};
+  TGUID BOCLSID{};
+  String Name;
+};
+
+using TZtOnShowCellHint = rtl::TMethod<void(String&, Integer, Integer)>;
+using TDBGridOnCanVisibleColumnEvent = rtl::TMethod<bool(TColumn*)>;
+
 // The message that clicks a title by column index (WParam).
 inline constexpr vcl::UINT ZM_TITLEPRESS = 0x443B;
 
@@ -249,8 +260,14 @@ class TZtDBGrid : public TZCLDBGrid, public IZtGridToColumnConnector, public vir
   IPtr<IZtGridManager> ColumnsMgr() { return GetColumnsMgr(); }
   virtual IPtr<IZtGridManager> GetColumnsMgr();
   TDBGridColumns* GetColumns() override { return Columns(); }
-  TGUID GetGridID() override { return fGridID; }
+  TGUID GetGridID() override { return fGridIdentification.GridID; }
   void SetGridID(const TGUID& value);
+  // The identity as GUID text in braces, and in the packed form.
+  String GridID() const;
+  String GridIDPacked() const;
+  TZtGridIdentification GridIdentification() const { return fGridIdentification; }
+  // Stored (and the manager reset) only when the GridID differs.
+  void SetGridIdentification(const TZtGridIdentification& value);
   bool GetColDefsAreSiteIndependent() override { return fColDefsAreSiteIndependent; }
   void SetColDefsAreSiteIndependent(bool value);
 
@@ -284,6 +301,40 @@ class TZtDBGrid : public TZCLDBGrid, public IZtGridToColumnConnector, public vir
   TDBGridColumns* CreateColumns() override;
   void LayoutChanged() override;
 
+  // --- columns by field name ----------------------------------------------------------------
+  // The first column whose field name equals `fieldName` ignoring case;
+  // an assertion fails when there is none.
+  TColumn* GetColumnByFieldName(StringView fieldName);
+  // The first such column deleted; nothing when none.
+  void DeleteColumnByFieldName(StringView fieldName);
+  void DropColumn(StringView columnFieldName);
+  // Every column whose field name, or its extender's field name, is one of
+  // the names exactly: deleted, or hidden.
+  void DeleteColumnsByFieldNames(const std::vector<String>& fieldNames);
+  void HideColumnsByFieldNames(const std::vector<String>& fieldNames);
+  // OnCanVisibleColumn's answer; true without a handler.
+  bool CanVisibleColumn(TColumn* column);
+  TDBGridOnCanVisibleColumnEvent OnCanVisibleColumn;
+  // While disabled (nesting), width changes do not tell the layout manager.
+  void DisableCheckColumnsDefinition() { ++fDisableCheckColumnsDefinitionCounter; }
+  void EnableCheckColumnsDefinition();
+  // The manager told of changed columns, then OnChangeColumnsDefinition.
+  void CheckColumnsDefinition();
+  rtl::TNotifyEvent OnChangeColumnsDefinition;
+
+  // --- report channel --------------------------------------------------------------------
+  // A channel of the application's registry for the evaluator (nothing
+  // without an object space); the one before is dropped first.
+  void CreateChannel();
+  void DropChannel();
+
+  // --- hints -------------------------------------------------------------------------------
+  // Off: only titles hint (their column's hint, else its caption); on: data
+  // cells too, through OnShowCellHint.
+  bool ShowCellHint() const { return fShowCellHint; }
+  void SetShowCellHint(bool value) { fShowCellHint = value; }
+  TZtOnShowCellHint OnShowCellHint;
+
   // --- what the columns ask --------------------------------------------------------------
   void DefaultDrawColumnCell(const TRect& rect, Integer dataCol, TColumn* column, TGridDrawState state) override {
     TZCLDBGrid::DefaultDrawColumnCell(rect, dataCol, column, state);
@@ -304,6 +355,8 @@ class TZtDBGrid : public TZCLDBGrid, public IZtGridToColumnConnector, public vir
 
  protected:
   TZCLCell* CreateCell() override { return new TZtCell(this); }
+  // The widths changed: the layout manager hears of it.
+  void ColWidthsChanged() override;
   void Notification(vcl::TComponent* component, vcl::TOperation operation) override;
   void Loaded() override;
   void ScrollData(Integer distance) override;
@@ -388,7 +441,13 @@ class TZtDBGrid : public TZCLDBGrid, public IZtGridToColumnConnector, public vir
   TZtTitleMenu* fTitleMenu = nullptr;
   TZtInfoGridPanel* fInfoGridPanel = nullptr;
   IPtr<IZtGridManager> fColumnsMgr;
-  TGUID fGridID{};
+  TZtGridIdentification fGridIdentification;
+  Integer fDisableCheckColumnsDefinitionCounter = 0;
+  bool fShowCellHint = false;
+  TColumn* fHintColumn = nullptr;
+  // The application context of the grid's object space, else the top one.
+  IPtr<IZtApplicationContext> AppContext();
+  void HintMouseMove(vcl::TMessage& message);
   bool fColDefsAreSiteIndependent = false;
   IPtr<IZtGridManager> NewHostColumnsMgr();
   bool fSuppressSelectedCountRefresh = false;

@@ -730,4 +730,71 @@ TEST_F(ZtDBGrid, TheExportSaysSoWhenNoSpreadsheetOpensAndAsksOverTheLimit) {
   EXPECT_THROW(Grid->ExportData(false, 0), ZtError) << "no data source";
 }
 
+struct TZtGridColumnsLog : rtl::TObject {
+  Integer Changes = 0;
+  void Changed(TObject*) { ++Changes; }
+  bool Allow = false;
+  bool CanShow(TColumn*) { return Allow; }
+};
+
+// Columns found, deleted and hidden by field name; the identity kept for
+// layouts; the check of column definitions nests and tells of width
+// changes only while enabled.
+TEST_F(ZtDBGrid, ColumnsByFieldNameTheIdentityAndTheDefinitionCheck) {
+  auto names = [this] {
+    std::vector<std::string> out;
+    for (Integer i = 0; i < Grid->Columns()->Count(); ++i) {
+      TZtColumn* c = Grid->Columns()->GetColumn(i);
+      out.push_back(U8(c->FieldName().empty() ? c->ColExtender()->FieldName() : c->FieldName()) +
+                    (c->Visible() ? "" : "(hidden)"));
+    }
+    return out;
+  };
+  for (const char16_t* n : {u"CISLO", u"NAZOV", u"SUMA", u"NAZOV"}) Grid->Columns()->Add()->SetFieldName(n);
+  auto* expression = static_cast<TZtColumn*>(Grid->Columns()->Add());
+  expression->ColExtender()->SetFieldName(u"DVA");
+  EXPECT_EQ(Grid->GetColumnByFieldName(u"suma"), Grid->Columns()->GetColumn(2)) << "case ignored";
+  EXPECT_THROW(Grid->GetColumnByFieldName(u"ADRESA"), rtl::EAssertionFailed);
+
+  Grid->HideColumnsByFieldNames({u"DVA", u"CISLO"});
+  EXPECT_EQ(names(), (std::vector<std::string>{"CISLO(hidden)", "NAZOV", "SUMA", "NAZOV", "DVA(hidden)"}));
+  Grid->DeleteColumnByFieldName(u"nazov");
+  EXPECT_EQ(names(), (std::vector<std::string>{"CISLO(hidden)", "SUMA", "NAZOV", "DVA(hidden)"})) << "the first only";
+  Grid->DeleteColumnsByFieldNames({u"SUMA", u"NAZOV", u"nazov"});
+  EXPECT_EQ(names(), (std::vector<std::string>{"CISLO(hidden)", "DVA(hidden)"})) << "adjacent both, exact case";
+  Grid->DropColumn(u"cislo");
+  EXPECT_EQ(names(), (std::vector<std::string>{"DVA(hidden)"}));
+  Grid->DeleteColumnsByFieldNames({u"DVA"});
+  EXPECT_EQ(names(), (std::vector<std::string>{"CISLO", "NAZOV", "SUMA"})) << "none left: the data set's fields";
+
+  TZtGridColumnsLog log;
+  EXPECT_TRUE(Grid->CanVisibleColumn(nullptr));
+  Grid->OnCanVisibleColumn = rtl::MethodOf<&TZtGridColumnsLog::CanShow>(&log);
+  EXPECT_FALSE(Grid->CanVisibleColumn(nullptr));
+
+  TZtGridIdentification id;
+  id.GridID = TGUID::Parse("{5CD8BB0A-20EF-4BF8-83D5-93843CFAD391}");
+  id.Name = u"Platby";
+  Grid->SetGridIdentification(id);
+  EXPECT_EQ(U8(Grid->GridID()), "{5CD8BB0A-20EF-4BF8-83D5-93843CFAD391}");
+  EXPECT_EQ(Grid->GridIDPacked().size(), 26u);
+  id.Name = u"Iné";
+  Grid->SetGridIdentification(id);
+  EXPECT_EQ(U8(Grid->GridIdentification().Name), "Platby") << "the same GridID keeps the record";
+
+  Grid->OnChangeColumnsDefinition = rtl::MethodOf<&TZtGridColumnsLog::Changed>(&log);
+  Grid->CheckColumnsDefinition();
+  EXPECT_EQ(log.Changes, 1);
+  Grid->DisableCheckColumnsDefinition();
+  Grid->DisableCheckColumnsDefinition();
+  Grid->CheckColumnsDefinition();
+  Grid->EnableCheckColumnsDefinition();
+  Grid->CheckColumnsDefinition();
+  EXPECT_EQ(log.Changes, 1) << "nested: still disabled";
+  Grid->EnableCheckColumnsDefinition();
+  Grid->CheckColumnsDefinition();
+  EXPECT_EQ(log.Changes, 2);
+  EXPECT_THROW(Grid->EnableCheckColumnsDefinition(), rtl::EAssertionFailed);
+}
+
 }  // namespace
