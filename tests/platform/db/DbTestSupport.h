@@ -28,6 +28,46 @@ inline std::unique_ptr<TRefDataSet> MakeNumbered(Integer count) {
   return ds;
 }
 
+// Orders (NO, CITY_ID) with a lookup field CITY that shows the NAME of
+// the city whose ID is CITY_ID: cities 10 Bratislava, 20 Košice,
+// 30 Žilina; orders 1 in city 20 and 2 in city 10; both open, first record.
+struct TLookupOrders {
+  TRefDataSet Cities;
+  TRefDataSet Orders;
+  TField* CityId = nullptr;
+  TField* City = nullptr;
+  TLookupOrders() {
+    Cities.FieldDefs()->Add(u"ID", ftInteger);
+    Cities.FieldDefs()->Add(u"NAME", ftWideString, 20);
+    Cities.Open();
+    Cities.AppendRecord({Variant(10), Variant(u"Bratislava")});
+    Cities.AppendRecord({Variant(20), Variant(u"Košice")});
+    Cities.AppendRecord({Variant(30), Variant(u"Žilina")});
+    Cities.First();
+    auto* no = rtl::NewObject<TIntegerField>(&Orders);
+    no->SetFieldName(u"NO");
+    no->SetDataSet(&Orders);
+    auto* key = rtl::NewObject<TIntegerField>(&Orders);
+    key->SetFieldName(u"CITY_ID");
+    key->SetDataSet(&Orders);
+    auto* city = rtl::NewObject<TWideStringField>(&Orders);
+    city->SetFieldName(u"CITY");
+    city->SetSize(20);
+    city->SetFieldKind(fkLookup);
+    city->SetDataSet(&Orders);
+    city->SetLookupDataSet(&Cities);
+    city->SetKeyFields(u"CITY_ID");
+    city->SetLookupKeyFields(u"ID");
+    city->SetLookupResultField(u"NAME");
+    Orders.Open();
+    Orders.AppendRecord({Variant(1), Variant(20)});
+    Orders.AppendRecord({Variant(2), Variant(10)});
+    Orders.First();
+    CityId = key;
+    City = city;
+  }
+};
+
 // A data link that writes every notification into a log:
 // "active", "changed", "scrolled N", "record", "record NAME", "editing",
 // "layout", "update".

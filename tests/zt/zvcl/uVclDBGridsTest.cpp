@@ -1112,37 +1112,13 @@ TEST(DBGridPaint, TitlesSpanningColumnsOrRowsShowTheirOwnCaption) {
 // A lookup column drops down the rows of its lookup data set; the choice
 // is written to the key field and the lookup field shows it.
 TEST(DBGridInput, ALookupColumnDropsDownItsListAndWritesTheKey) {
-  vcltest::TRefDataSet cities;
-  cities.FieldDefs()->Add(u"ID", ftInteger);
-  cities.FieldDefs()->Add(u"NAME", ftWideString, 20);
-  cities.Open();
-  cities.AppendRecord({Variant(10), Variant(u"Bratislava")});
-  cities.AppendRecord({Variant(20), Variant(u"Košice")});
-  cities.AppendRecord({Variant(30), Variant(u"Žilina")});
-  cities.First();
-  vcltest::TRefDataSet orders;
-  auto* no = rtl::NewObject<TIntegerField>(&orders);
-  no->SetFieldName(u"NO");
-  no->SetDataSet(&orders);
-  auto* key = rtl::NewObject<TIntegerField>(&orders);
-  key->SetFieldName(u"CITY_ID");
-  key->SetDataSet(&orders);
-  auto* city = rtl::NewObject<TWideStringField>(&orders);
-  city->SetFieldName(u"CITY");
-  city->SetSize(20);
-  city->SetFieldKind(fkLookup);
-  city->SetDataSet(&orders);
-  city->SetLookupDataSet(&cities);
-  city->SetKeyFields(u"CITY_ID");
-  city->SetLookupKeyFields(u"ID");
-  city->SetLookupResultField(u"NAME");
-  orders.Open();
-  orders.AppendRecord({Variant(1), Variant(20)});
-  orders.AppendRecord({Variant(2), Variant(10)});
-  orders.First();
+  vcltest::TLookupOrders tables;
+  vcltest::TRefDataSet& cities = tables.Cities;
+  TField* key = tables.CityId;
+  TField* city = tables.City;
   UseHeadlessBackend(DefaultHeadlessScreen(), true);
   TDataSource source;
-  source.SetDataSet(&orders);
+  source.SetDataSet(&tables.Orders);
   auto* form = rtl::NewObject<TForm>(nullptr);
   form->SetBounds(0, 0, 420, 240);
   auto* grid = new TZVclDBGrid(form);

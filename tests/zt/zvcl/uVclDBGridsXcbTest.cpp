@@ -1,11 +1,15 @@
 // The data-aware grid on a real X11 display (Xvfb of the test's own),
-// driven with xdotool as a person would: the vertical thumb of a grid over
-// 100,000 records dragged to the middle of its track, in the system look
-// and in the framework's style; the pictures go to the test output folder.
+// driven with xdotool as a person would, in the system look and in the
+// framework's style: the vertical thumb of a grid over 100,000 records
+// dragged to the middle of its track; a lookup column's list opened by its
+// button and chosen from by a click, by the keys and left by Escape. The
+// pictures go to the test output folder.
 // Skipped, with the reason, without Xvfb or xdotool.
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "platform/vcl/VclWindows.h"
 
 #include "platform/db/DbTestSupport.h"
 #include "platform/vcl/VclXvfbLookSupport.h"
@@ -58,6 +62,73 @@ TEST_F(DBGridXcb, DraggingTheThumbToTheMiddleMakesAMiddleRecordCurrent) {
     form->Update();
     EXPECT_TRUE(SaveWindowToPng(form->Handle(), rtl::Utf8ToString(Png(styled ? "dbgrid-thumb-styled.png"
                                                                              : "dbgrid-thumb.png"))));
+    rtl::FreeObject(form);
+    Application->ProcessMessages();
+  }
+}
+
+TEST_F(DBGridXcb, ALookupListOpensByItsButtonAndAClickOnARowChoosesIt) {
+  for (const bool styled : {false, true}) {
+    SCOPED_TRACE(styled ? "Kestrix" : "system");
+    UseLook(styled);
+    vcltest::TLookupOrders tables;
+    TDataSource source;
+    source.SetDataSet(&tables.Orders);
+    auto* form = rtl::NewObject<TForm>(nullptr);
+    const std::string title = styled ? "GridLookupStyled" : "GridLookup";
+    form->SetCaption(rtl::Utf8ToString(title));
+    form->SetBounds(60, 60, 460, 240);
+    auto* grid = new zt::TZVclDBGrid(form);
+    grid->SetParent(form);
+    grid->SetBounds(8, 8, 420, 180);
+    grid->SetDataSource(&source);
+    form->Show();
+    ASSERT_TRUE(FocusWindow(title));
+    ASSERT_TRUE(ShowsOnScreen(form->Handle()));
+    grid->SetFocus();
+    grid->SetCol(3);  // the indicator, NO, CITY_ID, CITY
+    ASSERT_TRUE(Keys({"F2"}));
+    zt::TDBGridInplaceEdit* editor = nullptr;
+    ASSERT_TRUE(Until([&] {
+      editor = dynamic_cast<zt::TDBGridInplaceEdit*>(grid->InplaceEditor());
+      return editor && editor->Visible() && editor->HandleAllocated();
+    })) << "F2 opened no editor";
+
+    // The button at the editor's right edge opens the list.
+    ASSERT_TRUE(ClickAt(editor->ClientToScreen(TPoint(editor->Width() - editor->ButtonWidth() / 2,
+                                                      editor->Height() / 2))));
+    ASSERT_TRUE(Until([&] { return editor->ListVisible(); })) << "the button opened no list";
+    zt::TDBLookupListBox* list = editor->DataList();
+    ASSERT_TRUE(ShowsOnScreen(list->Handle()));
+    EXPECT_EQ(list->ItemIndex(), 1) << "the current key's row";
+    form->Update();
+    list->Update();
+    EXPECT_TRUE(SaveWindowToPng(form->Handle(), rtl::Utf8ToString(Png(styled ? "dbgrid-lookup-styled.png"
+                                                                             : "dbgrid-lookup.png"))));
+    EXPECT_TRUE(SaveWindowToPng(list->Handle(), rtl::Utf8ToString(Png(styled ? "dbgrid-lookup-list-styled.png"
+                                                                             : "dbgrid-lookup-list.png"))));
+
+    // A click on the first row chooses Bratislava.
+    const rtl::TRect row = list->ItemRect(0);
+    TPoint onRow(row.Left + 10, (row.Top + row.Bottom) / 2);
+    ASSERT_TRUE(ClientToScreen(list->Handle(), onRow));
+    ASSERT_TRUE(ClickAt(onRow));
+    ASSERT_TRUE(Until([&] { return !editor->ListVisible(); })) << "the click left the list open";
+    EXPECT_EQ(tables.CityId->AsInteger(), 10);
+    EXPECT_EQ(tables.City->DisplayText(), u"Bratislava");
+
+    // Alt+Down opens it again; Escape leaves the key; Down and Enter take
+    // the next row.
+    ASSERT_TRUE(Keys({"alt+Down"}));
+    ASSERT_TRUE(Until([&] { return editor->ListVisible(); }));
+    ASSERT_TRUE(Keys({"Down", "Escape"}));
+    ASSERT_TRUE(Until([&] { return !editor->ListVisible(); }));
+    EXPECT_EQ(tables.CityId->AsInteger(), 10);
+    ASSERT_TRUE(Keys({"alt+Down"}));
+    ASSERT_TRUE(Until([&] { return editor->ListVisible(); }));
+    ASSERT_TRUE(Keys({"Down", "Return"}));
+    ASSERT_TRUE(Until([&] { return !editor->ListVisible(); }));
+    EXPECT_EQ(tables.CityId->AsInteger(), 20);
     rtl::FreeObject(form);
     Application->ProcessMessages();
   }
