@@ -20,7 +20,25 @@ namespace {
 
 using namespace vcl;
 
-using DBGridXcb = vcltest::X11LookTest;
+class DBGridXcb : public vcltest::X11LookTest {
+ protected:
+  // A shown form titled `title` (with "Styled" in the custom look) holding
+  // a grid over `source`, `height` high; the form is the window in front.
+  zt::TZVclDBGrid* ShowGrid(TDataSource* source, const std::string& title, bool styled, Integer height) {
+    auto* form = rtl::NewObject<TForm>(nullptr);
+    const std::string caption = styled ? title + "Styled" : title;
+    form->SetCaption(rtl::Utf8ToString(caption));
+    form->SetBounds(60, 60, 460, height + 40);
+    auto* grid = new zt::TZVclDBGrid(form);
+    grid->SetParent(form);
+    grid->SetBounds(8, 8, 420, height);
+    grid->SetDataSource(source);
+    form->Show();
+    EXPECT_TRUE(FocusWindow(caption));
+    EXPECT_TRUE(ShowsOnScreen(form->Handle()));
+    return grid;
+  }
+};
 
 TEST_F(DBGridXcb, DraggingTheThumbToTheMiddleMakesAMiddleRecordCurrent) {
   auto data = vcltest::MakeNumbered(100000);
@@ -30,17 +48,9 @@ TEST_F(DBGridXcb, DraggingTheThumbToTheMiddleMakesAMiddleRecordCurrent) {
     data->First();
     TDataSource source;
     source.SetDataSet(data.get());
-    auto* form = rtl::NewObject<TForm>(nullptr);
-    const std::string title = styled ? "GridThumbStyled" : "GridThumb";
-    form->SetCaption(rtl::Utf8ToString(title));
-    form->SetBounds(60, 60, 460, 340);
-    auto* grid = new zt::TZVclDBGrid(form);
-    grid->SetParent(form);
-    grid->SetBounds(8, 8, 420, 300);
-    grid->SetDataSource(&source);
-    form->Show();
-    ASSERT_TRUE(FocusWindow(title));
-    ASSERT_TRUE(ShowsOnScreen(form->Handle()));
+    zt::TZVclDBGrid* grid = ShowGrid(&source, "GridThumb", styled, 300);
+    TCustomForm* form = GetParentForm(grid);
+    ASSERT_FALSE(HasFailure()) << "the form did not come to the front";
     ASSERT_EQ(data->RecNo(), 1);
 
     TScrollBarInfo bar;
@@ -74,17 +84,9 @@ TEST_F(DBGridXcb, ALookupListOpensByItsButtonAndAClickOnARowChoosesIt) {
     vcltest::TLookupOrders tables;
     TDataSource source;
     source.SetDataSet(&tables.Orders);
-    auto* form = rtl::NewObject<TForm>(nullptr);
-    const std::string title = styled ? "GridLookupStyled" : "GridLookup";
-    form->SetCaption(rtl::Utf8ToString(title));
-    form->SetBounds(60, 60, 460, 240);
-    auto* grid = new zt::TZVclDBGrid(form);
-    grid->SetParent(form);
-    grid->SetBounds(8, 8, 420, 180);
-    grid->SetDataSource(&source);
-    form->Show();
-    ASSERT_TRUE(FocusWindow(title));
-    ASSERT_TRUE(ShowsOnScreen(form->Handle()));
+    zt::TZVclDBGrid* grid = ShowGrid(&source, "GridLookup", styled, 180);
+    TCustomForm* form = GetParentForm(grid);
+    ASSERT_FALSE(HasFailure()) << "the form did not come to the front";
     grid->SetFocus();
     grid->SetCol(3);  // the indicator, NO, CITY_ID, CITY
     ASSERT_TRUE(Keys({"F2"}));
