@@ -104,6 +104,7 @@
 #include "base/lib/Core/uDynamicSQLDescriptor.h"
 #include "base/lib/Core/uNonNativeClient.h"
 #include "base/lib/Core/uRepObj.h"
+#include "base/lib/cmpl/uZtDBGrid.h"
 #include "base/lib/cmpl/uZtDBNavigator.h"
 #include "base/lib/cmpl/uZtCustRollComboEdit.h"
 #include "base/lib/mgrid/uZtMultiGrid.h"
@@ -268,6 +269,7 @@ const rtl::TUnitEntry kUnits[] = {
     {"uZCLBevel", InitializeZCLBevel, FinalizeZCLBevel},
     {"uZtBevel", InitializeZtBevel, FinalizeZtBevel},
     {"uZCLScrollingStyleHook", InitializeZCLScrollingStyleHook, FinalizeZCLScrollingStyleHook},
+    {"uZtDBGrid", InitializeZtDBGrid, FinalizeZtDBGrid},
     {"uZCLTreeView", InitializeZCLTreeView, FinalizeZCLTreeView},
     {"uZALCustVirtualStringTree", InitializeZALCustVirtualStringTree, FinalizeZALCustVirtualStringTree},
     {"uZALVirtualStringTree", InitializeZALVirtualStringTree, FinalizeZALVirtualStringTree},

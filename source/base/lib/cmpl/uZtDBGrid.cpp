@@ -30,6 +30,7 @@
 #include "platform/vcl/VclWindows.h"
 #include "platform/winapi/WinShell.h"
 #include "zt/zcl/uHelperTControl.h"
+#include "zt/zcl/uZCLScrollingStyleHook.h"
 #include "zt/zcl/uWaitWin.h"
 #include "zt/zrl/iAppContext.h"
 #include "zt/zrl/iZRLFloats.h"
@@ -1949,6 +1950,18 @@ void TZtDBGrid::HintMouseMove(vcl::TMessage& message) {
   SetHint(text);
   SetShowHint(true);
   vcl::HintMouseMessage(this, message);
+}
+
+// --- unit start-up ---------------------------------------------------------------------------
+
+void InitializeZtDBGrid() {
+  vcl::TStyleManager::RegisterStyleHook(TZtDBGrid::StaticClass(),
+                                        vcl::StyleHookClass<TZCLScrollingStyleHook>(u"TZCLScrollingStyleHook"));
+}
+
+void FinalizeZtDBGrid() {
+  vcl::TStyleManager::UnRegisterStyleHook(TZtDBGrid::StaticClass(),
+                                          vcl::StyleHookClass<TZCLScrollingStyleHook>(u"TZCLScrollingStyleHook"));
 }
 
 }  // namespace zt

@@ -456,4 +456,8 @@ class TZtDBGrid : public TZCLDBGrid, public IZtGridToColumnConnector, public vir
   Integer InfoPanelRecordPosition();
 };
 
+// Unit start-up and shut-down: the grid's scrolling style hook.
+void InitializeZtDBGrid();
+void FinalizeZtDBGrid();
+
 }  // namespace zt

@@ -42,6 +42,8 @@
 #include "zt/zrl/uError.h"
 #include "zt/zrl/uFunc.h"
 #include "zt/zrl/uZRLProcess.h"
+#include "zt/zcl/uZCLScrollingStyleHook.h"
+#include "platform/styles/StyleServices.h"
 #include "platform/winapi/WinShell.h"
 
 namespace {
@@ -795,6 +797,14 @@ TEST_F(ZtDBGrid, ColumnsByFieldNameTheIdentityAndTheDefinitionCheck) {
   Grid->CheckColumnsDefinition();
   EXPECT_EQ(log.Changes, 2);
   EXPECT_THROW(Grid->EnableCheckColumnsDefinition(), rtl::EAssertionFailed);
+}
+
+// The grid is drawn under a custom style by the framework's scrolling hook,
+// registered for it once while the units run.
+TEST_F(ZtDBGrid, TheFrameworksScrollingHookIsTheGridsStyleHook) {
+  const vcl::TStyleHookClass hook = vcl::StyleHookClass<TZCLScrollingStyleHook>(u"TZCLScrollingStyleHook");
+  EXPECT_EQ(vcl::TStyleManager::StyleHookRegistrations(TZtDBGrid::StaticClass(), hook), 1);
+  EXPECT_EQ(vcl::TStyleManager::HookClassFor(TZtDBGrid::StaticClass()), hook);
 }
 
 }  // namespace
