@@ -799,12 +799,17 @@ TEST_F(ZtDBGrid, ColumnsByFieldNameTheIdentityAndTheDefinitionCheck) {
   EXPECT_THROW(Grid->EnableCheckColumnsDefinition(), rtl::EAssertionFailed);
 }
 
-// The grid is drawn under a custom style by the framework's scrolling hook,
-// registered for it once while the units run.
+// The grid's unit registers the framework's scrolling hook for the grid at
+// its start-up and takes it back at its shut-down (other tests reset the
+// style manager, so the count is taken around the unit's own calls).
 TEST_F(ZtDBGrid, TheFrameworksScrollingHookIsTheGridsStyleHook) {
   const vcl::TStyleHookClass hook = vcl::StyleHookClass<TZCLScrollingStyleHook>(u"TZCLScrollingStyleHook");
-  EXPECT_EQ(vcl::TStyleManager::StyleHookRegistrations(TZtDBGrid::StaticClass(), hook), 1);
+  const Integer before = vcl::TStyleManager::StyleHookRegistrations(TZtDBGrid::StaticClass(), hook);
+  InitializeZtDBGrid();
+  EXPECT_EQ(vcl::TStyleManager::StyleHookRegistrations(TZtDBGrid::StaticClass(), hook), before + 1);
   EXPECT_EQ(vcl::TStyleManager::HookClassFor(TZtDBGrid::StaticClass()), hook);
+  FinalizeZtDBGrid();
+  EXPECT_EQ(vcl::TStyleManager::StyleHookRegistrations(TZtDBGrid::StaticClass(), hook), before);
 }
 
 }  // namespace
