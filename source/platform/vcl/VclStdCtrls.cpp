@@ -917,8 +917,18 @@ void InitializeVclStdCtrls() {
       .Property(u"WantTabs", &TCustomMemo::WantTabs, &TCustomMemo::SetWantTabs)
       .Default(false);
   rtl::RegisterPublishedClass<TCustomListBox, TCustomControl>();
-  rtl::RegisterPublishedClass<TCustomComboBox, TCustomControl>().Property(u"Text", &TControl::Text,
-                                                                           &TControl::SetText);
+  // The style and the items before the text, which may be one of them.
+  static const rtl::TTypeInfo comboStyle = rtl::MakeEnumTypeInfo(
+      u"TComboBoxStyle", {u"csDropDown", u"csSimple", u"csDropDownList", u"csOwnerDrawFixed", u"csOwnerDrawVariable"});
+  rtl::RegisterPublishedClass<TCustomComboBox, TCustomControl>()
+      .Property(
+          u"Style", [](TCustomComboBox* c) { return rtl::Int64(c->Style()); },
+          [](TCustomComboBox* c, rtl::Int64 v) { c->SetStyle(TComboBoxStyle(v)); }, &comboStyle)
+      .Default(rtl::Int64(csDropDown))
+      .Property(u"Sorted", &TCustomComboBox::Sorted, &TCustomComboBox::SetSorted)
+      .Default(false)
+      .Property(u"Items", &TCustomComboBox::Items, &TCustomComboBox::SetItems)
+      .Property(u"Text", &TControl::Text, &TControl::SetText);
 }
 
 void FinalizeVclStdCtrls() {

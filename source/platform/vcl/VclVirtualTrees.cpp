@@ -1913,6 +1913,7 @@ auto VtOptionSet(S (C::*get)() const, void (C::*set)(S)) {
 
 void InitializeVclVirtualTrees() {
   TBaseVirtualTree::RegisterMessages();
+  RegisterClass(TVirtualStringTree::StaticClass());
   // The option sets by name, so that a component stream keeps them.
   static const rtl::TTypeInfo paint = rtl::MakeEnumTypeInfo(
       u"TVTPaintOption", {u"toShowButtons", u"toShowRoot", u"toShowTreeLines", u"toShowHorzGridLines",
@@ -1953,6 +1954,7 @@ void InitializeVclVirtualTrees() {
 }
 
 void FinalizeVclVirtualTrees() {
+  UnRegisterClass(TVirtualStringTree::StaticClass());
   rtl::UnregisterPublishedClass(typeid(TStringTreeOptions));
   rtl::UnregisterPublishedClass(typeid(TCustomVirtualTreeOptions));
   UnregisterMessageHandlers(typeid(TBaseVirtualTree));

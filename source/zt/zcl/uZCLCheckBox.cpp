@@ -372,13 +372,59 @@ TMenuItem* TZCLCustSeparatorAction::CreateMenuItem() {
   return item;
 }
 
+namespace {
+
+rtl::PTypeInfo CheckBoxStateTypeInfo() {
+  static const rtl::TTypeInfo info = rtl::MakeEnumTypeInfo(u"TCheckBoxState", {u"cbUnchecked", u"cbChecked", u"cbGrayed"});
+  return &info;
+}
+
+}  // namespace
+
 void InitializeZCLCheckBox() {
   const TStyleHookClass hook = StyleHookClass<TZCLCustCheckBoxStyleHook>(u"TZCLCustCheckBoxStyleHook");
   TStyleManager::RegisterStyleHook(TZCLCustCheckBox::StaticClass(), hook);
   TStyleManager::RegisterStyleHook(TZCLCheckBox::StaticClass(), hook);
+  // The caption only when it is the box's own; the check state only while
+  // unbound (a bound box shows its field); the texts of the two states
+  // only when they differ from the default ones ignoring case.
+  rtl::RegisterPublishedClass<TZCLCheckBox, TCustomCheckBox>()
+      .Property(u"Caption", &TControl::Caption, &TControl::SetCaption)
+      .Stored([](TZCLCheckBox* c) {
+        return TComponentHelper::HasOwnCaption(c, nullptr, c->Caption()) && TControlHelper::CaptionNotLinked(c);
+      })
+      .Property(u"Checked", &TZCLCheckBox::Checked, &TZCLCheckBox::SetChecked)
+      .Default(false)
+      .Stored([](TZCLCheckBox* c) { return !c->Bound(); })
+      .Property(u"Alignment", &TZCLCheckBox::Alignment, &TZCLCheckBox::SetAlignment)
+      .Default(rtl::taRightJustify)
+      .Property(u"AllowGrayed", &TZCLCheckBox::AllowGrayed, &TZCLCheckBox::SetAllowGrayed)
+      .Default(false)
+      .Property(
+          u"State", [](TZCLCheckBox* c) { return Int64(c->State()); },
+          [](TZCLCheckBox* c, Int64 v) { c->SetState(TCheckBoxState(v)); }, CheckBoxStateTypeInfo())
+      .Default(Int64(cbUnchecked))
+      .Stored([](TZCLCheckBox* c) { return !c->Bound(); })
+      .Property(u"ReadOnly", &TZCLCheckBox::ReadOnly, &TZCLCheckBox::SetReadOnly)
+      .Default(false)
+      .Property(u"ValueChecked", &TZCLCheckBox::ValueChecked, &TZCLCheckBox::SetValueChecked)
+      .Stored([](TZCLCheckBox* c) { return !rtl::SameText(c->ValueChecked(), SZCLCheckBoxValueChecked); })
+      .Property(u"ValueUnchecked", &TZCLCheckBox::ValueUnchecked, &TZCLCheckBox::SetValueUnchecked)
+      .Stored([](TZCLCheckBox* c) { return !rtl::SameText(c->ValueUnchecked(), SZCLCheckBoxValueUnchecked); })
+      .Property(u"WordWrap", &TZCLCheckBox::WordWrap, &TZCLCheckBox::SetWordWrap)
+      .Default(false)
+      .Property(u"Transparent", &TZCLCheckBox::Transparent, &TZCLCheckBox::SetTransparent)
+      .Default(true)
+      .Property(u"PageHeader", &TZCLCheckBox::PageHeader, &TZCLCheckBox::SetPageHeader)
+      .Default(false)
+      .Property(u"DataField", &TZCLCheckBox::DataField, &TZCLCheckBox::SetDataField)
+      .Property(u"DataSource", &TZCLCheckBox::DataSource, &TZCLCheckBox::SetDataSource);
+  RegisterClass(TZCLCheckBox::StaticClass());
 }
 
 void FinalizeZCLCheckBox() {
+  UnRegisterClass(TZCLCheckBox::StaticClass());
+  rtl::UnregisterPublishedClass(typeid(TZCLCheckBox));
   const TStyleHookClass hook = StyleHookClass<TZCLCustCheckBoxStyleHook>(u"TZCLCustCheckBoxStyleHook");
   TStyleManager::UnRegisterStyleHook(TZCLCheckBox::StaticClass(), hook);
   TStyleManager::UnRegisterStyleHook(TZCLCustCheckBox::StaticClass(), hook);

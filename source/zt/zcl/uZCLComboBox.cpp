@@ -636,9 +636,52 @@ void TZCLCustComboBoxStyleHook::MouseLeave() {
 void InitializeZCLComboBox() {
   TStyleManager::RegisterStyleHook(TZCLComboBox::StaticClass(),
                                    StyleHookClass<TZCLCustComboBoxStyleHook>(u"TZCLCustComboBoxStyleHook"));
+  // The text only when it is the box's own; the chosen item only while
+  // unbound (a bound box shows its field); the values only when there are
+  // any. The items come before the text (the platform's table), the chosen
+  // item after it.
+  rtl::RegisterPublishedClass<TZCLComboBox, TCustomComboBox>()
+      .Property(u"Text", &TControl::Text, &TControl::SetText)
+      .Stored([](TZCLComboBox* c) { return TComponentHelper::HasOwnCaption(c, c->DataLink(), c->Text()); })
+      .Property(u"AutoComplete", &TZCLComboBox::AutoComplete, &TZCLComboBox::SetAutoComplete)
+      .Default(true)
+      .Property(u"AutoDropDown", &TZCLComboBox::AutoDropDown, &TZCLComboBox::SetAutoDropDown)
+      .Default(false)
+      .Property(u"AutoCloseUp", &TZCLComboBox::AutoCloseUp, &TZCLComboBox::SetAutoCloseUp)
+      .Default(false)
+      .Property(u"CharCase", &TZCLComboBox::CharCase, &TZCLComboBox::SetCharCase)
+      .Default(ecNormal)
+      .Property(u"DropDownCount", &TZCLComboBox::DropDownCount, &TZCLComboBox::SetDropDownCount)
+      .Default(30)
+      .Property(u"ItemHeight", &TZCLComboBox::ItemHeight, &TZCLComboBox::SetItemHeight)
+      .Property(u"ItemIndex", &TZCLComboBox::ItemIndex, &TZCLComboBox::SetItemIndex)
+      .Stored([](TZCLComboBox* c) {
+        // -1 too when the text names an item: reading the text would
+        // choose that item.
+        if (c->Bound()) return false;
+        if (c->ItemIndex() != -1) return true;
+        for (Integer i = 0; i < c->Items()->Count(); ++i)
+          if (rtl::SameText(c->Items()->Strings(i), c->Text())) return true;
+        return false;
+      })
+      .Property(u"MaxLength", &TZCLComboBox::MaxLength, &TZCLComboBox::SetMaxLength)
+      .Default(0)
+      .Property(u"ReadOnly", &TZCLComboBox::ReadOnly, &TZCLComboBox::SetReadOnly)
+      .Default(false)
+      .Property(u"Values", &TZCLComboBox::Values, &TZCLComboBox::SetValues)
+      .Stored(&TZCLComboBox::EnableValues)
+      .Property(u"DroppedWidth", &TZCLComboBox::DroppedWidth, &TZCLComboBox::SetDroppedWidth)
+      .Default(-1)
+      .Property(u"CorrectCaseByList", &TZCLComboBox::CorrectCaseByList, &TZCLComboBox::SetCorrectCaseByList)
+      .Default(false)
+      .Property(u"DataField", &TZCLComboBox::DataField, &TZCLComboBox::SetDataField)
+      .Property(u"DataSource", &TZCLComboBox::DataSource, &TZCLComboBox::SetDataSource);
+  RegisterClass(TZCLComboBox::StaticClass());
 }
 
 void FinalizeZCLComboBox() {
+  UnRegisterClass(TZCLComboBox::StaticClass());
+  rtl::UnregisterPublishedClass(typeid(TZCLComboBox));
   TStyleManager::UnRegisterStyleHook(TZCLComboBox::StaticClass(),
                                      StyleHookClass<TZCLCustComboBoxStyleHook>(u"TZCLCustComboBoxStyleHook"));
 }

@@ -702,9 +702,12 @@ void InitializeZCLPageControl() {
   TZCLPageControl::RegisterMessages();
   TZCLTabSheet::RegisterMessages();
   RegisterZCLPageControlStyleHook(TZCLPageControl::StaticClass());
+  RegisterClasses({TZCLPageControl::StaticClass(), TZCLTabSheet::StaticClass()});
 }
 
 void FinalizeZCLPageControl() {
+  UnRegisterClass(TZCLTabSheet::StaticClass());
+  UnRegisterClass(TZCLPageControl::StaticClass());
   UnregisterZCLPageControlStyleHook(TZCLPageControl::StaticClass());
   UnregisterMessageHandlers(typeid(TZCLTabSheet));
   UnregisterMessageHandlers(typeid(TZCLPageControl));

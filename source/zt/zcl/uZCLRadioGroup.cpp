@@ -277,9 +277,29 @@ void TZCLRadioGrouptStyleHook::Paint(TCanvas* canvas) {
 void InitializeZCLRadioGroup() {
   TStyleManager::RegisterStyleHook(TZCLRadioGroup::StaticClass(),
                                    StyleHookClass<TZCLRadioGrouptStyleHook>(u"TZCLRadioGrouptStyleHook"));
+  // The caption only when it is the group's own; the items and their
+  // values before the chosen one.
+  rtl::RegisterPublishedClass<TZCLRadioGroup, TCustomGroupBox>()
+      .Property(u"Caption", &TControl::Caption, &TControl::SetCaption)
+      .Stored([](TZCLRadioGroup* g) {
+        return TComponentHelper::HasOwnCaption(g, nullptr, g->Caption()) && TControlHelper::CaptionNotLinked(g);
+      })
+      .Property(u"Columns", &TZCLRadioGroup::Columns, &TZCLRadioGroup::SetColumns)
+      .Default(1)
+      .Property(u"Items", &TZCLRadioGroup::Items, &TZCLRadioGroup::SetItems)
+      .Property(u"Values", &TZCLRadioGroup::Values, &TZCLRadioGroup::SetValues)
+      .Property(u"ItemIndex", &TZCLRadioGroup::ItemIndex, &TZCLRadioGroup::SetItemIndex)
+      .Default(-1)
+      .Property(u"ReadOnly", &TZCLRadioGroup::ReadOnly, &TZCLRadioGroup::SetReadOnly)
+      .Default(false)
+      .Property(u"DataField", &TZCLRadioGroup::DataField, &TZCLRadioGroup::SetDataField)
+      .Property(u"DataSource", &TZCLRadioGroup::DataSource, &TZCLRadioGroup::SetDataSource);
+  RegisterClass(TZCLRadioGroup::StaticClass());
 }
 
 void FinalizeZCLRadioGroup() {
+  UnRegisterClass(TZCLRadioGroup::StaticClass());
+  rtl::UnregisterPublishedClass(typeid(TZCLRadioGroup));
   TStyleManager::UnRegisterStyleHook(TZCLRadioGroup::StaticClass(),
                                      StyleHookClass<TZCLRadioGrouptStyleHook>(u"TZCLRadioGrouptStyleHook"));
 }

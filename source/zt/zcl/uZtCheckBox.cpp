@@ -7,9 +7,11 @@ using namespace vcl;
 void InitializeZtCheckBox() {
   TStyleManager::RegisterStyleHook(TZtCheckBox::StaticClass(),
                                    StyleHookClass<TZCLCustCheckBoxStyleHook>(u"TZCLCustCheckBoxStyleHook"));
+  RegisterClass(TZtCheckBox::StaticClass());
 }
 
 void FinalizeZtCheckBox() {
+  UnRegisterClass(TZtCheckBox::StaticClass());
   TStyleManager::UnRegisterStyleHook(TZtCheckBox::StaticClass(),
                                      StyleHookClass<TZCLCustCheckBoxStyleHook>(u"TZCLCustCheckBoxStyleHook"));
 }

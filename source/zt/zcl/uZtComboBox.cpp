@@ -21,9 +21,11 @@ void TZtComboBox::CreateWnd() {
 void InitializeZtComboBox() {
   TStyleManager::RegisterStyleHook(TZtComboBox::StaticClass(),
                                    StyleHookClass<TZCLCustComboBoxStyleHook>(u"TZCLCustComboBoxStyleHook"));
+  RegisterClass(TZtComboBox::StaticClass());
 }
 
 void FinalizeZtComboBox() {
+  UnRegisterClass(TZtComboBox::StaticClass());
   TStyleManager::UnRegisterStyleHook(TZtComboBox::StaticClass(),
                                      StyleHookClass<TZCLCustComboBoxStyleHook>(u"TZCLCustComboBoxStyleHook"));
 }

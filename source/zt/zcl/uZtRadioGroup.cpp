@@ -69,9 +69,15 @@ bool TZtRadioGrouptStyleHook::DrawFrameFromTop() {
 void InitializeZtRadioGroup() {
   TStyleManager::RegisterStyleHook(TZtRadioGroup::StaticClass(),
                                    StyleHookClass<TZtRadioGrouptStyleHook>(u"TZtRadioGrouptStyleHook"));
+  rtl::RegisterPublishedClass<TZtRadioGroup, TZCLRadioGroup>()
+      .Property(u"DrawFrameFromTop", &TZtRadioGroup::DrawFrameFromTop, &TZtRadioGroup::SetDrawFrameFromTop)
+      .Default(false);
+  RegisterClass(TZtRadioGroup::StaticClass());
 }
 
 void FinalizeZtRadioGroup() {
+  UnRegisterClass(TZtRadioGroup::StaticClass());
+  rtl::UnregisterPublishedClass(typeid(TZtRadioGroup));
   TStyleManager::UnRegisterStyleHook(TZtRadioGroup::StaticClass(),
                                      StyleHookClass<TZtRadioGrouptStyleHook>(u"TZtRadioGrouptStyleHook"));
 }

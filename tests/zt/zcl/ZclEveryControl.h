@@ -35,6 +35,20 @@
 #include "zt/zcl/uZtLabel.h"
 #include "zt/zcl/uZtToolBar.h"
 #include "zt/zvcl/uVclGrids.h"
+#include "adopted/zal/uZALVirtualStringTree.h"
+#include "base/lib/cmpl/uZtComponentTreeView.h"
+#include "base/lib/cmpl/uZtDBNavigator.h"
+#include "base/lib/cmpl/uZtPageControl.h"
+#include "base/lib/mgrid/uZtMultiGrid.h"
+#include "platform/vcl/VclVirtualTrees.h"
+#include "zt/zcl/uZCLCheckBox.h"
+#include "zt/zcl/uZCLComboBox.h"
+#include "zt/zcl/uZCLPageControl.h"
+#include "zt/zcl/uZCLRadioGroup.h"
+#include "zt/zcl/uZtButton.h"
+#include "zt/zcl/uZtCheckBox.h"
+#include "zt/zcl/uZtComboBox.h"
+#include "zt/zcl/uZtRadioGroup.h"
 
 namespace zclstreamtest {
 
@@ -46,7 +60,47 @@ struct TEveryControlKind {
   std::function<TControl*(TComponent*)> make;
   // A memo keeps its text as lines, each ending in a line break.
   const char16_t* text = u"Vlastný text";
+  // Sets the class's own properties away from their defaults (after the
+  // text), so that reading them back is seen.
+  std::function<void(TControl*)> own = nullptr;
 };
+
+// Helpers of the `own` steps.
+inline void EveryControlLines(rtl::TStrings* lines, std::initializer_list<const char16_t*> texts) {
+  lines->Clear();
+  for (const char16_t* t : texts) lines->Add(t);
+}
+
+inline void OwnComboBox(TControl* c) {
+  auto* combo = dynamic_cast<zt::TZCLComboBox*>(c);
+  combo->SetStyle(vcl::csDropDownList);
+  EveryControlLines(combo->Items(), {u"Prvá", u"Druhá", u"Tretia"});
+  EveryControlLines(combo->Values(), {u"1", u"2", u"3"});
+  combo->SetItemIndex(1);
+  combo->SetDroppedWidth(240);
+  combo->SetCorrectCaseByList(true);
+  combo->SetDropDownCount(12);
+}
+
+inline void OwnCheckBox(TControl* c) {
+  auto* box = dynamic_cast<zt::TZCLCheckBox*>(c);
+  box->SetAllowGrayed(true);
+  box->SetState(vcl::cbGrayed);
+  box->SetAlignment(rtl::taLeftJustify);
+  box->SetValueChecked(u"Áno;A");
+  box->SetValueUnchecked(u"Nie");
+  box->SetTransparent(false);
+  box->SetPageHeader(true);
+}
+
+inline void OwnRadioGroup(TControl* c) {
+  auto* group = dynamic_cast<zt::TZCLRadioGroup*>(c);
+  EveryControlLines(group->Items(), {u"Jeden", u"Dva", u"Tri"});
+  EveryControlLines(group->Values(), {u"J", u"D", u"T"});
+  group->SetColumns(2);
+  group->SetItemIndex(2);
+  if (auto* zt = dynamic_cast<zt::TZtRadioGroup*>(c)) zt->SetDrawFrameFromTop(true);
+}
 
 inline const std::vector<TEveryControlKind>& EveryControlKind() {
   static const std::vector<TEveryControlKind> kinds = {
@@ -69,6 +123,20 @@ inline const std::vector<TEveryControlKind>& EveryControlKind() {
       {"TZCLEdit", [](TComponent* o) -> TControl* { return new zt::TZCLEdit(o); }},
       {"TZtEdit", [](TComponent* o) -> TControl* { return new zt::TZtEdit(o); }},
       {"TZCLSpeedButton", [](TComponent* o) -> TControl* { return new zt::TZCLSpeedButton(o); }},
+      {"TZCLComboBox", [](TComponent* o) -> TControl* { return new zt::TZCLComboBox(o); }, u"Vlastný text", OwnComboBox},
+      {"TZtComboBox", [](TComponent* o) -> TControl* { return new zt::TZtComboBox(o); }, u"Vlastný text", OwnComboBox},
+      {"TZCLCheckBox", [](TComponent* o) -> TControl* { return new zt::TZCLCheckBox(o); }, u"Vlastný text", OwnCheckBox},
+      {"TZtCheckBox", [](TComponent* o) -> TControl* { return new zt::TZtCheckBox(o); }, u"Vlastný text", OwnCheckBox},
+      {"TZCLRadioGroup", [](TComponent* o) -> TControl* { return new zt::TZCLRadioGroup(o); }, u"Vlastný text", OwnRadioGroup},
+      {"TZtRadioGroup", [](TComponent* o) -> TControl* { return new zt::TZtRadioGroup(o); }, u"Vlastný text", OwnRadioGroup},
+      {"TZtButton", [](TComponent* o) -> TControl* { return new zt::TZtButton(o); }},
+      {"TZCLPageControl", [](TComponent* o) -> TControl* { return new zt::TZCLPageControl(o); }},
+      {"TZtPageControl", [](TComponent* o) -> TControl* { return new zt::TZtPageControl(o); }},
+      {"TVirtualStringTree", [](TComponent* o) -> TControl* { return new vcl::TVirtualStringTree(o); }},
+      {"TZALVirtualStringTree", [](TComponent* o) -> TControl* { return new zt::TZALVirtualStringTree(o); }},
+      {"TZtComponentTreeView", [](TComponent* o) -> TControl* { return new zt::TZtComponentTreeView(o); }},
+      {"TZtDBNavigator", [](TComponent* o) -> TControl* { return new zt::TZtDBNavigator(o); }},
+      {"TZtMultiGrid", [](TComponent* o) -> TControl* { return new zt::mg::TZtMultiGrid(o); }},
       {"TEdit", [](TComponent* o) -> TControl* { return new vcl::TEdit(o); }},
       {"TMemo", [](TComponent* o) -> TControl* { return new vcl::TMemo(o); }, u"Vlastný text\r\n"},
       {"TMaskEdit", [](TComponent* o) -> TControl* { return new vcl::TMaskEdit(o); }},
@@ -119,6 +187,7 @@ inline vcl::TForm* NewEveryControlForm() {
     control->SetName(u"Ctl" + rtl::IntToStr(++n));
     control->SetParent(form);
     control->SetText(kind.text);
+    if (kind.own) kind.own(control);
   }
   return form;
 }

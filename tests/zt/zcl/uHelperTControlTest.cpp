@@ -172,6 +172,7 @@ TEST(CaptionRule, EveryFrameworkControlReadsBackAsItWasWritten) {
     control->SetName(u"Ctl");
     control->SetParent(root);
     control->SetText(kind.text);
+    if (kind.own) kind.own(control);
     readsBack(root);
   }
   const std::string all = readsBack(zclstreamtest::NewEveryControlForm());

@@ -5,6 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+#include "platform/classes/ClassesFiler.h"
+#include "platform/classes/ClassesFilerTestSupport.h"
+#include "platform/db/DbTestSupport.h"
 #include "platform/graphics/GfxFonts.h"
 #include "platform/vcl/VclHeadless.h"
 #include "zt/zcl/ZclTestSupport.h"
@@ -130,6 +137,104 @@ TEST_F(ZCLChoiceControls, CheckBoxOptimalWidthIsTheCaptionAndTheBox) {
   EXPECT_TRUE(box->Transparent());
   EXPECT_EQ(box->ValueChecked(), u"True");
   EXPECT_EQ(box->ValueUnchecked(), u"False");
+}
+
+// What the component stream keeps of the choice controls: a text or
+// caption only when it is the control's own, the chosen item and the check
+// state only while unbound (a bound control shows its field), the values
+// only when there are any, the check box's state texts only when they
+// differ from the default ones ignoring case. What is written reads back.
+TEST_F(ZCLChoiceControls, TheStreamKeepsWhatTheStoringRulesSay) {
+  Form->SetName(u"Root");
+  auto ds = vcltest::MakeNumbered(1);
+  vcl::TDataSource source;
+  source.SetDataSet(ds.get());
+  const auto combo = [&](bool bound) {
+    auto* c = Add<TZtComboBox>();
+    c->SetName(u"Ctl");
+    Fill(c->Items(), {u"Name 1", u"Iné"});
+    c->SetItemIndex(1);
+    if (bound) {
+      c->SetDataSource(&source);
+      c->SetDataField(u"NAME");
+    }
+    return c;
+  };
+  const auto check = [&](bool bound) {
+    auto* c = Add<TZtCheckBox>();
+    c->SetName(u"Ctl");
+    c->SetValueChecked(u"Name 1");
+    c->SetChecked(true);
+    if (bound) {
+      c->SetDataSource(&source);
+      c->SetDataField(u"NAME");
+    }
+    return c;
+  };
+  struct TCase {
+    const char* what;
+    std::function<void()> make;
+    const char16_t* property;
+    bool written;
+  };
+  const TCase cases[] = {
+      {"combo: chosen item while unbound", [&] { combo(false); }, u"ItemIndex", true},
+      {"combo: nothing chosen, own text",
+       [&] {
+         TZtComboBox* c = combo(false);
+         c->SetText(u"Vlastný");
+         ASSERT_EQ(c->ItemIndex(), -1);
+       },
+       u"ItemIndex", false},
+      // Reading the text alone would choose the item of that text.
+      {"combo: nothing chosen, the text of an item", [&] { combo(false)->SetItemIndex(-1); }, u"ItemIndex", true},
+      {"combo: bound, chosen item", [&] { combo(true); }, u"ItemIndex", false},
+      {"combo: own text", [&] { combo(false); }, u"Text", true},
+      {"combo: bound text", [&] { combo(true); }, u"Text", false},
+      {"combo: no values", [&] { combo(false); }, u"Values.Strings", false},
+      {"combo: values", [&] { Fill(combo(false)->Values(), {u"1", u"2"}); }, u"Values.Strings", true},
+      {"combo: items", [&] { combo(false); }, u"Items.Strings", true},
+      {"check: checked while unbound", [&] { check(false); }, u"Checked", true},
+      {"check: state while unbound", [&] { check(false); }, u"State", true},
+      {"check: bound and checked", [&] { ASSERT_TRUE(check(true)->Checked()); }, u"Checked", false},
+      {"check: bound state", [&] { check(true); }, u"State", false},
+      {"check: own checked text", [&] { check(false); }, u"ValueChecked", true},
+      {"check: the default text in capitals", [&] { check(false)->SetValueChecked(u"TRUE"); }, u"ValueChecked", false},
+      {"check: unchecked text", [&] { check(false)->SetValueUnchecked(u"nie"); }, u"ValueUnchecked", true},
+      {"check: caption is the name", [&] { check(false)->SetCaption(u"ctl"); }, u"Caption", false},
+      {"check: own caption", [&] { check(false)->SetCaption(u"Súhlas"); }, u"Caption", true},
+      {"group: caption is the name",
+       [&] {
+         auto* g = Add<TZtRadioGroup>();
+         g->SetName(u"Ctl");
+         g->SetCaption(u"CTL");
+       },
+       u"Caption", false},
+      {"group: chosen item",
+       [&] {
+         auto* g = Add<TZtRadioGroup>();
+         g->SetName(u"Ctl");
+         Fill(g->Items(), {u"A", u"B"});
+         g->SetItemIndex(1);
+       },
+       u"ItemIndex", true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    while (Form->ComponentCount() > 0) rtl::FreeObject(Form->Components(0));
+    c.make();
+    rtl::TMemoryStream stream;
+    vcl::WriteComponentToStream(&stream, Form.get());
+    const std::vector<String> written = filertest::WrittenProperties(stream, u"Ctl");
+    EXPECT_EQ(std::find(written.begin(), written.end(), String(c.property)) != written.end(), c.written);
+    // Read back into a new form, the control writes the very same stream.
+    stream.SetPosition(0);
+    vcl::TComponent* read = vcl::ReadComponentFromStream(&stream, nullptr);
+    rtl::TMemoryStream again;
+    vcl::WriteComponentToStream(&again, read);
+    EXPECT_EQ(filertest::StreamBytes(again), filertest::StreamBytes(stream));
+    rtl::FreeObject(read);
+  }
 }
 
 }  // namespace

@@ -259,8 +259,12 @@ void InitializeZtComponentTreeView() {
   rtl::RegisterPublishedClass<TZtComponentTreeView, TZALVirtualStringTree>()
       .Property(u"ReadOnly", &TZtComponentTreeView::ReadOnly, &TZtComponentTreeView::SetReadOnly)
       .Default(false);
+  vcl::RegisterClass(TZtComponentTreeView::StaticClass());
 }
 
-void FinalizeZtComponentTreeView() { rtl::UnregisterPublishedClass(typeid(TZtComponentTreeView)); }
+void FinalizeZtComponentTreeView() {
+  vcl::UnRegisterClass(TZtComponentTreeView::StaticClass());
+  rtl::UnregisterPublishedClass(typeid(TZtComponentTreeView));
+}
 
 }  // namespace zt

@@ -686,8 +686,12 @@ void InitializeZtDBNavigator() {
       .Stored(&TZtDBNavigator::IsConfirmTextStored)
       .Property(u"ConfirmDelete", &TZtDBNavigator::ConfirmDelete, &TZtDBNavigator::SetConfirmDelete)
       .Default(true);
+  RegisterClass(TZtDBNavigator::StaticClass());
 }
 
-void FinalizeZtDBNavigator() { rtl::UnregisterPublishedClass(typeid(TZtDBNavigator)); }
+void FinalizeZtDBNavigator() {
+  UnRegisterClass(TZtDBNavigator::StaticClass());
+  rtl::UnregisterPublishedClass(typeid(TZtDBNavigator));
+}
 
 }  // namespace zt
