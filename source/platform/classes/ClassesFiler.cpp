@@ -11,6 +11,7 @@
 #include <cmath>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "platform/classes/ClassesCollection.h"
 #include "platform/rtl/RtlConsts.h"
@@ -121,6 +122,48 @@ void UnregisterPropertyDefiner(const std::type_info& cls) {
   TDefinerRegistry& r = Definers();
   std::lock_guard lock(r.Lock);
   std::erase_if(r.Entries, [&](const auto& e) { return *e->Type == cls; });
+}
+
+namespace {
+
+struct TIntegerConsts {
+  rtl::PTypeInfo Type;
+  TIdentToInt IdentToInt;
+  TIntToIdent IntToIdent;
+};
+
+struct TIntegerConstsRegistry {
+  std::mutex Lock;
+  std::vector<TIntegerConsts> Entries;
+};
+
+TIntegerConstsRegistry& IntegerConstsRegistry() {
+  static TIntegerConstsRegistry registry;
+  return registry;
+}
+
+// The names of the type's values; none when it has none.
+std::optional<TIntegerConsts> FindIntegerConsts(rtl::PTypeInfo type) {
+  TIntegerConstsRegistry& r = IntegerConstsRegistry();
+  std::lock_guard lock(r.Lock);
+  for (const TIntegerConsts& e : r.Entries)
+    if (e.Type == type) return e;
+  return std::nullopt;
+}
+
+}  // namespace
+
+void RegisterIntegerConsts(rtl::PTypeInfo type, TIdentToInt identToInt, TIntToIdent intToIdent) {
+  TIntegerConstsRegistry& r = IntegerConstsRegistry();
+  std::lock_guard lock(r.Lock);
+  std::erase_if(r.Entries, [type](const TIntegerConsts& e) { return e.Type == type; });
+  r.Entries.push_back({type, identToInt, intToIdent});
+}
+
+void UnregisterIntegerConsts(rtl::PTypeInfo type) {
+  TIntegerConstsRegistry& r = IntegerConstsRegistry();
+  std::lock_guard lock(r.Lock);
+  std::erase_if(r.Entries, [type](const TIntegerConsts& e) { return e.Type == type; });
 }
 
 void InitializeClassesFiler() { RegisterPropertyDefiner<rtl::TStrings>(&DefineStrings); }
@@ -517,10 +560,16 @@ class TComponentWriter : public rtl::TWriter, public TPropertyFiler {
       case rtl::tkInteger:
       case rtl::tkChar:
       case rtl::tkWChar:
-      case rtl::tkInt64:
+      case rtl::tkInt64: {
+        const Int64 v = rtl::GetOrdProp(object, prop);
         WriteName(name);
-        WriteInteger(rtl::GetOrdProp(object, prop));
+        String ident;
+        if (const auto consts = FindIntegerConsts(prop->PropType); consts && consts->IntToIdent(v, ident))
+          WriteIdent(ident);
+        else
+          WriteInteger(v);
         return;
+      }
       case rtl::tkEnumeration: {
         const Int64 v = rtl::GetOrdProp(object, prop);
         if (IsBooleanType(prop->PropType)) {
@@ -828,7 +877,13 @@ class TComponentReader : public rtl::TReader, public TPropertyFiler {
       case rtl::tkChar:
       case rtl::tkWChar:
       case rtl::tkInt64: {
-        const Int64 v = ReadInt64();
+        Int64 v = 0;
+        if (NextValue() == rtl::vaIdent) {
+          const auto consts = FindIntegerConsts(type);
+          if (!consts || !consts->IdentToInt(ReadIdent(), v)) PropValueError();
+        } else {
+          v = ReadInt64();
+        }
         if (v < type->MinValue || v > type->MaxValue) PropValueError();
         rtl::SetOrdProp(object, prop, v);
         return;

@@ -58,6 +58,7 @@
 #include "platform/classes/ClassesComponent.h"
 #include "platform/rtl/RtlException.h"
 #include "platform/rtl/RtlFiler.h"
+#include "platform/rtl/RtlTypInfo.h"
 
 namespace vcl {
 
@@ -118,6 +119,15 @@ void RegisterPropertyDefiner(std::function<void(C*, TPropertyFiler&)> define, bo
 // Calls the object's `DefineProperties` (a persistent) and the definers
 // registered for its classes, in that order.
 void CallDefineProperties(TObject* object, TPropertyFiler& filer);
+
+// Integer types some of whose values have names (colours: clRed,
+// clBtnFace). A property of such a type (its `TTypeInfo`, by address) is
+// written as the identifier when its value has a name, else as a number,
+// and reads either; an unknown identifier is an invalid value.
+using TIdentToInt = bool (*)(StringView ident, Int64& value);
+using TIntToIdent = bool (*)(Int64 value, String& ident);
+void RegisterIntegerConsts(rtl::PTypeInfo type, TIdentToInt identToInt, TIntToIdent intToIdent);
+void UnregisterIntegerConsts(rtl::PTypeInfo type);
 
 // Writes `root` and what it streams at the stream's position. A value the
 // format cannot hold (a name longer than 255 bytes, nesting of persistent

@@ -1,9 +1,11 @@
 #include "platform/graphics/GfxStreaming.h"
 
+#include <limits>
 #include <memory>
 #include <string>
 
 #include "platform/classes/ClassesFiler.h"
+#include "platform/graphics/GfxColorNames.h"
 #include "platform/graphics/GfxConsts.h"
 #include "platform/graphics/GfxGraphic.h"
 #include "platform/graphics/GfxImageList.h"
@@ -67,13 +69,31 @@ void DefineImageListBitmap(TCustomImageList* list, TPropertyFiler& filer) {
 
 }  // namespace
 
+namespace {
+
+bool StreamedColorValue(rtl::StringView ident, rtl::Int64& value) {
+  TColor color = 0;
+  if (!IdentToColor(ident, color)) return false;
+  value = color;
+  return true;
+}
+
+bool StreamedColorName(rtl::Int64 value, String& ident) {
+  return value >= std::numeric_limits<TColor>::min() && value <= std::numeric_limits<TColor>::max() &&
+         ColorToIdent(TColor(value), ident);
+}
+
+}  // namespace
+
 void InitializeGfxStreaming() {
   RegisterPropertyDefiner<TGraphic>(&DefineGraphicData);
   RegisterPropertyDefiner<TPicture>(&DefinePictureData);
   RegisterPropertyDefiner<TCustomImageList>(&DefineImageListBitmap);
+  RegisterIntegerConsts(TypeInfoTColor(), &StreamedColorValue, &StreamedColorName);
 }
 
 void FinalizeGfxStreaming() {
+  UnregisterIntegerConsts(TypeInfoTColor());
   UnregisterPropertyDefiner(typeid(TCustomImageList));
   UnregisterPropertyDefiner(typeid(TPicture));
   UnregisterPropertyDefiner(typeid(TGraphic));

@@ -11,6 +11,8 @@
 // - An image list writes "Bitmap": its images in the list's binary form
 //   (WriteData), always; reading hands the block to ReadData. The
 //   framework's list writes back the bytes it was loaded with.
+// - A colour property (of the type `TypeInfoTColor`) is written by name
+//   when its value has one (clRed, clBtnFace), else as a number; both read.
 // Damaged bytes raise the graphic's own error, which the filer reports as
 // the property's error; the object then keeps what it held.
 #pragma once

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/graphics/GfxColorNames.h"
 #include "platform/rtl/RtlConvert.h"
 #include "platform/rtl/RtlFormat.h"
 #include "platform/rtl/RtlUnicode.h"

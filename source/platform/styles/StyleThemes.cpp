@@ -287,31 +287,6 @@ constexpr const char16_t* kStyleFontNames[] = {
     u"WindowTextDisabled", u"WindowTextNormal"};
 static_assert(std::size(kStyleFontNames) == size_t(StyleFontCount));
 
-struct TColorIdent {
-  TColor Color;
-  const char16_t* Name;
-};
-
-constexpr TColorIdent kColorIdents[] = {
-    {clBlack, u"clBlack"}, {clMaroon, u"clMaroon"}, {clGreen, u"clGreen"}, {clOlive, u"clOlive"},
-    {clNavy, u"clNavy"}, {clPurple, u"clPurple"}, {clTeal, u"clTeal"}, {clGray, u"clGray"},
-    {clSilver, u"clSilver"}, {clRed, u"clRed"}, {clLime, u"clLime"}, {clYellow, u"clYellow"},
-    {clBlue, u"clBlue"}, {clFuchsia, u"clFuchsia"}, {clAqua, u"clAqua"}, {clWhite, u"clWhite"},
-    {clMoneyGreen, u"clMoneyGreen"}, {clSkyBlue, u"clSkyBlue"}, {clCream, u"clCream"}, {clMedGray, u"clMedGray"},
-    {clActiveBorder, u"clActiveBorder"}, {clActiveCaption, u"clActiveCaption"},
-    {clAppWorkSpace, u"clAppWorkSpace"}, {clBackground, u"clBackground"}, {clBtnFace, u"clBtnFace"},
-    {clBtnHighlight, u"clBtnHighlight"}, {clBtnShadow, u"clBtnShadow"}, {clBtnText, u"clBtnText"},
-    {clCaptionText, u"clCaptionText"}, {clDefault, u"clDefault"},
-    {clGradientActiveCaption, u"clGradientActiveCaption"},
-    {clGradientInactiveCaption, u"clGradientInactiveCaption"}, {clGrayText, u"clGrayText"},
-    {clHighlight, u"clHighlight"}, {clHighlightText, u"clHighlightText"}, {clHotLight, u"clHotLight"},
-    {clInactiveBorder, u"clInactiveBorder"}, {clInactiveCaption, u"clInactiveCaption"},
-    {clInactiveCaptionText, u"clInactiveCaptionText"}, {clInfoBk, u"clInfoBk"}, {clInfoText, u"clInfoText"},
-    {clMenu, u"clMenu"}, {clMenuBar, u"clMenuBar"}, {clMenuHighlight, u"clMenuHighlight"},
-    {clMenuText, u"clMenuText"}, {clNone, u"clNone"}, {clScrollBar, u"clScrollBar"},
-    {cl3DDkShadow, u"cl3DDkShadow"}, {cl3DLight, u"cl3DLight"}, {clWindow, u"clWindow"},
-    {clWindowFrame, u"clWindowFrame"}, {clWindowText, u"clWindowText"},
-};
 
 bool SameAscii(StringView a, StringView b) {
   if (a.size() != b.size()) return false;
@@ -350,30 +325,6 @@ bool StyleFontFromName(StringView name, TStyleFont& font) {
       return true;
     }
   return false;
-}
-
-bool IdentToColor(StringView ident, TColor& color) {
-  for (const auto& c : kColorIdents)
-    if (SameAscii(ident, c.Name)) {
-      color = c.Color;
-      return true;
-    }
-  return false;
-}
-
-bool ColorToIdent(TColor color, String& ident) {
-  for (const auto& c : kColorIdents)
-    if (c.Color == color) {
-      ident = c.Name;
-      return true;
-    }
-  return false;
-}
-
-TColor StringToColor(StringView text) {
-  TColor color = 0;
-  if (IdentToColor(text, color)) return color;
-  return rtl::StrToInt(text);
 }
 
 TThemedElementDetails GetElementDetails(TThemedButton detail) {

@@ -209,12 +209,6 @@ String StyleFontName(TStyleFont font);
 bool StyleColorFromName(StringView name, TStyleColor& color);
 bool StyleFontFromName(StringView name, TStyleFont& font);
 
-// The platform's colour constants by name ("clBtnFace", case ignored), and
-// back. `StringToColor` also takes a number (decimal, "$" or "0x" hex) and
-// raises EConvertError for anything else.
-bool IdentToColor(StringView ident, TColor& color);
-bool ColorToIdent(TColor color, String& ident);
-TColor StringToColor(StringView text);
 
 enum TElementSize : rtl::Byte { esMinimum, esActual, esStretch };
 

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "platform/graphics/GfxColorNames.h"
 #include "platform/graphics/GfxDC.h"
 #include "platform/rtl/RtlConsts.h"
 #include "platform/rtl/RtlException.h"
@@ -1115,7 +1116,7 @@ void InitializeVclControls() {
   static const rtl::TTypeInfo fontPitch = rtl::MakeEnumTypeInfo(u"TFontPitch", {u"fpDefault", u"fpVariable", u"fpFixed"});
   rtl::RegisterPublishedClass<TFont, TPersistent>()
       .Property(u"Charset", &TFont::Charset, &TFont::SetCharset)
-      .Property(u"Color", &TFont::Color, &TFont::SetColor)
+      .Property(u"Color", &TFont::Color, &TFont::SetColor, TypeInfoTColor())
       .Property(u"Height", &TFont::Height, &TFont::SetHeight)
       .Property(u"Name", &TFont::Name, &TFont::SetName)
       .Property(u"Orientation", &TFont::Orientation, &TFont::SetOrientation)
@@ -1150,7 +1151,7 @@ void InitializeVclControls() {
       .Stored([](TControl* c) { return !c->ParentShowHint(); })
       .Property(u"ParentShowHint", &TControl::ParentShowHint, &TControl::SetParentShowHint)
       .Default(true)
-      .Property(u"Color", &TControl::Color, &TControl::SetColor)
+      .Property(u"Color", &TControl::Color, &TControl::SetColor, TypeInfoTColor())
       .Stored([](TControl* c) { return !c->ParentColor(); })
       .Property(u"ParentColor", &TControl::ParentColor, &TControl::SetParentColor)
       .Property(u"Font", &TControl::Font, &TControl::SetFont)

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/classes/ClassesFiler.h"
+#include "platform/graphics/GfxColorNames.h"
 #include "platform/rtl/RtlConsts.h"
 #include "platform/rtl/RtlFiler.h"
 #include "platform/rtl/RtlTypInfo.h"
@@ -155,7 +156,7 @@ void PublishColumns() {
       .Stored(&TColumnTitle::IsAlignmentStored)
       .Property(u"Caption", &TColumnTitle::Caption, &TColumnTitle::SetCaption)
       .Stored(&TColumnTitle::IsCaptionStored)
-      .Property(u"Color", &TColumnTitle::Color, &TColumnTitle::SetColor)
+      .Property(u"Color", &TColumnTitle::Color, &TColumnTitle::SetColor, vcl::TypeInfoTColor())
       .Stored(&TColumnTitle::IsColorStored)
       .Property(
           u"Font", [](TColumnTitle* t) { return t->Font(); }, [](TColumnTitle* t, vcl::TFont* f) { t->SetFont(f); })
@@ -169,7 +170,7 @@ void PublishColumns() {
           u"ButtonStyle", [](TColumn* c) { return Int64(c->ButtonStyle()); },
           [](TColumn* c, Int64 v) { c->SetButtonStyle(TColumnButtonStyle(v)); }, ColumnButtonStyleType())
       .Default(Int64(cbsAuto))
-      .Property(u"Color", &TColumn::Color, &TColumn::SetColor)
+      .Property(u"Color", &TColumn::Color, &TColumn::SetColor, vcl::TypeInfoTColor())
       .Stored(&TColumn::IsColorStored)
       .Property(u"DropDownRows", &TColumn::DropDownRows, &TColumn::SetDropDownRows)
       .Default(rtl::Cardinal(7))
@@ -242,14 +243,14 @@ void InitializeVclGridStreaming() {
           u"DrawingStyle", [](TZVclCustomGrid* g) { return Int64(g->DrawingStyle()); },
           [](TZVclCustomGrid* g, Int64 v) { g->SetDrawingStyle(TGridDrawingStyle(v)); }, GridDrawingStyleType())
       .Default(Int64(gdsThemed))
-      .Property(u"FixedColor", &TZVclCustomGrid::FixedColor, &TZVclCustomGrid::SetFixedColor)
+      .Property(u"FixedColor", &TZVclCustomGrid::FixedColor, &TZVclCustomGrid::SetFixedColor, vcl::TypeInfoTColor())
       .Default(TColor(vcl::clBtnFace))
       .Property(u"FixedCols", &TZVclCustomGrid::FixedCols, &TZVclCustomGrid::SetFixedCols)
       .Default(1)
       .Property(u"FixedRows", &TZVclCustomGrid::FixedRows, &TZVclCustomGrid::SetFixedRows)
       .Default(1)
       .Property(u"GradientStartColor", &TZVclCustomGrid::GradientStartColor,
-                &TZVclCustomGrid::SetGradientStartColor)
+                &TZVclCustomGrid::SetGradientStartColor, vcl::TypeInfoTColor())
       .Default(TColor(vcl::clWhite))
       .Property(u"GridLineWidth", &TZVclCustomGrid::GridLineWidth, &TZVclCustomGrid::SetGridLineWidth)
       .Default(1)

@@ -15,6 +15,7 @@
 #include "platform/classes/ClassesFilerTestSupport.h"
 #include "platform/classes/ClassesFilerText.h"
 #include "platform/graphics/GfxBitmap.h"
+#include "platform/graphics/GfxColorNames.h"
 #include "platform/graphics/GfxImageList.h"
 #include "platform/graphics/GfxPicture.h"
 #include "platform/graphics/GfxPngImage.h"
@@ -162,6 +163,107 @@ TEST(GfxStreaming, ForeignOrDamagedPictureDataIsRefusedAndChangesNothing) {
           << rtl::StringToUtf8(e.Message());
     }
     EXPECT_EQ(filertest::DescribeTree(&root), before);
+  }
+}
+
+// A component with a colour and a plain number.
+class TGsTinted : public TComponent {
+  VCL_CLASS(TGsTinted, TComponent)
+  explicit TGsTinted(TComponent* owner = nullptr) : TComponent(owner) {}
+  TColor Tint() const { return fTint; }
+  void SetTint(TColor value) { fTint = value; }
+  Integer Number() const { return fNumber; }
+  void SetNumber(Integer value) { fNumber = value; }
+
+ private:
+  TColor fTint = clBlack;
+  Integer fNumber = 0;
+};
+
+void RegisterGsTinted() {
+  static const bool done = [] {
+    rtl::RegisterPublishedClass<TGsTinted, TComponent>()
+        .Property(u"Tint", &TGsTinted::Tint, &TGsTinted::SetTint, TypeInfoTColor())
+        .Default(TColor(clBlack))
+        .Property(u"Number", &TGsTinted::Number, &TGsTinted::SetNumber)
+        .Default(0);
+    RegisterClass(TGsTinted::StaticClass());
+    return true;
+  }();
+  (void)done;
+}
+
+String GsTintedText(const char16_t* properties) {
+  return String(u"object Tinted: TGsTinted\n") + properties + u"end\n";
+}
+
+// A colour with a name is written by its name, any other as a number; a
+// plain integer is never named. Names (in any case) and numbers read back,
+// and the text and the binary form convert into each other byte for byte.
+TEST(GfxStreaming, ColoursAreWrittenByTheirNamesAndReadByNameOrNumber) {
+  RegisterGsTinted();
+  struct TWriteCase {
+    TColor tint;
+    Integer number;
+    const char16_t* text;
+  };
+  const TWriteCase written[] = {
+      {clRed, 0, u"  Tint = clRed\n"},
+      {clBtnFace, 0, u"  Tint = clBtnFace\n"},
+      {clWindowText, 0, u"  Tint = clWindowText\n"},
+      {clNone, 0, u"  Tint = clNone\n"},
+      {clDefault, 0, u"  Tint = clDefault\n"},
+      {clLtGray, 0, u"  Tint = clSilver\n"},  // one value, two names: the first
+      {0x123456, 0, u"  Tint = 1193046\n"},
+      {TColor(0xFF0000FF), 0, u"  Tint = -16776961\n"},  // a system colour index without a name
+      {clBlack, Integer(clRed), u"  Number = 255\n"},
+      {clBlack, 0, u""},  // the default is not written
+  };
+  for (const TWriteCase& c : written) {
+    SCOPED_TRACE(c.tint);
+    TGsTinted tinted;
+    tinted.SetName(u"Tinted");
+    tinted.SetTint(c.tint);
+    tinted.SetNumber(c.number);
+    const String text = ComponentToText(&tinted);
+    EXPECT_EQ(text, GsTintedText(c.text));
+    TComponent* read = ComponentFromText(text, nullptr);
+    auto* back = dynamic_cast<TGsTinted*>(read);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->Tint(), c.tint == clLtGray ? clSilver : c.tint);
+    EXPECT_EQ(back->Number(), c.number);
+    EXPECT_EQ(ComponentToText(back), text);
+    rtl::FreeObject(read);
+  }
+  struct TReadCase {
+    const char16_t* text;
+    bool reads;
+    TColor tint;
+  };
+  const TReadCase reads[] = {
+      {u"  Tint = clbtnface\n", true, clBtnFace},
+      {u"  Tint = CLRED\n", true, clRed},
+      {u"  Tint = 255\n", true, clRed},
+      {u"  Tint = -16777201\n", true, clBtnFace},
+      {u"  Tint = clNoSuch\n", false, clBlack},
+      {u"  Tint = 4294967296\n", false, clBlack},  // beyond a colour
+      {u"  Number = clRed\n", false, clBlack},     // a plain number has no names
+      {u"  Tint = 'clRed'\n", false, clBlack},
+  };
+  for (const TReadCase& c : reads) {
+    SCOPED_TRACE(rtl::StringToUtf8(c.text));
+    TComponent* read = nullptr;
+    try {
+      read = ComponentFromText(GsTintedText(c.text), nullptr);
+      EXPECT_TRUE(c.reads);
+      auto* back = dynamic_cast<TGsTinted*>(read);
+      ASSERT_NE(back, nullptr);
+      EXPECT_EQ(back->Tint(), c.tint);
+    } catch (const EComponentReadError& e) {
+      EXPECT_FALSE(c.reads) << rtl::StringToUtf8(e.Message());
+      EXPECT_NE(e.Message().find(u"Tinted."), String::npos) << rtl::StringToUtf8(e.Message());
+    }
+    rtl::FreeObject(read);
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "base/lib/Core/uCoreFunc.h"
 #include "base/lib/cmpl/uZtDBNavigator.h"
+#include "platform/graphics/GfxColorNames.h"
 #include "platform/rtl/RtlLocale.h"
 #include "platform/rtl/RtlTypInfo.h"
 #include "platform/vcl/VclForms.h"
@@ -342,7 +343,8 @@ void InitializeZtPageControl() {
   rtl::RegisterPublishedClass<TZtPageControl, TZVclPageControl>()
       .Property(u"ExpandTabsToTop", &TZCLPageControl::ExpandTabsToTop, &TZCLPageControl::SetExpandTabsToTop)
       .Default(false)
-      .Property(u"TabSpecialColor", &TZCLPageControl::TabSpecialColor, &TZCLPageControl::SetTabSpecialColor)
+      .Property(u"TabSpecialColor", &TZCLPageControl::TabSpecialColor, &TZCLPageControl::SetTabSpecialColor,
+                vcl::TypeInfoTColor())
       .Default(TColor(0))
       .Property(u"ForcedBorderLeft", &TZCLPageControl::ForcedBorderLeft, &TZCLPageControl::SetForcedBorderLeft)
       .Default(false)
