@@ -99,8 +99,12 @@ void InitializeZCLBevel() {
       .Default(bsLowered)
       .Property(u"VisualStyle", &TZCLBevel::VisualStyle, &TZCLBevel::SetVisualStyle)
       .Default(bvsDefault);
+  vcl::RegisterClass(TZCLBevel::StaticClass());
 }
 
-void FinalizeZCLBevel() { rtl::UnregisterPublishedClass(typeid(TZCLBevel)); }
+void FinalizeZCLBevel() {
+  vcl::UnRegisterClass(TZCLBevel::StaticClass());
+  rtl::UnregisterPublishedClass(typeid(TZCLBevel));
+}
 
 }  // namespace zt

@@ -519,9 +519,11 @@ void InitializeZCLControlBox() {
       .Default(5)
       .Property(u"MoreButtonCaption", &B::MoreButtonCaption, &B::SetMoreButtonCaption)
       .Property(u"MoreButtonShortCaption", &B::MoreButtonShortCaption, &B::SetMoreButtonShortCaption);
+  RegisterClass(TZCLControlBox::StaticClass());
 }
 
 void FinalizeZCLControlBox() {
+  UnRegisterClass(TZCLControlBox::StaticClass());
   rtl::UnregisterPublishedClass(typeid(TZCLControlBox));
   UnregisterMessageHandlers(typeid(TZCLCustControlBox));
 }

@@ -32,9 +32,11 @@ void InitializeZCLDirectoryEdit() {
           SelectDirOptsType())
       .Property(u"InitialDir", &TZCLDirectoryEdit::InitialDir, &TZCLDirectoryEdit::SetInitialDir)
       .Property(u"Text", &TZCLDirectoryEdit::Text, &TZCLDirectoryEdit::SetText);
+  vcl::RegisterClass(TZCLDirectoryEdit::StaticClass());
 }
 
 void FinalizeZCLDirectoryEdit() {
+  vcl::UnRegisterClass(TZCLDirectoryEdit::StaticClass());
   rtl::UnregisterPublishedClass(typeid(TZCLDirectoryEdit));
   vcl::TStyleManager::UnRegisterStyleHook(TZCLDirectoryEdit::StaticClass(),
                                           vcl::StyleHookClass<TZCLCustEditStyleHook>(u"TZCLCustEditStyleHook"));

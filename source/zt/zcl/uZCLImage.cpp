@@ -114,9 +114,11 @@ void InitializeZCLImage() {
       .Stored(&TZCLCustImage::IsPictureStored);
   // Image lists placed on forms are read back by their class.
   vcl::RegisterClasses({vcl::TImageList::StaticClass(), TZCLImageList::StaticClass()});
+  vcl::RegisterClass(TZCLImage::StaticClass());
 }
 
 void FinalizeZCLImage() {
+  vcl::UnRegisterClass(TZCLImage::StaticClass());
   vcl::UnRegisterClass(TZCLImageList::StaticClass());
   vcl::UnRegisterClass(vcl::TImageList::StaticClass());
   rtl::UnregisterPublishedClass(typeid(TZCLImage));

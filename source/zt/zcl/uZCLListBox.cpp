@@ -98,9 +98,11 @@ void InitializeZCLListBox() {
   rtl::RegisterPublishedClass<TZCLCustListBox, TCustomListBox>()
       .Property(u"ItemHeight", &TZCLCustListBox::ItemHeight, &TZCLCustListBox::SetItemHeight)
       .Stored(&TZCLCustListBox::IsItemHeightStored);
+  RegisterClass(TZCLListBox::StaticClass());
 }
 
 void FinalizeZCLListBox() {
+  UnRegisterClass(TZCLListBox::StaticClass());
   rtl::UnregisterPublishedClass(typeid(TZCLCustListBox));
   if (TStyleManager::StyleHookRegistrations(TZCLListBox::StaticClass(),
                                             StyleHookClass<TListBoxStyleHook>(u"TListBoxStyleHook")) > 0)

@@ -446,9 +446,11 @@ void InitializeZCLMemo() {
   rtl::RegisterPublishedClass<TZCLCustProgressBar, TProgressBar>()
       .Property(u"Height", &TZCLCustProgressBar::Height, &TZCLCustProgressBar::SetHeight)
       .Default(kZCLProgressBarHeight);
+  RegisterClass(TZCLProgressBar::StaticClass());
 }
 
 void FinalizeZCLMemo() {
+  UnRegisterClass(TZCLProgressBar::StaticClass());
   rtl::UnregisterPublishedClass(typeid(TZCLCustProgressBar));
   rtl::UnregisterPublishedClass(typeid(TZCLCustMemo));
   for (TPersistentClass cls : {TZCLCustMemo::StaticClass(), TZCLMemo::StaticClass()})

@@ -160,9 +160,11 @@ void InitializeZCLToolBar() {
       .Property(u"Caption", &TControl::Caption, &TControl::SetCaption)
       .Stored(&TZCLCustToolBar::IsCaptionStored);
   RegisterZCLToolBarStyleHook(TZCLToolBar::StaticClass());
+  RegisterClass(TZCLToolBar::StaticClass());
 }
 
 void FinalizeZCLToolBar() {
+  UnRegisterClass(TZCLToolBar::StaticClass());
   UnregisterZCLToolBarStyleHook(TZCLToolBar::StaticClass());
   rtl::UnregisterPublishedClass(typeid(TZCLToolBar));
 }

@@ -124,9 +124,11 @@ void InitializeZCLTreeView() {
       .Property(u"UseDragImages", &TZCLCustTreeView::UseDragImages, &TZCLCustTreeView::SetUseDragImages)
       .Default(false)
       .Property(u"ReadOnly", &TCustomTreeView::ReadOnly, &TCustomTreeView::SetReadOnly);
+  RegisterClass(TZCLTreeView::StaticClass());
 }
 
 void FinalizeZCLTreeView() {
+  UnRegisterClass(TZCLTreeView::StaticClass());
   rtl::UnregisterPublishedClass(typeid(TZCLTreeView));
   const TStyleHookClass hook = StyleHookClass<TTreeViewStyleHook>(u"TTreeViewStyleHook");
   TStyleManager::UnRegisterStyleHook(TZCLTreeView::StaticClass(), hook);

@@ -4,8 +4,14 @@
 
 namespace zt {
 
-void InitializeZtBevel() { rtl::RegisterPublishedClass<TZtBevel, TZCLBevel>(); }
+void InitializeZtBevel() {
+  rtl::RegisterPublishedClass<TZtBevel, TZCLBevel>();
+  vcl::RegisterClass(TZtBevel::StaticClass());
+}
 
-void FinalizeZtBevel() { rtl::UnregisterPublishedClass(typeid(TZtBevel)); }
+void FinalizeZtBevel() {
+  vcl::UnRegisterClass(TZtBevel::StaticClass());
+  rtl::UnregisterPublishedClass(typeid(TZtBevel));
+}
 
 }  // namespace zt

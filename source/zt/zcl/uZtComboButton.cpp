@@ -19,9 +19,11 @@ void TZtComboButton::DoItemClick(rtl::TObject* sender, Integer index) {
 
 void InitializeZtComboButton() {
   RegisterZCLComboButtonStyleHook(TZtComboButton::StaticClass());
+  RegisterClass(TZtComboButton::StaticClass());
 }
 
 void FinalizeZtComboButton() {
+  UnRegisterClass(TZtComboButton::StaticClass());
   UnregisterZCLComboButtonStyleHook(TZtComboButton::StaticClass());
 }
 

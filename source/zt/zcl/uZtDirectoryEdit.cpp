@@ -15,9 +15,11 @@ bool TZtDirectoryEdit::IsKeyValid(rtl::Char key) {
 void InitializeZtDirectoryEdit() {
   vcl::TStyleManager::RegisterStyleHook(TZtDirectoryEdit::StaticClass(),
                                         vcl::StyleHookClass<TZCLCustEditStyleHook>(u"TZCLCustEditStyleHook"));
+  vcl::RegisterClass(TZtDirectoryEdit::StaticClass());
 }
 
 void FinalizeZtDirectoryEdit() {
+  vcl::UnRegisterClass(TZtDirectoryEdit::StaticClass());
   vcl::TStyleManager::UnRegisterStyleHook(TZtDirectoryEdit::StaticClass(),
                                           vcl::StyleHookClass<TZCLCustEditStyleHook>(u"TZCLCustEditStyleHook"));
 }

@@ -103,8 +103,12 @@ void InitializeZtLabel() {
       .Property(u"Expression", &TZtLabel::Expression, &TZtLabel::SetExpression)
       .Property(u"EvaluateOnRecordChange", &TZtLabel::EvaluateOnRecordChange, &TZtLabel::SetEvaluateOnRecordChange)
       .Default(false);
+  vcl::RegisterClass(TZtLabel::StaticClass());
 }
 
-void FinalizeZtLabel() { rtl::UnregisterPublishedClass(typeid(TZtLabel)); }
+void FinalizeZtLabel() {
+  vcl::UnRegisterClass(TZtLabel::StaticClass());
+  rtl::UnregisterPublishedClass(typeid(TZtLabel));
+}
 
 }  // namespace zt

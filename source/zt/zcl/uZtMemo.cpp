@@ -19,9 +19,11 @@ void TZtMemo::PasteText(StringView text) {
 void InitializeZtMemo() {
   TStyleManager::RegisterStyleHook(TZtMemo::StaticClass(),
                                    StyleHookClass<TZCLCustMemoStyleHook>(u"TZCLCustMemoStyleHook"));
+  RegisterClass(TZtMemo::StaticClass());
 }
 
 void FinalizeZtMemo() {
+  UnRegisterClass(TZtMemo::StaticClass());
   if (TStyleManager::StyleHookRegistrations(TZtMemo::StaticClass(),
                                             StyleHookClass<TZCLCustMemoStyleHook>(u"TZCLCustMemoStyleHook")) > 0)
     TStyleManager::UnRegisterStyleHook(TZtMemo::StaticClass(),

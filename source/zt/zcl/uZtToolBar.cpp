@@ -21,9 +21,11 @@ void InitializeZtToolBar() {
       .Property(u"ImageListName", &TZtToolBar::ImageListName, &TZtToolBar::SetImageListName)
       .Property(u"DisableImageListName", &TZtToolBar::DisableImageListName, &TZtToolBar::SetDisableImageListName);
   RegisterZCLToolBarStyleHook(TZtToolBar::StaticClass());
+  RegisterClass(TZtToolBar::StaticClass());
 }
 
 void FinalizeZtToolBar() {
+  UnRegisterClass(TZtToolBar::StaticClass());
   UnregisterZCLToolBarStyleHook(TZtToolBar::StaticClass());
   rtl::UnregisterPublishedClass(typeid(TZtToolBar));
 }

@@ -128,6 +128,7 @@
 #include "base/lib/paspar/uZtSynEdit.h"
 #include "base/lib/paspar/uZtSynSQLSyn.h"
 #include "base/lib/cmpl/uZtComponentTreeView.h"
+#include "base/lib/mgrid/uZtMultiGridStreaming.h"
 #include "zt/zcl/uZtToolBar.h"
 #include "zt/zcl/uZCLControlBox.h"
 #include "zt/zcl/uZCLMultiAction.h"
@@ -293,6 +294,7 @@ const rtl::TUnitEntry kUnits[] = {
     {"uZtRollService", InitializeZtRollService, FinalizeZtRollService},
     {"uZtCustRollComboEdit", InitializeZtCustRollComboEdit, FinalizeZtCustRollComboEdit},
     {"uZtMultiGrid", mg::InitializeZtMultiGrid, mg::FinalizeZtMultiGrid},
+    {"uZtMultiGridStreaming", mg::InitializeZtMultiGridStreaming, mg::FinalizeZtMultiGridStreaming},
     {"fCustomModalDialog", InitializeCustomModalDialog, FinalizeCustomModalDialog},
     {"aRunConsts", InitializeRunConsts, FinalizeRunConsts},
     {"uVUBDriver", InitializeVUBDriver, FinalizeVUBDriver},

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <string_view>
 #include <vector>
 
 #include "platform/classes/ClassesPersistent.h"
@@ -38,6 +39,12 @@
 #include "adopted/zal/uZALVirtualStringTree.h"
 #include "base/lib/cmpl/uZtComponentTreeView.h"
 #include "base/lib/cmpl/uZtDBNavigator.h"
+#include "zt/zcl/uZCLBevel.h"
+#include "zt/zcl/uZCLComboButton.h"
+#include "zt/zcl/uZCLControlBox.h"
+#include "zt/zcl/uZtBevel.h"
+#include "zt/zcl/uZtComboButton.h"
+#include "zt/zcl/uZtMemo.h"
 #include "base/lib/cmpl/uZtPageControl.h"
 #include "base/lib/mgrid/uZtMultiGrid.h"
 #include "platform/vcl/VclVirtualTrees.h"
@@ -102,6 +109,79 @@ inline void OwnRadioGroup(TControl* c) {
   if (auto* zt = dynamic_cast<zt::TZtRadioGroup*>(c)) zt->SetDrawFrameFromTop(true);
 }
 
+inline void OwnPageControl(TControl* c) {
+  auto* pages = dynamic_cast<zt::TZtPageControl*>(c);
+  pages->SetExpandTabsToTop(true);
+  pages->SetTabSpecialColor(vcl::clRed);
+}
+
+inline void OwnVirtualTree(TControl* c) {
+  auto* tree = dynamic_cast<vcl::TBaseVirtualTree*>(c);
+  tree->SetIndent(24);
+  tree->SetDefaultNodeHeight(20);
+}
+
+inline void OwnNavigator(TControl* c) {
+  auto* navigator = dynamic_cast<zt::TZtDBNavigator*>(c);
+  navigator->SetConfirmDelete(false);
+  navigator->SetBtnWidth(30);
+}
+
+// Options, layout and images of the grid, and a column of each kind that
+// streams (owned by the grid's owner, shown in the grid).
+inline void OwnMultiGrid(TControl* c) {
+  namespace mg = zt::mg;
+  auto* grid = dynamic_cast<mg::TZtMultiGrid*>(c);
+  mg::TZtMultiGridOptions options = mg::ZtMultiGridDefaultOptions();
+  options.Include(mg::goGap);
+  options.Include(mg::goMultiSelect);
+  options.Exclude(mg::goAllowDelete);
+  grid->SetOptions(options);
+  grid->SetGapSize(8);
+  grid->SetReadOnly(true);
+  grid->SetDefaultLayout(1);
+  grid->SetImageFieldName(u"IKONA");
+  TComponent* owner = c->Owner();
+  const auto join = [&](mg::TZtMultiGridCustomColumn* column, const char16_t* name, const char16_t* field) {
+    column->SetName(c->Name() + name);
+    column->SetFieldName(field);
+    column->SetParentComponent(grid);
+  };
+  auto* text = new mg::TZtMultiGridColumn(owner);
+  join(text, u"Name", u"NAME");
+  text->SetCaption(u"Meno");
+  text->SetHint(u"Meno klienta");
+  text->SetWidth(140);
+  text->SetElastic(true);
+  EveryControlLines(text->PickList(), {u"Ján", u"Mária"});
+  auto* flag = new mg::TZtMultiGridBooleanColumn(owner);
+  join(flag, u"Active", u"ACTIVE");
+  flag->SetOrder(1);
+  auto* date = new mg::TZtMultiGridDateColumn(owner);
+  join(date, u"Date", u"DATE");
+  date->SetLine(1);
+  date->SetShowTime(true);
+  auto* time = new mg::TZtMultiGridNumericTimeColumn(owner);
+  join(time, u"Time", u"TIME");
+  time->SetLine(1);
+  time->SetOrder(1);
+  time->SetEditMask(u"99:99;1;0");
+  auto* lookup = new mg::TZtMultiGridLookupColumn(owner);
+  join(lookup, u"Kind", u"KIND");
+  lookup->SetLayout(1);
+  EveryControlLines(lookup->Values(), {u"A=Aktívny", u"P=Pasívny"});
+  lookup->SetTextFromField(true);
+  auto* roll = new mg::TZtMultiGridRollColumn(owner);
+  join(roll, u"Partner", u"PARTNER");
+  roll->SetLayout(1);
+  roll->SetOrder(1);
+  roll->SetClassGuid(rtl::TGUID::Parse("{6C1D2E3F-4A5B-4C6D-8E9F-0A1B2C3D4E5F}"));
+  roll->SetSecurityMask(3);
+  roll->SetForcedField(true);
+  EveryControlLines(roll->Parameters(), {u"_Active=1"});
+  roll->SetCallGetTextEvent(true);
+}
+
 inline const std::vector<TEveryControlKind>& EveryControlKind() {
   static const std::vector<TEveryControlKind> kinds = {
       {"TZCLLabel", [](TComponent* o) -> TControl* { return new zt::TZCLLabel(o); }},
@@ -131,12 +211,18 @@ inline const std::vector<TEveryControlKind>& EveryControlKind() {
       {"TZtRadioGroup", [](TComponent* o) -> TControl* { return new zt::TZtRadioGroup(o); }, u"Vlastný text", OwnRadioGroup},
       {"TZtButton", [](TComponent* o) -> TControl* { return new zt::TZtButton(o); }},
       {"TZCLPageControl", [](TComponent* o) -> TControl* { return new zt::TZCLPageControl(o); }},
-      {"TZtPageControl", [](TComponent* o) -> TControl* { return new zt::TZtPageControl(o); }},
-      {"TVirtualStringTree", [](TComponent* o) -> TControl* { return new vcl::TVirtualStringTree(o); }},
-      {"TZALVirtualStringTree", [](TComponent* o) -> TControl* { return new zt::TZALVirtualStringTree(o); }},
-      {"TZtComponentTreeView", [](TComponent* o) -> TControl* { return new zt::TZtComponentTreeView(o); }},
-      {"TZtDBNavigator", [](TComponent* o) -> TControl* { return new zt::TZtDBNavigator(o); }},
-      {"TZtMultiGrid", [](TComponent* o) -> TControl* { return new zt::mg::TZtMultiGrid(o); }},
+      {"TZtPageControl", [](TComponent* o) -> TControl* { return new zt::TZtPageControl(o); }, u"Vlastný text", OwnPageControl},
+      {"TVirtualStringTree", [](TComponent* o) -> TControl* { return new vcl::TVirtualStringTree(o); }, u"Vlastný text", OwnVirtualTree},
+      {"TZALVirtualStringTree", [](TComponent* o) -> TControl* { return new zt::TZALVirtualStringTree(o); }, u"Vlastný text", OwnVirtualTree},
+      {"TZtComponentTreeView", [](TComponent* o) -> TControl* { return new zt::TZtComponentTreeView(o); }, u"Vlastný text", OwnVirtualTree},
+      {"TZtDBNavigator", [](TComponent* o) -> TControl* { return new zt::TZtDBNavigator(o); }, u"Vlastný text", OwnNavigator},
+      {"TZtMultiGrid", [](TComponent* o) -> TControl* { return new zt::mg::TZtMultiGrid(o); }, u"Vlastný text", OwnMultiGrid},
+      {"TZtMemo", [](TComponent* o) -> TControl* { return new zt::TZtMemo(o); }, u"Vlastný text\r\n"},
+      {"TZCLBevel", [](TComponent* o) -> TControl* { return new zt::TZCLBevel(o); }},
+      {"TZtBevel", [](TComponent* o) -> TControl* { return new zt::TZtBevel(o); }},
+      {"TZCLControlBox", [](TComponent* o) -> TControl* { return new zt::TZCLControlBox(o); }},
+      {"TZCLComboButton", [](TComponent* o) -> TControl* { return new zt::TZCLComboButton(o); }},
+      {"TZtComboButton", [](TComponent* o) -> TControl* { return new zt::TZtComboButton(o); }},
       {"TEdit", [](TComponent* o) -> TControl* { return new vcl::TEdit(o); }},
       {"TMemo", [](TComponent* o) -> TControl* { return new vcl::TMemo(o); }, u"Vlastný text\r\n"},
       {"TMaskEdit", [](TComponent* o) -> TControl* { return new vcl::TMaskEdit(o); }},
@@ -165,10 +251,13 @@ inline const std::vector<TEveryControlKind>& EveryControlKind() {
 }
 
 // Registers the classes no unit registers, so that a stream naming them
-// reads (the form, the platform's controls).
+// reads (the form, the platform's controls). The framework's classes
+// ("TZ...") are left to their units: a stream naming one its unit forgot
+// does not read.
 inline void RegisterEveryControlClass() {
   if (!vcl::GetClass(u"TForm")) vcl::RegisterClass(vcl::TForm::StaticClass());
   for (const TEveryControlKind& kind : EveryControlKind()) {
+    if (std::string_view(kind.name).starts_with("TZ")) continue;
     zt::TZCLPanel probe(nullptr);
     TControl* sample = kind.make(&probe);
     if (!vcl::GetClass(vcl::ExactClassType(sample)->ClassName())) vcl::RegisterClass(vcl::ExactClassType(sample));

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "base/lib/Core/iDataSet.h"
+#include "platform/classes/ClassesPersistent.h"
 #include "platform/db/DbTestSupport.h"
 #include "platform/vcl/VclDialogs.h"
 #include "platform/vcl/VclResponder.h"
@@ -252,6 +253,9 @@ TEST(ZtDirectoryEdit, TheEditStyleHookIsRegisteredForBothClasses) {
   FinalizeZtDirectoryEdit();
   vcl::TStyleManager::UnRegisterStyleHook(TZCLDirectoryEdit::StaticClass(),
                                           vcl::StyleHookClass<TZCLCustEditStyleHook>(u"TZCLCustEditStyleHook"));
+  // The finaliser also took the class out of the registry the start-up
+  // put it in; it goes back for the tests that read streams naming it.
+  vcl::RegisterClass(TZtDirectoryEdit::StaticClass());
 }
 
 }  // namespace

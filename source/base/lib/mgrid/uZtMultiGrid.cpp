@@ -2551,6 +2551,18 @@ void TZtMultiGrid::DoDelete() {
 
 // --- registration ----------------------------------------------------------------------------
 
+void TZtMultiGrid::SetBorderStyle(vcl::TBorderStyle value) {
+  if (fBorderStyle == value) return;
+  fBorderStyle = value;
+  RecreateWnd();
+}
+
+void TZtMultiGrid::GetChildren(const vcl::TGetChildProc& proc, vcl::TComponent* root) {
+  const TColumnList columns = fColumns;
+  for (TZtMultiGridCustomColumn* column : columns)
+    if (column->Owner() == root) proc(column);
+}
+
 void InitializeZtMultiGrid() {
   vcl::RegisterClasses({TZtMultiGrid::StaticClass(), TZtMultiGridColumn::StaticClass(),
                         TZtMultiGridBooleanColumn::StaticClass(), TZtMultiGridLookupColumn::StaticClass(),

@@ -915,6 +915,9 @@ class TZtMultiGrid : public vcl::TCustomControl, public virtual IZtDataLinkContr
   void SetLoadedEditText(StringView value) { fEditText = String(value); }
 
   void Loaded() override;
+  // The component stream's children: the grid's columns the root owns, in
+  // the grid's order (not those set aside while another line is shown).
+  void GetChildren(const vcl::TGetChildProc& proc, vcl::TComponent* root) override;
   void SetBounds(Integer left, Integer top, Integer width, Integer height) override;
   void SetParent(vcl::TWinControl* parent) override;
   void WndProc(vcl::TMessage& message) override;

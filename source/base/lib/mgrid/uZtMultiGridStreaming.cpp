@@ -1,0 +1,138 @@
+#include "base/lib/mgrid/uZtMultiGridStreaming.h"
+
+#include <typeinfo>
+
+#include "base/lib/mgrid/uZtMultiGrid.h"
+#include "platform/graphics/GfxImageList.h"
+#include "platform/rtl/RtlTypInfo.h"
+#include "platform/db/DbDataLinks.h"
+
+namespace zt::mg {
+
+namespace {
+
+rtl::PTypeInfo MultiGridOptionType() {
+  static const rtl::TTypeInfo info = rtl::MakeEnumTypeInfo(
+      u"TZtMultiGridOption",
+      {u"goHeaders", u"goGap", u"goFixRowLines", u"goFixColLines", u"goRowLines", u"goColLines", u"goAllowDelete",
+       u"goAllowInsert", u"goAllowAppend", u"goAllowEdit", u"goAlwaysShowEditor", u"goAlwaysShowSelection",
+       u"goCancelOnExit", u"goMultiSelect", u"goRepaintAllLines", u"goClearHighlightRowOnLostFocus"});
+  return &info;
+}
+
+rtl::PTypeInfo MultiGridOptionsType() {
+  static const rtl::TTypeInfo info = rtl::MakeSetTypeInfo(u"TZtMultiGridOptions", MultiGridOptionType());
+  return &info;
+}
+
+rtl::PTypeInfo MultiGridColumnKindType() {
+  static const rtl::TTypeInfo info =
+      rtl::MakeEnumTypeInfo(u"TZtGridColumtKind", {u"ckText", u"ckLookup", u"ckCombo", u"ckUser"});
+  return &info;
+}
+
+rtl::PTypeInfo MultiGridButtonStyleType() {
+  static const rtl::TTypeInfo info =
+      rtl::MakeEnumTypeInfo(u"TZtColumnButtonStyle", {u"cbsAuto", u"cbsEllipsis", u"cbsNone"});
+  return &info;
+}
+
+void RegisterMultiGridTable() {
+  using G = TZtMultiGrid;
+  rtl::RegisterPublishedClass<G, vcl::TCustomControl>()
+      .Property(u"DataSource", &G::DataSource, &G::SetDataSource)
+      .Property(
+          u"Options", [](G* g) { return Int64(g->Options().Bits()); },
+          [](G* g, Int64 v) { g->SetOptions(TZtMultiGridOptions::FromBits(rtl::UInt64(v))); },
+          MultiGridOptionsType())
+      .Property(u"BorderStyle", &G::BorderStyle, &G::SetBorderStyle)
+      .Default(vcl::bsNone)
+      .Property(u"GapSize", &G::GapSize, &G::SetGapSize)
+      .Default(12)
+      .Property(u"ReadOnly", &G::ReadOnly, &G::SetReadOnly)
+      .Default(false)
+      .Property(u"DefaultLayout", &G::DefaultLayout, &G::SetDefaultLayout)
+      .Property(u"Images", &G::Images, &G::SetImages)
+      .Property(u"ImageFieldName", &G::ImageFieldName, &G::SetImageFieldName);
+}
+
+// The base column holds what the plain and the roll columns publish.
+void RegisterColumnTables() {
+  using C = TZtMultiGridCustomColumn;
+  rtl::RegisterPublishedClass<C, vcl::TComponent>()
+      .Property(u"Caption", &C::Caption, &C::SetCaption)
+      .Property(u"Hint", &C::Hint, &C::SetHint)
+      .Property(u"Width", &C::Width, &C::SetWidth)
+      .Default(100)
+      .Property(u"Height", &C::StoredHeight, &C::SetHeight)
+      .Default(19)
+      .Property(u"Layout", &C::Layout, &C::SetLayout)
+      .Property(u"Line", &C::Line, &C::SetLine)
+      .Property(u"Order", &C::Order, &C::SetOrder)
+      .Property(u"Elastic", &C::Elastic, &C::SetElastic)
+      .Property(u"AutoSize", &C::AutoSize, &C::SetAutoSize)
+      .Default(false)
+      .Property(u"FieldName", &C::FieldName, &C::SetFieldName)
+      .Property(
+          u"Kind", [](C* c) { return Int64(c->Kind()); },
+          [](C* c, Int64 v) { c->SetKind(TZtGridColumtKind(v)); }, MultiGridColumnKindType())
+      .Default(Int64(ckText))
+      .Property(u"ReadOnly", &C::ReadOnly, &C::SetReadOnly)
+      .Property(u"Visible", &C::Visible, &C::SetVisible)
+      .Default(true)
+      .Property(
+          u"ButtonStyle", [](C* c) { return Int64(c->ButtonStyle()); },
+          [](C* c, Int64 v) { c->SetButtonStyle(TZtColumnButtonStyle(v)); }, MultiGridButtonStyleType())
+      .Default(Int64(cbsAuto))
+      .Property(u"Complete", &C::Complete, &C::SetComplete)
+      .Default(false)
+      .Property(u"DropDownRows", &C::DropDownRows, &C::SetDropDownRows)
+      .Default(7)
+      .Property(u"PickList", &C::PickList, &C::SetPickList)
+      .Stored([](C* c) { return c->HasPickList() && c->PickList()->Count() > 0; });
+  using P = TZtMultiGridColumn;
+  rtl::RegisterPublishedClass<P, C>();
+  rtl::RegisterPublishedClass<TZtMultiGridBooleanColumn, P>()
+      .Property(u"Width", &C::Width, &C::SetWidth)
+      .Default(50);
+  rtl::RegisterPublishedClass<TZtMultiGridDateColumn, P>()
+      .Property(u"ShowTime", &TZtMultiGridDateColumn::ShowTime, &TZtMultiGridDateColumn::SetShowTime)
+      .Default(false);
+  rtl::RegisterPublishedClass<TZtMultiGridNumericTimeColumn, P>().Property(
+      u"EditMask", &TZtMultiGridNumericTimeColumn::EditMask, &TZtMultiGridNumericTimeColumn::SetEditMask);
+  using L = TZtMultiGridLookupColumn;
+  rtl::RegisterPublishedClass<L, P>()
+      .Property(u"Values", &L::Values, &L::SetValues)
+      .Property(u"TextFromField", &L::TextFromField, &L::SetTextFromField)
+      .Default(false)
+      .Property(u"RefreshValuesInGetText", &L::RefreshValuesInGetText, &L::SetRefreshValuesInGetText)
+      .Default(false);
+  // The roll column's text field is not written: reading it without its
+  // own value asks the roll of the class for its default.
+  using R = TZtMultiGridCustomRollColumn;
+  rtl::RegisterPublishedClass<R, C>()
+      .Property(u"Parameters", &R::Parameters, &R::SetParameters)
+      .Property(u"CallGetTextEvent", &R::CallGetTextEvent, &R::SetCallGetTextEvent)
+      .Default(false);
+  rtl::RegisterPublishedClass<TZtMultiGridRollColumn, R>()
+      .Property(u"ClassID", &R::ClassID, &R::SetClassID)
+      .Property(u"ForcedField", &R::ForcedField, &R::SetForcedField)
+      .Property(u"SecurityMask", &R::SecurityMask, &R::SetSecurityMask);
+}
+
+}  // namespace
+
+void InitializeZtMultiGridStreaming() {
+  RegisterMultiGridTable();
+  RegisterColumnTables();
+}
+
+void FinalizeZtMultiGridStreaming() {
+  for (const std::type_info* c :
+       {&typeid(TZtMultiGridRollColumn), &typeid(TZtMultiGridCustomRollColumn), &typeid(TZtMultiGridLookupColumn),
+        &typeid(TZtMultiGridNumericTimeColumn), &typeid(TZtMultiGridDateColumn), &typeid(TZtMultiGridBooleanColumn),
+        &typeid(TZtMultiGridColumn), &typeid(TZtMultiGridCustomColumn), &typeid(TZtMultiGrid)})
+    rtl::UnregisterPublishedClass(*c);
+}
+
+}  // namespace zt::mg
