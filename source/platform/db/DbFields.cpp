@@ -26,14 +26,29 @@ namespace {
 constexpr Integer kMaxFieldSize = 0x3FFFFFFE;
 
 // An uninitialised scratch buffer of `size` bytes for one native value.
+// A zeroed buffer of a field's data size plus one byte; the common small
+// sizes live inside the object, so that reading a field allocates nothing.
 class TValueBuffer {
  public:
-  explicit TValueBuffer(Integer size) : fBytes(size_t(size > 0 ? size : 0) + 1, 0) {}
-  Byte* Data() { return fBytes.data(); }
-  const Byte* Data() const { return fBytes.data(); }
+  explicit TValueBuffer(Integer size) {
+    const size_t n = size_t(size > 0 ? size : 0) + 1;
+    if (n <= sizeof fInline) {
+      std::memset(fInline, 0, n);
+      fData = fInline;
+    } else {
+      fHeap.assign(n, 0);
+      fData = fHeap.data();
+    }
+  }
+  TValueBuffer(const TValueBuffer&) = delete;
+  TValueBuffer& operator=(const TValueBuffer&) = delete;
+  Byte* Data() { return fData; }
+  const Byte* Data() const { return fData; }
 
  private:
-  std::vector<Byte> fBytes;
+  alignas(8) Byte fInline[256];
+  std::vector<Byte> fHeap;
+  Byte* fData;
 };
 
 template <class T>
@@ -495,14 +510,16 @@ bool TWideStringField::GetValue(String& value) const {
   TValueBuffer buffer(DataSize());
   if (!GetData(buffer.Data())) return false;
   const size_t limit = size_t(Size());
-  value.clear();
-  value.reserve(limit);
-  for (size_t i = 0; i < limit; ++i) {
+  const Byte* data = buffer.Data();
+  size_t length = 0;
+  for (; length < limit; ++length) {
     Char c;
-    std::memcpy(&c, buffer.Data() + 2 * i, 2);
+    std::memcpy(&c, data + 2 * length, 2);
     if (c == 0) break;
-    value.push_back(c);
   }
+  // Sized once: a short text stays within the string's own storage.
+  value.resize(length);
+  if (length > 0) std::memcpy(value.data(), data, 2 * length);
   if (FixedChar()) value = rtl::TrimRight(value);
   return true;
 }

@@ -1,6 +1,7 @@
 #include "base/lib/Core/qrexpr.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -63,6 +64,8 @@ class TQRNestingLevel {
 constexpr Integer QRLazyWeight = 4;
 
 String QRTooDeepMessage() { return Format(SQREvTooDeep, {QRMaxNestingDepth}); }
+
+std::atomic<std::uint64_t> gQRLastStateStamp{0};
 
 // --- characters --------------------------------------------------------------
 
@@ -156,6 +159,8 @@ bool QRSameResult(const TQREvResult& a, const TQREvResult& b) {
 }
 
 }  // namespace
+
+std::uint64_t QRNewStateStamp() { return gQRLastStateStamp.fetch_add(1, std::memory_order_relaxed) + 1; }
 
 // ===========================================================================
 // The text being prepared
@@ -520,7 +525,18 @@ void TQREvElementOperator::Value(TQREvResult& result, TQRFiFo* fifo) {
       switch (left.Kind) {
         case resInt: result.intResult = QRWrapAdd(left.intResult, right.intResult); break;
         case resDouble: result.dblResult = left.dblResult + right.dblResult; break;
-        case resString: result.strResult = left.strResult + right.strResult; break;
+        case resString:
+          // Joined in the storage of the result when it has room (a caller
+          // that keeps its result across rows allocates nothing), else in
+          // the left operand's.
+          if (result.strResult.capacity() >= left.strResult.size() + right.strResult.size()) {
+            result.strResult.assign(left.strResult);
+            result.strResult.append(right.strResult);
+          } else {
+            left.strResult.append(right.strResult);
+            result.strResult = std::move(left.strResult);
+          }
+          break;
         default: MakeErrorResult(result, SQREvAddBool); break;
       }
       break;
@@ -631,6 +647,13 @@ TQREvLazyFunction::TQREvLazyFunction() : fParameters(std::make_unique<rtl::TStri
 
 TQREvLazyFunction::~TQREvLazyFunction() { fParameters->SetOnChange({}); }
 
+void TQREvLazyFunction::Value(TQREvResult& result, TQRFiFo* fifo) {
+  TQRNestingLevel level;
+  if (!level.Ok()) return MakeErrorResult(result, QRTooDeepMessage());
+  if (fifo->Aggreg()) AggregateStep();
+  Calculate(result);
+}
+
 void TQREvLazyFunction::ParametersChanged(TObject*) { fKeptQueues.clear(); }
 
 std::unique_ptr<TQREvaluator> TQREvLazyFunction::CloneEvaluator() const {
@@ -646,15 +669,25 @@ TQREvLazyFunction::TArguments::TArguments(TQREvLazyFunction& function) : fFuncti
     fFresh = function.CloneEvaluator();
     return;
   }
-  if (!function.fKeptClone || !function.fEvaluator->ClonedAsNow(*function.fKeptClone)) {
-    function.fKeptQueues.clear();
-    function.fKeptClone = function.CloneEvaluator();
-    if (!function.fEvaluator->ClonedAsNow(*function.fKeptClone)) {
-      // A clone that holds more than the channel and the data sets is made
-      // for each evaluation, as it takes the evaluator's state of the time.
-      fFresh = std::move(function.fKeptClone);
-      return;
+  // The clone's likeness is compared again only when the state of the
+  // evaluator or of the clone has been set since it was last found alike.
+  const bool knownAlike = function.fKeptClone && function.fKeptStamp != 0 &&
+                          function.fKeptStamp == function.fEvaluator->StateStamp() &&
+                          function.fKeptCloneStamp == function.fKeptClone->StateStamp();
+  if (!knownAlike) {
+    function.fKeptStamp = 0;
+    if (!function.fKeptClone || !function.fEvaluator->ClonedAsNow(*function.fKeptClone)) {
+      function.fKeptQueues.clear();
+      function.fKeptClone = function.CloneEvaluator();
+      if (!function.fEvaluator->ClonedAsNow(*function.fKeptClone)) {
+        // A clone that holds more than the channel and the data sets is made
+        // for each evaluation, as it takes the evaluator's state of the time.
+        fFresh = std::move(function.fKeptClone);
+        return;
+      }
     }
+    function.fKeptStamp = function.fEvaluator->StateStamp();
+    function.fKeptCloneStamp = function.fKeptClone->StateStamp();
   }
   function.fEvaluating = true;
 }
@@ -668,8 +701,17 @@ void TQREvLazyFunction::TArguments::Calculate(TQREvResult& result, Integer index
   if (fFresh) return fFresh->Calculate(result, texts->Strings(index));
   std::vector<TQRKeptQueue>& kept = fFunction.fKeptQueues;
   if (size_t(index) >= kept.size()) kept.resize(size_t(index) + 1);
+  if (fFunction.fKeptClone->CalculateWithKept(result, kept[size_t(index)])) return;
   fFunction.fKeptClone->CalculateKept(result, [texts, index] { return texts->Strings(index); },
                                       kept[size_t(index)]);
+}
+
+const TQREvResult* TQREvLazyFunction::TArguments::KeptConstant(Integer index) const {
+  if (fFresh) return nullptr;
+  const std::vector<TQRKeptQueue>& kept = fFunction.fKeptQueues;
+  if (size_t(index) >= kept.size()) return nullptr;
+  const TQRKeptQueue& k = kept[size_t(index)];
+  return k.FiFo && k.Level == tQRNesting ? k.ConstantValue : nullptr;
 }
 
 void TQREvIfFunction::Calculate(TQREvResult& result) {
@@ -707,6 +749,14 @@ void TQREvIfCaseFunction::Calculate(TQREvResult& result) {
   }
   Integer chosen = n - 1;
   for (Integer i = 1; i <= n - 3; i += 2) {
+    // A case that is a number constant is compared where it is kept.
+    if (const TQREvResult* kept = c.KeptConstant(i)) {
+      if (QRSameResult(selector, *kept)) {
+        chosen = i + 1;
+        break;
+      }
+      continue;
+    }
     TQREvResult v;
     c.Calculate(v, i);
     if (v.Kind == resError) {
@@ -930,38 +980,72 @@ void TQREvaluator::Calculate(TQREvResult& result, StringView strExpr) {
   }
 }
 
-void TQREvaluator::CalculateKept(TQREvResult& result, const std::function<String()>& text, TQRKeptQueue& kept) {
-  const Integer level = tQRNesting;
-  if (kept.FiFo && kept.Level == level) {
-    if (FPrepared) UnPrepare();
-    FiFo = std::move(kept.FiFo);
-    FiFo->SetAggreg(false);
-    for (Integer i = 0; i < FiFo->Count(); ++i) FiFo->Items(i)->Reset();
-    FPrepared = true;
-  } else {
-    kept.FiFo.reset();
-    Prepare(text());
-    bool keep = fParseResolved;
-    for (Integer i = 0; keep && i < FiFo->Count(); ++i)
-      keep = !dynamic_cast<TQREvElementError*>(FiFo->Items(i));
-    if (!keep) {
-      // Parsed again at the next call, as the names may resolve by then.
-      Value(result);
-      UnPrepare();
-      return;
+namespace {
+
+// Gives a kept queue back to its keeper after the value, also when the
+// value raises (the elements free what they hold on every exit).
+struct TQRGiveBackKept {
+  std::unique_ptr<TQRFiFo>& FiFo;
+  bool& Prepared;
+  TQRKeptQueue& Kept;
+  const TQRFiFo* Taken = FiFo.get();
+  ~TQRGiveBackKept() {
+    // A queue other than the one taken has no known constant.
+    if (FiFo.get() != Taken) {
+      Kept.Constant = nullptr;
+      Kept.ConstantValue = nullptr;
     }
-    kept.Level = level;
+    Kept.FiFo = std::move(FiFo);
+    Prepared = false;
   }
-  // The queue goes back to its keeper after the value, also when the value
-  // raises (the elements free what they hold on every exit).
-  struct TGiveBack {
-    TQREvaluator* Self;
-    TQRKeptQueue& Kept;
-    ~TGiveBack() {
-      Kept.FiFo = std::move(Self->FiFo);
-      Self->FPrepared = false;
+};
+
+}  // namespace
+
+bool TQREvaluator::CalculateWithKept(TQREvResult& result, TQRKeptQueue& kept) {
+  if (!kept.FiFo || kept.Level != tQRNesting) return false;
+  if (kept.Constant) {
+    kept.Constant->Value(result, kept.FiFo.get());
+    return true;
+  }
+  if (FPrepared) UnPrepare();
+  FiFo = std::move(kept.FiFo);
+  FiFo->SetAggreg(false);
+  for (Integer i = 0; i < FiFo->Count(); ++i) FiFo->Items(i)->Reset();
+  FPrepared = true;
+  TQRGiveBackKept giveBack{FiFo, FPrepared, kept};
+  Value(result);
+  return true;
+}
+
+void TQREvaluator::CalculateKept(TQREvResult& result, const std::function<String()>& text, TQRKeptQueue& kept) {
+  if (CalculateWithKept(result, kept)) return;
+  const Integer level = tQRNesting;
+  kept.FiFo.reset();
+  kept.Constant = nullptr;
+  kept.ConstantValue = nullptr;
+  Prepare(text());
+  bool keep = fParseResolved;
+  for (Integer i = 0; keep && i < FiFo->Count(); ++i)
+    keep = !dynamic_cast<TQREvElementError*>(FiFo->Items(i));
+  if (!keep) {
+    // Parsed again at the next call, as the names may resolve by then.
+    Value(result);
+    UnPrepare();
+    return;
+  }
+  kept.Level = level;
+  if (FiFo->Count() == 1) {
+    TQREvElement* only = FiFo->Items(0);
+    if (typeid(*only) == typeid(TQREvElementConstant)) {
+      kept.Constant = only;
+      const TQREvResult& value = static_cast<TQREvElementConstant*>(only)->StoredValue();
+      if (value.Kind != resError) kept.ConstantValue = &value;
+    } else if (typeid(*only) == typeid(TQREvElementString)) {
+      kept.Constant = only;
     }
-  } giveBack{this, kept};
+  }
+  TQRGiveBackKept giveBack{FiFo, FPrepared, kept};
   Value(result);
 }
 
@@ -1141,6 +1225,7 @@ TZtEvalDisplayResult TQREvaluator::EvalDisplay(StringView expression, StringView
 }
 
 void TQREvaluator::SetDataSetsList(IZtList<vcl::TDataSet*>* dataSets) {
+  fStateStamp = QRNewStateStamp();
   if (!dataSets) {
     FDataSets = nullptr;
     return;
@@ -1165,6 +1250,7 @@ std::unique_ptr<TQREvaluator> TQREvaluator::Clone() {
 
 void TQREvaluator::Assign(TQREvaluator* source) {
   fReportChannel = source->fReportChannel;
+  fStateStamp = QRNewStateStamp();
   IPtr<IZtList<vcl::TDataSet*>> list = CFxCollectionsFactory<vcl::TDataSet*>::NewList();
   source->FillDataSetsList(list.get());
   SetDataSetsList(list.get());

@@ -40,6 +40,7 @@
 // time.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -144,6 +145,9 @@ String ResultToString(const TQREvResult& result);
 // Arithmetic negation for numbers, logical for booleans; a string or an
 // error becomes an error (a string's text is its message).
 void NegateResult(TQREvResult& result);
+
+// A new stamp for an evaluator's state: never 0, never given twice.
+std::uint64_t QRNewStateStamp();
 
 class TQREvElement;
 class TQREvaluator;
@@ -312,6 +316,11 @@ class TQREvElementFunction : public TQREvElement {
 struct TQRKeptQueue {
   std::unique_ptr<TQRFiFo> FiFo;
   Integer Level = 0;
+  // The queue's only element when it is a plain constant or string (whose
+  // value needs neither a reset nor the evaluator), else nil.
+  TQREvElement* Constant = nullptr;
+  // The value of that element when it is a number constant, else nil.
+  const TQREvResult* ConstantValue = nullptr;
 };
 
 // The three functions whose arguments stay texts until they are needed: a
@@ -328,11 +337,18 @@ class TQREvLazyFunction : public TQREvElementFunction {
   TQREvLazyFunction();
   ~TQREvLazyFunction() override;
 
+  // Runs the aggregation step while the queue aggregates, then Calculate;
+  // the function has no argument values to collect or free.
+  void Value(TQREvResult& result, TQRFiFo* fifo) override;
+
   // The argument texts, unparsed, in order.
   rtl::TStringList* Parameters() const { return fParameters.get(); }
   // The evaluator that parsed the call (not owned).
   TQREvaluator* Evaluator() const { return fEvaluator; }
-  void SetEvaluator(TQREvaluator* value) { fEvaluator = value; }
+  void SetEvaluator(TQREvaluator* value) {
+    fEvaluator = value;
+    fKeptStamp = 0;
+  }
 
  protected:
   // The evaluator of the argument texts for one evaluation of the function.
@@ -344,6 +360,9 @@ class TQREvLazyFunction : public TQREvElementFunction {
     TArguments& operator=(const TArguments&) = delete;
     // The value of the argument text at `index`.
     void Calculate(TQREvResult& result, Integer index);
+    // The value of the argument text at `index` when its kept queue is a
+    // number constant (what Calculate would give), else nil.
+    const TQREvResult* KeptConstant(Integer index) const;
 
    private:
     TQREvLazyFunction& fFunction;
@@ -363,6 +382,10 @@ class TQREvLazyFunction : public TQREvElementFunction {
 
   std::unique_ptr<TQREvaluator> fKeptClone;
   std::vector<TQRKeptQueue> fKeptQueues;  // by argument index
+  // The evaluator's state stamp when the kept clone was last found to be
+  // what a clone made then would be (0: not known), and the clone's own.
+  std::uint64_t fKeptStamp = 0;
+  std::uint64_t fKeptCloneStamp = 0;
   bool fEvaluating = false;
 };
 
@@ -450,7 +473,14 @@ class TQREvaluator : public TObject {
 
   // The name of the report channel that name resolution uses.
   const String& ReportChannel() const { return fReportChannel; }
-  void SetReportChannel(StringView value) { fReportChannel = String(value); }
+  void SetReportChannel(StringView value) {
+    fReportChannel = String(value);
+    fStateStamp = QRNewStateStamp();
+  }
+  // A number that changes whenever the report channel or the data sets are
+  // set (unique across the evaluators of the process), so that a clone's
+  // likeness need not be compared again while it stays.
+  std::uint64_t StateStamp() const { return fStateStamp; }
   // The queue of the prepared expression (nil before the first Prepare and
   // after UnPrepare).
   TQRFiFo* GetFifo() const { return FiFo.get(); }
@@ -516,6 +546,9 @@ class TQREvaluator : public TObject {
   // fresh parse would make them. `text` is asked (and BeforePrepare run)
   // only for a parse.
   void CalculateKept(TQREvResult& result, const std::function<String()>& text, TQRKeptQueue& kept);
+  // The part of CalculateKept for a kept queue that serves: true when it
+  // served (the result is set), false when nothing was done.
+  bool CalculateWithKept(TQREvResult& result, TQRKeptQueue& kept);
   // Takes the report channel and appends the source's data sets.
   virtual void Assign(TQREvaluator* source);
 
@@ -574,6 +607,7 @@ class TQREvaluator : public TObject {
   std::unique_ptr<TQRFiFo> FiFo;
   bool FPrepared = false;
   TQREvEnvironment* FEnvironment = nullptr;
+  std::uint64_t fStateStamp = QRNewStateStamp();
 
   // The texts the running Prepare reads (nil outside Prepare).
   TQRTextScans* fScans = nullptr;

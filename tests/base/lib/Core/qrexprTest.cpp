@@ -697,6 +697,10 @@ TEST_F(QRDataFields, PreparedLazyFunctionsAgreeWithAFreshParse) {
       u"IF(1/0 = 1, 'a', 'b')",
       u"IfCase([NAME], 'Name 2', 1/0, 0)",
       u"IF([ID] = 1, ZtDataProtectionCatch(PROTECTED(), IfCase([ID], 1, 'x', 'y')), 0)",
+      // Number cases against floats (six places) and a kind that differs.
+      u"IfCase([Amount], 3, 'int three', 4.5, 'four and a half', 1.5000001, 'near', 'none')",
+      u"IfCase([NAME], 2, 'two', 'Name 3', 'three', 0)",
+      u"IfCase([ID] + 0.0, 2, 'int', 2.0, 'float', 'none') + IF([ID] = 3, 'x', 'y')",
   };
   for (const char16_t* text : texts) {
     SCOPED_TRACE(StringToUtf8(text));
@@ -769,6 +773,19 @@ TEST_F(QRDataFields, PreparedLazyFunctionsParseTheirTextsOnce) {
   days->Open();
   days->AppendRecord({Variant(4)});
   EXPECT_EQ(value(), "int:5");
+
+  // A report channel set after an evaluation is seen by the texts; setting
+  // the same one again keeps what was parsed.
+  e.Prepare(u"IF(1 = 1, UPPER('a'), 'b')");
+  EXPECT_EQ(value(), "string:A");
+  e.SetReportChannel(u"no such channel");
+  EXPECT_EQ(value(), "error:");
+  e.SetReportChannel(host.Channel());
+  EXPECT_EQ(value(), "string:A");
+  const Integer beforeSameChannel = made;
+  e.SetReportChannel(host.Channel());
+  EXPECT_EQ(value(), "string:A");
+  EXPECT_EQ(made, beforeSameChannel);
 }
 
 // --- environments -------------------------------------------------------------------
