@@ -412,7 +412,13 @@ void TZtProfilingForm::actSaveExecute(rtl::TObject*) {
 void TZtProfilingForm::pgcGroupByChanging(rtl::TObject*, bool&) { fLastActivateFrame = ActiveFrame(); }
 
 void TZtProfilingForm::pgcGroupByChange(rtl::TObject*) {
-  if (TZtProfilingHandlerFrame* frame = ActiveFrame()) frame->UpdateSettings(fLastActivateFrame);
+  TZtProfilingHandlerFrame* frame = ActiveFrame();
+  if (!frame) return;
+  frame->UpdateSettings(fLastActivateFrame);
+  // The new page's methods list takes the focus, as when the window is
+  // activated: otherwise the page control hands it to the thread tree and
+  // the chosen method shows only in the faint colour of a list without focus.
+  if (Visible()) frame->FormActivate(frame);
 }
 
 void TZtProfilingForm::FormActivate(rtl::TObject*) {

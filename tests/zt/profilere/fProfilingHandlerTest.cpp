@@ -408,4 +408,33 @@ TEST_F(ProfilingWindow, ChangingPagesCarriesThreadSortAndWidths) {
   EXPECT_EQ(second->lvMethodStatistics->Columns()->Items(0)->Width(), 222);
 }
 
+// Each page's method list comes up with a row chosen and drawn as chosen,
+// whichever page was left: the list takes the focus.
+TEST_F(ProfilingWindow, ChangingPagesKeepsTheChosenRowSelected) {
+  fHandler->Start();
+  Record();
+  fHandler->Stop();
+  fForm->ShowStatistics();
+  const std::pair<vcl::TTabSheet*, TZtOutputGroupBy> pages[] = {{fForm->tabAreaMethod, ogbAreaMethod},
+                                                               {fForm->tabArea, ogbArea},
+                                                               {fForm->tabAreaClassMethod, ogbAreaClassMethod},
+                                                               {fForm->tabArea, ogbArea},
+                                                               {fForm->tabAreaMethod, ogbAreaMethod}};
+  for (const auto& [page, grouping] : pages) {
+    SCOPED_TRACE(rtl::StringToUtf8(page->Name()));
+    bool allow = true;
+    fForm->pgcGroupBy->OnChanging(fForm->pgcGroupBy, allow);
+    fForm->pgcGroupBy->SetActivePage(page);
+    fForm->pgcGroupBy->OnChange(fForm->pgcGroupBy);
+    vcl::TListView* list = Frame(grouping)->lvMethodStatistics;
+    ASSERT_GT(list->Items()->Count(), 0);
+    EXPECT_EQ(list->ItemIndex(), 0);
+    EXPECT_TRUE(list->IsSelected(0));
+    EXPECT_EQ(list->SelCount(), 1);
+    // The list has the focus, so the chosen row shows in the selection's
+    // colours and not in those of a list without focus.
+    EXPECT_TRUE(list->Focused());
+  }
+}
+
 }  // namespace

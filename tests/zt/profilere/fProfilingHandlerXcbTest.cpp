@@ -10,6 +10,7 @@
 
 #include <sys/wait.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -20,6 +21,8 @@
 #include "base/lib/profilerw/rProfilerArea.h"
 #include "base/lib/profilerw/rProfilerTCPWrapper.h"
 #include "platform/styles/StyleServices.h"
+#include "platform/vcl/VclBackend.h"
+#include "platform/vcl/VclWindows.h"
 #include "platform/vcl/VclActnList.h"
 #include "platform/vcl/VclClipboard.h"
 #include "platform/vcl/VclComCtrls.h"
@@ -94,6 +97,17 @@ class ProfilingWindowXcb : public zcltest::X11FormTest {
     ADD_FAILURE() << layout << "\nrow " << row << " is not in view: client height " << list->ClientHeight() << ", top "
                   << list->TopIndex() << ", row height " << list->RowHeight() << ", rows " << list->Items()->Count();
     return list->ClientToScreen(vcl::TPoint(40, list->HeaderHeight() + 4));
+  }
+  // The colour the window painted at a screen point (as a TColor value).
+  static vcl::TColor DrawnColor(vcl::HWND top, vcl::TPoint p) {
+    vcl::TSize size;
+    Integer stride = 0;
+    const std::uint32_t* pixels = vcl::WindowPixels(top, size, stride);
+    const vcl::TRect surface = vcl::GetSurfaceRect(top);
+    const Integer x = p.X - surface.Left, y = p.Y - surface.Top;
+    if (!pixels || x < 0 || y < 0 || x >= size.cx || y >= size.cy) return vcl::clNone;
+    const std::uint32_t rgb = pixels[size_t(y) * size_t(stride) + size_t(x)];
+    return vcl::TColor(((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16));
   }
   static Integer RowOf(vcl::TListView* list, StringView caption) {
     for (Integer i = 0; i < list->Items()->Count(); ++i)
@@ -235,6 +249,26 @@ TEST_F(ProfilingWindowXcb, RecordFilterSortCopyAndDetails) {
     vcl::Application->ProcessMessages();
     EXPECT_TRUE(vcl::SaveWindowToPng(form->Handle(), rtl::Utf8ToString(Png(styled ? "profiler-page2-styled.png"
                                                                                : "profiler-page2.png"))));
+    // The second and the third page come up with their methods list focused
+    // and its first row drawn in the selection's colour.
+    for (const TZtOutputGroupBy grouping : {ogbAreaMethod, ogbArea}) {
+      vcl::TListView* shown = form->Frame(grouping)->lvMethodStatistics;
+      if (grouping == ogbArea) {
+        ASSERT_TRUE(Keys({"ctrl+Tab"}));
+        ASSERT_TRUE(Until([&] { return form->pgcGroupBy->ActivePage() == form->tabArea; }));
+      }
+      ASSERT_TRUE(Until([&] { return shown->Focused(); })) << "grouping " << int(grouping);
+      EXPECT_EQ(shown->ItemIndex(), 0);
+      vcl::Application->ProcessMessages();
+      form->Repaint();
+      vcl::Application->ProcessMessages();
+      const vcl::TPoint row0 = RowAt(shown, 0);
+      EXPECT_EQ(DrawnColor(form->Handle(), vcl::TPoint(row0.X + 200, row0.Y)),
+                vcl::ColorToRGB(vcl::StyleServices()->GetSystemColor(vcl::clHighlight)))
+          << "grouping " << int(grouping);
+    }
+    EXPECT_TRUE(vcl::SaveWindowToPng(form->Handle(), rtl::Utf8ToString(Png(styled ? "profiler-page3-styled.png"
+                                                                               : "profiler-page3.png"))));
     form->pgcGroupBy->SetActivePage(form->tabAreaClassMethod);
     // Escape does not close the window; closing only hides it.
     form->Close();
