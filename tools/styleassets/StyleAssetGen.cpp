@@ -336,7 +336,7 @@ void Put32(std::vector<uint8_t>& b, uint32_t v) {
   Put16(b, v >> 16);
 }
 
-// A bottom-up BMP of `bits` (8 or 1) per pixel with the palette given.
+// A bottom-up BMP of `bits` (8, 4 or 1) per pixel with the palette given.
 std::vector<uint8_t> Bmp(const TImage& img, int bits, const std::vector<TRgb>& palette) {
   const uint32_t stride = ((uint32_t(img.W) * uint32_t(bits) + 31) / 32) * 4;
   const uint32_t paletteBytes = uint32_t(palette.size()) * 4;
@@ -370,6 +370,7 @@ std::vector<uint8_t> Bmp(const TImage& img, int bits, const std::vector<TRgb>& p
     for (int x = 0; x < img.W; ++x) {
       const uint8_t v = img.Px[size_t(y) * size_t(img.W) + size_t(x)];
       if (bits == 8) row[size_t(x)] = v;
+      else if (bits == 4) row[size_t(x / 2)] |= uint8_t(x % 2 ? v & 0x0F : v << 4);
       else if (v) row[size_t(x / 8)] |= uint8_t(0x80 >> (x % 8));
     }
     b.insert(b.end(), row.begin(), row.end());
@@ -435,6 +436,20 @@ int main(int argc, char** argv) {
       }
     resources.push_back({kIndicatorNames[i], Bmp(single, 1, mono)});
     resources.push_back({std::string(kIndicatorNames[i]) + "_20X", Bmp(twice, 1, mono)});
+  }
+  // The string grid's cursor: a 9 x 17, 16-colour picture of the indicator
+  // arrow (a black triangle pointing right, 11 pixels high, 6 wide) on
+  // white, from column 2, row 3.
+  {
+    std::vector<TRgb> vga16{{0, 0, 0},       {128, 0, 0},   {0, 128, 0},   {128, 128, 0},
+                            {0, 0, 128},     {128, 0, 128}, {0, 128, 128}, {128, 128, 128},
+                            {192, 192, 192}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
+                            {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
+    TImage cursor(9, 17, 15);
+    for (int y = 0; y < 11; ++y)
+      for (int x = 0; x < 6; ++x)
+        if (kGlyphs[0].Rows[y][x] == '#') cursor.Set(2 + x, 3 + y, 0);
+    resources.push_back({"ADVSG_CURSOR", Bmp(cursor, 4, vga16)});
   }
   FILE* f = std::fopen(argv[1], "wb");
   if (!f) {

@@ -113,6 +113,7 @@
 #include "zt/zcl/uZCLBevel.h"
 #include "zt/zcl/uZCLGroupBox.h"
 #include "zt/zcl/uZCLScrollingStyleHook.h"
+#include "zt/zvcl/uZCLStringGrid.h"
 #include "zt/zcl/uZtBevel.h"
 #include "zt/zcl/uZCLPageControl.h"
 #include "base/lib/cmpl/uZtPageControl.h"
@@ -271,6 +272,7 @@ const rtl::TUnitEntry kUnits[] = {
     {"uZtBevel", InitializeZtBevel, FinalizeZtBevel},
     {"uZCLScrollingStyleHook", InitializeZCLScrollingStyleHook, FinalizeZCLScrollingStyleHook},
     {"uZtDBGrid", InitializeZtDBGrid, FinalizeZtDBGrid},
+    {"uZCLStringGrid", InitializeZCLStringGrid, FinalizeZCLStringGrid},
     {"uZCLTreeView", InitializeZCLTreeView, FinalizeZCLTreeView},
     {"uZALCustVirtualStringTree", InitializeZALCustVirtualStringTree, FinalizeZALCustVirtualStringTree},
     {"uZALVirtualStringTree", InitializeZALVirtualStringTree, FinalizeZALVirtualStringTree},

@@ -7,9 +7,14 @@
 #include "platform/graphics/GfxCanvas.h"
 #include "platform/rtl/RtlFloat.h"
 #include "platform/rtl/RtlStringList.h"
+#include "platform/styles/StyleImageAssets.h"
+#include "platform/styles/StyleServices.h"
 #include "platform/vcl/VclForms.h"
+#include "platform/vcl/VclMessages.h"
 #include "zt/zcl/uZCLButton.h"
 #include "zt/zcl/uZCLFxFunc.h"
+#include "zt/zcl/uZCLScrollingStyleHook.h"
+#include "zt/zvcl/uZtStringGrid.h"
 #include "zt/zrl/iDateTime.h"
 #include "zt/zrl/iFormatSettings.h"
 
@@ -109,9 +114,17 @@ TZCLCustStringGrid::TZCLCustStringGrid(vcl::TComponent* aOwner)
     : TZVclStringGrid(aOwner),
       fColumnsOptions(std::make_unique<TZCLListColumnOptions>(this)),
       fSortedList(std::make_unique<TZCLSortedList>()),
-      fSelRow(std::make_unique<rtl::TStringList>()) {
+      fSelRow(std::make_unique<rtl::TStringList>()),
+      fBtmCursor(std::make_unique<vcl::TBitmap>()) {
   SetGridBorderStyle(vcl::bsNone);
   SetDefaultRowHeight(25);
+  // A module without the picture leaves the glyph empty: nothing is drawn.
+  try {
+    vcl::LoadBitmapResource(fBtmCursor.get(), u"ADVSG_CURSOR");
+    fBtmCursor->SetTransparent(true);
+  } catch (const Exception&) {
+    fBtmCursor = std::make_unique<vcl::TBitmap>();
+  }
 }
 
 TZCLCustStringGrid::~TZCLCustStringGrid() = default;
@@ -306,6 +319,17 @@ void TZCLCustStringGrid::DrawHeaderCell(Integer aCol, Integer aRow, const vcl::T
   // The whole cell in the background, the text in all but its last 10 pixels.
   canvas->Brush()->SetColor(back);
   canvas->FillRect(aRect);
+  if (fMouseCellPainted && fMouseCell.X == aCol && fMouseCell.Y == aRow && CustomStyleActive()) {
+    // The hot cell: its free strip in the style's hot header colour.
+    vcl::TColor hot = vcl::clNone;
+    vcl::TCustomStyleServices* style = vcl::StyleServices();
+    if (!style->GetElementColor(style->GetElementDetails(vcl::tgFixedCellHot), vcl::ecFillColor, hot) ||
+        hot == vcl::clNone)
+      hot = style->GetSystemColor(vcl::clHighlight);
+    canvas->Brush()->SetColor(hot);
+    canvas->FillRect(vcl::TRect(std::max(aRect.Left, aRect.Right - 10), aRect.Top, aRect.Right, aRect.Bottom));
+    canvas->Brush()->SetColor(back);
+  }
   canvas->Font()->SetColor(font);
   vcl::TRect r = aRect;
   r.Right -= 10;
@@ -331,11 +355,28 @@ void TZCLCustStringGrid::DrawHeaderCell(Integer aCol, Integer aRow, const vcl::T
 
 void TZCLCustStringGrid::DrawCursorGlyph(const vcl::TRect& aRect) {
   vcl::TCanvas* canvas = Canvas();
-  const Integer top = (aRect.Top + aRect.Bottom) / 2 - 5;
-  const Integer left = aRect.Left + 2;
-  canvas->Brush()->SetColor(vcl::clBlack);
-  canvas->Pen()->SetColor(vcl::clBlack);
-  canvas->Polygon({vcl::TPoint(left, top), vcl::TPoint(left + 5, top + 5), vcl::TPoint(left, top + 10)});
+  if (!CustomStyleActive()) {
+    if (!fBtmCursor->Empty()) canvas->Draw(aRect.Left, aRect.Top, fBtmCursor.get());
+    return;
+  }
+  // A right-pointing triangle of five vertical lines on the active record's
+  // background.
+  const bool focused = Focused();
+  canvas->Brush()->SetColor(
+      ZCLNamedColor(focused ? u"qcl_ActiveRecordHavingFocusBack" : u"qcl_ActiveRecordWithoutFocusBack"));
+  canvas->FillRect(aRect);
+  const vcl::TColor pen = canvas->Pen()->Color();
+  const vcl::TBrushStyle brush = canvas->Brush()->Style();
+  canvas->Pen()->SetColor(
+      ZCLNamedColor(focused ? u"qcl_ActiveRecordHavingFocusFont" : u"qcl_ActiveRecordWithoutFocusFont"));
+  const Integer cx = aRect.Left + (aRect.Right - aRect.Left) / 2;
+  const Integer cy = aRect.Top + (aRect.Bottom - aRect.Top) / 2 + 1;
+  for (Integer i = 0; i < 5; ++i) {
+    canvas->MoveTo(cx + i - 1, cy + i - 5);
+    canvas->LineTo(cx + i - 1, cy + 4 - i);
+  }
+  canvas->Pen()->SetColor(pen);
+  canvas->Brush()->SetStyle(brush);
 }
 
 void TZCLCustStringGrid::DrawCell(Integer aCol, Integer aRow, const vcl::TRect& aRect, TGridDrawState aState) {
@@ -395,6 +436,53 @@ void TZCLCustStringGrid::MouseUp(vcl::TMouseButton aButton, vcl::TShiftState aSh
   TZVclStringGrid::MouseUp(aButton, aShift, aX, aY);
 }
 
+void TZCLCustStringGrid::InvalidateHotStrip(TGridCoord aCell) {
+  if (!HandleAllocated() || aCell.X < 0 || aCell.Y < 0) return;
+  vcl::TRect r = CellRect(aCell.X, aCell.Y);
+  r.Left = std::max(r.Left, r.Right - 10);
+  vcl::InvalidateRect(Handle(), &r, false);
+}
+
+void TZCLCustStringGrid::MouseMove(vcl::TShiftState aShift, Integer aX, Integer aY) {
+  if (FixedRows() > 0 && CustomStyleActive()) {
+    const TGridCoord cell = MouseCoord(aX, aY);
+    if (cell.X != fMouseCell.X || cell.Y != fMouseCell.Y) {
+      if (cell.X >= 0 && cell.Y >= 0 && cell.Y < FixedRows()) {
+        const TGridCoord old = fMouseCell;
+        fMouseCell = cell;
+        fMouseCellPainted = true;
+        InvalidateHotStrip(old);
+        InvalidateHotStrip(cell);
+      } else if (fMouseCellPainted) {
+        const TGridCoord old = fMouseCell;
+        fMouseCell = cell;
+        fMouseCellPainted = false;
+        InvalidateHotStrip(old);
+      }
+    }
+  }
+  TZVclStringGrid::MouseMove(aShift, aX, aY);
+}
+
+void TZCLCustStringGrid::WndProc(vcl::TMessage& aMessage) {
+  TZVclStringGrid::WndProc(aMessage);
+  if (aMessage.Msg == vcl::CM_MOUSELEAVE) {
+    const TGridCoord old = fMouseCell;
+    fMouseCell = TGridCoord{-1, -1};
+    if (fMouseCellPainted) {
+      fMouseCellPainted = false;
+      InvalidateHotStrip(old);
+    }
+  }
+}
+
+void TZCLCustStringGrid::DimensionsChanged(Integer aOldColCount, Integer aOldRowCount) {
+  TZVclStringGrid::DimensionsChanged(aOldColCount, aOldRowCount);
+  if (RowCount() > 0) SetRowHeights(0, fDefaultHeaderHeight);
+  // Under a custom style the glyph column gives way to the row colours.
+  if (CustomStyleActive() && fVisibleCursor && ColCount() > 0) SetColWidths(0, 0);
+}
+
 void TZCLCustStringGrid::Resize() {
   TZVclStringGrid::Resize();
   if (!fResizeCol) return;
@@ -416,6 +504,20 @@ void TZCLCustStringGrid::Resize() {
     SetColWidths(o->Column(), width < o->MinResize() ? o->MinResize() : width);
   }
   DoTopLeftChanged();
+}
+
+void InitializeZCLStringGrid() {
+  vcl::TStyleManager::RegisterStyleHook(TZCLStringGrid::StaticClass(),
+                                        vcl::StyleHookClass<TZCLScrollingStyleHook>(u"TZCLScrollingStyleHook"));
+  vcl::TStyleManager::RegisterStyleHook(TZtStringGrid::StaticClass(),
+                                        vcl::StyleHookClass<TZCLScrollingStyleHook>(u"TZCLScrollingStyleHook"));
+}
+
+void FinalizeZCLStringGrid() {
+  vcl::TStyleManager::UnRegisterStyleHook(TZtStringGrid::StaticClass(),
+                                          vcl::StyleHookClass<TZCLScrollingStyleHook>(u"TZCLScrollingStyleHook"));
+  vcl::TStyleManager::UnRegisterStyleHook(TZCLStringGrid::StaticClass(),
+                                          vcl::StyleHookClass<TZCLScrollingStyleHook>(u"TZCLScrollingStyleHook"));
 }
 
 }  // namespace zt

@@ -7,6 +7,14 @@
 // marker, a cursor glyph in the first column of the current row, and row
 // insertion and deletion. `TZCLStringGrid` publishes it.
 //
+// Under a custom style the header cell under the mouse is drawn hot: its
+// right-most 10 pixels (the part the caption never uses) take the style's
+// hot header colour until the mouse moves to another cell or leaves. The
+// cursor glyph is the module's bitmap "ADVSG_CURSOR" in the system look and
+// a triangle in the style's active-record colours under a custom style.
+// Both published classes draw their scroll bars through the framework's
+// scrolling style hook.
+//
 // Sorting: each data row becomes one text (its cells, each followed by a
 // line break) with its row number; the texts are sorted (unstably), the
 // rows moved through a temporary grid, and the current record stays
@@ -21,6 +29,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/graphics/GfxBitmap.h"
 #include "zt/zvcl/uVclGrids.h"
 
 namespace zt {
@@ -168,6 +177,11 @@ class TZCLCustStringGrid : public TZVclStringGrid {
   Integer CompareRows(const String& aLeft, const String& aRight);
   // The type every data cell of the column converts to.
   TZCLStringGridSortType DetectSortType(Integer aCol);
+  // The header cell drawn hot ((-1, -1) when none) and whether it is.
+  TGridCoord MouseCell() const { return fMouseCell; }
+  bool MouseCellPainted() const { return fMouseCellPainted; }
+  // The cursor glyph (empty when the module lacks it).
+  vcl::TBitmap* CursorBitmap() const { return fBtmCursor.get(); }
 
  protected:
   virtual void SortRows();
@@ -175,11 +189,16 @@ class TZCLCustStringGrid : public TZVclStringGrid {
   virtual Integer GetDefaultHeaderHeight() { return 30; }
   void DrawCell(Integer aCol, Integer aRow, const vcl::TRect& aRect, TGridDrawState aState) override;
   void MouseUp(vcl::TMouseButton aButton, vcl::TShiftState aShift, Integer aX, Integer aY) override;
+  void MouseMove(vcl::TShiftState aShift, Integer aX, Integer aY) override;
+  void WndProc(vcl::TMessage& aMessage) override;
   void Resize() override;
+  void DimensionsChanged(Integer aOldColCount, Integer aOldRowCount) override;
 
  private:
   void DrawHeaderCell(Integer aCol, Integer aRow, const vcl::TRect& aRect, bool aSortable);
   void DrawCursorGlyph(const vcl::TRect& aRect);
+  // Repaints the strip of a header cell that shows it hot.
+  void InvalidateHotStrip(TGridCoord aCell);
 
   bool fResizeCol = false;
   Integer fResizeSpace = 4;
@@ -189,6 +208,9 @@ class TZCLCustStringGrid : public TZVclStringGrid {
   bool fVisibleCursor = false;
   Integer fDefaultHeaderHeight = 30;
   std::unique_ptr<rtl::TStringList> fSelRow;
+  std::unique_ptr<vcl::TBitmap> fBtmCursor;
+  TGridCoord fMouseCell{-1, -1};
+  bool fMouseCellPainted = false;
 };
 
 class TZCLStringGrid : public TZCLCustStringGrid {
@@ -196,5 +218,10 @@ class TZCLStringGrid : public TZCLCustStringGrid {
  public:
   using TZCLCustStringGrid::TZCLCustStringGrid;
 };
+
+// Registers (and takes back) the scrolling style hook of the two published
+// string grids; run by the unit list.
+void InitializeZCLStringGrid();
+void FinalizeZCLStringGrid();
 
 }  // namespace zt

@@ -1,6 +1,7 @@
 // The framework's string grid: column options, sorting by one or two keys
 // with type detection, the current record kept, row insertion and deletion,
-// proportional column resizing.
+// proportional column resizing; the cursor glyph in both looks, the hot
+// header cell under a custom style and the scrolling style hook.
 #include "zt/zvcl/uZCLStringGrid.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,12 @@
 #include <memory>
 
 #include "platform/rtl/RtlStringList.h"
+#include "platform/styles/StyleServices.h"
 #include "platform/vcl/VclForms.h"
+#include "platform/vcl/VclMessages.h"
+#include "platform/vcl/VclSimulatedInput.h"
+#include "zt/zcl/ZclControlsTestSupport.h"
+#include "zt/zcl/uZCLScrollingStyleHook.h"
 #include "zt/zrl/iFormatSettings.h"
 #include "zt/zvcl/uZtStringGrid.h"
 
@@ -146,6 +152,147 @@ TEST_F(ZclStringGridTest, ResizableColumnsShareTheWidth) {
   EXPECT_GE(fGrid->GetColWidths(2), 200);
   fGrid->SetBounds(0, 0, 120, 300);
   EXPECT_EQ(fGrid->GetColWidths(2), 200);
+}
+
+// The grid painted headless with named colours of the test's choosing.
+class ZclStringGridLook : public zcltest::TControlsFixture {
+ protected:
+  static constexpr vcl::TColor kActiveBack = 0x224466, kActiveFont = 0x33CC99;
+  void SetUp() override {
+    zcltest::TControlsFixture::SetUp();
+    for (const char16_t* name : {u"qcl_StyleFontColor", u"qcl_SortingColumnTitleFont", u"qcl_ActiveRecordHavingFocusFont"})
+      Styles->Colors[name] = 0x101010;
+    Styles->Colors[u"qcl_SortingColumnTitleBack"] = 0xEEDDCC;
+    Styles->Colors[u"qcl_ActiveRecordHavingFocusBack"] = 0x998877;
+    Styles->Colors[u"qcl_ActiveRecordWithoutFocusBack"] = kActiveBack;
+    Styles->Colors[u"qcl_ActiveRecordWithoutFocusFont"] = kActiveFont;
+    Grid = Add<TZtStringGrid>(Form.get(), 0, 0, 300, 200);
+    Grid->SetColCount(3);
+    Grid->SetRowCount(5);
+    Grid->SetFixedRows(1);
+    Grid->SetFixedCols(0);
+    for (Integer c = 0; c < 3; ++c) Grid->SetColWidths(c, 90);
+    for (Integer r = 1; r < 5; ++r) Grid->SetCells(1, r, u"riadok");
+  }
+  static vcl::TColorRef Rgb(vcl::TColor c) { return vcl::ColorToRGB(c); }
+  TZtStringGrid* Grid = nullptr;
+};
+
+TEST_F(ZclStringGridLook, CursorBitmapIsAnArrowOnWhite) {
+  vcl::TBitmap* cursor = Grid->CursorBitmap();
+  ASSERT_FALSE(cursor->Empty());
+  EXPECT_EQ(cursor->Width(), 9);
+  EXPECT_EQ(cursor->Height(), 17);
+  EXPECT_TRUE(cursor->Transparent());
+  EXPECT_EQ(cursor->PixelFormat(), vcl::pf4bit);
+  // The base is 11 pixels high in column 2 (rows 3-13), the point 6 pixels
+  // to the right in row 8.
+  const struct {
+    Integer X, Y;
+    bool Black;
+  } cases[] = {{2, 3, true},  {2, 13, true}, {2, 2, false}, {2, 14, false}, {7, 8, true},
+               {8, 8, false}, {7, 7, false}, {1, 8, false}, {4, 5, true},   {0, 0, false}};
+  for (const auto& c : cases)
+    EXPECT_EQ(Rgb(cursor->Canvas()->Pixels(c.X, c.Y)), c.Black ? 0x000000u : 0xFFFFFFu) << c.X << "," << c.Y;
+}
+
+TEST_F(ZclStringGridLook, VisibleCursorMarksTheCurrentRowInBothLooks) {
+  for (const bool styled : {false, true}) {
+    SCOPED_TRACE(styled ? "styled" : "system");
+    vcl::TStyleManager::Reset();
+    if (styled) UseCustomStyle();
+    Grid->SetVisibleCursor(true);
+    Grid->MoveTo(1, 2);
+    ASSERT_EQ(Grid->Row(), 2);
+    ASSERT_GT(Grid->GetColWidths(0), 0);
+    zcltest::TPaintRecord paint(Grid);
+    const vcl::TRect current = Grid->CellRect(0, 2), other = Grid->CellRect(0, 3);
+    if (!styled) {
+      // The bitmap at the cell's top-left corner: its point and its base;
+      // its white stays out.
+      EXPECT_EQ(paint.Pixel(current.Left + 7, current.Top + 8), 0x000000u);
+      EXPECT_EQ(paint.Pixel(current.Left + 2, current.Top + 3), 0x000000u);
+      EXPECT_NE(paint.Pixel(current.Left + 8, current.Top + 8), 0x000000u);
+      EXPECT_NE(paint.Pixel(other.Left + 7, other.Top + 8), 0x000000u);
+    } else {
+      // The active record's colours (the grid has no focus) and the
+      // triangle of five lines round the cell's centre: its base column at
+      // cx - 1 spans cy - 5 .. cy + 3, its point is at cx + 3, cy - 1.
+      const Integer cx = (current.Left + current.Right) / 2, cy = (current.Top + current.Bottom) / 2 + 1;
+      EXPECT_EQ(paint.Pixel(cx - 1, cy - 5), Rgb(kActiveFont));
+      EXPECT_EQ(paint.Pixel(cx - 1, cy + 3), Rgb(kActiveFont));
+      EXPECT_EQ(paint.Pixel(cx + 3, cy - 1), Rgb(kActiveFont));
+      EXPECT_EQ(paint.Pixel(cx - 1, cy + 4), Rgb(kActiveBack));
+      EXPECT_EQ(paint.Pixel(cx + 4, cy - 1), Rgb(kActiveBack));
+      EXPECT_EQ(paint.Pixel(current.Left + 2, current.Top + 2), Rgb(kActiveBack));
+      EXPECT_NE(paint.Pixel((other.Left + other.Right) / 2, (other.Top + other.Bottom) / 2), Rgb(kActiveFont));
+    }
+  }
+}
+
+TEST_F(ZclStringGridLook, TheCursorColumnGivesWayUnderACustomStyle) {
+  Grid->SetVisibleCursor(true);
+  Grid->SetRowCount(6);
+  EXPECT_EQ(Grid->GetColWidths(0), 90);
+  EXPECT_EQ(Grid->GetRowHeights(0), Grid->DefaultHeaderHeight());
+  UseCustomStyle();
+  Grid->SetRowCount(7);
+  EXPECT_EQ(Grid->GetColWidths(0), 0);
+}
+
+TEST_F(ZclStringGridLook, HeaderCellUnderTheMouseIsHotOnlyUnderACustomStyle) {
+  Form->Show();
+  auto at = [&](Integer col, Integer row) {
+    const vcl::TRect r = Grid->CellRect(col, row);
+    return Grid->ClientToScreen(vcl::TPoint(r.Left + 20, (r.Top + r.Bottom) / 2));
+  };
+  auto move = [&](vcl::TPoint p) {
+    vcl::MouseMove(p);
+    vcl::Application->ProcessMessages();
+  };
+  auto strip = [&](Integer col) {
+    const vcl::TRect r = Grid->CellRect(col, 0);
+    return zcltest::TPaintRecord(Grid).Pixel(r.Right - 3, r.Top + 3);
+  };
+  // The system look tracks nothing.
+  move(at(1, 0));
+  EXPECT_FALSE(Grid->MouseCellPainted());
+  move(at(1, 2));
+
+  UseCustomStyle();
+  const vcl::TColorRef plain = strip(1);
+  const struct {
+    Integer Col, Row;
+    bool Painted;
+    Integer HotCol;
+  } steps[] = {{1, 0, true, 1}, {2, 0, true, 2}, {2, 3, false, -1}, {0, 0, true, 0}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(std::to_string(step.Col) + "," + std::to_string(step.Row));
+    move(at(step.Col, step.Row));
+    EXPECT_EQ(Grid->MouseCellPainted(), step.Painted);
+    if (step.Painted) {
+      EXPECT_EQ(Grid->MouseCell().X, step.HotCol);
+    }
+    for (Integer c = 0; c < 3; ++c)
+      EXPECT_EQ(strip(c) != plain, c == step.HotCol) << "column " << c;
+  }
+  // The mouse leaving the grid drops the hot cell.
+  Grid->Perform(vcl::CM_MOUSELEAVE, 0, 0);
+  EXPECT_FALSE(Grid->MouseCellPainted());
+  EXPECT_EQ(Grid->MouseCell().X, -1);
+  EXPECT_EQ(strip(0), plain);
+}
+
+TEST_F(ZclStringGridLook, BothPublishedGridsTakeTheScrollingStyleHook) {
+  const vcl::TStyleHookClass hook = vcl::StyleHookClass<TZCLScrollingStyleHook>(u"TZCLScrollingStyleHook");
+  InitializeZCLStringGrid();
+  for (vcl::TPersistentClass grid : {TZCLStringGrid::StaticClass(), TZtStringGrid::StaticClass()}) {
+    EXPECT_EQ(vcl::TStyleManager::StyleHookRegistrations(grid, hook), 1);
+    EXPECT_EQ(vcl::TStyleManager::HookClassFor(grid), hook);
+  }
+  FinalizeZCLStringGrid();
+  for (vcl::TPersistentClass grid : {TZCLStringGrid::StaticClass(), TZtStringGrid::StaticClass()})
+    EXPECT_EQ(vcl::TStyleManager::StyleHookRegistrations(grid, hook), 0);
 }
 
 }  // namespace
