@@ -476,6 +476,15 @@ void TZCLCustStringGrid::WndProc(vcl::TMessage& aMessage) {
   }
 }
 
+bool TZCLCustStringGrid::IsCellSelectable(Integer aCol, Integer aRow) {
+  const bool selectable = TZVclStringGrid::IsCellSelectable(aCol, aRow);
+  if (HandleAllocated()) {
+    if (aRow >= 0 && aRow < RowCount()) InvalidateRowWithEdges(aRow);
+    InvalidateRowWithEdges(Row());
+  }
+  return selectable;
+}
+
 void TZCLCustStringGrid::DimensionsChanged(Integer aOldColCount, Integer aOldRowCount) {
   TZVclStringGrid::DimensionsChanged(aOldColCount, aOldRowCount);
   if (RowCount() > 0) SetRowHeights(0, fDefaultHeaderHeight);

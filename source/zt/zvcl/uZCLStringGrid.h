@@ -193,6 +193,9 @@ class TZCLCustStringGrid : public TZVclStringGrid {
   void WndProc(vcl::TMessage& aMessage) override;
   void Resize() override;
   void DimensionsChanged(Integer aOldColCount, Integer aOldRowCount) override;
+  // The base answer; the row left and the row entered are repainted, so
+  // that the cursor glyph follows the current row.
+  bool IsCellSelectable(Integer aCol, Integer aRow) override;
 
  private:
   void DrawHeaderCell(Integer aCol, Integer aRow, const vcl::TRect& aRect, bool aSortable);

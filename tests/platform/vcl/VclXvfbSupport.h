@@ -16,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -23,10 +24,12 @@
 #include <vector>
 
 #include "platform/rtl/RtlUnicode.h"
+#include "platform/vcl/VclBackend.h"
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclHeadless.h"
 #include "platform/vcl/VclXcb.h"
 #include "platform/vcl/VclTestSupport.h"
+#include "platform/vcl/VclWindows.h"
 
 extern char** environ;
 
@@ -272,6 +275,18 @@ class X11Test : public ::testing::Test {
           ++same;
       }
     return same * 100 >= size_t(r.Width()) * size_t(r.Height()) * 98;
+  }
+  // The colour the window painted at a screen point, as a TColor value
+  // (clNone outside its surface).
+  static vcl::TColor DrawnColor(vcl::HWND top, vcl::TPoint p) {
+    vcl::TSize size;
+    rtl::Integer stride = 0;
+    const std::uint32_t* pixels = vcl::WindowPixels(top, size, stride);
+    const vcl::TRect surface = vcl::GetSurfaceRect(top);
+    const rtl::Integer x = p.X - surface.Left, y = p.Y - surface.Top;
+    if (!pixels || x < 0 || y < 0 || x >= size.cx || y >= size.cy) return vcl::clNone;
+    const std::uint32_t rgb = pixels[size_t(y) * size_t(stride) + size_t(x)];
+    return vcl::TColor(((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16));
   }
   // Pumps until the display shows the window (false after `ms`).
   static bool ShowsOnScreen(vcl::HWND top, rtl::Cardinal ms = 5000) {

@@ -10,7 +10,6 @@
 
 #include <sys/wait.h>
 
-#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -21,8 +20,6 @@
 #include "base/lib/profilerw/rProfilerArea.h"
 #include "base/lib/profilerw/rProfilerTCPWrapper.h"
 #include "platform/styles/StyleServices.h"
-#include "platform/vcl/VclBackend.h"
-#include "platform/vcl/VclWindows.h"
 #include "platform/vcl/VclActnList.h"
 #include "platform/vcl/VclClipboard.h"
 #include "platform/vcl/VclComCtrls.h"
@@ -97,17 +94,6 @@ class ProfilingWindowXcb : public zcltest::X11FormTest {
     ADD_FAILURE() << layout << "\nrow " << row << " is not in view: client height " << list->ClientHeight() << ", top "
                   << list->TopIndex() << ", row height " << list->RowHeight() << ", rows " << list->Items()->Count();
     return list->ClientToScreen(vcl::TPoint(40, list->HeaderHeight() + 4));
-  }
-  // The colour the window painted at a screen point (as a TColor value).
-  static vcl::TColor DrawnColor(vcl::HWND top, vcl::TPoint p) {
-    vcl::TSize size;
-    Integer stride = 0;
-    const std::uint32_t* pixels = vcl::WindowPixels(top, size, stride);
-    const vcl::TRect surface = vcl::GetSurfaceRect(top);
-    const Integer x = p.X - surface.Left, y = p.Y - surface.Top;
-    if (!pixels || x < 0 || y < 0 || x >= size.cx || y >= size.cy) return vcl::clNone;
-    const std::uint32_t rgb = pixels[size_t(y) * size_t(stride) + size_t(x)];
-    return vcl::TColor(((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16));
   }
   static Integer RowOf(vcl::TListView* list, StringView caption) {
     for (Integer i = 0; i < list->Items()->Count(); ++i)
