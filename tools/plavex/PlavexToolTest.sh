@@ -292,6 +292,9 @@ for damaged in cut text; do
   contains "$WORK/err" "plavex: " "profile of a damaged file ($damaged)"
   is_png "$WORK/$damaged.png" || fail "profile of a damaged file ($damaged): no PNG written"
 done
+# The sample's rows make a fuller picture than the empty window's.
+[ "$(stat -c %s "$WORK/profile.png")" -gt "$(stat -c %s "$WORK/cut.png")" ] ||
+  fail "profile to PNG: the picture is no fuller than that of an empty window"
 expect 1 "profile of a missing file" -- "$TOOL" profile "$WORK/missing.ap" --png "$WORK/missing.png"
 expect 2 "profile without a file" -- "$TOOL" profile
 contains "$WORK/err" "profile needs one profile file" "profile without a file"

@@ -611,6 +611,30 @@ void TQDPasPar::PropertyName() {
   TScriptParser::PropertyName();
 }
 
+// A class's fields become its `stVar` children, each with the type of its
+// declaration, so that completion after "object." offers them beside the
+// methods and properties.
+void TQDPasPar::ClassField() {
+  TQDParEntity* owner = ActiveEntity();
+  if (owner->StatementKind() != stClass) {
+    TScriptParser::ClassField();
+    return;
+  }
+  std::vector<TQDParEntity*> fields;
+  for (;;) {
+    if (IsIdentifier()) fields.push_back(CreateNewEntity(owner, stVar, TokenText()));
+    ExpectedIdentifier();
+    if (!IsSymbol(u",")) break;
+    NextToken();
+  }
+  ExpectedSymbol(u":");
+  if (!fields.empty()) SetActive(fields.back());
+  TypeKind();
+  for (TQDParEntity* field : fields) field->SetTypeEnt(fields.back()->TypeEnt());
+  SetActive(owner);
+  if (IsSymbol(u";")) NextToken();
+}
+
 void TQDPasPar::ClassType() {
   TQDParEntity* a = ActiveEntity();
   if (a->StatementKind() == stType)

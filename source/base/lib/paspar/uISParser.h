@@ -284,6 +284,7 @@ class TQDPasPar : public script::TScriptParser {
   void ClassMethodOrProperty() override;
   void ClassProperty() override;
   void PropertyName() override;
+  void ClassField() override;
   void ClassType() override;
   void QualifiedIdentifier() override;
   void TypeDecl() override;

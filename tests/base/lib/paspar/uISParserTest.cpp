@@ -91,6 +91,13 @@ TEST(uISParser, CollectsDeclarationsIntoTheTree) {
        u"destructor Destroy; override; end;",
        u"T", "P:3: G:14:Boolean Create:12: Destroy:13:"},
       {u"type T = class(TBase) F: Integer; end;", u"", "T:11:TBase"},
+      // Fields are the class's variables, with the type of their declaration.
+      {u"type T = class(TBase) F: Integer; private A, B: TFoo; procedure P; end;", u"T",
+       "F:5:Integer A:5:TFoo B:5:TFoo P:3:"},
+      {u"type T = class FList: array of String; FOn: procedure of object; end;", u"T",
+       "FList:5:String FOn:5:procedure"},
+      // Record fields stay out of the tree.
+      {u"type R = record X, Y: Integer; end;", u"R", ""},
       {u"type T = class(TObject) class procedure P; end;", u"T", "P:15:"},
       {u"const X = 5; S = 'x';", u"", "X:7: S:7:"},
       {u"var a: Integer;\nprocedure P;\nbegin end;", u"", "a:5:Integer P:3:"},
@@ -367,6 +374,25 @@ TEST(uISParser, CompletionOffersMembersByLevelAndScope) {
   parser.CorrrectCompletion(u"oo", u"", u"", u"", 3, false, &list);
   EXPECT_EQ(Keys(&list), "TFoo");
   parser.CorrrectCompletion(u"oo", u"", u"", u"", 3, true, &list);
+  EXPECT_EQ(Keys(&list), "");
+}
+
+TEST(uISParser, CompletionAfterAnObjectOffersItsClassFields) {
+  TQDPasPar parser;
+  ParseScript(parser,
+              u"type TBase = class FOwner: TFoo; procedure B; end;\n"
+              u"TFoo = class(TBase) FCount, FSize: Integer; procedure F; end;\nvar x: TFoo;");
+  TStringList list;
+  parser.CorrrectCompletion(u"", u"x", u"", u"", 3, true, &list);
+  EXPECT_EQ(Keys(&list), "00FCount|00FSize|00F|01FOwner|01B");
+  EXPECT_TRUE(parser.CorrrectCompletion(u"fcount", u"x", u"", u"", 3, true, &list));
+  EXPECT_EQ(Keys(&list), "00FCount");
+  EXPECT_EQ(static_cast<TQDParEntity*>(list.Objects(0))->Arguments(), u": Integer");
+  // A field's type leads on: "x.FOwner." offers the members of TFoo.
+  parser.CorrrectCompletion(u"fs", u"x.FOwner", u"", u"", 3, true, &list);
+  EXPECT_EQ(Keys(&list), "00FSize");
+  // Outside an object the fields are not offered.
+  parser.CorrrectCompletion(u"f", u"", u"", u"", 3, true, &list);
   EXPECT_EQ(Keys(&list), "");
 }
 
