@@ -180,10 +180,10 @@ void TZALSynEdit::DoChange() {
   TCustomSynEdit::DoChange();
 }
 
+// The base tells DoChange, which has marked the link modified already.
 void TZALSynEdit::LinesChanged() {
   TCustomSynEdit::LinesChanged();
   if (!Usable() || fLoading) return;
-  FDataLink->Modified();
   if (FDataLink->Editing()) FDataLink->UpdateRecord();
 }
 

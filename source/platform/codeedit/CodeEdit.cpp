@@ -48,6 +48,11 @@ std::vector<String> CodeEditSplitLines(StringView text) {
   return out;
 }
 
+// The rows a line of `length` characters takes at `width` columns.
+Integer CodeEditRowsOf(size_t length, Integer width) {
+  return std::max<Integer>(1, Integer((length + size_t(width) - 1) / size_t(width)));
+}
+
 }  // namespace
 
 // =============================================================================
@@ -63,8 +68,12 @@ void TSynEditStringList::Put(Integer index, const String& s) {
   fLines[size_t(index)] = s;
   // Inside an update the cached ranges and rows from the line on are
   // dropped; the update's end tells the editor of the whole change.
-  if (UpdateCount() > 0) fEditor->TextChanged(index);
-  else fEditor->LinesChanged();
+  if (UpdateCount() > 0) {
+    fEditor->TextChanged(index);
+    fEditor->RowsReplaced(index, 1, 1);
+  } else {
+    fEditor->LinesChanged();
+  }
 }
 
 void TSynEditStringList::Insert(Integer index, const String& s) {
@@ -203,7 +212,39 @@ void TCustomSynEdit::Notification(TComponent* component, TOperation operation) {
 // are recomputed when needed.
 void TCustomSynEdit::TextChanged(Integer fromLine) {
   fRangesValid = std::clamp(fromLine + 1, 1, fRangesValid);
-  fRowsValid = false;
+  ++fChangeStamp;
+}
+
+void TCustomSynEdit::RowsReplaced(Integer first, Integer removed, Integer inserted) {
+  if (!fRowsValid) return;
+  // Without word wrap the table is not read: it is built afresh when wrap
+  // comes on.
+  if (!fWordWrap) {
+    fRowsValid = false;
+    return;
+  }
+  const std::vector<String>& lines = fLines->fLines;
+  // A table of another line count (lines inserted inside an update, told
+  // only at its end) is built afresh when it is read.
+  if (fRowStarts.size() + size_t(inserted) != lines.size() + 1 + size_t(removed)) {
+    fRowsValid = false;
+    return;
+  }
+  const auto at = fRowStarts.begin() + first + 1;
+  if (inserted > removed)
+    fRowStarts.insert(at, size_t(inserted - removed), 0);
+  else if (removed > inserted)
+    fRowStarts.erase(at, at + (removed - inserted));
+  const Integer before = fRowStarts[size_t(first + inserted)] - fRowStarts[size_t(first)];
+  Integer row = fRowStarts[size_t(first)];
+  for (Integer i = first; i < first + inserted; ++i) {
+    fRowStarts[size_t(i)] = row;
+    row += CodeEditRowsOf(lines[size_t(i)].size(), fRowsWidth);
+  }
+  fMeasuredLines += inserted;
+  const Integer delta = row - fRowStarts[size_t(first)] - before;
+  if (delta != 0)
+    for (size_t i = size_t(first + inserted); i < fRowStarts.size(); ++i) fRowStarts[i] += delta;
 }
 
 void TCustomSynEdit::LinesInserted(Integer index, Integer count) {
@@ -224,6 +265,7 @@ void TCustomSynEdit::LinesChanged() {
   fRanges.assign(std::max<size_t>(1, fLines->fLines.size() + 1), 0);
   fRangesValid = 1;
   fRowsValid = false;
+  ++fChangeStamp;
   ClearUndo();
   fCaret = NormalizePos(fCaret, true);
   fBlockAnchor = fCaret;
@@ -250,6 +292,7 @@ TBufferCoord TCustomSynEdit::InsertTextAt(TBufferCoord pos, StringView text) {
   if (lines.empty()) {
     lines.emplace_back();
     LinesInserted(0, 1);
+    RowsReplaced(0, 0, 1);
   }
   pos.Line = std::clamp<Integer>(pos.Line, 1, Integer(lines.size()));
   pos.Char = std::max<Integer>(1, pos.Char);
@@ -273,12 +316,14 @@ TBufferCoord TCustomSynEdit::InsertTextAt(TBufferCoord pos, StringView text) {
     end = {Integer(line.size()) + 1, pos.Line};
     line += tail;
     TextChanged(pos.Line - 1);
+    RowsReplaced(pos.Line - 1, 1, 1);
   } else {
     end = {Integer(parts.back().size()) + 1, pos.Line + Integer(parts.size()) - 1};
     parts.back() += tail;
     lines.insert(lines.begin() + pos.Line, std::make_move_iterator(parts.begin() + 1),
                  std::make_move_iterator(parts.end()));
     LinesInserted(pos.Line, Integer(parts.size()) - 1);
+    RowsReplaced(pos.Line - 1, 1, Integer(parts.size()));
   }
   if (!fUndoing) {
     TUndoItem item;
@@ -307,6 +352,7 @@ String TCustomSynEdit::DeleteTextBetween(TBufferCoord from, TBufferCoord to) {
     removed = first.substr(size_t(from.Char - 1), size_t(to.Char - from.Char));
     first.erase(size_t(from.Char - 1), size_t(to.Char - from.Char));
     TextChanged(from.Line - 1);
+    RowsReplaced(from.Line - 1, 1, 1);
   } else {
     removed = first.substr(size_t(from.Char - 1));
     for (Integer l = from.Line + 1; l < to.Line; ++l) {
@@ -320,6 +366,7 @@ String TCustomSynEdit::DeleteTextBetween(TBufferCoord from, TBufferCoord to) {
     first += last.substr(size_t(to.Char - 1));
     lines.erase(lines.begin() + from.Line, lines.begin() + to.Line);
     LinesDeleted(from.Line, to.Line - from.Line);
+    RowsReplaced(from.Line - 1, to.Line - from.Line + 1, 1);
   }
   if (!fUndoing) {
     TUndoItem item;
@@ -558,6 +605,7 @@ bool TCustomSynEdit::GetHighlighterAttriAtRowCol(TBufferCoord pos, String& token
 
 TBufferCoord TCustomSynEdit::GetMatchingBracketEx(TBufferCoord pos) {
   static constexpr char16_t kBrackets[] = u"()[]{}<>";
+  ++fBracketSearches;
   const TBufferCoord none{0, 0};
   const String line = LineText(pos.Line);
   if (pos.Char < 1 || pos.Char > Integer(line.size())) return none;
@@ -978,9 +1026,10 @@ void TCustomSynEdit::BuildRows() {
   Integer row = 0;
   for (size_t i = 0; i < lines.size(); ++i) {
     fRowStarts[i] = row;
-    row += std::max<Integer>(1, (Integer(lines[i].size()) + width - 1) / width);
+    row += CodeEditRowsOf(lines[i].size(), width);
   }
   fRowStarts[lines.size()] = row;
+  fMeasuredLines += Int64(lines.size());
   fRowsValid = true;
   fRowsWidth = width;
 }

@@ -24,7 +24,9 @@
 // before it ended in, which the editor keeps per line and recomputes from a
 // changed line down only as far as painting needs, so a keystroke costs
 // the same in a text of a thousand lines and of a hundred thousand.
-// With `WordWrap` a line is cut into rows of the width in view.
+// With `WordWrap` a line is cut into rows of the width in view; the table
+// of each line's first row is kept up to date by each edit, measuring only
+// the lines the edit touched, so a keystroke costs the same there too.
 //
 // Transient marks (such as matching brackets) are drawn by a descendant in
 // `DoOnPaintTransient`: called with ttBefore before a command changes the
@@ -263,6 +265,12 @@ class TCustomSynEdit : public TCustomControl {
   Int64 PaintedRows() const { return fPaintedRows; }
   // Highlighter lines tokenised to know where a line starts (benchmarks).
   Int64 ScannedLines() const { return fScannedLines; }
+  // Lines measured for word wrap (tests and benchmarks).
+  Int64 MeasuredLines() const { return fMeasuredLines; }
+  // Bracket searches run (tests and benchmarks).
+  Int64 BracketSearches() const { return fBracketSearches; }
+  // A number that changes with each change of the text.
+  Int64 ChangeStamp() const { return fChangeStamp; }
 
   void AddPlugin(TSynEditPlugin* plugin);
   void RemovePlugin(TSynEditPlugin* plugin);
@@ -313,6 +321,10 @@ class TCustomSynEdit : public TCustomControl {
   void RecordUndo(TUndoItem item);
   void ApplyUndo(bool redo);
   void TextChanged(Integer fromLine);
+  // Lines [first, first + removed) of the text before an edit became lines
+  // [first, first + inserted): their rows are measured again and the rows
+  // after them move by the difference.
+  void RowsReplaced(Integer first, Integer removed, Integer inserted);
   void LinesInserted(Integer index, Integer count);
   void LinesDeleted(Integer index, Integer count);
   void DeleteSelection();
@@ -362,6 +374,9 @@ class TCustomSynEdit : public TCustomControl {
   std::vector<TSynEditPlugin*> fPlugins;
   Int64 fPaintedRows = 0;
   Int64 fScannedLines = 0;
+  Int64 fMeasuredLines = 0;
+  Int64 fBracketSearches = 0;
+  Int64 fChangeStamp = 0;
 };
 
 class TSynEdit : public TCustomSynEdit {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -276,6 +278,63 @@ TEST_F(CodeEditTest, TypingInALongTextTouchesOnlyTheRowsInView) {
   EXPECT_EQ(scanned[0], scanned[1]);
   EXPECT_EQ(painted[0], painted[1]);
   EXPECT_LE(painted[1], 2 * (Edit->LinesInWindow() + 1));
+}
+
+// With word wrap each edit measures the lines it touched and moves the rows
+// after them; the rows always agree with the lines' lengths.
+TEST_F(CodeEditTest, WrappedRowsFollowEachEditMeasuringOnlyItsLines) {
+  Integer cols = Edit->CharsInWindow();
+  const auto rowsOf = [&](Integer line) {
+    return std::max<Integer>(1, (Integer(Edit->LineText(line).size()) + cols - 1) / cols);
+  };
+  const auto expectRowsAgree = [&](const std::string& step) {
+    cols = Edit->CharsInWindow();  // narrower once the scroll bar shows
+    Integer row = 1;
+    for (Integer l = 1; l <= Edit->Lines()->Count(); ++l) {
+      ASSERT_EQ(Edit->BufferToDisplayPos(BufferCoord(1, l)).Row, row) << step << ", line " << l;
+      row += rowsOf(l);
+    }
+    EXPECT_EQ(Edit->DisplayLineCount(), row - 1) << step;
+  };
+  String text;
+  for (Integer l = 0; l < 20000; ++l)
+    text += (l % 3 == 0 ? String(size_t(cols + 5), u'w') : String(u"short line")) + u"\r\n";
+  Edit->SetText(text);
+  Edit->SetWordWrap(true);
+  Application->ProcessMessages();
+  expectRowsAgree("set");
+  const String wide(size_t(cols * 2), u'z');
+  const struct {
+    const char* Step;
+    std::function<void()> Edit;
+    Int64 MostMeasured;
+  } steps[] = {
+      {"a character", [&] { Edit->SetCaretXY(BufferCoord(3, 10)), Type(u"q"); }, 1},
+      {"a line grown past the width", [&] { Edit->SetCaretXY(BufferCoord(1, 11)), Edit->SetSelText(wide); }, 1},
+      {"Enter", [&] { Edit->SetCaretXY(BufferCoord(cols, 11)), Key(VK_RETURN); }, 2},
+      {"Backspace joining lines", [&] { Key(VK_BACK); }, 1},
+      {"three lines pasted", [&] { Edit->SetSelText(u"a\r\n" + wide + u"\r\nb"); }, 3},
+      {"a block over lines deleted",
+       [&] { Edit->SetCaretAndSelection(BufferCoord(2, 40), BufferCoord(2, 30), BufferCoord(2, 40)), Key(VK_DELETE); },
+       1},
+      {"undone", [&] { Edit->Undo(); }, 11},
+      {"redone", [&] { Edit->Redo(); }, 11},
+      {"the last line", [&] { Edit->SetCaretXY(BufferCoord(1, Edit->Lines()->Count())), Type(u"end"); }, 3},
+  };
+  for (const auto& step : steps) {
+    Edit->DisplayLineCount();  // the table is up to date
+    const Int64 before = Edit->MeasuredLines();
+    step.Edit();
+    Application->ProcessMessages();
+    EXPECT_LE(Edit->MeasuredLines() - before, step.MostMeasured) << step.Step;
+    expectRowsAgree(step.Step);
+  }
+  // A line replaced inside an update of the lines is told at its end.
+  Edit->Lines()->BeginUpdate();
+  Edit->Lines()->Insert(0, wide);
+  Edit->Lines()->Put(5, wide);
+  Edit->Lines()->EndUpdate();
+  expectRowsAgree("update");
 }
 
 TEST_F(CodeEditTest, AHundredThousandCharacterLineStaysEditable) {

@@ -450,9 +450,14 @@ void TZtCustomSynEdit::PaintBracket(TBufferCoord APos, rtl::Char AChar, TColor A
   c->Brush()->SetStyle(bsSolid);
 }
 
-void TZtCustomSynEdit::DoOnPaintTransient(TTransientType type) {
-  TZALSynEdit::DoOnPaintTransient(type);
-  if (!fBracketHighlight || !HandleAllocated() || SelAvail() || Lines()->Count() == 0 || !Highlighter()) return;
+const TZtCustomSynEdit::TBracketPair& TZtCustomSynEdit::BracketPairAtCaret() {
+  if (fBracketPair.Known && fBracketPair.Caret == CaretXY() && fBracketPair.Stamp == ChangeStamp())
+    return fBracketPair;
+  TBracketPair pair;
+  pair.Known = true;
+  pair.Caret = CaretXY();
+  pair.Stamp = ChangeStamp();
+  fBracketPair = pair;
   static constexpr char16_t kBrackets[] = u"()[]{}<>";
   const String line = LineText(CaretY());
   TBufferCoord pos = CaretXY();
@@ -460,31 +465,55 @@ void TZtCustomSynEdit::DoOnPaintTransient(TTransientType type) {
     return x >= 1 && x <= Integer(line.size()) && std::char_traits<char16_t>::find(kBrackets, 8, line[size_t(x - 1)]);
   };
   if (!isBracket(pos.Char)) {
-    if (!isBracket(pos.Char - 1)) return;
+    if (!isBracket(pos.Char - 1)) return fBracketPair;
     --pos.Char;
   }
   String token;
   TSynHighlighterAttributes* attri = nullptr;
-  if (!GetHighlighterAttriAtRowCol(pos, token, attri) || attri != Highlighter()->SymbolAttribute()) return;
+  if (!GetHighlighterAttriAtRowCol(pos, token, attri) || attri != Highlighter()->SymbolAttribute())
+    return fBracketPair;
   const rtl::Char candidate = line[size_t(pos.Char - 1)];
   for (int i = 0; i < 3; ++i) {
     if (candidate != fOpenChars[i] && candidate != fCloseChars[i]) continue;
-    TColor fore = fBracketFG, back = fBracketBG;
-    if (type == ttBefore) {
-      fore = attri->Foreground() != clNone ? attri->Foreground() : Font()->Color();
-      back = attri->Background() != clNone ? attri->Background() : Color();
-    }
-    PaintBracket(pos, candidate, fore, back, attri->Style());
-    const TBufferCoord match = GetMatchingBracketEx(pos);
-    if (match.Char > 0 && match.Line > 0) {
-      const TPoint p = RowColumnToPixels(BufferToDisplayPos(match));
-      if (p.X > Gutter()->Width()) {
-        const rtl::Char partner = candidate == fOpenChars[i] ? fCloseChars[i] : fOpenChars[i];
-        PaintBracket(match, partner, fore, back, attri->Style());
-      }
-    }
+    pair.Found = true;
+    pair.Pos = pos;
+    pair.Bracket = candidate;
+    pair.Partner = candidate == fOpenChars[i] ? fCloseChars[i] : fOpenChars[i];
+    pair.Fore = attri->Foreground() != clNone ? attri->Foreground() : Font()->Color();
+    pair.Back = attri->Background() != clNone ? attri->Background() : Color();
+    pair.Style = attri->Style();
+    pair.Match = GetMatchingBracketEx(pos);
+    break;
+  }
+  fBracketPair = pair;
+  return fBracketPair;
+}
+
+void TZtCustomSynEdit::PaintBracketPair(const TBracketPair& APair, bool AMarked) {
+  const TColor fore = AMarked ? fBracketFG : APair.Fore;
+  const TColor back = AMarked ? fBracketBG : APair.Back;
+  PaintBracket(APair.Pos, APair.Bracket, fore, back, APair.Style);
+  if (APair.Match.Char > 0 && APair.Match.Line > 0) {
+    const TPoint p = RowColumnToPixels(BufferToDisplayPos(APair.Match));
+    if (p.X > Gutter()->Width()) PaintBracket(APair.Match, APair.Partner, fore, back, APair.Style);
+  }
+}
+
+void TZtCustomSynEdit::DoOnPaintTransient(TTransientType type) {
+  TZALSynEdit::DoOnPaintTransient(type);
+  if (!fBracketHighlight || !HandleAllocated() || Lines()->Count() == 0 || !Highlighter()) return;
+  if (type == ttBefore) {
+    // The pair marked last goes back to the text's colours; the text is
+    // still the one it was found in, so nothing is searched.
+    if (fBracketPair.Marked && fBracketPair.Stamp == ChangeStamp()) PaintBracketPair(fBracketPair, false);
+    fBracketPair.Marked = false;
     return;
   }
+  if (SelAvail()) return;
+  const TBracketPair& pair = BracketPairAtCaret();
+  if (!pair.Found) return;
+  PaintBracketPair(pair, true);
+  fBracketPair.Marked = true;
 }
 
 void InitializeZtSynEdit() {

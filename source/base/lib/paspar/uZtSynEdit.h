@@ -22,7 +22,9 @@
 //
 // Bracket highlighting (BracketHighlight): the bracket at the caret and its
 // partner are drawn in the bracket colours; brackets in strings and
-// comments are not marked.
+// comments are not marked. The partner is searched once per caret position
+// and text: the repaint after a key and the unmarking before the next one
+// use the pair found then.
 //
 // While designing, no proposal, completion form or search panel is made.
 // The last parameter hint's routine name and line are shared by all
@@ -136,6 +138,24 @@ class TZtCustomSynEdit : public TZALSynEdit {
   void SearchStep(rtl::Char key);
   void PaintBracket(vcl::TBufferCoord APos, rtl::Char AChar, vcl::TColor AFore, vcl::TColor ABack,
                     vcl::TFontStyles AStyle);
+  // The bracket at (or just before) the caret and its partner.
+  struct TBracketPair {
+    // Found for this caret and text (the editor's change stamp).
+    bool Known = false;
+    vcl::TBufferCoord Caret;
+    Int64 Stamp = 0;
+    // A marked bracket is there; Match is (0, 0) without a partner.
+    bool Found = false;
+    vcl::TBufferCoord Pos, Match;
+    rtl::Char Bracket = 0, Partner = 0;
+    // The colours and style the text draws the bracket in.
+    vcl::TColor Fore = vcl::clNone, Back = vcl::clNone;
+    vcl::TFontStyles Style;
+    // Drawn in the bracket colours by the last paint.
+    bool Marked = false;
+  };
+  const TBracketPair& BracketPairAtCaret();
+  void PaintBracketPair(const TBracketPair& APair, bool AMarked);
 
   TZtSynCompletionProposal* fISComplProp = nullptr;
   vcl::TTimer* fISenceTimer = nullptr;
@@ -156,6 +176,7 @@ class TZtCustomSynEdit : public TZALSynEdit {
   vcl::TColor fBracketBG = vcl::clActiveCaption;
   rtl::Char fOpenChars[3] = {u'(', u'{', u'['};
   rtl::Char fCloseChars[3] = {u')', u'}', u']'};
+  TBracketPair fBracketPair;
 };
 
 class TZtSynEdit : public TZtCustomSynEdit {

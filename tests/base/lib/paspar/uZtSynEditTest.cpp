@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -252,6 +254,35 @@ TEST_F(ZtSynEditTest, IncrementalSearchSelectsFindsNextDropsUnfoundAndEnds) {
   Key(VK_F3, {ssCtrl});
   EXPECT_TRUE(Edit->IncrementalSearching());
   EXPECT_EQ(Edit->BlockBegin(), BufferCoord(1, 9));
+}
+
+// The partner of the bracket at the caret is searched once for each key,
+// the repaint after it included; a repaint alone searches nothing.
+TEST_F(ZtSynEditTest, TheBracketPartnerIsSearchedOncePerKey) {
+  Edit->SetText(u"x := f(a + (b * c));");
+  Edit->SetCaretXY(BufferCoord(7, 1));  // before "(a"
+  Application->ProcessMessages();
+  const struct {
+    const char* Step;
+    std::function<void()> Do;
+    Int64 Searches;
+  } steps[] = {
+      {"Right to after the first (", [&] { Key(VK_RIGHT); }, 1},
+      {"a bracket typed", [&] { Type(u"["); }, 1},
+      {"Backspace", [&] { Key(VK_BACK); }, 1},
+      {"End, after the ;", [&] { Key(VK_END); }, 0},
+      {"Left, after the last )", [&] { Key(VK_LEFT); }, 1},
+      {"a repaint", [&] { Form->Repaint(); }, 0},
+  };
+  for (const auto& step : steps) {
+    const Int64 before = Edit->BracketSearches();
+    step.Do();
+    Form->Repaint();
+    Application->ProcessMessages();
+    EXPECT_EQ(Edit->BracketSearches() - before, step.Searches) << step.Step;
+  }
+  // The pair is still marked after those repaints.
+  EXPECT_GT(PixelsOf(Edit->BracketBG()), 0);
 }
 
 TEST_F(ZtSynEditTest, BracketsAreMarkedInCodeButNotInStrings) {
