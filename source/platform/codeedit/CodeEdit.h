@@ -140,7 +140,8 @@ class TSynEditPlugin {
   virtual void EditorGone(TCustomSynEdit* editor) {}
 };
 
-class TSynGutter : public TObject {
+// A persistent object, so that a form's stream holds its settings.
+class TSynGutter : public TPersistent {
  public:
   explicit TSynGutter(TCustomSynEdit* editor) : fEditor(editor) {}
   bool Visible() const { return fVisible; }

@@ -114,6 +114,7 @@
 #include "zt/zcl/uZCLGroupBox.h"
 #include "zt/zcl/uZCLScrollingStyleHook.h"
 #include "zt/zvcl/uZCLStringGrid.h"
+#include "zt/zvcl/uZtListBox.h"
 #include "zt/zcl/uZtBevel.h"
 #include "zt/zcl/uZCLPageControl.h"
 #include "base/lib/cmpl/uZtPageControl.h"
@@ -246,6 +247,7 @@ const rtl::TUnitEntry kUnits[] = {
     {"uZCLAction", InitializeZCLAction, FinalizeZCLAction},
     {"uZtButton", InitializeZtButton, FinalizeZtButton},
     {"uZCLListBox", InitializeZCLListBox, FinalizeZCLListBox},
+    {"uZtListBox", InitializeZtListBox, FinalizeZtListBox},
     {"uZCLMemo", InitializeZCLMemo, FinalizeZCLMemo},
     {"uZtMemo", InitializeZtMemo, FinalizeZtMemo},
     {"iZCLDialogs", nullptr, FinalizeZCLDialogs},

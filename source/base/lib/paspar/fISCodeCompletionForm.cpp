@@ -11,6 +11,7 @@
 #include "platform/vcl/VclMessages.h"
 #include "platform/vcl/VclWindows.h"
 #include "zt/zcl/uZCLListBox.h"
+#include "zt/zvcl/uZtListBox.h"
 #include "zt/zcl/uZtMemo.h"
 
 namespace zt {
@@ -89,7 +90,7 @@ TZtCodeComplForm::TZtCodeComplForm(TComponent* AOwner)
   Font()->SetHeight(-11);
   SetKeyPreview(true);
 
-  lbCompletion = new TZCLListBox(this);
+  lbCompletion = new TZtListBox(this);
   lbCompletion->SetName(u"lbCompletion");
   lbCompletion->SetParent(this);
   lbCompletion->SetAlign(alClient);

@@ -26,7 +26,7 @@
 
 namespace zt {
 
-class TZCLListBox;
+class TZtListBox;
 class TZtMemo;
 
 // A candidate was chosen (AIndex: its row).
@@ -41,10 +41,10 @@ class TZtCodeComplForm : public vcl::TForm {
   explicit TZtCodeComplForm(vcl::TComponent* AOwner = nullptr);
   ~TZtCodeComplForm() override;
 
-  TZCLListBox* lbCompletion = nullptr;
+  TZtListBox* lbCompletion = nullptr;
   TZtMemo* mmReserved = nullptr;
 
-  TZCLListBox* ListBox() const { return lbCompletion; }
+  TZtListBox* ListBox() const { return lbCompletion; }
   TQDPasPar* Parser() const { return fQDPasPar.get(); }
   const String& Filter() const { return fFilter; }
   bool FindFromBegin() const { return fFindFromBegin; }

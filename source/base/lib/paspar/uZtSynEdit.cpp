@@ -4,12 +4,15 @@
 #include <cmath>
 
 #include "platform/rtl/RtlLocale.h"
+#include "platform/rtl/RtlTypInfo.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "platform/vcl/VclMessages.h"
 #include "platform/vcl/VclShortCuts.h"
 #include "zt/zcl/uZCLListBox.h"
+#include "zt/zcl/uZtDataLinks.h"
 #include "zt/zcl/uZtEdit.h"
 #include "zt/zcl/uZtLabel.h"
+#include "zt/zvcl/uZtListBox.h"
 
 namespace zt {
 
@@ -516,11 +519,83 @@ void TZtCustomSynEdit::DoOnPaintTransient(TTransientType type) {
   fBracketPair.Marked = true;
 }
 
+}  // namespace zt
+
+namespace vcl {
+RTL_ENUM_TYPEINFO(TSynEditorOption, u"eoAutoIndent", u"eoScrollPastEol", u"eoTabsToSpaces", u"eoKeepCaretX",
+                  u"eoGroupUndo")
+}  // namespace vcl
+
+namespace zt {
+
 void InitializeZtSynEdit() {
   vcl::RegisterClasses({TZtSynEdit::StaticClass()});
+  static const rtl::TTypeInfo options =
+      rtl::MakeSetTypeInfo(u"TSynEditorOptions", rtl::TypeInfo<vcl::TSynEditorOption>());
+  rtl::RegisterPublishedClass<TSynGutter, vcl::TPersistent>()
+      .Property(u"Visible", &TSynGutter::Visible, &TSynGutter::SetVisible)
+      .Default(true)
+      .Property(u"ShowLineNumbers", &TSynGutter::ShowLineNumbers, &TSynGutter::SetShowLineNumbers)
+      .Default(false)
+      .Property(u"Color", &TSynGutter::Color, &TSynGutter::SetColor)
+      .Default(vcl::clBtnFace);
+  using T = TZtSynEdit;
+  // The editor's events are fields: read and written through lambdas.
+#define ZT_SYNEDIT_EVENT(Name, Field) \
+  Property(u"" #Name, [](T* e) { return e->Field; }, [](T* e, decltype(T::Field) value) { e->Field = value; })
+  rtl::RegisterPublishedClass<TZtSynEdit, vcl::TCustomControl>()
+      // The link's field also before a data source is set.
+      .Property(
+          u"DataField", [](T* e) { return e->DataLink() ? e->DataLink()->FieldName() : String(); },
+          [](T* e, const String& v) { e->SetDataField(v); })
+      .Property(u"DataSource", &T::DataSource, &T::SetDataSource)
+      .Property(u"Gutter", &T::Gutter,
+                [](T* e, TSynGutter* g) {
+                  if (!g || g == e->Gutter()) return;
+                  e->Gutter()->SetVisible(g->Visible());
+                  e->Gutter()->SetShowLineNumbers(g->ShowLineNumbers());
+                  e->Gutter()->SetColor(g->Color());
+                })
+      .Property(u"Highlighter", &T::Highlighter, &T::SetHighlighter)
+      .Property(
+          u"Lines", [](T* e) { return static_cast<rtl::TStrings*>(e->Lines()); },
+          [](T* e, rtl::TStrings* v) { e->SetLines(v); })
+      .Property(
+          u"Options", [](T* e) { return Int64(e->Options().Bits()); },
+          [](T* e, Int64 v) { e->SetOptions(TSynEditorOptions::FromBits(rtl::UInt64(v))); }, &options)
+      .Default(Int64(TSynEditorOptions{vcl::eoAutoIndent, vcl::eoScrollPastEol, vcl::eoTabsToSpaces,
+                                       vcl::eoKeepCaretX, vcl::eoGroupUndo}
+                         .Bits()))
+      .Property(u"ReadOnly", &T::ReadOnly, &T::SetReadOnly)
+      .Default(false)
+      .Property(u"InsertMode", &T::InsertMode, &T::SetInsertMode)
+      .Default(true)
+      .Property(u"TabWidth", &T::TabWidth, &T::SetTabWidth)
+      .Default(2)
+      .Property(u"WordWrap", &T::WordWrap, &T::SetWordWrap)
+      .Default(false)
+      .Property(u"CompletionEnabled", &T::CompletionEnabled, &T::SetCompletionEnabled)
+      .Default(false)
+      .Property(u"FastSearch", &T::FastSearch, &T::SetFastSearch)
+      .Default(true)
+      .Property(u"CodeCompletion", &T::CodeCompletion, &T::SetCodeCompletion)
+      .Default(false)
+      .Property(u"ParamCompletion", &T::ParamCompletion, &T::SetParamCompletion)
+      .Default(false)
+      .Property(u"ISenceDelay", &T::ISenceDelay, &T::SetISenceDelay)
+      .Default(500)
+      .ZT_SYNEDIT_EVENT(OnChange, OnChange)
+      .ZT_SYNEDIT_EVENT(OnStatusChange, OnStatusChange)
+      .ZT_SYNEDIT_EVENT(OnLoadData, fLoadData)
+      .ZT_SYNEDIT_EVENT(OnFilliSense, OnFilliSense)
+      .ZT_SYNEDIT_EVENT(OnFilliSenseCreate, OnFilliSenseCreate)
+      .ZT_SYNEDIT_EVENT(OnGetUsesStreamEvent, OnGetUsesStreamEvent);
+#undef ZT_SYNEDIT_EVENT
 }
 
 void FinalizeZtSynEdit() {
+  rtl::UnregisterPublishedClass(typeid(TZtSynEdit));
+  rtl::UnregisterPublishedClass(typeid(TSynGutter));
   gZtSynEditHintName.clear();
   gZtSynEditHintLine = 0;
 }

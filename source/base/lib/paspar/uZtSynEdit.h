@@ -26,6 +26,12 @@
 // and text: the repaint after a key and the unmarking before the next one
 // use the pair found then.
 //
+// `TZtSynEdit` publishes the editor's properties (lines, gutter,
+// highlighter, options, tab width, insert mode, word wrap, read-only, the
+// data field and source), the completion settings (CompletionEnabled,
+// FastSearch, CodeCompletion, ParamCompletion, ISenceDelay) and its events,
+// so a form's stream sets them.
+//
 // While designing, no proposal, completion form or search panel is made.
 // The last parameter hint's routine name and line are shared by all
 // editors of the process.

@@ -26,6 +26,7 @@
 #include "platform/vcl/VclHeadless.h"
 #include "platform/vcl/VclTestSupport.h"
 #include "zt/zcl/uZCLListBox.h"
+#include "zt/zvcl/uZtListBox.h"
 
 namespace {
 

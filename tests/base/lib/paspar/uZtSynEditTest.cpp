@@ -6,16 +6,20 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "TestSupport.h"
+#include "platform/classes/ClassesFiler.h"
+#include "platform/classes/ClassesFilerText.h"
 #include "platform/codeedit/CodeEditTestSupport.h"
 #include "platform/codeedit/CodeEditHighlighter.h"
+#include "platform/rtl/RtlClasses.h"
 #include "platform/rtl/RtlStringList.h"
+#include "platform/rtl/RtlTypInfo.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "platform/styles/StyleServices.h"
 #include "platform/vcl/VclBackend.h"
@@ -25,6 +29,8 @@
 #include "platform/vcl/VclTestSupport.h"
 #include "platform/vcl/VclWindows.h"
 #include "zt/zcl/uZCLListBox.h"
+#include "zt/zcl/uZtDataLinks.h"
+#include "zt/zvcl/uZtListBox.h"
 
 namespace {
 
@@ -283,6 +289,69 @@ TEST_F(ZtSynEditTest, TheBracketPartnerIsSearchedOncePerKey) {
   }
   // The pair is still marked after those repaints.
   EXPECT_GT(PixelsOf(Edit->BracketBG()), 0);
+}
+
+// The editor's published properties go into a component stream when they
+// differ from their defaults and come back from it.
+TEST_F(ZtSynEditTest, PublishedPropertiesTravelThroughAComponentStream) {
+  for (const char16_t* name : {u"Lines", u"Gutter", u"Highlighter", u"Options", u"WordWrap", u"TabWidth",
+                               u"DataField", u"CompletionEnabled", u"FastSearch", u"CodeCompletion",
+                               u"ParamCompletion", u"ISenceDelay", u"OnFilliSense", u"OnLoadData", u"Align"})
+    EXPECT_TRUE(rtl::IsPublishedProp(Edit, name)) << rtl::StringToUtf8(name);
+  auto* plain = new TZtSynEdit(Form);
+  plain->SetName(u"Plain");
+  const std::string plainText = rtl::StringToUtf8(ComponentToText(plain));
+  for (const char* name : {"WordWrap", "TabWidth", "Options", "ISenceDelay", "FastSearch", "Gutter.", "Lines"})
+    EXPECT_EQ(plainText.find(name), std::string::npos) << name << " in\n" << plainText;
+
+  // A form holding the editor goes into a stream and comes back.
+  struct Free {
+    void operator()(TComponent* c) const { rtl::FreeObject(c); }
+  };
+  const std::unique_ptr<TComponent, Free> holder(rtl::NewObject<TForm>(nullptr));
+  auto* root = static_cast<TForm*>(holder.get());
+  root->SetName(u"Formular");
+  auto* source = new TZtSynEdit(root);
+  source->SetName(u"Skript");
+  source->SetParent(root);
+  source->SetText(u"begin\r\n  x := 1;\r\nend;");
+  source->SetWordWrap(true);
+  source->SetTabWidth(4);
+  source->SetInsertMode(false);
+  source->SetOptions({eoScrollPastEol, eoGroupUndo});
+  source->Gutter()->SetShowLineNumbers(true);
+  source->Gutter()->SetColor(0x123456);
+  source->SetDataField(u"POZNAMKA");
+  source->SetCompletionEnabled(true);
+  source->SetFastSearch(false);
+  source->SetCodeCompletion(true);
+  source->SetParamCompletion(true);
+  source->SetISenceDelay(250);
+  const String text = ComponentToText(root);
+  const std::string utf8 = rtl::StringToUtf8(text);
+  rtl::TMemoryStream input, binary;
+  input.WriteBuffer(utf8.data(), Integer(utf8.size()));
+  input.SetPosition(0);
+  ComponentTextToStream(&input, &binary);
+  binary.SetPosition(0);
+  const std::unique_ptr<TComponent, Free> read(rtl::NewObject<TForm>(nullptr));
+  ReadComponentIntoRoot(&binary, read.get());
+  auto* copy = dynamic_cast<TZtSynEdit*>(read->FindComponent(u"Skript"));
+  ASSERT_NE(copy, nullptr) << rtl::StringToUtf8(text);
+  EXPECT_EQ(copy->Text(), source->Text());
+  EXPECT_TRUE(copy->WordWrap());
+  EXPECT_EQ(copy->TabWidth(), 4);
+  EXPECT_FALSE(copy->InsertMode());
+  EXPECT_EQ(copy->Options(), (TSynEditorOptions{eoScrollPastEol, eoGroupUndo}));
+  EXPECT_TRUE(copy->Gutter()->ShowLineNumbers());
+  EXPECT_EQ(copy->Gutter()->Color(), TColor(0x123456));
+  ASSERT_NE(copy->DataLink(), nullptr);
+  EXPECT_EQ(copy->DataLink()->FieldName(), u"POZNAMKA");
+  EXPECT_TRUE(copy->CompletionEnabled());
+  EXPECT_FALSE(copy->FastSearch());
+  EXPECT_TRUE(copy->CodeCompletion());
+  EXPECT_TRUE(copy->ParamCompletion());
+  EXPECT_EQ(copy->ISenceDelay(), 250);
 }
 
 TEST_F(ZtSynEditTest, BracketsAreMarkedInCodeButNotInStrings) {
