@@ -48,9 +48,31 @@ std::vector<String> CodeEditSplitLines(StringView text) {
   return out;
 }
 
-// The rows a line of `length` characters takes at `width` columns.
-Integer CodeEditRowsOf(size_t length, Integer width) {
-  return std::max<Integer>(1, Integer((length + size_t(width) - 1) / size_t(width)));
+// Where the rows of a wrapped line start (offsets, the first 0), each told
+// to `onRow`: a row takes up to `width` characters and ends after its last
+// blank, so that a word moves whole to the next row; a word longer than a
+// row is cut.
+template <class F>
+void CodeEditRowBreaks(StringView line, Integer width, F&& onRow) {
+  size_t start = 0;
+  onRow(Integer(0));
+  while (line.size() - start > size_t(width)) {
+    size_t next = start + size_t(width);
+    for (size_t j = next; j > start + 1; --j)
+      if (CodeEditIsBlank(line[j - 1])) {
+        next = j;
+        break;
+      }
+    onRow(Integer(next));
+    start = next;
+  }
+}
+
+// The rows a line takes at `width` columns.
+Integer CodeEditRowsOf(StringView line, Integer width) {
+  Integer rows = 0;
+  CodeEditRowBreaks(line, width, [&](Integer) { ++rows; });
+  return rows;
 }
 
 }  // namespace
@@ -161,7 +183,8 @@ Integer TSynGutter::Width() const {
 TCustomSynEdit::TCustomSynEdit(TComponent* owner)
     : TCustomControl(owner),
       fLines(std::make_unique<TSynEditStringList>(this)),
-      fGutter(std::make_unique<TSynGutter>(this)) {
+      fGutter(std::make_unique<TSynGutter>(this)),
+      fKeystrokes(std::make_unique<TSynEditKeyStrokes>()) {
   SetBounds(0, 0, 200, 150);
   Font()->SetName(u"Courier New");
   Font()->SetSize(10);
@@ -239,7 +262,7 @@ void TCustomSynEdit::RowsReplaced(Integer first, Integer removed, Integer insert
   Integer row = fRowStarts[size_t(first)];
   for (Integer i = first; i < first + inserted; ++i) {
     fRowStarts[size_t(i)] = row;
-    row += CodeEditRowsOf(lines[size_t(i)].size(), fRowsWidth);
+    row += CodeEditRowsOf(lines[size_t(i)], fRowsWidth);
   }
   fMeasuredLines += inserted;
   const Integer delta = row - fRowStarts[size_t(first)] - before;
@@ -720,6 +743,10 @@ void TCustomSynEdit::InsertAtCaret(StringView text) {
 }
 
 void TCustomSynEdit::ExecuteCommand(TSynEditorCommand command, rtl::Char ch, const String* data) {
+  if (command >= ecUserFirst) {
+    if (OnProcessUserCommand) OnProcessUserCommand(this, command, ch, data);
+    return;
+  }
   const bool select = command > ecSelection && command < ecSelectAll;
   const TSynEditorCommand move = select ? TSynEditorCommand(command - ecSelection) : command;
   const Integer count = fLines->GetCount();
@@ -894,7 +921,32 @@ void TCustomSynEdit::ExecuteCommand(TSynEditorCommand command, rtl::Char ch, con
   }
 }
 
+namespace {
+TShiftState CodeEditKeyShift(TShiftState shift) { return shift * TShiftState{ssShift, ssCtrl, ssAlt}; }
+}  // namespace
+
+void TSynEditKeyStrokes::Add(Word key, TShiftState shift, TSynEditorCommand command) {
+  const Integer index = FindKeycode(key, shift);
+  if (index >= 0)
+    fItems[size_t(index)].Command = command;
+  else
+    fItems.push_back({key, CodeEditKeyShift(shift), command});
+}
+
+Integer TSynEditKeyStrokes::FindKeycode(Word key, TShiftState shift) const {
+  shift = CodeEditKeyShift(shift);
+  for (size_t i = 0; i < fItems.size(); ++i)
+    if (fItems[i].Key == key && fItems[i].Shift == shift) return Integer(i);
+  return -1;
+}
+
+void TSynEditKeyStrokes::Delete(Integer index) {
+  if (index >= 0 && index < Count()) fItems.erase(fItems.begin() + index);
+}
+
 TSynEditorCommand TCustomSynEdit::KeyToCommand(Word key, TShiftState shift) const {
+  const Integer own = fKeystrokes->FindKeycode(key, shift);
+  if (own >= 0) return fKeystrokes->Items(own).Command;
   const bool s = shift.Contains(ssShift), c = shift.Contains(ssCtrl), a = shift.Contains(ssAlt);
   if (a) return ecNone;
   const TSynEditorCommand sel = s ? ecSelection : 0;
@@ -1026,7 +1078,7 @@ void TCustomSynEdit::BuildRows() {
   Integer row = 0;
   for (size_t i = 0; i < lines.size(); ++i) {
     fRowStarts[i] = row;
-    row += CodeEditRowsOf(lines[i].size(), width);
+    row += CodeEditRowsOf(lines[i], width);
   }
   fRowStarts[lines.size()] = row;
   fMeasuredLines += Int64(lines.size());
@@ -1048,16 +1100,28 @@ Integer TCustomSynEdit::DisplayLineCount() {
   return fRowStarts.back();
 }
 
+const std::vector<Integer>& TCustomSynEdit::RowBreaksOf(Integer index) {
+  BuildRows();
+  if (fBreaksLine != index || fBreaksStamp != fChangeStamp || fBreaksWidth != fRowsWidth) {
+    fBreaks.clear();
+    CodeEditRowBreaks(fLines->fLines[size_t(index)], fRowsWidth, [&](Integer start) { fBreaks.push_back(start); });
+    fBreaksLine = index;
+    fBreaksStamp = fChangeStamp;
+    fBreaksWidth = fRowsWidth;
+  }
+  return fBreaks;
+}
+
 TDisplayCoord TCustomSynEdit::BufferToDisplayPos(TBufferCoord pos) {
   if (!fWordWrap) return {pos.Char, pos.Line};
   const Integer count = fLines->GetCount();
   if (count == 0) return {pos.Char, 1};
   const Integer index = std::clamp<Integer>(pos.Line, 1, count) - 1;
-  const Integer width = WrapColumns();
   const Integer first = RowOfLine(index);
-  const Integer rows = fRowStarts[size_t(index) + 1] - first;
-  const Integer sub = std::min((pos.Char - 1) / width, rows - 1);
-  return {pos.Char - sub * width, first + sub + 1};
+  const std::vector<Integer>& breaks = RowBreaksOf(index);
+  const Integer sub =
+      std::max<Integer>(0, Integer(std::upper_bound(breaks.begin(), breaks.end(), pos.Char - 1) - breaks.begin()) - 1);
+  return {pos.Char - breaks[size_t(sub)], first + sub + 1};
 }
 
 TBufferCoord TCustomSynEdit::DisplayToBufferPos(TDisplayCoord pos) {
@@ -1068,13 +1132,12 @@ TBufferCoord TCustomSynEdit::DisplayToBufferPos(TDisplayCoord pos) {
   const Integer row = std::clamp<Integer>(pos.Row - 1, 0, fRowStarts.back() - 1);
   const auto it = std::upper_bound(fRowStarts.begin(), fRowStarts.begin() + count, row);
   const Integer index = Integer(it - fRowStarts.begin()) - 1;
-  const Integer sub = row - fRowStarts[size_t(index)];
-  const Integer width = WrapColumns();
-  const Integer rows = fRowStarts[size_t(index) + 1] - fRowStarts[size_t(index)];
+  const std::vector<Integer>& breaks = RowBreaksOf(index);
+  const size_t sub = std::min(size_t(row - fRowStarts[size_t(index)]), breaks.size() - 1);
   Integer column = std::max<Integer>(1, pos.Column);
   // Inside a wrapped row the caret stays before the row's end.
-  if (sub < rows - 1) column = std::min(column, width);
-  return {sub * width + column, index + 1};
+  if (sub + 1 < breaks.size()) column = std::min(column, breaks[sub + 1] - breaks[sub]);
+  return {breaks[sub] + column, index + 1};
 }
 
 TPoint TCustomSynEdit::RowColumnToPixels(TDisplayCoord pos) {
@@ -1275,7 +1338,9 @@ void TCustomSynEdit::PaintRow(TCanvas* c, Integer row, const TRect& rect) {
   Integer from, to;
   if (fWordWrap) {
     from = start.Char - 1;
-    to = std::min<Integer>(Integer(line.size()), from + WrapColumns());
+    const std::vector<Integer>& breaks = RowBreaksOf(index);
+    const auto next = std::upper_bound(breaks.begin(), breaks.end(), from);
+    to = next == breaks.end() ? Integer(line.size()) : *next;
   } else {
     from = fLeftChar - 1;
     to = std::min<Integer>(Integer(line.size()), from + CharsInWindow() + 1);

@@ -24,13 +24,19 @@
 // before it ended in, which the editor keeps per line and recomputes from a
 // changed line down only as far as painting needs, so a keystroke costs
 // the same in a text of a thousand lines and of a hundred thousand.
-// With `WordWrap` a line is cut into rows of the width in view; the table
+// With `WordWrap` a line is cut into rows of the width in view, after the
+// last blank that fits (a word longer than a row is cut); the table
 // of each line's first row is kept up to date by each edit, measuring only
 // the lines the edit touched, so a keystroke costs the same there too.
 //
 // Transient marks (such as matching brackets) are drawn by a descendant in
 // `DoOnPaintTransient`: called with ttBefore before a command changes the
 // caret or the text, and with ttAfter after it and after each paint.
+//
+// Custom keys (`Keystrokes`): a host's own table of keys, looked up before
+// the fixed one; a key there gives its command, ecNone takes the key away
+// from the editor, and commands from ecUserFirst on reach
+// `OnProcessUserCommand`.
 //
 // Plug-ins (`TSynEditPlugin`, such as a completion proposal) see each key
 // before the editor handles it and each command after it ran.
@@ -96,6 +102,35 @@ enum TSynEditorOption : Byte {
   eoGroupUndo,       // typed characters in a row are undone together
 };
 using TSynEditorOptions = rtl::TSet<TSynEditorOption>;
+
+// One key of a host's key table: the key with its Shift, Ctrl and Alt state
+// and the command it gives (ecNone: the key does nothing in the editor).
+struct TSynEditKeyStroke {
+  Word Key = 0;
+  TShiftState Shift;
+  TSynEditorCommand Command = ecNone;
+};
+
+// The keys a host sets for an editor (only Shift, Ctrl and Alt of a shift
+// state count).
+class TSynEditKeyStrokes : public TObject {
+ public:
+  Integer Count() const { return Integer(fItems.size()); }
+  const TSynEditKeyStroke& Items(Integer index) const { return fItems.at(size_t(index)); }
+  // Sets the key's command, replacing what the key had.
+  void Add(Word key, TShiftState shift, TSynEditorCommand command);
+  // The index of the key (-1: none).
+  Integer FindKeycode(Word key, TShiftState shift) const;
+  void Delete(Integer index);
+  void Clear() { fItems.clear(); }
+
+ private:
+  std::vector<TSynEditKeyStroke> fItems;
+};
+
+// A command of the host's own (ecUserFirst on) to run.
+using TProcessCommandEvent =
+    rtl::TMethod<void(TObject* sender, TSynEditorCommand& command, rtl::Char& ch, const String* data)>;
 
 // The editor's lines. Changes made here reach the editor (repaint, undo is
 // emptied when the text is set as a whole, OnChange).
@@ -235,8 +270,10 @@ class TCustomSynEdit : public TCustomControl {
   void CopyToClipboard() { CommandProcessor(ecCopy); }
   void CutToClipboard() { CommandProcessor(ecCut); }
   void PasteFromClipboard() { CommandProcessor(ecPaste); }
-  // The command a key makes (ecNone for none).
+  // The command a key makes (ecNone for none): the host's key table first,
+  // then the fixed one.
   TSynEditorCommand KeyToCommand(Word key, TShiftState shift) const;
+  TSynEditKeyStrokes* Keystrokes() const { return fKeystrokes.get(); }
 
   // --- layout --------------------------------------------------------------------
   TSynCustomHighlighter* Highlighter() const { return fHighlighter; }
@@ -278,6 +315,7 @@ class TCustomSynEdit : public TCustomControl {
 
   TNotifyEvent OnChange;
   TNotifyEvent OnStatusChange;
+  TProcessCommandEvent OnProcessUserCommand;
 
  protected:
   friend class TSynEditStringList;
@@ -337,6 +375,8 @@ class TCustomSynEdit : public TCustomControl {
   Integer RangeAtLine(Integer index);
   void BuildRows();
   Integer RowOfLine(Integer index);
+  // Where the rows of a 0-based line start (kept for the line asked last).
+  const std::vector<Integer>& RowBreaksOf(Integer index);
   Integer WrapColumns();
   void UpdateScrollBars();
   void PaintRow(TCanvas* c, Integer row, const TRect& rect);
@@ -344,6 +384,7 @@ class TCustomSynEdit : public TCustomControl {
 
   std::unique_ptr<TSynEditStringList> fLines;
   std::unique_ptr<TSynGutter> fGutter;
+  std::unique_ptr<TSynEditKeyStrokes> fKeystrokes;
   TSynCustomHighlighter* fHighlighter = nullptr;
   TBufferCoord fCaret;
   TBufferCoord fBlockAnchor;
@@ -365,6 +406,10 @@ class TCustomSynEdit : public TCustomControl {
   std::vector<Integer> fRowStarts;
   bool fRowsValid = false;
   Integer fRowsWidth = 0;
+  std::vector<Integer> fBreaks;
+  Integer fBreaksLine = -1;
+  Int64 fBreaksStamp = -1;
+  Integer fBreaksWidth = 0;
   std::vector<TUndoItem> fUndo, fRedo;
   Integer fGroup = 0;
   Integer fCommandDepth = 0;

@@ -17,6 +17,7 @@
 #include "platform/vcl/VclClipboard.h"
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclHeadless.h"
+#include "platform/vcl/VclMessages.h"
 #include "platform/vcl/VclSimulatedInput.h"
 #include "platform/vcl/VclTestSupport.h"
 
@@ -280,6 +281,53 @@ TEST_F(CodeEditTest, TypingInALongTextTouchesOnlyTheRowsInView) {
   EXPECT_LE(painted[1], 2 * (Edit->LinesInWindow() + 1));
 }
 
+// A wrapped row ends after its last blank that fits, so a word moves whole
+// to the next row; a word longer than a row is cut; the caret walks the
+// rows as they are cut.
+TEST_F(CodeEditTest, WordWrapMovesWholeWordsToTheNextRow) {
+  const Integer cols = Edit->CharsInWindow();
+  ASSERT_GT(cols, 12);
+  const String first(size_t(cols - 4), u'a');
+  Edit->SetText(first + u" bbbbbb ccc\r\n" + String(size_t(cols * 2), u'x') + u"\r\n" + first + u"  ddddd");
+  Edit->SetWordWrap(true);
+  ASSERT_EQ(Edit->CharsInWindow(), cols);
+  EXPECT_EQ(Edit->DisplayLineCount(), 2 + 2 + 2);
+  struct Case {
+    TBufferCoord buffer;
+    TDisplayCoord display;
+  } cases[] = {
+      // "bbbbbb" would not fit after the a's: it starts the second row.
+      {{1, 1}, {1, 1}},
+      {{cols - 3, 1}, {cols - 3, 1}},     // after the blank: the end of row 1
+      {{cols - 2, 1}, {1, 2}},            // the first b
+      {{cols + 8, 1}, {11, 2}},           // the end of the line
+      // No blank: cut at the width.
+      {{cols, 2}, {cols, 3}},
+      {{cols + 1, 2}, {1, 4}},
+      // Two blanks: the row ends after the second.
+      {{cols - 2, 3}, {cols - 2, 5}},
+      {{cols - 1, 3}, {1, 6}},
+      {{cols + 4, 3}, {6, 6}},
+  };
+  for (const Case& c : cases) {
+    const TDisplayCoord d = Edit->BufferToDisplayPos(c.buffer);
+    EXPECT_EQ(d.Column, c.display.Column) << c.buffer.Char << "," << c.buffer.Line;
+    EXPECT_EQ(d.Row, c.display.Row) << c.buffer.Char << "," << c.buffer.Line;
+    EXPECT_EQ(Edit->DisplayToBufferPos(d), c.buffer) << c.buffer.Char << "," << c.buffer.Line;
+  }
+  // A column past a short row's end stays in that row.
+  EXPECT_EQ(Edit->DisplayToBufferPos({cols, 1}), BufferCoord(cols - 3, 1));
+  // Down from the first a goes to the first b; End on row 2 to the line end.
+  Edit->SetCaretXY(BufferCoord(1, 1));
+  Key(VK_DOWN);
+  EXPECT_EQ(Edit->CaretXY(), BufferCoord(cols - 2, 1));
+  // Typing a blank into the long word lets its tail move on.
+  Edit->SetCaretXY(BufferCoord(3, 2));
+  Type(u" ");
+  EXPECT_EQ(Edit->BufferToDisplayPos(BufferCoord(4, 2)).Column, 1);
+  EXPECT_EQ(Edit->DisplayLineCount(), 2 + 3 + 2);
+}
+
 // With word wrap each edit measures the lines it touched and moves the rows
 // after them; the rows always agree with the lines' lengths.
 TEST_F(CodeEditTest, WrappedRowsFollowEachEditMeasuringOnlyItsLines) {
@@ -335,6 +383,46 @@ TEST_F(CodeEditTest, WrappedRowsFollowEachEditMeasuringOnlyItsLines) {
   Edit->Lines()->Put(5, wide);
   Edit->Lines()->EndUpdate();
   expectRowsAgree("update");
+}
+
+// A host's own keys come before the fixed table: a command moved to another
+// key, a key taken away, a key with a command of the host's.
+TEST_F(CodeEditTest, CustomKeysComeBeforeTheFixedOnes) {
+  constexpr TSynEditorCommand ecRunScript = ecUserFirst + 7;
+  std::vector<TSynEditorCommand> run;
+  struct THost : TObject {
+    std::vector<TSynEditorCommand>* Run = nullptr;
+    void Process(TObject*, TSynEditorCommand& command, rtl::Char&, const String*) { Run->push_back(command); }
+  } host;
+  host.Run = &run;
+  Edit->OnProcessUserCommand = rtl::MethodOf<&THost::Process>(&host);
+  TSynEditKeyStrokes* keys = Edit->Keystrokes();
+  keys->Add(u'D', {ssCtrl}, ecDeleteLine);
+  keys->Add(u'Z', {ssCtrl}, ecNone);
+  keys->Add(VK_F5, {}, ecRunScript);
+  keys->Add(u'L', {ssAlt, ssShift}, ecLineEnd);
+  keys->Add(VK_F5, {}, ecRunScript);  // set again: one entry
+  EXPECT_EQ(keys->Count(), 4);
+  EXPECT_EQ(keys->FindKeycode(u'L', {ssShift, ssAlt}), 3);
+  EXPECT_EQ(keys->FindKeycode(u'L', {ssAlt}), -1);
+
+  Edit->SetText(u"first\r\nsecond\r\nthird");
+  Edit->SetCaretXY(BufferCoord(3, 2));
+  Key(u'D', {ssCtrl});
+  EXPECT_EQ(Text(), "first\r\nthird");
+  // Ctrl+Z no longer undoes; the undo is still there for Undo.
+  Key(u'Z', {ssCtrl});
+  EXPECT_EQ(Text(), "first\r\nthird");
+  EXPECT_TRUE(Edit->CanUndo());
+  Key(VK_F5);
+  EXPECT_EQ(run, (std::vector<TSynEditorCommand>{ecRunScript}));
+  EXPECT_EQ(Text(), "first\r\nthird");
+  Key(u'L', {ssAlt, ssShift});
+  EXPECT_EQ(Edit->CaretX(), 6);
+  // Without the table the fixed keys are back.
+  keys->Clear();
+  Key(u'Z', {ssCtrl});
+  EXPECT_EQ(Text(), "first\r\nsecond\r\nthird");
 }
 
 TEST_F(CodeEditTest, AHundredThousandCharacterLineStaysEditable) {
