@@ -1364,6 +1364,31 @@ void InitializeVclComCtrls() {
       .Property(u"Highlighted", &TTabSheet::Highlighted, &TTabSheet::SetHighlighted)
       .Default(false);
   RegisterClasses({TPageControl::StaticClass(), TTabSheet::StaticClass()});
+  // The tab control's tabs before the selected one, so that it selects a
+  // tab that is there.
+  using TC = TTabControl;
+  rtl::RegisterPublishedClass<TTabControl, TCustomTabControl>()
+      .Property(u"Tabs", &TC::Tabs, &TC::SetTabs)
+      .Property(u"TabIndex", &TC::TabIndex, &TC::SetTabIndex)
+      .Default(-1)
+      .Property(u"MultiLine", &TC::MultiLine, &TC::SetMultiLine)
+      .Default(false)
+      .Property(u"OwnerDraw", &TC::OwnerDraw, &TC::SetOwnerDraw)
+      .Default(false)
+      .Property(u"RaggedRight", &TC::RaggedRight, &TC::SetRaggedRight)
+      .Default(false)
+      .Property(u"HotTrack", &TC::HotTrack, &TC::SetHotTrack)
+      .Default(false)
+      .Property(u"ScrollOpposite", &TC::ScrollOpposite, &TC::SetScrollOpposite)
+      .Default(false)
+      .Property(u"TabPosition", &TC::TabPosition, &TC::SetTabPosition)
+      .Default(tpTop)
+      .Property(u"Style", &TC::Style, &TC::SetStyle)
+      .Default(tsTabs)
+      .Property(u"TabHeight", &TC::TabHeight, &TC::SetTabHeight)
+      .Default(SmallInt(0))
+      .Property(u"TabWidth", &TC::TabWidth, &TC::SetTabWidth)
+      .Default(SmallInt(0));
   rtl::RegisterPublishedClass<TProgressBar, TCustomControl>();
   rtl::RegisterPublishedClass<TMonthCalendar, TCustomControl>();
 }
@@ -1371,7 +1396,7 @@ void InitializeVclComCtrls() {
 void FinalizeVclComCtrls() {
   UnRegisterClass(TTabSheet::StaticClass());
   UnRegisterClass(TPageControl::StaticClass());
-  for (const std::type_info* c : {&typeid(TMonthCalendar), &typeid(TProgressBar), &typeid(TTabSheet),
+  for (const std::type_info* c : {&typeid(TMonthCalendar), &typeid(TProgressBar), &typeid(TTabControl), &typeid(TTabSheet),
                                   &typeid(TPageControl), &typeid(TCustomTabControl)})
     rtl::UnregisterPublishedClass(*c);
   UnregisterMessageHandlers(typeid(TPageControl));

@@ -1,5 +1,7 @@
 #include "zt/zcl/uZCLControlBox.h"
 
+#include "zt/zcl/uZtControlBox.h"
+
 #include <algorithm>
 
 #include "platform/styles/StyleServices.h"
@@ -519,10 +521,12 @@ void InitializeZCLControlBox() {
       .Default(5)
       .Property(u"MoreButtonCaption", &B::MoreButtonCaption, &B::SetMoreButtonCaption)
       .Property(u"MoreButtonShortCaption", &B::MoreButtonShortCaption, &B::SetMoreButtonShortCaption);
-  RegisterClass(TZCLControlBox::StaticClass());
+  // The product control box streams the framework box's properties.
+  RegisterClasses({TZCLControlBox::StaticClass(), TZtControlBox::StaticClass()});
 }
 
 void FinalizeZCLControlBox() {
+  UnRegisterClass(TZtControlBox::StaticClass());
   UnRegisterClass(TZCLControlBox::StaticClass());
   rtl::UnregisterPublishedClass(typeid(TZCLControlBox));
   UnregisterMessageHandlers(typeid(TZCLCustControlBox));

@@ -1,5 +1,7 @@
 #include "zt/zcl/uZCLPanel.h"
 
+#include "zt/zcl/uZtPanel.h"
+
 #include <algorithm>
 
 #include "platform/styles/StyleServices.h"
@@ -454,10 +456,12 @@ void InitializeZCLPanel() {
       .Property(u"BottomInModalDialog", &TZCLPanel::BottomInModalDialog, &TZCLPanel::SetBottomInModalDialog)
       .Default(false)
       .Property(u"OnWndProc", &TZCLPanel::OnWndProc, &TZCLPanel::SetOnWndProc);
-  RegisterClass(TZCLPanel::StaticClass());
+  // The product panel streams the framework panel's properties.
+  RegisterClasses({TZCLPanel::StaticClass(), TZtPanel::StaticClass()});
 }
 
 void FinalizeZCLPanel() {
+  UnRegisterClass(TZtPanel::StaticClass());
   UnRegisterClass(TZCLPanel::StaticClass());
   rtl::UnregisterPublishedClass(typeid(TZCLPanel));
   UnregisterMessageHandlers(typeid(TZCLCustPanel));

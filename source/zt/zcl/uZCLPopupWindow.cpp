@@ -1,5 +1,6 @@
 #include "zt/zcl/uZCLPopupWindow.h"
 
+#include "platform/classes/ClassesPersistent.h"
 #include "platform/rtl/RtlDateTime.h"
 #include "platform/vcl/VclWindows.h"
 
@@ -166,5 +167,9 @@ void TZCLPopupCalendar::KeyDown(Word& key, vcl::TShiftState shift) {
 }
 
 TZCLPopupWindow* ZCLPopupCalendarFactory(TComponent* owner) { return rtl::NewObject<TZCLPopupCalendar>(owner); }
+
+void InitializeZCLPopupWindow() { RegisterClass(TZCLMonthCalendar::StaticClass()); }
+
+void FinalizeZCLPopupWindow() { UnRegisterClass(TZCLMonthCalendar::StaticClass()); }
 
 }  // namespace zt

@@ -130,4 +130,9 @@ struct CFxMonthCalendar {
   }
 };
 
+// Registers the popup's month calendar by name, so that a stream naming it
+// reads (its published properties are the platform calendar's).
+void InitializeZCLPopupWindow();
+void FinalizeZCLPopupWindow();
+
 }  // namespace zt

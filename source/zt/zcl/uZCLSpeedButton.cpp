@@ -1,5 +1,7 @@
 #include "zt/zcl/uZCLSpeedButton.h"
 
+#include "zt/zcl/uZtSpeedButton.h"
+
 #include <algorithm>
 
 #include "platform/classes/ClassesPersistent.h"
@@ -144,10 +146,12 @@ void InitializeZCLSpeedButton() {
       .Property(u"ImageListName", &TZCLCustSpeedButton::ImageListName, &TZCLCustSpeedButton::SetImageListName)
       .Property(u"ImageIndex", &TZCLCustSpeedButton::ImageIndex, &TZCLCustSpeedButton::SetImageIndex)
       .Default(-1);
-  RegisterClass(TZCLSpeedButton::StaticClass());
+  // The product speed button streams the framework button's properties.
+  RegisterClasses({TZCLSpeedButton::StaticClass(), TZtSpeedButton::StaticClass()});
 }
 
 void FinalizeZCLSpeedButton() {
+  UnRegisterClass(TZtSpeedButton::StaticClass());
   UnRegisterClass(TZCLSpeedButton::StaticClass());
   rtl::UnregisterPublishedClass(typeid(TZCLSpeedButton));
 }

@@ -79,6 +79,7 @@
 #include "zt/zcl/uZVclComCtrls.h"
 #include "zt/zcl/uZCLButton.h"
 #include "zt/zcl/uZCLPanel.h"
+#include "zt/zcl/uZCLPopupWindow.h"
 #include "zt/zcl/uZCLAction.h"
 #include "zt/zcl/uZtButton.h"
 #include "zt/zcl/uZCLListBox.h"
@@ -244,6 +245,7 @@ const rtl::TUnitEntry kUnits[] = {
     {"uZCLSpeedButton", InitializeZCLSpeedButton, FinalizeZCLSpeedButton},
     {"uZCLPopupMenu", InitializeZCLPopupMenu, FinalizeZCLPopupMenu},
     {"uZCLPanel", InitializeZCLPanel, FinalizeZCLPanel},
+    {"uZCLPopupWindow", InitializeZCLPopupWindow, FinalizeZCLPopupWindow},
     {"uZCLAction", InitializeZCLAction, FinalizeZCLAction},
     {"uZtButton", InitializeZtButton, FinalizeZtButton},
     {"uZCLListBox", InitializeZCLListBox, FinalizeZCLListBox},

@@ -56,6 +56,10 @@
 #include "zt/zcl/uZtCheckBox.h"
 #include "zt/zcl/uZtComboBox.h"
 #include "zt/zcl/uZtRadioGroup.h"
+#include "zt/zcl/uZCLPopupWindow.h"
+#include "zt/zcl/uZtControlBox.h"
+#include "zt/zcl/uZtPanel.h"
+#include "zt/zcl/uZtSpeedButton.h"
 
 namespace zclstreamtest {
 
@@ -113,6 +117,35 @@ inline void OwnPageControl(TControl* c) {
   auto* pages = dynamic_cast<zt::TZtPageControl*>(c);
   pages->SetExpandTabsToTop(true);
   pages->SetTabSpecialColor(vcl::clRed);
+}
+
+inline void OwnTabControl(TControl* c) {
+  auto* tabs = dynamic_cast<vcl::TTabControl*>(c);
+  EveryControlLines(tabs->Tabs(), {u"Účty", u"Platby", u"Výpisy"});
+  tabs->SetTabIndex(2);
+  tabs->SetMultiLine(true);
+  tabs->SetTabPosition(vcl::tpBottom);
+  tabs->SetStyle(vcl::tsButtons);
+  tabs->SetTabWidth(60);
+}
+
+inline void OwnZtPanel(TControl* c) {
+  auto* panel = dynamic_cast<zt::TZtPanel*>(c);
+  panel->SetPaintBorder(true);
+  panel->SetBottomInModalDialog(true);
+}
+
+inline void OwnZtControlBox(TControl* c) {
+  auto* box = dynamic_cast<zt::TZtControlBox*>(c);
+  box->SetLayoutDistance(4);
+  box->SetMoreButtonShow(true);
+  box->SetMoreButtonCaption(u"Viac");
+}
+
+inline void OwnZtSpeedButton(TControl* c) {
+  auto* button = dynamic_cast<zt::TZtSpeedButton*>(c);
+  button->SetMarkDropDown(false);
+  button->SetImageIndex(3);
 }
 
 inline void OwnVirtualTree(TControl* c) {
@@ -246,6 +279,12 @@ inline const std::vector<TEveryControlKind>& EveryControlKind() {
       {"TToolBar", [](TComponent* o) -> TControl* { return new vcl::TToolBar(o); }},
       {"TTreeView", [](TComponent* o) -> TControl* { return new vcl::TTreeView(o); }},
       {"TListView", [](TComponent* o) -> TControl* { return new vcl::TListView(o); }},
+      {"TTabControl", [](TComponent* o) -> TControl* { return new vcl::TTabControl(o); }, u"Vlastný text", OwnTabControl},
+      {"TScrollBox", [](TComponent* o) -> TControl* { return new vcl::TScrollBox(o); }},
+      {"TZCLMonthCalendar", [](TComponent* o) -> TControl* { return new zt::TZCLMonthCalendar(o); }},
+      {"TZtPanel", [](TComponent* o) -> TControl* { return new zt::TZtPanel(o); }, u"Vlastný text", OwnZtPanel},
+      {"TZtSpeedButton", [](TComponent* o) -> TControl* { return new zt::TZtSpeedButton(o); }, u"Vlastný text", OwnZtSpeedButton},
+      {"TZtControlBox", [](TComponent* o) -> TControl* { return new zt::TZtControlBox(o); }, u"Vlastný text", OwnZtControlBox},
   };
   return kinds;
 }
