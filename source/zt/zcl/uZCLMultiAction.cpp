@@ -1,5 +1,6 @@
 #include "zt/zcl/uZCLMultiAction.h"
 
+#include "platform/classes/ClassesPersistent.h"
 #include "platform/rtl/RtlException.h"
 #include "platform/rtl/RtlFormat.h"
 #include "platform/rtl/RtlConvert.h"
@@ -464,8 +465,19 @@ void InitializeZCLMultiAction() {
       .Default(false)
       .Property(u"EnableShiftModify", &A::EnableShiftModify, &A::SetEnableShiftModify)
       .Default(true);
+  // The menu control's items and shortcut; its menu item is its owner's.
+  using M = TZCLMultiMenuControl;
+  rtl::RegisterPublishedClass<M, TControl>()
+      .Property(u"Items", &M::Items, &M::SetItems)
+      .Property(u"ShortCut", &M::ShortCut, &M::SetShortCut)
+      .Default(TShortCut(0));
+  RegisterClass(TZCLMultiMenuControl::StaticClass());
 }
 
-void FinalizeZCLMultiAction() { rtl::UnregisterPublishedClass(typeid(TZCLMultiAction)); }
+void FinalizeZCLMultiAction() {
+  UnRegisterClass(TZCLMultiMenuControl::StaticClass());
+  rtl::UnregisterPublishedClass(typeid(TZCLMultiMenuControl));
+  rtl::UnregisterPublishedClass(typeid(TZCLMultiAction));
+}
 
 }  // namespace zt

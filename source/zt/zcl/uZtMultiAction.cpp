@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/classes/ClassesPersistent.h"
 #include "platform/vcl/VclForms.h"
 #include "zt/zcl/fChoice.h"
 #include "zt/zrl/iAppContext.h"
@@ -65,5 +66,9 @@ bool TZtMultiAction::Execute() {
   if (profiler) profiler->ExitProc(Name(), u"Execute", nullptr);
   return result;
 }
+
+void InitializeZtMultiAction() { RegisterClass(TZtMultiMenuControl::StaticClass()); }
+
+void FinalizeZtMultiAction() { UnRegisterClass(TZtMultiMenuControl::StaticClass()); }
 
 }  // namespace zt

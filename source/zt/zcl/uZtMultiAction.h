@@ -32,4 +32,9 @@ class TZtMultiAction : public TZCLMultiAction {
   bool fProfilerAsked = false;
 };
 
+// Registers the product menu control by name (its published properties are
+// the framework control's).
+void InitializeZtMultiAction();
+void FinalizeZtMultiAction();
+
 }  // namespace zt

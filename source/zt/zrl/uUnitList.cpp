@@ -135,6 +135,7 @@
 #include "zt/zcl/uZtToolBar.h"
 #include "zt/zcl/uZCLControlBox.h"
 #include "zt/zcl/uZCLMultiAction.h"
+#include "zt/zcl/uZtMultiAction.h"
 #include "zt/zcl/uZtComboButton.h"
 #include "zt/zcl/uZtLabel.h"
 #include "zt/zvcl/uVclGridStreaming.h"
@@ -293,6 +294,7 @@ const rtl::TUnitEntry kUnits[] = {
     {"uZtToolBar", InitializeZtToolBar, FinalizeZtToolBar},
     {"uZCLControlBox", InitializeZCLControlBox, FinalizeZCLControlBox},
     {"uZCLMultiAction", InitializeZCLMultiAction, FinalizeZCLMultiAction},
+    {"uZtMultiAction", InitializeZtMultiAction, FinalizeZtMultiAction},
     {"uZtComboButton", InitializeZtComboButton, FinalizeZtComboButton},
     {"uFrame", InitializeFrame, FinalizeFrame},
     {"uFrameController", InitializeFrameController, FinalizeFrameController},

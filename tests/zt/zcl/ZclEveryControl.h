@@ -60,6 +60,8 @@
 #include "zt/zcl/uZtControlBox.h"
 #include "zt/zcl/uZtPanel.h"
 #include "zt/zcl/uZtSpeedButton.h"
+#include "zt/zcl/uZCLMultiAction.h"
+#include "zt/zcl/uZtMultiAction.h"
 
 namespace zclstreamtest {
 
@@ -146,6 +148,12 @@ inline void OwnZtSpeedButton(TControl* c) {
   auto* button = dynamic_cast<zt::TZtSpeedButton*>(c);
   button->SetMarkDropDown(false);
   button->SetImageIndex(3);
+}
+
+inline void OwnMultiMenuControl(TControl* c) {
+  auto* control = dynamic_cast<zt::TZCLMultiMenuControl*>(c);
+  EveryControlLines(control->Items(), {u"Nový", u"Otvoriť"});
+  control->SetShortCut(vcl::TShortCut(0x4000 | 'M'));
 }
 
 inline void OwnVirtualTree(TControl* c) {
@@ -282,6 +290,8 @@ inline const std::vector<TEveryControlKind>& EveryControlKind() {
       {"TTabControl", [](TComponent* o) -> TControl* { return new vcl::TTabControl(o); }, u"Vlastný text", OwnTabControl},
       {"TScrollBox", [](TComponent* o) -> TControl* { return new vcl::TScrollBox(o); }},
       {"TZCLMonthCalendar", [](TComponent* o) -> TControl* { return new zt::TZCLMonthCalendar(o); }},
+      {"TZCLMultiMenuControl", [](TComponent* o) -> TControl* { return new zt::TZCLMultiMenuControl(o); }, u"Vlastný text", OwnMultiMenuControl},
+      {"TZtMultiMenuControl", [](TComponent* o) -> TControl* { return new zt::TZtMultiMenuControl(o); }, u"Vlastný text", OwnMultiMenuControl},
       {"TZtPanel", [](TComponent* o) -> TControl* { return new zt::TZtPanel(o); }, u"Vlastný text", OwnZtPanel},
       {"TZtSpeedButton", [](TComponent* o) -> TControl* { return new zt::TZtSpeedButton(o); }, u"Vlastný text", OwnZtSpeedButton},
       {"TZtControlBox", [](TComponent* o) -> TControl* { return new zt::TZtControlBox(o); }, u"Vlastný text", OwnZtControlBox},
