@@ -107,6 +107,7 @@
 #include "base/lib/Core/uRepObj.h"
 #include "base/lib/cmpl/uZtDBGrid.h"
 #include "base/lib/cmpl/uZtDBNavigator.h"
+#include "base/lib/cmpl/uZtCustComboEdit.h"
 #include "base/lib/cmpl/uZtCustRollComboEdit.h"
 #include "base/lib/mgrid/uZtMultiGrid.h"
 #include "base/lib/cmpl/uZtRollService.h"
@@ -300,6 +301,7 @@ const rtl::TUnitEntry kUnits[] = {
     {"uFrameController", InitializeFrameController, FinalizeFrameController},
     {"uZtSiteRequests", InitializeZtSiteRequests, FinalizeZtSiteRequests},
     {"uZtRollService", InitializeZtRollService, FinalizeZtRollService},
+    {"uZtCustComboEdit", InitializeZtCustComboEdit, FinalizeZtCustComboEdit},
     {"uZtCustRollComboEdit", InitializeZtCustRollComboEdit, FinalizeZtCustRollComboEdit},
     {"uZtMultiGrid", mg::InitializeZtMultiGrid, mg::FinalizeZtMultiGrid},
     {"uZtMultiGridStreaming", mg::InitializeZtMultiGridStreaming, mg::FinalizeZtMultiGridStreaming},

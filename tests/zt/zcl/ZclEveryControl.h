@@ -39,6 +39,8 @@
 #include "adopted/zal/uZALVirtualStringTree.h"
 #include "base/lib/cmpl/uZtComponentTreeView.h"
 #include "base/lib/cmpl/uZtDBNavigator.h"
+#include "base/lib/cmpl/uZtCustComboEdit.h"
+#include "base/lib/cmpl/uZtCustRollComboEdit.h"
 #include "zt/zcl/uZCLBevel.h"
 #include "zt/zcl/uZCLComboButton.h"
 #include "zt/zcl/uZCLControlBox.h"
@@ -154,6 +156,12 @@ inline void OwnMultiMenuControl(TControl* c) {
   auto* control = dynamic_cast<zt::TZCLMultiMenuControl*>(c);
   EveryControlLines(control->Items(), {u"Nový", u"Otvoriť"});
   control->SetShortCut(vcl::TShortCut(0x4000 | 'M'));
+}
+
+inline void OwnComboEdit(TControl* c) {
+  auto* edit = dynamic_cast<zt::TZtCustComboEdit*>(c);
+  edit->SetComplete(false);
+  edit->SetMinLengthComplete(3);
 }
 
 inline void OwnVirtualTree(TControl* c) {
@@ -292,6 +300,8 @@ inline const std::vector<TEveryControlKind>& EveryControlKind() {
       {"TZCLMonthCalendar", [](TComponent* o) -> TControl* { return new zt::TZCLMonthCalendar(o); }},
       {"TZCLMultiMenuControl", [](TComponent* o) -> TControl* { return new zt::TZCLMultiMenuControl(o); }, u"Vlastný text", OwnMultiMenuControl},
       {"TZtMultiMenuControl", [](TComponent* o) -> TControl* { return new zt::TZtMultiMenuControl(o); }, u"Vlastný text", OwnMultiMenuControl},
+      {"TZtCustComboEdit", [](TComponent* o) -> TControl* { return new zt::TZtCustComboEdit(o); }, u"Vlastný text", OwnComboEdit},
+      {"TZtCustRollComboEdit", [](TComponent* o) -> TControl* { return new zt::TZtCustRollComboEdit(o); }, u"Vlastný text", OwnComboEdit},
       {"TZtPanel", [](TComponent* o) -> TControl* { return new zt::TZtPanel(o); }, u"Vlastný text", OwnZtPanel},
       {"TZtSpeedButton", [](TComponent* o) -> TControl* { return new zt::TZtSpeedButton(o); }, u"Vlastný text", OwnZtSpeedButton},
       {"TZtControlBox", [](TComponent* o) -> TControl* { return new zt::TZtControlBox(o); }, u"Vlastný text", OwnZtControlBox},

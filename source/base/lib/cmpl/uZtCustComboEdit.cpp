@@ -1,6 +1,8 @@
 #include "base/lib/cmpl/uZtCustComboEdit.h"
 
 #include "base/lib/Core/iDataSet.h"
+#include "platform/classes/ClassesPersistent.h"
+#include "platform/rtl/RtlTypInfo.h"
 
 namespace zt {
 
@@ -141,6 +143,28 @@ void TZtCustComboEdit::KeyPress(rtl::Char& key) {
 void TZtCustComboEdit::WndProc(vcl::TMessage& message) {
   if (message.Msg == CM_ENTER) fTextBeforeKeyDown = EditText();
   TZCLCustComboEdit::WndProc(message);
+}
+
+void InitializeZtCustComboEdit() {
+  // The text only when it is the edit's own (as the framework edit's).
+  using E = TZtCustComboEdit;
+  rtl::RegisterPublishedClass<E, TCustomMaskEdit>()
+      .Property(u"Text", &TControl::Text, &TControl::SetText)
+      .Stored(&TZCLCustEdit::IsTextStored)
+      .Property(u"DataField", &E::DataField, &E::SetDataField)
+      .Property(u"DataSource", &E::DataSource, &E::SetDataSource)
+      .Property(u"ReadOnly", &E::ReadOnly, &E::SetReadOnly)
+      .Default(false)
+      .Property(u"Complete", &E::Complete, &E::SetComplete)
+      .Default(true)
+      .Property(u"MinLengthComplete", &E::MinLengthComplete, &E::SetMinLengthComplete)
+      .Default(Word(0));
+  RegisterClass(TZtCustComboEdit::StaticClass());
+}
+
+void FinalizeZtCustComboEdit() {
+  UnRegisterClass(TZtCustComboEdit::StaticClass());
+  rtl::UnregisterPublishedClass(typeid(TZtCustComboEdit));
 }
 
 }  // namespace zt

@@ -79,4 +79,8 @@ class TZtCustComboEdit : public TZCLCustComboEdit {
   Integer fLastTextLength = 0;
 };
 
+// Publishes the combo edit's properties and registers it by name.
+void InitializeZtCustComboEdit();
+void FinalizeZtCustComboEdit();
+
 }  // namespace zt

@@ -1177,9 +1177,12 @@ void InitializeZtCustRollComboEdit() {
       ZtMsgValidateRequestDone, &TZtCustRollComboEdit::WMValidateRequestDone);
   TStyleManager::RegisterStyleHook(TZtCustRollComboEdit::StaticClass(),
                                    StyleHookClass<TZCLCustEditStyleHook>(u"TZCLCustEditStyleHook"));
+  // Streams the combo edit's properties.
+  RegisterClass(TZtCustRollComboEdit::StaticClass());
 }
 
 void FinalizeZtCustRollComboEdit() {
+  UnRegisterClass(TZtCustRollComboEdit::StaticClass());
   TStyleManager::UnRegisterStyleHook(TZtCustRollComboEdit::StaticClass(),
                                      StyleHookClass<TZCLCustEditStyleHook>(u"TZCLCustEditStyleHook"));
   UnregisterMessageHandlers(typeid(TZtCustRollComboEdit));
