@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/bin/bash
 # Builds the libFuzzer targets with clang in build-fuzz/ and runs each of
 # them for a short, bounded time, starting from its seeds in
 # fuzz/corpus/<name>/ (when it has any; the seeds are copied, so nothing the
@@ -7,7 +7,8 @@
 # to the size of its largest real inputs: `max_len` in fuzz/<target>.options,
 # else 64 KiB. A crash, a sanitizer report, a leak, a slow input or running
 # out of memory fails the script.
-#   scripts/fuzz.sh                      every target, 10 seconds each
+#   scripts/fuzz.sh                      every target, 10 seconds each,
+#                                        as many at once as there are cores
 #   FUZZ_SECONDS=60 scripts/fuzz.sh      longer runs
 #   scripts/fuzz.sh fuzz_xml_tree ...    only the targets named
 set -eu
@@ -35,8 +36,10 @@ bin=$(cd "$BUILD_DIR/fuzz" && pwd)
 # A failing input is kept here (crash-*, leak-*, timeout-*, oom-*).
 artifacts=$(cd "$BUILD_DIR" && pwd)/fuzz-artifacts
 mkdir -p "$artifacts"
-failed=""
-for target in $targets; do
+# Runs one target; its output goes to $work/<target>.out, a failure leaves
+# $work/<target>.failed behind.
+run_target() {
+  target=$1
   corpus="fuzz/corpus/${target#fuzz_}"
   mkdir -p "$work/$target"
   if [ -d "$corpus" ]; then cp -R "$corpus"/. "$work/$target"/; fi
@@ -46,16 +49,34 @@ for target in $targets; do
   if [ -f "fuzz/$target.options" ]; then
     max_len=$(sed -n 's/^max_len *= *\([0-9][0-9]*\).*/\1/p' "fuzz/$target.options")
   fi
-  echo "fuzz: $target for ${SECONDS_EACH}s, inputs up to $max_len bytes"
-  # -timeout: one input may take at most 10 s; -rss_limit_mb bounds memory.
-  if ! "$bin/$target" -max_total_time="$SECONDS_EACH" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 \
-       -print_final_stats=1 -artifact_prefix="$artifacts/$target-" $dict "$work/$target" \
-       > "$work/$target.log" 2>&1; then
-    tail -n 60 "$work/$target.log"
-    failed="$failed $target"
-  else
-    grep -E '^stat::number_of_executed_units|^Done' "$work/$target.log" | tail -n 2 || true
+  {
+    echo "fuzz: $target for ${SECONDS_EACH}s, inputs up to $max_len bytes"
+    # -timeout: one input may take at most 10 s; -rss_limit_mb bounds memory.
+    if ! "$bin/$target" -max_total_time="$SECONDS_EACH" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 \
+         -print_final_stats=1 -artifact_prefix="$artifacts/$target-" $dict "$work/$target" \
+         > "$work/$target.log" 2>&1; then
+      tail -n 60 "$work/$target.log"
+      touch "$work/$target.failed"
+    else
+      grep -E '^stat::number_of_executed_units|^Done' "$work/$target.log" | tail -n 2 || true
+    fi
+  } > "$work/$target.out"
+}
+# Each target runs on one core: run as many at once as there are jobs.
+running=0
+for target in $targets; do
+  if [ "$running" -ge "$JOBS" ]; then
+    wait -n || true
+    running=$((running - 1))
   fi
+  run_target "$target" &
+  running=$((running + 1))
+done
+wait
+failed=""
+for target in $targets; do
+  cat "$work/$target.out"
+  if [ -e "$work/$target.failed" ]; then failed="$failed $target"; fi
 done
 if [ -n "$failed" ]; then
   echo "fuzz: failed:$failed" >&2
