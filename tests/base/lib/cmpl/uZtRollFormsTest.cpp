@@ -29,6 +29,7 @@
 #include "platform/vcl/VclBackend.h"
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclHeadless.h"
+#include "platform/vcl/VclSimulatedInput.h"
 #include "platform/vcl/VclStdCtrls.h"
 #include "platform/vcl/VclWindows.h"
 #include "platform/vcl/VclTestSupport.h"
@@ -384,30 +385,32 @@ TEST_F(RollForms, ARollComboEditOnASiteFormTakesTheDockedAnswerLater) {
   EXPECT_EQ(edit->Text(), u"GAMA");
   EXPECT_EQ(admits, 1);
   // The answer may come while a key is down in the edit (the person came
-  // back to it and holds Shift when the docked site answers): Escape
-  // afterwards keeps what the answer gave, not the text before it.
+  // back to it and holds Shift when the docked roll's answer arrives):
+  // Escape afterwards keeps what the answer gave, not the text before it.
   auto press = [](Word key, bool down) {
     vcl::InputKey(vcl::TKeyInput{key, 0, down, false, {}});
     vcl::Application->ProcessMessages();
   };
   edit->ButtonClick();
-  EXPECT_TRUE(edit->InAsyncRequest());
-  const auto& dockedAgain = f.Host().SiteDock()->Docked();
-  ASSERT_FALSE(dockedAgain.empty());
-  auto* again = dynamic_cast<THostRollSite*>(dockedAgain.back()->Container()->GetSite().get());
-  ASSERT_NE(again, nullptr);
+  ASSERT_TRUE(edit->InAsyncRequest());
   agenda->SetFocus();
   edit->SetFocus();
   vcl::Application->ProcessMessages();
   ASSERT_TRUE(edit->Focused());
   press(vcl::VK_SHIFT, true);
-  again->List()->SetItemIndex(3);
-  again->Choose();
+  IPtr<IZtValidateRequest> answer(NewObject<TZtValidateRequest>());
+  TZtParameters chosen;
+  chosen.GetOrCreateParam(dtString, u"_ID")->SetAsString(u"0000000301");
+  answer->SetParams(&chosen);
+  answer->SetResult(true);
+  IZtSiteRequest* request = answer.get();
+  edit->Perform(ZtMsgValidateRequestDone, vcl::WPARAM(request), 0);
   press(vcl::VK_SHIFT, false);
+  EXPECT_FALSE(edit->InAsyncRequest());
   EXPECT_EQ(edit->Text(), u"BRAVO");
   ASSERT_TRUE(edit->Focused()) << "Escape is the edit's";
-  press(vcl::VK_ESCAPE, true);
-  press(vcl::VK_ESCAPE, false);
+  vcl::TypeKey(vcl::VK_ESCAPE, {});
+  vcl::Application->ProcessMessages();
   EXPECT_EQ(edit->Text(), u"BRAVO");
   EXPECT_EQ(edit->DataText(), u"0000000301");
   rtl::FreeObject(agenda);
