@@ -16,8 +16,10 @@
 #include "platform/rtl/RtlUnicode.h"
 #include "platform/styles/StyleServices.h"
 #include "platform/vcl/VclForms.h"
+#include "zt/zcl/iDPIScaling.h"
 #include "zt/zcl/uHelperTControl.h"
 #include "zt/zcl/uZCLDBGrid.h"
+#include "zt/zrl/iAppContext.h"
 #include "zt/zrl/iDateTime.h"
 #include "zt/zrl/iFormatSettings.h"
 #include "zt/zrl/uError.h"
@@ -1003,11 +1005,21 @@ void TZtExchangeWaitWinBoard::RestoreBoard() {
 
 // --- the settings string ----------------------------------------------------------------------
 
+namespace {
+
+// Stored widths are independent of the screen's density: written at 96
+// pixels per inch, scaled when read, as the client's ScaleUI setting says.
+bool ZtMgScaledWidths() { return CFxDPIScaling::ScaleUI(ZtTopContext().get()); }
+
+}  // namespace
+
 String ZtMultiGridSettingToText(TZtMultiGrid* grid) {
   String text;
+  const bool scaled = ZtMgScaledWidths();
   auto add = [&](TZtMultiGridCustomColumn* c) {
     if (c->Elastic()) return;
-    const Integer w = c->Visible() ? c->Width() : c->SaveWidth();
+    Integer w = c->Visible() ? c->Width() : c->SaveWidth();
+    if (scaled) w = CFxDPIScaling::UnscaleByFont(w);
     text += c->Name() + u"=" + rtl::IntToStr(w) + u";";
   };
   for (TZtMultiGridCustomColumn* c : grid->Columns()) add(c);
@@ -1053,9 +1065,10 @@ void ZtApplyMultiGridSetting(TZtMultiGrid* grid, StringView text) {
     }
     if (!found->Elastic()) entries.push_back({found, w});
   }
+  const bool scaled = ZtMgScaledWidths();
   grid->BeginLayout();
   try {
-    for (const TEntry& e : entries) e.Column->SetWidth(e.Width);
+    for (const TEntry& e : entries) e.Column->SetWidth(scaled ? CFxDPIScaling::ScaleByFont(e.Width) : e.Width);
   } catch (...) {
     grid->EndLayout();
     throw;

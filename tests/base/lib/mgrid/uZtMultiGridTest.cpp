@@ -28,7 +28,9 @@
 #include "platform/vcl/VclHeadless.h"
 #include "platform/vcl/VclMenus.h"
 #include "platform/vcl/VclMessages.h"
+#include "zt/zcl/ZclTestSupport.h"
 #include "zt/zrl/iZRLGuids.h"
+#include "zt/zrl/iZantorClientACe.h"
 #include "zt/zrl/uError.h"
 #include "zt/zrl/uFunc.h"
 
@@ -413,6 +415,39 @@ TEST_F(ZtMultiGrid, TheSettingsStringWritesAndAppliesWidths) {
   EXPECT_EQ(f.Date->Width(), 70);
   ZtApplyMultiGridSetting(g, text);
   EXPECT_EQ(f.Name->Width(), 200);
+}
+
+TEST_F(ZtMultiGrid, TheSettingsStringStoresWidthsAtTheDesignDensity) {
+  const struct {
+    Integer PPI;
+    bool ScaleUI;
+    const char* Written;  // the name column, 200 pixels wide
+    const char16_t* Applied;
+    Integer Width;
+  } cases[] = {
+      {96, true, "colName=200;", u"colName=157;", 157},
+      {120, false, "colName=200;", u"colName=157;", 157},
+      {120, true, "colName=157;", u"colName=157;", 200},
+      {144, true, "colName=129;", u"colName=100;", 155},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.PPI << " PPI, ScaleUI " << c.ScaleUI);
+    vcl::UseHeadlessBackend(zcltest::OneMonitor(c.PPI));
+    zcltest::TTopService client(IZtZantorClientACe::IID, zcltest::ChosenClientSettings(true, c.ScaleUI).get());
+    {
+      TMgForm f(3);
+      const std::string text = U8(ZtMultiGridSettingToText(f.Grid));
+      EXPECT_NE(text.find(c.Written), std::string::npos) << text;
+      // Written and applied at one density: every width comes back, up to
+      // the rounding of the two conversions.
+      ZtApplyMultiGridSetting(f.Grid, rtl::Utf8ToString(text));
+      EXPECT_NEAR(f.Name->Width(), 200, 1);
+      EXPECT_NEAR(f.Amount->Width(), 120, 1);
+      ZtApplyMultiGridSetting(f.Grid, c.Applied);
+      EXPECT_EQ(f.Name->Width(), c.Width);
+    }
+  }
+  vcl::UseHeadlessBackend();
 }
 
 TEST_F(ZtMultiGrid, KeysMoveAndSelectRows) {
