@@ -9,6 +9,7 @@
 #include "base/lib/Core/iOperations.h"
 #include "base/lib/Core/uDataCol.h"
 #include "base/lib/Core/uMixFunc.h"
+#include "base/lib/cmpl/iGridFindDialog.h"
 #include "base/lib/cmpl/uDataSet.h"
 #include "base/lib/cmpl/uObjectDataSet.h"
 #include "base/lib/cmpl/uZtGridCommon.h"
@@ -2061,8 +2062,10 @@ void TZtMultiGrid::FinalizeColumns() {
 void TZtMultiGrid::FindValueInGrid() {
   TDataSet* ds = fGridLink->DataSet();
   if (!ds) return;
-  ds->CheckBrowseMode();
-  fLastFindingValueInGridSuccessful = false;
+  ZtPostPendingChanges(ds, vcl::GetParentForm(this), nullptr, false);
+  // The host's dialog finds the value and may set
+  // LastFindingValueInGridSuccessful.
+  CFxGridFindDialog::ExecuteMultiGridFindDialog(this);
 }
 
 bool TZtMultiGrid::CanDelete() {

@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "base/lib/Core/Backend.Types.h"
 #include "base/lib/Core/SecurityFakes.h"
+#include "base/lib/cmpl/iGridFindDialog.h"
 #include "base/lib/cmpl/uZtMemoryData.h"
 #include "base/lib/mgrid/MultiGridTestSupport.h"
 #include "base/lib/mgrid/uZtInplaceEdit.h"
@@ -29,7 +31,9 @@
 #include "platform/vcl/VclMenus.h"
 #include "platform/vcl/VclMessages.h"
 #include "zt/zcl/ZclTestSupport.h"
+#include "zt/zrl/iAppContext.h"
 #include "zt/zrl/iZRLGuids.h"
+#include "zt/zrl/uAppContext.h"
 #include "zt/zrl/iZantorClientACe.h"
 #include "zt/zrl/uError.h"
 #include "zt/zrl/uFunc.h"
@@ -694,6 +698,59 @@ TEST_F(ZtMultiGrid, CopyAsksForTheRightToCopyLists) {
   EXPECT_EQ(boxes.size(), 1u);
   EXPECT_EQ(U8(vcl::Clipboard()->AsText()).rfind("Číslo\t", 0), 0u);
   ZtSetMessageBoxHook(nullptr);
+}
+
+// The host's find dialog, made by the top context's object factory.
+class TMgFindDialog : public rtl::TInterfacedObject, public virtual IZtGridFindDialog {
+ public:
+  ZT_INTERFACE_TABLE(rtl::TInterfacedObject, IZtGridFindDialog)
+  explicit TMgFindDialog(std::vector<rtl::TObject*>* calls) : fCalls(calls) {}
+  void ExecuteDBGridFindDialog(IZtContext*, rtl::TObject*, StringView) override {}
+  void ExecuteMultiGridFindDialog(rtl::TObject* grid) override {
+    fCalls->push_back(grid);
+    if (auto* g = dynamic_cast<TZtMultiGrid*>(grid)) g->SetLastFindingValueInGridSuccessful(true);
+  }
+
+ private:
+  std::vector<rtl::TObject*>* fCalls;
+};
+class TMgFindFactory : public TZtApplicationContextExtension, public virtual IZtObjectFactoryACe {
+ public:
+  ZT_INTERFACE_TABLE(TZtApplicationContextExtension, IZtObjectFactoryACe)
+  IPtr<IInterface> CreateObject(const TGUID& classId) override {
+    if (classId != CLSID_ZtGridFindDialog) return nullptr;
+    return IPtr<IInterface>(static_cast<IZtGridFindDialog*>(rtl::NewObject<TMgFindDialog>(&Calls)));
+  }
+  std::vector<rtl::TObject*> Calls;
+};
+
+TEST_F(ZtMultiGrid, CtrlFPostsTheRecordAndOpensTheHostsFindDialog) {
+  TMgForm f(5);
+  TZtMultiGrid* g = f.Grid;
+  EXPECT_THROW(g->FindValueInGrid(), rtl::EIntfCastError) << "no object factory";
+  auto* factory = rtl::NewObject<TMgFindFactory>();
+  struct TScope {
+    IPtr<IZtObjectFactoryACe> Ref;
+    IPtr<IZtApplicationContextInternals> Top = IntfCast<IZtApplicationContextInternals>(ZtTopContext());
+    explicit TScope(TMgFindFactory* f) : Ref(static_cast<IZtObjectFactoryACe*>(f)) {
+      Top->RegisterExtension(IZtObjectFactoryACe::IID, Ref.get());
+    }
+    ~TScope() { Top->UnregisterExtension(IZtObjectFactoryACe::IID, false); }
+  } scope(factory);
+  // A pending edit is posted first; the dialog may report its success.
+  f.Data->Edit();
+  f.Data->FieldByName(u"NAZOV")->SetAsString(u"Nájomné");
+  f.Key(u'F', {vcl::ssCtrl});
+  EXPECT_EQ(f.Data->State(), vcl::dsBrowse);
+  EXPECT_EQ(U8(f.Data->FieldByName(u"NAZOV")->AsString()), "Nájomné");
+  ASSERT_EQ(factory->Calls.size(), 1u);
+  EXPECT_EQ(factory->Calls[0], static_cast<rtl::TObject*>(g));
+  EXPECT_TRUE(g->LastFindingValueInGridSuccessful());
+  // Only Ctrl+F, and not over an empty data set.
+  f.Key(u'F', {vcl::ssCtrl, vcl::ssShift});
+  f.Data->EmptyTable();
+  f.Key(u'F', {vcl::ssCtrl});
+  EXPECT_EQ(factory->Calls.size(), 1u);
 }
 
 TEST_F(ZtMultiGrid, BulkDeleteAsksOnceAndLeavesTheRestSelectedOnFailure) {
