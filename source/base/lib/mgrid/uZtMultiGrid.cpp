@@ -26,6 +26,7 @@
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclMenus.h"
 #include "platform/vcl/VclMessages.h"
+#include "platform/vcl/VclShortCuts.h"
 #include "platform/vcl/VclWindows.h"
 #include "zt/zcl/uHelperTControl.h"
 #include "zt/zcl/uWaitWin.h"
@@ -1873,7 +1874,45 @@ void TZtMultiGrid::MouseDown(vcl::TMouseButton button, TShiftState shift, Intege
   vcl::TCustomControl::MouseDown(button, shift, x, y);
 }
 
+void TZtMultiGrid::UpdateTitleHint(Integer x, Integer y) {
+  rtl::TObject* about = nullptr;
+  String hint;
+  if (fOptions.Contains(goHeaders) && !ComponentState().Contains(vcl::csDesigning) && y >= 0 && y <= fRowHeight) {
+    if (OnVisibleLineToggle(x, y)) {
+      about = this;
+      hint = rtl::Format(SZtMultiGridToggleHint, {vcl::ShortCutToText(vcl::ShortCut(vcl::VK_SPACE, {vcl::ssCtrl}))}) +
+             u"\r\n" +
+             rtl::Format(SZtMultiGridMenuHint,
+                         {vcl::ShortCutToText(vcl::ShortCut(vcl::VK_SPACE, {vcl::ssCtrl, vcl::ssShift}))});
+    } else if (const TColumnList* layout = GetLayouts(ActiveLayout())) {
+      const TRect cells = GetCellsRect(0);
+      for (TZtMultiGridCustomColumn* c : *layout) {
+        if (!c->Visible()) continue;
+        const TRect r(cells.Left + c->Left(), cells.Top, cells.Left + c->Left() + c->Width() + 1, cells.Bottom);
+        if (!r.Contains(vcl::TPoint(x, y))) continue;
+        about = c;
+        hint = c->Hint().find_first_not_of(u' ') == String::npos ? c->Caption() : c->Hint();
+        break;
+      }
+    }
+  }
+  if (!about) {
+    if (fHintColumn) {
+      fHintColumn = nullptr;
+      SetHint(u"");
+      vcl::Application->CancelHint();
+    }
+    return;
+  }
+  if (about == fHintColumn) return;
+  fHintColumn = about;
+  SetHint(hint);
+  vcl::Application->CancelHint();
+  if (HandleAllocated()) vcl::Application->ActivateHint(ClientToScreen(vcl::TPoint(x, y)));
+}
+
 void TZtMultiGrid::MouseMove(TShiftState shift, Integer x, Integer y) {
+  UpdateTitleHint(x, y);
   if (fGridState == gsColSizing && fSizingColumn)
     ResizeColumn(fSizingColumn, fOriginalSize + x - fSizingPos, shift.Contains(vcl::ssCtrl));
   vcl::TCustomControl::MouseMove(shift, x, y);

@@ -74,6 +74,8 @@ inline constexpr char16_t SZtMultiGridNotADate[] = u"Hodnota \"%s\" nie je platn
 inline constexpr char16_t SZtMultiGridLinePart[] = u"%d. časť riadku";
 inline constexpr char16_t SZtMultiGridWholeRow[] = u"Celý riadok";
 inline constexpr char16_t SZtMultiGridProtected[] = u"*****";
+inline constexpr char16_t SZtMultiGridToggleHint[] = u"Prepne zobrazenie riadku (%s)";
+inline constexpr char16_t SZtMultiGridMenuHint[] = u"Otvorí ponuku (%s)";
 inline constexpr char16_t SZtMultiGridNoRightCaption[] = u"Neoprávnený prístup";
 inline constexpr char16_t SZtMultiGridNoRight[] = u"Nemáte oprávnenie %s";
 // The security point and operation that guard copying a list.
@@ -951,6 +953,9 @@ class TZtMultiGrid : public vcl::TCustomControl, public virtual IZtDataLinkContr
   void WMVScroll(vcl::TMessage& m);
   void LeftButtonDown(Integer x, Integer y);
   bool OnVisibleLineToggle(Integer x, Integer y);
+  // The title row's hint for a mouse point (a column's hint or caption,
+  // the visible-line toggle's keys); changes only with the column.
+  void UpdateTitleHint(Integer x, Integer y);
   bool AtRowEdge(TShiftState shift);
   void UpdateInfoGridPanel() {}
   void ConfirmDeleteRecord(TDataSet* dataSet, StringView msg, bool& perform);
@@ -1024,6 +1029,7 @@ class TZtMultiGrid : public vcl::TCustomControl, public virtual IZtDataLinkContr
   Integer fRowsRendered = 0;
   bool fScrolling = false;
   Integer fLaidOutClientWidth = -1;
+  rtl::TObject* fHintColumn = nullptr;
 };
 
 // --- the settings string -------------------------------------------------------------------

@@ -454,6 +454,33 @@ TEST_F(ZtMultiGrid, TheSettingsStringStoresWidthsAtTheDesignDensity) {
   vcl::UseHeadlessBackend();
 }
 
+TEST_F(ZtMultiGrid, TheTitleRowHintsNameTheColumnOrTheToggleKeys) {
+  TMgForm f(3);
+  TZtMultiGrid* g = f.Grid;
+  f.Name->SetHint(u"Názov platby");
+  const TRect title = g->GetCellsRect(0);
+  const auto hintAt = [&](Integer x, Integer y) {
+    g->Perform(vcl::WM_MOUSEMOVE, 0, vcl::LPARAM((y << 16) | (x & 0xFFFF)));
+    return U8(g->Hint());
+  };
+  const struct {
+    const char* Where;
+    Integer X, Y;
+    const char* Hint;
+  } cases[] = {
+      {"the toggle", 3, 3, "Prepne zobrazenie riadku (Ctrl+Space)\r\nOtvorí ponuku (Shift+Ctrl+Space)"},
+      {"a column without a hint", title.Left + f.Number->Left() + 5, title.Top + 5, "Číslo"},
+      {"a column with its hint", title.Left + f.Name->Left() + 5, title.Top + 5, "Názov platby"},
+      {"the same column again", title.Left + f.Name->Left() + 30, title.Top + 5, "Názov platby"},
+      {"a data row", title.Left + f.Name->Left() + 5, g->RowHeight() + 10, ""},
+      {"back on a column", title.Left + f.Amount->Left() + 5, title.Top + 5, "Suma"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(hintAt(c.X, c.Y), c.Hint) << c.Where;
+  // Without the title row there are no hints.
+  g->SetOptions(g->Options() - TZtMultiGridOptions{goHeaders});
+  EXPECT_EQ(hintAt(title.Left + f.Number->Left() + 5, 5), "");
+}
+
 TEST_F(ZtMultiGrid, KeysMoveAndSelectRows) {
   TMgForm f(40);
   TZtMultiGrid* g = f.Grid;
