@@ -160,4 +160,14 @@ class TZtInplaceEdit : public TZCLEdit {
   rtl::Byte ColumnDecimalPlaces(TZtMultiGridCustomColumn* column);
 };
 
+// Under a custom style the editor draws no frame of its own: the framework
+// edit's hook with an empty non-client painting.
+class TZtInplaceEditStyleHook : public TZCLCustEditStyleHook {
+ public:
+  using TZCLCustEditStyleHook::TZCLCustEditStyleHook;
+
+ protected:
+  void PaintNC(vcl::TCanvas*) override {}
+};
+
 }  // namespace zt::mg

@@ -22,6 +22,7 @@
 #include "platform/rtl/RtlStringList.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "platform/classes/ClassesMessages.h"
+#include "platform/styles/StyleServices.h"
 #include "platform/vcl/VclClipboard.h"
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclMenus.h"
@@ -2612,8 +2613,14 @@ void InitializeZtMultiGrid() {
                         TZtMultiGridRollColumn::StaticClass()});
   vcl::RegisterMessageHandlers<TZtMultiGridCustomRollColumn, TZtMultiGridCustomColumn>().Handler(
       ZtMsgValidateRequestDone, &TZtMultiGridCustomRollColumn::WMAsyncValidate);
+  vcl::TStyleManager::RegisterStyleHook(TZtInplaceEdit::StaticClass(),
+                                        vcl::StyleHookClass<TZtInplaceEditStyleHook>(u"TZtInplaceEditStyleHook"));
 }
 
-void FinalizeZtMultiGrid() { vcl::UnregisterMessageHandlers(typeid(TZtMultiGridCustomRollColumn)); }
+void FinalizeZtMultiGrid() {
+  vcl::TStyleManager::UnRegisterStyleHook(TZtInplaceEdit::StaticClass(),
+                                          vcl::StyleHookClass<TZtInplaceEditStyleHook>(u"TZtInplaceEditStyleHook"));
+  vcl::UnregisterMessageHandlers(typeid(TZtMultiGridCustomRollColumn));
+}
 
 }  // namespace zt::mg

@@ -25,12 +25,14 @@
 #include "platform/rtl/RtlConvert.h"
 #include "platform/rtl/RtlDateTime.h"
 #include "platform/rtl/RtlStringList.h"
+#include "platform/styles/StyleServices.h"
 #include "platform/vcl/VclClipboard.h"
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclHeadless.h"
 #include "platform/vcl/VclMenus.h"
 #include "platform/vcl/VclMessages.h"
 #include "zt/zcl/ZclTestSupport.h"
+#include "zt/zcl/uZCLEdit.h"
 #include "zt/zrl/iAppContext.h"
 #include "zt/zrl/iZRLGuids.h"
 #include "zt/zrl/uAppContext.h"
@@ -569,6 +571,13 @@ TEST_F(ZtMultiGrid, EditingThroughTheInplaceEditorWritesTheField) {
   EXPECT_FALSE(g->EditMode());
   f.Key(vcl::VK_F2);
   EXPECT_FALSE(g->EditMode());
+}
+
+TEST_F(ZtMultiGrid, UnderACustomStyleTheEditorDrawsNoFrameOfItsOwn) {
+  const vcl::TStyleHookClass hook = vcl::TStyleManager::HookClassFor(TZtInplaceEdit::StaticClass());
+  ASSERT_NE(hook, nullptr);
+  EXPECT_EQ(U8(hook->Name), "TZtInplaceEditStyleHook");
+  EXPECT_EQ(U8(vcl::TStyleManager::HookClassFor(TZCLEdit::StaticClass())->Name), "TZCLCustEditStyleHook");
 }
 
 TEST_F(ZtMultiGrid, TheEditorKeepsNumberAndDateRules) {
