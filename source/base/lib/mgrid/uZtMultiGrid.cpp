@@ -17,6 +17,7 @@
 #include "base/lib/mgrid/uZtInplaceEdit.h"
 #include "platform/rtl/RtlConvert.h"
 #include "platform/rtl/RtlFormat.h"
+#include "platform/rtl/RtlLists.h"
 #include "platform/rtl/RtlLocale.h"
 #include "zt/zrl/iZRLGuids.h"
 #include "platform/rtl/RtlStringList.h"
@@ -2354,6 +2355,54 @@ void TZtMultiGrid::FillListFromSelectedRows(std::vector<TBookmark>& list, bool u
   list = fBookmarks->Items();
   if (list.empty() && useRowSelect && fGridLink->Active() && !fGridLink->DataSet()->IsEmpty())
     list.push_back(fGridLink->DataSet()->GetBookmark());
+}
+
+void TZtMultiGrid::FillListFromSelectedRows(IZtDataItemList* list, bool useRowSelect) {
+  auto* dds = dynamic_cast<TZtDataDataSet*>(fGridLink->DataSet());
+  if (!list || !dds) return;
+  list->Clear();
+  for (const TBookmark& b : fBookmarks->Items())
+    if (TZtDataItem* item = ZtGridDataItemOf(b)) list->Add(item);
+  if (fBookmarks->Count() == 0 && useRowSelect)
+    if (TZtDataItem* item = dds->CurrentItem()) list->Add(item);
+}
+
+void TZtMultiGrid::FillListFromSelectedRows(rtl::TList* list, bool useRowSelect) {
+  if (!list) throw EMultiGrid(u"Assertion failure (uZtMultiGrid)");
+  IPtr<IZtDataItemList> items = CFxDataItemListFactory::New();
+  FillListFromSelectedRows(items.get(), useRowSelect);
+  list->Clear();
+  for (Integer i = 0; i < items->GetCount(); ++i) list->Add(items->GetItem(i));
+}
+
+void TZtMultiGrid::FillListFromSelectedRows(rtl::TStrings* list, bool useRowSelect) {
+  if (!list) throw EMultiGrid(u"Assertion failure (uZtMultiGrid)");
+  list->Clear();
+  rtl::TList items;
+  FillListFromSelectedRows(&items, useRowSelect);
+  for (Integer i = 0; i < items.Count(); ++i) list->Add(static_cast<TZtDataItem*>(items.Items(i))->GetID());
+}
+
+void TZtMultiGrid::FillSortedListFromSelectedRows(IZtDataItemList* list) {
+  auto* dds = dynamic_cast<TZtDataDataSet*>(fGridLink->DataSet());
+  if (!list || !dds) return;
+  list->Clear();
+  if (fBookmarks->Count() == 0) {
+    if (TZtDataItem* item = dds->CurrentItem()) list->Add(item);
+    return;
+  }
+  for (TZtDataItem* item : ZtMgItems(dds->Collection()->GetAllItems())) {
+    if (list->GetCount() >= fBookmarks->Count()) break;
+    if (fBookmarks->IndexOf(item->AsDataBookmark()) >= 0) list->Add(item);
+  }
+}
+
+void TZtMultiGrid::FillSortedListFromSelectedRows(rtl::TList* list) {
+  if (!list) throw EMultiGrid(u"Assertion failure (uZtMultiGrid)");
+  list->Clear();
+  IPtr<IZtDataItemList> items = CFxDataItemListFactory::New();
+  FillSortedListFromSelectedRows(items.get());
+  for (Integer i = 0; i < items->GetCount(); ++i) list->Add(items->GetItem(i));
 }
 
 void TZtMultiGrid::FillStringsFromSelectedRows(rtl::TStrings* list) {

@@ -30,9 +30,11 @@
 #include "base/lib/Core/Roll.Interfaces.h"
 #include "base/lib/Core/iBusinessObjects.h"
 #include "base/lib/Core/iZantor.h"
+#include "base/lib/Core/uDataCol.h"
 #include "base/lib/Core/uParams.h"
 
 namespace rtl {
+class TList;
 class TStrings;
 class TStringList;
 }
@@ -866,6 +868,17 @@ class TZtMultiGrid : public vcl::TCustomControl, public virtual IZtDataLinkContr
   // The selected bookmarks in selection order; the current record's when
   // none is and `useRowSelect`.
   void FillListFromSelectedRows(std::vector<vcl::TBookmark>& list, bool useRowSelect);
+  // The selected items of a data data set in selection order; the current
+  // one when none is selected and `useRowSelect`. The item list is left
+  // alone for other data sets; the plain list is cleared whatever the data
+  // set; the string list (which must not be nil) gets the items' IDs.
+  void FillListFromSelectedRows(IZtDataItemList* list, bool useRowSelect);
+  void FillListFromSelectedRows(rtl::TList* list, bool useRowSelect);
+  void FillListFromSelectedRows(rtl::TStrings* list, bool useRowSelect);
+  // The same in the collection's order, the current item when none is
+  // selected; the plain list must not be nil.
+  void FillSortedListFromSelectedRows(IZtDataItemList* list);
+  void FillSortedListFromSelectedRows(rtl::TList* list);
   bool HasDataDataSet() const;
   bool IsCurrentRowSelected();
 

@@ -17,6 +17,8 @@
 #include "TestSupport.h"
 #include "base/lib/Core/Backend.Types.h"
 #include "base/lib/Core/SecurityFakes.h"
+#include "base/lib/Core/uDataCol.h"
+#include "base/lib/cmpl/RowDataSet.h"
 #include "base/lib/cmpl/iGridFindDialog.h"
 #include "base/lib/cmpl/uZtMemoryData.h"
 #include "base/lib/mgrid/MultiGridTestSupport.h"
@@ -24,6 +26,7 @@
 #include "platform/db/DbDataLinks.h"
 #include "platform/rtl/RtlConvert.h"
 #include "platform/rtl/RtlDateTime.h"
+#include "platform/rtl/RtlLists.h"
 #include "platform/rtl/RtlStringList.h"
 #include "platform/styles/StyleServices.h"
 #include "platform/vcl/VclClipboard.h"
@@ -672,6 +675,75 @@ TEST_F(ZtMultiGrid, ThePickListCompletesSearchesAndCloses) {
   g->ExecuteGridCommand(7);
   f.Data->First();
   EXPECT_EQ(U8(f.Data->FieldByName(u"NAZOV")->AsString()), "Beta");
+}
+
+TEST_F(ZtMultiGrid, TheSelectionFillsItemPlainAndStringLists) {
+  dstest::TRowDataSet rows({botest::TFakeField(u"Name")});
+  for (const char* id : {"1", "2", "3", "4", "5"})
+    rows.StoreRow(rtl::Utf8ToString(id), {rtl::Variant(u"Firma " + rtl::Utf8ToString(id))});
+  rows.Open();
+  vcl::TDataSource source;
+  source.SetDataSet(&rows);
+  TMgForm f(3);
+  auto* g = new TZtMultiGrid(f.Form);
+  g->SetParent(f.Form);
+  g->SetOptions(g->Options() + TZtMultiGridOptions{goMultiSelect});
+  auto* name = new TZtMultiGridColumn(f.Form);
+  name->SetFieldName(u"Name");
+  g->AddColumn(name);
+  const auto ids = [](IZtDataItemList* items) {
+    std::string out;
+    for (Integer i = 0; i < items->GetCount(); ++i) out += U8(items->GetItem(i)->GetID());
+    return out;
+  };
+  const auto plainIds = [](rtl::TList& items) {
+    std::string out;
+    for (Integer i = 0; i < items.Count(); ++i) out += U8(static_cast<TZtDataItem*>(items.Items(i))->GetID());
+    return out;
+  };
+  IPtr<IZtDataItemList> items = CFxDataItemListFactory::New();
+  rtl::TList plain;
+  rtl::TStringList strings;
+
+  // Another data set: the item list is left as it was, the plain list is
+  // emptied.
+  items->Add(nullptr);
+  plain.Add(&plain);
+  g->FillListFromSelectedRows(items.get(), true);
+  g->FillListFromSelectedRows(&plain, true);
+  EXPECT_EQ(items->GetCount(), 1);
+  EXPECT_EQ(plain.Count(), 0);
+
+  g->SetDataSource(&source);
+  // Nothing selected: the current record only with the row flag; the
+  // sorted lists always.
+  rows.SetRecNo(3);
+  g->FillListFromSelectedRows(items.get(), false);
+  EXPECT_EQ(ids(items.get()), "");
+  g->FillListFromSelectedRows(items.get(), true);
+  EXPECT_EQ(ids(items.get()), "3");
+  g->FillSortedListFromSelectedRows(&plain);
+  EXPECT_EQ(plainIds(plain), "3");
+
+  // Rows 4 and 2 selected (the bookmark list keeps them in bookmark order).
+  for (Integer recNo : {4, 2}) {
+    rows.SetRecNo(recNo);
+    g->SelectedRows()->SetCurrentRowSelected(true);
+  }
+  g->FillListFromSelectedRows(items.get(), false);
+  EXPECT_EQ(ids(items.get()), "24");
+  g->FillListFromSelectedRows(&plain, false);
+  EXPECT_EQ(plainIds(plain), "24");
+  g->FillListFromSelectedRows(&strings, false);
+  EXPECT_EQ(U8(strings.Text()), "2\r\n4\r\n");
+  g->FillSortedListFromSelectedRows(items.get());
+  EXPECT_EQ(ids(items.get()), "24") << "collection order";
+  g->FillSortedListFromSelectedRows(&plain);
+  EXPECT_EQ(plainIds(plain), "24");
+
+  EXPECT_THROW(g->FillListFromSelectedRows(static_cast<rtl::TStrings*>(nullptr), true), EMultiGrid);
+  EXPECT_THROW(g->FillSortedListFromSelectedRows(static_cast<rtl::TList*>(nullptr)), EMultiGrid);
+  g->SetDataSource(nullptr);
 }
 
 TEST_F(ZtMultiGrid, CopyPutsTitlesAndRowsOnTheClipboard) {
