@@ -290,8 +290,14 @@ void Pick(const std::string& list, int index, TShape& shape, uint8_t& color) {
                         shArrowDown, shPlus, shPlus, shCross, shCheck, shRing};
     set(s[index % 12], kSlate);
   } else if (list == "GridIndicators") {
-    const TShape s[] = {shArrowRight, shIBeam, shAsterisk, shDot, shArrowDot};
-    if (index < 5) set(s[index], kInk);
+    // By the row's state, focused grid first, then without the focus: the
+    // selected current row (0, 2), another selected row (1, 3), the current
+    // row (4, 6) and the row being inserted (5, 7).
+    const TShape s[] = {shArrowDot, shDot, shArrowDot, shDot, shArrowRight, shAsterisk, shArrowRight, shAsterisk};
+    if (index < 8) set(s[index], index % 4 < 2 || index == 4 || index == 5 ? kInk : kGrey);
+  } else if (list == "GridsImages2020") {
+    // The visible-line toggle of the grids: whole rows shown (0), one line (1).
+    set(index == 0 ? shArrowUp : shArrowDown, kInk);
   } else if (list == "QueryUncompleteConditions") {
     set(shWarning, kAmber);
   } else if (list == "MessageBoxTypeImages" || list == "MessageBoxTypeImagesSmall") {

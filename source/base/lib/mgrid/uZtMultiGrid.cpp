@@ -30,6 +30,10 @@
 #include "platform/vcl/VclMessages.h"
 #include "platform/vcl/VclShortCuts.h"
 #include "platform/vcl/VclWindows.h"
+#include "zt/zcl/iImageListACe.h"
+#include "zt/zcl/uZCLImageList.h"
+#include "zt/zcl/iZRLStyle.h"
+#include "zt/zcl/uHelperTBitMap.h"
 #include "zt/zcl/uHelperTControl.h"
 #include "zt/zcl/uWaitWin.h"
 #include "zt/zrl/uError.h"
@@ -827,11 +831,55 @@ void TZtMultiGrid::PaintTitleCell(vcl::TCanvas* canvas, TZtMultiGridCustomColumn
   canvas->Brush()->SetStyle(vcl::bsSolid);
 }
 
+namespace {
+
+// Draws image `index` of the registered image list `list` centred in
+// `area`; false when the list (or the image) is not there.
+bool ZtMgDrawListImage(vcl::TCanvas* c, StringView list, Integer index, const TRect& area) {
+  IPtr<IZtApplicationContext> context = ZtStyleContext();
+  if (!context) context = ZtTopContext();
+  IPtr<IZtImageListACe> lists = context ? ContextQuery<IZtImageListACe>(context.get()) : nullptr;
+  if (!lists || !lists->ImageListExists(list)) return false;
+  vcl::TBitmap picture;
+  TBitmapHelper::AssignFromImageList(&picture, lists->GetImageList(list), index, vcl::clFuchsia);
+  if (picture.Empty()) return false;
+  c->Draw(area.Left + (area.Width() - picture.Width()) / 2, area.Top + (area.Height() - picture.Height()) / 2,
+          &picture);
+  return true;
+}
+
+}  // namespace
+
+bool TZtMultiGrid::PaintStyledIndicator(vcl::TCanvas* c, const TRect& r, Integer dataRow) {
+  if (dataRow < 0) {
+    // The visible-line toggle: whole rows (0) or one line (1), a 16-pixel
+    // square centred left of the cells.
+    if (MaxLine() <= 0) return true;
+    const TRect square(0, r.Top, EdgeLeft + GapSize(), r.Bottom);
+    return ZtMgDrawListImage(c, u"GridsImages2020", fVisibleLine < 0 ? 0 : 1, square);
+  }
+  if (!fGridLink->Active()) return true;
+  const bool current = dataRow == fRowIndex;
+  const bool selected = MultiSelect() && IsRowSelected(dataRow);
+  const bool focused = IsGridFocused();
+  Integer index = -1;
+  if (current && fGridLink->DataSet()->State() == vcl::dsInsert)
+    index = focused ? 5 : 7;
+  else if (selected && current)
+    index = focused ? 0 : 2;
+  else if (selected)
+    index = focused ? 1 : 3;
+  return index < 0 || ZtMgDrawListImage(c, u"GridIndicators", index, r);
+}
+
 void TZtMultiGrid::PaintIndicator(vcl::TCanvas* c, Integer screenRow, Integer dataRow) {
   TRect r = GetRowRect(screenRow);
   r.Right = r.Left + GapSize();
   c->Brush()->SetColor(TZtMultiGridColors::CustomStyle() ? TZtMultiGridColors::GetBackgroundColor() : vcl::clBtnFace);
   c->FillRect(r);
+  // Under a custom style the pictures come from the registered image lists
+  // (the glyphs below stand in when a list is missing).
+  if (TZtMultiGridColors::CustomStyle() && PaintStyledIndicator(c, r, dataRow)) return;
   c->Pen()->SetColor(TZtMultiGridColors::GetColorForHorizontalLineRow(true));
   c->MoveTo(r.Right - 1, r.Top);
   c->LineTo(r.Right - 1, r.Bottom);

@@ -960,6 +960,9 @@ class TZtMultiGrid : public vcl::TCustomControl, public virtual IZtDataLinkContr
                      bool selected, bool current);
   void PaintTitleCell(vcl::TCanvas* canvas, TZtMultiGridCustomColumn* column, bool first, const TRect& rect);
   void PaintIndicator(vcl::TCanvas* canvas, Integer screenRow, Integer dataRow);
+  // The styled indicator (or toggle) from the registered image lists;
+  // false when a list is missing.
+  bool PaintStyledIndicator(vcl::TCanvas* canvas, const TRect& rect, Integer dataRow);
   void PaintImageCell(vcl::TCanvas* canvas, Integer screenRow, Integer dataRow);
   void SetCurrentRow(Integer row);
   void WMChar(vcl::TMessage& m);
