@@ -28,6 +28,7 @@
 #include "zt/zcl/uWaitWin.h"
 #include "zt/zcl/uZtDataLinks.h"
 #include "base/lib/Core/Roll.Interfaces.h"
+#include "base/lib/Core/iBOHostInterfaces.h"
 #include "base/lib/Core/iBusinessObjects.h"
 #include "base/lib/Core/iZantor.h"
 #include "base/lib/Core/uDataCol.h"
@@ -380,11 +381,10 @@ class TZtMultiGridLookupColumn : public TZtMultiGridColumn {
 
 // --- roll columns ---------------------------------------------------------------------------
 
-// Asked of a business object whether the user may edit a field path.
-struct IZtFieldEditCheck : virtual rtl::IInterface {
-  static constexpr rtl::TGUID IID = rtl::TGUID::Parse("{BA56D23B-141D-4B2E-AFDF-E62AD086AD5F}");
-  virtual bool CanEditField(const String& fieldPath) = 0;
-};
+// Asked of a business object whether the user may edit a field path: the
+// host's data-protection interface of the object (one interface ID, one
+// table of methods; its first method answers for the path).
+using IZtFieldEditCheck = IZtBusinessObjectDataProtection;
 
 using TZtEventRoll = rtl::TMethod<void(TZtMultiGridCustomColumn*, IZtRoll*)>;
 using TZtEventValidate = rtl::TMethod<void(TZtMultiGridCustomColumn*, bool, TZtParameters*, TZtValidate)>;

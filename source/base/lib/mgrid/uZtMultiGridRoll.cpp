@@ -336,7 +336,7 @@ bool TZtMultiGridCustomRollColumn::ReadOnlyFromObject(rtl::TObject* object) {
   if (!object || !f) return false;
   IPtr<IZtFieldEditCheck> check;
   if (!rtl::Supports(object, check)) rtl::ThrowIntfCastError();
-  SetReadOnly(!check->CanEditField(FieldName() + u"." + TextField()));
+  SetReadOnly(!check->FieldAccessible(FieldName() + u"." + TextField()));
   return ReadOnly();
 }
 

@@ -14,6 +14,7 @@
 #include "HostRollTesting.h"
 #include "HostTesting.h"
 #include "TestSupport.h"
+#include "base/lib/Core/BusinessObjectFakes.h"
 #include "base/lib/cmpl/iCmplZantor.h"
 #include "base/lib/cmpl/uZtFormSiteContainer.h"
 #include "base/lib/cmpl/uZtMemoryData.h"
@@ -136,6 +137,19 @@ TEST_F(ZtMultiGridRoll, ParametersAndTheTextFieldReachTheRoll) {
   EXPECT_FALSE(none.Roll());
   EXPECT_FALSE(none.Validate(vkFindExact));
   EXPECT_EQ(U8(none.TextField()), "Code");
+}
+
+TEST_F(ZtMultiGridRoll, TheObjectsDataProtectionMakesTheColumnReadOnly) {
+  IPtr<botest::TFakeBusinessObject> order(NewObject<botest::TFakeBusinessObject>(nullptr, std::vector<botest::TFakeField>{},
+                                                                              String(u"0000000001")));
+  EXPECT_FALSE(Firm->ReadOnlyFromObject(order.get()));
+  EXPECT_FALSE(Firm->ReadOnly());
+  order->ClosedFields.insert(u"FIRMA.CODE");
+  EXPECT_TRUE(Firm->ReadOnlyFromObject(order.get()));
+  EXPECT_TRUE(Firm->ReadOnly());
+  EXPECT_FALSE(Firm->ReadOnlyFromObject(nullptr));
+  rtl::TStringList notAnObject;
+  EXPECT_THROW(Firm->ReadOnlyFromObject(&notAnObject), rtl::EIntfCastError);
 }
 
 TEST_F(ZtMultiGridRoll, TypingInTheEditorListsSuggestionsThatKeysWalkAndTake) {
