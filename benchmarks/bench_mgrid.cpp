@@ -114,14 +114,14 @@ void MgPaint(benchmark::State& state, Integer count) {
   MgCounters(state, g, before, steps);
 }
 
-// One row down and painted, then one row up and painted.
-void MgScroll(benchmark::State& state, Integer count) {
+// One row down and painted, then one row up and painted, after `downFirst`
+// steps down from the top of the page (-1: to its last visible row).
+void MgUpDown(benchmark::State& state, Integer count, Integer downFirst) {
   vcl::UseHeadlessBackend(vcl::DefaultHeadlessScreen(), true);
   TMgBenchGrid g(count);
   g.Grid->SetFocus();
-  // Start with the current record in the last visible row, so that a step
-  // down scrolls the page and a step up comes back without scrolling.
-  for (Integer i = 1; i < g.Grid->RowCount(); ++i) g.Grid->ExecuteGridCommand(7);
+  if (downFirst < 0) downFirst = g.Grid->RowCount() - 1;
+  for (Integer i = 0; i < downFirst; ++i) g.Grid->ExecuteGridCommand(7);
   g.Grid->Update();
   const Integer before = g.Grid->RowsRendered();
   Integer steps = 0;
@@ -135,25 +135,11 @@ void MgScroll(benchmark::State& state, Integer count) {
   MgCounters(state, g, before, steps);
 }
 
-// One row down and painted, then one row up, in the middle of the page
-// (the records do not scroll).
-void MgMove(benchmark::State& state, Integer count) {
-  vcl::UseHeadlessBackend(vcl::DefaultHeadlessScreen(), true);
-  TMgBenchGrid g(count);
-  g.Grid->SetFocus();
-  for (Integer i = 0; i < g.Grid->RowCount() / 2; ++i) g.Grid->ExecuteGridCommand(7);
-  g.Grid->Update();
-  const Integer before = g.Grid->RowsRendered();
-  Integer steps = 0;
-  for (auto _ : state) {
-    g.Grid->ExecuteGridCommand(7);
-    g.Grid->Update();
-    g.Grid->ExecuteGridCommand(6);
-    g.Grid->Update();
-    steps += 2;
-  }
-  MgCounters(state, g, before, steps);
-}
+// In the middle of the page: the records do not scroll.
+void MgMove(benchmark::State& state, Integer count) { MgUpDown(state, count, 5); }
+// From the last visible row: the step down scrolls the page, the step up
+// comes back without scrolling.
+void MgScroll(benchmark::State& state, Integer count) { MgUpDown(state, count, -1); }
 
 void BM_MgPaint_Base(benchmark::State& state) { MgPaint(state, 100); }
 void BM_MgPaint_Ours(benchmark::State& state) { MgPaint(state, kMgLargeRows); }
@@ -172,12 +158,8 @@ BENCHMARK(BM_MgScroll_Ours)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
   ZtInitializeUnits();
-  plavex_bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios(1.10);
+  const int result = plavex_bench::RunWithRatios(argc, argv, 1.10);
   ZtFinalizeUnits();
-  benchmark::Shutdown();
-  return 0;
+  return result;
 }
