@@ -393,6 +393,10 @@ TEST_F(RollForms, ARollComboEditOnASiteFormTakesTheDockedAnswerLater) {
   };
   edit->ButtonClick();
   ASSERT_TRUE(edit->InAsyncRequest());
+  const auto& dockedAgain = f.Host().SiteDock()->Docked();
+  ASSERT_FALSE(dockedAgain.empty());
+  auto* again = dynamic_cast<THostRollSite*>(dockedAgain.back()->Container()->GetSite().get());
+  ASSERT_NE(again, nullptr);
   agenda->SetFocus();
   edit->SetFocus();
   vcl::Application->ProcessMessages();
@@ -412,6 +416,11 @@ TEST_F(RollForms, ARollComboEditOnASiteFormTakesTheDockedAnswerLater) {
   vcl::TypeKey(vcl::VK_ESCAPE, {});
   vcl::Application->ProcessMessages();
   EXPECT_EQ(edit->Text(), u"BRAVO");
+  EXPECT_EQ(edit->DataText(), u"0000000301");
+  // The site's own request is given up while the edit still lives, so the
+  // messenger keeps nothing for it.
+  again->GiveUp();
+  vcl::Application->ProcessMessages();
   EXPECT_EQ(edit->DataText(), u"0000000301");
   rtl::FreeObject(agenda);
 }
