@@ -42,6 +42,7 @@
 #include "zt/zrl/uError.h"
 #include "zt/zrl/uFunc.h"
 #include "zt/zrl/uZRLProcess.h"
+#include "base/lib/Core/iRepChnlACe.h"
 #include "zt/zcl/uZCLScrollingStyleHook.h"
 #include "platform/styles/StyleServices.h"
 #include "platform/winapi/WinShell.h"
@@ -810,6 +811,85 @@ TEST_F(ZtDBGrid, TheFrameworksScrollingHookIsTheGridsStyleHook) {
   EXPECT_EQ(vcl::TStyleManager::HookClassFor(TZtDBGrid::StaticClass()), hook);
   FinalizeZtDBGrid();
   EXPECT_EQ(vcl::TStyleManager::StyleHookRegistrations(TZtDBGrid::StaticClass(), hook), before);
+}
+
+struct TZtGridCellHints : rtl::TObject {
+  std::vector<std::string> Asked;
+  void Show(String& text, Integer col, Integer row) {
+    Asked.push_back(U8(text) + "@" + std::to_string(col) + "," + std::to_string(row));
+    text += u"!";
+  }
+};
+
+// Moving over a title hints with the column's hint (its caption when it
+// has none), once per column; data cells hint only with ShowCellHint, and
+// OnShowCellHint may change the text.
+TEST_F(ZtDBGrid, TitlesHintByColumnAndCellsOnlyWhenAsked) {
+  for (const char16_t* n : {u"CISLO", u"NAZOV"}) Grid->Columns()->Add()->SetFieldName(n);
+  Grid->Columns()->GetColumn(1)->SetHint(u"Názov platby");
+  auto moveTo = [this](Integer col, Integer row) {
+    const TRect r = Grid->CellRect(col + 1, row);
+    Grid->Perform(vcl::WM_MOUSEMOVE, 0, vcl::MakeLParam(Word(r.Left + 4), Word(r.Top + 4)));
+  };
+  moveTo(0, 0);
+  EXPECT_TRUE(Grid->ShowHint());
+  EXPECT_EQ(U8(Grid->Hint()), "CISLO") << "the caption without a hint";
+  moveTo(1, 0);
+  EXPECT_EQ(U8(Grid->Hint()), "Názov platby");
+  Grid->SetHint(u"x");
+  moveTo(1, 0);
+  EXPECT_EQ(U8(Grid->Hint()), "x") << "the same column hints once";
+  moveTo(1, 2);
+  EXPECT_FALSE(Grid->ShowHint()) << "no cell hints unless asked";
+
+  TZtGridCellHints hints;
+  Grid->SetShowCellHint(true);
+  Grid->OnShowCellHint = rtl::MethodOf<&TZtGridCellHints::Show>(&hints);
+  moveTo(1, 2);
+  EXPECT_TRUE(Grid->ShowHint());
+  EXPECT_EQ(U8(Grid->Hint()), "Názov platby!");
+  EXPECT_EQ(hints.Asked, (std::vector<std::string>{"Názov platby@1,2"}));
+  Grid->SetDBOptions(Grid->DBOptions() - TDBGridOptions{dgTitles});
+  moveTo(1, 2);
+  EXPECT_FALSE(Grid->ShowHint()) << "a grid without titles hints nothing";
+}
+
+class TZtGridChannels : public TZtApplicationContextExtension, public virtual IZtReportChannelACe {
+ public:
+  using inherited = TZtApplicationContextExtension;
+  ZT_INTERFACE_TABLE(inherited, IZtReportChannelACe)
+  String CreateChannel(IZtObjectSpace*) override {
+    const String name = u"K" + rtl::IntToStr(++Made);
+    Log.push_back("create " + U8(name));
+    return name;
+  }
+  void DropChannel(StringView name) override { Log.push_back("drop " + U8(name)); }
+  TZtReportChannelItem* GetChannel(StringView) override { return nullptr; }
+  Integer Made = 0;
+  std::vector<std::string> Log;
+};
+
+// With an object space the evaluator gets a channel of the application's
+// registry; a second one drops the first, and the grid drops its own when
+// it goes. Without an object space nothing is made.
+TEST_F(ZtDBGrid, TheEvaluatorsReportChannelComesFromTheRegistryAndGoesWithTheGrid) {
+  auto* channels = rtl::NewObject<TZtGridChannels>();
+  IPtr<IZtReportChannelACe> ref(static_cast<IZtReportChannelACe*>(channels));
+  IPtr<IZtApplicationContextInternals> internals = IntfCast<IZtApplicationContextInternals>(ZtTopContext());
+  internals->RegisterExtension(IZtReportChannelACe::IID, ref.get());
+  Grid->CreateChannel();
+  EXPECT_TRUE(channels->Log.empty()) << "no object space, no channel";
+
+  TZtGridSpaceSource space;
+  Grid->OnGetObjectSpace = rtl::MethodOf<&TZtGridSpaceSource::Get>(&space);
+  Grid->CreateChannel();
+  EXPECT_EQ(U8(Grid->Evaluator()->ReportChannel()), "K1");
+  Grid->CreateChannel();
+  EXPECT_EQ(U8(Grid->Evaluator()->ReportChannel()), "K2");
+  rtl::FreeObject(Form);
+  Form = nullptr;
+  EXPECT_EQ(channels->Log, (std::vector<std::string>{"create K1", "drop K1", "create K2", "drop K2"}));
+  internals->UnregisterExtension(IZtReportChannelACe::IID, false);
 }
 
 }  // namespace
