@@ -5,7 +5,8 @@
 // Ctrl+click adds a row, Ctrl+A and Shift+Ctrl+A mark and clear all, the
 // marked rows are copied, and Alt+Delete deletes them after its question;
 // the record-count panel under the grid follows the record and the marks,
-// and the title menu of a right click sorts.
+// and the title menu of a right click sorts; a user-defined expression
+// column colours its cells by its condition.
 // The pictures go to the test output folder. Skipped, with the reason,
 // without Xvfb or xdotool.
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include "base/lib/cmpl/uZtInfoGridPanel.h"
 #include "base/lib/cmpl/uZtMemoryData.h"
 #include "platform/db/DbDataLinks.h"
+#include "platform/graphics/GfxBitmap.h"
 #include "platform/rtl/RtlConvert.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "platform/styles/StyleServices.h"
@@ -208,6 +210,76 @@ TEST_F(ZtDBGridXcb, SortMarkCopyAndDeleteAsAPersonWould) {
     ::waitpid(menuPid, &menuStatus, 0);
     ASSERT_TRUE(menuSorted) << "the title menu did not sort SUMA";
     EXPECT_TRUE(shot.Saved);
+    rtl::FreeObject(form);
+    vcl::Application->ProcessMessages();
+  }
+}
+
+// A user-defined expression column with conditional formatting over the
+// 100,000 payments: its cells show the expression's value, yellow where
+// the condition fails and red where it holds; Ctrl+End and Ctrl+Home move
+// through the rows with the colours following each row's condition.
+TEST_F(ZtDBGridXcb, AnExpressionColumnColoursItsCellsByItsCondition) {
+  for (const bool styled : {false, true}) {
+    SCOPED_TRACE(styled ? "Kestrix" : "system");
+    UseLook(styled);
+    auto data = ZtGridXcbPayments(100000);
+    vcl::TDataSource source;
+    source.SetDataSet(data.get());
+    auto* form = rtl::NewObject<vcl::TForm>(nullptr);
+    const std::string title = styled ? "VyrazGridStyled" : "VyrazGrid";
+    form->SetCaption(rtl::Utf8ToString(title));
+    form->SetBounds(40, 40, 560, 320);
+    auto* grid = new TZtDBGrid(form);
+    grid->SetParent(form);
+    grid->SetBounds(10, 10, 520, 260);
+    grid->SetDataSource(&source);
+    for (const char16_t* name : {u"CISLO", u"NAZOV"}) grid->Columns()->Add()->SetFieldName(name);
+    auto* twice = static_cast<TZtColumn*>(grid->Columns()->Add());
+    twice->Title()->SetCaption(u"Dvojnásobok");
+    twice->SetAlignment(taRightJustify);
+    TZtColExtender* x = twice->ColExtender();
+    x->SetActive(true);
+    x->SetColumnID(u"DVA");
+    x->SetColumnType(udtExpression);
+    x->SetExpression(u"[CISLO] * 2");
+    x->SetConditionalFormat(true);
+    x->SetCondition(u"[CISLO] > 2");
+    x->SetIsCondBackColor(true);
+    x->SetCondBackColor(vcl::clRed);
+    x->SetIsBackColor(true);
+    x->SetBackColor(vcl::clYellow);
+    form->Show();
+    ASSERT_TRUE(FocusWindow(title));
+    ASSERT_TRUE(ShowsOnScreen(form->Handle()));
+    grid->SetFocus();
+
+    // The colour of the expression cell of data row `row` as painted.
+    const auto cellColour = [&](Integer row) {
+      vcl::TBitmap picture;
+      picture.SetSize(grid->Width(), grid->Height());
+      grid->PaintTo(picture.Canvas()->Handle(), 0, 0);
+      const TRect r = grid->CellRect(3, row);
+      return vcl::ColorToRGB(picture.Canvas()->Pixels(r.Left + 3, r.Top + 3));
+    };
+    // Row 1 is the current one, in the selection's colours.
+    EXPECT_EQ(cellColour(2), vcl::ColorToRGB(vcl::clYellow)) << "record 2: the condition fails";
+    EXPECT_EQ(cellColour(3), vcl::ColorToRGB(vcl::clRed)) << "record 3: the condition holds";
+    form->Update();
+    EXPECT_TRUE(vcl::SaveWindowToPng(
+        form->Handle(), rtl::Utf8ToString(Png(styled ? "ztdbgrid-expression-styled.png" : "ztdbgrid-expression.png"))));
+
+    // Ctrl+End goes to the last record: its expression shows 200000 in red.
+    ASSERT_TRUE(Keys({"ctrl+End"}));
+    ASSERT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return data->RecNo() == 100000; }, 10000));
+    EXPECT_EQ(rtl::StringToUtf8(x->GetDisplayValueAsString()), "200000");
+    EXPECT_TRUE(x->EvalCondition());
+    vcl::Application->ProcessMessages();
+    EXPECT_EQ(cellColour(grid->Row() - 1), vcl::ColorToRGB(vcl::clRed)) << "the record above the last";
+    // Ctrl+Home back to the first: yellow again.
+    ASSERT_TRUE(Keys({"ctrl+Home"}));
+    ASSERT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return data->RecNo() == 1; }, 10000));
+    EXPECT_FALSE(x->EvalCondition());
     rtl::FreeObject(form);
     vcl::Application->ProcessMessages();
   }
