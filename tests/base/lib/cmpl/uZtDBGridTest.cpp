@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "base/lib/cmpl/ZtDBGridTestSupport.h"
 #include "adopted/zal/rx/RxMemDS.h"
 #include "adopted/zal/uZALMemoryData.h"
 #include "base/lib/Core/Backend.Types.h"
@@ -313,20 +314,7 @@ TEST_F(ZtDBGrid, BulkDeleteAsksWithTheCountAndDeletesTheMarkedRows) {
 
 TEST_F(ZtDBGrid, AnExpressionColumnShowsItsValueWithConditionalColours) {
   for (const char16_t* name : {u"CISLO", u"NAZOV"}) Grid->Columns()->Add()->SetFieldName(name);
-  auto* twice = static_cast<TZtColumn*>(Grid->Columns()->Add());
-  twice->Title()->SetCaption(u"Dvojnásobok");
-  twice->SetAlignment(taRightJustify);
-  TZtColExtender* x = twice->ColExtender();
-  x->SetActive(true);
-  x->SetColumnID(u"DVA");
-  x->SetColumnType(udtExpression);
-  x->SetExpression(u"[CISLO] * 2");
-  x->SetConditionalFormat(true);
-  x->SetCondition(u"[CISLO] > 2");
-  x->SetIsCondBackColor(true);
-  x->SetCondBackColor(vcl::clRed);
-  x->SetIsBackColor(true);
-  x->SetBackColor(vcl::clYellow);
+  TZtColExtender* x = zttest::AddDoubleColumn(Grid)->ColExtender();
   vcl::Application->ProcessMessages();
 
   Data->MoveBy(3);  // record 4

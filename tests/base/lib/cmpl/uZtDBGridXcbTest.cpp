@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <string>
 
+#include "base/lib/cmpl/ZtDBGridTestSupport.h"
 #include "base/lib/cmpl/uZtDBGrid.h"
 #include "base/lib/cmpl/uZtInfoGridPanel.h"
 #include "base/lib/cmpl/uZtMemoryData.h"
@@ -40,7 +41,31 @@ namespace {
 
 using namespace zt;
 
-class ZtDBGridXcb : public zcltest::StyledX11Test {};
+class ZtDBGridXcb : public zcltest::StyledX11Test {
+ protected:
+  // A shown form titled `title` (with "Styled" in the custom look), a grid
+  // `width` x `height` over `source` at its top left; the form in front.
+  TZtDBGrid* ShowGrid(vcl::TDataSource* source, const std::string& title, bool styled, Integer width,
+                      Integer height) {
+    auto* form = rtl::NewObject<vcl::TForm>(nullptr);
+    const std::string caption = styled ? title + "Styled" : title;
+    form->SetCaption(rtl::Utf8ToString(caption));
+    form->SetBounds(40, 40, width + 40, height + 90);
+    auto* grid = new TZtDBGrid(form);
+    grid->SetParent(form);
+    grid->SetBounds(10, 10, width, height);
+    grid->SetDataSource(source);
+    return grid;
+  }
+  // Shows the grid's form and waits until it is in front and on screen.
+  void Present(TZtDBGrid* grid) {
+    vcl::TCustomForm* form = vcl::GetParentForm(grid);
+    form->Show();
+    ASSERT_TRUE(FocusWindow(rtl::StringToUtf8(form->Caption())));
+    ASSERT_TRUE(ShowsOnScreen(form->Handle()));
+    grid->SetFocus();
+  }
+};
 
 // Takes the screen around the grid's form once, a little over a second
 // after it was made (while a menu opened by the test shows).
@@ -85,14 +110,8 @@ TEST_F(ZtDBGridXcb, SortMarkCopyAndDeleteAsAPersonWould) {
     auto data = ZtGridXcbPayments(100000);
     vcl::TDataSource source;
     source.SetDataSet(data.get());
-    auto* form = rtl::NewObject<vcl::TForm>(nullptr);
-    const std::string title = styled ? "PlatbyGridStyled" : "PlatbyGrid";
-    form->SetCaption(rtl::Utf8ToString(title));
-    form->SetBounds(40, 40, 680, 500);
-    auto* grid = new TZtDBGrid(form);
-    grid->SetParent(form);
-    grid->SetBounds(10, 10, 640, 410);
-    grid->SetDataSource(&source);
+    TZtDBGrid* grid = ShowGrid(&source, "PlatbyGrid", styled, 640, 410);
+    vcl::TCustomForm* form = vcl::GetParentForm(grid);
     grid->SetMultiSelect(true);
     grid->SetTitleButtons(true);
     grid->Columns()->GetColumn(1)->SetWidth(200);
@@ -101,10 +120,8 @@ TEST_F(ZtDBGridXcb, SortMarkCopyAndDeleteAsAPersonWould) {
     panel->SetParent(form);
     panel->SetBounds(10, 426, 269, 25);
     grid->SetInfoGridPanel(panel);
-    form->Show();
-    ASSERT_TRUE(FocusWindow(title));
-    ASSERT_TRUE(ShowsOnScreen(form->Handle()));
-    grid->SetFocus();
+    Present(grid);
+    ASSERT_FALSE(HasFatalFailure());
     // A walk's wait window takes the keyboard while it shows; the grid has
     // it again once the window has gone.
     const auto backToGrid = [&] { return vcl::Application->ProcessMessagesUntil([&] { return grid->Focused(); }, 5000); };
@@ -226,33 +243,12 @@ TEST_F(ZtDBGridXcb, AnExpressionColumnColoursItsCellsByItsCondition) {
     auto data = ZtGridXcbPayments(100000);
     vcl::TDataSource source;
     source.SetDataSet(data.get());
-    auto* form = rtl::NewObject<vcl::TForm>(nullptr);
-    const std::string title = styled ? "VyrazGridStyled" : "VyrazGrid";
-    form->SetCaption(rtl::Utf8ToString(title));
-    form->SetBounds(40, 40, 560, 320);
-    auto* grid = new TZtDBGrid(form);
-    grid->SetParent(form);
-    grid->SetBounds(10, 10, 520, 260);
-    grid->SetDataSource(&source);
+    TZtDBGrid* grid = ShowGrid(&source, "VyrazGrid", styled, 520, 260);
+    vcl::TCustomForm* form = vcl::GetParentForm(grid);
     for (const char16_t* name : {u"CISLO", u"NAZOV"}) grid->Columns()->Add()->SetFieldName(name);
-    auto* twice = static_cast<TZtColumn*>(grid->Columns()->Add());
-    twice->Title()->SetCaption(u"Dvojnásobok");
-    twice->SetAlignment(taRightJustify);
-    TZtColExtender* x = twice->ColExtender();
-    x->SetActive(true);
-    x->SetColumnID(u"DVA");
-    x->SetColumnType(udtExpression);
-    x->SetExpression(u"[CISLO] * 2");
-    x->SetConditionalFormat(true);
-    x->SetCondition(u"[CISLO] > 2");
-    x->SetIsCondBackColor(true);
-    x->SetCondBackColor(vcl::clRed);
-    x->SetIsBackColor(true);
-    x->SetBackColor(vcl::clYellow);
-    form->Show();
-    ASSERT_TRUE(FocusWindow(title));
-    ASSERT_TRUE(ShowsOnScreen(form->Handle()));
-    grid->SetFocus();
+    TZtColExtender* x = zttest::AddDoubleColumn(grid)->ColExtender();
+    Present(grid);
+    ASSERT_FALSE(HasFatalFailure());
 
     // The colour of the expression cell of data row `row` as painted.
     const auto cellColour = [&](Integer row) {
