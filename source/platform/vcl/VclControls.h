@@ -33,11 +33,13 @@
 // control around its children.
 //
 // Keyboard (the path of one key, see also TApplication): the parent form's
-// KeyPreview (`KeyDown` of the form), then application shortcuts, then
-// CM_CHILDKEY up the parents, then for Tab, arrows, Enter and Esc, unless
-// the control wants them (CM_WANTSPECIALKEY, WM_GETDLGCODE), CM_DIALOGKEY to
-// the form (Tab moves the focus, Enter and Esc reach the default and cancel
-// buttons); only then WM_KEYDOWN (`KeyDown`) and the typed characters
+// KeyPreview (`KeyDown` of the form), then the shortcuts of the popup menus
+// of the control and of each parent in turn, nearest first, then the form's
+// and the application's shortcuts, then CM_CHILDKEY up the parents, then
+// for Tab, arrows, Enter and Esc, unless the control wants them
+// (CM_WANTSPECIALKEY, WM_GETDLGCODE), CM_DIALOGKEY to the form (Tab moves
+// the focus, Enter and Esc reach the default and cancel buttons); only then
+// WM_KEYDOWN (`KeyDown`) and the typed characters
 // (WM_CHAR, `KeyPress`, again the form's first with KeyPreview).
 //
 // Threads: controls are used on the main thread.
