@@ -14,6 +14,7 @@
 #include "zt/zcl/uZCLPanel.h"
 #include "zt/zrl/iZRLProperties.h"
 #include "zt/zrl/iZRLStrings.h"
+#include "platform/rtl/RtlTypInfo.h"
 
 namespace zt {
 
@@ -401,5 +402,33 @@ TPersistentClass TZCLActionListController::GetButtonClass() { return TZCLButton:
 TPersistentClass TZCLActionListController::GetCheckBoxClass() { return TZCLCheckBox::StaticClass(); }
 TPersistentClass TZCLActionListController::GetSeparatorClass() { return TZCLPanel::StaticClass(); }
 TPersistentClass TZCLActionListController::GetComboButtonClass() { return TZCLComboButton::StaticClass(); }
+
+// [SECTION] unit start-up ---------------------------------------------------------------------------------
+
+void InitializeZCLActionListController() {
+  using C = TZCLCustActionListController;
+  rtl::RegisterPublishedClass<C, TComponent>()
+      .Property(u"ActionList", &C::ActionList, &C::SetActionList)
+      .Property(u"ControlBox", &C::ControlBox, &C::SetControlBox)
+      .Property(u"MenuItem", &C::MenuItem, &C::SetMenuItem)
+      .Property(u"HiddenControlBox", &C::HiddenControlBox, &C::SetHiddenControlBox)
+      .Default(false)
+      .Property(u"ButtonHeight", &C::ButtonHeight, &C::SetButtonHeight)
+      .Default(25)
+      .Property(u"SeparatorHeight", &C::SeparatorHeight, &C::SetSeparatorHeight)
+      .Default(2)
+      .Property(u"MarginWidth", &C::MarginWidth, &C::SetMarginWidth)
+      .Default(10)
+      .Property(u"ControlsDistance", &C::ControlsDistance, &C::SetControlsDistance)
+      .Default(8)
+      .Property(
+          u"OnPrepare", [](C* c) { return c->OnPrepare; }, [](C* c, TZCLPrepareActionEvent value) { c->OnPrepare = value; });
+  RegisterClass(TZCLActionListController::StaticClass());
+}
+
+void FinalizeZCLActionListController() {
+  UnRegisterClass(TZCLActionListController::StaticClass());
+  rtl::UnregisterPublishedClass(typeid(TZCLCustActionListController));
+}
 
 }  // namespace zt

@@ -18,6 +18,11 @@
 // refresh (and clearing) gives it back unless another shortcut was
 // assigned meanwhile. Keys no active action has stay with their actions.
 //
+// Published (and so kept in form files): ActionList, ControlBox and
+// MenuItem by reference, HiddenControlBox, ButtonHeight (25),
+// SeparatorHeight (2), MarginWidth (10), ControlsDistance (8), OnPrepare;
+// both controller classes are registered for streaming.
+//
 // `RefreshActions` rebuilds everything from scratch; it runs whenever the
 // action list, the control box or the menu item is assigned (the product
 // page control also calls it when the visible page changes). Generated
@@ -136,5 +141,9 @@ class TZCLActionListController : public TZCLCustActionListController {
   virtual vcl::TPersistentClass GetSeparatorClass();
   virtual vcl::TPersistentClass GetComboButtonClass();
 };
+
+// Unit start-up: the published properties and the class of the stream.
+void InitializeZCLActionListController();
+void FinalizeZCLActionListController();
 
 }  // namespace zt

@@ -30,6 +30,7 @@
 namespace zt {
 
 enum TZCLPaintStyle : Byte { bpsButtonStyle, bpsLinkStyle };
+RTL_ENUM_TYPEINFO(TZCLPaintStyle, u"bpsButtonStyle", u"bpsLinkStyle")
 
 class TZCLCustButton : public vcl::TCustomButton {
   VCL_CLASS(TZCLCustButton, vcl::TCustomButton)

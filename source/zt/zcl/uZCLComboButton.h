@@ -1,5 +1,10 @@
 // The framework's combo button as placed on forms (see
-// uZCLCustComboButton.h); its unit registers the arrow-drawing style hook.
+// uZCLCustComboButton.h); its unit registers the arrow-drawing style hook
+// and the class for streaming. Published besides the button's own: Items,
+// ForcedMenu, PopupOnly, SubItemsDelimiter, DoNotPopupMenu, OnClick,
+// OnPopup, CaptionAlignment, PaintStyle, and ParentFont, which is the
+// button's own flag (it leaves font inheritance alone; the font is stored
+// exactly when the flag is set).
 #pragma once
 
 #include "zt/zcl/uZCLCustComboButton.h"

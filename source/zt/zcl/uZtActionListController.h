@@ -20,4 +20,9 @@ class TZtActionListController : public TZCLActionListController {
   vcl::TPersistentClass GetComboButtonClass() override;
 };
 
+// Unit start-up: the classes of the stream (the controller's and the
+// product control box's).
+void InitializeZtActionListController();
+void FinalizeZtActionListController();
+
 }  // namespace zt

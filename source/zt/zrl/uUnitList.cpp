@@ -138,6 +138,7 @@
 #include "zt/zcl/uZCLMultiAction.h"
 #include "zt/zcl/uZtMultiAction.h"
 #include "zt/zcl/uZtComboButton.h"
+#include "zt/zcl/uZtActionListController.h"
 #include "zt/zcl/uZtLabel.h"
 #include "zt/zvcl/uVclGridStreaming.h"
 #include "base/lib/hbd/uVUBDriver.h"
@@ -297,6 +298,8 @@ const rtl::TUnitEntry kUnits[] = {
     {"uZCLMultiAction", InitializeZCLMultiAction, FinalizeZCLMultiAction},
     {"uZtMultiAction", InitializeZtMultiAction, FinalizeZtMultiAction},
     {"uZtComboButton", InitializeZtComboButton, FinalizeZtComboButton},
+    {"uZCLActionListController", InitializeZCLActionListController, FinalizeZCLActionListController},
+    {"uZtActionListController", InitializeZtActionListController, FinalizeZtActionListController},
     {"uFrame", InitializeFrame, FinalizeFrame},
     {"uFrameController", InitializeFrameController, FinalizeFrameController},
     {"uZtSiteRequests", InitializeZtSiteRequests, FinalizeZtSiteRequests},

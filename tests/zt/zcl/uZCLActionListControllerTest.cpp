@@ -9,9 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "platform/classes/ClassesFiler.h"
+#include "platform/classes/ClassesFilerText.h"
+#include "platform/rtl/RtlClasses.h"
 #include "platform/vcl/VclForms.h"
 #include "platform/graphics/GfxImageList.h"
 #include "platform/vcl/VclHeadless.h"
@@ -264,6 +268,80 @@ TEST_F(ZCLActionListControllerTest, ToolControlsAreBoundAndLetGoWithTheList) {
   EXPECT_EQ(tool->Action(), nullptr);
   EXPECT_FALSE(tool->Enabled());
   EXPECT_EQ(CtlBox->ControlCount(), 0);
+}
+
+// The classes of the test's form that nobody registered for streaming,
+// registered for the scope's life.
+class TZclAlcStreamClasses {
+ public:
+  explicit TZclAlcStreamClasses(std::initializer_list<vcl::TPersistentClass> classes) {
+    for (vcl::TPersistentClass c : classes)
+      if (!vcl::GetClass(c->ClassName())) {
+        vcl::RegisterClass(c);
+        fAdded.push_back(c);
+      }
+  }
+  ~TZclAlcStreamClasses() {
+    for (vcl::TPersistentClass c : fAdded) vcl::UnRegisterClass(c);
+  }
+
+ private:
+  std::vector<vcl::TPersistentClass> fAdded;
+};
+
+TEST(ZCLActionListControllerStreaming, ItsReferencesAndSizesTravelInTheFormStream) {
+  vcl::UseHeadlessBackend();
+  TZclAlcStreamClasses classes{vcl::TActionList::StaticClass(), vcl::TMainMenu::StaticClass(),
+                               vcl::TMenuItem::StaticClass()};
+  const auto newForm = [] {
+    auto form = Make<vcl::TForm>(nullptr);
+    form->SetName(u"Root");
+    return form;
+  };
+  auto form = newForm();
+  auto* list = new vcl::TActionList(form.get());
+  list->SetName(u"Akcie");
+  auto* box = rtl::NewObject<TZtControlBox>(form.get());
+  box->SetName(u"Box");
+  box->SetParent(form.get());
+  auto* menu = new vcl::TMainMenu(form.get());
+  menu->SetName(u"Menu");
+  auto* item = new vcl::TMenuItem(form.get());
+  item->SetName(u"miAkcie");
+  item->SetCaption(u"&Akcie");
+  menu->Items()->Add(item);
+  auto* controller = new TZtActionListController(form.get());
+  controller->SetName(u"Ovladac");
+  String text = vcl::ComponentToText(form.get());
+  for (const char16_t* absent : {u"ActionList =", u"ControlBox =", u"MenuItem =", u"ButtonHeight", u"HiddenControlBox"})
+    EXPECT_EQ(text.find(absent), String::npos) << rtl::StringToUtf8(absent);
+
+  controller->SetActionList(list);
+  controller->SetControlBox(box);
+  controller->SetMenuItem(item);
+  controller->SetButtonHeight(30);
+  controller->SetMarginWidth(12);
+  controller->SetControlsDistance(6);
+  text = vcl::ComponentToText(form.get());
+  for (const char16_t* written : {u"ActionList = Akcie", u"ControlBox = Box", u"MenuItem = miAkcie", u"ButtonHeight = 30",
+                                  u"MarginWidth = 12", u"ControlsDistance = 6"})
+    EXPECT_NE(text.find(written), String::npos) << rtl::StringToUtf8(written) << "\n" << rtl::StringToUtf8(text);
+  EXPECT_EQ(text.find(u"SeparatorHeight"), String::npos) << "at its default";
+
+  rtl::TMemoryStream stream;
+  vcl::WriteComponentToStream(&stream, form.get());
+  auto read = newForm();
+  stream.SetPosition(0);
+  vcl::ReadComponentIntoRoot(&stream, read.get());
+  auto* back = dynamic_cast<TZtActionListController*>(read->FindComponent(u"Ovladac"));
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->ActionList(), read->FindComponent(u"Akcie"));
+  EXPECT_EQ(back->ControlBox(), read->FindComponent(u"Box"));
+  EXPECT_EQ(back->MenuItem(), read->FindComponent(u"miAkcie"));
+  EXPECT_EQ(back->ButtonHeight(), 30);
+  EXPECT_EQ(back->MarginWidth(), 12);
+  EXPECT_EQ(back->ControlsDistance(), 6);
+  EXPECT_EQ(back->SeparatorHeight(), 2);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The framework's combo button: the drop-down part only with two items or
 // a forced menu, items split into sub-menus by the delimiter with their
 // index as tag, clicks of the main part and of items, OnPopup and the
-// default item, Alt+Down, and the arrow drawn in both looks.
+// default item, Alt+Down, the arrow drawn in both looks, and what a form
+// stream keeps of it.
 #include "zt/zcl/uZCLComboButton.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/classes/ClassesFiler.h"
+#include "platform/classes/ClassesFilerText.h"
+#include "platform/rtl/RtlClasses.h"
+#include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclHeadless.h"
 #include "zt/zcl/ZclControlsTestSupport.h"
 
@@ -114,6 +119,67 @@ TEST_F(ZCLComboButtonTest, TheArrowIsDrawnInBothLooks) {
     const Integer light = (arrow & 0xFF) + ((arrow >> 8) & 0xFF) + ((arrow >> 16) & 0xFF);
     EXPECT_LT(light, 3 * 128) << "dark on the light face, " << styled;
   }
+}
+
+TEST(ZCLComboButtonStreaming, ItsItemsSwitchesAndFontFlagTravelInTheFormStream) {
+  vcl::UseHeadlessBackend();
+  const auto newForm = [] {
+    auto form = Make<vcl::TForm>(nullptr);
+    form->SetName(u"Root");
+    return form;
+  };
+  auto form = newForm();
+  auto* button = rtl::NewObject<TZCLComboButton>(form.get());
+  button->SetName(u"Tlac");
+  button->SetParent(form.get());
+  // The button's part of the form text.
+  const auto buttonText = [&] {
+    const String text = vcl::ComponentToText(form.get());
+    const size_t start = text.find(u"object Tlac");
+    return start == String::npos ? String() : text.substr(start);
+  };
+  // A new button writes nothing of its own (its font flag is off).
+  String text = buttonText();
+  ASSERT_FALSE(text.empty());
+  for (const char16_t* absent : {u"Font.", u"ParentFont", u"ForcedMenu", u"PopupOnly", u"DoNotPopupMenu",
+                                 u"SubItemsDelimiter", u"PaintStyle", u"CaptionAlignment"})
+    EXPECT_EQ(text.find(absent), String::npos) << rtl::StringToUtf8(absent) << "\n" << rtl::StringToUtf8(text);
+
+  button->SetCaption(u"Tlač");
+  button->Items()->Add(u"Náhľad");
+  button->Items()->Add(u"Tlačiť\\Všetko");
+  button->SetForcedMenu(true);
+  button->SetPopupOnly(true);
+  button->SetSubItemsDelimiter(u"\\");
+  button->SetDoNotPopupMenu(true);
+  button->SetCaptionAlignment(rtl::taLeftJustify);
+  button->SetPaintStyle(bpsLinkStyle);
+  button->SetParentFontFlag(true);
+  button->Font()->SetHeight(-15);
+  text = buttonText();
+  for (const char16_t* written : {u"ForcedMenu = True", u"PopupOnly = True", u"DoNotPopupMenu = True",
+                                  u"CaptionAlignment = taLeftJustify", u"PaintStyle = bpsLinkStyle",
+                                  u"ParentFont = True", u"Font.Height = -15"})
+    EXPECT_NE(text.find(written), String::npos) << rtl::StringToUtf8(written) << "\n" << rtl::StringToUtf8(text);
+
+  rtl::TMemoryStream stream;
+  vcl::WriteComponentToStream(&stream, form.get());
+  auto read = newForm();
+  stream.SetPosition(0);
+  vcl::ReadComponentIntoRoot(&stream, read.get());
+  auto* back = dynamic_cast<TZCLComboButton*>(read->FindComponent(u"Tlac"));
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->Caption(), u"Tlač");
+  ASSERT_EQ(back->Items()->Count(), 2);
+  EXPECT_EQ(back->Items()->Strings(1), u"Tlačiť\\Všetko");
+  EXPECT_TRUE(back->ForcedMenu());
+  EXPECT_TRUE(back->PopupOnly());
+  EXPECT_EQ(back->SubItemsDelimiter(), u"\\");
+  EXPECT_TRUE(back->DoNotPopupMenu());
+  EXPECT_EQ(back->CaptionAlignment(), rtl::taLeftJustify);
+  EXPECT_EQ(back->PaintStyle(), bpsLinkStyle);
+  EXPECT_TRUE(back->ParentFontFlag());
+  EXPECT_EQ(back->Font()->Height(), -15);
 }
 
 }  // namespace

@@ -7,9 +7,10 @@
 // form runs its page's actions through an action list controller: the
 // generated buttons, combo button and menu items clicked, a multi-action's
 // items chosen by their keys and from the menu, the page change bringing
-// the other page's actions, child forms' menus merged and taken out as they
-// come and go. Drawn as PNG in the system look and the framework's style
-// (the menu bar in the style's look through the framework's form hook).
+// the other page's actions (and its action for a key both pages have),
+// child forms' menus merged and taken out as they come and go. Drawn as PNG
+// in the system look and the framework's style (the menu bar in the style's
+// look through the framework's form hook).
 // Skipped, with the reason, without Xvfb or xdotool.
 #include <gtest/gtest.h>
 
@@ -290,6 +291,12 @@ TEST_F(ZtMainFormXcb, PageActionsMergedMenusAndKeysDriveTheMainForm) {
       a->SetActionList(actions);
       return a;
     };
+    // The second page saves with the first page's key; listed first, it
+    // must still leave the key to the shown page's action.
+    auto* actUcetUlozit = action(new TZCLAction(form), u"actUcetUlozit", u"Uložiť účet", u"pgUcet");
+    actUcetUlozit->SetShortCut(vcl::ShortCut('S', {vcl::ssCtrl}));
+    actUcetUlozit->SetShowControl(false);
+    actUcetUlozit->SetShowMenuItem(false);
     auto* actUlozit = action(new TZCLAction(form), u"actUlozit", u"&Uložiť", u"pgDoklad");
     actUlozit->SetShortCut(vcl::ShortCut('S', {vcl::ssCtrl}));
     auto* actTlac = action(new TZtMultiAction(form), u"actTlac", u"&Tlač", u"pgDoklad");
@@ -413,7 +420,10 @@ TEST_F(ZtMainFormXcb, PageActionsMergedMenusAndKeysDriveTheMainForm) {
     ASSERT_TRUE(waitLines(1));
     ASSERT_TRUE(Xdotool({"key", "alt+a", "sleep", "0.4", "key", "--delay", "120", "Down", "Return"}));
     ASSERT_TRUE(waitLines(2));
-    EXPECT_EQ(log.Lines, (std::vector<std::string>{"actUcet", "actZavriet"}));
+    // Ctrl+S now saves the shown page's account.
+    ASSERT_TRUE(Keys({"ctrl+s"}));
+    ASSERT_TRUE(waitLines(3));
+    EXPECT_EQ(log.Lines, (std::vector<std::string>{"actUcet", "actZavriet", "actUcetUlozit"}));
 
     // Child forms come and go: their menus join the bar and leave it again.
     log.Lines.clear();
