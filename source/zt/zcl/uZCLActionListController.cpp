@@ -422,7 +422,8 @@ void InitializeZCLActionListController() {
       .Property(u"ControlsDistance", &C::ControlsDistance, &C::SetControlsDistance)
       .Default(8)
       .Property(
-          u"OnPrepare", [](C* c) { return c->OnPrepare; }, [](C* c, TZCLPrepareActionEvent value) { c->OnPrepare = value; });
+          u"OnPrepare", [](C* c) { return c->OnPrepare; },
+          [](C* c, TZCLPrepareActionEvent value) { c->OnPrepare = value; });
   RegisterClass(TZCLActionListController::StaticClass());
 }
 

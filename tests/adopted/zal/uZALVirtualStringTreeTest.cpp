@@ -21,6 +21,7 @@
 #include "platform/vcl/VclHeadless.h"
 #include "platform/vcl/VclResponder.h"
 #include "zt/zcl/ZclControlsTestSupport.h"
+#include "zt/zcl/ZclTestSupport.h"
 #include "zt/zcl/uWmUser.h"
 
 namespace {
@@ -177,12 +178,7 @@ TEST_F(ZALVirtualStringTree, TheTreesPropertiesAndEventsArePublished) {
 
 TEST(ZALVirtualStringTreeStreaming, TheOptionSetsAndTheCheckImageKindTravelInTheFormStream) {
   vcl::UseHeadlessBackend();
-  const auto newForm = [] {
-    auto form = zcltest::Make<vcl::TForm>(nullptr);
-    form->SetName(u"Root");
-    return form;
-  };
-  auto form = newForm();
+  auto form = zcltest::NewStreamRoot();
   auto* tree = new TZALVirtualStringTree(form.get());
   tree->SetName(u"Strom");
   tree->SetParent(form.get());
@@ -199,17 +195,12 @@ TEST(ZALVirtualStringTreeStreaming, TheOptionSetsAndTheCheckImageKindTravelInThe
   options->SetStringOptions({vcl::toShowStaticText});
   tree->SetCheckImageKind(vcl::ckFlat);
   text = vcl::ComponentToText(form.get());
-  for (const char16_t* written : {u"TreeOptions.PaintOptions = [toShowButtons, toHotTrack]",
+  zcltest::ExpectTextHolds(text, {u"TreeOptions.PaintOptions = [toShowButtons, toHotTrack]",
                                   u"TreeOptions.SelectionOptions = [toFullRowSelect, toMultiSelect]",
                                   u"TreeOptions.MiscOptions = []", u"TreeOptions.AutoOptions = [toAutoExpand]",
-                                  u"TreeOptions.StringOptions = [toShowStaticText]", u"CheckImageKind = ckFlat"})
-    EXPECT_NE(text.find(written), String::npos) << rtl::StringToUtf8(written) << "\n" << rtl::StringToUtf8(text);
+                                  u"TreeOptions.StringOptions = [toShowStaticText]", u"CheckImageKind = ckFlat"});
 
-  rtl::TMemoryStream stream;
-  vcl::WriteComponentToStream(&stream, form.get());
-  auto read = newForm();
-  stream.SetPosition(0);
-  vcl::ReadComponentIntoRoot(&stream, read.get());
+  auto read = zcltest::StreamedCopy(form.get());
   auto* back = dynamic_cast<TZALVirtualStringTree*>(read->FindComponent(u"Strom"));
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(back->TreeOptions()->PaintOptions(), options->PaintOptions());
@@ -225,7 +216,7 @@ TEST(ZALVirtualStringTreeStreaming, TheOptionSetsAndTheCheckImageKindTravelInThe
       "object Root: TForm\n  object Strom: TZALVirtualStringTree\n    TreeOptions.PaintOptions = [toNothing]\n"
       "  end\nend\n",
       bad);
-  auto refused = newForm();
+  auto refused = zcltest::NewStreamRoot();
   EXPECT_THROW(vcl::ReadComponentIntoRoot(&bad, refused.get()), vcl::EComponentReadError);
 }
 

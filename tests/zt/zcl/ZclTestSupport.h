@@ -1,10 +1,16 @@
 // Shared helpers of the GUI-service tests: forms freed as their owners free
 // them, services put into the top context for one test, client settings
-// with chosen answers, and fake screens.
+// with chosen answers, fake screens, and forms written to a component
+// stream and read back.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <initializer_list>
 #include <memory>
 
+#include "platform/classes/ClassesFiler.h"
+#include "platform/rtl/RtlClasses.h"
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclHeadless.h"
 #include "zt/zrl/uAppContext.h"
@@ -23,6 +29,30 @@ using TOwned = std::unique_ptr<C, TFreeControl>;
 template <class C, class... A>
 TOwned<C> Make(A&&... args) {
   return TOwned<C>(rtl::NewObject<C>(std::forward<A>(args)...));
+}
+
+// An empty form named "Root", the root of a streaming test's form.
+inline TOwned<vcl::TForm> NewStreamRoot() {
+  auto form = Make<vcl::TForm>(nullptr);
+  form->SetName(u"Root");
+  return form;
+}
+
+// `root` written to a component stream and read into a new "Root" form.
+inline TOwned<vcl::TForm> StreamedCopy(vcl::TForm* root) {
+  rtl::TMemoryStream stream;
+  vcl::WriteComponentToStream(&stream, root);
+  auto read = NewStreamRoot();
+  stream.SetPosition(0);
+  vcl::ReadComponentIntoRoot(&stream, read.get());
+  return read;
+}
+
+// Each of `parts` occurs in `text` (a form's text); a failure names the
+// missing part and shows the text.
+inline void ExpectTextHolds(const String& text, std::initializer_list<const char16_t*> parts) {
+  for (const char16_t* part : parts)
+    EXPECT_NE(text.find(part), String::npos) << rtl::StringToUtf8(part) << "\n" << rtl::StringToUtf8(text);
 }
 
 // A service registered in the top context while the object lives.

@@ -23,6 +23,7 @@
 #include "platform/vcl/VclMenus.h"
 #include "platform/vcl/VclStdCtrls.h"
 #include "zt/zcl/ZclControlsTestSupport.h"
+#include "zt/zcl/ZclTestSupport.h"
 #include "zt/zcl/uZCLCheckBox.h"
 #include "zt/zcl/uZtButton.h"
 #include "zt/zcl/uZtCheckBox.h"
@@ -293,12 +294,7 @@ TEST(ZCLActionListControllerStreaming, ItsReferencesAndSizesTravelInTheFormStrea
   vcl::UseHeadlessBackend();
   TZclAlcStreamClasses classes{vcl::TActionList::StaticClass(), vcl::TMainMenu::StaticClass(),
                                vcl::TMenuItem::StaticClass()};
-  const auto newForm = [] {
-    auto form = Make<vcl::TForm>(nullptr);
-    form->SetName(u"Root");
-    return form;
-  };
-  auto form = newForm();
+  auto form = zcltest::NewStreamRoot();
   auto* list = new vcl::TActionList(form.get());
   list->SetName(u"Akcie");
   auto* box = rtl::NewObject<TZtControlBox>(form.get());
@@ -323,16 +319,11 @@ TEST(ZCLActionListControllerStreaming, ItsReferencesAndSizesTravelInTheFormStrea
   controller->SetMarginWidth(12);
   controller->SetControlsDistance(6);
   text = vcl::ComponentToText(form.get());
-  for (const char16_t* written : {u"ActionList = Akcie", u"ControlBox = Box", u"MenuItem = miAkcie", u"ButtonHeight = 30",
-                                  u"MarginWidth = 12", u"ControlsDistance = 6"})
-    EXPECT_NE(text.find(written), String::npos) << rtl::StringToUtf8(written) << "\n" << rtl::StringToUtf8(text);
+  zcltest::ExpectTextHolds(text, {u"ActionList = Akcie", u"ControlBox = Box", u"MenuItem = miAkcie",
+                                  u"ButtonHeight = 30", u"MarginWidth = 12", u"ControlsDistance = 6"});
   EXPECT_EQ(text.find(u"SeparatorHeight"), String::npos) << "at its default";
 
-  rtl::TMemoryStream stream;
-  vcl::WriteComponentToStream(&stream, form.get());
-  auto read = newForm();
-  stream.SetPosition(0);
-  vcl::ReadComponentIntoRoot(&stream, read.get());
+  auto read = zcltest::StreamedCopy(form.get());
   auto* back = dynamic_cast<TZtActionListController*>(read->FindComponent(u"Ovladac"));
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(back->ActionList(), read->FindComponent(u"Akcie"));

@@ -16,6 +16,7 @@
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclHeadless.h"
 #include "zt/zcl/ZclControlsTestSupport.h"
+#include "zt/zcl/ZclTestSupport.h"
 
 namespace {
 
@@ -123,12 +124,7 @@ TEST_F(ZCLComboButtonTest, TheArrowIsDrawnInBothLooks) {
 
 TEST(ZCLComboButtonStreaming, ItsItemsSwitchesAndFontFlagTravelInTheFormStream) {
   vcl::UseHeadlessBackend();
-  const auto newForm = [] {
-    auto form = Make<vcl::TForm>(nullptr);
-    form->SetName(u"Root");
-    return form;
-  };
-  auto form = newForm();
+  auto form = zcltest::NewStreamRoot();
   auto* button = rtl::NewObject<TZCLComboButton>(form.get());
   button->SetName(u"Tlac");
   button->SetParent(form.get());
@@ -157,16 +153,11 @@ TEST(ZCLComboButtonStreaming, ItsItemsSwitchesAndFontFlagTravelInTheFormStream) 
   button->SetParentFontFlag(true);
   button->Font()->SetHeight(-15);
   text = buttonText();
-  for (const char16_t* written : {u"ForcedMenu = True", u"PopupOnly = True", u"DoNotPopupMenu = True",
+  zcltest::ExpectTextHolds(text, {u"ForcedMenu = True", u"PopupOnly = True", u"DoNotPopupMenu = True",
                                   u"CaptionAlignment = taLeftJustify", u"PaintStyle = bpsLinkStyle",
-                                  u"ParentFont = True", u"Font.Height = -15"})
-    EXPECT_NE(text.find(written), String::npos) << rtl::StringToUtf8(written) << "\n" << rtl::StringToUtf8(text);
+                                  u"ParentFont = True", u"Font.Height = -15"});
 
-  rtl::TMemoryStream stream;
-  vcl::WriteComponentToStream(&stream, form.get());
-  auto read = newForm();
-  stream.SetPosition(0);
-  vcl::ReadComponentIntoRoot(&stream, read.get());
+  auto read = zcltest::StreamedCopy(form.get());
   auto* back = dynamic_cast<TZCLComboButton*>(read->FindComponent(u"Tlac"));
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(back->Caption(), u"Tlač");
