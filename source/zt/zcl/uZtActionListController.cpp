@@ -16,15 +16,10 @@ TPersistentClass TZtActionListController::GetCheckBoxClass() { return TZtCheckBo
 TPersistentClass TZtActionListController::GetSeparatorClass() { return TZtPanel::StaticClass(); }
 TPersistentClass TZtActionListController::GetComboButtonClass() { return TZtComboButton::StaticClass(); }
 
-// The product control box the controller makes has no unit code of its
-// own: its class is registered here with the controller's.
-void InitializeZtActionListController() {
-  RegisterClasses({TZtActionListController::StaticClass(), TZtControlBox::StaticClass()});
-}
+// The product control box the controller makes is registered by the
+// framework control box's unit.
+void InitializeZtActionListController() { RegisterClass(TZtActionListController::StaticClass()); }
 
-void FinalizeZtActionListController() {
-  UnRegisterClass(TZtControlBox::StaticClass());
-  UnRegisterClass(TZtActionListController::StaticClass());
-}
+void FinalizeZtActionListController() { UnRegisterClass(TZtActionListController::StaticClass()); }
 
 }  // namespace zt
