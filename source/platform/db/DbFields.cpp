@@ -25,7 +25,6 @@ namespace {
 // Integer.
 constexpr Integer kMaxFieldSize = 0x3FFFFFFE;
 
-// An uninitialised scratch buffer of `size` bytes for one native value.
 // A zeroed buffer of a field's data size plus one byte; the common small
 // sizes live inside the object, so that reading a field allocates nothing.
 class TValueBuffer {

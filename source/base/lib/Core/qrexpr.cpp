@@ -1249,8 +1249,8 @@ std::unique_ptr<TQREvaluator> TQREvaluator::Clone() {
 }
 
 void TQREvaluator::Assign(TQREvaluator* source) {
+  // Setting the data sets below stamps the new state, the channel's too.
   fReportChannel = source->fReportChannel;
-  fStateStamp = QRNewStateStamp();
   IPtr<IZtList<vcl::TDataSet*>> list = CFxCollectionsFactory<vcl::TDataSet*>::NewList();
   source->FillDataSetsList(list.get());
   SetDataSetsList(list.get());
