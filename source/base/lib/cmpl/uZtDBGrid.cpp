@@ -463,13 +463,7 @@ void TZtDBGrid::DeleteColumnByFieldName(StringView fieldName) {
     }
 }
 
-void TZtDBGrid::DropColumn(StringView columnFieldName) {
-  for (Integer i = 0; i < Columns()->Count(); ++i)
-    if (CFxString::AnsiSame(Columns()->GetColumn(i)->FieldName(), columnFieldName)) {
-      Columns()->Delete(i);
-      return;
-    }
-}
+void TZtDBGrid::DropColumn(StringView columnFieldName) { DeleteColumnByFieldName(columnFieldName); }
 
 namespace {
 
@@ -1404,13 +1398,7 @@ void TZtDBGrid::AppendFieldCellText(String& out, TField* field, vcl::TNumericFie
   if (t == vcl::ftDateTime && (field->IsNull() || field->AsDateTime() == CFxDate::NullDate())) {
     out += u'\t';
   } else if (t == vcl::ftString || t == vcl::ftWideString) {
-    const String text = field->Text();
-    out += u'"';
-    for (Char c : text) {
-      out += c;
-      if (c == u'"') out += c;
-    }
-    out += u"\"\t";
+    ZtGridAppendQuotedCell(out, field->Text());
   } else if (numeric) {
     const double v = field->IsNull() ? 0.0 : field->AsFloat();
     const String format = ZtGridStripCommas(numeric->DisplayFormat());

@@ -11,14 +11,15 @@ vcl::TShiftState ZtGridKeyShift(vcl::TShiftState shift) {
 
 rtl::String ZtGridTrimTrailingTabs(rtl::String s) { return s.erase(s.find_last_not_of(u'\t') + 1); }
 
-rtl::String ZtGridQuotedCell(rtl::StringView text) {
-  rtl::String cell = u"\"";
+void ZtGridAppendQuotedCell(rtl::String& out, rtl::StringView text) {
+  out += u'"';
   for (char16_t c : text) {
-    cell += c;
-    if (c == u'"') cell += c;
+    out += c;
+    if (c == u'"') out += c;
   }
-  return cell + u"\"\t";
+  out += u"\"\t";
 }
+
 
 TZtDataItem* ZtGridDataItemOf(const vcl::TBookmark& bookmark) {
   if (bookmark.size() != 8) return nullptr;

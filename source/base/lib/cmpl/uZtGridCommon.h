@@ -33,9 +33,9 @@ vcl::TShiftState ZtGridKeyShift(vcl::TShiftState shift);
 // A row of cells without the separators after its last filled cell.
 rtl::String ZtGridTrimTrailingTabs(rtl::String s);
 
-// A text cell of the clipboard: the text in double quotes, the quotes in it
-// doubled, and the separator after it.
-rtl::String ZtGridQuotedCell(rtl::StringView text);
+// Appends a text cell of the clipboard to `out`: the text in double quotes,
+// the quotes in it doubled, and the separator after it.
+void ZtGridAppendQuotedCell(rtl::String& out, rtl::StringView text);
 
 // The data item whose address a data data set keeps in an 8-byte bookmark;
 // nil for a bookmark of any other length. The item is not checked.

@@ -2507,7 +2507,7 @@ String TZtMultiGrid::BuildClipboardRow(const TColumnList& columns, TDataSet* ds)
                (f->IsNull() || f->AsDateTime() == CFxDate::NullDate())) {
       line += u"\t";
     } else if (f->DataType() == vcl::ftString || f->DataType() == vcl::ftWideString) {
-      line += ZtGridQuotedCell(text);
+      ZtGridAppendQuotedCell(line, text);
     } else if (dynamic_cast<vcl::TNumericField*>(f)) {
       line += text + u"\t";
     } else {

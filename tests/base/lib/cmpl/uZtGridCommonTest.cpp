@@ -35,7 +35,10 @@ TEST(ZtGridCommon, ClipboardCellsAndRows) {
   for (const Case& c : cases) {
     SCOPED_TRACE(GridCommonU8(c.In));
     EXPECT_EQ(GridCommonU8(ZtGridTrimTrailingTabs(c.In)), c.Trimmed);
-    EXPECT_EQ(GridCommonU8(ZtGridQuotedCell(c.In)), c.Quoted);
+    // Appended after what the row already holds.
+    rtl::String row = u"x";
+    ZtGridAppendQuotedCell(row, c.In);
+    EXPECT_EQ(GridCommonU8(row), std::string("x") + c.Quoted);
   }
 }
 
