@@ -70,8 +70,19 @@ class PlavexImportXcb : public ::testing::Test {
     args.insert(args.begin(), fXdotool);
     return Run(args) == 0;
   }
+  // xdotool's search gives up when a window goes away under its walk of the
+  // tree (BadWindow), which the tool's passing windows do on a busy display;
+  // nothing after the search has run then, so the command is tried again.
+  bool XdoSearching(const std::vector<std::string>& args) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      if (Xdo(args)) return true;
+    }
+    return false;
+  }
   // Waits for the picker and gives it the keyboard.
-  bool FocusPicker() { return Xdo({"search", "--sync", "--onlyvisible", "--name", kPicker, "windowfocus", "--sync"}); }
+  bool FocusPicker() {
+    return XdoSearching({"search", "--sync", "--onlyvisible", "--name", kPicker, "windowfocus", "--sync"});
+  }
 
   // The tool imports from the folder with the picker on the display.
   pid_t StartImport() {
@@ -108,7 +119,7 @@ TEST_F(PlavexImportXcb, ADoubleClickOnARowImportsIt) {
   const pid_t tool = StartImport();
   ASSERT_TRUE(FocusPicker());
   // The first row lies under the grid's title row, inside the client panel.
-  ASSERT_TRUE(Xdo({"search", "--onlyvisible", "--name", kPicker, "mousemove", "--window", "%1", "80", "45",
+  ASSERT_TRUE(XdoSearching({"search", "--onlyvisible", "--name", kPicker, "mousemove", "--window", "%1", "80", "45",
                    "click", "--repeat", "2", "--delay", "80", "1"}));
   EXPECT_EQ(Wait(tool, 20000), 0);
   EXPECT_EQ(Picked(), rtl::Utf8ToString(fIn + "/a.csv"));
