@@ -54,6 +54,17 @@ void TBookmarkList::Clear() {
   Changed();
 }
 
+void TBookmarkList::Swap(TBookmarkList& other) {
+  if (&other == this || (fList.empty() && other.fList.empty())) return;
+  fList.swap(other.fList);
+  for (TBookmarkList* list : {this, &other}) {
+    list->fArrayValid = false;
+    if (list->fUpdates != 0) continue;
+    list->InvalidateAll();
+    list->Changed();
+  }
+}
+
 void TBookmarkList::EndUpdate() {
   if (fUpdates == 0) return;
   if (--fUpdates != 0) return;

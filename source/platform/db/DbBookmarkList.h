@@ -38,6 +38,9 @@ class TBookmarkList : public rtl::TObject {
   void RemoveBookmark(const TBookmark& bookmark);
   // Empties the list; nothing at all when it is empty.
   void Clear();
+  // Exchanges the members with `other`'s without copying one; each list
+  // whose members changed announces it as Clear does.
+  void Swap(TBookmarkList& other);
 
   // The data set's current record: selected or not. Reading or writing it
   // on a closed data set raises EDatabaseError "Cannot perform this

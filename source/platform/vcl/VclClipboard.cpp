@@ -56,9 +56,10 @@ TSystemClipboard* SystemHere(TStore& s) {
 }
 
 TBytes TextBytes(StringView text) {
-  TBytes bytes(text.size() * sizeof(rtl::Char));
-  if (!bytes.empty()) std::memcpy(bytes.data(), text.data(), bytes.size());
-  return bytes;
+  // Copied once, without clearing the memory first: a copied list can be
+  // megabytes.
+  const auto* first = reinterpret_cast<const rtl::Byte*>(text.data());
+  return TBytes(first, first + text.size() * sizeof(rtl::Char));
 }
 
 // Text stored with its terminating zero (as the platform's programs store
@@ -292,11 +293,17 @@ void TClipboard::Clear() {
 String TClipboard::AsText() { return BytesText(GetBuffer(CF_UNICODETEXT)); }
 
 void TClipboard::SetAsText(StringView text) {
-  const TBytes bytes = TextBytes(text);
+  TBytes bytes = TextBytes(text);
   Open();
   try {
     Clear();
-    SetBuffer(CF_UNICODETEXT, bytes);
+    // SetBuffer, with the bytes moved into the store instead of copied.
+    int error = 0;
+    if (!fEmptied) {
+      EmptyClipboard(fHandle, error);
+      fEmptied = true;
+    }
+    SetClipboardData(fHandle, CF_UNICODETEXT, std::move(bytes), error);
   } catch (...) {
     Close();
     throw;

@@ -72,6 +72,47 @@ TEST(DbBookmarkList, ChangesAreAnnouncedAndBatched) {
   }
 }
 
+// Swapping hands the members over whole: each list that changed tells its
+// listeners once (or at its EndUpdate), two empty lists tell nothing.
+TEST(DbBookmarkList, SwapExchangesTheMembersAndAnnouncesTheChange) {
+  auto ds = MakeNumbered(5);
+  TDataSource source;
+  source.SetDataSet(ds.get());
+  TRecordingLink link;
+  link.SetDataSource(&source);
+  TBookmarkList shown(&link), aside(&link);
+  struct TSwapCounter : rtl::TObject {
+    int changes = 0;
+    void Changed(rtl::TObject*) { ++changes; }
+  } shownChanges, asideChanges;
+  shown.OnChange = rtl::MethodOf<&TSwapCounter::Changed>(&shownChanges);
+  aside.OnChange = rtl::MethodOf<&TSwapCounter::Changed>(&asideChanges);
+  shown.Swap(aside);
+  EXPECT_EQ(shownChanges.changes + asideChanges.changes, 0);
+
+  std::vector<TBookmark> marks;
+  for (ds->First(); !ds->Eof(); ds->Next()) marks.push_back(ds->GetBookmark());
+  for (size_t i = 0; i < 3; ++i) shown.InsertBookmark(marks[i]);
+  shownChanges.changes = 0;
+  shown.Swap(aside);
+  EXPECT_EQ(shown.Count(), 0);
+  EXPECT_EQ(aside.Count(), 3);
+  EXPECT_TRUE(aside.Find(marks[2]));
+  EXPECT_TRUE(shown.ToArray().empty()) << "the array follows";
+  EXPECT_EQ(shownChanges.changes, 1);
+  EXPECT_EQ(asideChanges.changes, 1);
+
+  aside.RemoveBookmark(marks[1]);
+  shown.BeginUpdate();
+  shown.Swap(aside);
+  EXPECT_EQ(shownChanges.changes, 1) << "held back inside an update";
+  shown.EndUpdate();
+  EXPECT_EQ(shownChanges.changes, 2);
+  EXPECT_EQ(shown.ToArray().size(), 2u);
+  EXPECT_FALSE(shown.Find(marks[1]));
+  EXPECT_EQ(aside.Count(), 0);
+}
+
 TEST(DbBookmarkList, RefreshDropsDeletedRecordsAndDeleteRemovesTheSelection) {
   auto ds = MakeNumbered(6);
   TDataSource source;
