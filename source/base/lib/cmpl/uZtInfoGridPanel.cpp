@@ -1,9 +1,11 @@
 #include "base/lib/cmpl/uZtInfoGridPanel.h"
 
+#include "platform/graphics/GfxGraphics.h"
 #include "platform/rtl/RtlConvert.h"
 #include "platform/styles/StyleServices.h"
 #include "platform/vcl/VclExtCtrls.h"
 #include "platform/vcl/VclMessages.h"
+#include "platform/vcl/VclWindows.h"
 #include "zt/zcl/iDPIScaling.h"
 #include "zt/zcl/uZtBevel.h"
 #include "zt/zcl/uZtButton.h"
@@ -267,9 +269,13 @@ void TZtInfoGridPanel::RecordCountButtonClick(TObject*) {
 
 void TZtInfoGridPanel::AdjustRecordCountButtonWidth() {
   const String caption = fRecordCountButton->Caption();
-  if (fMeasuredWidth < 0 || caption != fMeasuredCaption) {
+  const vcl::TFontData font = vcl::DefaultFontData();
+  const Integer ppi = vcl::ScreenPixelsPerInch();
+  if (fMeasuredWidth < 0 || caption != fMeasuredCaption || !(font == fMeasuredFont) || ppi != fMeasuredPPI) {
     fMeasuredWidth = ZtInfoPanelMeasureText(caption) + 23;
     fMeasuredCaption = caption;
+    fMeasuredFont = font;
+    fMeasuredPPI = ppi;
   }
   fRecordCountButton->SetWidth(fMeasuredWidth);
   AutoSizePanel();

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/rtl/RtlEvents.h"
+#include "platform/graphics/GfxTypes.h"
 #include "zt/zcl/uZCLInfoGridPanel.h"
 
 namespace zt {
@@ -99,9 +100,13 @@ class TZtInfoGridPanel : public TZCLInfoGridPanel {
   TZtLabel* fAll = nullptr;
   TZtLabel* fActual = nullptr;
   TZtButton* fRecordCountButton = nullptr;
-  // The button caption last measured and its width: the owner sets the
-  // same caption again on every refresh, and measuring makes a label.
+  // The button caption last measured, the measuring font and density of
+  // that time, and its width: the owner sets the same caption again on
+  // every refresh, and measuring makes a label. Another default font or
+  // density measures again.
   String fMeasuredCaption;
+  vcl::TFontData fMeasuredFont;
+  Integer fMeasuredPPI = 0;
   Integer fMeasuredWidth = -1;
   bool fMultiSelect = false;
   bool fFiltered = false;

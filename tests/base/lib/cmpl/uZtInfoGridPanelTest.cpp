@@ -14,6 +14,7 @@
 #include "base/lib/cmpl/uZtDBGrid.h"
 #include "base/lib/cmpl/uZtMemoryData.h"
 #include "platform/db/DbDataLinks.h"
+#include "platform/graphics/GfxGraphics.h"
 #include "platform/rtl/RtlConvert.h"
 #include "platform/rtl/RtlEvents.h"
 #include "platform/vcl/VclForms.h"
@@ -190,6 +191,19 @@ TEST(ZtInfoGridPanel, APagingDataSetGetsTheCountOnlyWhenTheButtonIsClicked) {
   p->UpdateRecordCount();
   EXPECT_EQ(ZtInfoPanelMeasureCount(), measured + 2) << "a new caption is measured";
   EXPECT_EQ(p->RecordCountButton()->Width(), ZtInfoPanelMeasureText(u"Záznam: 12 z 500") + 23);
+  // A larger default font: the same caption is measured again and the
+  // button grows with it; the old font back, the old width back.
+  const vcl::TFontData font = vcl::DefaultFontData();
+  const Integer normal = p->RecordCountButton()->Width();
+  vcl::TFontData large = font;
+  large.Height = font.Height * 2;
+  vcl::SetDefaultFontData(large);
+  p->UpdateRecordCount();
+  const Integer wide = p->RecordCountButton()->Width();
+  vcl::SetDefaultFontData(font);
+  EXPECT_GT(wide, normal) << "the width of the larger font";
+  p->UpdateRecordCount();
+  EXPECT_EQ(p->RecordCountButton()->Width(), normal);
   counts.Count = 0;
   p->UpdateRecordCount();
 
