@@ -309,7 +309,11 @@ void TZVclInplaceEditList::DropDown() {
     fPickList->SetStyleElements(StyleElements());
     const Integer ih = fPickList->ItemHeight();
     const Integer n = fPickList->Count();
-    fPickList->SetHeight(fDropDownRows > 0 && n >= fDropDownRows ? fDropDownRows * ih + 4 : n * ih + 4);
+    // The rows and the list's own frame, as the window has it: no row is
+    // cut off or scrolled away.
+    fPickList->HandleNeeded();
+    const Integer frame = fPickList->Height() - fPickList->ClientHeight();
+    fPickList->SetHeight((fDropDownRows > 0 && n >= fDropDownRows ? fDropDownRows : n) * ih + frame);
     fPickList->SetItemIndex(Text().empty() ? -1 : fPickList->Items()->IndexOf(Text()));
     Integer widest = 0;
     TCanvas* c = fPickList->Canvas();

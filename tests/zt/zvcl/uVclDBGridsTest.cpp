@@ -437,7 +437,9 @@ TEST(DBGridInput, PickListDropsDownSearchesAndStoresTheChoice) {
   ed->Perform(WM_KEYDOWN, VK_DOWN, LPARAM(0x20000000));  // Alt+Down
   ASSERT_TRUE(ed->ListVisible());
   zt::TPopupListbox* list = ed->PickList();
-  EXPECT_EQ(list->Height(), 3 * list->ItemHeight() + 4) << "as many rows as asked, the list being longer";
+  // As many rows as asked, the list being longer, inside the list's own
+  // frame: none is cut off.
+  EXPECT_EQ(list->ClientHeight(), 3 * list->ItemHeight());
   EXPECT_GE(list->Top(), 0);
   // Typing searches; Enter takes the item.
   list->Perform(WM_CHAR, u'b', 0);
