@@ -52,6 +52,22 @@ void ZclGridPaintIndicatorGlyph(vcl::TBitmap* b, Integer index) {
   }
 }
 
+// The current-row arrow of the framework's style: a solid triangle
+// pointing right, centred in the indicator cell, in white over a dark
+// background (the current row is drawn in the selection's colours) and in
+// the style's text colour over a light one, so that it shows either way.
+void ZclGridPaintCurrentRowArrow(vcl::TCanvas* c, const TRect& rect, bool doubleSize, TColor darkInk) {
+  const TColor back = vcl::ColorToRGB(c->Brush()->Color());
+  const Integer luminance = (vcl::GetRValue(back) * 299 + vcl::GetGValue(back) * 587 + vcl::GetBValue(back) * 114) / 1000;
+  const TColor ink = luminance < 128 ? vcl::clWhite : darkInk;
+  const Integer half = doubleSize ? 8 : 4;
+  const Integer left = (rect.Left + rect.Right) / 2 - half / 2, middle = (rect.Top + rect.Bottom) / 2;
+  const TColor brush = c->Brush()->Color();
+  c->Brush()->SetColor(ink);
+  for (Integer i = 0; i < half; ++i) c->FillRect(TRect(left + i, middle - (half - 1 - i), left + i + 1, middle + (half - i)));
+  c->Brush()->SetColor(brush);
+}
+
 }  // namespace
 
 // --- the column collection -------------------------------------------------------------
@@ -359,9 +375,14 @@ void TZCLDBGrid::DrawRowIndicator(const TRect& rect, rtl::Char glyph, TColor fon
   const bool focused = Focused();
   switch (glyph) {
     case u'$': DrawIndicatorGlyph(rect, focused ? 1 : 3); break;
-    case u'%': DrawIndicatorGlyph(rect, focused ? 0 : 2); break;
-    // The current record browsing, editing or inserting keeps the style's
-    // own marks: a person must see which row is current in either look.
+    // The current row, selected or not, shows the arrow: the row is drawn
+    // in the selection's colours, on which the glyphs do not show.
+    case u'%':
+    case u'!':
+      ZclGridPaintCurrentRowArrow(Canvas(), rect, DoubleSizeIndicator(),
+                                  NamedColor(u"qcl_StyleFontColor", vcl::RGB(0x1F, 0x29, 0x33)));
+      break;
+    // The current record editing or inserting keeps the style's own marks.
     default: TZCLCustDBGrid::DrawRowIndicator(rect, glyph, fontColor, x); break;
   }
 }

@@ -310,4 +310,33 @@ TEST_F(ZCLDBGrid, UnderAStyleSelectedRowsShowTheCheckGlyphs) {
   EXPECT_EQ(glyphField(1), vcl::RGB(0xD1, 0xD1, 0xD1)) << "glyph 3: not focused";
 }
 
+// The current row's arrow stands out from the row's colour under a style:
+// white on the dark current-row colour, the style's text colour on a
+// light one (two grids: the colours are read once per grid).
+TEST_F(ZCLDBGrid, UnderAStyleTheCurrentRowsArrowShowsAgainstItsColour) {
+  UseCustomStyle();
+  Grid->SetVisible(false);
+  for (const bool light : {false, true}) {
+    SCOPED_TRACE(light ? "light current row" : "dark current row");
+    if (light) Styles->Colors[u"qcl_ActiveRecordHavingFocusBack"] = vcl::RGB(0xF0, 0xF0, 0xE0);
+    auto* g = Add<TZCLDBGrid>(Form.get(), 0, 0, 380, 260);
+    g->SetDataSource(&Source);
+    Data->First();
+    g->SetFocus();
+    vcl::Application->ProcessMessages();
+    const TRect r = g->CellRect(0, g->TitleOffset());
+    TPaintRecord paint(g);
+    // The arrow is 4 pixels wide and 7 high, centred: its left column
+    // runs through the middle row, its tip is one pixel.
+    const Integer left = (r.Left + r.Right) / 2 - 2, middle = (r.Top + r.Bottom) / 2;
+    const vcl::TColorRef back = paint.Pixel(left, r.Top + 1);
+    EXPECT_EQ(back, vcl::ColorToRGB(light ? vcl::RGB(0xF0, 0xF0, 0xE0) : ZclGridBack(3)));
+    const vcl::TColorRef ink = light ? vcl::TColorRef(0x808080) : vcl::ColorToRGB(vcl::clWhite);
+    for (Integer y = middle - 3; y <= middle + 3; ++y) EXPECT_EQ(paint.Pixel(left, y), ink) << "y " << y;
+    EXPECT_EQ(paint.Pixel(left + 3, middle), ink) << "the tip";
+    EXPECT_EQ(paint.Pixel(left + 3, middle - 1), back) << "beside the tip";
+    g->SetVisible(false);
+  }
+}
+
 }  // namespace
