@@ -3,6 +3,7 @@
 #include "platform/host/HostCompanyCache.h"
 #include "platform/host/HostRoll.h"
 #include "platform/host/HostDatabase.h"
+#include "platform/host/HostGridFindDialog.h"
 #include "platform/host/HostLocks.h"
 #include "platform/host/HostService.h"
 #include "platform/host/HostSession.h"
@@ -127,6 +128,8 @@ IPtr<IInterface> THost::CreateObject(const TGUID& classId) {
   if (classId == CLSID_ZtLocalStorage) return IPtr<IInterface>(NewStorage(false));
   if (classId == CLSID_ZtRemoteStorage) return IPtr<IInterface>(NewStorage(true));
   if (classId == CLSID_ZtServerLock) return IPtr<IInterface>(NewServerLock());
+  if (classId == CLSID_ZtGridFindDialog)
+    return IPtr<IInterface>(static_cast<IZtGridFindDialog*>(NewObject<THostGridFindDialog>()));
   throw EHost(Format(SHostClassNotRegistered, {classId.ToString()}));
 }
 

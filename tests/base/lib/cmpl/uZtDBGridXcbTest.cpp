@@ -15,13 +15,16 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "base/lib/cmpl/ZtDBGridTestSupport.h"
+#include "base/lib/cmpl/iGridFindDialog.h"
 #include "base/lib/cmpl/uZtDBGrid.h"
 #include "base/lib/cmpl/uZtInfoGridPanel.h"
 #include "base/lib/cmpl/uZtMemoryData.h"
 #include "platform/db/DbDataLinks.h"
+#include "platform/host/HostGridFindDialog.h"
 #include "platform/graphics/GfxBitmap.h"
 #include "platform/rtl/RtlConvert.h"
 #include "platform/rtl/RtlUnicode.h"
@@ -29,17 +32,37 @@
 #include "platform/vcl/VclClipboard.h"
 #include "platform/vcl/VclExtCtrls.h"
 #include "platform/vcl/VclForms.h"
+#include "platform/vcl/VclStdCtrls.h"
 #include "platform/vcl/VclHeadless.h"
 #include "platform/vcl/VclWindows.h"
 #include "platform/vcl/VclXvfbSupport.h"
+#include "zt/zcl/ZclTestSupport.h"
 #include "zt/zcl/ZclXvfbFormSupport.h"
 #include "zt/zcl/uZtLabel.h"
 #include "zt/zcl/uZtPanel.h"
+#include "zt/zrl/iAppContext.h"
+#include "zt/zrl/uAppContext.h"
 #include "zt/zrl/uFunc.h"
 
 namespace {
 
 using namespace zt;
+
+std::unique_ptr<TZtMemoryDataset> ZtGridXcbPayments(Integer count) {
+  auto ds = std::make_unique<TZtMemoryDataset>();
+  ds->FieldDefs()->Add(u"CISLO", vcl::ftInteger);
+  ds->FieldDefs()->Add(u"NAZOV", vcl::ftString, 30);
+  ds->FieldDefs()->Add(u"SUMA", vcl::ftFloat);
+  ds->Open();
+  static_cast<vcl::TNumericField*>(ds->FieldByName(u"SUMA"))->SetDisplayFormat(u"#,##0.00");
+  ds->DisableControls();
+  for (Integer i = 1; i <= count; ++i)
+    ds->AppendRecord({rtl::Variant(i), rtl::Variant(u"Platba " + rtl::IntToStr(i % 977)),
+                      rtl::Variant((i * 7919) % 100003 * 0.25)});
+  ds->EnableControls();
+  ds->First();
+  return ds;
+}
 
 class ZtDBGridXcb : public zcltest::StyledX11Test {
  protected:
@@ -56,6 +79,22 @@ class ZtDBGridXcb : public zcltest::StyledX11Test {
     grid->SetBounds(10, 10, width, height);
     grid->SetDataSource(source);
     return grid;
+  }
+  // The 100,000 payments in the look asked for, shown by a grid made by
+  // ShowGrid; the caller shows it (Present) and frees `Form`.
+  struct TScene {
+    std::unique_ptr<TZtMemoryDataset> Data;
+    std::unique_ptr<vcl::TDataSource> Source;
+    TZtDBGrid* Grid = nullptr;
+    vcl::TCustomForm* Form = nullptr;
+  };
+  TScene PaymentsScene(const std::string& title, bool styled, Integer width, Integer height) {
+    UseLook(styled);
+    TScene scene{ZtGridXcbPayments(100000), std::make_unique<vcl::TDataSource>()};
+    scene.Source->SetDataSet(scene.Data.get());
+    scene.Grid = ShowGrid(scene.Source.get(), title, styled, width, height);
+    scene.Form = vcl::GetParentForm(scene.Grid);
+    return scene;
   }
   // Shows the grid's form and waits until it is in front and on screen.
   void Present(TZtDBGrid* grid) {
@@ -87,31 +126,13 @@ struct TZtGridMenuShot : rtl::TObject {
   }
 };
 
-std::unique_ptr<TZtMemoryDataset> ZtGridXcbPayments(Integer count) {
-  auto ds = std::make_unique<TZtMemoryDataset>();
-  ds->FieldDefs()->Add(u"CISLO", vcl::ftInteger);
-  ds->FieldDefs()->Add(u"NAZOV", vcl::ftString, 30);
-  ds->FieldDefs()->Add(u"SUMA", vcl::ftFloat);
-  ds->Open();
-  static_cast<vcl::TNumericField*>(ds->FieldByName(u"SUMA"))->SetDisplayFormat(u"#,##0.00");
-  ds->DisableControls();
-  for (Integer i = 1; i <= count; ++i)
-    ds->AppendRecord({rtl::Variant(i), rtl::Variant(u"Platba " + rtl::IntToStr(i % 977)),
-                      rtl::Variant((i * 7919) % 100003 * 0.25)});
-  ds->EnableControls();
-  ds->First();
-  return ds;
-}
-
 TEST_F(ZtDBGridXcb, SortMarkCopyAndDeleteAsAPersonWould) {
   for (const bool styled : {false, true}) {
     SCOPED_TRACE(styled ? "Kestrix" : "system");
-    UseLook(styled);
-    auto data = ZtGridXcbPayments(100000);
-    vcl::TDataSource source;
-    source.SetDataSet(data.get());
-    TZtDBGrid* grid = ShowGrid(&source, "PlatbyGrid", styled, 640, 410);
-    vcl::TCustomForm* form = vcl::GetParentForm(grid);
+    const TScene scene = PaymentsScene("PlatbyGrid", styled, 640, 410);
+    TZtMemoryDataset* data = scene.Data.get();
+    TZtDBGrid* grid = scene.Grid;
+    vcl::TCustomForm* form = scene.Form;
     grid->SetMultiSelect(true);
     grid->SetTitleButtons(true);
     grid->Columns()->GetColumn(1)->SetWidth(200);
@@ -239,12 +260,10 @@ TEST_F(ZtDBGridXcb, SortMarkCopyAndDeleteAsAPersonWould) {
 TEST_F(ZtDBGridXcb, AnExpressionColumnColoursItsCellsByItsCondition) {
   for (const bool styled : {false, true}) {
     SCOPED_TRACE(styled ? "Kestrix" : "system");
-    UseLook(styled);
-    auto data = ZtGridXcbPayments(100000);
-    vcl::TDataSource source;
-    source.SetDataSet(data.get());
-    TZtDBGrid* grid = ShowGrid(&source, "VyrazGrid", styled, 520, 260);
-    vcl::TCustomForm* form = vcl::GetParentForm(grid);
+    const TScene scene = PaymentsScene("VyrazGrid", styled, 520, 260);
+    TZtMemoryDataset* data = scene.Data.get();
+    TZtDBGrid* grid = scene.Grid;
+    vcl::TCustomForm* form = scene.Form;
     for (const char16_t* name : {u"CISLO", u"NAZOV"}) grid->Columns()->Add()->SetFieldName(name);
     TZtColExtender* x = zttest::AddDoubleColumn(grid)->ColExtender();
     Present(grid);
@@ -276,6 +295,113 @@ TEST_F(ZtDBGridXcb, AnExpressionColumnColoursItsCellsByItsCondition) {
     ASSERT_TRUE(Keys({"ctrl+Home"}));
     ASSERT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return data->RecNo() == 1; }, 10000));
     EXPECT_FALSE(x->EvalCondition());
+    rtl::FreeObject(form);
+    vcl::Application->ProcessMessages();
+  }
+}
+
+// The application's object factory as the host has it for the grids: it
+// makes the host's find dialog.
+class TZtGridXcbFactory : public TZtApplicationContextExtension, public virtual IZtObjectFactoryACe {
+ public:
+  using inherited = TZtApplicationContextExtension;
+  ZT_INTERFACE_TABLE(inherited, IZtObjectFactoryACe)
+  IPtr<IInterface> CreateObject(const TGUID& classId) override {
+    if (classId != CLSID_ZtGridFindDialog) return nullptr;
+    return IPtr<IInterface>(static_cast<IZtGridFindDialog*>(rtl::NewObject<host::THostGridFindDialog>()));
+  }
+};
+
+// Once the find dialog says it found nothing: draws the screen around it
+// and the grid, and presses Escape on the dialog.
+struct TZtGridNotFoundWatch : rtl::TObject {
+  std::function<pid_t(const std::vector<std::string>&)> Spawn;
+  TRect Area;
+  std::string File;
+  String Answer;
+  bool Saved = false;
+  vcl::TTimer Timer;
+  TZtGridNotFoundWatch(std::function<pid_t(const std::vector<std::string>&)> spawn, TRect area, std::string file)
+      : Spawn(std::move(spawn)), Area(area), File(std::move(file)) {
+    Timer.SetInterval(50);
+    Timer.SetOnTimer(rtl::MethodOf<&TZtGridNotFoundWatch::Tick>(this));
+  }
+  ~TZtGridNotFoundWatch() override { Timer.SetEnabled(false); }
+  void Tick(TObject*) {
+    for (Integer i = 0; i < vcl::Screen->CustomFormCount(); ++i) {
+      auto* dialog = dynamic_cast<host::THostGridFindForm*>(vcl::Screen->CustomForms(i));
+      if (!dialog || !dialog->Visible() || dialog->Answer()->Caption().empty()) continue;
+      Timer.SetEnabled(false);
+      Answer = dialog->Answer()->Caption();
+      vcl::Application->ProcessMessages();
+      Saved = vcl::SaveScreenToPng(Area, rtl::Utf8ToString(File));
+      Spawn(KeysOnDialog({"Escape"}));
+      return;
+    }
+  }
+  static std::vector<std::string> KeysOnDialog(const std::vector<std::string>& keys) {
+    std::vector<std::string> args = {"search", "--sync", "--name", rtl::StringToUtf8(String(host::SHostFindCaption)),
+                                     "windowfocus", "--sync", "key", "--delay", "200"};
+    args.insert(args.end(), keys.begin(), keys.end());
+    return args;
+  }
+};
+
+// Ctrl+F on the grid opens the host's find dialog over it; the typed text
+// and Enter go to the next record whose number holds it, Enter again to
+// the one after, Escape closes the dialog and leaves the grid there. A
+// text that no record has leaves the record and says so.
+TEST_F(ZtDBGridXcb, CtrlFFindsARecordThroughTheHostsFindDialog) {
+  const IPtr<IZtObjectFactoryACe> factory(static_cast<IZtObjectFactoryACe*>(rtl::NewObject<TZtGridXcbFactory>()));
+  zcltest::TTopService service(IZtObjectFactoryACe::IID, factory.get());
+  for (const bool styled : {false, true}) {
+    SCOPED_TRACE(styled ? "Kestrix" : "system");
+    const TScene scene = PaymentsScene("HladajGrid", styled, 520, 260);
+    TZtMemoryDataset* data = scene.Data.get();
+    TZtDBGrid* grid = scene.Grid;
+    vcl::TCustomForm* form = scene.Form;
+    Present(grid);
+    ASSERT_FALSE(HasFatalFailure());
+    const auto number = [&] { return data->FieldByName(u"CISLO")->AsInteger(); };
+    const auto dialogShows = [&] {
+      for (Integer i = 0; i < vcl::Screen->CustomFormCount(); ++i)
+        if (auto* f = dynamic_cast<host::THostGridFindForm*>(vcl::Screen->CustomForms(i)); f && f->Visible())
+          return true;
+      return false;
+    };
+
+    {
+      TModalFormDriver<host::THostGridFindForm> driver(
+          this, Png(styled ? "ztdbgrid-find-styled.png" : "ztdbgrid-find.png"),
+          {"4", "2", "4", "2", "Return", "Return", "Escape"});
+      ASSERT_TRUE(Keys({"ctrl+f"}));
+      ASSERT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return driver.Started() && !dialogShows(); }, 30000))
+          << "the find dialog did not show or did not close";
+      EXPECT_TRUE(driver.Finished());
+      EXPECT_TRUE(driver.Saved());
+    }
+    EXPECT_EQ(number(), 14242) << "4242 first, then the next number holding it";
+    ASSERT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return grid->Focused(); }, 5000))
+        << "the grid has the keyboard again";
+    vcl::Application->ProcessMessages();
+    EXPECT_EQ(rtl::StringToUtf8(grid->Columns()->GetColumn(0)->Field()->DisplayText()), "14242");
+
+    {
+      TRect area = vcl::GetSurfaceRect(form->Handle());
+      area.Right += 200;
+      area.Bottom += 100;
+      TZtGridNotFoundWatch watch([this](const std::vector<std::string>& args) { return Spawn(args); }, area,
+                                 Png(styled ? "ztdbgrid-notfound-styled.png" : "ztdbgrid-notfound.png"));
+      TModalFormDriver<host::THostGridFindForm> driver(this, Png(styled ? "ztdbgrid-find2-styled.png" : "ztdbgrid-find2.png"),
+                                                       {"x", "y", "z", "Return"});
+      ASSERT_TRUE(Keys({"ctrl+f"}));
+      ASSERT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return driver.Started() && !dialogShows(); }, 30000))
+          << "the find dialog did not show or did not close";
+      EXPECT_TRUE(driver.Finished());
+      EXPECT_EQ(rtl::StringToUtf8(watch.Answer), "Hodnota nebola nájdená.");
+      EXPECT_TRUE(watch.Saved);
+    }
+    EXPECT_EQ(number(), 14242) << "nothing found, nothing moved";
     rtl::FreeObject(form);
     vcl::Application->ProcessMessages();
   }
