@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/lib/Core/iBusinessObjects.h"
+#include "base/lib/Core/iZRLDataSetSorter.h"
 #include "platform/rtl/RtlInterface.h"
 
 namespace zt {
@@ -44,6 +45,9 @@ struct IZtDynamicSQL : virtual IInterface {
   virtual Integer IndexOfDataSet(TZtCustomDataSet* dataSet) = 0;
   // The SQL action serving the dataset of that index.
   virtual IPtr<IZtPersistAction> GetSQLAction(Integer index) = 0;
+  // Adds the sort fields chosen for the dynamic SQL (after the order-by
+  // dialog) to `crate`, in their order.
+  virtual void FillSortCrate(IZRLFieldsSortCrate* crate) = 0;
 };
 
 }  // namespace zt

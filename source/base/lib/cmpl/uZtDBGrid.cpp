@@ -12,6 +12,7 @@
 #include "base/lib/cmpl/iGridFindDialog.h"
 #include "base/lib/cmpl/iOrderByDialog.h"
 #include "base/lib/cmpl/oDummyGridColumnsManager.h"
+#include "base/lib/cmpl/uDynamicSQLDataSetCompact.h"
 #include "base/lib/cmpl/uObjectDataSet.h"
 #include "base/lib/cmpl/uZtGridCommon.h"
 #include "base/lib/cmpl/uZtMemoryData.h"
@@ -275,7 +276,11 @@ void TZtDBGrid::TZtTitleMenu::RebuildMenus(bool colIsFixed) {
     add(Items(), SZtTitleMenuSortAscending, rtl::MethodOf<&TZtTitleMenu::SortClick>(this))->SetTag(0);
     add(Items(), SZtTitleMenuSortDescending, rtl::MethodOf<&TZtTitleMenu::SortClick>(this))->SetTag(1);
   }
-  if (dynamic_cast<TZtMemoryDataset*>(fGrid->DataLink()->DataSet()) && fGrid->ShowMemorySortingMenu()) {
+  TDataSet* ds = fGrid->DataLink()->DataSet();
+  if (auto* dynamic = dynamic_cast<TZtDynSQLCompactDataSet*>(ds); dynamic && dynamic->DynSQL()) {
+    add(Items(), u"-", {});
+    add(Items(), SZtTitleMenuSortDialog, rtl::MethodOf<&TZtTitleMenu::DynSQLSortClick>(this));
+  } else if (dynamic_cast<TZtMemoryDataset*>(ds) && fGrid->ShowMemorySortingMenu()) {
     add(Items(), u"-", {});
     add(Items(), SZtTitleMenuSortDialog, rtl::MethodOf<&TZtTitleMenu::MemorySortClick>(this));
   }
@@ -348,7 +353,7 @@ void TZtDBGrid::TZtTitleMenu::MemorySortClick(TObject*) {
   IPtr<IZRLDataSetSort> sorter = GetSorter();
   if (!sorter) return;
   rtl::TStringList offered;
-  for (Integer i = 0; i < fGrid->Columns()->Count(); ++i) {
+  for (Integer i = fGrid->FirstTextColumn(); i < fGrid->Columns()->Count(); ++i) {
     TZtColumn* c = fGrid->Columns()->GetColumn(i);
     if (!c->FieldName().empty() && sorter->CanSortField(c->FieldName()))
       offered.Add(c->FieldName() + u"=" + c->Title()->Caption());
@@ -371,6 +376,19 @@ void TZtDBGrid::TZtTitleMenu::MemorySortClick(TObject*) {
     if (!field.empty()) crate->Add(field, descending ? dssDescending : dssAscending, u"");
     from = to + 1;
   }
+  sorter->SortData(crate.get());
+  fGrid->Invalidate();
+}
+
+void TZtDBGrid::TZtTitleMenu::DynSQLSortClick(TObject*) {
+  auto* dynamic = dynamic_cast<TZtDynSQLCompactDataSet*>(fGrid->DataLink()->DataSet());
+  const IPtr<IZtDynamicSQL> sql = dynamic ? dynamic->DynSQL() : nullptr;
+  IPtr<IZRLDataSetSort> sorter = GetSorter();
+  if (!sql || !sorter) return;
+  auto* form = dynamic_cast<vcl::TForm*>(vcl::GetParentForm(fGrid));
+  if (!CFxOrderByDialog::Execute(sql.get(), form, fGrid->Parent(), nullptr, u"MAIN")) return;
+  IPtr<TZRLFieldsSortCrate> crate(rtl::NewObject<TZRLFieldsSortCrate>());
+  sql->FillSortCrate(crate.get());
   sorter->SortData(crate.get());
   fGrid->Invalidate();
 }
@@ -448,16 +466,15 @@ String TZtDBGrid::GridIDPacked() const { return ZRLGuid::Pack(fGridIdentificatio
 // --- columns by field name -----------------------------------------------------------------
 
 TColumn* TZtDBGrid::GetColumnByFieldName(StringView fieldName) {
-  const String wanted = rtl::AnsiLowerCase(fieldName);
   for (Integer i = 0; i < Columns()->Count(); ++i)
-    if (rtl::AnsiLowerCase(Columns()->GetColumn(i)->FieldName()) == wanted) return Columns()->GetColumn(i);
+    if (rtl::AnsiSameText(Columns()->GetColumn(i)->FieldName(), fieldName)) return Columns()->GetColumn(i);
   ZT_ASSERT_MSG(false, u"Column " + String(fieldName) + u" not found in grid " + Name());
   return nullptr;
 }
 
 void TZtDBGrid::DeleteColumnByFieldName(StringView fieldName) {
   for (Integer i = 0; i < Columns()->Count(); ++i)
-    if (rtl::AnsiCompareText(Columns()->GetColumn(i)->FieldName(), fieldName) == 0) {
+    if (rtl::AnsiSameText(Columns()->GetColumn(i)->FieldName(), fieldName)) {
       Columns()->Delete(i);
       return;
     }
@@ -543,6 +560,7 @@ TZtDBGrid::TZtDBGrid(vcl::TComponent* owner) : TZCLDBGrid(owner) {
 
 TZtDBGrid::~TZtDBGrid() {
   SetInfoGridPanel(nullptr);
+  if (fImages) fImages->UnRegisterChanges(fImageChangeLink.get());
   // A manager that cannot be disposed is only let go: a destructor must
   // not raise.
   if (IPtr<IZtDisposable> disposable; fColumnsMgr && Supports<IZtDisposable>(fColumnsMgr, disposable))
@@ -561,7 +579,11 @@ TZtDBGrid::~TZtDBGrid() {
 
 TDBGridColumns* TZtDBGrid::CreateColumns() { return new TZtDBGridColumns(this, TColumnClass::Of<TZtColumn>()); }
 
-void TZtDBGrid::LayoutChanged() { TZCLDBGrid::LayoutChanged(); }
+void TZtDBGrid::LayoutChanged() {
+  TZCLDBGrid::LayoutChanged();
+  // Columns may show other values now: nothing kept is trusted.
+  if (TZtDBGridColumns* columns = Columns()) columns->ClearCacheOnColumns();
+}
 
 // --- the record-count panel --------------------------------------------------------------------
 
@@ -641,14 +663,92 @@ void TZtDBGrid::DataChanged() {
   RefreshInfoGridPanel();
 }
 
+// --- the image column ------------------------------------------------------------------------
+
+void TZtDBGrid::SetImageFieldName(StringView value) {
+  if (fImageFieldName == value) return;
+  fImageFieldName = String(value);
+  UpdateGridImageColumn();
+}
+
+void TZtDBGrid::SetImages(vcl::TCustomImageList* value) {
+  if (fImages) fImages->UnRegisterChanges(fImageChangeLink.get());
+  fImages = value;
+  if (fImages) {
+    if (!fImageChangeLink) {
+      fImageChangeLink = std::make_unique<vcl::TChangeLink>();
+      fImageChangeLink->SetOnChange(rtl::MethodOf<&TZtDBGrid::ImagesChange>(this));
+    }
+    fImages->RegisterChanges(fImageChangeLink.get());
+    fImages->FreeNotification(this);
+  }
+  UpdateGridImageColumn();
+}
+
+void TZtDBGrid::ImagesChange(TObject*) { UpdateGridImageColumn(); }
+
+void TZtDBGrid::UpdateGridImageColumn() {
+  if (Designing()) return;
+  DisableCheckColumnsDefinition();
+  try {
+    if (fImageColumn) {
+      // Only while the collection still holds it.
+      for (Integer i = 0; i < Columns()->Count(); ++i)
+        if (Columns()->GetColumn(i) == fImageColumn) {
+          Columns()->Delete(i);
+          break;
+        }
+      fImageColumn = nullptr;
+    }
+    if (!fImageFieldName.empty() && fImages) {
+      // The fields' own columns become the grid's first, so that the
+      // image column joins them instead of replacing them.
+      if (Columns()->State() == csDefault) Columns()->SetState(csCustomized);
+      TColumn* column = Columns()->Add();
+      column->SetIndex(0);
+      fImageColumn = column;
+      const bool bothLines = DBOptions().Contains(dgColLines) && DBOptions().Contains(dgRowLines);
+      column->SetWidth(fImages->Width() + (bothLines ? 2 : 0));
+    }
+  } catch (...) {
+    EnableCheckColumnsDefinition();
+    throw;
+  }
+  EnableCheckColumnsDefinition();
+  LayoutChanged();
+  if (HandleAllocated()) vcl::PostMessage(Handle(), vcl::WM_SIZE, vcl::SIZE_RESTORED, 0);
+}
+
+void TZtDBGrid::DrawImage(vcl::TCanvas* canvas, TRect rect, Integer index, bool isFixed) {
+  if (!fImages || fImages->Count() == 0) return;
+  if (isFixed) {
+    const vcl::TColor brush = canvas->Brush()->Color();
+    if (!vcl::StyleServices()->Enabled())
+      canvas->Brush()->SetColor(FixedColor());
+    else if (CustomStyleActive())
+      canvas->Brush()->SetColor(canvas->Pixels(rect.Left, rect.Top));
+    else
+      canvas->Brush()->SetColor(vcl::StyleServices()->GetStyleColor(vcl::scGrid));
+    if (!CustomStyleActive() && index > 0) rect.Inflate(1, 1);
+    canvas->FillRect(rect);
+    canvas->Brush()->SetColor(brush);
+  }
+  const Integer image = std::min(index - 1, fImages->Count() - 1);
+  if (image < 0) return;
+  fImages->Draw(canvas, rect.Left + (rect.Width() - fImages->Width()) / 2,
+                (rect.Top + rect.Bottom - fImages->Height()) / 2, image, true);
+}
+
 void TZtDBGrid::Loaded() {
   TZCLDBGrid::Loaded();
+  UpdateGridImageColumn();
   if (!Designing() && fInfoGridPanel) fInfoGridPanel->SetMultiSelect(MultiSelect());
 }
 
 void TZtDBGrid::Notification(vcl::TComponent* component, vcl::TOperation operation) {
   TZCLDBGrid::Notification(component, operation);
   if (operation == vcl::opRemove && component == fInfoGridPanel) fInfoGridPanel = nullptr;
+  if (operation == vcl::opRemove && component == fImages) SetImages(nullptr);
 }
 
 TZtObjectEvaluator* TZtDBGrid::GetEvaluator() {
@@ -657,6 +757,8 @@ TZtObjectEvaluator* TZtDBGrid::GetEvaluator() {
 }
 
 void TZtDBGrid::DrawColumnCell(const TRect& rect, Integer dataCol, TColumn* column, TGridDrawState state) {
+  // The image column's cells are drawn with the fixed cells (DrawCell).
+  if (column && column == fImageColumn) return;
   TZCLDBGrid::DrawColumnCell(rect, dataCol, column, state);
   auto* c = dynamic_cast<TZtColumn*>(column);
   if (c && !state.Contains(gdFixed) && (c->ColExtender()->Active() || c->ColExtender()->ActiveOnSystem()))
@@ -757,6 +859,9 @@ Integer TZtDBGrid::SelectRowsInCommonDataSet(TZtHowToSelectCommonDataSet how, rt
             const TBookmark current = ds->GetBookmark();
             if (how == hsInverse) {
               sel->SetSelected(current, !sel->Find(current));
+            } else if (!useIds) {
+              // Inside the update: one look-up, nothing announced per row.
+              if (!current.empty()) sel->InsertBookmark(current);
             } else if (!sel->Find(current)) {
               bool take = true;
               if (useIds) {
@@ -1384,11 +1489,17 @@ String TZtDBGrid::GetFieldCellText(TField* field, TDataSet* dataSet) {
   IPtr<IZtDatasetDataProtection> protection;
   if (dataSet) rtl::Supports(static_cast<rtl::TObject*>(dataSet), protection);
   String cell;
-  AppendFieldCellText(cell, field, dynamic_cast<vcl::TNumericField*>(field), protection.get());
+  auto* numeric = dynamic_cast<vcl::TNumericField*>(field);
+  AppendFieldCellText(cell, field, numeric, numeric ? NumberFormatOf(numeric) : String(), protection.get());
   return cell;
 }
 
-void TZtDBGrid::AppendFieldCellText(String& out, TField* field, vcl::TNumericField* numeric,
+String TZtDBGrid::NumberFormatOf(vcl::TNumericField* numeric) {
+  const String format = ZtGridStripCommas(numeric->DisplayFormat());
+  return format.empty() ? String(u"0.##########") : format;
+}
+
+void TZtDBGrid::AppendFieldCellText(String& out, TField* field, vcl::TNumericField* numeric, StringView numberFormat,
                                     IZtDatasetDataProtection* protection) {
   if (protection && !protection->AccessibleByField(field)) {
     out += u"\"*****\"\t";
@@ -1401,8 +1512,7 @@ void TZtDBGrid::AppendFieldCellText(String& out, TField* field, vcl::TNumericFie
     ZtGridAppendQuotedCell(out, field->Text());
   } else if (numeric) {
     const double v = field->IsNull() ? 0.0 : field->AsFloat();
-    const String format = ZtGridStripCommas(numeric->DisplayFormat());
-    out += ZRLFloat::FormatFloat(format.empty() ? StringView(u"0.##########") : StringView(format), v);
+    out += ZRLFloat::FormatFloat(numberFormat, v);
     out += u'\t';
   } else {
     out += u'"';
@@ -1413,7 +1523,7 @@ void TZtDBGrid::AppendFieldCellText(String& out, TField* field, vcl::TNumericFie
 
 String TZtDBGrid::GetDataTitleLine(rtl::TStrings* names, TDataSet* dataSet) {
   String line;
-  for (Integer i = 0; i < Columns()->Count(); ++i) {
+  for (Integer i = FirstTextColumn(); i < Columns()->Count(); ++i) {
     TZtColumn* c = Columns()->GetColumn(i);
     if (!c->Visible()) continue;
     line += c->Title()->Caption() + u"\t";
@@ -1476,6 +1586,7 @@ std::vector<TZtDBGrid::TZtRowSource> TZtDBGrid::RowSourcesOf(rtl::TStrings* name
     const String& e = names->Strings(i);
     if ((source.Field = dataSet->FindField(e)) != nullptr) {
       source.Numeric = dynamic_cast<vcl::TNumericField*>(source.Field);
+      if (source.Numeric) source.NumberFormat = NumberFormatOf(source.Numeric);
     } else if ((source.Column = Columns()->GetColumnByIdentificator(e)) == nullptr) {
       source.Gap = e == u"\x01";
     }
@@ -1493,11 +1604,11 @@ void TZtDBGrid::AppendDataRowLine(String& text, const std::vector<TZtRowSource>&
     const TZtRowSource& source = sources[i];
     if (TField* f = source.Field) {
       if (!multiLineCells) {
-        AppendFieldCellText(text, f, source.Numeric, fRowProtection.get());
+        AppendFieldCellText(text, f, source.Numeric, source.NumberFormat, fRowProtection.get());
         continue;
       }
       cell.clear();
-      AppendFieldCellText(cell, f, source.Numeric, fRowProtection.get());
+      AppendFieldCellText(cell, f, source.Numeric, source.NumberFormat, fRowProtection.get());
       text += FlattenMultiLineCell(cell, f->Text(), multiLineCells, row, Integer(i) + 1);
     } else if (TZtColumn* c = source.Column) {
       TZtColExtender* x = c->ColExtender();
@@ -1540,8 +1651,9 @@ String TZtDBGrid::RowsText(bool withQuestion, Integer limit, StringView waitText
   const bool sequenced = IsDataSetSequenced();
   const Integer recNo = sequenced ? ds->RecNo() : 0;
   const TBookmark position = ds->GetBookmark();
-  const bool hadSelection = sel->Count() > 0;
   std::vector<TBookmark> list;
+  vcl::TBookmarkList aside(nullptr);
+  bool setAside = false;
   const Integer left = LeftCol();
   // The export walks without the data set's own reaction to each move.
   const vcl::TDataSetNotifyEvent afterScroll = ds->AfterScroll;
@@ -1559,6 +1671,10 @@ String TZtDBGrid::RowsText(bool withQuestion, Integer limit, StringView waitText
     std::unique_ptr<rtl::TStringList> names(new rtl::TStringList());
     text = GetDataTitleLine(names.get(), ds) + u"\r\n";
     if (sheet) sheet->Columns = ExportColumns(names.get(), ds);
+    // Detaching empties the selection: its members are set aside whole and
+    // put back afterwards without the bookmarks found invalid.
+    SelectedRows()->Swap(aside);
+    setAside = true;
     SetDataSource(nullptr);
     try {
       OpenProgressWaitWindow(u"", waitText, Integer(list.size()), 0);
@@ -1567,17 +1683,22 @@ String TZtDBGrid::RowsText(bool withQuestion, Integer limit, StringView waitText
         // Sheet row 1 is the title line.
         Integer row = 2;
         const std::vector<TZtRowSource> sources = RowSourcesOf(names.get(), ds);
+        const size_t bodyStart = text.size();
         for (size_t i = 0; i < list.size();) {
           if (ds->BookmarkValid(list[i])) {
             ds->GotoBookmark(list[i]);
-            const size_t before = text.size();
             AppendDataRowLine(text, sources, ds, sheet ? &sheet->MultiLineCells : nullptr, row);
             text += u"\r\n";
-            // The first line tells what the rest will need, roughly: one
-            // allocation instead of a copy at every doubling.
-            if (i == 0) text.reserve(text.size() + (text.size() - before) * 5 / 4 * list.size());
+            // The first lines tell what the rest will need, roughly: one
+            // allocation, instead of a copy of megabytes at every doubling,
+            // and a second look once more lines are known.
+            if (i == 0 || i == 255) {
+              const size_t lines = i + 1, average = (text.size() - bodyStart) / lines + 1;
+              text.reserve(text.size() + average * (list.size() - lines) * 9 / 8);
+            }
             ++i;
           } else {
+            if (aside.Find(list[i])) aside.RemoveBookmark(list[i]);
             list.erase(list.begin() + std::ptrdiff_t(i));
           }
           AdvanceWaitWindow();
@@ -1594,19 +1715,19 @@ String TZtDBGrid::RowsText(bool withQuestion, Integer limit, StringView waitText
     SetDataSource(source);
   } catch (...) {
     if (sheet) ds->AfterScroll = afterScroll;
-    if (hadSelection)
-      for (const TBookmark& b : list) SelectedRows()->InsertBookmark(b);
+    if (setAside) SelectedRows()->Swap(aside);
     if (sequenced) ds->SetRecNo(recNo); else if (!position.empty()) ds->GotoBookmark(position);
     SetLeftCol(left);
     UnlockUpdates();
     throw;
   }
   if (sheet) ds->AfterScroll = afterScroll;
-  if (hadSelection) {
-    SelectedRows()->BeginUpdate();
-    for (const TBookmark& b : list) SelectedRows()->InsertBookmark(b);
-    SelectedRows()->EndUpdate();
+  if (aside.Count() > 0 && aside.Count() != Integer(list.size())) {
+    // Marks that named no record of the walk go too: what was walked stays.
+    aside.Clear();
+    for (const TBookmark& b : list) aside.InsertBookmark(b);
   }
+  SelectedRows()->Swap(aside);
   if (sequenced && recNo > 0)
     ds->SetRecNo(recNo);
   else if (!position.empty() && ds->BookmarkValid(position))
@@ -1730,6 +1851,21 @@ void TZtDBGrid::DrawCell(Integer col, Integer row, const TRect& rect, TGridDrawS
   GetZtCell()->GetSortProperties(column, pressed, showMarker, marker, field, state, col, row);
   TZCLDBGrid::DrawCell(col, row, rect, state);
   vcl::TCanvas* c = Canvas();
+  if (column && column == fImageColumn && row >= TitleOffset() && DataLink()->Active() &&
+      row - TitleOffset() < DataLink()->RecordCount()) {
+    const Integer saved = DataLink()->ActiveRecord();
+    Integer index = 0;
+    DataLink()->SetActiveRecord(row - TitleOffset());
+    try {
+      TField* f = DataLink()->DataSet()->FieldByName(fImageFieldName);
+      index = f->IsNull() ? 0 : f->AsInteger();
+    } catch (...) {
+      DataLink()->SetActiveRecord(saved);
+      throw;
+    }
+    DataLink()->SetActiveRecord(saved);
+    DrawImage(c, rect, index, true);
+  }
   bool separator = false;
   TRect sep;
   if (row == 0 && col >= IndicatorOffset() && marker != smDown && marker != smUp && !fSuppressTitleColumnsSeparators) {

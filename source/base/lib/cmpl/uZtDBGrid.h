@@ -24,6 +24,7 @@
 #include "base/lib/cmpl/uZtPopupMenu.h"
 #include "base/lib/cmpl/uZtSpreadsheetExport.h"
 #include "platform/graphics/GfxBitmap.h"
+#include "platform/graphics/GfxImageList.h"
 
 namespace zt {
 
@@ -140,6 +141,8 @@ class TZtDBGrid : public TZCLDBGrid, public IZtGridToColumnConnector, public vir
     void EditorClick(TObject* sender);
     void HideColumnClick(TObject* sender);
     void MemorySortClick(TObject* sender);
+    // The host's order-by dialog over the data set's dynamic SQL.
+    void DynSQLSortClick(TObject* sender);
     // The item of a kept layout ("name .."), checked when it is the active
     // one; nil without the layout.
     vcl::TMenuItem* NewKeptLayoutItem(IZtGridLayout* layout, IZtGridLayout* active, rtl::TNotifyEvent click);
@@ -282,6 +285,18 @@ class TZtDBGrid : public TZCLDBGrid, public IZtGridToColumnConnector, public vir
   void SetMultiSelect(bool value) override;
   void Invalidate() override;
 
+  // --- the image column -------------------------------------------------------------------------
+  // While both are set (not at design time), an extra fixed column without
+  // field leads the columns; its cells show the image whose 1-based index
+  // the field `ImageFieldName` gives (0 none, past the last the last one).
+  // Copied and exported rows leave it out.
+  const String& ImageFieldName() const { return fImageFieldName; }
+  void SetImageFieldName(StringView value);
+  vcl::TCustomImageList* Images() const { return fImages; }
+  void SetImages(vcl::TCustomImageList* value);
+  TColumn* ImageColumn() const { return fImageColumn; }
+  void DrawImage(vcl::TCanvas* canvas, TRect rect, Integer index, bool isFixed);
+
   // --- drawing ---------------------------------------------------------------------------------
   void DisablePaint() { ++fPaintCounter; }
   void EnablePaint();
@@ -355,6 +370,8 @@ class TZtDBGrid : public TZCLDBGrid, public IZtGridToColumnConnector, public vir
 
  protected:
   TZCLCell* CreateCell() override { return new TZtCell(this); }
+  // One more while the image column leads.
+  Integer GetFixedColumnCount() override { return TZCLDBGrid::GetFixedColumnCount() + (fImageColumn ? 1 : 0); }
   // The widths changed: the layout manager hears of it.
   void ColWidthsChanged() override;
   void Notification(vcl::TComponent* component, vcl::TOperation operation) override;
@@ -403,16 +420,28 @@ class TZtDBGrid : public TZCLDBGrid, public IZtGridToColumnConnector, public vir
     TField* Field = nullptr;
     TZtColumn* Column = nullptr;
     vcl::TNumericField* Numeric = nullptr;
+    // A number field's format without its commas, taken once per walk.
+    String NumberFormat;
     bool Gap = false;
   };
   // Also takes the data set's protection for the walk.
   std::vector<TZtRowSource> RowSourcesOf(rtl::TStrings* names, TDataSet* dataSet);
   void AppendDataRowLine(String& text, const std::vector<TZtRowSource>& sources, TDataSet* dataSet,
                          std::vector<TZtMultiLineCell>* multiLineCells, Integer& row);
-  // `numeric`: the field as a number field, or nil.
-  void AppendFieldCellText(String& out, TField* field, vcl::TNumericField* numeric,
+  // `numeric`: the field as a number field, or nil; `numberFormat` its
+  // format as written (NumberFormatOf).
+  void AppendFieldCellText(String& out, TField* field, vcl::TNumericField* numeric, StringView numberFormat,
                            IZtDatasetDataProtection* protection);
+  static String NumberFormatOf(vcl::TNumericField* numeric);
   IPtr<IZtDatasetDataProtection> fRowProtection;
+  // The first column the text rows take: the image column stays out.
+  Integer FirstTextColumn() const { return fImageColumn ? 1 : 0; }
+  void ImagesChange(TObject* sender);
+  void UpdateGridImageColumn();
+  String fImageFieldName;
+  vcl::TCustomImageList* fImages = nullptr;
+  std::unique_ptr<vcl::TChangeLink> fImageChangeLink;
+  TColumn* fImageColumn = nullptr;
 
   Integer fAnchorRecNo = 0;
   TBookmark fAnchorBookmark;

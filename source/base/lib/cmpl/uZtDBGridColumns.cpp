@@ -2,6 +2,8 @@
 
 #include "base/lib/Core/iDataSetToEvaluator.h"
 #include "base/lib/Core/uEvalObj.h"
+#include "base/lib/Core/uObjects.h"
+#include "base/lib/cmpl/uObjectDataSet.h"
 #include "platform/styles/StyleServices.h"
 #include "platform/vcl/VclControls.h"
 #include "zt/zrl/iZRLGuids.h"
@@ -78,11 +80,71 @@ IZtGridToColumnConnector* TZtColExtender::GridConnector() const {
   return fColumn ? fColumn->GridConnector() : nullptr;
 }
 
+bool TZtColExtender::CacheKey(TDataSet* dataSet, String& oid, Integer& version) {
+  auto* objects = dynamic_cast<TZtCustomObjectDataSet*>(dataSet);
+  if (!objects) return false;
+  const IPtr<IZtBusinessObject> object = objects->ActiveObject();
+  if (!object) return false;
+  oid = object->GetOID();
+  version = object->GetVersion();
+  return true;
+}
+
+TZtQREvResultCache* TZtColExtender::NeededCache() {
+  if (!fCache && ZtFrameworkConfig.UserDefinedColumnsCache > 0)
+    fCache = std::make_unique<TZtQREvResultCache>(ZtFrameworkConfig.UserDefinedColumnsCache);
+  return fCache.get();
+}
+
+void TZtColExtender::InvalidateEdited(TDataSet* dataSet, const String& oid, Integer version, Integer subKey) {
+  const vcl::TDataSetState state = dataSet->State();
+  if ((state == vcl::dsEdit || state == vcl::dsInsert || state == vcl::dsSetKey) &&
+      fGridDrawState.Contains(gdSelected))
+    fCache->SetIsValid(oid, version, subKey, false);
+}
+
+void TZtColExtender::ClearCache() {
+  if (fCache) fCache->Clear();
+}
+
+void TZtColExtender::ClearCacheOnCurrentRow() {
+  if (!fCache) return;
+  IZtGridToColumnConnector* grid = GridConnector();
+  auto* objects = dynamic_cast<TZtCustomObjectDataSet*>(grid ? grid->GetDataSet() : nullptr);
+  if (!objects) throw Exception(SZtColumnCannotEvaluate);
+  const IPtr<IZtBusinessObject> object = objects->CurrentObject();
+  if (!object) {
+    fCache->Clear();
+    return;
+  }
+  const String oid = object->GetOID();
+  const Integer version = object->GetVersion();
+  for (Integer subKey = 0; subKey <= 2; ++subKey) fCache->SetIsValid(oid, version, subKey, false);
+}
+
 TZtEvalDisplayResult TZtColExtender::GetDisplayValue(TDataSet* dataSet) {
-  TZtEvalDisplayResult result;
   IZtGridToColumnConnector* grid = GridConnector();
   if (!dataSet && grid) dataSet = grid->GetDataSet();
-  if (!dataSet || !grid) return result;
+  if (!dataSet || !grid) return {};
+  String oid;
+  Integer version = 0;
+  TZtQREvResultCache* cache = CacheKey(dataSet, oid, version) ? NeededCache() : nullptr;
+  if (!cache) return Evaluated(dataSet);
+  InvalidateEdited(dataSet, oid, version, 0);
+  TQREvResultCacheFoundState found = cfsNotFound;
+  const TZtEvalDisplayResult kept = cache->ValueResultOf(oid, version, 0, found);
+  if (found == cfsValid) return kept;
+  const TZtEvalDisplayResult value = Evaluated(dataSet);
+  if (found == cfsNotValid)
+    cache->ChangeValueResult(oid, version, 0, value);
+  else
+    cache->AddResult(oid, version, 0, value);
+  return value;
+}
+
+TZtEvalDisplayResult TZtColExtender::Evaluated(TDataSet* dataSet) {
+  TZtEvalDisplayResult result;
+  IZtGridToColumnConnector* grid = GridConnector();
   IPtr<IZtDataSetToEvaluator> fields;
   if (!Supports<IZtDataSetToEvaluator>(static_cast<TObject*>(dataSet), fields)) return result;
   TZtObjectEvaluator* e = grid->GetEvaluator();
@@ -109,8 +171,21 @@ bool TZtColExtender::EvalCondition() {
   IPtr<IZtDataSetToEvaluator> fields;
   if (!dataSet || !Supports<IZtDataSetToEvaluator>(static_cast<TObject*>(dataSet), fields)) return false;
   try {
+    String oid;
+    Integer version = 0;
+    TZtQREvResultCache* cache = CacheKey(dataSet, oid, version) ? NeededCache() : nullptr;
+    TQREvResultCacheFoundState found = cfsNotFound;
+    if (cache) {
+      InvalidateEdited(dataSet, oid, version, 1);
+      const TZtEvaluationConditionResult kept = cache->ValueConditionOf(oid, version, found);
+      if (found == cfsValid) return kept == ZtECRTrue;
+    }
     TZtEvaluationConditionResult value = ZtECRError;
     grid->GetEvaluator()->EvalCondition(fields.get(), nullptr, fCondition).Result(value);
+    if (cache && found == cfsNotValid)
+      cache->ChangeValueCondition(oid, version, value);
+    else if (cache)
+      cache->AddCondition(oid, version, value);
     return value == ZtECRTrue;
   } catch (const Exception&) {
     return false;
@@ -266,6 +341,10 @@ TZtColumn* TZtDBGridColumns::GetColumnByIdentificator(StringView id) const {
   for (Integer i = 0; i < Count(); ++i)
     if (GetColumn(i)->GetIdentificator() == id) return GetColumn(i);
   return nullptr;
+}
+
+void TZtDBGridColumns::ClearCacheOnColumns() {
+  for (Integer i = 0; i < Count(); ++i) GetColumn(i)->ColExtender()->ClearCache();
 }
 
 }  // namespace zt

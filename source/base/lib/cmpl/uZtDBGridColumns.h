@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "base/lib/Core/uEvalObjResultTypes.h"
+#include "base/lib/cmpl/uZtQREvResultCache.h"
 #include "zt/zcl/uZCLDBGrid.h"
 
 namespace zt {
@@ -38,6 +39,8 @@ class IZtGridToColumnConnector {
  protected:
   ~IZtGridToColumnConnector() = default;
 };
+
+inline constexpr char16_t SZtColumnCannotEvaluate[] = u"Výraz nie je možné vyhodnotiť";
 
 enum TZtUserDefColType : rtl::Byte { udtLinked, udtCounted, udtExpression };
 enum TZtUserDefColDisplayType : rtl::Byte {
@@ -133,6 +136,17 @@ class TZtColExtender : public vcl::TPersistent {
   String GetDisplayValueAsString(TDataSet* dataSet = nullptr) { return GetDisplayValue(dataSet).Data; }
   // The condition for the current record; False on any error.
   bool EvalCondition();
+  // The values kept per business object and version (over an object data
+  // set with a current object; the cache is made on the first value when
+  // the configured size is above 0): a repaint takes them instead of
+  // evaluating again. Edited records are evaluated afresh while they are
+  // drawn selected. Nil until then.
+  TZtQREvResultCache* Cache() const { return fCache.get(); }
+  void ClearCache();
+  // The current record's values are evaluated again on next use; without a
+  // current object the whole cache is emptied. Over a data set that is not
+  // an object data set it raises "Výraz nie je možné vyhodnotiť".
+  void ClearCacheOnCurrentRow();
   // Paints the cell of the current record: text with the fixed or the
   // conditional colours and font styles, or a check box.
   void Draw(const TRect& rect, TGridDrawState state);
@@ -167,6 +181,17 @@ class TZtColExtender : public vcl::TPersistent {
   vcl::TColor fOver100Color = 0;
   String fBusinessObjectCLSID;
   TGridDrawState fGridDrawState;
+  std::unique_ptr<TZtQREvResultCache> fCache;
+
+  // The cache key of the record of `dataSet` being evaluated: its business
+  // object's OID and version; false without one (nothing is cached).
+  bool CacheKey(TDataSet* dataSet, String& oid, Integer& version);
+  // The cache, made on first use; nil when the configured size is 0 or less.
+  TZtQREvResultCache* NeededCache();
+  // While the record is edited and drawn selected, its cell value is
+  // stale.
+  void InvalidateEdited(TDataSet* dataSet, const String& oid, Integer version, Integer subKey);
+  TZtEvalDisplayResult Evaluated(TDataSet* dataSet);
 
   void DrawText(const TRect& rect, StringView text);
   void DrawCheck(const TRect& rect, bool checked, bool enabled);
@@ -214,6 +239,8 @@ class TZtDBGridColumns : public TZCLDBGridColumns {
   void SetColumn(Integer index, TZtColumn* value) { GetColumn(index)->Assign(value); }
   // The first column (by index) whose identificator is exactly `id`.
   TZtColumn* GetColumnByIdentificator(StringView id) const;
+  // Every column's extender drops its kept values.
+  void ClearCacheOnColumns();
 };
 
 }  // namespace zt

@@ -8,10 +8,18 @@
 #include "base/lib/Core/BusinessObjectFakes.h"
 #include "base/lib/Core/uData.h"
 #include "base/lib/Core/uDynamicSQLDescriptor.h"
+#include "base/lib/cmpl/iOrderByDialog.h"
+#include "base/lib/cmpl/uZtDBGrid.h"
 #include "base/lib/cmpl/uZtMemoryData.h"
+#include "platform/db/DbDataLinks.h"
+#include "platform/vcl/VclForms.h"
+#include "platform/vcl/VclHeadless.h"
+#include "platform/vcl/VclMenus.h"
 #include "platform/rtl/RtlDateTime.h"
 #include "platform/rtl/RtlStringList.h"
+#include "zt/zrl/iAppContext.h"
 #include "zt/zrl/iZRLGuids.h"
+#include "zt/zrl/uAppContext.h"
 
 namespace {
 
@@ -62,6 +70,13 @@ struct TFakeDynamicSQL : TInterfacedObject, virtual IZtDynamicSQL {
     return -1;
   }
   IPtr<IZtPersistAction> GetSQLAction(Integer index) override { return Actions.at(size_t(index)); }
+  // The order the order-by dialog chose: "field" ascending, "-field"
+  // descending.
+  std::vector<String> Chosen;
+  void FillSortCrate(IZRLFieldsSortCrate* crate) override {
+    for (const String& f : Chosen)
+      crate->Add(f[0] == u'-' ? f.substr(1) : f, f[0] == u'-' ? dssDescending : dssAscending, u"");
+  }
 
   std::string LinkState() const {
     std::string out;
@@ -179,6 +194,70 @@ TEST(DynSQLCompactDataSet, OneSearchableKeyFieldSortsInMemoryWhenTheDynamicSqlPr
   EXPECT_FALSE(f.dynSql->SortedByKey);
   EXPECT_EQ(f.dynSql->LinkState(), "Name:0/-1 Firm_ID:0/-1 Code:1/0 ");
   EXPECT_FALSE(f.ds->CanSortField(u"Kind"));
+}
+
+// The host's order-by dialog: records what it was given, answers `Answer`.
+struct TDynSqlOrderBy : TInterfacedObject, virtual IZtOrderByDialog {
+  ZT_INTERFACE_TABLE(TInterfacedObject, IZtOrderByDialog)
+  bool Answer = true;
+  std::vector<std::string> Asked;
+  bool Execute(IZtDynamicSQL* dynSQL, vcl::TForm* form, vcl::TWinControl* control, rtl::TStrings* params,
+               StringView source) override {
+    Asked.push_back(std::string(dynSQL ? "sql " : "none ") + (form ? "form " : "") + (control ? "control " : "") +
+                    (params ? "params " : "") + U8(source));
+    return Answer;
+  }
+  bool Execute(IZtDatasetProvider*, IZtObjectSpace*, vcl::TForm*, vcl::TWinControl*, rtl::TStrings*,
+               StringView) override {
+    return false;
+  }
+  bool ExecuteMemoryDialog(IZtContext*, String&, bool&, rtl::TStrings*, vcl::TWinControl*) override { return false; }
+};
+struct TDynSqlOrderByFactory : TZtApplicationContextExtension, virtual IZtObjectFactoryACe {
+  ZT_INTERFACE_TABLE(TZtApplicationContextExtension, IZtObjectFactoryACe)
+  IPtr<TDynSqlOrderBy> Dialog{NewObject<TDynSqlOrderBy>()};
+  IPtr<IInterface> CreateObject(const TGUID& classId) override {
+    if (classId != CLSID_ZtOrderByDialog) return nullptr;
+    return IPtr<IInterface>(static_cast<IZtOrderByDialog*>(Dialog.get()));
+  }
+};
+
+// Over a dynamic-SQL data set the DB grid's title menu offers "Nastaviť
+// triedenie": the host's order-by dialog gets the dynamic SQL, the grid's
+// form and parent and the sort-key source MAIN; confirmed, the data set is
+// sorted by what the dynamic SQL was given, cancelled nothing changes.
+TEST(DynSQLCompactDataSet, TheGridsTitleMenuSortsThroughTheHostsOrderByDialog) {
+  TDynSqlCompactFixture f;
+  f.dynSql->Prefer = true;
+  f.dynSql->Chosen = {u"-Name"};
+  IPtr<TDynSqlOrderByFactory> factory(NewObject<TDynSqlOrderByFactory>());
+  const auto internals = IntfCast<IZtApplicationContextInternals>(ZtTopContext());
+  internals->RegisterExtension(IZtObjectFactoryACe::IID, static_cast<IZtObjectFactoryACe*>(factory.get()));
+  vcl::UseHeadlessBackend();
+  vcl::TDataSource source;
+  source.SetDataSet(f.ds.get());
+  auto* form = NewObject<vcl::TForm>(nullptr);
+  auto* grid = new TZtDBGrid(form);
+  grid->SetParent(form);
+  grid->SetDataSource(&source);
+  TZtDBGrid::TZtTitleMenu* menu = grid->GetTitleMenu();
+  menu->SetCurrentCol(static_cast<TZtColumn*>(grid->GetColumnByFieldName(u"Name")));
+  menu->RebuildMenus(false);
+  vcl::TMenuItem* dialogItem = nullptr;
+  for (Integer i = 0; i < menu->Items()->Count(); ++i)
+    if (menu->Items()->Items(i)->Caption() == SZtTitleMenuSortDialog) dialogItem = menu->Items()->Items(i);
+  ASSERT_NE(dialogItem, nullptr);
+
+  factory->Dialog->Answer = false;
+  dialogItem->Click();
+  EXPECT_EQ(f.Oids(), "123") << "cancelled: unsorted";
+  factory->Dialog->Answer = true;
+  dialogItem->Click();
+  EXPECT_EQ(f.Oids(), "312");
+  EXPECT_EQ(f.Items(), "Name- ");
+  EXPECT_EQ(factory->Dialog->Asked, (std::vector<std::string>{"sql form control MAIN", "sql form control MAIN"}));
+  FreeObject(form);
+  internals->UnregisterExtension(IZtObjectFactoryACe::IID, false);
 }
 
 TEST(DynSQLCompactDataSet, OrderLinksTakeMultiFieldAndUnkeyedRequests) {

@@ -20,13 +20,18 @@
 #include "adopted/zal/rx/RxMemDS.h"
 #include "adopted/zal/uZALMemoryData.h"
 #include "base/lib/Core/Backend.Types.h"
+#include "base/lib/Core/BusinessObjectFakes.h"
 #include "base/lib/Core/BusinessObjectStubs.h"
+#include "base/lib/Core/uObjects.h"
 #include "base/lib/cmpl/iGridFindDialog.h"
 #include "base/lib/cmpl/iOrderByDialog.h"
 #include "base/lib/cmpl/oDummyGridColumnsManager.h"
+#include "base/lib/cmpl/uObjectDataSet.h"
+#include "base/lib/cmpl/uZtQREvResultCache.h"
 #include "base/lib/cmpl/uZtMemoryData.h"
 #include "platform/db/DbDataLinks.h"
 #include "platform/graphics/GfxBitmap.h"
+#include "platform/graphics/GfxImageList.h"
 #include "platform/rtl/RtlConvert.h"
 #include "platform/rtl/RtlStringList.h"
 #include "platform/rtl/RtlUnicode.h"
@@ -43,6 +48,7 @@
 #include "zt/zrl/uError.h"
 #include "zt/zrl/uFunc.h"
 #include "zt/zrl/uZRLProcess.h"
+#include "zt/zrl/iZRLGuids.h"
 #include "base/lib/Core/iRepChnlACe.h"
 #include "zt/zcl/uZCLScrollingStyleHook.h"
 #include "platform/styles/StyleServices.h"
@@ -878,6 +884,123 @@ TEST_F(ZtDBGrid, TheEvaluatorsReportChannelComesFromTheRegistryAndGoesWithTheGri
   Form = nullptr;
   EXPECT_EQ(channels->Log, (std::vector<std::string>{"create K1", "drop K1", "create K2", "drop K2"}));
   internals->UnregisterExtension(IZtReportChannelACe::IID, false);
+}
+
+// An expression column over an object data set keeps each firm's value per
+// object and version: a kept value is shown without evaluating, another
+// version, a row cleared by ClearCacheOnCurrentRow and a layout change are
+// evaluated again; a configured size of 0 keeps nothing, and neither does
+// a data set without objects.
+TEST_F(ZtDBGrid, AnExpressionColumnKeepsItsValuesPerObjectAndVersion) {
+  const TGUID firmClass = TGUID::Parse("{3F2E1D0C-4B5A-4697-8877-665544332211}");
+  auto* space = rtl::NewObject<botest::TFakeObjectSpace>();
+  TZtGridSpaceSource spaceSource;
+  spaceSource.Space = IPtr<IZtObjectSpace>(static_cast<IZtObjectSpace*>(space));
+  botest::TFakeField code(u"Code", dtInteger, 0);
+  code.Code = 1;
+  space->Classes[firmClass] = {code};
+  TZtObjectDataSet firms;
+  firms.SetOnGetObjectSpace(rtl::MethodOf<&TZtGridSpaceSource::Get>(&spaceSource));
+  firms.SetBusinessObjectCLSID(ZRLGuid::Pack(firmClass));
+  std::vector<IPtr<botest::TFakeBusinessObject>> objects;
+  for (Integer i = 1; i <= 3; ++i) {
+    objects.push_back(space->NewFake(firmClass));
+    objects.back()->Param(u"Code")->SetAsInteger(i);
+    IPtr<botest::TFakeMoniker> moniker(rtl::NewObject<botest::TFakeMoniker>(objects.back()));
+    moniker->CLSID = firmClass;
+    firms.AddMoniker(moniker.get());
+  }
+  firms.Open();
+  vcl::TDataSource source;
+  source.SetDataSet(&firms);
+  Grid->SetDataSource(&source);
+  auto* column = static_cast<TZtColumn*>(Grid->Columns()->Add());
+  TZtColExtender* x = column->ColExtender();
+  x->SetActive(true);
+  x->SetColumnType(udtExpression);
+  x->SetExpression(u"[Code] * 2");
+  vcl::TBitmap picture;
+  picture.SetSize(Grid->Width(), Grid->Height());
+  Grid->PaintTo(picture.Canvas()->Handle(), 0, 0);
+
+  ASSERT_NE(x->Cache(), nullptr) << "made by the painting";
+  firms.First();
+  const String oid = objects[0]->OID;
+  TQREvResultCacheFoundState found = cfsNotFound;
+  EXPECT_EQ(U8(x->Cache()->ValueResultOf(oid, 1, 0, found).Data), "2");
+  EXPECT_EQ(found, cfsValid) << "each painted firm is kept";
+  x->Cache()->ValueResultOf(objects[2]->OID, 1, 0, found);
+  EXPECT_EQ(found, cfsValid);
+  TZtEvalDisplayResult kept;
+  kept.Data = u"kept";
+  x->Cache()->ChangeValueResult(oid, 1, 0, kept);
+  EXPECT_EQ(U8(x->GetDisplayValueAsString()), "kept") << "a kept value is not evaluated again";
+  objects[0]->Version = 2;
+  EXPECT_EQ(U8(x->GetDisplayValueAsString()), "2") << "another version is another value";
+  x->Cache()->ChangeValueResult(oid, 2, 0, kept);
+  x->ClearCacheOnCurrentRow();
+  EXPECT_EQ(U8(x->GetDisplayValueAsString()), "2") << "the current row's values are stale";
+  x->Cache()->ChangeValueResult(oid, 2, 0, kept);
+  Grid->LayoutChanged();
+  EXPECT_NE(U8(x->Cache()->ValueResultOf(oid, 2, 0, found).Data), "kept") << "a layout change forgets";
+
+  const Integer size = ZtFrameworkConfig.UserDefinedColumnsCache;
+  ZtFrameworkConfig.UserDefinedColumnsCache = 0;
+  auto* uncached = static_cast<TZtColumn*>(Grid->Columns()->Add());
+  uncached->ColExtender()->SetActive(true);
+  uncached->ColExtender()->SetColumnType(udtExpression);
+  uncached->ColExtender()->SetExpression(u"[Code] + 1");
+  EXPECT_EQ(U8(uncached->ColExtender()->GetDisplayValueAsString()), "2");
+  ZtFrameworkConfig.UserDefinedColumnsCache = size;
+  EXPECT_EQ(uncached->ColExtender()->Cache(), nullptr) << "size 0: nothing kept";
+
+  Grid->SetDataSource(&Source);
+  uncached->ColExtender()->GetDisplayValueAsString();
+  EXPECT_EQ(uncached->ColExtender()->Cache(), nullptr) << "no objects, nothing kept";
+  EXPECT_THROW(x->ClearCacheOnCurrentRow(), rtl::Exception) << "a cache over a data set without objects";
+}
+
+// An image field and images put an image column in front, fixed and left
+// out of copied rows: record 1 shows the first image, 2 the second, and a
+// number past the last the last; without images the column goes again.
+TEST_F(ZtDBGrid, TheImageColumnLeadsWhileItsFieldAndImagesAreSet) {
+  vcl::TCustomImageList images;
+  images.SetSize(12, 12);
+  for (const vcl::TColor colour : {vcl::clRed, vcl::clBlue}) {
+    vcl::TBitmap b;
+    b.SetSize(12, 12);
+    b.Canvas()->Brush()->SetColor(colour);
+    b.Canvas()->FillRect(TRect(0, 0, 12, 12));
+    images.Add(&b, nullptr);
+  }
+  const Integer columns = Grid->Columns()->Count(), fixed = Grid->FixedCols();
+  Grid->SetImageFieldName(u"CISLO");
+  EXPECT_EQ(Grid->ImageColumn(), nullptr) << "no images yet";
+  Grid->SetImages(&images);
+  ASSERT_NE(Grid->ImageColumn(), nullptr);
+  EXPECT_EQ(Grid->Columns()->GetColumn(0), Grid->ImageColumn());
+  EXPECT_EQ(Grid->Columns()->Count(), columns + 1);
+  EXPECT_EQ(Grid->FixedCols(), fixed + 1) << "the image column stays put";
+
+  vcl::TBitmap picture;
+  picture.SetSize(Grid->Width(), Grid->Height());
+  Grid->PaintTo(picture.Canvas()->Handle(), 0, 0);
+  const auto centre = [&](Integer record) {
+    const TRect r = Grid->CellRect(Grid->IndicatorOffset(), record);
+    return vcl::ColorToRGB(picture.Canvas()->Pixels((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+  };
+  EXPECT_EQ(centre(1), vcl::ColorToRGB(vcl::clRed));
+  EXPECT_EQ(centre(2), vcl::ColorToRGB(vcl::clBlue));
+  EXPECT_EQ(centre(5), vcl::ColorToRGB(vcl::clBlue)) << "past the last image: the last";
+
+  bool done = false;
+  const std::string text = U8(Grid->DataText2(false, 0, done));
+  EXPECT_EQ(text.substr(0, text.find('\r')), "CISLO\tNAZOV\tSUMA") << "no cell of the image column";
+
+  Grid->SetImages(nullptr);
+  EXPECT_EQ(Grid->ImageColumn(), nullptr);
+  EXPECT_EQ(Grid->Columns()->Count(), columns);
+  EXPECT_EQ(Grid->FixedCols(), fixed);
 }
 
 }  // namespace
