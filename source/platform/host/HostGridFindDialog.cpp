@@ -1,5 +1,6 @@
 #include "platform/host/HostGridFindDialog.h"
 
+#include "base/lib/Core/uCoreFunc.h"
 #include "base/lib/mgrid/uZtMultiGrid.h"
 #include "platform/db/DbDataSet.h"
 #include "platform/db/DbDataLinks.h"
@@ -108,12 +109,9 @@ namespace {
 // The names of `addFields` (separated by ";", blanks dropped) that the
 // data set has, each once, after the columns already offered.
 void HostFindAddFields(std::vector<THostFindColumn>& columns, vcl::TDataSet* dataSet, StringView addFields) {
-  size_t from = 0;
-  while (from <= addFields.size()) {
-    size_t to = addFields.find(u';', from);
-    if (to == StringView::npos) to = addFields.size();
-    const String name = rtl::Trim(addFields.substr(from, to - from));
-    from = to + 1;
+  String rest(addFields);
+  while (!rest.empty()) {
+    const String name = rtl::Trim(ZtCutFirstToken(rest, u";"));
     vcl::TField* f = name.empty() ? nullptr : dataSet->FindField(name);
     if (!f) continue;
     bool offered = false;

@@ -60,18 +60,8 @@ using namespace zt;
 
 // CISLO 1..count, NAZOV "Platba N", SUMA N * 1000.25 shown "#,##0.00".
 std::unique_ptr<TZtMemoryDataset> ZtGridPayments(Integer count) {
-  auto ds = std::make_unique<TZtMemoryDataset>();
-  ds->FieldDefs()->Add(u"CISLO", vcl::ftInteger);
-  ds->FieldDefs()->Add(u"NAZOV", vcl::ftString, 30);
-  ds->FieldDefs()->Add(u"SUMA", vcl::ftFloat);
-  ds->Open();
-  static_cast<vcl::TNumericField*>(ds->FieldByName(u"SUMA"))->SetDisplayFormat(u"#,##0.00");
-  ds->DisableControls();
-  for (Integer i = 1; i <= count; ++i)
-    ds->AppendRecord({rtl::Variant(i), rtl::Variant(u"Platba " + rtl::IntToStr(i)), rtl::Variant(i * 1000.25)});
-  ds->EnableControls();
-  ds->First();
-  return ds;
+  return zttest::Payments(
+      count, [](Integer i) { return u"Platba " + rtl::IntToStr(i); }, [](Integer i) { return i * 1000.25; });
 }
 
 struct TZtGridSelectionLog : rtl::TObject {

@@ -49,19 +49,9 @@ namespace {
 using namespace zt;
 
 std::unique_ptr<TZtMemoryDataset> ZtGridXcbPayments(Integer count) {
-  auto ds = std::make_unique<TZtMemoryDataset>();
-  ds->FieldDefs()->Add(u"CISLO", vcl::ftInteger);
-  ds->FieldDefs()->Add(u"NAZOV", vcl::ftString, 30);
-  ds->FieldDefs()->Add(u"SUMA", vcl::ftFloat);
-  ds->Open();
-  static_cast<vcl::TNumericField*>(ds->FieldByName(u"SUMA"))->SetDisplayFormat(u"#,##0.00");
-  ds->DisableControls();
-  for (Integer i = 1; i <= count; ++i)
-    ds->AppendRecord({rtl::Variant(i), rtl::Variant(u"Platba " + rtl::IntToStr(i % 977)),
-                      rtl::Variant((i * 7919) % 100003 * 0.25)});
-  ds->EnableControls();
-  ds->First();
-  return ds;
+  return zttest::Payments(
+      count, [](Integer i) { return u"Platba " + rtl::IntToStr(i % 977); },
+      [](Integer i) { return (i * 7919) % 100003 * 0.25; });
 }
 
 class ZtDBGridXcb : public zcltest::StyledX11Test {
