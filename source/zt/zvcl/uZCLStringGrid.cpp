@@ -12,8 +12,10 @@
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclMessages.h"
 #include "zt/zcl/uZCLButton.h"
+#include "zt/zcl/uZCLDBGrid.h"
 #include "zt/zcl/uZCLFxFunc.h"
 #include "zt/zcl/uZCLScrollingStyleHook.h"
+#include "zt/zvcl/uVclDBGrids.h"
 #include "zt/zvcl/uZtStringGrid.h"
 #include "zt/zrl/iDateTime.h"
 #include "zt/zrl/iFormatSettings.h"
@@ -115,7 +117,8 @@ TZCLCustStringGrid::TZCLCustStringGrid(vcl::TComponent* aOwner)
       fColumnsOptions(std::make_unique<TZCLListColumnOptions>(this)),
       fSortedList(std::make_unique<TZCLSortedList>()),
       fSelRow(std::make_unique<rtl::TStringList>()),
-      fBtmCursor(std::make_unique<vcl::TBitmap>()) {
+      fBtmCursor(std::make_unique<vcl::TBitmap>()),
+      fPainter(std::make_unique<TZtDBGridPainter>()) {
   SetGridBorderStyle(vcl::bsNone);
   SetDefaultRowHeight(25);
   // A module without the picture leaves the glyph empty: nothing is drawn.
@@ -313,8 +316,10 @@ void TZCLCustStringGrid::DrawHeaderCell(Integer aCol, Integer aRow, const vcl::T
   vcl::TCanvas* canvas = Canvas();
   TZCLColumnOptions* options = aSortable ? fColumnsOptions->GetColumnOptions(aCol) : nullptr;
   const bool sorted = options && options->OrderSorted() >= 0;
-  vcl::TColor font = ZCLNamedColor(sorted ? u"qcl_SortingColumnTitleFont" : u"qcl_StyleFontColor");
-  const vcl::TColor back = ZCLNamedColor(sorted ? u"qcl_SortingColumnTitleBack" : u"qcl_BlankColor");
+  vcl::TColor font =
+      TZCLDBGrid::NamedColor(sorted ? u"qcl_SortingColumnTitleFont" : u"qcl_StyleFontColor", vcl::clBtnText);
+  const vcl::TColor back =
+      TZCLDBGrid::NamedColor(sorted ? u"qcl_SortingColumnTitleBack" : u"qcl_BlankColor", vcl::clBtnFace);
   if (Integer(font) > 0xFFFFFF) font = vcl::clBlack;
   // The whole cell in the background, the text in all but its last 10 pixels.
   canvas->Brush()->SetColor(back);
@@ -337,20 +342,14 @@ void TZCLCustStringGrid::DrawHeaderCell(Integer aCol, Integer aRow, const vcl::T
   if (aSortable && OnAlignHoriz) align = OnAlignHoriz(this, aCol, aRow);
   const String text = Cells(aCol, aRow);
   DrawStandartHeaderText(r, align, text);
-  if (!sorted) return;
-  // The sort marker: a small triangle right of the caption, pointing up for
-  // ascending, down for descending.
-  Integer textRight = r.Left + 4 + canvas->TextWidth(text);
-  if (align == ahRight) textRight = r.Right;
-  if (align == ahMiddle) textRight = (r.Left + r.Right + canvas->TextWidth(text)) / 2;
-  const Integer left = std::min(textRight + 4, aRect.Right - 11);
-  const Integer mid = (aRect.Top + aRect.Bottom) / 2;
-  canvas->Brush()->SetColor(font);
-  canvas->Pen()->SetColor(font);
-  if (options->SortDirection() == sdAscending)
-    canvas->Polygon({vcl::TPoint(left, mid + 3), vcl::TPoint(left + 8, mid + 3), vcl::TPoint(left + 4, mid - 2)});
-  else
-    canvas->Polygon({vcl::TPoint(left, mid - 2), vcl::TPoint(left + 8, mid - 2), vcl::TPoint(left + 4, mid + 3)});
+  if (!aSortable) return;
+  // The DB grid's marker glyph in the strip 3 to 13 pixels right of the
+  // caption, the whole cell high less a pixel on every side.
+  const TAlignment alignment = align == ahRight ? taRightJustify : align == ahMiddle ? taCenter : taLeftJustify;
+  const vcl::TRect caption = ComputeTitleCaptionRect(canvas, r, TGridDrawState{}, text, alignment);
+  const TSortMarker marker = !sorted ? smNone : options->SortDirection() == sdDescending ? smDown : smUp;
+  fPainter->DrawSortMarker(marker, vcl::TRect(caption.Right + 4, aRect.Top + 1, caption.Right + 12, aRect.Bottom - 1),
+                           canvas);
 }
 
 void TZCLCustStringGrid::DrawCursorGlyph(const vcl::TRect& aRect) {
@@ -388,20 +387,13 @@ void TZCLCustStringGrid::DrawCell(Integer aCol, Integer aRow, const vcl::TRect& 
     const bool sortable = aRow == 0 && fClickSort && fColumnsOptions->GetColumnOptions(aCol)->EnableSort();
     DrawHeaderCell(aCol, aRow, aRect, sortable);
   } else {
-    vcl::TCanvas* canvas = Canvas();
+    // In the brush and font the cell's background left (the row's colours).
     vcl::TRect r = aRect;
-    if (!Options().Contains(goVertLine)) {
+    if (!VertLinesDrawn()) {
       r.Left -= 1;
       r.Right += 1;
     }
-    if (aState.Contains(gdSelected)) {
-      canvas->Brush()->SetColor(vcl::clHighlight);
-      canvas->Font()->SetColor(vcl::clHighlightText);
-    } else {
-      canvas->Brush()->SetColor(Color());
-      canvas->Font()->SetColor(Font()->Color());
-    }
-    canvas->FillRect(r);
+    Canvas()->FillRect(r);
     r.Left += fColumnsOptions->GetColumnOptions(aCol)->ColOptions()->Level;
     DrawStandartText(r, Cells(aCol, aRow), ahLeft);
   }
@@ -478,11 +470,99 @@ void TZCLCustStringGrid::WndProc(vcl::TMessage& aMessage) {
 
 bool TZCLCustStringGrid::IsCellSelectable(Integer aCol, Integer aRow) {
   const bool selectable = TZVclStringGrid::IsCellSelectable(aCol, aRow);
-  if (HandleAllocated()) {
-    if (aRow >= 0 && aRow < RowCount()) InvalidateRowWithEdges(aRow);
-    InvalidateRowWithEdges(Row());
-  }
+  RepaintRow(aRow, true);
+  RepaintRow(Row(), false);
   return selectable;
+}
+
+void TZCLCustStringGrid::RepaintRow(Integer aRow, bool aForced) {
+  if (!HandleAllocated() || aRow < 0 || aRow >= RowCount()) return;
+  // The frame round the current row lies on the lines above and below it
+  // and reaches over the edge strips, in either look.
+  if (aRow >= FixedRows() && (aForced || aRow == Row())) {
+    TGridDrawInfo drawInfo;
+    ComputeDrawInfo(drawInfo);
+    InvalidateRowsFullWidth(TGridRect{0, aRow, std::max(ColCount() - 1, 0), aRow}, drawInfo);
+  } else {
+    InvalidateRowWithEdges(aRow);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Colours
+
+vcl::TColor TZCLCustStringGrid::RowColor(Integer aRow) {
+  const bool focused = Focused();
+  if (aRow == Row())
+    return TZCLDBGrid::NamedColor(focused ? u"qcl_ActiveRecordHavingFocusBack" : u"qcl_ActiveRecordWithoutFocusBack",
+                                  focused ? vcl::clHighlight : vcl::clBtnFace);
+  return TZCLDBGrid::NamedColor(focused ? u"qcl_InactiveRecordHavingFocusBack" : u"qcl_InactiveRecordWithoutFocusBack",
+                                Color());
+}
+
+void TZCLCustStringGrid::PaintSelectedCellBackground(const vcl::TRect& aRect, TGridDrawState aState, Integer aCol,
+                                                     Integer aRow) {
+  if (!CustomStyleActive()) {
+    TZVclStringGrid::PaintSelectedCellBackground(aRect, aState, aCol, aRow);
+    return;
+  }
+  const bool focused = Focused();
+  vcl::TCanvas* canvas = Canvas();
+  const vcl::TColor back =
+      TZCLDBGrid::NamedColor(focused ? u"qcl_ActiveRecordHavingFocusBack" : u"qcl_ActiveRecordWithoutFocusBack",
+                             vcl::clHighlight);
+  canvas->Pen()->SetColor(back);
+  canvas->Brush()->SetStyle(vcl::bsSolid);
+  canvas->Brush()->SetColor(back);
+  canvas->Font()->SetColor(TZCLDBGrid::NamedColor(
+      focused ? u"qcl_ActiveRecordHavingFocusFont" : u"qcl_ActiveRecordWithoutFocusFont", vcl::clHighlightText));
+  vcl::TRect r = aRect;
+  if (!VertLinesDrawn()) {
+    r.Left -= 1;
+    r.Right += 1;
+  }
+  canvas->FillRect(r);
+}
+
+void TZCLCustStringGrid::PaintRowEdge(const vcl::TRect& aRect, Integer aRow, bool aLeft, Integer aLineWidth) {
+  TZVclStringGrid::PaintRowEdge(aRect, aRow, aLeft, aLineWidth);
+  vcl::TRect r = aRect;
+  r.Top -= aLineWidth;
+  r.Bottom += aLineWidth;
+  vcl::TCanvas* canvas = Canvas();
+  canvas->Brush()->SetStyle(vcl::bsSolid);
+  canvas->Brush()->SetColor(RowColor(aRow));
+  canvas->FillRect(r);
+}
+
+vcl::TColor TZCLCustStringGrid::SelectionFrameColor() {
+  return Focused() ? TZCLDBGrid::NamedColor(u"qcl_ActiveFrameAroundRecordHavingFocus", vcl::clWindowFrame)
+                   : TZCLDBGrid::NamedColor(u"qcl_InactiveFrameAroundRecordHavingFocus", vcl::clBtnShadow);
+}
+
+vcl::TColor TZCLCustStringGrid::ThemedLineColor() {
+  return TZCLDBGrid::NamedColor(u"qcl_GridLineColor", TZVclStringGrid::ThemedLineColor());
+}
+vcl::TColor TZCLCustStringGrid::ThemedCellColor() {
+  return TZCLDBGrid::NamedColor(u"qcl_GridBackgroundColor", TZVclStringGrid::ThemedCellColor());
+}
+vcl::TColor TZCLCustStringGrid::ThemedFixedLineColor() {
+  return TZCLDBGrid::NamedColor(u"qcl_GridFixedBorderColor", TZVclStringGrid::ThemedFixedLineColor());
+}
+vcl::TColor TZCLCustStringGrid::ThemedFixedCellColor() {
+  return TZCLDBGrid::NamedColor(u"qcl_GridFixedColor", TZVclStringGrid::ThemedFixedCellColor());
+}
+
+void TZCLCustStringGrid::DoTopLeftChanged() {
+  TZVclStringGrid::DoTopLeftChanged();
+  // Switching row selection off and on again repaints the whole grid, so
+  // the row frame and the edge strips follow the scrolled rows.
+  TGridOptions options = Options();
+  if (!options.Contains(goRowSelect)) return;
+  options.Exclude(goRowSelect);
+  SetOptions(options);
+  options.Include(goRowSelect);
+  SetOptions(options);
 }
 
 void TZCLCustStringGrid::DimensionsChanged(Integer aOldColCount, Integer aOldRowCount) {

@@ -7,6 +7,13 @@
 // marker, a cursor glyph in the first column of the current row, and row
 // insertion and deletion. `TZCLStringGrid` publishes it.
 //
+// Painting: the style's named colours give the grid lines, the background,
+// the fixed cells and the rows: the current row in the active record's
+// colours (focused or not), with a rounded frame round it and 10-pixel edge
+// strips left and right in each row's colour. A sortable header shows the
+// DB grid's sort-marker glyph right of its caption: an outline square while
+// the column is not sorted, a triangle down or up for its direction.
+//
 // Under a custom style the header cell under the mouse is drawn hot: its
 // right-most 10 pixels (the part the caption never uses) take the style's
 // hot header colour until the mouse moves to another cell or leaves. The
@@ -29,6 +36,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/lib/cmpl/uZtDBGridPainter.h"
 #include "platform/graphics/GfxBitmap.h"
 #include "zt/zvcl/uVclGrids.h"
 
@@ -182,11 +190,31 @@ class TZCLCustStringGrid : public TZVclStringGrid {
   bool MouseCellPainted() const { return fMouseCellPainted; }
   // The cursor glyph (empty when the module lacks it).
   vcl::TBitmap* CursorBitmap() const { return fBtmCursor.get(); }
+  // The margin left and right of the cells, where the rows' edge strips go.
+  Integer EdgeHorizontal() { return HorzEdgeSize(); }
+  TZtDBGridPainter* Painter() const { return fPainter.get(); }
 
  protected:
   virtual void SortRows();
-  virtual Integer GetDefaultRowHeight() { return 22; }
+  virtual Integer GetDefaultRowHeight() { return 25; }
   virtual Integer GetDefaultHeaderHeight() { return 30; }
+  // The current row's colour or another row's (focused or not).
+  vcl::TColor RowColor(Integer aRow);
+  // Vertical lines are drawn between the cells (the option and the hook).
+  bool VertLinesDrawn() { return Options().Contains(goVertLine) && DrawsVertLines(); }
+  void PaintSelectedCellBackground(const vcl::TRect& aRect, TGridDrawState aState, Integer aCol,
+                                   Integer aRow) override;
+  Integer HorzEdgeSize() override { return 10; }
+  void PaintRowEdge(const vcl::TRect& aRect, Integer aRow, bool aLeft, Integer aLineWidth) override;
+  bool HasSelectionFrame() override { return true; }
+  vcl::TColor SelectionFrameColor() override;
+  vcl::TColor SelectionHighlightColor() override { return RowColor(Row()); }
+  vcl::TColor ThemedLineColor() override;
+  vcl::TColor ThemedCellColor() override;
+  vcl::TColor ThemedFixedLineColor() override;
+  vcl::TColor ThemedFixedCellColor() override;
+  bool ShowsRowSelectFocusRect() override { return !CustomStyleActive(); }
+  void DoTopLeftChanged() override;
   void DrawCell(Integer aCol, Integer aRow, const vcl::TRect& aRect, TGridDrawState aState) override;
   void MouseUp(vcl::TMouseButton aButton, vcl::TShiftState aShift, Integer aX, Integer aY) override;
   void MouseMove(vcl::TShiftState aShift, Integer aX, Integer aY) override;
@@ -202,6 +230,10 @@ class TZCLCustStringGrid : public TZVclStringGrid {
   void DrawCursorGlyph(const vcl::TRect& aRect);
   // Repaints the strip of a header cell that shows it hot.
   void InvalidateHotStrip(TGridCoord aCell);
+  // The current data row (or any forced one) across the whole width with
+  // the lines above and below, which its frame covers; other rows by their
+  // cells and edge strips.
+  void RepaintRow(Integer aRow, bool aForced);
 
   bool fResizeCol = false;
   Integer fResizeSpace = 4;
@@ -212,6 +244,7 @@ class TZCLCustStringGrid : public TZVclStringGrid {
   Integer fDefaultHeaderHeight = 30;
   std::unique_ptr<rtl::TStringList> fSelRow;
   std::unique_ptr<vcl::TBitmap> fBtmCursor;
+  std::unique_ptr<TZtDBGridPainter> fPainter;
   TGridCoord fMouseCell{-1, -1};
   bool fMouseCellPainted = false;
 };

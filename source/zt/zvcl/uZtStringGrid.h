@@ -1,7 +1,8 @@
 // `TZtStringGrid`: the framework's string grid as forms use it. It follows
-// the two display settings the framework's grids share: the row-height mode
-// (1: compact rows) and whether vertical lines are drawn. Nothing in the
-// module sets them, so rows are 22 pixels high and no vertical lines show.
+// the two display settings the framework's grids share: the row-size mode
+// (0 rows of 25 and a header of 30 pixels, 1 the smaller 20 and 25, taken
+// when the grid is loaded) and whether vertical lines are drawn. Nothing in
+// the module sets them, so the normal heights show and no vertical lines.
 #pragma once
 
 #include "zt/zvcl/uZCLStringGrid.h"
@@ -11,10 +12,12 @@ namespace zt {
 class TZtStringGrid : public TZCLStringGrid {
   VCL_CLASS(TZtStringGrid, TZCLStringGrid)
  public:
-  explicit TZtStringGrid(vcl::TComponent* aOwner = nullptr);
+  explicit TZtStringGrid(vcl::TComponent* aOwner = nullptr) : TZCLStringGrid(aOwner) {}
 
  protected:
-  Integer GetDefaultRowHeight() override { return 22; }
+  bool DrawsVertLines() override;
+  Integer GetDefaultRowHeight() override;
+  Integer GetDefaultHeaderHeight() override;
 };
 
 }  // namespace zt

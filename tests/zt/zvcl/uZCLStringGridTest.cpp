@@ -1,21 +1,29 @@
 // The framework's string grid: column options, sorting by one or two keys
 // with type detection, the current record kept, row insertion and deletion,
-// proportional column resizing; the cursor glyph in both looks, the hot
-// header cell under a custom style and the scrolling style hook.
+// proportional column resizing; the cursor glyph in both looks, the named
+// colours of rows, lines and fixed cells, the sort-marker glyph, the
+// heights and lines of the display settings, the hot header cell under a
+// custom style and the scrolling style hook.
 #include "zt/zvcl/uZCLStringGrid.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "base/lib/cmpl/uZtDBGridPainter.h"
+#include "platform/graphics/GfxCanvas.h"
 #include "platform/rtl/RtlStringList.h"
 #include "platform/styles/StyleServices.h"
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclMessages.h"
 #include "platform/vcl/VclSimulatedInput.h"
 #include "zt/zcl/ZclControlsTestSupport.h"
+#include "zt/zcl/uZCLGridDisplayOptions.h"
 #include "zt/zcl/uZCLScrollingStyleHook.h"
 #include "zt/zrl/iFormatSettings.h"
+#include "zt/zvcl/uVclDBGrids.h"
 #include "zt/zvcl/uZtStringGrid.h"
 
 namespace {
@@ -281,6 +289,155 @@ TEST_F(ZclStringGridLook, HeaderCellUnderTheMouseIsHotOnlyUnderACustomStyle) {
   EXPECT_FALSE(Grid->MouseCellPainted());
   EXPECT_EQ(Grid->MouseCell().X, -1);
   EXPECT_EQ(strip(0), plain);
+}
+
+// The rows in the style's named colours: the current row, its edge strips
+// and the frame round it in the active colours, the other rows' strips in
+// the inactive ones, the lines, the fixed column and the empty background
+// in the grid colours; focused or not, in both looks.
+TEST_F(ZclStringGridLook, RowsLinesAndFixedCellsTakeTheNamedColours) {
+  const struct {
+    const char16_t* Name;
+    vcl::TColor Color;
+  } named[] = {{u"qcl_ActiveRecordHavingFocusBack", 0x3355AA},
+               {u"qcl_InactiveRecordHavingFocusBack", 0x66EEAA},
+               {u"qcl_InactiveRecordWithoutFocusBack", 0x44DD88},
+               {u"qcl_ActiveFrameAroundRecordHavingFocus", 0x0000C0},
+               {u"qcl_InactiveFrameAroundRecordHavingFocus", 0x00C000},
+               {u"qcl_GridLineColor", 0x8899AA},
+               {u"qcl_GridBackgroundColor", 0xF4F0EA},
+               {u"qcl_GridFixedBorderColor", 0x556677},
+               {u"qcl_GridFixedColor", 0xDDE1E5}};
+  for (const auto& n : named) Styles->Colors[n.Name] = n.Color;
+  Grid->SetFixedCols(1);
+  TGridOptions options = Grid->Options();
+  options.Include(goRowSelect);
+  Grid->SetOptions(options);
+  Grid->MoveTo(1, 2);
+  auto* elsewhere = Add<TZCLStringGrid>(Form.get(), 0, 250, 100, 40);
+  Form->Show();
+  for (const bool styled : {false, true})
+    for (const bool focused : {false, true}) {
+      SCOPED_TRACE(std::string(styled ? "styled" : "system") + (focused ? ", focused" : ", not focused"));
+      vcl::TStyleManager::Reset();
+      if (styled) UseCustomStyle();
+      if (focused) {
+        Grid->SetFocus();
+        ASSERT_TRUE(Grid->Focused());
+      } else {
+        elsewhere->SetFocus();
+        ASSERT_FALSE(Grid->Focused());
+      }
+      ASSERT_EQ(Grid->EdgeHorizontal(), 10);
+      zcltest::TPaintRecord paint(Grid);
+      const vcl::TRect current = Grid->CellRect(1, 2), other = Grid->CellRect(1, 3), fixed = Grid->CellRect(0, 3);
+      const Integer right = Grid->CellRect(2, 2).Right;
+      const vcl::TColor activeBack = focused ? 0x3355AA : kActiveBack;
+      const vcl::TColor otherBack = focused ? 0x66EEAA : 0x44DD88;
+      const Integer mid = (current.Top + current.Bottom) / 2, otherMid = (other.Top + other.Bottom) / 2;
+      // The edge strips, left and right, of the current row and another.
+      EXPECT_EQ(paint.Pixel(4, mid), Rgb(activeBack));
+      EXPECT_EQ(paint.Pixel(right + 5, mid), Rgb(activeBack));
+      EXPECT_EQ(paint.Pixel(4, otherMid), Rgb(otherBack));
+      EXPECT_EQ(paint.Pixel(right + 5, otherMid), Rgb(otherBack));
+      // The current row's cells: the active colour under the style, the
+      // platform's selection in its own look.
+      EXPECT_EQ(paint.Pixel(current.Right - 5, mid),
+                styled ? Rgb(activeBack) : vcl::TColorRef(vcl::RGB(0xCC, 0xE8, 0xFF)));
+      // The frame round the current row, on the line above it.
+      EXPECT_EQ(paint.Pixel((current.Left + current.Right) / 2, current.Top - 1), Rgb(focused ? 0x0000C0 : 0x00C000));
+      // The line under another row, the fixed column's cell and its line,
+      // and the background below the last row.
+      EXPECT_EQ(paint.Pixel((other.Left + other.Right) / 2, other.Bottom), Rgb(0x8899AA));
+      EXPECT_EQ(paint.Pixel(fixed.Right - 5, (fixed.Top + fixed.Bottom) / 2), Rgb(0xDDE1E5));
+      // (The platform's own look paints its fixed cells over their lines.)
+      if (styled) {
+        EXPECT_EQ(paint.Pixel(fixed.Right - 5, fixed.Bottom), Rgb(0x556677));
+      }
+      EXPECT_EQ(paint.Pixel(150, Grid->ClientHeight() - 5), Rgb(0xF4F0EA));
+    }
+}
+
+// A sortable header shows the DB grid's own marker glyph 3 pixels right of
+// its caption: the square while not sorted, the triangles for the two
+// directions; a header that does not sort shows none.
+TEST_F(ZclStringGridLook, SortableHeadersShowTheDBGridsMarkerGlyph) {
+  const char16_t* captions[] = {u"K\u00f3d", u"N\u00e1zov", u"Suma"};
+  for (Integer c = 0; c < 3; ++c) {
+    TZCLColumnOptions* o = Grid->ColumnsOptions()->GetColumnOptions(c);
+    o->SetCaption(captions[c]);
+    o->SetEnableSort(c > 0);
+  }
+  Grid->ColumnsOptions()->GetColumnOptions(2)->SetOrderSorted(0);
+  Grid->SetClickSort(true);
+  TZtDBGridPainter reference;
+  for (const auto direction : {sdAscending, sdDescending}) {
+    Grid->ColumnsOptions()->GetColumnOptions(2)->SetSortDirection(direction);
+    zcltest::TPaintRecord paint(Grid);
+    Grid->Canvas()->SetFont(Grid->Font());
+    const struct {
+      Integer Col;
+      TSortMarker Marker;
+    } cases[] = {{0, smNA}, {1, smNone}, {2, direction == sdAscending ? smUp : smDown}};
+    for (const auto& c : cases) {
+      SCOPED_TRACE("column " + std::to_string(c.Col) + (direction == sdAscending ? " up" : " down"));
+      vcl::TRect cell = Grid->CellRect(c.Col, 0);
+      const vcl::TColorRef back = paint.Pixel(cell.Right - 12, cell.Top + 2);
+      cell.Right -= 10;
+      const vcl::TRect caption =
+          ComputeTitleCaptionRect(Grid->Canvas(), cell, TGridDrawState{}, captions[c.Col], taLeftJustify);
+      const Integer x0 = caption.Right + 4, y0 = cell.Top + 1 + (cell.Bottom - cell.Top - 2 - 7) / 2;
+      vcl::TBitmap* glyph = reference.GetSortMarkerBitmap(c.Marker == smNA ? smNone : c.Marker);
+      Integer ink = 0;
+      for (Integer y = 0; y < 7; ++y)
+        for (Integer x = 0; x < 7; ++x) {
+          const vcl::TColorRef g = vcl::ColorToRGB(glyph->Canvas()->Pixels(x, y));
+          const bool drawn = c.Marker != smNA && g != vcl::ColorToRGB(vcl::clRed);
+          ink += drawn;
+          EXPECT_EQ(paint.Pixel(x0 + x, y0 + y), drawn ? g : back) << x << "," << y;
+        }
+      EXPECT_EQ(ink > 0, c.Marker != smNA);
+    }
+  }
+}
+
+// The row and header heights follow the row-size setting when the grid is
+// loaded (the framework grid keeps 25 and 30), and vertical lines follow
+// the line setting.
+TEST_F(ZclStringGridLook, HeightsAndVerticalLinesFollowTheDisplaySettings) {
+  const TZCLGridDisplayOptions saved = ZCLGridDisplayOptions();
+  struct Restore {
+    TZCLGridDisplayOptions Options;
+    ~Restore() { ZCLGridDisplayOptions() = Options; }
+  } restore{saved};
+  const struct {
+    rtl::Byte RowSize;
+    Integer Row, Header;
+  } cases[] = {{0, 25, 30}, {1, 20, 25}, {2, 25, 30}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("row size " + std::to_string(c.RowSize));
+    ZCLGridDisplayOptions().GridRowSize = c.RowSize;
+    auto* zt = Add<TZtStringGrid>(Form.get(), 0, 0, 200, 100);
+    auto* zcl = Add<TZCLStringGrid>(Form.get(), 0, 0, 200, 100);
+    for (TZCLCustStringGrid* g : {static_cast<TZCLCustStringGrid*>(zt), static_cast<TZCLCustStringGrid*>(zcl)}) {
+      EXPECT_EQ(g->DefaultRowHeight(), 25);
+      g->Loaded();
+    }
+    EXPECT_EQ(zt->DefaultRowHeight(), c.Row);
+    EXPECT_EQ(zt->DefaultHeaderHeight(), c.Header);
+    EXPECT_EQ(zt->GetRowHeights(0), c.Header);
+    EXPECT_EQ(zcl->DefaultRowHeight(), 25);
+    EXPECT_EQ(zcl->DefaultHeaderHeight(), 30);
+    // A height set before loading stays.
+    auto* set = Add<TZtStringGrid>(Form.get(), 0, 0, 200, 100);
+    set->SetDefaultRowHeight(31);
+    set->Loaded();
+    EXPECT_EQ(set->DefaultRowHeight(), 31);
+  }
+  for (const bool lines : {false, true}) {
+    ZCLGridDisplayOptions().VerticalGridLines = lines;
+    EXPECT_EQ(Grid->CellRect(1, 1).Left - Grid->CellRect(0, 1).Right, lines ? 1 : 0) << lines;
+  }
 }
 
 TEST_F(ZclStringGridLook, BothPublishedGridsTakeTheScrollingStyleHook) {

@@ -2,8 +2,9 @@
 // test's own), driven with xdotool as a person would: a row chosen with a
 // click, the current row moved with Down and End, a sortable header
 // clicked twice (ascending, then descending, the chosen record staying
-// current), Enter and Escape leaving the rows as they are, and the pointer
-// resting on a header. Drawn as PNG in the system look and the framework's
+// current, the sort marker following), Enter and Escape leaving the rows as
+// they are, and the pointer resting on a header; the current row's edge
+// strips and frame in the named colours, gone from the row left. Drawn as PNG in the system look and the framework's
 // style (with its named colours from the style files). Skipped, with the
 // reason, without Xvfb or xdotool.
 #include <gtest/gtest.h>
@@ -11,9 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/graphics/GfxCanvas.h"
+#include "platform/styles/StyleServices.h"
 #include "platform/vcl/VclForms.h"
 #include "zt/zcl/ZclXvfbFormSupport.h"
 #include "zt/zrl/iFormatSettings.h"
+#include "zt/zvcl/uVclDBGrids.h"
 #include "zt/zvcl/uZCLStringGrid.h"
 #include "zt/zvcl/uZtStringGrid.h"
 
@@ -37,6 +41,24 @@ class StringGridXcb : public zcltest::StyledX11Test {
       for (Integer x = r.Left + 1; x < r.Right - 1; ++x)
         pixels.push_back(DrawnColor(vcl::GetParentForm(grid)->Handle(), grid->ClientToScreen(vcl::TPoint(x, y))));
     return pixels;
+  }
+  // What the display shows at a client point of the grid.
+  vcl::TColorRef Drawn(TZtStringGrid* grid, Integer x, Integer y) {
+    return vcl::ColorToRGB(DrawnColor(vcl::GetParentForm(grid)->Handle(), grid->ClientToScreen(vcl::TPoint(x, y))));
+  }
+  // A named colour of the look as drawn.
+  vcl::TColorRef Named(const char16_t* name) {
+    return vcl::ColorToRGB(vcl::StyleServices()->GetSystemColor(SourceStyles->GetVELTOColor(name)));
+  }
+  // The sort-marker glyph's top-left corner in a header cell: 3 pixels
+  // right of the caption, in the cell's height less a pixel each side.
+  vcl::TPoint MarkerAt(TZtStringGrid* grid, Integer col) {
+    vcl::TRect cell = grid->CellRect(col, 0);
+    cell.Right -= 10;
+    grid->Canvas()->SetFont(grid->Font());
+    const vcl::TRect caption =
+        ComputeTitleCaptionRect(grid->Canvas(), cell, TGridDrawState{}, grid->Cells(col, 0), taLeftJustify);
+    return vcl::TPoint(caption.Right + 4, cell.Top + 1 + (cell.Bottom - cell.Top - 2 - 7) / 2);
   }
   vcl::TPoint CellCenter(TZtStringGrid* grid, Integer col, Integer row) {
     const vcl::TRect r = grid->CellRect(col, row);
@@ -85,6 +107,18 @@ TEST_F(StringGridXcb, ClickedHeadersSortAndTheCurrentRecordStays) {
     ASSERT_TRUE(Keys({"Down"}));
     ASSERT_TRUE(Until([&] { return grid->Row() == 3; }));
     EXPECT_EQ(grid->Cells(1, grid->Row()), u"Platba");
+    // The current row's edge strips and the frame round it in the look's
+    // named colours; the row left keeps neither.
+    vcl::Application->ProcessMessages();
+    form->Update();
+    const vcl::TRect entered = grid->CellRect(1, 3), rowLeft = grid->CellRect(1, 2);
+    const Integer middle = (entered.Left + entered.Right) / 2;
+    EXPECT_EQ(Drawn(grid, 4, (entered.Top + entered.Bottom) / 2), Named(u"qcl_ActiveRecordHavingFocusBack"));
+    EXPECT_EQ(Drawn(grid, grid->CellRect(2, 3).Right + 5, (entered.Top + entered.Bottom) / 2),
+              Named(u"qcl_ActiveRecordHavingFocusBack"));
+    EXPECT_EQ(Drawn(grid, middle, entered.Top - 1), Named(u"qcl_ActiveFrameAroundRecordHavingFocus"));
+    EXPECT_EQ(Drawn(grid, middle, rowLeft.Top - 1), Named(u"qcl_GridLineColor"));
+    EXPECT_EQ(Drawn(grid, 4, (rowLeft.Top + rowLeft.Bottom) / 2), Named(u"qcl_InactiveRecordHavingFocusBack"));
 
     // "Suma" clicked: numbers ascending, with the thousands separator; the
     // chosen record stays current.
@@ -92,11 +126,28 @@ TEST_F(StringGridXcb, ClickedHeadersSortAndTheCurrentRecordStays) {
     ASSERT_TRUE(Until([&] { return grid->Cells(2, 1) == u"7"; }));
     EXPECT_EQ(Column(grid, 2), (std::vector<String>{u"7", u"35", u"88", u"410", thousand}));
     EXPECT_EQ(grid->Cells(1, grid->Row()), u"Platba");
+    // The DB grid's marker right of the caption: the triangle up (its
+    // bottom row full), beside "Názov" the square of a column not sorted.
+    vcl::Application->ProcessMessages();
+    form->Update();
+    const vcl::TColorRef ink = vcl::ColorToRGB(grid->Painter()->GetSortMarkerBitmap(smUp)->Canvas()->Pixels(3, 3));
+    vcl::TPoint marker = MarkerAt(grid, 2);
+    EXPECT_EQ(Drawn(grid, marker.X + 3, marker.Y + 3), ink);
+    EXPECT_EQ(Drawn(grid, marker.X, marker.Y + 4), ink);
+    EXPECT_NE(Drawn(grid, marker.X, marker.Y + 1), ink);
+    const vcl::TPoint square = MarkerAt(grid, 1);
+    EXPECT_NE(Drawn(grid, square.X, square.Y), Drawn(grid, square.X + 3, square.Y + 3));
     // Clicked again: descending.
     ASSERT_TRUE(ClickAt(CellCenter(grid, 2, 0)));
     ASSERT_TRUE(Until([&] { return grid->Cells(2, 1) == thousand; }));
     EXPECT_EQ(grid->ColumnsOptions()->GetColumnOptions(2)->SortDirection(), sdDescending);
     EXPECT_EQ(grid->Cells(1, grid->Row()), u"Platba");
+    // Now the triangle down: its top row full.
+    vcl::Application->ProcessMessages();
+    form->Update();
+    marker = MarkerAt(grid, 2);
+    EXPECT_EQ(Drawn(grid, marker.X, marker.Y + 1), ink);
+    EXPECT_NE(Drawn(grid, marker.X, marker.Y + 4), ink);
     // "Názov" clicked: the only key now, as text; accented capitals after
     // every ASCII letter.
     ASSERT_TRUE(ClickAt(CellCenter(grid, 1, 0)));

@@ -88,46 +88,6 @@ bool ZtGridStepTowards(TDataSet* ds, Int64& remaining) {
 
 }  // namespace
 
-// --- the sort-marker painter ---------------------------------------------------------------
-
-vcl::TBitmap* TZtDBGridPainter::GetSortMarkerBitmap(TSortMarker marker) {
-  auto& slot = fSortMarkerBitmaps[marker];
-  if (slot) return slot.get();
-  slot = std::make_unique<vcl::TBitmap>();
-  vcl::TBitmap* b = slot.get();
-  b->SetSize(7, 7);
-  vcl::TCanvas* c = b->Canvas();
-  c->Brush()->SetColor(vcl::clRed);
-  c->FillRect(TRect(0, 0, 7, 7));
-  const TColor outline = vcl::StyleServices()->GetStyleFontColor(vcl::sfHeaderSectionTextNormal);
-  switch (marker) {
-    case smNone:
-      for (Integer i = 0; i <= 6; ++i) {
-        c->SetPixels(i, 0, outline);
-        c->SetPixels(i, 6, outline);
-        c->SetPixels(0, i, outline);
-        c->SetPixels(6, i, outline);
-      }
-      break;
-    case smDown:
-    case smUp: {
-      const TColor fill = TZCLDBGrid::NamedColor(u"qcl_SortingColumnTitleFont", outline);
-      for (Integer i = 0; i <= 3; ++i)
-        for (Integer x = i; x <= 6 - i; ++x) c->SetPixels(x, marker == smDown ? i + 1 : 4 - i, fill);
-      break;
-    }
-    case smNA:
-      break;
-  }
-  b->SetTransparentColor(vcl::clRed);
-  b->SetTransparent(true);
-  return b;
-}
-
-void TZtDBGridPainter::DrawSortMarker(TSortMarker marker, const TRect& rect, vcl::TCanvas* canvas) {
-  canvas->Draw(rect.Left, rect.Top + (rect.Bottom - rect.Top - 7) / 2, GetSortMarkerBitmap(marker));
-}
-
 // --- the cell object and the sorter manager --------------------------------------------------
 
 void TZtDBGrid::TZtCell::GetSortProperties(TColumn* column, bool pressed, bool& showMarker, TSortMarker& marker,

@@ -20,6 +20,7 @@
 #include "base/lib/cmpl/iZtGridComponents.h"
 #include "base/lib/cmpl/uZtAutoConfirmation.h"
 #include "base/lib/cmpl/uZtDBGridColumns.h"
+#include "base/lib/cmpl/uZtDBGridPainter.h"
 #include "base/lib/cmpl/uZtInfoGridPanel.h"
 #include "base/lib/cmpl/uZtPopupMenu.h"
 #include "base/lib/cmpl/uZtSpreadsheetExport.h"
@@ -29,20 +30,6 @@
 namespace zt {
 
 class TZtDBGrid;
-
-// The sort-marker glyphs of the grid titles: 7 x 7 pixels, red transparent;
-// an outline square (not sorted), a triangle down or up (sorted), nothing.
-class TZtDBGridPainter {
- public:
-  TZtDBGridPainter() = default;
-  // Draws the glyph at the rectangle's left, centred vertically.
-  void DrawSortMarker(TSortMarker marker, const TRect& rect, vcl::TCanvas* canvas);
-  // Built on first use with the colours of that moment.
-  vcl::TBitmap* GetSortMarkerBitmap(TSortMarker marker);
-
- private:
-  std::array<std::unique_ptr<vcl::TBitmap>, 4> fSortMarkerBitmaps;
-};
 
 enum TZtDBGridOption : rtl::Byte { zgoAllowDelete };
 using TZtDBGridOptions = rtl::TSet<TZtDBGridOption>;
