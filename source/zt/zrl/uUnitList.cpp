@@ -115,6 +115,7 @@
 #include "zt/zcl/uZCLBevel.h"
 #include "zt/zcl/uZCLGroupBox.h"
 #include "zt/zcl/uZCLScrollingStyleHook.h"
+#include "zt/zvcl/uZCLSplitter.h"
 #include "zt/zvcl/uZCLStringGrid.h"
 #include "zt/zvcl/uZtListBox.h"
 #include "zt/zcl/uZtBevel.h"
@@ -280,6 +281,7 @@ const rtl::TUnitEntry kUnits[] = {
     {"uZCLScrollingStyleHook", InitializeZCLScrollingStyleHook, FinalizeZCLScrollingStyleHook},
     {"uZtDBGrid", InitializeZtDBGrid, FinalizeZtDBGrid},
     {"uZCLStringGrid", InitializeZCLStringGrid, FinalizeZCLStringGrid},
+    {"uZCLSplitter", InitializeZCLSplitter, FinalizeZCLSplitter},
     {"uZCLTreeView", InitializeZCLTreeView, FinalizeZCLTreeView},
     {"uZALCustVirtualStringTree", InitializeZALCustVirtualStringTree, FinalizeZALCustVirtualStringTree},
     {"uZALVirtualStringTree", InitializeZALVirtualStringTree, FinalizeZALVirtualStringTree},
