@@ -925,6 +925,7 @@ void TZCLCustButtonedEdit::InitButtonColors() {
   if (!TStyleManager::IsCustomStyleActive()) {
     fEditButtonNormalColor = clFuchsia;
     fEditButtonDisabledColor = clFuchsia;
+    fEditButtonFocusedColor = clFuchsia;
     fEditButtonHotColor = styles ? styles->GetVELTOColor(u"qcl_EditButtonHot") : clFuchsia;
     return;
   }

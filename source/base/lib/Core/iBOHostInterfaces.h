@@ -12,6 +12,7 @@
 #pragma once
 
 #include "base/lib/Core/iBusinessKeys.h"
+#include "base/lib/Core/iBusinessValidations.h"
 #include "base/lib/Core/iObjectSpaces.h"
 
 namespace rtl {
@@ -73,11 +74,33 @@ struct IZtBusinessDocument : virtual IZtBusinessObject {
   virtual IPtr<IZtBusinessMonikerCollection> GetRows() = 0;
 };
 
-// Reference fields of a business object.
+// The reference fields of a business object and their rolls: one host
+// interface, whose operations the framework calls in several places (the
+// object data set reads referenced texts, the field extensions ask for
+// validity, the multi grid's roll columns find and prepare a field's roll).
+// The host's own operations that the framework never calls are left out.
 struct IZtBOFieldAccess : virtual IInterface {
   static constexpr TGUID IID = TGUID::Parse("{553C11C0-030B-11D3-9916-00E0ED0111A9}");
-  // The code of a reference field.
+  // The code of a field (0 when the object has no such field).
   virtual Integer GetFieldCode(StringView fieldName) = 0;
+  // The class and security mask of the roll of the reference field `code`;
+  // False (the variables untouched) when the field has no roll.
+  virtual bool GetFieldRollInfo(Integer code, TGUID& rollClassID, Integer& rollMask) = 0;
+  // Whether the reference field must hold an existing object.
+  virtual bool IsForcedField(Integer code) = 0;
+  // The object may put parameters of its own for the field's roll into
+  // `params`; True when the roll should receive them.
+  virtual bool PrepareRollParams(Integer code, TZtBOFieldRollParams& params) = 0;
+  // The roll's parameters are ready for a validation of kind `type`.
+  virtual void RollParamsPrepared(Integer code, const TZtBOFieldRollParams& params, TZtValidate type) = 0;
+  // A validation of the field's value through its roll ended with `result`.
+  virtual void RollValidated(Integer code, TZtValidate type, const TZtBOFieldRollParams& params, bool result) = 0;
+  // The object that owns the field path ("Firm_ID", "Header.Firm_ID"): this
+  // object or one it references; nil when there is none.
+  virtual void ObjectForField(IPtr<IZtBusinessObject>& object, StringView fieldPath) = 0;
+  // The same for a class's dummy object (no data): the dummy object of the
+  // class that owns the path.
+  virtual void DummyObjectForField(IPtr<IZtBusinessObject>& object, StringView fieldPath) = 0;
   // The value of the field `subFieldName` of the object that the reference
   // field `fieldCode` points to, as text.
   virtual void GetReferencedFieldText(String& text, Integer fieldCode, StringView subFieldName) = 0;

@@ -1,5 +1,7 @@
 #include "base/lib/cmpl/uZtSiteRequests.h"
 
+#include <algorithm>
+
 #include "base/lib/Core/uParams.h"
 #include "zt/zrl/iZRLGuids.h"
 
@@ -26,6 +28,7 @@ void TZtSiteRequestItem::DispatchMessage(bool& dispatched) {
 }
 
 TZtSiteRequestMessenger::~TZtSiteRequestMessenger() {
+  fWatch.reset();
   while (!fSites.empty()) {
     auto last = std::prev(fSites.end());
     TQueue& queue = *last->second;
@@ -38,6 +41,34 @@ void TZtSiteRequestMessenger::Add(IZtSiteRequest* request, const TGUID& siteID, 
   auto& queue = fSites[ZRLGuid::Pack(siteID)];
   if (!queue) queue = std::make_unique<TQueue>();
   queue->push_back(std::make_unique<TZtSiteRequestItem>(request, msg, receiver));
+  if (auto* component = dynamic_cast<vcl::TComponent*>(receiver)) {
+    if (!fWatch) fWatch = std::make_unique<TReceiverWatch>(this);
+    component->FreeNotification(fWatch.get());
+  }
+}
+
+void TZtSiteRequestMessenger::TReceiverWatch::Notification(vcl::TComponent* component, vcl::TOperation operation) {
+  vcl::TComponent::Notification(component, operation);
+  if (operation == vcl::opRemove) fMessenger->Forget(component);
+}
+
+void TZtSiteRequestMessenger::Forget(TObject* receiver) {
+  if (!receiver) return;
+  for (auto& site : fSites)
+    for (auto& item : *site.second)
+      if (item->Receiver() == receiver) item->ForgetReceiver();
+  if (fWalking == 0) Purge();
+}
+
+void TZtSiteRequestMessenger::Purge() {
+  for (auto it = fSites.begin(); it != fSites.end();) {
+    TQueue& queue = *it->second;
+    std::erase_if(queue, [](const std::unique_ptr<TZtSiteRequestItem>& item) { return !item->Receiver(); });
+    if (queue.empty())
+      it = fSites.erase(it);
+    else
+      ++it;
+  }
 }
 
 void TZtSiteRequestMessenger::Proceed(const TGUID& siteID) {
@@ -47,20 +78,34 @@ void TZtSiteRequestMessenger::Proceed(const TGUID& siteID) {
   TQueue* queue = found->second.get();
   bool aborted = false;
   size_t index = 0;
-  while (index < queue->size()) {
-    bool dispatched = false;
-    try {
-      (*queue)[index]->DispatchMessage(dispatched);
-    } catch (const EAbort&) {
-      aborted = true;
+  ++fWalking;
+  try {
+    while (index < queue->size()) {
+      bool dispatched = true;  // an item whose receiver was freed is dropped
+      if ((*queue)[index]->Receiver()) {
+        try {
+          (*queue)[index]->DispatchMessage(dispatched);
+        } catch (const EAbort&) {
+          aborted = true;
+        }
+      }
+      // A handler may have dropped the queue (Cancel) meanwhile.
+      found = fSites.find(key);
+      if (found == fSites.end() || found->second.get() != queue) {
+        --fWalking;
+        if (fWalking == 0) Purge();
+        return;
+      }
+      if (dispatched) queue->erase(queue->begin() + std::ptrdiff_t(index));
+      else ++index;
     }
-    // A handler may have dropped the queue (Cancel) meanwhile.
-    found = fSites.find(key);
-    if (found == fSites.end() || found->second.get() != queue) return;
-    if (dispatched) queue->erase(queue->begin() + std::ptrdiff_t(index));
-    else ++index;
+  } catch (...) {
+    if (--fWalking == 0) Purge();
+    throw;
   }
+  --fWalking;
   if (queue->empty()) fSites.erase(key);
+  if (fWalking == 0) Purge();
   if (aborted) Abort();
 }
 

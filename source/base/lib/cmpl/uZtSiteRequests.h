@@ -15,13 +15,17 @@
 // A silent abort of one handler does not stop the others and is raised
 // once at the end; any other exception leaves at once with the failing
 // item still queued. Items added to the queue by a handler during the walk
-// are delivered in the same walk. The GUI thread only.
+// are delivered in the same walk. A receiver that is freed while its
+// requests wait is forgotten with them (components through their free
+// notification, other objects by `Forget`), so nothing is delivered to a
+// freed object. The GUI thread only.
 #pragma once
 
 #include <map>
 #include <memory>
 #include <vector>
 
+#include "platform/classes/ClassesComponent.h"
 #include "platform/classes/ClassesMessages.h"
 #include "zt/zrl/uZtObjects.h"
 
@@ -88,7 +92,9 @@ class TZtSiteRequestItem : public TObject {
   // handler left Result at 0.
   void DispatchMessage(bool& dispatched);
   IZtSiteRequest* Request() const { return fRequest.get(); }
+  // Nil once the receiver was forgotten.
   TObject* Receiver() const { return fObject; }
+  void ForgetReceiver() { fObject = nullptr; }
 
  private:
   IPtr<IZtSiteRequest> fRequest;
@@ -107,10 +113,27 @@ class TZtSiteRequestMessenger : public TObject {
   // The requests queued for the site (0 without a queue).
   Integer QueuedCount(const TGUID& siteID) const;
   bool HasQueue(const TGUID& siteID) const;
+  // Drops every request that waits for `receiver` (about to be freed).
+  void Forget(TObject* receiver);
 
  private:
   using TQueue = std::vector<std::unique_ptr<TZtSiteRequestItem>>;
+  // Hears of the receivers that are components being freed.
+  class TReceiverWatch : public vcl::TComponent {
+   public:
+    explicit TReceiverWatch(TZtSiteRequestMessenger* messenger) : fMessenger(messenger) {}
+
+   protected:
+    void Notification(vcl::TComponent* component, vcl::TOperation operation) override;
+
+   private:
+    TZtSiteRequestMessenger* fMessenger;
+  };
+  void Purge();
   std::map<String, std::unique_ptr<TQueue>> fSites;
+  std::unique_ptr<TReceiverWatch> fWatch;
+  // Walks under way: forgotten items are dropped by the walk then.
+  Integer fWalking = 0;
 };
 
 // The process-wide messenger (made by the unit's start-up).

@@ -21,6 +21,8 @@
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclMessages.h"
 #include "platform/vcl/VclWindows.h"
+#include "zt/zcl/iImageListACe.h"
+#include "zt/zcl/uZCLImageList.h"
 #include "zt/zrl/iAppContext.h"
 #include "zt/zrl/iZantorClientACe.h"
 
@@ -79,6 +81,18 @@ TZtInplaceEdit::TZtInplaceEdit(vcl::TComponent* owner) : TZCLEdit(owner), fFS(ZR
   SetBorderStyle(vcl::bsNone);
   SetShowFrameOnFocus(false);
   fLastText = String(1, char16_t(1));
+  UseComponentImages();
+}
+
+void TZtInplaceEdit::UseComponentImages() {
+  // The button's glyphs in every look (the framework edit finds them by
+  // itself only under a custom style, and drops them when the style
+  // changes).
+  if (IPtr<IZtImageListACe> lists = ZtImageListACe())
+    if (vcl::TCustomImageList* images = lists->GetImageList(u"ComponentImages")) {
+      SetImages(images);
+      InitButtonImages();
+    }
 }
 
 TZtInplaceEdit::~TZtInplaceEdit() = default;
@@ -512,7 +526,9 @@ void TZtInplaceEdit::DropDownList() {
   fPickList->SetParent(host);
   const vcl::TPoint p = host->ScreenToClient(ClientToScreen(vcl::TPoint(0, Height())));
   Integer top = p.Y;
-  const Integer h = rows * fPickList->ItemHeight() + 4;
+  // The rows and the list's own frame (its non-client edge) around them.
+  fPickList->HandleNeeded();
+  const Integer h = rows * fPickList->ItemHeight() + fPickList->Height() - fPickList->ClientHeight();
   if (top + h > host->ClientHeight()) top = p.Y - Height() - h;
   fPickList->SetBounds(p.X, top, w, h);
   fPickList->Show();
@@ -525,10 +541,15 @@ void TZtInplaceEdit::CloseList(bool accept) {
   if (!fListVisible || !fPickList) return;
   fPickList->Hide();
   fListVisible = false;
+  // A taken value goes to the record at once (the record is put into
+  // editing by EditCanModify).
   if (accept && fPickList->ItemIndex() >= 0 && EditCanModify()) {
-    SetText(fPickList->Items()->Strings(fPickList->ItemIndex()));
+    InitValue(fPickList->Items()->Strings(fPickList->ItemIndex()));
     SelectAll();
-    if (fGrid) fGrid->UpdateText();
+    if (fGrid) {
+      fGrid->UpdateText();
+      fGrid->UpdateData();
+    }
   }
   Invalidate();
 }
@@ -632,6 +653,17 @@ void TZtInplaceEdit::CloseCalendar(bool accept) {
 
 void TZtInplaceEdit::WndProc(vcl::TMessage& m) {
   switch (m.Msg) {
+    case vcl::CM_STYLECHANGED:
+      TZCLEdit::WndProc(m);
+      UseComponentImages();
+      return;
+    case vcl::CM_CANCELMODE:
+      // A press in the editor's own list or calendar is no reason to close it.
+      if (auto* pressed = reinterpret_cast<vcl::TControl*>(m.LParam);
+          pressed && ((fPickList && pressed == fPickList) || (fCalendar && (pressed == fCalendar ||
+                                                                             fCalendar->ContainsControl(pressed)))))
+        return;
+      break;
     case vcl::WM_GETDLGCODE:
       TZCLEdit::WndProc(m);
       m.Result = (m.Result & ~vcl::LRESULT(vcl::DLGC_WANTALLKEYS)) | vcl::DLGC_WANTARROWS | vcl::DLGC_WANTCHARS;

@@ -42,6 +42,9 @@ class TZtPopupListbox : public vcl::TCustomListBox {
   void KeyPress(rtl::Char& key) override;
   // The tick count the search uses (replaceable by tests).
   static rtl::Cardinal (*TickCount)();
+  // The editor keeps the keyboard while the list is down (a click chooses
+  // without taking the focus, which would close the list unaccepted).
+  bool CanFocus() override { return false; }
 
  protected:
   void CreateParams(vcl::TCreateParams& params) override;
@@ -127,6 +130,7 @@ class TZtInplaceEdit : public TZCLEdit {
 
  private:
   void SetEditStyle(TZtEditStyle value);
+  void UseComponentImages();
   bool ListKeyDown(Word key, vcl::TShiftState shift);
   void SetTextFromPopup(rtl::TObject* sender, const String& text);
   IPtr<IZtRoll> RollForPopup();

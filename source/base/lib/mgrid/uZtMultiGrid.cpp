@@ -1068,7 +1068,9 @@ void TZtMultiGrid::Paint() {
     canvas->RoundRect(f, 2, 2);
     canvas->Brush()->SetStyle(vcl::bsSolid);
   }
-  const Integer below = GetRowRect(last).Top + (fOptions.Contains(goRowLines) ? 1 : 0);
+  // From the top of the row after the last one: the last row's line lies
+  // above it, and nothing else paints that pixel row.
+  const Integer below = GetRowRect(last).Top;
   if (below < ClientHeight()) {
     canvas->Brush()->SetColor(TZtMultiGridColors::Named(u"qcl_InactiveRecordWithoutFocusBack", Color()));
     canvas->FillRect(TRect(0, below, ClientWidth(), ClientHeight()));
@@ -2186,7 +2188,8 @@ void TZtMultiGrid::DataSetChanged() {
   if (fRecordChanged) {
     RepaintCurrentRow();
     if (fEditMode && fInplaceEdit) fInplaceEdit->UpdateContents();
-  } else {
+  } else if (!fGridLink->InScroll()) {
+    // A scroll keeps the rows that stay (DataSetScrolled).
     fActiveRows->Refresh();
     vcl::TCustomControl::Invalidate();
   }
@@ -2210,7 +2213,12 @@ void TZtMultiGrid::DataSetChanged() {
 
 void TZtMultiGrid::DataSetScrolled(Integer distance) {
   if (distance != 0) {
+    // The rows that stay show the records they showed; only the rows that
+    // come in and the row that held the current record (it loses the
+    // current row's look) are drawn again.
+    const Integer wasCurrent = fGridLink->RowIndexBeforeScroll() - distance;
     fActiveRows->Scroll(distance);
+    if (wasCurrent >= 0 && wasCurrent < fActiveRows->RowListCount()) fActiveRows->GetRows(wasCurrent)->SetDirty(true);
     vcl::TCustomControl::Invalidate();
   }
   UpdateActive();
@@ -2707,7 +2715,7 @@ void InitializeZtMultiGrid() {
   vcl::RegisterClasses({TZtMultiGrid::StaticClass(), TZtMultiGridColumn::StaticClass(),
                         TZtMultiGridBooleanColumn::StaticClass(), TZtMultiGridLookupColumn::StaticClass(),
                         TZtMultiGridDateColumn::StaticClass(), TZtMultiGridNumericTimeColumn::StaticClass(),
-                        TZtMultiGridRollColumn::StaticClass()});
+                        TZtMultiGridRollColumn::StaticClass(), TZtMultiGridObjectRollColumn::StaticClass()});
   vcl::RegisterMessageHandlers<TZtMultiGridCustomRollColumn, TZtMultiGridCustomColumn>().Handler(
       ZtMsgValidateRequestDone, &TZtMultiGridCustomRollColumn::WMAsyncValidate);
   vcl::TStyleManager::RegisterStyleHook(TZtInplaceEdit::StaticClass(),

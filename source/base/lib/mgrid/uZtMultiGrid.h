@@ -243,6 +243,8 @@ class TZtMultiGridCustomColumn : public vcl::TComponent {
   virtual bool CompleteText(String& text);
   virtual void DoSetText(String value);
   virtual void CloseEditorPopup() {}
+  // The current business object decides whether the column is read-only;
+  // the answer is the effective ReadOnly.
   virtual bool ReadOnlyFromObject(rtl::TObject*) { return false; }
   virtual void UserAction();
   virtual void AfterSetInplaceEdit();
@@ -263,6 +265,9 @@ class TZtMultiGridCustomColumn : public vcl::TComponent {
   void LinkData(rtl::TObject*) { LinkDataChanged(); }
   void LinkUpdate(rtl::TObject*) { LinkUpdateData(); }
   void MeasureText(const String& text);
+  // With an object data set: the current object (or the object that owns
+  // the field path) may close the field for editing.
+  void ReadOnlyFromCurrentObject();
 
   TZtMultiGrid* fGrid = nullptr;
   Integer fTop = 0;
@@ -385,6 +390,9 @@ class TZtMultiGridLookupColumn : public TZtMultiGridColumn {
 // host's data-protection interface of the object (one interface ID, one
 // table of methods; its first method answers for the path).
 using IZtFieldEditCheck = IZtBusinessObjectDataProtection;
+// Asked of a business object for its reference fields' rolls: the host's
+// reference-field interface (one interface ID, one table of methods).
+using IZtBusinessFieldSupport = IZtBOFieldAccess;
 
 using TZtEventRoll = rtl::TMethod<void(TZtMultiGridCustomColumn*, IZtRoll*)>;
 using TZtEventValidate = rtl::TMethod<void(TZtMultiGridCustomColumn*, bool, TZtParameters*, TZtValidate)>;
@@ -460,6 +468,13 @@ class TZtMultiGridCustomRollColumn : public TZtMultiGridCustomColumn {
   bool AllowRollInitParams() const { return fAllowRollInitParams; }
   // Looks up the text of `id` with the wait window switched off.
   String LookUpText(const String& id);
+  // A validation ended (its result read, the ID written, OnAfterValidate
+  // raised).
+  virtual void AfterFinishValidate(TZtValidate, TZtParameters*, bool) {}
+  // The reference-field interface of the business object that owns the
+  // field (the object data set's current object, or an object it
+  // references) and the field's code there; false without one.
+  bool FieldRollSupport(IPtr<IZtBusinessFieldSupport>& support, Integer& code);
 
  private:
   void FinishValidate(TZtValidate type, TZtParameters* params, bool result);
@@ -488,6 +503,29 @@ class TZtMultiGridRollColumn : public TZtMultiGridCustomRollColumn {
   void InitRollParams(TZtParameters* params, TZtValidate type) override;
 };
 
+// The roll column of a business-object field: the class and security
+// mask of the roll come from the bound field of the object data set's
+// class, and the business object takes part in filling the roll's
+// parameters and hears of every validation.
+class TZtMultiGridObjectRollColumn : public TZtMultiGridCustomRollColumn {
+  VCL_CLASS(TZtMultiGridObjectRollColumn, TZtMultiGridCustomRollColumn)
+  explicit TZtMultiGridObjectRollColumn(vcl::TComponent* owner = nullptr) : TZtMultiGridCustomRollColumn(owner) {}
+  // ClassID and SecurityMask from the roll information of the field in the
+  // data set's class (its dummy object); the null class and 0 when the
+  // data set is not an object data set or the field has no roll.
+  void ResolveClassID();
+  void SetFieldName(StringView value) override;
+  void Loaded() override;
+  void BindDataLink() override;
+  bool CheckClassID() override;
+  // Whether the owning object says the field must hold an existing object.
+  bool ForcedField() override;
+  void InitRollParams(TZtParameters* params, TZtValidate type) override;
+
+ protected:
+  void AfterFinishValidate(TZtValidate type, TZtParameters* params, bool result) override;
+};
+
 // --- the row cache -----------------------------------------------------------------------------
 
 class TZtActiveRows;
@@ -504,6 +542,8 @@ class TZtActiveRow {
   bool HasBitmap() const { return bool(fBitmap); }
   void CreateBitmap(Integer height, Integer width);
   void DropBitmap() { fBitmap.reset(); }
+  // Gives the bitmap up (for another row to reuse); the row is dirty.
+  std::unique_ptr<vcl::TBitmap> TakeBitmap() { return std::move(fBitmap); }
   Integer Layout();
   Integer ImageIndex();
   Integer CachedLayout() const { return fLayout; }
@@ -531,7 +571,10 @@ class TZtActiveRows {
   void Clear();
   // Every row dirty.
   void Refresh();
-  // The records moved by `count` rows (positive: towards the end).
+  // The records moved by `count` rows (positive: towards the end). The
+  // rows that stay keep their bitmaps and state (they show the same
+  // records); the rows that come in are dirty and reuse the bitmaps of the
+  // rows that went.
   void Scroll(Integer count);
   bool GetExists(Integer index) const { return index >= 0 && index < Integer(fRows.size()); }
   TZtActiveRow* GetRows(Integer index);
@@ -563,6 +606,8 @@ class TZtActiveRows {
   Integer fWidth = 0;
   Integer fHeight = 0;
   std::unique_ptr<vcl::TBitmap> fHeaderBitmap;
+  // Bitmaps of rows a scroll freed, Width x Height, for the rows it adds.
+  std::vector<std::unique_ptr<vcl::TBitmap>> fSpareBitmaps;
   vcl::TBitmap* fWork = nullptr;
   Integer fBitmapsMade = 0;
 };
@@ -580,6 +625,14 @@ class TZtGridLink : public TZtDataLink {
   // A modified record is drawn again; otherwise the data set cancels.
   void Reset();
   bool InUpdateData() const { return fInUpdateData; }
+  // The data set is telling of a scroll (the platform's link reports a
+  // scroll as a change of the data set too).
+  bool InScroll() const { return fInScroll; }
+  // The grid's current row when the scroll began.
+  Integer RowIndexBeforeScroll() const { return fRowIndexBeforeScroll; }
+
+ protected:
+  void DataSetScrolled(Integer distance) override;
 
  private:
   void OnActive(rtl::TObject*);
@@ -592,6 +645,8 @@ class TZtGridLink : public TZtDataLink {
   TZtMultiGrid* fGrid = nullptr;
   bool fModified = false;
   bool fInUpdateData = false;
+  bool fInScroll = false;
+  Integer fRowIndexBeforeScroll = -1;
 };
 
 // Hears of every rebuild of a grid's layouts.

@@ -6,6 +6,7 @@
 
 #include "base/lib/Core/iZtSite.h"
 #include "base/lib/Core/uCoreFunc.h"
+#include "base/lib/cmpl/uObjectDataSet.h"
 #include "base/lib/mgrid/uZtInplaceEdit.h"
 #include "base/lib/mgrid/uZtMultiGrid.h"
 #include "platform/rtl/RtlConvert.h"
@@ -276,7 +277,24 @@ void TZtMultiGridCustomColumn::LinkDataChanged() {
 
 void TZtMultiGridCustomColumn::UpdateReadOnly() {
   fReadOnly = false;
+  if (!ReadOnly()) ReadOnlyFromCurrentObject();
   if (!ReadOnly()) fReadOnly = fReadOnlyBackup || (fGrid && fGrid->IsColumnReadOnly(this));
+}
+
+void TZtMultiGridCustomColumn::ReadOnlyFromCurrentObject() {
+  auto* ds = fGrid ? dynamic_cast<TZtCustomObjectDataSet*>(fGrid->DataLink()->DataSet()) : nullptr;
+  if (!ds) return;
+  IPtr<IZtBusinessObject> object = ds->CurrentObject();
+  if (!object) return;
+  if (ReadOnlyFromObject(dynamic_cast<rtl::TObject*>(object.get()))) return;
+  IPtr<IZtBusinessFieldSupport> support;
+  if (fFieldName.empty() || !rtl::Supports(object, support)) return;
+  IPtr<IZtBusinessObject> owner;
+  support->ObjectForField(owner, fFieldName);
+  IPtr<IZtBusinessData> data;
+  if (!owner || !rtl::Supports(owner, data)) return;
+  const Integer code = data->GetFieldCode(fFieldName);
+  if (code > 0 && !owner->CanUpdateField(code)) fReadOnly = true;
 }
 
 void TZtMultiGridCustomColumn::EditorTextChanged(rtl::TObject*) {
@@ -724,8 +742,14 @@ void TZtActiveRow::SetDirty(bool value) {
 }
 
 void TZtActiveRow::CreateBitmap(Integer height, Integer width) {
-  fBitmap = std::make_unique<vcl::TBitmap>(std::max<Integer>(width, 1), std::max<Integer>(height, 1));
-  ++fActiveRows->fBitmapsMade;
+  auto& spare = fActiveRows->fSpareBitmaps;
+  if (!spare.empty() && height == fActiveRows->Height() && width == fActiveRows->Width()) {
+    fBitmap = std::move(spare.back());
+    spare.pop_back();
+  } else {
+    fBitmap = std::make_unique<vcl::TBitmap>(std::max<Integer>(width, 1), std::max<Integer>(height, 1));
+    ++fActiveRows->fBitmapsMade;
+  }
   fDirty = true;
 }
 
@@ -782,6 +806,7 @@ TZtActiveRows::~TZtActiveRows() {
 
 void TZtActiveRows::Clear() {
   while (!fRows.empty()) delete fRows.back();
+  fSpareBitmaps.clear();
   fHeaderBitmap.reset();
   fWork = nullptr;
   fWorkBitmapIndex = -2;
@@ -792,14 +817,18 @@ void TZtActiveRows::Refresh() {
 }
 
 void TZtActiveRows::Scroll(Integer count) {
+  ReleaseWorkDC();
+  // A row that goes leaves its bitmap to a row that comes.
+  const auto drop = [this](TZtActiveRow* row) {
+    if (row->HasBitmap() && Integer(fSpareBitmaps.size()) < fCount) fSpareBitmaps.push_back(row->TakeBitmap());
+    delete row;
+  };
   if (count > 0) {
-    for (Integer i = 0; i < count && !fRows.empty(); ++i) delete fRows.front();
+    for (Integer i = 0; i < count && !fRows.empty(); ++i) drop(fRows.front());
   } else if (count < 0) {
     for (Integer i = 0; i < -count; ++i) new TZtActiveRow(this, 0);
-    TrimRows();
+    while (Integer(fRows.size()) > fCount) drop(fRows.back());
   }
-  ReleaseWorkDC();
-  Refresh();
 }
 
 TZtActiveRow* TZtActiveRows::GetRows(Integer index) {
@@ -884,6 +913,18 @@ void TZtGridLink::OnActive(rtl::TObject*) {
 void TZtGridLink::OnDataSet(rtl::TObject*) {
   if (fGrid) fGrid->DataSetChanged();
 }
+void TZtGridLink::DataSetScrolled(Integer distance) {
+  fRowIndexBeforeScroll = fGrid ? fGrid->RowIndex() : -1;
+  fInScroll = true;
+  try {
+    TZtDataLink::DataSetScrolled(distance);
+  } catch (...) {
+    fInScroll = false;
+    throw;
+  }
+  fInScroll = false;
+}
+
 void TZtGridLink::OnScrolled(Integer distance) {
   if (fGrid) fGrid->DataSetScrolled(distance);
 }

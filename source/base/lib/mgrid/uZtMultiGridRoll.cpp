@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "base/lib/Core/iBusinessObjects.h"
+#include "base/lib/Core/iBusinessValidations.h"
+#include "base/lib/Core/iObjectSpaces.h"
 #include "base/lib/cmpl/iCmplZantor.h"
 #include "base/lib/cmpl/uObjectDataSet.h"
 #include "base/lib/cmpl/uZtRollService.h"
@@ -185,6 +187,7 @@ void TZtMultiGridCustomRollColumn::FinishValidate(TZtValidate type, TZtParameter
   }
   WriteDataText(false);
   DoAfterValidate(result, params, type);
+  AfterFinishValidate(type, params, result);
 }
 
 void TZtMultiGridCustomRollColumn::WMAsyncValidate(vcl::TMessage& message) {
@@ -349,6 +352,96 @@ void TZtMultiGridRollColumn::InitRollParams(TZtParameters* params, TZtValidate t
   TZtMultiGridCustomRollColumn::InitRollParams(params, type);
   if (params && AllowRollInitParams())
     if (IPtr<IZtRoll> r = Roll()) r->InitParams(params);
+}
+
+bool TZtMultiGridCustomRollColumn::FieldRollSupport(IPtr<IZtBusinessFieldSupport>& support, Integer& code) {
+  support = nullptr;
+  code = 0;
+  auto* ds = dynamic_cast<TZtCustomObjectDataSet*>(ColumnLink()->DataSet());
+  if (!ds || FieldName().empty()) return false;
+  IPtr<IZtBusinessObject> object = ds->CurrentObject();
+  IPtr<IZtBusinessFieldSupport> current;
+  if (!object || !rtl::Supports(object, current)) return false;
+  IPtr<IZtBusinessObject> owner;
+  current->ObjectForField(owner, FieldName());
+  if (!owner || !rtl::Supports(owner, support)) return false;
+  code = support->GetFieldCode(FieldName());
+  return true;
+}
+
+// --- TZtMultiGridObjectRollColumn ------------------------------------------------------------
+
+void TZtMultiGridObjectRollColumn::ResolveClassID() {
+  rtl::TGUID classID{};
+  Integer mask = 0;
+  auto* ds = dynamic_cast<TZtCustomObjectDataSet*>(ColumnLink()->DataSet());
+  if (!ds && Grid()) ds = dynamic_cast<TZtCustomObjectDataSet*>(Grid()->DataLink()->DataSet());
+  if (ds && !FieldName().empty()) {
+    const rtl::TGUID objectClass = ds->GetBusinessObjectCLSIDValue();
+    IPtr<IZtObjectSpace> space = objectClass != rtl::TGUID{} ? ds->ObjectSpace() : nullptr;
+    IPtr<IZtBusinessFieldSupport> dummy, owner;
+    IPtr<IZtBusinessObject> ownerObject;
+    if (space && rtl::Supports(space->GetDummyObject(objectClass), dummy)) {
+      dummy->DummyObjectForField(ownerObject, FieldName());
+      rtl::TGUID found{};
+      Integer foundMask = 0;
+      if (ownerObject && rtl::Supports(ownerObject, owner) &&
+          owner->GetFieldRollInfo(owner->GetFieldCode(FieldName()), found, foundMask)) {
+        classID = found;
+        mask = foundMask;
+      }
+    }
+  }
+  SetClassGuid(classID);
+  SetSecurityMask(mask);
+}
+
+void TZtMultiGridObjectRollColumn::SetFieldName(StringView value) {
+  const bool changed = value != FieldName();
+  TZtMultiGridCustomRollColumn::SetFieldName(value);
+  if (changed && !ComponentState().Contains(vcl::csDesigning) && !ComponentState().Contains(vcl::csLoading))
+    ResolveClassID();
+}
+
+void TZtMultiGridObjectRollColumn::Loaded() {
+  TZtMultiGridCustomRollColumn::Loaded();
+  if (!ComponentState().Contains(vcl::csDesigning)) ResolveClassID();
+}
+
+void TZtMultiGridObjectRollColumn::BindDataLink() {
+  TZtMultiGridCustomRollColumn::BindDataLink();
+  if (!ComponentState().Contains(vcl::csDesigning) && !ComponentState().Contains(vcl::csLoading)) ResolveClassID();
+}
+
+bool TZtMultiGridObjectRollColumn::CheckClassID() {
+  if (ClassGuid() == rtl::TGUID{}) ResolveClassID();
+  return TZtMultiGridCustomRollColumn::CheckClassID();
+}
+
+bool TZtMultiGridObjectRollColumn::ForcedField() {
+  IPtr<IZtBusinessFieldSupport> support;
+  Integer code = 0;
+  return FieldRollSupport(support, code) && support->IsForcedField(code);
+}
+
+void TZtMultiGridObjectRollColumn::InitRollParams(TZtParameters* params, TZtValidate type) {
+  TZtMultiGridCustomRollColumn::InitRollParams(params, type);
+  if (!params) return;
+  IPtr<IZtBusinessFieldSupport> support;
+  Integer code = 0;
+  if (!FieldRollSupport(support, code)) return;
+  // The object adds its own parameters to the list the roll receives.
+  TZtBOFieldRollParams record = ZtBOFieldRollParams::New(params);
+  if (support->PrepareRollParams(code, record))
+    if (IPtr<IZtRoll> roll = Roll()) roll->InitParams(record.Params());
+  support->RollParamsPrepared(code, record, type);
+}
+
+void TZtMultiGridObjectRollColumn::AfterFinishValidate(TZtValidate type, TZtParameters* params, bool result) {
+  IPtr<IZtBusinessFieldSupport> support;
+  Integer code = 0;
+  if (FieldRollSupport(support, code))
+    support->RollValidated(code, type, ZtBOFieldRollParams::New(params), result);
 }
 
 // The grid's context.

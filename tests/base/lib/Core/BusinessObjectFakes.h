@@ -16,7 +16,9 @@
 #include "base/lib/Core/iStructures.h"
 #include "base/lib/Core/uDataCol.h"
 #include "base/lib/Core/uKeysDefinition.h"
+#include "base/lib/Core/iBusinessValidations.h"
 #include "base/lib/Core/uParams.h"
+#include "platform/rtl/RtlConvert.h"
 #include "platform/rtl/RtlStringList.h"
 #include "zt/zrl/iZRLGuids.h"
 #include "zt/zrl/uAppContext.h"
@@ -37,6 +39,11 @@ struct TFakeField {
   TZtBusinessFieldKinds Kind{fkPersistent};
   String ValidChars;
   Integer Code = 0;
+  // A reference field's roll: its class (null: no roll), mask and whether
+  // the field must hold an existing object.
+  TGUID RollClass{};
+  Integer RollMask = 0;
+  bool Forced = false;
 };
 
 struct TGuidLess {
@@ -159,6 +166,10 @@ class TFakeBusinessObject : public TStubBusinessObject,
   bool FailDelete = false;
   // The texts of referenced fields ("Firm.Name").
   std::map<String, String> Referenced;
+  // Parameters the object gives its fields' rolls (name=value).
+  std::map<String, String> RollParams;
+  // Objects that own field paths other than the object's own fields.
+  std::map<String, IPtr<IZtBusinessObject>> PathOwners;
   Integer Saves = 0, Deletes = 0, Refreshes = 0, Invalidates = 0, News = 0, Prefills = 0, LinkChanges = 0;
   std::vector<String> Calls;
 
@@ -214,6 +225,11 @@ class TFakeBusinessObject : public TStubBusinessObject,
   void Prefill() override { ++Prefills; }
   void Assign(IZtBusinessObject* source) override;
   bool CanUpdateField(StringView fieldName) override { return !ReadOnlyFields.count(String(fieldName)); }
+  bool CanUpdateField(Integer fieldCode) override {
+    for (auto& f : Fields)
+      if (f.Code == fieldCode) return !ReadOnlyFields.count(f.Name);
+    return true;
+  }
   String GetFieldValueAsString(StringView fieldName) override { return Param(fieldName)->AsString(); }
   Integer GetFieldValueAsInteger(StringView fieldName) override { return Param(fieldName)->AsInteger(); }
   double GetFieldValueAsFloat(StringView fieldName) override { return Param(fieldName)->AsFloat(); }
@@ -227,6 +243,42 @@ class TFakeBusinessObject : public TStubBusinessObject,
       if (f.Code == fieldCode) text = Referenced[f.Name + u"." + String(subFieldName)];
   }
   bool IsFieldValid(Integer, bool) override { return true; }
+  bool GetFieldRollInfo(Integer code, TGUID& rollClassID, Integer& rollMask) override {
+    for (auto& f : Fields)
+      if (f.Code == code && f.RollClass != TGUID()) {
+        rollClassID = f.RollClass;
+        rollMask = f.RollMask;
+        return true;
+      }
+    return false;
+  }
+  bool IsForcedField(Integer code) override {
+    for (auto& f : Fields)
+      if (f.Code == code) return f.Forced;
+    return false;
+  }
+  bool PrepareRollParams(Integer code, TZtBOFieldRollParams& params) override {
+    Calls.push_back(u"PrepareRollParams " + rtl::IntToStr(code));
+    for (auto& [name, value] : RollParams) params.Add(name, StringView(value), pkNonFilter);
+    return !RollParams.empty();
+  }
+  void RollParamsPrepared(Integer code, const TZtBOFieldRollParams&, TZtValidate type) override {
+    Calls.push_back(u"RollParamsPrepared " + rtl::IntToStr(code) + u" " + rtl::IntToStr(Integer(type)));
+  }
+  void RollValidated(Integer code, TZtValidate type, const TZtBOFieldRollParams& params, bool result) override {
+    Calls.push_back(u"RollValidated " + rtl::IntToStr(code) + u" " + rtl::IntToStr(Integer(type)) + u" " +
+                    params.Params()->ParamAsString(u"_ID", u"") + (result ? u" true" : u" false"));
+  }
+  void ObjectForField(IPtr<IZtBusinessObject>& object, StringView fieldPath) override {
+    object = nullptr;
+    if (auto it = PathOwners.find(String(fieldPath)); it != PathOwners.end())
+      object = it->second;
+    else if (GetFieldCode(fieldPath) != 0)
+      object = IPtr<IZtBusinessObject>(static_cast<IZtBusinessObject*>(this));
+  }
+  void DummyObjectForField(IPtr<IZtBusinessObject>& object, StringView fieldPath) override {
+    ObjectForField(object, fieldPath);
+  }
   // The class's keys: none unless the test gives some.
   std::vector<TZtBusinessKeyDescRecord> Keys;
   // The named keys in the order of the names (nil: all of them).

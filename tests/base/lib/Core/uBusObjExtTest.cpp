@@ -122,6 +122,13 @@ class TExtObject : public botest::TStubBusinessObjectOn<TZtCOMObject>,
     return 0;
   }
   void GetReferencedFieldText(String&, Integer, StringView) override {}
+  bool GetFieldRollInfo(Integer, TGUID&, Integer&) override { return false; }
+  bool IsForcedField(Integer) override { return false; }
+  bool PrepareRollParams(Integer, TZtBOFieldRollParams&) override { return false; }
+  void RollParamsPrepared(Integer, const TZtBOFieldRollParams&, TZtValidate) override {}
+  void RollValidated(Integer, TZtValidate, const TZtBOFieldRollParams&, bool) override {}
+  void ObjectForField(IPtr<IZtBusinessObject>& object, StringView) override { object = nullptr; }
+  void DummyObjectForField(IPtr<IZtBusinessObject>& object, StringView) override { object = nullptr; }
   bool IsFieldValid(Integer, bool flag) override {
     EXPECT_TRUE(flag);
     return FieldValid;

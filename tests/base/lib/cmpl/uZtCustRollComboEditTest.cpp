@@ -10,6 +10,7 @@
 
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "HostRollTesting.h"
@@ -447,6 +448,52 @@ TEST(RollComboEditParts, TheSiteRequestMessengerDeliversInOrderAndKeepsWhatAHand
   b->Answer();
   b->Cancel();
   EXPECT_EQ(b->GetStatus(), srsCanceled);
+  vcl::UnregisterMessageHandlers(typeid(TReceiver));
+}
+
+TEST(RollComboEditParts, TheSiteRequestMessengerForgetsAReceiverThatIsFreed) {
+  // Freed before the site answers, or by another receiver's handler during
+  // the walk: no message reaches a freed object and its requests go.
+  struct TReceiver : vcl::TComponent {
+    std::vector<IZtSiteRequest*>* Seen = nullptr;
+    TReceiver* FreeOnAnswer = nullptr;
+    void Handle(vcl::TMessage& m) {
+      Seen->push_back(reinterpret_cast<IZtSiteRequest*>(m.WParam));
+      if (FreeOnAnswer) delete std::exchange(FreeOnAnswer, nullptr);
+    }
+  };
+  vcl::RegisterMessageHandlers<TReceiver, vcl::TComponent>().Handler(0x6001, &TReceiver::Handle);
+  const TGUID site = TGUID::Parse("{21111111-2222-3333-4444-555555555555}");
+  const TGUID other = TGUID::Parse("{31111111-2222-3333-4444-555555555555}");
+  TZtSiteRequestMessenger messenger;
+  std::vector<IZtSiteRequest*> seen;
+  IPtr<IZtSiteRequest> a(NewObject<TZtValidateRequest>()), b(NewObject<TZtValidateRequest>()),
+      c(NewObject<TZtValidateRequest>());
+  auto* gone = new TReceiver;
+  gone->Seen = &seen;
+  TReceiver stays;
+  stays.Seen = &seen;
+  messenger.Add(a.get(), site, 0x6001, gone);
+  messenger.Add(b.get(), other, 0x6001, gone);
+  messenger.Add(c.get(), site, 0x6001, &stays);
+  delete gone;
+  EXPECT_EQ(messenger.QueuedCount(site), 1);
+  EXPECT_FALSE(messenger.HasQueue(other));
+  messenger.Proceed(site);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0], c.get());
+
+  // The first receiver's handler frees the second while the walk goes on.
+  seen.clear();
+  auto* second = new TReceiver;
+  second->Seen = &seen;
+  stays.FreeOnAnswer = second;
+  messenger.Add(a.get(), site, 0x6001, &stays);
+  messenger.Add(b.get(), site, 0x6001, second);
+  messenger.Add(c.get(), site, 0x6001, &stays);
+  messenger.Proceed(site);
+  EXPECT_EQ(seen, (std::vector<IZtSiteRequest*>{a.get(), c.get()}));
+  EXPECT_FALSE(messenger.HasQueue(site));
   vcl::UnregisterMessageHandlers(typeid(TReceiver));
 }
 

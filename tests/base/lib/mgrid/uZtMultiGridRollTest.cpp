@@ -10,12 +10,14 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "HostRollTesting.h"
 #include "HostTesting.h"
 #include "TestSupport.h"
 #include "base/lib/Core/BusinessObjectFakes.h"
 #include "base/lib/cmpl/iCmplZantor.h"
+#include "base/lib/cmpl/uObjectDataSet.h"
 #include "base/lib/cmpl/uZtFormSiteContainer.h"
 #include "base/lib/cmpl/uZtMemoryData.h"
 #include "base/lib/cmpl/uZtRollComboEditPopup.h"
@@ -29,6 +31,7 @@
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclHeadless.h"
 #include "platform/vcl/VclKeyInputSupport.h"
+#include "zt/zrl/iZRLGuids.h"
 #include "zt/zrl/uFunc.h"
 
 namespace {
@@ -150,6 +153,121 @@ TEST_F(ZtMultiGridRoll, TheObjectsDataProtectionMakesTheColumnReadOnly) {
   EXPECT_FALSE(Firm->ReadOnlyFromObject(nullptr));
   rtl::TStringList notAnObject;
   EXPECT_THROW(Firm->ReadOnlyFromObject(&notAnObject), rtl::EIntfCastError);
+}
+
+// Orders as business objects: FIRMA is a reference field whose roll is
+// the host's roll of firms, POZNAMKA a plain field.
+struct TMgOrders {
+  static constexpr rtl::TGUID OrderClass = rtl::TGUID::Parse("{4C0D9E21-7B3A-4E55-9A61-2F8B0C1D3E47}");
+  IPtr<botest::TFakeObjectSpace> Space{NewObject<botest::TFakeObjectSpace>()};
+  std::unique_ptr<TZtObjectDataSet> Data = std::make_unique<TZtObjectDataSet>();
+  std::vector<IPtr<botest::TFakeBusinessObject>> Objects;
+  void GetSpace(rtl::TObject*, IPtr<IZtObjectSpace>& result) { result = Space; }
+  TMgOrders() {
+    botest::TFakeField number(u"CISLO", dtInteger, 0), firm(u"FIRMA", dtString, 10), note(u"POZNAMKA");
+    number.Code = 1;
+    firm.Code = 2;
+    firm.RollClass = FirmsRollClass;
+    firm.RollMask = 5;
+    firm.Forced = true;
+    note.Code = 3;
+    Space->Classes[OrderClass] = {number, firm, note};
+    Data->SetOnGetObjectSpace(rtl::MethodOf<&TMgOrders::GetSpace>(this));
+    Data->SetBusinessObjectCLSID(ZRLGuid::Pack(OrderClass));
+    for (const char16_t* id : {u"0000000101", u"0000000201"}) {
+      IPtr<botest::TFakeBusinessObject> o = Space->NewFake(OrderClass);
+      o->Param(u"CISLO")->SetAsInteger(Integer(Objects.size()) + 1);
+      o->Param(u"FIRMA")->SetAsString(id);
+      Objects.push_back(o);
+      IPtr<botest::TFakeMoniker> m(NewObject<botest::TFakeMoniker>(o));
+      m->CLSID = OrderClass;
+      Data->AddMoniker(m.get());
+    }
+    Data->Open();
+  }
+  ~TMgOrders() { Data.reset(); }
+  TMgOrders(const TMgOrders&) = delete;
+  TMgOrders& operator=(const TMgOrders&) = delete;
+};
+
+TEST_F(ZtMultiGridRoll, AnObjectRollColumnTakesItsRollFromTheBusinessObjectsField) {
+  TMgOrders orders;
+  vcl::TDataSource source;
+  source.SetDataSet(orders.Data.get());
+  auto* firm = new TZtMultiGridObjectRollColumn(Form);
+  firm->SetName(u"colOrderFirm");
+  firm->SetFieldName(u"FIRMA");
+  firm->SetTextField(u"CODE");
+  auto* note = new TZtMultiGridObjectRollColumn(Form);
+  note->SetName(u"colOrderNote");
+  note->SetFieldName(u"POZNAMKA");
+  note->SetOrder(1);
+  Grid->RemoveColumn(Firm);
+  Grid->SetDataSource(&source);
+  Grid->AddColumn(firm);
+  Grid->AddColumn(note);
+  struct TDetach {
+    TZtMultiGrid* Grid;
+    ~TDetach() { Grid->SetDataSource(nullptr); }
+  } detach{Grid};
+
+  // The class and mask of the field's roll, from the class's dummy object.
+  EXPECT_EQ(firm->ClassGuid(), FirmsRollClass);
+  EXPECT_EQ(firm->SecurityMask(), 5);
+  ASSERT_TRUE(firm->Roll());
+  EXPECT_EQ(firm->Roll()->GetMask(), 5);
+  EXPECT_TRUE(firm->ForcedField());
+  EXPECT_EQ(U8(firm->DisplayText()), "ALFA");
+  // A field without roll information: the null class, no roll.
+  EXPECT_EQ(note->ClassGuid(), rtl::TGUID());
+  EXPECT_FALSE(note->Roll());
+  EXPECT_FALSE(note->Validate(vkFindExact));
+  EXPECT_FALSE(note->ForcedField()) << "the plain field is not forced";
+
+  // The object adds its parameters to those the roll receives and hears
+  // that they are ready.
+  botest::TFakeBusinessObject* first = orders.Objects[0].get();
+  first->RollParams[u"Pobocka"] = u"7";
+  first->Calls.clear();
+  TZtParameters params;
+  firm->InitRollParams(&params, vkFindExact);
+  EXPECT_EQ(U8(params.ParamAsString(u"Pobocka", u"")), "7");
+  EXPECT_FALSE(params.ParamExist(u"_ForcedField")) << "a forced field";
+  std::vector<std::string> calls;
+  for (const String& c : first->Calls) calls.push_back(U8(c));
+  EXPECT_EQ(calls, (std::vector<std::string>{"PrepareRollParams 2", "RollParamsPrepared 2 0"}));
+
+  // Every validation ends at the object: a found firm and an unknown text.
+  first->Calls.clear();
+  orders.Data->Edit();
+  firm->SetText(u"BETA");
+  EXPECT_EQ(U8(orders.Data->FieldByName(u"FIRMA")->AsString()), "0000000201");
+  firm->SetText(u"NIKTO");
+  EXPECT_EQ(U8(orders.Data->FieldByName(u"FIRMA")->AsString()), "0000000000");
+  std::vector<std::string> validated;
+  for (const String& c : first->Calls)
+    if (c.starts_with(u"RollValidated")) validated.push_back(U8(c));
+  ASSERT_EQ(validated.size(), 2u);
+  EXPECT_EQ(validated[0], "RollValidated 2 0 0000000201 true");
+  EXPECT_TRUE(validated[1].ends_with(" false")) << validated[1];
+  orders.Data->Cancel();
+
+  // The object closes the field: the column turns read-only.
+  firm->UpdateReadOnly();
+  EXPECT_FALSE(firm->ReadOnly());
+  first->ReadOnlyFields.insert(u"FIRMA");
+  firm->UpdateReadOnly();
+  EXPECT_TRUE(firm->ReadOnly());
+  orders.Data->Next();
+  firm->UpdateReadOnly();
+  EXPECT_FALSE(firm->ReadOnly()) << "the next order may change its firm";
+
+  // Over a data set of no business objects there is no class.
+  Grid->RemoveColumn(note);
+  Grid->SetDataSource(&Source);
+  firm->ResolveClassID();
+  EXPECT_EQ(firm->ClassGuid(), rtl::TGUID());
+  EXPECT_FALSE(firm->Roll());
 }
 
 TEST_F(ZtMultiGridRoll, TypingInTheEditorListsSuggestionsThatKeysWalkAndTake) {

@@ -362,12 +362,25 @@ TEST_F(ZtMultiGrid, RowCacheKeepsOneBitmapPerRow) {
   EXPECT_THROW(rows.SetWorkBitmapIndex(5), ZtError);
   EXPECT_EQ(rows.WorkBitmapIndex(), 0) << "the previous selection stays";
   rows.GetRows(4);
+  rows.SetWorkBitmapIndex(3);
+  rows.GetRows(3)->SetDirty(false);
+  rows.ReleaseWorkDC();
+  const Integer made = rows.BitmapsMade();
   rows.Scroll(2);
   EXPECT_EQ(rows.RowListCount(), 3);
+  EXPECT_FALSE(rows.GetRows(1)->Dirty()) << "a row that stays keeps its drawing";
+  rows.GetRows(4);
+  rows.SetWorkBitmapIndex(4);
+  EXPECT_TRUE(rows.GetRows(4)->Dirty()) << "a row that came in is drawn";
+  EXPECT_EQ(rows.BitmapsMade(), made) << "it reuses the bitmap of a row that went";
+  rows.ReleaseWorkDC();
+  rows.SetCount(3);
   rows.SetCount(4);
   rows.Scroll(-2);
   EXPECT_EQ(rows.RowListCount(), 4);
-  for (Integer i = 0; i < 4; ++i) EXPECT_TRUE(rows.GetRows(i)->Dirty());
+  EXPECT_TRUE(rows.GetRows(0)->Dirty());
+  EXPECT_TRUE(rows.GetRows(1)->Dirty());
+  EXPECT_FALSE(rows.GetRows(3)->Dirty()) << "the drawn row moved down with its record";
   rows.SetHeight(30);
   EXPECT_EQ(rows.RowListCount(), 0) << "a new height drops the rows";
   rows.SetCount(-5);
@@ -647,7 +660,7 @@ TEST_F(ZtMultiGrid, ThePickListCompletesSearchesAndCloses) {
   e->DropDownList();
   ASSERT_TRUE(e->ListVisible());
   TZtPopupListbox* list = e->PickListBox();
-  EXPECT_EQ(list->Height(), 3 * list->ItemHeight() + 4);
+  EXPECT_EQ(list->ClientHeight(), 3 * list->ItemHeight()) << "three whole rows inside the list's frame";
   // Type-ahead: characters within two seconds search together.
   const auto savedTicks = TZtPopupListbox::TickCount;
   TZtPopupListbox::TickCount = &MgTicks;
@@ -965,6 +978,73 @@ TEST_F(ZtMultiGrid, TheRowCacheNeverShowsAStaleRowAfterTheDataChanges) {
   seen = painted();
   EXPECT_FALSE(has(seen, "Platba 24"));
   EXPECT_TRUE(has(seen, "Platba 25"));
+}
+
+TEST_F(ZtMultiGrid, AScrollKeepsTheRowsThatStayAndDrawsOnlyWhatChanged) {
+  // Records in two layouts. After each step the window must look as it
+  // does when every row is drawn again; a scroll moves the bitmaps of the
+  // rows that stay with their records and draws the rows that came in and
+  // the row that lost the current record's look. A step paints twice (the
+  // grid updates itself, then the test paints), and every paint draws the
+  // title and the current row.
+  TMgForm f(60, true);
+  TMgCounter layouts;
+  layouts.Data = f.Data.get();
+  f.Grid->OnLayoutIndexNeeded = rtl::MethodOf<&TMgCounter::Layout>(&layouts);
+  f.Grid->RepaintGrid();
+  f.Paint();
+  const Integer page = f.Grid->RowCount();
+  ASSERT_GT(page, 4);
+  for (Integer i = 1; i < page; ++i) f.Key(vcl::VK_DOWN);
+  f.Paint();
+  const auto bitmaps = [&] {
+    std::vector<vcl::TBitmap*> out;
+    for (Integer i = 0; i < page; ++i) out.push_back(f.Grid->ActiveRows()->GetRows(i)->Bitmap());
+    return out;
+  };
+  struct TCase {
+    const char* What;
+    Word Key;
+    Integer Current;   // the record current afterwards
+    Integer Shift;     // rows the records moved up (the page's bitmaps with them)
+    Integer MaxDrawn;  // rows drawn by the step, the titles included
+  };
+  const TCase cases[] = {
+      {"down from the last row", vcl::VK_DOWN, page + 1, 1, 5},
+      {"down again", vcl::VK_DOWN, page + 2, 1, 5},
+      {"up inside the page", vcl::VK_UP, page + 1, 0, 5},
+      {"a page down", vcl::VK_NEXT, 2 * page + 1, page, page + 4},
+      {"a page up", vcl::VK_PRIOR, page + 1, -page, page + 4},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    const std::vector<vcl::TBitmap*> was = bitmaps();
+    const Integer before = f.Grid->RowsRendered();
+    f.Key(c.Key);
+    const std::unique_ptr<vcl::TBitmap> kept = f.Paint();
+    EXPECT_EQ(f.Current(), c.Current);
+    EXPECT_LE(f.Grid->RowsRendered() - before, c.MaxDrawn);
+    const std::vector<vcl::TBitmap*> now = bitmaps();
+    for (Integer i = 0; i < page; ++i)
+      if (i + c.Shift >= 0 && i + c.Shift < page) EXPECT_EQ(now[size_t(i)], was[size_t(i + c.Shift)]) << "row " << i;
+    f.Grid->RepaintGrid();
+    const std::unique_ptr<vcl::TBitmap> fresh = f.Paint();
+    EXPECT_TRUE(kept->PixelData() == fresh->PixelData()) << "a kept row shows another record than a fresh paint";
+  }
+  // Scrolling up from the first row.
+  for (Integer i = 1; i < page; ++i) f.Key(vcl::VK_UP);
+  f.Paint();
+  const Integer top = f.Current();
+  const std::vector<vcl::TBitmap*> was = bitmaps();
+  const Integer before = f.Grid->RowsRendered();
+  f.Key(vcl::VK_UP);
+  const std::unique_ptr<vcl::TBitmap> kept = f.Paint();
+  EXPECT_EQ(f.Current(), top - 1);
+  EXPECT_LE(f.Grid->RowsRendered() - before, 5);
+  const std::vector<vcl::TBitmap*> now = bitmaps();
+  for (Integer i = 1; i < page; ++i) EXPECT_EQ(now[size_t(i)], was[size_t(i - 1)]) << "row " << i;
+  f.Grid->RepaintGrid();
+  EXPECT_TRUE(kept->PixelData() == f.Paint()->PixelData());
 }
 
 TEST_F(ZtMultiGrid, TheRowCacheIsBoundedByTheVisibleRowsNotTheRecords) {

@@ -6,8 +6,10 @@
 // marked with Shift+Down and Insert, copied with Ctrl+C and deleted with
 // Alt+Delete after the question. A roll column of firms (over the host
 // stand-in's roll) takes a suggestion: part of a name typed, the list
-// shown after the pause, Down and Enter. The pictures go to the test
-// output folder. Skipped, with the reason, without Xvfb or xdotool.
+// shown after the pause, Down and Enter. A lookup column's list drops down
+// from its button and with Alt+Down and takes a click, Down and Enter, or
+// nothing on Escape. The pictures go to the test output folder. Skipped,
+// with the reason, without Xvfb or xdotool.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,6 +24,7 @@
 #include "base/lib/mgrid/MultiGridTestSupport.h"
 #include "base/lib/mgrid/uZtInplaceEdit.h"
 #include "base/lib/mgrid/uZtMultiGrid.h"
+#include "platform/rtl/RtlStringList.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "platform/vcl/VclClipboard.h"
 #include "platform/vcl/VclComCtrls.h"
@@ -247,6 +250,118 @@ TEST_F(ZtMultiGridXcb, ARollColumnTakesASuggestion) {
     EXPECT_TRUE(vcl::SaveWindowToPng(form->Handle(), rtl::Utf8ToString(Png("multigrid-roll" + Look(styled)))));
     data.First();
     EXPECT_EQ(rtl::StringToUtf8(data.FieldByName(u"FIRMA")->AsString()), "0000000601");
+  }
+}
+
+TEST_F(ZtMultiGridXcb, ALookupColumnsListDropsDownAndTakesAChoice) {
+  for (const bool styled : {false, true}) {
+    SCOPED_TRACE(styled ? "Kestrix" : "system");
+    UseLook(styled);
+    TZtMemoryDataset data;
+    data.FieldDefs()->Add(u"CISLO", vcl::ftInteger);
+    data.FieldDefs()->Add(u"DRUH", vcl::ftInteger);
+    data.Open();
+    data.AppendRecord({rtl::Variant(1), rtl::Variant(1)});
+    data.AppendRecord({rtl::Variant(2), rtl::Variant(9)});
+    data.First();
+    vcl::TDataSource source;
+    source.SetDataSet(&data);
+    const std::string title = styled ? "DruhyStyled" : "Druhy";
+    auto* form = rtl::NewObject<vcl::TForm>(nullptr);
+    struct TFreeForm {
+      vcl::TForm* Form;
+      ~TFreeForm() { rtl::FreeObject(Form); }
+    } freeForm{form};
+    form->SetCaption(rtl::Utf8ToString(title));
+    form->SetBounds(60, 60, 420, 300);
+    auto* g = new TZtMultiGrid(form);
+    g->SetParent(form);
+    g->SetBounds(10, 10, 390, 240);
+    auto* number = new TZtMultiGridColumn(form);
+    number->SetName(u"colNumber");
+    number->SetFieldName(u"CISLO");
+    number->SetCaption(u"Číslo");
+    number->SetWidth(60);
+    g->AddColumn(number);
+    // Nine kinds of payment: seven rows drop down.
+    auto* kind = new TZtMultiGridLookupColumn(form);
+    kind->SetName(u"colKind");
+    kind->SetFieldName(u"DRUH");
+    kind->SetCaption(u"Druh platby");
+    kind->SetOrder(1);
+    kind->SetWidth(150);
+    rtl::TStringList values;
+    for (const char16_t* line : {u"Hotovosť=1", u"Prevod=2", u"Karta=3", u"Šek=4", u"Inkaso=5", u"Zápočet=6",
+                                 u"Dobropis=7", u"Záloha=8", u"Iné=9"})
+      values.Add(line);
+    g->AddColumn(kind);
+    g->SetDataSource(&source);
+    kind->SetValues(&values);
+    form->Show();
+    ASSERT_TRUE(FocusWindow(title));
+    ASSERT_TRUE(ShowsOnScreen(form->Handle()));
+    g->SetFocus();
+    const auto until = [&](auto condition, rtl::Cardinal ms = 10000) {
+      return vcl::Application->ProcessMessagesUntil(condition, ms);
+    };
+    const auto stored = [&] { return data.FieldByName(u"DRUH")->AsInteger(); };
+
+    // F2 and Tab to the kind; its button drops the list down.
+    ASSERT_TRUE(Keys({"F2", "Tab"}));
+    ASSERT_TRUE(until([&] { return g->SelectedColumn() == kind && g->InplaceEdit()->IsVisible(); }));
+    TZtInplaceEdit* edit = g->InplaceEdit();
+    EXPECT_EQ(edit->EditStyle(), esPickList);
+    EXPECT_EQ(rtl::StringToUtf8(edit->Text()), "Hotovosť");
+    const TRect button = edit->Button()->Glyph()->BoundsRect();
+    std::vector<std::string> press = To(edit, TPoint(button.Left + button.Width() / 2, button.Top + button.Height() / 2));
+    press.insert(press.end(), {"click", "1"});
+    ASSERT_TRUE(Xdotool(press));
+    ASSERT_TRUE(until([&] { return edit->ListVisible(); })) << "the button did not drop the list down";
+    TZtPopupListbox* list = edit->PickListBox();
+    EXPECT_EQ(list->Count(), 9);
+    EXPECT_EQ(list->ClientHeight() / list->ItemHeight(), 7);
+    EXPECT_EQ(list->ItemIndex(), 0) << "the list stands on the shown value";
+    vcl::Application->ProcessMessages();
+    form->Update();
+    EXPECT_TRUE(vcl::SaveWindowToPng(form->Handle(), rtl::Utf8ToString(Png("multigrid-lookup-list" + Look(styled)))));
+
+    // A click on Karta takes it.
+    const TRect karta = list->ItemRect(2);
+    std::vector<std::string> pick = To(list, TPoint(karta.Left + 12, karta.Top + karta.Height() / 2));
+    pick.insert(pick.end(), {"click", "1"});
+    ASSERT_TRUE(Xdotool(pick));
+    ASSERT_TRUE(until([&] { return !edit->ListVisible() && stored() == 3; }))
+        << stored() << " list " << edit->ListVisible() << " index " << list->ItemIndex() << " text "
+        << rtl::StringToUtf8(edit->Text()) << " state " << int(data.State());
+    EXPECT_EQ(rtl::StringToUtf8(edit->Text()), "Karta");
+
+    // Alt+Down drops it down again; Down twice and Enter take Inkaso.
+    ASSERT_TRUE(Keys({"alt+Down"}));
+    ASSERT_TRUE(until([&] { return edit->ListVisible(); })) << "Alt+Down did not drop the list down";
+    EXPECT_EQ(list->ItemIndex(), 2);
+    ASSERT_TRUE(Keys({"Down", "Down", "Return"}));
+    ASSERT_TRUE(until([&] { return !edit->ListVisible() && stored() == 5; })) << stored();
+    EXPECT_EQ(rtl::StringToUtf8(edit->Text()), "Inkaso");
+    EXPECT_EQ(data.FieldByName(u"CISLO")->AsInteger(), 1) << "Down walked the list, not the records";
+
+    // Escape closes the list and takes nothing; the editor stays.
+    ASSERT_TRUE(Keys({"alt+Down"}));
+    ASSERT_TRUE(until([&] { return edit->ListVisible(); }));
+    ASSERT_TRUE(Keys({"Down", "Escape"}));
+    ASSERT_TRUE(until([&] { return !edit->ListVisible(); }));
+    EXPECT_EQ(stored(), 5);
+    EXPECT_EQ(rtl::StringToUtf8(edit->Text()), "Inkaso");
+    EXPECT_TRUE(g->EditMode());
+    vcl::Application->ProcessMessages();
+    form->Update();
+    EXPECT_TRUE(vcl::SaveWindowToPng(form->Handle(), rtl::Utf8ToString(Png("multigrid-lookup" + Look(styled)))));
+
+    // Down posts the record and moves on; the next record shows its name.
+    ASSERT_TRUE(Keys({"Down"}));
+    ASSERT_TRUE(until([&] { return data.FieldByName(u"CISLO")->AsInteger() == 2 && data.State() == vcl::dsBrowse; }));
+    EXPECT_EQ(rtl::StringToUtf8(kind->Text()), "Iné");
+    data.First();
+    EXPECT_EQ(stored(), 5);
   }
 }
 
