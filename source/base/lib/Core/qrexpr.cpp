@@ -423,7 +423,18 @@ TQREvElement::~TQREvElement() = default;
 
 void TQREvElement::Value(TQREvResult& result, TQRFiFo*) { result.Kind = resError; }
 
-void TQREvElementConstant::Value(TQREvResult& result, TQRFiFo*) { result = FValue; }
+void TQREvElementConstant::Value(TQREvResult& result, TQRFiFo*) {
+  // Field by field: the text of a number constant is empty, and clearing
+  // the result's text costs less than assigning an empty one.
+  result.Kind = FValue.Kind;
+  result.intResult = FValue.intResult;
+  result.dblResult = FValue.dblResult;
+  result.booResult = FValue.booResult;
+  if (FValue.strResult.empty())
+    result.strResult.clear();
+  else
+    result.strResult = FValue.strResult;
+}
 
 void TQREvElementString::Value(TQREvResult& result, TQRFiFo*) {
   result.Kind = resString;
@@ -450,7 +461,9 @@ void TQREvElementNegate::Value(TQREvResult& result, TQRFiFo* fifo) {
 void TQREvElementOperator::Value(TQREvResult& result, TQRFiFo* fifo) {
   TQRNestingLevel level;
   if (!level.Ok()) return MakeErrorResult(result, QRTooDeepMessage());
-  TQREvResult left;
+  // The left operand is evaluated into the result itself (every element
+  // sets its result whole), so that its text is not copied once more.
+  TQREvResult& left = result;
   TQREvResult right;
   if (TQREvElement* e = fifo->Get())
     e->Value(left, fifo);
@@ -460,16 +473,12 @@ void TQREvElementOperator::Value(TQREvResult& result, TQRFiFo* fifo) {
     e->Value(right, fifo);
   else
     MakeErrorResult(right, SQREvIncomplete);
-  if (left.Kind == resError) {
-    result = std::move(left);
-    return;
-  }
+  if (left.Kind == resError) return;
   if (right.Kind == resError) {
     result = std::move(right);
     return;
   }
   QRCoerceOperands(left, right);
-  result.Kind = left.Kind;
 
   auto compare = [&](auto cmpInt, auto cmpDouble, auto cmpString, const char16_t* opText) {
     switch (left.Kind) {
@@ -526,16 +535,9 @@ void TQREvElementOperator::Value(TQREvResult& result, TQRFiFo* fifo) {
         case resInt: result.intResult = QRWrapAdd(left.intResult, right.intResult); break;
         case resDouble: result.dblResult = left.dblResult + right.dblResult; break;
         case resString:
-          // Joined in the storage of the result when it has room (a caller
-          // that keeps its result across rows allocates nothing), else in
-          // the left operand's.
-          if (result.strResult.capacity() >= left.strResult.size() + right.strResult.size()) {
-            result.strResult.assign(left.strResult);
-            result.strResult.append(right.strResult);
-          } else {
-            left.strResult.append(right.strResult);
-            result.strResult = std::move(left.strResult);
-          }
+          // Joined in the result, which holds the left operand (a caller
+          // that keeps its result across rows allocates nothing).
+          result.strResult.append(right.strResult);
           break;
         default: MakeErrorResult(result, SQREvAddBool); break;
       }
@@ -701,9 +703,11 @@ void TQREvLazyFunction::TArguments::Calculate(TQREvResult& result, Integer index
   if (fFresh) return fFresh->Calculate(result, texts->Strings(index));
   std::vector<TQRKeptQueue>& kept = fFunction.fKeptQueues;
   if (size_t(index) >= kept.size()) kept.resize(size_t(index) + 1);
-  if (fFunction.fKeptClone->CalculateWithKept(result, kept[size_t(index)])) return;
-  fFunction.fKeptClone->CalculateKept(result, [texts, index] { return texts->Strings(index); },
-                                      kept[size_t(index)]);
+  TQRKeptQueue& k = kept[size_t(index)];
+  // A kept element read directly, as CalculateWithKept would read it.
+  if (k.Constant && k.FiFo && k.Level == tQRNesting) return k.Constant->Value(result, k.FiFo.get());
+  if (fFunction.fKeptClone->CalculateWithKept(result, k)) return;
+  fFunction.fKeptClone->CalculateKept(result, [texts, index] { return texts->Strings(index); }, k);
 }
 
 const TQREvResult* TQREvLazyFunction::TArguments::KeptConstant(Integer index) const {
@@ -796,7 +800,9 @@ void TQREvElementDataField::Value(TQREvResult& result, TQRFiFo*) {
   vcl::TField* f = FField;
   if (f != fReadingOf) {
     // By class, in this order (a class matches its descendants too).
-    if (dynamic_cast<vcl::TWideStringField*>(f))
+    if (typeid(*f) == typeid(vcl::TWideStringField))
+      fReading = frWideStringValue;
+    else if (dynamic_cast<vcl::TWideStringField*>(f))
       fReading = frWideString;
     else if (dynamic_cast<vcl::TIntegerField*>(f) || dynamic_cast<vcl::TLargeintField*>(f))
       fReading = frInteger;
@@ -813,6 +819,11 @@ void TQREvElementDataField::Value(TQREvResult& result, TQRFiFo*) {
     fReadingOf = f;
   }
   switch (fReading) {
+    case frWideStringValue:
+      // Read into the result's own storage (AsString gives "" for null).
+      result.Kind = resString;
+      if (!static_cast<vcl::TWideStringField*>(f)->GetValue(result.strResult)) result.strResult.clear();
+      break;
     case frWideString:
     case frBlob:
       result.Kind = resString;
@@ -1042,6 +1053,10 @@ void TQREvaluator::CalculateKept(TQREvResult& result, const std::function<String
       const TQREvResult& value = static_cast<TQREvElementConstant*>(only)->StoredValue();
       if (value.Kind != resError) kept.ConstantValue = &value;
     } else if (typeid(*only) == typeid(TQREvElementString)) {
+      kept.Constant = only;
+    } else if (typeid(*only) == typeid(TQREvElementDataField) && typeid(*this) == typeid(TQREvaluator)) {
+      // A field needs no reset, and the plain evaluator does nothing before
+      // a value: the field is read directly.
       kept.Constant = only;
     }
   }

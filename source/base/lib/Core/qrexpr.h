@@ -316,8 +316,9 @@ class TQREvElementFunction : public TQREvElement {
 struct TQRKeptQueue {
   std::unique_ptr<TQRFiFo> FiFo;
   Integer Level = 0;
-  // The queue's only element when it is a plain constant or string (whose
-  // value needs neither a reset nor the evaluator), else nil.
+  // The queue's only element when it is a plain constant or string, or a
+  // data field of the plain evaluator (whose value needs neither a reset
+  // nor the evaluator), else nil.
   TQREvElement* Constant = nullptr;
   // The value of that element when it is a number constant, else nil.
   const TQREvResult* ConstantValue = nullptr;
@@ -420,7 +421,18 @@ class TQREvElementDataField : public TQREvElement {
 
  private:
   // How a field class is read; decided once per field object.
-  enum TFieldReading : Byte { frUnknown, frWideString, frInteger, frFloat, frBoolean, frDateTime, frBlob, frOther };
+  // frWideStringValue: the class itself, whose AsString is its GetValue.
+  enum TFieldReading : Byte {
+    frUnknown,
+    frWideStringValue,
+    frWideString,
+    frInteger,
+    frFloat,
+    frBoolean,
+    frDateTime,
+    frBlob,
+    frOther
+  };
 
   vcl::TDataSet* FDataSet;
   Integer FFieldNo;
