@@ -20,6 +20,7 @@
 #include "platform/rtl/RtlConvert.h"
 #include "platform/styles/StyleServices.h"
 #include "platform/vcl/VclClipboard.h"
+#include "platform/vcl/VclDragDrop.h"
 #include "platform/vcl/VclWindows.h"
 
 namespace vcl {
@@ -48,30 +49,101 @@ std::vector<String> CodeEditSplitLines(StringView text) {
   return out;
 }
 
+// The column after a character that starts at `column` (0-based): a tab
+// reaches the next tab stop, any other character takes one column.
+inline Integer CodeEditNextColumn(Char c, Integer column, Integer tabWidth) {
+  return c == u'\t' ? (column / tabWidth + 1) * tabWidth : column + 1;
+}
+
+// The 0-based column where character `index` (0-based) of a line starts,
+// tabs expanded; beyond the line's end each position takes one column.
+Integer CodeEditColumnOf(StringView line, Integer index, Integer tabWidth) {
+  const size_t end = std::min(size_t(std::max<Integer>(0, index)), line.size());
+  const StringView head = line.substr(0, end);
+  if (head.find(u'\t') == StringView::npos) return std::max<Integer>(0, index);
+  Integer column = 0;
+  for (const Char c : head) column = CodeEditNextColumn(c, column, tabWidth);
+  return column + (index - Integer(end));
+}
+
+// The character (0-based) at a 0-based column of a line, tabs expanded:
+// the one whose cells hold the column, or with `nearest` the character
+// edge nearest to it (a column inside a tab goes to the closer side).
+// Beyond the line's end each column is one position.
+Integer CodeEditIndexAt(StringView line, Integer column, Integer tabWidth, bool nearest) {
+  column = std::max<Integer>(0, column);
+  if (line.find(u'\t') == StringView::npos) return column;
+  Integer at = 0;
+  for (size_t i = 0; i < line.size(); ++i) {
+    const Integer next = CodeEditNextColumn(line[i], at, tabWidth);
+    if (next > column) return Integer(i) + (nearest && column - at > next - column ? 1 : 0);
+    at = next;
+  }
+  return Integer(line.size()) + (column - at);
+}
+
+// The columns of a line's characters, counted on from the one asked for
+// before (asked for in order, each costs one step).
+struct TCodeEditColumnWalk {
+  StringView Line;
+  Integer TabWidth;
+  Integer Index = 0, Column = 0;
+  Integer At(Integer i) {
+    if (i < Index || (Index == 0 && i > 0)) {
+      Index = i;
+      Column = CodeEditColumnOf(Line, i, TabWidth);
+    }
+    for (; Index < i; ++Index)
+      Column = Index < Integer(Line.size()) ? CodeEditNextColumn(Line[size_t(Index)], Column, TabWidth) : Column + 1;
+    return Column;
+  }
+};
+
 // Where the rows of a wrapped line start (offsets, the first 0), each told
-// to `onRow`: a row takes up to `width` characters and ends after its last
-// blank, so that a word moves whole to the next row; a word longer than a
-// row is cut.
+// to `onRow`: a row takes up to `width` columns (tabs expanded to their
+// stops, counted from the line's start) and ends after its last blank, so
+// that a word moves whole to the next row; a word longer than a row is
+// cut, and a row holds at least one character.
 template <class F>
-void CodeEditRowBreaks(StringView line, Integer width, F&& onRow) {
+void CodeEditRowBreaks(StringView line, Integer width, Integer tabWidth, F&& onRow) {
   size_t start = 0;
   onRow(Integer(0));
-  while (line.size() - start > size_t(width)) {
-    size_t next = start + size_t(width);
+  // The row's last break after a blank that is not its first character.
+  const auto afterBlank = [&](size_t next) {
     for (size_t j = next; j > start + 1; --j)
-      if (CodeEditIsBlank(line[j - 1])) {
-        next = j;
-        break;
-      }
+      if (CodeEditIsBlank(line[j - 1])) return j;
+    return next;
+  };
+  if (line.find(u'\t') == StringView::npos) {
+    while (line.size() - start > size_t(width)) {
+      const size_t next = afterBlank(start + size_t(width));
+      onRow(Integer(next));
+      start = next;
+    }
+    return;
+  }
+  Integer startColumn = 0;
+  for (;;) {
+    size_t k = start;
+    Integer column = startColumn;
+    while (k < line.size()) {
+      const Integer next = CodeEditNextColumn(line[k], column, tabWidth);
+      if (next - startColumn > width && k > start) break;
+      column = next;
+      ++k;
+    }
+    if (k >= line.size()) return;
+    const size_t next = afterBlank(k);
+    for (size_t j = start; j < next; ++j) startColumn = CodeEditNextColumn(line[j], startColumn, tabWidth);
     onRow(Integer(next));
     start = next;
   }
 }
 
 // The rows a line takes at `width` columns.
-Integer CodeEditRowsOf(StringView line, Integer width) {
+Integer CodeEditRowsOf(StringView line, Integer width, Integer tabWidth) {
   Integer rows = 0;
-  CodeEditRowBreaks(line, width, [&](Integer) { ++rows; });
+  CodeEditRowBreaks(line, width, tabWidth, [&](Integer) { ++rows; });
   return rows;
 }
 
@@ -184,7 +256,7 @@ TCustomSynEdit::TCustomSynEdit(TComponent* owner)
     : TCustomControl(owner),
       fLines(std::make_unique<TSynEditStringList>(this)),
       fGutter(std::make_unique<TSynGutter>(this)),
-      fKeystrokes(std::make_unique<TSynEditKeyStrokes>()) {
+      fKeystrokes(std::make_unique<TSynEditKeyStrokes>(this)) {
   SetBounds(0, 0, 200, 150);
   Font()->SetName(u"Courier New");
   Font()->SetSize(10);
@@ -262,7 +334,7 @@ void TCustomSynEdit::RowsReplaced(Integer first, Integer removed, Integer insert
   Integer row = fRowStarts[size_t(first)];
   for (Integer i = first; i < first + inserted; ++i) {
     fRowStarts[size_t(i)] = row;
-    row += CodeEditRowsOf(lines[size_t(i)], fRowsWidth);
+    row += CodeEditRowsOf(lines[size_t(i)], fRowsWidth, fTabWidth);
   }
   fMeasuredLines += inserted;
   const Integer delta = row - fRowStarts[size_t(first)] - before;
@@ -816,6 +888,7 @@ void TCustomSynEdit::ExecuteCommand(TSynEditorCommand command, rtl::Char ch, con
     case ecImeStr:
       InsertAtCaret(data ? StringView(*data) : StringView());
       break;
+    case ecDropText: DropSelection(); break;
     case ecDeleteLastChar:
       if (SelAvail()) DeleteSelection();
       else if (fCaret.Char > len + 1) MoveCaret({fCaret.Char - 1, fCaret.Line}, false);
@@ -900,7 +973,7 @@ void TCustomSynEdit::ExecuteCommand(TSynEditorCommand command, rtl::Char ch, con
     }
     case ecTab:
       if (fOptions.Contains(eoTabsToSpaces)) {
-        const Integer column = fCaret.Char - 1;
+        const Integer column = CodeEditColumnOf(line, fCaret.Char - 1, fTabWidth);
         InsertAtCaret(String(size_t(fTabWidth - column % fTabWidth), u' '));
       } else {
         InsertAtCaret(u"\t");
@@ -925,28 +998,61 @@ namespace {
 TShiftState CodeEditKeyShift(TShiftState shift) { return shift * TShiftState{ssShift, ssCtrl, ssAlt}; }
 }  // namespace
 
+void TSynEditKeyStroke::SetKey(Word key, TShiftState shift) {
+  fKey = key;
+  fShift = CodeEditKeyShift(shift);
+  Changed(false);
+}
+
+TShortCut TSynEditKeyStroke::ShortCut() const { return vcl::ShortCut(fKey, fShift); }
+
+void TSynEditKeyStroke::SetShortCut(TShortCut value) {
+  Word key = 0;
+  TShiftState shift;
+  ShortCutToKey(value, key, shift);
+  SetKey(key, shift);
+}
+
+void TSynEditKeyStroke::SetCommand(TSynEditorCommand value) {
+  fCommand = value;
+  Changed(false);
+}
+
+void TSynEditKeyStroke::Assign(TPersistent* source) {
+  if (auto* other = dynamic_cast<TSynEditKeyStroke*>(source)) {
+    fKey = other->fKey;
+    fShift = other->fShift;
+    fCommand = other->fCommand;
+    Changed(false);
+    return;
+  }
+  TCollectionItem::Assign(source);
+}
+
+TSynEditKeyStrokes::TSynEditKeyStrokes(TPersistent* owner)
+    : TOwnedCollection(owner, TCollectionItemClass::Of<TSynEditKeyStroke>()) {}
+
 void TSynEditKeyStrokes::Add(Word key, TShiftState shift, TSynEditorCommand command) {
   const Integer index = FindKeycode(key, shift);
-  if (index >= 0)
-    fItems[size_t(index)].Command = command;
-  else
-    fItems.push_back({key, CodeEditKeyShift(shift), command});
+  TSynEditKeyStroke* item = index >= 0 ? Items(index) : static_cast<TSynEditKeyStroke*>(TCollection::Add());
+  if (index < 0) item->SetKey(key, shift);
+  item->SetCommand(command);
 }
 
 Integer TSynEditKeyStrokes::FindKeycode(Word key, TShiftState shift) const {
   shift = CodeEditKeyShift(shift);
-  for (size_t i = 0; i < fItems.size(); ++i)
-    if (fItems[i].Key == key && fItems[i].Shift == shift) return Integer(i);
+  for (Integer i = 0; i < Count(); ++i)
+    if (Items(i)->Key() == key && Items(i)->Shift() == shift) return i;
   return -1;
 }
 
-void TSynEditKeyStrokes::Delete(Integer index) {
-  if (index >= 0 && index < Count()) fItems.erase(fItems.begin() + index);
+void TCustomSynEdit::SetKeystrokes(TSynEditKeyStrokes* value) {
+  if (value && value != fKeystrokes.get()) fKeystrokes->Assign(value);
 }
 
 TSynEditorCommand TCustomSynEdit::KeyToCommand(Word key, TShiftState shift) const {
   const Integer own = fKeystrokes->FindKeycode(key, shift);
-  if (own >= 0) return fKeystrokes->Items(own).Command;
+  if (own >= 0) return fKeystrokes->Items(own)->Command();
   const bool s = shift.Contains(ssShift), c = shift.Contains(ssCtrl), a = shift.Contains(ssAlt);
   if (a) return ecNone;
   const TSynEditorCommand sel = s ? ecSelection : 0;
@@ -1060,6 +1166,17 @@ Integer TCustomSynEdit::CharsInWindow() {
 
 Integer TCustomSynEdit::WrapColumns() { return CharsInWindow(); }
 
+void TCustomSynEdit::SetTabWidth(Integer value) {
+  value = std::clamp<Integer>(value, 1, 64);
+  if (value == fTabWidth) return;
+  fTabWidth = value;
+  fRowsValid = false;
+  fBreaksLine = -1;
+  SetTopLine(fTopLine);
+  UpdateScrollBars();
+  Invalidate();
+}
+
 void TCustomSynEdit::SetWordWrap(bool value) {
   if (fWordWrap == value) return;
   fWordWrap = value;
@@ -1078,7 +1195,7 @@ void TCustomSynEdit::BuildRows() {
   Integer row = 0;
   for (size_t i = 0; i < lines.size(); ++i) {
     fRowStarts[i] = row;
-    row += CodeEditRowsOf(lines[i], width);
+    row += CodeEditRowsOf(lines[i], width, fTabWidth);
   }
   fRowStarts[lines.size()] = row;
   fMeasuredLines += Int64(lines.size());
@@ -1104,7 +1221,7 @@ const std::vector<Integer>& TCustomSynEdit::RowBreaksOf(Integer index) {
   BuildRows();
   if (fBreaksLine != index || fBreaksStamp != fChangeStamp || fBreaksWidth != fRowsWidth) {
     fBreaks.clear();
-    CodeEditRowBreaks(fLines->fLines[size_t(index)], fRowsWidth, [&](Integer start) { fBreaks.push_back(start); });
+    CodeEditRowBreaks(fLines->fLines[size_t(index)], fRowsWidth, fTabWidth, [&](Integer start) { fBreaks.push_back(start); });
     fBreaksLine = index;
     fBreaksStamp = fChangeStamp;
     fBreaksWidth = fRowsWidth;
@@ -1112,8 +1229,12 @@ const std::vector<Integer>& TCustomSynEdit::RowBreaksOf(Integer index) {
   return fBreaks;
 }
 
+StringView TCustomSynEdit::LineView(Integer line) const {
+  return line >= 1 && line <= fLines->GetCount() ? StringView(fLines->fLines[size_t(line - 1)]) : StringView();
+}
+
 TDisplayCoord TCustomSynEdit::BufferToDisplayPos(TBufferCoord pos) {
-  if (!fWordWrap) return {pos.Char, pos.Line};
+  if (!fWordWrap) return {CodeEditColumnOf(LineView(pos.Line), pos.Char - 1, fTabWidth) + 1, pos.Line};
   const Integer count = fLines->GetCount();
   if (count == 0) return {pos.Char, 1};
   const Integer index = std::clamp<Integer>(pos.Line, 1, count) - 1;
@@ -1121,11 +1242,16 @@ TDisplayCoord TCustomSynEdit::BufferToDisplayPos(TBufferCoord pos) {
   const std::vector<Integer>& breaks = RowBreaksOf(index);
   const Integer sub =
       std::max<Integer>(0, Integer(std::upper_bound(breaks.begin(), breaks.end(), pos.Char - 1) - breaks.begin()) - 1);
-  return {pos.Char - breaks[size_t(sub)], first + sub + 1};
+  const StringView line = fLines->fLines[size_t(index)];
+  return {CodeEditColumnOf(line, pos.Char - 1, fTabWidth) - CodeEditColumnOf(line, breaks[size_t(sub)], fTabWidth) + 1,
+          first + sub + 1};
 }
 
 TBufferCoord TCustomSynEdit::DisplayToBufferPos(TDisplayCoord pos) {
-  if (!fWordWrap) return {std::max<Integer>(1, pos.Column), std::max<Integer>(1, pos.Row)};
+  if (!fWordWrap) {
+    const Integer row = std::max<Integer>(1, pos.Row);
+    return {CodeEditIndexAt(LineView(row), pos.Column - 1, fTabWidth, true) + 1, row};
+  }
   const Integer count = fLines->GetCount();
   if (count == 0) return {std::max<Integer>(1, pos.Column), 1};
   BuildRows();
@@ -1134,10 +1260,12 @@ TBufferCoord TCustomSynEdit::DisplayToBufferPos(TDisplayCoord pos) {
   const Integer index = Integer(it - fRowStarts.begin()) - 1;
   const std::vector<Integer>& breaks = RowBreaksOf(index);
   const size_t sub = std::min(size_t(row - fRowStarts[size_t(index)]), breaks.size() - 1);
-  Integer column = std::max<Integer>(1, pos.Column);
+  const StringView line = fLines->fLines[size_t(index)];
+  const Integer rowColumn = CodeEditColumnOf(line, breaks[sub], fTabWidth);
+  Integer at = std::max(breaks[sub], CodeEditIndexAt(line, rowColumn + std::max<Integer>(1, pos.Column) - 1, fTabWidth, true));
   // Inside a wrapped row the caret stays before the row's end.
-  if (sub + 1 < breaks.size()) column = std::min(column, breaks[sub + 1] - breaks[sub]);
-  return {breaks[sub] + column, index + 1};
+  if (sub + 1 < breaks.size()) at = std::min(at, breaks[sub + 1] - 1);
+  return {at + 1, index + 1};
 }
 
 TPoint TCustomSynEdit::RowColumnToPixels(TDisplayCoord pos) {
@@ -1320,6 +1448,15 @@ void TCustomSynEdit::Paint() {
       c->FillRect(TRect(p.X, p.Y, p.X + (fInsertMode ? 2 : CharWidth()), p.Y + lh));
     }
   }
+  // Where dragged text would be dropped.
+  if (fDropMarkShown) {
+    const TPoint p = RowColumnToPixels(BufferToDisplayPos(fDropPos));
+    if (p.X >= gutter) {
+      c->Brush()->SetStyle(bsSolid);
+      c->Brush()->SetColor(styled ? StyleServices()->GetStyleFontColor(sfEditBoxTextNormal) : Font()->Color());
+      c->FillRect(TRect(p.X, p.Y, p.X + 2, p.Y + lh));
+    }
+  }
   DoOnPaintTransient(ttAfter);
 }
 
@@ -1334,18 +1471,25 @@ void TCustomSynEdit::PaintRow(TCanvas* c, Integer row, const TRect& rect) {
   const bool styled = TStyleManager::IsCustomStyleActive();
   const TColor text = styled ? StyleServices()->GetStyleFontColor(sfEditBoxTextNormal) : Font()->Color();
   const TColor back = styled ? StyleServices()->GetStyleColor(scEdit) : Color();
-  // The characters [from, to) of the line show in this row.
-  Integer from, to;
+  // The characters [from, to) of the line show in this row; tabs are
+  // expanded to their stops, so a character's cell is its column's.
+  Integer from, to, firstColumn;
   if (fWordWrap) {
     from = start.Char - 1;
     const std::vector<Integer>& breaks = RowBreaksOf(index);
     const auto next = std::upper_bound(breaks.begin(), breaks.end(), from);
     to = next == breaks.end() ? Integer(line.size()) : *next;
+    firstColumn = CodeEditColumnOf(line, from, fTabWidth);
   } else {
-    from = fLeftChar - 1;
-    to = std::min<Integer>(Integer(line.size()), from + CharsInWindow() + 1);
+    firstColumn = fLeftChar - 1;
+    from = std::min<Integer>(Integer(line.size()), CodeEditIndexAt(line, firstColumn, fTabWidth, false));
+    to = std::min<Integer>(Integer(line.size()),
+                           CodeEditIndexAt(line, firstColumn + CharsInWindow() + 1, fTabWidth, false) + 1);
   }
-  const Integer origin = rect.Left + 2 - (fWordWrap ? from : fLeftChar - 1) * cw;
+  // The left edge of a character of the line: its column is counted on
+  // from the last one asked for (the row is drawn left to right).
+  TCodeEditColumnWalk walk{line, fTabWidth};
+  const auto xOf = [&](Integer i) { return rect.Left + 2 + (walk.At(i) - firstColumn) * cw; };
   // The selected characters of this line: [selFrom, selTo).
   Integer selFrom = 0, selTo = 0;
   if (SelAvail()) {
@@ -1362,7 +1506,7 @@ void TCustomSynEdit::PaintRow(TCanvas* c, Integer row, const TRect& rect) {
       Integer e = b;
       if (selected) e = std::min(e, selTo);
       else if (a < selFrom) e = std::min(e, selFrom);
-      const Integer x = origin + a * cw;
+      const Integer x = xOf(a);
       TColor fg = attri && attri->Foreground() != clNone ? attri->Foreground() : text;
       TColor bg = attri && attri->Background() != clNone ? attri->Background() : back;
       if (selected) {
@@ -1370,18 +1514,19 @@ void TCustomSynEdit::PaintRow(TCanvas* c, Integer row, const TRect& rect) {
         bg = styled ? StyleServices()->GetSystemColor(clHighlight) : clHighlight;
       }
       if (bg != back || selected) {
+        TCodeEditColumnWalk ahead = walk;
         c->Brush()->SetStyle(bsSolid);
         c->Brush()->SetColor(bg);
-        c->FillRect(TRect(x, rect.Top, x + (e - a) * cw, rect.Bottom));
+        c->FillRect(TRect(x, rect.Top, rect.Left + 2 + (ahead.At(e) - firstColumn) * cw, rect.Bottom));
       }
       c->Brush()->SetStyle(bsClear);
       c->Font()->SetColor(fg);
       c->Font()->SetStyle(attri ? attri->Style() : TFontStyles{});
-      String part = line.substr(size_t(a), size_t(e - a));
-      std::replace(part.begin(), part.end(), u'\t', u' ');
       // Each character in its own cell, so that a bold face keeps the grid.
-      for (size_t i = 0; i < part.size(); ++i)
-        if (part[i] != u' ') c->TextOut(x + Integer(i) * cw, rect.Top, StringView(part).substr(i, 1));
+      for (Integer i = a; i < e; ++i) {
+        const Char ch = line[size_t(i)];
+        if (!CodeEditIsBlank(ch)) c->TextOut(xOf(i), rect.Top, StringView(&ch, 1));
+      }
       a = e;
     }
   };
@@ -1399,7 +1544,7 @@ void TCustomSynEdit::PaintRow(TCanvas* c, Integer row, const TRect& rect) {
   }
   // A selection that goes on to the next line shows past the line's end.
   if (selTo > Integer(line.size()) && (!fWordWrap || to == Integer(line.size()))) {
-    const Integer x = origin + std::max<Integer>(Integer(line.size()), selFrom) * cw;
+    const Integer x = xOf(std::max<Integer>(Integer(line.size()), selFrom));
     c->Brush()->SetStyle(bsSolid);
     c->Brush()->SetColor(styled ? StyleServices()->GetSystemColor(clHighlight) : clHighlight);
     c->FillRect(TRect(std::max(x, rect.Left), rect.Top, std::max(x, rect.Left) + cw, rect.Bottom));
@@ -1413,11 +1558,24 @@ void TCustomSynEdit::MouseDown(TMouseButton button, TShiftState shift, Integer x
   TCustomControl::MouseDown(button, shift, x, y);
   if (CanFocus() && !Focused()) SetFocus();
   if (button != mbLeft) return;
+  // A press on the selected text may start dragging it: it waits for the
+  // mouse to move; released before, it is an ordinary click.
+  fDragPending = false;
+  if (SelAvail() && !shift.Contains(ssShift) && !shift.Contains(ssDouble)) {
+    const TBufferCoord cell = DisplayToBufferPos(PixelsToRowColumn(x - CharWidth() / 2, y));
+    if (!(cell < BlockBegin()) && cell < BlockEnd()) {
+      fDragPending = true;
+      fDragPress = TPoint(x, y);
+      return;
+    }
+  }
+  PlaceCaretAt(x, y, shift.Contains(ssShift));
+}
+
+void TCustomSynEdit::PlaceCaretAt(Integer x, Integer y, bool select) {
   DoOnPaintTransient(ttBefore);
-  TBufferCoord pos = DisplayToBufferPos(PixelsToRowColumn(x, y));
-  pos = NormalizePos(pos, fOptions.Contains(eoScrollPastEol));
-  fCaret = pos;
-  if (!shift.Contains(ssShift)) fBlockAnchor = fCaret;
+  fCaret = NormalizePos(DisplayToBufferPos(PixelsToRowColumn(x, y)), fOptions.Contains(eoScrollPastEol));
+  if (!select) fBlockAnchor = fCaret;
   fKeepX = BufferToDisplayPos(fCaret).Column;
   fMouseSelecting = true;
   fLastCommand = ecNone;
@@ -1428,6 +1586,15 @@ void TCustomSynEdit::MouseDown(TMouseButton button, TShiftState shift, Integer x
 
 void TCustomSynEdit::MouseMove(TShiftState shift, Integer x, Integer y) {
   TCustomControl::MouseMove(shift, x, y);
+  if (fDragPending) {
+    if (!shift.Contains(ssLeft)) {
+      fDragPending = false;
+    } else if (std::abs(x - fDragPress.X) >= DragThreshold() || std::abs(y - fDragPress.Y) >= DragThreshold()) {
+      fDragPending = false;
+      BeginDrag(true);
+    }
+    return;
+  }
   if (!fMouseSelecting || !shift.Contains(ssLeft)) return;
   const TBufferCoord pos = NormalizePos(DisplayToBufferPos(PixelsToRowColumn(x, y)), false);
   if (pos == fCaret) return;
@@ -1441,7 +1608,82 @@ void TCustomSynEdit::MouseMove(TShiftState shift, Integer x, Integer y) {
 
 void TCustomSynEdit::MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) {
   fMouseSelecting = false;
+  if (fDragPending && button == mbLeft) {
+    // Pressed on the selection and released without dragging: the caret
+    // goes where the press was.
+    fDragPending = false;
+    PlaceCaretAt(fDragPress.X, fDragPress.Y, false);
+    fMouseSelecting = false;
+  }
   TCustomControl::MouseUp(button, shift, x, y);
+}
+
+// --- dragging the selection ----------------------------------------------------------
+
+TBufferCoord TCustomSynEdit::DropPosAt(Integer x, Integer y) {
+  return NormalizePos(DisplayToBufferPos(PixelsToRowColumn(x, y)), fOptions.Contains(eoScrollPastEol));
+}
+
+void TCustomSynEdit::ShowDropMark(bool show, TBufferCoord pos) {
+  if (show == fDropMarkShown && (!show || pos == fDropPos)) return;
+  fDropMarkShown = show;
+  fDropPos = pos;
+  Invalidate();
+}
+
+void TCustomSynEdit::DragOver(TObject* source, Integer x, Integer y, TDragState state, bool& accept) {
+  TCustomControl::DragOver(source, x, y, state, accept);
+  if (source != this) return;
+  // The editor's own selection: it may go anywhere in an editable text;
+  // the mark shows where.
+  accept = !fReadOnly;
+  ShowDropMark(accept && state != dsDragLeave, DropPosAt(x, y));
+}
+
+void TCustomSynEdit::DragDrop(TObject* source, Integer x, Integer y) {
+  if (source != this) {
+    TCustomControl::DragDrop(source, x, y);
+    return;
+  }
+  ShowDropMark(false, {});
+  fDropPos = DropPosAt(x, y);
+  fDropCopy = GetKeyState(VK_CONTROL) < 0;
+  CommandProcessor(ecDropText);
+}
+
+void TCustomSynEdit::DoEndDrag(TObject* target, Integer x, Integer y) {
+  ShowDropMark(false, {});
+  TCustomControl::DoEndDrag(target, x, y);
+}
+
+// Moves the selection to the drop place, or copies it there: the dropped
+// text comes out selected; a drop on the selection itself changes nothing.
+void TCustomSynEdit::DropSelection() {
+  if (!SelAvail()) return;
+  const TBufferCoord b = NormalizePos(BlockBegin(), false), e = NormalizePos(BlockEnd(), false);
+  const TBufferCoord to = fDropPos;
+  if (fDropCopy ? (b < to && to < e) : (!(to < b) && !(e < to))) return;
+  const String text = SelText();
+  TBufferCoord start = to, end;
+  if (fDropCopy) {
+    end = InsertTextAt(to, text);
+  } else if (to < b) {
+    DeleteTextBetween(b, e);
+    end = InsertTextAt(to, text);
+  } else {
+    // Inserted behind the selection first, so that the selection's place
+    // holds; taking the selection out then moves what followed it.
+    end = InsertTextAt(to, text);
+    DeleteTextBetween(b, e);
+    const auto shifted = [&](TBufferCoord p) {
+      return p.Line == e.Line ? TBufferCoord{b.Char + p.Char - e.Char, b.Line}
+                              : TBufferCoord{p.Char, p.Line - (e.Line - b.Line)};
+    };
+    start = shifted(start);
+    end = shifted(end);
+  }
+  fBlockAnchor = start;
+  fCaret = end;
 }
 
 void TCustomSynEdit::DblClick() {

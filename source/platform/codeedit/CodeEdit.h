@@ -24,8 +24,11 @@
 // before it ended in, which the editor keeps per line and recomputes from a
 // changed line down only as far as painting needs, so a keystroke costs
 // the same in a text of a thousand lines and of a hundred thousand.
-// With `WordWrap` a line is cut into rows of the width in view, after the
-// last blank that fits (a word longer than a row is cut); the table
+// A tab is drawn as the blanks up to the next tab stop (every `TabWidth`
+// columns from the line's start); display positions count those columns,
+// so the caret, clicks, Up and Down and the selection agree with the
+// drawing. With `WordWrap` a line is cut into rows of the width in view,
+// after the last blank that fits (a word longer than a row is cut); the table
 // of each line's first row is kept up to date by each edit, measuring only
 // the lines the edit touched, so a keystroke costs the same there too.
 //
@@ -38,6 +41,12 @@
 // from the editor, and commands from ecUserFirst on reach
 // `OnProcessUserCommand`.
 //
+// The selection can be dragged with the mouse: a press on it that moves
+// starts a drag; dropped elsewhere in the editor it moves there (with Ctrl
+// held it is copied), as one undo step (the command ecDropText), and comes
+// out selected; a drop on the selection itself, outside the editor or
+// Escape change nothing. A press released without moving is a click.
+//
 // Plug-ins (`TSynEditPlugin`, such as a completion proposal) see each key
 // before the editor handles it and each command after it ran.
 #pragma once
@@ -45,9 +54,11 @@
 #include <memory>
 #include <vector>
 
+#include "platform/classes/ClassesCollection.h"
 #include "platform/codeedit/CodeEditHighlighter.h"
 #include "platform/rtl/RtlStringList.h"
 #include "platform/vcl/VclControls.h"
+#include "platform/vcl/VclShortCuts.h"
 
 namespace vcl {
 
@@ -87,7 +98,7 @@ inline constexpr TSynEditorCommand ecToggleMode = 223;
 inline constexpr TSynEditorCommand ecDeleteLastChar = 501, ecDeleteChar = 502, ecDeleteWord = 503,
                                    ecDeleteLastWord = 504, ecDeleteBOL = 505, ecDeleteEOL = 506, ecDeleteLine = 507,
                                    ecClearAll = 508, ecLineBreak = 509, ecInsertLine = 510, ecChar = 511,
-                                   ecImeStr = 550, ecUndo = 601, ecRedo = 602, ecCut = 603, ecPaste = 604,
+                                   ecImeStr = 550, ecDropText = 560, ecUndo = 601, ecRedo = 602, ecCut = 603, ecPaste = 604,
                                    ecTab = 612;
 // Commands a host defines for itself start here.
 inline constexpr TSynEditorCommand ecUserFirst = 1001;
@@ -104,28 +115,39 @@ enum TSynEditorOption : Byte {
 using TSynEditorOptions = rtl::TSet<TSynEditorOption>;
 
 // One key of a host's key table: the key with its Shift, Ctrl and Alt state
-// and the command it gives (ecNone: the key does nothing in the editor).
-struct TSynEditKeyStroke {
-  Word Key = 0;
-  TShiftState Shift;
-  TSynEditorCommand Command = ecNone;
+// (published together as `ShortCut`) and the command it gives (ecNone: the
+// key does nothing in the editor).
+class TSynEditKeyStroke : public TCollectionItem {
+  VCL_CLASS(TSynEditKeyStroke, TCollectionItem)
+  explicit TSynEditKeyStroke(TCollection* collection = nullptr) : TCollectionItem(collection) {}
+
+  Word Key() const { return fKey; }
+  TShiftState Shift() const { return fShift; }
+  void SetKey(Word key, TShiftState shift);
+  TShortCut ShortCut() const;
+  void SetShortCut(TShortCut value);
+  TSynEditorCommand Command() const { return fCommand; }
+  void SetCommand(TSynEditorCommand value);
+  void Assign(TPersistent* source) override;
+
+ private:
+  Word fKey = 0;
+  TShiftState fShift;
+  TSynEditorCommand fCommand = ecNone;
 };
 
 // The keys a host sets for an editor (only Shift, Ctrl and Alt of a shift
-// state count).
-class TSynEditKeyStrokes : public TObject {
- public:
-  Integer Count() const { return Integer(fItems.size()); }
-  const TSynEditKeyStroke& Items(Integer index) const { return fItems.at(size_t(index)); }
+// state count), a collection so that a form's stream holds them.
+class TSynEditKeyStrokes : public TOwnedCollection {
+  VCL_CLASS(TSynEditKeyStrokes, TOwnedCollection)
+  explicit TSynEditKeyStrokes(TPersistent* owner = nullptr);
+
+  TSynEditKeyStroke* Items(Integer index) const { return static_cast<TSynEditKeyStroke*>(TCollection::Items(index)); }
+  using TCollection::Add;
   // Sets the key's command, replacing what the key had.
   void Add(Word key, TShiftState shift, TSynEditorCommand command);
   // The index of the key (-1: none).
   Integer FindKeycode(Word key, TShiftState shift) const;
-  void Delete(Integer index);
-  void Clear() { fItems.clear(); }
-
- private:
-  std::vector<TSynEditKeyStroke> fItems;
 };
 
 // A command of the host's own (ecUserFirst on) to run.
@@ -215,8 +237,10 @@ class TCustomSynEdit : public TCustomControl {
   void SetReadOnly(bool value) { fReadOnly = value; }
   TSynEditorOptions Options() const { return fOptions; }
   void SetOptions(TSynEditorOptions value) { fOptions = value; }
+  // Tabs are drawn to the next tab stop (every TabWidth columns); the
+  // caret, clicks, the selection and word wrap count the same columns.
   Integer TabWidth() const { return fTabWidth; }
-  void SetTabWidth(Integer value) { fTabWidth = std::clamp<Integer>(value, 1, 64); }
+  void SetTabWidth(Integer value);
   bool InsertMode() const { return fInsertMode; }
   void SetInsertMode(bool value);
 
@@ -274,6 +298,8 @@ class TCustomSynEdit : public TCustomControl {
   // then the fixed one.
   TSynEditorCommand KeyToCommand(Word key, TShiftState shift) const;
   TSynEditKeyStrokes* Keystrokes() const { return fKeystrokes.get(); }
+  // Copies the keys of another table.
+  void SetKeystrokes(TSynEditKeyStrokes* value);
 
   // --- layout --------------------------------------------------------------------
   TSynCustomHighlighter* Highlighter() const { return fHighlighter; }
@@ -337,6 +363,9 @@ class TCustomSynEdit : public TCustomControl {
   void MouseMove(TShiftState shift, Integer x, Integer y) override;
   void MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
   void DblClick() override;
+  void DragOver(TObject* source, Integer x, Integer y, TDragState state, bool& accept) override;
+  void DragDrop(TObject* source, Integer x, Integer y) override;
+  void DoEndDrag(TObject* target, Integer x, Integer y) override;
   void DoEnter() override;
   void DoExit() override;
   void WMGetDlgCode(TMessage& m);
@@ -367,9 +396,16 @@ class TCustomSynEdit : public TCustomControl {
   void LinesInserted(Integer index, Integer count);
   void LinesDeleted(Integer index, Integer count);
   void DeleteSelection();
+  // The caret to a client point (selecting from the anchor with `select`).
+  void PlaceCaretAt(Integer x, Integer y, bool select);
+  TBufferCoord DropPosAt(Integer x, Integer y);
+  void ShowDropMark(bool show, TBufferCoord pos);
+  void DropSelection();
   void InsertAtCaret(StringView text);
   void MoveCaret(TBufferCoord pos, bool select);
   TBufferCoord NormalizePos(TBufferCoord pos, bool allowPastEol) const;
+  // The line at a 1-based index (empty outside the text), not copied.
+  StringView LineView(Integer line) const;
   TBufferCoord NextWordPos(TBufferCoord pos) const;
   TBufferCoord PrevWordPos(TBufferCoord pos) const;
   Integer RangeAtLine(Integer index);
@@ -416,6 +452,14 @@ class TCustomSynEdit : public TCustomControl {
   TSynEditorCommand fLastCommand = ecNone;
   bool fUndoing = false;
   bool fMouseSelecting = false;
+  // Dragging the selection: pressed on it (waiting for the mouse to move);
+  // where a drop would put it (shown while the drag is over the editor);
+  // a drop copies instead of moving (Ctrl held).
+  bool fDragPending = false;
+  TPoint fDragPress;
+  TBufferCoord fDropPos;
+  bool fDropMarkShown = false;
+  bool fDropCopy = false;
   bool fUpdatingBars = false;
   std::vector<TSynEditPlugin*> fPlugins;
   Int64 fPaintedRows = 0;

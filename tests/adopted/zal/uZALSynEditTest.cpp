@@ -1,7 +1,8 @@
 // The data-aware code editor on a memory data set: the first key on a
 // browsed record enters edit mode and stays undoable, Escape brings the
 // stored text back, a wide memo goes in and out as UTF-16 byte for byte,
-// a hidden field shows "*****", and the designer shows the editor's name.
+// a hidden field shows "*****", the designer shows the editor's name, and
+// text dragged inside the editor edits the record.
 #include "adopted/zal/uZALSynEdit.h"
 
 #include <gtest/gtest.h>
@@ -194,6 +195,27 @@ TEST_F(ZALSynEditTest, WithoutAFieldTheDesignerShowsTheName) {
   Application->ProcessMessages();
   Type(u"free");
   EXPECT_EQ(Text(), "free");
+}
+
+// Text dragged inside the editor is an edit: the browsed record goes into
+// edit mode and leaving the editor writes the moved text.
+TEST_F(ZALSynEditTest, DroppingDraggedTextEditsTheRecord) {
+  Bind(u"NAME");
+  Edit->SetFocus();
+  Application->ProcessMessages();
+  Edit->SetCaretAndSelection(BufferCoord(3, 1), BufferCoord(1, 1), BufferCoord(3, 1));
+  ASSERT_EQ(Data->State(), dsBrowse);
+  const auto at = [&](Integer ch, Integer dx) {
+    const TPoint p = Edit->RowColumnToPixels(Edit->BufferToDisplayPos(BufferCoord(ch, 1)));
+    return Edit->ClientToScreen(TPoint(p.X + dx, p.Y + Edit->LineHeight() / 2));
+  };
+  StartDrag(at(1, Edit->CharWidth() / 2));
+  Drop(at(6, 1));
+  EXPECT_EQ(Text(), "phaal");
+  EXPECT_EQ(Data->State(), dsEdit);
+  Other->SetFocus();
+  Application->ProcessMessages();
+  EXPECT_EQ(rtl::StringToUtf8(Data->FieldByName(u"NAME")->AsString()), "phaal");
 }
 
 }  // namespace

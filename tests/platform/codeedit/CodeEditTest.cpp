@@ -8,13 +8,16 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TestSupport.h"
 #include "platform/codeedit/CodeEditTestSupport.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "platform/styles/StyleServices.h"
+#include "platform/vcl/VclBackend.h"
 #include "platform/vcl/VclClipboard.h"
+#include "platform/vcl/VclDragDrop.h"
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclHeadless.h"
 #include "platform/vcl/VclMessages.h"
@@ -423,6 +426,171 @@ TEST_F(CodeEditTest, CustomKeysComeBeforeTheFixedOnes) {
   keys->Clear();
   Key(u'Z', {ssCtrl});
   EXPECT_EQ(Text(), "first\r\nsecond\r\nthird");
+}
+
+// A tab reaches the next tab stop: the columns of the characters after it,
+// the character a column maps back to (inside a tab: its nearer edge),
+// where a click puts the caret, Up and Down keeping the column, where the
+// glyphs and the selection are drawn, and where word wrap cuts.
+TEST_F(CodeEditTest, TabsExpandToTabStopsForCaretClicksSelectionAndWrap) {
+  Edit->SetTabWidth(4);
+  Edit->SetText(u"\tx\r\nab\tc\r\nabcd\te\r\na\t\tb");
+  struct Column {
+    Integer line, ch, column;
+  } columns[] = {
+      {1, 1, 1}, {1, 2, 5}, {1, 3, 6},              // "\tx"
+      {2, 3, 3}, {2, 4, 5}, {2, 5, 6},              // "ab\tc": the tab fills columns 3 and 4
+      {3, 5, 5}, {3, 6, 9},                         // "abcd\te": a tab on a stop takes a whole stop
+      {4, 2, 2}, {4, 3, 5}, {4, 4, 9}, {4, 5, 10},  // "a\t\tb"
+      {4, 7, 12},                                   // beyond the end one column a position
+  };
+  for (const Column& c : columns) {
+    SCOPED_TRACE(testing::Message() << "line " << c.line << " char " << c.ch);
+    EXPECT_EQ(Edit->BufferToDisplayPos(BufferCoord(c.ch, c.line)).Column, c.column);
+    EXPECT_EQ(Edit->DisplayToBufferPos({c.column, c.line}), BufferCoord(c.ch, c.line));
+  }
+  struct Back {
+    Integer line, column, ch;
+  } backs[] = {{1, 2, 1}, {1, 3, 1}, {1, 4, 2}, {4, 6, 3}, {4, 7, 3}, {4, 8, 4}};
+  for (const Back& b : backs) {
+    SCOPED_TRACE(testing::Message() << "line " << b.line << " column " << b.column);
+    EXPECT_EQ(Edit->DisplayToBufferPos({b.column, b.line}), BufferCoord(b.ch, b.line));
+    // A click at the column's left edge puts the caret where the column maps.
+    const TPoint p = Edit->RowColumnToPixels({b.column, b.line});
+    MouseClick(Edit->ClientToScreen(TPoint(p.X + 1, p.Y + 2)));
+    Application->ProcessMessages();
+    EXPECT_EQ(Edit->CaretXY(), BufferCoord(b.ch, b.line));
+  }
+  // Up and Down keep the column across the tabs.
+  Edit->SetCaretXY(BufferCoord(2, 1));
+  const TBufferCoord down[] = {BufferCoord(4, 2), BufferCoord(5, 3), BufferCoord(3, 4)};
+  for (const TBufferCoord& want : down) {
+    Key(VK_DOWN);
+    EXPECT_EQ(Edit->CaretXY(), want);
+  }
+  // Tab with blanks for tabs fills up to the next stop after a tab.
+  Edit->SetCaretXY(BufferCoord(3, 1));
+  Key(VK_TAB);
+  EXPECT_EQ(Edit->LineText(1), u"\tx   ");
+
+  // Drawn: "x" in the cells of column 5; the selected tab of line 3 is
+  // highlighted over its four columns.
+  Edit->SetCaretAndSelection(BufferCoord(6, 3), BufferCoord(5, 3), BufferCoord(6, 3));
+  Form->Repaint();
+  Application->ProcessMessages();
+  const codeedittest::TClientPixels pixels(Edit, Form->Handle());
+  const Integer cw = Edit->CharWidth(), lh = Edit->LineHeight();
+  const auto inkSpan = [&](Integer row, const std::function<bool(TColor)>& ink) {
+    std::pair<Integer, Integer> span{-1, -1};
+    for (Integer x = Edit->Gutter()->Width(); x < Edit->ClientWidth(); ++x)
+      for (Integer y = (row - 1) * lh; y < row * lh; ++y)
+        if (ink(pixels.At(x, y))) {
+          if (span.first < 0) span.first = x;
+          span.second = x;
+        }
+    return span;
+  };
+  const TColor back = ColorToRGB(clWindow), highlight = ColorToRGB(clHighlight);
+  const auto x = inkSpan(1, [&](TColor c) { return c != back && c != clNone; });
+  EXPECT_GE(x.first, Edit->RowColumnToPixels({5, 1}).X);
+  EXPECT_LT(x.second, Edit->RowColumnToPixels({6, 1}).X);
+  const auto selected = inkSpan(3, [&](TColor c) { return c == highlight; });
+  EXPECT_EQ(selected.first, Edit->RowColumnToPixels({5, 3}).X);
+  EXPECT_EQ(selected.second, Edit->RowColumnToPixels({9, 3}).X - 1);
+  EXPECT_EQ(selected.second - selected.first + 1, 4 * cw);
+
+  // Wrapped, a row holds as many columns as the window: with tab stops of
+  // half a row, three tabs take a row and a half.
+  const Integer cols = Edit->CharsInWindow();
+  ASSERT_GE(cols, 8);
+  Edit->SetTabWidth(cols / 2);
+  Edit->SetText(u"\t\t\tx\r\nnext");
+  Edit->SetWordWrap(true);
+  EXPECT_EQ(Edit->DisplayLineCount(), 3);
+  const TDisplayCoord d = Edit->BufferToDisplayPos(BufferCoord(4, 1));
+  EXPECT_EQ(d.Row, 2);
+  EXPECT_EQ(d.Column, cols / 2 + 1);
+  EXPECT_EQ(Edit->DisplayToBufferPos({1, 2}), BufferCoord(3, 1));
+  EXPECT_EQ(Edit->DisplayToBufferPos(d), BufferCoord(4, 1));
+  Edit->SetCaretXY(BufferCoord(1, 2));
+  Form->Repaint();
+  Application->ProcessMessages();
+  const codeedittest::TClientPixels wrapped(Edit, Form->Handle());
+  Integer inkX = -1;
+  for (Integer px = Edit->Gutter()->Width(); px < Edit->ClientWidth() && inkX < 0; ++px)
+    for (Integer y = lh; y < 2 * lh; ++y)
+      if (const TColor c = wrapped.At(px, y); c != back && c != clNone) {
+        inkX = px;
+        break;
+      }
+  EXPECT_GE(inkX, Edit->RowColumnToPixels({cols / 2 + 1, 2}).X);
+  EXPECT_LT(inkX, Edit->RowColumnToPixels({cols / 2 + 2, 2}).X);
+}
+
+// The selection dragged with the mouse: moved forward and back, across
+// lines, copied with Ctrl; dropped on itself, outside the editor or
+// cancelled with Escape it stays; a press on it without a move is a click.
+TEST_F(CodeEditTest, DraggingTheSelectionMovesOrCopiesIt) {
+  const String original = u"alpha beta gamma\r\nsecond line";
+  const TBufferCoord outside{0, 0};
+  struct Case {
+    const char* name;
+    TBufferCoord selBegin, selEnd, drop;  // drop (0, 0): outside the editor
+    bool copy, escape;
+    const char* text;
+    TBufferCoord newBegin, newEnd;
+  } cases[] = {
+      {"down a line", {7, 1}, {12, 1}, {1, 2}, false, false, "alpha gamma\r\nbeta second line", {1, 2}, {6, 2}},
+      {"forward on its line", {7, 1}, {11, 1}, {17, 1}, false, false, "alpha  gammabeta\r\nsecond line", {13, 1}, {17, 1}},
+      {"back a line", {8, 2}, {12, 2}, {1, 1}, false, false, "linealpha beta gamma\r\nsecond ", {1, 1}, {5, 1}},
+      {"across lines, forward", {12, 1}, {7, 2}, {12, 2}, false, false, "alpha beta  linegamma\r\nsecond", {17, 1},
+       {7, 2}},
+      {"copied with Ctrl", {12, 1}, {17, 1}, {1, 2}, true, false, "alpha beta gamma\r\ngammasecond line", {1, 2}, {6, 2}},
+      {"onto itself", {7, 1}, {17, 1}, {9, 1}, false, false, "alpha beta gamma\r\nsecond line", {7, 1}, {17, 1}},
+      {"outside the editor", {7, 1}, {11, 1}, outside, false, false, "alpha beta gamma\r\nsecond line", {7, 1}, {11, 1}},
+      {"Escape", {7, 1}, {11, 1}, {1, 2}, false, true, "alpha beta gamma\r\nsecond line", {7, 1}, {11, 1}},
+  };
+  const Integer cw = Edit->CharWidth(), lh = Edit->LineHeight();
+  const auto screenAt = [&](TBufferCoord p, Integer dx) {
+    const TPoint c = Edit->RowColumnToPixels(Edit->BufferToDisplayPos(p));
+    return Edit->ClientToScreen(TPoint(c.X + dx, c.Y + lh / 2));
+  };
+  Integer pressed = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Edit->SetText(original);
+    Edit->SetCaretAndSelection(c.selEnd, c.selBegin, c.selEnd);
+    // On another selected character each time, so that no press makes a
+    // double click with the one before.
+    StartDrag(screenAt(BufferCoord(c.selBegin.Char + pressed++ % 3, c.selBegin.Line), cw / 2));
+    ASSERT_TRUE(Edit->Dragging());
+    Drop(c.drop == outside ? Form->ClientToScreen(TPoint(Form->Width() + 40, 10)) : screenAt(c.drop, 1), c.copy,
+         c.escape);
+    EXPECT_FALSE(Edit->Dragging());
+    EXPECT_EQ(Text(), c.text);
+    EXPECT_EQ(Edit->BlockBegin(), c.newBegin);
+    EXPECT_EQ(Edit->BlockEnd(), c.newEnd);
+    // A change is one step of the history.
+    if (Edit->Text() != original) {
+      Key(u'Z', {ssCtrl});
+      EXPECT_EQ(Edit->Text(), original);
+      EXPECT_EQ(Edit->BlockBegin(), c.selBegin);
+      EXPECT_EQ(Edit->BlockEnd(), c.selEnd);
+    }
+  }
+  // Pressed on the selection and released where it was: the caret goes there.
+  Edit->SetText(original);
+  Edit->SetCaretAndSelection(BufferCoord(11, 1), BufferCoord(7, 1), BufferCoord(11, 1));
+  MouseClick(screenAt(BufferCoord(8, 1), 1));
+  Pump();
+  EXPECT_FALSE(Edit->SelAvail());
+  EXPECT_EQ(Edit->CaretXY(), BufferCoord(8, 1));
+  // A read-only editor takes no drop.
+  Edit->SetReadOnly(true);
+  Edit->SetCaretAndSelection(BufferCoord(11, 1), BufferCoord(7, 1), BufferCoord(11, 1));
+  StartDrag(screenAt(BufferCoord(7, 1), cw / 2));
+  Drop(screenAt(BufferCoord(1, 2), 1));
+  EXPECT_EQ(Edit->Text(), original);
 }
 
 TEST_F(CodeEditTest, AHundredThousandCharacterLineStaysEditable) {

@@ -1,17 +1,21 @@
 // The code editor on an X11 display, driven as a person would with
 // xdotool: typing with highlighting, Enter with indentation, selecting with
-// Shift+arrows, copying and pasting, undo, and a click that moves the caret.
-// Drawn as PNG in the system look and under a custom style.
+// Shift+arrows, copying and pasting, undo, and a click that moves the caret;
+// word wrap at words with tab-indented lines and a host's own keys;
+// dragging the selection with the mouse. Drawn as PNG in the system look
+// and under a custom style.
 #include "platform/codeedit/CodeEdit.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/rtl/RtlUnicode.h"
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclHeadless.h"
+#include "platform/vcl/VclStdCtrls.h"
 #include "platform/vcl/VclXvfbLookSupport.h"
 
 namespace {
@@ -58,6 +62,172 @@ TEST_F(CodeEditXcb, TypeSelectCopyPasteAndUndo) {
     form->Repaint();
     EXPECT_TRUE(vcl::SaveWindowToPng(form->Handle(),
                                      rtl::Utf8ToString(Png(styled ? "codeedit-styled.png" : "codeedit.png"))));
+    watchdog.Stop();
+  }
+}
+
+// A host's command the custom keys run.
+struct TCodeEditXcbHost : rtl::TObject {
+  std::vector<vcl::TSynEditorCommand> Run;
+  void Process(rtl::TObject*, vcl::TSynEditorCommand& command, rtl::Char&, const rtl::String*) { Run.push_back(command); }
+};
+
+// The screen point in the middle of a character's cell.
+vcl::TPoint CodeEditXcbCell(vcl::TSynEdit* edit, vcl::TBufferCoord pos) {
+  const vcl::TPoint p = edit->RowColumnToPixels(edit->BufferToDisplayPos(pos));
+  return edit->ClientToScreen(vcl::TPoint(p.X + edit->CharWidth() / 2, p.Y + edit->LineHeight() / 2));
+}
+
+// The screen point just right of a character's left edge: a click there
+// puts the caret before the character.
+vcl::TPoint CodeEditXcbEdge(vcl::TSynEdit* edit, vcl::TBufferCoord pos) {
+  return CodeEditXcbCell(edit, pos) - vcl::TPoint(edit->CharWidth() / 2 - 1, 0);
+}
+
+// xdotool's steps: a press at `from` and a move past the drag threshold.
+std::vector<std::string> CodeEditXcbPress(vcl::TPoint from) {
+  return {"mousemove", std::to_string(from.X), std::to_string(from.Y),      "mousedown", "1",
+          "mousemove", std::to_string(from.X), std::to_string(from.Y + 12), "sleep",     "0.2"};
+}
+
+// A whole drag: pressed at `from`, released at `to`, with Ctrl held at the
+// release when `ctrl`.
+std::vector<std::string> CodeEditXcbDrag(vcl::TPoint from, vcl::TPoint to, bool ctrl) {
+  std::vector<std::string> args = CodeEditXcbPress(from);
+  args.insert(args.end(), {"mousemove", std::to_string(to.X), std::to_string(to.Y), "sleep", "0.2"});
+  if (ctrl) args.insert(args.end(), {"keydown", "ctrl", "sleep", "0.2"});
+  args.insert(args.end(), {"mouseup", "1"});
+  if (ctrl) args.insert(args.end(), {"keyup", "ctrl"});
+  return args;
+}
+
+TEST_F(CodeEditXcb, WordWrapAtWordsWithTabsAndTheHostsOwnKeys) {
+  for (const bool styled : {false, true}) {
+    SCOPED_TRACE(styled ? "Kestrix" : "system");
+    UseLook(styled);
+    std::unique_ptr<vcl::TForm> form(new vcl::TForm);
+    form->SetBounds(60, 60, 380, 300);
+    form->SetCaption(styled ? u"CodeWrapStyled" : u"CodeWrapSystem");
+    auto* edit = new vcl::TSynEdit(form.get());
+    edit->SetParent(form.get());
+    edit->SetAlign(vcl::alClient);
+    edit->SetHighlighter(new vcl::TSynScriptSyn(form.get()));
+    edit->Gutter()->SetShowLineNumbers(true);
+    edit->SetTabWidth(4);
+    edit->SetWordWrap(true);
+    edit->SetText(
+        u"procedure Report;\r\nbegin\r\n"
+        u"\tWriteLn('a long line of words that wraps at the blanks between its words, never inside one');\r\n"
+        u"\tif Total > 0 then\r\n\t\tWriteLn('positive');\r\n// to be deleted\r\nend;");
+    TCodeEditXcbHost host;
+    edit->OnProcessUserCommand = rtl::MethodOf<&TCodeEditXcbHost::Process>(&host);
+    constexpr vcl::TSynEditorCommand ecRunReport = vcl::ecUserFirst + 1;
+    edit->Keystrokes()->Add(u'D', {vcl::ssCtrl}, vcl::ecDeleteLine);
+    edit->Keystrokes()->Add(vcl::VK_F5, {}, ecRunReport);
+    edit->Keystrokes()->Add(u'Z', {vcl::ssCtrl}, vcl::ecNone);
+    form->Show();
+    ASSERT_TRUE(FocusWindow(styled ? "CodeWrapStyled" : "CodeWrapSystem"));
+    ASSERT_TRUE(ShowsOnScreen(form->Handle()));
+    vcltest::TQuitWatchdog watchdog(90);
+
+    // Line 3 takes several rows, each cut after a blank.
+    const vcl::TDisplayCoord lineEnd = edit->BufferToDisplayPos(vcl::BufferCoord(rtl::Integer(edit->LineText(3).size()) + 1, 3));
+    const vcl::TDisplayCoord lineStart = edit->BufferToDisplayPos(vcl::BufferCoord(1, 3));
+    ASSERT_GE(lineEnd.Row - lineStart.Row, 2);
+    for (rtl::Integer row = lineStart.Row + 1; row <= lineEnd.Row; ++row) {
+      const vcl::TBufferCoord start = edit->DisplayToBufferPos({1, row});
+      EXPECT_EQ(edit->LineText(3)[size_t(start.Char - 2)], u' ') << "row " << row;
+    }
+    // A click on the second row of the tab-indented line 5 (after its two
+    // tabs: column 9) puts the caret after the tabs.
+    const vcl::TDisplayCoord tabbed = edit->BufferToDisplayPos(vcl::BufferCoord(3, 5));
+    EXPECT_EQ(tabbed.Column, 9);
+    ASSERT_TRUE(ClickAt(CodeEditXcbEdge(edit, vcl::BufferCoord(3, 5))));
+    ASSERT_TRUE(Until([&] { return edit->Focused() && edit->CaretXY() == vcl::BufferCoord(3, 5); }));
+    // The host's keys: Ctrl+D deletes the line below, F5 runs the host's
+    // command, Ctrl+Z is taken away.
+    ASSERT_TRUE(Keys({"Down", "ctrl+d"}));
+    ASSERT_TRUE(Until([&] { return edit->Lines()->Count() == 6; })) << rtl::StringToUtf8(edit->Text());
+    EXPECT_EQ(edit->LineText(6), u"end;");
+    ASSERT_TRUE(Keys({"F5"}));
+    ASSERT_TRUE(Until([&] { return host.Run.size() == 1; }));
+    EXPECT_EQ(host.Run[0], ecRunReport);
+    ASSERT_TRUE(Keys({"ctrl+z", "Up", "End"}));
+    ASSERT_TRUE(Until([&] { return edit->CaretXY() == vcl::BufferCoord(rtl::Integer(edit->LineText(5).size()) + 1, 5); }));
+    EXPECT_EQ(edit->Lines()->Count(), 6);
+    EXPECT_TRUE(edit->CanUndo());
+    // Shift+Home selects the line back over its tabs, which the picture
+    // shows highlighted over their columns.
+    ASSERT_TRUE(Keys({"shift+Home"}));
+    ASSERT_TRUE(Until([&] { return edit->SelText() == u"\t\tWriteLn('positive');"; }));
+    form->Repaint();
+    EXPECT_TRUE(vcl::SaveWindowToPng(form->Handle(),
+                                     rtl::Utf8ToString(Png(styled ? "codeedit-wrap-styled.png" : "codeedit-wrap.png"))));
+    watchdog.Stop();
+  }
+}
+
+// The selection dragged with the mouse: moved to another line, copied with
+// Ctrl held at the drop, and dropped on another control (nothing changes).
+TEST_F(CodeEditXcb, DraggingTheSelectionMovesItCopiesItWithCtrlAndCancelsOutside) {
+  for (const bool styled : {false, true}) {
+    SCOPED_TRACE(styled ? "Kestrix" : "system");
+    UseLook(styled);
+    std::unique_ptr<vcl::TForm> form(new vcl::TForm);
+    form->SetBounds(60, 60, 420, 220);
+    form->SetCaption(styled ? u"CodeDragStyled" : u"CodeDragSystem");
+    auto* other = new vcl::TEdit(form.get());
+    other->SetParent(form.get());
+    other->SetAlign(vcl::alBottom);
+    other->SetText(u"elsewhere");
+    auto* edit = new vcl::TSynEdit(form.get());
+    edit->SetParent(form.get());
+    edit->SetAlign(vcl::alClient);
+    edit->SetHighlighter(new vcl::TSynScriptSyn(form.get()));
+    edit->SetText(u"alpha beta gamma\r\nsecond line");
+    form->Show();
+    ASSERT_TRUE(FocusWindow(styled ? "CodeDragStyled" : "CodeDragSystem"));
+    ASSERT_TRUE(ShowsOnScreen(form->Handle()));
+    vcltest::TQuitWatchdog watchdog(90);
+
+    ASSERT_TRUE(ClickAt(CodeEditXcbEdge(edit, vcl::BufferCoord(1, 1))));
+    ASSERT_TRUE(Until([&] { return edit->Focused(); }));
+    // "beta " selected by keys, dragged to the start of line 2.
+    ASSERT_TRUE(Keys({"ctrl+Home", "ctrl+Right", "shift+ctrl+Right"}));
+    ASSERT_TRUE(Until([&] { return edit->SelText() == u"beta "; }));
+    const vcl::TPoint press = CodeEditXcbCell(edit, vcl::BufferCoord(8, 1));
+    const vcl::TPoint drop = CodeEditXcbEdge(edit, vcl::BufferCoord(1, 2));
+    ASSERT_TRUE(Xdotool(CodeEditXcbPress(press)));
+    ASSERT_TRUE(Until([&] { return edit->Dragging(); }));
+    ASSERT_TRUE(Xdotool({"mousemove", std::to_string(drop.X), std::to_string(drop.Y)}));
+    ASSERT_TRUE(Until([&] { return edit->Dragging() && vcl::DragControl() == edit; }));
+    vcl::Application->ProcessMessages();
+    EXPECT_TRUE(vcl::SaveWindowToPng(form->Handle(),
+                                     rtl::Utf8ToString(Png(styled ? "codeedit-drag-styled.png" : "codeedit-drag.png"))));
+    ASSERT_TRUE(Xdotool({"mouseup", "1"}));
+    ASSERT_TRUE(Until([&] { return edit->Text() == u"alpha gamma\r\nbeta second line"; }))
+        << rtl::StringToUtf8(edit->Text());
+    EXPECT_EQ(edit->SelText(), u"beta ");
+
+    // "gamma" copied with Ctrl to the end of line 2.
+    ASSERT_TRUE(Keys({"ctrl+Home", "ctrl+Right", "shift+End"}));
+    ASSERT_TRUE(Until([&] { return edit->SelText() == u"gamma"; }));
+    const vcl::TPoint gamma = CodeEditXcbCell(edit, vcl::BufferCoord(9, 1));
+    const vcl::TPoint end2 = CodeEditXcbEdge(edit, vcl::BufferCoord(17, 2));
+    ASSERT_TRUE(Xdotool(CodeEditXcbDrag(gamma, end2, true)));
+    ASSERT_TRUE(Until([&] { return edit->Text() == u"alpha gamma\r\nbeta second linegamma"; }))
+        << rtl::StringToUtf8(edit->Text());
+
+    // Dropped on the other control: nothing changes anywhere.
+    ASSERT_TRUE(Keys({"ctrl+Home", "shift+ctrl+Right"}));
+    ASSERT_TRUE(Until([&] { return edit->SelText() == u"alpha "; }));
+    const vcl::TPoint alpha = CodeEditXcbCell(edit, vcl::BufferCoord(2, 1));
+    ASSERT_TRUE(Xdotool(CodeEditXcbDrag(alpha, other->ClientToScreen(vcl::TPoint(20, 8)), false)));
+    ASSERT_TRUE(Until([&] { return !edit->Dragging(); }));
+    vcl::Application->ProcessMessages();
+    EXPECT_EQ(edit->Text(), u"alpha gamma\r\nbeta second linegamma");
+    EXPECT_EQ(edit->SelText(), u"alpha ");
+    EXPECT_EQ(other->Text(), u"elsewhere");
     watchdog.Stop();
   }
 }

@@ -157,11 +157,24 @@ void TZtCodeComplForm::Show() {
   SetVisible(true);
 }
 
+// The popup is never activated by focusing one of its controls: the list
+// becomes its focused control (see FormShow), the keyboard stays where it is.
+void TZtCodeComplForm::SetFocus() {
+  if (Active()) TForm::SetFocus();
+}
+
 void TZtCodeComplForm::Hide() {
+  // Should the popup hold the keyboard, the editor that owns it takes it
+  // back: a hidden window would swallow the keys.
+  const bool hadFocus = Active();
   if (HandleAllocated())
     SetWindowPos(Handle(), 0, 0, 0, 0, 0,
                  SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
   SetVisible(false);
+  if (hadFocus)
+    if (auto* editor = dynamic_cast<TWinControl*>(Owner());
+        editor && !editor->ComponentState().Contains(csDestroying) && editor->CanFocus())
+      editor->SetFocus();
 }
 
 void TZtCodeComplForm::SetPosition(TWinControl* Sender, TPoint Value) {
@@ -178,8 +191,10 @@ void TZtCodeComplForm::SetPosition(TWinControl* Sender, TPoint Value) {
 void TZtCodeComplForm::FormShow(rtl::TObject*) {
   lbCompletion->Font()->SetName(u"Arial");
   lbCompletion->Font()->SetSize(8);
-  // The keys stay with the editor, which steers the list: the list is not
-  // given the focus of a window that never activates.
+  // The list becomes the popup's focused control; the popup is not
+  // activated by it (SetFocus), so the keys stay with the editor, which
+  // steers the list. (The surfaces are double-buffered already.)
+  if (lbCompletion->CanFocus()) lbCompletion->SetFocus();
   if (lbCompletion->Items()->Count() > 0) lbCompletion->SetItemIndex(0);
 }
 

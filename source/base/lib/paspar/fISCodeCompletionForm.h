@@ -7,8 +7,10 @@
 // typed filter in red, parameters, module) and reports the chosen entity.
 //
 // The popup never takes the activation: it shows without activating and
-// answers a mouse click with "do not activate", so the focus stays in the
-// editor, which steers the list with its keys.
+// answers a mouse click with "do not activate", and the list, which is
+// its focused control, does not activate it when it is clicked; so the
+// keyboard stays in the editor, which steers the list with its keys
+// (Up, Down, PgUp, PgDn, Enter, Escape).
 //
 // Completion requests are guarded by one process-wide busy flag: a request
 // that arrives while another runs answers false and leaves the list as it
@@ -62,7 +64,10 @@ class TZtCodeComplForm : public vcl::TForm {
   // then the form counts as visible.
   void Show();
   // Hides the window without activating, moving, sizing or re-ordering.
+  // Should the popup hold the keyboard, its editor takes it back.
   void Hide();
+  // Focusing the popup or its list never activates it (see the top).
+  void SetFocus() override;
   // Places the form below `Sender`, moved by `Value` (the caret's pixel
   // position in the editor), kept on the screen.
   void SetPosition(vcl::TWinControl* Sender, vcl::TPoint Value);

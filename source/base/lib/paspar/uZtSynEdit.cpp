@@ -187,7 +187,8 @@ void TZtCustomSynEdit::KeyDown(Word& key, TShiftState shift) {
       return;
     }
   }
-  if (mods == TShiftState{ssCtrl} && key == VK_SPACE) fClearKey = true;
+  fCtrlSpace = mods == TShiftState{ssCtrl} && key == VK_SPACE;
+  if (fCtrlSpace) fClearKey = true;
   if (fFastSearch && !Designing() && fSearchPanel) {
     if (fIncrementalSearching) {
       switch (key) {
@@ -296,7 +297,10 @@ void TZtCustomSynEdit::KeyUp(Word& key, TShiftState shift) {
     StopTimer();
     const TShiftState mods = shift * TShiftState{ssShift, ssCtrl, ssAlt};
     if (key == VK_OEM_PERIOD || key == VK_BACK || (key >= u'A' && mods.Empty())) StartTimer();
-    if ((mods == TShiftState{ssCtrl} && key == VK_SPACE) || FormShowing()) {
+    // Space let go after Ctrl still ends a Ctrl+Space.
+    const bool ctrlSpace = key == VK_SPACE && (mods == TShiftState{ssCtrl} || fCtrlSpace);
+    if (key == VK_SPACE) fCtrlSpace = false;
+    if (ctrlSpace || FormShowing()) {
       ShowCodeCompletion();
       key = 0;
     }
@@ -539,6 +543,16 @@ void InitializeZtSynEdit() {
       .Default(false)
       .Property(u"Color", &TSynGutter::Color, &TSynGutter::SetColor)
       .Default(vcl::clBtnFace);
+  using vcl::TSynEditKeyStroke;
+  rtl::RegisterPublishedClass<TSynEditKeyStroke, vcl::TCollectionItem>()
+      .Property(
+          u"Command", [](TSynEditKeyStroke* k) { return Integer(k->Command()); },
+          [](TSynEditKeyStroke* k, Integer v) { k->SetCommand(vcl::TSynEditorCommand(v)); })
+      .Default(Integer(vcl::ecNone))
+      .Property(
+          u"ShortCut", [](TSynEditKeyStroke* k) { return Integer(k->ShortCut()); },
+          [](TSynEditKeyStroke* k, Integer v) { k->SetShortCut(vcl::TShortCut(v)); })
+      .Default(Integer(vcl::scNone));
   using T = TZtSynEdit;
   // The editor's events are fields: read and written through lambdas.
 #define ZT_SYNEDIT_EVENT(Name, Field) \
@@ -557,6 +571,8 @@ void InitializeZtSynEdit() {
                   e->Gutter()->SetColor(g->Color());
                 })
       .Property(u"Highlighter", &T::Highlighter, &T::SetHighlighter)
+      .Property(u"Keystrokes", &T::Keystrokes, &T::SetKeystrokes)
+      .Stored([](T* e) { return e->Keystrokes()->Count() > 0; })
       .Property(
           u"Lines", [](T* e) { return static_cast<rtl::TStrings*>(e->Lines()); },
           [](T* e, rtl::TStrings* v) { e->SetLines(v); })
@@ -596,6 +612,7 @@ void InitializeZtSynEdit() {
 void FinalizeZtSynEdit() {
   rtl::UnregisterPublishedClass(typeid(TZtSynEdit));
   rtl::UnregisterPublishedClass(typeid(TSynGutter));
+  rtl::UnregisterPublishedClass(typeid(vcl::TSynEditKeyStroke));
   gZtSynEditHintName.clear();
   gZtSynEditHintLine = 0;
 }

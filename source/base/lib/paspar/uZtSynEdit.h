@@ -27,7 +27,7 @@
 // use the pair found then.
 //
 // `TZtSynEdit` publishes the editor's properties (lines, gutter,
-// highlighter, options, tab width, insert mode, word wrap, read-only, the
+// highlighter, the host's key table, options, tab width, insert mode, word wrap, read-only, the
 // data field and source), the completion settings (CompletionEnabled,
 // FastSearch, CodeCompletion, ParamCompletion, ISenceDelay) and its events,
 // so a form's stream sets them.
@@ -169,6 +169,9 @@ class TZtCustomSynEdit : public TZALSynEdit {
   String fParent;
   String fModuleName;
   bool fClearKey = false;
+  // Space went down with Ctrl alone: its release completes a Ctrl+Space
+  // even when Ctrl was let go first.
+  bool fCtrlSpace = false;
   String fSearchText;
   bool fIncrementalSearching = false;
   bool fCompletionEnabled = false;

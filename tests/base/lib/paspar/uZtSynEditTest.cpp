@@ -210,6 +210,68 @@ TEST_F(ZtSynEditTest, CtrlSpaceListsAtOnceWithoutABlankAndADigitCloses) {
   Key(VK_ESCAPE);
   EXPECT_FALSE(ListShows());
   EXPECT_EQ(Line(12), "  ob");
+  // Ctrl let go before Space still lists.
+  InputKey({VK_CONTROL, 0x1D, true, false, {}});
+  InputKey({VK_SPACE, 0x39, true, false, CharsForKey(VK_SPACE, {ssCtrl})});
+  InputKey({VK_CONTROL, 0x1D, false, false, {}});
+  InputKey({VK_SPACE, 0x39, false, false, {}});
+  Pump();
+  EXPECT_TRUE(ListShows());
+  EXPECT_EQ(Line(12), "  ob");
+}
+
+// The list is the popup's focused control, yet the keyboard stays in the
+// editor: a click on a row selects it without taking the keys, Enter then
+// inserts it, a double click inserts at once; should the popup hold the
+// keyboard all the same, Escape there hands it back to the editor.
+TEST_F(ZtSynEditTest, TheListTakesThePopupsFocusAndTheKeysStayWithTheEditor) {
+  TZtCodeComplForm* form = Edit->CodeCompletionForm();
+  TZtListBox* list = form->ListBox();
+  Edit->SetCaretXY(BufferCoord(3, 12));
+  Type(u"obj.");
+  Key(VK_SPACE, {ssCtrl});
+  ASSERT_TRUE(ListShows());
+  EXPECT_EQ(form->ActiveControl(), list);
+  EXPECT_FALSE(form->Active());
+  EXPECT_TRUE(Edit->Focused());
+  const TPoint second = list->ClientToScreen(TPoint(40, ZtCodeComplRowHeight + ZtCodeComplRowHeight / 2));
+  MouseClick(second);
+  Pump();
+  EXPECT_EQ(list->ItemIndex(), 1);
+  EXPECT_TRUE(ListShows());
+  EXPECT_TRUE(Edit->Focused());
+  EXPECT_FALSE(form->Active());
+  Key(VK_RETURN);
+  EXPECT_FALSE(ListShows());
+  EXPECT_EQ(Line(12), "  obj.Stop");
+
+  // A double click on a row inserts it in place of the word.
+  Key(VK_BACK, {ssCtrl});
+  Key(VK_SPACE, {ssCtrl});
+  ASSERT_TRUE(ListShows());
+  const TPoint first = list->ClientToScreen(TPoint(40, ZtCodeComplRowHeight / 2));
+  MouseClick(first);
+  MouseClick(first);
+  Pump();
+  EXPECT_FALSE(ListShows());
+  EXPECT_EQ(Line(12), "  obj.Run");
+  EXPECT_TRUE(Edit->Focused());
+
+  // The popup made to hold the keyboard: the list's keys; Escape hides it
+  // and the editor has the keys again.
+  Key(VK_BACK, {ssCtrl});
+  Key(VK_SPACE, {ssCtrl});
+  ASSERT_TRUE(ListShows());
+  vcl::SetFocus(list->Handle());
+  Pump();
+  ASSERT_TRUE(list->Focused());
+  Key(VK_DOWN);
+  EXPECT_EQ(list->ItemIndex(), 1);
+  Key(VK_ESCAPE);
+  EXPECT_FALSE(ListShows());
+  EXPECT_TRUE(Edit->Focused());
+  Type(u"x");
+  EXPECT_EQ(Line(12), "  obj.x");
 }
 
 TEST_F(ZtSynEditTest, TheParameterHintMarksTheParameterAtTheCaret) {
@@ -296,12 +358,14 @@ TEST_F(ZtSynEditTest, TheBracketPartnerIsSearchedOncePerKey) {
 TEST_F(ZtSynEditTest, PublishedPropertiesTravelThroughAComponentStream) {
   for (const char16_t* name : {u"Lines", u"Gutter", u"Highlighter", u"Options", u"WordWrap", u"TabWidth",
                                u"DataField", u"CompletionEnabled", u"FastSearch", u"CodeCompletion",
-                               u"ParamCompletion", u"ISenceDelay", u"OnFilliSense", u"OnLoadData", u"Align"})
+                               u"ParamCompletion", u"ISenceDelay", u"OnFilliSense", u"OnLoadData", u"Align",
+                               u"Keystrokes"})
     EXPECT_TRUE(rtl::IsPublishedProp(Edit, name)) << rtl::StringToUtf8(name);
   auto* plain = new TZtSynEdit(Form);
   plain->SetName(u"Plain");
   const std::string plainText = rtl::StringToUtf8(ComponentToText(plain));
-  for (const char* name : {"WordWrap", "TabWidth", "Options", "ISenceDelay", "FastSearch", "Gutter.", "Lines"})
+  for (const char* name :
+       {"WordWrap", "TabWidth", "Options", "ISenceDelay", "FastSearch", "Gutter.", "Lines", "Keystrokes"})
     EXPECT_EQ(plainText.find(name), std::string::npos) << name << " in\n" << plainText;
 
   // A form holding the editor goes into a stream and comes back.
@@ -327,6 +391,9 @@ TEST_F(ZtSynEditTest, PublishedPropertiesTravelThroughAComponentStream) {
   source->SetCodeCompletion(true);
   source->SetParamCompletion(true);
   source->SetISenceDelay(250);
+  source->Keystrokes()->Add(u'D', {ssCtrl, ssShift}, ecDeleteLine);
+  source->Keystrokes()->Add(VK_F5, {}, TSynEditorCommand(ecUserFirst + 2));
+  source->Keystrokes()->Add(u'Z', {ssCtrl}, ecNone);
   const String text = ComponentToText(root);
   const std::string utf8 = rtl::StringToUtf8(text);
   rtl::TMemoryStream input, binary;
@@ -352,6 +419,16 @@ TEST_F(ZtSynEditTest, PublishedPropertiesTravelThroughAComponentStream) {
   EXPECT_TRUE(copy->CodeCompletion());
   EXPECT_TRUE(copy->ParamCompletion());
   EXPECT_EQ(copy->ISenceDelay(), 250);
+  // The key table, key by key in its order, with a key taken away.
+  TSynEditKeyStrokes* keys = copy->Keystrokes();
+  ASSERT_EQ(keys->Count(), 3) << utf8;
+  EXPECT_EQ(keys->FindKeycode(u'D', {ssCtrl, ssShift}), 0);
+  EXPECT_EQ(keys->Items(0)->Command(), ecDeleteLine);
+  EXPECT_EQ(keys->FindKeycode(VK_F5, {}), 1);
+  EXPECT_EQ(keys->Items(1)->Command(), ecUserFirst + 2);
+  EXPECT_EQ(keys->FindKeycode(u'Z', {ssCtrl}), 2);
+  EXPECT_EQ(keys->Items(2)->Command(), ecNone);
+  EXPECT_EQ(copy->KeyToCommand(u'Z', {ssCtrl}), ecNone);
 }
 
 TEST_F(ZtSynEditTest, BracketsAreMarkedInCodeButNotInStrings) {

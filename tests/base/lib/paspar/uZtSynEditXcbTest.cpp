@@ -1,9 +1,11 @@
 // The script editor on an X11 display, bound to a memo field of a memory
 // data set and driven as a person would with xdotool: typing with
-// highlighting, completion after a dot from the parsed script and the
-// interpreter's registrations, a parameter hint inside a call, bracket
-// marks, and leaving the editor to write the script into the field. Drawn
-// as PNG in the system look and under a custom style.
+// highlighting, completion after a dot from the interpreter's
+// registrations and of a variable the parsed script declares (a click on
+// the list leaves the keyboard in the editor, Escape closes the list,
+// Enter inserts), a parameter hint inside a call, bracket marks, and
+// leaving the editor to write the script into the field. Drawn as PNG in
+// the system look and under a custom style.
 #include "base/lib/paspar/uZtSynEdit.h"
 
 #include <gtest/gtest.h>
@@ -129,14 +131,37 @@ TEST_F(ZtSynEditXcb, CompleteHintMarkBracketsAndSaveTheScript) {
     vcl::Application->ProcessMessages();
     EXPECT_TRUE(vcl::SaveWindowToPng(list->Handle(),
                                      rtl::Utf8ToString(Png(styled ? "script-list-styled.png" : "script-list.png"))));
-    // Down to "Click", Enter puts it in.
+    // The list is the popup's focused control, yet a click on a row selects
+    // it and leaves the keyboard in the editor; Escape closes the list.
+    EXPECT_EQ(list->ActiveControl(), list->ListBox());
+    ASSERT_TRUE(ClickAt(list->ListBox()->ClientToScreen(
+        vcl::TPoint(30, ZtCodeComplRowHeight + ZtCodeComplRowHeight / 2))));
+    ASSERT_TRUE(Until([&] { return list->ListBox()->ItemIndex() == 1; }));
+    EXPECT_TRUE(fEdit->Focused());
+    EXPECT_TRUE(list->Visible());
+    ASSERT_TRUE(Keys({"Escape"}));
+    ASSERT_TRUE(Until([&] { return !list->Visible(); }));
+    EXPECT_TRUE(fEdit->Focused());
+    EXPECT_EQ(fEdit->LineText(4), u"  Button.");
+    // Ctrl+Space lists again at once; Down to "Click", Enter puts it in.
+    ASSERT_TRUE(Keys({"ctrl+space"}));
+    ASSERT_TRUE(Until([&] { return list->Visible() && list->ListBox()->ItemIndex() == 0; }));
     ASSERT_TRUE(Keys({"Down", "Return"}));
     ASSERT_TRUE(Until([&] { return fEdit->LineText(4) == u"  Button.Click"; })) << rtl::StringToUtf8(fEdit->Text());
     EXPECT_FALSE(list->Visible());
 
     // A call of the registered function: the hint marks the second parameter.
+    // The script's own variable: "Tot" and Ctrl+Space list it, Enter puts it in.
     ASSERT_TRUE(Keys({"Return"}));
-    ASSERT_TRUE(Xdotool({"type", "--delay", "40", "Total := Max(1, "}));
+    ASSERT_TRUE(Xdotool({"type", "--delay", "40", "Tot"}));
+    ASSERT_TRUE(Keys({"ctrl+space"}));
+    ASSERT_TRUE(Until([&] {
+      return list->Visible() && list->ListBox()->Items()->Count() == 1 && list->EntityAt(0)->NameEnt() == u"Total";
+    }));
+    ASSERT_TRUE(Keys({"Return"}));
+    ASSERT_TRUE(Until([&] { return !list->Visible() && fEdit->LineText(5) == u"  Total"; }))
+        << rtl::StringToUtf8(fEdit->Text());
+    ASSERT_TRUE(Xdotool({"type", "--delay", "40", " := Max(1, "}));
     ASSERT_TRUE(Keys({"Escape", "ctrl+shift+space"}));
     TZtSynCompletionProposal* hint = fEdit->ParamProposal();
     ASSERT_TRUE(Until([&] { return hint->Active() && hint->Form()->CurrentIndex() == 1; }));
