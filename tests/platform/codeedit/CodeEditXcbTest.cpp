@@ -20,25 +20,50 @@
 
 namespace {
 
-using CodeEditXcb = vcltest::X11LookTest;
+class CodeEditXcb : public vcltest::X11LookTest {
+ protected:
+  void TearDown() override {
+    Form.reset();
+    vcltest::X11LookTest::TearDown();
+  }
+  // In the look: a form of `width` x `height` at (60, 60) named `name` and
+  // "System" or "Styled", filled by an editor with the script highlighter.
+  vcl::TSynEdit* MakeEditor(bool styled, const std::string& name, rtl::Integer width, rtl::Integer height) {
+    Form.reset();
+    UseLook(styled);
+    Form.reset(new vcl::TForm);
+    Form->SetBounds(60, 60, width, height);
+    fName = name + (styled ? "Styled" : "System");
+    Form->SetCaption(rtl::Utf8ToString(fName));
+    auto* edit = new vcl::TSynEdit(Form.get());
+    edit->SetParent(Form.get());
+    edit->SetAlign(vcl::alClient);
+    edit->SetHighlighter(new vcl::TSynScriptSyn(Form.get()));
+    return edit;
+  }
+  // Shows the form and gives it the keyboard.
+  bool ShowForm() {
+    Form->Show();
+    return FocusWindow(fName) && ShowsOnScreen(Form->Handle());
+  }
+  void SavePng(bool styled, const std::string& name) {
+    Form->Repaint();
+    EXPECT_TRUE(vcl::SaveWindowToPng(Form->Handle(), rtl::Utf8ToString(Png(name + (styled ? "-styled.png" : ".png")))));
+  }
+
+  std::unique_ptr<vcl::TForm> Form;
+
+ private:
+  std::string fName;
+};
 
 TEST_F(CodeEditXcb, TypeSelectCopyPasteAndUndo) {
   for (const bool styled : {false, true}) {
     SCOPED_TRACE(styled ? "Kestrix" : "system");
-    UseLook(styled);
-    std::unique_ptr<vcl::TForm> form(new vcl::TForm);
-    form->SetBounds(60, 60, 460, 260);
-    form->SetCaption(styled ? u"CodeEditStyled" : u"CodeEditSystem");
-    auto* edit = new vcl::TSynEdit(form.get());
-    edit->SetParent(form.get());
-    edit->SetAlign(vcl::alClient);
-    auto* highlighter = new vcl::TSynScriptSyn(form.get());
-    edit->SetHighlighter(highlighter);
+    vcl::TSynEdit* edit = MakeEditor(styled, "CodeEdit", 460, 260);
     edit->Gutter()->SetShowLineNumbers(true);
     edit->SetText(u"{ a comment }\r\nprocedure Run;");
-    form->Show();
-    ASSERT_TRUE(FocusWindow(styled ? "CodeEditStyled" : "CodeEditSystem"));
-    ASSERT_TRUE(ShowsOnScreen(form->Handle()));
+    ASSERT_TRUE(ShowForm());
     vcltest::TQuitWatchdog watchdog(90);
 
     // A click behind the last line puts the caret at that line's end.
@@ -59,9 +84,7 @@ TEST_F(CodeEditXcb, TypeSelectCopyPasteAndUndo) {
     ASSERT_TRUE(Keys({"BackSpace", "Home", "shift+End"}));
     ASSERT_TRUE(Until([&] { return edit->SelText() == u"begin x := 'text'; end;"; }));
     EXPECT_EQ(edit->Lines()->Count(), 3);
-    form->Repaint();
-    EXPECT_TRUE(vcl::SaveWindowToPng(form->Handle(),
-                                     rtl::Utf8ToString(Png(styled ? "codeedit-styled.png" : "codeedit.png"))));
+    SavePng(styled, "codeedit");
     watchdog.Stop();
   }
 }
@@ -104,14 +127,7 @@ std::vector<std::string> CodeEditXcbDrag(vcl::TPoint from, vcl::TPoint to, bool 
 TEST_F(CodeEditXcb, WordWrapAtWordsWithTabsAndTheHostsOwnKeys) {
   for (const bool styled : {false, true}) {
     SCOPED_TRACE(styled ? "Kestrix" : "system");
-    UseLook(styled);
-    std::unique_ptr<vcl::TForm> form(new vcl::TForm);
-    form->SetBounds(60, 60, 380, 300);
-    form->SetCaption(styled ? u"CodeWrapStyled" : u"CodeWrapSystem");
-    auto* edit = new vcl::TSynEdit(form.get());
-    edit->SetParent(form.get());
-    edit->SetAlign(vcl::alClient);
-    edit->SetHighlighter(new vcl::TSynScriptSyn(form.get()));
+    vcl::TSynEdit* edit = MakeEditor(styled, "CodeWrap", 380, 300);
     edit->Gutter()->SetShowLineNumbers(true);
     edit->SetTabWidth(4);
     edit->SetWordWrap(true);
@@ -125,9 +141,7 @@ TEST_F(CodeEditXcb, WordWrapAtWordsWithTabsAndTheHostsOwnKeys) {
     edit->Keystrokes()->Add(u'D', {vcl::ssCtrl}, vcl::ecDeleteLine);
     edit->Keystrokes()->Add(vcl::VK_F5, {}, ecRunReport);
     edit->Keystrokes()->Add(u'Z', {vcl::ssCtrl}, vcl::ecNone);
-    form->Show();
-    ASSERT_TRUE(FocusWindow(styled ? "CodeWrapStyled" : "CodeWrapSystem"));
-    ASSERT_TRUE(ShowsOnScreen(form->Handle()));
+    ASSERT_TRUE(ShowForm());
     vcltest::TQuitWatchdog watchdog(90);
 
     // Line 3 takes several rows, each cut after a blank.
@@ -160,9 +174,7 @@ TEST_F(CodeEditXcb, WordWrapAtWordsWithTabsAndTheHostsOwnKeys) {
     // shows highlighted over their columns.
     ASSERT_TRUE(Keys({"shift+Home"}));
     ASSERT_TRUE(Until([&] { return edit->SelText() == u"\t\tWriteLn('positive');"; }));
-    form->Repaint();
-    EXPECT_TRUE(vcl::SaveWindowToPng(form->Handle(),
-                                     rtl::Utf8ToString(Png(styled ? "codeedit-wrap-styled.png" : "codeedit-wrap.png"))));
+    SavePng(styled, "codeedit-wrap");
     watchdog.Stop();
   }
 }
@@ -172,22 +184,13 @@ TEST_F(CodeEditXcb, WordWrapAtWordsWithTabsAndTheHostsOwnKeys) {
 TEST_F(CodeEditXcb, DraggingTheSelectionMovesItCopiesItWithCtrlAndCancelsOutside) {
   for (const bool styled : {false, true}) {
     SCOPED_TRACE(styled ? "Kestrix" : "system");
-    UseLook(styled);
-    std::unique_ptr<vcl::TForm> form(new vcl::TForm);
-    form->SetBounds(60, 60, 420, 220);
-    form->SetCaption(styled ? u"CodeDragStyled" : u"CodeDragSystem");
-    auto* other = new vcl::TEdit(form.get());
-    other->SetParent(form.get());
+    vcl::TSynEdit* edit = MakeEditor(styled, "CodeDrag", 420, 220);
+    auto* other = new vcl::TEdit(Form.get());
+    other->SetParent(Form.get());
     other->SetAlign(vcl::alBottom);
     other->SetText(u"elsewhere");
-    auto* edit = new vcl::TSynEdit(form.get());
-    edit->SetParent(form.get());
-    edit->SetAlign(vcl::alClient);
-    edit->SetHighlighter(new vcl::TSynScriptSyn(form.get()));
     edit->SetText(u"alpha beta gamma\r\nsecond line");
-    form->Show();
-    ASSERT_TRUE(FocusWindow(styled ? "CodeDragStyled" : "CodeDragSystem"));
-    ASSERT_TRUE(ShowsOnScreen(form->Handle()));
+    ASSERT_TRUE(ShowForm());
     vcltest::TQuitWatchdog watchdog(90);
 
     ASSERT_TRUE(ClickAt(CodeEditXcbEdge(edit, vcl::BufferCoord(1, 1))));
@@ -201,9 +204,7 @@ TEST_F(CodeEditXcb, DraggingTheSelectionMovesItCopiesItWithCtrlAndCancelsOutside
     ASSERT_TRUE(Until([&] { return edit->Dragging(); }));
     ASSERT_TRUE(Xdotool({"mousemove", std::to_string(drop.X), std::to_string(drop.Y)}));
     ASSERT_TRUE(Until([&] { return edit->Dragging() && vcl::DragControl() == edit; }));
-    vcl::Application->ProcessMessages();
-    EXPECT_TRUE(vcl::SaveWindowToPng(form->Handle(),
-                                     rtl::Utf8ToString(Png(styled ? "codeedit-drag-styled.png" : "codeedit-drag.png"))));
+    SavePng(styled, "codeedit-drag");
     ASSERT_TRUE(Xdotool({"mouseup", "1"}));
     ASSERT_TRUE(Until([&] { return edit->Text() == u"alpha gamma\r\nbeta second line"; }))
         << rtl::StringToUtf8(edit->Text());
