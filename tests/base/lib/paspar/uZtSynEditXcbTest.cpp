@@ -1,7 +1,7 @@
 // The script editor on an X11 display, bound to a memo field of a memory
 // data set and driven as a person would with xdotool: typing with
 // highlighting, completion after a dot from the interpreter's
-// registrations and of a variable the parsed script declares (a click on
+// registrations and of the parsed script's own class and variable (a click on
 // the list leaves the keyboard in the editor, Escape closes the list,
 // Enter inserts), a parameter hint inside a call, bracket marks, and
 // leaving the editor to write the script into the field. Drawn as PNG in
@@ -88,7 +88,8 @@ TEST_F(ZtSynEditXcb, CompleteHintMarkBracketsAndSaveTheScript) {
     data->FieldDefs()->Add(u"ID", vcl::ftInteger);
     data->FieldDefs()->Add(u"SCRIPT", vcl::ftWideMemo);
     data->Open();
-    data->AppendRecord({Variant(1), Variant(String(u"var\r\n  Total: Integer;\r\nbegin\r\n  \r\nend.\r\n"))});
+    data->AppendRecord({Variant(1), Variant(String(u"type\r\n  TPair = class\r\n    Left, Right: Integer;\r\n  end;\r\n"
+                                                   u"var\r\n  Total: Integer;\r\n  Pair: TPair;\r\nbegin\r\n  \r\nend.\r\n"))});
     auto source = std::make_unique<vcl::TDataSource>(nullptr);
     source->SetDataSet(data.get());
 
@@ -110,17 +111,17 @@ TEST_F(ZtSynEditXcb, CompleteHintMarkBracketsAndSaveTheScript) {
     fEdit->OnFilliSense = rtl::MethodOf<&ZtSynEditXcb::Fill>(this);
     fEdit->SetDataSource(source.get());
     fEdit->SetDataField(u"SCRIPT");
-    ASSERT_EQ(fEdit->Lines()->Count(), 5);
+    ASSERT_EQ(fEdit->Lines()->Count(), 10);
     form->Show();
     ASSERT_TRUE(FocusWindow(styled ? "ScriptEditStyled" : "ScriptEditSystem"));
     ASSERT_TRUE(ShowsOnScreen(form->Handle()));
     vcltest::TQuitWatchdog watchdog(120);
 
-    // A click on line 4, End, and typing a registered object and a dot.
-    const vcl::TPoint line4 =
-        fEdit->ClientToScreen(vcl::TPoint(fEdit->Gutter()->Width() + 4, fEdit->LineHeight() * 3 + 3));
-    ASSERT_TRUE(ClickAt(line4));
-    ASSERT_TRUE(Until([&] { return fEdit->Focused() && fEdit->CaretY() == 4; }));
+    // A click on line 9, End, and typing a registered object and a dot.
+    const vcl::TPoint line9 =
+        fEdit->ClientToScreen(vcl::TPoint(fEdit->Gutter()->Width() + 4, fEdit->LineHeight() * 8 + 3));
+    ASSERT_TRUE(ClickAt(line9));
+    ASSERT_TRUE(Until([&] { return fEdit->Focused() && fEdit->CaretY() == 9; }));
     ASSERT_TRUE(Keys({"End"}));
     ASSERT_TRUE(Until([&] { return fEdit->CaretX() == 3; }));
     ASSERT_TRUE(Xdotool({"type", "--delay", "40", "Button."}));
@@ -142,25 +143,39 @@ TEST_F(ZtSynEditXcb, CompleteHintMarkBracketsAndSaveTheScript) {
     ASSERT_TRUE(Keys({"Escape"}));
     ASSERT_TRUE(Until([&] { return !list->Visible(); }));
     EXPECT_TRUE(fEdit->Focused());
-    EXPECT_EQ(fEdit->LineText(4), u"  Button.");
+    EXPECT_EQ(fEdit->LineText(9), u"  Button.");
     // Ctrl+Space lists again at once; Down to "Click", Enter puts it in.
     ASSERT_TRUE(Keys({"ctrl+space"}));
     ASSERT_TRUE(Until([&] { return list->Visible() && list->ListBox()->ItemIndex() == 0; }));
     ASSERT_TRUE(Keys({"Down", "Return"}));
-    ASSERT_TRUE(Until([&] { return fEdit->LineText(4) == u"  Button.Click"; })) << rtl::StringToUtf8(fEdit->Text());
+    ASSERT_TRUE(Until([&] { return fEdit->LineText(9) == u"  Button.Click"; })) << rtl::StringToUtf8(fEdit->Text());
     EXPECT_FALSE(list->Visible());
 
-    // A call of the registered function: the hint marks the second parameter.
-    // The script's own variable: "Tot" and Ctrl+Space list it, Enter puts it in.
+    // The members of the script's own class after a dot: Down to "Right",
+    // Enter puts it in.
     ASSERT_TRUE(Keys({"Return"}));
+    ASSERT_TRUE(Xdotool({"type", "--delay", "40", "Pair."}));
+    ASSERT_TRUE(Until([&] {
+      return list->Visible() && list->ListBox()->Items()->Count() == 2 && list->EntityAt(0)->NameEnt() == u"Left" &&
+             list->EntityAt(1)->NameEnt() == u"Right";
+    }));
+    ASSERT_TRUE(Keys({"Down", "Return"}));
+    ASSERT_TRUE(Until([&] { return !list->Visible() && fEdit->LineText(10) == u"  Pair.Right"; }))
+        << rtl::StringToUtf8(fEdit->Text());
+    ASSERT_TRUE(Xdotool({"type", "--delay", "40", " := 0;"}));
+    ASSERT_TRUE(Until([&] { return fEdit->LineText(10) == u"  Pair.Right := 0;"; })) << rtl::StringToUtf8(fEdit->Text());
+
+    // The script's own variable: "Tot" and Ctrl+Space list it, Enter puts it in.
+    ASSERT_TRUE(Keys({"Escape", "Return"}));
     ASSERT_TRUE(Xdotool({"type", "--delay", "40", "Tot"}));
     ASSERT_TRUE(Keys({"ctrl+space"}));
     ASSERT_TRUE(Until([&] {
       return list->Visible() && list->ListBox()->Items()->Count() == 1 && list->EntityAt(0)->NameEnt() == u"Total";
     }));
     ASSERT_TRUE(Keys({"Return"}));
-    ASSERT_TRUE(Until([&] { return !list->Visible() && fEdit->LineText(5) == u"  Total"; }))
+    ASSERT_TRUE(Until([&] { return !list->Visible() && fEdit->LineText(11) == u"  Total"; }))
         << rtl::StringToUtf8(fEdit->Text());
+    // A call of the registered function: the hint marks the second parameter.
     ASSERT_TRUE(Xdotool({"type", "--delay", "40", " := Max(1, "}));
     ASSERT_TRUE(Keys({"Escape", "ctrl+shift+space"}));
     TZtSynCompletionProposal* hint = fEdit->ParamProposal();
@@ -170,7 +185,7 @@ TEST_F(ZtSynEditXcb, CompleteHintMarkBracketsAndSaveTheScript) {
     ASSERT_TRUE(Until([&] { return !hint->Active(); }));
     ASSERT_TRUE(Keys({"Escape", "Left"}));  // the caret after ")": its "(" and it are marked
     ASSERT_TRUE(Until([&] { return !list->Visible() && fEdit->CaretX() == 21; }));
-    EXPECT_EQ(fEdit->GetMatchingBracketEx(vcl::BufferCoord(20, 5)), vcl::BufferCoord(15, 5));
+    EXPECT_EQ(fEdit->GetMatchingBracketEx(vcl::BufferCoord(20, 11)), vcl::BufferCoord(15, 11));
     fEdit->Invalidate();
     vcl::Application->ProcessMessages();
     EXPECT_TRUE(vcl::SaveWindowToPng(form->Handle(),
@@ -182,7 +197,8 @@ TEST_F(ZtSynEditXcb, CompleteHintMarkBracketsAndSaveTheScript) {
     EXPECT_EQ(data->State(), vcl::dsEdit);
     data->Post();
     EXPECT_EQ(rtl::StringToUtf8(data->FieldByName(u"SCRIPT")->AsString()),
-              "var\r\n  Total: Integer;\r\nbegin\r\n  Button.Click\r\n  Total := Max(1, 2);\r\nend.\r\n");
+              "type\r\n  TPair = class\r\n    Left, Right: Integer;\r\n  end;\r\nvar\r\n  Total: Integer;\r\n"
+              "  Pair: TPair;\r\nbegin\r\n  Button.Click\r\n  Pair.Right := 0;\r\n  Total := Max(1, 2);\r\nend.\r\n");
     watchdog.Stop();
     fEdit = nullptr;
     form.reset();
