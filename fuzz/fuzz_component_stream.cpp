@@ -41,7 +41,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   zt::StartFuzzUnits();
   vcl::UseHeadlessBackend();
   filertest::RegisterFilerTestClasses();
-  zclstreamtest::RegisterEveryControlClass();
   return 0;
 }
 

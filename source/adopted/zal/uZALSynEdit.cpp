@@ -227,9 +227,11 @@ void TZALSynEdit::DoExit() {
 void InitializeZALSynEdit() {
   TStyleManager::RegisterStyleHook(TZALSynEdit::StaticClass(),
                                    StyleHookClass<TZCLScrollingStyleHook>(u"TZCLScrollingStyleHook"));
+  RegisterClass(TZALSynEdit::StaticClass());
 }
 
 void FinalizeZALSynEdit() {
+  UnRegisterClass(TZALSynEdit::StaticClass());
   TStyleManager::UnRegisterStyleHook(TZALSynEdit::StaticClass(),
                                      StyleHookClass<TZCLScrollingStyleHook>(u"TZCLScrollingStyleHook"));
 }

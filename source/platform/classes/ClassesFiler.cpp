@@ -487,9 +487,11 @@ class TComponentWriter : public rtl::TWriter, public TPropertyFiler {
       WriteValue(rtl::vaNull);
       std::vector<TComponent*> unplaced;
       if (isRoot) {
-        // The owned components no streamed component holds as a child.
+        // The owned components no streamed component holds as a child
+        // (the root's controls, a menu's items, a list's actions).
         std::vector<TComponent*> held;
         CollectHeld(component, held);
+        for (Integer i = 0; i < component->ComponentCount(); ++i) CollectHeld(component->Components(i), held);
         for (Integer i = 0; i < component->ComponentCount(); ++i) {
           TComponent* c = component->Components(i);
           if (std::find(held.begin(), held.end(), c) == held.end()) unplaced.push_back(c);

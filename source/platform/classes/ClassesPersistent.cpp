@@ -160,6 +160,12 @@ void UnRegisterClass(TPersistentClass cls) {
   std::erase(r.Classes, cls);
 }
 
+std::vector<TPersistentClass> GetRegisteredClasses() {
+  TClassRegistry& r = ClassRegistry();
+  std::shared_lock lock(r.Lock);
+  return r.Classes;
+}
+
 TPersistentClass GetClass(StringView className) {
   TClassRegistry& r = ClassRegistry();
   std::shared_lock lock(r.Lock);

@@ -34,6 +34,7 @@
 #include <initializer_list>
 #include <type_traits>
 #include <typeinfo>
+#include <vector>
 
 #include "platform/classes/ClassesMessages.h"
 #include "platform/rtl/RtlObject.h"
@@ -288,6 +289,9 @@ void RegisterClass() {
 }
 // Forgets the class (its ancestors stay); nothing when it is not registered.
 void UnRegisterClass(TPersistentClass cls);
+// Every registered class, in the order registered (ancestors after the
+// class that brought them).
+std::vector<TPersistentClass> GetRegisteredClasses();
 // The registered class of that name; nil when none.
 TPersistentClass GetClass(StringView className);
 // The same; EClassNotFound "Class %s not found" when none.

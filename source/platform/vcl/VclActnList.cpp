@@ -57,6 +57,14 @@ void TContainedAction::SetCategory(StringView value) {
 
 bool TContainedAction::Suspended() const { return fActionList && fActionList->State() != asNormal; }
 
+TComponent* TContainedAction::GetParentComponent() const { return fActionList; }
+
+bool TContainedAction::HasParent() const { return fActionList != nullptr; }
+
+void TContainedAction::SetParentComponent(TComponent* value) {
+  if (auto* list = dynamic_cast<TCustomActionList*>(value)) SetActionList(list);
+}
+
 bool TContainedAction::Execute() {
   if (Suspended()) return false;
   if (fActionList && fActionList->ExecuteAction(this)) return true;
@@ -134,6 +142,12 @@ bool TCustomActionList::IsShortCut(TMessage& keyMessage) {
     return true;
   }
   return false;
+}
+
+void TCustomActionList::GetChildren(const TGetChildProc& proc, TComponent* root) {
+  const std::vector<TContainedAction*> actions = fActions;
+  for (TContainedAction* action : actions)
+    if (action->Owner() == root) proc(action);
 }
 
 void TCustomActionList::Notification(TComponent* component, TOperation operation) {
@@ -320,16 +334,53 @@ void TControlActionLink::SetOnExecute(const TNotifyEvent& value) {
 // ===========================================================================
 
 void InitializeVclActnList() {
-  rtl::RegisterPublishedClass<TCustomAction, TComponent>()
+  using L = TCustomActionList;
+  rtl::RegisterPublishedClass<L, TComponent>()
+      .Property(u"Images", &L::Images, &L::SetImages)
+      .Property(u"State", &L::State, &L::SetState)
+      .Default(asNormal)
+      .Property(
+          u"OnChange", [](L* l) { return l->OnChange; }, [](L* l, TNotifyEvent e) { l->OnChange = e; })
+      .Property(
+          u"OnExecute", [](L* l) { return l->OnExecute; }, [](L* l, TActionEvent e) { l->OnExecute = e; })
+      .Property(
+          u"OnStateChange", [](L* l) { return l->OnStateChange; },
+          [](L* l, TNotifyEvent e) { l->OnStateChange = e; })
+      .Property(
+          u"OnUpdate", [](L* l) { return l->OnUpdate; }, [](L* l, TActionEvent e) { l->OnUpdate = e; });
+  rtl::RegisterPublishedClass<TContainedAction, TComponent>().Property(
+      u"Category", &TContainedAction::Category, &TContainedAction::SetCategory);
+  rtl::RegisterPublishedClass<TCustomAction, TContainedAction>()
       .Property(u"Caption", &TCustomAction::Caption, &TCustomAction::SetCaption)
       .Property(u"Enabled", &TCustomAction::Enabled, &TCustomAction::SetEnabled)
       .Property(u"Visible", &TCustomAction::Visible, &TCustomAction::SetVisible)
       .Property(u"Checked", &TCustomAction::Checked, &TCustomAction::SetChecked)
       .Property(u"Hint", &TCustomAction::Hint, &TCustomAction::SetHint)
       .Property(u"ShortCut", &TCustomAction::ShortCut, &TCustomAction::SetShortCut)
-      .Default(0);
+      .Default(0)
+      .Property(u"ImageIndex", &TCustomAction::ImageIndex, &TCustomAction::SetImageIndex)
+      .Default(-1)
+      .Property(u"GroupIndex", &TCustomAction::GroupIndex, &TCustomAction::SetGroupIndex)
+      .Default(0)
+      .Property(u"AutoCheck", &TCustomAction::AutoCheck, &TCustomAction::SetAutoCheck)
+      .Default(false)
+      .Property(u"HelpContext", &TCustomAction::HelpContext, &TCustomAction::SetHelpContext)
+      .Default(0)
+      .Property(u"OnExecute", &TCustomAction::OnExecute, &TCustomAction::SetOnExecute)
+      .Property(
+          u"OnUpdate", [](TCustomAction* a) { return a->OnUpdate; },
+          [](TCustomAction* a, TNotifyEvent e) { a->OnUpdate = e; })
+      .Property(
+          u"OnHint", [](TCustomAction* a) { return a->OnHint; },
+          [](TCustomAction* a, THintEvent e) { a->OnHint = e; });
+  RegisterClasses({TActionList::StaticClass(), TAction::StaticClass()});
 }
 
-void FinalizeVclActnList() { rtl::UnregisterPublishedClass(typeid(TCustomAction)); }
+void FinalizeVclActnList() {
+  UnRegisterClass(TAction::StaticClass());
+  UnRegisterClass(TActionList::StaticClass());
+  for (const std::type_info* c : {&typeid(TCustomAction), &typeid(TContainedAction), &typeid(TCustomActionList)})
+    rtl::UnregisterPublishedClass(*c);
+}
 
 }  // namespace vcl

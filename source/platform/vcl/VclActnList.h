@@ -69,6 +69,12 @@ class TContainedAction : public TBasicAction {
   // True when the list is suspended.
   bool Suspended() const;
 
+  // The component stream: an action is written under its list and, read
+  // there, joins it.
+  TComponent* GetParentComponent() const override;
+  bool HasParent() const override;
+  void SetParentComponent(TComponent* value) override;
+
  private:
   friend class TCustomActionList;
   TCustomActionList* fActionList = nullptr;
@@ -106,6 +112,8 @@ class TCustomActionList : public TComponent {
   bool UpdateAction(TBasicAction* action) override;
   // The enabled action whose shortcut the key message is runs (true).
   virtual bool IsShortCut(TMessage& keyMessage);
+  // The component stream: the actions the root owns, in list order.
+  void GetChildren(const TGetChildProc& proc, TComponent* root) override;
 
   TActionEvent OnExecute;
   TActionEvent OnUpdate;

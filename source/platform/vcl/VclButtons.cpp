@@ -311,8 +311,12 @@ void TSpeedButton::Paint() {
 void InitializeVclButtons() {
   rtl::RegisterPublishedClass<TSpeedButton, TGraphicControl>().Property(u"Caption", &TControl::Caption,
                                                                          &TControl::SetCaption);
+  RegisterClass(TSpeedButton::StaticClass());
 }
 
-void FinalizeVclButtons() { rtl::UnregisterPublishedClass(typeid(TSpeedButton)); }
+void FinalizeVclButtons() {
+  UnRegisterClass(TSpeedButton::StaticClass());
+  rtl::UnregisterPublishedClass(typeid(TSpeedButton));
+}
 
 }  // namespace vcl

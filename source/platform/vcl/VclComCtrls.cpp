@@ -1391,9 +1391,11 @@ void InitializeVclComCtrls() {
       .Default(SmallInt(0));
   rtl::RegisterPublishedClass<TProgressBar, TCustomControl>();
   rtl::RegisterPublishedClass<TMonthCalendar, TCustomControl>();
+  RegisterClasses({TTabControl::StaticClass(), TProgressBar::StaticClass(), TMonthCalendar::StaticClass()});
 }
 
 void FinalizeVclComCtrls() {
+  for (TPersistentClass c : {TTabControl::StaticClass(), TProgressBar::StaticClass(), TMonthCalendar::StaticClass()}) UnRegisterClass(c);
   UnRegisterClass(TTabSheet::StaticClass());
   UnRegisterClass(TPageControl::StaticClass());
   for (const std::type_info* c : {&typeid(TMonthCalendar), &typeid(TProgressBar), &typeid(TTabControl), &typeid(TTabSheet),

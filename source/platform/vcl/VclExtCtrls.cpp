@@ -1037,9 +1037,11 @@ void InitializeVclExtCtrls() {
   rtl::RegisterPublishedClass<TImage, TGraphicControl>();
   rtl::RegisterPublishedClass<TSplitter, TGraphicControl>();
   rtl::RegisterPublishedClass<TScrollBar, TCustomControl>();
+  RegisterClasses({TPanel::StaticClass(), TGroupBox::StaticClass(), TRadioGroup::StaticClass(), TBevel::StaticClass(), TImage::StaticClass(), TSplitter::StaticClass(), TScrollBar::StaticClass()});
 }
 
 void FinalizeVclExtCtrls() {
+  for (TPersistentClass c : {TPanel::StaticClass(), TGroupBox::StaticClass(), TRadioGroup::StaticClass(), TBevel::StaticClass(), TImage::StaticClass(), TSplitter::StaticClass(), TScrollBar::StaticClass()}) UnRegisterClass(c);
   for (const std::type_info* c : {&typeid(TScrollBar), &typeid(TSplitter), &typeid(TImage), &typeid(TBevel),
                                   &typeid(TCustomGroupBox), &typeid(TCustomPanel)})
     rtl::UnregisterPublishedClass(*c);

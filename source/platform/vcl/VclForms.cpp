@@ -1597,9 +1597,11 @@ void InitializeVclForms() {
                                                                        &TControl::SetCaption);
   if (!Screen) Screen = new TScreen(nullptr);
   if (!Application) Application = new TApplication(nullptr);
+  RegisterClasses({TForm::StaticClass(), TScrollBox::StaticClass()});
 }
 
 void FinalizeVclForms() {
+  for (TPersistentClass c : {TForm::StaticClass(), TScrollBox::StaticClass()}) UnRegisterClass(c);
   rtl::FreeObject(Application);
   Application = nullptr;
   rtl::FreeObject(Screen);

@@ -1201,9 +1201,11 @@ void InitializeVclListView() {
   rtl::RegisterPublishedClass<TCustomListView, TCustomControl>()
       .Property(u"ReadOnly", &TCustomListView::ReadOnly, &TCustomListView::SetReadOnly)
       .Default(false);
+  RegisterClass(TListView::StaticClass());
 }
 
 void FinalizeVclListView() {
+  UnRegisterClass(TListView::StaticClass());
   UnregisterMessageHandlers(typeid(TCustomListView));
   rtl::UnregisterPublishedClass(typeid(TCustomListView));
 }

@@ -433,9 +433,11 @@ void InitializeVclMask() {
   TCustomMaskEdit::RegisterMessages();
   rtl::RegisterPublishedClass<TCustomMaskEdit, TCustomEdit>().Property(u"EditMask", &TCustomMaskEdit::EditMask,
                                                                         &TCustomMaskEdit::SetEditMask);
+  RegisterClass(TMaskEdit::StaticClass());
 }
 
 void FinalizeVclMask() {
+  UnRegisterClass(TMaskEdit::StaticClass());
   UnregisterMessageHandlers(typeid(TCustomMaskEdit));
   rtl::UnregisterPublishedClass(typeid(TCustomMaskEdit));
 }

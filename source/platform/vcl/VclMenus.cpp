@@ -19,6 +19,7 @@
 #include "platform/rtl/RtlCharacter.h"
 #include "platform/rtl/RtlFormat.h"
 #include "platform/rtl/RtlLocale.h"
+#include "platform/rtl/RtlTypInfo.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "platform/vcl/VclBackend.h"
 #include "platform/vcl/VclControls.h"
@@ -164,6 +165,28 @@ TMenuItem* TMenuItem::Find(StringView caption) const {
   for (TMenuItem* item : fItems)
     if (rtl::AnsiSameText(StripHotkey(item->fCaption), wanted)) return item;
   return nullptr;
+}
+
+void TMenuItem::GetChildren(const TGetChildProc& proc, TComponent* root) {
+  const std::vector<TMenuItem*> items = fItems;
+  for (TMenuItem* item : items)
+    if (item->Owner() == root) proc(item);
+}
+
+TComponent* TMenuItem::GetParentComponent() const {
+  if (fParent && fParent->fMenu) return fParent->fMenu;
+  return fParent;
+}
+
+bool TMenuItem::HasParent() const { return true; }
+
+void TMenuItem::SetParentComponent(TComponent* value) {
+  TMenuItem* parent = nullptr;
+  if (auto* menu = dynamic_cast<TMenu*>(value)) parent = menu->Items();
+  else parent = dynamic_cast<TMenuItem*>(value);
+  if (!parent || parent == fParent) return;
+  if (fParent) fParent->Remove(this);
+  parent->Add(this);
 }
 
 TMenu* TMenuItem::GetParentMenu() const {
@@ -411,6 +434,8 @@ void TMenu::SetImages(TCustomImageList* value) {
   fImages = value;
   if (fImages) fImages->FreeNotification(this);
 }
+
+void TMenu::GetChildren(const TGetChildProc& proc, TComponent* root) { fItems->GetChildren(proc, root); }
 
 void TMenu::Notification(TComponent* component, TOperation operation) {
   TComponent::Notification(component, operation);
@@ -1640,9 +1665,94 @@ bool ClickMenuPath(TCustomForm* window, StringView path, String& error) {
   return true;
 }
 
-void InitializeVclMenus() {}
+namespace {
+
+// A property of a menu item that a linked action supplies is the action's
+// and is not written with the item.
+template <bool (TMenuActionLink::*Linked)()>
+bool MenuItemOwnValue(TMenuItem* item) {
+  return !item->ActionLink() || !(item->ActionLink()->*Linked)();
+}
+
+}  // namespace
+
+void InitializeVclMenus() {
+  using I = TMenuItem;
+  rtl::RegisterPublishedClass<I, TComponent>()
+      .Property(u"Action", &I::Action, &I::SetAction)
+      .Property(u"AutoCheck", &I::AutoCheck, &I::SetAutoCheck)
+      .Default(false)
+      .Stored(&MenuItemOwnValue<&TMenuActionLink::IsAutoCheckLinked>)
+      .Property(u"AutoHotkeys", &I::AutoHotkeys, &I::SetAutoHotkeys)
+      .Default(maParent)
+      .Property(u"Break", &I::Break, &I::SetBreak)
+      .Default(mbNone)
+      .Property(u"Caption", &I::Caption, &I::SetCaption)
+      .Stored(&MenuItemOwnValue<&TMenuActionLink::IsCaptionLinked>)
+      .Property(u"Checked", &I::Checked, &I::SetChecked)
+      .Default(false)
+      .Stored(&MenuItemOwnValue<&TMenuActionLink::IsCheckedLinked>)
+      .Property(u"Default", &I::Default, &I::SetDefault)
+      .Default(false)
+      .Property(u"Enabled", &I::Enabled, &I::SetEnabled)
+      .Default(true)
+      .Stored(&MenuItemOwnValue<&TMenuActionLink::IsEnabledLinked>)
+      .Property(u"GroupIndex", &I::GroupIndex, &I::SetGroupIndex)
+      .Default(Byte(0))
+      .Stored(&MenuItemOwnValue<&TMenuActionLink::IsGroupIndexLinked>)
+      .Property(u"HelpContext", &I::HelpContext, &I::SetHelpContext)
+      .Default(0)
+      .Stored(&MenuItemOwnValue<&TMenuActionLink::IsHelpLinked>)
+      .Property(u"Hint", &I::Hint, &I::SetHint)
+      .Stored(&MenuItemOwnValue<&TMenuActionLink::IsHintLinked>)
+      .Property(u"ImageIndex", &I::ImageIndex, &I::SetImageIndex)
+      .Default(-1)
+      .Stored(&MenuItemOwnValue<&TMenuActionLink::IsImageIndexLinked>)
+      .Property(u"RadioItem", &I::RadioItem, &I::SetRadioItem)
+      .Default(false)
+      .Property(u"ShortCut", &I::ShortCut, &I::SetShortCut)
+      .Default(TShortCut(0))
+      .Stored(&MenuItemOwnValue<&TMenuActionLink::IsShortCutLinked>)
+      .Property(u"Visible", &I::Visible, &I::SetVisible)
+      .Default(true)
+      .Stored(&MenuItemOwnValue<&TMenuActionLink::IsVisibleLinked>)
+      .Property(
+          u"OnClick", [](I* i) { return i->OnClick; }, [](I* i, TNotifyEvent e) { i->OnClick = e; })
+      .Stored(&MenuItemOwnValue<&TMenuActionLink::IsOnExecuteLinked>)
+      .Property(
+          u"OnDrawItem", [](I* i) { return i->OnDrawItem; }, [](I* i, TMenuDrawItemEvent e) { i->OnDrawItem = e; })
+      .Property(
+          u"OnMeasureItem", [](I* i) { return i->OnMeasureItem; },
+          [](I* i, TMenuMeasureItemEvent e) { i->OnMeasureItem = e; });
+  rtl::RegisterPublishedClass<TMenu, TComponent>()
+      .Property(u"AutoHotkeys", &TMenu::AutoHotkeys, &TMenu::SetAutoHotkeys)
+      .Default(maAutomatic)
+      .Property(u"Images", &TMenu::Images, &TMenu::SetImages)
+      .Property(u"OwnerDraw", &TMenu::OwnerDraw, &TMenu::SetOwnerDraw)
+      .Default(false)
+      .Property(
+          u"OnChange", [](TMenu* m) { return m->OnChange; }, [](TMenu* m, TMenuChangeEvent e) { m->OnChange = e; });
+  rtl::RegisterPublishedClass<TMainMenu, TMenu>()
+      .Property(u"AutoMerge", &TMainMenu::AutoMerge, &TMainMenu::SetAutoMerge)
+      .Default(false);
+  using P = TPopupMenu;
+  rtl::RegisterPublishedClass<P, TMenu>()
+      .Property(u"Alignment", &P::Alignment, &P::SetAlignment)
+      .Default(paLeft)
+      .Property(u"AutoPopup", &P::AutoPopup, &P::SetAutoPopup)
+      .Default(true)
+      .Property(u"AutoColumns", &P::AutoColumns, &P::SetAutoColumns)
+      .Default(false)
+      .Property(u"OnClose", [](P* m) { return m->OnClose; }, [](P* m, TNotifyEvent e) { m->OnClose = e; })
+      .Property(u"OnPopup", [](P* m) { return m->OnPopup; }, [](P* m, TNotifyEvent e) { m->OnPopup = e; });
+  RegisterClasses({TMainMenu::StaticClass(), TPopupMenu::StaticClass(), TMenuItem::StaticClass()});
+}
 
 void FinalizeVclMenus() {
+  for (TPersistentClass c : {TMenuItem::StaticClass(), TPopupMenu::StaticClass(), TMainMenu::StaticClass()})
+    UnRegisterClass(c);
+  for (const std::type_info* c : {&typeid(TPopupMenu), &typeid(TMainMenu), &typeid(TMenu), &typeid(TMenuItem)})
+    rtl::UnregisterPublishedClass(*c);
   if (gPopupListWindow && IsWindow(gPopupListWindow)) DeallocateHWnd(gPopupListWindow);
   gPopupListWindow = 0;
 }

@@ -185,6 +185,15 @@ class TMenuItem : public TComponent {
   void SetAction(TBasicAction* value);
   TMenuActionLink* ActionLink() const { return fActionLink; }
 
+  // --- the component stream ------------------------------------------------------------
+  // The sub-items the root owns are the item's children; an item is
+  // written under its parent item (under the menu for a top item) and,
+  // read there, joins it at the end.
+  void GetChildren(const TGetChildProc& proc, TComponent* root) override;
+  TComponent* GetParentComponent() const override;
+  bool HasParent() const override;
+  void SetParentComponent(TComponent* value) override;
+
   TNotifyEvent OnClick;
   // Owner-drawn menus (see the top): the size of the item's row, and its
   // drawing (the last argument: the row is highlighted).
@@ -258,6 +267,9 @@ class TMenu : public TComponent {
 
   // Told of changes of the items (the item, true when items came or went).
   TMenuChangeEvent OnChange;
+
+  // The component stream: the top items the root owns.
+  void GetChildren(const TGetChildProc& proc, TComponent* root) override;
 
  protected:
   friend class TMenuItem;

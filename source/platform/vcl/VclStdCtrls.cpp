@@ -929,9 +929,11 @@ void InitializeVclStdCtrls() {
       .Default(false)
       .Property(u"Items", &TCustomComboBox::Items, &TCustomComboBox::SetItems)
       .Property(u"Text", &TControl::Text, &TControl::SetText);
+  RegisterClasses({TEdit::StaticClass(), TMemo::StaticClass(), TButton::StaticClass(), TCheckBox::StaticClass(), TRadioButton::StaticClass(), TListBox::StaticClass(), TComboBox::StaticClass(), TLabel::StaticClass()});
 }
 
 void FinalizeVclStdCtrls() {
+  for (TPersistentClass c : {TEdit::StaticClass(), TMemo::StaticClass(), TButton::StaticClass(), TCheckBox::StaticClass(), TRadioButton::StaticClass(), TListBox::StaticClass(), TComboBox::StaticClass(), TLabel::StaticClass()}) UnRegisterClass(c);
   for (const std::type_info* c : {&typeid(TCustomComboBox), &typeid(TCustomListBox), &typeid(TCustomMemo),
                                   &typeid(TCustomEdit), &typeid(TCustomLabel), &typeid(TRadioButton),
                                   &typeid(TCustomCheckBox), &typeid(TCustomButton), &typeid(TButtonControl)})

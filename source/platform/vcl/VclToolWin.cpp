@@ -610,9 +610,11 @@ void InitializeVclToolWin() {
   rtl::RegisterPublishedClass<TToolWindow, TCustomControl>();
   rtl::RegisterPublishedClass<TToolButton, TGraphicControl>().Property(u"Caption", &TControl::Caption,
                                                                         &TControl::SetCaption);
+  RegisterClasses({TToolBar::StaticClass(), TToolButton::StaticClass()});
 }
 
 void FinalizeVclToolWin() {
+  for (TPersistentClass c : {TToolBar::StaticClass(), TToolButton::StaticClass()}) UnRegisterClass(c);
   UnregisterMessageHandlers(typeid(TToolBar));
   UnregisterMessageHandlers(typeid(TToolButton));
   rtl::UnregisterPublishedClass(typeid(TToolButton));

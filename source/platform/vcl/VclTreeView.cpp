@@ -1049,9 +1049,11 @@ void InitializeVclTreeView() {
   rtl::RegisterPublishedClass<TCustomTreeView, TCustomControl>()
       .Property(u"ReadOnly", &TCustomTreeView::ReadOnly, &TCustomTreeView::SetReadOnly)
       .Default(false);
+  RegisterClass(TTreeView::StaticClass());
 }
 
 void FinalizeVclTreeView() {
+  UnRegisterClass(TTreeView::StaticClass());
   UnregisterMessageHandlers(typeid(TCustomTreeView));
   rtl::UnregisterPublishedClass(typeid(TCustomTreeView));
 }

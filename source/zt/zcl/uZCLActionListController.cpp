@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/classes/ClassesFiler.h"
 #include "platform/graphics/GfxImageList.h"
+#include "platform/rtl/RtlFiler.h"
 #include "platform/vcl/VclMenuImages.h"
 #include "zt/zcl/iDPIScaling.h"
 #include "zt/zcl/uHelperTControl.h"
@@ -87,6 +89,23 @@ void TZCLCustActionListController::SetHiddenControlBox(bool value) {
   } else {
     fControlBox->SetWidth(fHiddenControlBoxWidth);
   }
+}
+
+void TZCLCustActionListController::Loaded() {
+  TComponent::Loaded();
+  // A hidden box has width 0; one with a width was not hidden yet.
+  if (fHiddenControlBox && fControlBox && fControlBox->Width() != 0) {
+    fHiddenControlBoxWidth = fControlBox->Width();
+    fControlBox->SetWidth(0);
+  }
+}
+
+void TZCLCustActionListController::DefineProperties(vcl::TPropertyFiler& filer) {
+  TComponent::DefineProperties(filer);
+  filer.DefineProperty(
+      u"HiddenWidth", [this](rtl::TReader& reader) { fHiddenControlBoxWidth = reader.ReadInteger(); },
+      [this](rtl::TWriter& writer) { writer.WriteInteger(fHiddenControlBoxWidth); },
+      fHiddenControlBox && fControlBox && fControlBox->Width() == 0 && fHiddenControlBoxWidth != 0);
 }
 
 void TZCLCustActionListController::Notification(TComponent* component, TOperation operation) {

@@ -91,6 +91,12 @@ class TZCLCustActionListController : public vcl::TComponent {
   virtual vcl::TPersistentClass GetControlBoxClass() = 0;
 
   void Notification(vcl::TComponent* component, vcl::TOperation operation) override;
+  // A stream sets HiddenControlBox before its ControlBox reference is
+  // fixed up: the box read with a width is hidden here.
+  void Loaded() override;
+  // "HiddenWidth": while the box is hidden, the width showing gives back
+  // (the box itself is written with width 0).
+  void DefineProperties(vcl::TPropertyFiler& filer) override;
 
  private:
   void FreeControls();

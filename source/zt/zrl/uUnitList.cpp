@@ -106,6 +106,7 @@
 #include "base/lib/Core/uNonNativeClient.h"
 #include "base/lib/Core/uRepObj.h"
 #include "base/lib/cmpl/uZtDBGrid.h"
+#include "base/lib/cmpl/uZtInfoGridPanel.h"
 #include "base/lib/cmpl/uZtDBNavigator.h"
 #include "base/lib/cmpl/uZtCustComboEdit.h"
 #include "base/lib/cmpl/uZtCustRollComboEdit.h"
@@ -280,6 +281,7 @@ const rtl::TUnitEntry kUnits[] = {
     {"uZtBevel", InitializeZtBevel, FinalizeZtBevel},
     {"uZCLScrollingStyleHook", InitializeZCLScrollingStyleHook, FinalizeZCLScrollingStyleHook},
     {"uZtDBGrid", InitializeZtDBGrid, FinalizeZtDBGrid},
+    {"uZtInfoGridPanel", InitializeZtInfoGridPanel, FinalizeZtInfoGridPanel},
     {"uZCLStringGrid", InitializeZCLStringGrid, FinalizeZCLStringGrid},
     {"uZCLSplitter", InitializeZCLSplitter, FinalizeZCLSplitter},
     {"uZCLTreeView", InitializeZCLTreeView, FinalizeZCLTreeView},

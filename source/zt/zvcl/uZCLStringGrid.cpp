@@ -600,9 +600,12 @@ void InitializeZCLStringGrid() {
                                         vcl::StyleHookClass<TZCLScrollingStyleHook>(u"TZCLScrollingStyleHook"));
   vcl::TStyleManager::RegisterStyleHook(TZtStringGrid::StaticClass(),
                                         vcl::StyleHookClass<TZCLScrollingStyleHook>(u"TZCLScrollingStyleHook"));
+  vcl::RegisterClasses({TZCLStringGrid::StaticClass(), TZtStringGrid::StaticClass()});
 }
 
 void FinalizeZCLStringGrid() {
+  vcl::UnRegisterClass(TZtStringGrid::StaticClass());
+  vcl::UnRegisterClass(TZCLStringGrid::StaticClass());
   vcl::TStyleManager::UnRegisterStyleHook(TZtStringGrid::StaticClass(),
                                           vcl::StyleHookClass<TZCLScrollingStyleHook>(u"TZCLScrollingStyleHook"));
   vcl::TStyleManager::UnRegisterStyleHook(TZCLStringGrid::StaticClass(),

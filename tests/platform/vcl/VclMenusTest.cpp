@@ -915,3 +915,141 @@ TEST_F(VclMenusX11, AMenuBarShowsAboveTheClientAreaAndOpensByMouseAndKeys) {
 }
 
 }  // namespace
+
+// --- menus and action lists in the component stream ----------------------------
+
+#include <cstring>
+#include <string>
+
+#include "platform/classes/ClassesFiler.h"
+#include "platform/classes/ClassesFilerText.h"
+#include "platform/rtl/RtlClasses.h"
+
+namespace {
+
+using namespace vcl;
+
+struct TMenuStreamForm {
+  TForm* Form;
+  TActionList* List;
+  TAction* Save;
+  TAction* Print;
+  TMainMenu* Menu;
+  TPopupMenu* Popup;
+};
+
+// A form with an action list of two actions, a main menu with a sub-menu
+// whose first item runs an action, and a popup menu.
+TMenuStreamForm NewMenuStreamForm() {
+  TMenuStreamForm f{};
+  f.Form = rtl::NewObject<TForm>(nullptr);
+  f.Form->SetName(u"Root");
+  f.List = new TActionList(f.Form);
+  f.List->SetName(u"Akcie");
+  f.Save = new TAction(f.Form);
+  f.Save->SetName(u"actSave");
+  f.Save->SetCaption(u"&Uložiť");
+  f.Save->SetShortCut(TShortCut(0x4000 | 'S'));
+  f.Save->SetCategory(u"Súbor");
+  f.Print = new TAction(f.Form);
+  f.Print->SetName(u"actPrint");
+  f.Print->SetCaption(u"&Tlač");
+  f.Print->SetEnabled(false);
+  f.Print->SetActionList(f.List);
+  f.Save->SetActionList(f.List);  // after Print: the list's order is kept
+  f.Menu = new TMainMenu(f.Form);
+  f.Menu->SetName(u"Menu");
+  f.Menu->SetAutoMerge(true);
+  TMenuItem* file = NewItem(f.Form, u"miFile", u"&Súbor");
+  f.Menu->Items()->Add(file);
+  TMenuItem* save = NewItem(f.Form, u"miSave", u"");
+  save->SetAction(f.Save);
+  TMenuItem* quit = NewItem(f.Form, u"miQuit", u"&Koniec");
+  quit->SetShortCut(TShortCut(0x8000 | 'X'));
+  quit->SetGroupIndex(2);
+  quit->SetRadioItem(true);
+  quit->SetChecked(true);
+  file->Add({save, quit});
+  f.Menu->Items()->Add(NewItem(f.Form, u"miHelp", u"&Pomoc"));
+  f.Popup = new TPopupMenu(f.Form);
+  f.Popup->SetName(u"Popup");
+  f.Popup->SetAutoPopup(false);
+  f.Popup->Items()->Add(NewItem(f.Form, u"miCopy", u"&Kopírovať"));
+  return f;
+}
+
+TEST(VclMenusStream, MenusAndActionListsReadBackWithTheirItemsAndActions) {
+  UseHeadlessBackend();
+  if (!GetClass(u"TForm")) RegisterClass(TForm::StaticClass());
+  for (const char16_t* name : {u"TActionList", u"TAction", u"TMainMenu", u"TPopupMenu", u"TMenuItem"})
+    EXPECT_NE(GetClass(name), nullptr) << rtl::StringToUtf8(name) << " is registered by its unit";
+  TMenuStreamForm f = NewMenuStreamForm();
+  const std::string text = rtl::StringToUtf8(ComponentToText(f.Form));
+  // Items nest under their menu and their parent item; the actions under
+  // their list; an item's caption that its action supplies is not written.
+  const size_t menuAt = text.find("component Menu: TMainMenu");
+  ASSERT_NE(menuAt, std::string::npos) << text;
+  const size_t fileAt = text.find("object miFile: TMenuItem", menuAt);
+  ASSERT_NE(fileAt, std::string::npos) << text;
+  const size_t saveAt = text.find("object miSave: TMenuItem", fileAt);
+  ASSERT_NE(saveAt, std::string::npos) << text;
+  EXPECT_NE(text.find("Action = actSave", saveAt), std::string::npos) << text;
+  EXPECT_EQ(text.find("Caption = '&Uložiť'", saveAt), std::string::npos) << "the action's caption\n" << text;
+  EXPECT_NE(text.find("object actPrint: TAction", text.find("component Akcie: TActionList")), std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("component miFile"), std::string::npos) << text;
+
+  rtl::TMemoryStream stream;
+  WriteComponentToStream(&stream, f.Form);
+  stream.SetPosition(0);
+  TComponent* read = ReadComponentFromStream(&stream, nullptr);
+  auto* list = dynamic_cast<TActionList*>(read->FindComponent(u"Akcie"));
+  auto* menu = dynamic_cast<TMainMenu*>(read->FindComponent(u"Menu"));
+  auto* popup = dynamic_cast<TPopupMenu*>(read->FindComponent(u"Popup"));
+  ASSERT_TRUE(list && menu && popup);
+  ASSERT_EQ(list->ActionCount(), 2);
+  EXPECT_EQ(list->Actions(0)->Name(), u"actPrint");
+  EXPECT_EQ(list->Actions(1)->Name(), u"actSave");
+  auto* save = dynamic_cast<TAction*>(list->Actions(1));
+  ASSERT_NE(save, nullptr);
+  EXPECT_EQ(save->ShortCut(), TShortCut(0x4000 | 'S'));
+  EXPECT_EQ(save->Category(), u"Súbor");
+  EXPECT_FALSE(dynamic_cast<TAction*>(list->Actions(0))->Enabled());
+  EXPECT_TRUE(menu->AutoMerge());
+  EXPECT_FALSE(popup->AutoPopup());
+  ASSERT_EQ(menu->Items()->Count(), 2);
+  TMenuItem* file = menu->Items()->Items(0);
+  EXPECT_EQ(file->Name(), u"miFile");
+  EXPECT_EQ(file->GetParentComponent(), menu);
+  EXPECT_EQ(menu->Items()->Items(1)->Name(), u"miHelp");
+  ASSERT_EQ(file->Count(), 2);
+  EXPECT_EQ(file->Items(0)->Action(), save);
+  EXPECT_EQ(file->Items(0)->Caption(), u"&Uložiť");
+  EXPECT_EQ(file->Items(0)->GetParentComponent(), file);
+  TMenuItem* quit = file->Items(1);
+  EXPECT_EQ(quit->ShortCut(), TShortCut(0x8000 | 'X'));
+  EXPECT_EQ(quit->GroupIndex(), 2);
+  EXPECT_TRUE(quit->RadioItem() && quit->Checked());
+  ASSERT_EQ(popup->Items()->Count(), 1);
+  EXPECT_EQ(popup->Items()->Items(0)->Caption(), u"&Kopírovať");
+  EXPECT_EQ(read->ComponentCount(), f.Form->ComponentCount()) << "nothing made twice";
+
+  rtl::TMemoryStream again;
+  WriteComponentToStream(&again, read);
+  EXPECT_EQ(again.Size(), stream.Size());
+  EXPECT_EQ(0, std::memcmp(again.Memory(), stream.Memory(), size_t(stream.Size())));
+
+  // Read into a form that already holds the same menu and list (as its
+  // constructor made them): nothing joins twice.
+  TMenuStreamForm built = NewMenuStreamForm();
+  stream.SetPosition(0);
+  ReadComponentIntoRoot(&stream, built.Form);
+  EXPECT_EQ(built.Menu->Items()->Count(), 2);
+  EXPECT_EQ(built.Menu->Items()->Items(0)->Count(), 2);
+  EXPECT_EQ(built.List->ActionCount(), 2);
+  rtl::FreeObject(built.Form);
+  rtl::FreeObject(read);
+  rtl::FreeObject(f.Form);
+}
+
+}  // namespace

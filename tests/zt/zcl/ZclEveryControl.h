@@ -64,6 +64,17 @@
 #include "zt/zcl/uZtSpeedButton.h"
 #include "zt/zcl/uZCLMultiAction.h"
 #include "zt/zcl/uZtMultiAction.h"
+#include "adopted/zal/uZALSynEdit.h"
+#include "base/lib/cmpl/uZtDBGrid.h"
+#include "base/lib/cmpl/uZtInfoGridPanel.h"
+#include "base/lib/paspar/uZtSynEdit.h"
+#include "platform/codeedit/CodeEdit.h"
+#include "zt/zcl/uZCLDBGrid.h"
+#include "zt/zcl/uZCLInfoGridPanel.h"
+#include "zt/zvcl/uVclDBGrids.h"
+#include "zt/zvcl/uZCLStringGrid.h"
+#include "zt/zvcl/uZtListBox.h"
+#include "zt/zvcl/uZtStringGrid.h"
 
 namespace zclstreamtest {
 
@@ -174,6 +185,14 @@ inline void OwnNavigator(TControl* c) {
   auto* navigator = dynamic_cast<zt::TZtDBNavigator*>(c);
   navigator->SetConfirmDelete(false);
   navigator->SetBtnWidth(30);
+}
+
+// A string grid as loading leaves it: the designed row height 25 stands
+// for the system's (22), and the header row gets its height.
+inline void OwnStringGrid(TControl* c) {
+  auto* grid = dynamic_cast<zt::TZCLCustStringGrid*>(c);
+  grid->SetDefaultRowHeight(22);
+  grid->SetDefaultHeaderHeight(grid->DefaultHeaderHeight());
 }
 
 // Options, layout and images of the grid, and a column of each kind that
@@ -305,28 +324,30 @@ inline const std::vector<TEveryControlKind>& EveryControlKind() {
       {"TZtPanel", [](TComponent* o) -> TControl* { return new zt::TZtPanel(o); }, u"Vlastný text", OwnZtPanel},
       {"TZtSpeedButton", [](TComponent* o) -> TControl* { return new zt::TZtSpeedButton(o); }, u"Vlastný text", OwnZtSpeedButton},
       {"TZtControlBox", [](TComponent* o) -> TControl* { return new zt::TZtControlBox(o); }, u"Vlastný text", OwnZtControlBox},
+      {"TToolButton", [](TComponent* o) -> TControl* { return new vcl::TToolButton(o); }},
+      {"TTabSheet", [](TComponent* o) -> TControl* { return new vcl::TTabSheet(o); }},
+      {"TZvclTabSheet", [](TComponent* o) -> TControl* { return new zt::TZvclTabSheet(o); }},
+      {"TZCLTabSheet", [](TComponent* o) -> TControl* { return new zt::TZCLTabSheet(o); }},
+      {"TZtTabSheet", [](TComponent* o) -> TControl* { return new zt::TZtTabSheet(o); }},
+      {"TSynEdit", [](TComponent* o) -> TControl* { return new vcl::TSynEdit(o); }, u"Vlastný text\r\n"},
+      {"TZALSynEdit", [](TComponent* o) -> TControl* { return new zt::TZALSynEdit(o); }, u"Vlastný text\r\n"},
+      {"TZtSynEdit", [](TComponent* o) -> TControl* { return new zt::TZtSynEdit(o); }, u"Vlastný text\r\n"},
+      {"TZtListBox", [](TComponent* o) -> TControl* { return new zt::TZtListBox(o); }},
+      {"TZVclDrawGrid", [](TComponent* o) -> TControl* { return new zt::TZVclDrawGrid(o); }},
+      {"TZVclDBGrid", [](TComponent* o) -> TControl* { return new zt::TZVclDBGrid(o); }},
+      {"TZCLDBGrid", [](TComponent* o) -> TControl* { return new zt::TZCLDBGrid(o); }},
+      {"TZtDBGrid", [](TComponent* o) -> TControl* { return new zt::TZtDBGrid(o); }},
+      {"TZCLStringGrid", [](TComponent* o) -> TControl* { return new zt::TZCLStringGrid(o); }, u"Vlastný text", OwnStringGrid},
+      {"TZtStringGrid", [](TComponent* o) -> TControl* { return new zt::TZtStringGrid(o); }, u"Vlastný text", OwnStringGrid},
+      {"TZCLInfoGridPanel", [](TComponent* o) -> TControl* { return new zt::TZCLInfoGridPanel(o); }},
+      {"TZtInfoGridPanel", [](TComponent* o) -> TControl* { return new zt::TZtInfoGridPanel(o); }},
   };
   return kinds;
-}
-
-// Registers the classes no unit registers, so that a stream naming them
-// reads (the form, the platform's controls). The framework's classes
-// ("TZ...") are left to their units: a stream naming one its unit forgot
-// does not read.
-inline void RegisterEveryControlClass() {
-  if (!vcl::GetClass(u"TForm")) vcl::RegisterClass(vcl::TForm::StaticClass());
-  for (const TEveryControlKind& kind : EveryControlKind()) {
-    if (std::string_view(kind.name).starts_with("TZ")) continue;
-    zt::TZCLPanel probe(nullptr);
-    TControl* sample = kind.make(&probe);
-    if (!vcl::GetClass(vcl::ExactClassType(sample)->ClassName())) vcl::RegisterClass(vcl::ExactClassType(sample));
-  }
 }
 
 // A form "Root" with one control of each kind, "Ctl1" ..., each with its
 // own text.
 inline vcl::TForm* NewEveryControlForm() {
-  RegisterEveryControlClass();
   vcl::TForm* form = rtl::NewObject<vcl::TForm>(nullptr);
   form->SetName(u"Root");
   int n = 0;

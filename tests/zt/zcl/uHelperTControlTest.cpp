@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -163,7 +164,6 @@ TEST(CaptionRule, EveryFrameworkControlReadsBackAsItWasWritten) {
     rtl::FreeObject(root);
     return bytes;
   };
-  zclstreamtest::RegisterEveryControlClass();
   for (const TEveryControlKind& kind : zclstreamtest::EveryControlKind()) {
     SCOPED_TRACE(kind.name);
     vcl::TForm* root = rtl::NewObject<vcl::TForm>(nullptr);
@@ -180,6 +180,34 @@ TEST(CaptionRule, EveryFrameworkControlReadsBackAsItWasWritten) {
   if (const char* seed = std::getenv("PLAVEX_EVERY_CONTROL_SEED")) {
     std::ofstream out(seed, std::ios::binary);
     out.write(all.data(), std::streamsize(all.size()));
+  }
+}
+
+// The every-control table is complete: each of its classes is registered
+// under its name (so a form naming it reads), and every registered control
+// class is in it (so the round trip above covers it). Left out: the bases
+// a descendant's registration brings along (by the platform's naming,
+// "Custom" and "Cust" classes, and the few named here) and forms, which
+// are roots of their own.
+TEST(EveryControlTable, HoldsEveryRegisteredControlClass) {
+  vcl::UseHeadlessBackend();
+  const std::set<std::string> bases = {"TControl",           "TWinControl", "TGraphicControl", "TButtonControl",
+                                       "TScrollingWinControl", "TBaseVirtualTree", "TToolWindow"};
+  std::set<std::string> table;
+  vcl::TForm* probe = rtl::NewObject<vcl::TForm>(nullptr);
+  for (const zclstreamtest::TEveryControlKind& kind : zclstreamtest::EveryControlKind()) {
+    table.insert(kind.name);
+    TControl* sample = kind.make(probe);
+    const vcl::TPersistentClass cls = vcl::ExactClassType(sample);
+    EXPECT_EQ(std::string(rtl::StringToUtf8(cls->ClassName())), kind.name) << "the table's name of the class";
+    EXPECT_EQ(vcl::GetClass(cls->ClassName()), cls) << kind.name << " is not registered by its unit";
+  }
+  rtl::FreeObject(probe);
+  for (vcl::TPersistentClass cls : vcl::GetRegisteredClasses()) {
+    if (!cls->InheritsFrom(TControl::StaticClass()) || cls->InheritsFrom(vcl::TCustomForm::StaticClass())) continue;
+    const std::string name = rtl::StringToUtf8(cls->ClassName());
+    if (table.count(name) || bases.count(name) || name.find("Cust") != std::string::npos) continue;
+    ADD_FAILURE() << name << " is registered but not in the every-control table";
   }
 }
 

@@ -271,29 +271,8 @@ TEST_F(ZCLActionListControllerTest, ToolControlsAreBoundAndLetGoWithTheList) {
   EXPECT_EQ(CtlBox->ControlCount(), 0);
 }
 
-// The classes of the test's form that nobody registered for streaming,
-// registered for the scope's life.
-class TZclAlcStreamClasses {
- public:
-  explicit TZclAlcStreamClasses(std::initializer_list<vcl::TPersistentClass> classes) {
-    for (vcl::TPersistentClass c : classes)
-      if (!vcl::GetClass(c->ClassName())) {
-        vcl::RegisterClass(c);
-        fAdded.push_back(c);
-      }
-  }
-  ~TZclAlcStreamClasses() {
-    for (vcl::TPersistentClass c : fAdded) vcl::UnRegisterClass(c);
-  }
-
- private:
-  std::vector<vcl::TPersistentClass> fAdded;
-};
-
 TEST(ZCLActionListControllerStreaming, ItsReferencesAndSizesTravelInTheFormStream) {
   vcl::UseHeadlessBackend();
-  TZclAlcStreamClasses classes{vcl::TActionList::StaticClass(), vcl::TMainMenu::StaticClass(),
-                               vcl::TMenuItem::StaticClass()};
   auto form = zcltest::NewStreamRoot();
   auto* list = new vcl::TActionList(form.get());
   list->SetName(u"Akcie");
@@ -333,6 +312,38 @@ TEST(ZCLActionListControllerStreaming, ItsReferencesAndSizesTravelInTheFormStrea
   EXPECT_EQ(back->MarginWidth(), 12);
   EXPECT_EQ(back->ControlsDistance(), 6);
   EXPECT_EQ(back->SeparatorHeight(), 2);
+}
+
+// HiddenControlBox is read before the ControlBox reference is fixed up: the
+// box read with its width is hidden once the form is loaded. A box written
+// hidden (width 0) stays so. Either way showing it gives its width back.
+TEST(ZCLActionListControllerStreaming, AHiddenControlBoxReadFromAStreamIsHidden) {
+  vcl::UseHeadlessBackend();
+  const struct {
+    bool hiddenFirst;  // hidden before the box was assigned: the box keeps its width
+  } cases[] = {{true}, {false}};
+  for (const auto& c : cases) {
+    auto form = zcltest::NewStreamRoot();
+    auto* box = rtl::NewObject<TZtControlBox>(form.get());
+    box->SetName(u"Box");
+    box->SetParent(form.get());
+    box->SetWidth(120);
+    auto* controller = new TZtActionListController(form.get());
+    controller->SetName(u"Ovladac");
+    if (c.hiddenFirst) controller->SetHiddenControlBox(true);
+    controller->SetControlBox(box);
+    controller->SetHiddenControlBox(true);
+    EXPECT_EQ(box->Width(), c.hiddenFirst ? 120 : 0);
+
+    auto read = zcltest::StreamedCopy(form.get());
+    auto* back = dynamic_cast<TZtActionListController*>(read->FindComponent(u"Ovladac"));
+    auto* backBox = dynamic_cast<TZtControlBox*>(read->FindComponent(u"Box"));
+    ASSERT_TRUE(back && backBox);
+    EXPECT_TRUE(back->HiddenControlBox());
+    EXPECT_EQ(backBox->Width(), 0) << "hidden first: " << c.hiddenFirst;
+    back->SetHiddenControlBox(false);
+    EXPECT_EQ(backBox->Width(), 120) << "hidden first: " << c.hiddenFirst;
+  }
 }
 
 }  // namespace

@@ -2041,9 +2041,12 @@ void TZtDBGrid::HintMouseMove(vcl::TMessage& message) {
 void InitializeZtDBGrid() {
   vcl::TStyleManager::RegisterStyleHook(TZtDBGrid::StaticClass(),
                                         vcl::StyleHookClass<TZCLScrollingStyleHook>(u"TZCLScrollingStyleHook"));
+  vcl::RegisterClasses({TZCLDBGrid::StaticClass(), TZtDBGrid::StaticClass()});
 }
 
 void FinalizeZtDBGrid() {
+  vcl::UnRegisterClass(TZtDBGrid::StaticClass());
+  vcl::UnRegisterClass(TZCLDBGrid::StaticClass());
   vcl::TStyleManager::UnRegisterStyleHook(TZtDBGrid::StaticClass(),
                                           vcl::StyleHookClass<TZCLScrollingStyleHook>(u"TZCLScrollingStyleHook"));
 }

@@ -298,4 +298,13 @@ void TZtInfoGridPanel::WndProc(vcl::TMessage& message) {
   TZCLInfoGridPanel::WndProc(message);
 }
 
+void InitializeZtInfoGridPanel() {
+  vcl::RegisterClasses({TZCLInfoGridPanel::StaticClass(), TZtInfoGridPanel::StaticClass()});
+}
+
+void FinalizeZtInfoGridPanel() {
+  vcl::UnRegisterClass(TZtInfoGridPanel::StaticClass());
+  vcl::UnRegisterClass(TZCLInfoGridPanel::StaticClass());
+}
+
 }  // namespace zt

@@ -124,4 +124,8 @@ Integer ZtInfoPanelMeasureText(StringView text);
 // makes and frees a label), for tests and benchmarks.
 Integer ZtInfoPanelMeasureCount();
 
+// Unit start-up: both info panels are registered for form streams.
+void InitializeZtInfoGridPanel();
+void FinalizeZtInfoGridPanel();
+
 }  // namespace zt

@@ -7,7 +7,9 @@
 #include <string>
 #include <utility>
 
+#include "platform/rtl/RtlDateTime.h"
 #include "platform/rtl/RtlFloat.h"
+#include "platform/rtl/RtlFormatSettings.h"
 #include "platform/rtl/RtlFormat.h"
 #include "platform/rtl/RtlLibrary.h"
 #include "platform/rtl/RtlUnicode.h"
@@ -111,6 +113,37 @@ String ZtExcelFormatToFileFormat(StringView excelFormat) {
   return out;
 }
 
+bool ZtExportDateCell(StringView text, const rtl::TFormatSettings& fs, double& value, String& format) {
+  if (text.empty() || text.size() > 40) return false;
+  // The time is the word that holds the time separator; the date all
+  // before it (the short date format may hold blanks itself).
+  size_t timeAt = text.size();
+  if (const size_t sep = text.find(fs.TimeSeparator); sep != StringView::npos) {
+    const size_t blank = text.rfind(u' ', sep);
+    timeAt = blank == StringView::npos ? 0 : blank + 1;
+  }
+  const StringView datePart = text.substr(0, timeAt);
+  const StringView timePart = text.substr(timeAt);
+  const auto count = [](StringView t, Char c) { return std::count(t.begin(), t.end(), c); };
+  // A full year: four digits in a row.
+  size_t run = 0, longest = 0;
+  for (Char c : datePart) longest = std::max(longest, run = c >= u'0' && c <= u'9' ? run + 1 : 0);
+  const bool hasDate = count(datePart, fs.DateSeparator) == 2 && longest == 4;
+  const auto colons = count(timePart, fs.TimeSeparator);
+  if (!hasDate && (colons == 0 || !datePart.empty())) return false;
+  TDateTime v = 0;
+  if (!rtl::TryStrToDateTime(text, v, fs)) return false;
+  String out;
+  if (hasDate) out = fs.ShortDateFormat.empty() ? String(u"d.m.yyyy") : rtl::LowerCase(fs.ShortDateFormat);
+  if (colons > 0) {
+    if (!out.empty()) out += u' ';
+    out += colons >= 2 ? u"h:mm:ss" : u"h:mm";
+  }
+  value = v;
+  format = std::move(out);
+  return true;
+}
+
 std::vector<String> ZtSplitExportLine(StringView line, std::vector<bool>* quoted) {
   std::vector<String> cells;
   if (quoted) quoted->clear();
@@ -192,6 +225,17 @@ void ZtWriteSpreadsheetFile(StringView path, StringView text, const std::vector<
     restored[{cell.Row, cell.Col}] = std::move(lines);
   }
 
+  // Dates get a format each, by the form their text has.
+  std::map<String, lxw_format*> dateFormats;
+  const auto dateFormat = [&](const String& format) {
+    lxw_format*& f = dateFormats[format];
+    if (!f) {
+      f = api.workbook_add_format(book.Book());
+      api.format_set_num_format(f, rtl::StringToUtf8(format).c_str());
+    }
+    return f;
+  };
+
   std::vector<size_t> widths;
   std::vector<bool> quoted;
   for (size_t r = 0; r < lines.size(); ++r) {
@@ -213,8 +257,15 @@ void ZtWriteSpreadsheetFile(StringView path, StringView text, const std::vector<
       lxw_format* format = c < columns.size() ? (multiLine ? wrapped[c] : plain[c]) : nullptr;
       const bool text = c < columns.size() && columns[c].DataType == ZtExportColumnText;
       double number = 0;
+      String dateShown;
       if (!text && !quoted[c] && !multiLine && rtl::TryStrToFloat(*value, number))
         book.Check(api.worksheet_write_number(sheet, row, col, number, format));
+      else if (!text && !multiLine && ZtExportDateCell(*value, rtl::FormatSettings, number, dateShown))
+        // A date in a general column is a date, as a text import makes it
+        // (a column's own number format, when it has one, shows it).
+        book.Check(api.worksheet_write_number(
+            sheet, row, col, number,
+            c < columns.size() && !columns[c].NumberFormat.empty() ? format : dateFormat(dateShown)));
       else
         book.Check(api.worksheet_write_string(sheet, row, col, ExportCellUtf8(*value).c_str(), format));
     }

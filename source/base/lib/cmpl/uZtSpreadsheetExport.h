@@ -8,9 +8,12 @@
 // a description of each text column: its import type (text or general)
 // and its number format. The text is read as a spreadsheet's text import
 // reads it and written as a workbook of one sheet: text cells stay text,
-// numbers in a general column become numbers, every column gets its
-// number format, multi-line cells get their line breaks back and wrap,
-// and the columns are as wide as their contents (at most 100 characters).
+// numbers in a general column become numbers and dates (day, month and
+// full year in the locale's short date format, with or without a time,
+// or a time of day) become dates shown in that form, every column gets
+// its number format, multi-line cells get their line breaks back and
+// wrap, and the columns are as wide as their contents (at most 100
+// characters).
 //
 // The workbook writer (libxlsxwriter) is loaded on first use
 // ("libxlsxwriter.so.4", PLAVEX_XLSXWRITER_LIBRARY names another file).
@@ -18,6 +21,7 @@
 
 #include <vector>
 
+#include "platform/rtl/RtlFormatSettings.h"
 #include "platform/rtl/RtlTypes.h"
 
 namespace zt {
@@ -62,6 +66,14 @@ String ZtExcelFormatToFileFormat(StringView excelFormat);
 // TAB as separator and the double quote as text delimiter reads them;
 // `quoted` tells for each cell whether it was a quoted text.
 std::vector<String> ZtSplitExportLine(StringView line, std::vector<bool>* quoted = nullptr);
+
+// A cell's text as the date (or time of day) a general column makes of it:
+// day, month and full year joined by the locale's date separator, with or
+// without a time, or a time alone ("15.3.2024", "15.3.2024 10:30:05",
+// "10:30"); `value` gets the date, `format` the number format that shows
+// it in that form ("d.m.yyyy", "d.m.yyyy h:mm:ss", "h:mm"). Anything else
+// is no date ("1.5", which a lenient reading takes for one, included).
+bool ZtExportDateCell(StringView text, const rtl::TFormatSettings& fs, double& value, String& format);
 
 // Writes the text as a workbook of one sheet at `path` (replaced when it
 // exists). Raises a ZtError when the rows do not fit a sheet or the file

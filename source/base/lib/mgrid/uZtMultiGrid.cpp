@@ -590,6 +590,12 @@ void TZtMultiGrid::SetParent(vcl::TWinControl* parent) {
 void TZtMultiGrid::CreateParams(vcl::TCreateParams& params) {
   vcl::TCustomControl::CreateParams(params);
   params.Style |= vcl::WS_CLIPCHILDREN;
+  params.WindowClassStyle &= ~(vcl::CS_HREDRAW | vcl::CS_VREDRAW);
+  // A single border is the sunken client edge of the platform's controls.
+  if (fBorderStyle == vcl::bsSingle) {
+    params.Style &= ~vcl::WS_BORDER;
+    params.ExStyle |= vcl::WS_EX_CLIENTEDGE;
+  }
 }
 
 void TZtMultiGrid::CreateWnd() {
@@ -2706,7 +2712,10 @@ void TZtMultiGrid::SetBorderStyle(vcl::TBorderStyle value) {
 }
 
 void TZtMultiGrid::GetChildren(const vcl::TGetChildProc& proc, vcl::TComponent* root) {
-  const TColumnList columns = fColumns;
+  // The columns set aside while one line is shown belong to the grid as
+  // much as the shown ones: written under it, they read back into it.
+  TColumnList columns = fColumns;
+  columns.insert(columns.end(), fHiddenColumns.begin(), fHiddenColumns.end());
   for (TZtMultiGridCustomColumn* column : columns)
     if (column->Owner() == root) proc(column);
 }

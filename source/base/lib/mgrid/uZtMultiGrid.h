@@ -424,6 +424,8 @@ class TZtMultiGridCustomRollColumn : public TZtMultiGridCustomColumn {
   // default text key, then "Code".
   String TextField();
   void SetTextField(StringView value) { fTextField = String(value); }
+  // The column's own text field, as set (what a form stream keeps).
+  const String& OwnTextField() const { return fTextField; }
   bool CallGetTextEvent() const { return fCallGetTextEvent; }
   void SetCallGetTextEvent(bool value) { fCallGetTextEvent = value; }
   virtual String DataText() { return fDataText; }
@@ -986,7 +988,7 @@ class TZtMultiGrid : public vcl::TCustomControl, public virtual IZtDataLinkContr
 
   void Loaded() override;
   // The component stream's children: the grid's columns the root owns, in
-  // the grid's order (not those set aside while another line is shown).
+  // the grid's order, then those set aside while one line is shown.
   void GetChildren(const vcl::TGetChildProc& proc, vcl::TComponent* root) override;
   void SetBounds(Integer left, Integer top, Integer width, Integer height) override;
   void SetParent(vcl::TWinControl* parent) override;

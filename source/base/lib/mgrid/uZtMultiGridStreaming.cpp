@@ -1,6 +1,8 @@
 #include "base/lib/mgrid/uZtMultiGridStreaming.h"
 
+#include <type_traits>
 #include <typeinfo>
+#include <utility>
 
 #include "base/lib/mgrid/uZtMultiGrid.h"
 #include "platform/graphics/GfxImageList.h"
@@ -37,10 +39,17 @@ rtl::PTypeInfo MultiGridButtonStyleType() {
   return &info;
 }
 
+// A published event kept in a public field of C (or of a base of C).
+template <class C, auto Field>
+void EventProperty(rtl::TPublishedClass<C>& table, StringView name) {
+  using T = std::remove_cvref_t<decltype(std::declval<C*>()->*Field)>;
+  table.Property(name, [](C* c) -> T { return c->*Field; }, [](C* c, T value) { c->*Field = value; });
+}
+
 void RegisterMultiGridTable() {
   using G = TZtMultiGrid;
-  rtl::RegisterPublishedClass<G, vcl::TCustomControl>()
-      .Property(u"DataSource", &G::DataSource, &G::SetDataSource)
+  rtl::TPublishedClass<G> table = rtl::RegisterPublishedClass<G, vcl::TCustomControl>();
+  table.Property(u"DataSource", &G::DataSource, &G::SetDataSource)
       .Property(
           u"Options", [](G* g) { return Int64(g->Options().Bits()); },
           [](G* g, Int64 v) { g->SetOptions(TZtMultiGridOptions::FromBits(rtl::UInt64(v))); },
@@ -54,13 +63,32 @@ void RegisterMultiGridTable() {
       .Property(u"DefaultLayout", &G::DefaultLayout, &G::SetDefaultLayout)
       .Property(u"Images", &G::Images, &G::SetImages)
       .Property(u"ImageFieldName", &G::ImageFieldName, &G::SetImageFieldName);
+  EventProperty<G, &G::OnLayoutsChange>(table, u"OnLayoutsChange");
+  EventProperty<G, &G::OnLayoutsChanged>(table, u"OnLayoutsChanged");
+  EventProperty<G, &G::OnCellChange>(table, u"OnCellChange");
+  EventProperty<G, &G::OnLayoutIndexNeeded>(table, u"OnLayoutIndexNeeded");
+  EventProperty<G, &G::OnGetCellFontProps>(table, u"OnGetCellFontProps");
+  EventProperty<G, &G::OnGetCellAlignment>(table, u"OnGetCellAlignment");
+  EventProperty<G, &G::OnGetCellDecimalPlaces>(table, u"OnGetCellDecimalPlaces");
+  EventProperty<G, &G::OnGetBoundaryValues>(table, u"OnGetBoundaryValues");
+  EventProperty<G, &G::OnGetColumnReadOnly>(table, u"OnGetColumnReadOnly");
+  EventProperty<G, &G::OnAfterDelete>(table, u"OnAfterDelete");
+  EventProperty<G, &vcl::TWinControl::OnEnter>(table, u"OnEnter");
+  EventProperty<G, &vcl::TWinControl::OnExit>(table, u"OnExit");
+  EventProperty<G, &vcl::TWinControl::OnKeyDown>(table, u"OnKeyDown");
+  EventProperty<G, &vcl::TWinControl::OnKeyPress>(table, u"OnKeyPress");
+  EventProperty<G, &vcl::TWinControl::OnKeyUp>(table, u"OnKeyUp");
+  EventProperty<G, &vcl::TControl::OnDblClick>(table, u"OnDblClick");
+  EventProperty<G, &G::OnSelectFirstColumn>(table, u"OnSelectFirstColumn");
+  EventProperty<G, &G::OnGetBackgroundCellColor>(table, u"OnGetBackgroundCellColor");
+  EventProperty<G, &G::OnGetBackgroundColor>(table, u"OnGetBackgroundColor");
 }
 
 // The base column holds what the plain and the roll columns publish.
 void RegisterColumnTables() {
   using C = TZtMultiGridCustomColumn;
-  rtl::RegisterPublishedClass<C, vcl::TComponent>()
-      .Property(u"Caption", &C::Caption, &C::SetCaption)
+  rtl::TPublishedClass<C> base = rtl::RegisterPublishedClass<C, vcl::TComponent>();
+  base.Property(u"Caption", &C::Caption, &C::SetCaption)
       .Property(u"Hint", &C::Hint, &C::SetHint)
       .Property(u"Width", &C::Width, &C::SetWidth)
       .Default(100)
@@ -90,6 +118,16 @@ void RegisterColumnTables() {
       .Default(7)
       .Property(u"PickList", &C::PickList, &C::SetPickList)
       .Stored([](C* c) { return c->HasPickList() && c->PickList()->Count() > 0; });
+  EventProperty<C, &C::OnRefreshColumnText>(base, u"OnRefreshColumnText");
+  EventProperty<C, &C::OnAllowUserAction>(base, u"OnAllowUserAction");
+  EventProperty<C, &C::OnGetTextEvent>(base, u"OnGetTextEvent");
+  EventProperty<C, &C::OnSetTextEvent>(base, u"OnSetTextEvent");
+  EventProperty<C, &C::OnUserActionEvent>(base, u"OnUserActionEvent");
+  EventProperty<C, &C::OnHeaderClick>(base, u"OnHeaderClick");
+  EventProperty<C, &C::IsValidCharEvent>(base, u"IsValidCharEvent");
+  EventProperty<C, &C::OnChangeEvent>(base, u"OnChangeEvent");
+  EventProperty<C, &C::OnDataChangeEvent>(base, u"OnDataChangeEvent");
+  EventProperty<C, &C::OnCompletionEvent>(base, u"OnCompletionEvent");
   using P = TZtMultiGridColumn;
   rtl::RegisterPublishedClass<P, C>();
   rtl::RegisterPublishedClass<TZtMultiGridBooleanColumn, P>()
@@ -101,19 +139,29 @@ void RegisterColumnTables() {
   rtl::RegisterPublishedClass<TZtMultiGridNumericTimeColumn, P>().Property(
       u"EditMask", &TZtMultiGridNumericTimeColumn::EditMask, &TZtMultiGridNumericTimeColumn::SetEditMask);
   using L = TZtMultiGridLookupColumn;
-  rtl::RegisterPublishedClass<L, P>()
-      .Property(u"Values", &L::Values, &L::SetValues)
+  rtl::TPublishedClass<L> lookup = rtl::RegisterPublishedClass<L, P>();
+  lookup.Property(u"Values", &L::Values, &L::SetValues)
       .Property(u"TextFromField", &L::TextFromField, &L::SetTextFromField)
       .Default(false)
       .Property(u"RefreshValuesInGetText", &L::RefreshValuesInGetText, &L::SetRefreshValuesInGetText)
-      .Default(false);
-  // The roll column's text field is not written: reading it without its
-  // own value asks the roll of the class for its default.
+      .Default(false)
+      // Loading makes it from Values (their count, at most 7).
+      .Property(u"DropDownRows", &C::DropDownRows, &C::SetDropDownRows)
+      .Stored(false);
+  EventProperty<L, &L::OnGetValues>(lookup, u"OnGetValues");
+  // The roll column's own text field is written, not the one it reads:
+  // an empty one asks the roll of the class for its default.
   using R = TZtMultiGridCustomRollColumn;
-  rtl::RegisterPublishedClass<R, C>()
-      .Property(u"Parameters", &R::Parameters, &R::SetParameters)
+  rtl::TPublishedClass<R> roll = rtl::RegisterPublishedClass<R, C>();
+  roll.Property(u"Parameters", &R::Parameters, &R::SetParameters)
+      .Property(u"TextField", &R::OwnTextField, &R::SetTextField)
+      .Default(String(u"Code"))
       .Property(u"CallGetTextEvent", &R::CallGetTextEvent, &R::SetCallGetTextEvent)
       .Default(false);
+  EventProperty<R, &R::OnAfterLoadRoll>(roll, u"OnAfterLoadRoll");
+  EventProperty<R, &R::OnBeforeValidate>(roll, u"OnBeforeValidate");
+  EventProperty<R, &R::OnAfterValidate>(roll, u"OnAfterValidate");
+  EventProperty<R, &R::OnCheckClassID>(roll, u"OnCheckClassID");
   rtl::RegisterPublishedClass<TZtMultiGridRollColumn, R>()
       .Property(u"ClassID", &R::ClassID, &R::SetClassID)
       .Property(u"ForcedField", &R::ForcedField, &R::SetForcedField)

@@ -1,6 +1,7 @@
 // The spreadsheet export's pieces without a grid: display formats turned
-// into the sheet's number formats and into the file's notation, and lines
-// of the copied text read back into cells as a text import reads them.
+// into the sheet's number formats and into the file's notation, lines of
+// the copied text read back into cells as a text import reads them, and
+// the dates a general column makes of cells.
 #include "base/lib/cmpl/uZtSpreadsheetExport.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 
 #include "TestSupport.h"
 #include "platform/rtl/RtlConvert.h"
+#include "platform/rtl/RtlDateTime.h"
+#include "platform/rtl/RtlFormatSettings.h"
 #include "platform/rtl/RtlUnicode.h"
 
 namespace {
@@ -63,6 +66,43 @@ TEST(ZtSpreadsheetExport, LinesAreReadAsATextImportReadsThem) {
     for (const String& s : cells) got.push_back(U8(s));
     EXPECT_EQ(got, c.Cells) << U8(c.Line);
     EXPECT_EQ(quoted, c.Quoted) << U8(c.Line);
+  }
+}
+
+// The fields write dates in the locale's short date format, with the long
+// time format after a date and time; those read back as dates, shown as
+// they were written. A number-like or partial date is no date.
+TEST(ZtSpreadsheetExport, DatesOfAGeneralColumnAreDates) {
+  const rtl::TFormatSettings fs = rtl::TFormatSettings::Create();
+  const double day = rtl::EncodeDate(2024, 3, 15);
+  const double half = rtl::EncodeTime(10, 30, 5, 0);
+  struct TCase {
+    String Text;
+    bool Date;
+    double Value;
+    const char* Format;
+  };
+  const String date = rtl::FormatDateTime(fs.ShortDateFormat, day, fs);
+  const TCase cases[] = {
+      {date, true, day, "d. m. yyyy"},
+      {date + u" " + rtl::FormatDateTime(fs.LongTimeFormat, day + half, fs), true, day + half, "d. m. yyyy h:mm:ss"},
+      {date + u" 10:30", true, day + rtl::EncodeTime(10, 30, 0, 0), "d. m. yyyy h:mm"},
+      {u"10:30:05", true, half, "h:mm:ss"},
+      {u"1. 5.", false, 0, ""},  // a lenient reading makes it 1 May
+      {u"1000,25", false, 0, ""},
+      {u"31. 2. 2024", false, 0, ""},  // no such day
+      {date + u" ráno", false, 0, ""},
+      {u"ráno 10:30", false, 0, ""},
+      {u"Platba 2", false, 0, ""},
+      {u"", false, 0, ""},
+  };
+  for (const TCase& c : cases) {
+    double value = -1;
+    String format;
+    EXPECT_EQ(ZtExportDateCell(c.Text, fs, value, format), c.Date) << U8(c.Text);
+    if (!c.Date) continue;
+    EXPECT_NEAR(value, c.Value, 1e-6) << U8(c.Text);
+    EXPECT_EQ(U8(format), c.Format) << U8(c.Text);
   }
 }
 

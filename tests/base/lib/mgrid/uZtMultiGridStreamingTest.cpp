@@ -1,6 +1,8 @@
 // The multi grid in the component stream: its columns are written under it
 // and read back into the grid they were written under, also one that is
-// not visible; a column's stream defaults are not written.
+// not visible or set aside by the visible line; a column's stream defaults
+// are not written; the events of the grid and of its columns travel as
+// the names of the form's methods; the border style reaches the window.
 #include "base/lib/mgrid/uZtMultiGridStreaming.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +17,9 @@
 #include "platform/classes/ClassesFilerText.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "platform/vcl/VclForms.h"
+#include "platform/rtl/RtlTypInfo.h"
 #include "platform/vcl/VclHeadless.h"
+#include "platform/vcl/VclMessages.h"
 
 namespace {
 
@@ -87,6 +91,184 @@ TEST(ZtMultiGridStreaming, ColumnsReadBackIntoTheGridTheyWereWrittenUnder) {
   EXPECT_EQ(filertest::StreamBytes(again), filertest::StreamBytes(stream));
   rtl::FreeObject(read);
   rtl::FreeObject(form);
+}
+
+// A form whose published methods the grid's and its columns' events are
+// bound to.
+class TMgsEventForm : public vcl::TForm {
+  VCL_CLASS(TMgsEventForm, vcl::TForm)
+  explicit TMgsEventForm(vcl::TComponent* owner = nullptr) : vcl::TForm(owner) {}
+  int Entered = 0;
+  int Validated = 0;
+  void GridLayout(rtl::TObject*, Integer& layout) { layout = 2; }
+  void GridEnter(rtl::TObject*) { ++Entered; }
+  void ColumnText(TZtMultiGridCustomColumn*, String& text) { text += u"!"; }
+  void LookupValues(TZtMultiGridCustomColumn*) {}
+  void RollValidated(TZtMultiGridCustomColumn*, bool, TZtParameters*, TZtValidate) { ++Validated; }
+};
+
+void MgsRegisterEventForm() {
+  static const bool done = [] {
+    rtl::RegisterPublishedClass<TMgsEventForm, vcl::TForm>()
+        .Method<&TMgsEventForm::GridLayout>(u"GridLayout")
+        .Method<&TMgsEventForm::GridEnter>(u"GridEnter")
+        .Method<&TMgsEventForm::ColumnText>(u"ColumnText")
+        .Method<&TMgsEventForm::LookupValues>(u"LookupValues")
+        .Method<&TMgsEventForm::RollValidated>(u"RollValidated");
+    return true;
+  }();
+  (void)done;
+}
+
+TEST(ZtMultiGridStreaming, EventsAndTheRollTextFieldReadBackBoundToTheNewForm) {
+  vcl::UseHeadlessBackend();
+  MgsRegisterEventForm();
+  auto* form = rtl::NewObject<TMgsEventForm>(nullptr);
+  form->SetName(u"Root");
+  auto* grid = new TZtMultiGrid(form);
+  grid->SetName(u"Grid");
+  grid->SetParent(form);
+  grid->OnLayoutIndexNeeded = rtl::MethodOf<&TMgsEventForm::GridLayout>(form);
+  grid->OnEnter = rtl::MethodOf<&TMgsEventForm::GridEnter>(form);
+  auto* lookup = new TZtMultiGridLookupColumn(form);
+  lookup->SetName(u"colKind");
+  lookup->SetParentComponent(grid);
+  lookup->OnGetTextEvent = rtl::MethodOf<&TMgsEventForm::ColumnText>(form);
+  lookup->OnGetValues = rtl::MethodOf<&TMgsEventForm::LookupValues>(form);
+  auto* roll = new TZtMultiGridRollColumn(form);
+  roll->SetName(u"colPartner");
+  roll->SetOrder(1);
+  roll->SetParentComponent(grid);
+  roll->SetTextField(u"Name");
+  roll->OnBeforeValidate = rtl::MethodOf<&TMgsEventForm::RollValidated>(form);
+  auto* plain = new TZtMultiGridRollColumn(form);
+  plain->SetName(u"colOwnerless");
+  plain->SetOrder(2);
+  plain->SetParentComponent(grid);
+  plain->SetTextField(u"");
+  auto* coded = new TZtMultiGridRollColumn(form);
+  coded->SetName(u"colCoded");
+  coded->SetOrder(3);
+  coded->SetParentComponent(grid);
+
+  const std::string text = rtl::StringToUtf8(vcl::ComponentToText(form));
+  for (const char* line : {"OnLayoutIndexNeeded = GridLayout", "OnEnter = GridEnter", "OnGetTextEvent = ColumnText",
+                           "OnGetValues = LookupValues", "OnBeforeValidate = RollValidated", "TextField = 'Name'"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  rtl::TMemoryStream stream;
+  vcl::WriteComponentToStream(&stream, form);
+  // "Code", what a new column has, is not written; an empty one is.
+  EXPECT_TRUE(MgsWritten(stream, u"colOwnerless", u"TextField"));
+  EXPECT_FALSE(MgsWritten(stream, u"colCoded", u"TextField"));
+  EXPECT_NE(text.find("TextField = ''"), std::string::npos) << text;
+  auto* read = rtl::NewObject<TMgsEventForm>(nullptr);
+  read->SetName(u"Root");
+  stream.SetPosition(0);
+  vcl::ReadComponentIntoRoot(&stream, read);
+  auto* readGrid = dynamic_cast<TZtMultiGrid*>(read->FindComponent(u"Grid"));
+  ASSERT_NE(readGrid, nullptr);
+  Integer layout = 0;
+  ASSERT_TRUE(bool(readGrid->OnLayoutIndexNeeded));
+  readGrid->OnLayoutIndexNeeded(readGrid, layout);
+  EXPECT_EQ(layout, 2);
+  ASSERT_TRUE(bool(readGrid->OnEnter));
+  readGrid->OnEnter(readGrid);
+  EXPECT_EQ(read->Entered, 1);
+  EXPECT_EQ(form->Entered, 0) << "bound to the form read, not the one written";
+  auto* readLookup = dynamic_cast<TZtMultiGridLookupColumn*>(read->FindComponent(u"colKind"));
+  ASSERT_NE(readLookup, nullptr);
+  String cell = u"A";
+  ASSERT_TRUE(bool(readLookup->OnGetTextEvent));
+  readLookup->OnGetTextEvent(readLookup, cell);
+  EXPECT_EQ(cell, u"A!");
+  EXPECT_TRUE(bool(readLookup->OnGetValues));
+  auto* readRoll = dynamic_cast<TZtMultiGridRollColumn*>(read->FindComponent(u"colPartner"));
+  ASSERT_NE(readRoll, nullptr);
+  EXPECT_EQ(readRoll->OwnTextField(), u"Name");
+  ASSERT_TRUE(bool(readRoll->OnBeforeValidate));
+  readRoll->OnBeforeValidate(readRoll, true, nullptr, vkLookUp);
+  EXPECT_EQ(read->Validated, 1);
+  auto* readPlain = dynamic_cast<TZtMultiGridRollColumn*>(read->FindComponent(u"colOwnerless"));
+  ASSERT_NE(readPlain, nullptr);
+  EXPECT_EQ(readPlain->OwnTextField(), u"") << "an empty text field stays empty, not the new column's Code";
+  EXPECT_EQ(readPlain->TextField(), u"Code");
+  rtl::TMemoryStream again;
+  vcl::WriteComponentToStream(&again, read);
+  EXPECT_EQ(filertest::StreamBytes(again), filertest::StreamBytes(stream));
+  rtl::FreeObject(read);
+  rtl::FreeObject(form);
+}
+
+TEST(ZtMultiGridStreaming, ColumnsSetAsideByTheVisibleLineReadBackIntoTheGrid) {
+  vcl::UseHeadlessBackend();
+  if (!vcl::GetClass(u"TForm")) vcl::RegisterClass(vcl::TForm::StaticClass());
+  vcl::TForm* form = rtl::NewObject<vcl::TForm>(nullptr);
+  form->SetName(u"Root");
+  auto* grid = new TZtMultiGrid(form);
+  grid->SetName(u"Grid");
+  grid->SetParent(form);
+  const struct {
+    const char16_t* name;
+    Integer line;
+  } columns[] = {{u"colTop", 0}, {u"colBottom", 1}, {u"colBottomToo", 1}};
+  for (const auto& c : columns) {
+    auto* column = new TZtMultiGridColumn(form);
+    column->SetName(c.name);
+    column->SetLine(c.line);
+    column->SetParentComponent(grid);
+  }
+  grid->SetVisibleLine(0);
+  ASSERT_EQ(grid->ColumnCount(), 1);
+  ASSERT_EQ(grid->HiddenColumns().size(), 2u);
+
+  rtl::TMemoryStream stream;
+  vcl::WriteComponentToStream(&stream, form);
+  stream.SetPosition(0);
+  vcl::TComponent* read = vcl::ReadComponentFromStream(&stream, nullptr);
+  auto* readGrid = dynamic_cast<TZtMultiGrid*>(read->FindComponent(u"Grid"));
+  ASSERT_NE(readGrid, nullptr);
+  EXPECT_EQ(readGrid->VisibleLine(), -1);
+  ASSERT_EQ(readGrid->ColumnCount(), 3) << "every column joins the grid read";
+  for (const auto& c : columns) {
+    auto* column = dynamic_cast<TZtMultiGridCustomColumn*>(read->FindComponent(c.name));
+    ASSERT_NE(column, nullptr) << rtl::StringToUtf8(c.name);
+    EXPECT_EQ(column->Grid(), readGrid) << rtl::StringToUtf8(c.name);
+    EXPECT_EQ(column->Line(), c.line) << rtl::StringToUtf8(c.name);
+  }
+  // Showing one line again in the copy sets the same columns aside.
+  readGrid->SetVisibleLine(0);
+  EXPECT_EQ(readGrid->ColumnCount(), 1);
+  EXPECT_EQ(readGrid->GetColumn(0)->Name(), u"colTop");
+  rtl::FreeObject(read);
+  rtl::FreeObject(form);
+}
+
+// The grid's window parameters, as the window is made with them.
+class TMgsParamsGrid : public TZtMultiGrid {
+ public:
+  using TZtMultiGrid::TZtMultiGrid;
+  vcl::TCreateParams Params() {
+    vcl::TCreateParams params;
+    CreateParams(params);
+    return params;
+  }
+};
+
+TEST(ZtMultiGridStreaming, BorderStyleGivesTheWindowASunkenEdge) {
+  vcl::UseHeadlessBackend();
+  const struct {
+    vcl::TBorderStyle style;
+    bool edge;
+  } cases[] = {{vcl::bsNone, false}, {vcl::bsSingle, true}};
+  for (const auto& c : cases) {
+    TMgsParamsGrid grid(nullptr);
+    grid.SetBorderStyle(c.style);
+    const vcl::TCreateParams params = grid.Params();
+    EXPECT_EQ((params.ExStyle & vcl::WS_EX_CLIENTEDGE) != 0, c.edge) << int(c.style);
+    EXPECT_EQ(params.Style & vcl::WS_BORDER, 0u) << int(c.style);
+    EXPECT_NE(params.Style & vcl::WS_CLIPCHILDREN, 0u);
+    EXPECT_EQ(params.WindowClassStyle & (vcl::CS_HREDRAW | vcl::CS_VREDRAW), 0u) << "no full redraw on resizing";
+  }
 }
 
 }  // namespace
