@@ -5,7 +5,10 @@
 // factory. The grid itself only asks through these interfaces.
 #pragma once
 
+#include <type_traits>
+
 #include "base/lib/Core/iZantor.h"
+#include "base/lib/cmpl/uZtDBGridColumns.h"
 #include "platform/rtl/RtlInterface.h"
 
 namespace zt {
@@ -78,15 +81,104 @@ struct IZtGridLayoutsStorage : virtual IInterface {
   virtual void LoadDefault(IZtGridLayouts* layouts) = 0;
 };
 
-// A column as a layout manager sees it.
+// A column as a layout manager sees it: the column's own values, then its
+// extender's, each read straight from the extender.
 struct IZtGridColumn : virtual IInterface {
   static constexpr TGUID IID = TGUID::Parse("{5CD8BB0A-20EF-4BF8-83D5-93843CFAD391}");
+  // The extender's field name while it is active, else the column's.
   virtual String CookFieldName() = 0;
   virtual String GetIdentificator() = 0;
   virtual bool GetVisible() = 0;
   virtual Integer GetRealWidth() = 0;
   virtual String GetTitleCaption() = 0;
   virtual bool GetIsFixed() = 0;
+  virtual bool GetActive() = 0;
+  virtual bool GetActiveOnSystem() = 0;
+  virtual bool GetIsSystem() = 0;
+  virtual bool GetIsDesign() = 0;
+  virtual TZtUserDefColType GetColumnType() = 0;
+  virtual TZtUserDefColDisplayType GetDisplayType() = 0;
+  virtual String GetFieldName() = 0;
+  virtual String GetExpression() = 0;
+  virtual String GetDisplayLinkedField() = 0;
+  virtual bool GetConditionalFormat() = 0;
+  virtual String GetCondition() = 0;
+  virtual bool GetIsCondForeColor() = 0;
+  virtual Integer GetCondForeColor() = 0;
+  virtual bool GetIsCondBackColor() = 0;
+  virtual Integer GetCondBackColor() = 0;
+  virtual String GetExpressionBackColor() = 0;
+  virtual bool GetBackFillRectangle() = 0;
+  virtual bool GetCondBold() = 0;
+  virtual bool GetCondItalic() = 0;
+  virtual bool GetIsForeColor() = 0;
+  virtual Integer GetForeColor() = 0;
+  virtual bool GetIsBackColor() = 0;
+  virtual Integer GetBackColor() = 0;
+  virtual bool GetBold() = 0;
+  virtual bool GetItalic() = 0;
+  virtual String GetDisplayMask() = 0;
+  virtual bool GetDisplayPercent() = 0;
+  virtual bool GetIsOver100Color() = 0;
+  virtual Integer GetOver100Color() = 0;
+  virtual String GetBusinessObjectCLSID() = 0;
+};
+
+// What a column extender needs of its column.
+struct IZtColumnToColExtenderConnector : virtual IInterface {
+  static constexpr TGUID IID = TGUID::Parse("{433F2F92-A198-4998-B23B-04901495FCE7}");
+  virtual IZtGridToColumnConnector* GetGrid() = 0;
+  virtual String GetFieldName() = 0;
+  virtual void SetFieldName(StringView value) = 0;
+  virtual vcl::TAlignment GetAlignment() = 0;
+  virtual void SetAlignment(vcl::TAlignment value) = 0;
+  virtual Integer GetIndex() = 0;
+  virtual void SetIndex(Integer value) = 0;
+  virtual TColumn* GetInstance() = 0;
+};
+
+// The value type a setter of the extender takes: texts as views.
+template <class T>
+using TZtColExtenderArg = std::conditional_t<std::is_same_v<T, String>, StringView, T>;
+
+// The settings of a user-defined column, each a getter and a setter, in
+// this order.
+#define ZT_COL_EXTENDER_SETTINGS(X)                                                                           \
+  X(ColumnType, TZtUserDefColType) X(DisplayType, TZtUserDefColDisplayType) X(FieldName, String)              \
+  X(Expression, String) X(DisplayLinkedField, String) X(Active, bool) X(DisplayMask, String) X(ColumnID, String) \
+  X(IsSystem, bool) X(IsDesign, bool) X(ConditionalFormat, bool) X(Condition, String) X(IsCondForeColor, bool) \
+  X(CondForeColor, Integer) X(IsCondBackColor, bool) X(CondBackColor, Integer) X(ExpressionBackColor, String)  \
+  X(BackFillRectangle, bool) X(CondBold, bool) X(CondItalic, bool) X(IsForeColor, bool) X(ForeColor, Integer)  \
+  X(IsBackColor, bool) X(BackColor, Integer) X(Bold, bool) X(Italic, bool) X(DisplayPercent, bool)             \
+  X(IsOver100Color, bool) X(Over100Color, Integer)
+
+#define ZT_COL_EXTENDER_ACCESSORS(Name, Type) \
+  virtual Type Get##Name() = 0;               \
+  virtual void Set##Name(TZtColExtenderArg<Type> value) = 0;
+
+// A user-defined column's definition and behaviour.
+struct IZtColExtender : virtual IInterface {
+  static constexpr TGUID IID = TGUID::Parse("{5C883AB4-AD47-4665-A85E-759537D014DA}");
+  virtual String GetProperDBMeaning() = 0;
+  virtual TZtEvalDisplayResult GetDisplayValue(TDataSet* dataSet) = 0;
+  virtual TZtEvalDisplayResult Evaluate(StringView expression, Integer subKey, TDataSet* dataSet) = 0;
+  virtual void Draw(const TRect& rect, TGridDrawState state) = 0;
+  virtual String GetDisplayValueAsString(TDataSet* dataSet) = 0;
+  virtual void ClearCache() = 0;
+  virtual void ClearCacheOnCurrentRow() = 0;
+  ZT_COL_EXTENDER_SETTINGS(ZT_COL_EXTENDER_ACCESSORS)
+  virtual vcl::TPersistent* GetInstance() = 0;
+  virtual String GetBusinessObjectCLSID() = 0;
+  virtual void SetBusinessObjectCLSID(StringView value) = 0;
+};
+
+#undef ZT_COL_EXTENDER_ACCESSORS
+
+// The column an extender belongs to.
+struct IZtColExtenderExt : virtual IInterface {
+  static constexpr TGUID IID = TGUID::Parse("{8544715E-9B6E-415D-8AAC-BFE7D2939580}");
+  virtual IPtr<IZtColumnToColExtenderConnector> GetColumn() = 0;
+  virtual void SetColumn(IZtColumnToColExtenderConnector* value) = 0;
 };
 
 struct IZtGridManager : virtual IInterface {

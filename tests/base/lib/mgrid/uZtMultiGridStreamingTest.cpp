@@ -30,14 +30,21 @@ bool MgsWritten(rtl::TStream& stream, const char16_t* component, const char16_t*
   return std::find(written.begin(), written.end(), String(property)) != written.end();
 }
 
-TEST(ZtMultiGridStreaming, ColumnsReadBackIntoTheGridTheyWereWrittenUnder) {
+// A form "Root" of class F holding a multi grid "Grid".
+template <class F = vcl::TForm>
+F* MgsNewForm(TZtMultiGrid*& grid) {
   vcl::UseHeadlessBackend();
-  if (!vcl::GetClass(u"TForm")) vcl::RegisterClass(vcl::TForm::StaticClass());
-  vcl::TForm* form = rtl::NewObject<vcl::TForm>(nullptr);
+  F* form = rtl::NewObject<F>(nullptr);
   form->SetName(u"Root");
-  auto* grid = new TZtMultiGrid(form);
+  grid = new TZtMultiGrid(form);
   grid->SetName(u"Grid");
   grid->SetParent(form);
+  return form;
+}
+
+TEST(ZtMultiGridStreaming, ColumnsReadBackIntoTheGridTheyWereWrittenUnder) {
+  TZtMultiGrid* grid = nullptr;
+  vcl::TForm* form = MgsNewForm(grid);
   auto* name = new TZtMultiGridColumn(form);
   name->SetName(u"colName");
   name->SetFieldName(u"NAME");
@@ -121,13 +128,9 @@ void MgsRegisterEventForm() {
 }
 
 TEST(ZtMultiGridStreaming, EventsAndTheRollTextFieldReadBackBoundToTheNewForm) {
-  vcl::UseHeadlessBackend();
   MgsRegisterEventForm();
-  auto* form = rtl::NewObject<TMgsEventForm>(nullptr);
-  form->SetName(u"Root");
-  auto* grid = new TZtMultiGrid(form);
-  grid->SetName(u"Grid");
-  grid->SetParent(form);
+  TZtMultiGrid* grid = nullptr;
+  auto* form = MgsNewForm<TMgsEventForm>(grid);
   grid->OnLayoutIndexNeeded = rtl::MethodOf<&TMgsEventForm::GridLayout>(form);
   grid->OnEnter = rtl::MethodOf<&TMgsEventForm::GridEnter>(form);
   auto* lookup = new TZtMultiGridLookupColumn(form);
@@ -200,13 +203,8 @@ TEST(ZtMultiGridStreaming, EventsAndTheRollTextFieldReadBackBoundToTheNewForm) {
 }
 
 TEST(ZtMultiGridStreaming, ColumnsSetAsideByTheVisibleLineReadBackIntoTheGrid) {
-  vcl::UseHeadlessBackend();
-  if (!vcl::GetClass(u"TForm")) vcl::RegisterClass(vcl::TForm::StaticClass());
-  vcl::TForm* form = rtl::NewObject<vcl::TForm>(nullptr);
-  form->SetName(u"Root");
-  auto* grid = new TZtMultiGrid(form);
-  grid->SetName(u"Grid");
-  grid->SetParent(form);
+  TZtMultiGrid* grid = nullptr;
+  vcl::TForm* form = MgsNewForm(grid);
   const struct {
     const char16_t* name;
     Integer line;
