@@ -457,6 +457,43 @@ int main(int argc, char** argv) {
         if (kGlyphs[0].Rows[y][x] == '#') cursor.Set(2 + x, 3 + y, 0);
     resources.push_back({"ADVSG_CURSOR", Bmp(cursor, 4, vga16)});
   }
+  // The sort arrows of the framework's grids: nine 16 x 16 images in one
+  // 144 x 16 strip of 8 bits per pixel on fuchsia (the top-left pixel, so
+  // transparent): an arrow up, an arrow down and a small diamond (not
+  // sorted), each in grey, black and white with a grey outline. Loading
+  // takes white, silver and grey as the window, button face and shadow
+  // colours.
+  {
+    const std::vector<TRgb> arrows{{255, 0, 255}, {128, 128, 128}, {0, 0, 0}, {255, 255, 255}};
+    TImage strip(144, 16, 0);
+    for (int k = 0; k < 9; ++k) {
+      const int shape = k % 3, shade = k / 3;
+      const uint8_t fill = shade == 0 ? 1 : shade == 1 ? 2 : 3;
+      const TCell cell{&strip, 16 * k, 0, 16, 16};
+      for (int i = 0; i < 5; ++i) {
+        // Rows 5..9 of a triangle 9 pixels wide at its base.
+        const int y = shape == 0 ? 5 + i : 10 - i;
+        if (shape == 2) {
+          const int half = i < 3 ? i : 4 - i;
+          for (int x = 8 - half; x <= 8 + half; ++x) cell.Set(x, 5 + i, fill);
+          continue;
+        }
+        for (int x = 8 - i; x <= 8 + i; ++x) cell.Set(x, y, fill);
+      }
+      if (shade == 2)
+        for (int y = 0; y < 16; ++y)
+          for (int x = 0; x < 16; ++x) {
+            if (strip.Px[size_t(y) * 144 + size_t(16 * k + x)] != 3) continue;
+            const bool edge = x == 0 || y == 0 || x == 15 || y == 15 ||
+                              strip.Px[size_t(y) * 144 + size_t(16 * k + x - 1)] == 0 ||
+                              strip.Px[size_t(y) * 144 + size_t(16 * k + x + 1)] == 0 ||
+                              strip.Px[size_t(y - 1) * 144 + size_t(16 * k + x)] == 0 ||
+                              strip.Px[size_t(y + 1) * 144 + size_t(16 * k + x)] == 0;
+            if (edge) strip.Px[size_t(y) * 144 + size_t(16 * k + x)] = 1;
+          }
+    }
+    resources.push_back({"THEME_SORTARROWS", Bmp(strip, 8, arrows)});
+  }
   FILE* f = std::fopen(argv[1], "wb");
   if (!f) {
     std::perror(argv[1]);

@@ -885,6 +885,22 @@ void TZVclCustomDBGrid::RecreateColumns() {
   fVisibleColumns.clear();
 }
 
+void TZVclCustomDBGrid::RecreateDataLink() {
+  TGridDataLink* made = CreateDataLink();
+  TDataSource* source = fDataLink->DataSource();
+  fDataLink->SetDataSource(nullptr);
+  fDataLink->DetachGrid();
+  delete fDataLink;
+  fDataLink = made;
+  // The selected rows name their link: a new list for the new link, with
+  // the listener of the old one.
+  auto* bookmarks = new TBookmarkList(this);
+  bookmarks->OnChange = fBookmarks->OnChange;
+  delete fBookmarks;
+  fBookmarks = bookmarks;
+  fDataLink->SetDataSource(source);
+}
+
 void TZVclCustomDBGrid::SetDataSource(TDataSource* value) {
   if (value == fDataLink->DataSource()) return;
   if (value && value->DataSet() && value->DataSet()->IsUniDirectional())

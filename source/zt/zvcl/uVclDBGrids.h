@@ -511,6 +511,10 @@ class TZVclCustomDBGrid : public TZVclCustomGrid {
   // constructor's call cannot make yet. The columns so far are dropped;
   // no layout runs (the grid has no window yet).
   void RecreateColumns();
+  // Makes the data link anew through CreateDataLink, for the same reason,
+  // and the selected-rows list with it (empty); a descendant's constructor
+  // calls it before the grid has a data source or selected rows.
+  void RecreateDataLink();
 
   // Drawing.
   void DefaultDrawDataCell(const TRect& rect, TField* field, TGridDrawState state);

@@ -90,18 +90,24 @@ bool ZtGridStepTowards(TDataSet* ds, Int64& remaining) {
 
 // --- the cell object and the sorter manager --------------------------------------------------
 
-void TZtDBGrid::TZtCell::GetSortProperties(TColumn* column, bool pressed, bool& showMarker, TSortMarker& marker,
-                                           TField* field, TGridDrawState& state, Integer col, Integer row) {
-  showMarker = false;
+void TZtDBGrid::TZtCell::GetSortProperties(TColumn* column, bool pressed, bool& showMarker, TZtSortState& sortState,
+                                           TSortMarker& marker, TField* field, TGridDrawState& state, Integer col,
+                                           Integer row) {
   marker = smNA;
-  if (!column || !state.Contains(gdFixed) || row >= GridTitleOffset()) return;
-  if (!GridTitleButtons() || fZtGrid->DBOptions().Contains(dgDisableSorting)) return;
-  TColor background = vcl::clNone;
-  GridGetBtnParams(column, GridCanvas()->Font(), background, marker, pressed);
-  DoGetBtnParams(field, background, marker, pressed);
-  showMarker = marker != smNA;
-  if (showMarker) state.Include(gdSortMarker);
-  (void)col;
+  showMarker = state.Contains(gdFixed) && row < GridFixedRows() && col >= GridFixedCols();
+  if (showMarker && column && GridTitleButtons() && !fZtGrid->DBOptions().Contains(dgDisableSorting)) {
+    vcl::TCanvas* canvas = GridCanvas();
+    TColor background = canvas->Brush()->Color();
+    GridGetBtnParams(column, canvas->Font(), background, marker, pressed);
+    if (field) DoGetBtnParams(field, background, marker, pressed);
+    canvas->Brush()->SetColor(background);
+  }
+  showMarker = showMarker && marker != smNA;
+  if (showMarker)
+    state.Include(gdSortMarker);
+  else
+    marker = smNA;
+  sortState = marker == smDown ? TZtSortState{sstZtDown} : marker == smUp ? TZtSortState{sstZtUp} : TZtSortState{sstZtNone};
 }
 
 IPtr<IZRLDataSetSort> TZtDBGrid::TZtSorterManager::Sorter() {
@@ -511,6 +517,7 @@ void TZtDBGrid::SetColDefsAreSiteIndependent(bool value) {
 // --- construction ---------------------------------------------------------------------------
 
 TZtDBGrid::TZtDBGrid(vcl::TComponent* owner) : TZCLDBGrid(owner) {
+  RecreateDataLink();
   fPainter = std::make_unique<TZtDBGridPainter>();
   fOldOnSelectedRowsChange = SelectedRows()->OnChange;
   SelectedRows()->OnChange = rtl::MethodOf<&TZtDBGrid::SelectedRowsChanged>(this);
@@ -743,6 +750,7 @@ bool TZtDBGrid::IsDataSetSequenced() {
 // --- selection -----------------------------------------------------------------------------
 
 void TZtDBGrid::SelectedRowsChanged(TObject* sender) {
+  DropSortedSelectedRows();
   ZtGridChangeSelection(*this, [&] {
     if (fOldOnSelectedRowsChange) fOldOnSelectedRowsChange(sender);
     ++fSelectedRowsChangeCounter;
@@ -802,6 +810,14 @@ Integer TZtDBGrid::SelectRowsInCommonDataSet(TZtHowToSelectCommonDataSet how, rt
   TDataSet* ds = DataSource()->DataSet();
   auto* dataDs = dynamic_cast<TZtDataDataSet*>(ds);
   const bool useIds = dataDs && list && list->Count() > 0;
+  // The identifiers sorted by the collection's key type, so that each row
+  // looks its own up instead of comparing it with every one.
+  TZtTypedStringList ids;
+  if (useIds) {
+    ids.SetDataType(dataDs->Collection()->GetKeyDataType());
+    ids.AddStrings(list);
+    ids.Sort();
+  }
   vcl::TBookmarkList* sel = SelectedRows();
   ZtGridChangeSelection(
       *this,
@@ -826,12 +842,7 @@ Integer TZtDBGrid::SelectRowsInCommonDataSet(TZtHowToSelectCommonDataSet how, rt
               bool take = true;
               if (useIds) {
                 TZtDataItem* item = dataDs->CurrentItem();
-                take = false;
-                if (item) {
-                  const String id = item->GetID();
-                  for (Integer i = 0; i < list->Count() && !take; ++i)
-                    take = rtl::AnsiCompareText(list->Strings(i), id) == 0;
-                }
+                take = item && ids.IndexOfKey(item->GetID()) >= 0;
               }
               if (take) sel->SetSelected(current, true);
             }
@@ -1261,48 +1272,42 @@ void TZtDBGrid::MoveRowDown(bool select, rtl::Byte mode, bool range, TShiftState
   if (DataLink()->Eof() && ds->CanModify() && !ReadOnly() && DBOptions().Contains(dgEditing)) ds->Append();
 }
 
-bool TZtDBGrid::GotoNextBookmark() {
-  if (!IsDataSetDriven() || SelectedRows()->Count() == 0) return false;
-  std::vector<TBookmark> sorted;
-  TDataSet* ds = DataSource()->DataSet();
-  const TBookmark current = ds->GetBookmark();
-  LockUpdates();
-  try {
-    FillSortedListFromSelectedRows(sorted);
-    ds->GotoBookmark(current);
-  } catch (...) {
-    UnlockUpdates();
-    throw;
-  }
-  UnlockUpdates();
-  for (const TBookmark& b : sorted)
-    if (ds->CompareBookmarks(b, current) > 0) {
-      ds->GotoBookmark(b);
-      return true;
-    }
-  return false;
-}
+bool TZtDBGrid::GotoNextBookmark() { return GotoSelectedBookmark(true); }
 
-bool TZtDBGrid::GotoPrevBookmark() {
+bool TZtDBGrid::GotoPrevBookmark() { return GotoSelectedBookmark(false); }
+
+bool TZtDBGrid::GotoSelectedBookmark(bool forward) {
   if (!IsDataSetDriven() || SelectedRows()->Count() == 0) return false;
-  std::vector<TBookmark> sorted;
   TDataSet* ds = DataSource()->DataSet();
   const TBookmark current = ds->GetBookmark();
+  // From a record not selected, the cache is made with it for this walk.
+  const bool fromOutside = !SelectedRows()->Find(current);
+  if (fromOutside) DropSortedSelectedRows();
+  fAddActualBookmartToSortedSelectedRows = fromOutside;
+  std::vector<TBookmark> sorted;
   LockUpdates();
   try {
-    FillSortedListFromSelectedRows(sorted);
+    sorted = GetSortedSelectedRows();
     ds->GotoBookmark(current);
   } catch (...) {
+    fAddActualBookmartToSortedSelectedRows = false;
+    if (fromOutside) DropSortedSelectedRows();
     UnlockUpdates();
     throw;
   }
+  fAddActualBookmartToSortedSelectedRows = false;
+  if (fromOutside) DropSortedSelectedRows();
   UnlockUpdates();
-  for (auto it = sorted.rbegin(); it != sorted.rend(); ++it)
-    if (ds->CompareBookmarks(*it, current) < 0) {
-      ds->GotoBookmark(*it);
-      return true;
-    }
-  return false;
+  // The list holds the current record (selected, or added for the walk):
+  // its neighbour in the data set's order is the answer.
+  Integer at = -1;
+  for (size_t i = 0; i < sorted.size() && at < 0; ++i)
+    if (ds->CompareBookmarks(sorted[i], current) == 0) at = Integer(i);
+  if (at < 0) return false;
+  const Integer target = forward ? at + 1 : at - 1;
+  if (target < 0 || target >= Integer(sorted.size())) return false;
+  ds->GotoBookmark(sorted[size_t(target)]);
+  return true;
 }
 
 // --- mouse -----------------------------------------------------------------------------------
@@ -1808,7 +1813,8 @@ void TZtDBGrid::DrawCell(Integer col, Integer row, const TRect& rect, TGridDrawS
   }
   bool showMarker = false;
   TSortMarker marker = smNA;
-  GetZtCell()->GetSortProperties(column, pressed, showMarker, marker, field, state, col, row);
+  TZtSortState sortState;
+  GetZtCell()->GetSortProperties(column, pressed, showMarker, sortState, marker, field, state, col, row);
   TZCLDBGrid::DrawCell(col, row, rect, state);
   vcl::TCanvas* c = Canvas();
   if (column && column == fImageColumn && row >= TitleOffset() && DataLink()->Active() &&
@@ -2038,7 +2044,17 @@ void TZtDBGrid::HintMouseMove(vcl::TMessage& message) {
 
 // --- unit start-up ---------------------------------------------------------------------------
 
+namespace {
+// The classes and the sort-arrow images are set up by the first start of
+// the unit and taken back by the last shut-down.
+Integer gZtDBGridUnitStarts = 0;
+}  // namespace
+
 void InitializeZtDBGrid() {
+  if (gZtDBGridUnitStarts++ == 0) {
+    vcl::RegisterClasses({TZtDBGrid::StaticClass(), TZtDBGridColumns::StaticClass(), TZtColExtender::StaticClass()});
+    CFxUtilityImages::InitImages();
+  }
   vcl::TStyleManager::RegisterStyleHook(TZtDBGrid::StaticClass(),
                                         vcl::StyleHookClass<TZCLScrollingStyleHook>(u"TZCLScrollingStyleHook"));
   vcl::RegisterClasses({TZCLDBGrid::StaticClass(), TZtDBGrid::StaticClass()});
@@ -2049,6 +2065,10 @@ void FinalizeZtDBGrid() {
   vcl::UnRegisterClass(TZCLDBGrid::StaticClass());
   vcl::TStyleManager::UnRegisterStyleHook(TZtDBGrid::StaticClass(),
                                           vcl::StyleHookClass<TZCLScrollingStyleHook>(u"TZCLScrollingStyleHook"));
+  if (gZtDBGridUnitStarts <= 0 || --gZtDBGridUnitStarts > 0) return;
+  CFxUtilityImages::DoneImages();
+  for (vcl::TPersistentClass c : {TZtColExtender::StaticClass(), TZtDBGridColumns::StaticClass(), TZtDBGrid::StaticClass()})
+    vcl::UnRegisterClass(c);
 }
 
 }  // namespace zt

@@ -21,6 +21,7 @@
 #include "base/lib/cmpl/uZtAutoConfirmation.h"
 #include "base/lib/cmpl/uZtDBGridColumns.h"
 #include "base/lib/cmpl/uZtDBGridPainter.h"
+#include "base/lib/cmpl/uZtDBGridUtils.h"
 #include "base/lib/cmpl/uZtInfoGridPanel.h"
 #include "base/lib/cmpl/uZtPopupMenu.h"
 #include "base/lib/cmpl/uZtSpreadsheetExport.h"
@@ -79,18 +80,21 @@ class TZtDBGrid : public TZCLDBGrid, public IZtGridToColumnConnector, public vir
    public:
     explicit TZtCell(TZtDBGrid* grid) : TZCLCell(grid), fZtGrid(grid) {}
     // Only fixed title cells of data columns of a grid with title buttons
-    // and sorting show a marker, and never smNA.
-    void GetSortProperties(TColumn* column, bool pressed, bool& showMarker, TSortMarker& marker, TField* field,
-                           TGridDrawState& state, Integer col, Integer row);
+    // and sorting show a marker, and never smNA; a shown marker adds
+    // gdSortMarker to the state, and the sort state follows the marker.
+    // The canvas brush takes the title's background.
+    void GetSortProperties(TColumn* column, bool pressed, bool& showMarker, TZtSortState& sortState,
+                           TSortMarker& marker, TField* field, TGridDrawState& state, Integer col, Integer row);
 
    private:
     TZtDBGrid* fZtGrid;
   };
 
   // Sorting in memory through the data set's own sorter.
-  class TZtSorterManager {
+  class TZtSorterManager : public rtl::TObject {
    public:
     explicit TZtSorterManager(TZtDBGrid* grid) : fGrid(grid) {}
+    ZT_SCRIPTING_MEMBERS
     // The grid's data set as a sorter; nil when it cannot sort.
     IPtr<IZRLDataSetSort> Sorter();
     // The column's field name; for a column without one whose extender is
@@ -137,6 +141,9 @@ class TZtDBGrid : public TZCLDBGrid, public IZtGridToColumnConnector, public vir
     TZtColumn* fCurrentCol = nullptr;
     IPtr<IZtContext> fContext;
   };
+
+  // The lines the grid sorts record identifiers with.
+  using TZtTypedStringList = TZtDBGridTypedStringList;
 
   explicit TZtDBGrid(vcl::TComponent* owner = nullptr);
   ~TZtDBGrid() override;
@@ -201,6 +208,12 @@ class TZtDBGrid : public TZCLDBGrid, public IZtGridToColumnConnector, public vir
   bool KeyDownNotSequenced(Word& key, TShiftState shift);
   bool GotoNextBookmark();
   bool GotoPrevBookmark();
+  // The selected rows' bookmarks in data-set order, with the current
+  // record's while a walk starts from a record that is not selected; kept
+  // until the selection or the data set changes. The data set's position
+  // may move.
+  const std::vector<TBookmark>& GetSortedSelectedRows();
+  void DropSortedSelectedRows() { fSortedSelectedRowsValid = false; }
 
   // --- delete and find -----------------------------------------------------------------
   // The current record, or every selected row after one question.
@@ -359,6 +372,7 @@ class TZtDBGrid : public TZCLDBGrid, public IZtGridToColumnConnector, public vir
   TZCLCell* CreateCell() override { return new TZtCell(this); }
   // One more while the image column leads.
   Integer GetFixedColumnCount() override { return TZCLDBGrid::GetFixedColumnCount() + (fImageColumn ? 1 : 0); }
+  TGridDataLink* CreateDataLink() override { return new TZtDBGridDataLink(this); }
   // The widths changed: the layout manager hears of it.
   void ColWidthsChanged() override;
   void Notification(vcl::TComponent* component, vcl::TOperation operation) override;
@@ -430,6 +444,12 @@ class TZtDBGrid : public TZCLDBGrid, public IZtGridToColumnConnector, public vir
   std::unique_ptr<vcl::TChangeLink> fImageChangeLink;
   TColumn* fImageColumn = nullptr;
 
+  std::vector<TBookmark> fSortedSelectedRows;
+  bool fSortedSelectedRowsValid = false;
+  bool fAddActualBookmartToSortedSelectedRows = false;
+  // The next (or previous) selected row from the current one; false when
+  // there is none.
+  bool GotoSelectedBookmark(bool forward);
   Integer fAnchorRecNo = 0;
   TBookmark fAnchorBookmark;
   bool fLastSelection = false;
@@ -472,7 +492,8 @@ class TZtDBGrid : public TZCLDBGrid, public IZtGridToColumnConnector, public vir
   Integer InfoPanelRecordPosition();
 };
 
-// Unit start-up and shut-down: the grid's scrolling style hook.
+// Unit start-up and shut-down: the grid's classes for streams, the sort-arrow
+// images and the grid's scrolling style hook.
 void InitializeZtDBGrid();
 void FinalizeZtDBGrid();
 
