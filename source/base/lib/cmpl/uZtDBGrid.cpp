@@ -1970,6 +1970,8 @@ void TZtDBGrid::TitleClick(TColumn* column) {
 }
 
 void TZtDBGrid::WndProc(vcl::TMessage& message) {
+  // New system colours: the sort arrows are loaded in them again.
+  if (message.Msg == vcl::CM_SYSCOLORCHANGE) CFxUtilityImages::LoadImages();
   if (message.Msg == ZM_TITLEPRESS) {
     const Integer saved = fPressedColIndex;
     const Integer index = Integer(message.WParam);

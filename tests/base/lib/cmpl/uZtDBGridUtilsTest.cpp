@@ -20,10 +20,12 @@
 #include "platform/db/DbDataLinks.h"
 #include "platform/graphics/GfxBitmap.h"
 #include "platform/graphics/GfxCanvas.h"
+#include "platform/graphics/GfxColors.h"
 #include "platform/rtl/RtlConvert.h"
 #include "platform/rtl/RtlStringList.h"
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclHeadless.h"
+#include "platform/vcl/VclMessages.h"
 
 namespace {
 
@@ -294,9 +296,20 @@ TEST(ZtDBGridUnit, SortArrowsAreLoadedAndTheGridsClassesRegistered) {
   vcl::TBitmap up;
   ASSERT_TRUE(images->GetBitmap(0, &up));
   EXPECT_NE(vcl::ColorToRGB(up.Canvas()->Pixels(8, 6)), vcl::ColorToRGB(up.Canvas()->Pixels(0, 0)));
-  // Loading again (a change of system colours) gives the same list.
+  // A grid told of new system colours loads them again: a changed window
+  // colour shows in the white arrow.
+  const vcl::TColorRef window = vcl::GetSysColor(vcl::COLOR_WINDOW);
+  vcl::SetSysColor(vcl::COLOR_WINDOW, 0x00C0FFEE);
+  {
+    std::unique_ptr<vcl::TForm, TZtUtilsFormFree> form(rtl::NewObject<vcl::TForm>(nullptr));
+    auto* grid = new TZtDBGrid(form.get());
+    grid->Perform(vcl::CM_SYSCOLORCHANGE, 0, 0);
+  }
+  ASSERT_EQ(CFxUtilityImages::Images()->Count(), 9);
+  ASSERT_TRUE(CFxUtilityImages::Images()->GetBitmap(6, &arrow));
+  EXPECT_EQ(vcl::ColorToRGB(arrow.Canvas()->Pixels(8, 8)), 0x00C0FFEEu);
+  vcl::SetSysColor(vcl::COLOR_WINDOW, window);
   CFxUtilityImages::LoadImages();
-  EXPECT_EQ(CFxUtilityImages::Images()->Count(), 9);
   for (const char16_t* name : {u"TZtDBGrid", u"TZtDBGridColumns", u"TZtColExtender"})
     EXPECT_NE(vcl::GetClass(name), nullptr) << rtl::StringToUtf8(name);
 }
