@@ -7,10 +7,10 @@
 // ratio table printed at the end. The counters say how many row bitmaps
 // one step rendered ("rendered", the header included) and how many bitmaps
 // the row cache holds ("bitmaps", one per visible row whatever the record
-// count). A move renders every visible row again: the data link reports
-// each move as a change of the data set as well, and a scroll marks the
-// surviving bitmaps dirty. PLAVEX_BENCH_ROWS sets another large record
-// count (a quick look).
+// count). A step renders the title, the row that became current and the
+// row that stopped being current: a scroll keeps the bitmaps of the rows
+// that stay on the page. PLAVEX_BENCH_ROWS sets another large record count
+// (a quick look).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
