@@ -48,7 +48,17 @@ struct TMgXcbLayouts : rtl::TObject {
   }
 };
 
-class ZtMultiGridXcb : public zcltest::StyledX11Test {};
+class ZtMultiGridXcb : public zcltest::StyledX11Test {
+ protected:
+  // Shows the form, waits until it is on screen with the keyboard and
+  // gives the grid the focus.
+  bool ShowGrid(vcl::TForm* form, TZtMultiGrid* grid, const std::string& title) {
+    form->Show();
+    if (!FocusWindow(title) || !ShowsOnScreen(form->Handle())) return false;
+    grid->SetFocus();
+    return true;
+  }
+};
 
 TEST_F(ZtMultiGridXcb, EditSelectCopyAndDeleteAsAPersonWould) {
   for (const bool styled : {false, true}) {
@@ -163,6 +173,52 @@ struct TMgXcbUser : rtl::TObject {
   IPtr<IZtContext> Context(rtl::TObject*) { return Host->UserContext(); }
 };
 
+// A form of its own title with a multi grid over two records: their number
+// (CISLO, shown in the grid's first column) and one more field that the
+// test's own column shows.
+struct TMgXcbTwoRecords {
+  TZtMemoryDataset Data;
+  vcl::TDataSource Source;
+  vcl::TForm* Form = nullptr;
+  TZtMultiGrid* Grid = nullptr;
+  TMgXcbTwoRecords(const std::string& title, const char16_t* field, vcl::TFieldType type, Integer size,
+                   const rtl::Variant& first, const rtl::Variant& second, Integer height) {
+    Data.FieldDefs()->Add(u"CISLO", vcl::ftInteger);
+    Data.FieldDefs()->Add(field, type, size);
+    Data.Open();
+    Data.AppendRecord({rtl::Variant(1), first});
+    Data.AppendRecord({rtl::Variant(2), second});
+    Data.First();
+    Source.SetDataSet(&Data);
+    Form = rtl::NewObject<vcl::TForm>(nullptr);
+    Form->SetCaption(rtl::Utf8ToString(title));
+    Form->SetBounds(60, 60, 420, height);
+    Grid = new TZtMultiGrid(Form);
+    Grid->SetParent(Form);
+    Grid->SetBounds(10, 10, 390, height - 60);
+    auto* number = new TZtMultiGridColumn(Form);
+    number->SetName(u"colNumber");
+    number->SetFieldName(u"CISLO");
+    number->SetCaption(u"Číslo");
+    number->SetWidth(60);
+    Grid->AddColumn(number);
+  }
+  ~TMgXcbTwoRecords() { rtl::FreeObject(Form); }
+  TMgXcbTwoRecords(const TMgXcbTwoRecords&) = delete;
+  TMgXcbTwoRecords& operator=(const TMgXcbTwoRecords&) = delete;
+  // The test's column, after the number.
+  template <class C>
+  C* Add(const char16_t* name, const char16_t* field, const char16_t* caption, Integer width) {
+    auto* c = new C(Form);
+    c->SetName(name);
+    c->SetFieldName(field);
+    c->SetCaption(caption);
+    c->SetOrder(1);
+    c->SetWidth(width);
+    return c;
+  }
+};
+
 TEST_F(ZtMultiGridXcb, ARollColumnTakesASuggestion) {
   for (const bool styled : {false, true}) {
     SCOPED_TRACE(styled ? "Kestrix" : "system");
@@ -174,47 +230,19 @@ TEST_F(ZtMultiGridXcb, ARollColumnTakesASuggestion) {
     TMgXcbUser user;
     user.Host = &h.Host();
 
-    TZtMemoryDataset data;
-    data.FieldDefs()->Add(u"CISLO", vcl::ftInteger);
-    data.FieldDefs()->Add(u"FIRMA", vcl::ftString, 10);
-    data.Open();
-    data.AppendRecord({rtl::Variant(1), rtl::Variant(u"0000000101")});
-    data.AppendRecord({rtl::Variant(2), rtl::Variant(u"0000000201")});
-    data.First();
-    vcl::TDataSource source;
-    source.SetDataSet(&data);
     const std::string title = styled ? "FirmyStyled" : "Firmy";
-    auto* form = rtl::NewObject<vcl::TForm>(nullptr);
-    struct TFreeForm {
-      vcl::TForm* Form;
-      ~TFreeForm() { rtl::FreeObject(Form); }
-    } freeForm{form};
-    form->SetCaption(rtl::Utf8ToString(title));
-    form->SetBounds(60, 60, 420, 260);
-    auto* g = new TZtMultiGrid(form);
-    g->SetParent(form);
-    g->SetBounds(10, 10, 390, 200);
+    TMgXcbTwoRecords t(title, u"FIRMA", vcl::ftString, 10, rtl::Variant(u"0000000101"), rtl::Variant(u"0000000201"),
+                       260);
+    TZtMemoryDataset& data = t.Data;
+    vcl::TForm* form = t.Form;
+    TZtMultiGrid* g = t.Grid;
     g->OnGetContext = rtl::MethodOf<&TMgXcbUser::Context>(&user);
-    auto* number = new TZtMultiGridColumn(form);
-    number->SetName(u"colNumber");
-    number->SetFieldName(u"CISLO");
-    number->SetCaption(u"Číslo");
-    number->SetWidth(60);
-    g->AddColumn(number);
-    auto* firm = new TZtMultiGridRollColumn(form);
-    firm->SetName(u"colFirm");
-    firm->SetFieldName(u"FIRMA");
-    firm->SetCaption(u"Firma");
-    firm->SetOrder(1);
-    firm->SetWidth(160);
+    auto* firm = t.Add<TZtMultiGridRollColumn>(u"colFirm", u"FIRMA", u"Firma", 160);
     firm->SetClassGuid(host::testing::FirmsRollClass);
     firm->SetTextField(u"CODE");
     g->AddColumn(firm);
-    g->SetDataSource(&source);
-    form->Show();
-    ASSERT_TRUE(FocusWindow(title));
-    ASSERT_TRUE(ShowsOnScreen(form->Handle()));
-    g->SetFocus();
+    g->SetDataSource(&t.Source);
+    ASSERT_TRUE(ShowGrid(form, g, title));
     const auto until = [&](auto condition, rtl::Cardinal ms = 10000) {
       return vcl::Application->ProcessMessagesUntil(condition, ms);
     };
@@ -257,50 +285,21 @@ TEST_F(ZtMultiGridXcb, ALookupColumnsListDropsDownAndTakesAChoice) {
   for (const bool styled : {false, true}) {
     SCOPED_TRACE(styled ? "Kestrix" : "system");
     UseLook(styled);
-    TZtMemoryDataset data;
-    data.FieldDefs()->Add(u"CISLO", vcl::ftInteger);
-    data.FieldDefs()->Add(u"DRUH", vcl::ftInteger);
-    data.Open();
-    data.AppendRecord({rtl::Variant(1), rtl::Variant(1)});
-    data.AppendRecord({rtl::Variant(2), rtl::Variant(9)});
-    data.First();
-    vcl::TDataSource source;
-    source.SetDataSet(&data);
     const std::string title = styled ? "DruhyStyled" : "Druhy";
-    auto* form = rtl::NewObject<vcl::TForm>(nullptr);
-    struct TFreeForm {
-      vcl::TForm* Form;
-      ~TFreeForm() { rtl::FreeObject(Form); }
-    } freeForm{form};
-    form->SetCaption(rtl::Utf8ToString(title));
-    form->SetBounds(60, 60, 420, 300);
-    auto* g = new TZtMultiGrid(form);
-    g->SetParent(form);
-    g->SetBounds(10, 10, 390, 240);
-    auto* number = new TZtMultiGridColumn(form);
-    number->SetName(u"colNumber");
-    number->SetFieldName(u"CISLO");
-    number->SetCaption(u"Číslo");
-    number->SetWidth(60);
-    g->AddColumn(number);
+    TMgXcbTwoRecords t(title, u"DRUH", vcl::ftInteger, 0, rtl::Variant(1), rtl::Variant(9), 300);
+    TZtMemoryDataset& data = t.Data;
+    vcl::TForm* form = t.Form;
+    TZtMultiGrid* g = t.Grid;
     // Nine kinds of payment: seven rows drop down.
-    auto* kind = new TZtMultiGridLookupColumn(form);
-    kind->SetName(u"colKind");
-    kind->SetFieldName(u"DRUH");
-    kind->SetCaption(u"Druh platby");
-    kind->SetOrder(1);
-    kind->SetWidth(150);
+    auto* kind = t.Add<TZtMultiGridLookupColumn>(u"colKind", u"DRUH", u"Druh platby", 150);
     rtl::TStringList values;
     for (const char16_t* line : {u"Hotovosť=1", u"Prevod=2", u"Karta=3", u"Šek=4", u"Inkaso=5", u"Zápočet=6",
                                  u"Dobropis=7", u"Záloha=8", u"Iné=9"})
       values.Add(line);
     g->AddColumn(kind);
-    g->SetDataSource(&source);
+    g->SetDataSource(&t.Source);
     kind->SetValues(&values);
-    form->Show();
-    ASSERT_TRUE(FocusWindow(title));
-    ASSERT_TRUE(ShowsOnScreen(form->Handle()));
-    g->SetFocus();
+    ASSERT_TRUE(ShowGrid(form, g, title));
     const auto until = [&](auto condition, rtl::Cardinal ms = 10000) {
       return vcl::Application->ProcessMessagesUntil(condition, ms);
     };
