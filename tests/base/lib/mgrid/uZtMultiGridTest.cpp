@@ -1026,7 +1026,9 @@ TEST_F(ZtMultiGrid, AScrollKeepsTheRowsThatStayAndDrawsOnlyWhatChanged) {
     EXPECT_LE(f.Grid->RowsRendered() - before, c.MaxDrawn);
     const std::vector<vcl::TBitmap*> now = bitmaps();
     for (Integer i = 0; i < page; ++i)
-      if (i + c.Shift >= 0 && i + c.Shift < page) EXPECT_EQ(now[size_t(i)], was[size_t(i + c.Shift)]) << "row " << i;
+      if (i + c.Shift >= 0 && i + c.Shift < page) {
+        EXPECT_EQ(now[size_t(i)], was[size_t(i + c.Shift)]) << "row " << i;
+      }
     f.Grid->RepaintGrid();
     const std::unique_ptr<vcl::TBitmap> fresh = f.Paint();
     EXPECT_TRUE(kept->PixelData() == fresh->PixelData()) << "a kept row shows another record than a fresh paint";

@@ -253,6 +253,19 @@ TEST_F(ZtMultiGridXcb, ARollColumnTakesASuggestion) {
     ASSERT_TRUE(until([&] { return g->SelectedColumn() == firm && g->InplaceEdit()->IsVisible(); }));
     TZtInplaceEdit* edit = g->InplaceEdit();
     EXPECT_EQ(rtl::StringToUtf8(edit->Text()), "ALFA");
+    // The editor's button shows its arrow in both looks: the glyph's
+    // square holds more than the one colour of an empty background.
+    vcl::TControl* glyph = edit->Button()->Glyph();
+    EXPECT_TRUE(glyph->Visible() && glyph->Width() > 0 && glyph->Height() > 0);
+    const auto arrowDrawn = [&] {
+      form->Update();
+      const vcl::TColor corner = DrawnColor(form->Handle(), glyph->ClientToScreen(TPoint(0, 0)));
+      for (Integer y = 0; y < glyph->Height(); ++y)
+        for (Integer x = 0; x < glyph->Width(); ++x)
+          if (DrawnColor(form->Handle(), glyph->ClientToScreen(TPoint(x, y))) != corner) return true;
+      return false;
+    };
+    EXPECT_TRUE(until(arrowDrawn, 3000)) << "the roll editor's button is blank";
     ASSERT_TRUE(Keys({"ctrl+a"}));
     ASSERT_TRUE(Xdotool({"type", "--delay", "120", "al"}));
     ASSERT_TRUE(until([&] { return edit->SuggestionsShown(); })) << "no suggestions";
