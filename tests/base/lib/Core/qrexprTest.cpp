@@ -723,6 +723,41 @@ TEST_F(QRDataFields, PreparedLazyFunctionsAgreeWithAFreshParse) {
   EXPECT_EQ(Shown(r), "int:0");
 }
 
+// A caller may keep one result for every row and expression: what the
+// previous value left in it (a longer text, another kind) never shows
+// through, also where a text field is null.
+TEST_F(QRDataFields, AResultKeptAcrossRowsReadsAsAFreshOne) {
+  TExprHost host;
+  e.SetReportChannel(host.Channel());
+  TQREvaluator fresh;
+  fresh.SetReportChannel(host.Channel());
+  fresh.SetDataSetsList(list.get());
+  orders->AppendRecord({Variant(4), Variant::Null(), Variant(6.0)});
+  const char16_t* texts[] = {
+      u"IfCase([ID], 1, 'one', 2, 'two', 'many') + ' ' + [NAME]",
+      u"[NAME]",
+      u"IF([ID] > 2, [NAME], 'a longer text than any name')",
+      u"[ID] = 1",
+      u"'x' + [NAME] + 'y'",
+      u"[Amount] + [ID]",
+  };
+  TQREvResult kept;
+  kept.strResult = u"left over from before";
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const char16_t* text : texts) {
+      SCOPED_TRACE(StringToUtf8(text));
+      e.Prepare(text);
+      orders->First();
+      for (int row = 1; !orders->Eof(); ++row, orders->Next()) {
+        e.Value(kept);
+        EXPECT_EQ(Shown(kept), Calc(fresh, text)) << "row " << row << ", pass " << pass;
+      }
+    }
+  }
+  orders->Last();
+  EXPECT_EQ(Calc(fresh, u"'x' + [NAME] + 'y'"), "string:xy");
+}
+
 // The texts of a prepared expression are parsed at its first evaluation
 // only; a change of the data sets, or a name that could not be resolved,
 // has them parsed again.
