@@ -5,17 +5,23 @@
 // (its hex view), a list copied to the clipboard by its menu and by
 // Ctrl+C, the thread list edited and cancelled with Escape, the second page
 // chosen. Drawn as PNG in the system look and the framework's style.
+// A second test records statements run through the host stand-in, saves
+// the profile to a file and opens that file in the window again.
 // Skipped, with the reason, without Xvfb or xdotool.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "HostTesting.h"
 #include "ProfilerTestSupport.h"
+#include "base/lib/Core/Backend.Run.h"
+#include "base/lib/Core/EntityTestSupport.h"
+#include "base/lib/profilerw/rProfilerPSAWrapper.h"
 #include "base/lib/profilerw/iProfilerAreas.h"
 #include "base/lib/profilerw/rProfilerArea.h"
 #include "base/lib/profilerw/rProfilerTCPWrapper.h"
@@ -260,6 +266,149 @@ TEST_F(ProfilingWindowXcb, RecordFilterSortCopyAndDetails) {
     form->Close();
     EXPECT_FALSE(form->Visible());
   }
+}
+
+// A profile recorded from real statements through the host stand-in (a
+// count, a paged read and a batch update of the numbers class), saved to a
+// file and opened from it: the rows, their area's caption, a sort by a
+// click on a title, a filter, the persistence detail, the list's export
+// and the page switch, in both looks.
+TEST_F(ProfilingWindowXcb, AProfileRecordedThroughTheHostOpensFromItsFile) {
+  // The database's host takes the place of the fixture's empty one.
+  fHost.reset();
+  entitytest::TEntityHost db(true);
+  db.DefineActions({{1, u"SELECT ID, TXT FROM NUMBERS ORDER BY ID"}, {3, u"UPDATE NUMBERS SET TXT = :TXT WHERE ID = :ID"}},
+                   {});
+  const TMaybe<TSessionConnectionItem> connection = entitytest::Connection();
+  auto run = [&](const auto& op) { return Run::Op(db.f.Context().get(), connection, op); };
+  Run::ClearThreadState();
+  // The window's commands record; it takes the recording when it stops.
+  fHandler->ShowControlForm();
+  TZtProfilingForm* form = dynamic_cast<TZtProfilerACe&>(*fService).ControlForm();
+  ASSERT_TRUE(form);
+  db.f.Host().SetSessionProfiler(fService->GetPSAProfiler());
+  ASSERT_TRUE(form->actStart->Execute());
+  run(Op::EntityCount(entitytest::kNumbersPersist));
+  TActionItem read = TActionItem::Create(entitytest::kNumbersPersist, 1, true);
+  read.DataSizeLimit = 20000;
+  TActionResult part = run(Op::ExecuteAction(read));
+  while (!part.HoldSQLCommandID.empty()) part = run(Op::ExecuteActionNextData(part));
+  TActionItem batch = TActionItem::Create(entitytest::kNumbersPersist, 3, true);
+  std::unique_ptr<TZtParameters> row(NewObject<TZtParameters>());
+  row->NewFromDataType(dtInteger, u"ID")->SetAsInteger(1);
+  row->NewFromDataType(dtString, u"TXT")->SetAsString(u"x");
+  batch.AppendBatchRow(row.get());
+  Run::Op(db.f.Context().get(), connection, Op::ExecuteVoidAction(batch));
+  ASSERT_TRUE(form->actStop->Execute());
+  db.f.Host().SetSessionProfiler(nullptr);
+  Run::ClearThreadState();
+
+  TZtProfilingHandlerFrame* frame = form->Frame(ogbAreaClassMethod);
+  vcl::TListView* list = frame->lvMethodStatistics;
+  ASSERT_TRUE(Until([&] { return list->Items()->Count() > 0; }));
+  const std::string file = Png("recorded.ap");
+  form->SaveProfile(rtl::Utf8ToString(file));
+  // One row per statement kind; the classes have no caption in the
+  // repository (a persistence definition only).
+  const std::vector<String> kinds{u"PA..BatchExecute", u"PA..Execute", u"PA..ObjectCount", u"PA..ReadNext"};
+  auto shownKinds = [&] {
+    std::vector<String> shown;
+    for (Integer i = 0; i < list->Items()->Count(); ++i) shown.push_back(list->Items()->Item(i)->Caption());
+    std::sort(shown.begin(), shown.end());
+    return shown;
+  };
+  EXPECT_EQ(shownKinds(), kinds);
+  const Integer recorded = list->Items()->Count();
+  form->Close();
+
+  for (const bool styled : {false, true}) {
+    SCOPED_TRACE(styled ? "Kestrix" : "system");
+    UseStyle(styled);
+    fHandler->ShowControlForm();
+    form->LoadProfile(rtl::Utf8ToString(file));
+    form->SetCaption(styled ? u"RecordedStyled" : u"RecordedSystem");
+    ASSERT_TRUE(FocusWindow(styled ? "RecordedStyled" : "RecordedSystem"));
+    vcltest::TQuitWatchdog watchdog(120);
+    frame = form->Frame(ogbAreaClassMethod);
+    list = frame->lvMethodStatistics;
+    ASSERT_TRUE(Until([&] { return list->Items()->Count() == recorded; })) << list->Items()->Count();
+    EXPECT_EQ(shownKinds(), kinds);
+    auto rowOf = [&](const char16_t* caption) { return RowOf(list, caption); };
+
+    // The "calls" title clicked twice: the paged read (most calls) comes
+    // first one way and last the other.
+    Integer x = 0;
+    for (Integer c = 0; c < 3; ++c) x += list->Columns()->Items(c)->Width();
+    const vcl::TPoint callsHeader = list->ClientToScreen(vcl::TPoint(x + 30, list->HeaderHeight() / 2));
+    std::vector<Integer> readNextAt;
+    for (const Word sort : {Word(sfNumberOfCalls), Word(256 + sfNumberOfCalls)}) {
+      ASSERT_TRUE(ClickAt(callsHeader));
+      ASSERT_TRUE(Until([&] { return frame->MethodsList()->GetSort() == sort; }));
+      readNextAt.push_back(rowOf(u"PA..ReadNext"));
+    }
+    std::sort(readNextAt.begin(), readNextAt.end());
+    EXPECT_EQ(readNextAt, (std::vector<Integer>{0, recorded - 1}));
+
+    // A filter typed into the box keeps the matching row; cleared, all come back.
+    ASSERT_TRUE(ClickAt(Center(frame->edMethodStatisticsFilter)));
+    ASSERT_TRUE(Keys({"ctrl+a", "BackSpace", "N", "e", "x", "t"}));
+    ASSERT_TRUE(Until([&] { return list->Items()->Count() == 1; }));
+    EXPECT_EQ(list->Items()->Item(0)->Caption(), u"PA..ReadNext");
+    ASSERT_TRUE(Keys({"ctrl+a", "BackSpace"}));
+    ASSERT_TRUE(Until([&] { return list->Items()->Count() == recorded; }));
+
+    // The statement's detail follows the chosen row: its action's SQL,
+    // chosen with a click and with the arrow keys.
+    const Integer read = rowOf(u"PA..Execute");
+    ASSERT_TRUE(ClickAt(RowAt(list, read)));
+    ASSERT_TRUE(Until([&] { return list->ItemIndex() == read && frame->SelectedFrameForm(); }));
+    auto* detail = dynamic_cast<TZtProfilerPSAAreaForm*>(frame->SelectedFrameForm());
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(detail->DetailText(), u"SELECT ID, TXT FROM NUMBERS ORDER BY ID");
+    const Integer update = rowOf(u"PA..BatchExecute");
+    ASSERT_TRUE(Until([&] { return list->Focused(); }));
+    ASSERT_TRUE(Keys({update < read ? "Up" : "Down"}));
+    ASSERT_TRUE(Until([&] { return list->ItemIndex() == read + (update < read ? -1 : 1); }));
+    const Integer target = update < read ? read - 1 : read + 1;
+    if (target == update) {
+      ASSERT_TRUE(Until([&] {
+        auto* d = dynamic_cast<TZtProfilerPSAAreaForm*>(frame->SelectedFrameForm());
+        return d && d->DetailText().starts_with(u"UPDATE NUMBERS SET TXT = :TXT WHERE ID = :ID");
+      }));
+    }
+    ASSERT_TRUE(ClickAt(RowAt(list, read)));
+    ASSERT_TRUE(Until([&] { return list->ItemIndex() == read; }));
+    vcl::Application->ProcessMessages();
+    form->Repaint();
+    vcl::Application->ProcessMessages();
+    EXPECT_TRUE(vcl::SaveWindowToPng(form->Handle(), rtl::Utf8ToString(Png(styled ? "profiler-recorded-styled.png"
+                                                                               : "profiler-recorded.png"))));
+
+    // Ctrl+C in the list copies its export, the rows of the file included.
+    vcl::Clipboard()->SetAsText(u"");
+    ASSERT_TRUE(Keys({"ctrl+c"}));
+    const String exported = frame->ExportListView(list);
+    ASSERT_TRUE(Until([&] { return vcl::Clipboard()->AsText() == exported; }))
+        << rtl::StringToUtf8(vcl::Clipboard()->AsText());
+    EXPECT_NE(exported.find(u"PA..BatchExecute"), String::npos);
+
+    // The areas page: the one area with its caption.
+    ASSERT_TRUE(Keys({"ctrl+Tab"}));
+    ASSERT_TRUE(Until([&] { return form->pgcGroupBy->ActivePage() == form->tabAreaMethod; }));
+    ASSERT_TRUE(Keys({"ctrl+Tab"}));
+    ASSERT_TRUE(Until([&] { return form->pgcGroupBy->ActivePage() == form->tabArea; }));
+    vcl::TListView* areas = form->Frame(ogbArea)->lvMethodStatistics;
+    ASSERT_EQ(areas->Items()->Count(), 1);
+    EXPECT_EQ(areas->Items()->Item(0)->Caption(), u"PA.PersistAction");
+    vcl::Application->ProcessMessages();
+    form->Repaint();
+    vcl::Application->ProcessMessages();
+    EXPECT_TRUE(vcl::SaveWindowToPng(form->Handle(), rtl::Utf8ToString(Png(styled ? "profiler-recorded-areas-styled.png"
+                                                                               : "profiler-recorded-areas.png"))));
+    form->pgcGroupBy->SetActivePage(form->tabAreaClassMethod);
+    form->Close();
+  }
+  std::filesystem::remove(file);
 }
 
 }  // namespace

@@ -32,7 +32,9 @@ inline host::THostOptions OverTheWire() {
 
 class TEntityHost {
  public:
-  TEntityHost() {
+  // inTop: the host serves the top context (where the profiler's viewer
+  // looks the classes up) instead of a context of its own.
+  explicit TEntityHost(bool inTop = false) : f(OverTheWire(), inTop) {
     host::THostFixture::LoadText(f.Host(), uR"(
 [sql]
 CREATE TABLE FIRMS (ID VARCHAR(10) PRIMARY KEY, NAME VARCHAR(80), ADDRESS VARCHAR(10), VERSION INTEGER,
@@ -119,7 +121,7 @@ O000000004|4|\N|1
     return value;
   }
 
-  host::testing::THostFixtureBase f{OverTheWire()};
+  host::testing::THostFixtureBase f;
   std::vector<std::pair<Integer, String>> fClassActions, fObjectActions;
 };
 
