@@ -277,8 +277,9 @@ TEST_F(ProfilingWindowXcb, AProfileRecordedThroughTheHostOpensFromItsFile) {
   // The database's host takes the place of the fixture's empty one.
   fHost.reset();
   entitytest::TEntityHost db(true);
-  db.DefineActions({{1, u"SELECT ID, TXT FROM NUMBERS ORDER BY ID"}, {3, u"UPDATE NUMBERS SET TXT = :TXT WHERE ID = :ID"}},
-                   {});
+  // The numbers class under a name: the rows show it as their class.
+  db.fClassActions = {{1, u"SELECT ID, TXT FROM NUMBERS ORDER BY ID"}, {3, u"UPDATE NUMBERS SET TXT = :TXT WHERE ID = :ID"}};
+  db.Define(entitytest::kNumbersPersist, u"NUMBERS", u"", u"", u"", u"", u"SELECT ID FROM NUMBERS", u"Čísla");
   const TMaybe<TSessionConnectionItem> connection = entitytest::Connection();
   auto run = [&](const auto& op) { return Run::Op(db.f.Context().get(), connection, op); };
   Run::ClearThreadState();
@@ -308,9 +309,9 @@ TEST_F(ProfilingWindowXcb, AProfileRecordedThroughTheHostOpensFromItsFile) {
   ASSERT_TRUE(Until([&] { return list->Items()->Count() > 0; }));
   const std::string file = Png("recorded.ap");
   form->SaveProfile(rtl::Utf8ToString(file));
-  // One row per statement kind; the classes have no caption in the
-  // repository (a persistence definition only).
-  const std::vector<String> kinds{u"PA..BatchExecute", u"PA..Execute", u"PA..ObjectCount", u"PA..ReadNext"};
+  // One row per statement kind, named by area, class and statement.
+  const std::vector<String> kinds{u"PA.Čísla.BatchExecute", u"PA.Čísla.Execute", u"PA.Čísla.ObjectCount",
+                                  u"PA.Čísla.ReadNext"};
   auto shownKinds = [&] {
     std::vector<String> shown;
     for (Integer i = 0; i < list->Items()->Count(); ++i) shown.push_back(list->Items()->Item(i)->Caption());
@@ -344,7 +345,7 @@ TEST_F(ProfilingWindowXcb, AProfileRecordedThroughTheHostOpensFromItsFile) {
     for (const Word sort : {Word(sfNumberOfCalls), Word(256 + sfNumberOfCalls)}) {
       ASSERT_TRUE(ClickAt(callsHeader));
       ASSERT_TRUE(Until([&] { return frame->MethodsList()->GetSort() == sort; }));
-      readNextAt.push_back(rowOf(u"PA..ReadNext"));
+      readNextAt.push_back(rowOf(u"PA.Čísla.ReadNext"));
     }
     std::sort(readNextAt.begin(), readNextAt.end());
     EXPECT_EQ(readNextAt, (std::vector<Integer>{0, recorded - 1}));
@@ -353,19 +354,19 @@ TEST_F(ProfilingWindowXcb, AProfileRecordedThroughTheHostOpensFromItsFile) {
     ASSERT_TRUE(ClickAt(Center(frame->edMethodStatisticsFilter)));
     ASSERT_TRUE(Keys({"ctrl+a", "BackSpace", "N", "e", "x", "t"}));
     ASSERT_TRUE(Until([&] { return list->Items()->Count() == 1; }));
-    EXPECT_EQ(list->Items()->Item(0)->Caption(), u"PA..ReadNext");
+    EXPECT_EQ(list->Items()->Item(0)->Caption(), u"PA.Čísla.ReadNext");
     ASSERT_TRUE(Keys({"ctrl+a", "BackSpace"}));
     ASSERT_TRUE(Until([&] { return list->Items()->Count() == recorded; }));
 
     // The statement's detail follows the chosen row: its action's SQL,
     // chosen with a click and with the arrow keys.
-    const Integer read = rowOf(u"PA..Execute");
+    const Integer read = rowOf(u"PA.Čísla.Execute");
     ASSERT_TRUE(ClickAt(RowAt(list, read)));
     ASSERT_TRUE(Until([&] { return list->ItemIndex() == read && frame->SelectedFrameForm(); }));
     auto* detail = dynamic_cast<TZtProfilerPSAAreaForm*>(frame->SelectedFrameForm());
     ASSERT_TRUE(detail);
     EXPECT_EQ(detail->DetailText(), u"SELECT ID, TXT FROM NUMBERS ORDER BY ID");
-    const Integer update = rowOf(u"PA..BatchExecute");
+    const Integer update = rowOf(u"PA.Čísla.BatchExecute");
     ASSERT_TRUE(Until([&] { return list->Focused(); }));
     ASSERT_TRUE(Keys({update < read ? "Up" : "Down"}));
     ASSERT_TRUE(Until([&] { return list->ItemIndex() == read + (update < read ? -1 : 1); }));
@@ -390,7 +391,7 @@ TEST_F(ProfilingWindowXcb, AProfileRecordedThroughTheHostOpensFromItsFile) {
     const String exported = frame->ExportListView(list);
     ASSERT_TRUE(Until([&] { return vcl::Clipboard()->AsText() == exported; }))
         << rtl::StringToUtf8(vcl::Clipboard()->AsText());
-    EXPECT_NE(exported.find(u"PA..BatchExecute"), String::npos);
+    EXPECT_NE(exported.find(u"PA.Čísla.BatchExecute"), String::npos);
 
     // The areas page: the one area with its caption.
     ASSERT_TRUE(Keys({"ctrl+Tab"}));

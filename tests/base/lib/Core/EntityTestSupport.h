@@ -75,9 +75,10 @@ O000000004|4|\N|1
   }
 
   void Define(const TGUID& id, const String& table, const String& select, const String& insert,
-              const String& update, const String& del, const String& all) {
+              const String& update, const String& del, const String& all, const String& name = String()) {
     std::unique_ptr<TZtPersistSQLClassDescriptor> d(NewObject<TZtPersistSQLClassDescriptor>(f.Context().get()));
     ASSERT_TRUE(d->Open(id, toWriteOnly));
+    d->Name = name;
     d->TableName = table;
     d->CmdSelect = select;
     d->CmdInsert = insert;
