@@ -1,10 +1,12 @@
 // The multi grid over 100,000 payments in two layouts (odd records on two
 // lines, even ones on one) on a real X11 display (Xvfb of the test's own),
 // driven with xdotool as a person would, in the system look and in the
-// framework's style: a click on a row, the lines switched with Ctrl+Space,
+// framework's style: a click on a row, the layout switched by moving
+// between an odd and an even record, the lines switched with Ctrl+Space,
 // a date edited through the calendar, a Boolean flipped with Space, rows
 // marked with Shift+Down and Insert, copied with Ctrl+C and deleted with
-// Alt+Delete after the question. A roll column of firms (over the host
+// Alt+Delete after the message box's question, answered No with Enter and
+// then Yes with Shift+Tab and Space. A roll column of firms (over the host
 // stand-in's roll) takes a suggestion: part of a name typed, the list
 // shown after the pause, Down and Enter. A lookup column's list drops down
 // from its button and with Alt+Down and takes a click, Down and Enter, or
@@ -33,6 +35,7 @@
 #include "platform/vcl/VclWindows.h"
 #include "platform/vcl/VclXvfbSupport.h"
 #include "zt/zcl/ZclXvfbFormSupport.h"
+#include "zt/zcl/uZCLMessageBoxForm.h"
 #include "zt/zrl/uFunc.h"
 
 namespace {
@@ -47,6 +50,17 @@ struct TMgXcbLayouts : rtl::TObject {
     if (Data && !Data->IsEmpty()) layout = Data->FieldByName(u"CISLO")->AsInteger() % 2 == 0 ? 1 : 0;
   }
 };
+
+// xdotool's words for keys on a message box. The box takes the keyboard
+// when it shows, so the keys go where the display's focus is: searching
+// the box by its caption may find the one just closed (a question asked
+// again has the same caption), and keys sent to a window of its own hit a
+// window gone with the key that closes it.
+std::vector<std::string> ZtMgXcbKeysOnBox(const std::vector<std::string>& keys) {
+  std::vector<std::string> args = {"key", "--delay", "150"};
+  args.insert(args.end(), keys.begin(), keys.end());
+  return args;
+}
 
 class ZtMultiGridXcb : public zcltest::StyledX11Test {
  protected:
@@ -87,6 +101,7 @@ TEST_F(ZtMultiGridXcb, EditSelectCopyAndDeleteAsAPersonWould) {
     click.insert(click.end(), {"click", "1"});
     ASSERT_TRUE(Xdotool(click));
     ASSERT_TRUE(until([&] { return f.Current() == 3; })) << "the click left record " << f.Current();
+    EXPECT_EQ(g->ActiveLayout(), 0) << "an odd record shows in the two-line layout";
 
     // Ctrl+Space shows line 0 only, and again all lines.
     const Integer fullHeight = g->RowHeight();
@@ -127,6 +142,15 @@ TEST_F(ZtMultiGridXcb, EditSelectCopyAndDeleteAsAPersonWould) {
     ASSERT_TRUE(until([&] { return f.Current() == 4 && f.Data->State() == vcl::dsBrowse; }));
     ASSERT_TRUE(Keys({"Escape"}));
     ASSERT_TRUE(until([&] { return !g->EditMode(); }));
+    // The record moved to switches the layout: an even one shows on one
+    // line, and Up switches back to the two lines of the odd one.
+    EXPECT_EQ(g->ActiveLayout(), 1);
+    ASSERT_TRUE(Keys({"Up"}));
+    ASSERT_TRUE(until([&] { return f.Current() == 3; }));
+    EXPECT_EQ(g->ActiveLayout(), 0);
+    ASSERT_TRUE(Keys({"Down"}));
+    ASSERT_TRUE(until([&] { return f.Current() == 4; }));
+    EXPECT_EQ(g->ActiveLayout(), 1);
 
     // Shift+Down twice and Insert: four marked rows, copied with Ctrl+C.
     ASSERT_TRUE(Keys({"shift+Down", "shift+Down"}));
@@ -145,19 +169,58 @@ TEST_F(ZtMultiGridXcb, EditSelectCopyAndDeleteAsAPersonWould) {
     EXPECT_EQ(copied.substr(0, copied.find('\r')), "Číslo\tNázov\tSuma\tDátum\tZaplatené");
     ASSERT_TRUE(until([&] { return g->Focused(); }, 5000)) << "the keyboard did not come back after the copy";
 
-    // Alt+Delete: the question answered Yes deletes the four rows.
+    // Alt+Delete asks in the framework's message box. Enter takes its
+    // default, No, and nothing goes; asked again, Shift+Tab and Space
+    // answer Yes and the four rows go. The result window and the count
+    // that follow are answered by the hooks.
     std::vector<std::string> asked;
+    std::vector<Integer> answers;
     ZtSetMessageBoxHook([&](const TZtMessageBoxRequest& r) {
       asked.push_back(rtl::StringToUtf8(r.Text));
-      return Integer(vcl::mrYes);
+      if (r.Type != mdWarning) return Integer(vcl::mrOk);
+      answers.push_back(ZCLMessageBox::Show(r.Caption, r.Text, r.Type, r.Buttons, r.Default, r.Params, r.WithBeep,
+                                            r.ParentForm, r.HelpContext));
+      return answers.back();
     });
     ZtSetShowModalHook([](TObject*, TObject*) { return Integer(vcl::mrOk); });
-    ASSERT_TRUE(Keys({"alt+Delete"}));
-    const bool deleted = until([&] { return f.Data->RecordCount() == 100000 - 4; });
+    bool answered = false, saved = false;
+    {
+      TModalFormDriver<TZCLMessageBoxForm> driver(
+          this, Png(styled ? "multigrid-delete-question-styled.png" : "multigrid-delete-question.png"),
+          [](TZCLMessageBoxForm*) { return ZtMgXcbKeysOnBox({"Return"}); });
+      ASSERT_TRUE(Keys({"alt+Delete"}));
+      answered = until([&] { return answers.size() == 1; }, 20000);
+      EXPECT_TRUE(driver.Finished());
+      saved = driver.Saved();
+    }
+    EXPECT_TRUE(answered) << "the question was not answered";
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(answers, std::vector<Integer>{Integer(vcl::mrNo)});
+    EXPECT_EQ(f.Data->RecordCount(), 100000);
+    EXPECT_EQ(g->SelectedRows()->Count(), 4);
+    ASSERT_TRUE(until([&] { return g->Focused(); }, 5000)) << "the keyboard did not come back after the question";
+    // The closed box's window is gone before the next one is searched for.
+    ASSERT_TRUE(until([&] {
+      for (Integer i = 0; i < vcl::Screen->CustomFormCount(); ++i)
+        if (dynamic_cast<TZCLMessageBoxForm*>(vcl::Screen->CustomForms(i))) return false;
+      return true;
+    }, 5000));
+    bool deleted = false;
+    {
+      TModalFormDriver<TZCLMessageBoxForm> driver(
+          this, Png("multigrid-delete-yes" + Look(styled)),
+          [](TZCLMessageBoxForm*) { return ZtMgXcbKeysOnBox({"shift+Tab", "space"}); });
+      ASSERT_TRUE(Keys({"alt+Delete"}));
+      deleted = until([&] { return f.Data->RecordCount() == 100000 - 4; }, 20000);
+      EXPECT_TRUE(driver.Finished());
+    }
     ZtSetMessageBoxHook(nullptr);
     ZtSetShowModalHook(nullptr);
-    ASSERT_TRUE(deleted);
-    ASSERT_GE(asked.size(), 1u);
+    ASSERT_TRUE(deleted) << answers.size();
+    EXPECT_EQ(answers.back(), Integer(vcl::mrYes));
+    ASSERT_EQ(asked.size(), 4u) << ::testing::PrintToString(asked) << ::testing::PrintToString(answers);
+    EXPECT_EQ(asked[1], asked[0]);
+    EXPECT_EQ(asked[2], "Počet zmazaných záznamov: 4");
     EXPECT_EQ(asked[0], "Naozaj chcete vymazať 4 označené záznamy?");
     EXPECT_EQ(asked.back(), "Boli vymazané 4 záznamy.");
     EXPECT_EQ(g->SelectedRows()->Count(), 0);
