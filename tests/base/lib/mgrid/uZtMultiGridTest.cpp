@@ -30,6 +30,7 @@
 #include "platform/rtl/RtlStringList.h"
 #include "platform/styles/StyleServices.h"
 #include "platform/vcl/VclClipboard.h"
+#include "platform/vcl/VclComCtrls.h"
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclHeadless.h"
 #include "platform/vcl/VclMenus.h"
@@ -587,6 +588,65 @@ TEST_F(ZtMultiGrid, EditingThroughTheInplaceEditorWritesTheField) {
   EXPECT_FALSE(g->EditMode());
   f.Key(vcl::VK_F2);
   EXPECT_FALSE(g->EditMode());
+}
+
+TEST_F(ZtMultiGrid, OverManyRecordsTheLayoutFollowsTheRecordAndTheCalendarTakesADate) {
+  // 100,000 records: odd ones in the two-line layout 0, even ones in the
+  // one-line layout 1.
+  TMgForm f(100000, true);
+  TMgCounter layouts;
+  layouts.Data = f.Data.get();
+  TZtMultiGrid* g = f.Grid;
+  g->OnLayoutIndexNeeded = rtl::MethodOf<&TMgCounter::Layout>(&layouts);
+  g->RepaintGrid();
+  g->SetFocus();
+  struct TStep {
+    Word Key;
+    vcl::TShiftState Shift;
+    Integer Record, Layout;
+  };
+  for (const TStep& s : {TStep{vcl::VK_DOWN, {}, 2, 1}, TStep{vcl::VK_DOWN, {}, 3, 0},
+                         TStep{vcl::VK_END, {vcl::ssCtrl}, 100000, 1}, TStep{vcl::VK_UP, {}, 99999, 0}}) {
+    f.Key(s.Key, s.Shift);
+    EXPECT_EQ(f.Current(), s.Record);
+    EXPECT_EQ(g->ActiveLayout(), s.Layout) << "record " << s.Record;
+  }
+
+  // F2 and Tab to the date; the editor's button drops the calendar down
+  // on the record's date, Right moves a day on and Enter takes it.
+  f.Key(vcl::VK_F2);
+  ASSERT_TRUE(g->EditMode());
+  for (int i = 0; i < 3; ++i) g->ExecuteGridCommand(3);
+  ASSERT_EQ(g->SelectedColumn(), f.Date);
+  TZtInplaceEdit* e = g->InplaceEdit();
+  const auto stored = [&] { return f.Data->FieldByName(u"DATUM")->AsDateTime(); };
+  const double before = stored();
+  const auto press = [&](Word key) { e->Perform(vcl::WM_KEYDOWN, key, 0); };
+  e->Button()->Click();
+  ASSERT_TRUE(e->CalendarVisible());
+  EXPECT_EQ(std::floor(e->Calendar()->Date()), before);
+  press(vcl::VK_RIGHT);
+  EXPECT_TRUE(e->CalendarVisible()) << "a move in the calendar keeps it open";
+  EXPECT_EQ(stored(), before);
+  press(vcl::VK_RETURN);
+  EXPECT_FALSE(e->CalendarVisible());
+  EXPECT_EQ(stored(), before + 1);
+  EXPECT_TRUE(g->EditMode());
+  // Escape closes it and takes nothing; the editor stays.
+  e->Button()->Click();
+  ASSERT_TRUE(e->CalendarVisible());
+  press(vcl::VK_DOWN);
+  press(vcl::VK_ESCAPE);
+  EXPECT_FALSE(e->CalendarVisible());
+  EXPECT_EQ(stored(), before + 1);
+  EXPECT_TRUE(g->EditMode());
+  // Down posts the date and moves to the record in the other layout.
+  g->ExecuteGridCommand(7);
+  EXPECT_EQ(f.Current(), 100000);
+  EXPECT_EQ(g->ActiveLayout(), 1);
+  EXPECT_EQ(f.Data->State(), vcl::dsBrowse);
+  f.Key(vcl::VK_UP);
+  EXPECT_EQ(stored(), before + 1);
 }
 
 TEST_F(ZtMultiGrid, UnderACustomStyleTheEditorDrawsNoFrameOfItsOwn) {
