@@ -74,6 +74,7 @@
 #include "zt/zvcl/uVclDBGrids.h"
 #include "zt/zvcl/uZCLStringGrid.h"
 #include "zt/zvcl/uZtListBox.h"
+#include "zt/zvcl/uZCLSplitter.h"
 #include "zt/zvcl/uZtStringGrid.h"
 
 namespace zclstreamtest {
@@ -333,6 +334,7 @@ inline const std::vector<TEveryControlKind>& EveryControlKind() {
       {"TZALSynEdit", [](TComponent* o) -> TControl* { return new zt::TZALSynEdit(o); }, u"Vlastný text\r\n"},
       {"TZtSynEdit", [](TComponent* o) -> TControl* { return new zt::TZtSynEdit(o); }, u"Vlastný text\r\n"},
       {"TZtListBox", [](TComponent* o) -> TControl* { return new zt::TZtListBox(o); }},
+      {"TZCLSplitter", [](TComponent* o) -> TControl* { return new zt::TZCLSplitter(o); }},
       {"TZVclDrawGrid", [](TComponent* o) -> TControl* { return new zt::TZVclDrawGrid(o); }},
       {"TZVclDBGrid", [](TComponent* o) -> TControl* { return new zt::TZVclDBGrid(o); }},
       {"TZCLDBGrid", [](TComponent* o) -> TControl* { return new zt::TZCLDBGrid(o); }},

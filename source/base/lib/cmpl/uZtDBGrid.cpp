@@ -2054,22 +2054,21 @@ Integer gZtDBGridUnitStarts = 0;
 
 void InitializeZtDBGrid() {
   if (gZtDBGridUnitStarts++ == 0) {
-    vcl::RegisterClasses({TZtDBGrid::StaticClass(), TZtDBGridColumns::StaticClass(), TZtColExtender::StaticClass()});
+    vcl::RegisterClasses({TZCLDBGrid::StaticClass(), TZtDBGrid::StaticClass(), TZtDBGridColumns::StaticClass(),
+                          TZtColExtender::StaticClass()});
     CFxUtilityImages::InitImages();
   }
   vcl::TStyleManager::RegisterStyleHook(TZtDBGrid::StaticClass(),
                                         vcl::StyleHookClass<TZCLScrollingStyleHook>(u"TZCLScrollingStyleHook"));
-  vcl::RegisterClasses({TZCLDBGrid::StaticClass(), TZtDBGrid::StaticClass()});
 }
 
 void FinalizeZtDBGrid() {
-  vcl::UnRegisterClass(TZtDBGrid::StaticClass());
-  vcl::UnRegisterClass(TZCLDBGrid::StaticClass());
   vcl::TStyleManager::UnRegisterStyleHook(TZtDBGrid::StaticClass(),
                                           vcl::StyleHookClass<TZCLScrollingStyleHook>(u"TZCLScrollingStyleHook"));
   if (gZtDBGridUnitStarts <= 0 || --gZtDBGridUnitStarts > 0) return;
   CFxUtilityImages::DoneImages();
-  for (vcl::TPersistentClass c : {TZtColExtender::StaticClass(), TZtDBGridColumns::StaticClass(), TZtDBGrid::StaticClass()})
+  for (vcl::TPersistentClass c : {TZtColExtender::StaticClass(), TZtDBGridColumns::StaticClass(), TZtDBGrid::StaticClass(),
+                                  TZCLDBGrid::StaticClass()})
     vcl::UnRegisterClass(c);
 }
 
