@@ -10,11 +10,21 @@
 // Skipped, with the reason, without Xvfb or xdotool.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "HostTesting.h"
@@ -45,6 +55,40 @@
 namespace {
 
 using namespace zt;
+
+// The host tool: PLAVEX_TOOL (as the suite sets it), else the one the build
+// put beside the test programs' folder; "" when there is none.
+std::string ProfilerHostToolPath() {
+  if (const char* env = std::getenv("PLAVEX_TOOL"); env != nullptr && *env != '\0') return env;
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return {};
+  const std::string built = (self.parent_path().parent_path() / "plavex").string();
+  return ::access(built.c_str(), X_OK) == 0 ? built : std::string();
+}
+
+// A program started by a test: killed when the test ends before it did.
+struct TProfilerToolProcess {
+  pid_t Pid = -1;
+  ~TProfilerToolProcess() {
+    if (Pid <= 0) return;
+    ::kill(Pid, SIGKILL);
+    ::waitpid(Pid, nullptr, 0);
+  }
+  // Its exit status once it ended (within `ms`); -1 when it did not end
+  // or was ended by a signal.
+  int ExitStatus(int ms) {
+    int status = 0;
+    for (int waited = 0; Pid > 0 && waited < ms; waited += 20) {
+      if (::waitpid(Pid, &status, WNOHANG) == Pid) {
+        Pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return -1;
+  }
+};
 
 class ProfilingWindowXcb : public zcltest::X11FormTest {
  protected:
@@ -123,12 +167,75 @@ class ProfilingWindowXcb : public zcltest::X11FormTest {
     }
   }
 
+  // Records statements run through the host stand-in `db` (a count, a
+  // paged read and a batch update of the numbers class) with the window's
+  // commands and saves the profile to `file`.
+  void RecordThroughHost(entitytest::TEntityHost& db, const std::string& file) {
+  // The numbers class under a name: the rows show it as their class.
+  db.fClassActions = {{1, u"SELECT ID, TXT FROM NUMBERS ORDER BY ID"}, {3, u"UPDATE NUMBERS SET TXT = :TXT WHERE ID = :ID"}};
+  db.Define(entitytest::kNumbersPersist, u"NUMBERS", u"", u"", u"", u"", u"SELECT ID FROM NUMBERS", u"Čísla");
+  const TMaybe<TSessionConnectionItem> connection = entitytest::Connection();
+  auto run = [&](const auto& op) { return Run::Op(db.f.Context().get(), connection, op); };
+  Run::ClearThreadState();
+  // The window's commands record; it takes the recording when it stops.
+  fHandler->ShowControlForm();
+  TZtProfilingForm* form = dynamic_cast<TZtProfilerACe&>(*fService).ControlForm();
+  ASSERT_TRUE(form);
+  db.f.Host().SetSessionProfiler(fService->GetPSAProfiler());
+  ASSERT_TRUE(form->actStart->Execute());
+  run(Op::EntityCount(entitytest::kNumbersPersist));
+  TActionItem read = TActionItem::Create(entitytest::kNumbersPersist, 1, true);
+  read.DataSizeLimit = 20000;
+  TActionResult part = run(Op::ExecuteAction(read));
+  while (!part.HoldSQLCommandID.empty()) part = run(Op::ExecuteActionNextData(part));
+  TActionItem batch = TActionItem::Create(entitytest::kNumbersPersist, 3, true);
+  std::unique_ptr<TZtParameters> row(NewObject<TZtParameters>());
+  row->NewFromDataType(dtInteger, u"ID")->SetAsInteger(1);
+  row->NewFromDataType(dtString, u"TXT")->SetAsString(u"x");
+  batch.AppendBatchRow(row.get());
+  Run::Op(db.f.Context().get(), connection, Op::ExecuteVoidAction(batch));
+  ASSERT_TRUE(form->actStop->Execute());
+  db.f.Host().SetSessionProfiler(nullptr);
+  Run::ClearThreadState();
+
+  TZtProfilingHandlerFrame* frame = form->Frame(ogbAreaClassMethod);
+  vcl::TListView* list = frame->lvMethodStatistics;
+  ASSERT_TRUE(Until([&] { return list->Items()->Count() > 0; }));
+  form->SaveProfile(rtl::Utf8ToString(file));
+  EXPECT_EQ(ShownKinds(list), kRecordedKinds);
+  // Where the calls title and the filter box lie in the window: a window
+  // of another program laid out alike has them there too.
+  const vcl::TRect surface = vcl::GetSurfaceRect(form->Handle());
+  const vcl::TPoint title = CallsTitle(list), box = Center(frame->edMethodStatisticsFilter);
+  fCallsTitle = vcl::TPoint(title.X - surface.Left, title.Y - surface.Top);
+  fFilterBox = vcl::TPoint(box.X - surface.Left, box.Y - surface.Top);
+  form->Close();
+  }
+  // One row per statement kind of the recording, named by area, class and
+  // statement.
+  static inline const std::vector<String> kRecordedKinds{u"PA.Čísla.BatchExecute", u"PA.Čísla.Execute",
+                                                         u"PA.Čísla.ObjectCount", u"PA.Čísla.ReadNext"};
+  static std::vector<String> ShownKinds(vcl::TListView* list) {
+    std::vector<String> shown;
+    for (Integer i = 0; i < list->Items()->Count(); ++i) shown.push_back(list->Items()->Item(i)->Caption());
+    std::sort(shown.begin(), shown.end());
+    return shown;
+  }
+  // The screen point of the "calls" title of a statistics list.
+  static vcl::TPoint CallsTitle(vcl::TListView* list) {
+    Integer x = 0;
+    for (Integer c = 0; c < 3; ++c) x += list->Columns()->Items(c)->Width();
+    return list->ClientToScreen(vcl::TPoint(x + 30, list->HeaderHeight() / 2));
+  }
+
   std::unique_ptr<host::testing::THostFixtureBase> fHost;
   IPtr<IZtApplicationContext> fContext;
   IPtr<IZtProfilerACe> fService;
   IPtr<IZtProfilerACeController> fController;
   IPtr<IZtProfilingHandler> fHandler;
   IPtr<proftest::TMemoryStore> fStore;
+  // The calls title and the filter box, from the window's top left corner.
+  vcl::TPoint fCallsTitle, fFilterBox;
 };
 
 TEST_F(ProfilingWindowXcb, RecordFilterSortCopyAndDetails) {
@@ -178,9 +285,7 @@ TEST_F(ProfilingWindowXcb, RecordFilterSortCopyAndDetails) {
     ASSERT_TRUE(ClickAt(RowAt(list, 1)));
     ASSERT_TRUE(Until([&] { return list->ItemIndex() == 1; }));
     const String chosen = list->Items()->Item(1)->Caption();
-    Integer x = 0;
-    for (Integer c = 0; c < 3; ++c) x += list->Columns()->Items(c)->Width();
-    const vcl::TPoint callsHeader = list->ClientToScreen(vcl::TPoint(x + 30, list->HeaderHeight() / 2));
+    const vcl::TPoint callsHeader = CallsTitle(list);
     const Word before = frame->MethodsList()->GetSort();
     ASSERT_TRUE(ClickAt(callsHeader));
     ASSERT_TRUE(Until([&] { return frame->MethodsList()->GetSort() == Word(sfNumberOfCalls); }));
@@ -277,50 +382,15 @@ TEST_F(ProfilingWindowXcb, AProfileRecordedThroughTheHostOpensFromItsFile) {
   // The database's host takes the place of the fixture's empty one.
   fHost.reset();
   entitytest::TEntityHost db(true);
-  // The numbers class under a name: the rows show it as their class.
-  db.fClassActions = {{1, u"SELECT ID, TXT FROM NUMBERS ORDER BY ID"}, {3, u"UPDATE NUMBERS SET TXT = :TXT WHERE ID = :ID"}};
-  db.Define(entitytest::kNumbersPersist, u"NUMBERS", u"", u"", u"", u"", u"SELECT ID FROM NUMBERS", u"Čísla");
-  const TMaybe<TSessionConnectionItem> connection = entitytest::Connection();
-  auto run = [&](const auto& op) { return Run::Op(db.f.Context().get(), connection, op); };
-  Run::ClearThreadState();
-  // The window's commands record; it takes the recording when it stops.
-  fHandler->ShowControlForm();
+  const std::string file = Png("recorded.ap");
+  ASSERT_NO_FATAL_FAILURE(RecordThroughHost(db, file));
   TZtProfilingForm* form = dynamic_cast<TZtProfilerACe&>(*fService).ControlForm();
   ASSERT_TRUE(form);
-  db.f.Host().SetSessionProfiler(fService->GetPSAProfiler());
-  ASSERT_TRUE(form->actStart->Execute());
-  run(Op::EntityCount(entitytest::kNumbersPersist));
-  TActionItem read = TActionItem::Create(entitytest::kNumbersPersist, 1, true);
-  read.DataSizeLimit = 20000;
-  TActionResult part = run(Op::ExecuteAction(read));
-  while (!part.HoldSQLCommandID.empty()) part = run(Op::ExecuteActionNextData(part));
-  TActionItem batch = TActionItem::Create(entitytest::kNumbersPersist, 3, true);
-  std::unique_ptr<TZtParameters> row(NewObject<TZtParameters>());
-  row->NewFromDataType(dtInteger, u"ID")->SetAsInteger(1);
-  row->NewFromDataType(dtString, u"TXT")->SetAsString(u"x");
-  batch.AppendBatchRow(row.get());
-  Run::Op(db.f.Context().get(), connection, Op::ExecuteVoidAction(batch));
-  ASSERT_TRUE(form->actStop->Execute());
-  db.f.Host().SetSessionProfiler(nullptr);
-  Run::ClearThreadState();
-
-  TZtProfilingHandlerFrame* frame = form->Frame(ogbAreaClassMethod);
-  vcl::TListView* list = frame->lvMethodStatistics;
-  ASSERT_TRUE(Until([&] { return list->Items()->Count() > 0; }));
-  const std::string file = Png("recorded.ap");
-  form->SaveProfile(rtl::Utf8ToString(file));
-  // One row per statement kind, named by area, class and statement.
-  const std::vector<String> kinds{u"PA.Čísla.BatchExecute", u"PA.Čísla.Execute", u"PA.Čísla.ObjectCount",
-                                  u"PA.Čísla.ReadNext"};
-  auto shownKinds = [&] {
-    std::vector<String> shown;
-    for (Integer i = 0; i < list->Items()->Count(); ++i) shown.push_back(list->Items()->Item(i)->Caption());
-    std::sort(shown.begin(), shown.end());
-    return shown;
-  };
-  EXPECT_EQ(shownKinds(), kinds);
-  const Integer recorded = list->Items()->Count();
-  form->Close();
+  TZtProfilingHandlerFrame* frame = nullptr;
+  vcl::TListView* list = nullptr;
+  const std::vector<String>& kinds = kRecordedKinds;
+  auto shownKinds = [&] { return ShownKinds(list); };
+  const Integer recorded = Integer(kinds.size());
 
   for (const bool styled : {false, true}) {
     SCOPED_TRACE(styled ? "Kestrix" : "system");
@@ -338,9 +408,7 @@ TEST_F(ProfilingWindowXcb, AProfileRecordedThroughTheHostOpensFromItsFile) {
 
     // The "calls" title clicked twice: the paged read (most calls) comes
     // first one way and last the other.
-    Integer x = 0;
-    for (Integer c = 0; c < 3; ++c) x += list->Columns()->Items(c)->Width();
-    const vcl::TPoint callsHeader = list->ClientToScreen(vcl::TPoint(x + 30, list->HeaderHeight() / 2));
+    const vcl::TPoint callsHeader = CallsTitle(list);
     std::vector<Integer> readNextAt;
     for (const Word sort : {Word(sfNumberOfCalls), Word(256 + sfNumberOfCalls)}) {
       ASSERT_TRUE(ClickAt(callsHeader));
@@ -409,6 +477,123 @@ TEST_F(ProfilingWindowXcb, AProfileRecordedThroughTheHostOpensFromItsFile) {
     form->pgcGroupBy->SetActivePage(form->tabAreaClassMethod);
     form->Close();
   }
+  std::filesystem::remove(file);
+}
+
+// The same recording opened by a person with the host tool's "plavex
+// profile FILE": the tool's own window on the display, a click on the
+// calls title sorts, a filter typed narrows the list, Ctrl+Tab switches
+// the page, each drawn anew; Escape leaves the window open, closing it
+// ends the tool with status 0. The tool has no choice of look: it is
+// drawn in the system look.
+TEST_F(ProfilingWindowXcb, TheHostToolShowsARecordedProfileFromItsFile) {
+  const std::string tool = ProfilerHostToolPath();
+  if (tool.empty()) GTEST_SKIP() << "the host tool plavex is not built";
+  const std::string file = Png("recorded-by-host.ap");
+  {
+    fHost.reset();
+    entitytest::TEntityHost db(true);
+    ASSERT_NO_FATAL_FAILURE(RecordThroughHost(db, file));
+  }
+  TProfilerToolProcess viewer{vcltest::Spawn({tool, "profile", file}, {"DISPLAY=" + Server.Display})};
+  ASSERT_GT(viewer.Pid, 0);
+
+  // The tool's window, found by the file in its caption. xdotool's search
+  // gives up when a window goes away under it: a failed one is tried again.
+  const std::string out = Png("viewer-window.txt");
+  auto xdoOut = [&](const std::vector<std::string>& args) {
+    std::vector<std::string> all{XdotoolPath};
+    all.insert(all.end(), args.begin(), args.end());
+    if (!vcltest::RunOnDisplay(all, Server.Display, 20000, out)) return std::string();
+    std::ifstream in(out);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  std::string window;
+  for (int attempt = 0; attempt < 3 && window.empty(); ++attempt)
+    window = xdoOut({"search", "--sync", "--onlyvisible", "--name", "recorded-by-host"});
+  window = window.substr(0, window.find('\n'));
+  ASSERT_FALSE(window.empty()) << "the tool's window did not show";
+  ASSERT_TRUE(Xdotool({"windowfocus", "--sync", window}));
+  std::istringstream geometry(xdoOut({"getwindowgeometry", "--shell", window}));
+  Integer x = -1, y = -1, width = 0, height = 0;
+  for (std::string line; std::getline(geometry, line);) {
+    const size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    const std::string key = line.substr(0, eq);
+    const Integer value = std::atoi(line.c_str() + eq + 1);
+    if (key == "X") x = value;
+    if (key == "Y") y = value;
+    if (key == "WIDTH") width = value;
+    if (key == "HEIGHT") height = value;
+  }
+  ASSERT_GT(width, fCallsTitle.X);
+  ASSERT_GT(height, fFilterBox.Y);
+  const vcl::TRect shown(x, y, x + width, y + height);
+  auto pixels = [&] {
+    std::vector<std::uint32_t> p;
+    vcl::WindowBackend().ReadScreen(shown, p);
+    return p;
+  };
+  // The window no longer changing.
+  auto settled = [&] {
+    std::vector<std::uint32_t> last = pixels();
+    return Until([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      std::vector<std::uint32_t> now = pixels();
+      const bool still = now == last;
+      last = std::move(now);
+      return still;
+    });
+  };
+  // The window drawn anew after a step (and then no longer changing).
+  auto redrawn = [&](const std::vector<std::uint32_t>& before) {
+    return Until([&] { return pixels() != before; }) && settled();
+  };
+  auto clickAt = [&](vcl::TPoint p) {
+    return Xdotool({"mousemove", "--window", window, std::to_string(p.X), std::to_string(p.Y), "click", "1"});
+  };
+  auto snapshot = [&](const char* name) { EXPECT_TRUE(vcl::SaveScreenToPng(shown, rtl::Utf8ToString(Png(name)))); };
+  std::vector<std::uint32_t> before;
+  ASSERT_TRUE(Until([&] { return !(before = pixels()).empty(); }));
+  ASSERT_TRUE(redrawn({})) << "the tool's window never settled";
+  before = pixels();
+  snapshot("profile-tool.png");
+
+  // The calls title clicked twice: most calls first (the paged read leads,
+  // as it does at first), then fewest first. The second click, the pointer
+  // where it was, turns the order round.
+  ASSERT_TRUE(clickAt(fCallsTitle));
+  ASSERT_TRUE(settled());
+  before = pixels();
+  ASSERT_TRUE(clickAt(fCallsTitle));
+  EXPECT_TRUE(redrawn(before)) << "the calls title clicked twice did not turn the order round";
+  snapshot("profile-tool-sorted.png");
+  const std::vector<std::uint32_t> sorted = pixels();
+
+  // A filter typed narrows the list; cleared, the rows come back.
+  ASSERT_TRUE(clickAt(fFilterBox));
+  before = pixels();
+  ASSERT_TRUE(Keys({"ctrl+a", "BackSpace", "N", "e", "x", "t"}));
+  EXPECT_TRUE(redrawn(before)) << "the filter changed nothing";
+  snapshot("profile-tool-filtered.png");
+  before = pixels();
+  ASSERT_TRUE(Keys({"ctrl+a", "BackSpace"}));
+  EXPECT_TRUE(redrawn(before)) << "clearing the filter changed nothing";
+
+  // Ctrl+Tab: the next page, then the areas page.
+  for (int page = 0; page < 2; ++page) {
+    before = pixels();
+    ASSERT_TRUE(Keys({"ctrl+Tab"}));
+    EXPECT_TRUE(redrawn(before)) << "Ctrl+Tab " << page << " showed no other page";
+  }
+  snapshot("profile-tool-areas.png");
+  EXPECT_NE(pixels(), sorted);
+
+  // Escape does not close the profiler; closing the window ends the tool.
+  ASSERT_TRUE(Keys({"Escape"}));
+  EXPECT_EQ(viewer.ExitStatus(500), -1) << "Escape closed the window";
+  ASSERT_TRUE(Xdotool({"windowclose", window}));
+  EXPECT_EQ(viewer.ExitStatus(20000), 0);
   std::filesystem::remove(file);
 }
 
