@@ -1,12 +1,14 @@
 // A form with a multi grid over a memory data set of payments in two
 // layouts: layout 0 shows number, name and amount on line 0 and the date
-// and paid flag on line 1; layout 1 (records with an even number, when the
-// fixture chooses layouts) shows the name alone, elastic.
+// and paid flag on line 1 (and, when asked, a roll column of firms after
+// them); layout 1 (records with an even number, when the fixture chooses
+// layouts) shows the name alone, elastic.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -25,24 +27,39 @@ using namespace zt;
 using namespace zt::mg;
 
 // CISLO 1..count, NAZOV "Platba N", SUMA N * 1000.25 ("#,##0.00"),
-// DATUM 1 January 2024 + N days, ZAPLATENE for odd N.
-inline std::unique_ptr<TZtMemoryDataset> MgPayments(Integer count) {
+// DATUM 1 January 2024 + N days, ZAPLATENE for odd N; with firms, FIRMA
+// "0000000101" (the ID of a firm in the host stand-in's roll) for every N.
+inline std::unique_ptr<TZtMemoryDataset> MgPayments(Integer count, bool firms = false) {
   auto ds = std::make_unique<TZtMemoryDataset>();
   ds->FieldDefs()->Add(u"CISLO", vcl::ftInteger);
   ds->FieldDefs()->Add(u"NAZOV", vcl::ftString, 30);
   ds->FieldDefs()->Add(u"SUMA", vcl::ftFloat);
   ds->FieldDefs()->Add(u"DATUM", vcl::ftDateTime);
   ds->FieldDefs()->Add(u"ZAPLATENE", vcl::ftBoolean);
+  if (firms) ds->FieldDefs()->Add(u"FIRMA", vcl::ftString, 10);
   ds->Open();
   static_cast<vcl::TNumericField*>(ds->FieldByName(u"SUMA"))->SetDisplayFormat(u"#,##0.00");
   ds->DisableControls();
-  for (Integer i = 1; i <= count; ++i)
-    ds->AppendRecord({rtl::Variant(i), rtl::Variant(u"Platba " + rtl::IntToStr(i)), rtl::Variant(i * 1000.25),
-                      rtl::Variant(45292.0 + i), rtl::Variant(i % 2 == 1)});
+  for (Integer i = 1; i <= count; ++i) {
+    std::vector<rtl::Variant> values = {rtl::Variant(i), rtl::Variant(u"Platba " + rtl::IntToStr(i)),
+                                        rtl::Variant(i * 1000.25), rtl::Variant(45292.0 + i), rtl::Variant(i % 2 == 1)};
+    if (firms) values.push_back(rtl::Variant(u"0000000101"));
+    ds->AppendRecord(values);
+  }
   ds->EnableControls();
   ds->First();
   return ds;
 }
+
+// A roll column that asks its own session for its roll: the grid can stay
+// outside any user's session (whose rights its copy would ask) while the
+// roll comes from a host's user.
+class TMgSessionRollColumn : public TZtMultiGridRollColumn {
+ public:
+  using TZtMultiGridRollColumn::TZtMultiGridRollColumn;
+  std::function<IPtr<IZtContext>()> Session;
+  IPtr<IZtContext> GetContext() override { return Session ? Session() : TZtMultiGridRollColumn::GetContext(); }
+};
 
 // The grid's form, data and columns.
 struct TMgForm {
@@ -53,6 +70,9 @@ struct TMgForm {
   TZtMultiGridColumn *Number = nullptr, *Name = nullptr, *Amount = nullptr, *Wide = nullptr;
   TZtMultiGridDateColumn* Date = nullptr;
   TZtMultiGridBooleanColumn* Paid = nullptr;
+  // The firm on line 1 of layout 0 after the paid flag, with firms only;
+  // the test gives it its roll's class and session.
+  TMgSessionRollColumn* Firm = nullptr;
 
   template <class C>
   C* AddColumn(const char16_t* name, const char16_t* field, const char16_t* caption, Integer layout, Integer line,
@@ -69,8 +89,8 @@ struct TMgForm {
     return c;
   }
 
-  explicit TMgForm(Integer records, bool twoLayouts = false) {
-    Data = MgPayments(records);
+  explicit TMgForm(Integer records, bool twoLayouts = false, bool firms = false) {
+    Data = MgPayments(records, firms);
     Source.SetDataSet(Data.get());
     Form = rtl::NewObject<vcl::TForm>(nullptr);
     Form->SetBounds(0, 0, 640, 420);
@@ -86,6 +106,7 @@ struct TMgForm {
     Amount = AddColumn<TZtMultiGridColumn>(u"colAmount", u"SUMA", u"Suma", 0, 0, 2, 120);
     Date = AddColumn<TZtMultiGridDateColumn>(u"colDate", u"DATUM", u"Dátum", 0, 1, 0, 100);
     Paid = AddColumn<TZtMultiGridBooleanColumn>(u"colPaid", u"ZAPLATENE", u"Zaplatené", 0, 1, 1, 80);
+    if (firms) Firm = AddColumn<TMgSessionRollColumn>(u"colFirm", u"FIRMA", u"Firma", 0, 1, 2, 160);
     if (twoLayouts) {
       Wide = AddColumn<TZtMultiGridColumn>(u"colWide", u"NAZOV", u"Názov platby", 1, 0, 0, 100);
       Wide->SetElastic(true);

@@ -3,7 +3,8 @@
 // driven with xdotool as a person would, in the system look and in the
 // framework's style: a click on a row, the layout switched by moving
 // between an odd and an even record, the lines switched with Ctrl+Space,
-// a date edited through the calendar, a Boolean flipped with Space, rows
+// a date edited through the calendar, a Boolean flipped with Space, a firm
+// taken from the suggestions of its roll column, rows
 // marked with Shift+Down and Insert, copied with Ctrl+C and deleted with
 // Alt+Delete after the message box's question, answered No with Enter and
 // then Yes with Shift+Tab and Space. A roll column of firms (over the host
@@ -43,6 +44,11 @@ namespace {
 using namespace zt;
 using namespace zt::mg;
 
+struct TMgXcbUser : rtl::TObject {
+  host::THost* Host = nullptr;
+  IPtr<IZtContext> Context(rtl::TObject*) { return Host->UserContext(); }
+};
+
 struct TMgXcbLayouts : rtl::TObject {
   vcl::TDataSet* Data = nullptr;
   // Even records on one line (layout 1), odd ones on two (layout 0).
@@ -78,11 +84,22 @@ TEST_F(ZtMultiGridXcb, EditSelectCopyAndDeleteAsAPersonWould) {
   for (const bool styled : {false, true}) {
     SCOPED_TRACE(styled ? "Kestrix" : "system");
     UseLook(styled);
+    host::testing::THostFixtureBase h;
+    host::testing::LoadFirmsRoll(h.Host());
+    constexpr Integer delay = 300;
+    ASSERT_EQ(rolledittest::UseWhispererDelay(h.Context(), delay, "mgrid-xcb-big-ZANTOR.CFG"), delay);
+    TMgXcbUser user;
+    user.Host = &h.Host();
     TMgXcbLayouts layouts;
-    mgtest::TMgForm f(100000, true);
+    mgtest::TMgForm f(100000, true, true);
     TZtMultiGrid* g = f.Grid;
     layouts.Data = f.Data.get();
     g->OnLayoutIndexNeeded = rtl::MethodOf<&TMgXcbLayouts::Layout>(&layouts);
+    // The firm's roll comes from the host stand-in's user; the grid stays
+    // outside a session, as the stand-in's user holds no right to copy.
+    f.Firm->Session = [&] { return user.Context(nullptr); };
+    f.Firm->SetClassGuid(host::testing::FirmsRollClass);
+    f.Firm->SetTextField(u"CODE");
     const std::string title = styled ? "MultiGridStyled" : "MultiGrid";
     f.Form->SetCaption(rtl::Utf8ToString(title));
     f.Form->SetBounds(40, 40, 660, 460);
@@ -132,22 +149,53 @@ TEST_F(ZtMultiGridXcb, EditSelectCopyAndDeleteAsAPersonWould) {
     ASSERT_TRUE(until([&] { return !edit->CalendarVisible(); }));
     EXPECT_DOUBLE_EQ(f.Data->FieldByName(u"DATUM")->AsDateTime(), before + 1);
 
-    // Tab to the paid flag; Space flips it; Down posts the record.
+    // Tab to the paid flag; Space flips it.
     const bool paid = f.Data->FieldByName(u"ZAPLATENE")->AsBoolean();
     ASSERT_TRUE(Keys({"Tab"}));
     ASSERT_TRUE(until([&] { return g->SelectedColumn() == f.Paid; }));
     ASSERT_TRUE(Keys({"space"}));
     ASSERT_TRUE(until([&] { return f.Data->FieldByName(u"ZAPLATENE")->AsBoolean() != paid; }));
+
+    // Tab to the firm (ALFA); part of a name typed: ALFA by its code and
+    // GAMA by its name (Alžbeta Gama) show after the pause; Down and Enter
+    // take GAMA. Down then posts the record.
+    ASSERT_TRUE(Keys({"Tab"}));
+    ASSERT_TRUE(until([&] { return g->SelectedColumn() == f.Firm && g->InplaceEdit()->IsVisible(); }))
+        << "Tab did not reach the firm";
+    TZtInplaceEdit* firm = g->InplaceEdit();
+    EXPECT_EQ(rtl::StringToUtf8(firm->Text()), "ALFA");
+    ASSERT_TRUE(Keys({"ctrl+a"}));
+    ASSERT_TRUE(Xdotool({"type", "--delay", "120", "al"}));
+    ASSERT_TRUE(until([&] { return firm->SuggestionsShown(); })) << "no suggestions";
+    EXPECT_EQ(firm->SuggestionCount(), 2);
+    const vcl::HWND popup = firm->SuggestionPopup()->Handle();
+    ASSERT_TRUE(ShowsOnScreen(popup));
+    vcl::Application->ProcessMessages();
+    f.Form->Update();
+    vcl::TRect shot = vcl::GetSurfaceRect(f.Form->Handle());
+    rtl::UnionRect(shot, shot, vcl::GetSurfaceRect(popup));
+    EXPECT_TRUE(vcl::SaveScreenToPng(shot, rtl::Utf8ToString(Png("multigrid-firm-suggestions" + Look(styled)))));
+    ASSERT_TRUE(Keys({"Down", "Return"}));
+    ASSERT_TRUE(until([&] { return f.Data->FieldByName(u"FIRMA")->AsString() == u"0000000601"; }))
+        << rtl::StringToUtf8(f.Data->FieldByName(u"FIRMA")->AsString());
+    EXPECT_FALSE(firm->SuggestionsShown());
+    EXPECT_EQ(rtl::StringToUtf8(firm->Text()), "GAMA");
+    EXPECT_EQ(f.Current(), 3) << "Enter on the suggestions moved the record";
     ASSERT_TRUE(Keys({"Down"}));
     ASSERT_TRUE(until([&] { return f.Current() == 4 && f.Data->State() == vcl::dsBrowse; }));
+    EXPECT_EQ(rtl::StringToUtf8(f.Data->FieldByName(u"FIRMA")->AsString()), "0000000101");
     ASSERT_TRUE(Keys({"Escape"}));
     ASSERT_TRUE(until([&] { return !g->EditMode(); }));
     // The record moved to switches the layout: an even one shows on one
-    // line, and Up switches back to the two lines of the odd one.
+    // line, and Up switches back to the two lines of the odd one, which
+    // kept the date, the flag and the firm.
     EXPECT_EQ(g->ActiveLayout(), 1);
     ASSERT_TRUE(Keys({"Up"}));
     ASSERT_TRUE(until([&] { return f.Current() == 3; }));
     EXPECT_EQ(g->ActiveLayout(), 0);
+    EXPECT_DOUBLE_EQ(f.Data->FieldByName(u"DATUM")->AsDateTime(), before + 1);
+    EXPECT_NE(f.Data->FieldByName(u"ZAPLATENE")->AsBoolean(), paid);
+    EXPECT_EQ(rtl::StringToUtf8(f.Data->FieldByName(u"FIRMA")->AsString()), "0000000601");
     ASSERT_TRUE(Keys({"Down"}));
     ASSERT_TRUE(until([&] { return f.Current() == 4; }));
     EXPECT_EQ(g->ActiveLayout(), 1);
@@ -166,7 +214,7 @@ TEST_F(ZtMultiGridXcb, EditSelectCopyAndDeleteAsAPersonWould) {
       return std::count(t.begin(), t.end(), '\n') == 5;
     })) << rtl::StringToUtf8(vcl::Clipboard()->AsText());
     const std::string copied = rtl::StringToUtf8(vcl::Clipboard()->AsText());
-    EXPECT_EQ(copied.substr(0, copied.find('\r')), "Číslo\tNázov\tSuma\tDátum\tZaplatené");
+    EXPECT_EQ(copied.substr(0, copied.find('\r')), "Číslo\tNázov\tSuma\tDátum\tZaplatené\tFirma");
     ASSERT_TRUE(until([&] { return g->Focused(); }, 5000)) << "the keyboard did not come back after the copy";
 
     // Alt+Delete asks in the framework's message box. Enter takes its
@@ -230,11 +278,6 @@ TEST_F(ZtMultiGridXcb, EditSelectCopyAndDeleteAsAPersonWould) {
                                      rtl::Utf8ToString(Png(styled ? "multigrid-deleted-styled.png" : "multigrid-deleted.png"))));
   }
 }
-
-struct TMgXcbUser : rtl::TObject {
-  host::THost* Host = nullptr;
-  IPtr<IZtContext> Context(rtl::TObject*) { return Host->UserContext(); }
-};
 
 // A form of its own title with a multi grid over two records: their number
 // (CISLO, shown in the grid's first column) and one more field that the
