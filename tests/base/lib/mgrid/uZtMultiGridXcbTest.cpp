@@ -49,6 +49,20 @@ struct TMgXcbUser : rtl::TObject {
   IPtr<IZtContext> Context(rtl::TObject*) { return Host->UserContext(); }
 };
 
+// The host stand-in with its roll of firms, its suggestions shown after a
+// short pause, and its user.
+struct TMgXcbFirms {
+  host::testing::THostFixtureBase Fixture;
+  TMgXcbUser User;
+  static constexpr Integer Delay = 300;
+  // False when the pause could not be set.
+  bool Load(const char* config) {
+    host::testing::LoadFirmsRoll(Fixture.Host());
+    User.Host = &Fixture.Host();
+    return rolledittest::UseWhispererDelay(Fixture.Context(), Delay, config) == Delay;
+  }
+};
+
 struct TMgXcbLayouts : rtl::TObject {
   vcl::TDataSet* Data = nullptr;
   // Even records on one line (layout 1), odd ones on two (layout 0).
@@ -84,12 +98,8 @@ TEST_F(ZtMultiGridXcb, EditSelectCopyAndDeleteAsAPersonWould) {
   for (const bool styled : {false, true}) {
     SCOPED_TRACE(styled ? "Kestrix" : "system");
     UseLook(styled);
-    host::testing::THostFixtureBase h;
-    host::testing::LoadFirmsRoll(h.Host());
-    constexpr Integer delay = 300;
-    ASSERT_EQ(rolledittest::UseWhispererDelay(h.Context(), delay, "mgrid-xcb-big-ZANTOR.CFG"), delay);
-    TMgXcbUser user;
-    user.Host = &h.Host();
+    TMgXcbFirms firms;
+    ASSERT_TRUE(firms.Load("mgrid-xcb-big-ZANTOR.CFG"));
     TMgXcbLayouts layouts;
     mgtest::TMgForm f(100000, true, true);
     TZtMultiGrid* g = f.Grid;
@@ -97,7 +107,7 @@ TEST_F(ZtMultiGridXcb, EditSelectCopyAndDeleteAsAPersonWould) {
     g->OnLayoutIndexNeeded = rtl::MethodOf<&TMgXcbLayouts::Layout>(&layouts);
     // The firm's roll comes from the host stand-in's user; the grid stays
     // outside a session, as the stand-in's user holds no right to copy.
-    f.Firm->Session = [&] { return user.Context(nullptr); };
+    f.Firm->Session = [&] { return firms.User.Context(nullptr); };
     f.Firm->SetClassGuid(host::testing::FirmsRollClass);
     f.Firm->SetTextField(u"CODE");
     const std::string title = styled ? "MultiGridStyled" : "MultiGrid";
@@ -329,12 +339,8 @@ TEST_F(ZtMultiGridXcb, ARollColumnTakesASuggestion) {
   for (const bool styled : {false, true}) {
     SCOPED_TRACE(styled ? "Kestrix" : "system");
     UseLook(styled);
-    host::testing::THostFixtureBase h;
-    host::testing::LoadFirmsRoll(h.Host());
-    constexpr Integer delay = 300;
-    ASSERT_EQ(rolledittest::UseWhispererDelay(h.Context(), delay, "mgrid-xcb-ZANTOR.CFG"), delay);
-    TMgXcbUser user;
-    user.Host = &h.Host();
+    TMgXcbFirms firms;
+    ASSERT_TRUE(firms.Load("mgrid-xcb-ZANTOR.CFG"));
 
     const std::string title = styled ? "FirmyStyled" : "Firmy";
     TMgXcbTwoRecords t(title, u"FIRMA", vcl::ftString, 10, rtl::Variant(u"0000000101"), rtl::Variant(u"0000000201"),
@@ -342,7 +348,7 @@ TEST_F(ZtMultiGridXcb, ARollColumnTakesASuggestion) {
     TZtMemoryDataset& data = t.Data;
     vcl::TForm* form = t.Form;
     TZtMultiGrid* g = t.Grid;
-    g->OnGetContext = rtl::MethodOf<&TMgXcbUser::Context>(&user);
+    g->OnGetContext = rtl::MethodOf<&TMgXcbUser::Context>(&firms.User);
     auto* firm = t.Add<TZtMultiGridRollColumn>(u"colFirm", u"FIRMA", u"Firma", 160);
     firm->SetClassGuid(host::testing::FirmsRollClass);
     firm->SetTextField(u"CODE");
