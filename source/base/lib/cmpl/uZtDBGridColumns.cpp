@@ -347,4 +347,12 @@ void TZtDBGridColumns::ClearCacheOnColumns() {
   for (Integer i = 0; i < Count(); ++i) GetColumn(i)->ColExtender()->ClearCache();
 }
 
+void TZtDBGridColumns::ClearCacheOnCurrentRow(TDataSet* dataSet) {
+  if (!dynamic_cast<TZtCustomObjectDataSet*>(dataSet)) {
+    ClearCacheOnColumns();
+    return;
+  }
+  for (Integer i = 0; i < Count(); ++i) GetColumn(i)->ColExtender()->ClearCacheOnCurrentRow();
+}
+
 }  // namespace zt

@@ -241,6 +241,10 @@ class TZtDBGridColumns : public TZCLDBGridColumns {
   TZtColumn* GetColumnByIdentificator(StringView id) const;
   // Every column's extender drops its kept values.
   void ClearCacheOnColumns();
+  // Every column's extender drops the values it keeps for the current
+  // record of `dataSet`; over a data set without objects (nothing is kept
+  // per object there), every kept value.
+  void ClearCacheOnCurrentRow(TDataSet* dataSet);
 };
 
 }  // namespace zt

@@ -37,6 +37,14 @@ void TZtDBGridDataLink::DataSetChanged() {
   grid->AfterSelectionChanged = saved;
 }
 
+void TZtDBGridDataLink::EditingChanged() {
+  TGridDataLink::EditingChanged();
+  auto* grid = dynamic_cast<TZtDBGrid*>(Grid());
+  TDataSet* dataSet = DataSet();
+  if (!grid || !dataSet || vcl::dsEditModes.Contains(dataSet->State())) return;
+  if (TZtDBGridColumns* columns = grid->Columns()) columns->ClearCacheOnCurrentRow(dataSet);
+}
+
 void TZtDBGridDataLink::FocusControl(TField** field) {
   if (IsModified()) TGridDataLink::FocusControl(field);
 }

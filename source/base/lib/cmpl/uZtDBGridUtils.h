@@ -39,6 +39,9 @@ class TZtDBGridDataLink : public TGridDataLink {
 
  protected:
   void DataSetChanged() override;
+  // Once the record is written or its changes dropped, the columns
+  // evaluate its values again.
+  void EditingChanged() override;
   void FocusControl(TField** field) override;
 };
 

@@ -878,8 +878,8 @@ TEST_F(ZtDBGrid, TheEvaluatorsReportChannelComesFromTheRegistryAndGoesWithTheGri
 
 // An expression column over an object data set keeps each firm's value per
 // object and version: a kept value is shown without evaluating, another
-// version, a row cleared by ClearCacheOnCurrentRow and a layout change are
-// evaluated again; a configured size of 0 keeps nothing, and neither does
+// version, a row cleared by ClearCacheOnCurrentRow or left by a post or a
+// cancel, and a layout change are evaluated again; a configured size of 0 keeps nothing, and neither does
 // a data set without objects.
 TEST_F(ZtDBGrid, AnExpressionColumnKeepsItsValuesPerObjectAndVersion) {
   const TGUID firmClass = TGUID::Parse("{3F2E1D0C-4B5A-4697-8877-665544332211}");
@@ -930,6 +930,15 @@ TEST_F(ZtDBGrid, AnExpressionColumnKeepsItsValuesPerObjectAndVersion) {
   x->Cache()->ChangeValueResult(oid, 2, 0, kept);
   x->ClearCacheOnCurrentRow();
   EXPECT_EQ(U8(x->GetDisplayValueAsString()), "2") << "the current row's values are stale";
+  // Leaving edit mode, by cancelling or by posting, does the same through
+  // the grid's data link.
+  for (const bool post : {false, true}) {
+    x->Cache()->ChangeValueResult(oid, 2, 0, kept);
+    firms.Edit();
+    EXPECT_EQ(U8(x->GetDisplayValueAsString()), "kept") << "kept while the record is edited";
+    post ? firms.Post() : firms.Cancel();
+    EXPECT_EQ(U8(x->GetDisplayValueAsString()), "2") << (post ? "posted" : "cancelled");
+  }
   x->Cache()->ChangeValueResult(oid, 2, 0, kept);
   Grid->LayoutChanged();
   EXPECT_NE(U8(x->Cache()->ValueResultOf(oid, 2, 0, found).Data), "kept") << "a layout change forgets";
