@@ -78,8 +78,17 @@ void TZtSiteRequestMessenger::Proceed(const TGUID& siteID) {
   TQueue* queue = found->second.get();
   bool aborted = false;
   size_t index = 0;
-  ++fWalking;
-  try {
+  // Items whose receivers went while the queue was walked are purged once
+  // the outermost walk ends, however it ends.
+  struct TWalk {
+    TZtSiteRequestMessenger* Messenger;
+    explicit TWalk(TZtSiteRequestMessenger* m) : Messenger(m) { ++Messenger->fWalking; }
+    ~TWalk() {
+      if (--Messenger->fWalking == 0) Messenger->Purge();
+    }
+  };
+  {
+    TWalk walk(this);
     while (index < queue->size()) {
       bool dispatched = true;  // an item whose receiver was freed is dropped
       if ((*queue)[index]->Receiver()) {
@@ -91,21 +100,12 @@ void TZtSiteRequestMessenger::Proceed(const TGUID& siteID) {
       }
       // A handler may have dropped the queue (Cancel) meanwhile.
       found = fSites.find(key);
-      if (found == fSites.end() || found->second.get() != queue) {
-        --fWalking;
-        if (fWalking == 0) Purge();
-        return;
-      }
+      if (found == fSites.end() || found->second.get() != queue) return;
       if (dispatched) queue->erase(queue->begin() + std::ptrdiff_t(index));
       else ++index;
     }
-  } catch (...) {
-    if (--fWalking == 0) Purge();
-    throw;
+    if (queue->empty()) fSites.erase(key);
   }
-  --fWalking;
-  if (queue->empty()) fSites.erase(key);
-  if (fWalking == 0) Purge();
   if (aborted) Abort();
 }
 
