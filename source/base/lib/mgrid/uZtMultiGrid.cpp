@@ -1933,15 +1933,12 @@ void TZtMultiGrid::MouseDown(vcl::TMouseButton button, TShiftState shift, Intege
 }
 
 void TZtMultiGrid::UpdateTitleHint(Integer x, Integer y) {
+  // What the pointer is over (the grid itself for the visible-line
+  // toggle); the hint text is made only when that changes.
   rtl::TObject* about = nullptr;
-  String hint;
   if (fOptions.Contains(goHeaders) && !ComponentState().Contains(vcl::csDesigning) && y >= 0 && y <= fRowHeight) {
     if (OnVisibleLineToggle(x, y)) {
       about = this;
-      hint = rtl::Format(SZtMultiGridToggleHint, {vcl::ShortCutToText(vcl::ShortCut(vcl::VK_SPACE, {vcl::ssCtrl}))}) +
-             u"\r\n" +
-             rtl::Format(SZtMultiGridMenuHint,
-                         {vcl::ShortCutToText(vcl::ShortCut(vcl::VK_SPACE, {vcl::ssCtrl, vcl::ssShift}))});
     } else if (const TColumnList* layout = GetLayouts(ActiveLayout())) {
       const TRect cells = GetCellsRect(0);
       for (TZtMultiGridCustomColumn* c : *layout) {
@@ -1949,7 +1946,6 @@ void TZtMultiGrid::UpdateTitleHint(Integer x, Integer y) {
         const TRect r(cells.Left + c->Left(), cells.Top, cells.Left + c->Left() + c->Width() + 1, cells.Bottom);
         if (!r.Contains(vcl::TPoint(x, y))) continue;
         about = c;
-        hint = c->Hint().find_first_not_of(u' ') == String::npos ? c->Caption() : c->Hint();
         break;
       }
     }
@@ -1964,6 +1960,16 @@ void TZtMultiGrid::UpdateTitleHint(Integer x, Integer y) {
   }
   if (about == fHintColumn) return;
   fHintColumn = about;
+  String hint;
+  if (about == this) {
+    hint = rtl::Format(SZtMultiGridToggleHint, {vcl::ShortCutToText(vcl::ShortCut(vcl::VK_SPACE, {vcl::ssCtrl}))}) +
+           u"\r\n" +
+           rtl::Format(SZtMultiGridMenuHint,
+                       {vcl::ShortCutToText(vcl::ShortCut(vcl::VK_SPACE, {vcl::ssCtrl, vcl::ssShift}))});
+  } else {
+    auto* c = static_cast<TZtMultiGridCustomColumn*>(about);
+    hint = c->Hint().find_first_not_of(u' ') == String::npos ? c->Caption() : c->Hint();
+  }
   SetHint(hint);
   vcl::Application->CancelHint();
   if (HandleAllocated()) vcl::Application->ActivateHint(ClientToScreen(vcl::TPoint(x, y)));
