@@ -175,12 +175,6 @@ void TZALSynEdit::ExecuteCommand(TSynEditorCommand command, rtl::Char ch, const 
   TCustomSynEdit::ExecuteCommand(command, ch, data);
 }
 
-// A drop changes the text: the data set goes into edit mode first.
-void TZALSynEdit::DragDrop(rtl::TObject* source, Integer x, Integer y) {
-  if (Usable()) FDataLink->Edit();
-  TCustomSynEdit::DragDrop(source, x, y);
-}
-
 void TZALSynEdit::DoChange() {
   if (Usable() && !fLoading) FDataLink->Modified();
   TCustomSynEdit::DoChange();

@@ -61,7 +61,6 @@ class TZALSynEdit : public vcl::TCustomSynEdit, public virtual IZtDataLinkContro
  protected:
   void Notification(vcl::TComponent* component, vcl::TOperation operation) override;
   void ExecuteCommand(vcl::TSynEditorCommand command, rtl::Char ch, const String* data) override;
-  void DragDrop(rtl::TObject* source, Integer x, Integer y) override;
   void DoChange() override;
   void LinesChanged() override;
   void DoEnter() override;
