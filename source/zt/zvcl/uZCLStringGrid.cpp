@@ -567,7 +567,7 @@ void TZCLCustStringGrid::DoTopLeftChanged() {
 
 void TZCLCustStringGrid::DimensionsChanged(Integer aOldColCount, Integer aOldRowCount) {
   TZVclStringGrid::DimensionsChanged(aOldColCount, aOldRowCount);
-  if (RowCount() > 0) SetRowHeights(0, fDefaultHeaderHeight);
+  if (RowCount() > 0 && FixedRows() > 0) SetRowHeights(0, fDefaultHeaderHeight);
   // Under a custom style the glyph column gives way to the row colours.
   if (CustomStyleActive() && fVisibleCursor && ColCount() > 0) SetColWidths(0, 0);
 }
