@@ -2,15 +2,21 @@
 // of the data set its data link looks at.
 //
 // Bookmarks compare as byte strings (equal length, equal bytes); membership
-// tests are hash lookups. `ToArray` gives the members as an array, kept
-// until the next change. Every change is announced through `OnChange`
-// (insertions and clearing are held back inside BeginUpdate/EndUpdate and
-// announced once at the outermost EndUpdate; removals are announced each).
-// A control that shows the selection repaints in `InvalidateAll` and
-// `InvalidateCurrentRow`, which do nothing here.
+// tests are hash lookups. The members lie in one flat array, each bookmark
+// of up to 16 bytes inside its entry (longer ones in a shared byte pool), so
+// a list of a million rows is one allocation, not a million, and rows taken
+// in the data set's order are looked up in neighbouring memory. `ToArray`
+// gives the members as an array, kept until the next change. Every change
+// is announced through `OnChange` (insertions and clearing are held back
+// inside BeginUpdate/EndUpdate and announced once at the outermost
+// EndUpdate; removals are announced each). A control that shows the
+// selection repaints in `InvalidateAll` and `InvalidateCurrentRow`, which do
+// nothing here.
 #pragma once
 
-#include <unordered_set>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
 #include <vector>
 
 #include "platform/db/DbTypes.h"
@@ -28,8 +34,10 @@ class TBookmarkList : public rtl::TObject {
   explicit TBookmarkList(TDataLink* link);
   ~TBookmarkList() override;
 
-  Integer Count() const { return Integer(fList.size()); }
-  bool Find(const TBookmark& bookmark) const { return fList.count(bookmark) != 0; }
+  Integer Count() const { return Integer(fItems.size()); }
+  bool Find(const TBookmark& bookmark) const { return FindBytes(bookmark.data(), bookmark.size()); }
+  // The same for the `size` bytes at `data`.
+  bool FindBytes(const Byte* data, size_t size) const { return SlotOf(data, size, HashOf(data, size)) >= 0; }
   bool Contains(const TBookmark& bookmark) const { return Find(bookmark); }
   // Adds the bookmark (nothing new for one already there).
   void InsertBookmark(const TBookmark& bookmark);
@@ -38,6 +46,8 @@ class TBookmarkList : public rtl::TObject {
   void RemoveBookmark(const TBookmark& bookmark);
   // Empties the list; nothing at all when it is empty.
   void Clear();
+  // Makes room for `count` members, so that adding that many grows nothing.
+  void Reserve(Integer count);
   // Exchanges the members with `other`'s without copying one; each list
   // whose members changed announces it as Clear does.
   void Swap(TBookmarkList& other);
@@ -73,8 +83,36 @@ class TBookmarkList : public rtl::TObject {
 
   rtl::TNotifyEvent OnChange;
 
-  auto begin() const { return fList.begin(); }
-  auto end() const { return fList.end(); }
+  // Enumerates the members (in the set's order) as bookmarks made on the
+  // fly; the list must not change while one is in use.
+  class TEnumerator {
+   public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = TBookmark;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const TBookmark*;
+    using reference = TBookmark;
+    TEnumerator() = default;
+    TEnumerator(const TBookmarkList* list, size_t index) : fList(list), fIndex(index) {}
+    TBookmark operator*() const { return fList->ItemBookmark(fIndex); }
+    TEnumerator& operator++() {
+      ++fIndex;
+      return *this;
+    }
+    TEnumerator operator++(int) {
+      TEnumerator was = *this;
+      ++fIndex;
+      return was;
+    }
+    bool operator==(const TEnumerator& other) const { return fIndex == other.fIndex; }
+    bool operator!=(const TEnumerator& other) const { return fIndex != other.fIndex; }
+
+   private:
+    const TBookmarkList* fList = nullptr;
+    size_t fIndex = 0;
+  };
+  TEnumerator begin() const { return {this, 0}; }
+  TEnumerator end() const { return {this, fItems.size()}; }
 
  protected:
   // The data set of the link (closed-data-set error when it is not active).
@@ -85,14 +123,46 @@ class TBookmarkList : public rtl::TObject {
   virtual void InvalidateCurrentRow() {}
 
  private:
-  struct THash {
-    size_t operator()(const TBookmark& b) const noexcept;
+  // Bookmarks of up to this many bytes are kept inside their entry.
+  static constexpr size_t kInlineBytes = 16;
+  struct TItem {
+    std::uint32_t Size;
+    std::uint32_t Hash;
+    // The bytes, or (longer bookmarks) the offset of the bytes in fLong.
+    union {
+      Byte Bytes[kInlineBytes];
+      std::uint64_t Offset;
+    };
+  };
+  // A slot of the open-addressed index: the member's hash and its position
+  // in fItems plus one (0: an empty slot).
+  struct TSlot {
+    std::uint32_t Hash;
+    std::uint32_t Item;
   };
 
+  static std::uint32_t HashOf(const Byte* data, size_t size);
+  const Byte* ItemBytes(const TItem& item) const;
+  TBookmark ItemBookmark(size_t index) const;
+  // The slot holding the bookmark, or -1.
+  std::ptrdiff_t SlotOf(const Byte* data, size_t size, std::uint32_t hash) const;
+  // Adds the bookmark when it is not there; True when it was added.
+  bool Add(const TBookmark& bookmark);
+  // Drops the member of `slot`; the last member takes its place in fItems.
+  void Drop(size_t slot);
+  void Grow();
+  // Makes the index long enough for `members` members.
+  void Rehash(size_t members);
+  void DropLongGarbage();
+
   TDataLink* fLink;
-  std::unordered_set<TBookmark, THash> fList;
+  std::vector<TItem> fItems;
+  std::vector<TSlot> fSlots;  // a power of two long, at most half full
+  std::vector<Byte> fLong;
+  size_t fLongGarbage = 0;
   std::vector<TBookmark> fArray;
   bool fArrayValid = false;
+  mutable TBookmark fSomeOne;
   Integer fUpdates = 0;
 };
 

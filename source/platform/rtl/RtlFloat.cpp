@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "platform/rtl/RtlConsts.h"
@@ -85,6 +86,65 @@ void RoundInto(TFloatRec& rec, const char* src, int count, int exponent, long ke
   if (n == 0) rec.Exponent = 0;
 }
 
+// The shortest digits that read back as `v` (positive, finite), when they
+// fit within `precision` significant digits (at most 15) and `decimals`
+// places. The exact value of a normal double then lies within half a unit
+// in its last place from them, less than half a unit of the last digit that
+// may be kept, so rounding the exact value there gives these digits
+// unchanged: most amounts and counts are written without the 40-digit
+// expansion.
+bool ShortestDigits(TFloatRec& rec, double v, int precision, int decimals) {
+  // A subnormal double has fewer bits than the argument needs.
+  if (v < std::numeric_limits<double>::min()) return false;
+  // Whole numbers and values of up to 4 places (counts and amounts): the
+  // fewest places whose digits read back as the double give the shortest
+  // digits, found by scaling instead of a text conversion.
+  double scale = 1;
+  for (int places = 0; places <= 4; ++places, scale *= 10) {
+    const double scaled = std::nearbyint(v * scale);
+    if (scaled >= 1e15) break;
+    if (scaled / scale != v) continue;
+    char text[16];
+    char* const end = text + sizeof text;
+    char* p = end;
+    for (UInt64 k = UInt64(scaled); k != 0; k /= 10) *--p = char('0' + k % 10);
+    const int exponent = int(end - p) - places;
+    char* last = end;
+    while (last > p && last[-1] == '0') --last;
+    const int count = int(last - p);
+    if (count == 0 || long(count) > std::min<long>(precision, long(exponent) + decimals)) return false;
+    std::memcpy(rec.Digits, p, size_t(count));
+    rec.Count = count;
+    rec.Exponent = exponent;
+    return true;
+  }
+  char buf[40];
+  const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+  if (res.ec != std::errc()) return false;
+  // "d[.ddd]e[+-]XX"
+  char digits[kDoubleDigits + 1];
+  int count = 0;
+  const char* p = buf;
+  for (; p < res.ptr && *p != 'e'; ++p) {
+    if (*p == '.') continue;
+    if (count == kDoubleDigits) return false;
+    digits[count++] = *p;
+  }
+  if (p == res.ptr) return false;
+  ++p;
+  if (p < res.ptr && *p == '+') ++p;
+  int e10 = 0;
+  if (std::from_chars(p, res.ptr, e10).ec != std::errc()) return false;
+  const int exponent = e10 + 1;
+  if (long(count) > std::min<long>(precision, long(exponent) + decimals)) return false;
+  while (count > 0 && digits[count - 1] == '0') --count;
+  if (count == 0) return false;
+  std::memcpy(rec.Digits, digits, size_t(count));
+  rec.Count = count;
+  rec.Exponent = exponent;
+  return true;
+}
+
 // The digits of `num` rounded to `precision` significant digits and at most
 // `decimals` digits after the point. `Negative` keeps the sign of the value
 // even when it rounds to zero (a negative zero double counts as zero).
@@ -117,6 +177,7 @@ void ToDecimal(TFloatRec& rec, const TNumber& num, int precision, int decimals) 
     rec.Exponent = 0;
     return;
   }
+  if (ShortestDigits(rec, std::fabs(v), precision, decimals)) return;
   // "d.ddd...de+XX": 40 significant digits, enough that rounding on the
   // digit after the 15th or 19th sees the exact value's side of the half.
   char buf[80];

@@ -11,6 +11,7 @@
 
 #include "platform/classes/ClassesThread.h"
 #include "platform/rtl/RtlFormat.h"
+#include "platform/rtl/RtlPages.h"
 #include "platform/rtl/RtlUnicode.h"
 
 namespace vcl {
@@ -55,11 +56,38 @@ TSystemClipboard* SystemHere(TStore& s) {
   return s.System;
 }
 
-TBytes TextBytes(StringView text) {
-  // Copied once, without clearing the memory first: a copied list can be
-  // megabytes.
+// Writes the text's bytes into `bytes`, whose memory is kept when it is
+// long enough: copied once, without clearing the memory first (a copied
+// list can be megabytes, which come in large pages rather than a fault for
+// every 4 KB).
+void FillTextBytes(TBytes& bytes, StringView text) {
   const auto* first = reinterpret_cast<const rtl::Byte*>(text.data());
-  return TBytes(first, first + text.size() * sizeof(rtl::Char));
+  const size_t size = text.size() * sizeof(rtl::Char);
+  if (bytes.capacity() < size) {
+    TBytes longer;
+    longer.reserve(size);
+    rtl::AdviseLargePages(longer.data(), size, 2 * rtl::kLargePageSize);
+    bytes.swap(longer);
+  }
+  bytes.assign(first, first + size);
+}
+
+TBytes TextBytes(StringView text) {
+  TBytes bytes;
+  FillTextBytes(bytes, text);
+  return bytes;
+}
+
+// The store's bytes of `format`, taken out of it when their memory holds
+// `size` bytes (empty, and the store unchanged, otherwise).
+TBytes TakeStoredBytesWithRoom(TClipboardFormat format, size_t size) {
+  TStore& s = Store();
+  std::lock_guard lock(s.Lock);
+  const auto it = s.Data.find(format);
+  if (it == s.Data.end() || it->second.capacity() < size) return {};
+  TBytes bytes = std::move(it->second);
+  s.Data.erase(it);
+  return bytes;
 }
 
 // Text stored with its terminating zero (as the platform's programs store
@@ -293,9 +321,14 @@ void TClipboard::Clear() {
 String TClipboard::AsText() { return BytesText(GetBuffer(CF_UNICODETEXT)); }
 
 void TClipboard::SetAsText(StringView text) {
-  TBytes bytes = TextBytes(text);
   Open();
   try {
+    // The memory of the new text first, so that the text held so far stays
+    // when there is none. The old text's own memory takes the new text when
+    // it is long enough (copying a long list again reuses memory already in
+    // use); filling memory that is long enough cannot fail.
+    TBytes bytes = TakeStoredBytesWithRoom(CF_UNICODETEXT, text.size() * sizeof(rtl::Char));
+    FillTextBytes(bytes, text);
     Clear();
     // SetBuffer, with the bytes moved into the store instead of copied.
     int error = 0;

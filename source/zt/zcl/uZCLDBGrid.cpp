@@ -1,10 +1,16 @@
 #include "zt/zcl/uZCLDBGrid.h"
 
+#include <type_traits>
+#include <typeinfo>
+#include <utility>
+
 #include "platform/graphics/GfxBitmap.h"
 #include "platform/rtl/RtlConvert.h"
+#include "platform/rtl/RtlTypInfo.h"
 #include "platform/styles/StyleServices.h"
 #include "platform/vcl/VclControls.h"
 #include "platform/vcl/VclMessages.h"
+#include "platform/vcl/VclStdCtrls.h"
 #include "zt/zcl/iImageListACe.h"
 #include "zt/zcl/iVeltoStylesACe.h"
 #include "zt/zcl/iZRLStyle.h"
@@ -376,7 +382,8 @@ void TZCLDBGrid::DrawRowIndicator(const TRect& rect, rtl::Char glyph, TColor fon
   switch (glyph) {
     case u'$': DrawIndicatorGlyph(rect, focused ? 1 : 3); break;
     // The current row, selected or not, shows the arrow: the row is drawn
-    // in the selection's colours, on which the glyphs do not show.
+    // in the selection's dark colours, on which the module's indicator
+    // images for the current row (dark marks without a field) do not show.
     case u'%':
     case u'!':
       ZclGridPaintCurrentRowArrow(Canvas(), rect, DoubleSizeIndicator(),
@@ -498,7 +505,7 @@ void TZCLDBGrid::ContextMenuOverTitles(vcl::TMessage& message) {
 void TZCLDBGrid::WndProc(vcl::TMessage& message) {
   TZtCustomLog* log = ZtFindLog(u"GridPaintMsg");
   if (log && log->Active()) {
-    TracedWndProc(message);
+    TracedWndProc(message, log);
     return;
   }
   PreprocessWheelMessage(message);
@@ -507,39 +514,121 @@ void TZCLDBGrid::WndProc(vcl::TMessage& message) {
   TZCLCustDBGrid::WndProc(message);
 }
 
-void TZCLDBGrid::TracedWndProc(vcl::TMessage& message) {
-  TZtCustomLog* log = ZtFindLog(u"GridPaintMsg");
-  const auto asLogged = [](const vcl::TMessage& m) {
-    zt::TMessage r;
-    r.Msg = m.Msg;
-    r.WParam = NativeUInt(m.WParam);
-    r.LParam = NativeInt(m.LParam);
-    r.Result = NativeInt(m.Result);
-    return r;
-  };
-  const bool paint = message.Msg == vcl::WM_PAINT || message.Msg == vcl::WM_NCPAINT;
-  const String kind = message.Msg == vcl::WM_PAINT     ? u"WMPaint"
-                      : message.Msg == vcl::WM_NCPAINT ? u"WMNCPaint"
-                                                       : u"WndProc";
-  const Integer number = fNumberMessage;
-  const String suffix = Name() + u"_" + rtl::IntToStr(number);
-  const zt::TMessage incoming = asLogged(message);
-  log->WriteWndMessage(u"TZCLDBGrid." + kind + u"_Before:" + suffix, incoming, ZtLogLevelOf(llSeriousText));
-  if (!paint) fNumberMessage += 100001;
+namespace {
+
+zt::TMessage ZclGridLoggedMessage(const vcl::TMessage& m) {
+  zt::TMessage r;
+  r.Msg = m.Msg;
+  r.WParam = NativeUInt(m.WParam);
+  r.LParam = NativeInt(m.LParam);
+  r.Result = NativeInt(m.Result);
+  return r;
+}
+
+}  // namespace
+
+// Every message is traced as "WndProc" with the running number it came
+// with; the number grows by 100001 while it is handled and by 1 in all, so
+// messages handled inside it carry numbers from N + 100001 up. A paint
+// message is traced once more inside, as "WMPaint" or "WMNCPaint" with the
+// number of that moment, both lines showing the message as it came; the
+// outer lines show the live message, so the after line has the result.
+void TZCLDBGrid::TracedWndProc(vcl::TMessage& message, TZtCustomLog* log) {
+  const String suffix = Name() + u"_" + rtl::IntToStr(fNumberMessage);
+  log->WriteWndMessage(u"TZCLDBGrid.WndProc_Before:" + suffix, ZclGridLoggedMessage(message),
+                       ZtLogLevelOf(llSeriousText));
+  fNumberMessage += 100001;
   try {
     PreprocessWheelMessage(message);
-    if (message.Msg != 0) {
+    if (message.Msg == vcl::WM_PAINT || message.Msg == vcl::WM_NCPAINT)
+      TracedPaint(message, log);
+    else if (message.Msg != 0) {
       if (message.Msg == vcl::WM_CONTEXTMENU) ContextMenuOverTitles(message);
       TZCLCustDBGrid::WndProc(message);
     }
+  } catch (const Exception& e) {
+    log->WriteWndMessage(u"TZCLDBGrid.WndProc.ExceptMessage:", ZclGridLoggedMessage(message),
+                         ZtLogLevelOf(llSeriousText));
+    log->WriteException(u"TZCLDBGrid.WndProc.Exception:", e, ZtLogLevelOf(llException));
+    throw;
+  }
+  fNumberMessage -= 100000;
+  log->WriteWndMessage(u"TZCLDBGrid.WndProc_After :" + suffix, ZclGridLoggedMessage(message),
+                       ZtLogLevelOf(llSeriousText));
+}
+
+void TZCLDBGrid::TracedPaint(vcl::TMessage& message, TZtCustomLog* log) {
+  const String kind = message.Msg == vcl::WM_PAINT ? u"WMPaint" : u"WMNCPaint";
+  const String suffix = Name() + u"_" + rtl::IntToStr(fNumberMessage);
+  const zt::TMessage incoming = ZclGridLoggedMessage(message);
+  log->WriteWndMessage(u"TZCLDBGrid." + kind + u"_Before:" + suffix, incoming, ZtLogLevelOf(llSeriousText));
+  try {
+    TZCLCustDBGrid::WndProc(message);
   } catch (const Exception& e) {
     log->WriteWndMessage(u"TZCLDBGrid." + kind + u".ExceptMessage:", incoming, ZtLogLevelOf(llSeriousText));
     log->WriteException(u"TZCLDBGrid." + kind + u".Exception:", e, ZtLogLevelOf(llException));
     throw;
   }
-  if (!paint) fNumberMessage -= 100000;
-  log->WriteWndMessage(u"TZCLDBGrid." + kind + u"_After :" + suffix, paint ? incoming : asLogged(message),
-                       ZtLogLevelOf(llSeriousText));
+  log->WriteWndMessage(u"TZCLDBGrid." + kind + u"_After :" + suffix, incoming, ZtLogLevelOf(llSeriousText));
 }
+
+// --- the published properties ---------------------------------------------------------
+
+namespace {
+
+rtl::PTypeInfo ZclGridDBOptionsType() {
+  static const rtl::TTypeInfo element = rtl::MakeEnumTypeInfo(
+      u"TDBGridOption",
+      {u"dgEditing", u"dgAlwaysShowEditor", u"dgTitles", u"dgIndicator", u"dgColumnResize", u"dgColLines",
+       u"dgRowLines", u"dgTabs", u"dgRowSelect", u"dgAlwaysShowSelection", u"dgConfirmDelete", u"dgCancelOnExit",
+       u"dgMultiSelect", u"dgTitleClick", u"dgTitleHotTrack", u"dgDisableColumnEditing", u"dgDisableSorting"});
+  static const rtl::TTypeInfo info = rtl::MakeSetTypeInfo(u"TDBGridOptions", &element);
+  return &info;
+}
+
+// A published event kept in a public field of the grid.
+template <auto Field>
+void ZclGridEventProperty(rtl::TPublishedClass<TZCLDBGrid>& table, StringView name) {
+  using T = std::remove_cvref_t<decltype(std::declval<TZCLDBGrid*>()->*Field)>;
+  table.Property(
+      name, [](TZCLDBGrid* g) -> T { return g->*Field; }, [](TZCLDBGrid* g, T value) { g->*Field = value; });
+}
+
+}  // namespace
+
+void InitializeZCLDBGrid() {
+  using G = TZCLDBGrid;
+  using rtl::Int64;
+  // Options go before MultiSelect, which they set too.
+  rtl::TPublishedClass<G> table = rtl::RegisterPublishedClass<G, TZVclCustomDBGrid>();
+  table
+      .Property(
+          u"ScrollBars", [](G* g) { return Int64(g->ScrollBars()); },
+          [](G* g, Int64 v) { g->SetScrollBars(TScrollStyle(v)); }, rtl::TypeInfo<vcl::TScrollStyle>())
+      .Default(Int64(ssHorizontal))
+      .Property(u"RowsHeight", &G::RowsHeight, &G::SetRowsHeight)
+      .Property(u"FixedCols", &G::FixedCols, &G::SetFixedCols)
+      .Default(1)
+      .Property(
+          u"Options", [](G* g) { return Int64(g->DBOptions().Bits()); },
+          [](G* g, Int64 v) { g->SetDBOptions(TDBGridOptions::FromBits(rtl::UInt64(v))); }, ZclGridDBOptionsType())
+      .Default(Int64(TDBGridOptions{dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgRowSelect,
+                                    dgAlwaysShowSelection, dgConfirmDelete, dgCancelOnExit}
+                         .Bits()))
+      .Property(u"MultiSelect", &G::MultiSelect, &G::SetMultiSelect)
+      .Default(false)
+      .Property(u"TitleButtons", &G::TitleButtons, &G::SetTitleButtons)
+      .Default(false)
+      .Property(u"BorderStyle", &G::BorderStyle, &G::SetGridBorderStyle)
+      .Default(vcl::bsNone)
+      .Property(u"SuppressIndicatorColumn", &G::SuppressIndicatorColumn, &G::SetSuppressIndicatorColumn)
+      .Default(false);
+  ZclGridEventProperty<&G::OnGetBtnParams>(table, u"OnGetBtnParams");
+  ZclGridEventProperty<&G::OnGetCellProps>(table, u"OnGetCellProps");
+  ZclGridEventProperty<&G::OnGetCellParams>(table, u"OnGetCellParams");
+  ZclGridEventProperty<&G::OnTopLeftChanged>(table, u"OnTopLeftChanged");
+}
+
+void FinalizeZCLDBGrid() { rtl::UnregisterPublishedClass(typeid(TZCLDBGrid)); }
 
 }  // namespace zt

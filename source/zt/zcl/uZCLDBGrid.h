@@ -32,6 +32,7 @@ using TGetCellPropsEvent = rtl::TMethod<void(TObject*, TField*, vcl::TFont*, vcl
 using TGetCellParamsEvent = rtl::TMethod<void(TObject*, TField*, vcl::TFont*, vcl::TColor&, bool)>;
 
 class TZCLDBGrid;
+class TZtCustomLog;
 
 // An empty step between the data-aware grid and the styled grid.
 class TZCLCustDBGrid : public TZVclDBGrid {
@@ -195,7 +196,8 @@ class TZCLDBGrid : public TZCLCustDBGrid {
   void PreprocessWheelMessage(vcl::TMessage& message);
   void ContextMenuOverTitles(vcl::TMessage& message);
   void ApplySuppressIndicatorColumn();
-  void TracedWndProc(vcl::TMessage& message);
+  void TracedWndProc(vcl::TMessage& message, TZtCustomLog* log);
+  void TracedPaint(vcl::TMessage& message, TZtCustomLog* log);
 
   Integer fDrawCellRow = 0;
   std::unique_ptr<TZCLCell> fCell;
@@ -203,5 +205,11 @@ class TZCLDBGrid : public TZCLCustDBGrid {
   bool fIgnoreRestoreHighlightColor = false;
   bool fSuppressIndicatorColumn = false;
 };
+
+// Publishes the styled grid's properties and events for component streams
+// (the classes are registered by the product grid's unit); run by the unit
+// list.
+void InitializeZCLDBGrid();
+void FinalizeZCLDBGrid();
 
 }  // namespace zt

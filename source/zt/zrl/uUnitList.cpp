@@ -115,6 +115,7 @@
 #include "base/lib/cmpl/uZtSiteRequests.h"
 #include "zt/zcl/uZCLBevel.h"
 #include "zt/zcl/uZCLGroupBox.h"
+#include "zt/zcl/uZCLDBGrid.h"
 #include "zt/zcl/uZCLScrollingStyleHook.h"
 #include "zt/zvcl/uZCLSplitter.h"
 #include "zt/zvcl/uZCLStringGrid.h"
@@ -280,6 +281,7 @@ const rtl::TUnitEntry kUnits[] = {
     {"uZCLBevel", InitializeZCLBevel, FinalizeZCLBevel},
     {"uZtBevel", InitializeZtBevel, FinalizeZtBevel},
     {"uZCLScrollingStyleHook", InitializeZCLScrollingStyleHook, FinalizeZCLScrollingStyleHook},
+    {"uZCLDBGrid", InitializeZCLDBGrid, FinalizeZCLDBGrid},
     {"uZtDBGrid", InitializeZtDBGrid, FinalizeZtDBGrid},
     {"uZtInfoGridPanel", InitializeZtInfoGridPanel, FinalizeZtInfoGridPanel},
     {"uZCLStringGrid", InitializeZCLStringGrid, FinalizeZCLStringGrid},

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/lib/Core/iTCPComm.h"
 #include "platform/graphics/GfxBitmap.h"
 #include "platform/graphics/GfxColors.h"
 #include "platform/graphics/GfxDC.h"
@@ -862,6 +863,8 @@ TZVclCustomDBGrid::TZVclCustomDBGrid(vcl::TComponent* owner) : TZVclCustomGrid(o
 }
 
 TZVclCustomDBGrid::~TZVclCustomDBGrid() {
+  // A dock drag under way holds the grid's drag object: it ends first.
+  if (fDockDrag && vcl::DragControl() == this) vcl::CancelDrag();
   fTitleFont->SetOnChange({});
   // The link reports nothing more to a grid going away.
   fDataLink->DetachGrid();
@@ -1136,6 +1139,25 @@ void TZVclCustomDBGrid::BindDefaultColumns() {
 
 void TZVclCustomDBGrid::RebuildLayout() {
   if (ComponentState().Contains(vcl::csLoading) || ComponentState().Contains(vcl::csDestroying)) return;
+  // A grid that has no window and cannot make one yet (no parent) measures
+  // its rows and columns on a borrowed memory context.
+  if (!HandleAllocated() && !Parent() && !ParentWindow() && !Canvas()->HandleAllocated()) {
+    vcl::TBitmap measure;
+    measure.SetSize(1, 1);
+    Canvas()->SetHandle(measure.Canvas()->Handle());
+    try {
+      DoRebuildLayout();
+    } catch (...) {
+      Canvas()->SetHandle(nullptr);
+      throw;
+    }
+    Canvas()->SetHandle(nullptr);
+    return;
+  }
+  DoRebuildLayout();
+}
+
+void TZVclCustomDBGrid::DoRebuildLayout() {
   if (HandleAllocated()) {
     // This layout answers a deferred one still queued.
     vcl::TMsg pending;
@@ -1159,7 +1181,10 @@ void TZVclCustomDBGrid::RebuildLayout() {
   for (Integer i = 0; i < fColumns->Count(); ++i)
     if (fColumns->GetColumn(i)->Showing()) fVisibleColumns.push_back(fColumns->GetColumn(i));
   SetColCount(fColumns->Count() + fIndicatorOffset);
-  SetFixedCols(GetFixedColumnCount());
+  // A grid whose columns would all be fixed (a descendant's fixed column of
+  // its own and no field columns, with no data) keeps its last one
+  // scrolling: the engine takes no more.
+  SetFixedCols(std::min(GetFixedColumnCount(), ColCount() - 1));
   fTitleOffset = fOptions.Contains(dgTitles) ? 1 : 0;
   TDataSet* ds = fDataLink->DataSet();
   if (fTitleOffset && ds && ds->ObjectView()) {
@@ -1257,14 +1282,19 @@ void TZVclCustomDBGrid::InvalidateIndicator() {
 // --- link reactions -------------------------------------------------------------------
 
 void TZVclCustomDBGrid::LinkActiveChanged(bool value) {
+  // A data set opened again reads over a connection of its own.
+  fConnectionLost = false;
   if (!value) CloseEditor();
   fBookmarks->SetLinkActive(value);
   try {
     LayoutChanged();
   } catch (...) {
+    FreePopupGrids();
     RefreshVerticalScrollBar();
     throw;
   }
+  // The popup grids show nested records of the records that were: they go.
+  FreePopupGrids();
   RefreshVerticalScrollBar();
   if (value && fOptions.Contains(dgAlwaysShowEditor)) OpenEditor();
 }
@@ -1360,7 +1390,9 @@ void TZVclCustomDBGrid::RefreshVerticalScrollBar() {
 }
 
 bool TZVclCustomDBGrid::IsRecordSelected(Integer record) {
-  if (!fDataLink->Active()) return false;
+  // A row past the records (painted while the rows catch up with a data
+  // set that shrank) holds none.
+  if (!fDataLink->Active() || record < 0 || record >= fDataLink->RecordCount()) return false;
   const Integer saved = fDataLink->ActiveRecord();
   fDataLink->SetActiveRecord(record);
   bool result = false;
@@ -1629,7 +1661,11 @@ void TZVclCustomDBGrid::WndProc(vcl::TMessage& message) {
   if (message.Msg == vcl::WM_CONTEXTMENU && ShowColumnPopupMenu(message)) return;
   TZVclCustomGrid::WndProc(message);
   if (message.Msg == vcl::WM_SIZE) {
-    if (fUpdateLock == 0) UpdateRowCount();
+    if (fUpdateLock == 0) {
+      UpdateRowCount();
+      // As many rows as fit now: the vertical bar shows or hides with that.
+      RefreshVerticalScrollBar();
+    }
     InvalidateTitleRows();
   } else if (message.Msg == vcl::CM_FONTCHANGED) {
     BeginLayout();
@@ -1640,6 +1676,11 @@ void TZVclCustomDBGrid::WndProc(vcl::TMessage& message) {
       throw;
     }
     EndLayout();
+  } else if (message.Msg == vcl::CM_BIDIMODECHANGED) {
+    // The popup grids' forms read as this grid does.
+    for (Integer i = 0; i < ComponentCount(); ++i)
+      if (auto* popup = dynamic_cast<TZVclCustomDBGrid*>(Components(i)); popup && popup->Parent())
+        popup->Parent()->SetBiDiMode(BiDiMode());
   } else if (message.Msg == vcl::CM_PARENTFONTCHANGED) {
     if (ParentFont()) {
       fSelfChangingTitleFont = true;
@@ -1732,8 +1773,15 @@ void TZVclCustomDBGrid::DrawStyleCellText(vcl::TCanvas* canvas, TRect textRect, 
 }
 
 String TZVclCustomDBGrid::SafeFieldDisplayText(TField* field) {
+  // Once the server connection is lost every read would fail the same way:
+  // the cells show empty instead.
+  if (fConnectionLost) return {};
   try {
     return GetFieldDisplayText(field);
+  } catch (const ETCPDisconnected&) {
+    // Not a text to show: the caller has to learn that the connection is gone.
+    fConnectionLost = true;
+    throw;
   } catch (const rtl::Exception& e) {
     return e.Message();
   }
@@ -1961,7 +2009,10 @@ void TZVclCustomDBGrid::DrawGridCell(Integer aCol, Integer aRow, const TRect& aR
       c->Brush()->SetColor(FixedColor());
       PaintCellBackground(rect, FixedColor(), state, aCol, aRow, TZtSortState{sstZtNone});
     }
-    if (row >= 0 && fDataLink->Active()) {
+    // A row past the records (while the rows catch up with a data set that
+    // shrank, or while the row count is being worked out) holds no record:
+    // nothing of it is read.
+    if (row >= 0 && fDataLink->Active() && row < fDataLink->RecordCount()) {
       bool drawn = row == fDataLink->ActiveRecord();
       Integer kind = -1;
       GetRowIndicator(gridRow, rect, kind);
@@ -2365,6 +2416,10 @@ void TZVclCustomDBGrid::MouseDown(vcl::TMouseButton button, TShiftState shift, I
     TZVclCustomGrid::MouseDown(button, shift, x, y);
     return;
   }
+  if (fDragKind == vcl::dkDock && cell.X < fIndicatorOffset && cell.Y < fTitleOffset && !Designing()) {
+    BeginDrag(false);
+    return;
+  }
   if (TColumn* expand = nullptr; HitExpandButton(x, y, expand)) {
     expand->SetExpanded(!expand->Expanded());
     SetMouseCapture(false);
@@ -2607,6 +2662,115 @@ void TDBGridInplaceEdit::DropDown() {
     }
   }
   TZVclInplaceEditList::DropDown();
+}
+
+void TZVclCustomDBGrid::EditButtonClick() {
+  if (OnEditButtonClick)
+    OnEditButtonClick(this);
+  else if (SelectedIndex() >= 0 && SelectedIndex() < fColumns->Count())
+    ShowPopupEditor(fColumns->GetColumn(SelectedIndex()));
+}
+
+namespace {
+
+// The grid could take the focus once its form shows: it and its parents
+// below the form are visible and enabled, and so is the form (which may
+// be hidden: a closed popup form is shown again).
+bool CanFocusOnceShown(vcl::TWinControl* control) {
+  vcl::TCustomForm* form = vcl::GetParentForm(control);
+  if (!form || !form->Enabled()) return false;
+  for (vcl::TControl* c = control; c != form; c = c->Parent())
+    if (!c || !c->Visible() || !c->Enabled()) return false;
+  return true;
+}
+
+// The popup menu that shows over the control: its own, else its nearest
+// parent's.
+vcl::TPopupMenu* NearestPopupMenu(vcl::TControl* control) {
+  for (vcl::TControl* c = control; c; c = c->Parent())
+    if (c->PopupMenu()) return c->PopupMenu();
+  return nullptr;
+}
+
+}  // namespace
+
+void TZVclCustomDBGrid::ShowPopupEditor(TColumn* column, Integer x, Integer y) {
+  auto* field = column ? dynamic_cast<vcl::TDataSetField*>(column->Field()) : nullptr;
+  if (!field || !field->NestedDataSet()) return;
+  TDataSet* nested = field->NestedDataSet();
+  for (Integer i = 0; i < ComponentCount(); ++i) {
+    auto* shown = dynamic_cast<TZVclCustomDBGrid*>(Components(i));
+    if (shown && shown->DataSource() && shown->DataSource()->DataSet() == nested && CanFocusOnceShown(shown)) {
+      if (auto* form = dynamic_cast<vcl::TCustomForm*>(shown->Parent()))
+        form->Show();
+      else
+        shown->Parent()->Show();
+      shown->SetFocus();
+      return;
+    }
+  }
+  auto* popup = static_cast<TZVclCustomDBGrid*>(vcl::TComponentClass(ClassType()).Create(this));
+  try {
+    auto* source = new TDataSource(popup);
+    source->SetDataSet(nested);
+    nested->CheckBrowseMode();
+    popup->SetDataSource(source);
+    popup->Columns()->SetState(fColumns->State());
+    if (popup->Columns()->Count() > 0) popup->Columns()->GetColumn(0)->SetExpanded(true);
+    popup->SetVisible(false);
+    popup->SetFloatingDockSiteClass(vcl::TCustomFormClass::Of<vcl::TCustomDockForm>());
+    TPoint at = ClientToScreen(CellRect(Col(), Row()).TopLeft());
+    if (x != kNoPopupPosition) at.X = x;
+    if (y != kNoPopupPosition) at.Y = y;
+    vcl::TCustomForm* form =
+        vcl::ManualFloat(popup, popup->FloatingDockSiteClass(), rtl::Bounds(at.X, at.Y, Width(), Height()));
+    form->SetBiDiMode(BiDiMode());
+    // The looks first: the fonts and options decide the columns' widths,
+    // which the form's width follows.
+    popup->SetColor(Color());
+    popup->SetCursor(Cursor());
+    popup->SetEnabled(Enabled());
+    popup->SetFixedColor(FixedColor());
+    popup->SetFont(Font());
+    popup->SetDBOptions(fOptions);
+    popup->SetPopupMenu(NearestPopupMenu(this));
+    popup->SetTitleFont(TitleFont());
+    // As wide as the columns when they fit in half the screen (the grid's
+    // frame beside them, so that the last one shows whole), else a quarter
+    // of the screen; a quarter of the screen high.
+    const Integer right = popup->CellRect(popup->ColCount() - 1, 0).Right;
+    const bool fits = right > 0 && right < vcl::Screen->Width() / 2;
+    if (fits)
+      form->SetClientWidth(right + popup->Width() - popup->ClientWidth());
+    else
+      form->SetWidth(vcl::Screen->Width() / 4);
+    form->SetHeight(vcl::Screen->Height() / 4);
+    popup->SetAlign(vcl::alClient);
+    popup->SetDragKind(vcl::dkDock);
+    popup->SetVisible(true);
+    form->Show();
+    // A vertical bar the nested records need shows only now: the form
+    // widens by what it covers.
+    if (fits && popup->ClientWidth() < right) form->SetClientWidth(form->ClientWidth() + right - popup->ClientWidth());
+  } catch (...) {
+    rtl::FreeObject(popup);
+    throw;
+  }
+}
+
+void TZVclCustomDBGrid::DoStartDrag(vcl::TDragObject*& dragObject) {
+  TZVclCustomGrid::DoStartDrag(dragObject);
+  if (dragObject || fDragKind != vcl::dkDock) return;
+  fDockDrag = std::make_unique<vcl::TDragDockObject>(this);
+  dragObject = fDockDrag.get();
+}
+
+void TZVclCustomDBGrid::FreePopupGrids() {
+  for (Integer i = ComponentCount() - 1; i >= 0; --i) {
+    if (i >= ComponentCount()) continue;
+    auto* popup = dynamic_cast<TZVclCustomDBGrid*>(Components(i));
+    if (popup && popup->DragKind() == vcl::dkDock) rtl::FreeObject(popup);
+  }
 }
 
 void TDBGridInplaceEdit::DoEditButtonClick() {

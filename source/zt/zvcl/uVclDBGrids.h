@@ -21,6 +21,7 @@
 // each one.
 #pragma once
 
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -32,6 +33,7 @@
 #include "platform/db/DbFields.h"
 #include "platform/graphics/GfxCanvas.h"
 #include "platform/graphics/GfxGraphics.h"
+#include "platform/vcl/VclDockForms.h"
 #include "zt/zvcl/uVclGrids.h"
 #include "zt/zvcl/uVclGridsEdit.h"
 
@@ -495,9 +497,24 @@ class TZVclCustomDBGrid : public TZVclCustomGrid {
   void SetAcquireFocus(bool value) { fAcquireFocus = value; }
   // The confirmation before deleting rows; True to delete.
   virtual bool DeletePrompt();
-  virtual void EditButtonClick() {
-    if (OnEditButtonClick) OnEditButtonClick(this);
-  }
+  // The editor's button (or Ctrl+Enter in it): OnEditButtonClick, else the
+  // popup grid of the selected column.
+  virtual void EditButtonClick();
+  // No position for ShowPopupEditor: the popup floats at the current cell.
+  static constexpr Integer kNoPopupPosition = std::numeric_limits<Integer>::min();
+  // A column over a nested data-set field shows the nested records in a
+  // grid of this grid's class, owned by this grid and floating in a dock
+  // form of its own at the screen point (x, y), or at the current cell.
+  // A grid already showing those records is focused again instead. Other
+  // columns show nothing.
+  virtual void ShowPopupEditor(TColumn* column, Integer x = kNoPopupPosition, Integer y = kNoPopupPosition);
+  // How the grid is dragged: a popup grid is dockable (dkDock) and starts
+  // a drag from its top-left corner cell.
+  vcl::TDragKind DragKind() const { return fDragKind; }
+  void SetDragKind(vcl::TDragKind value) { fDragKind = value; }
+  // The class of the form the grid floats in (nil: the floating dock form).
+  vcl::TCustomFormClass FloatingDockSiteClass() const { return fFloatingDockSiteClass; }
+  void SetFloatingDockSiteClass(vcl::TCustomFormClass value) { fFloatingDockSiteClass = value; }
   TDBGridClickEvent OnCellClick;
   TDBGridClickEvent OnTitleClick;
   rtl::TNotifyEvent OnColEnter;
@@ -520,6 +537,9 @@ class TZVclCustomDBGrid : public TZVclCustomGrid {
   void DefaultDrawDataCell(const TRect& rect, TField* field, TGridDrawState state);
   void DefaultDrawColumnCell(const TRect& rect, Integer dataCol, TColumn* column, TGridDrawState state);
   virtual String GetCellText(Integer row, Integer col);
+  // A field's display text; the message of an error reading it. A lost
+  // server connection passes to the caller, and from then on the grid
+  // reads no field (the cells show empty) until its link opens again.
   String SafeFieldDisplayText(TField* field);
   TRect TitleTextRect(Integer col, const TRect& rect, TGridDrawState state);
   TRect TitleSpanRect(TColumn* column, Integer row, TColumn*& master);
@@ -600,6 +620,8 @@ class TZVclCustomDBGrid : public TZVclCustomGrid {
   void InvalidateSelectionOnFocus(bool focused) override;
   void DoTopLeftChanged() override;
   void ScrollSelectionTimed(bool left, bool right, bool up, bool down) override;
+  // A dockable grid is dragged as a dock drag (its floating form moves).
+  void DoStartDrag(vcl::TDragObject*& dragObject) override;
 
  public:
   TMovedEvent OnColumnMoved;
@@ -619,6 +641,7 @@ class TZVclCustomDBGrid : public TZVclCustomGrid {
   void TabMove(bool goForward);
   bool InsertingUntouched();
   void MeasureRowHeights();
+  void DoRebuildLayout();
   void DrawTitleCell(Integer col, Integer gridRow, TRect rect, TGridDrawState& state, bool flag);
   void CleanMixedColumns();
   void BindDefaultColumns();
@@ -647,7 +670,13 @@ class TZVclCustomDBGrid : public TZVclCustomGrid {
   TBookmark fSelectionAnchor;
   TGridRect fSelectionOnKillFocus{-1, -1, -1, -1};
   bool fOldScrollBarVisible = false;
+  bool fConnectionLost = false;
   rtl::Cardinal fLastScrollTime = 0;
+  vcl::TDragKind fDragKind = vcl::dkDrag;
+  vcl::TCustomFormClass fFloatingDockSiteClass;
+  std::unique_ptr<vcl::TDragDockObject> fDockDrag;
+  // Frees the popup grids this grid owns (last first).
+  void FreePopupGrids();
 };
 
 class TZVclDBGrid : public TZVclCustomDBGrid {

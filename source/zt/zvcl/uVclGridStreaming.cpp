@@ -192,7 +192,9 @@ void PublishColumns() {
       .Property(u"Visible", &TColumn::Visible, &TColumn::SetVisible);
   rtl::RegisterPublishedClass<TZVclCustomDBGrid, TZVclCustomGrid>()
       .Property(u"Columns", &TZVclCustomDBGrid::Columns, &TZVclCustomDBGrid::SetColumns)
-      .Stored([](TZVclCustomDBGrid* g) { return g->Columns()->State() == csCustomized; });
+      .Stored([](TZVclCustomDBGrid* g) { return g->Columns()->State() == csCustomized; })
+      .Property(u"DragKind", &TZVclCustomDBGrid::DragKind, &TZVclCustomDBGrid::SetDragKind)
+      .Default(vcl::dkDrag);
   rtl::RegisterPublishedClass<TColumnsWrapper, vcl::TComponent>().Property(u"Columns", &TColumnsWrapper::Columns);
 }
 

@@ -2567,15 +2567,20 @@ void TZVclCustomGrid::Paint() {
   if (!StyleElements().Contains(seClient)) fInternalColor = Color();
   const Integer cw = ClientWidth(), ch = ClientHeight();
   c->Brush()->SetStyle(bsSolid);
+  // A descendant's own colour for the area beyond the cells holds in every
+  // drawing style; without one the themed style takes its cell colour.
+  const TColor ownEmptyArea = EmptyAreaColor();
+  const TColor emptyArea =
+      fInternalDrawingStyle == gdsThemed && ownEmptyArea == fInternalColor ? ThemedCellColor() : ownEmptyArea;
   if (di.Horz.GridBoundary < di.Horz.GridExtent) {
-    c->Brush()->SetColor(fInternalDrawingStyle == gdsThemed ? ThemedCellColor() : EmptyAreaColor());
+    c->Brush()->SetColor(emptyArea);
     const Integer he = HorzEdgeSize();
     c->FillRect(TRect(di.Horz.GridBoundary + he, 0, di.Horz.GridExtent + he, ch));
     c->FillRect(TRect(0, 0, di.Horz.GridBegin, di.Vert.FixedBoundary));
     c->FillRect(TRect(di.Horz.GridBoundary, 0, cw, di.Vert.FixedBoundary));
   }
   if (di.Vert.GridBoundary < di.Vert.GridExtent) {
-    c->Brush()->SetColor(fInternalDrawingStyle == gdsThemed ? ThemedCellColor() : EmptyAreaColor());
+    c->Brush()->SetColor(emptyArea);
     c->FillRect(TRect(0, di.Vert.GridBoundary, cw, ch));
   }
   if (HasSelectionFrame()) DrawSelectionFrame(di);

@@ -312,7 +312,8 @@ void TZCLCustStringGrid::DrawStandartHeaderText(const vcl::TRect& aRect, TZVclAl
   CFxCanvas::TextRectCondens(canvas, r, aText, format);
 }
 
-void TZCLCustStringGrid::DrawHeaderCell(Integer aCol, Integer aRow, const vcl::TRect& aRect, bool aSortable) {
+void TZCLCustStringGrid::DrawHeaderCell(Integer aCol, Integer aRow, const vcl::TRect& aRect, TGridDrawState aState,
+                                        bool aSortable) {
   vcl::TCanvas* canvas = Canvas();
   TZCLColumnOptions* options = aSortable ? fColumnsOptions->GetColumnOptions(aCol) : nullptr;
   const bool sorted = options && options->OrderSorted() >= 0;
@@ -341,7 +342,11 @@ void TZCLCustStringGrid::DrawHeaderCell(Integer aCol, Integer aRow, const vcl::T
   TZVclAlignHoriz align = ahLeft;
   if (aSortable && OnAlignHoriz) align = OnAlignHoriz(this, aCol, aRow);
   const String text = Cells(aCol, aRow);
-  DrawStandartHeaderText(r, align, text);
+  // A handler draws the caption itself, in the cell less its last 10 pixels.
+  if (OnDrawCell)
+    OnDrawCell(this, aCol, aRow, r, aState);
+  else
+    DrawStandartHeaderText(r, align, text);
   if (!aSortable) return;
   // The DB grid's marker glyph in the strip 3 to 13 pixels right of the
   // caption, the whole cell high less a pixel on every side.
@@ -385,7 +390,7 @@ void TZCLCustStringGrid::DrawCell(Integer aCol, Integer aRow, const vcl::TRect& 
   }
   if (aRow < FixedRows()) {
     const bool sortable = aRow == 0 && fClickSort && fColumnsOptions->GetColumnOptions(aCol)->EnableSort();
-    DrawHeaderCell(aCol, aRow, aRect, sortable);
+    DrawHeaderCell(aCol, aRow, aRect, aState, sortable);
   } else {
     // In the brush and font the cell's background left (the row's colours).
     vcl::TRect r = aRect;
@@ -395,7 +400,11 @@ void TZCLCustStringGrid::DrawCell(Integer aCol, Integer aRow, const vcl::TRect& 
     }
     Canvas()->FillRect(r);
     r.Left += fColumnsOptions->GetColumnOptions(aCol)->ColOptions()->Level;
-    DrawStandartText(r, Cells(aCol, aRow), ahLeft);
+    // A handler draws the text itself, in the indented text rectangle.
+    if (OnDrawCell)
+      OnDrawCell(this, aCol, aRow, r, aState);
+    else
+      DrawStandartText(r, Cells(aCol, aRow), ahLeft);
   }
   if (fVisibleCursor && aCol == 0 && aRow == Row()) DrawCursorGlyph(aRect);
 }

@@ -14,6 +14,11 @@
 // DB grid's sort-marker glyph right of its caption: an outline square while
 // the column is not sorted, a triangle down or up for its direction.
 //
+// With `OnDrawCell` assigned the grid still paints the backgrounds, the
+// sort marker and the cursor glyph, and the handler draws the texts: a
+// header's in the cell less its last 10 pixels, a data cell's in the
+// rectangle indented by the column's level.
+//
 // Under a custom style the header cell under the mouse is drawn hot: its
 // right-most 10 pixels (the part the caption never uses) take the style's
 // hot header colour until the mouse moves to another cell or leaves. The
@@ -165,6 +170,7 @@ class TZCLCustStringGrid : public TZVclStringGrid {
 
   void DrawStandartText(const vcl::TRect& aRect, StringView aText, TZVclAlignHoriz aAlign = ahLeft);
   void DrawStandartHeaderText(const vcl::TRect& aRect, TZVclAlignHoriz aAlign, StringView aText);
+  void DrawStandartHeaderText(const vcl::TRect& aRect, StringView aText) { DrawStandartHeaderText(aRect, ahLeft, aText); }
 
   TZCLListColumnOptions* ColumnsOptions() const { return fColumnsOptions.get(); }
   bool ResizeCol() const { return fResizeCol; }
@@ -226,7 +232,7 @@ class TZCLCustStringGrid : public TZVclStringGrid {
   bool IsCellSelectable(Integer aCol, Integer aRow) override;
 
  private:
-  void DrawHeaderCell(Integer aCol, Integer aRow, const vcl::TRect& aRect, bool aSortable);
+  void DrawHeaderCell(Integer aCol, Integer aRow, const vcl::TRect& aRect, TGridDrawState aState, bool aSortable);
   void DrawCursorGlyph(const vcl::TRect& aRect);
   // Repaints the strip of a header cell that shows it hot.
   void InvalidateHotStrip(TGridCoord aCell);

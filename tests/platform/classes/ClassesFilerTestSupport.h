@@ -317,6 +317,14 @@ inline std::string StreamBytes(rtl::TStream& stream) {
   return bytes;
 }
 
+// The text form of the binary component stream `binary`, read from its start.
+inline std::string ComponentText(rtl::TStream& binary) {
+  rtl::TMemoryStream text;
+  binary.SetPosition(0);
+  vcl::ComponentStreamToText(&binary, &text);
+  return StreamBytes(text);
+}
+
 inline String HexOf(const std::string& bytes) {
   static const char16_t digits[] = u"0123456789ABCDEF";
   String out;

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <set>
+
 #include "platform/db/DbTestSupport.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "TestSupport.h"
@@ -136,6 +141,74 @@ TEST(DbBookmarkList, RefreshDropsDeletedRecordsAndDeleteRemovesTheSelection) {
   std::vector<Integer> left;
   for (ds->First(); !ds->Eof(); ds->Next()) left.push_back(ds->FieldByName(u"ID")->AsInteger());
   EXPECT_EQ(left, (std::vector<Integer>{1, 4, 6}));
+}
+
+// The set against a plain ordered set of the same bookmarks, through
+// growth, removals from the middle of probe runs, clearing and reuse, for
+// bookmarks of the shapes data sets give: record numbers, addresses that
+// share their low bits, long keys kept outside their entry, and lengths
+// that differ only by trailing zero bytes.
+TEST(DbBookmarkList, KeepsExactlyItsMembersThroughGrowthAndRemovals) {
+  struct TShape {
+    const char* Name;
+    TBookmark (*Make)(std::uint32_t n);
+  };
+  static const TShape shapes[] = {
+      {"record numbers", [](std::uint32_t n) { return TBookmark{Byte(n), Byte(n >> 8), Byte(n >> 16), 0}; }},
+      {"addresses 64 apart",
+       [](std::uint32_t n) {
+         const std::uint64_t a = 0x7f0000000000ull + std::uint64_t(n) * 4096;
+         TBookmark b(8);
+         for (int i = 0; i < 8; ++i) b[size_t(i)] = Byte(a >> (8 * i));
+         return b;
+       }},
+      {"long keys",
+       [](std::uint32_t n) {
+         TBookmark b(24, Byte(0xAB));
+         b[20] = Byte(n);
+         b[21] = Byte(n >> 8);
+         b[22] = Byte(n >> 16);
+         return b;
+       }},
+      {"lengths", [](std::uint32_t n) { return TBookmark(size_t(n % 20 + 1), Byte(n / 20)); }},
+  };
+  for (const TShape& shape : shapes) {
+    SCOPED_TRACE(shape.Name);
+    TBookmarkList list(nullptr);
+    std::set<TBookmark> expected;
+    std::mt19937 random(7);
+    auto check = [&] {
+      ASSERT_EQ(list.Count(), Integer(expected.size()));
+      std::vector<TBookmark> members(list.begin(), list.end());
+      std::sort(members.begin(), members.end());
+      ASSERT_TRUE(std::equal(members.begin(), members.end(), expected.begin(), expected.end()));
+      for (std::uint32_t n = 0; n < 3000; n += 7) ASSERT_EQ(list.Find(shape.Make(n)), expected.count(shape.Make(n)) != 0) << n;
+    };
+    for (int round = 0; round < 2; ++round) {
+      for (std::uint32_t n = 0; n < 3000; ++n) {
+        const TBookmark b = shape.Make(n);
+        list.InsertBookmark(b);
+        expected.insert(b);
+      }
+      check();
+      for (int k = 0; k < 4000; ++k) {
+        const TBookmark b = shape.Make(std::uint32_t(random() % 3000));
+        if (random() % 3 == 0) {
+          list.InsertBookmark(b);
+          expected.insert(b);
+        } else if (expected.erase(b) != 0) {
+          list.RemoveBookmark(b);
+        }
+      }
+      check();
+      EXPECT_EQ(list.ToArray().size(), expected.size());
+      list.Clear();
+      expected.clear();
+      check();
+    }
+    list.InsertBookmark(shape.Make(5));
+    EXPECT_EQ(list.SomeOne(), shape.Make(5));
+  }
 }
 
 }  // namespace

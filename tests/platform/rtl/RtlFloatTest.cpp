@@ -2,8 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "platform/rtl/RtlException.h"
 #include "platform/rtl/RtlUnicode.h"
@@ -324,6 +331,65 @@ TEST_F(RtlFloat, StrToCurrRoundsToFourDecimalsTiesToEven) {
   } catch (const EConvertError& e) {
     EXPECT_EQ(StringToUtf8(e.Message()), "'abc' is not a valid floating point value");
   }
+}
+
+// Fixed texts against the exact value rounded half away from zero at the
+// last digit shown (at most 15 significant), for doubles of every kind: the
+// short decimals of amounts, full-precision values, values just beside a
+// half at the last place, and values just below a power of ten.
+TEST_F(RtlFloat, FixedTextsRoundTheExactValue) {
+  auto expectedText = [](double v, int places) {
+    char buf[80];
+    std::snprintf(buf, sizeof buf, "%.39e", std::fabs(v));
+    std::string digits;
+    for (const char* p = buf; *p != 'e'; ++p)
+      if (*p != '.') digits += *p;
+    int exponent = std::atoi(std::strchr(buf, 'e') + 1) + 1;
+    const int keep = std::min(15, exponent + places);
+    std::string kept;
+    if (keep >= 0) {
+      kept = digits.substr(0, size_t(keep));
+      if (digits[size_t(keep)] >= '5') {
+        int i = keep - 1;
+        while (i >= 0 && kept[size_t(i)] == '9') kept[size_t(i--)] = '0';
+        if (i < 0) {
+          kept.insert(kept.begin(), '1');
+          ++exponent;
+        } else {
+          ++kept[size_t(i)];
+        }
+      }
+    }
+    if (kept.find_first_not_of('0') == std::string::npos) {
+      kept.clear();
+      exponent = 0;
+    }
+    auto digit = [&](int i) { return i >= 0 && i < int(kept.size()) ? kept[size_t(i)] : '0'; };
+    std::string text = v < 0 && !kept.empty() ? "-" : "";
+    if (exponent <= 0) text += '0';
+    for (int i = 0; i < exponent; ++i) text += digit(i);
+    if (places > 0) text += '.';
+    for (int j = 0; j < places; ++j) text += digit(exponent + j);
+    return text;
+  };
+  std::mt19937_64 random(11);
+  std::vector<double> values;
+  for (int i = 0; i < 4000; ++i) {
+    const double scale = std::pow(10.0, double(random() % 7));
+    values.push_back(double(Int64(random() % 2000000001) - 1000000000) / scale);
+    values.push_back(std::ldexp(double(random() >> 11), -int(random() % 40) - 10) * (random() % 2 ? 1 : -1));
+    const double half = (double(random() % 100000) + 0.5) / std::pow(10.0, double(random() % 5));
+    values.push_back(std::nextafter(half, 0.0));
+    values.push_back(std::nextafter(half, 1e9));
+  }
+  for (int k = -5; k < 13; ++k) values.push_back(std::nextafter(std::pow(10.0, k), 0.0));
+  for (const double v : {1000.0, 1e14, 999999999999999.0, 120.5, 0.0625, 3.1415, 100000.0001, 0.00005})
+    values.push_back(v);
+  for (const double v : values)
+    for (const int places : {0, 2, 4, 10}) {
+      ASSERT_EQ(StringToUtf8(FloatToStrF(v, TFloatFormat::ffFixed, 15, places, inv)), expectedText(v, places))
+          << std::hexfloat << v << " with " << places << " places";
+    }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -92,6 +94,25 @@ TEST_F(VclClipboard, TheClipboardObject) {
   clipboard.Close();  // more closes than opens: nothing
   EXPECT_EQ(GetOpenClipboardWindow(error), HWND(0));
   ClipboardFreeWindow(other);
+}
+
+// New text that cannot be given memory leaves the text held so far; text
+// that fits the old text's memory, and the empty text, replace it.
+TEST_F(VclClipboard, TheOldTextStaysUntilTheNewOneHasItsMemory) {
+  TClipboard clipboard;
+  clipboard.SetAsText(u"Účet 1234");
+  // A text longer than any memory can hold (its characters are never read:
+  // the memory is asked for first).
+  const char16_t one = u'x';
+  const rtl::StringView endless(&one, size_t(PTRDIFF_MAX) / sizeof(char16_t) + 1);
+  EXPECT_ANY_THROW(clipboard.SetAsText(endless));
+  EXPECT_EQ(clipboard.AsText(), u"Účet 1234");
+  int error = 0;
+  EXPECT_EQ(GetOpenClipboardWindow(error), HWND(0)) << "closed again";
+  clipboard.SetAsText(u"Účet");
+  EXPECT_EQ(clipboard.AsText(), u"Účet");
+  clipboard.SetAsText(u"");
+  EXPECT_EQ(clipboard.AsText(), u"");
 }
 
 // A system clipboard that records what the store tells it and answers as

@@ -146,8 +146,7 @@ TEST_F(VclXcb, KeysTypedAfterAPassingWindowHasGoneReachTheFormThatWasActive) {
 TEST_F(VclXcb, AMessageBoxIsARealWindowThatEnterAnswers) {
   // xdotool waits for the box's window, gives it the keyboard and presses
   // Return while the box's modal loop runs on this thread.
-  const pid_t pid = vcltest::Spawn({XdotoolPath, "search", "--sync", "--name", "Potvrdenie", "windowfocus", "--sync",
-                                    "key", "Return"},
+  const pid_t pid = vcltest::Spawn(vcltest::FocusThenKeys(XdotoolPath, "Potvrdenie", {"Return"}),
                                    {"DISPLAY=" + Server.Display});
   ASSERT_GT(pid, 0);
   std::atomic<int> status{-1};

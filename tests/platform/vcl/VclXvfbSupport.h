@@ -81,6 +81,52 @@ inline bool RunAndWait(const std::vector<std::string>& args, const std::vector<s
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// Waits up to `ms` for a started program to end, then kills it; true when
+// it ended by itself with 0. For a program that may wait for ever (a
+// search for a window that never shows), so that the test fails instead
+// of hanging.
+inline bool WaitOrKill(pid_t pid, int ms) {
+  if (pid <= 0) return false;
+  int status = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    const pid_t done = ::waitpid(pid, &status, WNOHANG);
+    if (done == pid) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (done < 0) return false;
+    if (std::chrono::steady_clock::now() >= deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  return false;
+}
+
+// The shell that runs the commands FocusThenKeys makes.
+inline const std::string kShell = "/bin/sh";
+
+// The command that gives the keyboard to the visible window named `name`
+// (a pattern, as xdotool's search takes it) once it shows, then presses
+// `keys` (xdotool's names) `delayMs` apart on the display's keyboard, as a
+// person would. xdotool stops with BadWindow when a window goes away under
+// its search, which happens while forms come and go: the search is tried
+// again. The keys go to whichever window has the keyboard, so a key that
+// closes the window does not lose the keys after it.
+inline std::vector<std::string> FocusThenKeys(const std::string& xdotool, const std::string& name,
+                                              const std::vector<std::string>& keys, int delayMs = 200) {
+  static const char* const script =
+      "x=$1 n=$2 d=$3; shift 3\n"
+      "for attempt in 1 2 3 4 5; do\n"
+      "  if \"$x\" search --sync --onlyvisible --name \"$n\" windowfocus --sync; then\n"
+      "    exec \"$x\" key --delay \"$d\" \"$@\"\n"
+      "  fi\n"
+      "  sleep 0.2\n"
+      "done\n"
+      "exit 1\n";
+  std::vector<std::string> args = {kShell, "-c", script, "sh", xdotool, name, std::to_string(delayMs)};
+  args.insert(args.end(), keys.begin(), keys.end());
+  return args;
+}
+
 // An Xvfb server of the test's own, on the display number it chose.
 class TXvfb {
  public:

@@ -73,34 +73,39 @@ class X11FormTest : public vcltest::X11LookTest {
   // temporary folder).
   static std::string Look(bool styled) { return styled ? "-styled.png" : ".png"; }
 
-  // xdotool with `args`, started without waiting (the caller pumps); Reap
-  // waits for all started so.
+  // xdotool with `args`, or a command KeysOn made, started without waiting
+  // (the caller pumps); Reap waits for all started so (and ends those
+  // still running after a while).
   pid_t Spawn(const std::vector<std::string>& args) {
-    std::vector<std::string> all{XdotoolPath};
-    all.insert(all.end(), args.begin(), args.end());
-    const pid_t pid = vcltest::Spawn(all, {"DISPLAY=" + Server.Display});
+    const pid_t pid = vcltest::Spawn(Command(XdotoolPath, args), {"DISPLAY=" + Server.Display});
     if (pid > 0) Spawned.push_back(pid);
     return pid;
   }
   void Reap() {
-    for (const pid_t pid : Spawned) ::waitpid(pid, nullptr, 0);
+    for (const pid_t pid : Spawned) vcltest::WaitOrKill(pid, 20000);
     Spawned.clear();
   }
 
-  // What xdotool does on a modal form: the form named `caption` gets the
-  // keyboard, then `keys` are pressed `delayMs` apart.
+  // What a person does on a modal form: the form named `caption` gets the
+  // keyboard, then `keys` are pressed `delayMs` apart (a command of its
+  // own, which Spawn and TModalFormDriver run as it stands).
   static std::vector<std::string> KeysOn(const String& caption, const std::vector<std::string>& keys,
                                          int delayMs = 200) {
-    std::vector<std::string> args = {"search", "--sync", "--name", rtl::StringToUtf8(caption), "windowfocus", "--sync",
-                                     "key", "--delay", std::to_string(delayMs)};
-    args.insert(args.end(), keys.begin(), keys.end());
+    return vcltest::FocusThenKeys(vcltest::FindProgram("xdotool"), rtl::StringToUtf8(caption), keys, delayMs);
+  }
+  // `args` as a command: xdotool's arguments get `xdotool` in front.
+  static std::vector<std::string> Command(const std::string& xdotool, std::vector<std::string> args) {
+    if (args.empty() || args.front() != vcltest::kShell) args.insert(args.begin(), xdotool);
     return args;
   }
 
  public:
   // While the next modal form of class F runs: once the display shows it,
   // draws it into `png` and starts xdotool with what `script` makes of it
-  // (the form's screen positions are known only then).
+  // (the form's screen positions are known only then; xdotool's arguments
+  // or a command KeysOn made). A modal loop still running two minutes
+  // after the driver was made is ended (WM_QUIT, mrCancel), so that a lost
+  // answer fails the test instead of hanging it.
   template <class F>
   class TModalFormDriver {
    public:
@@ -116,7 +121,7 @@ class X11FormTest : public vcltest::X11LookTest {
                            [keys = std::move(keys), delayMs](F* form) { return KeysOn(form->Caption(), keys, delayMs); }) {}
     ~TModalFormDriver() {
       fTimer.SetEnabled(false);
-      if (fPid > 0) ::waitpid(fPid, nullptr, 0);
+      if (fPid > 0) vcltest::WaitOrKill(fPid, 10000);
     }
     TModalFormDriver(const TModalFormDriver&) = delete;
     TModalFormDriver& operator=(const TModalFormDriver&) = delete;
@@ -124,8 +129,7 @@ class X11FormTest : public vcltest::X11LookTest {
     // xdotool ran and ended with 0.
     bool Finished() {
       if (fPid <= 0) return false;
-      int status = 0;
-      const bool ok = ::waitpid(fPid, &status, 0) == fPid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+      const bool ok = vcltest::WaitOrKill(fPid, 30000);
       fPid = -1;
       return ok;
     }
@@ -142,9 +146,7 @@ class X11FormTest : public vcltest::X11LookTest {
         if (auto* f = dynamic_cast<F*>(vcl::Screen->CustomForms(i)); f && f->Visible()) form = f;
       if (!form || !vcltest::X11Test::OnScreen(form->Handle())) return;
       fSaved = vcl::SaveWindowToPng(form->Handle(), rtl::Utf8ToString(fPng));
-      std::vector<std::string> args = fScript(form);
-      args.insert(args.begin(), fTest->XdotoolPath);
-      fPid = vcltest::Spawn(args, {"DISPLAY=" + fTest->Server.Display});
+      fPid = vcltest::Spawn(Command(fTest->XdotoolPath, fScript(form)), {"DISPLAY=" + fTest->Server.Display});
     }
 
     X11FormTest* fTest;
@@ -153,6 +155,7 @@ class X11FormTest : public vcltest::X11LookTest {
     vcl::TTimer fTimer;
     pid_t fPid = -1;
     bool fSaved = false;
+    vcltest::TQuitWatchdog fWatchdog{120};
   };
 
  protected:

@@ -2,17 +2,27 @@
 // record (as a table and as painted), cell-parameter handlers and the
 // highlight they cannot recolour, the multi-selection switch outside the
 // base options, Ctrl+click, the wheel, the popup menu over titles, Locate
-// with a target row, the suppressed indicator and the styled indicator
-// glyphs.
+// with a target row, the suppressed indicator, the styled indicator
+// glyphs, the traces of the grid's messages and the grid in a component
+// stream.
 #include "zt/zcl/uZCLDBGrid.h"
 
 #include <gtest/gtest.h>
 
+#include "platform/classes/ClassesFiler.h"
+#include "platform/classes/ClassesFilerText.h"
+#include "platform/classes/ClassesFilerTestSupport.h"
 #include "platform/db/DbTestSupport.h"
 #include "platform/rtl/RtlClasses.h"
 #include "platform/vcl/VclStdCtrls.h"
 #include "platform/vcl/VclMessages.h"
+#include "platform/styles/StyleServices.h"
 #include "zt/zcl/ZclControlsTestSupport.h"
+#include "zt/zcl/uZCLScrollingStyleHook.h"
+#include "zt/zrl/iZRLMonitor.h"
+#include "zt/zrl/iZRLSystem.h"
+#include "zt/zrl/uZRLLogs.h"
+#include "zt/zrl/uZRLSpecialLogs.h"
 
 namespace {
 
@@ -276,6 +286,11 @@ TEST_F(ZCLDBGrid, MinimumRowHeightsEdgeStripsAndTheSuppressedIndicator) {
   EXPECT_EQ(Grid->GetColumnAt(0), nullptr) << "the indicator";
   EXPECT_EQ(Grid->GetColumnAt(1), Grid->Columns()->GetColumn(0));
   EXPECT_EQ(Grid->GetColumnAt(4), nullptr);
+  // The rows' height, the title two pixels higher.
+  Grid->SetRowsHeight(40);
+  EXPECT_EQ(Grid->RowsHeight(), 40);
+  EXPECT_EQ(Grid->GetRowHeights(1), 40);
+  EXPECT_EQ(Grid->GetRowHeights(0), 42);
 
   auto* loaded = Add<TZclLoadableGrid>(Form.get(), 0, 0, 200, 100);
   loaded->SetDataSource(&Source);
@@ -305,9 +320,203 @@ TEST_F(ZCLDBGrid, UnderAStyleSelectedRowsShowTheCheckGlyphs) {
     return paint.Pixel(r.Left + (r.Width() - 9) / 2, r.Top + (r.Height() - 7) / 2 + 6);
   };
   EXPECT_EQ(glyphField(1), vcl::RGB(0xFC, 0xDB, 0xE1)) << "glyph 1: selected, not current, focused";
+  EXPECT_NE(glyphField(0), vcl::RGB(0xF7, 0xA4, 0xB4)) << "the current record that is not selected";
   Edit->SetFocus();
   vcl::Application->ProcessMessages();
   EXPECT_EQ(glyphField(1), vcl::RGB(0xD1, 0xD1, 0xD1)) << "glyph 3: not focused";
+  // The current record selected too keeps the arrow, white on its dark
+  // row, which the current row's images would not show on.
+  g->SelectedRows()->SetCurrentRowSelected(true);  // record 1
+  g->SetFocus();
+  vcl::Application->ProcessMessages();
+  const TRect r = g->CellRect(0, g->TitleOffset());
+  TPaintRecord paint(g);
+  EXPECT_EQ(paint.Pixel((r.Left + r.Right) / 2 - 2, (r.Top + r.Bottom) / 2), vcl::ColorToRGB(vcl::clWhite));
+  EXPECT_NE(glyphField(0), vcl::RGB(0xF7, 0xA4, 0xB4)) << "no check glyph on the current row";
+}
+
+// Reports the first data column as sorted upwards.
+struct TZclSortedFirstGrid : TZCLDBGrid {
+  using TZCLDBGrid::TZCLDBGrid;
+  void GetBtnParams(zt::TColumn* column, vcl::TFont*, vcl::TColor&, zt::TSortMarker& marker, bool) override {
+    if (column && column->Index() == 0) marker = zt::smUp;
+  }
+};
+
+// Under a style the sorted column's title, the edge strips and the area
+// below the last row of a greyed read-only grid take their named colours.
+TEST_F(ZCLDBGrid, UnderAStyleTitlesStripsAndTheEmptyAreaTakeTheirNamedColours) {
+  Styles->Colors[u"qcl_SortingColumnTitleBack"] = 0x204060;
+  Styles->Colors[u"qcl_BlankColor"] = 0xF0E0D0;
+  auto few = vcltest::MakeNumbered(3);
+  vcl::TDataSource fewSource;
+  fewSource.SetDataSet(few.get());
+  Grid->SetVisible(false);
+  for (const bool styled : {false, true}) {
+    SCOPED_TRACE(styled ? "styled" : "system");
+    vcl::TStyleManager::Reset();
+    if (styled) UseCustomStyle();
+    auto* g = Add<TZclSortedFirstGrid>(Form.get(), 0, 0, 380, 260);
+    g->SetDataSource(&fewSource);
+    g->SetGreyIfReadOnly(true);
+    g->SetReadOnly(true);
+    vcl::Application->ProcessMessages();
+    TPaintRecord paint(g);
+    const TRect sorted = g->CellRect(1, 0), plain = g->CellRect(2, 0), row = g->CellRect(2, g->TitleOffset());
+    const TRect last = g->CellRect(2, g->TitleOffset() + 2);
+    const vcl::TColorRef below = paint.Pixel(row.Left + 20, last.Bottom + 20);
+    if (styled) {
+      EXPECT_EQ(paint.Pixel(sorted.Right - 3, sorted.Top + 3), vcl::ColorToRGB(0x204060)) << "the sorted title";
+      EXPECT_EQ(paint.Pixel(plain.Right - 3, plain.Top + 3), vcl::ColorToRGB(0xF0E0D0)) << "another title";
+      EXPECT_EQ(paint.Pixel(2, (row.Top + row.Bottom) / 2), vcl::ColorToRGB(0xF0E0D0)) << "the left edge strip";
+      EXPECT_EQ(below, vcl::ColorToRGB(ZclGridBack(4))) << "the greyed grid's empty area";
+    } else {
+      EXPECT_NE(below, vcl::ColorToRGB(ZclGridBack(4))) << "the platform's empty area";
+    }
+    g->SetVisible(false);
+  }
+}
+
+// The grids' scrolling style hook draws the styled grid's bars too.
+TEST_F(ZCLDBGrid, TheGridsScrollingStyleHookIsItsHook) {
+  const vcl::TStyleHookClass hook = vcl::StyleHookClass<zt::TZCLScrollingStyleHook>(u"TZCLScrollingStyleHook");
+  zt::InitializeZCLScrollingStyleHook();
+  EXPECT_EQ(vcl::TStyleManager::HookClassFor(TZCLDBGrid::StaticClass()), hook);
+  zt::FinalizeZCLScrollingStyleHook();
+}
+
+// The grid's own properties go through a component stream: values at their
+// declared defaults are left out, the others read back, and a suppressed
+// indicator is gone once the grid is loaded.
+TEST_F(ZCLDBGrid, ItsPropertiesGoThroughAComponentStream) {
+  if (!vcl::GetClass(u"TForm")) vcl::RegisterClass(vcl::TForm::StaticClass());
+  TOwned<vcl::TForm> form = Make<vcl::TForm>(nullptr);
+  form->SetName(u"Frm");
+  form->SetBounds(0, 0, 400, 300);
+  // Owned by the streamed form, as a designer would place them.
+  const auto place = [&](const char16_t* name, Integer top) {
+    auto* grid = new TZCLDBGrid(form.get());
+    grid->SetName(name);
+    grid->SetBounds(0, top, 200, 100);
+    grid->SetParent(form.get());
+    return grid;
+  };
+  TZCLDBGrid* plain = place(u"Plain", 0);
+  TZCLDBGrid* g = place(u"Db", 120);
+  g->SetMultiSelect(true);
+  g->SetTitleButtons(true);
+  g->SetSuppressIndicatorColumn(true);
+  g->SetScrollBars(zt::ssBoth);
+  g->SetGridBorderStyle(vcl::bsSingle);
+  g->SetRowsHeight(31);
+  ASSERT_TRUE(g->DBOptions().Contains(zt::dgIndicator));
+
+  rtl::TMemoryStream stream;
+  vcl::WriteComponentToStream(&stream, form.get());
+  const std::string written = filertest::ComponentText(stream);
+  const size_t db = written.find("object Db: TZCLDBGrid");
+  ASSERT_NE(db, std::string::npos) << written;
+  const std::string plainText = written.substr(0, db), dbText = written.substr(db);
+  for (const char* defaulted : {"MultiSelect", "TitleButtons", "SuppressIndicatorColumn", "ScrollBars", "BorderStyle",
+                                "FixedCols"})
+    EXPECT_EQ(plainText.find(defaulted), std::string::npos) << defaulted << "\n" << written;
+  for (const char* line : {"MultiSelect = True", "TitleButtons = True", "SuppressIndicatorColumn = True",
+                           "ScrollBars = ssBoth", "BorderStyle = bsSingle", "RowsHeight = 31", "dgMultiSelect"})
+    EXPECT_NE(dbText.find(line), std::string::npos) << line << "\n" << written;
+
+  TOwned<vcl::TForm> back = Make<vcl::TForm>(nullptr);
+  stream.SetPosition(0);
+  vcl::ReadComponentIntoRoot(&stream, back.get());
+  auto* read = dynamic_cast<TZCLDBGrid*>(back->FindComponent(u"Db"));
+  ASSERT_NE(read, nullptr);
+  EXPECT_TRUE(read->MultiSelect());
+  EXPECT_TRUE(read->TitleButtons());
+  EXPECT_TRUE(read->SuppressIndicatorColumn());
+  EXPECT_FALSE(read->DBOptions().Contains(zt::dgIndicator)) << "no indicator after loading";
+  EXPECT_EQ(read->ScrollBars(), zt::ssBoth);
+  EXPECT_EQ(read->BorderStyle(), vcl::bsSingle);
+  // (RowsHeight is read too, but the layout after loading measures the rows
+  // again, as it does after every change of the font.)
+  auto* readPlain = dynamic_cast<TZCLDBGrid*>(back->FindComponent(u"Plain"));
+  ASSERT_NE(readPlain, nullptr);
+  EXPECT_EQ(readPlain->DBOptions(), plain->DBOptions());
+  EXPECT_TRUE(readPlain->DBOptions().Contains(zt::dgIndicator));
+}
+
+struct TZclGridFailingKey : rtl::TObject {
+  void KeyDown(rtl::TObject*, Word&, vcl::TShiftState) { throw rtl::Exception(u"klávesa zlyhala"); }
+};
+
+// While the log "GridPaintMsg" is active every message is traced before
+// and after with a running number; a paint is traced once more inside it
+// with the number grown by 100001, and a failure is logged and passed on.
+TEST_F(ZCLDBGrid, MessagesAndPaintsAreTracedWhileTheLogIsActive) {
+  Grid->SetName(u"Mriezka");
+  zt::TZtMonitor* monitor = zt::ZtMonitorList()->Get();
+  const auto captured = [] { return zt::ZtMonitorList()->Summary(zt::ZRLSystem::GetCurrentThreadId()); };
+  monitor->Clear();
+  Grid->Perform(vcl::WM_NULL, 0, 0);
+  EXPECT_EQ(captured().find(u"TZCLDBGrid."), String::npos) << "nothing while the log is off";
+
+  struct TRestore {
+    bool Enabled = zt::LogGridPaintMsg->GetEnabled();
+    zt::TZtLogLevel Level = zt::LogGridPaintMsg->GetLevel();
+    zt::TZtLogTargets Targets = zt::LogGridPaintMsg->Targets();
+    ~TRestore() {
+      zt::LogGridPaintMsg->SetEnabled(Enabled);
+      zt::LogGridPaintMsg->SetLevel(Level);
+      zt::LogGridPaintMsg->SetTargets(Targets);
+    }
+  } restore;
+  zt::LogGridPaintMsg->SetEnabled(true);
+  zt::LogGridPaintMsg->SetLevel(zt::logDebug);
+  zt::LogGridPaintMsg->SetTargets(zt::ZtLogTarget(zt::ltMemory));
+  // The number after a prefix in the log, -1 when the prefix is missing.
+  const auto numberAfter = [](const String& log, StringView prefix, size_t from = 0) -> Integer {
+    const size_t at = log.find(prefix, from);
+    if (at == String::npos) return -1;
+    Integer n = 0;
+    for (size_t i = at + prefix.size(); i < log.size() && log[i] >= u'0' && log[i] <= u'9'; ++i)
+      n = n * 10 + Integer(log[i] - u'0');
+    return n;
+  };
+
+  monitor->Clear();
+  Grid->Perform(vcl::WM_NULL, 0, 0);
+  Grid->Perform(vcl::WM_NULL, 0, 0);
+  String log = captured();
+  const Integer first = numberAfter(log, u"TZCLDBGrid.WndProc_Before:Mriezka_");
+  ASSERT_GE(first, 0) << rtl::StringToUtf8(log);
+  EXPECT_EQ(numberAfter(log, u"TZCLDBGrid.WndProc_After :Mriezka_"), first);
+  EXPECT_EQ(numberAfter(log, u"TZCLDBGrid.WndProc_Before:Mriezka_", log.find(u"WndProc_After")), first + 1)
+      << "the next message takes the next number";
+
+  monitor->Clear();
+  vcl::RedrawWindow(Grid->Handle(), nullptr, vcl::RDW_INVALIDATE | vcl::RDW_UPDATENOW);
+  log = captured();
+  const size_t paintAt = log.find(u"TZCLDBGrid.WMPaint_Before:Mriezka_");
+  ASSERT_NE(paintAt, String::npos) << rtl::StringToUtf8(log);
+  const Integer inner = numberAfter(log, u"TZCLDBGrid.WMPaint_Before:Mriezka_");
+  const String outer = rtl::IntToStr(inner - 100001);
+  const size_t before = log.find(u"TZCLDBGrid.WndProc_Before:Mriezka_" + outer);
+  const size_t innerAfter = log.find(u"TZCLDBGrid.WMPaint_After :Mriezka_" + rtl::IntToStr(inner));
+  const size_t after = log.find(u"TZCLDBGrid.WndProc_After :Mriezka_" + outer);
+  ASSERT_NE(before, String::npos) << "the paint is a message too\n" << rtl::StringToUtf8(log);
+  EXPECT_LT(before, paintAt);
+  ASSERT_NE(innerAfter, String::npos) << rtl::StringToUtf8(log);
+  ASSERT_NE(after, String::npos) << rtl::StringToUtf8(log);
+  EXPECT_LT(innerAfter, after);
+
+  TZclGridFailingKey failing;
+  Grid->OnKeyDown = rtl::MethodOf<&TZclGridFailingKey::KeyDown>(&failing);
+  monitor->Clear();
+  EXPECT_THROW(Grid->Perform(vcl::WM_KEYDOWN, vcl::VK_DOWN, 0), rtl::Exception);
+  Grid->OnKeyDown = nullptr;
+  log = captured();
+  EXPECT_NE(log.find(u"TZCLDBGrid.WndProc.ExceptMessage:"), String::npos) << rtl::StringToUtf8(log);
+  EXPECT_NE(log.find(u"TZCLDBGrid.WndProc.Exception:"), String::npos);
+  EXPECT_NE(log.find(u"klávesa zlyhala"), String::npos);
+  EXPECT_EQ(log.find(u"TZCLDBGrid.WndProc_After"), String::npos) << "no after line for a failed message";
 }
 
 // The current row's arrow stands out from the row's colour under a style:

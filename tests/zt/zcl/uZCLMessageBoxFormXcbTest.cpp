@@ -50,9 +50,9 @@ TEST(ZCLMessageBoxXcb, CopyUnfoldAndEscapeAsAPersonWould) {
   };
   // xdotool waits for the box's window, gives it the keyboard and types
   // while the box's modal loop runs on this thread.
-  const pid_t pid = vcltest::Spawn({xdotool, "search", "--sync", "--name", "Chyba exportu", "windowfocus", "--sync",
-                                    "key", "--delay", "300", "ctrl+c", "Tab", "space", "ctrl+c", "Escape"},
-                                   {"DISPLAY=" + server.Display});
+  const pid_t pid =
+      vcltest::Spawn(vcltest::FocusThenKeys(xdotool, "Chyba exportu", {"ctrl+c", "Tab", "space", "ctrl+c", "Escape"}, 300),
+                     {"DISPLAY=" + server.Display});
   ASSERT_GT(pid, 0);
   std::atomic<bool> exited{false};
   int status = 0;

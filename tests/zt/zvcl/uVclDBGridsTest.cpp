@@ -10,9 +10,13 @@
 #include "TestSupport.h"
 #include <filesystem>
 
+#include "base/lib/Core/iTCPComm.h"
 #include "platform/classes/ClassesFiler.h"
 #include "platform/db/DbTestSupport.h"
 #include "platform/graphics/GfxBitmap.h"
+#include "platform/graphics/GfxDC.h"
+#include "platform/graphics/GfxRasterDevice.h"
+#include "platform/graphics/GfxRecordingDevice.h"
 #include "platform/rtl/RtlClasses.h"
 #include "platform/rtl/RtlConvert.h"
 #include "platform/styles/StyleImageAssets.h"
@@ -54,6 +58,18 @@ struct TDBGridFixture {
   }
   ~TDBGridFixture() {
     rtl::FreeObject(Form);
+  }
+  // A second grid, of a class of the test's own, on the same data source;
+  // the form is shown.
+  template <class G>
+  G* ShowOwnGrid(Integer width, Integer height) {
+    auto* g = new G(Form);
+    g->SetParent(Form);
+    g->SetBounds(0, 0, width, height);
+    g->SetDataSource(&Source);
+    Form->Show();
+    Application->ProcessMessages();
+    return g;
   }
 };
 
@@ -569,12 +585,7 @@ class TDBIndicatorGrid : public TZVclDBGrid {
 
 TEST(DBGridPaint, IndicatorShowsTheCurrentRowAndReportedKinds) {
   TDBGridFixture f(5, false, true);
-  auto* g = new TDBIndicatorGrid(f.Form);
-  g->SetParent(f.Form);
-  g->SetBounds(0, 0, 300, 200);
-  g->SetDataSource(&f.Source);
-  f.Form->Show();
-  Application->ProcessMessages();
+  auto* g = f.ShowOwnGrid<TDBIndicatorGrid>(300, 200);
   g->Drawn.clear();
   f.DataSet->Edit();
   g->Invalidate();
@@ -759,6 +770,182 @@ TEST(DBGridPaint, TheCurrentRowShowsInBothLooks) {
     }
     TStyleManager::Reset();
   }
+}
+
+// A grid whose field texts can fail to read: with an error of their own,
+// or because the server connection is gone.
+class TDBFailingReadGrid : public TZVclDBGrid {
+ public:
+  explicit TDBFailingReadGrid(TComponent* owner) : TZVclDBGrid(owner) {}
+  enum TFailure { frNone, frError, frDisconnected };
+  TFailure Failure = frNone;
+  Integer Reads = 0;
+
+ protected:
+  String GetFieldDisplayText(zt::TField* field) override {
+    ++Reads;
+    if (Failure == frError) throw rtl::Exception(u"Pole sa nedá prečítať");
+    if (Failure == frDisconnected) throw zt::ETCPDisconnected(u"connection lost");
+    return TZVclDBGrid::GetFieldDisplayText(field);
+  }
+};
+
+TEST(DBGridPaint, ALostConnectionIsNoCellTextAndEndsTheReading) {
+  TDBGridFixture f(4, false, true);
+  auto* g = f.ShowOwnGrid<TDBFailingReadGrid>(400, 200);
+  TBitmap picture;
+  picture.SetSize(400, 200);
+  const auto paint = [&] { g->PaintTo(picture.Canvas()->Handle(), 0, 0); };
+  const Integer nameCol = 1, firstRow = g->TitleOffset();
+  EXPECT_EQ(g->GetCellText(firstRow, nameCol), u"Name 1");
+
+  g->Failure = TDBFailingReadGrid::frError;
+  EXPECT_EQ(g->GetCellText(firstRow, nameCol), u"Pole sa nedá prečítať") << "another error shows as the text";
+  EXPECT_NO_THROW(paint());
+
+  g->Failure = TDBFailingReadGrid::frDisconnected;
+  EXPECT_THROW(paint(), zt::ETCPDisconnected) << "the lost connection reaches the caller";
+  const Integer reads = g->Reads;
+  EXPECT_EQ(g->GetCellText(firstRow, nameCol), u"") << "the cell shows empty";
+  EXPECT_NO_THROW(paint());
+  EXPECT_EQ(g->Reads, reads) << "no field is read any more";
+  EXPECT_EQ(g->GetCellText(0, nameCol), u"NAME") << "titles need no connection";
+
+  // The link opened again reads again.
+  g->Failure = TDBFailingReadGrid::frNone;
+  g->SetDataSource(nullptr);
+  g->SetDataSource(&f.Source);
+  EXPECT_EQ(g->GetCellText(firstRow, nameCol), u"Name 1");
+  EXPECT_GT(g->Reads, reads);
+}
+
+// A grid that notes the rows whose indicator it is asked for.
+class TDBIndicatorAskLog : public TZVclDBGrid {
+ public:
+  explicit TDBIndicatorAskLog(TComponent* owner) : TZVclDBGrid(owner) {}
+  std::vector<Integer> Asked;
+
+ protected:
+  void GetRowIndicator(Integer row, const rtl::TRect&, Integer&) override { Asked.push_back(row); }
+};
+
+TEST(DBGridPaint, RowsPastTheRecordsAreNotReadWhileTheRowsCatchUp) {
+  TDBGridFixture f(8, false, true);
+  auto* g = f.ShowOwnGrid<TDBIndicatorAskLog>(400, 220);
+  ASSERT_EQ(g->RowCount(), 9);
+  TBitmap picture;
+  picture.SetSize(400, 220);
+  // The data set shrinks while its controls are not told: the grid still
+  // has a row for every record it had.
+  f.DataSet->DisableControls();
+  f.DataSet->First();
+  for (Integer i = 0; i < 5; ++i) f.DataSet->Delete();
+  ASSERT_EQ(g->DataLink()->RecordCount(), 3);
+  ASSERT_EQ(g->RowCount(), 9);
+  g->Asked.clear();
+  g->PaintTo(picture.Canvas()->Handle(), 0, 0);
+  EXPECT_EQ(g->Asked, (std::vector<Integer>{1, 2, 3})) << "only the rows that hold a record";
+  f.DataSet->EnableControls();
+  EXPECT_EQ(g->RowCount(), 4) << "the rows caught up";
+}
+
+// The texts of the title row of `grid` painted onto a recording device.
+std::vector<String> DBGridTitleTexts(TZVclDBGrid* grid) {
+  TRasterDevice raster(grid->Width(), grid->Height());
+  TRecordingDevice recorder({grid->Width(), grid->Height()}, &raster);
+  TDeviceContext dc(&recorder);
+  grid->PaintTo(&dc, 0, 0);
+  std::vector<String> texts;
+  const Integer titleBottom = grid->CellRect(1, 0).Bottom;
+  for (const TDrawRecord& r : recorder.RecordsOf(u"TextOut"))
+    if (!r.Text.empty() && r.Rect.Top < titleBottom) texts.push_back(r.Text);
+  return texts;
+}
+
+// Under a style a title too wide for its column ends in "..." whatever its
+// alignment; without one it is written whole and clipped by its cell.
+TEST(DBGridPaint, ATitleTooWideForItsColumnEndsInDotsUnderAStyleAndIsClippedWithoutOne) {
+  const String caption = u"Suma na úhradu celkom";
+  for (const bool styled : {false, true})
+    for (const zt::TGridDrawingStyle style : {zt::gdsClassic, zt::gdsThemed}) {
+      SCOPED_TRACE(std::string(styled ? "Kestrix" : "system") + (style == zt::gdsClassic ? " classic" : " themed"));
+      TStyleManager::Reset();
+      if (styled) TStyleManager::SetStyle(TStyleManager::LoadFromFile(styletest::StyleFile("Kestrix.vsf")));
+      {
+        TDBGridFixture f(2, false, true);
+        TZVclDBGrid* g = f.Grid;
+        g->SetDrawingStyle(style);
+        g->BeginLayout();
+        g->Columns()->Clear();
+        for (const zt::TAlignment a : {zt::taLeftJustify, zt::taRightJustify, zt::taCenter}) {
+          TColumn* c = g->Columns()->Add();
+          c->SetFieldName(u"NAME");
+          c->SetWidth(70);
+          c->Title()->SetCaption(caption);
+          c->Title()->SetAlignment(a);
+        }
+        TColumn* wide = g->Columns()->Add();
+        wide->SetFieldName(u"ID");
+        wide->SetWidth(100);
+        wide->Title()->SetCaption(u"Číslo");
+        wide->Title()->SetAlignment(zt::taRightJustify);
+        g->EndLayout();
+        f.Form->Show();
+        Application->ProcessMessages();
+        const std::vector<String> texts = DBGridTitleTexts(g);
+        ASSERT_EQ(texts.size(), 4u);
+        for (size_t i = 0; i < 3; ++i) {
+          SCOPED_TRACE(i);
+          const String& t = texts[i];
+          if (!styled) {
+            EXPECT_EQ(t, caption);
+            continue;
+          }
+          ASSERT_GT(t.size(), 3u);
+          EXPECT_EQ(t.substr(t.size() - 3), u"...") << rtl::StringToUtf8(t);
+          EXPECT_EQ(caption.substr(0, t.size() - 3), t.substr(0, t.size() - 3)) << "the caption's start";
+          EXPECT_LE(g->Canvas()->TextWidth(t), 70) << "it fits its column";
+        }
+        EXPECT_EQ(texts[3], u"Číslo") << "a caption that fits stays whole";
+        f.Form->Update();
+        const std::string name = std::string("dbgrid-title-dots-") + (styled ? "styled-" : "") +
+                                 (style == zt::gdsClassic ? "classic" : "themed") + ".png";
+        EXPECT_TRUE(SaveWindowToPng(
+            f.Form->Handle(), rtl::Utf8ToString((std::filesystem::path(testing::TempDir()) / name).string())));
+      }
+      TStyleManager::Reset();
+    }
+}
+
+// A grid with a fixed column of its own after the indicator, as a picture
+// column is.
+class TDBOwnFixedColumnGrid : public TZVclDBGrid {
+ public:
+  explicit TDBOwnFixedColumnGrid(TComponent* owner) : TZVclDBGrid(owner) {}
+
+ protected:
+  Integer GetFixedColumnCount() override { return TZVclDBGrid::GetFixedColumnCount() + 1; }
+};
+
+TEST(DBGrid, AGridWhoseColumnsWouldAllBeFixedLaysOutWithoutData) {
+  UseHeadlessBackend();
+  const std::unique_ptr<TForm, void (*)(TForm*)> form(rtl::NewObject<TForm>(nullptr),
+                                                      [](TForm* x) { rtl::FreeObject(x); });
+  auto* g = new TDBOwnFixedColumnGrid(form.get());
+  g->SetParent(form.get());
+  g->SetBounds(0, 0, 300, 150);
+  // No data source: the one column is the grid's own fixed column.
+  EXPECT_NO_THROW(g->Columns()->Add());
+  EXPECT_EQ(g->ColCount(), 2);
+  EXPECT_EQ(g->FixedCols(), 1) << "as a grid without data: the indicator fixed";
+  form->Show();
+  EXPECT_NO_THROW(g->LayoutChanged());
+  EXPECT_NO_THROW(g->Update());
+  // With a field column beside it, both the indicator and the own column
+  // are fixed.
+  g->Columns()->Add();
+  EXPECT_EQ(g->ColCount(), 3);
+  EXPECT_EQ(g->FixedCols(), 2);
 }
 
 TEST(DBGridInput, TheEditorRefusesWhatTheFieldCannotTakeWithABeep) {

@@ -2,7 +2,10 @@
 // driven with xdotool as a person would, in the system look and in the
 // framework's style: the vertical thumb of a grid over 100,000 records
 // dragged to the middle of its track; a lookup column's list opened by its
-// button and chosen from by a click, by the keys and left by Escape. The
+// button and chosen from by a click, by the keys and left by Escape; a
+// nested column's button opening the popup grid, whose records the keys
+// move through, whose corner drags it along and which Escape, Ctrl+Enter
+// in the editor and the window's close request close and show again. The
 // pictures go to the test output folder.
 // Skipped, with the reason, without Xvfb or xdotool.
 #include <gtest/gtest.h>
@@ -12,8 +15,11 @@
 #include "platform/vcl/VclWindows.h"
 
 #include "platform/db/DbTestSupport.h"
+#include "platform/vcl/VclDockForms.h"
+#include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclXvfbLookSupport.h"
 #include "platform/vcl/VclXvfbSupport.h"
+#include "zt/zvcl/DBGridNestedSupport.h"
 #include "zt/zvcl/uVclDBGrids.h"
 
 namespace {
@@ -37,6 +43,20 @@ class DBGridXcb : public vcltest::X11LookTest {
     EXPECT_TRUE(FocusWindow(caption));
     EXPECT_TRUE(ShowsOnScreen(form->Handle()));
     return grid;
+  }
+  // F2 in the focused grid opens its editor (nil: it did not open).
+  zt::TDBGridInplaceEdit* OpenEditor(zt::TZVclDBGrid* grid) {
+    zt::TDBGridInplaceEdit* editor = nullptr;
+    if (!Keys({"F2"})) return nullptr;
+    const bool opened = Until([&] {
+      editor = dynamic_cast<zt::TDBGridInplaceEdit*>(grid->InplaceEditor());
+      return editor && editor->Visible() && editor->HandleAllocated();
+    });
+    return opened ? editor : nullptr;
+  }
+  // A click on the button at the editor's right edge.
+  bool ClickEditorButton(zt::TDBGridInplaceEdit* editor) {
+    return ClickAt(editor->ClientToScreen(TPoint(editor->Width() - editor->ButtonWidth() / 2, editor->Height() / 2)));
   }
 };
 
@@ -89,16 +109,11 @@ TEST_F(DBGridXcb, ALookupListOpensByItsButtonAndAClickOnARowChoosesIt) {
     ASSERT_FALSE(HasFailure()) << "the form did not come to the front";
     grid->SetFocus();
     grid->SetCol(3);  // the indicator, NO, CITY_ID, CITY
-    ASSERT_TRUE(Keys({"F2"}));
-    zt::TDBGridInplaceEdit* editor = nullptr;
-    ASSERT_TRUE(Until([&] {
-      editor = dynamic_cast<zt::TDBGridInplaceEdit*>(grid->InplaceEditor());
-      return editor && editor->Visible() && editor->HandleAllocated();
-    })) << "F2 opened no editor";
+    zt::TDBGridInplaceEdit* editor = OpenEditor(grid);
+    ASSERT_NE(editor, nullptr) << "F2 opened no editor";
 
     // The button at the editor's right edge opens the list.
-    ASSERT_TRUE(ClickAt(editor->ClientToScreen(TPoint(editor->Width() - editor->ButtonWidth() / 2,
-                                                      editor->Height() / 2))));
+    ASSERT_TRUE(ClickEditorButton(editor));
     ASSERT_TRUE(Until([&] { return editor->ListVisible(); })) << "the button opened no list";
     zt::TDBLookupListBox* list = editor->DataList();
     ASSERT_TRUE(ShowsOnScreen(list->Handle()));
@@ -131,6 +146,93 @@ TEST_F(DBGridXcb, ALookupListOpensByItsButtonAndAClickOnARowChoosesIt) {
     ASSERT_TRUE(Keys({"Down", "Return"}));
     ASSERT_TRUE(Until([&] { return !editor->ListVisible(); }));
     EXPECT_EQ(tables.CityId->AsInteger(), 20);
+    rtl::FreeObject(form);
+    Application->ProcessMessages();
+  }
+}
+
+TEST_F(DBGridXcb, TheNestedColumnsButtonOpensAGridThatKeysMoveAndEscapeCloses) {
+  for (const bool styled : {false, true}) {
+    SCOPED_TRACE(styled ? "Kestrix" : "system");
+    UseLook(styled);
+    vcltest::TNestedOrders data(6);
+    TDataSource source;
+    source.SetDataSet(&data.Orders);
+    const std::string caption = styled ? "GridNestedStyled" : "GridNested";
+    zt::TZVclDBGrid* grid = ShowGrid(&source, "GridNested", styled, 180);
+    TCustomForm* form = GetParentForm(grid);
+    ASSERT_FALSE(HasFailure()) << "the form did not come to the front";
+    grid->SetFocus();
+    grid->SetCol(3);  // the indicator, NO, CUSTOMER, ITEMS
+
+    // F2 opens the editor; a click on its button opens the popup grid.
+    zt::TDBGridInplaceEdit* editor = OpenEditor(grid);
+    ASSERT_NE(editor, nullptr) << "F2 opened no editor";
+    ASSERT_EQ(editor->EditStyle(), zt::esEllipsis);
+    ASSERT_TRUE(ClickEditorButton(editor));
+    zt::TZVclCustomDBGrid* popup = nullptr;
+    ASSERT_TRUE(Until([&] {
+      for (Integer i = 0; i < grid->ComponentCount() && !popup; ++i)
+        popup = dynamic_cast<zt::TZVclCustomDBGrid*>(grid->Components(i));
+      return popup && popup->Parent() && popup->Parent()->Visible();
+    })) << "the button opened no popup grid";
+    auto* popupForm = dynamic_cast<TCustomDockForm*>(popup->Parent());
+    ASSERT_NE(popupForm, nullptr);
+    ASSERT_TRUE(ShowsOnScreen(popupForm->Handle()));
+    const std::string popupCaption = caption + "Items";
+    popupForm->SetCaption(rtl::Utf8ToString(popupCaption));
+    ASSERT_TRUE(FocusWindow(popupCaption));
+    ASSERT_TRUE(Until([&] { return popup->Focused(); }));
+    // Every nested column shows whole: nothing to scroll sideways.
+    Integer low = 0, high = 0;
+    GetScrollRange(popup->Handle(), SB_HORZ, low, high);
+    EXPECT_EQ(low, high);
+    EXPECT_EQ(popup->CellRect(popup->ColCount() - 1, 0).Right, popup->ClientWidth());
+
+    // The keys move through the nested records.
+    ASSERT_TRUE(Keys({"Down", "Down", "Down"}));
+    ASSERT_TRUE(Until([&] { return data.Items.RecNo() == 4; })) << "at record " << data.Items.RecNo();
+    ASSERT_TRUE(Keys({"Up"}));
+    ASSERT_TRUE(Until([&] { return data.Items.RecNo() == 3; }));
+    // Its top-left corner drags the floating form along.
+    const TPoint before(popupForm->Left(), popupForm->Top());
+    const TPoint corner = popup->ClientToScreen(TPoint(popup->CellRect(0, 0).Left + 3, popup->CellRect(0, 0).Top + 3));
+    const auto at = [](Integer v) { return std::to_string(v); };
+    ASSERT_TRUE(Xdotool({"mousemove", at(corner.X), at(corner.Y), "mousedown", "1", "sleep", "0.2", "mousemove",
+                         at(corner.X + 20), at(corner.Y + 10), "sleep", "0.2", "mousemove", at(corner.X + 60),
+                         at(corner.Y + 30), "sleep", "0.2", "mouseup", "1"}));
+    ASSERT_TRUE(Until([&] { return popupForm->Left() != before.X; })) << "the drag left the popup where it was";
+    EXPECT_EQ(TPoint(popupForm->Left(), popupForm->Top()), TPoint(before.X + 60, before.Y + 30));
+    ASSERT_TRUE(ShowsOnScreen(popupForm->Handle()));
+    ASSERT_TRUE(FocusWindow(popupCaption));
+    popupForm->Update();
+    form->Update();
+    EXPECT_TRUE(SaveWindowToPng(popupForm->Handle(), rtl::Utf8ToString(Png(styled ? "dbgrid-popup-styled.png"
+                                                                                  : "dbgrid-popup.png"))));
+    EXPECT_TRUE(SaveWindowToPng(form->Handle(), rtl::Utf8ToString(Png(styled ? "dbgrid-popup-owner-styled.png"
+                                                                             : "dbgrid-popup-owner.png"))));
+
+    // Escape closes it.
+    ASSERT_TRUE(Keys({"Escape"}));
+    ASSERT_TRUE(Until([&] { return !popupForm->Visible(); })) << "Escape left the popup open";
+
+    // Back in the grid, Ctrl+Enter in the editor shows the same one again.
+    ASSERT_TRUE(FocusWindow(caption));
+    grid->SetFocus();
+    ASSERT_TRUE(Keys({"F2"}));
+    ASSERT_TRUE(Until([&] { return grid->EditorMode() && editor->Focused(); }));
+    ASSERT_TRUE(Keys({"ctrl+Return"}));
+    ASSERT_TRUE(Until([&] { return popupForm->Visible(); })) << "Ctrl+Enter showed no popup";
+    ASSERT_TRUE(ShowsOnScreen(popupForm->Handle()));
+    Integer popups = 0;
+    for (Integer i = 0; i < grid->ComponentCount(); ++i)
+      if (dynamic_cast<zt::TZVclCustomDBGrid*>(grid->Components(i))) ++popups;
+    EXPECT_EQ(popups, 1);
+
+    // The window's close request (the close button of a desktop's frame)
+    // closes it too.
+    ASSERT_TRUE(Xdotool({"search", "--sync", "--onlyvisible", "--name", popupCaption, "windowclose"}));
+    ASSERT_TRUE(Until([&] { return !popupForm->Visible(); })) << "the close request left the popup open";
     rtl::FreeObject(form);
     Application->ProcessMessages();
   }

@@ -18,6 +18,7 @@
 #include "platform/classes/ClassesFilerText.h"
 #include "platform/graphics/GfxGraphics.h"
 #include "platform/classes/ClassesPersistent.h"
+#include "platform/rtl/RtlException.h"
 #include "platform/rtl/RtlTypInfo.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "platform/vcl/VclForms.h"
@@ -249,6 +250,7 @@ TEST(GridStreaming, TheDataAwareGridKeepsItsCustomizedColumns) {
   amount->PickList()->Add(u"1");
   amount->SetVisible(false);
   ASSERT_EQ(grid->Columns()->State(), zt::csCustomized);
+  grid->SetDragKind(vcl::dkDock);
 
   vcl::TForm* existing = rtl::NewObject<vcl::TForm>(nullptr);
   const filertest::TFtRoundTrip r = filertest::RoundTrip(form, existing);
@@ -270,27 +272,60 @@ TEST(GridStreaming, TheDataAwareGridKeepsItsCustomizedColumns) {
   EXPECT_FALSE(back->Visible());
   EXPECT_EQ(back->Title()->Font()->Height(), -15);
   EXPECT_TRUE(back->Font()->Style().Contains(vcl::fsBold));
+  EXPECT_NE(r.Text.find(u"    DragKind = dkDock\n"), String::npos) << rtl::StringToUtf8(r.Text);
+  EXPECT_EQ(read->DragKind(), vcl::dkDock);
 
-  // Default columns are the grid's own: nothing is written for them.
+  // Default columns are the grid's own: nothing is written for them, nor
+  // for the drag kind at its default.
   grid->Columns()->SetState(zt::csDefault);
+  grid->SetDragKind(vcl::dkDrag);
   rtl::TMemoryStream stream;
   vcl::WriteComponentToStream(&stream, form);
   const std::vector<String> written = filertest::WrittenProperties(stream, u"Db");
   EXPECT_EQ(std::find(written.begin(), written.end(), String(u"Columns")), written.end());
+  EXPECT_EQ(std::find(written.begin(), written.end(), String(u"DragKind")), written.end());
   rtl::FreeObject(existing);
   rtl::FreeObject(form);
 }
 
-// A data-aware grid lays its columns out once it is loaded, in a window:
-// read on its own, without one, it is refused with the filer's error.
-TEST(GridStreaming, ADataAwareGridReadWithoutAWindowIsRefusedWithTheFilersError) {
+// A data-aware grid whose loading fails once it is read (its columns
+// refused).
+class TGsRefusingDBGrid : public zt::TZVclDBGrid {
+  VCL_CLASS(TGsRefusingDBGrid, zt::TZVclDBGrid)
+  explicit TGsRefusingDBGrid(TComponent* owner = nullptr) : zt::TZVclDBGrid(owner) {}
+  void Loaded() override {
+    zt::TZVclDBGrid::Loaded();
+    throw rtl::EInvalidOperation(u"Stĺpce sa nedajú rozložiť");
+  }
+};
+
+// A data-aware grid lays its columns out once it is loaded, also read on
+// its own without a window; a grid whose loading fails is refused with
+// the filer's error.
+TEST(GridStreaming, ADataAwareGridReadWithoutAWindowLaysItsColumnsOutOrIsRefusedWithTheFilersError) {
   vcl::UseHeadlessBackend();
+  static const bool registered = [] {
+    vcl::RegisterClass(TGsRefusingDBGrid::StaticClass());
+    return true;
+  }();
+  (void)registered;
   rtl::TMemoryStream stream;
   GridStreamFromText(
       "object Db: TZVclDBGrid\n  Columns = <\n    item\n      FieldName = 'ID'\n    end>\nend\n", stream);
+  vcl::TComponent* read = vcl::ReadComponentFromStream(&stream, nullptr);
+  auto* grid = dynamic_cast<zt::TZVclDBGrid*>(read);
+  ASSERT_NE(grid, nullptr);
+  EXPECT_FALSE(grid->HandleAllocated());
+  ASSERT_EQ(grid->Columns()->Count(), 1);
+  EXPECT_EQ(grid->ColCount(), 2) << "the indicator and the column";
+  EXPECT_GT(grid->DefaultRowHeight(), 0);
+  rtl::FreeObject(read);
+
+  rtl::TMemoryStream refused;
+  GridStreamFromText(
+      "object Db: TGsRefusingDBGrid\n  Columns = <\n    item\n      FieldName = 'ID'\n    end>\nend\n", refused);
   try {
-    vcl::TComponent* read = vcl::ReadComponentFromStream(&stream, nullptr);
-    rtl::FreeObject(read);
+    rtl::FreeObject(vcl::ReadComponentFromStream(&refused, nullptr));
     ADD_FAILURE() << "read";
   } catch (const vcl::EComponentReadError& e) {
     EXPECT_EQ(e.Message().rfind(u"Error reading Db at offset ", 0), 0u) << rtl::StringToUtf8(e.Message());

@@ -549,6 +549,37 @@ TEST(VclGridEditor, TypingOpensTheEditorAndEnterStoresTheText) {
   rtl::FreeObject(form);
 }
 
+// Gives the cells of column 2 a mask of three digits.
+struct TGridDigitMask : rtl::TObject {
+  void Mask(rtl::TObject*, Integer col, Integer, String& mask) {
+    if (col == 2) mask = u"000;1;_";
+  }
+};
+
+// A cell's edit mask shapes what is typed into the in-place editor, and a
+// character the mask refuses beeps; a cell without a mask takes anything.
+TEST(VclGridEditor, ACellsEditMaskShapesWhatIsTypedAndARefusedKeyBeeps) {
+  vcltest::TInteractiveScope interactive(true);
+  UseHeadlessBackend();
+  auto* form = new TGridKeyForm(zt::TGridOptions{zt::goEditing});
+  TGridDigitMask mask;
+  form->Grid->OnGetEditMask = rtl::MethodOf<&TGridDigitMask::Mask>(&mask);
+  form->Grid->FocusCellAt(2, 1, true);
+  const rtl::Cardinal beeps = MessageBeepCount();
+  TScriptedResponder r;
+  r.Expect(u"Keys")
+      .Load(u"key F2\nkey Home\ntype 1a2\nkey Enter\nkey Left\nkey F2\ntype x9\nkey Enter")
+      .Close();
+  r.Install();
+  form->ShowModal();
+  EXPECT_TRUE(r.Finished()) << U8(r.Failure());
+  EXPECT_EQ(U8(form->Grid->Cells(2, 1)), "12 ") << "the letter was refused; the missing digit is a blank";
+  EXPECT_EQ(U8(form->Grid->Cells(1, 1)), "x9") << "no mask in another column";
+  EXPECT_EQ(MessageBeepCount(), beeps + 1) << "one refused key";
+  r.Uninstall();
+  rtl::FreeObject(form);
+}
+
 // Records fixed-cell clicks.
 class TFixedClicks : public rtl::TObject {
  public:
@@ -712,6 +743,45 @@ TEST(VclGridPaint, ClassicCellsLinesAndSelectionInPixels) {
   EXPECT_EQ(px(200, 60), ColorToRGB(clHighlight)) << "a selected cell";
   EXPECT_EQ(px(280, 100), ColorToRGB(clWindow)) << "right of the last column";
   EXPECT_LE(painter.Calls, 4 * 9) << "only the visible cells of a million rows are drawn";
+}
+
+// Draws the rows of a list that may shrink before the grid is told, and
+// notes every row drawn that the list no longer has.
+class TShrinkingRowsPainter : public rtl::TObject {
+ public:
+  Integer Rows = 0;
+  std::vector<Integer> Missing;
+  Integer Drawn = 0;
+  void DrawCell(rtl::TObject*, Integer, Integer row, TRect, zt::TGridDrawState) {
+    ++Drawn;
+    if (row >= Rows) Missing.push_back(row);
+  }
+};
+
+TEST(VclGridPaint, ShrinkingAScrolledGridPaintsOnlyRowsThatRemain) {
+  TGridFormFixture f(300, 200, zt::ssBoth);
+  f.Grid->SetColCount(3);
+  f.Grid->SetRowCount(100);
+  TShrinkingRowsPainter painter;
+  painter.Rows = 100;
+  f.Grid->OnDrawCell = rtl::MethodOf<&TShrinkingRowsPainter::DrawCell>(&painter);
+  f.Show();
+  f.Grid->SetRow(99);
+  f.Grid->Update();
+  ASSERT_GT(f.Grid->TopRow(), 80);
+  for (const Integer rows : {20, 5}) {
+    SCOPED_TRACE(rows);
+    // The list shrinks first; a paint already pending comes during the resize.
+    painter.Rows = rows;
+    painter.Drawn = 0;
+    f.Grid->InvalidateAll();
+    f.Grid->SetRowCount(rows);
+    f.Grid->Update();
+    EXPECT_TRUE(painter.Missing.empty()) << "first missing row " << painter.Missing.front();
+    EXPECT_GT(painter.Drawn, 0);
+    EXPECT_EQ(f.Grid->Row(), rows - 1);
+    EXPECT_LE(f.Grid->TopRow(), rows - 1);
+  }
 }
 
 TEST(VclGridPaint, ADrawGridAndAStringGridInAPicture) {

@@ -401,6 +401,66 @@ TEST_F(ZclStringGridLook, SortableHeadersShowTheDBGridsMarkerGlyph) {
   }
 }
 
+// Draws nothing itself; notes where the grid asked it to draw.
+struct TZclSgDrawLog : rtl::TObject {
+  struct TCall {
+    Integer Col, Row;
+    vcl::TRect Rect;
+  };
+  std::vector<TCall> Calls;
+  void Draw(rtl::TObject*, Integer col, Integer row, vcl::TRect rect, TGridDrawState) {
+    Calls.push_back({col, row, rect});
+  }
+  const TCall* Find(Integer col, Integer row) const {
+    for (const TCall& c : Calls)
+      if (c.Col == col && c.Row == row) return &c;
+    return nullptr;
+  }
+};
+
+// Under default drawing a cell handler draws the texts: a header's in the
+// cell less its last 10 pixels, a data cell's in the rectangle indented by
+// the column's level; the grid still paints the backgrounds and the sort
+// marker, and no text of its own.
+TEST_F(ZclStringGridLook, ACellHandlerDrawsTheTextsOverTheGridsBackgrounds) {
+  Grid->ColumnsOptions()->GetColumnOptions(1)->SetCaption(u"Suma");
+  Grid->ColumnsOptions()->GetColumnOptions(1)->SetEnableSort(true);
+  Grid->ColumnsOptions()->GetColumnOptions(1)->ColOptions()->Level = 6;
+  Grid->ColumnsOptions()->GetColumnOptions(1)->SetOrderSorted(0);
+  Grid->SetClickSort(true);
+  {
+    zcltest::TPaintRecord paint(Grid);
+    ASSERT_NE(paint.Text().find("Suma"), std::string::npos) << "without a handler the grid writes the texts";
+    ASSERT_NE(paint.Text().find("riadok"), std::string::npos);
+  }
+  TZclSgDrawLog log;
+  Grid->OnDrawCell = rtl::MethodOf<&TZclSgDrawLog::Draw>(&log);
+  zcltest::TPaintRecord paint(Grid);
+  EXPECT_EQ(paint.Text().find("Suma"), std::string::npos);
+  EXPECT_EQ(paint.Text().find("riadok"), std::string::npos);
+
+  const TZclSgDrawLog::TCall* header = log.Find(1, 0);
+  ASSERT_NE(header, nullptr) << "the sortable header";
+  vcl::TRect expected = Grid->CellRect(1, 0);
+  expected.Right -= 10;
+  EXPECT_EQ(header->Rect, expected);
+  ASSERT_NE(log.Find(0, 0), nullptr) << "a header that does not sort";
+  const TZclSgDrawLog::TCall* data = log.Find(1, 2);
+  ASSERT_NE(data, nullptr);
+  expected = Grid->CellRect(1, 2);
+  expected.Left += -1 + 6;  // widened by the missing vertical line, then indented
+  expected.Right += 1;
+  EXPECT_EQ(data->Rect, expected);
+
+  // The sorted column's background and its marker stay the grid's.
+  const vcl::TRect cell = Grid->CellRect(1, 0);
+  EXPECT_EQ(paint.Pixel(cell.Right - 12, cell.Top + 2), Rgb(0xEEDDCC));
+  Integer marker = 0;
+  for (Integer x = cell.Left; x < cell.Right - 10; ++x)
+    for (Integer y = cell.Top + 1; y < cell.Bottom - 1; ++y) marker += paint.Pixel(x, y) != Rgb(0xEEDDCC);
+  EXPECT_GT(marker, 0) << "the sort marker is drawn";
+}
+
 // The row and header heights follow the row-size setting when the grid is
 // loaded (the framework grid keeps 25 and 30), and vertical lines follow
 // the line setting.

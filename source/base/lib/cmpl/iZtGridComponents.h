@@ -8,13 +8,24 @@
 #include <type_traits>
 
 #include "base/lib/Core/iZantor.h"
-#include "base/lib/cmpl/uZtDBGridColumns.h"
+#include "base/lib/Core/uEvalObjResultTypes.h"
 #include "platform/rtl/RtlInterface.h"
+#include "zt/zvcl/uVclDBGrids.h"
 
 namespace zt {
 
 class TDBGridColumns;
 class TZtParameters;
+class TZtQREvaluator;
+struct IZtObjectSpace;
+
+// The kind of a user-defined column.
+enum TZtUserDefColType : rtl::Byte { udtLinked, udtCounted, udtExpression };
+// How a user-defined column shows its value; uddtRol shows a field of a
+// linked object (field name, ".", linked field).
+enum TZtUserDefColDisplayType : rtl::Byte {
+  uddtDefault, uddtCheck, uddtPercent, uddtRol, uddtDateTime, uddtDifferenceInQuantity
+};
 
 // What a layout manager needs of its grid.
 struct IZtGrid : virtual IInterface {
@@ -122,6 +133,34 @@ struct IZtGridColumn : virtual IInterface {
   virtual bool GetIsOver100Color() = 0;
   virtual Integer GetOver100Color() = 0;
   virtual String GetBusinessObjectCLSID() = 0;
+};
+
+// What columns and their extenders ask of the grid they belong to.
+struct IZtGridToColumnConnector : virtual IInterface {
+  static constexpr TGUID IID = TGUID::Parse("{40459338-D64C-4B58-A6DD-2C57E05C35F5}");
+  // The grid's own drawing of a column cell.
+  virtual void DefaultDrawColumnCell(const TRect& rect, Integer dataCol, TColumn* column, TGridDrawState state) = 0;
+  // The current row is a selected row.
+  virtual bool ActiveRowSelected() = 0;
+  virtual bool Focused() = 0;
+  virtual bool GetIsColumnFixed(Integer columnIndex) = 0;
+  // Gives the grid's evaluator a report channel of the object space (the
+  // one before is dropped); nothing without an object space.
+  virtual void CreateChannel() = 0;
+  virtual TGridDataLink* GetDataLink() = 0;
+  // Nil when the grid has none.
+  virtual IPtr<IZtObjectSpace> GetObjectSpace() = 0;
+  // Made on first use: a field-list evaluator over a memory data set, an
+  // object evaluator otherwise.
+  virtual TZtQREvaluator* GetEvaluator() = 0;
+  virtual vcl::TColor GetColor() = 0;
+  virtual vcl::TCanvas* GetCanvas() = 0;
+  virtual vcl::TComponentState GetComponentState() = 0;
+  virtual Integer GetRow() = 0;
+  virtual vcl::TComponent* GetInstance() = 0;
+  // During drawing, the record being drawn.
+  virtual Integer GetActiveRecord() = 0;
+  virtual TDataSet* GetDataSet() = 0;
 };
 
 // What a column extender needs of its column.

@@ -1881,9 +1881,12 @@ void TZtDataDataSet::ValidateItemDelete(TZtDataItem* item) {
     if (!perform) Abort();
     return;
   }
+  // The item refuses its deletion: with a question handler assigned, its
+  // answer decides, and a row it does not let go stays.
   if (OnValidateDelete) {
     bool perform = true;
     OnValidateDelete(this, msg, perform);
+    if (!perform) Abort();
     return;
   }
   const String text = msg + kDataSetLineBreak + SZtCannotDeleteRecord;

@@ -1,8 +1,17 @@
 #include "base/lib/cmpl/uZtDBGrid.h"
 
 #include <algorithm>
+#include <exception>
+#include <typeinfo>
+#include <utility>
+#include <vector>
 
 #include "base/lib/Core/Backend.Types.h"
+#include "base/lib/Core/iBusinessKeysTyped.h"
+#include "base/lib/Core/iStructures.h"
+#include "base/lib/Core/iTCPComm.h"
+#include "base/lib/Core/uParams.h"
+#include "base/lib/Core/uValue.h"
 #include "base/lib/Core/uCoreFunc.h"
 #include "base/lib/Core/uDataCol.h"
 #include "base/lib/Core/uMixFunc.h"
@@ -10,6 +19,7 @@
 #include "base/lib/Core/iRepChnlACe.h"
 #include "base/lib/cmpl/iCmplZantor.h"
 #include "base/lib/cmpl/iGridFindDialog.h"
+#include "base/lib/cmpl/iZtAllowedRowsDataSet.h"
 #include "base/lib/cmpl/iOrderByDialog.h"
 #include "base/lib/cmpl/oDummyGridColumnsManager.h"
 #include "base/lib/cmpl/uDynamicSQLDataSetCompact.h"
@@ -21,6 +31,7 @@
 #include "base/lib/cmpl/uDataSet.h"
 #include "platform/rtl/RtlConvert.h"
 #include "platform/rtl/RtlLocale.h"
+#include "platform/rtl/RtlPages.h"
 #include "platform/rtl/RtlStringList.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "platform/styles/StyleServices.h"
@@ -31,13 +42,18 @@
 #include "platform/vcl/VclWindows.h"
 #include "platform/winapi/WinShell.h"
 #include "zt/zcl/uHelperTControl.h"
+#include "zt/zcl/uZCLFxFunc.h"
+#include "zt/zcl/uZCLGridDisplayOptions.h"
 #include "zt/zcl/uZCLScrollingStyleHook.h"
 #include "zt/zcl/uWaitWin.h"
 #include "zt/zrl/iAppContext.h"
+#include "zt/zrl/iGenericsCollectionsFactory.h"
 #include "zt/zrl/iZRLFloats.h"
 #include "zt/zrl/iZRLGuids.h"
 #include "zt/zrl/uError.h"
 #include "zt/zrl/uFunc.h"
+#include "zt/zrl/uVariantARC.h"
+#include "zt/profilere/iProfiler.h"
 
 namespace zt {
 
@@ -52,6 +68,11 @@ constexpr char16_t SZtDBGridCopyCaption[] = u"Kopírovanie";
 constexpr char16_t SZtDBGridCopyQuestion[] =
     u"Je označených %d záznamov. Operácia kopírovania môže trvať i dlhšiu dobu.\r\nNaozaj si želáte pokračovať?";
 constexpr char16_t SZtDBGridDeleteResultCaption[] = u"Hromadné mazanie - výsledok";
+constexpr char16_t SZtDBGridSelectByParamsNeedsIDs[] = u"Selecting rows based on params works only for IDs";
+constexpr char16_t SZtDBGridNoDataItemWhilePaging[] = u"GetSelectedDataItem not implemented on PagingDataSet";
+constexpr char16_t SZtDBGridNotOnPaging[] = u"Method %0:s is not supported on PagingDataSet";
+constexpr char16_t SZtGridUnselectText[] = u"Odznačovanie záznamov v gride";
+constexpr char16_t SZtGridUnselectProgress[] = u"Odznačovanie záznamov v gride: %s";
 
 constexpr Word kZtGridKeyPageUp = 0x21, kZtGridKeyPageDown = 0x22, kZtGridKeyEnd = 0x23, kZtGridKeyHome = 0x24,
                kZtGridKeyLeft = 0x25, kZtGridKeyUp = 0x26, kZtGridKeyRight = 0x27, kZtGridKeyDown = 0x28,
@@ -85,6 +106,31 @@ bool ZtGridStepTowards(TDataSet* ds, Int64& remaining) {
   }
   return true;
 }
+
+// A selection of at least this many rows gives its memory back when it is
+// cleared (some 40 bytes a row); a smaller one keeps it for the next.
+constexpr Integer kZtGridLargeSelection = 65536;
+
+// Tells the grid's profiler of an operation's start, and of its end when
+// the scope ends, also by an exception.
+class TZtDBGridProfileScope {
+ public:
+  TZtDBGridProfileScope(TZtDBGrid* grid, StringView method) : fGrid(grid), fMethod(method) {
+    fGrid->ProfileEnter(fMethod);
+  }
+  ~TZtDBGridProfileScope() {
+    try {
+      fGrid->ProfileExit(fMethod);
+    } catch (...) {
+    }
+  }
+  TZtDBGridProfileScope(const TZtDBGridProfileScope&) = delete;
+  TZtDBGridProfileScope& operator=(const TZtDBGridProfileScope&) = delete;
+
+ private:
+  TZtDBGrid* fGrid;
+  StringView fMethod;
+};
 
 }  // namespace
 
@@ -384,6 +430,26 @@ TZtDBGrid::TZtTitleMenu* TZtDBGrid::GetTitleMenu() {
   return fTitleMenu;
 }
 
+void TZtDBGrid::AddTitleMenuColumnItems(vcl::TMenuItem* parentMenu) {
+  if (!parentMenu) return;
+  parentMenu->Clear();
+  TZtTitleMenu* menu = GetTitleMenu();
+  menu->RebuildMenus(false);
+  vcl::TMenuItem* layouts = nullptr;
+  for (Integer i = 0; i < menu->Items()->Count() && !layouts; ++i)
+    if (menu->Items()->Items(i)->Caption() == SZtTitleMenuLayouts) layouts = menu->Items()->Items(i);
+  if (!layouts) return;
+  for (Integer i = 0; i < layouts->Count(); ++i) {
+    vcl::TMenuItem* source = layouts->Items(i);
+    auto* copy = new vcl::TMenuItem(parentMenu->Owner());
+    copy->SetCaption(source->Caption());
+    copy->SetHint(source->Hint());
+    copy->OnClick = source->OnClick;
+    copy->SetChecked(source->Checked());
+    parentMenu->Add(copy);
+  }
+}
+
 // --- column layouts ----------------------------------------------------------------------------
 
 IPtr<IZtApplicationContext> TZtDBGrid::AppContext() {
@@ -494,7 +560,7 @@ void TZtDBGrid::CreateChannel() {
   DropChannel();
   const IPtr<IZtObjectSpace> space = ObjectSpace();
   if (!space) return;
-  TZtObjectEvaluator* evaluator = GetEvaluator();
+  TZtQREvaluator* evaluator = GetEvaluator();
   const IPtr<IZtReportChannelACe> registry = IntfCast<IZtReportChannelACe>(AppContext());
   evaluator->SetReportChannel(registry->CreateChannel(space.get()));
 }
@@ -547,6 +613,7 @@ TZtDBGrid::~TZtDBGrid() {
 TDBGridColumns* TZtDBGrid::CreateColumns() { return new TZtDBGridColumns(this, TColumnClass::Of<TZtColumn>()); }
 
 void TZtDBGrid::LayoutChanged() {
+  fTwoFields.clear();
   TZCLDBGrid::LayoutChanged();
   // Columns may show other values now: nothing kept is trusted.
   if (TZtDBGridColumns* columns = Columns()) columns->ClearCacheOnColumns();
@@ -567,21 +634,33 @@ void TZtDBGrid::SetInfoGridPanel(TZtInfoGridPanel* value) {
   if (!value) return;
   value->SetMultiSelect(MultiSelect());
   value->FreeNotification(this);
-  // No data set of this framework pages: counts come from the data set.
   value->OnIsPagingDataSet = rtl::MethodOf<&TZtDBGrid::InfoPanelPaging>(this);
   value->OnRecordCount = rtl::MethodOf<&TZtDBGrid::InfoPanelRecordCount>(this);
   value->OnRecordPosition = rtl::MethodOf<&TZtDBGrid::InfoPanelRecordPosition>(this);
   Invalidate();
 }
 
+bool TZtDBGrid::InfoPanelPaging() {
+  TDataSet* ds = DataLink()->DataSet();
+  IPtr<IPagingDataSet> paging;
+  return ds && rtl::Supports(static_cast<TObject*>(ds), paging);
+}
+
 Integer TZtDBGrid::InfoPanelRecordCount() {
   TDataSet* ds = DataLink()->DataSet();
-  return ds ? ds->RecordCount() : 0;
+  if (!ds) return 0;
+  // A paging data set knows its count better than its records do.
+  IPtr<IPagingDataSetPosition> position;
+  if (InfoPanelPaging() && rtl::Supports(static_cast<TObject*>(ds), position)) return position->GetPagingRecordCount();
+  return ds->RecordCount();
 }
 
 Integer TZtDBGrid::InfoPanelRecordPosition() {
   TDataSet* ds = DataLink()->DataSet();
-  return ds ? ds->RecNo() : 0;
+  if (!ds) return 0;
+  IPtr<IPagingDataSetPosition> position;
+  if (InfoPanelPaging() && rtl::Supports(static_cast<TObject*>(ds), position)) return position->GetPagingRecordPosition();
+  return ds->RecNo();
 }
 
 void TZtDBGrid::RefreshInfoGridPanel() {
@@ -611,9 +690,26 @@ void TZtDBGrid::RefreshInfoGridPanel() {
 }
 
 void TZtDBGrid::SetMultiSelect(bool value) {
+  // Switched off, the selection goes: a large one with its memory.
+  if (!value && MultiSelect()) ClearSelectedRows();
   TZCLDBGrid::SetMultiSelect(value);
   if (fInfoGridPanel) fInfoGridPanel->SetMultiSelect(MultiSelect());
+  // A grid designed without multi-selection keeps no texts for its button.
+  if (Designing() && !MultiSelect()) {
+    fMultiSelectButtonCaption.clear();
+    fMultiSelectButtonHint.clear();
+  }
 }
+
+String TZtDBGrid::DesignTimeTrimmed(const String& value) const {
+  return Designing() && rtl::Trim(value).empty() ? String() : value;
+}
+
+void TZtDBGrid::SetMultiSelectButtonCaption(const String& value) {
+  fMultiSelectButtonCaption = DesignTimeTrimmed(value);
+}
+
+void TZtDBGrid::SetMultiSelectButtonHint(const String& value) { fMultiSelectButtonHint = DesignTimeTrimmed(value); }
 
 void TZtDBGrid::Invalidate() {
   TZCLDBGrid::Invalidate();
@@ -718,9 +814,34 @@ void TZtDBGrid::Notification(vcl::TComponent* component, vcl::TOperation operati
   if (operation == vcl::opRemove && component == fImages) SetImages(nullptr);
 }
 
-TZtObjectEvaluator* TZtDBGrid::GetEvaluator() {
-  if (!fEvaluator) fEvaluator = std::make_unique<TZtObjectEvaluator>();
+TZtQREvaluator* TZtDBGrid::GetEvaluator() {
+  // The kind is chosen when the data set changes (LinkActiveChanged); here
+  // only the first evaluator is made.
+  if (!fEvaluator) ChooseEvaluator(GetDataSet());
   return fEvaluator.get();
+}
+
+void TZtDBGrid::ChooseEvaluator(TDataSet* dataSet) {
+  const bool fieldList = dynamic_cast<TZtMemoryDataset*>(dataSet) != nullptr;
+  if (fEvaluator && fieldList == fFieldListEvaluator) return;
+  std::unique_ptr<TZtQREvaluator> made;
+  if (fieldList)
+    made = std::make_unique<TZtFieldListEvaluator>();
+  else
+    made = std::make_unique<TZtObjectEvaluator>();
+  if (fEvaluator) made->SetReportChannel(fEvaluator->ReportChannel());
+  fEvaluator = std::move(made);
+  fFieldListEvaluator = fieldList;
+}
+
+void TZtDBGrid::LinkActiveChanged(bool value) {
+  fTwoFields.clear();
+  // A data source that changes its data set closes the link and opens it
+  // again on the new one: the evaluator made before follows its kind. An
+  // evaluator not yet made is made of the right kind on first use.
+  if (value && fEvaluator)
+    if (TDataSet* dataSet = DataLink()->DataSet()) ChooseEvaluator(dataSet);
+  TZCLDBGrid::LinkActiveChanged(value);
 }
 
 void TZtDBGrid::DrawColumnCell(const TRect& rect, Integer dataCol, TColumn* column, TGridDrawState state) {
@@ -730,6 +851,66 @@ void TZtDBGrid::DrawColumnCell(const TRect& rect, Integer dataCol, TColumn* colu
   auto* c = dynamic_cast<TZtColumn*>(column);
   if (c && !state.Contains(gdFixed) && (c->ColExtender()->Active() || c->ColExtender()->ActiveOnSystem()))
     c->ColExtender()->Draw(rect, state);
+  else if (column && !column->FieldName().empty() && column->FieldName()[0] == u'$')
+    DrawTwoFieldCell(rect, column);
+}
+
+void TZtDBGrid::DrawTwoFieldCell(const TRect& rect, TColumn* column) {
+  // "$first$second": the first field's text right-aligned before a box as
+  // wide as the second field's display width, which holds the second's.
+  auto known = std::find_if(fTwoFields.begin(), fTwoFields.end(),
+                            [column](const TZtTwoFields& f) { return f.Column == column; });
+  if (known == fTwoFields.end()) {
+    TZtTwoFields found;
+    found.Column = column;
+    const StringView name = column->FieldName();
+    const size_t at = name.find(u'$', 1);
+    const StringView firstName = name.substr(1, at == StringView::npos ? StringView::npos : at - 1);
+    const StringView secondName = at == StringView::npos ? StringView() : name.substr(at + 1);
+    TDataSet* ds = DataLink()->DataSet();
+    // A field that the data set lacks raises its error, as a missing field
+    // of any column does. A name without its second field shows the first
+    // alone (as the copied rows take it); without a first field nothing is
+    // shown.
+    if (!firstName.empty()) {
+      found.First = ds->FieldByName(firstName);
+      if (!secondName.empty()) found.Second = ds->FieldByName(secondName);
+    }
+    fTwoFields.push_back(found);
+    known = fTwoFields.end() - 1;
+  }
+  TField* first = known->First;
+  TField* second = known->Second;
+  if (!first) return;
+  vcl::TCanvas* canvas = Canvas();
+  const Integer w = canvas->TextWidth(u"Wy");
+  const Integer box = second ? Integer((Int64(w) * second->DisplayWidth() + 1) / 2) : 0;
+  const Integer dy = (rect.Height() - canvas->TextHeight(u"Wy")) / 2;
+  const String firstText = GetFieldDisplayText(first);
+  TRect cell = rect;
+  canvas->TextRect(cell, rect.Right - box - canvas->TextWidth(firstText) - 6, rect.Top + dy, firstText);
+  if (!second) return;
+  TRect boxRect(rect.Right - box - 2, rect.Top, rect.Right - 2, rect.Bottom);
+  boxRect.Right = std::min(boxRect.Right, ClientWidth() - HorzEdgeSize());
+  canvas->TextRect(boxRect, boxRect.Left, boxRect.Top + dy, GetFieldDisplayText(second));
+}
+
+bool TZtDBGrid::DrawsVertLines() { return VerticalGridLinesOption(); }
+
+Integer TZtDBGrid::GetMinTitleRowHeight() {
+  switch (GridRowSizeOption()) {
+    case 0: return 30;
+    case 1: return 25;
+    default: return TZCLDBGrid::GetMinTitleRowHeight();
+  }
+}
+
+Integer TZtDBGrid::GetMinDataRowHeight() {
+  switch (GridRowSizeOption()) {
+    case 0: return 25;
+    case 1: return 20;
+    default: return TZCLDBGrid::GetMinDataRowHeight();
+  }
 }
 
 // --- data-set tests --------------------------------------------------------------------------
@@ -744,6 +925,7 @@ bool TZtDBGrid::IsDataSetSequenced() {
   if (!IsDataSetDriven()) throw ZtError::Create(0, SZtDBGridSequencedNeedsDataSet, esSerious);
   TDataSet* ds = DataSource()->DataSet();
   if (ds->IsSequenced()) return true;
+  if (IPtr<IPagingDataSet> paging; rtl::Supports(static_cast<TObject*>(ds), paging)) return false;
   return !ds->OnFilterRecord();
 }
 
@@ -793,19 +975,92 @@ Integer TZtDBGrid::SelectRows(StringView rows) {
 }
 
 Integer TZtDBGrid::SelectRows(rtl::TStrings* rows) {
+  TZtDBGridProfileScope profile(this, u"SelectRows");
   if (!IsDataDataSetDrivenForMark()) return 0;
   return IsDataSetSequenced() ? SelectRowsSequenced(rows) : SelectRowsNotSequenced(rows);
 }
 
-Integer TZtDBGrid::SelectRowsSequenced(rtl::TStrings* rows) { return SelectRowsInCommonDataSet(hsAll, rows); }
+namespace {
+
+// Runs `fill` inside the list's update, so that the rows it adds are
+// announced once, when it ends (also by an exception).
+template <class TFill>
+void ZtGridFillInUpdate(vcl::TBookmarkList* sel, const TFill& fill) {
+  sel->BeginUpdate();
+  try {
+    fill();
+  } catch (...) {
+    sel->EndUpdate();
+    throw;
+  }
+  sel->EndUpdate();
+}
+
+}  // namespace
+
+Integer TZtDBGrid::SelectRowsSequenced(rtl::TStrings* rows) {
+  TDataSet* ds = DataSource()->DataSet();
+  auto* dataDs = dynamic_cast<TZtDataDataSet*>(ds);
+  // A filter handler decides row by row which rows the data set shows:
+  // only the cursor knows them.
+  if (!dataDs || ds->OnFilterRecord()) return SelectRowsInCommonDataSet(hsAll, rows);
+  // The rows are the items of the data set's collection, walked by index:
+  // the cursor stays where it is and nothing scrolls.
+  const IPtr<IZtCustomDataCollection> collection = dataDs->Collection();
+  const Integer count = collection->GetCount();
+  const bool byId = rows && rows->Count() > 0;
+  vcl::TBookmarkList* sel = SelectedRows();
+  ZtGridChangeSelection(
+      *this,
+      [&] {
+        OpenWaitWindow(SZtGridSelectCaption, SZtGridSelectText, 0);
+        const auto progress = [&](Integer i) {
+          if (i % 100 == 0) SetWaitWindowText(rtl::Format(SZtGridSelectProgress, {rtl::IntToStr(sel->Count())}));
+        };
+        // Inside the update: nothing announced per row.
+        ZtGridFillInUpdate(sel, [&] {
+          if (!byId) {
+            if (sel->Count() == 0) sel->Reserve(count);
+            for (Integer i = 0; i < count; ++i) {
+              if (TZtDataItem* item = collection->GetItem(i))
+                if (const TBookmark b = item->AsDataBookmark(); !b.empty()) sel->InsertBookmark(b);
+              progress(i);
+            }
+          } else {
+            // The items sorted by ID, letter case aside, so that each ID
+            // asked for looks its item up.
+            const auto before = [](const String& a, const String& b) {
+              return CFxString::AnsiCompareTextWithStringSort(a, b, true) < 0;
+            };
+            std::vector<std::pair<String, TZtDataItem*>> items;
+            items.reserve(size_t(count));
+            for (Integer i = 0; i < count; ++i)
+              if (TZtDataItem* item = collection->GetItem(i)) items.emplace_back(item->GetID(), item);
+            std::sort(items.begin(), items.end(), [&](const auto& a, const auto& b) { return before(a.first, b.first); });
+            for (Integer i = 0; i < rows->Count(); ++i) {
+              const String& id = rows->Strings(i);
+              const auto found = std::lower_bound(items.begin(), items.end(), id,
+                                                  [&](const auto& entry, const String& v) { return before(entry.first, v); });
+              if (found != items.end() && !before(id, found->first))
+                if (const TBookmark b = found->second->AsDataBookmark(); !b.empty()) sel->InsertBookmark(b);
+              progress(i);
+            }
+          }
+        });
+      },
+      [] { CloseWaitWindow(100); });
+  Invalidate();
+  return sel->Count();
+}
 
 Integer TZtDBGrid::SelectRowsNotSequenced(rtl::TStrings* rows) {
   Integer n = 0;
-  ZtGridChangeSelection(*this, [&] { n = SelectRowsInCommonDataSet(hsAll, rows); });
+  ZtGridChangeSelection(*this, [&] { n = SelectRowsInCommonNotSequencedDataSet(rows); });
   return n;
 }
 
 Integer TZtDBGrid::SelectRowsInCommonDataSet(TZtHowToSelectCommonDataSet how, rtl::TStrings* list) {
+  TZtDBGridProfileScope profile(this, u"SelectRowsInCommonDataSet");
   if (!IsDataSetDriven()) return 0;
   TDataSet* ds = DataSource()->DataSet();
   auto* dataDs = dynamic_cast<TZtDataDataSet*>(ds);
@@ -823,10 +1078,12 @@ Integer TZtDBGrid::SelectRowsInCommonDataSet(TZtHowToSelectCommonDataSet how, rt
       *this,
       [&] {
         OpenWaitWindow(SZtGridSelectCaption, SZtGridSelectText, 0);
+        TCursorWalk walk(*this);
         TZtGridDisabledControls disabled(ds);
+        // Selecting every row: room for all of them at once.
+        if (how == hsAll && !useIds && sel->Count() == 0) sel->Reserve(ds->RecordCount());
         const TBookmark start = ds->GetBookmark();
-        sel->BeginUpdate();
-        try {
+        ZtGridFillInUpdate(sel, [&] {
           Integer n = 0;
           ds->First();
           while (!ds->Eof()) {
@@ -855,11 +1112,7 @@ Integer TZtDBGrid::SelectRowsInCommonDataSet(TZtHowToSelectCommonDataSet how, rt
           } else {
             ds->First();
           }
-        } catch (...) {
-          sel->EndUpdate();
-          throw;
-        }
-        sel->EndUpdate();
+        });
       },
       [] { CloseWaitWindow(100); });
   Invalidate();
@@ -872,17 +1125,33 @@ Integer TZtDBGrid::UnSelectRows() {
   if (!IsDataDataSetDriven()) {
     // A data set without IDs: the count before clearing.
     const Integer before = sel->Count();
-    sel->Clear();
+    ClearSelectedRows();
     return before;
   }
-  ZtGridChangeSelection(*this, [&] { sel->Clear(); });
+  ZtGridChangeSelection(*this, [&] { ClearSelectedRows(); });
   Invalidate();
   return sel->Count();
 }
 
+void TZtDBGrid::ClearSelectedRows() {
+  vcl::TBookmarkList* sel = SelectedRows();
+  if (sel->Count() < kZtGridLargeSelection) {
+    sel->Clear();
+    return;
+  }
+  // The list takes over an empty list's members (announced as clearing
+  // is), and its own go with that list, memory and all.
+  vcl::TBookmarkList released(nullptr);
+  sel->Swap(released);
+}
+
 void TZtDBGrid::InvertSelectedRows() {
+  TZtDBGridProfileScope profile(this, u"InvertSelectedRows");
   if (!IsDataDataSetDrivenForMark()) return;
-  SelectRowsInCommonDataSet(hsInverse, nullptr);
+  if (IsDataSetSequenced())
+    SelectRowsInCommonDataSet(hsInverse, nullptr);
+  else
+    InvertSelectedRowsInCommonNotSequencedDataSet();
 }
 
 // --- lists from rows ------------------------------------------------------------------------
@@ -908,6 +1177,7 @@ void TZtDBGrid::FillSortedListFromSelectedRows(std::vector<TBookmark>& list) {
     return;
   }
   // Walked in data-set order; the data set ends at its end.
+  TCursorWalk walk(*this);
   TZtGridDisabledControls disabled(ds);
   list.reserve(size_t(sel->Count()));
   ds->First();
@@ -919,6 +1189,7 @@ void TZtDBGrid::FillSortedListFromSelectedRows(std::vector<TBookmark>& list) {
 }
 
 void TZtDBGrid::FillListFromSelectedRows(rtl::TStrings* list, bool useRowSelect) {
+  TZtDBGridProfileScope profile(this, u"FillListFromSelectedRows.TStrings");
   ZT_ASSERT_MSG(list != nullptr, u"uZtDBGrid: FillListFromSelectedRows without a list");
   list->Clear();
   if (!IsDataDataSetDriven()) return;
@@ -929,8 +1200,14 @@ void TZtDBGrid::FillListFromSelectedRows(rtl::TStrings* list, bool useRowSelect)
       if (TZtDataItem* item = ds->CurrentItem()) list->Add(item->GetID());
     return;
   }
-  for (const TBookmark& b : *sel)
-    if (TZtDataItem* item = ZtGridDataItemOf(b)) list->Add(item->GetID());
+  // Only the items the data set still holds: a data set that keeps the
+  // selection itself may keep the mark of a row it has let go of.
+  const IPtr<IZtCustomDataCollection> collection = ds->Collection();
+  for (const TBookmark& b : *sel) {
+    TZtDataItem* item = nullptr;
+    if (b.size() == 8) collection->GetDataItemByBookmark(b, item);
+    if (item) list->Add(item->GetID());
+  }
 }
 
 // --- keys ------------------------------------------------------------------------------------
@@ -942,6 +1219,7 @@ bool TZtDBGrid::CanGridAcceptKey(Word key, TShiftState shift) {
 }
 
 void TZtDBGrid::KeyDown(Word& key, TShiftState shift) {
+  TZtDBGridProfileScope profile(this, u"KeyDown");
   const auto saved = OnKeyDown;
   if (saved) saved(this, key, shift);
   if (!DataLink()->Active() || !CanGridAcceptKey(key, shift)) return;
@@ -1393,6 +1671,20 @@ void TZtDBGrid::FindValueInGrid() {
   CFxGridFindDialog::ExecuteDBGridFindDialog(context.get(), this, fieldNames);
 }
 
+void TZtDBGrid::ValidateDeleteForSelected(TZtDataDataSet*, const String& msg, bool& perform) {
+  const String caption = ZtApplicationTitle() + u" " + fActualConfirmationObjectName;
+  const String text = msg + u"\r\n" + SZtSoftDeleteQuestion;
+  switch (fDeleteAutoConfirmation->ShowDialog(vcl::GetParentForm(this), caption, text, 2)) {
+    case vcl::mrCancel:
+      perform = false;
+      fCancelDeleteSelected = true;
+      break;
+    case vcl::mrYes: perform = true; break;
+    case vcl::mrNo: perform = false; break;
+    default: break;
+  }
+}
+
 void TZtDBGrid::DoDelete() {
   if (ReadOnly() || !fZtOptions.Contains(zgoAllowDelete) || !IsDataSetDriven()) return;
   TDataSet* ds = DataSource()->DataSet();
@@ -1404,6 +1696,11 @@ void TZtDBGrid::DoDelete() {
       return;
     std::vector<TBookmark> list;
     FillListFromSelectedRows(list, false);
+    // The data set's objections to a row are asked through the grid, so
+    // that one answer can hold for the remaining rows.
+    auto* dataDs = dynamic_cast<TZtDataDataSet*>(ds);
+    auto* objectDs = dynamic_cast<TZtCustomObjectDataSet*>(ds);
+    if (dataDs) dataDs->OnValidateDelete = rtl::MethodOf<&TZtDBGrid::ValidateDeleteForSelected>(this);
     fDeleteAutoConfirmation->Start(SZtGridDeleteCaption, SZtGridDeleteWait);
     fCancelDeleteSelected = false;
     Integer deleted = 0;
@@ -1413,10 +1710,16 @@ void TZtDBGrid::DoDelete() {
         try {
           ds->GotoBookmark(b);
           fActualConfirmationObjectName.clear();
+          if (objectDs)
+            if (const IPtr<IZtBusinessObject> object = objectDs->CurrentObject())
+              fActualConfirmationObjectName = object->GetDisplayName();
           ds->Delete();
           ++deleted;
           // The row is gone: so is its mark.
           if (sel->Find(b)) sel->RemoveBookmark(b);
+        } catch (const rtl::EAbort&) {
+          // A row the user chose to keep is no error.
+          if (fCancelDeleteSelected) break;
         } catch (const Exception& e) {
           fDeleteAutoConfirmation->AddConvertedError(e, fActualConfirmationObjectName);
           if (fCancelDeleteSelected) break;
@@ -1426,9 +1729,11 @@ void TZtDBGrid::DoDelete() {
                                                 rtl::Format(SZtGridDeleteResultText, {rtl::IntToStr(deleted)}));
     } catch (...) {
       fDeleteAutoConfirmation->Stop();
+      if (dataDs) dataDs->OnValidateDelete = {};
       throw;
     }
     fDeleteAutoConfirmation->Stop();
+    if (dataDs) dataDs->OnValidateDelete = {};
     return;
   }
   const bool empty = ds->Bof() && ds->Eof();
@@ -1616,20 +1921,37 @@ String TZtDBGrid::RowsText(bool withQuestion, Integer limit, StringView waitText
   const bool sequenced = IsDataSetSequenced();
   const Integer recNo = sequenced ? ds->RecNo() : 0;
   const TBookmark position = ds->GetBookmark();
-  std::vector<TBookmark> list;
   vcl::TBookmarkList aside(nullptr);
   bool setAside = false;
   const Integer left = LeftCol();
+  TCursorWalk walk(*this);
   // The export walks without the data set's own reaction to each move.
   const vcl::TDataSetNotifyEvent afterScroll = ds->AfterScroll;
   if (sheet) ds->AfterScroll = nullptr;
+  // Afterwards, also when the walk failed: the scroll handler, the
+  // selection set aside and the record; the left column and the update
+  // lock are let go also when the data set fails to go back.
+  const auto letGo = [&] {
+    SetLeftCol(std::max(left, FixedCols()));
+    UnlockUpdates();
+  };
+  const auto restore = [&] {
+    try {
+      if (sheet) ds->AfterScroll = afterScroll;
+      if (setAside) SelectedRows()->Swap(aside);
+      if (recNo > 0)
+        ds->SetRecNo(recNo);
+      else if (!position.empty() && ds->BookmarkValid(position))
+        ds->GotoBookmark(position);
+    } catch (...) {
+      letGo();
+      throw;
+    }
+    letGo();
+  };
   LockUpdates();
   String text;
   try {
-    {
-      TZtGridDisabledControls disabled(ds);
-      FillSortedListFromSelectedRows(list);
-    }
     // The names come from the columns before the grid lets go of its
     // data source: a grid showing the fields' own columns has none while
     // it is detached.
@@ -1637,36 +1959,54 @@ String TZtDBGrid::RowsText(bool withQuestion, Integer limit, StringView waitText
     text = GetDataTitleLine(names.get(), ds) + u"\r\n";
     if (sheet) sheet->Columns = ExportColumns(names.get(), ds);
     // Detaching empties the selection: its members are set aside whole and
-    // put back afterwards without the bookmarks found invalid.
+    // put back afterwards without those that name no row of the walk.
     SelectedRows()->Swap(aside);
     setAside = true;
     SetDataSource(nullptr);
     try {
-      OpenProgressWaitWindow(u"", waitText, Integer(list.size()), 0);
+      const Integer selected = aside.Count();
+      OpenProgressWaitWindow(u"", waitText, selected > 0 ? selected : 1, 0);
       try {
         TZtGridDisabledControls disabled(ds);
         // Sheet row 1 is the title line.
         Integer row = 2;
         const std::vector<TZtRowSource> sources = RowSourcesOf(names.get(), ds);
         const size_t bodyStart = text.size();
-        for (size_t i = 0; i < list.size();) {
-          if (ds->BookmarkValid(list[i])) {
-            ds->GotoBookmark(list[i]);
-            AppendDataRowLine(text, sources, ds, sheet ? &sheet->MultiLineCells : nullptr, row);
-            text += u"\r\n";
-            // The first lines tell what the rest will need, roughly: one
-            // allocation, instead of a copy of megabytes at every doubling,
-            // and a second look once more lines are known.
-            if (i == 0 || i == 255) {
-              const size_t lines = i + 1, average = (text.size() - bodyStart) / lines + 1;
-              text.reserve(text.size() + average * (list.size() - lines) * 9 / 8);
-            }
-            ++i;
-          } else {
-            if (aside.Find(list[i])) aside.RemoveBookmark(list[i]);
-            list.erase(list.begin() + std::ptrdiff_t(i));
+        Integer lines = 0;
+        auto appendRow = [&] {
+          AppendDataRowLine(text, sources, ds, sheet ? &sheet->MultiLineCells : nullptr, row);
+          text += u"\r\n";
+          ++lines;
+          // The first lines tell what the rest will need, roughly: one
+          // allocation, instead of a copy of megabytes at every doubling,
+          // and a second look once more lines are known.
+          if ((lines == 1 || lines == 256) && selected > lines) {
+            const size_t average = (text.size() - bodyStart) / size_t(lines) + 1;
+            text.reserve(text.size() + average * size_t(selected - lines) * 9 / 8);
+            rtl::AdviseLargePages(text.data(), text.capacity() * sizeof(Char), 2 * rtl::kLargePageSize);
           }
           AdvanceWaitWindow();
+        };
+        if (selected == 0) {
+          // Nothing selected: the current row.
+          if (ds->RecordCount() != 0 && !position.empty() && ds->BookmarkValid(position)) {
+            ds->GotoBookmark(position);
+            appendRow();
+          }
+        } else {
+          // The selected rows in the data set's order: one pass over the
+          // rows, each looked up in the selection, until all are found.
+          for (ds->First(); !ds->Eof() && lines < selected; ds->Next())
+            if (aside.Find(ds->GetBookmark())) appendRow();
+          if (lines < selected) {
+            // Marks that named no row of the walk go: what was walked stays.
+            vcl::TBookmarkList walked(nullptr);
+            for (ds->First(); !ds->Eof(); ds->Next()) {
+              const TBookmark b = ds->GetBookmark();
+              if (aside.Find(b)) walked.InsertBookmark(b);
+            }
+            aside.Swap(walked);
+          }
         }
       } catch (...) {
         CloseWaitWindow(100);
@@ -1679,31 +2019,23 @@ String TZtDBGrid::RowsText(bool withQuestion, Integer limit, StringView waitText
     }
     SetDataSource(source);
   } catch (...) {
-    if (sheet) ds->AfterScroll = afterScroll;
-    if (setAside) SelectedRows()->Swap(aside);
-    if (sequenced) ds->SetRecNo(recNo); else if (!position.empty()) ds->GotoBookmark(position);
-    SetLeftCol(left);
-    UnlockUpdates();
+    // The walk's own error is the one told, unless putting the grid back
+    // (which lets go of it also when that fails) finds the connection lost.
+    try {
+      restore();
+    } catch (const ETCPDisconnected&) {
+      throw;
+    } catch (...) {
+    }
     throw;
   }
-  if (sheet) ds->AfterScroll = afterScroll;
-  if (aside.Count() > 0 && aside.Count() != Integer(list.size())) {
-    // Marks that named no record of the walk go too: what was walked stays.
-    aside.Clear();
-    for (const TBookmark& b : list) aside.InsertBookmark(b);
-  }
-  SelectedRows()->Swap(aside);
-  if (sequenced && recNo > 0)
-    ds->SetRecNo(recNo);
-  else if (!position.empty() && ds->BookmarkValid(position))
-    ds->GotoBookmark(position);
-  SetLeftCol(std::max(left, FixedCols()));
-  UnlockUpdates();
+  restore();
   done = true;
   return text;
 }
 
 void TZtDBGrid::SaveDataToClipboard2(bool withQuestion, Integer limit) {
+  TZtDBGridProfileScope profile(this, u"SaveDataToClipboard2");
   bool done = false;
   const String text = DataText2(withQuestion, limit, done);
   if (done) vcl::Clipboard()->SetAsText(text);
@@ -1737,11 +2069,42 @@ std::vector<TZtExportColumn> TZtDBGrid::ExportColumns(rtl::TStrings* names, TDat
 }
 
 void TZtDBGrid::ExportData(bool withQuestion, Integer limit) {
-  IsDataSetSequenced();  // raises without a data source or data set
+  TZtDBGridProfileScope profile(this, u"ExportData");
+  std::unique_ptr<rtl::TStringList> list(new rtl::TStringList());
+  // The sequenced test raises without a data source or data set.
+  if (IsDataSetSequenced())
+    ExportDataSequenced(list.get(), withQuestion, limit);
+  else
+    ExportDataNotSequenced(list.get(), withQuestion, limit);
+}
+
+void TZtDBGrid::ExportDataSequenced(rtl::TStrings* list, bool withQuestion, Integer limit) {
+  ExportRows(list, true, withQuestion, limit);
+}
+
+void TZtDBGrid::ExportDataNotSequenced(rtl::TStrings* list, bool withQuestion, Integer limit) {
+  TZtDBGridProfileScope profile(this, u"ExportDataNotSequenced");
+  ExportRows(list, false, withQuestion, limit);
+}
+
+void TZtDBGrid::ExportRows(rtl::TStrings* list, bool sequenced, bool withQuestion, Integer limit) {
   TZtExportSheet sheet;
   bool done = false;
-  const String text = RowsText(withQuestion, limit, SZtExportReadingData, &sheet, done);
-  if (!done) return;
+  String text;
+  if (IsDataDataSetDriven()) {
+    IPtr<IZtAllowedRowsDataSet> allowed;
+    TZtIdWalk walk;
+    walk.WaitText = SZtExportReadingData;
+    walk.Sheet = &sheet;
+    walk.Filtered = !sequenced && rtl::Supports(static_cast<TObject*>(DataSource()->DataSet()), allowed);
+    done = IdRowsText(list, sequenced, withQuestion, limit, walk, text);
+  } else {
+    text = RowsText(withQuestion, limit, SZtExportReadingData, &sheet, done);
+  }
+  if (done) WriteAndOpenExport(text, sheet);
+}
+
+void TZtDBGrid::WriteAndOpenExport(const String& text, const TZtExportSheet& sheet) {
   IPtr<IZtTempFile> file = CFxTempFile::NewWithExt(u"xlsx");
   OpenWaitWindow(u"", SZtExportPreparingData, 0);
   try {
@@ -1758,6 +2121,635 @@ void TZtDBGrid::ExportData(bool withQuestion, Integer limit) {
 }
 
 bool TZtDBGrid::OpenExportFile(StringView path) { return rtl::ShellOpenDocument(path); }
+
+// --- lists from rows for the host ----------------------------------------------------------
+
+void TZtDBGrid::CheckNotPagingDataSet(StringView methodName) {
+  TDataSet* ds = IsDataSetDriven() ? DataSource()->DataSet() : nullptr;
+  if (IPtr<IPagingDataSet> paging; ds && rtl::Supports(static_cast<TObject*>(ds), paging))
+    throw rtl::ENotSupportedException(rtl::Format(SZtDBGridNotOnPaging, {String(methodName)}));
+}
+
+std::vector<TZtDataItem*> TZtDBGrid::SelectedItems(StringView method, bool useRowSelect) {
+  CheckNotPagingDataSet(method);
+  std::vector<TZtDataItem*> items;
+  if (!IsDataDataSetDriven()) return items;
+  vcl::TBookmarkList* sel = SelectedRows();
+  if (sel->Count() == 0) {
+    if (useRowSelect)
+      if (TZtDataItem* item = static_cast<TZtDataDataSet*>(DataSource()->DataSet())->CurrentItem())
+        items.push_back(item);
+    return items;
+  }
+  items.reserve(size_t(sel->Count()));
+  for (const TBookmark& b : *sel)
+    if (TZtDataItem* item = DataItem(b)) items.push_back(item);
+  return items;
+}
+
+std::vector<TZtDataItem*> TZtDBGrid::SortedSelectedItems(StringView method) {
+  CheckNotPagingDataSet(method);
+  std::vector<TZtDataItem*> items;
+  if (!IsDataDataSetDriven()) return items;
+  auto* ds = static_cast<TZtDataDataSet*>(DataSource()->DataSet());
+  vcl::TBookmarkList* sel = SelectedRows();
+  if (sel->Count() == 0) {
+    if (TZtDataItem* item = ds->CurrentItem()) items.push_back(item);
+    return items;
+  }
+  // The collection in its order, without moving the cursor; done once
+  // every selected row is found.
+  const IPtr<IZtCustomDataCollection> collection = ds->Collection();
+  const Integer count = collection->GetCount();
+  for (Integer i = 0; i < count && Integer(items.size()) < sel->Count(); ++i) {
+    TZtDataItem* item = collection->GetItem(i);
+    if (item && sel->Find(item->AsDataBookmark())) items.push_back(item);
+  }
+  return items;
+}
+
+std::vector<String> TZtDBGrid::SelectedRowIDs(bool useRowSelect) {
+  std::vector<String> ids;
+  if (!IsDataDataSetDriven()) return ids;
+  TDataSet* ds = DataSource()->DataSet();
+  vcl::TBookmarkList* sel = SelectedRows();
+  if (sel->Count() == 0) {
+    if (useRowSelect)
+      if (const TBookmark current = ds->GetBookmark(); !current.empty() && ds->BookmarkValid(current))
+        ids.push_back(GetID(current));
+    return ids;
+  }
+  ids.reserve(size_t(sel->Count()));
+  for (const TBookmark& b : *sel) ids.push_back(GetID(b));
+  return ids;
+}
+
+void TZtDBGrid::FillListFromCurrentRow(IZtDataItemList* list) {
+  CheckNotPagingDataSet(u"FillListFromCurrentRow");
+  if (!list || !IsDataDataSetDriven()) return;
+  list->Clear();
+  if (TZtDataItem* item = static_cast<TZtDataDataSet*>(DataSource()->DataSet())->CurrentItem()) list->Add(item);
+}
+
+void TZtDBGrid::FillListFromCurrentRow(rtl::TStrings* list) {
+  ZT_ASSERT_MSG(list != nullptr, u"uZtDBGrid: FillListFromCurrentRow without a list");
+  list->Clear();
+  const IPtr<IZtDataItemList> items = CFxDataItemListFactory::New();
+  FillListFromCurrentRow(items.get());
+  for (Integer i = 0; i < items->GetCount(); ++i) list->Add(items->GetItem(i)->GetID());
+}
+
+void TZtDBGrid::FillListFromCurrentRow(IZtList<String>* list) {
+  if (!list || !IsDataDataSetDriven()) return;
+  list->Clear();
+  if (TZtDataItem* item = static_cast<TZtDataDataSet*>(DataSource()->DataSet())->CurrentItem())
+    list->Add(item->GetID());
+}
+
+void TZtDBGrid::FillListFromSelectedRows(IZtDataItemList* list, bool useRowSelect) {
+  CheckNotPagingDataSet(u"FillListFromSelectedRows");
+  if (!list || !IsDataDataSetDriven()) return;
+  list->Clear();
+  for (TZtDataItem* item : SelectedItems(u"FillListFromSelectedRows", useRowSelect)) list->Add(item);
+}
+
+void TZtDBGrid::FillListFromSelectedRows(rtl::TList* list, bool useRowSelect) {
+  ZT_ASSERT_MSG(list != nullptr, u"uZtDBGrid: FillListFromSelectedRows without a list");
+  const std::vector<TZtDataItem*> items = SelectedItems(u"FillListFromSelectedRows", useRowSelect);
+  list->Clear();
+  for (TZtDataItem* item : items) list->Add(item);
+}
+
+void TZtDBGrid::FillListFromSelectedRows(IZtList<String>* list, bool useRowSelect) {
+  TZtDBGridProfileScope profile(this, u"FillListFromSelectedRows.IZtList");
+  if (!list || !IsDataDataSetDriven()) return;
+  list->Clear();
+  for (const String& id : SelectedRowIDs(useRowSelect)) list->Add(id);
+}
+
+void TZtDBGrid::FillListFromSelectedRows(IZtHashSet<String>* list, bool useRowSelect) {
+  TZtDBGridProfileScope profile(this, u"FillListFromSelectedRows.IZtList");
+  if (!list || !IsDataDataSetDriven()) return;
+  list->Clear();
+  for (const String& id : SelectedRowIDs(useRowSelect)) list->Add(id);
+}
+
+void TZtDBGrid::FillListFromSelectedRows(IZtBookmarkList* list, bool useRowSelect) {
+  if (!IsDataSetDriven()) return;
+  ZT_ASSERT_MSG(list != nullptr, u"uZtDBGrid: FillListFromSelectedRows without a list");
+  std::vector<TBookmark> bookmarks;
+  FillListFromSelectedRows(bookmarks, useRowSelect);
+  list->Clear();
+  for (TBookmark& b : bookmarks) list->Add(std::make_shared<TBytes>(std::move(b)));
+}
+
+void TZtDBGrid::FillListFromSelectedRows(IZtListOfMonikers* list, bool useRowSelect) {
+  TZtDBGridProfileScope profile(this, u"FillListFromSelectedRows.IZtListOfMonikers");
+  ZT_ASSERT_MSG(list != nullptr, u"uZtDBGrid: FillListFromSelectedRows without a list");
+  list->Clear();
+  const std::vector<String> ids = SelectedRowIDs(useRowSelect);
+  if (ids.empty()) return;
+  auto* objectDs = dynamic_cast<TZtCustomObjectDataSet*>(DataSource()->DataSet());
+  if (!objectDs) throw rtl::EInvalidCast(u"Invalid class typecast");
+  for (const String& id : ids) list->Add(objectDs->GetMonikerById(id));
+}
+
+void TZtDBGrid::FillStringFromSelectedRows(String& text, bool useRowSelect) {
+  TZtDBGridProfileScope profile(this, u"FillStringFromSelectedRows");
+  text.clear();
+  for (const String& id : SelectedRowIDs(useRowSelect)) {
+    if (!text.empty()) text += u';';
+    text += id;
+  }
+}
+
+void TZtDBGrid::FillSortedListFromSelectedRows(rtl::TList* list) {
+  ZT_ASSERT_MSG(list != nullptr, u"uZtDBGrid: FillSortedListFromSelectedRows without a list");
+  const std::vector<TZtDataItem*> items = SortedSelectedItems(u"FillSortedListFromSelectedRows");
+  list->Clear();
+  for (TZtDataItem* item : items) list->Add(item);
+}
+
+void TZtDBGrid::FillSortedListFromSelectedRows(IZtDataItemList* list) {
+  CheckNotPagingDataSet(u"FillSortedListFromSelectedRows");
+  if (!list || !IsDataDataSetDriven()) return;
+  list->Clear();
+  for (TZtDataItem* item : SortedSelectedItems(u"FillSortedListFromSelectedRows")) list->Add(item);
+}
+
+void TZtDBGrid::FillSortedListFromSelectedRows(IZtBookmarkList* list) {
+  TZtDBGridProfileScope profile(this, u"FillSortedListFromSelectedRows");
+  ZT_ASSERT_MSG(list != nullptr, u"uZtDBGrid: FillSortedListFromSelectedRows without a list");
+  list->Clear();
+  if (!IsDataSetDriven()) return;
+  std::vector<TBookmark> bookmarks;
+  auto* dataDs = dynamic_cast<TZtDataDataSet*>(DataSource()->DataSet());
+  if (dataDs && IsDataSetSequenced()) {
+    // Without moving the cursor.
+    for (TZtDataItem* item : SortedSelectedItems(u"FillSortedListFromSelectedRows"))
+      bookmarks.push_back(item->AsDataBookmark());
+  } else if (dataDs && SelectedRows()->Count() > 0) {
+    // The data set puts the selection in its order and stays on its record.
+    const IPtr<IZtList<TBytes>> sorted = dataDs->SortBookmarkList(SelectedRows());
+    for (Integer i = 0; i < sorted->GetCount(); ++i) bookmarks.push_back(sorted->GetItem(i));
+  } else {
+    FillSortedListFromSelectedRows(bookmarks);
+  }
+  for (TBookmark& b : bookmarks) list->Add(std::make_shared<TBytes>(std::move(b)));
+}
+
+void TZtDBGrid::FillSortedListFromSelectedRows(rtl::TStrings* list) {
+  ZT_ASSERT_MSG(list != nullptr, u"uZtDBGrid: FillSortedListFromSelectedRows without a list");
+  const std::vector<TZtDataItem*> items = SortedSelectedItems(u"FillSortedListFromSelectedRows");
+  list->Clear();
+  for (TZtDataItem* item : items) list->Add(item->GetID());
+}
+
+void TZtDBGrid::FillSortedListFromSelectedRows(IZtList<String>* list) {
+  ZT_ASSERT_MSG(list != nullptr, u"uZtDBGrid: FillSortedListFromSelectedRows without a list");
+  std::unique_ptr<rtl::TStringList> ids(new rtl::TStringList());
+  FillSortedStringsFromSelectedRows(ids.get());
+  list->Clear();
+  for (Integer i = 0; i < ids->Count(); ++i) list->Add(ids->Strings(i));
+}
+
+void TZtDBGrid::FillSortedListFromSelectedRows(IZtListOfMonikers* list) {
+  ZT_ASSERT_MSG(list != nullptr, u"uZtDBGrid: FillSortedListFromSelectedRows without a list");
+  const IPtr<IZtList<String>> ids = CFxCollectionsFactory<String>::NewList();
+  FillSortedListFromSelectedRows(ids.get());
+  if (ids->GetCount() == 0) return;
+  auto* objectDs = dynamic_cast<TZtCustomObjectDataSet*>(DataSource()->DataSet());
+  if (!objectDs) throw rtl::EInvalidCast(u"Invalid class typecast");
+  for (Integer i = 0; i < ids->GetCount(); ++i) list->Add(objectDs->GetMonikerById(ids->GetItem(i)));
+}
+
+IPtr<IZtDataItemList> TZtDBGrid::GetSelectedOrCurrentRows(bool activeDetail) {
+  IPtr<IZtDataItemList> rows = CFxDataItemListFactory::New();
+  if (activeDetail || SelectedRows()->Count() == 0)
+    FillListFromCurrentRow(rows.get());
+  else
+    FillSortedListFromSelectedRows(rows.get());
+  return rows;
+}
+
+// --- profiling -------------------------------------------------------------------------------
+
+IPtr<IZtProfiler> TZtDBGrid::GetProfiler() {
+  if (!fProfiler && !fProfilerAsked) {
+    fProfilerAsked = true;
+    // Without the service nothing is profiled.
+    if (const IPtr<IZtApplicationContext> context = AppContext()) {
+      IPtr<IInterface> extension;
+      IPtr<IZtProfilerACe> service;
+      if (context->SupportsExtension(IZtProfilerACe::IID, extension) && extension &&
+          Supports<IZtProfilerACe>(extension.get(), service))
+        fProfiler = service->GetCPNTProfiler();
+    }
+  }
+  return fProfiler;
+}
+
+void TZtDBGrid::ProfileEnter(StringView method) {
+  if (const IPtr<IZtProfiler> profiler = GetProfiler()) profiler->EnterProc(ClassName(), method, nullptr);
+}
+
+void TZtDBGrid::ProfileExit(StringView method) {
+  if (const IPtr<IZtProfiler> profiler = GetProfiler()) profiler->ExitProc(ClassName(), method, nullptr);
+}
+
+// --- row walks by ID -------------------------------------------------------------------------
+
+void TZtDBGrid::FillSortedStringsFromSelectedRows(rtl::TStrings* list) {
+  if (!list || !IsDataDataSetDriven()) return;
+  list->Clear();
+  auto* ds = static_cast<TZtDataDataSet*>(DataSource()->DataSet());
+  vcl::TBookmarkList* sel = SelectedRows();
+  if (sel->Count() == 0) {
+    if (TZtDataItem* item = ds->CurrentItem()) list->Add(item->GetID());
+    return;
+  }
+  if (IsDataSetSequenced()) {
+    // The collection in its order, without moving the cursor; done once
+    // every selected row is found.
+    IPtr<IZtCustomDataCollection> collection = ds->Collection();
+    const Integer count = collection->GetCount();
+    for (Integer i = 0; i < count && list->Count() < sel->Count(); ++i) {
+      TZtDataItem* item = collection->GetItem(i);
+      if (item && sel->Find(item->AsDataBookmark())) list->Add(item->GetID());
+    }
+    return;
+  }
+  const IPtr<IZtList<TBytes>> sorted = ds->SortBookmarkList(sel);
+  for (Integer i = 0; i < sorted->GetCount(); ++i)
+    if (TZtDataItem* item = ZtGridDataItemOf(sorted->GetItem(i))) list->Add(item->GetID());
+}
+
+Integer TZtDBGrid::SelectRowsFromParams(TZtParameters* params) {
+  if (params && params->Count() == 0) return 0;
+  std::unique_ptr<rtl::TStringList> list(new rtl::TStringList());
+  if (params) {
+    if (CfxBusinessKeyTyped::KeyDataTypeFromDataType(params->GetParam(0)->DataType()) != ktString)
+      throw ZtError::Create(0, SZtDBGridSelectByParamsNeedsIDs, esSerious);
+    ZtParamValuesToList(params, list.get());
+  }
+  return SelectRows(list.get());
+}
+
+Integer TZtDBGrid::SelectRowsInCommonNotSequencedDataSet(rtl::TStrings* list) {
+  if (!IsDataSetDriven()) return 0;
+  TDataSet* ds = DataSource()->DataSet();
+  IPtr<IZtDataSetRowSelector> selector;
+  if (!rtl::Supports(static_cast<TObject*>(ds), selector)) return SelectRowsInCommonDataSet(hsAll, list);
+  vcl::TBookmarkList* sel = SelectedRows();
+  ZtGridChangeSelection(
+      *this,
+      [&] {
+        OpenWaitWindow(SZtGridSelectCaption, SZtGridSelectText, 0);
+        TZtGridDisabledControls disabled(ds);
+        const TBookmark start = ds->GetBookmark();
+        selector->SelectRows(sel, list);
+        // The data set may have moved to mark its rows.
+        if (!start.empty() && ds->BookmarkValid(start) && ds->CompareBookmarks(start, ds->GetBookmark()) != 0)
+          ds->GotoBookmark(start);
+      },
+      [] { CloseWaitWindow(100); });
+  Invalidate();
+  return sel->Count();
+}
+
+Integer TZtDBGrid::InvertSelectedRowsInCommonNotSequencedDataSet() {
+  if (!IsDataSetDriven()) return 0;
+  IPtr<IZtDataSetRowSelector> selector;
+  if (!rtl::Supports(static_cast<TObject*>(DataSource()->DataSet()), selector))
+    return SelectRowsInCommonDataSet(hsInverse, nullptr);
+  vcl::TBookmarkList* sel = SelectedRows();
+  ZtGridChangeSelection(
+      *this,
+      [&] {
+        OpenWaitWindow(SZtGridSelectCaption, SZtGridSelectText, 0);
+        selector->InvertSelection(sel);
+      },
+      [] { CloseWaitWindow(100); });
+  Invalidate();
+  return sel->Count();
+}
+
+Integer TZtDBGrid::UnSelectRows(TZtParameters* params) {
+  if (!params) return UnSelectRows();
+  if (!IsDataDataSetDrivenForMark() || params->Count() == 0) return 0;
+  vcl::TBookmarkList* sel = SelectedRows();
+  auto* ds = dynamic_cast<TZtDataDataSet*>(DataSource()->DataSet());
+  if (!ds) {
+    // Rows without IDs: none of them is named.
+    if (!IsDataSetSequenced()) throw rtl::EInvalidCast(u"Invalid class typecast");
+    return sel->Count();
+  }
+  // The IDs sorted by the key type of the first, so that each selected
+  // row looks its own up.
+  TZtTypedStringList ids;
+  ids.SetDataType(CfxBusinessKeyTyped::KeyDataTypeFromDataType(params->GetParam(0)->DataType()));
+  for (Integer i = 0; i < params->Count(); ++i) ids.Add(params->GetParam(i)->AsString());
+  ids.Sort();
+  ZtGridChangeSelection(
+      *this,
+      [&] {
+        OpenWaitWindow(SZtGridSelectCaption, SZtGridUnselectText, 0);
+        // A snapshot: the list changes while it is walked.
+        const std::vector<TBookmark> selected = sel->ToArray();
+        Integer n = 0;
+        for (const TBookmark& b : selected) {
+          if (ids.IndexOfKey(GetID(b)) >= 0) sel->RemoveBookmark(b);
+          if (n++ % 100 == 0)
+            SetWaitWindowText(rtl::Format(SZtGridUnselectProgress, {rtl::IntToStr(sel->Count())}));
+        }
+      },
+      [] { CloseWaitWindow(100); });
+  Invalidate();
+  return sel->Count();
+}
+
+TZtDataItem* TZtDBGrid::DataItem(const TBookmark& bookmark) {
+  TDataSet* ds = IsDataSetDriven() ? DataSource()->DataSet() : nullptr;
+  if (IPtr<IPagingDataSet> paging; ds && rtl::Supports(static_cast<TObject*>(ds), paging))
+    throw ZtError::Create(0, SZtDBGridNoDataItemWhilePaging, esSerious);
+  auto* dataDs = dynamic_cast<TZtDataDataSet*>(ds);
+  if (!dataDs) return nullptr;
+  // Only an item the data set holds: a bookmark of a row gone names none.
+  TZtDataItem* item = nullptr;
+  if (bookmark.size() == 8) dataDs->Collection()->GetDataItemByBookmark(bookmark, item);
+  return item;
+}
+
+String TZtDBGrid::GetID(const TBookmark& bookmark) {
+  TDataSet* ds = IsDataSetDriven() ? DataSource()->DataSet() : nullptr;
+  if (auto* objectDs = dynamic_cast<TZtCustomObjectDataSet*>(ds)) return objectDs->BookmarkToID(bookmark);
+  if (!dynamic_cast<TZtDataDataSet*>(ds)) throw rtl::EInvalidCast(u"Invalid class typecast");
+  TZtDataItem* item = DataItem(bookmark);
+  return item ? item->GetID() : String();
+}
+
+IPtr<IZtValueList> TZtDBGrid::GetSelectedIDs() {
+  IPtr<IZtValueList> ids = ZtNewValueList();
+  if (!IsDataDataSetDriven()) return ids;
+  vcl::TBookmarkList* sel = SelectedRows();
+  if (sel->Count() == 0) {
+    if (TZtDataItem* item = static_cast<TZtDataDataSet*>(DataSource()->DataSet())->CurrentItem())
+      ids->Add(StringView(item->GetID()));
+    return ids;
+  }
+  for (const TBookmark& b : *sel)
+    if (TZtDataItem* item = DataItem(b)) ids->Add(StringView(item->GetID()));
+  return ids;
+}
+
+void TZtDBGrid::SelectedToParam(TZtParameter* param) {
+  ZT_ASSERT_MSG(param != nullptr, u"uZtDBGrid: SelectedToParam without a parameter");
+  for (const TBookmark& b : *SelectedRows()) param->NewFromDataType(dtString, u"")->SetAsString(GetID(b));
+}
+
+bool TZtDBGrid::IdRowsText(rtl::TStrings* ids, bool sequenced, bool withQuestion, Integer limit,
+                           const TZtIdWalk& walk, String& text, rtl::TStrings* namesOut) {
+  if (!ids || !IsDataDataSetDriven()) return false;
+  auto* ds = static_cast<TZtDataDataSet*>(DataSource()->DataSet());
+  vcl::TBookmarkList* sel = SelectedRows();
+  const bool anySelected = sel->Count() > 0;
+  if (withQuestion && sel->Count() > limit &&
+      ZtMessageDialogFmt(SZtDBGridCopyCaption, SZtDBGridCopyQuestion, {sel->Count()}, mdConfirm, mdbYesNo, 0, {},
+                         vcl::GetParentForm(this), false, 0) == vcl::mrNo)
+    return false;
+  FillSortedStringsFromSelectedRows(ids);
+  TDataSource* source = DataSource();
+  // Sequenced data sets come back by record number, others by bookmark or,
+  // when the walk replaced the rows, by the current row's ID.
+  const Integer recNo = sequenced ? ds->RecNo() : 0;
+  const TBookmark position = sequenced ? TBookmark() : ds->GetBookmark();
+  TZtDataItem* currentItem = ds->CurrentItem();
+  const String currentID = currentItem ? currentItem->GetID() : String();
+  const Integer left = LeftCol();
+  const vcl::TDataSetNotifyEvent afterScroll = ds->AfterScroll;
+  bool detached = false;
+  const auto putBack = [&] {
+    if (walk.Sheet) ds->AfterScroll = afterScroll;
+    if (detached) SetDataSource(source);
+    // The record goes back also when choosing the rows again fails; that
+    // failure is told afterwards.
+    std::exception_ptr reselectFailure;
+    if (walk.Reselect || anySelected) {
+      // The rows come back by their IDs: those that are gone stay out.
+      try {
+        TZtParameters again;
+        for (Integer i = 0; i < ids->Count(); ++i) again.NewFromDataType(dtString, u"")->SetAsString(ids->Strings(i));
+        if (again.Count() > 0) SelectRowsFromParams(&again);
+      } catch (...) {
+        reselectFailure = std::current_exception();
+      }
+    }
+    try {
+      if (sequenced) {
+        if (recNo > 0 && ds->RecordCount() > 0) ds->SetRecNo(std::min(recNo, ds->RecordCount()));
+      } else if (walk.Filtered && !currentID.empty()) {
+        // The data set read its rows anew: an old bookmark may name another
+        // row now.
+        ds->SeekID(currentID);
+      } else if (!position.empty() && ds->BookmarkValid(position)) {
+        if (ds->CompareBookmarks(position, ds->GetBookmark()) != 0) ds->GotoBookmark(position);
+      } else if (!currentID.empty()) {
+        ds->SeekID(currentID);
+      }
+    } catch (...) {
+      // Both failed: a lost connection found by choosing the rows is the
+      // one told.
+      if (reselectFailure) {
+        try {
+          std::rethrow_exception(reselectFailure);
+        } catch (const ETCPDisconnected&) {
+          throw;
+        } catch (...) {
+        }
+      }
+      throw;
+    }
+    if (reselectFailure) std::rethrow_exception(reselectFailure);
+  };
+  // The grid is let go (its left column and its update lock) also when
+  // the data set fails to be put back.
+  const auto letGo = [&] {
+    SetLeftCol(std::max(left, FixedCols()));
+    UnlockUpdates();
+  };
+  const auto restore = [&] {
+    try {
+      putBack();
+    } catch (...) {
+      letGo();
+      throw;
+    }
+    letGo();
+  };
+  LockUpdates();
+  String out;
+  try {
+    // The names come from the columns before the grid lets go of its data
+    // source: a grid showing the fields' own columns has none while it is
+    // detached.
+    std::unique_ptr<rtl::TStringList> names(new rtl::TStringList());
+    const String title = GetDataTitleLine(names.get(), ds);
+    if (walk.Heading) out = title + u"\r\n";
+    if (walk.Sheet) {
+      walk.Sheet->Columns = ExportColumns(names.get(), ds);
+      ds->AfterScroll = {};
+    }
+    if (namesOut) namesOut->Assign(names.get());
+    // The grid neither repaints nor follows the data set while it moves;
+    // detaching empties the selection.
+    SetDataSource(nullptr);
+    detached = true;
+    if (!walk.NamesOnly) {
+      const bool wait = !walk.WaitText.empty();
+      if (wait) OpenProgressWaitWindow(u"", walk.WaitText, ids->Count(), 0);
+      try {
+        TZtGridDisabledControls disabled(ds);
+        Integer row = 2;  // sheet row 1 is the title line
+        const std::vector<TZtRowSource> sources = RowSourcesOf(names.get(), ds);
+        std::vector<TZtMultiLineCell>* cells = walk.Sheet ? &walk.Sheet->MultiLineCells : nullptr;
+        if (walk.Filtered) {
+          AllowedRowsWalk(ds, ids, sources, cells, row, out, wait);
+        } else {
+          for (Integer i = 0; i < ids->Count(); ++i) {
+            // An ID the data set no longer has gives no line.
+            if (ds->SeekID(ids->Strings(i))) {
+              AppendDataRowLine(out, sources, ds, cells, row);
+              out += u"\r\n";
+            }
+            if (wait) AdvanceWaitWindow();
+          }
+        }
+      } catch (...) {
+        if (wait) CloseWaitWindow(100);
+        throw;
+      }
+      if (wait) CloseWaitWindow(100);
+    }
+  } catch (...) {
+    // The walk's own error is the one told, unless putting the grid back
+    // (which lets go of it also when that fails) finds the connection lost.
+    try {
+      restore();
+    } catch (const ETCPDisconnected&) {
+      throw;
+    } catch (...) {
+    }
+    throw;
+  }
+  restore();
+  text = std::move(out);
+  return true;
+}
+
+void TZtDBGrid::AllowedRowsWalk(TZtDataDataSet* dataSet, rtl::TStrings* ids, const std::vector<TZtRowSource>& sources,
+                                std::vector<TZtMultiLineCell>* multiLineCells, Integer& row, String& text,
+                                bool wait) {
+  IPtr<IZtAllowedRowsDataSet> allowed;
+  if (!rtl::Supports(static_cast<TObject*>(dataSet), allowed)) rtl::ThrowIntfCastError();
+  // The data set's own parameters, to be put back afterwards.
+  const IPtr<IZtDataParamsHolder> holder = allowed->GetRowFilter()->GetDataParamsHolder();
+  const auto putBack = [&] {
+    dataSet->SetDataParams(holder->GetDataParams());
+    dataSet->Collection()->Clear();
+  };
+  TZtParameters narrowed;
+  TZtParameter* p = narrowed.NewFromDataType(dtObject, SZtAllowedStringsParam);
+  p->SetAsObject(ids);
+  // The list stays the caller's: the parameter only points at it.
+  ZtARCExpropriate(p->AsVariant());
+  try {
+    dataSet->SetDataParams(&narrowed);
+    dataSet->First();
+    while (!dataSet->Eof()) {
+      AppendDataRowLine(text, sources, dataSet, multiLineCells, row);
+      text += u"\r\n";
+      if (wait) AdvanceWaitWindow();
+      dataSet->Next();
+    }
+  } catch (...) {
+    putBack();
+    throw;
+  }
+  putBack();
+}
+
+void TZtDBGrid::SaveDataToClipboard(bool withQuestion, Integer limit) {
+  TZtDBGridProfileScope profile(this, u"SaveDataToClipboard");
+  if (!IsDataDataSetDriven()) return;
+  std::unique_ptr<rtl::TStringList> list(new rtl::TStringList());
+  if (IsDataSetSequenced())
+    SaveDataToClipboardSequenced(list.get(), withQuestion, limit);
+  else
+    SaveDataToClipboardNotSequenced(list.get(), withQuestion, limit);
+}
+
+void TZtDBGrid::SaveDataToClipboardSequenced(rtl::TStrings* list, bool withQuestion, Integer limit) {
+  SaveDataToClipboardWalk(list, true, withQuestion, limit);
+}
+
+void TZtDBGrid::SaveDataToClipboardNotSequenced(rtl::TStrings* list, bool withQuestion, Integer limit) {
+  SaveDataToClipboardWalk(list, false, withQuestion, limit);
+}
+
+void TZtDBGrid::SaveDataToClipboardWalk(rtl::TStrings* list, bool sequenced, bool withQuestion, Integer limit) {
+  TZtIdWalk walk;
+  walk.WaitText = SZtGridCopyWait;
+  String text;
+  if (IdRowsText(list, sequenced, withQuestion, limit, walk, text)) vcl::Clipboard()->SetAsText(text);
+}
+
+void TZtDBGrid::SaveDataToStrings(bool withQuestion, Integer withColumnHeading, bool selectRowsAgain,
+                                  bool showWaitWin, Integer limit, rtl::TStrings* list) {
+  TZtDBGridProfileScope profile(this, u"SaveDataToStrings");
+  if (!list) return;
+  list->Clear();
+  if (!IsDataDataSetDriven()) return;
+  std::unique_ptr<rtl::TStringList> ids(new rtl::TStringList());
+  if (IsDataSetSequenced())
+    SaveDataToStringsSequenced(ids.get(), withQuestion, withColumnHeading, selectRowsAgain, showWaitWin, limit,
+                               list);
+  else
+    SaveDataToStringsNotSequenced(ids.get(), withQuestion, withColumnHeading, selectRowsAgain, showWaitWin, limit,
+                                  list);
+}
+
+void TZtDBGrid::SaveDataToStringsSequenced(rtl::TStrings* ids, bool withQuestion, Integer withColumnHeading,
+                                           bool selectRowsAgain, bool showWaitWin, Integer limit,
+                                           rtl::TStrings* list) {
+  SaveDataToStringsWalk(ids, true, withQuestion, withColumnHeading, selectRowsAgain, showWaitWin, limit, list);
+}
+
+void TZtDBGrid::SaveDataToStringsNotSequenced(rtl::TStrings* ids, bool withQuestion, Integer withColumnHeading,
+                                              bool selectRowsAgain, bool showWaitWin, Integer limit,
+                                              rtl::TStrings* list) {
+  SaveDataToStringsWalk(ids, false, withQuestion, withColumnHeading, selectRowsAgain, showWaitWin, limit, list);
+}
+
+void TZtDBGrid::SaveDataToStringsWalk(rtl::TStrings* ids, bool sequenced, bool withQuestion,
+                                      Integer withColumnHeading, bool selectRowsAgain, bool showWaitWin,
+                                      Integer limit, rtl::TStrings* list) {
+  if (!list) return;
+  TZtIdWalk walk;
+  walk.WaitText = showWaitWin ? String(SZtGridCopyWait) : String();
+  walk.Heading = withColumnHeading != 0;
+  walk.NamesOnly = withColumnHeading == 2;
+  walk.Reselect = selectRowsAgain;
+  std::unique_ptr<rtl::TStringList> names(new rtl::TStringList());
+  String text;
+  if (!IdRowsText(ids, sequenced, withQuestion, limit, walk, text, names.get())) return;
+  if (walk.NamesOnly) {
+    // A column that names nothing keeps its place as an empty name.
+    for (Integer i = 0; i < names->Count(); ++i)
+      list->Add(names->Strings(i) == u"\x01" ? String() : names->Strings(i));
+  } else {
+    list->Add(text);
+  }
+}
 
 String TZtDBGrid::CopyNameOf(TColumn* column) {
   if (!column) return {};
@@ -1777,14 +2769,28 @@ void TZtDBGrid::CopyCellContentToClipboard() {
   if (!column && SelectedIndex() >= 0 && SelectedIndex() < Columns()->Count()) column = Columns()->GetColumn(SelectedIndex());
   const String name = CopyNameOf(column);
   if (name.empty()) return;
-  TField* f = DataSource()->DataSet()->FindField(name);
-  if (!f) return;
+  TDataSet* ds = DataSource()->DataSet();
+  TField* f = ds->FindField(name);
   String text;
   if (auto* numeric = dynamic_cast<vcl::TNumericField*>(f)) {
     const String format = ZtGridStripCommas(numeric->DisplayFormat());
     text = ZRLFloat::FormatFloat(format.empty() ? StringView(u"0.##########") : StringView(format), f->AsFloat());
-  } else {
+  } else if (f) {
     text = f->Text();
+  } else if (auto* c = dynamic_cast<TZtColumn*>(column)) {
+    // An expression column: its value, numbers without thousands marks.
+    TZtColExtender* x = c->ColExtender();
+    const String mask = x->DisplayMask();
+    if (mask.find(u',') != String::npos) x->SetDisplayMask(ZtGridStripCommas(mask));
+    try {
+      text = x->GetDisplayValueAsString(ds);
+    } catch (...) {
+      x->SetDisplayMask(mask);
+      throw;
+    }
+    x->SetDisplayMask(mask);
+  } else {
+    return;
   }
   vcl::Clipboard()->SetAsText(text);
 }
@@ -1797,8 +2803,16 @@ void TZtDBGrid::EnablePaint() {
 }
 
 void TZtDBGrid::Paint() {
-  if (fPaintCounter > 0) return;
-  TZCLDBGrid::Paint();
+  if (fPaintCounter > 0 || fDisconnectedFromAppServer) return;
+  // The two-field columns look their fields up once in this pass.
+  fTwoFields.clear();
+  try {
+    TZCLDBGrid::Paint();
+  } catch (const ETCPDisconnected&) {
+    // Each later paint would only fail again.
+    fDisconnectedFromAppServer = true;
+    throw;
+  }
 }
 
 void TZtDBGrid::DrawCell(Integer col, Integer row, const TRect& rect, TGridDrawState state) {
@@ -1856,6 +2870,9 @@ void TZtDBGrid::GetRowIndicator(Integer row, const TRect&, Integer& kind) {
   kind = -1;
   if (!DataLink()->DataSet() || !DataLink()->Active()) return;
   const Integer record = row - TitleOffset();
+  // A row below the last record (while the grid's rows catch up with a
+  // data set that shrank) shows no indicator.
+  if (record < 0 || record >= DataLink()->RecordCount()) return;
   const Integer saved = DataLink()->ActiveRecord();
   bool selected = false;
   DataLink()->SetActiveRecord(record);
@@ -1884,6 +2901,14 @@ String TZtDBGrid::GetFieldDisplayText(TField* field) {
   return TZCLDBGrid::GetFieldDisplayText(field);
 }
 
+void TZtDBGrid::DrawStyleCellText(vcl::TCanvas* canvas, TRect textRect, String text, bool titleText,
+                                  vcl::TTextFormat format) {
+  if (titleText)
+    CFxCanvas::TextRectCondens(canvas, textRect, text, format);
+  else
+    TZCLDBGrid::DrawStyleCellText(canvas, textRect, std::move(text), false, format);
+}
+
 TAlignment TZtDBGrid::ColumnAlignment(Integer col) {
   const Integer i = RawToDataColumn(col);
   if (i >= 0 && i < Columns()->Count()) {
@@ -1902,7 +2927,22 @@ TZtDBGrid::TZtSorterManager* TZtDBGrid::GetSorterManager() {
 
 bool TZtDBGrid::IsSameSortField(StringView sortField, StringView itemName) {
   if (rtl::CompareText(sortField, itemName) == 0) return true;
+  if (IsSortKeyExpression(sortField, itemName)) return true;
   return CZRLSorterLegacy::CompareField(String(sortField), String(itemName));
+}
+
+bool TZtDBGrid::IsSortKeyExpression(StringView sortField, StringView itemName) {
+  auto* ds = dynamic_cast<TZtCustomObjectDataSet*>(DataLink()->DataSet());
+  if (!ds) return false;
+  const IPtr<IZtObjectSpace> space = ds->ObjectSpace();
+  if (!space) return false;
+  const IPtr<IZtBusinessObject> object = space->GetDummyObject(ds->GetBusinessObjectCLSID());
+  IPtr<IZtBusinessObjectKeys> keys;
+  if (!object || !Supports<IZtBusinessObjectKeys>(object, keys)) return false;
+  const IPtr<IZtKeysStructure> structure = keys->GetKeysStructure(nullptr);
+  PZtBusinessKeyDescRecord key = nullptr;
+  return structure && structure->FindDesc(sortField, key) && key &&
+         rtl::CompareText(key->Expression(), itemName) == 0;
 }
 
 TZRLDatasetSorting TZtDBGrid::NewSortOrder(IZRLSort* sorter, StringView field) {
@@ -2006,7 +3046,23 @@ void TZtDBGrid::WndProc(vcl::TMessage& message) {
     return;
   }
   if (message.Msg == vcl::WM_MOUSEMOVE) HintMouseMove(message);
+  if (message.Msg == vcl::WM_NCCALCSIZE) SequencedVerticalScrollBar();
   TZCLDBGrid::WndProc(message);
+}
+
+// A grid set to show no vertical scroll bar still shows one over a
+// sequenced data set whose records do not fit its rows.
+void TZtDBGrid::SequencedVerticalScrollBar() {
+  if (ScrollBars() != ssNone && ScrollBars() != ssHorizontal) return;
+  TDataSet* ds = DataSource() ? DataSource()->DataSet() : nullptr;
+  if (!ds || !ds->Active() || !ds->IsSequenced() || !HandleAllocated()) return;
+  const NativeInt style = vcl::GetWindowLong(Handle(), vcl::GWL_STYLE);
+  const bool has = (style & NativeInt(vcl::WS_VSCROLL)) != 0;
+  const bool needed = ds->RecordCount() > VisibleRowCount();
+  if (needed && !has)
+    vcl::SetWindowLong(Handle(), vcl::GWL_STYLE, style | NativeInt(vcl::WS_VSCROLL));
+  else if (!needed && has)
+    vcl::SetWindowLong(Handle(), vcl::GWL_STYLE, style & ~NativeInt(vcl::WS_VSCROLL));
 }
 
 void TZtDBGrid::HintMouseMove(vcl::TMessage& message) {
@@ -2017,8 +3073,12 @@ void TZtDBGrid::HintMouseMove(vcl::TMessage& message) {
     return;
   }
   const TGridCoord cell = MouseCoord(vcl::XFromLParam(message.LParam), vcl::YFromLParam(message.LParam));
-  const Integer dataCol = cell.X - FixedCols();
+  // The column under the mouse by the grid's own column offset: the fixed
+  // columns also count the image column, which is one of the columns and
+  // has no hint of its own.
+  const Integer dataCol = RawToDataColumn(cell.X);
   TZtColumn* column = dataCol >= 0 && dataCol < Columns()->Count() ? Columns()->GetColumn(dataCol) : nullptr;
+  if (column && column == fImageColumn) column = nullptr;
   auto columnHint = [](TZtColumn* c) { return CFxString::IsBlank(c->Hint()) ? c->Title()->Caption() : c->Hint(); };
   if (cell.Y == 0 && column) {
     // A title hints once per column.
@@ -2050,12 +3110,47 @@ namespace {
 // The classes and the sort-arrow images are set up by the first start of
 // the unit and taken back by the last shut-down.
 Integer gZtDBGridUnitStarts = 0;
+
+rtl::PTypeInfo ZtDBGridOptionsType() {
+  static const rtl::TTypeInfo element = rtl::MakeEnumTypeInfo(u"TZtDBGridOption", {u"zgoAllowDelete"});
+  static const rtl::TTypeInfo info = rtl::MakeSetTypeInfo(u"TZtDBGridOptions", &element);
+  return &info;
+}
+
+// The grid's own properties for component streams; the styled grid's come
+// from its own table.
+void PublishZtDBGrid() {
+  using G = TZtDBGrid;
+  using rtl::Int64;
+  rtl::RegisterPublishedClass<G, TZCLDBGrid>()
+      .Property(
+          u"ZtOptions", [](G* g) { return Int64(g->ZtOptions().Bits()); },
+          [](G* g, Int64 v) { g->SetZtOptions(TZtDBGridOptions::FromBits(rtl::UInt64(v))); }, ZtDBGridOptionsType())
+      .Default(Int64(TZtDBGridOptions{zgoAllowDelete}.Bits()))
+      .Property(u"ShowCellHint", &G::ShowCellHint, &G::SetShowCellHint)
+      .Default(false)
+      .Property(u"ShowMemorySortingMenu", &G::ShowMemorySortingMenu, &G::SetShowMemorySortingMenu)
+      .Default(true)
+      .Property(u"SuppressTitleColumnsSeparators", &G::SuppressTitleColumnsSeparators,
+                &G::SetSuppressTitleColumnsSeparators)
+      .Default(false)
+      .Property(u"MultiSelectButtonCaption", &G::MultiSelectButtonCaption, &G::SetMultiSelectButtonCaption)
+      .Property(u"MultiSelectButtonHint", &G::MultiSelectButtonHint, &G::SetMultiSelectButtonHint)
+      .Property(u"NoAutoColumnRestore", &G::NoAutoColumnRestore, &G::SetNoAutoColumnRestore)
+      .Default(false)
+      .Property(u"Images", &G::Images, &G::SetImages)
+      .Property(
+          u"ImageFieldName", [](G* g) { return g->ImageFieldName(); },
+          [](G* g, const String& v) { g->SetImageFieldName(v); })
+      .Property(u"InfoGridPanel", &G::InfoGridPanel, &G::SetInfoGridPanel);
+}
 }  // namespace
 
 void InitializeZtDBGrid() {
   if (gZtDBGridUnitStarts++ == 0) {
     vcl::RegisterClasses({TZCLDBGrid::StaticClass(), TZtDBGrid::StaticClass(), TZtDBGridColumns::StaticClass(),
                           TZtColExtender::StaticClass()});
+    PublishZtDBGrid();
     CFxUtilityImages::InitImages();
   }
   vcl::TStyleManager::RegisterStyleHook(TZtDBGrid::StaticClass(),
@@ -2067,6 +3162,7 @@ void FinalizeZtDBGrid() {
                                           vcl::StyleHookClass<TZCLScrollingStyleHook>(u"TZCLScrollingStyleHook"));
   if (gZtDBGridUnitStarts <= 0 || --gZtDBGridUnitStarts > 0) return;
   CFxUtilityImages::DoneImages();
+  rtl::UnregisterPublishedClass(typeid(TZtDBGrid));
   for (vcl::TPersistentClass c : {TZtColExtender::StaticClass(), TZtDBGridColumns::StaticClass(), TZtDBGrid::StaticClass(),
                                   TZCLDBGrid::StaticClass()})
     vcl::UnRegisterClass(c);

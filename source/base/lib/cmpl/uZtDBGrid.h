@@ -12,7 +12,9 @@
 #include <memory>
 #include <vector>
 
+#include "base/lib/Core/iBusinessObjects.h"
 #include "base/lib/Core/iDataSet.h"
+#include "base/lib/Core/uDataCol.h"
 #include "base/lib/Core/iObjectSpaces.h"
 #include "base/lib/Core/uFileUtils.h"
 #include "base/lib/Core/iZRLDataSetSorter.h"
@@ -27,10 +29,21 @@
 #include "base/lib/cmpl/uZtSpreadsheetExport.h"
 #include "platform/graphics/GfxBitmap.h"
 #include "platform/graphics/GfxImageList.h"
+#include "platform/rtl/RtlLists.h"
+#include "zt/zrl/iGenericsSpecializedCollections.h"
 
 namespace zt {
 
 class TZtDBGrid;
+class TZtDataDataSet;
+class TZtDataItem;
+struct IZtValueList;
+struct IZtProfiler;
+
+// The marker of a data set that pages its rows in: it keeps the grid's
+// selection itself, is never walked by record number and hands out no
+// data items.
+using IPagingDataSet = IZtDataSetKeepsGridSelection;
 
 enum TZtDBGridOption : rtl::Byte { zgoAllowDelete };
 using TZtDBGridOptions = rtl::TSet<TZtDBGridOption>;
@@ -69,11 +82,11 @@ using TDBGridOnCanVisibleColumnEvent = rtl::TMethod<bool(TColumn*)>;
 // The message that clicks a title by column index (WParam).
 inline constexpr vcl::UINT ZM_TITLEPRESS = 0x443B;
 
-class TZtDBGrid : public TZCLDBGrid, public IZtGridToColumnConnector, public virtual IZtGrid {
+class TZtDBGrid : public TZCLDBGrid, public virtual IZtGridToColumnConnector, public virtual IZtGrid {
   VCL_CLASS(TZtDBGrid, TZCLDBGrid)
 
  public:
-  ZT_INTERFACE_TABLE(TZCLDBGrid, IZtGrid)
+  ZT_INTERFACE_TABLE(TZCLDBGrid, IZtGrid, IZtGridToColumnConnector)
   // The grid's cell object: decides whether a title cell shows a sort
   // marker and which.
   class TZtCell : public TZCLCell {
@@ -148,6 +161,10 @@ class TZtDBGrid : public TZCLDBGrid, public IZtGridToColumnConnector, public vir
   explicit TZtDBGrid(vcl::TComponent* owner = nullptr);
   ~TZtDBGrid() override;
   TZtTitleMenu* GetTitleMenu();
+  // The items of `parentMenu` replaced by copies of the title menu's
+  // column-layout items (caption, hint, click and check), so that another
+  // menu offers the layouts too.
+  void AddTitleMenuColumnItems(vcl::TMenuItem* parentMenu);
   TZtRebuildTitleMenuEvent AfterRebuildTitleMenu;
 
   TZtDBGridColumns* Columns() const { return static_cast<TZtDBGridColumns*>(TZCLDBGrid::Columns()); }
@@ -157,6 +174,9 @@ class TZtDBGrid : public TZCLDBGrid, public IZtGridToColumnConnector, public vir
   void SetShowMemorySortingMenu(bool value) { fShowMemorySortingMenu = value; }
   bool SuppressTitleColumnsSeparators() const { return fSuppressTitleColumnsSeparators; }
   void SetSuppressTitleColumnsSeparators(bool value) { fSuppressTitleColumnsSeparators = value; }
+  // Kept for the forms that store it; the grid itself does not read it.
+  bool NoAutoColumnRestore() const { return fNoAutoColumnRestore; }
+  void SetNoAutoColumnRestore(bool value) { fNoAutoColumnRestore = value; }
   TGridCoord MouseCell() const { return fMouseCell; }
   TPoint MouseCoordinates() const { return fMouseCoordinates; }
   TZtDbGridAfterSelectionChangedEvent AfterSelectionChanged;
@@ -214,10 +234,18 @@ class TZtDBGrid : public TZCLDBGrid, public IZtGridToColumnConnector, public vir
   // may move.
   const std::vector<TBookmark>& GetSortedSelectedRows();
   void DropSortedSelectedRows() { fSortedSelectedRowsValid = false; }
+  // True while one of the grid's own walks moves the data set's cursor. The
+  // walks add and delete no record, so the selection needs no check against
+  // the data set when the data set reports its change at the walk's end.
+  bool InCursorWalk() const { return fCursorWalks > 0; }
 
   // --- delete and find -----------------------------------------------------------------
   // The current record, or every selected row after one question.
   void DoDelete();
+  // The bulk delete's question when the data set objects to deleting a
+  // row: Yes deletes, No keeps the row, Cancel keeps it and ends the
+  // delete; an answer given for all rows is not asked again.
+  void ValidateDeleteForSelected(TZtDataDataSet* dataSet, const String& msg, bool& perform);
   // The host's find dialog for this grid, in the context of the grid's
   // object space, with the fields OnGetAdditionalFieldsForFindDialog adds.
   void FindValueInGrid();
@@ -255,6 +283,96 @@ class TZtDBGrid : public TZCLDBGrid, public IZtGridToColumnConnector, public vir
   // The desktop's application opened for the file; false when none was.
   virtual bool OpenExportFile(StringView path);
   String GetFieldCellText(TField* field, TDataSet* dataSet);
+
+  // --- row walks by ID over framework data sets ---------------------------------------------
+  // The rows are reached by their IDs (SeekID): the IDs of the selected
+  // rows in data-set order, or the current row's, collected into `list`
+  // first. A grid over another kind of data set walks by bookmarks. The
+  // selection, when there was one, is chosen again by the IDs afterwards;
+  // the position and the left column are restored, also on failure.
+  // The IDs of the selected rows in data-set order; the current row's when
+  // none is selected. Nothing without a framework data set or a list.
+  void FillSortedStringsFromSelectedRows(rtl::TStrings* list);
+  // nil: every row; no member: none (0); else the rows whose IDs the
+  // members hold. A first member that is no string key raises. The number
+  // of selected rows.
+  Integer SelectRowsFromParams(TZtParameters* params);
+  // Through the data set's own row selector when it has one (the position
+  // kept), else by walking it: the rows with the IDs (all when none are
+  // given) selected, or the selection inverted. The number of selected
+  // rows.
+  Integer SelectRowsInCommonNotSequencedDataSet(rtl::TStrings* list);
+  Integer InvertSelectedRowsInCommonNotSequencedDataSet();
+  // The selected rows whose IDs the members hold unselected; nil: all
+  // rows (as UnSelectRows()), no member: nothing (0). The number of rows
+  // still selected.
+  Integer UnSelectRows(TZtParameters* params);
+  // The data item a bookmark names; nil when the data set holds none.
+  // Raises on a paging data set.
+  TZtDataItem* DataItem(const TBookmark& bookmark);
+  // The row ID of a bookmark; empty for a bookmark of no row. Raises the
+  // invalid-cast error without a framework data set.
+  String GetID(const TBookmark& bookmark);
+  // The IDs of the selected rows in the selection's order, the current
+  // row's when none is selected.
+  IPtr<IZtValueList> GetSelectedIDs();
+  // One string member per selected row, holding its ID.
+  void SelectedToParam(TZtParameter* param);
+  // --- lists from rows for the host -------------------------------------------------------
+  // Over a framework data set; a paging data set raises ENotSupportedException
+  // ("Method %s is not supported on PagingDataSet") where data items are
+  // needed. Every list is cleared first, except the monikers' sorted form,
+  // which appends. `useRowSelect`: the current row stands for an empty
+  // selection. The unsorted forms follow the selection's order, the
+  // sorted ones the data set's.
+  void CheckNotPagingDataSet(StringView methodName);
+  void FillListFromCurrentRow(IZtDataItemList* list);
+  void FillListFromCurrentRow(rtl::TStrings* list);
+  void FillListFromCurrentRow(IZtList<String>* list);
+  void FillListFromSelectedRows(IZtDataItemList* list, bool useRowSelect);
+  void FillListFromSelectedRows(rtl::TList* list, bool useRowSelect);
+  void FillListFromSelectedRows(IZtList<String>* list, bool useRowSelect);
+  void FillListFromSelectedRows(IZtHashSet<String>* list, bool useRowSelect);
+  void FillListFromSelectedRows(IZtBookmarkList* list, bool useRowSelect);
+  void FillListFromSelectedRows(IZtListOfMonikers* list, bool useRowSelect);
+  // The IDs joined by ";".
+  void FillStringFromSelectedRows(String& text, bool useRowSelect);
+  void FillStringsFromSelectedRows(rtl::TStrings* list) { FillListFromSelectedRows(list, true); }
+  void FillSortedListFromSelectedRows(rtl::TList* list);
+  void FillSortedListFromSelectedRows(IZtDataItemList* list);
+  void FillSortedListFromSelectedRows(IZtBookmarkList* list);
+  void FillSortedListFromSelectedRows(rtl::TStrings* list);
+  void FillSortedListFromSelectedRows(IZtList<String>* list);
+  void FillSortedListFromSelectedRows(IZtListOfMonikers* list);
+  // The current row alone when `activeDetail` or nothing is selected, else
+  // the selected rows in data-set order.
+  IPtr<IZtDataItemList> GetSelectedOrCurrentRows(bool activeDetail);
+  // The component area's profiler of the grid's application context; nil
+  // when the context has no profiler service.
+  virtual IPtr<IZtProfiler> GetProfiler();
+  // The start and the end of a long operation, told to the profiler with
+  // the grid's class name and `method`.
+  void ProfileEnter(StringView method);
+  void ProfileExit(StringView method);
+  // The text rows on the clipboard; nothing without a framework data set.
+  void SaveDataToClipboard(bool withQuestion, Integer limit);
+  void SaveDataToClipboardSequenced(rtl::TStrings* list, bool withQuestion, Integer limit);
+  void SaveDataToClipboardNotSequenced(rtl::TStrings* list, bool withQuestion, Integer limit);
+  // The text rows as one item of `list` (cleared first); `withColumnHeading`
+  // 0 leaves the title line out, 2 gives the column names alone, one item
+  // each. `selectRowsAgain` selects the rows walked afterwards, also the
+  // current one when none was selected.
+  void SaveDataToStrings(bool withQuestion, Integer withColumnHeading, bool selectRowsAgain, bool showWaitWin,
+                         Integer limit, rtl::TStrings* list);
+  void SaveDataToStringsSequenced(rtl::TStrings* ids, bool withQuestion, Integer withColumnHeading,
+                                  bool selectRowsAgain, bool showWaitWin, Integer limit, rtl::TStrings* list);
+  void SaveDataToStringsNotSequenced(rtl::TStrings* ids, bool withQuestion, Integer withColumnHeading,
+                                     bool selectRowsAgain, bool showWaitWin, Integer limit, rtl::TStrings* list);
+  // The export's walks. A data set that narrows itself to given row IDs
+  // (IZtAllowedRowsDataSet) is read whole with the IDs as its filter in
+  // the variant that is not sequenced.
+  void ExportDataSequenced(rtl::TStrings* list, bool withQuestion, Integer limit);
+  void ExportDataNotSequenced(rtl::TStrings* list, bool withQuestion, Integer limit);
 
   // --- column layouts ---------------------------------------------------------------------
   // The column-layout manager: the host's (made by the object factory)
@@ -309,6 +427,9 @@ class TZtDBGrid : public TZCLDBGrid, public IZtGridToColumnConnector, public vir
   void CheckTitleButton(Integer col, Integer row, bool& enabled);
   TZRLDatasetSorting NewSortOrder(IZRLSort* sorter, StringView field);
   bool IsSameSortField(StringView sortField, StringView itemName);
+  // Over an object data set: whether the business class has a key named
+  // `sortField` whose expression is `itemName` (ignoring case).
+  bool IsSortKeyExpression(StringView sortField, StringView itemName);
   TZtSorterManager* GetSorterManager();
   TZtCell* GetZtCell() { return static_cast<TZtCell*>(Cell()); }
   Integer PressedColIndex() const { return fPressedColIndex; }
@@ -340,7 +461,7 @@ class TZtDBGrid : public TZCLDBGrid, public IZtGridToColumnConnector, public vir
   // --- report channel --------------------------------------------------------------------
   // A channel of the application's registry for the evaluator (nothing
   // without an object space); the one before is dropped first.
-  void CreateChannel();
+  void CreateChannel() override;
   void DropChannel();
 
   // --- hints -------------------------------------------------------------------------------
@@ -350,22 +471,37 @@ class TZtDBGrid : public TZCLDBGrid, public IZtGridToColumnConnector, public vir
   void SetShowCellHint(bool value) { fShowCellHint = value; }
   TZtOnShowCellHint OnShowCellHint;
 
+  // --- the multi-selection button's texts ---------------------------------------------------
+  // The grid only keeps them. At design time a text that is blank (white
+  // space and control characters only) is kept empty, and switching
+  // MultiSelect off empties both.
+  const String& MultiSelectButtonCaption() const { return fMultiSelectButtonCaption; }
+  void SetMultiSelectButtonCaption(const String& value);
+  const String& MultiSelectButtonHint() const { return fMultiSelectButtonHint; }
+  void SetMultiSelectButtonHint(const String& value);
+
   // --- what the columns ask --------------------------------------------------------------
   void DefaultDrawColumnCell(const TRect& rect, Integer dataCol, TColumn* column, TGridDrawState state) override {
     TZCLDBGrid::DefaultDrawColumnCell(rect, dataCol, column, state);
   }
   bool Focused() override { return TZCLDBGrid::Focused(); }
-  bool GetIsColumnFixed(Integer index) const override { return TZCLDBGrid::GetIsColumnFixed(index); }
-  TGridDataLink* GetDataLink() const override { return DataLink(); }
-  // The evaluator of the expression columns, made on first use.
-  TZtObjectEvaluator* GetEvaluator() override;
-  TZtObjectEvaluator* Evaluator() { return GetEvaluator(); }
-  vcl::TColor GetColor() const override { return Color(); }
+  bool GetIsColumnFixed(Integer index) override { return TZCLDBGrid::GetIsColumnFixed(index); }
+  TGridDataLink* GetDataLink() override { return DataLink(); }
+  IPtr<IZtObjectSpace> GetObjectSpace() override { return ObjectSpace(); }
+  // The evaluator of the expression columns, made on first use: a
+  // field-list evaluator while the data set is a memory data set, an object
+  // evaluator otherwise. A data set of the other kind later gets a new one
+  // of its kind, which takes over the report channel (chosen when the
+  // grid's data link gets its data set).
+  TZtQREvaluator* GetEvaluator() override;
+  TZtQREvaluator* Evaluator() { return GetEvaluator(); }
+  vcl::TColor GetColor() override { return Color(); }
   vcl::TCanvas* GetCanvas() override { return Canvas(); }
-  vcl::TComponentState GetComponentState() const override { return ComponentState(); }
-  Integer GetRow() const override { return Row(); }
-  Integer GetActiveRecord() const override { return DataLink()->ActiveRecord(); }
-  TDataSet* GetDataSet() const override { return DataLink()->DataSet(); }
+  vcl::TComponentState GetComponentState() override { return ComponentState(); }
+  Integer GetRow() override { return Row(); }
+  vcl::TComponent* GetInstance() override { return this; }
+  Integer GetActiveRecord() override { return DataLink()->ActiveRecord(); }
+  TDataSet* GetDataSet() override { return DataLink()->DataSet(); }
   void WndProc(vcl::TMessage& message) override;
 
  protected:
@@ -379,13 +515,26 @@ class TZtDBGrid : public TZCLDBGrid, public IZtGridToColumnConnector, public vir
   void Loaded() override;
   void ScrollData(Integer distance) override;
   void DataChanged() override;
+  // The data set came or went: the evaluator and the two-field columns'
+  // fields follow it.
+  void LinkActiveChanged(bool value) override;
+  // Nothing while painting is disabled or once the connection to the
+  // application server was found lost while painting.
   void Paint() override;
   void DrawCell(Integer col, Integer row, const TRect& rect, TGridDrawState state) override;
   void GetRowIndicator(Integer row, const TRect& rect, Integer& kind) override;
   String GetFieldDisplayText(TField* field) override;
   TAlignment ColumnAlignment(Integer col) override;
+  // A title's text with its shadow; other texts as the base draws them.
+  void DrawStyleCellText(vcl::TCanvas* canvas, TRect textRect, String text, bool titleText,
+                         vcl::TTextFormat format) override;
   bool KeepsEditorOnRecordChange() override { return true; }
   Integer VertEdgeSize() override { return 4; }
+  // By the process's grid display settings: vertical lines when asked for,
+  // rows of 30 (title) and 25 pixels, or 25 and 20 in the smaller mode.
+  bool DrawsVertLines() override;
+  Integer GetMinTitleRowHeight() override;
+  Integer GetMinDataRowHeight() override;
   bool CanGridAcceptKey(Word key, TShiftState shift) override;
   void MouseDown(vcl::TMouseButton button, TShiftState shift, Integer x, Integer y) override;
   void MouseMove(TShiftState shift, Integer x, Integer y) override;
@@ -395,6 +544,8 @@ class TZtDBGrid : public TZCLDBGrid, public IZtGridToColumnConnector, public vir
 
  private:
   void SelectedRowsChanged(TObject* sender);
+  // Empties the selection; a large one gives its memory back.
+  void ClearSelectedRows();
   void MoveAndSelectSequenced(bool select, Integer delta, rtl::Byte mode, bool range, TShiftState shift);
   void MoveNotSequenced(Integer delta, rtl::Byte kind);
   void MoveAndSelectNotSequenced(Integer delta, rtl::Byte mode, TShiftState shift);
@@ -439,10 +590,40 @@ class TZtDBGrid : public TZCLDBGrid, public IZtGridToColumnConnector, public vir
   Integer FirstTextColumn() const { return fImageColumn ? 1 : 0; }
   void ImagesChange(TObject* sender);
   void UpdateGridImageColumn();
+  // A "$first$second" column's two texts in one cell; the first alone for
+  // a name without its second field, nothing without a first.
+  void DrawTwoFieldCell(const TRect& rect, TColumn* column);
+  // The fields of a two-field column, looked up once per paint pass (and
+  // again when the columns or the data set change); nil where the name
+  // has none.
+  struct TZtTwoFields {
+    TColumn* Column = nullptr;
+    TField* First = nullptr;
+    TField* Second = nullptr;
+  };
+  std::vector<TZtTwoFields> fTwoFields;
+  // The evaluator's kind: a field-list evaluator (memory data sets).
+  bool fFieldListEvaluator = false;
+  // The evaluator of the kind `dataSet` needs: the present one, or a new
+  // one that takes over the report channel.
+  void ChooseEvaluator(TDataSet* dataSet);
   String fImageFieldName;
   vcl::TCustomImageList* fImages = nullptr;
   std::unique_ptr<vcl::TChangeLink> fImageChangeLink;
   TColumn* fImageColumn = nullptr;
+
+  // Held by the grid's own walks over the data set's cursor (InCursorWalk).
+  class TCursorWalk {
+   public:
+    explicit TCursorWalk(TZtDBGrid& grid) : fGrid(grid) { ++fGrid.fCursorWalks; }
+    ~TCursorWalk() { --fGrid.fCursorWalks; }
+    TCursorWalk(const TCursorWalk&) = delete;
+    TCursorWalk& operator=(const TCursorWalk&) = delete;
+
+   private:
+    TZtDBGrid& fGrid;
+  };
+  Integer fCursorWalks = 0;
 
   std::vector<TBookmark> fSortedSelectedRows;
   bool fSortedSelectedRowsValid = false;
@@ -466,6 +647,7 @@ class TZtDBGrid : public TZCLDBGrid, public IZtGridToColumnConnector, public vir
   Integer fPaintCounter = 0;
   bool fShowMemorySortingMenu = true;
   bool fSuppressTitleColumnsSeparators = false;
+  bool fNoAutoColumnRestore = false;
   std::unique_ptr<TZtAutoConfirmationMaster> fDeleteAutoConfirmation;
   String fActualConfirmationObjectName;
   bool fCancelDeleteSelected = false;
@@ -473,7 +655,7 @@ class TZtDBGrid : public TZCLDBGrid, public IZtGridToColumnConnector, public vir
   TZtColumn* fCurrentGridCol = nullptr;
   Integer fPressedColIndex = -1;
   std::unique_ptr<TZtDBGridPainter> fPainter;
-  std::unique_ptr<TZtObjectEvaluator> fEvaluator;
+  std::unique_ptr<TZtQREvaluator> fEvaluator;
   TZtTitleMenu* fTitleMenu = nullptr;
   TZtInfoGridPanel* fInfoGridPanel = nullptr;
   IPtr<IZtGridManager> fColumnsMgr;
@@ -481,13 +663,51 @@ class TZtDBGrid : public TZCLDBGrid, public IZtGridToColumnConnector, public vir
   Integer fDisableCheckColumnsDefinitionCounter = 0;
   bool fShowCellHint = false;
   TColumn* fHintColumn = nullptr;
+  String fMultiSelectButtonCaption;
+  String fMultiSelectButtonHint;
+  String DesignTimeTrimmed(const String& value) const;
+  void SequencedVerticalScrollBar();
   // The application context of the grid's object space, else the top one.
   IPtr<IZtApplicationContext> AppContext();
   void HintMouseMove(vcl::TMessage& message);
+  // The data items of the selected rows in the selection's order (the
+  // current row's when none is selected and `useRowSelect`), or in the
+  // data set's order (the current row's when none is selected).
+  std::vector<TZtDataItem*> SelectedItems(StringView method, bool useRowSelect);
+  std::vector<TZtDataItem*> SortedSelectedItems(StringView method);
+  // The selected rows' IDs in the selection's order; the current row's
+  // when none is selected and `useRowSelect`.
+  std::vector<String> SelectedRowIDs(bool useRowSelect);
+  IPtr<IZtProfiler> fProfiler;
+  bool fProfilerAsked = false;
+  bool fDisconnectedFromAppServer = false;
+  // What differs between the walks by row ID.
+  struct TZtIdWalk {
+    String WaitText;  // empty: no wait window
+    bool Heading = true;
+    bool NamesOnly = false;
+    bool Reselect = false;  // select the walked IDs again, selection or not
+    bool Filtered = false;
+    TZtExportSheet* Sheet = nullptr;
+  };
+  // The walk by row ID (`ids` filled first); false when the question was
+  // answered No or the grid has no framework data set. `names` receives
+  // the names list when given.
+  bool IdRowsText(rtl::TStrings* ids, bool sequenced, bool withQuestion, Integer limit, const TZtIdWalk& walk,
+                  String& text, rtl::TStrings* names = nullptr);
+  // Every row of a data set narrowed to `ids`, its own filter put back.
+  void AllowedRowsWalk(TZtDataDataSet* dataSet, rtl::TStrings* ids, const std::vector<TZtRowSource>& sources,
+                       std::vector<TZtMultiLineCell>* multiLineCells, Integer& row, String& text, bool wait);
+  void SaveDataToClipboardWalk(rtl::TStrings* list, bool sequenced, bool withQuestion, Integer limit);
+  void SaveDataToStringsWalk(rtl::TStrings* ids, bool sequenced, bool withQuestion, Integer withColumnHeading,
+                             bool selectRowsAgain, bool showWaitWin, Integer limit, rtl::TStrings* list);
+  void ExportRows(rtl::TStrings* list, bool sequenced, bool withQuestion, Integer limit);
+  // Writes the sheet and has the desktop open it.
+  void WriteAndOpenExport(const String& text, const TZtExportSheet& sheet);
   bool fColDefsAreSiteIndependent = false;
   IPtr<IZtGridManager> NewHostColumnsMgr();
   bool fSuppressSelectedCountRefresh = false;
-  bool InfoPanelPaging() { return false; }
+  bool InfoPanelPaging();
   Integer InfoPanelRecordCount();
   Integer InfoPanelRecordPosition();
 };

@@ -22,7 +22,9 @@ void TZtDBGridDataLink::DataSetChanged() {
   TDataSet* dataSet = DataSet();
   // A sort or a change of the rows changes their order.
   if (grid) grid->DropSortedSelectedRows();
-  if (!grid || !dataSet || vcl::dsEditModes.Contains(dataSet->State()) || grid->SelectedRows()->Count() == 0) return;
+  if (!grid || !dataSet || vcl::dsEditModes.Contains(dataSet->State()) || grid->SelectedRows()->Count() == 0 ||
+      grid->InCursorWalk())
+    return;
   // The refresh tells nobody: the rows the user chose are the same.
   const TZtDbGridAfterSelectionChangedEvent saved = grid->AfterSelectionChanged;
   grid->AfterSelectionChanged = nullptr;

@@ -13,9 +13,16 @@ rtl::String ZtGridTrimTrailingTabs(rtl::String s) { return s.erase(s.find_last_n
 
 void ZtGridAppendQuotedCell(rtl::String& out, rtl::StringView text) {
   out += u'"';
-  for (char16_t c : text) {
-    out += c;
-    if (c == u'"') out += c;
+  // The runs between double quotes go in whole, each double quote twice.
+  for (size_t from = 0;;) {
+    const size_t quote = text.find(u'"', from);
+    if (quote == rtl::StringView::npos) {
+      out.append(text.substr(from));
+      break;
+    }
+    out.append(text.substr(from, quote + 1 - from));
+    out += u'"';
+    from = quote + 1;
   }
   out += u"\"\t";
 }

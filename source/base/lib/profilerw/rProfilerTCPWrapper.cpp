@@ -1,6 +1,8 @@
 // The TCP area.
 #include "base/lib/profilerw/rProfilerTCPWrapper.h"
 
+#include <utility>
+
 #include "base/lib/Core/uRepObj.h"
 #include "platform/graphics/GfxCanvas.h"
 #include "zt/zcl/uZCLPanel.h"
@@ -107,9 +109,9 @@ TZtHexDumpRows TZtProfilerTCPAreaForm::HexDump(const TBytes& aBytes, Integer aCo
     std::vector<String>& cells = rows[r];
     cells.resize(size_t(aColCount));
     const size_t start = r * perRow;
-    String offset(8, u'0');
+    String offset(9, u':');
     for (size_t k = 0, v = start; k < 8; ++k, v >>= 4) offset[7 - k] = kDigits[v & 0xF];
-    cells[0] = offset + u":";
+    cells[0] = std::move(offset);
     String chars;
     for (size_t j = 1; j <= perRow; ++j) {
       const size_t at = start + j - 1;

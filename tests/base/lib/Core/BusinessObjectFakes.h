@@ -396,8 +396,15 @@ class TFakeBusinessObject : public TStubBusinessObject,
   IPtr<IZtBusinessMoniker> ResolveReference(Integer) override { Unexpected(u"ResolveReference"); }
   TZtBusinessFieldDescRecord GetFieldDescription(StringView fieldName) override { return GetFieldDesc(fieldName); }
   TZtEditMethod GetFieldEditMethod(Integer, rtl::TStrings*) override { Unexpected(u"GetFieldEditMethod"); }
-  TZtParameter* CreateFieldParamRec(StringView) override { Unexpected(u"CreateFieldParamRec"); }
-  void GetFieldValueRec(TZtParameter*, TZtDataTypes, bool) override { Unexpected(u"GetFieldValueRec"); }
+  // A field's value as the evaluator reads it: a parameter of its type,
+  // then its value; nil for a name the object has not.
+  TZtParameter* CreateFieldParamRec(StringView name) override {
+    const TZtParameter* p = Values.ParamByName(name);
+    return p ? TZtParameter::CreateFromDataType(p->DataType(), name) : nullptr;
+  }
+  void GetFieldValueRec(TZtParameter* param, TZtDataTypes, bool) override {
+    if (TZtParameter* p = Values.ParamByName(param->Name())) param->Assign(p);
+  }
 
   TZtParameter* Param(StringView name) {
     TZtParameter* p = Values.ParamByName(name);

@@ -1,17 +1,23 @@
 // What the framework DB grid's tests share: a user-defined expression
-// column with conditional colours.
+// column with conditional colours, and an exported sheet read back.
 #pragma once
 
+#include <cstdio>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "base/lib/cmpl/uZtDBGrid.h"
 #include "base/lib/cmpl/uZtDBGridColumns.h"
 #include "base/lib/cmpl/uZtMemoryData.h"
 #include "platform/db/DbFields.h"
 #include "platform/rtl/RtlConvert.h"
+#include "platform/rtl/RtlUnicode.h"
+#include "zt/zrl/uZRLProcess.h"
 #include "platform/rtl/RtlVariant.h"
 #include "platform/graphics/GfxConsts.h"
+#include "platform/db/DbDataLinks.h"
+#include "platform/vcl/VclForms.h"
 
 namespace zttest {
 
@@ -51,6 +57,53 @@ inline zt::TZtColumn* AddDoubleColumn(zt::TZtDBGrid* grid) {
   x->SetIsBackColor(true);
   x->SetBackColor(vcl::clYellow);
   return twice;
+}
+
+// The sheet's cells as openpyxl reads them back: one line per filled cell
+// ("B3|str|'text'|@|wrap"), then one per column width ("width B 12.0").
+// Empty when Python or openpyxl is missing.
+inline std::string SheetCells(const rtl::String& path) {
+  static const char16_t* const script =
+      u"import sys, openpyxl\n"
+      u"sys.stdout.reconfigure(encoding='utf-8')\n"
+      u"ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+      u"print('sheet', ws.title)\n"
+      u"for row in ws.iter_rows():\n"
+      u"  for c in row:\n"
+      u"    if c.value is None: continue\n"
+      u"    print('%s|%s|%r|%s|%s' % (c.coordinate, type(c.value).__name__, c.value, c.number_format,\n"
+      u"          'wrap' if c.alignment.wrap_text else ''))\n"
+      u"for k in sorted(ws.column_dimensions):\n"
+      u"  print('width', k, ws.column_dimensions[k].width)\n";
+  // The first Python on the path may be another installation than the
+  // system's, which has the distribution's openpyxl.
+  std::string failures;
+  for (const char16_t* python : {u"python3", u"/usr/bin/python3"}) {
+    std::string out;
+    zt::TZtRunResult result;
+    int error = 0;
+    if (zt::ZtRunCaptured({python, u"-c", script, path},
+                          [&](const rtl::Byte* b, size_t n) { out.append(reinterpret_cast<const char*>(b), n); },
+                          60000, result, error) &&
+        result.ExitCode == 0)
+      return out;
+    failures += rtl::StringToUtf8(python) + ": " + out + "\n";
+  }
+  std::fprintf(stderr, "%s", failures.c_str());
+  return {};
+}
+
+// A new form (the caller frees it) holding a grid of `width` x `height`
+// over `source` at its top left, with 20 pixels to spare each way.
+inline zt::TZtDBGrid* GridOnForm(vcl::TDataSource* source, rtl::Integer width, rtl::Integer height,
+                                 vcl::TForm*& form) {
+  form = rtl::NewObject<vcl::TForm>(nullptr);
+  form->SetBounds(0, 0, width + 20, height + 20);
+  auto* grid = new zt::TZtDBGrid(form);
+  grid->SetParent(form);
+  grid->SetBounds(0, 0, width, height);
+  grid->SetDataSource(source);
+  return grid;
 }
 
 }  // namespace zttest

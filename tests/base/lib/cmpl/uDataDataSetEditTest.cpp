@@ -1,6 +1,8 @@
 // The data data set's writing side: posting, validating, deleting, cached
 // updates and the message boxes on the way.
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 #include "TestSupport.h"
 #include "base/lib/cmpl/RowDataSet.h"
@@ -210,6 +212,52 @@ TEST(DataDataSetEdit, DeletionQuestionsAndRefusals) {
   EXPECT_EQ(ds->RecordCount(), 2);
   EXPECT_EQ(ds->Store.Deletes, 1);
   EXPECT_EQ(U8(ds->FieldByName(u"Name")->AsString()), "Row 2");
+}
+
+// A question handler answers the item's objections to its deletion in
+// place of the dialogs: its answer decides for a soft objection and for a
+// refusal alike, and an untouched answer lets the row go.
+struct TDeleteAnswerHook : TObject {
+  enum TAnswer { aKeep, aLetGo, aUntouched } Answer = aKeep;
+  std::vector<String> Messages;
+  void Validate(TZtDataDataSet*, const String& msg, bool& perform) {
+    Messages.push_back(msg);
+    if (Answer != aUntouched) perform = Answer == aLetGo;
+  }
+};
+
+TEST(DataDataSetEdit, AQuestionHandlersAnswerDecidesWhetherAnObjectedRowGoes) {
+  struct TCase {
+    bool CanDelete;
+    TDeleteAnswerHook::TAnswer Answer;
+    bool Deleted;
+  };
+  const TCase cases[] = {
+      {true, TDeleteAnswerHook::aKeep, false},      {true, TDeleteAnswerHook::aLetGo, true},
+      {true, TDeleteAnswerHook::aUntouched, true},  {false, TDeleteAnswerHook::aKeep, false},
+      {false, TDeleteAnswerHook::aLetGo, true},     {false, TDeleteAnswerHook::aUntouched, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.CanDelete ? "soft objection" : "refusal") + ", answer " + std::to_string(c.Answer));
+    TScriptedBoxes boxes;
+    auto ds = EditRows(2);
+    ds->Open();
+    ds->Row(0)->DeleteOk = false;
+    ds->Row(0)->CanDelete = c.CanDelete;
+    ds->Row(0)->DeleteMessage = u"Posted already";
+    TDeleteAnswerHook hook;
+    hook.Answer = c.Answer;
+    ds->OnValidateDelete = MethodOf<&TDeleteAnswerHook::Validate>(&hook);
+    if (c.Deleted)
+      EXPECT_NO_THROW(ds->Delete());
+    else
+      EXPECT_THROW(ds->Delete(), EAbort);
+    EXPECT_EQ(hook.Messages, std::vector<String>{u"Posted already"});
+    EXPECT_TRUE(boxes.Asked.empty()) << "the handler stands in for every dialog";
+    EXPECT_EQ(ds->RecordCount(), c.Deleted ? 1 : 2);
+    EXPECT_EQ(ds->Store.Deletes, c.Deleted ? 1 : 0);
+    EXPECT_EQ(U8(ds->FieldByName(u"Name")->AsString()), c.Deleted ? "Row 2" : "Row 1");
+  }
 }
 
 TEST(DataDataSetEdit, CachedInsertThenDeleteLeavesNothingAndSavesNothing) {

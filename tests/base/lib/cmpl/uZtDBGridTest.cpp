@@ -9,19 +9,25 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <malloc.h>
+
 #include "TestSupport.h"
 #include "base/lib/cmpl/ZtDBGridTestSupport.h"
+#include "base/lib/cmpl/RowDataSet.h"
 #include "adopted/zal/rx/RxMemDS.h"
 #include "adopted/zal/uZALMemoryData.h"
 #include "base/lib/Core/Backend.Types.h"
 #include "base/lib/Core/BusinessObjectFakes.h"
 #include "base/lib/Core/BusinessObjectStubs.h"
+#include "base/lib/Core/iTCPComm.h"
 #include "base/lib/Core/uObjects.h"
 #include "base/lib/cmpl/iGridFindDialog.h"
 #include "base/lib/cmpl/iOrderByDialog.h"
@@ -29,6 +35,11 @@
 #include "base/lib/cmpl/uObjectDataSet.h"
 #include "base/lib/cmpl/uZtQREvResultCache.h"
 #include "base/lib/cmpl/uZtMemoryData.h"
+#include "platform/classes/ClassesFiler.h"
+#include "platform/classes/ClassesFilerText.h"
+#include "platform/classes/ClassesFilerTestSupport.h"
+#include "platform/rtl/RtlClasses.h"
+#include "base/lib/cmpl/uZtInfoGridPanel.h"
 #include "platform/db/DbDataLinks.h"
 #include "platform/graphics/GfxBitmap.h"
 #include "platform/graphics/GfxImageList.h"
@@ -38,6 +49,8 @@
 #include "platform/vcl/VclClipboard.h"
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclHeadless.h"
+#include "platform/vcl/VclWindows.h"
+#include "zt/zcl/uHelperTControl.h"
 #include "platform/vcl/VclMenus.h"
 #include "platform/vcl/VclMessages.h"
 #include "platform/rtl/RtlFormatSettings.h"
@@ -77,12 +90,7 @@ class ZtDBGrid : public ::testing::Test {
     vcl::UseHeadlessBackend();
     Data = ZtGridPayments(30);
     Source.SetDataSet(Data.get());
-    Form = rtl::NewObject<vcl::TForm>(nullptr);
-    Form->SetBounds(0, 0, 660, 460);
-    Grid = new TZtDBGrid(Form);
-    Grid->SetParent(Form);
-    Grid->SetBounds(0, 0, 640, 440);
-    Grid->SetDataSource(&Source);
+    Grid = zttest::GridOnForm(&Source, 640, 440, Form);
     Grid->SetMultiSelect(true);
     Grid->SetTitleButtons(true);
     Grid->AfterSelectionChanged = rtl::MethodOf<&TZtGridSelectionLog::Changed>(&Log);
@@ -273,6 +281,111 @@ TEST_F(ZtDBGrid, CopiedRowsComeInDataOrderAsTabSeparatedTextAndTheGridStays) {
   EXPECT_EQ(Grid->SelectedRows()->Count(), 0);
   Grid->SaveDataToClipboard2(false, 0);
   EXPECT_EQ(vcl::Clipboard()->AsText(), one);
+}
+
+// Hides the records whose number is in Hidden.
+// A scroll handler of the data set that fails once it is armed, as one
+// that refreshes a detail over a lost connection would.
+struct TZtGridFailingScroll : rtl::TObject {
+  bool Armed = false;
+  Integer Failures = 0;
+  // From this failure on the connection is lost (0: never).
+  Integer LostFrom = 0;
+  void Scrolled(vcl::TDataSet*) {
+    if (!Armed) return;
+    ++Failures;
+    if (LostFrom > 0 && Failures >= LostFrom) throw ETCPDisconnected(u"connection lost");
+    throw Exception(u"detail unreadable " + rtl::IntToStr(Failures));
+  }
+};
+
+// A copy whose data set fails to move, also back to its record, still lets
+// the grid go: data source, selection, left column back, no update lock;
+// the error told is the first one, unless going back finds the connection
+// lost, which always reaches the caller.
+TEST_F(ZtDBGrid, ACopyWhoseDataSetCannotMoveStillLetsTheGridGo) {
+  Grid->SelectedRows()->SetCurrentRowSelected(true);
+  Data->MoveBy(4);  // record 5
+  Grid->SelectedRows()->SetCurrentRowSelected(true);
+  Data->MoveBy(5);  // record 10, current
+  const Integer left = Grid->LeftCol();
+  for (const auto& [lostFrom, told] : {std::pair<Integer, const char*>{0, "detail unreadable 1"}, {2, "connection lost"}}) {
+    SCOPED_TRACE(told);
+    TZtGridFailingScroll scroll;
+    scroll.LostFrom = lostFrom;
+    Data->AfterScroll = rtl::MethodOf<&TZtGridFailingScroll::Scrolled>(&scroll);
+    vcl::Clipboard()->SetAsText(u"before");
+    scroll.Armed = true;
+    String error;
+    bool lost = false;
+    try {
+      Grid->SaveDataToClipboard2(false, 0);
+    } catch (const ETCPDisconnected& e) {
+      lost = true;
+      error = e.Message();
+    } catch (const Exception& e) {
+      error = e.Message();
+    }
+    scroll.Armed = false;
+    EXPECT_EQ(U8(error), told);
+    EXPECT_EQ(lost, lostFrom > 0);
+    EXPECT_GT(scroll.Failures, 1) << "going back failed too";
+    Data->AfterScroll = {};
+    EXPECT_EQ(U8(vcl::Clipboard()->AsText()), "before");
+    EXPECT_EQ(Grid->DataSource(), &Source);
+    EXPECT_FALSE(Grid->UpdatesLocked());
+    EXPECT_EQ(Grid->LeftCol(), left);
+    EXPECT_EQ(Selected(), (std::vector<Integer>{1, 5}));
+    if (Data->FieldByName(u"CISLO")->AsInteger() != 10) Data->SetRecNo(10);
+  }
+}
+
+struct TZtGridCopyFilter : rtl::TObject {
+  std::vector<Integer> Hidden;
+  void Filter(vcl::TDataSet* ds, bool& accept) {
+    accept = std::find(Hidden.begin(), Hidden.end(), ds->FieldByName(u"CISLO")->AsInteger()) == Hidden.end();
+  }
+};
+
+// The copy walks the rows in the data set's order and takes the marked
+// ones: marks of rows the walk does not reach (a filter hides them) are
+// dropped, the others stay. Selecting everything copies every row once, in
+// order, and keeps every mark; a row deleted afterwards loses its mark.
+TEST_F(ZtDBGrid, ACopyKeepsTheMarksOfTheRowsItWalked) {
+  Data->MoveBy(1);
+  std::vector<TBookmark> marks;
+  for (Integer i = 0; i < 3; ++i) {
+    Grid->SelectedRows()->SetCurrentRowSelected(true);
+    marks.push_back(Data->GetBookmark());
+    Data->MoveBy(2);
+  }
+  ASSERT_EQ(Selected(), (std::vector<Integer>{2, 4, 6}));
+  TZtGridCopyFilter filter;
+  filter.Hidden = {4};
+  Data->SetOnFilterRecord(rtl::MethodOf<&TZtGridCopyFilter::Filter>(&filter));
+  Data->SetFiltered(true);
+  ASSERT_TRUE(Grid->SelectedRows()->Find(marks[1])) << "a hidden row keeps its mark until a walk";
+  bool done = false;
+  const std::string text = U8(Grid->DataText2(false, 0, done));
+  ASSERT_TRUE(done);
+  EXPECT_EQ(text.substr(text.find("\r\n") + 2, 2), "2\t");
+  EXPECT_EQ(text.find("\r\n4\t"), std::string::npos);
+  EXPECT_NE(text.find("\r\n6\t"), std::string::npos);
+  Data->SetFiltered(false);
+  EXPECT_EQ(Selected(), (std::vector<Integer>{2, 6}));
+
+  Grid->SelectAll();
+  const std::string all = U8(Grid->DataText2(false, 0, done));
+  std::vector<Integer> numbers;
+  for (size_t at = all.find("\r\n"); at + 2 < all.size(); at = all.find("\r\n", at + 2))
+    numbers.push_back(std::stoi(all.substr(at + 2)));
+  std::vector<Integer> expected(30);
+  for (Integer i = 0; i < 30; ++i) expected[size_t(i)] = i + 1;
+  EXPECT_EQ(numbers, expected);
+  EXPECT_EQ(Grid->SelectedRows()->Count(), 30);
+  Data->First();
+  Data->Delete();
+  EXPECT_EQ(Grid->SelectedRows()->Count(), 29) << "outside a walk the selection follows the data set";
 }
 
 TEST_F(ZtDBGrid, BulkDeleteAsksWithTheCountAndDeletesTheMarkedRows) {
@@ -595,39 +708,8 @@ TEST_F(ZtDBGrid, TheTitleMenuOffersTheHostsLayoutsAndTheOrderDialog) {
   Grid->OnGetObjectSpace = {};
 }
 
-// The sheet's cells as openpyxl reads them back: one line per filled cell
-// ("B3|str|'text'|@|wrap"), then one per column width ("width B 12.0").
-// Empty when Python or openpyxl is missing.
-std::string ZtGridSheetCells(const String& path) {
-  static const char16_t* const script =
-      u"import sys, openpyxl\n"
-      u"sys.stdout.reconfigure(encoding='utf-8')\n"
-      u"ws = openpyxl.load_workbook(sys.argv[1]).active\n"
-      u"print('sheet', ws.title)\n"
-      u"for row in ws.iter_rows():\n"
-      u"  for c in row:\n"
-      u"    if c.value is None: continue\n"
-      u"    print('%s|%s|%r|%s|%s' % (c.coordinate, type(c.value).__name__, c.value, c.number_format,\n"
-      u"          'wrap' if c.alignment.wrap_text else ''))\n"
-      u"for k in sorted(ws.column_dimensions):\n"
-      u"  print('width', k, ws.column_dimensions[k].width)\n";
-  // The first Python on the path may be another installation than the
-  // system's, which has the distribution's openpyxl.
-  std::string failures;
-  for (const char16_t* python : {u"python3", u"/usr/bin/python3"}) {
-    std::string out;
-    TZtRunResult result;
-    int error = 0;
-    if (ZtRunCaptured({python, u"-c", script, path},
-                      [&](const Byte* b, size_t n) { out.append(reinterpret_cast<const char*>(b), n); }, 60000,
-                      result, error) &&
-        result.ExitCode == 0)
-      return out;
-    failures += U8(python) + ": " + out + "\n";
-  }
-  std::fprintf(stderr, "%s", failures.c_str());
-  return {};
-}
+// The sheet's cells as openpyxl reads them back (see zttest::SheetCells).
+std::string ZtGridSheetCells(const String& path) { return zttest::SheetCells(path); }
 
 // Records what the export asks the desktop to open, and answers `Opens`.
 struct TZtGridExportLauncher {
@@ -838,6 +920,204 @@ TEST_F(ZtDBGrid, TitlesHintByColumnAndCellsOnlyWhenAsked) {
   EXPECT_FALSE(Grid->ShowHint()) << "a grid without titles hints nothing";
 }
 
+// A title hints with its own column's caption also beside the fixed image
+// column, which hints nothing itself, and a cell hint is told that
+// column's index.
+TEST_F(ZtDBGrid, ATitleHintNamesItsColumnBesideTheImageColumn) {
+  for (const char16_t* n : {u"CISLO", u"NAZOV"}) Grid->Columns()->Add()->SetFieldName(n);
+  vcl::TCustomImageList images;
+  images.SetSize(12, 12);
+  vcl::TBitmap picture;
+  picture.SetSize(12, 12);
+  images.Add(&picture, nullptr);
+  TZtGridCellHints hints;
+  Grid->OnShowCellHint = rtl::MethodOf<&TZtGridCellHints::Show>(&hints);
+  for (const bool imageColumn : {false, true}) {
+    SCOPED_TRACE(imageColumn ? "with the image column" : "without it");
+    Grid->SetImageFieldName(imageColumn ? u"CISLO" : u"");
+    Grid->SetImages(imageColumn ? &images : nullptr);
+    ASSERT_EQ(Grid->ImageColumn() != nullptr, imageColumn);
+    for (const char* name : {"CISLO", "NAZOV"}) {
+      const Integer index = Grid->GetColumnByFieldName(rtl::Utf8ToString(name))->Index();
+      const TRect title = Grid->CellRect(Grid->IndicatorOffset() + index, 0);
+      Grid->SetShowCellHint(false);
+      Grid->Perform(vcl::WM_MOUSEMOVE, 0, vcl::MakeLParam(Word(title.Left + 4), Word(title.Top + 4)));
+      EXPECT_EQ(U8(Grid->Hint()), name);
+      hints.Asked.clear();
+      Grid->SetShowCellHint(true);
+      const TRect cell = Grid->CellRect(Grid->IndicatorOffset() + index, 2);
+      Grid->Perform(vcl::WM_MOUSEMOVE, 0, vcl::MakeLParam(Word(cell.Left + 4), Word(cell.Top + 4)));
+      EXPECT_EQ(hints.Asked, (std::vector<std::string>{std::string(name) + "@" + std::to_string(index) + ",2"}));
+    }
+  }
+  const TRect image = Grid->CellRect(Grid->IndicatorOffset(), 0);
+  Grid->SetShowCellHint(false);
+  Grid->Perform(vcl::WM_MOUSEMOVE, 0, vcl::MakeLParam(Word(image.Left + 4), Word(image.Top + 4)));
+  EXPECT_FALSE(Grid->ShowHint()) << "the image column's title";
+  Grid->SetImages(nullptr);
+}
+
+// The multi-selection button's texts are only kept: blank ones stay empty
+// at design time but are kept as given at run time, and switching
+// MultiSelect off empties both at design time only.
+TEST_F(ZtDBGrid, TheMultiSelectButtonsTextsAreKeptAndDesignTimeClearsThem) {
+  struct TCase {
+    bool Designing;
+    const char16_t* Given;
+    const char16_t* Kept;
+  };
+  const TCase cases[] = {
+      {false, u"  Označiť ", u"  Označiť "}, {false, u" \t\r\n", u" \t\r\n"}, {false, u"", u""},
+      {true, u"  Označiť ", u"  Označiť "},  {true, u" \t\r\n\x01", u""},      {true, u"", u""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(U8(c.Given) + (c.Designing ? " at design time" : " at run time"));
+    TComponentHelper::CallSetDesigning(Grid, c.Designing);
+    Grid->SetMultiSelectButtonCaption(u"before");
+    Grid->SetMultiSelectButtonHint(u"before");
+    Grid->SetMultiSelectButtonCaption(c.Given);
+    Grid->SetMultiSelectButtonHint(c.Given);
+    EXPECT_EQ(Grid->MultiSelectButtonCaption(), String(c.Kept));
+    EXPECT_EQ(Grid->MultiSelectButtonHint(), String(c.Kept));
+  }
+  for (const bool designing : {false, true}) {
+    SCOPED_TRACE(designing ? "design time" : "run time");
+    TComponentHelper::CallSetDesigning(Grid, designing);
+    Grid->SetMultiSelect(true);
+    Grid->SetMultiSelectButtonCaption(u"Označiť");
+    Grid->SetMultiSelectButtonHint(u"Označí riadky");
+    Grid->SetMultiSelect(true);
+    EXPECT_EQ(U8(Grid->MultiSelectButtonCaption()), "Označiť") << "switching it on keeps them";
+    Grid->SetMultiSelect(false);
+    EXPECT_EQ(U8(Grid->MultiSelectButtonCaption()), designing ? "" : "Označiť");
+    EXPECT_EQ(U8(Grid->MultiSelectButtonHint()), designing ? "" : "Označí riadky");
+  }
+  TComponentHelper::CallSetDesigning(Grid, false);
+}
+
+// The grid's own properties go through a component stream: values at
+// their defaults are left out, the others and the references to the image
+// list and the info panel on the same form read back.
+TEST_F(ZtDBGrid, ItsOwnPropertiesGoThroughAComponentStream) {
+  InitializeZtDBGrid();
+  for (vcl::TPersistentClass c : {vcl::TForm::StaticClass(), vcl::TImageList::StaticClass(),
+                                  TZtInfoGridPanel::StaticClass()})
+    if (!vcl::GetClass(c->ClassName())) vcl::RegisterClass(c);
+  std::unique_ptr<vcl::TForm> form(rtl::NewObject<vcl::TForm>(nullptr));
+  form->SetName(u"Frm");
+  form->SetBounds(0, 0, 400, 300);
+  auto* images = new vcl::TImageList(form.get());
+  images->SetName(u"Obrazky");
+  auto* panel = new TZtInfoGridPanel(form.get());
+  panel->SetName(u"Info");
+  panel->SetParent(form.get());
+  auto* plain = new TZtDBGrid(form.get());
+  plain->SetName(u"Plain");
+  plain->SetParent(form.get());
+  plain->SetBounds(0, 0, 200, 100);
+  auto* g = new TZtDBGrid(form.get());
+  g->SetName(u"Grid");
+  g->SetParent(form.get());
+  g->SetBounds(0, 120, 200, 100);
+  g->SetZtOptions({});
+  g->SetShowCellHint(true);
+  g->SetShowMemorySortingMenu(false);
+  g->SetSuppressTitleColumnsSeparators(true);
+  g->SetNoAutoColumnRestore(true);
+  g->SetMultiSelect(true);
+  g->SetMultiSelectButtonCaption(u"Označiť");
+  g->SetMultiSelectButtonHint(u"Označí riadky");
+  g->SetImageFieldName(u"OBRAZOK");
+  g->SetInfoGridPanel(panel);
+  // A grid without data with both an image list and an image field.
+  auto* pictured = new TZtDBGrid(form.get());
+  pictured->SetName(u"Pictured");
+  pictured->SetParent(form.get());
+  pictured->SetBounds(0, 240, 200, 50);
+  pictured->SetImages(images);
+  pictured->SetImageFieldName(u"OBRAZOK");
+
+  rtl::TMemoryStream stream;
+  vcl::WriteComponentToStream(&stream, form.get());
+  const std::string written = filertest::ComponentText(stream);
+  const size_t at = written.find("object Grid: TZtDBGrid");
+  const size_t plainAt = written.find("object Plain: TZtDBGrid");
+  ASSERT_NE(at, std::string::npos) << written;
+  ASSERT_NE(plainAt, std::string::npos) << written;
+  const std::string plainText = written.substr(plainAt, at - plainAt), gridText = written.substr(at);
+  for (const char* defaulted : {"ZtOptions", "ShowCellHint", "ShowMemorySortingMenu", "SuppressTitleColumnsSeparators",
+                                "NoAutoColumnRestore", "MultiSelectButton", "ImageFieldName", "Images", "InfoGridPanel"})
+    EXPECT_EQ(plainText.find(defaulted), std::string::npos) << defaulted << "\n" << written;
+  for (const char* line : {"ZtOptions = []", "ShowCellHint = True", "ShowMemorySortingMenu = False",
+                           "SuppressTitleColumnsSeparators = True", "NoAutoColumnRestore = True",
+                           "ImageFieldName = 'OBRAZOK'", "InfoGridPanel = Info"})
+    EXPECT_NE(gridText.find(line), std::string::npos) << line << "\n" << written;
+
+  std::unique_ptr<vcl::TForm> back(rtl::NewObject<vcl::TForm>(nullptr));
+  stream.SetPosition(0);
+  vcl::ReadComponentIntoRoot(&stream, back.get());
+  auto* read = dynamic_cast<TZtDBGrid*>(back->FindComponent(u"Grid"));
+  auto* readPlain = dynamic_cast<TZtDBGrid*>(back->FindComponent(u"Plain"));
+  ASSERT_NE(read, nullptr);
+  ASSERT_NE(readPlain, nullptr);
+  EXPECT_EQ(read->ZtOptions(), TZtDBGridOptions{});
+  EXPECT_TRUE(read->ShowCellHint());
+  EXPECT_FALSE(read->ShowMemorySortingMenu());
+  EXPECT_TRUE(read->SuppressTitleColumnsSeparators());
+  EXPECT_TRUE(read->NoAutoColumnRestore());
+  EXPECT_EQ(U8(read->MultiSelectButtonCaption()), "Označiť");
+  EXPECT_EQ(U8(read->MultiSelectButtonHint()), "Označí riadky");
+  EXPECT_EQ(U8(read->ImageFieldName()), "OBRAZOK");
+  auto* readPictured = dynamic_cast<TZtDBGrid*>(back->FindComponent(u"Pictured"));
+  ASSERT_NE(readPictured, nullptr);
+  EXPECT_EQ(readPictured->Images(), back->FindComponent(u"Obrazky"));
+  EXPECT_EQ(U8(readPictured->ImageFieldName()), "OBRAZOK");
+  EXPECT_NE(written.find("Images = Obrazky", written.find("object Pictured")), std::string::npos) << written;
+  EXPECT_EQ(read->InfoGridPanel(), back->FindComponent(u"Info"));
+  EXPECT_EQ(readPlain->ZtOptions(), TZtDBGridOptions{zgoAllowDelete});
+  EXPECT_TRUE(readPlain->ShowMemorySortingMenu());
+  EXPECT_EQ(readPlain->Images(), nullptr);
+  EXPECT_EQ(readPlain->InfoGridPanel(), nullptr);
+  FinalizeZtDBGrid();
+}
+
+// Over a sequenced data set a grid set to show no vertical scroll bar gets
+// one while the records do not fit its rows and loses it when they do; a
+// grid that shows its own bar is left alone.
+TEST_F(ZtDBGrid, ASequencedDataSetBringsAVerticalBarTheGridDoesNotShow) {
+  ASSERT_TRUE(Data->IsSequenced());
+  const auto hasBar = [this] {
+    return (vcl::GetWindowLong(Grid->Handle(), vcl::GWL_STYLE) & NativeInt(vcl::WS_VSCROLL)) != 0;
+  };
+  const auto calcSize = [this] { Grid->Perform(vcl::WM_NCCALCSIZE, 0, 0); };
+  struct TCase {
+    TScrollStyle Bars;
+    Integer Height;
+    bool Before, After;
+  };
+  const TCase cases[] = {
+      {ssNone, 200, false, true},        {ssHorizontal, 200, false, true}, {ssNone, 2000, true, false},
+      {ssHorizontal, 2000, true, false}, {ssVertical, 200, false, false},  {ssBoth, 2000, true, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(Integer(c.Bars)) + " at height " + std::to_string(c.Height));
+    Grid->SetScrollBars(c.Bars);
+    Grid->SetBounds(0, 0, 640, c.Height);
+    const NativeInt style = vcl::GetWindowLong(Grid->Handle(), vcl::GWL_STYLE);
+    vcl::SetWindowLong(Grid->Handle(), vcl::GWL_STYLE,
+                       c.Before ? style | NativeInt(vcl::WS_VSCROLL) : style & ~NativeInt(vcl::WS_VSCROLL));
+    calcSize();
+    EXPECT_EQ(hasBar(), c.After) << Data->RecordCount() << " records, " << Grid->VisibleRowCount() << " rows";
+  }
+  Grid->SetScrollBars(ssNone);
+  Grid->SetBounds(0, 0, 640, 2000);
+  Data->Close();
+  vcl::SetWindowLong(Grid->Handle(), vcl::GWL_STYLE,
+                     vcl::GetWindowLong(Grid->Handle(), vcl::GWL_STYLE) | NativeInt(vcl::WS_VSCROLL));
+  calcSize();
+  EXPECT_TRUE(hasBar()) << "a closed data set leaves the style as it was";
+}
+
 class TZtGridChannels : public TZtApplicationContextExtension, public virtual IZtReportChannelACe {
  public:
   using inherited = TZtApplicationContextExtension;
@@ -876,11 +1156,13 @@ TEST_F(ZtDBGrid, TheEvaluatorsReportChannelComesFromTheRegistryAndGoesWithTheGri
   internals->UnregisterExtension(IZtReportChannelACe::IID, false);
 }
 
-// An expression column over an object data set keeps each firm's value per
-// object and version: a kept value is shown without evaluating, another
-// version, a row cleared by ClearCacheOnCurrentRow or left by a post or a
-// cancel, and a layout change are evaluated again; a configured size of 0 keeps nothing, and neither does
-// a data set without objects.
+// A linked column whose path is no field of the object data set is
+// evaluated over the record's object and keeps each firm's value per object
+// and version: a kept value is shown without evaluating, another version, a
+// row cleared by ClearCacheOnCurrentRow or left by a post or a cancel, and a
+// layout change are evaluated again; a configured size of 0 keeps nothing,
+// and neither does an expression column without a link field, nor a data
+// set without objects.
 TEST_F(ZtDBGrid, AnExpressionColumnKeepsItsValuesPerObjectAndVersion) {
   const TGUID firmClass = TGUID::Parse("{3F2E1D0C-4B5A-4697-8877-665544332211}");
   auto* space = rtl::NewObject<botest::TFakeObjectSpace>();
@@ -907,8 +1189,8 @@ TEST_F(ZtDBGrid, AnExpressionColumnKeepsItsValuesPerObjectAndVersion) {
   auto* column = static_cast<TZtColumn*>(Grid->Columns()->Add());
   TZtColExtender* x = column->ColExtender();
   x->SetActive(true);
-  x->SetColumnType(udtExpression);
-  x->SetExpression(u"[Code] * 2");
+  x->SetColumnType(udtLinked);
+  x->SetFieldName(u"[Code] * 2");
   vcl::TBitmap picture;
   picture.SetSize(Grid->Width(), Grid->Height());
   Grid->PaintTo(picture.Canvas()->Handle(), 0, 0);
@@ -952,6 +1234,8 @@ TEST_F(ZtDBGrid, AnExpressionColumnKeepsItsValuesPerObjectAndVersion) {
   EXPECT_EQ(U8(uncached->ColExtender()->GetDisplayValueAsString()), "2");
   ZtFrameworkConfig.UserDefinedColumnsCache = size;
   EXPECT_EQ(uncached->ColExtender()->Cache(), nullptr) << "size 0: nothing kept";
+  EXPECT_EQ(U8(uncached->ColExtender()->GetDisplayValueAsString()), "2");
+  EXPECT_EQ(uncached->ColExtender()->Cache(), nullptr) << "an expression column without a link field";
 
   Grid->SetDataSource(&Source);
   uncached->ColExtender()->GetDisplayValueAsString();
@@ -1000,6 +1284,99 @@ TEST_F(ZtDBGrid, TheImageColumnLeadsWhileItsFieldAndImagesAreSet) {
   EXPECT_EQ(Grid->ImageColumn(), nullptr);
   EXPECT_EQ(Grid->Columns()->Count(), columns);
   EXPECT_EQ(Grid->FixedCols(), fixed);
+}
+
+// The evaluator's kind follows the grid's data set however that changes:
+// the data source given another data set, the grid given another data
+// source or none, the data set closed and opened again. A new kind takes
+// over the report channel; the same kind keeps its evaluator.
+TEST_F(ZtDBGrid, TheEvaluatorFollowsEveryChangeOfTheDataSet) {
+  dstest::TRowDataSet rows(std::vector<botest::TFakeField>{botest::TFakeField(u"CISLO", dtInteger, 0)});
+  rows.StoreRow(u"0000000001", {rtl::Variant(int(21))});
+  rows.Open();
+  vcl::TDataSource other;
+  other.SetDataSet(&rows);
+  ASSERT_NE(dynamic_cast<TZtFieldListEvaluator*>(Grid->Evaluator()), nullptr);
+  Grid->Evaluator()->SetReportChannel(u"K7");
+  struct TStep {
+    const char* What;
+    std::function<void()> Change;
+    bool FieldList;
+    bool Kept;
+  };
+  const TStep steps[] = {
+      {"closed and opened", [&] { Data->Close(); Data->Open(); }, true, true},
+      {"the source's data set replaced", [&] { Source.SetDataSet(&rows); }, false, false},
+      {"the memory data set back", [&] { Source.SetDataSet(Data.get()); }, true, false},
+      {"another source", [&] { Grid->SetDataSource(&other); }, false, false},
+      {"no source", [&] { Grid->SetDataSource(nullptr); }, false, true},
+      {"the first source again", [&] { Grid->SetDataSource(&Source); }, true, false},
+  };
+  for (const TStep& step : steps) {
+    TZtQREvaluator* before = Grid->Evaluator();
+    step.Change();
+    TZtQREvaluator* after = Grid->Evaluator();
+    EXPECT_EQ(dynamic_cast<TZtFieldListEvaluator*>(after) != nullptr, step.FieldList) << step.What;
+    EXPECT_EQ(dynamic_cast<TZtObjectEvaluator*>(after) != nullptr, !step.FieldList) << step.What;
+    EXPECT_EQ(after == before, step.Kept) << step.What;
+    EXPECT_EQ(U8(after->ReportChannel()), "K7") << step.What;
+  }
+  Grid->Evaluator()->SetReportChannel(u"");
+}
+
+// The bytes the heap holds for the program, or 0 where a sanitizer's own
+// allocator keeps them.
+size_t ZtGridHeapInUse() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  return 0;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+  return 0;
+#else
+  const struct mallinfo2 heap = ::mallinfo2();
+  return heap.uordblks + heap.hblkhd;
+#endif
+#else
+  const struct mallinfo2 heap = ::mallinfo2();
+  return heap.uordblks + heap.hblkhd;
+#endif
+}
+
+// A large selection cleared, by the grid or by switching multi-selection
+// off, gives back its memory (some 3.7 MB for 70,000 rows, and as much
+// again for the array of its members that was asked for) instead of
+// keeping it while the grid lives; selecting again works as before.
+TEST_F(ZtDBGrid, AClearedLargeSelectionGivesItsMemoryBack) {
+  if (ZtGridHeapInUse() == 0) GTEST_SKIP() << "the heap is not measured under a sanitizer";
+  const std::unique_ptr<TZtMemoryDataset> many = ZtGridPayments(70000);
+  vcl::TDataSource source;
+  source.SetDataSet(many.get());
+  Grid->SetDataSource(&source);
+  struct TClear {
+    const char* How;
+    std::function<void()> Clear;
+  };
+  const TClear clears[] = {
+      {"UnselectAll", [&] { Grid->UnselectAll(); }},
+      {"MultiSelect off", [&] { Grid->SetMultiSelect(false); }},
+  };
+  for (const TClear& clear : clears) {
+    Grid->SetMultiSelect(true);
+    Grid->SelectAll();
+    ASSERT_EQ(Grid->SelectedRows()->Count(), 70000) << clear.How;
+    ASSERT_EQ(Grid->SelectedRows()->ToArray().size(), 70000u) << clear.How;
+    const Integer notices = Log.Notices;
+    const size_t before = ZtGridHeapInUse();
+    clear.Clear();
+    const size_t after = ZtGridHeapInUse();
+    EXPECT_EQ(Grid->SelectedRows()->Count(), 0) << clear.How;
+    EXPECT_EQ(Log.Notices, notices + 1) << clear.How << ": the change is told once";
+    EXPECT_GT(Int64(before) - Int64(after), Int64(6500000)) << clear.How;
+  }
+  Grid->SetMultiSelect(true);
+  Grid->SelectAll();
+  EXPECT_EQ(Grid->SelectedRows()->Count(), 70000);
+  Grid->SetDataSource(&Source);
 }
 
 }  // namespace

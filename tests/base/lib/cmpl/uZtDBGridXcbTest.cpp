@@ -11,8 +11,6 @@
 // without Xvfb or xdotool.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -231,11 +229,13 @@ TEST_F(ZtDBGridXcb, SortMarkCopyAndDeleteAsAPersonWould) {
     menuKeys.insert(menuKeys.end(), {"click", "3", "sleep", "2", "key", "--delay", "300", "Down", "Down", "Return"});
     TZtGridMenuShot shot(vcl::GetSurfaceRect(form->Handle()),
                          Png(styled ? "ztdbgrid-menu-styled.png" : "ztdbgrid-menu.png"));
+    // A menu whose keys went elsewhere (it opened after them) is ended.
+    vcltest::TQuitWatchdog menuWatch(60);
     const pid_t menuPid = vcltest::Spawn(menuKeys, {"DISPLAY=" + Server.Display});
     ASSERT_GT(menuPid, 0);
     const bool menuSorted = vcl::Application->ProcessMessagesUntil([&] { return marker(2) == smDown; }, 20000);
-    int menuStatus = 0;
-    ::waitpid(menuPid, &menuStatus, 0);
+    menuWatch.Stop();
+    vcltest::WaitOrKill(menuPid, 10000);
     ASSERT_TRUE(menuSorted) << "the title menu did not sort SUMA";
     EXPECT_TRUE(shot.Saved);
     rtl::FreeObject(form);
@@ -330,10 +330,8 @@ struct TZtGridNotFoundWatch : rtl::TObject {
     }
   }
   static std::vector<std::string> KeysOnDialog(const std::vector<std::string>& keys) {
-    std::vector<std::string> args = {"search", "--sync", "--name", rtl::StringToUtf8(String(host::SHostFindCaption)),
-                                     "windowfocus", "--sync", "key", "--delay", "200"};
-    args.insert(args.end(), keys.begin(), keys.end());
-    return args;
+    return vcltest::FocusThenKeys(vcltest::FindProgram("xdotool"), rtl::StringToUtf8(String(host::SHostFindCaption)),
+                                  keys);
   }
 };
 

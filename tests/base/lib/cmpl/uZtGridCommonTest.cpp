@@ -31,6 +31,7 @@ TEST(ZtGridCommon, ClipboardCellsAndRows) {
       {u"a\tb\t\t", "a\tb", "\"a\tb\t\t\"\t"},
       {u"\ta", "\ta", "\"\ta\"\t"},
       {u"say \"hi\"", "say \"hi\"", "\"say \"\"hi\"\"\"\t"},
+      {u"\"\"a", "\"\"a", "\"\"\"\"\"a\"\t"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(GridCommonU8(c.In));
