@@ -159,6 +159,28 @@ void BM_GridCopyAll_Base(benchmark::State& state) {
   state.counters["bytes"] = double(text.size());
 }
 
+// The two halves of the copy on their own (no ratio): selecting every row,
+// and making the text of the selected rows.
+void BM_GridCopyAllPhase_Select(benchmark::State& state) {
+  TGridTables& t = GridTables();
+  for (auto _ : state) {
+    t.Grid->SelectAll();
+    state.PauseTiming();
+    t.Grid->UnselectAll();
+    state.ResumeTiming();
+  }
+}
+void BM_GridCopyAllPhase_Text(benchmark::State& state) {
+  TGridTables& t = GridTables();
+  t.Grid->SelectAll();
+  for (auto _ : state) {
+    bool done = false;
+    benchmark::DoNotOptimize(t.Grid->DataText2(false, 0, done));
+  }
+  t.Grid->UnselectAll();
+}
+BENCHMARK(BM_GridCopyAllPhase_Select)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GridCopyAllPhase_Text)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GridSort_Ours)->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(BM_GridSort_Base)->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(BM_GridCopyAll_Ours)->Unit(benchmark::kMillisecond)->Iterations(2);

@@ -54,6 +54,7 @@ UInt64 SystemMilliseconds() {
 
 UInt64 Now() {
   TKernel& k = K();
+  if (!k.ClockSet.load(std::memory_order_acquire)) return SystemMilliseconds();
   std::function<UInt64()> clock;
   {
     std::lock_guard lock(k.ClockLock);
@@ -587,6 +588,7 @@ void FinalizeVclWindows() {
     std::lock_guard lock(k.ClockLock);
     k.Clock = nullptr;
     k.ClockReal = true;
+    k.ClockSet.store(false, std::memory_order_release);
   }
   for (auto& s : k.KeyState) s.store(0);
   for (auto& s : k.AsyncKeyState) s.store(0);

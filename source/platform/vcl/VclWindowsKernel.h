@@ -192,6 +192,9 @@ struct TKernel {
   std::mutex ClockLock;
   std::function<UInt64()> Clock;
   bool ClockReal = true;
+  // Whether Clock is set: the system clock is read without the lock while
+  // it is not (progress loops ask for the time once a row).
+  std::atomic<bool> ClockSet{false};
 
   std::unique_ptr<TWindowBackend> Backend;
   bool BackendChosen = false;

@@ -411,6 +411,7 @@ void SetClockSource(std::function<UInt64()> now, bool isReal) {
   std::lock_guard lock(k.ClockLock);
   k.Clock = std::move(now);
   k.ClockReal = isReal || !k.Clock;
+  k.ClockSet.store(bool(k.Clock), std::memory_order_release);
 }
 
 void SetInvalidationLog(bool on) {

@@ -1764,9 +1764,21 @@ String TZtDBGrid::GetFieldCellText(TField* field, TDataSet* dataSet) {
   return cell;
 }
 
+namespace {
+
+// The number format of a numeric field without a display format.
+constexpr char16_t kPlainNumberFormat[] = u"0.##########";
+
+bool IsWholeNumberType(vcl::TFieldType t) {
+  return t == vcl::ftSmallint || t == vcl::ftInteger || t == vcl::ftWord || t == vcl::ftAutoInc ||
+         t == vcl::ftLargeint;
+}
+
+}  // namespace
+
 String TZtDBGrid::NumberFormatOf(vcl::TNumericField* numeric) {
   const String format = ZtGridStripCommas(numeric->DisplayFormat());
-  return format.empty() ? String(u"0.##########") : format;
+  return format.empty() ? String(kPlainNumberFormat) : format;
 }
 
 void TZtDBGrid::AppendFieldCellText(String& out, TField* field, vcl::TNumericField* numeric, StringView numberFormat,
@@ -1781,6 +1793,16 @@ void TZtDBGrid::AppendFieldCellText(String& out, TField* field, vcl::TNumericFie
   } else if (t == vcl::ftString || t == vcl::ftWideString) {
     ZtGridAppendQuotedCell(out, field->Text());
   } else if (numeric) {
+    if (IsWholeNumberType(t) && numberFormat == kPlainNumberFormat) {
+      // A whole number in the plain format is its digits, as long as it
+      // has no more than the 15 significant digits the format keeps.
+      const Int64 whole = field->IsNull() ? 0 : field->AsLargeInt();
+      if (whole > -1000000000000000 && whole < 1000000000000000) {
+        out += rtl::IntToStr(whole);
+        out += u'\t';
+        return;
+      }
+    }
     const double v = field->IsNull() ? 0.0 : field->AsFloat();
     out += ZRLFloat::FormatFloat(numberFormat, v);
     out += u'\t';

@@ -32,6 +32,7 @@
 #include "platform/vcl/VclMenus.h"
 #include "zt/zrl/iZRLGuids.h"
 #include "zt/zcl/uZCLGridDisplayOptions.h"
+#include "zt/zrl/iZRLFloats.h"
 
 namespace {
 
@@ -337,6 +338,45 @@ TEST_F(ZtDBGridCells, TwoFieldColumnsFollowTheirDataSetAndTheirNames) {
   EXPECT_EQ(painted(), (std::set<std::string>{"1:NAZOV", "1:SUMA"})) << "other names";
   Source.SetDataSet(Data.get());
   EXPECT_EQ(painted(), (std::set<std::string>{"0:NAZOV", "0:SUMA"})) << "the first data set again";
+}
+
+// A whole-number field without a display format is copied as its digits,
+// exactly as the plain number format writes it, up to the 15 significant
+// digits that format keeps and beyond.
+TEST(ZtDBGridCellText, WholeNumbersAreCopiedAsThePlainNumberFormatWritesThem) {
+  vcl::UseHeadlessBackend();
+  TZtMemoryDataset data;
+  data.FieldDefs()->Add(u"I", vcl::ftInteger);
+  data.FieldDefs()->Add(u"L", vcl::ftLargeint);
+  data.Open();
+  std::unique_ptr<vcl::TForm> form(rtl::NewObject<vcl::TForm>(nullptr));
+  auto* grid = new TZtDBGrid(form.get());
+  const Int64 values[] = {0,
+                          -42,
+                          7,
+                          2147483647,
+                          -2147483647,
+                          999999999999999,
+                          -999999999999999,
+                          1000000000000000,
+                          -1000000000000000,
+                          1234567890123456789,
+                          -1234567890123456789};
+  for (const Int64 v : values) {
+    data.Append();
+    data.FieldByName(u"I")->SetAsInteger(Integer(std::clamp<Int64>(v, -2147483647, 2147483647)));
+    data.FieldByName(u"L")->SetAsLargeInt(v);
+    data.Post();
+    for (const char16_t* name : {u"I", u"L"}) {
+      vcl::TField* f = data.FieldByName(name);
+      const String expected = ZRLFloat::FormatFloat(u"0.##########", double(f->AsLargeInt())) + u"\t";
+      EXPECT_EQ(U8(grid->GetFieldCellText(f, &data)), U8(expected)) << rtl::StringToUtf8(String(name)) << " " << v;
+    }
+  }
+  data.Append();
+  data.Post();
+  EXPECT_EQ(U8(grid->GetFieldCellText(data.FieldByName(u"L"), &data)), "0\t") << "an empty value";
+  EXPECT_EQ(U8(grid->GetFieldCellText(data.FieldByName(u"I"), &data)), "0\t");
 }
 
 }  // namespace
