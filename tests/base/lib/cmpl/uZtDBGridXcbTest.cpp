@@ -36,6 +36,7 @@
 #include "platform/vcl/VclXvfbSupport.h"
 #include "zt/zcl/ZclTestSupport.h"
 #include "zt/zcl/ZclXvfbFormSupport.h"
+#include "zt/zcl/uZCLMessageBoxForm.h"
 #include "zt/zcl/uZtLabel.h"
 #include "zt/zcl/uZtPanel.h"
 #include "zt/zrl/iAppContext.h"
@@ -191,22 +192,38 @@ TEST_F(ZtDBGridXcb, SortMarkCopyAndDeleteAsAPersonWould) {
     ASSERT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return grid->SelectedRows()->Count() == 0; }, 10000));
     ASSERT_TRUE(backToGrid());
 
-    // Two rows marked with Insert, then Alt+Delete: the question answered
-    // Yes deletes them.
+    // Two rows marked with Insert, then Alt+Delete: the question shows in
+    // the framework's message box, whose default is No; Shift+Tab and
+    // Space answer Yes and the rows go. The count told afterwards is
+    // answered by the hook.
     ASSERT_TRUE(Keys({"Insert", "Insert"}));
     ASSERT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return grid->SelectedRows()->Count() == 2; }, 10000));
     std::vector<String> asked;
+    std::vector<Integer> answers;
     ZtSetMessageBoxHook([&](const TZtMessageBoxRequest& r) {
       asked.push_back(r.Text);
-      return Integer(vcl::mrYes);
+      if (r.Type != mdWarning) return Integer(vcl::mrOk);
+      answers.push_back(ZCLMessageBox::Show(r.Caption, r.Text, r.Type, r.Buttons, r.Default, r.Params, r.WithBeep,
+                                            r.ParentForm, r.HelpContext));
+      return answers.back();
     });
     ZtSetShowModalHook([](TObject*, TObject*) { return Integer(vcl::mrOk); });
-    ASSERT_TRUE(Keys({"alt+Delete"}));
-    const bool deleted =
-        vcl::Application->ProcessMessagesUntil([&] { return data->RecordCount() == 100000 - 2; }, 10000);
+    bool deleted = false;
+    {
+      // The box takes the keyboard when it shows: the keys go where the
+      // display's focus is.
+      TModalFormDriver<TZCLMessageBoxForm> driver(
+          this, Png("ztdbgrid-delete-question" + Look(styled)),
+          [](TZCLMessageBoxForm*) { return std::vector<std::string>{"key", "--delay", "150", "shift+Tab", "space"}; });
+      ASSERT_TRUE(Keys({"alt+Delete"}));
+      deleted = vcl::Application->ProcessMessagesUntil([&] { return data->RecordCount() == 100000 - 2; }, 20000);
+      EXPECT_TRUE(driver.Finished());
+      EXPECT_TRUE(driver.Saved());
+    }
     ZtSetMessageBoxHook(nullptr);
     ZtSetShowModalHook(nullptr);
     ASSERT_TRUE(deleted);
+    EXPECT_EQ(answers, std::vector<Integer>{Integer(vcl::mrYes)});
     ASSERT_EQ(asked.size(), 2u) << "the question and the result";
     EXPECT_EQ(rtl::StringToUtf8(asked[0]), "Naozaj chcete vymazať 2 označené záznamy?");
     EXPECT_EQ(rtl::StringToUtf8(asked[1]), "Počet zmazaných záznamov: 2");
