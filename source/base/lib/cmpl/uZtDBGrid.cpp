@@ -3087,6 +3087,15 @@ void TZtDBGrid::SequencedVerticalScrollBar() {
     vcl::SetWindowLong(Handle(), vcl::GWL_STYLE, style & ~NativeInt(vcl::WS_VSCROLL));
 }
 
+bool TZtDBGrid::ScrollBarVerticalIsVisible() {
+  // A grid that has no window yet and cannot get one shows no bar.
+  if (!HandleAllocated() && !Parent() && !ParentWindow()) return false;
+  vcl::TScrollBarInfo info;
+  if (!vcl::GetScrollBarInfo(Handle(), vcl::OBJID_VSCROLL, info)) return false;
+  if (info.rgstate[0] & vcl::STATE_SYSTEM_INVISIBLE) return false;
+  return !rtl::IsRectEmpty(info.rcScrollBar);
+}
+
 void TZtDBGrid::HintMouseMove(vcl::TMessage& message) {
   if (!DBOptions().Contains(dgTitles) || Designing()) {
     SetShowHint(false);

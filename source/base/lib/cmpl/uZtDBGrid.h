@@ -400,6 +400,10 @@ class TZtDBGrid : public TZCLDBGrid, public virtual IZtGridToColumnConnector, pu
   void SetInfoGridPanel(TZtInfoGridPanel* value);
   void RefreshInfoGridPanel();
   void SetSuppressSelectedCountRefresh(bool value) { fSuppressSelectedCountRefresh = value; }
+  // The window shows its vertical scroll bar: false while the bar is
+  // flagged invisible or has no area, and for a grid that cannot have a
+  // window (no parent); asking makes the window when it can.
+  bool ScrollBarVerticalIsVisible();
   void SetMultiSelect(bool value) override;
   void Invalidate() override;
 

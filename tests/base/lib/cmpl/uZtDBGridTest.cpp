@@ -1118,6 +1118,42 @@ TEST_F(ZtDBGrid, ASequencedDataSetBringsAVerticalBarTheGridDoesNotShow) {
   EXPECT_TRUE(hasBar()) << "a closed data set leaves the style as it was";
 }
 
+// The grid says whether its window shows the vertical bar: only while the
+// records do not fit its rows, also when its own setting shows no vertical
+// bar (the sequenced data set brings one then); never while the form is
+// hidden, nor for a grid that has no window to ask.
+TEST_F(ZtDBGrid, ScrollBarVerticalIsVisibleFollowsTheBarTheWindowShows) {
+  struct TCase {
+    TScrollStyle Bars;
+    Integer Height;
+    bool Visible;
+  };
+  const TCase cases[] = {
+      {ssBoth, 2000, false}, {ssBoth, 200, true},        {ssVertical, 2000, false}, {ssVertical, 200, true},
+      {ssNone, 2000, false}, {ssNone, 200, true},        {ssHorizontal, 2000, false}, {ssHorizontal, 200, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(Integer(c.Bars)) + " at height " + std::to_string(c.Height));
+    Grid->SetScrollBars(c.Bars);
+    Grid->SetBounds(0, 0, 640, c.Height);
+    vcl::Application->ProcessMessages();
+    EXPECT_EQ(Grid->ScrollBarVerticalIsVisible(), c.Visible)
+        << Data->RecordCount() << " records, " << Grid->VisibleRowCount() << " rows";
+  }
+  Grid->SetScrollBars(ssBoth);
+  Grid->SetBounds(0, 0, 640, 200);
+  vcl::Application->ProcessMessages();
+  ASSERT_TRUE(Grid->ScrollBarVerticalIsVisible());
+  Form->Hide();
+  EXPECT_FALSE(Grid->ScrollBarVerticalIsVisible()) << "a hidden form shows no bar";
+  Form->Show();
+  EXPECT_TRUE(Grid->ScrollBarVerticalIsVisible());
+
+  TZtDBGrid loose(nullptr);
+  loose.SetDataSource(&Source);
+  EXPECT_FALSE(loose.ScrollBarVerticalIsVisible()) << "no parent, no window";
+}
+
 class TZtGridChannels : public TZtApplicationContextExtension, public virtual IZtReportChannelACe {
  public:
   using inherited = TZtApplicationContextExtension;
