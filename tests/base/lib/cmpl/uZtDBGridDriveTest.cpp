@@ -1,0 +1,304 @@
+// The framework DB grid over 100,000 payments on a shown form of the
+// headless back-end, used as a person uses it: keys and mouse clicks go
+// through the input queue and the message pump, the delete question and
+// the host's find dialog are answered by the scripted responder, and the
+// colours of a user-defined expression column are read from the form as
+// it was painted.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "base/lib/cmpl/ZtDBGridTestSupport.h"
+#include "base/lib/cmpl/iGridFindDialog.h"
+#include "base/lib/cmpl/uZtDBGrid.h"
+#include "base/lib/cmpl/uZtMemoryData.h"
+#include "platform/db/DbDataLinks.h"
+#include "platform/graphics/GfxPixels.h"
+#include "platform/graphics/GfxPngImage.h"
+#include "platform/host/HostGridFindDialog.h"
+#include "platform/rtl/RtlConvert.h"
+#include "platform/rtl/RtlFormatSettings.h"
+#include "platform/rtl/RtlUnicode.h"
+#include "platform/vcl/VclBackend.h"
+#include "platform/vcl/VclClipboard.h"
+#include "platform/vcl/VclForms.h"
+#include "platform/vcl/VclHeadless.h"
+#include "platform/vcl/VclMessages.h"
+#include "platform/vcl/VclResponder.h"
+#include "platform/vcl/VclSimulatedInput.h"
+#include "platform/vcl/VclStdCtrls.h"
+#include "zt/zcl/ZclTestSupport.h"
+#include "zt/zcl/uZCLMessageBoxForm.h"
+#include "zt/zrl/iAppContext.h"
+#include "zt/zrl/uAppContext.h"
+
+namespace {
+
+using namespace zt;
+
+constexpr Integer kDrivePayments = 100000;
+
+// The application's object factory as the host has it for the grids: it
+// makes the host's find dialog.
+class TZtGridDriveFactory : public TZtApplicationContextExtension, public virtual IZtObjectFactoryACe {
+ public:
+  using inherited = TZtApplicationContextExtension;
+  ZT_INTERFACE_TABLE(inherited, IZtObjectFactoryACe)
+  IPtr<IInterface> CreateObject(const TGUID& classId) override {
+    if (classId != CLSID_ZtGridFindDialog) return nullptr;
+    return IPtr<IInterface>(static_cast<IZtGridFindDialog*>(rtl::NewObject<host::THostGridFindDialog>()));
+  }
+};
+
+class ZtDBGridDrive : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fInteractive = vcl::InteractiveCheck();
+    vcl::SetInteractiveCheck([] { return true; });
+    // Windows keep their pixels, so that the painted form can be saved.
+    vcl::UseHeadlessBackend(vcl::DefaultHeadlessScreen(), true);
+  }
+  void TearDown() override {
+    rtl::FreeObject(Form);
+    vcl::UseHeadlessBackend();
+    vcl::SetInteractiveCheck(fInteractive);
+  }
+
+  static void Pump() { vcl::Application->ProcessMessages(); }
+  // A key typed on the keyboard, with the modifiers of `shift` held.
+  static void Press(Word key, vcl::TShiftState shift = {}) {
+    vcl::TypeKey(key, shift);
+    Pump();
+  }
+  // A left click on the grid's cell (`col`, `row`), Ctrl held when asked.
+  void Click(Integer col, Integer row, bool ctrl = false) {
+    const TRect r = Grid->CellRect(col, row);
+    const TPoint at = Grid->ClientToScreen(TPoint(r.Left + 8, r.Top + 8));
+    if (ctrl) vcl::InputKey({vcl::VK_CONTROL, 0, true, false, {}});
+    vcl::MouseClick(at);
+    if (ctrl) vcl::InputKey({vcl::VK_CONTROL, 0, false, false, {}});
+    Pump();
+  }
+  // A walk's wait window takes the keyboard while it shows; the grid has
+  // it again once the window has gone.
+  bool BackToGrid() { return vcl::Application->ProcessMessagesUntil([this] { return Grid->Focused(); }, 5000); }
+  TSortMarker MarkerOf(Integer dataCol) {
+    vcl::TColor back = 0;
+    TSortMarker m = smNA;
+    Grid->GetBtnParams(Grid->Columns()->GetColumn(dataCol), nullptr, back, m, false);
+    return m;
+  }
+  Integer Number() { return Data->FieldByName(u"CISLO")->AsInteger(); }
+  // The positions (RecNo) of the marked rows, ascending; the record stays.
+  std::vector<Integer> MarkedPositions() {
+    std::vector<Integer> out;
+    const TBookmark here = Data->GetBookmark();
+    for (const TBookmark& b : *Grid->SelectedRows()) {
+      Data->GotoBookmark(b);
+      out.push_back(Data->RecNo());
+    }
+    Data->GotoBookmark(here);
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  // The copied line of the record at `position`: number, quoted name,
+  // amount without thousands separators, and the expression's value.
+  std::string CopiedLine(Integer position) {
+    const TBookmark here = Data->GetBookmark();
+    Data->SetRecNo(position);
+    const Integer n = Number();
+    const std::string line = std::to_string(n) + "\t\"" + U8(Data->FieldByName(u"NAZOV")->AsString()) + "\"\t" +
+                             std::to_string(n) + U8(String(1, rtl::FormatSettings.DecimalSeparator)) + "00\t" +
+                             std::to_string(2 * n);
+    Data->GotoBookmark(here);
+    return line;
+  }
+
+  std::unique_ptr<TZtMemoryDataset> Data;
+  vcl::TDataSource Source;
+  vcl::TForm* Form = nullptr;
+  TZtDBGrid* Grid = nullptr;
+
+ private:
+  std::function<bool()> fInteractive;
+};
+
+// Sorting by a title click, marking rows with Shift+Down and Ctrl+click,
+// copying them, deleting them after the question, finding a record in the
+// host's find dialog, and the expression column's colours, one after the
+// other on the same grid as a person would do them.
+TEST_F(ZtDBGridDrive, APersonSortsMarksCopiesDeletesFindsAndSeesTheColours) {
+  using Clock = std::chrono::steady_clock;
+  const auto started = Clock::now();
+  // CISLO i, NAZOV "Platba (i mod 977)", SUMA i.
+  Data = zttest::Payments(
+      kDrivePayments, [](Integer i) { return u"Platba " + rtl::IntToStr(i % 977); },
+      [](Integer i) { return double(i); });
+  const auto fillMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count();
+  RecordProperty("fill_ms", std::to_string(fillMs));
+  // Generous for a loaded machine and the sanitizers; a fill whose cost
+  // grows with the rows already there takes minutes.
+  EXPECT_LT(fillMs, 10000) << "filling the records took " << fillMs << " ms";
+  ASSERT_EQ(Data->RecordCount(), kDrivePayments);
+
+  Source.SetDataSet(Data.get());
+  Grid = zttest::GridOnForm(&Source, 640, 440, Form);
+  Grid->SetMultiSelect(true);
+  Grid->SetTitleButtons(true);
+  for (const char16_t* name : {u"CISLO", u"NAZOV", u"SUMA"}) Grid->Columns()->Add()->SetFieldName(name);
+  zttest::AddDoubleColumn(Grid);
+  Form->Show();
+  Pump();
+  Grid->SetFocus();
+  Pump();
+  ASSERT_TRUE(Grid->Focused());
+  EXPECT_EQ(MarkerOf(1), smNone) << "sortable, not sorted yet";
+  EXPECT_TRUE(Grid->ScrollBarVerticalIsVisible()) << "the records do not fit the rows";
+
+  // A click on the title NAZOV sorts by it: its marker points up, the
+  // others show none. The grid stays on its record, which now follows the
+  // 102 records named "Platba 0"; Home shows the first, smallest, name in
+  // the top row.
+  Click(2, 0);
+  EXPECT_EQ(MarkerOf(1), smUp);
+  EXPECT_EQ(MarkerOf(0), smNone);
+  EXPECT_EQ(MarkerOf(2), smNone);
+  EXPECT_EQ(Number(), 1) << "the record stays";
+  EXPECT_EQ(Data->RecNo(), 103);
+  Press(vcl::VK_HOME);
+  EXPECT_EQ(Data->RecNo(), 1);
+  EXPECT_EQ(Grid->Row(), 1) << "the first record in the top data row";
+  EXPECT_EQ(U8(Data->FieldByName(u"NAZOV")->AsString()), "Platba 0");
+  EXPECT_EQ(Number() % 977, 0);
+
+  // Down, then Shift+Down twice marks positions 2 to 4; a Ctrl+click on
+  // the sixth row adds it.
+  Press(vcl::VK_DOWN);
+  Press(vcl::VK_DOWN, vcl::TShiftState{vcl::ssShift});
+  Press(vcl::VK_DOWN, vcl::TShiftState{vcl::ssShift});
+  EXPECT_EQ(Data->RecNo(), 4);
+  EXPECT_EQ(MarkedPositions(), (std::vector<Integer>{2, 3, 4}));
+  Click(2, 6, true);
+  EXPECT_EQ(Data->RecNo(), 6);
+  ASSERT_EQ(MarkedPositions(), (std::vector<Integer>{2, 3, 4, 6}));
+
+  // The copy: the title line, then the marked rows in the data set's order.
+  std::vector<std::string> expected{"CISLO\tNAZOV\tSUMA\tDvojnásobok"};
+  std::vector<Integer> marked;
+  for (const Integer position : MarkedPositions()) {
+    expected.push_back(CopiedLine(position));
+    Data->SetRecNo(position);
+    marked.push_back(Number());
+  }
+  Data->SetRecNo(6);
+  vcl::Clipboard()->SetAsText(u"before");
+  Grid->SaveDataToClipboard2(false, 0);
+  const std::string copied = U8(vcl::Clipboard()->AsText());
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < copied.size();) {
+    const size_t end = copied.find("\r\n", at);
+    lines.push_back(copied.substr(at, end - at));
+    at = end == std::string::npos ? copied.size() : end + 2;
+  }
+  EXPECT_EQ(lines, expected);
+  EXPECT_EQ(Grid->SelectedRows()->Count(), 4) << "the marks stay";
+  EXPECT_EQ(Data->RecNo(), 6) << "the record stays";
+  Pump();
+  // The walk's wait window has the keyboard while it shows.
+  ASSERT_TRUE(BackToGrid()) << "the keyboard did not come back after the copy";
+
+  // Alt+Delete asks; Yes deletes the four marked rows, then the count of
+  // deleted rows is told.
+  {
+    vcl::TScriptedResponder responder;
+    const auto says = [](const char* text) {
+      return [text](vcl::TCustomForm* form) {
+        auto* box = dynamic_cast<TZCLMessageBoxForm*>(form);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(U8(box->MessageLabel()->Caption()), text);
+      };
+    };
+    responder.Do(u"the question", says("Naozaj chcete vymazať 4 označené záznamy?"))
+        .Answer(vcl::mrYes)
+        .Do(u"the result", says("Počet zmazaných záznamov: 4"))
+        .Answer(vcl::mrOk);
+    responder.Install();
+    Press(vcl::VK_DELETE, vcl::TShiftState{vcl::ssAlt});
+    responder.Uninstall();
+    EXPECT_TRUE(responder.Failure().empty()) << U8(responder.Failure());
+    EXPECT_TRUE(responder.Finished()) << responder.Transcript().size() << " steps taken";
+  }
+  EXPECT_EQ(Data->RecordCount(), kDrivePayments - 4);
+  EXPECT_EQ(Grid->SelectedRows()->Count(), 0);
+  ASSERT_TRUE(BackToGrid()) << "the keyboard did not come back after the delete";
+  for (const Integer n : marked) EXPECT_FALSE(Data->Locate(u"CISLO", rtl::Variant(n), {})) << n << " is gone";
+
+  // Ctrl+F opens the host's find dialog: the column CISLO chosen, 99999
+  // typed and Enter go to that record; a text no record holds says so and
+  // leaves the record; Esc closes the dialog.
+  {
+    const IPtr<IZtObjectFactoryACe> factory(
+        static_cast<IZtObjectFactoryACe*>(rtl::NewObject<TZtGridDriveFactory>()));
+    zcltest::TTopService service(IZtObjectFactoryACe::IID, factory.get());
+    const auto answer = [](vcl::TCustomForm* form) {
+      return U8(static_cast<host::THostGridFindForm*>(form)->Answer()->Caption());
+    };
+    vcl::TScriptedResponder responder;
+    responder.Expect(host::SHostFindCaption)
+        .Pick(u"FindColumn", u"CISLO")
+        .Click(u"FindText")
+        .Type(u"99999")
+        .Key(u"Enter")
+        .Do(u"found",
+            [&](vcl::TCustomForm* form) {
+              EXPECT_EQ(Number(), 99999);
+              EXPECT_EQ(answer(form), "");
+            })
+        .Key(u"Ctrl+A")
+        .Type(u"xyz")
+        .Key(u"Enter")
+        .Do(u"not found",
+            [&](vcl::TCustomForm* form) {
+              EXPECT_EQ(Number(), 99999);
+              EXPECT_EQ(answer(form), U8(host::SHostFindNotFound));
+            })
+        .Key(u"Esc");
+    responder.Install();
+    Press(0x46, vcl::TShiftState{vcl::ssCtrl});
+    responder.Uninstall();
+    EXPECT_TRUE(responder.Failure().empty()) << U8(responder.Failure());
+    EXPECT_TRUE(responder.Finished());
+  }
+  EXPECT_EQ(Number(), 99999);
+  EXPECT_TRUE(BackToGrid()) << "the grid has the keyboard again";
+
+  // A click on the title CISLO sorts by the number; Home goes to the
+  // first record. The expression column is yellow where [CISLO] > 2 fails
+  // (the second record) and red where it holds (the third), as painted.
+  Click(1, 0);
+  EXPECT_EQ(MarkerOf(0), smUp);
+  EXPECT_EQ(MarkerOf(1), smNone) << "the marker moved to the new sort column";
+  Press(vcl::VK_HOME);
+  ASSERT_EQ(Number(), 1);
+  ASSERT_EQ(Grid->Row(), 1);
+  Form->Update();
+  const std::string png = (std::filesystem::path(testing::TempDir()) / "ztdbgrid-drive.png").string();
+  ASSERT_TRUE(vcl::SaveWindowToPng(Form->Handle(), rtl::Utf8ToString(png)));
+  vcl::TPngImage picture;
+  picture.LoadFromFile(rtl::Utf8ToString(png));
+  const TPoint origin = Grid->ClientToScreen(TPoint(0, 0)) - Form->ClientToScreen(TPoint(0, 0));
+  const auto colourAt = [&](Integer row) {
+    const TRect r = Grid->CellRect(4, row);
+    return vcl::PixelToColorRef(picture.PixelData().Pixel(origin.X + r.Left + 3, origin.Y + r.Top + 3));
+  };
+  EXPECT_EQ(colourAt(2), vcl::ColorToRGB(vcl::clYellow)) << "record 2: the condition fails";
+  EXPECT_EQ(colourAt(3), vcl::ColorToRGB(vcl::clRed)) << "record 3: the condition holds";
+}
+
+}  // namespace
