@@ -651,7 +651,8 @@ void TDBGridColumns::LoadFromStream(rtl::TStream* s) {
   // The columns are read into a collection of the grid's kind that knows no
   // grid: a stream that fails half-way has then changed nothing the grid
   // shows, and only a complete read is assigned.
-  std::unique_ptr<TDBGridColumns> fresh(fGrid ? fGrid->CreateColumns() : new TDBGridColumns(nullptr, nullptr));
+  std::unique_ptr<TDBGridColumns> fresh(fGrid ? fGrid->CreateColumns()
+                                              : new TDBGridColumns(nullptr, TColumnClass(ItemClass().Class())));
   fresh->fGrid = nullptr;
   ReadColumnsStream(fresh.get(), s);
   Assign(fresh.get());

@@ -198,11 +198,18 @@ void PublishColumns() {
   rtl::RegisterPublishedClass<TColumnsWrapper, vcl::TComponent>().Property(u"Columns", &TColumnsWrapper::Columns);
 }
 
+// The column class of the columns being read on this thread; nil outside
+// a read. Every wrapper made meanwhile keeps columns of that class: the
+// filer first reads the stream into a scratch wrapper of its own, which must
+// know the properties of a descendant's columns as the real read does.
+thread_local TColumnClass tReadColumnClass;
+
 }  // namespace
 
 TColumnsWrapper::TColumnsWrapper(vcl::TComponent* owner)
     : vcl::TComponent(owner),
-      fOwn(std::make_unique<TDBGridColumns>(nullptr, TColumnClass::Of<TColumn>())),
+      fOwn(std::make_unique<TDBGridColumns>(nullptr,
+                                            tReadColumnClass ? tReadColumnClass : TColumnClass::Of<TColumn>())),
       fColumns(fOwn.get()) {}
 
 TColumnsWrapper::~TColumnsWrapper() = default;
@@ -216,6 +223,11 @@ void WriteColumnsStream(TDBGridColumns* columns, rtl::TStream* stream) {
 }
 
 void ReadColumnsStream(TDBGridColumns* columns, rtl::TStream* stream) {
+  struct TColumnClassScope {
+    TColumnClass Saved = tReadColumnClass;
+    explicit TColumnClassScope(TColumnClass cls) { tReadColumnClass = cls; }
+    ~TColumnClassScope() { tReadColumnClass = Saved; }
+  } scope(TColumnClass(columns->ItemClass().Class()));
   TColumnsWrapper wrapper;
   wrapper.SetColumns(columns);
   vcl::ReadComponentIntoRoot(stream, &wrapper);

@@ -33,7 +33,9 @@
 #include "platform/rtl/RtlLocale.h"
 #include "platform/rtl/RtlPages.h"
 #include "platform/rtl/RtlStringList.h"
+#include "platform/rtl/RtlTypInfo.h"
 #include "platform/rtl/RtlUnicode.h"
+#include "platform/graphics/GfxColorNames.h"
 #include "platform/styles/StyleServices.h"
 #include "platform/vcl/VclClipboard.h"
 #include "platform/vcl/VclForms.h"
@@ -3148,6 +3150,92 @@ rtl::PTypeInfo ZtDBGridOptionsType() {
   return &info;
 }
 
+rtl::PTypeInfo ZtUserDefColTypeType() {
+  static const rtl::TTypeInfo info =
+      rtl::MakeEnumTypeInfo(u"TZtUserDefColType", {u"udtLinked", u"udtCounted", u"udtExpression"});
+  return &info;
+}
+
+rtl::PTypeInfo ZtUserDefColDisplayTypeType() {
+  static const rtl::TTypeInfo info =
+      rtl::MakeEnumTypeInfo(u"TZtUserDefColDisplayType", {u"uddtDefault", u"uddtCheck", u"uddtPercent", u"uddtRol",
+                                                          u"uddtDateTime", u"uddtDifferenceInQuantity"});
+  return &info;
+}
+
+// A user-defined column's settings, stored as the nested object ColExtender
+// of its column. Every setting defaults to 0, False or empty and is written
+// only when it differs; reading sets them through their writers in this
+// order, so Active (which empties the column's field name and makes the
+// extender a design-time one) comes first. ActiveOnSystem is not stored.
+void PublishZtColExtender() {
+  using X = TZtColExtender;
+  using rtl::Int64;
+  const vcl::TColor noColor = 0;
+  rtl::RegisterPublishedClass<X, vcl::TPersistent>()
+      .Property(u"Active", &X::Active, &X::SetActive)
+      .Default(false)
+      .Property(u"IsSystem", &X::IsSystem, &X::SetIsSystem)
+      .Default(false)
+      .Property(u"IsDesign", &X::IsDesign, &X::SetIsDesign)
+      .Default(false)
+      .Property(u"ColumnID", &X::ColumnID, &X::SetColumnID)
+      .Property(
+          u"ColumnType", [](X* x) { return Int64(x->ColumnType()); },
+          [](X* x, Int64 v) { x->SetColumnType(TZtUserDefColType(v)); }, ZtUserDefColTypeType())
+      .Default(Int64(udtLinked))
+      .Property(
+          u"DisplayType", [](X* x) { return Int64(x->DisplayType()); },
+          [](X* x, Int64 v) { x->SetDisplayType(TZtUserDefColDisplayType(v)); }, ZtUserDefColDisplayTypeType())
+      .Default(Int64(uddtDefault))
+      .Property(u"FieldName", &X::FieldName, &X::SetFieldName)
+      .Property(u"Expression", &X::Expression, &X::SetExpression)
+      .Property(u"DisplayLinkedField", &X::DisplayLinkedField, &X::SetDisplayLinkedField)
+      .Property(u"ConditionalFormat", &X::ConditionalFormat, &X::SetConditionalFormat)
+      .Default(false)
+      .Property(u"Condition", &X::Condition, &X::SetCondition)
+      .Property(u"IsCondForeColor", &X::IsCondForeColor, &X::SetIsCondForeColor)
+      .Default(false)
+      .Property(u"CondForeColor", &X::CondForeColor, &X::SetCondForeColor, vcl::TypeInfoTColor())
+      .Default(noColor)
+      .Property(u"IsCondBackColor", &X::IsCondBackColor, &X::SetIsCondBackColor)
+      .Default(false)
+      .Property(u"CondBackColor", &X::CondBackColor, &X::SetCondBackColor, vcl::TypeInfoTColor())
+      .Default(noColor)
+      .Property(u"ExpressionBackColor", &X::ExpressionBackColor, &X::SetExpressionBackColor)
+      .Property(u"BackFillRectangle", &X::BackFillRectangle, &X::SetBackFillRectangle)
+      .Default(false)
+      .Property(u"CondBold", &X::CondBold, &X::SetCondBold)
+      .Default(false)
+      .Property(u"CondItalic", &X::CondItalic, &X::SetCondItalic)
+      .Default(false)
+      .Property(u"IsForeColor", &X::IsForeColor, &X::SetIsForeColor)
+      .Default(false)
+      .Property(u"ForeColor", &X::ForeColor, &X::SetForeColor, vcl::TypeInfoTColor())
+      .Default(noColor)
+      .Property(u"IsBackColor", &X::IsBackColor, &X::SetIsBackColor)
+      .Default(false)
+      .Property(u"BackColor", &X::BackColor, &X::SetBackColor, vcl::TypeInfoTColor())
+      .Default(noColor)
+      .Property(u"Bold", &X::Bold, &X::SetBold)
+      .Default(false)
+      .Property(u"Italic", &X::Italic, &X::SetItalic)
+      .Default(false)
+      .Property(u"DisplayMask", &X::DisplayMask, &X::SetDisplayMask)
+      .Property(u"DisplayPercent", &X::DisplayPercent, &X::SetDisplayPercent)
+      .Default(false)
+      .Property(u"IsOver100Color", &X::IsOver100Color, &X::SetIsOver100Color)
+      .Default(false)
+      .Property(u"Over100Color", &X::Over100Color, &X::SetOver100Color, vcl::TypeInfoTColor())
+      .Default(noColor)
+      .Property(u"BusinessObjectCLSID", &X::BusinessObjectCLSID, &X::SetBusinessObjectCLSID);
+  // The column's own properties follow all of the base column's. Writing
+  // ColExtender copies the settings into the column's own extender.
+  rtl::RegisterPublishedClass<TZtColumn, TColumn>()
+      .Property(u"ColExtender", &TZtColumn::ColExtender, &TZtColumn::SetColExtender)
+      .Property(u"Hint", &TZtColumn::Hint, &TZtColumn::SetHint);
+}
+
 // The grid's own properties for component streams; the styled grid's come
 // from its own table.
 void PublishZtDBGrid() {
@@ -3182,6 +3270,7 @@ void InitializeZtDBGrid() {
     vcl::RegisterClasses({TZCLDBGrid::StaticClass(), TZtDBGrid::StaticClass(), TZtDBGridColumns::StaticClass(),
                           TZtColExtender::StaticClass()});
     PublishZtDBGrid();
+    PublishZtColExtender();
     CFxUtilityImages::InitImages();
   }
   vcl::TStyleManager::RegisterStyleHook(TZtDBGrid::StaticClass(),
@@ -3193,7 +3282,8 @@ void FinalizeZtDBGrid() {
                                           vcl::StyleHookClass<TZCLScrollingStyleHook>(u"TZCLScrollingStyleHook"));
   if (gZtDBGridUnitStarts <= 0 || --gZtDBGridUnitStarts > 0) return;
   CFxUtilityImages::DoneImages();
-  rtl::UnregisterPublishedClass(typeid(TZtDBGrid));
+  for (const std::type_info* c : {&typeid(TZtDBGrid), &typeid(TZtColumn), &typeid(TZtColExtender)})
+    rtl::UnregisterPublishedClass(*c);
   for (vcl::TPersistentClass c : {TZtColExtender::StaticClass(), TZtDBGridColumns::StaticClass(), TZtDBGrid::StaticClass(),
                                   TZCLDBGrid::StaticClass()})
     vcl::UnRegisterClass(c);

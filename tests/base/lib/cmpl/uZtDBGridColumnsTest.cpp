@@ -29,6 +29,8 @@
 #include "base/lib/cmpl/uZtDBGrid.h"
 #include "base/lib/cmpl/uZtMemoryData.h"
 #include "base/lib/cmpl/uZtQREvResultCache.h"
+#include "platform/classes/ClassesFiler.h"
+#include "platform/classes/ClassesFilerTestSupport.h"
 #include "platform/db/DbDataLinks.h"
 #include "platform/db/DbTypes.h"
 #include "platform/graphics/GfxBitmap.h"
@@ -992,6 +994,233 @@ TEST_F(ZtDBGridColumns, CheckBoxesTakeTheStylesSizeAndShrinkToTheirCell) {
     }
   }
   vcl::TStyleManager::Reset();
+}
+
+// --- columns in component streams ----------------------------------------------------------
+
+// A form with a framework DB grid of three customized columns: a field
+// column, an expression column with every extender setting changed, and a
+// counted column with only a few.
+vcl::TForm* ZtColsStreamedForm() {
+  auto* form = rtl::NewObject<vcl::TForm>(nullptr);
+  form->SetName(u"Frm");
+  form->SetBounds(0, 0, 500, 300);
+  auto* grid = new TZtDBGrid(form);
+  grid->SetName(u"Grid");
+  grid->SetParent(form);
+  grid->SetBounds(0, 0, 480, 280);
+  auto* amount = static_cast<TZtColumn*>(grid->Columns()->Add());
+  amount->SetFieldName(u"SUMA");
+  amount->SetWidth(120);
+  amount->Title()->SetCaption(u"Suma");
+  amount->SetHint(u"Suma platby");
+  auto* twice = static_cast<TZtColumn*>(grid->Columns()->Add());
+  twice->Title()->SetCaption(u"Dvojnásobok");
+  twice->SetHint(u"Dvojnasobok cisla");
+  TZtColExtender* x = twice->ColExtender();
+  x->SetActive(true);
+  x->SetIsSystem(true);
+  x->SetColumnID(u"DVA");
+  x->SetColumnType(udtExpression);
+  x->SetDisplayType(uddtPercent);
+  x->SetFieldName(u"FIRMA");
+  x->SetExpression(u"[CISLO] * 2");
+  x->SetDisplayLinkedField(u"NAZOV");
+  x->SetConditionalFormat(true);
+  x->SetCondition(u"[CISLO] > 2");
+  x->SetIsCondForeColor(true);
+  x->SetCondForeColor(vcl::clBlue);
+  x->SetIsCondBackColor(true);
+  x->SetCondBackColor(vcl::clRed);
+  x->SetExpressionBackColor(u"[CISLO] * 256");
+  x->SetBackFillRectangle(true);
+  x->SetCondBold(true);
+  x->SetCondItalic(true);
+  x->SetIsForeColor(true);
+  x->SetForeColor(vcl::clNavy);
+  x->SetIsBackColor(true);
+  x->SetBackColor(vcl::clYellow);
+  x->SetBold(true);
+  x->SetItalic(true);
+  x->SetDisplayMask(u"0.00");
+  x->SetDisplayPercent(true);
+  x->SetIsOver100Color(true);
+  x->SetOver100Color(vcl::clFuchsia);
+  x->SetBusinessObjectCLSID(u"AB12CD34EF56AB12CD34EF56AB");
+  auto* counted = static_cast<TZtColumn*>(grid->Columns()->Add());
+  TZtColExtender* c = counted->ColExtender();
+  c->SetActive(true);
+  c->SetColumnType(udtCounted);
+  c->SetExpression(u"S_STAV");
+  return form;
+}
+
+// The property lines of each column item of the text form, in order.
+std::vector<std::vector<std::string>> ZtColsItemLines(const String& text) {
+  std::vector<std::vector<std::string>> items;
+  const std::string all = rtl::StringToUtf8(text);
+  size_t at = 0;
+  bool inItem = false;
+  while (at < all.size()) {
+    const size_t end = std::min(all.find('\n', at), all.size());
+    std::string line = all.substr(at, end - at);
+    at = end + 1;
+    const size_t first = line.find_first_not_of(' ');
+    if (first == std::string::npos) continue;
+    line = line.substr(first);
+    if (line == "item") {
+      items.emplace_back();
+      inItem = true;
+    } else if (line == "end" || line == "end>") {
+      inItem = false;
+    } else if (inItem) {
+      items.back().push_back(line);
+    }
+  }
+  return items;
+}
+
+// The lines of `lines` from the first that starts with `prefix` on.
+std::vector<std::string> ZtColsLinesFrom(const std::vector<std::string>& lines, const std::string& prefix) {
+  auto it = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+  return {it, lines.end()};
+}
+
+// A field column and user-defined columns read back, into a new form and
+// into an existing one, with every setting; the extender streams as the
+// nested ColExtender after the base column's properties, then the hint,
+// and only settings that differ from 0, False and empty are written.
+TEST(ZtDBGridColumnsStreaming, FieldAndUserDefinedColumnsReadBackWithEverySetting) {
+  vcl::UseHeadlessBackend();
+  if (!vcl::GetClass(u"TForm")) vcl::RegisterClass(vcl::TForm::StaticClass());
+  vcl::TForm* form = ZtColsStreamedForm();
+  vcl::TForm* existing = rtl::NewObject<vcl::TForm>(nullptr);
+  const filertest::TFtRoundTrip r = filertest::RoundTrip(form, existing);
+  EXPECT_NE(r.Original.find(u"ColExtender={"), String::npos) << "the description shows the extender's settings";
+  EXPECT_EQ(r.Fresh, r.Original);
+  EXPECT_EQ(r.Existing, r.Original);
+  EXPECT_EQ(r.BytesOfFresh, r.Bytes);
+  EXPECT_EQ(r.BytesFromText, r.Bytes);
+
+  const std::vector<std::vector<std::string>> items = ZtColsItemLines(r.Text);
+  ASSERT_EQ(items.size(), 3u) << rtl::StringToUtf8(r.Text);
+  const std::vector<std::string> field = items[0];
+  EXPECT_EQ(ZtColsLinesFrom(field, "ColExtender."), std::vector<std::string>{}) << "an untouched extender";
+  for (const char* line : {"FieldName = 'SUMA'", "Width = 120", "Title.Caption = 'Suma'"})
+    EXPECT_NE(std::find(field.begin(), field.end(), line), field.end()) << line << "\n" << rtl::StringToUtf8(r.Text);
+  EXPECT_EQ(field.back(), "Hint = 'Suma platby'");
+  const std::vector<std::string> everything = {
+      "ColExtender.Active = True",
+      "ColExtender.IsSystem = True",
+      "ColExtender.IsDesign = True",
+      "ColExtender.ColumnID = 'DVA'",
+      "ColExtender.ColumnType = udtExpression",
+      "ColExtender.DisplayType = uddtPercent",
+      "ColExtender.FieldName = 'FIRMA'",
+      "ColExtender.Expression = '[CISLO] * 2'",
+      "ColExtender.DisplayLinkedField = 'NAZOV'",
+      "ColExtender.ConditionalFormat = True",
+      "ColExtender.Condition = '[CISLO] > 2'",
+      "ColExtender.IsCondForeColor = True",
+      "ColExtender.CondForeColor = clBlue",
+      "ColExtender.IsCondBackColor = True",
+      "ColExtender.CondBackColor = clRed",
+      "ColExtender.ExpressionBackColor = '[CISLO] * 256'",
+      "ColExtender.BackFillRectangle = True",
+      "ColExtender.CondBold = True",
+      "ColExtender.CondItalic = True",
+      "ColExtender.IsForeColor = True",
+      "ColExtender.ForeColor = clNavy",
+      "ColExtender.IsBackColor = True",
+      "ColExtender.BackColor = clYellow",
+      "ColExtender.Bold = True",
+      "ColExtender.Italic = True",
+      "ColExtender.DisplayMask = '0.00'",
+      "ColExtender.DisplayPercent = True",
+      "ColExtender.IsOver100Color = True",
+      "ColExtender.Over100Color = clFuchsia",
+      "ColExtender.BusinessObjectCLSID = 'AB12CD34EF56AB12CD34EF56AB'",
+      "Hint = 'Dvojnasobok cisla'",
+  };
+  EXPECT_EQ(ZtColsLinesFrom(items[1], "ColExtender."), everything) << rtl::StringToUtf8(r.Text);
+  // Setting Active makes the extender a design-time one; nothing else of
+  // the counted column differs from its default.
+  const std::vector<std::string> few = {"ColExtender.Active = True", "ColExtender.IsDesign = True",
+                                        "ColExtender.ColumnType = udtCounted", "ColExtender.Expression = 'S_STAV'"};
+  EXPECT_EQ(ZtColsLinesFrom(items[2], "ColExtender."), few) << rtl::StringToUtf8(r.Text);
+
+  auto* grid = dynamic_cast<TZtDBGrid*>(existing->FindComponent(u"Grid"));
+  ASSERT_NE(grid, nullptr);
+  auto* columns = dynamic_cast<TZtDBGridColumns*>(grid->Columns());
+  ASSERT_NE(columns, nullptr);
+  ASSERT_EQ(columns->Count(), 3);
+  EXPECT_EQ(columns->GetColumn(0)->RealWidth(), 120);
+  EXPECT_EQ(columns->GetColumn(0)->Title()->Caption(), u"Suma");
+  EXPECT_FALSE(columns->GetColumn(0)->ColExtender()->Active());
+  TZtColumn* twice = columns->GetColumn(1);
+  EXPECT_EQ(twice->Title()->Caption(), u"Dvojnásobok");
+  EXPECT_EQ(twice->GetIdentificator(), u"DVA");
+  EXPECT_EQ(twice->ColExtender()->GetColumn().get(), static_cast<IZtColumnToColExtenderConnector*>(twice))
+      << "the settings went into the column's own extender";
+  EXPECT_EQ(twice->ColExtender()->Over100Color(), vcl::clFuchsia);
+  EXPECT_EQ(columns->GetColumn(2)->ColExtender()->ColumnType(), udtCounted);
+  rtl::FreeObject(existing);
+  rtl::FreeObject(form);
+}
+
+// A column stream cut short leaves the grid's columns, extenders included,
+// as they were; the whole stream replaces them, and the new expression is
+// evaluated for the grid's rows.
+TEST_F(ZtDBGridColumns, AColumnStreamThatFailsHalfWayLeavesTheGridsColumnsAndExtenders) {
+  Grid->Columns()->Clear();
+  Grid->Columns()->Add()->SetFieldName(u"CISLO");
+  Grid->Columns()->GetColumn(0)->SetWidth(50);
+  TZtColumn* twice = zttest::AddDoubleColumn(Grid);
+  ASSERT_EQ(Grid->GetColWidths(1), 50);
+  ASSERT_EQ(twice->ColExtender()->GetDisplayValueAsString(), u"2");
+  // A stream whose first column is 200 wide and whose expression column
+  // triples the number, cut short at its end.
+  TZtDBGridColumns other(nullptr);
+  TColumn* wide = other.Add();
+  wide->SetFieldName(u"CISLO");
+  wide->SetWidth(200);
+  auto* thrice = static_cast<TZtColumn*>(other.Add());
+  thrice->ColExtender()->SetActive(true);
+  thrice->ColExtender()->SetColumnID(u"TRI");
+  thrice->ColExtender()->SetColumnType(udtExpression);
+  thrice->ColExtender()->SetExpression(u"[CISLO] * 3");
+  rtl::TMemoryStream s;
+  other.SaveToStream(&s);
+  s.SetSize(s.Size() - 6);
+  s.SetPosition(0);
+  EXPECT_ANY_THROW(Grid->Columns()->LoadFromStream(&s));
+  auto* columns = static_cast<TZtDBGridColumns*>(Grid->Columns());
+  ASSERT_EQ(columns->Count(), 2);
+  EXPECT_EQ(columns->GetColumn(0)->Width(), 50);
+  EXPECT_EQ(Grid->GetColWidths(1), 50) << "the grid shows the columns it had";
+  EXPECT_EQ(columns->GetColumn(1), twice);
+  EXPECT_EQ(twice->ColExtender()->ColumnID(), u"DVA");
+  EXPECT_EQ(twice->ColExtender()->Expression(), u"[CISLO] * 2");
+  EXPECT_EQ(twice->ColExtender()->GetDisplayValueAsString(), u"2");
+
+  s.SetSize(0);
+  other.SaveToStream(&s);
+  s.SetPosition(0);
+  Grid->Columns()->LoadFromStream(&s);
+  ASSERT_EQ(columns->Count(), 2);
+  EXPECT_EQ(Grid->GetColWidths(1), 200);
+  TZtColumn* read = columns->GetColumn(1);
+  EXPECT_EQ(read->GetIdentificator(), u"TRI");
+  EXPECT_EQ(read->ColExtender()->GetDisplayValueAsString(), u"3") << "the read extender evaluates for the grid";
+
+  // Columns without a grid read the same stream into columns of their own
+  // class.
+  TZtDBGridColumns loose(nullptr);
+  s.SetPosition(0);
+  loose.LoadFromStream(&s);
+  ASSERT_EQ(loose.Count(), 2);
+  EXPECT_EQ(loose.GetColumn(1)->GetIdentificator(), u"TRI");
+  EXPECT_EQ(loose.GetColumn(1)->ColExtender()->Expression(), u"[CISLO] * 3");
 }
 
 }  // namespace
