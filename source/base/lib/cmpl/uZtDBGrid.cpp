@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <type_traits>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -3163,6 +3164,14 @@ rtl::PTypeInfo ZtUserDefColDisplayTypeType() {
   return &info;
 }
 
+// A published event kept in a public field of the grid.
+template <auto Field>
+void ZtDBGridEventProperty(rtl::TPublishedClass<TZtDBGrid>& table, StringView name) {
+  using T = std::remove_cvref_t<decltype(std::declval<TZtDBGrid*>()->*Field)>;
+  table.Property(
+      name, [](TZtDBGrid* g) -> T { return g->*Field; }, [](TZtDBGrid* g, T value) { g->*Field = value; });
+}
+
 // A user-defined column's settings, stored as the nested object ColExtender
 // of its column. Every setting defaults to 0, False or empty and is written
 // only when it differs; reading sets them through their writers in this
@@ -3241,7 +3250,8 @@ void PublishZtColExtender() {
 void PublishZtDBGrid() {
   using G = TZtDBGrid;
   using rtl::Int64;
-  rtl::RegisterPublishedClass<G, TZCLDBGrid>()
+  rtl::TPublishedClass<G> table = rtl::RegisterPublishedClass<G, TZCLDBGrid>();
+  table
       .Property(
           u"ZtOptions", [](G* g) { return Int64(g->ZtOptions().Bits()); },
           [](G* g, Int64 v) { g->SetZtOptions(TZtDBGridOptions::FromBits(rtl::UInt64(v))); }, ZtDBGridOptionsType())
@@ -3262,6 +3272,12 @@ void PublishZtDBGrid() {
           u"ImageFieldName", [](G* g) { return g->ImageFieldName(); },
           [](G* g, const String& v) { g->SetImageFieldName(v); })
       .Property(u"InfoGridPanel", &G::InfoGridPanel, &G::SetInfoGridPanel);
+  ZtDBGridEventProperty<&G::AfterSelectionChanged>(table, u"AfterSelectionChanged");
+  ZtDBGridEventProperty<&G::OnAcceptKey>(table, u"OnAcceptKey");
+  ZtDBGridEventProperty<&G::OnChangeColumnsDefinition>(table, u"OnChangeColumnsDefinition");
+  ZtDBGridEventProperty<&G::OnShowCellHint>(table, u"OnShowCellHint");
+  ZtDBGridEventProperty<&G::OnGetAdditionalFieldsForFindDialog>(table, u"OnGetAdditionalFieldsForFindDialog");
+  ZtDBGridEventProperty<&G::AfterRebuildTitleMenu>(table, u"AfterRebuildTitleMenu");
 }
 }  // namespace
 

@@ -1081,6 +1081,133 @@ TEST_F(ZtDBGrid, ItsOwnPropertiesGoThroughAComponentStream) {
   FinalizeZtDBGrid();
 }
 
+// A form whose published methods the grid's own events are bound to; each
+// counts its calls.
+class TZtGridEventForm : public vcl::TForm {
+  VCL_CLASS(TZtGridEventForm, vcl::TForm)
+  explicit TZtGridEventForm(vcl::TComponent* owner = nullptr) : vcl::TForm(owner) {}
+  std::vector<std::string> Calls;
+  void SelectionChanged(TObject*, rtl::TStrings*) { Calls.push_back("SelectionChanged"); }
+  void AcceptKey(Word, vcl::TShiftState, bool& result) {
+    result = true;
+    Calls.push_back("AcceptKey");
+  }
+  void ColumnsChanged(TObject*) { Calls.push_back("ColumnsChanged"); }
+  void CellHint(String& text, Integer, Integer) {
+    text = u"tip";
+    Calls.push_back("CellHint");
+  }
+  void FindFields(TObject*, String& names) {
+    names = u"NAZOV";
+    Calls.push_back("FindFields");
+  }
+  void TitleMenu(TZtPopupMenu*, TColumn*) { Calls.push_back("TitleMenu"); }
+};
+
+void ZtGridRegisterEventForm() {
+  static const bool done = [] {
+    rtl::RegisterPublishedClass<TZtGridEventForm, vcl::TForm>()
+        .Method<&TZtGridEventForm::SelectionChanged>(u"SelectionChanged")
+        .Method<&TZtGridEventForm::AcceptKey>(u"AcceptKey")
+        .Method<&TZtGridEventForm::ColumnsChanged>(u"ColumnsChanged")
+        .Method<&TZtGridEventForm::CellHint>(u"CellHint")
+        .Method<&TZtGridEventForm::FindFields>(u"FindFields")
+        .Method<&TZtGridEventForm::TitleMenu>(u"TitleMenu");
+    if (!vcl::GetClass(u"TZtGridEventForm")) vcl::RegisterClass(TZtGridEventForm::StaticClass());
+    return true;
+  }();
+  (void)done;
+}
+
+// The grid's own events are written by the names of the form's methods
+// they are bound to and read back bound to the form read; a grid without
+// handlers writes none of them.
+TEST_F(ZtDBGrid, ItsOwnEventsGoThroughAComponentStreamBoundToTheFormRead) {
+  ZtGridRegisterEventForm();
+  struct TEvent {
+    const char* Property;
+    const char* Method;
+    std::function<void(TZtDBGrid*, TZtGridEventForm*)> Bind;
+    std::function<void(TZtDBGrid*)> Fire;
+  };
+  const TEvent events[] = {
+      {"AfterSelectionChanged", "SelectionChanged",
+       [](TZtDBGrid* g, TZtGridEventForm* f) {
+         g->AfterSelectionChanged = rtl::MethodOf<&TZtGridEventForm::SelectionChanged>(f);
+       },
+       [](TZtDBGrid* g) { g->AfterSelectionChanged(g, nullptr); }},
+      {"OnAcceptKey", "AcceptKey",
+       [](TZtDBGrid* g, TZtGridEventForm* f) { g->OnAcceptKey = rtl::MethodOf<&TZtGridEventForm::AcceptKey>(f); },
+       [](TZtDBGrid* g) {
+         bool accepted = false;
+         g->OnAcceptKey(vcl::VK_F5, {}, accepted);
+         EXPECT_TRUE(accepted);
+       }},
+      {"OnChangeColumnsDefinition", "ColumnsChanged",
+       [](TZtDBGrid* g, TZtGridEventForm* f) {
+         g->OnChangeColumnsDefinition = rtl::MethodOf<&TZtGridEventForm::ColumnsChanged>(f);
+       },
+       [](TZtDBGrid* g) { g->OnChangeColumnsDefinition(g); }},
+      {"OnShowCellHint", "CellHint",
+       [](TZtDBGrid* g, TZtGridEventForm* f) { g->OnShowCellHint = rtl::MethodOf<&TZtGridEventForm::CellHint>(f); },
+       [](TZtDBGrid* g) {
+         String text;
+         g->OnShowCellHint(text, 1, 1);
+         EXPECT_EQ(text, u"tip");
+       }},
+      {"OnGetAdditionalFieldsForFindDialog", "FindFields",
+       [](TZtDBGrid* g, TZtGridEventForm* f) {
+         g->OnGetAdditionalFieldsForFindDialog = rtl::MethodOf<&TZtGridEventForm::FindFields>(f);
+       },
+       [](TZtDBGrid* g) {
+         String names;
+         g->OnGetAdditionalFieldsForFindDialog(g, names);
+         EXPECT_EQ(names, u"NAZOV");
+       }},
+      {"AfterRebuildTitleMenu", "TitleMenu",
+       [](TZtDBGrid* g, TZtGridEventForm* f) {
+         g->AfterRebuildTitleMenu = rtl::MethodOf<&TZtGridEventForm::TitleMenu>(f);
+       },
+       [](TZtDBGrid* g) { g->AfterRebuildTitleMenu(nullptr, nullptr); }},
+  };
+  std::unique_ptr<TZtGridEventForm> form(rtl::NewObject<TZtGridEventForm>(nullptr));
+  form->SetName(u"Frm");
+  auto* plain = new TZtDBGrid(form.get());
+  plain->SetName(u"Plain");
+  plain->SetParent(form.get());
+  auto* bound = new TZtDBGrid(form.get());
+  bound->SetName(u"Bound");
+  bound->SetParent(form.get());
+  for (const TEvent& e : events) e.Bind(bound, form.get());
+
+  rtl::TMemoryStream stream;
+  vcl::WriteComponentToStream(&stream, form.get());
+  const std::string written = filertest::ComponentText(stream);
+  const size_t plainAt = written.find("object Plain: TZtDBGrid"), boundAt = written.find("object Bound: TZtDBGrid");
+  ASSERT_NE(plainAt, std::string::npos) << written;
+  ASSERT_NE(boundAt, std::string::npos) << written;
+  ASSERT_LT(plainAt, boundAt);
+  const std::string plainText = written.substr(plainAt, boundAt - plainAt), boundText = written.substr(boundAt);
+  std::unique_ptr<TZtGridEventForm> back(rtl::NewObject<TZtGridEventForm>(nullptr));
+  stream.SetPosition(0);
+  vcl::ReadComponentIntoRoot(&stream, back.get());
+  auto* read = dynamic_cast<TZtDBGrid*>(back->FindComponent(u"Bound"));
+  auto* readPlain = dynamic_cast<TZtDBGrid*>(back->FindComponent(u"Plain"));
+  ASSERT_NE(read, nullptr);
+  ASSERT_NE(readPlain, nullptr);
+  for (const TEvent& e : events) {
+    SCOPED_TRACE(e.Property);
+    EXPECT_EQ(plainText.find(e.Property), std::string::npos) << written;
+    EXPECT_NE(boundText.find(std::string(e.Property) + " = " + e.Method), std::string::npos) << written;
+    back->Calls.clear();
+    e.Fire(read);
+    EXPECT_EQ(back->Calls, std::vector<std::string>{e.Method}) << "bound to the form read";
+  }
+  EXPECT_TRUE(form->Calls.empty()) << "the form written is not called";
+  EXPECT_FALSE(bool(readPlain->AfterSelectionChanged));
+  EXPECT_FALSE(bool(readPlain->OnAcceptKey));
+}
+
 // Over a sequenced data set a grid set to show no vertical scroll bar gets
 // one while the records do not fit its rows and loses it when they do; a
 // grid that shows its own bar is left alone.
