@@ -6,6 +6,7 @@
 #include "platform/db/DbConsts.h"
 #include "platform/db/DbDataLinks.h"
 #include "platform/rtl/RtlConsts.h"
+#include "platform/rtl/RtlPages.h"
 
 namespace vcl {
 
@@ -79,6 +80,9 @@ void TBookmarkList::Grow() { Rehash(fItems.size() + 1); }
 void TBookmarkList::Reserve(Integer count) {
   if (count <= 0) return;
   fItems.reserve(size_t(count));
+  // A selection of a million rows fills tens of megabytes at once: large
+  // pages spare it faulting them in one small page at a time.
+  rtl::AdviseLargePages(fItems.data(), fItems.capacity() * sizeof(TItem), 2 * rtl::kLargePageSize);
   Rehash(size_t(count));
 }
 
@@ -86,7 +90,11 @@ void TBookmarkList::Rehash(size_t members) {
   size_t capacity = fSlots.empty() ? 16 : fSlots.size();
   while (members * 2 > capacity) capacity *= 2;
   if (capacity == fSlots.size()) return;
-  fSlots.assign(capacity, TSlot{0, 0});
+  std::vector<TSlot> slots;
+  slots.reserve(capacity);
+  rtl::AdviseLargePages(slots.data(), capacity * sizeof(TSlot), 2 * rtl::kLargePageSize);
+  slots.assign(capacity, TSlot{0, 0});
+  fSlots.swap(slots);
   const size_t mask = capacity - 1;
   for (size_t k = 0; k < fItems.size(); ++k) {
     size_t i = HomeSlot(fItems[k].Hash, mask);

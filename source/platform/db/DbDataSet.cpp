@@ -790,6 +790,15 @@ TBookmark TDataSet::GetBookmark() {
   return bookmark;
 }
 
+void TDataSet::GetBookmarkInto(TBookmark& bookmark) {
+  if (fBookmarkSize <= 0 || !BookmarkAvailable()) {
+    bookmark.clear();
+    return;
+  }
+  bookmark.resize(static_cast<size_t>(fBookmarkSize));
+  GetBookmarkData(ActiveBuffer(), bookmark.data());
+}
+
 void TDataSet::GotoBookmark(const TBookmark& bookmark) {
   if (bookmark.empty()) return;
   CheckBrowseMode();

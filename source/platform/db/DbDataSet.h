@@ -169,6 +169,9 @@ class TDataSet : public TComponent {
   // The current record's bookmark; empty when there is none (no record, an
   // inserted record, or a state without one).
   TBookmark GetBookmark();
+  // The same into `bookmark`, whose storage is used again: a walk over a
+  // million records reads each one's bookmark without an allocation.
+  void GetBookmarkInto(TBookmark& bookmark);
   TBookmark Bookmark() { return GetBookmark(); }
   void SetBookmark(const TBookmark& value) { GotoBookmark(value); }
   // Makes the bookmarked record current (nothing for an empty bookmark).

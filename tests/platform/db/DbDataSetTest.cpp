@@ -403,6 +403,13 @@ TEST(DbDataSet, BookmarksAfterDeletes) {
   for (ds->First(); !ds->Eof(); ds->Next()) marks.push_back(ds->GetBookmark());
   ASSERT_EQ(marks.size(), 5u);
   EXPECT_EQ(marks[0].size(), 4u);
+  // Read into one bookmark over and over, the same bytes.
+  TBookmark into = {1, 2, 3, 4, 5, 6, 7, 8};
+  size_t k = 0;
+  for (ds->First(); !ds->Eof(); ds->Next(), ++k) {
+    ds->GetBookmarkInto(into);
+    EXPECT_EQ(into, marks[k]) << k;
+  }
 
   ds->GotoBookmark(marks[2]);
   EXPECT_EQ(Id(*ds), 3);
@@ -439,6 +446,8 @@ TEST(DbDataSet, BookmarksAfterDeletes) {
   while (!ds->IsEmpty()) ds->Delete();
   EXPECT_TRUE(ds->Bof() && ds->Eof());
   EXPECT_TRUE(ds->GetBookmark().empty());
+  ds->GetBookmarkInto(into);
+  EXPECT_TRUE(into.empty()) << "no record, no bookmark";
   EXPECT_FALSE(ds->BookmarkValid(marks[0]));
   try {
     ds->Delete();

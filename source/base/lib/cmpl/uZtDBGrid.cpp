@@ -1088,11 +1088,12 @@ Integer TZtDBGrid::SelectRowsInCommonDataSet(TZtHowToSelectCommonDataSet how, rt
         const TBookmark start = ds->GetBookmark();
         ZtGridFillInUpdate(sel, [&] {
           Integer n = 0;
+          TBookmark current;
           ds->First();
           while (!ds->Eof()) {
             // Through the bookmark: one look-up per row, and no repaint of
             // the row while the list is being updated.
-            const TBookmark current = ds->GetBookmark();
+            ds->GetBookmarkInto(current);
             if (how == hsInverse) {
               sel->SetSelected(current, !sel->Find(current));
             } else if (!useIds) {
@@ -1703,6 +1704,9 @@ void TZtDBGrid::DoDelete() {
     // that one answer can hold for the remaining rows.
     auto* dataDs = dynamic_cast<TZtDataDataSet*>(ds);
     auto* objectDs = dynamic_cast<TZtCustomObjectDataSet*>(ds);
+    // The data set's own handler stands aside for the walk and is put back
+    // afterwards.
+    const TZtDataDataSetValidateEvent ownValidate = dataDs ? dataDs->OnValidateDelete : TZtDataDataSetValidateEvent{};
     if (dataDs) dataDs->OnValidateDelete = rtl::MethodOf<&TZtDBGrid::ValidateDeleteForSelected>(this);
     fDeleteAutoConfirmation->Start(SZtGridDeleteCaption, SZtGridDeleteWait);
     fCancelDeleteSelected = false;
@@ -1732,11 +1736,11 @@ void TZtDBGrid::DoDelete() {
                                                 rtl::Format(SZtGridDeleteResultText, {rtl::IntToStr(deleted)}));
     } catch (...) {
       fDeleteAutoConfirmation->Stop();
-      if (dataDs) dataDs->OnValidateDelete = {};
+      if (dataDs) dataDs->OnValidateDelete = ownValidate;
       throw;
     }
     fDeleteAutoConfirmation->Stop();
-    if (dataDs) dataDs->OnValidateDelete = {};
+    if (dataDs) dataDs->OnValidateDelete = ownValidate;
     return;
   }
   const bool empty = ds->Bof() && ds->Eof();
@@ -2021,8 +2025,11 @@ String TZtDBGrid::RowsText(bool withQuestion, Integer limit, StringView waitText
         } else {
           // The selected rows in the data set's order: one pass over the
           // rows, each looked up in the selection, until all are found.
-          for (ds->First(); !ds->Eof() && lines < selected; ds->Next())
-            if (aside.Find(ds->GetBookmark())) appendRow();
+          TBookmark current;
+          for (ds->First(); !ds->Eof() && lines < selected; ds->Next()) {
+            ds->GetBookmarkInto(current);
+            if (aside.Find(current)) appendRow();
+          }
           if (lines < selected) {
             // Marks that named no row of the walk go: what was walked stays.
             vcl::TBookmarkList walked(nullptr);
@@ -2676,10 +2683,13 @@ void TZtDBGrid::AllowedRowsWalk(TZtDataDataSet* dataSet, rtl::TStrings* ids, con
                                 bool wait) {
   IPtr<IZtAllowedRowsDataSet> allowed;
   if (!rtl::Supports(static_cast<TObject*>(dataSet), allowed)) rtl::ThrowIntfCastError();
-  // The data set's own parameters, to be put back afterwards.
-  const IPtr<IZtDataParamsHolder> holder = allowed->GetRowFilter()->GetDataParamsHolder();
+  // The data set's own parameters, to be put back afterwards: a copy, as
+  // the holder may hand out the parameters the data set reads by, which
+  // the narrowing replaces.
+  TZtParameters own;
+  own.Assign(allowed->GetRowFilter()->GetDataParamsHolder()->GetDataParams());
   const auto putBack = [&] {
-    dataSet->SetDataParams(holder->GetDataParams());
+    dataSet->SetDataParams(&own);
     dataSet->Collection()->Clear();
   };
   TZtParameters narrowed;

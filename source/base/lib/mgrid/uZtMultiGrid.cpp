@@ -2633,9 +2633,12 @@ void TZtMultiGrid::DoDelete() {
     hook.Fn = [this](TDataSet* d, StringView m, bool& p) { ConfirmDeleteRecord(d, m, p); };
     Integer deleted = 0;
     ds->DisableControls();
+    // The data set's own handler stands aside for the walk and is put back
+    // afterwards.
+    const TZtDataDataSetValidateEvent ownValidate = dds ? dds->OnValidateDelete : TZtDataDataSetValidateEvent{};
     if (dds) dds->OnValidateDelete = rtl::MethodOf<&TZtMgValidateHook::Handle>(&hook);
     auto cleanUp = [&] {
-      if (dds) dds->OnValidateDelete = {};
+      if (dds) dds->OnValidateDelete = ownValidate;
       ds->EnableControls();
     };
     try {

@@ -69,15 +69,16 @@ class TZtIdWalkCache : public TZtDataCollection {
   TZtIdWalkRows* fOwner;
 };
 
-// The data parameters a data set read by when its filter was asked for.
+// The data parameters a data set reads by: its own, as they are at the
+// moment they are asked for (not a copy taken when the filter was asked).
 class TZtIdWalkParamsHolder : public rtl::TInterfacedObject, public virtual IZtDataParamsHolder {
  public:
   ZT_INTERFACE_TABLE(rtl::TInterfacedObject, IZtDataParamsHolder)
-  explicit TZtIdWalkParamsHolder(TZtParameters* params) { fParams.Assign(params); }
-  TZtParameters* GetDataParams() override { return &fParams; }
+  explicit TZtIdWalkParamsHolder(TZtParameters* params) : fParams(params) {}
+  TZtParameters* GetDataParams() override { return fParams; }
 
  private:
-  TZtParameters fParams;
+  TZtParameters* fParams;
 };
 
 class TZtIdWalkFilter : public rtl::TInterfacedObject, public virtual IZtDataSetRowFilter {
@@ -876,7 +877,15 @@ TEST_F(ZtDBGridIdWalk, ACopyWhoseRowsCannotBeChosenAgainStillPutsTheRecordBack) 
 // The bulk delete asks the data set's objections through the grid: No
 // keeps the row, also one the data set refuses, Yes deletes it; the rows
 // kept are no errors, and the data set's question hook is let go after.
+// The data set's own objection handler, which the bulk delete sets aside.
+struct TZtIdWalkOwnValidate : rtl::TObject {
+  Integer Calls = 0;
+  void Validate(TZtDataDataSet*, const String&, bool&) { ++Calls; }
+};
+
 TEST_F(ZtDBGridIdWalk, TheBulkDeleteAsksTheDataSetsObjectionsAndKeepsWhatTheUserKeeps) {
+  TZtIdWalkOwnValidate own;
+  Data->OnValidateDelete = rtl::MethodOf<&TZtIdWalkOwnValidate::Validate>(&own);
   Select({2, 3, 4, 5});
   const auto object = [&](Integer row, bool canDelete, const char16_t* msg) {
     dstest::TRowItem* item = Data->Row(row - 1);
@@ -916,7 +925,13 @@ TEST_F(ZtDBGridIdWalk, TheBulkDeleteAsksTheDataSetsObjectionsAndKeepsWhatTheUser
   std::vector<Integer> left;
   for (Integer i = 0; i < Data->RecordCount(); ++i) left.push_back(rtl::StrToInt(Data->Row(i)->GetID().substr(6)));
   EXPECT_EQ(left, (std::vector<Integer>{1, 3, 4, 6, 7, 8})) << "rows 2 and 5 deleted";
-  EXPECT_FALSE(bool(Data->OnValidateDelete));
+  // The data set's own handler was not asked, and is its handler again.
+  EXPECT_EQ(own.Calls, 0);
+  ASSERT_TRUE(bool(Data->OnValidateDelete));
+  bool perform = true;
+  Data->OnValidateDelete(Data.get(), u"", perform);
+  EXPECT_EQ(own.Calls, 1);
+  Data->OnValidateDelete = {};
 }
 
 // A row of the grid below the data set's last record (while the grid's
