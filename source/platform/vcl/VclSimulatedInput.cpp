@@ -2,6 +2,8 @@
 // through the kernel's input entries.
 #include "platform/vcl/VclSimulatedInput.h"
 
+#include "platform/vcl/VclBackend.h"
+
 namespace vcl {
 
 // --- keys -------------------------------------------------------------------------

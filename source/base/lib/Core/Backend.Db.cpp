@@ -4,6 +4,7 @@
 #include "base/lib/Core/uCoreFunc.h"
 #include "base/lib/Core/uMixFunc.h"
 #include "base/lib/Core/uRepObj.h"
+#include "platform/rtl/RtlConvert.h"
 #include "platform/rtl/RtlFormat.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "zt/profilere/iProfiler.h"
@@ -324,7 +325,7 @@ String ResolveObjId(IContext* context, const String& objId) {
 
 // The profiler tag of an action: "<kind>?" + "O"/"C" + the code.
 String ActionTag(StringView kind, const TMaybe<String>& objId, Integer code) {
-  return String(kind) + u"?" + (objId.GetIsJust() ? u"O" : u"C") + IntToStr(code);
+  return String(kind) + u"?" + (objId.GetIsJust() ? u"O" : u"C") + rtl::IntToStr(code);
 }
 
 // The slow-statement event of the SQL profiling log: the tick count when
@@ -696,8 +697,8 @@ TZtCachedSQLCommand GetCommandForAction(ISession* session, const TActionItem& it
   std::vector<std::pair<String, String>> macros;
   const bool hasMacros = CollectMacroParams(item.Params ? item.Params->Get() : nullptr, macros);
   for (const auto& [marker, value] : macros) {
-    key += u"\n@" + IntToStr(Integer(marker.size())) + u":" + marker;
-    key += IntToStr(Integer(value.size())) + u":" + value;
+    key += u"\n@" + rtl::IntToStr(Integer(marker.size())) + u":" + marker;
+    key += rtl::IntToStr(Integer(value.size())) + u":" + value;
   }
   const RcPtr<TZtPersistSQLClassDescriptor> descriptor = session->GetPersistSQLClassDescriptor(item.PersistClassId);
   const TZtSQLBuilder builder([descriptor, &item, &macros, hasMacros]() {

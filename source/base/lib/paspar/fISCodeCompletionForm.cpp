@@ -132,7 +132,7 @@ void TZtCodeComplForm::CreateParams(TCreateParams& params) {
   params.WindowClassStyle |= CS_SAVEBITS;
 }
 
-void TZtCodeComplForm::WndProc(TMessage& message) {
+void TZtCodeComplForm::WndProc(vcl::TMessage& message) {
   switch (message.Msg) {
     case WM_MOUSEACTIVATE:
       message.Result = MA_NOACTIVATE;
