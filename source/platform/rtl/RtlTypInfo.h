@@ -390,6 +390,14 @@ class TPublishedClass {
     return TPublishedProperty<C, T>(fRecord, detail::AddPropertyRecord(fRecord, std::move(info)));
   }
 
+  // A published property kept in the public data member F of C (or of a
+  // base of C), read and written as it stands: the events kept in fields.
+  template <auto F>
+  auto FieldProperty(StringView name) {
+    using T = std::remove_cvref_t<decltype(std::declval<C*>()->*F)>;
+    return Property(name, [](C* c) -> T { return c->*F; }, [](C* c, T value) { c->*F = value; });
+  }
+
   // A published method M of C (or of a base of C) under `name`.
   template <auto M>
   TPublishedClass& Method(StringView name) {

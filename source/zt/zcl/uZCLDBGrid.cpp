@@ -586,14 +586,6 @@ rtl::PTypeInfo ZclGridDBOptionsType() {
   return &info;
 }
 
-// A published event kept in a public field of the grid.
-template <auto Field>
-void ZclGridEventProperty(rtl::TPublishedClass<TZCLDBGrid>& table, StringView name) {
-  using T = std::remove_cvref_t<decltype(std::declval<TZCLDBGrid*>()->*Field)>;
-  table.Property(
-      name, [](TZCLDBGrid* g) -> T { return g->*Field; }, [](TZCLDBGrid* g, T value) { g->*Field = value; });
-}
-
 }  // namespace
 
 void InitializeZCLDBGrid() {
@@ -623,10 +615,10 @@ void InitializeZCLDBGrid() {
       .Default(vcl::bsNone)
       .Property(u"SuppressIndicatorColumn", &G::SuppressIndicatorColumn, &G::SetSuppressIndicatorColumn)
       .Default(false);
-  ZclGridEventProperty<&G::OnGetBtnParams>(table, u"OnGetBtnParams");
-  ZclGridEventProperty<&G::OnGetCellProps>(table, u"OnGetCellProps");
-  ZclGridEventProperty<&G::OnGetCellParams>(table, u"OnGetCellParams");
-  ZclGridEventProperty<&G::OnTopLeftChanged>(table, u"OnTopLeftChanged");
+  table.FieldProperty<&G::OnGetBtnParams>(u"OnGetBtnParams");
+  table.FieldProperty<&G::OnGetCellProps>(u"OnGetCellProps");
+  table.FieldProperty<&G::OnGetCellParams>(u"OnGetCellParams");
+  table.FieldProperty<&G::OnTopLeftChanged>(u"OnTopLeftChanged");
 }
 
 void FinalizeZCLDBGrid() { rtl::UnregisterPublishedClass(typeid(TZCLDBGrid)); }

@@ -3174,14 +3174,6 @@ rtl::PTypeInfo ZtUserDefColDisplayTypeType() {
   return &info;
 }
 
-// A published event kept in a public field of the grid.
-template <auto Field>
-void ZtDBGridEventProperty(rtl::TPublishedClass<TZtDBGrid>& table, StringView name) {
-  using T = std::remove_cvref_t<decltype(std::declval<TZtDBGrid*>()->*Field)>;
-  table.Property(
-      name, [](TZtDBGrid* g) -> T { return g->*Field; }, [](TZtDBGrid* g, T value) { g->*Field = value; });
-}
-
 // A user-defined column's settings, stored as the nested object ColExtender
 // of its column. Every setting defaults to 0, False or empty and is written
 // only when it differs; reading sets them through their writers in this
@@ -3282,12 +3274,12 @@ void PublishZtDBGrid() {
           u"ImageFieldName", [](G* g) { return g->ImageFieldName(); },
           [](G* g, const String& v) { g->SetImageFieldName(v); })
       .Property(u"InfoGridPanel", &G::InfoGridPanel, &G::SetInfoGridPanel);
-  ZtDBGridEventProperty<&G::AfterSelectionChanged>(table, u"AfterSelectionChanged");
-  ZtDBGridEventProperty<&G::OnAcceptKey>(table, u"OnAcceptKey");
-  ZtDBGridEventProperty<&G::OnChangeColumnsDefinition>(table, u"OnChangeColumnsDefinition");
-  ZtDBGridEventProperty<&G::OnShowCellHint>(table, u"OnShowCellHint");
-  ZtDBGridEventProperty<&G::OnGetAdditionalFieldsForFindDialog>(table, u"OnGetAdditionalFieldsForFindDialog");
-  ZtDBGridEventProperty<&G::AfterRebuildTitleMenu>(table, u"AfterRebuildTitleMenu");
+  table.FieldProperty<&G::AfterSelectionChanged>(u"AfterSelectionChanged");
+  table.FieldProperty<&G::OnAcceptKey>(u"OnAcceptKey");
+  table.FieldProperty<&G::OnChangeColumnsDefinition>(u"OnChangeColumnsDefinition");
+  table.FieldProperty<&G::OnShowCellHint>(u"OnShowCellHint");
+  table.FieldProperty<&G::OnGetAdditionalFieldsForFindDialog>(u"OnGetAdditionalFieldsForFindDialog");
+  table.FieldProperty<&G::AfterRebuildTitleMenu>(u"AfterRebuildTitleMenu");
 }
 }  // namespace
 

@@ -39,13 +39,6 @@ rtl::PTypeInfo MultiGridButtonStyleType() {
   return &info;
 }
 
-// A published event kept in a public field of C (or of a base of C).
-template <class C, auto Field>
-void EventProperty(rtl::TPublishedClass<C>& table, StringView name) {
-  using T = std::remove_cvref_t<decltype(std::declval<C*>()->*Field)>;
-  table.Property(name, [](C* c) -> T { return c->*Field; }, [](C* c, T value) { c->*Field = value; });
-}
-
 void RegisterMultiGridTable() {
   using G = TZtMultiGrid;
   rtl::TPublishedClass<G> table = rtl::RegisterPublishedClass<G, vcl::TCustomControl>();
@@ -63,25 +56,25 @@ void RegisterMultiGridTable() {
       .Property(u"DefaultLayout", &G::DefaultLayout, &G::SetDefaultLayout)
       .Property(u"Images", &G::Images, &G::SetImages)
       .Property(u"ImageFieldName", &G::ImageFieldName, &G::SetImageFieldName);
-  EventProperty<G, &G::OnLayoutsChange>(table, u"OnLayoutsChange");
-  EventProperty<G, &G::OnLayoutsChanged>(table, u"OnLayoutsChanged");
-  EventProperty<G, &G::OnCellChange>(table, u"OnCellChange");
-  EventProperty<G, &G::OnLayoutIndexNeeded>(table, u"OnLayoutIndexNeeded");
-  EventProperty<G, &G::OnGetCellFontProps>(table, u"OnGetCellFontProps");
-  EventProperty<G, &G::OnGetCellAlignment>(table, u"OnGetCellAlignment");
-  EventProperty<G, &G::OnGetCellDecimalPlaces>(table, u"OnGetCellDecimalPlaces");
-  EventProperty<G, &G::OnGetBoundaryValues>(table, u"OnGetBoundaryValues");
-  EventProperty<G, &G::OnGetColumnReadOnly>(table, u"OnGetColumnReadOnly");
-  EventProperty<G, &G::OnAfterDelete>(table, u"OnAfterDelete");
-  EventProperty<G, &vcl::TWinControl::OnEnter>(table, u"OnEnter");
-  EventProperty<G, &vcl::TWinControl::OnExit>(table, u"OnExit");
-  EventProperty<G, &vcl::TWinControl::OnKeyDown>(table, u"OnKeyDown");
-  EventProperty<G, &vcl::TWinControl::OnKeyPress>(table, u"OnKeyPress");
-  EventProperty<G, &vcl::TWinControl::OnKeyUp>(table, u"OnKeyUp");
-  EventProperty<G, &vcl::TControl::OnDblClick>(table, u"OnDblClick");
-  EventProperty<G, &G::OnSelectFirstColumn>(table, u"OnSelectFirstColumn");
-  EventProperty<G, &G::OnGetBackgroundCellColor>(table, u"OnGetBackgroundCellColor");
-  EventProperty<G, &G::OnGetBackgroundColor>(table, u"OnGetBackgroundColor");
+  table.FieldProperty<&G::OnLayoutsChange>(u"OnLayoutsChange");
+  table.FieldProperty<&G::OnLayoutsChanged>(u"OnLayoutsChanged");
+  table.FieldProperty<&G::OnCellChange>(u"OnCellChange");
+  table.FieldProperty<&G::OnLayoutIndexNeeded>(u"OnLayoutIndexNeeded");
+  table.FieldProperty<&G::OnGetCellFontProps>(u"OnGetCellFontProps");
+  table.FieldProperty<&G::OnGetCellAlignment>(u"OnGetCellAlignment");
+  table.FieldProperty<&G::OnGetCellDecimalPlaces>(u"OnGetCellDecimalPlaces");
+  table.FieldProperty<&G::OnGetBoundaryValues>(u"OnGetBoundaryValues");
+  table.FieldProperty<&G::OnGetColumnReadOnly>(u"OnGetColumnReadOnly");
+  table.FieldProperty<&G::OnAfterDelete>(u"OnAfterDelete");
+  table.FieldProperty<&vcl::TWinControl::OnEnter>(u"OnEnter");
+  table.FieldProperty<&vcl::TWinControl::OnExit>(u"OnExit");
+  table.FieldProperty<&vcl::TWinControl::OnKeyDown>(u"OnKeyDown");
+  table.FieldProperty<&vcl::TWinControl::OnKeyPress>(u"OnKeyPress");
+  table.FieldProperty<&vcl::TWinControl::OnKeyUp>(u"OnKeyUp");
+  table.FieldProperty<&vcl::TControl::OnDblClick>(u"OnDblClick");
+  table.FieldProperty<&G::OnSelectFirstColumn>(u"OnSelectFirstColumn");
+  table.FieldProperty<&G::OnGetBackgroundCellColor>(u"OnGetBackgroundCellColor");
+  table.FieldProperty<&G::OnGetBackgroundColor>(u"OnGetBackgroundColor");
 }
 
 // The base column holds what the plain and the roll columns publish.
@@ -118,16 +111,16 @@ void RegisterColumnTables() {
       .Default(7)
       .Property(u"PickList", &C::PickList, &C::SetPickList)
       .Stored([](C* c) { return c->HasPickList() && c->PickList()->Count() > 0; });
-  EventProperty<C, &C::OnRefreshColumnText>(base, u"OnRefreshColumnText");
-  EventProperty<C, &C::OnAllowUserAction>(base, u"OnAllowUserAction");
-  EventProperty<C, &C::OnGetTextEvent>(base, u"OnGetTextEvent");
-  EventProperty<C, &C::OnSetTextEvent>(base, u"OnSetTextEvent");
-  EventProperty<C, &C::OnUserActionEvent>(base, u"OnUserActionEvent");
-  EventProperty<C, &C::OnHeaderClick>(base, u"OnHeaderClick");
-  EventProperty<C, &C::IsValidCharEvent>(base, u"IsValidCharEvent");
-  EventProperty<C, &C::OnChangeEvent>(base, u"OnChangeEvent");
-  EventProperty<C, &C::OnDataChangeEvent>(base, u"OnDataChangeEvent");
-  EventProperty<C, &C::OnCompletionEvent>(base, u"OnCompletionEvent");
+  base.FieldProperty<&C::OnRefreshColumnText>(u"OnRefreshColumnText");
+  base.FieldProperty<&C::OnAllowUserAction>(u"OnAllowUserAction");
+  base.FieldProperty<&C::OnGetTextEvent>(u"OnGetTextEvent");
+  base.FieldProperty<&C::OnSetTextEvent>(u"OnSetTextEvent");
+  base.FieldProperty<&C::OnUserActionEvent>(u"OnUserActionEvent");
+  base.FieldProperty<&C::OnHeaderClick>(u"OnHeaderClick");
+  base.FieldProperty<&C::IsValidCharEvent>(u"IsValidCharEvent");
+  base.FieldProperty<&C::OnChangeEvent>(u"OnChangeEvent");
+  base.FieldProperty<&C::OnDataChangeEvent>(u"OnDataChangeEvent");
+  base.FieldProperty<&C::OnCompletionEvent>(u"OnCompletionEvent");
   using P = TZtMultiGridColumn;
   rtl::RegisterPublishedClass<P, C>();
   rtl::RegisterPublishedClass<TZtMultiGridBooleanColumn, P>()
@@ -148,7 +141,7 @@ void RegisterColumnTables() {
       // Loading makes it from Values (their count, at most 7).
       .Property(u"DropDownRows", &C::DropDownRows, &C::SetDropDownRows)
       .Stored(false);
-  EventProperty<L, &L::OnGetValues>(lookup, u"OnGetValues");
+  lookup.FieldProperty<&L::OnGetValues>(u"OnGetValues");
   // The roll column's own text field is written, not the one it reads:
   // an empty one asks the roll of the class for its default.
   using R = TZtMultiGridCustomRollColumn;
@@ -158,10 +151,10 @@ void RegisterColumnTables() {
       .Default(String(u"Code"))
       .Property(u"CallGetTextEvent", &R::CallGetTextEvent, &R::SetCallGetTextEvent)
       .Default(false);
-  EventProperty<R, &R::OnAfterLoadRoll>(roll, u"OnAfterLoadRoll");
-  EventProperty<R, &R::OnBeforeValidate>(roll, u"OnBeforeValidate");
-  EventProperty<R, &R::OnAfterValidate>(roll, u"OnAfterValidate");
-  EventProperty<R, &R::OnCheckClassID>(roll, u"OnCheckClassID");
+  roll.FieldProperty<&R::OnAfterLoadRoll>(u"OnAfterLoadRoll");
+  roll.FieldProperty<&R::OnBeforeValidate>(u"OnBeforeValidate");
+  roll.FieldProperty<&R::OnAfterValidate>(u"OnAfterValidate");
+  roll.FieldProperty<&R::OnCheckClassID>(u"OnCheckClassID");
   rtl::RegisterPublishedClass<TZtMultiGridRollColumn, R>()
       .Property(u"ClassID", &R::ClassID, &R::SetClassID)
       .Property(u"ForcedField", &R::ForcedField, &R::SetForcedField)
