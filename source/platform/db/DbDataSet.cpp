@@ -784,9 +784,8 @@ bool TDataSet::BookmarkAvailable() {
 }
 
 TBookmark TDataSet::GetBookmark() {
-  if (fBookmarkSize <= 0 || !BookmarkAvailable()) return {};
-  TBookmark bookmark(static_cast<size_t>(fBookmarkSize));
-  GetBookmarkData(ActiveBuffer(), bookmark.data());
+  TBookmark bookmark;
+  GetBookmarkInto(bookmark);
   return bookmark;
 }
 
