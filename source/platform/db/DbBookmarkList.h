@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <span>
 #include <vector>
 
 #include "platform/db/DbTypes.h"
@@ -63,6 +64,12 @@ class TBookmarkList : public rtl::TObject {
 
   // The members (in the set's order), kept until the next change.
   const std::vector<TBookmark>& ToArray();
+  // The bytes of the member at `index` (0 <= index < Count, in the set's
+  // order), valid until the next change; no bookmark is made.
+  std::span<const Byte> MemberBytes(Integer index) const {
+    const TItem& item = fItems[size_t(index)];
+    return {ItemBytes(item), item.Size};
+  }
   // One member; the list must not be empty (assertion failure).
   const TBookmark& SomeOne() const;
   // The position in ToArray of a bookmark equal by the data set's

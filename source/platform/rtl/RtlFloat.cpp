@@ -678,6 +678,53 @@ String FormatFloat(StringView format, double value, const TFormatSettings& fs) {
   return out;
 }
 
+bool TryAppendPlainDecimal(String& out, double value, int places, Char decimalSeparator) {
+  if (value == 0) {
+    // Negative zero too: it counts as zero.
+    out += u'0';
+    return true;
+  }
+  const double v = std::fabs(value);
+  if (!(v >= std::numeric_limits<double>::min() && v < 1e15)) return false;
+  const int most = std::min(places, 4);
+  // The fewest places whose digits read back as the value give its
+  // digits. Rounded at the most places, a value that reads back at fewer
+  // gives the same digits and trailing zeros, so one try settles most
+  // values; the larger ones try each number of places in turn.
+  static constexpr double kScales[] = {1, 10, 100, 1000, 10000};
+  int p = v * kScales[most] < 1e15 ? most : 0;
+  for (double scale = kScales[p]; p <= most; ++p, scale *= 10) {
+    const double scaled = std::nearbyint(v * scale);
+    if (scaled >= 1e15) return false;
+    if (scaled / scale != v) {
+      if (p == most || v * kScales[most] < 1e15) return false;
+      continue;
+    }
+    // The digits of `scaled`, the last `p` of them after the separator
+    // without their trailing zeros (a zero value was taken above, and a
+    // value that rounds to zero never reads back).
+    Char buf[24];
+    Char* const end = buf + 24;
+    Char* first = end;
+    UInt64 k = UInt64(scaled);
+    int fraction = p;
+    while (fraction > 0 && k % 10 == 0) {
+      k /= 10;
+      --fraction;
+    }
+    for (int i = 0; i < fraction; ++i, k /= 10) *--first = Char(u'0' + k % 10);
+    if (fraction > 0) *--first = decimalSeparator;
+    do {
+      *--first = Char(u'0' + k % 10);
+      k /= 10;
+    } while (k != 0);
+    if (value < 0) *--first = u'-';
+    out.append(first, end);
+    return true;
+  }
+  return false;
+}
+
 String FormatCurr(StringView format, Currency value) {
   return FormatCurr(format, value, FormatSettings);
 }

@@ -38,6 +38,12 @@ String FloatToStrF(double value, TFloatFormat format, int precision, int digits,
 // gives the ffGeneral text.
 String FormatFloat(StringView format, double value);
 String FormatFloat(StringView format, double value, const TFormatSettings& fs);
+// Appends what FormatFloat("0.#...#", value) writes with `places` places
+// (1 to 10) and `decimalSeparator`, for the values that need no rounding:
+// whole numbers and values of up to 4 places, below 10^15 in their digits
+// (counts and amounts). False, with nothing appended, for any other value;
+// FormatFloat then writes it.
+bool TryAppendPlainDecimal(String& out, double value, int places, Char decimalSeparator);
 String FormatCurr(StringView format, Currency value);
 String FormatCurr(StringView format, Currency value, const TFormatSettings& fs);
 

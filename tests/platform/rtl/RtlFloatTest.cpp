@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -187,6 +188,51 @@ TEST_F(RtlFloat, FormatFloatPictures) {
         << StringToUtf8(c.format) << " " << c.value;
   EXPECT_EQ(StringToUtf8(FormatFloat(u"#,##0.00", 1234.5, inv)), "1,234.50");
   EXPECT_EQ(StringToUtf8(FormatFloat(u"0.0", 1.25)), "1,3");  // process settings
+}
+
+// The plain decimal writer is a shortcut of FormatFloat with a "0.#...#"
+// picture: wherever it answers, it writes what FormatFloat writes, and it
+// leaves the values that need rounding to it.
+TEST_F(RtlFloat, PlainDecimalsWriteWhatTheirPictureWrites) {
+  std::vector<double> values = {0.0, -0.0, 1.0, -1.0, 0.5, 0.25, 0.1, 0.2, 0.3, 2.675, 1.005, 1e-4, 1e-5,
+                                0.00015, 12345.6789, 123.45678, 99999999999.9999, 1e11, 1e14, 999999999999999.0,
+                                1e15, 1e16, 123456789012345678.0, 1e-320, 4.9e-324, 1.7976931348623157e308,
+                                kNaN, kInf, -kInf, 1234.5e-2, 0.07, 100.10, 5e-5, 0.99995};
+  std::mt19937_64 random(7);
+  for (int i = 0; i < 20000; ++i) {
+    const double whole = double(std::int64_t(random() % 2000000001) - 1000000000);
+    values.push_back(whole / 4);
+    values.push_back(whole / 100);
+    values.push_back(whole / 10000);
+    values.push_back(whole * 1000003.0);
+    double bits;
+    const std::uint64_t r = random();
+    std::memcpy(&bits, &r, sizeof bits);
+    values.push_back(bits);
+    values.push_back(std::ldexp(double(random() % 1000000), -int(random() % 40)));
+  }
+  struct Picture {
+    const char16_t* format;
+    int places;
+  };
+  int written = 0;
+  for (const Picture& picture : {Picture{u"0.##########", 10}, Picture{u"0.##", 2}, Picture{u"0.#", 1}, Picture{u"0", 0}})
+    for (const double v : values) {
+      String out = u"x";
+      if (!TryAppendPlainDecimal(out, v, picture.places, u',')) {
+        EXPECT_EQ(StringToUtf8(out), "x") << "nothing appended for " << v;
+        continue;
+      }
+      ++written;
+      ASSERT_EQ(StringToUtf8(out.substr(1)), StringToUtf8(FormatFloat(picture.format, v, sk)))
+          << StringToUtf8(picture.format) << " " << v;
+    }
+  EXPECT_GT(written, 150000) << "counts and amounts take the shortcut";
+  String out;
+  EXPECT_FALSE(TryAppendPlainDecimal(out, 0.123456, 10, u',')) << "more than 4 places";
+  EXPECT_FALSE(TryAppendPlainDecimal(out, 1e15, 10, u','));
+  EXPECT_TRUE(TryAppendPlainDecimal(out, -1234.5, 10, u'.'));
+  EXPECT_EQ(StringToUtf8(out), "-1234.5") << "the separator given";
 }
 
 TEST_F(RtlFloat, FormatCurrUsesTheExactAmount) {

@@ -399,6 +399,27 @@ Integer TRxMemoryData::PositionOf(const TMemoryRecord* record) const {
   return at >= 0 && at < n && fRecords->GetItem(at) == record ? at : -1;
 }
 
+bool TRxMemoryData::RecordsReadable() const {
+  return fActive && State() == dsBrowse && !Filtered();
+}
+
+TMemoryRecord* TRxMemoryData::RecordOfBookmark(const Byte* data, size_t size) const {
+  if (size != 4 || !fActive) return nullptr;
+  const Integer id = RxLoad<Integer>(data);
+  return id == kRxNoId ? nullptr : FindRecordById(id);
+}
+
+void TRxMemoryData::RecordBookmark(const TMemoryRecord* record, TBookmark& bookmark) const {
+  bookmark.resize(4);
+  std::memcpy(bookmark.data(), &record->fID, 4);
+}
+
+Integer TRxMemoryData::StoredFieldOffset(const TField* field) const {
+  if (!field || field->DataSet() != this || field->FieldKind() != fkData || field->FieldNo() <= 0 || field->IsBlob())
+    return -1;
+  return FieldDataOffset(field);
+}
+
 TMemoryRecord* TRxMemoryData::NewMemoryRecord() { return MakeRecord(); }
 
 TMemoryRecord* TRxMemoryData::NewMemoryRecordAt(Integer index) {
@@ -532,12 +553,17 @@ void TRxMemoryData::SetupBookmarkSize() { SetBookmarkSize(4); }
 
 Byte* TRxMemoryData::FieldDataPointer(TRecordBuffer buffer, const TField* field) const {
   if (!buffer || !field) return nullptr;
+  const Integer offset = FieldDataOffset(field);
+  return offset < 0 ? nullptr : buffer + offset;
+}
+
+Integer TRxMemoryData::FieldDataOffset(const TField* field) const {
   const auto it = fFieldOffsets.find(field);
-  if (it != fFieldOffsets.end()) return it->second < 0 ? nullptr : buffer + it->second;
-  if (!RxMemDSStoredType(field->DataType())) return nullptr;
+  if (it != fFieldOffsets.end()) return it->second < 0 ? -1 : it->second;
+  if (!RxMemDSStoredType(field->DataType())) return -1;
   const Integer index = FieldDefList()->IndexOf(field->FullName());
-  if (index < 0 || size_t(index) >= fOffsets.size()) return nullptr;
-  return buffer + fOffsets[size_t(index)];
+  if (index < 0 || size_t(index) >= fOffsets.size()) return -1;
+  return fOffsets[size_t(index)];
 }
 
 // ===========================================================================

@@ -187,6 +187,24 @@ class TRxMemoryData : public vcl::TDataSet {
   Integer Count() const;
   TMemoryRecord* Records(Integer index) const { return MemoryRecordAt(index); }
 
+  // --- reading records without the cursor ----------------------------------
+  // Whether the records hold what the cursor would show, so that a walk
+  // over every record may read them instead of moving the cursor: open, in
+  // browse mode (no record being edited) and not filtered.
+  bool RecordsReadable() const;
+  // The record a bookmark of this data set names; nil for a stale or
+  // foreign one.
+  TMemoryRecord* RecordOfBookmark(const Byte* data, size_t size) const;
+  // The bookmark of a record into `bookmark` (its bytes reused).
+  void RecordBookmark(const TMemoryRecord* record, vcl::TBookmark& bookmark) const;
+  // The record's place in table order; -1 when it is not in the list.
+  Integer RecordPosition(const TMemoryRecord* record) const { return PositionOf(record); }
+  // Where a field's presence byte, followed by its value, lies in every
+  // record's stored part (TMemoryRecord::Data), laid out as in a record
+  // buffer; -1 for a field that the records do not store (calculated,
+  // lookup, blob or another data set's fields).
+  Integer StoredFieldOffset(const vcl::TField* field) const;
+
   // Whether the record the bookmark names is still in the data set
   // (identifiers are never given twice, so a stale one names nothing).
   bool BookmarkValid(const vcl::TBookmark& bookmark) override;
@@ -264,6 +282,8 @@ class TRxMemoryData : public vcl::TDataSet {
   // nil for a nil buffer, a field without a definition or a type that is
   // not stored.
   Byte* FieldDataPointer(vcl::TRecordBuffer buffer, const vcl::TField* field) const;
+  // The offset FieldDataPointer adds; -1 where it answers nil.
+  Integer FieldDataOffset(const vcl::TField* field) const;
   Int64 StoredRecordSize();
   void DropAllRecords();
   void CopyRecordToBuffer(TMemoryRecord* record, vcl::TRecordBuffer buffer);

@@ -30,7 +30,9 @@
 #include "base/lib/cmpl/uZtSpreadsheetExport.h"
 #include "base/lib/Core/uFileUtils.h"
 #include "base/lib/cmpl/uDataSet.h"
+#include "adopted/zal/rx/RxMemDS.h"
 #include "platform/rtl/RtlConvert.h"
+#include "platform/rtl/RtlFloat.h"
 #include "platform/rtl/RtlLocale.h"
 #include "platform/rtl/RtlPages.h"
 #include "platform/rtl/RtlStringList.h"
@@ -43,6 +45,7 @@
 #include "platform/vcl/VclMenus.h"
 #include "platform/vcl/VclMessages.h"
 #include "platform/vcl/VclWindows.h"
+#include "platform/winapi/WinCodePages.h"
 #include "platform/winapi/WinShell.h"
 #include "zt/zcl/uHelperTControl.h"
 #include "zt/zcl/uZCLFxFunc.h"
@@ -50,6 +53,7 @@
 #include "zt/zcl/uZCLScrollingStyleHook.h"
 #include "zt/zcl/uWaitWin.h"
 #include "zt/zrl/iAppContext.h"
+#include "zt/zrl/iFormatSettings.h"
 #include "zt/zrl/iGenericsCollectionsFactory.h"
 #include "zt/zrl/iZRLFloats.h"
 #include "zt/zrl/iZRLGuids.h"
@@ -999,6 +1003,15 @@ void ZtGridFillInUpdate(vcl::TBookmarkList* sel, const TFill& fill) {
   sel->EndUpdate();
 }
 
+// A memory data set whose walk over every row may read its records instead
+// of moving the cursor: one that would show the records as they are, and
+// has no scroll handlers for the cursor's walk to run.
+TRxMemoryData* ZtReadableRecords(vcl::TDataSet* dataSet) {
+  auto* data = dynamic_cast<TRxMemoryData*>(dataSet);
+  if (!data || !data->RecordsReadable() || data->BeforeScroll || data->AfterScroll) return nullptr;
+  return data;
+}
+
 }  // namespace
 
 Integer TZtDBGrid::SelectRowsSequenced(rtl::TStrings* rows) {
@@ -1085,6 +1098,21 @@ Integer TZtDBGrid::SelectRowsInCommonDataSet(TZtHowToSelectCommonDataSet how, rt
         TZtGridDisabledControls disabled(ds);
         // Selecting every row: room for all of them at once.
         if (how == hsAll && !useIds && sel->Count() == 0) sel->Reserve(ds->RecordCount());
+        // Every row of a memory data set: its records in table order, read
+        // where they lie; the cursor stays.
+        if (how == hsAll && !useIds)
+          if (TRxMemoryData* records = ZtReadableRecords(ds)) {
+            ZtGridFillInUpdate(sel, [&] {
+              TBookmark current;
+              for (Integer i = 0; i < records->Count(); ++i) {
+                records->RecordBookmark(records->Records(i), current);
+                sel->InsertBookmark(current);
+                if ((i + 1) % 100 == 0)
+                  SetWaitWindowText(rtl::Format(SZtGridSelectProgress, {rtl::IntToStr(sel->Count())}));
+              }
+            });
+            return;
+          }
         const TBookmark start = ds->GetBookmark();
         ZtGridFillInUpdate(sel, [&] {
           Integer n = 0;
@@ -1773,8 +1801,10 @@ String TZtDBGrid::GetFieldCellText(TField* field, TDataSet* dataSet) {
 
 namespace {
 
-// The number format of a numeric field without a display format.
+// The number format of a numeric field without a display format, and the
+// places it shows.
 constexpr char16_t kPlainNumberFormat[] = u"0.##########";
+constexpr int kPlainNumberPlaces = 10;
 
 bool IsWholeNumberType(vcl::TFieldType t) {
   return t == vcl::ftSmallint || t == vcl::ftInteger || t == vcl::ftWord || t == vcl::ftAutoInc ||
@@ -1782,6 +1812,16 @@ bool IsWholeNumberType(vcl::TFieldType t) {
 }
 
 }  // namespace
+
+void TZtDBGrid::AppendNumberCell(String& out, double value, StringView numberFormat) {
+  // Counts and amounts in the plain format are written without the
+  // format's machinery.
+  if (numberFormat != kPlainNumberFormat ||
+      !rtl::TryAppendPlainDecimal(out, value, kPlainNumberPlaces,
+                                  ZRLFormatSettings::Current().DecimalSeparator))
+    out += ZRLFloat::FormatFloat(numberFormat, value);
+  out += u'\t';
+}
 
 String TZtDBGrid::NumberFormatOf(vcl::TNumericField* numeric) {
   const String format = ZtGridStripCommas(numeric->DisplayFormat());
@@ -1811,8 +1851,7 @@ void TZtDBGrid::AppendFieldCellText(String& out, TField* field, vcl::TNumericFie
       }
     }
     const double v = field->IsNull() ? 0.0 : field->AsFloat();
-    out += ZRLFloat::FormatFloat(numberFormat, v);
-    out += u'\t';
+    AppendNumberCell(out, v, numberFormat);
   } else {
     out += u'"';
     out += field->Text();
@@ -1933,6 +1972,168 @@ void TZtDBGrid::AppendDataRowLine(String& text, const std::vector<TZtRowSource>&
   text.resize(end);
 }
 
+// --- rows read from a memory data set's records ---------------------------------------------
+
+TRxMemoryData* TZtDBGrid::RecordsToRead(TDataSet* dataSet, std::vector<TZtRowSource>& sources) {
+  // The protection decides cell by cell through the cursor.
+  TRxMemoryData* data = ZtReadableRecords(dataSet);
+  if (!data || fRowProtection) return nullptr;
+  for (TZtRowSource& source : sources) {
+    source.Stored = skNone;
+    if (source.Column) return nullptr;
+    TField* f = source.Field;
+    if (!f) continue;
+    // Only the platform's own fields, whose texts and values are what the
+    // record holds; a handler of the text or a field class of its own is
+    // read through the cursor.
+    source.StoredOffset = data->StoredFieldOffset(f);
+    if (f->OnGetText || source.StoredOffset < 0) return nullptr;
+    const std::type_info& type = typeid(*f);
+    const vcl::TFieldType t = f->DataType();
+    if (type == typeid(vcl::TStringField) && t == vcl::ftString) source.Stored = skAnsi;
+    else if (type == typeid(vcl::TWideStringField) && t == vcl::ftWideString) source.Stored = skWide;
+    else if (type == typeid(vcl::TSmallintField) && t == vcl::ftSmallint) source.Stored = skSmallint;
+    else if (type == typeid(vcl::TWordField) && t == vcl::ftWord) source.Stored = skWord;
+    else if ((type == typeid(vcl::TIntegerField) && t == vcl::ftInteger) ||
+             (type == typeid(vcl::TAutoIncField) && t == vcl::ftAutoInc))
+      source.Stored = skInteger;
+    else if (type == typeid(vcl::TLargeintField) && t == vcl::ftLargeint) source.Stored = skLargeint;
+    else if (type == typeid(vcl::TFloatField) && t == vcl::ftFloat) source.Stored = skFloat;
+    else return nullptr;
+  }
+  return data;
+}
+
+bool TZtDBGrid::SelectedRecords(TRxMemoryData* data, const vcl::TBookmarkList& selection,
+                                std::vector<TMemoryRecord*>& records) {
+  records.clear();
+  records.reserve(size_t(selection.Count()));
+  rtl::AdviseLargePages(records.data(), records.capacity() * sizeof(TMemoryRecord*), 2 * rtl::kLargePageSize);
+  std::vector<std::pair<Integer, TMemoryRecord*>> placed;
+  bool inOrder = true;
+  bool allNamed = true;
+  Integer last = -1;
+  for (Integer i = 0; i < selection.Count(); ++i) {
+    const std::span<const Byte> bytes = selection.MemberBytes(i);
+    TMemoryRecord* record = data->RecordOfBookmark(bytes.data(), bytes.size());
+    const Integer position = record ? data->RecordPosition(record) : -1;
+    if (position < 0) {
+      allNamed = false;
+      continue;
+    }
+    // Rows selected in table order (all of them, or a run with Shift) need
+    // no sorting; others are sorted once they break the order.
+    if (inOrder && position <= last) {
+      inOrder = false;
+      placed.reserve(size_t(selection.Count()));
+      for (size_t k = 0; k < records.size(); ++k) placed.emplace_back(data->RecordPosition(records[k]), records[k]);
+    }
+    if (inOrder) records.push_back(record);
+    else placed.emplace_back(position, record);
+    last = position;
+  }
+  if (!inOrder) {
+    std::sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    records.clear();
+    for (const auto& entry : placed) records.push_back(entry.second);
+  }
+  return allNamed;
+}
+
+namespace {
+
+template <class T>
+T ZtStoredValue(const Byte* p) {
+  T v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+}  // namespace
+
+void TZtDBGrid::AppendStoredRowLine(String& text, const TMemoryRecord* record,
+                                    const std::vector<TZtRowSource>& sources) {
+  const size_t start = text.size();
+  // Text fields are decoded here first: at most their size in characters.
+  thread_local std::vector<Char> decoded;
+  // A whole number's cell as AppendFieldCellText writes it.
+  const auto appendWhole = [&text](Int64 value, const String& numberFormat) {
+    if (numberFormat == kPlainNumberFormat) {
+      Char digits[24];
+      Char* const end = digits + 24;
+      Char* first = end;
+      *--first = u'\t';
+      UInt64 k = value < 0 ? 0 - UInt64(value) : UInt64(value);
+      do {
+        *--first = Char(u'0' + k % 10);
+        k /= 10;
+      } while (k != 0);
+      if (value < 0) *--first = u'-';
+      text.append(first, end);
+    } else {
+      AppendNumberCell(text, double(value), numberFormat);
+    }
+  };
+  for (const TZtRowSource& source : sources) {
+    if (!source.Field) {
+      if (source.Gap) text += u'\t';
+      continue;
+    }
+    const Byte* p = record->Data() + source.StoredOffset;
+    const bool present = p[0] != 0;
+    const Byte* v = p + 1;
+    switch (source.Stored) {
+      case skAnsi:
+      case skWide: {
+        size_t length = 0;
+        const size_t limit = size_t(source.Field->Size());
+        if (!present) {
+          ZtGridAppendQuotedCell(text, StringView());
+        } else if (source.Stored == skAnsi) {
+          length = size_t(std::find(v, v + limit, Byte(0)) - v);
+          if (decoded.size() < length) decoded.resize(length);
+          const size_t n = length == 0 ? 0
+                                       : rtl::MultiByteToWideChar(rtl::DefaultSystemCodePage,
+                                                                  std::string_view(reinterpret_cast<const char*>(v), length),
+                                                                  decoded.data(), decoded.size());
+          ZtGridAppendQuotedCell(text, StringView(decoded.data(), n));
+        } else {
+          while (length < limit && ZtStoredValue<Char>(v + 2 * length) != 0) ++length;
+          if (decoded.size() < length) decoded.resize(length);
+          if (length > 0) std::memcpy(decoded.data(), v, 2 * length);
+          ZtGridAppendQuotedCell(text, StringView(decoded.data(), length));
+        }
+        break;
+      }
+      case skSmallint:
+        appendWhole(present ? ZtStoredValue<SmallInt>(v) : 0, source.NumberFormat);
+        break;
+      case skWord:
+        appendWhole(present ? ZtStoredValue<Word>(v) : 0, source.NumberFormat);
+        break;
+      case skInteger:
+        appendWhole(present ? ZtStoredValue<Integer>(v) : 0, source.NumberFormat);
+        break;
+      case skLargeint: {
+        const Int64 whole = present ? ZtStoredValue<Int64>(v) : 0;
+        // Beyond the 15 digits that the plain format keeps, the number
+        // goes through the format as AppendFieldCellText does.
+        if (whole > -1000000000000000 && whole < 1000000000000000) appendWhole(whole, source.NumberFormat);
+        else AppendNumberCell(text, double(whole), source.NumberFormat);
+        break;
+      }
+      case skFloat:
+        AppendNumberCell(text, present ? ZtStoredValue<double>(v) : 0.0, source.NumberFormat);
+        break;
+      case skNone:
+        break;
+    }
+  }
+  size_t end = text.size();
+  while (end > start && text[end - 1] == u'\t') --end;
+  text.resize(end);
+}
+
 String TZtDBGrid::DataText2(bool withQuestion, Integer limit, bool& done) {
   return RowsText(withQuestion, limit, SZtGridCopyWait, nullptr, done);
 }
@@ -1999,11 +2200,12 @@ String TZtDBGrid::RowsText(bool withQuestion, Integer limit, StringView waitText
         TZtGridDisabledControls disabled(ds);
         // Sheet row 1 is the title line.
         Integer row = 2;
-        const std::vector<TZtRowSource> sources = RowSourcesOf(names.get(), ds);
+        std::vector<TZtRowSource> sources = RowSourcesOf(names.get(), ds);
         const size_t bodyStart = text.size();
         Integer lines = 0;
-        auto appendRow = [&] {
-          AppendDataRowLine(text, sources, ds, sheet ? &sheet->MultiLineCells : nullptr, row);
+        // After each line: the line's end, room for the rest and the
+        // progress.
+        auto endRow = [&] {
           text += u"\r\n";
           ++lines;
           // The first lines tell what the rest will need, roughly: one
@@ -2016,11 +2218,38 @@ String TZtDBGrid::RowsText(bool withQuestion, Integer limit, StringView waitText
           }
           AdvanceWaitWindow();
         };
+        auto appendRow = [&] {
+          AppendDataRowLine(text, sources, ds, sheet ? &sheet->MultiLineCells : nullptr, row);
+          endRow();
+        };
+        // Read from the records: the spreadsheet's multi-line cells keep
+        // to the cursor's walk.
+        TRxMemoryData* records = sheet ? nullptr : RecordsToRead(ds, sources);
         if (selected == 0) {
           // Nothing selected: the current row.
           if (ds->RecordCount() != 0 && !position.empty() && ds->BookmarkValid(position)) {
             ds->GotoBookmark(position);
             appendRow();
+          }
+        } else if (records) {
+          // The selected records in table order, read where they lie; the
+          // cursor stays.
+          std::vector<TMemoryRecord*> chosen;
+          const bool allNamed = SelectedRecords(records, aside, chosen);
+          for (const TMemoryRecord* record : chosen) {
+            AppendStoredRowLine(text, record, sources);
+            ++row;
+            endRow();
+          }
+          if (!allNamed) {
+            // Marks that named no record go.
+            vcl::TBookmarkList walked(nullptr);
+            TBookmark b;
+            for (const TMemoryRecord* record : chosen) {
+              records->RecordBookmark(record, b);
+              walked.InsertBookmark(b);
+            }
+            aside.Swap(walked);
           }
         } else {
           // The selected rows in the data set's order: one pass over the

@@ -34,6 +34,8 @@
 
 namespace zt {
 
+class TMemoryRecord;
+class TRxMemoryData;
 class TZtDBGrid;
 class TZtDataDataSet;
 class TZtDataItem;
@@ -572,6 +574,8 @@ class TZtDBGrid : public TZCLDBGrid, public virtual IZtGridToColumnConnector, pu
   std::vector<IPtr<IZtTempFile>> fExportFiles;
   // Where the cells of a text line come from: the names list looked up
   // once for a whole walk.
+  // How a field's cell is read from a memory data set's record.
+  enum TZtStoredKind : Byte { skNone, skAnsi, skWide, skSmallint, skWord, skInteger, skLargeint, skFloat };
   struct TZtRowSource {
     TField* Field = nullptr;
     TZtColumn* Column = nullptr;
@@ -579,6 +583,10 @@ class TZtDBGrid : public TZCLDBGrid, public virtual IZtGridToColumnConnector, pu
     // A number field's format without its commas, taken once per walk.
     String NumberFormat;
     bool Gap = false;
+    // Set by RecordsToRead: how the cell is read, and where the field's
+    // value lies in a record.
+    TZtStoredKind Stored = skNone;
+    Integer StoredOffset = -1;
   };
   // Also takes the data set's protection for the walk.
   std::vector<TZtRowSource> RowSourcesOf(rtl::TStrings* names, TDataSet* dataSet);
@@ -589,6 +597,19 @@ class TZtDBGrid : public TZCLDBGrid, public virtual IZtGridToColumnConnector, pu
   void AppendFieldCellText(String& out, TField* field, vcl::TNumericField* numeric, StringView numberFormat,
                            IZtDatasetDataProtection* protection);
   static String NumberFormatOf(vcl::TNumericField* numeric);
+  // A number's cell (its TAB included) in the format as written.
+  static void AppendNumberCell(String& out, double value, StringView numberFormat);
+  // The memory data set under the grid when a walk over its rows may read
+  // the cells of `sources` from its records instead of moving its cursor
+  // (each source's way of reading is set then); nil when it may not.
+  TRxMemoryData* RecordsToRead(TDataSet* dataSet, std::vector<TZtRowSource>& sources);
+  // The records that the members of `selection` name, in table order;
+  // false when some member names no record.
+  static bool SelectedRecords(TRxMemoryData* data, const vcl::TBookmarkList& selection,
+                              std::vector<TMemoryRecord*>& records);
+  // A record's line as AppendDataRowLine writes it for the cursor there.
+  static void AppendStoredRowLine(String& text, const TMemoryRecord* record,
+                                  const std::vector<TZtRowSource>& sources);
   IPtr<IZtDatasetDataProtection> fRowProtection;
   // The first column the text rows take: the image column stays out.
   Integer FirstTextColumn() const { return fImageColumn ? 1 : 0; }

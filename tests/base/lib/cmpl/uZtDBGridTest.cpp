@@ -388,6 +388,115 @@ TEST_F(ZtDBGrid, ACopyKeepsTheMarksOfTheRowsItWalked) {
   EXPECT_EQ(Grid->SelectedRows()->Count(), 29) << "outside a walk the selection follows the data set";
 }
 
+// A memory data set that counts the walks of its cursor from the first row.
+class TZtGridCountingMemoryDataset : public TZtMemoryDataset {
+ public:
+  Integer Walks = 0;
+
+ protected:
+  void InternalFirst() override {
+    ++Walks;
+    TZtMemoryDataset::InternalFirst();
+  }
+};
+
+struct TZtGridQuietScroll : rtl::TObject {
+  void Scrolled(vcl::TDataSet*) {}
+};
+
+// Selecting every row of a memory data set and copying rows from it read
+// the records where they lie, without a walk of the cursor; what they give
+// is what the cursor's walk gives (a scroll handler keeps a walk on the
+// cursor): every kind of field read that way, empty values, rows marked in
+// any order, the mark of a deleted row, a sorted data set.
+TEST_F(ZtDBGrid, WalksThatReadTheRecordsGiveWhatTheCursorsWalkGives) {
+  TZtGridCountingMemoryDataset kinds;
+  kinds.FieldDefs()->Add(u"TEXT", vcl::ftString, 12);
+  kinds.FieldDefs()->Add(u"WIDE", vcl::ftWideString, 10);
+  kinds.FieldDefs()->Add(u"SMALL", vcl::ftSmallint);
+  kinds.FieldDefs()->Add(u"WORD", vcl::ftWord);
+  kinds.FieldDefs()->Add(u"INT", vcl::ftInteger);
+  kinds.FieldDefs()->Add(u"BIG", vcl::ftLargeint);
+  kinds.FieldDefs()->Add(u"REAL", vcl::ftFloat);
+  kinds.FieldDefs()->Add(u"AMOUNT", vcl::ftFloat);
+  kinds.Open();
+  static_cast<vcl::TNumericField*>(kinds.FieldByName(u"AMOUNT"))->SetDisplayFormat(u"#,##0.00");
+  static_cast<vcl::TNumericField*>(kinds.FieldByName(u"WORD"))->SetDisplayFormat(u"0.0");
+  const rtl::Variant null = rtl::Variant::Null();
+  using V = rtl::Variant;
+  const std::vector<std::vector<V>> rows = {
+      {V(u"Žilina \"A\""), V(u"čaj\tľad"), V(-32768), V(65535), V(-2147483647 - 1), V(999999999999999LL), V(0.1),
+       V(1234567.891)},
+      {null, null, null, null, null, null, null, null},
+      {V(u""), V(u""), V(0), V(0), V(0), V(1000000000000000LL), V(-0.0), V(1e-7)},
+      {V(u"123456789012"), V(u"0123456789"), V(7), V(7), V(7), V(-123456789012345678LL), V(2.675), V(-0.5)},
+      {V(u"Šaľa"), V(u"ô"), V(1), V(2), V(3), V(4), V(0.123456789), V(5e15)},
+  };
+  for (const auto& row : rows) kinds.AppendRecord(row);
+  for (Integer i = 0; i < 25; ++i)
+    kinds.AppendRecord({V(u"Riadok " + rtl::IntToStr(i)), V(rtl::IntToStr(i * 7)), V(i - 12), V(i * 3), V(i * 1000003),
+                        V(Int64(i) * 4000000007LL), V(i / 4.0 - 3), V(i * 100.01)});
+  kinds.First();
+  Source.SetDataSet(&kinds);
+  vcl::Application->ProcessMessages();
+  TZtGridQuietScroll quiet;
+  // The text and the marks left of a copy, through the records or the cursor.
+  const auto copy = [&](bool throughCursor, const std::vector<TBookmark>& marks) {
+    kinds.AfterScroll = throughCursor ? rtl::MethodOf<&TZtGridQuietScroll::Scrolled>(&quiet) : vcl::TDataSetNotifyEvent{};
+    Grid->SelectedRows()->Clear();
+    for (const TBookmark& b : marks) Grid->SelectedRows()->InsertBookmark(b);
+    const Integer walks = kinds.Walks;
+    bool done = false;
+    const std::string text = U8(Grid->DataText2(false, 0, done));
+    EXPECT_TRUE(done);
+    EXPECT_EQ(kinds.Walks > walks, throughCursor) << "the records are read where they lie";
+    std::vector<TBookmark> left(Grid->SelectedRows()->ToArray());
+    std::sort(left.begin(), left.end());
+    kinds.AfterScroll = {};
+    return std::make_pair(text, left);
+  };
+  // Rows marked out of order, and the mark of a row deleted since.
+  std::vector<TBookmark> marks;
+  for (const Integer recNo : {5, 1, 17, 3, 2, 22, 4, 9}) {
+    kinds.SetRecNo(recNo);
+    marks.push_back(kinds.GetBookmark());
+  }
+  kinds.SetRecNo(9);
+  kinds.Delete();
+  kinds.SetRecNo(11);
+  const auto fromRecords = copy(false, marks);
+  EXPECT_EQ(fromRecords, copy(true, marks));
+  EXPECT_EQ(fromRecords.second.size(), 7u) << "the deleted row's mark went";
+  EXPECT_NE(fromRecords.first.find("\"Žilina \"\"A\"\"\"\t\"čaj\tľad\"\t-32768\t65535,0\t-2147483648\t999999999999999\t0"),
+            std::string::npos)
+      << fromRecords.first;
+  EXPECT_EQ(kinds.RecNo(), 11) << "the record stays";
+
+  kinds.SortOnFields(u"REAL", false, true);
+  vcl::Application->ProcessMessages();
+  EXPECT_EQ(copy(false, marks), copy(true, marks)) << "in the sorted order";
+
+  // Every row selected, through the records and through the cursor.
+  std::vector<std::vector<TBookmark>> selections;
+  for (const bool throughCursor : {false, true}) {
+    kinds.AfterScroll = throughCursor ? rtl::MethodOf<&TZtGridQuietScroll::Scrolled>(&quiet) : vcl::TDataSetNotifyEvent{};
+    Grid->UnselectAll();
+    const Integer walks = kinds.Walks;
+    const Integer recNo = kinds.RecNo();
+    Grid->SelectAll();
+    EXPECT_EQ(kinds.Walks > walks, throughCursor);
+    EXPECT_EQ(kinds.RecNo(), recNo) << "the record stays";
+    selections.emplace_back(Grid->SelectedRows()->ToArray());
+    std::sort(selections.back().begin(), selections.back().end());
+    kinds.AfterScroll = {};
+  }
+  EXPECT_EQ(selections[0], selections[1]);
+  EXPECT_EQ(Integer(selections[0].size()), kinds.RecordCount());
+  const std::vector<TBookmark> all(selections[0]);
+  EXPECT_EQ(copy(false, all), copy(true, all)) << "every row";
+  Source.SetDataSet(Data.get());
+}
+
 TEST_F(ZtDBGrid, BulkDeleteAsksWithTheCountAndDeletesTheMarkedRows) {
   std::vector<String> asked;
   Integer answer = vcl::mrNo;
