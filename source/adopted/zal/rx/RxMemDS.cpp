@@ -13,6 +13,7 @@
 #include "base/lib/cmpl/uDbUtil.h"
 #include "platform/db/DbConsts.h"
 #include "platform/rtl/RtlLocale.h"
+#include "platform/rtl/RtlPages.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "zt/zrl/iGenericsCollectionsFactory.h"
 #include "zt/zrl/iPerformance.h"
@@ -196,8 +197,11 @@ namespace {
 // record larger than that has a block of its own, a multiple of this long.
 constexpr size_t kRxBlockAlign = size_t(64) * 1024;
 // Blocks are allocated in runs of consecutive blocks, one block first,
-// then twice as many up to about this many bytes.
-constexpr size_t kRxRunBytes = size_t(1) << 20;
+// then twice as many up to about this many bytes. A run of large pages'
+// length starts at a large page and asks for them: a million records then
+// lie in a few dozen pages, and a walk in an order of its own (after a
+// sort) does not miss the address cache at nearly every record.
+constexpr size_t kRxRunBytes = size_t(4) << 20;
 
 struct TRxBlockHead {
   TRxMemoryData* Owner;
@@ -300,8 +304,11 @@ void TRxMemoryData::AllocateBlocks() {
       (kRxBlockHeadBytes + fLayout.RecordBytes * size_t(fBlockSlots) + kRxBlockAlign - 1) / kRxBlockAlign * kRxBlockAlign;
   const size_t most = std::max<size_t>(1, kRxRunBytes / stride);
   const size_t count = std::clamp<size_t>(fBlocks.size(), 1, most);
-  Byte* run = static_cast<Byte*>(std::aligned_alloc(kRxBlockAlign, stride * count));
+  const size_t bytes = stride * count;
+  const bool large = bytes >= 2 * rtl::kLargePageSize;
+  Byte* run = static_cast<Byte*>(std::aligned_alloc(large ? rtl::kLargePageSize : kRxBlockAlign, bytes));
   if (!run) throw std::bad_alloc();
+  if (large) rtl::AdviseLargePages(run, bytes, 2 * rtl::kLargePageSize);
   const Integer first = Integer(fBlocks.size());
   for (size_t i = 0; i < count; ++i) {
     Byte* block = run + i * stride;
@@ -407,6 +414,11 @@ TMemoryRecord* TRxMemoryData::RecordOfBookmark(const Byte* data, size_t size) co
   if (size != 4 || !fActive) return nullptr;
   const Integer id = RxLoad<Integer>(data);
   return id == kRxNoId ? nullptr : FindRecordById(id);
+}
+
+void TRxMemoryData::PrefetchBookmarkRecord(const Byte* data, size_t size) const {
+  if (size != 4) return;
+  if (const Byte* place = SlotAddress(RxLoad<Integer>(data))) PrefetchRecord(reinterpret_cast<const TMemoryRecord*>(place));
 }
 
 void TRxMemoryData::RecordBookmark(const TMemoryRecord* record, TBookmark& bookmark) const {

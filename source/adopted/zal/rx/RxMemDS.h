@@ -195,6 +195,15 @@ class TRxMemoryData : public vcl::TDataSet {
   // The record a bookmark of this data set names; nil for a stale or
   // foreign one.
   TMemoryRecord* RecordOfBookmark(const Byte* data, size_t size) const;
+  // Asks the processor to fetch the record a bookmark names, ahead of its
+  // reading: walks in an order of their own (after a sort) read records
+  // all over memory. Reads nothing itself.
+  void PrefetchBookmarkRecord(const Byte* data, size_t size) const;
+  // The same for a record and its stored part.
+  static void PrefetchRecord(const TMemoryRecord* record) {
+    __builtin_prefetch(record);
+    __builtin_prefetch(reinterpret_cast<const Byte*>(record) + 64);
+  }
   // The bookmark of a record into `bookmark` (its bytes reused).
   void RecordBookmark(const TMemoryRecord* record, vcl::TBookmark& bookmark) const;
   // The record's place in table order; -1 when it is not in the list.

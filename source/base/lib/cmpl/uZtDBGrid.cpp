@@ -1104,7 +1104,10 @@ Integer TZtDBGrid::SelectRowsInCommonDataSet(TZtHowToSelectCommonDataSet how, rt
           if (TRxMemoryData* records = ZtReadableRecords(ds)) {
             ZtGridFillInUpdate(sel, [&] {
               TBookmark current;
-              for (Integer i = 0; i < records->Count(); ++i) {
+              const Integer count = records->Count();
+              for (Integer i = 0; i < count; ++i) {
+                // Records ahead are fetched while this one is read.
+                if (i + 16 < count) TRxMemoryData::PrefetchRecord(records->Records(i + 16));
                 records->RecordBookmark(records->Records(i), current);
                 sel->InsertBookmark(current);
                 if ((i + 1) % 100 == 0)
@@ -2013,7 +2016,14 @@ bool TZtDBGrid::SelectedRecords(TRxMemoryData* data, const vcl::TBookmarkList& s
   bool inOrder = true;
   bool allNamed = true;
   Integer last = -1;
+  // Records this many members ahead are fetched while the current one is
+  // read.
+  constexpr Integer kAhead = 16;
   for (Integer i = 0; i < selection.Count(); ++i) {
+    if (i + kAhead < selection.Count()) {
+      const std::span<const Byte> ahead = selection.MemberBytes(i + kAhead);
+      data->PrefetchBookmarkRecord(ahead.data(), ahead.size());
+    }
     const std::span<const Byte> bytes = selection.MemberBytes(i);
     TMemoryRecord* record = data->RecordOfBookmark(bytes.data(), bytes.size());
     const Integer position = record ? data->RecordPosition(record) : -1;
@@ -2236,7 +2246,9 @@ String TZtDBGrid::RowsText(bool withQuestion, Integer limit, StringView waitText
           // cursor stays.
           std::vector<TMemoryRecord*> chosen;
           const bool allNamed = SelectedRecords(records, aside, chosen);
-          for (const TMemoryRecord* record : chosen) {
+          for (size_t k = 0; k < chosen.size(); ++k) {
+            if (k + 16 < chosen.size()) TRxMemoryData::PrefetchRecord(chosen[k + 16]);
+            const TMemoryRecord* record = chosen[k];
             AppendStoredRowLine(text, record, sources);
             ++row;
             endRow();
