@@ -15,4 +15,12 @@ elseif(PLAVEX_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
                       -fno-sanitize-recover=undefined -fsanitize-undefined-trap-on-error)
   add_link_options(-fsanitize=address,undefined)
+  # clang's check of calls through function pointers (gcc has none) matches
+  # the callee's function type by the address of its type information: a
+  # call into the module, which keeps that information to itself (its
+  # version script exports the thirteen functions alone), would trap however
+  # right its type is.
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    add_compile_options(-fno-sanitize=function)
+  endif()
 endif()
