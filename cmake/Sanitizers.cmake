@@ -1,6 +1,8 @@
 # PLAVEX_SANITIZE: OFF; ON for AddressSanitizer with UndefinedBehaviorSanitizer
-# (the CI's second build); "thread" for ThreadSanitizer (the CI's build of the
-# test programs whose tests run threads, scripts/tsan.sh).
+# (`SANITIZE=1 scripts/test.sh` with gcc; with clang, the CI's build of the
+# test programs and the fuzz targets, scripts/fuzz.sh); "thread" for
+# ThreadSanitizer (the CI's build of the test programs whose tests run
+# threads, scripts/tsan.sh).
 if(PLAVEX_SANITIZE STREQUAL "thread")
   add_compile_options(-fsanitize=thread)
   add_link_options(-fsanitize=thread)

@@ -11,6 +11,14 @@
 #                                        as many at once as there are cores
 #   FUZZ_SECONDS=60 scripts/fuzz.sh      longer runs
 #   scripts/fuzz.sh fuzz_xml_tree ...    only the targets named
+#   FUZZ_TESTS=1 scripts/fuzz.sh         first the test programs too, built
+#                                        in the same folder and run (CI)
+#
+# The whole build is clang's AddressSanitizer and UndefinedBehaviorSanitizer
+# build (PLAVEX_SANITIZE, cmake/Sanitizers.cmake), the framework instrumented
+# for the fuzzer as well: with FUZZ_TESTS=1 the test suites run under both
+# sanitizers from the same compiled framework as the fuzz targets, as
+# `SANITIZE=1 scripts/test.sh` runs them in its own gcc build.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -19,11 +27,18 @@ BUILD_DIR=${FUZZ_BUILD_DIR:-build-fuzz}
 SECONDS_EACH=${FUZZ_SECONDS:-10}
 JOBS=${JOBS:-$(nproc)}
 
-# The framework only, no tests or benchmarks: light optimisation, line
-# tables for the reports.
+# No benchmarks: light optimisation, line tables for the reports.
 CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DPLAVEX_FUZZ=ON -DPLAVEX_BENCHMARKS=OFF >/dev/null
-cmake --build "$BUILD_DIR" -j "$JOBS" --target fuzz_targets
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DPLAVEX_FUZZ=ON -DPLAVEX_SANITIZE=ON -DPLAVEX_BENCHMARKS=OFF >/dev/null
+if [ "${FUZZ_TESTS:-0}" = 1 ]; then
+  # Everything, then the test suites; undefined behaviour traps, and
+  # AddressSanitizer prints the stack of the trap (as scripts/test.sh).
+  cmake --build "$BUILD_DIR" -j "$JOBS"
+  (cd "$BUILD_DIR" && ASAN_OPTIONS="handle_sigill=1 ${ASAN_OPTIONS:-}" \
+     ctest --output-on-failure -j "$JOBS" --timeout 600)
+else
+  cmake --build "$BUILD_DIR" -j "$JOBS" --target fuzz_targets
+fi
 
 if [ "$#" -gt 0 ]; then
   targets=$*
