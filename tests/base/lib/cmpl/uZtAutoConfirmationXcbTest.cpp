@@ -60,7 +60,7 @@ TEST_F(AutoConfirmationXcb, AnsweredWithKeysAndClicksAsAPersonWould) {
 
     // A click on the box and a click on "Nie".
     {
-      TDriver<TZtConfirmationMessageForm> driver(this, Png("zt-confirmation-click" + suffix), [this](TZtConfirmationMessageForm* f) {
+      TDriver<TZtConfirmationMessageForm> driver(this, Png("zt-confirmation-click" + suffix), [](TZtConfirmationMessageForm* f) {
         vcl::TControl* box = f->CheckBoxAllInOne();
         vcl::TControl* no = Named(f, u"btn1");
         EXPECT_NE(no, nullptr);
