@@ -53,7 +53,8 @@ TEST(EvalObjFramework, NamesWithoutProvidersAreUnknownVariables) {
               u"Pri vyhodnocovaní výrazu došlo k chybe:\r\nNeznáma premenná: X\r\n\r\nVýraz:\r\n[X] = 1");
   }
   const std::unique_ptr<TQREvaluator> copy = e.Clone();
-  EXPECT_EQ(typeid(*copy), typeid(TZtQREvaluator));
+  const TQREvaluator& copied = *copy;
+  EXPECT_EQ(typeid(copied), typeid(TZtQREvaluator));
   TQREvaluator plain;
   EXPECT_THROW(e.Assign(&plain), EInvalidCast);
 }
@@ -412,7 +413,9 @@ TEST_F(EvalObjObjects, DataSetsAndClones) {
   // IF clones the evaluator with its bindings.
   EXPECT_EQ(e.EvalDisplay(objectRef.get(), &params, u"IF([Number] = 'F-1', [Amount] * 2, 0)", u"").Data,
             u"10");
-  EXPECT_EQ(typeid(*e.Clone()), typeid(TZtObjectEvaluator));
+  const auto clone = e.Clone();
+  const auto& cloned = *clone;
+  EXPECT_EQ(typeid(cloned), typeid(TZtObjectEvaluator));
   ExpectUnbound();
 }
 
