@@ -1003,6 +1003,11 @@ void ZtGridFillInUpdate(vcl::TBookmarkList* sel, const TFill& fill) {
   sel->EndUpdate();
 }
 
+// The selection walks' progress text: how many rows are selected so far.
+void ZtGridShowSelectProgress(const vcl::TBookmarkList* sel) {
+  SetWaitWindowText(rtl::Format(SZtGridSelectProgress, {rtl::IntToStr(sel->Count())}));
+}
+
 // A memory data set whose walk over every row may read its records instead
 // of moving the cursor: one that would show the records as they are, and
 // has no scroll handlers for the cursor's walk to run.
@@ -1031,7 +1036,7 @@ Integer TZtDBGrid::SelectRowsSequenced(rtl::TStrings* rows) {
       [&] {
         OpenWaitWindow(SZtGridSelectCaption, SZtGridSelectText, 0);
         const auto progress = [&](Integer i) {
-          if (i % 100 == 0) SetWaitWindowText(rtl::Format(SZtGridSelectProgress, {rtl::IntToStr(sel->Count())}));
+          if (i % 100 == 0) ZtGridShowSelectProgress(sel);
         };
         // Inside the update: nothing announced per row.
         ZtGridFillInUpdate(sel, [&] {
@@ -1110,8 +1115,7 @@ Integer TZtDBGrid::SelectRowsInCommonDataSet(TZtHowToSelectCommonDataSet how, rt
                 if (i + 16 < count) TRxMemoryData::PrefetchRecord(records->Records(i + 16));
                 records->RecordBookmark(records->Records(i), current);
                 sel->InsertBookmark(current);
-                if ((i + 1) % 100 == 0)
-                  SetWaitWindowText(rtl::Format(SZtGridSelectProgress, {rtl::IntToStr(sel->Count())}));
+                if ((i + 1) % 100 == 0) ZtGridShowSelectProgress(sel);
               }
             });
             return;
@@ -1138,8 +1142,7 @@ Integer TZtDBGrid::SelectRowsInCommonDataSet(TZtHowToSelectCommonDataSet how, rt
               }
               if (take) sel->SetSelected(current, true);
             }
-            if (++n % 100 == 0)
-              SetWaitWindowText(rtl::Format(SZtGridSelectProgress, {rtl::IntToStr(sel->Count())}));
+            if (++n % 100 == 0) ZtGridShowSelectProgress(sel);
             ds->Next();
           }
           if (!start.empty() && ds->BookmarkValid(start)) {
@@ -1809,22 +1812,29 @@ namespace {
 constexpr char16_t kPlainNumberFormat[] = u"0.##########";
 constexpr int kPlainNumberPlaces = 10;
 
-bool IsWholeNumberType(vcl::TFieldType t) {
-  return t == vcl::ftSmallint || t == vcl::ftInteger || t == vcl::ftWord || t == vcl::ftAutoInc ||
-         t == vcl::ftLargeint;
-}
-
 }  // namespace
 
 void TZtDBGrid::AppendNumberCell(String& out, double value, StringView numberFormat) {
-  // Counts and amounts in the plain format are written without the
-  // format's machinery.
+  // Counts and amounts in the plain format (whole numbers of up to 15
+  // digits among them) are written without the format's machinery.
   if (numberFormat != kPlainNumberFormat ||
       !rtl::TryAppendPlainDecimal(out, value, kPlainNumberPlaces,
                                   ZRLFormatSettings::Current().DecimalSeparator))
     out += ZRLFloat::FormatFloat(numberFormat, value);
   out += u'\t';
 }
+
+namespace {
+
+// Drops the trailing TABs of the line that starts at `start`; the text
+// before it stays.
+void ZtGridTrimLineTabs(String& text, size_t start) {
+  size_t end = text.size();
+  while (end > start && text[end - 1] == u'\t') --end;
+  text.resize(end);
+}
+
+}  // namespace
 
 String TZtDBGrid::NumberFormatOf(vcl::TNumericField* numeric) {
   const String format = ZtGridStripCommas(numeric->DisplayFormat());
@@ -1843,16 +1853,6 @@ void TZtDBGrid::AppendFieldCellText(String& out, TField* field, vcl::TNumericFie
   } else if (t == vcl::ftString || t == vcl::ftWideString) {
     ZtGridAppendQuotedCell(out, field->Text());
   } else if (numeric) {
-    if (IsWholeNumberType(t) && numberFormat == kPlainNumberFormat) {
-      // A whole number in the plain format is its digits, as long as it
-      // has no more than the 15 significant digits the format keeps.
-      const Int64 whole = field->IsNull() ? 0 : field->AsLargeInt();
-      if (whole > -1000000000000000 && whole < 1000000000000000) {
-        out += rtl::IntToStr(whole);
-        out += u'\t';
-        return;
-      }
-    }
     const double v = field->IsNull() ? 0.0 : field->AsFloat();
     AppendNumberCell(out, v, numberFormat);
   } else {
@@ -1969,10 +1969,7 @@ void TZtDBGrid::AppendDataRowLine(String& text, const std::vector<TZtRowSource>&
     }
   }
   ++row;
-  // The trailing TABs of this line go; the text before it stays.
-  size_t end = text.size();
-  while (end > start && text[end - 1] == u'\t') --end;
-  text.resize(end);
+  ZtGridTrimLineTabs(text, start);
 }
 
 // --- rows read from a memory data set's records ---------------------------------------------
@@ -2066,24 +2063,6 @@ void TZtDBGrid::AppendStoredRowLine(String& text, const TMemoryRecord* record,
   const size_t start = text.size();
   // Text fields are decoded here first: at most their size in characters.
   thread_local std::vector<Char> decoded;
-  // A whole number's cell as AppendFieldCellText writes it.
-  const auto appendWhole = [&text](Int64 value, const String& numberFormat) {
-    if (numberFormat == kPlainNumberFormat) {
-      Char digits[24];
-      Char* const end = digits + 24;
-      Char* first = end;
-      *--first = u'\t';
-      UInt64 k = value < 0 ? 0 - UInt64(value) : UInt64(value);
-      do {
-        *--first = Char(u'0' + k % 10);
-        k /= 10;
-      } while (k != 0);
-      if (value < 0) *--first = u'-';
-      text.append(first, end);
-    } else {
-      AppendNumberCell(text, double(value), numberFormat);
-    }
-  };
   for (const TZtRowSource& source : sources) {
     if (!source.Field) {
       if (source.Gap) text += u'\t';
@@ -2116,22 +2095,17 @@ void TZtDBGrid::AppendStoredRowLine(String& text, const TMemoryRecord* record,
         break;
       }
       case skSmallint:
-        appendWhole(present ? ZtStoredValue<SmallInt>(v) : 0, source.NumberFormat);
+        AppendNumberCell(text, present ? ZtStoredValue<SmallInt>(v) : 0, source.NumberFormat);
         break;
       case skWord:
-        appendWhole(present ? ZtStoredValue<Word>(v) : 0, source.NumberFormat);
+        AppendNumberCell(text, present ? ZtStoredValue<Word>(v) : 0, source.NumberFormat);
         break;
       case skInteger:
-        appendWhole(present ? ZtStoredValue<Integer>(v) : 0, source.NumberFormat);
+        AppendNumberCell(text, present ? ZtStoredValue<Integer>(v) : 0, source.NumberFormat);
         break;
-      case skLargeint: {
-        const Int64 whole = present ? ZtStoredValue<Int64>(v) : 0;
-        // Beyond the 15 digits that the plain format keeps, the number
-        // goes through the format as AppendFieldCellText does.
-        if (whole > -1000000000000000 && whole < 1000000000000000) appendWhole(whole, source.NumberFormat);
-        else AppendNumberCell(text, double(whole), source.NumberFormat);
+      case skLargeint:
+        AppendNumberCell(text, double(present ? ZtStoredValue<Int64>(v) : 0), source.NumberFormat);
         break;
-      }
       case skFloat:
         AppendNumberCell(text, present ? ZtStoredValue<double>(v) : 0.0, source.NumberFormat);
         break;
@@ -2139,9 +2113,7 @@ void TZtDBGrid::AppendStoredRowLine(String& text, const TMemoryRecord* record,
         break;
     }
   }
-  size_t end = text.size();
-  while (end > start && text[end - 1] == u'\t') --end;
-  text.resize(end);
+  ZtGridTrimLineTabs(text, start);
 }
 
 String TZtDBGrid::DataText2(bool withQuestion, Integer limit, bool& done) {
