@@ -499,6 +499,10 @@ bool KillTimer(HWND wnd, NativeUInt id);
 // Any thread.
 Cardinal GetTickCount();
 UInt64 GetTickCount64();
+// A tick count for measuring intervals that are checked very often: cheap
+// to read, a few milliseconds coarse, and not to be compared with
+// GetTickCount's. The test clock source, when one is set, drives it too.
+Cardinal GetCoarseTickCount();
 
 // --- screen -----------------------------------------------------------------
 

@@ -52,6 +52,14 @@ UInt64 SystemMilliseconds() {
   return UInt64(ts.tv_sec) * 1000u + UInt64(ts.tv_nsec) / 1000000u;
 }
 
+UInt64 CoarseNow() {
+  TKernel& k = K();
+  if (k.ClockSet.load(std::memory_order_acquire)) return Now();
+  timespec ts{};
+  ::clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+  return UInt64(ts.tv_sec) * 1000u + UInt64(ts.tv_nsec) / 1000000u;
+}
+
 UInt64 Now() {
   TKernel& k = K();
   if (!k.ClockSet.load(std::memory_order_acquire)) return SystemMilliseconds();

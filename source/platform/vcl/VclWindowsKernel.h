@@ -248,6 +248,10 @@ constexpr LPARAM kAltAloneBit = LPARAM(1) << 25;
 void Wake();
 UInt64 SystemMilliseconds();
 UInt64 Now();
+// The clock of a set clock source, or else a clock that costs a few
+// nanoseconds to read and is a few milliseconds coarse, which does not run
+// while the machine sleeps: for intervals, not for comparing with Now.
+UInt64 CoarseNow();
 bool ClockIsReal();
 const TScreenInfo& Screen();
 Integer Scaled(Integer v);

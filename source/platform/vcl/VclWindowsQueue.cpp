@@ -402,6 +402,7 @@ bool KillTimer(HWND wnd, NativeUInt id) {
 
 Cardinal GetTickCount() { return Cardinal(Now() & 0xFFFFFFFFu); }
 UInt64 GetTickCount64() { return Now(); }
+Cardinal GetCoarseTickCount() { return Cardinal(CoarseNow() & 0xFFFFFFFFu); }
 
 // =============================================================================
 // Seams

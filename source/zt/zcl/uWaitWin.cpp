@@ -11,7 +11,10 @@ namespace zt {
 
 namespace {
 
-Cardinal WaitWinNow() { return vcl::GetTickCount(); }
+// The manager's own clock. The step debounce reads it at every step of a
+// walk over millions of rows; a coarse clock is plenty for its second and
+// for the delays before showing.
+Cardinal WaitWinNow() { return vcl::GetCoarseTickCount(); }
 
 // A window control may process its own pending messages: the wait form.
 void ProcessThreadFormsMessages() {
