@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <thread>
@@ -218,6 +219,20 @@ TEST_F(WindowsTest, TickCountWrapsWithoutDisturbingTimers) {
   Pump();
   EXPECT_EQ(calls, 1);
   KillTimer(0, id);
+}
+
+TEST_F(WindowsTest, CoarseTickCountKeepsTimeAndFollowsATestClock) {
+  // The real coarse clock: a sleep shows, give or take its coarseness.
+  const Cardinal before = GetCoarseTickCount();
+  std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  const Cardinal slept = GetCoarseTickCount() - before;
+  EXPECT_GE(slept, 25u);
+  EXPECT_LT(slept, 5000u);
+  // A test clock drives it exactly, wrap included.
+  TFakeClock clock(0xFFFFFFF8ull);
+  EXPECT_EQ(GetCoarseTickCount(), 0xFFFFFFF8u);
+  clock.Advance(0x10);
+  EXPECT_EQ(GetCoarseTickCount(), 0x8u);
 }
 
 TEST_F(WindowsTest, MessagesFromOtherThreadsArriveWhenThePumpRuns) {
