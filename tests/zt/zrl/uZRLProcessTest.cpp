@@ -501,8 +501,10 @@ TEST(ZRLSystemRegisterAxLib, LibraryAndEntryPoint) {
 TEST(ZtOpenDocument, TheTargetReachesXdgOpenAsItsOneArgument) {
   ScratchDir dir;
   const std::string args = dir.Join("args");
-  // Prints how many arguments came and each on a line of its own.
-  dir.MakeFile("xdg-open", "#!/bin/sh\n{ echo $#; for a in \"$@\"; do echo \"$a\"; done; } > '" + args + "'\n");
+  // Prints how many arguments came and each on a line of its own, into a
+  // file of its own first: the test reads the list once it is whole.
+  dir.MakeFile("xdg-open", "#!/bin/sh\n{ echo $#; for a in \"$@\"; do echo \"$a\"; done; } > '" + args +
+                               ".part' && mv '" + args + ".part' '" + args + "'\n");
   ::chmod(dir.Join("xdg-open").c_str(), 0755);
   String path;
   rtl::GetEnvVar(u"PATH", path);
