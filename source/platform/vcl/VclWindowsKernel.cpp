@@ -46,18 +46,22 @@ void Wake() {
   }
 }
 
-UInt64 SystemMilliseconds() {
+namespace {
+
+UInt64 ClockMilliseconds(clockid_t clock) {
   timespec ts{};
-  ::clock_gettime(CLOCK_BOOTTIME, &ts);
+  ::clock_gettime(clock, &ts);
   return UInt64(ts.tv_sec) * 1000u + UInt64(ts.tv_nsec) / 1000000u;
 }
+
+}  // namespace
+
+UInt64 SystemMilliseconds() { return ClockMilliseconds(CLOCK_BOOTTIME); }
 
 UInt64 CoarseNow() {
   TKernel& k = K();
   if (k.ClockSet.load(std::memory_order_acquire)) return Now();
-  timespec ts{};
-  ::clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
-  return UInt64(ts.tv_sec) * 1000u + UInt64(ts.tv_nsec) / 1000000u;
+  return ClockMilliseconds(CLOCK_MONOTONIC_COARSE);
 }
 
 UInt64 Now() {

@@ -55,13 +55,6 @@ std::vector<String> RxSplitFieldNames(StringView names) {
 }
 
 template <class T>
-T RxLoad(const Byte* p) {
-  T value;
-  std::memcpy(&value, p, sizeof(T));
-  return value;
-}
-
-template <class T>
 Integer RxCompare(T a, T b) {
   return a < b ? -1 : (a > b ? 1 : 0);
 }

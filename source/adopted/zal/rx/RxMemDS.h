@@ -40,6 +40,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -56,6 +57,15 @@
 namespace zt {
 
 class TRxMemoryData;
+
+// A value as the records and bookmarks store it: at any alignment, in the
+// machine's byte order.
+template <class T>
+T RxLoad(const Byte* p) {
+  T value;
+  std::memcpy(&value, p, sizeof(T));
+  return value;
+}
 
 // The bytes of one blob value, shared by the record and the buffers showing
 // it; nil for an empty value. Whoever changes the bytes replaces the

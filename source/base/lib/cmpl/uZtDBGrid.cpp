@@ -1113,7 +1113,8 @@ Integer TZtDBGrid::SelectRowsInCommonDataSet(TZtHowToSelectCommonDataSet how, rt
               for (Integer i = 0; i < count; ++i) {
                 // Records ahead are fetched while this one is read.
                 if (i + 16 < count) TRxMemoryData::PrefetchRecord(records->Records(i + 16));
-                records->RecordBookmark(records->Records(i), current);
+                const TMemoryRecord* record = records->Records(i);
+                records->RecordBookmark(record, current);
                 sel->InsertBookmark(current);
                 if ((i + 1) % 100 == 0) ZtGridShowSelectProgress(sel);
               }
@@ -2047,17 +2048,6 @@ bool TZtDBGrid::SelectedRecords(TRxMemoryData* data, const vcl::TBookmarkList& s
   return allNamed;
 }
 
-namespace {
-
-template <class T>
-T ZtStoredValue(const Byte* p) {
-  T v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-}  // namespace
-
 void TZtDBGrid::AppendStoredRowLine(String& text, const TMemoryRecord* record,
                                     const std::vector<TZtRowSource>& sources) {
   const size_t start = text.size();
@@ -2087,7 +2077,7 @@ void TZtDBGrid::AppendStoredRowLine(String& text, const TMemoryRecord* record,
                                                                   decoded.data(), decoded.size());
           ZtGridAppendQuotedCell(text, StringView(decoded.data(), n));
         } else {
-          while (length < limit && ZtStoredValue<Char>(v + 2 * length) != 0) ++length;
+          while (length < limit && RxLoad<Char>(v + 2 * length) != 0) ++length;
           if (decoded.size() < length) decoded.resize(length);
           if (length > 0) std::memcpy(decoded.data(), v, 2 * length);
           ZtGridAppendQuotedCell(text, StringView(decoded.data(), length));
@@ -2095,19 +2085,19 @@ void TZtDBGrid::AppendStoredRowLine(String& text, const TMemoryRecord* record,
         break;
       }
       case skSmallint:
-        AppendNumberCell(text, present ? ZtStoredValue<SmallInt>(v) : 0, source.NumberFormat);
+        AppendNumberCell(text, present ? RxLoad<SmallInt>(v) : 0, source.NumberFormat);
         break;
       case skWord:
-        AppendNumberCell(text, present ? ZtStoredValue<Word>(v) : 0, source.NumberFormat);
+        AppendNumberCell(text, present ? RxLoad<Word>(v) : 0, source.NumberFormat);
         break;
       case skInteger:
-        AppendNumberCell(text, present ? ZtStoredValue<Integer>(v) : 0, source.NumberFormat);
+        AppendNumberCell(text, present ? RxLoad<Integer>(v) : 0, source.NumberFormat);
         break;
       case skLargeint:
-        AppendNumberCell(text, double(present ? ZtStoredValue<Int64>(v) : 0), source.NumberFormat);
+        AppendNumberCell(text, double(present ? RxLoad<Int64>(v) : 0), source.NumberFormat);
         break;
       case skFloat:
-        AppendNumberCell(text, present ? ZtStoredValue<double>(v) : 0.0, source.NumberFormat);
+        AppendNumberCell(text, present ? RxLoad<double>(v) : 0.0, source.NumberFormat);
         break;
       case skNone:
         break;

@@ -572,10 +572,10 @@ class TZtDBGrid : public TZCLDBGrid, public virtual IZtGridToColumnConnector, pu
   // the selected rows (or the current one), the grid restored after it.
   String RowsText(bool withQuestion, Integer limit, StringView waitText, TZtExportSheet* sheet, bool& done);
   std::vector<IPtr<IZtTempFile>> fExportFiles;
-  // Where the cells of a text line come from: the names list looked up
-  // once for a whole walk.
   // How a field's cell is read from a memory data set's record.
   enum TZtStoredKind : Byte { skNone, skAnsi, skWide, skSmallint, skWord, skInteger, skLargeint, skFloat };
+  // Where the cells of a text line come from: the names list looked up
+  // once for a whole walk.
   struct TZtRowSource {
     TField* Field = nullptr;
     TZtColumn* Column = nullptr;
