@@ -24,11 +24,13 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 
 BUILD_DIR=${FUZZ_BUILD_DIR:-build-fuzz}
+# Under the path the script was started by, which may be a link (.ci/run).
+case $BUILD_DIR in /*) ;; *) BUILD_DIR=$PWD/$BUILD_DIR ;; esac
 SECONDS_EACH=${FUZZ_SECONDS:-10}
 JOBS=${JOBS:-$(nproc)}
 
 # No benchmarks: light optimisation, line tables for the reports.
-CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+CC=clang CXX=clang++ cmake -S "$PWD" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DPLAVEX_FUZZ=ON -DPLAVEX_SANITIZE=ON -DPLAVEX_BENCHMARKS=OFF >/dev/null
 if [ "${FUZZ_TESTS:-0}" = 1 ]; then
   # Everything, then the test suites; undefined behaviour traps, and

@@ -21,8 +21,10 @@ done
 
 scripts/setup.sh
 BUILD_DIR=${BUILD_DIR:-build}
+# Under the path the script was started by, which may be a link (.ci/run).
+case $BUILD_DIR in /*) ;; *) BUILD_DIR=$PWD/$BUILD_DIR ;; esac
 JOBS=${JOBS:-$(nproc)}
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S "$PWD" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DPLAVEX_SANITIZE=0 >/dev/null
 cmake --build "$BUILD_DIR" -j "$JOBS" --target plavex plavex_module
 TOOL="$BUILD_DIR/plavex"

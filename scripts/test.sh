@@ -7,13 +7,15 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 
 BUILD_DIR=${BUILD_DIR:-build}
+# Under the path the script was started by, which may be a link (.ci/run).
+case $BUILD_DIR in /*) ;; *) BUILD_DIR=$PWD/$BUILD_DIR ;; esac
 SANITIZE=${SANITIZE:-0}
 JOBS=${JOBS:-$(nproc)}
 
 # Line tables are enough for the tests' stack traces and cut the build time;
 # the sanitizer build does not optimise, which compiles fastest and reports best.
 if [ "$SANITIZE" = 1 ]; then FLAGS="-O0 -g1 -DNDEBUG"; else FLAGS="-O2 -g1 -DNDEBUG"; fi
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S "$PWD" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$FLAGS" -DPLAVEX_SANITIZE="$SANITIZE" >/dev/null
 cmake --build "$BUILD_DIR" -j "$JOBS"
 cd "$BUILD_DIR"

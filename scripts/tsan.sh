@@ -11,6 +11,8 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 
 BUILD_DIR=${TSAN_BUILD_DIR:-build-tsan}
+# Under the path the script was started by, which may be a link (.ci/run).
+case $BUILD_DIR in /*) ;; *) BUILD_DIR=$PWD/$BUILD_DIR ;; esac
 JOBS=${JOBS:-$(nproc)}
 if [ "$#" -gt 0 ]; then
   programs=$*
@@ -21,7 +23,7 @@ fi
 # No optimisation: the framework compiles an eighth faster than at -O1,
 # which more than pays for the slower tests, and the reports' stacks stay
 # whole.
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S "$PWD" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O0 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O0 -g1 -DNDEBUG" \
   -DPLAVEX_SANITIZE=thread -DPLAVEX_BENCHMARKS=OFF >/dev/null
 # shellcheck disable=SC2086
