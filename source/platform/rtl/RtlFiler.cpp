@@ -219,28 +219,9 @@ void TWriter::WriteString(StringView value) {
     if (highBytes) {
       WriteByte(vaUTF8String);
       WriteLE(length);
-      for (size_t i = 0; i < n; ++i) {
-        UInt64 cp = value[i];
-        if (cp >= 0xD800 && cp <= 0xDBFF) {
-          cp = 0x10000 + ((cp - 0xD800) << 10) + (UInt64(value[i + 1]) - 0xDC00);
-          ++i;
-        }
-        if (cp < 0x80) {
-          WriteByte(Byte(cp));
-        } else if (cp < 0x800) {
-          WriteByte(Byte(0xC0 | (cp >> 6)));
-          WriteByte(Byte(0x80 | (cp & 0x3F)));
-        } else if (cp < 0x10000) {
-          WriteByte(Byte(0xE0 | (cp >> 12)));
-          WriteByte(Byte(0x80 | ((cp >> 6) & 0x3F)));
-          WriteByte(Byte(0x80 | (cp & 0x3F)));
-        } else {
-          WriteByte(Byte(0xF0 | (cp >> 18)));
-          WriteByte(Byte(0x80 | ((cp >> 12) & 0x3F)));
-          WriteByte(Byte(0x80 | ((cp >> 6) & 0x3F)));
-          WriteByte(Byte(0x80 | (cp & 0x3F)));
-        }
-      }
+      // Without lone surrogates the codec writes exactly `length` bytes.
+      const std::string bytes = StringToUtf8(value);
+      Write(bytes.data(), Integer(bytes.size()));
       return;
     }
     if (length > 255) {

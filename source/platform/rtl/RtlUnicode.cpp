@@ -22,18 +22,6 @@ size_t AsciiPrefix(std::string_view in) {
   return i;
 }
 
-// The length of the run of characters below U+0080 the text starts with.
-size_t AsciiPrefix(StringView in) {
-  size_t i = 0;
-  for (; i + 4 <= in.size(); i += 4) {
-    uint64_t word;
-    std::memcpy(&word, in.data() + i, 8);
-    if (word & 0xFF80FF80FF80FF80ull) break;
-  }
-  while (i < in.size() && in[i] < 0x80) ++i;
-  return i;
-}
-
 }  // namespace
 
 // One codec for all UTF-8 of the process: the code-page conversions'. Bad
@@ -47,13 +35,8 @@ String Utf8ToString(std::string_view in) {
   return out;
 }
 
-std::string StringToUtf8(StringView in) {
-  const size_t ascii = AsciiPrefix(in);
-  std::string out(ascii, '\0');
-  for (size_t i = 0; i < ascii; ++i) out[i] = char(in[i]);
-  if (ascii < in.size()) out += UnicodeToCodePage(CP_UTF8, in.substr(ascii));
-  return out;
-}
+// The codec writes UTF-8 in bulk, ASCII runs included.
+std::string StringToUtf8(StringView in) { return UnicodeToCodePage(CP_UTF8, in); }
 
 String UpperCase(StringView s) {
   String r(s);

@@ -8,6 +8,7 @@
 #include "platform/winapi/WinCodePages.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -148,41 +149,95 @@ String DecodeUtf8(std::string_view bytes) {
   return out;
 }
 
-template <class Emit>
-void EncodeUtf8(StringView text, bool* usedDefault, Emit&& emit) {
-  for (size_t i = 0; i < text.size(); ++i) {
-    char32_t cp = text[i];
+// UTF-16 -> UTF-8 in bulk: the length first, then the bytes straight into
+// the caller's buffer (no call per byte). Runs of ASCII go four units at a
+// time. A lone surrogate becomes U+FFFD (three bytes).
+
+// The bytes of `text` in UTF-8; `*usedDefault` (if given) is set when a
+// lone surrogate is met.
+size_t Utf8Length(StringView text, bool* usedDefault = nullptr) {
+  const Char* p = text.data();
+  const size_t n = text.size();
+  size_t bytes = n, i = 0;
+  while (i < n) {
+    if (i + 4 <= n) {
+      uint64_t word;
+      std::memcpy(&word, p + i, 8);
+      if ((word & 0xFF80FF80FF80FF80ull) == 0) {
+        i += 4;
+        continue;
+      }
+    }
+    const Char c = p[i];
+    if (c >= 0x80) {
+      if (c < 0x800) {
+        bytes += 1;
+      } else if (IsHighSurrogate(c) && i + 1 < n && IsLowSurrogate(p[i + 1])) {
+        bytes += 2;  // two units, four bytes
+        ++i;
+      } else {
+        if (usedDefault && (IsHighSurrogate(c) || IsLowSurrogate(c))) *usedDefault = true;
+        bytes += 2;
+      }
+    }
+    ++i;
+  }
+  return bytes;
+}
+
+// Writes the UTF-8 of `text` at `d`, which has room for Utf8Length(text)
+// bytes; returns the end of what was written.
+char* EncodeUtf8Into(StringView text, char* d, bool* usedDefault) {
+  const Char* p = text.data();
+  const size_t n = text.size();
+  size_t i = 0;
+  while (i < n) {
+    if (i + 4 <= n) {
+      uint64_t word;
+      std::memcpy(&word, p + i, 8);
+      if ((word & 0xFF80FF80FF80FF80ull) == 0) {
+        d[0] = char(p[i]);
+        d[1] = char(p[i + 1]);
+        d[2] = char(p[i + 2]);
+        d[3] = char(p[i + 3]);
+        d += 4;
+        i += 4;
+        continue;
+      }
+    }
+    char32_t cp = p[i++];
     if (cp < 0x80) {
-      emit(char(cp));
-      continue;
-    }
-    if (IsHighSurrogate(cp) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      ++i;
-    } else if (IsHighSurrogate(cp) || IsLowSurrogate(cp)) {
-      cp = kCodePageReplacement;
-      if (usedDefault) *usedDefault = true;
-    }
-    if (cp < 0x800) {
-      emit(char(0xC0 | (cp >> 6)));
-      emit(char(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-      emit(char(0xE0 | (cp >> 12)));
-      emit(char(0x80 | ((cp >> 6) & 0x3F)));
-      emit(char(0x80 | (cp & 0x3F)));
+      *d++ = char(cp);
+    } else if (cp < 0x800) {
+      d[0] = char(0xC0 | (cp >> 6));
+      d[1] = char(0x80 | (cp & 0x3F));
+      d += 2;
     } else {
-      emit(char(0xF0 | (cp >> 18)));
-      emit(char(0x80 | ((cp >> 12) & 0x3F)));
-      emit(char(0x80 | ((cp >> 6) & 0x3F)));
-      emit(char(0x80 | (cp & 0x3F)));
+      if (IsHighSurrogate(cp) && i < n && IsLowSurrogate(p[i])) {
+        cp = 0x10000 + ((cp - 0xD800) << 10) + (p[i++] - 0xDC00);
+        d[0] = char(0xF0 | (cp >> 18));
+        d[1] = char(0x80 | ((cp >> 12) & 0x3F));
+        d[2] = char(0x80 | ((cp >> 6) & 0x3F));
+        d[3] = char(0x80 | (cp & 0x3F));
+        d += 4;
+        continue;
+      }
+      if (IsHighSurrogate(cp) || IsLowSurrogate(cp)) {
+        cp = kCodePageReplacement;
+        if (usedDefault) *usedDefault = true;
+      }
+      d[0] = char(0xE0 | (cp >> 12));
+      d[1] = char(0x80 | ((cp >> 6) & 0x3F));
+      d[2] = char(0x80 | (cp & 0x3F));
+      d += 3;
     }
   }
+  return d;
 }
 
 std::string EncodeUtf8(StringView text, bool* usedDefault) {
-  std::string out;
-  out.reserve(text.size());
-  EncodeUtf8(text, usedDefault, [&out](char c) { out.push_back(c); });
+  std::string out(Utf8Length(text), '\0');
+  EncodeUtf8Into(text, out.data(), usedDefault);
   return out;
 }
 
@@ -359,19 +414,10 @@ size_t WideCharToMultiByte(Word codePage, StringView text, char* dst, size_t dst
   codePage = Resolve(codePage);
   if (usedDefault) *usedDefault = false;
   if (codePage == CP_UTF8) {
-    size_t n = 0;
-    if (!dst || dstLen == 0) {
-      EncodeUtf8(text, usedDefault, [&n](char) { ++n; });
-      return n;
-    }
-    bool overflow = false;
-    EncodeUtf8(text, usedDefault, [&](char c) {
-      if (n < dstLen)
-        dst[n++] = c;
-      else
-        overflow = true;
-    });
-    return overflow ? 0 : n;
+    const size_t need = Utf8Length(text, usedDefault);
+    if (!dst || dstLen == 0) return need;
+    if (dstLen < need) return 0;
+    return size_t(EncodeUtf8Into(text, dst, usedDefault) - dst);
   }
   const size_t page = FindSingleBytePage(codePage);
   if (page == kSingleBytePageCount) InvalidCodePage();

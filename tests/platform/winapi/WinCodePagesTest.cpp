@@ -263,6 +263,42 @@ TEST(WinCodePages, Utf8EncodesLoneSurrogatesAsReplacement) {
   EXPECT_FALSE(usedDefault);
 }
 
+// UTF-8 is written in bulk, runs of ASCII a block at a time: each kind of
+// character, at every place around a block's edge, comes out as the
+// decoder reads it back, as long as the counting call says, and only with
+// room for all of it.
+TEST(WinCodePages, Utf8EncodesEveryCharacterAtEveryPlace) {
+  const struct {
+    String Char;
+    size_t Bytes;
+    String ReadBack;
+  } kinds[] = {
+      {u"\u00E1", 2, u"\u00E1"},         {u"\u20AC", 3, u"\u20AC"},
+      {u"\U0001F600", 4, u"\U0001F600"}, {String{Char(0xD83D)}, 3, u"\uFFFD"},  // a lone surrogate
+  };
+  for (const auto& kind : kinds) {
+    for (size_t length = 0; length <= 9; ++length) {
+      for (size_t at = 0; at <= length; ++at) {
+        const String ascii(length, u'a');
+        const String text = ascii.substr(0, at) + kind.Char + ascii.substr(at);
+        SCOPED_TRACE(testing::Message() << "length " << length << ", at " << at << ", " << Hex(StringToUtf8(kind.ReadBack)));
+        bool usedDefault = false;
+        const std::string bytes = UnicodeToCodePage(CP_UTF8, text, u'?', &usedDefault);
+        EXPECT_EQ(bytes.size(), length + kind.Bytes);
+        EXPECT_EQ(usedDefault, kind.ReadBack != kind.Char);
+        EXPECT_EQ(CodePageToUnicode(CP_UTF8, bytes), ascii.substr(0, at) + kind.ReadBack + ascii.substr(at));
+        EXPECT_EQ(StringToUtf8(text), bytes);
+        ASSERT_EQ(WideCharToMultiByte(CP_UTF8, text, nullptr, 0), bytes.size());
+        std::vector<char> exact(bytes.size());
+        EXPECT_EQ(WideCharToMultiByte(CP_UTF8, text, exact.data(), exact.size()), bytes.size());
+        EXPECT_EQ(std::string(exact.begin(), exact.end()), bytes);
+        std::vector<char> small(bytes.size() - 1);
+        EXPECT_EQ(WideCharToMultiByte(CP_UTF8, text, small.data(), small.size()), 0u);
+      }
+    }
+  }
+}
+
 TEST(WinCodePages, AnsiCodePageIs1250) {
   EXPECT_EQ(GetACP(), 1250);
   EXPECT_EQ(UnicodeToCodePage(CP_ACP, u"\u010D\u20AC"), Chars({0xE8, 0x80}));
