@@ -184,6 +184,14 @@ void TZtWaitWinManager::UnBreak() {
 void TZtWaitWinManager::SetText(StringView text) {
   if (fItems.empty()) return;
   fItems.back()->Text = String(text);
+  if (fState == wwShown && fItems.back()->BreakCount == 0) {
+    const Cardinal since = Cardinal(WaitWinNow() - fLastShown);
+    if (since < ZtWaitWinTextRefreshMs) {
+      if (!fTextOwed) SetTimer(ZtWaitWinTextRefreshMs - since);
+      fTextOwed = true;
+      return;
+    }
+  }
   Refresh();
 }
 
@@ -209,7 +217,9 @@ bool TZtWaitWinManager::StepIt() {
 
 void TZtWaitWinManager::DebouncedRefresh() {
   const Cardinal now = WaitWinNow();
-  if (Cardinal(now - fLastDebouncedRefresh) < ZtWaitWinDebounceMs) return;
+  if (Cardinal(now - fLastDebouncedRefresh) < ZtWaitWinDebounceMs &&
+      !(fTextOwed && Cardinal(now - fLastShown) >= ZtWaitWinTextRefreshMs))
+    return;
   fLastDebouncedRefresh = now;
   Refresh();
 }
@@ -245,6 +255,8 @@ void TZtWaitWinManager::ShowTop() {
     else
       taskBar->SetProgressValueAll(UInt64(std::max(top.Position, 0)), UInt64(top.Max));
   }
+  fTextOwed = false;
+  fLastShown = WaitWinNow();
   if (const IPtr<IZtWaitWinBoard> board = ActiveBoard()) board->ShowItem(top);
   fState = wwShown;
   fTimeToShow = 0;
@@ -252,6 +264,7 @@ void TZtWaitWinManager::ShowTop() {
 
 void TZtWaitWinManager::HideAll() {
   KillTimer();
+  fTextOwed = false;
   if (const IPtr<IZtWinTaskBarACe> taskBar = fWinTaskBarACe) taskBar->SetProgressStateAll(tbpsNone);
   SetScreenCursor(false);
   if (const IPtr<IZtWaitWinBoard> board = ActiveBoard()) board->HideBoard();
@@ -265,6 +278,8 @@ void TZtWaitWinManager::OnTimer() {
     ShowTop();
   else if (fState == wwHiding)
     HideAll();
+  else if (fState == wwShown && fTextOwed)
+    Refresh();
   fTimeToShow = 0;
 }
 

@@ -10,6 +10,13 @@
 // While an entry shows, the screen cursor is the hourglass and the task
 // bar shows the progress (when a task-bar service is set).
 //
+// A text replaced while the entry shows reaches the board at most once per
+// ZtWaitWinTextRefreshMs (a walk replaces its progress text every few
+// rows, and each showing repaints the board): a replacement within that
+// time of the last showing is owed, and shown by the first refresh, text
+// replacement or step after the time, or by the manager's timer once the
+// thread pumps its messages.
+//
 // Each thread has its own manager (`ThreadWaitWinManager`), used only by
 // that thread and freed when it ends. Delays run on the window kernel's
 // clock (VclWindows.h `GetTickCount`, which a test's fake clock replaces)
@@ -162,12 +169,18 @@ class TZtWaitWinManager {
   IPtr<IZtWinTaskBarACe> fWinTaskBarACe;
   // The debounced refresh: the tick its last run (the creation first).
   Cardinal fLastDebouncedRefresh;
+  // The tick the board last showed the top entry, and whether a replaced
+  // text waits for its showing.
+  Cardinal fLastShown = 0;
+  bool fTextOwed = false;
   // Made on the main thread: kernel timers, the cursor and the forms.
   bool fMainThread;
 };
 
 // The refresh through StepIt runs at most once per this many milliseconds.
 inline constexpr Cardinal ZtWaitWinDebounceMs = 1000;
+// A replaced text shows at most once per this many milliseconds.
+inline constexpr Cardinal ZtWaitWinTextRefreshMs = 50;
 
 // --- the calling thread's manager ----------------------------------------------------
 

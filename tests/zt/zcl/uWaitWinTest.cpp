@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "TestSupport.h"
+#include "platform/rtl/RtlConvert.h"
 #include "platform/vcl/VclComCtrls.h"
 #include "platform/vcl/VclStdCtrls.h"
 #include "zt/zcl/ZclTestSupport.h"
@@ -148,7 +149,9 @@ TEST_F(WaitWindowSteps, DelaysNestingAndSuspensionFollowTheTimer) {
         {"300 ms", PassIt(300), wwHidden, "", false}}},
       {"texts, maximum and reset",
        {{"start A", StartIt(u"A", 10, 0), wwShown, "show A|t|0/10;", true},
-        {"text", [](TZtWaitWinManager& m, WaitWindows&) { m.SetText(u"u"); }, wwShown, "show A|u|0/10;", true},
+        // A text replaced right after the showing waits for the interval.
+        {"text", [](TZtWaitWinManager& m, WaitWindows&) { m.SetText(u"u"); }, wwShown, "", true},
+        {"50 ms", PassIt(50), wwShown, "show A|u|0/10;", true},
         // More than a second after the manager was made: the first step
         // refreshes, the others within the second do not.
         {"steps", [](TZtWaitWinManager& m, WaitWindows&) { for (int i = 0; i < 7; ++i) m.StepIt(); }, wwShown,
@@ -191,6 +194,45 @@ TEST_F(WaitWindows, StepsRefreshTheBoardAtMostOncePerSecond) {
   Clock.Advance(2000);
   EXPECT_FALSE(Manager->StepIt());
   EXPECT_EQ(Log().Take(), "");
+}
+
+// A walk replaces its progress text every few rows: the board shows the
+// latest text at most once per interval. A text owed at the end of a run
+// shows with the next step after the interval, or by the timer once the
+// messages are pumped; a replacement after a quiet time shows at once.
+TEST_F(WaitWindows, ReplacedTextsReachTheBoardAtMostOncePerInterval) {
+  Manager->Start(u"A", u"0", 10, 0);
+  EXPECT_EQ(Log().Take(), "show A|0|0/10;");
+  for (int i = 1; i <= 200; ++i) {
+    Clock.Advance(1);
+    Manager->SetText(rtl::IntToStr(i));
+  }
+  EXPECT_EQ(Log().Take(), "show A|50|0/10;show A|100|0/10;show A|150|0/10;show A|200|0/10;");
+  EXPECT_EQ(Manager->Top()->Text, u"200");
+
+  Clock.Advance(10);
+  Manager->SetText(u"step");
+  Manager->StepIt();
+  EXPECT_EQ(Log().Take(), "") << "owed";
+  Clock.Advance(40);
+  Manager->StepIt();
+  EXPECT_EQ(Log().Take(), "show A|step|2/10;");
+
+  Clock.Advance(10);
+  Manager->SetText(u"timer");
+  EXPECT_EQ(Log().Take(), "");
+  Pass(40);
+  EXPECT_EQ(Log().Take(), "show A|timer|2/10;");
+  EXPECT_FALSE(Manager->TimerOn());
+
+  Clock.Advance(500);
+  Manager->SetText(u"quiet");
+  EXPECT_EQ(Log().Take(), "show A|quiet|2/10;");
+  // An owed text goes with the entry.
+  Manager->SetText(u"never");
+  Manager->Stop(0);
+  Pass(100);
+  EXPECT_EQ(Log().Take(), "hide;");
 }
 
 TEST_F(WaitWindows, BoardsChooseTheirPlaceAndSwitchingHidesTheOldOne) {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <set>
@@ -44,6 +45,7 @@
 #include "platform/vcl/VclHeadless.h"
 #include "platform/winapi/WinShell.h"
 #include "platform/vcl/VclStdCtrls.h"
+#include "platform/vcl/VclWindows.h"
 #include "zt/zrl/uError.h"
 #include "zt/zrl/uFunc.h"
 #include "zt/zcl/uWaitWin.h"
@@ -1009,9 +1011,22 @@ class TZtIdWalkProgressBoard : public TZtWaitWinBoard {
   std::vector<std::string> Texts;
 };
 
+// A clock that moves 100 ms at every look at it, so that each progress
+// text a walk gives reaches the board (which shows a replaced text at
+// most every 50 ms).
+struct TZtIdWalkHastyClock {
+  std::shared_ptr<std::atomic<UInt64>> Now = std::make_shared<std::atomic<UInt64>>(1000);
+  TZtIdWalkHastyClock() {
+    auto now = Now;
+    vcl::SetClockSource([now] { return now->fetch_add(100) + 100; }, false);
+  }
+  ~TZtIdWalkHastyClock() { vcl::SetClockSource(nullptr, true); }
+};
+
 // Selecting all 250 rows of a sequenced framework data set with nothing
 // selected tells the progress every 100 rows: the counts 1, 101 and 201.
 TEST_F(ZtDBGridIdWalk, SelectingAllRowsShowsTheProgressEveryHundredRows) {
+  TZtIdWalkHastyClock clock;
   TZtIdWalkRows many(250);
   many.Open();
   Source.SetDataSet(&many);
