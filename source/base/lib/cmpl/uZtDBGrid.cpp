@@ -199,13 +199,13 @@ void TZtDBGrid::TZtTitleMenu::Show(Integer x, Integer y, bool colIsFixed) {
   Popup(x, y);
 }
 
-vcl::TMenuItem* TZtDBGrid::TZtTitleMenu::NewKeptLayoutItem(IZtGridLayout* layout, IZtGridLayout* active,
+vcl::TMenuItem* TZtDBGrid::TZtTitleMenu::NewKeptLayoutItem(IZtGridLayout* layout, IZtGridLayout* active, bool radio,
                                                            rtl::TNotifyEvent click) {
   if (!layout) return nullptr;
   auto* item = new vcl::TMenuItem(this);
   item->SetCaption(layout->GetName() + u" ..");
   item->SetGroupIndex(255);
-  item->SetRadioItem(true);
+  item->SetRadioItem(radio);
   item->SetTag(255);
   item->SetChecked(ZtTitleMenuIsActive(active, layout));
   item->OnClick = click;
@@ -223,16 +223,17 @@ void TZtDBGrid::TZtTitleMenu::RebuildMenus(bool colIsFixed) {
     parent->Add(item);
     return item;
   };
-  const auto addKept = [&](vcl::TMenuItem* parent, IZtGridLayout* layout, rtl::TNotifyEvent click) {
-    if (vcl::TMenuItem* item = NewKeptLayoutItem(layout, active.get(), click)) parent->Add(item);
+  const auto addKept = [&](vcl::TMenuItem* parent, IZtGridLayout* layout, bool radio, rtl::TNotifyEvent click) {
+    if (vcl::TMenuItem* item = NewKeptLayoutItem(layout, active.get(), radio, click)) parent->Add(item);
   };
+  // Only the close layout's item is a radio item.
   const auto closeItem = [&](vcl::TMenuItem* parent) {
     if (!m->IsDummy())
-      addKept(parent, m->GetCloseLayout().get(), rtl::MethodOf<&TZtTitleMenu::CloseLayoutClick>(this));
+      addKept(parent, m->GetCloseLayout().get(), true, rtl::MethodOf<&TZtTitleMenu::CloseLayoutClick>(this));
   };
   const auto factoryItem = [&](vcl::TMenuItem* parent) {
     if (!m->IsDummy())
-      addKept(parent, m->GetFactoryLayout().get(), rtl::MethodOf<&TZtTitleMenu::FactoryLayoutClick>(this));
+      addKept(parent, m->GetFactoryLayout().get(), false, rtl::MethodOf<&TZtTitleMenu::FactoryLayoutClick>(this));
   };
   const bool currentUsable = !colIsFixed && fCurrentCol && !fCurrentCol->IsFixed();
 

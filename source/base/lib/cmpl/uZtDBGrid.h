@@ -150,8 +150,9 @@ class TZtDBGrid : public TZCLDBGrid, public virtual IZtGridToColumnConnector, pu
     // The host's order-by dialog over the data set's dynamic SQL.
     void DynSQLSortClick(TObject* sender);
     // The item of a kept layout ("name .."), checked when it is the active
-    // one; nil without the layout.
-    vcl::TMenuItem* NewKeptLayoutItem(IZtGridLayout* layout, IZtGridLayout* active, rtl::TNotifyEvent click);
+    // one and a radio item when `radio`; nil without the layout.
+    vcl::TMenuItem* NewKeptLayoutItem(IZtGridLayout* layout, IZtGridLayout* active, bool radio,
+                                      rtl::TNotifyEvent click);
     TZtDBGrid* fGrid;
     TZtColumn* fCurrentCol = nullptr;
     IPtr<IZtContext> fContext;

@@ -629,8 +629,10 @@ class TZtGridFakeManager : public TZtDummyGridColumnsManager {
   IPtr<IZtGridLayout> GetCloseLayout() override { return Close; }
   IPtr<IZtGridLayout> GetFactoryLayout() override { return Factory; }
   IPtr<IZtGridLayout> GetUnsavedColumnsLayout() override { return Unsaved; }
-  IPtr<IZtGridLayout> GetActiveLayout() override { return Layouts->Items[1]; }
+  IPtr<IZtGridLayout> GetActiveLayout() override { return Active ? Active : Layouts->Items[1]; }
   IZtGrid* InitGrid = nullptr;
+  // The active layout when set, else "Moja".
+  IPtr<IZtGridLayout> Active;
   Integer Edits = 0;
   IPtr<TZtGridFakeLayouts> Layouts{rtl::NewObject<TZtGridFakeLayouts>()};
   IPtr<TZtGridFakeLayouts> Volatile{rtl::NewObject<TZtGridFakeLayouts>()};
@@ -695,6 +697,7 @@ std::vector<std::string> ZtMenuCaptions(vcl::TMenuItem* parent) {
   for (Integer i = 0; i < parent->Count(); ++i) {
     vcl::TMenuItem* item = parent->Items(i);
     std::string caption = rtl::StringToUtf8(item->Caption());
+    if (item->RadioItem()) caption += " (o)";
     if (item->Checked()) caption += " [x]";
     if (!item->Enabled()) caption += " [off]";
     out.push_back(caption);
@@ -783,9 +786,20 @@ TEST_F(ZtDBGrid, TheTitleMenuOffersTheHostsLayoutsAndTheOrderDialog) {
                                       "Triediť zostupne", "-", "Nastaviť triedenie"}));
   vcl::TMenuItem* layouts = menu->Items()->Items(1);
   EXPECT_EQ(ZtMenuCaptions(layouts),
-            (std::vector<std::string>{"Spolu (globálna) (východiskové) ..", "Moja .. [x]", "Zatvorenie ..",
+            (std::vector<std::string>{"Spolu (globálna) (východiskové) ..", "Moja .. [x]", "Zatvorenie .. (o)",
                                       "Neuložené .. [off]", "Výrobné ..", "-", "Editor stĺpcov", "-",
                                       "Dočasná .."}));
+  // The factory layout, when it is the active one, is checked as the
+  // others are: only the close layout's item is a radio item.
+  manager->Active = manager->Factory;
+  menu->RebuildMenus(false);
+  EXPECT_EQ(ZtMenuCaptions(menu->Items()->Items(1)),
+            (std::vector<std::string>{"Spolu (globálna) (východiskové) ..", "Moja ..", "Zatvorenie .. (o)",
+                                      "Neuložené .. [off]", "Výrobné .. [x]", "-", "Editor stĺpcov", "-",
+                                      "Dočasná .."}));
+  manager->Active = nullptr;
+  menu->RebuildMenus(false);
+  layouts = menu->Items()->Items(1);
   layouts->Items(0)->Click();
   EXPECT_EQ(ZtGridLayoutUses(manager->Layouts->Items[0]), 1) << "found again from its caption, as global";
   layouts->Items(2)->Click();
@@ -812,8 +826,8 @@ TEST_F(ZtDBGrid, TheTitleMenuOffersTheHostsLayoutsAndTheOrderDialog) {
   menu->SetCurrentCol(Grid->Columns()->GetColumn(2));
   menu->RebuildMenus(false);
   EXPECT_EQ(ZtMenuCaptions(menu->Items()),
-            (std::vector<std::string>{"Zatvorenie ..", "Výrobné ..", "-", "Triediť vzostupne", "Triediť zostupne",
-                                      "-", "Nastaviť triedenie"}));
+            (std::vector<std::string>{"Zatvorenie .. (o)", "Výrobné ..", "-", "Triediť vzostupne",
+                                      "Triediť zostupne", "-", "Nastaviť triedenie"}));
   Grid->OnGetObjectSpace = {};
 }
 
