@@ -60,6 +60,8 @@
 #include "zt/zrl/uError.h"
 #include "zt/zrl/uFunc.h"
 #include "zt/zrl/uVariantARC.h"
+#include "zt/zrl/uZRLLogs.h"
+#include "zt/zrl/uZRLSpecialLogs.h"
 #include "zt/profilere/iProfiler.h"
 
 namespace zt {
@@ -78,6 +80,7 @@ constexpr char16_t SZtDBGridDeleteResultCaption[] = u"Hromadné mazanie - výsle
 constexpr char16_t SZtDBGridSelectByParamsNeedsIDs[] = u"Selecting rows based on params works only for IDs";
 constexpr char16_t SZtDBGridNoDataItemWhilePaging[] = u"GetSelectedDataItem not implemented on PagingDataSet";
 constexpr char16_t SZtDBGridNotOnPaging[] = u"Method %0:s is not supported on PagingDataSet";
+constexpr char16_t SZtDBGridMissingField[] = u"%0:s(%1:s): the data set has no field \"%2:s\"; its cells stay empty";
 constexpr char16_t SZtGridUnselectText[] = u"Odznačovanie záznamov v gride";
 constexpr char16_t SZtGridUnselectProgress[] = u"Odznačovanie záznamov v gride: %s";
 
@@ -844,6 +847,7 @@ void TZtDBGrid::ChooseEvaluator(TDataSet* dataSet) {
 
 void TZtDBGrid::LinkActiveChanged(bool value) {
   fTwoFields.clear();
+  fMissingFields.clear();
   // A data source that changes its data set closes the link and opens it
   // again on the new one: the evaluator made before follows its kind. An
   // evaluator not yet made is made of the right kind on first use.
@@ -875,32 +879,45 @@ void TZtDBGrid::DrawTwoFieldCell(const TRect& rect, TColumn* column) {
     const size_t at = name.find(u'$', 1);
     const StringView firstName = name.substr(1, at == StringView::npos ? StringView::npos : at - 1);
     const StringView secondName = at == StringView::npos ? StringView() : name.substr(at + 1);
-    TDataSet* ds = DataLink()->DataSet();
-    // A field that the data set lacks raises its error, as a missing field
-    // of any column does. A name without its second field shows the first
-    // alone (as the copied rows take it); without a first field nothing is
-    // shown.
+    // A field that the data set lacks shows nothing (and is told once). A
+    // name without its second field shows the first alone (as the copied
+    // rows take it); without a first field nothing is shown.
     if (!firstName.empty()) {
-      found.First = ds->FieldByName(firstName);
-      if (!secondName.empty()) found.Second = ds->FieldByName(secondName);
+      found.First = PaintedField(firstName);
+      if (!secondName.empty()) found.Second = PaintedField(secondName);
     }
     fTwoFields.push_back(found);
     known = fTwoFields.end() - 1;
   }
   TField* first = known->First;
   TField* second = known->Second;
-  if (!first) return;
+  if (!first && !second) return;
   vcl::TCanvas* canvas = Canvas();
   const Integer w = canvas->TextWidth(u"Wy");
   const Integer box = second ? Integer((Int64(w) * second->DisplayWidth() + 1) / 2) : 0;
   const Integer dy = (rect.Height() - canvas->TextHeight(u"Wy")) / 2;
-  const String firstText = GetFieldDisplayText(first);
-  TRect cell = rect;
-  canvas->TextRect(cell, rect.Right - box - canvas->TextWidth(firstText) - 6, rect.Top + dy, firstText);
+  if (first) {
+    const String firstText = GetFieldDisplayText(first);
+    TRect cell = rect;
+    canvas->TextRect(cell, rect.Right - box - canvas->TextWidth(firstText) - 6, rect.Top + dy, firstText);
+  }
   if (!second) return;
   TRect boxRect(rect.Right - box - 2, rect.Top, rect.Right - 2, rect.Bottom);
   boxRect.Right = std::min(boxRect.Right, ClientWidth() - HorzEdgeSize());
   canvas->TextRect(boxRect, boxRect.Left, boxRect.Top + dy, GetFieldDisplayText(second));
+}
+
+TField* TZtDBGrid::PaintedField(StringView name) {
+  TField* field = DataLink()->DataSet()->FindField(name);
+  if (!field) ReportMissingField(name);
+  return field;
+}
+
+void TZtDBGrid::ReportMissingField(StringView name) {
+  if (std::find(fMissingFields.begin(), fMissingFields.end(), name) != fMissingFields.end()) return;
+  fMissingFields.emplace_back(name);
+  if (LogGridPaintMsg)
+    CFxLog::LogFmt(LogGridPaintMsg, llException, SZtDBGridMissingField, {ClassName(), Name(), String(name)});
 }
 
 bool TZtDBGrid::DrawsVertLines() { return VerticalGridLinesOption(); }
@@ -3072,17 +3089,19 @@ void TZtDBGrid::DrawCell(Integer col, Integer row, const TRect& rect, TGridDrawS
   vcl::TCanvas* c = Canvas();
   if (column && column == fImageColumn && row >= TitleOffset() && DataLink()->Active() &&
       row - TitleOffset() < DataLink()->RecordCount()) {
-    const Integer saved = DataLink()->ActiveRecord();
+    // Without the field the cell stays empty: index 0 draws no image.
     Integer index = 0;
-    DataLink()->SetActiveRecord(row - TitleOffset());
-    try {
-      TField* f = DataLink()->DataSet()->FieldByName(fImageFieldName);
-      index = f->IsNull() ? 0 : f->AsInteger();
-    } catch (...) {
+    if (TField* f = PaintedField(fImageFieldName)) {
+      const Integer saved = DataLink()->ActiveRecord();
+      DataLink()->SetActiveRecord(row - TitleOffset());
+      try {
+        index = f->IsNull() ? 0 : f->AsInteger();
+      } catch (...) {
+        DataLink()->SetActiveRecord(saved);
+        throw;
+      }
       DataLink()->SetActiveRecord(saved);
-      throw;
     }
-    DataLink()->SetActiveRecord(saved);
     DrawImage(c, rect, index, true);
   }
   bool separator = false;

@@ -628,6 +628,13 @@ class TZtDBGrid : public TZCLDBGrid, public virtual IZtGridToColumnConnector, pu
     TField* Second = nullptr;
   };
   std::vector<TZtTwoFields> fTwoFields;
+  // A field the painting needs by name: nil, told once (see
+  // ReportMissingField), when the data set has none of that name.
+  TField* PaintedField(StringView name);
+  // Writes once per data set and name, to the grid painting's log, that a
+  // column names a field the data set lacks; its cells stay empty.
+  void ReportMissingField(StringView name);
+  std::vector<String> fMissingFields;
   // The evaluator's kind: a field-list evaluator (memory data sets).
   bool fFieldListEvaluator = false;
   // The evaluator of the kind `dataSet` needs: the present one, or a new

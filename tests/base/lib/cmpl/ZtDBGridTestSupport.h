@@ -1,5 +1,6 @@
 // What the framework DB grid's tests share: a user-defined expression
-// column with conditional colours, and an exported sheet read back.
+// column with conditional colours, an exported sheet read back, and the
+// grids' painting log read back.
 #pragma once
 
 #include <cstdio>
@@ -18,6 +19,10 @@
 #include "platform/graphics/GfxConsts.h"
 #include "platform/db/DbDataLinks.h"
 #include "platform/vcl/VclForms.h"
+#include "zt/zrl/iZRLMonitor.h"
+#include "zt/zrl/iZRLSystem.h"
+#include "zt/zrl/uZRLLogs.h"
+#include "zt/zrl/uZRLSpecialLogs.h"
 
 namespace zttest {
 
@@ -92,6 +97,41 @@ inline std::string SheetCells(const rtl::String& path) {
   std::fprintf(stderr, "%s", failures.c_str());
   return {};
 }
+
+// The grids' painting log ("GridPaintMsg") written to this thread's memory
+// while the scope lasts, at every level.
+class TGridPaintLog {
+ public:
+  TGridPaintLog()
+      : fEnabled(zt::LogGridPaintMsg->GetEnabled()),
+        fLevel(zt::LogGridPaintMsg->GetLevel()),
+        fTargets(zt::LogGridPaintMsg->Targets()) {
+    zt::LogGridPaintMsg->SetEnabled(true);
+    zt::LogGridPaintMsg->SetLevel(zt::logDebug);
+    zt::LogGridPaintMsg->SetTargets(zt::ZtLogTarget(zt::ltMemory));
+    zt::ZtMonitorList()->Get()->Clear();
+  }
+  ~TGridPaintLog() {
+    zt::LogGridPaintMsg->SetEnabled(fEnabled);
+    zt::LogGridPaintMsg->SetLevel(fLevel);
+    zt::LogGridPaintMsg->SetTargets(fTargets);
+    zt::ZtMonitorList()->Get()->Clear();
+  }
+  TGridPaintLog(const TGridPaintLog&) = delete;
+  TGridPaintLog& operator=(const TGridPaintLog&) = delete;
+  // How many times what was written holds `text`.
+  size_t Count(rtl::StringView text) const {
+    const rtl::String all = zt::ZtMonitorList()->Summary(zt::ZRLSystem::GetCurrentThreadId());
+    size_t n = 0;
+    for (size_t at = all.find(text); at != rtl::String::npos; at = all.find(text, at + text.size())) ++n;
+    return n;
+  }
+
+ private:
+  bool fEnabled;
+  zt::TZtLogLevel fLevel;
+  zt::TZtLogTargets fTargets;
+};
 
 // A new form (the caller frees it) holding a grid of `width` x `height`
 // over `source` at its top left, with 20 pixels to spare each way.

@@ -25,6 +25,7 @@
 #include "platform/db/DbDataLinks.h"
 #include "platform/graphics/GfxBitmap.h"
 #include "platform/graphics/GfxColors.h"
+#include "platform/graphics/GfxImageList.h"
 #include "platform/rtl/RtlConvert.h"
 #include "platform/vcl/VclClipboard.h"
 #include "platform/vcl/VclForms.h"
@@ -284,11 +285,13 @@ TZtCellsInk ZtCellsInk(TZtDBGrid* grid, Integer col, Integer row) {
 
 // A column named with "$" but without its second field shows the first
 // field's text alone, right-aligned; without a first field it shows
-// nothing, and painting goes on. A named field that the data set lacks is
-// the data set's error, as for any column.
+// nothing, and painting goes on. A named field that the data set lacks
+// shows nothing either: the other field and the other columns are painted,
+// and the painting log tells of the missing field once.
 TEST_F(ZtDBGridCells, ATwoFieldNameWithoutItsSecondFieldShowsTheFirstAlone) {
   TColumn* column = Grid->Columns()->Add();
   column->SetWidth(200);
+  Grid->Columns()->Add()->SetFieldName(u"SUMA");
   const struct {
     const char16_t* Name;
     bool Shown;
@@ -308,12 +311,49 @@ TEST_F(ZtDBGridCells, ATwoFieldNameWithoutItsSecondFieldShowsTheFirstAlone) {
   }
   column->SetFieldName(u"$NAZOV$CISLO");
   EXPECT_GT(ZtCellsInk(Grid, 1, 2).Pixels, 0) << "both names: both texts";
-  for (const char16_t* missing : {u"$NAZOV$CHYBA", u"$CHYBA$CISLO", u"$CHYBA", u"$CHYBA$"}) {
-    SCOPED_TRACE(U8(missing));
-    column->SetFieldName(missing);
-    EXPECT_ANY_THROW(ZtCellsInk(Grid, 1, 2));
+  zttest::TGridPaintLog log;
+  const struct {
+    const char16_t* Name;
+    bool Shown;
+  } missing[] = {{u"$NAZOV$CHYBA", true}, {u"$CHYBA$CISLO", true}, {u"$CHYBA", false}, {u"$CHYBA$", false}};
+  for (const auto& c : missing) {
+    SCOPED_TRACE(U8(c.Name));
+    column->SetFieldName(c.Name);
+    for (int paint = 0; paint < 2; ++paint) {
+      TZtCellsInk ink;
+      EXPECT_NO_THROW(ink = ZtCellsInk(Grid, 1, 2));
+      EXPECT_EQ(ink.Pixels > 0, c.Shown) << "the field that is there";
+      EXPECT_GT(ZtCellsInk(Grid, 2, 2).Pixels, 0) << "the next column";
+    }
   }
+  EXPECT_EQ(log.Count(u"no field \"CHYBA\""), 1u) << "told once";
   column->SetFieldName(u"NAZOV");
+}
+
+// An image field that the data set lacks leaves the image column's cells
+// empty; the data cells beside them are painted, repaint after repaint,
+// and the painting log tells of the missing field once.
+TEST_F(ZtDBGridCells, AnImageFieldTheDataSetLacksLeavesTheImageCellsEmpty) {
+  vcl::TCustomImageList images;
+  images.SetSize(12, 12);
+  vcl::TBitmap picture;
+  picture.SetSize(12, 12);
+  picture.Canvas()->Brush()->SetColor(vcl::clRed);
+  picture.Canvas()->FillRect(TRect(0, 0, 12, 12));
+  images.Add(&picture, nullptr);
+  Grid->SetImages(&images);
+  Grid->SetImageFieldName(u"OBRAZOK");
+  ASSERT_NE(Grid->ImageColumn(), nullptr);
+  zttest::TGridPaintLog log;
+  for (int paint = 0; paint < 2; ++paint) {
+    TZtCellsInk image, first;
+    EXPECT_NO_THROW(image = ZtCellsInk(Grid, 1, 2));
+    EXPECT_EQ(image.Pixels, 0) << "no image";
+    EXPECT_NO_THROW(first = ZtCellsInk(Grid, 2, 2));
+    EXPECT_GT(first.Pixels, 0) << "the data cell beside it";
+  }
+  EXPECT_EQ(log.Count(u"no field \"OBRAZOK\""), 1u) << "told once";
+  Grid->SetImages(nullptr);
 }
 
 // The fields of a column of two fields are those of the data set the grid
