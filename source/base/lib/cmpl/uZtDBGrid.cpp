@@ -1991,6 +1991,30 @@ void TZtDBGrid::AppendDataRowLine(String& text, const std::vector<TZtRowSource>&
   ZtGridTrimLineTabs(text, start);
 }
 
+void TZtDBGrid::RestoreViewOffset(Integer offset) {
+  TDataSet* ds = DataLink()->DataSet();
+  if (offset < 0 || !ds || !DataLink()->Active()) return;
+  const Integer now = DataLink()->ActiveRecord();
+  if (now == offset) return;
+  // The data set shows a record that lies outside its rows by moving them:
+  // going to the record `offset` rows up (the new top row), or to the one
+  // that is to be the last row, and coming back by as many rows moves the
+  // rows and leaves the record where it was.
+  const Integer away = now < offset ? -offset : DataLink()->BufferCount() - 1 - offset;
+  const vcl::TDataSetNotifyEvent beforeScroll = ds->BeforeScroll, afterScroll = ds->AfterScroll;
+  ds->BeforeScroll = {};
+  ds->AfterScroll = {};
+  try {
+    ds->MoveBy(-ds->MoveBy(away));
+  } catch (...) {
+    ds->BeforeScroll = beforeScroll;
+    ds->AfterScroll = afterScroll;
+    throw;
+  }
+  ds->BeforeScroll = beforeScroll;
+  ds->AfterScroll = afterScroll;
+}
+
 // --- rows read from a memory data set's records ---------------------------------------------
 
 TRxMemoryData* TZtDBGrid::RecordsToRead(TDataSet* dataSet, std::vector<TZtRowSource>& sources) {
@@ -2144,13 +2168,15 @@ String TZtDBGrid::RowsText(bool withQuestion, Integer limit, StringView waitText
   vcl::TBookmarkList aside(nullptr);
   bool setAside = false;
   const Integer left = LeftCol();
+  const Integer view = DataLink()->Active() ? DataLink()->ActiveRecord() : -1;
   TCursorWalk walk(*this);
   // The export walks without the data set's own reaction to each move.
   const vcl::TDataSetNotifyEvent afterScroll = ds->AfterScroll;
   if (sheet) ds->AfterScroll = nullptr;
   // Afterwards, also when the walk failed: the scroll handler, the
-  // selection set aside and the record; the left column and the update
-  // lock are let go also when the data set fails to go back.
+  // selection set aside, the record and the rows around it; the left
+  // column and the update lock are let go also when the data set fails to
+  // go back.
   const auto letGo = [&] {
     SetLeftCol(std::max(left, FixedCols()));
     UnlockUpdates();
@@ -2163,6 +2189,7 @@ String TZtDBGrid::RowsText(bool withQuestion, Integer limit, StringView waitText
         ds->SetRecNo(recNo);
       else if (!position.empty() && ds->BookmarkValid(position))
         ds->GotoBookmark(position);
+      RestoreViewOffset(view);
     } catch (...) {
       letGo();
       throw;
@@ -2779,6 +2806,7 @@ bool TZtDBGrid::IdRowsText(rtl::TStrings* ids, bool sequenced, bool withQuestion
   TZtDataItem* currentItem = ds->CurrentItem();
   const String currentID = currentItem ? currentItem->GetID() : String();
   const Integer left = LeftCol();
+  const Integer view = DataLink()->Active() ? DataLink()->ActiveRecord() : -1;
   const vcl::TDataSetNotifyEvent afterScroll = ds->AfterScroll;
   bool detached = false;
   const auto putBack = [&] {
@@ -2809,6 +2837,7 @@ bool TZtDBGrid::IdRowsText(rtl::TStrings* ids, bool sequenced, bool withQuestion
       } else if (!currentID.empty()) {
         ds->SeekID(currentID);
       }
+      RestoreViewOffset(view);
     } catch (...) {
       // Both failed: a lost connection found by choosing the rows is the
       // one told.

@@ -593,6 +593,10 @@ class TZtDBGrid : public TZCLDBGrid, public virtual IZtGridToColumnConnector, pu
   std::vector<TZtRowSource> RowSourcesOf(rtl::TStrings* names, TDataSet* dataSet);
   void AppendDataRowLine(String& text, const std::vector<TZtRowSource>& sources, TDataSet* dataSet,
                          std::vector<TZtMultiLineCell>* multiLineCells, Integer& row);
+  // Brings the current record back to the grid row it showed on, `offset`
+  // rows under the top (-1: nothing to do), as far as the data set lets
+  // the rows around it be shown; the scroll handlers stand aside.
+  void RestoreViewOffset(Integer offset);
   // `numeric`: the field as a number field, or nil; `numberFormat` its
   // format as written (NumberFormatOf).
   void AppendFieldCellText(String& out, TField* field, vcl::TNumericField* numeric, StringView numberFormat,

@@ -1002,6 +1002,45 @@ TEST_F(ZtDBGridIdWalk, TheSelectionsIDsLeaveOutARowTheDataSetLetGo) {
   Grid->AfterSelectionChanged = {};
 }
 
+// The rows the grid shows stay after the copies and the export, in both
+// variants: the current row is on the grid row it was, with the same rows
+// around it.
+TEST_F(ZtDBGridIdWalk, TheGridShowsTheSameRowsAfterTheCopiesAndTheExport) {
+  TZtIdWalkRows many(60);
+  many.SetOnFilterRecord(rtl::MethodOf<&TZtIdWalkRows::AcceptAll>(&many));
+  many.Open();
+  Source.SetDataSet(&many);
+  TZtIdWalkLauncher launcher;
+  std::unique_ptr<rtl::TStringList> lines(new rtl::TStringList());
+  const struct {
+    const char* What;
+    std::function<void()> Do;
+  } walks[] = {
+      {"clipboard by IDs", [this] { Grid->SaveDataToClipboard(false, 0); }},
+      {"clipboard by bookmarks", [this] { Grid->SaveDataToClipboard2(false, 0); }},
+      {"strings", [&] { Grid->SaveDataToStrings(false, 1, false, true, 0, lines.get()); }},
+      {"export", [this] { Grid->ExportData(false, 0); }},
+  };
+  for (const bool sequenced : {true, false}) {
+    many.Sequenced = sequenced;
+    for (const auto& walk : walks) {
+      SCOPED_TRACE(std::string(sequenced ? "sequenced, " : "not sequenced, ") + walk.What);
+      // Down to row 40, then back up to row 35: it is shown under the top.
+      many.First();
+      many.MoveBy(39);
+      many.MoveBy(-5);
+      ASSERT_EQ(many.ID(), ZtIdWalkID(35));
+      const Integer row = Grid->Row();
+      ASSERT_GT(row, Grid->TitleOffset()) << "not the top row";
+      walk.Do();
+      EXPECT_EQ(many.ID(), ZtIdWalkID(35)) << "the record";
+      EXPECT_EQ(Grid->Row(), row) << "the record's row";
+    }
+  }
+  EXPECT_EQ(launcher.Opened.size(), 2u);
+  Source.SetDataSet(Data.get());
+}
+
 // A board that writes down the progress texts it is shown.
 class TZtIdWalkProgressBoard : public TZtWaitWinBoard {
  public:
