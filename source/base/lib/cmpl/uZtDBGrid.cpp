@@ -86,7 +86,8 @@ constexpr char16_t SZtGridUnselectProgress[] = u"Odznačovanie záznamov v gride
 
 constexpr Word kZtGridKeyPageUp = 0x21, kZtGridKeyPageDown = 0x22, kZtGridKeyEnd = 0x23, kZtGridKeyHome = 0x24,
                kZtGridKeyLeft = 0x25, kZtGridKeyUp = 0x26, kZtGridKeyRight = 0x27, kZtGridKeyDown = 0x28,
-               kZtGridKeyInsert = 0x2D, kZtGridKeyDelete = 0x2E, kZtGridKeyA = 0x41, kZtGridKeyF = 0x46;
+               kZtGridKeyInsert = 0x2D, kZtGridKeyDelete = 0x2E, kZtGridKeyA = 0x41, kZtGridKeyC = 0x43,
+               kZtGridKeyF = 0x46;
 
 String ZtGridStripCommas(StringView s) {
   String r;
@@ -1321,7 +1322,11 @@ bool TZtDBGrid::KeyDownSequenced(Word& key, TShiftState shift) {
   }
   if (s == sCtrl) {
     switch (key) {
+      // The keys that copy everywhere copy the rows.
+      case kZtGridKeyC:
       case kZtGridKeyInsert:
+        CopyRowsToClipboard();
+        return false;
       case kZtGridKeyA:
         if (MultiSelect()) SelectAll();
         return false;
@@ -1428,6 +1433,16 @@ bool TZtDBGrid::KeyDownNotSequenced(Word& key, TShiftState shift) {
   }
   // The rest of the table is the same for both kinds of data set.
   return KeyDownSequenced(key, shift);
+}
+
+void TZtDBGrid::CopyRowsToClipboard() {
+  if (!ZtGridCopyAllowed(ZtContextFromCache(ObjectSpace().get()).get(), vcl::GetParentForm(this))) return;
+  // A framework data set is walked by its rows' IDs, any other by
+  // bookmarks.
+  if (IsDataDataSetDriven())
+    SaveDataToClipboard(false, 0);
+  else
+    SaveDataToClipboard2(false, 0);
 }
 
 // --- the movers ------------------------------------------------------------------------------

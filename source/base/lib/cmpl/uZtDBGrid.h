@@ -558,6 +558,9 @@ class TZtDBGrid : public TZCLDBGrid, public virtual IZtGridToColumnConnector, pu
   void MoveAndSelectNotSequenced(Integer delta, rtl::Byte mode, TShiftState shift);
   void MoveRowUp(bool select, rtl::Byte mode, bool range, TShiftState shift);
   void MoveRowDown(bool select, rtl::Byte mode, bool range, TShiftState shift);
+  // Ctrl+C and Ctrl+Insert: the selected rows (or the current one) to the
+  // clipboard, when the user may copy lists.
+  void CopyRowsToClipboard();
   // Marks (mode 2) or toggles (mode 1) the current record.
   void MarkCurrent(rtl::Byte mode, bool state);
   void RepaintAfterMove();

@@ -1,9 +1,23 @@
 #include "base/lib/cmpl/uZtGridCommon.h"
 
 #include "base/lib/Core/iDataSet.h"
+#include "base/lib/Core/iOperations.h"
 #include "platform/db/DbDataSet.h"
+#include "platform/rtl/RtlFormat.h"
+#include "zt/zrl/iZRLGuids.h"
+#include "zt/zrl/uFunc.h"
 
 namespace zt {
+
+bool ZtGridCopyAllowed(IZtContext* context, rtl::TObject* parentForm) {
+  if (!context) return true;
+  const String point = ZRLGuid::Pack(SZtGridCopyPoint);
+  if (ZtIsOperationAllowed(context, point, SZtGridCopyOperation)) return true;
+  ZtNotifyMessage(SZtGridNoRightCaption,
+                  rtl::Format(SZtGridNoRight, {ZtDescribeSecuredOperation(context, point, SZtGridCopyOperation)}),
+                  mdExclamation, parentForm, false, 0);
+  return false;
+}
 
 vcl::TShiftState ZtGridKeyShift(vcl::TShiftState shift) {
   return shift * vcl::TShiftState{vcl::ssShift, vcl::ssCtrl, vcl::ssAlt};

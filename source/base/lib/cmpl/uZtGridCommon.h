@@ -1,13 +1,18 @@
 // What the framework's data grids (the DB grid and the multi grid) share:
 // the texts of their waits and questions, the modifiers of a key, the rows
-// of their clipboard text, the data item a bookmark names, a scope with a
-// data set's controls disabled and the bracket around a change of the
-// selected rows.
+// of their clipboard text, the right to copy a list, the data item a
+// bookmark names, a scope with a data set's controls disabled and the
+// bracket around a change of the selected rows.
 #pragma once
 
 #include "platform/db/DbTypes.h"
+#include "platform/rtl/RtlGuid.h"
 #include "platform/rtl/RtlTypes.h"
 #include "platform/vcl/VclMessages.h"
+
+namespace rtl {
+class TObject;
+}
 
 namespace vcl {
 class TDataSet;
@@ -16,6 +21,7 @@ class TDataSet;
 namespace zt {
 
 class TZtDataItem;
+struct IZtContext;
 
 // The texts both grids show while they select, copy and delete rows.
 inline constexpr char16_t SZtGridSelectCaption[] = u"Odznačovanie záznamov";
@@ -26,6 +32,18 @@ inline constexpr char16_t SZtGridDeleteCurrent[] = u"Naozaj chcete vymazať aktu
 inline constexpr char16_t SZtGridDeleteCaption[] = u"Mazanie";
 inline constexpr char16_t SZtGridDeleteWait[] = u"Okamih, prosím";
 inline constexpr char16_t SZtGridDeleteResultText[] = u"Počet zmazaných záznamov: %0:s";
+
+// The security point and operation that guard copying a grid's list to the
+// clipboard and exporting it.
+inline constexpr rtl::TGUID SZtGridCopyPoint = rtl::TGUID::Parse("{D0305A86-0353-4D63-ADC5-B7A639142C04}");
+inline constexpr rtl::TGUID SZtGridCopyOperation = rtl::TGUID::Parse("{C514B726-C989-444B-92BF-7F56C291AE8F}");
+inline constexpr char16_t SZtGridNoRightCaption[] = u"Neoprávnený prístup";
+inline constexpr char16_t SZtGridNoRight[] = u"Nemáte oprávnenie %s";
+
+// Whether the user of the session `context` may copy a grid's list; a
+// refusal is told in a message box over `parentForm`. A grid outside any
+// user's session (no context) has nobody whose rights to ask.
+bool ZtGridCopyAllowed(IZtContext* context, rtl::TObject* parentForm);
 
 // Shift, Ctrl and Alt of a key's state (the mouse buttons left out).
 vcl::TShiftState ZtGridKeyShift(vcl::TShiftState shift);

@@ -2571,18 +2571,7 @@ String TZtMultiGrid::SelectedRowsText() {
   return text;
 }
 
-bool TZtMultiGrid::CopyAllowed() {
-  // A grid outside any user's session has nobody whose rights to ask.
-  IPtr<IZtContext> context = Context();
-  if (!context) return true;
-  const String point = ZRLGuid::Pack(SZtMultiGridCopyPoint);
-  if (ZtIsOperationAllowed(context.get(), point, SZtMultiGridCopyOperation)) return true;
-  ZtNotifyMessage(SZtMultiGridNoRightCaption,
-                  rtl::Format(SZtMultiGridNoRight,
-                              {ZtDescribeSecuredOperation(context.get(), point, SZtMultiGridCopyOperation)}),
-                  mdExclamation, vcl::GetParentForm(this), false, 0);
-  return false;
-}
+bool TZtMultiGrid::CopyAllowed() { return ZtGridCopyAllowed(Context().get(), vcl::GetParentForm(this)); }
 
 void TZtMultiGrid::SaveSelectedRowsToClipboard() {
   if (!fGridLink->Active() || !CopyAllowed()) return;

@@ -18,6 +18,7 @@
 
 #include "base/lib/cmpl/iCmplZantor.h"
 #include "base/lib/cmpl/uZtAutoConfirmation.h"
+#include "base/lib/cmpl/uZtGridCommon.h"
 #include "base/lib/cmpl/uZtPopupMenu.h"
 #include "platform/db/DbDataLinks.h"
 #include "platform/db/DbFields.h"
@@ -79,12 +80,10 @@ inline constexpr char16_t SZtMultiGridWholeRow[] = u"Celý riadok";
 inline constexpr char16_t SZtMultiGridProtected[] = u"*****";
 inline constexpr char16_t SZtMultiGridToggleHint[] = u"Prepne zobrazenie riadku (%s)";
 inline constexpr char16_t SZtMultiGridMenuHint[] = u"Otvorí ponuku (%s)";
-inline constexpr char16_t SZtMultiGridNoRightCaption[] = u"Neoprávnený prístup";
-inline constexpr char16_t SZtMultiGridNoRight[] = u"Nemáte oprávnenie %s";
-// The security point and operation that guard copying a list.
-inline constexpr rtl::TGUID SZtMultiGridCopyPoint = rtl::TGUID::Parse("{D0305A86-0353-4D63-ADC5-B7A639142C04}");
-inline constexpr rtl::TGUID SZtMultiGridCopyOperation =
-    rtl::TGUID::Parse("{C514B726-C989-444B-92BF-7F56C291AE8F}");
+// The security point and operation that guard copying a list (the DB
+// grid's as well).
+inline constexpr rtl::TGUID SZtMultiGridCopyPoint = SZtGridCopyPoint;
+inline constexpr rtl::TGUID SZtMultiGridCopyOperation = SZtGridCopyOperation;
 
 // --- options and events ----------------------------------------------------------------------
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -33,6 +34,7 @@
 #include "platform/vcl/VclResponder.h"
 #include "platform/vcl/VclSimulatedInput.h"
 #include "platform/vcl/VclStdCtrls.h"
+#include "platform/winapi/WinShell.h"
 #include "zt/zcl/ZclTestSupport.h"
 #include "zt/zcl/uZCLMessageBoxForm.h"
 #include "zt/zrl/iAppContext.h"
@@ -299,6 +301,80 @@ TEST_F(ZtDBGridDrive, APersonSortsMarksCopiesDeletesFindsAndSeesTheColours) {
   };
   EXPECT_EQ(colourAt(2), vcl::ColorToRGB(vcl::clYellow)) << "record 2: the condition fails";
   EXPECT_EQ(colourAt(3), vcl::ColorToRGB(vcl::clRed)) << "record 3: the condition holds";
+}
+
+// Records what the export asks the desktop to open.
+struct TZtDriveLauncher {
+  std::vector<String> Opened;
+  rtl::TDocumentLauncher Old;
+  TZtDriveLauncher() {
+    Old = rtl::SetDocumentLauncher([this](const String& target) {
+      Opened.push_back(target);
+      return true;
+    });
+  }
+  ~TZtDriveLauncher() { rtl::SetDocumentLauncher(std::move(Old)); }
+};
+
+// A person scrolls down a long list, with the current record in the middle
+// of the grid, and copies with Ctrl+C or Ctrl+Insert, or exports: the grid
+// shows the same rows afterwards, the current record on the row it was.
+TEST_F(ZtDBGridDrive, CopiesAndTheExportLeaveThePersonsPlace) {
+  Data = zttest::Payments(
+      2000, [](Integer i) { return u"Platba " + rtl::IntToStr(i); }, [](Integer i) { return double(i); });
+  Source.SetDataSet(Data.get());
+  Grid = zttest::GridOnForm(&Source, 640, 440, Form);
+  Grid->SetMultiSelect(true);
+  Form->Show();
+  Pump();
+  Grid->SetFocus();
+  Pump();
+  ASSERT_TRUE(Grid->Focused());
+  for (int i = 0; i < 4; ++i) Press(vcl::VK_NEXT);
+  for (int i = 0; i < 6; ++i) Press(vcl::VK_UP);
+  const Integer row = Grid->Row(), number = Number();
+  ASSERT_GT(row, 3) << "the current record is inside the rows shown";
+  ASSERT_LT(row, Grid->RowCount() - 3);
+  ASSERT_GT(number, Grid->RowCount()) << "the first records are scrolled out";
+  // The form as painted, its pixels.
+  const std::string png = (std::filesystem::path(testing::TempDir()) / "ztdbgrid-place.png").string();
+  const auto painted = [&] {
+    Form->Update();
+    EXPECT_TRUE(vcl::SaveWindowToPng(Form->Handle(), rtl::Utf8ToString(png)));
+    vcl::TPngImage picture;
+    picture.LoadFromFile(rtl::Utf8ToString(png));
+    std::vector<vcl::TColorRef> pixels;
+    for (Integer y = 0; y < picture.Height(); ++y)
+      for (Integer x = 0; x < picture.Width(); ++x) pixels.push_back(vcl::PixelToColorRef(picture.PixelData().Pixel(x, y)));
+    return pixels;
+  };
+  const std::vector<vcl::TColorRef> before = painted();
+  TZtDriveLauncher launcher;
+  const struct {
+    const char* What;
+    std::function<void()> Do;
+    const char* Copied;
+  } walks[] = {
+      {"Ctrl+C", [] { Press(0x43, vcl::TShiftState{vcl::ssCtrl}); }, "copied"},
+      {"Ctrl+Insert", [] { Press(vcl::VK_INSERT, vcl::TShiftState{vcl::ssCtrl}); }, "copied"},
+      {"the export", [this] { Grid->ExportData(false, 0); }, nullptr},
+  };
+  for (const auto& walk : walks) {
+    SCOPED_TRACE(walk.What);
+    vcl::Clipboard()->SetAsText(u"before");
+    walk.Do();
+    Pump();
+    ASSERT_TRUE(BackToGrid());
+    if (walk.Copied)
+      EXPECT_EQ(U8(vcl::Clipboard()->AsText()), "CISLO\tNAZOV\tSUMA\r\n" + std::to_string(number) + "\t\"Platba " +
+                                                    std::to_string(number) + "\"\t" + std::to_string(number) +
+                                                    U8(String(1, rtl::FormatSettings.DecimalSeparator)) + "00\r\n")
+          << "the current row";
+    EXPECT_EQ(Number(), number) << "the record";
+    EXPECT_EQ(Grid->Row(), row) << "the record's row";
+    EXPECT_TRUE(painted() == before) << "the same rows shown";
+  }
+  EXPECT_EQ(launcher.Opened.size(), 1u);
 }
 
 }  // namespace

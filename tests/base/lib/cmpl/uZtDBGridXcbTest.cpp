@@ -6,15 +6,19 @@
 // marked rows are copied, and Alt+Delete deletes them after its question;
 // the record-count panel under the grid follows the record and the marks,
 // and the title menu of a right click sorts; a user-defined expression
-// column colours its cells by its condition.
+// column colours its cells by its condition; Ctrl+C and Ctrl+Insert copy
+// through the display's clipboard and keep the rows shown.
 // The pictures go to the test output folder. Skipped, with the reason,
 // without Xvfb or xdotool.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "base/lib/cmpl/ZtDBGridTestSupport.h"
 #include "base/lib/cmpl/iGridFindDialog.h"
@@ -24,6 +28,7 @@
 #include "platform/db/DbDataLinks.h"
 #include "platform/host/HostGridFindDialog.h"
 #include "platform/graphics/GfxBitmap.h"
+#include "platform/graphics/GfxImageList.h"
 #include "platform/rtl/RtlConvert.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "platform/styles/StyleServices.h"
@@ -33,6 +38,7 @@
 #include "platform/vcl/VclStdCtrls.h"
 #include "platform/vcl/VclHeadless.h"
 #include "platform/vcl/VclWindows.h"
+#include "platform/vcl/VclX11PeerSupport.h"
 #include "platform/vcl/VclXvfbSupport.h"
 #include "zt/zcl/ZclTestSupport.h"
 #include "zt/zcl/ZclXvfbFormSupport.h"
@@ -407,6 +413,88 @@ TEST_F(ZtDBGridXcb, CtrlFFindsARecordThroughTheHostsFindDialog) {
       EXPECT_TRUE(watch.Saved);
     }
     EXPECT_EQ(number(), 14242) << "nothing found, nothing moved";
+    rtl::FreeObject(form);
+    vcl::Application->ProcessMessages();
+  }
+}
+
+// Ctrl+C on the grid copies the marked rows to the display's clipboard,
+// where another program reads them; Ctrl+Insert, with nothing marked, the
+// current row. The grid shows the same rows afterwards, the current one
+// on its row. Its image field is one the data set lacks: the image cells
+// stay empty and the rows are shown.
+TEST_F(ZtDBGridXcb, CtrlCCopiesTheRowsThroughTheDisplaysClipboard) {
+  vcltest::TX11Peer peer;
+  std::string reason;
+  ASSERT_TRUE(peer.Connect(Server.Display, reason)) << reason;
+  // The peer reads on a thread of its own while the pump serves the grid's
+  // side.
+  const auto pasted = [&] {
+    std::string data;
+    bool inParts = false;
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+      if (!peer.ReadClipboard(data, inParts)) data = "(nothing)";
+      done = true;
+      vcl::PostThreadMessage(vcl::WM_NULL, 0, 0);
+    });
+    vcl::Application->ProcessMessagesUntil([&] { return done.load(); }, 30000);
+    reader.join();
+    return data;
+  };
+  vcl::TCustomImageList images;
+  images.SetSize(12, 12);
+  vcl::TBitmap picture;
+  picture.SetSize(12, 12);
+  images.Add(&picture, nullptr);
+  for (const bool styled : {false, true}) {
+    SCOPED_TRACE(styled ? "Kestrix" : "system");
+    const TScene scene = PaymentsScene("KopiaGrid", styled, 640, 410);
+    TZtMemoryDataset* data = scene.Data.get();
+    TZtDBGrid* grid = scene.Grid;
+    vcl::TCustomForm* form = scene.Form;
+    grid->SetMultiSelect(true);
+    grid->SetImages(&images);
+    grid->SetImageFieldName(u"OBRAZOK");
+    Present(grid);
+    ASSERT_FALSE(HasFatalFailure());
+    const auto backToGrid = [&] { return vcl::Application->ProcessMessagesUntil([&] { return grid->Focused(); }, 5000); };
+    const auto number = [&] { return data->FieldByName(u"CISLO")->AsInteger(); };
+    const auto copied = [&] {
+      return vcl::Application->ProcessMessagesUntil([] { return vcl::Clipboard()->AsText() != u"predtým"; }, 20000);
+    };
+
+    ASSERT_TRUE(Keys({"Next", "Next", "Up", "Up", "shift+Down", "shift+Down"}));
+    ASSERT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return grid->SelectedRows()->Count() == 3; }, 10000));
+    vcl::Application->ProcessMessages();
+    const Integer row = grid->Row(), last = number();
+    ASSERT_GT(last, 3) << "scrolled down";
+    vcl::Clipboard()->SetAsText(u"predtým");
+    ASSERT_TRUE(Keys({"ctrl+c"}));
+    ASSERT_TRUE(copied()) << "Ctrl+C copied nothing";
+    ASSERT_TRUE(backToGrid());
+    const std::string marked = pasted();
+    EXPECT_EQ(std::count(marked.begin(), marked.end(), '\n'), 4) << marked;
+    EXPECT_EQ(marked.substr(0, marked.find('\r')), "CISLO\tNAZOV\tSUMA");
+    EXPECT_NE(marked.find(std::to_string(last) + "\t\"Platba " + std::to_string(last % 977) + "\""), std::string::npos)
+        << marked;
+    EXPECT_EQ(grid->Row(), row) << "the record's row";
+    EXPECT_EQ(number(), last);
+    vcl::Application->ProcessMessages();
+    form->Update();
+    EXPECT_TRUE(vcl::SaveWindowToPng(form->Handle(), rtl::Utf8ToString(Png("ztdbgrid-copy" + Look(styled)))));
+
+    ASSERT_TRUE(Keys({"shift+ctrl+a"}));
+    ASSERT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return grid->SelectedRows()->Count() == 0; }, 10000));
+    ASSERT_TRUE(backToGrid());
+    vcl::Clipboard()->SetAsText(u"predtým");
+    ASSERT_TRUE(Keys({"ctrl+Insert"}));
+    ASSERT_TRUE(copied()) << "Ctrl+Insert copied nothing";
+    ASSERT_TRUE(backToGrid());
+    const std::string current = pasted();
+    EXPECT_EQ(std::count(current.begin(), current.end(), '\n'), 2) << current;
+    EXPECT_NE(current.find("\r\n" + std::to_string(last) + "\t"), std::string::npos) << current;
+    EXPECT_EQ(grid->Row(), row);
     rtl::FreeObject(form);
     vcl::Application->ProcessMessages();
   }
