@@ -1875,33 +1875,43 @@ String TZtDBGrid::NumberFormatOf(vcl::TNumericField* numeric) {
   return format.empty() ? String(kPlainNumberFormat) : format;
 }
 
+namespace {
+
+// The rule a field's cell follows in the copied rows.
+enum TZtGridCellForm : Byte {
+  cfProtected,  // the data set denies the field to the user: "*****"
+  cfEmpty,      // a null date and time
+  cfNumber,     // in the field's number format
+  cfText,       // the field's text (quoted in the copied rows)
+};
+
+TZtGridCellForm ZtGridCellForm(TField* field, vcl::TNumericField* numeric, IZtDatasetDataProtection* protection) {
+  if (protection && !protection->AccessibleByField(field)) return cfProtected;
+  if (field->DataType() == vcl::ftDateTime && (field->IsNull() || field->AsDateTime() == CFxDate::NullDate()))
+    return cfEmpty;
+  return numeric ? cfNumber : cfText;
+}
+
+}  // namespace
+
 void TZtDBGrid::AppendFieldCellText(String& out, TField* field, vcl::TNumericField* numeric, StringView numberFormat,
                                     IZtDatasetDataProtection* protection) {
-  if (protection && !protection->AccessibleByField(field)) {
-    out += u"\"*****\"\t";
-    return;
-  }
-  const vcl::TFieldType t = field->DataType();
-  if (t == vcl::ftDateTime && (field->IsNull() || field->AsDateTime() == CFxDate::NullDate())) {
-    out += u'\t';
-  } else if (t == vcl::ftString || t == vcl::ftWideString) {
-    ZtGridAppendQuotedCell(out, field->Text());
-  } else if (numeric) {
-    const double v = field->IsNull() ? 0.0 : field->AsFloat();
-    AppendNumberCell(out, v, numberFormat);
-  } else {
-    out += u'"';
-    out += field->Text();
-    out += u"\"\t";
+  switch (ZtGridCellForm(field, numeric, protection)) {
+    case cfProtected: out += u"\"*****\"\t"; break;
+    case cfEmpty: out += u'\t'; break;
+    case cfNumber: AppendNumberCell(out, field->IsNull() ? 0.0 : field->AsFloat(), numberFormat); break;
+    // Every quoted text, a memo's too, has its quotes doubled: a cell that
+    // holds a quote and a TAB stays one cell when it is pasted.
+    case cfText: ZtGridAppendQuotedCell(out, field->Text()); break;
   }
 }
 
-String TZtDBGrid::GetDataTitleLine(rtl::TStrings* names, TDataSet* dataSet) {
-  String line;
+std::vector<String> TZtDBGrid::DataTitleCells(rtl::TStrings* names, TDataSet* dataSet) {
+  std::vector<String> cells;
   for (Integer i = FirstTextColumn(); i < Columns()->Count(); ++i) {
     TZtColumn* c = Columns()->GetColumn(i);
     if (!c->Visible()) continue;
-    line += c->Title()->Caption() + u"\t";
+    cells.push_back(c->Title()->Caption());
     String n = c->FieldName();
     if (!n.empty()) {
       if (n[0] == u'$') {
@@ -1909,8 +1919,8 @@ String TZtDBGrid::GetDataTitleLine(rtl::TStrings* names, TDataSet* dataSet) {
         const size_t at = n.find(u'$');
         names->Add(n.substr(0, at));
         n = at == String::npos ? String() : n.substr(at + 1);
-        if (TField* f = dataSet->FindField(n)) line += f->DisplayLabel();
-        line += u"\t";
+        TField* f = dataSet->FindField(n);
+        cells.push_back(f ? f->DisplayLabel() : String());
       }
     } else if (c->ColExtender()->Active()) {
       n = c->GetIdentificator();
@@ -1922,7 +1932,32 @@ String TZtDBGrid::GetDataTitleLine(rtl::TStrings* names, TDataSet* dataSet) {
     }
     names->Add(n);
   }
-  return ZtGridTrimTrailingTabs(line);
+  return cells;
+}
+
+namespace {
+
+// The title line of the title cells: each cell and a TAB, the trailing
+// TABs dropped.
+String ZtGridTitleLine(const std::vector<String>& cells) {
+  String line;
+  for (const String& cell : cells) {
+    line += cell;
+    line += u'\t';
+  }
+  return ZtGridTrimTrailingTabs(std::move(line));
+}
+
+// The sheet's title row.
+void ZtGridAddTitleRow(TZtExportRows& rows, const std::vector<String>& cells) {
+  for (const String& cell : cells) rows.Add(cell, ZtExportCellText);
+  rows.EndRow();
+}
+
+}  // namespace
+
+String TZtDBGrid::GetDataTitleLine(rtl::TStrings* names, TDataSet* dataSet) {
+  return ZtGridTitleLine(DataTitleCells(names, dataSet));
 }
 
 String TZtDBGrid::GetDataRowLine(rtl::TStrings* names, TDataSet* dataSet) {
@@ -1962,13 +1997,28 @@ std::vector<TZtDBGrid::TZtRowSource> TZtDBGrid::RowSourcesOf(rtl::TStrings* name
     if ((source.Field = dataSet->FindField(e)) != nullptr) {
       source.Numeric = dynamic_cast<vcl::TNumericField*>(source.Field);
       if (source.Numeric) source.NumberFormat = NumberFormatOf(source.Numeric);
-    } else if ((source.Column = Columns()->GetColumnByIdentificator(e)) == nullptr) {
-      source.Gap = e == u"\x01";
+    } else {
+      source.Column = Columns()->GetColumnByIdentificator(e);
     }
   }
   fRowProtection = nullptr;
   if (dataSet) rtl::Supports(static_cast<rtl::TObject*>(dataSet), fRowProtection);
   return sources;
+}
+
+String TZtDBGrid::ExtenderValue(TZtColumn* column, TDataSet* dataSet) {
+  TZtColExtender* x = column->ColExtender();
+  const String mask = x->DisplayMask();
+  if (mask.find(u',') != String::npos) x->SetDisplayMask(ZtGridStripCommas(mask));
+  String value;
+  try {
+    value = x->GetDisplayValueAsString(dataSet);
+  } catch (...) {
+    x->SetDisplayMask(mask);
+    throw;
+  }
+  x->SetDisplayMask(mask);
+  return value;
 }
 
 void TZtDBGrid::AppendDataRowLine(String& text, const std::vector<TZtRowSource>& sources, TDataSet* dataSet,
@@ -1986,24 +2036,40 @@ void TZtDBGrid::AppendDataRowLine(String& text, const std::vector<TZtRowSource>&
       AppendFieldCellText(cell, f, source.Numeric, source.NumberFormat, fRowProtection.get());
       text += FlattenMultiLineCell(cell, f->Text(), multiLineCells, row, Integer(i) + 1);
     } else if (TZtColumn* c = source.Column) {
-      TZtColExtender* x = c->ColExtender();
-      const String mask = x->DisplayMask();
-      if (mask.find(u',') != String::npos) x->SetDisplayMask(ZtGridStripCommas(mask));
-      try {
-        const String value = x->GetDisplayValueAsString(dataSet);
-        text += FlattenMultiLineCell(value, value, multiLineCells, row, Integer(i) + 1);
-        text += u'\t';
-      } catch (...) {
-        x->SetDisplayMask(mask);
-        throw;
-      }
-      x->SetDisplayMask(mask);
-    } else if (source.Gap) {
+      const String value = ExtenderValue(c, dataSet);
+      text += FlattenMultiLineCell(value, value, multiLineCells, row, Integer(i) + 1);
+      text += u'\t';
+    } else {
       text += u'\t';
     }
   }
   ++row;
   ZtGridTrimLineTabs(text, start);
+}
+
+void TZtDBGrid::AppendDataRowCells(TZtExportRows& rows, const std::vector<TZtRowSource>& sources,
+                                   TDataSet* dataSet) {
+  String number;
+  for (const TZtRowSource& source : sources) {
+    if (TField* f = source.Field) {
+      switch (ZtGridCellForm(f, source.Numeric, fRowProtection.get())) {
+        case cfProtected: rows.Add(u"*****", ZtExportCellText); break;
+        case cfEmpty: rows.Add({}, ZtExportCellValue); break;
+        case cfNumber:
+          number.clear();
+          AppendNumberCell(number, f->IsNull() ? 0.0 : f->AsFloat(), source.NumberFormat);
+          number.pop_back();  // its TAB
+          rows.Add(number, ZtExportCellValue);
+          break;
+        case cfText: rows.Add(f->Text(), ZtExportCellText); break;
+      }
+    } else if (source.Column) {
+      rows.Add(ExtenderValue(source.Column, dataSet), ZtExportCellValue);
+    } else {
+      rows.Add({}, ZtExportCellValue);
+    }
+  }
+  rows.EndRow();
 }
 
 void TZtDBGrid::RestoreViewOffset(Integer offset) {
@@ -2112,7 +2178,7 @@ void TZtDBGrid::AppendStoredRowLine(String& text, const TMemoryRecord* record,
   thread_local std::vector<Char> decoded;
   for (const TZtRowSource& source : sources) {
     if (!source.Field) {
-      if (source.Gap) text += u'\t';
+      text += u'\t';
       continue;
     }
     const Byte* p = record->Data() + source.StoredOffset;
@@ -2218,8 +2284,13 @@ String TZtDBGrid::RowsText(bool withQuestion, Integer limit, StringView waitText
     // data source: a grid showing the fields' own columns has none while
     // it is detached.
     std::unique_ptr<rtl::TStringList> names(new rtl::TStringList());
-    text = GetDataTitleLine(names.get(), ds) + u"\r\n";
-    if (sheet) sheet->Columns = ExportColumns(names.get(), ds);
+    const std::vector<String> title = DataTitleCells(names.get(), ds);
+    if (sheet) {
+      ZtGridAddTitleRow(sheet->Rows, title);
+      sheet->Columns = ExportColumns(names.get(), ds);
+    } else {
+      text = ZtGridTitleLine(title) + u"\r\n";
+    }
     // Detaching empties the selection: its members are set aside whole and
     // put back afterwards without those that name no row of the walk.
     SelectedRows()->Swap(aside);
@@ -2230,16 +2301,17 @@ String TZtDBGrid::RowsText(bool withQuestion, Integer limit, StringView waitText
       OpenProgressWaitWindow(u"", waitText, selected > 0 ? selected : 1, 0);
       try {
         TZtGridDisabledControls disabled(ds);
-        // Sheet row 1 is the title line.
-        Integer row = 2;
+        Integer row = 0;
         std::vector<TZtRowSource> sources = RowSourcesOf(names.get(), ds);
         const size_t bodyStart = text.size();
         Integer lines = 0;
-        // After each line: the line's end, room for the rest and the
+        // After each row: the line's end, room for the rest and the
         // progress.
         auto endRow = [&] {
-          text += u"\r\n";
           ++lines;
+          AdvanceWaitWindow();
+          if (sheet) return;
+          text += u"\r\n";
           // The first lines tell what the rest will need, roughly: one
           // allocation, instead of a copy of megabytes at every doubling,
           // and a second look once more lines are known.
@@ -2248,14 +2320,15 @@ String TZtDBGrid::RowsText(bool withQuestion, Integer limit, StringView waitText
             text.reserve(text.size() + average * size_t(selected - lines) * 9 / 8);
             rtl::AdviseLargePages(text.data(), text.capacity() * sizeof(Char), 2 * rtl::kLargePageSize);
           }
-          AdvanceWaitWindow();
         };
         auto appendRow = [&] {
-          AppendDataRowLine(text, sources, ds, sheet ? &sheet->MultiLineCells : nullptr, row);
+          if (sheet)
+            AppendDataRowCells(sheet->Rows, sources, ds);
+          else
+            AppendDataRowLine(text, sources, ds, nullptr, row);
           endRow();
         };
-        // Read from the records: the spreadsheet's multi-line cells keep
-        // to the cursor's walk.
+        // Read from the records: the sheet's cells come through the cursor.
         TRxMemoryData* records = sheet ? nullptr : RecordsToRead(ds, sources);
         if (selected == 0) {
           // Nothing selected: the current row.
@@ -2270,9 +2343,7 @@ String TZtDBGrid::RowsText(bool withQuestion, Integer limit, StringView waitText
           const bool allNamed = SelectedRecords(records, aside, chosen);
           for (size_t k = 0; k < chosen.size(); ++k) {
             if (k + 16 < chosen.size()) TRxMemoryData::PrefetchRecord(chosen[k + 16]);
-            const TMemoryRecord* record = chosen[k];
-            AppendStoredRowLine(text, record, sources);
-            ++row;
+            AppendStoredRowLine(text, chosen[k], sources);
             endRow();
           }
           if (!allNamed) {
@@ -2349,7 +2420,10 @@ std::vector<TZtExportColumn> TZtDBGrid::ExportColumns(rtl::TStrings* names, TDat
         out.DataType = ZtExportColumnText;
         out.NumberFormat = iConvertDisplayFormatToExcelFormat(u"");
       } else if (auto* numeric = dynamic_cast<vcl::TNumericField*>(f)) {
-        out.NumberFormat = iConvertDisplayFormatToExcelFormat(numeric->DisplayFormat());
+        // Without a display format the column stays general: "@" would
+        // make the numbers typed into it later texts.
+        if (!numeric->DisplayFormat().empty())
+          out.NumberFormat = iConvertDisplayFormatToExcelFormat(numeric->DisplayFormat());
       }
     } else if (TZtColumn* c = Columns()->GetColumnByIdentificator(e)) {
       TZtColExtender* x = c->ColExtender();
@@ -2385,30 +2459,35 @@ void TZtDBGrid::ExportDataNotSequenced(rtl::TStrings* list, bool withQuestion, I
 void TZtDBGrid::ExportRows(rtl::TStrings* list, bool sequenced, bool withQuestion, Integer limit) {
   TZtExportSheet sheet;
   bool done = false;
-  String text;
   if (IsDataDataSetDriven()) {
     IPtr<IZtAllowedRowsDataSet> allowed;
     TZtIdWalk walk;
     walk.WaitText = SZtExportReadingData;
     walk.Sheet = &sheet;
     walk.Filtered = !sequenced && rtl::Supports(static_cast<TObject*>(DataSource()->DataSet()), allowed);
-    done = IdRowsText(list, sequenced, withQuestion, limit, walk, text);
+    String unused;
+    done = IdRowsText(list, sequenced, withQuestion, limit, walk, unused);
   } else {
-    text = RowsText(withQuestion, limit, SZtExportReadingData, &sheet, done);
+    RowsText(withQuestion, limit, SZtExportReadingData, &sheet, done);
   }
-  if (done) WriteAndOpenExport(text, sheet);
+  if (done) WriteAndOpenExport(sheet);
 }
 
-void TZtDBGrid::WriteAndOpenExport(const String& text, const TZtExportSheet& sheet) {
+void TZtDBGrid::WriteAndOpenExport(const TZtExportSheet& sheet) {
   IPtr<IZtTempFile> file = CFxTempFile::NewWithExt(u"xlsx");
   OpenWaitWindow(u"", SZtExportPreparingData, 0);
+  Integer cut = 0;
   try {
-    ZtWriteSpreadsheetFile(file->Path(), text, sheet.Columns, sheet.MultiLineCells);
+    cut = ZtWriteSpreadsheetFile(file->Path(), sheet.Rows, sheet.Columns);
   } catch (...) {
     CloseWaitWindow(100);
     throw;
   }
   CloseWaitWindow(100);
+  if (cut > 0)
+    ZtNotifyMessage(SZtDBGridCopyCaption,
+                    rtl::Format(SZtExportCellsCut, {Integer(ZtExportCellMax), cut}), mdWarning,
+                    vcl::GetParentForm(this), false, 0);
   if (OpenExportFile(file->Path()))
     fExportFiles.push_back(file);
   else
@@ -2890,11 +2969,13 @@ bool TZtDBGrid::IdRowsText(rtl::TStrings* ids, bool sequenced, bool withQuestion
     // source: a grid showing the fields' own columns has none while it is
     // detached.
     std::unique_ptr<rtl::TStringList> names(new rtl::TStringList());
-    const String title = GetDataTitleLine(names.get(), ds);
-    if (walk.Heading) out = title + u"\r\n";
+    const std::vector<String> title = DataTitleCells(names.get(), ds);
     if (walk.Sheet) {
+      ZtGridAddTitleRow(walk.Sheet->Rows, title);
       walk.Sheet->Columns = ExportColumns(names.get(), ds);
       ds->AfterScroll = {};
+    } else if (walk.Heading) {
+      out = ZtGridTitleLine(title) + u"\r\n";
     }
     if (namesOut) namesOut->Assign(names.get());
     // The grid neither repaints nor follows the data set while it moves;
@@ -2906,18 +2987,22 @@ bool TZtDBGrid::IdRowsText(rtl::TStrings* ids, bool sequenced, bool withQuestion
       if (wait) OpenProgressWaitWindow(u"", walk.WaitText, ids->Count(), 0);
       try {
         TZtGridDisabledControls disabled(ds);
-        Integer row = 2;  // sheet row 1 is the title line
+        Integer row = 0;
         const std::vector<TZtRowSource> sources = RowSourcesOf(names.get(), ds);
-        std::vector<TZtMultiLineCell>* cells = walk.Sheet ? &walk.Sheet->MultiLineCells : nullptr;
+        const auto appendRow = [&] {
+          if (walk.Sheet) {
+            AppendDataRowCells(walk.Sheet->Rows, sources, ds);
+          } else {
+            AppendDataRowLine(out, sources, ds, nullptr, row);
+            out += u"\r\n";
+          }
+        };
         if (walk.Filtered) {
-          AllowedRowsWalk(ds, ids, sources, cells, row, out, wait);
+          AllowedRowsWalk(ds, ids, appendRow, wait);
         } else {
           for (Integer i = 0; i < ids->Count(); ++i) {
             // An ID the data set no longer has gives no line.
-            if (ds->SeekID(ids->Strings(i))) {
-              AppendDataRowLine(out, sources, ds, cells, row);
-              out += u"\r\n";
-            }
+            if (ds->SeekID(ids->Strings(i))) appendRow();
             if (wait) AdvanceWaitWindow();
           }
         }
@@ -2943,8 +3028,7 @@ bool TZtDBGrid::IdRowsText(rtl::TStrings* ids, bool sequenced, bool withQuestion
   return true;
 }
 
-void TZtDBGrid::AllowedRowsWalk(TZtDataDataSet* dataSet, rtl::TStrings* ids, const std::vector<TZtRowSource>& sources,
-                                std::vector<TZtMultiLineCell>* multiLineCells, Integer& row, String& text,
+void TZtDBGrid::AllowedRowsWalk(TZtDataDataSet* dataSet, rtl::TStrings* ids, const std::function<void()>& appendRow,
                                 bool wait) {
   IPtr<IZtAllowedRowsDataSet> allowed;
   if (!rtl::Supports(static_cast<TObject*>(dataSet), allowed)) rtl::ThrowIntfCastError();
@@ -2966,8 +3050,7 @@ void TZtDBGrid::AllowedRowsWalk(TZtDataDataSet* dataSet, rtl::TStrings* ids, con
     dataSet->SetDataParams(&narrowed);
     dataSet->First();
     while (!dataSet->Eof()) {
-      AppendDataRowLine(text, sources, dataSet, multiLineCells, row);
-      text += u"\r\n";
+      appendRow();
       if (wait) AdvanceWaitWindow();
       dataSet->Next();
     }
@@ -3079,16 +3162,7 @@ void TZtDBGrid::CopyCellContentToClipboard() {
     text = f->Text();
   } else if (auto* c = dynamic_cast<TZtColumn*>(column)) {
     // An expression column: its value, numbers without thousands marks.
-    TZtColExtender* x = c->ColExtender();
-    const String mask = x->DisplayMask();
-    if (mask.find(u',') != String::npos) x->SetDisplayMask(ZtGridStripCommas(mask));
-    try {
-      text = x->GetDisplayValueAsString(ds);
-    } catch (...) {
-      x->SetDisplayMask(mask);
-      throw;
-    }
-    x->SetDisplayMask(mask);
+    text = ExtenderValue(c, ds);
   } else {
     return;
   }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -567,9 +568,9 @@ class TZtDBGrid : public TZCLDBGrid, public virtual IZtGridToColumnConnector, pu
   // The first field name of a "$first$second" column, the field name, or
   // the identificator of an active extender's column.
   String CopyNameOf(TColumn* column);
-  // What the export needs beside the text.
+  // What the export writes: the rows' cells and what each column is.
   struct TZtExportSheet {
-    std::vector<TZtMultiLineCell> MultiLineCells;
+    TZtExportRows Rows;
     std::vector<TZtExportColumn> Columns;
   };
   // The walk of the copy and the export: the title line and the lines of
@@ -579,14 +580,15 @@ class TZtDBGrid : public TZCLDBGrid, public virtual IZtGridToColumnConnector, pu
   // How a field's cell is read from a memory data set's record.
   enum TZtStoredKind : Byte { skNone, skAnsi, skWide, skSmallint, skWord, skInteger, skLargeint, skFloat };
   // Where the cells of a text line come from: the names list looked up
-  // once for a whole walk.
+  // once for a whole walk. An entry with neither field nor column (a
+  // column that names nothing, a field the data set lacks) gives an empty
+  // cell, so that the cells after it stay under their titles.
   struct TZtRowSource {
     TField* Field = nullptr;
     TZtColumn* Column = nullptr;
     vcl::TNumericField* Numeric = nullptr;
     // A number field's format without its commas, taken once per walk.
     String NumberFormat;
-    bool Gap = false;
     // Set by RecordsToRead: how the cell is read, and where the field's
     // value lies in a record.
     TZtStoredKind Stored = skNone;
@@ -596,6 +598,14 @@ class TZtDBGrid : public TZCLDBGrid, public virtual IZtGridToColumnConnector, pu
   std::vector<TZtRowSource> RowSourcesOf(rtl::TStrings* names, TDataSet* dataSet);
   void AppendDataRowLine(String& text, const std::vector<TZtRowSource>& sources, TDataSet* dataSet,
                          std::vector<TZtMultiLineCell>* multiLineCells, Integer& row);
+  // The same row as cells of the sheet: texts as they are, numbers in
+  // their format, values of expression columns.
+  void AppendDataRowCells(TZtExportRows& rows, const std::vector<TZtRowSource>& sources, TDataSet* dataSet);
+  // The title line's cells; `names` receives the names list.
+  std::vector<String> DataTitleCells(rtl::TStrings* names, TDataSet* dataSet);
+  // An expression column's value for the data set's current row, numbers
+  // without thousands marks (its display mask without commas meanwhile).
+  static String ExtenderValue(TZtColumn* column, TDataSet* dataSet);
   // Brings the current record back to the grid row it showed on, `offset`
   // rows under the top (-1: nothing to do), as far as the data set lets
   // the rows around it be shown; the scroll handlers stand aside.
@@ -735,15 +745,17 @@ class TZtDBGrid : public TZCLDBGrid, public virtual IZtGridToColumnConnector, pu
   // the names list when given.
   bool IdRowsText(rtl::TStrings* ids, bool sequenced, bool withQuestion, Integer limit, const TZtIdWalk& walk,
                   String& text, rtl::TStrings* names = nullptr);
-  // Every row of a data set narrowed to `ids`, its own filter put back.
-  void AllowedRowsWalk(TZtDataDataSet* dataSet, rtl::TStrings* ids, const std::vector<TZtRowSource>& sources,
-                       std::vector<TZtMultiLineCell>* multiLineCells, Integer& row, String& text, bool wait);
+  // Every row of a data set narrowed to `ids` given to `appendRow` at its
+  // turn, the data set's own filter put back.
+  void AllowedRowsWalk(TZtDataDataSet* dataSet, rtl::TStrings* ids, const std::function<void()>& appendRow,
+                       bool wait);
   void SaveDataToClipboardWalk(rtl::TStrings* list, bool sequenced, bool withQuestion, Integer limit);
   void SaveDataToStringsWalk(rtl::TStrings* ids, bool sequenced, bool withQuestion, Integer withColumnHeading,
                              bool selectRowsAgain, bool showWaitWin, Integer limit, rtl::TStrings* list);
   void ExportRows(rtl::TStrings* list, bool sequenced, bool withQuestion, Integer limit);
-  // Writes the sheet and has the desktop open it.
-  void WriteAndOpenExport(const String& text, const TZtExportSheet& sheet);
+  // Writes the sheet (telling once of cells cut to a cell's size) and has
+  // the desktop open it.
+  void WriteAndOpenExport(const TZtExportSheet& sheet);
   bool fColDefsAreSiteIndependent = false;
   IPtr<IZtGridManager> NewHostColumnsMgr();
   bool fSuppressSelectedCountRefresh = false;

@@ -33,8 +33,6 @@ struct TXlsxApi {
 rtl::TLazyLibrary gXlsxLibrary("libxlsxwriter.so.4", "PLAVEX_XLSXWRITER_LIBRARY");
 rtl::TLazyApi<TXlsxApi> gXlsx(gXlsxLibrary);
 
-// A cell holds at most this many characters.
-constexpr size_t kExportCellMax = 32767;
 constexpr double kExportWidthMax = 100;
 // The width a column without contents keeps.
 constexpr double kExportWidthDefault = 8.43;
@@ -53,8 +51,15 @@ size_t ExportTextWidth(StringView text) {
   return std::max(widest, line);
 }
 
-std::string ExportCellUtf8(StringView text) {
-  return rtl::StringToUtf8(text.substr(0, std::min(text.size(), kExportCellMax)));
+// A cell's text as the file takes it: at most ZtExportCellMax characters,
+// cut before a surrogate pair that would not fit whole; `cut` counts the
+// cells that lost characters.
+std::string ExportCellUtf8(StringView text, Integer& cut) {
+  if (text.size() <= ZtExportCellMax) return rtl::StringToUtf8(text);
+  ++cut;
+  size_t n = ZtExportCellMax;
+  if (text[n - 1] >= 0xD800 && text[n - 1] <= 0xDBFF) --n;
+  return rtl::StringToUtf8(text.substr(0, n));
 }
 
 // Closes the workbook on every path (closing writes the file).
@@ -89,6 +94,18 @@ class TExportWorkbook {
 };
 
 }  // namespace
+
+void TZtExportRows::Add(StringView text, TZtExportCellKind kind) {
+  fCells.push_back({fChars.size(), text.size(), kind});
+  fChars.append(text);
+}
+
+void TZtExportRows::EndRow() { fRowEnds.push_back(fCells.size()); }
+
+std::span<const TZtExportRows::TCell> TZtExportRows::Row(size_t row) const {
+  const size_t from = row == 0 ? 0 : fRowEnds[row - 1];
+  return std::span<const TCell>(fCells).subspan(from, fRowEnds[row] - from);
+}
 
 String iConvertDisplayFormatToExcelFormat(StringView displayFormat) {
   if (displayFormat.empty()) return u"@";
@@ -144,57 +161,9 @@ bool ZtExportDateCell(StringView text, const rtl::TFormatSettings& fs, double& v
   return true;
 }
 
-std::vector<String> ZtSplitExportLine(StringView line, std::vector<bool>* quoted) {
-  std::vector<String> cells;
-  if (quoted) quoted->clear();
-  size_t i = 0;
-  for (;;) {
-    String cell;
-    const bool isQuoted = i < line.size() && line[i] == u'"';
-    if (isQuoted) {
-      // Inside the quotes a doubled quote is one quote; a quote that is
-      // followed by neither a quote, a TAB nor the end stays as it is.
-      ++i;
-      while (i < line.size()) {
-        if (line[i] == u'"') {
-          if (i + 1 < line.size() && line[i + 1] == u'"') {
-            cell += u'"';
-            i += 2;
-            continue;
-          }
-          if (i + 1 == line.size() || line[i + 1] == u'\t') {
-            ++i;
-            break;
-          }
-        }
-        cell += line[i++];
-      }
-      // What follows a closing quote up to the next TAB belongs to the cell.
-      while (i < line.size() && line[i] != u'\t') cell += line[i++];
-    } else {
-      const size_t tab = std::min(line.find(u'\t', i), line.size());
-      cell.assign(line.substr(i, tab - i));
-      i = tab;
-    }
-    cells.push_back(std::move(cell));
-    if (quoted) quoted->push_back(isQuoted);
-    if (i >= line.size()) break;
-    ++i;  // the TAB
-  }
-  return cells;
-}
-
-void ZtWriteSpreadsheetFile(StringView path, StringView text, const std::vector<TZtExportColumn>& columns,
-                            const std::vector<TZtMultiLineCell>& multiLineCells) {
-  std::vector<StringView> lines;
-  for (size_t from = 0; from < text.size();) {
-    size_t end = text.find(u"\r\n", from);
-    if (end == StringView::npos) end = text.size();
-    lines.push_back(text.substr(from, end - from));
-    from = end + 2;
-  }
-  if (lines.size() > size_t(LXW_ROW_MAX))
-    throw ZtError::CreateFmt(0, SZtExportTooManyRows, esSerious, {Integer(LXW_ROW_MAX), Integer(lines.size())});
+Integer ZtWriteSpreadsheetFile(StringView path, const TZtExportRows& rows, const std::vector<TZtExportColumn>& columns) {
+  if (rows.RowCount() > size_t(LXW_ROW_MAX))
+    throw ZtError::CreateFmt(0, SZtExportTooManyRows, esSerious, {Integer(LXW_ROW_MAX), Integer(rows.RowCount())});
 
   const TXlsxApi& api = gXlsx.Get();
   TExportWorkbook book(api, String(path));
@@ -202,9 +171,12 @@ void ZtWriteSpreadsheetFile(StringView path, StringView text, const std::vector<
   if (!sheet) book.Failed(LXW_ERROR_MEMORY_MALLOC_FAILED);
 
   // One cell format per column (its number format), one more for its
-  // multi-line cells (wrapped), and one for the title line.
+  // multi-line cells (wrapped), one for the multi-line cells of columns
+  // without a description, and one for the title line.
   lxw_format* title = api.workbook_add_format(book.Book());
   api.format_set_bold(title);
+  lxw_format* wrappedGeneral = api.workbook_add_format(book.Book());
+  api.format_set_text_wrap(wrappedGeneral);
   std::vector<lxw_format*> plain(columns.size()), wrapped(columns.size());
   for (size_t c = 0; c < columns.size(); ++c) {
     plain[c] = api.workbook_add_format(book.Book());
@@ -215,14 +187,6 @@ void ZtWriteSpreadsheetFile(StringView path, StringView text, const std::vector<
       api.format_set_num_format(plain[c], format.c_str());
       api.format_set_num_format(wrapped[c], format.c_str());
     }
-  }
-  // A sheet cell breaks its lines at LF alone.
-  std::map<std::pair<Integer, Integer>, String> restored;
-  for (const TZtMultiLineCell& cell : multiLineCells) {
-    String lines;
-    for (Char c : cell.Text)
-      if (c != u'\r') lines += c;
-    restored[{cell.Row, cell.Col}] = std::move(lines);
   }
 
   // Dates get a format each, by the form their text has.
@@ -236,38 +200,45 @@ void ZtWriteSpreadsheetFile(StringView path, StringView text, const std::vector<
     return f;
   };
 
+  Integer cut = 0;
   std::vector<size_t> widths;
-  std::vector<bool> quoted;
-  for (size_t r = 0; r < lines.size(); ++r) {
-    const std::vector<String> cells = ZtSplitExportLine(lines[r], &quoted);
+  String lines;
+  for (size_t r = 0; r < rows.RowCount(); ++r) {
+    const std::span<const TZtExportRows::TCell> cells = rows.Row(r);
     if (widths.size() < cells.size()) widths.resize(cells.size(), 0);
     for (size_t c = 0; c < cells.size(); ++c) {
-      const String* value = &cells[c];
-      const auto found = r > 0 ? restored.find({Integer(r + 1), Integer(c + 1)}) : restored.end();
-      const bool multiLine = found != restored.end();
-      if (multiLine) value = &found->second;
-      if (value->empty()) continue;
-      widths[c] = std::max(widths[c], ExportTextWidth(*value));
+      StringView value = rows.Text(cells[c]);
+      if (value.empty()) continue;
+      // A sheet cell breaks its lines at LF alone.
+      const bool multiLine = r > 0 && value.find(u'\n') != StringView::npos;
+      if (multiLine) {
+        lines.clear();
+        for (Char ch : value)
+          if (ch != u'\r') lines += ch;
+        value = lines;
+      }
+      widths[c] = std::max(widths[c], ExportTextWidth(value));
       const auto row = lxw_row_t(r);
       const auto col = lxw_col_t(c);
       if (r == 0) {
-        book.Check(api.worksheet_write_string(sheet, row, col, ExportCellUtf8(*value).c_str(), title));
+        book.Check(api.worksheet_write_string(sheet, row, col, ExportCellUtf8(value, cut).c_str(), title));
         continue;
       }
-      lxw_format* format = c < columns.size() ? (multiLine ? wrapped[c] : plain[c]) : nullptr;
+      lxw_format* format =
+          c < columns.size() ? (multiLine ? wrapped[c] : plain[c]) : (multiLine ? wrappedGeneral : nullptr);
       const bool text = c < columns.size() && columns[c].DataType == ZtExportColumnText;
       double number = 0;
       String dateShown;
-      if (!text && !quoted[c] && !multiLine && rtl::TryStrToFloat(*value, number))
+      if (!text && cells[c].Kind == ZtExportCellValue && !multiLine && rtl::TryStrToFloat(value, number))
         book.Check(api.worksheet_write_number(sheet, row, col, number, format));
-      else if (!text && !multiLine && ZtExportDateCell(*value, rtl::FormatSettings, number, dateShown))
+      else if (!text && !multiLine && ZtExportDateCell(value, rtl::FormatSettings, number, dateShown))
         // A date in a general column is a date, as a text import makes it
         // (a column's own number format, when it has one, shows it).
         book.Check(api.worksheet_write_number(
             sheet, row, col, number,
             c < columns.size() && !columns[c].NumberFormat.empty() ? format : dateFormat(dateShown)));
       else
-        book.Check(api.worksheet_write_string(sheet, row, col, ExportCellUtf8(*value).c_str(), format));
+        book.Check(api.worksheet_write_string(sheet, row, col, ExportCellUtf8(value, cut).c_str(), format));
     }
   }
   for (size_t c = 0; c < std::max(widths.size(), columns.size()); ++c) {
@@ -276,6 +247,7 @@ void ZtWriteSpreadsheetFile(StringView path, StringView text, const std::vector<
     book.Check(api.worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), width, nullptr));
   }
   book.Close();
+  return cut;
 }
 
 }  // namespace zt

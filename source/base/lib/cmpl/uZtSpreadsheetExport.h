@@ -1,24 +1,23 @@
 // Rows of a grid as a spreadsheet file that the desktop's spreadsheet
 // application opens.
 //
-// The grid hands over the same tab-separated text it copies to the
-// clipboard (a title line, then one line per row, each ended by CR LF;
-// strings in double quotes with inner quotes doubled; cells that held
-// CR LF flattened to one line, their full texts in a list beside it) and
-// a description of each text column: its import type (text or general)
-// and its number format. The text is read as a spreadsheet's text import
-// reads it and written as a workbook of one sheet: text cells stay text,
-// numbers in a general column become numbers and dates (day, month and
-// full year in the locale's short date format, with or without a time,
-// or a time of day) become dates shown in that form, every column gets
-// its number format, multi-line cells get their line breaks back and
-// wrap, and the columns are as wide as their contents (at most 100
-// characters).
+// The grid hands over its rows cell by cell (a title row, then one row per
+// record; each cell a text that stays text, or a value that a general
+// column takes as a number or a date) and a description of each column:
+// its import type (text or general) and its number format. The rows are
+// written as a workbook of one sheet: text cells stay text, numbers in a
+// general column become numbers and dates (day, month and full year in the
+// locale's short date format, with or without a time, or a time of day)
+// become dates shown in that form, every column gets its number format,
+// cells of several lines keep their line breaks and wrap, and the columns
+// are as wide as their contents (at most 100 characters). A cell holds at
+// most 32,767 characters: a longer text is cut on a character boundary.
 //
 // The workbook writer (libxlsxwriter) is loaded on first use
 // ("libxlsxwriter.so.4", PLAVEX_XLSXWRITER_LIBRARY names another file).
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include "platform/rtl/RtlFormatSettings.h"
@@ -32,6 +31,11 @@ inline constexpr char16_t SZtExportNoSpreadsheet[] = u"Nebol nájdený žiaden t
 inline constexpr char16_t SZtExportTooManyRows[] =
     u"Tabuľka môže mať najviac %d riadkov, export by mal %d.";
 inline constexpr char16_t SZtExportWriteFailed[] = u"Nepodarilo sa zapísať súbor \"%s\": %s";
+inline constexpr char16_t SZtExportCellsCut[] =
+    u"Bunka tabuľky unesie najviac %d znakov, dlhšie texty sú v nej skrátené. Počet skrátených buniek: %d";
+
+// The most characters (UTF-16 units) a sheet's cell holds.
+inline constexpr size_t ZtExportCellMax = 32767;
 
 // A column's import type: text keeps every cell as it stands, general
 // takes a number as a number.
@@ -45,12 +49,38 @@ struct TZtExportColumn {
   String NumberFormat;
 };
 
-// The full text of a cell that the text holds flattened to one line;
+// The full text of a cell that a copied line holds flattened to one line;
 // column and row are 1-based sheet coordinates (row 1 is the title line).
 struct TZtMultiLineCell {
   String Text;
   Integer Col = 0;
   Integer Row = 0;
+};
+
+// How a cell reaches the sheet: a text stays text; a value becomes a number
+// or a date when its column is general and its text reads as one.
+enum TZtExportCellKind : Byte { ZtExportCellText, ZtExportCellValue };
+
+// The rows of a sheet, cell by cell, the title row first.
+class TZtExportRows {
+ public:
+  struct TCell {
+    size_t Start = 0;
+    size_t Length = 0;
+    TZtExportCellKind Kind = ZtExportCellText;
+  };
+  // A cell at the end of the row being built.
+  void Add(StringView text, TZtExportCellKind kind);
+  // Ends the row being built (a row may have no cells).
+  void EndRow();
+  size_t RowCount() const { return fRowEnds.size(); }
+  std::span<const TCell> Row(size_t row) const;
+  StringView Text(const TCell& cell) const { return StringView(fChars).substr(cell.Start, cell.Length); }
+
+ private:
+  String fChars;
+  std::vector<TCell> fCells;
+  std::vector<size_t> fRowEnds;
 };
 
 // A field's display format as the spreadsheet's number format: "@" (text)
@@ -62,11 +92,6 @@ String iConvertDisplayFormatToExcelFormat(StringView displayFormat);
 // decimal marks in the file's own notation ("# ##0,00" is "#,##0.00").
 String ZtExcelFormatToFileFormat(StringView excelFormat);
 
-// The cells of one line of the text, as a spreadsheet's text import with
-// TAB as separator and the double quote as text delimiter reads them;
-// `quoted` tells for each cell whether it was a quoted text.
-std::vector<String> ZtSplitExportLine(StringView line, std::vector<bool>* quoted = nullptr);
-
 // A cell's text as the date (or time of day) a general column makes of it:
 // day, month and full year joined by the locale's date separator, with or
 // without a time, or a time alone ("15.3.2024", "15.3.2024 10:30:05",
@@ -75,10 +100,11 @@ std::vector<String> ZtSplitExportLine(StringView line, std::vector<bool>* quoted
 // is no date ("1.5", which a lenient reading takes for one, included).
 bool ZtExportDateCell(StringView text, const rtl::TFormatSettings& fs, double& value, String& format);
 
-// Writes the text as a workbook of one sheet at `path` (replaced when it
-// exists). Raises a ZtError when the rows do not fit a sheet or the file
-// cannot be written, ELibraryError when the writer cannot be loaded.
-void ZtWriteSpreadsheetFile(StringView path, StringView text, const std::vector<TZtExportColumn>& columns,
-                            const std::vector<TZtMultiLineCell>& multiLineCells);
+// Writes the rows as a workbook of one sheet at `path` (replaced when it
+// exists); `columns` describes the cells of each row by their place.
+// Returns how many cells were cut to ZtExportCellMax characters. Raises a
+// ZtError when the rows do not fit a sheet or the file cannot be written,
+// ELibraryError when the writer cannot be loaded.
+Integer ZtWriteSpreadsheetFile(StringView path, const TZtExportRows& rows, const std::vector<TZtExportColumn>& columns);
 
 }  // namespace zt

@@ -39,6 +39,7 @@
 #include "zt/zcl/uZCLMessageBoxForm.h"
 #include "zt/zrl/iAppContext.h"
 #include "zt/zrl/uAppContext.h"
+#include "zt/zrl/uFunc.h"
 
 namespace {
 
@@ -375,6 +376,81 @@ TEST_F(ZtDBGridDrive, CopiesAndTheExportLeaveThePersonsPlace) {
     EXPECT_TRUE(painted() == before) << "the same rows shown";
   }
   EXPECT_EQ(launcher.Opened.size(), 1u);
+}
+
+// A memo that holds a double quote and a TAB, texts of 40,000 characters
+// and a number without a display format, copied with Ctrl+C and exported:
+// the copied cell has its quotes doubled inside its own, so that a paste
+// keeps it in its column; the sheet has each cell in its column (read back
+// with openpyxl), the long texts cut to the 32,767 characters a cell holds
+// before a character that would not fit whole, told once with their count,
+// and the number in a column of the general format.
+TEST_F(ZtDBGridDrive, AQuotedMemoAndLongTextsKeepTheirColumns) {
+  Data = std::make_unique<TZtMemoryDataset>();
+  Data->FieldDefs()->Add(u"CISLO", vcl::ftInteger);
+  Data->FieldDefs()->Add(u"POZNAMKA", vcl::ftWideMemo);
+  Data->FieldDefs()->Add(u"SUMA", vcl::ftFloat);
+  Data->Open();
+  static_cast<vcl::TNumericField*>(Data->FieldByName(u"SUMA"))->SetDisplayFormat(u"#,##0.00");
+  // A smiley (two units) on the 32,767th and 32,768th units.
+  String longText(40000, u'x');
+  longText[32766] = char16_t(0xD83D);
+  longText[32767] = char16_t(0xDE00);
+  Data->AppendRecord({rtl::Variant(1), rtl::Variant(String(u"memo \"q\"\tx")), rtl::Variant(10.5)});
+  Data->AppendRecord({rtl::Variant(2), rtl::Variant(longText), rtl::Variant(20.25)});
+  Data->AppendRecord({rtl::Variant(3), rtl::Variant(longText), rtl::Variant(30.0)});
+  Data->First();
+  Source.SetDataSet(Data.get());
+  Grid = zttest::GridOnForm(&Source, 640, 440, Form);
+  Grid->SetMultiSelect(true);
+  Form->Show();
+  Pump();
+  Grid->SetFocus();
+  Pump();
+  ASSERT_TRUE(Grid->Focused());
+
+  const std::string point = U8(String(1, rtl::FormatSettings.DecimalSeparator));
+  Press(0x43, vcl::TShiftState{vcl::ssCtrl});
+  EXPECT_EQ(U8(vcl::Clipboard()->AsText()),
+            "CISLO\tPOZNAMKA\tSUMA\r\n1\t\"memo \"\"q\"\"\tx\"\t10" + point + "50\r\n");
+  ASSERT_TRUE(BackToGrid());
+
+  Press(0x41, vcl::TShiftState{vcl::ssCtrl});
+  ASSERT_TRUE(BackToGrid());
+  ASSERT_EQ(Grid->SelectedRows()->Count(), 3);
+  std::vector<String> told;
+  ZtSetMessageBoxHook([&](const TZtMessageBoxRequest& r) {
+    told.push_back(r.Caption + u"|" + r.Text);
+    return Integer(vcl::mrOk);
+  });
+  TZtDriveLauncher launcher;
+  Grid->ExportData(false, 0);
+  ZtSetMessageBoxHook(nullptr);
+  ASSERT_EQ(told.size(), 1u) << "told once";
+  EXPECT_EQ(U8(told[0]),
+            "Kopírovanie|Bunka tabuľky unesie najviac 32767 znakov, dlhšie texty sú v nej skrátené. "
+            "Počet skrátených buniek: 2");
+  ASSERT_EQ(launcher.Opened.size(), 1u);
+  const std::string cells = zttest::SheetCells(launcher.Opened[0]);
+  if (cells.empty()) GTEST_SKIP() << "python3 with openpyxl is needed to read the workbook";
+  const std::string cut = "'" + std::string(32766, 'x') + "'";
+  EXPECT_EQ(cells,
+            "sheet Seznam\n"
+            "A1|str|'CISLO'|General|\n"
+            "B1|str|'POZNAMKA'|General|\n"
+            "C1|str|'SUMA'|General|\n"
+            "A2|int|1|General|\n"
+            "B2|str|'memo \"q\"\\tx'|General|\n"
+            "C2|float|10.5|#,##0.00|\n"
+            "A3|int|2|General|\n"
+            "B3|str|" + cut + "|General|\n"
+            "C3|float|20.25|#,##0.00|\n"
+            "A4|int|3|General|\n"
+            "B4|str|" + cut + "|General|\n"
+            "C4|int|30|#,##0.00|\n"
+            "width A 6.7109375\n"
+            "width B 100.7109375\n"
+            "width C 6.7109375\n");
 }
 
 }  // namespace

@@ -849,9 +849,10 @@ struct TZtGridExportLauncher {
 };
 
 // The export writes the selected rows as a workbook: strings as text in a
-// text column, numbers as numbers with their display format, a cell of two
-// lines with its line break, widths from the contents; the desktop is asked
-// to open it, and the grid is as it was.
+// text column, numbers as numbers with their display format (the general
+// format without one), a cell of two lines with its line break, widths
+// from the contents; the desktop is asked to open it, and the grid is as
+// it was.
 TEST_F(ZtDBGrid, TheExportWritesTheSelectedRowsAsAWorkbookTheDesktopOpens) {
   Data->Edit();
   Data->FieldByName(u"NAZOV")->SetAsString(u"Prvý riadok\r\ndruhý \"riadok\"");
@@ -878,10 +879,10 @@ TEST_F(ZtDBGrid, TheExportWritesTheSelectedRowsAsAWorkbookTheDesktopOpens) {
             "A1|str|'CISLO'|General|\n"
             "B1|str|'NAZOV'|General|\n"
             "C1|str|'SUMA'|General|\n"
-            "A2|int|1|@|\n"
+            "A2|int|1|General|\n"
             "B2|str|'Prvý riadok\\ndruhý \"riadok\"'|@|wrap\n"
             "C2|float|1000.25|#,##0.00|\n"
-            "A3|int|2|@|\n"
+            "A3|int|2|General|\n"
             "B3|str|'Platba 2'|@|\n"
             "C3|float|2000.5|#,##0.00|\n"
             // The widest text plus one character, as the file stores a

@@ -1,15 +1,17 @@
 // The spreadsheet export's pieces without a grid: display formats turned
-// into the sheet's number formats and into the file's notation, lines of
-// the copied text read back into cells as a text import reads them, and
-// the dates a general column makes of cells.
+// into the sheet's number formats and into the file's notation, the rows'
+// cells written to the sheet, and the dates a general column makes of
+// cells.
 #include "base/lib/cmpl/uZtSpreadsheetExport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "TestSupport.h"
+#include "base/lib/cmpl/ZtDBGridTestSupport.h"
 #include "platform/rtl/RtlConvert.h"
 #include "platform/rtl/RtlDateTime.h"
 #include "platform/rtl/RtlFormatSettings.h"
@@ -43,30 +45,52 @@ TEST(ZtSpreadsheetExport, DisplayFormatsBecomeNumberFormats) {
   }
 }
 
-TEST(ZtSpreadsheetExport, LinesAreReadAsATextImportReadsThem) {
-  struct TCase {
-    const char16_t* Line;
-    std::vector<std::string> Cells;
-    std::vector<bool> Quoted;
-  };
-  const TCase cases[] = {
-      {u"1\t\"Platba\"\t1000,25", {"1", "Platba", "1000,25"}, {false, true, false}},
-      {u"\"a \"\"b\"\" c\"", {"a \"b\" c"}, {true}},                        // doubled quotes
-      {u"\"say \"hi\" now\"\tx", {"say \"hi\" now", "x"}, {true, false}},  // a memo's quotes stay single
-      {u"\"tab\tinside\"\t2", {"tab\tinside", "2"}, {true, false}},
-      {u"1\t\t3", {"1", "", "3"}, {false, false, false}},                  // an empty cell inside the line
-      {u"\"\"", {""}, {true}},
-      {u"", {""}, {false}},
-      {u"\"open", {"open"}, {true}},  // a quote never closed ends with the line
-  };
-  for (const TCase& c : cases) {
-    std::vector<bool> quoted;
-    const std::vector<String> cells = ZtSplitExportLine(c.Line, &quoted);
-    std::vector<std::string> got;
-    for (const String& s : cells) got.push_back(U8(s));
-    EXPECT_EQ(got, c.Cells) << U8(c.Line);
-    EXPECT_EQ(quoted, c.Quoted) << U8(c.Line);
-  }
+// The rows' cells reach the sheet as they are, each in its column: a text
+// stays a text whatever it holds (quotes, TABs, a number's look), a value
+// becomes a number where it reads as one, a cell of two lines wraps, an
+// empty cell stays empty, and texts longer than a cell holds are cut
+// before a character that would not fit whole, and counted.
+TEST(ZtSpreadsheetExport, CellsReachTheSheetAsTheyAre) {
+  const String point(1, rtl::FormatSettings.DecimalSeparator);
+  String longText(32770, u'x');
+  longText[32766] = char16_t(0xD83D);  // a smiley on the 32,767th and 32,768th units
+  longText[32767] = char16_t(0xDE00);
+  TZtExportRows rows;
+  for (const char16_t* title : {u"A", u"B", u"C"}) rows.Add(title, ZtExportCellText);
+  rows.EndRow();
+  rows.Add(u"memo \"q\"\tx", ZtExportCellText);
+  rows.Add(u"1000" + point + u"25", ZtExportCellValue);
+  rows.Add(u"1000" + point + u"25", ZtExportCellText);
+  rows.EndRow();
+  rows.Add(u"Platba 2", ZtExportCellValue);
+  rows.Add(u"", ZtExportCellValue);
+  rows.Add(u"prvý\r\ndruhý", ZtExportCellText);
+  rows.EndRow();
+  rows.Add(longText, ZtExportCellText);
+  rows.Add(String(32767, u'y'), ZtExportCellText);
+  rows.Add(String(32768, u'z'), ZtExportCellValue);
+  rows.EndRow();
+  const std::string path = testing::TempDir() + "/plavex-export-cells.xlsx";
+  EXPECT_EQ(ZtWriteSpreadsheetFile(rtl::Utf8ToString(path), rows, {}), 2) << "the cells cut";
+  const std::string cells = zttest::SheetCells(rtl::Utf8ToString(path));
+  std::remove(path.c_str());
+  if (cells.empty()) GTEST_SKIP() << "python3 with openpyxl is needed to read the workbook";
+  EXPECT_EQ(cells,
+            "sheet Seznam\n"
+            "A1|str|'A'|General|\n"
+            "B1|str|'B'|General|\n"
+            "C1|str|'C'|General|\n"
+            "A2|str|'memo \"q\"\\tx'|General|\n"
+            "B2|float|1000.25|General|\n"
+            "C2|str|'1000" + U8(point) + "25'|General|\n"
+            "A3|str|'Platba 2'|General|\n"
+            "C3|str|'prvý\\ndruhý'|General|wrap\n"
+            "A4|str|'" + std::string(32766, 'x') + "'|General|\n"
+            "B4|str|'" + std::string(32767, 'y') + "'|General|\n"
+            "C4|str|'" + std::string(32767, 'z') + "'|General|\n"
+            "width A 100.7109375\n"
+            "width B 100.7109375\n"
+            "width C 100.7109375\n");
 }
 
 // The fields write dates in the locale's short date format, with the long
