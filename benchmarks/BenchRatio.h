@@ -20,6 +20,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
         times_[r.benchmark_name()] = r.GetAdjustedRealTime();
     }
   }
+  // The time of a benchmark that ran (its unit's), 0 when it did not.
+  double Time(const std::string& name) const {
+    const auto it = times_.find(name);
+    return it == times_.end() ? 0 : it->second;
+  }
   void PrintRatios(double limit) const {
     std::printf("\n%-40s %10s\n", "ours vs baseline", "ratio");
     bool allWithin = true;

@@ -3,30 +3,44 @@
 // - sorting by a title click (the grid's title message, the data set's
 //   sorter underneath) against SQLite's ORDER BY over the same rows in an
 //   in-memory table;
-// - selecting all rows and copying them to the clipboard as text against
-//   writing the same text to a file.
+// - selecting all rows and copying them to the clipboard as text, headless,
+//   against the SQLite shell writing the same rows as TAB-separated text to
+//   a file (`sqlite3 -separator`, a process of its own over a database file
+//   of the same rows; skipped without the shell, which scripts/setup.sh
+//   installs);
+// - the same select and copy end to end on an X11 display (an Xvfb server
+//   of the benchmark's own: the wait window shows and repaints there, the
+//   text is handed to the display's clipboard, and the server has taken
+//   everything once it answers), against its budget of one second.
 //
 // "BM_X_Ours" is set against "BM_X_Base" in the ratio table printed at the
-// end. PLAVEX_BENCH_ROWS sets another row count (a quick look).
+// end, followed by the copy's figures against their goals.
+// PLAVEX_BENCH_ROWS sets another row count (a quick look).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "BenchRatio.h"
+#include "BenchXvfb.h"
 #include "base/lib/cmpl/uZtDBGrid.h"
 #include "base/lib/cmpl/uZtMemoryData.h"
 #include "platform/db/DbDataLinks.h"
 #include "platform/rtl/RtlConvert.h"
 #include "platform/rtl/RtlUnicode.h"
+#include "platform/vcl/VclBackend.h"
 #include "platform/vcl/VclClipboard.h"
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclHeadless.h"
+#include "platform/vcl/VclWindows.h"
+#include "platform/vcl/VclXcb.h"
+#include "zt/zcl/uWaitWin.h"
 #include "zt/zrl/uUnitList.h"
 
 namespace {
@@ -38,6 +52,10 @@ const Integer kGridRows = [] {
   return rows ? Integer(std::atoi(rows)) : Integer(1000000);
 }();
 
+// The copy's goals: headless no slower than the SQLite shell, on X11 one
+// second.
+constexpr double kCopyX11BudgetMs = 1000;
+
 String GridBenchName(Integer i) {
   static const char16_t* const words[] = {u"Žilina", u"čaj", u"Cesta", u"chata", u"hora", u"Ábel", u"dom", u"Šaľa"};
   return String(words[(i * 7919) % 8]) + u" " + rtl::IntToStr((i * 104729) % 1000003);
@@ -45,14 +63,14 @@ String GridBenchName(Integer i) {
 
 double GridBenchAmount(Integer i) { return double((i * 7919) % 100003) / 4.0; }
 
-// A shown framework DB grid over a memory data set of CISLO, NAZOV, SUMA,
-// and an SQLite table of the same rows.
+// A memory data set of CISLO, NAZOV, SUMA; an in-memory SQLite table of the
+// same rows, and a database file of them for the SQLite shell.
 struct TGridTables {
   std::unique_ptr<TZtMemoryDataset> Data;
   vcl::TDataSource Source;
-  vcl::TForm* Form = nullptr;
-  TZtDBGrid* Grid = nullptr;
   sqlite3* Lite = nullptr;
+  std::filesystem::path LiteFile =
+      std::filesystem::temp_directory_path() / ("plavex-bench-dbgrid-" + std::to_string(::getpid()) + ".db");
 
   TGridTables() {
     vcl::UseHeadlessBackend();
@@ -78,23 +96,15 @@ struct TGridTables {
     }
     sqlite3_finalize(insert);
     sqlite3_exec(Lite, "COMMIT", nullptr, nullptr, nullptr);
+    const std::string into = "VACUUM INTO '" + LiteFile.string() + "'";
+    sqlite3_exec(Lite, into.c_str(), nullptr, nullptr, nullptr);
     Data->EnableControls();
     Data->First();
     Source.SetDataSet(Data.get());
-    Form = rtl::NewObject<vcl::TForm>(nullptr);
-    Form->SetBounds(0, 0, 660, 460);
-    Grid = new TZtDBGrid(Form);
-    Grid->SetParent(Form);
-    Grid->SetBounds(0, 0, 640, 440);
-    Grid->SetDataSource(&Source);
-    Grid->SetMultiSelect(true);
-    Grid->SetTitleButtons(true);
-    Form->Show();
-    vcl::Application->ProcessMessages();
   }
   ~TGridTables() {
-    rtl::FreeObject(Form);
     sqlite3_close(Lite);
+    std::filesystem::remove(LiteFile);
   }
 };
 
@@ -106,13 +116,40 @@ TGridTables& GridTables() {
   return *gGridTables;
 }
 
+// A shown grid over the rows, with multi-selection and title buttons, on
+// the back-end in use; freed with its form.
+struct TGridScene {
+  vcl::TForm* Form = nullptr;
+  TZtDBGrid* Grid = nullptr;
+  explicit TGridScene(vcl::TDataSource* source) {
+    Form = rtl::NewObject<vcl::TForm>(nullptr);
+    Form->SetCaption(u"Platby");
+    Form->SetBounds(20, 20, 660, 460);
+    Grid = new TZtDBGrid(Form);
+    Grid->SetParent(Form);
+    Grid->SetBounds(0, 0, 640, 440);
+    Grid->SetDataSource(source);
+    Grid->SetMultiSelect(true);
+    Grid->SetTitleButtons(true);
+    Form->Show();
+    vcl::Application->ProcessMessagesUntil([] { return !vcl::HasPendingMessages(); }, 5000);
+  }
+  ~TGridScene() {
+    // The copy's wait window hides after its delay.
+    vcl::Application->ProcessMessagesUntil([] { return ThreadWaitWinManager().State() == wwHidden; }, 5000);
+    rtl::FreeObject(Form);
+    vcl::Application->ProcessMessages();
+  }
+};
+
 // --- sorting by a title click ------------------------------------------------
 
 void BM_GridSort_Ours(benchmark::State& state) {
   TGridTables& t = GridTables();
+  TGridScene scene(&t.Source);
   for (auto _ : state) {
     // Each click sorts by NAZOV, ascending and descending in turn.
-    t.Grid->Perform(ZM_TITLEPRESS, 1, 0);
+    scene.Grid->Perform(ZM_TITLEPRESS, 1, 0);
     benchmark::ClobberMemory();
   }
 }
@@ -132,59 +169,110 @@ void BM_GridSort_Base(benchmark::State& state) {
 
 // --- select all and copy -------------------------------------------------------
 
-void BM_GridCopyAll_Ours(benchmark::State& state) {
-  TGridTables& t = GridTables();
+// Select all and copy, as Ctrl+A and Ctrl+C do it, on the scene's grid;
+// `settle` runs at the end of each timed round.
+void CopyAll(benchmark::State& state, TGridScene& scene, const std::function<void()>& settle) {
   for (auto _ : state) {
-    t.Grid->SelectAll();
-    t.Grid->SaveDataToClipboard2(false, 0);
+    scene.Grid->SelectAll();
+    scene.Grid->SaveDataToClipboard2(false, 0);
+    settle();
     state.PauseTiming();
-    t.Grid->UnselectAll();
+    scene.Grid->UnselectAll();
     state.ResumeTiming();
   }
 }
 
+void BM_GridCopyAll_Ours(benchmark::State& state) {
+  TGridTables& t = GridTables();
+  TGridScene scene(&t.Source);
+  CopyAll(state, scene, [] {});
+}
+
+// The SQLite shell writes the rows to a file, started and waited for.
 void BM_GridCopyAll_Base(benchmark::State& state) {
   TGridTables& t = GridTables();
-  t.Grid->SelectAll();
-  t.Grid->SaveDataToClipboard2(false, 0);
-  t.Grid->UnselectAll();
-  const std::string text = rtl::StringToUtf8(vcl::Clipboard()->AsText());
-  const std::filesystem::path file = std::filesystem::temp_directory_path() / "plavex-bench-dbgrid-copy.txt";
-  for (auto _ : state) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), std::streamsize(text.size()));
-    out.close();
+  std::string shell;
+  for (const char* dir : {"/usr/bin", "/usr/local/bin", "/bin"})
+    if (::access((std::string(dir) + "/sqlite3").c_str(), X_OK) == 0) shell = std::string(dir) + "/sqlite3";
+  if (shell.empty()) {
+    state.SkipWithError("the SQLite shell (sqlite3) is not installed: scripts/setup.sh installs it");
+    return;
   }
-  std::filesystem::remove(file);
-  state.counters["bytes"] = double(text.size());
+  const std::filesystem::path out = t.LiteFile.string() + ".txt";
+  std::vector<std::string> args = {shell, "-separator", "\t", t.LiteFile.string(), "SELECT cislo, nazov, suma FROM t"};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  for (auto _ : state) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = -1;
+    int status = 0;
+    if (::posix_spawn(&pid, shell.c_str(), &actions, nullptr, argv.data(), environ) != 0 ||
+        ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      posix_spawn_file_actions_destroy(&actions);
+      state.SkipWithError("the SQLite shell failed");
+      break;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  std::error_code ignored;
+  state.counters["bytes"] = double(std::filesystem::file_size(out, ignored));
+  std::filesystem::remove(out, ignored);
+}
+
+// On an X11 display: the grid, its wait window and the clipboard there.
+void BM_GridCopyAllX11(benchmark::State& state) {
+  TGridTables& t = GridTables();
+  plavex_bench::TServer server;
+  if (server.Display.empty()) {
+    state.SkipWithError("Xvfb is not installed or did not start");
+    return;
+  }
+  const std::function<bool()> interactive = vcl::InteractiveCheck();
+  vcl::SetInteractiveCheck([] { return true; });
+  vcl::SetWindowBackend(vcl::NewX11Backend(rtl::Utf8ToString(server.Display)));
+  {
+    TGridScene scene(&t.Source);
+    std::vector<std::uint32_t> pixel;
+    CopyAll(state, scene, [&] { vcl::WindowBackend().ReadScreen(rtl::Bounds(0, 0, 1, 1), pixel); });
+  }
+  vcl::UseHeadlessBackend();
+  vcl::SetInteractiveCheck(interactive);
 }
 
 // The two halves of the copy on their own (no ratio): selecting every row,
 // and making the text of the selected rows.
 void BM_GridCopyAllPhase_Select(benchmark::State& state) {
   TGridTables& t = GridTables();
+  TGridScene scene(&t.Source);
   for (auto _ : state) {
-    t.Grid->SelectAll();
+    scene.Grid->SelectAll();
     state.PauseTiming();
-    t.Grid->UnselectAll();
+    scene.Grid->UnselectAll();
     state.ResumeTiming();
   }
 }
 void BM_GridCopyAllPhase_Text(benchmark::State& state) {
   TGridTables& t = GridTables();
-  t.Grid->SelectAll();
+  TGridScene scene(&t.Source);
+  scene.Grid->SelectAll();
   for (auto _ : state) {
     bool done = false;
-    benchmark::DoNotOptimize(t.Grid->DataText2(false, 0, done));
+    benchmark::DoNotOptimize(scene.Grid->DataText2(false, 0, done));
   }
-  t.Grid->UnselectAll();
+  scene.Grid->UnselectAll();
 }
+// The copies first, over the rows in the order they were added; the sorts
+// leave them sorted.
 BENCHMARK(BM_GridCopyAllPhase_Select)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GridCopyAllPhase_Text)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GridCopyAll_Ours)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GridCopyAll_Base)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GridCopyAllX11)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GridSort_Ours)->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(BM_GridSort_Base)->Unit(benchmark::kMillisecond)->Iterations(4);
-BENCHMARK(BM_GridCopyAll_Ours)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_GridCopyAll_Base)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 
@@ -194,6 +282,17 @@ int main(int argc, char** argv) {
   plavex_bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatios(3.0);
+  // The copy against its goals, for scripts/bench-ratios.sh.
+  const double headless = reporter.Time("BM_GridCopyAll_Ours/iterations:3");
+  const double shell = reporter.Time("BM_GridCopyAll_Base/iterations:3");
+  const double x11 = reporter.Time("BM_GridCopyAllX11/iterations:3");
+  std::printf("\ncopy of %d rows against its goals\n", kGridRows);
+  if (headless > 0 && shell > 0)
+    std::printf("grid copy headless: %.0f ms vs sqlite3 shell %.0f ms = %.2fx (goal <= 1x)\n", headless, shell,
+                headless / shell);
+  if (x11 > 0)
+    std::printf("grid copy X11: %.0f ms vs budget %.0f ms = %.2fx (goal <= 1x)\n", x11, kCopyX11BudgetMs,
+                x11 / kCopyX11BudgetMs);
   gGridTables.reset();
   ZtFinalizeUnits();
   benchmark::Shutdown();

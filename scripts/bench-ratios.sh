@@ -29,11 +29,16 @@
 #                  per call; many saves in one transaction) against the same
 #                  SQL through Python's sqlite3 on the same rows
 #                  (scripts/bench-entity-base.py)         <= 2x
+#   grid copy      select all + copy of 1,000,000 rows of the framework DB
+#                  grid (bench_dbgrid): headless against the SQLite shell
+#                  writing the same rows as TAB-separated text to a file
+#                  <= 1x; end to end on an X11 display (an Xvfb server of the
+#                  benchmark's own) against one second     <= 1x
 # The machine's load average is printed before and after.
 #   scripts/bench-ratios.sh [BUILD_DIR] [LINES]
 #   BUILD_DIR defaults to build, LINES to 1000000; the targets plavex,
-#   bench_start, bench_export, bench_expr, bench_memds and bench_entity must
-#   be built, and python3 be there. RUNS (the
+#   bench_start, bench_export, bench_expr, bench_memds, bench_entity and
+#   bench_dbgrid must be built, and python3, sqlite3 and Xvfb be there. RUNS (the
 #   import, default 3) and ROUNDS (the start, default 20; the export,
 #   default 15) are taken from the environment.
 set -euo pipefail
@@ -43,8 +48,8 @@ BUILD_DIR=${1:-build}
 LINES=${2:-1000000}
 for f in "$BUILD_DIR/plavex" "$BUILD_DIR/benchmarks/bench_start" "$BUILD_DIR/benchmarks/bench_export" \
          "$BUILD_DIR/benchmarks/bench_expr" "$BUILD_DIR/benchmarks/bench_memds" \
-         "$BUILD_DIR/benchmarks/bench_entity"; do
-  [ -x "$f" ] || { echo "no $f: build the targets plavex bench_start bench_export bench_expr bench_memds bench_entity first" >&2; exit 2; }
+         "$BUILD_DIR/benchmarks/bench_entity" "$BUILD_DIR/benchmarks/bench_dbgrid"; do
+  [ -x "$f" ] || { echo "no $f: build the targets plavex bench_start bench_export bench_expr bench_memds bench_entity bench_dbgrid first" >&2; exit 2; }
 done
 
 LOAD_BEFORE=$(cut -d' ' -f1-3 /proc/loadavg)
@@ -59,9 +64,11 @@ scripts/bench-io-floor.sh "$BUILD_DIR" "$LINES" > "$WORK/import.txt"
 "$BUILD_DIR/benchmarks/bench_memds" --benchmark_color=false 2>/dev/null | sed -n '/^ours vs baseline/,$p' > "$WORK/memds.txt"
 "$BUILD_DIR/benchmarks/bench_entity" --plain > "$WORK/entity.txt"
 python3 scripts/bench-entity-base.py | sed 's/^/python /' >> "$WORK/entity.txt"
+"$BUILD_DIR/benchmarks/bench_dbgrid" --benchmark_filter='^BM_GridCopyAll(_|X11)' --benchmark_color=false 2>/dev/null |
+  sed -n '/^copy of /,$p' > "$WORK/dbgrid.txt"
 LOAD_AFTER=$(cut -d' ' -f1-3 /proc/loadavg)
 
-for f in import start export expr memds entity; do sed 's/^/  /' "$WORK/$f.txt"; done
+for f in import start export expr memds entity dbgrid; do sed 's/^/  /' "$WORK/$f.txt"; done
 echo
 
 # The figures out of the reports.
@@ -97,10 +104,18 @@ ENTITY_LOAD=$(field entity 'entity load:')
 ENTITY_SAVE=$(field entity 'entity save:')
 BASE_LOAD=$(field entity 'python entity load:')
 BASE_SAVE=$(field entity 'python entity save:')
+# The grid copy: "grid copy headless: A ms vs sqlite3 shell B ms = ..." and
+# "grid copy X11: A ms vs budget B ms = ...".
+copy() { sed -n "s/^grid copy $1: \([0-9.]*\) ms vs [a-z0-9 ]* \([0-9.]*\) ms.*/\\$2/p" "$WORK/dbgrid.txt"; }
+COPY=$(copy headless 1)
+COPY_SHELL=$(copy headless 2)
+COPY_X11=$(copy X11 1)
+COPY_BUDGET=$(copy X11 2)
 EXPORT=$(field export 'export (SendPaymentOrder):')
 PARSE=$(field export 'bare libxml2 parse:')
 for v in FLOOR IMPORT PEAK XML_MB START EMPTY ATTACH ATTACH_CPU ATTACH_EMPTY_CPU EXPORT PARSE IF_ROW IFCASE_ROW IF_ALONE \
-         IFCASE_ALONE MDS_GOTO MDS_RECNO MDS_POST MDS_SORTF MDS_SORTT MDS_BLOBS MDS_MEM ENTITY_LOAD ENTITY_SAVE BASE_LOAD BASE_SAVE; do
+         IFCASE_ALONE MDS_GOTO MDS_RECNO MDS_POST MDS_SORTF MDS_SORTT MDS_BLOBS MDS_MEM ENTITY_LOAD ENTITY_SAVE BASE_LOAD BASE_SAVE \
+         COPY COPY_SHELL COPY_X11 COPY_BUDGET; do
   [ -n "${!v}" ] || { echo "could not read the figure $v from the reports above" >&2; exit 1; }
 done
 
@@ -112,6 +127,7 @@ awk -v floor="$FLOOR" -v import="$IMPORT" -v peak="$PEAK" -v xml="$XML_MB" -v st
     -v mds_goto="$MDS_GOTO" -v mds_recno="$MDS_RECNO" -v mds_post="$MDS_POST" -v mds_sortf="$MDS_SORTF" \
     -v mds_sortt="$MDS_SORTT" -v mds_blobs="$MDS_BLOBS" -v mds_mem="$MDS_MEM" \
     -v entity_load="$ENTITY_LOAD" -v entity_save="$ENTITY_SAVE" -v base_load="$BASE_LOAD" -v base_save="$BASE_SAVE" \
+    -v copy="$COPY" -v copy_shell="$COPY_SHELL" -v copy_x11="$COPY_X11" -v copy_budget="$COPY_BUDGET" \
     -v before="$LOAD_BEFORE" -v after="$LOAD_AFTER" 'BEGIN {
   peak_mb = peak * 1.048576  # the report gives MiB
   n = 0
@@ -136,6 +152,8 @@ awk -v floor="$FLOOR" -v import="$IMPORT" -v peak="$PEAK" -v xml="$XML_MB" -v st
       entity_load / base_load, 2)
   row("host saves, one transaction", sprintf("%.1f us vs Python sqlite3 %.1f us", entity_save / 1000,
       base_save / 1000), entity_save / base_save, 2)
+  row("grid copy all, headless", sprintf("%.0f ms vs sqlite3 shell %.0f ms", copy, copy_shell), copy / copy_shell, 1)
+  row("grid copy all, X11", sprintf("%.0f ms vs %.0f ms budget", copy_x11, copy_budget), copy_x11 / copy_budget, 1)
   printf "%-28s %-42s %7s %7s  %s\n", "figure", "measured", "ratio", "target", ""
   for (i = 0; i < n; i++) print lines_out[i]
   printf "load average (1, 5, 15 min): %s before, %s after; %d cores\n", before, after, cores()

@@ -8,7 +8,7 @@ PACKAGES="
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libicu-dev zlib1g-dev libxml2-dev libssl-dev libzip-dev
-  libpcre2-dev libexpat1-dev libsqlite3-dev
+  libpcre2-dev libexpat1-dev libsqlite3-dev sqlite3
   libcairo2-dev libfreetype-dev libpng-dev libjpeg-dev libgif-dev fonts-dejavu-core
   libxlsxwriter-dev
   libxcb1-dev libxcb-randr0-dev libxcb-cursor-dev libxcb-xfixes0-dev libxcb-shm0-dev libxkbcommon-x11-dev
