@@ -1,9 +1,11 @@
 #include "platform/host/HostScript.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "base/lib/paspar/uFsObserver.h"
@@ -175,7 +177,10 @@ class THsBinaryNode : public TfsExpressionNode {
 // Builds the node tree of one expression from the lexer's tokens.
 class THsExpressionBuilder {
  public:
-  THsExpressionBuilder(const THostScript& script, TScriptLexer& lexer) : fScript(script), fLexer(lexer) {}
+  // `aSteps`: the steps of the run so far, which the expression's operators
+  // add to.
+  THsExpressionBuilder(const THostScript& script, TScriptLexer& lexer, Integer& aSteps)
+      : fScript(script), fLexer(lexer), fSteps(aSteps) {}
 
   std::unique_ptr<TfsExpressionNode> Expression() {
     Enter();
@@ -183,7 +188,7 @@ class THsExpressionBuilder {
     while (IsSymbol(u"=") || IsSymbol(u"<>") || IsSymbol(u"<") || IsSymbol(u">") || IsSymbol(u"<=") ||
            IsSymbol(u">=")) {
       const String op = Take();
-      left = std::make_unique<THsBinaryNode>(op, std::move(left), Simple());
+      left = Binary(op, std::move(left), Simple());
     }
     --fDepth;
     return left;
@@ -192,6 +197,28 @@ class THsExpressionBuilder {
  private:
   void Enter() {
     if (++fDepth > THostScript::MaxDepth) ScriptError(u"Expression nested too deep");
+  }
+  // How deep a node's evaluation (and its freeing) recurses: 0 for a leaf.
+  Integer Height(const TfsExpressionNode* node) const {
+    const auto it = fHeights.find(node);
+    return it == fHeights.end() ? 0 : it->second;
+  }
+  // A node over operands as high as `operands`.
+  std::unique_ptr<TfsExpressionNode> Nested(std::unique_ptr<TfsExpressionNode> node, Integer operands) {
+    if (operands + 1 > THostScript::MaxDepth) ScriptError(u"Expression nested too deep");
+    fHeights[node.get()] = operands + 1;
+    return node;
+  }
+  // An operator's node: a chain of operators nests its nodes as deep as it
+  // is long, so each counts against the depth, and against the run's steps.
+  std::unique_ptr<TfsExpressionNode> Operator(std::unique_ptr<TfsExpressionNode> node, Integer operands) {
+    if (++fSteps > THostScript::MaxSteps) ScriptError(u"Too many operations");
+    return Nested(std::move(node), operands);
+  }
+  std::unique_ptr<TfsExpressionNode> Binary(const String& op, std::unique_ptr<TfsExpressionNode> left,
+                                            std::unique_ptr<TfsExpressionNode> right) {
+    const Integer operands = std::max(Height(left.get()), Height(right.get()));
+    return Operator(std::make_unique<THsBinaryNode>(op, std::move(left), std::move(right)), operands);
   }
   const TScriptToken& Token() const { return fLexer.Token(); }
   bool IsSymbol(StringView s) const { return Token().IsSymbol(s); }
@@ -213,7 +240,7 @@ class THsExpressionBuilder {
     auto left = Term();
     while (IsSymbol(u"+") || IsSymbol(u"-") || IsWord(u"or")) {
       const String op = Take();
-      left = std::make_unique<THsBinaryNode>(op, std::move(left), Term());
+      left = Binary(op, std::move(left), Term());
     }
     return left;
   }
@@ -222,7 +249,7 @@ class THsExpressionBuilder {
     auto left = Factor();
     while (IsSymbol(u"*") || IsSymbol(u"/") || IsWord(u"div") || IsWord(u"mod") || IsWord(u"and")) {
       const String op = Take();
-      left = std::make_unique<THsBinaryNode>(op, std::move(left), Factor());
+      left = Binary(op, std::move(left), Factor());
     }
     return left;
   }
@@ -254,19 +281,24 @@ class THsExpressionBuilder {
     } else if (IsSymbol(u"[")) {
       fLexer.Next();
       auto set = std::make_unique<script::TfsSetNode>();
+      Integer elements = 0;
       if (!IsSymbol(u"]")) {
         for (;;) {
-          set->Add(Expression());
+          auto element = Expression();
+          elements = std::max(elements, Height(element.get()));
+          set->Add(std::move(element));
           if (IsSymbol(u"..")) ScriptError(u"Ranges in set constructors are not supported");
           if (!IsSymbol(u",")) break;
           fLexer.Next();
         }
       }
       Expect(u"]");
-      node = std::move(set);
+      node = Nested(std::move(set), elements);
     } else if (IsSymbol(u"-") || IsWord(u"not")) {
       const String op = Take();
-      node = std::make_unique<THsUnaryNode>(op, Factor());
+      auto operand = Factor();
+      const Integer operands = Height(operand.get());
+      node = Operator(std::make_unique<THsUnaryNode>(op, std::move(operand)), operands);
     } else {
       ScriptError(t.Kind == TScriptTokenKind::Eof ? String(u"Expression expected") : u"Unexpected '" + t.Text + u"'");
     }
@@ -289,7 +321,9 @@ class THsExpressionBuilder {
 
   const THostScript& fScript;
   TScriptLexer& fLexer;
+  Integer& fSteps;
   Integer fDepth = 0;
+  std::unordered_map<const TfsExpressionNode*, Integer> fHeights;
 };
 
 String FoldName(const String& name) {
@@ -373,7 +407,8 @@ Variant THostScript::Variable(const String& name) const {
 Variant THostScript::Evaluate(const String& expression) {
   TScriptLexer lexer(expression);
   lexer.Next();
-  THsExpressionBuilder builder(*this, lexer);
+  Integer steps = 0;
+  THsExpressionBuilder builder(*this, lexer, steps);
   auto node = builder.Expression();
   if (lexer.Token().Kind != TScriptTokenKind::Eof) ScriptError(u"Unexpected '" + lexer.Token().Text + u"'");
   return node->Value();
@@ -446,7 +481,7 @@ void THostScript::Run(const String& statements) {
     }
     if (!lexer.Token().IsSymbol(u":=")) ScriptError(u"':=' expected but '" + lexer.Token().Text + u"' found");
     lexer.Next();
-    THsExpressionBuilder builder(*this, lexer);
+    THsExpressionBuilder builder(*this, lexer, fSteps);
     auto node = builder.Expression();
     if (lexer.Token().Kind != TScriptTokenKind::Eof && !lexer.Token().IsSymbol(u";"))
       ScriptError(u"';' expected but '" + lexer.Token().Text + u"' found");

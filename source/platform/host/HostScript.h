@@ -20,9 +20,11 @@
 // to an undeclared name declares it untyped.
 //
 // Bad text, unknown names and operands that do not fit an operator raise
-// EHostScript with a message; nesting deeper than MaxDepth and more than
-// MaxSteps statements in one run (procedures run by events included) raise
-// it too.
+// EHostScript with a message; so do expressions nested deeper than
+// MaxDepth, and more than MaxSteps steps in one run (procedures run by
+// events included). Nesting counts parentheses, set constructors and
+// operators: a chain "1 + 1 + ... + 1" nests one node per operator. Steps
+// are statements and operators.
 #pragma once
 
 #include <map>

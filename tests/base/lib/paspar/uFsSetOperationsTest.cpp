@@ -159,4 +159,47 @@ TEST(uFsSetOperations, BadScriptsRaiseClearErrors) {
   EXPECT_THROW(script.Run(u"a = 1"), host::EHostScript);
 }
 
+// A chain of operators nests one node per operator, so long chains count
+// against the depth limit as parentheses do, and every operator is a step
+// of the run: 100,000 operators are refused with the interpreter's error
+// instead of overflowing the stack.
+TEST(uFsSetOperations, LongOperatorChainsAreRefused) {
+  const auto chain = [](const String& first, const String& next, int operators) {
+    String text = first;
+    for (int i = 0; i < operators; ++i) text += next;
+    return text;
+  };
+  // Many operators in shallow trees: one set constructor of sums per
+  // statement, two statements.
+  const String sums = u"s := [" + chain(u"1 + 1", u", 1 + 1", 5999) + u"]";
+  const struct {
+    String Text;
+    bool Statement;
+    const char* Message;  // part of the message; "" evaluates
+  } cases[] = {
+      {chain(u"1", u" + 1", 100000), false, "nested too deep"},
+      {u"a := " + chain(u"1", u" * 1", 100000), true, "nested too deep"},
+      {chain(u"1", u" = 1", 100000), false, "nested too deep"},
+      {chain(u"(1 + 1)", u" - (1 + 1)", 100000), false, "nested too deep"},
+      {chain(u"-", u" -", 100000) + u"1", false, "nested too deep"},
+      {sums + u"; " + sums, true, "Too many operations"},
+      {chain(u"1", u" + 1", 98), false, ""},
+      {sums, true, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(rtl::StringToUtf8(c.Text.substr(0, 30)));
+    host::THostScript script;
+    try {
+      if (c.Statement)
+        script.Run(c.Text);
+      else
+        EXPECT_EQ(FsSetText(script.Evaluate(c.Text)), "99");
+      EXPECT_STREQ(c.Message, "");
+    } catch (const host::EHostScript& e) {
+      EXPECT_NE(std::string(c.Message), "");
+      EXPECT_NE(rtl::StringToUtf8(e.Message()).find(c.Message), std::string::npos) << rtl::StringToUtf8(e.Message());
+    }
+  }
+}
+
 }  // namespace
