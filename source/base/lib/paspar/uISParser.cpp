@@ -67,6 +67,15 @@ String QDTrim(StringView s) {
   return String(s.substr(b, e - b));
 }
 
+// The type a chain walks on from `e`: a class's ancestor, the first entry of
+// its heritage ("TBase" of "TBase,IBar": the rest are interfaces, whose
+// members it does not inherit); any other entity's type text.
+String QDWalkedType(const TQDParEntity* e) {
+  if (e->StatementKind() != stClass) return e->TypeEnt();
+  const String& heritage = e->TypeEnt();
+  return QDTrim(StringView(heritage).substr(0, heritage.find(u',')));
+}
+
 // The depth-first walk of the tree below `from` (not `from` itself): each
 // entity before its children; stops at the first entity `test` accepts.
 // The walk keeps its own stack: a script of many unclosed routines nests
@@ -795,8 +804,9 @@ bool TQDPasPar::IsSameOrAncestorClass(const String& aClass, const String& aParen
         named = e;
         break;
       }
-    if (!named || named->TypeEnt().empty()) return false;
-    current = named->TypeEnt();
+    if (!named) return false;
+    current = QDWalkedType(named);
+    if (current.empty()) return false;
   }
   return false;  // a cycle of ancestors
 }
@@ -831,7 +841,7 @@ void TQDPasPar::ResolveTypeChain(const String& aIdentifier, Integer aLine, const
   if (!found) return;
   Integer level;
   if (found->StatementKind() == stClass) {
-    aChain = u"00" + found->NameEnt() + u";01" + found->TypeEnt();
+    aChain = u"00" + found->NameEnt() + u";01" + QDWalkedType(found);
     aLastType = found->NameEnt();
     level = 2;
   } else {
@@ -840,12 +850,12 @@ void TQDPasPar::ResolveTypeChain(const String& aIdentifier, Integer aLine, const
     level = 1;
   }
   const TQDParEntity* current = found;
-  while (!current->TypeEnt().empty() && level <= kQDMaxTypeLevel) {
-    const String& typeName = current->TypeEnt();
+  for (String typeName = QDWalkedType(current); !typeName.empty() && level <= kQDMaxTypeLevel;
+       typeName = QDWalkedType(current)) {
     const TQDParEntity* next =
         QDSearch(fRootEntity.get(), [&](const TQDParEntity* e) { return QDSameName(e->NameEnt(), typeName); });
     if (!next) break;
-    aChain += u";" + QDTwoDigits(level) + next->TypeEnt();
+    aChain += u";" + QDTwoDigits(level) + QDWalkedType(next);
     ++level;
     current = next;
   }

@@ -323,6 +323,12 @@ const char16_t* const kClassScript =
     u"TFoo = class(TBase) procedure F; end;\n"
     u"var x: TFoo;";
 
+// TFoo names an interface after its ancestor.
+const char16_t* const kInterfaceScript =
+    u"type TBase = class(TObject) procedure B; property Owner: TFoo; end;\n"
+    u"TFoo = class(TBase, IBar, IBaz) procedure F; end;\n"
+    u"var x: TFoo;";
+
 TEST(uISParser, TypeChainsFollowTheHeritage) {
   struct Case {
     const char16_t* Script;
@@ -338,6 +344,11 @@ TEST(uISParser, TypeChainsFollowTheHeritage) {
        "00TFoo;01TBase;02", "TFoo"},
       {kClassScript, u"", "", ""},
       {kClassScript, u"nothing", "", ""},
+      // Interfaces after the ancestor: the chain walks on through the
+      // ancestor alone.
+      {kInterfaceScript, u"x", "00TFoo;01TBase;02TObject", "TFoo"},
+      {kInterfaceScript, u"TFoo", "00TFoo;01TBase;02TObject", "TFoo"},
+      {kInterfaceScript, u"x.Owner", "00TFoo;01TBase;02TObject", "TFoo"},
       // A qualified name: the member of the qualifier's class or an ancestor.
       {u"type TBase = class property Owner: TFoo; end;\nTFoo = class(TBase) end;\nvar x: TFoo;", u"x.Owner",
        "00TFoo;01TBase;02", "TFoo"},
@@ -375,6 +386,30 @@ TEST(uISParser, CompletionOffersMembersByLevelAndScope) {
   EXPECT_EQ(Keys(&list), "TFoo");
   parser.CorrrectCompletion(u"oo", u"", u"", u"", 3, true, &list);
   EXPECT_EQ(Keys(&list), "");
+}
+
+// After an object whose class names interfaces, the ancestor's members are
+// offered too; the class keeps its whole heritage text.
+TEST(uISParser, CompletionWalksTheAncestorOfAClassWithInterfaces) {
+  TQDPasPar parser;
+  ParseScript(parser, kInterfaceScript);
+  TStringList list;
+  const struct {
+    const char16_t* Filter;
+    const char16_t* Identifier;
+    const char* Keys;
+  } cases[] = {
+      {u"", u"x", "00F|01B|01Owner"},
+      {u"b", u"x", "01B"},
+      {u"", u"x.Owner", "00F|01B|01Owner"},
+  };
+  for (const auto& c : cases) {
+    parser.CorrrectCompletion(c.Filter, c.Identifier, u"", u"", 3, true, &list);
+    EXPECT_EQ(Keys(&list), c.Keys) << U8(c.Identifier) << " / " << U8(c.Filter);
+  }
+  const TQDParEntity* foo = parser.FindEntityByName(nullptr, u"TFoo", 0);
+  ASSERT_TRUE(foo);
+  EXPECT_EQ(U8(foo->TypeEnt()), "TBase,IBar,IBaz");
 }
 
 TEST(uISParser, CompletionAfterAnObjectOffersItsClassFields) {
