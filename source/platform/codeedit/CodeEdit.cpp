@@ -1187,6 +1187,12 @@ void TCustomSynEdit::SetWordWrap(bool value) {
   Invalidate();
 }
 
+void TCustomSynEdit::SetScrollBars(TScrollStyle value) {
+  if (fScrollBars == value) return;
+  fScrollBars = value;
+  UpdateScrollBars();
+}
+
 void TCustomSynEdit::BuildRows() {
   const Integer width = WrapColumns();
   if (fRowsValid && fRowsWidth == width) return;
@@ -1313,16 +1319,19 @@ void TCustomSynEdit::UpdateScrollBars() {
   try {
     TScrollInfo vert;
     vert.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-    vert.nMax = std::max<Integer>(0, DisplayLineCount() - 1);
-    vert.nPage = UINT(LinesInWindow());
+    const bool vertical = fScrollBars == TScrollStyle::ssVertical || fScrollBars == TScrollStyle::ssBoth;
+    const bool horizontal = fScrollBars == TScrollStyle::ssHorizontal || fScrollBars == TScrollStyle::ssBoth;
+    vert.nMax = vertical ? std::max<Integer>(0, DisplayLineCount() - 1) : 0;
+    vert.nPage = vertical ? UINT(LinesInWindow()) : 1;
     vert.nPos = fTopLine - 1;
     SetScrollInfo(Handle(), SB_VERT, vert, true);
     TScrollInfo horz;
     horz.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
     // Without word wrap the lines may be of any length: the range follows
     // the view so that one can always scroll a page further.
-    horz.nMax = fWordWrap ? 0 : std::max<Integer>(fLeftChar + 2 * CharsInWindow(), 256) - 1;
-    horz.nPage = fWordWrap ? 1 : UINT(CharsInWindow());
+    const bool across = horizontal && !fWordWrap;
+    horz.nMax = across ? std::max<Integer>(fLeftChar + 2 * CharsInWindow(), 256) - 1 : 0;
+    horz.nPage = across ? UINT(CharsInWindow()) : 1;
     horz.nPos = fLeftChar - 1;
     SetScrollInfo(Handle(), SB_HORZ, horz, true);
   } catch (...) {

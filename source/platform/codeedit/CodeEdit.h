@@ -59,6 +59,7 @@
 #include "platform/rtl/RtlStringList.h"
 #include "platform/vcl/VclControls.h"
 #include "platform/vcl/VclShortCuts.h"
+#include "platform/vcl/VclStdCtrls.h"
 
 namespace vcl {
 
@@ -307,6 +308,10 @@ class TCustomSynEdit : public TCustomControl {
   TSynGutter* Gutter() const { return fGutter.get(); }
   bool WordWrap() const { return fWordWrap; }
   void SetWordWrap(bool value);
+  // The scroll bars the editor may show (each only while its range needs
+  // it): ssBoth by default; a bar outside the style is never shown.
+  TScrollStyle ScrollBars() const { return fScrollBars; }
+  void SetScrollBars(TScrollStyle value);
   Integer CharWidth();
   Integer LineHeight();
   // The first row in view (1-based) and the first column.
@@ -431,6 +436,7 @@ class TCustomSynEdit : public TCustomControl {
   bool fReadOnly = false;
   bool fModified = false;
   bool fWordWrap = false;
+  TScrollStyle fScrollBars = TScrollStyle::ssBoth;
   Integer fTopLine = 1;
   Integer fLeftChar = 1;
   Integer fCharWidth = 0;

@@ -226,6 +226,31 @@ TEST_F(CodeEditTest, WordWrapCutsLongLinesIntoRows) {
   EXPECT_EQ(Edit->DisplayLineCount(), 2);
 }
 
+// Each bar shows while its range needs it and its style allows it; word
+// wrap needs no horizontal one.
+TEST_F(CodeEditTest, ScrollBarsFollowTheirStyleAndWordWrap) {
+  String text;
+  for (int i = 0; i < 200; ++i) text += String(size_t(Edit->CharsInWindow() * 2), u'a') + u"\r\n";
+  Edit->SetText(text);
+  struct Case {
+    TScrollStyle Style;
+    bool Wrap;
+    bool Horizontal, Vertical;
+  } cases[] = {
+      {TScrollStyle::ssBoth, false, true, true},       {TScrollStyle::ssBoth, true, false, true},
+      {TScrollStyle::ssVertical, false, false, true},  {TScrollStyle::ssHorizontal, false, true, false},
+      {TScrollStyle::ssNone, false, false, false},     {TScrollStyle::ssBoth, false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.Style) * 2 + int(c.Wrap));
+    Edit->SetScrollBars(c.Style);
+    Edit->SetWordWrap(c.Wrap);
+    const NativeInt style = GetWindowLong(Edit->Handle(), GWL_STYLE);
+    EXPECT_EQ((style & WS_HSCROLL) != 0, c.Horizontal);
+    EXPECT_EQ((style & WS_VSCROLL) != 0, c.Vertical);
+  }
+}
+
 TEST_F(CodeEditTest, TextGoesOutAsItCameIn) {
   struct Case {
     const char16_t* in;

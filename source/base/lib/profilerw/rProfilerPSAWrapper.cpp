@@ -123,7 +123,11 @@ void TZtProfilerPSAAreaForm::InitFrameForm() {
 
 vcl::TWinControl* TZtProfilerPSAAreaForm::GetFocusControl() { return synText; }
 
-void TZtProfilerPSAAreaForm::WordWrapClick(rtl::TObject*) { synText->SetWordWrap(cbxWordWrap->Checked()); }
+void TZtProfilerPSAAreaForm::WordWrapClick(rtl::TObject*) {
+  const bool wrap = cbxWordWrap->Checked();
+  synText->SetWordWrap(wrap);
+  synText->SetScrollBars(wrap ? vcl::TScrollStyle::ssVertical : vcl::TScrollStyle::ssBoth);
+}
 
 String TZtProfilerPSAAreaForm::FormatParams(StringView aParams) {
   static const String kRule = u"\r\n" + String(80, u'-') + u"\r\n";

@@ -10,9 +10,7 @@
 // the action's display name followed by the decoded name in parentheses, the
 // decoded name alone when the action has no name, the recorded text when it
 // does not decode. The detail is the SQL of the action followed by the
-// formatted parameters; it needs the code editor to be shown, which this
-// system does not have yet, so the detail form shows no detail and keeps the
-// text (`DetailText`).
+// formatted parameters, shown in a code editor (and kept as `DetailText`).
 #pragma once
 
 #include <memory>
@@ -60,7 +58,8 @@ class TZtMethodDecoder : public TZtCustomDataDecoder, public virtual IZtMethodDe
 
 // The detail: the action's SQL and the parameters in a code editor with
 // the SQL highlighter and line numbers; the check box below it switches
-// word wrap.
+// word wrap, and with it the scroll bars: the vertical one alone while the
+// lines wrap, both otherwise.
 class TZtProfilerPSAAreaForm : public TZtProfilerAreaForm {
   VCL_CLASS(TZtProfilerPSAAreaForm, TZtProfilerAreaForm)
  public:

@@ -139,16 +139,20 @@ TEST_F(PersistArea, DetailIsTheActionSqlAndTheParameters) {
   EXPECT_EQ(form->DetailText(), u"p:\r\nq");
   EXPECT_EQ(form->synText->Text(), u"p:\r\nq");
   // The detail is in the code editor (SQL colours, line numbers), which the
-  // detail label leads to; the check box switches word wrap.
+  // detail label leads to; the check box switches word wrap, and the
+  // scroll bars with it: the vertical one alone while the lines wrap.
   EXPECT_FALSE(form->lblDescription->Visible());
   EXPECT_EQ(form->GetFocusControl(), form->synText);
   EXPECT_EQ(form->synText->Highlighter(), form->synSQL);
   EXPECT_TRUE(form->synText->Gutter()->ShowLineNumbers());
   EXPECT_FALSE(form->synText->WordWrap());
+  EXPECT_EQ(form->synText->ScrollBars(), vcl::TScrollStyle::ssBoth);
   form->cbxWordWrap->SetChecked(true);
   EXPECT_TRUE(form->synText->WordWrap());
+  EXPECT_EQ(form->synText->ScrollBars(), vcl::TScrollStyle::ssVertical);
   form->cbxWordWrap->SetChecked(false);
   EXPECT_FALSE(form->synText->WordWrap());
+  EXPECT_EQ(form->synText->ScrollBars(), vcl::TScrollStyle::ssBoth);
 }
 
 }  // namespace
