@@ -2,6 +2,7 @@
 #include "base/lib/paspar/uZtSynEdit.h"
 
 #include <cmath>
+#include <utility>
 
 #include "platform/rtl/RtlLocale.h"
 #include "platform/rtl/RtlTypInfo.h"
@@ -32,6 +33,13 @@ bool ZtSynEditIsAsciiIdent(rtl::Char c) {
 
 bool ZtSynEditIsNameChar(rtl::Char c) {
   return ZtSynEditIsAsciiIdent(c) || c == u'.' || c == u'[' || c == u']' || c == u'<' || c == u'>';
+}
+
+// Shift, Ctrl, Alt and the Windows keys, also by their left and right codes
+// (as the X11 layer reports them): letting one go types nothing.
+bool ZtSynEditIsModifierKey(Word key) {
+  return key == VK_SHIFT || key == VK_CONTROL || key == VK_MENU || (key >= VK_LSHIFT && key <= VK_RMENU) ||
+         key == VK_LWIN || key == VK_RWIN;
 }
 
 }  // namespace
@@ -159,6 +167,12 @@ void TZtCustomSynEdit::MouseDown(TMouseButton button, TShiftState shift, Integer
 // [SECTION] Keys
 
 void TZtCustomSynEdit::KeyDown(Word& key, TShiftState shift) {
+  const bool escape = key == VK_ESCAPE;
+  HandleKeyDown(key, shift);
+  fEscapeTaken = escape && key == 0;
+}
+
+void TZtCustomSynEdit::HandleKeyDown(Word& key, TShiftState shift) {
   StopTimer();
   // A Ctrl+Space that typed no character leaves nothing to swallow for
   // the keys after it.
@@ -286,7 +300,10 @@ void TZtCustomSynEdit::KeyPress(rtl::Char& key) {
     fClearKey = false;
     key = 0;
   }
-  if (key == u'\x1B') key = 0;
+  // The Escape that closed the list or the hint, or ended the search, goes
+  // no further; any other reaches the data-aware editor, which brings the
+  // field's text back.
+  if (key == u'\x1B' && std::exchange(fEscapeTaken, false)) key = 0;
   if (key == 0) return;
   TZALSynEdit::KeyPress(key);
 }
@@ -296,7 +313,8 @@ void TZtCustomSynEdit::KeyUp(Word& key, TShiftState shift) {
       key != VK_UP && key != VK_DOWN) {
     StopTimer();
     const TShiftState mods = shift * TShiftState{ssShift, ssCtrl, ssAlt};
-    if (key == VK_OEM_PERIOD || key == VK_BACK || (key >= u'A' && mods.Empty())) StartTimer();
+    if (key == VK_OEM_PERIOD || key == VK_BACK || (key >= u'A' && mods.Empty() && !ZtSynEditIsModifierKey(key)))
+      StartTimer();
     // Space let go after Ctrl still ends a Ctrl+Space.
     const bool ctrlSpace = key == VK_SPACE && (mods == TShiftState{ssCtrl} || fCtrlSpace);
     if (key == VK_SPACE) fCtrlSpace = false;

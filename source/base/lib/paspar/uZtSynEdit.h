@@ -7,9 +7,15 @@
 // unit).
 //
 // Completion (with CompletionEnabled): the list opens ISenceDelay ms after
-// a "." or a letter typed (CodeCompletion), at once on Ctrl+Space; while it
-// shows, Up, Down, PgUp and PgDn move in it, Enter inserts the chosen
-// entity in place of the word at the caret, Escape closes it. The
+// a "." or a letter typed (CodeCompletion; letting go of Shift, Ctrl, Alt
+// or a Windows key types nothing and opens nothing), at once on
+// Ctrl+Space; while it shows, Up, Down, PgUp and PgDn move in it, Enter
+// inserts the chosen entity in place of the word at the caret, Escape
+// closes it.
+//
+// Escape: while the list or the parameter hint shows it closes it, while
+// searching it ends the search, and nothing more. Otherwise it goes on to
+// the data-aware editor, which brings the field's stored text back. The
 // parameter hint (ParamCompletion of the host; the proposal's short-cut
 // Ctrl+Shift+Space or a typed "(") shows the parameters of the call at the
 // caret, the current one in bold.
@@ -140,6 +146,8 @@ class TZtCustomSynEdit : public TZALSynEdit {
   // The word at the caret when the character before it is an identifier
   // character: its first and one-past-last columns.
   bool WordAtCaret(Integer& AStart, Integer& AEnd) const;
+  // The key-down handling of the list, the search and the editor below.
+  void HandleKeyDown(Word& key, vcl::TShiftState shift);
   void EndSearch();
   void SearchStep(rtl::Char key);
   void PaintBracket(vcl::TBufferCoord APos, rtl::Char AChar, vcl::TColor AFore, vcl::TColor ABack,
@@ -172,6 +180,10 @@ class TZtCustomSynEdit : public TZALSynEdit {
   // Space went down with Ctrl alone: its release completes a Ctrl+Space
   // even when Ctrl was let go first.
   bool fCtrlSpace = false;
+  // Escape went down and was taken (the list or the parameter hint closed,
+  // the search ended): its character is swallowed and does not bring the
+  // field's text back.
+  bool fEscapeTaken = false;
   String fSearchText;
   bool fIncrementalSearching = false;
   bool fCompletionEnabled = false;

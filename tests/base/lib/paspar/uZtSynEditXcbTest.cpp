@@ -126,6 +126,18 @@ TEST_F(ZtSynEditXcb, CompleteHintMarkBracketsAndSaveTheScript) {
     ASSERT_TRUE(Until([&] { return fEdit->CaretX() == 3; }));
     ASSERT_TRUE(Xdotool({"type", "--delay", "40", "Button."}));
     TZtCodeComplForm* list = fEdit->CodeCompletionForm();
+    TZtSynCompletionProposal* hint = fEdit->ParamProposal();
+    // Once the insight delay has passed, Escape closes what came up while
+    // typing (the list, the hint); with nothing up it would bring the
+    // field's stored text back.
+    auto closePopups = [&] {
+      vcl::Application->ProcessMessagesUntil([] { return false; }, 3 * fEdit->ISenceDelay());
+      for (int i = 0; i < 2 && (list->Visible() || hint->Active()); ++i) {
+        ASSERT_TRUE(Keys({"Escape"}));
+        vcl::Application->ProcessMessagesUntil([&] { return !list->Visible() && !hint->Active(); }, 2000);
+      }
+      ASSERT_FALSE(list->Visible() || hint->Active());
+    };
     ASSERT_TRUE(Until([&] { return list->Visible() && list->ListBox()->Items()->Count() == 2; }));
     EXPECT_TRUE(fEdit->Focused());
     list->ListBox()->Invalidate();
@@ -166,7 +178,8 @@ TEST_F(ZtSynEditXcb, CompleteHintMarkBracketsAndSaveTheScript) {
     ASSERT_TRUE(Until([&] { return fEdit->LineText(10) == u"  Pair.Right := 0;"; })) << rtl::StringToUtf8(fEdit->Text());
 
     // The script's own variable: "Tot" and Ctrl+Space list it, Enter puts it in.
-    ASSERT_TRUE(Keys({"Escape", "Return"}));
+    ASSERT_NO_FATAL_FAILURE(closePopups());
+    ASSERT_TRUE(Keys({"Return"}));
     ASSERT_TRUE(Xdotool({"type", "--delay", "40", "Tot"}));
     ASSERT_TRUE(Keys({"ctrl+space"}));
     ASSERT_TRUE(Until([&] {
@@ -177,13 +190,14 @@ TEST_F(ZtSynEditXcb, CompleteHintMarkBracketsAndSaveTheScript) {
         << rtl::StringToUtf8(fEdit->Text());
     // A call of the registered function: the hint marks the second parameter.
     ASSERT_TRUE(Xdotool({"type", "--delay", "40", " := Max(1, "}));
-    ASSERT_TRUE(Keys({"Escape", "ctrl+shift+space"}));
-    TZtSynCompletionProposal* hint = fEdit->ParamProposal();
+    ASSERT_NO_FATAL_FAILURE(closePopups());
+    ASSERT_TRUE(Keys({"ctrl+shift+space"}));
     ASSERT_TRUE(Until([&] { return hint->Active() && hint->Form()->CurrentIndex() == 1; }));
     EXPECT_EQ(rtl::StringToUtf8(hint->ItemList()->Get(0)), "a, b:Integer");
     ASSERT_TRUE(Xdotool({"type", "--delay", "40", "2);"}));
     ASSERT_TRUE(Until([&] { return !hint->Active(); }));
-    ASSERT_TRUE(Keys({"Escape", "Left"}));  // the caret after ")": its "(" and it are marked
+    ASSERT_NO_FATAL_FAILURE(closePopups());
+    ASSERT_TRUE(Keys({"Left"}));  // the caret after ")": its "(" and it are marked
     ASSERT_TRUE(Until([&] { return !list->Visible() && fEdit->CaretX() == 21; }));
     EXPECT_EQ(fEdit->GetMatchingBracketEx(vcl::BufferCoord(20, 11)), vcl::BufferCoord(15, 11));
     fEdit->Invalidate();
@@ -199,6 +213,83 @@ TEST_F(ZtSynEditXcb, CompleteHintMarkBracketsAndSaveTheScript) {
     EXPECT_EQ(rtl::StringToUtf8(data->FieldByName(u"SCRIPT")->AsString()),
               "type\r\n  TPair = class\r\n    Left, Right: Integer;\r\n  end;\r\nvar\r\n  Total: Integer;\r\n"
               "  Pair: TPair;\r\nbegin\r\n  Button.Click\r\n  Pair.Right := 0;\r\n  Total := Max(1, 2);\r\nend.\r\n");
+    watchdog.Stop();
+    fEdit = nullptr;
+    form.reset();
+  }
+}
+
+// Letting go of a modifier after a word opens no list: Shift, Ctrl and Alt
+// come from the X11 layer as their left and right key codes, which are no
+// letters. Escape closes a list that shows and does nothing more; with no
+// list it brings the field's stored text back.
+TEST_F(ZtSynEditXcb, ModifiersOpenNoListAndEscapeClosesItOrBringsTheFieldBack) {
+  for (const bool styled : {false, true}) {
+    SCOPED_TRACE(styled ? "Kestrix" : "system");
+    UseLook(styled);
+    const String stored = u"var\r\n  Total: Integer;\r\nbegin\r\n  \r\nend.\r\n";
+    auto data = std::make_unique<TRxMemoryData>();
+    data->FieldDefs()->Add(u"ID", vcl::ftInteger);
+    data->FieldDefs()->Add(u"SCRIPT", vcl::ftWideMemo);
+    data->Open();
+    data->AppendRecord({Variant(1), Variant(stored)});
+    auto source = std::make_unique<vcl::TDataSource>(nullptr);
+    source->SetDataSet(data.get());
+
+    std::unique_ptr<vcl::TForm> form(new vcl::TForm);
+    form->SetBounds(40, 40, 560, 300);
+    form->SetCaption(styled ? u"ScriptKeysStyled" : u"ScriptKeysSystem");
+    fEdit = new TZtSynEdit(form.get());
+    fEdit->SetParent(form.get());
+    fEdit->SetAlign(vcl::alClient);
+    fEdit->SetHighlighter(new vcl::TSynScriptSyn(form.get()));
+    fEdit->SetCompletionEnabled(true);
+    fEdit->SetCodeCompletion(true);
+    fEdit->SetISenceDelay(200);
+    fEdit->OnFilliSense = rtl::MethodOf<&ZtSynEditXcb::Fill>(this);
+    fEdit->SetDataSource(source.get());
+    fEdit->SetDataField(u"SCRIPT");
+    form->Show();
+    ASSERT_TRUE(FocusWindow(styled ? "ScriptKeysStyled" : "ScriptKeysSystem"));
+    ASSERT_TRUE(ShowsOnScreen(form->Handle()));
+    vcltest::TQuitWatchdog watchdog(120);
+    TZtCodeComplForm* list = fEdit->CodeCompletionForm();
+
+    // A word typed on line 4 opens the list; Escape closes it and keeps
+    // the word.
+    const vcl::TPoint line4 =
+        fEdit->ClientToScreen(vcl::TPoint(fEdit->Gutter()->Width() + 4, fEdit->LineHeight() * 3 + 3));
+    ASSERT_TRUE(ClickAt(line4));
+    ASSERT_TRUE(Until([&] { return fEdit->Focused() && fEdit->CaretY() == 4; }));
+    ASSERT_TRUE(Keys({"End"}));
+    ASSERT_TRUE(Xdotool({"type", "--delay", "40", "Tot"}));
+    ASSERT_TRUE(Until([&] { return list->Visible(); }));
+    ASSERT_TRUE(Keys({"Escape"}));
+    ASSERT_TRUE(Until([&] { return !list->Visible(); }));
+    vcl::Application->ProcessMessages();
+    EXPECT_EQ(fEdit->LineText(4), u"  Tot");
+
+    // Shift and Ctrl let go, alone and after Shift+End (End let go first,
+    // as a person does): no list, well past the delay.
+    const std::vector<std::string> presses[] = {
+        {"key", "Shift_L"},   {"key", "Control_L"}, {"key", "Shift_R"}, {"key", "Control_R"},
+        {"keydown", "Shift_L", "key", "End", "keyup", "Shift_L"}};
+    for (const auto& press : presses) {
+      SCOPED_TRACE(press[1]);
+      ASSERT_TRUE(Xdotool(press));
+      EXPECT_FALSE(vcl::Application->ProcessMessagesUntil([&] { return list->Visible(); }, 800))
+          << "a modifier opened the list";
+      if (list->Visible()) ASSERT_TRUE(Keys({"Escape"}));
+    }
+    EXPECT_EQ(fEdit->LineText(4), u"  Tot");
+    vcl::Application->ProcessMessages();
+    EXPECT_TRUE(vcl::SaveWindowToPng(form->Handle(),
+                                     rtl::Utf8ToString(Png(styled ? "script-keys-styled.png" : "script-keys.png"))));
+
+    // With no list, Escape brings the stored text back.
+    ASSERT_TRUE(Keys({"Escape"}));
+    ASSERT_TRUE(Until([&] { return fEdit->Text() == stored; })) << rtl::StringToUtf8(fEdit->Text());
+    EXPECT_FALSE(list->Visible());
     watchdog.Stop();
     fEdit = nullptr;
     form.reset();
