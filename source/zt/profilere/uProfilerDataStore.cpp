@@ -151,6 +151,7 @@ void TZtProfilerMathodCallData::LoadFromStream(TStream* aStream) {
   CFxProfilerFunc::CheckDataVersion(version, DataVersion);
   TStreamHelper h(*aStream);
   fArea = h.GetUTF8Text();
+  if (fArea.empty()) throw EProfiler(SZtProfilerDataInconsistent);
   fClass = h.GetUTF8Text();
   fMethod = h.GetUTF8Text();
   fThreadID = 0;

@@ -59,8 +59,9 @@ class TZtProfilerMathodCallData : public TInterfacedObject,
   // Version 2, area, class, method (UTF-8 texts), thread id.
   void SaveToStream(TStream* aStream) override;
   // A version of 0 or above 2 raises EProfilerDataVersion; the thread id is
-  // read from version 2 on (version 1 leaves it 0). A short stream raises
-  // EReadError; the object is then partly loaded.
+  // read from version 2 on (version 1 leaves it 0). An empty area names no
+  // area the viewer could show: EProfiler "Dáta nie sú konzistentné.". A
+  // short stream raises EReadError; the object is then partly loaded.
   void LoadFromStream(TStream* aStream) override;
 
   // The CRC of a key text (its UTF-16LE code units, value 0).

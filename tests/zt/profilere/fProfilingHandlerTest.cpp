@@ -209,10 +209,17 @@ TEST_F(ProfilingWindow, DamagedFilesLeaveEmptyPagesAndTheOldCaption) {
   std::ifstream in((fDir / "good.ap").string(), std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ASSERT_GT(bytes.size(), 40u);
+  // An entry whose area is empty: a call of no area the window could show.
+  proftest::ByteWriter noArea;
+  noArea.Utf8("VELTO profiler").U8(2).I64(1000).U8(1).I32(1);
+  noArea.U8(1).U8(2).Utf8("").Utf8("TC").Utf8("M").U32(1).I32(1).I64(5).I64(5).I64(5).U8(1).I32(0).I64(0).U8(0);
+  for (int block = 0; block < 2; ++block) noArea.U8(2).I64(1000).U8(1).I32(0);
+  noArea.Utf8("EOF");
   const struct {
     const char* Name;
     std::string Bytes;
   } cases[] = {
+      {"noarea.ap", std::string(noArea.Bytes().begin(), noArea.Bytes().end())},
       {"cut.ap", bytes.substr(0, bytes.size() / 2)},
       {"empty.ap", ""},
       {"header.ap", std::string("\x0e\0\0\0velto profiler", 18)},
@@ -233,6 +240,8 @@ TEST_F(ProfilingWindow, DamagedFilesLeaveEmptyPagesAndTheOldCaption) {
   } catch (const Exception& e) {
     EXPECT_EQ(e.Message(), u"Zdá sa, že súbor " + File("header.ap") + u" neobsahuje profilovacie údaje.");
   }
+  EXPECT_EQ(proftest::RaisedText<EProfiler>([&] { fForm->LoadProfile(File("noarea.ap")); }),
+            "Dáta nie sú konzistentné.");
   EXPECT_ANY_THROW(fForm->LoadProfile(File("missing.ap")));
 }
 
