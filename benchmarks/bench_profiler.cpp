@@ -5,10 +5,22 @@
 // (records per second), and the replay of 10 million records into method
 // statistics. The viewer: showing the statistics of 1 million records in
 // the profiling window (three groupings, three pages) set against reading
-// them into the statistics output alone; it must stay within 3x.
+// them into the statistics output alone; it must stay within 3x. Opening a
+// profile file in the window over 10,000 / 100,000 / 1,000,000 entries on
+// 1 / 1,000 / 100,000 threads: the time per entry must not grow with the
+// entries or the threads, and the memory the open profile holds must stay
+// within 5x of the file (counters "ns/entry", "held/file", and
+// "peak/file" for the most the process grew by while opening).
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
 
 #include "BenchRatio.h"
 #include "base/lib/profilerw/iProfilerAreas.h"
@@ -198,6 +210,103 @@ void BM_Open1M_Ours(benchmark::State& state) {
 BENCHMARK(BM_Open1M_Ours)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Open1M_Base)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// --- opening a profile file ---------------------------------------------------------
+
+// The files made for the run, removed at its end.
+std::map<std::pair<Int64, Int64>, std::string> gProfileFiles;
+
+// A profile file of `entries` methods spread evenly over `threads` threads
+// (fewer threads when there are fewer entries), each called once; on a
+// thread each method calls the next one, so every entry but a thread's
+// last has a child. The three groupings, as the window saves them.
+const std::string& ProfileFile(Int64 entries, Int64 threads) {
+  std::string& file = gProfileFiles[{entries, threads}];
+  if (!file.empty()) return file;
+  file = (std::filesystem::temp_directory_path() /
+          ("plavex-bench-" + std::to_string(::getpid()) + "-" + std::to_string(entries) + "-" +
+           std::to_string(threads) + ".ap"))
+             .string();
+  TZtProfileOutputs outputs;
+  outputs[0] = CFxProfilerOutputStatistic::New(&Handler());
+  auto* first = IntfCast<IZtProfilerOutputExportStatistics>(outputs[0]).get();
+  auto* firstList = IntfCast<IZtMethodsListInternals>(outputs[0]).get();
+  std::vector<IPtr<IZtMethodStatistics>> last(size_t(std::min(entries, threads)));
+  for (Int64 i = 0; i < entries; ++i) {
+    const size_t thread = size_t(i % Int64(last.size()));
+    IPtr<IZtProfilerMathodCallData> data = NewObject<TZtProfilerMathodCallData>(
+        u"BO", u"TClass" + IntToStr(Integer(i % 50)), u"Method" + IntToStr(Integer(i)), Cardinal(1000 + thread));
+    first->AddMethod(data.get(), ogbAreaClassMethod);
+    first->AddCall(data.get(), ogbAreaClassMethod, nullptr, 1000 + i % 977, nullptr, nullptr);
+    IPtr<IZtMethodStatistics> entry = firstList->Find(data->GetHash(ogbAreaClassMethod));
+    if (last[thread]) IntfCast<IZtMethodStatisticsInternals>(last[thread])->AddChildCall(entry.get(), 500);
+    last[thread] = entry;
+  }
+  last.clear();
+  for (const auto& [index, groupBy] : {std::pair{1, ogbAreaMethod}, std::pair{2, ogbArea}}) {
+    outputs[size_t(index)] = CFxProfilerOutputStatistic::New(&Handler());
+    IntfCast<IZtExportStatistics>(outputs[0])->ExportStatistics(outputs[size_t(index)].get(), groupBy);
+  }
+  TMemoryStream stream;
+  CFxProfilerOutputStatistic::WriteProfile(&stream, outputs);
+  CFxProfilerOutputStatistic::DisposeOutputs(outputs);
+  stream.SaveToFile(Utf8ToString(file));
+  return file;
+}
+
+// The bytes the heap holds.
+size_t HeapInUse() { return mallinfo2().uordblks; }
+
+// The process's resident memory (the current amount, or its high-water
+// mark since the last reset), in bytes.
+size_t ResidentBytes(const char* field) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind(field, 0) == 0) return size_t(std::strtoull(line.c_str() + std::strlen(field), nullptr, 10)) * 1024;
+  return 0;
+}
+void ResetResidentPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// The profile file opened in the profiling window, as Open does: read,
+// three pages filled, the first row chosen.
+void BM_OpenProfileFile(benchmark::State& state) {
+  const Int64 entries = state.range(0), threads = state.range(1);
+  const String file = Utf8ToString(ProfileFile(entries, threads));
+  const String empty = Utf8ToString(ProfileFile(0, 1));
+  const double fileBytes = double(std::filesystem::file_size(StringToUtf8(file)));
+  Handler().ShowControlForm();
+  TZtProfilingForm* form = dynamic_cast<TZtProfilerACe&>(*gService).ControlForm();
+  double held = 0, peak = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    form->LoadProfile(empty);
+    ::malloc_trim(0);
+    const size_t heapBefore = HeapInUse();
+    const size_t residentBefore = ResidentBytes("VmRSS:");
+    ResetResidentPeak();
+    state.ResumeTiming();
+    form->LoadProfile(file);
+    state.PauseTiming();
+    held = double(HeapInUse() - heapBefore);
+    peak = double(ResidentBytes("VmHWM:") - residentBefore);
+    if (form->Frame(ogbAreaClassMethod)->lvMethodStatistics->Items()->Count() != Integer(entries))
+      state.SkipWithError("the window lost entries");
+    state.ResumeTiming();
+  }
+  form->LoadProfile(empty);
+  state.SetItemsProcessed(state.iterations() * entries);
+  state.counters["file_MB"] = fileBytes / 1e6;
+  state.counters["held/file"] = held / fileBytes;
+  state.counters["peak/file"] = peak / fileBytes;
+  state.counters["ns/entry"] = benchmark::Counter(double(entries), benchmark::Counter::kIsIterationInvariantRate |
+                                                                       benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_OpenProfileFile)
+    ->ArgNames({"entries", "threads"})
+    ->ArgsProduct({{10'000, 100'000, 1'000'000}, {1, 1'000, 100'000}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -211,6 +320,7 @@ int main(int argc, char** argv) {
   plavex_bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatios(3.0);
+  for (const auto& [size, file] : gProfileFiles) std::filesystem::remove(file);
   TearDown();
   host.reset();
   ZtFinalizeUnits();

@@ -35,6 +35,9 @@ class TLoadNesting {
   TLoadNesting& operator=(const TLoadNesting&) = delete;
 };
 
+// The pool of the call data loaded on this thread, when one is open.
+thread_local TZtLoadedCallDataPool* gLoadedCallData = nullptr;
+
 Integer CallsAdd(Integer a, Integer b) { return Integer(Cardinal(a) + Cardinal(b)); }
 
 IPtr<IZtMethodStatisticsInternals> Internals(IZtMethodStatistics* entry) {
@@ -42,6 +45,34 @@ IPtr<IZtMethodStatisticsInternals> Internals(IZtMethodStatistics* entry) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// TZtLoadedCallDataPool
+
+TZtLoadedCallDataPool::TZtLoadedCallDataPool() {
+  if (gLoadedCallData) return;
+  gLoadedCallData = this;
+  fOpen = true;
+}
+
+TZtLoadedCallDataPool::~TZtLoadedCallDataPool() {
+  if (fOpen) gLoadedCallData = nullptr;
+}
+
+IPtr<IZtProfilerMathodCallData> TZtLoadedCallDataPool::Shared(IPtr<IZtProfilerMathodCallData> aCallData) {
+  TZtLoadedCallDataPool* pool = gLoadedCallData;
+  if (!pool || !aCallData) return aCallData;
+  const Cardinal hash = aCallData->GetHash(ogbAreaClassMethod);
+  const auto [first, last] = pool->fLoaded.equal_range(hash);
+  for (auto it = first; it != last; ++it) {
+    IZtProfilerMathodCallData& loaded = *it->second;
+    if (loaded.GetThreadID() == aCallData->GetThreadID() && loaded.GetArea() == aCallData->GetArea() &&
+        loaded.GetClass() == aCallData->GetClass() && loaded.GetMethod() == aCallData->GetMethod())
+      return it->second;
+  }
+  pool->fLoaded.emplace(hash, aCallData);
+  return aCallData;
+}
 
 // ---------------------------------------------------------------------------
 // TZtMethodStatistics
@@ -52,12 +83,22 @@ TZtMethodStatistics::TZtMethodStatistics(IZtProfilerOutputExportStatistics* aOwn
     : fOwner(aOwner), fHashedData(aMathodCallData), fGroupBy(aGroupBy) {
   ZT_ASSERT(aOwner);
   ZT_ASSERT(aMathodCallData);
-  fChildrenCalls = NewObject<TZtMethodsCollection>(aOwner, true);
 }
 
 IZtProfilerOutputExportStatistics& TZtMethodStatistics::Owner() {
   ZT_ASSERT(fOwner);
   return *fOwner;
+}
+
+TZtMethodsCollection& TZtMethodStatistics::Children() {
+  if (!fChildrenCalls) fChildrenCalls = NewObject<TZtMethodsCollection>(&Owner(), true);
+  return *fChildrenCalls;
+}
+
+IPtr<IZtMethodsList> TZtMethodStatistics::ExistingChildren(IZtMethodStatistics* aEntry) {
+  if (auto* entry = dynamic_cast<TZtMethodStatistics*>(aEntry))
+    return IPtr<IZtMethodsList>(entry->fChildrenCalls.get());
+  return aEntry->GetChildrenCalls();
 }
 
 void TZtMethodStatistics::Dispose() {
@@ -134,7 +175,8 @@ String TZtMethodStatistics::GetAvgCallText() {
 }
 
 IPtr<IZtMethodsList> TZtMethodStatistics::GetChildrenCalls() {
-  return IPtr<IZtMethodsList>(fChildrenCalls.get());
+  if (!fOwner) return nullptr;
+  return IPtr<IZtMethodsList>(&Children());
 }
 
 IPtr<IZtMethodsList> TZtMethodStatistics::GetCallers() {
@@ -144,9 +186,8 @@ IPtr<IZtMethodsList> TZtMethodStatistics::GetCallers() {
   const Integer count = all->GetCount();
   for (Integer i = 0; i < count; ++i) {
     IPtr<IZtMethodStatistics> entry = all->GetItem(i);
-    IPtr<IZtMethodsListInternals> children =
-        IntfCast<IZtMethodsListInternals>(entry->GetChildrenCalls());
-    if (children->Find(hash)) callers->Add(entry.get());
+    IPtr<IZtMethodsList> children = ExistingChildren(entry.get());
+    if (children && IntfCast<IZtMethodsListInternals>(children)->Find(hash)) callers->Add(entry.get());
   }
   return IPtr<IZtMethodsList>(callers.get());
 }
@@ -168,11 +209,11 @@ void TZtMethodStatistics::AddCall(Int64 aTime, IZtMethodData* aEnterMD, IZtMetho
 
 void TZtMethodStatistics::AddChildCall(IZtMethodStatistics* aChild, Int64 aTime) {
   ZT_ASSERT(aChild);
-  ZT_ASSERT(fChildrenCalls);
-  IPtr<IZtMethodStatistics> child = fChildrenCalls->Find(aChild->GetHash());
+  TZtMethodsCollection& children = Children();
+  IPtr<IZtMethodStatistics> child = children.Find(aChild->GetHash());
   if (!child) {
     child = Owner().NewMethodStatistics(aChild->GetHashedData().get(), aChild->GetGroupBy());
-    fChildrenCalls->Add(child.get());
+    children.Add(child.get());
   }
   fChildrenSpendTime = ZtTicksAdd(fChildrenSpendTime, aTime);
   Internals(child.get())->AddCall(aTime, nullptr, nullptr);
@@ -181,12 +222,12 @@ void TZtMethodStatistics::AddChildCall(IZtMethodStatistics* aChild, Int64 aTime)
 void TZtMethodStatistics::AddChildStatistics(IZtMethodStatistics* aChild,
                                              TZtOutputGroupBy aGroupBy) {
   ZT_ASSERT(aChild);
-  ZT_ASSERT(fChildrenCalls);
+  TZtMethodsCollection& children = Children();
   IPtr<IZtProfilerMathodCallData> callData = aChild->GetHashedData();
-  IPtr<IZtMethodStatistics> child = fChildrenCalls->Find(callData->GetHash(aGroupBy));
+  IPtr<IZtMethodStatistics> child = children.Find(callData->GetHash(aGroupBy));
   if (!child) {
     child = Owner().NewMethodStatistics(callData.get(), aGroupBy);
-    fChildrenCalls->Add(child.get());
+    children.Add(child.get());
   }
   fChildrenSpendTime = ZtTicksAdd(fChildrenSpendTime, aChild->GetSpendTime());
   Internals(child.get())->Merge(aChild);
@@ -205,7 +246,7 @@ void TZtMethodStatistics::Merge(IZtMethodStatistics* aOther) {
 
 void TZtMethodStatistics::MergeChildren(IZtMethodStatistics* aOther, TZtOutputGroupBy aGroupBy) {
   ZT_ASSERT(aOther);
-  IPtr<IZtMethodsList> children = aOther->GetChildrenCalls();
+  IPtr<IZtMethodsList> children = ExistingChildren(aOther);
   if (!children) return;
   const Integer count = children->GetCount();
   for (Integer i = 0; i < count; ++i) AddChildStatistics(children->GetItem(i).get(), aGroupBy);
@@ -213,30 +254,37 @@ void TZtMethodStatistics::MergeChildren(IZtMethodStatistics* aOther, TZtOutputGr
 
 void TZtMethodStatistics::SaveToStream(TStream* aStream) {
   ZT_ASSERT(aStream);
-  ZT_ASSERT(fChildrenCalls);
+  ZT_ASSERT(fOwner);
   aStream->WriteBufferData(DataVersion);
   IntfCast<IZtProfilerStream>(fHashedData)->SaveToStream(aStream);
   aStream->WriteBufferData(fNumberOfCalls);
   aStream->WriteBufferData(fSpendTime);
   aStream->WriteBufferData(fMinCall);
   aStream->WriteBufferData(fMaxCall);
-  fChildrenCalls->SaveToStream(aStream);
+  if (fChildrenCalls)
+    fChildrenCalls->SaveToStream(aStream);
+  else
+    TZtMethodsCollection::SaveEmptyToStream(aStream);
   aStream->WriteBufferData(fChildrenSpendTime);
   aStream->WriteBufferData(Byte(fGroupBy));
 }
 
 void TZtMethodStatistics::LoadFromStream(TStream* aStream) {
   ZT_ASSERT(aStream);
-  ZT_ASSERT(fChildrenCalls);
   TZtProfilerDataVersion version = 0;
   aStream->ReadBufferData(version);
   CFxProfilerFunc::CheckDataVersion(version, DataVersion);
   IntfCast<IZtProfilerStream>(fHashedData)->LoadFromStream(aStream);
+  fHashedData = TZtLoadedCallDataPool::Shared(std::move(fHashedData));
   aStream->ReadBufferData(fNumberOfCalls);
   aStream->ReadBufferData(fSpendTime);
   aStream->ReadBufferData(fMinCall);
   aStream->ReadBufferData(fMaxCall);
-  fChildrenCalls->LoadFromStream(aStream);
+  Children().LoadFromStream(aStream);
+  if (fChildrenCalls->AllCount() == 0) {
+    fChildrenCalls->Dispose();
+    fChildrenCalls = nullptr;
+  }
   aStream->ReadBufferData(fChildrenSpendTime);
   Byte groupBy = 0;
   aStream->ReadBufferData(groupBy);
@@ -253,11 +301,6 @@ TZtMethodsCollection::TZtMethodsCollection(IZtProfilerOutputExportStatistics* aO
                                            bool aCanDisposeMethods)
     : fOwner(aOwner), fCanDisposeMethods(aCanDisposeMethods) {
   ZT_ASSERT(aOwner);
-  fKeys = CFxCollectionsFactory<TIndexList>::NewStrings();
-  fKeys->SetSorted(true);
-  fKeys->SetDuplicates(dupError);
-  fKeys->AddData(SZtProfilerAllThreadsKey, std::make_shared<std::vector<Integer>>());
-  fSelectKeys = fKeys->IndexOf(SZtProfilerAllThreadsKey);
 }
 
 void TZtMethodsCollection::Dispose() {
@@ -270,55 +313,85 @@ void TZtMethodsCollection::Dispose() {
     }
   }
   fSelectKeys = -1;
-  if (fKeys) fKeys->Clear();
-  fHashList.clear();
+  fAllThreads = {};
+  fThreadKeys = {};
+  fHashList = {};
   fOwner = nullptr;
 }
 
-TZtMethodsCollection::TIndexList TZtMethodsCollection::KeyList(const String& aKey) {
-  const Integer index = fKeys->IndexOf(aKey);
-  if (index >= 0) return fKeys->GetDataValue(index);
-  TIndexList list = std::make_shared<std::vector<Integer>>();
-  fKeys->AddData(aKey, list);
-  return list;
+Integer TZtMethodsCollection::SelectedCount() const {
+  if (fSelectKeys == 0) return Integer(fMethods.size());
+  if (fSelectKeys < 0 || size_t(fSelectKeys) > fThreadKeys.size()) return 0;
+  return Integer(fThreadKeys[size_t(fSelectKeys - 1)].Positions.size());
 }
 
-TZtMethodsCollection::TIndexList TZtMethodsCollection::SelectedList() {
-  if (!fKeys || fSelectKeys < 0 || fSelectKeys >= fKeys->GetCount()) return nullptr;
-  return fKeys->GetDataValue(fSelectKeys);
+Integer TZtMethodsCollection::PositionOf(Integer aRow) const {
+  if (fSelectKeys == 0) return fAllThreads.empty() ? aRow : fAllThreads[size_t(aRow)];
+  return fThreadKeys[size_t(fSelectKeys - 1)].Positions[size_t(aRow)];
+}
+
+void TZtMethodsCollection::MakeThreadKeys() {
+  if (fThreadKeysMade || fSelectKeys < 0) return;
+  fThreadKeysMade = true;
+  std::unordered_map<Cardinal, size_t> byThread;
+  for (Integer position = 0; position < Integer(fMethods.size()); ++position) {
+    const Cardinal thread = fMethods[size_t(position)]->GetHashedData()->GetThreadID();
+    auto [it, added] = byThread.try_emplace(thread, fThreadKeys.size());
+    if (added) fThreadKeys.push_back({thread, Format(SZtProfilerThreadKey, {Int64(thread)}), {}});
+    fThreadKeys[it->second].Positions.push_back(position);
+  }
+  std::sort(fThreadKeys.begin(), fThreadKeys.end(),
+            [](const TThreadKey& a, const TThreadKey& b) { return a.Name < b.Name; });
+}
+
+// Once the keys are made, a new entry is filed in its thread's key; a new
+// thread's key goes where its name sorts, and the selected key stays the
+// one shown.
+void TZtMethodsCollection::FileInThreadKey(Integer aPosition) {
+  if (!fThreadKeysMade) return;
+  const Cardinal thread = fMethods[size_t(aPosition)]->GetHashedData()->GetThreadID();
+  for (TThreadKey& key : fThreadKeys) {
+    if (key.Thread != thread) continue;
+    key.Positions.push_back(aPosition);
+    return;
+  }
+  TThreadKey key{thread, Format(SZtProfilerThreadKey, {Int64(thread)}), {aPosition}};
+  const auto at = std::lower_bound(fThreadKeys.begin(), fThreadKeys.end(), key.Name,
+                                   [](const TThreadKey& k, const String& name) { return k.Name < name; });
+  if (fSelectKeys > 0 && at - fThreadKeys.begin() < fSelectKeys) ++fSelectKeys;
+  fThreadKeys.insert(at, std::move(key));
 }
 
 void TZtMethodsCollection::Add(IZtMethodStatistics* aItem) {
   ZT_ASSERT(aItem);
-  const Integer index = Integer(fMethods.size());
+  const Cardinal hash = aItem->GetHash();
+  if (Find(hash)) throw EStringListError(SDuplicateString);
+  const Integer position = Integer(fMethods.size());
   fMethods.emplace_back(aItem);
-  if (!fHashList.try_emplace(aItem->GetHash(), index).second)
-    throw EStringListError(SDuplicateString);
-  // The selected key is kept by name: a new key sorted before it does not
-  // change which list is shown.
-  const String selected =
-      fSelectKeys >= 0 && fSelectKeys < fKeys->GetCount() ? fKeys->GetString(fSelectKeys) : String();
-  KeyList(SZtProfilerAllThreadsKey)->push_back(index);
-  const Int64 thread = aItem->GetHashedData()->GetThreadID();
-  KeyList(Format(SZtProfilerThreadKey, {thread}))->push_back(index);
-  if (!selected.empty()) fSelectKeys = fKeys->IndexOf(selected);
+  if (!fHashList.empty()) {
+    fHashList.emplace(hash, position);
+  } else if (fMethods.size() > SearchedCount) {
+    for (Integer i = 0; i < Integer(fMethods.size()); ++i) fHashList.emplace(fMethods[size_t(i)]->GetHash(), i);
+  }
+  if (!fAllThreads.empty()) fAllThreads.push_back(position);
+  FileInThreadKey(position);
 }
 
 IPtr<IZtMethodStatistics> TZtMethodsCollection::Find(Cardinal aHash) {
+  if (fHashList.empty()) {
+    for (const auto& entry : fMethods)
+      if (entry->GetHash() == aHash) return entry;
+    return nullptr;
+  }
   auto it = fHashList.find(aHash);
   return it == fHashList.end() ? nullptr : fMethods[size_t(it->second)];
 }
 
-Integer TZtMethodsCollection::GetCount() {
-  TIndexList list = SelectedList();
-  return list ? Integer(list->size()) : 0;
-}
+Integer TZtMethodsCollection::GetCount() { return SelectedCount(); }
 
 IPtr<IZtMethodStatistics> TZtMethodsCollection::GetItem(Integer aIndex) {
-  TIndexList list = SelectedList();
-  if (!list || aIndex < 0 || size_t(aIndex) >= list->size())
-    throw EListError(Format(SListIndexError, {aIndex}));
-  return fMethods[size_t((*list)[size_t(aIndex)])];
+  if (aIndex < 0 || aIndex >= SelectedCount()) throw EListError(Format(SListIndexError, {aIndex}));
+  return fMethods[size_t(PositionOf(aIndex))];
 }
 
 void TZtMethodsCollection::SortBy(TZtSortField aField) {
@@ -338,33 +411,42 @@ void TZtMethodsCollection::SetSort(Word aValue) {
 }
 
 void TZtMethodsCollection::SetSelectedKey(Integer aIndex) {
-  if (!fKeys || aIndex < 0 || aIndex >= fKeys->GetCount())
+  MakeThreadKeys();
+  if (fSelectKeys < 0 || aIndex < 0 || size_t(aIndex) > fThreadKeys.size())
     throw EListError(Format(SListIndexError, {aIndex}));
   fSelectKeys = aIndex;
   Sort();
 }
 
 IPtr<IZtStrings<Integer>> TZtMethodsCollection::GetKeys() {
+  MakeThreadKeys();
   IPtr<IZtStrings<Integer>> keys = CFxCollectionsFactory<Integer>::NewStrings();
-  const Integer count = fKeys ? fKeys->GetCount() : 0;
-  for (Integer i = 0; i < count; ++i) keys->AddData(fKeys->GetString(i), i);
+  if (fSelectKeys < 0) return keys;
+  keys->AddData(SZtProfilerAllThreadsKey, 0);
+  for (size_t i = 0; i < fThreadKeys.size(); ++i) keys->AddData(fThreadKeys[i].Name, Integer(i + 1));
   return keys;
 }
 
 void TZtMethodsCollection::Sort() {
-  if (fSortField == sfUnknown) return;
-  TIndexList list = SelectedList();
-  if (!list || list->size() < 2) return;
+  if (fSortField == sfUnknown || fSelectKeys < 0) return;
+  if (fSelectKeys == 0 && fAllThreads.empty()) {
+    fAllThreads.resize(fMethods.size());
+    for (size_t i = 0; i < fAllThreads.size(); ++i) fAllThreads[i] = Integer(i);
+  }
+  std::vector<Integer>& list = fSelectKeys == 0 ? fAllThreads : fThreadKeys[size_t(fSelectKeys - 1)].Positions;
+  if (list.size() < 2) return;
   // The values compared are read once per entry.
   struct TKey {
     String Text;
     Int64 Value = 0;
     double Average = 0;
+    Integer Position = 0;
   };
-  std::unordered_map<Integer, TKey> keys;
-  for (Integer index : *list) {
-    IZtMethodStatistics& e = *fMethods[size_t(index)];
-    TKey k;
+  std::vector<TKey> keys(list.size());
+  for (size_t i = 0; i < list.size(); ++i) {
+    IZtMethodStatistics& e = *fMethods[size_t(list[i])];
+    TKey& k = keys[i];
+    k.Position = list[i];
     switch (fSortField) {
       case sfMethod: k.Text = e.GetDisplayMethod(); break;
       case sfWithChildren: k.Value = e.GetSpendTime(); break;
@@ -380,14 +462,11 @@ void TZtMethodsCollection::Sort() {
       case sfThread: k.Value = e.GetHashedData()->GetThreadID(); break;
       default: break;
     }
-    keys.emplace(index, std::move(k));
   }
   const TZtSortField field = fSortField;
   const bool descending = fSortOrder == soDescending;
   // Ascending: method texts A before Z, every number largest first.
-  auto compare = [&](Integer a, Integer b) -> int {
-    const TKey& x = keys[a];
-    const TKey& y = keys[b];
+  auto compare = [&](const TKey& x, const TKey& y) -> int {
     switch (field) {
       case sfMethod: return AnsiCompareText(x.Text, y.Text);
       case sfAvgCall: return y.Average < x.Average ? -1 : (x.Average < y.Average ? 1 : 0);
@@ -395,10 +474,11 @@ void TZtMethodsCollection::Sort() {
       default: return y.Value < x.Value ? -1 : (x.Value < y.Value ? 1 : 0);
     }
   };
-  std::sort(list->begin(), list->end(), [&](Integer a, Integer b) {
+  std::sort(keys.begin(), keys.end(), [&](const TKey& a, const TKey& b) {
     const int c = compare(a, b);
     return descending ? c > 0 : c < 0;
   });
+  for (size_t i = 0; i < list.size(); ++i) list[i] = keys[i].Position;
 }
 
 void TZtMethodsCollection::SaveToStream(TStream* aStream) {
@@ -409,10 +489,17 @@ void TZtMethodsCollection::SaveToStream(TStream* aStream) {
   for (auto& entry : fMethods) IntfCast<IZtProfilerStream>(entry)->SaveToStream(aStream);
 }
 
+void TZtMethodsCollection::SaveEmptyToStream(TStream* aStream) {
+  ZT_ASSERT(aStream);
+  aStream->WriteBufferData(DataVersion);
+  aStream->WriteBufferData(Integer(0));
+}
+
 void TZtMethodsCollection::LoadFromStream(TStream* aStream) {
   ZT_ASSERT(aStream);
   ZT_ASSERT(fOwner);
   TLoadNesting nesting;
+  TZtLoadedCallDataPool pool;
   TZtProfilerDataVersion version = 0;
   aStream->ReadBufferData(version);
   CFxProfilerFunc::CheckDataVersion(version, DataVersion);

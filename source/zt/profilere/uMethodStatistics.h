@@ -9,6 +9,14 @@
 // them by grouping id, and sorts the list of the selected key by one of
 // nine fields (an unstable sort).
 //
+// Costs: a profile holds a million entries, most with a few children, so
+// an entry makes its children collection only with its first child, a
+// collection makes its keys of threads only when they are first asked for
+// (then once, sorted), a small collection finds entries by searching them
+// instead of keeping an index, and the entries loaded from one file share
+// the call data of one method (TZtLoadedCallDataPool). Loading and sorting
+// are O(n log n) in the entries and threads.
+//
 // Ownership: an entry and a collection hold their statistics output (the
 // factory of new entries) until they are disposed; an owning collection
 // disposes its entries, a callers list does not. Disposing the output
@@ -18,9 +26,9 @@
 // count and the entries in order of addition; an entry is version 1, its
 // call data, calls, total, shortest, longest, its children collection,
 // ticks in children and its grouping byte. Loading refuses bad versions
-// (EProfilerDataVersion "Dáta nie sú konzistentné."), a grouping byte above
-// 2 and collections nested deeper than MaxLoadNesting (EProfiler "Dáta nie
-// sú konzistentné."), and an entry count the bytes left cannot hold
+// (EProfilerDataVersion "Dáta nie sú konzistentné."), an entry without an
+// area, a grouping byte above 2 and collections nested deeper than
+// MaxLoadNesting (EProfiler "Dáta nie sú konzistentné."), and an entry count the bytes left cannot hold
 // (EReadError): data from outside cost at most what the bytes hold.
 //
 // Single-threaded: used by the replay and by the window's thread.
@@ -35,6 +43,28 @@
 namespace zt {
 
 class TZtMethodsCollection;
+
+// While one lives, the call data loaded on this thread are shared: a call
+// data equal to one loaded before (area, class, method and thread) is
+// replaced by that one. A profile file names each method many times over
+// (as an entry of each grouping and as a child of each caller); shared, it
+// is held once. Loading a collection opens a pool when none is open.
+class TZtLoadedCallDataPool {
+ public:
+  TZtLoadedCallDataPool();
+  ~TZtLoadedCallDataPool();
+  TZtLoadedCallDataPool(const TZtLoadedCallDataPool&) = delete;
+  TZtLoadedCallDataPool& operator=(const TZtLoadedCallDataPool&) = delete;
+
+  // `aCallData` itself, or the equal one loaded before; unchanged while no
+  // pool is open.
+  static IPtr<IZtProfilerMathodCallData> Shared(IPtr<IZtProfilerMathodCallData> aCallData);
+
+ private:
+  std::unordered_multimap<Cardinal, IPtr<IZtProfilerMathodCallData>> fLoaded;
+  // Whether this one is the thread's pool (false when one was open).
+  bool fOpen = false;
+};
 
 class TZtMethodStatistics : public TInterfacedObject,
                             public virtual IZtDisposable,
@@ -68,6 +98,8 @@ class TZtMethodStatistics : public TInterfacedObject,
   Int64 GetMaxCall() override { return fMaxCall; }
   String GetMaxCallText() override;
   String GetAvgCallText() override;
+  // The children collection, made empty when there is none yet (nil once
+  // disposed).
   IPtr<IZtMethodsList> GetChildrenCalls() override;
   // A new non-owning list of the owner's entries (in their shown order) that
   // called this one directly.
@@ -105,6 +137,9 @@ class TZtMethodStatistics : public TInterfacedObject,
  private:
   String SecondsText(Int64 aTicks);
   IZtProfilerOutputExportStatistics& Owner();
+  TZtMethodsCollection& Children();
+  // The children collection of an entry when it has one, without making it.
+  static IPtr<IZtMethodsList> ExistingChildren(IZtMethodStatistics* aEntry);
 
   IPtr<IZtProfilerOutputExportStatistics> fOwner;
   IPtr<IZtProfilerMathodCallData> fHashedData;
@@ -116,6 +151,7 @@ class TZtMethodStatistics : public TInterfacedObject,
   Int64 fMaxCall = 0;
   IPtr<IZtMethodData> fMaxCallEnterMD;
   IPtr<IZtMethodData> fMaxCallExitMD;
+  // Nil until the first child.
   IPtr<TZtMethodsCollection> fChildrenCalls;
   Int64 fChildrenSpendTime = 0;
   TZtOutputGroupBy fGroupBy;
@@ -141,8 +177,7 @@ class TZtMethodsCollection : public TInterfacedObject,
 
   // --- IZtMethodsListInternals ---
   // Appends the entry; a grouping id already filed raises EStringListError
-  // "String list does not allow duplicates" and the entry stays listed
-  // without keys.
+  // "String list does not allow duplicates" and the entry is not listed.
   void Add(IZtMethodStatistics* aItem) override;
   IPtr<IZtMethodStatistics> Find(Cardinal aHash) override;
 
@@ -161,6 +196,8 @@ class TZtMethodsCollection : public TInterfacedObject,
   // --- IZtProfilerStream ---
   void SaveToStream(TStream* aStream) override;
   void LoadFromStream(TStream* aStream) override;
+  // The stream form of an empty collection.
+  static void SaveEmptyToStream(TStream* aStream);
 
   // --- IZtDisposable --- (also run at destruction)
   void Dispose() override;
@@ -170,14 +207,30 @@ class TZtMethodsCollection : public TInterfacedObject,
   Integer AllCount() const { return Integer(fMethods.size()); }
 
  private:
-  using TIndexList = std::shared_ptr<std::vector<Integer>>;
-  TIndexList SelectedList();
-  TIndexList KeyList(const String& aKey);
+  // A collection this small is searched for a grouping id; a larger one
+  // keeps an index.
+  static constexpr size_t SearchedCount = 8;
+  struct TThreadKey {
+    Cardinal Thread;
+    String Name;
+    std::vector<Integer> Positions;
+  };
+  // The selected key's list: its count and the position of a row.
+  Integer SelectedCount() const;
+  Integer PositionOf(Integer aRow) const;
+  // The keys of threads, made on the first request.
+  void MakeThreadKeys();
+  void FileInThreadKey(Integer aPosition);
   void Sort();
 
   std::vector<IPtr<IZtMethodStatistics>> fMethods;
-  IPtr<IZtStrings<TIndexList>> fKeys;
-  Integer fSelectKeys = -1;
+  // The positions of "All thread" in their sorted order; empty while they
+  // are in the order of addition.
+  std::vector<Integer> fAllThreads;
+  std::vector<TThreadKey> fThreadKeys;  // sorted by name
+  bool fThreadKeysMade = false;
+  // 0: "All thread"; n: fThreadKeys[n - 1]; -1 once disposed.
+  Integer fSelectKeys = 0;
   std::unordered_map<Cardinal, Integer> fHashList;
   TZtSortOrder fSortOrder = soAscending;
   TZtSortField fSortField = sfUnknown;

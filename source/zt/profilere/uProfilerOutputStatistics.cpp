@@ -202,6 +202,8 @@ void CFxProfilerOutputStatistic::ReadProfile(IZtProfilingHandler* aProfilerHandl
   ZT_ASSERT(aProfilerHandler);
   DisposeOutputs(aOutputs);
   TZtProfileOutputs outputs;
+  // The groupings name the same methods: their entries share call data.
+  TZtLoadedCallDataPool pool;
   try {
     if (TStreamHelper(*aStream).GetUTF8Text() != SZtProfileFileHeader)
       throw EProfiler(Format(SZtProfilerNotProfileFile, {aFileName}));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ProfilerTestSupport.h"
+#include "platform/rtl/RtlConvert.h"
 #include "platform/rtl/RtlFormatSettings.h"
 #include "zt/profilere/uProfilerArea.h"
 
@@ -191,6 +192,35 @@ TEST_F(MethodStatistics, KeysPerThreadAndSelection) {
 
   // A grouping id that is already filed is refused.
   EXPECT_THROW(fOutput->Add(Entry(u"x", 7).get()), EStringListError);
+}
+
+// Entries added once the keys were shown are filed in their thread's key;
+// a new thread's key takes its sorted place and the chosen key stays
+// chosen. Grouping ids are found before and after the collection grows
+// past the size it searches.
+TEST_F(MethodStatistics, KeysFollowEntriesAddedAfterThem) {
+  for (int i = 0; i < 4; ++i) fOutput->Add(Entry((u"a" + IntToStr(i)).c_str(), 5).get());
+  fOutput->Add(Entry(u"b", 7).get());
+  IPtr<IZtStrings<Integer>> keys = fOutput->GetKeys();
+  ASSERT_EQ(keys->GetCount(), 3);
+  fOutput->SetSelectedKey(keys->GetDataValue(keys->IndexOf(u"Thread_7")));
+  for (int i = 0; i < 12; ++i) {
+    const String name = u"c" + IntToStr(i);
+    fOutput->Add(Entry(name.c_str(), i % 2 == 0 ? 7 : 3).get());
+  }
+  keys = fOutput->GetKeys();
+  std::vector<std::string> names;
+  for (Integer i = 0; i < keys->GetCount(); ++i) names.push_back(StringToUtf8(keys->GetString(i)));
+  EXPECT_EQ(names, (std::vector<std::string>{"All thread", "Thread_3", "Thread_5", "Thread_7"}));
+  EXPECT_EQ(keys->GetString(fOutput->GetSelectedKey()), u"Thread_7");
+  EXPECT_EQ(Names(*fOutput), (std::vector<std::string>{"b", "c0", "c2", "c4", "c6", "c8", "c10"}));
+  for (const char16_t* method : {u"a0", u"a3", u"b", u"c11"})
+    EXPECT_TRUE(fOutput->Find(Entry(method, method[0] == u'c' ? 3 : method[0] == u'b' ? 7 : 5)->GetHash()))
+        << StringToUtf8(method);
+  EXPECT_FALSE(fOutput->Find(Entry(u"b", 5)->GetHash()));
+  EXPECT_THROW(fOutput->Add(Entry(u"c3", 3).get()), EStringListError);
+  fOutput->SetSelectedKey(0);
+  EXPECT_EQ(fOutput->GetCount(), 17);
 }
 
 TEST_F(MethodStatistics, CallersAndDisplayTexts) {
