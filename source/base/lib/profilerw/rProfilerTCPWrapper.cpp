@@ -126,16 +126,30 @@ TZtHexDumpRows TZtProfilerTCPAreaForm::HexDump(const TBytes& aBytes, Integer aCo
   return rows;
 }
 
+TBytes TZtProfilerTCPAreaForm::HexBytes(StringView aHex) {
+  const auto digit = [](Char c) {
+    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
+  };
+  size_t length = 0;
+  while (length + 1 < aHex.size() && digit(aHex[length]) && digit(aHex[length + 1])) length += 2;
+  TBytes bytes;
+  ZRLBuffer::HexToBin(aHex.substr(0, length), bytes);
+  return bytes;
+}
+
 void TZtProfilerTCPAreaForm::DoUpdateData(IZtMethodStatistics* aStatistics) {
   if (!fMethodDecoder) fMethodDecoder = NewObject<tcpwrapper::TZtMethodDecoder>();
   String hex;
-  if (fMethodDecoder->Decode(aStatistics->GetHashedData()->GetMethod())) hex = fMethodDecoder->GetData();
+  try {
+    if (fMethodDecoder->Decode(aStatistics->GetHashedData()->GetMethod())) hex = fMethodDecoder->GetData();
+  } catch (const EZtRegex&) {
+    // Past the engine's match limit (a long text of many question marks).
+  }
   ShowHexData(hex);
 }
 
 void TZtProfilerTCPAreaForm::ShowHexData(StringView aHex) {
-  TBytes bytes;
-  ZRLBuffer::HexToBin(aHex, bytes);
+  const TBytes bytes = HexBytes(aHex);
   pnBottom->SetVisible(!bytes.empty());
   if (bytes.empty()) return;
   const Integer cols = grdData->ColCount();

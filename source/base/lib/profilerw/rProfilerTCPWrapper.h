@@ -7,7 +7,10 @@
 // class.method.command name (CreateObject, DropObject, CallMethod,
 // CastObject, Ping, Result, Check; Unknown for any other code). The detail
 // form shows the data bytes as a hex dump: per row the offset, one cell per
-// byte and the bytes as characters.
+// byte and the bytes as characters. Data that are not hexadecimal throughout
+// show the bytes of their leading pairs of digits (none: no dump); a method
+// text the decoder cannot take apart within the expression engine's limits
+// shows no bytes, as one it does not match.
 #pragma once
 
 #include <memory>
@@ -79,10 +82,13 @@ class TZtProfilerTCPAreaForm : public TZtProfilerAreaForm {
 
   // `aColCount` of at least 3 columns.
   static TZtHexDumpRows HexDump(const TBytes& aBytes, Integer aColCount);
+  // The bytes of the data text's leading pairs of hexadecimal digits, up to
+  // the first pair that is none; a last odd digit is left out.
+  static TBytes HexBytes(StringView aHex);
 
  protected:
-  // The hex dump of the data part; a method text that does not decode shows
-  // no bytes. Data that are not hexadecimal raise EHexadecimalConversion.
+  // The hex dump of the data part; a method text that does not decode, or
+  // that the decoder gives up on, shows no bytes.
   void DoUpdateData(IZtMethodStatistics* aStatistics) override;
 
  private:

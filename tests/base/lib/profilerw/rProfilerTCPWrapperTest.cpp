@@ -102,8 +102,28 @@ TEST_F(TcpArea, DetailFormShowsTheDataAsHexDump) {
   EXPECT_TRUE(form->pnBottom->Visible());
   form->UpdateData(Stats(u"TCP", u"C", u"Send").get());
   EXPECT_FALSE(form->pnBottom->Visible());
-  // Data that are not hexadecimal are an error of their own.
-  EXPECT_ANY_THROW(form->UpdateData(Stats(u"TCP", u"C", u"A?b?3?4G").get()));
+  // Data that are not hexadecimal throughout show their leading bytes; none
+  // at all, no view. A text the expression engine gives up on (past its
+  // match limit) shows no bytes either, at every selection.
+  const struct {
+    String Method;
+    String Chars;  // the text column; empty: the view hidden
+  } cases[] = {
+      {u"A?b?3?41424G43", u"AB"},
+      {u"A?b?3?4G", u""},
+      {u"A?b?3?zz", u""},
+      {u"A?b?3?414", u"A"},
+      {String(10000, u'?'), u""},
+      {u"TFoo" + String(5000, u'?') + u"x?1?" + String(4990, u'?'), u""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(rtl::StringToUtf8(c.Method.substr(0, 20)));
+    for (int selection = 0; selection < 2; ++selection) {
+      ASSERT_NO_THROW(form->UpdateData(Stats(u"TCP", u"C", c.Method).get()));
+      EXPECT_EQ(form->pnBottom->Visible(), !c.Chars.empty());
+      if (!c.Chars.empty()) EXPECT_EQ(form->grdData->Cells(25, 0), c.Chars);
+    }
+  }
 }
 
 }  // namespace
