@@ -297,6 +297,10 @@ TZtProfilingHandlerFrame::TZtProfilingHandlerFrame(vcl::TComponent* aOwner) : vc
   pnMethodDetail2 = ProfilerPanel(this, pnMethodDetail, u"pnMethodDetail2", vcl::alTop);
   pnMethodDetail2->SetHeight(22);
   lblMethodDetail = ProfilerLabel(this, pnMethodDetail2, u"lblMethodDetail", u"Method &detail:", 4);
+  lblDetailError = ProfilerLabel(this, pnMethodDetail, u"lblDetailError", u"", 4);
+  lblDetailError->SetAlign(vcl::alClient);
+  lblDetailError->SetWordWrap(true);
+  lblDetailError->SetVisible(false);
   splitterMethod = ProfilerSplitter(this, pnMainPanel, u"splitterMethod", vcl::alBottom);
   pnFrame2 = ProfilerPanel(this, pnMainPanel, u"pnFrame2", vcl::alClient);
 
@@ -600,14 +604,27 @@ void TZtProfilingHandlerFrame::UpdateMethodDetail() {
 
 void TZtProfilingHandlerFrame::ShowMethodDetail(IZtMethodStatistics* aStatistics) {
   ZT_ASSERT(aStatistics);
-  TZtProfilerAreaForm* form = GetAreaForm(aStatistics->GetAreaHelper().get());
-  if (form != fSelectedFrameForm) {
-    if (fSelectedFrameForm) fSelectedFrameForm->DeactivateFrameForm();
-    fSelectedFrameForm = form;
-    form->ActivateFrameForm();
+  try {
+    TZtProfilerAreaForm* form = GetAreaForm(aStatistics->GetAreaHelper().get());
+    lblDetailError->SetVisible(false);
+    if (form != fSelectedFrameForm) {
+      if (fSelectedFrameForm) fSelectedFrameForm->DeactivateFrameForm();
+      fSelectedFrameForm = form;
+      form->ActivateFrameForm();
+    }
+    form->UpdateData(aStatistics);
+    lblMethodDetail->SetFocusControl(form->GetFocusControl());
+  } catch (const Exception& e) {
+    ShowDetailError(e.Message());
   }
-  form->UpdateData(aStatistics);
-  lblMethodDetail->SetFocusControl(form->GetFocusControl());
+}
+
+void TZtProfilingHandlerFrame::ShowDetailError(StringView aMessage) {
+  if (fSelectedFrameForm) fSelectedFrameForm->DeactivateFrameForm();
+  fSelectedFrameForm = nullptr;
+  lblMethodDetail->SetFocusControl(nullptr);
+  lblDetailError->SetCaption(aMessage);
+  lblDetailError->SetVisible(true);
 }
 
 TZtProfilerAreaForm* TZtProfilingHandlerFrame::GetAreaForm(IZtProfilerArea* aArea) {
@@ -615,9 +632,10 @@ TZtProfilerAreaForm* TZtProfilingHandlerFrame::GetAreaForm(IZtProfilerArea* aAre
   const String code = aArea->GetAreaCode();
   auto it = fAreaFrameCache.find(code);
   if (it != fAreaFrameCache.end()) return it->second;
+  // An area without a form of its own (the null area) shows the base form.
   IPtr<IZtProfilerAreaFrame> frame;
-  if (!Supports(aArea, frame)) AssertFailed(code, __FILE__, __LINE__);
-  TZtProfilerAreaForm* form = frame->CreateFrameForm(this);
+  TZtProfilerAreaForm* form = Supports(aArea, frame) ? frame->CreateFrameForm(this)
+                                                           : NewObject<TZtProfilerAreaForm>(this);
   form->SetDockTo(pnMethodDetail);
   fAreaFrameCache.emplace(code, form);
   return form;

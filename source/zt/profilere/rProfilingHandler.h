@@ -12,6 +12,12 @@
 // the frame for a row's texts when they paint or read it. Each row is
 // painted in its area's colours.
 //
+// The detail panel shows the form of the selected method's area; an area
+// without a form of its own (the null area of a code nobody registered)
+// shows the base form, "No detail avaliable.". A detail that fails shows
+// its reason in the panel instead: it never fails the selection, nor the
+// showing of a whole list.
+//
 // Rules kept apart from the window (tested on their own): the text of a
 // list export, the filter of the methods list and the row a method key is
 // found in.
@@ -113,6 +119,9 @@ class TZtProfilingHandlerFrame : public vcl::TForm {
   TZCLPanel* pnMethodDetail = nullptr;
   TZCLPanel* pnMethodDetail2 = nullptr;
   TZCLLabel* lblMethodDetail = nullptr;
+  // The reason a method's detail could not be shown, in the detail panel
+  // instead of the area's form.
+  TZCLLabel* lblDetailError = nullptr;
   TZCLPanel* pnFrame2 = nullptr;
   vcl::TSplitter* splitterTop = nullptr;
   vcl::TSplitter* splitterBottom = nullptr;
@@ -184,6 +193,7 @@ class TZtProfilingHandlerFrame : public vcl::TForm {
   void UpdateMethodDetail();
   void ShowMethodDetail(IZtMethodStatistics* aStatistics);
   TZtProfilerAreaForm* GetAreaForm(IZtProfilerArea* aArea);
+  void ShowDetailError(StringView aMessage);
   void HideAreaForms();
   void SetItemColors(vcl::TCustomListView* aListView, vcl::TListItem* aItem);
   void FillRow(IZtMethodStatistics* aStatistics, vcl::TListItem* aItem);

@@ -14,13 +14,16 @@
 
 #include "HostTesting.h"
 #include "ProfilerTestSupport.h"
+#include "base/lib/Core/uRepObj.h"
 #include "base/lib/profilerw/iProfilerAreas.h"
 #include "base/lib/profilerw/rProfilerArea.h"
+#include "base/lib/profilerw/rProfilerTCPWrapper.h"
 #include "platform/graphics/GfxImageList.h"
 #include "platform/vcl/VclActnList.h"
 #include "platform/vcl/VclBackend.h"
 #include "platform/vcl/VclClipboard.h"
 #include "platform/vcl/VclComCtrls.h"
+#include "platform/vcl/VclSimulatedInput.h"
 #include "platform/vcl/VclStdCtrls.h"
 #include "platform/vcl/VclToolWin.h"
 #include "platform/vcl/VclTreeView.h"
@@ -31,6 +34,8 @@
 #include "zt/zcl/uZCLLabel.h"
 #include "zt/zcl/uZCLMemo.h"
 #include "zt/zcl/uZCLPanel.h"
+#include "zt/zrl/iZRLGuids.h"
+#include "zt/zvcl/uZtStringGrid.h"
 
 namespace {
 
@@ -197,6 +202,115 @@ TEST_F(ProfilingWindow, SavedProfilesOpenAgain) {
   ASSERT_GE(tree->Items()->Count(), 2);
   EXPECT_EQ(tree->Items()->Item(0)->Text(), u"All thread");
   EXPECT_EQ(tree->Selected(), tree->Items()->Item(0));
+}
+
+// Rows of an area without a detail form of its own: the profiler's own
+// store-closing calls (STCL) and calls of an area nobody registered. As the
+// longest call each is the first row, chosen at once, both when Stop shows
+// the recording and when its file is opened; it shows the base detail.
+TEST_F(ProfilingWindow, AreasWithoutAFormShowTheBaseDetailAsTheFirstRow) {
+  for (const char16_t* area : {u"STCL", u"QQ"}) {
+    SCOPED_TRACE(rtl::StringToUtf8(area));
+    const String first = String(area) + u".TStore.Close";
+    auto shownFirst = [&] {
+      TZtProfilingHandlerFrame* frame = Frame(ogbAreaClassMethod);
+      ASSERT_FALSE(Names(frame).empty());
+      EXPECT_EQ(Names(frame).front(), first);
+      EXPECT_EQ(frame->lvMethodStatistics->ItemIndex(), 0);
+      ASSERT_TRUE(frame->SelectedFrameForm());
+      EXPECT_EQ(frame->SelectedFrameForm()->lblDescription->Caption(), u"No detail avaliable.");
+      EXPECT_TRUE(frame->SelectedFrameForm()->lblDescription->Visible());
+      EXPECT_TRUE(frame->SelectedFrameForm()->pnFrame->Visible());
+      EXPECT_FALSE(frame->lblDetailError->Visible());
+      EXPECT_EQ(Names(Frame(ogbAreaMethod)).size(), 4u);
+      EXPECT_EQ(Names(Frame(ogbArea)).front(), String(area) + u"." + area);
+    };
+    ASSERT_TRUE(Run(fForm->actStart));
+    Record();
+    fController->EnterProc(area, u"TStore", u"Close", nullptr, 1000);
+    fController->ExitProc(area, u"TStore", u"Close", nullptr, 9000);
+    ASSERT_NO_THROW(Run(fForm->actStop));
+    EXPECT_FALSE(fHandler->GetEnabled());
+    shownFirst();
+    const String file = File("first.ap");
+    fForm->SaveProfile(file);
+    ASSERT_NO_THROW(fForm->LoadProfile(file));
+    EXPECT_EQ(fForm->FileName(), file);
+    shownFirst();
+  }
+}
+
+// What a detail cannot show stays in the detail panel, row after row as the
+// user goes down the list: TCP data that are not hexadecimal show what
+// converts, texts of 10,000 characters with many question marks (past the
+// expression engine's match limit) show no bytes, and a detail that fails
+// shows its reason.
+TEST_F(ProfilingWindow, DetailsThatFailStayInTheDetailPanel) {
+  struct TSeen {
+    std::vector<String> Errors;
+    void Own(rtl::TObject*, const rtl::Exception& e) { Errors.push_back(e.Message()); }
+    ~TSeen() { vcl::Application->OnException = nullptr; }
+  } seen;
+  vcl::Application->OnException = rtl::MethodOf<&TSeen::Own>(&seen);
+  // A class whose persistence definition has no object action 77.
+  const TGUID firms = TGUID::Parse("{5D1C0E3B-8A2F-4C6D-9E71-2B3A4C5D6E7F}");
+  {
+    std::unique_ptr<TZtPersistSQLClassDescriptor> d(NewObject<TZtPersistSQLClassDescriptor>(ZtTopContext().get()));
+    ASSERT_TRUE(d->Open(firms, toWriteOnly));
+    d->Name = u"Firms";
+    d->Flush();
+  }
+  const String questions = u"TFoo" + String(5000, u'?') + u"x?1?" + String(4990, u'?');
+  const struct {
+    const char16_t* Area;
+    String Class;
+    String Method;
+  } calls[] = {{u"TCP", u"C", u"TSrv?Call?3?4142zz"},
+               {u"TCP", u"C", u"TSrv?Call?3?zz"},
+               {u"TCP", u"C", questions},
+               {u"PA", u"C", questions},
+               {u"SRV", u"C", questions},
+               {u"PA", ZRLGuid::Pack(firms), u"Save?O77"}};
+  fHandler->Start();
+  Int64 t = 100;
+  for (const auto& c : calls) {
+    fController->EnterProc(c.Area, c.Class, c.Method, nullptr, t);
+    fController->ExitProc(c.Area, c.Class, c.Method, nullptr, t += 1000 - t / 10);
+  }
+  fHandler->Stop();
+  ASSERT_NO_THROW(fForm->ShowStatistics());
+  TZtProfilingHandlerFrame* frame = Frame(ogbAreaClassMethod);
+  vcl::TListView* list = frame->lvMethodStatistics;
+  ASSERT_EQ(list->Items()->Count(), Integer(std::size(calls)));
+  vcl::Application->ProcessMessages();
+  list->SetFocus();
+  vcl::Application->ProcessMessages();
+  for (Integer row = 0; row < list->Items()->Count(); ++row) {
+    if (row > 0) {
+      vcl::TypeKey(vcl::VK_DOWN);
+      vcl::Application->ProcessMessages();
+    }
+    ASSERT_EQ(list->ItemIndex(), row);
+    IPtr<IZtMethodStatistics> statistics = frame->GetSelectedStatistics();
+    const String area = statistics->GetHashedData()->GetArea();
+    const String method = statistics->GetHashedData()->GetMethod();
+    SCOPED_TRACE(rtl::StringToUtf8(area + u" " + method.substr(0, 20)));
+    if (method == u"Save?O77") {
+      EXPECT_TRUE(frame->lblDetailError->Visible());
+      EXPECT_FALSE(frame->SelectedFrameForm());
+      EXPECT_NE(frame->lblDetailError->Caption().find(u"Neexistujúca akcia objektu"), String::npos)
+          << rtl::StringToUtf8(frame->lblDetailError->Caption());
+      continue;
+    }
+    EXPECT_FALSE(frame->lblDetailError->Visible());
+    ASSERT_TRUE(frame->SelectedFrameForm());
+    if (auto* tcp = dynamic_cast<TZtProfilerTCPAreaForm*>(frame->SelectedFrameForm())) {
+      const bool bytes = method.ends_with(u"4142zz");
+      EXPECT_EQ(tcp->pnBottom->Visible(), bytes);
+      if (bytes) EXPECT_EQ(tcp->grdData->Cells(25, 0), u"AB");
+    }
+  }
+  EXPECT_TRUE(seen.Errors.empty()) << rtl::StringToUtf8(seen.Errors.front());
 }
 
 TEST_F(ProfilingWindow, DamagedFilesLeaveEmptyPagesAndTheOldCaption) {
