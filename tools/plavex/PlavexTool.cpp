@@ -984,8 +984,11 @@ int Profile(const Options& o) {
     if (vcl::WindowBackend().Name() == u"headless")
       Fail("no display: " + StringToUtf8(vcl::BackendFailure()));
   }
+  // The window's caption starts with the application's title.
+  vcl::Application->SetTitle(u"Plavex");
   // A profiler service of its own, with the area helpers, in a context of
-  // the tool's.
+  // the tool's. It has no record store: the window opens profiles, it
+  // records nothing.
   IPtr<IZtApplicationContext> context = ZtNewApplicationContext(ZtTopContext().get());
   struct DisposeContext {
     IPtr<IZtApplicationContext>& Context;

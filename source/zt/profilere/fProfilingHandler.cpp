@@ -38,9 +38,10 @@ String ZtProfilerCaption(StringView aTitle, StringView aFileName) {
   return caption;
 }
 
-TZtProfilingCommandStates ZtProfilingCommandStates(bool aRecording, bool aFirstStop, bool aHaveStatistics) {
+TZtProfilingCommandStates ZtProfilingCommandStates(bool aRecording, bool aFirstStop, bool aHaveStatistics,
+                                                   bool aHaveStore) {
   TZtProfilingCommandStates s;
-  s.Start = !aRecording;
+  s.Start = !aRecording && aHaveStore;
   s.Stop = aRecording;
   s.Pause = aRecording;
   s.ProfileThreads = !aRecording;
@@ -264,7 +265,9 @@ TZtProfilingHandlerFrame* TZtProfilingForm::ActiveFrame() const { return FrameOf
 
 TZtProfilingCommandStates TZtProfilingForm::CommandStates() {
   const bool recording = fProfilerHandler && fProfilerHandler->GetEnabled();
-  return ZtProfilingCommandStates(recording, fFirstStop, bool(fOutputs[0]));
+  IPtr<IZtProfilerACeController> controller;
+  const bool store = fProfilerHandler && Supports(fProfilerHandler, controller) && controller->GetDataStore();
+  return ZtProfilingCommandStates(recording, fFirstStop, bool(fOutputs[0]), store);
 }
 
 void TZtProfilingForm::ActionListUpdate(vcl::TBasicAction*, bool& aHandled) {

@@ -56,8 +56,11 @@ struct TZtProfilingCommandStates {
   friend bool operator==(const TZtProfilingCommandStates&, const TZtProfilingCommandStates&) = default;
 };
 // `aRecording`: the service records; `aFirstStop`: recording was paused or
-// stopped once; `aHaveStatistics`: the first grouping holds statistics.
-TZtProfilingCommandStates ZtProfilingCommandStates(bool aRecording, bool aFirstStop, bool aHaveStatistics);
+// stopped once; `aHaveStatistics`: the first grouping holds statistics;
+// `aHaveStore`: the service has a record store to record into (without one,
+// as in a viewer of profile files alone, Start is not available).
+TZtProfilingCommandStates ZtProfilingCommandStates(bool aRecording, bool aFirstStop, bool aHaveStatistics,
+                                                   bool aHaveStore = true);
 
 // Opens a profile file in a window that shows profiles.
 struct IZtProfilingFile : virtual IInterface {

@@ -84,6 +84,29 @@ TEST(ProfilingWindowRules, CommandStatesFollowRecording) {
   EXPECT_EQ(ZtProfilingCommandStates(false, true, false), states(true, false, false, true, false, true));
   EXPECT_EQ(ZtProfilingCommandStates(true, true, true), states(false, true, true, false, true, false));
   EXPECT_EQ(ZtProfilingCommandStates(false, false, true), states(true, false, false, true, true, false));
+  // Without a record store (a viewer of profile files) nothing can start.
+  EXPECT_EQ(ZtProfilingCommandStates(false, false, true, false), states(false, false, false, true, true, false));
+}
+
+// A window over a service without a record store, as the host tool's viewer
+// has: Start is not offered, a profile file opens.
+TEST(ProfilingWindowWithoutStore, OffersNoStart) {
+  auto host = std::make_unique<host::testing::THostFixtureBase>(host::THostOptions{}, true);
+  IPtr<IZtApplicationContext> context = ZtNewApplicationContext(nullptr);
+  IntfCast<IZtApplicationContextInternals>(context)->RegisterExtension(
+      IZtProfilerACe::IID, IPtr<IZtProfilerACe>(NewObject<TZtProfilerACe>()).get());
+  IPtr<IZtProfilerACe> service = ContextGet<IZtProfilerACe>(context.get());
+  ZtRegisterProfilerAreas(service.get());
+  IntfCast<IZtProfilingHandler>(service)->ShowControlForm();
+  TZtProfilingForm* form = dynamic_cast<TZtProfilerACe&>(*service).ControlForm();
+  ASSERT_TRUE(form);
+  form->UpdateActions();
+  EXPECT_FALSE(form->tbStart->Enabled());
+  EXPECT_FALSE(form->actStart->Execute());
+  EXPECT_FALSE(IntfCast<IZtProfilingHandler>(service)->GetEnabled());
+  EXPECT_TRUE(form->tbLoad->Enabled());
+  service = nullptr;
+  IntfCast<IZtDisposable>(context)->Dispose();
 }
 
 // A service with a memory store, the registered areas and its window.

@@ -597,4 +597,105 @@ TEST_F(ProfilingWindowXcb, TheHostToolShowsARecordedProfileFromItsFile) {
   std::filesystem::remove(file);
 }
 
+// A profile whose longest call is one of the profiler's own store-closing
+// calls (STCL, an area without a detail form of its own): the first row,
+// chosen at once when the file opens. The window opens it in both looks,
+// the row shows the base detail and the keys move on and back; the host
+// tool opens it on the display (its caption names the application, Start
+// is not offered: a click on it changes nothing) and draws it into a PNG
+// file, both with status 0.
+TEST_F(ProfilingWindowXcb, AProfileWhoseFirstRowIsTheStoreClosingAreaOpens) {
+  const std::string file = Png("stcl-first.ap");
+  fHandler->Start();
+  RecordSession();
+  fController->EnterProc(u"STCL", u"TStore", u"Close", nullptr, 100000);
+  fController->ExitProc(u"STCL", u"TStore", u"Close", nullptr, 900000);
+  fHandler->Stop();
+  CFxProfilerOutputStatistic::SaveToFile(fHandler.get(), rtl::Utf8ToString(file));
+  TZtProfilingForm* form = nullptr;
+  vcl::TPoint startButton;
+  for (const bool styled : {false, true}) {
+    SCOPED_TRACE(styled ? "Kestrix" : "system");
+    UseStyle(styled);
+    fHandler->ShowControlForm();
+    form = dynamic_cast<TZtProfilerACe&>(*fService).ControlForm();
+    ASSERT_TRUE(form);
+    ASSERT_NO_THROW(form->LoadProfile(rtl::Utf8ToString(file)));
+    form->SetCaption(styled ? u"StoreClosingStyled" : u"StoreClosingSystem");
+    ASSERT_TRUE(FocusWindow(styled ? "StoreClosingStyled" : "StoreClosingSystem"));
+    ASSERT_TRUE(ShowsOnScreen(form->Handle()));
+    vcltest::TQuitWatchdog watchdog(120);
+    TZtProfilingHandlerFrame* frame = form->Frame(ogbAreaClassMethod);
+    vcl::TListView* list = frame->lvMethodStatistics;
+    ASSERT_EQ(list->Items()->Count(), 5);
+    EXPECT_EQ(list->Items()->Item(0)->Caption(), u"STCL.TStore.Close");
+    EXPECT_EQ(list->ItemIndex(), 0);
+    ASSERT_TRUE(frame->SelectedFrameForm());
+    EXPECT_EQ(frame->SelectedFrameForm()->lblDescription->Caption(), u"No detail avaliable.");
+    EXPECT_EQ(form->Frame(ogbArea)->lvMethodStatistics->Items()->Item(0)->Caption(), u"STCL.STCL");
+    ASSERT_TRUE(ClickAt(RowAt(list, 1)));
+    ASSERT_TRUE(Until([&] { return list->ItemIndex() == 1 && list->Focused(); }));
+    ASSERT_TRUE(Keys({"Up"}));
+    ASSERT_TRUE(Until([&] { return list->ItemIndex() == 0; }));
+    ASSERT_TRUE(frame->SelectedFrameForm());
+    EXPECT_TRUE(frame->SelectedFrameForm()->lblDescription->Visible());
+    EXPECT_FALSE(frame->lblDetailError->Visible());
+    vcl::Application->ProcessMessages();
+    form->Repaint();
+    vcl::Application->ProcessMessages();
+    EXPECT_TRUE(vcl::SaveWindowToPng(form->Handle(), rtl::Utf8ToString(Png(styled ? "profiler-stcl-styled.png"
+                                                                               : "profiler-stcl.png"))));
+    const vcl::TRect surface = vcl::GetSurfaceRect(form->Handle());
+    const vcl::TPoint start = Center(form->tbStart);
+    startButton = vcl::TPoint(start.X - surface.Left, start.Y - surface.Top);
+    form->Close();
+  }
+
+  const std::string tool = ProfilerHostToolPath();
+  if (tool.empty()) GTEST_SKIP() << "the host tool plavex is not built";
+  // Drawn into a PNG file.
+  const std::string png = Png("profile-tool-stcl.png");
+  {
+    TProfilerToolProcess drawer{vcltest::Spawn({tool, "profile", file, "--png", png})};
+    ASSERT_GT(drawer.Pid, 0);
+    EXPECT_EQ(drawer.ExitStatus(60000), 0);
+    EXPECT_TRUE(std::filesystem::exists(png));
+  }
+  // On the display.
+  TProfilerToolProcess viewer{vcltest::Spawn({tool, "profile", file}, {"DISPLAY=" + Server.Display})};
+  ASSERT_GT(viewer.Pid, 0);
+  const std::string out = Png("stcl-window.txt");
+  std::string window;
+  for (int attempt = 0; attempt < 3 && window.empty(); ++attempt) {
+    if (!vcltest::RunOnDisplay({XdotoolPath, "search", "--sync", "--onlyvisible", "--name",
+                                "^Plavex Profiler \\[.*stcl-first"},
+                               Server.Display, 20000, out))
+      continue;
+    std::ifstream in(out);
+    std::getline(in, window);
+  }
+  ASSERT_FALSE(window.empty()) << "the tool's window did not show with the application's title";
+  ASSERT_TRUE(Xdotool({"windowfocus", "--sync", window}));
+  EXPECT_EQ(viewer.ExitStatus(1000), -1) << "the tool ended on a valid profile";
+  // Start is not offered: a click on it leaves the tool running and brings
+  // up no other window (such as an error's).
+  const auto visibleWindows = [&] {
+    std::vector<std::string> windows;
+    if (!vcltest::RunOnDisplay({XdotoolPath, "search", "--onlyvisible", "--name", "."}, Server.Display, 20000, out))
+      return windows;
+    std::ifstream in(out);
+    windows.assign(std::istream_iterator<std::string>(in), std::istream_iterator<std::string>());
+    std::sort(windows.begin(), windows.end());
+    return windows;
+  };
+  const std::vector<std::string> before = visibleWindows();
+  ASSERT_TRUE(Xdotool({"mousemove", "--window", window, std::to_string(startButton.X),
+                       std::to_string(startButton.Y), "click", "1"}));
+  EXPECT_EQ(viewer.ExitStatus(1000), -1) << "a click on Start ended the tool";
+  EXPECT_EQ(visibleWindows(), before) << "a window came up beside the tool's";
+  ASSERT_TRUE(Xdotool({"windowclose", window}));
+  EXPECT_EQ(viewer.ExitStatus(20000), 0);
+  std::filesystem::remove(file);
+}
+
 }  // namespace
