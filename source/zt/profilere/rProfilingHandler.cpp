@@ -345,8 +345,10 @@ TZtProfilingHandlerFrame::TZtProfilingHandlerFrame(vcl::TComponent* aOwner) : vc
   lvMethodStatistics->OnSelectItem = rtl::MethodOf<&TZtProfilingHandlerFrame::lvMethodStatisticsSelectItem>(this);
   lvCallers->OnData = rtl::MethodOf<&TZtProfilingHandlerFrame::lvCallersData>(this);
   lvChildrenCalls->OnData = rtl::MethodOf<&TZtProfilingHandlerFrame::lvChildrenCallsData>(this);
-  lvCallers->OnDblClick = rtl::MethodOf<&TZtProfilingHandlerFrame::lvCallersDblClick>(this);
-  lvChildrenCalls->OnDblClick = rtl::MethodOf<&TZtProfilingHandlerFrame::lvCallersDblClick>(this);
+  for (vcl::TListView* list : {lvCallers, lvChildrenCalls}) {
+    list->OnDblClick = rtl::MethodOf<&TZtProfilingHandlerFrame::lvCallersDblClick>(this);
+    list->OnMouseDown = rtl::MethodOf<&TZtProfilingHandlerFrame::lvCallersMouseDown>(this);
+  }
 }
 
 TZtProfilingHandlerFrame::~TZtProfilingHandlerFrame() {
@@ -693,6 +695,15 @@ void TZtProfilingHandlerFrame::lvCallersDblClick(rtl::TObject* aSender) {
   IPtr<IZtMethodStatistics> statistics = RowStatistics(list, list->ItemIndex());
   if (!statistics) return;
   SelectMethod(fMethodsList.get(), lvMethodStatistics, statistics->GetHash(), true);
+  fFocusMethodsAfterClick = true;
+}
+
+// The list's own handling of the double click's press comes after the
+// double click and takes the focus back: the chosen method would show in
+// the colours of a list without focus.
+void TZtProfilingHandlerFrame::lvCallersMouseDown(rtl::TObject*, vcl::TMouseButton, vcl::TShiftState, Integer,
+                                                  Integer) {
+  if (std::exchange(fFocusMethodsAfterClick, false) && lvMethodStatistics->CanFocus()) lvMethodStatistics->SetFocus();
 }
 
 void TZtProfilingHandlerFrame::lvKeyUp(rtl::TObject* aSender, Word& aKey, vcl::TShiftState aShift) {

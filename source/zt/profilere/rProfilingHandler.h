@@ -210,6 +210,8 @@ class TZtProfilingHandlerFrame : public vcl::TForm {
   void lvMethodStatisticsSelectItem(rtl::TObject* aSender, vcl::TListItem* aItem, bool aSelected);
   void lvColumnClick(rtl::TObject* aSender, vcl::TListColumn* aColumn);
   void lvCallersDblClick(rtl::TObject* aSender);
+  void lvCallersMouseDown(rtl::TObject* aSender, vcl::TMouseButton aButton, vcl::TShiftState aShift, Integer aX,
+                          Integer aY);
   void lvKeyUp(rtl::TObject* aSender, Word& aKey, vcl::TShiftState aShift);
   void miCopyToClipboardClick(rtl::TObject* aSender);
   void miSaveToFileClick(rtl::TObject* aSender);
@@ -227,6 +229,9 @@ class TZtProfilingHandlerFrame : public vcl::TForm {
   bool fDestroying = false;
   // Set while the C key that ran the copy by its shortcut is held down.
   bool fCopyKeyTaken = false;
+  // A double click on a caller or child chose its method: the press that
+  // follows the double click gives the focus back to the methods list.
+  bool fFocusMethodsAfterClick = false;
 };
 
 }  // namespace zt

@@ -698,4 +698,49 @@ TEST_F(ProfilingWindowXcb, AProfileWhoseFirstRowIsTheStoreClosingAreaOpens) {
   std::filesystem::remove(file);
 }
 
+// A double click on a caller chooses its method in the methods list, which
+// keeps the focus: the chosen row is drawn in the selection's colour, not
+// in the faint one of a list without focus.
+TEST_F(ProfilingWindowXcb, ADoubleClickOnACallerChoosesItWithTheFocus) {
+  fHandler->Start();
+  RecordSession();
+  fHandler->Stop();
+  for (const bool styled : {false, true}) {
+    SCOPED_TRACE(styled ? "Kestrix" : "system");
+    UseStyle(styled);
+    fHandler->ShowControlForm();
+    TZtProfilingForm* form = dynamic_cast<TZtProfilerACe&>(*fService).ControlForm();
+    ASSERT_TRUE(form);
+    if (!styled) form->ShowStatistics();
+    form->SetCaption(styled ? u"CallersStyled" : u"CallersSystem");
+    ASSERT_TRUE(FocusWindow(styled ? "CallersStyled" : "CallersSystem"));
+    ASSERT_TRUE(ShowsOnScreen(form->Handle()));
+    vcltest::TQuitWatchdog watchdog(120);
+    TZtProfilingHandlerFrame* frame = form->Frame(ogbAreaClassMethod);
+    vcl::TListView* list = frame->lvMethodStatistics;
+    ASSERT_EQ(list->Items()->Count(), 4);
+    if (!frame->pnCallers->Visible()) ASSERT_TRUE(ClickAt(Center(frame->tbShowCallers)));
+    ASSERT_TRUE(Until([&] { return frame->pnCallers->Visible(); }));
+    const Integer sg = RowOf(list, u"SG.TPaymentOrder.Paint");
+    ASSERT_TRUE(ClickAt(RowAt(list, sg)));
+    ASSERT_TRUE(Until([&] { return list->ItemIndex() == sg && frame->lvCallers->Items()->Count() == 1; }));
+    const vcl::TPoint caller = RowAt(frame->lvCallers, 0);
+    ASSERT_TRUE(Xdotool({"mousemove", std::to_string(caller.X), std::to_string(caller.Y), "click", "--repeat", "2",
+                         "--delay", "80", "1"}));
+    const Integer bo = RowOf(list, u"BO.TPaymentOrder.Load");
+    ASSERT_TRUE(Until([&] { return list->ItemIndex() == bo; }));
+    vcl::Application->ProcessMessages();
+    EXPECT_TRUE(list->Focused());
+    EXPECT_FALSE(frame->lvCallers->Focused());
+    form->Repaint();
+    vcl::Application->ProcessMessages();
+    const vcl::TPoint row = RowAt(list, bo);
+    EXPECT_EQ(DrawnColor(form->Handle(), vcl::TPoint(row.X + 200, row.Y)),
+              vcl::ColorToRGB(vcl::StyleServices()->GetSystemColor(vcl::clHighlight)));
+    EXPECT_TRUE(vcl::SaveWindowToPng(form->Handle(), rtl::Utf8ToString(Png(styled ? "profiler-caller-styled.png"
+                                                                               : "profiler-caller.png"))));
+    form->Close();
+  }
+}
+
 }  // namespace
