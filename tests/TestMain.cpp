@@ -13,6 +13,10 @@ class UnitEnvironment : public ::testing::Environment {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A test that needs a process of its own (EXPECT_EXIT) gets the program
+  // started afresh, with its units initialised anew, instead of a copy of
+  // this process with whatever the tests before left in it (and its threads).
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   ::testing::InitGoogleTest(&argc, argv);
   ::testing::AddGlobalTestEnvironment(new UnitEnvironment);
   return RUN_ALL_TESTS();

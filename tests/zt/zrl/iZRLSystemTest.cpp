@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <regex>
 #include <thread>
 
@@ -110,12 +112,23 @@ TEST(ZRLSystem, MachineNameIsCachedPerThreadUntilCleanUp) {
   });
 }
 
-TEST(ZRLSystem, AppIdleTime) {
-  // The mark is never set by the framework itself; only this test sets it.
-  EXPECT_EQ(ZRLSystem::GetAppIdleTime(), 0u);
+// In a process of the test program's own: writes whether the idle mark
+// was unset, whether a reset set it to now, and the session's idle time to
+// standard error, and ends the process.
+[[noreturn]] void ReportTheIdleMarkAndExit() {
+  const UInt64 before = ZRLSystem::GetAppIdleTime();
   ZRLSystem::ResetAppIdleTime();
-  EXPECT_LE(ZRLSystem::GetAppIdleTime(), 1u);
-  EXPECT_EQ(ZRLSystem::GetIdleTime(), 0u);
+  const UInt64 after = ZRLSystem::GetAppIdleTime();
+  std::fprintf(stderr, "unset %s, reset %s, session %u", before == 0 ? "yes" : "no", after <= 1 ? "yes" : "no",
+               ZRLSystem::GetIdleTime());
+  std::_Exit(0);
+}
+
+TEST(ZRLSystem, AppIdleTime) {
+  // The mark belongs to the process and the framework never sets it by
+  // itself: a process of its own (the test program started afresh, its
+  // units initialised) finds it unset, whatever ran here before.
+  EXPECT_EXIT(ReportTheIdleMarkAndExit(), ::testing::ExitedWithCode(0), "unset yes, reset yes, session 0");
 }
 
 TEST(ZRLSystem, TickCountsAgree) {

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -449,24 +451,42 @@ TEST(ZRLSystemConsole, StreamWriteErrorsPassOn) {
 // ---------------------------------------------------------------------------
 // ZRLSystem: the guard tool and library registration
 
+// In a process of the test program's own: starts the guard (a stand-in on
+// PATH that writes its arguments) twice, writes what each call started to
+// standard error and ends the process.
+[[noreturn]] void StartTheGuardTwiceAndExit() {
+  std::string first, second;
+  {
+    ScratchDir dir;
+    const std::string args = dir.Join("args");
+    dir.MakeFile("VeltoGuard.exe", "#!/bin/sh\necho \"$@\" > '" + args + "'\n");
+    ::chmod(dir.Join("VeltoGuard.exe").c_str(), 0755);
+    String path;
+    rtl::GetEnvVar(u"PATH", path);
+    const String newPath = dir.U() + u":" + path;
+    ScopedEnv env(u"PATH", newPath.c_str());
+
+    ZRLSystem::TerminateAppByVeltoGuard(UInt64(0x100003039ull), 1500, 3);  // id taken as 32 bits
+    for (int i = 0; i < 1200 && ReadAll(args).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    first = ReadAll(args);
+    if (!first.empty() && first.back() == '\n') first.back() = '.';
+
+    ::unlink(args.c_str());
+    ZRLSystem::TerminateAppByVeltoGuard(1000, 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    second = PathExists(args) ? "a second guard" : "nothing";
+  }
+  std::fprintf(stderr, "first call: [%s] second call: [%s]", first.c_str(), second.c_str());
+  std::_Exit(0);
+}
+
 TEST(ZRLSystemGuard, StartedOnceWithItsCommandLine) {
-  ScratchDir dir;
-  const std::string args = dir.Join("args");
-  dir.MakeFile("VeltoGuard.exe", "#!/bin/sh\necho \"$@\" > '" + args + "'\n");
-  ::chmod(dir.Join("VeltoGuard.exe").c_str(), 0755);
-  String path;
-  rtl::GetEnvVar(u"PATH", path);
-  const String newPath = dir.U() + u":" + path;
-  ScopedEnv env(u"PATH", newPath.c_str());
-
-  ZRLSystem::TerminateAppByVeltoGuard(UInt64(0x100003039ull), 1500, 3);  // id taken as 32 bits
-  for (int i = 0; i < 100 && ReadAll(args).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_EQ(ReadAll(args), "-KillProcess 12345 -ExitCode 3 -Timeout 1500\n");
-
-  ::unlink(args.c_str());
-  ZRLSystem::TerminateAppByVeltoGuard(1000, 1);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_FALSE(PathExists(args));  // a second call starts nothing
+  // Only the first call in the process starts the guard: checked in a
+  // process of its own (the test program started afresh), so that the test
+  // finds the guard unstarted however often and in whatever order it runs.
+  // A second call starts nothing.
+  EXPECT_EXIT(StartTheGuardTwiceAndExit(), ::testing::ExitedWithCode(0),
+              "first call: \\[-KillProcess 12345 -ExitCode 3 -Timeout 1500\\.\\] second call: \\[nothing\\]");
 }
 
 TEST(ZRLSystemRegisterAxLib, LibraryAndEntryPoint) {
