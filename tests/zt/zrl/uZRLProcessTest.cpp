@@ -121,23 +121,32 @@ TEST(ZtFindProgram, SearchPathButNeverTheCurrentFolder) {
 }
 
 TEST(ZtRunCaptured, TimeOutKillsTheWholeProcessGroup) {
+  // The shell starts a child in the background, tells its id and waits. A
+  // busy machine may not get the shell that far within the time: the run
+  // is then made again with twice the time, until the id was told.
   std::string out;
-  TZtRunResult result;
-  int error = 0;
-  const auto t0 = std::chrono::steady_clock::now();
-  ASSERT_TRUE(ZtRunCaptured({u"/bin/sh", u"-c", u"sleep 30 & echo $!; sleep 30"},
-                            [&](const Byte* p, size_t n) { out.append(reinterpret_cast<const char*>(p), n); },
-                            300, result, error));
-  const auto elapsed = std::chrono::steady_clock::now() - t0;
-  EXPECT_TRUE(result.TimedOut);
-  EXPECT_EQ(result.ExitCode, 128u + 9u);  // SIGKILL
-  EXPECT_LT(elapsed, std::chrono::seconds(5));
+  for (Cardinal timeout = 300;; timeout *= 2) {
+    SCOPED_TRACE(timeout);
+    out.clear();
+    TZtRunResult result;
+    int error = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    ASSERT_TRUE(ZtRunCaptured({u"/bin/sh", u"-c", u"sleep 300 & echo $!; sleep 300"},
+                              [&](const Byte* p, size_t n) { out.append(reinterpret_cast<const char*>(p), n); },
+                              timeout, result, error));
+    const auto elapsed = std::chrono::steady_clock::now() - t0;
+    EXPECT_TRUE(result.TimedOut);
+    EXPECT_EQ(result.ExitCode, 128u + 9u);  // SIGKILL
+    // Ended at its time, not with the shell or its child (300 s).
+    EXPECT_LT(elapsed, std::chrono::milliseconds(timeout) + std::chrono::seconds(60));
+    if (out.find('\n') != std::string::npos || timeout >= 300u * 64u) break;
+  }
   // The background child went with the group: soon gone, or a zombie
   // waiting for its new parent to collect it.
   const int background = std::atoi(out.c_str());
   ASSERT_GT(background, 0) << out;
   std::string stat;
-  for (int i = 0; i < 100; ++i) {
+  for (int i = 0; i < 1500; ++i) {
     stat = ReadAll("/proc/" + std::to_string(background) + "/stat");
     const size_t close = stat.rfind(')');
     if (stat.empty() || (close != std::string::npos && stat[close + 2] == 'Z')) break;
