@@ -8,10 +8,23 @@
 #include <thread>
 
 #include "platform/rtl/RtlException.h"
+#include "platform/vcl/VclWindows.h"
 
 namespace {
 
 using namespace vcl;
+
+// Every call queued wakes the main thread with a thread message (the window
+// kernel's wake). No pump reads them here: each test takes its own out, as
+// a pump would, and leaves the main thread's queue as it found it.
+class ClassesThread : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    TMsg wake;
+    while (PeekMessage(wake, HWND(-1), WM_NULL, WM_NULL, PM_REMOVE)) {
+    }
+  }
+};
 
 // Waits (on the main thread, without running the queue) until `count`
 // calls are queued.
@@ -19,7 +32,7 @@ void WaitForQueued(Cardinal count) {
   while (PendingSynchronizeCount() < count) std::this_thread::yield();
 }
 
-TEST(ClassesThread, TheUnitsThreadIsTheMainThread) {
+TEST_F(ClassesThread, TheUnitsThreadIsTheMainThread) {
   EXPECT_TRUE(IsMainThread());
   EXPECT_EQ(MainThreadID(), CurrentThreadID());
   bool worker = true;
@@ -28,7 +41,7 @@ TEST(ClassesThread, TheUnitsThreadIsTheMainThread) {
   EXPECT_FALSE(worker);
 }
 
-TEST(ClassesThread, SynchronizedCallsRunOnTheMainThreadOnlyWhenItChecks) {
+TEST_F(ClassesThread, SynchronizedCallsRunOnTheMainThreadOnlyWhenItChecks) {
   std::atomic<bool> ran{false};
   std::atomic<bool> onMain{false};
   std::atomic<bool> returned{false};
@@ -50,7 +63,7 @@ TEST(ClassesThread, SynchronizedCallsRunOnTheMainThreadOnlyWhenItChecks) {
   EXPECT_FALSE(CheckSynchronize());
 }
 
-TEST(ClassesThread, FailuresReachTheRightThread) {
+TEST_F(ClassesThread, FailuresReachTheRightThread) {
   std::string caught;
   std::thread t([&] {
     try {
@@ -76,7 +89,7 @@ TEST(ClassesThread, FailuresReachTheRightThread) {
   EXPECT_EQ(later, 1);
 }
 
-TEST(ClassesThread, QueueRunsAtOnceOnTheMainThreadAndQueuedCallsCanBeDropped) {
+TEST_F(ClassesThread, QueueRunsAtOnceOnTheMainThreadAndQueuedCallsCanBeDropped) {
   int n = 0;
   TThread::Queue([&] { ++n; });
   EXPECT_EQ(n, 1);
@@ -91,7 +104,7 @@ TEST(ClassesThread, QueueRunsAtOnceOnTheMainThreadAndQueuedCallsCanBeDropped) {
   t.join();
 }
 
-TEST(ClassesThread, CallsThatNeedALoopAreTakenOnlyWhileOneRuns) {
+TEST_F(ClassesThread, CallsThatNeedALoopAreTakenOnlyWhileOneRuns) {
   EXPECT_FALSE(MainThreadRunsLoop());
   // No loop: refused at once, the procedure never runs.
   std::atomic<int> runs{0};

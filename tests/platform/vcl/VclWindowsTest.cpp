@@ -23,12 +23,20 @@ namespace {
 // Windows whose procedure logs the messages named in `Watch`.
 class WindowsTest : public ::testing::Test {
  protected:
-  void SetUp() override { UseHeadlessBackend(); }
+  // The tests read the main thread's queue message by message: it starts
+  // empty, whatever ran before, and is left so.
+  void SetUp() override {
+    UseHeadlessBackend();
+    DropQueuedMessages();
+  }
   void TearDown() override {
     OnMessage = nullptr;  // it may refer to the test's locals
     Watch.clear();
     for (auto it = fWindows.rbegin(); it != fWindows.rend(); ++it)
       if (IsWindow(*it)) DestroyWindow(*it);
+    DropQueuedMessages();
+  }
+  static void DropQueuedMessages() {
     TMsg m;
     while (PeekMessage(m, 0, 0, 0, PM_REMOVE)) {
     }
