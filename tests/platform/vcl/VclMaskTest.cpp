@@ -181,6 +181,7 @@ TEST_F(MaskEditTest, EditCanModifyGuardsEveryChange) {
   Application->ProcessMessages();
   Type(u"x");
   Key(VK_BACK);
+  Clipboard()->SetAsText(u"ab");  // a paste that would change the text
   Key('V', {ssCtrl});
   edit->SetEditMask(u"LLLL;1;_");
   edit->SetFocus();
