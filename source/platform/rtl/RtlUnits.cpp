@@ -13,8 +13,18 @@ namespace {
 std::recursive_mutex gUnitsMutex;
 std::vector<TUnitEntry> gInitialized;
 bool gUnitsActive = false;
+thread_local int tRunningEntries = 0;
+
+// Marks the calling thread as running unit entries for the life of the object.
+struct TRunningEntries {
+  TRunningEntries() { ++tRunningEntries; }
+  ~TRunningEntries() { --tRunningEntries; }
+  TRunningEntries(const TRunningEntries&) = delete;
+  TRunningEntries& operator=(const TRunningEntries&) = delete;
+};
 
 void FinalizeLocked() {
+  const TRunningEntries running;
   while (!gInitialized.empty()) {
     TUnitEntry e = gInitialized.back();
     gInitialized.pop_back();
@@ -33,6 +43,7 @@ void InitializeUnits(std::span<const TUnitEntry> units) {
   std::lock_guard lk(gUnitsMutex);
   if (gUnitsActive) return;
   gUnitsActive = true;
+  const TRunningEntries running;
   try {
     for (const auto& u : units) {
       if (u.Initialize) u.Initialize();
@@ -51,6 +62,8 @@ void FinalizeUnits() {
   // Last: the per-thread objects above may still have called them.
   UnloadLibraries();
 }
+
+bool RunningUnitEntries() { return tRunningEntries > 0; }
 
 bool UnitsInitialized() {
   std::lock_guard lk(gUnitsMutex);

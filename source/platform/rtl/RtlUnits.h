@@ -25,5 +25,8 @@ void InitializeUnits(std::span<const TUnitEntry> units);
 // so the rest still run. Idempotent.
 void FinalizeUnits();
 bool UnitsInitialized();
+// True on the thread that runs the initialisers or finalisers, while it runs
+// them: what a registry learns then belongs to the units' start-up state.
+bool RunningUnitEntries();
 
 }  // namespace rtl

@@ -8,6 +8,7 @@
 #include "platform/rtl/RtlClasses.h"
 #include "platform/rtl/RtlFormat.h"
 #include "platform/rtl/RtlUnicode.h"
+#include "platform/rtl/RtlUnits.h"
 #include "platform/styles/StyleHooks.h"
 #include "platform/vcl/VclControls.h"
 #include "platform/vcl/VclForms.h"
@@ -765,6 +766,9 @@ struct TManagerState {
   TStyleEngineClass EngineClass = nullptr;
   std::unique_ptr<TStyleEngine> Engine;
   std::vector<THookRegistration> Hooks;
+  // The registrations the units made at their start-up (and did not take
+  // back at their clean-up), in their order: Reset keeps them.
+  std::vector<THookRegistration> UnitHooks;
   Integer Sequence = 0;
   TSystemHooks SystemHooks{shMenus, shDialogs, shToolTips};
   bool ApiActive = false;
@@ -984,27 +988,47 @@ TStyleEngine* TStyleManager::Engine() { return M().Engine.get(); }
 TSystemHooks TStyleManager::SystemHooks() { return M().SystemHooks; }
 void TStyleManager::SetSystemHooks(TSystemHooks hooks) { M().SystemHooks = hooks; }
 
+namespace {
+
+// Counts `count` more registrations of the pair in `hooks`; true when the
+// pair is new there.
+bool AddRegistration(std::vector<THookRegistration>& hooks, TPersistentClass controlClass, TStyleHookClass hookClass,
+                     Integer count) {
+  for (auto& r : hooks)
+    if (r.ControlClass == controlClass && r.HookClass == hookClass) {
+      r.Count += count;
+      return false;
+    }
+  hooks.push_back({controlClass, hookClass, count, ++M().Sequence});
+  return true;
+}
+
+// Takes one registration of the pair back from `hooks`; true when it was
+// the last.
+bool RemoveRegistration(std::vector<THookRegistration>& hooks, TPersistentClass controlClass,
+                        TStyleHookClass hookClass) {
+  for (auto it = hooks.begin(); it != hooks.end(); ++it)
+    if (it->ControlClass == controlClass && it->HookClass == hookClass) {
+      if (--it->Count > 0) return false;
+      hooks.erase(it);
+      return true;
+    }
+  return false;
+}
+
+}  // namespace
+
 void TStyleManager::RegisterStyleHook(TPersistentClass controlClass, TStyleHookClass hookClass) {
   if (!controlClass || !hookClass) throw EStyleEngineException(u"Style hook registration needs a class");
-  for (auto& r : M().Hooks)
-    if (r.ControlClass == controlClass && r.HookClass == hookClass) {
-      ++r.Count;
-      return;
-    }
-  M().Hooks.push_back({controlClass, hookClass, 1, ++M().Sequence});
+  if (rtl::RunningUnitEntries()) AddRegistration(M().UnitHooks, controlClass, hookClass, 1);
+  if (!AddRegistration(M().Hooks, controlClass, hookClass, 1)) return;
   // Controls of the class get the new hook with their next message.
   if (M().Engine) M().Engine->FreeHooks(nullptr);
 }
 
 void TStyleManager::UnRegisterStyleHook(TPersistentClass controlClass, TStyleHookClass hookClass) {
-  auto& hooks = M().Hooks;
-  for (auto it = hooks.begin(); it != hooks.end(); ++it)
-    if (it->ControlClass == controlClass && it->HookClass == hookClass) {
-      if (--it->Count > 0) return;
-      hooks.erase(it);
-      if (M().Engine) M().Engine->FreeHooks(hookClass);
-      return;
-    }
+  if (rtl::RunningUnitEntries()) RemoveRegistration(M().UnitHooks, controlClass, hookClass);
+  if (RemoveRegistration(M().Hooks, controlClass, hookClass) && M().Engine) M().Engine->FreeHooks(hookClass);
 }
 
 Integer TStyleManager::StyleHookRegistrations(TPersistentClass controlClass, TStyleHookClass hookClass) {
@@ -1050,7 +1074,12 @@ void TStyleManager::Reset() {
   M().Hooks.clear();
   M().SystemHooks = {shMenus, shDialogs, shToolTips};
   SetEngineClass(TStyleEngine::StaticClass());
+  // The defaults belong to the reset, even when a unit's start-up runs it.
+  std::vector<THookRegistration> unitHooks = std::move(M().UnitHooks);
   RegisterDefaultHooks();
+  M().UnitHooks = std::move(unitHooks);
+  // The units' own registrations after the defaults, as at start-up.
+  for (const THookRegistration& r : M().UnitHooks) AddRegistration(M().Hooks, r.ControlClass, r.HookClass, r.Count);
   InitStyleAPI();
 }
 
@@ -1114,6 +1143,7 @@ void FinalizeStyleServices() {
   ApplySystemColors(&M().System);
   M().Styles.clear();
   M().Hooks.clear();
+  M().UnitHooks.clear();
   TStyleManager::SetEngineClass(nullptr);
 }
 

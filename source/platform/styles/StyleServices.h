@@ -19,7 +19,9 @@
 // ancestor class when it first handles a message while the engine is set
 // (`InitStyleAPI` installs it into the window kernel, `FinalizeStyleAPI`
 // removes it and frees every hook). `TStyleManager::Reset` returns to the
-// system style with the engine's default hooks (tests run both looks).
+// system style with the engine's default hooks and those the units
+// registered at their start-up (tests run both looks, and leave the
+// registrations as they found them).
 //
 // Everything runs on the main thread.
 #pragma once
@@ -312,8 +314,9 @@ class TStyleManager {
   static void FinalizeStyleAPI();
   static bool StyleAPIActive();
 
-  // Back to the system style with the engine set, the default hooks only,
-  // and no custom style registered (tests).
+  // Back to the system style with the engine set, no custom style
+  // registered, and the hooks as the units' start-up left them: the default
+  // hooks and the registrations the units made (tests).
   static void Reset();
 };
 

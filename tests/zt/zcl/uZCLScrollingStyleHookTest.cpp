@@ -52,6 +52,12 @@ class ZCLScrollingHookGrid : public TControlsFixture {
     vcl::TStyleManager::RegisterStyleHook(TZVclStringGrid::StaticClass(),
                                           vcl::StyleHookClass<TZCLScrollingStyleHook>(u"TZCLScrollingStyleHook"));
   }
+  // Takes back the registration the framework made at its start-up (the
+  // style manager's reset gives it again).
+  void Unhook() {
+    vcl::TStyleManager::UnRegisterStyleHook(TZVclStringGrid::StaticClass(),
+                                            vcl::StyleHookClass<TZCLScrollingStyleHook>(u"TZCLScrollingStyleHook"));
+  }
   // Drags the vertical thumb down by `distance`; answers the top row seen
   // while it is still held.
   Integer DragThumb(Integer distance) {
@@ -78,7 +84,13 @@ TEST_F(ZCLScrollingHookGrid, TheThumbScrollsOnlyWhenLetGo) {
   for (const bool hooked : {false, true}) {
     SCOPED_TRACE(hooked ? "hooked" : "platform");
     vcl::TStyleManager::Reset();
-    if (hooked) Hook();
+    if (hooked)
+      Hook();
+    else
+      Unhook();
+    ASSERT_EQ(vcl::TStyleManager::HookClassFor(TZVclStringGrid::StaticClass()) ==
+                  vcl::StyleHookClass<TZCLScrollingStyleHook>(u"TZCLScrollingStyleHook"),
+              hooked);
     UseCustomStyle();
     Form->Show();
     Grid->SetTopRow(1);

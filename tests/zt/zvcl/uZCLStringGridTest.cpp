@@ -501,15 +501,21 @@ TEST_F(ZclStringGridLook, HeightsAndVerticalLinesFollowTheDisplaySettings) {
 }
 
 TEST_F(ZclStringGridLook, BothPublishedGridsTakeTheScrollingStyleHook) {
+  // The unit registered the hook for both at its start-up and takes it back
+  // at its clean-up; the test ends with the unit started again.
   const vcl::TStyleHookClass hook = vcl::StyleHookClass<TZCLScrollingStyleHook>(u"TZCLScrollingStyleHook");
-  InitializeZCLStringGrid();
-  for (vcl::TPersistentClass grid : {TZCLStringGrid::StaticClass(), TZtStringGrid::StaticClass()}) {
+  const vcl::TPersistentClass grids[] = {TZCLStringGrid::StaticClass(), TZtStringGrid::StaticClass()};
+  for (vcl::TPersistentClass grid : grids) {
     EXPECT_EQ(vcl::TStyleManager::StyleHookRegistrations(grid, hook), 1);
     EXPECT_EQ(vcl::TStyleManager::HookClassFor(grid), hook);
   }
   FinalizeZCLStringGrid();
-  for (vcl::TPersistentClass grid : {TZCLStringGrid::StaticClass(), TZtStringGrid::StaticClass()})
-    EXPECT_EQ(vcl::TStyleManager::StyleHookRegistrations(grid, hook), 0);
+  for (vcl::TPersistentClass grid : grids) EXPECT_EQ(vcl::TStyleManager::StyleHookRegistrations(grid, hook), 0);
+  InitializeZCLStringGrid();
+  for (vcl::TPersistentClass grid : grids) {
+    EXPECT_EQ(vcl::TStyleManager::StyleHookRegistrations(grid, hook), 1);
+    EXPECT_EQ(vcl::TStyleManager::HookClassFor(grid), hook);
+  }
 }
 
 }  // namespace

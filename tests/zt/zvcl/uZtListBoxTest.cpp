@@ -54,14 +54,20 @@ TEST(ZtListBox, AMultipleSelectionOutlivesANewWindow) {
   EXPECT_TRUE(selected().empty());
 }
 
+// The unit registers the platform's hook at its start-up and takes it back
+// at its clean-up; the test ends with the unit started again, as it found it.
 TEST(ZtListBox, ThePlatformsListBoxHookPaintsIt) {
   vcl::TStyleManager::Reset();
-  InitializeZtListBox();
   const vcl::TStyleHookClass hook = vcl::StyleHookClass<vcl::TListBoxStyleHook>(u"TListBoxStyleHook");
   EXPECT_EQ(vcl::TStyleManager::StyleHookRegistrations(TZtListBox::StaticClass(), hook), 1);
   EXPECT_EQ(vcl::TStyleManager::HookClassFor(TZtListBox::StaticClass()), hook);
   FinalizeZtListBox();
   EXPECT_EQ(vcl::TStyleManager::StyleHookRegistrations(TZtListBox::StaticClass(), hook), 0);
+  EXPECT_EQ(vcl::GetClass(u"TZtListBox"), nullptr);
+  InitializeZtListBox();
+  EXPECT_EQ(vcl::TStyleManager::StyleHookRegistrations(TZtListBox::StaticClass(), hook), 1);
+  EXPECT_EQ(vcl::TStyleManager::HookClassFor(TZtListBox::StaticClass()), hook);
+  EXPECT_EQ(vcl::GetClass(u"TZtListBox"), TZtListBox::StaticClass());
   vcl::TStyleManager::Reset();
 }
 
