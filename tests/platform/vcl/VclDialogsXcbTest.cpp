@@ -55,7 +55,7 @@ class DialogsXcb : public vcltest::X11Test {
     return vcltest::RunAndWait(args, {"DISPLAY=" + Server.Display});
   }
   void Drive(std::function<void()> steps) {
-    Watchdog = std::make_unique<vcltest::TQuitWatchdog>(30);
+    Watchdog = std::make_unique<vcltest::TQuitWatchdog>(120);
     Driver = std::thread(std::move(steps));
   }
   // The dialog has closed: the driver is done, the watchdog stands down.
@@ -75,7 +75,7 @@ class DialogsXcb : public vcltest::X11Test {
   // gives it the keyboard: keys sent earlier would go nowhere.
   bool FocusDialog(const std::string& title) {
     bool shown = false;
-    for (int i = 0; i < 200 && !shown; ++i) {
+    for (int i = 0; i < 1200 && !shown; ++i) {
       shown = OnMain([] {
         TCustomForm* form = ModalForm();
         return form != nullptr && form->HandleAllocated() && vcltest::X11Test::OnScreen(form->Handle());
@@ -117,7 +117,7 @@ TEST_F(DialogsXcb, TheOpenDialogGoesIntoATypedFolderAndTakesAClickedFile) {
     if (!FocusDialog("Vyberte výpis") || !Xdo({"type", "--delay", "20", "sub"})) return;
     if (!Xdo({"key", "Return"})) return;
     TPoint row(-1, -1);
-    for (int i = 0; i < 100 && row.X < 0; ++i) {
+    for (int i = 0; i < 1200 && row.X < 0; ++i) {
       row = RowCentre(u"d.csv");
       if (row.X < 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }

@@ -761,49 +761,18 @@ using namespace vcl;
 
 class VclMenusX11 : public vcltest::X11Test {
  protected:
-  // Pops `menu` up while xdotool, started first, acts on its window; a
-  // watchdog ends the menu's loop should nothing answer it.
-  bool PopupWithXdotool(TPopupMenu* menu, TPoint at, std::vector<std::string> args) {
-    args.insert(args.begin(), XdotoolPath);
-    // xdotool gives up when a window it lists vanishes before it asks about
-    // it (another window of the server closing at that moment); such a run
-    // sends nothing, so it is tried again while the menu is still up. It
-    // also fails when the menu it drove closed before the last key was
-    // released: the menu ended by its keys or clicks, and the caller checks
-    // what they did.
-    std::atomic<bool> ok{false}, menuClosed{false}, finished{false}, gaveUp{false};
-    std::atomic<pid_t> running{0};
-    std::thread waiter([&] {
-      for (int attempt = 0; attempt < 3 && !ok && !menuClosed; ++attempt) {
-        if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        if (menuClosed) break;
-        const pid_t pid = vcltest::Spawn(args, {"DISPLAY=" + Server.Display});
-        if (pid <= 0) break;
-        running = pid;
-        int s = 0;
-        ::waitpid(pid, &s, 0);
-        running = 0;
-        ok = WIFEXITED(s) && WEXITSTATUS(s) == 0;
-      }
-      if (!ok && !menuClosed) {
-        gaveUp = true;
-        PostThreadMessage(WM_QUIT, 0, 0);
-      }
-      finished = true;
-    });
-    vcltest::TQuitWatchdog watchdog(30);
+  // Pops `menu` up; once it shows and has the keyboard, xdotool does what
+  // `input` makes of the menu's place on the screen. A watchdog ends the
+  // menu's loop should nothing answer it. True when the input ended the
+  // menu and xdotool ended with 0.
+  bool PopupWithXdotool(TPopupMenu* menu, TPoint at, std::function<std::vector<std::string>(TRect)> input) {
+    vcltest::TXdotoolSteps steps(XdotoolPath, Server.Display, 60);
+    steps.ThenMade([&] { return input(GetSurfaceRect(menu->MenuWindow()->Handle())); },
+                   [&] { return vcltest::MenuUp(menu); });
     menu->Popup(at.X, at.Y);
-    const bool closedByItsInput = !gaveUp && !watchdog.Fired();
-    menuClosed = true;
-    watchdog.Stop();
-    // A search still waiting for a menu that is gone would wait for ever.
-    for (int i = 0; i < 1000 && !finished; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (const pid_t pid = running; !finished && pid > 0) ::kill(pid, SIGKILL);
-    waiter.join();
-    TMsg msg;
-    while (PeekMessage(msg, 0, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-    }
-    return ok || closedByItsInput;
+    const bool fired = steps.Fired();
+    steps.Stop();
+    return !fired && steps.Run();
   }
 };
 
@@ -835,9 +804,9 @@ TEST_F(VclMenusX11, APopupMenuIsARealWindowThatKeysAndTheMouseDrive) {
   ASSERT_TRUE(FocusWindow("Doklady"));
 
   // Keys: End to "Zobrazenie", Right opens its sub-menu, End, Return.
-  EXPECT_TRUE(PopupWithXdotool(menu, TPoint(150, 150),
-                               {"search", "--sync", "--onlyvisible", "--name", "DocumentMenu", "sleep", "0.2", "key",
-                                "--delay", "40", "End", "Right", "End", "Return"}));
+  EXPECT_TRUE(PopupWithXdotool(menu, TPoint(150, 150), [](TRect) {
+    return std::vector<std::string>{"key", "--delay", "40", "End", "Right", "End", "Return"};
+  }));
   Application->ProcessMessagesUntil([&] { return events.Log.size() >= 2; }, 10000);
   EXPECT_EQ(events.Log, (std::vector<std::string>{"click:View", "click:Large"}));
   EXPECT_TRUE(view->Items(2)->Checked());
@@ -846,8 +815,7 @@ TEST_F(VclMenusX11, APopupMenuIsARealWindowThatKeysAndTheMouseDrive) {
   // The mouse: a click on the first item.
   events.Clear();
   EXPECT_TRUE(PopupWithXdotool(menu, TPoint(150, 150),
-                               {"search", "--sync", "--onlyvisible", "--name", "DocumentMenu", "sleep", "0.2",
-                                "mousemove", "--window", "%1", "30", "10", "click", "1"}));
+                               [](TRect shown) { return vcltest::ClickArgs(TPoint(shown.Left + 30, shown.Top + 10)); }));
   Application->ProcessMessagesUntil([&] { return !events.Log.empty(); }, 10000);
   EXPECT_EQ(events.Log, std::vector<std::string>{"click:Copy"});
 
@@ -882,35 +850,38 @@ TEST_F(VclMenusX11, AMenuBarShowsAboveTheClientAreaAndOpensByMouseAndKeys) {
   // The display's window holds the bar and the client area.
   const TRect surface = GetSurfaceRect(form->Handle());
   EXPECT_EQ(surface.Height(), form->ClientHeight() + GetMenuBarHeight(form->Handle()));
-  // Should a menu never get its keys, its loop is ended after a minute.
-  vcltest::TQuitWatchdog watchdog(60);
   const TRect second = form->MenuBar()->ItemScreenRect(1);
-  const std::string x = std::to_string((second.Left + second.Right) / 2), y = std::to_string(second.Top + 5);
   // Keys go to the focused window (the open menu's): xdotool is given no
   // window for them, so a key released after the menu closed is harmless.
+  // Each key waits until the menu the step before opened shows and has the
+  // keyboard; should a menu never get its keys, its loop is ended.
 
   // A click on "Editácia", then Down Down Return in its menu.
-  EXPECT_TRUE(Xdotool({"mousemove", x, y, "click", "1", "sleep", "0.4", "key", "--delay", "40", "Down", "Down",
-                       "Return"}));
-  Application->ProcessMessagesUntil([&] { return events.Log.size() >= 2; }, 10000);
+  {
+    vcltest::TXdotoolSteps steps(XdotoolPath, Server.Display);
+    steps.Then(vcltest::ClickArgs(TPoint((second.Left + second.Right) / 2, second.Top + 5)))
+        .ThenInNewWindow({"key", "--delay", "40", "Down", "Down", "Return"});
+    EXPECT_TRUE(steps.Run([&] { return events.Log.size() >= 2; }));
+  }
   EXPECT_EQ(events.Log, (std::vector<std::string>{"click:Edit", "click:Paste"}));
 
   // Alt and the automatic accelerator of "Súbor", then Right to the next
   // item's menu and Return on its first row.
   events.Clear();
   ASSERT_TRUE(FocusWindow("Faktury"));
-  EXPECT_TRUE(Xdotool({"key", "alt+s", "sleep", "0.4", "key", "Right", "sleep", "0.4", "key", "Return"}));
-  Application->ProcessMessagesUntil([&] { return events.Log.size() >= 3; }, 10000);
+  {
+    vcltest::TXdotoolSteps steps(XdotoolPath, Server.Display);
+    steps.Then({"key", "alt+s"}).ThenInNewWindow({"key", "Right"}).ThenInNewWindow({"key", "Return"});
+    EXPECT_TRUE(steps.Run([&] { return events.Log.size() >= 3; }));
+  }
   EXPECT_EQ(events.Log, (std::vector<std::string>{"click:File", "click:Edit", "click:Cut"}));
 
   // F10 opens the first item's menu; Down and Return choose its second row.
   events.Clear();
   ASSERT_TRUE(FocusWindow("Faktury"));
-  EXPECT_TRUE(Xdotool({"key", "F10", "sleep", "0.4", "key", "--delay", "40", "Down", "Return"}));
-  Application->ProcessMessagesUntil([&] { return events.Log.size() >= 2; }, 10000);
+  EXPECT_TRUE(MenuKeys("F10", {"--delay", "40", "Down", "Return"}, [&] { return events.Log.size() >= 2; }));
   EXPECT_EQ(events.Log, (std::vector<std::string>{"click:File", "click:Quit"}));
 
-  watchdog.Stop();
   rtl::FreeObject(form);
 }
 

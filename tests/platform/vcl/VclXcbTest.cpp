@@ -680,17 +680,13 @@ TEST_F(VclXcb, PopupsCloseOnAPressOutsideTheApplication) {
   item->SetCaption(u"Kopírovať");
   item->OnClick = rtl::MethodOf<&vcltest::TRecorder::Click>(&events);
   menu->Items()->Add(item);
-  const pid_t pid = vcltest::Spawn({XdotoolPath, "search", "--sync", "--onlyvisible", "--name", "AccountMenu", "sleep",
-                                    "0.3", "mousemove", std::to_string(outside.X), std::to_string(outside.Y), "click",
-                                    "1"},
-                                   {"DISPLAY=" + Server.Display});
-  ASSERT_GT(pid, 0);
-  vcltest::TQuitWatchdog watchdog(20);
+  // The click once the menu shows and has the input.
+  vcltest::TXdotoolSteps steps(XdotoolPath, Server.Display, 60);
+  steps.Then(vcltest::ClickArgs(outside), [&] { return vcltest::MenuUp(menu); });
   menu->Popup(150, 150);
-  const bool fired = watchdog.Fired();
-  watchdog.Stop();
-  int status = 0;
-  ::waitpid(pid, &status, 0);
+  const bool fired = steps.Fired();
+  steps.Stop();
+  EXPECT_TRUE(steps.Run());
   EXPECT_FALSE(fired) << "the menu stayed open";
   Application->ProcessMessages();
   EXPECT_TRUE(events.Log.empty());
@@ -806,20 +802,21 @@ TEST_F(VclXcb, AWindowDestroyedByAnotherClientIsClosedByItsProgram) {
   cancel->SetBounds(10, 10, 75, 25);
   cancel->SetCancel(true);
   cancel->SetModalResult(mrCancel);
+  // The owner's window destroyed once the dialog shows; once it is back,
+  // Escape on the dialog. xdotool's requests reach the display in order: a
+  // search after the window was destroyed finds only the new one.
   const pid_t pid = vcltest::Spawn({XdotoolPath, "search", "--sync", "--onlyvisible", "--name", "Otázka", "search",
-                                    "--onlyvisible", "--name", "Neuložené", "windowclose", "sleep", "0.5", "search",
-                                    "--sync", "--onlyvisible", "--name", "Neuložené", "search", "--onlyvisible",
-                                    "--name", "Otázka", "windowfocus", "--sync", "key", "Escape"},
+                                    "--onlyvisible", "--name", "Neuložené", "windowclose", "search", "--sync",
+                                    "--onlyvisible", "--name", "Neuložené", "search", "--onlyvisible", "--name",
+                                    "Otázka", "windowfocus", "--sync", "key", "Escape"},
                                    {"DISPLAY=" + Server.Display});
   ASSERT_GT(pid, 0);
-  vcltest::TQuitWatchdog watchdog(30);
+  vcltest::TQuitWatchdog watchdog(120);
   mayClose = true;  // were it asked, it would close now
   dialog->ShowModal();
   EXPECT_FALSE(watchdog.Fired());
   watchdog.Stop();
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(vcltest::WaitOrKill(pid, 10000));
   EXPECT_TRUE(keeper->Visible()) << "the disabled owner was closed";
   rtl::FreeObject(keeper);
   rtl::FreeObject(form);

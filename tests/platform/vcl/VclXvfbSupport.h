@@ -18,6 +18,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -25,8 +26,10 @@
 
 #include "platform/rtl/RtlUnicode.h"
 #include "platform/vcl/VclBackend.h"
+#include "platform/vcl/VclExtCtrls.h"
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclHeadless.h"
+#include "platform/vcl/VclMenus.h"
 #include "platform/vcl/VclXcb.h"
 #include "platform/vcl/VclTestSupport.h"
 #include "platform/vcl/VclWindows.h"
@@ -109,16 +112,20 @@ inline const std::string kShell = "/bin/sh";
 // `keys` (xdotool's names) `delayMs` apart on the display's keyboard, as a
 // person would. xdotool stops with BadWindow when a window goes away under
 // its search, which happens while forms come and go: the search is tried
-// again. The keys go to whichever window has the keyboard, so a key that
-// closes the window does not lose the keys after it.
+// again. A window that has not shown within two minutes ends the command
+// (exit 1), so that nobody waits for it for ever. The keys go to whichever
+// window has the keyboard, so a key that closes the window does not lose
+// the keys after it.
 inline std::vector<std::string> FocusThenKeys(const std::string& xdotool, const std::string& name,
                                               const std::vector<std::string>& keys, int delayMs = 200) {
   static const char* const script =
       "x=$1 n=$2 d=$3; shift 3\n"
       "for attempt in 1 2 3 4 5; do\n"
-      "  if \"$x\" search --sync --onlyvisible --name \"$n\" windowfocus --sync; then\n"
-      "    exec \"$x\" key --delay \"$d\" \"$@\"\n"
-      "  fi\n"
+      "  timeout 120 \"$x\" search --sync --onlyvisible --name \"$n\" windowfocus --sync\n"
+      "  case $? in\n"
+      "    0) exec \"$x\" key --delay \"$d\" \"$@\" ;;\n"
+      "    124) exit 1 ;;\n"
+      "  esac\n"
       "  sleep 0.2\n"
       "done\n"
       "exit 1\n";
@@ -298,6 +305,10 @@ class X11Test : public ::testing::Test {
     keys.insert(keys.begin(), {"key", "--delay", "40"});
     return Xdotool(keys);
   }
+  // `open` (Alt with a letter, F10) opens a menu of the bar; once the menu
+  // shows and has the keyboard, xdotool's `key` with `keys` presses keys in
+  // it. Pumps until that ran and `done` holds; true when all went so.
+  bool MenuKeys(const std::string& open, std::vector<std::string> keys, const std::function<bool()>& done);
 
  public:
   // The display shows what the window painted where it stands: nothing
@@ -347,5 +358,145 @@ class X11Test : public ::testing::Test {
  private:
   bool fStarted = false;
 };
+
+// The top-level window of ours that has the keyboard now (0: none).
+inline vcl::HWND KeyboardWindow() {
+  vcl::HWND focus = vcl::GetFocus();
+  if (!focus) focus = vcl::GetActiveWindow();
+  return focus ? vcl::GetAncestor(focus, vcl::GA_ROOT) : 0;
+}
+
+// `top` shows on the display and has the keyboard: what a person sees
+// before pressing keys on a window that just opened.
+inline bool ShownWithKeyboard(vcl::HWND top) { return top && KeyboardWindow() == top && X11Test::OnScreen(top); }
+
+// The open window of `menu` shows and has the keyboard.
+inline bool MenuUp(vcl::TPopupMenu* menu) {
+  return menu->MenuWindow() && ShownWithKeyboard(menu->MenuWindow()->Handle());
+}
+
+// xdotool's arguments that click `button` at a screen point.
+inline std::vector<std::string> ClickArgs(vcl::TPoint p, int button = 1) {
+  return {"mousemove", std::to_string(p.X), std::to_string(p.Y), "click", std::to_string(button)};
+}
+
+// Drives the display in steps, as a person who waits to see what a click or
+// a key opened before going on: each step's xdotool starts once the step
+// before it has ended and the step's condition holds (the menu a click
+// opened shows and has the keyboard, say). Keys sent earlier would reach
+// the window beneath, which the open window disables, and its loop would
+// wait for ever. A timer of the main thread looks every 50 ms, whatever loop
+// pumps: the test's own wait, a menu's or a modal form's loop. A condition
+// must hold at two looks in a row, so that what the display reported with
+// the first (the window mapped, its pointer grab) has been handled before
+// the step starts: the timer runs only once the queue is empty. A loop still
+// running `seconds` after the steps were made is ended (TQuitWatchdog), so
+// that input lost on the way fails the test instead of hanging it.
+class TXdotoolSteps : public rtl::TObject {
+ public:
+  TXdotoolSteps(std::string xdotool, std::string display, int seconds = 120)
+      : fXdotool(std::move(xdotool)), fDisplay(std::move(display)), fWatchdog(seconds) {
+    fTimer.SetInterval(50);
+    fTimer.SetOnTimer(rtl::MethodOf<&TXdotoolSteps::Tick>(this));
+  }
+  ~TXdotoolSteps() override {
+    fTimer.SetEnabled(false);
+    if (fPid > 0) WaitOrKill(fPid, 5000);
+  }
+  TXdotoolSteps(const TXdotoolSteps&) = delete;
+  TXdotoolSteps& operator=(const TXdotoolSteps&) = delete;
+
+  // xdotool with `args` once `when` holds (at once without it).
+  TXdotoolSteps& Then(std::vector<std::string> args, std::function<bool()> when = {}) {
+    return ThenMade([args = std::move(args)] { return args; }, std::move(when));
+  }
+  // The same with the arguments `make` gives when the step starts (screen
+  // positions known only once a window shows).
+  TXdotoolSteps& ThenMade(std::function<std::vector<std::string>()> make, std::function<bool()> when = {}) {
+    fSteps.push_back({std::move(make), std::move(when), false, {}});
+    return *this;
+  }
+  // xdotool with `args` once a window the step before opened (another than
+  // the one that had the keyboard when it started) shows and has the
+  // keyboard: a menu, a sub-menu of the bar, a modal form. `shown` sees the
+  // window first (a picture of it, say).
+  TXdotoolSteps& ThenInNewWindow(std::vector<std::string> args, std::function<void(vcl::HWND)> shown = {}) {
+    fSteps.push_back({[args = std::move(args)] { return args; }, {}, true, std::move(shown)});
+    return *this;
+  }
+  // Pumps until every step ran (or one failed) and `done` holds, at most
+  // `ms`; true when all went so, every xdotool ended with 0 and no loop had
+  // to be ended.
+  bool Run(const std::function<bool()>& done = {}, rtl::Cardinal ms = 60000) {
+    const bool reached =
+        vcl::Application->ProcessMessagesUntil([&] { return Ended() && (!done || done()); }, ms);
+    vcl::Application->ProcessMessages();
+    return reached && Done() && !Fired();
+  }
+  // Every step ran, or one failed.
+  bool Ended() const { return fFailed || fNext == fSteps.size(); }
+  // Every step ran and its xdotool ended with 0.
+  bool Done() const { return !fFailed && fNext == fSteps.size(); }
+  // The time ran out with a loop still running.
+  bool Fired() const { return fWatchdog.Fired(); }
+  // Ends the watchdog (dropping a WM_QUIT it posted).
+  void Stop() { fWatchdog.Stop(); }
+
+ private:
+  struct TStep {
+    std::function<std::vector<std::string>()> Make;
+    std::function<bool()> When;
+    bool InNewWindow;
+    std::function<void(vcl::HWND)> Shown;
+  };
+  void Tick(rtl::TObject*) {
+    if (fPid > 0) {
+      int status = 0;
+      const pid_t done = ::waitpid(fPid, &status, WNOHANG);
+      if (done == 0) return;
+      const bool ok = done == fPid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+      fPid = -1;
+      if (!ok) {
+        fFailed = true;
+        return;
+      }
+      ++fNext;
+    }
+    if (Ended()) return;
+    const TStep& step = fSteps[fNext];
+    vcl::HWND top = 0;
+    const bool holds = step.InNewWindow ? (top = KeyboardWindow()) != fKeyboardBefore && ShownWithKeyboard(top)
+                                        : !step.When || step.When();
+    if (!holds || (!fHeld && (step.InNewWindow || step.When))) {
+      fHeld = holds;
+      return;
+    }
+    fHeld = false;
+    if (step.Shown) step.Shown(top);
+    std::vector<std::string> args = step.Make();
+    args.insert(args.begin(), fXdotool);
+    fKeyboardBefore = KeyboardWindow();
+    fPid = Spawn(args, {"DISPLAY=" + fDisplay});
+    if (fPid <= 0) fFailed = true;
+  }
+
+  std::string fXdotool, fDisplay;
+  std::vector<TStep> fSteps;
+  size_t fNext = 0;
+  pid_t fPid = -1;
+  bool fFailed = false;
+  bool fHeld = false;  // the step's condition held at the last look
+  vcl::HWND fKeyboardBefore = 0;
+  vcl::TTimer fTimer;
+  TQuitWatchdog fWatchdog;
+};
+
+inline bool X11Test::MenuKeys(const std::string& open, std::vector<std::string> keys,
+                              const std::function<bool()>& done) {
+  TXdotoolSteps steps(XdotoolPath, Server.Display);
+  keys.insert(keys.begin(), "key");
+  steps.Then({"key", open}).ThenInNewWindow(std::move(keys));
+  return steps.Run(done);
+}
 
 }  // namespace vcltest

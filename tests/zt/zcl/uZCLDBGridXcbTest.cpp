@@ -8,8 +8,6 @@
 // with the reason, without Xvfb or xdotool.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <functional>
 #include <string>
 #include <vector>
@@ -33,38 +31,6 @@ struct TZclGridXcbMenuLog : rtl::TObject {
   void Click(rtl::TObject*) { ++Chosen; }
 };
 
-// Takes the screen round the form once, a second after it was made (while
-// a menu opened by the test shows).
-struct TZclGridXcbShot : rtl::TObject {
-  vcl::TRect Area;
-  std::string File;
-  bool Saved = false;
-  vcl::TTimer Timer;
-  TZclGridXcbShot(vcl::TRect area, std::string file) : Area(area), File(std::move(file)) {
-    Area.Right += 160;
-    Area.Bottom += 120;
-    Timer.SetInterval(1000);
-    Timer.SetOnTimer(rtl::MethodOf<&TZclGridXcbShot::Tick>(this));
-  }
-  ~TZclGridXcbShot() override { Timer.SetEnabled(false); }
-  void Tick(rtl::TObject*) {
-    Timer.SetEnabled(false);
-    Saved = vcl::SaveScreenToPng(Area, rtl::Utf8ToString(File));
-  }
-};
-
-// Wakes the message pump every 50 ms while it lives, so that a wait sees
-// a background program end.
-struct TZclGridXcbTicker : rtl::TObject {
-  vcl::TTimer Timer;
-  TZclGridXcbTicker() {
-    Timer.SetInterval(50);
-    Timer.SetOnTimer(rtl::MethodOf<&TZclGridXcbTicker::Tick>(this));
-  }
-  ~TZclGridXcbTicker() override { Timer.SetEnabled(false); }
-  void Tick(rtl::TObject*) {}
-};
-
 class ZclDBGridXcb : public zcltest::StyledX11Test {
  protected:
   static std::string At(Integer v) { return std::to_string(v); }
@@ -72,25 +38,6 @@ class ZclDBGridXcb : public zcltest::StyledX11Test {
   static vcl::TPoint CellPoint(TZCLDBGrid* grid, Integer col, Integer row) {
     const vcl::TRect r = grid->CellRect(col, row);
     return grid->ClientToScreen(vcl::TPoint(r.Left + 12, (r.Top + r.Bottom) / 2));
-  }
-  // xdotool in the background (a menu runs its own loop) doing `args` at
-  // `p`; pumps until it has ended and `done` holds.
-  bool InBackground(vcl::TPoint p, std::vector<std::string> args, const std::function<bool()>& done) {
-    args.insert(args.begin(), {XdotoolPath, "mousemove", At(p.X), At(p.Y)});
-    const pid_t pid = vcltest::Spawn(args, {"DISPLAY=" + Server.Display});
-    if (pid <= 0) return false;
-    TZclGridXcbTicker ticker;
-    int status = 0;
-    bool ended = false;
-    const bool reached = vcl::Application->ProcessMessagesUntil(
-        [&] {
-          if (!ended && ::waitpid(pid, &status, WNOHANG) == pid) ended = true;
-          return ended && done();
-        },
-        15000);
-    if (!ended) ::waitpid(pid, &status, 0);
-    vcl::Application->ProcessMessages();
-    return reached && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   }
 };
 
@@ -153,20 +100,44 @@ TEST_F(ZclDBGridXcb, MarksScrollsAndOffersItsMenuAsAPersonWould) {
     EXPECT_TRUE(vcl::SaveWindowToPng(form->Handle(), rtl::Utf8ToString(Png("zcldbgrid-marked" + Look(styled)))));
 
     // A right click on a title button: no menu (Escape afterwards leaves
-    // the grid as it is).
-    ASSERT_TRUE(InBackground(CellPoint(grid, 1, 0), {"click", "3", "sleep", "1", "key", "Escape"}, [] { return true; }));
+    // the grid as it is). The wheel notch after them reaches the grid, so
+    // the click has been handled and opened nothing that takes the input.
+    {
+      vcltest::TXdotoolSteps steps(XdotoolPath, Server.Display);
+      std::vector<std::string> args = vcltest::ClickArgs(CellPoint(grid, 1, 0), 3);
+      args.insert(args.end(), {"key", "Escape", "click", "5"});
+      steps.Then(args);
+      ASSERT_TRUE(steps.Run([&] { return data->RecNo() == 5; })) << data->RecNo();
+    }
     EXPECT_EQ(log.Shown, 0) << "a title button offers no menu";
     EXPECT_TRUE(form->Visible());
     // On a data row the menu shows; Escape closes it unchosen.
-    ASSERT_TRUE(InBackground(CellPoint(grid, 2, 2), {"click", "3", "sleep", "1", "key", "Escape"},
-                             [&] { return log.Shown == 1; }));
+    {
+      vcltest::TXdotoolSteps steps(XdotoolPath, Server.Display);
+      steps.Then(vcltest::ClickArgs(CellPoint(grid, 2, 2), 3)).Then({"key", "Escape"}, [&] {
+        return vcltest::MenuUp(menu);
+      });
+      ASSERT_TRUE(steps.Run([&] { return log.Shown == 1 && !menu->MenuActive(); }));
+    }
     EXPECT_EQ(log.Chosen, 0);
-    // Again, with the menu drawn, and Down and Enter choose its item.
-    TZclGridXcbShot shot(vcl::GetSurfaceRect(form->Handle()), Png("zcldbgrid-menu" + Look(styled)));
-    ASSERT_TRUE(InBackground(CellPoint(grid, 2, 2), {"click", "3", "sleep", "1.6", "key", "--delay", "200", "Down", "Return"},
-                             [&] { return log.Chosen == 1; }));
+    // Again, with the menu drawn once it shows, and Down and Enter choose
+    // its item.
+    bool saved = false;
+    {
+      vcl::TRect area = vcl::GetSurfaceRect(form->Handle());
+      area.Right += 160;
+      area.Bottom += 120;
+      vcltest::TXdotoolSteps steps(XdotoolPath, Server.Display);
+      steps.Then(vcltest::ClickArgs(CellPoint(grid, 2, 2), 3))
+          .Then({"key", "--delay", "200", "Down", "Return"}, [&] {
+            if (!vcltest::MenuUp(menu)) return false;
+            saved = vcl::SaveScreenToPng(area, rtl::Utf8ToString(Png("zcldbgrid-menu" + Look(styled))));
+            return true;
+          });
+      ASSERT_TRUE(steps.Run([&] { return log.Chosen == 1; }));
+    }
     EXPECT_EQ(log.Shown, 2);
-    EXPECT_TRUE(shot.Saved);
+    EXPECT_TRUE(saved);
     form->Hide();
     vcl::Application->ProcessMessages();
   }

@@ -200,18 +200,14 @@ TEST_F(ZCLPageControlXcb, AMergedMenuIsUsedFromTheBarAndTakenOutAgain) {
     ASSERT_TRUE(ShowsOnScreen(form->Handle()));
     EXPECT_TRUE(vcl::SaveWindowToPng(form->Handle(), rtl::Utf8ToString(Png(styled ? "merged-styled.png" : "merged.png"))));
 
-    vcltest::TQuitWatchdog watchdog(60);
     // Alt+S opens the merged "Súbor platieb"; its second row is the site's Export.
-    EXPECT_TRUE(Xdotool({"key", "alt+s", "sleep", "0.4", "key", "--delay", "40", "Down", "Return"}));
-    vcl::Application->ProcessMessagesUntil([&] { return clicks.Log.size() >= 2; }, 10000);
+    EXPECT_TRUE(MenuKeys("alt+s", {"--delay", "40", "Down", "Return"}, [&] { return clicks.Log.size() >= 2; }));
     EXPECT_EQ(clicks.Log, (std::vector<std::string>{"miSubor", "miExport"}));
     // The rightmost item is last on the bar without its ">".
     clicks.Log.clear();
     ASSERT_TRUE(FocusWindow(title));
-    EXPECT_TRUE(Xdotool({"key", "alt+n", "sleep", "0.4", "key", "Return"}));
-    vcl::Application->ProcessMessagesUntil([&] { return clicks.Log.size() >= 2; }, 10000);
+    EXPECT_TRUE(MenuKeys("alt+n", {"Return"}, [&] { return clicks.Log.size() >= 2; }));
     EXPECT_EQ(clicks.Log, (std::vector<std::string>{"miNastroje", "miVolby"}));
-    watchdog.Stop();
     EXPECT_EQ(menu->Items()->Items(menu->Items()->Count() - 1)->Caption(), u"&Nástroje");
 
     menu->UnMerge();

@@ -174,27 +174,18 @@ TEST_F(ZtMainFormXcb, ToolBarMenuAndPagesAreDrivenByTheMouseAndTheKeys) {
     log.Lines.clear();
     const vcl::TPoint arrow =
         bar->ClientToScreen(vcl::TPoint(print->Left() + print->Width() - 5, print->Top() + 12));
-    ASSERT_GT(Spawn({"mousemove", std::to_string(arrow.X), std::to_string(arrow.Y), "click", "1", "sleep", "0.6",
-                     "key", "--delay", "80", "Down", "Down", "Return"}),
-              0);
-    // The open menu is drawn to PNG from a timer of the menu's loop.
+    // The open menu is drawn to PNG once it shows, before the keys.
     bool snapped = false;
-    struct TSnap {
-      std::function<void()> Fn;
-      void OnTimer(rtl::TObject*) { Fn(); }
-    } snap{[&] {
-      vcl::TCustomForm* window = printMenu->MenuWindow();
-      if (!window || !window->HandleAllocated() || !OnScreen(window->Handle())) return;
-      if (vcl::SaveWindowToPng(window->Handle(),
-                               rtl::Utf8ToString(Png(styled ? "popup-styled.png" : "popup.png"))))
-        snapped = true;
-    }};
-    vcl::TTimer timer;
-    timer.SetInterval(100);
-    timer.SetOnTimer(rtl::MethodOf<&TSnap::OnTimer>(&snap));
-    vcl::Application->ProcessMessagesUntil([&] { return !log.Lines.empty(); }, 15000);
-    timer.SetEnabled(false);
-    Reap();
+    {
+      vcltest::TXdotoolSteps steps(XdotoolPath, Server.Display);
+      steps.Then(vcltest::ClickArgs(arrow)).Then({"key", "--delay", "80", "Down", "Down", "Return"}, [&] {
+        if (!vcltest::MenuUp(printMenu)) return false;
+        snapped = vcl::SaveWindowToPng(printMenu->MenuWindow()->Handle(),
+                                       rtl::Utf8ToString(Png(styled ? "popup-styled.png" : "popup.png")));
+        return true;
+      });
+      EXPECT_TRUE(steps.Run([&] { return !log.Lines.empty(); }));
+    }
     EXPECT_TRUE(snapped);
     EXPECT_EQ(log.Lines, std::vector<std::string>{"miTlacit"}) << "the menu's item, not the button's click";
 
@@ -205,11 +196,11 @@ TEST_F(ZtMainFormXcb, ToolBarMenuAndPagesAreDrivenByTheMouseAndTheKeys) {
     ASSERT_TRUE(ClickAt(combo->ClientToScreen(vcl::TPoint(30, 13))));
     ASSERT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return log.Lines.size() == 1; }, 10000));
     const vcl::TPoint comboArrow = combo->ClientToScreen(vcl::TPoint(combo->Width() - 8, 13));
-    ASSERT_GT(Spawn({"mousemove", std::to_string(comboArrow.X), std::to_string(comboArrow.Y), "click", "1", "sleep",
-                     "0.6", "key", "--delay", "80", "Down", "Down", "Right", "Return"}),
-              0);
-    vcl::Application->ProcessMessagesUntil([&] { return log.Lines.size() == 2; }, 15000);
-    Reap();
+    {
+      vcltest::TXdotoolSteps steps(XdotoolPath, Server.Display);
+      steps.Then(vcltest::ClickArgs(comboArrow)).ThenInNewWindow({"key", "--delay", "80", "Down", "Down", "Right", "Return"});
+      EXPECT_TRUE(steps.Run([&] { return log.Lines.size() == 2; }));
+    }
     EXPECT_EQ(log.Lines, (std::vector<std::string>{"combo 0", "combo 1"}));
 
     // A child form's menu merged in and used with Alt; taken out again.
@@ -220,8 +211,7 @@ TEST_F(ZtMainFormXcb, ToolBarMenuAndPagesAreDrivenByTheMouseAndTheKeys) {
     menu->Merge(childMenu);
     log.Lines.clear();
     ASSERT_TRUE(FocusWindow(title));
-    EXPECT_TRUE(Xdotool({"key", "alt+t", "sleep", "0.4", "key", "Return"}));
-    vcl::Application->ProcessMessagesUntil([&] { return log.Lines.size() >= 2; }, 10000);
+    EXPECT_TRUE(MenuKeys("alt+t", {"Return"}, [&] { return log.Lines.size() >= 2; }));
     EXPECT_EQ(log.Lines, (std::vector<std::string>{"miUcty", "miZoznam"}));
     form->Update();
     vcl::Application->ProcessMessages();
@@ -396,14 +386,13 @@ TEST_F(ZtMainFormXcb, PageActionsMergedMenusAndKeysDriveTheMainForm) {
     ASSERT_NE(combo, nullptr);
     ASSERT_TRUE(combo->HasDropDown());
     const vcl::TPoint comboArrow = combo->ClientToScreen(vcl::TPoint(combo->Width() - 7, combo->Height() / 2));
-    ASSERT_GT(Spawn({"mousemove", std::to_string(comboArrow.X), std::to_string(comboArrow.Y), "click", "1", "sleep",
-                     "0.6", "key", "--delay", "80", "Down", "Down", "Return"}),
-              0);
-    waitLines(3);
-    Reap();
+    {
+      vcltest::TXdotoolSteps steps(XdotoolPath, Server.Display);
+      steps.Then(vcltest::ClickArgs(comboArrow)).ThenInNewWindow({"key", "--delay", "80", "Down", "Down", "Return"});
+      EXPECT_TRUE(steps.Run([&] { return log.Lines.size() >= 3; }));
+    }
     // Alt+A opens Akcie; Down to Tlač, Right into its items, Down, Enter.
-    ASSERT_TRUE(Xdotool({"key", "alt+a", "sleep", "0.4", "key", "--delay", "120", "Down", "Right", "Down", "Return"}));
-    waitLines(4);
+    ASSERT_TRUE(MenuKeys("alt+a", {"--delay", "120", "Down", "Right", "Down", "Return"}, [&] { return log.Lines.size() >= 4; }));
     EXPECT_EQ(log.Lines, (std::vector<std::string>{"actTlac 0", "actTlac 1", "actTlac 1", "actTlac 1"}));
     form->Update();
     vcl::Application->ProcessMessages();
@@ -418,8 +407,7 @@ TEST_F(ZtMainFormXcb, PageActionsMergedMenusAndKeysDriveTheMainForm) {
     EXPECT_EQ(captions(akcie), (std::vector<std::string>{"Úč&et", "-", "&Zavrieť"}));
     ASSERT_TRUE(ClickAt(controller->GeneratedControls()[0]->ClientToScreen(vcl::TPoint(20, 10))));
     ASSERT_TRUE(waitLines(1));
-    ASSERT_TRUE(Xdotool({"key", "alt+a", "sleep", "0.4", "key", "--delay", "120", "Down", "Return"}));
-    ASSERT_TRUE(waitLines(2));
+    ASSERT_TRUE(MenuKeys("alt+a", {"--delay", "120", "Down", "Return"}, [&] { return log.Lines.size() >= 2; }));
     // Ctrl+S now saves the shown page's account.
     ASSERT_TRUE(Keys({"ctrl+s"}));
     ASSERT_TRUE(waitLines(3));
@@ -437,8 +425,7 @@ TEST_F(ZtMainFormXcb, PageActionsMergedMenusAndKeysDriveTheMainForm) {
     menu->Merge(menu2);
     EXPECT_EQ(captions(menu->Items()), (std::vector<std::string>{"&Súbor", "&Akcie", "Úč&ty", "&Výkazy"}));
     ASSERT_TRUE(FocusWindow(title));
-    ASSERT_TRUE(Xdotool({"key", "alt+v", "sleep", "0.4", "key", "Return"}));
-    ASSERT_TRUE(waitLines(2));
+    ASSERT_TRUE(MenuKeys("alt+v", {"Return"}, [&] { return log.Lines.size() >= 2; }));
     form->Update();
     vcl::Application->ProcessMessages();
     EXPECT_TRUE(vcl::SaveWindowToPng(
@@ -446,8 +433,7 @@ TEST_F(ZtMainFormXcb, PageActionsMergedMenusAndKeysDriveTheMainForm) {
     menu->UnMerge();
     rtl::FreeObject(child2);
     EXPECT_EQ(captions(menu->Items()), (std::vector<std::string>{"&Súbor", "&Akcie", "Úč&ty"}));
-    ASSERT_TRUE(Xdotool({"key", "alt+t", "sleep", "0.4", "key", "Return"}));
-    ASSERT_TRUE(waitLines(4));
+    ASSERT_TRUE(MenuKeys("alt+t", {"Return"}, [&] { return log.Lines.size() >= 4; }));
     menu->UnMerge();
     rtl::FreeObject(child1);
     EXPECT_EQ(captions(menu->Items()), (std::vector<std::string>{"&Súbor", "&Akcie"}));

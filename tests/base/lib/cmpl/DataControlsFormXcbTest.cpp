@@ -6,13 +6,9 @@
 // Skipped, with the reason, without Xvfb or xdotool.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <atomic>
 #include <functional>
 #include <string>
-#include <thread>
+#include <vector>
 
 #include "base/lib/cmpl/DataControlsFormSupport.h"
 #include "platform/rtl/RtlUnicode.h"
@@ -60,59 +56,56 @@ TEST(DataControlsFormXcb, TypingAndNavigatingAsAPersonWould) {
   const auto prior = At(priorButton, form);
   // The states seen after each of xdotool's steps, taken by the form's
   // own timer while its modal loop runs.
+  // The last record is drawn into the PNG file.
   std::vector<std::string> seen;
+  bool saved = false;
+  const std::string png = testing::TempDir() + "data_controls_x11.png";
   const auto look = [&] {
     vcl::Application->DoActionIdle();
     const std::string now = rtl::StringToUtf8(data->FieldByName(u"CISLO")->AsString()) + " " +
                             NavigatorStates(form->Navigator) + " " + ActionStates(form);
     if (seen.empty() || seen.back() != now) seen.push_back(now);
-  };
-  // Three runs of xdotool one after the other ("type" takes the rest of
-  // its command line as the text).
-  const std::string window = "^Platby$";
-  const std::vector<std::vector<std::string>> runs = {
-      {xdotool, "search", "--sync", "--onlyvisible", "--name", window, "windowfocus", "--sync", "mousemove",
-       "--window", "%1",
-       date.first, date.second, "click", "1", "key", "ctrl+a", "type", "--delay", "60", "24.12.2026"},
-      {xdotool, "search", "--name", window, "mousemove", "--window", "%1", amount.first, amount.second, "click", "1",
-       "key", "ctrl+a", "type", "--delay", "60", "1234,5"},
-      {xdotool, "search", "--name", window, "mousemove", "--window", "%1", next.first, next.second, "click", "1",
-       "sleep", "0.5", "mousemove", "--window", "%1", last.first, last.second, "click", "1", "sleep", "0.5",
-       "mousemove", "--window", "%1", prior.first, prior.second, "click", "1", "sleep", "0.5", "key", "Escape"}};
-  std::atomic<bool> exited{false};
-  bool allRan = true;
-  std::thread waiter([&] {
-    // The first run waits for the window; focusing it may fail while the
-    // server still maps it (BadMatch), and nothing was typed then.
-    bool first = false;
-    for (int attempt = 0; attempt < 5 && !first; ++attempt) {
-      if (attempt) ::usleep(300 * 1000);
-      first = vcltest::RunAndWait(runs[0], {"DISPLAY=" + server.Display});
+    if (!saved && data->FieldByName(u"CISLO")->AsString() == u"100000") {
+      form->Update();
+      saved = vcl::SaveWindowToPng(form->Handle(), rtl::Utf8ToString(png));
     }
-    allRan = first;
-    for (size_t i = 1; i < runs.size(); ++i)
-      allRan = vcltest::RunAndWait(runs[i], {"DISPLAY=" + server.Display}) && allRan;
-    exited = true;
-  });
+  };
+  // xdotool's steps, each once the form shows what the one before led to
+  // ("type" takes the rest of its command line as the text); the state is
+  // taken before each step goes on.
+  const std::string window = "^Platby$";
+  const auto record = [&](const char16_t* number) {
+    return [&, number] {
+      look();
+      return data->FieldByName(u"CISLO")->AsString() == number;
+    };
+  };
+  const auto on = [&](const std::pair<std::string, std::string>& at, std::vector<std::string> then) {
+    std::vector<std::string> args = {"search", "--name", window, "mousemove", "--window", "%1", at.first, at.second,
+                                     "click", "1"};
+    args.insert(args.end(), then.begin(), then.end());
+    return args;
+  };
+  vcltest::TXdotoolSteps steps(xdotool, server.Display);
+  steps.Then(on(date, {"key", "ctrl+a", "type", "--delay", "60", "24.12.2026"}),
+             [&] { return vcltest::ShownWithKeyboard(form->Handle()); })
+      .Then(on(amount, {"key", "ctrl+a", "type", "--delay", "60", "1234,5"}))
+      .Then(on(next, {}))
+      .Then(on(last, {}), record(u"2"))
+      .Then(on(prior, {}), record(u"100000"))
+      .Then({"key", "Escape"}, record(u"99999"));
   vcl::TTimer watch;
-  int rounds = 0;
-  bool saved = false;
-  const std::string png = testing::TempDir() + "data_controls_x11.png";
   struct TWatch {
     std::function<void()> Tick;
     void OnTimer(rtl::TObject*) { Tick(); }
-  } tick{[&] {
-    look();
-    if (!saved && data->FieldByName(u"CISLO")->AsString() == u"100000")
-      saved = vcl::SaveWindowToPng(form->Handle(), rtl::Utf8ToString(png));
-    if (++rounds > 1200) vcl::PostThreadMessage(vcl::WM_QUIT, 0, 0);
-  }};
+  } tick{look};
   watch.SetInterval(50);
   watch.SetOnTimer(rtl::MethodOf<&TWatch::OnTimer>(&tick));
   const Integer result = form->ShowModal();
   watch.SetEnabled(false);
-  waiter.join();
-  EXPECT_TRUE(allRan);
+  EXPECT_FALSE(steps.Fired()) << "the form's loop was ended";
+  steps.Stop();
+  EXPECT_TRUE(steps.Run());
   EXPECT_EQ(result, vcl::mrCancel);
 
   // Record 1 took the typed date and amount when the navigator moved on.

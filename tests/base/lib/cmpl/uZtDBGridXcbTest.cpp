@@ -101,26 +101,6 @@ class ZtDBGridXcb : public zcltest::StyledX11Test {
   }
 };
 
-// Takes the screen around the grid's form once, a little over a second
-// after it was made (while a menu opened by the test shows).
-struct TZtGridMenuShot : rtl::TObject {
-  TRect Area;
-  std::string File;
-  bool Saved = false;
-  vcl::TTimer Timer;
-  TZtGridMenuShot(TRect area, std::string file) : Area(area), File(std::move(file)) {
-    Area.Right += 200;
-    Area.Bottom += 200;
-    Timer.SetInterval(1200);
-    Timer.SetOnTimer(rtl::MethodOf<&TZtGridMenuShot::Tick>(this));
-  }
-  ~TZtGridMenuShot() override { Timer.SetEnabled(false); }
-  void Tick(TObject*) {
-    Timer.SetEnabled(false);
-    Saved = vcl::SaveScreenToPng(Area, rtl::Utf8ToString(File));
-  }
-};
-
 TEST_F(ZtDBGridXcb, SortMarkCopyAndDeleteAsAPersonWould) {
   for (const bool styled : {false, true}) {
     SCOPED_TRACE(styled ? "Kestrix" : "system");
@@ -242,25 +222,25 @@ TEST_F(ZtDBGridXcb, SortMarkCopyAndDeleteAsAPersonWould) {
     EXPECT_TRUE(vcl::SaveWindowToPng(
         form->Handle(), rtl::Utf8ToString(Png(styled ? "ztdbgrid-desc-styled.png" : "ztdbgrid-desc.png"))));
 
-    // A right click on the title SUMA opens the title menu; Down, Down and
-    // Enter choose "Triediť zostupne". The menu runs its own loop: xdotool
-    // goes on in the background, and a timer takes the screen while the
-    // menu shows.
+    // A right click on the title SUMA opens the title menu; once it shows
+    // (the screen is taken then), Down, Down and Enter choose "Triediť
+    // zostupne". The menu runs its own loop while xdotool goes on.
     const TRect sumaTitle = grid->CellRect(3, 0);
-    std::vector<std::string> menuKeys = To(grid, TPoint(sumaTitle.Left + 20, sumaTitle.Top + 10));
-    menuKeys.insert(menuKeys.begin(), XdotoolPath);
-    menuKeys.insert(menuKeys.end(), {"click", "3", "sleep", "2", "key", "--delay", "300", "Down", "Down", "Return"});
-    TZtGridMenuShot shot(vcl::GetSurfaceRect(form->Handle()),
-                         Png(styled ? "ztdbgrid-menu-styled.png" : "ztdbgrid-menu.png"));
-    // A menu whose keys went elsewhere (it opened after them) is ended.
-    vcltest::TQuitWatchdog menuWatch(60);
-    const pid_t menuPid = vcltest::Spawn(menuKeys, {"DISPLAY=" + Server.Display});
-    ASSERT_GT(menuPid, 0);
-    const bool menuSorted = vcl::Application->ProcessMessagesUntil([&] { return marker(2) == smDown; }, 20000);
-    menuWatch.Stop();
-    vcltest::WaitOrKill(menuPid, 10000);
-    ASSERT_TRUE(menuSorted) << "the title menu did not sort SUMA";
-    EXPECT_TRUE(shot.Saved);
+    std::vector<std::string> menuClick = To(grid, TPoint(sumaTitle.Left + 20, sumaTitle.Top + 10));
+    menuClick.insert(menuClick.end(), {"click", "3"});
+    TRect shotArea = vcl::GetSurfaceRect(form->Handle());
+    shotArea.Right += 200;
+    shotArea.Bottom += 200;
+    bool shot = false;
+    {
+      vcltest::TXdotoolSteps steps(XdotoolPath, Server.Display);
+      steps.Then(menuClick).ThenInNewWindow({"key", "--delay", "300", "Down", "Down", "Return"}, [&](vcl::HWND) {
+        shot = vcl::SaveScreenToPng(shotArea,
+                                    rtl::Utf8ToString(Png(styled ? "ztdbgrid-menu-styled.png" : "ztdbgrid-menu.png")));
+      });
+      ASSERT_TRUE(steps.Run([&] { return marker(2) == smDown; })) << "the title menu did not sort SUMA";
+    }
+    EXPECT_TRUE(shot);
     rtl::FreeObject(form);
     vcl::Application->ProcessMessages();
   }
