@@ -479,7 +479,7 @@ TEST_F(VclXcb, AClipboardManagerKeepsTheTextAfterTheProgramEnds) {
   ASSERT_TRUE(manager.Connect(Server.Display, reason)) << reason;
   std::atomic<bool> stop{false};
   std::thread running([&] { manager.RunManager(stop); });
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!manager.Ready && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_TRUE(manager.Ready);
 

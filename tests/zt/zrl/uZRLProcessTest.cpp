@@ -179,17 +179,21 @@ TEST(ZtRunCaptured, ExitCodesAndWithinTime) {
 }
 
 TEST(ZtRunCaptured, DoesNotWaitForBackgroundChildrenHoldingTheOutput) {
-  // The program ends at once; what it started keeps the pipe open.
+  // The program ends at once; what it started keeps the pipe open for five
+  // minutes (its id goes to a file, and the test ends it afterwards).
+  ScratchDir dir;
+  const std::string pidFile = dir.Join("background");
   std::string out;
   TZtRunResult result;
   int error = 0;
   const auto t0 = std::chrono::steady_clock::now();
-  ASSERT_TRUE(ZtRunCaptured({u"/bin/sh", u"-c", u"echo first; sleep 3 & exit 4"},
+  ASSERT_TRUE(ZtRunCaptured({u"/bin/sh", u"-c", u"echo first; sleep 300 & echo $! > \"$0\"; exit 4", dir.U("background")},
                             [&](const Byte* p, size_t n) { out.append(reinterpret_cast<const char*>(p), n); },
                             ZtInfinite, result, error));
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(2500));
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(60));
   EXPECT_EQ(out, "first\n");
   EXPECT_EQ(result.ExitCode, 4u);
+  if (const int background = std::atoi(ReadAll(pidFile).c_str()); background > 0) ::kill(background, SIGKILL);
 }
 
 // ---------------------------------------------------------------------------
