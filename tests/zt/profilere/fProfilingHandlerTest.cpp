@@ -330,7 +330,9 @@ TEST_F(ProfilingWindow, DetailsThatFailStayInTheDetailPanel) {
     if (auto* tcp = dynamic_cast<TZtProfilerTCPAreaForm*>(frame->SelectedFrameForm())) {
       const bool bytes = method.ends_with(u"4142zz");
       EXPECT_EQ(tcp->pnBottom->Visible(), bytes);
-      if (bytes) EXPECT_EQ(tcp->grdData->Cells(25, 0), u"AB");
+      if (bytes) {
+        EXPECT_EQ(tcp->grdData->Cells(25, 0), u"AB");
+      }
     }
   }
   EXPECT_TRUE(seen.Errors.empty()) << rtl::StringToUtf8(seen.Errors.front());

@@ -719,7 +719,9 @@ TEST_F(ProfilingWindowXcb, ADoubleClickOnACallerChoosesItWithTheFocus) {
     TZtProfilingHandlerFrame* frame = form->Frame(ogbAreaClassMethod);
     vcl::TListView* list = frame->lvMethodStatistics;
     ASSERT_EQ(list->Items()->Count(), 4);
-    if (!frame->pnCallers->Visible()) ASSERT_TRUE(ClickAt(Center(frame->tbShowCallers)));
+    if (!frame->pnCallers->Visible()) {
+      ASSERT_TRUE(ClickAt(Center(frame->tbShowCallers)));
+    }
     ASSERT_TRUE(Until([&] { return frame->pnCallers->Visible(); }));
     const Integer sg = RowOf(list, u"SG.TPaymentOrder.Paint");
     ASSERT_TRUE(ClickAt(RowAt(list, sg)));
