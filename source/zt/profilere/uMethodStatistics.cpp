@@ -313,34 +313,38 @@ void TZtMethodsCollection::Dispose() {
     }
   }
   fSelectKeys = -1;
-  fAllThreads = {};
-  fThreadKeys = {};
-  fHashList = {};
+  fIndexes = nullptr;
   fOwner = nullptr;
+}
+
+TZtMethodsCollection::TIndexes& TZtMethodsCollection::Indexes() {
+  if (!fIndexes) fIndexes = std::make_unique<TIndexes>();
+  return *fIndexes;
 }
 
 Integer TZtMethodsCollection::SelectedCount() const {
   if (fSelectKeys == 0) return Integer(fMethods.size());
-  if (fSelectKeys < 0 || size_t(fSelectKeys) > fThreadKeys.size()) return 0;
-  return Integer(fThreadKeys[size_t(fSelectKeys - 1)].Positions.size());
+  if (fSelectKeys < 0 || !fIndexes || size_t(fSelectKeys) > fIndexes->ThreadKeys.size()) return 0;
+  return Integer(fIndexes->ThreadKeys[size_t(fSelectKeys - 1)].Positions.size());
 }
 
 Integer TZtMethodsCollection::PositionOf(Integer aRow) const {
-  if (fSelectKeys == 0) return fAllThreads.empty() ? aRow : fAllThreads[size_t(aRow)];
-  return fThreadKeys[size_t(fSelectKeys - 1)].Positions[size_t(aRow)];
+  if (fSelectKeys == 0) return !fIndexes || fIndexes->AllThreads.empty() ? aRow : fIndexes->AllThreads[size_t(aRow)];
+  return fIndexes->ThreadKeys[size_t(fSelectKeys - 1)].Positions[size_t(aRow)];
 }
 
 void TZtMethodsCollection::MakeThreadKeys() {
-  if (fThreadKeysMade || fSelectKeys < 0) return;
-  fThreadKeysMade = true;
+  if (fSelectKeys < 0 || Indexes().ThreadKeysMade) return;
+  fIndexes->ThreadKeysMade = true;
+  std::vector<TThreadKey>& keys = fIndexes->ThreadKeys;
   std::unordered_map<Cardinal, size_t> byThread;
   for (Integer position = 0; position < Integer(fMethods.size()); ++position) {
     const Cardinal thread = fMethods[size_t(position)]->GetHashedData()->GetThreadID();
-    auto [it, added] = byThread.try_emplace(thread, fThreadKeys.size());
-    if (added) fThreadKeys.push_back({thread, Format(SZtProfilerThreadKey, {Int64(thread)}), {}});
-    fThreadKeys[it->second].Positions.push_back(position);
+    auto [it, added] = byThread.try_emplace(thread, keys.size());
+    if (added) keys.push_back({thread, Format(SZtProfilerThreadKey, {Int64(thread)}), {}});
+    keys[it->second].Positions.push_back(position);
   }
-  std::sort(fThreadKeys.begin(), fThreadKeys.end(),
+  std::sort(keys.begin(), keys.end(),
             [](const TThreadKey& a, const TThreadKey& b) { return a.Name < b.Name; });
 }
 
@@ -348,18 +352,18 @@ void TZtMethodsCollection::MakeThreadKeys() {
 // thread's key goes where its name sorts, and the selected key stays the
 // one shown.
 void TZtMethodsCollection::FileInThreadKey(Integer aPosition) {
-  if (!fThreadKeysMade) return;
+  if (!fIndexes || !fIndexes->ThreadKeysMade) return;
+  std::vector<TThreadKey>& keys = fIndexes->ThreadKeys;
   const Cardinal thread = fMethods[size_t(aPosition)]->GetHashedData()->GetThreadID();
-  for (TThreadKey& key : fThreadKeys) {
-    if (key.Thread != thread) continue;
-    key.Positions.push_back(aPosition);
+  TThreadKey key{thread, Format(SZtProfilerThreadKey, {Int64(thread)}), {aPosition}};
+  const auto at = std::lower_bound(keys.begin(), keys.end(), key.Name,
+                                   [](const TThreadKey& k, const String& name) { return k.Name < name; });
+  if (at != keys.end() && at->Thread == thread) {
+    at->Positions.push_back(aPosition);
     return;
   }
-  TThreadKey key{thread, Format(SZtProfilerThreadKey, {Int64(thread)}), {aPosition}};
-  const auto at = std::lower_bound(fThreadKeys.begin(), fThreadKeys.end(), key.Name,
-                                   [](const TThreadKey& k, const String& name) { return k.Name < name; });
-  if (fSelectKeys > 0 && at - fThreadKeys.begin() < fSelectKeys) ++fSelectKeys;
-  fThreadKeys.insert(at, std::move(key));
+  if (fSelectKeys > 0 && at - keys.begin() < fSelectKeys) ++fSelectKeys;
+  keys.insert(at, std::move(key));
 }
 
 void TZtMethodsCollection::Add(IZtMethodStatistics* aItem) {
@@ -368,23 +372,24 @@ void TZtMethodsCollection::Add(IZtMethodStatistics* aItem) {
   if (Find(hash)) throw EStringListError(SDuplicateString);
   const Integer position = Integer(fMethods.size());
   fMethods.emplace_back(aItem);
-  if (!fHashList.empty()) {
-    fHashList.emplace(hash, position);
+  if (fIndexes && !fIndexes->HashList.empty()) {
+    fIndexes->HashList.emplace(hash, position);
   } else if (fMethods.size() > SearchedCount) {
-    for (Integer i = 0; i < Integer(fMethods.size()); ++i) fHashList.emplace(fMethods[size_t(i)]->GetHash(), i);
+    std::unordered_map<Cardinal, Integer>& index = Indexes().HashList;
+    for (Integer i = 0; i < Integer(fMethods.size()); ++i) index.emplace(fMethods[size_t(i)]->GetHash(), i);
   }
-  if (!fAllThreads.empty()) fAllThreads.push_back(position);
+  if (fIndexes && !fIndexes->AllThreads.empty()) fIndexes->AllThreads.push_back(position);
   FileInThreadKey(position);
 }
 
 IPtr<IZtMethodStatistics> TZtMethodsCollection::Find(Cardinal aHash) {
-  if (fHashList.empty()) {
+  if (!fIndexes || fIndexes->HashList.empty()) {
     for (const auto& entry : fMethods)
       if (entry->GetHash() == aHash) return entry;
     return nullptr;
   }
-  auto it = fHashList.find(aHash);
-  return it == fHashList.end() ? nullptr : fMethods[size_t(it->second)];
+  auto it = fIndexes->HashList.find(aHash);
+  return it == fIndexes->HashList.end() ? nullptr : fMethods[size_t(it->second)];
 }
 
 Integer TZtMethodsCollection::GetCount() { return SelectedCount(); }
@@ -412,7 +417,7 @@ void TZtMethodsCollection::SetSort(Word aValue) {
 
 void TZtMethodsCollection::SetSelectedKey(Integer aIndex) {
   MakeThreadKeys();
-  if (fSelectKeys < 0 || aIndex < 0 || size_t(aIndex) > fThreadKeys.size())
+  if (fSelectKeys < 0 || aIndex < 0 || size_t(aIndex) > fIndexes->ThreadKeys.size())
     throw EListError(Format(SListIndexError, {aIndex}));
   fSelectKeys = aIndex;
   Sort();
@@ -423,17 +428,20 @@ IPtr<IZtStrings<Integer>> TZtMethodsCollection::GetKeys() {
   IPtr<IZtStrings<Integer>> keys = CFxCollectionsFactory<Integer>::NewStrings();
   if (fSelectKeys < 0) return keys;
   keys->AddData(SZtProfilerAllThreadsKey, 0);
-  for (size_t i = 0; i < fThreadKeys.size(); ++i) keys->AddData(fThreadKeys[i].Name, Integer(i + 1));
+  const std::vector<TThreadKey>& threads = fIndexes->ThreadKeys;
+  for (size_t i = 0; i < threads.size(); ++i) keys->AddData(threads[i].Name, Integer(i + 1));
   return keys;
 }
 
 void TZtMethodsCollection::Sort() {
-  if (fSortField == sfUnknown || fSelectKeys < 0) return;
-  if (fSelectKeys == 0 && fAllThreads.empty()) {
-    fAllThreads.resize(fMethods.size());
-    for (size_t i = 0; i < fAllThreads.size(); ++i) fAllThreads[i] = Integer(i);
+  if (fSortField == sfUnknown || fSelectKeys < 0 || (fSelectKeys == 0 && fMethods.size() < 2)) return;
+  TIndexes& indexes = Indexes();
+  if (fSelectKeys == 0 && indexes.AllThreads.empty()) {
+    indexes.AllThreads.resize(fMethods.size());
+    for (size_t i = 0; i < indexes.AllThreads.size(); ++i) indexes.AllThreads[i] = Integer(i);
   }
-  std::vector<Integer>& list = fSelectKeys == 0 ? fAllThreads : fThreadKeys[size_t(fSelectKeys - 1)].Positions;
+  std::vector<Integer>& list =
+      fSelectKeys == 0 ? indexes.AllThreads : indexes.ThreadKeys[size_t(fSelectKeys - 1)].Positions;
   if (list.size() < 2) return;
   // The values compared are read once per entry.
   struct TKey {

@@ -12,7 +12,9 @@
 // Costs: a profile holds a million entries, most with a few children, so
 // an entry makes its children collection only with its first child, a
 // collection makes its keys of threads only when they are first asked for
-// (then once, sorted), a small collection finds entries by searching them
+// (then once, sorted; an entry added later finds its key by a binary
+// search), a collection keeps its sorted order and its keys apart and only
+// once it needs them, a small collection finds entries by searching them
 // instead of keeping an index, and the entries loaded from one file share
 // the call data of one method (TZtLoadedCallDataPool). Loading and sorting
 // are O(n log n) in the entries and threads.
@@ -223,15 +225,23 @@ class TZtMethodsCollection : public TInterfacedObject,
   void FileInThreadKey(Integer aPosition);
   void Sort();
 
+  // What a collection keeps beside its entries once it needs it. Most
+  // collections (the children of one entry) never do.
+  struct TIndexes {
+    // The positions of "All thread" in their sorted order; empty while they
+    // are in the order of addition.
+    std::vector<Integer> AllThreads;
+    std::vector<TThreadKey> ThreadKeys;  // sorted by name
+    bool ThreadKeysMade = false;
+    // Grouping id to position, past SearchedCount entries.
+    std::unordered_map<Cardinal, Integer> HashList;
+  };
+  TIndexes& Indexes();
+
   std::vector<IPtr<IZtMethodStatistics>> fMethods;
-  // The positions of "All thread" in their sorted order; empty while they
-  // are in the order of addition.
-  std::vector<Integer> fAllThreads;
-  std::vector<TThreadKey> fThreadKeys;  // sorted by name
-  bool fThreadKeysMade = false;
-  // 0: "All thread"; n: fThreadKeys[n - 1]; -1 once disposed.
+  std::unique_ptr<TIndexes> fIndexes;
+  // 0: "All thread"; n: the thread key n - 1; -1 once disposed.
   Integer fSelectKeys = 0;
-  std::unordered_map<Cardinal, Integer> fHashList;
   TZtSortOrder fSortOrder = soAscending;
   TZtSortField fSortField = sfUnknown;
   IPtr<IZtProfilerOutputExportStatistics> fOwner;
