@@ -23,22 +23,24 @@ class TMeasure {
   TMeasure(const TFontInstance& font, bool expandTabs)
       : fFont(font), fExpandTabs(expandTabs), fTab(std::max(1, 8 * font.Metrics().tmAveCharWidth)) {}
 
-  // Advances of the units from the line's start.
+  // The advance of the character at `i` (before `end`) when the line so
+  // far is `x` wide; `n`: its units (2 for a surrogate pair).
+  Integer Advance(const TUnits& units, size_t i, size_t end, Integer x, size_t& n) const {
+    const char16_t c = units[i].Char;
+    n = 1;
+    if (c == u'\t' && fExpandTabs) return fTab - x % fTab;
+    char16_t pair[2] = {c, i + 1 < end ? units[i + 1].Char : u'\0'};
+    const char32_t cp = CodePointAt(StringView(pair, i + 1 < end ? 2 : 1), 0, n);
+    return fFont.Advance(cp);
+  }
+  // Advances of the units from the line's start (0 for the second unit of
+  // a pair).
   void Advances(const TUnits& units, size_t begin, size_t end, std::vector<Integer>& out) const {
     out.assign(end - begin, 0);
     Integer x = 0;
     for (size_t i = begin; i < end;) {
-      const char16_t c = units[i].Char;
-      if (c == u'\t' && fExpandTabs) {
-        out[i - begin] = fTab - x % fTab;
-        x += out[i - begin];
-        ++i;
-        continue;
-      }
-      char16_t pair[2] = {c, i + 1 < end ? units[i + 1].Char : u'\0'};
       size_t n = 1;
-      const char32_t cp = CodePointAt(StringView(pair, i + 1 < end ? 2 : 1), 0, n);
-      out[i - begin] = fFont.Advance(cp);
+      out[i - begin] = Advance(units, i, end, x, n);
       x += out[i - begin];
       i += n;
     }
@@ -88,10 +90,56 @@ void AppendEllipsis(TUnits& to) {
   for (char16_t c : StringView(kEllipsis)) to.push_back({c, false});
 }
 
+// Measures a line from `from` on, no further than a question needs: the
+// widths are asked for growing ends, and once the units are wider than the
+// width asked about, wider ends need no measuring.
+class TLineCursor {
+ public:
+  TLineCursor(const TMeasure& m, const TUnits& units, size_t from)
+      : fMeasure(m), fUnits(units), fAt(from), fFitting(from) {}
+  // Whether the units from `from` to `to` are wider than `width` (the same
+  // width at every call).
+  bool Wider(size_t to, Integer width) {
+    while (fAt < to && fX <= width) {
+      fFitting = fAt;
+      size_t n = 1;
+      fX += fMeasure.Advance(fUnits, fAt, fUnits.size(), fX, n);
+      fAt += n;
+    }
+    if (fX <= width) fFitting = fAt;
+    return to >= fAt && fX > width;
+  }
+  // The furthest end measured that is not wider than the width.
+  size_t Fitting() const { return fFitting; }
+
+ private:
+  const TMeasure& fMeasure;
+  const TUnits& fUnits;
+  size_t fAt;       // measured up to here
+  size_t fFitting;  // the last end measured within the width
+  Integer fX = 0;   // width of the units up to fAt
+};
+
+// The largest k in [0, last] for which `fits(k)` holds (fits is monotone:
+// true up to some k, false after it); 0 when none does.
+template <class F>
+size_t LargestFitting(size_t last, F&& fits) {
+  size_t lo = 0, hi = last;
+  while (lo < hi) {
+    const size_t mid = hi - (hi - lo) / 2;
+    if (fits(mid)) lo = mid;
+    else hi = mid - 1;
+  }
+  return lo;
+}
+
 TUnits EndEllipsis(const TUnits& line, const TMeasure& m, Integer width) {
   const Integer dots = m.Width(ToUnits(kEllipsis));
-  size_t k = line.size();
-  while (k > 0 && m.Width(line, 0, k) + dots > width) --k;
+  // The most leading units that fit with the dots.
+  std::vector<Integer> advances;
+  m.Advances(line, 0, line.size(), advances);
+  size_t k = 0;
+  for (Integer x = dots; k < line.size() && x + advances[k] <= width; ++k) x += advances[k];
   // Never cut a surrogate pair.
   if (k > 0 && line[k - 1].Char >= 0xD800 && line[k - 1].Char <= 0xDBFF) --k;
   TUnits out(line.begin(), line.begin() + std::ptrdiff_t(k));
@@ -103,11 +151,15 @@ TUnits EndEllipsis(const TUnits& line, const TMeasure& m, Integer width) {
 // when not even the first word does.
 TUnits WordEllipsis(const TUnits& line, const TMeasure& m, Integer width) {
   const Integer dots = m.Width(ToUnits(kEllipsis));
+  std::vector<Integer> advances;
+  m.Advances(line, 0, line.size(), advances);
   size_t best = 0;
+  Integer x = 0;  // the width of the units before k
   for (size_t k = 1; k <= line.size(); ++k) {
+    x += advances[k - 1];
     const bool wordEnd = k == line.size() || IsBlank(line[k].Char, true);
     if (!wordEnd || IsBlank(line[k - 1].Char, true)) continue;
-    if (m.Width(line, 0, k) + dots > width) break;
+    if (x + dots > width) break;
     best = k;
   }
   if (best == 0) return EndEllipsis(line, m, width);
@@ -123,23 +175,27 @@ TUnits PathEllipsis(const TUnits& line, const TMeasure& m, Integer width) {
       sep = i - 1;
       break;
     }
+  // The most units that fit, found by halving: a line with one unit more
+  // is never narrower.
   if (sep == line.size()) {
     // No separator: the middle goes.
-    for (size_t keep = line.size(); keep-- > 0;) {
+    const auto cut = [&](size_t keep) {
       const size_t left = (keep + 1) / 2, right = keep / 2;
       TUnits out(line.begin(), line.begin() + std::ptrdiff_t(left));
       AppendEllipsis(out);
       Append(out, line, line.size() - right, line.size());
-      if (m.Width(out) <= width || keep == 0) return out;
-    }
+      return out;
+    };
+    if (line.empty()) return cut(0);
+    return cut(LargestFitting(line.size() - 1, [&](size_t keep) { return m.Width(cut(keep)) <= width; }));
   }
-  TUnits tail(line.begin() + std::ptrdiff_t(sep), line.end());
-  for (size_t k = sep; ; --k) {
+  const auto cut = [&](size_t k) {
     TUnits out(line.begin(), line.begin() + std::ptrdiff_t(k));
     AppendEllipsis(out);
-    Append(out, tail, 0, tail.size());
-    if (m.Width(out) <= width || k == 0) return out;
-  }
+    Append(out, line, sep, line.size());
+    return out;
+  };
+  return cut(LargestFitting(sep, [&](size_t k) { return m.Width(cut(k)) <= width; }));
 }
 
 TTextLine MakeLine(const TUnits& units, const TMeasure& m) {
@@ -170,6 +226,7 @@ void WrapLine(const TUnits& text, const TMeasure& m, Integer width, bool expandT
     first = false;
     const size_t lineStart = pos;
     size_t lineEnd = pos;
+    TLineCursor measure(m, text, lineStart);
     while (true) {
       while (pos < n && IsBlank(text[pos].Char, expandTabs)) ++pos;
       const size_t wordStart = pos;
@@ -179,15 +236,14 @@ void WrapLine(const TUnits& text, const TMeasure& m, Integer width, bool expandT
         lineEnd = pos;
         break;
       }
-      if (lineEnd > lineStart && m.Width(text, lineStart, pos) > width) {
+      if (lineEnd > lineStart && measure.Wider(pos, width)) {
         pos = wordStart;
         break;
       }
-      if (breakWords && lineEnd == lineStart && m.Width(text, lineStart, pos) > width) {
+      if (breakWords && lineEnd == lineStart && measure.Wider(pos, width)) {
         // The first word alone is too wide: as much of it as fits (one
         // character at least, never half a surrogate pair).
-        size_t cut = wordStart + 1;
-        while (cut < pos && m.Width(text, lineStart, cut + 1) <= width) ++cut;
+        size_t cut = std::clamp(measure.Fitting(), wordStart + 1, pos);
         if (cut < pos && text[cut - 1].Char >= 0xD800 && text[cut - 1].Char <= 0xDBFF) ++cut;
         pos = lineEnd = cut;
         break;
@@ -218,6 +274,10 @@ TDir DirectionOf(char16_t c) {
 
 }  // namespace
 
+bool HasRightToLeft(StringView text) {
+  return std::any_of(text.begin(), text.end(), [](char16_t c) { return DirectionOf(c) == TDir::R; });
+}
+
 char16_t MirrorChar(char16_t c) {
   switch (c) {
     case u'(': return u')';
@@ -239,10 +299,7 @@ std::vector<size_t> VisualOrder(StringView text, bool rightToLeft, std::vector<b
   std::vector<size_t> order(n);
   for (size_t i = 0; i < n; ++i) order[i] = i;
   if (mirror) mirror->assign(n, false);
-  bool anyR = false;
-  for (char16_t c : text)
-    if (DirectionOf(c) == TDir::R) anyR = true;
-  if (!rightToLeft && !anyR) return order;
+  if (!rightToLeft && !HasRightToLeft(text)) return order;
 
   const int base = rightToLeft ? 1 : 0;
   std::vector<TDir> dir(n);

@@ -61,6 +61,9 @@ TTextLayout LayoutText(const TFontInstance& font, StringView text, Integer width
 // neighbours when both agree, else the base direction). `mirror` tells for
 // each visual position whether a bracket shows mirrored.
 std::vector<size_t> VisualOrder(StringView text, bool rightToLeft, std::vector<bool>* mirror = nullptr);
+// Whether the text has a right-to-left character (and so may show in
+// another order than it is stored).
+bool HasRightToLeft(StringView text);
 // The mirrored form of a bracket, or the character itself.
 char16_t MirrorChar(char16_t c);
 

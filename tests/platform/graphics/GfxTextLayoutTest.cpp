@@ -2,6 +2,8 @@
 // ellipses, alignment and reading order, checked exactly.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "platform/graphics/GfxMeasureDevice.h"
 #include "platform/graphics/GfxRecordingDevice.h"
 #include "platform/graphics/GfxTextLayout.h"
@@ -131,6 +133,55 @@ TEST_F(GfxTextLayout, AnEditControlBreaksLongWordsAndShowsOnlyWholeLines) {
     EXPECT_EQ(DrawText(&dc, u"Hello\nworld\nagain", r, c.Flags), c.Flags ? Integer(c.Runs) * 14 : 42) << c.Height;
     EXPECT_EQ(recorder.RecordsOf(u"TextOut").size(), c.Runs) << c.Height << " " << c.Flags;
   }
+}
+
+// Ellipses and breaks of a line of 100,000 characters: the same cuts as
+// short lines get, found in one pass over the line (each of them measured
+// every prefix, or the rest of a long word for every line, and took
+// minutes).
+TEST_F(GfxTextLayout, VeryLongLinesAreCutAndBrokenInOnePass) {
+  const TFontInstance& font = *DC.FontInstance();
+  const Integer a = font.TextWidth(u"a"), dots = font.TextWidth(u"...");
+  constexpr size_t kLength = 100000;
+  const String word(kLength, u'a');
+  String words, path;
+  while (words.size() < kLength) words += u"aaa ";
+  while (path.size() < kLength) path += u"dir/";
+  path += u"file.txt";
+  const auto start = std::chrono::steady_clock::now();
+  auto text = [&](const TTextLayout& layout) { return layout.Lines.empty() ? String() : layout.Lines[0].Text; };
+
+  // The leading characters that fit with the dots.
+  const String end = text(LayoutText(font, word, 1000, DT_SINGLELINE | DT_END_ELLIPSIS));
+  EXPECT_EQ(end, String(size_t((1000 - dots) / a), u'a') + u"...");
+  // Whole words only.
+  const String wordCut = text(LayoutText(font, words, 1000, DT_SINGLELINE | DT_WORD_ELLIPSIS));
+  ASSERT_GT(wordCut.size(), 4u);
+  EXPECT_EQ(wordCut.substr(wordCut.size() - 6), u"aaa...");
+  EXPECT_LE(font.TextWidth(wordCut), 1000);
+  EXPECT_GT(font.TextWidth(wordCut) + font.TextWidth(u" aaa"), 1000);
+  // The file name stays, the folders before it are cut from their end.
+  const String pathCut = text(LayoutText(font, path, 1000, DT_SINGLELINE | DT_PATH_ELLIPSIS));
+  EXPECT_EQ(pathCut.substr(pathCut.size() - 12), u".../file.txt");
+  EXPECT_LE(font.TextWidth(pathCut), 1000);
+  const size_t kept = pathCut.size() - 12;
+  EXPECT_EQ(pathCut.substr(0, kept), path.substr(0, kept));
+  EXPECT_GT(font.TextWidth(path.substr(0, kept + 1) + u".../file.txt"), 1000);
+  // A long word cut where it reaches the edge, line after line.
+  const TTextLayout broken = LayoutText(font, word, 100, DT_WORDBREAK | DT_EDITCONTROL);
+  const size_t perLine = size_t(100 / a);
+  EXPECT_EQ(broken.Lines.size(), (kLength + perLine - 1) / perLine);
+  EXPECT_EQ(broken.Lines.front().Text.size(), perLine);
+  // Words broken at blanks, every line within the width.
+  const TTextLayout wrapped = LayoutText(font, words, 100, DT_WORDBREAK);
+  size_t shown = 0;
+  for (const TTextLine& line : wrapped.Lines) {
+    EXPECT_LE(line.Width, 100);
+    shown += line.Text.size();
+  }
+  EXPECT_EQ(shown + wrapped.Lines.size() - 1, words.size()) << "one blank dropped at each break";
+  const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(seconds, 10.0);
 }
 
 TEST_F(GfxTextLayout, WhereEachFlagPutsTheText) {

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "TestSupport.h"
+#include "platform/rtl/RtlConvert.h"
 #include "platform/rtl/RtlFormat.h"
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclHeadless.h"
@@ -173,6 +176,24 @@ TEST_F(ListViewTest, HeldItemsKeepTheirSelectionAcrossInsertsAndTheHeaderClicks)
   EXPECT_EQ(clicks.Log, (std::vector<std::string>{"Čas", "Metóda"}));
   EXPECT_EQ(View->GetItemAt(10, View->HeaderHeight() + 1), View->Items()->Item(0));
   EXPECT_EQ(View->GetItemAt(10, 5), nullptr);
+}
+
+// A profiler's method name carries the statement's parameters: one cell
+// of 80,000 characters took 18 s to draw while its ellipsis measured every
+// shorter prefix in turn. It is drawn at once, cut where the column ends.
+TEST_F(ListViewTest, ACellOfEightyThousandCharactersDrawsAtOnce) {
+  String name = u"TZtSQL.Open(";
+  while (name.size() < 80000) name += u"Param" + rtl::IntToStr(Integer(name.size())) + u"='x', ";
+  TListItem* item = View->Items()->Add();
+  item->SetCaption(name);
+  item->SubItems()->Add(name);
+  const auto start = std::chrono::steady_clock::now();
+  Paint();
+  const std::string png = testing::TempDir() + "listview-long-cell.png";
+  SaveControlToPng(Form, rtl::Utf8ToString(png));
+  const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(seconds, 5.0) << "drawing two cells of " << name.size() << " characters, twice";
+  EXPECT_TRUE(PathExists(png));
 }
 
 }  // namespace
