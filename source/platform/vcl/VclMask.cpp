@@ -247,6 +247,7 @@ void TCustomMaskEdit::SetMaskedText(const String& text, Integer caret, bool user
   }
   if (userChange) Remember();
   fText = text;
+  TextMeasuresChanged();
   fAnchor = fCaret = std::clamp(caret, 0, Integer(fText.size()));
   if (userChange) SetModified(true);
   if (HandleAllocated()) DefWindowProc(Handle(), WM_SETTEXT, 0, LPARAM(fText.c_str()));

@@ -301,15 +301,37 @@ class TCustomEdit : public TCustomControl {
   void Remember();
   // The text as shown (password characters for a password).
   String Shown() const;
+  // `count` units of it from `start`.
+  String ShownPart(Integer start, Integer count) const;
+  // The text changed: what it measured is measured again when asked.
+  void TextMeasuresChanged() { fCaretXs.Length = SIZE_MAX; }
   // Line breaks are kept in pasted text (the memo).
   bool fMultiLine = false;
   Integer fAnchor = 0;
   Integer fCaret = 0;
 
  private:
-  // The character position nearest to a client x.
+  // The character position nearest to a client x (a search among the
+  // measured positions).
   Integer PositionAt(Integer x);
   Integer TextX(Integer position);
+  // Where every caret position of the shown text lies from its start (the
+  // widths of its prefixes), measured once per text, font and password
+  // character: a click, a caret move or a repaint then costs the same in a
+  // text of any length.
+  struct TCaretXs {
+    std::shared_ptr<const TFontInstance> Font;
+    rtl::Char PasswordChar = 0;
+    size_t Length = SIZE_MAX;
+    bool RightToLeft = false;  // it has right-to-left characters
+    std::vector<Integer> X;    // Length + 1 positions
+  };
+  const TCaretXs& CaretXs();
+  // Draws the shown units [start, start + count) whose left edge is at
+  // `x`, only those the clip rectangle can show (all of them in a text
+  // with right-to-left characters, which reorder).
+  void DrawShown(TCanvas* c, const TRect& clip, Integer y, Integer start, Integer count);
+  TCaretXs fCaretXs;
 
   Integer fMaxLength = 0;
   bool fReadOnly = false;

@@ -10,6 +10,7 @@
 
 #include "platform/graphics/GfxDC.h"
 #include "platform/graphics/GfxMeasureDevice.h"
+#include "platform/graphics/GfxTextLayout.h"
 #include "platform/rtl/RtlCharacter.h"
 #include "platform/rtl/RtlLocale.h"
 #include "platform/rtl/RtlUnicode.h"
@@ -149,6 +150,7 @@ void TCustomEdit::Replace(StringView text, bool canUndo) {
   if (canUndo) Remember();
   const Integer start = SelStart();
   fText.replace(size_t(start), size_t(SelLength()), insert);
+  TextMeasuresChanged();
   fAnchor = fCaret = start + Integer(insert.size());
   fModified = true;
   if (HandleAllocated()) DefWindowProc(fHandle, WM_SETTEXT, 0, LPARAM(fText.c_str()));
@@ -175,6 +177,7 @@ void TCustomEdit::DefaultHandler(TMessage& message) {
       return;
     case WM_SETTEXT:
       TCustomControl::DefaultHandler(message);
+      TextMeasuresChanged();
       fAnchor = fCaret = 0;
       fScrollX = 0;
       fModified = false;
@@ -291,6 +294,7 @@ void TCustomEdit::DefaultHandler(TMessage& message) {
         const Integer a = fUndoAnchor, c = fUndoCaret;
         Remember();
         fText = text;
+        TextMeasuresChanged();
         fAnchor = std::min(a, Integer(fText.size()));
         fCaret = std::min(c, Integer(fText.size()));
         fModified = true;
@@ -479,6 +483,52 @@ void TCustomEdit::WMFocusChanged(TMessage& m) {
 
 String TCustomEdit::Shown() const { return fPasswordChar ? String(fText.size(), fPasswordChar) : fText; }
 
+String TCustomEdit::ShownPart(Integer start, Integer count) const {
+  return fPasswordChar ? String(size_t(count), fPasswordChar) : fText.substr(size_t(start), size_t(count));
+}
+
+const TCustomEdit::TCaretXs& TCustomEdit::CaretXs() {
+  const std::shared_ptr<const TFontInstance>& font = Canvas()->RequiredHandle()->FontInstance();
+  TCaretXs& m = fCaretXs;
+  if (m.Length == fText.size() && m.Font == font && m.PasswordChar == fPasswordChar) return m;
+  m.Font = font;
+  m.PasswordChar = fPasswordChar;
+  m.Length = fText.size();
+  const String shown = Shown();
+  m.RightToLeft = HasRightToLeft(shown);
+  // The advances, then their running sums in place.
+  font->Advances(shown, m.X);
+  Integer sum = 0;
+  for (Integer& x : m.X) {
+    const Integer advance = x;
+    x = sum;
+    sum += advance;
+  }
+  m.X.push_back(sum);
+  return m;
+}
+
+void TCustomEdit::DrawShown(TCanvas* c, const TRect& clip, Integer y, Integer start, Integer count) {
+  const TCaretXs& m = CaretXs();
+  const Integer origin = TextX(0);
+  Integer from = start, to = start + count;
+  if (!m.RightToLeft) {
+    // The units whose cells reach into the clip rectangle, and a few more
+    // on either side for marks that join their neighbours.
+    constexpr Integer kMargin = 8;
+    const auto begin = m.X.begin() + start, end = m.X.begin() + to;
+    from = Integer(std::upper_bound(begin, end, clip.Left - origin) - m.X.begin()) - 1 - kMargin;
+    to = Integer(std::lower_bound(begin, end, clip.Right - origin) - m.X.begin()) + kMargin;
+    from = std::max(from, start);
+    to = std::min(to, start + count);
+    // Never half a surrogate pair.
+    if (from > start && fText[size_t(from)] >= 0xDC00 && fText[size_t(from)] <= 0xDFFF) --from;
+    if (to < start + count && fText[size_t(to - 1)] >= 0xD800 && fText[size_t(to - 1)] <= 0xDBFF) ++to;
+  }
+  if (to <= from) return;
+  c->TextRect(clip, origin + m.X[size_t(from)], y, ShownPart(from, to - from));
+}
+
 namespace {
 constexpr Integer kEditMargin = 2;
 
@@ -512,30 +562,28 @@ void EditPaintColours(TWinControl* edit, bool readOnly, TCanvas* canvas, TColor&
 // The x of the text's start: the margin, less what is scrolled out, or the
 // place the alignment gives a text narrower than the room.
 Integer TCustomEdit::TextX(Integer position) {
-  const String shown = Shown();
-  position = std::clamp(position, 0, Integer(shown.size()));
-  TCanvas* c = Canvas();
+  const std::vector<Integer>& xs = CaretXs().X;
+  position = std::clamp(position, 0, Integer(xs.size()) - 1);
   Integer origin = kEditMargin + fLeftMargin - fScrollX;
   if (fAlignment != rtl::taLeftJustify) {
     const Integer room = ClientWidth() - 2 * kEditMargin - fLeftMargin - fRightMargin;
-    const Integer width = c->TextWidth(shown);
+    const Integer width = xs.back();
     if (width < room)
       origin = kEditMargin + fLeftMargin + (fAlignment == rtl::taRightJustify ? room - width : (room - width) / 2);
   }
-  return origin + c->TextWidth(StringView(shown).substr(0, size_t(position)));
+  return origin + xs[size_t(position)];
 }
 
 Integer TCustomEdit::PositionAt(Integer x) {
-  const Integer n = Integer(fText.size());
-  Integer best = 0, bestDistance = 0x7FFFFFFF;
-  for (Integer i = 0; i <= n; ++i) {
-    const Integer d = std::abs(TextX(i) - x);
-    if (d < bestDistance) {
-      best = i;
-      bestDistance = d;
-    }
-  }
-  return best;
+  const std::vector<Integer>& xs = CaretXs().X;
+  const Integer target = x - TextX(0);
+  // The nearest position, the first of equals: the last one left of x (the
+  // first of its run of equal positions) or the first one at or right of it.
+  const auto right = std::lower_bound(xs.begin(), xs.end(), target);
+  if (right == xs.begin()) return 0;
+  const auto left = std::lower_bound(xs.begin(), right, *(right - 1));
+  if (right == xs.end() || target - *left <= *right - target) return Integer(left - xs.begin());
+  return Integer(right - xs.begin());
 }
 
 void TCustomEdit::Paint() {
@@ -545,23 +593,23 @@ void TCustomEdit::Paint() {
   EditPaintColours(this, fReadOnly, c, textColour, backColour);
   c->Brush()->SetColor(backColour);
   c->FillRect(r);
-  const String shown = Shown();
+  const Integer n = Integer(fText.size());
   const Integer height = c->TextHeight(u"Ag");
   const Integer y = (r.Height() - height) / 2;
   const bool focused = ShowsFocus();
   // Keep the caret in view.
-  const Integer caret = c->TextWidth(StringView(shown).substr(0, size_t(fCaret)));
+  const Integer caret = CaretXs().X[size_t(std::clamp(fCaret, 0, n))];
   const Integer room = std::max(1, r.Width() - 2 * kEditMargin - fLeftMargin - fRightMargin - 1);
   if (caret - fScrollX > room) fScrollX = caret - room;
   if (caret < fScrollX) fScrollX = caret;
   c->Brush()->SetStyle(bsClear);
   const TRect textArea(kEditMargin + fLeftMargin, 0, r.Right - kEditMargin - fRightMargin, r.Bottom);
-  if (shown.empty() && !focused && !fTextHint.empty()) {
+  if (n == 0 && !focused && !fTextHint.empty()) {
     c->Font()->SetColor(clGrayText);
     c->TextRect(textArea, textArea.Left, y, fTextHint);
   } else {
     c->Font()->SetColor(textColour);
-    c->TextRect(textArea, TextX(0), y, shown);
+    DrawShown(c, textArea, y, 0, n);
   }
   if ((focused || !fHideSelection) && SelLength() > 0) {
     const Integer x0 = std::max(TextX(SelStart()), textArea.Left);
@@ -570,7 +618,7 @@ void TCustomEdit::Paint() {
     c->Brush()->SetStyle(bsSolid);
     c->Brush()->SetColor(focused ? clHighlight : clBtnFace);
     c->Font()->SetColor(focused ? clHighlightText : clWindowText);
-    c->TextRect(sel, TextX(SelStart()), y, StringView(shown).substr(size_t(SelStart()), size_t(SelLength())));
+    DrawShown(c, sel, y, SelStart(), SelLength());
   }
   if (focused) {
     const Integer x = TextX(fCaret);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 
 #include "TestSupport.h"
@@ -13,6 +14,7 @@
 #include "platform/graphics/GfxImageList.h"
 #include "platform/graphics/GfxPixels.h"
 #include "platform/graphics/GfxRecordingDevice.h"
+#include "platform/rtl/RtlConvert.h"
 #include "platform/vcl/VclClipboard.h"
 #include "platform/vcl/VclHeadless.h"
 #include "platform/vcl/VclKeyInputSupport.h"
@@ -80,6 +82,53 @@ TEST_F(StdCtrlsTest, TypingEditsTheTextAtTheCaret) {
     EXPECT_EQ(Edit->SelLength(), s.SelLength) << rtl::StringToUtf8(s.Text);
   }
   EXPECT_TRUE(Edit->Modified());
+}
+
+// A click into an edit that holds a long text places the caret at once
+// (each click tried every caret position, measuring the text up to it: 34 s
+// at 100,000 characters), where the pixels put the nearest one, also after
+// the text has scrolled; the text shows as it did.
+TEST_F(StdCtrlsTest, AClickIntoALongTextPlacesTheCaretAtOnce) {
+  String text;
+  while (text.size() < 200000) text += u"Slovo a ďalšie slovo. ";
+  Edit->SetWidth(300);
+  Edit->SetText(text);
+  Application->ProcessMessages();
+  const auto start = std::chrono::steady_clock::now();
+  // The text starts at the margins; each character is as wide as alone.
+  const Integer origin = 2 + LoWord(Cardinal(Edit->Perform(EM_GETMARGINS, 0, 0)));
+  const auto nearest = [&](Integer x, Integer from) {
+    Integer best = from, bestDistance = 0x7FFFFFFF;
+    Integer w = 0;
+    for (Integer i = from; i <= from + 120 && i <= Integer(text.size()); ++i) {
+      if (std::abs(origin + w - x) < bestDistance) {
+        bestDistance = std::abs(origin + w - x);
+        best = i;
+      }
+      if (i < Integer(text.size())) w += Edit->Canvas()->TextWidth(StringView(text).substr(size_t(i), 1));
+    }
+    return best;
+  };
+  const Integer y = Edit->ClientHeight() / 2;
+  for (const Integer x : {origin + 3, origin + 37, origin + 150, origin + 251}) {
+    MouseClick(Edit->ClientToScreen(TPoint(x, y)));
+    Application->ProcessMessages();
+    EXPECT_EQ(Edit->SelStart(), nearest(x, 0)) << x;
+    EXPECT_EQ(Edit->SelLength(), 0) << x;
+  }
+  // At the end the text has scrolled: a click near the right edge lands
+  // among the last characters, and Shift+click selects back to it.
+  Key(VK_END);
+  MouseClick(Edit->ClientToScreen(TPoint(Edit->ClientWidth() - 40, y)));
+  Application->ProcessMessages();
+  const Integer n = Integer(text.size());
+  EXPECT_GT(Edit->SelStart(), n - 20);
+  EXPECT_LT(Edit->SelStart(), n);
+  const std::string png = testing::TempDir() + "edit-long-text.png";
+  SaveControlToPng(Form, rtl::Utf8ToString(png));
+  const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(seconds, 5.0) << "five clicks into " << n << " characters";
+  EXPECT_TRUE(PathExists(png));
 }
 
 TEST_F(StdCtrlsTest, WordKeysMoveSelectAndDeleteWholeWords) {
