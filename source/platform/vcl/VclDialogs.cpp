@@ -701,7 +701,15 @@ void TFolderDialogForm::FillNode(TTreeNode* node) {
     if (e.Folder) names.push_back(e.Name);
   std::stable_sort(names.begin(), names.end(),
                    [](const String& a, const String& b) { return rtl::CompareText(a, b) < 0; });
-  for (const String& name : names) fTree->Items()->AddChild(node, name)->SetHasChildren(true);
+  TTreeNodes* items = fTree->Items();
+  items->BeginUpdate();
+  try {
+    for (const String& name : names) items->AddChild(node, name)->SetHasChildren(true);
+  } catch (...) {
+    items->EndUpdate();
+    throw;
+  }
+  items->EndUpdate();
   node->SetHasChildren(!names.empty());
 }
 

@@ -46,9 +46,13 @@ TCustomTreeView* TTreeNode::TreeView() const { return fOwner->Owner(); }
 
 void TTreeNode::SetText(StringView value) {
   if (fText == value) return;
+  TCustomTreeView* view = TreeView();
+  const bool counted = view->fVisibleValid && view->fWidthsValid && view->RowOf(this) >= 0;
+  if (counted) view->UncountWidth(this);
   fText = String(value);
-  TreeView()->Invalidate();
-  TreeView()->UpdateScrollBars();
+  if (counted) view->CountWidth(this);
+  view->Invalidate();
+  view->UpdateScrollBars();
 }
 
 void TTreeNode::SetStateIndex(Integer value) {
@@ -90,9 +94,15 @@ TTreeNode* TTreeNode::Item(Integer index) const {
 Integer TTreeNode::Index() const {
   if (!fParent) return -1;
   const auto& siblings = fParent->fChildren;
-  for (size_t i = 0; i < siblings.size(); ++i)
-    if (siblings[i].get() == this) return Integer(i);
-  return -1;
+  const auto here = [&] { return size_t(fIndex) < siblings.size() && siblings[size_t(fIndex)].get() == this; };
+  if (here()) return fIndex;
+  fParent->RenumberChildren();
+  return here() ? fIndex : -1;
+}
+
+void TTreeNode::RenumberChildren() {
+  for (size_t i = size_t(fRenumberFrom); i < fChildren.size(); ++i) fChildren[i]->fIndex = Integer(i);
+  fRenumberFrom = Integer(fChildren.size());
 }
 
 Integer TTreeNode::Level() const {
@@ -264,8 +274,11 @@ TTreeNode* TTreeNodes::InsertAt(TTreeNode* parent, Integer index, StringView tex
   node->fText = String(text);
   TTreeNode* result = node.get();
   parent->fChildren.insert(parent->fChildren.begin() + index, std::move(node));
+  // The siblings before it keep their numbers, those after it are stale.
+  result->fIndex = index;
+  if (parent->fRenumberFrom >= index) parent->fRenumberFrom = index + 1;
   ++fCount;
-  fOwner->NodesChanged();
+  fOwner->NodeInserted(result);
   return result;
 }
 
@@ -309,11 +322,13 @@ void TTreeNodes::Delete(TTreeNode* node) {
   fOwner->Delete(node);
   if (fOwner->fEditNode == node) node->EndEdit(true);
   if (fOwner->fSelected == node) fOwner->fSelected = nullptr;
+  fOwner->NodeRemoving(node);
   TTreeNode* parent = node->fParent;
   const Integer index = node->Index();
   --fCount;
   parent->fChildren.erase(parent->fChildren.begin() + index);
-  fOwner->NodesChanged();
+  parent->fRenumberFrom = std::min(parent->fRenumberFrom, index);
+  if (fUpdateCount == 0) fOwner->RowsChanged();
 }
 
 void TTreeNodes::Clear() {
@@ -354,25 +369,80 @@ TCustomTreeView::~TCustomTreeView() {
 
 void TCustomTreeView::NodesChanged() {
   fVisibleValid = false;
+  fWidthsValid = false;
   if (!fNodes || fNodes->fUpdateCount > 0) return;
+  RowsChanged();
+}
+
+void TCustomTreeView::RowsChanged() {
   SetTopRow(fTopRow);
   Invalidate();
   UpdateScrollBars();
+}
+
+void TCustomTreeView::NodeInserted(TTreeNode* node) {
+  if (!fVisibleValid || fNodes->fUpdateCount > 0) {
+    NodesChanged();
+    return;
+  }
+  if (node->IsVisible()) {
+    // Its row follows the visible node before it.
+    TTreeNode* prev = node->GetPrevVisible();
+    const Integer prevRow = prev ? RowOf(prev) : -1;
+    if (prev && prevRow < 0) {
+      NodesChanged();
+      return;
+    }
+    const size_t row = size_t(prevRow + 1);
+    fVisible.insert(fVisible.begin() + std::ptrdiff_t(row), node);
+    node->fRow = Integer(row);
+    if (fRowsFrom >= row) fRowsFrom = row + 1;
+    CountWidth(node);
+  }
+  RowsChanged();
+}
+
+void TCustomTreeView::NodeRemoving(TTreeNode* node) {
+  if (!fVisibleValid || fNodes->fUpdateCount > 0) {
+    fVisibleValid = false;
+    fWidthsValid = false;
+    return;
+  }
+  const Integer row = RowOf(node);
+  if (row < 0) return;
+  // The node with whatever of its branch still shows.
+  size_t end = size_t(row) + 1;
+  while (end < fVisible.size() && fVisible[end]->HasAsParent(node)) ++end;
+  for (size_t i = size_t(row); i < end; ++i) UncountWidth(fVisible[i]);
+  fVisible.erase(fVisible.begin() + row, fVisible.begin() + std::ptrdiff_t(end));
+  fRowsFrom = std::min(fRowsFrom, size_t(row));
 }
 
 const std::vector<TTreeNode*>& TCustomTreeView::VisibleNodes() {
   if (!fVisibleValid) {
     fVisible.clear();
     for (TTreeNode* n = fNodes->GetFirstNode(); n; n = n->GetNextVisible()) fVisible.push_back(n);
+    fRowsFrom = 0;
+    RenumberRows();
     fVisibleValid = true;
+    fWidthsValid = false;
   }
   return fVisible;
 }
 
+void TCustomTreeView::RenumberRows() {
+  for (size_t i = fRowsFrom; i < fVisible.size(); ++i) fVisible[i]->fRow = Integer(i);
+  fRowsFrom = fVisible.size();
+}
+
 Integer TCustomTreeView::RowOf(const TTreeNode* node) {
   const auto& rows = VisibleNodes();
-  const auto it = std::find(rows.begin(), rows.end(), node);
-  return it == rows.end() ? -1 : Integer(it - rows.begin());
+  if (!node) return -1;
+  const auto here = [&] { return node->fRow >= 0 && size_t(node->fRow) < rows.size() && rows[size_t(node->fRow)] == node; };
+  if (here()) return node->fRow;
+  if (fRowsFrom >= rows.size()) return -1;
+  RenumberRows();
+  return here() ? node->fRow : -1;
 }
 
 Integer TCustomTreeView::RowHeight() {
@@ -424,16 +494,29 @@ Integer TCustomTreeView::TextWidth(const String& text) {
 }
 
 Integer TCustomTreeView::ContentWidth() {
-  TMeasureDevice device;
-  TDeviceContext context(&device);
-  TCanvas canvas;
-  canvas.SetHandle(&context);
-  canvas.SetFont(Font());
-  Integer width = 0;
-  for (TTreeNode* node : VisibleNodes()) width = std::max(width, TextLeft(node) + canvas.TextWidth(node->Text()) + 6);
-  canvas.SetHandle(nullptr);
-  return width;
+  const auto& rows = VisibleNodes();
+  if (!fWidthsValid) {
+    fWidths.clear();
+    fWidthsValid = true;
+    for (TTreeNode* node : rows) CountWidth(node);
+  }
+  return fWidths.empty() ? 0 : fWidths.rbegin()->first;
 }
+
+void TCustomTreeView::CountWidth(TTreeNode* node) {
+  if (!fWidthsValid) return;
+  node->fWidth = TextLeft(node) + TextWidth(node->Text()) + 6;
+  ++fWidths[node->fWidth];
+}
+
+void TCustomTreeView::UncountWidth(TTreeNode* node) {
+  if (!fWidthsValid || node->fWidth < 0) return;
+  const auto it = fWidths.find(node->fWidth);
+  if (it != fWidths.end() && --it->second == 0) fWidths.erase(it);
+  node->fWidth = -1;
+}
+
+void TCustomTreeView::WidthsChanged() { fWidthsValid = false; }
 
 void TCustomTreeView::UpdateScrollBars() {
   if (!fHandle || fUpdatingBars || !fNodes || fNodes->fUpdateCount > 0) return;
@@ -548,6 +631,7 @@ void TCustomTreeView::SetTopItem(TTreeNode* node) {
 void TCustomTreeView::SetIndent(Integer value) {
   if (fIndent == value || value < 0) return;
   fIndent = value;
+  WidthsChanged();
   Invalidate();
   UpdateScrollBars();
 }
@@ -595,6 +679,7 @@ void TCustomTreeView::SetShowLines(bool value) {
 void TCustomTreeView::SetShowRoot(bool value) {
   if (fShowRoot == value) return;
   fShowRoot = value;
+  WidthsChanged();
   SetTreeStyle(TVS_LINESATROOT, value);
   UpdateScrollBars();
 }
@@ -617,6 +702,7 @@ void TCustomTreeView::SetImages(TCustomImageList* value) {
   fImages = value;
   if (fImages) fImages->FreeNotification(this);
   fRowHeight = 0;
+  WidthsChanged();
   if (!ComponentState().Contains(csDestroying)) {
     Invalidate();
     UpdateScrollBars();
@@ -629,6 +715,7 @@ void TCustomTreeView::SetStateImages(TCustomImageList* value) {
   fStateImages = value;
   if (fStateImages) fStateImages->FreeNotification(this);
   fRowHeight = 0;
+  WidthsChanged();
   if (!ComponentState().Contains(csDestroying)) {
     Invalidate();
     UpdateScrollBars();
@@ -640,16 +727,19 @@ void TCustomTreeView::Notification(TComponent* component, TOperation operation) 
   if (operation == opRemove && component == fImages) {
     fImages = nullptr;
     fRowHeight = 0;
+    WidthsChanged();
   }
   if (operation == opRemove && component == fStateImages) {
     fStateImages = nullptr;
     fRowHeight = 0;
+    WidthsChanged();
   }
 }
 
 void TCustomTreeView::CMFontChanged(TMessage& m) {
   TWinControl::CMFontChanged(m);
   fRowHeight = 0;
+  WidthsChanged();
   Invalidate();
   UpdateScrollBars();
 }

@@ -45,6 +45,7 @@
 // change.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -90,6 +91,7 @@ class TTreeNode : public TObject {
   Integer Count() const { return Integer(fChildren.size()); }
   // 0 .. Count - 1, else EListError.
   TTreeNode* Item(Integer index) const;
+  // The position among the siblings (-1 for none); constant time.
   Integer Index() const;
   // 0 for top-level nodes.
   Integer Level() const;
@@ -107,7 +109,8 @@ class TTreeNode : public TObject {
   TTreeNode* GetNextVisible() const;
   TTreeNode* GetPrevVisible() const;
   bool IsVisible() const;
-  // The position in depth-first order among all nodes.
+  // The position in depth-first order among all nodes (a walk from the
+  // first node).
   Integer AbsoluteIndex() const;
   bool HasAsParent(const TTreeNode* node) const;
 
@@ -136,9 +139,22 @@ class TTreeNode : public TObject {
  private:
   friend class TTreeNodes;
   friend class TCustomTreeView;
+  // The children from `fRenumberFrom` on have their fIndex set again.
+  void RenumberChildren();
   TTreeNodes* fOwner;
   TTreeNode* fParent;
   std::vector<std::unique_ptr<TTreeNode>> fChildren;
+  // The position among the siblings; trusted only where the parent's list
+  // confirms it (an insertion or deletion before it leaves it stale until
+  // the parent renumbers from `fRenumberFrom`).
+  Integer fIndex = 0;
+  Integer fRenumberFrom = 0;
+  // The row among the visible nodes, trusted the same way (the view's list
+  // confirms it).
+  Integer fRow = -1;
+  // The right edge of the node's text that the view counts towards its
+  // content width (-1 while not counted).
+  Integer fWidth = -1;
   String fText;
   void* fData = nullptr;
   Integer fImageIndex = -1;
@@ -157,7 +173,8 @@ class TTreeNodes : public TObject {
   TCustomTreeView* Owner() const { return fOwner; }
   // Every node.
   Integer Count() const { return fCount; }
-  // By depth-first position (EListError outside).
+  // By depth-first position (EListError outside; a walk from the first
+  // node).
   TTreeNode* Item(Integer index) const;
   TTreeNode* GetFirstNode() const;
   // Top-level nodes.
@@ -303,6 +320,12 @@ class TCustomTreeView : public TCustomControl {
   void CMFontChanged(TMessage& m);
   // The tree changed: the visible rows are counted again.
   void NodesChanged();
+  // A node came in or is about to go: the visible rows follow it in
+  // place while no update is running (a node added after the last visible
+  // one costs the same in a tree of any size).
+  void NodeInserted(TTreeNode* node);
+  void NodeRemoving(TTreeNode* node);
+  // The node's visible row, -1 when it does not show.
   Integer RowOf(const TTreeNode* node);
   TRect RowRect(Integer row);
   // The left edge of a node's button column (not scrolled).
@@ -321,7 +344,17 @@ class TCustomTreeView : public TCustomControl {
   void SetTreeStyle(Cardinal bit, bool on);
   bool DrawsLines();
   Integer TextWidth(const String& text);
+  // The right edge of the widest visible row's text (for the horizontal
+  // bar), kept as a count of rows per width while rows come and go.
   Integer ContentWidth();
+  void CountWidth(TTreeNode* node);
+  void UncountWidth(TTreeNode* node);
+  // The view's look changed: every row's width is measured again.
+  void WidthsChanged();
+  // The rows from fRowsFrom on have their fRow set again.
+  void RenumberRows();
+  // After a change of the rows: the top row, the picture and the bars.
+  void RowsChanged();
   bool StartEdit(TTreeNode* node);
   void EditDone(TTreeNode* node, const String& text, bool accepted);
 
@@ -329,6 +362,11 @@ class TCustomTreeView : public TCustomControl {
   TTreeNode* fSelected = nullptr;
   std::vector<TTreeNode*> fVisible;
   bool fVisibleValid = false;
+  size_t fRowsFrom = 0;
+  // Visible rows per right edge of their texts; valid with fVisible while
+  // fWidthsValid.
+  std::map<Integer, Integer> fWidths;
+  bool fWidthsValid = false;
   Integer fTopRow = 0;
   Integer fIndent = 19;
   bool fShowButtons = true;

@@ -445,14 +445,22 @@ void TZtProfilingHandlerFrame::FillThreads() {
   fStartCleaningThread = false;
   if (!fMethodsList) return;
   IPtr<IZtStrings<Integer>> keys = fMethodsList->GetKeys();
-  vcl::TTreeNode* first = nullptr;
-  for (Integer i = 0; i < keys->GetCount(); ++i) {
-    vcl::TTreeNode* node = tvThreads->Items()->AddObject(first, keys->GetString(i),
-                                                         reinterpret_cast<void*>(NativeInt(keys->GetDataValue(i))));
-    node->SetImageIndex(0);
-    node->SetSelectedIndex(0);
-    if (!first) first = node;
+  vcl::TTreeNodes* items = tvThreads->Items();
+  items->BeginUpdate();
+  try {
+    vcl::TTreeNode* first = nullptr;
+    for (Integer i = 0; i < keys->GetCount(); ++i) {
+      vcl::TTreeNode* node =
+          items->AddObject(first, keys->GetString(i), reinterpret_cast<void*>(NativeInt(keys->GetDataValue(i))));
+      node->SetImageIndex(0);
+      node->SetSelectedIndex(0);
+      if (!first) first = node;
+    }
+  } catch (...) {
+    items->EndUpdate();
+    throw;
   }
+  items->EndUpdate();
 }
 
 void TZtProfilingHandlerFrame::tvThreadsChange(rtl::TObject*, vcl::TTreeNode* aNode) {

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <random>
+
 #include "TestSupport.h"
+#include "platform/rtl/RtlConvert.h"
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclHeadless.h"
 #include "platform/vcl/VclKeyInputSupport.h"
@@ -199,6 +203,102 @@ TEST_F(TreeViewTest, DeletingANodeFreesItsBranch) {
   EXPECT_TRUE(Tree->VisibleNodes().empty());
   Key(VK_DOWN);  // nothing to select
   EXPECT_EQ(Tree->Selected(), nullptr);
+}
+
+// The rows, the siblings' positions and the bars follow every change made
+// to the tree in place: after each step of a long random run they are what
+// a walk of the whole tree gives.
+TEST_F(TreeViewTest, TheRowsFollowEveryChangeOfTheTree) {
+  TTreeNodes* items = Tree->Items();
+  std::mt19937 random(78);
+  auto pick = [&](Integer n) { return Integer(random() % unsigned(n)); };
+  std::vector<TTreeNode*> nodes;
+  auto expected = [&](auto&& self, TTreeNode* parent, std::vector<TTreeNode*>& rows) -> void {
+    for (Integer i = 0; i < (parent ? parent->Count() : items->RootCount()); ++i) {
+      TTreeNode* n = parent ? parent->Item(i) : items->Root(i);
+      EXPECT_EQ(n->Index(), i);
+      rows.push_back(n);
+      if (n->Expanded()) self(self, n, rows);
+    }
+  };
+  auto check = [&](int step) {
+    SCOPED_TRACE("step " + std::to_string(step));
+    std::vector<TTreeNode*> rows;
+    expected(expected, nullptr, rows);
+    ASSERT_EQ(Tree->VisibleNodes(), rows);
+    const Integer height = Tree->RowHeight();
+    const Integer top = Tree->TopItem() ? Tree->TopItem()->DisplayRect(false).Top / height : 0;
+    Integer widest = 0;
+    for (size_t r = 0; r < rows.size(); ++r) {
+      EXPECT_EQ(rows[r]->DisplayRect(false).Top, (Integer(r) + top) * height);
+      widest = std::max(widest, rows[r]->DisplayRect(true).Right + Tree->HorzScrollPos() + 2);
+    }
+    TScrollInfo info;
+    info.fMask = SIF_RANGE;
+    ASSERT_TRUE(GetScrollInfo(Tree->Handle(), SB_HORZ, info));
+    EXPECT_EQ(info.nMax, std::max(0, widest - 1));
+  };
+  for (int step = 0; step < 400; ++step) {
+    nodes.clear();
+    for (TTreeNode* n = items->GetFirstNode(); n; n = n->GetNext()) nodes.push_back(n);
+    TTreeNode* some = nodes.empty() ? nullptr : nodes[size_t(pick(Integer(nodes.size())))];
+    const String text(size_t(1 + pick(30)), char16_t(u'a' + pick(26)));
+    const bool batch = pick(10) == 0;
+    if (batch) items->BeginUpdate();
+    switch (pick(9)) {
+      case 0: items->AddChild(some, text); break;
+      case 1: items->Add(some, text); break;
+      case 2: items->Insert(some, text); break;
+      case 3: items->AddFirst(some, text); break;
+      case 4: items->AddChildFirst(some, text); break;
+      case 5:
+        if (some && nodes.size() > 20) some->Delete();
+        break;
+      case 6:
+        if (some) some->SetExpanded(!some->Expanded());
+        break;
+      case 7:
+        if (some) some->SetText(text);
+        break;
+      case 8: Tree->SetIndent(15 + pick(10)); break;
+    }
+    if (batch) items->EndUpdate();
+    check(step);
+    if (HasFatalFailure()) return;
+  }
+}
+
+// The profiler fills its thread list one AddObject after another into the
+// shown view, without BeginUpdate. Each sibling costs the same at any
+// count: 4,000 threads took 32 s when every addition searched the siblings
+// and walked all rows again; 20,000 take well under a second now.
+TEST_F(TreeViewTest, TwentyThousandSiblingsFillAndBrowseAtOnce) {
+  constexpr Integer kThreads = 20000;
+  Tree->Items()->Clear();
+  const auto start = std::chrono::steady_clock::now();
+  TTreeNode* first = nullptr;
+  TTreeNode* last = nullptr;
+  for (Integer i = 0; i < kThreads; ++i) {
+    last = Tree->Items()->AddObject(first, u"Thread_" + rtl::IntToStr(i), reinterpret_cast<void*>(NativeInt(i)));
+    last->SetImageIndex(0);
+    last->SetSelectedIndex(0);
+    if (!first) first = last;
+  }
+  Tree->SetSelected(first);
+  Application->ProcessMessages();
+  Key(VK_END);
+  Key(VK_PRIOR);
+  Key(VK_UP);
+  Application->ProcessMessages();
+  const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(seconds, 10.0) << "filling and browsing " << kThreads << " siblings";
+  ASSERT_NE(Tree->Selected(), nullptr);
+  const Integer page = std::max(1, Tree->VisibleRowCount() - 1);
+  EXPECT_EQ(Tree->Selected()->Index(), kThreads - 2 - page);
+  EXPECT_EQ(Tree->Selected()->Data(), reinterpret_cast<void*>(NativeInt(kThreads - 2 - page)));
+  EXPECT_EQ(last->Index(), kThreads - 1);
+  EXPECT_EQ(last->GetPrevSibling()->GetNextSibling(), last);
+  EXPECT_EQ(Tree->VisibleNodes().size(), size_t(kThreads));
 }
 
 }  // namespace
