@@ -2,6 +2,7 @@
 #include "platform/classes/ClassesComponent.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/rtl/RtlCharacter.h"
 #include "platform/rtl/RtlConsts.h"
@@ -15,18 +16,6 @@ namespace {
 
 constexpr char16_t SInvalidName[] = u"'%s' is not a valid component name";
 constexpr char16_t SDuplicateName[] = u"A component named %s already exists";
-
-// Searched from the end: lists lose their last entries most often.
-template <class T>
-bool Contains(const std::vector<T*>& list, const T* item) {
-  return std::find(list.rbegin(), list.rend(), item) != list.rend();
-}
-
-template <class T>
-void Erase(std::vector<T*>& list, const T* item) {
-  const auto it = std::find(list.rbegin(), list.rend(), item);
-  if (it != list.rend()) list.erase(std::next(it).base());
-}
 
 bool IsIdentStart(rtl::Char c) {
   if (c == u'_') return true;
@@ -70,6 +59,102 @@ void InitializeClassesComponent() {
 void FinalizeClassesComponent() { rtl::UnregisterPublishedClass(typeid(TComponent)); }
 
 // ---------------------------------------------------------------------------
+// TComponentSet
+
+void TComponentSet::Add(TComponent* c) {
+  if (!fPositions.emplace(c, fItems.size()).second) return;
+  fItems.push_back(c);
+}
+
+bool TComponentSet::Remove(const TComponent* c) {
+  const auto it = fPositions.find(c);
+  if (it == fPositions.end()) return false;
+  fItems[it->second] = nullptr;
+  fPositions.erase(it);
+  ++fHoles;
+  while (!fItems.empty() && !fItems.back()) {
+    fItems.pop_back();
+    --fHoles;
+  }
+  // Holes never outnumber the members for long.
+  if (fHoles > 16 && fHoles * 2 > fItems.size()) Compact();
+  return true;
+}
+
+TComponent* TComponentSet::At(size_t index) {
+  Compact();
+  return fItems[index];
+}
+
+size_t TComponentSet::IndexOf(const TComponent* c) {
+  Compact();
+  const auto it = fPositions.find(c);
+  return it == fPositions.end() ? SIZE_MAX : it->second;
+}
+
+void TComponentSet::Move(const TComponent* c, size_t index) {
+  const size_t from = IndexOf(c);
+  if (from == SIZE_MAX || from == index) return;
+  TComponent* moved = fItems[from];
+  if (from < index) {
+    std::move(fItems.begin() + std::ptrdiff_t(from) + 1, fItems.begin() + std::ptrdiff_t(index) + 1,
+              fItems.begin() + std::ptrdiff_t(from));
+  } else {
+    std::move_backward(fItems.begin() + std::ptrdiff_t(index), fItems.begin() + std::ptrdiff_t(from),
+                       fItems.begin() + std::ptrdiff_t(from) + 1);
+  }
+  fItems[index] = moved;
+  for (size_t i = std::min(from, index); i <= std::max(from, index); ++i) fPositions[fItems[i]] = i;
+}
+
+void TComponentSet::Clear() {
+  fItems.clear();
+  fPositions.clear();
+  fHoles = 0;
+}
+
+void TComponentSet::Compact() {
+  if (fHoles == 0) return;
+  size_t to = 0;
+  for (size_t i = 0; i < fItems.size(); ++i) {
+    if (!fItems[i]) continue;
+    if (to != i) {
+      fItems[to] = fItems[i];
+      fPositions[fItems[to]] = to;
+    }
+    ++to;
+  }
+  fItems.resize(to);
+  fHoles = 0;
+}
+
+// ---------------------------------------------------------------------------
+// The name index
+
+size_t TComponent::TNameHash::operator()(StringView name) const noexcept {
+  size_t h = 14695981039346656037ull;
+  for (rtl::Char c : name) {
+    if (c >= u'a' && c <= u'z') c = rtl::Char(c - (u'a' - u'A'));
+    h = (h ^ c) * 1099511628211ull;
+  }
+  return h;
+}
+
+bool TComponent::TNameEqual::operator()(StringView a, StringView b) const noexcept {
+  return rtl::SameText(a, b);
+}
+
+void TComponent::IndexName(TComponent* component) {
+  if (!component->fName.empty()) fNames.emplace(StringView(component->fName), component);
+}
+
+void TComponent::UnindexName(const TComponent* component) {
+  if (component->fName.empty()) return;
+  const auto it = fNames.find(StringView(component->fName));
+  if (it != fNames.end() && it->second == component) fNames.erase(it);
+}
+
+// ---------------------------------------------------------------------------
 // Life
 
 TComponent::TComponent(TComponent* owner) {
@@ -86,10 +171,10 @@ TComponent::~TComponent() {
     // A notification that raises cannot stop a destructor; what it left
     // linked is dropped below.
   }
-  for (TComponent* other : fFreeNotifies) Erase(other->fFreeNotifies, this);
-  fFreeNotifies.clear();
+  fFreeNotifies.ForEach([this](TComponent* other) { other->fFreeNotifies.Remove(this); });
+  fFreeNotifies.Clear();
   if (fOwner) fOwner->Remove(this);
-  for (TComponent* c : fComponents) c->fOwner = nullptr;
+  fComponents.ForEach([](TComponent* c) { c->fOwner = nullptr; });
 }
 
 void TComponent::BeforeDestruction() {
@@ -100,18 +185,18 @@ void TComponent::BeforeDestruction() {
 void TComponent::Destroying() {
   if (fComponentState.Contains(csDestroying)) return;
   fComponentState.Include(csDestroying);
-  for (TComponent* c : fComponents) c->Destroying();
+  fComponents.ForEach([](TComponent* c) { c->Destroying(); });
 }
 
 void TComponent::DestroyComponents() {
-  while (!fComponents.empty()) {
-    TComponent* instance = fComponents.back();
+  while (!fComponents.Empty()) {
+    TComponent* instance = fComponents.Last();
     if (instance->fComponentState.Contains(csFreeNotification)) {
-      // Its watchers hear of it through this component; a receiver may
-      // take it elsewhere or free it, and then it is no longer freed here
-      // (the pointer is only compared).
+      // This component hears of it (its own watchers hear as it is
+      // freed); a receiver may take it elsewhere or free it, and then it
+      // is no longer freed here (the pointer is only compared).
       Notification(instance, opRemove);
-      if (!Contains(fComponents, instance)) continue;
+      if (!fComponents.Contains(instance)) continue;
     }
     Remove(instance);
     rtl::FreeObject(instance);
@@ -124,33 +209,29 @@ void TComponent::DestroyComponents() {
 TComponent* TComponent::Components(Integer index) const {
   if (index < 0 || index >= ComponentCount())
     throw rtl::EListError(rtl::Format(rtl::SListIndexError, {index}));
-  return fComponents[size_t(index)];
+  return fComponents.At(size_t(index));
 }
 
 Integer TComponent::ComponentIndex() const {
   if (!fOwner) return -1;
-  const auto& list = fOwner->fComponents;
-  return Integer(std::find(list.begin(), list.end(), this) - list.begin());
+  return Integer(fOwner->fComponents.IndexOf(this));
 }
 
 void TComponent::SetComponentIndex(Integer value) {
   if (!fOwner) return;
-  auto& list = fOwner->fComponents;
-  const Integer current = ComponentIndex();
-  value = std::clamp(value, Integer(0), Integer(list.size()) - 1);
-  if (value == current) return;
-  list.erase(list.begin() + current);
-  list.insert(list.begin() + value, this);
+  value = std::clamp(value, Integer(0), fOwner->ComponentCount() - 1);
+  fOwner->fComponents.Move(this, size_t(value));
 }
 
 void TComponent::Insert(TComponent* component) {
-  fComponents.push_back(component);
+  fComponents.Add(component);
   component->fOwner = this;
+  IndexName(component);
 }
 
 void TComponent::Remove(TComponent* component) {
   component->fOwner = nullptr;
-  Erase(fComponents, component);
+  if (fComponents.Remove(component)) UnindexName(component);
 }
 
 void TComponent::InsertComponent(TComponent* component) {
@@ -174,9 +255,8 @@ void TComponent::RemoveComponent(TComponent* component) {
 
 TComponent* TComponent::FindComponent(StringView name) const {
   if (name.empty()) return nullptr;
-  for (TComponent* c : fComponents)
-    if (rtl::SameText(c->fName, name)) return c;
-  return nullptr;
+  const auto it = fNames.find(name);
+  return it == fNames.end() ? nullptr : it->second;
 }
 
 TPersistent* TComponent::GetOwner() const { return fOwner; }
@@ -204,7 +284,11 @@ void TComponent::ValidateRename(TComponent* component, StringView curName, Strin
   if (fComponentState.Contains(csDesigning) && fOwner) fOwner->ValidateRename(component, curName, newName);
 }
 
-void TComponent::ChangeName(StringView newName) { fName = String(newName); }
+void TComponent::ChangeName(StringView newName) {
+  if (fOwner) fOwner->UnindexName(this);
+  fName = String(newName);
+  if (fOwner) fOwner->IndexName(this);
+}
 
 String TComponent::GetNamePath() const { return fName; }
 
@@ -215,17 +299,15 @@ void TComponent::FreeNotification(TComponent* component) {
   if (!component || component == this) return;
   if (fComponentState.Contains(csDestroying) || component->fComponentState.Contains(csDestroying))
     return;
-  if (!fOwner || component->fOwner != fOwner) {
-    if (!Contains(fFreeNotifies, component)) fFreeNotifies.push_back(component);
-    if (!Contains(component->fFreeNotifies, this)) component->fFreeNotifies.push_back(this);
-    component->fComponentState.Include(csFreeNotification);
-  }
+  fFreeNotifies.Add(component);
+  component->fFreeNotifies.Add(this);
+  component->fComponentState.Include(csFreeNotification);
   fComponentState.Include(csFreeNotification);
 }
 
 void TComponent::Unlink(TComponent* component) {
-  Erase(fFreeNotifies, component);
-  Erase(component->fFreeNotifies, this);
+  fFreeNotifies.Remove(component);
+  component->fFreeNotifies.Remove(this);
 }
 
 void TComponent::RemoveFreeNotification(TComponent* component) {
@@ -233,24 +315,18 @@ void TComponent::RemoveFreeNotification(TComponent* component) {
 }
 
 void TComponent::RemoveFreeNotifications() {
-  while (!fFreeNotifies.empty()) {
-    TComponent* other = fFreeNotifies.back();
+  while (!fFreeNotifies.Empty()) {
+    TComponent* other = fFreeNotifies.Last();
     other->Notification(this, opRemove);
     // A receiver that did not pass the call on is unlinked here (the
-    // pointer is only compared: the receiver may have freed itself).
-    if (!fFreeNotifies.empty() && fFreeNotifies.back() == other) Unlink(other);
+    // pointer is only compared: the receiver may have freed itself, and
+    // then it has unlinked itself).
+    if (fFreeNotifies.Contains(other)) Unlink(other);
   }
 }
 
 void TComponent::Notification(TComponent* component, TOperation operation) {
   if (operation == opRemove && component) RemoveFreeNotification(component);
-  // Receivers may change the list: walk it from the end, staying inside.
-  Integer i = ComponentCount() - 1;
-  while (i >= 0) {
-    fComponents[size_t(i)]->Notification(component, operation);
-    --i;
-    if (i >= ComponentCount()) i = ComponentCount() - 1;
-  }
 }
 
 // ---------------------------------------------------------------------------
@@ -279,8 +355,7 @@ void TComponent::SetDesigning(bool value, bool setChildren) {
   } else {
     fComponentState.Exclude(csDesigning);
   }
-  if (setChildren)
-    for (TComponent* c : fComponents) c->SetDesigning(value);
+  if (setChildren) fComponents.ForEach([value](TComponent* c) { c->SetDesigning(value); });
 }
 
 // ---------------------------------------------------------------------------

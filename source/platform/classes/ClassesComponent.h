@@ -9,20 +9,21 @@
 // Owned components must be allocated with new (`NewObject`); they are freed
 // with `rtl::FreeObject`.
 //
-// Free notifications. `a->FreeNotification(b)` links a and b: whichever is
-// freed first tells the other Notification(it, opRemove). Two components of
-// the same owner are not linked: they hear of each other through the owner,
-// which passes every notification on to all its components. A `Notification`
-// override passes the call on to `TComponent::Notification`, which drops
-// the link; a receiver that does not is unlinked all the same, so a
-// destruction never loops. A receiver may free itself, or other components,
-// from its notification.
+// Free notifications. `a->FreeNotification(b)` links a and b, whoever owns
+// them: whichever is freed first tells the other Notification(it,
+// opRemove). Only linked components hear of each other; the owner hears of
+// the components it takes and lets go (and passes nothing on), so a
+// component costs the same to insert, find by name and free among any
+// number of siblings. A `Notification` override passes the call on to
+// `TComponent::Notification`, which drops the link; a receiver that does
+// not is unlinked all the same, so a destruction never loops. A receiver
+// may free itself, or other components, from its notification.
 //
 // Destruction, in this order: csDestroying is set on the component and
 // everything it owns; every linked component hears Notification(this,
-// opRemove); the owned components are freed, last first (one that has
-// free notifications leaves with a notification to its owner's
-// components, the others silently); the component leaves its owner. This
+// opRemove); the owned components are freed, last first (the owner hears
+// of those that have free notifications, the others go silently); the
+// component leaves its owner. This
 // happens in the destructor of TComponent, after the derived classes'
 // destructors: receivers may compare the address of the component being
 // freed, but not use its derived parts. A derived class whose own
@@ -43,6 +44,7 @@
 #pragma once
 
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/classes/ClassesPersistent.h"
@@ -82,6 +84,40 @@ using TComponentState = rtl::TSet<TComponentStateItem>;
 class TComponent;
 class TBasicAction;
 using TComponentClass = TClassOf<TComponent>;
+
+// Components in the order they came, without repeats: membership, adding
+// and removing in constant time (amortised), positions after a compaction
+// that a removal in the middle leaves for the next positional access.
+class TComponentSet {
+ public:
+  size_t Count() const { return fItems.size() - fHoles; }
+  bool Empty() const { return Count() == 0; }
+  bool Contains(const TComponent* c) const { return fPositions.count(c) != 0; }
+  // At the end; nothing when it is there.
+  void Add(TComponent* c);
+  // False when it is not there.
+  bool Remove(const TComponent* c);
+  // The last one; nil when empty.
+  TComponent* Last() const { return fItems.empty() ? nullptr : fItems.back(); }
+  TComponent* At(size_t index);
+  // SIZE_MAX when it is not there.
+  size_t IndexOf(const TComponent* c);
+  // Moves a member to `index` (< Count).
+  void Move(const TComponent* c, size_t index);
+  void Clear();
+  // Each member in order; `f` must not change the set.
+  template <class F>
+  void ForEach(F&& f) const {
+    for (TComponent* c : fItems)
+      if (c) f(c);
+  }
+
+ private:
+  void Compact();
+  std::vector<TComponent*> fItems;  // nil where one was removed
+  std::unordered_map<const TComponent*, size_t> fPositions;
+  size_t fHoles = 0;
+};
 // Called with each child a component streams (`GetChildren`).
 using TGetChildProc = std::function<void(TComponent*)>;
 
@@ -95,7 +131,7 @@ class TComponent : public TPersistent, public virtual rtl::IInterface {
   ~TComponent() override;
 
   TComponent* Owner() const { return fOwner; }
-  Integer ComponentCount() const { return Integer(fComponents.size()); }
+  Integer ComponentCount() const { return Integer(fComponents.Count()); }
   // 0 .. ComponentCount - 1, else EListError "List index out of bounds (%d)".
   TComponent* Components(Integer index) const;
   // The position among the owner's components (-1 without an owner).
@@ -111,7 +147,7 @@ class TComponent : public TPersistent, public virtual rtl::IInterface {
   TComponentState ComponentState() const { return fComponentState; }
 
   // The owned component of that name (ignoring the case of A-Z); nil for
-  // the empty name or when none.
+  // the empty name or when none. A look-up in the owner's name index.
   TComponent* FindComponent(StringView name) const;
 
   // Takes `component` over (from its previous owner, if any), then tells
@@ -196,9 +232,21 @@ class TComponent : public TPersistent, public virtual rtl::IInterface {
   void Unlink(TComponent* component);
   void RemoveFreeNotifications();
 
+  // Owned components by name, ignoring the case of A-Z; the keys are the
+  // components' own names.
+  struct TNameHash {
+    size_t operator()(StringView name) const noexcept;
+  };
+  struct TNameEqual {
+    bool operator()(StringView a, StringView b) const noexcept;
+  };
+  void IndexName(TComponent* component);
+  void UnindexName(const TComponent* component);
+
   TComponent* fOwner = nullptr;
-  std::vector<TComponent*> fComponents;
-  std::vector<TComponent*> fFreeNotifies;
+  mutable TComponentSet fComponents;
+  TComponentSet fFreeNotifies;
+  std::unordered_map<StringView, TComponent*, TNameHash, TNameEqual> fNames;
   String fName;
   NativeInt fTag = 0;
   TComponentState fComponentState;

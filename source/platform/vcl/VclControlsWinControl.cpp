@@ -64,6 +64,18 @@ TWinControl::TWinControl(TComponent* owner) : TControl(owner), fPadding(new TPad
   fBrush->SetColor(fColor);
 }
 
+namespace {
+
+// Takes the item out of the list, searched from the end: a parent freeing
+// its controls lets them go last first, so each is found at once.
+template <class T>
+void EraseLast(std::vector<T*>& list, const T* item) {
+  const auto it = std::find(list.rbegin(), list.rend(), item);
+  if (it != list.rend()) list.erase(std::next(it).base());
+}
+
+}  // namespace
+
 TWinControl::~TWinControl() {
   Destroying();
   if (gStyleEngineEntry.ControlDestroyed) gStyleEngineEntry.ControlDestroyed(this);
@@ -115,11 +127,11 @@ void TWinControl::RemoveControl(TControl* control) {
   if (wc) {
     wc->RemoveFocus(true);
     wc->DestroyHandle();
-    std::erase(fTabList, wc);
+    EraseLast(fTabList, wc);
   } else {
     control->Invalidate();
   }
-  std::erase(fControls, control);
+  EraseLast(fControls, control);
   control->fParent = nullptr;
   if (!ComponentState().Contains(csDestroying)) Realign();
 }

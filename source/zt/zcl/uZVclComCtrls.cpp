@@ -109,7 +109,11 @@ bool TZVclPageControl::CanChangeTab() {
   return true;
 }
 
-void TZVclPageControl::PageTabInserted(vcl::TTabSheet* page) { fLastInsertedPage = page; }
+void TZVclPageControl::PageTabInserted(vcl::TTabSheet* page) {
+  if (fLastInsertedPage) fLastInsertedPage->RemoveFreeNotification(this);
+  fLastInsertedPage = page;
+  if (page) page->FreeNotification(this);
+}
 
 void TZVclPageControl::Notification(vcl::TComponent* component, vcl::TOperation operation) {
   TZVclTabControlHooks::Notification(component, operation);

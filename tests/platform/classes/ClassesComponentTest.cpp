@@ -7,9 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "platform/rtl/RtlConvert.h"
+#include "platform/rtl/RtlUnicode.h"
 #include "zt/zrl/iZRLProperties.h"
 
 namespace classestest {
@@ -99,19 +103,23 @@ TEST_F(ComponentTest, OwnerFreesWhatItOwnsLastFirstAndSilently) {
   EXPECT_EQ(gLog, (Log{"destroy owner", "destroy b", "destroy c", "destroy a"}));
 }
 
-TEST_F(ComponentTest, ComponentFreedFirstLeavesItsOwnerAndTheOthersHear) {
+TEST_F(ComponentTest, ComponentFreedFirstLeavesItsOwnerAndThoseThatAskedHear) {
   auto* owner = new TProbe("owner", nullptr);
   auto* a = new TProbe("a", owner);
   auto* b = new TProbe("b", owner);
+  auto* c = new TProbe("c", owner);
   owner->Expect(a);
   b->Expect(a);
+  a->FreeNotification(b);
+  c->Expect(a);  // did not ask: hears nothing
   FreeObject(a);
-  EXPECT_EQ(owner->ComponentCount(), 1);
+  EXPECT_EQ(owner->ComponentCount(), 2);
   EXPECT_EQ(owner->Components(0), b);
-  EXPECT_EQ(gLog, (Log{"destroy a", "owner hears remove of a", "b hears remove of a"}));
+  EXPECT_EQ(owner->Components(1), c);
+  EXPECT_EQ(gLog, (Log{"destroy a", "b hears remove of a", "owner hears remove of a"}));
   gLog.clear();
   FreeObject(owner);
-  EXPECT_EQ(gLog, (Log{"destroy owner", "destroy b"}));
+  EXPECT_EQ(gLog, (Log{"destroy owner", "destroy c", "destroy b"}));
 }
 
 TEST_F(ComponentTest, InsertAndRemoveComponentMoveOwnership) {
@@ -188,15 +196,33 @@ TEST_F(ComponentTest, FreeNotificationIsHeardOnceEitherWay) {
   FreeObject(listener);
 }
 
-TEST_F(ComponentTest, SiblingsAreNotLinkedButHearThroughTheirOwner) {
+TEST_F(ComponentTest, SiblingsAreLinkedLikeAnyOthersAndHearOnce) {
   auto* owner = new TComponent;
   auto* a = new TProbe("a", owner);
   auto* b = new TProbe("b", owner);
   b->Expect(a);
   a->FreeNotification(b);
+  a->FreeNotification(b);
   FreeObject(a);
-  EXPECT_EQ(gLog, (Log{"destroy a", "b hears remove of a"}));  // once, through the owner
+  EXPECT_EQ(gLog, (Log{"destroy a", "b hears remove of a"}));
+  // The link went with a: the owner frees b alone.
+  gLog.clear();
   FreeObject(owner);
+  EXPECT_EQ(gLog, (Log{"destroy b"}));
+
+  // A sibling that asked hears when the owner frees them all, unless it
+  // went first.
+  auto* form = new TComponent;
+  auto* menu = new TProbe("menu", form);
+  auto* button = new TProbe("button", form);
+  auto* edit = new TProbe("edit", form);
+  edit->Expect(menu);
+  menu->FreeNotification(edit);
+  button->Expect(edit);
+  edit->FreeNotification(button);
+  gLog.clear();
+  FreeObject(form);
+  EXPECT_EQ(gLog, (Log{"destroy edit", "button hears remove of edit", "destroy button", "destroy menu"}));
 }
 
 TEST_F(ComponentTest, ReceiverThatForgetsToPassOnIsUnlinkedAnyway) {
@@ -329,6 +355,57 @@ TEST_F(ComponentTest, InsertingUnderATakenNameIsRefusedAndNothingMoves) {
   EXPECT_EQ(second->ComponentCount(), 1);
   FreeObject(first);
   FreeObject(second);
+}
+
+// The owner's list and its name index follow every insertion, rename,
+// move, hand-over and freeing: after each step of a random run they agree
+// with a plain list of the same components.
+TEST_F(ComponentTest, TheOwnersListAndNameIndexFollowEveryChange) {
+  std::mt19937 random(4);
+  auto pick = [&](size_t n) { return size_t(random() % n); };
+  TComponent owner, other;
+  std::vector<TComponent*> model;
+  int serial = 0;
+  for (int step = 0; step < 3000; ++step) {
+    SCOPED_TRACE(step);
+    const size_t what = model.empty() ? 0 : pick(6);
+    TComponent* some = model.empty() ? nullptr : model[pick(model.size())];
+    if (what <= 1) {
+      auto* c = new TComponent(&owner);
+      if (pick(4)) c->SetName(u"C" + rtl::IntToStr(++serial));
+      model.push_back(c);
+    } else if (what == 2) {
+      model.erase(std::find(model.begin(), model.end(), some));
+      FreeObject(some);
+    } else if (what == 3) {
+      // Renamed, sometimes to a name in other letter case or to none.
+      const String name = some->Name();
+      some->SetName(pick(3) == 0 ? String() : pick(2) ? rtl::UpperCase(name) : u"R" + rtl::IntToStr(++serial));
+    } else if (what == 4) {
+      const size_t to = pick(model.size());
+      some->SetComponentIndex(Integer(to));
+      model.erase(std::find(model.begin(), model.end(), some));
+      model.insert(model.begin() + std::ptrdiff_t(to), some);
+    } else {
+      // Handed over and back: it comes back at the end.
+      other.InsertComponent(some);
+      EXPECT_EQ(owner.FindComponent(some->Name()), nullptr);
+      owner.InsertComponent(some);
+      model.erase(std::find(model.begin(), model.end(), some));
+      model.push_back(some);
+    }
+    ASSERT_EQ(owner.ComponentCount(), Integer(model.size()));
+    if (step % 50 != 0 && what != 4) continue;
+    for (size_t i = 0; i < model.size(); ++i) {
+      ASSERT_EQ(owner.Components(Integer(i)), model[i]) << i;
+      ASSERT_EQ(model[i]->ComponentIndex(), Integer(i));
+      if (!model[i]->Name().empty()) {
+        ASSERT_EQ(owner.FindComponent(model[i]->Name()), model[i]);
+        ASSERT_EQ(owner.FindComponent(rtl::LowerCase(model[i]->Name())), model[i]);
+      }
+    }
+  }
+  EXPECT_EQ(owner.FindComponent(u"NoSuchName"), nullptr);
 }
 
 // ---------------------------------------------------------------------------

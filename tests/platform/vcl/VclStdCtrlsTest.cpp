@@ -9,11 +9,13 @@
 #include <functional>
 
 #include "TestSupport.h"
+#include "platform/classes/ClassesFiler.h"
 #include "platform/graphics/GfxBitmap.h"
 #include "platform/graphics/GfxFonts.h"
 #include "platform/graphics/GfxImageList.h"
 #include "platform/graphics/GfxPixels.h"
 #include "platform/graphics/GfxRecordingDevice.h"
+#include "platform/rtl/RtlClasses.h"
 #include "platform/rtl/RtlConvert.h"
 #include "platform/vcl/VclClipboard.h"
 #include "platform/vcl/VclHeadless.h"
@@ -1067,6 +1069,44 @@ TEST_F(StdListsTest, ALabelTooNarrowForItsTextShowsTheDotsWhereItsEllipsisPositi
   label->SetCaption(u"Hello world again");
   EXPECT_GT(label->Width(), 60) << "wider than \"Hello world\"";
   EXPECT_EQ(label->Drawn(), std::vector<String>{u"Hello world again"});
+}
+
+// A form of 40,000 labels read from its stream through the filer and
+// freed: reading 32,000 took 23 s while every component read searched its
+// siblings for its name and told each of them of its arrival.
+TEST(LabelStream, AFormOfFortyThousandLabelsIsReadAndFreedAtOnce) {
+  UseHeadlessBackend();
+  constexpr Integer kLabels = 40000;
+  rtl::TMemoryStream stream;
+  {
+    auto* form = new TForm;
+    form->SetName(u"Many");
+    // Laid out once at the end, as a program making many controls does.
+    form->DisableAlign();
+    for (Integer i = 0; i < kLabels; ++i) {
+      auto* label = new TLabel(form);
+      label->SetName(u"Label" + rtl::IntToStr(i));
+      label->SetCaption(u"Položka " + rtl::IntToStr(i));
+      label->SetTop(i % 500);
+      label->SetParent(form);
+    }
+    form->EnableAlign();
+    WriteComponentToStream(&stream, form);
+    rtl::FreeObject(form);
+  }
+  const auto start = std::chrono::steady_clock::now();
+  stream.SetPosition(0);
+  auto* read = dynamic_cast<TForm*>(ReadComponentFromStream(&stream, nullptr));
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->ComponentCount(), kLabels);
+  auto* last = dynamic_cast<TLabel*>(read->FindComponent(u"label39999"));
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(last->Caption(), u"Položka 39999");
+  EXPECT_EQ(last->Parent(), read);
+  EXPECT_EQ(last->ComponentIndex(), kLabels - 1);
+  rtl::FreeObject(read);
+  const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(seconds, 10.0) << "reading and freeing " << kLabels << " labels";
 }
 
 }  // namespace

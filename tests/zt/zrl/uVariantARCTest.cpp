@@ -192,20 +192,9 @@ TEST_F(VariantARCLogged, OwnedComponentWaitsForItsOwner) {
   EXPECT_TRUE(gVariantEvents.empty());
   rtl::FreeObject(owner);
   EXPECT_EQ(gVariantEvents, (std::vector<std::string>{"comp freed", "observed"}));
-  // Inserted among the dying component's own components, the guard hears
-  // of its own insertion as every owned component does, and of its own
-  // removal when the component frees it (it has a free notification).
-  std::vector<std::string> lines = Lines();
-  ASSERT_EQ(lines.size(), 6u) << ::testing::PrintToString(lines);
-  for (size_t i : {size_t(4), size_t(2)}) {
-    const std::string own = lines[i];
-    EXPECT_EQ(own.rfind("guard notification for instance ", 0), 0u) << own;
-    EXPECT_NE(own.find(i == 2 ? " of type TARCGuardComponent, operation opInsert"
-                              : " of type TARCGuardComponent, operation opRemove"),
-              std::string::npos)
-        << own;
-    lines.erase(lines.begin() + std::ptrdiff_t(i));
-  }
+  // The guard, owned by the component, hears only of what it asked about:
+  // not of its own insertion or removal.
+  const std::vector<std::string> lines = Lines();
   EXPECT_EQ(lines, (std::vector<std::string>{
                        "create guard for " + inst,
                        "guard notification for " + inst + ", operation opRemove",
