@@ -1,5 +1,7 @@
 #include "platform/styles/StyleColorFile.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <system_error>
 
@@ -15,6 +17,9 @@ namespace vcl {
 namespace {
 
 constexpr char16_t SCannotLoadQcl[] = u"Nemôžem nahrať QCL súbor %s";
+constexpr char16_t SQclTooLarge[] = u"Nemôžem nahrať QCL súbor %s: súbor je väčší ako 1 MiB";
+// The same bound as a style file's.
+constexpr std::uintmax_t kMaxQclFileSize = 1 << 20;
 constexpr char16_t SColorNotDefined[] =
     u"Nebola nájdená žiadna definícia farby %0:s v štýlovom QCL súbore ani v súbore východiskových farieb "
     u"(default.qcl).";
@@ -116,6 +121,8 @@ void TQclColorTable::LoadLines(const std::vector<String>& lines, Integer variant
   const String variantPrefix = rtl::IntToStr(variant) + u"|";
   bool inColors = false;
   for (const String& raw : lines) {
+    // Blank lines are skipped before anything is made of them.
+    if (std::all_of(raw.begin(), raw.end(), [](char16_t c) { return c <= u' '; })) continue;
     String line = raw;
     for (size_t c = line.find(u"//"); c != String::npos; c = line.find(u"//")) line.erase(c);
     line = TrimControls(line);
@@ -166,7 +173,10 @@ void TQclColorTable::LoadLines(const std::vector<String>& lines, Integer variant
 
 void TQclColorTable::LoadFromFile(const String& fileName, Integer variant, TQclColorSource& source) {
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(std::filesystem::path(rtl::StringToUtf8(fileName)), ec)) throw EQclFileNotFound(rtl::Format(SCannotLoadQcl, {fileName}));
+  const std::filesystem::path path(rtl::StringToUtf8(fileName));
+  if (!std::filesystem::is_regular_file(path, ec)) throw EQclFileNotFound(rtl::Format(SCannotLoadQcl, {fileName}));
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  if (!ec && size > kMaxQclFileSize) throw EQclFileTooLarge(rtl::Format(SQclTooLarge, {fileName}));
   rtl::TStringList list;
   list.LoadFromFile(fileName);
   LoadLines(list.ToStringArray(), variant, source);

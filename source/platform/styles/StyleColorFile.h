@@ -16,7 +16,8 @@
 // later and lines of another variant are skipped; a malformed number or
 // "#" value gives black. Names are compared without regard to case; a name
 // defined again replaces its colour. A file is read with the platform's text
-// rules (a byte-order mark decides, else code page 1250).
+// rules (a byte-order mark decides, else code page 1250); like a style
+// file, it is at most 1 MiB.
 #pragma once
 
 #include <map>
@@ -28,7 +29,10 @@
 namespace vcl {
 
 using rtl::Exception;
-RTL_DECLARE_EXCEPTION(EQclFileNotFound, Exception)
+// A colour file that cannot be read: missing, or larger than 1 MiB.
+RTL_DECLARE_EXCEPTION(EQclFileError, Exception)
+RTL_DECLARE_EXCEPTION(EQclFileNotFound, EQclFileError)
+RTL_DECLARE_EXCEPTION(EQclFileTooLarge, EQclFileError)
 RTL_DECLARE_EXCEPTION(EQclColorNotDefined, Exception)
 
 // The style's side of a colour table: system colours and style colours as
@@ -65,7 +69,8 @@ class TQclColorTable {
   // Reads the definitions of the lines for colour variant `variant`.
   void LoadLines(const std::vector<String>& lines, Integer variant, TQclColorSource& source);
   // Reads a file (EQclFileNotFound "Nemôžem nahrať QCL súbor %s" when it
-  // does not exist).
+  // does not exist, EQclFileTooLarge "Nemôžem nahrať QCL súbor %s: súbor je
+  // väčší ako 1 MiB" when it is larger than 1 MiB; nothing is read then).
   void LoadFromFile(const String& fileName, Integer variant, TQclColorSource& source);
 
  protected:

@@ -500,7 +500,7 @@ void TZtVeltoStyleManagerACe::LoadColorFile(const String& fileName) {
   vcl::TQclColorSource source;
   try {
     fColorNames->LoadFromFile(fileName, fColorForQCL, source);
-  } catch (const vcl::EQclFileNotFound& e) {
+  } catch (const vcl::EQclFileError& e) {
     throw ECannotLoadQCL(e.Message());
   } catch (const vcl::EQclColorNotDefined& e) {
     throw EZtVELTOColorNotDefined(e.Message());

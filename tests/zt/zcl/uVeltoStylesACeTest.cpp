@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -117,6 +118,31 @@ TEST_F(VeltoStylesTest, MissingFilesRaiseTheServiceErrors) {
   } catch (const ECannotLoadVSF& e) {
     EXPECT_EQ(Msg(e), "Nemôžem nahrať VSF súbor " + fFolder + "/Kestrix.vsf");
   }
+}
+
+// A colour file has the style file's bound: one of 8 MB of line breaks took
+// 18 s and 683 MB to read; it is refused before a byte of it is read. One of
+// exactly 1 MiB still loads.
+TEST_F(VeltoStylesTest, ColourFilesLargerThanOneMebibyteAreRefused) {
+  Start();
+  Write("default.qcl", "[colors]\nqcl_BlankColor = #FFFFFF\n");
+  Write("Kestrix.qcl", std::string(size_t(8) << 20, '\n'));
+  const auto start = std::chrono::steady_clock::now();
+  try {
+    fService->SetVeltoStyle();
+    FAIL();
+  } catch (const ECannotLoadQCL& e) {
+    EXPECT_EQ(Msg(e), "Nemôžem nahrať QCL súbor " + fFolder + "/Kestrix.qcl: súbor je väčší ako 1 MiB");
+  }
+  const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(seconds, 3.0);
+  std::string largest = "[colors]\nqcl_PanelColorDefault = #102030\n";
+  largest.resize(size_t(1) << 20, '\n');
+  Write("Kestrix.qcl", largest);
+  fService->SetVeltoStyle();
+  EXPECT_EQ(fService->GetVELTOColor(u"qcl_PanelColorDefault"), 0x302010u);
+  Write("Kestrix.qcl", largest + "\n");
+  EXPECT_THROW(fService->SetVeltoStyle(), ECannotLoadQCL);
 }
 
 TEST_F(VeltoStylesTest, SelectionAndTheStoredChoice) {
