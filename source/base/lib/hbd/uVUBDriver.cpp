@@ -566,25 +566,31 @@ void TZtVUBDriver::ParseBankStatementText(TZtStatementText& text, TZtHBDBankStat
       row->SetDocDate(booked);
   };
 
-  // Lines of blanks and tabs (or nothing) wait here: at the end of the
-  // text (editors add them) they are no rows, before another line they
-  // are read as the empty lines they are.
-  std::vector<std::pair<Integer, String>> blank;
+  // Lines of blanks and tabs (or nothing) wait: at the end of the text
+  // (editors add them) they are no rows, before another line they are read
+  // as the empty lines they are. The first one's index and text and their
+  // count are kept: memory stays the same for any number of them (each
+  // holds a single value, so the first already fails as a row).
+  Integer blankFirst = -1, blankCount = 0;
+  String blankText;
   TLineValues values, waitingValues;
   const auto endLine = [&](StringView line) {
     ++lineIndex;
     if (line.empty() || ((line[0] == u' ' || line[0] == u'\t') && IsBlankLine(line))) {
-      blank.emplace_back(lineIndex, String(line));
+      if (blankCount++ == 0) {
+        blankFirst = lineIndex;
+        blankText.assign(line);
+      }
       return;
     }
-    if (!blank.empty()) {
+    if (blankCount > 0) {
       const Integer at = lineIndex;
-      for (const auto& [index, waiting] : blank) {
-        lineIndex = index;
-        waitingValues.Split(waiting, delimiter, quote);
+      for (Integer k = 0; k < blankCount; ++k) {
+        lineIndex = blankFirst + k;
+        waitingValues.Split(k == 0 ? StringView(blankText) : StringView(), delimiter, quote);
         parseLine(waitingValues);
       }
-      blank.clear();
+      blankCount = 0;
       lineIndex = at;
     }
     parseLine(values);

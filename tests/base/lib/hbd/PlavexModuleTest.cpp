@@ -4,6 +4,7 @@
 // settings and the extra properties it relies on.
 #include <dlfcn.h>
 #include <iconv.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -153,6 +154,31 @@ std::string Iconv(const std::string& utf8, const char* to) {
   ::iconv_close(cd);
   out.resize(out.size() - ol);
   return out;
+}
+
+// The peak resident memory of this process, in bytes.
+long long PeakBytes() {
+  struct rusage usage {};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return (long long)usage.ru_maxrss * 1024;
+}
+
+// Runs one test of this program again in a fresh process with `variable`
+// set to `value` (and no memory held back by the address sanitizer, so that
+// the process's peak is the program's own); true when it ends with 0.
+bool RunAgainWith(const char* test, const char* variable, const std::string& value) {
+  const pid_t child = ::fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    ::setenv(variable, value.c_str(), 1);
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    ::setenv("ASAN_OPTIONS", ((asan ? std::string(asan) + ":" : std::string()) + "quarantine_size_mb=0").c_str(), 1);
+    const std::string filter = std::string("--gtest_filter=") + test;
+    ::execl("/proc/self/exe", "test_hbd", filter.c_str(), "--gtest_brief=1", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 const std::string kStatementXmlHead = "<?xml version=\"1.0\" encoding=\"UTF-16LE\"?>";
@@ -898,6 +924,29 @@ TEST_F(PlavexModule, StatementsWithByteOrderMarksAndTrailingBlankLines) {
   Set(u"ImportFile", fDir.Join("s.csv"));
   EXPECT_EQ(M.ReceiveBankStatement(), 0);
   EXPECT_EQ(Setting(u"Result_State"), u"N");
+}
+
+// A statement of 16 MB of line breaks is an empty statement; the blank
+// lines waited as a text each until a row came (40 bytes a line: 8 MB of
+// them took 361 MB). Measured in a fresh process as the growth of its peak
+// memory while the statement is read: a few times the file, not forty.
+TEST_F(PlavexModule, BlankLinesOfAStatementCostNoMemoryEach) {
+  if (const char* path = std::getenv("PLAVEX_BLANK_STATEMENT")) {
+    Init({});
+    Set(u"ImportFile", path);
+    struct stat st {};
+    ::stat(path, &st);
+    const long long before = PeakBytes();
+    const int32_t size = M.ReceiveBankStatement();
+    const long long grown = PeakBytes() - before;
+    std::fprintf(stderr, "statement of %lld bytes: result %d, the peak grew by %lld bytes\n", (long long)st.st_size,
+                 size, grown);
+    std::fflush(nullptr);
+    _exit(size > 0 && grown < 8 * (long long)st.st_size ? 0 : 1);  // the answer; nothing else matters here
+  }
+  const std::string path = fDir.Join("blank.csv");
+  WriteAll(path, std::string(size_t(16) << 20, '\n'));
+  EXPECT_TRUE(RunAgainWith("PlavexModule.BlankLinesOfAStatementCostNoMemoryEach", "PLAVEX_BLANK_STATEMENT", path));
 }
 
 TEST_F(PlavexModule, Utf8ReadWithACodePageIsNamedInAWarning) {
