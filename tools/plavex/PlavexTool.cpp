@@ -90,6 +90,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Plavex.h"
@@ -383,8 +384,6 @@ constexpr TypeName kTypes[] = {
 // warning, or with --strict a refusal.
 bool gStrict = false;
 
-// Sets one setting from "KEY=VALUE" or "KEY:type=VALUE"; an error text when
-// the line cannot be taken.
 // A value of the settings text with its escapes read: "\\", "\r", "\n".
 std::string Unescaped(const std::string& text) {
   std::string out;
@@ -401,7 +400,14 @@ std::string Unescaped(const std::string& text) {
   return out;
 }
 
-std::optional<std::string> SetSetting(TZtParameters* p, const std::string& line) {
+// The settings of a text by name (upper case), so that a key given again
+// replaces the one before it without a search of the whole list.
+using SettingIndex = std::unordered_map<String, TZtParameter*>;
+
+// Sets one setting from "KEY=VALUE" or "KEY:type=VALUE", replacing one of
+// that name (found through `index` when given, which is kept up to date);
+// an error text when the line cannot be taken.
+std::optional<std::string> SetSetting(TZtParameters* p, const std::string& line, SettingIndex* index = nullptr) {
   const size_t eq = line.find('=');
   if (eq == std::string::npos) return "no \"=\" in \"" + line + "\"";
   std::string key = StringToUtf8(Trim(Utf8ToString(line.substr(0, eq))));
@@ -424,7 +430,14 @@ std::optional<std::string> SetSetting(TZtParameters* p, const std::string& line)
   if (!type) type = KnownType(name);
   const String v = Utf8ToString(value);
   const String lower = LowerCase(Trim(v));
-  p->DeleteByName(name);
+  const String upper = UpperCase(name);
+  if (!index) {
+    p->DeleteByName(name);
+  } else if (const auto it = index->find(upper); it != index->end()) {
+    p->Delete(p->IndexOf(it->second));
+    index->erase(it);
+  }
+  TZtParameter* made = nullptr;
   switch (*type) {
     case dtInteger: {
       char* end = nullptr;
@@ -432,7 +445,8 @@ std::optional<std::string> SetSetting(TZtParameters* p, const std::string& line)
       const long n = std::strtol(value.c_str(), &end, 10);
       if (value.empty() || *end != '\0' || errno != 0 || n < INT32_MIN || n > INT32_MAX)
         return "\"" + value + "\" is no integer (" + key + ")";
-      p->New<TZtIntegerParameter>(name)->SetAsInteger(Integer(n));
+      made = p->New<TZtIntegerParameter>(name);
+      made->SetAsInteger(Integer(n));
       break;
     }
     case dtBoolean: {
@@ -443,20 +457,24 @@ std::optional<std::string> SetSetting(TZtParameters* p, const std::string& line)
         b = false;
       else
         return "\"" + value + "\" is no Boolean (" + key + ")";
-      p->New<TZtBooleanParameter>(name)->SetAsBoolean(b);
+      made = p->New<TZtBooleanParameter>(name);
+      made->SetAsBoolean(b);
       break;
     }
     case dtFloat: {
       char* end = nullptr;
       const double d = std::strtod(value.c_str(), &end);
       if (value.empty() || *end != '\0') return "\"" + value + "\" is no number (" + key + ")";
-      p->New<TZtFloatParameter>(name)->SetAsFloat(d);
+      made = p->New<TZtFloatParameter>(name);
+      made->SetAsFloat(d);
       break;
     }
     default:
-      p->New<TZtStringParameter>(name)->SetAsString(v);
+      made = p->New<TZtStringParameter>(name);
+      made->SetAsString(v);
       break;
   }
+  if (index) index->emplace(upper, made);
   return std::nullopt;
 }
 
@@ -499,6 +517,7 @@ std::string SettingsText(TZtParameters* p) {
 
 Params ParamsFromText(const std::string& text, const std::string& what) {
   Params p = NewParams();
+  SettingIndex index;
   size_t start = 0;
   int lineNo = 0;
   while (start < text.size()) {
@@ -510,7 +529,7 @@ Params ParamsFromText(const std::string& text, const std::string& what) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const std::string trimmed = StringToUtf8(Trim(Utf8ToString(line)));
     if (trimmed.empty() || trimmed[0] == '#') continue;
-    if (auto error = SetSetting(p.get(), line))
+    if (auto error = SetSetting(p.get(), line, &index))
       Fail(what + ", line " + std::to_string(lineNo) + ": " + *error);
   }
   return p;

@@ -105,6 +105,20 @@ expect 2 "settings with a bad Boolean" -- "$TOOL" settings write "$WORK/bad.txt"
 contains "$WORK/err" "line 1" "bad Boolean"
 [ ! -e "$WORK/bad.blob" ] || fail "a refused settings text left a blob"
 head -c 100 /dev/urandom > "$WORK/garbage.blob"
+# Many keys: each costs the same (a text of 40,000 keys took 17 s while each
+# key searched the ones before it); a key given again takes the last value
+# and the last place.
+awk 'BEGIN { for (i = 0; i < 100000; i++) printf "Key%d:integer=%d\n", i, i; print "key5:integer=-5" }' \
+  > "$WORK/many.txt"
+START=$(date +%s)
+expect 0 "settings write of 100,000 keys" -- timeout 60 "$TOOL" settings write "$WORK/many.txt" "$WORK/many.blob"
+SECONDS_TAKEN=$(( $(date +%s) - START ))
+[ "$SECONDS_TAKEN" -le 20 ] || fail "settings write of 100,000 keys took $SECONDS_TAKEN s"
+expect 0 "settings read of 100,000 keys" -- "$TOOL" settings read "$WORK/many.blob"
+[ "$(wc -l < "$WORK/out")" -eq 100000 ] || fail "settings of 100,000 keys: $(wc -l < "$WORK/out") lines"
+[ "$(head -n 1 "$WORK/out")" = "Key0:integer=0" ] || fail "settings of 100,000 keys: first $(head -n 1 "$WORK/out")"
+[ "$(tail -n 1 "$WORK/out")" = "key5:integer=-5" ] || fail "settings of 100,000 keys: last $(tail -n 1 "$WORK/out")"
+grep -q '^Key5:' "$WORK/out" && fail "settings of 100,000 keys: Key5 kept beside key5"
 expect 2 "reading a garbage blob" -- "$TOOL" settings read "$WORK/garbage.blob"
 
 # --- export -----------------------------------------------------------------

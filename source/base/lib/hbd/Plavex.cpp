@@ -128,14 +128,6 @@ int32_t Guarded(F&& work) noexcept {
   }
 }
 
-// Copies at most `size` bytes of `data` into `buf`; the count copied.
-int32_t CopyOut(const rtl::TBytes& data, uint8_t* buf, int32_t size) {
-  if (buf == nullptr || size <= 0) return 0;
-  const size_t n = std::min(data.size(), size_t(size));
-  if (n > 0) std::memcpy(buf, data.data(), n);
-  return int32_t(n);
-}
-
 void ReportSendFailure(TZtHBDDriver& driver, const rtl::String& message) {
   const rtl::String text = rtl::Format(kSendFailed, {message});
   if (driver.IsVisual()) {
@@ -205,13 +197,16 @@ __attribute__((visibility("default"))) int32_t EditProperties(void) {
 
 __attribute__((visibility("default"))) int32_t GetPropertiesSize(void) {
   return Guarded([] {
-    const rtl::TBytes blob = Driver().SaveSettingsBlob();
-    return blob.size() > 0x7FFFFFFF ? 0 : int32_t(blob.size());
+    const rtl::Int64 size = Driver().SettingsBlobSize();
+    return size > 0x7FFFFFFF ? 0 : int32_t(size);
   });
 }
 
 __attribute__((visibility("default"))) int32_t GetPropertiesData(uint8_t* buf, int32_t size) {
-  return Guarded([&] { return CopyOut(Driver().SaveSettingsBlob(), buf, size); });
+  return Guarded([&]() -> int32_t {
+    if (buf == nullptr || size <= 0) return 0;
+    return int32_t(Driver().CopySettingsBlob(buf, size));
+  });
 }
 
 __attribute__((visibility("default"))) int32_t SendPaymentOrder(const uint8_t* xml, int32_t size) {

@@ -28,6 +28,7 @@
 #include "zt/zrl/iZRLEncodings.h"
 #include "zt/zrl/iZRLFileUtils.h"
 #include "zt/zrl/iZRLStrings.h"
+#include "zt/zrl/uZRLMemoryStream.h"
 #include "zt/zcl/uGUIProject.h"
 #include "zt/zrl/uDLLProject.h"
 #include "zt/zrl/uError.h"
@@ -150,6 +151,44 @@ String TZtHBDDriver::ExtraProperty(StringView name) const {
 // ---------------------------------------------------------------------------
 // Settings
 
+namespace {
+
+// The host's bytes, read where they lie.
+class TBlobView : public TZRLCustomMemoryStream {
+ public:
+  TBlobView(const Byte* data, Integer size) { SetMemoryBlock(const_cast<Byte*>(data), size); }
+};
+
+// What a writer writes goes into the host's buffer as far as it reaches,
+// and all of it is counted (a null buffer: counted only).
+class TBlobSink : public TStream {
+ public:
+  TBlobSink(Byte* buffer, Int64 capacity) : fBuffer(buffer), fCapacity(buffer ? capacity : 0) {}
+  Integer Read(void*, Integer) override { return 0; }
+  Integer Write(const void* buffer, Integer count) override {
+    if (count <= 0 || fPosition < 0) return 0;
+    if (fPosition < fCapacity)
+      std::memcpy(fBuffer + fPosition, buffer, size_t(std::min<Int64>(count, fCapacity - fPosition)));
+    fPosition += count;
+    fSize = std::max(fSize, fPosition);
+    return count;
+  }
+  Int64 Seek(Int64 offset, TSeekOrigin origin) override {
+    fPosition = origin == soBeginning ? offset : origin == soCurrent ? fPosition + offset : fSize + offset;
+    return fPosition;
+  }
+  Int64 GetSize() override { return fSize; }
+  Int64 Copied() const { return std::min(fSize, fCapacity); }
+
+ private:
+  Byte* fBuffer;
+  Int64 fCapacity;
+  Int64 fPosition = 0;
+  Int64 fSize = 0;
+};
+
+}  // namespace
+
 void TZtHBDDriver::LoadSettingsBlob(const Byte* data, Integer size) {
   if (size < 0) throw EReadError(String(SReadError));
   if (size == 0) {
@@ -159,13 +198,24 @@ void TZtHBDDriver::LoadSettingsBlob(const Byte* data, Integer size) {
   if (size >= 2) {
     // Read into a new list first, so that a damaged blob loses nothing.
     auto loaded = std::make_unique<TZtParameters>();
-    loaded->LoadFromBytes(TBytes(data, data + size));
+    TBlobView view(data, size);
+    loaded->LoadFromStream(&view);
     fSettings = std::move(loaded);
   }
   fSettings->GetOrCreateParam(dtInteger, u"SupportNonVisualExecution")->SetAsInteger(11);
 }
 
-TBytes TZtHBDDriver::SaveSettingsBlob() { return fSettings->SaveToBytes(); }
+Int64 TZtHBDDriver::SettingsBlobSize() {
+  TBlobSink sink(nullptr, 0);
+  fSettings->SaveToStream(&sink);
+  return sink.Size();
+}
+
+Int64 TZtHBDDriver::CopySettingsBlob(Byte* buffer, Int64 size) {
+  TBlobSink sink(buffer, size);
+  fSettings->SaveToStream(&sink);
+  return sink.Copied();
+}
 
 bool TZtHBDDriver::EditProperties() {
   ZtShowOnGuiThread(Format(SZtHBDSettingsWindow, {GetDriverName()}), nullptr, [&] {

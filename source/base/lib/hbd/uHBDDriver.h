@@ -216,8 +216,13 @@ class TZtHBDDriver : public TObject {
   // that cannot be read raises its read error and leaves the settings as
   // they were; a blob of fewer than 2 bytes changes nothing. Afterwards
   // "SupportNonVisualExecution" is 11 (not for an empty blob).
+  // The blob is read where it lies and written straight into the host's
+  // buffer: the settings cost their objects, no copy of the blob.
   void LoadSettingsBlob(const Byte* data, Integer size);
-  TBytes SaveSettingsBlob();
+  // The size of the settings' blob, and its first `size` bytes written to
+  // `buffer` (the bytes written).
+  Int64 SettingsBlobSize();
+  Int64 CopySettingsBlob(Byte* buffer, Int64 size);
   // Shows the settings dialog; on OK the settings become the dialog's
   // values. True in either case. The dialog is made, shown and freed on
   // the GUI thread (ZtShowOnGuiThread).

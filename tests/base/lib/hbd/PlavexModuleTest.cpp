@@ -284,6 +284,42 @@ TEST_F(PlavexModule, SettingsBlobRoundTripsByteForByte) {
   EXPECT_EQ(M.GetPropertiesData(nullptr, 5), 0);
 }
 
+// The most a settings blob may cost the module, in times its size: its
+// settings as objects, nothing else.
+constexpr long long kBlobMemoryBound = 12;
+
+// A settings blob of 300,000 keys handed in and read back: the module
+// reads it where it lies and writes it into the host's buffer, so that it
+// costs the settings' objects and no copies of itself (a 50 MB blob took
+// 1 GB). Measured in a fresh process as the growth of its peak memory.
+TEST_F(PlavexModule, TheSettingsBlobCostsItsSettingsAndNoCopiesOfIt) {
+  if (const char* path = std::getenv("PLAVEX_SETTINGS_BLOB")) {
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> blob((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> back(blob.size() + 4096, 1);  // the host's buffer, touched
+    const long long before = PeakBytes();
+    bool ok = M.InitDriverProperties(blob.data(), int32_t(blob.size())) == 1;
+    const int32_t size = M.GetPropertiesSize();
+    ok = ok && size > int32_t(blob.size()) && size <= int32_t(back.size()) &&
+         M.GetPropertiesData(back.data(), size) == size;
+    const long long grown = PeakBytes() - before;
+    std::fprintf(stderr, "blob of %zu bytes: read back %s, the peak grew by %lld bytes (%.1fx)\n", blob.size(),
+                 ok ? "whole" : "NOT", grown, double(grown) / double(blob.size()));
+    std::fflush(nullptr);
+    _exit(ok && grown < kBlobMemoryBound * (long long)blob.size() ? 0 : 1);  // the answer
+  }
+  zt::TZtParameters settings;
+  for (int i = 0; i < 300000; ++i) {
+    const String name = u"Key" + U16(std::to_string(i));
+    if (i % 2) settings.NewFromDataType(zt::dtString, name)->SetAsString(u"C:\\Banka\\Vypisy\\" + name);
+    else settings.NewFromDataType(zt::dtInteger, name)->SetAsInteger(i);
+  }
+  const TBytes blob = settings.SaveToBytes();
+  const std::string path = fDir.Join("settings.blob");
+  WriteAll(path, std::string(blob.begin(), blob.end()));
+  EXPECT_TRUE(RunAgainWith("PlavexModule.TheSettingsBlobCostsItsSettingsAndNoCopiesOfIt", "PLAVEX_SETTINGS_BLOB", path));
+}
+
 TEST_F(PlavexModule, EmptyBlobClearsTheSettings) {
   Init({Str(u"ExportPath", u"/x")});
   ASSERT_EQ(M.InitDriverProperties(nullptr, 0), 1);
