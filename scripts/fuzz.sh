@@ -29,9 +29,14 @@ case $BUILD_DIR in /*) ;; *) BUILD_DIR=$PWD/$BUILD_DIR ;; esac
 SECONDS_EACH=${FUZZ_SECONDS:-10}
 JOBS=${JOBS:-$(nproc)}
 
-# No benchmarks: light optimisation, line tables for the reports.
+# No benchmarks; line tables for the reports. Fuzzing alone runs light
+# optimisation, for more inputs a second. With the test suites (CI) nothing
+# is optimised: the framework then compiles in half the time, which on two
+# cores saves far more than the slower suites and the few seconds of each
+# target cost. FUZZ_OPT overrides either.
+if [ "${FUZZ_TESTS:-0}" = 1 ]; then OPT=${FUZZ_OPT:--O0}; else OPT=${FUZZ_OPT:--O1}; fi
 CC=clang CXX=clang++ cmake -S "$PWD" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DPLAVEX_FUZZ=ON -DPLAVEX_SANITIZE=ON -DPLAVEX_BENCHMARKS=OFF >/dev/null
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$OPT -g1" -DPLAVEX_FUZZ=ON -DPLAVEX_SANITIZE=ON -DPLAVEX_BENCHMARKS=OFF >/dev/null
 if [ "${FUZZ_TESTS:-0}" = 1 ]; then
   # Everything, then the test suites; undefined behaviour traps, and
   # AddressSanitizer prints the stack of the trap (as scripts/test.sh).
