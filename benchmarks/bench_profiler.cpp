@@ -24,7 +24,7 @@
 
 #include "BenchRatio.h"
 #include "base/lib/profilerw/iProfilerAreas.h"
-#include "platform/host/HostStandIn.h"
+#include "host/HostStandIn.h"
 #include "platform/rtl/RtlConvert.h"
 #include "platform/vcl/VclHeadless.h"
 #include "platform/vcl/VclListView.h"

@@ -10,10 +10,10 @@
 #include <memory>
 
 #include "base/lib/Core/uParams.h"
-#include "platform/host/HostDatabase.h"
-#include "platform/host/HostFixture.h"
-#include "platform/host/HostRoll.h"
-#include "platform/host/HostStandIn.h"
+#include "host/HostDatabase.h"
+#include "host/HostFixture.h"
+#include "host/HostRoll.h"
+#include "host/HostStandIn.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "zt/zrl/iAppContext.h"
 #include "zt/zrl/uUnitList.h"

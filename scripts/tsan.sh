@@ -17,7 +17,7 @@ JOBS=${JOBS:-$(nproc)}
 if [ "$#" -gt 0 ]; then
   programs=$*
 else
-  programs="test_platform test_zrl test_zcl test_core test_hbd test_profiler"
+  programs="test_platform test_host test_zrl test_zcl test_core test_hbd test_profiler"
 fi
 
 # No optimisation: the framework compiles an eighth faster than at -O1,

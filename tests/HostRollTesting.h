@@ -2,8 +2,8 @@
 // rolls and of the controls that pick from them.
 #pragma once
 
-#include "platform/host/HostFixture.h"
-#include "platform/host/HostStandIn.h"
+#include "host/HostFixture.h"
+#include "host/HostStandIn.h"
 #include "platform/rtl/RtlGuid.h"
 
 namespace zt::host::testing {

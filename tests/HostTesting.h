@@ -10,10 +10,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/host/HostDatabase.h"
-#include "platform/host/HostFixture.h"
-#include "platform/host/HostSession.h"
-#include "platform/host/HostStandIn.h"
+#include "host/HostDatabase.h"
+#include "host/HostFixture.h"
+#include "host/HostSession.h"
+#include "host/HostStandIn.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "zt/zrl/iAppContext.h"
 

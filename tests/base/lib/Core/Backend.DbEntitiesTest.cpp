@@ -4,7 +4,7 @@
 // answer, unset ids, cached loads, and values that never become SQL.
 #include "EntityTestSupport.h"
 #include "base/lib/Core/Backend.Repos.h"
-#include "platform/host/HostFixture.h"
+#include "host/HostFixture.h"
 
 namespace zt::entitytest {
 namespace {

@@ -6,7 +6,7 @@
 #include "HostTesting.h"
 #include "base/lib/Core/Backend.Repos.h"
 #include "base/lib/Core/Backend.Run.h"
-#include "platform/host/HostStorage.h"
+#include "host/HostStorage.h"
 #include "zt/zrl/iZALCrypt.h"
 
 namespace zt {

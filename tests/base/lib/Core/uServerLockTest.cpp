@@ -8,7 +8,7 @@
 
 #include "HostTesting.h"
 #include "base/lib/Core/uServerLock.h"
-#include "platform/host/HostLocks.h"
+#include "host/HostLocks.h"
 #include "zt/zrl/iGenericsCollectionsFactory.h"
 #include "zt/zrl/iZALJclUtils.h"
 #include "zt/zrl/iZRLGuids.h"

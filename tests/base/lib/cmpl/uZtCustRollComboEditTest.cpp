@@ -25,7 +25,7 @@
 #include "base/lib/cmpl/uZtRollService.h"
 #include "base/lib/cmpl/uZtSiteRequests.h"
 #include "platform/db/DbDataLinks.h"
-#include "platform/host/HostDatabase.h"
+#include "host/HostDatabase.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "platform/vcl/VclHeadless.h"
 #include "platform/vcl/VclResponder.h"

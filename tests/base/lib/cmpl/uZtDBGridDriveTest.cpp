@@ -22,7 +22,7 @@
 #include "platform/db/DbDataLinks.h"
 #include "platform/graphics/GfxPixels.h"
 #include "platform/graphics/GfxPngImage.h"
-#include "platform/host/HostGridFindDialog.h"
+#include "host/HostGridFindDialog.h"
 #include "platform/rtl/RtlConvert.h"
 #include "platform/rtl/RtlFormatSettings.h"
 #include "platform/rtl/RtlUnicode.h"

@@ -26,7 +26,7 @@
 #include "base/lib/cmpl/uZtInfoGridPanel.h"
 #include "base/lib/cmpl/uZtMemoryData.h"
 #include "platform/db/DbDataLinks.h"
-#include "platform/host/HostGridFindDialog.h"
+#include "host/HostGridFindDialog.h"
 #include "platform/graphics/GfxBitmap.h"
 #include "platform/graphics/GfxImageList.h"
 #include "platform/rtl/RtlConvert.h"

@@ -15,7 +15,7 @@
 #include "base/lib/Core/uParams.h"
 #include "base/lib/cmpl/uZtContainerPins.h"
 #include "base/lib/cmpl/uZtMainMenu.h"
-#include "platform/host/HostRoll.h"
+#include "host/HostRoll.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "platform/vcl/VclExtCtrls.h"
 #include "platform/vcl/VclHeadless.h"

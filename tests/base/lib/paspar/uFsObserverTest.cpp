@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/classes/ClassesComponent.h"
-#include "platform/host/HostScript.h"
+#include "host/HostScript.h"
 #include "platform/rtl/RtlEvents.h"
 #include "platform/rtl/RtlException.h"
 #include "platform/rtl/RtlTypInfo.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/host/HostScript.h"
+#include "host/HostScript.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "platform/rtl/RtlVariant.h"
 #include "platform/script/ScriptNodes.h"
