@@ -140,6 +140,76 @@ expect 0 "settings after the export" -- "$TOOL" settings read "$WORK/after.blob"
 contains "$WORK/out" "SupportNonVisualExecution=11" "settings after the export"
 contains "$WORK/out" "ErrorMessage_NV=Bol vytvorený" "settings after the export"
 
+# Payments the bank would misread: the sample order with one value changed
+# is refused with the reason, exit 1, and nothing is written.
+# spoil N OLD NEW: the sample order with the N-th OLD (from 1) made NEW.
+spoil() {
+  python3 - "$EXAMPLES/order.xml" "$@" <<'PY'
+import sys
+text, n, old, new = open(sys.argv[1], encoding="utf-8").read(), int(sys.argv[2]), sys.argv[3], sys.argv[4]
+at = -1
+for _ in range(n):
+    at = text.find(old, at + 1)
+    if at < 0: sys.exit("spoil: no %d. %r" % (n, old))
+sys.stdout.write(text[:at] + new + text[at + len(old):])
+PY
+}
+refused() {  # refused WHAT REASON N OLD NEW
+  local what=$1 reason=$2
+  shift 2
+  rm -rf "$WORK/refused"
+  mkdir -p "$WORK/refused"
+  spoil "$@" > "$WORK/spoiled.xml" || { fail "$what: the order could not be spoiled"; return; }
+  expect 1 "refused: $what" -- "$TOOL" --settings "$WORK/examples.blob" export "$WORK/spoiled.xml" "$WORK/refused"
+  contains "$WORK/err" "Platobný príkaz nie je možné exportovať, nebol zapísaný žiadny súbor:" "refused: $what"
+  contains "$WORK/err" "$reason" "refused: $what"
+  [ -z "$(ls -A "$WORK/refused")" ] || fail "refused: $what: files were written: $(ls "$WORK/refused")"
+}
+refused "no due date" "Platobný príkaz nemá dátum splatnosti (DueDate)." 1 "<DueDate>20240305</DueDate>" ""
+refused "empty due date" "Platobný príkaz nemá dátum splatnosti (DueDate)." 1 "20240305</DueDate>" "</DueDate>"
+refused "own account fails the check" 'Vlastný účet "19-1234567890/0200" (BankAccount) má číslo, ktoré nevyhovuje' \
+  1 19-1234567899/0200 19-1234567890/0200
+refused "IBAN with wrong check digits" \
+  'Účet príjemcu "SK0012000000198742637541" (TargetBankAccount) na riadku 0 platobného príkazu nie je platný IBAN' \
+  1 2000145399/0200 SK0012000000198742637541
+refused "no account" 'Účet príjemcu "hello" (TargetBankAccount) na riadku 0 platobného príkazu nie je číslo účtu' \
+  1 2000145399/0200 hello
+refused "missing account" "Na riadku 1 platobného príkazu chýba účet príjemcu (TargetBankAccount)." \
+  1 "<TargetBankAccount>000035-0001234562/1100</TargetBankAccount>" ""
+refused "account fails the check" '"2000145398/0200" (TargetBankAccount) na riadku 0 platobného príkazu má číslo' \
+  1 2000145399/0200 2000145398/0200
+refused "prefix fails the check" '"000036-0001234562/1100" (TargetBankAccount) na riadku 1 platobného príkazu má predčíslie' \
+  1 000035-0001234562 000036-0001234562
+refused "three-digit bank code" '"2000145399/200" (TargetBankAccount) na riadku 0 platobného príkazu nemá kód banky' \
+  1 2000145399/0200 2000145399/200
+refused "foreign IBAN with wrong check digits" '"AT611904300234573299" (TargetBankAccount) na riadku 2' \
+  1 AT611904300234573201 AT611904300234573299
+refused "negative amount" 'Suma "-5" (Amount) na riadku 0 platobného príkazu nie je väčšia ako nula.' \
+  1 "<Amount>1250.5</Amount>" "<Amount>-5</Amount>"
+refused "zero amount" 'Suma "0" (Amount) na riadku 1 platobného príkazu nie je väčšia ako nula.' \
+  1 "<Amount>89</Amount>" "<Amount>0</Amount>"
+refused "missing amount" 'Suma "0" (Amount) na riadku 2 platobného príkazu nie je väčšia ako nula.' \
+  1 "<Amount>3400</Amount>" ""
+refused "three decimals" 'Suma "12.345" (Amount) na riadku 1 platobného príkazu má viac ako dve desatinné miesta.' \
+  1 "<Amount>89</Amount>" "<Amount>12.345</Amount>"
+refused "long variable symbol" 'Variabilný symbol "20240001170" (VarSymbol) na riadku 0' \
+  1 "<VarSymbol>2024000117<" "<VarSymbol>20240001170<"
+refused "long constant symbol" 'Konštantný symbol "03080" (ConstSymbolCode) na riadku 0' 1 ">0308<" ">03080<"
+refused "letters in a symbol" 'Špecifický symbol "7a" (SpecSymbol) na riadku 1' 1 "<SpecSymbol>7<" "<SpecSymbol>7a<"
+refused "foreign constant symbol" 'Konštantný symbol "12345" (ConstSymbolCode) na riadku 2' \
+  1 "<ConstSymbolCode>8<" "<ConstSymbolCode>12345<"
+refused "two-letter currency" 'Mena "EU" (CurrencyCode) na riadku 2 platobného príkazu nie je kód z troch veľkých písmen.' \
+  4 "<CurrencyCode>EUR<" "<CurrencyCode>EU<"
+refused "small letters" 'Mena "eur" (CurrencyCode) na riadku 0' 2 "<CurrencyCode>EUR<" "<CurrencyCode>eur<"
+
+# A text longer than the bank's field: exported, cut, with one warning.
+spoil 1 "<Description>Preprava<" "<Description>Preprava reziva a náradia z Popradu do Levoče<" > "$WORK/long.xml"
+rm -rf "$WORK/long" && mkdir -p "$WORK/long"
+expect 0 "export of a long description" -- "$TOOL" --settings "$WORK/examples.blob" export "$WORK/long.xml" "$WORK/long"
+contains "$WORK/out" "Upozornenie: texty platobného príkazu boli skrátené na šírku polí banky" "long description"
+contains "$WORK/out" "riadok 1 (Description)." "long description"
+[ -s "$WORK/long/T05032024.CDF" ] || fail "long description: no T05032024.CDF"
+
 printf 'this is not XML' > "$WORK/broken.xml"
 expect 1 "export of a broken order" -- "$TOOL" export "$WORK/broken.xml" "$WORK/export"
 contains "$WORK/err" "Pri exporte platobného príkazu došlo k chybe:" "broken order"
@@ -153,7 +223,7 @@ contains "$WORK/err" "<Invoice> has no \"Rows\" element" "not an order"
 printf '<Order><DueDate>20240305</DueDate><Rows><Row><Amount>1 234.50</Amount></Row></Rows></Order>' \
   > "$WORK/amount.xml"
 expect 1 "export of an unreadable amount" -- "$TOOL" export "$WORK/amount.xml" "$WORK/export"
-contains "$WORK/err" "Suma \"1 234.50\" na riadku 1 platobného príkazu nie je číslo." "unreadable amount"
+contains "$WORK/err" "Suma \"1 234.50\" na riadku 0 platobného príkazu nie je číslo." "unreadable amount"
 expect 2 "a folder as the order" -- "$TOOL" export "$WORK/export" "$WORK/export"
 contains "$WORK/err" "is a folder, not a file" "folder as the order"
 

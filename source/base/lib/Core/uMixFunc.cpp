@@ -413,6 +413,85 @@ String ZtAccountToIBAN(StringView account, StringView countryCode) {
   return out;
 }
 
+namespace {
+
+template <size_t N>
+bool WeightsPass(StringView digits, const Integer (&weights)[N]) {
+  if (digits.empty() || digits.size() > N) return false;
+  Integer sum = 0;
+  const size_t offset = N - digits.size();
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (!IsAccountDigit(digits[i])) return false;
+    sum += weights[offset + i] * Integer(digits[i] - u'0');
+  }
+  return sum % 11 == 0;
+}
+
+bool IsAsciiLetter(Char c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
+
+}  // namespace
+
+bool ZtAccountPrefixCheckPasses(StringView prefix) {
+  static constexpr Integer kWeights[6] = {10, 5, 8, 4, 2, 1};
+  return WeightsPass(prefix, kWeights);
+}
+
+bool ZtAccountNumberCheckPasses(StringView number) {
+  static constexpr Integer kWeights[10] = {6, 3, 7, 9, 10, 5, 8, 4, 2, 1};
+  return WeightsPass(number, kWeights);
+}
+
+bool ZtLooksLikeIBAN(StringView text) {
+  const TCompactAccount compact(text);
+  const StringView c = compact.View();
+  return c.size() >= 4 && IsAsciiLetter(c[0]) && IsAsciiLetter(c[1]) && IsAccountDigit(c[2]) &&
+         IsAccountDigit(c[3]);
+}
+
+TZtAccountFault ZtCheckDomesticAccount(StringView account, bool bankCodeNeeded) {
+  if (ZRLString::IsBlank(account)) return afEmpty;
+  TCompactAccount compact(account);
+  const StringView c = compact.View();
+  String prefix, number;
+  if (ZtLooksLikeIBAN(c)) {
+    if (!ZtIBANCheckPasses(c)) return afIBANCheckDigits;
+    if (ZtIBANCountries[ZtIBANCountryIndex(c)].Pattern != kDomesticLayout) return afNotDomesticIBAN;
+    prefix = ZtIBANPieceFromLayout(c, ibpPrefix);
+    number = ZtIBANPieceFromLayout(c, ibpNumber);
+  } else {
+    // "[prefix-]number[/bank code]": only digits beside the separators, and
+    // no digit that the domestic form would cut off.
+    const size_t slash = c.find(u'/');
+    const StringView head = c.substr(0, slash);
+    const size_t dash = head.find(u'-');
+    const StringView prefixText = dash == StringView::npos ? StringView() : head.substr(0, dash);
+    const StringView numberText = dash == StringView::npos ? head : head.substr(dash + 1);
+    const auto digits = [](StringView t) { return std::all_of(t.begin(), t.end(), IsAccountDigit); };
+    if (!digits(prefixText) || !digits(numberText) || numberText.empty() || numberText.size() > 10 ||
+        prefixText.size() > 6 || (dash != StringView::npos && prefixText.empty()))
+      return afNotAnAccount;
+    if (slash == StringView::npos) {
+      if (bankCodeNeeded) return afBankCode;
+    } else {
+      const StringView code = c.substr(slash + 1);
+      if (code.size() != 4 || !digits(code)) return afBankCode;
+    }
+    prefix = ZtAccountNumberPiece(c, ibpPrefix);
+    number = ZtAccountNumberPiece(c, ibpNumber);
+    // The pieces are what the account says: a dash four places before the
+    // slash is read as part of the number, which "19-123/0200" is not.
+    String said;
+    AppendZeroPadded(said, prefixText, 6);
+    AppendZeroPadded(said, numberText, 10);
+    if (said != prefix + number) return afAmbiguous;
+  }
+  if (!ZtAccountPrefixCheckPasses(prefix)) return afPrefixCheck;
+  if (std::all_of(number.begin(), number.end(), [](Char ch) { return ch == u'0'; }) ||
+      !ZtAccountNumberCheckPasses(number))
+    return afNumberCheck;
+  return afNone;
+}
+
 // ===========================================================================
 // Bank-file encodings
 

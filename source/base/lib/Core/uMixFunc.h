@@ -104,6 +104,38 @@ String ZtIBANCheckDigits(StringView text);
 // empty text: no IBAN is ever guessed.
 String ZtAccountToIBAN(StringView account, StringView countryCode);
 
+// The national check of a domestic account (Slovak and Czech accounts): the
+// prefix, padded on the left with "0" to 6 digits, weighted 10 5 8 4 2 1,
+// and the number, padded to 10 digits, weighted 6 3 7 9 10 5 8 4 2 1, each
+// give a sum of products divisible by 11. False for a text that is not 1 to
+// 6 (10) digits.
+bool ZtAccountPrefixCheckPasses(StringView prefix);
+bool ZtAccountNumberCheckPasses(StringView number);
+// The text without blanks starts with two letters and two digits, as an
+// IBAN does.
+bool ZtLooksLikeIBAN(StringView text);
+
+// What ZtCheckDomesticAccount finds wrong with an account that is to be
+// written in the domestic form (6-digit prefix, 10-digit number, 4-digit
+// bank code).
+enum TZtAccountFault : Byte {
+  afNone,
+  afEmpty,            // blank
+  afNotAnAccount,     // neither "[prefix-]number[/bank code]" in digits (a prefix of up to
+                      // 6, a number of up to 10 digits) nor shaped like an IBAN
+  afBankCode,         // the domestic form without a bank code of four digits
+  afAmbiguous,        // the domestic form with a number of three digits after the dash,
+                      // which the account pieces read as part of the number
+  afIBANCheckDigits,  // shaped like an IBAN, but no valid one
+  afNotDomesticIBAN,  // a valid IBAN of a country whose IBAN is not the domestic form
+  afPrefixCheck,      // the prefix fails the national check
+  afNumberCheck,      // the number is all zeros or fails the national check
+};
+// The account in the domestic form or as a Slovak or Czech IBAN, checked
+// with the national check on its prefix and number; with `bankCodeNeeded`
+// False an account without "/" and bank code passes as well.
+TZtAccountFault ZtCheckDomesticAccount(StringView account, bool bankCodeNeeded = true);
+
 // ---------------------------------------------------------------------------
 // Bank-file encodings
 

@@ -114,7 +114,7 @@ double AmountOf(const String& text, Integer row) {
 
 // The date in the text of the element `name` as "yyyymmdd"; a missing or
 // blank element gives the null date, any other text that is no such date
-// raises (`row` 0: a date of the order itself).
+// raises (`row` -1: a date of the order itself; rows count from 0).
 TDateTime DateOf(const String& text, const char16_t* name, Integer row) {
   if (ZRLString::IsBlank(text)) return kNullDate;
   TDateTime date = kNullDate;
@@ -129,7 +129,7 @@ TDateTime DateOf(const String& text, const char16_t* name, Integer row) {
     ok = TryEncodeDate(num(0, 4), num(4, 2), num(6, 2), date);
   }
   if (ok) return date;
-  if (row > 0) throw EConvertError(Format(SZtHBDBadRowDate, {text, name, row}));
+  if (row >= 0) throw EConvertError(Format(SZtHBDBadRowDate, {text, name, row}));
   throw EConvertError(Format(SZtHBDBadDate, {text, name}));
 }
 
@@ -187,7 +187,8 @@ template <class TTexts, class TCompany, class TUserFields>
 void FillRow(TZtHBDPaymentOrderRow* row, const TTexts& v, TCompany company, TUserFields userFields) {
   row->SetPosition(v.AsInteger(vPosition, 0));
   row->SetDescription(v.AsString(vDescription, u""));
-  const Integer rowNumber = row->Owner()->RowCount();
+  // The row is the last of its order already; rows count from 0.
+  const Integer rowNumber = row->Owner()->RowCount() - 1;
   row->SetAmount(AmountOf(v.Text(vAmount), rowNumber));
   row->SetCurrencyCode(v.AsString(vCurrencyCode, u""));
   row->SetCountryCode(v.AsString(vCountryCode, u""));
@@ -239,9 +240,9 @@ template <class TTexts, class TBank, class TAddress, class TUserFields, class TR
 void FillOrder(TZtHBDPaymentOrder* order, const TTexts& o, TBank bank, TAddress address, TUserFields userFields,
                TRows rows) {
   order->SetCompanyName(o.AsString(oCompanyName, u""));
-  order->SetDueDate(DateOf(o.Text(oDueDate), u"DueDate", 0));
-  order->SetSentDate(DateOf(o.Text(oSentDate), u"SentDate", 0));
-  order->SetDocDate(DateOf(o.Text(oDocDate), u"DocDate", 0));
+  order->SetDueDate(DateOf(o.Text(oDueDate), u"DueDate", -1));
+  order->SetSentDate(DateOf(o.Text(oSentDate), u"SentDate", -1));
+  order->SetDocDate(DateOf(o.Text(oDocDate), u"DocDate", -1));
   order->SetOrdNumber(o.AsInteger(oOrdNumber, 0));
   order->SetLocalCurrencyCode(o.AsString(oLocalCurrencyCode, u""));
   order->SetLocalCurrencyBankCode(o.AsString(oLocalCurrencyBankCode, u""));

@@ -32,6 +32,40 @@ namespace {
 
 constexpr Integer kCandidates = 1000;
 constexpr char16_t SZtVUBBadAmount[] = u"Suma \"%s\" (položka č.5) na riadku %d nie je číslo.";
+// Refusals of an order (rows counted from 0).
+constexpr char16_t SZtVUBOrderRefused[] = u"Platobný príkaz nie je možné exportovať, nebol zapísaný žiadny súbor:";
+constexpr char16_t SZtVUBNoDueDate[] = u"Platobný príkaz nemá dátum splatnosti (DueDate).";
+constexpr char16_t SZtVUBOwnAccount[] = u"Vlastný účet \"%s\" (BankAccount)";
+constexpr char16_t SZtVUBNoOwnAccount[] = u"Platobný príkaz nemá vlastný účet (BankAccount).";
+constexpr char16_t SZtVUBTargetAccount[] = u"Účet príjemcu \"%s\" (TargetBankAccount) na riadku %d platobného príkazu";
+constexpr char16_t SZtVUBNoTargetAccount[] = u"Na riadku %d platobného príkazu chýba účet príjemcu (TargetBankAccount).";
+constexpr char16_t SZtVUBNotAnAccount[] = u"nie je číslo účtu v tvare [predčíslie-]číslo/kód banky ani IBAN.";
+constexpr char16_t SZtVUBBankCode[] = u"nemá kód banky zo štyroch číslic.";
+constexpr char16_t SZtVUBAmbiguous[] =
+    u"je nejednoznačný: tri číslice za pomlčkou by sa čítali ako časť čísla; doplňte číslo účtu nulami na "
+    u"desať číslic.";
+constexpr char16_t SZtVUBBadIBAN[] = u"nie je platný IBAN (nesprávny kód krajiny alebo kontrolné číslice).";
+constexpr char16_t SZtVUBNotDomesticIBAN[] = u"je IBAN, z ktorého nie je možné zostaviť tuzemský účet.";
+constexpr char16_t SZtVUBPrefixCheck[] = u"má predčíslie, ktoré nevyhovuje kontrole čísla účtu (modulo 11).";
+constexpr char16_t SZtVUBNumberCheck[] = u"má číslo, ktoré nevyhovuje kontrole čísla účtu (modulo 11).";
+constexpr char16_t SZtVUBAmountNotPositive[] =
+    u"Suma \"%s\" (Amount) na riadku %d platobného príkazu nie je väčšia ako nula.";
+constexpr char16_t SZtVUBAmountDecimals[] =
+    u"Suma \"%s\" (Amount) na riadku %d platobného príkazu má viac ako dve desatinné miesta.";
+constexpr char16_t SZtVUBAmountTooLarge[] =
+    u"Suma \"%s\" (Amount) na riadku %d platobného príkazu je väčšia ako 9999999999999,99.";
+constexpr char16_t SZtVUBBadSymbol[] =
+    u"%s \"%s\" (%s) na riadku %d platobného príkazu nie je číslo s najviac %d číslicami.";
+constexpr char16_t SZtVUBBadCurrency[] =
+    u"Mena \"%s\" (CurrencyCode) na riadku %d platobného príkazu nie je kód z troch veľkých písmen.";
+// The warning about texts cut to the bank's fields.
+constexpr char16_t SZtVUBTextsCut[] =
+    u"Upozornenie: texty platobného príkazu boli skrátené na šírku polí banky (meno príjemcu na 20 znakov, "
+    u"popis zahraničnej platby na 4 × 35 znakov, ostatné texty na 35 znakov): %s.";
+constexpr char16_t SZtVUBTextsCutRow[] = u"riadok %d (%s)";
+constexpr char16_t SZtVUBTextsCutMore[] = u"a ďalšie riadky (%d)";
+// At most this many rows are named in the warning.
+constexpr size_t kCutRowsNamed = 20;
 constexpr StringView kDateFormat = u"DD.MM.YY";
 
 // Whether the text holds a line break or ESC.
@@ -283,6 +317,56 @@ void AppendPrefixAndNumber(StringView account, String& out) {
   AppendPadded(out, number, 10);
 }
 
+// --- what the bank would misread ---------------------------------------
+
+// A value as a message shows it: on one line, at most 40 characters.
+String Shown(StringView value) {
+  String scratch;
+  String shown(Flat(value, scratch));
+  if (shown.size() > 40) {
+    shown.resize(40);
+    shown += u"...";
+  }
+  return shown;
+}
+
+// The predicate of an account's fault; null for afNone and afEmpty.
+const char16_t* AccountFaultText(TZtAccountFault fault) {
+  switch (fault) {
+    case afNotAnAccount: return SZtVUBNotAnAccount;
+    case afBankCode: return SZtVUBBankCode;
+    case afAmbiguous: return SZtVUBAmbiguous;
+    case afIBANCheckDigits: return SZtVUBBadIBAN;
+    case afNotDomesticIBAN: return SZtVUBNotDomesticIBAN;
+    case afPrefixCheck: return SZtVUBPrefixCheck;
+    case afNumberCheck: return SZtVUBNumberCheck;
+    default: return nullptr;
+  }
+}
+
+// The largest amount whose hundredths a double still holds exactly.
+constexpr double kAmountLimit = 1e13;
+
+// The amount is written as it stands: two decimals hold all of it.
+bool HasAtMostTwoDecimals(double amount) {
+  return double(std::llround(amount * 100)) / 100 == amount;
+}
+
+// Empty, or digits only and at most `length` of them.
+bool IsSymbol(StringView value, size_t length) {
+  return value.size() <= length && std::all_of(value.begin(), value.end(), IsDigitChar);
+}
+
+bool IsCurrencyCode(StringView value) {
+  return value.size() == 3 && std::all_of(value.begin(), value.end(), [](Char c) { return c >= u'A' && c <= u'Z'; });
+}
+
+// The length of the text made one line (Flat).
+size_t FlatLength(StringView text) {
+  String scratch;
+  return Flat(text, scratch).size();
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -400,7 +484,106 @@ void TZtVUBDriver::ComposeExportTexts(TZtHBDPaymentOrder* order, String& domesti
   foreign = abroad.TakeText();
 }
 
+bool TZtVUBDriver::CanExport(TZtHBDPaymentOrder* order) {
+  // An order without rows writes nothing, so nothing can be misread.
+  if (order->RowCount() == 0) return true;
+  std::vector<String> reasons;
+  if (order->DueDate() == CFxDate::NullDate()) reasons.emplace_back(SZtVUBNoDueDate);
+  const String& own = order->BankAccount()->BankAccount();
+  const TZtAccountFault ownFault = ZtCheckDomesticAccount(own, false);
+  if (ownFault == afEmpty)
+    reasons.emplace_back(SZtVUBNoOwnAccount);
+  else if (const char16_t* text = AccountFaultText(ownFault))
+    reasons.push_back(Format(SZtVUBOwnAccount, {Shown(own)}) + u" " + text);
+  TFormatSettings point = ZRLFormatSettings::New();
+  point.DecimalSeparator = u'.';
+  for (Integer i = 0; i < order->RowCount(); ++i) {
+    const TZtHBDPaymentOrderRow* row = order->GetRows(i);
+    const TZtHBDBankAccount* target = row->TargetBankAccount();
+    const String& account = target->BankAccount();
+    const bool local = IsLocalPayment(row);
+    // The payee's account.
+    TZtAccountFault fault = afNone;
+    if (local) {
+      fault = ZtCheckDomesticAccount(account);
+    } else if (ZRLString::IsBlank(account)) {
+      fault = afEmpty;
+    } else if (ZtLooksLikeIBAN(account)) {
+      if (!ZtIBANCheckPasses(account)) fault = afIBANCheckDigits;
+    } else if (!ZRLString::IsBlank(target->IBANCode())) {
+      // An IBAN made of a domestic account carries what the account says.
+      fault = ZtCheckDomesticAccount(account);
+    }
+    if (fault == afEmpty)
+      reasons.push_back(Format(SZtVUBNoTargetAccount, {i}));
+    else if (const char16_t* text = AccountFaultText(fault))
+      reasons.push_back(Format(SZtVUBTargetAccount, {Shown(account), i}) + u" " + text);
+    // The amount.
+    const double amount = row->Amount();
+    const String amountText = Shown(FloatToStr(amount, point));
+    if (!(amount > 0))
+      reasons.push_back(Format(SZtVUBAmountNotPositive, {amountText, i}));
+    else if (!(amount < kAmountLimit))
+      reasons.push_back(Format(SZtVUBAmountTooLarge, {amountText, i}));
+    else if (!HasAtMostTwoDecimals(amount))
+      reasons.push_back(Format(SZtVUBAmountDecimals, {amountText, i}));
+    if (!IsCurrencyCode(row->CurrencyCode()))
+      reasons.push_back(Format(SZtVUBBadCurrency, {Shown(row->CurrencyCode()), i}));
+    // The symbols the line carries.
+    const auto symbol = [&](const char16_t* what, const char16_t* element, const String& value, Integer length) {
+      if (!IsSymbol(value, size_t(length)))
+        reasons.push_back(Format(SZtVUBBadSymbol, {what, Shown(value), element, i, length}));
+    };
+    if (local) {
+      symbol(u"Variabilný symbol", u"VarSymbol", row->VarSymbol(), 10);
+      symbol(u"Konštantný symbol", u"ConstSymbolCode", row->ConstSymbolCode(), 4);
+      symbol(u"Špecifický symbol", u"SpecSymbol", row->SpecSymbol(), 10);
+    } else {
+      symbol(u"Konštantný symbol", u"ConstSymbolCode", row->ConstSymbolCode(), 4);
+    }
+  }
+  if (reasons.empty()) return true;
+  String text = SZtVUBOrderRefused;
+  for (const String& reason : reasons) text += u"\r\n" + reason;
+  Report(text, mdError, true);
+  return false;
+}
+
+void TZtVUBDriver::ReportCutTexts(TZtHBDPaymentOrder* order) {
+  String named;
+  size_t rows = 0;
+  for (Integer i = 0; i < order->RowCount(); ++i) {
+    const TZtHBDPaymentOrderRow* row = order->GetRows(i);
+    String fields;
+    const auto field = [&](const char16_t* name, StringView value, size_t width) {
+      if (FlatLength(value) > width) fields += (fields.empty() ? u"" : u", ") + String(name);
+    };
+    if (IsLocalPayment(row)) {
+      field(u"Description", row->Description(), 35);
+    } else {
+      const TZtHBDAddress* company = row->TargetCompanyAddress();
+      const TZtHBDAddress* bank = row->TargetBankAddress();
+      String place;
+      field(u"TargetCompany/Name", row->TargetCompanyName(), 20);
+      field(u"TargetCompany/Street", company->Street(), 35);
+      field(u"TargetCompany/PostCode, City", Place(company, place), 35);
+      field(u"TargetCompany/Country", company->Country(), 35);
+      field(u"TargetBankName", row->TargetBankAccount()->Name(), 35);
+      field(u"TargetBankStreet", bank->Street(), 35);
+      field(u"TargetBankPostCode, TargetBankCity", Place(bank, place), 35);
+      field(u"TargetBankCountry", bank->Country(), 35);
+      field(u"Description", row->Description(), 4 * 35);
+    }
+    if (fields.empty()) continue;
+    if (++rows <= kCutRowsNamed) named += (named.empty() ? u"" : u", ") + Format(SZtVUBTextsCutRow, {i, fields});
+  }
+  if (rows == 0) return;
+  if (rows > kCutRowsNamed) named += u", " + Format(SZtVUBTextsCutMore, {Integer(rows - kCutRowsNamed)});
+  Report(Format(SZtVUBTextsCut, {named}), mdWarning, false);
+}
+
 void TZtVUBDriver::ExportPaymentOrder(TZtHBDPaymentOrder* order) {
+  ReportCutTexts(order);
   String domestic, foreign;
   ComposeExportTexts(order, domestic, foreign);
   const auto save = [&](const String& text, bool isForeign) {

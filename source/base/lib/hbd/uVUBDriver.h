@@ -12,6 +12,20 @@
 // it was given: a line break or ESC inside a text of the order is written
 // as a blank, and values holding a quote character are quoted.
 //
+// Payments the bank would misread are refused before anything is written:
+// an order with rows needs a due date and an own account that passes the
+// national account check (ZtCheckDomesticAccount; its bank code may be
+// left out, it is not written); each row an amount above zero with at most
+// two decimals (below 10^13, where two decimals are still exact) and a
+// currency of three capital letters. A domestic row needs a payee account
+// that passes the same check with a bank code of four digits, and symbols
+// of digits only (variable and specific at most 10, constant at most 4); a
+// foreign row a payee account, which must be a valid IBAN when it is shaped
+// like one and pass the national check when an IBAN is made of it, and a
+// constant symbol of at most 4 digits (its first three are written). Texts
+// longer than the bank's fields are cut to them, with one warning per order
+// that names the rows and fields. Rows are counted from 0 in messages.
+//
 // File names: the extension setting "ExportFileExt" must not lead out of
 // the export folder ("/", "\", ".." or NUL), and at most 1000 names are
 // tried per kind and due date; otherwise that file is not written and the
@@ -42,6 +56,10 @@ class TZtVUBDriver : public TZtHBDDriver {
   void ParseBankStatement(StringView content, TZtHBDBankStatement* statement) override;
   void ParseBankStatementText(TZtStatementText& text, TZtHBDBankStatement* statement) override;
   void ExportPaymentOrder(TZtHBDPaymentOrder* order) override;
+  // An order with rows is exported only when the bank reads every payment
+  // as the order says it (see the top); otherwise every reason is reported
+  // at once, as one failure, and nothing is written.
+  bool CanExport(TZtHBDPaymentOrder* order) override;
   String GetDriverName() override { return u"VUB"; }
   TGUID GetDriverID() override { return ZtVUBDriverID; }
   Integer GetBankInfo() override;
@@ -54,6 +72,10 @@ class TZtVUBDriver : public TZtHBDDriver {
   // The lines of the two files (CR LF after each), before conversion; ""
   // when the order has no row of that kind.
   void ComposeExportTexts(TZtHBDPaymentOrder* order, String& domestic, String& foreign);
+
+ private:
+  // One warning naming the rows whose texts the bank's fields cut.
+  void ReportCutTexts(TZtHBDPaymentOrder* order);
 };
 
 // The module's driver object; null before the unit's initialisation and

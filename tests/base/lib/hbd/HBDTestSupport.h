@@ -192,19 +192,19 @@ inline std::string SampleOrder(const std::string& extraRows = "") {
   <OrdNumber>7</OrdNumber>
   <LocalCountryCode>SK</LocalCountryCode>
   <BankAccount>
-    <BankAccount>19-1234567890/0200</BankAccount>
+    <BankAccount>19-1234567899/0200</BankAccount>
     <BankCountryCode>SK</BankCountryCode>
   </BankAccount>
   <Rows>
     <Row>
       <Position>1</Position>
-      <Description>Faktúra č. 2024001 za služby a materiál dodaný v mesiaci február</Description>
+      <Description>Faktúra č. 2024001 za služby</Description>
       <Amount>1500</Amount>
       <CurrencyCode>EUR</CurrencyCode>
       <VarSymbol>2024001</VarSymbol>
       <ConstSymbolCode>0308</ConstSymbolCode>
       <SpecSymbol>55</SpecSymbol>
-      <TargetBankAccount>123456789/1100</TargetBankAccount>
+      <TargetBankAccount>123456788/1100</TargetBankAccount>
       <TargetBankCountryCode>SK</TargetBankCountryCode>
     </Row>
     <Row>

@@ -11,7 +11,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <random>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -184,6 +187,14 @@ bool RunAgainWith(const char* test, const char* variable, const std::string& val
 const std::string kStatementXmlHead = "<?xml version=\"1.0\" encoding=\"UTF-16LE\"?>";
 
 std::string Utf16Document(const std::string& utf8) { return "\xFF\xFE" + Utf16Bytes(U16(utf8)); }
+
+// The entries of a folder, names only, sorted.
+std::vector<std::string> Entries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 }  // namespace
 
@@ -360,12 +371,12 @@ TEST_F(PlavexModule, OrderBecomesDomesticAndForeignFilesInCodePage1250) {
   Set(u"ExportPath", fDir.Path());
   ASSERT_EQ(Send(SampleOrder()), 1);
   const std::string domestic =
-      "1,05.03.24,000019-1234567890,000000-0123456789,1100,\"1500,00\",EUR,2024001,0308,55,"
-      "\"Faktúra č. 2024001 za služby a mate\"\r\n";
+      "1,05.03.24,000019-1234567899,000000-0123456788,1100,\"1500,00\",EUR,2024001,0308,55,"
+      "\"Faktúra č. 2024001 za služby\"\r\n";
   const std::string foreign =
       "\"Dodávateľ a.s.\",\"Dodávateľ a.s.\x1BHlavná 1\x1B" "60200 Brno\x1B" "CZ\","
       "CZ6508000000192000145399,\"Česká spořitelna\x1BOlbrachtova 1929/62\x1B" "14000 Praha\x1B" "CZ\","
-      "GIBACZPX,CZK,\"250,50\",008,CZ,3,1,000019-1234567890,\"Invoice 17\x1B\x1B\x1B\","
+      "GIBACZPX,CZK,\"250,50\",008,CZ,3,1,000019-1234567899,\"Invoice 17\x1B\x1B\x1B\","
       "05.03.24,01.03.24,,,,,\r\n";
   EXPECT_EQ(ReadAll(fDir.Join("T05032024.CDF")), Iconv(domestic, "CP1250"));
   EXPECT_EQ(ReadAll(fDir.Join("Z05032024.CDF")), Iconv(foreign, "CP1250"));
@@ -387,8 +398,8 @@ TEST_F(PlavexModule, ExportEncodingsGiveTheirBytes) {
     const char* Iconv;  // null: UTF-16LE as it is
   } cases[] = {{0, "CP1250"}, {1, "UTF-8"}, {2, "ISO-8859-2"}, {3, "CP852"}, {5, nullptr}};
   const std::string domestic =
-      "1,05.03.24,000019-1234567890,000000-0123456789,1100,\"1500,00\",EUR,2024001,0308,55,"
-      "\"Faktúra č. 2024001 za služby a mate\"\r\n";
+      "1,05.03.24,000019-1234567899,000000-0123456788,1100,\"1500,00\",EUR,2024001,0308,55,"
+      "\"Faktúra č. 2024001 za služby\"\r\n";
   for (const auto& c : cases) {
     Scratch dir;
     Init({Str(u"ExportFileExt", u"txt"), Bool(u"SupportEncoding", true), Int(u"ExportEncoding", c.Encoding)});
@@ -736,7 +747,7 @@ std::string XmlText(const std::string& text) {
 // An order of the sample company due on 5 March 2024 with the given rows.
 std::string OrderOf(const std::string& rows, const std::string& head = "<DueDate>20240305</DueDate>") {
   return "<PaymentOrder><CompanyName>Firma</CompanyName>" + head +
-         "<LocalCountryCode>SK</LocalCountryCode><BankAccount><BankAccount>19-1234567890/0200</BankAccount>"
+         "<LocalCountryCode>SK</LocalCountryCode><BankAccount><BankAccount>19-1234567899/0200</BankAccount>"
          "<BankCountryCode>SK</BankCountryCode></BankAccount><Rows>" +
          rows + "</Rows></PaymentOrder>";
 }
@@ -848,18 +859,18 @@ TEST_F(PlavexModule, UnreadableOrderAmountsAndDatesFailTheOrder) {
     std::string Order;
     const char* Message;  // after the export failure's first line
   } cases[] = {
-      {"huge amount", OrderOf(DomesticRow("1e400")), "Suma \"1e400\" na riadku 1 platobného príkazu nie je číslo."},
-      {"NaN", OrderOf(DomesticRow("NaN")), "Suma \"NaN\" na riadku 1 platobného príkazu nie je číslo."},
+      {"huge amount", OrderOf(DomesticRow("1e400")), "Suma \"1e400\" na riadku 0 platobného príkazu nie je číslo."},
+      {"NaN", OrderOf(DomesticRow("NaN")), "Suma \"NaN\" na riadku 0 platobného príkazu nie je číslo."},
       {"blank inside", OrderOf(DomesticRow("1 234.50")),
-       "Suma \"1 234.50\" na riadku 1 platobného príkazu nie je číslo."},
+       "Suma \"1 234.50\" na riadku 0 platobného príkazu nie je číslo."},
       {"second row", OrderOf(DomesticRow("1") + DomesticRow("abc")),
-       "Suma \"abc\" na riadku 2 platobného príkazu nie je číslo."},
+       "Suma \"abc\" na riadku 1 platobného príkazu nie je číslo."},
       {"due date", OrderOf(DomesticRow("1"), "<DueDate>2024-03-05</DueDate>"),
        "Hodnota \"2024-03-05\" prvku DueDate nie je dátum v tvare RRRRMMDD."},
       {"impossible due date", OrderOf(DomesticRow("1"), "<DueDate>20240230</DueDate>"),
        "Hodnota \"20240230\" prvku DueDate nie je dátum v tvare RRRRMMDD."},
       {"row due date", OrderOf(DomesticRow("1", "d", "<DueDate>5.3.2024</DueDate>")),
-       "Hodnota \"5.3.2024\" prvku DueDate na riadku 1 platobného príkazu nie je dátum v tvare RRRRMMDD."},
+       "Hodnota \"5.3.2024\" prvku DueDate na riadku 0 platobného príkazu nie je dátum v tvare RRRRMMDD."},
   };
   for (const auto& c : cases) {
     Scratch dir;
@@ -872,14 +883,352 @@ TEST_F(PlavexModule, UnreadableOrderAmountsAndDatesFailTheOrder) {
     EXPECT_FALSE(Exists(dir.Join("T05032024.CDF"))) << c.What;
     EXPECT_FALSE(Exists(dir.Join("T30121899.CDF"))) << c.What;
   }
-  // Amounts that are numbers (either decimal separator) and empty ones.
+  // Amounts that are numbers (either decimal separator, blanks around).
   Init({Str(u"ExportFileExt", u"CDF")});
   Set(u"ExportPath", fDir.Path());
-  ASSERT_EQ(Send(OrderOf(DomesticRow("12.5") + DomesticRow("7,25") + DomesticRow("") + DomesticRow(" 3 "))), 1)
+  ASSERT_EQ(Send(OrderOf(DomesticRow("12.5") + DomesticRow("7,25") + DomesticRow(" 3 "))), 1)
       << U8(Setting(u"ErrorMessage_NV"));
   const std::string file = ReadAll(fDir.Join("T05032024.CDF"));
-  for (const char* amount : {"\"12,50\"", "\"7,25\"", "\"0,00\"", "\"3,00\""})
+  for (const char* amount : {"\"12,50\"", "\"7,25\"", "\"3,00\""})
     EXPECT_NE(file.find(amount), std::string::npos) << amount;
+}
+
+// ---------------------------------------------------------------------------
+// Payments the bank would misread are refused
+
+namespace {
+
+const std::string kRefused = "Platobný príkaz nie je možné exportovať, nebol zapísaný žiadny súbor:\r\n";
+
+// The elements of one row; an element whose value is kAbsent is left out.
+using Fields = std::vector<std::pair<std::string, std::string>>;
+const std::string kAbsent = "\x01";
+
+Fields With(Fields fields, const std::string& name, const std::string& value) {
+  for (auto& [n, v] : fields)
+    if (n == name) {
+      v = value;
+      return fields;
+    }
+  fields.emplace_back(name, value);
+  return fields;
+}
+
+// A domestic and a foreign row that the bank reads as written.
+Fields DomesticFields() {
+  return {{"Amount", "5"},          {"CurrencyCode", "EUR"},        {"VarSymbol", "1234567890"},
+          {"ConstSymbolCode", "0308"}, {"SpecSymbol", "55"},          {"TargetBankAccount", "19-2000145399/0200"},
+          {"TargetBankCountryCode", "SK"}, {"PaymentType", "1"},      {"Description", "Invoice"}};
+}
+Fields ForeignFields() {
+  return {{"Amount", "10"},         {"CurrencyCode", "EUR"},        {"CountryCode", "AT"},
+          {"ConstSymbolCode", "8"}, {"TargetBankAccount", "AT611904300234573201"},
+          {"TargetBankCountryCode", "AT"}, {"PaymentType", "2"},     {"Description", "Invoice"}};
+}
+
+std::string RowOf(const Fields& fields) {
+  std::string row = "<Row>";
+  for (const auto& [name, value] : fields)
+    if (value != kAbsent) row += "<" + name + ">" + XmlText(value) + "</" + name + ">";
+  return row + "</Row>";
+}
+
+// An order due on 5 March 2024 paid from a valid own account, unless other
+// values are given (kAbsent leaves the element out).
+std::string Order(const std::string& rows, const std::string& dueDate = "20240305",
+                  const std::string& own = "19-1234567899/0200") {
+  std::string head = "<PaymentOrder><CompanyName>Firma</CompanyName><LocalCountryCode>SK</LocalCountryCode>";
+  if (dueDate != kAbsent) head += "<DueDate>" + dueDate + "</DueDate>";
+  if (own != kAbsent)
+    head += "<BankAccount><BankAccount>" + XmlText(own) + "</BankAccount><BankCountryCode>SK</BankCountryCode></BankAccount>";
+  return head + "<Rows>" + rows + "</Rows></PaymentOrder>";
+}
+
+const std::string kDomestic = RowOf(DomesticFields());
+const std::string kForeign = RowOf(ForeignFields());
+
+std::string AccountReason(const std::string& account, int row, const std::string& why) {
+  return "Účet príjemcu \"" + account + "\" (TargetBankAccount) na riadku " + std::to_string(row) +
+         " platobného príkazu " + why;
+}
+const std::string kNotAnAccount = "nie je číslo účtu v tvare [predčíslie-]číslo/kód banky ani IBAN.";
+const std::string kBankCode = "nemá kód banky zo štyroch číslic.";
+const std::string kBadIBAN = "nie je platný IBAN (nesprávny kód krajiny alebo kontrolné číslice).";
+const std::string kNumberCheck = "má číslo, ktoré nevyhovuje kontrole čísla účtu (modulo 11).";
+const std::string kPrefixCheck = "má predčíslie, ktoré nevyhovuje kontrole čísla účtu (modulo 11).";
+
+std::string SymbolReason(const std::string& what, const std::string& value, const std::string& element, int digits) {
+  return what + " \"" + value + "\" (" + element + ") na riadku 0 platobného príkazu nie je číslo s najviac " +
+         std::to_string(digits) + " číslicami.";
+}
+
+}  // namespace
+
+TEST_F(PlavexModule, PaymentsTheBankWouldMisreadAreRefused) {
+  const Fields d = DomesticFields(), f = ForeignFields();
+  const std::string amountNot = " (Amount) na riadku 0 platobného príkazu nie je väčšia ako nula.";
+  struct Case {
+    const char* What;
+    std::string Order;
+    std::string Reasons;  // after the first line
+  } cases[] = {
+      {"no due date", Order(kDomestic, kAbsent), "Platobný príkaz nemá dátum splatnosti (DueDate)."},
+      {"empty due date", Order(kDomestic, ""), "Platobný príkaz nemá dátum splatnosti (DueDate)."},
+      {"no own account", Order(kDomestic, "20240305", kAbsent), "Platobný príkaz nemá vlastný účet (BankAccount)."},
+      {"own number fails the check", Order(kForeign, "20240305", "19-1234567890/0200"),
+       "Vlastný účet \"19-1234567890/0200\" (BankAccount) " + kNumberCheck},
+      {"own prefix fails the check", Order(kDomestic, "20240305", "26-1234567899/0200"),
+       "Vlastný účet \"26-1234567899/0200\" (BankAccount) " + kPrefixCheck},
+      {"own account abroad", Order(kDomestic, "20240305", "AT611904300234573201"),
+       "Vlastný účet \"AT611904300234573201\" (BankAccount) je IBAN, z ktorého nie je možné zostaviť tuzemský účet."},
+      {"IBAN with wrong check digits", Order(RowOf(With(d, "TargetBankAccount", "SK0012000000198742637541"))),
+       AccountReason("SK0012000000198742637541", 0, kBadIBAN)},
+      {"no account at all", Order(RowOf(With(d, "TargetBankAccount", "hello"))), AccountReason("hello", 0, kNotAnAccount)},
+      {"missing account", Order(RowOf(With(d, "TargetBankAccount", kAbsent))),
+       "Na riadku 0 platobného príkazu chýba účet príjemcu (TargetBankAccount)."},
+      {"blank account", Order(RowOf(With(d, "TargetBankAccount", " "))),
+       "Na riadku 0 platobného príkazu chýba účet príjemcu (TargetBankAccount)."},
+      {"number fails the check", Order(RowOf(With(d, "TargetBankAccount", "123456789/1100"))),
+       AccountReason("123456789/1100", 0, kNumberCheck)},
+      {"only zeros", Order(RowOf(With(d, "TargetBankAccount", "0/1100"))), AccountReason("0/1100", 0, kNumberCheck)},
+      {"three-digit bank code", Order(RowOf(With(d, "TargetBankAccount", "123456788/110"))),
+       AccountReason("123456788/110", 0, kBankCode)},
+      {"five-digit bank code", Order(RowOf(With(d, "TargetBankAccount", "123456788/11000"))),
+       AccountReason("123456788/11000", 0, kBankCode)},
+      {"no bank code", Order(RowOf(With(d, "TargetBankAccount", "123456788"))), AccountReason("123456788", 0, kBankCode)},
+      {"seven-digit prefix", Order(RowOf(With(d, "TargetBankAccount", "1234567-123456788/1100"))),
+       AccountReason("1234567-123456788/1100", 0, kNotAnAccount)},
+      {"three digits after the dash", Order(RowOf(With(d, "TargetBankAccount", "19-123/0200"))),
+       AccountReason("19-123/0200", 0,
+                     "je nejednoznačný: tri číslice za pomlčkou by sa čítali ako časť čísla; doplňte číslo účtu "
+                     "nulami na desať číslic.")},
+      {"foreign IBAN in a domestic row", Order(RowOf(With(d, "TargetBankAccount", "AT611904300234573201"))),
+       AccountReason("AT611904300234573201", 0, "je IBAN, z ktorého nie je možné zostaviť tuzemský účet.")},
+      {"foreign IBAN with wrong check digits", Order(RowOf(With(f, "TargetBankAccount", "AT611904300234573299"))),
+       AccountReason("AT611904300234573299", 0, kBadIBAN)},
+      {"foreign account made into an IBAN",
+       Order(RowOf(With(With(f, "TargetBankAccount", "19-2000145398/0800"), "TargetBankCountryCode", "CZ"))),
+       AccountReason("19-2000145398/0800", 0, kNumberCheck)},
+      {"foreign row without an account", Order(RowOf(With(f, "TargetBankAccount", kAbsent))),
+       "Na riadku 0 platobného príkazu chýba účet príjemcu (TargetBankAccount)."},
+      {"negative amount", Order(RowOf(With(d, "Amount", "-5"))), "Suma \"-5\"" + amountNot},
+      {"zero amount", Order(RowOf(With(f, "Amount", "0"))), "Suma \"0\"" + amountNot},
+      {"missing amount", Order(RowOf(With(d, "Amount", kAbsent))), "Suma \"0\"" + amountNot},
+      {"three decimals", Order(RowOf(With(d, "Amount", "12.345"))),
+       "Suma \"12.345\" (Amount) na riadku 0 platobného príkazu má viac ako dve desatinné miesta."},
+      {"too large to be exact", Order(RowOf(With(f, "Amount", "10000000000000"))),
+       "Suma \"10000000000000\" (Amount) na riadku 0 platobného príkazu je väčšia ako 9999999999999,99."},
+      {"long variable symbol", Order(RowOf(With(d, "VarSymbol", "12345678901"))),
+       SymbolReason("Variabilný symbol", "12345678901", "VarSymbol", 10)},
+      {"letters in the variable symbol", Order(RowOf(With(d, "VarSymbol", "12a"))),
+       SymbolReason("Variabilný symbol", "12a", "VarSymbol", 10)},
+      {"long specific symbol", Order(RowOf(With(d, "SpecSymbol", "12345678901"))),
+       SymbolReason("Špecifický symbol", "12345678901", "SpecSymbol", 10)},
+      {"long constant symbol", Order(RowOf(With(d, "ConstSymbolCode", "03080"))),
+       SymbolReason("Konštantný symbol", "03080", "ConstSymbolCode", 4)},
+      {"blank in the constant symbol", Order(RowOf(With(d, "ConstSymbolCode", "0 308"))),
+       SymbolReason("Konštantný symbol", "0 308", "ConstSymbolCode", 4)},
+      {"long constant symbol abroad", Order(RowOf(With(f, "ConstSymbolCode", "12345"))),
+       SymbolReason("Konštantný symbol", "12345", "ConstSymbolCode", 4)},
+      {"two-letter currency", Order(RowOf(With(d, "CurrencyCode", "EU"))),
+       "Mena \"EU\" (CurrencyCode) na riadku 0 platobného príkazu nie je kód z troch veľkých písmen."},
+      {"four-letter currency", Order(RowOf(With(f, "CurrencyCode", "EURO"))),
+       "Mena \"EURO\" (CurrencyCode) na riadku 0 platobného príkazu nie je kód z troch veľkých písmen."},
+      {"small letters", Order(RowOf(With(d, "CurrencyCode", "eur"))),
+       "Mena \"eur\" (CurrencyCode) na riadku 0 platobného príkazu nie je kód z troch veľkých písmen."},
+      {"no currency", Order(RowOf(With(d, "CurrencyCode", kAbsent))),
+       "Mena \"\" (CurrencyCode) na riadku 0 platobného príkazu nie je kód z troch veľkých písmen."},
+      // Every reason of the order, in order: the order's own, then row by row.
+      {"several at once", Order(kDomestic + RowOf(With(With(f, "Amount", "-1"), "CurrencyCode", "E")), kAbsent),
+       "Platobný príkaz nemá dátum splatnosti (DueDate).\r\n"
+       "Suma \"-1\" (Amount) na riadku 1 platobného príkazu nie je väčšia ako nula.\r\n"
+       "Mena \"E\" (CurrencyCode) na riadku 1 platobného príkazu nie je kód z troch veľkých písmen."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    Scratch dir;
+    Init({Str(u"ExportFileExt", u"CDF")});
+    Set(u"ExportPath", dir.Path());
+    EXPECT_EQ(Send(c.Order), 0);
+    EXPECT_EQ(U8(Setting(u"ErrorMessage_NV")), kRefused + c.Reasons);
+    EXPECT_EQ(Setting(u"Result_State"), u"N");
+    EXPECT_TRUE(Entries(dir.Path()).empty()) << ::testing::PrintToString(Entries(dir.Path()));
+  }
+}
+
+// What the rules let through is written as the order says it.
+TEST_F(PlavexModule, PaymentsAtTheEdgesOfTheRulesAreWrittenAsTheOrderSaysThem) {
+  const Fields d = DomesticFields(), f = ForeignFields();
+  Init({Str(u"ExportFileExt", u"CDF"), Bool(u"SupportEncoding", true), Int(u"ExportEncoding", 5)});
+  Set(u"ExportPath", fDir.Path());
+  const std::string rows =
+      RowOf(With(With(d, "TargetBankAccount", "SK31 1200 0000 1987 4263 7541"), "Amount", "0.01")) +
+      RowOf(With(With(With(d, "Amount", "9999999999999.99"), "VarSymbol", ""), "ConstSymbolCode", "")) +
+      RowOf(With(With(d, "TargetBankAccount", "000035-0001234562/1100"), "Amount", "12.30")) +
+      RowOf(With(f, "ConstSymbolCode", "0308"));
+  // The own account's bank code is not written, so it may be left out.
+  ASSERT_EQ(Send(Order(rows, "20240305", "19-1234567899")), 1) << U8(Setting(u"ErrorMessage_NV"));
+  const auto domestic = ReadBackUtf16(fDir.Join("T05032024.CDF"));
+  ASSERT_EQ(domestic.size(), 3u);
+  EXPECT_EQ(U8(domestic[0][2]), "000019-1234567899");
+  EXPECT_EQ(U8(domestic[0][3]) + "/" + U8(domestic[0][4]), "000019-8742637541/1200");
+  EXPECT_EQ(U8(domestic[0][5]), "0,01");
+  EXPECT_EQ(U8(domestic[1][5]), "9999999999999,99");
+  EXPECT_EQ(U8(domestic[1][7]) + U8(domestic[1][8]), "");
+  EXPECT_EQ(U8(domestic[2][3]) + "/" + U8(domestic[2][4]) + " " + U8(domestic[2][5]), "000035-0001234562/1100 12,30");
+  const auto foreign = ReadBackUtf16(fDir.Join("Z05032024.CDF"));
+  ASSERT_EQ(foreign.size(), 1u);
+  EXPECT_EQ(U8(foreign[0][7]), "030");  // the first three characters of the constant symbol
+  EXPECT_EQ(Setting(u"Result_State"), u"<none>");
+}
+
+// Orders made from a good one with one value spoiled at random: none may be
+// exported. The seed is random unless PLAVEX_SPOILED_ORDER_SEED gives one;
+// a failure prints it, so that the run can be made again.
+TEST_F(PlavexModule, SpoiledOrdersAreNeverExported) {
+  uint64_t seed = std::random_device{}();
+  if (const char* given = std::getenv("PLAVEX_SPOILED_ORDER_SEED")) seed = std::strtoull(given, nullptr, 10);
+  SCOPED_TRACE("PLAVEX_SPOILED_ORDER_SEED=" + std::to_string(seed));
+  std::mt19937_64 random(seed);
+  const auto pick = [&](size_t n) { return size_t(random() % n); };
+  const auto digits = [&](size_t n) {
+    std::string s;
+    for (size_t i = 0; i < n; ++i) s += char('0' + pick(10));
+    return s;
+  };
+  // One digit of a number that passes a check made another: every check
+  // here (the accounts' weights, IBAN's modulo 97) finds that. Digits of a
+  // bank code (after "/") have no check and are left alone.
+  const auto changeDigit = [&](std::string s) {
+    std::vector<size_t> at;
+    for (size_t i = 0; i < s.size() && s[i] != '/'; ++i)
+      if (s[i] >= '0' && s[i] <= '9') at.push_back(i);
+    char& c = s[at[pick(at.size())]];
+    c = char('0' + (c - '0' + 1 + pick(9)) % 10);
+    return s;
+  };
+  const auto letterInside = [&](std::string s) {
+    s.insert(s.begin() + std::ptrdiff_t(pick(s.size() + 1)), char('a' + pick(26)));
+    return s;
+  };
+  struct Spoiler {
+    const char* What;
+    std::function<std::string(const Fields&, const Fields&)> Make;  // the order from the good rows
+  };
+  const std::vector<Spoiler> spoilers = {
+      {"due date", [&](const Fields& d, const Fields& f) {
+         return Order(RowOf(d) + RowOf(f), pick(2) ? kAbsent : "");
+       }},
+      {"own account", [&](const Fields& d, const Fields& f) {
+         const std::string spoilt[] = {changeDigit("19-1234567899/0200"), letterInside("19-1234567899/0200"),
+                                       kAbsent};
+         return Order(RowOf(d) + RowOf(f), "20240305", spoilt[pick(3)]);
+       }},
+      {"domestic account", [&](const Fields& d, const Fields& f) {
+         const std::string good = d[5].second;
+         const std::string spoilt[] = {changeDigit(good), letterInside(good), good.substr(0, good.size() - 1),
+                                       good + digits(1 + pick(3)), "SK00" + digits(20), kAbsent};
+         return Order(RowOf(With(d, "TargetBankAccount", spoilt[pick(6)])) + RowOf(f));
+       }},
+      {"foreign IBAN", [&](const Fields& d, const Fields& f) {
+         return Order(RowOf(d) + RowOf(With(f, "TargetBankAccount", changeDigit("AT611904300234573201"))));
+       }},
+      {"amount", [&](const Fields& d, const Fields& f) {
+         const std::string spoilt[] = {"-" + digits(1 + pick(5)), "0", "0.00", kAbsent,
+                                       std::to_string(1 + pick(9999)) + "." + digits(2) + char('1' + pick(9)),
+                                       "1" + digits(13 + pick(3))};
+         const std::string amount = spoilt[pick(6)];
+         return pick(2) ? Order(RowOf(With(d, "Amount", amount)) + RowOf(f))
+                        : Order(RowOf(d) + RowOf(With(f, "Amount", amount)));
+       }},
+      {"symbol", [&](const Fields& d, const Fields& f) {
+         const char* names[] = {"VarSymbol", "SpecSymbol", "ConstSymbolCode"};
+         const size_t which = pick(3);
+         const size_t longest = which == 2 ? 4 : 10;
+         const std::string value = pick(2) ? digits(longest + 1 + pick(5)) : letterInside(digits(pick(longest)));
+         // A foreign line carries the constant symbol only.
+         if (which == 2 && pick(2)) return Order(RowOf(d) + RowOf(With(f, names[which], value)));
+         return Order(RowOf(With(d, names[which], value)) + RowOf(f));
+       }},
+      {"currency", [&](const Fields& d, const Fields& f) {
+         const std::string spoilt[] = {"EU", "EURO", "eur", "E1R", "", kAbsent};
+         const std::string currency = spoilt[pick(6)];
+         return pick(2) ? Order(RowOf(With(d, "CurrencyCode", currency)) + RowOf(f))
+                        : Order(RowOf(d) + RowOf(With(f, "CurrencyCode", currency)));
+       }},
+  };
+  for (int round = 0; round < 60; ++round) {
+    // A good order of one domestic and one foreign row, with a valid
+    // domestic account of a random number.
+    Fields d = DomesticFields();
+    std::string number;
+    for (;;) {
+      number = digits(9);
+      static const int kWeights[9] = {6, 3, 7, 9, 10, 5, 8, 4, 2};
+      int sum = 0;
+      for (int i = 0; i < 9; ++i) sum += kWeights[i] * (number[size_t(i)] - '0');
+      const int check = (11 - sum % 11) % 11;
+      if (check < 10 && number != "000000000") {
+        number += char('0' + check);
+        break;
+      }
+    }
+    d = With(d, "TargetBankAccount", "19-" + number + "/0200");
+    const Fields f = ForeignFields();
+    const Spoiler& spoiler = spoilers[pick(spoilers.size())];
+    const std::string order = spoiler.Make(d, f);
+    SCOPED_TRACE(std::string(spoiler.What) + ": " + order);
+    Scratch dir;
+    Init({Str(u"ExportFileExt", u"CDF")});
+    Set(u"ExportPath", dir.Path());
+    ASSERT_EQ(Send(order), 0);
+    ASSERT_TRUE(U8(Setting(u"ErrorMessage_NV")).starts_with(kRefused)) << U8(Setting(u"ErrorMessage_NV"));
+    ASSERT_EQ(Setting(u"Result_State"), u"N");
+    ASSERT_TRUE(Entries(dir.Path()).empty());
+    // The good order itself is exported.
+    if (round % 20 == 0) {
+      Init({Str(u"ExportFileExt", u"CDF")});
+      ASSERT_EQ(Send(Order(RowOf(d) + RowOf(f))), 1) << U8(Setting(u"ErrorMessage_NV"));
+    }
+  }
+}
+
+// Texts longer than the bank's fields are cut to them as before, and one
+// warning names the rows and fields whose texts were cut.
+TEST_F(PlavexModule, TextsCutToTheBanksFieldsAreNamedInOneWarning) {
+  const std::string description40 = "Faktúra 2024000117 za rezivo a materiál";  // 39 characters + 1
+  ASSERT_EQ(U16(description40 + "!").size(), 40u);
+  const std::string description150(150, 'x');
+  Fields d = With(DomesticFields(), "Description", description40 + "!");
+  Fields f = With(ForeignFields(), "Description", description150);
+  const std::string rows = RowOf(d) + RowOf(DomesticFields()) + RowOf(f) +
+                           "<Row><Amount>1</Amount><CurrencyCode>EUR</CurrencyCode><TargetBankAccount>"
+                           "AT611904300234573201</TargetBankAccount><TargetBankCountryCode>AT</TargetBankCountryCode>"
+                           "<TargetBankName>Raiffeisenlandesbank Oberösterreich Aktiengesellschaft</TargetBankName>"
+                           "<TargetCompany><Name>Sägewerkzeuge Huber GmbH</Name></TargetCompany></Row>";
+  Init({Str(u"ExportFileExt", u"CDF"), Bool(u"SupportEncoding", true), Int(u"ExportEncoding", 5)});
+  Set(u"ExportPath", fDir.Path());
+  ASSERT_EQ(Send(Order(rows)), 1) << U8(Setting(u"ErrorMessage_NV"));
+  const std::string messages = U8(Setting(u"ErrorMessage_NV"));
+  EXPECT_EQ(messages.substr(0, messages.find('\r')),
+            "Upozornenie: texty platobného príkazu boli skrátené na šírku polí banky (meno príjemcu na 20 znakov, "
+            "popis zahraničnej platby na 4 × 35 znakov, ostatné texty na 35 znakov): riadok 0 (Description), "
+            "riadok 2 (Description), riadok 3 (TargetCompany/Name, TargetBankName).");
+  EXPECT_EQ(Setting(u"Result_State"), u"<none>");
+  // The cuts themselves are the bank's widths.
+  const auto domestic = ReadBackUtf16(fDir.Join("T05032024.CDF"));
+  EXPECT_EQ(U8(domestic[0][10]), U8(U16(description40).substr(0, 35)));
+  const auto foreign = ReadBackUtf16(fDir.Join("Z05032024.CDF"));
+  EXPECT_EQ(U8(foreign[0][12]), std::string(35, 'x') + "\x1B" + std::string(35, 'x') + "\x1B" +
+                                    std::string(35, 'x') + "\x1B" + std::string(35, 'x'));
+  EXPECT_EQ(U8(foreign[1][0]), "Sägewerkzeuge Huber ");
+  // Many rows: twenty are named, then how many more.
+  std::string many;
+  for (int i = 0; i < 25; ++i) many += RowOf(d);
+  ASSERT_EQ(Send(Order(many)), 1);
+  const std::string warning = U8(Setting(u"ErrorMessage_NV"));
+  EXPECT_NE(warning.find("riadok 19 (Description), a ďalšie riadky (5)."), std::string::npos) << warning;
+  EXPECT_EQ(warning.find("riadok 20 "), std::string::npos) << warning;
 }
 
 TEST_F(PlavexModule, StatementDatesAndAmountsAreReadOrRefused) {
