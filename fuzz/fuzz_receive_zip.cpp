@@ -1,8 +1,8 @@
 // A statement archive imported by the module's driver the way the
 // ReceiveBankStatement export runs it (the "ZtHBDStatementZipped" import:
-// the archive unpacked into the import folder, the statement chosen among
-// its entries, read, decoded and parsed) and fetched the way GetReceivedData
-// copies it.
+// the archive's entries checked, the statement chosen among them and
+// unpacked into a new folder in the import folder, read, decoded and
+// parsed) and fetched the way GetReceivedData copies it.
 //
 // The first byte chooses how the rest is read: with bit 0 the rest is the
 // archive's bytes as they are (damaged archives); otherwise the rest

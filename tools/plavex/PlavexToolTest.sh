@@ -302,10 +302,11 @@ shutil.make_archive(sys.argv[2], "zip", sys.argv[1])
 PY
 expect 0 "import of a folder archive" -- "$TOOL" import "$WORK/fromtree/tree.zip" "$WORK/tree.xml"
 cmp -s "$WORK/tree.xml" "$WORK/statement.xml" || fail "folder archive import differs from the plain one"
-[ -f "$WORK/fromtree/vypis.csv" ] || fail "folder archive: the statement is not under its bare name"
+# Unpacked under its bare name into a new folder of the archive's own.
+[ "$(ls "$WORK"/fromtree/tree_*/)" = vypis.csv ] || fail "folder archive: not unpacked as tree_*/vypis.csv"
 
 # Two statements in one archive: the first with the import extension is
-# imported, the message names the other, which stays extracted.
+# unpacked and imported, the message names the other, which stays packed.
 mkdir -p "$WORK/two"
 python3 - "$WORK/statement.csv" "$WORK/two/two.zip" <<'PY'
 import sys, zipfile
@@ -316,8 +317,37 @@ PY
 expect 0 "archive of two statements" -- "$TOOL" -s ImportFileExt=csv import "$WORK/two/two.zip" "$WORK/two.xml"
 cmp -s "$WORK/two.xml" "$WORK/statement.xml" || fail "archive of two statements: other XML"
 contains "$WORK/out" "importovaný bol súbor marec.csv" "archive of two statements"
-contains "$WORK/out" ": april.csv" "archive of two statements"
-[ -f "$WORK/two/april.csv" ] || fail "archive of two statements: april.csv not extracted"
+contains "$WORK/out" "neboli rozbalené: april.csv" "archive of two statements"
+[ -z "$(find "$WORK/two" -name april.csv)" ] || fail "archive of two statements: april.csv was unpacked"
+
+# Unpacking never replaces a file: not one of the folder, not the archive.
+mkdir -p "$WORK/keep"
+printf 'mine\n' > "$WORK/keep/b.csv"
+python3 - "$WORK/statement.csv" "$WORK/keep" <<'PY'
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[2] + "/two.zip", "w") as z:
+    z.write(sys.argv[1], "a.csv")
+    z.write(sys.argv[1], "b.csv")
+with zipfile.ZipFile(sys.argv[2] + "/self.zip", "w") as z:
+    z.write(sys.argv[1], "self.zip")
+PY
+cp "$WORK/keep/two.zip" "$WORK/keep/self.zip" "$WORK/"
+for archive in two self two; do
+  expect 0 "unpacking $archive.zip beside other files" -- "$TOOL" -s ImportFileExt=csv import "$WORK/keep/$archive.zip" - --utf8
+done
+[ "$(cat "$WORK/keep/b.csv")" = mine ] || fail "unpacking replaced b.csv"
+cmp -s "$WORK/keep/two.zip" "$WORK/two.zip" || fail "unpacking changed two.zip"
+cmp -s "$WORK/keep/self.zip" "$WORK/self.zip" || fail "unpacking replaced the archive itself"
+[ "$(ls -d "$WORK"/keep/*_* | wc -l)" -eq 3 ] || fail "unpacking: three new folders expected: $(ls "$WORK/keep")"
+# A refused entry says why.
+python3 - "$WORK/statement.csv" "$WORK/evil.zip" <<'PY'
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[2], "w") as z:
+    z.write(sys.argv[1], "../x.csv")
+PY
+expect 1 "an entry that leaves the folder" -- "$TOOL" import "$WORK/evil.zip" - --utf8
+contains "$WORK/err" "Nie je možné rozbaliť súbor ../x.csv. Meno súboru je prázdne, absolútne alebo vedie mimo" \
+  "an entry that leaves the folder"
 
 : > "$WORK/empty.zip"
 expect 1 "import of an empty archive" -- "$TOOL" import "$WORK/empty.zip" "$WORK/x.xml"

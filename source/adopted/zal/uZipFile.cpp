@@ -62,8 +62,12 @@ const unsigned char kEmptyArchive[22] = {'P', 'K', 5, 6};
 [[noreturn]] void ProcessError(StringView name) {
   throw EZipFile(Format(SZtZipProcessError, {name}));
 }
-[[noreturn]] void ExtractError(StringView name) {
-  throw EExtractZipFile(Format(SZtZipExtractError, {name}));
+// The entry cannot be extracted, and why.
+[[noreturn]] void ExtractError(StringView name, StringView reason) {
+  throw EExtractZipFile(Format(SZtZipExtractError, {name}) + u" " + String(reason));
+}
+[[noreturn]] void FolderError(StringView name, StringView folder, int error) {
+  ExtractError(name, Format(SZtZipFolderNotWritable, {folder, SysErrorMessage(error)}));
 }
 
 std::string ZipSystemPath(StringView path) { return StringToUtf8(ZRLFile::ToSystemPath(path)); }
@@ -229,10 +233,9 @@ struct TZtZipFile::TImpl {
     plan.Index = index;
     plan.Name = EntryName(index);
     plan.Kind = KindOf(index, plan.Name);
-    if (plan.Kind == TEntryKind::Other ||
-        !SplitName(StringToUtf8(plan.Name), plan.Kind == TEntryKind::Directory, plan.Folders,
-                   plan.FileName))
-      ExtractError(plan.Name);
+    if (plan.Kind == TEntryKind::Other) ExtractError(plan.Name, SZtZipNotAFile);
+    if (!SplitName(StringToUtf8(plan.Name), plan.Kind == TEntryKind::Directory, plan.Folders, plan.FileName))
+      ExtractError(plan.Name, SZtZipNameLeaves);
     if (flat) plan.Folders.clear();
     return plan;
   }
@@ -250,22 +253,27 @@ struct TZtZipFile::TImpl {
       }
       fd = TFd(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     }
-    if (!fd.Valid()) ExtractError(entry);
+    if (!fd.Valid()) FolderError(entry, path.empty() ? StringView(u".") : path, errno);
     return fd;
   }
 
   // The folders below `base`, each created when `create` and entered
   // without following a symbolic link.
+  // `shown` is the base's path for messages; it becomes the path of the
+  // innermost folder.
   static TFd OpenFolders(const TFd& base, const std::vector<std::string>& folders, bool create,
-                         StringView entry) {
+                         StringView entry, String& shown) {
     TFd current(::dup(base.Get()));
-    if (!current.Valid()) ExtractError(entry);
+    if (!current.Valid()) FolderError(entry, shown, errno);
     for (const std::string& folder : folders) {
+      const String parent = shown;
+      if (!shown.empty() && shown.back() != u'/') shown += u'/';
+      shown += Utf8ToString(folder);
       if (create && ::mkdirat(current.Get(), folder.c_str(), 0700) != 0 && errno != EEXIST)
-        ExtractError(entry);
+        FolderError(entry, parent, errno);
       TFd next(
           ::openat(current.Get(), folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-      if (!next.Valid()) ExtractError(entry);
+      if (!next.Valid()) FolderError(entry, shown, errno);
       current = std::move(next);
     }
     return current;
@@ -273,7 +281,7 @@ struct TZtZipFile::TImpl {
 
   // The entry streamed into a new temporary file in `folder`, renamed to
   // `target` when complete; the temporary file is removed on failure.
-  void WriteEntry(const TFd& folder, zip_uint64_t index, const std::string& target,
+  void WriteEntry(const TFd& folder, StringView folderShown, zip_uint64_t index, const std::string& target,
                   StringView entry) {
     std::string temp;
     TFd out;
@@ -283,46 +291,56 @@ struct TZtZipFile::TImpl {
                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
       if (!out.Valid() && errno != EEXIST) break;
     }
-    if (!out.Valid()) ExtractError(entry);
-    bool ok = false;
+    if (!out.Valid()) FolderError(entry, folderShown, errno);
+    zip_stat_t st;
+    Zip().zip_stat_init(&st);
+    const bool stated = Zip().zip_stat_index(Archive, index, 0, &st) == 0;
+    // No more bytes than the archive records for the entry.
+    const zip_uint64_t recorded = stated && (st.valid & ZIP_STAT_SIZE) != 0 ? st.size : UINT64_MAX;
+    bool readOk = false;
+    int writeError = 0;
     if (zip_file_t* in = OpenEntry(index)) {
       if (Buffer.size() < kChunk) Buffer.resize(kChunk);
-      ok = true;
+      readOk = true;
+      zip_uint64_t total = 0;
       for (;;) {
         const zip_int64_t n = Zip().zip_fread(in, Buffer.data(), Buffer.size());
-        if (n < 0) {
-          ok = false;
+        if (n < 0 || (n > 0 && zip_uint64_t(n) > recorded - total)) {
+          readOk = false;
           break;
         }
         if (n == 0) break;
+        total += zip_uint64_t(n);
         if (!rtl::FdWriteAll(out.Get(), Buffer.data(), size_t(n))) {
-          ok = false;
+          writeError = errno;
           break;
         }
       }
-      if (Zip().zip_fclose(in) != 0) ok = false;
+      if (Zip().zip_fclose(in) != 0) readOk = false;
     }
-    if (ok) {
-      zip_stat_t st;
-      Zip().zip_stat_init(&st);
-      if (Zip().zip_stat_index(Archive, index, 0, &st) == 0 && (st.valid & ZIP_STAT_MTIME) != 0) {
+    if (readOk && writeError == 0) {
+      if (stated && (st.valid & ZIP_STAT_MTIME) != 0) {
         const struct timespec times[2] = {{st.mtime, 0}, {st.mtime, 0}};
         ::futimens(out.Get(), times);
       }
-      ok = ::close(out.Release()) == 0;
+      if (::close(out.Release()) != 0) writeError = errno;
     }
     out.Reset();
-    if (ok) ok = ::renameat(folder.Get(), temp.c_str(), folder.Get(), target.c_str()) == 0;
-    if (!ok) {
+    if (readOk && writeError == 0 &&
+        ::renameat(folder.Get(), temp.c_str(), folder.Get(), target.c_str()) != 0)
+      writeError = errno;
+    if (!readOk || writeError != 0) {
       ::unlinkat(folder.Get(), temp.c_str(), 0);
-      ExtractError(entry);
+      if (writeError != 0) FolderError(entry, folderShown, writeError);
+      ExtractError(entry, SZtZipEntryDamaged);
     }
   }
 
-  void Extract(const TEntryPlan& plan, const TFd& base, bool createSubdirs,
+  void Extract(const TEntryPlan& plan, const TFd& base, StringView basePath, bool createSubdirs,
                const std::string& targetName) {
-    const TFd folder = OpenFolders(base, plan.Folders, createSubdirs, plan.Name);
-    if (plan.Kind == TEntryKind::File) WriteEntry(folder, plan.Index, targetName, plan.Name);
+    String shown(basePath.empty() ? StringView(u".") : basePath);
+    const TFd folder = OpenFolders(base, plan.Folders, createSubdirs, plan.Name, shown);
+    if (plan.Kind == TEntryKind::File) WriteEntry(folder, shown, plan.Index, targetName, plan.Name);
   }
 };
 
@@ -472,7 +490,7 @@ void TZtZipFile::Close() {
 
 void TZtZipFile::Read(StringView fileName, TStream* stream) {
   const Integer index = IndexOf(fileName);
-  if (index < 0) ExtractError(WithSlashes(fileName));
+  if (index < 0) ExtractError(WithSlashes(fileName), SZtZipNoSuchEntry);
   Read(index, stream);
 }
 
@@ -482,7 +500,7 @@ void TZtZipFile::Read(Integer index, TStream* stream) {
   TImpl& impl = *fImpl;
   const String name = impl.EntryName(zip_uint64_t(index));
   zip_file_t* in = impl.OpenEntry(zip_uint64_t(index));
-  if (in == nullptr) ExtractError(name);
+  if (in == nullptr) ExtractError(name, SZtZipEntryDamaged);
   if (impl.Buffer.size() < kChunk) impl.Buffer.resize(kChunk);
   bool ok = true;
   try {
@@ -497,7 +515,7 @@ void TZtZipFile::Read(Integer index, TStream* stream) {
     throw;
   }
   if (Zip().zip_fclose(in) != 0) ok = false;
-  if (!ok) ExtractError(name);
+  if (!ok) ExtractError(name, SZtZipEntryDamaged);
 }
 
 void TZtZipFile::Add(StringView fileName, StringView archiveFileName) {
@@ -575,14 +593,14 @@ void TZtZipFile::Extract(StringView fileName, StringView path, bool createSubdir
   std::string target = plan.FileName;
   if (!createSubdirs) {
     // Flat: the bare name of the name asked for, directly in the folder.
-    if (plan.Kind != TEntryKind::File) ExtractError(plan.Name);
+    if (plan.Kind != TEntryKind::File) ExtractError(plan.Name, SZtZipNotAFile);
     const std::string bare = StringToUtf8(ZipBareName(fileName));
     std::vector<std::string> folders;
-    if (!SplitName(bare, false, folders, target) || !folders.empty()) ExtractError(plan.Name);
+    if (!SplitName(bare, false, folders, target) || !folders.empty()) ExtractError(plan.Name, SZtZipNameLeaves);
     plan.Folders.clear();
   }
   const TFd base = TImpl::OpenBase(path, createSubdirs, plan.Name);
-  impl.Extract(plan, base, createSubdirs, target);
+  impl.Extract(plan, base, path, createSubdirs, target);
 }
 
 void TZtZipFile::ExtractAll(StringView path, bool createSubdirs) {
@@ -599,11 +617,12 @@ void TZtZipFile::ExtractAll(StringView path, bool createSubdirs) {
     std::erase_if(plans, [](const TEntryPlan& plan) { return plan.Kind == TEntryKind::Directory; });
     std::unordered_set<std::string> names;
     for (const TEntryPlan& plan : plans)
-      if (!names.insert(plan.FileName).second) ExtractError(plan.Name);
+      if (!names.insert(plan.FileName).second)
+        ExtractError(plan.Name, Format(SZtZipSameBareName, {Utf8ToString(plan.FileName)}));
   }
   if (plans.empty()) return;
   const TFd base = TImpl::OpenBase(path, createSubdirs, plans.front().Name);
-  for (const TEntryPlan& plan : plans) impl.Extract(plan, base, createSubdirs, plan.FileName);
+  for (const TEntryPlan& plan : plans) impl.Extract(plan, base, path, createSubdirs, plan.FileName);
 }
 
 }  // namespace zt

@@ -7,8 +7,9 @@
 //
 // Entry names are stored with "/"; a name asked for with "\" is found as
 // with "/". Failures: an entry that cannot be extracted raises
-// EExtractZipFile "Nie je možné rozbaliť súbor %s.", any other failure of
-// the archive or an entry EZipFile "Nastala chyba pri práci so súborom %s."
+// EExtractZipFile "Nie je možné rozbaliť súbor %s." followed by the reason
+// (SZtZipNameLeaves and the texts after it), any other failure of the
+// archive or an entry EZipFile "Nastala chyba pri práci so súborom %s."
 // (the entry's or the archive's name); file errors of the platform pass on.
 // Nothing is caught for the caller.
 //
@@ -24,7 +25,8 @@
 // symbolic link. Each file is streamed in chunks into a new temporary file
 // of mode 0600 beside its target and renamed onto the target (replacing a
 // file of that name) only when complete; the sizes an archive claims are
-// never used to reserve memory.
+// never used to reserve memory, and an entry that yields more bytes than
+// its recorded size is refused before more is written.
 //
 // Limits: entries are read with the archive's password, but added entries
 // are not encrypted. An archive opened from a stream is held in memory and
@@ -48,6 +50,15 @@ RTL_DECLARE_EXCEPTION(EZipFile, Exception)
 RTL_DECLARE_EXCEPTION(EExtractZipFile, EZipFile)
 
 inline constexpr char16_t SZtZipExtractError[] = u"Nie je možné rozbaliť súbor %s.";
+// Why an entry cannot be extracted: the text after SZtZipExtractError.
+inline constexpr char16_t SZtZipNameLeaves[] =
+    u"Meno súboru je prázdne, absolútne alebo vedie mimo cieľovej zložky.";
+inline constexpr char16_t SZtZipNotAFile[] = u"Položka archívu nie je obyčajný súbor (odkaz alebo iný zvláštny súbor).";
+inline constexpr char16_t SZtZipSameBareName[] = u"Archív obsahuje viac súborov s menom %s.";
+inline constexpr char16_t SZtZipFolderNotWritable[] = u"Do zložky %s nie je možné zapisovať: %s.";
+inline constexpr char16_t SZtZipEntryDamaged[] =
+    u"Obsah súboru v archíve je poškodený, zašifrovaný alebo dlhší, ako archív uvádza.";
+inline constexpr char16_t SZtZipNoSuchEntry[] = u"Archív taký súbor neobsahuje.";
 inline constexpr char16_t SZtZipProcessError[] = u"Nastala chyba pri práci so súborom %s.";
 
 // How Open opens an archive file: for reading, for reading and writing, or

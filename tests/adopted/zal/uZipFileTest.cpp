@@ -402,6 +402,7 @@ TEST(ZipFile, HostileEntriesAreRefusedAndNothingIsWritten) {
     const char* Note;
     Entry Bad;
     bool CreateSubdirs;
+    String Reason = SZtZipNameLeaves;  // after the refusal's first sentence
   };
   const std::string absolute = dir.Join("abs.txt");
   const Case cases[] = {
@@ -414,13 +415,13 @@ TEST(ZipFile, HostileEntriesAreRefusedAndNothingIsWritten) {
       {"drive", {"C:/evil.txt", "x"}, true},
       {"dot part", {"./evil.txt", "x"}, true},
       {"empty part", {"sub//evil.txt", "x"}, true},
-      {"symbolic link", {"link", "/etc/passwd", Entry::Symlink}, true},
-      {"symbolic link, flat", {"link", "../../outside", Entry::Symlink}, false},
-      {"special file", {"fifo", "", Entry::Fifo}, true},
+      {"symbolic link", {"link", "/etc/passwd", Entry::Symlink}, true, SZtZipNotAFile},
+      {"symbolic link, flat", {"link", "../../outside", Entry::Symlink}, false, SZtZipNotAFile},
+      {"special file", {"fifo", "", Entry::Fifo}, true, SZtZipNotAFile},
       {"parent folder inside a path, flat", {"sub/../evil.txt", "x"}, false},
       {"absolute, flat", {absolute, "x"}, false},
       {"empty part, flat", {"sub//evil.txt", "x"}, false},
-      {"a bare name taken twice, flat", {"sub/fine.txt", "other"}, false},
+      {"a bare name taken twice, flat", {"sub/fine.txt", "other"}, false, Format(SZtZipSameBareName, {u"fine.txt"})},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Note);
@@ -436,7 +437,7 @@ TEST(ZipFile, HostileEntriesAreRefusedAndNothingIsWritten) {
       zip->ExtractAll(Utf8ToString(root + "/target"), c.CreateSubdirs);
       FAIL() << "extracted";
     } catch (const EExtractZipFile& e) {
-      EXPECT_EQ(e.Message(), Format(SZtZipExtractError, {badName}));
+      EXPECT_EQ(e.Message(), Format(SZtZipExtractError, {badName}) + u" " + c.Reason);
     }
     EXPECT_TRUE(Listing(root + "/target").empty());
     EXPECT_EQ(Listing(root), (std::set<std::string>{"h.zip", "target"}));

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 
 #include "adopted/zal/iZipFileFactory.h"
 #include "adopted/zal/uZipFile.h"
@@ -546,6 +547,15 @@ String BareName(StringView name) {
   return String(at == StringView::npos ? name : name.substr(at + 1));
 }
 
+// Names joined by ", ": at most 20, then how many more.
+String NameList(const std::vector<String>& names) {
+  constexpr size_t kNamed = 20;
+  String list;
+  for (size_t i = 0; i < names.size() && i < kNamed; ++i) list += (i == 0 ? u"" : u", ") + names[i];
+  if (names.size() > kNamed) list += u", " + Format(SZtHBDMoreNames, {Integer(names.size() - kNamed)});
+  return list;
+}
+
 }  // namespace
 
 bool TZtHBDDriver::OneByteImportTable(Char (&table)[256]) const {
@@ -817,6 +827,96 @@ String TZtHBDDriver::StatementFileFromArchive(const std::vector<String>& entries
   return entries[chosen];
 }
 
+bool TZtHBDDriver::UnpackArchive(const String& archive, String& folder, String& chosen,
+                                 std::vector<String>& others) {
+  const String prefix = GetDriverName() + u": ";
+  struct TEntry {
+    String Name;  // as stored
+    String Bare;
+    Int64 Size = 0;
+  };
+  std::vector<TEntry> entries;
+  IPtr<IZtZipFile> zip = CfxZipFileFactory::NewZipFile();
+  try {
+    zip->Open(archive, zfomRead);
+    const Integer count = zip->GetFileCount();
+    if (count > ZtHBDArchiveMaxEntries) {
+      Report(Format(SZtHBDArchiveTooManyEntries, {archive, count, ZtHBDArchiveMaxEntries}), mdError, true,
+             prefix);
+      return false;
+    }
+    for (Integer i = 0; i < count; ++i) {
+      if (zip->IsFolder(i)) continue;
+      String name = zip->GetFileName(i);
+      String bare = BareName(name);
+      entries.push_back({std::move(name), std::move(bare), zip->GetUncompressSize(i)});
+    }
+  } catch (const EZipFile&) {
+    // A damaged archive is reported as one without files.
+    entries.clear();
+  }
+  if (entries.empty()) {
+    Report(Format(SZtHBDArchiveEmpty, {archive}), mdError, true, prefix);
+    return false;
+  }
+  // Files go flat into the folder: one name twice is no statement to choose.
+  std::vector<String> names;
+  for (const TEntry& entry : entries) {
+    if (std::find(names.begin(), names.end(), entry.Bare) != names.end()) {
+      Report(Format(SZtZipExtractError, {entry.Name}) + u" " + Format(SZtZipSameBareName, {entry.Bare}), mdError,
+             true, prefix);
+      return false;
+    }
+    names.push_back(entry.Bare);
+  }
+  // What is unpacked: every file for the person to pick from, else the
+  // statement alone.
+  std::vector<const TEntry*> wanted;
+  others.clear();
+  if (IsVisual()) {
+    for (const TEntry& entry : entries) wanted.push_back(&entry);
+  } else {
+    chosen = StatementFileFromArchive(names);
+    for (const TEntry& entry : entries) {
+      if (entry.Bare == chosen && wanted.empty())
+        wanted.push_back(&entry);
+      else
+        others.push_back(entry.Bare);
+    }
+  }
+  Int64 bytes = 0;
+  for (const TEntry* entry : wanted) bytes += entry->Size;
+  if (bytes > ZtHBDArchiveMaxBytes) {
+    Report(Format(SZtHBDArchiveTooLarge, {archive, bytes, ZtHBDArchiveMaxBytes}), mdError, true, prefix);
+    return false;
+  }
+  // A new folder of the archive's own: nothing of the same name can be in
+  // the way, and the archive itself is never touched.
+  const String parent = ImportFolder();
+  String stem = BareName(archive);
+  if (const size_t dot = stem.rfind(u'.'); dot != String::npos && dot > 0) stem.resize(dot);
+  if (stem.size() > 60) stem.resize(60);
+  std::string path = SystemPath(parent + stem + u"_XXXXXX");
+  if (::mkdtemp(path.data()) == nullptr) {
+    const int err = errno;
+    Report(Format(SZtHBDArchiveNoFolder, {archive, parent, SysErrorMessage(err)}), mdError, true, prefix);
+    return false;
+  }
+  folder = parent + BareName(Utf8ToString(path)) + u"/";
+  try {
+    for (const TEntry* entry : wanted) zip->Extract(entry->Name, folder, false);
+  } catch (const std::exception& e) {
+    // Refused entry names (paths, links) and unwritable folders end here;
+    // what was unpacked goes with its folder.
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+    Report(MessageOf(e), mdError, true, prefix);
+    return false;
+  }
+  zip->Close();
+  return true;
+}
+
 bool TZtHBDDriver::RunImport(std::unique_ptr<TZtHBDBankStatement>& statement) {
   statement.reset();
   SetErrorMessageNV(u"");
@@ -847,8 +947,10 @@ bool TZtHBDDriver::RunImportSteps(std::unique_ptr<TZtHBDBankStatement>& statemen
   const TZtGetFileDescriptionRoutine describe = &TZtHBDDriver::HBDFileDateDescription;
   const String prefix = GetDriverName() + u": ";
   String archive;
-  // The bare names of the archive's files, as extracted into the folder.
-  std::vector<String> extracted;
+  // The archive's folder of its own, the statement chosen in it and the
+  // archive's other files.
+  String unpacked, chosen;
+  std::vector<String> others;
   if (zipped) {
     if (IsVisual()) {
       if (!CheckFolderExists(ImportFolder())) return false;
@@ -859,29 +961,7 @@ bool TZtHBDDriver::RunImportSteps(std::unique_ptr<TZtHBDBankStatement>& statemen
     }
     if (!CheckFileExists(archive)) return false;
     fSettings->GetOrCreateParam(dtString, u"ZippedFileName")->SetAsString(archive);
-    IPtr<IZtZipFile> zip = CfxZipFileFactory::NewZipFile();
-    try {
-      zip->Open(archive, zfomRead);
-      const Integer count = zip->GetFileCount();
-      for (Integer i = 0; i < count; ++i)
-        if (!zip->IsFolder(i)) extracted.push_back(BareName(zip->GetFileName(i)));
-    } catch (const EZipFile&) {
-      // A damaged archive is reported as one without files.
-      extracted.clear();
-    }
-    if (extracted.empty()) {
-      Report(Format(SZtHBDArchiveEmpty, {archive}), mdError, true, prefix);
-      return false;
-    }
-    try {
-      zip->ExtractAll(ImportFolder(), false);
-    } catch (const std::exception& e) {
-      // Refused entry names (paths, links, one name twice) and unwritable
-      // folders end here.
-      Report(MessageOf(e), mdError, true, prefix);
-      return false;
-    }
-    zip->Close();
+    if (!UnpackArchive(archive, unpacked, chosen, others)) return false;
   }
   std::unique_ptr<TFileText> text;
   TStatementRead info;
@@ -891,17 +971,13 @@ bool TZtHBDDriver::RunImportSteps(std::unique_ptr<TZtHBDBankStatement>& statemen
     if (!CheckFolderExists(folder)) return false;
     if (!CFxHBDUtil::ExistsDefaultImportFileName(fSettings.get(), u"ImportPath", file)) {
       if (IsVisual()) {
-        file = ZtSelectFileInDirectory(nullptr, SZtHBDSelectStatement, folder, u"*." + ImportFileExt(),
-                                       describe, u"", fSettings.get());
+        // A zipped statement is picked among the archive's files.
+        file = ZtSelectFileInDirectory(nullptr, SZtHBDSelectStatement, zipped ? unpacked : folder,
+                                       u"*." + ImportFileExt(), describe, u"", fSettings.get());
       } else if (zipped) {
-        const String chosen = StatementFileFromArchive(extracted);
-        file = folder + chosen;
-        if (extracted.size() > 1) {
-          String others;
-          for (const String& name : extracted)
-            if (name != chosen) others += (others.empty() ? u"" : u", ") + name;
-          Report(Format(SZtHBDArchiveOthers, {archive, chosen, folder, others}), mdInformation, false);
-        }
+        file = unpacked + chosen;
+        if (!others.empty())
+          Report(Format(SZtHBDArchiveOthers, {archive, chosen, unpacked, NameList(others)}), mdInformation, false);
       } else {
         file = ExtraProperty(u"ImportFile");
       }

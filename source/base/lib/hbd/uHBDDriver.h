@@ -88,8 +88,21 @@ inline constexpr char16_t SZtHBDStatementTooLarge[] =
     u"XML výpisu by malo %d bajtov, odovzdať je možné najviac %d bajtov.";
 // A zipped statement: the archive held more files than the one imported.
 inline constexpr char16_t SZtHBDArchiveOthers[] =
-    u"Archív %s obsahuje viac súborov; importovaný bol súbor %s. Ostatné súbory zostali rozbalené "
-    u"v zložke %s: %s";
+    u"Archív %s obsahuje viac súborov; importovaný bol súbor %s, rozbalený do zložky %s. Ostatné súbory "
+    u"archívu neboli rozbalené: %s";
+// The limits of a statement archive, checked before anything is unpacked.
+inline constexpr Integer ZtHBDArchiveMaxEntries = 1000;
+inline constexpr Int64 ZtHBDArchiveMaxBytes = Int64(256) << 20;
+inline constexpr char16_t SZtHBDArchiveTooManyEntries[] =
+    u"Archív %s obsahuje %d položiek; spracovať je možné najviac %d. Import bude ukončený.";
+inline constexpr char16_t SZtHBDArchiveTooLarge[] =
+    u"Súbory archívu %s by po rozbalení mali %d bajtov; rozbaliť je možné najviac %d bajtov. Import bude "
+    u"ukončený.";
+// The new folder a statement archive is unpacked into cannot be made.
+inline constexpr char16_t SZtHBDArchiveNoFolder[] =
+    u"Zložku na rozbalenie archívu %s nie je možné vytvoriť v adresári %s: %s.";
+// Lists of names in messages name at most this many, then how many more.
+inline constexpr char16_t SZtHBDMoreNames[] = u"a ďalšie (%d)";
 // A statement read with an 8-bit code page is well-formed UTF-8.
 inline constexpr char16_t SZtHBDLooksLikeUtf8[] =
     u"Upozornenie: súbor výpisu %s je zrejme v kódovaní UTF-8, ale bol prečítaný v kódovaní %s. "
@@ -319,6 +332,15 @@ class TZtHBDDriver : public TObject {
   // the bare names of the archive's files: the single one, or the first
   // whose extension is ImportFileExt (case ignored), else the first.
   String StatementFileFromArchive(const std::vector<String>& entries) const;
+  // A zipped import's archive: its entries checked (count, one bare name
+  // each, the size of what is to be unpacked) before anything is unpacked;
+  // then the statement - the chosen one (non-interactive), or every file
+  // for the person to pick from - unpacked under its bare name into a new
+  // folder of its own in the import folder, so that no file is replaced.
+  // `folder` is that folder (with a final "/"), `chosen` the statement's
+  // bare name (non-interactive runs), `others` the archive's other files.
+  // False after a reported failure.
+  bool UnpackArchive(const String& archive, String& folder, String& chosen, std::vector<String>& others);
 
   TBytes fReceivedData;
   // The received statement still to be written (PrepareReceivedStatement);

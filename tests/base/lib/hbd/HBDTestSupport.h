@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -179,6 +180,76 @@ inline void MakeZip(const std::string& path, const std::vector<std::pair<std::st
     zip->Add(&stream, rtl::Utf8ToString(name));
   }
   zip->Close();
+}
+
+// One entry of RawZip: stored as it is; its recorded size may differ from
+// its data, and it may be a symbolic link (its data the link's target).
+struct TRawEntry {
+  std::string Name;
+  std::string Data;
+  uint32_t RecordedSize;
+  bool Link = false;
+};
+
+// A ZIP archive written byte by byte, for archives that the framework's own
+// writer never makes (sizes that lie, links).
+inline std::string RawZip(const std::vector<TRawEntry>& entries) {
+  const auto crc32 = [](const std::string& data) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (const unsigned char c : data) {
+      crc ^= c;
+      for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+  };
+  const auto put = [](std::string& out, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out += char((value >> (8 * i)) & 0xFF);
+  };
+  std::string local, central;
+  for (const TRawEntry& e : entries) {
+    const uint32_t offset = uint32_t(local.size());
+    const uint32_t crc = crc32(e.Data);
+    put(local, 0x04034b50, 4);
+    put(local, 20, 2);                     // version needed
+    put(local, 0, 2);                      // flags
+    put(local, 0, 2);                      // stored
+    put(local, 0, 2);                      // time
+    put(local, 0x21, 2);                   // 1 January 1980
+    put(local, crc, 4);
+    put(local, uint32_t(e.Data.size()), 4);
+    put(local, e.RecordedSize, 4);
+    put(local, uint32_t(e.Name.size()), 2);
+    put(local, 0, 2);
+    local += e.Name + e.Data;
+    put(central, 0x02014b50, 4);
+    put(central, (3u << 8) | 20, 2);       // made on Unix
+    put(central, 20, 2);
+    put(central, 0, 2);
+    put(central, 0, 2);
+    put(central, 0, 2);
+    put(central, 0x21, 2);
+    put(central, crc, 4);
+    put(central, uint32_t(e.Data.size()), 4);
+    put(central, e.RecordedSize, 4);
+    put(central, uint32_t(e.Name.size()), 2);
+    put(central, 0, 2);                    // extra
+    put(central, 0, 2);                    // comment
+    put(central, 0, 2);                    // disk
+    put(central, 0, 2);                    // internal attributes
+    put(central, uint32_t(e.Link ? 0120777 : 0100644) << 16, 4);
+    put(central, offset, 4);
+    central += e.Name;
+  }
+  std::string out = local + central;
+  put(out, 0x06054b50, 4);
+  put(out, 0, 2);
+  put(out, 0, 2);
+  put(out, uint32_t(entries.size()), 2);
+  put(out, uint32_t(entries.size()), 2);
+  put(out, uint32_t(central.size()), 4);
+  put(out, uint32_t(local.size()), 4);
+  put(out, 0, 2);
+  return out;
 }
 
 // A payment order: the ordering company with its account, one domestic

@@ -196,6 +196,18 @@ std::vector<std::string> Entries(const std::string& folder) {
   return names;
 }
 
+// The folder an archive named `stem`.zip was unpacked into inside `in`
+// ("" when there is none, or more than one).
+std::string UnpackedInto(const std::string& in, const std::string& stem) {
+  std::string found;
+  for (const std::string& name : Entries(in))
+    if (name.size() == stem.size() + 7 && name.starts_with(stem + "_") && std::filesystem::is_directory(in + "/" + name)) {
+      if (!found.empty()) return "";
+      found = in + "/" + name;
+    }
+  return found;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -639,7 +651,11 @@ TEST_F(PlavexModule, ZippedStatements) {
     ASSERT_GT(size, 0) << U8(Setting(u"ErrorMessage_NV"));
     EXPECT_NE(Received(size).find(Utf16Bytes(U16(kStatementRows))), std::string::npos);
     EXPECT_EQ(Setting(u"ZippedFileName"), dir.U("v.zip"));
-    EXPECT_EQ(Setting(u"StatementFileName"), dir.U("vypis.txt"));
+    // Unpacked into a new folder of the archive's own.
+    const std::string unpacked = UnpackedInto(dir.Path(), "v");
+    ASSERT_FALSE(unpacked.empty()) << ::testing::PrintToString(Entries(dir.Path()));
+    EXPECT_EQ(Setting(u"StatementFileName"), U16(unpacked + "/vypis.txt"));
+    EXPECT_EQ(Entries(unpacked), std::vector<std::string>{"vypis.txt"});
   }
   // Several entries: the first with the import extension (any case).
   {
@@ -649,7 +665,7 @@ TEST_F(PlavexModule, ZippedStatements) {
     Init({Bool(u"ZtHBDStatementZipped", true), Str(u"ImportFileExt", u"CSV")});
     Set(u"ImportFile", dir.Join("v.zip"));
     EXPECT_GT(M.ReceiveBankStatement(), 0) << U8(Setting(u"ErrorMessage_NV"));
-    EXPECT_EQ(Setting(u"StatementFileName"), dir.U("b.Csv"));
+    EXPECT_EQ(Setting(u"StatementFileName"), U16(UnpackedInto(dir.Path(), "v") + "/b.Csv"));
   }
   // Empty and damaged archives.
   for (const std::string& bytes : {std::string(), std::string("PK\x05\x06", 4) + std::string(18, '\0'),
@@ -681,8 +697,11 @@ TEST_F(PlavexModule, ArchiveEntriesCannotLeaveTheImportFolder) {
     Init({Bool(u"ZtHBDStatementZipped", true)});
     Set(u"ImportFile", in + "/v.zip");
     EXPECT_EQ(M.ReceiveBankStatement(), 0) << evil;
-    EXPECT_TRUE(Setting(u"ErrorMessage_NV").starts_with(u"VUB: ")) << evil;
+    EXPECT_EQ(Setting(u"ErrorMessage_NV"), u"VUB: Nie je možné rozbaliť súbor " + U16(evil) +
+                                               u". Meno súboru je prázdne, absolútne alebo vedie mimo cieľovej zložky.");
     EXPECT_EQ(Setting(u"Result_State"), u"N");
+    // Nothing is left of the refused unpacking.
+    EXPECT_EQ(Entries(in), std::vector<std::string>{"v.zip"}) << evil;
   }
   EXPECT_FALSE(Exists(fDir.Join("escaped.csv")));
   EXPECT_FALSE(Exists("/tmp/plavex_abs_escape.csv"));
@@ -1405,9 +1424,10 @@ TEST_F(PlavexModule, ZippedStatementsInFolders) {
     const int32_t size = M.ReceiveBankStatement();
     ASSERT_GT(size, 0) << U8(Setting(u"ErrorMessage_NV"));
     EXPECT_NE(Received(size).find(Utf16Bytes(U16(kStatementRows))), std::string::npos);
-    EXPECT_EQ(Setting(u"StatementFileName"), dir.U("stmt.csv"));
+    const std::string unpacked = UnpackedInto(dir.Path(), "v");
+    EXPECT_EQ(Setting(u"StatementFileName"), U16(unpacked + "/stmt.csv"));
     EXPECT_EQ(Setting(u"ErrorMessage_NV"), u"");
-    EXPECT_FALSE(Exists(dir.Join("vypisy")));
+    EXPECT_EQ(Entries(unpacked), std::vector<std::string>{"stmt.csv"});
   }
   // Two files of one bare name: refused, nothing written.
   {
@@ -1416,9 +1436,10 @@ TEST_F(PlavexModule, ZippedStatementsInFolders) {
     Init({Bool(u"ZtHBDStatementZipped", true)});
     Set(u"ImportFile", dir.Join("v.zip"));
     EXPECT_EQ(M.ReceiveBankStatement(), 0);
-    EXPECT_EQ(Setting(u"ErrorMessage_NV"), u"VUB: Nie je možné rozbaliť súbor b/stmt.csv.");
+    EXPECT_EQ(Setting(u"ErrorMessage_NV"),
+              u"VUB: Nie je možné rozbaliť súbor b/stmt.csv. Archív obsahuje viac súborov s menom stmt.csv.");
     EXPECT_EQ(Setting(u"Result_State"), u"N");
-    EXPECT_FALSE(Exists(dir.Join("stmt.csv")));
+    EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"v.zip"});
   }
   // Only folders: no files.
   {
@@ -1432,21 +1453,108 @@ TEST_F(PlavexModule, ZippedStatementsInFolders) {
   }
 }
 
-TEST_F(PlavexModule, AnArchiveOfSeveralStatementsNamesTheOthers) {
+TEST_F(PlavexModule, AnArchiveOfSeveralStatementsUnpacksTheChosenOneAndNamesTheOthers) {
   const std::string statement = Iconv(kStatement, "CP1250");
   Scratch dir;
   MakeZip(dir.Join("v.zip"), {{"a.txt", "notes"}, {"x/b.csv", statement}, {"c.csv", statement}});
   Init({Bool(u"ZtHBDStatementZipped", true), Str(u"ImportFileExt", u"csv")});
   Set(u"ImportFile", dir.Join("v.zip"));
   ASSERT_GT(M.ReceiveBankStatement(), 0) << U8(Setting(u"ErrorMessage_NV"));
-  EXPECT_EQ(Setting(u"StatementFileName"), dir.U("b.csv"));
+  const std::string unpacked = UnpackedInto(dir.Path(), "v");
+  EXPECT_EQ(Setting(u"StatementFileName"), U16(unpacked + "/b.csv"));
   EXPECT_EQ(Setting(u"ErrorMessage_NV"), u"Archív " + dir.U("v.zip") +
-                                             u" obsahuje viac súborov; importovaný bol súbor b.csv. Ostatné súbory "
-                                             u"zostali rozbalené v zložke " +
-                                             dir.U() + u"/: a.txt, c.csv");
+                                             u" obsahuje viac súborov; importovaný bol súbor b.csv, rozbalený do "
+                                             u"zložky " +
+                                             U16(unpacked) + u"/. Ostatné súbory archívu neboli rozbalené: a.txt, c.csv");
   EXPECT_EQ(Setting(u"Result_State"), u"<none>");
-  EXPECT_EQ(ReadAll(dir.Join("a.txt")), "notes");
-  EXPECT_TRUE(Exists(dir.Join("c.csv")));
+  EXPECT_EQ(Entries(unpacked), std::vector<std::string>{"b.csv"});
+}
+
+// Unpacking never replaces a file: not one beside the archive, not the
+// archive itself, not what an earlier import unpacked.
+TEST_F(PlavexModule, UnpackingAnArchiveReplacesNoFile) {
+  const std::string statement = Iconv(kStatement, "CP1250");
+  Scratch dir;
+  WriteAll(dir.Join("b.csv"), "mine");
+  MakeZip(dir.Join("two.zip"), {{"a.csv", statement}, {"b.csv", statement}});
+  MakeZip(dir.Join("self.zip"), {{"self.zip", statement}});
+  const std::string two = ReadAll(dir.Join("two.zip")), self = ReadAll(dir.Join("self.zip"));
+  for (const char* archive : {"two.zip", "self.zip", "two.zip"}) {
+    SCOPED_TRACE(archive);
+    Init({Bool(u"ZtHBDStatementZipped", true), Str(u"ImportFileExt", u"csv")});
+    Set(u"ImportFile", dir.Join(archive));
+    const int32_t size = M.ReceiveBankStatement();
+    ASSERT_GT(size, 0) << U8(Setting(u"ErrorMessage_NV"));
+    EXPECT_NE(Received(size).find(Utf16Bytes(U16(kStatementRows))), std::string::npos);
+  }
+  EXPECT_EQ(ReadAll(dir.Join("b.csv")), "mine");
+  EXPECT_EQ(ReadAll(dir.Join("two.zip")), two);
+  EXPECT_EQ(ReadAll(dir.Join("self.zip")), self);
+  // Each import unpacked into a folder of its own: three new folders.
+  const std::vector<std::string> names = Entries(dir.Path());
+  ASSERT_EQ(names.size(), 6u) << ::testing::PrintToString(names);
+  for (const std::string& name : names) {
+    if (name == "b.csv" || name == "two.zip" || name == "self.zip") continue;
+    const std::vector<std::string> inside = Entries(dir.Join(name));
+    EXPECT_TRUE(inside == std::vector<std::string>{"a.csv"} || inside == std::vector<std::string>{"self.zip"})
+        << name << ": " << ::testing::PrintToString(inside);
+  }
+}
+
+// The entries' count and the size of what would be unpacked are checked
+// before anything is unpacked; an entry that yields more than it claims is
+// not unpacked either.
+TEST_F(PlavexModule, ArchiveLimitsAreCheckedBeforeAnythingIsUnpacked) {
+  struct Case {
+    const char* What;
+    std::function<void(const std::string&)> Make;
+    std::string Message;  // after "VUB: "; "%s" stands for the archive
+  } cases[] = {
+      {"1001 entries",
+       [](const std::string& path) {
+         std::vector<std::pair<std::string, std::string>> entries;
+         for (int i = 0; i <= 1000; ++i) entries.emplace_back("e" + std::to_string(i) + ".csv", "");
+         MakeZip(path, entries);
+       },
+       "Archív %s obsahuje 1001 položiek; spracovať je možné najviac 1000. Import bude ukončený."},
+      {"a statement of 300 MiB",
+       [](const std::string& path) { WriteAll(path, RawZip({{"big.csv", "01.03.24", 300u << 20}})); },
+       "Súbory archívu %s by po rozbalení mali 314572800 bajtov; rozbaliť je možné najviac 268435456 bajtov. "
+       "Import bude ukončený."},
+      {"more bytes than recorded",
+       [](const std::string& path) { WriteAll(path, RawZip({{"big.csv", std::string(100000, 'x'), 10}})); },
+       "Nie je možné rozbaliť súbor big.csv. Obsah súboru v archíve je poškodený, zašifrovaný alebo dlhší, ako "
+       "archív uvádza."},
+      {"a symbolic link", [](const std::string& path) { WriteAll(path, RawZip({{"s.csv", "/etc/passwd", 11, true}})); },
+       "Nie je možné rozbaliť súbor s.csv. Položka archívu nie je obyčajný súbor (odkaz alebo iný zvláštny súbor)."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    Scratch dir;
+    const std::string archive = dir.Join("v.zip");
+    c.Make(archive);
+    Init({Bool(u"ZtHBDStatementZipped", true)});
+    Set(u"ImportFile", archive);
+    EXPECT_EQ(M.ReceiveBankStatement(), 0);
+    std::string message = c.Message;
+    if (const size_t at = message.find("%s"); at != std::string::npos) message.replace(at, 2, archive);
+    EXPECT_EQ(U8(Setting(u"ErrorMessage_NV")), "VUB: " + message);
+    EXPECT_EQ(Setting(u"Result_State"), u"N");
+    EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"v.zip"});
+  }
+  // A folder the archive cannot be unpacked into is named with the reason.
+  Scratch dir;
+  MakeZip(dir.Join("v.zip"), {{"a.csv", kStatement}});
+  Init({Bool(u"ZtHBDStatementZipped", true)});
+  Set(u"ImportFile", dir.Join("v.zip"));
+  Set(u"ImportPath", "/proc/");
+  EXPECT_EQ(M.ReceiveBankStatement(), 0);
+  EXPECT_TRUE(U8(Setting(u"ErrorMessage_NV"))
+                  .starts_with("VUB: Zložku na rozbalenie archívu " + dir.Join("v.zip") +
+                               " nie je možné vytvoriť v adresári /proc/: "))
+      << U8(Setting(u"ErrorMessage_NV"));
+}
+
 }
 
 // What a host reads back: the messages of the last export or import only;
