@@ -476,12 +476,12 @@ class TUtf8Probe {
           if (b == 0xF0) fLow = 0x90;
           if (b == 0xF4) fHigh = 0x8F;  // nothing beyond U+10FFFF
         } else {
-          fValid = false;
+          Invalid(i - 1);
         }
       } else {
         const Byte b = p[i++];
         if (b < fLow || b > fHigh) {
-          fValid = false;
+          Invalid(i - 1);
         } else {
           fLow = 0x80;
           fHigh = 0xBF;
@@ -489,12 +489,23 @@ class TUtf8Probe {
         }
       }
     }
+    fFed += n;
   }
   bool LooksLikeUtf8() const { return fValid && fNonAscii && fNeed == 0; }
   // More bytes could still change the finding.
   bool Undecided() const { return fValid; }
+  // Where the bytes fed stop being UTF-8 (a sequence cut off at the end
+  // counts at the end); npos when they are UTF-8.
+  size_t FirstInvalid() const { return fValid ? (fNeed == 0 ? size_t(-1) : fFed) : fInvalidAt; }
 
  private:
+  void Invalid(size_t at) {
+    fValid = false;
+    fInvalidAt = fFed + at;
+  }
+
+  size_t fFed = 0;
+  size_t fInvalidAt = 0;
   bool fValid = true;
   bool fNonAscii = false;
   int fNeed = 0;
@@ -545,6 +556,15 @@ void ReadExactly(int fd, Byte* out, size_t size, StringView fileName) {
 String BareName(StringView name) {
   const size_t at = name.find_last_of(u"/\\");
   return String(at == StringView::npos ? name : name.substr(at + 1));
+}
+
+// The line (from 0) of the byte at `offset`: line breaks before it are
+// CR LF, CR or LF.
+Integer LineOfByte(const TBytes& bytes, size_t offset) {
+  Integer line = 0;
+  for (size_t i = 0; i < offset && i < bytes.size(); ++i)
+    if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n'))) ++line;
+  return line;
 }
 
 // Names joined by ", ": at most 20, then how many more.
@@ -787,6 +807,12 @@ String TZtHBDDriver::ReadStatementText(StringView fileName, TStatementRead& info
     TUtf8Probe probe;
     probe.Feed(raw.data(), raw.size());
     info.LooksLikeUtf8 = probe.LooksLikeUtf8();
+  } else if (ZtHBDEncodingCodePage(CFxHBDEncoding::ImportEncoding(TZtHBDEncodingSettings::Of(fSettings.get()),
+                                                                 hbdWINDOWS_1250)) == 65001) {
+    // Bytes that are no UTF-8 would come through as replacement characters.
+    TUtf8Probe probe;
+    probe.Feed(raw.data(), raw.size());
+    if (const size_t at = probe.FirstInvalid(); at != size_t(-1)) info.NotUtf8Line = LineOfByte(raw, at);
   }
   return DecodeStatementBytes(raw);
 }
@@ -987,6 +1013,7 @@ bool TZtHBDDriver::RunImportSteps(std::unique_ptr<TZtHBDBankStatement>& statemen
     text = OpenStatementText(file, info);
     if (text->Empty()) {
       text.reset();
+      Report(Format(SZtHBDStatementNoRows, {file}), mdWarning, false);
       return true;
     }
   } else {
@@ -1009,10 +1036,14 @@ bool TZtHBDDriver::RunImportSteps(std::unique_ptr<TZtHBDBankStatement>& statemen
   }
   text.reset();
   if (info.LooksLikeUtf8) Report(Format(SZtHBDLooksLikeUtf8, {file, info.Encoding}), mdWarning, false);
+  if (info.NotUtf8Line >= 0) Report(Format(SZtHBDNotUtf8, {file, info.NotUtf8Line}), mdWarning, false);
   if (!parsed) {
     Report(Format(SZtHBDStatementFailed, {failure}), mdError, true, prefix);
     return false;
   }
+  // Lines of blanks alone: no rows either (a statement skipped by the
+  // statement mode is meant to be empty).
+  if (!file.empty() && parsed->RowCount() == 0) Report(Format(SZtHBDStatementNoRows, {file}), mdWarning, false);
   statement = std::move(parsed);
   return true;
 }

@@ -103,6 +103,12 @@ inline constexpr char16_t SZtHBDArchiveNoFolder[] =
     u"Zložku na rozbalenie archívu %s nie je možné vytvoriť v adresári %s: %s.";
 // Lists of names in messages name at most this many, then how many more.
 inline constexpr char16_t SZtHBDMoreNames[] = u"a ďalšie (%d)";
+// A statement read as UTF-8 holds bytes that are no UTF-8.
+inline constexpr char16_t SZtHBDNotUtf8[] =
+    u"Upozornenie: súbor výpisu %s nie je platný text v kódovaní UTF-8 (prvý chybný bajt je na riadku %d); "
+    u"zrejme je v kódovaní WINDOWS_1250. Skontrolujte kódovanie vstupného súboru (ImportEncoding).";
+// A statement file without rows.
+inline constexpr char16_t SZtHBDStatementNoRows[] = u"Upozornenie: súbor výpisu %s neobsahuje žiadne riadky.";
 // A statement read with an 8-bit code page is well-formed UTF-8.
 inline constexpr char16_t SZtHBDLooksLikeUtf8[] =
     u"Upozornenie: súbor výpisu %s je zrejme v kódovaní UTF-8, ale bol prečítaný v kódovaní %s. "
@@ -307,6 +313,9 @@ class TZtHBDDriver : public TObject {
     // Read with an 8-bit code page, the bytes are well-formed UTF-8 with
     // characters beyond ASCII.
     bool LooksLikeUtf8 = false;
+    // Read as UTF-8, the line (from 0) of the first byte that is no UTF-8;
+    // -1 when all are.
+    Integer NotUtf8Line = -1;
   };
 
   // The export flow after the order is read.

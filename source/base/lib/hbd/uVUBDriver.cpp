@@ -32,6 +32,9 @@ namespace {
 
 constexpr Integer kCandidates = 1000;
 constexpr char16_t SZtVUBBadAmount[] = u"Suma \"%s\" (položka č.5) na riadku %d nie je číslo.";
+constexpr char16_t SZtVUBBadDate[] =
+    u"Dátum \"%s\" (položka č.%d) na riadku %d nie je platný dátum v tvare DD.MM.RR alebo DD.MM.RRRR.";
+
 // Refusals of an order (rows counted from 0).
 constexpr char16_t SZtVUBOrderRefused[] = u"Platobný príkaz nie je možné exportovať, nebol zapísaný žiadny súbor:";
 constexpr char16_t SZtVUBNoDueDate[] = u"Platobný príkaz nemá dátum splatnosti (DueDate).";
@@ -683,6 +686,16 @@ void TZtVUBDriver::ParseBankStatementText(TZtStatementText& text, TZtHBDBankStat
   bool haveOwn = false;
   String s1, s2, s3, joined;
 
+  // A date value; one that is no date names itself, its index and the line.
+  const auto readDate = [&](const TLineValues& values, Integer index) {
+    const StringView text = view(values, index, s3);
+    try {
+      return dates.Read(text);
+    } catch (const Exception&) {
+      throw EConvertError(Format(SZtVUBBadDate, {text, index, lineIndex}));
+    }
+  };
+
   const auto parseLine = [&](const TLineValues& values) {
     TZtHBDBankStatementRow* row = statement->AddRow();
     row->SetTrimZeroes(trimZeros);
@@ -736,15 +749,14 @@ void TZtVUBDriver::ParseBankStatementText(TZtStatementText& text, TZtHBDBankStat
     row->SetVarSymbol(view(values, 7, s1));
     row->SetConstSymbolCode(view(values, 8, s1));
     row->SetSpecSymbol(view(values, 9, s1));
-    const TDateTime booked = dates.Read(view(values, 0, s1));
+    const TDateTime booked = readDate(values, 0);
     if (booked != lastDate) {
       lastDate = booked;
       if (dateChanges == 0) firstDate = booked;
       ++dateChanges;
     }
-    const StringView due = view(values, 10, s3);
-    if (!useBookDate && !ZRLString::IsBlank(due))
-      row->SetDocDate(dates.Read(due));
+    if (!useBookDate && !ZRLString::IsBlank(view(values, 10, s3)))
+      row->SetDocDate(readDate(values, 10));
     else
       row->SetDocDate(booked);
   };

@@ -1262,9 +1262,18 @@ TEST_F(PlavexModule, StatementDatesAndAmountsAreReadOrRefused) {
       {"four-digit years", "01.03.2024", "05.03.2024", "\"1,00\"", "20240305", nullptr},
       {"old four-digit year", "01.03.24", "05.03.1950", "\"1,00\"", "19500305", nullptr},
       {"empty amount", "01.03.24", "", "", "20240301", nullptr},
-      {"date and a time", "01.03.24 10:00", "", "\"1,00\"", nullptr, "'01.03.24 10:00' is not a valid date"},
-      {"three-digit year", "01.03.202", "", "\"1,00\"", nullptr, nullptr},
-      {"no date", "01.03.24", "tomorrow", "\"1,00\"", nullptr, nullptr},
+      {"date and a time", "01.03.24 10:00", "", "\"1,00\"", nullptr,
+       "Dátum \"01.03.24 10:00\" (položka č.0) na riadku 1 nie je platný dátum v tvare DD.MM.RR alebo DD.MM.RRRR."},
+      {"three-digit year", "01.03.202", "", "\"1,00\"", nullptr,
+       "Dátum \"01.03.202\" (položka č.0) na riadku 1 nie je platný dátum v tvare DD.MM.RR alebo DD.MM.RRRR."},
+      {"no such day", "31.02.24", "", "\"1,00\"", nullptr,
+       "Dátum \"31.02.24\" (položka č.0) na riadku 1 nie je platný dátum v tvare DD.MM.RR alebo DD.MM.RRRR."},
+      {"no such month", "01.03.24", "32.13.24", "\"1,00\"", nullptr,
+       "Dátum \"32.13.24\" (položka č.10) na riadku 1 nie je platný dátum v tvare DD.MM.RR alebo DD.MM.RRRR."},
+      {"a letter after it", "01.03.24", "1.3.2024x", "\"1,00\"", nullptr,
+       "Dátum \"1.3.2024x\" (položka č.10) na riadku 1 nie je platný dátum v tvare DD.MM.RR alebo DD.MM.RRRR."},
+      {"no date", "01.03.24", "tomorrow", "\"1,00\"", nullptr,
+       "Dátum \"tomorrow\" (položka č.10) na riadku 1 nie je platný dátum v tvare DD.MM.RR alebo DD.MM.RRRR."},
       {"blank in the amount", "01.03.24", "", "\"1 234,50\"", nullptr,
        "Suma \"1 234,50\" (položka č.5) na riadku 1 nie je číslo."},
       {"thousands point", "01.03.24", "", "\"1.234,50\"", nullptr,
@@ -1555,6 +1564,50 @@ TEST_F(PlavexModule, ArchiveLimitsAreCheckedBeforeAnythingIsUnpacked) {
       << U8(Setting(u"ErrorMessage_NV"));
 }
 
+// A statement read as UTF-8 that is not: imported, with a warning that
+// names the first line that is no UTF-8 and the likely encoding.
+TEST_F(PlavexModule, StatementReadAsUtf8ThatIsNoneIsNamedInAWarning) {
+  const std::string ascii =
+      "01.03.24,19-1234567890/0200,Platba,123456789,1100,\"-125,50\",EUR,0001234,0308,,05.03.24,faktura 1\r\n";
+  struct Case {
+    std::string Bytes;
+    int Line;  // -1: no warning
+  } cases[] = {
+      {Iconv(kStatement, "CP1250"), 0},
+      {ascii + Iconv(kStatement, "CP1250"), 1},
+      {ascii + ascii + "01.03.24,1-2/0200,a,1,2,\"1,00\",EUR,1,2,3,,x\xE8", 2},  // cut at the end
+      {kStatement, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Line);
+    Init({Bool(u"SupportEncoding", true), Int(u"ImportEncoding", 1)});
+    WriteAll(fDir.Join("s.csv"), c.Bytes);
+    Set(u"ImportFile", fDir.Join("s.csv"));
+    ASSERT_GT(M.ReceiveBankStatement(), 0) << U8(Setting(u"ErrorMessage_NV"));
+    if (c.Line < 0) {
+      EXPECT_EQ(Setting(u"ErrorMessage_NV"), u"");
+      continue;
+    }
+    EXPECT_EQ(U8(Setting(u"ErrorMessage_NV")),
+              "Upozornenie: súbor výpisu " + fDir.Join("s.csv") +
+                  " nie je platný text v kódovaní UTF-8 (prvý chybný bajt je na riadku " + std::to_string(c.Line) +
+                  "); zrejme je v kódovaní WINDOWS_1250. Skontrolujte kódovanie vstupného súboru (ImportEncoding).");
+    EXPECT_EQ(Setting(u"Result_State"), u"<none>");
+  }
+}
+
+// A statement without rows is imported as the empty document, with a word.
+TEST_F(PlavexModule, StatementWithoutRowsIsNamedInAWarning) {
+  for (const std::string& bytes : {std::string(), std::string("\xEF\xBB\xBF"), std::string("\r\n  \r\n\t\n")}) {
+    SCOPED_TRACE(bytes.size());
+    Init({});
+    WriteAll(fDir.Join("s.csv"), bytes);
+    Set(u"ImportFile", fDir.Join("s.csv"));
+    ASSERT_GT(M.ReceiveBankStatement(), 0) << U8(Setting(u"ErrorMessage_NV"));
+    EXPECT_EQ(U8(Setting(u"ErrorMessage_NV")),
+              "Upozornenie: súbor výpisu " + fDir.Join("s.csv") + " neobsahuje žiadne riadky.");
+    EXPECT_EQ(Setting(u"Result_State"), u"<none>");
+  }
 }
 
 // What a host reads back: the messages of the last export or import only;
