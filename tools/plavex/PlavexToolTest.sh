@@ -210,6 +210,16 @@ contains "$WORK/out" "Upozornenie: texty platobného príkazu boli skrátené na
 contains "$WORK/out" "riadok 1 (Description)." "long description"
 [ -s "$WORK/long/T05032024.CDF" ] || fail "long description: no T05032024.CDF"
 
+# A command after the export that fails is a warning; the export stands.
+for command in false /nonexistent/cmd; do
+  rm -rf "$WORK/cmd" && mkdir -p "$WORK/cmd"
+  expect 0 "a failing RunAfterExport ($command)" -- "$TOOL" --settings "$WORK/examples.blob" -s "RunAfterExport=$command %1" \
+    export "$EXAMPLES/order.xml" "$WORK/cmd"
+  [ "$(grep -c "^Upozornenie (RunAfterExport): Príkaz \"$command $WORK/cmd/" "$WORK/out")" -eq 2 ] ||
+    fail "a failing RunAfterExport ($command): two warnings expected: $(cat "$WORK/out")"
+done
+contains "$WORK/out" "nie je možné spustiť: " "a RunAfterExport that cannot start"
+
 printf 'this is not XML' > "$WORK/broken.xml"
 expect 1 "export of a broken order" -- "$TOOL" export "$WORK/broken.xml" "$WORK/export"
 contains "$WORK/err" "Pri exporte platobného príkazu došlo k chybe:" "broken order"
@@ -378,6 +388,9 @@ contains "$WORK/err" "nie je platný text v kódovaní UTF-8 (prvý chybný bajt
 : > "$WORK/empty.csv"
 expect 0 "import of an empty statement" -- "$TOOL" import "$WORK/empty.csv" "$WORK/empty.xml"
 contains "$WORK/out" "neobsahuje žiadne riadky." "empty statement"
+# A command before the import that fails is a warning; the import stands.
+expect 0 "a failing RunBeforeImport" -- "$TOOL" -s "RunBeforeImport=false" import "$WORK/statement.csv" "$WORK/x.xml"
+contains "$WORK/out" 'Upozornenie (RunBeforeImport): Príkaz "false" skončil s kódom 1.' "failing RunBeforeImport"
 
 # --- the host stand-in --------------------------------------------------------
 cat > "$WORK/fixture.txt" <<'EOF'

@@ -23,7 +23,9 @@
 
 #include "adopted/zal/iZipFileFactory.h"
 #include "base/lib/Core/uCoreFunc.h"
+#include "platform/rtl/RtlException.h"
 #include "platform/rtl/RtlFd.h"
+#include "platform/rtl/RtlFormat.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "platform/winapi/WinEnvironment.h"
 #include "zt/zrl/iZRLFileUtils.h"
@@ -314,26 +316,33 @@ String ZtFillCommandParams(StringView command, StringView path, StringView fileN
   return out;
 }
 
-void ZtExecuteUserCommand(StringView command, StringView path, StringView fileName) {
-  if (ZRLString::IsBlank(command)) return;
+String ZtExecuteUserCommand(StringView command, StringView path, StringView fileName) {
+  if (ZRLString::IsBlank(command)) return String();
   std::vector<String> words;
-  if (!ZtSplitCommandLine(command, words)) return;
+  if (!ZtSplitCommandLine(command, words)) return Format(SZtCommandCannotSplit, {command});
   std::vector<String> argv;
   for (const String& word : words) {
     String filled = ZtFillCommandParams(word, path, fileName);
     if (filled.empty() && !word.empty()) {  // only placeholders that filled to nothing
-      if (argv.empty()) return;             // the program word: an argument never takes its place
+      // The program word: an argument never takes its place.
+      if (argv.empty()) return Format(SZtCommandNoProgram, {command});
       continue;
     }
     argv.push_back(std::move(filled));
   }
-  if (argv.empty()) return;
+  if (argv.empty()) return String();
+  String shown;
+  for (const String& word : argv) shown += (shown.empty() ? u"" : u" ") + word;
   int error = 0;
   const int pid = ZtSpawn(argv, -1, error);
-  if (pid < 0) return;
+  if (pid < 0) return Format(SZtCommandCannotStart, {shown, SysErrorMessage(error)});
   const THandle child = ZtAdoptChild(pid);
   ZtWaitChild(child, ZtInfinite);
+  Cardinal code = 0;
+  const bool known = ZtChildExitCode(child, code);
   ZtCloseChild(child);
+  if (known && code != 0) return Format(SZtCommandFailed, {shown, Integer(code)});
+  return String();
 }
 
 }  // namespace zt

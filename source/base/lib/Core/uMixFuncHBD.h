@@ -89,15 +89,25 @@ void ZtAppendErrorMessageNV(TZtParameters* params, StringView text);
 // value holding "%2" stays as it is. Any other "%" stays.
 String ZtFillCommandParams(StringView command, StringView path, StringView fileName);
 
+// Why a user's command did not do its work (ZtExecuteUserCommand).
+inline constexpr char16_t SZtCommandCannotSplit[] =
+    u"Príkaz \"%s\" nie je možné rozdeliť na slová (neuzavreté úvodzovky alebo \\ na konci).";
+inline constexpr char16_t SZtCommandNoProgram[] = u"Príkaz \"%s\" po doplnení nemá program, ktorý by spustil.";
+inline constexpr char16_t SZtCommandCannotStart[] = u"Príkaz \"%s\" nie je možné spustiť: %s.";
+inline constexpr char16_t SZtCommandFailed[] = u"Príkaz \"%s\" skončil s kódom %d.";
+
 // Runs the user's command when it is not blank: splits it into words
 // (ZtSplitCommandLine), fills the placeholders inside each word
 // (ZtFillCommandParams), drops a word that the filling left empty (an
 // empty quoted word "" of the command itself stays; a program word left
 // empty runs nothing, so an argument never becomes the program), starts the
 // first word as the program with the words as its arguments (no shell) and
-// waits, without time-out, until it ends. Nothing is reported: a command that
-// cannot be split (unclosed quote) or a program that cannot be started is
-// silently not run, and the program's exit code is not looked at.
-void ZtExecuteUserCommand(StringView command, StringView path, StringView fileName);
+// waits, without time-out, until it ends. "" when the command is blank or
+// its program ended with exit code 0; otherwise why not, naming the command
+// (its words as run, joined by blanks): it cannot be split (an unclosed
+// quote), it has no program, the program cannot be started (with the
+// system's reason), or it ended with another exit code (128 + the signal
+// for a program ended by a signal).
+String ZtExecuteUserCommand(StringView command, StringView path, StringView fileName);
 
 }  // namespace zt

@@ -106,7 +106,8 @@ bool TZtHBDDriver::IsEURPayment(const TZtHBDPaymentOrderRow* row) { return row->
 
 bool TZtHBDDriver::BeforeImport() {
   const String command = RunBeforeImportCommand();
-  if (!ZRLString::IsBlank(command)) ZtExecuteUserCommand(command, ImportFolder(), u"");
+  if (!ZRLString::IsBlank(command))
+    ReportCommandFailure(u"RunBeforeImport", ZtExecuteUserCommand(command, ImportFolder(), u""));
   return true;
 }
 
@@ -114,7 +115,14 @@ void TZtHBDDriver::AfterExport(StringView fileName) {
   const String command = RunAfterExportCommand();
   if (ZRLString::IsBlank(command)) return;
   const String folder = FolderOfFile(fileName);
-  ZtExecuteUserCommand(command, folder, fileName.substr(folder.size()));
+  ReportCommandFailure(u"RunAfterExport", ZtExecuteUserCommand(command, folder, fileName.substr(folder.size())));
+}
+
+void TZtHBDDriver::ReportCommandFailure(StringView setting, StringView failure) {
+  if (failure.empty()) return;
+  const String text = Format(SZtHBDCommandWarning, {setting, failure});
+  ZtLogProjectEvent(llWarning, GetDriverName() + u": " + text);
+  Report(text, mdWarning, false);
 }
 
 bool TZtHBDDriver::CanExport(TZtHBDPaymentOrder*) { return true; }

@@ -12,9 +12,11 @@
 // Paths from the host and the settings may use "/" or "\"; files are
 // written with "/". Names that a descendant joins into an export path are
 // checked to stay inside the export folder (`IsSafeFileNamePart`).
-// Statement archives are unpacked only as plain files into the import
-// folder (the ZIP wrapper's guarded extraction), and user commands never
-// pass through a shell (ZtExecuteUserCommand).
+// Statement archives are unpacked only as plain files, into a new folder
+// of their own in the import folder (the ZIP wrapper's guarded
+// extraction), so that no file is replaced, and only after their entries
+// passed the limits; user commands never pass through a shell
+// (ZtExecuteUserCommand), and one that fails is reported as a warning.
 //
 // Failure handling: the flows report the failures they expect themselves
 // and end with False; anything else propagates to the exports' guard.
@@ -113,6 +115,9 @@ inline constexpr char16_t SZtHBDStatementNoRows[] = u"Upozornenie: súbor výpis
 inline constexpr char16_t SZtHBDLooksLikeUtf8[] =
     u"Upozornenie: súbor výpisu %s je zrejme v kódovaní UTF-8, ale bol prečítaný v kódovaní %s. "
     u"Skontrolujte kódovanie vstupného súboru (ImportEncoding).";
+// A user's command around export or import did not do its work: the
+// setting that names it and why (ZtExecuteUserCommand).
+inline constexpr char16_t SZtHBDCommandWarning[] = u"Upozornenie (%s): %s";
 // The root element of the statement document the host receives.
 inline constexpr char16_t ZtHBDStatementRootName[] = u"VELTO-KV-BankStatement";
 // The extra property and settings names the flows use.
@@ -301,6 +306,9 @@ class TZtHBDDriver : public TObject {
   // with `failed`, "Result_State" := "N".
   void Report(StringView text, TMsgDlgType type, bool failed, StringView prefix = {});
   void SetResultStateN();
+  // A user's command that did not do its work (`failure` not empty) is
+  // reported as a warning and written to the project log.
+  void ReportCommandFailure(StringView setting, StringView failure);
   void SetErrorMessageNV(StringView text);
 
  private:

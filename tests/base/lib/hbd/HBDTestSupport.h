@@ -4,6 +4,7 @@
 #pragma once
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -250,6 +251,39 @@ inline std::string RawZip(const std::vector<TRawEntry>& entries) {
   put(out, uint32_t(local.size()), 4);
   put(out, 0, 2);
   return out;
+}
+
+// Runs a program to its end with standard output and error into `output`;
+// its exit status, or -1 when it could not run or was killed.
+inline int RunProgram(const std::vector<std::string>& args, std::string& output) {
+  char pattern[] = "/tmp/plavex-run-XXXXXX";
+  const int fd = ::mkstemp(pattern);
+  if (fd < 0) return -1;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(fd, 1);
+    ::dup2(fd, 2);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(fd);
+  int status = 0;
+  const bool waited = pid > 0 && ::waitpid(pid, &status, 0) == pid;
+  output = ReadAll(pattern);
+  ::unlink(pattern);
+  return waited && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The host tool this build makes ("" when it is not built).
+inline std::string BuiltToolPath() {
+  if (const char* env = std::getenv("PLAVEX_TOOL"); env != nullptr && *env != '\0') return env;
+#ifdef PLAVEX_BUILT_TOOL
+  if (::access(PLAVEX_BUILT_TOOL, X_OK) == 0) return PLAVEX_BUILT_TOOL;
+#endif
+  return "";
 }
 
 // A payment order: the ordering company with its account, one domestic

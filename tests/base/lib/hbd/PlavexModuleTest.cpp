@@ -1250,6 +1250,61 @@ TEST_F(PlavexModule, TextsCutToTheBanksFieldsAreNamedInOneWarning) {
   EXPECT_EQ(warning.find("riadok 20 "), std::string::npos) << warning;
 }
 
+// A command around export or import that cannot start or ends with a
+// failure status is reported as a warning; the run goes on.
+TEST_F(PlavexModule, FailingCommandsAroundExportAndImportAreWarnedAbout) {
+  const std::string file = fDir.Join("T05032024.CDF");
+  struct Case {
+    const char* Command;
+    std::string Warning;  // the text after "Upozornenie (RunAfterExport): "
+  } cases[] = {
+      {"false", "Príkaz \"false\" skončil s kódom 1."},
+      {"/bin/sh -c 'kill -TERM $$' %1", "Príkaz \"/bin/sh -c kill -TERM $$ " + file + "\" skončil s kódom 143."},
+      {"/nonexistent/cmd %1", "Príkaz \"/nonexistent/cmd " + file + "\" nie je možné spustiť: "},
+      {"'unclosed %1", "Príkaz \"'unclosed %1\" nie je možné rozdeliť na slová (neuzavreté úvodzovky alebo \\ na konci)."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Command);
+    Init({Str(u"ExportFileExt", u"CDF"), Str(u"RunAfterExport", U16(c.Command))});
+    Set(u"ExportPath", fDir.Path());
+    std::filesystem::remove(file);
+    ASSERT_EQ(Send(Order(kDomestic)), 1);
+    const std::string messages = U8(Setting(u"ErrorMessage_NV"));
+    const std::string written = "Bol vytvorený súbor s platobnými príkazmi:\r\n" + file + "\r\n";
+    ASSERT_TRUE(messages.starts_with(written + "Upozornenie (RunAfterExport): " + c.Warning)) << messages;
+    EXPECT_EQ(messages.find('\n', written.size()), std::string::npos) << messages;  // one warning
+    EXPECT_EQ(Setting(u"Result_State"), u"<none>");
+  }
+  // Before an import: the import goes on.
+  Init({Str(u"RunBeforeImport", u"false %2")});
+  WriteAll(fDir.Join("s.csv"), Iconv(kStatement, "CP1250"));
+  Set(u"ImportFile", fDir.Join("s.csv"));
+  ASSERT_GT(M.ReceiveBankStatement(), 0);
+  EXPECT_EQ(U8(Setting(u"ErrorMessage_NV")),
+            "Upozornenie (RunBeforeImport): Príkaz \"false " + fDir.Path() + "/\" skončil s kódom 1.");
+  EXPECT_EQ(Setting(u"Result_State"), u"<none>");
+}
+
+// The warning is written to the module's log too: the host tool runs a
+// copy of the module whose configuration turns the log on.
+TEST_F(PlavexModule, FailingCommandsAreWrittenToTheLog) {
+  const std::string tool = BuiltToolPath();
+  if (tool.empty()) GTEST_SKIP() << "the host tool plavex is not built";
+  ModuleFolder folder("");
+  WriteAll(fDir.Join("order.xml"), Order(kDomestic));
+  std::string output;
+  EXPECT_EQ(RunProgram({tool, "--module", folder.Module(), "-s", "ExportFileExt=CDF", "-s", "RunAfterExport=false",
+                        "export", fDir.Join("order.xml"), fDir.Path()},
+                       output),
+            0)
+      << output;
+  EXPECT_NE(output.find("Upozornenie (RunAfterExport): Príkaz \"false\" skončil s kódom 1."), std::string::npos)
+      << output;
+  EXPECT_NE(folder.LogText().find("VUB: Upozornenie (RunAfterExport): Príkaz \"false\" skončil s kódom 1."),
+            std::string::npos)
+      << folder.LogText();
+}
+
 TEST_F(PlavexModule, StatementDatesAndAmountsAreReadOrRefused) {
   const String failed = u"VUB: Pri spracovaní obsahu výpisu došlo k chybe:\r\n";
   struct Case {
