@@ -87,10 +87,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "Plavex.h"
@@ -241,6 +241,27 @@ TBytes ReadFile(const std::string& path) {
   return bytes;
 }
 
+// A file the module is to read: a regular file that can be opened for
+// reading, else the tool's failure naming why.
+void CheckReadableFile(const std::string& path, const char* what) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) Fail(std::string("cannot open the ") + what + " " + path + ": " + std::strerror(errno));
+  struct stat st{};
+  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  ::close(fd);
+  if (!regular) Fail(std::string("the ") + what + " " + path + " is no regular file");
+}
+
+// A folder the module is to write files into.
+void CheckWritableFolder(const std::string& path, const char* what) {
+  struct stat st{};
+  if (::stat(path.c_str(), &st) != 0)
+    Fail(std::string("the ") + what + " " + path + " cannot be used: " + std::strerror(errno));
+  if (!S_ISDIR(st.st_mode)) Fail(std::string("the ") + what + " " + path + " is no folder");
+  if (::access(path.c_str(), W_OK | X_OK) != 0)
+    Fail(std::string("the ") + what + " " + path + " cannot be written: " + std::strerror(errno));
+}
+
 // An output file (or standard output for "-"), written in full or not at
 // all: a failed write removes the file.
 class Output {
@@ -314,51 +335,62 @@ Params ParamsFromBlob(const TBytes& blob, const std::string& what) {
 }
 
 // Every setting the driver knows: its type, what the driver reads when it
-// is absent, and what it does. "written" marks the keys the driver itself
-// writes for the host.
+// is absent, what the settings dialog proposes for it (the values its
+// "Východiskové" button shows and OK with untouched controls stores; null
+// where the dialog has no control for it), the range of an integer, and
+// what it does. "written" marks the keys the driver itself writes for the
+// host.
 struct KnownSetting {
   const char16_t* Name;
   TZtDataType Type;
   const char* TypeName;
   const char* Default;
+  const char* Proposed;
   const char* Meaning;
+  Integer Min = INT32_MIN, Max = INT32_MAX;
 };
 const KnownSetting kKnownSettings[] = {
-    {u"ErrorMessage_NV", dtString, "string", "(written)",
+    {u"ErrorMessage_NV", dtString, "string", "(written)", nullptr,
      "messages of the last export or import, CR LF between them"},
-    {u"Result_State", dtString, "string", "(written)", "\"N\" once a reported failure made a run fail; never reset"},
-    {u"SupportNonVisualExecution", dtInteger, "integer", "(written)", "11 once settings were handed in"},
-    {u"ZippedFileName", dtString, "string", "(written)", "the ZIP archive the last import took"},
-    {u"StatementFileName", dtString, "string", "(written)", "the statement file the last import read"},
-    {u"ExportPath", dtString, "string", "\"\"", "export folder unless the run names one"},
-    {u"ImportPath", dtString, "string", "\"\"", "import folder unless the run names one; folder of the default file"},
-    {u"ExportFileExt", dtString, "string", "\"\"", "extension of the export files (the bank's usual one: CDF)"},
-    {u"ImportFileExt", dtString, "string", "\"\"",
+    {u"Result_State", dtString, "string", "(written)", nullptr,
+     "\"N\" once a reported failure made a run fail; never reset"},
+    {u"SupportNonVisualExecution", dtInteger, "integer", "(written)", nullptr, "11 once settings were handed in"},
+    {u"ZippedFileName", dtString, "string", "(written)", nullptr, "the ZIP archive the last import took"},
+    {u"StatementFileName", dtString, "string", "(written)", nullptr, "the statement file the last import read"},
+    {u"ExportPath", dtString, "string", "\"\"", "\"\"", "export folder unless the run names one"},
+    {u"ImportPath", dtString, "string", "\"\"", "\"\"",
+     "import folder unless the run names one; folder of the default file"},
+    {u"ExportFileExt", dtString, "string", "\"\"", "CDF",
+     "extension of the export files; empty: T05032024. with a bare dot"},
+    {u"ImportFileExt", dtString, "string", "\"\"", "CDF",
      "extension of statement files (picks the statement among an archive's files)"},
-    {u"RunAfterExport", dtString, "string", "\"\"", "command run after each export file (%1 to %5: the file)"},
-    {u"RunBeforeImport", dtString, "string", "\"\"", "command run before an import (%1, %2: the import folder)"},
-    {u"TrimZeros", dtBoolean, "boolean", "0", "statement variable symbols lose their leading zeros"},
-    {u"RecogniseOwnBankAccount", dtBoolean, "boolean", "1", "statement rows get the own account"},
-    {u"UseBookDate", dtBoolean, "boolean", "0", "statement rows take the booking date, not the due date"},
-    {u"ZtHBDStatementZipped", dtBoolean, "boolean", "0", "the statement arrives as a ZIP archive"},
-    {u"ZtHBDStatementZipExt", dtString, "string", "ZIP", "extension the archive picker offers"},
-    {u"SEPAStatementMode", dtInteger, "integer", "0", "1: the bank's statement file is not read (empty statement)"},
-    {u"SupportDefaultImportFileName", dtBoolean, "boolean", "(absent: off)",
+    {u"RunAfterExport", dtString, "string", "\"\"", "\"\"", "command run after each export file (%1 to %5: the file)"},
+    {u"RunBeforeImport", dtString, "string", "\"\"", "\"\"", "command run before an import (%1, %2: the import folder)"},
+    {u"TrimZeros", dtBoolean, "boolean", "0", "1", "statement variable symbols lose their leading zeros"},
+    {u"RecogniseOwnBankAccount", dtBoolean, "boolean", "1", "1", "statement rows get the own account"},
+    {u"UseBookDate", dtBoolean, "boolean", "0", "0", "statement rows take the booking date, not the due date"},
+    {u"ZtHBDStatementZipped", dtBoolean, "boolean", "0", nullptr, "the statement arrives as a ZIP archive"},
+    {u"ZtHBDStatementZipExt", dtString, "string", "ZIP", nullptr, "extension the archive picker offers"},
+    {u"SEPAStatementMode", dtInteger, "integer", "0", nullptr,
+     "0 to 2; 1: the bank's statement file is not read (empty statement)", 0, 2},
+    {u"SupportDefaultImportFileName", dtBoolean, "boolean", "(absent: off)", "1",
      "with DefaultImportFileName: a statement file taken first"},
-    {u"DefaultImportFileName", dtString, "string", "(absent)", "name of the default statement file in ImportPath"},
-    {u"SupportExportSignature", dtBoolean, "boolean", "0", "export files must be signed (this driver cannot)"},
-    {u"SupportEncoding", dtBoolean, "boolean", "(absent: off)", "ImportEncoding and ExportEncoding apply"},
-    {u"ImportEncoding", dtInteger, "integer", "(absent: 0)",
-     "statement files: 0 WINDOWS_1250, 1 UTF_8, 2 ISO_8859_2, 3 CP_852, 4 CP_895, 5 UTF_16"},
-    {u"ExportEncoding", dtInteger, "integer", "(absent: 0)", "export files, the same numbers"},
-    {u"SEPACheckEncoding", dtString, "any", "(absent)", "present: export files in UTF-8 (or SEPAOrderEncoding)"},
-    {u"SEPAOrderEncoding", dtInteger, "integer", "(absent)", "with SEPACheckEncoding: the export encoding"},
-    {u"StatementFileAfterProcess", dtInteger, "integer", "(absent)",
-     "0 keep, 1 move, 2 delete the statement file: for the host, not applied"},
-    {u"StatementFileMoveToDirectory", dtString, "string", "(absent)", "folder for the move: for the host"},
-    {u"FH", dtInteger, "integer", "(absent)", "settings dialog height"},
-    {u"FW", dtInteger, "integer", "(absent)", "settings dialog width"},
-    {u"RollComboEdits", dtString, "any", "(absent)", "settings dialog control state"},
+    {u"DefaultImportFileName", dtString, "string", "(absent)", "\"\"", "name of the default statement file in ImportPath"},
+    {u"SupportExportSignature", dtBoolean, "boolean", "0", "0", "export files must be signed (this driver cannot)"},
+    {u"SupportEncoding", dtBoolean, "boolean", "(absent: off)", "0", "ImportEncoding and ExportEncoding apply"},
+    {u"ImportEncoding", dtInteger, "integer", "(absent: 0)", "0",
+     "statement files: 0 WINDOWS_1250, 1 UTF_8, 2 ISO_8859_2, 3 CP_852, 4 CP_895, 5 UTF_16", 0, 5},
+    {u"ExportEncoding", dtInteger, "integer", "(absent: 0)", "0", "export files, the same numbers", 0, 5},
+    {u"SEPACheckEncoding", dtString, "any", "(absent)", nullptr, "present: export files in UTF-8 (or SEPAOrderEncoding)"},
+    {u"SEPAOrderEncoding", dtInteger, "integer", "(absent)", nullptr,
+     "with SEPACheckEncoding: the export encoding, the same numbers", 0, 5},
+    {u"StatementFileAfterProcess", dtInteger, "integer", "(absent)", "0",
+     "0 keep, 1 move, 2 delete the statement file: for the host, not applied", 0, 2},
+    {u"StatementFileMoveToDirectory", dtString, "string", "(absent)", "\"\"", "folder for the move: for the host"},
+    {u"FH", dtInteger, "integer", "(absent)", nullptr, "settings dialog height", 0},
+    {u"FW", dtInteger, "integer", "(absent)", nullptr, "settings dialog width", 0},
+    {u"RollComboEdits", dtList, "list", "(absent)", nullptr, "settings dialog control state"},
+    {u"FileSelDialogForm", dtList, "list", "(absent)", nullptr, "the file picker's size, place and columns"},
 };
 
 const KnownSetting* FindKnown(const String& key) {
@@ -367,18 +399,15 @@ const KnownSetting* FindKnown(const String& key) {
   return nullptr;
 }
 
-// The type the driver reads a key with; strings for keys it does not know.
-TZtDataType KnownType(const String& key) {
-  const KnownSetting* k = FindKnown(key);
-  return k ? k->Type : dtString;
-}
-
 struct TypeName {
   const char* Name;
   TZtDataType Type;
 };
-constexpr TypeName kTypes[] = {
-    {"string", dtString}, {"integer", dtInteger}, {"boolean", dtBoolean}, {"float", dtFloat}};
+constexpr TypeName kTypes[] = {{"string", dtString},
+                               {"integer", dtInteger},
+                               {"boolean", dtBoolean},
+                               {"float", dtFloat},
+                               {"list", dtList}};
 
 // A setting the driver does not know is a typo more often than not: a
 // warning, or with --strict a refusal.
@@ -400,9 +429,10 @@ std::string Unescaped(const std::string& text) {
   return out;
 }
 
-// The settings of a text by name (upper case), so that a key given again
-// replaces the one before it without a search of the whole list.
-using SettingIndex = std::unordered_map<String, TZtParameter*>;
+// The settings of a text by their keys ("LIST/MEMBER", upper case), so
+// that a key given again replaces the one before it without a search of
+// the whole list.
+using SettingIndex = std::map<String, TZtParameter*>;
 
 // Sets one setting from "KEY=VALUE" or "KEY:type=VALUE", replacing one of
 // that name (found through `index` when given, which is kept up to date);
@@ -421,23 +451,57 @@ std::optional<std::string> SetSetting(TZtParameters* p, const std::string& line,
     if (!type) return "unknown type \"" + t + "\"";
   }
   if (key.empty()) return "empty key in \"" + line + "\"";
-  const String name = Utf8ToString(key);
-  if (FindKnown(name) == nullptr) {
+  // "LIST/MEMBER": a member of a list setting (the list made when missing).
+  TZtParameters* parent = p;
+  String path;  // the key so far, upper case
+  const auto find = [&](const String& name) -> TZtParameter* {
+    if (!index) return parent->ParamByName(name);
+    const auto it = index->find(path + UpperCase(name));
+    return it == index->end() ? nullptr : it->second;
+  };
+  const auto indexed = [&](TZtParameter* made) {
+    if (index) (*index)[path + UpperCase(made->Name())] = made;
+    return made;
+  };
+  std::string rest = key;
+  for (size_t slash; (slash = rest.find('/')) != std::string::npos; rest.erase(0, slash + 1)) {
+    const std::string part = rest.substr(0, slash);
+    if (part.empty()) return "empty key in \"" + line + "\"";
+    TZtParameter* list = find(Utf8ToString(part));
+    if (list == nullptr) {
+      if (parent == p && FindKnown(Utf8ToString(part)) == nullptr) {
+        const std::string text = "\"" + part + "\" is no setting the driver knows (plavex settings list)";
+        if (gStrict) return text;
+        std::fprintf(stderr, "plavex: warning: %s; it is handed in all the same\n", text.c_str());
+      }
+      list = indexed(parent->New<TZtParameters>(Utf8ToString(part)));
+    }
+    parent = static_cast<TZtParameters*>(list);
+    path += UpperCase(Utf8ToString(part)) + u"/";
+  }
+  if (rest.empty()) return "empty key in \"" + line + "\"";
+  const String name = Utf8ToString(rest);
+  const KnownSetting* known = parent == p ? FindKnown(name) : nullptr;
+  if (parent == p && known == nullptr) {
     const std::string text = "\"" + key + "\" is no setting the driver knows (plavex settings list)";
     if (gStrict) return text;
     std::fprintf(stderr, "plavex: warning: %s; it is handed in all the same\n", text.c_str());
   }
-  if (!type) type = KnownType(name);
+  if (!type) type = known ? known->Type : dtString;
   const String v = Utf8ToString(value);
   const String lower = LowerCase(Trim(v));
-  const String upper = UpperCase(name);
+  // A list keeps its place and its members when only its header comes again.
+  TZtParameter* old = find(name);
+  if (*type == dtList && old != nullptr && old->DataType() == dtList && value.empty()) return std::nullopt;
   if (!index) {
-    p->DeleteByName(name);
-  } else if (const auto it = index->find(upper); it != index->end()) {
-    p->Delete(p->IndexOf(it->second));
-    index->erase(it);
+    parent->DeleteByName(name);
+  } else if (old) {
+    // It goes with its members, if it is a list.
+    const String own = path + UpperCase(name);
+    index->erase(own);
+    index->erase(index->lower_bound(own + u"/"), index->lower_bound(own + u"0"));
+    parent->Delete(parent->IndexOf(old));
   }
-  TZtParameter* made = nullptr;
   switch (*type) {
     case dtInteger: {
       char* end = nullptr;
@@ -445,10 +509,16 @@ std::optional<std::string> SetSetting(TZtParameters* p, const std::string& line,
       const long n = std::strtol(value.c_str(), &end, 10);
       if (value.empty() || *end != '\0' || errno != 0 || n < INT32_MIN || n > INT32_MAX)
         return "\"" + value + "\" is no integer (" + key + ")";
-      made = p->New<TZtIntegerParameter>(name);
-      made->SetAsInteger(Integer(n));
+      if (known && (n < known->Min || n > known->Max))
+        return "\"" + value + "\" is out of the range " + std::to_string(known->Min) +
+               (known->Max == INT32_MAX ? " and more" : " to " + std::to_string(known->Max)) + " (" + key + ")";
+      indexed(parent->New<TZtIntegerParameter>(name))->SetAsInteger(Integer(n));
       break;
     }
+    case dtList:
+      if (!value.empty()) return "a list takes no value, only members LIST/MEMBER=VALUE (" + key + ")";
+      indexed(parent->New<TZtParameters>(name));
+      break;
     case dtBoolean: {
       bool b;
       if (lower == u"1" || lower == u"true" || lower == u"a" || lower == u"yes")
@@ -457,34 +527,34 @@ std::optional<std::string> SetSetting(TZtParameters* p, const std::string& line,
         b = false;
       else
         return "\"" + value + "\" is no Boolean (" + key + ")";
-      made = p->New<TZtBooleanParameter>(name);
-      made->SetAsBoolean(b);
+      indexed(parent->New<TZtBooleanParameter>(name))->SetAsBoolean(b);
       break;
     }
     case dtFloat: {
       char* end = nullptr;
       const double d = std::strtod(value.c_str(), &end);
       if (value.empty() || *end != '\0') return "\"" + value + "\" is no number (" + key + ")";
-      made = p->New<TZtFloatParameter>(name);
-      made->SetAsFloat(d);
+      indexed(parent->New<TZtFloatParameter>(name))->SetAsFloat(d);
       break;
     }
     default:
-      made = p->New<TZtStringParameter>(name);
-      made->SetAsString(v);
+      indexed(parent->New<TZtStringParameter>(name))->SetAsString(v);
       break;
   }
-  if (index) index->emplace(upper, made);
   return std::nullopt;
 }
 
-std::string SettingsText(TZtParameters* p) {
-  std::string out;
+// The members as "KEY=VALUE" lines; the members of a list follow its line
+// as "LIST/MEMBER=VALUE". The type is named where it is not the one the
+// driver reads the key with.
+void AppendSettingsText(TZtParameters* p, const std::string& prefix, std::string& out) {
   for (Integer i = 0; i < p->Count(); ++i) {
     TZtParameter* m = p->GetParam(i);
     const TZtDataType type = m->DataType();
-    std::string line = StringToUtf8(m->Name());
-    if (type != KnownType(m->Name())) {
+    const std::string name = prefix + StringToUtf8(m->Name());
+    std::string line = name;
+    const KnownSetting* known = prefix.empty() ? FindKnown(m->Name()) : nullptr;
+    if (type != (known ? known->Type : dtString)) {
       const char* typeName = nullptr;
       for (const TypeName& n : kTypes)
         if (n.Type == type) typeName = n.Name;
@@ -493,7 +563,9 @@ std::string SettingsText(TZtParameters* p) {
     }
     line += "=";
     std::string value;
-    if (type == dtBoolean) {
+    if (type == dtList) {
+      // Its members follow.
+    } else if (type == dtBoolean) {
       value = m->AsBoolean() ? "1" : "0";
     } else if (type == dtFloat) {
       char buf[32];
@@ -511,7 +583,13 @@ std::string SettingsText(TZtParameters* p) {
         line += c;
     }
     out += line + "\n";
+    if (type == dtList) AppendSettingsText(static_cast<TZtParameters*>(m), name + "/", out);
   }
+}
+
+std::string SettingsText(TZtParameters* p) {
+  std::string out;
+  AppendSettingsText(p, "", out);
   return out;
 }
 
@@ -705,9 +783,11 @@ int Export(const Module& m, const Options& o) {
   if (o.Args.size() < 2 || o.Args.size() > 3) Fail("usage: plavex export ORDER.xml [FOLDER]");
   const TBytes order = ReadFile(o.Args[1]);
   if (order.size() > size_t(INT32_MAX)) Fail(o.Args[1] + " is too large");
+  const std::string folder = Absolute(o.Args.size() > 2 ? o.Args[2] : ".");
+  CheckWritableFolder(folder, "export folder");
   InitSettings(m, o, {});
   SetExtra(m, u"RunVisual", "N");
-  SetExtra(m, u"ExportPath", Absolute(o.Args.size() > 2 ? o.Args[2] : ".") + "/");
+  SetExtra(m, u"ExportPath", folder + "/");
   const int32_t r = m.SendPaymentOrder(order.data(), int32_t(order.size()));
   const Outcome outcome = ReadOutcome(m);
   const bool ok = r == 1 && !outcome.StateN;
@@ -820,6 +900,7 @@ int Import(const Module& m, const Options& o) {
     Fail("the output " + target + " is the statement itself: name another file");
   if (toStdout && !o.Utf8 && ::isatty(1))
     Fail("the statement XML is UTF-16LE, which a terminal cannot show: add --utf8, or redirect the output");
+  if (!pick) CheckReadableFile(statement, "statement");
   std::vector<std::string> extra;
   if (o.Zip || EndsWithNoCase(statement, ".zip")) extra.push_back("ZtHBDStatementZipped=1");
   InitSettings(m, o, extra);
@@ -890,9 +971,14 @@ int Settings(const Options& o) {
     return kOk;
   }
   if (o.Args.size() == 2 && o.Args[1] == "list") {
-    std::printf("%-29s %-8s %-14s %s\n", "KEY", "TYPE", "DEFAULT", "MEANING");
+    // DEFAULT: what the driver reads when the key is absent; DIALOG: what
+    // the settings dialog proposes ("-": no control for it).
+    std::printf("%-29s %-8s %-14s %-7s %s\n", "KEY", "TYPE", "DEFAULT", "DIALOG", "MEANING");
     for (const KnownSetting& k : kKnownSettings)
-      std::printf("%-29s %-8s %-14s %s\n", StringToUtf8(k.Name).c_str(), k.TypeName, k.Default, k.Meaning);
+      std::printf("%-29s %-8s %-14s %-7s %s\n", StringToUtf8(k.Name).c_str(), k.TypeName, k.Default,
+                  k.Proposed ? k.Proposed : "-", k.Meaning);
+    std::printf("The settings dialog proposes the DIALOG values: with no settings it shows them, its button\n"
+                "\"Východiskové\" brings them back, and OK stores them.\n");
     return kOk;
   }
   Fail("usage: plavex settings write TEXT BLOB | settings read BLOB | settings list");

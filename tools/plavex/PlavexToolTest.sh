@@ -54,6 +54,25 @@ for key in ErrorMessage_NV Result_State ExportPath ImportPath ExportFileExt Impo
 done
 grep -q '^RecogniseOwnBankAccount  *boolean  *1 ' "$WORK/out" || fail "settings list: RecogniseOwnBankAccount"
 grep -q '^ZtHBDStatementZipExt  *string  *ZIP ' "$WORK/out" || fail "settings list: ZtHBDStatementZipExt"
+# What the settings dialog proposes beside what the driver reads.
+grep -q '^TrimZeros  *boolean  *0  *1 ' "$WORK/out" || fail "settings list: TrimZeros proposed by the dialog"
+grep -q '^ExportFileExt  *string  *""  *CDF ' "$WORK/out" || fail "settings list: ExportFileExt proposed by the dialog"
+contains "$WORK/out" "Východiskové" "settings list"
+cp "$WORK/out" "$WORK/list.txt"
+
+# Values the driver cannot use are refused with the key's name.
+for bad in ImportEncoding=9 ExportEncoding=-1 SEPAOrderEncoding=6 SEPAStatementMode=3 StatementFileAfterProcess=5 \
+    TrimZeros=2 ImportEncoding=UTF8; do
+  expect 2 "a value out of range ($bad)" -- "$TOOL" -s "$bad" info
+  contains "$WORK/err" "(${bad%%=*})" "a value out of range ($bad)"
+  printf '%s\n' "$bad" > "$WORK/range.txt"
+  expect 2 "settings write of a value out of range ($bad)" -- "$TOOL" settings write "$WORK/range.txt" "$WORK/range.blob"
+  contains "$WORK/err" "line 1" "settings write of a value out of range ($bad)"
+done
+contains "$WORK/err" "is no integer" "a value that is no number"
+expect 2 "an encoding out of range" -- "$TOOL" -s ImportEncoding=9 info
+contains "$WORK/err" "\"9\" is out of the range 0 to 5 (ImportEncoding)" "an encoding out of range"
+expect 0 "the last encoding" -- "$TOOL" -s ImportEncoding=5 -s ExportEncoding=0 info
 
 expect 0 "an unknown setting" -- "$TOOL" -s ExportFileExtension=CDF info
 contains "$WORK/err" "warning: \"ExportFileExtension\" is no setting the driver knows" "unknown setting"
@@ -98,6 +117,23 @@ cmp -s "$WORK/escapes.blob" "$WORK/escapes2.blob" || fail "settings read/write c
 contains "$WORK/escapes.read" 'ImportPath=C:\\Banka\\nove\\' "backslashes escaped"
 contains "$WORK/escapes.read" 'ErrorMessage_NV=first\r\nsecond\nthird\rend' "line breaks escaped"
 contains "$WORK/escapes.read" 'RunAfterExport=a\\tb \\n c' "a lone backslash kept"
+# List settings (the dialog's and the file picker's state) and their
+# members print as LIST= and LIST/MEMBER= lines that write back the same.
+cat > "$WORK/lists.txt" <<'TEXT'
+ExportFileExt=CDF
+RollComboEdits=
+FileSelDialogForm=
+FileSelDialogForm/Width:integer=812
+FileSelDialogForm/GridColumns=120;80
+Custom:list=
+Custom/Inner:list=
+Custom/Inner/Flag:boolean=1
+TEXT
+expect 0 "settings write of lists" -- "$TOOL" settings write "$WORK/lists.txt" "$WORK/lists.blob"
+expect 0 "settings read of lists" -- "$TOOL" settings read "$WORK/lists.blob"
+diff "$WORK/lists.txt" "$WORK/out" > /dev/null || fail "lists round trip: $(diff "$WORK/lists.txt" "$WORK/out")"
+expect 2 "a list with a value" -- "$TOOL" -s 'RollComboEdits=x' info
+contains "$WORK/err" "a list takes no value" "a list with a value"
 expect 2 "settings write, strict" -- "$TOOL" --strict settings write "$WORK/settings.txt" "$WORK/strict.blob"
 [ ! -e "$WORK/strict.blob" ] || fail "a refused settings text left a blob"
 printf 'TrimZeros=perhaps\n' > "$WORK/bad.txt"
@@ -120,6 +156,28 @@ expect 0 "settings read of 100,000 keys" -- "$TOOL" settings read "$WORK/many.bl
 [ "$(tail -n 1 "$WORK/out")" = "key5:integer=-5" ] || fail "settings of 100,000 keys: last $(tail -n 1 "$WORK/out")"
 grep -q '^Key5:' "$WORK/out" && fail "settings of 100,000 keys: Key5 kept beside key5"
 expect 2 "reading a garbage blob" -- "$TOOL" settings read "$WORK/garbage.blob"
+
+# --- the settings dialog, answered by a script -------------------------------
+# "Východiskové" and OK store what `settings list` says the dialog proposes,
+# and what the dialog saved reads as text and writes back into the same blob.
+printf 'click btnDefault\nclick btnOK\n' > "$WORK/defaults.script"
+expect 0 "edit: Východiskové, then OK" -- "$TOOL" -s ExportFileExt=TXT -s TrimZeros=0 -s ImportPath=/x \
+  --save-settings "$WORK/dialog.blob" edit --script "$WORK/defaults.script"
+expect 0 "settings read of what the dialog saved" -- "$TOOL" settings read "$WORK/dialog.blob"
+cp "$WORK/out" "$WORK/dialog.txt"
+contains "$WORK/dialog.txt" "RollComboEdits=" "settings read of what the dialog saved"
+# The columns of `settings list`: KEY (29), TYPE (8), DEFAULT (14), DIALOG (7).
+awk 'NR > 1 && substr($0, 31, 8) ~ /^(string|integer|boolean|any|list) *$/ {
+       key = substr($0, 1, 29); dialog = substr($0, 55, 7); gsub(/ /, "", key); gsub(/ /, "", dialog)
+       if (dialog == "-") next; if (dialog == "\"\"") dialog = ""; print key "=" dialog }' \
+  "$WORK/list.txt" > "$WORK/proposed.txt"
+[ "$(wc -l < "$WORK/proposed.txt")" -ge 10 ] || fail "settings list names too few proposals: $(cat "$WORK/proposed.txt")"
+while IFS= read -r line; do
+  grep -qxF -- "$line" "$WORK/dialog.txt" ||
+    fail "the dialog does not propose what settings list says: $line; it saved: $(tr '\n' ' ' < "$WORK/dialog.txt")"
+done < "$WORK/proposed.txt"
+expect 0 "settings write of what the dialog saved" -- "$TOOL" settings write "$WORK/dialog.txt" "$WORK/dialog2.blob"
+cmp -s "$WORK/dialog.blob" "$WORK/dialog2.blob" || fail "the dialog's settings do not write back into the same blob"
 
 # --- export -----------------------------------------------------------------
 mkdir -p "$WORK/export"
@@ -219,6 +277,13 @@ for command in false /nonexistent/cmd; do
     fail "a failing RunAfterExport ($command): two warnings expected: $(cat "$WORK/out")"
 done
 contains "$WORK/out" "nie je možné spustiť: " "a RunAfterExport that cannot start"
+
+# The export folder is checked by the tool before the module runs.
+expect 2 "export into a missing folder" -- "$TOOL" export "$EXAMPLES/order.xml" "$WORK/nothing"
+contains "$WORK/err" "the export folder $WORK/nothing cannot be used: No such file or directory" "missing folder"
+[ "$(wc -l < "$WORK/err")" -eq 1 ] || fail "export into a missing folder: more than one message: $(cat "$WORK/err")"
+expect 2 "export into a file" -- "$TOOL" export "$EXAMPLES/order.xml" "$EXAMPLES/order.xml"
+contains "$WORK/err" "is no folder" "export into a file"
 
 printf 'this is not XML' > "$WORK/broken.xml"
 expect 1 "export of a broken order" -- "$TOOL" export "$WORK/broken.xml" "$WORK/export"
@@ -363,8 +428,11 @@ contains "$WORK/err" "Nie je možné rozbaliť súbor ../x.csv. Meno súboru je 
 expect 1 "import of an empty archive" -- "$TOOL" import "$WORK/empty.zip" "$WORK/x.xml"
 [ ! -e "$WORK/x.xml" ] || fail "a failed import left an output file"
 
-expect 1 "import of a missing file" -- "$TOOL" import "$WORK/missing.csv" "$WORK/x.xml"
-contains "$WORK/err" "neexistuje." "missing statement"
+expect 2 "import of a missing file" -- "$TOOL" import "$WORK/missing.csv" "$WORK/x.xml"
+contains "$WORK/err" "cannot open the statement $WORK/missing.csv: No such file or directory" "missing statement"
+expect 2 "import of a missing archive" -- "$TOOL" import "$WORK/missing.zip" "$WORK/x.xml"
+expect 2 "import of a device" -- "$TOOL" import /dev/null "$WORK/x.xml"
+contains "$WORK/err" "is no regular file" "import of a device"
 # A folder is picked from at the display; without one the picker is refused.
 expect 1 "import of a folder without a display" -- env -u DISPLAY "$TOOL" import "$WORK/named" "$WORK/x.xml"
 contains "$WORK/err" "(TZtFileSelectionDialog) nie je možné modálne zobraziť" "folder without a display"

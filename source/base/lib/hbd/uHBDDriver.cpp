@@ -441,8 +441,21 @@ bool TZtHBDDriver::SendPaymentOrderBytes(std::span<const Byte> document) {
 bool TZtHBDDriver::SendLoadedOrder(TZtHBDPaymentOrder* order) {
   if (!CanExport(order)) return false;
   fExportFileCount = 0;
+  // The folder is checked once, not by each file that would fail in it.
+  if (order->RowCount() > 0 && !CheckExportFolder()) return false;
   ExportPaymentOrder(order);
   return fExportFileCount > 0;
+}
+
+bool TZtHBDDriver::CheckExportFolder() {
+  const String folder = ExportFolder();
+  // No folder: the files go by their bare names.
+  if (ZRLString::IsBlank(folder)) return true;
+  if (!CheckFolderExists(folder)) return false;
+  if (::access(SystemPath(folder).c_str(), W_OK | X_OK) == 0) return true;
+  const int err = errno;
+  Report(Format(SZtHBDFolderNotWritable, {folder, SysErrorMessage(err)}), mdError, true);
+  return false;
 }
 
 // ---------------------------------------------------------------------------

@@ -115,6 +115,8 @@ inline constexpr char16_t SZtHBDStatementNoRows[] = u"Upozornenie: súbor výpis
 inline constexpr char16_t SZtHBDLooksLikeUtf8[] =
     u"Upozornenie: súbor výpisu %s je zrejme v kódovaní UTF-8, ale bol prečítaný v kódovaní %s. "
     u"Skontrolujte kódovanie vstupného súboru (ImportEncoding).";
+// The export folder exists but no file can be made in it.
+inline constexpr char16_t SZtHBDFolderNotWritable[] = u"Do adresára %s nie je možné zapisovať: %s.";
 // A user's command around export or import did not do its work: the
 // setting that names it and why (ZtExecuteUserCommand).
 inline constexpr char16_t SZtHBDCommandWarning[] = u"Upozornenie (%s): %s";
@@ -263,6 +265,9 @@ class TZtHBDDriver : public TObject {
   // The text up to and including its last "/" or "\"; "" without one.
   static String FolderOfFile(StringView fileName);
   bool CheckFolderExists(StringView folder);
+  // The export folder of the run exists and files can be made in it
+  // (reported otherwise, as a failure); True without a folder.
+  bool CheckExportFolder();
   // True for a regular file (links followed). A folder is reported as one
   // (SZtHBDFileIsFolder), anything else as missing; a blank name gives
   // False without a report.

@@ -113,6 +113,16 @@ TEST_F(PlavexImportXcb, TheArrowKeyAndEnterImportThePickedStatement) {
   EXPECT_EQ(Wait(tool, 20000), 0);
   EXPECT_EQ(Picked(), rtl::Utf8ToString(fIn + "/B.csv"));
   EXPECT_NE(ReadAll(Out()).find("1234567890"), std::string::npos) << ReadAll(Out());
+  // The settings the picker saved (its size and columns, a list) read as
+  // text and write back into the same blob.
+  std::string text, written;
+  ASSERT_EQ(RunProgram({fTool, "settings", "read", Blob()}, text), 0) << text;
+  EXPECT_NE(text.find("FileSelDialogForm=\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("FileSelDialogForm/"), std::string::npos) << text;
+  WriteAll(fDir.Join("read.txt"), text);
+  ASSERT_EQ(RunProgram({fTool, "settings", "write", fDir.Join("read.txt"), fDir.Join("again.blob")}, written), 0)
+      << written;
+  EXPECT_EQ(ReadAll(fDir.Join("again.blob")), ReadAll(Blob()));
 }
 
 TEST_F(PlavexImportXcb, ADoubleClickOnARowImportsIt) {

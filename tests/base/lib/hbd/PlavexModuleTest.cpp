@@ -484,13 +484,18 @@ TEST_F(PlavexModule, ExhaustedFileNamesFailTheFile) {
   EXPECT_FALSE(Exists(fDir.Join("T05032024_1000.CDF")));
 }
 
-TEST_F(PlavexModule, MissingExportFolderIsReported) {
-  Init({Str(u"ExportFileExt", u"CDF")});
-  Set(u"ExportPath", fDir.Join("missing"));
-  EXPECT_EQ(Send(SampleOrder()), 0);
-  const String message = Setting(u"ErrorMessage_NV");
-  EXPECT_TRUE(message.starts_with(u"Pri vytváraní súboru platobného príkazu došlo k chybe: \r\n")) << U8(message);
-  EXPECT_EQ(Setting(u"Result_State"), u"N");
+// A folder that is not there (or is a file) is reported once, not by each
+// file that would fail in it.
+TEST_F(PlavexModule, MissingExportFolderIsReportedOnce) {
+  WriteAll(fDir.Join("file"), "x");
+  for (const std::string& folder : {fDir.Join("missing"), fDir.Join("file")}) {
+    Init({Str(u"ExportFileExt", u"CDF")});
+    Set(u"ExportPath", folder);
+    EXPECT_EQ(Send(SampleOrder()), 0) << folder;
+    EXPECT_EQ(Setting(u"ErrorMessage_NV"),
+              u"Adresár " + U16(folder) + u"/ neexistuje, v operácii nie je možné pokračovať.");
+    EXPECT_EQ(Setting(u"Result_State"), u"N");
+  }
 }
 
 TEST_F(PlavexModule, FolderOfExportFileAndBackslashes) {
