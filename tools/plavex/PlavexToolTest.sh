@@ -515,4 +515,28 @@ expect 2 "unknown option" -- "$TOOL" --bogus info
 expect 2 "missing module" -- "$TOOL" --module "$WORK/nothing.hbd" info
 expect 2 "missing order file" -- "$TOOL" export "$WORK/nothing.xml" "$WORK/export"
 
+# --- scripts/run.sh ---------------------------------------------------------
+# The script as it is, in a copy of the repository whose set-up and build
+# do nothing and whose build folder holds this tool: a failed run says so
+# in its last line, ends with a status other than 0, and leaves nothing of
+# an earlier run for its own.
+RUN="$WORK/repo"
+mkdir -p "$RUN/scripts" "$RUN/examples" "$RUN/build" "$RUN/bin"
+cp "$EXAMPLES/../scripts/run.sh" "$RUN/scripts/"
+cp "$EXAMPLES/settings.txt" "$RUN/examples/"
+printf '#!/bin/sh\nexit 0\n' > "$RUN/scripts/setup.sh"
+printf '#!/bin/sh\nexit 0\n' > "$RUN/bin/cmake"
+chmod +x "$RUN/scripts/setup.sh" "$RUN/bin/cmake"
+ln -s "$TOOL" "$RUN/build/plavex"
+expect 0 "run.sh" -- env PATH="$RUN/bin:$PATH" sh "$RUN/scripts/run.sh" "$EXAMPLES/order.xml" "$EXAMPLES/statement.csv"
+[ -s "$RUN/out/statement.xml" ] || fail "run.sh: no out/statement.xml"
+[ "$(tail -1 "$WORK/out")" = "run.sh: done" ] || fail "run.sh: last line $(tail -1 "$WORK/out")"
+spoil 1 "<Amount>89</Amount>" "<Amount>-89</Amount>" > "$WORK/bad-order.xml"
+expect 1 "run.sh with a refused order" -- env PATH="$RUN/bin:$PATH" sh "$RUN/scripts/run.sh" "$WORK/bad-order.xml" \
+  "$EXAMPLES/statement.csv"
+[ "$(tail -1 "$WORK/err")" = "run.sh: FAILED while exporting the payment order $WORK/bad-order.xml (exit status 1)" ] ||
+  fail "run.sh with a refused order: last line $(tail -1 "$WORK/err")"
+[ ! -e "$RUN/out/statement.xml" ] || fail "run.sh with a refused order: the last run's statement.xml is still there"
+[ -z "$(ls -A "$RUN/out/export")" ] || fail "run.sh with a refused order: export files $(ls "$RUN/out/export")"
+
 exit $FAILED
