@@ -212,16 +212,23 @@ BENCHMARK(BM_Open1M_Base)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // --- opening a profile file ---------------------------------------------------------
 
-// The files made for the run, removed at its end.
-std::map<std::pair<Int64, Int64>, std::string> gProfileFiles;
+// The files made for the run, removed at its end, and the entries of
+// their first grouping: methods whose grouping ids collide are one entry,
+// which among a million names happens.
+struct TProfileFile {
+  std::string Name;
+  Integer Entries = 0;
+};
+std::map<std::pair<Int64, Int64>, TProfileFile> gProfileFiles;
 
 // A profile file of `entries` methods spread evenly over `threads` threads
 // (fewer threads when there are fewer entries), each called once; on a
 // thread each method calls the next one, so every entry but a thread's
 // last has a child. The three groupings, as the window saves them.
-const std::string& ProfileFile(Int64 entries, Int64 threads) {
-  std::string& file = gProfileFiles[{entries, threads}];
-  if (!file.empty()) return file;
+const TProfileFile& ProfileFile(Int64 entries, Int64 threads) {
+  TProfileFile& made = gProfileFiles[{entries, threads}];
+  if (!made.Name.empty()) return made;
+  std::string& file = made.Name;
   file = (std::filesystem::temp_directory_path() /
           ("plavex-bench-" + std::to_string(::getpid()) + "-" + std::to_string(entries) + "-" +
            std::to_string(threads) + ".ap"))
@@ -246,11 +253,12 @@ const std::string& ProfileFile(Int64 entries, Int64 threads) {
     outputs[size_t(index)] = CFxProfilerOutputStatistic::New(&Handler());
     IntfCast<IZtExportStatistics>(outputs[0])->ExportStatistics(outputs[size_t(index)].get(), groupBy);
   }
+  made.Entries = IntfCast<IZtMethodsList>(outputs[0])->GetCount();
   TMemoryStream stream;
   CFxProfilerOutputStatistic::WriteProfile(&stream, outputs);
   CFxProfilerOutputStatistic::DisposeOutputs(outputs);
   stream.SaveToFile(Utf8ToString(file));
-  return file;
+  return made;
 }
 
 // The bytes the heap holds.
@@ -270,12 +278,14 @@ void ResetResidentPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 // three pages filled, the first row chosen.
 void BM_OpenProfileFile(benchmark::State& state) {
   const Int64 entries = state.range(0), threads = state.range(1);
-  const String file = Utf8ToString(ProfileFile(entries, threads));
-  const String empty = Utf8ToString(ProfileFile(0, 1));
+  const TProfileFile& made = ProfileFile(entries, threads);
+  const String file = Utf8ToString(made.Name);
+  const String empty = Utf8ToString(ProfileFile(0, 1).Name);
   const double fileBytes = double(std::filesystem::file_size(StringToUtf8(file)));
   Handler().ShowControlForm();
   TZtProfilingForm* form = dynamic_cast<TZtProfilerACe&>(*gService).ControlForm();
   double held = 0, peak = 0;
+  Integer shown = 0;
   for (auto _ : state) {
     state.PauseTiming();
     form->LoadProfile(empty);
@@ -288,11 +298,11 @@ void BM_OpenProfileFile(benchmark::State& state) {
     state.PauseTiming();
     held = double(HeapInUse() - heapBefore);
     peak = double(ResidentBytes("VmHWM:") - residentBefore);
-    if (form->Frame(ogbAreaClassMethod)->lvMethodStatistics->Items()->Count() != Integer(entries))
-      state.SkipWithError("the window lost entries");
+    shown = form->Frame(ogbAreaClassMethod)->lvMethodStatistics->Items()->Count();
     state.ResumeTiming();
   }
   form->LoadProfile(empty);
+  if (shown != made.Entries) state.SkipWithError("the window lost entries");
   state.SetItemsProcessed(state.iterations() * entries);
   state.counters["file_MB"] = fileBytes / 1e6;
   state.counters["held/file"] = held / fileBytes;
@@ -320,7 +330,7 @@ int main(int argc, char** argv) {
   plavex_bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatios(3.0);
-  for (const auto& [size, file] : gProfileFiles) std::filesystem::remove(file);
+  for (const auto& [size, file] : gProfileFiles) std::filesystem::remove(file.Name);
   TearDown();
   host.reset();
   ZtFinalizeUnits();
