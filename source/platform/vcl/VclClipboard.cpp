@@ -90,14 +90,14 @@ TBytes TakeStoredBytesWithRoom(TClipboardFormat format, size_t size) {
   return bytes;
 }
 
-// Text stored with its terminating zero (as the platform's programs store
-// it) ends there.
-String BytesText(const TBytes& bytes) {
-  String text(bytes.size() / sizeof(rtl::Char), u'\0');
-  if (!text.empty()) std::memcpy(text.data(), bytes.data(), text.size() * sizeof(rtl::Char));
-  if (const size_t zero = text.find(u'\0'); zero != String::npos) text.resize(zero);
-  return text;
+// The text of stored bytes, seen in place. Text stored with its
+// terminating zero (as the platform's programs store it) ends there.
+StringView BytesView(const TBytes& bytes) {
+  const StringView text(reinterpret_cast<const rtl::Char*>(bytes.data()), bytes.size() / sizeof(rtl::Char));
+  return text.substr(0, text.find(u'\0'));
 }
+
+String BytesText(const TBytes& bytes) { return String(BytesView(bytes)); }
 
 // Takes what another program copied for the content, unless the store has
 // a change of its own to tell first.
@@ -180,9 +180,9 @@ bool CloseClipboard(HWND window, int& error) {
   TSystemClipboard* system = s.System;
   const auto it = s.Data.find(CF_UNICODETEXT);
   const bool hasText = it != s.Data.end();
-  const String text = hasText ? BytesText(it->second) : String();
+  std::string utf8 = hasText ? rtl::StringToUtf8(BytesView(it->second)) : std::string();
   lock.unlock();
-  system->Publish(hasText, text);
+  system->Publish(hasText, std::move(utf8));
   return true;
 }
 

@@ -24,6 +24,8 @@
 // thread reaches the system's clipboard; other threads see the store.
 #pragma once
 
+#include <string>
+
 #include "platform/rtl/RtlException.h"
 #include "platform/rtl/RtlObject.h"
 #include "platform/rtl/RtlTypes.h"
@@ -101,8 +103,10 @@ class TSystemClipboard {
   virtual ~TSystemClipboard();
   // The store's content changed (told when the window that changed it
   // closes the clipboard): the system's clipboard is taken for it and
-  // offers `text` when `hasText`.
-  virtual void Publish(bool hasText, rtl::StringView text) = 0;
+  // offers the text whose UTF-8 is `utf8` when `hasText` (a display's
+  // programs take text as UTF-8: a long copied list is encoded once, with
+  // no copy of it in between).
+  virtual void Publish(bool hasText, std::string utf8) = 0;
   // True when another program owns the system's clipboard (or nobody
   // does): then `hasText` and `text` say what it holds, and the store
   // takes that for its content. False while the content is the store's.

@@ -76,10 +76,10 @@ xcb_window_t TX11Clipboard::OwnerOf(xcb_atom_t selection) {
   return owner;
 }
 
-void TX11Clipboard::Publish(bool hasText, rtl::StringView text) {
+void TX11Clipboard::Publish(bool hasText, std::string utf8) {
   if (fBroken) return;
   fHasText = hasText;
-  fText8 = std::make_shared<const std::string>(hasText ? rtl::StringToUtf8(text) : std::string());
+  fText8 = std::make_shared<const std::string>(std::move(utf8));
   X.xcb_set_selection_owner(fConn, fWindow, fClipboard, fHost.LastInputTime ? fHost.LastInputTime() : XCB_CURRENT_TIME);
   // The display refuses a time older than the present owner's.
   fOwn = OwnerOf(fClipboard) == fWindow;

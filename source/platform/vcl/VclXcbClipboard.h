@@ -52,7 +52,7 @@ class TX11Clipboard : public TSystemClipboard {
   TX11Clipboard(const TX11Clipboard&) = delete;
   TX11Clipboard& operator=(const TX11Clipboard&) = delete;
 
-  void Publish(bool hasText, rtl::StringView text) override;
+  void Publish(bool hasText, std::string utf8) override;
   bool Foreign(bool& hasText, rtl::String& text) override;
 
   // An event of the back-end's loop: true when it was the clipboard's (a

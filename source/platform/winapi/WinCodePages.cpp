@@ -15,6 +15,7 @@
 
 #include "platform/rtl/RtlConsts.h"
 #include "platform/rtl/RtlException.h"
+#include "platform/rtl/RtlPages.h"
 #include "platform/winapi/WinCodePageTables.h"
 
 namespace rtl {
@@ -236,7 +237,13 @@ char* EncodeUtf8Into(StringView text, char* d, bool* usedDefault) {
 }
 
 std::string EncodeUtf8(StringView text, bool* usedDefault) {
-  std::string out(Utf8Length(text), '\0');
+  const size_t length = Utf8Length(text);
+  // A text of megabytes (a copied list for the display's clipboard) comes
+  // in large pages, not a fault for every 4 KB.
+  std::string out;
+  out.reserve(length);
+  AdviseLargePages(out.data(), length, 2 * kLargePageSize);
+  out.resize(length);
   EncodeUtf8Into(text, out.data(), usedDefault);
   return out;
 }

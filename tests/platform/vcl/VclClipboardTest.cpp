@@ -121,8 +121,8 @@ struct TFakeSystemClipboard : TSystemClipboard {
   std::vector<std::string> Published;
   bool Other = false;  // another program owns it
   rtl::String OtherText;
-  void Publish(bool hasText, rtl::StringView text) override {
-    Published.push_back(hasText ? rtl::StringToUtf8(text) : "(none)");
+  void Publish(bool hasText, std::string utf8) override {
+    Published.push_back(hasText ? std::move(utf8) : "(none)");
     Other = false;
   }
   bool Foreign(bool& hasText, rtl::String& text) override {
