@@ -2521,17 +2521,15 @@ String TZtMultiGrid::BuildClipboardRow(const TColumnList& columns, TDataSet* ds)
   for (TZtMultiGridCustomColumn* c : columns) {
     TField* f = dynamic_cast<TZtMultiGridLookupColumn*>(c) ? nullptr : ds->FindField(c->FieldName());
     const String text = c->DisplayText();
-    if (!f) {
-      line += u"\"" + text + u"\"\t";
-    } else if (f->DataType() == vcl::ftDateTime && TComponentHelper::DataSetAccessible(ds, f->FieldName(), u"") &&
-               (f->IsNull() || f->AsDateTime() == CFxDate::NullDate())) {
+    // Every quoted cell doubles the quotes inside it: a memo or a lookup
+    // text with a quote and a TAB stays in its column when pasted.
+    if (f && f->DataType() == vcl::ftDateTime && TComponentHelper::DataSetAccessible(ds, f->FieldName(), u"") &&
+        (f->IsNull() || f->AsDateTime() == CFxDate::NullDate())) {
       line += u"\t";
-    } else if (f->DataType() == vcl::ftString || f->DataType() == vcl::ftWideString) {
-      ZtGridAppendQuotedCell(line, text);
-    } else if (dynamic_cast<vcl::TNumericField*>(f)) {
+    } else if (f && dynamic_cast<vcl::TNumericField*>(f)) {
       line += text + u"\t";
     } else {
-      line += u"\"" + text + u"\"\t";
+      ZtGridAppendQuotedCell(line, text);
     }
   }
   return ZtGridTrimTrailingTabs(line);

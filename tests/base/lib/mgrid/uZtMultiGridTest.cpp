@@ -847,6 +847,40 @@ TEST_F(ZtMultiGrid, CopyPutsTitlesAndRowsOnTheClipboard) {
             "Číslo\tNázov\tDátum\tZaplatené\r\n2\t\"Platba 2\"\t\"03.01.2024\"\t\"Nie\"\r\n3\t\"Platba 3\"\t\"04.01.2024\"\t\"Áno\"\r\n");
 }
 
+// A memo and a lookup column's text that hold a double quote and a TAB are
+// copied between double quotes with the inner ones doubled, as the texts of
+// text fields are: pasted, each stays in its column.
+TEST_F(ZtMultiGrid, CopiedQuotesAndTabsStayInTheirColumns) {
+  auto ds = std::make_unique<TZtMemoryDataset>();
+  ds->FieldDefs()->Add(u"CISLO", vcl::ftInteger);
+  ds->FieldDefs()->Add(u"POZNAMKA", vcl::ftWideMemo);
+  ds->FieldDefs()->Add(u"DRUH", vcl::ftInteger);
+  ds->Open();
+  ds->AppendRecord({rtl::Variant(1), rtl::Variant(String(u"memo \"q\"\tx")), rtl::Variant(2)});
+  vcl::TDataSource source;
+  source.SetDataSet(ds.get());
+  vcl::TForm* form = rtl::NewObject<vcl::TForm>(nullptr);
+  auto* grid = new TZtMultiGrid(form);
+  grid->SetParent(form);
+  Integer order = 0;
+  const auto add = [&](TZtMultiGridCustomColumn* c, const char16_t* field) {
+    c->SetFieldName(field);
+    c->SetCaption(field);
+    c->SetOrder(order++);
+    grid->AddColumn(c);
+  };
+  add(new TZtMultiGridColumn(form), u"CISLO");
+  add(new TZtMultiGridColumn(form), u"POZNAMKA");
+  auto* kind = new TZtMultiGridLookupColumn(form);
+  add(kind, u"DRUH");
+  grid->SetDataSource(&source);
+  kind->Values()->Add(u"Druh \"B\"\ty=2");
+  grid->SaveSelectedRowsToClipboard();
+  EXPECT_EQ(U8(vcl::Clipboard()->AsText()),
+            "CISLO\tPOZNAMKA\tDRUH\r\n1\t\"memo \"\"q\"\"\tx\"\t\"Druh \"\"B\"\"\ty\"\r\n");
+  rtl::FreeObject(form);
+}
+
 // The grid's context answers from the host's rights of the list point.
 struct TMgRights : securitytest::TSecurityHost {
   TMgRights() {
