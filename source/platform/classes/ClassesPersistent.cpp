@@ -150,14 +150,22 @@ void RegisterClass(TPersistentClass cls) {
   RegisterLocked(r, cls);
 }
 
-void RegisterClasses(std::initializer_list<TPersistentClass> classes) {
+void RegisterClasses(std::span<const TPersistentClass> classes) {
   for (TPersistentClass cls : classes) RegisterClass(cls);
+}
+
+void RegisterClasses(std::initializer_list<TPersistentClass> classes) {
+  RegisterClasses(std::span<const TPersistentClass>(classes.begin(), classes.size()));
 }
 
 void UnRegisterClass(TPersistentClass cls) {
   TClassRegistry& r = ClassRegistry();
   std::unique_lock lock(r.Lock);
   std::erase(r.Classes, cls);
+}
+
+void UnRegisterClasses(std::span<const TPersistentClass> classes) {
+  for (TPersistentClass cls : classes) UnRegisterClass(cls);
 }
 
 std::vector<TPersistentClass> GetRegisteredClasses() {

@@ -32,6 +32,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <span>
 #include <type_traits>
 #include <typeinfo>
 #include <vector>
@@ -282,6 +283,7 @@ bool IsExactClass(const TObject* object) {
 // EFilerError "A class named %s already exists" (what was registered
 // before stays).
 void RegisterClass(TPersistentClass cls);
+void RegisterClasses(std::span<const TPersistentClass> classes);
 void RegisterClasses(std::initializer_list<TPersistentClass> classes);
 template <class C>
 void RegisterClass() {
@@ -289,6 +291,7 @@ void RegisterClass() {
 }
 // Forgets the class (its ancestors stay); nothing when it is not registered.
 void UnRegisterClass(TPersistentClass cls);
+void UnRegisterClasses(std::span<const TPersistentClass> classes);
 // Every registered class, in the order registered (ancestors after the
 // class that brought them).
 std::vector<TPersistentClass> GetRegisteredClasses();

@@ -11,6 +11,7 @@
 #include "platform/vcl/VclComCtrls.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "platform/graphics/GfxDC.h"
@@ -1343,6 +1344,12 @@ void TMonthCalendar::WndProc(TMessage& m) {
 
 // ===========================================================================
 
+// The classes this unit's forms may name in a stream: registered at
+// start-up, forgotten at the end.
+static std::array<TPersistentClass, 5> ComCtrlsStreamedClasses() {
+  return {TPageControl::StaticClass(), TTabSheet::StaticClass(), TTabControl::StaticClass(), TProgressBar::StaticClass(), TMonthCalendar::StaticClass()};
+}
+
 void InitializeVclComCtrls() {
   // The page control's handlers sit on the tab control's place in the chain.
   RegisterMessageHandlers<TCustomTabControl, TCustomControl>();
@@ -1363,7 +1370,6 @@ void InitializeVclComCtrls() {
       .Default(-1)
       .Property(u"Highlighted", &TTabSheet::Highlighted, &TTabSheet::SetHighlighted)
       .Default(false);
-  RegisterClasses({TPageControl::StaticClass(), TTabSheet::StaticClass()});
   // The tab control's tabs before the selected one, so that it selects a
   // tab that is there.
   using TC = TTabControl;
@@ -1391,13 +1397,11 @@ void InitializeVclComCtrls() {
       .Default(SmallInt(0));
   rtl::RegisterPublishedClass<TProgressBar, TCustomControl>();
   rtl::RegisterPublishedClass<TMonthCalendar, TCustomControl>();
-  RegisterClasses({TTabControl::StaticClass(), TProgressBar::StaticClass(), TMonthCalendar::StaticClass()});
+  RegisterClasses(ComCtrlsStreamedClasses());
 }
 
 void FinalizeVclComCtrls() {
-  for (TPersistentClass c : {TTabControl::StaticClass(), TProgressBar::StaticClass(), TMonthCalendar::StaticClass()}) UnRegisterClass(c);
-  UnRegisterClass(TTabSheet::StaticClass());
-  UnRegisterClass(TPageControl::StaticClass());
+  UnRegisterClasses(ComCtrlsStreamedClasses());
   for (const std::type_info* c : {&typeid(TMonthCalendar), &typeid(TProgressBar), &typeid(TTabControl), &typeid(TTabSheet),
                                   &typeid(TPageControl), &typeid(TCustomTabControl)})
     rtl::UnregisterPublishedClass(*c);

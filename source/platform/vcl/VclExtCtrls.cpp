@@ -12,6 +12,7 @@
 #include "platform/vcl/VclExtCtrls.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/graphics/GfxBitmap.h"
 #include "platform/graphics/GfxDC.h"
@@ -1026,6 +1027,12 @@ void TScrollBar::WndProc(TMessage& m) {
   TCustomControl::WndProc(m);
 }
 
+// The classes this unit's forms may name in a stream: registered at
+// start-up, forgotten at the end.
+static std::array<TPersistentClass, 7> ExtCtrlsStreamedClasses() {
+  return {TPanel::StaticClass(), TGroupBox::StaticClass(), TRadioGroup::StaticClass(), TBevel::StaticClass(), TImage::StaticClass(), TSplitter::StaticClass(), TScrollBar::StaticClass()};
+}
+
 void InitializeVclExtCtrls() {
   // Published properties: the captions of panels and group boxes; the
   // others show what every control does.
@@ -1037,11 +1044,11 @@ void InitializeVclExtCtrls() {
   rtl::RegisterPublishedClass<TImage, TGraphicControl>();
   rtl::RegisterPublishedClass<TSplitter, TGraphicControl>();
   rtl::RegisterPublishedClass<TScrollBar, TCustomControl>();
-  RegisterClasses({TPanel::StaticClass(), TGroupBox::StaticClass(), TRadioGroup::StaticClass(), TBevel::StaticClass(), TImage::StaticClass(), TSplitter::StaticClass(), TScrollBar::StaticClass()});
+  RegisterClasses(ExtCtrlsStreamedClasses());
 }
 
 void FinalizeVclExtCtrls() {
-  for (TPersistentClass c : {TPanel::StaticClass(), TGroupBox::StaticClass(), TRadioGroup::StaticClass(), TBevel::StaticClass(), TImage::StaticClass(), TSplitter::StaticClass(), TScrollBar::StaticClass()}) UnRegisterClass(c);
+  UnRegisterClasses(ExtCtrlsStreamedClasses());
   for (const std::type_info* c : {&typeid(TScrollBar), &typeid(TSplitter), &typeid(TImage), &typeid(TBevel),
                                   &typeid(TCustomGroupBox), &typeid(TCustomPanel)})
     rtl::UnregisterPublishedClass(*c);

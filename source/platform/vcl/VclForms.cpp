@@ -14,6 +14,7 @@
 #include "platform/vcl/VclForms.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -1589,6 +1590,12 @@ String GetLongHint(StringView hint) {
   return String(bar == StringView::npos ? hint : hint.substr(bar + 1));
 }
 
+// The classes this unit's forms may name in a stream: registered at
+// start-up, forgotten at the end.
+static std::array<TPersistentClass, 2> FormsStreamedClasses() {
+  return {TForm::StaticClass(), TScrollBox::StaticClass()};
+}
+
 void InitializeVclForms() {
   TCustomForm::RegisterMessages();
   THintWindow::RegisterMessages();
@@ -1597,11 +1604,11 @@ void InitializeVclForms() {
                                                                        &TControl::SetCaption);
   if (!Screen) Screen = new TScreen(nullptr);
   if (!Application) Application = new TApplication(nullptr);
-  RegisterClasses({TForm::StaticClass(), TScrollBox::StaticClass()});
+  RegisterClasses(FormsStreamedClasses());
 }
 
 void FinalizeVclForms() {
-  for (TPersistentClass c : {TForm::StaticClass(), TScrollBox::StaticClass()}) UnRegisterClass(c);
+  UnRegisterClasses(FormsStreamedClasses());
   rtl::FreeObject(Application);
   Application = nullptr;
   rtl::FreeObject(Screen);

@@ -11,6 +11,7 @@
 #include "platform/vcl/VclMenus.h"
 
 #include <algorithm>
+#include <array>
 #include <unordered_map>
 
 #include "platform/graphics/GfxDC.h"
@@ -1676,6 +1677,12 @@ bool MenuItemOwnValue(TMenuItem* item) {
 
 }  // namespace
 
+// The classes this unit's forms may name in a stream: registered at
+// start-up, forgotten at the end.
+static std::array<TPersistentClass, 3> MenusStreamedClasses() {
+  return {TMainMenu::StaticClass(), TPopupMenu::StaticClass(), TMenuItem::StaticClass()};
+}
+
 void InitializeVclMenus() {
   using I = TMenuItem;
   rtl::RegisterPublishedClass<I, TComponent>()
@@ -1745,12 +1752,11 @@ void InitializeVclMenus() {
       .Default(false)
       .Property(u"OnClose", [](P* m) { return m->OnClose; }, [](P* m, TNotifyEvent e) { m->OnClose = e; })
       .Property(u"OnPopup", [](P* m) { return m->OnPopup; }, [](P* m, TNotifyEvent e) { m->OnPopup = e; });
-  RegisterClasses({TMainMenu::StaticClass(), TPopupMenu::StaticClass(), TMenuItem::StaticClass()});
+  RegisterClasses(MenusStreamedClasses());
 }
 
 void FinalizeVclMenus() {
-  for (TPersistentClass c : {TMenuItem::StaticClass(), TPopupMenu::StaticClass(), TMainMenu::StaticClass()})
-    UnRegisterClass(c);
+  UnRegisterClasses(MenusStreamedClasses());
   for (const std::type_info* c : {&typeid(TPopupMenu), &typeid(TMainMenu), &typeid(TMenu), &typeid(TMenuItem)})
     rtl::UnregisterPublishedClass(*c);
   if (gPopupListWindow && IsWindow(gPopupListWindow)) DeallocateHWnd(gPopupListWindow);

@@ -5,6 +5,7 @@
 #include "platform/vcl/VclStdCtrls.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/graphics/GfxBitmap.h"
 #include "platform/graphics/GfxDC.h"
@@ -850,6 +851,12 @@ void TRadioButton::Paint() {
 // ===========================================================================
 // Unit
 
+// The classes this unit's forms may name in a stream: registered at
+// start-up, forgotten at the end.
+static std::array<TPersistentClass, 8> StdCtrlsStreamedClasses() {
+  return {TEdit::StaticClass(), TMemo::StaticClass(), TButton::StaticClass(), TCheckBox::StaticClass(), TRadioButton::StaticClass(), TListBox::StaticClass(), TComboBox::StaticClass(), TLabel::StaticClass()};
+}
+
 void InitializeVclStdCtrls() {
   TButtonControl::RegisterMessages();
   TCustomButton::RegisterMessages();
@@ -929,11 +936,11 @@ void InitializeVclStdCtrls() {
       .Default(false)
       .Property(u"Items", &TCustomComboBox::Items, &TCustomComboBox::SetItems)
       .Property(u"Text", &TControl::Text, &TControl::SetText);
-  RegisterClasses({TEdit::StaticClass(), TMemo::StaticClass(), TButton::StaticClass(), TCheckBox::StaticClass(), TRadioButton::StaticClass(), TListBox::StaticClass(), TComboBox::StaticClass(), TLabel::StaticClass()});
+  RegisterClasses(StdCtrlsStreamedClasses());
 }
 
 void FinalizeVclStdCtrls() {
-  for (TPersistentClass c : {TEdit::StaticClass(), TMemo::StaticClass(), TButton::StaticClass(), TCheckBox::StaticClass(), TRadioButton::StaticClass(), TListBox::StaticClass(), TComboBox::StaticClass(), TLabel::StaticClass()}) UnRegisterClass(c);
+  UnRegisterClasses(StdCtrlsStreamedClasses());
   for (const std::type_info* c : {&typeid(TCustomComboBox), &typeid(TCustomListBox), &typeid(TCustomMemo),
                                   &typeid(TCustomEdit), &typeid(TCustomLabel), &typeid(TRadioButton),
                                   &typeid(TCustomCheckBox), &typeid(TCustomButton), &typeid(TButtonControl)})

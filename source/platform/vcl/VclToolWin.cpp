@@ -2,6 +2,7 @@
 #include "platform/vcl/VclToolWin.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/classes/ClassesMessages.h"
 #include "platform/graphics/GfxDC.h"
@@ -604,17 +605,23 @@ void TToolButtonActionLink::SetImageIndex(Integer value) {
 
 // ===========================================================================
 
+// The classes this unit's forms may name in a stream: registered at
+// start-up, forgotten at the end.
+static std::array<TPersistentClass, 2> ToolWinStreamedClasses() {
+  return {TToolBar::StaticClass(), TToolButton::StaticClass()};
+}
+
 void InitializeVclToolWin() {
   TToolButton::RegisterMessages();
   TToolBar::RegisterMessages();
   rtl::RegisterPublishedClass<TToolWindow, TCustomControl>();
   rtl::RegisterPublishedClass<TToolButton, TGraphicControl>().Property(u"Caption", &TControl::Caption,
                                                                         &TControl::SetCaption);
-  RegisterClasses({TToolBar::StaticClass(), TToolButton::StaticClass()});
+  RegisterClasses(ToolWinStreamedClasses());
 }
 
 void FinalizeVclToolWin() {
-  for (TPersistentClass c : {TToolBar::StaticClass(), TToolButton::StaticClass()}) UnRegisterClass(c);
+  UnRegisterClasses(ToolWinStreamedClasses());
   UnregisterMessageHandlers(typeid(TToolBar));
   UnregisterMessageHandlers(typeid(TToolButton));
   rtl::UnregisterPublishedClass(typeid(TToolButton));
