@@ -330,13 +330,7 @@ void TClipboard::SetAsText(StringView text) {
     TBytes bytes = TakeStoredBytesWithRoom(CF_UNICODETEXT, text.size() * sizeof(rtl::Char));
     FillTextBytes(bytes, text);
     Clear();
-    // SetBuffer, with the bytes moved into the store instead of copied.
-    int error = 0;
-    if (!fEmptied) {
-      EmptyClipboard(fHandle, error);
-      fEmptied = true;
-    }
-    SetClipboardData(fHandle, CF_UNICODETEXT, std::move(bytes), error);
+    SetBuffer(CF_UNICODETEXT, std::move(bytes));
   } catch (...) {
     Close();
     throw;
@@ -348,16 +342,21 @@ bool TClipboard::HasFormat(TClipboardFormat format) const {
   return IsClipboardFormatAvailable(format);
 }
 
-void TClipboard::SetBuffer(TClipboardFormat format, const TBytes& data) {
+void TClipboard::SetBuffer(TClipboardFormat format, TBytes data) {
   Open();
-  int error = 0;
-  // The first write of an opening takes the ownership, as the platform's
-  // clipboard object does.
-  if (!fEmptied) {
-    EmptyClipboard(fHandle, error);
-    fEmptied = true;
+  try {
+    int error = 0;
+    // The first write of an opening takes the ownership, as the platform's
+    // clipboard object does.
+    if (!fEmptied) {
+      EmptyClipboard(fHandle, error);
+      fEmptied = true;
+    }
+    SetClipboardData(fHandle, format, std::move(data), error);
+  } catch (...) {
+    Close();
+    throw;
   }
-  SetClipboardData(fHandle, format, data, error);
   Close();
 }
 

@@ -143,7 +143,7 @@ class TClipboard : public rtl::TObject {
   // Puts the bytes under `format`. The first write inside one Open/Close
   // bracket empties the clipboard (and takes its ownership), so a lone call
   // replaces the content and writes inside a bracket add formats.
-  void SetBuffer(TClipboardFormat format, const rtl::TBytes& data);
+  void SetBuffer(TClipboardFormat format, rtl::TBytes data);
   // The bytes under `format`; none when absent.
   rtl::TBytes GetBuffer(TClipboardFormat format);
 
