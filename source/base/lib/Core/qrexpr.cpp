@@ -704,8 +704,8 @@ void TQREvLazyFunction::TArguments::Calculate(TQREvResult& result, Integer index
   std::vector<TQRKeptQueue>& kept = fFunction.fKeptQueues;
   if (size_t(index) >= kept.size()) kept.resize(size_t(index) + 1);
   TQRKeptQueue& k = kept[size_t(index)];
-  // A kept element read directly, as CalculateWithKept would read it.
-  if (k.Constant && k.FiFo && k.Level == tQRNesting) return k.Constant->Value(result, k.FiFo.get());
+  // What was kept (a constant or a parsed expression) without building the
+  // text's callback; parsed and kept on the first call.
   if (fFunction.fKeptClone->CalculateWithKept(result, k)) return;
   fFunction.fKeptClone->CalculateKept(result, [texts, index] { return texts->Strings(index); }, k);
 }
