@@ -28,7 +28,7 @@
 #include "base/lib/Core/uTCPMemory.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "zt/zrl/uError.h"
-#include "FuzzUnits.h"
+#include "FuzzStartUnits.h"
 
 namespace {
 
@@ -148,11 +148,6 @@ int Run(uint8_t mode, const uint8_t* data, size_t size) {
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  StartFuzzUnits();
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;

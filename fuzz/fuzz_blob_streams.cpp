@@ -36,7 +36,7 @@
 #include "base/lib/cmpl/RowDataSet.h"
 #include "platform/rtl/RtlClasses.h"
 #include "platform/rtl/RtlUnicode.h"
-#include "FuzzUnits.h"
+#include "FuzzStartUnits.h"
 
 namespace {
 
@@ -354,11 +354,6 @@ class TRun {
 };
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  StartFuzzUnits();
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;

@@ -24,7 +24,7 @@
 #include "FuzzText.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "zt/zrl/uError.h"
-#include "FuzzUnits.h"
+#include "FuzzStartUnits.h"
 
 namespace {
 
@@ -74,11 +74,6 @@ void FinalSQL(const String& text, bool fullText, const String& templ) {
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  StartFuzzUnits();
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const String text = DecodeFuzzText(data, size);

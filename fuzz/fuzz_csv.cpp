@@ -26,7 +26,7 @@
 #include "platform/rtl/RtlClasses.h"
 #include "platform/rtl/RtlEncoding.h"
 #include "platform/rtl/RtlException.h"
-#include "FuzzUnits.h"
+#include "FuzzStartUnits.h"
 
 namespace {
 
@@ -97,11 +97,6 @@ std::vector<String> Lines(TZtCSVIterator& csv) {
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  StartFuzzUnits();
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;

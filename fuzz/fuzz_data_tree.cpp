@@ -11,7 +11,7 @@
 #include "base/lib/Core/uDataTree.h"
 #include "platform/rtl/RtlClasses.h"
 #include "platform/rtl/RtlException.h"
-#include "FuzzUnits.h"
+#include "FuzzStartUnits.h"
 
 namespace {
 
@@ -58,11 +58,6 @@ size_t Walk(IZtDataTreeNode* top) {
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  StartFuzzUnits();
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   IPtr<IZtDataTreeNode> tree = ZtNewBinaryDataTree();

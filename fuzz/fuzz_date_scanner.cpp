@@ -15,18 +15,13 @@
 #include "base/lib/cmpl/uZtDateTimeScanner.h"
 #include "FuzzText.h"
 #include "platform/rtl/RtlUnicode.h"
-#include "FuzzUnits.h"
+#include "FuzzStartUnits.h"
 
 namespace {
 
 using namespace zt;
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  StartFuzzUnits();
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const String input = DecodeFuzzText(data, size);

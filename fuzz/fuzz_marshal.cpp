@@ -15,18 +15,13 @@
 #include "base/lib/Core/uMarshal.h"
 #include "platform/rtl/RtlClasses.h"
 #include "platform/rtl/RtlException.h"
-#include "FuzzUnits.h"
+#include "FuzzStartUnits.h"
 
 namespace {
 
 using namespace zt;
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  StartFuzzUnits();
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   IPtr<IZtDataTreeNode> tree = ZtNewBinaryDataTree();

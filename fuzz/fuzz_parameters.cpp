@@ -15,7 +15,7 @@
 
 #include "base/lib/Core/uParams.h"
 #include "platform/rtl/RtlConsts.h"
-#include "FuzzUnits.h"
+#include "FuzzStartUnits.h"
 
 namespace {
 
@@ -40,11 +40,6 @@ void Guarded(F&& f) {
 TBytes Save(TZtParameters& list) { return list.SaveToBytes(); }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  StartFuzzUnits();
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const TBytes bytes(data, data + size);

@@ -26,7 +26,7 @@
 #include "base/lib/Core/uTokenizer.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "zt/zrl/uPersistent.h"
-#include "FuzzUnits.h"
+#include "FuzzStartUnits.h"
 
 namespace {
 
@@ -85,11 +85,6 @@ TBytes Written(TZtPersistent* object) {
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  StartFuzzUnits();
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::unique_ptr<TZtPersistent> object;

@@ -18,7 +18,7 @@
 #include "platform/rtl/RtlConvert.h"
 #include "zt/profilere/uProfilerDataStore.h"
 #include "zt/profilere/uProfilerOutputStatistics.h"
-#include "FuzzUnits.h"
+#include "FuzzStartUnits.h"
 
 namespace {
 
@@ -47,11 +47,6 @@ bool Expected(const rtl::Exception& e) {
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  StartFuzzUnits();
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   IPtr<TFuzzStore> store = NewObject<TFuzzStore>(data, size);

@@ -18,7 +18,7 @@
 #include "base/lib/Core/Backend.Db.Types.h"
 #include "base/lib/Core/uTCPMemory.h"
 #include "zt/zrl/uError.h"
-#include "FuzzUnits.h"
+#include "FuzzStartUnits.h"
 
 namespace {
 
@@ -73,11 +73,6 @@ void FixedPoint(Save save, Load load) {
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  StartFuzzUnits();
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;

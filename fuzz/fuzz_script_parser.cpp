@@ -18,7 +18,7 @@
 
 #include "base/lib/paspar/uISParser.h"
 #include "FuzzText.h"
-#include "FuzzUnits.h"
+#include "FuzzStartUnits.h"
 #include "platform/rtl/RtlStringList.h"
 #include "platform/script/ScriptLexer.h"
 #include "platform/script/ScriptParser.h"
@@ -43,11 +43,6 @@ void SplitLines(const String& text, TStrings* lines) {
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  StartFuzzUnits();
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const String text = DecodeFuzzText(data, size);

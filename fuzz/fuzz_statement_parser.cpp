@@ -29,7 +29,7 @@
 #include "platform/rtl/RtlFormat.h"
 #include "zt/zrl/iFormatSettings.h"
 #include "zt/zrl/iZRLStrings.h"
-#include "FuzzUnits.h"
+#include "FuzzStartUnits.h"
 
 namespace {
 
@@ -151,11 +151,6 @@ std::string FailureOf(F&& work) {
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  StartFuzzUnits();
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;

@@ -29,7 +29,7 @@
 #include "platform/rtl/RtlStringList.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "zt/zrl/iZRLBuffers.h"
-#include "FuzzUnits.h"
+#include "FuzzStartUnits.h"
 
 namespace {
 
@@ -141,11 +141,6 @@ bool Load(IZtValue* v, int form, const TBytes& bytes) {
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  StartFuzzUnits();
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "base/lib/Core/uXML.h"
-#include "FuzzUnits.h"
+#include "FuzzStartUnits.h"
 
 namespace {
 
@@ -57,11 +57,6 @@ void Walk(IZtXMLDOMDocument& doc) {
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  StartFuzzUnits();
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool skipWhiteSpace = size > 0 && (data[0] & 1) != 0;

@@ -15,7 +15,7 @@
 #include "base/lib/Core/uXMLTree.h"
 #include "platform/rtl/RtlClasses.h"
 #include "zt/zrl/iZRLEncodings.h"
-#include "FuzzUnits.h"
+#include "FuzzStartUnits.h"
 
 namespace {
 
@@ -74,11 +74,6 @@ TShape Walk(TZtXMLTree& t, bool values = false) {
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  StartFuzzUnits();
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;

@@ -27,7 +27,7 @@
 #include "zt/zrl/iZRLZLib.h"
 #include "zt/zrl/iZRLZLibFunc.h"
 #include "zt/zrl/uZRLMemoryStream.h"
-#include "FuzzUnits.h"
+#include "FuzzStartUnits.h"
 
 namespace {
 
@@ -74,11 +74,6 @@ bool StartsWith(const TBytes& whole, size_t at, const TBytes& part) {
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  StartFuzzUnits();
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
