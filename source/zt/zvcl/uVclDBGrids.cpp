@@ -1,3 +1,17 @@
+// The DB grid of the framework's control library: columns and their titles,
+// the grid's data link and bookmark list, the grid itself (layout, drawing,
+// editing, keyboard and mouse) and its editors.
+//
+// Index of this file (each section opens with "// [SECTION]"):
+//   TColumnTitle
+//   TColumn
+//   TDBGridColumns
+//   TGridDataLink
+//   TBookmarkList
+//   TZVclCustomDBGrid: class, options and layout
+//   Drawing
+//   Editing, keyboard and mouse
+//   The grid's editor
 #include "zt/zvcl/uVclDBGrids.h"
 
 #include <algorithm>
@@ -43,8 +57,8 @@ bool IsObjectColumnType(vcl::TFieldType t) { return t == vcl::ftADT || t == vcl:
 
 }  // namespace
 
-// ===================================================================================
-// TColumnTitle
+// =============================================================================
+// [SECTION] TColumnTitle
 
 TColumnTitle::TColumnTitle(TColumn* column) : fColumn(column), fFont(std::make_unique<TFont>()) {
   fFont->Assign(DefaultFont());
@@ -169,8 +183,8 @@ bool TColumnTitle::IsColorStored() const {
 }
 bool TColumnTitle::IsFontStored() const { return fColumn->AssignedValues().Contains(cvTitleFont); }
 
-// ===================================================================================
-// TColumn
+// =============================================================================
+// [SECTION] TColumn
 
 TColumn::TColumn(vcl::TCollection* collection) : TCollectionItem(nullptr), fFont(std::make_unique<TFont>()) {
   // Added to the collection only once the column is complete (adding
@@ -569,8 +583,8 @@ vcl::TBiDiMode ColumnBiDiMode(TColumn* column) {
   return vcl::bdLeftToRight;
 }
 
-// ===================================================================================
-// TDBGridColumns
+// =============================================================================
+// [SECTION] TDBGridColumns
 
 TDBGridColumns::TDBGridColumns(TZVclCustomDBGrid* grid, TColumnClass columnClass)
     : TCollection(columnClass ? vcl::TCollectionItemClass(columnClass) : vcl::TCollectionItemClass(TColumnClass::Of<TColumn>())),
@@ -668,8 +682,8 @@ void TDBGridColumns::LoadFromFile(StringView fileName) {
   LoadFromStream(&fs);
 }
 
-// ===================================================================================
-// TGridDataLink
+// =============================================================================
+// [SECTION] TGridDataLink
 
 TGridDataLink::TGridDataLink(TZVclCustomDBGrid* grid) : fGrid(grid) { SetVisualControl(true); }
 
@@ -797,8 +811,8 @@ void TGridDataLink::SetBufferCount(Integer value) {
   if (Active() && DataSet() && ActiveRecord() > RecordCount() - 1) DataSet()->Resync(vcl::TResyncMode{vcl::rmCenter});
 }
 
-// ===================================================================================
-// TBookmarkList
+// =============================================================================
+// [SECTION] TBookmarkList
 
 TBookmarkList::TBookmarkList(TZVclCustomDBGrid* grid) : vcl::TBookmarkList(grid->DataLink()), fGrid(grid) {}
 
@@ -838,8 +852,8 @@ void TBookmarkList::InvalidateCurrentRow() { fGrid->InvalidateRowWithEdges(fGrid
 
 namespace zt {
 
-// ===================================================================================
-// TZVclCustomDBGrid: class, options and layout
+// =============================================================================
+// [SECTION] TZVclCustomDBGrid: class, options and layout
 
 TZVclCustomDBGrid::TZVclCustomDBGrid(vcl::TComponent* owner) : TZVclCustomGrid(owner) {
   TZVclCustomGrid::SetDefaultDrawing(false);
@@ -1696,8 +1710,8 @@ void TZVclCustomDBGrid::WndProc(vcl::TMessage& message) {
 
 namespace zt {
 
-// ===================================================================================
-// Drawing
+// =============================================================================
+// [SECTION] Drawing
 
 namespace {
 
@@ -2119,8 +2133,8 @@ void TZVclCustomDBGrid::DrawGridCell(Integer aCol, Integer aRow, const TRect& aR
 
 namespace zt {
 
-// ===================================================================================
-// Editing, keyboard and mouse
+// =============================================================================
+// [SECTION] Editing, keyboard and mouse
 
 namespace {
 
@@ -2523,8 +2537,8 @@ void TZVclCustomDBGrid::DoExit() {
 
 namespace zt {
 
-// ===================================================================================
-// The grid's editor
+// =============================================================================
+// [SECTION] The grid's editor
 
 // ---------------------------------------------------------------------------------
 // The lookup list

@@ -1,3 +1,18 @@
+// The base grid of the framework's control library: the grid engine (model,
+// layout, scrolling, navigation, the editor, mouse, messages, painting), the
+// draw grid, and the sparse arrays and views beneath the string grid.
+//
+// Index of this file (each section opens with "// [SECTION]"):
+//   The grid engine: construction and the model
+//   Layout
+//   Scrolling
+//   Navigation
+//   The editor, grid side
+//   Mouse
+//   Messages
+//   Painting
+//   Draw grids
+//   Sparse pointer array
 #include "zt/zvcl/uVclGrids.h"
 
 #include <algorithm>
@@ -233,8 +248,8 @@ void TZtUpdateScrollRange::SetAxisRange(Integer& max, Integer old, Integer& curr
   }
 }
 
-// ---------------------------------------------------------------------------------
-// The grid engine: construction and the model
+// =============================================================================
+// [SECTION] The grid engine: construction and the model
 
 TZVclCustomGrid::TZVclCustomGrid(TComponent* owner) : TCustomControl(owner) {
   TControlStyle style = ControlStyle();
@@ -683,8 +698,8 @@ void TZVclCustomGrid::CreateWnd() {
   fInternalDrawingStyle = fDrawingStyle;
 }
 
-// ---------------------------------------------------------------------------------
-// Layout
+// =============================================================================
+// [SECTION] Layout
 
 void TZVclCustomGrid::ComputeFixedInfo(TGridDrawInfo& di) {
   const bool vertLines = DrawsVertLines();
@@ -881,8 +896,8 @@ Integer TZVclCustomGrid::GridHeight() {
   return di.Vert.GridBoundary;
 }
 
-// ---------------------------------------------------------------------------------
-// Scrolling
+// =============================================================================
+// [SECTION] Scrolling
 
 void TZVclCustomGrid::PaintPending() {
   if (HandleAllocated()) Update();
@@ -1268,8 +1283,8 @@ void TZVclCustomGrid::InvalidateSelectionOnFocus(bool) {
     InvalidateGridRect(Selection());
 }
 
-// ---------------------------------------------------------------------------------
-// Navigation
+// =============================================================================
+// [SECTION] Navigation
 
 void TZVclCustomGrid::SetCurrentCell(Integer col, Integer row, bool moveAnchor, bool show) {
   if (col < 0 || row < 0 || col >= fColCount || row >= fRowCount) GridError(SGridIndexOutOfRange);
@@ -1495,8 +1510,8 @@ void TZVclCustomGrid::WheelMoveRow(bool down) {
   }
 }
 
-// ---------------------------------------------------------------------------------
-// The editor, grid side
+// =============================================================================
+// [SECTION] The editor, grid side
 
 bool TZVclCustomGrid::MayShowEditor() {
   return fOptions.Contains(goEditing) && !fOptions.Contains(goRowSelect) && fEditorMode && !Designing() &&
@@ -1580,8 +1595,8 @@ void TZVclCustomGrid::DoTopLeftChanged() {
   if (fEditorMode && fInplaceEdit) fInplaceEdit->UpdateLoc(CellRect(Col(), Row()));
 }
 
-// ---------------------------------------------------------------------------------
-// Mouse
+// =============================================================================
+// [SECTION] Mouse
 
 void TZVclCustomGrid::ComputeSizingState(Integer x, Integer y, TGridState& state, Integer& index, Integer& sizingPos,
                                          Integer& sizingOfs, TGridDrawInfo& fi) {
@@ -1940,8 +1955,8 @@ void TZVclCustomGrid::MouseUp(TMouseButton button, TShiftState shift, Integer x,
   TCustomControl::MouseUp(button, shift, x, y);
 }
 
-// ---------------------------------------------------------------------------------
-// Messages
+// =============================================================================
+// [SECTION] Messages
 
 void TZVclCustomGrid::WMSize(vcl::TMessage& m) {
   TCustomControl::WndProc(m);
@@ -2123,8 +2138,8 @@ void TZVclCustomGrid::WndProc(vcl::TMessage& m) {
   TCustomControl::WndProc(m);
 }
 
-// ---------------------------------------------------------------------------------
-// Painting
+// =============================================================================
+// [SECTION] Painting
 
 bool TZVclCustomGrid::CustomStyleActive() { return !StyleServices()->IsSystemStyle(); }
 
@@ -2586,8 +2601,8 @@ void TZVclCustomGrid::Paint() {
   if (HasSelectionFrame()) DrawSelectionFrame(di);
 }
 
-// ---------------------------------------------------------------------------------
-// Draw grids
+// =============================================================================
+// [SECTION] Draw grids
 
 void TZVclCustomDrawGrid::MouseToCell(Integer x, Integer y, Integer& col, Integer& row) {
   const TGridCoord c = MouseCoord(x, y);
@@ -2634,8 +2649,8 @@ void TZVclCustomDrawGrid::DoTopLeftChanged() {
   if (OnTopLeftChanged) OnTopLeftChanged(this);
 }
 
-// ---------------------------------------------------------------------------------
-// Sparse pointer array
+// =============================================================================
+// [SECTION] Sparse pointer array
 
 TSparsePointerArray::TSparsePointerArray(TSPAQuantum quantum)
     : fIndexMask(quantum == SPASmall ? 15 : 255),

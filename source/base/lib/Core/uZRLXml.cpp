@@ -24,6 +24,20 @@
 //   values escaped exactly once.
 // - Nodes taken out of the tree are kept until the document is freed, so a
 //   handle left on them never points into freed memory.
+//
+// Index of this file (each section opens with "// [SECTION]"):
+//   Loading libxml2
+//   Document state
+//   Small conversions
+//   Names and namespaces
+//   Attribute values
+//   Parsing
+//   Reading without a tree
+//   Serialiser
+//   Output encodings
+//   TZRLXmlNode
+//   TZRLXmlDocument
+//   ZRLCustomXmlFunc
 #include "base/lib/Core/uZRLXml.h"
 
 #include <libxml/entities.h>
@@ -52,7 +66,8 @@
 
 namespace zt {
 
-// ---------------------------------------------------------------------------
+// =============================================================================
+// [SECTION] Loading libxml2
 // libxml2, loaded on its first use (file "libxml2.so.2", the environment
 // variable PLAVEX_XML_LIBRARY names another): this unit is the only code
 // that calls it.
@@ -94,8 +109,8 @@ void XmlFree(const void* p) { (*Xml().Free)(const_cast<void*>(p)); }
 
 }  // namespace
 
-// ---------------------------------------------------------------------------
-// Document state
+// =============================================================================
+// [SECTION] Document state
 
 struct TZRLXmlDocument::TState {
   xmlDocPtr Doc = nullptr;
@@ -147,8 +162,8 @@ namespace {
 
 using TState = TZRLXmlDocument::TState;
 
-// ---------------------------------------------------------------------------
-// Small conversions
+// =============================================================================
+// [SECTION] Small conversions
 
 const xmlChar* X(const std::string& s) { return reinterpret_cast<const xmlChar*>(s.c_str()); }
 const char* C(const xmlChar* s) { return reinterpret_cast<const char*>(s); }
@@ -244,8 +259,8 @@ void TakeOut(xmlNodePtr n) {
   Changed(n);
 }
 
-// ---------------------------------------------------------------------------
-// Names and namespaces
+// =============================================================================
+// [SECTION] Names and namespaces
 
 void SplitName(std::string_view name, std::string_view& prefix, std::string_view& local) {
   const auto colon = name.find(':');
@@ -342,8 +357,8 @@ xmlNodePtr NewElementNS(xmlDocPtr doc, xmlNodePtr scope, std::string_view name,
   return e;
 }
 
-// ---------------------------------------------------------------------------
-// Attribute values
+// =============================================================================
+// [SECTION] Attribute values
 
 void AppendAttrChildren(std::string& out, xmlNodePtr child) {
   for (; child; child = child->next)
@@ -532,8 +547,8 @@ class TEntityExpander {
   size_t fBudget;
 };
 
-// ---------------------------------------------------------------------------
-// Parsing
+// =============================================================================
+// [SECTION] Parsing
 
 // What a parse may expand from entities (in attribute values and in
 // element content together) beyond its input's size.
@@ -919,7 +934,8 @@ class TAttributeCountScan {
   bool fBigEndian = false;
 };
 
-// ---------------------------------------------------------------------------
+// =============================================================================
+// [SECTION] Reading without a tree
 // Reading without a tree: the parser's events go to a TZRLXmlEventReader.
 // Text is gathered into runs exactly as the tree builder gathers it into
 // text nodes (a run ends where the parser reports anything else), so that
@@ -1078,8 +1094,8 @@ xmlDocPtr ParseSafely(const char* data, size_t size, const char* encoding, bool 
   return doc;
 }
 
-// ---------------------------------------------------------------------------
-// Serialiser
+// =============================================================================
+// [SECTION] Serialiser
 
 struct TEscapeTable {
   std::array<bool, 256> Text{};
@@ -1491,8 +1507,8 @@ class TXmlWriter {
   std::vector<bool> fInline;  // per open element, pretty mode only
 };
 
-// ---------------------------------------------------------------------------
-// Output encodings
+// =============================================================================
+// [SECTION] Output encodings
 
 // The text as UTF-16 bytes behind the byte-order mark.
 TBytes Utf16WithMark(const String& text, bool bigEndian) {
@@ -1555,8 +1571,8 @@ StringView LeadingDeclaration(StringView text) {
 
 }  // namespace
 
-// ---------------------------------------------------------------------------
-// TZRLXmlNode
+// =============================================================================
+// [SECTION] TZRLXmlNode
 
 TNodeType TZRLXmlNode::NodeType() const {
   xmlNodePtr n = P(*this);
@@ -1906,8 +1922,8 @@ String TZRLXmlNode::XML() const {
   return Utf8ToString(w.Out.View());
 }
 
-// ---------------------------------------------------------------------------
-// TZRLXmlDocument
+// =============================================================================
+// [SECTION] TZRLXmlDocument
 
 TZRLXmlDocument::TZRLXmlDocument() : fState(std::make_unique<TState>()) {}
 
@@ -2096,8 +2112,8 @@ String TZRLXmlDocument::DocTypeSystemId() {
   return {};
 }
 
-// ---------------------------------------------------------------------------
-// ZRLCustomXmlFunc
+// =============================================================================
+// [SECTION] ZRLCustomXmlFunc
 
 bool ZRLCustomXmlFunc::IsPrefixed(StringView name) { return name.find(u':') != StringView::npos; }
 

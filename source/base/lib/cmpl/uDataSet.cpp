@@ -1,5 +1,15 @@
 // The framework's data sets: conversions, the custom data set, blob streams
 // and the data-set helpers.
+//
+// Index of this file (each section opens with "// [SECTION]"):
+//   Conversion tables
+//   Conversions
+//   TZtMasterDataLink
+//   TZtCustomDataSet
+//   TZtBlobStream
+//   CFxDataset
+//   The data data set
+//   ZtPostPendingChanges
 #include "base/lib/cmpl/uDataSet.h"
 
 #include "base/lib/cmpl/uObjectDataSet.h"
@@ -122,8 +132,8 @@ void FinalizeDataSetUnit() {
   FreeObject(log);
 }
 
-// ===========================================================================
-// Conversion tables
+// =============================================================================
+// [SECTION] Conversion tables
 
 const TZtDataType ZtFieldTypeToDataType[vcl::FieldTypeCount] = {
     dtUnknown,  // ftUnknown
@@ -155,8 +165,8 @@ const vcl::TFieldType ZtDataTypeToFieldType[ZtDataTypeCount] = {
 };
 static_assert(sizeof(ZtDataTypeToFieldType) / sizeof(ZtDataTypeToFieldType[0]) == ZtDataTypeCount);
 
-// ===========================================================================
-// Conversions
+// =============================================================================
+// [SECTION] Conversions
 
 TZtParameter* ZtParameterFromFieldType(vcl::TFieldType fieldType, StringView name) {
   const TZtDataType dataType = ZtFieldTypeToDataType[fieldType];
@@ -285,8 +295,8 @@ void ZtCopyParameterToFieldData(TZtParameter* param, vcl::TField* field, void* b
   }
 }
 
-// ===========================================================================
-// TZtMasterDataLink
+// =============================================================================
+// [SECTION] TZtMasterDataLink
 
 TZtMasterDataLink::TZtMasterDataLink(TZtCustomDataSet* dataSet)
     : fDataSet(dataSet), fMasterFields(std::make_unique<TZtParameters>()) {}
@@ -326,8 +336,8 @@ void TZtMasterDataLink::RecordChanged(vcl::TField*) {
   if (changed && !Eof()) fDataSet->Refresh();
 }
 
-// ===========================================================================
-// TZtCustomDataSet
+// =============================================================================
+// [SECTION] TZtCustomDataSet
 
 TZtCustomDataSet::TZtCustomDataSet(vcl::TComponent* owner)
     : TZtCommonDataSet(owner),
@@ -738,8 +748,8 @@ void TZtCustomDataSet::RaiseDatabaseError(StringView message, vcl::TComponent* c
   throw EZtDatabaseError(std::move(text), errorCode);
 }
 
-// ===========================================================================
-// TZtBlobStream
+// =============================================================================
+// [SECTION] TZtBlobStream
 
 TZtBlobStream::TZtBlobStream(vcl::TBlobField* field, vcl::TBlobStreamMode mode)
     : FField(field), FDataSet(nullptr), FMode(mode), FFieldNo(field->FieldNo()) {
@@ -849,8 +859,8 @@ void TZtBlobStream::Truncate() {
   FModified = true;
 }
 
-// ===========================================================================
-// CFxDataset
+// =============================================================================
+// [SECTION] CFxDataset
 
 void CFxDataset::Append(vcl::TDataSet* dataSet) {
   if (!dataSet) rtl::AssertFailed({}, "base/lib/cmpl/uDataset", 7601);
@@ -881,8 +891,8 @@ void CFxDataset::FillDatasetDefs(TZtRowBufferStructure* structure, TZtCustomData
   }
 }
 
-// ===========================================================================
-// The data data set
+// =============================================================================
+// [SECTION] The data data set
 
 namespace {
 
@@ -2074,8 +2084,8 @@ bool TZtDataDataSet::ValidateNow() {
   }
 }
 
-// ===========================================================================
-// ZtPostPendingChanges
+// =============================================================================
+// [SECTION] ZtPostPendingChanges
 
 void ZtPostPendingChanges(vcl::TDataSet* dataSet, TObject*, void*, bool noSoftValidate) {
   ZT_ASSERT(dataSet != nullptr);
