@@ -40,6 +40,8 @@ constexpr char16_t kFilerReadOnly[] = u"Property %s is read-only";
 constexpr char16_t kFilerRepeated[] = u"A component named %s was read twice";
 constexpr char16_t kFilerTooDeep[] = u"Objects nested too deeply";
 constexpr char16_t kFilerIncomplete[] = u"Property %s was not read to its end";
+constexpr char16_t kFilerLengthBeyond[] = u"Stream read error (a length of %d bytes, %d bytes left)";
+constexpr char16_t kFilerTrailing[] = u"%d bytes follow the end of the component stream";
 
 [[noreturn]] void RaiseAt(StringView where, Int64 offset, StringView reason) {
   throw EComponentReadError(rtl::Format(kFilerErrorAt, {String(where), offset, String(reason)}));
@@ -265,6 +267,7 @@ class TStreamWalker {
       default:
         break;
     }
+    CheckClaimedLength(tag, at);
     Guarded(at, [&] { Scalar(tag); });
   }
 
@@ -305,6 +308,24 @@ class TStreamWalker {
       Value();
       fPath.pop_back();
     }
+  }
+
+  // A string or block whose length claims more bytes than the stream has
+  // left is refused naming both (the reader would say only that the stream
+  // ended). The length is read ahead from the stream itself, which the
+  // reader gets back as it was.
+  void CheckClaimedLength(rtl::TValueType tag, Int64 at) {
+    if (tag != rtl::vaLString && tag != rtl::vaUTF8String && tag != rtl::vaWString && tag != rtl::vaBinary) return;
+    rtl::TStream* stream = fReader.Stream();
+    const Int64 kept = stream->Position();
+    rtl::Cardinal length = 0;
+    stream->SetPosition(at + 1);
+    const bool read = stream->Read(&length, 4) == 4;
+    stream->SetPosition(kept);
+    if (!read) return;
+    const Int64 claimed = Int64(length) * (tag == rtl::vaWString ? 2 : 1);
+    const Int64 left = fReader.BytesLeft() - 5;
+    if (claimed > left) RaiseAt(Where(), Offset(at), rtl::Format(kFilerLengthBeyond, {claimed, left}));
   }
 
   void Scalar(rtl::TValueType tag) {
@@ -394,6 +415,9 @@ void WalkComponentStream(rtl::TReader& reader, TComponentStreamVisitor& visitor)
   const Int64 origin = reader.Position();
   ReadSignature(reader, origin);
   TStreamWalker(reader, visitor, origin).Object();
+  // The root's end is the stream's: bytes after it are no part of it.
+  if (const Int64 left = reader.BytesLeft(); left > 0)
+    RaiseAt(u"stream", reader.Position() - origin, rtl::Format(kFilerTrailing, {left}));
 }
 
 // ---------------------------------------------------------------------------

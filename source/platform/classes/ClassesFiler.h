@@ -23,7 +23,8 @@
 //
 // Reading (`ReadComponentFromStream`, `ReadComponentIntoRoot`). The whole
 // stream is checked first (its signature, every tag, length and name, the
-// nesting); only a stream that passes is applied. Components are found
+// nesting, and that nothing follows the root's end); only a stream that
+// passes is applied. Components are found
 // by name among those the root already owns (a form made by its
 // constructor) or made by their registered class (`RegisterClass`) with
 // the root as owner; one written as placed gets the component it was
@@ -36,7 +37,9 @@
 // EReadError "Error reading <component>.<property> at offset <n>: <reason>"
 // (the offset from the start of the component stream; "<component>" alone
 // where the fault is not in a property). Reasons include "Stream read
-// error" (cut short), "Invalid property value" (a tag, a value out of its
+// error" (cut short; for a length beyond the stream's end with the length
+// and the bytes left), "N bytes follow the end of the component stream",
+// "Invalid property value" (a tag, a value out of its
 // type's range, an unknown identifier), "Invalid stream format" (no
 // signature), "Property %s does not exist", "Class %s not found",
 // "Unresolved reference to %s", "Method %s not found", and the error a
@@ -184,7 +187,8 @@ class TComponentStreamVisitor {
 };
 
 // Reads one value (`WalkComponentValue`) or the signature and one object
-// (`WalkComponentStream`) and tells the visitor; damage raises
+// up to the stream's end (`WalkComponentStream`, refusing bytes after the
+// object) and tells the visitor; damage raises
 // EComponentReadError naming the position. `origin` is the stream
 // position errors count from.
 void WalkComponentValue(rtl::TReader& reader, TComponentStreamVisitor& visitor, Int64 origin);
