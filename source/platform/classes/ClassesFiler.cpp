@@ -799,6 +799,13 @@ class TComponentReader : public rtl::TReader, public TPropertyFiler {
   void Release() { fMade = nullptr; }
   TComponent* Made() const { return fMade; }
 
+  // Makes this read a trial for `model`, a root of the class read into:
+  // components are found by name as the model finds them (the scratch's
+  // own stand in only where the model owns one of the same class), so a
+  // clash with what the model owns is refused here, before the model
+  // changes.
+  void SetModel(TComponent* model) { fModel = model; }
+
  private:
   TComponentClass ComponentClass(const String& className, const String& name, Int64 at) {
     TPersistentClass cls = GetClass(className);
@@ -829,6 +836,19 @@ class TComponentReader : public rtl::TReader, public TPropertyFiler {
     const String name = ReadName();
     const String where = name.empty() ? className : name;
     TComponent* child = name.empty() ? nullptr : fRoot->FindComponent(name);
+    if (fModel && !name.empty()) {
+      TComponent* modelled = fModel->FindComponent(name);
+      if (modelled && !rtl::SameText(ExactClassType(modelled)->ClassName(), className))
+        RaiseAt(where, at - fOrigin,
+                rtl::Format(kFilerWrongRoot, {className, ExactClassType(modelled)->ClassName()}));
+      // The scratch's component of that name stands in only for one of
+      // its class that the model owns; otherwise the model's read makes a
+      // new one, and so does the trial.
+      if (child && (!modelled || ExactClassType(child) != ExactClassType(modelled))) {
+        Step(where, at, [&] { child->SetName(String()); });
+        child = nullptr;
+      }
+    }
     if (child && !rtl::SameText(ExactClassType(child)->ClassName(), className))
       RaiseAt(where, at - fOrigin, rtl::Format(kFilerWrongRoot, {className, ExactClassType(child)->ClassName()}));
     if (!child) {
@@ -842,6 +862,7 @@ class TComponentReader : public rtl::TReader, public TPropertyFiler {
           throw;
         }
       });
+      fCreated.push_back(child);
     }
     if (placed)
       Step(where, at, [&] {
@@ -1062,18 +1083,32 @@ class TComponentReader : public rtl::TReader, public TPropertyFiler {
     std::vector<TFixup> fixups = std::move(fFixups);
     fFixups.clear();
     for (const TFixup& f : fixups) {
-      TComponent* target = nullptr;
-      if (!fRoot->Name().empty() && rtl::SameText(f.Name, fRoot->Name()))
-        target = fRoot;
-      else
-        target = fRoot->FindComponent(f.Name);
-      if (!target) RaiseAt(f.Where, f.Offset, rtl::Format(kFilerUnresolved, {f.Name}));
+      bool found = false;
+      TComponent* target = Resolve(f.Name, found);
+      if (!found) RaiseAt(f.Where, f.Offset, rtl::Format(kFilerUnresolved, {f.Name}));
+      if (!target) continue;
       try {
         rtl::SetObjectProp(f.Instance, f.Prop, target);
       } catch (const rtl::Exception& e) {
         RaiseAt(f.Where, f.Offset, e.Message());
       }
     }
+  }
+
+  // The component a reference names: the root, or one the root owns.
+  // In a trial, one the model finds: the scratch's stand-in when it has
+  // one (else nil with `found`, the reference is not set in the scratch).
+  TComponent* Resolve(const String& name, bool& found) {
+    found = true;
+    if (!fRoot->Name().empty() && rtl::SameText(name, fRoot->Name())) return fRoot;
+    TComponent* here = fRoot->FindComponent(name);
+    if (!fModel || (here && std::find(fCreated.begin(), fCreated.end(), here) != fCreated.end())) {
+      found = here != nullptr;
+      return here;
+    }
+    TComponent* modelled = fModel->FindComponent(name);
+    found = modelled != nullptr;
+    return modelled && here && ExactClassType(here) == ExactClassType(modelled) ? here : nullptr;
   }
 
   // Ends the reading state of every component read and tells them
@@ -1120,6 +1155,8 @@ class TComponentReader : public rtl::TReader, public TPropertyFiler {
   TComponent* fRoot = nullptr;
   TComponent* fMade = nullptr;
   TComponent* fComponent = nullptr;
+  TComponent* fModel = nullptr;
+  std::vector<TComponent*> fCreated;
   std::vector<TComponent*> fLoaded;
   std::vector<TCollectionItem*> fItems;
   std::vector<TFixup> fFixups;
@@ -1169,6 +1206,7 @@ void ReadComponentIntoRoot(rtl::TStream* stream, TComponent* root) {
     auto* scratch = static_cast<TComponent*>(cls->NewInstance(nullptr));
     try {
       TComponentReader trial(stream);
+      trial.SetModel(root);
       trial.ReadRoot(scratch, nullptr);
     } catch (...) {
       rtl::FreeObject(scratch);

@@ -145,10 +145,13 @@ TComponent* ReadComponentFromStream(rtl::TStream* stream, TComponent* owner);
 
 // Reads the component stream into `root`, whose class must be the one the
 // stream names. The stream is read into a scratch instance of the root's
-// class first (when the class can be made); a stream refused there leaves
-// the root untouched. What only the root itself refuses (a setter that
-// fails on its state) raises after the properties before it were set;
-// the components read then still hear `Loaded`.
+// class first (when the class can be made), finding components by name as
+// the root finds them: a component the root owns under a name the stream
+// gives another class, a reference to a name the root lacks, and whatever
+// the scratch refuses leave the root untouched. What only the root's own
+// components refuse (a setter that fails on their state) raises after the
+// properties before it were set; the components read then still hear
+// `Loaded`.
 void ReadComponentIntoRoot(rtl::TStream* stream, TComponent* root);
 
 // Checks a component stream without applying it: raises as reading would

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -307,6 +308,72 @@ TEST(ComponentFiler, ARefusedStreamLeavesTheRootItIsReadIntoAsItWas) {
   other.SetPosition(0);
   EXPECT_THROW(ReadComponentIntoRoot(&other, &target), EComponentReadError);
   EXPECT_EQ(DescribeTree(&target), before);
+}
+
+// The trial read finds components by name as the root does: a stream that
+// only the root's own components refuse is refused before the root
+// changes, and one that only the root's own components accept is read.
+TEST(ComponentFiler, ReadingIntoARootIsAllOrNothingAgainstWhatTheRootOwns) {
+  RegisterFilerTestClasses();
+  struct Case {
+    const char* what;
+    // Gives the root what its constructor did not (or takes it away).
+    std::function<void(TFtBuiltRoot&)> setUp;
+    std::string stream;
+    const char16_t* refusal;  // nullptr: the stream is read
+  };
+  TStreamBuilder b;
+  const auto captionThen = [&](const char* cls, const char* name) {
+    b.Object("TFtBuiltRoot", "Kept").Prop("Caption").Str("X").End();
+    b.Child(cls, name).End().End();
+    return b.End().Bytes();
+  };
+  const auto referring = [&](const char* name) {
+    return b.Object("TFtBuiltRoot", "Kept").Prop("Caption").Str("X").Prop("Buddy").Ident(name).End().End().Bytes();
+  };
+  const Case cases[] = {
+      {"a component of another class under a name the root gives at run time",
+       [](TFtBuiltRoot& r) {
+         auto* added = new TFtRoot(&r);
+         added->SetName(u"Ctl1");
+       },
+       captionThen("TFtNode", "Ctl1"), u"Error reading Ctl1 at offset 35: The stream holds a TFtNode, not a TFtRoot"},
+      {"a component of another class under a name the constructor gave", nullptr, captionThen("TFtRoot", "Fixed"),
+       u"Error reading Fixed at offset 35: The stream holds a TFtRoot, not a TFtNode"},
+      {"a reference to a component the root no longer has", [](TFtBuiltRoot& r) { rtl::FreeObject(r.Fixed); },
+       referring("Fixed"), u"Kept.Buddy at offset 34: Unresolved reference to Fixed"},
+      {"a reference to a component the root gives at run time",
+       [](TFtBuiltRoot& r) {
+         auto* added = new TFtNode(&r);
+         added->SetName(u"Added");
+       },
+       referring("Added"), nullptr},
+      {"a component of its class under a name the root gives at run time",
+       [](TFtBuiltRoot& r) {
+         auto* added = new TFtNode(&r);
+         added->SetName(u"Ctl1");
+       },
+       captionThen("TFtNode", "Ctl1"), nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TFtBuiltRoot target(nullptr);
+    target.SetName(u"Kept");
+    if (c.setUp) c.setUp(target);
+    const String before = DescribeTree(&target);
+    rtl::TMemoryStream stream;
+    stream.WriteBuffer(c.stream.data(), Integer(c.stream.size()));
+    stream.SetPosition(0);
+    try {
+      ReadComponentIntoRoot(&stream, &target);
+      EXPECT_EQ(c.refusal, nullptr) << "read";
+      EXPECT_EQ(target.Caption(), u"X");
+    } catch (const EComponentReadError& e) {
+      ASSERT_NE(c.refusal, nullptr) << rtl::StringToUtf8(e.Message());
+      EXPECT_NE(e.Message().find(c.refusal), String::npos) << rtl::StringToUtf8(e.Message());
+      EXPECT_EQ(DescribeTree(&target), before);
+    }
+  }
 }
 
 TEST(ComponentFiler, RandomDamageIsEitherReadOrRefusedWithTheFilersError) {
