@@ -31,17 +31,30 @@ void InitializeZALVirtualStringTree() {
   TStyleManager::RegisterStyleHook(TZALVirtualStringTree::StaticClass(),
                                    StyleHookClass<TScrollingStyleHook>(u"TScrollingStyleHook"));
   using T = TZALVirtualStringTree;
+  // What a stream may make: every node costs its record and its data, so
+  // a stream holds no more than 100,000 nodes of at most 256 bytes of
+  // data each (the API takes more).
+  static const rtl::TTypeInfo nodeCount = [] {
+    rtl::TTypeInfo t = *rtl::TypeInfo<Cardinal>();
+    t.MaxValue = 100000;
+    return t;
+  }();
+  static const rtl::TTypeInfo nodeDataSize = [] {
+    rtl::TTypeInfo t = *rtl::TypeInfo<Integer>();
+    t.MaxValue = 256;
+    return t;
+  }();
   // The events are fields of the tree: read and written through lambdas.
 #define ZAL_TREE_EVENT(Name) \
   Property(u"" #Name, [](T* t) { return t->Name; }, [](T* t, decltype(T::Name) value) { t->Name = value; })
   rtl::RegisterPublishedClass<TZALVirtualStringTree, TCustomControl>()
       .Property(u"Indent", &TBaseVirtualTree::Indent, &TBaseVirtualTree::SetIndent)
       .Default(18)
-      .Property(u"NodeDataSize", &TBaseVirtualTree::NodeDataSize, &TBaseVirtualTree::SetNodeDataSize)
+      .Property(u"NodeDataSize", &TBaseVirtualTree::NodeDataSize, &TBaseVirtualTree::SetNodeDataSize, &nodeDataSize)
       .Default(0)
       .Property(u"DefaultNodeHeight", &T::DefaultNodeHeight, &T::SetDefaultNodeHeight)
       .Default(18)
-      .Property(u"RootNodeCount", &T::RootNodeCount, &T::SetRootNodeCount)
+      .Property(u"RootNodeCount", &T::RootNodeCount, &T::SetRootNodeCount, &nodeCount)
       .Default(Cardinal(0))
       .Property(u"CheckImageKind", &TBaseVirtualTree::CheckImageKind, &TBaseVirtualTree::SetCheckImageKind)
       .Default(ckSystemDefault)

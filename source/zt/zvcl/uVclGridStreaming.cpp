@@ -42,6 +42,18 @@ rtl::PTypeInfo GridOptionsType() {
 
 [[noreturn]] void RefuseValue() { throw rtl::EReadError(rtl::SInvalidPropertyValue); }
 
+// A count of columns or rows as a stream may give it: every column and
+// row costs an entry in each table of extents, so a stream holds no more
+// than a million (the setters take the lower end up to 1 themselves).
+rtl::PTypeInfo GridCountType() {
+  static const rtl::TTypeInfo info = [] {
+    rtl::TTypeInfo t = *rtl::TypeInfo<Integer>();
+    t.MaxValue = 1000000;
+    return t;
+  }();
+  return &info;
+}
+
 // A list of integers as written by `WriteIntegers`.
 std::vector<Int64> ReadIntegers(rtl::TReader& reader) {
   std::vector<Int64> values;
@@ -240,9 +252,9 @@ void InitializeVclGridStreaming() {
   // The counts go first: the fixed counts and the extents read after them
   // must fit into them.
   rtl::RegisterPublishedClass<TZVclDrawGrid, TZVclCustomGrid>()
-      .Property(u"ColCount", &TZVclCustomGrid::ColCount, &TZVclCustomGrid::SetColCount)
+      .Property(u"ColCount", &TZVclCustomGrid::ColCount, &TZVclCustomGrid::SetColCount, GridCountType())
       .Default(5)
-      .Property(u"RowCount", &TZVclCustomGrid::RowCount, &TZVclCustomGrid::SetRowCount)
+      .Property(u"RowCount", &TZVclCustomGrid::RowCount, &TZVclCustomGrid::SetRowCount, GridCountType())
       .Default(5)
       .Property(u"DefaultColWidth", &TZVclCustomGrid::DefaultColWidth, &TZVclCustomGrid::SetDefaultColWidth)
       .Default(64)

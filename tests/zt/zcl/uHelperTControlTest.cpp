@@ -211,4 +211,71 @@ TEST(EveryControlTable, HoldsEveryRegisteredControlClass) {
   }
 }
 
+// What sizes a control's allocations is bounded in a stream: a count or
+// place beyond what any form holds is refused where the stream names it,
+// with the filer's error and quickly (no allocation for it is tried); what
+// a form may hold reads. Each row is a control "Ctl" on a form "Root",
+// with one property, or a multi grid's column with one property.
+TEST(EveryControlTable, WhatSizesAnAllocationIsBoundedInAStream) {
+  vcl::UseHeadlessBackend();
+  struct Case {
+    const char* cls;
+    const char* property;
+    rtl::Int64 value;
+    bool refused;
+    const char* column = nullptr;  // the multi grid's column class the property is of
+  };
+  const Case cases[] = {
+      {"TZVclStringGrid", "RowCount", 2147483647, true},
+      {"TZCLStringGrid", "RowCount", 100000000, true},
+      {"TZtStringGrid", "ColCount", 1000001, true},
+      {"TZVclDrawGrid", "ColCount", 1000000, false},
+      {"TZALVirtualStringTree", "RootNodeCount", 2147483647, true},
+      {"TZtComponentTreeView", "RootNodeCount", 100000001, true},
+      {"TZALVirtualStringTree", "RootNodeCount", 100000, false},
+      {"TZALVirtualStringTree", "NodeDataSize", 2147483647, true},
+      {"TZALVirtualStringTree", "NodeDataSize", 256, false},
+      {"TZtMultiGrid", "Layout", 2147483647, true, "TZtMultiGridColumn"},
+      {"TZtMultiGrid", "Line", 1000000, true, "TZtMultiGridDateColumn"},
+      {"TZtMultiGrid", "Order", -1, true, "TZtMultiGridLookupColumn"},
+      {"TZtMultiGrid", "Height", 2147483647, true, "TZtMultiGridBooleanColumn"},
+      {"TZtMultiGrid", "Line", 255, false, "TZtMultiGridColumn"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.cls << (c.column ? " > " : "") << (c.column ? c.column : "") << "."
+                                    << c.property << " = " << c.value);
+    rtl::TMemoryStream stream;
+    {
+      rtl::TWriter w(&stream, 4096);
+      const auto open = [&](const char* cls, const char16_t* name) {
+        w.WriteValue(rtl::TValueType(vcl::ComponentPlaced));
+        w.WriteName(rtl::Utf8ToString(cls));
+        w.WriteName(name);
+      };
+      w.Write(vcl::ComponentStreamSignature, 4);
+      open("TForm", u"Root");
+      w.WriteValue(rtl::vaNull);
+      open(c.cls, u"Ctl");
+      if (c.column) {
+        w.WriteValue(rtl::vaNull);
+        open(c.column, u"CtlColumn");
+      }
+      w.WriteName(rtl::Utf8ToString(c.property));
+      w.WriteInteger(c.value);
+      for (int ends = c.column ? 4 : 3; ends > 0; --ends) w.WriteValue(rtl::vaNull);
+      w.FlushBuffer();
+    }
+    stream.SetPosition(0);
+    try {
+      rtl::FreeObject(vcl::ReadComponentFromStream(&stream, nullptr));
+      EXPECT_FALSE(c.refused) << "read";
+    } catch (const vcl::EComponentReadError& e) {
+      EXPECT_TRUE(c.refused) << rtl::StringToUtf8(e.Message());
+      const std::string where = std::string(c.column ? "CtlColumn." : "Ctl.") + c.property + " at offset";
+      EXPECT_NE(rtl::StringToUtf8(e.Message()).find(where), std::string::npos) << rtl::StringToUtf8(e.Message());
+      EXPECT_NE(e.Message().find(u"Invalid property value"), String::npos) << rtl::StringToUtf8(e.Message());
+    }
+  }
+}
+
 }  // namespace

@@ -15,6 +15,7 @@
 #include "base/lib/cmpl/uZtGridCommon.h"
 #include "base/lib/cmpl/uZtRollService.h"
 #include "base/lib/mgrid/uZtInplaceEdit.h"
+#include "platform/rtl/RtlConsts.h"
 #include "platform/rtl/RtlConvert.h"
 #include "platform/rtl/RtlFormat.h"
 #include "platform/rtl/RtlLists.h"
@@ -306,6 +307,11 @@ void TZtMultiGrid::IncrementOrders(Integer layout, Integer line, Integer from) {
   const TColumnList* l = GetLayouts(layout);
   if (!l) return;
   const TColumnList copy = *l;
+  // All move or none: an order that would pass the highest is refused
+  // before any moves.
+  for (TZtMultiGridCustomColumn* c : copy)
+    if (c->Line() == line && c->Order() >= from && c->Order() >= ZtMultiGridMaxPlace)
+      throw rtl::EPropertyError(rtl::SInvalidPropertyValue);
   for (auto it = copy.rbegin(); it != copy.rend(); ++it)
     if ((*it)->Line() == line && (*it)->Order() >= from) (*it)->SetOrder((*it)->Order() + 1);
 }
@@ -539,7 +545,8 @@ void TZtMultiGrid::SetDataRowCount(Integer value) {
 
 void TZtMultiGrid::SetRowHeight(Integer value) {
   if (value == fRowHeight) return;
-  fRowHeight = std::max(value, DefaultTextHeight());
+  // A row taller than any screen is drawn cut: its bitmap stays bounded.
+  fRowHeight = std::clamp(value, DefaultTextHeight(), ZtMultiGridMaxExtent);
   fActiveRows->SetHeight(fRowHeight);
   UpdateRowCount();
 }
@@ -663,7 +670,7 @@ void TZtMultiGrid::CalcLayoutGeometry() {
       }
       if (elastic) {
         Integer w = RowWidth() - fixed - GapSize() - (ImagesShown() ? fImages->Width() + 3 : 0);
-        elastic->StoreWidth(std::max<Integer>(w, 3));
+        elastic->StoreWidth(std::clamp<Integer>(w, 3, ZtMultiGridMaxExtent));
       }
       Integer top = 0;
       for (Integer i = 0; i < line; ++i) top += heights[size_t(i)] + (rowLines && heights[size_t(i)] > 0 ? 1 : 0);
@@ -1084,7 +1091,8 @@ void TZtMultiGrid::Paint() {
   UpdateScrollBar();
   if (!ComponentState().Contains(vcl::csDesigning))
     for (TZtMultiGridCustomColumn* c : fColumns)
-      if (c->AutoSize() && c->MaxTextWidth() > 0 && c->Width() != c->MaxTextWidth()) c->SetWidth(c->MaxTextWidth());
+      if (c->AutoSize() && c->MaxTextWidth() > 0 && c->Width() != c->MaxTextWidth())
+        c->SetWidth(std::min(c->MaxTextWidth(), ZtMultiGridMaxExtent));
 }
 
 // --- editing ----------------------------------------------------------------------------------
@@ -2031,6 +2039,7 @@ void TZtMultiGrid::ResizeColumn(TZtMultiGridCustomColumn* column, Integer newWid
     mode = 3;
   if (mode == 0) return;
   if (column->Width() + (mode == 2 ? 0 : delta) < 3) return;
+  if (column->Width() + delta > ZtMultiGridMaxExtent || (next && next->Width() - delta > ZtMultiGridMaxExtent)) return;
   if (next && (mode == 2 || mode == 3) && next->Width() - delta < 3) return;
   if (elastic && mode == 1 && elastic->Width() - delta < 3) return;
   busy = true;

@@ -125,6 +125,13 @@ using TZtGetBackgroundColorEvent =
 using TZtOnCellChangeEvent = rtl::TMethod<void(TZtMultiGridCustomColumn*, TZtMultiGridCustomColumn*)>;
 using TZtOnGetColumnReadOnlyEvent = rtl::TMethod<void(TZtMultiGridCustomColumn*, bool&)>;
 
+// The highest layout, line and order a column takes: more than a person
+// lays out, and few enough that the grid's layout work stays small.
+inline constexpr Integer ZtMultiGridMaxPlace = 255;
+// The widest and tallest cell, and the tallest row, in pixels (more than a
+// screen shows): the row bitmaps and the sums of the layout stay bounded.
+inline constexpr Integer ZtMultiGridMaxExtent = 4096;
+
 using TZtColumnTextEvent = rtl::TMethod<void(TZtMultiGridCustomColumn*, String&)>;
 using TZtColumnEvent = rtl::TMethod<void(TZtMultiGridCustomColumn*)>;
 using TZtIsValidCharEvent = rtl::TMethod<bool(TZtMultiGridCustomColumn*, rtl::Char)>;
@@ -162,6 +169,9 @@ class TZtMultiGridCustomColumn : public vcl::TComponent {
   Integer Height() const;
   Integer StoredHeight() const { return fHeight; }
   void SetHeight(Integer value);
+  // Layout, line and order lie in 0 .. ZtMultiGridMaxPlace, width and
+  // height in 0 .. ZtMultiGridMaxExtent; other values raise EPropertyError
+  // "Invalid property value".
   Integer Layout() const { return fLayout; }
   void SetLayout(Integer value);
   Integer Line() const { return fLine; }

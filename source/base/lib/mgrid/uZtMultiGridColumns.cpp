@@ -9,6 +9,7 @@
 #include "base/lib/cmpl/uObjectDataSet.h"
 #include "base/lib/mgrid/uZtInplaceEdit.h"
 #include "base/lib/mgrid/uZtMultiGrid.h"
+#include "platform/rtl/RtlConsts.h"
 #include "platform/rtl/RtlConvert.h"
 #include "platform/rtl/RtlDateTime.h"
 #include "platform/rtl/RtlFloat.h"
@@ -38,6 +39,14 @@ String ZtMgTrim(StringView s) {
 }
 
 bool ZtMgSameText(StringView a, StringView b) { return rtl::AnsiCompareText(a, b) == 0; }
+
+// A value within 0 .. `highest`: a layout, line or order number the grid
+// can lay out, a width or height it can draw.
+Integer ZtMgBounded(Integer value, Integer highest) {
+  if (value < 0 || value > highest) throw rtl::EPropertyError(rtl::SInvalidPropertyValue);
+  return value;
+}
+Integer ZtMgPlace(Integer value) { return ZtMgBounded(value, ZtMultiGridMaxPlace); }
 
 }  // namespace
 
@@ -103,7 +112,7 @@ void TZtMultiGridCustomColumn::Changed() {
 }
 
 void TZtMultiGridCustomColumn::SetWidth(Integer value) {
-  if (value == fWidth) return;
+  if (ZtMgBounded(value, ZtMultiGridMaxExtent) == fWidth) return;
   fWidth = value;
   if (!fVisible) fSaveWidth = value;
   Changed();
@@ -118,25 +127,25 @@ Integer TZtMultiGridCustomColumn::Height() const {
 }
 
 void TZtMultiGridCustomColumn::SetHeight(Integer value) {
-  if (value == fHeight) return;
+  if (ZtMgBounded(value, ZtMultiGridMaxExtent) == fHeight) return;
   fHeight = value;
   Changed();
 }
 
 void TZtMultiGridCustomColumn::SetLayout(Integer value) {
-  if (value == fLayout) return;
+  if (ZtMgPlace(value) == fLayout) return;
   fLayout = value;
   Changed();
 }
 
 void TZtMultiGridCustomColumn::SetLine(Integer value) {
-  if (value == fLine) return;
+  if (ZtMgPlace(value) == fLine) return;
   fLine = value;
   Changed();
 }
 
 void TZtMultiGridCustomColumn::SetOrder(Integer value) {
-  if (value == fOrder) return;
+  if (ZtMgPlace(value) == fOrder) return;
   fOrder = value;
   Changed();
 }
@@ -240,7 +249,7 @@ Integer TZtMultiGridCustomColumn::DefaultWidthForField(TField* field) {
   c->Font()->Assign(fGrid->Font());
   Integer w = (fKind != ckText ? 16 + 4 : 0) + field->DisplayWidth() * c->TextWidth(u"0") + 4;
   if (fGrid->Options().Contains(goHeaders)) w = std::max(w, c->TextWidth(fCaption) + 4);
-  return w;
+  return std::min(w, ZtMultiGridMaxExtent);
 }
 
 void TZtMultiGridCustomColumn::BindDataLink() {
@@ -1109,7 +1118,8 @@ void ZtApplyMultiGridSetting(TZtMultiGrid* grid, StringView text) {
   const bool scaled = ZtMgScaledWidths();
   grid->BeginLayout();
   try {
-    for (const TEntry& e : entries) e.Column->SetWidth(scaled ? CFxDPIScaling::ScaleByFont(e.Width) : e.Width);
+    for (const TEntry& e : entries)
+      e.Column->SetWidth(std::min(scaled ? CFxDPIScaling::ScaleByFont(e.Width) : e.Width, ZtMultiGridMaxExtent));
   } catch (...) {
     grid->EndLayout();
     throw;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -238,6 +239,117 @@ TEST(ZtMultiGridStreaming, ColumnsSetAsideByTheVisibleLineReadBackIntoTheGrid) {
   EXPECT_EQ(readGrid->ColumnCount(), 1);
   EXPECT_EQ(readGrid->GetColumn(0)->Name(), u"colTop");
   rtl::FreeObject(read);
+  rtl::FreeObject(form);
+}
+
+// A form with a grid and one plain column "colName" whose text form is
+// `columnLines`, as a binary component stream.
+std::string MgsFormStream(const std::string& columnLines) {
+  const std::string text = "object Root: TForm\n"
+                           "  object Grid: TZtMultiGrid\n"
+                           "    object colName: TZtMultiGridColumn\n" +
+                           columnLines +
+                           "    end\n"
+                           "  end\n"
+                           "end\n";
+  rtl::TMemoryStream in, out;
+  in.WriteBuffer(text.data(), Integer(text.size()));
+  in.SetPosition(0);
+  vcl::ComponentTextToStream(&in, &out);
+  return filertest::StreamBytes(out);
+}
+
+// A column's place and size size what the grid lays out and draws for it
+// (a list per layout, a height per line, the row bitmaps): a stream that
+// names a place or a size beyond what a person lays out is refused where
+// it says so, before the grid lays anything out, and reading it into a
+// form leaves the form as it was; the API refuses the same values.
+TEST(ZtMultiGridStreaming, APlaceBeyondWhatAPersonLaysOutIsRefused) {
+  struct Case {
+    const char* property;
+    rtl::Int64 value;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"Layout", 2147483647, true}, {"Line", 2147483647, true}, {"Order", 2147483647, true},
+      {"Line", 1000000, true},      {"Layout", 256, true},      {"Order", 256, true},
+      {"Line", -1, true},           {"Layout", -2147483647 - 1, true},
+      {"Height", 2147483647, true}, {"Width", 2147483647, true}, {"Height", -1, true},
+      {"Layout", 255, false},       {"Line", 255, false},       {"Order", 0, false},
+      {"Height", 4096, false},      {"Width", 4096, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.property << " = " << c.value);
+    const std::string bytes =
+        MgsFormStream("      " + std::string(c.property) + " = " + std::to_string(c.value) + "\n");
+    // Into a new form.
+    rtl::TMemoryStream stream;
+    stream.WriteBuffer(bytes.data(), Integer(bytes.size()));
+    stream.SetPosition(0);
+    try {
+      rtl::FreeObject(vcl::ReadComponentFromStream(&stream, nullptr));
+      EXPECT_FALSE(c.refused) << "read";
+    } catch (const vcl::EComponentReadError& e) {
+      EXPECT_TRUE(c.refused) << rtl::StringToUtf8(e.Message());
+      const std::string message = rtl::StringToUtf8(e.Message());
+      EXPECT_NE(message.find("colName." + std::string(c.property) + " at offset"), std::string::npos) << message;
+      EXPECT_NE(message.find("Invalid property value"), std::string::npos) << message;
+    }
+    // Into a form that has the grid and the column already.
+    TZtMultiGrid* grid = nullptr;
+    vcl::TForm* form = MgsNewForm(grid);
+    auto* column = new TZtMultiGridColumn(form);
+    column->SetName(u"colName");
+    column->SetParentComponent(grid);
+    stream.SetPosition(0);
+    try {
+      vcl::ReadComponentIntoRoot(&stream, form);
+    } catch (const vcl::EComponentReadError&) {
+    }
+    if (c.refused) {
+      EXPECT_EQ(grid->LayoutCount(), 1);
+      EXPECT_EQ(column->Layout() + column->Line() + column->Order(), 0);
+      EXPECT_EQ(column->Width(), 100);
+      EXPECT_EQ(column->StoredHeight(), 19);
+    }
+    // Through the API.
+    const auto set = [&] {
+      const std::string p = c.property;
+      const Integer v = Integer(c.value);
+      if (p == "Layout") column->SetLayout(v);
+      else if (p == "Line") column->SetLine(v);
+      else if (p == "Order") column->SetOrder(v);
+      else if (p == "Width") column->SetWidth(v);
+      else column->SetHeight(v);
+    };
+    if (c.refused && c.value == Integer(c.value)) {
+      EXPECT_THROW(set(), rtl::EPropertyError);
+    } else if (!c.refused) {
+      EXPECT_NO_THROW(set());
+    }
+    rtl::FreeObject(form);
+  }
+}
+
+// Orders moved up by an insert stay within the highest: all move or none.
+TEST(ZtMultiGridStreaming, InsertingBeforeTheHighestOrderMovesNothing) {
+  TZtMultiGrid* grid = nullptr;
+  vcl::TForm* form = MgsNewForm(grid);
+  const auto add = [&](const char16_t* name, Integer order) {
+    auto* column = new TZtMultiGridColumn(form);
+    column->SetName(name);
+    column->SetOrder(order);
+    grid->AddColumn(column);
+    return column;
+  };
+  TZtMultiGridColumn* low = add(u"colLow", 10);
+  TZtMultiGridColumn* top = add(u"colTop", ZtMultiGridMaxPlace);
+  auto* inserted = new TZtMultiGridColumn(form);
+  inserted->SetName(u"colNew");
+  inserted->SetOrder(5);
+  EXPECT_THROW(grid->InsertColumn(inserted), rtl::EPropertyError);
+  EXPECT_EQ(low->Order(), 10);
+  EXPECT_EQ(top->Order(), ZtMultiGridMaxPlace);
   rtl::FreeObject(form);
 }
 
