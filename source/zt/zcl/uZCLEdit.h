@@ -348,6 +348,11 @@ class TZCLCustButtonedEdit : public TZCLCustEdit, public virtual IZCLButtonInCus
   void KeyDown(Word& key, vcl::TShiftState shift) override;
   void Notification(vcl::TComponent* component, vcl::TOperation operation) override;
   void SetEditButtonFocusedColor(vcl::TColor value) { fEditButtonFocusedColor = value; }
+  void SetEditButtonColors(vcl::TColor normal, vcl::TColor disabled, vcl::TColor hot) {
+    fEditButtonNormalColor = normal;
+    fEditButtonDisabledColor = disabled;
+    fEditButtonHotColor = hot;
+  }
 
  private:
   friend class TZCLEditButtonGlyph;

@@ -44,7 +44,37 @@ TZtPopupListbox::TZtPopupListbox(vcl::TComponent* owner) : vcl::TCustomListBox(o
 
 void TZtPopupListbox::CreateParams(vcl::TCreateParams& params) {
   vcl::TCustomListBox::CreateParams(params);
-  params.Style |= vcl::WS_BORDER;
+  // A tool window of its own over the desktop, not a child clipped by the
+  // form: the list drops down past the form's edge.
+  params.Style = (params.Style & ~vcl::WS_CHILD) | vcl::WS_POPUP | vcl::WS_BORDER;
+  params.ExStyle = vcl::WS_EX_TOOLWINDOW | vcl::WS_EX_TOPMOST | vcl::WS_EX_NOACTIVATE;
+  params.WindowClassStyle = vcl::CS_SAVEBITS;
+  auto* editor = dynamic_cast<vcl::TWinControl*>(Owner());
+  params.WndParent = editor && editor->HandleAllocated() ? vcl::GetAncestor(editor->Handle(), vcl::GA_ROOT) : 0;
+}
+
+void TZtPopupListbox::WndProc(vcl::TMessage& message) {
+  // A click chooses without activating the list's window.
+  if (message.Msg == vcl::WM_MOUSEACTIVATE) {
+    vcl::TCustomListBox::WndProc(message);
+    message.Result = vcl::MA_NOACTIVATE;
+    return;
+  }
+  vcl::TCustomListBox::WndProc(message);
+}
+
+void TZtPopupListbox::ShowAt(const vcl::TRect& screenBounds) {
+  SetBounds(screenBounds.Left, screenBounds.Top, screenBounds.Width(), screenBounds.Height());
+  vcl::SetWindowPos(Handle(), vcl::HWND_TOPMOST, screenBounds.Left, screenBounds.Top, screenBounds.Width(),
+                    screenBounds.Height(), vcl::SWP_SHOWWINDOW | vcl::SWP_NOACTIVATE);
+  SetVisible(true);
+}
+
+void TZtPopupListbox::HideList() {
+  if (HandleAllocated())
+    vcl::SetWindowPos(Handle(), 0, 0, 0, 0, 0,
+                      vcl::SWP_HIDEWINDOW | vcl::SWP_NOACTIVATE | vcl::SWP_NOZORDER | vcl::SWP_NOMOVE | vcl::SWP_NOSIZE);
+  SetVisible(false);
 }
 
 void TZtPopupListbox::KeyPress(rtl::Char& key) {
@@ -139,6 +169,12 @@ void TZtInplaceEdit::InitValue(StringView text) {
   fBlock = false;
 }
 
+void TZtInplaceEdit::ResetColors(bool useTransparent) {
+  InitButtonColors();
+  if (useTransparent) SetEditButtonColors(vcl::clFuchsia, vcl::clFuchsia, vcl::clFuchsia);
+  Invalidate();
+}
+
 void TZtInplaceEdit::Deselect() {
   const Integer n = Integer(Text().size());
   SetSelStart(n);
@@ -148,13 +184,37 @@ void TZtInplaceEdit::Deselect() {
 void TZtInplaceEdit::SetEditStyle(TZtEditStyle value) {
   if (value != fEditStyle) {
     fEditStyle = value;
-    if (value == esPickList && !fPickList) {
-      fPickList = new TZtPopupListbox(this);
-      fPickList->SetVisible(false);
-      fPickList->SetParent(this);
+    TZtPopupListbox*& list = value == esPickList ? fPickList : fDataList;
+    if ((value == esPickList || value == esDataList) && !list) {
+      list = new TZtPopupListbox(this);
+      list->SetVisible(false);
+      list->SetParent(this);
     }
   }
   Button()->SetVisible(value != esSimple);
+  TZtMultiGridCustomColumn* col = fGrid ? fGrid->SelectedColumn() : nullptr;
+  SetReadOnly(col && col->ReadOnly());
+}
+
+TZtPopupListbox* TZtInplaceEdit::ActiveList() const {
+  return fEditStyle == esPickList ? fPickList : fEditStyle == esDataList ? fDataList : nullptr;
+}
+
+namespace {
+
+// The key field of a lookup field, in the field's own data set.
+TField* ZtIeLookupKeyField(TField* field) {
+  return field && field->DataSet() ? field->DataSet()->FindField(field->KeyFields()) : nullptr;
+}
+
+}  // namespace
+
+bool TZtInplaceEdit::UsesLookupList(TZtMultiGridCustomColumn* col) {
+  TField* f = col->Field();
+  if (!f || f->FieldKind() != vcl::fkLookup || !f->LookupDataSet()) return false;
+  TField* key = ZtIeLookupKeyField(f);
+  TZtGridLink* link = fGrid->DataLink();
+  return key && key->CanModify() && !col->ReadOnly() && !fGrid->ReadOnly() && link->Active() && !link->ReadOnly();
 }
 
 void TZtInplaceEdit::UpdateContents() {
@@ -167,6 +227,7 @@ void TZtInplaceEdit::UpdateContents() {
       default:
         style = col->Kind() == ckLookup || col->Kind() == ckCombo ? esPickList
                 : col->Kind() == ckUser                           ? esEllipsis
+                : UsesLookupList(col)                             ? esDataList
                                                                   : esSimple;
         break;
     }
@@ -243,10 +304,14 @@ void TZtInplaceEdit::CorrectNumericKey(rtl::Char& key) {
     }
 }
 
+TZtMultiGridDateColumn* TZtInplaceEdit::DateColumn() {
+  return fGrid ? dynamic_cast<TZtMultiGridDateColumn*>(fGrid->SelectedColumn()) : nullptr;
+}
+
 bool TZtInplaceEdit::DateKeyPress(rtl::Char& key) {
-  auto* col = fGrid ? dynamic_cast<TZtMultiGridDateColumn*>(fGrid->SelectedColumn()) : nullptr;
+  TZtMultiGridDateColumn* col = DateColumn();
   if (!col) return false;
-  const bool calendar = CalendarVisible();
+  const bool calendar = col->PopupVisible();
   if (key == u',' || key == u'.' || key == u'/') {
     if (calendar) {
       key = 0;
@@ -273,11 +338,11 @@ bool TZtInplaceEdit::DateKeyPress(rtl::Char& key) {
 
 bool TZtInplaceEdit::DoIsPopupShown() {
   if (fEditStyle == esPickList || fEditStyle == esDataList) return fListVisible;
-  return SuggestionsShown() || CalendarVisible();
+  return SuggestionsShown() || fDatePopupVisible;
 }
 
 void TZtInplaceEdit::DropDown(bool disableEdit) {
-  if (fEditStyle == esPickList)
+  if (ActiveList())
     DropDownList();
   else if (SuggestionPopup())
     TZCLEdit::DropDown(disableEdit);
@@ -286,7 +351,7 @@ void TZtInplaceEdit::DropDown(bool disableEdit) {
 }
 
 void TZtInplaceEdit::CloseUp(bool accept) {
-  if (fEditStyle == esPickList) {
+  if (ActiveList()) {
     CloseList(accept);
     return;
   }
@@ -310,7 +375,7 @@ void TZtInplaceEdit::CloseUp(bool accept) {
 }
 
 void TZtInplaceEdit::DoButtonClick() {
-  if (fEditStyle == esPickList) {
+  if (ActiveList()) {
     if (fListVisible)
       CloseList(true);
     else
@@ -510,47 +575,89 @@ bool TZtInplaceEdit::SuggestionChildKey(Word key) {
 
 void TZtInplaceEdit::DropDownList() {
   TZtMultiGridCustomColumn* col = fGrid ? fGrid->SelectedColumn() : nullptr;
-  if (fListVisible || !fPickList || !col) return;
+  TZtPopupListbox* list = ActiveList();
+  if (fListVisible || !list || !col) return;
   fGrid->UpdateText();
-  fPickList->Items()->Assign(col->PickList());
-  fPickList->SetItemHeight(std::max<Integer>(fPickList->ItemHeight(), 11));
-  const Integer rows = std::min<Integer>(fPickList->Count(), col->DropDownRows());
+  list->SetColor(Color());
+  list->Font()->Assign(Font());
+  fDataKeys.clear();
+  if (list == fDataList) {
+    // The lookup list: the result texts of the lookup data set's records,
+    // each with its key; the record's own key chosen.
+    TField* field = col->Field();
+    TField* key = ZtIeLookupKeyField(field);
+    vcl::TDataSet* lookup = field->LookupDataSet();
+    rtl::TStringList texts;
+    if (lookup->Active()) {
+      TZtGridDisabledControls off(lookup);
+      const vcl::TBookmark here = lookup->GetBookmark();
+      for (lookup->First(); !lookup->Eof(); lookup->Next()) {
+        texts.Add(lookup->FieldByName(field->LookupResultField())->DisplayText());
+        fDataKeys.push_back(lookup->FieldValues(field->LookupKeyFields()));
+      }
+      if (!here.empty() && lookup->BookmarkValid(here)) lookup->GotoBookmark(here);
+    }
+    list->Items()->Assign(&texts);
+    Integer chosen = -1;
+    if (key && !key->IsNull())
+      for (size_t i = 0; i < fDataKeys.size() && chosen < 0; ++i)
+        if (fDataKeys[i] == key->AsVariant()) chosen = Integer(i);
+    list->SetItemIndex(chosen);
+  } else {
+    list->Items()->Assign(col->PickList());
+    TField* f = col->Field();
+    list->SetItemIndex(f && f->IsNull() ? -1 : list->Items()->IndexOf(Text()));
+  }
+  list->SetItemHeight(std::max<Integer>(list->ItemHeight(), 11));
+  const Integer rows = std::min<Integer>(list->Count(), std::max<Integer>(col->DropDownRows(), 1));
   Integer w = Width();
   vcl::TBitmap measure(1, 1);
   measure.Canvas()->Font()->Assign(Font());
-  for (Integer i = 0; i < fPickList->Count(); ++i)
-    w = std::max(w, measure.Canvas()->TextWidth(fPickList->Items()->Strings(i)) + 8);
-  fPickList->SetItemIndex(fPickList->Items()->IndexOf(Text()));
-  vcl::TWinControl* host = vcl::GetParentForm(this);
-  if (!host) host = fGrid;
-  fPickList->SetParent(host);
-  const vcl::TPoint p = host->ScreenToClient(ClientToScreen(vcl::TPoint(0, Height())));
-  Integer top = p.Y;
-  // The rows and the list's own frame (its non-client edge) around them.
-  fPickList->HandleNeeded();
-  const Integer h = rows * fPickList->ItemHeight() + fPickList->Height() - fPickList->ClientHeight();
-  if (top + h > host->ClientHeight()) top = p.Y - Height() - h;
-  fPickList->SetBounds(p.X, top, w, h);
-  fPickList->Show();
-  fPickList->BringToFront();
+  for (Integer i = 0; i < list->Count(); ++i)
+    w = std::max(w, measure.Canvas()->TextWidth(list->Items()->Strings(i)) + 8);
+  // Under the cell, or above it where the screen ends below.
+  list->HandleNeeded();
+  const Integer h = rows * list->ItemHeight() + list->Height() - list->ClientHeight();
+  const vcl::TPoint p = ClientToScreen(vcl::TPoint(0, 0));
+  Integer top = p.Y + Height();
+  if (top + h > vcl::Screen->Height()) top = p.Y - h;
+  list->ShowAt(rtl::Bounds(p.X, top, w, h));
   fListVisible = true;
   Invalidate();
+  if (CanFocus() && !Focused()) SetFocus();
 }
 
 void TZtInplaceEdit::CloseList(bool accept) {
-  if (!fListVisible || !fPickList) return;
-  fPickList->Hide();
+  TZtPopupListbox* list = ActiveList();
+  if (!fListVisible || !list) return;
+  if (vcl::HWND capture = vcl::GetCapture()) vcl::SendMessage(capture, vcl::WM_CANCELMODE, 0, 0);
+  const Integer index = list->ItemIndex();
+  if (fPickList) fPickList->HideList();
+  if (fDataList) fDataList->HideList();
   fListVisible = false;
-  // A taken value goes to the record at once (the record is put into
-  // editing by EditCanModify).
-  if (accept && fPickList->ItemIndex() >= 0 && EditCanModify()) {
-    InitValue(fPickList->Items()->Strings(fPickList->ItemIndex()));
-    SelectAll();
-    if (fGrid) {
+  TZtMultiGridCustomColumn* col = fGrid ? fGrid->SelectedColumn() : nullptr;
+  if (accept && index >= 0 && col) {
+    if (list == fDataList && size_t(index) < fDataKeys.size()) {
+      // The chosen record's key goes into the record's key field; the
+      // lookup field shows its text.
+      TField* key = ZtIeLookupKeyField(col->Field());
+      if (key && key->CanModify()) {
+        key->DataSet()->Edit();
+        key->SetAsVariant(fDataKeys[size_t(index)]);
+        fGrid->SetEditTextModified(false);
+        UpdateContents();
+        SelectAll();
+      }
+    } else if (list == fPickList && EditCanModify()) {
+      // A taken value goes to the record at once (the record is put into
+      // editing by EditCanModify).
+      InitValue(list->Items()->Strings(index));
+      SelectAll();
       fGrid->UpdateText();
       fGrid->UpdateData();
     }
   }
+  fDataKeys.clear();
   Invalidate();
 }
 
@@ -582,7 +689,8 @@ bool TZtInplaceEdit::ListKeyDown(Word key, vcl::TShiftState shift) {
     return false;
   }
   if (!fListVisible) {
-    if (key == vcl::VK_DOWN && s == vcl::TShiftState{vcl::ssAlt} && fEditStyle == esPickList) {
+    if ((key == vcl::VK_UP || key == vcl::VK_DOWN || key == vcl::VK_END) && s == vcl::TShiftState{vcl::ssAlt} &&
+        ActiveList()) {
       DropDownList();
       return true;
     }
@@ -601,54 +709,19 @@ bool TZtInplaceEdit::ListKeyDown(Word key, vcl::TShiftState shift) {
     return true;
   }
   if (key == vcl::VK_UP || key == vcl::VK_DOWN || key == vcl::VK_PRIOR || key == vcl::VK_NEXT) {
-    const Integer n = fPickList->Count();
+    TZtPopupListbox* list = ActiveList();
+    const Integer n = list->Count();
     if (n == 0) return true;
-    Integer i = fPickList->ItemIndex();
+    Integer i = list->ItemIndex();
     const Integer page = std::max<Integer>(1, fGrid && fGrid->SelectedColumn() ? fGrid->SelectedColumn()->DropDownRows() : 7);
     if (key == vcl::VK_UP) i = std::max<Integer>(i - 1, 0);
     if (key == vcl::VK_DOWN) i = std::min<Integer>(i + 1, n - 1);
     if (key == vcl::VK_PRIOR) i = std::max<Integer>(i - page, 0);
     if (key == vcl::VK_NEXT) i = std::min<Integer>(i + page, n - 1);
-    fPickList->SetItemIndex(i);
+    list->SetItemIndex(i);
     return true;
   }
   return false;
-}
-
-void TZtInplaceEdit::DropDownCalendar(TZtMultiGridDateColumn* column) {
-  if (!column || !fGrid) return;
-  if (!fCalendar) {
-    fCalendar = new vcl::TMonthCalendar(this);
-    fCalendar->SetVisible(false);
-    fCalendar->OnChange = rtl::MethodOf<&TZtInplaceEdit::CalendarClick>(this);
-  }
-  fCalendarColumn = column;
-  TField* f = column->Field();
-  fCalendar->SetDate(f && !f->IsNull() && f->AsDateTime() != 0 ? f->AsDateTime() : std::floor(rtl::Now()));
-  vcl::TWinControl* host = vcl::GetParentForm(this);
-  if (!host) host = fGrid;
-  fCalendar->SetParent(host);
-  const vcl::TSize size = fCalendar->MinimumSize();
-  const vcl::TPoint p = host->ScreenToClient(ClientToScreen(vcl::TPoint(0, Height())));
-  Integer top = p.Y;
-  if (top + size.cy > host->ClientHeight()) top = p.Y - Height() - size.cy;
-  fCalendar->SetBounds(p.X, top, size.cx, size.cy);
-  fCalendar->Show();
-  fCalendar->BringToFront();
-}
-
-void TZtInplaceEdit::CalendarClick(rtl::TObject*) {
-  // A day clicked closes the calendar with it; keys only move the day.
-  if (!fCalendarKeying) CloseCalendar(true);
-}
-
-bool TZtInplaceEdit::CalendarVisible() const { return fCalendar && fCalendar->Visible(); }
-
-void TZtInplaceEdit::CloseCalendar(bool accept) {
-  if (!CalendarVisible()) return;
-  fCalendar->Hide();
-  if (accept && fCalendarColumn) fCalendarColumn->ApplyDate(fCalendar->Date());
-  fCalendarColumn = nullptr;
 }
 
 void TZtInplaceEdit::WndProc(vcl::TMessage& m) {
@@ -658,10 +731,9 @@ void TZtInplaceEdit::WndProc(vcl::TMessage& m) {
       UseComponentImages();
       return;
     case vcl::CM_CANCELMODE:
-      // A press in the editor's own list or calendar is no reason to close it.
+      // A press in the editor's own list is no reason to close it.
       if (auto* pressed = reinterpret_cast<vcl::TControl*>(m.LParam);
-          pressed && ((fPickList && pressed == fPickList) || (fCalendar && (pressed == fCalendar ||
-                                                                             fCalendar->ContainsControl(pressed)))))
+          pressed && ((fPickList && pressed == fPickList) || (fDataList && pressed == fDataList)))
         return;
       break;
     case vcl::WM_GETDLGCODE:
@@ -678,7 +750,7 @@ void TZtInplaceEdit::WndProc(vcl::TMessage& m) {
       StopChangeTimer();
       const vcl::HWND to = vcl::HWND(m.WParam);
       const bool toList = (fPickList && fPickList->HandleAllocated() && to == fPickList->Handle()) ||
-                          (fCalendar && fCalendar->HandleAllocated() && to == fCalendar->Handle());
+                          (fDataList && fDataList->HandleAllocated() && to == fDataList->Handle());
       if (!toList && fGrid) {
         if (TZtMultiGridCustomColumn* c = fGrid->SelectedColumn()) c->CloseEditorPopup();
         if (fGrid->EditMode() && (!fGrid->HandleAllocated() || to != fGrid->Handle())) {
@@ -687,7 +759,6 @@ void TZtInplaceEdit::WndProc(vcl::TMessage& m) {
           if (!fGrid->Options().Contains(goAlwaysShowEditor)) fGrid->HideEditor();
         }
         CloseList(false);
-        CloseCalendar(false);
       }
       TZCLEdit::WndProc(m);
       if (fGrid) {
@@ -730,27 +801,25 @@ void TZtInplaceEdit::Change() {
 
 void TZtInplaceEdit::KeyDown(Word& key, vcl::TShiftState shift) {
   fWasCtrlSpace = key == vcl::VK_SPACE && ZtGridKeyShift(shift) == vcl::TShiftState{vcl::ssCtrl};
+  fSwallowChar = false;
   if (ListKeyDown(key, shift)) {
     key = 0;
     return;
   }
-  if (CalendarVisible()) {
+  // While a date column's calendar is open, its keys walk the calendar;
+  // Enter takes the date and Escape leaves it.
+  if (TZtMultiGridDateColumn* date = DateColumn(); date && date->PopupVisible()) {
     if (key == vcl::VK_PRIOR || key == vcl::VK_NEXT || key == vcl::VK_LEFT || key == vcl::VK_UP ||
-        key == vcl::VK_RIGHT || key == vcl::VK_DOWN) {
-      fCalendarKeying = true;
-      try {
-        fCalendar->Perform(vcl::WM_KEYDOWN, key, 0);
-      } catch (...) {
-        fCalendarKeying = false;
-        throw;
-      }
-      fCalendarKeying = false;
+        key == vcl::VK_RIGHT || key == vcl::VK_DOWN || key == vcl::VK_ADD || key == vcl::VK_SUBTRACT) {
+      date->PopupWindow()->KeyDown(key, shift);
       key = 0;
+      fSwallowChar = true;
       return;
     }
     if (key == vcl::VK_RETURN || key == vcl::VK_ESCAPE) {
-      CloseCalendar(key == vcl::VK_RETURN);
+      date->ClosePopup(key == vcl::VK_RETURN);
       key = 0;
+      fSwallowChar = true;
       return;
     }
   }
@@ -759,7 +828,12 @@ void TZtInplaceEdit::KeyDown(Word& key, vcl::TShiftState shift) {
     TZCLEdit::KeyDown(key, shift);
     return;
   }
-  if (TZtMultiGridCustomColumn* col = fGrid->SelectedColumn(); col && col->EditorKeyDown(key, shift)) return;
+  if (TZtMultiGridCustomColumn* col = fGrid->SelectedColumn(); col && col->EditorKeyDown(key, shift)) {
+    // The key did its work (Space flipped a flag, plus moved a date): its
+    // character is no typing.
+    fSwallowChar = true;
+    return;
+  }
   const vcl::TShiftState s = ZtGridKeyShift(shift);
   const Integer len = Integer(Text().size()), start = SelStart(), end = SelStart() + SelLength();
   const bool whole = start == 0 && end == len;
@@ -827,13 +901,14 @@ void TZtInplaceEdit::KeyDown(Word& key, vcl::TShiftState shift) {
 }
 
 void TZtInplaceEdit::KeyPress(rtl::Char& key) {
-  if (fWasCtrlSpace && key == u' ') {
+  if ((fWasCtrlSpace && key == u' ') || fSwallowChar) {
     fWasCtrlSpace = false;
+    fSwallowChar = false;
     key = 0;
     return;
   }
-  if (fListVisible && fPickList && key >= 32) {
-    fPickList->KeyPress(key);
+  if (fListVisible && ActiveList() && key >= 32) {
+    ActiveList()->KeyPress(key);
     key = 0;
     return;
   }

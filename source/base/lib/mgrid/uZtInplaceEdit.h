@@ -6,6 +6,8 @@
 // type-ahead search), date columns a calendar.
 #pragma once
 
+#include <vector>
+
 #include "base/lib/Core/Roll.Interfaces.h"
 #include "platform/rtl/RtlFormatSettings.h"
 #include "platform/vcl/VclStdCtrls.h"
@@ -32,10 +34,16 @@ class TZtInplaceEdit;
 
 enum TZtEditStyle : rtl::Byte { esSimple, esEllipsis, esPickList, esDataList };
 
-// The drop-down pick list of the editor.
+// The drop-down lists of the editor (its pick list and its lookup list): a
+// borderless tool window over the desktop, not clipped by the form, that
+// takes clicks without taking the activation.
 class TZtPopupListbox : public vcl::TCustomListBox {
   VCL_CLASS(TZtPopupListbox, vcl::TCustomListBox)
   explicit TZtPopupListbox(vcl::TComponent* owner = nullptr);
+  // Shown at those screen bounds, on top.
+  void ShowAt(const vcl::TRect& screenBounds);
+  void HideList();
+  void WndProc(vcl::TMessage& message) override;
   const String& SearchText() const { return fSearchText; }
   // Type-ahead: characters typed within two seconds of each other search
   // together (at most 32 of them).
@@ -71,18 +79,24 @@ class TZtInplaceEdit : public TZCLEdit {
   virtual void UpdateContents();
   // Sets the text without completion and without telling the grid.
   void InitValue(StringView text);
+  // The button's colours: transparent (the colour key) in every state, or
+  // those of the look (the framework edit's own).
+  void ResetColors(bool useTransparent);
   void Deselect();
   TZtEditStyle EditStyle() const { return fEditStyle; }
   bool ListVisible() const { return fListVisible; }
   TZtPopupListbox* PickListBox() const { return fPickList; }
+  // The list of a lookup field (its lookup data set's result texts).
+  TZtPopupListbox* DataListBox() const { return fDataList; }
+  // The list of the edit style (pick or lookup list), nil for the others.
+  TZtPopupListbox* ActiveList() const;
   void DropDownList();
   void CloseList(bool accept);
-  // The calendar of a date column, under the editor.
-  void DropDownCalendar(TZtMultiGridDateColumn* column);
-  void CloseCalendar(bool accept);
-  bool CalendarVisible() const;
-  vcl::TMonthCalendar* Calendar() const { return fCalendar; }
-  bool DatePopupVisible() const { return CalendarVisible(); }
+  // The selected date column's calendar is open (the column says so).
+  bool DatePopupVisible() const { return fDatePopupVisible; }
+  void SetDatePopupVisible(bool value) { fDatePopupVisible = value; }
+  // The selected column when it is a date column, else nil.
+  TZtMultiGridDateColumn* DateColumn();
 
   // Decimal places allowed while typing a number (0: no number rule).
   rtl::Byte DecimalPlaces() const { return fDecimalPlaces; }
@@ -130,6 +144,9 @@ class TZtInplaceEdit : public TZCLEdit {
 
  private:
   void SetEditStyle(TZtEditStyle value);
+  // A lookup field whose key the record may change, in a column and grid
+  // that edit: the editor drops the lookup list down.
+  bool UsesLookupList(TZtMultiGridCustomColumn* col);
   void UseComponentImages();
   bool ListKeyDown(Word key, vcl::TShiftState shift);
   void SetTextFromPopup(rtl::TObject* sender, const String& text);
@@ -141,18 +158,20 @@ class TZtInplaceEdit : public TZCLEdit {
   bool SuggestionChildKey(Word key);
   vcl::TTimer* fChangeTimer = nullptr;
   IPtr<IZtProfiler> fProfiler;
-  void CalendarClick(rtl::TObject* sender);
   TZtMultiGrid* fGrid = nullptr;
   String fLastText;
   Word fKey = 0;
   bool fBlock = false;
   TZtPopupListbox* fPickList = nullptr;
-  vcl::TMonthCalendar* fCalendar = nullptr;
-  TZtMultiGridDateColumn* fCalendarColumn = nullptr;
+  TZtPopupListbox* fDataList = nullptr;
+  // The keys of the lookup list's lines, while it is down.
+  std::vector<rtl::Variant> fDataKeys;
   TZtEditStyle fEditStyle = esSimple;
   bool fListVisible = false;
   bool fWasCtrlSpace = false;
-  bool fCalendarKeying = false;
+  // The selected column used the last key: its character is dropped.
+  bool fSwallowChar = false;
+  bool fDatePopupVisible = false;
   rtl::Byte fDecimalPlaces = 0;
   rtl::TFormatSettings fFS;
   // Typed characters as the field needs them: the decimal separator for

@@ -1647,7 +1647,8 @@ bool TZtMultiGrid::ChildKey(Word key, vcl::TWinControl* child) {
   const TShiftState s = ZtGridKeyShift(vcl::KeyboardStateToShiftState());
   const TShiftState sh{vcl::ssShift}, ctrl{vcl::ssCtrl}, ctrlShift{vcl::ssCtrl, vcl::ssShift}, alt{vcl::ssAlt};
   const bool popupOpen =
-      fInplaceEdit && (fInplaceEdit->ListVisible() || fInplaceEdit->CalendarVisible() || fInplaceEdit->SuggestionsShown());
+      fInplaceEdit && (fInplaceEdit->ListVisible() || fInplaceEdit->DatePopupVisible() || fInplaceEdit->SuggestionsShown());
+  auto* date = dynamic_cast<TZtMultiGridDateColumn*>(fSelectedColumn);
   Integer cmd = 0;
   switch (key) {
     case vcl::VK_TAB:
@@ -1658,7 +1659,7 @@ bool TZtMultiGrid::ChildKey(Word key, vcl::TWinControl* child) {
     case vcl::VK_RETURN:
       if (popupOpen) {
         if (fInplaceEdit->ListVisible()) fInplaceEdit->CloseList(true);
-        if (fInplaceEdit->CalendarVisible()) fInplaceEdit->CloseCalendar(true);
+        if (date) date->ClosePopup(true);
         return true;
       }
       if (s.Empty()) {
@@ -1669,7 +1670,7 @@ bool TZtMultiGrid::ChildKey(Word key, vcl::TWinControl* child) {
     case vcl::VK_ESCAPE:
       if (popupOpen) {
         if (fInplaceEdit->ListVisible()) fInplaceEdit->CloseList(false);
-        if (fInplaceEdit->CalendarVisible()) fInplaceEdit->CloseCalendar(false);
+        if (date) date->ClosePopup(false);
         if (fInplaceEdit->SuggestionsShown()) {
           fInplaceEdit->StopChangeTimer();
           fInplaceEdit->CloseUp(false);
@@ -1706,7 +1707,7 @@ bool TZtMultiGrid::ChildKey(Word key, vcl::TWinControl* child) {
       if (popupOpen) {
         if (s.Contains(vcl::ssAlt)) {
           if (fInplaceEdit->ListVisible()) fInplaceEdit->CloseList(true);
-          if (fInplaceEdit->CalendarVisible()) fInplaceEdit->CloseCalendar(true);
+          if (date) date->ClosePopup(true);
           return true;
         }
       } else if (!s.Contains(vcl::ssAlt)) {
@@ -1835,9 +1836,12 @@ void TZtMultiGrid::WndProc(vcl::TMessage& m) {
       return;
     case vcl::WM_KILLFOCUS: {
       vcl::TCustomControl::WndProc(m);
-      fSuspendedEditMode = fEditMode;
       const vcl::HWND to = vcl::HWND(m.WParam);
       const bool toEditor = fInplaceEdit && fInplaceEdit->HandleAllocated() && to == fInplaceEdit->Handle();
+      // The focus going into the grid's own editor suspends nothing: the
+      // edit goes on there (and its text stays the typed one, not the
+      // stored one the editor reloads on Escape).
+      if (!toEditor) fSuspendedEditMode = fEditMode;
       if (fEditMode && !toEditor && !fOptions.Contains(goAlwaysShowEditor)) HideEditor();
       RepaintCurrentRow();
       RepaintSelectedRows();

@@ -41,6 +41,10 @@ class TStrings;
 class TStringList;
 }
 
+namespace zt {
+class TZCLPopupWindow;
+}
+
 namespace zt::mg {
 
 using rtl::Byte;
@@ -265,6 +269,9 @@ class TZtMultiGridCustomColumn : public vcl::TComponent {
 
  protected:
   void Changed();
+  // The editor's button images (normal, disabled, hot and pressed) and
+  // colours (transparent or the look's).
+  void SetEditorButton(Integer normal, Integer disabled, Integer hot, bool transparent);
   // Shows a conversion failure over the grid's form and aborts silently.
   [[noreturn]] void ValueRefused(TField* field, StringView format, StringView text);
   rtl::TFormatSettings& ColumnFormatSettings() { return fFS; }
@@ -334,21 +341,39 @@ inline constexpr char16_t SZtMultiGridWrongDate[] = u"Chybne zadaný dátum.";
 class TZtMultiGridDateColumn : public TZtMultiGridColumn {
   VCL_CLASS(TZtMultiGridDateColumn, TZtMultiGridColumn)
   explicit TZtMultiGridDateColumn(vcl::TComponent* owner = nullptr);
+  ~TZtMultiGridDateColumn() override;
   bool ShowTime() const { return fShowTime; }
   void SetShowTime(bool value) { fShowTime = value; }
   String GetText() override;
   void DoSetText(String value) override;
   bool IsValidChar(rtl::Char c) override;
   bool EditorKeyDown(Word& key, TShiftState shift) override;
+  // Closes the calendar without taking its date.
   void CloseEditorPopup() override;
+  // The editor's button shows the calendar's glyphs.
+  void AfterSetInplaceEdit() override;
+  // The editor's button: the calendar opens, or closes taking its date.
   void UserAction() override;
   // Stores the date into the field (whole days; with ShowTime the field's
   // time of day stays) and shows it in the editor.
   void ApplyDate(double date);
-  bool PopupVisible() const;
+  // The column's calendar: a popup window owned by the grid, made on first
+  // read (nil without a grid).
+  TZCLPopupWindow* PopupWindow();
+  bool PopupVisible() const { return fPopupVisible; }
+  // Opens the calendar by the editor on the cell's date (today written
+  // first into an empty cell); nothing for a read-only column.
+  void ShowPopup();
+  // The calendar's close-up: hides it, taking its date when `accept`.
+  void ClosePopup(bool accept);
+
+ protected:
+  void Notification(vcl::TComponent* component, vcl::TOperation operation) override;
 
  private:
   bool fShowTime = false;
+  bool fPopupVisible = false;
+  TZCLPopupWindow* fPopup = nullptr;
 };
 
 // A duration in seconds shown as hours, minutes, seconds and hundredths

@@ -20,6 +20,8 @@
 #include "platform/vcl/VclForms.h"
 #include "zt/zcl/iDPIScaling.h"
 #include "zt/zcl/uHelperTControl.h"
+#include "zt/zcl/uZCLFunc.h"
+#include "zt/zcl/uZCLPopupWindow.h"
 #include "zt/zcl/uZCLDBGrid.h"
 #include "zt/zrl/iAppContext.h"
 #include "zt/zrl/iDateTime.h"
@@ -408,10 +410,19 @@ void TZtMultiGridCustomColumn::UserAction() {
 void TZtMultiGridCustomColumn::AfterSetInplaceEdit() {
   if (!fGrid || !fGrid->InplaceEdit()) return;
   TZtInplaceEdit* e = fGrid->InplaceEdit();
-  e->Button()->SetImageIndex(2);
-  e->Button()->SetDisabledImageIndex(0);
-  e->Button()->SetHotImageIndex(4);
-  e->Button()->SetPressedImageIndex(4);
+  SetEditorButton(2, 0, 4, false);
+  e->Button()->SetVisible(e->EditStyle() != esSimple);
+  e->SetDataField(fFieldName);
+}
+
+void TZtMultiGridCustomColumn::SetEditorButton(Integer normal, Integer disabled, Integer hot, bool transparent) {
+  TZtInplaceEdit* e = fGrid ? fGrid->InplaceEdit() : nullptr;
+  if (!e) return;
+  e->Button()->SetImageIndex(normal);
+  e->Button()->SetDisabledImageIndex(disabled);
+  e->Button()->SetHotImageIndex(hot);
+  e->Button()->SetPressedImageIndex(hot);
+  e->ResetColors(transparent);
 }
 
 String TZtMultiGridCustomColumn::GetEditMask() {
@@ -571,27 +582,81 @@ bool TZtMultiGridDateColumn::EditorKeyDown(Word& key, TShiftState shift) {
   return true;
 }
 
-bool TZtMultiGridDateColumn::PopupVisible() const {
-  return Grid() && Grid()->InplaceEdit() && Grid()->InplaceEdit()->CalendarVisible();
+TZtMultiGridDateColumn::~TZtMultiGridDateColumn() {
+  // The calendar is the grid's: it stays with the grid, deaf to this column.
+  if (fPopup) {
+    fPopup->OnCloseUp = {};
+    fPopup->RemoveFreeNotification(this);
+  }
 }
 
-void TZtMultiGridDateColumn::CloseEditorPopup() {
-  if (PopupVisible()) Grid()->InplaceEdit()->CloseCalendar(false);
+void TZtMultiGridDateColumn::Notification(vcl::TComponent* component, vcl::TOperation operation) {
+  TZtMultiGridColumn::Notification(component, operation);
+  if (operation == vcl::opRemove && component == fPopup) {
+    fPopup = nullptr;
+    fPopupVisible = false;
+  }
+}
+
+TZCLPopupWindow* TZtMultiGridDateColumn::PopupWindow() {
+  if (!fPopup && Grid()) {
+    fPopup = ZCLPopupCalendarFactory(Grid());
+    fPopup->OnCloseUp = rtl::MethodOf<&TZtMultiGridDateColumn::ClosePopup>(this);
+    fPopup->FreeNotification(this);
+  }
+  return fPopup;
+}
+
+void TZtMultiGridDateColumn::ShowPopup() {
+  TZtMultiGrid* g = Grid();
+  TZCLPopupWindow* popup = PopupWindow();
+  if (!popup || ReadOnly() || fPopupVisible) return;
+  TZtInplaceEdit* editor = g->InplaceEdit();
+  const TRect around = editor ? ZCLRect::AbsoluteBoundsRect(editor) : ZCLRect::Null();
+  // An empty cell gets today first.
+  const String text = Text();
+  if (text.empty() || text == SZtMultiGridEmptyDate) SetText(CFxDate::DateToStr(std::floor(rtl::Now())));
+  double date = 0;
+  if (CFxDateTime::TryStrToDateFmt(CFxDateTime::DefDateFormat(), ZtMgTrim(Text()), date) && date != 0) {
+    IPtr<IInterface> value(static_cast<IZtPopupValue<TDate>*>(rtl::NewObject<TZtPopupValue<TDate>>(std::floor(date))));
+    popup->SetValue(value.get());
+  }
+  popup->HandleNeeded();
+  popup->Show(ZCLRect::GetHappyPosition(around, popup->Width(), popup->Height(), false));
+  fPopupVisible = true;
+  if (editor) editor->SetDatePopupVisible(true);
+}
+
+void TZtMultiGridDateColumn::ClosePopup(bool accept) {
+  if (!fPopup || !fPopupVisible) return;
+  IPtr<IZtPopupValue<TDate>> value;
+  const TDate date = rtl::Supports(fPopup->GetValue(), value) ? value->GetValue() : 0;
+  fPopup->Hide();
+  fPopupVisible = false;
+  TZtMultiGrid* g = Grid();
+  TZtInplaceEdit* editor = g ? g->InplaceEdit() : nullptr;
+  if (editor) editor->SetDatePopupVisible(false);
+  if (accept) {
+    ApplyDate(date);
+    if (g) g->RepaintCurrentRow();
+  }
+}
+
+void TZtMultiGridDateColumn::CloseEditorPopup() { ClosePopup(false); }
+
+void TZtMultiGridDateColumn::AfterSetInplaceEdit() {
+  TZtMultiGridColumn::AfterSetInplaceEdit();
+  // The calendar's glyphs on a transparent button.
+  SetEditorButton(26, 24, 28, true);
 }
 
 void TZtMultiGridDateColumn::UserAction() {
   TZtMultiGridCustomColumn::UserAction();
-  TZtMultiGrid* g = Grid();
-  if (!g || !g->InplaceEdit()) return;
-  if (PopupVisible()) {
-    g->InplaceEdit()->CloseCalendar(true);
-    return;
-  }
-  if (ReadOnly()) return;
-  TField* f = ColumnLink()->Active() ? Field() : nullptr;
-  // An empty cell gets today first.
-  if (f && (f->IsNull() || f->AsDateTime() == CFxDate::NullDate())) ApplyDate(rtl::Now());
-  g->InplaceEdit()->DropDownCalendar(this);
+  if (!PopupWindow()) return;
+  if (fPopupVisible)
+    ClosePopup(true);
+  else
+    ShowPopup();
 }
 
 String TZtMultiGridNumericTimeColumn::GetEditMask() { return fMask.empty() ? String(u"99\\:99\\:99\\,99;1;0") : fMask; }
@@ -681,6 +746,7 @@ void TZtMultiGridLookupColumn::Loaded() {
 
 void TZtMultiGridLookupColumn::AfterSetInplaceEdit() {
   TZtMultiGridColumn::AfterSetInplaceEdit();
+  SetEditorButton(2, 0, 4, false);
   if (OnGetValues) OnGetValues(this);
 }
 

@@ -77,8 +77,9 @@ void RegisterMultiGridTable() {
   table.FieldProperty<&G::OnGetBackgroundColor>(u"OnGetBackgroundColor");
 }
 
-// The base column holds what the plain and the roll columns publish.
-void RegisterColumnTables() {
+// What every published column publishes: its place, size, caption and
+// field, and the events of its texts.
+void RegisterColumnBase() {
   using C = TZtMultiGridCustomColumn;
   rtl::TPublishedClass<C> base = rtl::RegisterPublishedClass<C, vcl::TComponent>();
   base.Property(u"Caption", &C::Caption, &C::SetCaption)
@@ -91,61 +92,85 @@ void RegisterColumnTables() {
       .Property(u"Line", &C::Line, &C::SetLine)
       .Property(u"Order", &C::Order, &C::SetOrder)
       .Property(u"Elastic", &C::Elastic, &C::SetElastic)
-      .Property(u"AutoSize", &C::AutoSize, &C::SetAutoSize)
-      .Default(false)
       .Property(u"FieldName", &C::FieldName, &C::SetFieldName)
-      .Property(
-          u"Kind", [](C* c) { return Int64(c->Kind()); },
-          [](C* c, Int64 v) { c->SetKind(TZtGridColumtKind(v)); }, MultiGridColumnKindType())
-      .Default(Int64(ckText))
       .Property(u"ReadOnly", &C::ReadOnly, &C::SetReadOnly)
       .Property(u"Visible", &C::Visible, &C::SetVisible)
-      .Default(true)
-      .Property(
-          u"ButtonStyle", [](C* c) { return Int64(c->ButtonStyle()); },
-          [](C* c, Int64 v) { c->SetButtonStyle(TZtColumnButtonStyle(v)); }, MultiGridButtonStyleType())
-      .Default(Int64(cbsAuto))
-      .Property(u"Complete", &C::Complete, &C::SetComplete)
-      .Default(false)
-      .Property(u"DropDownRows", &C::DropDownRows, &C::SetDropDownRows)
-      .Default(7)
-      .Property(u"PickList", &C::PickList, &C::SetPickList)
-      .Stored([](C* c) { return c->HasPickList() && c->PickList()->Count() > 0; });
-  base.FieldProperty<&C::OnRefreshColumnText>(u"OnRefreshColumnText");
-  base.FieldProperty<&C::OnAllowUserAction>(u"OnAllowUserAction");
+      .Default(true);
   base.FieldProperty<&C::OnGetTextEvent>(u"OnGetTextEvent");
   base.FieldProperty<&C::OnSetTextEvent>(u"OnSetTextEvent");
-  base.FieldProperty<&C::OnUserActionEvent>(u"OnUserActionEvent");
   base.FieldProperty<&C::OnHeaderClick>(u"OnHeaderClick");
   base.FieldProperty<&C::IsValidCharEvent>(u"IsValidCharEvent");
   base.FieldProperty<&C::OnChangeEvent>(u"OnChangeEvent");
   base.FieldProperty<&C::OnDataChangeEvent>(u"OnDataChangeEvent");
   base.FieldProperty<&C::OnCompletionEvent>(u"OnCompletionEvent");
+}
+
+void RegisterComplete(auto& table) {
+  using C = TZtMultiGridCustomColumn;
+  table.Property(u"Complete", &C::Complete, &C::SetComplete).Default(false);
+}
+
+// What the plain and the roll columns publish besides: their editing kind
+// and its list, and the user action's events.
+template <class T>
+void RegisterEditingKind(rtl::TPublishedClass<T>& table) {
+  using C = TZtMultiGridCustomColumn;
+  table.Property(u"AutoSize", &C::AutoSize, &C::SetAutoSize)
+      .Default(false)
+      .Property(
+          u"Kind", [](C* c) { return Int64(c->Kind()); },
+          [](C* c, Int64 v) { c->SetKind(TZtGridColumtKind(v)); }, MultiGridColumnKindType())
+      .Default(Int64(ckText))
+      .Property(
+          u"ButtonStyle", [](C* c) { return Int64(c->ButtonStyle()); },
+          [](C* c, Int64 v) { c->SetButtonStyle(TZtColumnButtonStyle(v)); }, MultiGridButtonStyleType())
+      .Default(Int64(cbsAuto));
+  RegisterComplete(table);
+  table.Property(u"DropDownRows", &C::DropDownRows, &C::SetDropDownRows)
+      .Default(7)
+      .Property(u"PickList", &C::PickList, &C::SetPickList)
+      .Stored([](C* c) { return c->HasPickList() && c->PickList()->Count() > 0; });
+  table.template FieldProperty<&C::OnRefreshColumnText>(u"OnRefreshColumnText");
+  table.template FieldProperty<&C::OnAllowUserAction>(u"OnAllowUserAction");
+  table.template FieldProperty<&C::OnUserActionEvent>(u"OnUserActionEvent");
+}
+
+// The kinds with words, dates and durations of their own publish less: a
+// stream cannot give the Boolean column another kind, list or words, nor
+// the date and duration columns a list.
+void RegisterColumnTables() {
+  using C = TZtMultiGridCustomColumn;
+  RegisterColumnBase();
   using P = TZtMultiGridColumn;
-  rtl::RegisterPublishedClass<P, C>();
-  rtl::RegisterPublishedClass<TZtMultiGridBooleanColumn, P>()
-      .Property(u"Width", &C::Width, &C::SetWidth)
-      .Default(50);
-  rtl::RegisterPublishedClass<TZtMultiGridDateColumn, P>()
-      .Property(u"ShowTime", &TZtMultiGridDateColumn::ShowTime, &TZtMultiGridDateColumn::SetShowTime)
-      .Default(false);
-  rtl::RegisterPublishedClass<TZtMultiGridNumericTimeColumn, P>().Property(
-      u"EditMask", &TZtMultiGridNumericTimeColumn::EditMask, &TZtMultiGridNumericTimeColumn::SetEditMask);
+  rtl::TPublishedClass<P> plain = rtl::RegisterPublishedClass<P, C>();
+  RegisterEditingKind(plain);
+  using B = TZtMultiGridBooleanColumn;
+  rtl::TPublishedClass<B> flag = rtl::RegisterPublishedClass<B, C>();
+  flag.Property(u"Width", &C::Width, &C::SetWidth).Default(50);
+  flag.FieldProperty<&C::OnUserActionEvent>(u"OnUserActionEvent");
+  using D = TZtMultiGridDateColumn;
+  rtl::TPublishedClass<D> date = rtl::RegisterPublishedClass<D, C>();
+  RegisterComplete(date);
+  date.Property(u"ShowTime", &D::ShowTime, &D::SetShowTime).Default(false);
+  using T = TZtMultiGridNumericTimeColumn;
+  rtl::TPublishedClass<T> time = rtl::RegisterPublishedClass<T, C>();
+  RegisterComplete(time);
+  time.Property(u"EditMask", &T::EditMask, &T::SetEditMask);
   using L = TZtMultiGridLookupColumn;
-  rtl::TPublishedClass<L> lookup = rtl::RegisterPublishedClass<L, P>();
+  rtl::TPublishedClass<L> lookup = rtl::RegisterPublishedClass<L, C>();
   lookup.Property(u"Values", &L::Values, &L::SetValues)
       .Property(u"TextFromField", &L::TextFromField, &L::SetTextFromField)
       .Default(false)
       .Property(u"RefreshValuesInGetText", &L::RefreshValuesInGetText, &L::SetRefreshValuesInGetText)
-      .Default(false)
-      // Loading makes it from Values (their count, at most 7).
-      .Property(u"DropDownRows", &C::DropDownRows, &C::SetDropDownRows)
-      .Stored(false);
+      .Default(false);
+  lookup.FieldProperty<&C::OnUserActionEvent>(u"OnUserActionEvent");
+  lookup.FieldProperty<&C::OnRefreshColumnText>(u"OnRefreshColumnText");
   lookup.FieldProperty<&L::OnGetValues>(u"OnGetValues");
   // The roll column's own text field is written, not the one it reads:
   // an empty one asks the roll of the class for its default.
   using R = TZtMultiGridCustomRollColumn;
   rtl::TPublishedClass<R> roll = rtl::RegisterPublishedClass<R, C>();
+  RegisterEditingKind(roll);
   roll.Property(u"Parameters", &R::Parameters, &R::SetParameters)
       .Property(u"TextField", &R::OwnTextField, &R::SetTextField)
       .Default(String(u"Code"))

@@ -353,6 +353,81 @@ TEST(ZtMultiGridStreaming, InsertingBeforeTheHighestOrderMovesNothing) {
   rtl::FreeObject(form);
 }
 
+// The kinds with words, dates and durations of their own publish only
+// what they keep: a stream cannot give a Boolean column other words for
+// true and false (its pick list), another kind, or rows to drop down.
+TEST(ZtMultiGridStreaming, TheBooleanColumnsWordsAreNoneOfTheStreams) {
+  struct Case {
+    const char* line;
+    bool refused;
+  };
+  const auto booleanStream = [](const std::string& line) {
+    const std::string text = "object Root: TForm\n"
+                             "  object Grid: TZtMultiGrid\n"
+                             "    object colFlag: TZtMultiGridBooleanColumn\n"
+                             "      " + line + "\n"
+                             "    end\n"
+                             "  end\n"
+                             "end\n";
+    rtl::TMemoryStream in, out;
+    in.WriteBuffer(text.data(), Integer(text.size()));
+    in.SetPosition(0);
+    vcl::ComponentTextToStream(&in, &out);
+    return filertest::StreamBytes(out);
+  };
+  const Case cases[] = {
+      {"PickList.Strings = (\n        'Áno'\n        'Nie')", true},
+      {"Kind = ckText", true},
+      {"DropDownRows = 9", true},
+      {"ButtonStyle = cbsNone", true},
+      {"Caption = 'Zaplatené'", false},
+      {"Width = 60", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const std::string bytes = booleanStream(c.line);
+    rtl::TMemoryStream stream;
+    stream.WriteBuffer(bytes.data(), Integer(bytes.size()));
+    stream.SetPosition(0);
+    vcl::TComponent* read = nullptr;
+    try {
+      read = vcl::ReadComponentFromStream(&stream, nullptr);
+      EXPECT_FALSE(c.refused) << "read";
+    } catch (const vcl::EComponentReadError& e) {
+      EXPECT_TRUE(c.refused) << rtl::StringToUtf8(e.Message());
+      EXPECT_NE(e.Message().find(u"does not exist"), String::npos) << rtl::StringToUtf8(e.Message());
+    }
+    if (!read) continue;
+    auto* flag = dynamic_cast<TZtMultiGridBooleanColumn*>(read->FindComponent(u"colFlag"));
+    ASSERT_NE(flag, nullptr);
+    EXPECT_EQ(rtl::StringToUtf8(flag->PickList()->Text()), "Nie\r\nÁno\r\n");
+    EXPECT_EQ(flag->Kind(), ckLookup);
+    rtl::FreeObject(read);
+  }
+  // What each kind publishes beyond the place, size, caption and field.
+  const struct {
+    const char* cls;
+    std::vector<const char*> has, lacks;
+  } kinds[] = {
+      {"TZtMultiGridColumn", {"Kind", "PickList", "DropDownRows", "ButtonStyle", "AutoSize", "OnUserActionEvent"}, {}},
+      {"TZtMultiGridBooleanColumn", {"OnUserActionEvent"}, {"Kind", "PickList", "DropDownRows", "Complete"}},
+      {"TZtMultiGridDateColumn", {"ShowTime", "Complete"}, {"Kind", "PickList", "OnUserActionEvent"}},
+      {"TZtMultiGridNumericTimeColumn", {"EditMask", "Complete"}, {"Kind", "PickList", "OnUserActionEvent"}},
+      {"TZtMultiGridLookupColumn",
+       {"Values", "TextFromField", "RefreshValuesInGetText", "OnGetValues", "OnRefreshColumnText"},
+       {"Kind", "PickList", "DropDownRows", "OnAllowUserAction"}},
+  };
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.cls);
+    vcl::TPersistentClass cls = vcl::GetClass(rtl::Utf8ToString(k.cls));
+    ASSERT_NE(cls, nullptr);
+    vcl::TComponent* sample = vcl::TComponentClass(cls).Create(nullptr);
+    for (const char* p : k.has) EXPECT_NE(rtl::GetPropInfo(sample, rtl::Utf8ToString(p)), nullptr) << p;
+    for (const char* p : k.lacks) EXPECT_EQ(rtl::GetPropInfo(sample, rtl::Utf8ToString(p)), nullptr) << p;
+    rtl::FreeObject(sample);
+  }
+}
+
 // The grid's window parameters, as the window is made with them.
 class TMgsParamsGrid : public TZtMultiGrid {
  public:

@@ -37,6 +37,7 @@
 #include "platform/vcl/VclMessages.h"
 #include "zt/zcl/ZclTestSupport.h"
 #include "zt/zcl/uZCLEdit.h"
+#include "zt/zcl/uZCLPopupWindow.h"
 #include "zt/zrl/iAppContext.h"
 #include "zt/zrl/iZRLGuids.h"
 #include "zt/zrl/uAppContext.h"
@@ -623,21 +624,26 @@ TEST_F(ZtMultiGrid, OverManyRecordsTheLayoutFollowsTheRecordAndTheCalendarTakesA
   const double before = stored();
   const auto press = [&](Word key) { e->Perform(vcl::WM_KEYDOWN, key, 0); };
   e->Button()->Click();
-  ASSERT_TRUE(e->CalendarVisible());
-  EXPECT_EQ(std::floor(e->Calendar()->Date()), before);
+  ASSERT_TRUE(f.Date->PopupVisible());
+  EXPECT_TRUE(e->DatePopupVisible());
+  auto* calendar = dynamic_cast<TZCLPopupCalendar*>(f.Date->PopupWindow());
+  ASSERT_NE(calendar, nullptr);
+  EXPECT_EQ(calendar->Owner(), static_cast<vcl::TComponent*>(g)) << "the column's calendar belongs to the grid";
+  EXPECT_EQ(std::floor(calendar->Calendar()->Date()), before);
   press(vcl::VK_RIGHT);
-  EXPECT_TRUE(e->CalendarVisible()) << "a move in the calendar keeps it open";
+  EXPECT_TRUE(f.Date->PopupVisible()) << "a move in the calendar keeps it open";
   EXPECT_EQ(stored(), before);
   press(vcl::VK_RETURN);
-  EXPECT_FALSE(e->CalendarVisible());
+  EXPECT_FALSE(f.Date->PopupVisible());
+  EXPECT_FALSE(e->DatePopupVisible());
   EXPECT_EQ(stored(), before + 1);
   EXPECT_TRUE(g->EditMode());
   // Escape closes it and takes nothing; the editor stays.
   e->Button()->Click();
-  ASSERT_TRUE(e->CalendarVisible());
+  ASSERT_TRUE(f.Date->PopupVisible());
   press(vcl::VK_DOWN);
   press(vcl::VK_ESCAPE);
-  EXPECT_FALSE(e->CalendarVisible());
+  EXPECT_FALSE(f.Date->PopupVisible());
   EXPECT_EQ(stored(), before + 1);
   EXPECT_TRUE(g->EditMode());
   // Down posts the date and moves to the record in the other layout.
@@ -1161,6 +1167,39 @@ TEST_F(ZtMultiGrid, TheRowCacheIsBoundedByTheVisibleRowsNotTheRecords) {
   }
   EXPECT_EQ(rendered[0], rendered[1]);
   EXPECT_EQ(kept[0], kept[1]);
+}
+
+// Each kind of column sets the editor up for itself: the button's glyphs
+// and colours, whether the button shows, and the field the editor names.
+TEST_F(ZtMultiGrid, EachColumnSetsTheEditorsButtonColoursAndField) {
+  TMgForm f(3);
+  TZtMultiGrid* g = f.Grid;
+  g->SetFocus();
+  f.Key(vcl::VK_F2);
+  struct TCase {
+    TZtMultiGridCustomColumn* Column;
+    bool Button;
+    Integer Glyph;
+    bool Transparent;
+    const char* Field;
+  };
+  const TCase cases[] = {
+      {f.Name, false, 2, false, "NAZOV"},
+      {f.Date, true, 26, true, "DATUM"},
+      {f.Paid, true, 2, false, "ZAPLATENE"},
+      {f.Amount, false, 2, false, "SUMA"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(U8(c.Column->FieldName()));
+    g->SetSelectedColumn(c.Column);
+    TZtInplaceEdit* e = g->InplaceEdit();
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->Button()->Visible(), c.Button);
+    EXPECT_EQ(e->Button()->ImageIndex(), c.Glyph);
+    EXPECT_EQ(e->EditButtonNormalColor() == vcl::clFuchsia && e->EditButtonHotColor() == vcl::clFuchsia,
+              c.Transparent || !vcl::TStyleManager::IsCustomStyleActive());
+    EXPECT_EQ(U8(e->DataField()), c.Field);
+  }
 }
 
 }  // namespace

@@ -150,13 +150,18 @@ TEST_F(ZtMultiGridXcb, EditSelectCopyAndDeleteAsAPersonWould) {
     std::vector<std::string> press = To(edit, TPoint(button.Left + button.Width() / 2, button.Top + button.Height() / 2));
     press.insert(press.end(), {"click", "1"});
     ASSERT_TRUE(Xdotool(press));
-    ASSERT_TRUE(until([&] { return edit->CalendarVisible(); })) << "the calendar did not drop down";
+    ASSERT_TRUE(until([&] { return f.Date->PopupVisible(); })) << "the calendar did not drop down";
+    const vcl::HWND calendar = f.Date->PopupWindow()->Handle();
+    ASSERT_TRUE(ShowsOnScreen(calendar));
     vcl::Application->ProcessMessages();
     f.Form->Update();
-    EXPECT_TRUE(vcl::SaveWindowToPng(f.Form->Handle(),
-                                     rtl::Utf8ToString(Png(styled ? "multigrid-calendar-styled.png" : "multigrid-calendar.png"))));
+    {
+      vcl::TRect shot = vcl::GetSurfaceRect(f.Form->Handle());
+      rtl::UnionRect(shot, shot, vcl::GetSurfaceRect(calendar));
+      EXPECT_TRUE(vcl::SaveScreenToPng(shot, rtl::Utf8ToString(Png("multigrid-calendar" + Look(styled)))));
+    }
     ASSERT_TRUE(Keys({"Right", "Return"}));
-    ASSERT_TRUE(until([&] { return !edit->CalendarVisible(); }));
+    ASSERT_TRUE(until([&] { return !f.Date->PopupVisible(); }));
     EXPECT_DOUBLE_EQ(f.Data->FieldByName(u"DATUM")->AsDateTime(), before + 1);
 
     // Tab to the paid flag; Space flips it.
@@ -445,9 +450,14 @@ TEST_F(ZtMultiGridXcb, ALookupColumnsListDropsDownAndTakesAChoice) {
     EXPECT_EQ(list->Count(), 9);
     EXPECT_EQ(list->ClientHeight() / list->ItemHeight(), 7);
     EXPECT_EQ(list->ItemIndex(), 0) << "the list stands on the shown value";
+    ASSERT_TRUE(ShowsOnScreen(list->Handle()));
     vcl::Application->ProcessMessages();
     form->Update();
-    EXPECT_TRUE(vcl::SaveWindowToPng(form->Handle(), rtl::Utf8ToString(Png("multigrid-lookup-list" + Look(styled)))));
+    {
+      vcl::TRect shot = vcl::GetSurfaceRect(form->Handle());
+      rtl::UnionRect(shot, shot, vcl::GetSurfaceRect(list->Handle()));
+      EXPECT_TRUE(vcl::SaveScreenToPng(shot, rtl::Utf8ToString(Png("multigrid-lookup-list" + Look(styled)))));
+    }
 
     // A click on Karta takes it.
     const TRect karta = list->ItemRect(2);
@@ -486,6 +496,208 @@ TEST_F(ZtMultiGridXcb, ALookupColumnsListDropsDownAndTakesAChoice) {
     EXPECT_EQ(rtl::StringToUtf8(kind->Text()), "Iné");
     data.First();
     EXPECT_EQ(stored(), 5);
+  }
+}
+
+// Escape and Space reach the grid's editor as a person presses them, in
+// the editor's own window: Escape on typed text brings the stored text
+// back (and nothing is written when the record is left), a second Escape
+// cancels the record; Space on a Boolean cell flips the flag without
+// typing a blank, so that Escape cancels the record at once.
+TEST_F(ZtMultiGridXcb, EscapeRevertsTheTypedTextAndSpaceFlipsAFlag) {
+  for (const bool styled : {false, true}) {
+    SCOPED_TRACE(styled ? "Kestrix" : "system");
+    UseLook(styled);
+    mgtest::TMgForm f(20);
+    TZtMultiGrid* g = f.Grid;
+    const std::string title = styled ? "EscapeStyled" : "Escape";
+    f.Form->SetCaption(rtl::Utf8ToString(title));
+    f.Form->SetBounds(40, 40, 660, 300);
+    g->SetBounds(10, 10, 630, 240);
+    ASSERT_TRUE(ShowGrid(f.Form, g, title));
+    const auto until = [&](auto condition, rtl::Cardinal ms = 10000) {
+      return vcl::Application->ProcessMessagesUntil(condition, ms);
+    };
+    const auto name = [&] { return rtl::StringToUtf8(f.Data->FieldByName(u"NAZOV")->AsString()); };
+
+    ASSERT_TRUE(Keys({"F2", "Tab"}));
+    ASSERT_TRUE(until([&] { return g->SelectedColumn() == f.Name && g->InplaceEdit()->IsVisible(); }));
+    TZtInplaceEdit* edit = g->InplaceEdit();
+    ASSERT_TRUE(until([&] { return edit->Focused(); })) << "the editor has the keyboard";
+    ASSERT_TRUE(Xdotool({"type", "--delay", "60", "Novy"}));
+    ASSERT_TRUE(until([&] { return rtl::StringToUtf8(edit->Text()) == "Novy"; })) << rtl::StringToUtf8(edit->Text());
+    vcl::Application->ProcessMessages();
+    f.Form->Update();
+    EXPECT_TRUE(vcl::SaveWindowToPng(f.Form->Handle(), rtl::Utf8ToString(Png("multigrid-typed" + Look(styled)))));
+    // The first Escape brings the stored text back; the editor stays.
+    ASSERT_TRUE(Keys({"Escape"}));
+    ASSERT_TRUE(until([&] { return rtl::StringToUtf8(edit->Text()) == "Platba 1"; })) << rtl::StringToUtf8(edit->Text());
+    EXPECT_TRUE(g->EditMode());
+    EXPECT_FALSE(edit->Modified());
+    EXPECT_EQ(name(), "Platba 1");
+    vcl::Application->ProcessMessages();
+    f.Form->Update();
+    EXPECT_TRUE(vcl::SaveWindowToPng(f.Form->Handle(), rtl::Utf8ToString(Png("multigrid-escaped" + Look(styled)))));
+    // The second cancels the record and leaves edit mode; moving on writes
+    // nothing.
+    ASSERT_TRUE(Keys({"Escape"}));
+    ASSERT_TRUE(until([&] { return !g->EditMode(); }));
+    EXPECT_EQ(f.Data->State(), vcl::dsBrowse);
+    ASSERT_TRUE(Keys({"Down", "Up"}));
+    ASSERT_TRUE(until([&] { return f.Current() == 1; }));
+    EXPECT_EQ(name(), "Platba 1");
+
+    // Typed text, Escape and then a move: the stored text stays.
+    ASSERT_TRUE(Keys({"F2", "Tab"}));
+    ASSERT_TRUE(until([&] { return g->SelectedColumn() == f.Name && edit->IsVisible() && edit->Focused(); }));
+    ASSERT_TRUE(Xdotool({"type", "--delay", "60", "Iny"}));
+    ASSERT_TRUE(until([&] { return rtl::StringToUtf8(edit->Text()) == "Iny"; }));
+    ASSERT_TRUE(Keys({"Escape", "Down"}));
+    ASSERT_TRUE(until([&] { return f.Current() == 2; }));
+    f.Data->First();
+    EXPECT_EQ(name(), "Platba 1");
+
+    // Space on the paid flag (line 1 after the date) flips it; the editor
+    // shows the word, typed nothing, and Escape cancels the record.
+    const bool paid = f.Data->FieldByName(u"ZAPLATENE")->AsBoolean();
+    ASSERT_TRUE(Keys({"F2", "Tab", "Tab", "Tab", "Tab"}));
+    ASSERT_TRUE(until([&] { return g->SelectedColumn() == f.Paid && edit->IsVisible() && edit->Focused(); }));
+    ASSERT_TRUE(Keys({"space"}));
+    ASSERT_TRUE(until([&] { return f.Data->FieldByName(u"ZAPLATENE")->AsBoolean() != paid; }));
+    vcl::Application->ProcessMessages();
+    EXPECT_EQ(rtl::StringToUtf8(edit->Text()), paid ? "Nie" : "Áno") << "no blank typed over the word";
+    EXPECT_FALSE(edit->Modified());
+    vcl::Application->ProcessMessages();
+    f.Form->Update();
+    EXPECT_TRUE(vcl::SaveWindowToPng(f.Form->Handle(), rtl::Utf8ToString(Png("multigrid-space" + Look(styled)))));
+    ASSERT_TRUE(Keys({"Escape"}));
+    ASSERT_TRUE(until([&] { return !g->EditMode(); }));
+    EXPECT_EQ(f.Data->FieldByName(u"ZAPLATENE")->AsBoolean(), paid) << "Escape cancelled the flipped flag";
+    EXPECT_EQ(f.Data->State(), vcl::dsBrowse);
+  }
+}
+
+// Orders whose kind is a lookup field: the kind's key (DRUH_ID) is stored,
+// its name shown from a data set of twelve kinds.
+struct TMgXcbLookup {
+  TZtMemoryDataset Kinds, Orders;
+  vcl::TDataSource Source;
+  vcl::TForm* Form = nullptr;
+  TZtMultiGrid* Grid = nullptr;
+  TZtMultiGridColumn* Kind = nullptr;
+  TMgXcbLookup(const std::string& title) {
+    Kinds.FieldDefs()->Add(u"ID", vcl::ftInteger);
+    Kinds.FieldDefs()->Add(u"NAZOV", vcl::ftString, 20);
+    Kinds.Open();
+    Integer id = 1;
+    for (const char16_t* kind : {u"Hotovosť", u"Prevod", u"Karta", u"Šek", u"Inkaso", u"Zápočet", u"Dobropis",
+                                 u"Záloha", u"Splátka", u"Poplatok", u"Úrok", u"Iné"})
+      Kinds.AppendRecord({rtl::Variant(id++), rtl::Variant(kind)});
+    auto* number = rtl::NewObject<vcl::TIntegerField>(&Orders);
+    number->SetFieldName(u"CISLO");
+    number->SetDataSet(&Orders);
+    auto* key = rtl::NewObject<vcl::TIntegerField>(&Orders);
+    key->SetFieldName(u"DRUH_ID");
+    key->SetDataSet(&Orders);
+    auto* kind = rtl::NewObject<vcl::TStringField>(&Orders);
+    kind->SetFieldName(u"DRUH");
+    kind->SetSize(20);
+    kind->SetFieldKind(vcl::fkLookup);
+    kind->SetLookupDataSet(&Kinds);
+    kind->SetKeyFields(u"DRUH_ID");
+    kind->SetLookupKeyFields(u"ID");
+    kind->SetLookupResultField(u"NAZOV");
+    kind->SetDataSet(&Orders);
+    Orders.Open();
+    Orders.AppendRecord({rtl::Variant(1), rtl::Variant(1)});
+    Orders.AppendRecord({rtl::Variant(2), rtl::Variant(3)});
+    Orders.First();
+    Source.SetDataSet(&Orders);
+    Form = rtl::NewObject<vcl::TForm>(nullptr);
+    Form->SetCaption(rtl::Utf8ToString(title));
+    // Low: seven rows of the list pass the form's bottom edge.
+    Form->SetBounds(60, 60, 420, 150);
+    Grid = new TZtMultiGrid(Form);
+    Grid->SetParent(Form);
+    Grid->SetBounds(10, 10, 390, 90);
+    auto* numberColumn = new TZtMultiGridColumn(Form);
+    numberColumn->SetFieldName(u"CISLO");
+    numberColumn->SetCaption(u"Číslo");
+    numberColumn->SetWidth(60);
+    Grid->AddColumn(numberColumn);
+    Kind = new TZtMultiGridColumn(Form);
+    Kind->SetFieldName(u"DRUH");
+    Kind->SetCaption(u"Druh platby");
+    Kind->SetOrder(1);
+    Kind->SetWidth(150);
+    Grid->AddColumn(Kind);
+    Grid->SetDataSource(&Source);
+  }
+  ~TMgXcbLookup() { rtl::FreeObject(Form); }
+  TMgXcbLookup(const TMgXcbLookup&) = delete;
+  TMgXcbLookup& operator=(const TMgXcbLookup&) = delete;
+  Integer Key() { return Orders.FieldByName(u"DRUH_ID")->AsInteger(); }
+};
+
+// A lookup field's cell drops down the list of the lookup data set's names
+// (from its button and with Alt+Down), as a window of its own over the
+// desktop that passes the form's edge; Down and Enter take a name (its key
+// goes into the record), Escape takes nothing.
+TEST_F(ZtMultiGridXcb, ALookupFieldsListFloatsOverTheFormAndTakesAKey) {
+  for (const bool styled : {false, true}) {
+    SCOPED_TRACE(styled ? "Kestrix" : "system");
+    UseLook(styled);
+    const std::string title = styled ? "DruhyLookupStyled" : "DruhyLookup";
+    TMgXcbLookup t(title);
+    TZtMultiGrid* g = t.Grid;
+    ASSERT_TRUE(ShowGrid(t.Form, g, title));
+    const auto until = [&](auto condition, rtl::Cardinal ms = 10000) {
+      return vcl::Application->ProcessMessagesUntil(condition, ms);
+    };
+
+    ASSERT_TRUE(Keys({"F2", "Tab"}));
+    ASSERT_TRUE(until([&] { return g->SelectedColumn() == t.Kind && g->InplaceEdit()->IsVisible(); }));
+    TZtInplaceEdit* edit = g->InplaceEdit();
+    EXPECT_EQ(edit->EditStyle(), esDataList);
+    EXPECT_EQ(rtl::StringToUtf8(edit->Text()), "Hotovosť");
+    const TRect button = edit->Button()->Glyph()->BoundsRect();
+    std::vector<std::string> press = To(edit, TPoint(button.Left + button.Width() / 2, button.Top + button.Height() / 2));
+    press.insert(press.end(), {"click", "1"});
+    ASSERT_TRUE(Xdotool(press));
+    ASSERT_TRUE(until([&] { return edit->ListVisible(); })) << "the button did not drop the list down";
+    TZtPopupListbox* list = edit->DataListBox();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->Count(), 12);
+    EXPECT_EQ(list->ItemIndex(), 0) << "the list stands on the record's kind";
+    ASSERT_TRUE(ShowsOnScreen(list->Handle()));
+    const vcl::TRect formRect = vcl::GetSurfaceRect(t.Form->Handle()), listRect = vcl::GetSurfaceRect(list->Handle());
+    EXPECT_GT(listRect.Bottom, formRect.Bottom) << "the list is a window of its own, not clipped by the form";
+    EXPECT_EQ(list->ClientHeight() / list->ItemHeight(), 7);
+    vcl::Application->ProcessMessages();
+    t.Form->Update();
+    {
+      vcl::TRect shot = formRect;
+      rtl::UnionRect(shot, shot, listRect);
+      EXPECT_TRUE(vcl::SaveScreenToPng(shot, rtl::Utf8ToString(Png("multigrid-lookup-field" + Look(styled)))));
+    }
+    // Down twice and Enter: Karta's key goes into the record.
+    ASSERT_TRUE(Keys({"Down", "Down", "Return"}));
+    ASSERT_TRUE(until([&] { return !edit->ListVisible() && t.Key() == 3; })) << t.Key();
+    EXPECT_EQ(rtl::StringToUtf8(edit->Text()), "Karta");
+    EXPECT_EQ(t.Orders.FieldByName(u"CISLO")->AsInteger(), 1) << "Down walked the list, not the records";
+    // Alt+Down and Escape: nothing taken.
+    ASSERT_TRUE(Keys({"alt+Down"}));
+    ASSERT_TRUE(until([&] { return edit->ListVisible(); })) << "Alt+Down did not drop the list down";
+    EXPECT_EQ(list->ItemIndex(), 2);
+    ASSERT_TRUE(Keys({"Down", "Escape"}));
+    ASSERT_TRUE(until([&] { return !edit->ListVisible(); }));
+    EXPECT_EQ(t.Key(), 3);
+    // Down posts the record.
+    ASSERT_TRUE(Keys({"Down"}));
+    ASSERT_TRUE(until([&] { return t.Orders.FieldByName(u"CISLO")->AsInteger() == 2 && t.Orders.State() == vcl::dsBrowse; }));
+    t.Orders.First();
+    EXPECT_EQ(t.Key(), 3);
+    EXPECT_EQ(rtl::StringToUtf8(t.Orders.FieldByName(u"DRUH")->AsString()), "Karta");
   }
 }
 
