@@ -600,6 +600,7 @@ TZtDBGrid::TZtDBGrid(vcl::TComponent* owner) : TZCLDBGrid(owner) {
   fOldOnSelectedRowsChange = SelectedRows()->OnChange;
   SelectedRows()->OnChange = rtl::MethodOf<&TZtDBGrid::SelectedRowsChanged>(this);
   fDeleteAutoConfirmation = std::make_unique<TZtAutoConfirmationMaster>(true);
+  ZtAcquireGridIndicators();
   RecreateColumns();
 }
 
@@ -620,6 +621,17 @@ TZtDBGrid::~TZtDBGrid() {
   }
   SelectedRows()->OnChange = fOldOnSelectedRowsChange;
   fDeleteAutoConfirmation.reset();
+  ZtReleaseGridIndicators();
+}
+
+void TZtDBGrid::DrawRowIndicator(const TRect& rect, rtl::Char glyph, vcl::TColor fontColor, Integer x) {
+  vcl::TCustomImageList* glyphs = ZtGridIndicatorImages();
+  if (!glyphs || CustomStyleActive() || DoubleSizeIndicator()) {
+    TZCLDBGrid::DrawRowIndicator(rect, glyph, fontColor, x);
+    return;
+  }
+  glyphs->Draw(Canvas(), rect.Left + (rect.Width() - glyphs->Width()) / 2,
+               rect.Top + (rect.Height() - glyphs->Height()) / 2, Integer(glyph - u'!'), true);
 }
 
 TDBGridColumns* TZtDBGrid::CreateColumns() { return new TZtDBGridColumns(this, TColumnClass::Of<TZtColumn>()); }

@@ -531,6 +531,9 @@ class TZtDBGrid : public TZCLDBGrid, public virtual IZtGridToColumnConnector, pu
   void Paint() override;
   void DrawCell(Integer col, Integer row, const TRect& rect, TGridDrawState state) override;
   void GetRowIndicator(Integer row, const TRect& rect, Integer& kind) override;
+  // In the system look the row marks are the grids' shared glyphs
+  // (ZtGridIndicatorImages); under a style and at double size, the base's.
+  void DrawRowIndicator(const TRect& rect, rtl::Char glyph, vcl::TColor fontColor, Integer x) override;
   String GetFieldDisplayText(TField* field) override;
   TAlignment ColumnAlignment(Integer col) override;
   // A title's text with its shadow; other texts as the base draws them.

@@ -1,9 +1,13 @@
 #include "base/lib/cmpl/uZtGridCommon.h"
 
+#include <memory>
+
 #include "base/lib/Core/iDataSet.h"
 #include "base/lib/Core/iOperations.h"
 #include "platform/db/DbDataSet.h"
+#include "platform/graphics/GfxImageList.h"
 #include "platform/rtl/RtlFormat.h"
+#include "platform/styles/StyleImageAssets.h"
 #include "zt/zrl/iZRLGuids.h"
 #include "zt/zrl/uFunc.h"
 
@@ -17,6 +21,36 @@ bool ZtGridCopyAllowed(IZtContext* context, rtl::TObject* parentForm) {
                   rtl::Format(SZtGridNoRight, {ZtDescribeSecuredOperation(context, point, SZtGridCopyOperation)}),
                   mdExclamation, parentForm, false, 0);
   return false;
+}
+
+namespace {
+
+std::unique_ptr<vcl::TCustomImageList> gGridIndicators;
+rtl::Integer gGridIndicatorUsers = 0;
+
+}  // namespace
+
+vcl::TCustomImageList* ZtGridIndicatorImages() { return gGridIndicators.get(); }
+
+void ZtAcquireGridIndicators() {
+  if (gGridIndicatorUsers == 0) {
+    vcl::TBitmap first;
+    vcl::LoadBitmapResource(&first, u"GRDARROW");
+    auto list = std::make_unique<vcl::TCustomImageList>(nullptr);
+    list->SetSize(first.Width(), first.Height());
+    for (const char16_t* name : {u"GRDARROW", u"GRDEDIT", u"GRDINSERT", u"GRDMULTIDOT", u"GRDMULTIARROW"}) {
+      vcl::TBitmap glyph;
+      vcl::LoadBitmapResource(&glyph, name);
+      list->AddMasked(&glyph, vcl::clWhite);
+    }
+    gGridIndicators = std::move(list);
+  }
+  ++gGridIndicatorUsers;
+}
+
+void ZtReleaseGridIndicators() {
+  if (gGridIndicatorUsers <= 0) return;
+  if (--gGridIndicatorUsers == 0) gGridIndicators.reset();
 }
 
 vcl::TShiftState ZtGridKeyShift(vcl::TShiftState shift) {

@@ -1,8 +1,9 @@
 // What the framework's data grids (the DB grid and the multi grid) share:
 // the texts of their waits and questions, the modifiers of a key, the rows
 // of their clipboard text, the right to copy a list, the data item a
-// bookmark names, a scope with a data set's controls disabled and the
-// bracket around a change of the selected rows.
+// bookmark names, a scope with a data set's controls disabled, the
+// bracket around a change of the selected rows and the glyphs that mark
+// their rows.
 #pragma once
 
 #include "platform/db/DbTypes.h"
@@ -16,6 +17,7 @@ class TObject;
 
 namespace vcl {
 class TDataSet;
+class TCustomImageList;
 }
 
 namespace zt {
@@ -58,6 +60,20 @@ void ZtGridAppendQuotedCell(rtl::String& out, rtl::StringView text);
 // The data item whose address a data data set keeps in an 8-byte bookmark;
 // nil for a bookmark of any other length. The item is not checked.
 TZtDataItem* ZtGridDataItemOf(const vcl::TBookmark& bookmark);
+
+// The row marks of the grids in the system look, by their index in the
+// shared list: the current row, the current row edited, the current row
+// inserted, a selected row, the current row selected.
+enum TZtGridIndicator : rtl::Byte { giArrow, giEdit, giInsert, giMultiDot, giMultiArrow };
+
+// The shared list of the row marks: the module's bitmaps "GRDARROW",
+// "GRDEDIT", "GRDINSERT", "GRDMULTIDOT" and "GRDMULTIARROW" (6 x 11 pixels,
+// white transparent), loaded when the first grid takes a reference and
+// freed when the last gives it back; nil while no grid holds one. GUI
+// thread only.
+vcl::TCustomImageList* ZtGridIndicatorImages();
+void ZtAcquireGridIndicators();
+void ZtReleaseGridIndicators();
 
 // A data set's controls are disabled for the scope (nil: nothing is).
 class TZtGridDisabledControls {

@@ -5,6 +5,7 @@
 #include <typeinfo>
 
 #include "base/lib/Core/uCoreFunc.h"
+#include "base/lib/Core/iBusinessKeysTyped.h"
 #include "base/lib/Core/iDataSet.h"
 #include "base/lib/Core/iOperations.h"
 #include "base/lib/Core/uDataCol.h"
@@ -132,6 +133,49 @@ void TZtBookmarkList::DeleteItem(const TBookmark& item) {
   if (Find(item, i)) DeleteBookmarkAt(i);
 }
 
+void TZtBookmarkList::SortByDataSet(std::vector<TBookmark>& items) {
+  TDataSet* ds = DataSet();
+  std::erase_if(items, [](const TBookmark& b) { return b.empty(); });
+  if (!ds) return;
+  std::sort(items.begin(), items.end(), [ds](const TBookmark& a, const TBookmark& b) { return ds->CompareBookmarks(a, b) < 0; });
+  items.erase(std::unique(items.begin(), items.end(),
+                          [ds](const TBookmark& a, const TBookmark& b) { return ds->CompareBookmarks(a, b) == 0; }),
+              items.end());
+}
+
+void TZtBookmarkList::AddItems(std::vector<TBookmark> items) {
+  TDataSet* ds = DataSet();
+  if (!ds) return;
+  SortByDataSet(items);
+  std::vector<TBookmark> merged;
+  merged.reserve(fList.size() + items.size());
+  std::set_union(fList.begin(), fList.end(), items.begin(), items.end(), std::back_inserter(merged),
+                 [ds](const TBookmark& a, const TBookmark& b) { return ds->CompareBookmarks(a, b) < 0; });
+  fList = std::move(merged);
+}
+
+void TZtBookmarkList::DeleteItems(std::vector<TBookmark> items) {
+  TDataSet* ds = DataSet();
+  if (!ds) return;
+  SortByDataSet(items);
+  std::vector<TBookmark> kept;
+  kept.reserve(fList.size());
+  std::set_difference(fList.begin(), fList.end(), items.begin(), items.end(), std::back_inserter(kept),
+                      [ds](const TBookmark& a, const TBookmark& b) { return ds->CompareBookmarks(a, b) < 0; });
+  fList = std::move(kept);
+}
+
+void TZtBookmarkList::InvertItems(std::vector<TBookmark> items) {
+  TDataSet* ds = DataSet();
+  if (!ds) return;
+  SortByDataSet(items);
+  std::vector<TBookmark> inverted;
+  inverted.reserve(fList.size() + items.size());
+  std::set_symmetric_difference(fList.begin(), fList.end(), items.begin(), items.end(), std::back_inserter(inverted),
+                                [ds](const TBookmark& a, const TBookmark& b) { return ds->CompareBookmarks(a, b) < 0; });
+  fList = std::move(inverted);
+}
+
 void TZtBookmarkList::InvertItem(const TBookmark& item) {
   if (item.empty()) return;
   Integer i = 0;
@@ -227,13 +271,18 @@ TZtMultiGrid::TZtMultiGrid(vcl::TComponent* owner) : vcl::TCustomControl(owner) 
   fBookmarks = std::make_unique<TZtBookmarkList>(this);
   fVisibleLinePopupMenu = new TZtPopupMenu(this);
   fDeleteAutoConfirmation = std::make_unique<TZtAutoConfirmationMaster>(true);
+  ZtAcquireGridIndicators();
   UpdateLayouts();
 }
 
 TZtMultiGrid::~TZtMultiGrid() {
-  Destroying();
+  // Marked first: freeing the columns rebuilds no layouts and tells no
+  // listener.
+  vcl::TCustomControl::Destroying();
   for (TZtMultiGridCustomColumn* c : TColumnList(fHiddenColumns)) rtl::FreeObject(c);
   fHiddenColumns.clear();
+  if (fInfoGridPanel) fInfoGridPanel->RemoveFreeNotification(this);
+  fInfoGridPanel = nullptr;
   if (fImages) fImages->UnRegisterChanges(fImageChangeLink.get());
   fSinks.clear();
   ReleaseRowBitmaps();
@@ -241,6 +290,7 @@ TZtMultiGrid::~TZtMultiGrid() {
   ClearLayouts();
   fGridLink->SetGrid(nullptr);
   fGridLink->SetDataSource(nullptr);
+  ZtReleaseGridIndicators();
 }
 
 void TZtMultiGrid::Loaded() {
@@ -256,6 +306,7 @@ void TZtMultiGrid::Notification(vcl::TComponent* component, vcl::TOperation oper
   vcl::TCustomControl::Notification(component, operation);
   if (operation != vcl::opRemove) return;
   if (DataSource() && component == DataSource()) SetDataSource(nullptr);
+  if (component == fInfoGridPanel) fInfoGridPanel = nullptr;
   if (component == fImages) SetImages(nullptr);
 }
 
@@ -330,7 +381,7 @@ void TZtMultiGrid::ClearColums() {
     // A column that did not leave by itself is taken off here.
     if (!fColumns.empty() && fColumns.back() == c) fColumns.pop_back();
   }
-  if (!Destroying()) UpdateLayouts();
+  if (!IsDestroying()) UpdateLayouts();
 }
 
 void TZtMultiGrid::RelocateColumns(const TColumnList& columns, Integer newLine, Integer newOrder, Integer newWidth,
@@ -376,7 +427,7 @@ void TZtMultiGrid::ClearLayouts() {
 }
 
 void TZtMultiGrid::UpdateLayouts() {
-  if (Loading() || Destroying()) return;
+  if (Loading() || IsDestroying()) return;
   std::stable_sort(fColumns.begin(), fColumns.end(), [](TZtMultiGridCustomColumn* a, TZtMultiGridCustomColumn* b) {
     if (a->Layout() != b->Layout()) return a->Layout() < b->Layout();
     if (a->Line() != b->Line()) return a->Line() < b->Line();
@@ -718,10 +769,13 @@ void TZtMultiGrid::RepaintSelectedRows() {
 
 void TZtMultiGrid::RepaintGrid() {
   fActiveRows->Refresh();
-  vcl::TCustomControl::Invalidate();
+  Invalidate();
 }
 
-void TZtMultiGrid::Invalidate() { vcl::TCustomControl::Invalidate(); }
+void TZtMultiGrid::Invalidate() {
+  vcl::TCustomControl::Invalidate();
+  UpdateInfoGridPanel();
+}
 
 void TZtMultiGrid::ReleaseRowBitmaps() {
   fActiveRows->ReleaseWorkDC();
@@ -896,52 +950,40 @@ void TZtMultiGrid::PaintIndicator(vcl::TCanvas* c, Integer screenRow, Integer da
   c->Pen()->SetColor(TZtMultiGridColors::GetColorForHorizontalLineRow(true));
   c->MoveTo(r.Right - 1, r.Top);
   c->LineTo(r.Right - 1, r.Bottom);
-  const Integer cx = r.Left + r.Width() / 2, cy = r.Top + r.Height() / 2;
-  c->Pen()->SetColor(vcl::clBtnText);
-  c->Brush()->SetColor(vcl::clBtnText);
   if (dataRow < 0) {
-    // The visible-line toggle: two chevrons, up while whole rows show.
+    // The visible-line toggle: two chevrons, pointing up while whole rows
+    // show (a press shows one line) and down while one line shows.
     if (MaxLine() <= 0) return;
     const bool up = fVisibleLine < 0;
-    for (Integer k = 0; k < 2; ++k) {
-      const Integer top = r.Top + 4 + k * 5;
-      for (Integer i = 0; i < 3; ++i) {
-        const Integer yy = up ? top + i : top + 2 - i;
-        c->MoveTo(cx - 3 + i, yy);
-        c->LineTo(cx + 4 - i, yy);
-      }
+    const Integer cx = r.Left + r.Width() / 2 - 1 + (vcl::TStyleManager::Enabled() ? 0 : 2);
+    c->Pen()->SetColor(vcl::clBlack);
+    c->Pen()->SetWidth(2);
+    for (const Integer top : {r.Top + 2, r.Top + 6}) {
+      const Integer tip = up ? top : top + 3, ends = up ? top + 3 : top;
+      c->MoveTo(cx - 3, ends);
+      c->LineTo(cx, tip);
+      c->LineTo(cx + 3, ends);
     }
+    c->Pen()->SetWidth(1);
     return;
   }
   if (!fGridLink->Active()) return;
   const bool current = dataRow == fRowIndex;
   const bool selected = MultiSelect() && IsRowSelected(dataRow);
   const vcl::TDataSetState state = fGridLink->DataSet()->State();
-  if (current && state == vcl::dsInsert) {
-    c->MoveTo(cx - 3, cy);
-    c->LineTo(cx + 4, cy);
-    c->MoveTo(cx, cy - 3);
-    c->LineTo(cx, cy + 4);
-    c->MoveTo(cx - 2, cy - 2);
-    c->LineTo(cx + 3, cy + 3);
-    c->MoveTo(cx + 2, cy - 2);
-    c->LineTo(cx - 3, cy + 3);
-  } else if (current && state == vcl::dsEdit) {
-    c->MoveTo(cx, cy - 4);
-    c->LineTo(cx, cy + 5);
-    c->MoveTo(cx - 2, cy - 4);
-    c->LineTo(cx + 3, cy - 4);
-    c->MoveTo(cx - 2, cy + 4);
-    c->LineTo(cx + 3, cy + 4);
-  } else if (current) {
-    for (Integer i = 0; i < 5; ++i) {
-      c->MoveTo(cx - 2 + i, cy - 4 + i);
-      c->LineTo(cx - 2 + i, cy + 5 - i);
-    }
-    if (selected) c->FillRect(TRect(cx - 6, cy - 1, cx - 4, cy + 1));
-  } else if (selected) {
-    c->FillRect(TRect(cx - 2, cy - 2, cx + 2, cy + 2));
-  }
+  Integer glyph = -1;
+  if (current && state == vcl::dsInsert)
+    glyph = giInsert;
+  else if (current && state == vcl::dsEdit)
+    glyph = giEdit;
+  else if (current)
+    glyph = selected ? giMultiArrow : giArrow;
+  else if (selected)
+    glyph = giMultiDot;
+  vcl::TCustomImageList* glyphs = ZtGridIndicatorImages();
+  if (glyph < 0 || !glyphs) return;
+  glyphs->Draw(c, r.Left + (r.Width() - glyphs->Width()) / 2, r.Top + (r.Height() - glyphs->Height()) / 2, glyph,
+               true);
 }
 
 void TZtMultiGrid::PaintImageCell(vcl::TCanvas* c, Integer screenRow, Integer dataRow) {
@@ -999,9 +1041,39 @@ void TZtMultiGrid::RenderRow(Integer row, bool header, bool current) {
   if (!header && row >= 0 && row < fActiveRows->Count() - 1) fActiveRows->GetRows(row)->SetDirty(false);
 }
 
+void TZtMultiGrid::PaintEdgeLines(vcl::TCanvas* canvas, const TRect& rect, Integer row, bool header) {
+  // The separator lines run through the cells only: out in the margins
+  // the row's own background closes them.
+  TColor brush, pen, font;
+  GetRowColors(header ? 0 : row, header, false, false, brush, pen, font);
+  canvas->Pen()->SetColor(brush);
+  const Integer right = EdgeLeft + RowWidth();
+  const auto across = [&](Integer y) {
+    canvas->MoveTo(0, y);
+    canvas->LineTo(EdgeLeft, y);
+    canvas->MoveTo(right, y);
+    canvas->LineTo(ClientWidth(), y);
+  };
+  if (!header) across(rect.Top);
+  across(rect.Bottom);
+}
+
 void TZtMultiGrid::Paint() {
   vcl::TCanvas* canvas = Canvas();
-  fPaintRect = ClientRect();
+  // Only the part of the window that asks for it: rows beyond it are
+  // neither rendered nor copied.
+  fPaintRect = canvas->ClipRect();
+  const TRect client = ClientRect();
+  fPaintRect.Left = std::max(fPaintRect.Left, client.Left);
+  fPaintRect.Top = std::max(fPaintRect.Top, client.Top);
+  fPaintRect.Right = std::min(fPaintRect.Right, client.Right);
+  fPaintRect.Bottom = std::min(fPaintRect.Bottom, client.Bottom);
+  const auto wholeRow = [&](Integer screenRow) {
+    TRect rr = GetRowRect(screenRow);
+    rr.Left = 0;
+    rr.Right = ClientWidth();
+    return rr;
+  };
   const bool active = fGridLink->Active();
   const Integer saved = active ? fGridLink->ActiveRecord() : 0;
   const Integer first = fOptions.Contains(goHeaders) ? 1 : 0;
@@ -1010,11 +1082,9 @@ void TZtMultiGrid::Paint() {
   fActiveRows->SetCount(fDataRowCount + 1);
   try {
     for (Integer i = 0; i < fDataRowCount; ++i) {
-      if (active && i < fGridLink->RecordCount()) fGridLink->SetActiveRecord(i);
-      TRect rr = GetRowRect(i + first);
-      rr.Left = 0;
-      rr.Right = ClientWidth();
+      const TRect rr = wholeRow(i + first);
       if (!ZtMgIntersects(rr, fPaintRect)) continue;
+      if (active && i < fGridLink->RecordCount()) fGridLink->SetActiveRecord(i);
       fActiveRows->SetWorkBitmapIndex(i);
       const bool current = i == fRowIndex;
       if (current || fActiveRows->GetRows(i)->Dirty()) {
@@ -1028,6 +1098,7 @@ void TZtMultiGrid::Paint() {
         }
       }
       canvas->CopyRect(rr, fActiveRows->Canvas(), TRect(0, 0, rr.Width(), rr.Height()));
+      ++fRowsCopied;
     }
   } catch (...) {
     if (active) fGridLink->SetActiveRecord(saved);
@@ -1035,23 +1106,23 @@ void TZtMultiGrid::Paint() {
     throw;
   }
   if (active) fGridLink->SetActiveRecord(saved);
-  if (fOptions.Contains(goHeaders)) {
+  if (fOptions.Contains(goHeaders) && ZtMgIntersects(wholeRow(0), fPaintRect)) {
     fActiveRows->SetWorkBitmapIndex(-1);
     RenderRow(fRowIndex, true, false);
-    TRect rr = GetRowRect(0);
-    rr.Left = 0;
-    rr.Right = ClientWidth();
+    const TRect rr = wholeRow(0);
     canvas->CopyRect(rr, fActiveRows->Canvas(), TRect(0, 0, rr.Width(), rr.Height()));
+    ++fRowsCopied;
   }
   fActiveRows->ReleaseWorkDC();
   // Margins, gap and image cells straight onto the window.
   const Integer last = fDataRowCount + first;
   for (Integer s = 0; s < last; ++s) {
+    TRect rr = GetRowRect(s);
+    if (!ZtMgIntersects(TRect(0, rr.Top - 1, ClientWidth(), rr.Bottom + 1), fPaintRect)) continue;
     const bool isHeader = fOptions.Contains(goHeaders) && s == 0;
     const Integer dataRow = s - first;
     TColor brush, pen, font;
     GetRowColors(isHeader ? fRowIndex : dataRow, isHeader, false, false, brush, pen, font);
-    TRect rr = GetRowRect(s);
     canvas->Brush()->SetColor(brush);
     canvas->FillRect(TRect(0, rr.Top, EdgeLeft, rr.Bottom));
     canvas->FillRect(TRect(EdgeLeft + RowWidth(), rr.Top, ClientWidth(), rr.Bottom));
@@ -1066,12 +1137,26 @@ void TZtMultiGrid::Paint() {
     }
   }
   const TColor line = TZtMultiGridColors::GetColorForHorizontalLineRow(true);
-  canvas->Pen()->SetColor(line);
-  if (fOptions.Contains(goRowLines))
-    for (Integer s = 0; s < last; ++s) {
+  const bool rowLines = fOptions.Contains(goRowLines);
+  // The line under the title row, from the gap to the row's end (inside
+  // the title row when the rows have no lines between them).
+  if (fOptions.Contains(goHeaders) && (rowLines || fOptions.Contains(goFixRowLines))) {
+    const TRect title = GetRowRect(0);
+    const Integer y = rowLines ? title.Bottom : title.Bottom - 1;
+    canvas->Pen()->SetColor(line);
+    canvas->MoveTo(EdgeLeft, y);
+    canvas->LineTo(EdgeLeft + RowWidth(), y);
+    PaintEdgeLines(canvas, TRect(title.Left, title.Top, title.Right, y), 0, true);
+  }
+  if (rowLines)
+    for (Integer s = first; s < last; ++s) {
       const TRect rr = GetRowRect(s);
-      canvas->MoveTo(EdgeLeft, rr.Bottom);
+      if (!ZtMgIntersects(TRect(0, rr.Top - 1, ClientWidth(), rr.Bottom + 1), fPaintRect)) continue;
+      const TRect cells = GetCellsRect(s);
+      canvas->Pen()->SetColor(line);
+      canvas->MoveTo(vcl::TStyleManager::Enabled() ? EdgeLeft : cells.Left, rr.Bottom);
       canvas->LineTo(EdgeLeft + RowWidth(), rr.Bottom);
+      PaintEdgeLines(canvas, TRect(rr.Left, rr.Top - 1, rr.Right, rr.Bottom), s - first, false);
     }
   if (fGridLink->Active()) {
     TRect f = GetRowRect(ScreenRowOf(fRowIndex));
@@ -1210,7 +1295,7 @@ Integer TZtMultiGrid::FindEditableColumn(bool forward, Integer from, Integer& wr
 }
 
 void TZtMultiGrid::ShowEditor() {
-  if (!fEditMode || Destroying() || Loading()) return;
+  if (!fEditMode || IsDestroying() || Loading()) return;
   fInPlaceEditUpdating = true;
   try {
     if (fInplaceRow < 0) fInplaceRow = fRowIndex;
@@ -1324,7 +1409,7 @@ void TZtMultiGrid::EditButtonClick() {
 
 void TZtMultiGrid::ResetSelectedColumn(bool clearLast) {
   try {
-    if (fEditTextModified && !Destroying()) UpdateData();
+    if (fEditTextModified && !IsDestroying()) UpdateData();
     if (fLastSelectedColumn) fLastSelectedColumn->CloseEditorPopup();
     if (fInplaceEdit && fInplaceEdit->ListVisible()) fInplaceEdit->CloseList(true);
   } catch (...) {
@@ -1570,7 +1655,10 @@ void TZtMultiGrid::MoveSelection(bool toggle, Integer distance, Integer mode, bo
           RepaintGrid();
         }
       },
-      [&] { fLastShift = kind; });
+      [&] {
+        fLastShift = kind;
+        UpdateInfoGridPanel();
+      });
 }
 
 bool TZtMultiGrid::AtRowEdge(TShiftState shift) {
@@ -2123,6 +2211,7 @@ void TZtMultiGrid::UpdateActive() {
   SetCurrentRow(fGridLink->Active() ? fGridLink->ActiveRecord() : 0);
   if (fSelectedColumn) ResetSelectedColumn(false);
   UpdateScrollBar();
+  UpdateInfoGridPanel();
 }
 
 void TZtMultiGrid::UpdateScrollBar() {
@@ -2156,7 +2245,7 @@ void TZtMultiGrid::UpdateData() {
       vcl::TDataSource* s = DataSource();
       if (s && (s->State() == vcl::dsEdit || s->State() == vcl::dsInsert || fGridLink->Edit())) {
         fSelectedColumn->SetText(fEditText);
-        if (!Destroying()) RepaintCurrentRow();
+        if (!IsDestroying()) RepaintCurrentRow();
       }
     }
   } catch (...) {
@@ -2216,7 +2305,7 @@ void TZtMultiGrid::DataSetChanged() {
   } else if (!fGridLink->InScroll()) {
     // A scroll keeps the rows that stay (DataSetScrolled).
     fActiveRows->Refresh();
-    vcl::TCustomControl::Invalidate();
+    Invalidate();
   }
   fRecordChanged = false;
   UpdateActive();
@@ -2244,7 +2333,7 @@ void TZtMultiGrid::DataSetScrolled(Integer distance) {
     const Integer wasCurrent = fGridLink->RowIndexBeforeScroll() - distance;
     fActiveRows->Scroll(distance);
     if (wasCurrent >= 0 && wasCurrent < fActiveRows->RowListCount()) fActiveRows->GetRows(wasCurrent)->SetDirty(true);
-    vcl::TCustomControl::Invalidate();
+    Invalidate();
   }
   UpdateActive();
 }
@@ -2326,82 +2415,155 @@ bool TZtMultiGrid::HasDataDataSet() const {
   return s && dynamic_cast<TZtDataDataSet*>(s->DataSet());
 }
 
+namespace {
+
+constexpr char16_t SZtMgUnselectText[] = u"Odznačovanie záznamov v gride";
+constexpr char16_t SZtMgUnselectProgress[] = u"Odznačovanie záznamov v gride: %s";
+
+// The data data set whose collection the fast path may read: none when a
+// filter is in force, as the collection holds the records it hides too.
+TZtDataDataSet* ZtMgUnfilteredData(TDataSet* ds) {
+  auto* dds = dynamic_cast<TZtDataDataSet*>(ds);
+  return dds && !(dds->Filtered() && dds->OnFilterRecord()) ? dds : nullptr;
+}
+
+// The items of a collection with their IDs, sorted by `less` for binary
+// searches by ID.
+struct TZtMgItemsById {
+  std::vector<std::pair<String, TZtDataItem*>> Items;
+  template <class TLess>
+  void Sort(TLess less) {
+    std::stable_sort(Items.begin(), Items.end(), [&](const auto& a, const auto& b) { return less(a.first, b.first); });
+  }
+  // The items whose ID `compare` finds equal to the key (negative: the ID
+  // lies before the key).
+  template <class TCompare>
+  void Find(TCompare compare, const std::function<void(TZtDataItem*)>& found) const {
+    auto it = std::partition_point(Items.begin(), Items.end(), [&](const auto& e) { return compare(e.first) < 0; });
+    for (; it != Items.end() && compare(it->first) == 0; ++it) found(it->second);
+  }
+};
+
+TZtMgItemsById ZtMgItemsById(TZtDataDataSet* dds) {
+  TZtMgItemsById out;
+  for (TZtDataItem* item : ZtMgItems(dds->Collection()->GetAllItems())) out.Items.emplace_back(item->GetID(), item);
+  return out;
+}
+
+// Calls `found` with every item whose ID equals a member of `ids` as the
+// member's data type compares; the IDs are sorted once per data type among
+// the members. `step` runs before each member, with its index.
+void ZtMgFindByParams(TZtDataDataSet* dds, TZtParameters* ids, const std::function<void(Integer)>& step,
+                      const std::function<void(TZtDataItem*)>& found) {
+  TZtMgItemsById byId = ZtMgItemsById(dds);
+  std::vector<TZtDataType> sortedBy;
+  for (Integer i = 0; i < ids->Count(); ++i) {
+    step(i);
+    const TZtParameter* member = ids->GetParam(i);
+    const TZtDataType type = member->DataType();
+    if (sortedBy.empty() || sortedBy.back() != type) {
+      byId.Sort([type](const String& a, const String& b) { return CfxBusinessKeyTyped::Compare(type, a, b) < 0; });
+      sortedBy.push_back(type);
+    }
+    // The member's own comparison, turned round: the ID against the member.
+    byId.Find([member](const String& id) { return -CfxBusinessKeyTyped::CompareParameterWithString(member, id); },
+              found);
+  }
+}
+
+}  // namespace
+
+void TZtMultiGrid::SetInfoGridPanel(TZtInfoGridPanel* value) {
+  if (value == fInfoGridPanel) return;
+  if (fInfoGridPanel) fInfoGridPanel->RemoveFreeNotification(this);
+  fInfoGridPanel = value;
+  if (fInfoGridPanel) {
+    fInfoGridPanel->SetMultiSelect(MultiSelect());
+    fInfoGridPanel->FreeNotification(this);
+  }
+  Invalidate();
+}
+
+void TZtMultiGrid::UpdateInfoGridPanel() {
+  if (IsDestroying() || !fInfoGridPanel || !fGridLink->Active()) return;
+  TDataSet* ds = fGridLink->DataSet();
+  fInfoGridPanel->SetMultiSelect(MultiSelect());
+  fInfoGridPanel->SetAllCount(ds->RecordCount());
+  fInfoGridPanel->SetActual(ds->RecNo());
+  fInfoGridPanel->SetSelectedCount(fBookmarks->Count());
+}
+
+TZtDataItem* TZtMultiGrid::GetSelectedDataItem(Integer index) {
+  if (index < 0 || index >= fBookmarks->Count()) return nullptr;
+  return ZtGridDataItemOf(fBookmarks->GetItem(index));
+}
+
 void TZtMultiGrid::SelectAll() {
   if (!MultiSelect() || !fGridLink->Active()) return;
-  TDataSet* ds = fGridLink->DataSet();
-  ChangeSelection([&] {
-    OpenWaitWindow(SZtGridSelectCaption, SZtGridSelectText, 0);
-    try {
-      if (auto* dds = dynamic_cast<TZtDataDataSet*>(ds); dds && !dds->OnFilterRecord()) {
-        Integer i = 0;
-        for (TZtDataItem* item : ZtMgItems(dds->Collection()->GetAllItems())) {
-          fBookmarks->AddItem(item->AsDataBookmark());
-          if (i++ % 100 == 0)
-            SetWaitWindowText(rtl::Format(SZtGridSelectProgress, {rtl::IntToStr(fBookmarks->Count())}));
-        }
-      } else if (!ds->IsEmpty()) {
-        TZtGridDisabledControls off(ds);
-        const TBookmark here = ds->GetBookmark();
-        ds->First();
-        Integer n = 0;
-        while (!ds->Eof()) {
-          fBookmarks->AddItem(ds->GetBookmark());
-          if (++n % 100 == 0)
-            SetWaitWindowText(rtl::Format(SZtGridSelectProgress, {rtl::IntToStr(fBookmarks->Count())}));
-          ds->Next();
-        }
-        if (!here.empty()) ds->GotoBookmark(here);
-      }
-    } catch (...) {
-      CloseWaitWindow(100);
-      throw;
-    }
-    CloseWaitWindow(100);
-  });
+  if (ZtMgUnfilteredData(fGridLink->DataSet())) {
+    SelectRows(static_cast<TZtParameters*>(nullptr));
+    return;
+  }
+  ChangeSelection([&] { SelectRowsInCommonDataSet(hsAll, nullptr); });
 }
 
 void TZtMultiGrid::UnselectAll() {
   if (!MultiSelect()) return;
   ChangeSelection([&] { fBookmarks->Clear(); });
+  UpdateInfoGridPanel();
 }
 
 void TZtMultiGrid::InvertSelectedRows() {
   if (!MultiSelect() || !fGridLink->Active()) return;
   TDataSet* ds = fGridLink->DataSet();
   if (ds->IsEmpty()) return;
-  ChangeSelection([&] {
-    const std::vector<TBookmark> before = fBookmarks->Items();
-    SelectAll();
-    for (const TBookmark& b : before) fBookmarks->DeleteItem(b);
-  });
+  if (TZtDataDataSet* dds = ZtMgUnfilteredData(ds)) {
+    ChangeSelection([&] {
+      std::vector<TBookmark> all;
+      for (TZtDataItem* item : ZtMgItems(dds->Collection()->GetAllItems())) all.push_back(item->AsDataBookmark());
+      fBookmarks->InvertItems(std::move(all));
+    });
+    UpdateInfoGridPanel();
+    return;
+  }
+  ChangeSelection([&] { SelectRowsInCommonDataSet(hsInverse, nullptr); });
 }
 
-Integer TZtMultiGrid::SelectRows(const std::vector<String>* ids) {
-  auto* dds = dynamic_cast<TZtDataDataSet*>(fGridLink->DataSet());
-  if (!dds || !fGridLink->Active() || (ids && ids->empty())) return 0;
-  if (!ids) {
-    const bool was = MultiSelect();
-    if (!was) return 0;
-    SelectAll();
-    return fBookmarks->Count();
-  }
+Integer TZtMultiGrid::SelectRows(TZtParameters* ids) {
+  if (!HasDataDataSet() || !fGridLink->Active() || (ids && ids->Count() == 0)) return 0;
+  TZtDataDataSet* dds = ZtMgUnfilteredData(fGridLink->DataSet());
+  if (!dds) return SelectRowsInCommonDataSet(hsAll, ids);
   ChangeSelection([&] {
-    std::vector<std::pair<String, TZtDataItem*>> sorted;
-    for (TZtDataItem* item : ZtMgItems(dds->Collection()->GetAllItems())) sorted.emplace_back(item->GetID(), item);
-    std::sort(sorted.begin(), sorted.end(),
-              [](const auto& a, const auto& b) { return rtl::AnsiCompareText(a.first, b.first) < 0; });
-    for (const String& id : *ids) {
-      auto it = std::lower_bound(sorted.begin(), sorted.end(), id, [](const auto& a, const String& v) {
-        return rtl::AnsiCompareText(a.first, v) < 0;
-      });
-      if (it != sorted.end() && rtl::AnsiCompareText(it->first, id) == 0) fBookmarks->AddItem(it->second->AsDataBookmark());
+    OpenWaitWindow(SZtGridSelectCaption, SZtGridSelectText, 0);
+    std::vector<TBookmark> found;
+    const auto progress = [&](Integer i) {
+      if (i % 100 == 0)
+        SetWaitWindowText(rtl::Format(SZtGridSelectProgress, {rtl::IntToStr(fBookmarks->Count() + Integer(found.size()))}));
+    };
+    try {
+      if (!ids) {
+        Integer i = 0;
+        for (TZtDataItem* item : ZtMgItems(dds->Collection()->GetAllItems())) {
+          progress(i++);
+          found.push_back(item->AsDataBookmark());
+        }
+      } else {
+        ZtMgFindByParams(dds, ids, progress, [&](TZtDataItem* item) { found.push_back(item->AsDataBookmark()); });
+      }
+      fBookmarks->AddItems(std::move(found));
+    } catch (...) {
+      CloseWaitWindow(100);
+      throw;
     }
+    CloseWaitWindow(100);
   });
+  UpdateInfoGridPanel();
   return fBookmarks->Count();
 }
 
 Integer TZtMultiGrid::SelectRows(StringView rows) {
-  std::vector<String> ids;
+  if (!HasDataDataSet() || !fGridLink->Active()) return 0;
+  std::vector<String> tokens;
   size_t pos = 0;
   while (pos < rows.size()) {
     while (pos < rows.size() && rows[pos] == u';') ++pos;
@@ -2410,24 +2572,101 @@ Integer TZtMultiGrid::SelectRows(StringView rows) {
     if (end == StringView::npos) end = rows.size();
     const String token(rows.substr(pos, end - pos));
     if (token.find_first_not_of(u' ') == String::npos) break;
-    ids.push_back(token);
+    tokens.push_back(token);
     pos = end;
   }
-  if (ids.empty()) return HasDataDataSet() ? fBookmarks->Count() : 0;
-  return SelectRows(&ids);
+  TZtDataDataSet* dds = ZtMgUnfilteredData(fGridLink->DataSet());
+  if (!dds) {
+    // The common walk matches the IDs' texts exactly.
+    TZtParameters ids;
+    for (const String& t : tokens) ids.New<TZtStringParameter>(u"")->SetAsString(t);
+    return tokens.empty() ? fBookmarks->Count() : SelectRowsInCommonDataSet(hsAll, &ids);
+  }
+  ChangeSelection([&] {
+    TZtMgItemsById byId = ZtMgItemsById(dds);
+    const auto compare = [](StringView a, StringView b) {
+      return CFxString::AnsiCompareTextWithStringSort(a, b, true);
+    };
+    byId.Sort([&](const String& a, const String& b) { return compare(a, b) < 0; });
+    std::vector<TBookmark> found;
+    for (const String& t : tokens)
+      byId.Find([&](const String& id) { return compare(id, t); },
+                [&](TZtDataItem* item) { found.push_back(item->AsDataBookmark()); });
+    fBookmarks->AddItems(std::move(found));
+  });
+  UpdateInfoGridPanel();
+  return fBookmarks->Count();
 }
 
-Integer TZtMultiGrid::UnSelectRows(const std::vector<String>* ids) {
-  auto* dds = dynamic_cast<TZtDataDataSet*>(fGridLink->DataSet());
-  if (!dds || (ids && ids->empty())) return 0;
+Integer TZtMultiGrid::SelectRowsInCommonDataSet(TZtHowToSelectCommonDataSet how, TZtParameters* ids) {
+  TDataSet* ds = fGridLink->Active() ? fGridLink->DataSet() : nullptr;
+  if (!ds) return fBookmarks->Count();
+  auto* dds = dynamic_cast<TZtDataDataSet*>(ds);
+  // Matching IDs: their texts, looked up at once.
+  std::vector<String> wanted;
+  const bool match = dds && ids && ids->Count() > 0;
+  if (match) {
+    for (Integer i = 0; i < ids->Count(); ++i) wanted.push_back(ids->GetParam(i)->AsString());
+    std::sort(wanted.begin(), wanted.end());
+  }
   ChangeSelection([&] {
-    if (!ids) {
-      fBookmarks->Clear();
-      return;
+    OpenWaitWindow(SZtGridSelectCaption, SZtGridSelectText, 0);
+    try {
+      TZtGridDisabledControls off(ds);
+      const TBookmark here = ds->GetBookmark();
+      ds->First();
+      Integer n = 0;
+      while (!ds->Eof()) {
+        const TBookmark b = ds->GetBookmark();
+        if (how == hsInverse) {
+          fBookmarks->InvertItem(b);
+        } else if (!match) {
+          fBookmarks->AddItem(b);
+        } else if (TZtDataItem* item = dds->CurrentItem();
+                   item && std::binary_search(wanted.begin(), wanted.end(), item->GetID())) {
+          fBookmarks->AddItem(b);
+        }
+        ds->Next();
+        if (++n % 100 == 0)
+          SetWaitWindowText(rtl::Format(SZtGridSelectProgress, {rtl::IntToStr(fBookmarks->Count())}));
+      }
+      if (!here.empty() && ds->BookmarkValid(here)) ds->GotoBookmark(here);
+    } catch (...) {
+      CloseWaitWindow(100);
+      throw;
     }
-    for (TZtDataItem* item : ZtMgItems(dds->Collection()->GetAllItems()))
-      if (std::find(ids->begin(), ids->end(), item->GetID()) != ids->end()) fBookmarks->DeleteItem(item->AsDataBookmark());
+    CloseWaitWindow(100);
   });
+  UpdateInfoGridPanel();
+  return fBookmarks->Count();
+}
+
+Integer TZtMultiGrid::UnSelectRows(TZtParameters* ids) {
+  auto* dds = fGridLink->Active() ? dynamic_cast<TZtDataDataSet*>(fGridLink->DataSet()) : nullptr;
+  if (!dds || (ids && ids->Count() == 0)) return 0;
+  if (!ids) {
+    ChangeSelection([&] { fBookmarks->Clear(); });
+    return fBookmarks->Count();
+  }
+  ChangeSelection([&] {
+    OpenWaitWindow(SZtGridSelectCaption, SZtMgUnselectText, 0);
+    try {
+      std::vector<TBookmark> found;
+      ZtMgFindByParams(
+          dds, ids,
+          [&](Integer i) {
+            if (i % 100 == 0)
+              SetWaitWindowText(rtl::Format(SZtMgUnselectProgress, {rtl::IntToStr(fBookmarks->Count())}));
+          },
+          [&](TZtDataItem* item) { found.push_back(item->AsDataBookmark()); });
+      fBookmarks->DeleteItems(std::move(found));
+    } catch (...) {
+      CloseWaitWindow(100);
+      throw;
+    }
+    CloseWaitWindow(100);
+  });
+  UpdateInfoGridPanel();
   return fBookmarks->Count();
 }
 
@@ -2520,7 +2759,12 @@ String TZtMultiGrid::GetTitleForClipboard(TColumnList& columns) {
   for (TZtMultiGridCustomColumn* c : fColumns) {
     if (!c->Visible() || !c->Field()) continue;
     if (c->FieldName().find_first_not_of(u' ') == String::npos) continue;
-    const String key = rtl::UpperCase(c->FieldName());
+    // A roll column shows a field of the object it refers to: a field of
+    // its own beside a plain column of the same reference.
+    String key = c->FieldName();
+    if (auto* roll = dynamic_cast<TZtMultiGridCustomRollColumn*>(c))
+      if (const String text = roll->TextField(); !text.empty()) key += u"." + text;
+    key = rtl::UpperCase(key);
     if (std::find(keys.begin(), keys.end(), key) != keys.end()) continue;
     keys.push_back(key);
     columns.push_back(c);
@@ -2562,7 +2806,17 @@ String TZtMultiGrid::SelectedRowsText() {
   try {
     TZtGridDisabledControls off(ds);
     if (fBookmarks->Count() > 0) {
-      for (const TBookmark& b : std::vector<TBookmark>(fBookmarks->Items())) {
+      // A data data set's rows in the order it shows them (its
+      // collection's); another's in the order of the selection.
+      std::vector<TBookmark> rows;
+      if (HasDataDataSet()) {
+        IPtr<IZtDataItemList> items = CFxDataItemListFactory::New();
+        FillSortedListFromSelectedRows(items.get());
+        for (Integer i = 0; i < items->GetCount(); ++i) rows.push_back(items->GetItem(i)->AsDataBookmark());
+      } else {
+        rows = fBookmarks->Items();
+      }
+      for (const TBookmark& b : rows) {
         if (ds->BookmarkValid(b)) {
           ds->GotoBookmark(b);
           text += BuildClipboardRow(columns, ds) + u"\r\n";
@@ -2582,7 +2836,16 @@ String TZtMultiGrid::SelectedRowsText() {
   return text;
 }
 
-bool TZtMultiGrid::CopyAllowed() { return ZtGridCopyAllowed(Context().get(), vcl::GetParentForm(this)); }
+bool TZtMultiGrid::CopyAllowed() {
+  // A grid outside any user's session has nobody whose right could be
+  // asked: the copy is refused, saying so.
+  IPtr<IZtContext> context = Context();
+  if (!context) {
+    ZtNotifyMessage(SZtGridNoRightCaption, SZtMultiGridNoContext, mdExclamation, vcl::GetParentForm(this), false, 0);
+    return false;
+  }
+  return ZtGridCopyAllowed(context.get(), vcl::GetParentForm(this));
+}
 
 void TZtMultiGrid::SaveSelectedRowsToClipboard() {
   if (!fGridLink->Active() || !CopyAllowed()) return;
@@ -2653,19 +2916,21 @@ void TZtMultiGrid::DoDelete() {
             fActualConfirmationObjectName.clear();
             if (auto* ods = dynamic_cast<TZtCustomObjectDataSet*>(ds))
               if (TZtDataItem* item = ods->CurrentItem()) fActualConfirmationObjectName = item->GetDisplayName();
-          } catch (const ZtError& e) {
-            if (e.ErrorCode() != 3401) throw;
-            fBookmarks->DeleteItem(b);
-            ++deleted;
-            continue;
           } catch (const rtl::Exception& e) {
-            // A bookmark the data set no longer finds: the record is gone.
-            if (!ds->BookmarkValid(b)) {
+            // The record is gone: the data set's error for a bookmark it no
+            // longer has, or a bookmark it no longer finds.
+            const auto* navigator = dynamic_cast<const ZtError*>(&e);
+            const auto* database = dynamic_cast<const EZtDatabaseError*>(&e);
+            if ((navigator && navigator->ErrorCode() == ZtErrBookmarkNotFound) ||
+                (database && database->ErrorCode == ZtErrBookmarkNotFound) || !ds->BookmarkValid(b)) {
               fBookmarks->DeleteItem(b);
               ++deleted;
               continue;
             }
-            throw;
+            // The walk cannot go on; what it deleted is reported with the
+            // error that stopped it.
+            fDeleteAutoConfirmation->AddConvertedError(e, fActualConfirmationObjectName);
+            break;
           }
           try {
             ds->Delete();

@@ -19,6 +19,7 @@
 #include "base/lib/cmpl/iCmplZantor.h"
 #include "base/lib/cmpl/uZtAutoConfirmation.h"
 #include "base/lib/cmpl/uZtGridCommon.h"
+#include "base/lib/cmpl/uZtInfoGridPanel.h"
 #include "base/lib/cmpl/uZtPopupMenu.h"
 #include "platform/db/DbDataLinks.h"
 #include "platform/db/DbFields.h"
@@ -84,6 +85,8 @@ inline constexpr char16_t SZtMultiGridWholeRow[] = u"Celý riadok";
 inline constexpr char16_t SZtMultiGridProtected[] = u"*****";
 inline constexpr char16_t SZtMultiGridToggleHint[] = u"Prepne zobrazenie riadku (%s)";
 inline constexpr char16_t SZtMultiGridMenuHint[] = u"Otvorí ponuku (%s)";
+inline constexpr char16_t SZtMultiGridNoContext[] =
+    u"Zoznam nie je možné kopírovať: nie je známy používateľ, ktorého oprávnenie by sa overilo.";
 // The security point and operation that guard copying a list (the DB
 // grid's as well).
 inline constexpr rtl::TGUID SZtMultiGridCopyPoint = SZtGridCopyPoint;
@@ -114,6 +117,7 @@ using TZtMultiGridOptions = rtl::TSet<TZtMultiGridOption>;
 TZtMultiGridOptions ZtMultiGridDefaultOptions();
 
 enum TZtGridState : Byte { gsNormal, gsColSizing };
+enum TZtHowToSelectCommonDataSet : Byte { hsAll, hsInverse };
 enum TZtGridColumtKind : Byte { ckText, ckLookup, ckCombo, ckUser };
 enum TZtColumnButtonStyle : Byte { cbsAuto, cbsEllipsis, cbsNone };
 
@@ -750,6 +754,10 @@ class TZtBookmarkList {
   void AddItem(const vcl::TBookmark& item);
   void DeleteItem(const vcl::TBookmark& item);
   void InvertItem(const vcl::TBookmark& item);
+  // The same for many at once (sorted once and merged).
+  void AddItems(std::vector<vcl::TBookmark> items);
+  void DeleteItems(std::vector<vcl::TBookmark> items);
+  void InvertItems(std::vector<vcl::TBookmark> items);
   const vcl::TBookmark& GetItem(Integer index) const { return fList.at(size_t(index)); }
   Integer Count() const { return Integer(fList.size()); }
   const std::vector<vcl::TBookmark>& Items() const { return fList; }
@@ -764,6 +772,8 @@ class TZtBookmarkList {
 
  private:
   TDataSet* DataSet() const;
+  // Sorted by the data set's comparison, without empty ones and repeats.
+  void SortByDataSet(std::vector<vcl::TBookmark>& items);
   vcl::TBookmark CurrentRowBookmark();
   void InsertBookmarkAt(Integer index, const vcl::TBookmark& item);
   void DeleteBookmarkAt(Integer index);
@@ -880,8 +890,10 @@ class TZtMultiGrid : public vcl::TCustomControl, public virtual IZtDataLinkContr
   void ReleaseRowBitmaps();
   void ClearMaxTextWidths();
   bool IsRowSelected(Integer row);
-  // Rows rendered into their bitmaps since the grid was made.
+  // Rows rendered into their bitmaps, and rows copied to the window, since
+  // the grid was made (a measure of the work of painting).
   Integer RowsRendered() const { return fRowsRendered; }
+  Integer RowsCopied() const { return fRowsCopied; }
 
   // --- editing ---
   bool CanEdit();
@@ -945,12 +957,31 @@ class TZtMultiGrid : public vcl::TCustomControl, public virtual IZtDataLinkContr
   void SelectAll();
   void UnselectAll();
   void InvertSelectedRows();
-  // Every record (nil) or the records whose IDs are listed; the count
-  // selected afterwards. Data data sets only.
-  Integer SelectRows(const std::vector<String>* ids);
-  // IDs separated by ";".
+  // Every record (nil) or the records whose IDs equal a member of the list
+  // (compared by the member's data type); the count selected afterwards.
+  // Data data sets only (0 for others, and for an empty list); one whose
+  // filter is in force is walked record by record, so that only records
+  // it shows are selected.
+  Integer SelectRows(TZtParameters* ids);
+  // IDs separated by ";" (a run of separators is one; a blank part ends
+  // the list).
   Integer SelectRows(StringView rows);
-  Integer UnSelectRows(const std::vector<String>* ids);
+  // The walk of any data set from its first record: every record selected
+  // (hsAll; with a data data set and members, only those whose ID equals a
+  // member's text) or each one's selection inverted (hsInverse); the count
+  // selected afterwards.
+  Integer SelectRowsInCommonDataSet(TZtHowToSelectCommonDataSet how, TZtParameters* ids);
+  // Unselects the records whose IDs equal a member of the list, or all
+  // (nil); the count selected afterwards. Data data sets only.
+  Integer UnSelectRows(TZtParameters* ids);
+  // The data item of the `index`-th selected bookmark; nil beyond them.
+  TZtDataItem* GetSelectedDataItem(Integer index);
+  // The record-count panel (not owned): told the record count, the current
+  // record's number and the selected count whenever the grid is
+  // invalidated and after every change of the selection.
+  TZtInfoGridPanel* InfoGridPanel() const { return fInfoGridPanel; }
+  void SetInfoGridPanel(TZtInfoGridPanel* value);
+  void UpdateInfoGridPanel();
   // The selected records' IDs in selection order (the current record's
   // when none is selected).
   void FillStringsFromSelectedRows(rtl::TStrings* list);
@@ -977,6 +1008,9 @@ class TZtMultiGrid : public vcl::TCustomControl, public virtual IZtDataLinkContr
   // Copies after asking whether the user may copy lists (a refusal is
   // told in a message box and copies nothing).
   void SaveSelectedRowsToClipboard();
+  // Whether the user of the grid's context holds the right to copy lists;
+  // without a context nobody's right can be asked and the copy is refused.
+  // A refusal is told in a message box.
   bool CopyAllowed();
   // The selected rows (the current one when none is) as the text the copy
   // puts on the clipboard.
@@ -1012,7 +1046,7 @@ class TZtMultiGrid : public vcl::TCustomControl, public virtual IZtDataLinkContr
   void DetachColumn(TZtMultiGridCustomColumn* column);
   void ColumnChanged(TZtMultiGridCustomColumn* column);
   bool Loading() const { return ComponentState().Contains(vcl::csLoading); }
-  bool Destroying() const { return ComponentState().Contains(vcl::csDestroying); }
+  bool IsDestroying() const { return ComponentState().Contains(vcl::csDestroying); }
   bool InPlaceEditUpdating() const { return fInPlaceEditUpdating; }
   void SetSuspendedEditMode(bool value) { fSuspendedEditMode = value; }
   bool SuspendedEditMode() const { return fSuspendedEditMode; }
@@ -1055,6 +1089,9 @@ class TZtMultiGrid : public vcl::TCustomControl, public virtual IZtDataLinkContr
   // false when a list is missing.
   bool PaintStyledIndicator(vcl::TCanvas* canvas, const TRect& rect, Integer dataRow);
   void PaintImageCell(vcl::TCanvas* canvas, Integer screenRow, Integer dataRow);
+  // The separator lines of a row (at the top of `rect` for a data row, at
+  // its bottom for every row) in the margins, in the row's background.
+  void PaintEdgeLines(vcl::TCanvas* canvas, const TRect& rect, Integer row, bool header);
   void SetCurrentRow(Integer row);
   void WMChar(vcl::TMessage& m);
   void WMVScroll(vcl::TMessage& m);
@@ -1064,7 +1101,6 @@ class TZtMultiGrid : public vcl::TCustomControl, public virtual IZtDataLinkContr
   // the visible-line toggle's keys); changes only with the column.
   void UpdateTitleHint(Integer x, Integer y);
   bool AtRowEdge(TShiftState shift);
-  void UpdateInfoGridPanel() {}
   void ConfirmDeleteRecord(TDataSet* dataSet, StringView msg, bool& perform);
   void VisibleLineClick(rtl::TObject* sender);
   void ImageListChange(rtl::TObject*) { Invalidate(); }
@@ -1134,19 +1170,22 @@ class TZtMultiGrid : public vcl::TCustomControl, public virtual IZtDataLinkContr
   rtl::TGUID fDeleteDlgIdent{};
   Integer fDefaultTextHeightByFont = 0;
   Integer fRowsRendered = 0;
+  Integer fRowsCopied = 0;
   bool fScrolling = false;
   Integer fLaidOutClientWidth = -1;
   rtl::TObject* fHintColumn = nullptr;
+  TZtInfoGridPanel* fInfoGridPanel = nullptr;
 };
 
 // --- the settings string -------------------------------------------------------------------
 
-// "Name=Width;" for every non-elastic column (shown first, then those of
-// hidden lines); widths in 96-pixel-per-inch units.
+// "Name=Width;" for every named, non-elastic column (shown first, then
+// those of hidden lines); widths in 96-pixel-per-inch units.
 String ZtMultiGridSettingToText(TZtMultiGrid* grid);
 // Applies the widths of such a text to the shown columns (names ignoring
-// case). A text that is not wholly well formed, or names a column the grid
-// does not have, is refused whole with EMultiGrid and changes nothing.
+// case); empty entries and entries without a name are skipped. A text that
+// is not wholly well formed, or names a column the grid does not have, is
+// refused whole with EMultiGrid and changes nothing.
 void ZtApplyMultiGridSetting(TZtMultiGrid* grid, StringView text);
 void RestoreFromDefaultSetting(TZtMultiGrid* grid);
 

@@ -697,10 +697,10 @@ void TZtMultiGridNumericTimeColumn::DoSetText(String value) {
   const double h = rtl::StrToFloat(hText.empty() ? u"0" : hText, fs), m = rtl::StrToFloat(mText.empty() ? u"0" : mText, fs),
                sec = rtl::StrToFloat(sText.empty() ? u"0" : sText, fs);
   if (!TComponentHelper::DataLinkAccessible(ColumnLink())) return;
-  if (m > 59 || sec > 59.99)
-    f->SetAsFloat(0);
-  else
-    f->SetAsFloat(h * 3600 + m * 60 + sec);
+  // Minutes and seconds past their range are no duration: refused, and the
+  // field keeps its value.
+  if (m > 59 || sec > 59.99) ValueRefused(f, SZtMultiGridValueNotAllowed, value);
+  f->SetAsFloat(h * 3600 + m * 60 + sec);
 }
 
 TZtMultiGridLookupColumn::TZtMultiGridLookupColumn(vcl::TComponent* owner) : TZtMultiGridColumn(owner) {
@@ -1133,7 +1133,8 @@ String ZtMultiGridSettingToText(TZtMultiGrid* grid) {
   String text;
   const bool scaled = ZtMgScaledWidths();
   auto add = [&](TZtMultiGridCustomColumn* c) {
-    if (c->Elastic()) return;
+    // An unnamed column has no entry that could find it again.
+    if (c->Elastic() || c->Name().empty()) return;
     Integer w = c->Visible() ? c->Width() : c->SaveWidth();
     if (scaled) w = CFxDPIScaling::UnscaleByFont(w);
     text += c->Name() + u"=" + rtl::IntToStr(w) + u";";
@@ -1159,13 +1160,14 @@ void ZtApplyMultiGridSetting(TZtMultiGrid* grid, StringView text) {
     pos = end + 1;
     if (entry.empty()) continue;
     const size_t eq = entry.find(u'=');
-    if (eq == StringView::npos || eq == 0)
-      throw EMultiGrid(u"The column settings are damaged (an entry without a name or \"=\").");
+    if (eq == StringView::npos) throw EMultiGrid(u"The column settings are damaged (an entry without \"=\").");
+    // An entry without a name finds no column: skipped.
+    if (eq == 0) continue;
     const StringView name = entry.substr(0, eq);
     StringView widthText = entry.substr(eq + 1);
     while (!widthText.empty() && widthText.front() == u'=') widthText.remove_prefix(1);
     Integer w = 0;
-    if (!rtl::TryStrToInt(widthText, w) || w < 0 || w > 100000)
+    if (!rtl::TryStrToInt(widthText, w) || w < 0 || w > ZtMultiGridMaxExtent)
       throw EMultiGrid(u"The column settings are damaged (width \"" + String(widthText) + u"\").");
     TZtMultiGridCustomColumn* found = nullptr;
     for (TZtMultiGridCustomColumn* c : grid->Columns())

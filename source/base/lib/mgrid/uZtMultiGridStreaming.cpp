@@ -55,7 +55,8 @@ void RegisterMultiGridTable() {
       .Default(false)
       .Property(u"DefaultLayout", &G::DefaultLayout, &G::SetDefaultLayout)
       .Property(u"Images", &G::Images, &G::SetImages)
-      .Property(u"ImageFieldName", &G::ImageFieldName, &G::SetImageFieldName);
+      .Property(u"ImageFieldName", &G::ImageFieldName, &G::SetImageFieldName)
+      .Property(u"InfoGridPanel", &G::InfoGridPanel, &G::SetInfoGridPanel);
   table.FieldProperty<&G::OnLayoutsChange>(u"OnLayoutsChange");
   table.FieldProperty<&G::OnLayoutsChanged>(u"OnLayoutsChanged");
   table.FieldProperty<&G::OnCellChange>(u"OnCellChange");

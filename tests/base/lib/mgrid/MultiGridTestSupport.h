@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "base/lib/Core/SecurityFakes.h"
 #include "base/lib/cmpl/uZtMemoryData.h"
 #include "base/lib/mgrid/uZtInplaceEdit.h"
 #include "base/lib/mgrid/uZtMultiGrid.h"
@@ -59,6 +60,18 @@ class TMgSessionRollColumn : public TZtMultiGridRollColumn {
   using TZtMultiGridRollColumn::TZtMultiGridRollColumn;
   std::function<IPtr<IZtContext>()> Session;
   IPtr<IZtContext> GetContext() override { return Session ? Session() : TZtMultiGridRollColumn::GetContext(); }
+};
+
+// A grid's context from the host's rights of the list point; the user
+// holds the right to copy lists when `granted`.
+struct TMgRights : securitytest::TSecurityHost {
+  explicit TMgRights(bool granted = false) {
+    point = definitions->AddPoint(SZtMultiGridCopyPoint, u"Zoznam", u"Gridy");
+    point->Operations[ZRLGuid::Pack(SZtMultiGridCopyOperation)] = 0;
+    manager->Granted = granted ? 1 : 0;
+  }
+  IPtr<IZtContext> Context(rtl::TObject*) { return context; }
+  securitytest::TFakePoint* point;
 };
 
 // The grid's form, data and columns.

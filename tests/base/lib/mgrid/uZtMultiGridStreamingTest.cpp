@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/lib/cmpl/uZtInfoGridPanel.h"
 #include "base/lib/mgrid/uZtMultiGrid.h"
 #include "platform/classes/ClassesFiler.h"
 #include "platform/classes/ClassesFilerTestSupport.h"
@@ -426,6 +427,30 @@ TEST(ZtMultiGridStreaming, TheBooleanColumnsWordsAreNoneOfTheStreams) {
     for (const char* p : k.lacks) EXPECT_EQ(rtl::GetPropInfo(sample, rtl::Utf8ToString(p)), nullptr) << p;
     rtl::FreeObject(sample);
   }
+}
+
+// The record-count panel is written by reference and read back bound.
+TEST(ZtMultiGridStreaming, TheRecordCountPanelReadsBackBoundToTheGrid) {
+  TZtMultiGrid* grid = nullptr;
+  vcl::TForm* form = MgsNewForm(grid);
+  auto* panel = new zt::TZtInfoGridPanel(form);
+  panel->SetName(u"Info");
+  panel->SetParent(form);
+  grid->SetInfoGridPanel(panel);
+  const std::string text = rtl::StringToUtf8(vcl::ComponentToText(form));
+  EXPECT_NE(text.find("InfoGridPanel = Info"), std::string::npos) << text;
+  rtl::TMemoryStream stream;
+  vcl::WriteComponentToStream(&stream, form);
+  stream.SetPosition(0);
+  vcl::TComponent* read = vcl::ReadComponentFromStream(&stream, nullptr);
+  auto* readGrid = dynamic_cast<TZtMultiGrid*>(read->FindComponent(u"Grid"));
+  ASSERT_NE(readGrid, nullptr);
+  EXPECT_EQ(readGrid->InfoGridPanel(), read->FindComponent(u"Info"));
+  // Freeing the panel leaves the grid without it.
+  rtl::FreeObject(read->FindComponent(u"Info"));
+  EXPECT_EQ(readGrid->InfoGridPanel(), nullptr);
+  rtl::FreeObject(read);
+  rtl::FreeObject(form);
 }
 
 // The grid's window parameters, as the window is made with them.

@@ -20,6 +20,7 @@
 #include "base/lib/Core/uDataCol.h"
 #include "base/lib/cmpl/RowDataSet.h"
 #include "base/lib/cmpl/iGridFindDialog.h"
+#include "base/lib/cmpl/uZtGridCommon.h"
 #include "base/lib/cmpl/uZtMemoryData.h"
 #include "base/lib/mgrid/MultiGridTestSupport.h"
 #include "base/lib/mgrid/uZtInplaceEdit.h"
@@ -50,6 +51,7 @@ namespace {
 using namespace zt;
 using namespace zt::mg;
 using mgtest::TMgForm;
+using mgtest::TMgRights;
 
 struct TMgCounter : rtl::TObject {
   Integer Changed = 0, Change = 0;
@@ -327,16 +329,38 @@ TEST_F(ZtMultiGrid, BooleanNumericTimeAndLookupColumnsConvertTheirTexts) {
     TZtMultiGridCustomColumn* Column;
     const char16_t* Typed;
     const char* Shown;
+    const char* Refused;  // the message of a refused text (the field keeps its value)
   };
   const TCase cases[] = {
-      {time, u" 1:02:03,50", "01:02:03,50"}, {time, u"01:75:00,00", "00:00:00,00"}, {kind, u"a", "A"},
-      {kind, u"Z", "None"},                      {ok, u"áNO", "Áno"},                    {ok, u"možno", "Áno"},
-      {ok, u"nie", "Nie"},
+      {time, u" 1:02:03,50", "01:02:03,50", nullptr},
+      {time, u"01:75:00,00", "01:02:03,50", "Táto hodnota nie je povolená: 01:75:00,00"},
+      {time, u"01:02:60,00", "01:02:03,50", "Táto hodnota nie je povolená: 01:02:60,00"},
+      {time, u"00:59:59,99", "00:59:59,99", nullptr},
+      {kind, u"a", "A", nullptr},
+      {kind, u"Z", "None", nullptr},
+      {ok, u"áNO", "Áno", nullptr},
+      {ok, u"možno", "Áno", nullptr},
+      {ok, u"nie", "Nie", nullptr},
   };
+  std::vector<std::string> boxes;
+  ZtSetMessageBoxHook([&](const TZtMessageBoxRequest& r) {
+    boxes.push_back(U8(r.Text));
+    return Integer(vcl::mrOk);
+  });
   for (const TCase& c : cases) {
-    c.Column->SetText(c.Typed);
-    EXPECT_EQ(U8(c.Column->Text()), c.Shown) << U8(c.Typed);
+    SCOPED_TRACE(U8(c.Typed));
+    boxes.clear();
+    if (c.Refused) {
+      EXPECT_THROW(c.Column->SetText(c.Typed), rtl::EAbort);
+      EXPECT_EQ(boxes, std::vector<std::string>{c.Refused});
+    } else {
+      c.Column->SetText(c.Typed);
+      EXPECT_TRUE(boxes.empty());
+    }
+    EXPECT_EQ(U8(c.Column->Text()), c.Shown);
   }
+  ZtSetMessageBoxHook(nullptr);
+  time->SetText(u"01:02:03,50");
   ds->FieldByName(u"DRUH")->Clear();
   EXPECT_EQ(U8(kind->Text()), "None") << "an empty integer reads as the value 0";
   ds->FieldByName(u"DRUH")->SetAsInteger(3);
@@ -425,8 +449,8 @@ TEST_F(ZtMultiGrid, TheSettingsStringWritesAndAppliesWidths) {
   ZtApplyMultiGridSetting(g, u"");
   EXPECT_EQ(f.Name->Width(), 90);
   // Damaged texts and texts of another set of columns change nothing.
-  for (const char16_t* bad : {u"colName=;", u"colName=12", u"=5;", u"colName=abc;colDate=50;", u"colNumber=5;colOther=40;",
-                              u"colName=-4;"}) {
+  for (const char16_t* bad : {u"colName=;", u"colName=12", u"colName;", u"colName=abc;colDate=50;",
+                              u"colNumber=5;colOther=40;", u"colName=-4;"}) {
     EXPECT_THROW(ZtApplyMultiGridSetting(g, bad), EMultiGrid) << U8(bad);
     EXPECT_EQ(f.Name->Width(), 90) << U8(bad);
     EXPECT_EQ(f.Number->Width(), 60) << U8(bad);
@@ -831,9 +855,12 @@ TEST_F(ZtMultiGrid, TheSelectionFillsItemPlainAndStringLists) {
   g->SetDataSource(nullptr);
 }
 
+
 TEST_F(ZtMultiGrid, CopyPutsTitlesAndRowsOnTheClipboard) {
   TMgForm f(5);
   TZtMultiGrid* g = f.Grid;
+  TMgRights rights(true);
+  g->OnGetContext = rtl::MethodOf<&TMgRights::Context>(&rights);
   f.Data->Edit();
   f.Data->FieldByName(u"NAZOV")->SetAsString(u"Povedal \"áno\"");
   f.Data->FieldByName(u"DATUM")->SetAsDateTime(0);
@@ -881,21 +908,13 @@ TEST_F(ZtMultiGrid, CopiedQuotesAndTabsStayInTheirColumns) {
   add(kind, u"DRUH");
   grid->SetDataSource(&source);
   kind->Values()->Add(u"Druh \"B\"\ty=2");
+  TMgRights rights(true);
+  grid->OnGetContext = rtl::MethodOf<&TMgRights::Context>(&rights);
   grid->SaveSelectedRowsToClipboard();
   EXPECT_EQ(U8(vcl::Clipboard()->AsText()),
             "CISLO\tPOZNAMKA\tDRUH\r\n1\t\"memo \"\"q\"\"\tx\"\t\"Druh \"\"B\"\"\ty\"\r\n");
   rtl::FreeObject(form);
 }
-
-// The grid's context answers from the host's rights of the list point.
-struct TMgRights : securitytest::TSecurityHost {
-  TMgRights() {
-    point = definitions->AddPoint(SZtMultiGridCopyPoint, u"Zoznam", u"Gridy");
-    point->Operations[ZRLGuid::Pack(SZtMultiGridCopyOperation)] = 0;
-  }
-  IPtr<IZtContext> Context(rtl::TObject*) { return context; }
-  securitytest::TFakePoint* point;
-};
 
 TEST_F(ZtMultiGrid, CopyAsksForTheRightToCopyLists) {
   TMgForm f(3);
@@ -1167,6 +1186,104 @@ TEST_F(ZtMultiGrid, TheRowCacheIsBoundedByTheVisibleRowsNotTheRecords) {
   }
   EXPECT_EQ(rendered[0], rendered[1]);
   EXPECT_EQ(kept[0], kept[1]);
+}
+
+// A grid freed by itself (not with its form) is marked as being destroyed
+// from the start: freeing its columns rebuilds no layout and tells no
+// listener of one.
+TEST_F(ZtMultiGrid, AGridFreedAloneTellsNoListenerOfANewLayout) {
+  TMgForm f(3);
+  TMgCounter counter;
+  TMgSink sink;
+  f.Grid->OnLayoutsChanged = rtl::MethodOf<&TMgCounter::OnChanged>(&counter);
+  f.Grid->AddSink(&sink);
+  delete f.Grid;
+  f.Grid = nullptr;
+  EXPECT_EQ(counter.Changed, 0);
+  EXPECT_EQ(sink.Calls, 0);
+}
+
+// A paint draws only the part of the window that asks for it: a strip
+// uncovered over one row (another window moved away) is copied from that
+// row's bitmap, with nothing rendered and no other row copied.
+TEST_F(ZtMultiGrid, APaintCopiesOnlyTheRowsOfTheRectangleThatAsksForIt) {
+  TMgForm f(30);
+  TZtMultiGrid* g = f.Grid;
+  g->Update();
+  vcl::Application->ProcessMessages();
+  ASSERT_GT(g->DataRowCount(), 5);
+  const Integer rendered = g->RowsRendered(), copied = g->RowsCopied();
+  TRect strip = g->GetRowRect(g->ScreenRowOf(4));
+  strip.Inflate(0, -2);
+  vcl::InvalidateRect(g->Handle(), &strip, false);
+  g->Update();
+  EXPECT_EQ(g->RowsCopied() - copied, 1);
+  EXPECT_EQ(g->RowsRendered() - rendered, 0);
+  // The whole grid asked for: every row and the title row.
+  g->RepaintGrid();
+  g->Update();
+  EXPECT_EQ(g->RowsCopied() - copied, 1 + g->DataRowCount() + 1);
+}
+
+// The glyphs that mark the rows in the system look are one list, loaded
+// once for every grid and freed with the last.
+TEST_F(ZtMultiGrid, TheRowMarksAreSharedByEveryGridAndFreedWithTheLast) {
+  auto first = std::make_unique<TZtMultiGrid>(nullptr);
+  vcl::TCustomImageList* marks = ZtGridIndicatorImages();
+  ASSERT_NE(marks, nullptr);
+  EXPECT_EQ(marks->Count(), 5);
+  EXPECT_EQ(marks->Width(), 6);
+  EXPECT_EQ(marks->Height(), 11);
+  auto second = std::make_unique<TZtMultiGrid>(nullptr);
+  EXPECT_EQ(ZtGridIndicatorImages(), marks) << "not loaded again";
+  first.reset();
+  EXPECT_EQ(ZtGridIndicatorImages(), marks);
+  second.reset();
+  EXPECT_EQ(ZtGridIndicatorImages(), nullptr);
+}
+
+// In the system look the gap column shows the row marks: the arrow on the
+// current row, the dot on another selected row, the arrow with a dot on
+// the current row when it is selected.
+TEST_F(ZtMultiGrid, TheGapShowsTheRowMarksOfTheSharedList) {
+  TMgForm f(6);
+  TZtMultiGrid* g = f.Grid;
+  g->SetFocus();
+  f.Key(vcl::VK_INSERT);  // row 1 selected, record 2 current
+  f.Key(vcl::VK_DOWN);
+  f.Key(vcl::VK_INSERT);  // row 3 selected
+  f.Key(vcl::VK_UP);
+  f.Key(vcl::VK_UP);
+  f.Key(vcl::VK_UP);      // record 1 current and selected
+  ASSERT_EQ(f.Current(), 1);
+  const std::unique_ptr<vcl::TBitmap> picture = f.Paint();
+  // The black pixels of a row's gap cell: as many as the glyph's.
+  const auto black = [&](Integer row) {
+    TRect r = g->GetRowRect(g->ScreenRowOf(row));
+    r.Right = r.Left + g->GapSize();
+    Integer n = 0;
+    for (Integer y = r.Top; y < r.Bottom; ++y)
+      for (Integer x = r.Left; x < r.Right; ++x)
+        if (vcl::ColorToRGB(picture->Canvas()->Pixels(x, y)) == 0) ++n;
+    return n;
+  };
+  struct TCase {
+    Integer Row;
+    Integer Black;
+    const char* Mark;
+  };
+  for (const TCase& c : {TCase{0, 26, "arrow with a dot"}, TCase{1, 0, "nothing"}, TCase{2, 16, "dot"},
+                         TCase{3, 0, "nothing"}})
+    EXPECT_EQ(black(c.Row), c.Black) << c.Mark;
+  // Record 1 current but no longer selected: the plain arrow.
+  g->SelectedRows()->SetCurrentRowSelected(false);
+  const std::unique_ptr<vcl::TBitmap> arrow = f.Paint();
+  Integer n = 0;
+  TRect r = g->GetRowRect(g->ScreenRowOf(0));
+  for (Integer y = r.Top; y < r.Bottom; ++y)
+    for (Integer x = r.Left; x < r.Left + g->GapSize(); ++x)
+      if (vcl::ColorToRGB(arrow->Canvas()->Pixels(x, y)) == 0) ++n;
+  EXPECT_EQ(n, 36);
 }
 
 // Each kind of column sets the editor up for itself: the button's glyphs

@@ -105,9 +105,11 @@ TEST_F(ZtMultiGridXcb, EditSelectCopyAndDeleteAsAPersonWould) {
     TZtMultiGrid* g = f.Grid;
     layouts.Data = f.Data.get();
     g->OnLayoutIndexNeeded = rtl::MethodOf<&TMgXcbLayouts::Layout>(&layouts);
-    // The firm's roll comes from the host stand-in's user; the grid stays
-    // outside a session, as the stand-in's user holds no right to copy.
+    // The firm's roll comes from the host stand-in's user; the grid's user
+    // holds the right to copy lists.
     f.Firm->Session = [&] { return firms.User.Context(nullptr); };
+    mgtest::TMgRights rights(true);
+    g->OnGetContext = rtl::MethodOf<&mgtest::TMgRights::Context>(&rights);
     f.Firm->SetClassGuid(host::testing::FirmsRollClass);
     f.Firm->SetTextField(u"CODE");
     const std::string title = styled ? "MultiGridStyled" : "MultiGrid";
