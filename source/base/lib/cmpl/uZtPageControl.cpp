@@ -168,11 +168,11 @@ bool TZtPageControl::SetPageVisible(TZtTabSheet* page, bool visible) {
   if (page->TabVisible() == visible) return false;
   bool allow = true;
   if (OnSetPageVisible) OnSetPageVisible(this, page, allow);
-  if (allow) {
-    if (page == ActivePage() && !visible) SelectNextPage(false, true);
-    HandleNeeded();
-    page->SetTabVisible(visible);
-  }
+  // A veto leaves the tab as it was, and the answer says so.
+  if (!allow) return false;
+  if (page == ActivePage() && !visible) SelectNextPage(false, true);
+  HandleNeeded();
+  page->SetTabVisible(visible);
   return true;
 }
 

@@ -78,9 +78,9 @@ class TZtPageControl : public TZtCustomPageControl {
   // True at once for the active (or implicit active) page; else whether
   // OnChanging allowed the change, which then runs with Change.
   bool ShowPage(TZtTabSheet* page) override;
-  // False when the tab already is so. Otherwise true (also when
-  // OnSetPageVisible vetoes): a hidden active page hands over to the
-  // previous page with a visible tab first.
+  // False when the tab already is so or OnSetPageVisible vetoes (the tab
+  // stays as it was). Otherwise true: a hidden active page hands over to
+  // the previous page with a visible tab first.
   bool SetPageVisible(TZtTabSheet* page, bool visible);
   // Tabs not on top only: OwnerDraw with the control's own tab painter.
   void SetOwnerDrawTabs();

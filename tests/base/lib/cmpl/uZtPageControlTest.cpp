@@ -216,7 +216,7 @@ TEST_F(ZtPageControlTest, SetPageVisibleHidesTheActivePageAfterMovingAway) {
   EXPECT_EQ(Control->ActivePage(), Page(0)) << "the previous page with a visible tab";
 
   Control->OnSetPageVisible = rtl::MethodOf<&ZtPageControlTest::Veto>(this);
-  EXPECT_TRUE(Control->SetPageVisible(Page(1), true)) << "a veto still answers true";
+  EXPECT_FALSE(Control->SetPageVisible(Page(1), true)) << "a veto is no success";
   EXPECT_FALSE(Page(1)->TabVisible());
 }
 
