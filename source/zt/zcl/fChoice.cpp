@@ -205,8 +205,8 @@ Integer ZtChoiceDialog(TCustomForm* parentForm, StringView caption, const std::v
   else
     area = TRect(0, 0, Screen->Width(), Screen->Height());
   const Integer availableHeight = area.Height(), availableWidth = area.Width();
-  form->SetTop((availableHeight - form->Height()) / 2);
-  form->SetLeft((availableWidth - form->Width()) / 2);
+  form->SetTop(area.Top + (availableHeight - form->Height()) / 2);
+  form->SetLeft(area.Left + (availableWidth - form->Width()) / 2);
 
   // The info line is as high as the longest hint needs.
   Integer longest = -1;
@@ -232,7 +232,7 @@ Integer ZtChoiceDialog(TCustomForm* parentForm, StringView caption, const std::v
   }
   if (form->Height() > availableHeight) {
     form->SetHeight(availableHeight);
-    form->SetTop((availableHeight - form->Height()) / 2);
+    form->SetTop(area.Top + (availableHeight - form->Height()) / 2);
   }
 
   if (ZtRunModalForm(form.get(), parentForm) == mrOk) {

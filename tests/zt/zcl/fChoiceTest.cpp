@@ -18,6 +18,7 @@
 #include "zt/zcl/uZCLLabel.h"
 #include "zt/zcl/uZCLPanel.h"
 #include "zt/zcl/uZtRadioGroup.h"
+#include "zt/zcl/ZclTestSupport.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ class ChoiceDialogTest : public ::testing::Test {
   void TearDown() override { vcl::SetInteractiveCheck(OldCheck); }
   // Runs the dialog with the responder's script; `look` sees the form first.
   Integer Run(const std::vector<String>& items, Integer index, Integer help, StringView hints,
-              const std::function<void(TChoiceDialogForm*)>& look = nullptr) {
+              const std::function<void(TChoiceDialogForm*)>& look = nullptr, vcl::TCustomForm* parent = nullptr) {
     vcl::TScriptedResponder responder;
     responder.Expect(u"ChoiceDialogForm");
     if (look) responder.Do(u"look", [look](vcl::TCustomForm* f) { look(dynamic_cast<TChoiceDialogForm*>(f)); });
@@ -40,7 +41,7 @@ class ChoiceDialogTest : public ::testing::Test {
     responder.Install();
     Integer result = -2;
     try {
-      result = ZtChoiceDialog(nullptr, u"Vyberte si", items, index, help, hints);
+      result = ZtChoiceDialog(parent, u"Vyberte si", items, index, help, hints);
     } catch (const rtl::Exception& e) {
       ADD_FAILURE() << rtl::StringToUtf8(e.Message());
     }
@@ -90,6 +91,29 @@ TEST_F(ChoiceDialogTest, TheCaptionsAndTheHelpButtonAreTheDialogsOwn) {
             }),
             -1);
   EXPECT_EQ(widthWithHelp - widthWithout, 81);
+}
+
+// Over a parent on the second monitor the dialog opens in the middle of
+// that monitor's work area; without a parent, in the middle of the first.
+TEST_F(ChoiceDialogTest, TheDialogOpensInTheMiddleOfItsParentsMonitor) {
+  vcl::UseHeadlessBackend(zcltest::TwoMonitors());
+  Steps.push_back([](vcl::TScriptedResponder& r) { r.Cancel(); });
+  auto* parent = rtl::NewObject<vcl::TForm>(nullptr);
+  parent->SetCaption(u"Faktúry");
+  parent->SetBounds(2300, 200, 600, 400);
+  parent->Show();
+  struct TCase {
+    vcl::TCustomForm* Parent;
+    vcl::TRect WorkArea;
+  } cases[] = {{parent, vcl::TRect(1980, 0, 3200, 1024)}, {nullptr, vcl::TRect(0, 0, 1920, 1040)}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Parent ? "over the parent" : "without a parent");
+    vcl::TRect shown;
+    Run({u"Jeden", u"Dva"}, 0, 0, u"", [&](TChoiceDialogForm* f) { shown = f->BoundsRect(); }, c.Parent);
+    EXPECT_EQ(shown.Left, c.WorkArea.Left + (c.WorkArea.Width() - shown.Width()) / 2);
+    EXPECT_EQ(shown.Top, c.WorkArea.Top + (c.WorkArea.Height() - shown.Height()) / 2);
+  }
+  rtl::FreeObject(parent);
 }
 
 TEST_F(ChoiceDialogTest, MoreChoicesMakeTheDialogHigher) {
