@@ -1,6 +1,7 @@
 #include "base/lib/cmpl/uZtRollComboEditPopup.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/vcl/VclWindows.h"
 #include "platform/vcl/VclWindowsAnimate.h"
@@ -50,21 +51,62 @@ class TRollPopupMeasure {
 
 }  // namespace
 
+namespace {
+
+// A text folded for the search, character by character, with the part of
+// the original text each folded code unit comes from: folding may lengthen
+// a character (a Hangul syllable becomes its letters) or drop one (a
+// combining mark), so a place in the folded text is not the same place in
+// the original.
+struct TRollPopupFolded {
+  String Text;
+  std::vector<size_t> Start, End;  // of the original character, per folded unit
+};
+
+TRollPopupFolded RollPopupFoldByCharacter(StringView text) {
+  TRollPopupFolded out;
+  for (size_t i = 0; i < text.size();) {
+    const bool pair = text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+                      text[i + 1] <= 0xDFFF;
+    const size_t n = pair ? 2 : 1;
+    const StringView character = text.substr(i, n);
+    // A lone surrogate cannot be folded; it stands for itself.
+    const bool lone = !pair && text[i] >= 0xD800 && text[i] <= 0xDFFF;
+    const String folded = lone ? String(character) : RollPopupFold(character);
+    if (folded.empty() && !out.Start.empty()) {
+      // A mark that folds away belongs to the character before it.
+      for (size_t k = out.End.size(); k > 0 && out.Start[k - 1] == out.Start.back(); --k) out.End[k - 1] = i + n;
+    }
+    for (Char c : folded) {
+      out.Text += c;
+      out.Start.push_back(i);
+      out.End.push_back(i + n);
+    }
+    i += n;
+  }
+  return out;
+}
+
+}  // namespace
+
 Integer ZtFindFilterWord(const std::vector<String>& words, StringView text, Integer& length) {
   if (words.empty()) return 0;
-  const String folded = RollPopupFold(text);
-  Integer best = 0;
+  const TRollPopupFolded folded = RollPopupFoldByCharacter(text);
+  size_t best = String::npos, bestLength = 0;
   for (const String& word : words) {
     if (word.empty()) continue;
-    const size_t at = folded.find(word);
+    const size_t at = folded.Text.find(word);
     if (at == String::npos) continue;
-    const Integer position = Integer(at) + 1;
-    if (best == 0 || position <= best) {
-      best = position;
-      length = Integer(word.size());
+    if (best == String::npos || at <= best) {
+      best = at;
+      bestLength = word.size();
     }
   }
-  return best;
+  if (best == String::npos) return 0;
+  // The whole original characters the folded match covers.
+  const size_t start = folded.Start[best];
+  length = Integer(folded.End[best + bestLength - 1] - start);
+  return Integer(start) + 1;
 }
 
 // --- the list ------------------------------------------------------------------------------------

@@ -33,9 +33,11 @@ struct IZtOnSetTextToEditEventInjection : virtual IInterface {
   virtual void SetOnSetTextToEditEvent(const TZtOnSetTextToEditEvent& value) = 0;
 };
 
-// The words of `words` (upper case, without diacritics): the 1-based
-// position of the earliest in `text` (0: none; equal positions: the later
-// word of the list), its length in `length`.
+// The words of `words` (upper case, without diacritics) searched in `text`
+// with its diacritics removed and upper-cased: the 1-based position in
+// `text` of the earliest (0: none; equal positions: the later word of the
+// list), and in `length` how many code units of `text` it covers (whole
+// characters, with the marks that follow them).
 Integer ZtFindFilterWord(const std::vector<String>& words, StringView text, Integer& length);
 
 class TZtPopupRollListBox : public TZCLListBox, public virtual IZtProfilerProperty {

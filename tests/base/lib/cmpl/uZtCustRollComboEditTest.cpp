@@ -510,6 +510,13 @@ TEST(RollComboEditParts, TheSearchedWordsAreFoundWithoutCaseAndDiacritics) {
       {{u"X"}, u"Alžbeta", 0, -1},
       {{}, u"Alžbeta", 0, -1},
       {{u"ÚČ"}, u"Účet", 0, -1},  // words come folded: this one never matches
+      // Positions and lengths are the original text's: a Hangul syllable
+      // folds into three letters, a combining mark into nothing and stays
+      // with its letter, a lone surrogate stands for itself.
+      {{u"GAMA"}, u"한국어 Gama", 5, 4},
+      {{u"E"}, u"Re\u0301mi", 2, 2},
+      {{u"MI"}, u"Re\u0301mi", 4, 2},
+      {{u"GA"}, u"\xD800 Ga", 3, 2},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(rtl::StringToUtf8(c.text));

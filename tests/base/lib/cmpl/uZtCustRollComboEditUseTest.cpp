@@ -84,6 +84,21 @@ class TRollEditRollWithAnError : public host::THostRoll {
   }
 };
 
+// The host's roll suggesting captions whose folded text is longer or
+// shorter than the text itself: Hangul syllables, a decomposed letter.
+class TRollEditRollWithForeignCaptions : public host::THostRoll {
+ public:
+  using host::THostRoll::THostRoll;
+  IPtr<IZtWhispererItems> GetWhispererItems(const String&, bool, IZtBusinessObject*) override {
+    IPtr<IZtWhispererItems> items = TZtWhispererItems::New();
+    items->Add(NewObject<host::THostWhispererItem>(u"0000000901", u"Gama 한국어한국어 Gama", u"", u""));
+    items->Add(NewObject<host::THostWhispererItem>(u"0000000902", u"Re\u0301mi Gama", u"", u""));
+    items->Add(NewObject<host::THostWhispererItem>(u"0000000903", u"Gama Alfa", u"", u""));
+    items->First();
+    return items;
+  }
+};
+
 class RollComboEditUse : public rolledittest::TRollEditFormTest {
  public:
   // BETA chosen and `typed` typed over it; true once the suggestions show.
@@ -92,6 +107,10 @@ class RollComboEditUse : public rolledittest::TRollEditFormTest {
     Edit->SelectAll();
     Type(typed);
     return vcl::Application->ProcessMessagesUntil([&] { return Edit->IsPopupShown(); }, 5000);
+  }
+  IPtr<IZtRoll> RollWithForeignCaptions() {
+    return IPtr<IZtRoll>(NewObject<TRollEditRollWithForeignCaptions>(
+        &f.Host(), f.Host().Rolls().Definition(FirmsRollClass), Edit->SecurityMask()));
   }
   IPtr<IZtRoll> RollWithAnError() {
     return IPtr<IZtRoll>(NewObject<TRollEditRollWithAnError>(&f.Host(), f.Host().Rolls().Definition(FirmsRollClass),
@@ -590,6 +609,31 @@ TEST_F(RollComboEditUse, AnErrorAmongTheSuggestionsIsDrawnRedWithoutBoldWordsAnd
   Key(vcl::VK_RETURN);
   EXPECT_FALSE(Edit->IsPopupShown());
   EXPECT_EQ(Edit->DataText(), u"0000000201");
+}
+
+// The searched word is drawn bold where it stands in each caption, also
+// where folding makes the text longer (Hangul) or shorter (a letter with a
+// combining mark), and every line is drawn.
+TEST_F(RollComboEditUse, SearchedWordsAreBoldWhereTheyStandWhateverFoldingDoesToTheText) {
+  TZtRollComboEditPopup* popup = Edit->SuggestionPopup();
+  ASSERT_NE(popup, nullptr);
+  popup->SetOnGetRollEvent(rtl::MethodOf<&RollComboEditUse::RollWithForeignCaptions>(this));
+  ASSERT_TRUE(SuggestOverBeta(u"ga"));
+  TZtPopupRollListBox* list = popup->List();
+  ASSERT_EQ(popup->ItemCount(), 3);
+  zcltest::TPaintRecord painted(list);
+  // The runs of each line, in the order drawn, bold ones marked.
+  std::vector<std::vector<String>> lines(3);
+  for (const vcl::TDrawRecord& r : painted.Of(u"TextOut"))
+    for (Integer i = 0; i < 3; ++i)
+      if (r.Rect.Top >= list->ItemRect(i).Top && r.Rect.Top < list->ItemRect(i).Bottom)
+        lines[size_t(i)].push_back(r.Text + (r.Line.find(u" bold") != String::npos ? u" *" : u""));
+  const std::vector<std::vector<String>> expected = {
+      {u"Ga *", u"ma 한국어한국어 ", u"Ga *", u"ma"},
+      {u"Re\u0301mi ", u"Ga *", u"ma"},
+      {u"Ga *", u"ma Alfa"},
+  };
+  EXPECT_EQ(lines, expected) << painted.Text();
 }
 
 TEST_F(RollComboEditUse, AClickBelowTheSuggestionsRemovesTheHighlightAndAClickOnOnePicksIt) {
