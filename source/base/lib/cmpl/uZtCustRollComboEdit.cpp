@@ -179,7 +179,7 @@ bool TZtCustRollComboEdit::RollValidate(TZtValidate type) {
   return result;
 }
 
-void TZtCustRollComboEdit::AfterValidate(TZtValidate, TZtParameters* params, bool result) {
+void TZtCustRollComboEdit::AfterValidate(TZtValidate type, TZtParameters* params, bool result) {
   if (result) {
     ApplyValidateResult(params);
   } else if (IPtr<IZtRoll> roll = Roll()) {
@@ -193,7 +193,7 @@ void TZtCustRollComboEdit::AfterValidate(TZtValidate, TZtParameters* params, boo
     }
   }
   WriteDataTextToField();
-  DoAfterValidate(result, params, vkLookUp);
+  DoAfterValidate(result, params, type);
   UpdateConnectedControl(false);
   if (!fWasKeyDown) fTextBeforeKeyDown = EditText();
 }

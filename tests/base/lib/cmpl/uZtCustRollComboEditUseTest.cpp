@@ -636,6 +636,35 @@ TEST_F(RollComboEditUse, SearchedWordsAreBoldWhereTheyStandWhateverFoldingDoesTo
   EXPECT_EQ(lines, expected) << painted.Text();
 }
 
+// OnAfterValidate hears which kind of validation ran: a pick in the roll's
+// list, or a suggestion looked up.
+TEST_F(RollComboEditUse, AfterValidateIsToldTheKindOfValidation) {
+  struct TSeen {
+    std::vector<std::pair<TZtValidate, bool>> Kinds;
+    void After(rtl::TObject*, bool result, TZtParameters*, TZtValidate kind) { Kinds.emplace_back(kind, result); }
+  } seen;
+  Edit->OnAfterValidate = rtl::MethodOf<&TSeen::After>(&seen);
+
+  ExpectTheListOnAlfa();
+  Responder->Type(u"br").Key(u"Enter");
+  seen.Kinds.clear();
+  Type(u"zzz");
+  Key(vcl::VK_RETURN);
+  ASSERT_TRUE(Responder->Finished()) << rtl::StringToUtf8(Responder->Failure());
+  EXPECT_EQ(Edit->Text(), u"BRAVO");
+  // The typed text sought in vain (a search by part), then the pick in
+  // the list.
+  using TKinds = std::vector<std::pair<TZtValidate, bool>>;
+  EXPECT_EQ(seen.Kinds, (TKinds{{vkFindPart, false}, {vkList, true}}));
+
+  seen.Kinds.clear();
+  ASSERT_TRUE(SuggestOverBeta(u"al"));
+  Key(vcl::VK_RETURN);
+  EXPECT_EQ(Edit->Text(), u"ALFA");
+  ASSERT_FALSE(seen.Kinds.empty());
+  EXPECT_EQ(seen.Kinds.back(), std::make_pair(vkLookUp, true));
+}
+
 TEST_F(RollComboEditUse, AClickBelowTheSuggestionsRemovesTheHighlightAndAClickOnOnePicksIt) {
   ASSERT_TRUE(SuggestOverBeta(u"al"));
   TZtPopupRollListBox* list = Edit->SuggestionPopup()->List();
