@@ -60,8 +60,34 @@ IPtr<IInterface> THostCompanyCache::GetService(const TGUID& serviceID) {
   return nullptr;
 }
 
+namespace {
+
+// The owner of the company's own stored properties (no login is empty).
+constexpr char16_t kHostCompanyOwner[] = u"";
+
+}  // namespace
+
 void THostCompanyCache::LoadProperties(const String& key, TZtParameters* params) {
   fHost->Record(u"CompanyCache.LoadProperties " + key);
+  ReadSettings(GetLoginID(), key, params);
+}
+
+void THostCompanyCache::SaveProperties(const String& key, TZtParameters* params) {
+  fHost->Record(u"CompanyCache.SaveProperties " + key);
+  WriteSettings(GetLoginID(), key, params);
+}
+
+void THostCompanyCache::LoadPropertiesForCompany(const String& name, TZtParameters* params) {
+  fHost->Record(u"CompanyCache.LoadPropertiesForCompany " + name);
+  ReadSettings(kHostCompanyOwner, name, params);
+}
+
+void THostCompanyCache::SavePropertiesForCompany(const String& name, TZtParameters* params) {
+  fHost->Record(u"CompanyCache.SavePropertiesForCompany " + name);
+  WriteSettings(kHostCompanyOwner, name, params);
+}
+
+void THostCompanyCache::ReadSettings(const String& owner, const String& key, TZtParameters* params) {
   if (!params) return;
   TBytes data;
   {
@@ -69,7 +95,7 @@ void THostCompanyCache::LoadProperties(const String& key, TZtParameters* params)
     THostSQLiteGuard guard(connection->Lock());
     EnsureSettingsTable(*connection);
     auto stmt = connection->Prepare(u"SELECT DATA FROM HOST_USER_SETTINGS WHERE LOGIN = ?1 AND SETTINGS_KEY = ?2");
-    stmt->BindText(1, GetLoginID());
+    stmt->BindText(1, owner);
     stmt->BindText(2, key);
     if (!stmt->Step()) return;
     data = stmt->ColumnBlob(0);
@@ -80,8 +106,7 @@ void THostCompanyCache::LoadProperties(const String& key, TZtParameters* params)
   while (stored.Count() > 0) params->Add(stored.GetParam(0));  // moves the member
 }
 
-void THostCompanyCache::SaveProperties(const String& key, TZtParameters* params) {
-  fHost->Record(u"CompanyCache.SaveProperties " + key);
+void THostCompanyCache::WriteSettings(const String& owner, const String& key, TZtParameters* params) {
   TBytesStream stream;
   if (params) params->SaveToSuperStream(&stream);
   const TBytes data = stream.Bytes();
@@ -91,7 +116,7 @@ void THostCompanyCache::SaveProperties(const String& key, TZtParameters* params)
   auto stmt = connection->Prepare(
       u"INSERT INTO HOST_USER_SETTINGS (LOGIN, SETTINGS_KEY, DATA) VALUES (?1, ?2, ?3) "
       u"ON CONFLICT (LOGIN, SETTINGS_KEY) DO UPDATE SET DATA = excluded.DATA");
-  stmt->BindText(1, GetLoginID());
+  stmt->BindText(1, owner);
   stmt->BindText(2, key);
   stmt->BindBlob(3, data.data(), Integer(data.size()));
   stmt->Step();

@@ -49,6 +49,9 @@ class THostCompanyCache : public TInterfacedObject,
   Variant GetParameterValue(const TGUID& parameterId) override;
   void LoadProperties(const String& key, TZtParameters* params) override;
   void SaveProperties(const String& key, TZtParameters* params) override;
+  // Stored apart from every user's own settings.
+  void LoadPropertiesForCompany(const String& name, TZtParameters* params) override;
+  void SavePropertiesForCompany(const String& name, TZtParameters* params) override;
 
   // IZtContext
   IPtr<IZtContext> Clone(TZtContextLevel level) override;
@@ -71,6 +74,10 @@ class THostCompanyCache : public TInterfacedObject,
   IPtr<IInterface> GetService(const TGUID& serviceID) override;
 
  private:
+  // The settings of `owner` (a login, or the company's mark) under `key`.
+  void ReadSettings(const String& owner, const String& key, TZtParameters* params);
+  void WriteSettings(const String& owner, const String& key, TZtParameters* params);
+
   THost* fHost;
 };
 

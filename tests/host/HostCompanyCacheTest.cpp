@@ -1,5 +1,6 @@
-// The host's company cache: users' settings stored under keys and kept in
-// the database file across hosts, damaged values refused.
+// The host's company cache: users' settings and the company's stored
+// properties under keys, kept in the database file across hosts, damaged
+// values refused.
 #include "host/HostCompanyCache.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +58,27 @@ TEST(HostCompanyCache, SettingsOutliveTheHostOnAFile) {
   TZtParameters other;
   cache->LoadProperties(u"CustModalDlg\\Iné\\", &other);
   EXPECT_EQ(other.ParamAsInteger(u"FH", 0), 300);
+}
+
+// The company's stored properties and a user's settings of the same name
+// are kept apart.
+TEST(HostCompanyCache, TheCompanysPropertiesAreNotTheUsersSettings) {
+  testing::THostFixtureBase f;
+  IPtr<IZtCompanyCache> cache = f.Host().CompanyCache();
+  const String name = u"USER000001/ShowFirstDisplayName";
+  TZtParameters company, user;
+  FillSettings(company, 100, u"company");
+  FillSettings(user, 200, u"user");
+  cache->SavePropertiesForCompany(name, &company);
+  cache->SaveProperties(name, &user);
+  TZtParameters fromCompany, fromUser;
+  cache->LoadPropertiesForCompany(name, &fromCompany);
+  cache->LoadProperties(name, &fromUser);
+  EXPECT_EQ(fromCompany.ParamAsString(u"Layout", u""), u"company");
+  EXPECT_EQ(fromUser.ParamAsString(u"Layout", u""), u"user");
+  TZtParameters none;
+  cache->LoadPropertiesForCompany(u"USER000002/ShowFirstDisplayName", &none);
+  EXPECT_EQ(none.Count(), 0);
 }
 
 TEST(HostCompanyCache, ADamagedValueRaisesAndAppendsNothing) {

@@ -55,6 +55,10 @@ struct IZtCompanyCache : virtual IInterface {
   virtual void LoadProperties(const String& key, TZtParameters* params) = 0;
   // The list stored under `key`, replacing what was there.
   virtual void SaveProperties(const String& key, TZtParameters* params) = 0;
+  // The same for the company's stored properties under `name`, which every
+  // user of the company shares (the name tells a user's apart).
+  virtual void LoadPropertiesForCompany(const String& name, TZtParameters* params) = 0;
+  virtual void SavePropertiesForCompany(const String& name, TZtParameters* params) = 0;
 };
 
 struct IZtCentralCache : virtual IInterface {

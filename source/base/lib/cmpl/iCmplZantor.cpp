@@ -69,7 +69,7 @@ void CFxCmplZantor::LoadDefaultValueOfSorting(IZtObjectSpace* objectSpace, bool&
   if (!objectSpace) return;
   const IPtr<IZtCompanyCache> cache = IntfCast<IZtCompanyCache>(objectSpace);
   auto params = std::make_unique<TZtParameters>();
-  cache->LoadProperties(SortingPropertiesName(objectSpace), params.get());
+  cache->LoadPropertiesForCompany(SortingPropertiesName(objectSpace), params.get());
   if (params->Count() == 0) {
     showFirstDisplayName = true;
     sorted = false;
@@ -86,7 +86,7 @@ void CFxCmplZantor::SaveDefaultValueOfSorting(IZtObjectSpace* objectSpace, bool 
   auto params = std::make_unique<TZtParameters>();
   params->New<TZtBooleanParameter>(SZtShowFirstDisplayName)->SetAsBoolean(showFirstDisplayName);
   params->New<TZtBooleanParameter>(SZtSortObjectField)->SetAsBoolean(sorted);
-  cache->SaveProperties(SortingPropertiesName(objectSpace), params.get());
+  cache->SavePropertiesForCompany(SortingPropertiesName(objectSpace), params.get());
 }
 
 }  // namespace zt

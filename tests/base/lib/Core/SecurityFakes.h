@@ -117,6 +117,8 @@ class TFakeCaches : public TInterfacedObject,
   Variant GetParameterValue(const TGUID&) override { return Variant(); }
   void LoadProperties(const String&, TZtParameters*) override {}
   void SaveProperties(const String&, TZtParameters*) override {}
+  void LoadPropertiesForCompany(const String&, TZtParameters*) override {}
+  void SavePropertiesForCompany(const String&, TZtParameters*) override {}
   IPtr<IZtSecurityDefinitionManager> GetSecurityDefinitionManager() override { return Definitions; }
   IPtr<IZtSecurityManager> GetSecurityManager() override { return Manager; }
   IPtr<IZtScriptingEngine> GetScriptEngine() override { return Engine; }

@@ -79,6 +79,8 @@ struct TCacheRest<IZtCompanyCache> : public virtual IZtCompanyCache {
   Variant GetParameterValue(const TGUID&) override { return Variant(); }
   void LoadProperties(const String&, TZtParameters*) override {}
   void SaveProperties(const String&, TZtParameters*) override {}
+  void LoadPropertiesForCompany(const String&, TZtParameters*) override {}
+  void SavePropertiesForCompany(const String&, TZtParameters*) override {}
 };
 template <>
 struct TCacheRest<IZtCentralCache> : public virtual IZtCentralCache {

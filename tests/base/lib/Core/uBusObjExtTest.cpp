@@ -29,6 +29,8 @@ class TExtObjectSpace : public botest::TStubObjectSpace, public virtual IZtCompa
   Variant GetParameterValue(const TGUID&) override { return Variant(int(CheckOff)); }
   void LoadProperties(const String&, TZtParameters*) override {}
   void SaveProperties(const String&, TZtParameters*) override {}
+  void LoadPropertiesForCompany(const String&, TZtParameters*) override {}
+  void SavePropertiesForCompany(const String&, TZtParameters*) override {}
   Integer CheckOff = 0;
 };
 

@@ -10,6 +10,7 @@
 #include "base/lib/Core/uParams.h"
 #include "platform/db/DbDataLinks.h"
 #include "base/lib/cmpl/uZtMemoryData.h"
+#include "platform/rtl/RtlUnicode.h"
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclHeadless.h"
 #include "platform/vcl/VclExtCtrls.h"
@@ -20,7 +21,8 @@ namespace {
 using namespace zt;
 
 // An object space that keeps company properties per name for the user it
-// is told.
+// is told. The user's own settings are not the place of the sorting
+// defaults.
 class TCacheSpace : public botest::TStubObjectSpace, public virtual IZtCompanyCache {
  public:
   ZT_INTERFACE_TABLE(botest::TStubObjectSpace, IZtCompanyCache)
@@ -28,14 +30,20 @@ class TCacheSpace : public botest::TStubObjectSpace, public virtual IZtCompanyCa
   String GetLoginID() override { return u"login"; }
   String GetUserID() override { return UserID; }
   Variant GetParameterValue(const TGUID&) override { return Variant(); }
-  void LoadProperties(const String& key, TZtParameters* params) override {
+  void LoadProperties(const String& key, TZtParameters*) override {
+    ADD_FAILURE() << "the user's settings read: " << rtl::StringToUtf8(key);
+  }
+  void SaveProperties(const String& key, TZtParameters*) override {
+    ADD_FAILURE() << "the user's settings written: " << rtl::StringToUtf8(key);
+  }
+  void LoadPropertiesForCompany(const String& key, TZtParameters* params) override {
     LastKey = key;
     auto it = Stored.find(key);
     if (it == Stored.end()) return;
     for (Integer i = 0; i < it->second->Count(); ++i)
       params->Add(static_cast<TZtParameter*>(it->second->Member(i))->Clone());
   }
-  void SaveProperties(const String& key, TZtParameters* params) override {
+  void SavePropertiesForCompany(const String& key, TZtParameters* params) override {
     LastKey = key;
     Stored[key].reset(params->Clone());
   }

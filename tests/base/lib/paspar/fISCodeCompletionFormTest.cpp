@@ -70,6 +70,8 @@ class TCodeComplCache : public TInterfacedObject, public virtual IZtCompanyCache
     }
   }
   void SaveProperties(const String&, TZtParameters*) override {}
+  void LoadPropertiesForCompany(const String&, TZtParameters*) override {}
+  void SavePropertiesForCompany(const String&, TZtParameters*) override {}
   IPtr<IZtContext> Clone(TZtContextLevel) override { return nullptr; }
   IPtr<IZtCentralCache> GetCentralCache() override { return nullptr; }
   IPtr<IZtCompanyCache> GetCompanyCache() override { return IPtr<IZtCompanyCache>(this); }
