@@ -390,7 +390,7 @@ void TZCLCustEdit::Clipboard(vcl::TMessage& message, TZCLCustEdit::TClip kind) {
         case TClip::Clear: AfterClear(); break;
       }
     }
-  } catch (const rtl::Exception&) {
+  } catch (...) {
     SetText(text);
     SelectAll();
     if (CanFocus()) SetFocus();

@@ -264,7 +264,7 @@ void TZCLCustMemo::Clipboard(TMessage& message, TClip kind) {
         case TClip::Clear: AfterClear(); break;
       }
     }
-  } catch (const rtl::Exception&) {
+  } catch (...) {
     Lines()->SetText(text);
     SelectAll();
     if (CanFocus()) SetFocus();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <vector>
 
 #include "base/lib/Core/iDataSet.h"
@@ -50,11 +51,13 @@ class TDateTestEdit : public TZCLCustEdit {
     SetText(rtl::FormatDateTime(u"dd.mm.yyyy", value->GetValue()));
   }
   void AfterPaste() override {
+    if (FailPaste && FailStandard) throw std::runtime_error("paste failed");
     if (FailPaste) throw rtl::Exception(u"paste failed");
   }
   void AfterClipboardFailure() override { ++Failures; }
   bool Accepting = true;
   bool FailPaste = false;
+  bool FailStandard = false;  // with a standard exception, not the framework's
   Integer Failures = 0;
 };
 
@@ -207,12 +210,14 @@ TEST_F(ZCLEdit, ClipboardOperationsAskTheLinkAndRestoreTheTextOnFailure) {
     bool Fail;
     const char16_t* Text;  // afterwards
     Integer Failures;
+    bool Standard = false;  // the failure is a standard exception
   };
   const TCase cases[] = {
       {"paste", vcl::WM_PASTE, false, false, false, u"Nam" u"XY", 0},
       {"paste refused", vcl::WM_PASTE, true, false, false, u"Name 1", 0},
       {"paste read-only", vcl::WM_PASTE, false, true, false, u"Name 1", 0},
       {"paste failing", vcl::WM_PASTE, false, false, true, u"Name 1", 1},
+      {"paste failing with a standard exception", vcl::WM_PASTE, false, false, true, u"Name 1", 1, true},
       {"cut", vcl::WM_CUT, false, false, false, u"Nam", 0},
       {"cut refused", vcl::WM_CUT, true, false, false, u"Name 1", 0},
       {"clear", vcl::WM_CLEAR, false, false, false, u"Nam", 0},
@@ -226,6 +231,7 @@ TEST_F(ZCLEdit, ClipboardOperationsAskTheLinkAndRestoreTheTextOnFailure) {
     Edit->SetReadOnly(c.EditReadOnly);
     ds->SetReadOnly(c.DataSetReadOnly);
     Edit->FailPaste = c.Fail;
+    Edit->FailStandard = c.Standard;
     Edit->Failures = 0;
     vcl::Clipboard()->SetAsText(u"XY");
     Edit->SetSelStart(3);

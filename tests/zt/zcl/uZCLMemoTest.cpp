@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "base/lib/Core/iDataSet.h"
 #include "platform/db/DbTestSupport.h"
 #include "platform/graphics/GfxFonts.h"
@@ -38,10 +40,12 @@ class TCountingMemo : public TZtMemo {
   using TZtMemo::TZtMemo;
   void AfterUnboundClipboardChange() override {
     if (FailPaste) throw rtl::Exception(u"paste failed");
+    if (FailStd) throw std::runtime_error("paste failed");
   }
   void AfterClipboardFailure() override { ++Failures; }
   void KeyPressed(TObject*, rtl::Char& key) { Keys += key; }
   bool FailPaste = false;
+  bool FailStd = false;  // a hook failing with a standard exception
   int Failures = 0;
   String Keys;
 };
@@ -176,6 +180,12 @@ TEST_F(ZCLMemo, TheClipboardOnAReadOnlyMemoIsDroppedAndAFailurePutsTheTextBack) 
   EXPECT_EQ(Memo->Text(), u"kept");
   EXPECT_EQ(Memo->Failures, 1);
   Memo->FailPaste = false;
+  Memo->FailStd = true;
+  Memo->SelectAll();
+  Memo->Perform(vcl::WM_PASTE, 0, 0);
+  EXPECT_EQ(Memo->Text(), u"kept");
+  EXPECT_EQ(Memo->Failures, 2);
+  Memo->FailStd = false;
   Memo->SelectAll();
   Memo->Perform(vcl::WM_PASTE, 0, 0);
   EXPECT_EQ(Memo->Text(), u"pasted");
