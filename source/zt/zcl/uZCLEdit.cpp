@@ -301,7 +301,9 @@ void TZCLCustEdit::CloseUp(bool accept) {
   } catch (const rtl::Exception&) {
   }
   fForcedFocusOnPopupClose = true;
-  SetReadOnly(false);
+  // The popup's own read-only state ends; what the program asked for
+  // meanwhile (and the field's protection) holds.
+  ReapplyReadOnly();
   Invalidate();
   fDisableWhispererWindowUpdate = true;
   try {

@@ -197,6 +197,39 @@ TEST_F(ZCLButtonedEdit, ClicksAndAltDownDropTheCalendarAndCloseItAccepting) {
   EXPECT_FALSE(Edit->IsPopupShown());
 }
 
+// The program may ask ReadOnly while the calendar is open (a data set that
+// turns read-only under the form): closing the calendar, by Escape or by
+// accepting, keeps what was asked, not the editable state of before.
+TEST_F(ZCLButtonedEdit, AReadOnlyAskedWhileTheCalendarIsOpenHoldsWhenItCloses) {
+  TZCLEditButton* button = Edit->Button();
+  button->SetVisible(true);
+  Pump();
+  for (const Word closing : {vcl::VK_ESCAPE, vcl::VK_RETURN}) {
+    SCOPED_TRACE(closing == vcl::VK_ESCAPE ? "Escape" : "Enter");
+    Edit->SetReadOnly(false);
+    vcl::TypeKey(vcl::VK_DOWN, {vcl::ssAlt});
+    Pump();
+    ASSERT_TRUE(Edit->IsPopupShown());
+    Edit->SetReadOnly(true);
+    vcl::TypeKey(closing);
+    Pump();
+    ASSERT_FALSE(Edit->IsPopupShown());
+    EXPECT_TRUE(Edit->ReadOnly());
+    EXPECT_FALSE(button->Enabled());
+    vcl::TypeText(u"5");
+    Pump();
+    EXPECT_EQ(Edit->Text(), u"");
+    // Nor does the button open it again.
+    vcl::TypeKey(vcl::VK_DOWN, {vcl::ssAlt});
+    Pump();
+    EXPECT_FALSE(Edit->IsPopupShown());
+  }
+  Edit->SetReadOnly(false);
+  vcl::TypeText(u"5");
+  Pump();
+  EXPECT_EQ(Edit->Text(), u"5");
+}
+
 TEST_F(ZCLButtonedEdit, ReadOnlyDisablesTheButtonAndTheStateChoosesTheImage) {
   TZCLEditButton* button = Edit->Button();
   button->SetVisible(true);
