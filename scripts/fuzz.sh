@@ -29,12 +29,12 @@ case $BUILD_DIR in /*) ;; *) BUILD_DIR=$PWD/$BUILD_DIR ;; esac
 SECONDS_EACH=${FUZZ_SECONDS:-10}
 JOBS=${JOBS:-$(nproc)}
 
-# No benchmarks; line tables for the reports. Fuzzing alone runs light
-# optimisation, for more inputs a second. With the test suites (CI) nothing
-# is optimised: the framework then compiles in half the time, which on two
-# cores saves far more than the slower suites and the few seconds of each
-# target cost. FUZZ_OPT overrides either.
-if [ "${FUZZ_TESTS:-0}" = 1 ]; then OPT=${FUZZ_OPT:--O0}; else OPT=${FUZZ_OPT:--O1}; fi
+# No benchmarks: light optimisation, line tables for the reports. Measured
+# on two cores: unoptimised, the framework compiles in about half the time,
+# but the suites run twice as long under the sanitizers (581 s instead of
+# 288 s), which costs more than it saves once the compiler cache holds the
+# build. FUZZ_OPT sets another level.
+OPT=${FUZZ_OPT:--O1}
 CC=clang CXX=clang++ cmake -S "$PWD" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$OPT -g1" -DPLAVEX_FUZZ=ON -DPLAVEX_SANITIZE=ON -DPLAVEX_BENCHMARKS=OFF >/dev/null
 if [ "${FUZZ_TESTS:-0}" = 1 ]; then
