@@ -109,9 +109,15 @@ TEST_F(CodeEditProposalTest, ShortCutOpensTheHintWhichFollowsTheCaret) {
 }
 
 TEST_F(CodeEditProposalTest, TriggerCharacterOpensAfterTheDelayAndEscapeClosesIt) {
+  // The kernel's clock moves only when told, however slowly the typing goes.
+  TFakeClock clock;
   Type(u"Max(");
-  EXPECT_FALSE(Showing());
-  ASSERT_TRUE(Application->ProcessMessagesUntil([&] { return Showing(); }, 2000));
+  clock.Advance(19);
+  Application->ProcessMessages();
+  EXPECT_FALSE(Showing()) << "before the delay";
+  clock.Advance(1);
+  Application->ProcessMessages();
+  ASSERT_TRUE(Showing());
   // Escape closes the hint and stays with it; the editor sees nothing.
   Key(VK_ESCAPE);
   EXPECT_FALSE(Showing());
@@ -125,7 +131,8 @@ TEST_F(CodeEditProposalTest, TriggerCharacterOpensAfterTheDelayAndEscapeClosesIt
   Edit->SetFocus();
   Key(VK_RETURN);
   Type(u"Min(");
-  Application->ProcessMessagesUntil([&] { return false; }, 100);
+  clock.Advance(100);
+  Application->ProcessMessages();
   EXPECT_FALSE(Showing());
   EXPECT_GE(Asked, 3);
 }
