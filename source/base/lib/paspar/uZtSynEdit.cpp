@@ -445,7 +445,11 @@ void TZtCustomSynEdit::ParamHint(SynCompletionType, rtl::TObject* Sender, String
   Integer commas = 0;
   const String name = CalledName(editor->LineText(editor->CaretY()), editor->CaretX(), commas);
   const Integer line = editor->CaretY();
-  if ((name != gZtSynEditHintName || line != gZtSynEditHintLine) && !FormShowing()) DoFilliSense();
+  // Filled again for another call or line. Decided by the editor's own last
+  // hint: one of another editor says nothing of what this one's form holds.
+  if ((name != fHintName || line != fHintLine) && !FormShowing()) DoFilliSense();
+  fHintName = name;
+  fHintLine = line;
   gZtSynEditHintName = name;
   gZtSynEditHintLine = line;
   String text = fCodeCompletionForm->Parser()->GetParameters(name, line);

@@ -175,6 +175,10 @@ class TZtCustomSynEdit : public TZALSynEdit {
   vcl::TTimer* fISenceTimer = nullptr;
   TZtCodeComplForm* fCodeCompletionForm = nullptr;
   String fParent;
+  // The call and caret line of this editor's last parameter hint: its
+  // completion form holds the entities filled for them.
+  String fHintName;
+  Integer fHintLine = 0;
   String fModuleName;
   bool fClearKey = false;
   // Space went down with Ctrl alone: its release completes a Ctrl+Space

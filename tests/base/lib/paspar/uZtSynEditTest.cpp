@@ -104,10 +104,14 @@ class ZtSynEditTest : public codeedittest::THeadlessFormTest {
  protected:
   void SetUp() override {
     MakeForm(520, 360);
+    Highlighter = new TSynScriptSyn(Form);
+    MakeEditor();
+  }
+  // The editor with the script, focused on the shown form.
+  void MakeEditor() {
     Edit = new TZtSynEdit(Form);
     Edit->SetParent(Form);
     Edit->SetBounds(0, 0, 520, 300);
-    Highlighter = new TSynScriptSyn(Form);
     Edit->SetHighlighter(Highlighter);
     Edit->SetCompletionEnabled(true);
     Edit->SetCodeCompletion(true);
@@ -275,24 +279,34 @@ TEST_F(ZtSynEditTest, TheListTakesThePopupsFocusAndTheKeysStayWithTheEditor) {
 }
 
 TEST_F(ZtSynEditTest, TheParameterHintMarksTheParameterAtTheCaret) {
-  Edit->SetCodeCompletion(false);
-  Edit->SetCaretXY(BufferCoord(3, 12));
-  Type(u"Foo(a, b");
-  Key(VK_SPACE, {ssCtrl, ssShift});
-  TZtSynCompletionProposal* hint = Edit->ParamProposal();
-  ASSERT_TRUE(hint->Active());
-  ASSERT_EQ(hint->ItemList()->Count(), 1);
-  EXPECT_EQ(rtl::StringToUtf8(hint->ItemList()->Get(0)), "(x:Integer; y:String)");
-  EXPECT_EQ(hint->Form()->CurrentIndex(), 1);
-  EXPECT_EQ(rtl::StringToUtf8(ZtSynEditLastHintName()), "FOO");
-  EXPECT_EQ(ZtSynEditLastHintLine(), 12);
-  // Back before the comma the first parameter is current.
-  Key(VK_LEFT);
-  Key(VK_LEFT);
-  Key(VK_LEFT);
-  EXPECT_EQ(hint->Form()->CurrentIndex(), 0);
-  Key(VK_ESCAPE);
-  EXPECT_FALSE(hint->Active());
+  // The second round in a new editor, as after the script's window was
+  // closed and opened again: the same call on the same line still shows
+  // its parameters, which the new editor has to fill in for itself.
+  for (const bool again : {false, true}) {
+    SCOPED_TRACE(again ? "a new editor" : "the first editor");
+    if (again) {
+      rtl::FreeObject(Edit);
+      MakeEditor();
+    }
+    Edit->SetCodeCompletion(false);
+    Edit->SetCaretXY(BufferCoord(3, 12));
+    Type(u"Foo(a, b");
+    Key(VK_SPACE, {ssCtrl, ssShift});
+    TZtSynCompletionProposal* hint = Edit->ParamProposal();
+    ASSERT_TRUE(hint->Active());
+    ASSERT_EQ(hint->ItemList()->Count(), 1);
+    EXPECT_EQ(rtl::StringToUtf8(hint->ItemList()->Get(0)), "(x:Integer; y:String)");
+    EXPECT_EQ(hint->Form()->CurrentIndex(), 1);
+    EXPECT_EQ(rtl::StringToUtf8(ZtSynEditLastHintName()), "FOO");
+    EXPECT_EQ(ZtSynEditLastHintLine(), 12);
+    // Back before the comma the first parameter is current.
+    Key(VK_LEFT);
+    Key(VK_LEFT);
+    Key(VK_LEFT);
+    EXPECT_EQ(hint->Form()->CurrentIndex(), 0);
+    Key(VK_ESCAPE);
+    EXPECT_FALSE(hint->Active());
+  }
 }
 
 TEST_F(ZtSynEditTest, IncrementalSearchSelectsFindsNextDropsUnfoundAndEnds) {
