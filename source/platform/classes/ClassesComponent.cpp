@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <mutex>
+#include <unordered_set>
 
 #include "platform/rtl/RtlCharacter.h"
 #include "platform/rtl/RtlConsts.h"
@@ -13,6 +16,33 @@
 namespace vcl {
 
 namespace {
+
+// Who asked to hear of whom: (a, b) when b asked to hear that a goes
+// (a->FreeNotification(b)). Two components share one link, which may serve
+// both directions (a button that shows a menu, and the menu that knows the
+// button it was shown for): withdrawing one request keeps the link while
+// the other stands, so that neither is left holding a freed component.
+struct TAskedPair {
+  const TComponent* Notifier;
+  const TComponent* Receiver;
+  bool operator==(const TAskedPair&) const = default;
+};
+struct TAskedPairHash {
+  size_t operator()(const TAskedPair& p) const noexcept {
+    const size_t a = std::hash<const void*>()(p.Notifier);
+    return a ^ (std::hash<const void*>()(p.Receiver) + 0x9e3779b97f4a7c15ULL + (a << 6) + (a >> 2));
+  }
+};
+std::mutex gAskedLock;
+std::unordered_set<TAskedPair, TAskedPairHash>& Asked() {
+  static auto* asked = new std::unordered_set<TAskedPair, TAskedPairHash>;
+  return *asked;
+}
+void ForgetAsked(const TComponent* a, const TComponent* b) {
+  std::lock_guard lock(gAskedLock);
+  Asked().erase({a, b});
+  Asked().erase({b, a});
+}
 
 constexpr char16_t SInvalidName[] = u"'%s' is not a valid component name";
 constexpr char16_t SDuplicateName[] = u"A component named %s already exists";
@@ -171,7 +201,10 @@ TComponent::~TComponent() {
     // A notification that raises cannot stop a destructor; what it left
     // linked is dropped below.
   }
-  fFreeNotifies.ForEach([this](TComponent* other) { other->fFreeNotifies.Remove(this); });
+  fFreeNotifies.ForEach([this](TComponent* other) {
+    other->fFreeNotifies.Remove(this);
+    ForgetAsked(this, other);
+  });
   fFreeNotifies.Clear();
   if (fOwner) fOwner->Remove(this);
   fComponents.ForEach([](TComponent* c) { c->fOwner = nullptr; });
@@ -303,15 +336,25 @@ void TComponent::FreeNotification(TComponent* component) {
   component->fFreeNotifies.Add(this);
   component->fComponentState.Include(csFreeNotification);
   fComponentState.Include(csFreeNotification);
+  std::lock_guard lock(gAskedLock);
+  Asked().insert({this, component});
 }
 
 void TComponent::Unlink(TComponent* component) {
   fFreeNotifies.Remove(component);
   component->fFreeNotifies.Remove(this);
+  ForgetAsked(this, component);
 }
 
 void TComponent::RemoveFreeNotification(TComponent* component) {
-  if (component) Unlink(component);
+  if (!component) return;
+  {
+    std::lock_guard lock(gAskedLock);
+    Asked().erase({this, component});
+    // The other still asked to hear of this one: the link stays for it.
+    if (Asked().contains({component, this})) return;
+  }
+  Unlink(component);
 }
 
 void TComponent::RemoveFreeNotifications() {

@@ -1106,7 +1106,20 @@ TEST(LabelStream, AFormOfFortyThousandLabelsIsReadAndFreedAtOnce) {
   EXPECT_EQ(last->ComponentIndex(), kLabels - 1);
   rtl::FreeObject(read);
   const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_LT(seconds, 10.0) << "reading and freeing " << kLabels << " labels";
+  // The sanitizers slow the walk several times over: the bound that tells a
+  // linear walk from the quadratic one holds for the plain build.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  constexpr double kBound = 120.0;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+  constexpr double kBound = 120.0;
+#else
+  constexpr double kBound = 10.0;
+#endif
+#else
+  constexpr double kBound = 10.0;
+#endif
+  EXPECT_LT(seconds, kBound) << "reading and freeing " << kLabels << " labels";
 }
 
 }  // namespace
