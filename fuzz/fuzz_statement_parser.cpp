@@ -168,7 +168,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string failed = FailureOf([&] { driver.ParseBankStatement(content, &statement); });
   TZtHBDBankStatement reference;
   const std::string referenceFailed = FailureOf([&] { ReadWithIterator(*settings, content, reference); });
-  if (failed != referenceFailed) {
+  // Both fail or neither: the driver names a bad date with its item and
+  // line before it reads the rest of the line, so the first failure each
+  // meets may be another one.
+  if (failed.empty() != referenceFailed.empty()) {
     std::fprintf(stderr, "parser: \"%s\"\niterator: \"%s\"\n", failed.c_str(), referenceFailed.c_str());
     Finding("the parser and the CSV iterator disagree about failing");
   }
