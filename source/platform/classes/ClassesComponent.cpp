@@ -33,15 +33,27 @@ struct TAskedPairHash {
     return a ^ (std::hash<const void*>()(p.Receiver) + 0x9e3779b97f4a7c15ULL + (a << 6) + (a >> 2));
   }
 };
+using TAskedSet = std::unordered_set<TAskedPair, TAskedPairHash>;
 std::mutex gAskedLock;
-std::unordered_set<TAskedPair, TAskedPairHash>& Asked() {
-  static auto* asked = new std::unordered_set<TAskedPair, TAskedPairHash>;
-  return *asked;
+// The table is freed with the rest of the library's statics (a host that
+// unloads the module must not keep it); a component freed later still
+// than that, by another static's destructor, finds no table and has
+// nothing to forget.
+bool gAskedGone = false;
+struct TAskedTable {
+  TAskedSet Pairs;
+  ~TAskedTable() { gAskedGone = true; }
+};
+TAskedSet* Asked() {
+  static TAskedTable table;
+  return gAskedGone ? nullptr : &table.Pairs;
 }
 void ForgetAsked(const TComponent* a, const TComponent* b) {
   std::lock_guard lock(gAskedLock);
-  Asked().erase({a, b});
-  Asked().erase({b, a});
+  if (TAskedSet* asked = Asked()) {
+    asked->erase({a, b});
+    asked->erase({b, a});
+  }
 }
 
 constexpr char16_t SInvalidName[] = u"'%s' is not a valid component name";
@@ -337,7 +349,7 @@ void TComponent::FreeNotification(TComponent* component) {
   component->fComponentState.Include(csFreeNotification);
   fComponentState.Include(csFreeNotification);
   std::lock_guard lock(gAskedLock);
-  Asked().insert({this, component});
+  if (TAskedSet* asked = Asked()) asked->insert({this, component});
 }
 
 void TComponent::Unlink(TComponent* component) {
@@ -350,9 +362,11 @@ void TComponent::RemoveFreeNotification(TComponent* component) {
   if (!component) return;
   {
     std::lock_guard lock(gAskedLock);
-    Asked().erase({this, component});
-    // The other still asked to hear of this one: the link stays for it.
-    if (Asked().contains({component, this})) return;
+    if (TAskedSet* asked = Asked()) {
+      asked->erase({this, component});
+      // The other still asked to hear of this one: the link stays for it.
+      if (asked->contains({component, this})) return;
+    }
   }
   Unlink(component);
 }
