@@ -31,6 +31,7 @@
 #include "ProfilerTestSupport.h"
 #include "base/lib/Core/Backend.Run.h"
 #include "base/lib/Core/EntityTestSupport.h"
+#include "base/lib/paspar/uZtSynEdit.h"
 #include "base/lib/profilerw/rProfilerPSAWrapper.h"
 #include "base/lib/profilerw/iProfilerAreas.h"
 #include "base/lib/profilerw/rProfilerArea.h"
@@ -51,6 +52,7 @@
 #include "zt/zcl/uZCLLabel.h"
 #include "zt/zcl/uZCLMemo.h"
 #include "zt/zcl/uZCLPanel.h"
+#include "zt/zcl/uZtCheckBox.h"
 
 namespace {
 
@@ -741,6 +743,70 @@ TEST_F(ProfilingWindowXcb, ADoubleClickOnACallerChoosesItWithTheFocus) {
               vcl::ColorToRGB(vcl::StyleServices()->GetSystemColor(vcl::clHighlight)));
     EXPECT_TRUE(vcl::SaveWindowToPng(form->Handle(), rtl::Utf8ToString(Png(styled ? "profiler-caller-styled.png"
                                                                                : "profiler-caller.png"))));
+    form->Close();
+  }
+}
+
+// A statement whose parameter is one long line, chosen in the list: its
+// detail shows the line with a horizontal bar. A click on the word-wrap
+// box breaks it into rows that fit and leaves the vertical bar alone;
+// Space on the focused box puts the long line and both bars back. In both
+// looks.
+TEST_F(ProfilingWindowXcb, TheStatementDetailWrapsItsLinesAtAClick) {
+  String words;
+  for (int i = 0; i < 40; ++i) words += u"hodnota" + rtl::IntToStr(i) + u" ";
+  fHandler->Start();
+  RecordSession();
+  fController->EnterProc(u"PA", u"TPaymentOrder", u"Filter?C2where=" + words, nullptr, 5000);
+  fController->ExitProc(u"PA", u"TPaymentOrder", u"Filter?C2where=" + words, nullptr, 5100);
+  fHandler->Stop();
+  for (const bool styled : {false, true}) {
+    SCOPED_TRACE(styled ? "Kestrix" : "system");
+    UseStyle(styled);
+    fHandler->ShowControlForm();
+    TZtProfilingForm* form = dynamic_cast<TZtProfilerACe&>(*fService).ControlForm();
+    ASSERT_TRUE(form);
+    if (!styled) form->ShowStatistics();
+    form->SetCaption(styled ? u"WrapStyled" : u"WrapSystem");
+    ASSERT_TRUE(FocusWindow(styled ? "WrapStyled" : "WrapSystem"));
+    ASSERT_TRUE(ShowsOnScreen(form->Handle()));
+    vcltest::TQuitWatchdog watchdog(120);
+    TZtProfilingHandlerFrame* frame = form->Frame(ogbAreaClassMethod);
+    vcl::TListView* list = frame->lvMethodStatistics;
+    const Integer filter = RowOf(list, u"PA.TPaymentOrder.Filter");
+    ASSERT_GE(filter, 0);
+    ASSERT_TRUE(ClickAt(RowAt(list, filter)));
+    ASSERT_TRUE(Until([&] { return list->ItemIndex() == filter && frame->SelectedFrameForm(); }));
+    auto* detail = dynamic_cast<TZtProfilerPSAAreaForm*>(frame->SelectedFrameForm());
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(detail->DetailText(), u"where:\r\n" + words);
+    TZtSynEdit* text = detail->synText;
+    const auto bars = [&] {
+      const NativeInt style = vcl::GetWindowLong(text->Handle(), vcl::GWL_STYLE);
+      return std::pair<bool, bool>((style & vcl::WS_HSCROLL) != 0, (style & vcl::WS_VSCROLL) != 0);
+    };
+    ASSERT_FALSE(detail->cbxWordWrap->Checked());
+    EXPECT_EQ(text->DisplayLineCount(), 2);
+    EXPECT_TRUE(bars().first) << "the long line needs the horizontal bar";
+
+    ASSERT_TRUE(ClickAt(Center(detail->cbxWordWrap)));
+    ASSERT_TRUE(Until([&] { return text->WordWrap(); }));
+    EXPECT_TRUE(detail->cbxWordWrap->Checked());
+    EXPECT_GT(text->DisplayLineCount(), 3) << "the line is broken into rows";
+    EXPECT_FALSE(bars().first);
+    vcl::Application->ProcessMessages();
+    form->Repaint();
+    vcl::Application->ProcessMessages();
+    EXPECT_TRUE(vcl::SaveWindowToPng(form->Handle(), rtl::Utf8ToString(Png(styled ? "profiler-wrap-styled.png"
+                                                                               : "profiler-wrap.png"))));
+
+    ASSERT_TRUE(Until([&] { return detail->cbxWordWrap->Focused(); }));
+    ASSERT_TRUE(Keys({"space"}));
+    ASSERT_TRUE(Until([&] { return !text->WordWrap(); }));
+    EXPECT_FALSE(detail->cbxWordWrap->Checked());
+    EXPECT_EQ(text->DisplayLineCount(), 2);
+    EXPECT_EQ(text->ScrollBars(), vcl::TScrollStyle::ssBoth);
+    EXPECT_TRUE(bars().first);
     form->Close();
   }
 }
