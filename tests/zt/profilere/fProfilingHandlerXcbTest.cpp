@@ -94,6 +94,9 @@ struct TProfilerToolProcess {
 
 class ProfilingWindowXcb : public zcltest::X11FormTest {
  protected:
+  // A profile or a window's text in the temporary folder, named for this
+  // process, so that two runs of the tests at once do not share it.
+  static std::string TempFile(const std::string& name) { return Png(std::to_string(::getpid()) + "-" + name); }
   void SetUp() override {
     vcltest::X11Test::SetUp();
     if (IsSkipped()) return;
@@ -384,7 +387,7 @@ TEST_F(ProfilingWindowXcb, AProfileRecordedThroughTheHostOpensFromItsFile) {
   // The database's host takes the place of the fixture's empty one.
   fHost.reset();
   entitytest::TEntityHost db(true);
-  const std::string file = Png("recorded.ap");
+  const std::string file = TempFile("recorded.ap");
   ASSERT_NO_FATAL_FAILURE(RecordThroughHost(db, file));
   TZtProfilingForm* form = dynamic_cast<TZtProfilerACe&>(*fService).ControlForm();
   ASSERT_TRUE(form);
@@ -491,7 +494,7 @@ TEST_F(ProfilingWindowXcb, AProfileRecordedThroughTheHostOpensFromItsFile) {
 TEST_F(ProfilingWindowXcb, TheHostToolShowsARecordedProfileFromItsFile) {
   const std::string tool = ProfilerHostToolPath();
   if (tool.empty()) GTEST_SKIP() << "the host tool plavex is not built";
-  const std::string file = Png("recorded-by-host.ap");
+  const std::string file = TempFile("recorded-by-host.ap");
   {
     fHost.reset();
     entitytest::TEntityHost db(true);
@@ -502,7 +505,7 @@ TEST_F(ProfilingWindowXcb, TheHostToolShowsARecordedProfileFromItsFile) {
 
   // The tool's window, found by the file in its caption. xdotool's search
   // gives up when a window goes away under it: a failed one is tried again.
-  const std::string out = Png("viewer-window.txt");
+  const std::string out = TempFile("viewer-window.txt");
   auto xdoOut = [&](const std::vector<std::string>& args) {
     std::vector<std::string> all{XdotoolPath};
     all.insert(all.end(), args.begin(), args.end());
@@ -607,7 +610,7 @@ TEST_F(ProfilingWindowXcb, TheHostToolShowsARecordedProfileFromItsFile) {
 // is not offered: a click on it changes nothing) and draws it into a PNG
 // file, both with status 0.
 TEST_F(ProfilingWindowXcb, AProfileWhoseFirstRowIsTheStoreClosingAreaOpens) {
-  const std::string file = Png("stcl-first.ap");
+  const std::string file = TempFile("stcl-first.ap");
   fHandler->Start();
   RecordSession();
   fController->EnterProc(u"STCL", u"TStore", u"Close", nullptr, 100000);
@@ -666,7 +669,7 @@ TEST_F(ProfilingWindowXcb, AProfileWhoseFirstRowIsTheStoreClosingAreaOpens) {
   // On the display.
   TProfilerToolProcess viewer{vcltest::Spawn({tool, "profile", file}, {"DISPLAY=" + Server.Display})};
   ASSERT_GT(viewer.Pid, 0);
-  const std::string out = Png("stcl-window.txt");
+  const std::string out = TempFile("stcl-window.txt");
   std::string window;
   for (int attempt = 0; attempt < 3 && window.empty(); ++attempt) {
     if (!vcltest::RunOnDisplay({XdotoolPath, "search", "--sync", "--onlyvisible", "--name",

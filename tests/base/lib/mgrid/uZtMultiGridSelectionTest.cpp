@@ -195,12 +195,16 @@ TEST(ZtMultiGridSelection, BulkDeleteCountsWhatShowsAndWhatWentWhenItStops) {
   EXPECT_EQ(r.Rows.Store.Rows.size(), 3u);
   EXPECT_EQ(after.Calls, 1);
 
-  // Two marked, then the second hidden by the filter: the walk goes to the
-  // first, deletes it and cannot go to the second.
+  // Two marked, then the one the walk comes to second hidden by the
+  // filter: the walk goes to the first, deletes it and cannot go to the
+  // second. The walk follows the selection's bookmarks, whose order is the
+  // records' places in memory, not their IDs.
   r.ShowOnly({u"4", u"5"});
   TZtParameters both;
   ASSERT_EQ(r.Grid->SelectRows(MgsIds(both, {u"4", u"5"})), 2);
-  r.Shown = {u"4"};
+  const vcl::TBookmark walkedFirst = r.Grid->SelectedRows()->Items().front();
+  r.Rows.GotoBookmark(walkedFirst);
+  r.Shown = {r.Rows.FieldByName(u"Name")->AsString().substr(6)};
   asked.clear();
   EXPECT_NO_THROW(r.Grid->DoDelete());
   EXPECT_EQ(asked.back(), "Bol vymazaný 1 záznam.");
