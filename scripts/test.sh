@@ -25,4 +25,9 @@ if [ "$SANITIZE" = 1 ]; then
   ASAN_OPTIONS="handle_sigill=1 ${ASAN_OPTIONS:-}"
   export ASAN_OPTIONS
 fi
+# Each test program runs its tests once in an order of its own, so that a
+# test that needs what another left behind fails; the seed is printed first
+# (GTEST_SHUFFLE=0, or GTEST_RANDOM_SEED=n to run a printed order again).
+GTEST_SHUFFLE=${GTEST_SHUFFLE:-1}
+export GTEST_SHUFFLE
 ctest --output-on-failure -j "$JOBS" --timeout 600
