@@ -50,7 +50,8 @@
 //
 // "profile" opens a profile file (*.ap) in the profiler's viewer: its
 // window is shown to the person at the display (X11: DISPLAY must be set)
-// until they close it, or, with --png OUT.png, drawn into a PNG file. The
+// until they close it or the display goes away (its reason to standard
+// error, exit status 1), or, with --png OUT.png, drawn into a PNG file. The
 // classes of the profiled calls are looked up in the host stand-in's
 // repository (--host-db; a private empty database without it). A file that
 // is no profile, or a damaged one, leaves the window empty; its error goes
@@ -1127,8 +1128,13 @@ int Profile(const Options& o) {
     return status;
   }
   // The application's own loop, idle time included (the window's commands
-  // follow the recording state there), until the window is closed.
-  while (form->Visible()) vcl::Application->HandleMessage();
+  // follow the recording state there), until the window is closed or the
+  // loop is told to end (a lost display posts the quit).
+  while (form->Visible() && !vcl::Application->Terminated()) vcl::Application->HandleMessage();
+  if (const String lost = vcl::DisplayLostReason(); !lost.empty()) {
+    std::fprintf(stderr, "plavex: %s\n", StringToUtf8(lost).c_str());
+    return kFailed;
+  }
   return status;
 }
 

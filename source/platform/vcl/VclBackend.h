@@ -221,7 +221,7 @@ void InputScreenChanged();
 // end raising EDisplayLost with the reason. Only the first call counts
 // until another back-end is set.
 void InputDisplayLost(StringView reason);
-// Why the display was lost ("" while it was not).
+// Why the display was lost ("" while it was not); any thread.
 String DisplayLostReason();
 // Told once when the display is lost (the GUI layer logs it); nil: none.
 void SetDisplayLostHandler(std::function<void(const String& reason)> handler);

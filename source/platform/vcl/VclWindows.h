@@ -217,6 +217,7 @@ bool PeekMessage(TMsg& msg, HWND wnd, UINT msgMin, UINT msgMax, Cardinal removeF
 bool GetMessage(TMsg& msg, HWND wnd, UINT msgMin, UINT msgMax);
 // Waits until something can be retrieved (or a call sent from another
 // thread was run), at most `timeoutMs` of real time; true when it can.
+// Once the display is lost no wait lasts longer than a tenth of a second.
 bool WaitMessage(Cardinal timeoutMs = INFINITE);
 // For a key press that types text: posts WM_CHAR (WM_SYSCHAR with Alt)
 // for each character of `msg.Chars`. True when it posted.

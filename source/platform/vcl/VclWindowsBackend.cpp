@@ -214,7 +214,10 @@ void SetWindowBackend(std::unique_ptr<TWindowBackend> backend) {
   k.BackendChosen = k.Backend != nullptr;
   k.BackendShows.store(k.BackendChosen ? int(k.Backend->ShowsWindows()) : -1);
   k.ScreenValid = false;
-  k.DisplayLost.clear();
+  {
+    std::lock_guard lock(k.DisplayLostLock);
+    k.DisplayLost.clear();
+  }
   k.Cursor = TCursorShape::Arrow;
   if (k.BackendChosen && !k.Backend->WantsPixels())
     for (auto& [h, w] : k.Windows) w->Pixels.reset();
@@ -271,12 +274,17 @@ void InputScreenChanged() { K().ScreenValid = false; }
 void InputDisplayLost(StringView reason) {
   CheckMain();
   TKernel& k = K();
-  if (!k.DisplayLost.empty()) return;
-  k.DisplayLost = reason.empty() ? String(u"display lost") : String(reason);
+  String told;
+  {
+    std::lock_guard lock(k.DisplayLostLock);
+    if (!k.DisplayLost.empty()) return;
+    k.DisplayLost = reason.empty() ? String(u"display lost") : String(reason);
+    told = k.DisplayLost;
+  }
   k.BackendShows.store(0);  // other threads see it at once
   if (const std::function<void(const String&)> handler = k.DisplayLostHandler) {
     try {
-      handler(k.DisplayLost);
+      handler(told);
     } catch (...) {
       // Telling about it never stops the loops from ending.
     }
@@ -284,7 +292,11 @@ void InputDisplayLost(StringView reason) {
   PostQuitMessage(0);
 }
 
-String DisplayLostReason() { return K().DisplayLost; }
+String DisplayLostReason() {
+  TKernel& k = K();
+  std::lock_guard lock(k.DisplayLostLock);
+  return k.DisplayLost;
+}
 
 void SetDisplayLostHandler(std::function<void(const String& reason)> handler) {
   K().DisplayLostHandler = std::move(handler);

@@ -593,7 +593,10 @@ void FinalizeVclWindows() {
   k.BackendChosen = false;
   k.BackendShows.store(-1);
   k.ScreenValid = false;
-  k.DisplayLost.clear();
+  {
+    std::lock_guard lock(k.DisplayLostLock);
+    k.DisplayLost.clear();
+  }
   k.InvalidLog.clear();
   k.LogInvalidations = false;
   {

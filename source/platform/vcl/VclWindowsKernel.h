@@ -208,6 +208,9 @@ struct TKernel {
   std::atomic<bool> HasX11Factory{false};
   bool ScreenValid = false;
   TScreenInfo Screen;
+  // Written on the main thread, read on any (the refusals of windows
+  // asked for on other threads name it).
+  std::mutex DisplayLostLock;
   String DisplayLost;
   std::function<void(const String&)> DisplayLostHandler;
 

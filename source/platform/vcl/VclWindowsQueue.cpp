@@ -143,6 +143,9 @@ TTimer* FindDueTimer(HWND filter, UInt64 now) {
   return best;
 }
 
+// The longest wait for a message once the display is lost.
+constexpr Cardinal kLostDisplayWaitMs = 100;
+
 void PumpBackend() {
   if (TWindowBackend* b = BackendIfAny()) b->ProcessEvents();
 }
@@ -296,6 +299,11 @@ bool WaitMessage(Cardinal timeoutMs) {
   CheckMain();
   TKernel& k = K();
   const UInt64 start = SystemMilliseconds();
+  // Without its display nothing will come from there again: a wait ends
+  // after a short while, so that a loop that did not see the quit the lost
+  // display posted still gets its turns to look at its own state.
+  const bool displayLost = !DisplayLostReason().empty();
+  if (displayLost && (timeoutMs == INFINITE || timeoutMs > kLostDisplayWaitMs)) timeoutMs = kLostDisplayWaitMs;
   for (;;) {
     if (ProcessSentCalls()) return true;
     PumpBackend();

@@ -763,6 +763,46 @@ TEST_F(VclXcb, ALostDisplayEndsApplicationRun) {
   rtl::FreeObject(form);
 }
 
+// A program's own loop of HandleMessage (as a tool runs its window) ends
+// on the quit the lost display posts, although its window still counts as
+// shown; and no wait for a message lasts long once the display is gone,
+// so a loop that missed the quit still gets its turns.
+TEST_F(VclXcb, ALostDisplayEndsAHandleMessageLoopAndNoWaitLastsLong) {
+  auto* form = new TForm;
+  form->SetCaption(u"Profil");
+  form->SetBounds(100, 100, 300, 150);
+  form->Show();
+  vcltest::TQuitWatchdog watchdog(30);
+  TApplication app(nullptr);
+  {
+    TEndServerOnceShown end(Server, [&] { return form->Handle(); });
+    while (form->Visible() && !app.Terminated()) app.HandleMessage();
+  }
+  EXPECT_FALSE(watchdog.Fired()) << "the loop waited for the display";
+  EXPECT_TRUE(app.Terminated());
+  EXPECT_TRUE(form->Visible());
+  EXPECT_EQ(DisplayLostReason(), u"connection to the X11 display lost");
+
+  // Nothing is left to do; a message comes only after 20 seconds.
+  TMsg msg;
+  while (PeekMessage(msg, 0, 0, 0, PM_REMOVE)) DispatchMessage(msg);
+  std::atomic<bool> waited{false};
+  std::thread late([&] {
+    for (int i = 0; i < 200 && !waited; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    PostThreadMessage(WM_NULL, 0, 0);
+  });
+  const auto start = std::chrono::steady_clock::now();
+  WaitMessage();
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  waited = true;
+  late.join();
+  EXPECT_LT(ms.count(), 5000) << "the wait outlasted the display";
+  while (PeekMessage(msg, 0, 0, 0, PM_REMOVE)) {
+  }
+  watchdog.Stop();
+  rtl::FreeObject(form);
+}
+
 TEST_F(VclXcb, AWindowDestroyedByAnotherClientIsClosedByItsProgram) {
   // A form that lets itself close is closed (hidden).
   vcltest::TRecorder events;
