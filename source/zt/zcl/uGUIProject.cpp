@@ -82,6 +82,15 @@ void GuiResponderFromEnvironment() {
 
 String GuiWindowName(vcl::TCustomForm* form) { return form->Caption() + u" (" + form->ClassName() + u")"; }
 
+// The framework's refusal of a window nothing can show: once the display
+// went away, that (and that the program must run again); else the form's
+// own text, or the plain refusal naming the window.
+String GuiRefusalText(const String& windowName, IZtCannotShowFormErrorMessage* own) {
+  if (const String lost = vcl::DisplayLostReason(); !lost.empty())
+    return Format(SZtWindowDisplayLost, {windowName, lost});
+  return own ? own->GetErrorMessage() : Format(SZtWindowCannotBeShown, {windowName});
+}
+
 // Runs work that shows windows on the main thread (see ZtShowOnGuiThread).
 // Windows are the main thread's alone: the window kernel cannot host a
 // window of another thread, so a worker's window is shown by the main
@@ -99,9 +108,7 @@ void GuiRunOnMainThread(const String& windowName, IZtCannotShowFormErrorMessage*
   // caller's own is registered.
   const bool kernelCanShow = vcl::ProcessIsInteractive() &&
                              (vcl::ModalResponder() || ResponderScriptPending() || vcl::DisplayMayShowWindows());
-  if (!kernelCanShow && !ZtModalHookRegistered())
-    throw ECannotShowWindow(errorMessage ? errorMessage->GetErrorMessage()
-                                         : Format(SZtWindowCannotBeShown, {windowName}));
+  if (!kernelCanShow && !ZtModalHookRegistered()) throw ECannotShowWindow(GuiRefusalText(windowName, errorMessage));
   const bool shown = vcl::TThread::SynchronizeInLoop([&] {
     GuiResponderFromEnvironment();
     show();
@@ -129,7 +136,7 @@ Integer GuiMessageBox(const TZtMessageBoxRequest& r) {
   ZtShowOnGuiThread(name, nullptr, [&] {
     // Nothing can show it: the refusal names the message, as the
     // interaction service does.
-    if (!vcl::CanShowModal()) throw EZtCannotShowWindow(Format(SZtCannotShowWindow, {name}));
+    if (!vcl::CanShowModal()) throw EZtCannotShowWindow(GuiRefusalText(name, nullptr));
     result = ZCLMessageBox::Show(r.Caption, r.Text, r.Type, r.Buttons, r.Default, r.Params, r.WithBeep,
                                  r.ParentForm, r.HelpContext);
   });
@@ -146,7 +153,7 @@ void GuiRefuseModal(vcl::TCustomForm* form, vcl::TModalRefusal reason) {
     if (const IPtr<IZtApplicationContext> top = ZtTopContext())
       if (const IPtr<IZtInteractiveACe> service = ContextQuery<IZtInteractiveACe>(top.get()))
         service->CheckCanShowWindow(name, own);
-  throw ECannotShowWindow(own ? own->GetErrorMessage() : Format(SZtWindowCannotBeShown, {name}));
+  throw ECannotShowWindow(GuiRefusalText(name, own));
 }
 
 void Register(IZtApplicationContext* context, const TGUID& iid, const IPtr<IInterface>& service) {

@@ -25,7 +25,9 @@
 // Run or a modal loop), and is refused with SZtWindowNeedsGuiThread when
 // none runs or the last one ends before it took the work. The window kernel
 // keeps every window on the main thread, so a worker never gets a modal
-// loop of its own.
+// loop of its own. Once the display went away every window is refused with
+// SZtWindowDisplayLost, which gives the display's reason and says that no
+// window shows until the program runs again.
 //
 // A responder script named by the environment variable
 // PLAVEX_RESPONDER_SCRIPT answers the modal windows (VclResponder.h) only

@@ -170,6 +170,13 @@ bool ZtModalHookRegistered();
 void ZtSetDefaultModalDisplay(TZtShowModalHook showModal, TZtMessageBoxHook messageBox,
                               TZtFormCaptionFunc caption);
 
+// The refusal of every window once the process's display went away (its
+// reason fills the second place): no window shows until the program runs
+// again.
+inline constexpr char16_t SZtWindowDisplayLost[] =
+    u"Okno %s nie je možné zobraziť: spojenie s obrazovkou sa prerušilo (%s). "
+    u"Okná sa znova zobrazia až po novom spustení programu.";
+
 // The refusal of a window asked for on another thread while the GUI thread
 // takes no calls.
 inline constexpr char16_t SZtWindowNeedsGuiThread[] =

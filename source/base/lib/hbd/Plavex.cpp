@@ -91,7 +91,8 @@ extern "C" void __cxa_pure_virtual() {
 // driver's own flow did not handle (message box, or "ErrorMessage_NV" and
 // "Result_State" = "N"). A window of an interactive run that cannot be
 // shown reaches the host the same way, as the text of its refusal in
-// "ErrorMessage_NV" (uHBDDriver.h).
+// "ErrorMessage_NV", and so does a display that went away under a window
+// of the run (uHBDDriver.h).
 
 #include <algorithm>
 #include <array>
@@ -104,6 +105,7 @@ extern "C" void __cxa_pure_virtual() {
 #include "Plavex.h"
 #include "platform/rtl/RtlFormat.h"
 #include "platform/rtl/RtlUnicode.h"
+#include "platform/vcl/VclBackend.h"
 #include "zt/zrl/uFunc.h"
 
 namespace {
@@ -134,7 +136,10 @@ void ReportSendFailure(TZtHBDDriver& driver, const rtl::String& message) {
     try {
       zt::ZtNotifyMessage(kSendFailedCaption, text, zt::mdError, nullptr, false, 0);
     } catch (const zt::ECannotShowWindow& e) {
-      driver.RecordRefusedWindow(e, true);
+      driver.RecordRefusedWindow(TZtHBDDriver::RefusedBoxText(e, kSendFailedCaption, text), true);
+    } catch (const vcl::EDisplayLost& e) {
+      zt::ZtAppendErrorMessageNV(driver.Settings(), text);
+      driver.RecordDisplayLost(e);
     }
     return;
   }
@@ -191,6 +196,9 @@ __attribute__((visibility("default"))) int32_t EditProperties(void) {
       // afterwards keep no failed state.
       driver.RecordRefusedWindow(e, false);
       return 0;
+    } catch (const vcl::EDisplayLost& e) {
+      driver.RecordDisplayLost(e);
+      return 0;
     }
   });
 }
@@ -220,6 +228,9 @@ __attribute__((visibility("default"))) int32_t SendPaymentOrder(const uint8_t* x
     } catch (const zt::ECannotShowWindow& e) {
       driver.RecordRefusedWindow(e, true);
       return 0;
+    } catch (const vcl::EDisplayLost& e) {
+      driver.RecordDisplayLost(e);
+      return 0;
     } catch (const rtl::Exception& e) {
       ReportSendFailure(driver, e.Message());
       return 0;
@@ -236,7 +247,12 @@ __attribute__((visibility("default"))) int32_t ReceiveBankStatement(void) {
     // The document is written when the host fetches it (GetReceivedData).
     // The host reads the document with a 32-bit size.
     rtl::Int64 size = 0;
-    if (!driver.PrepareReceivedStatement(size, 0x7FFFFFFF)) return 0;
+    try {
+      if (!driver.PrepareReceivedStatement(size, 0x7FFFFFFF)) return 0;
+    } catch (const vcl::EDisplayLost& e) {
+      driver.RecordDisplayLost(e);
+      return 0;
+    }
     return int32_t(size);
   });
 }

@@ -26,6 +26,7 @@
 #include "platform/rtl/RtlFd.h"
 #include "platform/rtl/RtlFormat.h"
 #include "platform/rtl/RtlUnicode.h"
+#include "platform/vcl/VclBackend.h"
 #include "zt/zrl/iZRLEncodings.h"
 #include "zt/zrl/iZRLFileUtils.h"
 #include "zt/zrl/iZRLStrings.h"
@@ -285,9 +286,34 @@ void TZtHBDDriver::SetErrorMessageNV(StringView text) {
 }
 
 void TZtHBDDriver::RecordRefusedWindow(const ECannotShowWindow& refusal, bool failed) {
-  ZtAppendErrorMessageNV(fSettings.get(), refusal.Message());
+  RecordRefusedWindow(refusal.Message(), failed);
+}
+
+void TZtHBDDriver::RecordRefusedWindow(StringView text, bool failed) {
+  ZtAppendErrorMessageNV(fSettings.get(), text);
   if (failed) SetResultStateN();
-  ZtLogProjectEvent(llWarning, GetDriverName() + u": " + refusal.Message());
+  ZtLogProjectEvent(llWarning, GetDriverName() + u": " + String(text));
+}
+
+String TZtHBDDriver::RefusedBoxText(const ECannotShowWindow& refusal, StringView caption, StringView text) {
+  // A refusal names a message box by its caption and its text (the
+  // framework's with a line break after them, uFunc.h); the refusal here
+  // names it by its caption alone, after the text.
+  String refused = refusal.Message();
+  const String name = String(caption) + u": " + String(text);
+  if (const size_t at = refused.find(name); at != String::npos) {
+    size_t length = name.size();
+    if (refused.compare(at + length, 2, u"\r\n") == 0) length += 2;
+    refused.replace(at, length, caption);
+  }
+  return String(text) + u"\r\n" + refused;
+}
+
+void TZtHBDDriver::RecordDisplayLost(const Exception& lost) {
+  const String text = Format(SZtHBDDisplayLost, {lost.Message()});
+  ZtAppendErrorMessageNV(fSettings.get(), text);
+  SetResultStateN();
+  ZtLogProjectEvent(llCritical, GetDriverName() + u": " + text);
 }
 
 void TZtHBDDriver::Report(StringView text, TMsgDlgType type, bool failed, StringView prefix) {
@@ -295,7 +321,13 @@ void TZtHBDDriver::Report(StringView text, TMsgDlgType type, bool failed, String
     try {
       ZtNotifyMessage(GetDriverName(), text, type, nullptr, false, 0);
     } catch (const ECannotShowWindow& e) {
-      RecordRefusedWindow(e, failed);
+      RecordRefusedWindow(RefusedBoxText(e, GetDriverName(), text), failed);
+    } catch (const vcl::EDisplayLost&) {
+      // The box went with the display: its text stays for the host; the
+      // run ends.
+      ZtAppendErrorMessageNV(fSettings.get(), text);
+      if (failed) SetResultStateN();
+      throw;
     }
     return;
   }
@@ -325,8 +357,13 @@ bool TZtHBDDriver::CheckFileExists(StringView fileName) {
 
 bool TZtHBDDriver::ConfirmOverwrite(StringView fileName) {
   if (!EntryExists(fileName)) return true;
-  return ZtMessageDialogFmt(GetDriverName(), SZtHBDOverwrite, {fileName}, mdExclamation, mdbYesNo, 2,
-                            TMsgDlgParams(), nullptr, false, 0) == mrYes;
+  const String question = Format(SZtHBDOverwrite, {fileName});
+  try {
+    return ZtMessageDialog(GetDriverName(), question, mdExclamation, mdbYesNo, 2, TMsgDlgParams(), nullptr, false,
+                           0) == mrYes;
+  } catch (const ECannotShowWindow& e) {
+    throw ECannotShowWindow(RefusedBoxText(e, GetDriverName(), question));
+  }
 }
 
 bool TZtHBDDriver::IsSafeFileNamePart(StringView part) {
@@ -375,6 +412,9 @@ void TZtHBDDriver::SavePaymentOrderFile(StringView fileName, StringView content)
       RecordRefusedWindow(e, true);
     } catch (...) {
     }
+  } catch (const vcl::EDisplayLost&) {
+    // The run ends; the export records it.
+    throw;
   } catch (const std::exception& e) {
     const String message = MessageOf(e);
     try {
@@ -976,6 +1016,10 @@ bool TZtHBDDriver::RunImport(std::unique_ptr<TZtHBDBankStatement>& statement) {
     // The picker could not be shown.
     statement.reset();
     RecordRefusedWindow(e, true);
+    return false;
+  } catch (const vcl::EDisplayLost& e) {
+    statement.reset();
+    RecordDisplayLost(e);
     return false;
   } catch (const std::exception& e) {
     // Whatever ends the flow unexpectedly (reading or decoding the file, an

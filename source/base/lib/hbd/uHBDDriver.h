@@ -27,9 +27,17 @@
 // than the GUI thread while that thread pumps no messages) hands the
 // refusal to the host as a message: its text is appended to
 // "ErrorMessage_NV" (`RecordRefusedWindow`) and written to the project log.
-// A refused report box leaves the flow going on as a non-interactive run
+// For a message box or question that is the box's own text first and then,
+// on a line of its own, the refusal of its box (`RefusedBoxText`). A
+// refused report box leaves the flow going on as a non-interactive run
 // would ("Result_State" "N" only when the report was a failure); a refused
 // question or picker ends the flow as failed.
+//
+// A display that goes away while a window of the run is up (EDisplayLost)
+// ends the run as failed: "ErrorMessage_NV" and the project log say so,
+// with the display's reason and that the module's windows show again only
+// after the program is started anew (`RecordDisplayLost`); every window of
+// later runs is refused with a text that says the same.
 //
 // Single-threaded: the host calls one export at a time, on any thread; the
 // windows themselves are made and shown on the GUI thread.
@@ -129,6 +137,10 @@ inline constexpr char16_t ZtHBDResultState[] = u"Result_State";
 // by PLAVEX_RESPONDER_SCRIPT to answer the module's windows ("A": allowed;
 // anything else takes the permission back).
 inline constexpr char16_t ZtHBDUseResponderScript[] = u"UseResponderScript";
+// A display that went away under a window of the run, with its reason.
+inline constexpr char16_t SZtHBDDisplayLost[] =
+    u"Spojenie s obrazovkou sa prerušilo (%s), okno ovládača sa zatvorilo. "
+    u"Okná ovládača sa znova zobrazia až po novom spustení programu.";
 // The settings dialog's name in the refusal of a dialog that cannot be
 // shown, filled with the driver's name.
 inline constexpr char16_t SZtHBDSettingsWindow[] = u"Nastavenie ovládača %s";
@@ -256,6 +268,14 @@ class TZtHBDDriver : public TObject {
   // A refused window (see the top): its text appended to "ErrorMessage_NV"
   // and logged; with `failed`, "Result_State" := "N".
   void RecordRefusedWindow(const ECannotShowWindow& refusal, bool failed);
+  void RecordRefusedWindow(StringView text, bool failed);
+  // The refusal of a message box with `caption` and `text` as the host
+  // reads it: the text, a line break, and the refusal naming the box by
+  // its caption.
+  static String RefusedBoxText(const ECannotShowWindow& refusal, StringView caption, StringView text);
+  // The display went away under a window of the run (see the top):
+  // recorded and logged with `lost`'s reason; "Result_State" := "N".
+  void RecordDisplayLost(const Exception& lost);
 
   // --- helpers for descendants ----------------------------------------
   // "RunVisual" = "A".

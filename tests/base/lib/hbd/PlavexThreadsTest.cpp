@@ -83,13 +83,14 @@ TEST(PlavexThreads, AHostThreadsRefusedMessageBoxReturnsWithTheReason) {
   const struct {
     const char* Case;
     std::string Display;
-    const char* Tail;  // how the refusal ends
+    const char* Refusal;  // the refusal of the box, after its message
   } cases[] = {
       // Nothing could show the box: refused as on the attaching thread.
-      {"no display", "", "\r\n nie je možné modálne zobraziť"},
+      {"no display", "", "Okno Chyba nie je možné modálne zobraziť"},
       // The box could be shown, but the attaching thread pumps no messages.
       {"a display", withServer ? server.Display : "",
-       "\r\n nie je možné modálne zobraziť z vedľajšieho vlákna: hlavné vlákno programu nespracúva správy okien."},
+       "Okno Chyba nie je možné modálne zobraziť z vedľajšieho vlákna: hlavné vlákno programu nespracúva správy "
+       "okien."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Case);
@@ -114,9 +115,10 @@ TEST(PlavexThreads, AHostThreadsRefusedMessageBoxReturnsWithTheReason) {
     zt::TZtParameters settings;
     const std::string blob = ReadAll(blobFile);
     settings.LoadFromBytes(rtl::TBytes(blob.begin(), blob.end()));
+    // The message first, then the refusal of its box, each on its own line.
     const std::string message = U8(settings.ParamAsString(u"ErrorMessage_NV", u""));
-    EXPECT_TRUE(message.starts_with("Okno Chyba: Pri exporte platobného príkazu došlo k chybe:\r\n")) << message;
-    EXPECT_TRUE(message.ends_with(c.Tail)) << message;
+    EXPECT_TRUE(message.starts_with("Pri exporte platobného príkazu došlo k chybe:\r\n")) << message;
+    EXPECT_TRUE(message.ends_with(std::string("\r\n") + c.Refusal)) << message;
     EXPECT_EQ(U8(settings.ParamAsString(u"Result_State", u"")), "N");
     // The project log has it too, named by the driver.
     EXPECT_NE(folder.LogText().find("VUB: " + message.substr(0, message.find('\r'))), std::string::npos)
@@ -189,8 +191,8 @@ TEST(PlavexThreads, TheResponderScriptAnswersOnlyWhenTheHostAllowsIt) {
     // their texts reach the host; the files are written all the same.
     EXPECT_EQ(send("first"), 1);
     const std::string refused = U8(m.Setting(u"ErrorMessage_NV"));
-    EXPECT_TRUE(refused.starts_with("Okno VUB: Bol vytvorený súbor s platobnými príkazmi:")) << refused;
-    EXPECT_NE(refused.find("Z05032024.CDF"), std::string::npos) << refused;
+    EXPECT_TRUE(refused.starts_with("Bol vytvorený súbor s platobnými príkazmi:")) << refused;
+    EXPECT_NE(refused.find("Z05032024.CDF\r\nOkno VUB nie je možné modálne zobraziť"), std::string::npos) << refused;
     EXPECT_EQ(U8(m.Setting(u"Result_State")), "<none>");
     EXPECT_TRUE(Exists(dir.Join("first/T05032024.CDF")));
     // Allowed: the script answers both boxes.
@@ -205,7 +207,7 @@ TEST(PlavexThreads, TheResponderScriptAnswersOnlyWhenTheHostAllowsIt) {
   EXPECT_NE(ignored, std::string::npos) << log;
   EXPECT_NE(active, std::string::npos) << log;
   EXPECT_LT(ignored, active);
-  EXPECT_NE(log.find("VUB: Okno VUB: Bol vytvorený súbor"), std::string::npos) << log;
+  EXPECT_NE(log.find("VUB: Bol vytvorený súbor"), std::string::npos) << log;
 }
 
 }  // namespace

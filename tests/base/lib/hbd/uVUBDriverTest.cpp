@@ -449,9 +449,10 @@ TEST_F(Driver, RefusedWindowsOfAnInteractiveRunReachTheHostAsMessages) {
   Settings({Str(u"ExportFileExt", u"CDF")});
   fDriver.SetExtraProperty(u"ExportPath", U16(fDir.MakeDir("out")));
   EXPECT_TRUE(fDriver.SendPaymentOrder(doc));
-  const String written = u"VUB: Bol vytvorený súbor s platobnými príkazmi:\r\n";
-  EXPECT_EQ(Message(), refusal(written + fDir.U("out/T05032024.CDF")) + u"\r\n" +
-                           refusal(written + fDir.U("out/Z05032024.CDF")));
+  // Each message first, then the refusal of its box, each on its own line.
+  const String written = u"Bol vytvorený súbor s platobnými príkazmi:\r\n";
+  EXPECT_EQ(Message(), written + fDir.U("out/T05032024.CDF") + u"\r\n" + refusal(u"VUB") + u"\r\n" + written +
+                           fDir.U("out/Z05032024.CDF") + u"\r\n" + refusal(u"VUB"));
   EXPECT_EQ(State(), u"<none>");
 
   // The overwrite question cannot be asked: the file stays as it was.
@@ -462,7 +463,7 @@ TEST_F(Driver, RefusedWindowsOfAnInteractiveRunReachTheHostAsMessages) {
   fDriver.SavePaymentOrderFile(U16(file), u"new");
   EXPECT_EQ(ReadAll(file), "old");
   EXPECT_EQ(fDriver.ExportFileCount(), 0);
-  EXPECT_EQ(Message(), refusal(u"VUB: " + Format(SZtHBDOverwrite, {U16(file)})));
+  EXPECT_EQ(Message(), Format(SZtHBDOverwrite, {U16(file)}) + u"\r\n" + refusal(u"VUB"));
   EXPECT_EQ(State(), u"N");
 
   // Imports: a refused error box, and a refused picker.
@@ -470,7 +471,7 @@ TEST_F(Driver, RefusedWindowsOfAnInteractiveRunReachTheHostAsMessages) {
   Settings({});
   fDriver.SetExtraProperty(u"ImportPath", fDir.U("gone"));
   EXPECT_FALSE(fDriver.ReceiveBankStatementBytes(bytes));
-  EXPECT_EQ(Message(), refusal(u"VUB: " + Format(SZtHBDFolderMissing, {fDir.U("gone/")})));
+  EXPECT_EQ(Message(), Format(SZtHBDFolderMissing, {fDir.U("gone/")}) + u"\r\n" + refusal(u"VUB"));
   EXPECT_EQ(State(), u"N");
   Settings({});
   fDriver.SetExtraProperty(u"ImportPath", fDir.U());
