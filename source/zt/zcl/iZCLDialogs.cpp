@@ -9,7 +9,6 @@
 #include "zt/zcl/uParentForms.h"
 #include "zt/zrl/iInteractiveACe.h"
 #include "zt/zrl/iZRLSystem.h"
-#include "zt/zrl/iZRLThreadHelper.h"
 #include "zt/zrl/uFunc.h"
 #include "zt/zrl/uAppContext.h"
 #include "zt/zrl/uError.h"
@@ -145,7 +144,9 @@ Integer ZCLDialog::ShowModal(vcl::TCustomForm* form, vcl::TControl* parentContro
 
 Integer ZCLDialog::InternalShowModal(vcl::TCustomForm* form, vcl::TCustomForm* parent) {
   form->SetPopupParent(parent);
-  return ZRLThreadHelper::CallOnMainThread([&] { return form->ShowModal(); });
+  Integer result = 0;
+  ZtShowOnGuiThread(form->Caption() + u" (" + form->ClassName() + u")", nullptr, [&] { result = form->ShowModal(); });
+  return result;
 }
 
 Integer ZCLDialog::ShowModal(vcl::TCustomForm* form, TObject* parentForm) {

@@ -48,7 +48,9 @@ struct ZCLDialog {
   // The first control from `control` up that is a form (assertions: the
   // control is given, and every control on the way has a parent).
   static vcl::TCustomForm* GetParentForm(vcl::TControl* control);
-  // The popup parent set, the platform's ShowModal on the main thread.
+  // The popup parent set, the platform's ShowModal on the main thread
+  // (ZtShowOnGuiThread: from another thread only while the main thread
+  // pumps messages, else refused at once).
   static Integer InternalShowModal(vcl::TCustomForm* form, vcl::TCustomForm* parent);
 };
 

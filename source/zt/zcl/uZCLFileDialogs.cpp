@@ -7,11 +7,15 @@
 #include "zt/zcl/iZCLSystemDialogs.h"
 #include "zt/zcl/uHelperTWinControl.h"
 #include "zt/zrl/iInteractiveACe.h"
+#include "zt/zrl/uFunc.h"
 #include "zt/zrl/iZRLThreadHelper.h"
 
 namespace zt {
 
 namespace {
+
+// The folder browser's name in its refusal.
+constexpr char16_t kFolderBrowserName[] = u"ZtBrowseForFolder";
 
 // Veils a parent form while a dialog is up over it.
 class TFileDialogVeil {
@@ -67,7 +71,9 @@ bool TZCLSaveDialog::Execute() {
 bool TZCLSaveDialog::Execute(vcl::HWND parentWnd) {
   CheckCanShow();
   fParentWnd = parentWnd;
-  return ZtCallOnMainThread([&] { return vcl::TSaveDialog::Execute(parentWnd); });
+  bool confirmed = false;
+  ZtShowOnGuiThread(ClassName(), nullptr, [&] { confirmed = vcl::TSaveDialog::Execute(parentWnd); });
+  return confirmed;
 }
 
 bool TZCLSaveDialog::Execute(vcl::TCustomForm* parentForm) {
@@ -84,7 +90,10 @@ bool TZCLSaveDialog::ExecuteDialog(StringView filter, StringView defaultExt, Str
                                    vcl::TOpenOptions options, Integer& filterIndex, String& fileName,
                                    TObject* parentForm) {
   const String filterText(filter), ext(defaultExt), folder(initialDir), caption(title);
-  return ZtCallOnMainThread(fileName, filterIndex, [&](String& name, Integer& index) {
+  bool confirmed = false;
+  // Made, shown and freed on the GUI thread; a caller on another thread is
+  // refused at once while that thread pumps no messages.
+  ZtShowOnGuiThread(TZCLSaveDialog::StaticClass()->ClassName(), nullptr, [&] {
     vcl::TCustomForm* parent =
         ZtIsSpecialParentForm(parentForm) ? nullptr : dynamic_cast<vcl::TCustomForm*>(parentForm);
     struct TFree {
@@ -94,17 +103,18 @@ bool TZCLSaveDialog::ExecuteDialog(StringView filter, StringView defaultExt, Str
     dialog->SetModalParentForm(parent);
     dialog->SetDefaultExt(ext);
     dialog->SetFilter(filterText);
-    dialog->SetFilterIndex(index);
+    dialog->SetFilterIndex(filterIndex);
     dialog->SetInitialDir(folder);
     dialog->SetTitle(caption);
     dialog->SetOptions(options);
-    dialog->SetFileName(name);
+    dialog->SetFileName(fileName);
     TFileDialogVeil veil(parent);
-    if (!dialog->Execute(parent)) return false;
-    name = dialog->FileName();
-    index = dialog->FilterIndex();
-    return true;
+    if (!dialog->Execute(parent)) return;
+    fileName = dialog->FileName();
+    filterIndex = dialog->FilterIndex();
+    confirmed = true;
   });
+  return confirmed;
 }
 
 bool TZCLSaveDialog::ExecuteSimpleDialog(StringView filter, StringView defaultExt, StringView initialDir,
@@ -132,12 +142,16 @@ bool TZCLSaveDialog::ExecuteSimpleDialog(TZCLFileDialogFilterKind filter, String
 // --- the folder browser ------------------------------------------------------------------
 
 bool ZtBrowseForFolder(StringView caption, String& directory, vcl::TCustomForm* parentForm) {
-  TFileDialogVeil veil(parentForm);
-  String chosen = directory;
-  if (!vcl::SelectDirectory(caption, u"", chosen, {vcl::sdNewUI, vcl::sdShowEdit, vcl::sdValidateDir}, parentForm))
-    return false;
-  directory = chosen;
-  return true;
+  bool confirmed = false;
+  ZtShowOnGuiThread(String(caption) + u" (" + kFolderBrowserName + u")", nullptr, [&] {
+    TFileDialogVeil veil(parentForm);
+    String chosen = directory;
+    if (!vcl::SelectDirectory(caption, u"", chosen, {vcl::sdNewUI, vcl::sdShowEdit, vcl::sdValidateDir}, parentForm))
+      return;
+    directory = chosen;
+    confirmed = true;
+  });
+  return confirmed;
 }
 
 bool ZtCallOnMainThread(const std::function<bool()>& func) {

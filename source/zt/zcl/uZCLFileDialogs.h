@@ -4,25 +4,33 @@
 // the function runs at once; from another thread it runs on the main
 // thread, when its message pump runs, while the caller waits for its
 // answer. A failure raised by the function is raised again in the caller.
+// The dialogs below do not use it: like every window of the framework they
+// go through ZtShowOnGuiThread (uFunc.h), so that a caller on another
+// thread never waits on a main thread that pumps no messages.
 //
 // The save dialog (`TZCLSaveDialog`): the platform's save dialog that is
 // owned by the window or form given to it, is profiled ("ZCLSaveDialog",
 // "Execute" in the user-interaction profiler) and refuses to appear in a
 // process that may not show windows ("Okno %s nie je možné modálne
 // zobraziť" with its class name) before any window exists. It may be
-// called from any thread: the dialog runs on the main thread while the
-// caller waits. The class methods are the entry points: `ExecuteDialog`
-// makes the dialog, veils the parent form with the blur cover meanwhile
-// and hands back the name and the filter index only when confirmed; a
-// parent of nil or of the special value ZtTopMostNoParentForm means none.
+// called from any thread: the dialog runs on the main thread while that
+// thread runs a message loop, and the caller waits for it; while the main
+// thread pumps no messages the caller is refused at once (the window is
+// named by the class name). The class methods are the entry points:
+// `ExecuteDialog` makes the dialog, veils the parent form with the blur
+// cover meanwhile and hands back the name and the filter index only when
+// confirmed; a parent of nil or of the special value ZtTopMostNoParentForm
+// means none.
 //
 // The folder browser (`ZtBrowseForFolder`): the platform's folder dialog
 // with an edit for typing a folder (a typed folder that does not exist is
 // reported and the dialog stays open) and no button for new folders. A
 // start folder that does not exist starts with nothing selected. With a
 // parent form the form is veiled by the blur cover while the browser is up
-// (removed also when the dialog fails). GUI thread only; a process that may
-// not show windows gets the framework's refusal before any window exists.
+// (removed also when the dialog fails). It runs on the main thread as the
+// save dialog does (named by the caption and "(ZtBrowseForFolder)" in its
+// refusal); a process that may not show windows gets the framework's
+// refusal before any window exists.
 #pragma once
 
 #include <functional>

@@ -33,6 +33,7 @@
 #include "zt/zcl/uWinTaskBarACe.h"
 #include "zt/zrl/iThreadPoolACe.h"
 #include "zt/zrl/uDLLProject.h"
+#include "zt/zcl/uZCLFileDialogs.h"
 #include "zt/zcl/uZRLMessageBox.h"
 #include "base/objrepos/fFileSelectionDialog.h"
 #include "zt/zrl/uFunc.h"
@@ -323,8 +324,8 @@ class TPatientPerson : public vcl::TModalResponder {
 
 // Every road by which the framework shows a window, asked for on a worker
 // thread: message boxes (the framework's form and the plain box), a
-// question, a modal dialog and the file picker. The refusal names the
-// window as the road names it.
+// question, a modal dialog, the file picker, the save dialog and the folder
+// browser. The refusal names the window as the road names it.
 class GuiThreadWindows : public ::testing::Test {
  protected:
   struct TRoad {
@@ -377,6 +378,20 @@ class GuiThreadWindows : public ::testing::Test {
            return chosen.empty() ? Integer(0) : Integer(1);
          },
          u"Vyberte súbor. (TZtFileSelectionDialog)"},
+        {"save dialog",
+         [folder] {
+           String fileName;
+           Integer filterIndex = 1;
+           return Integer(TZCLSaveDialog::ExecuteSimpleDialog(u"CSV|*.csv", u"csv", folder, u"Uložiť výpis",
+                                                              filterIndex, fileName, nullptr));
+         },
+         u"TZCLSaveDialog"},
+        {"folder browser",
+         [folder] {
+           String chosen = folder;
+           return Integer(ZtBrowseForFolder(u"Vyberte zložku.", chosen, nullptr));
+         },
+         u"Vyberte zložku. (ZtBrowseForFolder)"},
     };
   }
 
@@ -469,7 +484,9 @@ TEST_F(GuiThreadWindows, AWorkersWindowIsShownByTheMainThreadsLoopWhichKeepsWork
                  {"plain box", vcl::mrOk, vcl::IDOK},
                  {"question", vcl::mrNo, vcl::IDNO},
                  {"modal dialog", vcl::mrCancel, vcl::mrCancel},
-                 {"file picker", vcl::mrOk, 1}};
+                 {"file picker", vcl::mrOk, 1},
+                 {"save dialog", vcl::mrCancel, 0},
+                 {"folder browser", vcl::mrCancel, 0}};
   const std::vector<TRoad> roads = Roads();
   for (size_t i = 0; i < roads.size(); ++i) {
     ASSERT_STREQ(roads[i].Name, answers[i].Road);
@@ -480,7 +497,8 @@ TEST_F(GuiThreadWindows, AWorkersWindowIsShownByTheMainThreadsLoopWhichKeepsWork
     EXPECT_GE(person.TicksWhileUp, 3) << roads[i].Name;
   }
   EXPECT_EQ(person.Seen,
-            (std::vector<String>{u"Správa", u"Hlásenie", u"Otázka", u"Nastavenie", u"Vyberte súbor."}));
+            (std::vector<String>{u"Správa", u"Hlásenie", u"Otázka", u"Nastavenie", u"Vyberte súbor.", u"Uložiť výpis",
+                                 vcl::SFolderDialogTitle}));
   EXPECT_TRUE(person.OnMain);
 }
 

@@ -174,15 +174,15 @@ TEST_F(SaveDialog, AWorkerGetsTheNameOfADialogShownOnTheMainThread) {
   std::atomic<bool> done{false};
   bool result = false;
   std::thread worker([&] {
+    // A host's worker asks while the main thread runs its loop.
+    while (!vcl::MainThreadRunsLoop()) std::this_thread::yield();
     result = TZCLSaveDialog::ExecuteSimpleDialog(u"CSV|*.csv", u"csv", Dir(), u"", filterIndex, fileName, nullptr);
     done = true;
+    vcl::PostThreadMessage(vcl::WM_NULL, 0, 0);
   });
-  // The worker's own flag wakes nobody: the pump waits for the dialog's
-  // call to be done on this thread.
-  while (vcl::PendingSynchronizeCount() == 0 && !done) std::this_thread::yield();
-  EXPECT_TRUE(vcl::Application->ProcessMessagesUntil(
-      [&] { return Responder.Finished() && vcl::PendingSynchronizeCount() == 0; }, 10000));
+  EXPECT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return done.load(); }, 10000));
   worker.join();
+  EXPECT_TRUE(Responder.Finished());
   EXPECT_TRUE(result);
   EXPECT_TRUE(onMain);
   EXPECT_EQ(fileName, Dir("/new.csv"));
