@@ -7,10 +7,12 @@
 #include "base/lib/Core/iZantor.h"
 #include "base/lib/Core/uParams.h"
 #include "base/lib/Core/uSimpleIOC.h"
+#include "base/lib/cmpl/uZtCustRollComboEdit.h"
 #include "platform/vcl/VclWindows.h"
 #include "zt/zcl/iFrame.h"
 #include "zt/zcl/iFrameController.h"
 #include "zt/zcl/iShowWindowsACe.h"
+#include "zt/zcl/uFrame.h"
 #include "zt/zcl/uFrameController.h"
 #include "zt/zcl/uParentForms.h"
 #include "zt/zcl/uWmUser.h"
@@ -51,10 +53,10 @@ void TZtCustomModalDialog::AfterConstruction() {
 }
 
 TZtCustomModalDialog::~TZtCustomModalDialog() {
-  IPtr<IZtFrameController> controller = std::move(fFrameController);
+  // A frame that fails to go is logged: a destructor raises nothing.
+  if (IPtr<IZtFrameController> controller = std::move(fFrameController))
+    ZtDisposeQuietly(controller.get(), ClassName());
   fFrameController = nullptr;
-  IPtr<IZtDisposable> disposable;
-  if (controller && Supports(controller.get(), disposable)) disposable->Dispose();
   delete fLoadPars;
   fLoadPars = nullptr;
 }
@@ -191,8 +193,8 @@ void TZtCustomModalDialog::LoadingProperties(TZtParameters* params) {
       if (w < vcl::Screen->Width()) SetWidth(w);
     }
   }
-  // Roll combo edits keep no settings on this platform yet: the list is
-  // read and left as it is.
+  if (TZtParameter* rolls = params->ParamByName(u"RollComboEdits"))
+    ZtApplyRollComboEditSettings(rolls, this, String());
   IPtr<IZtFrame> frame;
   if (fFrameController && Supports(fFrameController.get(), frame)) frame->LoadProperties(params);
 }
@@ -212,7 +214,7 @@ void TZtCustomModalDialog::SavingProperties(TZtParameters* params) {
     params->NewFromDataType(dtInteger, u"FH")->SetAsInteger(h);
     params->NewFromDataType(dtInteger, u"FW")->SetAsInteger(w);
   }
-  params->NewFromDataType(dtList, u"RollComboEdits");
+  ZtCollectRollComboEditSettings(params->NewFromDataType(dtList, u"RollComboEdits"), this, String());
   IPtr<IZtFrame> frame;
   if (fFrameController && Supports(fFrameController.get(), frame)) frame->SaveProperties(params);
 }

@@ -17,6 +17,9 @@
 // fill and read the dialog itself with `LoadingProperties` and
 // `SavingProperties` on a list of its own (the home-banking driver does).
 //
+// The frame controller is disposed when the dialog goes; a frame that fails
+// to go is logged (debugger output), never raised from the destructor.
+//
 // Forms are built in code by constructors; OnCreate runs after every
 // constructor (forms are made with NewObject). GUI thread only.
 #pragma once

@@ -1,19 +1,12 @@
 #include "base/objrepos/fModalDialog.h"
 
+#include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclStdCtrls.h"
 #include "zt/zcl/uZCLButton.h"
 #include "zt/zcl/uZCLPanel.h"
 
 namespace zt {
 
-
-namespace {
-std::function<void(Integer)> gModalDialogHelpHandler;
-}  // namespace
-
-void ZtSetModalDialogHelpHandler(std::function<void(Integer)> handler) {
-  gModalDialogHelpHandler = std::move(handler);
-}
 
 TModalDialog::TModalDialog(vcl::TComponent* owner) : TZtCustomModalDialog(owner) {
   SetCaption(u"ModalDialog");
@@ -94,7 +87,7 @@ bool TModalDialog::DoValidate() {
 }
 
 void TModalDialog::ShowHelp() {
-  if (fHelpContext >= 0 && gModalDialogHelpHandler) gModalDialogHelpHandler(fHelpContext);
+  if (fHelpContext >= 0 && vcl::Application) vcl::Application->HelpCommand(vcl::HELP_CONTEXT, fHelpContext);
 }
 
 void TModalDialog::FillComboBox(vcl::TCustomComboBox* comboBox, std::initializer_list<StringView> items,

@@ -13,7 +13,6 @@
 // `KeepOpenOnCancel` (True keeps it open). GUI thread only.
 #pragma once
 
-#include <functional>
 #include <initializer_list>
 
 #include "base/objrepos/fCustomModalDialog.h"
@@ -50,8 +49,9 @@ class TModalDialog : public TZtCustomModalDialog {
   void HideCancel();
   // The visible buttons of the bottom bar laid out again.
   void ActualizeButtonsPanel();
-  // The help of HelpContext (when it is 0 or more) through the handler set
-  // with ZtSetModalDialogHelpHandler.
+  // The help of HelpContext (when it is 0 or more): the application's help
+  // command for that context (TApplication::HelpCommand, which opens the
+  // application's help file).
   void ShowHelp();
 
   // --- the operations descendants override, in their fixed order ---
@@ -72,9 +72,5 @@ class TModalDialog : public TZtCustomModalDialog {
  private:
   Integer fHelpContext = 0;
 };
-
-// What ShowHelp calls with the help context (the application's help; an
-// empty function: nothing).
-void ZtSetModalDialogHelpHandler(std::function<void(Integer)> handler);
 
 }  // namespace zt

@@ -1,6 +1,7 @@
 // Shared helpers of the frame tests: docks with a chosen tabbed path and
-// visibility, frame forms that write every call into a shared log, and a
-// class factory in an application context of its own that makes them.
+// visibility, frame forms that write every call into a shared log, a class
+// factory in an application context of its own that makes them, and a
+// frame that fails to go.
 #pragma once
 
 #include <functional>
@@ -16,6 +17,7 @@
 #include "platform/vcl/VclControls.h"
 #include "zt/zcl/iFrameController.h"
 #include "zt/zcl/iFrameForms.h"
+#include "zt/zcl/uFrameNull.h"
 #include "zt/zrl/uAppContext.h"
 #include "TestSupport.h"
 
@@ -239,6 +241,26 @@ class TFrameWorld {
 
  private:
   IPtr<IZtObjectFactoryACe> fFactoryRef;
+};
+
+// A frame that raises when it is disposed (its host form refuses to go)
+// and, unlike TZtFrame, does not hold its controller (so the controller
+// can go with its last reference).
+class TFrameFailingDispose : public TZtNullFrame, public virtual IZtFrameControllerInjection {
+ public:
+  using inherited = TZtNullFrame;
+  ZT_INTERFACE_TABLE(inherited, IZtFrameControllerInjection)
+  TFrameFailingDispose(String name, int* disposed) : fName(std::move(name)), fDisposed(disposed) {}
+  String GetName() override { return fName; }
+  void SetFrameController(IZtFrameController*) override {}
+  void Dispose() override {
+    ++*fDisposed;
+    throw rtl::Exception(u"the host form refuses to go: " + fName);
+  }
+
+ private:
+  String fName;
+  int* fDisposed;
 };
 
 // A settings list that frees itself.

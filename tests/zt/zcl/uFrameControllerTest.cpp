@@ -7,32 +7,12 @@
 #include <gtest/gtest.h>
 
 #include "zt/zcl/uFrame.h"
-#include "zt/zcl/uFrameNull.h"
 #include "zt/zcl/FrameTestSupport.h"
 #include "zt/zrl/ZrlScratch.h"
 
 namespace {
 
 using namespace frametest;
-
-// A frame that raises when it is disposed and, unlike TZtFrame, does not
-// hold its controller (so the controller can go with its last reference).
-class TFrameFailingDispose : public TZtNullFrame, public virtual IZtFrameControllerInjection {
- public:
-  using inherited = TZtNullFrame;
-  ZT_INTERFACE_TABLE(inherited, IZtFrameControllerInjection)
-  TFrameFailingDispose(String name, int* disposed) : fName(std::move(name)), fDisposed(disposed) {}
-  String GetName() override { return fName; }
-  void SetFrameController(IZtFrameController*) override {}
-  void Dispose() override {
-    ++*fDisposed;
-    throw rtl::Exception(u"the host form refuses to go: " + fName);
-  }
-
- private:
-  String fName;
-  int* fDisposed;
-};
 
 class FrameControllerTest : public ::testing::Test {
  protected:

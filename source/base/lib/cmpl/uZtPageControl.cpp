@@ -13,6 +13,7 @@
 #include "zt/zcl/iControls.h"
 #include "zt/zcl/iFrame.h"
 #include "zt/zcl/iVeltoStylesACe.h"
+#include "zt/zcl/uFrame.h"
 #include "zt/zcl/uHelperTControl.h"
 #include "zt/zcl/uHelperTWinControl.h"
 #include "zt/zcl/uZCLFxFunc.h"
@@ -33,12 +34,11 @@ IPtr<IZtFrame> FrameOfController(const IPtr<IZtFrameController>& controller) {
   return frame;
 }
 
-void DisposeFrameController(IPtr<IZtFrameController>& held) {
+// From a destructor: a frame that fails to go is logged, never raised.
+void DisposeFrameController(IPtr<IZtFrameController>& held, StringView owner) {
   IPtr<IZtFrameController> controller = std::move(held);
   held = nullptr;
-  IPtr<IZtDisposable> disposable;
-  if (controller && Supports<IZtDisposable>(static_cast<IInterface*>(controller.get()), disposable))
-    disposable->Dispose();
+  if (controller) ZtDisposeQuietly(controller.get(), owner);
 }
 
 bool PageDesigning(TComponent* c) { return c->ComponentState().Contains(csDesigning); }
@@ -97,7 +97,7 @@ TZtCustomPageControl::~TZtCustomPageControl() {
     fActionListController->OnPrepare = nullptr;
     fActionListController = nullptr;
   }
-  DisposeFrameController(fFrameController);
+  DisposeFrameController(fFrameController, ClassName());
 }
 
 void TZtCustomPageControl::SetActionListController(TZtActionListController* value) {
@@ -315,7 +315,7 @@ void TZtPageControl::RegisterMessages() {
 
 // [SECTION] the tab sheet -----------------------------------------------------------------------------
 
-TZtTabSheet::~TZtTabSheet() { DisposeFrameController(fFrameController); }
+TZtTabSheet::~TZtTabSheet() { DisposeFrameController(fFrameController, ClassName()); }
 
 void TZtTabSheet::DoDeactivatePage() {
   if (auto frame = FrameOfController(fFrameController)) frame->Deactivate();

@@ -32,7 +32,8 @@ class TZtCustomPageControl : public TZCLPageControl,
  public:
   ZT_INTERFACE_TABLE(TZCLPageControl, IZtFrameControllerInjection, IZtFrameControllerKeeper)
   explicit TZtCustomPageControl(vcl::TComponent* owner = nullptr) : TZCLPageControl(owner) {}
-  // The frame controller is disposed before the control goes.
+  // The frame controller is disposed before the control goes; a frame
+  // that fails to go is logged (debugger output), not raised.
   ~TZtCustomPageControl() override;
 
   IPtr<IZtFrameController> GetFrameController() override { return fFrameController; }
@@ -121,6 +122,7 @@ class TZtTabSheet : public TZCLTabSheet,
  public:
   ZT_INTERFACE_TABLE(TZCLTabSheet, IZtFrameControllerInjection, IZtFrameControllerKeeper)
   explicit TZtTabSheet(vcl::TComponent* owner = nullptr) : TZCLTabSheet(owner) {}
+  // As the page control's.
   ~TZtTabSheet() override;
 
   IPtr<IZtFrameController> GetFrameController() override { return fFrameController; }

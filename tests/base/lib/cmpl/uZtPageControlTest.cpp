@@ -2,12 +2,14 @@
 // events, the effective active page, actions by page, pages whose frames
 // hear leaving and entering and become read-only by the form's edit state,
 // tab accelerators a focused control may keep, navigators hidden on
-// inactive pages, the active page across a new window, and the owner-drawn
-// tabs.
+// inactive pages, the active page across a new window, the owner-drawn
+// tabs, and frames that fail to go when their page goes.
 #include "base/lib/cmpl/uZtPageControl.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,7 @@
 #include "zt/zcl/iFrame.h"
 #include "zt/zcl/uZCLAction.h"
 #include "zt/zcl/uZtActionListController.h"
+#include "zt/zrl/ZrlScratch.h"
 
 namespace {
 
@@ -37,6 +40,7 @@ class TLoggingPageFrame : public rtl::TInterfacedObject,
   ZT_INTERFACE_TABLE(rtl::TInterfacedObject, IZtFrameController, IZtFrame, IZtDisposable)
   TLoggingPageFrame(std::string name, TPageLog* log) : fName(std::move(name)), fLog(log) {}
   bool MayLeave = true;
+  bool RefusesToGo = false;
 
   IPtr<IZtFrameController> New() override { return nullptr; }
   IPtr<IZtFrameController> New(const String&) override { return nullptr; }
@@ -71,7 +75,10 @@ class TLoggingPageFrame : public rtl::TInterfacedObject,
   }
   void Resync() override {}
   void SetFirstFocus() override {}
-  void Dispose() override { fLog->push_back("dispose " + fName); }
+  void Dispose() override {
+    fLog->push_back("dispose " + fName);
+    if (RefusesToGo) throw rtl::Exception(u"the host form refuses to go: " + GetName());
+  }
 
  private:
   std::string fName;
@@ -281,6 +288,38 @@ TEST_F(ZtPageControlTest, ControllersAreDisposedWithTheirHolders) {
   Log.clear();
   rtl::FreeObject(Page(1));
   EXPECT_EQ(Log, (TPageLog{"dispose Page2"}));
+}
+
+// A frame whose host form fails to go when its page or page control goes
+// is logged, and the holder goes all the same: a destructor raises nothing.
+TEST_F(ZtPageControlTest, AFrameThatFailsToGoIsLoggedWhenItsHolderGoes) {
+  zrltest::ScopedEnv ods(u"PLAVEX_ODS", u"1");
+  const struct {
+    const char* Holder;
+    std::function<void()> Free;
+    const char* Logged;
+    const char* Reason;
+  } cases[] = {
+      {"tab sheet", [&] { rtl::FreeObject(Page(1)); }, "Error in TZtTabSheet.Dispose", "the host form refuses to go: Page2"},
+      {"page control",
+       [&] {
+         auto* frame = rtl::NewObject<TLoggingPageFrame>("Control", &Log);
+         frame->RefusesToGo = true;
+         Control->SetFrameController(frame);
+         rtl::FreeObject(Control);
+       },
+       "Error in TZtCustomPageControl.Dispose", "the host form refuses to go: Control"},
+  };
+  Frames[1]->RefusesToGo = true;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Holder);
+    testing::internal::CaptureStderr();
+    c.Free();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find(c.Logged), std::string::npos) << log;
+    EXPECT_NE(log.find(c.Reason), std::string::npos) << log;
+  }
+  EXPECT_NE(std::find(Log.begin(), Log.end(), "dispose Control"), Log.end());
 }
 
 // The actions of the three pages and the keys that run them.
