@@ -37,6 +37,8 @@ struct TStore {
   // Emptied or written since the last Close: not yet told to the system.
   bool Changed = false;
   TSystemClipboard* System = nullptr;
+  // The selection of the moment, without a system's clipboard.
+  String Selection;
 };
 
 TStore& Store() {
@@ -267,6 +269,7 @@ void ResetClipboardStore() {
   s.OpenWindowQueryError = 0;
   s.OwnerQueryError = 0;
   s.Changed = false;
+  s.Selection.clear();
 }
 
 TSystemClipboard::~TSystemClipboard() = default;
@@ -282,6 +285,23 @@ TSystemClipboard* SystemClipboard() {
   TStore& s = Store();
   std::lock_guard lock(s.Lock);
   return s.System;
+}
+
+void SetPrimarySelection(StringView text) {
+  TStore& s = Store();
+  if (TSystemClipboard* system = SystemHere(s)) {
+    system->PublishSelection(text);
+    return;
+  }
+  std::lock_guard lock(s.Lock);
+  s.Selection = String(text);
+}
+
+String PrimarySelection() {
+  TStore& s = Store();
+  if (TSystemClipboard* system = SystemHere(s)) return system->SelectionText();
+  std::lock_guard lock(s.Lock);
+  return s.Selection;
 }
 
 // ---------------------------------------------------------------------------

@@ -17,7 +17,8 @@
 // Behind the store stands the system's clipboard when a display's back-end
 // runs (`TSystemClipboard`): text stored here reaches other programs, and
 // what another program copied is what the store reads. Without one (the
-// headless back-end) the store is the clipboard.
+// headless back-end) the store is the clipboard. The selection of the
+// moment (`SetPrimarySelection`) travels the same way.
 //
 // Every routine is safe to call from any thread; the clipboard object is
 // meant for one thread at a time, as the platform's is. Only the main
@@ -111,11 +112,23 @@ class TSystemClipboard {
   // does): then `hasText` and `text` say what it holds, and the store
   // takes that for its content. False while the content is the store's.
   virtual bool Foreign(bool& hasText, rtl::String& text) = 0;
+  // The display's selection of the moment (X11: PRIMARY, what a middle
+  // click pastes): the program offers `text`, selected last.
+  virtual void PublishSelection(rtl::StringView text) = 0;
+  // The text the selection holds now, whoever offers it ("" for none).
+  virtual rtl::String SelectionText() = 0;
 };
 
 // Set by a display's back-end while it runs (nil: the store alone).
 void SetSystemClipboard(TSystemClipboard* clipboard);
 TSystemClipboard* SystemClipboard();
+
+// The selection of the moment, beside the clipboard: the text a person
+// selected last, which a middle click pastes. Text selected in the program
+// goes to the system's clipboard when a display runs, else it is kept in
+// the process. A password is never offered. Main thread.
+void SetPrimarySelection(rtl::StringView text);
+rtl::String PrimarySelection();
 
 // ---------------------------------------------------------------------------
 // The clipboard object

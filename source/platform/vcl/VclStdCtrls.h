@@ -210,6 +210,9 @@ bool IsAccel(rtl::Char ch, StringView caption);
 enum TEditCharCase : Byte { ecNormal, ecUpperCase, ecLowerCase };
 RTL_ENUM_TYPEINFO(TEditCharCase, u"ecNormal", u"ecUpperCase", u"ecLowerCase")
 
+// The edit. Text a person selects (with the mouse, Shift and the arrows,
+// Ctrl+A) becomes the selection of the moment that other programs paste
+// with a middle click; a middle click in the edit pastes it there.
 class TCustomEdit : public TCustomControl {
   VCL_CLASS(TCustomEdit, TCustomControl)
   explicit TCustomEdit(TComponent* owner = nullptr);
@@ -285,6 +288,15 @@ class TCustomEdit : public TCustomControl {
   void WMLButtonDblClk(TMessage& m);
   void WMMouseMove(TMessage& m);
   void WMFocusChanged(TMessage& m);
+  // The mouse selected: the selection of the moment takes the text.
+  void WMLButtonUp(TMessage& m);
+  // A middle click pastes the selection of the moment where it clicked.
+  void WMMButtonUp(TMessage& m);
+  // Text selected by the mouse or the keys becomes the selection of the
+  // moment (PrimarySelection, VclClipboard.h); a password never does.
+  void OfferSelection();
+  // The character position nearest to a client point.
+  virtual Integer CharAtPoint(TPoint p) { return PositionAt(p.X); }
 
   // Words for Ctrl+Left/Right, Ctrl+Backspace/Delete and the double click:
   // runs of letters, digits and "_"; blanks between them belong to the
@@ -923,6 +935,7 @@ class TCustomMemo : public TCustomEdit {
   void KeyDown(Word& key, TShiftState shift) override;
   void WMLButtonDownMemo(TMessage& m);
   void WMMouseMoveMemo(TMessage& m);
+  Integer CharAtPoint(TPoint p) override { return PositionAtPoint(p); }
 
  private:
   friend class TMemoStrings;

@@ -161,6 +161,8 @@ void TCustomEdit::Move(Integer to, bool extend) {
   fCaret = std::clamp(to, 0, Integer(fText.size()));
   if (!extend) fAnchor = fCaret;
   Invalidate();
+  // A selection the mouse drags is offered when the button is let go.
+  if (extend && !fControlState.Contains(csLButtonDown)) OfferSelection();
 }
 
 void TCustomEdit::DefaultHandler(TMessage& message) {
@@ -250,6 +252,7 @@ void TCustomEdit::DefaultHandler(TMessage& message) {
         case 'A':
           if (!ctrl || GetKeyState(VK_MENU) < 0) break;
           SelectAll();
+          OfferSelection();
           return;
         case VK_INSERT:
           if (shift) Perform(WM_PASTE);
@@ -416,6 +419,7 @@ void TCustomEdit::WMLButtonDblClk(TMessage& m) {
   fAnchor = start;
   fCaret = end;
   Invalidate();
+  OfferSelection();
   fDoubleClickTime = GetMessageTime();
   if (fDoubleClickTime == 0) fDoubleClickTime = 1;
   fDoubleClickPos = GetMessagePos();
@@ -479,6 +483,31 @@ void TCustomEdit::WMMouseMove(TMessage& m) {
 void TCustomEdit::WMFocusChanged(TMessage& m) {
   Invalidate();
   DefaultHandler(m);
+}
+
+void TCustomEdit::WMLButtonUp(TMessage& m) {
+  const bool selecting = fControlState.Contains(csLButtonDown);
+  TControl::WMLButtonUp(m);
+  if (selecting) OfferSelection();
+}
+
+void TCustomEdit::WMMButtonUp(TMessage& m) {
+  TControl::WMMButtonUp(m);
+  if (fReadOnly || !Enabled() || !CanModifyText()) return;
+  String text = PrimarySelection();
+  if (text.empty()) return;
+  if (!fMultiLine) {
+    // One line: the text up to the first line break.
+    const size_t eol = text.find_first_of(u"\r\n");
+    if (eol != String::npos) text.resize(eol);
+  }
+  if (!Focused() && CanFocus()) SetFocus();
+  fAnchor = fCaret = CharAtPoint(TPoint(XFromLParam(m.LParam), YFromLParam(m.LParam)));
+  Replace(text, true);
+}
+
+void TCustomEdit::OfferSelection() {
+  if (SelLength() > 0 && !fPasswordChar) SetPrimarySelection(SelText());
 }
 
 String TCustomEdit::Shown() const { return fPasswordChar ? String(fText.size(), fPasswordChar) : fText; }
@@ -633,6 +662,8 @@ void TCustomEdit::RegisterMessages() {
       .Handler(CM_ENTER, &TCustomEdit::CMEnter)
       .Handler(WM_LBUTTONDOWN, &TCustomEdit::WMLButtonDown)
       .Handler(WM_LBUTTONDBLCLK, &TCustomEdit::WMLButtonDblClk)
+      .Handler(WM_LBUTTONUP, &TCustomEdit::WMLButtonUp)
+      .Handler(WM_MBUTTONUP, &TCustomEdit::WMMButtonUp)
       .Handler(WM_MOUSEMOVE, &TCustomEdit::WMMouseMove)
       .Handler(WM_SETFOCUS, &TCustomEdit::WMFocusChanged)
       .Handler(WM_KILLFOCUS, &TCustomEdit::WMFocusChanged);

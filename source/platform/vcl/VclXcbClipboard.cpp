@@ -28,6 +28,8 @@ TX11Clipboard::TX11Clipboard(const TXcbApi& api, xcb_connection_t* conn, xcb_scr
                              uint32_t maxRequestBytes, TClipboardHost host)
     : X(api), fConn(conn), fMaxRequestBytes(maxRequestBytes), fHost(std::move(host)) {
   fClipboard = Intern("CLIPBOARD");
+  fCopied.Selection = fClipboard;
+  fSelected.Selection = XCB_ATOM_PRIMARY;
   fTargets = Intern("TARGETS");
   fText = Intern("TEXT");
   fUtf8String = Intern("UTF8_STRING");
@@ -76,15 +78,24 @@ xcb_window_t TX11Clipboard::OwnerOf(xcb_atom_t selection) {
   return owner;
 }
 
-void TX11Clipboard::Publish(bool hasText, std::string utf8) {
+TX11Clipboard::TOffer* TX11Clipboard::OfferOf(xcb_atom_t selection) {
+  if (selection == fCopied.Selection) return &fCopied;
+  if (selection == fSelected.Selection) return &fSelected;
+  return nullptr;
+}
+
+void TX11Clipboard::Take(TOffer& offer, bool hasText, std::string utf8) {
   if (fBroken) return;
-  fHasText = hasText;
-  fText8 = std::make_shared<const std::string>(std::move(utf8));
-  X.xcb_set_selection_owner(fConn, fWindow, fClipboard, fHost.LastInputTime ? fHost.LastInputTime() : XCB_CURRENT_TIME);
+  offer.HasText = hasText;
+  offer.Text8 = std::make_shared<const std::string>(std::move(utf8));
+  X.xcb_set_selection_owner(fConn, fWindow, offer.Selection,
+                            fHost.LastInputTime ? fHost.LastInputTime() : XCB_CURRENT_TIME);
   // The display refuses a time older than the present owner's.
-  fOwn = OwnerOf(fClipboard) == fWindow;
+  offer.Own = OwnerOf(offer.Selection) == fWindow;
   Alive();
 }
+
+void TX11Clipboard::Publish(bool hasText, std::string utf8) { Take(fCopied, hasText, std::move(utf8)); }
 
 bool TX11Clipboard::Foreign(bool& hasText, rtl::String& text) {
   hasText = false;
@@ -92,22 +103,41 @@ bool TX11Clipboard::Foreign(bool& hasText, rtl::String& text) {
   if (fBroken) return false;
   const xcb_window_t owner = OwnerOf(fClipboard);
   if (!Alive()) return false;
-  if (owner == fWindow && fOwn) return false;
-  fOwn = false;
+  if (owner == fWindow && fCopied.Own) return false;
+  fCopied.Own = false;
   if (owner == XCB_NONE) return true;
+  ReadSelection(fClipboard, hasText, text);
+  return true;
+}
+
+void TX11Clipboard::PublishSelection(rtl::StringView text) { Take(fSelected, true, rtl::StringToUtf8(text)); }
+
+rtl::String TX11Clipboard::SelectionText() {
+  if (fBroken) return {};
+  const xcb_window_t owner = OwnerOf(fSelected.Selection);
+  if (!Alive() || owner == XCB_NONE) return {};
+  if (owner == fWindow && fSelected.Own) return rtl::Utf8ToString(*fSelected.Text8);
+  fSelected.Own = false;
+  bool hasText = false;
+  rtl::String text;
+  ReadSelection(fSelected.Selection, hasText, text);
+  return text;
+}
+
+void TX11Clipboard::ReadSelection(xcb_atom_t selection, bool& hasText, rtl::String& text) {
   X.xcb_delete_property(fConn, fWindow, fTransfer);
-  X.xcb_convert_selection(fConn, fWindow, fClipboard, fUtf8String, fTransfer,
+  X.xcb_convert_selection(fConn, fWindow, selection, fUtf8String, fTransfer,
                           fHost.LastInputTime ? fHost.LastInputTime() : XCB_CURRENT_TIME);
-  xcb_selection_notify_event_t* answer = WaitForSelection(fClipboard, 2000);
-  if (!answer) return true;
+  xcb_selection_notify_event_t* answer = WaitForSelection(selection, 2000);
+  if (!answer) return;
   const bool sent = answer->property != XCB_NONE;
   std::free(answer);
-  if (!sent) return true;
+  if (!sent) return;
   // Deleting the property tells an owner sending in parts to send the
   // first one.
   xcb_get_property_reply_t* r = X.xcb_get_property_reply(
       fConn, X.xcb_get_property(fConn, 1, fWindow, fTransfer, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 24), nullptr);
-  if (!r) return true;
+  if (!r) return;
   if (r->type == fIncr) {
     std::free(r);
     std::string utf8;
@@ -115,7 +145,7 @@ bool TX11Clipboard::Foreign(bool& hasText, rtl::String& text) {
       text = rtl::Utf8ToString(utf8);
       hasText = true;
     }
-    return true;
+    return;
   }
   if (r->format == 8) {
     const int len = X.xcb_get_property_value_length(r);
@@ -124,7 +154,6 @@ bool TX11Clipboard::Foreign(bool& hasText, rtl::String& text) {
     hasText = true;
   }
   std::free(r);
-  return true;
 }
 
 bool TX11Clipboard::ReceiveIncr(std::string& text) {
@@ -172,10 +201,11 @@ bool TX11Clipboard::HandleEvent(xcb_generic_event_t* ev) {
     case XCB_PROPERTY_NOTIFY:
       return OnIncrPropertyNotify(reinterpret_cast<xcb_property_notify_event_t*>(ev));
     case XCB_SELECTION_CLEAR: {
-      // Another program took the clipboard: the store asks it from now on.
+      // Another program took the selection: it is asked from now on.
       auto* e = reinterpret_cast<xcb_selection_clear_event_t*>(ev);
-      if (e->selection != fClipboard || e->owner != fWindow) return false;
-      fOwn = false;
+      TOffer* offer = OfferOf(e->selection);
+      if (!offer || e->owner != fWindow) return false;
+      offer->Own = false;
       return true;
     }
     default:
@@ -194,19 +224,20 @@ void TX11Clipboard::OnSelectionRequest(const xcb_selection_request_event_t* e) {
   n.property = XCB_NONE;  // refused
   // Clients of old name no property: the target's name stands for it.
   const xcb_atom_t property = e->property != XCB_NONE ? e->property : e->target;
-  if (e->selection == fClipboard && e->owner == fWindow && fOwn) {
+  const TOffer* offer = OfferOf(e->selection);
+  if (offer && e->owner == fWindow && offer->Own) {
     if (e->target == fTargets) {
       std::vector<xcb_atom_t> targets = {fTargets};
-      if (fHasText) targets.insert(targets.end(), {fUtf8String, fText, XCB_ATOM_STRING});
+      if (offer->HasText) targets.insert(targets.end(), {fUtf8String, fText, XCB_ATOM_STRING});
       SetProperty(e->requestor, property, XCB_ATOM_ATOM, 32, uint32_t(targets.size()), targets.data());
       n.property = property;
-    } else if (fHasText && (e->target == fUtf8String || e->target == fText)) {
-      SendSelectionData(e->requestor, property, fUtf8String, fText8);
+    } else if (offer->HasText && (e->target == fUtf8String || e->target == fText)) {
+      SendSelectionData(e->requestor, property, fUtf8String, offer->Text8);
       n.property = property;
-    } else if (fHasText && e->target == XCB_ATOM_STRING) {
+    } else if (offer->HasText && e->target == XCB_ATOM_STRING) {
       // Latin-1, "?" for what it lacks.
       auto latin = std::make_shared<std::string>();
-      for (const char16_t c : rtl::Utf8ToString(*fText8)) *latin += c <= 0xFF ? char(c) : '?';
+      for (const char16_t c : rtl::Utf8ToString(*offer->Text8)) *latin += c <= 0xFF ? char(c) : '?';
       SendSelectionData(e->requestor, property, XCB_ATOM_STRING, std::move(latin));
       n.property = property;
     }
@@ -319,7 +350,7 @@ xcb_selection_notify_event_t* TX11Clipboard::WaitForSelection(xcb_atom_t selecti
 }
 
 void TX11Clipboard::HandOver() {
-  if (fBroken || !fOwn || !fHasText || fManager == XCB_NONE) return;
+  if (fBroken || !fCopied.Own || !fCopied.HasText || fManager == XCB_NONE) return;
   if (OwnerOf(fManager) == XCB_NONE) return;
   // The manager asks for the targets and the text while we wait.
   X.xcb_convert_selection(fConn, fWindow, fManager, fSaveTargets, XCB_NONE,

@@ -2,8 +2,10 @@
 // to the clipboard store (VclClipboard.h) through the back-end seam
 // (`TWindowBackend::Clipboard`, VclBackend.h).
 //
-// Text copied in the program owns the CLIPBOARD selection and is served as
-// UTF8_STRING (TEXT, STRING and TARGETS too) while the message loop runs;
+// Text copied in the program owns the CLIPBOARD selection, and text
+// selected in it the PRIMARY selection (what a middle click pastes); each
+// is served as UTF8_STRING (TEXT, STRING and TARGETS too) while the
+// message loop runs;
 // a text larger than one request of the server goes in parts (INCR) as the
 // other program takes them. Reading asks the selection's owner for
 // UTF8_STRING (at most two seconds for the answer) and follows a transfer
@@ -54,6 +56,8 @@ class TX11Clipboard : public TSystemClipboard {
 
   void Publish(bool hasText, std::string utf8) override;
   bool Foreign(bool& hasText, rtl::String& text) override;
+  void PublishSelection(rtl::StringView text) override;
+  rtl::String SelectionText() override;
 
   // An event of the back-end's loop: true when it was the clipboard's (a
   // request for its content, a step of a transfer in parts, the loss of
@@ -81,7 +85,23 @@ class TX11Clipboard : public TSystemClipboard {
     std::chrono::steady_clock::time_point LastStep;
   };
 
+  // What the program offers under one selection.
+  struct TOffer {
+    xcb_atom_t Selection = 0;
+    bool Own = false;
+    bool HasText = false;
+    // UTF-8; shared with the transfers in parts still sending it.
+    std::shared_ptr<const std::string> Text8 = std::make_shared<const std::string>();
+  };
+
   xcb_atom_t Intern(const char* name);
+  // The selection taken for the text whose UTF-8 is `utf8` (none when not
+  // `hasText`).
+  void Take(TOffer& offer, bool hasText, std::string utf8);
+  // The offer of `selection` (nil for another selection).
+  TOffer* OfferOf(xcb_atom_t selection);
+  // Asks the owner of `selection` for its text (see the top).
+  void ReadSelection(xcb_atom_t selection, bool& hasText, rtl::String& text);
   void SetProperty(xcb_window_t w, xcb_atom_t prop, xcb_atom_t type, uint8_t format, uint32_t count, const void* data);
   xcb_window_t OwnerOf(xcb_atom_t selection);
   // Answers another program's request for the clipboard's content.
@@ -119,10 +139,8 @@ class TX11Clipboard : public TSystemClipboard {
   // The hidden window that owns the selection and receives what others
   // send.
   xcb_window_t fWindow = 0;
-  bool fOwn = false;
-  bool fHasText = false;
-  // UTF-8; shared with the transfers in parts still sending it.
-  std::shared_ptr<const std::string> fText8 = std::make_shared<const std::string>();
+  TOffer fCopied;    // CLIPBOARD
+  TOffer fSelected;  // PRIMARY
   std::vector<TIncrSend> fIncrSends;
 };
 

@@ -130,6 +130,9 @@ struct TFakeSystemClipboard : TSystemClipboard {
     text = OtherText;
     return Other;
   }
+  void PublishSelection(rtl::StringView text) override { Selection = rtl::String(text); }
+  rtl::String SelectionText() override { return Selection; }
+  rtl::String Selection;
 };
 
 TEST_F(VclClipboard, TheSystemsClipboardGetsEveryChangeAndGivesWhatOthersCopied) {

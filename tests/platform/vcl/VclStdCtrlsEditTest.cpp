@@ -13,7 +13,9 @@
 #include "platform/graphics/GfxRasterDevice.h"
 #include "platform/vcl/VclExtCtrls.h"
 #include "platform/vcl/VclForms.h"
+#include "platform/vcl/VclClipboard.h"
 #include "platform/vcl/VclHeadless.h"
+#include "platform/vcl/VclSimulatedInput.h"
 #include "platform/vcl/VclWindows.h"
 
 namespace {
@@ -132,6 +134,45 @@ TEST_F(EditColours, TheAnswerIsWhatThePaintShows) {
       red = (p & 0xFF) > 200 && ((p >> 8) & 0xFF) < 80 && ((p >> 16) & 0xFF) < 80;
     }
   EXPECT_TRUE(red);
+}
+
+// Text the keys select becomes the selection of the moment (never that of
+// a password); a middle click pastes the selection of the moment where it
+// clicks (the first line of it; not into a read-only edit).
+TEST_F(EditColours, SelectedTextIsTheSelectionOfTheMomentAndAMiddleClickPastesIt) {
+  Form->SetActiveControl(Edit);
+  const struct {
+    const char* Case;
+    rtl::Char Password;
+    bool ReadOnly;
+    const char16_t* Offered;  // the selection after Shift+Home ("staré" before)
+    const char16_t* Other;    // then selected in another program (nil: none)
+    const char16_t* Pasted;   // the text after a middle click at its end
+  } cases[] = {
+      {"plain", 0, false, u"Účet 1234", nullptr, u"Účet 1234Účet 1234"},
+      {"another program's lines", 0, false, u"Účet 1234", u"č. 17\r\nďalší riadok", u"Účet 1234č. 17"},
+      {"password", u'*', false, u"staré", nullptr, u"Účet 1234staré"},
+      {"read-only", 0, true, u"Účet 1234", u"č. 17", u"Účet 1234"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Case);
+    Edit->SetPasswordChar(c.Password);
+    Edit->SetReadOnly(c.ReadOnly);
+    Edit->SetText(u"Účet 1234");
+    SetPrimarySelection(u"staré");
+    TypeKey(VK_END);
+    TypeKey(VK_HOME, {ssShift});
+    Application->ProcessMessages();
+    EXPECT_EQ(Edit->SelLength(), 9);
+    EXPECT_EQ(PrimarySelection(), c.Offered);
+    if (c.Other) SetPrimarySelection(c.Other);
+    MouseClick(Edit->ClientToScreen(TPoint(Edit->ClientWidth() - 3, Edit->Height() / 2)), mbMiddle);
+    Application->ProcessMessages();
+    EXPECT_EQ(Edit->Text(), c.Pasted);
+  }
+  Edit->SetPasswordChar(0);
+  Edit->SetReadOnly(false);
+  SetPrimarySelection(u"");
 }
 
 }  // namespace

@@ -392,6 +392,59 @@ TEST_F(VclXcb, TheClipboardIsSharedWithOtherProgramsOfTheDisplay) {
   ::rmdir(dir);
 }
 
+// Text selected in an edit is what other programs paste with a middle
+// click (the PRIMARY selection), without a copy; what another program
+// selected, a middle click pastes into the edit where it clicks.
+TEST_F(VclXcb, TheSelectionOfTheMomentIsSharedWithOtherPrograms) {
+  const std::string xclip = vcltest::FindProgram("xclip");
+  if (xclip.empty()) GTEST_SKIP() << "xclip is not installed";
+  char dir[] = "/tmp/plavex-primary-XXXXXX";
+  ASSERT_NE(::mkdtemp(dir), nullptr);
+  const std::string in = std::string(dir) + "/in.txt", out = std::string(dir) + "/out.txt";
+  const auto readFile = [](const std::string& name) {
+    std::string text;
+    if (FILE* f = std::fopen(name.c_str(), "rb")) {
+      char buffer[256];
+      for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+      std::fclose(f);
+    }
+    return text;
+  };
+  TForm* form = nullptr;
+  TEdit* edit = nullptr;
+  ASSERT_TRUE(ShowEditForm(u"Výber", 120, form, edit));
+  edit->SetText(u"Účet 1234");
+  // The person selects the text with the keys; nothing is copied.
+  ASSERT_TRUE(Keys({"End", "shift+Home"}));
+  EXPECT_TRUE(Application->ProcessMessagesUntil([&] { return edit->SelLength() == 9; }, 5000));
+  ASSERT_TRUE(vcltest::RunOnDisplay({xclip, "-selection", "primary", "-o"}, Server.Display, 20000, out));
+  EXPECT_EQ(readFile(out), "Účet 1234");
+  EXPECT_EQ(Clipboard()->AsText(), u"") << "a selection is no copy";
+  // A double click on a word selects it, and that is offered now.
+  const TPoint word = edit->ClientToScreen(TPoint(8, edit->Height() / 2));
+  ASSERT_TRUE(Xdotool({"mousemove", std::to_string(word.X), std::to_string(word.Y), "click", "--repeat", "2",
+                       "--delay", "80", "1"}));
+  EXPECT_TRUE(Application->ProcessMessagesUntil([&] { return edit->SelText() == u"Účet"; }, 5000));
+  ASSERT_TRUE(vcltest::RunOnDisplay({xclip, "-selection", "primary", "-o"}, Server.Display, 20000, out));
+  EXPECT_EQ(readFile(out), "Účet");
+
+  // Another program selects; a middle click at the end of the text pastes
+  // it there.
+  if (FILE* f = std::fopen(in.c_str(), "wb")) {
+    std::fputs("č. 17", f);
+    std::fclose(f);
+  }
+  ASSERT_TRUE(Run({xclip, "-selection", "primary", "-i", in}));
+  const TPoint end = edit->ClientToScreen(TPoint(edit->ClientWidth() - 4, edit->Height() / 2));
+  ASSERT_TRUE(ClickAt(end, 2));
+  EXPECT_TRUE(Application->ProcessMessagesUntil([&] { return edit->Text() != u"Účet 1234"; }, 5000));
+  EXPECT_EQ(rtl::StringToUtf8(edit->Text()), "Účet 1234č. 17");
+  rtl::FreeObject(form);
+  std::remove(in.c_str());
+  std::remove(out.c_str());
+  ::rmdir(dir);
+}
+
 // A text of `lines` numbered lines (about 80 bytes of UTF-8 each), Slovak
 // letters in every line.
 std::string LongSlovakText(int lines, const char* tag) {
