@@ -328,10 +328,51 @@ TEST_F(VclXcb, ThePointerShowsTheShapeOfWhatIsUnderItAndTheHourglassAtOnce) {
   rtl::FreeObject(form);
 }
 
+// The display's keyboard map (xkbcomp's text of it) holds every keysym of
+// `keysyms`.
+bool KeyboardMapHas(const std::string& xkbcomp, const std::string& display, const std::vector<std::string>& keysyms,
+                    std::string& missing) {
+  char file[] = "/tmp/plavex-keymap-XXXXXX";
+  const int fd = ::mkstemp(file);
+  if (fd < 0) {
+    missing = "no temporary file";
+    return false;
+  }
+  ::close(fd);
+  const bool read = vcltest::RunOnDisplay({xkbcomp, "-xkb", display, file}, display);
+  std::string map;
+  if (FILE* f = std::fopen(file, "rb")) {
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) map.append(buffer, n);
+    std::fclose(f);
+  }
+  std::remove(file);
+  missing.clear();
+  if (!read) missing = "xkbcomp could not read the keyboard map";
+  for (const std::string& k : keysyms)
+    if (read && map.find(k) == std::string::npos) missing += (missing.empty() ? "" : ", ") + k;
+  return missing.empty();
+}
+
 TEST_F(VclXcb, DeadKeysOfTheSlovakLayoutTypeAccentedLetters) {
   const std::string setxkbmap = vcltest::FindProgram("setxkbmap");
   if (setxkbmap.empty()) GTEST_SKIP() << "setxkbmap is not installed";
+  const std::string xkbcomp = vcltest::FindProgram("xkbcomp");
+  if (xkbcomp.empty()) GTEST_SKIP() << "xkbcomp is not installed";
   ASSERT_TRUE(Run({setxkbmap, "sk"}));
+  // xdotool types a keysym the keyboard lacks on a spare key code it maps
+  // for the moment, which no layout knows as a dead key: the layout must be
+  // in force before anything is typed. A busy server may take a while, or
+  // drop the change: it is asked for again now and then.
+  const std::vector<std::string> deadKeys = {"dead_acute", "dead_caron", "dead_circumflex"};
+  std::string missing;
+  bool inForce = KeyboardMapHas(xkbcomp, Server.Display, deadKeys, missing);
+  for (int attempt = 1; attempt <= 20 && !inForce; ++attempt) {
+    Application->ProcessMessagesUntil([] { return false; }, 250);
+    if (attempt % 5 == 0) Run({setxkbmap, "sk"});
+    inForce = KeyboardMapHas(xkbcomp, Server.Display, deadKeys, missing);
+  }
+  ASSERT_TRUE(inForce) << "the Slovak layout is not in force on the display (missing: " << missing << ")";
   TForm* form = nullptr;
   TEdit* edit = nullptr;
   ASSERT_TRUE(ShowEditForm(u"Príjemca", 120, form, edit));
