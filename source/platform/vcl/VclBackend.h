@@ -213,6 +213,10 @@ void InputConfigure(HWND top, const TRect& clientRect);
 void InputExpose(HWND top, const TRect& clientRect);
 // The display minimised (`minimized`) or restored a top-level window.
 void InputMinimized(HWND top, bool minimized);
+// The display maximised (`maximized`) or restored a top-level window (a
+// window manager did, as the person asked): the window keeps the place it
+// had before as its normal placement, which it is restored to.
+void InputMaximized(HWND top, bool maximized);
 // The monitors or the pixel density changed: the screen is asked again.
 void InputScreenChanged();
 // The connection to the display broke (`reason` says so; the back-end

@@ -378,7 +378,13 @@ void InputConfigure(HWND top, const TRect& clientRect) {
   if (!sized) pos.flags |= SWP_NOSIZE;
   if (r.TopLeft() == w->Rect.TopLeft()) pos.flags |= SWP_NOMOVE;
   w->Rect = r;
-  if (w->ShowState == SW_SHOWNORMAL) w->NormalRect = r;
+  if (w->ShowState == SW_SHOWNORMAL) {
+    if (sized) {
+      w->NormalBeforeSizing = w->NormalRect;
+      w->SizedByDisplayAt = SystemMilliseconds();
+    }
+    w->NormalRect = r;
+  }
   if (sized) {
     RecalcFrame(w);
     if (!(w = FindLive(top))) return;
@@ -403,6 +409,27 @@ void InputExpose(HWND top, const TRect& clientRect) {
   }
   r.Offset(-origin.X, -origin.Y);
   Invalidate(w, &r, true, true);
+}
+
+void InputMaximized(HWND top, bool maximized) {
+  CheckMain();
+  TWnd* w = FindLive(top);
+  if (!w || !IsTopLevel(w)) return;
+  const Integer state = maximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
+  if (w->ShowState == state) return;
+  if (maximized && w->ShowState == SW_SHOWNORMAL) {
+    // A display that maximises a window may give it the new size just
+    // before it says so: the place the window had before that size is the
+    // one it is restored to.
+    constexpr UInt64 kJustSizedMs = 1000;
+    const bool justSized = w->SizedByDisplayAt != 0 && SystemMilliseconds() - w->SizedByDisplayAt < kJustSizedMs;
+    w->NormalRect = justSized ? w->NormalBeforeSizing : w->Rect;
+  }
+  w->SizedByDisplayAt = 0;
+  w->ShowState = state;
+  w->Style &= ~(WS_MINIMIZE | WS_MAXIMIZE);
+  if (maximized) w->Style |= WS_MAXIMIZE;
+  Call(top, WM_SIZE, maximized ? SIZE_MAXIMIZED : SIZE_RESTORED, MakeLParam(w->ClientWidth(), w->ClientHeight()));
 }
 
 void InputMinimized(HWND top, bool minimized) {

@@ -55,6 +55,10 @@ struct TWnd {
   bool Redraw = true;
   Integer ShowState = SW_SHOWNORMAL;  // SW_SHOWNORMAL, SW_SHOWMINIMIZED, SW_SHOWMAXIMIZED
   TRect NormalRect;
+  // The display's last change of a normal window's size: the normal place
+  // before it, and when (0: none since the display last changed the state).
+  TRect NormalBeforeSizing;
+  UInt64 SizedByDisplayAt = 0;
   TPoint MinPos{-1, -1};
   TPoint MaxPos{-1, -1};
   HWND LastActivePopup = 0;

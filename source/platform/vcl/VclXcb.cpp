@@ -299,6 +299,7 @@ class TX11Backend : public TWindowBackend {
   String TypedText(xcb_keycode_t code);
   void OnButton(const xcb_button_press_event_t* e, bool press);
   void OnConfigure(const xcb_configure_notify_event_t* e, bool synthetic);
+  void OnNetWmState(xcb_window_t id);
   void HandleEvent(xcb_generic_event_t* ev);
   // Sends `rect` of the pixels through the window's shared memory; false
   // when it cannot (the server refused the memory: no more tries).
@@ -658,7 +659,7 @@ void TX11Backend::WindowCreated(HWND wnd) {
       fScreen->white_pixel, overrideRedirect ? 1u : 0u,
       XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE |
           XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION |
-          XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_FOCUS_CHANGE,
+          XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_PROPERTY_CHANGE,
       cursor};
   X.xcb_create_window(fConn, XCB_COPY_FROM_PARENT, id, fScreen->root, int16_t(r.Left), int16_t(r.Top),
                       uint16_t(std::max(1, r.Width())), uint16_t(std::max(1, r.Height())), 0,
@@ -1065,6 +1066,20 @@ void TX11Backend::OnButton(const xcb_button_press_event_t* e, bool press) {
   InputMouse(m);
 }
 
+void TX11Backend::OnNetWmState(xcb_window_t id) {
+  // A window manager maximised or restored the window (its state holds
+  // both maximised atoms, or not).
+  const std::vector<uint8_t> states = GetProperty(id, fAtoms.NetWmState, XCB_ATOM_ATOM);
+  bool vert = false, horz = false;
+  for (size_t i = 0; i + 4 <= states.size(); i += 4) {
+    xcb_atom_t a;
+    std::memcpy(&a, states.data() + i, 4);
+    vert = vert || a == fAtoms.NetWmStateMaxVert;
+    horz = horz || a == fAtoms.NetWmStateMaxHorz;
+  }
+  InputMaximized(HandleOf(id), vert && horz);
+}
+
 void TX11Backend::OnConfigure(const xcb_configure_notify_event_t* e, bool synthetic) {
   const HWND wnd = HandleOf(e->window);
   if (!wnd) return;
@@ -1133,8 +1148,13 @@ void TX11Backend::HandleEvent(xcb_generic_event_t* ev) {
       OnButton(e, type == XCB_BUTTON_PRESS);
       break;
     }
+    case XCB_PROPERTY_NOTIFY: {
+      auto* e = reinterpret_cast<xcb_property_notify_event_t*>(ev);
+      if (e->atom == fAtoms.NetWmState && HandleOf(e->window)) OnNetWmState(e->window);
+      else fClipboard->HandleEvent(ev);
+      break;
+    }
     case XCB_SELECTION_REQUEST:
-    case XCB_PROPERTY_NOTIFY:
     case XCB_SELECTION_CLEAR:
       fClipboard->HandleEvent(ev);
       break;

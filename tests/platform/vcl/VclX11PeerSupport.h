@@ -3,7 +3,8 @@
 // reads a selection as another program would, following a transfer in
 // parts (INCR), and can stand in for a clipboard manager: it owns
 // CLIPBOARD_MANAGER and, asked to SAVE_TARGETS, reads the CLIPBOARD and
-// takes it over, serving the saved text from then on.
+// takes it over, serving the saved text from then on. It can also do what
+// a window manager does when a person maximises or restores a window.
 //
 // Its calls block: the test makes them on a thread of their own while the
 // main thread runs the message pump that serves the program's side. Every
@@ -30,7 +31,7 @@ namespace vcltest {
   X(create_window) X(intern_atom) X(intern_atom_reply) X(convert_selection) X(set_selection_owner)             \
   X(get_property) X(get_property_reply) X(get_property_value) X(get_property_value_length) X(delete_property)   \
   X(change_property) X(send_event) X(poll_for_event) X(flush) X(get_file_descriptor) X(get_selection_owner)     \
-  X(get_selection_owner_reply)
+  X(get_selection_owner_reply) X(configure_window)
 
 class TX11Peer {
  public:
@@ -192,6 +193,33 @@ class TX11Peer {
       }
       std::free(ev);
     }
+  }
+
+  // What a window manager does when a person maximises (`maximised`) or
+  // restores the window `window`: its state (_NET_WM_STATE) says so, or no
+  // longer, and it gets the place `x`, `y`, `width` x `height`; the state
+  // first or the place first, as window managers differ.
+  void ManageWindow(xcb_window_t window, bool maximised, int x, int y, int width, int height, bool stateFirst) {
+    const auto state = [&] {
+      const xcb_atom_t atoms[] = {Atom("_NET_WM_STATE_MAXIMIZED_VERT"), Atom("_NET_WM_STATE_MAXIMIZED_HORZ")};
+      fApi.change_property(fConn, XCB_PROP_MODE_REPLACE, window, Atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 32,
+                           maximised ? 2 : 0, atoms);
+    };
+    const auto place = [&] {
+      const uint32_t values[] = {uint32_t(x), uint32_t(y), uint32_t(width), uint32_t(height)};
+      fApi.configure_window(fConn, window,
+                            XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                                XCB_CONFIG_WINDOW_HEIGHT,
+                            values);
+    };
+    if (stateFirst) {
+      state();
+      place();
+    } else {
+      place();
+      state();
+    }
+    fApi.flush(fConn);
   }
 
   std::string SavedText() {

@@ -857,6 +857,55 @@ TEST_F(VclXcb, ALostDisplayEndsApplicationRun) {
   rtl::FreeObject(form);
 }
 
+// A window manager maximises a window as the person asks (it sets the
+// window's state and gives it the work area, in either order) and restores
+// it: the program knows its window maximised, and the place it comes back
+// to is the one it had before.
+TEST_F(VclXcb, AWindowManagersMaximiseIsKnownWithThePlaceToComeBackTo) {
+  vcltest::TX11Peer manager;
+  std::string reason;
+  ASSERT_TRUE(manager.Connect(Server.Display, reason)) << reason;
+  char file[] = "/tmp/plavex-window-XXXXXX";
+  const int fd = ::mkstemp(file);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  auto* form = new TForm;
+  form->SetCaption(u"Výpisy");
+  form->SetBounds(100, 100, 300, 150);
+  form->Show();
+  ASSERT_TRUE(ShowsOnScreen(form->Handle()));
+  const TRect normal = form->BoundsRect();
+  // What the display places: the window's surface.
+  const TRect surface = GetSurfaceRect(form->Handle());
+  ASSERT_TRUE(vcltest::RunOnDisplay({XdotoolPath, "search", "--sync", "--onlyvisible", "--name", "Výpisy"},
+                                    Server.Display, 20000, file));
+  std::string id;
+  if (FILE* f = std::fopen(file, "rb")) {
+    char buffer[64] = {};
+    if (std::fgets(buffer, sizeof buffer, f)) id = buffer;
+    std::fclose(f);
+  }
+  std::remove(file);
+  const xcb_window_t window = xcb_window_t(std::strtoul(id.c_str(), nullptr, 10));
+  ASSERT_NE(window, 0u);
+  for (const bool stateFirst : {true, false}) {
+    SCOPED_TRACE(stateFirst ? "the state first" : "the place first");
+    manager.ManageWindow(window, true, 0, 0, 1024, 768, stateFirst);
+    EXPECT_TRUE(Application->ProcessMessagesUntil(
+        [&] { return form->WindowState() == wsMaximized && form->Width() >= 1000; }, 10000));
+    TWindowPlacement placement;
+    ASSERT_TRUE(GetWindowPlacement(form->Handle(), placement));
+    EXPECT_EQ(placement.showCmd, SW_SHOWMAXIMIZED);
+    EXPECT_EQ(placement.rcNormalPosition.Size(), normal.Size());
+    // Restored: the state goes, the window gets its place back.
+    manager.ManageWindow(window, false, surface.Left, surface.Top, surface.Width(), surface.Height(), stateFirst);
+    EXPECT_TRUE(Application->ProcessMessagesUntil(
+        [&] { return form->WindowState() == wsNormal && form->Width() < 1000; }, 10000));
+    EXPECT_EQ(form->BoundsRect(), normal);
+  }
+  rtl::FreeObject(form);
+}
+
 // A program's own loop of HandleMessage (as a tool runs its window) ends
 // on the quit the lost display posts, although its window still counts as
 // shown; and no wait for a message lasts long once the display is gone,
