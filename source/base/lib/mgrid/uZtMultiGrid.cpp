@@ -143,37 +143,28 @@ void TZtBookmarkList::SortByDataSet(std::vector<TBookmark>& items) {
               items.end());
 }
 
-void TZtBookmarkList::AddItems(std::vector<TBookmark> items) {
+template <class TMerge>
+void TZtBookmarkList::MergeItems(std::vector<TBookmark> items, TMerge merge) {
   TDataSet* ds = DataSet();
   if (!ds) return;
   SortByDataSet(items);
   std::vector<TBookmark> merged;
   merged.reserve(fList.size() + items.size());
-  std::set_union(fList.begin(), fList.end(), items.begin(), items.end(), std::back_inserter(merged),
-                 [ds](const TBookmark& a, const TBookmark& b) { return ds->CompareBookmarks(a, b) < 0; });
+  merge(fList.begin(), fList.end(), items.begin(), items.end(), std::back_inserter(merged),
+        [ds](const TBookmark& a, const TBookmark& b) { return ds->CompareBookmarks(a, b) < 0; });
   fList = std::move(merged);
 }
 
+void TZtBookmarkList::AddItems(std::vector<TBookmark> items) {
+  MergeItems(std::move(items), [](auto... args) { std::set_union(args...); });
+}
+
 void TZtBookmarkList::DeleteItems(std::vector<TBookmark> items) {
-  TDataSet* ds = DataSet();
-  if (!ds) return;
-  SortByDataSet(items);
-  std::vector<TBookmark> kept;
-  kept.reserve(fList.size());
-  std::set_difference(fList.begin(), fList.end(), items.begin(), items.end(), std::back_inserter(kept),
-                      [ds](const TBookmark& a, const TBookmark& b) { return ds->CompareBookmarks(a, b) < 0; });
-  fList = std::move(kept);
+  MergeItems(std::move(items), [](auto... args) { std::set_difference(args...); });
 }
 
 void TZtBookmarkList::InvertItems(std::vector<TBookmark> items) {
-  TDataSet* ds = DataSet();
-  if (!ds) return;
-  SortByDataSet(items);
-  std::vector<TBookmark> inverted;
-  inverted.reserve(fList.size() + items.size());
-  std::set_symmetric_difference(fList.begin(), fList.end(), items.begin(), items.end(), std::back_inserter(inverted),
-                                [ds](const TBookmark& a, const TBookmark& b) { return ds->CompareBookmarks(a, b) < 0; });
-  fList = std::move(inverted);
+  MergeItems(std::move(items), [](auto... args) { std::set_symmetric_difference(args...); });
 }
 
 void TZtBookmarkList::InvertItem(const TBookmark& item) {

@@ -774,6 +774,10 @@ class TZtBookmarkList {
   TDataSet* DataSet() const;
   // Sorted by the data set's comparison, without empty ones and repeats.
   void SortByDataSet(std::vector<vcl::TBookmark>& items);
+  // The list and `items` (sorted first) merged by `merge`, one of the
+  // sorted-range set operations, in the list's place.
+  template <class TMerge>
+  void MergeItems(std::vector<vcl::TBookmark> items, TMerge merge);
   vcl::TBookmark CurrentRowBookmark();
   void InsertBookmarkAt(Integer index, const vcl::TBookmark& item);
   void DeleteBookmarkAt(Integer index);

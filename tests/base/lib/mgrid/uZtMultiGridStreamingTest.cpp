@@ -243,13 +243,13 @@ TEST(ZtMultiGridStreaming, ColumnsSetAsideByTheVisibleLineReadBackIntoTheGrid) {
   rtl::FreeObject(form);
 }
 
-// A form with a grid and one plain column "colName" whose text form is
-// `columnLines`, as a binary component stream.
-std::string MgsFormStream(const std::string& columnLines) {
+// A form with a grid and one column ("name: class") with one property line
+// of the text form, as a binary component stream.
+std::string MgsFormStream(const std::string& column, const std::string& line) {
   const std::string text = "object Root: TForm\n"
                            "  object Grid: TZtMultiGrid\n"
-                           "    object colName: TZtMultiGridColumn\n" +
-                           columnLines +
+                           "    object " + column + "\n"
+                           "      " + line + "\n"
                            "    end\n"
                            "  end\n"
                            "end\n";
@@ -282,7 +282,7 @@ TEST(ZtMultiGridStreaming, APlaceBeyondWhatAPersonLaysOutIsRefused) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.property << " = " << c.value);
     const std::string bytes =
-        MgsFormStream("      " + std::string(c.property) + " = " + std::to_string(c.value) + "\n");
+        MgsFormStream("colName: TZtMultiGridColumn", std::string(c.property) + " = " + std::to_string(c.value));
     // Into a new form.
     rtl::TMemoryStream stream;
     stream.WriteBuffer(bytes.data(), Integer(bytes.size()));
@@ -362,20 +362,6 @@ TEST(ZtMultiGridStreaming, TheBooleanColumnsWordsAreNoneOfTheStreams) {
     const char* line;
     bool refused;
   };
-  const auto booleanStream = [](const std::string& line) {
-    const std::string text = "object Root: TForm\n"
-                             "  object Grid: TZtMultiGrid\n"
-                             "    object colFlag: TZtMultiGridBooleanColumn\n"
-                             "      " + line + "\n"
-                             "    end\n"
-                             "  end\n"
-                             "end\n";
-    rtl::TMemoryStream in, out;
-    in.WriteBuffer(text.data(), Integer(text.size()));
-    in.SetPosition(0);
-    vcl::ComponentTextToStream(&in, &out);
-    return filertest::StreamBytes(out);
-  };
   const Case cases[] = {
       {"PickList.Strings = (\n        'Áno'\n        'Nie')", true},
       {"Kind = ckText", true},
@@ -386,7 +372,7 @@ TEST(ZtMultiGridStreaming, TheBooleanColumnsWordsAreNoneOfTheStreams) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    const std::string bytes = booleanStream(c.line);
+    const std::string bytes = MgsFormStream("colFlag: TZtMultiGridBooleanColumn", c.line);
     rtl::TMemoryStream stream;
     stream.WriteBuffer(bytes.data(), Integer(bytes.size()));
     stream.SetPosition(0);

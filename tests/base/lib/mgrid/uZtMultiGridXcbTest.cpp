@@ -92,6 +92,22 @@ class ZtMultiGridXcb : public zcltest::StyledX11Test {
     grid->SetFocus();
     return true;
   }
+  // Clicks the middle of the editor's button.
+  bool ClickEditorButton(TZtInplaceEdit* edit) {
+    const TRect button = edit->Button()->Glyph()->BoundsRect();
+    std::vector<std::string> press = To(edit, TPoint(button.Left + button.Width() / 2, button.Top + button.Height() / 2));
+    press.insert(press.end(), {"click", "1"});
+    return Xdotool(press);
+  }
+  // Saves what the screen shows of the form and of a popup window of its
+  // own (over the desktop) as one picture.
+  bool SaveWithPopup(vcl::TForm* form, vcl::HWND popup, const std::string& name) {
+    vcl::Application->ProcessMessages();
+    form->Update();
+    vcl::TRect shot = vcl::GetSurfaceRect(form->Handle());
+    rtl::UnionRect(shot, shot, vcl::GetSurfaceRect(popup));
+    return vcl::SaveScreenToPng(shot, rtl::Utf8ToString(Png(name)));
+  }
 };
 
 TEST_F(ZtMultiGridXcb, EditSelectCopyAndDeleteAsAPersonWould) {
@@ -148,20 +164,11 @@ TEST_F(ZtMultiGridXcb, EditSelectCopyAndDeleteAsAPersonWould) {
     ASSERT_TRUE(until([&] { return g->SelectedColumn() == f.Date; })) << "Tab did not reach the date";
     const double before = f.Data->FieldByName(u"DATUM")->AsDateTime();
     TZtInplaceEdit* edit = g->InplaceEdit();
-    const TRect button = edit->Button()->Glyph()->BoundsRect();
-    std::vector<std::string> press = To(edit, TPoint(button.Left + button.Width() / 2, button.Top + button.Height() / 2));
-    press.insert(press.end(), {"click", "1"});
-    ASSERT_TRUE(Xdotool(press));
+    ASSERT_TRUE(ClickEditorButton(edit));
     ASSERT_TRUE(until([&] { return f.Date->PopupVisible(); })) << "the calendar did not drop down";
     const vcl::HWND calendar = f.Date->PopupWindow()->Handle();
     ASSERT_TRUE(ShowsOnScreen(calendar));
-    vcl::Application->ProcessMessages();
-    f.Form->Update();
-    {
-      vcl::TRect shot = vcl::GetSurfaceRect(f.Form->Handle());
-      rtl::UnionRect(shot, shot, vcl::GetSurfaceRect(calendar));
-      EXPECT_TRUE(vcl::SaveScreenToPng(shot, rtl::Utf8ToString(Png("multigrid-calendar" + Look(styled)))));
-    }
+    EXPECT_TRUE(SaveWithPopup(f.Form, calendar, "multigrid-calendar" + Look(styled)));
     ASSERT_TRUE(Keys({"Right", "Return"}));
     ASSERT_TRUE(until([&] { return !f.Date->PopupVisible(); }));
     EXPECT_DOUBLE_EQ(f.Data->FieldByName(u"DATUM")->AsDateTime(), before + 1);
@@ -187,11 +194,7 @@ TEST_F(ZtMultiGridXcb, EditSelectCopyAndDeleteAsAPersonWould) {
     EXPECT_EQ(firm->SuggestionCount(), 2);
     const vcl::HWND popup = firm->SuggestionPopup()->Handle();
     ASSERT_TRUE(ShowsOnScreen(popup));
-    vcl::Application->ProcessMessages();
-    f.Form->Update();
-    vcl::TRect shot = vcl::GetSurfaceRect(f.Form->Handle());
-    rtl::UnionRect(shot, shot, vcl::GetSurfaceRect(popup));
-    EXPECT_TRUE(vcl::SaveScreenToPng(shot, rtl::Utf8ToString(Png("multigrid-firm-suggestions" + Look(styled)))));
+    EXPECT_TRUE(SaveWithPopup(f.Form, popup, "multigrid-firm-suggestions" + Look(styled)));
     ASSERT_TRUE(Keys({"Down", "Return"}));
     ASSERT_TRUE(until([&] { return f.Data->FieldByName(u"FIRMA")->AsString() == u"0000000601"; }))
         << rtl::StringToUtf8(f.Data->FieldByName(u"FIRMA")->AsString());
@@ -391,11 +394,7 @@ TEST_F(ZtMultiGridXcb, ARollColumnTakesASuggestion) {
     EXPECT_EQ(edit->SuggestionCount(), 2);
     vcl::HWND popup = edit->SuggestionPopup()->Handle();
     ASSERT_TRUE(ShowsOnScreen(popup));
-    vcl::Application->ProcessMessages();
-    form->Update();
-    vcl::TRect shot = vcl::GetSurfaceRect(form->Handle());
-    rtl::UnionRect(shot, shot, vcl::GetSurfaceRect(popup));
-    EXPECT_TRUE(vcl::SaveScreenToPng(shot, rtl::Utf8ToString(Png("multigrid-roll-suggestions" + Look(styled)))));
+    EXPECT_TRUE(SaveWithPopup(form, popup, "multigrid-roll-suggestions" + Look(styled)));
 
     // Down and Enter take GAMA; Down then posts and moves on.
     ASSERT_TRUE(Keys({"Down", "Return"}));
@@ -443,23 +442,14 @@ TEST_F(ZtMultiGridXcb, ALookupColumnsListDropsDownAndTakesAChoice) {
     TZtInplaceEdit* edit = g->InplaceEdit();
     EXPECT_EQ(edit->EditStyle(), esPickList);
     EXPECT_EQ(rtl::StringToUtf8(edit->Text()), "Hotovosť");
-    const TRect button = edit->Button()->Glyph()->BoundsRect();
-    std::vector<std::string> press = To(edit, TPoint(button.Left + button.Width() / 2, button.Top + button.Height() / 2));
-    press.insert(press.end(), {"click", "1"});
-    ASSERT_TRUE(Xdotool(press));
+    ASSERT_TRUE(ClickEditorButton(edit));
     ASSERT_TRUE(until([&] { return edit->ListVisible(); })) << "the button did not drop the list down";
     TZtPopupListbox* list = edit->PickListBox();
     EXPECT_EQ(list->Count(), 9);
     EXPECT_EQ(list->ClientHeight() / list->ItemHeight(), 7);
     EXPECT_EQ(list->ItemIndex(), 0) << "the list stands on the shown value";
     ASSERT_TRUE(ShowsOnScreen(list->Handle()));
-    vcl::Application->ProcessMessages();
-    form->Update();
-    {
-      vcl::TRect shot = vcl::GetSurfaceRect(form->Handle());
-      rtl::UnionRect(shot, shot, vcl::GetSurfaceRect(list->Handle()));
-      EXPECT_TRUE(vcl::SaveScreenToPng(shot, rtl::Utf8ToString(Png("multigrid-lookup-list" + Look(styled)))));
-    }
+    EXPECT_TRUE(SaveWithPopup(form, list->Handle(), "multigrid-lookup-list" + Look(styled)));
 
     // A click on Karta takes it.
     const TRect karta = list->ItemRect(2);
@@ -662,10 +652,7 @@ TEST_F(ZtMultiGridXcb, ALookupFieldsListFloatsOverTheFormAndTakesAKey) {
     TZtInplaceEdit* edit = g->InplaceEdit();
     EXPECT_EQ(edit->EditStyle(), esDataList);
     EXPECT_EQ(rtl::StringToUtf8(edit->Text()), "Hotovosť");
-    const TRect button = edit->Button()->Glyph()->BoundsRect();
-    std::vector<std::string> press = To(edit, TPoint(button.Left + button.Width() / 2, button.Top + button.Height() / 2));
-    press.insert(press.end(), {"click", "1"});
-    ASSERT_TRUE(Xdotool(press));
+    ASSERT_TRUE(ClickEditorButton(edit));
     ASSERT_TRUE(until([&] { return edit->ListVisible(); })) << "the button did not drop the list down";
     TZtPopupListbox* list = edit->DataListBox();
     ASSERT_NE(list, nullptr);
@@ -675,13 +662,7 @@ TEST_F(ZtMultiGridXcb, ALookupFieldsListFloatsOverTheFormAndTakesAKey) {
     const vcl::TRect formRect = vcl::GetSurfaceRect(t.Form->Handle()), listRect = vcl::GetSurfaceRect(list->Handle());
     EXPECT_GT(listRect.Bottom, formRect.Bottom) << "the list is a window of its own, not clipped by the form";
     EXPECT_EQ(list->ClientHeight() / list->ItemHeight(), 7);
-    vcl::Application->ProcessMessages();
-    t.Form->Update();
-    {
-      vcl::TRect shot = formRect;
-      rtl::UnionRect(shot, shot, listRect);
-      EXPECT_TRUE(vcl::SaveScreenToPng(shot, rtl::Utf8ToString(Png("multigrid-lookup-field" + Look(styled)))));
-    }
+    EXPECT_TRUE(SaveWithPopup(t.Form, list->Handle(), "multigrid-lookup-field" + Look(styled)));
     // Down twice and Enter: Karta's key goes into the record.
     ASSERT_TRUE(Keys({"Down", "Down", "Return"}));
     ASSERT_TRUE(until([&] { return !edit->ListVisible() && t.Key() == 3; })) << t.Key();
