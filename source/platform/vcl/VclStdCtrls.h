@@ -316,7 +316,13 @@ class TCustomEdit : public TCustomControl {
   // `count` units of it from `start`.
   String ShownPart(Integer start, Integer count) const;
   // The text changed: what it measured is measured again when asked.
-  void TextMeasuresChanged() { fCaretXs.Length = SIZE_MAX; }
+  void TextMeasuresChanged() {
+    fCaretXs.Length = SIZE_MAX;
+    ++fTextChanges;
+  }
+  // Counts the changes of the text: what was made of it is stale when the
+  // count moved on.
+  size_t fTextChanges = 0;
   // Line breaks are kept in pasted text (the memo).
   bool fMultiLine = false;
   Integer fAnchor = 0;
@@ -883,11 +889,22 @@ class TMemoStrings : public rtl::TStrings {
   void Clear() override;
   String GetTextStr() const override;
   void SetTextStr(const String& value) override;
+  // While an update runs, added lines wait and join the text once, when
+  // it ends or before anything else reads or changes the lines.
+  Integer Add(const String& s) override;
+
+ protected:
+  void SetUpdateState(bool updating) override;
 
  private:
+  friend class TCustomMemo;
   std::vector<String> Split() const;
   void Join(const std::vector<String>& lines);
+  // The waiting lines join the text.
+  void Flush();
   TCustomMemo* fMemo;
+  std::vector<String> fPending;
+  Integer fPendingAfter = 0;  // the count of lines before them
 };
 
 // A text of several lines. Enter starts a new line (WantReturns; without
@@ -919,12 +936,14 @@ class TCustomMemo : public TCustomEdit {
   // The first shown line (of the wrapped lines).
   Integer TopLine() const { return fTopLine; }
   Integer VisibleLineCount();
-  // The lines as shown: their start in the text and their length.
+  // The lines as shown: their start in the text and their length (wrapped
+  // once per text, width, font and wrapping; valid until one of them
+  // changes).
   struct TShownLine {
     Integer Start = 0;
     Integer Length = 0;
   };
-  std::vector<TShownLine> ShownLines();
+  const std::vector<TShownLine>& ShownLines();
 
   void DefaultHandler(TMessage& message) override;
   static void RegisterMessages();
@@ -941,6 +960,10 @@ class TCustomMemo : public TCustomEdit {
   friend class TMemoStrings;
   TRect TextArea();
   Integer LineOf(const std::vector<TShownLine>& lines, Integer position) const;
+  // Where each caret position of a shown line lies from the line's start.
+  std::vector<Integer> LineXs(const TShownLine& line);
+  // The position of a shown line nearest to `x` from the line's start.
+  Integer NearestInLine(const TShownLine& line, Integer x);
   Integer PositionAtPoint(TPoint p);
   void ScrollToCaret();
   void ScrollBy(Integer lines);
@@ -953,6 +976,14 @@ class TCustomMemo : public TCustomEdit {
   Integer fDesiredX = -1;    // the x that Up and Down keep
   Integer fLastCaret = -1;   // the caret the view was last fitted to
   size_t fLastLength = 0;
+  struct TShownCache {
+    size_t TextChanges = SIZE_MAX;
+    Integer Width = -1;
+    std::shared_ptr<const TFontInstance> Font;
+    bool WordWrap = false;
+    std::vector<TShownLine> Lines;
+  };
+  TShownCache fShown;
 };
 
 class TMemo : public TCustomMemo {

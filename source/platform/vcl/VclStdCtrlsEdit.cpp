@@ -516,6 +516,23 @@ String TCustomEdit::ShownPart(Integer start, Integer count) const {
   return fPasswordChar ? String(size_t(count), fPasswordChar) : fText.substr(size_t(start), size_t(count));
 }
 
+namespace {
+
+// Where each caret position of a text lies from its start: the widths of
+// its prefixes, text.size() + 1 of them.
+void CaretPositions(const TFontInstance& font, StringView text, std::vector<Integer>& xs) {
+  font.Advances(text, xs);
+  Integer sum = 0;
+  for (Integer& x : xs) {
+    const Integer advance = x;
+    x = sum;
+    sum += advance;
+  }
+  xs.push_back(sum);
+}
+
+}  // namespace
+
 const TCustomEdit::TCaretXs& TCustomEdit::CaretXs() {
   const std::shared_ptr<const TFontInstance>& font = Canvas()->RequiredHandle()->FontInstance();
   TCaretXs& m = fCaretXs;
@@ -525,15 +542,7 @@ const TCustomEdit::TCaretXs& TCustomEdit::CaretXs() {
   m.Length = fText.size();
   const String shown = Shown();
   m.RightToLeft = HasRightToLeft(shown);
-  // The advances, then their running sums in place.
-  font->Advances(shown, m.X);
-  Integer sum = 0;
-  for (Integer& x : m.X) {
-    const Integer advance = x;
-    x = sum;
-    sum += advance;
-  }
-  m.X.push_back(sum);
+  CaretPositions(*font, shown, m.X);
   return m;
 }
 
@@ -716,9 +725,36 @@ void TMemoStrings::Join(const std::vector<String>& lines) {
   fMemo->SetText(text);
 }
 
-Integer TMemoStrings::GetCount() const { return Integer(Split().size()); }
+void TMemoStrings::Flush() {
+  if (fPending.empty()) return;
+  std::vector<String> lines = Split();
+  std::vector<String> pending;
+  pending.swap(fPending);
+  lines.insert(lines.end(), std::make_move_iterator(pending.begin()), std::make_move_iterator(pending.end()));
+  Join(lines);
+}
+
+void TMemoStrings::SetUpdateState(bool updating) {
+  if (!updating) Flush();
+}
+
+Integer TMemoStrings::Add(const String& s) {
+  if (UpdateCount() == 0) {
+    Flush();
+    return TStrings::Add(s);
+  }
+  if (fPending.empty()) fPendingAfter = Integer(Split().size());
+  fPending.push_back(s);
+  return fPendingAfter + Integer(fPending.size()) - 1;
+}
+
+Integer TMemoStrings::GetCount() const {
+  return Integer(Split().size()) + (fPending.empty() ? 0 : Integer(fPending.size()));
+}
 
 String TMemoStrings::Get(Integer index) const {
+  if (!fPending.empty() && index >= fPendingAfter && index < fPendingAfter + Integer(fPending.size()))
+    return fPending[size_t(index - fPendingAfter)];
   const std::vector<String> lines = Split();
   if (index < 0 || index >= Integer(lines.size()))
     throw rtl::EListError(rtl::Format(u"List index out of bounds (%d)", {index}));
@@ -726,6 +762,7 @@ String TMemoStrings::Get(Integer index) const {
 }
 
 void TMemoStrings::Put(Integer index, const String& s) {
+  Flush();
   std::vector<String> lines = Split();
   if (index < 0 || index >= Integer(lines.size()))
     throw rtl::EListError(rtl::Format(u"List index out of bounds (%d)", {index}));
@@ -734,6 +771,7 @@ void TMemoStrings::Put(Integer index, const String& s) {
 }
 
 void TMemoStrings::Insert(Integer index, const String& s) {
+  Flush();
   std::vector<String> lines = Split();
   if (index < 0 || index > Integer(lines.size()))
     throw rtl::EListError(rtl::Format(u"List index out of bounds (%d)", {index}));
@@ -742,6 +780,7 @@ void TMemoStrings::Insert(Integer index, const String& s) {
 }
 
 void TMemoStrings::Delete(Integer index) {
+  Flush();
   std::vector<String> lines = Split();
   if (index < 0 || index >= Integer(lines.size()))
     throw rtl::EListError(rtl::Format(u"List index out of bounds (%d)", {index}));
@@ -749,11 +788,20 @@ void TMemoStrings::Delete(Integer index) {
   Join(lines);
 }
 
-void TMemoStrings::Clear() { fMemo->SetText(u""); }
+void TMemoStrings::Clear() {
+  fPending.clear();
+  fMemo->SetText(u"");
+}
 
-String TMemoStrings::GetTextStr() const { return fMemo->fText; }
+String TMemoStrings::GetTextStr() const {
+  const_cast<TMemoStrings*>(this)->Flush();
+  return fMemo->fText;
+}
 
-void TMemoStrings::SetTextStr(const String& value) { fMemo->SetText(value); }
+void TMemoStrings::SetTextStr(const String& value) {
+  fPending.clear();
+  fMemo->SetText(value);
+}
 
 TCustomMemo::TCustomMemo(TComponent* owner) : TCustomEdit(owner), fLines(new TMemoStrings(this)) {
   fControlStyle.Exclude(csFixedHeight);
@@ -798,11 +846,20 @@ TRect TCustomMemo::TextArea() {
   return r;
 }
 
-std::vector<TCustomMemo::TShownLine> TCustomMemo::ShownLines() {
-  std::vector<TShownLine> result;
+const std::vector<TCustomMemo::TShownLine>& TCustomMemo::ShownLines() {
   const String& text = fText;
   const Integer width = std::max<Integer>(1, TextArea().Width());
-  TCanvas* c = Canvas();
+  const std::shared_ptr<const TFontInstance>& font = Canvas()->RequiredHandle()->FontInstance();
+  TShownCache& cache = fShown;
+  if (cache.TextChanges == fTextChanges && cache.Width == width && cache.Font == font && cache.WordWrap == fWordWrap)
+    return cache.Lines;
+  cache.TextChanges = fTextChanges;
+  cache.Width = width;
+  cache.Font = font;
+  cache.WordWrap = fWordWrap;
+  std::vector<TShownLine>& result = cache.Lines;
+  result.clear();
+  std::vector<Integer> xs;
   Integer start = 0;
   const Integer n = Integer(text.size());
   while (true) {
@@ -813,11 +870,13 @@ std::vector<TCustomMemo::TShownLine> TCustomMemo::ShownLines() {
     if (!fWordWrap || from == end) {
       result.push_back({from, end - from});
     } else {
+      CaretPositions(*font, StringView(text).substr(size_t(start), size_t(end - start)), xs);
+      const auto x = [&](Integer position) { return xs[size_t(position - start)]; };
       while (from < end) {
         // The longest run from `from` that fits, broken after a blank
         // when there is one.
         Integer fit = from;
-        while (fit < end && c->TextWidth(StringView(text).substr(size_t(from), size_t(fit + 1 - from))) <= width) ++fit;
+        while (fit < end && x(fit + 1) - x(from) <= width) ++fit;
         if (fit == end) {
           result.push_back({from, end - from});
           break;
@@ -840,10 +899,28 @@ std::vector<TCustomMemo::TShownLine> TCustomMemo::ShownLines() {
 }
 
 Integer TCustomMemo::LineOf(const std::vector<TShownLine>& lines, Integer position) const {
-  Integer line = 0;
-  for (Integer i = 0; i < Integer(lines.size()); ++i)
-    if (lines[size_t(i)].Start <= position) line = i;
-  return line;
+  // The last line that starts at or before the position.
+  const auto after = std::upper_bound(lines.begin(), lines.end(), position,
+                                      [](Integer p, const TShownLine& l) { return p < l.Start; });
+  return after == lines.begin() ? 0 : Integer(after - lines.begin()) - 1;
+}
+
+std::vector<Integer> TCustomMemo::LineXs(const TShownLine& line) {
+  std::vector<Integer> xs;
+  CaretPositions(*Canvas()->RequiredHandle()->FontInstance(),
+                 StringView(fText).substr(size_t(line.Start), size_t(line.Length)), xs);
+  return xs;
+}
+
+Integer TCustomMemo::NearestInLine(const TShownLine& line, Integer x) {
+  const std::vector<Integer> xs = LineXs(line);
+  Integer best = 0, bestDistance = 0x7FFFFFFF;
+  for (Integer k = 0; k < Integer(xs.size()); ++k)
+    if (std::abs(xs[size_t(k)] - x) < bestDistance) {
+      bestDistance = std::abs(xs[size_t(k)] - x);
+      best = k;
+    }
+  return line.Start + best;
 }
 
 Integer TCustomMemo::VisibleLineCount() {
@@ -891,7 +968,7 @@ void TCustomMemo::ScrollBy(Integer lines) {
 }
 
 void TCustomMemo::ScrollToCaret() {
-  const std::vector<TShownLine> lines = ShownLines();
+  const std::vector<TShownLine>& lines = ShownLines();
   const Integer line = LineOf(lines, fCaret);
   const Integer visible = VisibleLineCount();
   if (line < fTopLine) fTopLine = line;
@@ -900,20 +977,11 @@ void TCustomMemo::ScrollToCaret() {
 }
 
 Integer TCustomMemo::PositionAtPoint(TPoint p) {
-  const std::vector<TShownLine> lines = ShownLines();
+  const std::vector<TShownLine>& lines = ShownLines();
   const TRect area = TextArea();
   const Integer h = std::max<Integer>(1, Canvas()->TextHeight(u"Ag"));
   const Integer line = std::clamp(fTopLine + (p.Y - area.Top) / h, 0, Integer(lines.size()) - 1);
-  const TShownLine& l = lines[size_t(line)];
-  Integer best = l.Start, bestDistance = 0x7FFFFFFF;
-  for (Integer k = 0; k <= l.Length; ++k) {
-    const Integer x = area.Left + Canvas()->TextWidth(StringView(fText).substr(size_t(l.Start), size_t(k)));
-    if (std::abs(x - p.X) < bestDistance) {
-      bestDistance = std::abs(x - p.X);
-      best = l.Start + k;
-    }
-  }
-  return best;
+  return NearestInLine(lines[size_t(line)], p.X - area.Left);
 }
 
 void TCustomMemo::KeyDown(Word& key, TShiftState shift) {
@@ -935,23 +1003,14 @@ void TCustomMemo::KeyDown(Word& key, TShiftState shift) {
     case VK_DOWN:
     case VK_PRIOR:
     case VK_NEXT: {
-      const std::vector<TShownLine> lines = ShownLines();
+      const std::vector<TShownLine>& lines = ShownLines();
       const Integer line = LineOf(lines, fCaret);
       const TShownLine& l = lines[size_t(line)];
-      TCanvas* c = Canvas();
-      if (fDesiredX < 0) fDesiredX = c->TextWidth(StringView(fText).substr(size_t(l.Start), size_t(fCaret - l.Start)));
+      if (fDesiredX < 0) fDesiredX = LineXs(l)[size_t(std::clamp(fCaret - l.Start, 0, l.Length))];
       const Integer step = (key == VK_UP || key == VK_DOWN) ? 1 : std::max<Integer>(1, VisibleLineCount() - 1);
       const Integer target = std::clamp(line + ((key == VK_UP || key == VK_PRIOR) ? -step : step), 0,
                                         Integer(lines.size()) - 1);
-      const TShownLine& t = lines[size_t(target)];
-      Integer best = t.Start, bestDistance = 0x7FFFFFFF;
-      for (Integer k = 0; k <= t.Length; ++k) {
-        const Integer d = std::abs(c->TextWidth(StringView(fText).substr(size_t(t.Start), size_t(k))) - fDesiredX);
-        if (d < bestDistance) {
-          bestDistance = d;
-          best = t.Start + k;
-        }
-      }
+      const Integer best = NearestInLine(lines[size_t(target)], fDesiredX);
       const Integer desired = fDesiredX;
       Move(best, extend);
       fDesiredX = desired;
@@ -964,8 +1023,8 @@ void TCustomMemo::KeyDown(Word& key, TShiftState shift) {
         Move(key == VK_HOME ? 0 : n, extend);
         break;
       }
-      const std::vector<TShownLine> lines = ShownLines();
-      const TShownLine& l = lines[size_t(LineOf(lines, fCaret))];
+      const std::vector<TShownLine>& lines = ShownLines();
+      const TShownLine l = lines[size_t(LineOf(lines, fCaret))];
       Move(key == VK_HOME ? l.Start : l.Start + l.Length, extend);
       break;
     }
@@ -1011,7 +1070,12 @@ void TCustomMemo::DefaultHandler(TMessage& message) {
       }
       break;
     }
+    case WM_GETTEXT:
+    case WM_GETTEXTLENGTH:
+      fLines->Flush();
+      break;
     case WM_SETTEXT:
+      fLines->fPending.clear();
       TCustomEdit::DefaultHandler(message);
       fTopLine = 0;
       fLastCaret = -1;
@@ -1023,7 +1087,7 @@ void TCustomMemo::DefaultHandler(TMessage& message) {
       message.Result = LineOf(ShownLines(), NativeInt(message.WParam) < 0 ? fCaret : Integer(message.WParam));
       return;
     case EM_LINEINDEX: {
-      const std::vector<TShownLine> lines = ShownLines();
+      const std::vector<TShownLine>& lines = ShownLines();
       const Integer line = NativeInt(message.WParam) < 0 ? LineOf(lines, fCaret) : Integer(message.WParam);
       message.Result = line >= 0 && line < Integer(lines.size()) ? lines[size_t(line)].Start : -1;
       return;
@@ -1091,19 +1155,20 @@ void TCustomMemo::Paint() {
   c->FillRect(r);
   const TRect area = TextArea();
   const Integer h = std::max<Integer>(1, c->TextHeight(u"Ag"));
-  const std::vector<TShownLine> lines = ShownLines();
+  const std::vector<TShownLine>& lines = ShownLines();
   if (fCaret != fLastCaret || fText.size() != fLastLength) {
     ScrollToCaret();
     fLastCaret = fCaret;
     fLastLength = fText.size();
   }
   const bool focused = ShowsFocus();
-  const String shown = Shown();
+  const Integer caretLine = LineOf(lines, fCaret);
   const Integer selStart = SelStart(), selEnd = SelStart() + SelLength();
   Integer y = area.Top;
   for (Integer i = fTopLine; i < Integer(lines.size()) && y < area.Bottom; ++i, y += h) {
     const TShownLine& l = lines[size_t(i)];
-    const StringView text = StringView(shown).substr(size_t(l.Start), size_t(l.Length));
+    const String shown = ShownPart(l.Start, l.Length);
+    const StringView text = shown;
     Integer x = area.Left;
     if (Alignment() != rtl::taLeftJustify) {
       const Integer free = area.Width() - c->TextWidth(text);
@@ -1122,7 +1187,7 @@ void TCustomMemo::Paint() {
       c->TextRect(TRect(std::max(x0, area.Left), y, std::min(x1, area.Right), y + h), x0, y,
                   text.substr(size_t(a - l.Start), size_t(b - a)));
     }
-    if (focused && i == LineOf(lines, fCaret)) {
+    if (focused && i == caretLine) {
       const Integer cx = x + c->TextWidth(text.substr(0, size_t(std::clamp(fCaret - l.Start, 0, l.Length))));
       c->Pen()->SetColor(clWindowText);
       c->MoveTo(cx, y);

@@ -926,6 +926,58 @@ TEST_F(StdListsTest, MemoScrollsToTheCaretAndByItsBar) {
   EXPECT_EQ(memo->CaretPos(), 0) << "the bar does not move the caret";
 }
 
+// A memo of 100,000 lines: filled through its lines inside an update (each
+// line joined and split the whole text again: 10,000 lines took 8 s), then
+// paged and clicked as a person does (each key wrapped the whole text again,
+// measuring every prefix of every line: a page took 0.35 s at 100,000
+// lines).
+TEST_F(StdListsTest, AMemoOfAHundredThousandLinesFillsPagesAndTakesClicksAtOnce) {
+  UseHeadlessBackend(DefaultHeadlessScreen(), true);
+  rtl::FreeObject(Form);
+  Form = new TForm;
+  Form->SetBounds(0, 0, 400, 300);
+  Form->Show();
+  auto* memo = Add<TMemo>(u"Memo", 10, 150);
+  memo->SetWidth(300);
+  memo->SetScrollBars(TScrollStyle::ssVertical);
+  constexpr Integer kLines = 100000;
+  const auto line = [](Integer i) { return u"Riadok " + rtl::IntToStr(i) + u" s niekoľkými slovami, ktoré sa zalomia"; };
+  const auto start = std::chrono::steady_clock::now();
+  memo->SetText(u"Prvý riadok");
+  rtl::TStrings* lines = memo->Lines();
+  lines->BeginUpdate();
+  for (Integer i = 0; i < kLines; ++i) ASSERT_EQ(lines->Add(line(i)), i + 1);
+  // Waiting lines read as the lines they will be.
+  EXPECT_EQ(lines->Count(), kLines + 1);
+  EXPECT_EQ(lines->Strings(kLines), line(kLines - 1));
+  EXPECT_EQ(lines->Strings(0), u"Prvý riadok");
+  lines->EndUpdate();
+  EXPECT_EQ(lines->Count(), kLines + 1);
+  EXPECT_EQ(memo->Text().substr(0, 22), u"Prvý riadok\r\nRiadok 0 ");
+  EXPECT_EQ(lines->Strings(kLines), line(kLines - 1));
+
+  memo->SetFocus();
+  Key(VK_HOME, {ssCtrl});
+  const Integer shownLines = Integer(memo->Perform(EM_GETLINECOUNT, 0, 0));
+  EXPECT_GT(shownLines, kLines + 1) << "long lines wrap";
+  const Integer page = memo->VisibleLineCount() - 1;
+  for (int i = 0; i < 20; ++i) Key(VK_NEXT);
+  Form->Repaint();
+  EXPECT_EQ(memo->Perform(EM_LINEFROMCHAR, WPARAM(-1), 0), 20 * page);
+  // A click at the left edge of the first shown line puts the caret at its
+  // start.
+  MouseClick(memo->ClientToScreen(TPoint(3, 3)));
+  Pump();
+  EXPECT_EQ(memo->CaretPos(), memo->Perform(EM_LINEINDEX, WPARAM(memo->TopLine()), 0));
+  EXPECT_EQ(memo->SelLength(), 0);
+  // At the end the last shown line is at the bottom.
+  Key(VK_END, {ssCtrl});
+  Form->Repaint();
+  EXPECT_EQ(memo->TopLine() + memo->VisibleLineCount(), shownLines);
+  const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(seconds, 60.0) << "filling, paging and clicking " << kLines << " lines";
+}
+
 TEST_F(StdListsTest, RadioButtonsOfOneParentAreOneGroup) {
   auto* a = Add<TRadioButton>(u"A", 10);
   auto* b = Add<TRadioButton>(u"B", 30);
