@@ -47,7 +47,7 @@ TCustomTreeView* TTreeNode::TreeView() const { return fOwner->Owner(); }
 void TTreeNode::SetText(StringView value) {
   if (fText == value) return;
   TCustomTreeView* view = TreeView();
-  const bool counted = view->fVisibleValid && view->fWidthsValid && view->RowOf(this) >= 0;
+  const bool counted = view->fCountsValid && IsVisible();
   if (counted) view->UncountWidth(this);
   fText = String(value);
   if (counted) view->CountWidth(this);
@@ -181,7 +181,7 @@ void TTreeNode::Expand(bool recurse) {
       fHasChildren = false;
     } else {
       fExpanded = true;
-      view->NodesChanged();
+      view->BranchShown(this, true);
       view->Expanded(this);
     }
   }
@@ -200,7 +200,7 @@ void TTreeNode::Collapse(bool recurse) {
     view->fSelected = this;
     view->Change(this);
   }
-  view->NodesChanged();
+  view->BranchShown(this, false);
   view->Collapsed(this);
 }
 
@@ -369,7 +369,7 @@ TCustomTreeView::~TCustomTreeView() {
 
 void TCustomTreeView::NodesChanged() {
   fVisibleValid = false;
-  fWidthsValid = false;
+  fCountsValid = false;
   if (!fNodes || fNodes->fUpdateCount > 0) return;
   RowsChanged();
 }
@@ -380,52 +380,108 @@ void TCustomTreeView::RowsChanged() {
   UpdateScrollBars();
 }
 
+namespace {
+
+// Calls `f` for each node below `node` that shows while `node` shows
+// expanded (whatever its own flag says), in the order of the rows.
+template <class F>
+void ForEachShownBelow(const TTreeNode* node, F&& f) {
+  for (Integer i = 0; i < node->Count(); ++i) {
+    TTreeNode* child = node->Item(i);
+    f(child);
+    for (TTreeNode* n = child->GetNextVisible(); n && n->HasAsParent(child); n = n->GetNextVisible()) f(n);
+  }
+}
+
+}  // namespace
+
 void TCustomTreeView::NodeInserted(TTreeNode* node) {
-  if (!fVisibleValid || fNodes->fUpdateCount > 0) {
+  if (!fCountsValid || fNodes->fUpdateCount > 0) {
     NodesChanged();
     return;
   }
   if (node->IsVisible()) {
-    // Its row follows the visible node before it.
-    TTreeNode* prev = node->GetPrevVisible();
-    const Integer prevRow = prev ? RowOf(prev) : -1;
-    if (prev && prevRow < 0) {
-      NodesChanged();
-      return;
+    Shown(node);
+    // A node after the last row is listed at once; elsewhere the rows are
+    // listed again when next asked for.
+    if (fVisibleValid && !node->GetNextVisible()) {
+      node->fRow = Integer(fVisible.size());
+      fVisible.push_back(node);
+    } else {
+      fVisibleValid = false;
     }
-    const size_t row = size_t(prevRow + 1);
-    fVisible.insert(fVisible.begin() + std::ptrdiff_t(row), node);
-    node->fRow = Integer(row);
-    if (fRowsFrom >= row) fRowsFrom = row + 1;
-    CountWidth(node);
   }
   RowsChanged();
 }
 
 void TCustomTreeView::NodeRemoving(TTreeNode* node) {
-  if (!fVisibleValid || fNodes->fUpdateCount > 0) {
+  if (!fCountsValid || fNodes->fUpdateCount > 0) {
     fVisibleValid = false;
-    fWidthsValid = false;
+    fCountsValid = false;
     return;
   }
-  const Integer row = RowOf(node);
-  if (row < 0) return;
+  if (!node->IsVisible()) return;
   // The node with whatever of its branch still shows.
-  size_t end = size_t(row) + 1;
-  while (end < fVisible.size() && fVisible[end]->HasAsParent(node)) ++end;
-  for (size_t i = size_t(row); i < end; ++i) UncountWidth(fVisible[i]);
-  fVisible.erase(fVisible.begin() + row, fVisible.begin() + std::ptrdiff_t(end));
-  fRowsFrom = std::min(fRowsFrom, size_t(row));
+  size_t rows = 1;
+  Unshown(node);
+  if (node->Expanded())
+    ForEachShownBelow(node, [&](TTreeNode* n) {
+      Unshown(n);
+      ++rows;
+    });
+  if (fVisibleValid && rows == 1 && !fVisible.empty() && fVisible.back() == node) {
+    fVisible.pop_back();
+    fRowsFrom = std::min(fRowsFrom, fVisible.size());
+  } else {
+    fVisibleValid = false;
+  }
+}
+
+void TCustomTreeView::BranchShown(TTreeNode* node, bool shown) {
+  fVisibleValid = false;
+  if (!fCountsValid || fNodes->fUpdateCount > 0) {
+    NodesChanged();
+    return;
+  }
+  if (node->IsVisible()) ForEachShownBelow(node, [&](TTreeNode* n) { shown ? Shown(n) : Unshown(n); });
+  RowsChanged();
+}
+
+void TCustomTreeView::Shown(TTreeNode* node) {
+  ++fRowCount;
+  CountWidth(node);
+}
+
+void TCustomTreeView::Unshown(TTreeNode* node) {
+  --fRowCount;
+  UncountWidth(node);
+}
+
+void TCustomTreeView::Recount() {
+  if (fCountsValid) return;
+  fWidths.clear();
+  fRowCount = 0;
+  fCountsValid = true;
+  if (fVisibleValid) {
+    for (TTreeNode* n : fVisible) Shown(n);
+  } else {
+    for (TTreeNode* n = fNodes->GetFirstNode(); n; n = n->GetNextVisible()) Shown(n);
+  }
+}
+
+Integer TCustomTreeView::RowCount() {
+  Recount();
+  return fRowCount;
 }
 
 const std::vector<TTreeNode*>& TCustomTreeView::VisibleNodes() {
   if (!fVisibleValid) {
     fVisible.clear();
+    fVisible.reserve(size_t(fCountsValid ? fRowCount : 0));
     for (TTreeNode* n = fNodes->GetFirstNode(); n; n = n->GetNextVisible()) fVisible.push_back(n);
     fRowsFrom = 0;
     RenumberRows();
     fVisibleValid = true;
-    fWidthsValid = false;
   }
   return fVisible;
 }
@@ -494,29 +550,24 @@ Integer TCustomTreeView::TextWidth(const String& text) {
 }
 
 Integer TCustomTreeView::ContentWidth() {
-  const auto& rows = VisibleNodes();
-  if (!fWidthsValid) {
-    fWidths.clear();
-    fWidthsValid = true;
-    for (TTreeNode* node : rows) CountWidth(node);
-  }
+  Recount();
   return fWidths.empty() ? 0 : fWidths.rbegin()->first;
 }
 
 void TCustomTreeView::CountWidth(TTreeNode* node) {
-  if (!fWidthsValid) return;
+  if (!fCountsValid) return;
   node->fWidth = TextLeft(node) + TextWidth(node->Text()) + 6;
   ++fWidths[node->fWidth];
 }
 
 void TCustomTreeView::UncountWidth(TTreeNode* node) {
-  if (!fWidthsValid || node->fWidth < 0) return;
+  if (!fCountsValid || node->fWidth < 0) return;
   const auto it = fWidths.find(node->fWidth);
   if (it != fWidths.end() && --it->second == 0) fWidths.erase(it);
   node->fWidth = -1;
 }
 
-void TCustomTreeView::WidthsChanged() { fWidthsValid = false; }
+void TCustomTreeView::WidthsChanged() { fCountsValid = false; }
 
 void TCustomTreeView::UpdateScrollBars() {
   if (!fHandle || fUpdatingBars || !fNodes || fNodes->fUpdateCount > 0) return;
@@ -526,7 +577,7 @@ void TCustomTreeView::UpdateScrollBars() {
     for (int pass = 0; pass < 2; ++pass) {
       TScrollInfo vert;
       vert.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-      vert.nMax = std::max(0, Integer(VisibleNodes().size()) - 1);
+      vert.nMax = std::max(0, RowCount() - 1);
       vert.nPage = UINT(std::max(1, VisibleRowCount()));
       vert.nPos = fTopRow;
       SetScrollInfo(fHandle, SB_VERT, vert, true);
@@ -594,7 +645,7 @@ void TCustomTreeView::WMVScroll(TMessage& m) {
       break;
     }
     case SB_TOP: SetTopRow(0); break;
-    case SB_BOTTOM: SetTopRow(Integer(VisibleNodes().size())); break;
+    case SB_BOTTOM: SetTopRow(RowCount()); break;
     default: break;
   }
   m.Result = 0;
@@ -608,7 +659,7 @@ void TCustomTreeView::WMSize(TMessage& m) {
 }
 
 void TCustomTreeView::SetTopRow(Integer row) {
-  const Integer maxTop = std::max(0, Integer(VisibleNodes().size()) - VisibleRowCount());
+  const Integer maxTop = std::max(0, RowCount() - VisibleRowCount());
   row = std::clamp(row, 0, maxTop);
   if (row == fTopRow) return;
   fTopRow = row;
@@ -920,7 +971,7 @@ void TCustomTreeView::KeyDown(Word& key, TShiftState shift) {
     case VK_NEXT: SelectRow(row + page); break;
     case VK_PRIOR: SelectRow(row - page); break;
     case VK_HOME: SelectRow(0); break;
-    case VK_END: SelectRow(Integer(VisibleNodes().size()) - 1); break;
+    case VK_END: SelectRow(RowCount() - 1); break;
     case VK_RIGHT:
       if (!fSelected) SelectRow(0);
       else if (fSelected->HasChildren() && !fSelected->Expanded()) fSelected->Expand(false);

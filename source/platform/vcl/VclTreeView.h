@@ -320,11 +320,21 @@ class TCustomTreeView : public TCustomControl {
   void CMFontChanged(TMessage& m);
   // The tree changed: the visible rows are counted again.
   void NodesChanged();
-  // A node came in or is about to go: the visible rows follow it in
-  // place while no update is running (a node added after the last visible
-  // one costs the same in a tree of any size).
+  // A node came in or is about to go, or a node's branch came into view
+  // (`shown`, after an expansion) or went out of it (after a collapse):
+  // while no update runs, the count of rows and their widths follow it
+  // (a node costs the same in a tree of any size); the list of rows is
+  // made again when next asked for, unless the node is the last row.
   void NodeInserted(TTreeNode* node);
   void NodeRemoving(TTreeNode* node);
+  void BranchShown(TTreeNode* node, bool shown);
+  // A row comes or goes: counted.
+  void Shown(TTreeNode* node);
+  void Unshown(TTreeNode* node);
+  // The count of rows and their widths, counted again when they are not
+  // kept.
+  void Recount();
+  Integer RowCount();
   // The node's visible row, -1 when it does not show.
   Integer RowOf(const TTreeNode* node);
   TRect RowRect(Integer row);
@@ -363,10 +373,11 @@ class TCustomTreeView : public TCustomControl {
   std::vector<TTreeNode*> fVisible;
   bool fVisibleValid = false;
   size_t fRowsFrom = 0;
-  // Visible rows per right edge of their texts; valid with fVisible while
-  // fWidthsValid.
+  // The count of visible rows and the count of them per right edge of
+  // their texts; valid while fCountsValid (whether fVisible is or not).
+  Integer fRowCount = 0;
   std::map<Integer, Integer> fWidths;
-  bool fWidthsValid = false;
+  bool fCountsValid = false;
   Integer fTopRow = 0;
   Integer fIndent = 19;
   bool fShowButtons = true;

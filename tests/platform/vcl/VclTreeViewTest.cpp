@@ -301,4 +301,35 @@ TEST_F(TreeViewTest, TwentyThousandSiblingsFillAndBrowseAtOnce) {
   EXPECT_EQ(Tree->VisibleNodes().size(), size_t(kThreads));
 }
 
+// A deep tree filled into the shown view without BeginUpdate, each parent
+// expanded as its first child comes: each expansion listed every row again
+// (49 us a node at 1,000 nodes, growing with the tree). 60,000 nodes fill
+// at the same cost per node as a few, and the rows are those of a walk.
+TEST_F(TreeViewTest, ADeepTreeFillsWithItsParentsExpandingAtOnce) {
+  constexpr Integer kNodes = 60000;
+  Tree->Items()->Clear();
+  const auto start = std::chrono::steady_clock::now();
+  std::vector<TTreeNode*> nodes;
+  for (Integer i = 0; i < kNodes; ++i) {
+    TTreeNode* parent = i == 0 ? nullptr : nodes[size_t((i - 1) / 3)];
+    nodes.push_back(Tree->Items()->AddChildObject(parent, u"Uzol " + rtl::IntToStr(i), nullptr));
+    if (parent && !parent->Expanded()) parent->Expand(false);
+  }
+  Tree->SetSelected(nodes[0]);
+  Application->ProcessMessages();
+  Key(VK_END);
+  Application->ProcessMessages();
+  const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(seconds, 10.0) << "filling " << kNodes << " nodes three to a parent";
+  std::vector<TTreeNode*> walk;
+  for (TTreeNode* n = Tree->Items()->GetFirstNode(); n; n = n->GetNextVisible()) walk.push_back(n);
+  ASSERT_EQ(walk.size(), size_t(kNodes));
+  EXPECT_EQ(Tree->VisibleNodes(), walk);
+  EXPECT_EQ(Tree->Selected(), walk.back());
+  // Collapsing the first node leaves it alone in view.
+  nodes[0]->Collapse(false);
+  EXPECT_EQ(Tree->VisibleNodes().size(), 1u);
+  EXPECT_EQ(Tree->Selected(), nodes[0]);
+}
+
 }  // namespace
