@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <unordered_set>
 
 #include "platform/classes/ClassesCollection.h"
 #include "platform/rtl/RtlConsts.h"
@@ -513,12 +514,12 @@ class TComponentWriter : public rtl::TWriter, public TPropertyFiler {
       if (isRoot) {
         // The owned components no streamed component holds as a child
         // (the root's controls, a menu's items, a list's actions).
-        std::vector<TComponent*> held;
+        std::unordered_set<const TComponent*> held;
         CollectHeld(component, held);
         for (Integer i = 0; i < component->ComponentCount(); ++i) CollectHeld(component->Components(i), held);
         for (Integer i = 0; i < component->ComponentCount(); ++i) {
           TComponent* c = component->Components(i);
-          if (std::find(held.begin(), held.end(), c) == held.end()) unplaced.push_back(c);
+          if (!held.count(c)) unplaced.push_back(c);
         }
       }
       std::vector<TComponent*> children;
@@ -534,12 +535,11 @@ class TComponentWriter : public rtl::TWriter, public TPropertyFiler {
     --fDepth;
   }
 
-  void CollectHeld(TComponent* parent, std::vector<TComponent*>& held) {
+  void CollectHeld(TComponent* parent, std::unordered_set<const TComponent*>& held) {
     if (held.size() > 1000000) return;
     parent->GetChildren(
         [&](TComponent* c) {
-          if (std::find(held.begin(), held.end(), c) != held.end()) return;
-          held.push_back(c);
+          if (!held.insert(c).second) return;
           CollectHeld(c, held);
         },
         fRoot);
@@ -818,7 +818,7 @@ class TComponentReader : public rtl::TReader, public TPropertyFiler {
 
   // Properties and children of a component already made or found.
   void ReadBody(TComponent* component, const String& where) {
-    if (std::find(fLoaded.begin(), fLoaded.end(), component) != fLoaded.end())
+    if (!fLoadedSet.insert(component).second)
       RaiseAt(where, Position() - fOrigin, rtl::Format(kFilerRepeated, {where}));
     component->BeginLoading();
     fLoaded.push_back(component);
@@ -1117,6 +1117,7 @@ class TComponentReader : public rtl::TReader, public TPropertyFiler {
   void FinishLoading(bool raise) {
     std::vector<TComponent*> loaded = std::move(fLoaded);
     fLoaded.clear();
+    fLoadedSet.clear();
     for (TComponent* c : loaded) c->EndReading();
     std::exception_ptr first;
     for (TComponent* c : loaded) {
@@ -1157,7 +1158,9 @@ class TComponentReader : public rtl::TReader, public TPropertyFiler {
   TComponent* fComponent = nullptr;
   TComponent* fModel = nullptr;
   std::vector<TComponent*> fCreated;
+  // The components read, in their order and as a set.
   std::vector<TComponent*> fLoaded;
+  std::unordered_set<const TComponent*> fLoadedSet;
   std::vector<TCollectionItem*> fItems;
   std::vector<TFixup> fFixups;
   String fDefinedName;

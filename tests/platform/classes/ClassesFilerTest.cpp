@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <functional>
 #include <random>
 #include <string>
@@ -144,6 +145,56 @@ TEST(ComponentFiler, ReadingIntoARootUsesTheComponentsItsConstructorMade) {
   EXPECT_EQ(fixed->Caption(), u"changed");
   EXPECT_EQ(dynamic_cast<TFtNode*>(target.FindComponent(u"Extra"))->ParentNode(), fixed);
   EXPECT_EQ(DescribeTree(&target), DescribeTree(&source));
+}
+
+// A component as small as can be, and a root that streams every component
+// it owns as its child.
+class TFtLeaf : public TComponent {
+  VCL_CLASS(TFtLeaf, TComponent)
+  explicit TFtLeaf(TComponent* owner = nullptr) : TComponent(owner) {}
+};
+
+class TFtFlatRoot : public TComponent {
+  VCL_CLASS(TFtFlatRoot, TComponent)
+  explicit TFtFlatRoot(TComponent* owner = nullptr) : TComponent(owner) {}
+  ~TFtFlatRoot() override { DestroyComponents(); }
+  void GetChildren(const TGetChildProc& proc, TComponent* root) override {
+    for (Integer i = 0; i < ComponentCount(); ++i) proc(Components(i));
+  }
+};
+
+// A root of 300,000 children written and read back at the same cost per
+// component as a few: the writer searched the children found so far for
+// each child, the reader the components read so far (minutes at this size).
+// The processor time of writing and reading is bounded, so that a busy
+// machine does not count.
+TEST(ComponentFiler, ARootOfManyChildrenIsWrittenAndReadBackAtOnce) {
+  static const bool registered = [] {
+    RegisterClasses({TFtLeaf::StaticClass(), TFtFlatRoot::StaticClass()});
+    return true;
+  }();
+  (void)registered;
+  constexpr Integer kComponents = 300000;
+  TFtFlatRoot root;
+  root.SetName(u"Flat");
+  for (Integer i = 0; i < kComponents; ++i) {
+    auto* leaf = new TFtLeaf(&root);
+    leaf->SetName(u"Leaf" + rtl::IntToStr(i));
+    leaf->SetTag(i);
+  }
+  const std::clock_t start = std::clock();
+  rtl::TMemoryStream stream;
+  WriteComponentToStream(&stream, &root);
+  stream.SetPosition(0);
+  TComponent* copy = ReadComponentFromStream(&stream, nullptr);
+  const double seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
+  ASSERT_NE(copy, nullptr);
+  ASSERT_EQ(copy->ComponentCount(), kComponents);
+  EXPECT_EQ(copy->Components(kComponents - 1)->Name(), u"Leaf299999");
+  ASSERT_NE(copy->FindComponent(u"leaf12345"), nullptr);
+  EXPECT_EQ(copy->FindComponent(u"leaf12345")->Tag(), 12345);
+  rtl::FreeObject(copy);
+  EXPECT_LT(seconds, 30.0) << "writing and reading " << kComponents << " components";
 }
 
 // ---------------------------------------------------------------------------
