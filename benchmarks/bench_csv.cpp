@@ -20,10 +20,11 @@ namespace {
 
 using namespace zt;
 
-// A statement file of at least `bytes` characters: twelve values per line,
-// quoted texts with blanks and delimiters, amounts with "," as separator.
-String StatementText(size_t bytes) {
-  const String lines[] = {
+// A statement file: twelve values per line, quoted texts with blanks and
+// delimiters, amounts with "," as separator; at least `bytes` characters,
+// or `lines` lines when given.
+String StatementText(size_t bytes, size_t lines = 0) {
+  const String kinds[] = {
       S("05.03.24,\"SK31 1200 0000 1987 4263 7541\",\"Platba faktúry 2024/0012\",000019-8742637541,"
         "0200,\"-125,50\",EUR,0000012345,0308,,06.03.24,\"Poznámka, s čiarkou\""),
       S("05.03.24,000019-8742637541/0200,Inkaso,2000145399,0800,\"1250,00\",EUR,117,0558,42,,"
@@ -32,34 +33,37 @@ String StatementText(size_t bytes) {
         "1100,\"0,04\",EUR,,,,07.03.24,"),
   };
   String text;
-  text.reserve(bytes + 256);
-  for (size_t i = 0; text.size() < bytes; ++i) {
-    text += lines[i % 3];
+  text.reserve(lines ? lines * 130 : bytes + 256);
+  for (size_t i = 0; lines ? i < lines : text.size() < bytes; ++i) {
+    text += kinds[i % 3];
     text += u"\r\n";
   }
   return text;
 }
 
+// Every line walked with its values read, as the statement import does.
+int64_t ReadStatement(const String& text) {
+  TZtCSVIterator it;
+  it.SetDecimalSeparator(u',');
+  it.SetDateFormat(u"DD.MM.YY");
+  it.SetText(text);
+  int64_t lines = 0;
+  double sum = 0;
+  while (it.Next()) {
+    for (Integer i = 0; i < it.ValueCount(); ++i) benchmark::DoNotOptimize(it.ValueToString(i));
+    sum += it.ValueToFloat(5);
+    sum += it.ValueToDate(0);
+    if (!it.ValueToString(10).empty()) sum += it.ValueToDate(10);
+    ++lines;
+  }
+  benchmark::DoNotOptimize(sum);
+  return lines;
+}
+
 void BM_StatementCSV(benchmark::State& state) {
   const size_t bytes = size_t(state.range(0)) * 1000 * 1000;
   const String text = StatementText(bytes);
-  const auto pass = [&text]() -> int64_t {
-    TZtCSVIterator it;
-    it.SetDecimalSeparator(u',');
-    it.SetDateFormat(u"DD.MM.YY");
-    it.SetText(text);
-    int64_t lines = 0;
-    double sum = 0;
-    while (it.Next()) {
-      for (Integer i = 0; i < it.ValueCount(); ++i) benchmark::DoNotOptimize(it.ValueToString(i));
-      sum += it.ValueToFloat(5);
-      sum += it.ValueToDate(0);
-      if (!it.ValueToString(10).empty()) sum += it.ValueToDate(10);
-      ++lines;
-    }
-    benchmark::DoNotOptimize(sum);
-    return lines;
-  };
+  const auto pass = [&text] { return ReadStatement(text); };
   pass();  // once untimed, so that no size is timed on memory the process never touched
   int64_t lines = 0;
   for (auto _ : state) lines += pass();
@@ -68,6 +72,16 @@ void BM_StatementCSV(benchmark::State& state) {
   state.counters["lines"] = benchmark::Counter(double(lines), benchmark::Counter::kIsRate);
   state.counters["MB"] = double(text.size()) / 1e6;
 }
+
+// The same walk per line at 1,000 and 1,000,000 lines.
+void BM_StatementCSVLines(benchmark::State& state) {
+  const String text = StatementText(0, size_t(state.range(0)));
+  ReadStatement(text);
+  for (auto _ : state) ReadStatement(text);
+  state.counters["per_item"] = benchmark::Counter(double(state.range(0)) * double(state.iterations()),
+                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_StatementCSVLines)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_StatementCSV)
     ->Arg(10)

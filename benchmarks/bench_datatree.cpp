@@ -37,14 +37,15 @@ using namespace zt;
 constexpr Integer kRows = 1000;
 constexpr Integer kValuesPerRow = 999;  // 1000 + 1000 * 999 = 1M nodes with the root
 
-IPtr<IZtDataTreeNode> BigTree() {
+// `rows` rows of `valuesPerRow` values of every kind.
+IPtr<IZtDataTreeNode> BigTree(Integer rows = kRows, Integer valuesPerRow = kValuesPerRow) {
   IPtr<IZtDataTreeNode> tree = ZtNewBinaryDataTree();
   tree->SetName(u"Tree");
   const TGUID guid = TGUID::Parse("{63E5D01C-A3E4-4B12-954C-E9F9FFA6AB25}");
-  for (Integer r = 0; r < kRows; ++r) {
+  for (Integer r = 0; r < rows; ++r) {
     IPtr<IZtDataTreeNode> row = tree->AddChild(u"Row");
     row->AddAttribute(u"Id")->SetAsInteger(r);
-    for (Integer v = 0; v < kValuesPerRow; ++v) {
+    for (Integer v = 0; v < valuesPerRow; ++v) {
       IPtr<IZtDataTreeNode> n = row->AddChild(u"F");
       switch (v % 7) {
         case 0: n->SetAsInteger(v * 1000); break;
@@ -91,6 +92,23 @@ void BM_DataTreeLoad(benchmark::State& state) {
   }
   ReportTree(state, stream.Size());
 }
+
+// The stream of a tree of N nodes (rows of nine values and an attribute)
+// loaded, per node, at 1,000 and 1,000,000 nodes.
+void BM_DataTreeLoadNodes(benchmark::State& state) {
+  const Integer rows = Integer(state.range(0) / 10);
+  TZRLMemoryStream stream;
+  BigTree(rows, 9)->SaveToStream(&stream);
+  for (auto _ : state) {
+    stream.SetPosition(0);
+    IPtr<IZtDataTreeNode> tree = ZtNewBinaryDataTree();
+    tree->LoadFromStream(&stream);
+    benchmark::DoNotOptimize(tree.get());
+  }
+  state.counters["per_item"] = benchmark::Counter(double(rows) * 10 * double(state.iterations()),
+                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_DataTreeLoadNodes)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------------------
 // SQLite tables

@@ -1,5 +1,5 @@
 // Painting a grid costs the same whatever its number of rows: a string grid
-// of 100 rows and one of 1,000,000 rows (the visible cells written alike) are
+// of 100, of 1,000 and of 1,000,000 rows (the visible cells written alike) are
 // painted into a bitmap, headless, at the top and scrolled to the middle;
 // and the keyboard's Page Down through each. The same for the data-aware
 // grid over a data set of 100 and of 100,000 records, at the first record
@@ -62,8 +62,10 @@ void BM_GridPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_GridPaint)
     ->Args({100, 0})
+    ->Args({1000, 0})
     ->Args({1000000, 0})
     ->Args({100, 1})
+    ->Args({1000, 1})
     ->Args({1000000, 1})
     ->Unit(benchmark::kMicrosecond);
 
@@ -76,7 +78,7 @@ void BM_GridPageDown(benchmark::State& state) {
     if (b.Grid->Row() >= rows - 1) b.Grid->SetRow(1);
   }
 }
-BENCHMARK(BM_GridPageDown)->Arg(100)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GridPageDown)->Arg(100)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
 struct TDBGridBench {
   std::unique_ptr<vcltest::TRefDataSet> DataSet;

@@ -4,6 +4,7 @@
 // members/s. Loading must stay linear: compare the per-member time of the
 // 10k and the 100k lists (the "per_member" counter).
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <memory>
 
@@ -111,6 +112,57 @@ void BM_LoadRows(benchmark::State& state) {
   }
   Report(state, stream.Size(), members);
 }
+
+// The driver's settings blob of N keys (texts, integers and flags, as the
+// host stores them), loaded from bytes as the module takes it and saved
+// back as the module hands it out: per key, at 1,000 and 1,000,000 keys,
+// with the heap the loaded list holds per key.
+TBytes SettingsBlob(Integer keys) {
+  std::unique_ptr<TZtParameters> list(NewObject<TZtParameters>());
+  for (Integer i = 0; i < keys; ++i) {
+    const String name = u"Key" + ZRLString::IntToStr(i);
+    switch (i % 3) {
+      case 0: list->NewFromDataType(dtString, name)->SetAsString(u"/home/banka/vypisy"); break;
+      case 1: list->NewFromDataType(dtInteger, name)->SetAsInteger(i); break;
+      default: list->NewFromDataType(dtBoolean, name)->SetAsBoolean(i % 2 == 0); break;
+    }
+  }
+  return list->SaveToBytes();
+}
+
+size_t HeapInUse() {
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
+
+void BM_SettingsBlobLoad(benchmark::State& state) {
+  const Integer keys = Integer(state.range(0));
+  const TBytes blob = SettingsBlob(keys);
+  size_t heap = 0;
+  for (auto _ : state) {
+    const size_t before = HeapInUse();
+    auto loaded = std::make_unique<TZtParameters>();
+    loaded->LoadFromBytes(blob);
+    if (heap == 0) heap = HeapInUse() - before;
+    benchmark::DoNotOptimize(loaded->Count());
+  }
+  state.counters["per_item"] = benchmark::Counter(double(keys) * double(state.iterations()),
+                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["bytes_per_item"] = double(heap) / double(keys);
+  state.counters["heap/blob"] = double(heap) / double(blob.size());
+}
+
+void BM_SettingsBlobSave(benchmark::State& state) {
+  const Integer keys = Integer(state.range(0));
+  TZtParameters loaded;
+  loaded.LoadFromBytes(SettingsBlob(keys));
+  for (auto _ : state) benchmark::DoNotOptimize(loaded.SaveToBytes());
+  state.counters["per_item"] = benchmark::Counter(double(keys) * double(state.iterations()),
+                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+BENCHMARK(BM_SettingsBlobLoad)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SettingsBlobSave)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_SaveParameters)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadParameters)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -15,25 +15,29 @@ namespace {
 
 using namespace zt;
 
+void AppendOrder(std::string& s, unsigned i) {
+  const std::string n = std::to_string(i);
+  s += "  <Order id=\"" + n + "\" kind=\"domestic\">\n";
+  s += "    <Id>" + n + "</Id>\n";
+  s += "    <Date>202401" + std::to_string(10 + i % 19) + "</Date>\n";
+  s += "    <Account>SK31120000001987426375" + std::to_string(10 + i % 90) + "</Account>\n";
+  s += "    <Bank>1100</Bank>\n";
+  s += "    <Amount>" + std::to_string(i % 100000) + "." + std::to_string(10 + i % 90) + "</Amount>\n";
+  s += "    <Currency>EUR</Currency>\n";
+  s += "    <VS>" + std::to_string(1000000000u + i) + "</VS>\n";
+  s += "    <Text>Platba za faktúru č. " + n + " &amp; služby</Text>\n";
+  s += "    <Urgent>N</Urgent>\n";
+  s += "  </Order>\n";
+}
+
+const char kXmlHead[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Orders>\n";
+
 const std::string& OrderDocument() {
   static const std::string doc = [] {
     constexpr size_t kTarget = 50u << 20;
-    std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Orders>\n";
+    std::string s = kXmlHead;
     s.reserve(kTarget + 1024);
-    for (unsigned i = 0; s.size() < kTarget; ++i) {
-      const std::string n = std::to_string(i);
-      s += "  <Order id=\"" + n + "\" kind=\"domestic\">\n";
-      s += "    <Id>" + n + "</Id>\n";
-      s += "    <Date>202401" + std::to_string(10 + i % 19) + "</Date>\n";
-      s += "    <Account>SK31120000001987426375" + std::to_string(10 + i % 90) + "</Account>\n";
-      s += "    <Bank>1100</Bank>\n";
-      s += "    <Amount>" + std::to_string(i % 100000) + "." + std::to_string(10 + i % 90) + "</Amount>\n";
-      s += "    <Currency>EUR</Currency>\n";
-      s += "    <VS>" + std::to_string(1000000000u + i) + "</VS>\n";
-      s += "    <Text>Platba za faktúru č. " + n + " &amp; služby</Text>\n";
-      s += "    <Urgent>N</Urgent>\n";
-      s += "  </Order>\n";
-    }
+    for (unsigned i = 0; s.size() < kTarget; ++i) AppendOrder(s, i);
     s += "</Orders>\n";
     return s;
   }();
@@ -88,6 +92,20 @@ void BM_XmlLoadWalkSave_Base(benchmark::State& state) {
   for (auto _ : state) ParseAndFree(xml);
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(xml.size()));
 }
+
+// The same load, walk and save of a document of N orders, per order, at
+// 1,000 and 1,000,000 orders: the cost per order should not grow.
+void BM_XmlOrders(benchmark::State& state) {
+  std::string xml = kXmlHead;
+  for (unsigned i = 0; i < unsigned(state.range(0)); ++i) AppendOrder(xml, i);
+  xml += "</Orders>\n";
+  const TBytes bytes(xml.begin(), xml.end());
+  LoadWalkSave(bytes);
+  for (auto _ : state) LoadWalkSave(bytes);
+  state.counters["per_item"] = benchmark::Counter(double(state.range(0)) * double(state.iterations()),
+                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_XmlOrders)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_XmlLoadWalkSave_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_XmlLoadWalkSave_Base)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);

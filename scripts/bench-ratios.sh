@@ -34,18 +34,28 @@
 #                  writing the same rows as TAB-separated text to a file
 #                  <= 1x; end to end on an X11 display (an Xvfb server of the
 #                  benchmark's own) against one second     <= 1x
+# Then the controls and readers, each at a small and a large size
+# (scripts/bench-sweep.py): per control and reader operation the cost at
+# 1,000 items and at 1,000,000 (100,000 where a million does not fit) and
+# their ratio                                          target <= 2x
 # The machine's load average is printed before and after.
 #   scripts/bench-ratios.sh [BUILD_DIR] [LINES]
 #   BUILD_DIR defaults to build, LINES to 1000000; the targets plavex,
 #   bench_start, bench_export, bench_expr, bench_memds, bench_entity and
-#   bench_dbgrid must be built, and python3, sqlite3 and Xvfb be there. RUNS (the
-#   import, default 3) and ROUNDS (the start, default 20; the export,
-#   default 15) are taken from the environment.
+#   bench_dbgrid must be built (for the sweep also bench_controls,
+#   bench_listview, bench_virtualtree, bench_grids, bench_classes,
+#   bench_parameters, bench_styles, bench_xml, bench_csv and bench_datatree),
+#   and python3, sqlite3 and Xvfb be there. RUNS (the import, default 3) and
+#   ROUNDS (the start, default 20; the export, default 15) are taken from the
+#   environment; PARTS chooses what runs ("module sweep", the default, or one
+#   of the two).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 BUILD_DIR=${1:-build}
 LINES=${2:-1000000}
+PARTS=${PARTS:-module sweep}
+if [[ " $PARTS " == *" module "* ]]; then
 for f in "$BUILD_DIR/plavex" "$BUILD_DIR/benchmarks/bench_start" "$BUILD_DIR/benchmarks/bench_export" \
          "$BUILD_DIR/benchmarks/bench_expr" "$BUILD_DIR/benchmarks/bench_memds" \
          "$BUILD_DIR/benchmarks/bench_entity" "$BUILD_DIR/benchmarks/bench_dbgrid"; do
@@ -169,3 +179,10 @@ function cores(   c, line) {
   while ((getline line < "/proc/cpuinfo") > 0) if (line ~ /^processor/) c++
   return c
 }'
+fi
+
+if [[ " $PARTS " == *" sweep "* ]]; then
+  echo
+  echo "The controls and readers, per operation or item at a small and a large size:"
+  python3 scripts/bench-sweep.py "$BUILD_DIR"
+fi

@@ -1,0 +1,137 @@
+#!/usr/bin/env python3
+"""The controls and readers at a small and a large size, side by side.
+
+Runs the sweep's benchmarks (Google Benchmark, JSON output) and prints one
+line per control and reader operation: its cost at the smallest size, at
+the largest, and the ratio of the two, against the target of 2x (O(1) or
+O(log n) per operation, O(visible) per repaint, a constant cost per item
+when building or loading). A benchmark's cost is its "per_op" or "per_item"
+counter, else its time per iteration; where it reports "bytes_per_item",
+a second line sets the memory per item of the two sizes side by side. The
+settings text is timed through the host tool (`plavex settings write`).
+
+    scripts/bench-sweep.py [BUILD_DIR]
+
+Each program runs pinned to one core of 2-7 (taskset) when taskset is
+there; CORE chooses it (default 2).
+"""
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+BUILD = sys.argv[1] if len(sys.argv) > 1 else "build"
+CORE = os.environ.get("CORE", "2")
+TARGET = 2.0
+
+# Program and benchmark filter; what each line is called comes from the
+# benchmark's name.
+SWEEP = [
+    ("bench_controls", "."),
+    ("bench_listview", "BM_PaintVirtualListView"),
+    ("bench_virtualtree", "BM_PaintVirtualTree"),
+    ("bench_grids", "BM_GridPaint|BM_GridPageDown"),
+    ("bench_classes", "BM_ComponentStreamRead"),
+    ("bench_parameters", "BM_SettingsBlob"),
+    ("bench_styles", "."),
+    ("bench_xml", "BM_XmlOrders"),
+    ("bench_csv", "BM_StatementCSVLines"),
+    ("bench_datatree", "BM_DataTreeLoadNodes"),
+]
+
+
+def run(program, pattern):
+    path = os.path.join(BUILD, "benchmarks", program)
+    if not os.access(path, os.X_OK):
+        sys.exit(f"no {path}: build the target {program} first")
+    command = [path, f"--benchmark_filter={pattern}", "--benchmark_format=json"]
+    if shutil.which("taskset"):
+        command = ["taskset", "-c", CORE] + command
+    out = subprocess.run(command, check=True, capture_output=True, text=True).stdout
+    return json.loads(out)["benchmarks"]
+
+
+def cost(bench):
+    for counter in ("per_op", "per_item"):
+        if counter in bench:
+            return bench[counter], counter
+    seconds = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[bench.get("time_unit", "ns")]
+    return bench["real_time"] * seconds, "per_op"
+
+
+def group(benchmarks):
+    """{(name, other args): {size: bench}} with the first number as the size."""
+    groups = {}
+    for b in benchmarks:
+        if b.get("run_type", "iteration") != "iteration" or b.get("error_occurred"):
+            continue
+        parts = b["name"].split("/")
+        numbers = [i for i, p in enumerate(parts) if re.fullmatch(r"\d+", p)]
+        if not numbers:
+            continue
+        size = int(parts[numbers[0]])
+        key = "/".join(p if i != numbers[0] else "N" for i, p in enumerate(parts))
+        groups.setdefault(key, {})[size] = b
+    return groups
+
+
+def human(seconds):
+    for unit, scale in (("s", 1.0), ("ms", 1e-3), ("us", 1e-6)):
+        if seconds >= scale:
+            return f"{seconds / scale:.3g} {unit}"
+    return f"{seconds / 1e-9:.3g} ns"
+
+
+def settings_text_lines(tool):
+    """Seconds per key of `plavex settings write` at 1,000 and 1,000,000 keys."""
+    costs = {}
+    with tempfile.TemporaryDirectory() as work:
+        for keys in (1000, 1000000):
+            text = os.path.join(work, "settings.txt")
+            with open(text, "w") as f:
+                for i in range(keys):
+                    f.write(f"Key{i}:integer={i}\n")
+            best = None
+            for _ in range(3):
+                start = time.perf_counter()
+                subprocess.run(["taskset", "-c", CORE, tool, "settings", "write", text, os.path.join(work, "blob")],
+                               check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                took = time.perf_counter() - start
+                best = took if best is None else min(best, took)
+            costs[keys] = best / keys
+    return costs
+
+
+def main():
+    lines = []
+    for program, pattern in SWEEP:
+        for key, sizes in sorted(group(run(program, pattern)).items()):
+            if len(sizes) < 2:
+                continue
+            small, large = (1000 if 1000 in sizes else min(sizes)), max(sizes)
+            (a, kind), (b, _) = cost(sizes[small]), cost(sizes[large])
+            lines.append((key, kind.replace("_", " "), small, large, a, b))
+            if "bytes_per_item" in sizes[small] and sizes[small]["bytes_per_item"] > 0:
+                ma, mb = sizes[small]["bytes_per_item"], sizes[large]["bytes_per_item"]
+                lines.append((key, "memory/item", small, large, ma, mb))
+    tool = os.path.join(BUILD, "plavex")
+    if os.access(tool, os.X_OK):
+        c = settings_text_lines(tool)
+        lines.append(("plavex settings write", "per item", 1000, 1000000, c[1000], c[1000000]))
+    print(f"{'control or reader':44} {'cost':11} {'small':>12} {'large':>12} {'ratio':>7}  sizes")
+    for key, kind, small, large, a, b in lines:
+        ratio = b / a if a > 0 else float("inf")
+        verdict = "met" if ratio <= TARGET else "NOT MET"
+        if kind == "memory/item":
+            shown = (f"{a:.0f} B", f"{b:.0f} B")
+        else:
+            shown = (human(a), human(b))
+        print(f"{key:44} {kind:11} {shown[0]:>12} {shown[1]:>12} {ratio:6.2f}x  {small:,} / {large:,}  {verdict}")
+
+
+if __name__ == "__main__":
+    main()
