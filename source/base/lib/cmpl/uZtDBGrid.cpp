@@ -3398,8 +3398,9 @@ void TZtDBGrid::TitleClick(TColumn* column) {
 }
 
 void TZtDBGrid::WndProc(vcl::TMessage& message) {
-  // New system colours: the sort arrows are loaded in them again.
-  if (message.Msg == vcl::CM_SYSCOLORCHANGE) CFxUtilityImages::LoadImages();
+  // New system colours: the shared sort arrows are loaded in them on their
+  // next use, not once per grid told.
+  if (message.Msg == vcl::CM_SYSCOLORCHANGE) CFxUtilityImages::MarkImagesStale();
   if (message.Msg == ZM_TITLEPRESS) {
     const Integer saved = fPressedColIndex;
     const Integer index = Integer(message.WParam);

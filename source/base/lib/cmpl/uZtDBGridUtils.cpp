@@ -118,6 +118,7 @@ struct TZtUtilityImagesFree {
 struct TZtUtilityImagesState {
   std::unique_ptr<rtl::TCriticalSection> Lock;
   std::unique_ptr<TZCLImageList, TZtUtilityImagesFree> Images;
+  bool Stale = false;
 };
 
 TZtUtilityImagesState& ZtUtilityImages() {
@@ -138,6 +139,7 @@ void CFxUtilityImages::LoadImages() {
   TZtUtilityImagesState& state = ZtUtilityImages();
   if (!state.Lock || !state.Images) return;
   std::lock_guard<rtl::TCriticalSection> guard(*state.Lock);
+  state.Stale = false;
   vcl::TBitmap strip;
   if (vcl::FindBitmapResource(kZtSortArrowsResource)) vcl::LoadBitmapResource(&strip, kZtSortArrowsResource);
   ZT_ASSERT_MSG(strip.Height() >= 1, u"Internal image \"THEME_SORTARROWS\" is missing or corrupt.");
@@ -174,6 +176,23 @@ void CFxUtilityImages::DoneImages() {
   state.Lock.reset();
 }
 
-TZCLImageList* CFxUtilityImages::Images() { return ZtUtilityImages().Images.get(); }
+void CFxUtilityImages::MarkImagesStale() {
+  TZtUtilityImagesState& state = ZtUtilityImages();
+  if (!state.Lock) return;
+  std::lock_guard<rtl::TCriticalSection> guard(*state.Lock);
+  state.Stale = true;
+}
+
+TZCLImageList* CFxUtilityImages::Images() {
+  TZtUtilityImagesState& state = ZtUtilityImages();
+  if (!state.Lock) return state.Images.get();
+  bool stale;
+  {
+    std::lock_guard<rtl::TCriticalSection> guard(*state.Lock);
+    stale = state.Stale;
+  }
+  if (stale) LoadImages();
+  return state.Images.get();
+}
 
 }  // namespace zt

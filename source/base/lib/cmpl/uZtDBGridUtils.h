@@ -69,8 +69,11 @@ class CFxUtilityImages {
   static void InitImages();
   // The images again in the system colours of the moment.
   static void LoadImages();
+  // The system colours changed: the images are loaded again on their next
+  // use, once however many grids were told.
+  static void MarkImagesStale();
   static void DoneImages();
-  // Nil outside InitImages .. DoneImages.
+  // Nil outside InitImages .. DoneImages; loaded again first when stale.
   static TZCLImageList* Images();
 
   // Scripting access to an object, as TObjectHelper gives it.

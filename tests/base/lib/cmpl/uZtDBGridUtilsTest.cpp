@@ -314,4 +314,33 @@ TEST(ZtDBGridUnit, SortArrowsAreLoadedAndTheGridsClassesRegistered) {
     EXPECT_NE(vcl::GetClass(name), nullptr) << rtl::StringToUtf8(name);
 }
 
+// Grids told of new system colours leave the shared strip to its next use:
+// colours that change again before anyone draws an arrow are the ones it
+// shows, and the strip is loaded once, not once per grid.
+TEST(ZtDBGridUnit, SortArrowsAreLoadedOnFirstUseAfterAColourChange) {
+  TZCLImageList* images = CFxUtilityImages::Images();
+  ASSERT_NE(images, nullptr);
+  Integer changes = 0;
+  const rtl::TNotifyEvent saved = images->OnChange();
+  images->SetOnChange(rtl::TNotifyEvent(&changes, [](void* count, TObject*) { ++*static_cast<Integer*>(count); }));
+  const vcl::TColorRef window = vcl::GetSysColor(vcl::COLOR_WINDOW);
+  vcl::SetSysColor(vcl::COLOR_WINDOW, 0x00C0FFEE);
+  {
+    std::unique_ptr<vcl::TForm, TZtUtilsFormFree> form(rtl::NewObject<vcl::TForm>(nullptr));
+    for (int i = 0; i < 3; ++i) (new TZtDBGrid(form.get()))->Perform(vcl::CM_SYSCOLORCHANGE, 0, 0);
+  }
+  EXPECT_EQ(changes, 0);
+  vcl::SetSysColor(vcl::COLOR_WINDOW, 0x00BEEF00);
+  vcl::TBitmap arrow;
+  ASSERT_TRUE(CFxUtilityImages::Images()->GetBitmap(6, &arrow));
+  EXPECT_EQ(vcl::ColorToRGB(arrow.Canvas()->Pixels(8, 8)), 0x00BEEF00u);
+  const Integer afterLoad = changes;
+  EXPECT_GT(afterLoad, 0);
+  ASSERT_EQ(CFxUtilityImages::Images()->Count(), 9);
+  EXPECT_EQ(changes, afterLoad);
+  vcl::SetSysColor(vcl::COLOR_WINDOW, window);
+  CFxUtilityImages::LoadImages();
+  images->SetOnChange(saved);
+}
+
 }  // namespace
