@@ -638,6 +638,7 @@ TDBGridColumns* TZtDBGrid::CreateColumns() { return new TZtDBGridColumns(this, T
 
 void TZtDBGrid::LayoutChanged() {
   fTwoFields.clear();
+  fImageFieldKnown = false;
   TZCLDBGrid::LayoutChanged();
   // Columns may show other values now: nothing kept is trusted.
   if (TZtDBGridColumns* columns = Columns()) columns->ClearCacheOnColumns();
@@ -774,26 +775,34 @@ void TZtDBGrid::SetImages(vcl::TCustomImageList* value) {
 
 void TZtDBGrid::ImagesChange(TObject*) { UpdateGridImageColumn(); }
 
+TColumn* TZtDBGrid::ImageColumn() const {
+  if (fImageColumnID < 0) return nullptr;
+  TDBGridColumns* columns = Columns();
+  return columns ? static_cast<TColumn*>(columns->FindItemID(fImageColumnID)) : nullptr;
+}
+
+TField* TZtDBGrid::ImageField() {
+  if (!fImageFieldKnown) {
+    fImageField = PaintedField(fImageFieldName);
+    fImageFieldKnown = true;
+  }
+  return fImageField;
+}
+
 void TZtDBGrid::UpdateGridImageColumn() {
   if (Designing()) return;
   DisableCheckColumnsDefinition();
   try {
-    if (fImageColumn) {
-      // Only while the collection still holds it.
-      for (Integer i = 0; i < Columns()->Count(); ++i)
-        if (Columns()->GetColumn(i) == fImageColumn) {
-          Columns()->Delete(i);
-          break;
-        }
-      fImageColumn = nullptr;
-    }
+    if (TColumn* old = ImageColumn()) Columns()->Delete(old->Index());
+    fImageColumnID = -1;
+    fImageFieldKnown = false;
     if (!fImageFieldName.empty() && fImages) {
       // The fields' own columns become the grid's first, so that the
       // image column joins them instead of replacing them.
       if (Columns()->State() == csDefault) Columns()->SetState(csCustomized);
       TColumn* column = Columns()->Add();
       column->SetIndex(0);
-      fImageColumn = column;
+      fImageColumnID = column->ID();
       const bool bothLines = DBOptions().Contains(dgColLines) && DBOptions().Contains(dgRowLines);
       column->SetWidth(fImages->Width() + (bothLines ? 2 : 0));
     }
@@ -860,6 +869,7 @@ void TZtDBGrid::ChooseEvaluator(TDataSet* dataSet) {
 
 void TZtDBGrid::LinkActiveChanged(bool value) {
   fTwoFields.clear();
+  fImageFieldKnown = false;
   fMissingFields.clear();
   // A data source that changes its data set closes the link and opens it
   // again on the new one: the evaluator made before follows its kind. An
@@ -871,7 +881,7 @@ void TZtDBGrid::LinkActiveChanged(bool value) {
 
 void TZtDBGrid::DrawColumnCell(const TRect& rect, Integer dataCol, TColumn* column, TGridDrawState state) {
   // The image column's cells are drawn with the fixed cells (DrawCell).
-  if (column && column == fImageColumn) return;
+  if (column && column == ImageColumn()) return;
   TZCLDBGrid::DrawColumnCell(rect, dataCol, column, state);
   auto* c = dynamic_cast<TZtColumn*>(column);
   if (c && !state.Contains(gdFixed) && (c->ColExtender()->Active() || c->ColExtender()->ActiveOnSystem()))
@@ -3190,8 +3200,10 @@ void TZtDBGrid::EnablePaint() {
 
 void TZtDBGrid::Paint() {
   if (fPaintCounter > 0 || fDisconnectedFromAppServer) return;
-  // The two-field columns look their fields up once in this pass.
+  // The two-field columns and the image column look their fields up once
+  // in this pass.
   fTwoFields.clear();
+  fImageFieldKnown = false;
   try {
     TZCLDBGrid::Paint();
   } catch (const ETCPDisconnected&) {
@@ -3217,11 +3229,11 @@ void TZtDBGrid::DrawCell(Integer col, Integer row, const TRect& rect, TGridDrawS
   GetZtCell()->GetSortProperties(column, pressed, showMarker, sortState, marker, field, state, col, row);
   TZCLDBGrid::DrawCell(col, row, rect, state);
   vcl::TCanvas* c = Canvas();
-  if (column && column == fImageColumn && row >= TitleOffset() && DataLink()->Active() &&
+  if (column && column == ImageColumn() && row >= TitleOffset() && DataLink()->Active() &&
       row - TitleOffset() < DataLink()->RecordCount()) {
     // Without the field the cell stays empty: index 0 draws no image.
     Integer index = 0;
-    if (TField* f = PaintedField(fImageFieldName)) {
+    if (TField* f = ImageField()) {
       const Integer saved = DataLink()->ActiveRecord();
       DataLink()->SetActiveRecord(row - TitleOffset());
       try {
@@ -3476,7 +3488,7 @@ void TZtDBGrid::HintMouseMove(vcl::TMessage& message) {
   // has no hint of its own.
   const Integer dataCol = RawToDataColumn(cell.X);
   TZtColumn* column = dataCol >= 0 && dataCol < Columns()->Count() ? Columns()->GetColumn(dataCol) : nullptr;
-  if (column && column == fImageColumn) column = nullptr;
+  if (column && column == ImageColumn()) column = nullptr;
   auto columnHint = [](TZtColumn* c) { return CFxString::IsBlank(c->Hint()) ? c->Title()->Caption() : c->Hint(); };
   if (cell.Y == 0 && column) {
     // A title hints once per column.

@@ -420,7 +420,8 @@ class TZtDBGrid : public TZCLDBGrid, public virtual IZtGridToColumnConnector, pu
   void SetImageFieldName(StringView value);
   vcl::TCustomImageList* Images() const { return fImages; }
   void SetImages(vcl::TCustomImageList* value);
-  TColumn* ImageColumn() const { return fImageColumn; }
+  // Nil when the columns no longer hold it (cleared, rebuilt, reassigned).
+  TColumn* ImageColumn() const;
   void DrawImage(vcl::TCanvas* canvas, TRect rect, Integer index, bool isFixed);
 
   // --- drawing ---------------------------------------------------------------------------------
@@ -515,7 +516,7 @@ class TZtDBGrid : public TZCLDBGrid, public virtual IZtGridToColumnConnector, pu
  protected:
   TZCLCell* CreateCell() override { return new TZtCell(this); }
   // One more while the image column leads.
-  Integer GetFixedColumnCount() override { return TZCLDBGrid::GetFixedColumnCount() + (fImageColumn ? 1 : 0); }
+  Integer GetFixedColumnCount() override { return TZCLDBGrid::GetFixedColumnCount() + (ImageColumn() ? 1 : 0); }
   TGridDataLink* CreateDataLink() override { return new TZtDBGridDataLink(this); }
   // The widths changed: the layout manager hears of it.
   void ColWidthsChanged() override;
@@ -633,7 +634,7 @@ class TZtDBGrid : public TZCLDBGrid, public virtual IZtGridToColumnConnector, pu
                                   const std::vector<TZtRowSource>& sources);
   IPtr<IZtDatasetDataProtection> fRowProtection;
   // The first column the text rows take: the image column stays out.
-  Integer FirstTextColumn() const { return fImageColumn ? 1 : 0; }
+  Integer FirstTextColumn() const { return ImageColumn() ? 1 : 0; }
   void ImagesChange(TObject* sender);
   void UpdateGridImageColumn();
   // A "$first$second" column's two texts in one cell; the first alone for
@@ -663,7 +664,14 @@ class TZtDBGrid : public TZCLDBGrid, public virtual IZtGridToColumnConnector, pu
   String fImageFieldName;
   vcl::TCustomImageList* fImages = nullptr;
   std::unique_ptr<vcl::TChangeLink> fImageChangeLink;
-  TColumn* fImageColumn = nullptr;
+  // The image column by its ID in the columns, which no later column
+  // shares: a column freed with its collection leaves no pointer behind.
+  Integer fImageColumnID = -1;
+  // The image field, looked up once per paint pass like the two-field
+  // columns' fields.
+  TField* fImageField = nullptr;
+  bool fImageFieldKnown = false;
+  TField* ImageField();
 
   // Held by the grid's own walks over the data set's cursor (InCursorWalk).
   class TCursorWalk {

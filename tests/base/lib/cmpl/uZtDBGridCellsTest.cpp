@@ -356,6 +356,43 @@ TEST_F(ZtDBGridCells, AnImageFieldTheDataSetLacksLeavesTheImageCellsEmpty) {
   Grid->SetImages(nullptr);
 }
 
+// Columns cleared or set up again by the grid's user take the image column
+// with them: the grid has no image column left, its fixed columns are the
+// indicator's again, and the first data column paints its text.
+TEST_F(ZtDBGridCells, ColumnsSetUpAgainLeaveNoImageColumnBehind) {
+  vcl::TCustomImageList images;
+  images.SetSize(12, 12);
+  vcl::TBitmap picture;
+  picture.SetSize(12, 12);
+  images.Add(&picture, nullptr);
+  const Integer fixed = Grid->FixedCols();
+  Grid->SetImages(&images);
+  Grid->SetImageFieldName(u"CISLO");
+  ASSERT_NE(Grid->ImageColumn(), nullptr);
+  ASSERT_EQ(Grid->FixedCols(), fixed + 1);
+  const struct {
+    const char* Name;
+    void (*SetUp)(TZtDBGridColumns* columns);
+  } cases[] = {
+      {"cleared", [](TZtDBGridColumns* columns) { columns->Clear(); }},
+      {"back to the fields' own", [](TZtDBGridColumns* columns) { columns->SetState(csDefault); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Grid->SetImageFieldName(u"");
+    Grid->SetImageFieldName(u"CISLO");
+    ASSERT_NE(Grid->ImageColumn(), nullptr);
+    c.SetUp(Grid->Columns());
+    if (Grid->Columns()->Count() == 0) Grid->Columns()->Add()->SetFieldName(u"NAZOV");
+    EXPECT_EQ(Grid->ImageColumn(), nullptr);
+    EXPECT_EQ(Grid->FixedCols(), fixed);
+    TZtCellsInk text;
+    EXPECT_NO_THROW(text = ZtCellsInk(Grid, fixed, 1));
+    EXPECT_GT(text.Pixels, 0) << "the first data column's text";
+  }
+  Grid->SetImages(nullptr);
+}
+
 // The fields of a column of two fields are those of the data set the grid
 // shows and of the names the column has now: another data set under the
 // same data source, or other names, are followed at the next paint.
