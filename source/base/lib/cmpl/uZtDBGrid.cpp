@@ -1652,33 +1652,41 @@ bool TZtDBGrid::GotoSelectedBookmark(bool forward) {
   if (!IsDataSetDriven() || SelectedRows()->Count() == 0) return false;
   TDataSet* ds = DataSource()->DataSet();
   const TBookmark current = ds->GetBookmark();
-  // From a record not selected, the cache is made with it for this walk.
-  const bool fromOutside = !SelectedRows()->Find(current);
-  if (fromOutside) DropSortedSelectedRows();
-  fAddActualBookmartToSortedSelectedRows = fromOutside;
-  std::vector<TBookmark> sorted;
+  TBookmark target;
   LockUpdates();
   try {
-    sorted = GetSortedSelectedRows();
-    ds->GotoBookmark(current);
+    if (SelectedRows()->Find(current)) {
+      // A selected row: its neighbour in the kept rows in data-set order.
+      const std::vector<TBookmark>& sorted = GetSortedSelectedRows();
+      ds->GotoBookmark(current);
+      const auto at = std::find_if(sorted.begin(), sorted.end(),
+                                   [&](const TBookmark& b) { return ds->CompareBookmarks(b, current) == 0; });
+      if (at != sorted.end()) {
+        if (forward && at + 1 != sorted.end()) target = *(at + 1);
+        if (!forward && at != sorted.begin()) target = *(at - 1);
+      }
+    } else {
+      // A row not selected: the nearest selected row that way; the kept
+      // rows stay as they are.
+      TCursorWalk walk(*this);
+      TZtGridDisabledControls disabled(ds);
+      const auto step = [&] { forward ? ds->Next() : ds->Prior(); };
+      for (step(); !(forward ? ds->Eof() : ds->Bof()); step()) {
+        TBookmark b = ds->GetBookmark();
+        if (SelectedRows()->Find(b)) {
+          target = std::move(b);
+          break;
+        }
+      }
+      ds->GotoBookmark(current);
+    }
   } catch (...) {
-    fAddActualBookmartToSortedSelectedRows = false;
-    if (fromOutside) DropSortedSelectedRows();
     UnlockUpdates();
     throw;
   }
-  fAddActualBookmartToSortedSelectedRows = false;
-  if (fromOutside) DropSortedSelectedRows();
   UnlockUpdates();
-  // The list holds the current record (selected, or added for the walk):
-  // its neighbour in the data set's order is the answer.
-  Integer at = -1;
-  for (size_t i = 0; i < sorted.size() && at < 0; ++i)
-    if (ds->CompareBookmarks(sorted[i], current) == 0) at = Integer(i);
-  if (at < 0) return false;
-  const Integer target = forward ? at + 1 : at - 1;
-  if (target < 0 || target >= Integer(sorted.size())) return false;
-  ds->GotoBookmark(sorted[size_t(target)]);
+  if (target.empty()) return false;
+  ds->GotoBookmark(target);
   return true;
 }
 

@@ -232,10 +232,8 @@ class TZtDBGrid : public TZCLDBGrid, public virtual IZtGridToColumnConnector, pu
   bool KeyDownNotSequenced(Word& key, TShiftState shift);
   bool GotoNextBookmark();
   bool GotoPrevBookmark();
-  // The selected rows' bookmarks in data-set order, with the current
-  // record's while a walk starts from a record that is not selected; kept
-  // until the selection or the data set changes. The data set's position
-  // may move.
+  // The selected rows' bookmarks in data-set order, kept until the
+  // selection or the data set changes. The data set's position may move.
   const std::vector<TBookmark>& GetSortedSelectedRows();
   void DropSortedSelectedRows() { fSortedSelectedRowsValid = false; }
   // True while one of the grid's own walks moves the data set's cursor. The
@@ -688,7 +686,6 @@ class TZtDBGrid : public TZCLDBGrid, public virtual IZtGridToColumnConnector, pu
 
   std::vector<TBookmark> fSortedSelectedRows;
   bool fSortedSelectedRowsValid = false;
-  bool fAddActualBookmartToSortedSelectedRows = false;
   // The next (or previous) selected row from the current one; false when
   // there is none.
   bool GotoSelectedBookmark(bool forward);

@@ -4,7 +4,6 @@
 
 #include <mutex>
 
-#include "base/lib/Core/uHelperTBookMarkList.h"
 #include "base/lib/cmpl/uDataSet.h"
 #include "base/lib/cmpl/uZtDBGrid.h"
 #include "platform/graphics/GfxBitmap.h"
@@ -57,28 +56,12 @@ const std::vector<TBookmark>& TZtDBGrid::GetSortedSelectedRows() {
   if (fSortedSelectedRowsValid) return fSortedSelectedRows;
   fSortedSelectedRows.clear();
   if (!IsDataSetDriven()) return fSortedSelectedRows;
-  TDataSet* ds = DataSource()->DataSet();
-  const TBookmark current = ds->GetBookmark();
-  const bool withCurrent = fAddActualBookmartToSortedSelectedRows && !current.empty();
-  if (auto* dataDs = dynamic_cast<TZtDataDataSet*>(ds)) {
+  if (auto* dataDs = dynamic_cast<TZtDataDataSet*>(DataSource()->DataSet())) {
     // The data set knows its order.
-    IPtr<IZtList<TBytes>> sorted;
-    if (withCurrent) {
-      vcl::TBookmarkList all(DataLink());
-      IncludeAll(all, *SelectedRows());
-      IncludeBookmark(all, current);
-      sorted = dataDs->SortBookmarkList(&all);
-    } else {
-      sorted = dataDs->SortBookmarkList(SelectedRows());
-    }
+    const IPtr<IZtList<TBytes>> sorted = dataDs->SortBookmarkList(SelectedRows());
     for (Integer i = 0; sorted && i < sorted->GetCount(); ++i) fSortedSelectedRows.push_back(sorted->GetItem(i));
   } else {
     FillSortedListFromSelectedRows(fSortedSelectedRows);
-    if (withCurrent && !SelectedRows()->Find(current)) {
-      auto at = fSortedSelectedRows.begin();
-      while (at != fSortedSelectedRows.end() && ds->CompareBookmarks(*at, current) < 0) ++at;
-      fSortedSelectedRows.insert(at, current);
-    }
   }
   fSortedSelectedRowsValid = true;
   return fSortedSelectedRows;

@@ -217,6 +217,30 @@ TEST_F(ZtDBGridCompanions, TheWalkOverSelectedRowsFollowsTheDataSetsOrder) {
   EXPECT_EQ(at(), 5);
 }
 
+// From a row that is not selected the walk reaches the nearest selected row
+// that way, over other rows not selected; with none that way the cursor
+// stays where it was.
+TEST_F(ZtDBGridCompanions, TheWalkFromARowNotSelectedStopsAtTheNearestSelectedRow) {
+  Open(std::make_unique<TZtMemoryDataset>());
+  Select({3, 4});
+  auto at = [&] { return Data->FieldByName(u"KOD")->AsInteger(); };
+  const struct {
+    Integer From;
+    bool Forward;
+    bool Moved;
+    Integer To;
+  } cases[] = {
+      {1, true, true, 3}, {6, false, true, 4}, {1, false, false, 1}, {6, true, false, 6}, {5, true, false, 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.From << (c.Forward ? " forward" : " back"));
+    ASSERT_TRUE(Data->Locate(u"KOD", rtl::Variant(c.From), {}));
+    EXPECT_EQ(c.Forward ? Grid->GotoNextBookmark() : Grid->GotoPrevBookmark(), c.Moved);
+    EXPECT_EQ(at(), c.To);
+  }
+  EXPECT_EQ(Grid->GetSortedSelectedRows().size(), 2u);
+}
+
 // Rows chosen by their identifiers (looked up in the sorted list of the
 // given ones), and the walk over them on a data set that sorts bookmarks
 // itself; a row unselected drops out of the walk.
