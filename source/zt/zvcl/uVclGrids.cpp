@@ -1861,8 +1861,7 @@ void TZVclCustomGrid::MouseMove(TShiftState shift, Integer x, Integer y) {
     case gsNormal: {
       if (Designing()) return;
       const TGridCoord cell = CellAtPoint(x, y, di);
-      if ((fOptions.Contains(goFixedRowClick) && cell.Y < fFixedRows) ||
-          (fOptions.Contains(goFixedColClick) && cell.X < fFixedCols)) {
+      if (TracksHotCell(cell)) {
         if (fHotTrackCell.IsSet()) InvalidateGridRect(fHotTrackCell.Rect);
         if (!GridRectContains(fHotTrackCell.Rect, cell.X, cell.Y)) {
           fHotTrackCell.Rect = HotTrackRectFor(cell);

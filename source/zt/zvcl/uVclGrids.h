@@ -390,6 +390,12 @@ class TZVclCustomGrid : public vcl::TCustomControl {
   virtual Integer CalcColWidthForText(Integer textLength, StringView caption, TObject* columnObj);
   virtual TZVclInplaceEdit* NewInplaceEditor();
   virtual TGridRect HotTrackRectFor(TGridCoord coord) { return {coord.X, coord.Y, coord.X, coord.Y}; }
+  // The cell under the mouse is tracked hot (HotTrackCell): here a fixed
+  // cell that the options make clickable.
+  virtual bool TracksHotCell(TGridCoord cell) {
+    return (fOptions.Contains(goFixedRowClick) && cell.Y < fFixedRows) ||
+           (fOptions.Contains(goFixedColClick) && cell.X < fFixedCols);
+  }
   virtual bool MayShowEditor();
   virtual void RepaintSelectionChange(const TGridRect& oldSel);
   virtual void DrawCell(Integer col, Integer row, const TRect& rect, TGridDrawState state) {

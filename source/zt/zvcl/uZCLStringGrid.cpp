@@ -325,7 +325,7 @@ void TZCLCustStringGrid::DrawHeaderCell(Integer aCol, Integer aRow, const vcl::T
   // The whole cell in the background, the text in all but its last 10 pixels.
   canvas->Brush()->SetColor(back);
   canvas->FillRect(aRect);
-  if (fMouseCellPainted && fMouseCell.X == aCol && fMouseCell.Y == aRow && CustomStyleActive()) {
+  if (CustomStyleActive() && GridRectContains(HotTrackCell().Rect, aCol, aRow)) {
     // The hot cell: its free strip in the style's hot header colour.
     vcl::TColor hot = vcl::clNone;
     vcl::TCustomStyleServices* style = vcl::StyleServices();
@@ -437,44 +437,9 @@ void TZCLCustStringGrid::MouseUp(vcl::TMouseButton aButton, vcl::TShiftState aSh
   TZVclStringGrid::MouseUp(aButton, aShift, aX, aY);
 }
 
-void TZCLCustStringGrid::InvalidateHotStrip(TGridCoord aCell) {
-  if (!HandleAllocated() || aCell.X < 0 || aCell.Y < 0) return;
-  vcl::TRect r = CellRect(aCell.X, aCell.Y);
-  r.Left = std::max(r.Left, r.Right - 10);
-  vcl::InvalidateRect(Handle(), &r, false);
-}
-
-void TZCLCustStringGrid::MouseMove(vcl::TShiftState aShift, Integer aX, Integer aY) {
-  if (FixedRows() > 0 && CustomStyleActive()) {
-    const TGridCoord cell = MouseCoord(aX, aY);
-    if (cell.X != fMouseCell.X || cell.Y != fMouseCell.Y) {
-      if (cell.X >= 0 && cell.Y >= 0 && cell.Y < FixedRows()) {
-        const TGridCoord old = fMouseCell;
-        fMouseCell = cell;
-        fMouseCellPainted = true;
-        InvalidateHotStrip(old);
-        InvalidateHotStrip(cell);
-      } else if (fMouseCellPainted) {
-        const TGridCoord old = fMouseCell;
-        fMouseCell = cell;
-        fMouseCellPainted = false;
-        InvalidateHotStrip(old);
-      }
-    }
-  }
-  TZVclStringGrid::MouseMove(aShift, aX, aY);
-}
-
-void TZCLCustStringGrid::WndProc(vcl::TMessage& aMessage) {
-  TZVclStringGrid::WndProc(aMessage);
-  if (aMessage.Msg == vcl::CM_MOUSELEAVE) {
-    const TGridCoord old = fMouseCell;
-    fMouseCell = TGridCoord{-1, -1};
-    if (fMouseCellPainted) {
-      fMouseCellPainted = false;
-      InvalidateHotStrip(old);
-    }
-  }
+bool TZCLCustStringGrid::TracksHotCell(TGridCoord aCell) {
+  if (CustomStyleActive() && aCell.X >= 0 && aCell.Y >= 0 && aCell.Y < FixedRows()) return true;
+  return TZVclStringGrid::TracksHotCell(aCell);
 }
 
 bool TZCLCustStringGrid::IsCellSelectable(Integer aCol, Integer aRow) {

@@ -192,8 +192,8 @@ class TZCLCustStringGrid : public TZVclStringGrid {
   // The type every data cell of the column converts to.
   TZCLStringGridSortType DetectSortType(Integer aCol);
   // The header cell drawn hot ((-1, -1) when none) and whether it is.
-  TGridCoord MouseCell() const { return fMouseCell; }
-  bool MouseCellPainted() const { return fMouseCellPainted; }
+  TGridCoord MouseCell() const { return {HotTrackCell().Rect.Left, HotTrackCell().Rect.Top}; }
+  bool MouseCellPainted() const { return HotTrackCell().IsSet(); }
   // The cursor glyph (empty when the module lacks it).
   vcl::TBitmap* CursorBitmap() const { return fBtmCursor.get(); }
   // The margin left and right of the cells, where the rows' edge strips go.
@@ -223,8 +223,8 @@ class TZCLCustStringGrid : public TZVclStringGrid {
   void DoTopLeftChanged() override;
   void DrawCell(Integer aCol, Integer aRow, const vcl::TRect& aRect, TGridDrawState aState) override;
   void MouseUp(vcl::TMouseButton aButton, vcl::TShiftState aShift, Integer aX, Integer aY) override;
-  void MouseMove(vcl::TShiftState aShift, Integer aX, Integer aY) override;
-  void WndProc(vcl::TMessage& aMessage) override;
+  // Besides the base's, under a custom style the header cells.
+  bool TracksHotCell(TGridCoord aCell) override;
   void Resize() override;
   void DimensionsChanged(Integer aOldColCount, Integer aOldRowCount) override;
   // The base answer; the row left and the row entered are repainted, so
@@ -234,8 +234,6 @@ class TZCLCustStringGrid : public TZVclStringGrid {
  private:
   void DrawHeaderCell(Integer aCol, Integer aRow, const vcl::TRect& aRect, TGridDrawState aState, bool aSortable);
   void DrawCursorGlyph(const vcl::TRect& aRect);
-  // Repaints the strip of a header cell that shows it hot.
-  void InvalidateHotStrip(TGridCoord aCell);
   // The current data row (or any forced one) across the whole width with
   // the lines above and below, which its frame covers; other rows by their
   // cells and edge strips.
@@ -251,8 +249,6 @@ class TZCLCustStringGrid : public TZVclStringGrid {
   std::unique_ptr<rtl::TStringList> fSelRow;
   std::unique_ptr<vcl::TBitmap> fBtmCursor;
   std::unique_ptr<TZtDBGridPainter> fPainter;
-  TGridCoord fMouseCell{-1, -1};
-  bool fMouseCellPainted = false;
 };
 
 class TZCLStringGrid : public TZCLCustStringGrid {
