@@ -442,11 +442,13 @@ bool TZCLCustStringGrid::TracksHotCell(TGridCoord aCell) {
   return TZVclStringGrid::TracksHotCell(aCell);
 }
 
-bool TZCLCustStringGrid::IsCellSelectable(Integer aCol, Integer aRow) {
-  const bool selectable = TZVclStringGrid::IsCellSelectable(aCol, aRow);
-  RepaintRow(aRow, true);
-  RepaintRow(Row(), false);
-  return selectable;
+void TZCLCustStringGrid::RepaintSelectionChange(const TGridRect& aOldSel) {
+  TZVclStringGrid::RepaintSelectionChange(aOldSel);
+  // The rows of the old selection (the row left among them) and the current
+  // row, each with its frame and edge strips.
+  RepaintRow(aOldSel.Top, true);
+  if (aOldSel.Bottom != aOldSel.Top) RepaintRow(aOldSel.Bottom, true);
+  RepaintRow(Row(), true);
 }
 
 void TZCLCustStringGrid::RepaintRow(Integer aRow, bool aForced) {
@@ -529,14 +531,9 @@ vcl::TColor TZCLCustStringGrid::ThemedFixedCellColor() {
 
 void TZCLCustStringGrid::DoTopLeftChanged() {
   TZVclStringGrid::DoTopLeftChanged();
-  // Switching row selection off and on again repaints the whole grid, so
-  // the row frame and the edge strips follow the scrolled rows.
-  TGridOptions options = Options();
-  if (!options.Contains(goRowSelect)) return;
-  options.Exclude(goRowSelect);
-  SetOptions(options);
-  options.Include(goRowSelect);
-  SetOptions(options);
+  // The row frame and the edge strips follow the scrolled rows: the whole
+  // grid is painted again, the selection left as it is.
+  if (Options().Contains(goRowSelect)) InvalidateAll();
 }
 
 void TZCLCustStringGrid::DimensionsChanged(Integer aOldColCount, Integer aOldRowCount) {

@@ -227,9 +227,9 @@ class TZCLCustStringGrid : public TZVclStringGrid {
   bool TracksHotCell(TGridCoord aCell) override;
   void Resize() override;
   void DimensionsChanged(Integer aOldColCount, Integer aOldRowCount) override;
-  // The base answer; the row left and the row entered are repainted, so
-  // that the cursor glyph follows the current row.
-  bool IsCellSelectable(Integer aCol, Integer aRow) override;
+  // Besides the base's cells, the rows left and entered are repainted, so
+  // that the cursor glyph and the row frame follow the current row.
+  void RepaintSelectionChange(const TGridRect& aOldSel) override;
 
  private:
   void DrawHeaderCell(Integer aCol, Integer aRow, const vcl::TRect& aRect, TGridDrawState aState, bool aSortable);

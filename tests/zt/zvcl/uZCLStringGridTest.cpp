@@ -129,6 +129,35 @@ TEST_F(ZclStringGridTest, SecondaryKeyAndCurrentRecordAndSingleRow) {
   EXPECT_EQ(Column(0), (std::vector<String>{u"b"}));
 }
 
+// Rows chosen with Shift+Down stay chosen while the scroll bar moves the
+// rows, and the current row stays current.
+TEST_F(ZclStringGridTest, ARangeOfRowsStaysSelectedWhileTheGridScrolls) {
+  std::vector<std::vector<String>> rows;
+  for (Integer i = 1; i <= 40; ++i) rows.push_back({u"riadok " + rtl::IntToStr(i)});
+  Fill(rows);
+  TGridOptions options = fGrid->Options();
+  options.Include(goRowSelect);
+  options.Include(goRangeSelect);
+  fGrid->SetOptions(options);
+  fForm->SetBounds(0, 0, 420, 320);
+  fForm->Show();
+  fGrid->SetFocus();
+  fGrid->MoveTo(0, 2);
+  for (int i = 0; i < 2; ++i) vcl::TypeKey(vcl::VK_DOWN, vcl::TShiftState{vcl::ssShift});
+  vcl::Application->ProcessMessages();
+  ASSERT_EQ(fGrid->Selection().Top, 2);
+  ASSERT_EQ(fGrid->Selection().Bottom, 4);
+  const Integer top = fGrid->TopRow(), current = fGrid->Row();
+  for (const vcl::WPARAM code : {vcl::SB_LINEDOWN, vcl::SB_PAGEDOWN, vcl::SB_LINEUP}) {
+    SCOPED_TRACE(code);
+    fGrid->Perform(vcl::WM_VSCROLL, code, 0);
+    EXPECT_EQ(fGrid->Selection().Top, 2);
+    EXPECT_EQ(fGrid->Selection().Bottom, 4);
+    EXPECT_EQ(fGrid->Row(), current);
+  }
+  EXPECT_GT(fGrid->TopRow(), top);
+}
+
 TEST_F(ZclStringGridTest, RowsAreInsertedAndDeleted) {
   Fill({{u"a"}, {u"b"}});
   std::unique_ptr<rtl::TStringList> values(new rtl::TStringList());
