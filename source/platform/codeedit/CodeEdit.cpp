@@ -163,8 +163,7 @@ void TSynEditStringList::Put(Integer index, const String& s) {
   // Inside an update the cached ranges and rows from the line on are
   // dropped; the update's end tells the editor of the whole change.
   if (UpdateCount() > 0) {
-    fEditor->TextChanged(index);
-    fEditor->RowsReplaced(index, 1, 1);
+    fEditor->LinesReplaced(index, 1, 1);
   } else {
     fEditor->LinesChanged();
   }
@@ -342,15 +341,17 @@ void TCustomSynEdit::RowsReplaced(Integer first, Integer removed, Integer insert
     for (size_t i = size_t(first + inserted); i < fRowStarts.size(); ++i) fRowStarts[i] += delta;
 }
 
-void TCustomSynEdit::LinesInserted(Integer index, Integer count) {
-  fRanges.insert(fRanges.begin() + std::min<size_t>(size_t(index), fRanges.size()), size_t(count), 0);
-  TextChanged(index);
-}
-
-void TCustomSynEdit::LinesDeleted(Integer index, Integer count) {
-  const size_t from = std::min<size_t>(size_t(index), fRanges.size());
-  fRanges.erase(fRanges.begin() + from, fRanges.begin() + std::min(fRanges.size(), from + size_t(count)));
-  TextChanged(index);
+void TCustomSynEdit::LinesReplaced(Integer first, Integer removed, Integer inserted) {
+  // A line's range is the one at its start: the first line's own stays,
+  // the ones after it shift with the lines; all after the first line are
+  // scanned again, as its end may open or close a comment.
+  const size_t at = std::min<size_t>(size_t(first) + 1, fRanges.size());
+  if (inserted > removed)
+    fRanges.insert(fRanges.begin() + at, size_t(inserted - removed), 0);
+  else if (removed > inserted)
+    fRanges.erase(fRanges.begin() + at, fRanges.begin() + std::min(fRanges.size(), at + size_t(removed - inserted)));
+  TextChanged(first);
+  RowsReplaced(first, removed, inserted);
 }
 
 // The lines were changed from outside the editor: positions in the undo
@@ -386,8 +387,7 @@ TBufferCoord TCustomSynEdit::InsertTextAt(TBufferCoord pos, StringView text) {
   std::vector<String>& lines = fLines->fLines;
   if (lines.empty()) {
     lines.emplace_back();
-    LinesInserted(0, 1);
-    RowsReplaced(0, 0, 1);
+    LinesReplaced(0, 0, 1);
   }
   pos.Line = std::clamp<Integer>(pos.Line, 1, Integer(lines.size()));
   pos.Char = std::max<Integer>(1, pos.Char);
@@ -410,15 +410,13 @@ TBufferCoord TCustomSynEdit::InsertTextAt(TBufferCoord pos, StringView text) {
   if (parts.size() == 1) {
     end = {Integer(line.size()) + 1, pos.Line};
     line += tail;
-    TextChanged(pos.Line - 1);
-    RowsReplaced(pos.Line - 1, 1, 1);
+    LinesReplaced(pos.Line - 1, 1, 1);
   } else {
     end = {Integer(parts.back().size()) + 1, pos.Line + Integer(parts.size()) - 1};
     parts.back() += tail;
     lines.insert(lines.begin() + pos.Line, std::make_move_iterator(parts.begin() + 1),
                  std::make_move_iterator(parts.end()));
-    LinesInserted(pos.Line, Integer(parts.size()) - 1);
-    RowsReplaced(pos.Line - 1, 1, Integer(parts.size()));
+    LinesReplaced(pos.Line - 1, 1, Integer(parts.size()));
   }
   if (!fUndoing) {
     TUndoItem item;
@@ -446,8 +444,7 @@ String TCustomSynEdit::DeleteTextBetween(TBufferCoord from, TBufferCoord to) {
   if (from.Line == to.Line) {
     removed = first.substr(size_t(from.Char - 1), size_t(to.Char - from.Char));
     first.erase(size_t(from.Char - 1), size_t(to.Char - from.Char));
-    TextChanged(from.Line - 1);
-    RowsReplaced(from.Line - 1, 1, 1);
+    LinesReplaced(from.Line - 1, 1, 1);
   } else {
     removed = first.substr(size_t(from.Char - 1));
     for (Integer l = from.Line + 1; l < to.Line; ++l) {
@@ -460,8 +457,7 @@ String TCustomSynEdit::DeleteTextBetween(TBufferCoord from, TBufferCoord to) {
     first.erase(size_t(from.Char - 1));
     first += last.substr(size_t(to.Char - 1));
     lines.erase(lines.begin() + from.Line, lines.begin() + to.Line);
-    LinesDeleted(from.Line, to.Line - from.Line);
-    RowsReplaced(from.Line - 1, to.Line - from.Line + 1, 1);
+    LinesReplaced(from.Line - 1, to.Line - from.Line + 1, 1);
   }
   if (!fUndoing) {
     TUndoItem item;

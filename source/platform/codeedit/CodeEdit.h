@@ -393,13 +393,13 @@ class TCustomSynEdit : public TCustomControl {
   String DeleteTextBetween(TBufferCoord from, TBufferCoord to);
   void RecordUndo(TUndoItem item);
   void ApplyUndo(bool redo);
-  void TextChanged(Integer fromLine);
   // Lines [first, first + removed) of the text before an edit became lines
-  // [first, first + inserted): their rows are measured again and the rows
+  // [first, first + inserted): the highlighter's ranges are scanned again
+  // from the first of them, their rows are measured again and the rows
   // after them move by the difference.
+  void LinesReplaced(Integer first, Integer removed, Integer inserted);
+  void TextChanged(Integer fromLine);
   void RowsReplaced(Integer first, Integer removed, Integer inserted);
-  void LinesInserted(Integer index, Integer count);
-  void LinesDeleted(Integer index, Integer count);
   void DeleteSelection();
   // The caret to a client point (selecting from the anchor with `select`).
   void PlaceCaretAt(Integer x, Integer y, bool select);

@@ -200,6 +200,36 @@ TEST_F(CodeEditTest, MatchingBracketsSkipStringsAndComments) {
   EXPECT_EQ(rtl::StringToUtf8(token), "'('");
 }
 
+// An edit that splits or joins lines scans the highlighter's ranges again
+// from the edited line: a comment its end now opens reaches the lines
+// below, though they were coloured before the edit.
+TEST_F(CodeEditTest, SplittingOrJoiningLinesCarriesACommentOpenedAtTheEditedLine) {
+  const struct {
+    const char* Name;
+    const char16_t* Text;
+    Word Key;
+    TBufferCoord Below;
+    const char* Token;
+  } cases[] = {
+      {"Enter after an opened comment", u"x := 1; {\r\ny := 2;", VK_RETURN, {1, 3}, "y"},
+      {"Delete joining ( and *", u"a (\r\n* b\r\nc", VK_DELETE, {1, 2}, "c"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Edit->SetText(c.Text);
+    // The lines below are coloured once before the edit, as a paint does.
+    String token;
+    TSynHighlighterAttributes* attri = nullptr;
+    ASSERT_TRUE(Edit->GetHighlighterAttriAtRowCol(BufferCoord(1, Edit->Lines()->Count()), token, attri));
+    Key(VK_HOME, {ssCtrl});
+    Key(VK_END);
+    Key(c.Key);
+    ASSERT_TRUE(Edit->GetHighlighterAttriAtRowCol(c.Below, token, attri));
+    EXPECT_EQ(rtl::StringToUtf8(token).substr(0, 1), c.Token);
+    EXPECT_EQ(attri, Highlighter->CommentAttribute());
+  }
+}
+
 TEST_F(CodeEditTest, WordWrapCutsLongLinesIntoRows) {
   const Integer cols = Edit->CharsInWindow();
   ASSERT_GT(cols, 10);
