@@ -517,15 +517,19 @@ void TScriptParser::RecordType() {
 }
 
 void TScriptParser::FieldDecl() {
-  ExpectedIdentifier();
+  FieldName();
   while (IsSymbol(u",")) {
     NextToken();
-    ExpectedIdentifier();
+    FieldName();
   }
   ExpectedSymbol(u":");
-  TypeKind();
+  FieldType();
   if (IsSymbol(u";")) NextToken();
 }
+
+void TScriptParser::FieldName() { ExpectedIdentifier(); }
+
+void TScriptParser::FieldType() { TypeKind(); }
 
 void TScriptParser::SetType() {
   NextToken();

@@ -30,6 +30,9 @@
 //   ClassType       = (CLASS | OBJECT | INTERFACE) [ClassHeritage] [ClassBody END]
 //   ClassHeritage   = "(" QualifiedIdentifier { "," QualifiedIdentifier } ")"
 //   ClassBody       = { visibility | ClassMethodOrProperty | ClassField }
+//   ClassField      = FieldDecl
+//   FieldDecl       = FieldName { "," FieldName } ":" FieldType [";"]
+//                     (FieldType: TypeKind; records' fields too)
 //   ClassMethodOrProperty = ClassMethodHeading | ClassProperty
 //   ClassMethodHeading    = [CLASS] (FUNCTION | PROCEDURE) ClassMethodName
 //                           | CONSTRUCTOR ConstructorName | DESTRUCTOR DestructorName,
@@ -164,6 +167,9 @@ class TScriptParser {
   virtual void ArrayType();
   virtual void RecordType();
   virtual void FieldDecl();
+  // The parts of a field declaration: each name, then its type.
+  virtual void FieldName();
+  virtual void FieldType();
   virtual void SetType();
   virtual void FileType();
   virtual void PointerType();

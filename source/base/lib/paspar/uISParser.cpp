@@ -629,19 +629,36 @@ void TQDPasPar::ClassField() {
     TScriptParser::ClassField();
     return;
   }
-  std::vector<TQDParEntity*> fields;
-  for (;;) {
-    if (IsIdentifier()) fields.push_back(CreateNewEntity(owner, stVar, TokenText()));
-    ExpectedIdentifier();
-    if (!IsSymbol(u",")) break;
-    NextToken();
+  fFieldsClass = owner;
+  fClassFields.clear();
+  try {
+    TScriptParser::ClassField();
+  } catch (...) {
+    fFieldsClass = nullptr;
+    throw;
   }
-  ExpectedSymbol(u":");
+  fFieldsClass = nullptr;
+}
+
+void TQDPasPar::FieldName() {
+  if (fFieldsClass && IsIdentifier()) fClassFields.push_back(CreateNewEntity(fFieldsClass, stVar, TokenText()));
+  TScriptParser::FieldName();
+}
+
+void TQDPasPar::FieldType() {
+  TQDParEntity* owner = fFieldsClass;
+  if (!owner) {
+    TScriptParser::FieldType();
+    return;
+  }
+  // The type is read with the last name active; every name takes it.
+  const std::vector<TQDParEntity*> fields = std::move(fClassFields);
+  fClassFields.clear();
+  fFieldsClass = nullptr;
   if (!fields.empty()) SetActive(fields.back());
-  TypeKind();
+  TScriptParser::FieldType();
   for (TQDParEntity* field : fields) field->SetTypeEnt(fields.back()->TypeEnt());
   SetActive(owner);
-  if (IsSymbol(u";")) NextToken();
 }
 
 void TQDPasPar::ClassType() {

@@ -285,6 +285,8 @@ class TQDPasPar : public script::TScriptParser {
   void ClassProperty() override;
   void PropertyName() override;
   void ClassField() override;
+  void FieldName() override;
+  void FieldType() override;
   void ClassType() override;
   void QualifiedIdentifier() override;
   void TypeDecl() override;
@@ -323,6 +325,10 @@ class TQDPasPar : public script::TScriptParser {
   bool fWithImplementation = false;
   bool fStartIdentifierList = false;
   bool fInClass = false;
+  // While the names of a class's fields are read: the class, and an entity
+  // per name; the fields of a record in their type are no entities.
+  TQDParEntity* fFieldsClass = nullptr;
+  std::vector<TQDParEntity*> fClassFields;
   Integer fLastPos = -1;
   std::unique_ptr<TStringList> fLastResultList;
   TQDLastParamRec fLastParamRec;

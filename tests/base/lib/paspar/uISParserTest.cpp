@@ -431,6 +431,18 @@ TEST(uISParser, CompletionAfterAnObjectOffersItsClassFields) {
   EXPECT_EQ(Keys(&list), "");
 }
 
+// A class field of a record type is one field of the class: the record's
+// own fields are not the class's.
+TEST(uISParser, TheFieldsOfARecordInAClassFieldAreNotTheClasss) {
+  TQDPasPar parser;
+  ParseScript(parser,
+              u"type TFoo = class FRec: record Inner, Other: Integer; end; FLast: Integer; end;\n"
+              u"var x: TFoo;");
+  TStringList list;
+  parser.CorrrectCompletion(u"", u"x", u"", u"", 3, true, &list);
+  EXPECT_EQ(Keys(&list), "00FRec|00FLast");
+}
+
 TEST(uISParser, CompletionOffersTheLocalsOfTheRoutineAtTheLine) {
   TQDPasPar parser;
   ParseScript(parser,
