@@ -1723,12 +1723,37 @@ void TCustomSynEdit::RegisterMessages() {
       .Handler(CM_FONTCHANGED, &TCustomSynEdit::CMFontChanged);
 }
 
+rtl::PTypeInfo SynEditorOptionsTypeInfo() {
+  static const rtl::TTypeInfo options = rtl::MakeSetTypeInfo(u"TSynEditorOptions", rtl::TypeInfo<TSynEditorOption>());
+  return &options;
+}
+
 void InitializeCodeEdit() {
   TCustomSynEdit::RegisterMessages();
   RegisterClasses({TSynEdit::StaticClass(), TSynScriptSyn::StaticClass(), TSynSQLSyn::StaticClass(),
                    TSynCompletionProposal::StaticClass()});
+  rtl::RegisterPublishedClass<TSynGutter, TPersistent>()
+      .Property(u"Visible", &TSynGutter::Visible, &TSynGutter::SetVisible)
+      .Default(true)
+      .Property(u"ShowLineNumbers", &TSynGutter::ShowLineNumbers, &TSynGutter::SetShowLineNumbers)
+      .Default(false)
+      .Property(u"Color", &TSynGutter::Color, &TSynGutter::SetColor)
+      .Default(clBtnFace);
+  rtl::RegisterPublishedClass<TSynEditKeyStroke, TCollectionItem>()
+      .Property(
+          u"Command", [](TSynEditKeyStroke* k) { return Integer(k->Command()); },
+          [](TSynEditKeyStroke* k, Integer v) { k->SetCommand(TSynEditorCommand(v)); })
+      .Default(Integer(ecNone))
+      .Property(
+          u"ShortCut", [](TSynEditKeyStroke* k) { return Integer(k->ShortCut()); },
+          [](TSynEditKeyStroke* k, Integer v) { k->SetShortCut(TShortCut(v)); })
+      .Default(Integer(scNone));
 }
 
-void FinalizeCodeEdit() { UnregisterMessageHandlers(typeid(TCustomSynEdit)); }
+void FinalizeCodeEdit() {
+  rtl::UnregisterPublishedClass(typeid(TSynGutter));
+  rtl::UnregisterPublishedClass(typeid(TSynEditKeyStroke));
+  UnregisterMessageHandlers(typeid(TCustomSynEdit));
+}
 
 }  // namespace vcl

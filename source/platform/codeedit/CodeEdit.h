@@ -57,6 +57,7 @@
 #include "platform/classes/ClassesCollection.h"
 #include "platform/codeedit/CodeEditHighlighter.h"
 #include "platform/rtl/RtlStringList.h"
+#include "platform/rtl/RtlTypInfo.h"
 #include "platform/vcl/VclControls.h"
 #include "platform/vcl/VclShortCuts.h"
 #include "platform/vcl/VclStdCtrls.h"
@@ -114,6 +115,10 @@ enum TSynEditorOption : Byte {
   eoGroupUndo,       // typed characters in a row are undone together
 };
 using TSynEditorOptions = rtl::TSet<TSynEditorOption>;
+RTL_ENUM_TYPEINFO(TSynEditorOption, u"eoAutoIndent", u"eoScrollPastEol", u"eoTabsToSpaces", u"eoKeepCaretX",
+                  u"eoGroupUndo")
+// The set's type information, for an editor's published options.
+rtl::PTypeInfo SynEditorOptionsTypeInfo();
 
 // One key of a host's key table: the key with its Shift, Ctrl and Alt state
 // (published together as `ShortCut`) and the command it gives (ecNone: the

@@ -545,36 +545,8 @@ void TZtCustomSynEdit::DoOnPaintTransient(TTransientType type) {
   fBracketPair.Marked = true;
 }
 
-}  // namespace zt
-
-namespace vcl {
-RTL_ENUM_TYPEINFO(TSynEditorOption, u"eoAutoIndent", u"eoScrollPastEol", u"eoTabsToSpaces", u"eoKeepCaretX",
-                  u"eoGroupUndo")
-}  // namespace vcl
-
-namespace zt {
-
 void InitializeZtSynEdit() {
   vcl::RegisterClasses({TZtSynEdit::StaticClass()});
-  static const rtl::TTypeInfo options =
-      rtl::MakeSetTypeInfo(u"TSynEditorOptions", rtl::TypeInfo<vcl::TSynEditorOption>());
-  rtl::RegisterPublishedClass<TSynGutter, vcl::TPersistent>()
-      .Property(u"Visible", &TSynGutter::Visible, &TSynGutter::SetVisible)
-      .Default(true)
-      .Property(u"ShowLineNumbers", &TSynGutter::ShowLineNumbers, &TSynGutter::SetShowLineNumbers)
-      .Default(false)
-      .Property(u"Color", &TSynGutter::Color, &TSynGutter::SetColor)
-      .Default(vcl::clBtnFace);
-  using vcl::TSynEditKeyStroke;
-  rtl::RegisterPublishedClass<TSynEditKeyStroke, vcl::TCollectionItem>()
-      .Property(
-          u"Command", [](TSynEditKeyStroke* k) { return Integer(k->Command()); },
-          [](TSynEditKeyStroke* k, Integer v) { k->SetCommand(vcl::TSynEditorCommand(v)); })
-      .Default(Integer(vcl::ecNone))
-      .Property(
-          u"ShortCut", [](TSynEditKeyStroke* k) { return Integer(k->ShortCut()); },
-          [](TSynEditKeyStroke* k, Integer v) { k->SetShortCut(vcl::TShortCut(v)); })
-      .Default(Integer(vcl::scNone));
   using T = TZtSynEdit;
   // The editor's events are fields: read and written through lambdas.
 #define ZT_SYNEDIT_EVENT(Name, Field) \
@@ -600,7 +572,8 @@ void InitializeZtSynEdit() {
           [](T* e, rtl::TStrings* v) { e->SetLines(v); })
       .Property(
           u"Options", [](T* e) { return Int64(e->Options().Bits()); },
-          [](T* e, Int64 v) { e->SetOptions(TSynEditorOptions::FromBits(rtl::UInt64(v))); }, &options)
+          [](T* e, Int64 v) { e->SetOptions(TSynEditorOptions::FromBits(rtl::UInt64(v))); },
+          vcl::SynEditorOptionsTypeInfo())
       .Default(Int64(TSynEditorOptions{vcl::eoAutoIndent, vcl::eoScrollPastEol, vcl::eoTabsToSpaces,
                                        vcl::eoKeepCaretX, vcl::eoGroupUndo}
                          .Bits()))
@@ -633,8 +606,6 @@ void InitializeZtSynEdit() {
 
 void FinalizeZtSynEdit() {
   rtl::UnregisterPublishedClass(typeid(TZtSynEdit));
-  rtl::UnregisterPublishedClass(typeid(TSynGutter));
-  rtl::UnregisterPublishedClass(typeid(vcl::TSynEditKeyStroke));
   gZtSynEditHintName.clear();
   gZtSynEditHintLine = 0;
 }
