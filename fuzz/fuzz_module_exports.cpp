@@ -50,20 +50,17 @@ namespace {
   std::abort();
 }
 
+// The thirteen exports, one table: the module's slots and their binding
+// are made from it.
+#define PLAVEX_FUZZ_EXPORTS(X)                                                                                  \
+  X(GetDriverName) X(GetDriverID) X(GetBankInfo) X(GetSupportedStructureID) X(InitDriverProperties)              \
+  X(EditProperties) X(GetPropertiesSize) X(GetPropertiesData) X(SendPaymentOrder) X(ReceiveBankStatement)        \
+  X(GetReceivedData) X(GetWhoIsWho) X(SetExtraProperty)
+
 struct TModule {
-  decltype(&::GetDriverName) GetDriverName = nullptr;
-  decltype(&::GetDriverID) GetDriverID = nullptr;
-  decltype(&::GetBankInfo) GetBankInfo = nullptr;
-  decltype(&::GetSupportedStructureID) GetSupportedStructureID = nullptr;
-  decltype(&::InitDriverProperties) InitDriverProperties = nullptr;
-  decltype(&::EditProperties) EditProperties = nullptr;
-  decltype(&::GetPropertiesSize) GetPropertiesSize = nullptr;
-  decltype(&::GetPropertiesData) GetPropertiesData = nullptr;
-  decltype(&::SendPaymentOrder) SendPaymentOrder = nullptr;
-  decltype(&::ReceiveBankStatement) ReceiveBankStatement = nullptr;
-  decltype(&::GetReceivedData) GetReceivedData = nullptr;
-  decltype(&::GetWhoIsWho) GetWhoIsWho = nullptr;
-  decltype(&::SetExtraProperty) SetExtraProperty = nullptr;
+#define PLAVEX_FUZZ_SLOT(name) decltype(&::name) name = nullptr;
+  PLAVEX_FUZZ_EXPORTS(PLAVEX_FUZZ_SLOT)
+#undef PLAVEX_FUZZ_SLOT
 };
 
 TModule gM;
@@ -307,19 +304,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Finding("the refusal of processes is not the one the module would reach");
   void* handle = ::dlopen(PLAVEX_FUZZ_MODULE, RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) Finding(std::string("the module does not load: ") + ::dlerror());
-  Bind(handle, gM.GetDriverName, "GetDriverName");
-  Bind(handle, gM.GetDriverID, "GetDriverID");
-  Bind(handle, gM.GetBankInfo, "GetBankInfo");
-  Bind(handle, gM.GetSupportedStructureID, "GetSupportedStructureID");
-  Bind(handle, gM.InitDriverProperties, "InitDriverProperties");
-  Bind(handle, gM.EditProperties, "EditProperties");
-  Bind(handle, gM.GetPropertiesSize, "GetPropertiesSize");
-  Bind(handle, gM.GetPropertiesData, "GetPropertiesData");
-  Bind(handle, gM.SendPaymentOrder, "SendPaymentOrder");
-  Bind(handle, gM.ReceiveBankStatement, "ReceiveBankStatement");
-  Bind(handle, gM.GetReceivedData, "GetReceivedData");
-  Bind(handle, gM.GetWhoIsWho, "GetWhoIsWho");
-  Bind(handle, gM.SetExtraProperty, "SetExtraProperty");
+#define PLAVEX_FUZZ_BIND(name) Bind(handle, gM.name, #name);
+  PLAVEX_FUZZ_EXPORTS(PLAVEX_FUZZ_BIND)
+#undef PLAVEX_FUZZ_BIND
   // The module started: it answers who it is.
   if (gM.GetWhoIsWho() == 0) Finding("the module's project did not start");
   return 0;
