@@ -25,9 +25,19 @@ class TZtTabSheet;
 using TZtGetFirstFocusEvent = rtl::TMethod<void(rtl::TObject*, TZtTabSheet*, vcl::TWinControl*&)>;
 using TZtSetPageVisibleEvent = rtl::TMethod<void(rtl::TObject*, TZtTabSheet*, bool&)>;
 
-class TZtCustomPageControl : public TZCLPageControl,
-                             public virtual IZtFrameControllerInjection,
-                             public virtual IZtFrameControllerKeeper {
+// The frame controller a page control or a tab sheet holds, injected and
+// asked for through the two interfaces; each disposes of it as it goes.
+class TZtFrameControllerHolder : public virtual IZtFrameControllerInjection,
+                                 public virtual IZtFrameControllerKeeper {
+ public:
+  IPtr<IZtFrameController> GetFrameController() override { return fFrameController; }
+  void SetFrameController(IZtFrameController* value) override { fFrameController = IPtr<IZtFrameController>(value); }
+
+ protected:
+  IPtr<IZtFrameController> fFrameController;
+};
+
+class TZtCustomPageControl : public TZCLPageControl, public TZtFrameControllerHolder {
   VCL_CLASS(TZtCustomPageControl, TZCLPageControl)
  public:
   ZT_INTERFACE_TABLE(TZCLPageControl, IZtFrameControllerInjection, IZtFrameControllerKeeper)
@@ -35,9 +45,6 @@ class TZtCustomPageControl : public TZCLPageControl,
   // The frame controller is disposed before the control goes; a frame
   // that fails to go is logged (debugger output), not raised.
   ~TZtCustomPageControl() override;
-
-  IPtr<IZtFrameController> GetFrameController() override { return fFrameController; }
-  void SetFrameController(IZtFrameController* value) override { fFrameController = IPtr<IZtFrameController>(value); }
 
   // The controller whose actions follow the visible page: assigning it
   // makes the page decide which of its actions are active (OnPrepare) and
@@ -60,7 +67,6 @@ class TZtCustomPageControl : public TZCLPageControl,
   void Notification(vcl::TComponent* component, vcl::TOperation operation) override;
 
  private:
-  IPtr<IZtFrameController> fFrameController;
   TZtActionListController* fActionListController = nullptr;
 };
 
@@ -115,9 +121,7 @@ class TZtPageControl : public TZtCustomPageControl {
   Integer fRestorePageIndex = -1;
 };
 
-class TZtTabSheet : public TZCLTabSheet,
-                    public virtual IZtFrameControllerInjection,
-                    public virtual IZtFrameControllerKeeper {
+class TZtTabSheet : public TZCLTabSheet, public TZtFrameControllerHolder {
   VCL_CLASS(TZtTabSheet, TZCLTabSheet)
  public:
   ZT_INTERFACE_TABLE(TZCLTabSheet, IZtFrameControllerInjection, IZtFrameControllerKeeper)
@@ -125,8 +129,6 @@ class TZtTabSheet : public TZCLTabSheet,
   // As the page control's.
   ~TZtTabSheet() override;
 
-  IPtr<IZtFrameController> GetFrameController() override { return fFrameController; }
-  void SetFrameController(IZtFrameController* value) override { fFrameController = IPtr<IZtFrameController>(value); }
   TZtPageControl* PageControl() const { return dynamic_cast<TZtPageControl*>(TZCLTabSheet::PageControl()); }
 
  protected:
@@ -134,9 +136,6 @@ class TZtTabSheet : public TZCLTabSheet,
   void DoDeactivatePage() override;
   void DoActivatePage() override;
   bool DoCanChange() override;
-
- private:
-  IPtr<IZtFrameController> fFrameController;
 };
 
 // The active page; else the only visible page with a hidden tab; else nil.
