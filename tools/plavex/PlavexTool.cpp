@@ -27,6 +27,10 @@
 // fields separated by tabs; NULL as \N, tabs, line breaks and backslashes
 // escaped, blobs in hexadecimal).
 //
+// "import" never replaces a file: an output that exists (the one named, or
+// STATEMENT.xml beside the statement) is refused, naming it, before the
+// module runs; a device or a pipe named as output is written into.
+//
 // "import" with a folder instead of a statement runs the import as an
 // interactive host does: the module shows its statement picker over the
 // folder's files (ImportFileExt) to the person at the display (X11: DISPLAY
@@ -263,16 +267,39 @@ void CheckWritableFolder(const std::string& path, const char* what) {
     Fail(std::string("the ") + what + " " + path + " cannot be written: " + std::strerror(errno));
 }
 
+// An output that must not replace a file: nothing of that name yet, or a
+// device or a pipe (/dev/null), which is written into and kept. Anything
+// else there (a file, a folder, a link) is the tool's failure, naming it.
+void CheckNewOutput(const std::string& path) {
+  struct stat st{};
+  if (::lstat(path.c_str(), &st) != 0) return;
+  if (::stat(path.c_str(), &st) == 0 && (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode))) return;
+  Fail("the output " + path + " exists and is not replaced: name a new file, or remove it first");
+}
+
+// Opens an output checked by CheckNewOutput with `flags`: a file is created
+// by this call only (O_EXCL), so that one made meanwhile is refused too.
+int OpenNewOutput(const std::string& path, int flags) {
+  CheckNewOutput(path);
+  struct stat st{};
+  const bool device = ::stat(path.c_str(), &st) == 0;
+  const int fd = ::open(path.c_str(), device ? flags : flags | O_CREAT | O_EXCL, 0644);
+  if (fd < 0 && errno == EEXIST) CheckNewOutput(path);
+  return fd;
+}
+
 // An output file (or standard output for "-"), written in full or not at
-// all: a failed write removes the file.
+// all: a failed write removes the file. Where `replace` is false an
+// existing file is refused (CheckNewOutput) instead of replaced.
 class Output {
  public:
-  explicit Output(std::string path) : fPath(std::move(path)) {
+  Output(std::string path, bool replace) : fPath(std::move(path)) {
     if (fPath == "-") {
       fFd = 1;
       return;
     }
-    fFd = ::open(fPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    fFd = replace ? ::open(fPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)
+                  : OpenNewOutput(fPath, O_WRONLY | O_CLOEXEC);
     if (fFd < 0) Fail("cannot create " + fPath + ": " + std::strerror(errno));
     struct stat st{};
     fRegular = ::fstat(fFd, &st) == 0 && S_ISREG(st.st_mode);
@@ -679,7 +706,7 @@ void InitSettings(const Module& m, const Options& o, const std::vector<std::stri
 void SaveModuleSettings(const Module& m, const Options& o) {
   if (o.SaveSettings.empty()) return;
   const TBytes blob = ModuleSettings(m);
-  Output out(o.SaveSettings);
+  Output out(o.SaveSettings, true);
   out.Write(blob.data(), blob.size());
   out.Commit();
 }
@@ -843,11 +870,11 @@ void WriteAsUtf8(Output& out, const Byte* data, size_t size) {
 // cannot reserve space or map the file: the caller then goes the ordinary
 // way. A module that delivers less than it announced is the tool's failure.
 bool ReceiveIntoFile(const Module& m, const std::string& target, int32_t size) {
-  // Only a new or existing regular file is mapped; anything else (a device,
-  // a pipe) is left to the ordinary way untouched.
+  // Only a new file is mapped; a device or a pipe is left to the ordinary
+  // way untouched.
   struct stat st{};
   if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return false;
-  const int fd = ::open(target.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+  const int fd = OpenNewOutput(target, O_RDWR | O_CLOEXEC);
   if (fd < 0) return false;
   void* map = MAP_FAILED;
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::fallocate(fd, 0, 0, off_t(size)) == 0)
@@ -901,6 +928,9 @@ int Import(const Module& m, const Options& o) {
     Fail("the output " + target + " is the statement itself: name another file");
   if (toStdout && !o.Utf8 && ::isatty(1))
     Fail("the statement XML is UTF-16LE, which a terminal cannot show: add --utf8, or redirect the output");
+  // Checked again when the file is made; here before the module runs, so a
+  // refused output costs no import (nor an archive unpacked).
+  if (!toStdout) CheckNewOutput(target);
   if (!pick) CheckReadableFile(statement, "statement");
   std::vector<std::string> extra;
   if (o.Zip || EndsWithNoCase(statement, ".zip")) extra.push_back("ZtHBDStatementZipped=1");
@@ -944,7 +974,7 @@ int Import(const Module& m, const Options& o) {
 #endif
   const int32_t got = m.GetReceivedData(static_cast<uint8_t*>(buf.Start), size);
   if (got != size) Fail("the module delivered " + std::to_string(got) + " of " + std::to_string(size) + " bytes");
-  Output out(target);
+  Output out(target, false);
   const Byte* data = static_cast<const Byte*>(buf.Start);
   const bool bom = size >= 2 && data[0] == 0xFF && data[1] == 0xFE;
   if (o.Utf8 && bom)
@@ -960,7 +990,7 @@ int Settings(const Options& o) {
     const TBytes text = ReadFile(o.Args[2]);
     Params p = ParamsFromText(std::string(text.begin(), text.end()), o.Args[2]);
     const TBytes blob = p->SaveToBytes();
-    Output out(o.Args[3]);
+    Output out(o.Args[3], true);
     out.Write(blob.data(), blob.size());
     out.Commit();
     return kOk;

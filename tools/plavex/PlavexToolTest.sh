@@ -336,6 +336,41 @@ for same in "$WORK/named/s.csv" "$WORK/named/../named/s.csv"; do
 done
 cmp -s "$WORK/named/s.csv" "$EXAMPLES/statement.csv" || fail "the statement was overwritten"
 
+# An output that exists is never replaced: refused before the module runs,
+# naming it, whichever way the XML would be written; a device is no file.
+printf 'mine\n' > "$WORK/mine.xml"
+mkdir -p "$WORK/exists/folder.xml" "$WORK/exists/zip"
+ln -s "$WORK/mine.xml" "$WORK/exists/link.xml"
+ln -s "$WORK/exists/nowhere.xml" "$WORK/exists/dangling.xml"
+cp "$WORK/named/s.csv" "$WORK/exists/s.csv"
+cp "$WORK/mine.xml" "$WORK/exists/s.csv.xml"
+python3 - "$WORK/statement.csv" "$WORK/exists/zip/s.zip" <<'PY'
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[2], "w") as z:
+    z.write(sys.argv[1], "s.csv")
+PY
+# STATUS|CASE|OUTPUT NAMED IN THE MESSAGE (empty: none)|ARGUMENTS AFTER "import"
+while IFS='|' read -r want what named args; do
+  eval "set -- $args"
+  expect "$want" "import to an output that exists ($what)" -- env -u DISPLAY "$TOOL" import "$@"
+  [ -z "$named" ] || contains "$WORK/err" "the output $named exists and is not replaced" "output that exists ($what)"
+done <<EOF
+2|a file|$WORK/mine.xml|"$WORK/statement.csv" "$WORK/mine.xml"
+2|a file, as UTF-8|$WORK/mine.xml|"$WORK/statement.csv" "$WORK/mine.xml" --utf8
+2|the statement's own XML beside it|$WORK/exists/s.csv.xml|"$WORK/exists/s.csv"
+2|a link to a file|$WORK/exists/link.xml|"$WORK/statement.csv" "$WORK/exists/link.xml"
+2|a link to nothing|$WORK/exists/dangling.xml|"$WORK/statement.csv" "$WORK/exists/dangling.xml" --utf8
+2|a folder|$WORK/exists/folder.xml|"$WORK/statement.csv" "$WORK/exists/folder.xml"
+2|an archive's XML|$WORK/mine.xml|"$WORK/exists/zip/s.zip" "$WORK/mine.xml"
+2|a statement picked from a folder|$WORK/mine.xml|"$WORK/named" "$WORK/mine.xml"
+0|a device||"$WORK/statement.csv" /dev/null
+0|a device, as UTF-8||"$WORK/statement.csv" /dev/null --utf8
+EOF
+[ "$(cat "$WORK/mine.xml")" = mine ] || fail "an output that exists was replaced"
+[ "$(cat "$WORK/exists/s.csv.xml")" = mine ] || fail "the statement's XML that exists was replaced"
+[ ! -e "$WORK/exists/nowhere.xml" ] || fail "a link to nothing was followed"
+[ "$(ls "$WORK/exists/zip")" = s.zip ] || fail "an archive was unpacked for a refused output: $(ls "$WORK/exists/zip")"
+
 # UTF-16 XML is refused on a terminal, with a hint.
 python3 - "$TOOL" "$WORK/statement.csv" > "$WORK/tty.txt" 2>&1 <<'PY'
 import os, pty, sys
