@@ -113,7 +113,16 @@ void TypeKey(Word virtualKey, TShiftState shift) {
 }
 
 void TypeText(StringView text) {
-  for (rtl::Char c : text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const rtl::Char c = text[i];
+    // A character beyond the basic plane comes in one key, as a display
+    // delivers it: both halves of its surrogate pair.
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      InputKey({VK_PACKET, 0, true, false, String(text.substr(i, 2))});
+      InputKey({VK_PACKET, 0, false, false, {}});
+      ++i;
+      continue;
+    }
     Word vk;
     bool shift;
     KeyForChar(c, vk, shift);

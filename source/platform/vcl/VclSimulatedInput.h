@@ -19,7 +19,8 @@ String CharsForKey(Word virtualKey, TShiftState shift);
 
 // Presses and releases the modifiers of `shift` around the key.
 void TypeKey(Word virtualKey, TShiftState shift = {});
-// Types each character (with Shift where it needs it).
+// Types each character (with Shift where it needs it); a character beyond
+// the basic plane is one key whose text is its surrogate pair.
 void TypeText(StringView text);
 void MouseMove(TPoint screenPoint);
 void MouseDown(TPoint screenPoint, TMouseButton button = mbLeft);

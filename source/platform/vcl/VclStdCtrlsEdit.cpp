@@ -576,17 +576,18 @@ constexpr Integer kEditMargin = 2;
 // window with the painting context and the edit's window, which the parent
 // reflects to the edit as CN_CTLCOLOREDIT / CN_CTLCOLORSTATIC; whoever
 // answers sets the context's text and background colours and answers
-// non-zero. A parentless edit asks itself. Unanswered, the colours stay.
+// non-zero. The parent is the edit's parent window (also one whose control
+// is not the edit's parent, as the combo box of its inner edit); an edit
+// without one asks itself. Unanswered, the colours stay.
 void EditPaintColours(TWinControl* edit, bool readOnly, TCanvas* canvas, TColor& text, TColor& back) {
   HDC dc = canvas->Handle();
   if (!dc || !edit->HandleAllocated()) return;
   const UINT msg = readOnly || !edit->Enabled() ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT;
   const TColorRef oldText = GetTextColor(dc), oldBack = GetBkColor(dc);
-  TWinControl* parent = edit->Parent();
-  const LRESULT answer =
-      parent && parent->HandleAllocated()
-          ? SendMessage(parent->Handle(), msg, WPARAM(dc), LPARAM(edit->Handle()))
-          : edit->Perform(CN_BASE + msg, WPARAM(dc), LPARAM(edit->Handle()));
+  const HWND own = edit->Handle();
+  const HWND parent = (GetWindowLong(own, GWL_STYLE) & WS_CHILD) ? GetParent(own) : 0;
+  const LRESULT answer = parent ? SendMessage(parent, msg, WPARAM(dc), LPARAM(own))
+                                : edit->Perform(CN_BASE + msg, WPARAM(dc), LPARAM(own));
   if (answer) {
     text = TColor(GetTextColor(dc));
     back = TColor(GetBkColor(dc));

@@ -72,6 +72,7 @@ String TZCLCustCheckBox::DataField() const { return fDataLink ? fDataLink->Field
 void TZCLCustCheckBox::SetDataField(StringView value) {
   EnsureDataLink();
   fDataLink->SetFieldName(value);
+  FollowProtection();
 }
 
 TDataSource* TZCLCustCheckBox::DataSource() const { return fDataLink ? fDataLink->DataSource() : nullptr; }
@@ -82,6 +83,7 @@ void TZCLCustCheckBox::SetDataSource(TDataSource* value) {
     previous->RemoveFreeNotification(this);
   fDataLink->SetDataSource(value);
   if (value) value->FreeNotification(this);
+  FollowProtection();
 }
 
 TField* TZCLCustCheckBox::Field() const { return Bound() ? fDataLink->Field() : nullptr; }
@@ -113,13 +115,19 @@ bool TZCLCustCheckBox::ReadOnly() const { return TComponentHelper::DataLinkReadO
 
 void TZCLCustCheckBox::SetReadOnly(bool value) {
   fBaseReadOnly = value;
-  fReadOnly = value || !TComponentHelper::DataLinkAccessible(fDataLink);
-  SetEnabled(!fReadOnly);
+  fHiddenApplied = !TComponentHelper::DataLinkAccessible(fDataLink);
+  fReadOnly = value || fHiddenApplied;
+  TCustomCheckBox::SetEnabled(fBaseEnabled && !fReadOnly);
   TComponentHelper::ApplyDataLinkReadOnly(this, fDataLink, fReadOnly);
 }
 
 void TZCLCustCheckBox::SetEnabled(bool value) {
-  TCustomCheckBox::SetEnabled(value && TComponentHelper::DataLinkAccessible(fDataLink));
+  fBaseEnabled = value;
+  TCustomCheckBox::SetEnabled(value && !fReadOnly);
+}
+
+void TZCLCustCheckBox::FollowProtection() {
+  if (!TComponentHelper::DataLinkAccessible(fDataLink) != fHiddenApplied) ReapplyReadOnly();
 }
 
 void TZCLCustCheckBox::SetValueChecked(StringView value) {
@@ -138,14 +146,17 @@ void TZCLCustCheckBox::SetTransparent(bool value) {
   Invalidate();
 }
 
+bool TZCLCustCheckBox::ReadsIntegerValue(const TField& field) const {
+  return field.DataType() == ftInteger && fValueCheck == SZCLCheckBoxValueChecked &&
+         fValueUncheck == SZCLCheckBoxValueUnchecked;
+}
+
 TCheckBoxState TZCLCustCheckBox::FieldState() {
   TField* field = fDataLink ? fDataLink->Field() : nullptr;
   if (!field || field->IsNull()) return cbGrayed;
   const bool accessible = TComponentHelper::DataLinkAccessible(fDataLink);
   if (accessible && field->DataType() == ftBoolean) return field->AsBoolean() ? cbChecked : cbUnchecked;
-  if (accessible && field->DataType() == ftInteger && fValueCheck == SZCLCheckBoxValueChecked &&
-      fValueUncheck == SZCLCheckBoxValueUnchecked)
-    return field->AsInteger() != 0 ? cbChecked : cbUnchecked;
+  if (accessible && ReadsIntegerValue(*field)) return field->AsInteger() != 0 ? cbChecked : cbUnchecked;
   if (!accessible) return cbGrayed;
   const String text = field->Text();
   if (MatchesEntry(fValueCheck, text)) return cbChecked;
@@ -154,6 +165,7 @@ TCheckBoxState TZCLCustCheckBox::FieldState() {
 }
 
 void TZCLCustCheckBox::LinkDataChange(rtl::TObject*) {
+  FollowProtection();
   fDataLinkEventStates.Add(TZtDataLinkEventStates::desDataChange);
   try {
     DataChange();
@@ -177,6 +189,9 @@ void TZCLCustCheckBox::LinkUpdateData(rtl::TObject*) {
   TField* field = fDataLink->Field();
   if (State() == cbGrayed) field->Clear();
   else if (field->DataType() == ftBoolean) field->SetAsBoolean(Checked());
+  // An integer read by its value gets one back (1 or 0): the words "True"
+  // and "False" are no integer.
+  else if (ReadsIntegerValue(*field)) field->SetAsInteger(Checked() ? 1 : 0);
   else field->SetText(FirstEntry(Checked() ? fValueCheck : fValueUncheck));
 }
 
@@ -405,6 +420,8 @@ void InitializeZCLCheckBox() {
           [](TZCLCheckBox* c, Int64 v) { c->SetState(TCheckBoxState(v)); }, CheckBoxStateTypeInfo())
       .Default(Int64(cbUnchecked))
       .Stored([](TZCLCheckBox* c) { return !c->Bound(); })
+      .Property(u"Enabled", &TZCLCheckBox::RequestedEnabled, &TZCLCheckBox::SetEnabled)
+      .Default(true)
       .Property(u"ReadOnly", &TZCLCheckBox::ReadOnly, &TZCLCheckBox::SetReadOnly)
       .Default(false)
       .Property(u"ValueChecked", &TZCLCheckBox::ValueChecked, &TZCLCheckBox::SetValueChecked)

@@ -8,8 +8,8 @@
 // its text, compared ignoring case with the entries of ValueChecked and
 // ValueUnchecked (separated by ";", blanks around them ignored), grayed when
 // it matches neither. Writing back: grayed clears the field, a Boolean field
-// gets the check, any other field the first entry of ValueChecked or
-// ValueUnchecked. Showing a record never marks the field modified; a user's
+// gets the check, an integer field read by its value 1 or 0, any other field
+// the first entry of ValueChecked or ValueUnchecked. Showing a record never marks the field modified; a user's
 // click while the link edits writes the field at once. A field hidden by
 // data protection shows grayed and makes the box read-only and disabled.
 #pragma once
@@ -36,8 +36,12 @@ class TZCLCustCheckBox : public vcl::TCustomCheckBox,
 
   bool ReadOnly() const;
   // Remembered; the effective state (the request or the field's data
-  // protection) disables the box.
+  // protection, applied again on binding and on every record shown)
+  // disables the box.
   void SetReadOnly(bool value);
+  // What the program asked of Enabled (stored with the form); the box is
+  // enabled only while it is also not read-only.
+  bool RequestedEnabled() const { return fBaseEnabled; }
   String DataField() const;
   void SetDataField(StringView value);
   vcl::TDataSource* DataSource() const;
@@ -88,10 +92,18 @@ class TZCLCustCheckBox : public vcl::TCustomCheckBox,
   void LinkDataChange(rtl::TObject*);
   void LinkUpdateData(rtl::TObject*);
   void CMExit(vcl::TMessage& message);
+  // Applies the field's data protection again when it changed since it
+  // was last applied.
+  void FollowProtection();
+  // An integer field while ValueChecked and ValueUnchecked are the default
+  // texts: it is read and written by its value (not 0: checked).
+  bool ReadsIntegerValue(const vcl::TField& field) const;
 
   TZtFieldDataLink* fDataLink = nullptr;
   bool fReadOnly = false;
   bool fBaseReadOnly = false;
+  bool fBaseEnabled = true;
+  bool fHiddenApplied = false;  // the field was hidden when ReadOnly was last applied
   String fValueCheck = SZCLCheckBoxValueChecked;
   String fValueUncheck = SZCLCheckBoxValueUnchecked;
   bool fTransparent = true;

@@ -1,7 +1,11 @@
 #include "zt/zcl/uZCLComboBox.h"
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
+#include "platform/graphics/GfxBitmap.h"
+#include "platform/graphics/GfxDC.h"
 #include "platform/graphics/GfxImageList.h"
 #include "platform/vcl/VclWindows.h"
 #include "zt/zcl/iImageListACe.h"
@@ -15,6 +19,20 @@ namespace zt {
 using namespace vcl;
 
 // [SECTION] construction, values ----------------------------------------------------------------
+
+namespace {
+
+bool IsHighSurrogate(Char c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(Char c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// The code units of the character that ends at `end` of `text`: 2 for a
+// surrogate pair, else 1 (0 at the start).
+size_t CharacterBefore(const String& text, size_t end) {
+  if (end == 0) return 0;
+  return end >= 2 && IsLowSurrogate(text[end - 1]) && IsHighSurrogate(text[end - 2]) ? 2 : 1;
+}
+
+}  // namespace
 
 TZCLCustComboBox::TZCLCustComboBox(TComponent* owner) : TCustomComboBox(owner) {
   fControlStyle.Include(csReplicatable);
@@ -43,13 +61,28 @@ void TZCLCustComboBox::SetItems(rtl::TStrings* value) {
 }
 
 void TZCLCustComboBox::SortItems() {
+  // Each item carries its index, so that its object and its value move
+  // with it: a value left in place would stand for another item.
   rtl::TStringList sorted;
-  sorted.Assign(Items());
+  const Integer count = Items()->Count();
+  for (Integer i = 0; i < count; ++i)
+    sorted.AddObject(Items()->Strings(i), reinterpret_cast<rtl::TObject*>(static_cast<NativeInt>(i)));
   sorted.Sort();
+  std::vector<rtl::TObject*> objects;
+  for (Integer i = 0; i < count; ++i) objects.push_back(Items()->Objects(i));
+  rtl::TStringList values;
+  for (Integer i = 0; i < count && EnableValues(); ++i) {
+    const auto from = Integer(reinterpret_cast<NativeInt>(sorted.Objects(i)));
+    values.Add(from < fValues->Count() ? fValues->Strings(from) : String());
+  }
+  // Values beyond the items stay behind them.
+  for (Integer i = count; i < fValues->Count(); ++i) values.Add(fValues->Strings(i));
   Items()->BeginUpdate();
   Items()->Clear();
-  for (Integer i = 0; i < sorted.Count(); ++i) Items()->AddObject(sorted.Strings(i), sorted.Objects(i));
+  for (Integer i = 0; i < count; ++i)
+    Items()->AddObject(sorted.Strings(i), objects[size_t(reinterpret_cast<NativeInt>(sorted.Objects(i)))]);
   Items()->EndUpdate();
+  if (EnableValues()) fValues->Assign(&values);
 }
 
 // [SECTION] data link ---------------------------------------------------------------------------
@@ -70,6 +103,7 @@ String TZCLCustComboBox::DataField() const { return fDataLink ? fDataLink->Field
 void TZCLCustComboBox::SetDataField(StringView value) {
   EnsureDataLink();
   fDataLink->SetFieldName(value);
+  FollowProtection();
 }
 
 TDataSource* TZCLCustComboBox::DataSource() const { return fDataLink ? fDataLink->DataSource() : nullptr; }
@@ -80,6 +114,18 @@ void TZCLCustComboBox::SetDataSource(TDataSource* value) {
     previous->RemoveFreeNotification(this);
   fDataLink->SetDataSource(value);
   if (value) value->FreeNotification(this);
+  FollowProtection();
+}
+
+void TZCLCustComboBox::LinkDataChange(rtl::TObject*) {
+  FollowProtection();
+  DataChange();
+}
+
+void TZCLCustComboBox::FollowProtection() {
+  const bool hidden = !TComponentHelper::DataLinkAccessible(fDataLink);
+  if (hidden == fHiddenApplied) return;
+  ReapplyReadOnly();
 }
 
 TField* TZCLCustComboBox::Field() const { return Bound() ? fDataLink->Field() : nullptr; }
@@ -198,15 +244,19 @@ bool TZCLCustComboBox::ReadOnly() const { return TComponentHelper::DataLinkReadO
 
 void TZCLCustComboBox::SetReadOnly(bool value) {
   fBaseReadOnly = value;
-  fReadOnly = value || !TComponentHelper::DataLinkAccessible(fDataLink);
+  fHiddenApplied = !TComponentHelper::DataLinkAccessible(fDataLink);
+  fReadOnly = value || fHiddenApplied;
   if (Edit() && Edit()->HandleAllocated()) Edit()->Perform(EM_SETREADONLY, fReadOnly ? 1 : 0);
   SetColor(fReadOnly ? cl3DLight : clWindow);
-  SetEnabled(!fReadOnly);
+  TCustomComboBox::SetEnabled(fBaseEnabled && !fReadOnly);
   SetTabStop(!fReadOnly);
   TComponentHelper::ApplyDataLinkReadOnly(this, fDataLink, fReadOnly);
 }
 
-void TZCLCustComboBox::SetEnabled(bool value) { TCustomComboBox::SetEnabled(value); }
+void TZCLCustComboBox::SetEnabled(bool value) {
+  fBaseEnabled = value;
+  TCustomComboBox::SetEnabled(value && !fReadOnly);
+}
 
 void TZCLCustComboBox::SetStyle(TComboBoxStyle value) {
   if (value == csSimple && Bound() && fDataLink->DataSourceFixed())
@@ -306,13 +356,14 @@ void TZCLCustComboBox::CorrectCaseKeyPress(rtl::Char& key) {
         fFilter = t;
       } else if (hasEdit && !Text().empty() && SelStart() > 0) {
         String t = Text();
-        const Integer at = SelStart() - 1;
-        t.erase(size_t(at), 1);
+        const size_t end = std::min(size_t(SelStart()), t.size());
+        const size_t at = end - CharacterBefore(t, end);
+        t.erase(at, end - at);
         SetText(t);
-        SetSelStart(at);
+        SetSelStart(Integer(at));
         fFilter = t;
       } else if (!fFilter.empty()) {
-        fFilter.pop_back();
+        fFilter.erase(fFilter.size() - CharacterBefore(fFilter, fFilter.size()));
       }
       key = 0;
       Change();
@@ -329,6 +380,17 @@ void TZCLCustComboBox::CorrectCaseKeyPress(rtl::Char& key) {
     search = fFilter.substr(0, size_t(s)) + key + (size_t(e) < fFilter.size() ? fFilter.substr(size_t(e)) : String());
   else
     search = fFilter + key;
+  if (IsHighSurrogate(key)) {
+    // Half a character: the search takes the other half from the next
+    // WM_CHAR, which is used up when the whole character finds an item.
+    TMsg next;
+    if (HandleAllocated() && PeekMessage(next, 0, WM_CHAR, WM_CHAR, PM_NOREMOVE) && IsLowSurrogate(Char(next.wParam)) &&
+        SelectItem(search + Char(next.wParam))) {
+      PeekMessage(next, 0, WM_CHAR, WM_CHAR, PM_REMOVE);
+      key = 0;
+    }
+    return;
+  }
   if (SelectItem(search)) key = 0;
 }
 
@@ -385,7 +447,7 @@ void TZCLCustComboBox::BeforePaste() { BeforeCut(); }
 void TZCLCustComboBox::BeforeUndo() { BeforeCut(); }
 void TZCLCustComboBox::BeforeClear() { BeforeCut(); }
 
-void TZCLCustComboBox::Clipboard(TClip kind) {
+void TZCLCustComboBox::Clipboard(TClip kind, const String& before) {
   try {
     switch (kind) {
       case TClip::Cut: BeforeCut(); break;
@@ -396,7 +458,6 @@ void TZCLCustComboBox::Clipboard(TClip kind) {
   } catch (const rtl::EAbort&) {
     return;
   }
-  const String text = Text();
   try {
     if (!Bound()) {
       AfterUnboundClipboardChange();
@@ -408,8 +469,8 @@ void TZCLCustComboBox::Clipboard(TClip kind) {
         case TClip::Clear: AfterClear(); break;
       }
     }
-  } catch (const rtl::Exception&) {
-    SetText(text);
+  } catch (...) {
+    SetText(before);
     SelectAll();
     if (CanFocus()) SetFocus();
     AfterClipboardFailure();
@@ -436,8 +497,19 @@ void TZCLCustComboBox::ComboWndProc(vcl::TMessage& message, HWND child, const TW
     }
     if (refused) return;
   }
+  // A failure after the edit's own work puts back the text it had before.
+  const String before = clip ? Text() : String();
   TCustomComboBox::ComboWndProc(message, child, proc);
-  if (clip && HandleAllocated()) SendMessage(Handle(), msg, 0, 0);
+  if (clip && HandleAllocated()) {
+    fTextBeforeClipboard = before;
+    try {
+      SendMessage(Handle(), msg, 0, 0);
+    } catch (...) {
+      fTextBeforeClipboard.reset();
+      throw;
+    }
+    fTextBeforeClipboard.reset();
+  }
 }
 
 void TZCLCustComboBox::CMExit(vcl::TMessage& message) {
@@ -460,10 +532,17 @@ void TZCLCustComboBox::CMExit(vcl::TMessage& message) {
 
 void TZCLCustComboBox::WndProc(vcl::TMessage& message) {
   switch (message.Msg) {
-    case WM_CUT: Clipboard(TClip::Cut); return;
-    case WM_PASTE: Clipboard(TClip::Paste); return;
-    case WM_UNDO: Clipboard(TClip::Undo); return;
-    case WM_CLEAR: Clipboard(TClip::Clear); return;
+    case WM_CUT:
+    case WM_PASTE:
+    case WM_UNDO:
+    case WM_CLEAR: {
+      const TClip kind = message.Msg == WM_CUT     ? TClip::Cut
+                         : message.Msg == WM_PASTE ? TClip::Paste
+                         : message.Msg == WM_UNDO  ? TClip::Undo
+                                                   : TClip::Clear;
+      Clipboard(kind, fTextBeforeClipboard ? *fTextBeforeClipboard : Text());
+      return;
+    }
     case CM_GETDATALINK:
       message.Result = Bound() ? LRESULT(static_cast<TDataLink*>(fDataLink)) : 0;
       return;
@@ -513,12 +592,29 @@ TColor ComboNamedColor(const char16_t* name, TColor fallback) {
 }  // namespace
 
 TZCLCustComboBoxStyleHook::TZCLCustComboBoxStyleHook(TWinControl* control) : TComboBoxStyleHook(control) {
-  if (auto* combo = dynamic_cast<TCustomComboBox*>(control); combo && combo->Style() == csSimple)
-    OverrideEraseBkgnd = true;
+  if (ComboStyle() == csSimple) OverrideEraseBkgnd = true;
   UpdateColors();
   if (TStyleManager::Enabled() && TStyleManager::IsCustomStyleActive())
     if (auto registry = ContextQuery<IZtImageListACe>(ZtTopContext().get()))
       fButtonImageList = registry->GetImageList(u"ComponentImages");
+  // A box whose windows were made before the hook: its list is run too.
+  if (auto* combo = dynamic_cast<TCustomComboBox*>(control)) {
+    if (HWND list = combo->ListHandle()) HookList(list);
+    if (combo->Edit() && combo->Edit()->HandleAllocated()) fEditHandle = combo->Edit()->Handle();
+  }
+}
+
+TZCLCustComboBoxStyleHook::~TZCLCustComboBoxStyleHook() {
+  StopListBoxTimer();
+  UnhookList();
+}
+
+TComboBoxStyle TZCLCustComboBoxStyleHook::ComboStyle() const {
+  if (auto* combo = dynamic_cast<TCustomComboBox*>(Control())) return combo->Style();
+  const NativeInt style = Handle() ? GetWindowLong(Handle(), GWL_STYLE) : 0;
+  if ((style & CBS_DROPDOWNLIST) == CBS_DROPDOWNLIST) return csDropDownList;
+  if (style & CBS_SIMPLE) return csSimple;
+  return csDropDown;
 }
 
 void TZCLCustComboBoxStyleHook::UpdateColors() {
@@ -546,10 +642,14 @@ Integer TZCLCustComboBoxStyleHook::ButtonImageIndex() {
 void TZCLCustComboBoxStyleHook::PaintBorder(TCanvas* canvas) {
   if (!TStyleManager::Enabled()) return;
   const TRect r = Control()->ClientRect();
-  canvas->Brush()->SetStyle(bsSolid);
-  canvas->Brush()->SetColor(clWhite);
-  canvas->FrameRect(r);
-  canvas->FrameRect(TRect(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1));
+  // Painted off screen, then copied past the parts the box's own windows
+  // show (the inner edit, or the chosen item drawn next).
+  TBitmap buffer(r.Width(), r.Height());
+  TCanvas* b = buffer.Canvas();
+  b->Brush()->SetStyle(bsSolid);
+  b->Brush()->SetColor(clWhite);
+  b->FrameRect(r);
+  b->FrameRect(TRect(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1));
   auto* combo = dynamic_cast<TZCLCustComboBox*>(Control());
   const char16_t* fill = u"qcl_EditBackEnabled";
   const char16_t* frame = u"qcl_EditFrameUnfocused";
@@ -560,14 +660,44 @@ void TZCLCustComboBoxStyleHook::PaintBorder(TCanvas* canvas) {
     fill = u"qcl_EditBackFocused";
     frame = u"qcl_ControlBasicColorFull";
   }
-  canvas->Brush()->SetColor(ComboNamedColor(fill, clWindow));
-  canvas->Pen()->SetColor(ComboNamedColor(frame, clGray));
-  canvas->RoundRect(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1, 2, 2);
-  auto* plain = dynamic_cast<TCustomComboBox*>(Control());
-  if (fButtonImageList && TStyleManager::IsCustomStyleActive() && plain && plain->Style() != csSimple) {
+  b->Brush()->SetColor(ComboNamedColor(fill, clWindow));
+  b->Pen()->SetColor(ComboNamedColor(frame, clGray));
+  b->RoundRect(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1, 2, 2);
+  if (fButtonImageList && TStyleManager::IsCustomStyleActive() && ComboStyle() != csSimple) {
     const TRect button = ButtonRect();
-    fButtonImageList->Draw(canvas, button.Left, button.Top, ButtonImageIndex(), true);
+    fButtonImageList->Draw(b, button.Left, button.Top, ButtonImageIndex(), true);
   }
+  HDC dc = canvas->Handle();
+  const bool hasEdit = fEditHandle && IsWindow(fEditHandle) && IsWindowVisible(fEditHandle);
+  if (hasEdit) {
+    TRect edit;
+    GetWindowRect(fEditHandle, edit);
+    TPoint origin = edit.TopLeft();
+    ScreenToClient(Handle(), origin);
+    ExcludeClipRect(dc, origin.X, origin.Y, origin.X + edit.Width(), origin.Y + edit.Height());
+  } else if (SendMessage(Handle(), CB_GETCURSEL, 0, 0) >= 0) {
+    TRect item = r;
+    item.Inflate(-3, -3);
+    item.Right = ButtonRect().Left - 2;
+    ExcludeClipRect(dc, item.Left, item.Top, item.Right, item.Bottom);
+  }
+  canvas->Draw(0, 0, &buffer);
+}
+
+void TZCLCustComboBoxStyleHook::DrawItem(TCanvas* canvas, Integer index, const TRect& rect, bool) {
+  // The item is drawn as the box draws it; the selected state is not
+  // passed on (the box's own painting shows the focus).
+  TDrawItemStruct item;
+  item.CtlType = ODT_COMBOBOX;
+  item.CtlID = Cardinal(GetDlgCtrlID(Handle()));
+  item.ItemID = index;
+  item.ItemAction = ODA_DRAWENTIRE;
+  item.ItemState = 0;
+  item.hDC = canvas->Handle();
+  item.HwndItem = Handle();
+  item.RcItem = rect;
+  item.ItemData = NativeUInt(SendMessage(Handle(), CB_GETITEMDATA, 0, 0));
+  SendMessage(Handle(), WM_DRAWITEM, WPARAM(item.CtlID), LPARAM(&item));
 }
 
 void TZCLCustComboBoxStyleHook::Paint(TCanvas* canvas) {
@@ -575,11 +705,11 @@ void TZCLCustComboBoxStyleHook::Paint(TCanvas* canvas) {
   Integer saved = SaveDC(dc);
   PaintBorder(canvas);
   RestoreDC(dc, saved);
-  auto* combo = dynamic_cast<TCustomComboBox*>(Control());
-  if (!combo || combo->Style() == csSimple) return;
+  if (ComboStyle() == csSimple) return;
   // An inner edit paints its own text.
-  if (combo->Edit() && combo->Edit()->HandleAllocated() && IsWindowVisible(combo->Edit()->Handle())) return;
-  if (combo->ItemIndex() < 0) return;
+  if (fEditHandle && IsWindow(fEditHandle) && IsWindowVisible(fEditHandle)) return;
+  const Integer index = Integer(SendMessage(Handle(), CB_GETCURSEL, 0, 0));
+  if (index < 0) return;
   TRect r = Control()->ClientRect();
   r.Inflate(-3, -3);
   const TRect button = ButtonRect();
@@ -587,15 +717,41 @@ void TZCLCustComboBoxStyleHook::Paint(TCanvas* canvas) {
   else r.Right = button.Left;
   saved = SaveDC(dc);
   IntersectClipRect(dc, r.Left, r.Top, r.Right, r.Bottom);
-  DrawItem(canvas, r, combo->Items()->Strings(combo->ItemIndex()));
+  DrawItem(canvas, index, r, Focused());
   RestoreDC(dc, saved);
 }
 
 void TZCLCustComboBoxStyleHook::WndProc(vcl::TMessage& message) {
-  switch (message.Msg) {
+  const UINT msg = message.Msg;
+  if (StyleActive() && ((msg >= WM_CTLCOLORMSGBOX && msg <= WM_CTLCOLORSTATIC) ||
+                        (msg >= CN_CTLCOLORMSGBOX && msg <= CN_CTLCOLORSTATIC))) {
+    // The inner edit's colours: the box's own colour when the program
+    // chose one, else the named background of the state.
+    HDC dc = reinterpret_cast<HDC>(message.WParam);
+    TColor back;
+    auto* combo = dynamic_cast<TZCLCustComboBox*>(Control());
+    if (!Control()->Enabled()) back = ComboNamedColor(u"qcl_EditBackDisabled", clBtnFace);
+    else if (combo && (combo->Color() & clSystemColor) != clSystemColor) back = combo->Color();
+    else back = ComboNamedColor(u"qcl_EditBackEnabled", clWindow);
+    Brush()->SetColor(back);
+    if (dc) {
+      SetTextColor(dc, ColorToRGB(FontColor()));
+      SetBkColor(dc, ColorToRGB(back));
+    }
+    // The answer is the brush (the hook's object stands for its handle).
+    message.Result = LRESULT(Brush());
+    Handled = true;
+    return;
+  }
+  switch (msg) {
+    case CB_SETCURSEL:
+      // The box chooses as it always does.
+      Handled = false;
+      return;
     case CM_ENABLEDCHANGED:
       UpdateColors();
-      break;
+      Handled = false;
+      return;
     case WM_MOUSEMOVE: {
       TComboBoxStyleHook::WndProc(message);
       const TPoint p(rtl::SmallInt(LoWord(NativeUInt(message.LParam))), rtl::SmallInt(HiWord(NativeUInt(message.LParam))));
@@ -611,11 +767,24 @@ void TZCLCustComboBoxStyleHook::WndProc(vcl::TMessage& message) {
       const Word code = HiWord(message.WParam);
       if (code == CBN_SELCHANGE || code == CBN_DROPDOWN || code == CBN_CLOSEUP || code == CBN_SELENDOK ||
           code == CBN_SELENDCANCEL) {
+        StopListBoxTimer();
         fMouseOnButton = false;
         Invalidate();
       }
       break;
     }
+    case WM_DRAWITEM:
+    case CN_DRAWITEM:
+      CallDefaultProc(message);
+      Handled = true;
+      return;
+    case WM_PARENTNOTIFY:
+      if (LoWord(message.WParam) == WM_CREATE) {
+        const HWND child = HWND(message.LParam);
+        if (!fListHandle) HookList(child);
+        else if (!fEditHandle && child != fListHandle) fEditHandle = child;
+      }
+      break;
     default:
       break;
   }
@@ -629,6 +798,475 @@ void TZCLCustComboBoxStyleHook::MouseLeave() {
     fMouseOnButton = false;
     Invalidate();
   }
+}
+
+// [SECTION] the dropped list's scroll bar -------------------------------------------------------
+
+namespace {
+
+// The list timer of the repeating actions.
+constexpr NativeUInt kComboListTimer = 1;
+constexpr Cardinal kComboListFirstDelay = 300, kComboListRepeat = 50;
+// The non-client mouse messages the list may get.
+constexpr UINT kComboNcLButtonDown = 0x00A1, kComboNcLButtonUp = 0x00A2, kComboNcLButtonDblClk = 0x00A3;
+// WM_PRINT's request for the non-client area.
+constexpr LPARAM kComboPrintNonClient = 0x0002;
+
+}  // namespace
+
+void TZCLCustComboBoxStyleHook::HookList(HWND list) {
+  if (fListHandle || !list || !IsWindow(list)) return;
+  fListHandle = list;
+  fDefListBoxProc = SetWindowProc(list, [this](HWND, UINT msg, WPARAM w, LPARAM l) { return ListBoxWndProc(msg, w, l); });
+}
+
+void TZCLCustComboBoxStyleHook::UnhookList() {
+  if (fListHandle && IsWindow(fListHandle)) SetWindowProc(fListHandle, fDefListBoxProc);
+  fListHandle = 0;
+  fDefListBoxProc = nullptr;
+}
+
+LRESULT TZCLCustComboBoxStyleHook::CallListProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  return CallWindowProc(fDefListBoxProc, fListHandle, msg, wParam, lParam);
+}
+
+bool TZCLCustComboBoxStyleHook::ListRightToLeft() {
+  return fListHandle && (GetWindowLong(fListHandle, GWL_EXSTYLE) & WS_EX_LEFTSCROLLBAR);
+}
+
+TRect TZCLCustComboBoxStyleHook::ListWindowRect() {
+  TRect r;
+  if (fListHandle) GetWindowRect(fListHandle, r);
+  r.Offset(-r.Left, -r.Top);
+  return r;
+}
+
+// The list shows a bar when its items do not fit, or when it is scrolled
+// (its own rule).
+bool TZCLCustComboBoxStyleHook::ListHasScrollBar() {
+  if (!fListHandle || !IsWindow(fListHandle)) return false;
+  if (CallListProc(LB_GETTOPINDEX, 0, 0) > 0) return true;
+  TRect client;
+  GetClientRect(fListHandle, client);
+  const Integer count = Integer(CallListProc(LB_GETCOUNT, 0, 0));
+  Integer total = 0;
+  for (Integer i = 0; i < count; ++i) {
+    total += Integer(CallListProc(LB_GETITEMHEIGHT, WPARAM(i), 0));
+    if (total > client.Height()) return true;
+  }
+  return false;
+}
+
+TRect TZCLCustComboBoxStyleHook::ListBoxScrollRect() {
+  if (!ListHasScrollBar()) return TRect();
+  TRect r = ListWindowRect();
+  r.Inflate(-1, -1);
+  r.Offset(1, 1);
+  if (ListRightToLeft()) r.Right = r.Left + GetSystemMetrics(SM_CXVSCROLL);
+  else r.Left = r.Right - GetSystemMetrics(SM_CXVSCROLL);
+  if (ListWindowRect().Height() > 30) r.Offset(-1, -1);
+  return r;
+}
+
+TRect TZCLCustComboBoxStyleHook::ListBoxUpRect() {
+  const TRect area = ListBoxScrollRect();
+  if (area.Width() <= 0) return TRect();
+  return TRect(area.Left, area.Top, area.Right, area.Top + GetSystemMetrics(SM_CYVTHUMB));
+}
+
+TRect TZCLCustComboBoxStyleHook::ListBoxDownRect() {
+  const TRect area = ListBoxScrollRect();
+  if (area.Width() <= 0) return TRect();
+  return TRect(area.Left, area.Bottom - GetSystemMetrics(SM_CYVTHUMB), area.Right, area.Bottom);
+}
+
+TRect TZCLCustComboBoxStyleHook::ListBoxTrackRect() {
+  const TRect area = ListBoxScrollRect();
+  if (area.Width() <= 0) return TRect();
+  return TRect(area.Left, ListBoxUpRect().Bottom, area.Right, ListBoxDownRect().Top);
+}
+
+TRect TZCLCustComboBoxStyleHook::ListBoxBoundsRect() {
+  if (!ListHasScrollBar()) return TRect();
+  TRect r = ListWindowRect();
+  if (ListRightToLeft()) r.Right = r.Left + GetSystemMetrics(SM_CYVSCROLL);
+  else r.Left = r.Right - GetSystemMetrics(SM_CYVSCROLL) - 1;
+  return r;
+}
+
+Integer TZCLCustComboBoxStyleHook::ListBoxPageSize() {
+  TRect client;
+  GetClientRect(fListHandle, client);
+  const Integer itemHeight = Integer(CallListProc(LB_GETITEMHEIGHT, 0, 0));
+  return itemHeight > 0 ? client.Height() / itemHeight : 0;
+}
+
+Integer TZCLCustComboBoxStyleHook::ListBoxTopIndex() { return Integer(CallListProc(LB_GETTOPINDEX, 0, 0)); }
+
+TRect TZCLCustComboBoxStyleHook::ListBoxThumbRect() {
+  TRect track = ListBoxTrackRect();
+  if (track.IsEmpty()) return TRect();
+  const Integer height = track.Height();
+  const Integer count = Integer(CallListProc(LB_GETCOUNT, 0, 0));
+  if (height * count == 0) return track;
+  const Integer windowHeight = ListWindowRect().Height();
+  const Integer top = ListBoxTopIndex();
+  TRect thumb = track;
+  thumb.Top = track.Top + Integer(std::lround(double(top) / count * height));
+  // The items that do not fit, which the thumb's travel stands for.
+  fInvsibleCount = 0;
+  Integer all = 1;
+  for (Integer i = 0; i < count; ++i) {
+    all += Integer(CallListProc(LB_GETITEMHEIGHT, WPARAM(i), 0));
+    if (all > windowHeight && fInvsibleCount == 0) fInvsibleCount = count - i;
+  }
+  // The items in view, from the top one to the first that fills the list.
+  const Integer room = windowHeight - (ComboStyle() == csSimple ? 4 : 2);
+  Integer shown = 0, last = count - 1;
+  for (Integer i = top; i < count; ++i) {
+    shown += Integer(CallListProc(LB_GETITEMHEIGHT, WPARAM(i), 0));
+    if (shown >= room) {
+      last = i;
+      break;
+    }
+  }
+  fSliderSize = Integer(std::lround(double(shown) / all * height));
+  thumb.Bottom = thumb.Top + fSliderSize;
+  if (last == count - 1) thumb.Offset(0, track.Bottom - thumb.Bottom);
+  return thumb;
+}
+
+void TZCLCustComboBoxStyleHook::DrawListBoxScrollBar(HDC target) {
+  const TRect area = ListBoxScrollRect();
+  if (area.IsEmpty() || !fListHandle) return;
+  TCustomStyleServices* style = StyleServices();
+  TBitmap buffer(area.Width(), area.Height());
+  HDC b = buffer.Canvas()->Handle();
+  const auto local = [&](TRect r) {
+    r.Offset(-area.Left, -area.Top);
+    return r;
+  };
+  const TRect track = ListBoxTrackRect();
+  if (track.Height() > 0)
+    style->DrawElement(b, style->GetElementDetails(tsUpperTrackVertNormal), local(area));
+  style->DrawElement(b, style->GetElementDetails(fVSliderState), local(ListBoxThumbRect()));
+  style->DrawElement(b, style->GetElementDetails(fVUpState), local(ListBoxUpRect()));
+  style->DrawElement(b, style->GetElementDetails(fVDownState), local(ListBoxDownRect()));
+  HDC dc = target ? target : GetWindowDC(fListHandle);
+  if (!dc) return;
+  BitBlt(dc, area.Left, area.Top, area.Width(), area.Height(), b, 0, 0, SRCCOPY);
+  if (!target) ReleaseDC(fListHandle, dc);
+}
+
+void TZCLCustComboBoxStyleHook::DrawListBoxBorder() {
+  TRect r = ListWindowRect();
+  if (r.Width() >= 5000 || r.Height() >= 5000) return;
+  HDC dc = GetWindowDC(fListHandle);
+  if (!dc) return;
+  TRect client;
+  GetClientRect(fListHandle, client);
+  TPoint origin(0, 0);
+  ClientToScreen(fListHandle, origin);
+  TRect window;
+  GetWindowRect(fListHandle, window);
+  client.Offset(origin.X - window.Left, origin.Y - window.Top);
+  ExcludeClipRect(dc, client.Left, client.Top, client.Right, client.Bottom);
+  TBrushData frame;
+  frame.Color = TColor(ColorToRGB(StyleServices()->GetSystemColor(clWindowFrame)));
+  FillRect(dc, r, frame);
+  ReleaseDC(fListHandle, dc);
+}
+
+void TZCLCustComboBoxStyleHook::ListBoxSetTopIndex(Integer value) {
+  SendMessage(fListHandle, WM_SETREDRAW, 0, 0);
+  SendMessage(fListHandle, LB_SETTOPINDEX, WPARAM(std::max<Integer>(0, value)), 0);
+  SendMessage(fListHandle, WM_SETREDRAW, 1, 0);
+  const TRect all = ListWindowRect();
+  RedrawWindow(fListHandle, &all, RDW_ERASE | RDW_INVALIDATE | RDW_FRAME);
+  DrawListBoxScrollBar();
+}
+
+void TZCLCustComboBoxStyleHook::SetListBoxTimer(Integer code) {
+  fListBoxTimerCode = code;
+  SetTimer(fListHandle, kComboListTimer, code <= 4 ? kComboListFirstDelay : kComboListRepeat);
+}
+
+void TZCLCustComboBoxStyleHook::StopListBoxTimer() {
+  if (fListBoxTimerCode > 0 && fListHandle && IsWindow(fListHandle)) KillTimer(fListHandle, kComboListTimer);
+  fListBoxTimerCode = 0;
+}
+
+void TZCLCustComboBoxStyleHook::ListBoxTimer() {
+  const Integer page = ListBoxPageSize();
+  const Integer top = ListBoxTopIndex();
+  switch (fListBoxTimerCode) {
+    case 1: case 2: case 3: case 4:
+      SetListBoxTimer(fListBoxTimerCode + 4);
+      break;
+    case 5: ListBoxSetTopIndex(top - 1); break;
+    case 6: ListBoxSetTopIndex(top + 1); break;
+    case 7: {
+      const TRect thumb = ListBoxThumbRect();
+      if (thumb.Contains(fMovePos) || thumb.Bottom <= fMovePos.Y) StopListBoxTimer();
+      else ListBoxSetTopIndex(std::max<Integer>(0, top + 1 - page));
+      break;
+    }
+    case 8: {
+      const TRect thumb = ListBoxThumbRect();
+      if (thumb.Contains(fMovePos) || thumb.Top >= fMovePos.Y) StopListBoxTimer();
+      else ListBoxSetTopIndex(top + page - 1);
+      break;
+    }
+    default: StopListBoxTimer(); break;
+  }
+}
+
+void TZCLCustComboBoxStyleHook::ListBoxStatesNormal() {
+  fVSliderState = tsThumbBtnVertNormal;
+  fVUpState = tsArrowBtnUpNormal;
+  fVDownState = tsArrowBtnDownNormal;
+}
+
+TPoint TZCLCustComboBoxStyleHook::ListClientToWindow(LPARAM lParam) {
+  TPoint p{XFromLParam(lParam), YFromLParam(lParam)};
+  ClientToScreen(fListHandle, p);
+  TRect window;
+  GetWindowRect(fListHandle, window);
+  p.X -= window.Left;
+  p.Y -= window.Top;
+  // Mirrored for right-to-left reading.
+  if (ListRightToLeft()) p.X = window.Width() - p.X;
+  return p;
+}
+
+bool TZCLCustComboBoxStyleHook::ListBoxLButtonDown(TPoint p) {
+  if (!ListBoxBoundsRect().Contains(p)) {
+    if (fVSliderState != tsThumbBtnVertNormal || fVUpState != tsArrowBtnUpNormal ||
+        fVDownState != tsArrowBtnDownNormal) {
+      ListBoxStatesNormal();
+      DrawListBoxScrollBar();
+    }
+    return false;
+  }
+  if (ComboStyle() == csSimple) {
+    SetCapture(fListHandle);
+    fCapturedForBar = true;
+  }
+  fDownPos = p;
+  const Integer top = ListBoxTopIndex();
+  const Integer page = ListBoxPageSize();
+  const TRect thumb = ListBoxThumbRect();
+  if (ListBoxUpRect().Contains(p)) {
+    fListBoxUpBtnDown = true;
+    fVUpState = tsArrowBtnUpPressed;
+    ListBoxSetTopIndex(top - 1);
+    SetListBoxTimer(1);
+  } else if (ListBoxDownRect().Contains(p)) {
+    fListBoxDownBtnDown = true;
+    fVDownState = tsArrowBtnDownPressed;
+    ListBoxSetTopIndex(top + 1);
+    SetListBoxTimer(2);
+  } else if (thumb.Contains(p)) {
+    fThumbDragged = true;
+    fVSliderState = tsThumbBtnVertPressed;
+    fDownSliderPos = p.Y - thumb.Top;
+    DrawListBoxScrollBar();
+  } else if (p.Y < thumb.Top) {
+    fListBoxTrackUpDown = true;
+    ListBoxSetTopIndex(std::max<Integer>(0, top + 1 - page));
+    SetListBoxTimer(3);
+  } else {
+    fListBoxTrackDownDown = true;
+    ListBoxSetTopIndex(top + page - 1);
+    SetListBoxTimer(4);
+  }
+  return true;
+}
+
+void TZCLCustComboBoxStyleHook::ListBoxMouseMove(TPoint p) {
+  fMovePos = p;
+  if (fThumbDragged) {
+    const Integer travel = ListBoxScrollRect().Height() - ListBoxUpRect().Height() - ListBoxDownRect().Height() -
+                           ListBoxThumbRect().Height();
+    if (travel > 0) {
+      const Integer count = Integer(CallListProc(LB_GETCOUNT, 0, 0));
+      Integer top = Integer(std::lround(double(p.Y - fDownSliderPos - ListBoxUpRect().Bottom) / travel * fInvsibleCount));
+      top = std::clamp<Integer>(top, 0, std::max<Integer>(0, count - 1));
+      if (top != ListBoxTopIndex()) ListBoxSetTopIndex(top);
+    }
+    return;
+  }
+  if (fListBoxUpBtnDown || fListBoxDownBtnDown) {
+    const bool up = fListBoxUpBtnDown;
+    const bool over = (up ? ListBoxUpRect() : ListBoxDownRect()).Contains(p);
+    TThemedScrollBar& state = up ? fVUpState : fVDownState;
+    const TThemedScrollBar pressed = up ? tsArrowBtnUpPressed : tsArrowBtnDownPressed;
+    const TThemedScrollBar normal = up ? tsArrowBtnUpNormal : tsArrowBtnDownNormal;
+    if (!over && state == pressed) {
+      state = normal;
+      StopListBoxTimer();
+      DrawListBoxScrollBar();
+    } else if (over && state != pressed) {
+      state = pressed;
+      SetListBoxTimer(up ? 5 : 6);
+      DrawListBoxScrollBar();
+    }
+    return;
+  }
+  if (fListBoxTrackUpDown || fListBoxTrackDownDown) return;
+  if (!ListBoxBoundsRect().Contains(p)) {
+    if (fVSliderState != tsThumbBtnVertNormal || fVUpState != tsArrowBtnUpNormal ||
+        fVDownState != tsArrowBtnDownNormal) {
+      StopListBoxTimer();
+      ListBoxStatesNormal();
+      DrawListBoxScrollBar();
+    }
+    return;
+  }
+  const TThemedScrollBar thumb = ListBoxThumbRect().Contains(p) ? tsThumbBtnVertHot : tsThumbBtnVertNormal;
+  const TThemedScrollBar up = ListBoxUpRect().Contains(p) ? tsArrowBtnUpHot : tsArrowBtnUpNormal;
+  const TThemedScrollBar down = ListBoxDownRect().Contains(p) ? tsArrowBtnDownHot : tsArrowBtnDownNormal;
+  if (thumb != fVSliderState || up != fVUpState || down != fVDownState) {
+    fVSliderState = thumb;
+    fVUpState = up;
+    fVDownState = down;
+    DrawListBoxScrollBar();
+  }
+}
+
+bool TZCLCustComboBoxStyleHook::ListBoxLButtonUp(TPoint p) {
+  const bool inBar = ListBoxBoundsRect().Contains(p);
+  const bool pressedInBar = ListBoxBoundsRect().Contains(fDownPos);
+  fListBoxUpBtnDown = fListBoxDownBtnDown = fListBoxTrackUpDown = fListBoxTrackDownDown = false;
+  fThumbDragged = false;
+  if (fCapturedForBar && pressedInBar) {
+    ReleaseCapture();
+    fCapturedForBar = false;
+  }
+  fVSliderState = ListBoxThumbRect().Contains(p) ? tsThumbBtnVertHot : tsThumbBtnVertNormal;
+  fVUpState = ListBoxUpRect().Contains(p) ? tsArrowBtnUpHot : tsArrowBtnUpNormal;
+  fVDownState = ListBoxDownRect().Contains(p) ? tsArrowBtnDownHot : tsArrowBtnDownNormal;
+  DrawListBoxScrollBar();
+  StopListBoxTimer();
+  return inBar;
+}
+
+LRESULT TZCLCustComboBoxStyleHook::ListBoxWndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (!StyleActive()) return CallListProc(msg, wParam, lParam);
+  if (msg == WM_NCDESTROY) {
+    // The list goes first: its procedure is no longer ours to put back.
+    const LRESULT result = CallListProc(msg, wParam, lParam);
+    StopListBoxTimer();
+    fListHandle = 0;
+    fDefListBoxProc = nullptr;
+    return result;
+  }
+  if (!ListHasScrollBar()) {
+    switch (msg) {
+      case WM_NCPAINT:
+        DrawListBoxBorder();
+        return 0;
+      case WM_TIMER:
+        if (wParam == kComboListTimer) {
+          StopListBoxTimer();
+          return 0;
+        }
+        break;
+      default:
+        break;
+    }
+    return CallListProc(msg, wParam, lParam);
+  }
+  switch (msg) {
+    case WM_STYLECHANGING:
+    case WM_STYLECHANGED:
+      if (fIgnoreStyleChanged) return 0;
+      break;
+    case WM_NCMOUSEMOVE:
+    case kComboNcLButtonUp:
+    case WM_UPDATEUISTATE:
+      return 0;
+    case WM_NCHITTEST:
+      if (ComboStyle() == csSimple) return HTCLIENT;
+      break;
+    case WM_NCPAINT:
+      DrawListBoxBorder();
+      DrawListBoxScrollBar();
+      return 0;
+    case WM_PAINT: {
+      // The list paints its client, its own bar in it included; the
+      // style's bar goes over that.
+      const LRESULT result = CallListProc(msg, wParam, lParam);
+      DrawListBoxScrollBar();
+      return result;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      if (ListBoxLButtonDown(ListClientToWindow(lParam))) return 0;
+      break;
+    case kComboNcLButtonDown: {
+      TPoint p{XFromLParam(lParam), YFromLParam(lParam)};
+      ScreenToClient(fListHandle, p);
+      if (ListBoxLButtonDown(ListClientToWindow(MakeLParam(p.X, p.Y)))) return 0;
+      break;
+    }
+    case WM_MOUSEMOVE:
+      ListBoxMouseMove(ListClientToWindow(lParam));
+      if (fThumbDragged || fListBoxUpBtnDown || fListBoxDownBtnDown || fListBoxTrackUpDown || fListBoxTrackDownDown)
+        return 0;
+      break;
+    case WM_LBUTTONUP:
+      if (ListBoxLButtonUp(ListClientToWindow(lParam))) return 0;
+      break;
+    case kComboNcLButtonDblClk: {
+      TPoint p{XFromLParam(lParam), YFromLParam(lParam)};
+      ScreenToClient(fListHandle, p);
+      const TPoint w = ListClientToWindow(MakeLParam(p.X, p.Y));
+      if (ListBoxUpRect().Contains(w)) ListBoxSetTopIndex(ListBoxTopIndex() - 1);
+      else if (ListBoxDownRect().Contains(w)) ListBoxSetTopIndex(ListBoxTopIndex() + 1);
+      return 0;
+    }
+    case WM_MOUSEWHEEL:
+      ListBoxSetTopIndex(ListBoxTopIndex() + (rtl::SmallInt(HiWord(wParam)) < 0 ? 1 : -1));
+      return 0;
+    case WM_TIMER:
+      if (wParam == kComboListTimer) {
+        ListBoxTimer();
+        return 0;
+      }
+      break;
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case LB_SETTOPINDEX: {
+      const LRESULT result = CallListProc(msg, wParam, lParam);
+      DrawListBoxScrollBar();
+      return result;
+    }
+    case WM_NCMOUSELEAVE:
+    case WM_MOUSELEAVE:
+      if (ComboStyle() == csSimple) {
+        ListBoxStatesNormal();
+        DrawListBoxScrollBar();
+      }
+      break;
+    case WM_PRINT: {
+      const LRESULT result = CallListProc(msg, wParam, lParam);
+      if ((lParam & kComboPrintNonClient) && wParam) {
+        HDC dc = reinterpret_cast<HDC>(wParam);
+        const TRect r = ListWindowRect();
+        TBrushData frame;
+        frame.Color = TColor(ColorToRGB(StyleServices()->GetSystemColor(clWindowFrame)));
+        for (const TRect& edge : {TRect(r.Left, r.Top, r.Right, r.Top + 2), TRect(r.Left, r.Bottom - 2, r.Right, r.Bottom),
+                                  TRect(r.Left, r.Top, r.Left + 2, r.Bottom), TRect(r.Right - 2, r.Top, r.Right, r.Bottom)})
+          FillRect(dc, edge, frame);
+        DrawListBoxScrollBar(dc);
+      }
+      return result;
+    }
+    default:
+      break;
+  }
+  return CallListProc(msg, wParam, lParam);
 }
 
 // [SECTION] unit start-up -----------------------------------------------------------------------
@@ -668,6 +1306,8 @@ void InitializeZCLComboBox() {
       .Default(0)
       .Property(u"ReadOnly", &TZCLComboBox::ReadOnly, &TZCLComboBox::SetReadOnly)
       .Default(false)
+      .Property(u"Enabled", &TZCLComboBox::RequestedEnabled, &TZCLComboBox::SetEnabled)
+      .Default(true)
       .Property(u"Values", &TZCLComboBox::Values, &TZCLComboBox::SetValues)
       .Stored(&TZCLComboBox::EnableValues)
       .Property(u"DroppedWidth", &TZCLComboBox::DroppedWidth, &TZCLComboBox::SetDroppedWidth)

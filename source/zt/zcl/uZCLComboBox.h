@@ -22,6 +22,8 @@
 // the drop-down button as a picture of the "ComponentImages" list.
 #pragma once
 
+#include <optional>
+
 #include "platform/styles/StyleHooks.h"
 #include "platform/vcl/VclStdCtrls.h"
 #include "zt/zcl/iZCLEdit.h"
@@ -47,8 +49,12 @@ class TZCLCustComboBox : public vcl::TCustomComboBox,
   // The link's ReadOnly when it has a data source, else the effective state.
   bool ReadOnly() const;
   // Remembered; the effective state is the request or the field's data
-  // protection. A read-only box is cl3DLight, disabled and no tab stop.
+  // protection, applied again on binding and on every record shown. A
+  // read-only box is cl3DLight, disabled and no tab stop.
   void SetReadOnly(bool value);
+  // What the program asked of Enabled (stored with the form); the box is
+  // enabled only while it is also not read-only.
+  bool RequestedEnabled() const { return fBaseEnabled; }
   bool ShowFrameOnFocus() const { return fShowFrameOnFocus; }
   void SetShowFrameOnFocus(bool value) { fShowFrameOnFocus = value; }
 
@@ -70,7 +76,7 @@ class TZCLCustComboBox : public vcl::TCustomComboBox,
   void SetDroppedWidth(Integer value) { fDroppedWidth = value; }
   bool CorrectCaseByList() const { return fCorrectCaseByList; }
   void SetCorrectCaseByList(bool value) { fCorrectCaseByList = value; }
-  // Sorts the items (with their objects) ignoring case; Values stay.
+  // Sorts the items ignoring case; each keeps its object and its value.
   void SortItems();
 
   // The text that stands for the value: the edit text of a drop-down box
@@ -131,14 +137,19 @@ class TZCLCustComboBox : public vcl::TCustomComboBox,
 
  private:
   void EnsureDataLink();
-  void LinkDataChange(rtl::TObject*) { DataChange(); }
+  void LinkDataChange(rtl::TObject*);
+  // Applies the field's data protection again when it changed since it
+  // was last applied.
+  void FollowProtection();
   void LinkUpdateData(rtl::TObject*) { UpdateData(); }
   void LinkEditingChange(rtl::TObject*) { EditingChange(); }
   void ValuesChanged(rtl::TObject*);
   void SetEditReadOnly();
   void CorrectCaseKeyPress(rtl::Char& key);
   enum class TClip : Byte { Cut, Paste, Undo, Clear };
-  void Clipboard(TClip kind);
+  // The hooks around a cut, paste, undo or clear the inner edit has done;
+  // a failure puts back `before`, the text the edit had.
+  void Clipboard(TClip kind, const String& before);
   void CMExit(vcl::TMessage& message);
 
   TZtFieldDataLink* fDataLink = nullptr;
@@ -146,6 +157,11 @@ class TZCLCustComboBox : public vcl::TCustomComboBox,
   bool fShowFrameOnFocus = true;
   bool fReadOnly = false;
   bool fBaseReadOnly = false;
+  bool fBaseEnabled = true;
+  bool fHiddenApplied = false;  // the field was hidden when ReadOnly was last applied
+  // The text before the inner edit's clipboard operation that is being
+  // handed to the box (empty: the box's own message).
+  std::optional<String> fTextBeforeClipboard;
   vcl::TComboBoxStyle fOrigComboBoxStyle = vcl::csDropDown;
   bool fDataProtectionChangingStyle = false;
   Integer fDroppedWidth = -1;
@@ -159,10 +175,29 @@ class TZCLComboBox : public TZCLCustComboBox {
   explicit TZCLComboBox(vcl::TComponent* owner = nullptr);
 };
 
-// Paints framework combo boxes under a custom style (see the top).
+// Paints framework combo boxes under a custom style (see the top), and
+// paints and runs the scroll bar of their dropped list.
+//
+// The list: when the box makes its list window (WM_PARENTNOTIFY), the hook
+// puts its own window procedure in front of the list's (and takes it out
+// again when it goes). While the list shows a scroll bar, the hook draws
+// that bar in the style's elements (track, thumb and arrows, each normal,
+// hot under the pointer or pressed) and answers the mouse on it itself: an
+// arrow scrolls one line, the track a page, the thumb is dragged; an arrow
+// or the track held down repeats after 300 ms and then every 50 ms (the
+// track until the thumb reaches the pointer), until the button is let go
+// or the pointer leaves what it holds. The list's frame is drawn in the
+// style's window-frame colour. Clicks elsewhere in the list are the list's
+// own.
+//
+// The colours of the box's inner edit (WM_CTLCOLOR... from it) are the
+// hook's: the box's own Color while it is an explicit colour, else the
+// named background colour; the chosen item of a box without an edit is
+// drawn by the box itself (WM_DRAWITEM).
 class TZCLCustComboBoxStyleHook : public vcl::TComboBoxStyleHook {
  public:
   explicit TZCLCustComboBoxStyleHook(vcl::TWinControl* control);
+  ~TZCLCustComboBoxStyleHook() override;
 
   // 2 while the control is hidden; 0 disabled, 4 with the mouse inside, 2
   // otherwise; plus 1 with the focus.
@@ -171,17 +206,78 @@ class TZCLCustComboBoxStyleHook : public vcl::TComboBoxStyleHook {
   // right (18 from the left for right-to-left reading).
   vcl::TRect ButtonRect() override;
   bool MouseOnButton() const { return fMouseOnButton; }
+  // The list window the hook runs (0 until the box made it).
+  vcl::HWND ListHandle() const { return fListHandle; }
+  // The list's scroll bar, in the list window's coordinates: the whole bar,
+  // its up arrow, its down arrow and its thumb (all empty while the list
+  // shows no bar).
+  vcl::TRect ListBoxScrollRect();
+  vcl::TRect ListBoxUpRect();
+  vcl::TRect ListBoxDownRect();
+  vcl::TRect ListBoxThumbRect();
+  // The repeating action running on the list's bar (0: none; 1 up, 2 down,
+  // 3 page up, 4 page down, waiting their first 300 ms; 5 to 8 the same,
+  // repeating every 50 ms).
+  Integer ListBoxTimerCode() const { return fListBoxTimerCode; }
+  vcl::TThemedScrollBar ThumbState() const { return fVSliderState; }
+  vcl::TThemedScrollBar UpState() const { return fVUpState; }
+  vcl::TThemedScrollBar DownState() const { return fVDownState; }
 
  protected:
   void WndProc(vcl::TMessage& message) override;
   void Paint(vcl::TCanvas* canvas) override;
   void MouseLeave() override;
+  // Has the box draw item `index` into `rect` of the canvas (WM_DRAWITEM).
+  virtual void DrawItem(vcl::TCanvas* canvas, Integer index, const vcl::TRect& rect, bool selected);
+  // The list window's messages, before the list's own procedure.
+  virtual vcl::LRESULT ListBoxWndProc(vcl::UINT msg, vcl::WPARAM wParam, vcl::LPARAM lParam);
   virtual void PaintBorder(vcl::TCanvas* canvas);
   void UpdateColors();
 
  private:
+  using vcl::TComboBoxStyleHook::DrawItem;
+  vcl::TComboBoxStyle ComboStyle() const;
+  void HookList(vcl::HWND list);
+  void UnhookList();
+  vcl::LRESULT CallListProc(vcl::UINT msg, vcl::WPARAM wParam, vcl::LPARAM lParam);
+  bool ListHasScrollBar();
+  bool ListRightToLeft();
+  vcl::TRect ListWindowRect();
+  vcl::TRect ListBoxBoundsRect();
+  vcl::TRect ListBoxTrackRect();
+  Integer ListBoxPageSize();
+  Integer ListBoxTopIndex();
+  void ListBoxSetTopIndex(Integer value);
+  void DrawListBoxScrollBar(vcl::HDC dc = nullptr);
+  void DrawListBoxBorder();
+  void SetListBoxTimer(Integer code);
+  void StopListBoxTimer();
+  void ListBoxTimer();
+  void ListBoxStatesNormal();
+  // A point of the list window's client area in window coordinates.
+  vcl::TPoint ListClientToWindow(vcl::LPARAM lParam);
+  bool ListBoxLButtonDown(vcl::TPoint p);
+  void ListBoxMouseMove(vcl::TPoint p);
+  bool ListBoxLButtonUp(vcl::TPoint p);
+
   vcl::TCustomImageList* fButtonImageList = nullptr;
   bool fMouseOnButton = false;
+  vcl::HWND fListHandle = 0;
+  vcl::HWND fEditHandle = 0;
+  vcl::TWindowProc fDefListBoxProc;
+  vcl::TPoint fDownPos, fMovePos;
+  Integer fDownSliderPos = 0;
+  Integer fInvsibleCount = 0;
+  Integer fSliderSize = 0;
+  vcl::TThemedScrollBar fVSliderState = vcl::tsThumbBtnVertNormal;
+  vcl::TThemedScrollBar fVUpState = vcl::tsArrowBtnUpNormal;
+  vcl::TThemedScrollBar fVDownState = vcl::tsArrowBtnDownNormal;
+  bool fIgnoreStyleChanged = false;
+  Integer fListBoxTimerCode = 0;
+  bool fListBoxUpBtnDown = false, fListBoxDownBtnDown = false;
+  bool fListBoxTrackUpDown = false, fListBoxTrackDownDown = false;
+  bool fThumbDragged = false;
+  bool fCapturedForBar = false;
 };
 
 // Unit start-up: the style hook for TZCLComboBox.

@@ -57,6 +57,7 @@ void TZCLCustEdit::LinkActiveChange(rtl::TObject* sender) {
 }
 
 void TZCLCustEdit::LinkDataChange(rtl::TObject* sender) {
+  FollowProtection();
   BeforeDataChange(sender);
   if (Bound()) DataChange();
 }
@@ -71,6 +72,7 @@ String TZCLCustEdit::DataField() const { return fDataLink ? fDataLink->FieldName
 void TZCLCustEdit::SetDataField(StringView value) {
   EnsureDataLink();
   fDataLink->SetFieldName(value);
+  FollowProtection();
   DataFieldChanged();
 }
 
@@ -82,6 +84,7 @@ void TZCLCustEdit::SetDataSource(TDataSource* value) {
     previous->RemoveFreeNotification(this);
   fDataLink->SetDataSource(value);
   if (value) value->FreeNotification(this);
+  FollowProtection();
   DataSourceChanged();
 }
 
@@ -142,13 +145,23 @@ bool TZCLCustEdit::ReadOnly() const {
 
 void TZCLCustEdit::SetReadOnly(bool value) {
   fBaseReadOnly = value;
-  const bool state = value || !TComponentHelper::DataLinkAccessible(fDataLink);
+  fHiddenApplied = !TComponentHelper::DataLinkAccessible(fDataLink);
+  const bool state = value || fHiddenApplied;
   SetPlatformReadOnly(state);
   TComponentHelper::ApplyDataLinkReadOnly(this, fDataLink, state);
+  TCustomMaskEdit::SetEnabled(fBaseEnabled && !fHiddenApplied);
 }
 
 void TZCLCustEdit::SetEnabled(bool value) {
+  fBaseEnabled = value;
   TCustomMaskEdit::SetEnabled(value && TComponentHelper::DataLinkAccessible(fDataLink));
+}
+
+void TZCLCustEdit::FollowProtection() {
+  const bool hidden = !TComponentHelper::DataLinkAccessible(fDataLink);
+  if (hidden == fHiddenApplied) return;
+  fHiddenApplied = hidden;
+  ReapplyReadOnly();
 }
 
 bool TZCLCustEdit::IsDataLinkUsable() { return Bound(); }

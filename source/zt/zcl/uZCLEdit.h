@@ -4,7 +4,9 @@
 // Binding: the link is made on the first write of DataSource or DataField
 // and owned by the edit; the edit is bound while the link is usable (data
 // source, data set and field name). A field hidden by the data set's data
-// protection shows "*****" and makes the edit read-only and disabled.
+// protection shows "*****" and makes the edit read-only and disabled; the
+// protection is applied on binding and on every record shown, and lifted
+// again (back to what the program asked) when the field shows.
 // Typing, Delete, Backspace, cut, paste, clear and undo first ask the link
 // into edit mode and are dropped when it refuses; a clipboard operation
 // that fails puts the text back and raises nothing. Enter and leaving the
@@ -54,7 +56,8 @@ class TZCLCustEdit : public vcl::TCustomMaskEdit,
   // The link's ReadOnly when it has a data source, else the platform state.
   bool ReadOnly() const;
   // Remembered; the platform state becomes true when asked or when the
-  // field is hidden, and goes to the link (not while loading).
+  // field is hidden, and goes to the link (not while loading). The edit is
+  // enabled when the program asks it and the field is not hidden.
   void SetReadOnly(bool value);
   bool ShowFrameOnFocus() const { return fShowFrameOnFocus; }
   void SetShowFrameOnFocus(bool value) { fShowFrameOnFocus = value; }
@@ -107,6 +110,8 @@ class TZCLCustEdit : public vcl::TCustomMaskEdit,
   bool GetDataLinkEnabled() override;
   void SetDataLinkEnabled(bool value) override;
 
+  // Remembered as the program's own; the edit is enabled only while the
+  // field is not hidden.
   void SetEnabled(bool value) override;
   bool EditCanModify() override;
   void Reset() override;
@@ -179,6 +184,9 @@ class TZCLCustEdit : public vcl::TCustomMaskEdit,
   void LinkActiveChange(rtl::TObject* sender);
   void LinkDataChange(rtl::TObject* sender);
   void LinkEditingChange(rtl::TObject* sender);
+  // Applies the field's data protection again when it changed since it
+  // was last applied.
+  void FollowProtection();
   void HandleEnterEscape(rtl::Char& key);
   bool DataSetEditing() const;
   void CMEnter(vcl::TMessage& message);
@@ -197,6 +205,8 @@ class TZCLCustEdit : public vcl::TCustomMaskEdit,
   bool fFocused = false;
   bool fAutoSelectOnEnter = false;
   bool fBaseReadOnly = false;
+  bool fBaseEnabled = true;
+  bool fHiddenApplied = false;  // the field was hidden when ReadOnly was last applied
   TBevelKind fBevelKind = bkNone;
   vcl::TBevelCut fBevelInner = vcl::bvRaised;
   vcl::TBevelCut fBevelOuter = vcl::bvLowered;

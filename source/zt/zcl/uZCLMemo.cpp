@@ -56,6 +56,7 @@ String TZCLCustMemo::DataField() const { return fDataLink ? fDataLink->FieldName
 void TZCLCustMemo::SetDataField(StringView value) {
   EnsureDataLink();
   fDataLink->SetFieldName(value);
+  FollowProtection();
 }
 
 TDataSource* TZCLCustMemo::DataSource() const { return fDataLink ? fDataLink->DataSource() : nullptr; }
@@ -66,6 +67,16 @@ void TZCLCustMemo::SetDataSource(TDataSource* value) {
     previous->RemoveFreeNotification(this);
   fDataLink->SetDataSource(value);
   if (value) value->FreeNotification(this);
+  FollowProtection();
+}
+
+void TZCLCustMemo::LinkDataChange(rtl::TObject*) {
+  FollowProtection();
+  DataChange();
+}
+
+void TZCLCustMemo::FollowProtection() {
+  if (!TComponentHelper::DataLinkAccessible(fDataLink) != fHiddenApplied) ReapplyReadOnly();
 }
 
 TField* TZCLCustMemo::Field() const { return Bound() ? fDataLink->Field() : nullptr; }
@@ -103,7 +114,8 @@ bool TZCLCustMemo::ReadOnly() const { return TComponentHelper::DataLinkReadOnly(
 
 void TZCLCustMemo::SetReadOnly(bool value) {
   fBaseReadOnly = value;
-  const bool readOnly = value || !TComponentHelper::DataLinkAccessible(fDataLink);
+  fHiddenApplied = !TComponentHelper::DataLinkAccessible(fDataLink);
+  const bool readOnly = value || fHiddenApplied;
   SetPlatformReadOnly(readOnly);
   TComponentHelper::ApplyDataLinkReadOnly(this, fDataLink, readOnly);
 }

@@ -120,7 +120,10 @@ class TZCLCustMemo : public vcl::TCustomMemo,
 
  private:
   void EnsureDataLink();
-  void LinkDataChange(rtl::TObject*) { DataChange(); }
+  void LinkDataChange(rtl::TObject*);
+  // Applies the field's data protection again when it changed since it
+  // was last applied.
+  void FollowProtection();
   void LinkUpdateData(rtl::TObject*) { UpdateData(); }
   void LinkEditingChange(rtl::TObject*) { EditingChange(); }
   bool BlobField() const;
@@ -141,6 +144,7 @@ class TZCLCustMemo : public vcl::TCustomMemo,
   bool fFocused = false;
   bool fMemoLoaded = false;
   bool fBaseReadOnly = false;
+  bool fHiddenApplied = false;  // the field was hidden when ReadOnly was last applied
   bool fOEMConvert = false;
 };
 

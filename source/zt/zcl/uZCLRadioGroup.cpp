@@ -38,6 +38,7 @@ String TZCLRadioGroup::DataField() const { return fDataLink ? fDataLink->FieldNa
 void TZCLRadioGroup::SetDataField(StringView value) {
   EnsureDataLink();
   fDataLink->SetFieldName(value);
+  FollowProtection();
 }
 
 TDataSource* TZCLRadioGroup::DataSource() const { return fDataLink ? fDataLink->DataSource() : nullptr; }
@@ -48,6 +49,7 @@ void TZCLRadioGroup::SetDataSource(TDataSource* value) {
     previous->RemoveFreeNotification(this);
   fDataLink->SetDataSource(value);
   if (value) value->FreeNotification(this);
+  FollowProtection();
 }
 
 TField* TZCLRadioGroup::Field() const { return Bound() ? fDataLink->Field() : nullptr; }
@@ -76,9 +78,19 @@ bool TZCLRadioGroup::ReadOnly() const { return TComponentHelper::DataLinkReadOnl
 
 void TZCLRadioGroup::SetReadOnly(bool value) {
   fBaseReadOnly = value;
-  fReadOnly = value || !TComponentHelper::DataLinkAccessible(fDataLink);
-  SetEnabled(!fReadOnly);
+  fHiddenApplied = !TComponentHelper::DataLinkAccessible(fDataLink);
+  fReadOnly = value || fHiddenApplied;
+  TCustomRadioGroup::SetEnabled(fBaseEnabled && !fReadOnly);
   TComponentHelper::ApplyDataLinkReadOnly(this, fDataLink, fReadOnly);
+}
+
+void TZCLRadioGroup::SetEnabled(bool value) {
+  fBaseEnabled = value;
+  TCustomRadioGroup::SetEnabled(value && !fReadOnly);
+}
+
+void TZCLRadioGroup::FollowProtection() {
+  if (!TComponentHelper::DataLinkAccessible(fDataLink) != fHiddenApplied) ReapplyReadOnly();
 }
 
 bool TZCLRadioGroup::CanModify() {
@@ -141,6 +153,7 @@ void TZCLRadioGroup::Change() {
 }
 
 void TZCLRadioGroup::LinkDataChange(rtl::TObject*) {
+  FollowProtection();
   if (Bound() && fDataLink->Field()) SetValue(ProtectedText(*fDataLink->Field()));
   else SetValue(u"");
 }
@@ -290,6 +303,8 @@ void InitializeZCLRadioGroup() {
       .Property(u"Values", &TZCLRadioGroup::Values, &TZCLRadioGroup::SetValues)
       .Property(u"ItemIndex", &TZCLRadioGroup::ItemIndex, &TZCLRadioGroup::SetItemIndex)
       .Default(-1)
+      .Property(u"Enabled", &TZCLRadioGroup::RequestedEnabled, &TZCLRadioGroup::SetEnabled)
+      .Default(true)
       .Property(u"ReadOnly", &TZCLRadioGroup::ReadOnly, &TZCLRadioGroup::SetReadOnly)
       .Default(false)
       .Property(u"DataField", &TZCLRadioGroup::DataField, &TZCLRadioGroup::SetDataField)

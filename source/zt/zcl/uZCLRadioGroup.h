@@ -27,7 +27,14 @@ class TZCLRadioGroup : public vcl::TCustomRadioGroup,
   ZT_INTERFACE_TABLE(vcl::TCustomRadioGroup, IZtCorrectDataProtectionAccessible, IZtDataLinkControl)
 
   bool ReadOnly() const;
+  // Remembered; the effective state (the request or the field's data
+  // protection, applied again on binding and on every record shown)
+  // disables the group.
   void SetReadOnly(bool value);
+  // What the program asked of Enabled (stored with the form); the group is
+  // enabled only while it is also not read-only.
+  bool RequestedEnabled() const { return fBaseEnabled; }
+  void SetEnabled(bool value) override;
   String DataField() const;
   void SetDataField(StringView value);
   vcl::TDataSource* DataSource() const;
@@ -76,6 +83,9 @@ class TZCLRadioGroup : public vcl::TCustomRadioGroup,
   void LinkDataChange(rtl::TObject*);
   void LinkUpdateData(rtl::TObject*);
   void CMExit(vcl::TMessage& message);
+  // Applies the field's data protection again when it changed since it
+  // was last applied.
+  void FollowProtection();
 
   TZtFieldDataLink* fDataLink = nullptr;
   String fValue;
@@ -83,6 +93,8 @@ class TZCLRadioGroup : public vcl::TCustomRadioGroup,
   bool fInSetValue = false;
   bool fReadOnly = false;
   bool fBaseReadOnly = false;
+  bool fBaseEnabled = true;
+  bool fHiddenApplied = false;  // the field was hidden when ReadOnly was last applied
 };
 
 // Frame and caption of framework radio groups under a custom style: the

@@ -1,19 +1,25 @@
 // The framework combo box's values behind its items, the radio group's
 // values behind its buttons, and the check box's optimal width, on a form
-// of the headless back-end.
+// of the headless back-end; the choice controls bound to fields and used
+// through their keys, clicks and clipboard messages as a person uses them.
 #include "zt/zcl/uZCLComboBox.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+#include <stdexcept>
 #include <vector>
 
 #include "platform/classes/ClassesFiler.h"
 #include "platform/classes/ClassesFilerTestSupport.h"
 #include "platform/db/DbTestSupport.h"
 #include "platform/graphics/GfxFonts.h"
+#include "platform/vcl/VclClipboard.h"
 #include "platform/vcl/VclHeadless.h"
+#include "platform/vcl/VclKeyInputSupport.h"
+#include "platform/vcl/VclWindows.h"
+#include "zt/zcl/ZclProtectionTestSupport.h"
 #include "zt/zcl/ZclTestSupport.h"
 #include "zt/zcl/uZtCheckBox.h"
 #include "zt/zcl/uZtComboBox.h"
@@ -234,6 +240,314 @@ TEST_F(ZCLChoiceControls, TheStreamKeepsWhatTheStoringRulesSay) {
     vcl::WriteComponentToStream(&again, read);
     EXPECT_EQ(filertest::StreamBytes(again), filertest::StreamBytes(stream));
     rtl::FreeObject(read);
+  }
+}
+
+// The choice controls on a shown form, used through keys and clicks.
+class ZCLChoiceControlsInUse : public ZCLChoiceControls, protected vcltest::TKeyTyping {
+ protected:
+  void SetUp() override {
+    ZCLChoiceControls::SetUp();
+    Other = Add<vcl::TEdit>();
+    Other->SetBounds(10, 200, 100, 23);
+    Form->Show();
+    Pump();
+  }
+  template <class C>
+  C* Bind(C* control, vcl::TDataSet* data, const char16_t* field) {
+    Source.SetDataSet(data);
+    control->SetDataSource(&Source);
+    control->SetDataField(field);
+    return control;
+  }
+  void Click(vcl::TWinControl* control) {
+    vcl::MouseClick(vcl::WindowCenter(control->Handle()));
+    Pump();
+  }
+  void Leave() {
+    Other->SetFocus();
+    Pump();
+  }
+  vcl::TDataSource Source;
+  vcl::TEdit* Other = nullptr;
+};
+
+// Sorting keeps each item with its value: the item chosen is the value
+// written.
+TEST_F(ZCLChoiceControlsInUse, SortedItemsKeepTheirValues) {
+  TRecordProtectingDataSet data(1, {}, {});
+  auto* combo = Add<TZtComboBox>();
+  combo->SetBounds(10, 10, 200, 23);
+  combo->SetStyle(vcl::csDropDownList);
+  Fill(combo->Items(), {u"Zahraničná", u"Interná", u"Tuzemská"});
+  rtl::TStringList values;
+  Fill(&values, {u"1", u"2", u"0"});
+  combo->SetValues(&values);
+  Bind(combo, &data, u"TYP");
+  combo->SortItems();
+  EXPECT_EQ(combo->Items()->Text(), u"Interná\r\nTuzemská\r\nZahraničná\r\n");
+  EXPECT_EQ(combo->Values()->Text(), u"2\r\n0\r\n1\r\n");
+  EXPECT_EQ(combo->Text(), u"Zahraničná");  // TYP 1 still shows its item
+
+  combo->SetFocus();
+  Key(vcl::VK_UP);
+  EXPECT_EQ(combo->Text(), u"Tuzemská");
+  EXPECT_EQ(data.FieldByName(u"TYP")->AsString(), u"0");
+  Key(vcl::VK_UP);
+  EXPECT_EQ(combo->Text(), u"Interná");
+  EXPECT_EQ(data.FieldByName(u"TYP")->AsString(), u"2");
+}
+
+// Typing into a combo box: the platform's completion, or with
+// CorrectCaseByList the list entry's own letter case; Backspace takes
+// whole characters; Esc gives the bound field's value back.
+TEST_F(ZCLChoiceControlsInUse, TypedTextCompletesFromTheList) {
+  struct TCase {
+    const char* Name;
+    vcl::TComboBoxStyle Style;
+    bool CorrectCase;
+    std::vector<const char16_t*> Typed;  // texts typed, with Backspace between them
+    const char16_t* Text;
+    Integer SelStart, SelLength, ItemIndex;
+  };
+  const TCase cases[] = {
+      {"completion keeps the typed case", vcl::csDropDown, false, {u"tuz"}, u"tuzemská", 3, 5, 0},
+      {"the list's case", vcl::csDropDown, true, {u"tuz"}, u"Tuzemská", 3, 5, 0},
+      {"the list's case, in the middle of a word", vcl::csDropDown, true, {u"zahr"}, u"Zahraničná", 4, 6, 1},
+      {"nothing in the list", vcl::csDropDown, true, {u"qx"}, u"qx", 2, 0, -1},
+      {"Backspace takes the selection", vcl::csDropDown, true, {u"tuz", u""}, u"Tuz", 3, 0, -1},
+      {"Backspace takes a whole character", vcl::csDropDown, true, {u"x😀", u""}, u"x", 1, 0, -1},
+      // The two share the first half of their surrogate pairs.
+      {"a character beyond the basic plane", vcl::csDropDownList, true, {u"😃"}, u"😃 Úsmev", 0, 0, 2},
+      {"Backspace takes it whole from the search", vcl::csDropDownList, true, {u"😃", u"😀"}, u"😀 Smajlík", 0, 0, 3},
+      {"list style, the search goes on", vcl::csDropDownList, true, {u"in"}, u"Interná", 0, 0, 4},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto* combo = Add<TZtComboBox>();
+    combo->SetBounds(10, 10, 200, 23);
+    combo->SetStyle(c.Style);
+    combo->SetCorrectCaseByList(c.CorrectCase);
+    Fill(combo->Items(), {u"Tuzemská", u"Zahraničná", u"😃 Úsmev", u"😀 Smajlík", u"Interná"});
+    combo->SetFocus();
+    Pump();
+    for (size_t i = 0; i < c.Typed.size(); ++i) {
+      if (i > 0) Key(vcl::VK_BACK);
+      Type(c.Typed[i]);
+    }
+    EXPECT_EQ(combo->Text(), c.Text) << rtl::StringToUtf8(combo->Text());
+    if (c.Style == vcl::csDropDown) {
+      EXPECT_EQ(combo->SelStart(), c.SelStart);
+      EXPECT_EQ(combo->SelLength(), c.SelLength);
+    }
+    EXPECT_EQ(combo->ItemIndex(), c.ItemIndex);
+    rtl::FreeObject(combo);
+  }
+}
+
+// Backspace after a character beyond the basic plane takes it whole: the
+// field never gets half of it.
+TEST_F(ZCLChoiceControlsInUse, ABoundBoxWritesWholeCharacters) {
+  auto data = vcltest::MakeNumbered(1);
+  auto* combo = Add<TZtComboBox>();
+  combo->SetBounds(10, 10, 200, 23);
+  combo->SetCorrectCaseByList(true);
+  Fill(combo->Items(), {u"Tuzemská"});
+  Bind(combo, data.get(), u"NAME");
+  combo->SetFocus();
+  Pump();
+  Key(vcl::VK_END);
+  Type(u"x😀");
+  Key(vcl::VK_BACK);
+  Leave();
+  EXPECT_EQ(data->FieldByName(u"NAME")->AsString(), u"Name 1x");
+}
+
+// A combo box whose paste hook fails, with the framework's exception or a
+// standard one.
+class TFailingPasteCombo : public TZtComboBox {
+ public:
+  using TZtComboBox::TZtComboBox;
+  void AfterPaste() override {
+    if (Fail == 1) throw rtl::Exception(u"paste failed");
+    if (Fail == 2) throw std::runtime_error("paste failed");
+  }
+  void AfterClipboardFailure() override { ++Failures; }
+  int Fail = 0;
+  int Failures = 0;
+};
+
+TEST_F(ZCLChoiceControlsInUse, APasteThatFailsPutsTheTextBackWhateverItRaises) {
+  auto data = vcltest::MakeNumbered(1);
+  auto* combo = Add<TFailingPasteCombo>();
+  combo->SetBounds(10, 10, 200, 23);
+  Bind(combo, data.get(), u"NAME");
+  for (const int fail : {1, 2}) {
+    SCOPED_TRACE(fail);
+    combo->Fail = fail;
+    combo->Failures = 0;
+    vcl::Clipboard()->SetAsText(u"XY");
+    combo->SetFocus();
+    Pump();
+    combo->SelectAll();
+    Key(u'V', {vcl::ssCtrl});
+    EXPECT_EQ(combo->Text(), u"Name 1");
+    EXPECT_EQ(combo->SelLength(), 6);
+    EXPECT_EQ(combo->Failures, 1);
+  }
+  combo->Fail = 0;
+  combo->SelectAll();
+  Key(u'V', {vcl::ssCtrl});
+  EXPECT_EQ(combo->Text(), u"XY");
+}
+
+// The list is as wide as its widest item with the thumb (and the scroll
+// bar when not all items fit), never narrower than the box; a set width
+// takes the place of the measured one.
+TEST_F(ZCLChoiceControlsInUse, TheDroppedListIsAsWideAsItsItems) {
+  struct TCase {
+    const char* Name;
+    Integer Items, DroppedWidth, BoxWidth;
+    bool ScrollBar;
+  };
+  const TCase cases[] = {
+      {"all fit", 20, -1, 60, false},
+      {"more than DropDownCount", 40, -1, 60, true},
+      {"a wide box", 40, -1, 400, false},
+      {"a set width", 40, 300, 60, false},
+      {"a set width below the box's", 40, 20, 60, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto* combo = Add<TZtComboBox>();
+    combo->SetBounds(10, 10, c.BoxWidth, 23);
+    combo->SetDroppedWidth(c.DroppedWidth);
+    for (Integer i = 0; i < c.Items; ++i) combo->Items()->Add(u"Položka číslo " + rtl::IntToStr(i));
+    combo->SetFocus();
+    Pump();
+    Key(vcl::VK_F4);
+    ASSERT_TRUE(combo->DroppedDown());
+    Integer widest = 0;
+    for (Integer i = 0; i < c.Items; ++i) widest = std::max(widest, combo->Canvas()->TextWidth(combo->Items()->Strings(i)));
+    Integer expected = c.DroppedWidth >= 0
+                           ? c.DroppedWidth
+                           : widest + vcl::GetSystemMetrics(vcl::SM_CYVTHUMB) +
+                                 (c.ScrollBar ? vcl::GetSystemMetrics(vcl::SM_CXVSCROLL) : 0);
+    expected = std::max(expected, c.BoxWidth);
+    vcl::TRect list;
+    vcl::GetWindowRect(combo->ListHandle(), list);
+    EXPECT_EQ(list.Width(), expected);
+    Key(vcl::VK_ESCAPE);
+    rtl::FreeObject(combo);
+  }
+}
+
+// A list-style box keeps its choice over a new window; a drop-down box
+// keeps its text.
+TEST_F(ZCLChoiceControlsInUse, TheChoiceOutlivesANewWindow) {
+  for (const vcl::TComboBoxStyle style : {vcl::csDropDownList, vcl::csDropDown}) {
+    SCOPED_TRACE(int(style));
+    auto* combo = Add<TZtComboBox>();
+    combo->SetBounds(10, 10, 200, 23);
+    combo->SetStyle(style);
+    Fill(combo->Items(), {u"Tuzemská", u"Zahraničná", u"Interná"});
+    combo->SetFocus();
+    Pump();
+    Key(vcl::VK_DOWN);
+    Key(vcl::VK_DOWN);
+    ASSERT_EQ(combo->ItemIndex(), 1);
+    const vcl::HWND before = combo->Handle();
+    combo->RecreateWnd();
+    Pump();
+    EXPECT_NE(combo->Handle(), before);
+    EXPECT_EQ(combo->ItemIndex(), 1);
+    EXPECT_EQ(combo->Text(), u"Zahraničná");
+    rtl::FreeObject(combo);
+  }
+}
+
+// What a bound check box shows for its field and what a click writes.
+TEST_F(ZCLChoiceControlsInUse, ACheckBoxShowsAndWritesItsField) {
+  struct TCase {
+    const char* Name;
+    vcl::TFieldType Type;
+    rtl::Variant Value;
+    const char16_t* Checked;    // ValueChecked ("": the default)
+    const char16_t* Unchecked;  // ValueUnchecked ("": the default)
+    vcl::TCheckBoxState Shown;
+    const char16_t* Written;  // the field's text after one click
+  };
+  using vcl::cbChecked, vcl::cbGrayed, vcl::cbUnchecked;
+  const TCase cases[] = {
+      {"Boolean true", vcl::ftBoolean, rtl::Variant(true), u"", u"", cbChecked, u"False"},
+      {"Boolean false", vcl::ftBoolean, rtl::Variant(false), u"", u"", cbUnchecked, u"True"},
+      {"Boolean null", vcl::ftBoolean, rtl::Variant(), u"", u"", cbGrayed, u"True"},
+      // Read by its value, an integer field is written a value too.
+      {"integer 5", vcl::ftInteger, rtl::Variant(5), u"", u"", cbChecked, u"0"},
+      {"integer 0", vcl::ftInteger, rtl::Variant(0), u"", u"", cbUnchecked, u"1"},
+      {"integer by text", vcl::ftInteger, rtl::Variant(5), u"5", u"0", cbChecked, u"0"},
+      {"integer not among the texts", vcl::ftInteger, rtl::Variant(7), u"5", u"0", cbGrayed, u"5"},
+      {"text, second entry", vcl::ftWideString, rtl::Variant(u"b"), u"A; B", u"N", cbChecked, u"N"},
+      {"text unchecked", vcl::ftWideString, rtl::Variant(u"n"), u"A;B", u"N", cbUnchecked, u"A"},
+      {"text of neither", vcl::ftWideString, rtl::Variant(u"x"), u"A;B", u"N", cbGrayed, u"A"},
+      {"null text", vcl::ftWideString, rtl::Variant(), u"A;B", u"N", cbGrayed, u"A"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    vcltest::TRefDataSet data;
+    data.FieldDefs()->Add(u"F", c.Type, c.Type == vcl::ftWideString ? 10 : 0);
+    data.Open();
+    data.AppendRecord({c.Value});
+    data.First();
+    auto* box = Add<TZtCheckBox>();
+    box->SetBounds(10, 10, 150, 21);
+    box->SetCaption(u"Aktívny");
+    if (*c.Checked) box->SetValueChecked(c.Checked);
+    if (*c.Unchecked) box->SetValueUnchecked(c.Unchecked);
+    Bind(box, &data, u"F");
+    EXPECT_EQ(box->State(), c.Shown);
+    EXPECT_EQ(data.State(), vcl::dsBrowse) << "showing the record marks nothing modified";
+    Click(box);
+    EXPECT_EQ(data.FieldByName(u"F")->Text(), c.Written);
+    rtl::FreeObject(box);
+    Source.SetDataSet(nullptr);
+  }
+}
+
+// What a bound radio group shows for its field and what a click writes.
+TEST_F(ZCLChoiceControlsInUse, ARadioGroupShowsAndWritesItsField) {
+  struct TCase {
+    const char16_t* Value;
+    Integer Shown;
+    Integer Clicked;
+    const char16_t* Written;
+  };
+  const TCase cases[] = {
+      {u"x", 0, 2, u"z"},
+      {u"B", 1, 0, u"x"},  // an empty value stands for the item's text
+      {u"y", -1, 1, u"B"},
+      {u"", -1, 2, u"z"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(rtl::StringToUtf8(c.Value));
+    vcltest::TRefDataSet data;
+    data.FieldDefs()->Add(u"F", vcl::ftWideString, 10);
+    data.Open();
+    data.AppendRecord({rtl::Variant(c.Value)});
+    data.First();
+    auto* group = Add<TZtRadioGroup>();
+    group->SetBounds(10, 10, 200, 100);
+    Fill(group->Items(), {u"A", u"B", u"C"});
+    rtl::TStringList values;
+    Fill(&values, {u"x", u"", u"z"});
+    group->SetValues(&values);
+    Bind(group, &data, u"F");
+    EXPECT_EQ(group->ItemIndex(), c.Shown);
+    EXPECT_EQ(group->Value(), c.Value);
+    Click(group->Buttons(c.Clicked));
+    EXPECT_EQ(data.FieldByName(u"F")->Text(), c.Written);
+    rtl::FreeObject(group);
+    Source.SetDataSet(nullptr);
   }
 }
 

@@ -143,6 +143,7 @@ TEST_F(ZCLMemo, AProtectedFieldShowsStarsAndRefusesTyping) {
   Bind(u"SECRET");
   EXPECT_EQ(Memo->Text(), u"*****");
   EXPECT_FALSE(Memo->MemoLoaded());
+  EXPECT_TRUE(Memo->ReadOnly()) << "bound, the protection holds without being asked";
   // The data protection's request to take the read-only state again.
   Memo->ReapplyReadOnly();
   EXPECT_TRUE(Memo->ReadOnly());

@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "platform/graphics/GfxImageList.h"
 #include "platform/vcl/VclHeadless.h"
 #include "platform/vcl/VclMenus.h"
 #include "zt/zcl/ZclControlsTestSupport.h"

@@ -1,7 +1,10 @@
 #include "base/lib/cmpl/uCtlFunc.h"
 
+#include <algorithm>
+
 #include "base/lib/Core/uMixFunc.h"
 #include "base/lib/Core/uParams.h"
+#include "base/lib/cmpl/uZtComponentTreeView.h"
 #include "base/lib/cmpl/uZtPageControl.h"
 #include "platform/graphics/GfxCanvas.h"
 #include "platform/graphics/GfxDC.h"
@@ -12,11 +15,13 @@
 #include "platform/vcl/VclListView.h"
 #include "platform/vcl/VclTreeView.h"
 #include "zt/zcl/iDPIScaling.h"
+#include "zt/zcl/uZCLCheckBox.h"
 #include "zt/zcl/uZCLGroupBox.h"
 #include "zt/zcl/uZCLRadioGroup.h"
 #include "zt/zcl/uWmUser.h"
 #include "zt/zcl/uZtPanel.h"
 #include "zt/zcl/uZtSpeedButton.h"
+#include "zt/zcl/uZtToolBar.h"
 #include "zt/zrl/iZRLSystem.h"
 #include "zt/zvcl/uVclGrids.h"
 #include "platform/vcl/VclForms.h"
@@ -266,6 +271,21 @@ bool CFxCtrls::SetReadOnly(TControl* control, bool readOnly) {
     combo->SetReadOnly(readOnly);
     return false;
   }
+  // The framework's check box and radio group keep the program's own
+  // Enabled apart from their read-only state (which disables them): made
+  // read-only, not disabled, they come back as the program left them.
+  if (auto* check = dynamic_cast<TZCLCustCheckBox*>(control)) {
+    check->SetReadOnly(readOnly);
+    return true;
+  }
+  if (auto* group = dynamic_cast<TZCLRadioGroup*>(control)) {
+    group->SetReadOnly(readOnly);
+    return true;
+  }
+  if (auto* tree = dynamic_cast<TZtComponentTreeView*>(control)) {
+    tree->SetReadOnly(readOnly);
+    return true;
+  }
   if (control->ClassName() == u"TZtDBHistoryEditButton") {
     ZtAssignBooleanProp(control, u"ReadOnly", readOnly);
     return true;
@@ -293,6 +313,16 @@ void ZtApplyReadOnlyToControls(const std::vector<TControl*>& controls, bool read
 void ZtApplyVisibleToControls(const std::vector<TControl*>& controls, bool visible) {
   for (TControl* control : controls)
     if (control) control->SetVisible(visible);
+}
+
+Integer CFxCtrls::GetToolbarMinWidth(TZtToolBar* toolbar) {
+  ZT_ASSERT(toolbar != nullptr);
+  Integer width = 0;
+  for (Integer i = 0; i < toolbar->ControlCount(); ++i) {
+    TControl* c = toolbar->Controls(i);
+    if (c->Visible()) width = std::max(width, c->Left() + c->Width());
+  }
+  return width;
 }
 
 bool CFxCtrls::IsDisplayed(TWinControl* control) {

@@ -34,6 +34,7 @@ namespace zt {
 class TZtParameters;
 class TZVclCustomDBGrid;
 class TZtPanel;
+class TZtToolBar;
 
 using rtl::Byte;
 
@@ -59,16 +60,22 @@ struct CFxCtrls {
   // boxes, grids, list views and tree views through ReadOnly (a read-only
   // edit leaves the tab order; the others keep their tab stop to scroll),
   // else Enabled, and the window or 3D-light colour; the framework combo
-  // box through its ReadOnly; buttons through Enabled (group boxes stay as
-  // they are); other window controls by ZtWinMsgSetReadOnly (WParam 1:
-  // read-only, 0: editable; a control that keeps its own state answers
-  // non-zero); anything else through a published ReadOnly. Whether
-  // the control took a read-only state of its own.
+  // box, check box and radio group through their ReadOnly (which keeps
+  // the program's own Enabled apart); buttons through Enabled (group boxes
+  // stay as they are); the component tree view through its ReadOnly alone;
+  // other window controls by ZtWinMsgSetReadOnly (WParam 1: read-only, 0:
+  // editable; a control that keeps its own state answers non-zero);
+  // anything else through a published ReadOnly. Whether the control took a
+  // read-only state of its own.
   static bool SetReadOnly(vcl::TControl* control, bool readOnly);
   // The control has a form, and it and every parent up to it are visible
   // and enabled, and every product tab sheet on the way is its page
   // control's active page.
   static bool IsDisplayed(vcl::TWinControl* control);
+  // The right edge of the tool bar's rightmost visible control (0 when none
+  // is visible): the width that shows all of them. A nil tool bar is an
+  // internal fault.
+  static Integer GetToolbarMinWidth(TZtToolBar* toolbar);
   // A product panel without bevels or border, named `name` (no caption).
   static TZtPanel* CreateBorderedPanel(vcl::TComponent* owner, vcl::TWinControl* parent, StringView name,
                                        Integer borderWidth, vcl::TAlign align);

@@ -10,10 +10,14 @@
 #include "base/lib/cmpl/uZtPageControl.h"
 #include "platform/graphics/GfxFonts.h"
 #include "platform/vcl/VclListView.h"
+#include "platform/vcl/VclToolWin.h"
+#include "zt/zcl/uZCLCheckBox.h"
 #include "zt/zcl/uZCLGroupBox.h"
+#include "zt/zcl/uZCLRadioGroup.h"
 #include "zt/zcl/uZCLPanel.h"
 #include "zt/zcl/uZtPanel.h"
 #include "zt/zcl/uZtSpeedButton.h"
+#include "zt/zcl/uZtToolBar.h"
 #include "zt/zcl/uWmUser.h"
 #include "platform/vcl/VclExtCtrls.h"
 #include "platform/vcl/VclHeadless.h"
@@ -286,6 +290,50 @@ TEST_F(CtlFunc, ReadOnlyReachesEveryKindOfControl) {
   ZtApplyVisibleToControls({edit, button, nullptr}, false);
   EXPECT_FALSE(edit->Visible());
   EXPECT_FALSE(button->Visible());
+}
+
+// A page made read-only and editable again gives back the choice controls
+// the program had disabled still disabled, and the others enabled.
+TEST_F(CtlFunc, ReadOnlyLiftedKeepsWhatTheProgramDisabled) {
+  auto* combo = new zt::TZCLComboBox(Form.get());
+  auto* check = new zt::TZCLCheckBox(Form.get());
+  auto* group = new zt::TZCLRadioGroup(Form.get());
+  group->Items()->Add(u"A");
+  const std::vector<vcl::TControl*> controls = {combo, check, group};
+  for (vcl::TControl* c : controls) c->SetParent(Form.get());
+  for (const bool disabled : {true, false}) {
+    SCOPED_TRACE(disabled ? "disabled by the program" : "enabled");
+    for (vcl::TControl* c : controls) c->SetEnabled(!disabled);
+    ZtApplyReadOnlyToControls(controls, true);
+    for (vcl::TControl* c : controls) EXPECT_FALSE(c->Enabled()) << rtl::StringToUtf8(c->ClassName());
+    ZtApplyReadOnlyToControls(controls, false);
+    for (vcl::TControl* c : controls) EXPECT_EQ(c->Enabled(), !disabled) << rtl::StringToUtf8(c->ClassName());
+  }
+  EXPECT_FALSE(check->ReadOnly());
+  EXPECT_FALSE(combo->ReadOnly());
+  EXPECT_FALSE(group->ReadOnly());
+}
+
+// The least width of a tool bar shows its rightmost visible button whole;
+// hidden buttons take no room, and a bar without one needs none.
+TEST_F(CtlFunc, AToolBarNeedsTheWidthOfItsVisibleButtons) {
+  auto* bar = new zt::TZtToolBar(Form.get());
+  bar->SetParent(Form.get());
+  bar->SetButtonWidth(40);
+  std::vector<vcl::TToolButton*> buttons;
+  for (int i = 0; i < 3; ++i) {
+    auto* b = new vcl::TToolButton(Form.get());
+    b->SetParent(bar);
+    buttons.push_back(b);
+  }
+  const auto rightOf = [](vcl::TControl* c) { return c->Left() + c->Width(); };
+  EXPECT_EQ(CFxCtrls::GetToolbarMinWidth(bar), rightOf(buttons[2]));
+  EXPECT_GT(rightOf(buttons[2]), rightOf(buttons[1]));
+  buttons[2]->SetVisible(false);
+  EXPECT_EQ(CFxCtrls::GetToolbarMinWidth(bar), rightOf(buttons[1]));
+  buttons[0]->SetVisible(false);
+  buttons[1]->SetVisible(false);
+  EXPECT_EQ(CFxCtrls::GetToolbarMinWidth(bar), 0);
 }
 
 TEST_F(CtlFunc, AControlOnAnInactivePageIsNotDisplayed) {
