@@ -721,6 +721,26 @@ void TFormStyleHook::PaintBackground(TCanvas* canvas) {
   canvas->FillRect(Control()->ClientRect());
 }
 
+TRect TFormStyleHook::CaptionBarRect() const {
+  if (!Handle()) return TRect();
+  const TRect frame = FrameOffsets(Handle());
+  if (-frame.Top <= -frame.Left + 2) return TRect();
+  TRect r;
+  GetWindowRect(Handle(), r);
+  return TRect(0, 0, r.Width(), -frame.Top);
+}
+
+TRect TFormStyleHook::CaptionRect() const {
+  TRect r = CaptionBarRect();
+  if (!r.IsEmpty()) r.Left += 6;
+  return r;
+}
+
+TRect TFormStyleHook::SysMenuButtonRect() const {
+  const TRect bar = CaptionBarRect();
+  return TRect(bar.Left, bar.Top, bar.Left, bar.Bottom);
+}
+
 void TFormStyleHook::PaintNC(TCanvas* canvas) {
   if (!Handle()) return;
   const TRect frame = FrameOffsets(Handle());
@@ -730,11 +750,9 @@ void TFormStyleHook::PaintNC(TCanvas* canvas) {
   r.Offset(-r.Left, -r.Top);
   TCustomStyleServices* style = StyleServices();
   style->DrawElement(canvas->Handle(), style->GetElementDetails(twFrameLeftActive), r);
-  if (-frame.Top > -frame.Left + 2) {
-    TRect caption(r.Left, r.Top, r.Right, -frame.Top);
+  if (const TRect caption = CaptionBarRect(); !caption.IsEmpty()) {
     style->DrawElement(canvas->Handle(), style->GetElementDetails(twCaptionActive), caption);
-    TRect text = caption;
-    text.Left += 6;
+    TRect text = CaptionRect();
     style->DrawText(canvas->Handle(), style->GetElementDetails(twCaptionActive), WindowText(Control()), text,
                     TTextFormat{tfLeft, tfVerticalCenter, tfSingleLine, tfEndEllipsis});
   }

@@ -330,6 +330,13 @@ class TFormStyleHook : public TMouseTrackControlStyleHook {
   void WndProc(TMessage& message) override;
   void PaintBackground(TCanvas* canvas) override;
   void PaintNC(TCanvas* canvas) override;
+  // In window coordinates: the caption bar PaintNC paints (empty for a
+  // window without one), the part of it that takes the title, and the part
+  // a system-menu icon takes (the hook draws none: empty, at the bar's
+  // left).
+  TRect CaptionBarRect() const;
+  TRect CaptionRect() const;
+  TRect SysMenuButtonRect() const;
 
   std::unique_ptr<TMainMenuBarStyleHook> fMainMenuBarHook;
 };

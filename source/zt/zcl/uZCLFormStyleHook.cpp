@@ -146,21 +146,26 @@ void TZCLFormStyleHook::PaintNC(TCanvas* canvas) {
   TRect window;
   GetWindowRect(Handle(), window);
   const Integer width = window.Width(), height = window.Height();
-  if (border.Top <= 0 || width <= 0) {
+  // The caption bar is as high as the style's caption element; a style
+  // whose caption element has no size of its own is drawn as high as the
+  // bar the platform's hook paints.
+  const Integer barHeight = std::min(border.Top > 0 ? border.Top : CaptionBarRect().Bottom, height);
+  if (barHeight <= 0 || width <= 0) {
     TFormStyleHook::PaintNC(canvas);
     return;
   }
   // The caption bar as the platform paints it, off screen.
-  TBitmap bar(width, std::min(border.Top, height));
+  TBitmap bar(width, barHeight);
   TFormStyleHook::PaintNC(bar.Canvas());
   const Integer sample = CFxDPIScaling::Scale(kZclFormSamplePoint);
   const TColor frame = bar.Canvas()->Pixels(std::min(sample, width - 1), std::min(sample, bar.Height() - 1));
-  // Title and icon covered in the frame colour: everything of the bar
-  // inside the frame's sides.
+  // Title and icon covered in the frame colour; the rest of the bar (the
+  // caption's buttons) stays as painted.
   bar.Canvas()->Pen()->SetColor(frame);
   bar.Canvas()->Brush()->SetStyle(bsSolid);
   bar.Canvas()->Brush()->SetColor(frame);
-  bar.Canvas()->FillRect(TRect(std::max(border.Left, 0), 0, width - std::max(border.Right, 0), bar.Height()));
+  bar.Canvas()->FillRect(CaptionRect());
+  bar.Canvas()->FillRect(SysMenuButtonRect());
   canvas->Draw(0, 0, &bar);
   canvas->Brush()->SetStyle(bsSolid);
   canvas->Brush()->SetColor(frame);

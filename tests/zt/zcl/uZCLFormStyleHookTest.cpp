@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "platform/graphics/GfxBitmap.h"
@@ -116,38 +117,71 @@ TEST_F(ZCLFormStyleHook, ActivationReachesTheHookEvenWhileItHandsAMessageToTheFo
   EXPECT_EQ(hook.Seen, (std::vector<vcl::UINT>{vcl::WM_NCACTIVATE, vcl::WM_NCHITTEST, vcl::WM_NCACTIVATE}));
 }
 
-TEST_F(ZCLFormStyleHook, ATitlelessFormHasACaptionBarInItsFrameColour) {
-  UseCustomStyle();
-  auto* form = new TFormHookTitleless(nullptr);
-  form->SetBorderStyle(vcl::bsSizeable);
-  form->SetBounds(0, 0, 300, 200);
-  form->SetCaption(u"Titulok");
-  form->Show();
-  TFormHookProbe hook(form);
-  const TRect border = hook.CalcBorderSize();
-  TRect window;
-  vcl::GetWindowRect(form->Handle(), window);
-  vcl::TBitmap frame(window.Width(), window.Height());
-  frame.Canvas()->Brush()->SetColor(vcl::clFuchsia);
-  frame.Canvas()->FillRect(TRect(0, 0, window.Width(), window.Height()));
-  // Painting the frame onto a bitmap: the caption bar is one colour
-  // wherever the title would be.
-  class TOpenHook : public TZCLFormStyleHook {
-   public:
-    using TZCLFormStyleHook::PaintNC;
-    using TZCLFormStyleHook::TZCLFormStyleHook;
-  } open(form);
-  open.PaintNC(frame.Canvas());
-  if (border.Top > 8) {
-    const vcl::TColor colour = frame.Canvas()->Pixels(7, 7);
-    for (Integer x = std::max<Integer>(border.Left, 6); x < window.Width() - std::max<Integer>(border.Right, 6); x += 5)
-      EXPECT_EQ(frame.Canvas()->Pixels(x, border.Top / 2), colour) << x;
-    // The strips along the edges.
-    EXPECT_EQ(frame.Canvas()->Pixels(2, window.Height() / 2), colour);
-    EXPECT_EQ(frame.Canvas()->Pixels(window.Width() - 3, window.Height() / 2), colour);
-    EXPECT_EQ(frame.Canvas()->Pixels(window.Width() / 2, window.Height() - 3), colour);
+// The hook's painting of a form's frame, and where it puts the title.
+class TFormHookPainter : public TZCLFormStyleHook {
+ public:
+  using TZCLFormStyleHook::CaptionRect;
+  using TZCLFormStyleHook::PaintNC;
+  using TZCLFormStyleHook::TZCLFormStyleHook;
+};
+
+// A titled and a titleless framework form of one caption and size, their
+// frames painted by the hook side by side: under the framework's style the
+// titleless one has no title where the titled one has it, the rest of its
+// caption bar as the titled one's, and strips of the frame colour along its
+// other edges; under the system look both are painted alike. (A captioned
+// form's bar on the screen is the display's; the hook's painting is what
+// a form that frames itself would show.)
+TEST_F(ZCLFormStyleHook, ATitlelessFormLacksOnlyTheTitleOfATitledOne) {
+  for (const bool styled : {true, false}) {
+    SCOPED_TRACE(styled ? "styled" : "system look");
+    vcl::TStyleManager::Reset();
+    if (styled) UseCustomStyle();
+    auto* titled = new TZCLForm(nullptr);
+    auto* titleless = new TFormHookTitleless(nullptr);
+    std::vector<std::unique_ptr<vcl::TBitmap>> frames;
+    TRect caption;
+    for (TZCLForm* form : std::vector<TZCLForm*>{titled, titleless}) {
+      form->SetBorderStyle(vcl::bsSizeable);
+      form->SetBounds(0, 0, 300, 200);
+      form->SetCaption(u"Titulok formulára");
+      form->Show();
+      TFormHookPainter hook(form);
+      caption = hook.CaptionRect();
+      auto frame = std::make_unique<vcl::TBitmap>(300, 200);
+      frame->Canvas()->Brush()->SetColor(vcl::clFuchsia);
+      frame->Canvas()->FillRect(TRect(0, 0, 300, 200));
+      hook.PaintNC(frame->Canvas());
+      frames.push_back(std::move(frame));
+    }
+    ASSERT_FALSE(caption.IsEmpty());
+    vcl::TCanvas* a = frames[0]->Canvas();
+    vcl::TCanvas* b = frames[1]->Canvas();
+    const vcl::TColor colour = b->Pixels(7, 7);
+    Integer title = 0, differ = 0;
+    for (Integer y = 0; y < 200; ++y)
+      for (Integer x = 0; x < 300; ++x) {
+        const bool inBar = y < caption.Bottom;
+        const bool inTitle = caption.Contains(TPoint(x, y));
+        // The strips run along the whole height, the caption bar's ends
+        // included.
+        const bool onStrip = x < 6 || x >= 294 || y >= 194;
+        if (styled && onStrip) {
+          EXPECT_EQ(b->Pixels(x, y), colour) << x << "," << y;
+        } else if (styled && inTitle) {
+          EXPECT_EQ(b->Pixels(x, y), colour) << x << "," << y;
+          if (a->Pixels(x, y) != colour) ++title;
+        } else if ((inBar || !styled) && a->Pixels(x, y) != b->Pixels(x, y)) {
+          ++differ;
+        }
+      }
+    if (styled) {
+      EXPECT_GT(title, 20) << "the titled form shows its title there";
+    }
+    EXPECT_EQ(differ, 0);
+    rtl::FreeObject(titled);
+    rtl::FreeObject(titleless);
   }
-  rtl::FreeObject(form);
 }
 
 // The framework's hook on the test's forms, as the style service puts it
