@@ -1,5 +1,6 @@
 #include "host/HostStandIn.h"
 
+#include "host/HostComboDisplaySettings.h"
 #include "host/HostCompanyCache.h"
 #include "host/HostRoll.h"
 #include "host/HostDatabase.h"
@@ -130,6 +131,8 @@ IPtr<IInterface> THost::CreateObject(const TGUID& classId) {
   if (classId == CLSID_ZtServerLock) return IPtr<IInterface>(NewServerLock());
   if (classId == CLSID_ZtGridFindDialog)
     return IPtr<IInterface>(static_cast<IZtGridFindDialog*>(NewObject<THostGridFindDialog>()));
+  if (classId == CLSID_ZtComboDisplaySettings)
+    return IPtr<IInterface>(static_cast<IZtComboDisplaySettings*>(NewObject<THostComboDisplaySettings>()));
   throw EHost(Format(SHostClassNotRegistered, {classId.ToString()}));
 }
 

@@ -11,6 +11,7 @@
 #include "base/lib/Core/uRollMultiChoice.h"
 #include "base/lib/cmpl/uHelperTField.h"
 #include "base/lib/cmpl/uObjectDataSet.h"
+#include "base/lib/cmpl/uZtPopupMenu.h"
 #include "base/lib/cmpl/uZtRollService.h"
 #include "base/lib/cmpl/uZtSiteRequests.h"
 #include "platform/rtl/RtlConvert.h"
@@ -971,7 +972,7 @@ void TZtCustRollComboEdit::WndProc(vcl::TMessage& message) {
 
 void TZtCustRollComboEdit::CreateRollPopupMenu() {
   if (PopupMenu()) return;
-  auto* menu = rtl::NewObject<TPopupMenu>(this);
+  auto* menu = rtl::NewObject<TZtPopupMenu>(this);
   const auto add = [&](StringView caption, Integer tag, rtl::TNotifyEvent click) {
     auto* item = rtl::NewObject<TMenuItem>(menu);
     item->SetCaption(caption);
@@ -1010,10 +1011,10 @@ void TZtCustRollComboEdit::MenuSelectAll(rtl::TObject*) {
 
 void TZtCustRollComboEdit::MenuDisplay(rtl::TObject*) {
   // The host's display-settings dialog: an object of its class factory.
-  constexpr TGUID dialogClass = TGUID::Parse("{AD9E9D2C-95BB-44B7-A272-FB1529A6EB20}");
   IPtr<IZtObjectFactoryACe> factory = ContextQuery<IZtObjectFactoryACe>(ZtTopContext().get());
   if (!factory) return;
-  IPtr<IZtComboDisplaySettings> settings = IntfCast<IZtComboDisplaySettings>(factory->CreateObject(dialogClass));
+  IPtr<IZtComboDisplaySettings> settings =
+      IntfCast<IZtComboDisplaySettings>(factory->CreateObject(CLSID_ZtComboDisplaySettings));
   settings->Show(GetContext().get(), this);
 }
 

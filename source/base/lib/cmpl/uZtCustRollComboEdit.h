@@ -76,7 +76,8 @@ bool ZtRollOIDIsUnset(StringView oid);
 class TZtCustRollComboEdit;
 
 // The host's dialog of a roll combo edit's display settings, made by the
-// class factory of the top context (class {AD9E9D2C-95BB-44B7-A272-FB1529A6EB20}).
+// class factory of the top context under CLSID_ZtComboDisplaySettings.
+inline constexpr TGUID CLSID_ZtComboDisplaySettings = TGUID::Parse("{AD9E9D2C-95BB-44B7-A272-FB1529A6EB20}");
 struct IZtComboDisplaySettings : virtual IInterface {
   static constexpr TGUID IID = TGUID::Parse("{E574ED1F-A4A4-41B8-808A-EFC8D70B8997}");
   virtual void Show(IZtContext* context, TZtCustRollComboEdit* edit) = 0;

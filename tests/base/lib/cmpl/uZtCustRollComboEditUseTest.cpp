@@ -20,10 +20,12 @@
 #include "base/lib/Core/Roll.Interfaces.h"
 #include "base/lib/Core/uParams.h"
 #include "base/lib/cmpl/uZtCustRollComboEdit.h"
+#include "base/lib/cmpl/uZtPopupMenu.h"
 #include "base/lib/cmpl/uZtRollComboEditPopup.h"
 #include "base/lib/cmpl/uZtRollForms.h"
 #include "base/lib/cmpl/uZtRollService.h"
 #include "platform/graphics/GfxRecordingDevice.h"
+#include "host/HostComboDisplaySettings.h"
 #include "host/HostDatabase.h"
 #include "host/HostFixture.h"
 #include "host/HostRoll.h"
@@ -663,6 +665,60 @@ TEST_F(RollComboEditUse, AfterValidateIsToldTheKindOfValidation) {
   EXPECT_EQ(Edit->Text(), u"ALFA");
   ASSERT_FALSE(seen.Kinds.empty());
   EXPECT_EQ(seen.Kinds.back(), std::make_pair(vkLookUp, true));
+}
+
+// "Nastaviť zobrazenie" opens the host's display-settings dialog, made by
+// the object factory of the top context; what it sets is the edit's until
+// "Východiskové nastavenie zobrazenia" puts the designed settings back.
+TEST_F(RollComboEditUse, TheContextMenuSetsAndResetsWhatTheEditShows) {
+  zcltest::TTopService factory(IZtObjectFactoryACe::IID,
+                               ContextQuery<IZtObjectFactoryACe>(f.Context().get()).get());
+  Choose(u"0000000601");
+  ASSERT_EQ(Edit->Text(), u"GAMA");
+  ASSERT_NE(dynamic_cast<TZtPopupMenu*>(Edit->PopupMenu()), nullptr) << "the product's popup menu";
+  const Integer width = Edit->Width();
+  const vcl::TPoint inEdit = Edit->ClientToScreen(vcl::TPoint(20, 8));
+  Script(u"menu Nastaviť zobrazenie\nexpect THostComboDisplayForm\n");
+  std::vector<String> offered;
+  Responder->Do(u"choose the name, widen", [&](vcl::TCustomForm* form) {
+    auto* dialog = dynamic_cast<host::THostComboDisplayForm*>(form);
+    ASSERT_NE(dialog, nullptr);
+    for (Integer i = 0; i < dialog->TextFieldBox()->Items()->Count(); ++i)
+      offered.push_back(dialog->TextFieldBox()->Items()->Strings(i));
+    dialog->TextFieldBox()->SetItemIndex(dialog->TextFieldBox()->Items()->IndexOf(u"NAME"));
+    dialog->WidthEdit()->SetText(u"240");
+  });
+  Responder->Key(u"Enter");
+  vcl::MouseClick(inEdit, vcl::mbRight);
+  Pump();
+  EXPECT_TRUE(Responder->Finished()) << rtl::StringToUtf8(Responder->Failure());
+  EXPECT_FALSE(offered.empty());
+  EXPECT_EQ(Edit->TextField(), u"NAME");
+  EXPECT_EQ(Edit->Text(), u"Alžbeta Gama");
+  EXPECT_EQ(Edit->DataText(), u"0000000601");
+  EXPECT_EQ(Edit->Width(), 240);
+  EXPECT_TRUE(Edit->IsExtraPropertiesSet());
+  EXPECT_EQ(Edit->GetPackedExtraProperties().substr(0, 9), u"NAME;NAME");
+
+  // Storno changes nothing.
+  Script(u"menu Nastaviť zobrazenie\nexpect THostComboDisplayForm\n");
+  Responder->Do(u"choose the code", [](vcl::TCustomForm* form) {
+    auto* dialog = dynamic_cast<host::THostComboDisplayForm*>(form);
+    dialog->TextFieldBox()->SetItemIndex(dialog->TextFieldBox()->Items()->IndexOf(u"CODE"));
+  });
+  Responder->Cancel();
+  vcl::MouseClick(inEdit, vcl::mbRight);
+  Pump();
+  EXPECT_TRUE(Responder->Finished()) << rtl::StringToUtf8(Responder->Failure());
+  EXPECT_EQ(Edit->TextField(), u"NAME");
+
+  Script(u"menu Východiskové nastavenie zobrazenia\n");
+  vcl::MouseClick(inEdit, vcl::mbRight);
+  Pump();
+  EXPECT_TRUE(Responder->Finished()) << rtl::StringToUtf8(Responder->Failure());
+  EXPECT_EQ(Edit->Text(), u"GAMA");
+  EXPECT_EQ(Edit->Width(), width);
+  EXPECT_FALSE(Edit->IsExtraPropertiesSet());
 }
 
 TEST_F(RollComboEditUse, AClickBelowTheSuggestionsRemovesTheHighlightAndAClickOnOnePicksIt) {

@@ -8,6 +8,11 @@
 // and Enter pick and Escape gives up (the edit keeps its value). The form
 // with its suggestions and the roll form are drawn as PNG. Skipped, with
 // the reason, without Xvfb or xdotool.
+//
+// On a dialog, the edit's context menu (the right mouse button) opens the
+// host's display-settings dialog, where the keys choose the field shown and
+// the width; the dialog keeps that in the user's settings when it closes,
+// and shown again the edit shows the same. Both windows drawn as PNG.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -18,6 +23,9 @@
 #include "base/lib/cmpl/uZtCustRollComboEdit.h"
 #include "base/lib/cmpl/uZtRollComboEditPopup.h"
 #include "base/lib/cmpl/uZtRollForms.h"
+#include "base/objrepos/fModalDialog.h"
+#include "zt/zcl/uZCLPanel.h"
+#include "host/HostComboDisplaySettings.h"
 #include "platform/styles/StyleServices.h"
 #include "platform/vcl/VclExtCtrls.h"
 #include "platform/vcl/VclStdCtrls.h"
@@ -38,28 +46,33 @@ class RollComboEditXcb : public zcltest::X11FormTest {
   host::THost* Host = nullptr;
 };
 
+// The named colours of a look (the colour tables' values) that the edit,
+// its popup and the roll's list paint with.
+zcltest::TLookColors RollEditColors(bool styled) {
+  return {
+      {u"qcl_StyleFontColor", styled ? 0x33291F : vcl::clWindowText},
+      {u"qcl_GlyphFaceEnabled", styled ? 0x4B3F32 : vcl::clBtnText},
+      {u"qcl_EditBackEnabled", styled ? 0xFFFFFF : vcl::clWindow},
+      {u"qcl_EditBackDisabled", styled ? 0xF4F1EE : vcl::clBtnFace},
+      {u"qcl_EditFrameUnfocused", styled ? 0xBEB3A7 : vcl::clBtnShadow},
+      {u"qcl_EditFrameDisabled", styled ? 0xD9D2CB : vcl::clBtnShadow},
+      {u"qcl_EditFocusFrame", styled ? 0x897312 : vcl::clHighlight},
+      {u"qcl_EditButtonHot", vcl::cl3DLight},
+      {u"qcl_LabelLink", styled ? 0x6E5C0F : vcl::clHotLight},
+      {u"qcl_LabelLinkDisabled", styled ? 0xB0A59A : vcl::clGrayText},
+      {u"qcl_ActiveRecordHavingFocusBack", styled ? 0x897312 : vcl::clHighlight},
+      {u"qcl_ActiveRecordHavingFocusFont", styled ? 0xFFFFFF : vcl::clHighlightText},
+      {u"qcl_ActiveRecordWithoutFocusBack", styled ? 0xE3DCD5 : vcl::clBtnFace},
+      {u"qcl_ActiveRecordWithoutFocusFont", vcl::clWindowText},
+      {u"qcl_ActiveSelectedRecordWithoutFocusBack", vcl::cl3DLight},
+      {u"qcl_InactiveSelectedRecordHavingFocusBack", vcl::cl3DLight},
+      {u"qcl_InactiveSelectedRecordHavingFocusFont", vcl::clWindowText}};
+}
+
 TEST_F(RollComboEditXcb, SuggestionsAndTheRollsListAreUsedWithKeys) {
   for (const bool styled : {false, true}) {
     SCOPED_TRACE(styled ? "Kestrix" : "system");
-    // The named colours of the look (the colour tables' values).
-    UseLook(styled, {
-             {u"qcl_StyleFontColor", styled ? 0x33291F : vcl::clWindowText},
-             {u"qcl_GlyphFaceEnabled", styled ? 0x4B3F32 : vcl::clBtnText},
-             {u"qcl_EditBackEnabled", styled ? 0xFFFFFF : vcl::clWindow},
-             {u"qcl_EditBackDisabled", styled ? 0xF4F1EE : vcl::clBtnFace},
-             {u"qcl_EditFrameUnfocused", styled ? 0xBEB3A7 : vcl::clBtnShadow},
-             {u"qcl_EditFrameDisabled", styled ? 0xD9D2CB : vcl::clBtnShadow},
-             {u"qcl_EditFocusFrame", styled ? 0x897312 : vcl::clHighlight},
-             {u"qcl_EditButtonHot", vcl::cl3DLight},
-             {u"qcl_LabelLink", styled ? 0x6E5C0F : vcl::clHotLight},
-             {u"qcl_LabelLinkDisabled", styled ? 0xB0A59A : vcl::clGrayText},
-             {u"qcl_ActiveRecordHavingFocusBack", styled ? 0x897312 : vcl::clHighlight},
-             {u"qcl_ActiveRecordHavingFocusFont", styled ? 0xFFFFFF : vcl::clHighlightText},
-             {u"qcl_ActiveRecordWithoutFocusBack", styled ? 0xE3DCD5 : vcl::clBtnFace},
-             {u"qcl_ActiveRecordWithoutFocusFont", vcl::clWindowText},
-             {u"qcl_ActiveSelectedRecordWithoutFocusBack", vcl::cl3DLight},
-             {u"qcl_InactiveSelectedRecordHavingFocusBack", vcl::cl3DLight},
-             {u"qcl_InactiveSelectedRecordHavingFocusFont", vcl::clWindowText}});
+    UseLook(styled, RollEditColors(styled));
     const std::string suffix = Look(styled);
     host::testing::THostFixtureBase f;
     host::testing::LoadFirmsRoll(f.Host());
@@ -155,6 +168,76 @@ TEST_F(RollComboEditXcb, SuggestionsAndTheRollsListAreUsedWithKeys) {
       EXPECT_EQ(edit->DataText(), u"0000000301");
     }
     vcl::Application->ProcessMessages();
+    watchdog.Stop();
+    EXPECT_FALSE(watchdog.Fired());
+    Host = nullptr;
+  }
+}
+
+TEST_F(RollComboEditXcb, TheContextMenusDisplaySettingsAreChosenAndKept) {
+  for (const bool styled : {false, true}) {
+    SCOPED_TRACE(styled ? "Kestrix" : "system");
+    UseLook(styled, RollEditColors(styled));
+    const std::string suffix = Look(styled);
+    // The host's services in the top context, where the edit asks for the
+    // dialog's class.
+    host::testing::THostFixtureBase f({}, true);
+    host::testing::LoadFirmsRoll(f.Host());
+    Host = &f.Host();
+    vcltest::TQuitWatchdog watchdog(120);
+    const std::string title = styled ? "DlgFirmyStyled" : "DlgFirmy";
+    // The dialog with the edit, shown; closing it keeps its settings.
+    const auto showDialog = [&]() {
+      auto* dialog = rtl::NewObject<TModalDialog>(nullptr);
+      dialog->SetName(u"DlgFirmy");
+      dialog->SetCaption(rtl::Utf8ToString(title));
+      dialog->SetBounds(80, 80, 460, 200);
+      dialog->InitContext(f.Host().UserContext().get());
+      auto* edit = rtl::NewObject<rolledittest::TFirmRollEdit>(dialog);
+      edit->SetName(u"edtFirma");
+      edit->SetBounds(12, 12, 160, 23);
+      edit->SetParent(dialog->pnClient);
+      edit->OnGetContext = rtl::MethodOf<&RollComboEditXcb::UserContext>(this);
+      edit->SetDataText(u"0000000601");
+      dialog->Show();
+      return std::make_pair(dialog, edit);
+    };
+    auto [dialog, edit] = showDialog();
+    ASSERT_TRUE(FocusWindow(title));
+    ASSERT_TRUE(ShowsOnScreen(dialog->Handle()));
+    ASSERT_EQ(edit->Text(), u"GAMA");
+    {
+      // In the settings dialog: the name chosen by its first letter, Tab
+      // to the width (the connected control's boxes are disabled, as the
+      // edit has none), the width typed over, Enter.
+      TModalFormDriver<host::THostComboDisplayForm> driver(
+          this, Png("zt-roll-edit-display-settings" + suffix),
+          {"n", "Tab", "ctrl+a", "2", "4", "0", "Return"}, 150);
+      // The menu: copy, select all, (a line), display settings.
+      const vcl::TPoint at = edit->ClientToScreen(vcl::TPoint(20, 10));
+      Spawn({"mousemove", std::to_string(at.X), std::to_string(at.Y), "click", "3", "sleep", "0.6", "key", "--delay",
+             "150", "Down", "Down", "Down", "Return"});
+      ASSERT_TRUE(Until([&] { return edit->TextField() == u"NAME"; }));
+      EXPECT_TRUE(driver.Finished());
+      EXPECT_TRUE(driver.Saved());
+    }
+    EXPECT_EQ(edit->Text(), u"Alžbeta Gama");
+    EXPECT_EQ(edit->Width(), 240);
+    vcl::Application->ProcessMessages();
+    EXPECT_TRUE(vcl::SaveWindowToPng(dialog->Handle(), rtl::Utf8ToString(Png("zt-roll-edit-dialog" + suffix))));
+    dialog->Close();
+    rtl::FreeObject(dialog);
+    vcl::Application->ProcessMessages();
+
+    // Shown again: the edit shows what was chosen.
+    auto [again, againEdit] = showDialog();
+    ASSERT_TRUE(ShowsOnScreen(again->Handle()));
+    EXPECT_EQ(againEdit->TextField(), u"NAME");
+    EXPECT_EQ(againEdit->Text(), u"Alžbeta Gama");
+    EXPECT_EQ(againEdit->Width(), 240);
+    rtl::FreeObject(again);
+    vcl::Application->ProcessMessages();
+    Reap();
     watchdog.Stop();
     EXPECT_FALSE(watchdog.Fired());
     Host = nullptr;
