@@ -3,7 +3,12 @@
 #include <algorithm>
 
 #include "base/lib/Core/iMoveRecords.h"
+#include "base/lib/Core/iBusinessObjects.h"
 #include "base/lib/cmpl/uDataSet.h"
+#include "base/lib/cmpl/uObjectDataSet.h"
+#include "base/lib/cmpl/uZtDBGrid.h"
+#include "base/lib/mgrid/uZtMultiGrid.h"
+#include "base/lib/cmpl/uZtPopupMenu.h"
 #include "platform/rtl/RtlConvert.h"
 #include "platform/styles/StyleServices.h"
 #include "platform/styles/StyleThemes.h"
@@ -292,7 +297,7 @@ void TZtDBNavigator::InitButtons() {
   fDropDownButton->SetParentFont(true);
   fDropDownButton->SetLayout(blGlyphRight);
   fDropDownButton->SetMarkDropDown(true);
-  fDropDownMenu = new TPopupMenu(this);
+  fDropDownMenu = new TZtPopupMenu(this);
   fDropDownButton->SetDropDownMenu(fDropDownMenu);
   fDropDownButton->OnClick = rtl::MethodOf<&TZtDBNavigator::DropDownClick>(this);
   fDropDownButton->SetBounds(0, 0, 0, 0);
@@ -530,7 +535,30 @@ void TZtDBNavigator::SetReadOnly(bool value) {
 
 void TZtDBNavigator::Notification(TComponent* component, TOperation operation) {
   TZtCustomDBNavigator::Notification(component, operation);
-  if (operation == opRemove && FDataLink && component == DataSource()) SetDataSource(nullptr);
+  if (operation != opRemove) return;
+  if (FDataLink && component == DataSource()) SetDataSource(nullptr);
+  if (component == fZtMultiGrid || component == fZtDBGrid) {
+    if (component == fZtMultiGrid) fZtMultiGrid = nullptr;
+    if (component == fZtDBGrid) fZtDBGrid = nullptr;
+    // Find goes with the grid.
+    if (!ComponentState().Contains(csDestroying)) ActiveChanged();
+  }
+}
+
+void TZtDBNavigator::SetZtMultiGrid(mg::TZtMultiGrid* value) {
+  if (value == fZtMultiGrid) return;
+  fZtMultiGrid = value;
+  fZtDBGrid = nullptr;
+  if (value) value->FreeNotification(this);
+  ActiveChanged();
+}
+
+void TZtDBNavigator::SetZtDBGrid(TZtDBGrid* value) {
+  if (value == fZtDBGrid) return;
+  fZtDBGrid = value;
+  fZtMultiGrid = nullptr;
+  if (value) value->FreeNotification(this);
+  ActiveChanged();
 }
 
 void TZtDBNavigator::SetButtonEnabled(TZtNavigateBtn button, bool value) {
@@ -549,8 +577,7 @@ void TZtDBNavigator::DataChanged() {
   SetButtonEnabled(ztnbLast, down);
   SetButtonEnabled(ztnbUp, up && !fReadOnly);
   SetButtonEnabled(ztnbDown, down && !fReadOnly);
-  // The grids whose find dialog this button opens are not built here.
-  SetButtonEnabled(ztnbFind, false);
+  SetButtonEnabled(ztnbFind, active && hasRecord && (fZtMultiGrid || fZtDBGrid));
   SetButtonEnabled(ztnbDelete, !fReadOnly && Enabled() && dataSet && dataSet->CanModify() && hasRecord);
   SetButtonEnabled(ztnbInsert, !fReadOnly);
   SetButtonEnabled(ztnbAppend, !fReadOnly);
@@ -605,22 +632,33 @@ void TZtDBNavigator::BtnClick(TZtNavigateBtn index) {
       case ztnbLast: dataSet->Last(); break;
       case ztnbUp: MoveUp(); break;
       case ztnbDown: MoveDown(); break;
+      case ztnbFind:
+        if (fZtMultiGrid) fZtMultiGrid->FindValueInGrid();
+        if (fZtDBGrid) fZtDBGrid->FindValueInGrid();
+        break;
       case ztnbInsert: dataSet->Insert(); break;
       case ztnbAppend: CFxDataset::Append(dataSet); break;
-      case ztnbDelete: {
-        if (FConfirmDelete) {
-          TObject* parent = GetParentForm(this, true);
-          if (ZtMessageDialog(SZtNavConfirmCaption, fConfirmText, mdConfirm, mdbOkCancel, 0, TMsgDlgParams(), parent,
-                              false, 0) == mrCancel)
-            break;
-        }
-        dataSet->Delete();
-        break;
-      }
-      default: break;  // find: no grid here; the user buttons have no data action
+      case ztnbDelete: DeleteRecord(dataSet); break;
+      default: break;  // the user buttons have no data action
     }
   }
   if (!designing && OnClick) OnClick(this, index);
+}
+
+void TZtDBNavigator::DeleteRecord(TDataSet* dataSet) {
+  // A grid deletes its selected rows itself, with its own question.
+  if (fZtMultiGrid || fZtDBGrid) {
+    if (fZtMultiGrid) fZtMultiGrid->DoDelete();
+    if (fZtDBGrid) fZtDBGrid->DoDelete();
+    return;
+  }
+  if (FConfirmDelete) {
+    TObject* parent = GetParentForm(this, true);
+    if (ZtMessageDialog(SZtNavConfirmCaption, fConfirmText, mdConfirm, mdbOkCancel, 0, TMsgDlgParams(), parent, false,
+                        0) == mrCancel)
+      return;
+  }
+  dataSet->Delete();
 }
 
 void TZtDBNavigator::MoveUp() { MoveRecord(true); }
@@ -638,13 +676,62 @@ void TZtDBNavigator::MoveRecord(bool up) {
   if (!dataSet || !Supports<IZtMoveRecord>(static_cast<rtl::TObject*>(dataSet), mover)) return;
   dataSet->DisableControls();
   try {
-    if (up) mover->MoveUp();
-    else mover->MoveDown();
+    const TDataSetState state = dataSet->State();
+    if (!fZtMultiGrid || fZtMultiGrid->SelectedRows()->Count() == 0 || state == dsEdit || state == dsInsert) {
+      if (up) mover->MoveUp();
+      else mover->MoveDown();
+    } else {
+      MoveSelectedRows(dataSet, mover.get(), up);
+    }
   } catch (...) {
     dataSet->EnableControls();
     throw;
   }
   dataSet->EnableControls();
+}
+
+void TZtDBNavigator::MoveSelectedRows(TDataSet* dataSet, IZtMoveRecord* mover, bool up) {
+  // The rows are reached by their bookmarks, which stay with a record that
+  // moves; a row's place is its business object's position where the data
+  // set has one, else its record number.
+  const TBookmark start = dataSet->GetBookmark();
+  std::vector<TBookmark> selected;
+  fZtMultiGrid->FillListFromSelectedRows(selected, false);
+  struct TNavRow {
+    TBookmark Bookmark;
+    Integer Position;
+  };
+  std::vector<TNavRow> rows;
+  auto* objects = dynamic_cast<TZtCustomObjectDataSet*>(dataSet);
+  for (const TBookmark& b : selected) {
+    dataSet->GotoBookmark(b);
+    IPtr<IZtDataRow> row;
+    const bool positioned = objects && Supports<IZtDataRow>(objects->CurrentObject().get(), row);
+    rows.push_back({b, positioned ? row->GetPosition() : dataSet->RecNo()});
+  }
+  // The row nearest the edge moves first, so that none passes another.
+  std::stable_sort(rows.begin(), rows.end(), [up](const TNavRow& a, const TNavRow& b) {
+    return up ? a.Position < b.Position : a.Position > b.Position;
+  });
+  const bool atEdge = !rows.empty() && (up ? rows.front().Position <= 1 : rows.front().Position >= dataSet->RecordCount());
+  if (!atEdge) {
+    for (const TNavRow& r : rows) {
+      dataSet->GotoBookmark(r.Bookmark);
+      if (up) mover->MoveUp();
+      else mover->MoveDown();
+    }
+  }
+  dataSet->GotoBookmark(start);
+  // The moved rows selected again, in their new order.
+  fZtMultiGrid->BeginSelectedRowsChange();
+  try {
+    fZtMultiGrid->SelectedRows()->Clear();
+    for (const TNavRow& r : rows) fZtMultiGrid->SelectedRows()->AddItem(r.Bookmark);
+  } catch (...) {
+    fZtMultiGrid->EndSelectedRowsChange();
+    throw;
+  }
+  fZtMultiGrid->EndSelectedRowsChange();
 }
 
 // [SECTION] registration --------------------------------------------------------------------------------
@@ -685,7 +772,9 @@ void InitializeZtDBNavigator() {
       .Property(u"ConfirmText", &TZtDBNavigator::ConfirmText, &TZtDBNavigator::SetConfirmText)
       .Stored(&TZtDBNavigator::IsConfirmTextStored)
       .Property(u"ConfirmDelete", &TZtDBNavigator::ConfirmDelete, &TZtDBNavigator::SetConfirmDelete)
-      .Default(true);
+      .Default(true)
+      .Property(u"ZtMultiGrid", &TZtDBNavigator::ZtMultiGrid, &TZtDBNavigator::SetZtMultiGrid)
+      .Property(u"ZtDBGrid", &TZtDBNavigator::ZtDBGrid, &TZtDBNavigator::SetZtDBGrid);
   RegisterClass(TZtDBNavigator::StaticClass());
 }
 

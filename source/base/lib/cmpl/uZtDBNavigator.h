@@ -18,9 +18,8 @@
 //
 // Actions and states. A click runs `BtnClick`: OnBeforeClick, then, with an
 // active data source, BeforeAction (which may refuse) and the button's
-// data action, then OnClick. Delete asks "Vymazať riadok?" first unless
-// `ConfirmDelete` is off. Up and Down move the current record through the
-// data set's IZtMoveRecord (OnMoveUp / OnMoveDown replace that). The
+// data action, then OnClick. Up and Down move the current record through
+// the data set's IZtMoveRecord (OnMoveUp / OnMoveDown replace that). The
 // buttons follow the data set: first and prior are enabled off the first
 // record, next and last off the last one, up and down likewise unless
 // `ReadOnly`, delete on a record of a modifiable data set, insert and
@@ -28,8 +27,15 @@
 // buttons are disabled. User buttons keep their state (`AllwaysEnabledUserN`
 // switches one on whenever the states are set again).
 //
-// The framework's find dialog and bulk delete of DB and multi grids are not
-// part of this navigator: find is never enabled here.
+// Grids. The navigator may serve one grid, a multi grid (`ZtMultiGrid`) or
+// a DB grid (`ZtDBGrid`; setting one clears the other). Find opens that
+// grid's find dialog and is enabled only with a grid and a record; Delete
+// is the grid's own (the selected rows, with the grid's question), and
+// only without a grid asks "Vymazať riadok?" (unless `ConfirmDelete` is
+// off) before deleting the current record. Up and Down move every row
+// selected in the multi grid, the row nearest the edge first, and keep
+// them selected; nothing moves when the selection already touches the
+// edge.
 //
 // Main thread only.
 #pragma once
@@ -44,6 +50,12 @@
 #include "zt/zcl/uZtSpeedButton.h"
 
 namespace zt {
+
+class TZtDBGrid;
+struct IZtMoveRecord;
+namespace mg {
+class TZtMultiGrid;
+}
 
 class TZtDBNavigator;
 
@@ -189,6 +201,12 @@ class TZtDBNavigator : public TZtCustomDBNavigator, public virtual IZtDataLinkCo
   vcl::TDataSource* DataSource() const;
   void SetDataSource(vcl::TDataSource* value);
   TZtNavDataLink* DataLink() const { return FDataLink; }
+  // The grid the navigator serves (see the top); setting one clears the
+  // other.
+  mg::TZtMultiGrid* ZtMultiGrid() const { return fZtMultiGrid; }
+  void SetZtMultiGrid(mg::TZtMultiGrid* value);
+  TZtDBGrid* ZtDBGrid() const { return fZtDBGrid; }
+  void SetZtDBGrid(TZtDBGrid* value);
 
   EZtNavClick OnClick;
   EZtNavClick OnBeforeClick;
@@ -226,6 +244,9 @@ class TZtDBNavigator : public TZtCustomDBNavigator, public virtual IZtDataLinkCo
   void ApplyCaptionsAndHints();
   void SetButtonEnabled(TZtNavigateBtn button, bool value);
   void MoveRecord(bool up);
+  // The rows selected in the multi grid, each moved once (see the top).
+  void MoveSelectedRows(vcl::TDataSet* dataSet, IZtMoveRecord* mover, bool up);
+  void DeleteRecord(vcl::TDataSet* dataSet);
   void ParkButton(TZtNavButton* button);
   void AddOverflowItem(TZtNavButton* button);
   void ButtonClickHandler(rtl::TObject* sender);
@@ -257,6 +278,8 @@ class TZtDBNavigator : public TZtCustomDBNavigator, public virtual IZtDataLinkCo
   std::array<TZtNavButton*, ZtNavButtonCount> Buttons{};
   TZtNavButton* fDropDownButton = nullptr;
   vcl::TPopupMenu* fDropDownMenu = nullptr;
+  mg::TZtMultiGrid* fZtMultiGrid = nullptr;
+  TZtDBGrid* fZtDBGrid = nullptr;
 };
 
 void InitializeZtDBNavigator();

@@ -1,12 +1,23 @@
 // The record navigator over a memory data set on the headless back-end:
 // its layout and "Viac" menu, keys, the enabled states as the data set
-// moves and the actions of its buttons.
+// moves and the actions of its buttons; serving a multi grid or a DB grid,
+// its buttons clicked find, delete and move the grid's rows.
 #include "base/lib/cmpl/uZtDBNavigator.h"
 
 #include <gtest/gtest.h>
 
 #include "adopted/zal/MemDataTestSupport.h"
 #include "adopted/zal/uZALMemoryData.h"
+#include "base/lib/Core/uMixFunc.h"
+#include "base/lib/cmpl/iGridFindDialog.h"
+#include "base/lib/cmpl/uZtDBGrid.h"
+#include "base/lib/cmpl/uZtPopupMenu.h"
+#include "base/lib/mgrid/MultiGridTestSupport.h"
+#include "host/HostGridFindDialog.h"
+#include "platform/vcl/VclKeyInputSupport.h"
+#include "platform/vcl/VclResponder.h"
+#include "platform/vcl/VclSimulatedInput.h"
+#include "zt/zrl/uAppContext.h"
 #include "platform/db/DbDataLinks.h"
 #include "platform/graphics/GfxFonts.h"
 #include "platform/vcl/VclHeadless.h"
@@ -73,6 +84,7 @@ TEST_F(ZtDBNavigatorTest, DefaultLayoutMovesWhatDoesNotFitIntoTheMoreMenu) {
   TZtNavButton* more = Nav->DropDownButton();
   ASSERT_TRUE(more->Visible());
   EXPECT_EQ(more->Left(), moveEnd + 35);
+  EXPECT_NE(dynamic_cast<TZtPopupMenu*>(more->DropDownMenu()), nullptr) << "the product's popup menu";
   vcl::TMenuItem* menu = more->DropDownMenu()->Items();
   ASSERT_EQ(menu->Count(), 3);
   const char16_t* expected[] = {u"Vložiť", u"Pridať", u"Vymazať"};
@@ -305,6 +317,198 @@ TEST_F(ZtDBNavigatorTest, HeldNextRepeatsAfter400ThenEvery100Ms) {
   const String released = Data->FieldByName(u"NAME")->AsString();
   pump(500);
   EXPECT_EQ(Data->FieldByName(u"NAME")->AsString(), released);
+}
+
+}  // namespace
+
+// --- the navigator serving a grid -----------------------------------------------------------------
+
+namespace {
+
+using namespace zt;
+
+// The host's find dialog, which the grids ask the object factory for.
+class TNavFindFactory : public TZtApplicationContextExtension, public virtual IZtObjectFactoryACe {
+ public:
+  using inherited = TZtApplicationContextExtension;
+  ZT_INTERFACE_TABLE(inherited, IZtObjectFactoryACe)
+  IPtr<IInterface> CreateObject(const TGUID& classId) override {
+    if (classId != CLSID_ZtGridFindDialog) return nullptr;
+    return IPtr<IInterface>(static_cast<IZtGridFindDialog*>(rtl::NewObject<host::THostGridFindDialog>()));
+  }
+};
+
+// A navigator under a multi grid of six payments (CISLO 1..6) that may
+// delete them, and the questions asked on the way.
+class ZtDBNavigatorGrid : public ::testing::Test, protected vcltest::TKeyTyping {
+ protected:
+  void SetUp() override {
+    fInteractive = vcl::InteractiveCheck();
+    vcl::SetInteractiveCheck([] { return true; });
+    vcl::UseHeadlessBackend();
+    Factory = IPtr<TNavFindFactory>(rtl::NewObject<TNavFindFactory>());
+    FactoryService = std::make_unique<TTopService>(IZtObjectFactoryACe::IID,
+                                                   static_cast<IZtObjectFactoryACe*>(Factory.get()));
+    Grids = std::make_unique<mgtest::TMgForm>(6);
+    Grids->Form->SetBounds(0, 0, 640, 470);
+    Grids->Grid->SetOptions(Grids->Grid->Options() + mg::TZtMultiGridOptions{mg::goAllowDelete});
+    Nav = new TZtDBNavigator(Grids->Form);
+    Nav->SetParent(Grids->Form);
+    Nav->SetBounds(0, 410, 620, 25);
+    Nav->SetDataSource(&Grids->Source);
+    ZtSetMessageBoxHook([this](const TZtMessageBoxRequest& r) {
+      Asked.push_back(r.Text);
+      return Answer;
+    });
+    ZtSetShowModalHook([](TObject*, TObject*) { return Integer(vcl::mrOk); });
+    Pump();
+  }
+  void TearDown() override {
+    ZtSetMessageBoxHook(nullptr);
+    ZtSetShowModalHook(nullptr);
+    Grids.reset();
+    FactoryService.reset();
+    Factory = nullptr;
+    vcl::SetInteractiveCheck(fInteractive);
+  }
+  // A click on one of the navigator's buttons.
+  void Press(TZtNavigateBtn button) {
+    TZtNavButton* b = Nav->GetButton(button);
+    ASSERT_TRUE(b->Visible());
+    vcl::MouseClick(Nav->ClientToScreen(vcl::TPoint(b->Left() + b->Width() / 2, b->Top() + b->Height() / 2)));
+    Pump();
+  }
+  // The payments' numbers in the data set's order.
+  std::vector<Integer> Order() {
+    std::vector<Integer> out;
+    const vcl::TBookmark here = Grids->Data->GetBookmark();
+    Grids->Data->DisableControls();
+    for (Grids->Data->First(); !Grids->Data->Eof(); Grids->Data->Next())
+      out.push_back(Grids->Data->FieldByName(u"CISLO")->AsInteger());
+    Grids->Data->GotoBookmark(here);
+    Grids->Data->EnableControls();
+    return out;
+  }
+
+  // The grid asked first about its marked rows (then it may report what
+  // it deleted); the navigator's own question never came.
+  void ExpectTheGridsQuestion(Integer marked) {
+    ASSERT_FALSE(Asked.empty());
+    EXPECT_EQ(Asked[0], ZtDeleteMarkedPrompt(marked));
+    for (const String& text : Asked) EXPECT_NE(text, u"Vymazať riadok?");
+  }
+
+  vcl::TTestFontScope Font;
+  IPtr<TNavFindFactory> Factory;
+  std::unique_ptr<TTopService> FactoryService;
+  std::unique_ptr<mgtest::TMgForm> Grids;
+  TZtDBNavigator* Nav = nullptr;
+  std::vector<String> Asked;
+  Integer Answer = vcl::mrYes;
+
+ private:
+  std::function<bool()> fInteractive;
+};
+
+TEST_F(ZtDBNavigatorGrid, FindIsEnabledOnlyWithAGridAndARecord) {
+  EXPECT_EQ(NavStates(Nav)[ztnbFind], '0') << "no grid";
+  Nav->SetZtMultiGrid(Grids->Grid);
+  EXPECT_EQ(NavStates(Nav)[ztnbFind], '1');
+  auto* dbGrid = new TZtDBGrid(Grids->Form);
+  Nav->SetZtDBGrid(dbGrid);
+  EXPECT_EQ(Nav->ZtMultiGrid(), nullptr) << "one grid at a time";
+  EXPECT_EQ(NavStates(Nav)[ztnbFind], '1');
+  rtl::FreeObject(dbGrid);
+  EXPECT_EQ(Nav->ZtDBGrid(), nullptr) << "a freed grid is forgotten";
+  EXPECT_EQ(NavStates(Nav)[ztnbFind], '0');
+  Nav->SetZtMultiGrid(Grids->Grid);
+  Grids->Data->DisableControls();
+  while (!Grids->Data->IsEmpty()) Grids->Data->Delete();
+  Grids->Data->EnableControls();
+  EXPECT_EQ(NavStates(Nav)[ztnbFind], '0') << "no record";
+}
+
+// Up and Down move every selected row of the multi grid one place, the
+// row nearest the edge first, and keep them selected; at the edge nothing
+// moves.
+TEST_F(ZtDBNavigatorGrid, UpAndDownMoveTheRowsSelectedInTheMultiGrid) {
+  Nav->SetZtMultiGrid(Grids->Grid);
+  Grids->Grid->SetFocus();
+  Pump();
+  // Insert marks the row and goes on to the next.
+  Key(vcl::VK_DOWN);
+  Key(vcl::VK_INSERT);
+  Key(vcl::VK_DOWN);
+  Key(vcl::VK_INSERT);
+  ASSERT_EQ(Grids->Selected(), (std::vector<Integer>{2, 4}));
+  Press(ztnbDown);
+  EXPECT_EQ(Order(), (std::vector<Integer>{1, 3, 2, 5, 4, 6}));
+  EXPECT_EQ(Grids->Selected(), (std::vector<Integer>{2, 4}));
+  Press(ztnbUp);
+  Press(ztnbUp);
+  EXPECT_EQ(Order(), (std::vector<Integer>{2, 1, 4, 3, 5, 6}));
+  Press(ztnbUp);
+  EXPECT_EQ(Order(), (std::vector<Integer>{2, 1, 4, 3, 5, 6})) << "the selection touches the top";
+  EXPECT_EQ(Grids->Selected(), (std::vector<Integer>{2, 4}));
+  // Without a selection the current row moves alone.
+  Grids->Grid->UnselectAll();
+  Grids->Data->Last();
+  Press(ztnbUp);
+  EXPECT_EQ(Order(), (std::vector<Integer>{2, 1, 4, 3, 6, 5}));
+}
+
+// Delete with a grid is the grid's: its selected rows after its own
+// question; the navigator's "Vymazať riadok?" is never asked.
+TEST_F(ZtDBNavigatorGrid, DeleteIsTheGridsOwn) {
+  Nav->SetZtMultiGrid(Grids->Grid);
+  Grids->Grid->SetFocus();
+  Pump();
+  Key(vcl::VK_INSERT);
+  Key(vcl::VK_DOWN);
+  Key(vcl::VK_INSERT);
+  ASSERT_EQ(Grids->Selected(), (std::vector<Integer>{1, 3}));
+  Press(ztnbDelete);
+  ExpectTheGridsQuestion(2);
+  EXPECT_EQ(Order(), (std::vector<Integer>{2, 4, 5, 6}));
+
+  // The DB grid deletes its marked rows the same way.
+  auto* dbGrid = new TZtDBGrid(Grids->Form);
+  dbGrid->SetParent(Grids->Form);
+  dbGrid->SetBounds(0, 0, 300, 200);
+  dbGrid->SetDataSource(&Grids->Source);
+  dbGrid->SetMultiSelect(true);
+  Nav->SetZtDBGrid(dbGrid);
+  Grids->Data->First();
+  dbGrid->SetFocus();
+  Pump();
+  Key(vcl::VK_INSERT);
+  Key(vcl::VK_INSERT);
+  Asked.clear();
+  Press(ztnbDelete);
+  ExpectTheGridsQuestion(2);
+  EXPECT_EQ(Order(), (std::vector<Integer>{5, 6}));
+}
+
+// Find opens the grid's find dialog; the record found is the current one.
+TEST_F(ZtDBNavigatorGrid, FindOpensTheGridsFindDialog) {
+  for (const bool multi : {true, false}) {
+    SCOPED_TRACE(multi ? "multi grid" : "DB grid");
+    auto* dbGrid = new TZtDBGrid(Grids->Form);
+    dbGrid->SetParent(Grids->Form);
+    dbGrid->SetBounds(0, 0, 300, 200);
+    dbGrid->SetDataSource(&Grids->Source);
+    if (multi) Nav->SetZtMultiGrid(Grids->Grid);
+    else Nav->SetZtDBGrid(dbGrid);
+    Grids->Data->First();
+    vcl::TScriptedResponder responder;
+    responder.Expect(host::SHostFindCaption).Type(u"5").Key(u"Enter").Key(u"Esc");
+    responder.Install();
+    Press(ztnbFind);
+    responder.Uninstall();
+    EXPECT_TRUE(responder.Finished()) << rtl::StringToUtf8(responder.Failure());
+    EXPECT_EQ(Grids->Current(), 5);
+    rtl::FreeObject(dbGrid);
+  }
 }
 
 }  // namespace
