@@ -1009,11 +1009,26 @@ void TZCLCustButtonedEdit::UpdateEditMargins() {
   Invalidate();
 }
 
-void TZCLCustButtonedEdit::DefaultHandler(vcl::TMessage& message) { TZCLCustEdit::DefaultHandler(message); }
+void TZCLCustButtonedEdit::DefaultHandler(vcl::TMessage& message) {
+  TZCLCustEdit::DefaultHandler(message);
+  // The edit painted its text: the glyph over it is painted again. (The
+  // button follows the edit's size in WndProc.)
+  if (fButton && message.Msg == CN_CTLCOLOREDIT) fButton->Glyph()->Invalidate();
+}
 
 void TZCLCustButtonedEdit::WndProc(vcl::TMessage& message) {
   const bool loading = ComponentState().Contains(csLoading);
   switch (message.Msg) {
+    case CN_CTLCOLOREDIT:
+    case CN_CTLCOLORSTATIC:
+      // The edit's painting leaves the glyph alone.
+      if (HDC dc = reinterpret_cast<HDC>(message.WParam); dc && fButton && fButton->Visible()) {
+        const TZCLEditButtonGlyph* glyph = fButton->Glyph();
+        const bool styled = TStyleManager::Enabled() && TStyleManager::IsCustomStyleActive();
+        ExcludeClipRect(dc, glyph->Left(), glyph->Top() + (styled ? 1 : 2),
+                        glyph->Left() + glyph->Width() - (styled ? 0 : 1), glyph->Height());
+      }
+      break;
     case EM_SETREADONLY:
       TZCLCustEdit::WndProc(message);
       if (fButton) fButton->SetEnabled(message.WParam == 0);

@@ -186,6 +186,8 @@ void TZCLScrollingStyleHook::DrawVertScroll(HDC dc) { DrawScrollGuarded(dc, fals
 void TZCLScrollingStyleHook::DrawScrollGuarded(HDC dc, bool horizontal) {
   const String p = String(kZclScrollPrefix) + (horizontal ? u"DrawHorzScroll" : u"DrawVertScroll");
   const String label = TraceName();
+  // Two of the traces name the control alone, without the message's number.
+  const String name = Control() ? Control()->Name() : String();
   TZtCustomLog* log = ZclGridPaintLog();
   auto trace = [&](const String& text) {
     if (log) log->WriteEvent(logDebug, text);
@@ -204,7 +206,7 @@ void TZCLScrollingStyleHook::DrawScrollGuarded(HDC dc, bool horizontal) {
     b.SetSize(r.Width(), r.Height());
     HDC bdc = b.Canvas()->Handle();
     if (!bdc) {
-      trace(p + u"_ExceptionH:" + (Control() ? Control()->Name() : String()) + u"_B.Canvas.Handle = 0");
+      trace(p + u"_ExceptionH:" + name + u"_B.Canvas.Handle = 0");
       return;
     }
     // The bitmap stands for the bar's rectangle of the window.
@@ -249,7 +251,7 @@ void TZCLScrollingStyleHook::DrawScrollGuarded(HDC dc, bool horizontal) {
       arrow(false, pressedHigh);
     }
     if (!b.Canvas()->Handle() || !dc) {
-      trace(p + u"_ExceptionD:" + label + u"_B.Canvas.Handle=" +
+      trace(p + u"_ExceptionD:" + name + u"_B.Canvas.Handle=" +
             rtl::IntToStr(Int64(reinterpret_cast<NativeInt>(b.Canvas()->Handle()))) + u"_DC");
       return;
     }

@@ -124,6 +124,7 @@ TSiteContainerForm::TSiteContainerForm(vcl::TComponent* owner) : vcl::TForm(owne
   SetClientWidth(366);
   SetClientHeight(309);
   SetKeyPreview(true);
+  Font()->SetName(u"MS Shell Dlg 2");
   Font()->SetHeight(-11);
   mnuMenu = new TZtMainMenu(this);
   mnuMenu->SetName(u"mnuMenu");
