@@ -202,7 +202,9 @@ TEST_F(RollComboEditXcb, TheContextMenusDisplaySettingsAreChosenAndKept) {
       dialog->Show();
       return std::make_pair(dialog, edit);
     };
-    auto [dialog, edit] = showDialog();
+    const auto shown = showDialog();
+    TModalDialog* dialog = shown.first;
+    rolledittest::TFirmRollEdit* edit = shown.second;
     ASSERT_TRUE(FocusWindow(title));
     ASSERT_TRUE(ShowsOnScreen(dialog->Handle()));
     ASSERT_EQ(edit->Text(), u"GAMA");
