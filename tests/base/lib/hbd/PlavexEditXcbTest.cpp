@@ -22,20 +22,11 @@ using namespace hbdtest;
 
 namespace {
 
-std::string ToolPath() {
-  if (const char* env = std::getenv("PLAVEX_TOOL"); env != nullptr && *env != '\0') return env;
-#ifdef PLAVEX_BUILT_TOOL
-  return PLAVEX_BUILT_TOOL;
-#else
-  return "";
-#endif
-}
-
 class PlavexEditXcb : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!ModuleMissing().empty()) GTEST_SKIP() << ModuleMissing();
-    fTool = ToolPath();
+    fTool = BuiltToolPath();
     if (fTool.empty() || ::access(fTool.c_str(), X_OK) != 0) GTEST_SKIP() << "the host tool plavex is not built";
     fXdotool = vcltest::FindProgram("xdotool");
     if (fXdotool.empty()) GTEST_SKIP() << "xdotool is not installed";

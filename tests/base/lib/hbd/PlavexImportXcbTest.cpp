@@ -22,15 +22,6 @@ using namespace hbdtest;
 
 namespace {
 
-std::string ImportToolPath() {
-  if (const char* env = std::getenv("PLAVEX_TOOL"); env != nullptr && *env != '\0') return env;
-#ifdef PLAVEX_BUILT_TOOL
-  return PLAVEX_BUILT_TOOL;
-#else
-  return "";
-#endif
-}
-
 const std::string kStatementLine =
     "01.03.24,19-1234567890/0200,Platba,123456789,1100,\"-125,50\",EUR,0001234,0308,,05.03.24,x\r\n";
 
@@ -38,7 +29,7 @@ class PlavexImportXcb : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!ModuleMissing().empty()) GTEST_SKIP() << ModuleMissing();
-    fTool = ImportToolPath();
+    fTool = BuiltToolPath();
     if (fTool.empty() || ::access(fTool.c_str(), X_OK) != 0) GTEST_SKIP() << "the host tool plavex is not built";
     fXdotool = vcltest::FindProgram("xdotool");
     if (fXdotool.empty()) GTEST_SKIP() << "xdotool is not installed";
