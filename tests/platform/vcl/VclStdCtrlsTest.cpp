@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <functional>
 
 #include "TestSupport.h"
@@ -1146,7 +1147,9 @@ TEST(LabelStream, AFormOfFortyThousandLabelsIsReadAndFreedAtOnce) {
     WriteComponentToStream(&stream, form);
     rtl::FreeObject(form);
   }
-  const auto start = std::chrono::steady_clock::now();
+  // Processor time, which a busy machine does not stretch as it does the
+  // clock on the wall.
+  const std::clock_t start = std::clock();
   stream.SetPosition(0);
   auto* read = dynamic_cast<TForm*>(ReadComponentFromStream(&stream, nullptr));
   ASSERT_NE(read, nullptr);
@@ -1157,7 +1160,7 @@ TEST(LabelStream, AFormOfFortyThousandLabelsIsReadAndFreedAtOnce) {
   EXPECT_EQ(last->Parent(), read);
   EXPECT_EQ(last->ComponentIndex(), kLabels - 1);
   rtl::FreeObject(read);
-  const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
   // The sanitizers slow the walk several times over: the bound that tells a
   // linear walk from the quadratic one holds for the plain build.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
