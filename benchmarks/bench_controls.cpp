@@ -197,6 +197,23 @@ void BM_ListBoxFill(benchmark::State& state) {
 }
 BENCHMARK(BM_ListBoxFill)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
+// Down (0) or Page Down (1) pressed in `control`, there and back and never
+// as far as an end (where a key does nothing), or (2) the control repainted.
+void WalkThereAndBack(benchmark::State& state, TWinControl* control, int what) {
+  Integer step = 0;
+  for (auto _ : state) {
+    const Integer run = what == 1 ? 10 : 100;
+    const bool back = step++ % (2 * run) >= run;
+    if (what == 0) Key(back ? VK_UP : VK_DOWN);
+    else if (what == 1) Key(back ? VK_PRIOR : VK_NEXT);
+    else {
+      control->Invalidate();
+      control->Update();
+    }
+  }
+  PerOp(state);
+}
+
 void ListBoxWith(benchmark::State& state, int what) {
   TShownForm f;
   auto* list = f.Add<TListBox>();
@@ -206,19 +223,7 @@ void ListBoxWith(benchmark::State& state, int what) {
   list->Items()->EndUpdate();
   f.Show(list);
   list->SetItemIndex(Integer(n / 2));
-  Integer step = 0;
-  for (auto _ : state) {
-    // There and back, never as far as an end (where a key does nothing).
-    const Integer run = what == 1 ? 10 : 100;
-    const bool back = step++ % (2 * run) >= run;
-    if (what == 0) Key(back ? VK_UP : VK_DOWN);
-    else if (what == 1) Key(back ? VK_PRIOR : VK_NEXT);
-    else {
-      list->Invalidate();
-      list->Update();
-    }
-  }
-  PerOp(state);
+  WalkThereAndBack(state, list, what);
 }
 
 void BM_ListBoxDown(benchmark::State& state) { ListBoxWith(state, 0); }
@@ -315,19 +320,7 @@ void TreeWith(benchmark::State& state, int what) {
   f.Show(tree);
   tree->SetSelected(tree->VisibleNodes()[size_t(n / 2)]);
   Application->ProcessMessages();
-  Integer step = 0;
-  for (auto _ : state) {
-    // There and back, never as far as an end (where a key does nothing).
-    const Integer run = what == 1 ? 10 : 100;
-    const bool back = step++ % (2 * run) >= run;
-    if (what == 0) Key(back ? VK_UP : VK_DOWN);
-    else if (what == 1) Key(back ? VK_PRIOR : VK_NEXT);
-    else {
-      tree->Invalidate();
-      tree->Update();
-    }
-  }
-  PerOp(state);
+  WalkThereAndBack(state, tree, what);
 }
 
 void BM_TreeViewDown(benchmark::State& state) { TreeWith(state, 0); }
