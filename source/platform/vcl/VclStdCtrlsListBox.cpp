@@ -362,31 +362,44 @@ void TCustomListBox::UserSelect(Integer index, TShiftState shift, bool toggle) {
   const Integer n = fItems->Count();
   if (n == 0) return;
   index = std::clamp(index, 0, n - 1);
-  const std::vector<bool> before = fSelected;
   const Integer oldIndex = fItemIndex;
+  // Whether the selection changed follows from the step where it touches
+  // one item (a list of one selection is its current item); where it is set
+  // anew, it is compared with what it was.
+  bool changed = false;
   if (!fMultiSelect) {
     SetItemIndex(index);
   } else if (!fExtendedSelect) {
     fItemIndex = index;
-    if (toggle) fSelected[size_t(index)] = !fSelected[size_t(index)];
+    if (toggle) {
+      fSelected[size_t(index)] = !fSelected[size_t(index)];
+      changed = true;
+    }
   } else if (shift.Contains(ssShift)) {
+    const std::vector<bool> before = fSelected;
     if (fAnchor < 0) fAnchor = index;
     if (!shift.Contains(ssCtrl)) std::fill(fSelected.begin(), fSelected.end(), false);
     for (Integer i = std::min(fAnchor, index); i <= std::max(fAnchor, index); ++i) fSelected[size_t(i)] = true;
     fItemIndex = index;
+    changed = fSelected != before;
   } else if (shift.Contains(ssCtrl)) {
     fItemIndex = index;
     fAnchor = index;
-    if (toggle) fSelected[size_t(index)] = !fSelected[size_t(index)];
+    if (toggle) {
+      fSelected[size_t(index)] = !fSelected[size_t(index)];
+      changed = true;
+    }
   } else {
+    const std::vector<bool> before = fSelected;
     std::fill(fSelected.begin(), fSelected.end(), false);
     fSelected[size_t(index)] = true;
     fItemIndex = index;
     fAnchor = index;
+    changed = fSelected != before;
   }
   MakeVisible(index);
   Invalidate();
-  if (fSelected != before || fItemIndex != oldIndex) {
+  if (changed || fItemIndex != oldIndex) {
     if (fHandle && fParent && fParent->HandleAllocated())
       SendMessage(fParent->Handle(), WM_COMMAND, MakeWParam(GetDlgCtrlID(fHandle), LBN_SELCHANGE), LPARAM(fHandle));
     Click();

@@ -26,6 +26,20 @@
 
 namespace {
 
+// Whether the sanitizers instrument this build (they slow it several times
+// over, which the bounds of the size tests allow for).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 using namespace vcl;
 using vcltest::TRecorder;
 
@@ -795,6 +809,38 @@ TEST_F(StdListsTest, ListBoxSelectsByMouseAndKeys) {
   EXPECT_EQ(list->ItemIndex(), -1);
 }
 
+// A list box of a million items walked with the arrow keys: each key
+// copied and compared the whole selection to learn whether it changed
+// (half a millisecond a key at this size). Ten thousand presses, their
+// repaint coalesced, take a small part of that in processor time, and
+// each one moves the current item and tells of it.
+TEST_F(StdListsTest, AListBoxOfAMillionItemsMovesAtOnceWithTheArrowKeys) {
+  auto* list = Add<TListBox>(u"List", 10, 60);
+  constexpr Integer kItems = 1000000;
+  list->Items()->BeginUpdate();
+  for (Integer i = 0; i < kItems; ++i) list->Items()->Add(u"Položka " + rtl::IntToStr(i));
+  list->Items()->EndUpdate();
+  TRecorder events;
+  list->OnClick = rtl::MethodOf<&TRecorder::Click>(&events);
+  list->SetFocus();
+  list->SetItemIndex(kItems / 2);
+  Pump();
+  ASSERT_TRUE(list->Focused());
+  constexpr Integer kKeys = 10000;
+  const std::clock_t start = std::clock();
+  for (Integer i = 0; i < kKeys; ++i) TypeKey(VK_DOWN, {});
+  Pump();
+  Key(VK_UP);
+  const double seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
+  EXPECT_EQ(list->ItemIndex(), kItems / 2 + kKeys - 1);
+  EXPECT_EQ(SendMessage(list->Handle(), LB_GETCURSEL), kItems / 2 + kKeys - 1);
+  EXPECT_TRUE(list->Selected(kItems / 2 + kKeys - 1));
+  EXPECT_FALSE(list->Selected(kItems / 2 + kKeys));
+  EXPECT_EQ(events.Log.size(), size_t(kKeys + 1));
+  // Under the sanitizers the walk takes about four times as long.
+  EXPECT_LT(seconds, kSanitized ? 4.0 : 1.0) << kKeys << " keys in a list of " << kItems << " items";
+}
+
 TEST_F(StdListsTest, ListBoxMultiSelect) {
   struct TStep {
     const char* What;
@@ -1163,17 +1209,7 @@ TEST(LabelStream, AFormOfFortyThousandLabelsIsReadAndFreedAtOnce) {
   const double seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
   // The sanitizers slow the walk several times over: the bound that tells a
   // linear walk from the quadratic one holds for the plain build.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  constexpr double kBound = 120.0;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-  constexpr double kBound = 120.0;
-#else
-  constexpr double kBound = 10.0;
-#endif
-#else
-  constexpr double kBound = 10.0;
-#endif
+  const double kBound = kSanitized ? 120.0 : 10.0;
   EXPECT_LT(seconds, kBound) << "reading and freeing " << kLabels << " labels";
 }
 
