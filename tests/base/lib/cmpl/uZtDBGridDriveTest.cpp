@@ -366,11 +366,12 @@ TEST_F(ZtDBGridDrive, CopiesAndTheExportLeaveThePersonsPlace) {
     walk.Do();
     Pump();
     ASSERT_TRUE(BackToGrid());
-    if (walk.Copied)
+    if (walk.Copied) {
       EXPECT_EQ(U8(vcl::Clipboard()->AsText()), "CISLO\tNAZOV\tSUMA\r\n" + std::to_string(number) + "\t\"Platba " +
                                                     std::to_string(number) + "\"\t" + std::to_string(number) +
                                                     U8(String(1, rtl::FormatSettings.DecimalSeparator)) + "00\r\n")
           << "the current row";
+    }
     EXPECT_EQ(Number(), number) << "the record";
     EXPECT_EQ(Grid->Row(), row) << "the record's row";
     EXPECT_TRUE(painted() == before) << "the same rows shown";

@@ -279,7 +279,9 @@ TEST_F(ZtSynEditXcb, ModifiersOpenNoListAndEscapeClosesItOrBringsTheFieldBack) {
       ASSERT_TRUE(Xdotool(press));
       EXPECT_FALSE(vcl::Application->ProcessMessagesUntil([&] { return list->Visible(); }, 800))
           << "a modifier opened the list";
-      if (list->Visible()) ASSERT_TRUE(Keys({"Escape"}));
+      if (list->Visible()) {
+        ASSERT_TRUE(Keys({"Escape"}));
+      }
     }
     EXPECT_EQ(fEdit->LineText(4), u"  Tot");
     vcl::Application->ProcessMessages();

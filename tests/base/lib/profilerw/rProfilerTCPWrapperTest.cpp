@@ -121,7 +121,9 @@ TEST_F(TcpArea, DetailFormShowsTheDataAsHexDump) {
     for (int selection = 0; selection < 2; ++selection) {
       ASSERT_NO_THROW(form->UpdateData(Stats(u"TCP", u"C", c.Method).get()));
       EXPECT_EQ(form->pnBottom->Visible(), !c.Chars.empty());
-      if (!c.Chars.empty()) EXPECT_EQ(form->grdData->Cells(25, 0), c.Chars);
+      if (!c.Chars.empty()) {
+        EXPECT_EQ(form->grdData->Cells(25, 0), c.Chars);
+      }
     }
   }
 }
