@@ -268,21 +268,20 @@ void CheckWritableFolder(const std::string& path, const char* what) {
 }
 
 // An output that must not replace a file: nothing of that name yet, or a
-// device or a pipe (/dev/null), which is written into and kept. Anything
-// else there (a file, a folder, a link) is the tool's failure, naming it.
-void CheckNewOutput(const std::string& path) {
+// device or a pipe (/dev/null), which is written into and kept (true).
+// Anything else there (a file, a folder, a link) is the tool's failure,
+// naming it.
+bool CheckNewOutput(const std::string& path) {
   struct stat st{};
-  if (::lstat(path.c_str(), &st) != 0) return;
-  if (::stat(path.c_str(), &st) == 0 && (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode))) return;
+  if (::lstat(path.c_str(), &st) != 0) return false;
+  if (::stat(path.c_str(), &st) == 0 && (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode))) return true;
   Fail("the output " + path + " exists and is not replaced: name a new file, or remove it first");
 }
 
 // Opens an output checked by CheckNewOutput with `flags`: a file is created
 // by this call only (O_EXCL), so that one made meanwhile is refused too.
 int OpenNewOutput(const std::string& path, int flags) {
-  CheckNewOutput(path);
-  struct stat st{};
-  const bool device = ::stat(path.c_str(), &st) == 0;
+  const bool device = CheckNewOutput(path);
   const int fd = ::open(path.c_str(), device ? flags : flags | O_CREAT | O_EXCL, 0644);
   if (fd < 0 && errno == EEXIST) CheckNewOutput(path);
   return fd;
