@@ -27,11 +27,19 @@ using vcl::TColor;
 namespace {
 
 // The style context when a GUI project set one, else the top context.
-IPtr<IZtVeltoStyleManagerACe> ZclGridStyleService() {
+IPtr<IZtApplicationContext> ZclGridContext() {
   IPtr<IZtApplicationContext> context = ZtStyleContext();
-  if (!context) context = ZtTopContext();
-  if (!context) return nullptr;
-  return ContextQuery<IZtVeltoStyleManagerACe>(context.get());
+  return context ? context : ZtTopContext();
+}
+
+IPtr<IZtVeltoStyleManagerACe> ZclGridStyleService() {
+  const IPtr<IZtApplicationContext> context = ZclGridContext();
+  return context ? ContextQuery<IZtVeltoStyleManagerACe>(context.get()) : nullptr;
+}
+
+void ZclGridDrawCentred(vcl::TCanvas* canvas, vcl::TBitmap* picture, const TRect& area) {
+  canvas->Draw(area.Left + (area.Width() - picture->Width()) / 2, area.Top + (area.Height() - picture->Height()) / 2,
+               picture);
 }
 
 bool ZclGridCustomStyle() { return vcl::TStyleManager::Enabled() && vcl::TStyleManager::IsCustomStyleActive(); }
@@ -162,6 +170,23 @@ Integer TZCLDBGrid::TZCLCell::GridRow() { return fGrid->Row(); }
 bool TZCLDBGrid::TZCLCell::GridTitleButtons() { return fGrid->TitleButtons(); }
 Integer TZCLDBGrid::TZCLCell::GridTitleOffset() { return fGrid->TitleOffset(); }
 bool TZCLDBGrid::TZCLCell::GridGreyIfReadOnly() { return ZclGridCustomStyle() ? false : fGrid->GreyIfReadOnly(); }
+
+// --- a registered image list, looked up once -------------------------------------------------
+
+TZCLGridListImages::TZCLGridListImages(StringView listName) {
+  const IPtr<IZtApplicationContext> context = ZclGridContext();
+  const IPtr<IZtImageListACe> lists = context ? ContextQuery<IZtImageListACe>(context.get()) : nullptr;
+  if (lists && lists->ImageListExists(listName)) fList = lists->GetImageList(listName);
+}
+
+bool TZCLGridListImages::Draw(vcl::TCanvas* canvas, Integer index, const TRect& area) const {
+  if (!fList) return false;
+  vcl::TBitmap picture;
+  TBitmapHelper::AssignFromImageList(&picture, fList, index, vcl::clFuchsia);
+  if (picture.Empty()) return false;
+  ZclGridDrawCentred(canvas, &picture, area);
+  return true;
+}
 
 // --- the grid ----------------------------------------------------------------------------------
 
@@ -352,25 +377,25 @@ bool TZCLDBGrid::ActiveRowSelected() {
   return SelectedRows()->Find(b);
 }
 
+void TZCLDBGrid::Paint() {
+  fIndicatorImages.emplace(u"GridIndicators");
+  try {
+    TZCLCustDBGrid::Paint();
+  } catch (...) {
+    fIndicatorImages.reset();
+    throw;
+  }
+  fIndicatorImages.reset();
+}
+
 void TZCLDBGrid::DrawIndicatorGlyph(const TRect& rect, Integer index) {
-  auto bitmap = std::make_unique<vcl::TBitmap>();
-  bool loaded = false;
-  IPtr<IZtApplicationContext> context = ZtStyleContext();
-  if (!context) context = ZtTopContext();
-  if (context) {
-    if (auto lists = ContextQuery<IZtImageListACe>(context.get()); lists && lists->ImageListExists(u"GridIndicators")) {
-      TBitmapHelper::AssignFromImageList(bitmap.get(), lists->GetImageList(u"GridIndicators"), index, vcl::clFuchsia);
-      loaded = !bitmap->Empty();
-    }
-  }
-  if (!loaded) {
-    ZclGridPaintIndicatorGlyph(bitmap.get(), index);
-    bitmap->SetTransparentColor(vcl::clFuchsia);
-    bitmap->SetTransparent(true);
-  }
-  const Integer x = rect.Left + (rect.Width() - bitmap->Width()) / 2;
-  const Integer y = rect.Top + (rect.Height() - bitmap->Height()) / 2;
-  Canvas()->Draw(x, y, bitmap.get());
+  const TZCLGridListImages images = fIndicatorImages ? *fIndicatorImages : TZCLGridListImages(u"GridIndicators");
+  if (images.Draw(Canvas(), index, rect)) return;
+  vcl::TBitmap glyph;
+  ZclGridPaintIndicatorGlyph(&glyph, index);
+  glyph.SetTransparentColor(vcl::clFuchsia);
+  glyph.SetTransparent(true);
+  ZclGridDrawCentred(Canvas(), &glyph, rect);
 }
 
 void TZCLDBGrid::DrawRowIndicator(const TRect& rect, rtl::Char glyph, TColor fontColor, Integer x) {

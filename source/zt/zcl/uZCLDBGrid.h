@@ -15,6 +15,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "platform/rtl/RtlVariant.h"
 #include "zt/zcl/uDBGridColors.h"
@@ -32,7 +33,22 @@ using TGetCellPropsEvent = rtl::TMethod<void(TObject*, TField*, vcl::TFont*, vcl
 using TGetCellParamsEvent = rtl::TMethod<void(TObject*, TField*, vcl::TFont*, vcl::TColor&, bool)>;
 
 class TZCLDBGrid;
+class TZCLImageList;
 class TZtCustomLog;
+
+// One registered image list, looked up when made (through the style context
+// when a GUI project set one, else the top context): a grid makes one per
+// paint and draws its row indicators from it row by row.
+class TZCLGridListImages {
+ public:
+  explicit TZCLGridListImages(StringView listName);
+  // Draws image `index` centred in `area`; false when the list or the image
+  // is not there.
+  bool Draw(vcl::TCanvas* canvas, Integer index, const TRect& area) const;
+
+ private:
+  TZCLImageList* fList = nullptr;
+};
 
 // An empty step between the data-aware grid and the styled grid.
 class TZCLCustDBGrid : public TZVclDBGrid {
@@ -183,6 +199,7 @@ class TZCLDBGrid : public TZCLCustDBGrid {
   virtual TZCLCell* CreateCell();
   // Draws glyph `index` of the indicator images centred in the rectangle.
   void DrawIndicatorGlyph(const TRect& rect, Integer index);
+  void Paint() override;
 
   bool fTitleButtons = false;
   bool fRowHighlight = true;
@@ -204,6 +221,8 @@ class TZCLDBGrid : public TZCLCustDBGrid {
   Integer fNumberMessage = 0;
   bool fIgnoreRestoreHighlightColor = false;
   bool fSuppressIndicatorColumn = false;
+  // The indicator images while a paint runs.
+  std::optional<TZCLGridListImages> fIndicatorImages;
 };
 
 // Publishes the styled grid's properties and events for component streams

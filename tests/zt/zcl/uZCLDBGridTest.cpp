@@ -18,6 +18,8 @@
 #include "platform/vcl/VclMessages.h"
 #include "platform/styles/StyleServices.h"
 #include "zt/zcl/ZclControlsTestSupport.h"
+#include "zt/zcl/uImageListACe.h"
+#include "zt/zcl/uZCLImageList.h"
 #include "zt/zcl/uZCLScrollingStyleHook.h"
 #include "zt/zrl/iZRLMonitor.h"
 #include "zt/zrl/iZRLSystem.h"
@@ -333,6 +335,37 @@ TEST_F(ZCLDBGrid, UnderAStyleSelectedRowsShowTheCheckGlyphs) {
   TPaintRecord paint(g);
   EXPECT_EQ(paint.Pixel((r.Left + r.Right) / 2 - 2, (r.Top + r.Bottom) / 2), vcl::ColorToRGB(vcl::clWhite));
   EXPECT_NE(glyphField(0), vcl::RGB(0xF7, 0xA4, 0xB4)) << "no check glyph on the current row";
+}
+
+// Each paint takes the indicator images from the list "GridIndicators" as
+// the registry holds it then: a list registered again in other colours
+// shows on the next paint.
+TEST_F(ZCLDBGrid, UnderAStyleEachPaintTakesTheIndicatorImagesRegisteredThen) {
+  IPtr<zt::TZtImageListACe> registry(rtl::NewObject<zt::TZtImageListACe>());
+  ASSERT_TRUE(registry->Init(nullptr));
+  TTopService lists(zt::IZtImageListACe::IID, static_cast<zt::IZtImageListACe*>(registry.get()));
+  UseCustomStyle();
+  Grid->SetVisible(false);
+  auto* g = Add<TZclIndicatingGrid>(Form.get(), 0, 0, 380, 260);
+  g->SetDataSource(&Source);
+  g->SetMultiSelect(true);
+  Data->MoveBy(1);
+  g->SelectedRows()->SetCurrentRowSelected(true);  // record 2
+  Data->First();
+  g->SetFocus();
+  vcl::Application->ProcessMessages();
+  const TRect r = g->CellRect(0, 1 + g->TitleOffset());
+  for (const vcl::TColor colour : {vcl::clRed, vcl::clBlue}) {
+    auto* images = new zt::TZCLImageList(9, 7, nullptr);
+    vcl::TBitmap picture(9, 7);
+    picture.Canvas()->Brush()->SetColor(colour);
+    picture.Canvas()->FillRect(TRect(0, 0, 9, 7));
+    for (Integer i = 0; i < 4; ++i) images->AddMasked(&picture, vcl::clFuchsia);
+    registry->DeleteImageList(u"GridIndicators");
+    registry->RegisterImageList(u"GridIndicators", images, 1, vcl::clFuchsia);
+    TPaintRecord paint(g);
+    EXPECT_EQ(paint.Pixel((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2), vcl::ColorToRGB(colour));
+  }
 }
 
 // Reports the first data column as sorted upwards.

@@ -32,11 +32,8 @@
 #include "platform/vcl/VclMessages.h"
 #include "platform/vcl/VclShortCuts.h"
 #include "platform/vcl/VclWindows.h"
-#include "zt/zcl/iImageListACe.h"
-#include "zt/zcl/uZCLImageList.h"
-#include "zt/zcl/iZRLStyle.h"
-#include "zt/zcl/uHelperTBitMap.h"
 #include "zt/zcl/uHelperTControl.h"
+#include "zt/zcl/uZCLDBGrid.h"
 #include "zt/zcl/uWaitWin.h"
 #include "zt/zrl/uError.h"
 #include "zt/zrl/uFunc.h"
@@ -889,32 +886,19 @@ void TZtMultiGrid::PaintTitleCell(vcl::TCanvas* canvas, TZtMultiGridCustomColumn
   canvas->Brush()->SetStyle(vcl::bsSolid);
 }
 
-namespace {
+struct TZtMultiGrid::TIndicatorImages {
+  TZCLGridListImages Marks{u"GridIndicators"};
+  TZCLGridListImages LineToggle{u"GridsImages2020"};
+};
 
-// Draws image `index` of the registered image list `list` centred in
-// `area`; false when the list (or the image) is not there.
-bool ZtMgDrawListImage(vcl::TCanvas* c, StringView list, Integer index, const TRect& area) {
-  IPtr<IZtApplicationContext> context = ZtStyleContext();
-  if (!context) context = ZtTopContext();
-  IPtr<IZtImageListACe> lists = context ? ContextQuery<IZtImageListACe>(context.get()) : nullptr;
-  if (!lists || !lists->ImageListExists(list)) return false;
-  vcl::TBitmap picture;
-  TBitmapHelper::AssignFromImageList(&picture, lists->GetImageList(list), index, vcl::clFuchsia);
-  if (picture.Empty()) return false;
-  c->Draw(area.Left + (area.Width() - picture.Width()) / 2, area.Top + (area.Height() - picture.Height()) / 2,
-          &picture);
-  return true;
-}
-
-}  // namespace
-
-bool TZtMultiGrid::PaintStyledIndicator(vcl::TCanvas* c, const TRect& r, Integer dataRow) {
+bool TZtMultiGrid::PaintStyledIndicator(vcl::TCanvas* c, const TRect& r, Integer dataRow,
+                                        const TIndicatorImages& images) {
   if (dataRow < 0) {
     // The visible-line toggle: whole rows (0) or one line (1), a 16-pixel
     // square centred left of the cells.
     if (MaxLine() <= 0) return true;
     const TRect square(0, r.Top, EdgeLeft + GapSize(), r.Bottom);
-    return ZtMgDrawListImage(c, u"GridsImages2020", fVisibleLine < 0 ? 0 : 1, square);
+    return images.LineToggle.Draw(c, fVisibleLine < 0 ? 0 : 1, square);
   }
   if (!fGridLink->Active()) return true;
   const bool current = dataRow == fRowIndex;
@@ -927,17 +911,18 @@ bool TZtMultiGrid::PaintStyledIndicator(vcl::TCanvas* c, const TRect& r, Integer
     index = focused ? 0 : 2;
   else if (selected)
     index = focused ? 1 : 3;
-  return index < 0 || ZtMgDrawListImage(c, u"GridIndicators", index, r);
+  return index < 0 || images.Marks.Draw(c, index, r);
 }
 
-void TZtMultiGrid::PaintIndicator(vcl::TCanvas* c, Integer screenRow, Integer dataRow) {
+void TZtMultiGrid::PaintIndicator(vcl::TCanvas* c, Integer screenRow, Integer dataRow,
+                                  const TIndicatorImages& images) {
   TRect r = GetRowRect(screenRow);
   r.Right = r.Left + GapSize();
   c->Brush()->SetColor(TZtMultiGridColors::CustomStyle() ? TZtMultiGridColors::GetBackgroundColor() : vcl::clBtnFace);
   c->FillRect(r);
   // Under a custom style the pictures come from the registered image lists
   // (the glyphs below stand in when a list is missing).
-  if (TZtMultiGridColors::CustomStyle() && PaintStyledIndicator(c, r, dataRow)) return;
+  if (TZtMultiGridColors::CustomStyle() && PaintStyledIndicator(c, r, dataRow, images)) return;
   c->Pen()->SetColor(TZtMultiGridColors::GetColorForHorizontalLineRow(true));
   c->MoveTo(r.Right - 1, r.Top);
   c->LineTo(r.Right - 1, r.Bottom);
@@ -1107,6 +1092,7 @@ void TZtMultiGrid::Paint() {
   fActiveRows->ReleaseWorkDC();
   // Margins, gap and image cells straight onto the window.
   const Integer last = fDataRowCount + first;
+  const TIndicatorImages indicatorImages;
   for (Integer s = 0; s < last; ++s) {
     TRect rr = GetRowRect(s);
     if (!ZtMgIntersects(TRect(0, rr.Top - 1, ClientWidth(), rr.Bottom + 1), fPaintRect)) continue;
@@ -1119,7 +1105,7 @@ void TZtMultiGrid::Paint() {
     canvas->FillRect(TRect(EdgeLeft + RowWidth(), rr.Top, ClientWidth(), rr.Bottom));
     if (fOptions.Contains(goGap)) {
       if (active) fGridLink->SetActiveRecord(saved);
-      PaintIndicator(canvas, s, isHeader ? -1 : dataRow);
+      PaintIndicator(canvas, s, isHeader ? -1 : dataRow, indicatorImages);
     }
     if (ImagesShown()) {
       if (active && !isHeader && dataRow < fGridLink->RecordCount()) fGridLink->SetActiveRecord(dataRow);

@@ -1088,10 +1088,12 @@ class TZtMultiGrid : public vcl::TCustomControl, public virtual IZtDataLinkContr
   void PaintDataCell(vcl::TCanvas* canvas, TZtMultiGridCustomColumn* column, Integer row, const TRect& rect,
                      bool selected, bool current);
   void PaintTitleCell(vcl::TCanvas* canvas, TZtMultiGridCustomColumn* column, bool first, const TRect& rect);
-  void PaintIndicator(vcl::TCanvas* canvas, Integer screenRow, Integer dataRow);
+  // The indicator's registered image lists, looked up once per paint.
+  struct TIndicatorImages;
+  void PaintIndicator(vcl::TCanvas* canvas, Integer screenRow, Integer dataRow, const TIndicatorImages& images);
   // The styled indicator (or toggle) from the registered image lists;
   // false when a list is missing.
-  bool PaintStyledIndicator(vcl::TCanvas* canvas, const TRect& rect, Integer dataRow);
+  bool PaintStyledIndicator(vcl::TCanvas* canvas, const TRect& rect, Integer dataRow, const TIndicatorImages& images);
   void PaintImageCell(vcl::TCanvas* canvas, Integer screenRow, Integer dataRow);
   // The separator lines of a row (at the top of `rect` for a data row, at
   // its bottom for every row) in the margins, in the row's background.

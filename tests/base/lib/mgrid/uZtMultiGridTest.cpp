@@ -37,6 +37,8 @@
 #include "platform/vcl/VclMenus.h"
 #include "platform/vcl/VclMessages.h"
 #include "zt/zcl/ZclTestSupport.h"
+#include "zt/zcl/uImageListACe.h"
+#include "zt/zcl/uZCLImageList.h"
 #include "zt/zcl/uZCLEdit.h"
 #include "zt/zcl/uZCLPopupWindow.h"
 #include "zt/zrl/iAppContext.h"
@@ -1284,6 +1286,45 @@ TEST_F(ZtMultiGrid, TheGapShowsTheRowMarksOfTheSharedList) {
     for (Integer x = r.Left; x < r.Left + g->GapSize(); ++x)
       if (vcl::ColorToRGB(arrow->Canvas()->Pixels(x, y)) == 0) ++n;
   EXPECT_EQ(n, 36);
+}
+
+// Under a custom style the gap shows the images of the list "GridIndicators"
+// as the registry holds it at each paint: a list registered again in other
+// colours shows on the next paint.
+TEST_F(ZtMultiGrid, UnderAStyleEachPaintTakesTheGapImagesRegisteredThen) {
+  IPtr<TZtImageListACe> registry(rtl::NewObject<TZtImageListACe>());
+  ASSERT_TRUE(registry->Init(nullptr));
+  zcltest::TTopService lists(IZtImageListACe::IID, static_cast<IZtImageListACe*>(registry.get()));
+  struct TStyleScope {
+    TStyleScope() {
+      vcl::TStyleManager::SetStyle(vcl::TStyleManager::LoadFromFile(rtl::S(PLAVEX_STYLE_FILES) + u"/Kestrix.vsf"));
+    }
+    ~TStyleScope() { vcl::TStyleManager::Reset(); }
+  } style;
+  TMgForm f(6);
+  TZtMultiGrid* g = f.Grid;
+  g->SetFocus();
+  f.Key(vcl::VK_DOWN);
+  f.Key(vcl::VK_INSERT);  // record 2 selected, record 3 current
+  f.Key(vcl::VK_UP);
+  f.Key(vcl::VK_UP);
+  ASSERT_EQ(f.Current(), 1);
+  ASSERT_EQ(f.Selected(), std::vector<Integer>{2});
+  TRect gap = g->GetRowRect(g->ScreenRowOf(1));
+  gap.Right = gap.Left + g->GapSize();
+  for (const vcl::TColor colour : {vcl::clRed, vcl::clBlue}) {
+    auto* images = new TZCLImageList(9, 7, nullptr);
+    vcl::TBitmap picture(9, 7);
+    picture.Canvas()->Brush()->SetColor(colour);
+    picture.Canvas()->FillRect(TRect(0, 0, 9, 7));
+    for (Integer i = 0; i < 8; ++i) images->AddMasked(&picture, vcl::clFuchsia);
+    registry->DeleteImageList(u"GridIndicators");
+    registry->RegisterImageList(u"GridIndicators", images, 1, vcl::clFuchsia);
+    g->RepaintGrid();
+    const std::unique_ptr<vcl::TBitmap> painted = f.Paint();
+    EXPECT_EQ(vcl::ColorToRGB(painted->Canvas()->Pixels((gap.Left + gap.Right) / 2, (gap.Top + gap.Bottom) / 2)),
+              vcl::ColorToRGB(colour));
+  }
 }
 
 // Each kind of column sets the editor up for itself: the button's glyphs
