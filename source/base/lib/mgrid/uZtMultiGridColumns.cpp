@@ -292,16 +292,23 @@ void TZtMultiGridCustomColumn::UpdateReadOnly() {
   if (!ReadOnly()) fReadOnly = fReadOnlyBackup || (fGrid && fGrid->IsColumnReadOnly(this));
 }
 
-void TZtMultiGridCustomColumn::ReadOnlyFromCurrentObject() {
-  auto* ds = fGrid ? dynamic_cast<TZtCustomObjectDataSet*>(fGrid->DataLink()->DataSet()) : nullptr;
-  if (!ds) return;
-  IPtr<IZtBusinessObject> object = ds->CurrentObject();
-  if (!object) return;
-  if (ReadOnlyFromObject(dynamic_cast<rtl::TObject*>(object.get()))) return;
+IPtr<IZtBusinessObject> TZtMultiGridCustomColumn::CurrentObject(TDataSet* dataSet) {
+  auto* ds = dynamic_cast<TZtCustomObjectDataSet*>(dataSet);
+  return ds ? ds->CurrentObject() : nullptr;
+}
+
+IPtr<IZtBusinessObject> TZtMultiGridCustomColumn::FieldOwner(const IPtr<IZtBusinessObject>& object) {
   IPtr<IZtBusinessFieldSupport> support;
-  if (fFieldName.empty() || !rtl::Supports(object, support)) return;
+  if (!object || fFieldName.empty() || !rtl::Supports(object, support)) return nullptr;
   IPtr<IZtBusinessObject> owner;
   support->ObjectForField(owner, fFieldName);
+  return owner;
+}
+
+void TZtMultiGridCustomColumn::ReadOnlyFromCurrentObject() {
+  const IPtr<IZtBusinessObject> object = CurrentObject(fGrid ? fGrid->DataLink()->DataSet() : nullptr);
+  if (!object || ReadOnlyFromObject(dynamic_cast<rtl::TObject*>(object.get()))) return;
+  const IPtr<IZtBusinessObject> owner = FieldOwner(object);
   IPtr<IZtBusinessData> data;
   if (!owner || !rtl::Supports(owner, data)) return;
   const Integer code = data->GetFieldCode(fFieldName);

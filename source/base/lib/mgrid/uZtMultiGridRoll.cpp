@@ -357,13 +357,7 @@ void TZtMultiGridRollColumn::InitRollParams(TZtParameters* params, TZtValidate t
 bool TZtMultiGridCustomRollColumn::FieldRollSupport(IPtr<IZtBusinessFieldSupport>& support, Integer& code) {
   support = nullptr;
   code = 0;
-  auto* ds = dynamic_cast<TZtCustomObjectDataSet*>(ColumnLink()->DataSet());
-  if (!ds || FieldName().empty()) return false;
-  IPtr<IZtBusinessObject> object = ds->CurrentObject();
-  IPtr<IZtBusinessFieldSupport> current;
-  if (!object || !rtl::Supports(object, current)) return false;
-  IPtr<IZtBusinessObject> owner;
-  current->ObjectForField(owner, FieldName());
+  const IPtr<IZtBusinessObject> owner = FieldOwner(CurrentObject(ColumnLink()->DataSet()));
   if (!owner || !rtl::Supports(owner, support)) return false;
   code = support->GetFieldCode(FieldName());
   return true;
