@@ -2654,78 +2654,74 @@ void TZtMultiGrid::FillListFromSelectedRows(std::vector<TBookmark>& list, bool u
     list.push_back(fGridLink->DataSet()->GetBookmark());
 }
 
-void TZtMultiGrid::FillListFromSelectedRows(IZtDataItemList* list, bool useRowSelect) {
+std::optional<std::vector<TZtDataItem*>> TZtMultiGrid::SelectedItems(bool useRowSelect, bool sorted) {
   auto* dds = dynamic_cast<TZtDataDataSet*>(fGridLink->DataSet());
-  if (!list || !dds) return;
+  if (!dds) return std::nullopt;
+  std::vector<TZtDataItem*> items;
+  if (fBookmarks->Count() == 0) {
+    if (TZtDataItem* item = useRowSelect ? dds->CurrentItem() : nullptr) items.push_back(item);
+  } else if (!sorted) {
+    for (const TBookmark& b : fBookmarks->Items())
+      if (TZtDataItem* item = ZtGridDataItemOf(b)) items.push_back(item);
+  } else {
+    const size_t selected = size_t(fBookmarks->Count());
+    for (TZtDataItem* item : ZtMgItems(dds->Collection()->GetAllItems())) {
+      if (items.size() >= selected) break;
+      if (fBookmarks->IndexOf(item->AsDataBookmark()) >= 0) items.push_back(item);
+    }
+  }
+  return items;
+}
+
+void TZtMultiGrid::FillListFromSelectedRows(IZtDataItemList* list, bool useRowSelect) {
+  const auto items = list ? SelectedItems(useRowSelect, false) : std::nullopt;
+  if (!items) return;
   list->Clear();
-  for (const TBookmark& b : fBookmarks->Items())
-    if (TZtDataItem* item = ZtGridDataItemOf(b)) list->Add(item);
-  if (fBookmarks->Count() == 0 && useRowSelect)
-    if (TZtDataItem* item = dds->CurrentItem()) list->Add(item);
+  for (TZtDataItem* item : *items) list->Add(item);
 }
 
 void TZtMultiGrid::FillListFromSelectedRows(rtl::TList* list, bool useRowSelect) {
   if (!list) throw EMultiGrid(u"Assertion failure (uZtMultiGrid)");
-  IPtr<IZtDataItemList> items = CFxDataItemListFactory::New();
-  FillListFromSelectedRows(items.get(), useRowSelect);
   list->Clear();
-  for (Integer i = 0; i < items->GetCount(); ++i) list->Add(items->GetItem(i));
+  if (const auto items = SelectedItems(useRowSelect, false))
+    for (TZtDataItem* item : *items) list->Add(item);
 }
 
 void TZtMultiGrid::FillListFromSelectedRows(rtl::TStrings* list, bool useRowSelect) {
   if (!list) throw EMultiGrid(u"Assertion failure (uZtMultiGrid)");
   list->Clear();
-  rtl::TList items;
-  FillListFromSelectedRows(&items, useRowSelect);
-  for (Integer i = 0; i < items.Count(); ++i) list->Add(static_cast<TZtDataItem*>(items.Items(i))->GetID());
+  if (const auto items = SelectedItems(useRowSelect, false))
+    for (TZtDataItem* item : *items) list->Add(item->GetID());
 }
 
 void TZtMultiGrid::FillSortedListFromSelectedRows(IZtDataItemList* list) {
-  auto* dds = dynamic_cast<TZtDataDataSet*>(fGridLink->DataSet());
-  if (!list || !dds) return;
+  const auto items = list ? SelectedItems(true, true) : std::nullopt;
+  if (!items) return;
   list->Clear();
-  if (fBookmarks->Count() == 0) {
-    if (TZtDataItem* item = dds->CurrentItem()) list->Add(item);
-    return;
-  }
-  for (TZtDataItem* item : ZtMgItems(dds->Collection()->GetAllItems())) {
-    if (list->GetCount() >= fBookmarks->Count()) break;
-    if (fBookmarks->IndexOf(item->AsDataBookmark()) >= 0) list->Add(item);
-  }
+  for (TZtDataItem* item : *items) list->Add(item);
 }
 
 void TZtMultiGrid::FillSortedListFromSelectedRows(rtl::TList* list) {
   if (!list) throw EMultiGrid(u"Assertion failure (uZtMultiGrid)");
   list->Clear();
-  IPtr<IZtDataItemList> items = CFxDataItemListFactory::New();
-  FillSortedListFromSelectedRows(items.get());
-  for (Integer i = 0; i < items->GetCount(); ++i) list->Add(items->GetItem(i));
+  if (const auto items = SelectedItems(true, true))
+    for (TZtDataItem* item : *items) list->Add(item);
 }
 
 void TZtMultiGrid::FillStringsFromSelectedRows(rtl::TStrings* list) {
   if (!list) throw EMultiGrid(u"Assertion failure (uZtMultiGrid)");
-  auto* dds = dynamic_cast<TZtDataDataSet*>(fGridLink->DataSet());
-  if (!dds) return;
+  const auto items = SelectedItems(true, false);
+  if (!items) return;
   list->Clear();
-  for (const TBookmark& b : fBookmarks->Items())
-    if (TZtDataItem* item = ZtGridDataItemOf(b)) list->Add(item->GetID());
-  if (fBookmarks->Count() == 0)
-    if (TZtDataItem* item = dds->CurrentItem()) list->Add(item->GetID());
+  for (TZtDataItem* item : *items) list->Add(item->GetID());
 }
 
 void TZtMultiGrid::FillSortedStringsFromSelectedRows(rtl::TStrings* list) {
   if (!list) throw EMultiGrid(u"Assertion failure (uZtMultiGrid)");
-  auto* dds = dynamic_cast<TZtDataDataSet*>(fGridLink->DataSet());
-  if (!dds) return;
+  const auto items = SelectedItems(true, true);
+  if (!items) return;
   list->Clear();
-  if (fBookmarks->Count() == 0) {
-    if (TZtDataItem* item = dds->CurrentItem()) list->Add(item->GetID());
-    return;
-  }
-  for (TZtDataItem* item : ZtMgItems(dds->Collection()->GetAllItems())) {
-    if (list->Count() >= fBookmarks->Count()) break;
-    if (fBookmarks->IndexOf(item->AsDataBookmark()) >= 0) list->Add(item->GetID());
-  }
+  for (TZtDataItem* item : *items) list->Add(item->GetID());
 }
 
 // --- clipboard ---------------------------------------------------------------------------------

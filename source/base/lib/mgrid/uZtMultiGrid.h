@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "base/lib/cmpl/iCmplZantor.h"
@@ -1088,6 +1089,10 @@ class TZtMultiGrid : public vcl::TCustomControl, public virtual IZtDataLinkContr
 
  private:
   friend class TZtActiveRow;
+  // The selected items of a data data set in selection order, or in the
+  // collection's order when `sorted`; the current item when none is
+  // selected and `useRowSelect`. Nothing for another data set.
+  std::optional<std::vector<TZtDataItem*>> SelectedItems(bool useRowSelect, bool sorted);
   void ClearLayouts();
   void RenderRow(Integer row, bool header, bool current);
   void GetRowColors(Integer row, bool header, bool forcedRO, bool isGap, TColor& brush, TColor& pen, TColor& font);
