@@ -46,10 +46,6 @@ namespace {
 
 constexpr char16_t SZtMgDeleteResultCaption[] = u"Upozornenie";
 
-bool ZtMgIntersects(const TRect& a, const TRect& b) {
-  return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
-}
-
 // The items of a data collection, in its order.
 std::vector<TZtDataItem*> ZtMgItems(const IPtr<IZtList<TZtDataItem*>>& list) {
   std::vector<TZtDataItem*> out;
@@ -1044,6 +1040,10 @@ void TZtMultiGrid::Paint() {
   fPaintRect.Top = std::max(fPaintRect.Top, client.Top);
   fPaintRect.Right = std::min(fPaintRect.Right, client.Right);
   fPaintRect.Bottom = std::min(fPaintRect.Bottom, client.Bottom);
+  const auto askedFor = [&](const TRect& r) {
+    TRect common;
+    return rtl::IntersectRect(common, r, fPaintRect);
+  };
   const auto wholeRow = [&](Integer screenRow) {
     TRect rr = GetRowRect(screenRow);
     rr.Left = 0;
@@ -1059,7 +1059,7 @@ void TZtMultiGrid::Paint() {
   try {
     for (Integer i = 0; i < fDataRowCount; ++i) {
       const TRect rr = wholeRow(i + first);
-      if (!ZtMgIntersects(rr, fPaintRect)) continue;
+      if (!askedFor(rr)) continue;
       if (active && i < fGridLink->RecordCount()) fGridLink->SetActiveRecord(i);
       fActiveRows->SetWorkBitmapIndex(i);
       const bool current = i == fRowIndex;
@@ -1082,7 +1082,7 @@ void TZtMultiGrid::Paint() {
     throw;
   }
   if (active) fGridLink->SetActiveRecord(saved);
-  if (fOptions.Contains(goHeaders) && ZtMgIntersects(wholeRow(0), fPaintRect)) {
+  if (fOptions.Contains(goHeaders) && askedFor(wholeRow(0))) {
     fActiveRows->SetWorkBitmapIndex(-1);
     RenderRow(fRowIndex, true, false);
     const TRect rr = wholeRow(0);
@@ -1095,7 +1095,7 @@ void TZtMultiGrid::Paint() {
   const TIndicatorImages indicatorImages;
   for (Integer s = 0; s < last; ++s) {
     TRect rr = GetRowRect(s);
-    if (!ZtMgIntersects(TRect(0, rr.Top - 1, ClientWidth(), rr.Bottom + 1), fPaintRect)) continue;
+    if (!askedFor(TRect(0, rr.Top - 1, ClientWidth(), rr.Bottom + 1))) continue;
     const bool isHeader = fOptions.Contains(goHeaders) && s == 0;
     const Integer dataRow = s - first;
     TColor brush, pen, font;
@@ -1128,7 +1128,7 @@ void TZtMultiGrid::Paint() {
   if (rowLines)
     for (Integer s = first; s < last; ++s) {
       const TRect rr = GetRowRect(s);
-      if (!ZtMgIntersects(TRect(0, rr.Top - 1, ClientWidth(), rr.Bottom + 1), fPaintRect)) continue;
+      if (!askedFor(TRect(0, rr.Top - 1, ClientWidth(), rr.Bottom + 1))) continue;
       const TRect cells = GetCellsRect(s);
       canvas->Pen()->SetColor(line);
       canvas->MoveTo(vcl::TStyleManager::Enabled() ? EdgeLeft : cells.Left, rr.Bottom);

@@ -33,14 +33,14 @@ namespace zt::mg {
 
 namespace {
 
-String ZtMgTrim(StringView s) {
+// Spaces and tabs removed from either end; line breaks and other control
+// characters stay.
+String ZtMgTrimSpacesAndTabs(StringView s) {
   size_t b = 0, e = s.size();
   while (b < e && (s[b] == u' ' || s[b] == u'\t')) ++b;
   while (e > b && (s[e - 1] == u' ' || s[e - 1] == u'\t')) --e;
   return String(s.substr(b, e - b));
 }
-
-bool ZtMgSameText(StringView a, StringView b) { return rtl::AnsiCompareText(a, b) == 0; }
 
 // A value within 0 .. `highest`: a layout, line or order number the grid
 // can lay out, a width or height it can draw.
@@ -56,7 +56,7 @@ Integer ZtMgPlace(Integer value) { return ZtMgBounded(value, ZtMultiGridMaxPlace
 
 String ZtNormalizeFloatText(StringView text) {
   const rtl::TFormatSettings fs = ZRLFormatSettings::New();
-  String r = ZtMgTrim(text);
+  String r = ZtMgTrimSpacesAndTabs(text);
   if (fs.ThousandSeparator != fs.DecimalSeparator) r.erase(std::remove(r.begin(), r.end(), fs.ThousandSeparator), r.end());
   if (fs.DecimalSeparator != u'.' && fs.ThousandSeparator != u'.') std::replace(r.begin(), r.end(), u'.', fs.DecimalSeparator);
   if (fs.DecimalSeparator != u',' && fs.ThousandSeparator != u',') std::replace(r.begin(), r.end(), u',', fs.DecimalSeparator);
@@ -179,7 +179,7 @@ void TZtMultiGridCustomColumn::SetVisible(bool value) {
 }
 
 String TZtMultiGridCustomColumn::Caption() {
-  if (fAutoSize) fMaxTextWidth = std::max(fMaxTextWidth, ZtPaddedTextWidth(fGrid, ZtMgTrim(fCaption)));
+  if (fAutoSize) fMaxTextWidth = std::max(fMaxTextWidth, ZtPaddedTextWidth(fGrid, ZtMgTrimSpacesAndTabs(fCaption)));
   return fCaption;
 }
 
@@ -320,7 +320,7 @@ void TZtMultiGridCustomColumn::EditorTextChanged(rtl::TObject*) {
 }
 
 void TZtMultiGridCustomColumn::MeasureText(const String& text) {
-  if (fAutoSize) fMaxTextWidth = std::max(fMaxTextWidth, ZtPaddedTextWidth(fGrid, ZtMgTrim(text)));
+  if (fAutoSize) fMaxTextWidth = std::max(fMaxTextWidth, ZtPaddedTextWidth(fGrid, ZtMgTrimSpacesAndTabs(text)));
 }
 
 String TZtMultiGridCustomColumn::GetText() {
@@ -347,7 +347,7 @@ bool TZtMultiGridCustomColumn::CompleteText(String& text) {
   if (fKind == ckLookup && fPickList) {
     for (Integer i = 0; i < fPickList->Count(); ++i) {
       const String& s = fPickList->Strings(i);
-      if (s.size() >= text.size() && ZtMgSameText(StringView(s).substr(0, text.size()), text)) {
+      if (s.size() >= text.size() && rtl::AnsiSameText(StringView(s).substr(0, text.size()), text)) {
         text = s;
         break;
       }
@@ -374,7 +374,7 @@ void TZtMultiGridCustomColumn::DoSetText(String value) {
     case vcl::ftLargeint: {
       String t = value;
       t.erase(std::remove(t.begin(), t.end(), fFS.ThousandSeparator), t.end());
-      t = ZtMgTrim(t);
+      t = ZtMgTrimSpacesAndTabs(t);
       rtl::Int64 v = 0;
       if (!t.empty() && !rtl::TryStrToInt64(t, v)) ValueRefused(f, SZtMultiGridValueNotAllowed, t);
       value = t;
@@ -393,7 +393,7 @@ void TZtMultiGridCustomColumn::DoSetText(String value) {
     case vcl::ftDateTime: {
       if (!TComponentHelper::DataLinkAccessible(fColumnLink.get())) return;
       try {
-        if (ZtMgTrim(value).empty())
+        if (ZtMgTrimSpacesAndTabs(value).empty())
           f->Clear();
         else
           f->SetAsDateTime(CFxDateTime::StrToDateFmt(CFxDateTime::DefDateFormat(), value));
@@ -479,7 +479,7 @@ void TZtMultiGridBooleanColumn::DoSetText(String value) {
   if (OnSetTextEvent) OnSetTextEvent(this, value);
   if (!TComponentHelper::DataLinkAccessible(ColumnLink())) return;
   for (Integer i = 0; i < PickList()->Count() && i < 2; ++i)
-    if (ZtMgSameText(PickList()->Strings(i), ZtMgTrim(value))) {
+    if (rtl::AnsiSameText(PickList()->Strings(i), ZtMgTrimSpacesAndTabs(value))) {
       f->SetAsBoolean(i == 1);
       return;
     }
@@ -527,13 +527,13 @@ String TZtMultiGridDateColumn::GetText() {
 
 void TZtMultiGridDateColumn::DoSetText(String value) {
   TField* f = ColumnLink()->Active() ? Field() : nullptr;
-  if (value == SZtMultiGridEmptyDate || value == u"00.00.0000" || ZtMgTrim(value).empty()) {
+  if (value == SZtMultiGridEmptyDate || value == u"00.00.0000" || ZtMgTrimSpacesAndTabs(value).empty()) {
     if (OnSetTextEvent) OnSetTextEvent(this, value);
     if (f && TComponentHelper::DataLinkAccessible(ColumnLink())) f->SetAsDateTime(CFxDate::NullDate());
     return;
   }
   double d = 0;
-  if (f && !CFxDateTime::TryStrToDateFmt(CFxDateTime::DefDateFormat(), ZtMgTrim(value), d))
+  if (f && !CFxDateTime::TryStrToDateFmt(CFxDateTime::DefDateFormat(), ZtMgTrimSpacesAndTabs(value), d))
     ValueRefused(f, u"%s", SZtMultiGridWrongDate);
   if (f && fShowTime && !f->IsNull()) {
     if (OnSetTextEvent) OnSetTextEvent(this, value);
@@ -624,7 +624,7 @@ void TZtMultiGridDateColumn::ShowPopup() {
   const String text = Text();
   if (text.empty() || text == SZtMultiGridEmptyDate) SetText(CFxDate::DateToStr(std::floor(rtl::Now())));
   double date = 0;
-  if (CFxDateTime::TryStrToDateFmt(CFxDateTime::DefDateFormat(), ZtMgTrim(Text()), date) && date != 0) {
+  if (CFxDateTime::TryStrToDateFmt(CFxDateTime::DefDateFormat(), ZtMgTrimSpacesAndTabs(Text()), date) && date != 0) {
     IPtr<IInterface> value(static_cast<IZtPopupValue<TDate>*>(rtl::NewObject<TZtPopupValue<TDate>>(std::floor(date))));
     popup->SetValue(value.get());
   }
@@ -673,7 +673,7 @@ String TZtMultiGridNumericTimeColumn::GetText() {
   if (!f) return {};
   if (!TComponentHelper::DataLinkAccessible(ColumnLink())) return SZtMultiGridProtected;
   const double value = f->IsNull() ? 0 : f->AsFloat();
-  const String mask = ZtMgTrim(GetEditMask());
+  const String mask = ZtMgTrimSpacesAndTabs(GetEditMask());
   const bool whole = mask == u"99\\:99\\:99;1;0";
   String text;
   if (std::fabs(value) < 0.005)
@@ -788,7 +788,7 @@ void TZtMultiGridLookupColumn::DoSetText(String value) {
   String stored;
   if (fValues)
     for (Integer i = 0; i < fValues->Count(); ++i)
-      if (ZtMgSameText(fValues->Names(i), ZtMgTrim(value))) {
+      if (rtl::AnsiSameText(fValues->Names(i), ZtMgTrimSpacesAndTabs(value))) {
         stored = fValues->ValueFromIndex(i);
         break;
       }
@@ -1178,13 +1178,13 @@ void ZtApplyMultiGridSetting(TZtMultiGrid* grid, StringView text) {
       throw EMultiGrid(u"The column settings are damaged (width \"" + String(widthText) + u"\").");
     TZtMultiGridCustomColumn* found = nullptr;
     for (TZtMultiGridCustomColumn* c : grid->Columns())
-      if (ZtMgSameText(c->Name(), name)) {
+      if (rtl::AnsiSameText(c->Name(), name)) {
         found = c;
         break;
       }
     if (!found) {
       bool hidden = false;
-      for (TZtMultiGridCustomColumn* c : grid->HiddenColumns()) hidden = hidden || ZtMgSameText(c->Name(), name);
+      for (TZtMultiGridCustomColumn* c : grid->HiddenColumns()) hidden = hidden || rtl::AnsiSameText(c->Name(), name);
       if (!hidden) throw EMultiGrid(u"The column settings name a column the grid has not: " + String(name) + u".");
       continue;
     }
