@@ -29,7 +29,10 @@
 //
 // "import" never replaces a file: an output that exists (the one named, or
 // STATEMENT.xml beside the statement) is refused, naming it, before the
-// module runs; a device or a pipe named as output is written into.
+// module runs; a device or a pipe named as output is written into. A
+// settings blob (--save-settings, "settings write") is the one file the
+// tool replaces, and only a settings blob: whole, by a rename once the new
+// one is written.
 //
 // "import" with a folder instead of a statement runs the import as an
 // interactive host does: the module shows its statement picker over the
@@ -287,20 +290,43 @@ int OpenNewOutput(const std::string& path, int flags) {
   return fd;
 }
 
+// The folder of a path ("." for a bare name).
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
 // An output file (or standard output for "-"), written in full or not at
-// all: a failed write removes the file. Where `replace` is false an
-// existing file is refused (CheckNewOutput) instead of replaced.
+// all. kNew: an existing file is refused (CheckNewOutput), and a failed
+// write removes the file. kReplace: the file is written under a temporary
+// name beside it and renamed over the old one only once it is whole, so
+// that a failure at any point leaves the old file as it was; the new file
+// keeps the old one's permissions. A device or a pipe is written into.
 class Output {
  public:
-  Output(std::string path, bool replace) : fPath(std::move(path)) {
+  enum class Mode { kNew, kReplace };
+  Output(std::string path, Mode mode) : fPath(std::move(path)) {
     if (fPath == "-") {
       fFd = 1;
       return;
     }
-    fFd = replace ? ::open(fPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)
-                  : OpenNewOutput(fPath, O_WRONLY | O_CLOEXEC);
-    if (fFd < 0) Fail("cannot create " + fPath + ": " + std::strerror(errno));
     struct stat st{};
+    const bool exists = ::stat(fPath.c_str(), &st) == 0;
+    if (mode == Mode::kNew) {
+      fFd = OpenNewOutput(fPath, O_WRONLY | O_CLOEXEC);
+    } else if (exists && !S_ISREG(st.st_mode)) {
+      fFd = ::open(fPath.c_str(), O_WRONLY | O_CLOEXEC);
+    } else {
+      const std::string stem = FolderOf(fPath) + "/." + fPath.substr(fPath.find_last_of('/') + 1) + ".new";
+      for (int n = 0; fFd < 0 && n < 100; ++n) {
+        fTemp = stem + std::to_string(::getpid()) + "-" + std::to_string(n);
+        fFd = ::open(fTemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fFd < 0 && errno != EEXIST) break;
+      }
+      if (fFd >= 0 && exists) ::fchmod(fFd, st.st_mode & 07777);
+      if (fFd < 0) fTemp.clear();
+    }
+    if (fFd < 0) Fail("cannot create " + fPath + ": " + std::strerror(errno));
     fRegular = ::fstat(fFd, &st) == 0 && S_ISREG(st.st_mode);
   }
   ~Output() {
@@ -313,23 +339,27 @@ class Output {
     if (!rtl::FdWriteAll(fFd, data, size)) Fail("cannot write " + fPath + ": " + std::strerror(errno));
   }
   void Commit() {
-    if (fFd > 1 && ::close(fFd) != 0) {
-      const int e = errno;
-      fFd = -1;
+    if (fFd <= 1) return;
+    // The new file is on the disk before it takes the old one's name.
+    int e = fTemp.empty() || ::fsync(fFd) == 0 ? 0 : errno;
+    if (::close(fFd) != 0 && !e) e = errno;
+    fFd = -1;
+    if (!e && !fTemp.empty() && ::rename(fTemp.c_str(), fPath.c_str()) != 0) e = errno;
+    if (e) {
       Discard();
       Fail("cannot write " + fPath + ": " + std::strerror(e));
     }
-    fFd = -1;
   }
 
  private:
   // Not committed: a half-written file is not left behind (a device or a
   // pipe named as output is never removed).
   void Discard() {
-    if (fRegular) ::unlink(fPath.c_str());
+    if (fRegular) ::unlink((fTemp.empty() ? fPath : fTemp).c_str());
   }
 
   std::string fPath;
+  std::string fTemp;  // kReplace: the name the file is written under
   int fFd = -1;
   bool fRegular = false;
 };
@@ -359,6 +389,43 @@ Params ParamsFromBlob(const TBytes& blob, const std::string& what) {
     Fail(what + " is no settings blob: " + StringToUtf8(e.Message()));
   }
   return p;
+}
+
+// Where a settings blob is written, checked before anything runs: nothing
+// of that name yet, or a settings blob (an empty file counts), which is
+// replaced whole (see Output), or a device or a pipe, which is written
+// into. A link is followed: the file it names is replaced, the link kept.
+// Anything else there (a folder, a link to nothing, a file that is no
+// settings blob) is refused, naming it, so that a mistyped name never costs
+// a file that holds something else. The path to write is returned.
+std::string SettingsTarget(const std::string& path) {
+  struct stat st{};
+  if (::lstat(path.c_str(), &st) != 0) return path;
+  const bool link = S_ISLNK(st.st_mode);
+  if (::stat(path.c_str(), &st) == 0) {
+    if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) return path;
+    if (S_ISREG(st.st_mode)) {
+      if (st.st_size > 0) {
+        const Params old = NewParams();
+        try {
+          old->LoadFromBytes(ReadFile(path));
+        } catch (const Exception&) {
+          Fail("the settings blob " + path + " exists and holds no settings: it is not replaced");
+        }
+      }
+      if (!link) return path;
+      std::error_code ec;
+      const std::filesystem::path file = std::filesystem::canonical(path, ec);
+      if (!ec) return file.string();
+    }
+  }
+  Fail("the settings blob " + path + " exists and is no file: it is not replaced");
+}
+
+void WriteSettingsBlob(const std::string& path, const TBytes& blob) {
+  Output out(SettingsTarget(path), Output::Mode::kReplace);
+  out.Write(blob.data(), blob.size());
+  out.Commit();
 }
 
 // Every setting the driver knows: its type, what the driver reads when it
@@ -704,10 +771,7 @@ void InitSettings(const Module& m, const Options& o, const std::vector<std::stri
 
 void SaveModuleSettings(const Module& m, const Options& o) {
   if (o.SaveSettings.empty()) return;
-  const TBytes blob = ModuleSettings(m);
-  Output out(o.SaveSettings, true);
-  out.Write(blob.data(), blob.size());
-  out.Commit();
+  WriteSettingsBlob(o.SaveSettings, ModuleSettings(m));
 }
 
 int Info(const Module& m, const Options& o) {
@@ -973,7 +1037,7 @@ int Import(const Module& m, const Options& o) {
 #endif
   const int32_t got = m.GetReceivedData(static_cast<uint8_t*>(buf.Start), size);
   if (got != size) Fail("the module delivered " + std::to_string(got) + " of " + std::to_string(size) + " bytes");
-  Output out(target, false);
+  Output out(target, Output::Mode::kNew);
   const Byte* data = static_cast<const Byte*>(buf.Start);
   const bool bom = size >= 2 && data[0] == 0xFF && data[1] == 0xFE;
   if (o.Utf8 && bom)
@@ -988,10 +1052,7 @@ int Settings(const Options& o) {
   if (o.Args.size() == 4 && o.Args[1] == "write") {
     const TBytes text = ReadFile(o.Args[2]);
     Params p = ParamsFromText(std::string(text.begin(), text.end()), o.Args[2]);
-    const TBytes blob = p->SaveToBytes();
-    Output out(o.Args[3], true);
-    out.Write(blob.data(), blob.size());
-    out.Commit();
+    WriteSettingsBlob(o.Args[3], p->SaveToBytes());
     return kOk;
   }
   if (o.Args.size() == 3 && o.Args[1] == "read") {
@@ -1235,6 +1296,9 @@ int Run(int argc, char** argv) {
   }
   if (command != "info" && command != "export" && command != "import" && command != "edit")
     Fail("unknown command " + command + "\n" + kUsage);
+  // Checked again when it is written; here before the module runs, so that
+  // a refused blob costs no export or import.
+  if (!o.SaveSettings.empty()) SettingsTarget(o.SaveSettings);
   const Module m = LoadModule(o.ModulePath);
   // The module is unloaded before the process ends, as a host does: its
   // finalisation then runs before its static objects are destroyed.

@@ -157,6 +157,47 @@ expect 0 "settings read of 100,000 keys" -- "$TOOL" settings read "$WORK/many.bl
 grep -q '^Key5:' "$WORK/out" && fail "settings of 100,000 keys: Key5 kept beside key5"
 expect 2 "reading a garbage blob" -- "$TOOL" settings read "$WORK/garbage.blob"
 
+# A settings blob that exists is replaced whole, and only a settings blob:
+# through a link the file is replaced and the link kept; the file keeps its
+# permissions; a write that fails on the way leaves the old blob as it was.
+mkdir -p "$WORK/blobs"
+printf 'ExportFileExt=OLD\n' > "$WORK/blobs/old.txt"
+printf 'ExportFileExt=NEW\n' > "$WORK/blobs/new.txt"
+"$TOOL" settings write "$WORK/blobs/old.txt" "$WORK/blobs/old.blob" 2> /dev/null || fail "settings write of a new blob"
+for name in replaced linked; do cp "$WORK/blobs/old.blob" "$WORK/blobs/$name.blob"; done
+chmod 600 "$WORK/blobs/replaced.blob"
+ln -s "$WORK/blobs/linked.blob" "$WORK/blobs/link.blob"
+: > "$WORK/blobs/empty.blob"
+for target in replaced link empty; do
+  expect 0 "settings write over a blob ($target)" -- "$TOOL" settings write "$WORK/blobs/new.txt" "$WORK/blobs/$target.blob"
+  expect 0 "settings read of the replaced blob ($target)" -- "$TOOL" settings read "$WORK/blobs/$target.blob"
+  [ "$(cat "$WORK/out")" = ExportFileExt=NEW ] || fail "settings write over a blob ($target): $(cat "$WORK/out")"
+done
+[ "$(stat -c %a "$WORK/blobs/replaced.blob")" = 600 ] || fail "a replaced blob lost its permissions"
+[ -L "$WORK/blobs/link.blob" ] && cmp -s "$WORK/blobs/linked.blob" "$WORK/blobs/replaced.blob" ||
+  fail "a blob written through a link: the link or its file was not kept"
+printf 'a text, no settings\n' > "$WORK/blobs/text.blob"
+mkdir -p "$WORK/blobs/folder.blob"
+ln -s "$WORK/blobs/nowhere.blob" "$WORK/blobs/dangling.blob"
+cp "$WORK/blobs/old.blob" "$WORK/blobs/kept.blob"
+awk 'BEGIN { printf "Custom="; for (i = 0; i < 5000; i++) printf "x"; print "" }' > "$WORK/blobs/large.txt"
+# STATUS|CASE|FILE THAT MUST STAY AS IT WAS|MESSAGE|COMMAND (run by bash)
+while IFS='|' read -r want what kept message command; do
+  cp "$kept" "$WORK/blobs/before"
+  expect "$want" "a blob not replaced ($what)" -- bash -c "$command"
+  contains "$WORK/err" "$message" "a blob not replaced ($what)"
+  cmp -s "$kept" "$WORK/blobs/before" || fail "a blob not replaced ($what): $kept was changed"
+done <<EOF
+2|a file of no settings|$WORK/blobs/text.blob|the settings blob $WORK/blobs/text.blob exists and holds no settings|"$TOOL" settings write "$WORK/blobs/new.txt" "$WORK/blobs/text.blob"
+2|the settings text itself|$WORK/blobs/new.txt|exists and holds no settings|"$TOOL" settings write "$WORK/blobs/new.txt" "$WORK/blobs/new.txt"
+2|a folder|$WORK/blobs/old.blob|the settings blob $WORK/blobs/folder.blob exists and is no file|"$TOOL" settings write "$WORK/blobs/new.txt" "$WORK/blobs/folder.blob"
+2|a link to nothing|$WORK/blobs/old.blob|the settings blob $WORK/blobs/dangling.blob exists and is no file|"$TOOL" settings write "$WORK/blobs/new.txt" "$WORK/blobs/dangling.blob"
+2|a text that fails|$WORK/blobs/kept.blob|line 1|"$TOOL" settings write "$WORK/bad.txt" "$WORK/blobs/kept.blob"
+2|a write cut by the file size limit|$WORK/blobs/kept.blob|cannot write $WORK/blobs/kept.blob|ulimit -f 1; trap '' XFSZ; exec "$TOOL" settings write "$WORK/blobs/large.txt" "$WORK/blobs/kept.blob"
+EOF
+[ ! -e "$WORK/blobs/nowhere.blob" ] || fail "a blob was written through a link to nothing"
+[ "$(ls -A "$WORK/blobs" | grep -c '^\.')" -eq 0 ] || fail "temporary files left: $(ls -A "$WORK/blobs")"
+
 # --- the settings dialog, answered by a script -------------------------------
 # "Východiskové" and OK store what `settings list` says the dialog proposes,
 # and what the dialog saved reads as text and writes back into the same blob.
@@ -197,6 +238,20 @@ expect 0 "second export" -- "$TOOL" --settings "$WORK/settings.blob" --save-sett
 expect 0 "settings after the export" -- "$TOOL" settings read "$WORK/after.blob"
 contains "$WORK/out" "SupportNonVisualExecution=11" "settings after the export"
 contains "$WORK/out" "ErrorMessage_NV=Bol vytvorený" "settings after the export"
+# The blob handed in is the one kept: replaced by the run's settings.
+cp "$WORK/examples.blob" "$WORK/kept.blob"
+rm -rf "$WORK/again" && mkdir -p "$WORK/again"
+expect 0 "export keeping its settings in the blob handed in" -- "$TOOL" --settings "$WORK/kept.blob" \
+  --save-settings "$WORK/kept.blob" export "$EXAMPLES/order.xml" "$WORK/again"
+expect 0 "settings read of the blob kept" -- "$TOOL" settings read "$WORK/kept.blob"
+contains "$WORK/out" "ErrorMessage_NV=Bol vytvorený" "export keeping its settings in the blob handed in"
+# A file that holds no settings is refused before the module runs.
+cp "$EXAMPLES/order.xml" "$WORK/again/order.xml"
+expect 2 "export saving its settings over the order" -- "$TOOL" --save-settings "$WORK/again/order.xml" \
+  export "$WORK/again/order.xml" "$WORK/again"
+contains "$WORK/err" "the settings blob $WORK/again/order.xml exists and holds no settings" "settings over the order"
+cmp -s "$EXAMPLES/order.xml" "$WORK/again/order.xml" || fail "export saving its settings over the order: replaced"
+[ "$(ls "$WORK/again" | grep -c CDF)" -eq 2 ] || fail "a refused settings blob cost an export: $(ls "$WORK/again")"
 
 # Payments the bank would misread: the sample order with one value changed
 # is refused with the reason, exit 1, and nothing is written.
@@ -539,6 +594,7 @@ done
 [ "$(stat -c %s "$WORK/profile.png")" -gt "$(stat -c %s "$WORK/cut.png")" ] ||
   fail "profile to PNG: the picture is no fuller than that of an empty window"
 expect 1 "profile of a missing file" -- "$TOOL" profile "$WORK/missing.ap" --png "$WORK/missing.png"
+
 expect 2 "profile without a file" -- "$TOOL" profile
 contains "$WORK/err" "profile needs one profile file" "profile without a file"
 expect 2 "profile without a display" -- env -u DISPLAY "$TOOL" profile "$EXAMPLES/profile.ap"
