@@ -29,10 +29,10 @@
 //
 // "import" never replaces a file: an output that exists (the one named, or
 // STATEMENT.xml beside the statement) is refused, naming it, before the
-// module runs; a device or a pipe named as output is written into. A
-// settings blob (--save-settings, "settings write") is the one file the
-// tool replaces, and only a settings blob: whole, by a rename once the new
-// one is written.
+// module runs; a device or a pipe named as output is written into. The PNG
+// files of "edit" and "profile" follow the same rule. A settings blob
+// (--save-settings, "settings write") is the one file the tool replaces,
+// and only a settings blob: whole, by a rename once the new one is written.
 //
 // "import" with a folder instead of a statement runs the import as an
 // interactive host does: the module shows its statement picker over the
@@ -362,6 +362,49 @@ class Output {
   std::string fTemp;  // kReplace: the name the file is written under
   int fFd = -1;
   bool fRegular = false;
+};
+
+// An output that another part writes by its name (a PNG file drawn by the
+// module or by the window toolkit), under the rule of CheckNewOutput: it is
+// drawn into a private folder beside the output and then moved to the
+// output's name only where nothing has that name, so that one made
+// meanwhile is refused too. A device or a pipe is drawn into straight.
+class DrawnOutput {
+ public:
+  explicit DrawnOutput(std::string path) : fPath(std::move(path)) {
+    if (CheckNewOutput(fPath)) {
+      fDrawn = fPath;
+      return;
+    }
+    std::string folder = FolderOf(fPath) + "/.plavex-XXXXXX";
+    if (!::mkdtemp(folder.data())) Fail("cannot create " + fPath + ": " + std::strerror(errno));
+    fFolder = folder;
+    fDrawn = fFolder + "/drawn.png";
+  }
+  ~DrawnOutput() {
+    if (fFolder.empty()) return;
+    ::unlink(fDrawn.c_str());
+    ::rmdir(fFolder.c_str());
+  }
+  DrawnOutput(const DrawnOutput&) = delete;
+  DrawnOutput& operator=(const DrawnOutput&) = delete;
+
+  // Where the drawing goes.
+  const std::string& Path() const { return fDrawn; }
+  // The drawing under the output's name; false where nothing was drawn.
+  bool Publish() {
+    struct stat st{};
+    if (::lstat(fDrawn.c_str(), &st) != 0) return false;
+    if (fFolder.empty()) return true;
+    int r = ::renameat2(AT_FDCWD, fDrawn.c_str(), AT_FDCWD, fPath.c_str(), RENAME_NOREPLACE);
+    if (r != 0 && (errno == EINVAL || errno == ENOSYS)) r = ::link(fDrawn.c_str(), fPath.c_str());
+    if (r != 0 && errno == EEXIST) CheckNewOutput(fPath);
+    if (r != 0) Fail("cannot create " + fPath + ": " + std::strerror(errno));
+    return true;
+  }
+
+ private:
+  std::string fPath, fFolder, fDrawn;
 };
 
 // The path made absolute, without "." and ".." steps and without a final
@@ -807,8 +850,12 @@ bool EditConfirmed(const Module& m) {
 // or answered by a script, or drawn.
 int Edit(const Module& m, const Options& o) {
   if (o.Args.size() != 1) Fail("usage: plavex edit [--script FILE] [--png OUT.png]");
+  std::optional<DrawnOutput> png;
   std::string script;
-  if (!o.Png.empty()) script += "png " + o.Png + "\n";
+  if (!o.Png.empty()) {
+    png.emplace(o.Png);
+    script += "png " + png->Path() + "\n";
+  }
   if (!o.Script.empty()) {
     const TBytes steps = ReadFile(o.Script);
     script.append(steps.begin(), steps.end());
@@ -848,6 +895,7 @@ int Edit(const Module& m, const Options& o) {
                  reason.empty() ? "" : ": ", reason.c_str());
     return kFailed;
   }
+  if (png && !png->Publish()) Fail("the settings dialog was not drawn into " + o.Png);
   SaveModuleSettings(m, o);
   // Drawing the dialog alone is the whole job.
   if (!o.Png.empty() && o.Script.empty()) return kOk;
@@ -1171,8 +1219,9 @@ const char kUsage[] =
 
 int Profile(const Options& o) {
   if (o.Args.size() != 2) Fail(std::string("profile needs one profile file\n") + kUsage);
-  const bool png = !o.Png.empty();
-  if (png) {
+  std::optional<DrawnOutput> png;
+  if (!o.Png.empty()) {
+    png.emplace(o.Png);
     vcl::UseHeadlessBackend(vcl::DefaultHeadlessScreen(), true);
   } else {
     // The back-end is chosen at the first window: interactive before it.
@@ -1214,7 +1263,8 @@ int Profile(const Options& o) {
     vcl::Application->ProcessMessages();
     form->Repaint();
     vcl::Application->ProcessMessages();
-    if (!vcl::SaveWindowToPng(form->Handle(), Utf8ToString(o.Png))) Fail("the window was not drawn: " + o.Png);
+    if (!vcl::SaveWindowToPng(form->Handle(), Utf8ToString(png->Path())) || !png->Publish())
+      Fail("the window was not drawn: " + o.Png);
     return status;
   }
   // The application's own loop, idle time included (the window's commands

@@ -595,6 +595,26 @@ done
   fail "profile to PNG: the picture is no fuller than that of an empty window"
 expect 1 "profile of a missing file" -- "$TOOL" profile "$WORK/missing.ap" --png "$WORK/missing.png"
 
+# A PNG file that exists is never replaced, whichever command draws it: the
+# same refusal as an import output's, before anything is drawn.
+mkdir -p "$WORK/pngs/folder.png"
+printf 'mine\n' > "$WORK/pngs/mine.png"
+ln -s "$WORK/pngs/mine.png" "$WORK/pngs/link.png"
+ln -s "$WORK/pngs/nowhere.png" "$WORK/pngs/dangling.png"
+for command in "edit" "profile $EXAMPLES/profile.ap"; do
+  for name in mine link dangling folder; do
+    expect 2 "$command --png over $name.png" -- env -u DISPLAY "$TOOL" $command --png "$WORK/pngs/$name.png"
+    contains "$WORK/err" "the output $WORK/pngs/$name.png exists and is not replaced" "$command --png over $name.png"
+  done
+  expect 0 "$command --png to a device" -- env -u DISPLAY "$TOOL" $command --png /dev/null
+  rm -f "$WORK/pngs/new.png"
+  expect 0 "$command --png to a new file" -- env -u DISPLAY "$TOOL" $command --png "$WORK/pngs/new.png"
+  is_png "$WORK/pngs/new.png" || fail "$command --png to a new file: no PNG written"
+done
+[ "$(cat "$WORK/pngs/mine.png")" = mine ] || fail "a PNG file that exists was replaced"
+[ ! -e "$WORK/pngs/nowhere.png" ] || fail "a PNG was drawn through a link to nothing"
+[ "$(ls -A "$WORK/pngs" | tr '\n' ' ')" = "dangling.png folder.png link.png mine.png new.png " ] ||
+  fail "--png left other files: $(ls -A "$WORK/pngs")"
 expect 2 "profile without a file" -- "$TOOL" profile
 contains "$WORK/err" "profile needs one profile file" "profile without a file"
 expect 2 "profile without a display" -- env -u DISPLAY "$TOOL" profile "$EXAMPLES/profile.ap"

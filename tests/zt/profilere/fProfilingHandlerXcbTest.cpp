@@ -659,12 +659,16 @@ TEST_F(ProfilingWindowXcb, AProfileWhoseFirstRowIsTheStoreClosingAreaOpens) {
   const std::string tool = ProfilerHostToolPath();
   if (tool.empty()) GTEST_SKIP() << "the host tool plavex is not built";
   // Drawn into a PNG file.
-  const std::string png = Png("profile-tool-stcl.png");
+  // The tool never replaces a file: it draws into a name of this run's,
+  // which then takes the place of an earlier run's drawing.
+  const std::string png = TempFile("profile-tool-stcl.png");
   {
     TProfilerToolProcess drawer{vcltest::Spawn({tool, "profile", file, "--png", png})};
     ASSERT_GT(drawer.Pid, 0);
     EXPECT_EQ(drawer.ExitStatus(60000), 0);
     EXPECT_TRUE(std::filesystem::exists(png));
+    std::error_code ec;
+    std::filesystem::rename(png, Png("profile-tool-stcl.png"), ec);
   }
   // On the display.
   TProfilerToolProcess viewer{vcltest::Spawn({tool, "profile", file}, {"DISPLAY=" + Server.Display})};
