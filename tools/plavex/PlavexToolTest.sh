@@ -514,6 +514,30 @@ expect 1 "an entry that leaves the folder" -- "$TOOL" import "$WORK/evil.zip" - 
 contains "$WORK/err" "Nie je možné rozbaliť súbor ../x.csv. Meno súboru je prázdne, absolútne alebo vedie mimo" \
   "an entry that leaves the folder"
 
+# An archive beyond the limits is refused with them named before anything
+# is unpacked: too many entries, or more bytes than a statement may have.
+mkdir -p "$WORK/limits"
+python3 - "$WORK/limits" <<'PY'
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1] + "/many.zip", "w") as z:
+    for i in range(1001):
+        z.writestr("e%d.csv" % i, "")
+with zipfile.ZipFile(sys.argv[1] + "/large.zip", "w", zipfile.ZIP_DEFLATED) as z:
+    with z.open("large.csv", "w", force_zip64=True) as entry:
+        block = bytes(1 << 20)
+        for _ in range(257):
+            entry.write(block)
+PY
+while IFS='|' read -r archive message; do
+  expect 1 "import of an archive beyond the limits ($archive)" -- "$TOOL" import "$WORK/limits/$archive" - --utf8
+  contains "$WORK/err" "$message" "import of an archive beyond the limits ($archive)"
+done <<EOF
+many.zip|obsahuje 1001 položiek; spracovať je možné najviac 1000.
+large.zip|by po rozbalení mali 269484032 bajtov; rozbaliť je možné najviac 268435456 bajtov.
+EOF
+[ "$(ls -A "$WORK/limits" | tr '\n' ' ')" = "large.zip many.zip " ] ||
+  fail "an archive beyond the limits was unpacked: $(ls -A "$WORK/limits")"
+
 : > "$WORK/empty.zip"
 expect 1 "import of an empty archive" -- "$TOOL" import "$WORK/empty.zip" "$WORK/x.xml"
 [ ! -e "$WORK/x.xml" ] || fail "a failed import left an output file"
