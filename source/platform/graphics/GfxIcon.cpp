@@ -116,6 +116,17 @@ TPixelBuffer SystemIcon(Integer id) {
       p.Fill(bar, RGB(0xFF, 0xFF, 0xFF));
       break;
     }
+    case IDI_APPLICATION: {
+      // A window: a blue title bar over a white page.
+      TPath frame;
+      frame.AddRoundRect(2.5, 4.5, 29.5, 27.5, 2, 2);
+      p.Fill(frame, RGB(0xFF, 0xFF, 0xFF));
+      TPath bar;
+      bar.AddRoundRect(2.5, 4.5, 29.5, 10.5, 2, 2);
+      p.Fill(bar, RGB(0x28, 0x68, 0xC8));
+      p.Stroke(frame, 1.2, RGB(0x10, 0x40, 0x90));
+      break;
+    }
     default: throw EInvalidGraphicOperation(rtl::Format(SUnknownSystemIcon, {id}));
   }
   return p.Take();

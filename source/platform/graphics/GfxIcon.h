@@ -2,7 +2,8 @@
 // icon files, and the system icons of message boxes drawn by us at 32 x 32
 // pixels (`LoadSystemIcon`): IDI_HAND (a red disc with a white cross),
 // IDI_EXCLAMATION (a yellow triangle with "!"), IDI_QUESTION (a blue disc
-// with "?") and IDI_ASTERISK (a blue disc with "i").
+// with "?"), IDI_ASTERISK (a blue disc with "i") and IDI_APPLICATION (a
+// window with a blue title bar: the icon of a program that has none).
 //
 // Icon files: the entry with the most pixels (then the most bits) is read,
 // a PNG entry or a bitmap with its AND mask; written is one 32-bit entry.

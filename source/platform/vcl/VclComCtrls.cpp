@@ -978,6 +978,9 @@ TProgressBar::TProgressBar(TComponent* owner) : TCustomControl(owner) {
 
 void TProgressBar::SetRange(Integer min, Integer max) {
   if (max < min) throw rtl::EInvalidOperation(rtl::Format(SComCtrlsPropertyOutOfRange, {ClassName()}));
+  // The same range again draws nothing anew (a wait window sets it with
+  // every step).
+  if (min == fMin && max == fMax) return;
   fMin = min;
   fMax = max;
   fPosition = std::clamp(fPosition, fMin, fMax);

@@ -20,6 +20,7 @@
 #include <cstdio>
 
 #include "platform/classes/ClassesThread.h"
+#include "platform/graphics/GfxIcon.h"
 #include "platform/graphics/GfxMeasureDevice.h"
 #include "platform/rtl/RtlConsts.h"
 #include "platform/rtl/RtlFormat.h"
@@ -659,6 +660,13 @@ void TCustomForm::WndProc(TMessage& message) {
 void TCustomForm::CMShowingChanged(TMessage& m) {
   m.Result = 0;
   if (!HandleAllocated()) return;
+  // The form is being shown or hidden (OnShow or OnHide runs): whoever
+  // would free it meanwhile can tell.
+  fFormState.Include(fsShowing);
+  struct TShown {
+    TFormState& State;
+    ~TShown() { State.Exclude(fsShowing); }
+  } shown{fFormState};
   if (fShowing) {
     DoShow();
     if (!fPositioned) {
@@ -1200,6 +1208,14 @@ TApplication::TApplication(TComponent* owner) : TComponent(owner) {}
 TApplication::~TApplication() {
   if (fUtilWindow) DeallocateHWnd(fUtilWindow);
   fUtilWindow = 0;
+}
+
+TIcon* TApplication::Icon() {
+  if (!fIcon) {
+    fIcon = std::make_unique<TIcon>();
+    fIcon->LoadSystemIcon(IDI_APPLICATION);
+  }
+  return fIcon.get();
 }
 
 bool TApplication::ProcessMessage(TMsg& msg) {

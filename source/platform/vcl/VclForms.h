@@ -47,6 +47,7 @@
 namespace vcl {
 
 class TForm;
+class TIcon;
 class TMonitor;
 
 enum TBorderIcon : Byte { biSystemMenu, biMinimize, biMaximize, biHelp };
@@ -563,6 +564,10 @@ class TApplication : public TComponent {
   void SetMainForm(TForm* value) { fMainForm = value; }
   const String& Title() const { return fTitle; }
   void SetTitle(StringView value) { fTitle = String(value); }
+  // The program's icon, shown by its windows that show one (the wait
+  // window): the system's application icon until the program assigns its
+  // own to it. Owned by the application.
+  TIcon* Icon();
   bool Active() const { return fActive; }
 
   // Handles every message waiting (see the top).
@@ -685,6 +690,7 @@ class TApplication : public TComponent {
   THintWindow* fHintWindow = nullptr;
   bool fHintShortCuts = true;
   String fHelpFile;
+  std::unique_ptr<TIcon> fIcon;
 };
 
 extern TApplication* Application;

@@ -684,8 +684,12 @@ bool SetWindowPos(HWND wnd, HWND insertAfter, Integer x, Integer y, Integer cx, 
     Invalidate(w, nullptr, true, sized);
   }
   if (!(pos.flags & SWP_NOZORDER)) {
+    // A window already in the place asked for (a form shown again while
+    // it is on top) uncovers nothing and is not drawn anew.
+    const std::vector<HWND> before = SiblingList(w);
     PlaceInZOrder(w, pos.hwndInsertAfter);
-    if (w->Visible() && redraw) Invalidate(w, nullptr, true, true);
+    if (!(w = FindLive(wnd))) return false;
+    if (w->Visible() && redraw && SiblingList(w) != before) Invalidate(w, nullptr, true, true);
   }
   TWindowBackend* backend = IsTopLevel(w) ? BackendIfAny() : nullptr;
   if ((pos.flags & SWP_SHOWWINDOW) && !w->Visible()) {

@@ -1,10 +1,12 @@
 #include "zt/zcl/fWaitWin.h"
 
 #include "platform/rtl/RtlFormat.h"
-#include "platform/vcl/VclComCtrls.h"
+#include "platform/graphics/GfxIcon.h"
+#include "platform/graphics/GfxPicture.h"
 #include "platform/vcl/VclWindows.h"
 #include "zt/zcl/uZCLImage.h"
 #include "zt/zcl/uZCLLabel.h"
+#include "zt/zcl/uZCLMemo.h"
 #include "zt/zrl/iZRLSystem.h"
 
 namespace zt {
@@ -37,7 +39,7 @@ TWaitWinForm::TWaitWinForm(TComponent* owner) : TForm(owner) {
   lblText->SetBounds(56, 13, 273, 56);
   lblText->SetCaption(u"");
   lblText->SetParent(this);
-  barProgress = new TProgressBar(this);
+  barProgress = new TZCLProgressBar(this);
   barProgress->SetName(u"barProgress");
   barProgress->SetBounds(56, 74, 273, 16);
   barProgress->SetParent(this);
@@ -48,6 +50,7 @@ TWaitWinForm::TWaitWinForm(TComponent* owner) : TForm(owner) {
 }
 
 void TWaitWinForm::FormCreate(rtl::TObject*) {
+  if (Application) img->Picture()->Assign(Application->Icon());
   // Centred on the work area of the screen.
   const TRect work = Screen->WorkAreaRect();
   SetLeft(work.Left + (work.Width() - Width()) / 2);

@@ -1,23 +1,22 @@
 // The wait form: the default board of the main thread's wait-window
-// manager. It shows the top wait item in a small tool window with a
-// word-wrapped text and, for items with progress, a progress bar (the form
-// is 24 pixels lower without one). The form exists only while an item
-// shows: the board creates it on the first item and frees it when the
-// manager hides the board; a form closed by other means (WM_USER + 1
-// closes it) is forgotten, and the next item makes a new one.
+// manager. It shows the top wait item in a small tool window with the
+// application's icon, a word-wrapped text and, for items with progress,
+// the framework's progress bar (the form is 24 pixels lower without one).
+// The form exists only while an item shows: the board creates it on the
+// first item and frees it when the manager hides the board (not while the
+// form is being shown: the next hide frees it); a form closed by other
+// means (WM_USER + 1 closes it) is forgotten, and the next item makes a
+// new one.
 #pragma once
 
 #include "platform/vcl/VclForms.h"
 #include "zt/zcl/uWaitWin.h"
 
-namespace vcl {
-class TProgressBar;
-}
-
 namespace zt {
 
 class TZCLImage;
 class TZCLLabel;
+class TZCLProgressBar;
 class TZtFormWaitWinBoard;
 
 // The board's one own operation beside the board's.
@@ -35,7 +34,7 @@ class TWaitWinForm : public vcl::TForm, public virtual IZtWaitWinProcessMessages
 
   TZCLImage* img = nullptr;
   TZCLLabel* lblText = nullptr;
-  vcl::TProgressBar* barProgress = nullptr;
+  TZCLProgressBar* barProgress = nullptr;
 
   // The board the form shows for (cleared when the board lets it go).
   IPtr<IZtWaitWinBoard> Board() const { return fBoard; }
