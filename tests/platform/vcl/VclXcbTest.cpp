@@ -36,6 +36,45 @@ namespace {
 
 using namespace vcl;
 
+// A scratch folder with the two files another program (xclip) reads text
+// from (`In`) and writes what it pasted to (`Out`); gone with the object.
+class TXclipFiles {
+ public:
+  TXclipFiles() {
+    if (!::mkdtemp(fDir)) return;
+    In = std::string(fDir) + "/in.txt";
+    Out = std::string(fDir) + "/out.txt";
+  }
+  ~TXclipFiles() {
+    if (In.empty()) return;
+    std::remove(In.c_str());
+    std::remove(Out.c_str());
+    ::rmdir(fDir);
+  }
+  TXclipFiles(const TXclipFiles&) = delete;
+  TXclipFiles& operator=(const TXclipFiles&) = delete;
+  bool Made() const { return !In.empty(); }
+  void WriteIn(const char* text) const {
+    if (FILE* f = std::fopen(In.c_str(), "wb")) {
+      std::fputs(text, f);
+      std::fclose(f);
+    }
+  }
+  std::string ReadOut() const {
+    std::string text;
+    if (FILE* f = std::fopen(Out.c_str(), "rb")) {
+      char buffer[256];
+      for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+      std::fclose(f);
+    }
+    return text;
+  }
+  std::string In, Out;
+
+ private:
+  char fDir[32] = "/tmp/plavex-xclip-XXXXXX";
+};
+
 class VclXcb : public vcltest::X11Test {
  protected:
   // A form named `caption` with one edit along its top, shown, active with
@@ -387,27 +426,15 @@ TEST_F(VclXcb, DeadKeysOfTheSlovakLayoutTypeAccentedLetters) {
 TEST_F(VclXcb, TheClipboardIsSharedWithOtherProgramsOfTheDisplay) {
   const std::string xclip = vcltest::FindProgram("xclip");
   if (xclip.empty()) GTEST_SKIP() << "xclip is not installed";
-  char dir[] = "/tmp/plavex-clipboard-XXXXXX";
-  ASSERT_NE(::mkdtemp(dir), nullptr);
-  const std::string in = std::string(dir) + "/in.txt", out = std::string(dir) + "/out.txt";
-  const auto readFile = [](const std::string& name) {
-    std::string text;
-    if (FILE* f = std::fopen(name.c_str(), "rb")) {
-      char buffer[256];
-      for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
-      std::fclose(f);
-    }
-    return text;
-  };
+  const TXclipFiles files;
+  ASSERT_TRUE(files.Made());
+  const std::string &in = files.In, &out = files.Out;
   TForm* form = nullptr;
   TEdit* edit = nullptr;
   ASSERT_TRUE(ShowEditForm(u"Schránka", 120, form, edit));
 
   // Another program copies; Ctrl+V pastes it.
-  if (FILE* f = std::fopen(in.c_str(), "wb")) {
-    std::fputs("Ďakujeme za platbu", f);
-    std::fclose(f);
-  }
+  files.WriteIn("Ďakujeme za platbu");
   ASSERT_TRUE(Run({xclip, "-selection", "clipboard", "-i", in}));
   EXPECT_TRUE(Application->ProcessMessagesUntil([&] { return Clipboard()->AsText() == u"Ďakujeme za platbu"; }, 5000));
   ASSERT_TRUE(Keys({"ctrl+v"}));
@@ -420,17 +447,14 @@ TEST_F(VclXcb, TheClipboardIsSharedWithOtherProgramsOfTheDisplay) {
   ASSERT_TRUE(Keys({"ctrl+a", "ctrl+c"}));
   EXPECT_TRUE(Application->ProcessMessagesUntil([&] { return Clipboard()->AsText() == u"Príkaz č. 17"; }, 5000));
   ASSERT_TRUE(vcltest::RunOnDisplay({xclip, "-selection", "clipboard", "-o"}, Server.Display, 20000, out));
-  EXPECT_EQ(readFile(out), "Príkaz č. 17");
+  EXPECT_EQ(files.ReadOut(), "Príkaz č. 17");
   ASSERT_TRUE(vcltest::RunOnDisplay({xclip, "-selection", "clipboard", "-o", "-t", "TARGETS"}, Server.Display, 20000, out));
-  EXPECT_NE(readFile(out).find("UTF8_STRING"), std::string::npos) << readFile(out);
+  EXPECT_NE(files.ReadOut().find("UTF8_STRING"), std::string::npos) << files.ReadOut();
   // Copied again, the other program reads the new text.
   Clipboard()->SetAsText(u"Suma 12,50 €");
   ASSERT_TRUE(vcltest::RunOnDisplay({xclip, "-selection", "clipboard", "-o"}, Server.Display, 20000, out));
-  EXPECT_EQ(readFile(out), "Suma 12,50 €");
+  EXPECT_EQ(files.ReadOut(), "Suma 12,50 €");
   rtl::FreeObject(form);
-  std::remove(in.c_str());
-  std::remove(out.c_str());
-  ::rmdir(dir);
 }
 
 // Text selected in an edit is what other programs paste with a middle
@@ -439,18 +463,9 @@ TEST_F(VclXcb, TheClipboardIsSharedWithOtherProgramsOfTheDisplay) {
 TEST_F(VclXcb, TheSelectionOfTheMomentIsSharedWithOtherPrograms) {
   const std::string xclip = vcltest::FindProgram("xclip");
   if (xclip.empty()) GTEST_SKIP() << "xclip is not installed";
-  char dir[] = "/tmp/plavex-primary-XXXXXX";
-  ASSERT_NE(::mkdtemp(dir), nullptr);
-  const std::string in = std::string(dir) + "/in.txt", out = std::string(dir) + "/out.txt";
-  const auto readFile = [](const std::string& name) {
-    std::string text;
-    if (FILE* f = std::fopen(name.c_str(), "rb")) {
-      char buffer[256];
-      for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
-      std::fclose(f);
-    }
-    return text;
-  };
+  const TXclipFiles files;
+  ASSERT_TRUE(files.Made());
+  const std::string &in = files.In, &out = files.Out;
   TForm* form = nullptr;
   TEdit* edit = nullptr;
   ASSERT_TRUE(ShowEditForm(u"Výber", 120, form, edit));
@@ -459,7 +474,7 @@ TEST_F(VclXcb, TheSelectionOfTheMomentIsSharedWithOtherPrograms) {
   ASSERT_TRUE(Keys({"End", "shift+Home"}));
   EXPECT_TRUE(Application->ProcessMessagesUntil([&] { return edit->SelLength() == 9; }, 5000));
   ASSERT_TRUE(vcltest::RunOnDisplay({xclip, "-selection", "primary", "-o"}, Server.Display, 20000, out));
-  EXPECT_EQ(readFile(out), "Účet 1234");
+  EXPECT_EQ(files.ReadOut(), "Účet 1234");
   EXPECT_EQ(Clipboard()->AsText(), u"") << "a selection is no copy";
   // A double click on a word selects it, and that is offered now.
   const TPoint word = edit->ClientToScreen(TPoint(8, edit->Height() / 2));
@@ -467,23 +482,17 @@ TEST_F(VclXcb, TheSelectionOfTheMomentIsSharedWithOtherPrograms) {
                        "--delay", "80", "1"}));
   EXPECT_TRUE(Application->ProcessMessagesUntil([&] { return edit->SelText() == u"Účet"; }, 5000));
   ASSERT_TRUE(vcltest::RunOnDisplay({xclip, "-selection", "primary", "-o"}, Server.Display, 20000, out));
-  EXPECT_EQ(readFile(out), "Účet");
+  EXPECT_EQ(files.ReadOut(), "Účet");
 
   // Another program selects; a middle click at the end of the text pastes
   // it there.
-  if (FILE* f = std::fopen(in.c_str(), "wb")) {
-    std::fputs("č. 17", f);
-    std::fclose(f);
-  }
+  files.WriteIn("č. 17");
   ASSERT_TRUE(Run({xclip, "-selection", "primary", "-i", in}));
   const TPoint end = edit->ClientToScreen(TPoint(edit->ClientWidth() - 4, edit->Height() / 2));
   ASSERT_TRUE(ClickAt(end, 2));
   EXPECT_TRUE(Application->ProcessMessagesUntil([&] { return edit->Text() != u"Účet 1234"; }, 5000));
   EXPECT_EQ(rtl::StringToUtf8(edit->Text()), "Účet 1234č. 17");
   rtl::FreeObject(form);
-  std::remove(in.c_str());
-  std::remove(out.c_str());
-  ::rmdir(dir);
 }
 
 // A text of `lines` numbered lines (about 80 bytes of UTF-8 each), Slovak

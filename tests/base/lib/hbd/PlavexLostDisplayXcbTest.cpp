@@ -33,15 +33,6 @@ const std::string kRunLost = std::string("Spojenie s obrazovkou sa prerušilo ("
 const std::string kRefusedLater = std::string(" nie je možné zobraziť: spojenie s obrazovkou sa prerušilo (") + kLost +
                                   "). Okná sa znova zobrazia až po novom spustení programu.";
 
-std::string LostDisplayToolPath() {
-  if (const char* env = std::getenv("PLAVEX_TOOL"); env != nullptr && *env != '\0') return env;
-#ifdef PLAVEX_BUILT_TOOL
-  return PLAVEX_BUILT_TOOL;
-#else
-  return "";
-#endif
-}
-
 class PlavexLostDisplay : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -73,8 +64,8 @@ class PlavexLostDisplay : public ::testing::Test {
 // it, and the tool ends soon with status 1 and the reason on standard
 // error.
 TEST_F(PlavexLostDisplay, EveryRoadOfTheHostToolEndsWithTheReason) {
-  const std::string tool = LostDisplayToolPath();
-  if (tool.empty() || ::access(tool.c_str(), X_OK) != 0) GTEST_SKIP() << "the host tool plavex is not built";
+  const std::string tool = BuiltToolPath();
+  if (tool.empty()) GTEST_SKIP() << "the host tool plavex is not built";
   WriteAll(fDir.Join("lost-display.ap"), "no profile");
   const std::string folder = fDir.MakeDir("statements");
   WriteAll(folder + "/a.csv", "01.03.24,19-1234567890/0200,Platba\r\n");
