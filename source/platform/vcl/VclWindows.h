@@ -211,7 +211,7 @@ bool PostThreadMessage(UINT msg, WPARAM w, LPARAM l);
 // WM_QUIT with the exit code, retrieved when no posted message is left.
 void PostQuitMessage(Integer exitCode);
 // `wnd`: 0 any window, HWND(-1) only messages without a window, else that
-// window. `msgMin`/`msgMax`: the range (both 0: every message).
+// window and its children. `msgMin`/`msgMax`: the range (both 0: every message).
 bool PeekMessage(TMsg& msg, HWND wnd, UINT msgMin, UINT msgMax, Cardinal removeFlags);
 // Waits for a message; false for WM_QUIT.
 bool GetMessage(TMsg& msg, HWND wnd, UINT msgMin, UINT msgMax);

@@ -324,7 +324,8 @@ void UpdateKeyState(const TMsg& msg);
 // Under the queue lock: a posted or input message that matches.
 bool TakeQueued(std::deque<TMsg>& queue, TMsg& msg, HWND wnd, UINT msgMin, UINT msgMax, bool remove);
 // Depth first, parents before their children, top-level windows in
-// z-order: the first visible window with something to paint.
+// z-order: the first visible window with something to paint (a filter
+// window stands for itself and its children).
 TWnd* FindPaint(TWnd* w, HWND filter);
 TWnd* FindPaintWindow(HWND filter);
 TTimer* FindDueTimer(HWND filter, UInt64 now);

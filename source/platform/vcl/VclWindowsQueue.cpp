@@ -65,6 +65,9 @@ bool InRange(UINT msg, UINT msgMin, UINT msgMax) {
 bool MatchesWindow(HWND msgWnd, HWND filter) {
   if (filter == 0) return true;
   if (filter == HWND(-1)) return msgWnd == 0;
+  // A window takes its children's messages with its own.
+  for (const TWnd* w = Find(msgWnd); w; w = w->Parent ? Find(w->Parent) : nullptr)
+    if (w->Handle == filter) return true;
   return msgWnd == filter;
 }
 
@@ -118,7 +121,8 @@ bool TakeQueued(std::deque<TMsg>& queue, TMsg& msg, HWND wnd, UINT msgMin, UINT 
 // z-order: the first visible window with something to paint.
 TWnd* FindPaint(TWnd* w, HWND filter) {
   if (!w->Visible()) return nullptr;
-  if (w->NeedsPaint && w->Redraw && (filter == 0 || filter == w->Handle)) return w;
+  if (filter == w->Handle) filter = 0;  // the window and its children
+  if (w->NeedsPaint && w->Redraw && filter == 0) return w;
   for (HWND c : w->Children)
     if (TWnd* child = Find(c))
       if (TWnd* found = FindPaint(child, filter)) return found;

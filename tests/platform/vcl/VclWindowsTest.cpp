@@ -180,6 +180,46 @@ TEST_F(WindowsTest, RetrievalOrderAndFilters) {
   EXPECT_FALSE(PostMessage(b, WM_USER));
 }
 
+// A window that pumps its own messages between the steps of a long job
+// (a wait window) takes those of its children and grandchildren with its
+// own: each step's change is painted, whatever the other windows hold.
+TEST_F(WindowsTest, AWindowFilterTakesItsChildrensMessagesToo) {
+  HWND top = Make(u"top", WS_OVERLAPPED | WS_VISIBLE, 0, {10, 10, 310, 110});
+  HWND panel = Make(u"panel", WS_CHILD | WS_VISIBLE, top, {0, 0, 300, 100});
+  HWND bar = Make(u"bar", WS_CHILD | WS_VISIBLE, panel, {10, 60, 290, 76});
+  HWND other = Make(u"other", WS_OVERLAPPED | WS_VISIBLE, 0, {400, 10, 500, 110});
+  Pump();
+  auto pumpOwn = [&] {
+    std::vector<HWND> seen;
+    TMsg m;
+    while (PeekMessage(m, top, 0, 0, PM_REMOVE)) {
+      seen.push_back(m.hwnd);
+      DispatchMessage(m);
+    }
+    return seen;
+  };
+  for (int step = 0; step < 3; ++step) {
+    SCOPED_TRACE(step);
+    Painted.clear();
+    InvalidateRect(bar, nullptr, false);
+    InvalidateRect(other, nullptr, false);
+    PostMessage(bar, WM_USER);
+    PostMessage(other, WM_USER);
+    EXPECT_EQ(pumpOwn(), (std::vector<HWND>{bar, bar}));
+    ASSERT_EQ(Painted.size(), 1u);
+    EXPECT_EQ(Painted[0].first, bar);
+    // The other window's messages wait for the general loop.
+    Painted.clear();
+    Pump();
+    ASSERT_EQ(Painted.size(), 1u);
+    EXPECT_EQ(Painted[0].first, other);
+  }
+  // A hidden window's children have nothing to paint, as the window.
+  ShowWindow(top, SW_HIDE);
+  InvalidateRect(bar, nullptr, false);
+  EXPECT_TRUE(pumpOwn().empty());
+}
+
 TEST_F(WindowsTest, TimersFollowTheFakeClockOnlyWhenItAdvancesAndThePumpRuns) {
   TFakeClock clock(5000);
   HWND w = Make(u"w", WS_OVERLAPPED);
