@@ -2,6 +2,9 @@
 #include "zt/profilere/uMethodStatistics.h"
 
 #include <algorithm>
+#include <charconv>
+#include <span>
+#include <string_view>
 
 #include "platform/rtl/RtlConsts.h"
 #include "platform/rtl/RtlConvert.h"
@@ -325,45 +328,88 @@ TZtMethodsCollection::TIndexes& TZtMethodsCollection::Indexes() {
 Integer TZtMethodsCollection::SelectedCount() const {
   if (fSelectKeys == 0) return Integer(fMethods.size());
   if (fSelectKeys < 0 || !fIndexes || size_t(fSelectKeys) > fIndexes->ThreadKeys.size()) return 0;
-  return Integer(fIndexes->ThreadKeys[size_t(fSelectKeys - 1)].Positions.size());
+  return fIndexes->ThreadKeys[size_t(fSelectKeys - 1)].Count;
 }
 
 Integer TZtMethodsCollection::PositionOf(Integer aRow) const {
   if (fSelectKeys == 0) return !fIndexes || fIndexes->AllThreads.empty() ? aRow : fIndexes->AllThreads[size_t(aRow)];
-  return fIndexes->ThreadKeys[size_t(fSelectKeys - 1)].Positions[size_t(aRow)];
+  return fIndexes->ThreadPositions[size_t(fIndexes->ThreadKeys[size_t(fSelectKeys - 1)].Begin + aRow)];
+}
+
+String TZtMethodsCollection::ThreadKeyName(Cardinal aThread) {
+  return Format(SZtProfilerThreadKey, {Int64(aThread)});
+}
+
+// The names differ only in the thread's number: they sort as its decimal
+// digits do, compared as text ("12" before "7").
+bool TZtMethodsCollection::ThreadNameBefore(Cardinal a, Cardinal b) {
+  char x[16], y[16];
+  const auto xEnd = std::to_chars(x, x + sizeof x, a).ptr;
+  const auto yEnd = std::to_chars(y, y + sizeof y, b).ptr;
+  return std::string_view(x, size_t(xEnd - x)) < std::string_view(y, size_t(yEnd - y));
 }
 
 void TZtMethodsCollection::MakeThreadKeys() {
   if (fSelectKeys < 0 || Indexes().ThreadKeysMade) return;
   fIndexes->ThreadKeysMade = true;
   std::vector<TThreadKey>& keys = fIndexes->ThreadKeys;
-  std::unordered_map<Cardinal, size_t> byThread;
-  for (Integer position = 0; position < Integer(fMethods.size()); ++position) {
-    const Cardinal thread = fMethods[size_t(position)]->GetHashedData()->GetThreadID();
-    auto [it, added] = byThread.try_emplace(thread, keys.size());
-    if (added) keys.push_back({thread, Format(SZtProfilerThreadKey, {Int64(thread)}), {}});
-    keys[it->second].Positions.push_back(position);
+  // The key of each entry's thread, counted first, then sorted by name
+  // with its range placed.
+  std::vector<Integer> keyOf(fMethods.size());
+  {
+    std::unordered_map<Cardinal, Integer> byThread;
+    for (size_t position = 0; position < fMethods.size(); ++position) {
+      const Cardinal thread = fMethods[position]->GetHashedData()->GetThreadID();
+      auto [it, added] = byThread.try_emplace(thread, Integer(keys.size()));
+      if (added) keys.push_back({thread, 0, 0});
+      ++keys[size_t(it->second)].Count;
+      keyOf[position] = it->second;
+    }
   }
-  std::sort(keys.begin(), keys.end(),
-            [](const TThreadKey& a, const TThreadKey& b) { return a.Name < b.Name; });
+  keys.shrink_to_fit();
+  std::vector<Integer> order(keys.size());
+  for (size_t k = 0; k < order.size(); ++k) order[k] = Integer(k);
+  std::sort(order.begin(), order.end(),
+            [&](Integer a, Integer b) { return ThreadNameBefore(keys[size_t(a)].Thread, keys[size_t(b)].Thread); });
+  // `rank` turns a key's index of the counting into its sorted place.
+  std::vector<Integer> rank(keys.size());
+  std::vector<TThreadKey> sorted(keys.size());
+  Integer begin = 0;
+  for (size_t r = 0; r < order.size(); ++r) {
+    rank[size_t(order[r])] = Integer(r);
+    sorted[r] = {keys[size_t(order[r])].Thread, begin, 0};
+    begin += keys[size_t(order[r])].Count;
+  }
+  order = {};
+  keys.swap(sorted);
+  sorted = {};
+  std::vector<Integer>& positions = fIndexes->ThreadPositions;
+  positions.resize(fMethods.size());
+  for (size_t position = 0; position < fMethods.size(); ++position) {
+    TThreadKey& key = keys[size_t(rank[size_t(keyOf[position])])];
+    positions[size_t(key.Begin + key.Count++)] = Integer(position);
+  }
 }
 
 // Once the keys are made, a new entry is filed in its thread's key; a new
 // thread's key goes where its name sorts, and the selected key stays the
-// one shown.
+// one shown. The positions after the entry's move up by one: O(n), which
+// only an entry added after the keys were shown costs.
 void TZtMethodsCollection::FileInThreadKey(Integer aPosition) {
   if (!fIndexes || !fIndexes->ThreadKeysMade) return;
   std::vector<TThreadKey>& keys = fIndexes->ThreadKeys;
   const Cardinal thread = fMethods[size_t(aPosition)]->GetHashedData()->GetThreadID();
-  TThreadKey key{thread, Format(SZtProfilerThreadKey, {Int64(thread)}), {aPosition}};
-  const auto at = std::lower_bound(keys.begin(), keys.end(), key.Name,
-                                   [](const TThreadKey& k, const String& name) { return k.Name < name; });
-  if (at != keys.end() && at->Thread == thread) {
-    at->Positions.push_back(aPosition);
-    return;
+  auto at = std::lower_bound(keys.begin(), keys.end(), thread,
+                             [](const TThreadKey& k, Cardinal t) { return ThreadNameBefore(k.Thread, t); });
+  if (at == keys.end() || at->Thread != thread) {
+    if (fSelectKeys > 0 && at - keys.begin() < fSelectKeys) ++fSelectKeys;
+    const Integer begin = at == keys.end() ? Integer(fIndexes->ThreadPositions.size()) : at->Begin;
+    at = keys.insert(at, TThreadKey{thread, begin, 0});
   }
-  if (fSelectKeys > 0 && at - keys.begin() < fSelectKeys) ++fSelectKeys;
-  keys.insert(at, std::move(key));
+  std::vector<Integer>& positions = fIndexes->ThreadPositions;
+  positions.insert(positions.begin() + (at->Begin + at->Count), aPosition);
+  ++at->Count;
+  for (auto after = at + 1; after != keys.end(); ++after) ++after->Begin;
 }
 
 void TZtMethodsCollection::Add(IZtMethodStatistics* aItem) {
@@ -429,7 +475,7 @@ IPtr<IZtStrings<Integer>> TZtMethodsCollection::GetKeys() {
   if (fSelectKeys < 0) return keys;
   keys->AddData(SZtProfilerAllThreadsKey, 0);
   const std::vector<TThreadKey>& threads = fIndexes->ThreadKeys;
-  for (size_t i = 0; i < threads.size(); ++i) keys->AddData(threads[i].Name, Integer(i + 1));
+  for (size_t i = 0; i < threads.size(); ++i) keys->AddData(ThreadKeyName(threads[i].Thread), Integer(i + 1));
   return keys;
 }
 
@@ -440,8 +486,11 @@ void TZtMethodsCollection::Sort() {
     indexes.AllThreads.resize(fMethods.size());
     for (size_t i = 0; i < indexes.AllThreads.size(); ++i) indexes.AllThreads[i] = Integer(i);
   }
-  std::vector<Integer>& list =
-      fSelectKeys == 0 ? indexes.AllThreads : indexes.ThreadKeys[size_t(fSelectKeys - 1)].Positions;
+  std::span<Integer> list(indexes.AllThreads);
+  if (fSelectKeys > 0) {
+    const TThreadKey& key = indexes.ThreadKeys[size_t(fSelectKeys - 1)];
+    list = std::span<Integer>(indexes.ThreadPositions).subspan(size_t(key.Begin), size_t(key.Count));
+  }
   if (list.size() < 2) return;
   // The values compared are read once per entry.
   struct TKey {

@@ -12,8 +12,10 @@
 // Costs: a profile holds a million entries, most with a few children, so
 // an entry makes its children collection only with its first child, a
 // collection makes its keys of threads only when they are first asked for
-// (then once, sorted; an entry added later finds its key by a binary
-// search), a collection keeps its sorted order and its keys apart and only
+// (then once, sorted; a key is its thread and a range of one array of
+// positions, its name made only when asked for, since a profile may hold a
+// thread per entry; an entry added later finds its key by a binary search
+// and moves the positions after it, a rare step), a collection keeps its sorted order and its keys apart and only
 // once it needs them, a small collection finds entries by searching them
 // instead of keeping an index, and the entries loaded from one file share
 // the call data of one method (TZtLoadedCallDataPool). Loading and sorting
@@ -212,11 +214,16 @@ class TZtMethodsCollection : public TInterfacedObject,
   // A collection this small is searched for a grouping id; a larger one
   // keeps an index.
   static constexpr size_t SearchedCount = 8;
+  // A thread's entries are `Count` positions from `Begin` on in
+  // TIndexes::ThreadPositions. Its name is made when asked for.
   struct TThreadKey {
     Cardinal Thread;
-    String Name;
-    std::vector<Integer> Positions;
+    Integer Begin;
+    Integer Count;
   };
+  static String ThreadKeyName(Cardinal aThread);
+  // Whether the name of thread `a` sorts before that of thread `b`.
+  static bool ThreadNameBefore(Cardinal a, Cardinal b);
   // The selected key's list: its count and the position of a row.
   Integer SelectedCount() const;
   Integer PositionOf(Integer aRow) const;
@@ -232,6 +239,8 @@ class TZtMethodsCollection : public TInterfacedObject,
     // are in the order of addition.
     std::vector<Integer> AllThreads;
     std::vector<TThreadKey> ThreadKeys;  // sorted by name
+    // The positions of every key's entries, key after key.
+    std::vector<Integer> ThreadPositions;
     bool ThreadKeysMade = false;
     // Grouping id to position, past SearchedCount entries.
     std::unordered_map<Cardinal, Integer> HashList;
