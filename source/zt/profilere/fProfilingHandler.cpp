@@ -318,7 +318,8 @@ void TZtProfilingForm::ShowOutputs() {
     if (!frame) continue;
     IPtr<IZtMethodsList> list;
     if (fOutputs[i]) list = IntfCast<IZtMethodsList>(fOutputs[i]);
-    frame->SetMethodsList(list.get());
+    // The pages not shown fill their thread trees when they are.
+    frame->SetMethodsList(list.get(), frame == ActiveFrame());
   }
 }
 

@@ -418,13 +418,21 @@ void TZtProfilingHandlerFrame::Dispose() {
   fAreaFrameCache.clear();
 }
 
-void TZtProfilingHandlerFrame::SetMethodsList(IZtMethodsList* aValue) {
+void TZtProfilingHandlerFrame::SetMethodsList(IZtMethodsList* aValue, bool aShowThreads) {
   lvMethodStatistics->SetOwnerData(false);
   try {
     fMethodsList = aValue;
     fMethodsListVisibleIndexes.reset();
-    FillThreads();
-    if (vcl::TTreeNode* first = tvThreads->Items()->GetFirstNode()) tvThreads->SetSelected(first);
+    fThreadsPending = !aShowThreads && fMethodsList;
+    if (fThreadsPending) {
+      // A new list shows "All thread" already.
+      fStartCleaningThread = true;
+      tvThreads->Items()->Clear();
+      fStartCleaningThread = false;
+    } else {
+      FillThreads();
+      if (vcl::TTreeNode* first = tvThreads->Items()->GetFirstNode()) tvThreads->SetSelected(first);
+    }
     if (fMethodsList) fMethodsList->SortBy(sfWithChildren);
   } catch (...) {
     lvMethodStatistics->SetOwnerData(true);
@@ -439,10 +447,20 @@ void TZtProfilingHandlerFrame::SetMethodsList(IZtMethodsList* aValue) {
   }
 }
 
+void TZtProfilingHandlerFrame::ShowThreads() {
+  if (!fThreadsPending) return;
+  fThreadsPending = false;
+  FillThreads();
+  fStartCleaningThread = true;
+  if (vcl::TTreeNode* first = tvThreads->Items()->GetFirstNode()) tvThreads->SetSelected(first);
+  fStartCleaningThread = false;
+}
+
 void TZtProfilingHandlerFrame::FillThreads() {
   fStartCleaningThread = true;
   tvThreads->Items()->Clear();
   fStartCleaningThread = false;
+  fThreadsPending = false;
   if (!fMethodsList) return;
   IPtr<IZtStrings<Integer>> keys = fMethodsList->GetKeys();
   vcl::TTreeNodes* items = tvThreads->Items();
@@ -800,6 +818,7 @@ void TZtProfilingHandlerFrame::actShowChildrenCallsExecute(rtl::TObject*) {
 }
 
 void TZtProfilingHandlerFrame::UpdateSettings(TZtProfilingHandlerFrame* aOther) {
+  ShowThreads();
   if (!aOther || aOther == this) return;
   if (fMethodsList && aOther->fMethodsList) {
     const Integer key = aOther->fMethodsList->GetSelectedKey();

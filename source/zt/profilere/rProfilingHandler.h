@@ -146,7 +146,12 @@ class TZtProfilingHandlerFrame : public vcl::TForm {
   IPtr<IZtMethodsList> MethodsList() const { return fMethodsList; }
   // Shows a grouping's statistics (nil: none): the threads, the first
   // thread chosen, sorted by the time with children, the first row chosen.
-  void SetMethodsList(IZtMethodsList* aValue);
+  // Without `aShowThreads` (a page not shown) the thread tree stays empty
+  // until ShowThreads: a profile may hold a thread per entry.
+  void SetMethodsList(IZtMethodsList* aValue, bool aShowThreads = true);
+  // Fills the thread tree the last SetMethodsList left empty, "All thread"
+  // chosen as the list shows it.
+  void ShowThreads();
   vcl::TWinControl* DockTo() const;
   void SetDockTo(vcl::TWinControl* aValue);
   // Hides the detail panel for good (groupings without a class).
@@ -226,6 +231,8 @@ class TZtProfilingHandlerFrame : public vcl::TForm {
   std::map<String, TZtProfilerAreaForm*> fAreaFrameCache;
   TZtProfilerAreaForm* fSelectedFrameForm = nullptr;
   bool fStartCleaningThread = false;
+  // The thread tree waits for ShowThreads.
+  bool fThreadsPending = false;
   bool fDestroying = false;
   // Set while the C key that ran the copy by its shortcut is held down.
   bool fCopyKeyTaken = false;

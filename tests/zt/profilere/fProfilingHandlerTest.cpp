@@ -533,6 +533,46 @@ TEST_F(ProfilingWindow, ToolBarsTakeTheirPicturesFromTheImageListRegistry) {
   EXPECT_EQ(frame->tbFuntions->DisabledImages(), frame->imgToolBarDisable);
 }
 
+// Every page shows its threads, "All thread" chosen, when it comes up,
+// whichever page was shown when the statistics came.
+TEST_F(ProfilingWindow, EachPageShowsItsThreadsWhenItComesUp) {
+  auto showPage = [&](vcl::TTabSheet* page) {
+    bool allow = true;
+    fForm->pgcGroupBy->OnChanging(fForm->pgcGroupBy, allow);
+    fForm->pgcGroupBy->SetActivePage(page);
+    fForm->pgcGroupBy->OnChange(fForm->pgcGroupBy);
+  };
+  const std::pair<vcl::TTabSheet*, TZtOutputGroupBy> pages[] = {{fForm->tabAreaMethod, ogbAreaMethod},
+                                                                {fForm->tabArea, ogbArea},
+                                                                {fForm->tabAreaClassMethod, ogbAreaClassMethod}};
+  for (vcl::TTabSheet* shownFirst : {fForm->tabAreaClassMethod, fForm->tabArea}) {
+    showPage(shownFirst);
+    fHandler->Start();
+    Record();
+    fHandler->Stop();
+    fForm->ShowStatistics();
+    for (const auto& [page, grouping] : pages) {
+      SCOPED_TRACE(rtl::StringToUtf8(page->Caption()));
+      TZtProfilingHandlerFrame* frame = Frame(grouping);
+      const std::vector<String> rows = Names(frame);
+      showPage(page);
+      vcl::TTreeView* tree = frame->tvThreads;
+      IPtr<IZtStrings<Integer>> keys = frame->MethodsList()->GetKeys();
+      ASSERT_EQ(rows.size(), 3u);
+      ASSERT_EQ(keys->GetCount(), 2);  // all threads and the one that recorded
+      ASSERT_EQ(tree->Items()->Count(), 2);
+      for (Integer i = 0; i < 2; ++i) EXPECT_EQ(tree->Items()->Item(i)->Text(), keys->GetString(i));
+      EXPECT_EQ(tree->Items()->Item(0)->Text(), u"All thread");
+      EXPECT_EQ(tree->Selected(), tree->Items()->Item(0));
+      EXPECT_EQ(Names(frame), rows);
+      tree->SetSelected(tree->Items()->Item(1));
+      EXPECT_EQ(frame->MethodsList()->GetSelectedKey(), 1);
+      EXPECT_EQ(Names(frame).size(), rows.size());
+      tree->SetSelected(tree->Items()->Item(0));
+    }
+  }
+}
+
 TEST_F(ProfilingWindow, ChangingPagesCarriesThreadSortAndWidths) {
   fController->EnterProc(u"BO", u"A", u"M", nullptr, 1);  // not recording: dropped
   fHandler->Start();
