@@ -504,15 +504,26 @@ done
 cmp -s "$WORK/keep/two.zip" "$WORK/two.zip" || fail "unpacking changed two.zip"
 cmp -s "$WORK/keep/self.zip" "$WORK/self.zip" || fail "unpacking replaced the archive itself"
 [ "$(ls -d "$WORK"/keep/*_* | wc -l)" -eq 3 ] || fail "unpacking: three new folders expected: $(ls "$WORK/keep")"
-# A refused entry says why.
-python3 - "$WORK/statement.csv" "$WORK/evil.zip" <<'PY'
+# A refused entry says why, and nothing of the archive is unpacked.
+mkdir -p "$WORK/evil"
+python3 - "$WORK/statement.csv" "$WORK/evil" <<'PY'
 import sys, zipfile
-with zipfile.ZipFile(sys.argv[2], "w") as z:
+with zipfile.ZipFile(sys.argv[2] + "/leaving.zip", "w") as z:
     z.write(sys.argv[1], "../x.csv")
+with zipfile.ZipFile(sys.argv[2] + "/twice.zip", "w") as z:
+    z.write(sys.argv[1], "a/x.csv")
+    z.write(sys.argv[1], "b/x.csv")
 PY
-expect 1 "an entry that leaves the folder" -- "$TOOL" import "$WORK/evil.zip" - --utf8
-contains "$WORK/err" "Nie je možné rozbaliť súbor ../x.csv. Meno súboru je prázdne, absolútne alebo vedie mimo" \
-  "an entry that leaves the folder"
+while IFS='|' read -r archive message; do
+  expect 1 "a refused entry ($archive)" -- "$TOOL" import "$WORK/evil/$archive" - --utf8
+  contains "$WORK/err" "$message" "a refused entry ($archive)"
+done <<EOF
+leaving.zip|Nie je možné rozbaliť súbor ../x.csv. Meno súboru je prázdne, absolútne alebo vedie mimo
+twice.zip|Nie je možné rozbaliť súbor b/x.csv. Archív obsahuje viac súborov s menom x.csv.
+EOF
+[ "$(ls -A "$WORK/evil" | tr '\n' ' ')" = "leaving.zip twice.zip " ] ||
+  fail "an archive with a refused entry was unpacked: $(ls -A "$WORK/evil")"
+[ ! -e "$WORK/x.csv" ] || fail "an entry left the archive's folder"
 
 # An archive beyond the limits is refused with them named before anything
 # is unpacked: too many entries, or more bytes than a statement may have.
