@@ -944,6 +944,8 @@ void RegisterStandardControlHooks() {
   TStyleManager::RegisterStyleHook(TCustomListBox::StaticClass(),
                                    StyleHookClass<TListBoxStyleHook>(u"TListBoxStyleHook"));
   TStyleManager::RegisterStyleHook(TCustomMemo::StaticClass(), StyleHookClass<TMemoStyleHook>(u"TMemoStyleHook"));
+  // The date-time picker has the frame of an edit.
+  TStyleManager::RegisterStyleHook(TDateTimePicker::StaticClass(), StyleHookClass<TEditStyleHook>(u"TEditStyleHook"));
 }
 
 }  // namespace vcl

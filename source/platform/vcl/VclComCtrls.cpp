@@ -1,5 +1,5 @@
-// The tab control, the page control and its sheets, the progress bar and
-// the month calendar.
+// The tab control, the page control and its sheets, the progress bar, the
+// month calendar, the up-down and the date-time picker.
 //
 // Index of this file (each section opens with "// [SECTION]"):
 //   Tab strings
@@ -8,6 +8,8 @@
 //   TPageControl
 //   TProgressBar
 //   TMonthCalendar
+//   TCustomUpDown
+//   TDateTimePicker
 #include "platform/vcl/VclComCtrls.h"
 
 #include <algorithm>
@@ -1345,12 +1347,469 @@ void TMonthCalendar::WndProc(TMessage& m) {
   TCustomControl::WndProc(m);
 }
 
+// =============================================================================
+// [SECTION] TCustomUpDown
+
+TCustomUpDown::TCustomUpDown(TComponent* owner) : TCustomControl(owner) {
+  fControlStyle = {csOpaque, csCaptureMouse};
+  fWidth = 17;
+  fHeight = 23;
+  SetParentColor(false);
+  SetColor(clBtnFace);
+}
+
+TCustomUpDown::~TCustomUpDown() { Unhook(); }
+
+void TCustomUpDown::SetRange(Integer min, Integer max) {
+  if (max < min) throw rtl::EInvalidOperation(rtl::Format(SComCtrlsPropertyOutOfRange, {ClassName()}));
+  fMin = min;
+  fMax = max;
+  SetPosition(fPosition);
+}
+
+void TCustomUpDown::SetPosition(Integer value) {
+  fPosition = std::clamp(value, fMin, fMax);
+  ShowInAssociate();
+}
+
+void TCustomUpDown::SetAssociate(TWinControl* value) {
+  if (value == fAssociate) return;
+  Unhook();
+  fAssociate = value;
+  if (!value) return;
+  value->FreeNotification(this);
+  fAssociateProc = value->WindowProc();
+  value->SetWindowProc(rtl::MethodOf<&TCustomUpDown::AssociateWndProc>(this));
+  PlaceBesideAssociate();
+  ShowInAssociate();
+}
+
+void TCustomUpDown::Unhook() {
+  if (!fAssociate) return;
+  fAssociate->SetWindowProc(fAssociateProc);
+  fAssociate->RemoveFreeNotification(this);
+  fAssociate = nullptr;
+  fAssociateProc = {};
+}
+
+void TCustomUpDown::Notification(TComponent* component, TOperation operation) {
+  TCustomControl::Notification(component, operation);
+  // The associate is gone (its own destructors ran, the messages of its
+  // end through this hook): nothing of it is left to restore.
+  if (operation == opRemove && component == fAssociate) {
+    fAssociate = nullptr;
+    fAssociateProc = {};
+  }
+}
+
+void TCustomUpDown::PlaceBesideAssociate() {
+  if (!fAssociate) return;
+  if (fAssociate->Parent() != Parent()) SetParent(fAssociate->Parent());
+  SetBounds(fAssociate->Left() + fAssociate->Width(), fAssociate->Top(), fWidth, fAssociate->Height());
+}
+
+void TCustomUpDown::ShowInAssociate() {
+  Invalidate();
+  if (fAssociate) fAssociate->SetText(rtl::IntToStr(fPosition));
+}
+
+void TCustomUpDown::Resize() {
+  TCustomControl::Resize();
+  Invalidate();
+}
+
+void TCustomUpDown::SetReadOnly(bool value) {
+  fReadOnly = value;
+  TCustomControl::SetEnabled(fRequestedEnabled && !value);
+}
+
+void TCustomUpDown::SetEnabled(bool value) {
+  fRequestedEnabled = value;
+  TCustomControl::SetEnabled(value && !fReadOnly);
+}
+
+void TCustomUpDown::Step(bool up) {
+  if (!Enabled()) return;
+  // A number typed into the associate is where the step starts from.
+  Integer typed = 0;
+  if (fAssociate && rtl::TryStrToInt(fAssociate->Text(), typed)) fPosition = std::clamp(typed, fMin, fMax);
+  SetPosition(Integer(std::clamp<Int64>(Int64(fPosition) + (up ? fIncrement : -Int64(fIncrement)), fMin, fMax)));
+}
+
+TRect TCustomUpDown::ButtonRect(bool up) const {
+  const Integer half = fHeight / 2;
+  return up ? TRect(0, 0, fWidth, half) : TRect(0, half, fWidth, fHeight);
+}
+
+void TCustomUpDown::Paint() {
+  TCanvas* c = Canvas();
+  for (const bool up : {true, false}) {
+    Cardinal state = up ? DFCS_SCROLLUP : DFCS_SCROLLDOWN;
+    if (!Enabled()) state |= DFCS_INACTIVE;
+    if (fPressed == (up ? 1 : -1)) state |= DFCS_PUSHED;
+    DrawFrameControl(c->Handle(), ButtonRect(up), DFC_SCROLL, state);
+  }
+  c->Refresh();
+}
+
+void TCustomUpDown::MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) {
+  TCustomControl::MouseDown(button, shift, x, y);
+  if (button != mbLeft || !Enabled()) return;
+  const bool up = ButtonRect(true).Contains(TPoint(x, y));
+  fPressed = up ? 1 : -1;
+  Step(up);
+}
+
+void TCustomUpDown::MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) {
+  TCustomControl::MouseUp(button, shift, x, y);
+  if (fPressed == 0) return;
+  fPressed = 0;
+  Invalidate();
+}
+
+void TCustomUpDown::WndProc(TMessage& m) {
+  switch (m.Msg) {
+    case WM_GETDLGCODE:
+      m.Result = DLGC_WANTARROWS;
+      return;
+    case WM_KEYDOWN:
+      if (Word(m.WParam) == VK_UP || Word(m.WParam) == VK_DOWN) {
+        Step(Word(m.WParam) == VK_UP);
+        return;
+      }
+      break;
+    default:
+      break;
+  }
+  TCustomControl::WndProc(m);
+}
+
+void TCustomUpDown::AssociateWndProc(TMessage& m) {
+  const TWndMethod own = fAssociateProc;
+  switch (m.Msg) {
+    case WM_GETDLGCODE:
+      own(m);
+      m.Result |= DLGC_WANTARROWS;
+      return;
+    case WM_KEYDOWN:
+      if (Word(m.WParam) == VK_UP || Word(m.WParam) == VK_DOWN) {
+        Step(Word(m.WParam) == VK_UP);
+        return;
+      }
+      break;
+    case WM_SIZE:
+    case WM_MOVE:
+      own(m);
+      PlaceBesideAssociate();
+      return;
+    default:
+      break;
+  }
+  own(m);
+}
+
+// =============================================================================
+// [SECTION] TDateTimePicker
+
+namespace {
+
+constexpr Integer kPickerPad = 2;  // frame to text
+
+rtl::Char UpperLetter(rtl::Char c) { return c >= u'a' && c <= u'z' ? rtl::Char(c - u'a' + u'A') : c; }
+
+// The letters of a format that stand for a field.
+bool IsFieldLetter(rtl::Char c) {
+  switch (UpperLetter(c)) {
+    case u'D': case u'M': case u'Y': case u'H': case u'N': case u'S': return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+TDateTimePicker::TDateTimePicker(TComponent* owner) : TCustomControl(owner) {
+  fControlStyle = {csOpaque, csClickEvents, csCaptureMouse};
+  fWidth = 186;
+  fHeight = 23;
+  SetParentColor(false);
+  SetColor(clWindow);
+  SetTabStop(true);
+  // The frame of an edit, in the look's colours.
+  SetBorderStyle(bsSingle);
+  fDateTime = rtl::Now();
+}
+
+rtl::TDateTime TDateTimePicker::Date() const { return std::floor(fDateTime); }
+rtl::TDateTime TDateTimePicker::Time() const { return fDateTime - std::floor(fDateTime); }
+
+void TDateTimePicker::SetDateTime(rtl::TDateTime value) {
+  fDateTime = value;
+  fTyped.clear();
+  Invalidate();
+}
+
+void TDateTimePicker::SetDate(rtl::TDateTime value) { SetDateTime(std::floor(value) + Time()); }
+void TDateTimePicker::SetTime(rtl::TDateTime value) { SetDateTime(Date() + (value - std::floor(value))); }
+
+void TDateTimePicker::SetKind(TDateTimeKind value) {
+  fKind = value;
+  fField = 0;
+  fTyped.clear();
+  Invalidate();
+}
+
+void TDateTimePicker::SetReadOnly(bool value) {
+  fReadOnly = value;
+  fTyped.clear();
+  TCustomControl::SetEnabled(fRequestedEnabled && !value);
+}
+
+void TDateTimePicker::SetEnabled(bool value) {
+  fRequestedEnabled = value;
+  TCustomControl::SetEnabled(value && !fReadOnly);
+}
+
+std::vector<TDateTimePicker::TField> TDateTimePicker::Fields() const {
+  const rtl::TFormatSettings& fs = rtl::FormatSettings;
+  const String& format = fKind == dtkDate ? fs.ShortDateFormat : fs.LongTimeFormat;
+  std::vector<TField> fields;
+  for (size_t i = 0; i < format.size();) {
+    const rtl::Char c = format[i];
+    size_t j = i + 1;
+    if (!IsFieldLetter(c)) {
+      while (j < format.size() && !IsFieldLetter(format[j])) ++j;
+      fields.push_back({dpLiteral, 0, format.substr(i, j - i)});
+    } else {
+      while (j < format.size() && UpperLetter(format[j]) == UpperLetter(c)) ++j;
+      TPart part = dpLiteral;
+      switch (UpperLetter(c)) {
+        case u'D': part = dpDay; break;
+        case u'M': part = fKind == dtkDate ? dpMonth : dpMinute; break;
+        case u'Y': part = dpYear; break;
+        case u'H': part = dpHour; break;
+        case u'N': part = dpMinute; break;
+        default: part = dpSecond; break;
+      }
+      const Integer width = part == dpYear ? 4 : Integer(std::min<size_t>(j - i, 2));
+      fields.push_back({part, width, {}});
+    }
+    i = j;
+  }
+  return fields;
+}
+
+std::vector<Integer> TDateTimePicker::EditableFields() const {
+  std::vector<Integer> out;
+  const std::vector<TField> fields = Fields();
+  for (size_t i = 0; i < fields.size(); ++i)
+    if (fields[i].Part != dpLiteral) out.push_back(Integer(i));
+  return out;
+}
+
+TDateTimePicker::TPart TDateTimePicker::ChosenPart() const {
+  const std::vector<Integer> editable = EditableFields();
+  if (editable.empty()) return dpLiteral;
+  return Fields()[size_t(editable[size_t(std::clamp<Integer>(fField, 0, Integer(editable.size()) - 1))])].Part;
+}
+
+TDateTimePicker::TRange TDateTimePicker::PartRange(TPart part) const {
+  switch (part) {
+    case dpDay: {
+      Word y, mo, d;
+      rtl::DecodeDate(fDateTime, y, mo, d);
+      return {1, rtl::DaysInAMonth(y, mo)};
+    }
+    case dpMonth: return {1, 12};
+    case dpYear: return {1, 9999};
+    case dpHour: return {0, 23};
+    default: return {0, 59};
+  }
+}
+
+Integer TDateTimePicker::FieldValue(TPart part) const {
+  Word y, mo, d, h, mi, sec, ms;
+  rtl::DecodeDate(fDateTime, y, mo, d);
+  rtl::DecodeTime(fDateTime, h, mi, sec, ms);
+  switch (part) {
+    case dpDay: return d;
+    case dpMonth: return mo;
+    case dpYear: return y;
+    case dpHour: return h;
+    case dpMinute: return mi;
+    case dpSecond: return sec;
+    default: return 0;
+  }
+}
+
+void TDateTimePicker::UserSetField(TPart part, Integer value) {
+  Word y, mo, d, h, mi, sec, ms;
+  rtl::DecodeDate(fDateTime, y, mo, d);
+  rtl::DecodeTime(fDateTime, h, mi, sec, ms);
+  switch (part) {
+    case dpDay: d = Word(value); break;
+    case dpMonth: mo = Word(value); break;
+    case dpYear: y = Word(value); break;
+    case dpHour: h = Word(value); break;
+    case dpMinute: mi = Word(value); break;
+    case dpSecond: sec = Word(value); break;
+    default: return;
+  }
+  d = std::min(d, rtl::DaysInAMonth(y, mo));
+  const rtl::TDateTime next = rtl::EncodeDateTime(y, mo, d, h, mi, sec, ms);
+  Invalidate();
+  if (next == fDateTime) return;
+  fDateTime = next;
+  if (OnChange) OnChange(this);
+}
+
+String TDateTimePicker::FieldText(const TField& field) const {
+  if (field.Part == dpLiteral) return field.Literal;
+  // Digits typed so far show until the field is taken.
+  if (!fTyped.empty() && field.Part == ChosenPart()) return fTyped;
+  String text = rtl::IntToStr(FieldValue(field.Part));
+  if (field.Part == dpYear && field.Width == 2 && text.size() > 2) text = text.substr(text.size() - 2);
+  while (Integer(text.size()) < field.Width) text.insert(text.begin(), u'0');
+  return text;
+}
+
+String TDateTimePicker::Text() const {
+  String text;
+  for (const TField& field : Fields()) text += FieldText(field);
+  return text;
+}
+
+std::vector<TRect> TDateTimePicker::FieldRects() {
+  TComCtrlsMeasure measure(Font());
+  TCanvas* c = measure.Canvas();
+  std::vector<TRect> rects;
+  Integer x = kPickerPad;
+  const Integer height = ClientHeight();
+  for (const TField& field : Fields()) {
+    const Integer w = c->TextWidth(FieldText(field));
+    rects.emplace_back(x, 0, x + w, height);
+    x += w;
+  }
+  return rects;
+}
+
+void TDateTimePicker::Paint() {
+  TCanvas* c = Canvas();
+  TRect r = ClientRect();
+  c->Brush()->SetStyle(bsSolid);
+  c->Brush()->SetColor(Enabled() ? Color() : clBtnFace);
+  c->FillRect(r);
+  const std::vector<TField> fields = Fields();
+  const std::vector<TRect> rects = FieldRects();
+  const TPart chosen = ChosenPart();
+  for (size_t i = 0; i < fields.size(); ++i) {
+    const bool lit = Focused() && chosen != dpLiteral && fields[i].Part == chosen;
+    TRect cell = rects[i];
+    if (lit) {
+      c->Brush()->SetStyle(bsSolid);
+      c->Brush()->SetColor(clHighlight);
+      c->FillRect(TRect(cell.Left, 1, cell.Right, cell.Bottom - 1));
+    }
+    c->Brush()->SetStyle(bsClear);
+    c->Font()->SetColor(!Enabled() ? clGrayText : lit ? clHighlightText : clWindowText);
+    String text = FieldText(fields[i]);
+    c->TextRect(cell, text, {tfLeft, tfVerticalCenter, tfSingleLine, tfNoPrefix});
+  }
+}
+
+void TDateTimePicker::MoveField(Integer delta) {
+  const Integer count = Integer(EditableFields().size());
+  fTyped.clear();
+  if (count == 0) return;
+  fField = std::clamp(fField + delta, 0, count - 1);
+  Invalidate();
+}
+
+void TDateTimePicker::KeyDown(Word& key, TShiftState shift) {
+  TCustomControl::KeyDown(key, shift);
+  const Integer count = Integer(EditableFields().size());
+  if (count == 0 || !Enabled()) return;
+  switch (key) {
+    case VK_LEFT: MoveField(-1); break;
+    case VK_RIGHT: MoveField(1); break;
+    case VK_HOME: MoveField(-count); break;
+    case VK_END: MoveField(count); break;
+    case VK_UP:
+    case VK_DOWN: {
+      fTyped.clear();
+      const TPart part = ChosenPart();
+      const TRange range = PartRange(part);
+      Integer value = FieldValue(part) + (key == VK_UP ? 1 : -1);
+      if (value > range.Hi) value = range.Lo;
+      if (value < range.Lo) value = range.Hi;
+      UserSetField(part, value);
+      break;
+    }
+    default: return;
+  }
+  key = 0;
+}
+
+void TDateTimePicker::MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) {
+  if (TabStop() && CanFocus() && !Focused()) SetFocus();
+  TCustomControl::MouseDown(button, shift, x, y);
+  if (button != mbLeft || !Enabled()) return;
+  // The field under the click, else the nearest one before it.
+  const std::vector<TRect> rects = FieldRects();
+  const std::vector<Integer> editable = EditableFields();
+  for (size_t i = 0; i < editable.size(); ++i)
+    if (i == 0 || x >= rects[size_t(editable[i])].Left) fField = Integer(i);
+  fTyped.clear();
+  Invalidate();
+}
+
+void TDateTimePicker::WndProc(TMessage& m) {
+  switch (m.Msg) {
+    case WM_GETDLGCODE:
+      m.Result = DLGC_WANTARROWS | DLGC_WANTCHARS;
+      return;
+    case WM_KILLFOCUS:
+      fTyped.clear();
+      Invalidate();
+      break;
+    case WM_SETFOCUS:
+      Invalidate();
+      break;
+    default:
+      break;
+  }
+  TCustomControl::WndProc(m);
+}
+
+void TDateTimePicker::KeyPress(rtl::Char& key) {
+  TCustomControl::KeyPress(key);
+  const TPart part = ChosenPart();
+  if (key < u'0' || key > u'9' || part == dpLiteral || !Enabled()) return;
+  // A day is typed before its month may be: any day of a month goes.
+  const Integer lo = PartRange(part).Lo, hi = part == dpDay ? 31 : PartRange(part).Hi;
+  fTyped += key;
+  key = 0;
+  Integer value = rtl::StrToIntDef(fTyped, 0);
+  if (value > hi) {
+    // No such value: the digit starts the field afresh.
+    fTyped = fTyped.substr(fTyped.size() - 1);
+    value = rtl::StrToIntDef(fTyped, 0);
+  }
+  const bool full = part == dpYear ? fTyped.size() >= 4 : fTyped.size() >= 2 || value * 10 > hi;
+  if (part != dpYear || full) {
+    if (value >= lo) UserSetField(part, value);
+  }
+  if (full) MoveField(1);
+  Invalidate();
+}
+
 // ===========================================================================
 
 // The classes this unit's forms may name in a stream: registered at
 // start-up, forgotten at the end.
-static std::array<TPersistentClass, 5> ComCtrlsStreamedClasses() {
-  return {TPageControl::StaticClass(), TTabSheet::StaticClass(), TTabControl::StaticClass(), TProgressBar::StaticClass(), TMonthCalendar::StaticClass()};
+static std::array<TPersistentClass, 7> ComCtrlsStreamedClasses() {
+  return {TPageControl::StaticClass(),   TTabSheet::StaticClass(),      TTabControl::StaticClass(),
+          TProgressBar::StaticClass(),   TMonthCalendar::StaticClass(), TUpDown::StaticClass(),
+          TDateTimePicker::StaticClass()};
 }
 
 void InitializeVclComCtrls() {
@@ -1400,12 +1859,35 @@ void InitializeVclComCtrls() {
       .Default(SmallInt(0));
   rtl::RegisterPublishedClass<TProgressBar, TCustomControl>();
   rtl::RegisterPublishedClass<TMonthCalendar, TCustomControl>();
+  // Enabled is what the program asked, whatever ReadOnly shows.
+  rtl::RegisterPublishedClass<TCustomUpDown, TCustomControl>()
+      .Property(u"Enabled", &TCustomUpDown::RequestedEnabled, &TCustomUpDown::SetEnabled)
+      .Default(true)
+      .Property(u"ReadOnly", &TCustomUpDown::ReadOnly, &TCustomUpDown::SetReadOnly)
+      .Default(false)
+      .Property(u"Min", &TCustomUpDown::Min, &TCustomUpDown::SetMin)
+      .Default(0)
+      .Property(u"Max", &TCustomUpDown::Max, &TCustomUpDown::SetMax)
+      .Default(100)
+      .Property(u"Position", &TCustomUpDown::Position, &TCustomUpDown::SetPosition)
+      .Default(0)
+      .Property(u"Increment", &TCustomUpDown::Increment, &TCustomUpDown::SetIncrement)
+      .Default(1);
+  rtl::RegisterPublishedClass<TUpDown, TCustomUpDown>();
+  rtl::RegisterPublishedClass<TDateTimePicker, TCustomControl>()
+      .Property(u"Enabled", &TDateTimePicker::RequestedEnabled, &TDateTimePicker::SetEnabled)
+      .Default(true)
+      .Property(u"ReadOnly", &TDateTimePicker::ReadOnly, &TDateTimePicker::SetReadOnly)
+      .Default(false)
+      .Property(u"Kind", &TDateTimePicker::Kind, &TDateTimePicker::SetKind)
+      .Default(dtkDate);
   RegisterClasses(ComCtrlsStreamedClasses());
 }
 
 void FinalizeVclComCtrls() {
   UnRegisterClasses(ComCtrlsStreamedClasses());
-  for (const std::type_info* c : {&typeid(TMonthCalendar), &typeid(TProgressBar), &typeid(TTabControl), &typeid(TTabSheet),
+  for (const std::type_info* c : {&typeid(TDateTimePicker), &typeid(TUpDown), &typeid(TCustomUpDown),
+                                  &typeid(TMonthCalendar), &typeid(TProgressBar), &typeid(TTabControl), &typeid(TTabSheet),
                                   &typeid(TPageControl), &typeid(TCustomTabControl)})
     rtl::UnregisterPublishedClass(*c);
   UnregisterMessageHandlers(typeid(TPageControl));

@@ -1,6 +1,7 @@
 // The platform's common controls: the tab control, the page control with
-// its tab sheets, the progress bar and the month calendar. Each paints
-// itself through the canvas in the platform's default look.
+// its tab sheets, the progress bar, the month calendar, the up-down and the
+// date-time picker. Each paints itself through the canvas in the
+// platform's default look.
 //
 // Tab control: a strip of tabs (`Tabs`, one string each; the object of a
 // string is the caller's) along one edge, the selected one (`TabIndex`,
@@ -25,6 +26,25 @@
 //
 // Progress bar: Position within Min .. Max (a maximum below the minimum
 // is refused), drawn as blocks or, Smooth, as one bar.
+//
+// Up-down: two arrow buttons that move Position by Increment within
+// Min .. Max; a click on an arrow, or Up/Down while the up-down or its
+// Associate has the focus, steps once. The associate
+// (an edit, say) sits left of the up-down, which takes its height, and
+// shows Position as its text; a number typed there is where the next step
+// starts from.
+//
+// Date-time picker: a date (Kind dtkDate, in the short date format) or a
+// time (dtkTime, in the long time format) shown as fields of the format;
+// Left/Right (or a click) choose a field, Up/Down step it, wrapping within
+// its range, and digits type it (a field is taken once it is full or no
+// further digit fits; the year once four digits are typed); OnChange
+// follows a change made so.
+//
+// ReadOnly of the up-down and the picker: neither takes input, and both
+// show disabled, while Enabled keeps what the program asked
+// (`RequestedEnabled`), so that lifting ReadOnly leaves a control the
+// program disabled disabled.
 //
 // Month calendar: one month with the selected `Date`, weeks starting on
 // Monday; the title's arrows move a month, a click on a day (also a
@@ -403,6 +423,130 @@ class TMonthCalendar : public TCustomControl {
   bool fWeekNumbers = false;
   bool fShowToday = true;
   bool fShowTodayCircle = true;
+};
+
+// ---------------------------------------------------------------------------
+// Up-down
+
+class TCustomUpDown : public TCustomControl {
+  VCL_CLASS(TCustomUpDown, TCustomControl)
+  explicit TCustomUpDown(TComponent* owner = nullptr);
+  ~TCustomUpDown() override;
+
+  Integer Min() const { return fMin; }
+  Integer Max() const { return fMax; }
+  // A maximum below the minimum raises EInvalidOperation "%s property out
+  // of range" and changes nothing; the position is kept within them.
+  void SetMin(Integer value) { SetRange(value, fMax); }
+  void SetMax(Integer value) { SetRange(fMin, value); }
+  void SetRange(Integer min, Integer max);
+  Integer Position() const { return fPosition; }
+  void SetPosition(Integer value);
+  Integer Increment() const { return fIncrement; }
+  void SetIncrement(Integer value) { fIncrement = value; }
+  TWinControl* Associate() const { return fAssociate; }
+  void SetAssociate(TWinControl* value);
+  bool ReadOnly() const { return fReadOnly; }
+  void SetReadOnly(bool value);
+  bool RequestedEnabled() const { return fRequestedEnabled; }
+  void SetEnabled(bool value) override;
+
+  void WndProc(TMessage& message) override;
+
+ protected:
+  void Paint() override;
+  void MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
+  void MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
+  void Notification(TComponent* component, TOperation operation) override;
+  void Resize() override;
+
+ private:
+  // One step up or down as a person makes it.
+  void Step(bool up);
+  TRect ButtonRect(bool up) const;
+  void PlaceBesideAssociate();
+  void ShowInAssociate();
+  void AssociateWndProc(TMessage& message);
+  void Unhook();
+
+  Integer fMin = 0, fMax = 100, fPosition = 0, fIncrement = 1;
+  TWinControl* fAssociate = nullptr;
+  TWndMethod fAssociateProc;  // the associate's own procedure while hooked
+  bool fReadOnly = false, fRequestedEnabled = true;
+  Integer fPressed = 0;  // the button held down: 1 up, -1 down, 0 none
+};
+
+class TUpDown : public TCustomUpDown {
+  VCL_CLASS(TUpDown, TCustomUpDown)
+  using TCustomUpDown::TCustomUpDown;
+};
+
+// ---------------------------------------------------------------------------
+// Date-time picker
+
+enum TDateTimeKind : Byte { dtkDate, dtkTime };
+RTL_ENUM_TYPEINFO(TDateTimeKind, u"dtkDate", u"dtkTime")
+
+class TDateTimePicker : public TCustomControl {
+  VCL_CLASS(TDateTimePicker, TCustomControl)
+  explicit TDateTimePicker(TComponent* owner = nullptr);
+
+  rtl::TDateTime DateTime() const { return fDateTime; }
+  void SetDateTime(rtl::TDateTime value);
+  // The day (the time of day kept) and the time of day (the day kept).
+  rtl::TDateTime Date() const;
+  void SetDate(rtl::TDateTime value);
+  rtl::TDateTime Time() const;
+  void SetTime(rtl::TDateTime value);
+  TDateTimeKind Kind() const { return fKind; }
+  void SetKind(TDateTimeKind value);
+  bool ReadOnly() const { return fReadOnly; }
+  void SetReadOnly(bool value);
+  bool RequestedEnabled() const { return fRequestedEnabled; }
+  void SetEnabled(bool value) override;
+  // The text shown, and the field chosen (its index among the fields).
+  String Text() const;
+  Integer FieldIndex() const { return fField; }
+
+  TNotifyEvent OnChange;
+  void WndProc(TMessage& message) override;
+
+ protected:
+  void Paint() override;
+  void KeyDown(Word& key, TShiftState shift) override;
+  void KeyPress(rtl::Char& key) override;
+  void MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
+
+ private:
+  enum TPart : Byte { dpLiteral, dpDay, dpMonth, dpYear, dpHour, dpMinute, dpSecond };
+  struct TField {
+    TPart Part;
+    Integer Width;   // digits shown at least
+    String Literal;  // dpLiteral
+  };
+  std::vector<TField> Fields() const;
+  std::vector<Integer> EditableFields() const;
+  // The part of the chosen field (dpLiteral: none).
+  TPart ChosenPart() const;
+  struct TRange {
+    Integer Lo, Hi;
+  };
+  // The values a part takes (a day: those of the month shown).
+  TRange PartRange(TPart part) const;
+  Integer FieldValue(TPart part) const;
+  // The value with one field set (kept within its range; a day past the
+  // month's end becomes its last day).
+  void UserSetField(TPart part, Integer value);
+  String FieldText(const TField& field) const;
+  // Where each field is drawn, in client coordinates.
+  std::vector<TRect> FieldRects();
+  void MoveField(Integer delta);
+
+  rtl::TDateTime fDateTime;
+  TDateTimeKind fKind = dtkDate;
+  bool fReadOnly = false, fRequestedEnabled = true;
+  Integer fField = 0;  // among the editable fields
+  String fTyped;       // digits typed into the chosen field so far
 };
 
 void InitializeVclComCtrls();

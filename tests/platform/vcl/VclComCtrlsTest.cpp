@@ -1,6 +1,7 @@
 // The tab and page controls under the scripted responder (page changes
 // by keys and clicks, refused by OnChanging, hidden tabs skipped), tab
-// geometry, the progress bar and the month calendar.
+// geometry, the progress bar, the month calendar and the up-down with its
+// edit.
 #include "platform/vcl/VclComCtrls.h"
 
 #include <gtest/gtest.h>
@@ -337,6 +338,37 @@ TEST(VclMonthCalendar, DaysAndMonthsByMouseAndKeys) {
   cal->Perform(WM_KEYDOWN, VK_DOWN, 0);
   EXPECT_EQ(cal->Date(), rtl::EncodeDate(2024, 4, 3)) << "kept within MaxDate";
   rtl::FreeObject(form);
+}
+
+// An up-down and its edit outlive each other in either order: freed
+// first, the up-down gives the edit back its own keys; the edit freed
+// first leaves the up-down without an associate.
+TEST(VclUpDown, AnUpDownAndItsEditMayBeFreedInEitherOrder) {
+  UseHeadlessBackend();
+  for (const bool upDownFirst : {true, false}) {
+    SCOPED_TRACE(upDownFirst ? "up-down freed first" : "edit freed first");
+    TForm* form = rtl::NewObject<TForm>(nullptr);
+    auto* edit = new TEdit(form);
+    edit->SetParent(form);
+    auto* upDown = new TUpDown(form);
+    upDown->SetPosition(4);
+    upDown->SetAssociate(edit);
+    edit->HandleNeeded();
+    edit->Perform(WM_KEYDOWN, VK_UP, 0);
+    EXPECT_EQ(upDown->Position(), 5);
+    EXPECT_EQ(edit->Text(), u"5");
+    if (upDownFirst) {
+      rtl::FreeObject(upDown);
+      edit->Perform(WM_KEYDOWN, VK_UP, 0);
+      EXPECT_EQ(edit->Text(), u"5");
+    } else {
+      rtl::FreeObject(edit);
+      EXPECT_EQ(upDown->Associate(), nullptr);
+      upDown->SetPosition(7);
+      EXPECT_EQ(upDown->Position(), 7);
+    }
+    rtl::FreeObject(form);
+  }
 }
 
 // Records the tabs an owner-drawn tab control asks to have painted.

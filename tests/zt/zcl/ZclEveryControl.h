@@ -311,6 +311,8 @@ inline const std::vector<TEveryControlKind>& EveryControlKind() {
       {"TPageControl", [](TComponent* o) -> TControl* { return new vcl::TPageControl(o); }},
       {"TProgressBar", [](TComponent* o) -> TControl* { return new vcl::TProgressBar(o); }},
       {"TMonthCalendar", [](TComponent* o) -> TControl* { return new vcl::TMonthCalendar(o); }},
+      {"TUpDown", [](TComponent* o) -> TControl* { return new vcl::TUpDown(o); }},
+      {"TDateTimePicker", [](TComponent* o) -> TControl* { return new vcl::TDateTimePicker(o); }},
       {"TSpeedButton", [](TComponent* o) -> TControl* { return new vcl::TSpeedButton(o); }},
       {"TToolBar", [](TComponent* o) -> TControl* { return new vcl::TToolBar(o); }},
       {"TTreeView", [](TComponent* o) -> TControl* { return new vcl::TTreeView(o); }},
