@@ -282,6 +282,18 @@ bool CFxCtrls::SetReadOnly(TControl* control, bool readOnly) {
     group->SetReadOnly(readOnly);
     return true;
   }
+  // The up-down and the date-time picker keep the program's Enabled apart
+  // too; the picker also leaves the tab order and takes the read-only colour.
+  if (auto* upDown = dynamic_cast<TCustomUpDown*>(control)) {
+    upDown->SetReadOnly(readOnly);
+    return true;
+  }
+  if (auto* picker = dynamic_cast<TDateTimePicker*>(control)) {
+    picker->SetReadOnly(readOnly);
+    picker->SetTabStop(!readOnly);
+    picker->SetColor(readOnly ? cl3DLight : clWindow);
+    return true;
+  }
   if (auto* tree = dynamic_cast<TZtComponentTreeView*>(control)) {
     tree->SetReadOnly(readOnly);
     return true;

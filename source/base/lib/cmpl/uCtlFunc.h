@@ -60,9 +60,11 @@ struct CFxCtrls {
   // boxes, grids, list views and tree views through ReadOnly (a read-only
   // edit leaves the tab order; the others keep their tab stop to scroll),
   // else Enabled, and the window or 3D-light colour; the framework combo
-  // box, check box and radio group through their ReadOnly (which keeps
-  // the program's own Enabled apart); buttons through Enabled (group boxes
-  // stay as they are); the component tree view through its ReadOnly alone;
+  // box, check box and radio group, the up-down and the date-time picker
+  // through their ReadOnly (which keeps the program's own Enabled apart;
+  // the picker also leaves the tab order and takes the read-only colour);
+  // buttons through Enabled (group boxes stay as they are); the component
+  // tree view through its ReadOnly alone;
   // other window controls by ZtWinMsgSetReadOnly (WParam 1: read-only, 0:
   // editable; a control that keeps its own state answers non-zero);
   // anything else through a published ReadOnly. Whether the control took a

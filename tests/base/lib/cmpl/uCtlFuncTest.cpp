@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "base/lib/Core/uParams.h"
+#include "base/lib/cmpl/uZtComponentTreeView.h"
 #include "base/lib/cmpl/uZtPageControl.h"
 #include "platform/graphics/GfxFonts.h"
+#include "platform/vcl/VclComCtrls.h"
 #include "platform/vcl/VclListView.h"
 #include "platform/vcl/VclToolWin.h"
 #include "zt/zcl/uZCLCheckBox.h"
@@ -254,10 +256,14 @@ TEST_F(CtlFunc, ReadOnlyReachesEveryKindOfControl) {
   auto* panel = add(new vcl::TPanel(Form.get()));
   auto* speed = add(new zt::TZtSpeedButton(Form.get()));
   auto* plainSpeed = add(new zt::TZCLSpeedButton(Form.get()));
+  auto* upDown = add(new vcl::TUpDown(Form.get()));
+  auto* picker = add(new vcl::TDateTimePicker(Form.get()));
+  auto* tree = add(new zt::TZtComponentTreeView(Form.get()));
   view->SetTabStop(true);
   list->SetTabStop(true);
 
-  ZtApplyReadOnlyToControls({edit, list, view, button, group, combo, own, panel, speed, plainSpeed, nullptr}, true);
+  ZtApplyReadOnlyToControls(
+      {edit, list, view, button, group, combo, own, panel, speed, plainSpeed, upDown, picker, tree, nullptr}, true);
   EXPECT_TRUE(edit->ReadOnly());
   EXPECT_FALSE(edit->TabStop()) << "a read-only edit leaves the tab order";
   EXPECT_EQ(edit->Color(), vcl::cl3DLight);
@@ -271,12 +277,20 @@ TEST_F(CtlFunc, ReadOnlyReachesEveryKindOfControl) {
   EXPECT_TRUE(panel->Enabled());
   EXPECT_FALSE(speed->Enabled()) << "a product speed button is disabled";
   EXPECT_TRUE(plainSpeed->Enabled()) << "a framework speed button has no ReadOnly";
+  EXPECT_TRUE(upDown->ReadOnly());
+  EXPECT_FALSE(upDown->Enabled()) << "a read-only up-down shows disabled";
+  EXPECT_TRUE(picker->ReadOnly());
+  EXPECT_FALSE(picker->TabStop());
+  EXPECT_EQ(picker->Color(), vcl::cl3DLight);
+  EXPECT_TRUE(tree->ReadOnly());
+  EXPECT_TRUE(tree->Enabled()) << "the component tree view stays usable to browse";
 
   const struct {
     vcl::TControl* Control;
     bool Answer;
   } answers[] = {{edit, true}, {view, true}, {list, false}, {button, true}, {group, true},
-                 {combo, false}, {own, true}, {panel, false}, {speed, true}, {plainSpeed, false}, {nullptr, false}};
+                 {combo, false}, {own, true}, {panel, false}, {speed, true}, {plainSpeed, false},
+                 {upDown, true}, {picker, true}, {tree, true}, {nullptr, false}};
   for (const auto& a : answers)
     EXPECT_EQ(CFxCtrls::SetReadOnly(a.Control, false), a.Answer) << (a.Control ? rtl::StringToUtf8(a.Control->ClassName()) : "nil");
   EXPECT_FALSE(edit->ReadOnly());
@@ -286,6 +300,10 @@ TEST_F(CtlFunc, ReadOnlyReachesEveryKindOfControl) {
   EXPECT_TRUE(button->Enabled());
   EXPECT_FALSE(combo->ReadOnly());
   EXPECT_EQ(own->Asked, 0);
+  EXPECT_TRUE(upDown->Enabled());
+  EXPECT_TRUE(picker->TabStop());
+  EXPECT_EQ(picker->Color(), vcl::clWindow);
+  EXPECT_FALSE(tree->ReadOnly());
 
   ZtApplyVisibleToControls({edit, button, nullptr}, false);
   EXPECT_FALSE(edit->Visible());
@@ -298,8 +316,10 @@ TEST_F(CtlFunc, ReadOnlyLiftedKeepsWhatTheProgramDisabled) {
   auto* combo = new zt::TZCLComboBox(Form.get());
   auto* check = new zt::TZCLCheckBox(Form.get());
   auto* group = new zt::TZCLRadioGroup(Form.get());
+  auto* upDown = new vcl::TUpDown(Form.get());
+  auto* picker = new vcl::TDateTimePicker(Form.get());
   group->Items()->Add(u"A");
-  const std::vector<vcl::TControl*> controls = {combo, check, group};
+  const std::vector<vcl::TControl*> controls = {combo, check, group, upDown, picker};
   for (vcl::TControl* c : controls) c->SetParent(Form.get());
   for (const bool disabled : {true, false}) {
     SCOPED_TRACE(disabled ? "disabled by the program" : "enabled");
@@ -312,6 +332,8 @@ TEST_F(CtlFunc, ReadOnlyLiftedKeepsWhatTheProgramDisabled) {
   EXPECT_FALSE(check->ReadOnly());
   EXPECT_FALSE(combo->ReadOnly());
   EXPECT_FALSE(group->ReadOnly());
+  EXPECT_FALSE(upDown->ReadOnly());
+  EXPECT_FALSE(picker->ReadOnly());
 }
 
 // The least width of a tool bar shows its rightmost visible button whole;
