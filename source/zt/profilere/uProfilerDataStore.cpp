@@ -35,8 +35,6 @@ constexpr Byte kTagData = 5;
 constexpr Integer kRecordSize = 14;
 // The smallest method-data pair: two empty texts.
 constexpr Int64 kMinPairBytes = 8;
-// Bytes of the record file read in one step during a replay.
-constexpr Integer kReadBufferSize = 64 * 1024;
 
 // The temporary record file, opened again by the store and closed with it.
 class TRecordFileStream : public THandleStream {
@@ -60,54 +58,41 @@ int OpenRecordFile(const String& fileName) {
   return fd;
 }
 
-// Reads a source stream through a buffer, so that a replay costs a few large
-// reads instead of several small ones per record. Reading only.
-class TReplayReader : public TStream {
- public:
-  explicit TReplayReader(TStream& source)
-      : fSource(source), fBase(source.Position()), fSize(source.Size()),
-        fBuffer(new Byte[kReadBufferSize]) {}
-
-  Integer Read(void* buffer, Integer count) override {
-    auto* out = static_cast<Byte*>(buffer);
-    Integer done = 0;
-    while (done < count) {
-      if (fPos == fFill) {
-        fBase += fFill;
-        fPos = fFill = 0;
-        fFill = fSource.Read(fBuffer.get(), kReadBufferSize);
-        if (fFill <= 0) {
-          fFill = 0;
-          break;
-        }
-      }
-      const Integer n = std::min(count - done, fFill - fPos);
-      std::memcpy(out + done, fBuffer.get() + fPos, size_t(n));
-      fPos += n;
-      done += n;
-    }
-    return done;
-  }
-  Integer Write(const void*, Integer) override { return 0; }
-  // Only the current position can be asked for.
-  Int64 Seek(Int64 offset, TSeekOrigin origin) override {
-    if (origin == soCurrent && offset == 0) return fBase + fPos;
-    return -1;
-  }
-  Int64 GetSize() override { return fSize; }
-
- private:
-  TStream& fSource;
-  Int64 fBase;  // source position of fBuffer[0]
-  Int64 fSize;
-  std::unique_ptr<Byte[]> fBuffer;
-  Integer fPos = 0;
-  Integer fFill = 0;
-};
-
 String DecimalThread(Cardinal threadID) { return UIntToStr(threadID); }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// TZtProfilerReadBuffer
+
+TZtProfilerReadBuffer::TZtProfilerReadBuffer(TStream& aSource)
+    : fSource(aSource), fBase(aSource.Position()), fSize(aSource.Size()), fBuffer(new Byte[BufferSize]) {}
+
+Integer TZtProfilerReadBuffer::Read(void* aBuffer, Integer aCount) {
+  auto* out = static_cast<Byte*>(aBuffer);
+  Integer done = 0;
+  while (done < aCount) {
+    if (fPos == fFill) {
+      fBase += fFill;
+      fPos = fFill = 0;
+      fFill = fSource.Read(fBuffer.get(), BufferSize);
+      if (fFill <= 0) {
+        fFill = 0;
+        break;
+      }
+    }
+    const Integer n = std::min(aCount - done, fFill - fPos);
+    std::memcpy(out + done, fBuffer.get() + fPos, size_t(n));
+    fPos += n;
+    done += n;
+  }
+  return done;
+}
+
+Int64 TZtProfilerReadBuffer::Seek(Int64 aOffset, TSeekOrigin aOrigin) {
+  if (aOrigin == soCurrent && aOffset == 0) return fBase + fPos;
+  return -1;
+}
 
 // ---------------------------------------------------------------------------
 // TZtProfilerMathodCallData
@@ -427,7 +412,7 @@ void TZtProfilerDataStore::ExportStatistics(IZtProfilerOutput* aDestination, TZt
       if (auto* buffered = dynamic_cast<TZRLWriteBufferedStream*>(source))
         source = buffered->Stream();
       source->Seek(0, soBeginning);
-      TReplayReader reader(*source);
+      TZtProfilerReadBuffer reader(*source);
       Replay(reader);
     }
     fProfilerOutput->Finish();

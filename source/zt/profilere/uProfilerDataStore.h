@@ -37,6 +37,32 @@
 
 namespace zt {
 
+// Reads a source stream through a buffer, so that reading many small values
+// costs a few large reads of the source (the replay of the record stream, a
+// profile file). Reading only: of the position only the current one can be
+// asked for, and the size is the source's when the reader was made.
+class TZtProfilerReadBuffer : public TStream {
+ public:
+  static constexpr Integer BufferSize = 64 * 1024;
+  explicit TZtProfilerReadBuffer(TStream& aSource);
+  TZtProfilerReadBuffer(const TZtProfilerReadBuffer&) = delete;
+  TZtProfilerReadBuffer& operator=(const TZtProfilerReadBuffer&) = delete;
+
+  Integer Read(void* aBuffer, Integer aCount) override;
+  Integer Write(const void*, Integer) override { return 0; }
+  // -1 for any other seek than asking for the current position.
+  Int64 Seek(Int64 aOffset, TSeekOrigin aOrigin) override;
+  Int64 GetSize() override { return fSize; }
+
+ private:
+  TStream& fSource;
+  Int64 fBase;  // source position of fBuffer[0]
+  Int64 fSize;
+  std::unique_ptr<Byte[]> fBuffer;
+  Integer fPos = 0;
+  Integer fFill = 0;
+};
+
 // The description of one method key. Immutable except through its
 // LoadFromStream (the profile file); its three grouping ids are computed when
 // it is made or loaded.

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "zt/profilere/uProfilerDataStore.h"
 #include "zt/zrl/uHelperTStream.h"
 #include "zt/zrl/uZRLWriteBufferedStream.h"
 
@@ -222,10 +223,11 @@ void CFxProfilerOutputStatistic::ReadProfile(IZtProfilingHandler* aProfilerHandl
 
 void CFxProfilerOutputStatistic::LoadFromFile(IZtProfilingHandler* aProfilerHandler,
                                               StringView aFileName, TZtProfileOutputs& aOutputs) {
-  TMemoryStream stream;
-  stream.LoadFromFile(aFileName);
-  stream.SetPosition(0);
-  ReadProfile(aProfilerHandler, &stream, aFileName, aOutputs);
+  // Read through a buffer rather than whole: the open profile holds
+  // several times the file already.
+  TFileStream file(aFileName, fmOpenRead | fmShareDenyWrite);
+  TZtProfilerReadBuffer reader(file);
+  ReadProfile(aProfilerHandler, &reader, aFileName, aOutputs);
 }
 
 }  // namespace zt
