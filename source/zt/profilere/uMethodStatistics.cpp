@@ -2,6 +2,7 @@
 #include "zt/profilere/uMethodStatistics.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <span>
 #include <string_view>
@@ -22,6 +23,16 @@ namespace {
 // data (version, three empty texts, thread), calls, three tick values, an
 // empty children collection, children ticks, grouping.
 constexpr Int64 kMinEntryBytes = 1 + (1 + 4 + 4 + 4 + 4) + 4 + 8 + 8 + 8 + (1 + 4) + 8 + 1;
+
+// The slot of grouping id `aHash` in a collection's index (a power of two
+// in size): the one that holds it, or the free one where it would go.
+// Grouping ids are checksums, so their low bits spread well.
+size_t HashSlot(const std::vector<std::pair<Cardinal, Integer>>& aTable, Cardinal aHash) {
+  const size_t mask = aTable.size() - 1;
+  size_t slot = aHash & mask;
+  while (aTable[slot].second != 0 && aTable[slot].first != aHash) slot = (slot + 1) & mask;
+  return slot;
+}
 
 // How deep the collection being loaded on this thread is nested.
 thread_local Integer gLoadNesting = 0;
@@ -412,18 +423,26 @@ void TZtMethodsCollection::FileInThreadKey(Integer aPosition) {
   for (auto after = at + 1; after != keys.end(); ++after) ++after->Begin;
 }
 
+void TZtMethodsCollection::IndexHash(Cardinal aHash, Integer aPosition) {
+  std::vector<std::pair<Cardinal, Integer>>& table = Indexes().HashList;
+  if (table.size() >= 2 * fMethods.size()) {
+    table[HashSlot(table, aHash)] = {aHash, aPosition + 1};
+    return;
+  }
+  table.assign(std::bit_ceil(2 * fMethods.size() + 2), {0, 0});
+  for (size_t i = 0; i < fMethods.size(); ++i) {
+    const Cardinal hash = fMethods[i]->GetHash();
+    table[HashSlot(table, hash)] = {hash, Integer(i + 1)};
+  }
+}
+
 void TZtMethodsCollection::Add(IZtMethodStatistics* aItem) {
   ZT_ASSERT(aItem);
   const Cardinal hash = aItem->GetHash();
   if (Find(hash)) throw EStringListError(SDuplicateString);
   const Integer position = Integer(fMethods.size());
   fMethods.emplace_back(aItem);
-  if (fIndexes && !fIndexes->HashList.empty()) {
-    fIndexes->HashList.emplace(hash, position);
-  } else if (fMethods.size() > SearchedCount) {
-    std::unordered_map<Cardinal, Integer>& index = Indexes().HashList;
-    for (Integer i = 0; i < Integer(fMethods.size()); ++i) index.emplace(fMethods[size_t(i)]->GetHash(), i);
-  }
+  if ((fIndexes && !fIndexes->HashList.empty()) || fMethods.size() > SearchedCount) IndexHash(hash, position);
   if (fIndexes && !fIndexes->AllThreads.empty()) fIndexes->AllThreads.push_back(position);
   FileInThreadKey(position);
 }
@@ -434,8 +453,8 @@ IPtr<IZtMethodStatistics> TZtMethodsCollection::Find(Cardinal aHash) {
       if (entry->GetHash() == aHash) return entry;
     return nullptr;
   }
-  auto it = fIndexes->HashList.find(aHash);
-  return it == fIndexes->HashList.end() ? nullptr : fMethods[size_t(it->second)];
+  const Integer position = fIndexes->HashList[HashSlot(fIndexes->HashList, aHash)].second;
+  return position == 0 ? nullptr : fMethods[size_t(position - 1)];
 }
 
 Integer TZtMethodsCollection::GetCount() { return SelectedCount(); }

@@ -230,6 +230,10 @@ class TZtMethodsCollection : public TInterfacedObject,
   // The keys of threads, made on the first request.
   void MakeThreadKeys();
   void FileInThreadKey(Integer aPosition);
+  // Files the grouping id of the entry at `aPosition` (the last one added)
+  // in the index, which is made anew, larger, when it would be more than
+  // half full.
+  void IndexHash(Cardinal aHash, Integer aPosition);
   void Sort();
 
   // What a collection keeps beside its entries once it needs it. Most
@@ -242,8 +246,10 @@ class TZtMethodsCollection : public TInterfacedObject,
     // The positions of every key's entries, key after key.
     std::vector<Integer> ThreadPositions;
     bool ThreadKeysMade = false;
-    // Grouping id to position, past SearchedCount entries.
-    std::unordered_map<Cardinal, Integer> HashList;
+    // Grouping id to position, past SearchedCount entries: a table of
+    // (id, position + 1) pairs, at most half full, a pair in the first free
+    // slot from the one its id names (position 0: a free slot).
+    std::vector<std::pair<Cardinal, Integer>> HashList;
   };
   TIndexes& Indexes();
 
