@@ -1,6 +1,7 @@
 // Small helpers that many test files use: byte arrays from literals, text
 // of byte arrays, UTF-8 of framework strings, the sign of a comparison, the
-// text of an assertion, and whether a path names anything.
+// text of an assertion, whether a path names anything, and whether a
+// sanitizer instruments the build.
 //
 // Test files are compiled in batches (unity builds), so a helper that two
 // files need lives here once instead of in each file's anonymous namespace.
@@ -52,3 +53,22 @@ inline bool PathExists(const std::string& path) {
   struct stat st {};
   return ::lstat(path.c_str(), &st) == 0;
 }
+
+// Whether a sanitizer instruments this build: they slow it several times over
+// and keep the heap in an allocator of their own, which bounds on time and
+// memory allow for. gcc says so with __SANITIZE_*__, clang through
+// __has_feature.
+#if defined(__has_feature)
+#define PLAVEX_TEST_HAS_FEATURE(f) __has_feature(f)
+#else
+#define PLAVEX_TEST_HAS_FEATURE(f) 0
+#endif
+#if defined(__SANITIZE_ADDRESS__) || PLAVEX_TEST_HAS_FEATURE(address_sanitizer)
+#define PLAVEX_TEST_ADDRESS_SANITIZED 1
+#endif
+#if defined(PLAVEX_TEST_ADDRESS_SANITIZED) || defined(__SANITIZE_THREAD__) || \
+    PLAVEX_TEST_HAS_FEATURE(thread_sanitizer) || PLAVEX_TEST_HAS_FEATURE(memory_sanitizer)
+inline constexpr bool kSanitized = true;
+#else
+inline constexpr bool kSanitized = false;
+#endif

@@ -26,20 +26,6 @@
 
 namespace {
 
-// Whether the sanitizers instrument this build (they slow it several times
-// over, which the bounds of the size tests allow for).
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
 using namespace vcl;
 using vcltest::TRecorder;
 

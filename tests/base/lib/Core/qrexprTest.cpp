@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "TestSupport.h"
 #include "base/lib/Core/ExprTestSupport.h"
 #include "base/lib/Core/qrexpr.h"
 #include "platform/classes/ClassesFiler.h"
@@ -440,16 +441,6 @@ TEST(QRNesting, NestedLazyFunctionsAreBoundedToo) {
   EXPECT_EQ(Calc(e, Repeat(u"IF(1=1,", 20) + u"'x'" + Repeat(u",0)", 20)), "string:x");
 }
 
-// AddressSanitizer's frames are several times larger: gcc says it is on
-// with __SANITIZE_ADDRESS__, clang through __has_feature.
-#if defined(__SANITIZE_ADDRESS__)
-#define QR_TEST_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QR_TEST_ADDRESS_SANITIZER 1
-#endif
-#endif
-
 // The deepest texts fit in the stack of a thread of 1 MiB (the size of a
 // Windows thread's stack).
 TEST(QRNesting, FitsInASmallThreadStack) {
@@ -475,7 +466,8 @@ TEST(QRNesting, FitsInASmallThreadStack) {
   };
   pthread_attr_t attr;
   pthread_attr_init(&attr);
-#if defined(QR_TEST_ADDRESS_SANITIZER)
+#if defined(PLAVEX_TEST_ADDRESS_SANITIZED)
+  // AddressSanitizer's frames are several times larger.
   pthread_attr_setstacksize(&attr, 8u << 20);
 #else
   pthread_attr_setstacksize(&attr, 1024 * 1024u);

@@ -1614,19 +1614,9 @@ TEST_F(ZtDBGrid, TheEvaluatorFollowsEveryChangeOfTheDataSet) {
 // The bytes the heap holds for the program, or 0 where a sanitizer's own
 // allocator keeps them.
 size_t ZtGridHeapInUse() {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  return 0;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-  return 0;
-#else
+  if (kSanitized) return 0;
   const struct mallinfo2 heap = ::mallinfo2();
   return heap.uordblks + heap.hblkhd;
-#endif
-#else
-  const struct mallinfo2 heap = ::mallinfo2();
-  return heap.uordblks + heap.hblkhd;
-#endif
 }
 
 // A large selection cleared, by the grid or by switching multi-selection
