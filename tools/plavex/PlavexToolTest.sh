@@ -12,6 +12,11 @@ WORK=$(mktemp -d "${TMPDIR:-/tmp}/plavex-tool-test.XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
 FAILED=0
 
+# The helper scripts below run on the system's interpreter, which
+# scripts/setup.sh installs, where there is one: a python3 found first on the
+# PATH may be a version manager's shim, which takes a second to start.
+if [ -x /usr/bin/python3 ]; then PYTHON=/usr/bin/python3; else PYTHON=python3; fi
+
 fail() { echo "FAIL: $*" >&2; FAILED=1; }
 # expect STATUS DESCRIPTION -- command...: runs the command, output in
 # $WORK/out and $WORK/err, and checks its exit status.
@@ -257,7 +262,7 @@ cmp -s "$EXAMPLES/order.xml" "$WORK/again/order.xml" || fail "export saving its 
 # is refused with the reason, exit 1, and nothing is written.
 # spoil N OLD NEW: the sample order with the N-th OLD (from 1) made NEW.
 spoil() {
-  python3 - "$EXAMPLES/order.xml" "$@" <<'PY'
+  "$PYTHON" - "$EXAMPLES/order.xml" "$@" <<'PY'
 import sys
 text, n, old, new = open(sys.argv[1], encoding="utf-8").read(), int(sys.argv[2]), sys.argv[3], sys.argv[4]
 at = -1
@@ -399,7 +404,7 @@ ln -s "$WORK/mine.xml" "$WORK/exists/link.xml"
 ln -s "$WORK/exists/nowhere.xml" "$WORK/exists/dangling.xml"
 cp "$WORK/named/s.csv" "$WORK/exists/s.csv"
 cp "$WORK/mine.xml" "$WORK/exists/s.csv.xml"
-python3 - "$WORK/statement.csv" "$WORK/exists/zip/s.zip" <<'PY'
+"$PYTHON" - "$WORK/statement.csv" "$WORK/exists/zip/s.zip" <<'PY'
 import sys, zipfile
 with zipfile.ZipFile(sys.argv[2], "w") as z:
     z.write(sys.argv[1], "s.csv")
@@ -427,7 +432,7 @@ EOF
 [ "$(ls "$WORK/exists/zip")" = s.zip ] || fail "an archive was unpacked for a refused output: $(ls "$WORK/exists/zip")"
 
 # UTF-16 XML is refused on a terminal, with a hint.
-python3 - "$TOOL" "$WORK/statement.csv" > "$WORK/tty.txt" 2>&1 <<'PY'
+"$PYTHON" - "$TOOL" "$WORK/statement.csv" > "$WORK/tty.txt" 2>&1 <<'PY'
 import os, pty, sys
 status = pty.spawn([sys.argv[1], "import", sys.argv[2], "-"])
 sys.exit(os.waitstatus_to_exitcode(status))
@@ -450,7 +455,7 @@ expect 0 "UTF-8 without a mark" -- "$TOOL" import "$WORK/plain8.csv" "$WORK/plai
 contains "$WORK/out" "je zrejme v kódovaní UTF-8, ale bol prečítaný v kódovaní WINDOWS_1250" "UTF-8 without a mark"
 
 mkdir -p "$WORK/zipped"
-python3 - "$WORK/statement.csv" "$WORK/zipped/statement.zip" <<'PY'
+"$PYTHON" - "$WORK/statement.csv" "$WORK/zipped/statement.zip" <<'PY'
 import sys, zipfile
 with zipfile.ZipFile(sys.argv[2], "w") as z:
     z.write(sys.argv[1], "vypis.csv")
@@ -461,7 +466,7 @@ cmp -s "$WORK/zipped.xml" "$WORK/statement.xml" || fail "zipped import differs f
 # An archive of a folder, as "zip -r" makes it: folder entries, then files.
 mkdir -p "$WORK/tree/vypisy/marec" "$WORK/fromtree"
 cp "$EXAMPLES/statement.csv" "$WORK/tree/vypisy/marec/vypis.csv"
-python3 - "$WORK/tree" "$WORK/fromtree/tree" <<'PY'
+"$PYTHON" - "$WORK/tree" "$WORK/fromtree/tree" <<'PY'
 import shutil, sys
 shutil.make_archive(sys.argv[2], "zip", sys.argv[1])
 PY
@@ -473,7 +478,7 @@ cmp -s "$WORK/tree.xml" "$WORK/statement.xml" || fail "folder archive import dif
 # Two statements in one archive: the first with the import extension is
 # unpacked and imported, the message names the other, which stays packed.
 mkdir -p "$WORK/two"
-python3 - "$WORK/statement.csv" "$WORK/two/two.zip" <<'PY'
+"$PYTHON" - "$WORK/statement.csv" "$WORK/two/two.zip" <<'PY'
 import sys, zipfile
 with zipfile.ZipFile(sys.argv[2], "w") as z:
     z.write(sys.argv[1], "marec.csv")
@@ -488,7 +493,7 @@ contains "$WORK/out" "neboli rozbalené: april.csv" "archive of two statements"
 # Unpacking never replaces a file: not one of the folder, not the archive.
 mkdir -p "$WORK/keep"
 printf 'mine\n' > "$WORK/keep/b.csv"
-python3 - "$WORK/statement.csv" "$WORK/keep" <<'PY'
+"$PYTHON" - "$WORK/statement.csv" "$WORK/keep" <<'PY'
 import sys, zipfile
 with zipfile.ZipFile(sys.argv[2] + "/two.zip", "w") as z:
     z.write(sys.argv[1], "a.csv")
@@ -506,7 +511,7 @@ cmp -s "$WORK/keep/self.zip" "$WORK/self.zip" || fail "unpacking replaced the ar
 [ "$(ls -d "$WORK"/keep/*_* | wc -l)" -eq 3 ] || fail "unpacking: three new folders expected: $(ls "$WORK/keep")"
 # A refused entry says why, and nothing of the archive is unpacked.
 mkdir -p "$WORK/evil"
-python3 - "$WORK/statement.csv" "$WORK/evil" <<'PY'
+"$PYTHON" - "$WORK/statement.csv" "$WORK/evil" <<'PY'
 import sys, zipfile
 with zipfile.ZipFile(sys.argv[2] + "/leaving.zip", "w") as z:
     z.write(sys.argv[1], "../x.csv")
