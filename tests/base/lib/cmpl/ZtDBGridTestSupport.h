@@ -80,10 +80,11 @@ inline std::string SheetCells(const rtl::String& path) {
       u"          'wrap' if c.alignment.wrap_text else ''))\n"
       u"for k in sorted(ws.column_dimensions):\n"
       u"  print('width', k, ws.column_dimensions[k].width)\n";
-  // The first Python on the path may be another installation than the
-  // system's, which has the distribution's openpyxl.
+  // The system's Python first, which has the distribution's openpyxl; the
+  // first one on the path may be another installation (or a version
+  // manager's shim, which takes a second to start).
   std::string failures;
-  for (const char16_t* python : {u"python3", u"/usr/bin/python3"}) {
+  for (const char16_t* python : {u"/usr/bin/python3", u"python3"}) {
     std::string out;
     zt::TZtRunResult result;
     int error = 0;
