@@ -36,8 +36,11 @@ namespace {
 using namespace zt;
 using namespace fuzzdriver;
 
-// The driver's report of an amount that is not a number.
+// The driver's reports of an amount that is not a number and of a date that
+// is no date.
 constexpr char16_t kBadAmount[] = u"Suma \"%s\" (položka č.5) na riadku %d nie je číslo.";
+constexpr char16_t kBadDate[] =
+    u"Dátum \"%s\" (položka č.%d) na riadku %d nie je platný dátum v tvare DD.MM.RR alebo DD.MM.RRRR.";
 
 // The text without the lines at its end that hold only blanks and tabs,
 // the other lines joined by CR LF.
@@ -75,6 +78,16 @@ void ReadWithIterator(const TZtParameters& settings, StringView content, TZtHBDB
   csv.SetText(WithoutBlankLinesAtTheEnd(content));
   std::vector<TDateTime> dates;
   TDateTime lastDate = CFxDate::NullDate();
+  // A missing value fails as the iterator says; a value that is no date
+  // names itself, its index and its line.
+  const auto date = [&](Integer index) {
+    const String text = csv.ValueToString(index);
+    try {
+      return csv.ValueToDate(index);
+    } catch (const Exception&) {
+      throw EConvertError(Format(kBadDate, {text, index, csv.CurrentLine()}));
+    }
+  };
   while (csv.Next()) {
     TZtHBDBankStatementRow* row = statement.AddRow();
     row->SetTrimZeroes(trimZeros);
@@ -102,13 +115,13 @@ void ReadWithIterator(const TZtParameters& settings, StringView content, TZtHBDB
     row->SetVarSymbol(csv.ValueToString(7));
     row->SetConstSymbolCode(csv.ValueToString(8));
     row->SetSpecSymbol(csv.ValueToString(9));
-    const TDateTime booked = csv.ValueToDate(0);
+    const TDateTime booked = date(0);
     if (booked != lastDate) {
       lastDate = booked;
       dates.push_back(booked);
     }
     if (!useBookDate && !ZRLString::IsBlank(csv.ValueToString(10)))
-      row->SetDocDate(csv.ValueToDate(10));
+      row->SetDocDate(date(10));
     else
       row->SetDocDate(booked);
   }
@@ -168,10 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string failed = FailureOf([&] { driver.ParseBankStatement(content, &statement); });
   TZtHBDBankStatement reference;
   const std::string referenceFailed = FailureOf([&] { ReadWithIterator(*settings, content, reference); });
-  // Both fail or neither: the driver names a bad date with its item and
-  // line before it reads the rest of the line, so the first failure each
-  // meets may be another one.
-  if (failed.empty() != referenceFailed.empty()) {
+  if (failed != referenceFailed) {
     std::fprintf(stderr, "parser: \"%s\"\niterator: \"%s\"\n", failed.c_str(), referenceFailed.c_str());
     Finding("the parser and the CSV iterator disagree about failing");
   }
