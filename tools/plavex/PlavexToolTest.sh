@@ -533,7 +533,7 @@ EOF
 # An archive beyond the limits is refused with them named before anything
 # is unpacked: too many entries, or more bytes than a statement may have.
 mkdir -p "$WORK/limits"
-python3 - "$WORK/limits" <<'PY'
+"$PYTHON" - "$WORK/limits" <<'PY'
 import sys, zipfile
 with zipfile.ZipFile(sys.argv[1] + "/many.zip", "w") as z:
     for i in range(1001):
