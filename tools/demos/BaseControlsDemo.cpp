@@ -145,8 +145,8 @@ class TDemoForm : public TForm {
     auto* linkSpeed = Add<zt::TZCLSpeedButton>(buttons, u"LinkSpeed", 196, 150, 56, 24);
     linkSpeed->SetCaption(u"Odkaz");
     linkSpeed->SetDrawAsLink(true);
-    linkSpeed->SetDrawAsLinkEnabledColor(zt::ZCLNamedColor(u"qcl_ControlSecondaryColorFull"));
-    linkSpeed->SetDrawAsLinkDisabledColor(zt::ZCLNamedColor(u"qcl_ControlSecondaryColorLight"));
+    linkSpeed->SetDrawAsLinkEnabledColor(zt::ZtNamedColor(u"qcl_ControlSecondaryColorFull", vcl::clHotLight));
+    linkSpeed->SetDrawAsLinkDisabledColor(zt::ZtNamedColor(u"qcl_ControlSecondaryColorLight", vcl::clGrayText));
 
     // Panels by colour role.
     auto* roles = Add<TZCLPanel>(this, u"Roles", 280, 8, 270, 200);

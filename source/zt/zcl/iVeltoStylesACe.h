@@ -3,6 +3,9 @@
 // colours every framework control asks for.
 #pragma once
 
+#include <map>
+#include <optional>
+
 #include "platform/rtl/RtlException.h"
 #include "platform/styles/StyleServices.h"
 #include "zt/zrl/uAppContext.h"
@@ -53,6 +56,26 @@ struct IZtVeltoStyleManagerACe : virtual IZtApplicationContextExtension {
 struct IZtVeltoStyleManagerACeInternals : virtual IInterface {
   static constexpr TGUID IID = TGUID::Parse("{40F000A4-7E35-40AD-81AD-B2385A11030A}");
   virtual void LoadStyleColors(const String& fileName, Integer unused) = 0;
+};
+
+// The style service, through the style context when a GUI project set one,
+// else the top context; nil without one.
+IPtr<IZtVeltoStyleManagerACe> ZtStyleService();
+// The style's colour of `name` (case ignored); `fallback` without a style
+// service or when the style has no colour of that name.
+vcl::TColor ZtNamedColor(StringView name, vcl::TColor fallback);
+
+// The named colours of one paint, each asked of the style service once: a
+// control makes one when its paint starts and drops it when the paint
+// ends, so that the next paint follows a change of style or colours.
+class TZtPaintNamedColors {
+ public:
+  vcl::TColor Get(StringView name, vcl::TColor fallback);
+
+ private:
+  IPtr<IZtVeltoStyleManagerACe> fStyles = ZtStyleService();
+  // Nothing for a name the style has no colour of.
+  std::map<String, std::optional<vcl::TColor>, std::less<>> fKnown;
 };
 
 // Unit start-up: new fonts start as "Tahoma" with the height -11 scaled

@@ -22,6 +22,11 @@ void ZtSetStyleContext(IZtApplicationContext* context) {
   gStyleContext = context;
 }
 
+IPtr<IZtApplicationContext> ZtStyleOrTopContext() {
+  IPtr<IZtApplicationContext> context = ZtStyleContext();
+  return context ? context : ZtTopContext();
+}
+
 void FinalizeZRLStyle() { ZtSetStyleContext(nullptr); }
 
 }  // namespace zt

@@ -12,6 +12,8 @@ namespace zt {
 // unit's finalisation).
 IPtr<IZtApplicationContext> ZtStyleContext();
 void ZtSetStyleContext(IZtApplicationContext* context);
+// The style context when a GUI project set one, else the top context.
+IPtr<IZtApplicationContext> ZtStyleOrTopContext();
 
 void FinalizeZRLStyle();
 

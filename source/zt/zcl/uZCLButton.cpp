@@ -42,17 +42,6 @@ TColor ZclParentBackground(TControl* control) {
 
 }  // namespace
 
-TColor ZCLNamedColor(StringView name) {
-  if (const IPtr<IZtVeltoStyleManagerACe> styles = ContextQuery<IZtVeltoStyleManagerACe>(ZtTopContext().get()))
-    return styles->GetVELTOColor(name);
-  // The desktop colours the default colour file gives these names.
-  const String lower = rtl::LowerCase(name);
-  if (lower == u"qcl_controlsecondarycolorfull") return clHotLight;
-  if (lower == u"qcl_controlsecondarycolorlight") return clGrayText;
-  if (lower == u"qcl_panelcolorwizardwhite") return clWindow;
-  return clBtnFace;
-}
-
 // --- TZCLCustButton ------------------------------------------------------------
 
 TZCLCustButton::TZCLCustButton(TComponent* owner) : TCustomButton(owner) {}
@@ -364,9 +353,9 @@ void TZCLButtonStyleHook::Paint(TCanvas* canvas) {
   if (linkLook) {
     if (markDefault || fMouseInControl) {
       canvas->Pen()->SetStyle(psSolid);
-      canvas->Pen()->SetColor(ZCLNamedColor(focused || isDefault ? u"qcl_ControlSecondaryColorFull"
-                                                                  : u"qcl_BlankColor"));
-      canvas->Brush()->SetColor(ZCLNamedColor(u"qcl_BlankColor"));
+      canvas->Pen()->SetColor(focused || isDefault ? ZtNamedColor(u"qcl_ControlSecondaryColorFull", clHotLight)
+                                                     : ZtNamedColor(u"qcl_BlankColor", clBtnFace));
+      canvas->Brush()->SetColor(ZtNamedColor(u"qcl_BlankColor", clBtnFace));
       canvas->Brush()->SetStyle(bsSolid);
       TRect frame = r;
       frame.Inflate(-1, -1);
@@ -375,7 +364,7 @@ void TZCLButtonStyleHook::Paint(TCanvas* canvas) {
   } else {
     canvas->Pen()->SetStyle(psSolid);
     if (markDefault) {
-      canvas->Pen()->SetColor(ZCLNamedColor(u"qcl_ControlSecondaryColorFull"));
+      canvas->Pen()->SetColor(ZtNamedColor(u"qcl_ControlSecondaryColorFull", clHotLight));
       canvas->Brush()->SetStyle(bsClear);
       canvas->RoundRect(r, 2, 2);
       canvas->Brush()->SetStyle(bsSolid);
@@ -383,8 +372,8 @@ void TZCLButtonStyleHook::Paint(TCanvas* canvas) {
   }
 
   if (linkLook) {
-    canvas->Font()->SetColor(ZCLNamedColor(enabled ? u"qcl_ControlSecondaryColorFull"
-                                                   : u"qcl_ControlSecondaryColorLight"));
+    canvas->Font()->SetColor(enabled ? ZtNamedColor(u"qcl_ControlSecondaryColorFull", clHotLight)
+                                     : ZtNamedColor(u"qcl_ControlSecondaryColorLight", clGrayText));
     canvas->Brush()->SetStyle(bsClear);
   }
   if (zclButton) {

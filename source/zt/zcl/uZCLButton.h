@@ -122,10 +122,6 @@ class TZCLButtonStyleHook : public TVclButtonStyleHook {
   Integer fDefaultByStyle = -1;
 };
 
-// A named colour of the style service ("qcl_..."); the desktop's
-// equivalent when the top context has no style service.
-vcl::TColor ZCLNamedColor(StringView name);
-
 // Registers the hook for TZCLButton (the unit's start-up does; tests that
 // reset the style manager call it again).
 void RegisterZCLButtonStyleHook();

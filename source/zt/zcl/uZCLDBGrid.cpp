@@ -26,17 +26,6 @@ using vcl::TColor;
 
 namespace {
 
-// The style context when a GUI project set one, else the top context.
-IPtr<IZtApplicationContext> ZclGridContext() {
-  IPtr<IZtApplicationContext> context = ZtStyleContext();
-  return context ? context : ZtTopContext();
-}
-
-IPtr<IZtVeltoStyleManagerACe> ZclGridStyleService() {
-  const IPtr<IZtApplicationContext> context = ZclGridContext();
-  return context ? ContextQuery<IZtVeltoStyleManagerACe>(context.get()) : nullptr;
-}
-
 void ZclGridDrawCentred(vcl::TCanvas* canvas, vcl::TBitmap* picture, const TRect& area) {
   canvas->Draw(area.Left + (area.Width() - picture->Width()) / 2, area.Top + (area.Height() - picture->Height()) / 2,
                picture);
@@ -103,7 +92,7 @@ TZCLDBGrid::TZCLCell::~TZCLCell() = default;
 
 void TZCLDBGrid::TZCLCell::InitColors() {
   if (fColorsInitialized) return;
-  IPtr<IZtVeltoStyleManagerACe> styles = ZclGridStyleService();
+  IPtr<IZtVeltoStyleManagerACe> styles = ZtStyleService();
   fFontColors->Init(styles.get());
   fBackgroundColors->Init(styles.get());
   fColorsInitialized = true;
@@ -174,7 +163,7 @@ bool TZCLDBGrid::TZCLCell::GridGreyIfReadOnly() { return ZclGridCustomStyle() ? 
 // --- a registered image list, looked up once -------------------------------------------------
 
 TZCLGridListImages::TZCLGridListImages(StringView listName) {
-  const IPtr<IZtApplicationContext> context = ZclGridContext();
+  const IPtr<IZtApplicationContext> context = ZtStyleOrTopContext();
   const IPtr<IZtImageListACe> lists = context ? ContextQuery<IZtImageListACe>(context.get()) : nullptr;
   if (lists && lists->ImageListExists(listName)) fList = lists->GetImageList(listName);
 }
@@ -189,16 +178,6 @@ bool TZCLGridListImages::Draw(vcl::TCanvas* canvas, Integer index, const TRect& 
 }
 
 // --- the grid ----------------------------------------------------------------------------------
-
-TColor TZCLDBGrid::NamedColor(StringView name, TColor fallback) {
-  IPtr<IZtVeltoStyleManagerACe> styles = ZclGridStyleService();
-  if (!styles) return fallback;
-  try {
-    return styles->GetVELTOColor(name);
-  } catch (const EZtVELTOColorNotDefined&) {
-    return fallback;
-  }
-}
 
 TZCLDBGrid::TZCLDBGrid(vcl::TComponent* owner) : TZCLCustDBGrid(owner) {
   RecreateColumns();
@@ -319,7 +298,7 @@ void TZCLDBGrid::DrawCell(Integer col, Integer row, const TRect& rect, TGridDraw
 TColor TZCLDBGrid::EmptyAreaColor() {
   const TColor inherited = TZCLCustDBGrid::EmptyAreaColor();
   if (GreyIfReadOnly() && ReadOnly() && ZclGridCustomStyle())
-    return NamedColor(u"qcl_InactiveSelectedRecordWithoutFocusBack", inherited);
+    return ZtNamedColor(u"qcl_InactiveSelectedRecordWithoutFocusBack", inherited);
   return inherited;
 }
 
@@ -335,7 +314,7 @@ void TZCLDBGrid::PaintRowEdge(const TRect& rect, Integer row, bool left, Integer
   vcl::TCanvas* c = Canvas();
   c->Brush()->SetColor(color);
   c->FillRect(grown);
-  c->Brush()->SetColor(NamedColor(u"qcl_BlankColor", Color()));
+  c->Brush()->SetColor(ZtNamedColor(u"qcl_BlankColor", Color()));
   if (left)
     c->FillRect(TRect(grown.Left, grown.Top, 5, grown.Bottom));
   else
@@ -343,31 +322,31 @@ void TZCLDBGrid::PaintRowEdge(const TRect& rect, Integer row, bool left, Integer
 }
 
 TColor TZCLDBGrid::SelectionFrameColor() {
-  return Focused() ? NamedColor(u"qcl_ActiveFrameAroundRecordHavingFocus", vcl::clWindowFrame)
-                   : NamedColor(u"qcl_InactiveFrameAroundRecordHavingFocus", vcl::clBtnShadow);
+  return Focused() ? ZtNamedColor(u"qcl_ActiveFrameAroundRecordHavingFocus", vcl::clWindowFrame)
+                   : ZtNamedColor(u"qcl_InactiveFrameAroundRecordHavingFocus", vcl::clBtnShadow);
 }
 
 TColor TZCLDBGrid::SelectionHighlightColor() {
-  if (!ZclGridStyleService()) return TZCLCustDBGrid::SelectionHighlightColor();
+  if (!ZtStyleService()) return TZCLCustDBGrid::SelectionHighlightColor();
   Cell()->InitColors();
   return Cell()->GetHighlightBackgroundColor(true, Cell()->RecordSelected(Row() - FixedRows()));
 }
 
-TColor TZCLDBGrid::ThemedLineColor() { return NamedColor(u"qcl_GridLineColor", TZCLCustDBGrid::ThemedLineColor()); }
+TColor TZCLDBGrid::ThemedLineColor() { return ZtNamedColor(u"qcl_GridLineColor", TZCLCustDBGrid::ThemedLineColor()); }
 TColor TZCLDBGrid::ThemedCellColor() {
-  return NamedColor(u"qcl_GridBackgroundColor", TZCLCustDBGrid::ThemedCellColor());
+  return ZtNamedColor(u"qcl_GridBackgroundColor", TZCLCustDBGrid::ThemedCellColor());
 }
 TColor TZCLDBGrid::ThemedFixedLineColor() {
-  return NamedColor(u"qcl_GridFixedBorderColor", TZCLCustDBGrid::ThemedFixedLineColor());
+  return ZtNamedColor(u"qcl_GridFixedBorderColor", TZCLCustDBGrid::ThemedFixedLineColor());
 }
 TColor TZCLDBGrid::ThemedFixedCellColor() {
-  return NamedColor(u"qcl_GridFixedColor", TZCLCustDBGrid::ThemedFixedCellColor());
+  return ZtNamedColor(u"qcl_GridFixedColor", TZCLCustDBGrid::ThemedFixedCellColor());
 }
 
 bool TZCLDBGrid::IsCellHighlighted(Integer dataCol, Integer dataRow, StringView value, TGridDrawState state) {
   // Without the style service there are no record-state colours: the
   // data-aware grid's own highlight stays.
-  if (!ZclGridStyleService()) return TZCLCustDBGrid::IsCellHighlighted(dataCol, dataRow, value, state);
+  if (!ZtStyleService()) return TZCLCustDBGrid::IsCellHighlighted(dataCol, dataRow, value, state);
   return Cell()->Highlight(dataCol, dataRow, value, state);
 }
 
@@ -412,7 +391,7 @@ void TZCLDBGrid::DrawRowIndicator(const TRect& rect, rtl::Char glyph, TColor fon
     case u'%':
     case u'!':
       ZclGridPaintCurrentRowArrow(Canvas(), rect, DoubleSizeIndicator(),
-                                  NamedColor(u"qcl_StyleFontColor", vcl::RGB(0x1F, 0x29, 0x33)));
+                                  ZtNamedColor(u"qcl_StyleFontColor", vcl::RGB(0x1F, 0x29, 0x33)));
       break;
     // The current record editing or inserting keeps the style's own marks.
     default: TZCLCustDBGrid::DrawRowIndicator(rect, glyph, fontColor, x); break;
@@ -422,7 +401,7 @@ void TZCLDBGrid::DrawRowIndicator(const TRect& rect, rtl::Char glyph, TColor fon
 void TZCLDBGrid::DrawRowIndicatorExtras(const TRect& rect) {
   if (!CustomStyleActive()) return;
   vcl::TCanvas* c = Canvas();
-  c->Pen()->SetColor(NamedColor(u"qcl_GridLineColor", ThemedLineColor()));
+  c->Pen()->SetColor(ZtNamedColor(u"qcl_GridLineColor", ThemedLineColor()));
   c->MoveTo(rect.Left - 1, rect.Top - 2);
   c->LineTo(rect.Right + 1, rect.Top - 2);
   c->MoveTo(rect.Left - 1, rect.Bottom + 1);
@@ -433,16 +412,16 @@ TColor TZCLDBGrid::GetStyledTitleFontColor(TColumn* column) {
   TColor background = vcl::clNone;
   TSortMarker marker = smNA;
   GetBtnParams(column, nullptr, background, marker, false);
-  if (marker == smDown || marker == smUp) return NamedColor(u"qcl_SortingColumnTitleFont", vcl::clNone);
-  return NamedColor(u"qcl_StyleFontColor", vcl::clNone);
+  if (marker == smDown || marker == smUp) return ZtNamedColor(u"qcl_SortingColumnTitleFont", vcl::clNone);
+  return ZtNamedColor(u"qcl_StyleFontColor", vcl::clNone);
 }
 
 TColor TZCLDBGrid::GetStyledTitleColor(TColumn* column) {
   TColor background = vcl::clNone;
   TSortMarker marker = smNA;
   GetBtnParams(column, nullptr, background, marker, false);
-  if (marker == smDown || marker == smUp) return NamedColor(u"qcl_SortingColumnTitleBack", vcl::clBtnFace);
-  return NamedColor(u"qcl_BlankColor", vcl::clBtnFace);
+  if (marker == smDown || marker == smUp) return ZtNamedColor(u"qcl_SortingColumnTitleBack", vcl::clBtnFace);
+  return ZtNamedColor(u"qcl_BlankColor", vcl::clBtnFace);
 }
 
 void TZCLDBGrid::MouseDown(vcl::TMouseButton button, TShiftState shift, Integer x, Integer y) {

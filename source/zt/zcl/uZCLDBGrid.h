@@ -165,9 +165,6 @@ class TZCLDBGrid : public TZCLCustDBGrid {
   rtl::TNotifyEvent OnTopLeftChanged;
 
   void WndProc(vcl::TMessage& message) override;
-  // The named style colour, `fallback` when the style service cannot be
-  // reached or does not know the name.
-  static vcl::TColor NamedColor(StringView name, vcl::TColor fallback);
 
  protected:
   void Loaded() override;

@@ -39,11 +39,6 @@ bool ZclIsFrameworkPanel(TControl* control) { return dynamic_cast<TZCLCustPanel*
 
 }  // namespace
 
-TColor ZCLPanelNamedColor(StringView name, TColor fallback) {
-  if (auto styles = ContextQuery<IZtVeltoStyleManagerACe>(ZtTopContext().get())) return styles->GetVELTOColor(name);
-  return fallback;
-}
-
 // --- TAdjustInModalDialog --------------------------------------------------------
 
 TZCLCustPanel::TAdjustInModalDialog::TAdjustInModalDialog(TControl* control, bool hasParent)
@@ -184,7 +179,9 @@ void TZCLCustPanel::SetColorStyleDefName(StringView value) {
 
 void TZCLCustPanel::LoadStyleDefColor() {
   if (fColorStyleDefName.empty()) return;
-  fStyleDefColor = ZCLPanelNamedColor(fColorStyleDefName, Color());
+  // A name the style has no colour of is refused.
+  const IPtr<IZtVeltoStyleManagerACe> styles = ZtStyleService();
+  fStyleDefColor = styles ? styles->GetVELTOColor(fColorStyleDefName) : Color();
 }
 
 void TZCLCustPanel::SetPaintBorder(bool value) {
@@ -223,7 +220,7 @@ TColor TZCLCustPanel::GetBackgroundColor() {
     const bool customStyle = !StyleServices()->IsSystemStyle();
     if (fPanelColor == pcDefault || fPanelColor == pcFormTitleBackground || fBottomInModalDialog) {
       if (!customStyle) return CFxTheme::CheckTabSheetParent(this) ? CFxTheme::GetTabSheetColor() : clBtnFace;
-      return ZCLPanelNamedColor(fBottomInModalDialog || fPanelColor == pcFormTitleBackground
+      return ZtNamedColor(fBottomInModalDialog || fPanelColor == pcFormTitleBackground
                                     ? u"qcl_PanelBottomInModalDialog"
                                     : u"qcl_PanelColorDefault",
                                 clBtnFace);
@@ -231,8 +228,8 @@ TColor TZCLCustPanel::GetBackgroundColor() {
     switch (fPanelColor) {
       case pcCustom:
       case pcCustomStrict: return Color();
-      case pcWizardWhite: return ZCLPanelNamedColor(u"qcl_PanelColorWizardWhite", clWhite);
-      case pcTabSheetGray: return ZCLPanelNamedColor(u"qcl_PanelTabSheetGrayColor", clAppWorkSpace);
+      case pcWizardWhite: return ZtNamedColor(u"qcl_PanelColorWizardWhite", clWhite);
+      case pcTabSheetGray: return ZtNamedColor(u"qcl_PanelTabSheetGrayColor", clAppWorkSpace);
       case pcStyleDefined: return fStyleDefColor;
       default: return start;  // pcTransparent
     }

@@ -186,10 +186,6 @@ class TZCLPanel : public TZCLCustPanel {
   explicit TZCLPanel(vcl::TComponent* owner = nullptr) : TZCLCustPanel(owner) {}
 };
 
-// A named colour through the style service of the top context; `fallback`
-// without one.
-vcl::TColor ZCLPanelNamedColor(StringView name, vcl::TColor fallback);
-
 void InitializeZCLPanel();
 void FinalizeZCLPanel();
 

@@ -22,7 +22,7 @@ void TZCLCustSplitter::SetSplitterColor(TZCLSplitterColor aValue) {
   Invalidate();
 }
 
-vcl::TColor TZCLCustSplitter::Named(StringView aName) { return TZCLDBGrid::NamedColor(aName, Color()); }
+vcl::TColor TZCLCustSplitter::Named(StringView aName) { return ZtNamedColor(aName, Color()); }
 
 vcl::TColor TZCLCustSplitter::BackgroundColor() {
   switch (fSplitterColor) {

@@ -318,9 +318,9 @@ void TZCLCustStringGrid::DrawHeaderCell(Integer aCol, Integer aRow, const vcl::T
   TZCLColumnOptions* options = aSortable ? fColumnsOptions->GetColumnOptions(aCol) : nullptr;
   const bool sorted = options && options->OrderSorted() >= 0;
   vcl::TColor font =
-      TZCLDBGrid::NamedColor(sorted ? u"qcl_SortingColumnTitleFont" : u"qcl_StyleFontColor", vcl::clBtnText);
+      Named(sorted ? u"qcl_SortingColumnTitleFont" : u"qcl_StyleFontColor", vcl::clBtnText);
   const vcl::TColor back =
-      TZCLDBGrid::NamedColor(sorted ? u"qcl_SortingColumnTitleBack" : u"qcl_BlankColor", vcl::clBtnFace);
+      Named(sorted ? u"qcl_SortingColumnTitleBack" : u"qcl_BlankColor", vcl::clBtnFace);
   if (Integer(font) > 0xFFFFFF) font = vcl::clBlack;
   // The whole cell in the background, the text in all but its last 10 pixels.
   canvas->Brush()->SetColor(back);
@@ -367,12 +367,12 @@ void TZCLCustStringGrid::DrawCursorGlyph(const vcl::TRect& aRect) {
   // background.
   const bool focused = Focused();
   canvas->Brush()->SetColor(
-      ZCLNamedColor(focused ? u"qcl_ActiveRecordHavingFocusBack" : u"qcl_ActiveRecordWithoutFocusBack"));
+      Named(focused ? u"qcl_ActiveRecordHavingFocusBack" : u"qcl_ActiveRecordWithoutFocusBack", vcl::clBtnFace));
   canvas->FillRect(aRect);
   const vcl::TColor pen = canvas->Pen()->Color();
   const vcl::TBrushStyle brush = canvas->Brush()->Style();
   canvas->Pen()->SetColor(
-      ZCLNamedColor(focused ? u"qcl_ActiveRecordHavingFocusFont" : u"qcl_ActiveRecordWithoutFocusFont"));
+      Named(focused ? u"qcl_ActiveRecordHavingFocusFont" : u"qcl_ActiveRecordWithoutFocusFont", vcl::clBtnFace));
   const Integer cx = aRect.Left + (aRect.Right - aRect.Left) / 2;
   const Integer cy = aRect.Top + (aRect.Bottom - aRect.Top) / 2 + 1;
   for (Integer i = 0; i < 5; ++i) {
@@ -467,12 +467,27 @@ void TZCLCustStringGrid::RepaintRow(Integer aRow, bool aForced) {
 // ---------------------------------------------------------------------------
 // Colours
 
+void TZCLCustStringGrid::Paint() {
+  fPaintColors.emplace();
+  try {
+    TZVclStringGrid::Paint();
+  } catch (...) {
+    fPaintColors.reset();
+    throw;
+  }
+  fPaintColors.reset();
+}
+
+vcl::TColor TZCLCustStringGrid::Named(StringView aName, vcl::TColor aFallback) {
+  return fPaintColors ? fPaintColors->Get(aName, aFallback) : ZtNamedColor(aName, aFallback);
+}
+
 vcl::TColor TZCLCustStringGrid::RowColor(Integer aRow) {
   const bool focused = Focused();
   if (aRow == Row())
-    return TZCLDBGrid::NamedColor(focused ? u"qcl_ActiveRecordHavingFocusBack" : u"qcl_ActiveRecordWithoutFocusBack",
+    return Named(focused ? u"qcl_ActiveRecordHavingFocusBack" : u"qcl_ActiveRecordWithoutFocusBack",
                                   focused ? vcl::clHighlight : vcl::clBtnFace);
-  return TZCLDBGrid::NamedColor(focused ? u"qcl_InactiveRecordHavingFocusBack" : u"qcl_InactiveRecordWithoutFocusBack",
+  return Named(focused ? u"qcl_InactiveRecordHavingFocusBack" : u"qcl_InactiveRecordWithoutFocusBack",
                                 Color());
 }
 
@@ -485,12 +500,12 @@ void TZCLCustStringGrid::PaintSelectedCellBackground(const vcl::TRect& aRect, TG
   const bool focused = Focused();
   vcl::TCanvas* canvas = Canvas();
   const vcl::TColor back =
-      TZCLDBGrid::NamedColor(focused ? u"qcl_ActiveRecordHavingFocusBack" : u"qcl_ActiveRecordWithoutFocusBack",
+      Named(focused ? u"qcl_ActiveRecordHavingFocusBack" : u"qcl_ActiveRecordWithoutFocusBack",
                              vcl::clHighlight);
   canvas->Pen()->SetColor(back);
   canvas->Brush()->SetStyle(vcl::bsSolid);
   canvas->Brush()->SetColor(back);
-  canvas->Font()->SetColor(TZCLDBGrid::NamedColor(
+  canvas->Font()->SetColor(Named(
       focused ? u"qcl_ActiveRecordHavingFocusFont" : u"qcl_ActiveRecordWithoutFocusFont", vcl::clHighlightText));
   vcl::TRect r = aRect;
   if (!VertLinesDrawn()) {
@@ -512,21 +527,21 @@ void TZCLCustStringGrid::PaintRowEdge(const vcl::TRect& aRect, Integer aRow, boo
 }
 
 vcl::TColor TZCLCustStringGrid::SelectionFrameColor() {
-  return Focused() ? TZCLDBGrid::NamedColor(u"qcl_ActiveFrameAroundRecordHavingFocus", vcl::clWindowFrame)
-                   : TZCLDBGrid::NamedColor(u"qcl_InactiveFrameAroundRecordHavingFocus", vcl::clBtnShadow);
+  return Focused() ? Named(u"qcl_ActiveFrameAroundRecordHavingFocus", vcl::clWindowFrame)
+                   : Named(u"qcl_InactiveFrameAroundRecordHavingFocus", vcl::clBtnShadow);
 }
 
 vcl::TColor TZCLCustStringGrid::ThemedLineColor() {
-  return TZCLDBGrid::NamedColor(u"qcl_GridLineColor", TZVclStringGrid::ThemedLineColor());
+  return Named(u"qcl_GridLineColor", TZVclStringGrid::ThemedLineColor());
 }
 vcl::TColor TZCLCustStringGrid::ThemedCellColor() {
-  return TZCLDBGrid::NamedColor(u"qcl_GridBackgroundColor", TZVclStringGrid::ThemedCellColor());
+  return Named(u"qcl_GridBackgroundColor", TZVclStringGrid::ThemedCellColor());
 }
 vcl::TColor TZCLCustStringGrid::ThemedFixedLineColor() {
-  return TZCLDBGrid::NamedColor(u"qcl_GridFixedBorderColor", TZVclStringGrid::ThemedFixedLineColor());
+  return Named(u"qcl_GridFixedBorderColor", TZVclStringGrid::ThemedFixedLineColor());
 }
 vcl::TColor TZCLCustStringGrid::ThemedFixedCellColor() {
-  return TZCLDBGrid::NamedColor(u"qcl_GridFixedColor", TZVclStringGrid::ThemedFixedCellColor());
+  return Named(u"qcl_GridFixedColor", TZVclStringGrid::ThemedFixedCellColor());
 }
 
 void TZCLCustStringGrid::DoTopLeftChanged() {

@@ -39,10 +39,12 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "base/lib/cmpl/uZtDBGridPainter.h"
 #include "platform/graphics/GfxBitmap.h"
+#include "zt/zcl/iVeltoStylesACe.h"
 #include "zt/zvcl/uVclGrids.h"
 
 namespace zt {
@@ -230,8 +232,11 @@ class TZCLCustStringGrid : public TZVclStringGrid {
   // Besides the base's cells, the rows left and entered are repainted, so
   // that the cursor glyph and the row frame follow the current row.
   void RepaintSelectionChange(const TGridRect& aOldSel) override;
+  void Paint() override;
 
  private:
+  // A named colour of the style: once per paint while one runs.
+  vcl::TColor Named(StringView aName, vcl::TColor aFallback);
   void DrawHeaderCell(Integer aCol, Integer aRow, const vcl::TRect& aRect, TGridDrawState aState, bool aSortable);
   void DrawCursorGlyph(const vcl::TRect& aRect);
   // The current data row (or any forced one) across the whole width with
@@ -249,6 +254,7 @@ class TZCLCustStringGrid : public TZVclStringGrid {
   std::unique_ptr<rtl::TStringList> fSelRow;
   std::unique_ptr<vcl::TBitmap> fBtmCursor;
   std::unique_ptr<TZtDBGridPainter> fPainter;
+  std::optional<TZtPaintNamedColors> fPaintColors;
 };
 
 class TZCLStringGrid : public TZCLCustStringGrid {

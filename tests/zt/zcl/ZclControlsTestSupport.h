@@ -27,9 +27,12 @@ class TNamedColorStyles : public TZtApplicationContextExtension, public virtual 
       {u"qcl_PanelTabSheetGrayColor", 0xF7F5F3},     {u"qcl_Signal", 0x00FF00},
   };
   TSelectedStyle Selected = ssSystem;
+  // How often each name was asked for.
+  std::map<String, Integer> Asked;
   void SetSystemStyle(bool) override {}
   void SetVeltoStyle() override {}
   vcl::TColor GetVELTOColor(StringView name) override {
+    ++Asked[String(name)];
     auto it = Colors.find(String(name));
     if (it == Colors.end()) throw EZtVELTOColorNotDefined(u"no colour " + String(name));
     return it->second;

@@ -387,6 +387,28 @@ TEST_F(ZclStringGridLook, RowsLinesAndFixedCellsTakeTheNamedColours) {
     }
 }
 
+// A paint asks the style for each named colour once, however many cells it
+// paints; the next paint takes a colour the style changed meanwhile.
+TEST_F(ZclStringGridLook, APaintAsksForEachNamedColourOnceAndTheNextFollowsTheStyle) {
+  UseCustomStyle();
+  Grid->SetRowCount(30);
+  for (Integer r = 1; r < 30; ++r) Grid->SetCells(1, r, u"riadok");
+  Grid->MoveTo(1, 2);
+  Form->Show();
+  Grid->SetFocus();
+  ASSERT_TRUE(Grid->Focused());
+  const vcl::TRect other = Grid->CellRect(1, 3);
+  const Integer otherMid = (other.Top + other.Bottom) / 2;
+  for (const vcl::TColor back : {vcl::TColor(0x66EEAA), vcl::TColor(0x2288CC)}) {
+    Styles->Colors[u"qcl_InactiveRecordHavingFocusBack"] = back;
+    Styles->Asked.clear();
+    zcltest::TPaintRecord paint(Grid);
+    EXPECT_EQ(paint.Pixel(4, otherMid), Rgb(back)) << "another row's edge strip";
+    ASSERT_FALSE(Styles->Asked.empty());
+    for (const auto& [name, times] : Styles->Asked) EXPECT_EQ(times, 1) << rtl::StringToUtf8(name);
+  }
+}
+
 // A sortable header shows the DB grid's own marker glyph 3 pixels right of
 // its caption: the square while not sorted, the triangles for the two
 // directions; a header that does not sort shows none.

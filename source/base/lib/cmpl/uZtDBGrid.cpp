@@ -3260,7 +3260,7 @@ void TZtDBGrid::DrawCell(Integer col, Integer row, const TRect& rect, TGridDrawS
     const Integer x = rect.Right + (DrawsVertLines() ? 1 : 0);
     // One pixel wide: a frame of an empty rectangle draws nothing.
     sep = TRect(x - 1, rect.Top + 3, x, rect.Bottom - 3);
-    c->Brush()->SetColor(NamedColor(u"qcl_GridLineColor", vcl::clBtnShadow));
+    c->Brush()->SetColor(ZtNamedColor(u"qcl_GridLineColor", vcl::clBtnShadow));
     c->FrameRect(sep);
     separator = true;
   }

@@ -732,11 +732,11 @@ void TZtColExtender::DrawPercent(const TRect& rect, double part, StringView text
   if (bar.Right < bar.Left) bar.Right = bar.Left;
   vcl::TColor colour;
   if (over)
-    colour = fIsOver100Color ? fOver100Color : TZCLDBGrid::NamedColor(u"qcl_SignalColor_Red", vcl::clRed);
+    colour = fIsOver100Color ? fOver100Color : ZtNamedColor(u"qcl_SignalColor_Red", vcl::clRed);
   else if (fConditionalFormat && fIsCondForeColor && EvalCondition())
     colour = fCondForeColor;
   else
-    colour = fIsForeColor ? fForeColor : TZCLDBGrid::NamedColor(u"qcl_SignalColor_Green", vcl::clGreen);
+    colour = fIsForeColor ? fForeColor : ZtNamedColor(u"qcl_SignalColor_Green", vcl::clGreen);
   c->Brush()->SetColor(colour);
   c->FillRect(bar);
   TRect rest(bar.Right, bar.Top, rect.Right > 1 ? rect.Right - 1 : rect.Right, bar.Bottom);
@@ -784,7 +784,7 @@ void TZtColExtender::DrawCheck(const TRect& rect, bool checked, bool enabled) {
   vcl::TCustomStyleServices* style = vcl::StyleServices();
   if (ZtExtenderHighlighted(g, fGridDrawState)) {
     if (stylesOn)
-      c->Brush()->SetColor(style->GetSystemColor(TZCLDBGrid::NamedColor(
+      c->Brush()->SetColor(style->GetSystemColor(ZtNamedColor(
           g->ActiveRowSelected() ? u"qcl_ActiveSelectedRecordHavingFocusBack" : u"qcl_ActiveRecordHavingFocusBack",
           vcl::clHighlight)));
     else

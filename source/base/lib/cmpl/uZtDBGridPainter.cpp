@@ -17,7 +17,7 @@ vcl::TBitmap* TZtDBGridPainter::GetSortMarkerBitmap(TSortMarker marker) {
   slot = std::make_unique<vcl::TBitmap>();
   const vcl::TColor outline = vcl::StyleServices()->GetStyleFontColor(vcl::sfHeaderSectionTextNormal);
   const vcl::TColor ink =
-      marker == smNone ? outline : TZCLDBGrid::NamedColor(u"qcl_SortingColumnTitleFont", outline);
+      marker == smNone ? outline : ZtNamedColor(u"qcl_SortingColumnTitleFont", outline);
   vcl::DrawSortMarkerGlyph(slot.get(), vcl::TSortMarkerGlyph(marker), ink);
   return slot.get();
 }

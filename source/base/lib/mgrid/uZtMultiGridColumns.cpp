@@ -1033,7 +1033,7 @@ void TZtGridLink::OnUpdate(rtl::TObject*) {
 
 // --- colours -------------------------------------------------------------------------------------
 
-TColor TZtMultiGridColors::Named(StringView name, TColor fallback) { return TZCLDBGrid::NamedColor(name, fallback); }
+TColor TZtMultiGridColors::Named(StringView name, TColor fallback) { return ZtNamedColor(name, fallback); }
 
 bool TZtMultiGridColors::CustomStyle() {
   return vcl::TStyleManager::Enabled() && vcl::TStyleManager::IsCustomStyleActive();

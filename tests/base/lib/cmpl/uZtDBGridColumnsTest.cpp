@@ -642,7 +642,7 @@ TEST_F(ZtDBGridColumns, DisplayTypesDrawBarsSignsTwoFieldsAndRoundedBackgrounds)
       }
     return n;
   };
-  const vcl::TColor green = vcl::ColorToRGB(TZCLDBGrid::NamedColor(u"qcl_SignalColor_Green", vcl::clGreen));
+  const vcl::TColor green = vcl::ColorToRGB(ZtNamedColor(u"qcl_SignalColor_Green", vcl::clGreen));
   const vcl::TColor back = vcl::ColorToRGB(Grid->Color());
 
   TRect r = Grid->CellRect(1, 2);  // 40 %

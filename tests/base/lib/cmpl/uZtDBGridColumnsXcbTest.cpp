@@ -115,7 +115,7 @@ TEST_F(ZtDBGridColumnsXcb, DisplayTypesShowAndFollowTheKeys) {
       const TRect r = grid->CellRect(2, record);
       return DrawnColor(form->Handle(), grid->ClientToScreen(TPoint(r.Left + 3, r.Bottom - 4)));
     };
-    const vcl::TColor green = vcl::ColorToRGB(TZCLDBGrid::NamedColor(u"qcl_SignalColor_Green", vcl::clGreen));
+    const vcl::TColor green = vcl::ColorToRGB(ZtNamedColor(u"qcl_SignalColor_Green", vcl::clGreen));
     EXPECT_EQ(barColour(1), green) << "the current row keeps its bar";
     EXPECT_EQ(barColour(4), vcl::ColorToRGB(vcl::clPurple)) << "past 100 %";
     const TRect fill = grid->CellRect(6, 4);
