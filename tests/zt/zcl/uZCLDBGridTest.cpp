@@ -85,6 +85,22 @@ class ZCLDBGrid : public TControlsFixture {
     Form.reset();
     TControlsFixture::TearDown();
   }
+  // Under the custom style, in place of the plain grid: a grid that
+  // indicates its selected rows, record 2 selected, record 1 current, the
+  // grid focused.
+  TZclIndicatingGrid* StyledGridWithRecordTwoSelected() {
+    UseCustomStyle();
+    Grid->SetVisible(false);
+    auto* g = Add<TZclIndicatingGrid>(Form.get(), 0, 0, 380, 260);
+    g->SetDataSource(&Source);
+    g->SetMultiSelect(true);
+    Data->MoveBy(1);
+    g->SelectedRows()->SetCurrentRowSelected(true);
+    Data->First();
+    g->SetFocus();
+    vcl::Application->ProcessMessages();
+    return g;
+  }
   // The painted colour inside data row `row` (0 = first data row), past the
   // indicator and the edge strip.
   vcl::TColorRef RowColor(Integer row) {
@@ -304,16 +320,7 @@ TEST_F(ZCLDBGrid, MinimumRowHeightsEdgeStripsAndTheSuppressedIndicator) {
 }
 
 TEST_F(ZCLDBGrid, UnderAStyleSelectedRowsShowTheCheckGlyphs) {
-  UseCustomStyle();
-  Grid->SetVisible(false);
-  auto* g = Add<TZclIndicatingGrid>(Form.get(), 0, 0, 380, 260);
-  g->SetDataSource(&Source);
-  g->SetMultiSelect(true);
-  Data->MoveBy(1);
-  g->SelectedRows()->SetCurrentRowSelected(true);  // record 2
-  Data->First();
-  g->SetFocus();
-  vcl::Application->ProcessMessages();
+  TZclIndicatingGrid* g = StyledGridWithRecordTwoSelected();
   const auto glyphField = [&](Integer row) {
     const TRect r = g->CellRect(0, row + g->TitleOffset());
     TPaintRecord paint(g);
@@ -344,16 +351,7 @@ TEST_F(ZCLDBGrid, UnderAStyleEachPaintTakesTheIndicatorImagesRegisteredThen) {
   IPtr<zt::TZtImageListACe> registry(rtl::NewObject<zt::TZtImageListACe>());
   ASSERT_TRUE(registry->Init(nullptr));
   TTopService lists(zt::IZtImageListACe::IID, static_cast<zt::IZtImageListACe*>(registry.get()));
-  UseCustomStyle();
-  Grid->SetVisible(false);
-  auto* g = Add<TZclIndicatingGrid>(Form.get(), 0, 0, 380, 260);
-  g->SetDataSource(&Source);
-  g->SetMultiSelect(true);
-  Data->MoveBy(1);
-  g->SelectedRows()->SetCurrentRowSelected(true);  // record 2
-  Data->First();
-  g->SetFocus();
-  vcl::Application->ProcessMessages();
+  TZclIndicatingGrid* g = StyledGridWithRecordTwoSelected();
   const TRect r = g->CellRect(0, 1 + g->TitleOffset());
   for (const vcl::TColor colour : {vcl::clRed, vcl::clBlue}) {
     auto* images = new zt::TZCLImageList(9, 7, nullptr);
