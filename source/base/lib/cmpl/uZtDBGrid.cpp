@@ -1,3 +1,32 @@
+// The framework DB grid: the title menu and column layouts, the record-count
+// panel, the image column, selection, keys and movers, delete, the clipboard,
+// lists of the selected rows, row walks by ID, drawing and sorting by title.
+//
+// Index of this file (each section opens with "// [SECTION]"):
+//   The cell object and the sorter manager
+//   The title menu
+//   Column layouts
+//   Columns by field name
+//   Report channel
+//   Construction
+//   The record-count panel
+//   The image column
+//   Data-set tests
+//   Selection
+//   Lists from rows
+//   Keys
+//   The movers
+//   Mouse
+//   Delete
+//   Clipboard and text rows
+//   Rows read from a memory data set's records
+//   Spreadsheet export
+//   Lists from rows for the host
+//   Profiling
+//   Row walks by ID
+//   Drawing
+//   Title click and sorting
+//   Unit start-up
 #include "base/lib/cmpl/uZtDBGrid.h"
 
 #include <algorithm>
@@ -145,7 +174,7 @@ class TZtDBGridProfileScope {
 
 }  // namespace
 
-// --- the cell object and the sorter manager --------------------------------------------------
+// [SECTION] The cell object and the sorter manager
 
 void TZtDBGrid::TZtCell::GetSortProperties(TColumn* column, bool pressed, bool& showMarker, TZtSortState& sortState,
                                            TSortMarker& marker, TField* field, TGridDrawState& state, Integer col,
@@ -182,7 +211,7 @@ String TZtDBGrid::TZtSorterManager::GetFieldFromColumn(TColumn* column) {
   return {};
 }
 
-// --- the title menu --------------------------------------------------------------------------
+// [SECTION] The title menu
 
 TZtDBGrid::TZtTitleMenu::TZtTitleMenu(vcl::TComponent* owner) : TZtPopupMenu(owner) {
   fGrid = dynamic_cast<TZtDBGrid*>(owner);
@@ -462,7 +491,7 @@ void TZtDBGrid::AddTitleMenuColumnItems(vcl::TMenuItem* parentMenu) {
   }
 }
 
-// --- column layouts ----------------------------------------------------------------------------
+// [SECTION] Column layouts
 
 IPtr<IZtApplicationContext> TZtDBGrid::AppContext() {
   IPtr<IZtApplicationContext> context;
@@ -507,7 +536,7 @@ String TZtDBGrid::GridID() const { return rtl::GUIDToString(fGridIdentification.
 
 String TZtDBGrid::GridIDPacked() const { return ZRLGuid::Pack(fGridIdentification.GridID); }
 
-// --- columns by field name -----------------------------------------------------------------
+// [SECTION] Columns by field name
 
 TColumn* TZtDBGrid::GetColumnByFieldName(StringView fieldName) {
   for (Integer i = 0; i < Columns()->Count(); ++i)
@@ -566,7 +595,7 @@ void TZtDBGrid::ColWidthsChanged() {
   CheckColumnsDefinition();
 }
 
-// --- report channel ----------------------------------------------------------------------------
+// [SECTION] Report channel
 
 void TZtDBGrid::CreateChannel() {
   DropChannel();
@@ -592,7 +621,7 @@ void TZtDBGrid::SetColDefsAreSiteIndependent(bool value) {
   if (fColumnsMgr) fColumnsMgr->Reset();
 }
 
-// --- construction ---------------------------------------------------------------------------
+// [SECTION] Construction
 
 TZtDBGrid::TZtDBGrid(vcl::TComponent* owner) : TZCLDBGrid(owner) {
   RecreateDataLink();
@@ -644,7 +673,7 @@ void TZtDBGrid::LayoutChanged() {
   if (TZtDBGridColumns* columns = Columns()) columns->ClearCacheOnColumns();
 }
 
-// --- the record-count panel --------------------------------------------------------------------
+// [SECTION] The record-count panel
 
 void TZtDBGrid::SetInfoGridPanel(TZtInfoGridPanel* value) {
   if (value == fInfoGridPanel) return;
@@ -751,7 +780,7 @@ void TZtDBGrid::DataChanged() {
   RefreshInfoGridPanel();
 }
 
-// --- the image column ------------------------------------------------------------------------
+// [SECTION] The image column
 
 void TZtDBGrid::SetImageFieldName(StringView value) {
   if (fImageFieldName == value) return;
@@ -961,7 +990,7 @@ Integer TZtDBGrid::GetMinDataRowHeight() {
   }
 }
 
-// --- data-set tests --------------------------------------------------------------------------
+// [SECTION] Data-set tests
 
 bool TZtDBGrid::IsDataDataSetDriven() {
   return DataSource() && dynamic_cast<TZtDataDataSet*>(DataSource()->DataSet()) != nullptr;
@@ -977,7 +1006,7 @@ bool TZtDBGrid::IsDataSetSequenced() {
   return !ds->OnFilterRecord();
 }
 
-// --- selection -----------------------------------------------------------------------------
+// [SECTION] Selection
 
 void TZtDBGrid::SelectedRowsChanged(TObject* sender) {
   DropSortedSelectedRows();
@@ -1234,7 +1263,7 @@ void TZtDBGrid::InvertSelectedRows() {
     InvertSelectedRowsInCommonNotSequencedDataSet();
 }
 
-// --- lists from rows ------------------------------------------------------------------------
+// [SECTION] Lists from rows
 
 void TZtDBGrid::FillListFromSelectedRows(std::vector<TBookmark>& list, bool useRowSelect) {
   list.clear();
@@ -1290,7 +1319,7 @@ void TZtDBGrid::FillListFromSelectedRows(rtl::TStrings* list, bool useRowSelect)
   }
 }
 
-// --- keys ------------------------------------------------------------------------------------
+// [SECTION] Keys
 
 bool TZtDBGrid::CanGridAcceptKey(Word key, TShiftState shift) {
   bool result = TZCLDBGrid::CanGridAcceptKey(key, shift);
@@ -1467,7 +1496,7 @@ void TZtDBGrid::CopyRowsToClipboard() {
     SaveDataToClipboard2(false, 0);
 }
 
-// --- the movers ------------------------------------------------------------------------------
+// [SECTION] The movers
 
 void TZtDBGrid::MarkCurrent(rtl::Byte mode, bool state) {
   vcl::TBookmarkList* sel = SelectedRows();
@@ -1690,7 +1719,7 @@ bool TZtDBGrid::GotoSelectedBookmark(bool forward) {
   return true;
 }
 
-// --- mouse -----------------------------------------------------------------------------------
+// [SECTION] Mouse
 
 void TZtDBGrid::MouseDown(vcl::TMouseButton button, TShiftState shift, Integer x, Integer y) {
   fMouseCoordinates = TPoint(x, y);
@@ -1759,7 +1788,7 @@ void TZtDBGrid::InvalidateSortMarker(TGridCoord coord) {
   vcl::InvalidateRect(Handle(), &r, false);
 }
 
-// --- delete ------------------------------------------------------------------------------
+// [SECTION] Delete
 
 IPtr<IZtObjectSpace> TZtDBGrid::ObjectSpace() {
   return CFxCmplZantor::FindObjectSpace(OnGetObjectSpace, {this, DataSource()});
@@ -1858,7 +1887,7 @@ void TZtDBGrid::DoDelete() {
   CloseWaitWindow(100);
 }
 
-// --- clipboard and text rows ---------------------------------------------------------------
+// [SECTION] Clipboard and text rows
 
 String TZtDBGrid::GetFieldCellText(TField* field, TDataSet* dataSet) {
   IPtr<IZtDatasetDataProtection> protection;
@@ -2126,7 +2155,7 @@ void TZtDBGrid::RestoreViewOffset(Integer offset) {
   ds->AfterScroll = afterScroll;
 }
 
-// --- rows read from a memory data set's records ---------------------------------------------
+// [SECTION] Rows read from a memory data set's records
 
 TRxMemoryData* TZtDBGrid::RecordsToRead(TDataSet* dataSet, std::vector<TZtRowSource>& sources) {
   // The protection decides cell by cell through the cursor.
@@ -2437,7 +2466,7 @@ void TZtDBGrid::SaveDataToClipboard2(bool withQuestion, Integer limit) {
   if (done) vcl::Clipboard()->SetAsText(text);
 }
 
-// --- spreadsheet export ----------------------------------------------------------------------
+// [SECTION] Spreadsheet export
 
 std::vector<TZtExportColumn> TZtDBGrid::ExportColumns(rtl::TStrings* names, TDataSet* dataSet) {
   std::vector<TZtExportColumn> columns(size_t(names->Count()));
@@ -2526,7 +2555,7 @@ void TZtDBGrid::WriteAndOpenExport(const TZtExportSheet& sheet) {
 
 bool TZtDBGrid::OpenExportFile(StringView path) { return rtl::ShellOpenDocument(path); }
 
-// --- lists from rows for the host ----------------------------------------------------------
+// [SECTION] Lists from rows for the host
 
 void TZtDBGrid::CheckNotPagingDataSet(StringView methodName) {
   TDataSet* ds = IsDataSetDriven() ? DataSource()->DataSet() : nullptr;
@@ -2736,7 +2765,7 @@ IPtr<IZtDataItemList> TZtDBGrid::GetSelectedOrCurrentRows(bool activeDetail) {
   return rows;
 }
 
-// --- profiling -------------------------------------------------------------------------------
+// [SECTION] Profiling
 
 IPtr<IZtProfiler> TZtDBGrid::GetProfiler() {
   if (!fProfiler && !fProfilerAsked) {
@@ -2761,7 +2790,7 @@ void TZtDBGrid::ProfileExit(StringView method) {
   if (const IPtr<IZtProfiler> profiler = GetProfiler()) profiler->ExitProc(ClassName(), method, nullptr);
 }
 
-// --- row walks by ID -------------------------------------------------------------------------
+// [SECTION] Row walks by ID
 
 void TZtDBGrid::FillSortedStringsFromSelectedRows(rtl::TStrings* list) {
   if (!list || !IsDataDataSetDriven()) return;
@@ -3199,7 +3228,7 @@ void TZtDBGrid::CopyCellContentToClipboard() {
   vcl::Clipboard()->SetAsText(text);
 }
 
-// --- drawing -------------------------------------------------------------------------------
+// [SECTION] Drawing
 
 void TZtDBGrid::EnablePaint() {
   if (fPaintCounter > 0) --fPaintCounter;
@@ -3326,7 +3355,7 @@ TAlignment TZtDBGrid::ColumnAlignment(Integer col) {
   return TZCLDBGrid::ColumnAlignment(col);
 }
 
-// --- title click and sorting ---------------------------------------------------------------
+// [SECTION] Title click and sorting
 
 TZtDBGrid::TZtSorterManager* TZtDBGrid::GetSorterManager() {
   if (!fSorterManager) fSorterManager = std::make_unique<TZtSorterManager>(this);
@@ -3522,7 +3551,7 @@ void TZtDBGrid::HintMouseMove(vcl::TMessage& message) {
   vcl::HintMouseMessage(this, message);
 }
 
-// --- unit start-up ---------------------------------------------------------------------------
+// [SECTION] Unit start-up
 
 namespace {
 // The classes and the sort-arrow images are set up by the first start of

@@ -1,3 +1,21 @@
+// The multi grid: the bookmark list of the selected rows, the grid's model,
+// properties and geometry, painting, editing, commands and navigation, data
+// binding, selection, the clipboard and bulk delete.
+//
+// Index of this file (each section opens with "// [SECTION]"):
+//   TZtBookmarkList
+//   TZtMultiGrid: creation
+//   Model
+//   Properties
+//   Geometry
+//   Painting
+//   Editing
+//   Commands and navigation
+//   Data binding
+//   Selection
+//   Clipboard
+//   Delete
+//   Registration
 #include "base/lib/mgrid/uZtMultiGrid.h"
 
 #include <algorithm>
@@ -63,7 +81,7 @@ TZtMultiGridOptions ZtMultiGridDefaultOptions() {
           goColLines, goAllowDelete, goAllowInsert, goAllowAppend, goAllowEdit};
 }
 
-// --- TZtBookmarkList ---------------------------------------------------------------------------
+// [SECTION] TZtBookmarkList
 
 TDataSet* TZtBookmarkList::DataSet() const {
   vcl::TDataSource* s = fGrid->DataLink()->DataSource();
@@ -233,7 +251,7 @@ void TZtBookmarkList::SetLinkActive(bool value) {
   fLinkActive = value;
 }
 
-// --- TZtMultiGrid: creation ------------------------------------------------------------------
+// [SECTION] TZtMultiGrid: creation
 
 TZtMultiGrid::TZtMultiGrid(vcl::TComponent* owner) : vcl::TCustomControl(owner) {
   fCanEditModify = true;
@@ -294,7 +312,7 @@ void TZtMultiGrid::Notification(vcl::TComponent* component, vcl::TOperation oper
   if (component == fImages) SetImages(nullptr);
 }
 
-// --- model ------------------------------------------------------------------------------------
+// [SECTION] Model
 
 void TZtMultiGrid::EndLayout() {
   if (--fLayoutSupressCount == 0) UpdateLayouts();
@@ -491,7 +509,7 @@ void TZtMultiGrid::PopupVisibleLineMenu(Integer x, Integer y) {
   fVisibleLinePopupMenu->Popup(p.X, p.Y);
 }
 
-// --- properties -------------------------------------------------------------------------------
+// [SECTION] Properties
 
 void TZtMultiGrid::SetOptions(TZtMultiGridOptions value) {
   TZtMultiGridOptions changed;
@@ -652,7 +670,7 @@ void TZtMultiGrid::DestroyWnd() {
   vcl::TCustomControl::DestroyWnd();
 }
 
-// --- geometry --------------------------------------------------------------------------------
+// [SECTION] Geometry
 
 Integer TZtMultiGrid::FontRowHeight() {
   if (fDefaultTextHeightByFont == 0) {
@@ -723,7 +741,7 @@ void TZtMultiGrid::CalcLayoutGeometry() {
   ShowEditor();
 }
 
-// --- painting --------------------------------------------------------------------------------
+// [SECTION] Painting
 
 void TZtMultiGrid::InvalidateRow(Integer screenRow) {
   if (!HandleAllocated()) return;
@@ -1157,7 +1175,7 @@ void TZtMultiGrid::Paint() {
         c->SetWidth(std::min(c->MaxTextWidth(), ZtMultiGridMaxExtent));
 }
 
-// --- editing ----------------------------------------------------------------------------------
+// [SECTION] Editing
 
 bool TZtMultiGrid::CanEditData() {
   if (!fGridLink->Active() || fReadOnly || !fGridLink->DataSet()->CanModify() ||
@@ -1436,7 +1454,7 @@ bool TZtMultiGrid::AcquireFocus() {
   return true;
 }
 
-// --- commands and navigation ---------------------------------------------------------------
+// [SECTION] Commands and navigation
 
 bool TZtMultiGrid::IsDataSetSequenced() {
   TDataSet* ds = fGridLink->DataSet();
@@ -2150,7 +2168,7 @@ void TZtMultiGrid::DoExit() {
   vcl::TCustomControl::DoExit();
 }
 
-// --- data binding ----------------------------------------------------------------------------
+// [SECTION] Data binding
 
 void TZtMultiGrid::UpdateRowCount() {
   if (!fEnableCalculateRowCount) return;
@@ -2369,7 +2387,7 @@ void TZtMultiGrid::RecordChanged(vcl::TField* field) {
   if (fGridLink->Active()) fOldRecordCount = fGridLink->DataSet()->RecordCount();
 }
 
-// --- selection ------------------------------------------------------------------------------
+// [SECTION] Selection
 
 void TZtMultiGrid::EndSelectedRowsChange() {
   if (--fBeginEndSelectedRowsChangeCounter < 0) {
@@ -2724,7 +2742,7 @@ void TZtMultiGrid::FillSortedStringsFromSelectedRows(rtl::TStrings* list) {
   for (TZtDataItem* item : *items) list->Add(item->GetID());
 }
 
-// --- clipboard ---------------------------------------------------------------------------------
+// [SECTION] Clipboard
 
 String TZtMultiGrid::GetTitleForClipboard(TColumnList& columns) {
   String line;
@@ -2826,7 +2844,7 @@ void TZtMultiGrid::SaveSelectedRowsToClipboard() {
   vcl::Clipboard()->SetAsText(text);
 }
 
-// --- delete ------------------------------------------------------------------------------------
+// [SECTION] Delete
 
 void TZtMultiGrid::DoAfterDelete() {
   if (OnAfterDelete) OnAfterDelete(this);
@@ -2950,7 +2968,7 @@ void TZtMultiGrid::DoDelete() {
   DoAfterDelete();
 }
 
-// --- registration ----------------------------------------------------------------------------
+// [SECTION] Registration
 
 void TZtMultiGrid::SetBorderStyle(vcl::TBorderStyle value) {
   if (fBorderStyle == value) return;
