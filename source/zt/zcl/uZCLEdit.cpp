@@ -899,7 +899,7 @@ void TZCLCustButtonedEdit::TakeImages(TCustomImageList* value) {
 }
 
 TCustomImageList* TZCLCustButtonedEdit::GetImages() {
-  if (!FImages && TStyleManager::IsCustomStyleActive()) {
+  if (!FImages && TakesComponentImages()) {
     if (auto registry = ContextQuery<IZtImageListACe>(ZtTopContext().get())) {
       if (TCustomImageList* list = registry->GetImageList(u"ComponentImages")) {
         TakeImages(list);
@@ -909,6 +909,8 @@ TCustomImageList* TZCLCustButtonedEdit::GetImages() {
   }
   return FImages;
 }
+
+bool TZCLCustButtonedEdit::TakesComponentImages() { return TStyleManager::IsCustomStyleActive(); }
 
 void TZCLCustButtonedEdit::SetImages(TCustomImageList* value) {
   if (value == FImages) return;

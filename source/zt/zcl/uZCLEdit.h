@@ -334,7 +334,7 @@ class TZCLCustButtonedEdit : public TZCLCustEdit, public virtual IZCLButtonInCus
   TZCLEditButton* Button() const { return fButton; }
   void SetButton(TZCLEditButton* value) { fButton->Assign(value); }
   // The button's images: set, or "ComponentImages" of the image-list
-  // registry under a custom style.
+  // registry when `TakesComponentImages`.
   vcl::TCustomImageList* GetImages();
   void SetImages(vcl::TCustomImageList* value);
   vcl::TShortCut ClickKey() const { return fClickKey; }
@@ -351,6 +351,10 @@ class TZCLCustButtonedEdit : public TZCLCustEdit, public virtual IZCLButtonInCus
 
   virtual void InitButtonImages();
   virtual void InitButtonColors();
+  // Whether `GetImages` takes "ComponentImages" when no list is set; by
+  // default under a custom style only, so that the system look's button
+  // shows no picture unless a list is set.
+  virtual bool TakesComponentImages();
   virtual void ButtonClick();
   virtual void DoButtonClick();
 

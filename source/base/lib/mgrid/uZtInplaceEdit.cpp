@@ -21,8 +21,6 @@
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclMessages.h"
 #include "platform/vcl/VclWindows.h"
-#include "zt/zcl/iImageListACe.h"
-#include "zt/zcl/uZCLImageList.h"
 #include "zt/zrl/iAppContext.h"
 #include "zt/zrl/iZantorClientACe.h"
 
@@ -111,18 +109,8 @@ TZtInplaceEdit::TZtInplaceEdit(vcl::TComponent* owner) : TZCLEdit(owner), fFS(ZR
   SetBorderStyle(vcl::bsNone);
   SetShowFrameOnFocus(false);
   fLastText = String(1, char16_t(1));
-  UseComponentImages();
-}
-
-void TZtInplaceEdit::UseComponentImages() {
-  // The button's glyphs in every look (the framework edit finds them by
-  // itself only under a custom style, and drops them when the style
-  // changes).
-  if (IPtr<IZtImageListACe> lists = ZtImageListACe())
-    if (vcl::TCustomImageList* images = lists->GetImageList(u"ComponentImages")) {
-      SetImages(images);
-      InitButtonImages();
-    }
+  // The glyphs are taken now, so that the indexes a column sets later stay.
+  GetImages();
 }
 
 TZtInplaceEdit::~TZtInplaceEdit() = default;
@@ -726,10 +714,6 @@ bool TZtInplaceEdit::ListKeyDown(Word key, vcl::TShiftState shift) {
 
 void TZtInplaceEdit::WndProc(vcl::TMessage& m) {
   switch (m.Msg) {
-    case vcl::CM_STYLECHANGED:
-      TZCLEdit::WndProc(m);
-      UseComponentImages();
-      return;
     case vcl::CM_CANCELMODE:
       // A press in the editor's own list is no reason to close it.
       if (auto* pressed = reinterpret_cast<vcl::TControl*>(m.LParam);

@@ -129,6 +129,8 @@ class TZtInplaceEdit : public TZCLEdit {
 
   bool EditCanModify() override;
   bool AcceptsTypedText() override { return true; }
+  // The button shows its glyphs in every look.
+  bool TakesComponentImages() override { return true; }
   bool DoIsPopupShown() override;
   void DropDown(bool disableEdit) override;
   void CloseUp(bool accept) override;
@@ -147,7 +149,6 @@ class TZtInplaceEdit : public TZCLEdit {
   // A lookup field whose key the record may change, in a column and grid
   // that edit: the editor drops the lookup list down.
   bool UsesLookupList(TZtMultiGridCustomColumn* col);
-  void UseComponentImages();
   bool ListKeyDown(Word key, vcl::TShiftState shift);
   void SetTextFromPopup(rtl::TObject* sender, const String& text);
   IPtr<IZtRoll> RollForPopup();

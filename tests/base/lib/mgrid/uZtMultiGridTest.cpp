@@ -1360,4 +1360,45 @@ TEST_F(ZtMultiGrid, EachColumnSetsTheEditorsButtonColoursAndField) {
   }
 }
 
+// The editor's button takes "ComponentImages" in every look and again
+// after its style changes; a plain framework edit takes them only under a
+// custom style.
+TEST_F(ZtMultiGrid, TheEditorsButtonShowsItsGlyphsInEveryLook) {
+  IPtr<TZtImageListACe> registry(rtl::NewObject<TZtImageListACe>());
+  ASSERT_TRUE(registry->Init(nullptr));
+  zcltest::TTopService lists(IZtImageListACe::IID, static_cast<IZtImageListACe*>(registry.get()));
+  vcl::TCustomImageList* glyphs = registry->GetImageList(u"ComponentImages");
+  ASSERT_NE(glyphs, nullptr);
+  for (const bool styled : {false, true}) {
+    SCOPED_TRACE(styled ? "Kestrix" : "system");
+    struct TLookScope {
+      explicit TLookScope(bool styled) {
+        if (styled)
+          vcl::TStyleManager::SetStyle(vcl::TStyleManager::LoadFromFile(rtl::S(PLAVEX_STYLE_FILES) + u"/Kestrix.vsf"));
+      }
+      ~TLookScope() { vcl::TStyleManager::Reset(); }
+    } look(styled);
+    TMgForm f(3);
+    TZtMultiGrid* g = f.Grid;
+    auto* plain = rtl::NewObject<TZCLEdit>(f.Form);
+    plain->SetParent(f.Form);
+    g->SetFocus();
+    f.Key(vcl::VK_F2);
+    g->SetSelectedColumn(f.Paid);
+    TZtInplaceEdit* e = g->InplaceEdit();
+    ASSERT_NE(e, nullptr);
+    ASSERT_TRUE(e->Button()->Visible());
+    EXPECT_EQ(e->GetImages(), glyphs);
+    EXPECT_EQ(e->Button()->Glyph()->CurrentImageIndex(), 3) << "the normal arrow of an enabled button";
+    EXPECT_EQ(plain->GetImages(), styled ? glyphs : nullptr);
+    // A change of the edits' style drops the lists; the next use takes
+    // them again by the same rule.
+    e->Perform(vcl::CM_STYLECHANGED);
+    plain->Perform(vcl::CM_STYLECHANGED);
+    EXPECT_EQ(e->GetImages(), glyphs);
+    EXPECT_EQ(e->Button()->Glyph()->CurrentImageIndex(), 3);
+    EXPECT_EQ(plain->GetImages(), styled ? glyphs : nullptr);
+  }
+}
+
 }  // namespace
