@@ -86,6 +86,11 @@ IPtr<IZtBusinessObject> TZtCustomObjectDataSet::CurrentObject() {
   }
 }
 
+IPtr<IZtBusinessObject> ZtCurrentObjectOf(vcl::TDataSet* dataSet) {
+  auto* objects = dynamic_cast<TZtCustomObjectDataSet*>(dataSet);
+  return objects ? objects->CurrentObject() : nullptr;
+}
+
 IPtr<IZtBusinessObject> TZtCustomObjectDataSet::ActiveObject() {
   if (fAfterInsertCalcFields) return fNewObject;
   if (State() == vcl::dsInsert) {

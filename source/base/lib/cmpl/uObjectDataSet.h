@@ -267,6 +267,10 @@ class TZtCustomObjectDataSet : public TZtDataDataSet,
   String fPackedBusinessObjectCLSID;
 };
 
+// The current object of `dataSet` when it is an object data set (the new
+// object while inserting); nil otherwise.
+IPtr<IZtBusinessObject> ZtCurrentObjectOf(vcl::TDataSet* dataSet);
+
 // --- the object data set -----------------------------------------------------------------------
 
 class TZtObjectDataSet : public TZtCustomObjectDataSet, public virtual IZRLDataSetSort {

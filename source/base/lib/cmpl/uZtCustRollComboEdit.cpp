@@ -569,9 +569,8 @@ void TZtCustRollComboEdit::ProcessChangeTimer(rtl::TObject*) {
 }
 
 IPtr<IZtBusinessObject> TZtCustRollComboEdit::CurrentDataObject() {
-  if (TDataSource* source = DataSource())
-    if (auto* objects = dynamic_cast<TZtCustomObjectDataSet*>(source->DataSet())) return objects->CurrentObject();
-  return nullptr;
+  TDataSource* source = DataSource();
+  return ZtCurrentObjectOf(source ? source->DataSet() : nullptr);
 }
 
 void TZtCustRollComboEdit::UpdateSuggestions() {

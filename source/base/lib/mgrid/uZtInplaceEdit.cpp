@@ -423,9 +423,7 @@ void TZtInplaceEdit::SetTextFromPopup(rtl::TObject*, const String& text) {
 
 IPtr<IZtBusinessObject> TZtInplaceEdit::CurrentDataObject() {
   vcl::TDataSource* source = fGrid ? fGrid->DataSource() : nullptr;
-  if (auto* objects = source ? dynamic_cast<TZtCustomObjectDataSet*>(source->DataSet()) : nullptr)
-    return objects->CurrentObject();
-  return nullptr;
+  return ZtCurrentObjectOf(source ? source->DataSet() : nullptr);
 }
 
 void TZtInplaceEdit::StartSuggestions() {

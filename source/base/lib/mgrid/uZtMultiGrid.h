@@ -280,9 +280,6 @@ class TZtMultiGridCustomColumn : public vcl::TComponent {
   // Shows a conversion failure over the grid's form and aborts silently.
   [[noreturn]] void ValueRefused(TField* field, StringView format, StringView text);
   rtl::TFormatSettings& ColumnFormatSettings() { return fFS; }
-  // The current business object of `dataSet` when it is an object data
-  // set; nil otherwise.
-  static IPtr<IZtBusinessObject> CurrentObject(TDataSet* dataSet);
   // The business object that owns the column's field in `object`: the
   // object itself or one it references; nil without one.
   IPtr<IZtBusinessObject> FieldOwner(const IPtr<IZtBusinessObject>& object);

@@ -292,11 +292,6 @@ void TZtMultiGridCustomColumn::UpdateReadOnly() {
   if (!ReadOnly()) fReadOnly = fReadOnlyBackup || (fGrid && fGrid->IsColumnReadOnly(this));
 }
 
-IPtr<IZtBusinessObject> TZtMultiGridCustomColumn::CurrentObject(TDataSet* dataSet) {
-  auto* ds = dynamic_cast<TZtCustomObjectDataSet*>(dataSet);
-  return ds ? ds->CurrentObject() : nullptr;
-}
-
 IPtr<IZtBusinessObject> TZtMultiGridCustomColumn::FieldOwner(const IPtr<IZtBusinessObject>& object) {
   IPtr<IZtBusinessFieldSupport> support;
   if (!object || fFieldName.empty() || !rtl::Supports(object, support)) return nullptr;
@@ -306,7 +301,7 @@ IPtr<IZtBusinessObject> TZtMultiGridCustomColumn::FieldOwner(const IPtr<IZtBusin
 }
 
 void TZtMultiGridCustomColumn::ReadOnlyFromCurrentObject() {
-  const IPtr<IZtBusinessObject> object = CurrentObject(fGrid ? fGrid->DataLink()->DataSet() : nullptr);
+  const IPtr<IZtBusinessObject> object = ZtCurrentObjectOf(fGrid ? fGrid->DataLink()->DataSet() : nullptr);
   if (!object || ReadOnlyFromObject(dynamic_cast<rtl::TObject*>(object.get()))) return;
   const IPtr<IZtBusinessObject> owner = FieldOwner(object);
   IPtr<IZtBusinessData> data;

@@ -357,7 +357,7 @@ void TZtMultiGridRollColumn::InitRollParams(TZtParameters* params, TZtValidate t
 bool TZtMultiGridCustomRollColumn::FieldRollSupport(IPtr<IZtBusinessFieldSupport>& support, Integer& code) {
   support = nullptr;
   code = 0;
-  const IPtr<IZtBusinessObject> owner = FieldOwner(CurrentObject(ColumnLink()->DataSet()));
+  const IPtr<IZtBusinessObject> owner = FieldOwner(ZtCurrentObjectOf(ColumnLink()->DataSet()));
   if (!owner || !rtl::Supports(owner, support)) return false;
   code = support->GetFieldCode(FieldName());
   return true;
