@@ -4,7 +4,7 @@
 #include "platform/graphics/GfxCanvas.h"
 #include "platform/rtl/RtlTypInfo.h"
 #include "platform/vcl/VclMessages.h"
-#include "zt/zcl/uZCLDBGrid.h"
+#include "zt/zcl/iVeltoStylesACe.h"
 
 namespace zt {
 
@@ -22,30 +22,28 @@ void TZCLCustSplitter::SetSplitterColor(TZCLSplitterColor aValue) {
   Invalidate();
 }
 
-vcl::TColor TZCLCustSplitter::Named(StringView aName) { return ZtNamedColor(aName, Color()); }
-
 vcl::TColor TZCLCustSplitter::BackgroundColor() {
   switch (fSplitterColor) {
-    case scDivider: return Named(u"qcl_SplitterBackColor");
+    case scDivider: return ZtNamedColor(u"qcl_SplitterBackColor", Color());
     case scColor: return Color();
-    default: return Named(u"qcl_SplitterPaperBackColor");
+    default: return ZtNamedColor(u"qcl_SplitterPaperBackColor", Color());
   }
 }
 
 vcl::TColor TZCLCustSplitter::LineColor() {
   switch (fSplitterColor) {
-    case scDivider: return Named(u"qcl_SplitterLineColor");
-    case scPaper: return Named(u"qcl_SplitterPaperLineColorOver");
+    case scDivider: return ZtNamedColor(u"qcl_SplitterLineColor", Color());
+    case scPaper: return ZtNamedColor(u"qcl_SplitterPaperLineColorOver", Color());
     case scColor: return Color();
-    default: return Named(u"qcl_SplitterPaperLineColor");
+    default: return ZtNamedColor(u"qcl_SplitterPaperLineColor", Color());
   }
 }
 
 vcl::TColor TZCLCustSplitter::HotLineColor() {
   switch (fSplitterColor) {
-    case scDivider: return Named(u"qcl_SplitterLineColorOver");
+    case scDivider: return ZtNamedColor(u"qcl_SplitterLineColorOver", Color());
     case scColor: return Color();
-    default: return Named(u"qcl_SplitterPaperLineColorOver");
+    default: return ZtNamedColor(u"qcl_SplitterPaperLineColorOver", Color());
   }
 }
 

@@ -37,9 +37,6 @@ class TZCLCustSplitter : public vcl::TSplitter {
   void Paint() override;
 
  private:
-  // The named colour, the splitter's `Color` without the style service.
-  vcl::TColor Named(StringView aName);
-
   bool FMouseOn = false;
   TZCLSplitterColor fSplitterColor = scPaper;
 };

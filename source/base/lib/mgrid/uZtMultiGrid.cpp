@@ -1084,7 +1084,7 @@ void TZtMultiGrid::Paint() {
       if (current || fActiveRows->GetRows(i)->Dirty()) {
         if (active && i >= fGridLink->RecordCount()) {
           vcl::TCanvas* c = fActiveRows->Canvas();
-          c->Brush()->SetColor(TZtMultiGridColors::Named(u"qcl_InactiveRecordWithoutFocusBack", Color()));
+          c->Brush()->SetColor(ZtNamedColor(u"qcl_InactiveRecordWithoutFocusBack", Color()));
           c->FillRect(TRect(0, 0, fActiveRows->Width(), fRowHeight));
           fActiveRows->GetRows(i)->SetDirty(false);
         } else {
@@ -1165,7 +1165,7 @@ void TZtMultiGrid::Paint() {
   // above it, and nothing else paints that pixel row.
   const Integer below = GetRowRect(last).Top;
   if (below < ClientHeight()) {
-    canvas->Brush()->SetColor(TZtMultiGridColors::Named(u"qcl_InactiveRecordWithoutFocusBack", Color()));
+    canvas->Brush()->SetColor(ZtNamedColor(u"qcl_InactiveRecordWithoutFocusBack", Color()));
     canvas->FillRect(TRect(0, below, ClientWidth(), ClientHeight()));
   }
   UpdateScrollBar();

@@ -712,8 +712,6 @@ class TZtMultiGridColors {
                               TColor& brush, TColor& pen, TColor& font);
   static TColor GetFocusedRowFrameColor(bool focused);
   static TColor GetHeaderFontColor(bool focused, bool hot);
-  // The named style colour, `fallback` when no style service knows it.
-  static TColor Named(StringView name, TColor fallback);
 };
 
 // Puts another wait-window board in place of the calling thread's for a

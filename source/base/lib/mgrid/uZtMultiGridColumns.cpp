@@ -1028,27 +1028,26 @@ void TZtGridLink::OnUpdate(rtl::TObject*) {
 
 // --- colours -------------------------------------------------------------------------------------
 
-TColor TZtMultiGridColors::Named(StringView name, TColor fallback) { return ZtNamedColor(name, fallback); }
-
 bool TZtMultiGridColors::CustomStyle() {
   return vcl::TStyleManager::Enabled() && vcl::TStyleManager::IsCustomStyleActive();
 }
 
-TColor TZtMultiGridColors::GetBackgroundColor() { return Named(u"qcl_GridBackgroundColor", vcl::clWindow); }
+TColor TZtMultiGridColors::GetBackgroundColor() { return ZtNamedColor(u"qcl_GridBackgroundColor", vcl::clWindow); }
 
 TColor TZtMultiGridColors::GetColorForHorizontalLineRow(bool rowLine) {
   if (!CustomStyle()) return vcl::clBtnShadow;
-  return rowLine ? Named(u"qcl_MultiGridExtLineColor", vcl::clBtnShadow) : Named(u"qcl_GridLineColor", vcl::clBtnShadow);
+  return rowLine ? ZtNamedColor(u"qcl_MultiGridExtLineColor", vcl::clBtnShadow)
+                 : ZtNamedColor(u"qcl_GridLineColor", vcl::clBtnShadow);
 }
 
 TColor TZtMultiGridColors::GetFocusedRowFrameColor(bool focused) {
-  return focused ? Named(u"qcl_ActiveFrameAroundRecordHavingFocus", vcl::clHighlight)
-                 : Named(u"qcl_InactiveFrameAroundRecordHavingFocus", vcl::clBtnShadow);
+  return focused ? ZtNamedColor(u"qcl_ActiveFrameAroundRecordHavingFocus", vcl::clHighlight)
+                 : ZtNamedColor(u"qcl_InactiveFrameAroundRecordHavingFocus", vcl::clBtnShadow);
 }
 
 TColor TZtMultiGridColors::GetHeaderFontColor(bool focused, bool hot) {
-  return focused && hot ? Named(u"qcl_MultigridHotHeaderFont", vcl::clHighlight)
-                        : Named(u"qcl_MultigridStandardHeaderFont", vcl::clWindowText);
+  return focused && hot ? ZtNamedColor(u"qcl_MultigridHotHeaderFont", vcl::clHighlight)
+                        : ZtNamedColor(u"qcl_MultigridStandardHeaderFont", vcl::clWindowText);
 }
 
 void TZtMultiGridColors::GetColorsForRow(bool readOnly, bool focused, bool isActive, bool isSelect, bool forcedRO,
@@ -1062,16 +1061,19 @@ void TZtMultiGridColors::GetColorsForRow(bool readOnly, bool focused, bool isAct
       pair = isSelect && (readOnly || !isGap) ? u"ActiveSelectedRecordHavingFocus" : u"ActiveRecordHavingFocus";
     else
       pair = isSelect ? u"ActiveSelectedRecordWithoutFocus" : u"ActiveRecordWithoutFocus";
-    font = Named(u"qcl_" + String(pair) + u"Font", vcl::clWindowText);
-    brush = Named(u"qcl_" + String(pair) + u"Back", vcl::clWindow);
+    font = ZtNamedColor(u"qcl_" + String(pair) + u"Font", vcl::clWindowText);
+    brush = ZtNamedColor(u"qcl_" + String(pair) + u"Back", vcl::clWindow);
     if (!readOnly && isActive && forcedRO) {
-      brush = Named(focused ? u"qcl_ActiveRecordEditReadOnlyHavingFocusBack" : u"qcl_ActiveRecordEditReadOnlyWithoutFocusBack",
-                    vcl::cl3DLight);
-      font = Named(focused ? u"qcl_ActiveRecordEditReadOnlyHavingFocusFont" : u"qcl_ActiveRecordEditReadOnlyWithoutFocusFont",
-                   vcl::clWindowText);
+      brush = ZtNamedColor(
+          focused ? u"qcl_ActiveRecordEditReadOnlyHavingFocusBack" : u"qcl_ActiveRecordEditReadOnlyWithoutFocusBack",
+          vcl::cl3DLight);
+      font = ZtNamedColor(
+          focused ? u"qcl_ActiveRecordEditReadOnlyHavingFocusFont" : u"qcl_ActiveRecordEditReadOnlyWithoutFocusFont",
+          vcl::clWindowText);
     }
-    pen = Named(readOnly ? u"qcl_ActiveRecordEditReadOnlyWithoutFocusBack" : u"qcl_ActiveSelectedRecordWithoutFocusBack",
-                vcl::cl3DLight);
+    pen = ZtNamedColor(
+        readOnly ? u"qcl_ActiveRecordEditReadOnlyWithoutFocusBack" : u"qcl_ActiveSelectedRecordWithoutFocusBack",
+        vcl::cl3DLight);
     return;
   }
   if (readOnly) {
