@@ -100,7 +100,6 @@ void TZCLDBGrid::TZCLCell::InitColors() {
 
 bool TZCLDBGrid::TZCLCell::Highlight(Integer, Integer dataRow, StringView, TGridDrawState) {
   if (!GridDataLink()->Active()) return false;
-  InitColors();
   const bool current = dataRow == GridRow() - GridTitleOffset();
   const bool selected = RowSelected(dataRow);
   vcl::TCanvas* c = GridCanvas();
@@ -128,10 +127,12 @@ Integer TZCLDBGrid::TZCLCell::EntryFor(bool rowIsActual, bool rowIsSelected, boo
 }
 
 TColor TZCLDBGrid::TZCLCell::GetHighlightBackgroundColor(bool rowIsActual, bool rowIsSelected) {
+  InitColors();
   return fBackgroundColors->Entry(EntryFor(rowIsActual, rowIsSelected, false));
 }
 
 TColor TZCLDBGrid::TZCLCell::GetHighlightFontColor(bool rowIsActual, bool rowIsSelected) {
+  InitColors();
   return fFontColors->Entry(EntryFor(rowIsActual, rowIsSelected, true));
 }
 
@@ -328,7 +329,6 @@ TColor TZCLDBGrid::SelectionFrameColor() {
 
 TColor TZCLDBGrid::SelectionHighlightColor() {
   if (!ZtStyleService()) return TZCLCustDBGrid::SelectionHighlightColor();
-  Cell()->InitColors();
   return Cell()->GetHighlightBackgroundColor(true, Cell()->RecordSelected(Row() - FixedRows()));
 }
 
@@ -357,6 +357,7 @@ bool TZCLDBGrid::ActiveRowSelected() {
 }
 
 void TZCLDBGrid::Paint() {
+  Cell()->ForgetColors();
   fIndicatorImages.emplace(u"GridIndicators");
   try {
     TZCLCustDBGrid::Paint();

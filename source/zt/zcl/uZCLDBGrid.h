@@ -84,9 +84,12 @@ class TZCLDBGrid : public TZCLCustDBGrid {
     bool Highlight(Integer dataCol, Integer dataRow, StringView value, TGridDrawState state);
     vcl::TColor GetHighlightBackgroundColor(bool rowIsActual, bool rowIsSelected);
     vcl::TColor GetHighlightFontColor(bool rowIsActual, bool rowIsSelected);
-    // Loads both tables once.
+    // Loads both tables unless loaded; the colour getters ask for them.
     void InitColors();
     bool ColorsInitialized() const { return fColorsInitialized; }
+    // The next use loads the tables again. The grid's paint starts with it,
+    // so that its rows follow a change of the style's colours.
+    void ForgetColors() { fColorsInitialized = false; }
     bool RowSelected(Integer dataRow);
     bool RecordSelected(Integer dataRow);
     void DoGetBtnParams(TField* field, vcl::TColor& background, TSortMarker& sortMarker, bool isDown);

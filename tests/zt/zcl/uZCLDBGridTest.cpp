@@ -143,6 +143,20 @@ TEST_F(ZCLDBGrid, RecordStateColoursFollowTheTableOfFocusSelectionAndCurrentReco
   }
 }
 
+// Another style's colours (a switch of style or of its colour variant)
+// show on the next paint: the record-state tables are not kept from the
+// first paint.
+TEST_F(ZCLDBGrid, PaintedRowsFollowAChangeOfTheStylesColours) {
+  Grid->SetFocus();
+  vcl::Application->ProcessMessages();
+  EXPECT_EQ(RowColor(0), vcl::ColorToRGB(ZclGridBack(3))) << "current, focused";
+  EXPECT_EQ(RowColor(1), vcl::ColorToRGB(ZclGridBack(5))) << "neither, focused";
+  for (Integer n = 1; n <= 7; ++n) Styles->Colors[u"qcl_" + String(kZclGridEntries[n - 1]) + u"Back"] = 0x40404 * n;
+  Grid->Invalidate();
+  EXPECT_EQ(RowColor(0), vcl::ColorToRGB(0x40404 * 3)) << "current, focused";
+  EXPECT_EQ(RowColor(1), vcl::ColorToRGB(0x40404 * 5)) << "neither, focused";
+}
+
 TEST_F(ZCLDBGrid, PaintedRowsTakeTheirRecordStateAndFollowTheFocus) {
   Grid->SetMultiSelect(true);
   Data->RecNo();
