@@ -13,6 +13,7 @@
 #include "platform/codeedit/CodeEditProposal.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/classes/ClassesMessages.h"
 #include "platform/graphics/GfxDC.h"
@@ -1728,10 +1729,16 @@ rtl::PTypeInfo SynEditorOptionsTypeInfo() {
   return &options;
 }
 
+// The classes this unit's forms may name in a stream: registered at
+// start-up, forgotten at the end.
+static std::array<TPersistentClass, 4> CodeEditStreamedClasses() {
+  return {TSynEdit::StaticClass(), TSynScriptSyn::StaticClass(), TSynSQLSyn::StaticClass(),
+          TSynCompletionProposal::StaticClass()};
+}
+
 void InitializeCodeEdit() {
   TCustomSynEdit::RegisterMessages();
-  RegisterClasses({TSynEdit::StaticClass(), TSynScriptSyn::StaticClass(), TSynSQLSyn::StaticClass(),
-                   TSynCompletionProposal::StaticClass()});
+  RegisterClasses(CodeEditStreamedClasses());
   rtl::RegisterPublishedClass<TSynGutter, TPersistent>()
       .Property(u"Visible", &TSynGutter::Visible, &TSynGutter::SetVisible)
       .Default(true)
@@ -1751,6 +1758,7 @@ void InitializeCodeEdit() {
 }
 
 void FinalizeCodeEdit() {
+  UnRegisterClasses(CodeEditStreamedClasses());
   rtl::UnregisterPublishedClass(typeid(TSynGutter));
   rtl::UnregisterPublishedClass(typeid(TSynEditKeyStroke));
   UnregisterMessageHandlers(typeid(TCustomSynEdit));

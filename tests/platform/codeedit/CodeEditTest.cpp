@@ -663,4 +663,15 @@ TEST_F(CodeEditTest, AHundredThousandCharacterLineStaysEditable) {
   EXPECT_GT(Edit->DisplayLineCount(), 100000 / Edit->CharsInWindow());
 }
 
+// The unit names its classes for streams at its start-up and forgets them
+// at its end; the test ends with the unit started again, as it found it.
+TEST(CodeEditUnit, ItsStreamedClassesAreKnownFromItsStartToItsEnd) {
+  const char16_t* const names[] = {u"TSynEdit", u"TSynScriptSyn", u"TSynSQLSyn", u"TSynCompletionProposal"};
+  for (const char16_t* name : names) EXPECT_NE(GetClass(name), nullptr) << rtl::StringToUtf8(name);
+  FinalizeCodeEdit();
+  for (const char16_t* name : names) EXPECT_EQ(GetClass(name), nullptr) << rtl::StringToUtf8(name);
+  InitializeCodeEdit();
+  for (const char16_t* name : names) EXPECT_NE(GetClass(name), nullptr) << rtl::StringToUtf8(name);
+}
+
 }  // namespace
