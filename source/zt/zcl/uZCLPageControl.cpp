@@ -35,11 +35,7 @@ bool PageControlDestroying(TComponent* c) { return c->ComponentState().Contains(
 
 }  // namespace
 
-TColor ZCLPageNamedColor(TControl* control, StringView name, TColor fallback) {
-  if (auto styles = ContextQuery<IZtVeltoStyleManagerACe>(TComponentHelper::GetAppContext(control).get()))
-    return styles->GetVELTOColor(name);
-  return fallback;
-}
+TColor ZCLPageNamedColor(StringView name, TColor fallback) { return ZtNamedColor(name, fallback); }
 
 // [SECTION] the tab-to-page mapping -------------------------------------------------------------------
 
@@ -140,7 +136,7 @@ bool TZCLPageControl::TabsOverflow() {
 }
 
 TColor TZCLPageControl::StripColor() {
-  return fTabSpecialColor != 0 ? fTabSpecialColor : ZCLPageNamedColor(this, u"qcl_UnfocusedControlHighlightLight");
+  return fTabSpecialColor != 0 ? fTabSpecialColor : ZCLPageNamedColor(u"qcl_UnfocusedControlHighlightLight");
 }
 
 bool TZCLPageControl::ZtSetActivePage(TZCLTabSheet* page) {
@@ -221,8 +217,8 @@ TRect TZCLPageControl::GetClientRectInWindow() {
 
 TColor TZCLPageControl::GetBackgroundColor() {
   if (fTabSpecialColor != 0) return fTabSpecialColor;
-  if (IsActiveTabHidden() || IsNested()) return ZCLPageNamedColor(this, u"qcl_BlankColor");
-  return ZCLPageNamedColor(this, u"qcl_UnfocusedControlHighlightLight");
+  if (IsActiveTabHidden() || IsNested()) return ZCLPageNamedColor(u"qcl_BlankColor");
+  return ZCLPageNamedColor(u"qcl_UnfocusedControlHighlightLight");
 }
 
 IZCLOverlappedControl* TZCLPageControl::Executor() {
@@ -324,7 +320,7 @@ TRect TZCLTabSheet::GetOverlapRect(const TRect& rect, TZCLOverlappingDirection d
 
 TRect TZCLTabSheet::GetClientRectInWindow() { return ZCLClientRectInWindow(this); }
 
-TColor TZCLTabSheet::GetBackgroundColor() { return ZCLPageNamedColor(this, u"qcl_BlankColor"); }
+TColor TZCLTabSheet::GetBackgroundColor() { return ZCLPageNamedColor(u"qcl_BlankColor"); }
 
 IZCLOverlappedControl* TZCLTabSheet::Executor() {
   if (!fExecutor)
@@ -446,10 +442,10 @@ void TZCLPageControlStyleHook::PaintBackground(TCanvas* canvas) {
   if (control->TabSpecialColor() != 0) {
     fill = strip = control->TabSpecialColor();
   } else if (control->IsActiveTabHidden() || control->IsNested()) {
-    fill = ZCLPageNamedColor(control, u"qcl_BlankColor");
-    strip = ZCLPageNamedColor(control, u"qcl_UnfocusedControlHighlightLight");
+    fill = ZCLPageNamedColor(u"qcl_BlankColor");
+    strip = ZCLPageNamedColor(u"qcl_UnfocusedControlHighlightLight");
   } else {
-    fill = strip = ZCLPageNamedColor(control, u"qcl_UnfocusedControlHighlightLight");
+    fill = strip = ZCLPageNamedColor(u"qcl_UnfocusedControlHighlightLight");
   }
   const Integer w = control->Width(), h = control->Height();
   canvas->Brush()->SetStyle(bsSolid);
@@ -486,7 +482,7 @@ void TZCLPageControlStyleHook::PaintBackground(TCanvas* canvas) {
                      h - side(margins ? page->Margins()->Bottom() : 0));
         break;
     }
-    canvas->Brush()->SetColor(ZCLPageNamedColor(control, u"qcl_BlankColor"));
+    canvas->Brush()->SetColor(ZCLPageNamedColor(u"qcl_BlankColor"));
     canvas->FillRect(band);
   }
 
@@ -572,7 +568,7 @@ void TZCLPageControlStyleHook::DrawTab(TCanvas* canvas, Integer index) {
   const TThemedElementDetails details = style->GetElementDetails(element);
   style->DrawElement(canvas->Handle(), details, r);
   if (!emphasised) {
-    canvas->Font()->SetColor(ZCLPageNamedColor(control, u"qcl_TabControlFontColorNormal", clBtnText));
+    canvas->Font()->SetColor(ZCLPageNamedColor(u"qcl_TabControlFontColorNormal", clBtnText));
   } else {
     TColor color;
     if (style->GetElementColor(details, ecTextColor, color) && color != clNone) canvas->Font()->SetColor(color);
@@ -586,9 +582,9 @@ void TZCLPageControlStyleHook::DrawTab(TCanvas* canvas, Integer index) {
     const Integer m = std::min<Integer>(Integer(std::floor(double(w) * (pct + 100) / 100.0)), length);
     const Integer s = (vertical ? r.Top : r.Left) + Integer(std::floor(length / 2.0 - m / 2.0));
     if (focused) {
-      const TColor c = control->TabSpecialColor() == ZCLPageNamedColor(control, u"qcl_BlankColor")
-                           ? ZCLPageNamedColor(control, u"qcl_PageControlFocusLight", clHighlight)
-                           : ZCLPageNamedColor(control, u"qcl_PageControlFocusDark", clHighlight);
+      const TColor c = control->TabSpecialColor() == ZCLPageNamedColor(u"qcl_BlankColor")
+                           ? ZCLPageNamedColor(u"qcl_PageControlFocusLight", clHighlight)
+                           : ZCLPageNamedColor(u"qcl_PageControlFocusDark", clHighlight);
       canvas->Brush()->SetStyle(bsSolid);
       canvas->Brush()->SetColor(c);
       canvas->Pen()->SetColor(c);
@@ -605,7 +601,7 @@ void TZCLPageControlStyleHook::DrawTab(TCanvas* canvas, Integer index) {
       if (CFxColor::GetVisibleContrastColor(canvas->Font()->Color()) == readable) canvas->Font()->SetColor(readable);
     }
     const Integer penWidth = canvas->Pen()->Width();
-    canvas->Pen()->SetColor(ZCLPageNamedColor(control, u"qcl_PageControlMarker", clHighlight));
+    canvas->Pen()->SetColor(ZCLPageNamedColor(u"qcl_PageControlMarker", clHighlight));
     canvas->Pen()->SetWidth(1);
     for (Integer i = underline; i < underline + thickness; ++i) {
       switch (position) {

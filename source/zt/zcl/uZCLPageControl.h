@@ -236,8 +236,9 @@ class TZCLPageControlStyleHook : public vcl::TTabControlStyleHook {
 void RegisterZCLPageControlStyleHook(vcl::TPersistentClass controlClass);
 void UnregisterZCLPageControlStyleHook(vcl::TPersistentClass controlClass);
 
-// A named style colour; the fallback without a style service.
-vcl::TColor ZCLPageNamedColor(vcl::TControl* control, StringView name, vcl::TColor fallback = vcl::clBtnFace);
+// A named style colour; the fallback without a style service or when the
+// style has no colour of that name.
+vcl::TColor ZCLPageNamedColor(StringView name, vcl::TColor fallback = vcl::clBtnFace);
 
 void InitializeZCLPageControl();
 void FinalizeZCLPageControl();

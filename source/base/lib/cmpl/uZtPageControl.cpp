@@ -245,8 +245,7 @@ void TZtPageControl::TabChanged() {
 }
 
 void TZtPageControl::AdjustTabsCaption() {
-  if (auto styles = ContextQuery<IZtVeltoStyleManagerACe>(TComponentHelper::GetAppContext(this).get()))
-    CFxTheme::UpdateTabsCaption(styles.get(), this);
+  if (const IPtr<IZtVeltoStyleManagerACe> styles = ZtStyleService()) CFxTheme::UpdateTabsCaption(styles.get(), this);
 }
 
 void TZtPageControl::DoTabChange() {

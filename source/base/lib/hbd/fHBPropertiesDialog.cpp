@@ -6,6 +6,7 @@
 #include "base/lib/Core/aConsts.h"
 #include "base/lib/Core/uMixFunc.h"
 #include "base/lib/Core/uParams.h"
+#include "base/lib/cmpl/uZtPageControl.h"
 #include "platform/rtl/RtlConvert.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "platform/vcl/VclComCtrls.h"
@@ -13,7 +14,6 @@
 #include "zt/zcl/uZCLButton.h"
 #include "zt/zcl/uZCLLabel.h"
 #include "zt/zcl/uZCLPanel.h"
-#include "zt/zcl/uZVclComCtrls.h"
 #include "zt/zcl/uZtCheckBox.h"
 #include "zt/zcl/uZtComboBox.h"
 #include "zt/zcl/uZtDirectoryEdit.h"
@@ -43,8 +43,8 @@ void PutString(TZtParameters* p, StringView name, StringView value) {
   p->GetOrCreateParam(dtString, name)->SetAsString(value);
 }
 
-vcl::TTabSheet* NewTab(vcl::TComponent* owner, vcl::TPageControl* pages, const char16_t* name, const char16_t* caption) {
-  auto* tab = new TZvclTabSheet(owner);
+TZtTabSheet* NewTab(vcl::TComponent* owner, TZtPageControl* pages, const char16_t* name, const char16_t* caption) {
+  auto* tab = new TZtTabSheet(owner);
   tab->SetName(name);
   tab->SetCaption(caption);
   tab->SetPageControl(pages);
@@ -70,7 +70,7 @@ TZtCustomHBPropertiesDialog::TZtCustomHBPropertiesDialog(vcl::TComponent* owner)
   SetClientWidth(kDialogWidth);
   OnCreate = rtl::MethodOf<&TZtCustomHBPropertiesDialog::FormCreate>(this);
 
-  pgcMain = new TZVclPageControl(this);
+  pgcMain = new TZtPageControl(this);
   pgcMain->SetName(u"pgcMain");
   pgcMain->SetAlign(vcl::alClient);
   pgcMain->SetParent(pnClient);
@@ -79,7 +79,7 @@ TZtCustomHBPropertiesDialog::TZtCustomHBPropertiesDialog(vcl::TComponent* owner)
   tabImport = NewTab(this, pgcMain, u"tabImport", u"&Bankové výpisy");
   pnImport = NewTabPanel(this, tabImport, u"pnImport");
   tabSignature = NewTab(this, pgcMain, u"tabSignature", u"&Podpis");
-  pgcSignature = new TZVclPageControl(this);
+  pgcSignature = new TZtPageControl(this);
   pgcSignature->SetName(u"pgcSignature");
   pgcSignature->SetAlign(vcl::alClient);
   pgcSignature->SetParent(tabSignature);

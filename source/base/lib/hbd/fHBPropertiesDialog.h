@@ -17,7 +17,8 @@
 // extension ("Želáte si napriek tomu parametre uložiť?", No keeps the dialog
 // open with that edit focused), then a move of processed statements
 // without a folder (a warning; the dialog stays open with the folder edit
-// focused). "&Východiskové" shows every control's default; the settings
+// focused). The edit's tab page is brought to the front first, whichever
+// page showed. "&Východiskové" shows every control's default; the settings
 // change only on OK.
 #pragma once
 
@@ -29,14 +30,14 @@
 namespace vcl {
 class TControl;
 class TWinControl;
-class TTabSheet;
 class TCustomEdit;
 }  // namespace vcl
 
 namespace zt {
 
 class TZtParameters;
-class TZVclPageControl;
+class TZtPageControl;
+class TZtTabSheet;
 class TZCLPanel;
 class TZCLLabel;
 class TZCLButton;
@@ -55,12 +56,12 @@ class TZtCustomHBPropertiesDialog : public TModalDialog {
   VCL_CLASS(TZtCustomHBPropertiesDialog, TModalDialog)
   explicit TZtCustomHBPropertiesDialog(vcl::TComponent* owner = nullptr);
 
-  TZVclPageControl* pgcMain = nullptr;
-  vcl::TTabSheet* tabExport = nullptr;
+  TZtPageControl* pgcMain = nullptr;
+  TZtTabSheet* tabExport = nullptr;
   TZCLPanel* pnExport = nullptr;
   TZCLLabel* lblExportEncoding = nullptr;
   TZtComboBox* cbExportEncoding = nullptr;
-  vcl::TTabSheet* tabImport = nullptr;
+  TZtTabSheet* tabImport = nullptr;
   TZCLPanel* pnImport = nullptr;
   TZCLLabel* lblImportEncoding = nullptr;
   TZtComboBox* cbImportEncoding = nullptr;
@@ -70,9 +71,9 @@ class TZtCustomHBPropertiesDialog : public TModalDialog {
   TZtComboBox* cbStatementFileAfterProcess = nullptr;
   TZCLLabel* lblStatementFileMoveToDirectory = nullptr;
   TZCLCustEdit* edStatementFileMoveToDirectory = nullptr;
-  vcl::TTabSheet* tabSignature = nullptr;
-  TZVclPageControl* pgcSignature = nullptr;
-  vcl::TTabSheet* tabExportSignature = nullptr;
+  TZtTabSheet* tabSignature = nullptr;
+  TZtPageControl* pgcSignature = nullptr;
+  TZtTabSheet* tabExportSignature = nullptr;
   TZCLPanel* pnExportSignature = nullptr;
   TZCLPanel* pnButtonsLeft = nullptr;
   TZCLButton* btnDefault = nullptr;

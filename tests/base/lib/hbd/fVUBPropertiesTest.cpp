@@ -166,17 +166,25 @@ TEST_F(PropertiesDialog, EdgeCases) {
          EXPECT_EQ(s->ParamAsInteger(u"StatementFileAfterProcess", -1), 1);
          EXPECT_EQ(s->ParamAsString(u"StatementFileMoveToDirectory", u""), u"/data/done");
        }},
-      {"a default file without an extension asks; No keeps the edit focused, Yes saves",
+      {"a default file without an extension asks; No while the other page shows brings the file's page "
+       "forward with the edit focused, Yes saves",
        [](TZtParameters*) {},
        [](vcl::TScriptedResponder& r) {
          r.Expect(u"ZtVUBPropertiesDialog")
              .SetText(u"edDefaultImportFileName", u"vypis")
+             .Key(u"Alt+P")
+             .Do(u"the other page", [](vcl::TCustomForm* f) {
+               EXPECT_EQ(AsDialog(f)->pgcMain->ActivePage(), AsDialog(f)->tabExport);
+             })
              .Key(u"Enter")
              .Expect(u"Upozornenie")
              .Answer(vcl::mrNo)
              .Expect(u"ZtVUBPropertiesDialog")
              .Do(u"focus",
-                 [](vcl::TCustomForm* f) { EXPECT_EQ(f->ActiveControl(), AsDialog(f)->edDefaultImportFileName); })
+                 [](vcl::TCustomForm* f) {
+                   EXPECT_EQ(AsDialog(f)->pgcMain->ActivePage(), AsDialog(f)->tabImport);
+                   EXPECT_EQ(f->ActiveControl(), AsDialog(f)->edDefaultImportFileName);
+                 })
              .Key(u"Enter")
              .Expect(u"Upozornenie")
              .Answer(vcl::mrYes);
