@@ -55,6 +55,10 @@ cd "$(dirname "$0")/.."
 BUILD_DIR=${1:-build}
 LINES=${2:-1000000}
 PARTS=${PARTS:-module sweep}
+# The system's Python (the first one on the path may be a version manager's
+# shim).
+PYTHON=/usr/bin/python3
+[ -x "$PYTHON" ] || PYTHON=python3
 if [[ " $PARTS " == *" module "* ]]; then
 for f in "$BUILD_DIR/plavex" "$BUILD_DIR/benchmarks/bench_start" "$BUILD_DIR/benchmarks/bench_export" \
          "$BUILD_DIR/benchmarks/bench_expr" "$BUILD_DIR/benchmarks/bench_memds" \
@@ -73,7 +77,7 @@ scripts/bench-io-floor.sh "$BUILD_DIR" "$LINES" > "$WORK/import.txt"
   --benchmark_format=csv 2>/dev/null | grep '^"BM_' > "$WORK/expr.txt"
 "$BUILD_DIR/benchmarks/bench_memds" --benchmark_color=false 2>/dev/null | sed -n '/^ours vs baseline/,$p' > "$WORK/memds.txt"
 "$BUILD_DIR/benchmarks/bench_entity" --plain > "$WORK/entity.txt"
-python3 scripts/bench-entity-base.py | sed 's/^/python /' >> "$WORK/entity.txt"
+"$PYTHON" scripts/bench-entity-base.py | sed 's/^/python /' >> "$WORK/entity.txt"
 "$BUILD_DIR/benchmarks/bench_dbgrid" --benchmark_filter='^BM_GridCopyAll(_|X11)' --benchmark_color=false 2>/dev/null |
   sed -n '/^copy of /,$p' > "$WORK/dbgrid.txt"
 LOAD_AFTER=$(cut -d' ' -f1-3 /proc/loadavg)
@@ -184,5 +188,5 @@ fi
 if [[ " $PARTS " == *" sweep "* ]]; then
   echo
   echo "The controls and readers, per operation or item at a small and a large size:"
-  python3 scripts/bench-sweep.py "$BUILD_DIR"
+  "$PYTHON" scripts/bench-sweep.py "$BUILD_DIR"
 fi

@@ -12,8 +12,9 @@ settings text is timed through the host tool (`plavex settings write`).
 
     scripts/bench-sweep.py [BUILD_DIR]
 
-Each program runs pinned to one core of 2-7 (taskset) when taskset is
-there; CORE chooses it (default 2).
+Each program runs pinned to one core (taskset) when taskset is there:
+CORE chooses it, by default the first of the cores this script may run on
+(so that a run pinned by its caller, e.g. to 6,7, stays there).
 """
 import json
 import os
@@ -25,7 +26,7 @@ import tempfile
 import time
 
 BUILD = sys.argv[1] if len(sys.argv) > 1 else "build"
-CORE = os.environ.get("CORE", "2")
+CORE = os.environ.get("CORE", str(min(os.sched_getaffinity(0))))
 TARGET = 2.0
 
 # Program and benchmark filter; what each line is called comes from the
@@ -44,13 +45,15 @@ SWEEP = [
 ]
 
 
+def pinned(command):
+    return ["taskset", "-c", CORE] + command if shutil.which("taskset") else command
+
+
 def run(program, pattern):
     path = os.path.join(BUILD, "benchmarks", program)
     if not os.access(path, os.X_OK):
         sys.exit(f"no {path}: build the target {program} first")
-    command = [path, f"--benchmark_filter={pattern}", "--benchmark_format=json"]
-    if shutil.which("taskset"):
-        command = ["taskset", "-c", CORE] + command
+    command = pinned([path, f"--benchmark_filter={pattern}", "--benchmark_format=json"])
     out = subprocess.run(command, check=True, capture_output=True, text=True).stdout
     return json.loads(out)["benchmarks"]
 
@@ -98,7 +101,7 @@ def settings_text_lines(tool):
             best = None
             for _ in range(3):
                 start = time.perf_counter()
-                subprocess.run(["taskset", "-c", CORE, tool, "settings", "write", text, os.path.join(work, "blob")],
+                subprocess.run(pinned([tool, "settings", "write", text, os.path.join(work, "blob")]),
                                check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
                 took = time.perf_counter() - start
                 best = took if best is None else min(best, took)
