@@ -15,10 +15,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "base/lib/cmpl/ZtDBGridTestSupport.h"
 #include "base/lib/cmpl/iGridFindDialog.h"
@@ -30,8 +32,10 @@
 #include "platform/graphics/GfxBitmap.h"
 #include "platform/graphics/GfxImageList.h"
 #include "platform/rtl/RtlConvert.h"
+#include "platform/rtl/RtlGeometry.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "platform/styles/StyleServices.h"
+#include "platform/vcl/VclBackend.h"
 #include "platform/vcl/VclClipboard.h"
 #include "platform/vcl/VclExtCtrls.h"
 #include "platform/vcl/VclForms.h"
@@ -401,8 +405,9 @@ TEST_F(ZtDBGridXcb, CtrlFFindsARecordThroughTheHostsFindDialog) {
 // Ctrl+C on the grid copies the marked rows to the display's clipboard,
 // where another program reads them; Ctrl+Insert, with nothing marked, the
 // current row. The grid shows the same rows afterwards, the current one
-// on its row. Its image field is one the data set lacks: the image cells
-// stay empty and the rows are shown.
+// on its row. Its image field and the second field of its two-field column
+// are ones the data set lacks: those cells stay empty, the rest of each
+// row is painted, and nothing reaches the application's exception handler.
 TEST_F(ZtDBGridXcb, CtrlCCopiesTheRowsThroughTheDisplaysClipboard) {
   vcltest::TX11Peer peer;
   std::string reason;
@@ -427,6 +432,16 @@ TEST_F(ZtDBGridXcb, CtrlCCopiesTheRowsThroughTheDisplaysClipboard) {
   vcl::TBitmap picture;
   picture.SetSize(12, 12);
   images.Add(&picture, nullptr);
+  struct TRaised : TObject {
+    std::vector<std::string> Seen;
+    void OnException(TObject*, const rtl::Exception& e) { Seen.push_back(rtl::StringToUtf8(e.Message())); }
+  } raised;
+  const vcl::TExceptionEvent handler = vcl::Application->OnException;
+  vcl::Application->OnException = rtl::MethodOf<&TRaised::OnException>(&raised);
+  struct TRestore {
+    vcl::TExceptionEvent Handler;
+    ~TRestore() { vcl::Application->OnException = Handler; }
+  } restore{handler};
   for (const bool styled : {false, true}) {
     SCOPED_TRACE(styled ? "Kestrix" : "system");
     const TScene scene = PaymentsScene("KopiaGrid", styled, 640, 410);
@@ -436,8 +451,25 @@ TEST_F(ZtDBGridXcb, CtrlCCopiesTheRowsThroughTheDisplaysClipboard) {
     grid->SetMultiSelect(true);
     grid->SetImages(&images);
     grid->SetImageFieldName(u"OBRAZOK");
+    TColumn* both = grid->Columns()->Add();
+    both->SetFieldName(u"$NAZOV$CHYBA");
+    both->Title()->SetCaption(u"Spolu");
     Present(grid);
     ASSERT_FALSE(HasFatalFailure());
+    // The second record's row on the screen: its name and the two-field
+    // column (the name alone) have ink (grid columns: the indicator, the
+    // image column, then CISLO, NAZOV, SUMA, the two fields).
+    const auto inked = [&](Integer col) {
+      const TRect cell = grid->CellRect(col, grid->TitleOffset() + 1);
+      const TPoint at = grid->ClientToScreen(TPoint(cell.Left + 2, cell.Top + 2));
+      std::vector<std::uint32_t> pixels;
+      if (!vcl::WindowBackend().ReadScreen(rtl::Bounds(at.X, at.Y, cell.Width() - 4, cell.Height() - 4), pixels))
+        return false;
+      return std::any_of(pixels.begin(), pixels.end(), [&](std::uint32_t p) { return p != pixels[0]; });
+    };
+    EXPECT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return inked(3) && inked(5); }, 10000))
+        << "the rows are painted";
+    EXPECT_TRUE(raised.Seen.empty()) << raised.Seen.front();
     const auto backToGrid = [&] { return vcl::Application->ProcessMessagesUntil([&] { return grid->Focused(); }, 5000); };
     const auto number = [&] { return data->FieldByName(u"CISLO")->AsInteger(); };
     const auto copied = [&] {
@@ -455,9 +487,10 @@ TEST_F(ZtDBGridXcb, CtrlCCopiesTheRowsThroughTheDisplaysClipboard) {
     ASSERT_TRUE(backToGrid());
     const std::string marked = pasted();
     EXPECT_EQ(std::count(marked.begin(), marked.end(), '\n'), 4) << marked;
-    EXPECT_EQ(marked.substr(0, marked.find('\r')), "CISLO\tNAZOV\tSUMA");
-    EXPECT_NE(marked.find(std::to_string(last) + "\t\"Platba " + std::to_string(last % 977) + "\""), std::string::npos)
-        << marked;
+    EXPECT_EQ(marked.substr(0, marked.find('\r')), "CISLO\tNAZOV\tSUMA\tSpolu");
+    const std::string name = "\"Platba " + std::to_string(last % 977) + "\"";
+    EXPECT_NE(marked.find(std::to_string(last) + "\t" + name), std::string::npos) << marked;
+    EXPECT_NE(marked.find("\t" + name + "\r\n"), std::string::npos) << "the two fields: the name, no more\n" << marked;
     EXPECT_EQ(grid->Row(), row) << "the record's row";
     EXPECT_EQ(number(), last);
     vcl::Application->ProcessMessages();
