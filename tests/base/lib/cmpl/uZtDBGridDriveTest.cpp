@@ -382,10 +382,11 @@ TEST_F(ZtDBGridDrive, CopiesAndTheExportLeaveThePersonsPlace) {
 // A memo that holds a double quote and a TAB, texts of 40,000 characters
 // and a number without a display format, copied with Ctrl+C and exported:
 // the copied cell has its quotes doubled inside its own, so that a paste
-// keeps it in its column; the sheet has each cell in its column (read back
-// with openpyxl), the long texts cut to the 32,767 characters a cell holds
-// before a character that would not fit whole, told once with their count,
-// and the number in a column of the general format.
+// keeps it in its column, and the long texts are copied whole; the sheet
+// has each cell in its column (read back with openpyxl), the long texts
+// cut to the 32,767 characters a cell holds before a character that would
+// not fit whole, told once with their count, and the number in a column of
+// the general format.
 TEST_F(ZtDBGridDrive, AQuotedMemoAndLongTextsKeepTheirColumns) {
   Data = std::make_unique<TZtMemoryDataset>();
   Data->FieldDefs()->Add(u"CISLO", vcl::ftInteger);
@@ -419,6 +420,15 @@ TEST_F(ZtDBGridDrive, AQuotedMemoAndLongTextsKeepTheirColumns) {
   Press(0x41, vcl::TShiftState{vcl::ssCtrl});
   ASSERT_TRUE(BackToGrid());
   ASSERT_EQ(Grid->SelectedRows()->Count(), 3);
+  // The clipboard takes the long texts whole: only a sheet's cell is
+  // limited.
+  Press(0x43, vcl::TShiftState{vcl::ssCtrl});
+  ASSERT_TRUE(BackToGrid());
+  const std::string all = U8(vcl::Clipboard()->AsText());
+  const std::string longRows = "\r\n2\t\"" + U8(longText) + "\"\t20" + point + "25\r\n3\t\"" + U8(longText) +
+                               "\"\t30" + point + "00\r\n";
+  EXPECT_TRUE(all.size() > longRows.size() && all.substr(all.size() - longRows.size()) == longRows)
+      << "the copy ends with the two long rows whole; it has " << all.size() << " bytes";
   std::vector<String> told;
   ZtSetMessageBoxHook([&](const TZtMessageBoxRequest& r) {
     told.push_back(r.Caption + u"|" + r.Text);
