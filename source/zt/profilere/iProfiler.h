@@ -355,8 +355,12 @@ struct IZtMethodsList : virtual IInterface {
   virtual Word GetSort() = 0;
   virtual void SetSelectedKey(Integer aIndex) = 0;
   virtual Integer GetSelectedKey() = 0;
-  // The keys in their sorted order, each with its index.
-  virtual IPtr<IZtStrings<Integer>> GetKeys() = 0;
+  // The keys in their sorted order, a key's index its place: "All thread"
+  // (0), then a key per thread ("Thread_%d", ordered by that text). A
+  // profile may hold a thread per entry: the names are made one at a time.
+  virtual Integer GetKeyCount() = 0;
+  // An index out of range raises EListError.
+  virtual String GetKeyName(Integer aIndex) = 0;
 };
 
 struct IZtMethodsListInternals : virtual IInterface {

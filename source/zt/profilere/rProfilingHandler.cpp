@@ -462,14 +462,15 @@ void TZtProfilingHandlerFrame::FillThreads() {
   fStartCleaningThread = false;
   fThreadsPending = false;
   if (!fMethodsList) return;
-  IPtr<IZtStrings<Integer>> keys = fMethodsList->GetKeys();
+  // A node's data is its key's index; the names are made one at a time.
+  const Integer count = fMethodsList->GetKeyCount();
   vcl::TTreeNodes* items = tvThreads->Items();
   items->BeginUpdate();
   try {
     vcl::TTreeNode* first = nullptr;
-    for (Integer i = 0; i < keys->GetCount(); ++i) {
+    for (Integer i = 0; i < count; ++i) {
       vcl::TTreeNode* node =
-          items->AddObject(first, keys->GetString(i), reinterpret_cast<void*>(NativeInt(keys->GetDataValue(i))));
+          items->AddObject(first, fMethodsList->GetKeyName(i), reinterpret_cast<void*>(NativeInt(i)));
       node->SetImageIndex(0);
       node->SetSelectedIndex(0);
       if (!first) first = node;

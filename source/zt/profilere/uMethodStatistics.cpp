@@ -4,15 +4,14 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
+#include <numeric>
 #include <span>
-#include <string_view>
 
 #include "platform/rtl/RtlConsts.h"
 #include "platform/rtl/RtlConvert.h"
 #include "platform/rtl/RtlLocale.h"
 #include "zt/profilere/uProfilerDataStore.h"
 #include "zt/profilere/uProfilerOutput.h"
-#include "zt/zrl/iGenericsCollectionsFactory.h"
 #include "zt/zrl/iZRLFloats.h"
 
 namespace zt {
@@ -23,6 +22,35 @@ namespace {
 // data (version, three empty texts, thread), calls, three tick values, an
 // empty children collection, children ticks, grouping.
 constexpr Int64 kMinEntryBytes = 1 + (1 + 4 + 4 + 4 + 4) + 4 + 8 + 8 + 8 + (1 + 4) + 8 + 1;
+
+// The place of a thread's key name among the others as a number: the names
+// differ only in the thread's decimal digits and sort as those do compared
+// as text ("12" before "7", "1" before "10"). Each of the ten places holds
+// a digit as 1 .. 10, or 0 past the last digit.
+uint64_t ThreadNameRank(Cardinal aThread) {
+  char digits[10];
+  const char* const end = std::to_chars(digits, digits + sizeof digits, aThread).ptr;
+  uint64_t rank = 0;
+  const char* digit = digits;
+  for (size_t place = 0; place < sizeof digits; ++place)
+    rank = rank * 11 + (digit < end ? uint64_t(*digit++ - '0' + 1) : 0);
+  return rank;
+}
+
+// Sorts the positions `aList` of `aMethods` by the value `aRead` gives each
+// entry, read once per entry; `aCompare` gives the ascending order (< 0: the
+// first before the second).
+template <typename Value, typename Read, typename Compare>
+void SortByValue(const std::vector<IPtr<IZtMethodStatistics>>& aMethods, std::span<Integer> aList,
+                 bool aDescending, Read aRead, Compare aCompare) {
+  std::vector<std::pair<Value, Integer>> keys(aList.size());
+  for (size_t i = 0; i < aList.size(); ++i) keys[i] = {aRead(*aMethods[size_t(aList[i])]), aList[i]};
+  std::sort(keys.begin(), keys.end(), [&](const auto& a, const auto& b) {
+    const int c = aCompare(a.first, b.first);
+    return aDescending ? c > 0 : c < 0;
+  });
+  for (size_t i = 0; i < aList.size(); ++i) aList[i] = keys[i].second;
+}
 
 // The slot of grouping id `aHash` in a collection's index (a power of two
 // in size): the one that holds it, or the free one where it would go.
@@ -351,54 +379,32 @@ String TZtMethodsCollection::ThreadKeyName(Cardinal aThread) {
   return Format(SZtProfilerThreadKey, {Int64(aThread)});
 }
 
-// The names differ only in the thread's number: they sort as its decimal
-// digits do, compared as text ("12" before "7").
-bool TZtMethodsCollection::ThreadNameBefore(Cardinal a, Cardinal b) {
-  char x[16], y[16];
-  const auto xEnd = std::to_chars(x, x + sizeof x, a).ptr;
-  const auto yEnd = std::to_chars(y, y + sizeof y, b).ptr;
-  return std::string_view(x, size_t(xEnd - x)) < std::string_view(y, size_t(yEnd - y));
-}
-
 void TZtMethodsCollection::MakeThreadKeys() {
   if (fSelectKeys < 0 || Indexes().ThreadKeysMade) return;
   fIndexes->ThreadKeysMade = true;
-  std::vector<TThreadKey>& keys = fIndexes->ThreadKeys;
-  // The key of each entry's thread, counted first, then sorted by name
-  // with its range placed.
-  std::vector<Integer> keyOf(fMethods.size());
-  {
-    std::unordered_map<Cardinal, Integer> byThread;
-    for (size_t position = 0; position < fMethods.size(); ++position) {
-      const Cardinal thread = fMethods[position]->GetHashedData()->GetThreadID();
-      auto [it, added] = byThread.try_emplace(thread, Integer(keys.size()));
-      if (added) keys.push_back({thread, 0, 0});
-      ++keys[size_t(it->second)].Count;
-      keyOf[position] = it->second;
-    }
-  }
-  keys.shrink_to_fit();
-  std::vector<Integer> order(keys.size());
-  for (size_t k = 0; k < order.size(); ++k) order[k] = Integer(k);
-  std::sort(order.begin(), order.end(),
-            [&](Integer a, Integer b) { return ThreadNameBefore(keys[size_t(a)].Thread, keys[size_t(b)].Thread); });
-  // `rank` turns a key's index of the counting into its sorted place.
-  std::vector<Integer> rank(keys.size());
-  std::vector<TThreadKey> sorted(keys.size());
-  Integer begin = 0;
-  for (size_t r = 0; r < order.size(); ++r) {
-    rank[size_t(order[r])] = Integer(r);
-    sorted[r] = {keys[size_t(order[r])].Thread, begin, 0};
-    begin += keys[size_t(order[r])].Count;
-  }
-  order = {};
-  keys.swap(sorted);
-  sorted = {};
+  // The positions sorted by their thread's name, in order of addition
+  // within a thread; a key is each run of one thread.
+  std::vector<uint64_t> rankOf(fMethods.size());
+  for (size_t position = 0; position < fMethods.size(); ++position)
+    rankOf[position] = ThreadNameRank(fMethods[position]->GetHashedData()->GetThreadID());
   std::vector<Integer>& positions = fIndexes->ThreadPositions;
   positions.resize(fMethods.size());
-  for (size_t position = 0; position < fMethods.size(); ++position) {
-    TThreadKey& key = keys[size_t(rank[size_t(keyOf[position])])];
-    positions[size_t(key.Begin + key.Count++)] = Integer(position);
+  std::iota(positions.begin(), positions.end(), 0);
+  std::sort(positions.begin(), positions.end(), [&](Integer a, Integer b) {
+    const uint64_t x = rankOf[size_t(a)], y = rankOf[size_t(b)];
+    return x < y || (x == y && a < b);
+  });
+  auto startsKey = [&](size_t i) {
+    return i == 0 || rankOf[size_t(positions[i])] != rankOf[size_t(positions[i - 1])];
+  };
+  size_t count = 0;
+  for (size_t i = 0; i < positions.size(); ++i) count += startsKey(i) ? 1 : 0;
+  std::vector<TThreadKey>& keys = fIndexes->ThreadKeys;
+  keys.reserve(count);
+  for (size_t i = 0; i < positions.size(); ++i) {
+    if (startsKey(i))
+      keys.push_back({fMethods[size_t(positions[i])]->GetHashedData()->GetThreadID(), Integer(i), 0});
+    ++keys.back().Count;
   }
 }
 
@@ -410,8 +416,9 @@ void TZtMethodsCollection::FileInThreadKey(Integer aPosition) {
   if (!fIndexes || !fIndexes->ThreadKeysMade) return;
   std::vector<TThreadKey>& keys = fIndexes->ThreadKeys;
   const Cardinal thread = fMethods[size_t(aPosition)]->GetHashedData()->GetThreadID();
-  auto at = std::lower_bound(keys.begin(), keys.end(), thread,
-                             [](const TThreadKey& k, Cardinal t) { return ThreadNameBefore(k.Thread, t); });
+  const uint64_t rank = ThreadNameRank(thread);
+  auto at = std::lower_bound(keys.begin(), keys.end(), rank,
+                             [](const TThreadKey& k, uint64_t r) { return ThreadNameRank(k.Thread) < r; });
   if (at == keys.end() || at->Thread != thread) {
     if (fSelectKeys > 0 && at - keys.begin() < fSelectKeys) ++fSelectKeys;
     const Integer begin = at == keys.end() ? Integer(fIndexes->ThreadPositions.size()) : at->Begin;
@@ -488,14 +495,15 @@ void TZtMethodsCollection::SetSelectedKey(Integer aIndex) {
   Sort();
 }
 
-IPtr<IZtStrings<Integer>> TZtMethodsCollection::GetKeys() {
+Integer TZtMethodsCollection::GetKeyCount() {
   MakeThreadKeys();
-  IPtr<IZtStrings<Integer>> keys = CFxCollectionsFactory<Integer>::NewStrings();
-  if (fSelectKeys < 0) return keys;
-  keys->AddData(SZtProfilerAllThreadsKey, 0);
-  const std::vector<TThreadKey>& threads = fIndexes->ThreadKeys;
-  for (size_t i = 0; i < threads.size(); ++i) keys->AddData(ThreadKeyName(threads[i].Thread), Integer(i + 1));
-  return keys;
+  return fSelectKeys < 0 ? 0 : Integer(fIndexes->ThreadKeys.size() + 1);
+}
+
+String TZtMethodsCollection::GetKeyName(Integer aIndex) {
+  if (aIndex < 0 || aIndex >= GetKeyCount()) throw EListError(Format(SListIndexError, {aIndex}));
+  if (aIndex == 0) return SZtProfilerAllThreadsKey;
+  return ThreadKeyName(fIndexes->ThreadKeys[size_t(aIndex - 1)].Thread);
 }
 
 void TZtMethodsCollection::Sort() {
@@ -511,50 +519,41 @@ void TZtMethodsCollection::Sort() {
     list = std::span<Integer>(indexes.ThreadPositions).subspan(size_t(key.Begin), size_t(key.Count));
   }
   if (list.size() < 2) return;
-  // The values compared are read once per entry.
-  struct TKey {
-    String Text;
-    Int64 Value = 0;
-    double Average = 0;
-    Integer Position = 0;
-  };
-  std::vector<TKey> keys(list.size());
-  for (size_t i = 0; i < list.size(); ++i) {
-    IZtMethodStatistics& e = *fMethods[size_t(list[i])];
-    TKey& k = keys[i];
-    k.Position = list[i];
-    switch (fSortField) {
-      case sfMethod: k.Text = e.GetDisplayMethod(); break;
-      case sfWithChildren: k.Value = e.GetSpendTime(); break;
-      case sfWithoutChildren: k.Value = e.GetSpendTimeWithoutChildren(); break;
-      case sfNumberOfCalls: k.Value = e.GetNumberOfCalls(); break;
-      case sfMinCall: k.Value = e.GetMinCall(); break;
-      case sfMaxCall: k.Value = e.GetMaxCall(); break;
-      case sfAvgCall: {
-        const Integer calls = e.GetNumberOfCalls();
-        k.Average = calls != 0 ? double(e.GetSpendTime()) / double(calls) : 0.0;
-        break;
-      }
-      case sfThread: k.Value = e.GetHashedData()->GetThreadID(); break;
-      default: break;
-    }
-  }
-  const TZtSortField field = fSortField;
   const bool descending = fSortOrder == soDescending;
   // Ascending: method texts A before Z, every number largest first.
-  auto compare = [&](const TKey& x, const TKey& y) -> int {
-    switch (field) {
-      case sfMethod: return AnsiCompareText(x.Text, y.Text);
-      case sfAvgCall: return y.Average < x.Average ? -1 : (x.Average < y.Average ? 1 : 0);
-      case sfUnknown: return 0;
-      default: return y.Value < x.Value ? -1 : (x.Value < y.Value ? 1 : 0);
-    }
-  };
-  std::sort(keys.begin(), keys.end(), [&](const TKey& a, const TKey& b) {
-    const int c = compare(a, b);
-    return descending ? c > 0 : c < 0;
-  });
-  for (size_t i = 0; i < list.size(); ++i) list[i] = keys[i].Position;
+  auto largestFirst = [](auto x, auto y) { return y < x ? -1 : (x < y ? 1 : 0); };
+  switch (fSortField) {
+    case sfMethod:
+      SortByValue<String>(
+          fMethods, list, descending, [](IZtMethodStatistics& e) { return e.GetDisplayMethod(); },
+          [](const String& x, const String& y) { return AnsiCompareText(x, y); });
+      return;
+    case sfAvgCall:
+      SortByValue<double>(
+          fMethods, list, descending,
+          [](IZtMethodStatistics& e) {
+            const Integer calls = e.GetNumberOfCalls();
+            return calls != 0 ? double(e.GetSpendTime()) / double(calls) : 0.0;
+          },
+          largestFirst);
+      return;
+    default: break;
+  }
+  const TZtSortField field = fSortField;
+  SortByValue<Int64>(
+      fMethods, list, descending,
+      [field](IZtMethodStatistics& e) -> Int64 {
+        switch (field) {
+          case sfWithChildren: return e.GetSpendTime();
+          case sfWithoutChildren: return e.GetSpendTimeWithoutChildren();
+          case sfNumberOfCalls: return e.GetNumberOfCalls();
+          case sfMinCall: return e.GetMinCall();
+          case sfMaxCall: return e.GetMaxCall();
+          case sfThread: return e.GetHashedData()->GetThreadID();
+          default: return 0;
+        }
+      },
+      largestFirst);
 }
 
 void TZtMethodsCollection::SaveToStream(TStream* aStream) {

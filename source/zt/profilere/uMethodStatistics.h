@@ -12,11 +12,14 @@
 // Costs: a profile holds a million entries, most with a few children, so
 // an entry makes its children collection only with its first child, a
 // collection makes its keys of threads only when they are first asked for
-// (then once, sorted; a key is its thread and a range of one array of
-// positions, its name made only when asked for, since a profile may hold a
-// thread per entry; an entry added later finds its key by a binary search
-// and moves the positions after it, a rare step), a collection keeps its sorted order and its keys apart and only
-// once it needs them, a small collection finds entries by searching them
+// (then once, by one sort of the positions, with no table of threads; a
+// key is its thread and a range of one array of positions, its name made
+// only when asked for, since a profile may hold a thread per entry; an
+// entry added later finds its key by a binary search and moves the
+// positions after it, a rare step), a sort reads each entry's value once
+// into a pair of value and position (a text only when it sorts by the
+// method's text), a collection keeps its sorted order and its keys apart
+// and only once it needs them, a small collection finds entries by searching them
 // instead of keeping an index, and the entries loaded from one file share
 // the call data of one method (TZtLoadedCallDataPool). Loading and sorting
 // are O(n log n) in the entries and threads.
@@ -195,7 +198,9 @@ class TZtMethodsCollection : public TInterfacedObject,
   // An index out of range raises EListError.
   void SetSelectedKey(Integer aIndex) override;
   Integer GetSelectedKey() override { return fSelectKeys; }
-  IPtr<IZtStrings<Integer>> GetKeys() override;
+  // Once disposed: no keys.
+  Integer GetKeyCount() override;
+  String GetKeyName(Integer aIndex) override;
 
   // --- IZtProfilerStream ---
   void SaveToStream(TStream* aStream) override;
@@ -222,8 +227,6 @@ class TZtMethodsCollection : public TInterfacedObject,
     Integer Count;
   };
   static String ThreadKeyName(Cardinal aThread);
-  // Whether the name of thread `a` sorts before that of thread `b`.
-  static bool ThreadNameBefore(Cardinal a, Cardinal b);
   // The selected key's list: its count and the position of a row.
   Integer SelectedCount() const;
   Integer PositionOf(Integer aRow) const;

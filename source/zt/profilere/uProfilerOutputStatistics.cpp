@@ -96,7 +96,8 @@ void TZtProfilerOutputStatistics::SetSelectedKey(Integer aIndex) {
   Methods().SetSelectedKey(aIndex);
 }
 Integer TZtProfilerOutputStatistics::GetSelectedKey() { return Methods().GetSelectedKey(); }
-IPtr<IZtStrings<Integer>> TZtProfilerOutputStatistics::GetKeys() { return Methods().GetKeys(); }
+Integer TZtProfilerOutputStatistics::GetKeyCount() { return Methods().GetKeyCount(); }
+String TZtProfilerOutputStatistics::GetKeyName(Integer aIndex) { return Methods().GetKeyName(aIndex); }
 void TZtProfilerOutputStatistics::Add(IZtMethodStatistics* aItem) { Methods().Add(aItem); }
 IPtr<IZtMethodStatistics> TZtProfilerOutputStatistics::Find(Cardinal aHash) {
   return Methods().Find(aHash);

@@ -64,7 +64,8 @@ class TZtProfilerOutputStatistics : public TZtProfilerOutputStack,
   Word GetSort() override;
   void SetSelectedKey(Integer aIndex) override;
   Integer GetSelectedKey() override;
-  IPtr<IZtStrings<Integer>> GetKeys() override;
+  Integer GetKeyCount() override;
+  String GetKeyName(Integer aIndex) override;
   void Add(IZtMethodStatistics* aItem) override;
   IPtr<IZtMethodStatistics> Find(Cardinal aHash) override;
 

@@ -557,11 +557,11 @@ TEST_F(ProfilingWindow, EachPageShowsItsThreadsWhenItComesUp) {
       const std::vector<String> rows = Names(frame);
       showPage(page);
       vcl::TTreeView* tree = frame->tvThreads;
-      IPtr<IZtStrings<Integer>> keys = frame->MethodsList()->GetKeys();
+      IZtMethodsList& list = *frame->MethodsList();
       ASSERT_EQ(rows.size(), 3u);
-      ASSERT_EQ(keys->GetCount(), 2);  // all threads and the one that recorded
+      ASSERT_EQ(list.GetKeyCount(), 2);  // all threads and the one that recorded
       ASSERT_EQ(tree->Items()->Count(), 2);
-      for (Integer i = 0; i < 2; ++i) EXPECT_EQ(tree->Items()->Item(i)->Text(), keys->GetString(i));
+      for (Integer i = 0; i < 2; ++i) EXPECT_EQ(tree->Items()->Item(i)->Text(), list.GetKeyName(i));
       EXPECT_EQ(tree->Items()->Item(0)->Text(), u"All thread");
       EXPECT_EQ(tree->Selected(), tree->Items()->Item(0));
       EXPECT_EQ(Names(frame), rows);

@@ -42,6 +42,12 @@ class MethodStatistics : public ServiceFixture {
       names.push_back(StringToUtf8(list.GetItem(i)->GetHashedData()->GetMethod()));
     return names;
   }
+  // The names of a list's keys in their order.
+  static std::vector<std::string> KeyNames(IZtMethodsList& list) {
+    std::vector<std::string> names;
+    for (Integer i = 0; i < list.GetKeyCount(); ++i) names.push_back(StringToUtf8(list.GetKeyName(i)));
+    return names;
+  }
 
   IPtr<TZtProfilerOutputStatistics> fOutput;
 };
@@ -175,14 +181,12 @@ TEST_F(MethodStatistics, KeysPerThreadAndSelection) {
   fOutput->Add(Entry(u"x", 7).get());
   fOutput->Add(Entry(u"y", 12).get());
   fOutput->Add(Entry(u"z", 7).get());
-  IPtr<IZtStrings<Integer>> keys = fOutput->GetKeys();
-  ASSERT_EQ(keys->GetCount(), 3);
-  EXPECT_EQ(keys->GetString(0), u"All thread");
-  EXPECT_EQ(keys->GetString(1), u"Thread_12");
-  EXPECT_EQ(keys->GetString(2), u"Thread_7");
+  EXPECT_EQ(KeyNames(*fOutput), (std::vector<std::string>{"All thread", "Thread_12", "Thread_7"}));
+  EXPECT_THROW(fOutput->GetKeyName(3), EListError);
+  EXPECT_THROW(fOutput->GetKeyName(-1), EListError);
   EXPECT_EQ(fOutput->GetCount(), 3);
 
-  fOutput->SetSelectedKey(keys->GetDataValue(2));
+  fOutput->SetSelectedKey(2);
   EXPECT_EQ(fOutput->GetSelectedKey(), 2);
   EXPECT_EQ(Names(*fOutput), (std::vector<std::string>{"x", "z"}));
   // Find looks at every entry whatever key is selected.
@@ -194,6 +198,42 @@ TEST_F(MethodStatistics, KeysPerThreadAndSelection) {
   EXPECT_THROW(fOutput->Add(Entry(u"x", 7).get()), EStringListError);
 }
 
+// Thread keys sort as their names do as text, whatever the number of
+// digits, and a key lists its thread's entries in order of addition, for
+// the keys made at once and for those an entry added later makes.
+TEST_F(MethodStatistics, ThreadKeysSortAsTextAndKeepOrderOfAddition) {
+  const Cardinal threads[] = {7, 4294967295u, 10, 1, 0, 100, 12, 2, 1000000000, 99};
+  std::vector<std::string> expected;
+  for (Cardinal t : threads) expected.push_back(StringToUtf8(u"Thread_" + IntToStr(Int64(t))));
+  std::sort(expected.begin(), expected.end());
+  expected.insert(expected.begin(), "All thread");
+  for (const bool keysFirst : {false, true}) {
+    SCOPED_TRACE(keysFirst ? "keys made before the entries" : "keys made after the entries");
+    IPtr<TZtProfilerOutputStatistics> output = NewObject<TZtProfilerOutputStatistics>();
+    fHandler->InitProfilerOutput(output.get());
+    output->Init(1000);
+    if (keysFirst) {
+      ASSERT_EQ(output->GetKeyCount(), 1);
+    }
+    // Three rounds over the threads: entries "<round>-<thread>".
+    for (int round = 0; round < 3; ++round)
+      for (Cardinal t : threads) {
+        const String method = IntToStr(round) + u"-" + IntToStr(Int64(t));
+        output->Add(output->NewMethodStatistics(CallData(u"BO", u"T", method.c_str(), t).get(), ogbAreaClassMethod)
+                        .get());
+      }
+    ASSERT_EQ(KeyNames(*output), expected);
+    for (Integer key = 1; key < output->GetKeyCount(); ++key) {
+      output->SetSelectedKey(key);
+      const String thread = output->GetKeyName(key).substr(7);
+      std::vector<std::string> rows;
+      for (const char16_t* round : {u"0-", u"1-", u"2-"}) rows.push_back(StringToUtf8(round + thread));
+      EXPECT_EQ(Names(*output), rows);
+    }
+    output->Dispose();
+  }
+}
+
 // Entries added once the keys were shown are filed in their thread's key;
 // a new thread's key takes its sorted place and the chosen key stays
 // chosen. Grouping ids are found before and after the collection grows
@@ -201,18 +241,14 @@ TEST_F(MethodStatistics, KeysPerThreadAndSelection) {
 TEST_F(MethodStatistics, KeysFollowEntriesAddedAfterThem) {
   for (int i = 0; i < 4; ++i) fOutput->Add(Entry((u"a" + IntToStr(i)).c_str(), 5).get());
   fOutput->Add(Entry(u"b", 7).get());
-  IPtr<IZtStrings<Integer>> keys = fOutput->GetKeys();
-  ASSERT_EQ(keys->GetCount(), 3);
-  fOutput->SetSelectedKey(keys->GetDataValue(keys->IndexOf(u"Thread_7")));
+  ASSERT_EQ(KeyNames(*fOutput), (std::vector<std::string>{"All thread", "Thread_5", "Thread_7"}));
+  fOutput->SetSelectedKey(2);
   for (int i = 0; i < 12; ++i) {
     const String name = u"c" + IntToStr(i);
     fOutput->Add(Entry(name.c_str(), i % 2 == 0 ? 7 : 3).get());
   }
-  keys = fOutput->GetKeys();
-  std::vector<std::string> names;
-  for (Integer i = 0; i < keys->GetCount(); ++i) names.push_back(StringToUtf8(keys->GetString(i)));
-  EXPECT_EQ(names, (std::vector<std::string>{"All thread", "Thread_3", "Thread_5", "Thread_7"}));
-  EXPECT_EQ(keys->GetString(fOutput->GetSelectedKey()), u"Thread_7");
+  EXPECT_EQ(KeyNames(*fOutput), (std::vector<std::string>{"All thread", "Thread_3", "Thread_5", "Thread_7"}));
+  EXPECT_EQ(fOutput->GetKeyName(fOutput->GetSelectedKey()), u"Thread_7");
   EXPECT_EQ(Names(*fOutput), (std::vector<std::string>{"b", "c0", "c2", "c4", "c6", "c8", "c10"}));
   for (const char16_t* method : {u"a0", u"a3", u"b", u"c11"})
     EXPECT_TRUE(fOutput->Find(Entry(method, method[0] == u'c' ? 3 : method[0] == u'b' ? 7 : 5)->GetHash()))

@@ -128,7 +128,7 @@ TEST_F(ProfileFile, CallsOfTwoThreadsInThreeGroupings) {
   EXPECT_EQ(Block(0).GetCount(), 6);  // C1.M, C2.M, C1.N
   EXPECT_EQ(Block(1).GetCount(), 4);  // BO.M, BO.N
   EXPECT_EQ(Block(2).GetCount(), 2);  // BO
-  EXPECT_EQ(Block(0).GetKeys()->GetCount(), 3);
+  EXPECT_EQ(Block(0).GetKeyCount(), 3);
   for (int b = 0; b < 3; ++b) {
     Block(b).SetSelectedKey(1);  // one thread
     EXPECT_EQ(Block(b).GetCount(), 3 - b) << b;
