@@ -237,15 +237,23 @@ IPtr<IZtMethodsList> TZtMethodStatistics::GetCallers() {
 void TZtMethodStatistics::AddCall(Int64 aTime, IZtMethodData* aEnterMD, IZtMethodData* aExitMD) {
   fNumberOfCalls = CallsAdd(fNumberOfCalls, 1);
   fSpendTime = ZtTicksAdd(fSpendTime, aTime);
-  if (fMinCall == -1 || aTime < fMinCall) {
+  const bool shortest = fMinCall == -1 || aTime < fMinCall;
+  const bool longest = aTime > fMaxCall;
+  if ((shortest || longest) && !fCallData && (aEnterMD || aExitMD))
+    fCallData = std::make_unique<TExtremeCallData>();
+  if (shortest) {
     fMinCall = aTime;
-    fMinCallEnterMD = aEnterMD;
-    fMinCallExitMD = aExitMD;
+    if (fCallData) {
+      fCallData->MinEnter = aEnterMD;
+      fCallData->MinExit = aExitMD;
+    }
   }
-  if (aTime > fMaxCall) {
+  if (longest) {
     fMaxCall = aTime;
-    fMaxCallEnterMD = aEnterMD;
-    fMaxCallExitMD = aExitMD;
+    if (fCallData) {
+      fCallData->MaxEnter = aEnterMD;
+      fCallData->MaxExit = aExitMD;
+    }
   }
 }
 

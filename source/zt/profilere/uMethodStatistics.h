@@ -135,10 +135,10 @@ class TZtMethodStatistics : public TInterfacedObject,
   void Dispose() override;
   void BeforeDestruction() override { Dispose(); }
 
-  IPtr<IZtMethodData> MinCallEnterMD() const { return fMinCallEnterMD; }
-  IPtr<IZtMethodData> MinCallExitMD() const { return fMinCallExitMD; }
-  IPtr<IZtMethodData> MaxCallEnterMD() const { return fMaxCallEnterMD; }
-  IPtr<IZtMethodData> MaxCallExitMD() const { return fMaxCallExitMD; }
+  IPtr<IZtMethodData> MinCallEnterMD() const { return fCallData ? fCallData->MinEnter : nullptr; }
+  IPtr<IZtMethodData> MinCallExitMD() const { return fCallData ? fCallData->MinExit : nullptr; }
+  IPtr<IZtMethodData> MaxCallEnterMD() const { return fCallData ? fCallData->MaxEnter : nullptr; }
+  IPtr<IZtMethodData> MaxCallExitMD() const { return fCallData ? fCallData->MaxExit : nullptr; }
   Int64 ChildrenSpendTime() const { return fChildrenSpendTime; }
 
  private:
@@ -148,21 +148,28 @@ class TZtMethodStatistics : public TInterfacedObject,
   // The children collection of an entry when it has one, without making it.
   static IPtr<IZtMethodsList> ExistingChildren(IZtMethodStatistics* aEntry);
 
+  // The method data of the shortest and the longest call. Only recorded
+  // calls carry any (children's calls and loaded profiles never do), so an
+  // entry makes them with the first call that has some.
+  struct TExtremeCallData {
+    IPtr<IZtMethodData> MinEnter;
+    IPtr<IZtMethodData> MinExit;
+    IPtr<IZtMethodData> MaxEnter;
+    IPtr<IZtMethodData> MaxExit;
+  };
+
   IPtr<IZtProfilerOutputExportStatistics> fOwner;
   IPtr<IZtProfilerMathodCallData> fHashedData;
-  Integer fNumberOfCalls = 0;
   Int64 fSpendTime = 0;
   Int64 fMinCall = -1;
-  IPtr<IZtMethodData> fMinCallEnterMD;
-  IPtr<IZtMethodData> fMinCallExitMD;
   Int64 fMaxCall = 0;
-  IPtr<IZtMethodData> fMaxCallEnterMD;
-  IPtr<IZtMethodData> fMaxCallExitMD;
+  Int64 fChildrenSpendTime = 0;
+  std::unique_ptr<TExtremeCallData> fCallData;
   // Nil until the first child.
   IPtr<TZtMethodsCollection> fChildrenCalls;
-  Int64 fChildrenSpendTime = 0;
-  TZtOutputGroupBy fGroupBy;
   String fDisplayMethod;
+  Integer fNumberOfCalls = 0;
+  TZtOutputGroupBy fGroupBy;
   bool fDisplayMade = false;
 };
 
