@@ -261,8 +261,11 @@ const TProfileFile& ProfileFile(Int64 entries, Int64 threads) {
   return made;
 }
 
-// The bytes the heap holds.
-size_t HeapInUse() { return mallinfo2().uordblks; }
+// The bytes the heap holds, with the large blocks it maps on their own.
+size_t HeapInUse() {
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
 
 // The process's resident memory (the current amount, or its high-water
 // mark since the last reset), in bytes.
