@@ -18,7 +18,8 @@
 //   TreeView      N siblings, or N nodes three to a parent all expanded:
 //                 filling (as the profiler fills its threads, without
 //                 BeginUpdate), Down, Page Down, a repaint
-//   Menu          N items of a popup menu: filling, a key pressed in the
+//   Menu          N items of a popup menu (50,000: a process has at most
+//                 65,535 menu commands): filling, a key pressed in the
 //                 control it belongs to
 //   PageControl   N tabs (100,000): filling, Ctrl+Tab, a repaint
 //   TextLayout    a line of N characters: words broken into a narrow
@@ -349,7 +350,7 @@ void BM_MenuFill(benchmark::State& state) {
   }
   PerItem(state, n, heap);
 }
-BENCHMARK(BM_MenuFill)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MenuFill)->Arg(1000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 // A key pressed in a list box whose popup menu has N items: the menu is
 // asked for a shortcut first.
@@ -372,7 +373,7 @@ void BM_MenuKeyThroughPopupMenu(benchmark::State& state) {
   for (auto _ : state) Key(step++ % 2 ? VK_UP : VK_DOWN);
   PerOp(state);
 }
-BENCHMARK(BM_MenuKeyThroughPopupMenu)->Arg(1000)->Arg(100000);
+BENCHMARK(BM_MenuKeyThroughPopupMenu)->Arg(1000)->Arg(50000);
 
 void BM_PageControlFill(benchmark::State& state) {
   const Int64 n = state.range(0);
