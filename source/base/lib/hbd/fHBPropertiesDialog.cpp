@@ -68,6 +68,8 @@ TZCLPanel* NewTabPanel(vcl::TComponent* owner, vcl::TWinControl* parent, const c
 TZtCustomHBPropertiesDialog::TZtCustomHBPropertiesDialog(vcl::TComponent* owner) : TModalDialog(owner) {
   SetCaption(u"");
   SetClientWidth(kDialogWidth);
+  // The controls' hints show when the pointer rests on them.
+  SetShowHint(true);
   OnCreate = rtl::MethodOf<&TZtCustomHBPropertiesDialog::FormCreate>(this);
 
   pgcMain = new TZtPageControl(this);

@@ -2,10 +2,11 @@
 // in this process and driven by a person (xdotool): the question about a
 // default file without an extension answered No while the other page
 // shows brings the file's page to the front with its edit focused, where
-// the keys typed next land. Drawn in the system look and in the
-// framework's style.
+// the keys typed next land; the pointer resting on a label shows its
+// hint. Each drawn in the system look and in the framework's style.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -129,5 +130,45 @@ TEST_F(PropertiesDialogXcb, NoWhileTheOtherPageShowsFocusesTheDefaultFileOnItsPa
     EXPECT_EQ(Driver.Settings()->ParamAsString(u"DefaultImportFileName", u""), u"vypis.cdf");
   }
 }
+
+TEST_F(PropertiesDialogXcb, APointerRestingOnALabelShowsItsHint) {
+  for (const bool styled : {false, true}) {
+    SCOPED_TRACE(styled ? "styled" : "system look");
+    UseLook(styled);
+    Driver.Settings()->Clear();
+    TModalFormDriver<TZtVUBPropertiesDialog> person(
+        this, Png("properties-hint-before" + Look(styled)), [&](TZtVUBPropertiesDialog* form) {
+          const vcl::TPoint at = ScreenCentre(form->lblDefaultImportFileName);
+          return Script(form, "focus \"$n\" || exit 1\n"
+                              "\"$x\" mousemove " + std::to_string(at.X) + " " + std::to_string(at.Y) +
+                                  " || exit 1\n"
+                                  "sleep 3\n"
+                                  "exec \"$x\" key Escape\n");
+        });
+    String hint;
+    TSnapshotWhen shown(
+        [&] {
+          vcl::THintWindow* window = vcl::Application->HintWindow();
+          if (!window || !window->HandleAllocated() || !vcl::IsWindowVisible(window->Handle())) return false;
+          hint = window->Caption();
+          // The hint as the display shows it, over the dialog.
+          return Shown() && vcltest::X11Test::OnScreen(window->Handle());
+        },
+        [&] {
+          // The dialog with the hint over it, as the display shows them.
+          vcl::TRect area = Shown()->BoundsRect();
+          const vcl::TRect over = vcl::Application->HintWindow()->BoundsRect();
+          area.Right = std::max(area.Right, over.Right);
+          area.Bottom = std::max(area.Bottom, over.Bottom);
+          return vcl::SaveScreenToPng(area, rtl::Utf8ToString(Png("properties-hint" + Look(styled))));
+        });
+    EXPECT_TRUE(Driver.EditProperties());
+    EXPECT_TRUE(person.Finished());
+    EXPECT_TRUE(shown.Taken()) << "no hint showed";
+    EXPECT_EQ(rtl::StringToUtf8(hint),
+              "Meno súboru vrátane prípony, z ktorého sa prednostne vykoná import bankových výpisov.");
+  }
+}
+
 
 }  // namespace
