@@ -226,6 +226,10 @@ struct TXWindow {
   bool WantFocus = false;
   bool Iconic = false;
   Integer OwnUnmaps = 0;  // unmaps asked by us, not yet seen
+  // The request that last placed the window, while the display has not
+  // reported it: what it reports from before then is stale.
+  bool OwnConfigurePending = false;
+  unsigned int OwnConfigure = 0;
 };
 
 class TX11Backend : public TWindowBackend {
@@ -736,9 +740,12 @@ void TX11Backend::WindowMoved(HWND wnd) {
   const TRect r = ClientScreenRect(wnd);
   const uint32_t values[] = {uint32_t(r.Left), uint32_t(r.Top), uint32_t(std::max(1, r.Width())),
                              uint32_t(std::max(1, r.Height()))};
-  X.xcb_configure_window(fConn, w->Id,
-                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
-                         values);
+  w->OwnConfigure =
+      X.xcb_configure_window(fConn, w->Id,
+                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                             values)
+          .sequence;
+  w->OwnConfigurePending = true;
   SetSizeHints(wnd, w->Id, WindowTraits(wnd));
 }
 
@@ -1083,6 +1090,14 @@ void TX11Backend::OnNetWmState(xcb_window_t id) {
 void TX11Backend::OnConfigure(const xcb_configure_notify_event_t* e, bool synthetic) {
   const HWND wnd = HandleOf(e->window);
   if (!wnd) return;
+  if (TXWindow* w = Find(wnd); w && w->OwnConfigurePending && !synthetic) {
+    // A place the program gave the window before its last one (say, the
+    // sizes a form passes through while it is made) is no news from the
+    // display: taken, it would size the window back for a moment.
+    const uint32_t sequence = reinterpret_cast<const xcb_generic_event_t*>(e)->full_sequence;
+    if (int32_t(sequence - w->OwnConfigure) < 0) return;
+    w->OwnConfigurePending = false;
+  }
   TPoint origin(e->x, e->y);
   if (!synthetic) {
     // Inside a window manager's frame the position is the frame's: ask the

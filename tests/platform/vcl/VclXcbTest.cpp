@@ -866,6 +866,42 @@ TEST_F(VclXcb, ALostDisplayEndsApplicationRun) {
   rtl::FreeObject(form);
 }
 
+// A form sized several times after its window was made, as a dialog's
+// constructors size it, stays at its last size when the display reports
+// the earlier ones afterwards: it never goes back to one of them, and its
+// controls are laid out for the last.
+TEST_F(VclXcb, AFormSizedWhileItIsMadeNeverGoesBackToAnEarlierSize) {
+  struct TSizes {
+    TForm* Form = nullptr;
+    std::vector<Integer> Heights;  // the client heights the form took
+    void Resized(rtl::TObject*) { Heights.push_back(Form->ClientHeight()); }
+  } sizes;
+  auto* form = new TForm;
+  sizes.Form = form;
+  form->SetCaption(u"Rozloženie");
+  form->HandleNeeded();
+  auto* bottom = new TPanel(form);
+  bottom->SetParent(form);
+  bottom->SetAlign(alBottom);
+  bottom->SetHeight(33);
+  form->SetClientWidth(320);
+  form->SetClientHeight(308);
+  form->SetClientWidth(440);
+  form->SetClientHeight(255);
+  form->OnResize = rtl::MethodOf<&TSizes::Resized>(&sizes);
+  // The display's reports of the three sizes come in.
+  Application->ProcessMessagesUntil([] { return false; }, 500);
+  form->Show();
+  ASSERT_TRUE(ShowsOnScreen(form->Handle()));
+  Application->ProcessMessagesUntil([] { return false; }, 300);
+  EXPECT_EQ(sizes.Heights, std::vector<Integer>{});
+  EXPECT_EQ(form->ClientWidth(), 440);
+  EXPECT_EQ(form->ClientHeight(), 255);
+  EXPECT_EQ(bottom->Top(), 255 - 33);
+  form->OnResize = {};
+  rtl::FreeObject(form);
+}
+
 // A window manager maximises a window as the person asks (it sets the
 // window's state and gives it the work area, in either order) and restores
 // it: the program knows its window maximised, and the place it comes back
