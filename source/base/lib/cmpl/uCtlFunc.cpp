@@ -138,16 +138,29 @@ void ZtStretchGridColumn(TZVclCustomDBGrid* grid, Integer index, Integer width) 
   TDBGridColumns* columns = grid->Columns();
   const Integer count = columns->Count();
   if (count == 0) return;
-  if (index < 0 || index >= count) index = count - 1;
+  if (index < 0 || index >= count) {
+    // The last column shown: a hidden one takes no room.
+    index = count - 1;
+    while (index > 0 && !columns->GetColumn(index)->Showing()) --index;
+  }
   TColumn* column = columns->GetColumn(index);
   if (width < 0) width = column->DefaultWidth();
-  const TDBGridOptions options = grid->DBOptions();
-  Integer total = options.Contains(dgIndicator) ? 10 : 0;
-  const Integer lines = options.Contains(dgColLines) ? 1 : 0;
-  for (Integer i = 0; i < count; ++i) total += (i == index ? width : columns->GetColumn(i)->Width()) + lines;
-  const Integer client = grid->ClientWidth();
-  if (total < client - 1) column->SetWidth(width + client - total - 1);
-  else if (client < total) column->SetWidth(width);
+  // The grid's own measures: its edges, the indicator and the lines as the
+  // current look draws them.
+  TGridDrawInfo info;
+  grid->ComputeDrawInfo(info);
+  const Integer line = info.Horz.EffectiveLineWidth;
+  const Integer room = info.Horz.GridExtent - info.Horz.FixedBoundary;
+  Integer total = 0;
+  for (Integer i = 0; i < count; ++i) {
+    TColumn* c = columns->GetColumn(i);
+    if (i == index) total += width + line;
+    else if (c->Showing()) total += c->Width() + line;
+  }
+  // The line after the last column may fall past the edge.
+  total -= line;
+  if (total < room) column->SetWidth(width + room - total);
+  else if (room < total) column->SetWidth(width);
 }
 
 // [SECTION] searching ------------------------------------------------------------------------------

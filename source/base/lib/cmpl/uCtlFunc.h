@@ -115,9 +115,10 @@ void ZtGetFormPlacement(vcl::TForm* form, Integer& top, Integer& left, Integer& 
 // Writes "Top", "Left", "Width", "Height", "State" as integers.
 void ZtGetFormPlacement(vcl::TForm* form, TZtParameters* params);
 
-// Widens (or narrows back to `width`) one column so that the columns fill
-// the grid's client width. `index` outside the columns: the last one;
-// `width` negative: the column's default width.
+// Widens (or narrows back to `width`) one column so that the shown columns
+// end at the edge of the grid's client area, as the grid lays them out now
+// (its edges, indicator and lines). `index` outside the columns: the last
+// shown one; `width` negative: the column's default width.
 void ZtStretchGridColumn(TZVclCustomDBGrid* grid, Integer index, Integer width);
 
 // Depth first, in order: the first control whose name matches ignoring

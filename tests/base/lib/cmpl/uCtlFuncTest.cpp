@@ -8,6 +8,7 @@
 
 #include "base/lib/Core/uParams.h"
 #include "base/lib/cmpl/uZtComponentTreeView.h"
+#include "base/lib/cmpl/uZtDBGrid.h"
 #include "base/lib/cmpl/uZtPageControl.h"
 #include "platform/graphics/GfxFonts.h"
 #include "platform/vcl/VclComCtrls.h"
@@ -97,28 +98,39 @@ TEST_F(CtlFunc, PlacementThroughParametersAndOfAHiddenForm) {
   EXPECT_FALSE(Form->ControlState().Contains(vcl::csRecreating));
 }
 
+// The stretched column makes the shown columns end at the client edge, as
+// the grid lays them out: the indicator (17) and a line (1) after each
+// column, none for a hidden column, and the framework grid's edges (5 on
+// either side) without column lines.
 TEST_F(CtlFunc, StretchGridColumnFillsTheClientWidth) {
   struct Case {
     const char* Name;
+    bool Framework;
     std::vector<Integer> Widths;
+    Integer Hidden;  // a hidden column, -1: none
     Integer Index, Width;
     Integer Expected;  // the stretched column's width
     Integer Column;    // which column that is
   } cases[] = {
-      // indicator 10 + (50+1) + (60+1) + (40+1) = 163 on a client of 300
-      {"narrow columns, last stretched", {50, 60, 40}, -1, 40, 40 + 300 - 163 - 1, 2},
-      {"narrow columns, first stretched", {50, 60, 40}, 0, 50, 50 + 300 - 163 - 1, 0},
-      {"index past the end means the last", {50, 60, 40}, 7, 40, 40 + 300 - 163 - 1, 2},
-      {"wider than the grid", {200, 200, 40}, 1, 80, 80, 1},
-      {"exactly full is left alone", {100, 100, 87}, 2, 87, 87, 2},
+      // room 300 - 18; (50+1) + (60+1) + 40 = 152
+      {"narrow columns, last stretched", false, {50, 60, 40}, -1, -1, 40, 40 + 282 - 152, 2},
+      {"narrow columns, first stretched", false, {50, 60, 40}, -1, 0, 50, 50 + 282 - 152, 0},
+      {"index past the end means the last", false, {50, 60, 40}, -1, 7, 40, 40 + 282 - 152, 2},
+      {"wider than the grid", false, {200, 200, 40}, -1, 1, 80, 80, 1},
+      {"exactly full is left alone", false, {100, 100, 80}, -1, 2, 80, 80, 2},
+      // (50+1) + 60 = 111: the last shown column is stretched
+      {"a hidden last column", false, {50, 60, 40}, 2, -1, 60, 60 + 282 - 111, 1},
+      // room 300 - 5 - 5 - 17; the framework grid draws no column lines
+      {"the framework grid's edges", true, {50, 60, 40}, -1, -1, 40, 40 + 273 - 150, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    auto* grid = new zt::TZVclDBGrid(Form.get());
+    zt::TZVclDBGrid* grid = c.Framework ? new zt::TZtDBGrid(Form.get()) : new zt::TZVclDBGrid(Form.get());
     grid->SetParent(Form.get());
     grid->SetBorderStyle(vcl::bsNone);
     grid->SetBounds(0, 0, 300, 200);
     for (Integer w : c.Widths) grid->Columns()->Add()->SetWidth(w);
+    if (c.Hidden >= 0) grid->Columns()->GetColumn(c.Hidden)->SetVisible(false);
     ASSERT_EQ(grid->ClientWidth(), 300);
     zt::ZtStretchGridColumn(grid, c.Index, c.Width);
     EXPECT_EQ(grid->Columns()->GetColumn(c.Column)->Width(), c.Expected);
