@@ -5,6 +5,8 @@
 
 #include "base/lib/Core/uCoreFunc.h"
 #include "base/lib/Core/uParams.h"
+#include "base/lib/cmpl/uCtlFunc.h"
+#include "base/lib/cmpl/uZtDBGrid.h"
 #include "base/lib/cmpl/uZtMemoryData.h"
 #include "platform/db/DbDataLinks.h"
 #include "platform/db/DbFields.h"
@@ -12,11 +14,11 @@
 #include "platform/rtl/RtlFormat.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "platform/vcl/VclForms.h"
+#include "platform/vcl/VclWindows.h"
 #include "zt/zcl/uWaitWin.h"
 #include "zt/zcl/uZtFileIterator.h"
 #include "zt/zrl/iZRLFileUtils.h"
 #include "zt/zrl/uFunc.h"
-#include "zt/zvcl/uVclDBGrids.h"
 
 namespace zt {
 
@@ -44,6 +46,11 @@ bool NameMatchesMasks(const String& name, StringView masks) {
 
 // The widest a column may be made from a stored width.
 constexpr Integer kMaxStoredColumnWidth = 10000;
+// The smallest stored size the form takes.
+constexpr Integer kMinStoredWidth = 100;
+constexpr Integer kMinStoredHeight = 80;
+// The width the last column keeps at least when it fills the grid.
+constexpr Integer kLastColumnWidth = 100;
 
 }  // namespace
 
@@ -68,6 +75,30 @@ TZtFileSelectionDialog::TZtFileSelectionDialog(vcl::TComponent* owner) : TZtMemo
   FileIterator->SetOnActivate(rtl::MethodOf<&TZtFileSelectionDialog::FileIteratorActivate>(this));
   FileIterator->SetOnAddFileQuery(rtl::MethodOf<&TZtFileSelectionDialog::FileIteratorAddFileQuery>(this));
   FileIterator->SetOnAddFile(rtl::MethodOf<&TZtFileSelectionDialog::FileIteratorAddFile>(this));
+
+  // The last column follows every change of the grid's client width (the
+  // form sized or maximised, a scroll bar shown or hidden).
+  fGridWindowProc = grdList->WindowProc();
+  grdList->SetWindowProc(rtl::MethodOf<&TZtFileSelectionDialog::GridWindowProc>(this));
+}
+
+TZtFileSelectionDialog::~TZtFileSelectionDialog() { grdList->SetWindowProc(fGridWindowProc); }
+
+void TZtFileSelectionDialog::GridWindowProc(vcl::TMessage& message) {
+  fGridWindowProc(message);
+  if (message.Msg == vcl::WM_SIZE) StretchLastColumn();
+}
+
+void TZtFileSelectionDialog::StretchLastColumn() {
+  if (fStretching) return;
+  fStretching = true;
+  try {
+    ZtStretchGridColumn(grdList, -1, kLastColumnWidth);
+  } catch (...) {
+    fStretching = false;
+    throw;
+  }
+  fStretching = false;
 }
 
 void TZtFileSelectionDialog::FormCreate(rtl::TObject*) {
@@ -112,28 +143,23 @@ void TZtFileSelectionDialog::FileIteratorAddFile(rtl::TObject*, const String& fi
 
 void TZtFileSelectionDialog::FormShow(rtl::TObject* sender) {
   TZtMemorySelectionDialog::FormShow(sender);
-  if (fParamsEx) {
-    ExchangeLayout(0);
-    return;
+  if (fParamsEx) ExchangeLayout(0);
+  StretchLastColumn();
+}
+
+void TZtFileSelectionDialog::DoHide() {
+  // Stored while the window still is as the person left it: the modal show
+  // puts the border back afterwards, which makes the window anew (normal,
+  // at the size it had).
+  if (fParamsEx && HandleAllocated()) {
+    ExchangeLayout(1);
+    fLayoutStored = true;
   }
-  // The last visible column takes the room the others leave (100 at least).
-  TColumn* last = nullptr;
-  Integer others = 0;
-  for (Integer i = 0; i < grdList->Columns()->Count(); ++i) {
-    TColumn* c = grdList->Columns()->GetColumn(i);
-    if (!c->Visible()) continue;
-    if (last) others += last->Width() + grdList->GridLineWidth();
-    last = c;
-  }
-  if (!last) return;
-  const Integer indicator = grdList->DBOptions().Contains(dgIndicator)
-                                ? grdList->GetColWidths(0) + grdList->GridLineWidth()
-                                : 0;
-  last->SetWidth(std::max<Integer>(100, grdList->ClientWidth() - indicator - others - grdList->GridLineWidth()));
+  TZtMemorySelectionDialog::DoHide();
 }
 
 void TZtFileSelectionDialog::FormDestroy(rtl::TObject* sender) {
-  if (fParamsEx) ExchangeLayout(1);
+  if (fParamsEx && !fLayoutStored) ExchangeLayout(1);
   TZtMemorySelectionDialog::FormDestroy(sender);
   dtMain->Close();
 }
@@ -144,18 +170,14 @@ void TZtFileSelectionDialog::ExchangeLayout(Integer direction) {
   if (!layout) return;
   if (direction == 0) {
     SetBorderStyle(vcl::bsSizeable);
-    const vcl::TRect area = vcl::Screen->WorkAreaRect();
-    Integer width = layout->ParamAsInteger(u"Width", Width());
-    Integer height = layout->ParamAsInteger(u"Height", Height());
-    const bool maximised = layout->ParamAsInteger(u"State", 0) == 3 || width > area.Width() || height > area.Height();
-    width = std::clamp<Integer>(width, 100, area.Width());
-    height = std::clamp<Integer>(height, 80, area.Height());
-    // Kept on the work area.
-    const Integer left = std::clamp<Integer>(layout->ParamAsInteger(u"Left", Left()), area.Left, area.Right - width);
-    const Integer top = std::clamp<Integer>(layout->ParamAsInteger(u"Top", Top()), area.Top, area.Bottom - height);
+    // At the stored place (kept on the work area), maximised when it was so
+    // or when the stored size does not fit the work area.
     SetPosition(vcl::poDesigned);
-    SetBounds(left, top, width, height);
-    if (maximised) SetWindowState(vcl::wsMaximized);
+    ZtSetFormPlacement(this, layout->ParamAsInteger(u"Top", Top()), layout->ParamAsInteger(u"Left", Left()),
+                       std::max<Integer>(layout->ParamAsInteger(u"Width", Width()), kMinStoredWidth),
+                       std::max<Integer>(layout->ParamAsInteger(u"Height", Height()), kMinStoredHeight),
+                       layout->ParamAsInteger(u"State", 0));
+    if (vcl::IsZoomed(Handle())) SetWindowState(vcl::wsMaximized);
     // One width per line; what is not a width is left alone.
     String rest = layout->ParamAsString(u"GridColumns", u"");
     for (Integer i = 0; i < grdList->Columns()->Count() && !ZtTextIsVoid(rest); ++i) {
@@ -166,15 +188,9 @@ void TZtFileSelectionDialog::ExchangeLayout(Integer direction) {
     }
     return;
   }
-  const auto putInteger = [layout](StringView name, Integer value) {
-    layout->GetOrCreateParam(dtInteger, name)->SetAsInteger(value);
-  };
-  const bool maximised = WindowState() == vcl::wsMaximized;
-  putInteger(u"Top", Top());
-  putInteger(u"Left", Left());
-  putInteger(u"Width", Width());
-  putInteger(u"Height", Height());
-  putInteger(u"State", maximised ? 3 : 1);
+  // The normal placement (what a maximised form comes back to) and the
+  // window's state.
+  ZtGetFormPlacement(this, layout);
   String widths;
   for (Integer i = 0; i < grdList->Columns()->Count(); ++i)
     widths += rtl::IntToStr(grdList->Columns()->GetColumn(i)->Width()) + u";";

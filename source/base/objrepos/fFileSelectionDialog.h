@@ -10,11 +10,14 @@
 // nothing. A description routine fills the "Description" column; without
 // one the column is hidden.
 //
+// The last shown column always fills the grid's client width as shown.
+//
 // The dialog keeps no settings of its own (StoresProperties is False): a
-// caller that hands it a parameter list gets the dialog's place, size,
-// window state and column widths stored there under "FileSelDialogForm"
-// when it closes (however it closes), and restored from there the next
-// time. GUI thread only; `ZtSelectFileInDirectory` may be called from any
+// caller that hands it a parameter list gets the dialog's normal place and
+// size (what it comes back to from maximised), its window state and its
+// column widths stored there under "FileSelDialogForm" when it closes
+// (however it closes), and restored from there the next time: maximised
+// when it closed so, or when the stored size does not fit the work area. GUI thread only; `ZtSelectFileInDirectory` may be called from any
 // thread (ZtShowOnGuiThread, uFunc.h).
 #pragma once
 
@@ -44,6 +47,7 @@ inline constexpr char16_t SZtFileSelectionLayoutKey[] = u"FileSelDialogForm";
 class TZtFileSelectionDialog : public TZtMemorySelectionDialog {
   VCL_CLASS(TZtFileSelectionDialog, TZtMemorySelectionDialog)
   explicit TZtFileSelectionDialog(vcl::TComponent* owner = nullptr);
+  ~TZtFileSelectionDialog() override;
 
   vcl::TField* dtMainFileName = nullptr;
   vcl::TField* dtMainDescription = nullptr;
@@ -69,6 +73,7 @@ class TZtFileSelectionDialog : public TZtMemorySelectionDialog {
   void ExchangeLayout(Integer direction);
 
  protected:
+  void DoHide() override;
   void FormShow(rtl::TObject* sender) override;
   void FormDestroy(rtl::TObject* sender) override;
   void FormCreate(rtl::TObject* sender);
@@ -78,6 +83,16 @@ class TZtFileSelectionDialog : public TZtMemorySelectionDialog {
   void FileIteratorAddFile(rtl::TObject* sender, const String& fileName, const TZCLFileInfo& fileInfo);
 
  private:
+  // The grid's messages: its own handling, then the last column stretched
+  // after a change of its size.
+  void GridWindowProc(vcl::TMessage& message);
+  // The last shown column takes the room the others leave (100 at least).
+  void StretchLastColumn();
+
+  vcl::TWndMethod fGridWindowProc;
+  bool fStretching = false;
+  // The layout went into ParamsEx when the dialog was hidden.
+  bool fLayoutStored = false;
   String fFileMask;
   TZtGetFileDescriptionRoutine fGetDescriptionRoutine;
   TZtGetFileDescriptionWithContextRoutine fGetDescriptionWithContextRoutine;

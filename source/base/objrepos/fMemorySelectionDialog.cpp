@@ -2,7 +2,7 @@
 
 #include "base/lib/cmpl/uZtMemoryData.h"
 #include "platform/db/DbDataLinks.h"
-#include "zt/zvcl/uVclDBGrids.h"
+#include "base/lib/cmpl/uZtDBGrid.h"
 
 namespace zt {
 

@@ -20,11 +20,11 @@
 #include "platform/rtl/RtlConvert.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "platform/styles/StyleServices.h"
-#include "platform/styles/StyleTestSupport.h"
 #include "platform/vcl/VclHeadless.h"
 #include "platform/vcl/VclResponder.h"
 #include "zt/zcl/ZclControlsTestSupport.h"
-#include "zt/zvcl/uVclDBGrids.h"
+#include "zt/zcl/ZclXvfbFormSupport.h"
+#include "base/lib/cmpl/uZtDBGrid.h"
 
 using namespace zt;
 
@@ -156,9 +156,11 @@ TEST_F(FileSelection, KeysFoldersAndDescriptions) {
 }
 
 // The caller's list keeps the dialog's place, size and column widths, also
-// when the dialog is cancelled; the next dialog opens so, and a size larger
-// than the screen's work area opens maximised.
+// when the dialog is cancelled; the next dialog opens so (the last column
+// filling the grid), and a size larger than the screen's work area opens
+// maximised.
 TEST_F(FileSelection, KeepsItsLayoutInTheCallersList) {
+  const auto describe = [](StringView, const TZCLFileInfo&) { return String(u"Výpis"); };
   TZtParameters params;
   Pick(Dir(), u"*.csv", u"", &params, [](auto& r) {
     r.Do(u"resize",
@@ -168,7 +170,7 @@ TEST_F(FileSelection, KeepsItsLayoutInTheCallersList) {
            d->grdList->Columns()->GetColumn(0)->SetWidth(150);
          })
         .Key(u"Esc");
-  });
+  }, describe);
   TZtParameters* layout = params.ParamByName(SZtFileSelectionLayoutKey)->AsList();
   ASSERT_NE(layout, nullptr);
   EXPECT_EQ(layout->ParamAsInteger(u"Left", 0), 30);
@@ -176,7 +178,6 @@ TEST_F(FileSelection, KeepsItsLayoutInTheCallersList) {
   EXPECT_EQ(layout->ParamAsInteger(u"Width", 0), 600);
   EXPECT_EQ(layout->ParamAsInteger(u"Height", 0), 400);
   EXPECT_EQ(layout->ParamAsInteger(u"State", 0), 1);
-  // Both widths, the hidden description's too.
   const String columns = layout->ParamAsString(u"GridColumns", u"");
   EXPECT_TRUE(columns.starts_with(u"150;")) << rtl::StringToUtf8(columns);
   EXPECT_EQ(std::count(columns.begin(), columns.end(), u';'), 2);
@@ -190,7 +191,18 @@ TEST_F(FileSelection, KeepsItsLayoutInTheCallersList) {
            EXPECT_EQ(d->BorderStyle(), vcl::bsSizeable);
          })
         .Key(u"Enter");
+  }, describe);
+  // Without a description the one column shown fills the grid; both widths
+  // are stored still.
+  Pick(Dir(), u"*.csv", u"", &params, [](auto& r) {
+    r.Do(u"one column",
+         [](vcl::TCustomForm* f) {
+           auto* d = dynamic_cast<TZtFileSelectionDialog*>(f);
+           EXPECT_GT(d->grdList->Columns()->GetColumn(0)->Width(), 150);
+         })
+        .Key(u"Enter");
   });
+  EXPECT_EQ(std::count(columns.begin(), columns.end(), u';'), 2);
   layout->GetOrCreateParam(dtInteger, u"Width")->SetAsInteger(100000);
   layout->GetOrCreateParam(dtString, u"GridColumns")->SetAsString(u"x;-5;");
   Pick(Dir(), u"*.csv", u"", &params, [](auto& r) {
@@ -209,18 +221,26 @@ TEST_F(FileSelection, KeepsItsLayoutInTheCallersList) {
 // The dialog drawn in the platform's look and in the framework's style.
 TEST_F(FileSelection, PictureInBothLooks) {
   const auto describe = [](StringView, const TZCLFileInfo&) { return String(u"Z dňa: 05.03.2024"); };
-  // The framework's panels paint in the colours of the style service.
-  IPtr<zcltest::TNamedColorStyles> styles(rtl::NewObject<zcltest::TNamedColorStyles>());
-  zcltest::TTopService service(IZtVeltoStyleManagerACe::IID, static_cast<IZtVeltoStyleManagerACe*>(styles.get()));
-  for (const bool styled : {false, true}) {
-    vcl::UseHeadlessBackend(vcl::DefaultHeadlessScreen(), true);
-    vcl::TStyleManager::Reset();
-    if (styled) vcl::TStyleManager::SetStyle(vcl::TStyleManager::LoadFromFile(styletest::StyleFile("Kestrix.vsf")));
-    const std::string png = testing::TempDir() + (styled ? "file-selection-styled.png" : "file-selection.png");
-    std::filesystem::remove(png);
-    Pick(Dir(), u"*.csv;*.txt", u"c.csv", nullptr, [&](auto& r) { r.Png(rtl::Utf8ToString(png)).Key(u"Esc"); },
-         describe);
-    EXPECT_TRUE(std::filesystem::exists(png));
-    vcl::TStyleManager::Reset();
+  // The framework's controls paint in the colours of the style service over
+  // the framework's own style and colour files.
+  IPtr<zcltest::TSourceStyles> styles(rtl::NewObject<zcltest::TSourceStyles>());
+  ASSERT_TRUE(styles->Init(nullptr));
+  {
+    zcltest::TTopService service(IZtVeltoStyleManagerACe::IID, static_cast<IZtVeltoStyleManagerACe*>(styles.get()));
+    for (const bool styled : {false, true}) {
+      vcl::UseHeadlessBackend(vcl::DefaultHeadlessScreen(), true);
+      vcl::TStyleManager::Reset();
+      if (styled)
+        styles->SetVeltoStyle();
+      else
+        styles->SetSystemStyle(false);
+      const std::string png = testing::TempDir() + (styled ? "file-selection-styled.png" : "file-selection.png");
+      std::filesystem::remove(png);
+      Pick(Dir(), u"*.csv;*.txt", u"c.csv", nullptr, [&](auto& r) { r.Png(rtl::Utf8ToString(png)).Key(u"Esc"); },
+           describe);
+      EXPECT_TRUE(std::filesystem::exists(png));
+      vcl::TStyleManager::Reset();
+    }
   }
+  styles->Dispose();
 }

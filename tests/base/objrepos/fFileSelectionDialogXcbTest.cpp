@@ -1,0 +1,242 @@
+// The file selection dialog on a real X11 display (Xvfb of the test's own),
+// used as a person uses it, in the system look and the framework's style:
+// the navigator's buttons clicked move the row, Enter picks it and Escape
+// cancels; maximised by the window manager and closed, the dialog comes
+// back maximised with its normal size to return to, and once restored and
+// closed it comes back at that size; the last column always ends at the
+// grid's client edge, with no horizontal scroll bar, also after a stored
+// width far wider than the grid. The dialog is drawn as PNG.
+// Skipped, with the reason, without Xvfb or xdotool.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "base/lib/Core/uParams.h"
+#include "base/lib/cmpl/uZtDBGrid.h"
+#include "base/lib/cmpl/uZtDBNavigator.h"
+#include "base/lib/cmpl/uZtMemoryData.h"
+#include "base/objrepos/fFileSelectionDialog.h"
+#include "platform/db/DbFields.h"
+#include "platform/vcl/VclWindows.h"
+#include "platform/vcl/VclX11PeerSupport.h"
+#include "zt/zcl/ZclXvfbFormSupport.h"
+
+namespace {
+
+using namespace zt;
+using rtl::String;
+
+constexpr char16_t kCaption[] = u"Vyberte výpis";
+
+class FileSelectionXcb : public zcltest::StyledX11Test {
+ protected:
+  void SetUp() override {
+    StyledX11Test::SetUp();
+    if (IsSkipped()) return;
+    std::string reason;
+    ASSERT_TRUE(Manager.Connect(Server.Display, reason)) << reason;
+    fDir = testing::TempDir() + "file_selection_xcb_" + std::to_string(::getpid());
+    std::filesystem::remove_all(fDir);
+    std::filesystem::create_directories(fDir);
+    // More rows than the grid shows: the vertical bar narrows its client.
+    for (int i = 1; i <= 30; ++i) {
+      char name[16];
+      std::snprintf(name, sizeof name, "v%02d.csv", i);
+      std::ofstream(fDir + "/" + name) << "12345";
+    }
+  }
+  void TearDown() override {
+    if (!fDir.empty()) std::filesystem::remove_all(fDir);
+    StyledX11Test::TearDown();
+  }
+  String Dir(const std::string& rest = "") const { return rtl::Utf8ToString(fDir + rest); }
+
+  // ZtSelectFileInDirectory as a person answers it: `person` runs once
+  // the dialog shows on the display (it pumps while it waits) and ends
+  // with what closes the dialog; when it gives up (false) the dialog is
+  // cancelled so that the test goes on.
+  String Pick(TZtParameters* params, const std::function<bool(TZtFileSelectionDialog*)>& person) {
+    struct TPerson {
+      std::function<bool(TZtFileSelectionDialog*)> Act;
+      vcl::TTimer Timer;
+      bool Ran = false;
+      void Tick(rtl::TObject*) {
+        TZtFileSelectionDialog* form = nullptr;
+        for (Integer i = 0; i < vcl::Screen->CustomFormCount() && !form; ++i)
+          if (auto* f = dynamic_cast<TZtFileSelectionDialog*>(vcl::Screen->CustomForms(i)); f && f->Visible())
+            form = f;
+        if (!form || !vcltest::X11Test::OnScreen(form->Handle())) return;
+        Timer.SetEnabled(false);
+        Ran = true;
+        if (!Act(form)) form->SetModalResult(vcl::mrCancel);
+      }
+    } driver;
+    driver.Act = person;
+    driver.Timer.SetInterval(50);
+    driver.Timer.SetOnTimer(rtl::MethodOf<&TPerson::Tick>(&driver));
+    vcltest::TQuitWatchdog watchdog(120);
+    const auto describe = [](StringView, const TZCLFileInfo&) { return String(u"Výpis z účtu"); };
+    const String chosen = ZtSelectFileInDirectory(nullptr, kCaption, Dir(), u"*.csv", describe, u"", params);
+    driver.Timer.SetEnabled(false);
+    EXPECT_TRUE(driver.Ran) << "the dialog never showed";
+    EXPECT_FALSE(watchdog.Fired());
+    return chosen;
+  }
+
+  // What xdotool's keys go to: the dialog.
+  bool Type(const std::vector<std::string>& keys) {
+    return FocusWindow(rtl::StringToUtf8(kCaption)) && Keys(keys);
+  }
+  static String Current(TZtFileSelectionDialog* form) { return form->dtMain->FieldByName(u"FileName")->AsString(); }
+  bool Click(TZtDBNavigator* nav, TZtNavigateBtn button) {
+    TZtNavButton* b = nav->GetButton(button);
+    return ClickAt(nav->ClientToScreen(vcl::TPoint(b->Left() + b->Width() / 2, b->Top() + b->Height() / 2)));
+  }
+  // The window's id on the display (0: not found).
+  xcb_window_t WindowId() {
+    const std::string file = testing::TempDir() + "file_selection_xcb_id_" + std::to_string(::getpid());
+    const bool found = vcltest::RunOnDisplay(
+        {XdotoolPath, "search", "--sync", "--onlyvisible", "--name", rtl::StringToUtf8(kCaption)}, Server.Display,
+        20000, file);
+    unsigned long id = 0;
+    if (FILE* f = std::fopen(file.c_str(), "rb")) {
+      char line[64] = {};
+      if (found && std::fgets(line, sizeof line, f)) id = std::strtoul(line, nullptr, 10);
+      std::fclose(f);
+    }
+    std::remove(file.c_str());
+    return xcb_window_t(id);
+  }
+
+  // The grid as the person sees it: no horizontal bar, and the last column
+  // ending at the client edge.
+  static void ExpectFilled(TZtDBGrid* grid, const char* where) {
+    SCOPED_TRACE(where);
+    Integer min = 0, max = 0;
+    vcl::GetScrollRange(grid->Handle(), vcl::SB_HORZ, min, max);
+    EXPECT_EQ(min, max) << "a horizontal scroll bar";
+    TGridDrawInfo info;
+    grid->ComputeDrawInfo(info);
+    EXPECT_EQ(info.Horz.LastFullVisibleCell, grid->ColCount() - 1);
+    EXPECT_EQ(info.Horz.FullVisBoundary - info.Horz.EffectiveLineWidth, info.Horz.GridExtent);
+  }
+  static vcl::TSize NormalSize(vcl::TForm* form) {
+    vcl::TWindowPlacement placement;
+    vcl::GetWindowPlacement(form->Handle(), placement);
+    return placement.rcNormalPosition.Size();
+  }
+
+  vcltest::TX11Peer Manager;
+  std::string fDir;
+};
+
+// The navigator's buttons clicked move the current row; Enter picks it;
+// Escape cancels.
+TEST_F(FileSelectionXcb, TheNavigatorMovesTheRowEnterPicksAndEscapeCancels) {
+  for (const bool styled : {false, true}) {
+    SCOPED_TRACE(styled ? "framework style" : "system look");
+    UseLook(styled);
+    const String picked = Pick(nullptr, [&](TZtFileSelectionDialog* form) {
+      TZtDBNavigator* nav = form->dbNavigator;
+      EXPECT_EQ(nav->ZtDBGrid(), form->grdList);
+      EXPECT_TRUE(nav->GetButton(ztnbFind)->Visible());
+      EXPECT_FALSE(nav->GetButton(ztnbInsert)->Visible());
+      ExpectFilled(form->grdList, "shown");
+      const struct {
+        TZtNavigateBtn Button;
+        const char16_t* Row;
+      } steps[] = {{ztnbNext, u"v02.csv"}, {ztnbLast, u"v30.csv"}, {ztnbPrior, u"v29.csv"}, {ztnbFirst, u"v01.csv"},
+                   {ztnbNext, u"v02.csv"}};
+      for (const auto& step : steps) {
+        if (!Click(nav, step.Button) || !Until([&] { return Current(form) == step.Row; })) {
+          ADD_FAILURE() << "the navigator did not move to " << rtl::StringToUtf8(step.Row);
+          return false;
+        }
+      }
+      form->Update();
+      vcl::Application->ProcessMessages();
+      EXPECT_TRUE(vcl::SaveWindowToPng(form->Handle(), rtl::Utf8ToString(Png("file-selection-xcb" + Look(styled)))));
+      return Type({"Return"});
+    });
+    EXPECT_EQ(picked, Dir("/v02.csv"));
+    EXPECT_EQ(Pick(nullptr, [&](TZtFileSelectionDialog*) { return Type({"Down", "Escape"}); }), u"");
+  }
+}
+
+// Maximised and closed, the dialog keeps its normal placement and comes
+// back maximised; restored from there it returns to its normal size, and
+// closed so it comes back at that size. The last column fills the grid at
+// every size, and a stored width far wider than the grid does not bring a
+// horizontal bar.
+TEST_F(FileSelectionXcb, MaximisedAndClosedItComesBackWithItsNormalSize) {
+  for (const bool styled : {false, true}) {
+    SCOPED_TRACE(styled ? "framework style" : "system look");
+    UseLook(styled);
+    TZtParameters params;
+    vcl::TSize normal;
+    vcl::TRect surface;
+    xcb_window_t window = 0;
+    const auto maximised = [](vcl::TForm* form) {
+      return form->WindowState() == vcl::wsMaximized && form->Width() >= 1000;
+    };
+    // Maximised by the window manager, then closed with Escape.
+    Pick(&params, [&](TZtFileSelectionDialog* form) {
+      normal = form->BoundsRect().Size();
+      surface = vcl::GetSurfaceRect(form->Handle());
+      window = WindowId();
+      if (!window) return false;
+      Manager.ManageWindow(window, true, 0, 0, 1024, 768, true);
+      if (!Until([&] { return maximised(form); })) return false;
+      ExpectFilled(form->grdList, "maximised");
+      EXPECT_EQ(NormalSize(form), normal);
+      form->Update();
+      vcl::Application->ProcessMessages();
+      EXPECT_TRUE(vcl::SaveWindowToPng(form->Handle(),
+                                       rtl::Utf8ToString(Png("file-selection-maximised" + Look(styled)))));
+      return Type({"Escape"});
+    });
+    TZtParameters* layout = params.ParamByName(SZtFileSelectionLayoutKey)->AsList();
+    ASSERT_NE(layout, nullptr);
+    EXPECT_EQ(layout->ParamAsInteger(u"Width", 0), normal.cx);
+    EXPECT_EQ(layout->ParamAsInteger(u"Height", 0), normal.cy);
+    EXPECT_EQ(layout->ParamAsInteger(u"State", 0), 3);
+
+    // Back maximised; the window manager restores it to its normal size;
+    // Enter picks the row.
+    EXPECT_EQ(Pick(&params,
+                   [&](TZtFileSelectionDialog* form) {
+                     if (!Until([&] { return maximised(form); })) return false;
+                     EXPECT_EQ(NormalSize(form), normal);
+                     window = WindowId();
+                     Manager.ManageWindow(window, false, surface.Left, surface.Top, surface.Width(),
+                                          surface.Height(), true);
+                     if (!Until([&] { return form->WindowState() == vcl::wsNormal && form->Width() < 1000; }))
+                       return false;
+                     EXPECT_EQ(form->BoundsRect().Size(), normal);
+                     ExpectFilled(form->grdList, "restored");
+                     return Type({"Down", "Return"});
+                   }),
+              Dir("/v02.csv"));
+    EXPECT_EQ(layout->ParamAsInteger(u"Width", 0), normal.cx);
+    EXPECT_EQ(layout->ParamAsInteger(u"State", 0), 1);
+
+    // At its normal size, with a last column stored wider than the grid.
+    layout->GetOrCreateParam(dtString, u"GridColumns")->SetAsString(u"150;704;");
+    Pick(&params, [&](TZtFileSelectionDialog* form) {
+      EXPECT_EQ(form->WindowState(), vcl::wsNormal);
+      EXPECT_EQ(form->BoundsRect().Size(), normal);
+      EXPECT_EQ(form->grdList->Columns()->GetColumn(0)->Width(), 150);
+      EXPECT_LT(form->grdList->Columns()->GetColumn(1)->Width(), 704);
+      ExpectFilled(form->grdList, "a stored width of 704");
+      return Type({"Escape"});
+    });
+  }
+}
+
+}  // namespace
