@@ -1350,7 +1350,17 @@ void TMonthCalendar::WndProc(TMessage& m) {
 // =============================================================================
 // [SECTION] TCustomUpDown
 
-TCustomUpDown::TCustomUpDown(TComponent* owner) : TCustomControl(owner) {
+void TCustomReadOnlyControl::SetReadOnly(bool value) {
+  fReadOnly = value;
+  TCustomControl::SetEnabled(fRequestedEnabled && !value);
+}
+
+void TCustomReadOnlyControl::SetEnabled(bool value) {
+  fRequestedEnabled = value;
+  TCustomControl::SetEnabled(value && !fReadOnly);
+}
+
+TCustomUpDown::TCustomUpDown(TComponent* owner) : TCustomReadOnlyControl(owner) {
   fControlStyle = {csOpaque, csCaptureMouse};
   fWidth = 17;
   fHeight = 23;
@@ -1416,16 +1426,6 @@ void TCustomUpDown::ShowInAssociate() {
 void TCustomUpDown::Resize() {
   TCustomControl::Resize();
   Invalidate();
-}
-
-void TCustomUpDown::SetReadOnly(bool value) {
-  fReadOnly = value;
-  TCustomControl::SetEnabled(fRequestedEnabled && !value);
-}
-
-void TCustomUpDown::SetEnabled(bool value) {
-  fRequestedEnabled = value;
-  TCustomControl::SetEnabled(value && !fReadOnly);
 }
 
 void TCustomUpDown::Step(bool up) {
@@ -1527,7 +1527,7 @@ bool IsFieldLetter(rtl::Char c) {
 
 }  // namespace
 
-TDateTimePicker::TDateTimePicker(TComponent* owner) : TCustomControl(owner) {
+TDateTimePicker::TDateTimePicker(TComponent* owner) : TCustomReadOnlyControl(owner) {
   fControlStyle = {csOpaque, csClickEvents, csCaptureMouse};
   fWidth = 186;
   fHeight = 23;
@@ -1559,14 +1559,8 @@ void TDateTimePicker::SetKind(TDateTimeKind value) {
 }
 
 void TDateTimePicker::SetReadOnly(bool value) {
-  fReadOnly = value;
   fTyped.clear();
-  TCustomControl::SetEnabled(fRequestedEnabled && !value);
-}
-
-void TDateTimePicker::SetEnabled(bool value) {
-  fRequestedEnabled = value;
-  TCustomControl::SetEnabled(value && !fReadOnly);
+  TCustomReadOnlyControl::SetReadOnly(value);
 }
 
 std::vector<TDateTimePicker::TField> TDateTimePicker::Fields() const {
@@ -1860,11 +1854,12 @@ void InitializeVclComCtrls() {
   rtl::RegisterPublishedClass<TProgressBar, TCustomControl>();
   rtl::RegisterPublishedClass<TMonthCalendar, TCustomControl>();
   // Enabled is what the program asked, whatever ReadOnly shows.
-  rtl::RegisterPublishedClass<TCustomUpDown, TCustomControl>()
-      .Property(u"Enabled", &TCustomUpDown::RequestedEnabled, &TCustomUpDown::SetEnabled)
+  rtl::RegisterPublishedClass<TCustomReadOnlyControl, TCustomControl>()
+      .Property(u"Enabled", &TCustomReadOnlyControl::RequestedEnabled, &TCustomReadOnlyControl::SetEnabled)
       .Default(true)
-      .Property(u"ReadOnly", &TCustomUpDown::ReadOnly, &TCustomUpDown::SetReadOnly)
-      .Default(false)
+      .Property(u"ReadOnly", &TCustomReadOnlyControl::ReadOnly, &TCustomReadOnlyControl::SetReadOnly)
+      .Default(false);
+  rtl::RegisterPublishedClass<TCustomUpDown, TCustomReadOnlyControl>()
       .Property(u"Min", &TCustomUpDown::Min, &TCustomUpDown::SetMin)
       .Default(0)
       .Property(u"Max", &TCustomUpDown::Max, &TCustomUpDown::SetMax)
@@ -1874,11 +1869,7 @@ void InitializeVclComCtrls() {
       .Property(u"Increment", &TCustomUpDown::Increment, &TCustomUpDown::SetIncrement)
       .Default(1);
   rtl::RegisterPublishedClass<TUpDown, TCustomUpDown>();
-  rtl::RegisterPublishedClass<TDateTimePicker, TCustomControl>()
-      .Property(u"Enabled", &TDateTimePicker::RequestedEnabled, &TDateTimePicker::SetEnabled)
-      .Default(true)
-      .Property(u"ReadOnly", &TDateTimePicker::ReadOnly, &TDateTimePicker::SetReadOnly)
-      .Default(false)
+  rtl::RegisterPublishedClass<TDateTimePicker, TCustomReadOnlyControl>()
       .Property(u"Kind", &TDateTimePicker::Kind, &TDateTimePicker::SetKind)
       .Default(dtkDate);
   RegisterClasses(ComCtrlsStreamedClasses());
@@ -1886,9 +1877,10 @@ void InitializeVclComCtrls() {
 
 void FinalizeVclComCtrls() {
   UnRegisterClasses(ComCtrlsStreamedClasses());
-  for (const std::type_info* c : {&typeid(TDateTimePicker), &typeid(TUpDown), &typeid(TCustomUpDown),
-                                  &typeid(TMonthCalendar), &typeid(TProgressBar), &typeid(TTabControl), &typeid(TTabSheet),
-                                  &typeid(TPageControl), &typeid(TCustomTabControl)})
+  for (const std::type_info* c :
+       {&typeid(TDateTimePicker), &typeid(TUpDown), &typeid(TCustomUpDown), &typeid(TCustomReadOnlyControl),
+        &typeid(TMonthCalendar), &typeid(TProgressBar), &typeid(TTabControl), &typeid(TTabSheet),
+        &typeid(TPageControl), &typeid(TCustomTabControl)})
     rtl::UnregisterPublishedClass(*c);
   UnregisterMessageHandlers(typeid(TPageControl));
   UnregisterMessageHandlers(typeid(TCustomTabControl));

@@ -426,10 +426,29 @@ class TMonthCalendar : public TCustomControl {
 };
 
 // ---------------------------------------------------------------------------
+// Controls that read-only disables
+
+// The up-down and the date-time picker: `Enabled` stays what the program
+// asked (`RequestedEnabled`, the stored value) and the window takes input
+// only when enabled and not read-only.
+class TCustomReadOnlyControl : public TCustomControl {
+  VCL_CLASS(TCustomReadOnlyControl, TCustomControl)
+  using TCustomControl::TCustomControl;
+
+  bool ReadOnly() const { return fReadOnly; }
+  virtual void SetReadOnly(bool value);
+  bool RequestedEnabled() const { return fRequestedEnabled; }
+  void SetEnabled(bool value) override;
+
+ private:
+  bool fReadOnly = false, fRequestedEnabled = true;
+};
+
+// ---------------------------------------------------------------------------
 // Up-down
 
-class TCustomUpDown : public TCustomControl {
-  VCL_CLASS(TCustomUpDown, TCustomControl)
+class TCustomUpDown : public TCustomReadOnlyControl {
+  VCL_CLASS(TCustomUpDown, TCustomReadOnlyControl)
   explicit TCustomUpDown(TComponent* owner = nullptr);
   ~TCustomUpDown() override;
 
@@ -446,10 +465,6 @@ class TCustomUpDown : public TCustomControl {
   void SetIncrement(Integer value) { fIncrement = value; }
   TWinControl* Associate() const { return fAssociate; }
   void SetAssociate(TWinControl* value);
-  bool ReadOnly() const { return fReadOnly; }
-  void SetReadOnly(bool value);
-  bool RequestedEnabled() const { return fRequestedEnabled; }
-  void SetEnabled(bool value) override;
 
   void WndProc(TMessage& message) override;
 
@@ -472,7 +487,6 @@ class TCustomUpDown : public TCustomControl {
   Integer fMin = 0, fMax = 100, fPosition = 0, fIncrement = 1;
   TWinControl* fAssociate = nullptr;
   TWndMethod fAssociateProc;  // the associate's own procedure while hooked
-  bool fReadOnly = false, fRequestedEnabled = true;
   Integer fPressed = 0;  // the button held down: 1 up, -1 down, 0 none
 };
 
@@ -487,8 +501,8 @@ class TUpDown : public TCustomUpDown {
 enum TDateTimeKind : Byte { dtkDate, dtkTime };
 RTL_ENUM_TYPEINFO(TDateTimeKind, u"dtkDate", u"dtkTime")
 
-class TDateTimePicker : public TCustomControl {
-  VCL_CLASS(TDateTimePicker, TCustomControl)
+class TDateTimePicker : public TCustomReadOnlyControl {
+  VCL_CLASS(TDateTimePicker, TCustomReadOnlyControl)
   explicit TDateTimePicker(TComponent* owner = nullptr);
 
   rtl::TDateTime DateTime() const { return fDateTime; }
@@ -500,10 +514,8 @@ class TDateTimePicker : public TCustomControl {
   void SetTime(rtl::TDateTime value);
   TDateTimeKind Kind() const { return fKind; }
   void SetKind(TDateTimeKind value);
-  bool ReadOnly() const { return fReadOnly; }
-  void SetReadOnly(bool value);
-  bool RequestedEnabled() const { return fRequestedEnabled; }
-  void SetEnabled(bool value) override;
+  // Also drops the digits typed into the chosen field.
+  void SetReadOnly(bool value) override;
   // The text shown, and the field chosen (its index among the fields).
   String Text() const;
   Integer FieldIndex() const { return fField; }
@@ -544,7 +556,6 @@ class TDateTimePicker : public TCustomControl {
 
   rtl::TDateTime fDateTime;
   TDateTimeKind fKind = dtkDate;
-  bool fReadOnly = false, fRequestedEnabled = true;
   Integer fField = 0;  // among the editable fields
   String fTyped;       // digits typed into the chosen field so far
 };
