@@ -53,9 +53,15 @@ def run(program, pattern):
     path = os.path.join(BUILD, "benchmarks", program)
     if not os.access(path, os.X_OK):
         sys.exit(f"no {path}: build the target {program} first")
-    command = pinned([path, f"--benchmark_filter={pattern}", "--benchmark_format=json"])
-    out = subprocess.run(command, check=True, capture_output=True, text=True).stdout
-    return json.loads(out)["benchmarks"]
+    # The JSON goes to a file of its own: some programs print their own
+    # report on the console whatever format is asked for.
+    with tempfile.TemporaryDirectory() as work:
+        report = os.path.join(work, "report.json")
+        command = pinned([path, f"--benchmark_filter={pattern}", f"--benchmark_out={report}",
+                          "--benchmark_out_format=json"])
+        subprocess.run(command, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        with open(report) as f:
+            return json.load(f)["benchmarks"]
 
 
 def cost(bench):
