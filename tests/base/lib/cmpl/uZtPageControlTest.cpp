@@ -3,7 +3,8 @@
 // hear leaving and entering and become read-only by the form's edit state,
 // tab accelerators a focused control may keep, navigators hidden on
 // inactive pages, the active page across a new window, the owner-drawn
-// tabs, and frames that fail to go when their page goes.
+// tabs, frames that fail to go when their page goes, and the mark on the
+// selected tab while the keyboard is on the tab row, in both looks.
 #include "base/lib/cmpl/uZtPageControl.h"
 
 #include <gtest/gtest.h>
@@ -15,9 +16,15 @@
 
 #include "TestSupport.h"
 #include "base/lib/cmpl/uZtDBNavigator.h"
+#include "platform/graphics/GfxFonts.h"
+#include "platform/styles/StyleServices.h"
+#include "platform/vcl/VclBackend.h"
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclHeadless.h"
+#include "platform/vcl/VclResponder.h"
 #include "platform/vcl/VclStdCtrls.h"
+#include "platform/vcl/VclTestSupport.h"
+#include "platform/vcl/VclWindows.h"
 #include "zt/zcl/ZclTestSupport.h"
 #include "zt/zcl/iControls.h"
 #include "zt/zcl/iFrame.h"
@@ -414,6 +421,94 @@ TEST_F(ZtPageControlTest, OwnDrawnTabsAreOnlyForTabsBesideOrBelow) {
   EXPECT_TRUE(bool(Control->OnDrawTab));
   Form->Show();
   Form->Update();  // paints through the control's own painter
+}
+
+// The painted pixels of a rectangle of a control, read from its form.
+std::vector<std::uint32_t> PaintedPixels(vcl::TForm* form, vcl::TControl* control, const vcl::TRect& r) {
+  vcl::TSize size;
+  Integer stride = 0;
+  const std::uint32_t* pixels = vcl::WindowPixels(form->Handle(), size, stride);
+  const vcl::TRect surface = vcl::GetSurfaceRect(form->Handle());
+  const vcl::TPoint at = control->ClientToScreen(r.TopLeft());
+  std::vector<std::uint32_t> out;
+  for (Integer y = 0; y < r.Height(); ++y)
+    for (Integer x = 0; x < r.Width(); ++x) {
+      const Integer px = at.X - surface.Left + x, py = at.Y - surface.Top + y;
+      const bool inside = pixels && px >= 0 && py >= 0 && px < size.cx && py < size.cy;
+      out.push_back(inside ? pixels[size_t(py) * size_t(stride) + size_t(px)] & 0xFFFFFF : 0xFFFFFFFF);
+    }
+  return out;
+}
+
+// Shift+Tab from the edit on the active page takes the keyboard to the tab
+// row and the selected tab shows it; Tab gives it back to the edit and the
+// tab looks as before. In the system look and in the framework's style.
+TEST(ZtPageControlFocusMark, TheSelectedTabIsMarkedWhileTheTabRowHasTheKeyboard) {
+  vcl::TTestFontScope testFont;
+  vcltest::TInteractiveScope interactive{true};
+  vcl::UseHeadlessBackend(vcl::DefaultHeadlessScreen(), true);
+  for (const bool styled : {false, true}) {
+    SCOPED_TRACE(styled ? "styled" : "system look");
+    vcl::TStyleManager::Reset();
+    if (styled) {
+      vcl::TStyleManager::LoadFromFile(rtl::Utf8ToString(std::string(PLAVEX_STYLE_FILES) + "/Kestrix.vsf"));
+      vcl::TStyleManager::SetStyle(u"kestrix");
+    }
+    TOwned<vcl::TForm> form = Make<vcl::TForm>(nullptr);
+    form->SetName(u"Pages");
+    form->SetBounds(0, 0, 320, 200);
+    auto* control = rtl::NewObject<TZtPageControl>(form.get());
+    control->SetParent(form.get());
+    control->SetBounds(10, 10, 300, 170);
+    for (const char16_t* name : {u"Prvá", u"Druhá"}) {
+      auto* sheet = rtl::NewObject<TZtTabSheet>(form.get());
+      sheet->SetCaption(name);
+      sheet->SetPageControl(control);
+    }
+    control->SetActivePage(control->GetPage(0));
+    auto* edit = rtl::NewObject<vcl::TEdit>(form.get());
+    edit->SetParent(control->GetPage(0));
+    edit->SetBounds(10, 10, 120, 24);
+
+    const auto tab = [&] {
+      vcl::Application->ProcessMessages();
+      form->Update();
+      return PaintedPixels(form.get(), control, control->TabRect(control->TabIndex()));
+    };
+    std::vector<std::uint32_t> plain, marked, again;
+    bool tabsFocused = false, editFocusedAgain = false;
+    vcl::TScriptedResponder r;
+    r.Expect(u"Pages")
+        .Do(u"the edit has the focus", [&](vcl::TCustomForm*) {
+          edit->SetFocus();
+          ASSERT_TRUE(edit->Focused());
+          plain = tab();
+        })
+        .Key(u"Shift+Tab")
+        .Do(u"the tab row has the focus", [&](vcl::TCustomForm*) {
+          tabsFocused = control->Focused();
+          marked = tab();
+        })
+        .Png(rtl::Utf8ToString(testing::TempDir() + "page_control_focus" + (styled ? "_styled" : "") + ".png"))
+        .Key(u"Tab")
+        .Do(u"the edit has it again", [&](vcl::TCustomForm*) {
+          editFocusedAgain = edit->Focused();
+          again = tab();
+        })
+        .Close();
+    r.Install();
+    form->ShowModal();
+    EXPECT_TRUE(r.Finished()) << rtl::StringToUtf8(r.Failure());
+    r.Uninstall();
+    EXPECT_TRUE(tabsFocused);
+    EXPECT_TRUE(editFocusedAgain);
+    ASSERT_FALSE(plain.empty());
+    EXPECT_TRUE(marked != plain) << "the selected tab shows no mark while the tab row has the keyboard";
+    EXPECT_TRUE(again == plain) << "the mark stays after the focus went back to the edit";
+    form.reset();
+  }
+  vcl::TStyleManager::Reset();
+  vcl::UseHeadlessBackend();
 }
 
 }  // namespace
