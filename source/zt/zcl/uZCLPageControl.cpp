@@ -35,8 +35,6 @@ bool PageControlDestroying(TComponent* c) { return c->ComponentState().Contains(
 
 }  // namespace
 
-TColor ZCLPageNamedColor(StringView name, TColor fallback) { return ZtNamedColor(name, fallback); }
-
 // [SECTION] the tab-to-page mapping -------------------------------------------------------------------
 
 Integer TZCLCustPageControl::TabIndexToPageIndex(Integer tabIndex) {
@@ -136,7 +134,7 @@ bool TZCLPageControl::TabsOverflow() {
 }
 
 TColor TZCLPageControl::StripColor() {
-  return fTabSpecialColor != 0 ? fTabSpecialColor : ZCLPageNamedColor(u"qcl_UnfocusedControlHighlightLight");
+  return fTabSpecialColor != 0 ? fTabSpecialColor : ZtNamedColor(u"qcl_UnfocusedControlHighlightLight", clBtnFace);
 }
 
 bool TZCLPageControl::ZtSetActivePage(TZCLTabSheet* page) {
@@ -217,8 +215,8 @@ TRect TZCLPageControl::GetClientRectInWindow() {
 
 TColor TZCLPageControl::GetBackgroundColor() {
   if (fTabSpecialColor != 0) return fTabSpecialColor;
-  if (IsActiveTabHidden() || IsNested()) return ZCLPageNamedColor(u"qcl_BlankColor");
-  return ZCLPageNamedColor(u"qcl_UnfocusedControlHighlightLight");
+  if (IsActiveTabHidden() || IsNested()) return ZtNamedColor(u"qcl_BlankColor", clBtnFace);
+  return ZtNamedColor(u"qcl_UnfocusedControlHighlightLight", clBtnFace);
 }
 
 IZCLOverlappedControl* TZCLPageControl::Executor() {
@@ -320,7 +318,7 @@ TRect TZCLTabSheet::GetOverlapRect(const TRect& rect, TZCLOverlappingDirection d
 
 TRect TZCLTabSheet::GetClientRectInWindow() { return ZCLClientRectInWindow(this); }
 
-TColor TZCLTabSheet::GetBackgroundColor() { return ZCLPageNamedColor(u"qcl_BlankColor"); }
+TColor TZCLTabSheet::GetBackgroundColor() { return ZtNamedColor(u"qcl_BlankColor", clBtnFace); }
 
 IZCLOverlappedControl* TZCLTabSheet::Executor() {
   if (!fExecutor)
@@ -442,10 +440,10 @@ void TZCLPageControlStyleHook::PaintBackground(TCanvas* canvas) {
   if (control->TabSpecialColor() != 0) {
     fill = strip = control->TabSpecialColor();
   } else if (control->IsActiveTabHidden() || control->IsNested()) {
-    fill = ZCLPageNamedColor(u"qcl_BlankColor");
-    strip = ZCLPageNamedColor(u"qcl_UnfocusedControlHighlightLight");
+    fill = ZtNamedColor(u"qcl_BlankColor", clBtnFace);
+    strip = ZtNamedColor(u"qcl_UnfocusedControlHighlightLight", clBtnFace);
   } else {
-    fill = strip = ZCLPageNamedColor(u"qcl_UnfocusedControlHighlightLight");
+    fill = strip = ZtNamedColor(u"qcl_UnfocusedControlHighlightLight", clBtnFace);
   }
   const Integer w = control->Width(), h = control->Height();
   canvas->Brush()->SetStyle(bsSolid);
@@ -482,7 +480,7 @@ void TZCLPageControlStyleHook::PaintBackground(TCanvas* canvas) {
                      h - side(margins ? page->Margins()->Bottom() : 0));
         break;
     }
-    canvas->Brush()->SetColor(ZCLPageNamedColor(u"qcl_BlankColor"));
+    canvas->Brush()->SetColor(ZtNamedColor(u"qcl_BlankColor", clBtnFace));
     canvas->FillRect(band);
   }
 
@@ -568,7 +566,7 @@ void TZCLPageControlStyleHook::DrawTab(TCanvas* canvas, Integer index) {
   const TThemedElementDetails details = style->GetElementDetails(element);
   style->DrawElement(canvas->Handle(), details, r);
   if (!emphasised) {
-    canvas->Font()->SetColor(ZCLPageNamedColor(u"qcl_TabControlFontColorNormal", clBtnText));
+    canvas->Font()->SetColor(ZtNamedColor(u"qcl_TabControlFontColorNormal", clBtnText));
   } else {
     TColor color;
     if (style->GetElementColor(details, ecTextColor, color) && color != clNone) canvas->Font()->SetColor(color);
@@ -582,9 +580,9 @@ void TZCLPageControlStyleHook::DrawTab(TCanvas* canvas, Integer index) {
     const Integer m = std::min<Integer>(Integer(std::floor(double(w) * (pct + 100) / 100.0)), length);
     const Integer s = (vertical ? r.Top : r.Left) + Integer(std::floor(length / 2.0 - m / 2.0));
     if (focused) {
-      const TColor c = control->TabSpecialColor() == ZCLPageNamedColor(u"qcl_BlankColor")
-                           ? ZCLPageNamedColor(u"qcl_PageControlFocusLight", clHighlight)
-                           : ZCLPageNamedColor(u"qcl_PageControlFocusDark", clHighlight);
+      const TColor c = control->TabSpecialColor() == ZtNamedColor(u"qcl_BlankColor", clBtnFace)
+                           ? ZtNamedColor(u"qcl_PageControlFocusLight", clHighlight)
+                           : ZtNamedColor(u"qcl_PageControlFocusDark", clHighlight);
       canvas->Brush()->SetStyle(bsSolid);
       canvas->Brush()->SetColor(c);
       canvas->Pen()->SetColor(c);
@@ -601,7 +599,7 @@ void TZCLPageControlStyleHook::DrawTab(TCanvas* canvas, Integer index) {
       if (CFxColor::GetVisibleContrastColor(canvas->Font()->Color()) == readable) canvas->Font()->SetColor(readable);
     }
     const Integer penWidth = canvas->Pen()->Width();
-    canvas->Pen()->SetColor(ZCLPageNamedColor(u"qcl_PageControlMarker", clHighlight));
+    canvas->Pen()->SetColor(ZtNamedColor(u"qcl_PageControlMarker", clHighlight));
     canvas->Pen()->SetWidth(1);
     for (Integer i = underline; i < underline + thickness; ++i) {
       switch (position) {

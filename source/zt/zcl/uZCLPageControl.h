@@ -236,10 +236,6 @@ class TZCLPageControlStyleHook : public vcl::TTabControlStyleHook {
 void RegisterZCLPageControlStyleHook(vcl::TPersistentClass controlClass);
 void UnregisterZCLPageControlStyleHook(vcl::TPersistentClass controlClass);
 
-// A named style colour; the fallback without a style service or when the
-// style has no colour of that name.
-vcl::TColor ZCLPageNamedColor(StringView name, vcl::TColor fallback = vcl::clBtnFace);
-
 void InitializeZCLPageControl();
 void FinalizeZCLPageControl();
 
