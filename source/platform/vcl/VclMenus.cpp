@@ -109,8 +109,11 @@ TMenuItem* TMenuItem::Items(Integer index) const {
 }
 
 Integer TMenuItem::IndexOf(const TMenuItem* item) const {
-  const auto it = std::find(fItems.begin(), fItems.end(), item);
-  return it == fItems.end() ? -1 : Integer(it - fItems.begin());
+  // From the back: an item is in the list once, and a menu frees its items
+  // from the last, each asking for its place as it goes.
+  for (size_t i = fItems.size(); i-- > 0;)
+    if (fItems[i] == item) return Integer(i);
+  return -1;
 }
 
 Integer TMenuItem::MenuIndex() const { return fParent ? fParent->IndexOf(this) : -1; }
