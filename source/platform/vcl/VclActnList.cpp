@@ -84,10 +84,22 @@ bool TContainedAction::Update() {
 // ===========================================================================
 // TCustomActionList
 
+namespace {
+std::vector<TCustomActionList*>& LiveActionLists() {
+  static std::vector<TCustomActionList*> lists;
+  return lists;
+}
+}  // namespace
+
+TCustomActionList::TCustomActionList(TComponent* owner) : TComponent(owner) { LiveActionLists().push_back(this); }
+
 TCustomActionList::~TCustomActionList() {
   while (!fActions.empty()) fActions.back()->SetActionList(nullptr);
   SetImages(nullptr);
+  std::erase(LiveActionLists(), this);
 }
+
+const std::vector<TCustomActionList*>& TCustomActionList::LiveLists() { return LiveActionLists(); }
 
 TContainedAction* TCustomActionList::FindAction(StringView name) const {
   for (TContainedAction* a : fActions)

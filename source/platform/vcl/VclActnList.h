@@ -91,9 +91,12 @@ RTL_ENUM_TYPEINFO(TActionListState, u"asNormal", u"asSuspended", u"asSuspendedEn
 // component, usually by the form).
 class TCustomActionList : public TComponent {
   VCL_CLASS(TCustomActionList, TComponent)
-  explicit TCustomActionList(TComponent* owner = nullptr) : TComponent(owner) {}
+  explicit TCustomActionList(TComponent* owner = nullptr);
   // The actions leave the list (they stay).
   ~TCustomActionList() override;
+  // Every action list alive, oldest first (a key looks for the few lists
+  // among a form's many components through them).
+  static const std::vector<TCustomActionList*>& LiveLists();
 
   Integer ActionCount() const { return Integer(fActions.size()); }
   TContainedAction* Actions(Integer index) const { return fActions.at(size_t(index)); }

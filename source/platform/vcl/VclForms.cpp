@@ -500,16 +500,43 @@ TModalResult TCustomForm::ShowModal() {
 
 namespace {
 
-// The action lists among the components of `owner`, and of the components
-// it owns that are no action lists (frames and the like).
+// Whether a walk through the components of `owner`, and through those of
+// the components it owns that are no action lists, comes to `list`.
+bool WalkReaches(const TComponent* owner, const TComponent* list) {
+  for (const TComponent* c = list; c->Owner(); c = c->Owner()) {
+    if (c->Owner() == owner) return true;
+    if (dynamic_cast<const TCustomActionList*>(c->Owner())) return false;
+  }
+  return false;
+}
+
+// The places of `c` and of its owners among their owners' components, from
+// `owner` down: the order in which a walk comes to it.
+std::vector<Integer> PlacesUnder(const TComponent* owner, const TComponent* c) {
+  std::vector<Integer> places;
+  for (; c != owner; c = c->Owner()) places.push_back(c->ComponentIndex());
+  std::reverse(places.begin(), places.end());
+  return places;
+}
+
+// The action lists such a walk comes to, in its order, asked in turn. The
+// lists are few and the components may be many (a menu's items): each list
+// climbs its owners instead of the walk visiting every component.
 bool DispatchShortCut(TComponent* owner, TMessage& keyMessage) {
-  for (Integer i = 0; i < owner->ComponentCount(); ++i) {
-    TComponent* c = owner->Components(i);
-    if (auto* list = dynamic_cast<TCustomActionList*>(c)) {
-      if (list->IsShortCut(keyMessage)) return true;
-    } else if (c->ComponentCount() > 0 && DispatchShortCut(c, keyMessage)) {
-      return true;
-    }
+  std::vector<TCustomActionList*> lists;
+  for (TCustomActionList* list : TCustomActionList::LiveLists())
+    if (WalkReaches(owner, list)) lists.push_back(list);
+  if (lists.size() > 1) {
+    std::vector<std::pair<std::vector<Integer>, TCustomActionList*>> ordered;
+    for (TCustomActionList* list : lists) ordered.emplace_back(PlacesUnder(owner, list), list);
+    std::sort(ordered.begin(), ordered.end());
+    for (size_t i = 0; i < ordered.size(); ++i) lists[i] = ordered[i].second;
+  }
+  for (TCustomActionList* list : lists) {
+    // A list asked before may have freed one after it.
+    const auto& live = TCustomActionList::LiveLists();
+    if (std::find(live.begin(), live.end(), list) == live.end()) continue;
+    if (list->IsShortCut(keyMessage)) return true;
   }
   return false;
 }

@@ -470,18 +470,31 @@ TMenuItem* FindInItem(TMenuItem* item, NativeUInt value, TFindItemKind kind) {
   for (Integer i = 0; i < item->Count(); ++i) {
     TMenuItem* sub = item->Items(i);
     if (kind == fkCommand && sub->Command() == value) return sub;
-    if (kind == fkShortCut && sub->ShortCut() != 0 && sub->ShortCut() == value) return sub;
     if (TMenuItem* found = FindInItem(sub, value, kind)) return found;
   }
   return nullptr;
 }
 
+void IndexShortCuts(TMenuItem* item, std::unordered_map<TShortCut, TMenuItem*>& index) {
+  if (item->ShortCut() != 0) index.emplace(item->ShortCut(), item);
+  for (Integer i = 0; i < item->Count(); ++i) IndexShortCuts(item->Items(i), index);
+}
+
 }  // namespace
 
 TMenuItem* TMenu::FindItem(NativeUInt value, TFindItemKind kind) const {
+  if (kind == fkShortCut) {
+    if (fShortCutIndexGeneration != gMenuGeneration) {
+      fShortCutIndex.clear();
+      for (TMenuItem* top : ShownItems()) IndexShortCuts(top, fShortCutIndex);
+      fShortCutIndexGeneration = gMenuGeneration;
+    }
+    if (value == 0 || value > 0xFFFF) return nullptr;
+    const auto it = fShortCutIndex.find(TShortCut(value));
+    return it == fShortCutIndex.end() ? nullptr : it->second;
+  }
   for (TMenuItem* top : ShownItems()) {
     if (kind == fkCommand && top->Command() == value) return top;
-    if (kind == fkShortCut && top->ShortCut() != 0 && top->ShortCut() == value) return top;
     if (TMenuItem* found = FindInItem(top, value, kind)) return found;
   }
   return nullptr;
@@ -516,6 +529,7 @@ void TMainMenu::Merge(TMainMenu* menu) {
   if (fMerged) fMerged->RemoveFreeNotification(this);
   fMerged = menu;
   if (fMerged) fMerged->FreeNotification(this);
+  ++gMenuGeneration;  // the items shown are others now
   MenuChanged(Items(), true);
 }
 
@@ -525,7 +539,10 @@ void TMainMenu::Unmerge(TMainMenu* menu) {
 
 void TMainMenu::Notification(TComponent* component, TOperation operation) {
   TMenu::Notification(component, operation);
-  if (operation == opRemove && component == fMerged) fMerged = nullptr;
+  if (operation == opRemove && component == fMerged) {
+    fMerged = nullptr;
+    ++gMenuGeneration;
+  }
 }
 
 void TMainMenu::MenuChanged(TMenuItem* source, bool rebuild) {

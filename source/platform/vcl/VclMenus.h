@@ -69,6 +69,7 @@
 #pragma once
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/classes/ClassesComponent.h"
@@ -283,6 +284,11 @@ class TMenu : public TComponent {
   TCustomImageList* fImages = nullptr;
   TMenuAutoFlag fAutoHotkeys = maAutomatic;
   bool fOwnerDraw = false;
+  // The first item of each shortcut in the order FindItem walks, built
+  // again when any item changed or went since (a key asks for it at every
+  // press).
+  mutable std::unordered_map<TShortCut, TMenuItem*> fShortCutIndex;
+  mutable UInt64 fShortCutIndexGeneration = ~UInt64(0);
 };
 
 class TMainMenu : public TMenu {

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <functional>
 
+#include "platform/rtl/RtlConvert.h"
 #include "platform/rtl/RtlUnicode.h"
 
 namespace {
@@ -363,6 +365,39 @@ TEST_F(PopupMenuTest, AKeyRunsTheShortCutOfTheNearestPopupMenuBeforeTheFormAndKe
     }
     EXPECT_EQ(c.Focused->Text(), u"") << what << ": a key taken as a shortcut types nothing";
   }
+}
+
+TEST_F(PopupMenuTest, KeysThroughAPopupMenuOfFiftyThousandItemsDoNotWalkItsItems) {
+  constexpr Integer kItems = 50000;
+  TMenuItem* last = nullptr;
+  for (Integer i = 0; i < kItems; ++i) {
+    last = new TMenuItem(Menu);
+    last->SetCaption(u"Položka " + rtl::IntToStr(i));
+    Menu->Items()->Add(last);
+  }
+  last->SetName(u"Last");
+  last->SetShortCut(ShortCut(VK_F5, {ssCtrl}));
+  last->OnClick = rtl::MethodOf<&TRecorder::Click>(&Events);
+  Edit->SetText(u"abc");
+  Edit->SetFocus();
+  Application->ProcessMessages();
+  constexpr Integer kKeys = 5000;
+  const std::clock_t start = std::clock();
+  for (Integer i = 0; i < kKeys; ++i) TypeKey(i % 2 ? VK_LEFT : VK_RIGHT);
+  Application->ProcessMessages();
+  const double seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
+  EXPECT_TRUE(Events.Log.empty());
+  TypeKey(VK_F5, {ssCtrl});
+  Application->ProcessMessages();
+  EXPECT_EQ(Events.Log, std::vector<std::string>{"click:Last"}) << "the last item's shortcut runs it";
+  Copy->SetShortCut(ShortCut(VK_F5, {ssCtrl}));
+  Events.Clear();
+  TypeKey(VK_F5, {ssCtrl});
+  Application->ProcessMessages();
+  EXPECT_EQ(Events.Log, std::vector<std::string>{"click:Copy"}) << "the first item of a shortcut runs";
+  EXPECT_EQ(Edit->Text(), u"abc");
+  // Under the sanitizers the walk takes about four times as long.
+  EXPECT_LT(seconds, kSanitized ? 4.0 : 1.0) << kKeys << " keys through a menu of " << kItems << " items";
 }
 
 TEST_F(PopupMenuTest, AClickOutsideLeavesTheMenu) {
