@@ -123,31 +123,60 @@ String StripAccel(const String& s) {
 // =============================================================================
 // [SECTION] Tab strings
 
-// The tab control's strings: they tell the control which tab came or went.
+// The tab control's strings: they tell the control which tab came or went,
+// and keep its measured caption widths beside the tabs they belong to. Any
+// other change (a caption put, an exchange, a sort, a move) forgets them all.
 class TTabStrings : public rtl::TStringList {
  public:
   explicit TTabStrings(TCustomTabControl* control) : fControl(control) {}
   void Delete(Integer index) override {
-    rtl::TStringList::Delete(index);
+    std::vector<Integer>& widths = fControl->fTextWidths;
+    if (index >= 0 && index < Count() && widths.size() == size_t(Count()))
+      widths.erase(widths.begin() + index);
+    Accounted([&] { rtl::TStringList::Delete(index); });
     fControl->TabDeleted(index);
   }
   void Clear() override {
-    rtl::TStringList::Clear();
+    fControl->fTextWidths.clear();
+    Accounted([&] { rtl::TStringList::Clear(); });
     fControl->TabsCleared();
+  }
+  void Put(Integer index, const String& s) override {
+    std::vector<Integer>& widths = fControl->fTextWidths;
+    if (index >= 0 && size_t(index) < widths.size()) widths[size_t(index)] = -1;
+    Accounted([&] { rtl::TStringList::Put(index, s); });
   }
 
  protected:
   void InsertItem(Integer index, const String& s, TObject* object) override {
-    rtl::TStringList::InsertItem(index, s, object);
+    std::vector<Integer>& widths = fControl->fTextWidths;
+    if (widths.size() == size_t(Count())) widths.insert(widths.begin() + index, -1);
+    Accounted([&] { rtl::TStringList::InsertItem(index, s, object); });
     fControl->TabInserted(index);
   }
   void Changed() override {
+    if (!fAccounted) fControl->ForgetTextWidths();
     rtl::TStringList::Changed();
-    fControl->TabsChanged();
+    fControl->RelayTabs();
   }
 
  private:
+  // Runs a change whose effect on the widths is already accounted for.
+  template <class F>
+  void Accounted(F&& change) {
+    const bool outer = fAccounted;
+    fAccounted = true;
+    try {
+      change();
+    } catch (...) {
+      fAccounted = outer;
+      throw;
+    }
+    fAccounted = outer;
+  }
+
   TCustomTabControl* fControl;
+  bool fAccounted = false;
 };
 
 // =============================================================================
@@ -192,11 +221,19 @@ void TCustomTabControl::TabsCleared() {
 }
 
 void TCustomTabControl::TabsChanged() {
-  if (!fTabs) return;
+  // Asked from outside, or a property changed: the captions are measured
+  // anew too (the font they are measured in may have changed under them).
+  ForgetTextWidths();
+  RelayTabs();
+}
+
+void TCustomTabControl::RelayTabs() {
+  // A control being freed lays nothing out for the tabs it drops.
+  if (!fTabs || ComponentState().Contains(csDestroying)) return;
   if (fTabIndex >= fTabs->Count()) fTabIndex = -1;
   fFirstTab = std::clamp(fFirstTab, 0, std::max(0, fTabs->Count() - 1));
   fLayout.Valid = false;
-  Realign();
+  if (DisplayRect() != fAlignedBody || AutoSize()) Realign();
   Invalidate();
 }
 
@@ -267,9 +304,35 @@ void TCustomTabControl::Notification(TComponent* component, TOperation operation
 
 Integer TCustomTabControl::NaturalTabWidth(Integer index, TCanvas* canvas) {
   if (fTabWidth > 0) return fTabWidth;
-  Integer w = canvas->TextWidth(StripAccel(fTabs->Strings(index))) + 2 * LayoutTabPadding().X;
+  Integer& text = fTextWidths[size_t(index)];
+  if (text < 0) text = canvas->TextWidth(StripAccel(fTabs->Strings(index)));
+  Integer w = text + 2 * LayoutTabPadding().X;
   if (fImages && GetImageIndex(index) >= 0) w += fImages->Width() + 3;
   return w;
+}
+
+void TCustomTabControl::ForgetTextWidths() {
+  std::fill(fTextWidths.begin(), fTextWidths.end(), -1);
+  fTextHeight = -1;
+}
+
+Integer TCustomTabControl::TabRowHeight() {
+  const SmallInt layoutTabHeight = LayoutTabHeight();
+  Integer tabH = layoutTabHeight;
+  if (tabH <= 0) {
+    if (fTextHeight < 0) {
+      TComCtrlsMeasure measure(Font());
+      fTextHeight = measure.Canvas()->TextHeight(u"Ag");
+    }
+    tabH = fTextHeight + 2 * LayoutTabPadding().Y;
+  }
+  if (fImages) tabH = std::max(tabH, fImages->Height() + 4);
+  return tabH;
+}
+
+TRect TCustomTabControl::BodyBesideStrip(Integer stripDepth) const {
+  if (fTabPosition == tpBottom) return TRect(0, 0, fWidth, fHeight - stripDepth);
+  return TRect(0, stripDepth, fWidth, fHeight);
 }
 
 const TCustomTabControl::TTabLayout& TCustomTabControl::Layout() {
@@ -279,10 +342,9 @@ const TCustomTabControl::TTabLayout& TCustomTabControl::Layout() {
   TComCtrlsMeasure measure(Font());
   TCanvas* c = measure.Canvas();
   const Integer count = fTabs->Count();
+  if (fTextWidths.size() != size_t(count)) fTextWidths.assign(size_t(count), -1);
   l = TTabLayout();
-  const SmallInt layoutTabHeight = LayoutTabHeight();
-  Integer tabH = layoutTabHeight > 0 ? layoutTabHeight : c->TextHeight(u"Ag") + 2 * LayoutTabPadding().Y;
-  if (fImages) tabH = std::max(tabH, fImages->Height() + 4);
+  const Integer tabH = TabRowHeight();
   l.TabH = tabH;
   l.Rects.assign(size_t(count), TRect());
   l.Row.assign(size_t(count), 0);
@@ -373,11 +435,10 @@ const TCustomTabControl::TTabLayout& TCustomTabControl::Layout() {
                            client.Bottom - l.ArrowRight.Top);
     }
     l.Strip = TRect(0, client.Bottom - stripDepth, client.Right, client.Bottom);
-    l.Body = TRect(0, 0, client.Right, client.Bottom - stripDepth);
   } else {
     l.Strip = TRect(0, 0, client.Right, stripDepth);
-    l.Body = TRect(0, stripDepth, client.Right, client.Bottom);
   }
+  l.Body = BodyBesideStrip(stripDepth);
   l.Valid = true;
   return l;
 }
@@ -463,8 +524,13 @@ THitTests TCustomTabControl::GetHitTestInfoAt(Integer x, Integer y) {
 Integer TCustomTabControl::RowCount() { return Layout().Rows; }
 
 TRect TCustomTabControl::DisplayRect() {
-  const TTabLayout& l = Layout();
-  TRect r = l.Body;
+  // One line of tabs across is one row deep whatever the tabs are: the body
+  // is known without laying them out (a fill of many tabs realigns the pages
+  // at every tab).
+  const bool oneRow = !Vertical() && !fMultiLine;
+  const Integer lead = fStyle != tsTabs ? 0 : 2;
+  const Integer gap = fStyle != tsTabs ? kButtonGap : 0;
+  TRect r = oneRow ? BodyBesideStrip(TabRowHeight() + gap + lead) : Layout().Body;
   if (fStyle == tsTabs) r.Inflate(-kBodyInset, -kBodyInset);
   if (r.Right < r.Left) r.Right = r.Left;
   if (r.Bottom < r.Top) r.Bottom = r.Top;
@@ -474,6 +540,14 @@ TRect TCustomTabControl::DisplayRect() {
 void TCustomTabControl::AdjustClientRect(TRect& rect) {
   fLayout.Valid = false;
   rect = DisplayRect();
+}
+
+void TCustomTabControl::AlignControls(TControl* control, TRect& rect) {
+  // A hidden child coming in (a page control's new page) takes no part, and
+  // the others lie where they were aligned last while the body stays.
+  if (control && !control->Visible() && DisplayRect() == fAlignedBody) return;
+  TCustomControl::AlignControls(control, rect);
+  fAlignedBody = DisplayRect();
 }
 
 bool TCustomTabControl::CanChange() {
@@ -606,7 +680,10 @@ void TCustomTabControl::WndProc(TMessage& m) {
       m.Result = DLGC_WANTARROWS;
       return;
     case WM_SIZE:
+      fLayout.Valid = false;
+      break;
     case CM_FONTCHANGED:
+      ForgetTextWidths();
       fLayout.Valid = false;
       break;
     case WM_LBUTTONDOWN:
@@ -658,6 +735,21 @@ void TCustomTabControl::WndProc(TMessage& m) {
 // =============================================================================
 // [SECTION] TTabSheet
 
+namespace {
+
+// The place of `page` among `pages` (-1: not there), looked for from both
+// ends at once: pages come at the end and go from it, and the active page is
+// often the first.
+Integer PlaceOf(const std::vector<TTabSheet*>& pages, const TTabSheet* page) {
+  for (size_t i = 0, j = pages.size(); i < j; ++i) {
+    if (pages[i] == page) return Integer(i);
+    if (pages[--j] == page) return Integer(j);
+  }
+  return -1;
+}
+
+}  // namespace
+
 TTabSheet::TTabSheet(TComponent* owner) : TWinControl(owner) {
   fControlStyle = {csAcceptsControls, csNoDesignVisible, csParentBackground};
   SetAlign(alClient);
@@ -686,11 +778,7 @@ void TTabSheet::SetParent(TWinControl* parent) {
   TWinControl::SetParent(parent);
 }
 
-Integer TTabSheet::PageIndex() const {
-  if (!fPageControl) return -1;
-  const auto& pages = fPageControl->fPages;
-  return Integer(std::find(pages.begin(), pages.end(), this) - pages.begin());
-}
+Integer TTabSheet::PageIndex() const { return fPageControl ? PlaceOf(fPageControl->fPages, this) : -1; }
 
 void TTabSheet::SetPageIndex(Integer value) {
   if (fPageControl) fPageControl->MovePage(this, value);
@@ -698,6 +786,8 @@ void TTabSheet::SetPageIndex(Integer value) {
 
 Integer TTabSheet::TabIndex() const {
   if (!fPageControl || !fTabVisible) return -1;
+  // Without hidden tabs a page's tab is where the page is.
+  if (fPageControl->fHiddenTabs == 0) return PageIndex();
   Integer index = 0;
   for (TTabSheet* page : fPageControl->fPages) {
     if (page == this) return index;
@@ -709,7 +799,10 @@ Integer TTabSheet::TabIndex() const {
 void TTabSheet::SetTabVisible(bool value) {
   if (fTabVisible == value) return;
   fTabVisible = value;
-  if (fPageControl) fPageControl->UpdateTab(this);
+  if (fPageControl) {
+    fPageControl->fHiddenTabs += value ? -1 : 1;
+    fPageControl->UpdateTab(this, fPageControl->Tabs()->IndexOfObject(this));
+  }
 }
 
 void TTabSheet::SetImageIndex(Integer value) {
@@ -765,6 +858,7 @@ TPageControl::~TPageControl() {
   // The sheets go with the children; they no longer tell this control.
   for (TTabSheet* page : fPages) page->fPageControl = nullptr;
   fPages.clear();
+  fHiddenTabs = 0;
   fActivePage = nullptr;
 }
 
@@ -776,12 +870,12 @@ TTabSheet* TPageControl::Pages(Integer index) const {
 void TPageControl::InsertPage(TTabSheet* page) {
   fPages.push_back(page);
   page->fPageControl = this;
-  UpdateTab(page);
+  if (!page->fTabVisible) ++fHiddenTabs;
+  UpdateTab(page, -1);  // a page new here has no tab yet
 }
 
 void TPageControl::RemovePage(TTabSheet* page) {
-  auto it = std::find(fPages.begin(), fPages.end(), page);
-  if (it == fPages.end()) return;
+  if (PlaceOf(fPages, page) < 0) return;
   TTabSheet* next = nullptr;
   if (page == fActivePage) {
     next = FindNextPage(page, true, true);
@@ -789,7 +883,10 @@ void TPageControl::RemovePage(TTabSheet* page) {
   }
   const Integer tab = page->TabIndex();
   if (tab >= 0) Tabs()->Delete(tab);
-  fPages.erase(std::find(fPages.begin(), fPages.end(), page));
+  if (const Integer at = PlaceOf(fPages, page); at >= 0) {
+    fPages.erase(fPages.begin() + at);
+    if (!page->fTabVisible) --fHiddenTabs;
+  }
   page->fPageControl = nullptr;
   if (page == fActivePage) {
     fActivePage = nullptr;
@@ -813,9 +910,7 @@ void TPageControl::MovePage(TTabSheet* page, Integer index) {
   }
 }
 
-void TPageControl::UpdateTab(TTabSheet* page) {
-  // Where its tab is, and where it belongs.
-  const Integer present = Tabs()->IndexOfObject(page);
+void TPageControl::UpdateTab(TTabSheet* page, Integer present) {
   if (page->fTabVisible && present < 0) {
     Tabs()->InsertObject(page->TabIndex(), page->Caption(), page);
     PageTabInserted(page);

@@ -122,8 +122,12 @@ class TCustomTabControl : public TCustomControl {
   Integer RowCount();
   // Scrolls single-line tabs by `delta` tabs (kept within the tabs).
   void ScrollTabs(Integer delta);
-  // The first tab shown on a single line that scrolls.
-  Integer FirstVisibleTab() const { return fFirstTab; }
+  // The first tab shown on a single line that scrolls (the tabs laid out
+  // first, where a change left them stale).
+  Integer FirstVisibleTab() {
+    Layout();
+    return fFirstTab;
+  }
   // The area inside the body where pages and children go.
   TRect DisplayRect();
   void TabsChanged();
@@ -151,6 +155,7 @@ class TCustomTabControl : public TCustomControl {
   virtual void DrawTab(Integer index, const TRect& rect, bool active);
   virtual Integer GetImageIndex(Integer tabIndex);
   void AdjustClientRect(TRect& rect) override;
+  void AlignControls(TControl* control, TRect& rect) override;
   void Paint() override;
   void Notification(TComponent* component, TOperation operation) override;
   // The user picks tab `index`: CanChange, then the tab and Change.
@@ -180,6 +185,15 @@ class TCustomTabControl : public TCustomControl {
   };
   const TTabLayout& Layout();
   Integer NaturalTabWidth(Integer index, TCanvas* canvas);
+  // The depth of one row of tabs.
+  Integer TabRowHeight();
+  // The body beside a strip of tabs `stripDepth` deep along the top or the
+  // bottom edge.
+  TRect BodyBesideStrip(Integer stripDepth) const;
+  void ForgetTextWidths();
+  // TabsChanged keeping the measured captions (the tab strings' own changes
+  // account for them).
+  void RelayTabs();
   bool Vertical() const { return fTabPosition == tpLeft || fTabPosition == tpRight; }
   void MakeVisible(Integer index);
   void TabInserted(Integer index);
@@ -201,6 +215,14 @@ class TCustomTabControl : public TCustomControl {
   SmallInt fTabWidth = 0;
   TCustomImageList* fImages = nullptr;
   TTabLayout fLayout;
+  // Per tab, its caption's width in the font (-1: not measured yet), and the
+  // font's line height (-1 likewise): the text is measured once, not at
+  // every layout.
+  std::vector<Integer> fTextWidths;
+  Integer fTextHeight = -1;
+  // The body the children were last aligned in: a change of the tabs that
+  // leaves it as it is aligns nothing again.
+  TRect fAlignedBody;
   Integer fPressedArrow = 0;  // -1 left, 1 right
 };
 
@@ -301,11 +323,13 @@ class TPageControl : public TCustomTabControl {
   void InsertPage(TTabSheet* page);
   void RemovePage(TTabSheet* page);
   void MovePage(TTabSheet* page, Integer index);
-  // Adds or removes the tab of a page to match its TabVisible.
-  void UpdateTab(TTabSheet* page);
+  // Adds or removes the tab of a page to match its TabVisible; `present`:
+  // where its tab is now (-1: it has none).
+  void UpdateTab(TTabSheet* page, Integer present);
   void UpdateTabCaption(TTabSheet* page);
 
   std::vector<TTabSheet*> fPages;
+  Integer fHiddenTabs = 0;  // pages whose TabVisible is false
   TTabSheet* fActivePage = nullptr;
 };
 

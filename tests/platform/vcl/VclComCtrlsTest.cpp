@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -205,6 +206,38 @@ TEST_F(PageControlTest, TheFirstPageAddedInCodeShows) {
   rtl::FreeObject(form);
 }
 
+TEST_F(PageControlTest, APageControlOfTwentyThousandTabsFillsAndFreesAtOnce) {
+  TForm* form = rtl::NewObject<TForm>(nullptr);
+  form->SetBounds(0, 0, 640, 480);
+  auto* pc = new TPageControl(form);
+  pc->SetParent(form);
+  pc->SetAlign(alClient);
+  form->Show();
+  constexpr Integer kTabs = 20000;
+  const std::clock_t start = std::clock();
+  for (Integer i = 0; i < kTabs; ++i) {
+    auto* sheet = new TTabSheet(form);
+    sheet->SetCaption(u"Strana " + rtl::IntToStr(i));
+    sheet->SetPageControl(pc);
+  }
+  Application->ProcessMessages();
+  const double fill = double(std::clock() - start) / CLOCKS_PER_SEC;
+  ASSERT_EQ(pc->Tabs()->Count(), kTabs);
+  EXPECT_EQ(pc->ActivePageIndex(), 0);
+  EXPECT_EQ(pc->ActivePage()->BoundsRect(), pc->DisplayRect()) << "the shown page fills the body";
+  EXPECT_GT(pc->TabRect(kTabs - 1).Right, pc->Width()) << "the last tab lies beyond the arrows";
+  pc->SetActivePageIndex(kTabs - 1);
+  EXPECT_GT(pc->FirstVisibleTab(), kTabs - 20) << "the chosen last tab is scrolled into view";
+  EXPECT_LE(pc->TabRect(kTabs - 1).Right, pc->Width());
+  const std::clock_t freeing = std::clock();
+  rtl::FreeObject(form);
+  Application->ProcessMessages();
+  const double freed = double(std::clock() - freeing) / CLOCKS_PER_SEC;
+  // Under the sanitizers the walk takes about four times as long.
+  EXPECT_LT(fill, kSanitized ? 8.0 : 2.0) << kTabs << " tabs filled";
+  EXPECT_LT(freed, kSanitized ? 8.0 : 2.0) << kTabs << " tabs freed";
+}
+
 TEST_F(PageControlTest, FreeingThePageThatHoldsTheFocusLeavesNothingBehind) {
   Form = rtl::NewObject<TPagesForm>(nullptr);
   TScriptedResponder r;
@@ -279,6 +312,73 @@ TEST(VclTabControl, TabsThatDoNotFitScrollOrWrapIntoRows) {
   tc->Tabs()->Delete(12);
   EXPECT_EQ(tc->TabIndex(), -1);
   EXPECT_THROW(tc->SetTabHeight(-1), rtl::EInvalidOperation);
+  rtl::FreeObject(form);
+}
+
+// Whatever changes the tabs or the font, the tabs lie as in a control
+// given the same tabs afresh: no caption keeps a width measured before.
+TEST(VclTabControl, EveryChangeOfTheCaptionsOrTheFontLaysTheTabsOutAsNew) {
+  UseHeadlessBackend();
+  TForm* form = rtl::NewObject<TForm>(nullptr);
+  form->SetBounds(0, 0, 900, 300);
+  auto* tc = new TTabControl(form);
+  tc->SetParent(form);
+  tc->SetBounds(0, 0, 880, 120);
+  for (const char16_t* caption : {u"A", u"Bravo", u"Cé", u"Delta Delta"}) tc->Tabs()->Add(caption);
+  struct TStep {
+    const char* What;
+    std::function<void(rtl::TStrings*)> Do;
+  };
+  const TStep steps[] = {
+      {"a caption put", [](rtl::TStrings* t) { t->Put(0, u"Alfa Alfa Alfa"); }},
+      {"an exchange", [](rtl::TStrings* t) { t->Exchange(0, 2); }},
+      {"a move", [](rtl::TStrings* t) { t->Move(3, 0); }},
+      {"a sort", [](rtl::TStrings* t) { static_cast<rtl::TStringList*>(t)->Sort(); }},
+      {"a delete and an insert", [](rtl::TStrings* t) {
+         t->Delete(1);
+         t->Insert(2, u"&Echo echo");
+       }},
+      {"puts inside an update", [](rtl::TStrings* t) {
+         t->BeginUpdate();
+         t->Put(1, u"F");
+         t->Put(2, u"Golf golf golf golf");
+         t->EndUpdate();
+       }},
+      {"strings assigned", [](rtl::TStrings* t) {
+         rtl::TStringList other;
+         for (const char16_t* caption : {u"Hotel", u"I", u"Juliett Juliett"}) other.Add(caption);
+         t->Assign(&other);
+       }},
+      {"cleared and filled", [](rtl::TStrings* t) {
+         t->Clear();
+         t->Add(u"Kilo kilo");
+         t->Add(u"L");
+       }},
+  };
+  const auto sameAsNew = [&](const char* what) {
+    auto* fresh = new TTabControl(form);
+    fresh->SetParent(form);
+    fresh->SetBounds(0, 150, 880, 120);
+    fresh->Font()->Assign(tc->Font());
+    fresh->SetTabPosition(tc->TabPosition());
+    fresh->Tabs()->Assign(tc->Tabs());
+    fresh->SetTabIndex(tc->TabIndex());
+    for (Integer i = 0; i < tc->Tabs()->Count(); ++i)
+      EXPECT_EQ(tc->TabRect(i), fresh->TabRect(i)) << what << ": tab " << i;
+    EXPECT_EQ(tc->DisplayRect(), fresh->DisplayRect()) << what;
+    rtl::FreeObject(fresh);
+  };
+  for (const TStep& step : steps) {
+    (void)tc->TabRect(0);  // the widths measured before the change
+    step.Do(tc->Tabs());
+    sameAsNew(step.What);
+  }
+  const Integer before = tc->TabRect(0).Width();
+  tc->Font()->SetSize(tc->Font()->Size() * 2);
+  EXPECT_GT(tc->TabRect(0).Width(), before) << "a larger font widens the tabs";
+  sameAsNew("a larger font");
+  tc->SetTabPosition(tpLeft);
+  sameAsNew("tabs on the left");
   rtl::FreeObject(form);
 }
 
