@@ -2,6 +2,7 @@
 // stored, sortable list.
 #include "platform/rtl/RtlStringList.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/rtl/RtlClasses.h"
@@ -481,6 +482,12 @@ void TStringList::Grow() {
   } else if (fCapacity > 8) {
     delta = 16;
   }
+  // The capacity grows by a quarter, but the entries move to a new block
+  // only when it is full, and that block holds half as many again: a list
+  // filled one entry at a time moves each entry about twice instead of four
+  // times, and the blocks it leaves behind still join up for later ones.
+  const size_t wanted = size_t(fCapacity + delta);
+  if (wanted > fList.capacity()) fList.reserve(std::max(wanted, fList.capacity() + fList.capacity() / 2));
   SetCapacity(fCapacity + delta);
 }
 
