@@ -13,14 +13,6 @@ using namespace vcl;
 
 namespace {
 
-// A named colour of the framework's style service (the tree's application
-// context, else the top one); `fallback` without the service.
-TColor ZALTreeNamedColor(TComponent* component, StringView name, TColor fallback) {
-  IPtr<IZtApplicationContext> context = component ? TComponentHelper::GetAppContext(component) : ZtTopContext();
-  if (auto styles = ContextQuery<IZtVeltoStyleManagerACe>(context.get())) return styles->GetVELTOColor(name);
-  return fallback;
-}
-
 // A colour of an element of the active style; `fallback` when it has none.
 TColor ZALTreeElementColor(TThemedElementDetails details, TElementColor kind, TColor fallback) {
   TColor color;
@@ -45,7 +37,7 @@ TColor TZALVTColors::GetColor(Integer index) {
     case FocusedSelectionBorderColorIndex:
     case SelectionRectangleBlendColorIndex:
     case SelectionRectangleBorderColorIndex:
-      return ZALTreeNamedColor(tree, u"qcl_ActiveRecordHavingFocusBack", own);
+      return ZtNamedColor(u"qcl_ActiveRecordHavingFocusBack", own);
     case GridLineColorIndex:
     case BorderColorIndex:
     case DropTargetBorderColorIndex:
@@ -53,7 +45,7 @@ TColor TZALVTColors::GetColor(Integer index) {
     case TreeLineColorIndex: return ZALTreeElementColor(style->GetElementDetails(ttBranch), ecBorderColor, own);
     case UnfocusedSelectionColorIndex:
     case UnfocusedSelectionBorderColorIndex:
-      return ZALTreeNamedColor(tree, u"qcl_ActiveSelectedRecordWithoutFocusBack", own);
+      return ZtNamedColor(u"qcl_ActiveSelectedRecordWithoutFocusBack", own);
     case HotColorIndex: {
       TColor hot;
       if (style->GetElementColor(style->GetElementDetails(ttItemHot), ecTextColor, hot) && hot == clWindowText)
@@ -62,8 +54,8 @@ TColor TZALVTColors::GetColor(Integer index) {
     }
     case HeaderHotColorIndex:
       return ZALTreeElementColor(style->GetElementDetails(thHeaderItemNormal), ecTextColor, own);
-    case SelectionTextColorIndex: return ZALTreeNamedColor(tree, u"qcl_ActiveRecordHavingFocusFont", own);
-    case UnfocusedColorIndex: return ZALTreeNamedColor(tree, u"qcl_ActiveRecordWithoutFocusFont", own);
+    case SelectionTextColorIndex: return ZtNamedColor(u"qcl_ActiveRecordHavingFocusFont", own);
+    case UnfocusedColorIndex: return ZtNamedColor(u"qcl_ActiveRecordWithoutFocusFont", own);
     default: return own;
   }
 }

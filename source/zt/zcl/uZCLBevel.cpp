@@ -15,11 +15,6 @@ namespace {
 // The XOR colour of a spacer in the designer.
 constexpr TColor kZclBevelSpacerColor = TColor(0x00FFD8CE);
 
-TColor ZclBevelNamedColor(StringView name, TColor fallback) {
-  if (auto styles = ContextQuery<IZtVeltoStyleManagerACe>(ZtTopContext().get())) return styles->GetVELTOColor(name);
-  return fallback;
-}
-
 // The closed outline through (left, bottom), (left, top), (right, top),
 // (right, bottom) and back.
 void ZclBevelOutline(TCanvas* c, Integer left, Integer top, Integer right, Integer bottom) {
@@ -38,7 +33,7 @@ TColor TZCLBevel::LineColor() {
   const bool raised = Style() == bsRaised;
   const TColor platform = raised ? clBtnShadow : clBtnHighlight;
   if (fVisualStyle == bvsVisibleInAllStyles)
-    return ZclBevelNamedColor(raised ? u"qcl_BevelPosColorRaised" : u"qcl_BevelPosColorLowered", platform);
+    return ZtNamedColor(raised ? u"qcl_BevelPosColorRaised" : u"qcl_BevelPosColorLowered", platform);
   if (!TStyleManager::Enabled() || !TStyleManager::IsCustomStyleActive()) return platform;
   TCustomStyleServices* style = StyleServices();
   return raised ? style->GetSystemColor(clBtnShadow) : style->GetStyleColor(scButtonNormal);

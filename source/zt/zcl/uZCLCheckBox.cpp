@@ -35,16 +35,6 @@ String FirstEntry(StringView entries) {
   return rtl::Trim(entries.substr(0, end));
 }
 
-TColor MarkNamedColor(const char16_t* name, TColor fallback) {
-  if (auto styles = ContextQuery<IZtVeltoStyleManagerACe>(ZtTopContext().get())) {
-    try {
-      return styles->GetVELTOColor(name);
-    } catch (const rtl::Exception&) {
-    }
-  }
-  return fallback;
-}
-
 }  // namespace
 
 // [SECTION] construction and the data link --------------------------------------------------------
@@ -325,7 +315,7 @@ void ZCLDrawMarkCaption(TCanvas* canvas, TStyleHook*, TWinControl* control, cons
     if (wordWrap) f.Include(tfWordBreak);
     style->DrawText(canvas->Handle(), details, caption, textRect, f, control->Font()->Color());
   } else {
-    canvas->Font()->SetColor(MarkNamedColor(control->Enabled() ? u"qcl_StyleFontColor" : u"qcl_GlyphFaceEnabled",
+    canvas->Font()->SetColor(ZtNamedColor(control->Enabled() ? u"qcl_StyleFontColor" : u"qcl_GlyphFaceEnabled",
                                             control->Enabled() ? clWindowText : clGrayText));
     canvas->Brush()->SetStyle(bsClear);
     if (!emphasised) {

@@ -577,20 +577,6 @@ TZCLComboBox::TZCLComboBox(TComponent* owner) : TZCLCustComboBox(owner) { SetDro
 
 // [SECTION] style hook --------------------------------------------------------------------------
 
-namespace {
-
-TColor ComboNamedColor(const char16_t* name, TColor fallback) {
-  if (auto styles = ContextQuery<IZtVeltoStyleManagerACe>(ZtTopContext().get())) {
-    try {
-      return styles->GetVELTOColor(name);
-    } catch (const rtl::Exception&) {
-    }
-  }
-  return fallback;
-}
-
-}  // namespace
-
 TZCLCustComboBoxStyleHook::TZCLCustComboBoxStyleHook(TWinControl* control) : TComboBoxStyleHook(control) {
   if (ComboStyle() == csSimple) OverrideEraseBkgnd = true;
   UpdateColors();
@@ -660,8 +646,8 @@ void TZCLCustComboBoxStyleHook::PaintBorder(TCanvas* canvas) {
     fill = u"qcl_EditBackFocused";
     frame = u"qcl_ControlBasicColorFull";
   }
-  b->Brush()->SetColor(ComboNamedColor(fill, clWindow));
-  b->Pen()->SetColor(ComboNamedColor(frame, clGray));
+  b->Brush()->SetColor(ZtNamedColor(fill, clWindow));
+  b->Pen()->SetColor(ZtNamedColor(frame, clGray));
   b->RoundRect(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1, 2, 2);
   if (fButtonImageList && TStyleManager::IsCustomStyleActive() && ComboStyle() != csSimple) {
     const TRect button = ButtonRect();
@@ -730,9 +716,9 @@ void TZCLCustComboBoxStyleHook::WndProc(vcl::TMessage& message) {
     HDC dc = reinterpret_cast<HDC>(message.WParam);
     TColor back;
     auto* combo = dynamic_cast<TZCLCustComboBox*>(Control());
-    if (!Control()->Enabled()) back = ComboNamedColor(u"qcl_EditBackDisabled", clBtnFace);
+    if (!Control()->Enabled()) back = ZtNamedColor(u"qcl_EditBackDisabled", clBtnFace);
     else if (combo && (combo->Color() & clSystemColor) != clSystemColor) back = combo->Color();
-    else back = ComboNamedColor(u"qcl_EditBackEnabled", clWindow);
+    else back = ZtNamedColor(u"qcl_EditBackEnabled", clWindow);
     Brush()->SetColor(back);
     if (dc) {
       SetTextColor(dc, ColorToRGB(FontColor()));

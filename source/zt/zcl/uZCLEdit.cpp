@@ -938,15 +938,14 @@ void TZCLCustButtonedEdit::InitButtonImages() {
 }
 
 void TZCLCustButtonedEdit::InitButtonColors() {
-  auto styles = ContextQuery<IZtVeltoStyleManagerACe>(ZtTopContext().get());
   if (!TStyleManager::IsCustomStyleActive()) {
     fEditButtonNormalColor = clFuchsia;
     fEditButtonDisabledColor = clFuchsia;
     fEditButtonFocusedColor = clFuchsia;
-    fEditButtonHotColor = styles ? styles->GetVELTOColor(u"qcl_EditButtonHot") : clFuchsia;
+    fEditButtonHotColor = ZtNamedColor(u"qcl_EditButtonHot", clFuchsia);
     return;
   }
-  const auto named = [&](StringView name) { return styles ? styles->GetVELTOColor(name) : clFuchsia; };
+  const auto named = [](StringView name) { return ZtNamedColor(name, clFuchsia); };
   fEditButtonNormalColor = named(u"qcl_EditBackEnabled");
   fEditButtonDisabledColor = named(u"qcl_EditBackDisabled");
   fEditButtonHotColor = named(u"qcl_EditBackEnabled");
@@ -1169,8 +1168,7 @@ void TZCLCustEditStyleHook::PaintNC(TCanvas* canvas) {
     if (Focused()) name = edit->ShowFrameOnFocus() && editable ? u"qcl_EditFocusFrame" : u"qcl_EditFrameDisabled";
     else name = editable ? u"qcl_EditFrameUnfocused" : u"qcl_EditFrameDisabled";
   }
-  TColor color = clGray;
-  if (auto styles = ContextQuery<IZtVeltoStyleManagerACe>(ZtTopContext().get())) color = styles->GetVELTOColor(name);
+  const TColor color = ZtNamedColor(name, clGray);
   canvas->Brush()->SetStyle(bsClear);
   canvas->Pen()->SetColor(color);
   canvas->RoundRect(1, 1, r.Width() - 1, r.Height() - 1, 2, 2);

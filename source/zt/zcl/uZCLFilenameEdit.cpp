@@ -28,8 +28,7 @@ void TZCLCustFileNameEdit::InitButtonImages() {
 void TZCLCustFileNameEdit::InitButtonColors() {
   TZCLCustButtonedEdit::InitButtonColors();
   if (!vcl::TStyleManager::IsCustomStyleActive()) return;
-  auto styles = ContextQuery<IZtVeltoStyleManagerACe>(ZtTopContext().get());
-  SetEditButtonFocusedColor(styles ? styles->GetVELTOColor(u"qcl_EditBackFocused") : vcl::clFuchsia);
+  SetEditButtonFocusedColor(ZtNamedColor(u"qcl_EditBackFocused", vcl::clFuchsia));
 }
 
 bool TZCLCustFileNameEdit::ExecuteFileDialog(String&) { return true; }

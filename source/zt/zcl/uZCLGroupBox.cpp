@@ -13,16 +13,6 @@ namespace zt {
 
 using namespace vcl;
 
-namespace {
-
-TColor GroupBoxNamedColor(TControl* control, StringView name, TColor fallback) {
-  if (auto styles = ContextQuery<IZtVeltoStyleManagerACe>(TComponentHelper::GetAppContext(control).get()))
-    return styles->GetVELTOColor(name);
-  return fallback;
-}
-
-}  // namespace
-
 // [SECTION] the group box -----------------------------------------------------------------------------
 
 void TZCLCustGroupBox::ChangeName(StringView newName) {
@@ -75,8 +65,8 @@ void TZCLGroupBoxStyleHook::Paint(TCanvas* canvas) {
   RestoreDC(dc, saved);
 
   canvas->SetFont(Control()->Font());
-  canvas->Font()->SetColor(Control()->Enabled() ? GroupBoxNamedColor(Control(), u"qcl_StyleFontColor", clWindowText)
-                                                : GroupBoxNamedColor(Control(), u"qcl_GlyphFaceEnabled", clGrayText));
+  canvas->Font()->SetColor(Control()->Enabled() ? ZtNamedColor(u"qcl_StyleFontColor", clWindowText)
+                                                : ZtNamedColor(u"qcl_GlyphFaceEnabled", clGrayText));
   canvas->Brush()->SetStyle(bsClear);
   // The caption with its shadow, then only the accelerator's underline.
   CFxCanvas::TextRectCondens(canvas, caption, text, TTextFormat{tfCenter, tfSingleLine, tfHidePrefix});

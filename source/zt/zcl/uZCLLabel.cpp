@@ -136,8 +136,7 @@ void TZCLCustLabel::ApplyLinkLook() {
   vcl::TFontStyles styles = Font()->Style();
   styles.Include(vcl::fsUnderline);
   Font()->SetStyle(styles);
-  if (auto styleManager = ContextQuery<IZtVeltoStyleManagerACe>(TComponentHelper::GetAppContext(this).get()))
-    Font()->SetColor(styleManager->GetVELTOColor(SZCLLabelLinkColor));
+  Font()->SetColor(ZtNamedColor(SZCLLabelLinkColor, Font()->Color()));
   Invalidate();
 }
 

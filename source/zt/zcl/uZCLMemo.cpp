@@ -352,16 +352,6 @@ void TZCLCustMemo::WndProc(TMessage& message) {
 
 namespace {
 
-TColor MemoNamedColor(const char16_t* name) {
-  if (auto styles = ContextQuery<IZtVeltoStyleManagerACe>(ZtTopContext().get())) {
-    try {
-      return styles->GetVELTOColor(name);
-    } catch (const rtl::Exception&) {
-    }
-  }
-  return clGray;
-}
-
 bool MemoCountsAsDisabled(TWinControl* control) {
   if (auto* memo = dynamic_cast<TZCLCustMemo*>(control)) return memo->ReadOnly() || !memo->Enabled();
   return !control->Enabled();
@@ -434,7 +424,7 @@ void TZCLCustMemoStyleHook::PaintNC(TCanvas* canvas) {
     else name = editable ? u"qcl_EditFrameUnfocused" : u"qcl_EditFrameDisabled";
   }
   canvas->Brush()->SetStyle(bsClear);
-  canvas->Pen()->SetColor(MemoNamedColor(name));
+  canvas->Pen()->SetColor(ZtNamedColor(name, clGray));
   canvas->RoundRect(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1, 2, 2);
 }
 

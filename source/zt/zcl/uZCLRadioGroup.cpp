@@ -226,20 +226,6 @@ void TZCLRadioGroup::WndProc(vcl::TMessage& message) {
 
 // [SECTION] style hook --------------------------------------------------------------------------
 
-namespace {
-
-TColor GroupNamedColor(const char16_t* name, TColor fallback) {
-  if (auto styles = ContextQuery<IZtVeltoStyleManagerACe>(ZtTopContext().get())) {
-    try {
-      return styles->GetVELTOColor(name);
-    } catch (const rtl::Exception&) {
-    }
-  }
-  return fallback;
-}
-
-}  // namespace
-
 TRect TZCLRadioGrouptStyleHook::GetCaptionRect(TCanvas* canvas) {
   canvas->SetFont(Control()->Font());
   const String caption = Control()->Caption();
@@ -276,7 +262,7 @@ void TZCLRadioGrouptStyleHook::Paint(TCanvas* canvas) {
   RestoreDC(dc, saved);
   if (text.empty()) return;
   canvas->SetFont(Control()->Font());
-  canvas->Font()->SetColor(GroupNamedColor(Control()->Enabled() ? u"qcl_StyleFontColor" : u"qcl_GlyphFaceEnabled",
+  canvas->Font()->SetColor(ZtNamedColor(Control()->Enabled() ? u"qcl_StyleFontColor" : u"qcl_GlyphFaceEnabled",
                                            Control()->Enabled() ? clWindowText : clGrayText));
   canvas->Brush()->SetStyle(bsClear);
   CFxCanvas::TextRectCondens(canvas, caption, text, TTextFormat{tfCenter, tfSingleLine, tfHidePrefix});

@@ -171,11 +171,8 @@ void TZCLScrollingStyleHook::PaintNC(TCanvas* canvas) {
   ZclTracedStep(u"PaintNC       ", u"PaintNC", TraceName(), [&] { TScrollingStyleHook::PaintNC(canvas); });
   const TRect corner = CornerRect();
   if (corner.IsEmpty()) return;
-  TColor colour = clBtnFace;
-  if (auto styles = ContextQuery<IZtVeltoStyleManagerACe>(ZtTopContext().get()))
-    colour = styles->GetVELTOColor(u"qcl_ScrollBarBetweenColor");
   canvas->Brush()->SetStyle(bsSolid);
-  canvas->Brush()->SetColor(colour);
+  canvas->Brush()->SetColor(ZtNamedColor(u"qcl_ScrollBarBetweenColor", clBtnFace));
   canvas->FillRect(corner);
 }
 

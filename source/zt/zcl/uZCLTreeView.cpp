@@ -15,19 +15,13 @@ namespace {
 
 bool TreeCustomStyle() { return TStyleManager::Enabled() && TStyleManager::IsCustomStyleActive(); }
 
-TColor TreeNamedColor(TComponent* component, StringView name, TColor fallback) {
-  IPtr<IZtApplicationContext> context = component ? TComponentHelper::GetAppContext(component) : ZtTopContext();
-  if (auto styles = ContextQuery<IZtVeltoStyleManagerACe>(context.get())) return styles->GetVELTOColor(name);
-  return fallback;
-}
-
 }  // namespace
 
 void ZtTreeViewPaintButton(TBitmap* bitmap, bool expanded, bool highlighted) {
-  const TColor pen = highlighted ? TreeNamedColor(nullptr, u"qcl_ActiveRecordHavingFocusFont", clHighlightText)
-                                 : TreeNamedColor(nullptr, u"qcl_GlyphFaceEnabled", clWindowText);
-  const TColor brush = highlighted ? TreeNamedColor(nullptr, u"qcl_ActiveRecordHavingFocusBack", clHighlight)
-                                   : TreeNamedColor(nullptr, u"qcl_BlankColor", clWindow);
+  const TColor pen = highlighted ? ZtNamedColor(u"qcl_ActiveRecordHavingFocusFont", clHighlightText)
+                                 : ZtNamedColor(u"qcl_GlyphFaceEnabled", clWindowText);
+  const TColor brush = highlighted ? ZtNamedColor(u"qcl_ActiveRecordHavingFocusBack", clHighlight)
+                                   : ZtNamedColor(u"qcl_BlankColor", clWindow);
   TCanvas* c = bitmap->Canvas();
   c->Pen()->SetColor(pen);
   c->Brush()->SetStyle(bsSolid);
@@ -82,11 +76,11 @@ bool TZCLCustTreeView::CustomDrawItem(TTreeNode* node, TCustomDrawState state, T
     if (stage == cdPostPaint) PaintNodeButton(node);
     if (node && node->Selected()) {
       const bool focused = Focused();
-      Canvas()->Brush()->SetColor(focused ? TreeNamedColor(this, u"qcl_ActiveRecordHavingFocusBack", clHighlight)
-                                          : TreeNamedColor(this, u"qcl_ActiveSelectedRecordWithoutFocusBack",
+      Canvas()->Brush()->SetColor(focused ? ZtNamedColor(u"qcl_ActiveRecordHavingFocusBack", clHighlight)
+                                          : ZtNamedColor(u"qcl_ActiveSelectedRecordWithoutFocusBack",
                                                            clBtnFace));
-      Canvas()->Font()->SetColor(focused ? TreeNamedColor(this, u"qcl_ActiveRecordHavingFocusFont", clHighlightText)
-                                         : TreeNamedColor(this, u"qcl_InactiveSelectedRecordHavingFocusFont",
+      Canvas()->Font()->SetColor(focused ? ZtNamedColor(u"qcl_ActiveRecordHavingFocusFont", clHighlightText)
+                                         : ZtNamedColor(u"qcl_InactiveSelectedRecordHavingFocusFont",
                                                           clWindowText));
     }
   }

@@ -67,12 +67,6 @@ constexpr TZtNavigateBtn kNavCreateOrder[ZtNavButtonCount] = {
 
 constexpr Integer kNavActionGap = 35;
 
-TColor NavNamedColor(TComponent* component, StringView name, TColor fallback) {
-  if (auto styles = ContextQuery<IZtVeltoStyleManagerACe>(TComponentHelper::GetAppContext(component).get()))
-    return styles->GetVELTOColor(name);
-  return fallback;
-}
-
 }  // namespace
 
 String ZtNavDefaultCaption(TZtNavigateBtn button) { return kNavTexts[button].Caption; }
@@ -251,8 +245,8 @@ TZtDBNavigator::~TZtDBNavigator() {
 
 void TZtDBNavigator::InitButtons() {
   const bool images = ZtImageListACe() != nullptr;
-  const TColor linkColor = NavNamedColor(this, u"qcl_LabelLink", clHotLight);
-  const TColor linkDisabledColor = NavNamedColor(this, u"qcl_LabelLinkDisabled", clGrayText);
+  const TColor linkColor = ZtNamedColor(u"qcl_LabelLink", clHotLight);
+  const TColor linkDisabledColor = ZtNamedColor(u"qcl_LabelLinkDisabled", clGrayText);
   Integer x = 0;
   for (TZtNavigateBtn index : kNavCreateOrder) {
     auto* button = new TZtNavButton(this);
