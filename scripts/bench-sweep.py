@@ -10,6 +10,14 @@ counter, else its time per iteration; where it reports "bytes_per_item",
 a second line sets the memory per item of the two sizes side by side. The
 settings text is timed through the host tool (`plavex settings write`).
 
+A building or loading cost over the target is measured once more with the
+C library keeping the memory it is given back (GLIBC_TUNABLES below), on a
+line of its own: between the iterations of the large size the library
+returns the freed memory to the system, and every iteration pays the
+system's first touch of fresh pages again (a cost per byte, steep in a
+virtual machine), which the small size, reusing its memory, never pays.
+The second line sets what is left, the cost of the work, side by side.
+
     scripts/bench-sweep.py [BUILD_DIR]
 
 Each program runs pinned to one core (taskset) when taskset is there:
@@ -28,6 +36,10 @@ import time
 BUILD = sys.argv[1] if len(sys.argv) > 1 else "build"
 CORE = os.environ.get("CORE", str(min(os.sched_getaffinity(0))))
 TARGET = 2.0
+# Freed memory stays in the process: no trimming of the heap's top, no
+# padding, blocks up to 32 MiB from the heap instead of their own mappings.
+KEEP_MEMORY = ("glibc.malloc.trim_threshold=4000000000:glibc.malloc.top_pad=0:"
+               "glibc.malloc.mmap_threshold=33554432")
 
 # Program and benchmark filter; what each line is called comes from the
 # benchmark's name.
@@ -49,7 +61,7 @@ def pinned(command):
     return ["taskset", "-c", CORE] + command if shutil.which("taskset") else command
 
 
-def run(program, pattern):
+def run(program, pattern, env=None):
     path = os.path.join(BUILD, "benchmarks", program)
     if not os.access(path, os.X_OK):
         sys.exit(f"no {path}: build the target {program} first")
@@ -59,7 +71,7 @@ def run(program, pattern):
         report = os.path.join(work, "report.json")
         command = pinned([path, f"--benchmark_filter={pattern}", f"--benchmark_out={report}",
                           "--benchmark_out_format=json"])
-        subprocess.run(command, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        subprocess.run(command, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
         with open(report) as f:
             return json.load(f)["benchmarks"]
 
@@ -124,6 +136,12 @@ def main():
             small, large = (1000 if 1000 in sizes else min(sizes)), max(sizes)
             (a, kind), (b, _) = cost(sizes[small]), cost(sizes[large])
             lines.append((key, kind.replace("_", " "), small, large, a, b))
+            if kind == "per_item" and b / a > TARGET:
+                names = "|".join(re.escape(sizes[n]["name"]) for n in (small, large))
+                kept = group(run(program, f"^({names})$", dict(os.environ, GLIBC_TUNABLES=KEEP_MEMORY)))
+                if key in kept and small in kept[key] and large in kept[key]:
+                    (ka, _), (kb, _) = cost(kept[key][small]), cost(kept[key][large])
+                    lines.append((key, "memory kept", small, large, ka, kb))
             if "bytes_per_item" in sizes[small] and sizes[small]["bytes_per_item"] > 0:
                 ma, mb = sizes[small]["bytes_per_item"], sizes[large]["bytes_per_item"]
                 lines.append((key, "memory/item", small, large, ma, mb))
