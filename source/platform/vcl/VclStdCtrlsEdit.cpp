@@ -721,8 +721,11 @@ std::vector<String> TMemoStrings::Split() const {
 }
 
 void TMemoStrings::Join(const std::vector<String>& lines) {
+  size_t length = 0;
+  for (const String& line : lines) length += line.size() + 2;
   String text;
-  for (const String& line : lines) text += line + u"\r\n";
+  text.reserve(length);
+  for (const String& line : lines) text.append(line).append(u"\r\n");
   fMemo->SetText(text);
 }
 
