@@ -241,7 +241,8 @@ void TCustomTabControl::SelectTab(Integer index) {
   if (index < -1 || index >= fTabs->Count()) index = -1;
   if (index == fTabIndex) return;
   fTabIndex = index;
-  fLayout.Valid = false;
+  // Only the rows of several lines follow the selected tab.
+  if (fMultiLine) fLayout.Valid = false;
   if (index >= 0) MakeVisible(index);
   if (fMultiLine) Realign();
   Invalidate();
@@ -338,12 +339,14 @@ TRect TCustomTabControl::BodyBesideStrip(Integer stripDepth) const {
 const TCustomTabControl::TTabLayout& TCustomTabControl::Layout() {
   TTabLayout& l = fLayout;
   const TRect client(0, 0, fWidth, fHeight);
-  if (l.Valid && l.Body.Right <= client.Right && l.Body.Bottom <= client.Bottom) return l;
+  if (l.Valid && l.Width == fWidth && l.Height == fHeight) return l;
   TComCtrlsMeasure measure(Font());
   TCanvas* c = measure.Canvas();
   const Integer count = fTabs->Count();
   if (fTextWidths.size() != size_t(count)) fTextWidths.assign(size_t(count), -1);
   l = TTabLayout();
+  l.Width = fWidth;
+  l.Height = fHeight;
   const Integer tabH = TabRowHeight();
   l.TabH = tabH;
   l.Rects.assign(size_t(count), TRect());
@@ -351,6 +354,7 @@ const TCustomTabControl::TTabLayout& TCustomTabControl::Layout() {
   const bool buttons = fStyle != tsTabs;
   const Integer gap = buttons ? kButtonGap : 0;
   const Integer lead = buttons ? 0 : 2;
+  l.Lead = lead;
   if (Vertical()) {
     // One column of tabs, as deep as the widest caption.
     Integer depth = 0;
@@ -420,9 +424,9 @@ const TCustomTabControl::TTabLayout& TCustomTabControl::Layout() {
     const Integer ay = lead + (tabH - a) / 2;
     l.ArrowLeft = TRect(client.Right - 2 * a - 2, ay, client.Right - a - 2, ay + a);
     l.ArrowRight = TRect(client.Right - a - 2, ay, client.Right - 2, ay + a);
+    // The rects stay where they lie unscrolled; ShownRect moves them by the
+    // first shown tab, so scrolling lays nothing out again.
     fFirstTab = std::clamp(fFirstTab, 0, count - 1);
-    const Integer shift = l.Rects[size_t(fFirstTab)].Left - lead;
-    for (TRect& r : l.Rects) r.Offset(-shift, 0);
   } else {
     fFirstTab = 0;
   }
@@ -443,59 +447,83 @@ const TCustomTabControl::TTabLayout& TCustomTabControl::Layout() {
   return l;
 }
 
+Integer TCustomTabControl::ScrollShift(const TTabLayout& l) const {
+  return l.Scrolls ? l.Rects[size_t(fFirstTab)].Left - l.Lead : 0;
+}
+
+TRect TCustomTabControl::ShownRect(const TTabLayout& l, Integer index) const {
+  TRect r = l.Rects[size_t(index)];
+  r.Offset(-ScrollShift(l), 0);
+  return r;
+}
+
+std::pair<Integer, Integer> TCustomTabControl::ShownTabs(const TTabLayout& l) const {
+  const Integer count = Integer(l.Rects.size());
+  auto at = [&](auto it) { return Integer(it - l.Rects.begin()); };
+  if (l.Scrolls) {
+    // One line lies in order: those wholly between the left edge and the
+    // arrows are one run, found by halving.
+    const Integer shift = ScrollShift(l), limit = l.ArrowLeft.Left + shift;
+    const auto first = std::partition_point(l.Rects.begin(), l.Rects.end(),
+                                            [&](const TRect& r) { return r.Left < shift; });
+    const auto last = std::partition_point(first, l.Rects.end(), [&](const TRect& r) { return r.Right <= limit; });
+    return {at(first), at(last)};
+  }
+  if (Vertical()) {
+    // A column goes down in order; the tabs below the control show nothing.
+    const auto last = std::partition_point(l.Rects.begin(), l.Rects.end(),
+                                           [&](const TRect& r) { return r.Top < fHeight; });
+    return {0, at(last)};
+  }
+  return {0, count};
+}
+
 void TCustomTabControl::MakeVisible(Integer index) {
   if (fMultiLine || Vertical()) return;
-  fLayout.Valid = false;
   const TTabLayout& l = Layout();
   if (!l.Scrolls || index < 0 || index >= Integer(l.Rects.size())) return;
   if (index < fFirstTab) {
     fFirstTab = index;
-  } else {
-    // Move on until the tab ends before the arrows.
-    Integer right = l.Rects[size_t(index)].Right + (l.Rects[size_t(fFirstTab)].Left - 2);
-    Integer first = fFirstTab;
-    const Integer limit = l.ArrowLeft.Left;
-    while (first < index) {
-      const Integer offset = l.Rects[size_t(first)].Left - l.Rects[size_t(fFirstTab)].Left;
-      if (right - offset <= limit) break;
-      ++first;
-    }
-    fFirstTab = first;
+    return;
   }
-  fLayout.Valid = false;
+  // The first tab from which on the tab ends before the arrows: the lefts
+  // grow along the line, so it is found by halving.
+  const Integer reach = l.Rects[size_t(index)].Right + 2 * l.Lead - 2 - l.ArrowLeft.Left;
+  const auto begin = l.Rects.begin() + fFirstTab, end = l.Rects.begin() + index;
+  fFirstTab = Integer(std::partition_point(begin, end, [&](const TRect& r) { return r.Left < reach; }) -
+                      l.Rects.begin());
 }
 
 void TCustomTabControl::ScrollTabs(Integer delta) {
   const TTabLayout& l = Layout();
   if (!l.Scrolls) return;
   const Integer count = fTabs->Count();
-  Integer last = fFirstTab;  // the first tab that makes the last one fit
-  const Integer lastRight = l.Rects.back().Right;
-  while (last < count - 1 && lastRight - (l.Rects[size_t(last)].Left - l.Rects[size_t(fFirstTab)].Left) >
-                                 l.ArrowLeft.Left)
-    ++last;
+  // The first tab that makes the last one fit.
+  const Integer reach = l.Rects.back().Right + l.Lead - l.ArrowLeft.Left;
+  const Integer last =
+      std::min(count - 1, Integer(std::partition_point(l.Rects.begin() + fFirstTab, l.Rects.end(),
+                                                       [&](const TRect& r) { return r.Left < reach; }) -
+                                  l.Rects.begin()));
   const Integer target = std::clamp(fFirstTab + delta, 0, std::max(last, fFirstTab + std::min(delta, 0)));
   if (target == fFirstTab) return;
   fFirstTab = std::clamp(target, 0, count - 1);
-  fLayout.Valid = false;
   Invalidate();
 }
 
 TRect TCustomTabControl::TabRect(Integer index) {
   const TTabLayout& l = Layout();
   if (index < 0 || index >= Integer(l.Rects.size())) return TRect();
-  return l.Rects[size_t(index)];
+  return ShownRect(l, index);
 }
 
 Integer TCustomTabControl::IndexOfTabAt(Integer x, Integer y) {
   const TTabLayout& l = Layout();
   const TPoint p(x, y);
   if (l.Scrolls && (l.ArrowLeft.Contains(p) || l.ArrowRight.Contains(p))) return -1;
-  for (Integer i = 0; i < Integer(l.Rects.size()); ++i) {
-    const TRect& r = l.Rects[size_t(i)];
-    if (l.Scrolls && (r.Left < 0 || r.Right > l.ArrowLeft.Left)) continue;
-    if (r.Contains(p)) return i;
-  }
+  // A scrolled line offers only its shown tabs.
+  const auto [first, last] = l.Scrolls ? ShownTabs(l) : std::pair<Integer, Integer>(0, Integer(l.Rects.size()));
+  for (Integer i = first; i < last; ++i)
+    if (ShownRect(l, i).Contains(p)) return i;
   return -1;
 }
 
@@ -538,16 +566,39 @@ TRect TCustomTabControl::DisplayRect() {
 }
 
 void TCustomTabControl::AdjustClientRect(TRect& rect) {
-  fLayout.Valid = false;
   rect = DisplayRect();
 }
 
 void TCustomTabControl::AlignControls(TControl* control, TRect& rect) {
-  // A hidden child coming in (a page control's new page) takes no part, and
-  // the others lie where they were aligned last while the body stays.
-  if (control && !control->Visible() && DisplayRect() == fAlignedBody) return;
+  auto takesEdge = [](const TControl* c) {
+    const TAlign align = c->Align();
+    return align == alTop || align == alBottom || align == alLeft || align == alRight;
+  };
+  if (control && DisplayRect() == fAlignedBody) {
+    // A hidden child coming in (a page control's new page) or going takes
+    // no part, and the others lie where they were aligned last while the
+    // body stays, unless it may have held an edge of the body.
+    if (!control->Visible() && (fBodyUndivided || !takesEdge(control))) return;
+    // A child filling the body, while no child takes an edge of it, fills
+    // the body whatever the others do (a page shown among many).
+    if (control->Visible() && control->Align() == alClient && fBodyUndivided) {
+      TRect body = fAlignedBody;
+      fControlState.Include(csAligning);
+      try {
+        PlaceAligned(control, alClient, body);
+      } catch (...) {
+        fControlState.Exclude(csAligning);
+        throw;
+      }
+      fControlState.Exclude(csAligning);
+      return;
+    }
+  }
   TCustomControl::AlignControls(control, rect);
   fAlignedBody = DisplayRect();
+  fBodyUndivided = true;
+  for (Integer i = 0; i < ControlCount() && fBodyUndivided; ++i)
+    fBodyUndivided = !Controls(i)->Visible() || !takesEdge(Controls(i));
 }
 
 bool TCustomTabControl::CanChange() {
@@ -604,7 +655,6 @@ void TCustomTabControl::DrawTab(Integer index, const TRect& rect, bool active) {
 }
 
 void TCustomTabControl::Paint() {
-  fLayout.Valid = false;
   const TTabLayout& l = Layout();
   TCanvas* c = Canvas();
   c->Brush()->SetStyle(bsSolid);
@@ -616,13 +666,12 @@ void TCustomTabControl::Paint() {
     DrawEdge(c->Handle(), body, EDGE_RAISED, BF_RECT);
     c->Refresh();
   }
-  const Integer count = Integer(l.Rects.size());
   const bool focused = Focused();
-  auto shown = [&](const TRect& r) { return !l.Scrolls || (r.Left >= 0 && r.Right <= l.ArrowLeft.Left); };
-  for (Integer i = 0; i < count; ++i) {
+  // Only the tabs in view are drawn.
+  const auto [first, last] = ShownTabs(l);
+  for (Integer i = first; i < last; ++i) {
     if (i == fTabIndex) continue;
-    const TRect r = l.Rects[size_t(i)];
-    if (!shown(r)) continue;
+    const TRect r = ShownRect(l, i);
     if (tabs) {
       DrawTabFrame(c, r, fTabPosition);
     } else if (fStyle == tsButtons) {
@@ -632,8 +681,8 @@ void TCustomTabControl::Paint() {
     }
     DrawTab(i, r, false);
   }
-  if (fTabIndex >= 0 && fTabIndex < count && shown(l.Rects[size_t(fTabIndex)])) {
-    TRect r = l.Rects[size_t(fTabIndex)];
+  if (fTabIndex >= first && fTabIndex < last) {
+    TRect r = ShownRect(l, fTabIndex);
     if (tabs) {
       // The selected tab stands out by two pixels and joins the body.
       switch (fTabPosition) {
@@ -665,7 +714,7 @@ void TCustomTabControl::Paint() {
   if (l.Scrolls) {
     const Integer count2 = fTabs->Count();
     const bool canLeft = fFirstTab > 0;
-    const bool canRight = count2 > 0 && l.Rects.back().Right > l.ArrowLeft.Left;
+    const bool canRight = count2 > 0 && ShownRect(l, count2 - 1).Right > l.ArrowLeft.Left;
     DrawFrameControl(c->Handle(), l.ArrowLeft, DFC_SCROLL,
                      DFCS_SCROLLLEFT | (canLeft ? 0 : DFCS_INACTIVE) | (fPressedArrow < 0 ? DFCS_PUSHED : 0));
     DrawFrameControl(c->Handle(), l.ArrowRight, DFC_SCROLL,
@@ -679,9 +728,6 @@ void TCustomTabControl::WndProc(TMessage& m) {
     case WM_GETDLGCODE:
       m.Result = DLGC_WANTARROWS;
       return;
-    case WM_SIZE:
-      fLayout.Valid = false;
-      break;
     case CM_FONTCHANGED:
       ForgetTextWidths();
       fLayout.Valid = false;
@@ -778,7 +824,15 @@ void TTabSheet::SetParent(TWinControl* parent) {
   TWinControl::SetParent(parent);
 }
 
-Integer TTabSheet::PageIndex() const { return fPageControl ? PlaceOf(fPageControl->fPages, this) : -1; }
+Integer TTabSheet::PageIndex() const {
+  if (!fPageControl) return -1;
+  // Where the page was last found, or one off it after a page came or went
+  // before it; else looked for and kept.
+  const std::vector<TTabSheet*>& pages = fPageControl->fPages;
+  for (Integer at : {fPlace, fPlace - 1, fPlace + 1})
+    if (at >= 0 && size_t(at) < pages.size() && pages[size_t(at)] == this) return fPlace = at;
+  return fPlace = PlaceOf(pages, this);
+}
 
 void TTabSheet::SetPageIndex(Integer value) {
   if (fPageControl) fPageControl->MovePage(this, value);
@@ -807,7 +861,8 @@ void TTabSheet::SetTabVisible(bool value) {
 
 void TTabSheet::SetImageIndex(Integer value) {
   fImageIndex = value;
-  if (fPageControl) fPageControl->Invalidate();
+  // An image widens its tab.
+  if (fPageControl) fPageControl->RelayTabs();
 }
 
 void TTabSheet::SetHighlighted(bool value) {
@@ -868,6 +923,7 @@ TTabSheet* TPageControl::Pages(Integer index) const {
 }
 
 void TPageControl::InsertPage(TTabSheet* page) {
+  page->fPlace = PageCount();
   fPages.push_back(page);
   page->fPageControl = this;
   if (!page->fTabVisible) ++fHiddenTabs;
@@ -875,7 +931,7 @@ void TPageControl::InsertPage(TTabSheet* page) {
 }
 
 void TPageControl::RemovePage(TTabSheet* page) {
-  if (PlaceOf(fPages, page) < 0) return;
+  if (page->fPageControl != this || page->PageIndex() < 0) return;
   TTabSheet* next = nullptr;
   if (page == fActivePage) {
     next = FindNextPage(page, true, true);
@@ -883,7 +939,7 @@ void TPageControl::RemovePage(TTabSheet* page) {
   }
   const Integer tab = page->TabIndex();
   if (tab >= 0) Tabs()->Delete(tab);
-  if (const Integer at = PlaceOf(fPages, page); at >= 0) {
+  if (const Integer at = page->PageIndex(); at >= 0) {
     fPages.erase(fPages.begin() + at);
     if (!page->fTabVisible) --fHiddenTabs;
   }
@@ -895,11 +951,11 @@ void TPageControl::RemovePage(TTabSheet* page) {
 }
 
 void TPageControl::MovePage(TTabSheet* page, Integer index) {
-  auto it = std::find(fPages.begin(), fPages.end(), page);
-  if (it == fPages.end()) return;
+  const Integer at = page->PageIndex();
+  if (at < 0) return;
   index = std::clamp(index, 0, PageCount() - 1);
   const Integer oldTab = page->TabIndex();
-  fPages.erase(it);
+  fPages.erase(fPages.begin() + at);
   fPages.insert(fPages.begin() + index, page);
   if (oldTab >= 0) {
     const bool wasSelected = TabIndex() == oldTab;
@@ -1010,8 +1066,9 @@ void TPageControl::Change() {
 TTabSheet* TPageControl::FindNextPage(TTabSheet* current, bool goForward, bool checkTabVisible) {
   const Integer count = PageCount();
   if (count == 0) return nullptr;
-  auto it = std::find(fPages.begin(), fPages.end(), current);
-  Integer start = it == fPages.end() ? (goForward ? count - 1 : 0) : Integer(it - fPages.begin());
+  // The current page goes on from its own place.
+  const Integer at = current && current->fPageControl == this ? current->PageIndex() : -1;
+  const Integer start = at < 0 ? (goForward ? count - 1 : 0) : at;
   Integer i = start;
   for (Integer n = 0; n < count; ++n) {
     i = goForward ? (i + 1) % count : (i + count - 1) % count;

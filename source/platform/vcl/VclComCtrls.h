@@ -52,6 +52,7 @@
 // Up/Down move the date by a day, a week or a month.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "platform/rtl/RtlDateTime.h"
@@ -169,6 +170,9 @@ class TCustomTabControl : public TCustomControl {
   // The space between a tab's caption and its edges: X on the left and on
   // the right, Y above and below.
   virtual TPoint LayoutTabPadding() { return TPoint(6, 3); }
+  // TabsChanged keeping the measured captions (the tab strings' own changes
+  // account for them).
+  void RelayTabs();
 
  private:
   friend class TTabStrings;
@@ -179,11 +183,20 @@ class TCustomTabControl : public TCustomControl {
     Integer TabH = 0;
     TRect Strip;
     TRect Body;
-    bool Scrolls = false;  // single line that does not fit
+    bool Scrolls = false;  // single line that does not fit; Rects lie unscrolled
     TRect ArrowLeft, ArrowRight;
+    Integer Lead = 0;  // the edge before the first tab
+    Integer Width = 0, Height = 0;  // the control's size it was made for
     bool Valid = false;
   };
   const TTabLayout& Layout();
+  // How far a scrolled line is moved left by its first shown tab.
+  Integer ScrollShift(const TTabLayout& l) const;
+  // A tab's rect where it shows (a scrolled line moved by ScrollShift).
+  TRect ShownRect(const TTabLayout& l, Integer index) const;
+  // The tabs that show, first .. last - 1: a scrolled line's tabs between
+  // its edge and its arrows, a column's above the bottom, else all.
+  std::pair<Integer, Integer> ShownTabs(const TTabLayout& l) const;
   Integer NaturalTabWidth(Integer index, TCanvas* canvas);
   // The depth of one row of tabs.
   Integer TabRowHeight();
@@ -191,9 +204,6 @@ class TCustomTabControl : public TCustomControl {
   // bottom edge.
   TRect BodyBesideStrip(Integer stripDepth) const;
   void ForgetTextWidths();
-  // TabsChanged keeping the measured captions (the tab strings' own changes
-  // account for them).
-  void RelayTabs();
   bool Vertical() const { return fTabPosition == tpLeft || fTabPosition == tpRight; }
   void MakeVisible(Integer index);
   void TabInserted(Integer index);
@@ -223,6 +233,8 @@ class TCustomTabControl : public TCustomControl {
   // The body the children were last aligned in: a change of the tabs that
   // leaves it as it is aligns nothing again.
   TRect fAlignedBody;
+  // No shown child took an edge of the body then (all fill it or lie free).
+  bool fBodyUndivided = false;
   Integer fPressedArrow = 0;  // -1 left, 1 right
 };
 
@@ -269,6 +281,7 @@ class TTabSheet : public TWinControl {
  private:
   friend class TPageControl;
   TPageControl* fPageControl = nullptr;
+  mutable Integer fPlace = -1;  // where PageIndex last found it
   bool fTabVisible = true;
   bool fHighlighted = false;
   Integer fImageIndex = -1;

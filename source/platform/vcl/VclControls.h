@@ -689,6 +689,9 @@ class TWinControl : public TControl {
   // showing children.
   virtual void UpdateShowing();
   virtual void AlignControls(TControl* control, TRect& rect);
+  // Places child `c` by alignment `align` in `rect`, and takes what it
+  // fills from an edge of `rect`.
+  void PlaceAligned(TControl* c, TAlign align, TRect& rect);
   virtual void AdjustClientRect(TRect& rect);
   // Positions an alCustom control (nothing here).
   virtual void CustomAlignPosition(TControl*, Integer&, Integer&, Integer&, Integer&, TRect&) {}

@@ -167,42 +167,44 @@ void TWinControl::DoAlign(TControl* control, TAlign align, TRect& rect) {
     while (j < list.size() && !AlignsBefore(c, list[j], align)) ++j;
     list.insert(list.begin() + Integer(j), c);
   }
-  for (TControl* c : list) {
-    const bool margins = c->AlignWithMargins();
-    const Integer ml = margins ? c->fMargins->Left() : 0, mt = margins ? c->fMargins->Top() : 0;
-    const Integer mr = margins ? c->fMargins->Right() : 0, mb = margins ? c->fMargins->Bottom() : 0;
-    Integer left = rect.Left + ml, top = rect.Top + mt;
-    Integer width = rect.Width() - ml - mr, height = rect.Height() - mt - mb;
-    switch (align) {
-      case alTop:
-      case alBottom:
-        height = c->fHeight;
-        if (align == alBottom) top = rect.Bottom - mb - height;
-        break;
-      case alLeft:
-      case alRight:
-        width = c->fWidth;
-        if (align == alRight) left = rect.Right - mr - width;
-        break;
-      case alCustom:
-        left = c->fLeft;
-        top = c->fTop;
-        width = c->fWidth;
-        height = c->fHeight;
-        CustomAlignPosition(c, left, top, width, height, rect);
-        break;
-      default:
-        break;
-    }
-    c->SetBounds(left, top, std::max(0, width), std::max(0, height));
-    // The size the control took (its constraints may have had a say).
-    switch (align) {
-      case alTop: rect.Top = std::min(rect.Bottom, rect.Top + mt + c->fHeight + mb); break;
-      case alBottom: rect.Bottom = std::max(rect.Top, rect.Bottom - mt - c->fHeight - mb); break;
-      case alLeft: rect.Left = std::min(rect.Right, rect.Left + ml + c->fWidth + mr); break;
-      case alRight: rect.Right = std::max(rect.Left, rect.Right - ml - c->fWidth - mr); break;
-      default: break;
-    }
+  for (TControl* c : list) PlaceAligned(c, align, rect);
+}
+
+void TWinControl::PlaceAligned(TControl* c, TAlign align, TRect& rect) {
+  const bool margins = c->AlignWithMargins();
+  const Integer ml = margins ? c->fMargins->Left() : 0, mt = margins ? c->fMargins->Top() : 0;
+  const Integer mr = margins ? c->fMargins->Right() : 0, mb = margins ? c->fMargins->Bottom() : 0;
+  Integer left = rect.Left + ml, top = rect.Top + mt;
+  Integer width = rect.Width() - ml - mr, height = rect.Height() - mt - mb;
+  switch (align) {
+    case alTop:
+    case alBottom:
+      height = c->fHeight;
+      if (align == alBottom) top = rect.Bottom - mb - height;
+      break;
+    case alLeft:
+    case alRight:
+      width = c->fWidth;
+      if (align == alRight) left = rect.Right - mr - width;
+      break;
+    case alCustom:
+      left = c->fLeft;
+      top = c->fTop;
+      width = c->fWidth;
+      height = c->fHeight;
+      CustomAlignPosition(c, left, top, width, height, rect);
+      break;
+    default:
+      break;
+  }
+  c->SetBounds(left, top, std::max(0, width), std::max(0, height));
+  // The size the control took (its constraints may have had a say).
+  switch (align) {
+    case alTop: rect.Top = std::min(rect.Bottom, rect.Top + mt + c->fHeight + mb); break;
+    case alBottom: rect.Bottom = std::max(rect.Top, rect.Bottom - mt - c->fHeight - mb); break;
+    case alLeft: rect.Left = std::min(rect.Right, rect.Left + ml + c->fWidth + mr); break;
+    case alRight: rect.Right = std::max(rect.Left, rect.Right - ml - c->fWidth - mr); break;
+    default: break;
   }
 }
 

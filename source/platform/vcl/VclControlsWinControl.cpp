@@ -265,15 +265,14 @@ void TWinControl::CreateHandle() {
 
 void TWinControl::SetZOrderOfHandle() {
   if (!fParent || !fHandle) return;
-  // Above every earlier sibling window, below the later ones.
-  auto& list = fParent->fControls;
-  auto it = std::find(list.begin(), list.end(), static_cast<TControl*>(this));
-  for (++it; it != list.end(); ++it)
-    if (auto* wc = dynamic_cast<TWinControl*>(*it); wc && wc->fHandle) {
-      SetWindowPos(fHandle, wc->fHandle, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-      return;
-    }
-  SetWindowPos(fHandle, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  // Above every earlier sibling window, below the later ones: the nearest
+  // later one is the last met walking from the back (a control brought to
+  // the front lies there).
+  const auto& list = fParent->fControls;
+  TWinControl* below = nullptr;
+  for (auto it = list.rbegin(); it != list.rend() && *it != this; ++it)
+    if (auto* wc = dynamic_cast<TWinControl*>(*it); wc && wc->fHandle) below = wc;
+  SetWindowPos(fHandle, below ? below->fHandle : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void TWinControl::DestroyChildHandles() {
@@ -843,6 +842,8 @@ void TWinControl::PaintWindow(HDC dc) {
 }
 
 void TWinControl::PaintControls(HDC dc, TControl* first) {
+  // Windows paint themselves: with no other child there is nothing to walk.
+  if (fControls.size() == fTabList.size()) return;
   auto it = fControls.begin();
   if (first) it = std::find(fControls.begin(), fControls.end(), first);
   for (; it != fControls.end(); ++it) {

@@ -13,9 +13,11 @@
 
 #include "TestSupport.h"
 #include "platform/rtl/RtlConvert.h"
+#include "platform/vcl/VclExtCtrls.h"
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclHeadless.h"
 #include "platform/vcl/VclResponder.h"
+#include "platform/vcl/VclSimulatedInput.h"
 #include "platform/vcl/VclStdCtrls.h"
 #include "platform/vcl/VclTestSupport.h"
 
@@ -236,6 +238,79 @@ TEST_F(PageControlTest, APageControlOfTwentyThousandTabsFillsAndFreesAtOnce) {
   // Under the sanitizers the walk takes about four times as long.
   EXPECT_LT(fill, kSanitized ? 8.0 : 2.0) << kTabs << " tabs filled";
   EXPECT_LT(freed, kSanitized ? 8.0 : 2.0) << kTabs << " tabs freed";
+}
+
+// Ctrl+Tab, a click on a scroll arrow and a repaint among fifty thousand
+// tabs cost what they cost among a few: the tabs are laid out once, the next
+// page is found from the active one's place, only the shown tabs are drawn,
+// and the page coming into view alone is placed in the body.
+TEST_F(PageControlTest, AmongFiftyThousandTabsCtrlTabAndARepaintTouchOnlyTheTabsInView) {
+  TForm* form = rtl::NewObject<TForm>(nullptr);
+  form->SetBounds(0, 0, 640, 480);
+  auto* pc = new TPageControl(form);
+  pc->SetParent(form);
+  pc->SetAlign(alClient);
+  constexpr Integer kTabs = 50000, kSteps = 1000, kMiddle = kTabs / 2;
+  for (Integer i = 0; i < kTabs; ++i) {
+    auto* sheet = new TTabSheet(form);
+    sheet->SetCaption(u"Strana " + rtl::IntToStr(i));
+    sheet->SetPageControl(pc);
+  }
+  form->Show();
+  pc->SetFocus();
+  pc->SetActivePageIndex(kMiddle);
+  Application->ProcessMessages();
+  const Integer arrows = pc->Width() - 2 * 12;  // the arrows take at least this
+  const auto inView = [&](Integer tab) {
+    const TRect r = pc->TabRect(tab);
+    return r.Left >= 0 && r.Right <= arrows;
+  };
+  EXPECT_TRUE(inView(kMiddle));
+
+  const std::clock_t start = std::clock();
+  for (Integer i = 0; i < kSteps; ++i) {
+    TypeKey(VK_TAB, {ssCtrl});
+    Application->ProcessMessages();
+  }
+  const double forward = double(std::clock() - start) / CLOCKS_PER_SEC;
+  EXPECT_EQ(pc->ActivePageIndex(), kMiddle + kSteps);
+  EXPECT_EQ(pc->TabIndex(), kMiddle + kSteps);
+  EXPECT_TRUE(inView(kMiddle + kSteps)) << "the chosen tab is scrolled into view";
+  EXPECT_FALSE(inView(pc->FirstVisibleTab() - 1)) << "the line scrolled by whole tabs";
+  EXPECT_FALSE(inView(kMiddle + kSteps + 1)) << "the chosen tab is the last in view";
+  EXPECT_EQ(pc->ActivePage()->BoundsRect(), pc->DisplayRect()) << "the page shown fills the body";
+  EXPECT_FALSE(pc->Pages(kMiddle + kSteps - 1)->Visible()) << "the page left is hidden";
+
+  const std::clock_t back = std::clock();
+  for (Integer i = 0; i < kSteps; ++i) {
+    TypeKey(VK_TAB, {ssCtrl, ssShift});
+    Application->ProcessMessages();
+  }
+  const double backward = double(std::clock() - back) / CLOCKS_PER_SEC;
+  EXPECT_EQ(pc->ActivePageIndex(), kMiddle);
+  EXPECT_EQ(pc->FirstVisibleTab(), kMiddle) << "going back, the chosen tab comes in first";
+  EXPECT_TRUE(inView(kMiddle));
+
+  const std::clock_t painting = std::clock();
+  for (Integer i = 0; i < kSteps; ++i) pc->Repaint();
+  const double painted = double(std::clock() - painting) / CLOCKS_PER_SEC;
+
+  // A click on the right arrow moves the line by one tab.
+  const TRect last = pc->TabRect(kTabs - 1);
+  const Integer first = pc->FirstVisibleTab();
+  MouseClick(pc->ClientToScreen(TPoint(pc->Width() - 8, (last.Top + last.Bottom) / 2)));
+  Application->ProcessMessages();
+  EXPECT_EQ(pc->FirstVisibleTab(), first + 1);
+  EXPECT_EQ(pc->TabRect(first + 1).Left, 2) << "the first shown tab starts where an unscrolled line does";
+  EXPECT_EQ(pc->TabRect(first).Right, pc->TabRect(first + 1).Left) << "the one before lies left of it";
+  rtl::FreeObject(form);
+  Application->ProcessMessages();
+  // Each step used to lay out, realign and search all fifty thousand tabs:
+  // four seconds for these steps, against a twentieth of a second now.
+  const double bound = kSanitized ? 4.0 : 1.0;
+  EXPECT_LT(forward, bound) << kSteps << " Ctrl+Tab";
+  EXPECT_LT(backward, bound) << kSteps << " Ctrl+Shift+Tab";
+  EXPECT_LT(painted, bound) << kSteps << " repaints";
 }
 
 TEST_F(PageControlTest, FreeingThePageThatHoldsTheFocusLeavesNothingBehind) {
@@ -479,6 +554,56 @@ class TTabPainter : public rtl::TObject {
   }
   std::string Drawn;
 };
+
+// Children aligned in the body share it as they are shown and hidden: one
+// filling the body takes what an edge-aligned one leaves, and gets it back
+// when that one hides.
+TEST(VclTabControl, ChildrenShareTheBodyAsTheyAreShownAndHidden) {
+  UseHeadlessBackend();
+  TForm* form = rtl::NewObject<TForm>(nullptr);
+  form->SetBounds(0, 0, 400, 300);
+  auto* tc = new TTabControl(form);
+  tc->SetParent(form);
+  tc->SetBounds(0, 0, 300, 200);
+  for (const char16_t* t : {u"Jeden", u"Dva"}) tc->Tabs()->Add(t);
+  auto* top = new TPanel(form);
+  top->SetVisible(false);
+  top->SetParent(tc);
+  top->SetHeight(30);
+  top->SetAlign(alTop);
+  auto* fill = new TPanel(form);
+  fill->SetParent(tc);
+  fill->SetAlign(alClient);
+  auto* other = new TPanel(form);
+  other->SetVisible(false);
+  other->SetParent(tc);
+  other->SetAlign(alClient);
+  const TRect body = tc->DisplayRect();
+  const TRect below(body.Left, body.Top + 30, body.Right, body.Bottom);
+  struct TStep {
+    const char* What;
+    std::function<void()> Do;
+    TRect Fill;
+  };
+  const TStep steps[] = {
+      {"all of the body", [] {}, body},
+      {"another filler shown", [&] { other->SetVisible(true); }, body},
+      {"the top one shown", [&] { top->SetVisible(true); }, below},
+      {"the other filler hidden", [&] { other->SetVisible(false); }, below},
+      {"the other filler shown again", [&] { other->SetVisible(true); }, below},
+      {"the top one hidden", [&] { top->SetVisible(false); }, body},
+      {"the top one fills too", [&] {
+         top->SetVisible(true);
+         top->SetAlign(alClient);
+       }, body},
+  };
+  for (const TStep& step : steps) {
+    step.Do();
+    EXPECT_EQ(fill->BoundsRect(), step.Fill) << step.What;
+    if (other->Visible()) EXPECT_EQ(other->BoundsRect(), step.Fill) << step.What;
+  }
+  rtl::FreeObject(form);
+}
 
 TEST(VclTabControl, AnOwnerDrawnControlLeavesTheTabsToOnDrawTab) {
   UseHeadlessBackend(DefaultHeadlessScreen(), true);
