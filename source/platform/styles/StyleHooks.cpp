@@ -460,10 +460,21 @@ Integer TTabControlStyleHook::TabIndex() {
   return tabs ? tabs->TabIndex() : -1;
 }
 
+namespace {
+
+// Whether the tabs lie on one line across the control: in order, and level.
+bool OneLineAcross(const TCustomTabControl* tabs) {
+  return tabs && !tabs->MultiLine() && (tabs->TabPosition() == tpTop || tabs->TabPosition() == tpBottom);
+}
+
+}  // namespace
+
 TRect TTabControlStyleHook::DisplayRect() {
   TRect r = Control()->ClientRect();
   Integer bottom = 0;
-  for (Integer i = 0; i < TabCount(); ++i) bottom = std::max(bottom, TabRect(i).Bottom);
+  // The tabs of one line lie level: the first tells for all.
+  const Integer count = OneLineAcross(dynamic_cast<TCustomTabControl*>(Control())) ? std::min(TabCount(), 1) : TabCount();
+  for (Integer i = 0; i < count; ++i) bottom = std::max(bottom, TabRect(i).Bottom);
   r.Top = bottom;
   return r;
 }
@@ -501,21 +512,29 @@ void TTabControlStyleHook::Paint(TCanvas* canvas) {
   style->DrawElement(dc, style->GetElementDetails(ttPane), DisplayRect());
   // Tabs that do not fit scroll: only those wholly left of the two arrows show.
   const Integer width = Control()->ClientWidth();
+  auto* tabs = dynamic_cast<TCustomTabControl*>(Control());
+  const Integer count = TabCount();
+  const TRect first = TabRect(0);
   bool overflow = false;
-  TRect first;
-  for (Integer i = 0; i < TabCount(); ++i) {
-    const TRect r = TabRect(i);
-    if (i == 0) first = r;
-    overflow = overflow || r.Left < 0 || r.Right > width;
+  if (OneLineAcross(tabs)) {
+    // One line lies in order: its ends tell.
+    overflow = count > 0 && (first.Left < 0 || TabRect(count - 1).Right > width);
+  } else {
+    for (Integer i = 0; i < count; ++i) {
+      const TRect r = TabRect(i);
+      overflow = overflow || r.Left < 0 || r.Right > width;
+    }
   }
   const Integer arrows = overflow ? width - 2 * 17 : width;
   auto shown = [&](Integer i) {
     const TRect r = TabRect(i);
     return !r.IsEmpty() && r.Left >= 0 && r.Right <= arrows;
   };
-  for (Integer i = 0; i < TabCount(); ++i)
+  // Only the tabs that may be seen are looked at.
+  const auto [from, to] = tabs ? tabs->TabsInView() : std::pair<Integer, Integer>(0, count);
+  for (Integer i = from; i < to; ++i)
     if (i != TabIndex() && shown(i)) DrawTab(canvas, i);
-  if (TabIndex() >= 0 && TabIndex() < TabCount() && shown(TabIndex())) DrawTab(canvas, TabIndex());
+  if (TabIndex() >= from && TabIndex() < to && shown(TabIndex())) DrawTab(canvas, TabIndex());
   if (overflow) {
     const Integer top = first.Top, bottom = std::max(first.Top + 17, first.Bottom);
     canvas->Brush()->SetStyle(bsSolid);

@@ -478,6 +478,15 @@ std::pair<Integer, Integer> TCustomTabControl::ShownTabs(const TTabLayout& l) co
   return {0, count};
 }
 
+std::pair<Integer, Integer> TCustomTabControl::TabsInView() {
+  const TTabLayout& l = Layout();
+  if (!l.Scrolls) return ShownTabs(l);
+  const Integer first = ShownTabs(l).first, shift = ScrollShift(l);
+  const auto last = std::partition_point(l.Rects.begin() + first, l.Rects.end(),
+                                         [&](const TRect& r) { return r.Left - shift < fWidth; });
+  return {first, Integer(last - l.Rects.begin())};
+}
+
 void TCustomTabControl::MakeVisible(Integer index) {
   if (fMultiLine || Vertical()) return;
   const TTabLayout& l = Layout();

@@ -129,6 +129,11 @@ class TCustomTabControl : public TCustomControl {
     Layout();
     return fFirstTab;
   }
+  // The tabs that may be seen, first .. last - 1: on a line that scrolls
+  // from the first shown one to the last starting inside the control, in
+  // a column those starting above its bottom, else all. A painter in
+  // another look draws these alone.
+  std::pair<Integer, Integer> TabsInView();
   // The area inside the body where pages and children go.
   TRect DisplayRect();
   void TabsChanged();

@@ -35,17 +35,6 @@ bool PageControlDestroying(TComponent* c) { return c->ComponentState().Contains(
 
 }  // namespace
 
-// [SECTION] the tab-to-page mapping -------------------------------------------------------------------
-
-Integer TZCLCustPageControl::TabIndexToPageIndex(Integer tabIndex) {
-  if (tabIndex < 0) return -1;
-  Integer result = tabIndex;
-  for (Integer i = 0; i <= result && i < PageCount(); ++i)
-    if (!Pages(i)->TabVisible()) ++result;
-  // No page owns a tab past the visible ones.
-  return result < PageCount() ? result : -1;
-}
-
 // [SECTION] the page control --------------------------------------------------------------------------
 
 TZCLPageControl::TZCLPageControl(TComponent* owner) : TZCLCustPageControl(owner) {}
@@ -417,9 +406,10 @@ void TZCLPageControlStyleHook::Paint(TCanvas* canvas) {
   PaintBackground(canvas);
   RestoreDC(dc, saved);
 
-  for (Integer i = 0; i < TabCount(); ++i)
+  const auto [first, last] = control->TabsInView();
+  for (Integer i = first; i < last; ++i)
     if (i != TabIndex()) DrawTab(canvas, i);
-  if (TabIndex() >= 0 && TabIndex() < TabCount()) DrawTab(canvas, TabIndex());
+  if (TabIndex() >= first && TabIndex() < last) DrawTab(canvas, TabIndex());
 
   if (!control->IsActiveTabHidden() && !control->IsInModalDialogLook() && control->HandleAllocated()) {
     IPtr<IZCLOverlapper> overlapper(rtl::NewObject<TZCLOverlapper>(control->Handle(), control->ScreenTabsRect()));

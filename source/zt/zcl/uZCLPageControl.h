@@ -28,11 +28,6 @@ class TZCLTabSheet;
 class TZCLCustPageControl : public TZVclPageControl {
   VCL_CLASS(TZCLCustPageControl, TZVclPageControl)
   explicit TZCLCustPageControl(vcl::TComponent* owner = nullptr) : TZVclPageControl(owner) {}
-
-  // The page that owns the n-th visible tab: the walk over the pages is
-  // extended by one for each page with a hidden tab. -1 when no page owns
-  // that tab.
-  Integer TabIndexToPageIndex(Integer tabIndex) override;
 };
 
 class TZCLPageControl : public TZCLCustPageControl,

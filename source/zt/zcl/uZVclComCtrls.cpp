@@ -50,6 +50,12 @@ template class TZVclTabControlHooks<vcl::TPageControl>;
 
 Integer TZVclPageControl::TabIndexToPageIndex(Integer tabIndex) {
   if (tabIndex < 0 || tabIndex >= PageCount()) return -1;
+  // A tab holds its page, which knows its place: no walk over the pages
+  // before it (a paint asks for every tab it draws).
+  if (tabIndex < Tabs()->Count())
+    if (auto* page = dynamic_cast<vcl::TTabSheet*>(Tabs()->Objects(tabIndex));
+        page && page->PageControl() == this && page->TabVisible())
+      return page->PageIndex();
   Integer shown = -1;
   for (Integer i = 0; i < PageCount(); ++i) {
     if (Pages(i)->TabVisible()) ++shown;

@@ -7,11 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "platform/vcl/VclHeadless.h"
+#include "platform/vcl/VclSimulatedInput.h"
 #include "platform/vcl/VclStdCtrls.h"
 #include "zt/zcl/ZclControlsTestSupport.h"
 #include "zt/zcl/iDPIScaling.h"
@@ -267,6 +270,40 @@ TEST_F(ZCLPageControlTest, TheStyledTabBandTakesTheNamedColours) {
     EXPECT_EQ(paint.Pixel(Control->Width() - 3, 2), vcl::ColorToRGB(0x00AA00));
     EXPECT_EQ(paint.Pixel(1, 2 * tabs + 5), vcl::ColorToRGB(0x00AA00)) << "the border strips too";
   }
+}
+
+// In the framework's style, Ctrl+Tab and a repaint among twenty thousand
+// tabs draw only the tabs in view and find each tab's page from the tab
+// itself: a paint used to draw every tab and walk the pages before each.
+TEST_F(ZCLPageControlTest, TheStyledTabsOfTwentyThousandPagesPaintOnlyThoseInView) {
+  UseCustomStyle();
+  constexpr Integer kTabs = 20000, kSteps = 20, kMiddle = kTabs / 2;
+  for (Integer i = Control->PageCount(); i < kTabs; ++i) {
+    auto* sheet = rtl::NewObject<TZCLTabSheet>(Form.get());
+    sheet->SetCaption(u"Strana " + rtl::IntToStr(i));
+    sheet->SetPageControl(Control);
+  }
+  Control->UpdateTabSize();
+  Form->Show();
+  Control->SetFocus();
+  Control->SetActivePageIndex(kMiddle);
+  vcl::Application->ProcessMessages();
+  Log.clear();
+  const std::clock_t start = std::clock();
+  for (Integer i = 0; i < kSteps; ++i) {
+    vcl::TypeKey(vcl::VK_TAB, {vcl::ssCtrl});
+    vcl::Application->ProcessMessages();
+    Control->Repaint();
+  }
+  const double spent = double(std::clock() - start) / CLOCKS_PER_SEC;
+  EXPECT_EQ(Control->ActivePageIndex(), kMiddle + kSteps);
+  EXPECT_EQ(Control->TabIndexToPageIndex(Control->TabIndex()), kMiddle + kSteps);
+  EXPECT_EQ(Log.size(), size_t(2 * kSteps)) << "each step asked and told";
+  const TRect shown = Control->TabRect(Control->TabIndex());
+  EXPECT_TRUE(shown.Left >= 0 && shown.Right <= Control->Width()) << "the chosen tab is in view";
+  // Each paint walked the pages before every one of the twenty thousand
+  // tabs: seconds for each step, against milliseconds now.
+  EXPECT_LT(spent, kSanitized ? 8.0 : 2.0) << kSteps << " Ctrl+Tab and repaints";
 }
 
 TEST_F(ZCLPageControlTest, TheSystemLookLeavesTheControlToThePlatform) {
