@@ -315,6 +315,10 @@ class TCustomEdit : public TCustomControl {
   String Shown() const;
   // `count` units of it from `start`.
   String ShownPart(Integer start, Integer count) const;
+  // Adds `piece` to the end of the text with what WM_SETTEXT does to a
+  // new text (the caret to the start, nothing to undo, not modified,
+  // OnChange), without copying the text before it.
+  void AppendAsSetText(StringView piece);
   // The text changed: what it measured is measured again when asked.
   void TextMeasuresChanged() {
     fCaretXs.Length = SIZE_MAX;
@@ -902,9 +906,16 @@ class TMemoStrings : public rtl::TStrings {
   void Join(const std::vector<String>& lines);
   // The waiting lines join the text.
   void Flush();
+  // The count of lines of the text (without the waiting ones), counted
+  // once per change of the text; `crlfOnly` tells whether every line
+  // break in it is CR LF, the break the lines are joined with.
+  Integer CountLines(bool* crlfOnly = nullptr) const;
   TCustomMemo* fMemo;
   std::vector<String> fPending;
   Integer fPendingAfter = 0;  // the count of lines before them
+  mutable size_t fCountedAt = SIZE_MAX;  // the text's change count when counted
+  mutable Integer fCount = 0;
+  mutable bool fCRLFOnly = true;
 };
 
 // A text of several lines. Enter starts a new line (WantReturns; without
@@ -958,6 +969,11 @@ class TCustomMemo : public TCustomEdit {
 
  private:
   friend class TMemoStrings;
+  // Adds `piece` to the end of the text with what setting the whole text
+  // does (the caret to the start, nothing to undo, OnChange and
+  // CM_TEXTCHANGED), without copying the text before it: a line added
+  // to the lines costs the line, not the text.
+  void AppendText(StringView piece);
   TRect TextArea();
   Integer LineOf(const std::vector<TShownLine>& lines, Integer position) const;
   // Where each caret position of a shown line lies from the line's start.

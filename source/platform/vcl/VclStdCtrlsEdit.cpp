@@ -157,6 +157,17 @@ void TCustomEdit::Replace(StringView text, bool canUndo) {
   Change();
 }
 
+void TCustomEdit::AppendAsSetText(StringView piece) {
+  fText.append(piece);
+  if (HandleAllocated()) AppendDefWindowText(fHandle, piece);
+  TextMeasuresChanged();
+  fAnchor = fCaret = 0;
+  fScrollX = 0;
+  fModified = false;
+  fCanUndo = false;
+  Change();
+}
+
 void TCustomEdit::Move(Integer to, bool extend) {
   fCaret = std::clamp(to, 0, Integer(fText.size()));
   if (!extend) fAnchor = fCaret;
@@ -742,19 +753,56 @@ void TMemoStrings::SetUpdateState(bool updating) {
   if (!updating) Flush();
 }
 
+Integer TMemoStrings::CountLines(bool* crlfOnly) const {
+  if (fCountedAt != fMemo->fTextChanges) {
+    const String& text = fMemo->fText;
+    const size_t n = text.size();
+    Integer breaks = 0;
+    bool crlf = true;
+    for (size_t i = 0; i < n; ++i) {
+      if (text[i] != u'\r' && text[i] != u'\n') continue;
+      ++breaks;
+      if (text[i] == u'\r' && i + 1 < n && text[i + 1] == u'\n') ++i;
+      else crlf = false;
+    }
+    // As Split: a final line break (or an empty text) starts no line.
+    const bool closed = n == 0 || text[n - 1] == u'\r' || text[n - 1] == u'\n';
+    fCount = breaks + (closed ? 0 : 1);
+    fCRLFOnly = crlf;
+    fCountedAt = fMemo->fTextChanges;
+  }
+  if (crlfOnly) *crlfOnly = fCRLFOnly;
+  return fCount;
+}
+
 Integer TMemoStrings::Add(const String& s) {
   if (UpdateCount() == 0) {
     Flush();
-    return TStrings::Add(s);
+    bool crlfOnly = false;
+    const Integer index = CountLines(&crlfOnly);
+    // Joining the lines anew would write every break as CR LF: a text
+    // with other breaks takes that road once; one already so joined
+    // gets the line at its end, as the join would put it.
+    if (!crlfOnly) return TStrings::Add(s);
+    const String& text = fMemo->fText;
+    String piece;
+    piece.reserve(s.size() + 4);
+    if (!text.empty() && text.back() != u'\n') piece.append(u"\r\n");
+    piece.append(s).append(u"\r\n");
+    fMemo->AppendText(piece);
+    if (s.find_first_of(u"\r\n") == String::npos) {
+      fCount = index + 1;
+      fCRLFOnly = true;
+      fCountedAt = fMemo->fTextChanges;
+    }
+    return index;
   }
-  if (fPending.empty()) fPendingAfter = Integer(Split().size());
+  if (fPending.empty()) fPendingAfter = CountLines();
   fPending.push_back(s);
   return fPendingAfter + Integer(fPending.size()) - 1;
 }
 
-Integer TMemoStrings::GetCount() const {
-  return Integer(Split().size()) + (fPending.empty() ? 0 : Integer(fPending.size()));
-}
+Integer TMemoStrings::GetCount() const { return CountLines() + Integer(fPending.size()); }
 
 String TMemoStrings::Get(Integer index) const {
   if (!fPending.empty() && index >= fPendingAfter && index < fPendingAfter + Integer(fPending.size()))
@@ -841,6 +889,14 @@ void TCustomMemo::SetScrollBars(TScrollStyle value) {
   fScrollBars = value;
   fLastCaret = -1;
   Invalidate();
+}
+
+void TCustomMemo::AppendText(StringView piece) {
+  fLines->fPending.clear();
+  AppendAsSetText(piece);
+  fTopLine = 0;
+  fLastCaret = -1;
+  Perform(CM_TEXTCHANGED);
 }
 
 TRect TCustomMemo::TextArea() {

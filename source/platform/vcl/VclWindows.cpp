@@ -586,6 +586,15 @@ bool SetWindowText(HWND wnd, StringView text) {
   return SendMessage(wnd, WM_SETTEXT, 0, LPARAM(copy.c_str())) != 0;
 }
 
+void AppendDefWindowText(HWND wnd, StringView piece) {
+  CheckMain();
+  TWnd* rec = Find(wnd);
+  if (!rec) return;
+  rec->Text.append(piece);
+  if (IsTopLevel(rec))
+    if (TWindowBackend* b = BackendIfAny()) b->WindowTextChanged(wnd);
+}
+
 // =============================================================================
 // [SECTION] Geometry
 

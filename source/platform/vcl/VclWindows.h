@@ -256,6 +256,11 @@ NativeInt SetWindowLong(HWND wnd, Integer index, NativeInt value);
 Integer GetWindowTextLength(HWND wnd);
 String GetWindowText(HWND wnd);
 bool SetWindowText(HWND wnd, StringView text);
+// Adds `piece` to the end of the text a window keeps of its own (what
+// WM_SETTEXT sets and DefWindowProc's WM_GETTEXT answers) without copying
+// the rest: a control growing its text at the end keeps it in step. A
+// top-level window's title follows as after WM_SETTEXT.
+void AppendDefWindowText(HWND wnd, StringView piece);
 
 // --- geometry ---------------------------------------------------------------
 

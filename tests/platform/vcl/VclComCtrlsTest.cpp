@@ -600,7 +600,9 @@ TEST(VclTabControl, ChildrenShareTheBodyAsTheyAreShownAndHidden) {
   for (const TStep& step : steps) {
     step.Do();
     EXPECT_EQ(fill->BoundsRect(), step.Fill) << step.What;
-    if (other->Visible()) EXPECT_EQ(other->BoundsRect(), step.Fill) << step.What;
+    if (other->Visible()) {
+      EXPECT_EQ(other->BoundsRect(), step.Fill) << step.What;
+    }
   }
   rtl::FreeObject(form);
 }

@@ -1011,6 +1011,69 @@ TEST_F(StdListsTest, AMemoOfAHundredThousandLinesFillsPagesAndTakesClicksAtOnce)
   EXPECT_LT(seconds, 60.0) << "filling, paging and clicking " << kLines << " lines";
 }
 
+// A program adding lines one at a time, without BeginUpdate, pays for the
+// line, not for the text before it: 20,000 lines took about 17 s when every
+// line split the whole text into lines and joined it again. Each line
+// still lands as setting the whole text would (OnChange, the caret at the
+// start, nothing to undo), and the window's own copy of the text follows.
+TEST_F(StdListsTest, AMemoFilledLineByLineWithoutAnUpdateCostsTheLine) {
+  auto* memo = Add<TMemo>(u"Memo", 10, 150);
+  TRecorder events;
+  memo->OnChange = rtl::MethodOf<&TRecorder::Change>(&events);
+  constexpr Integer kLines = 20000;
+  rtl::TStrings* lines = memo->Lines();
+  const auto start = std::chrono::steady_clock::now();
+  for (Integer i = 0; i < kLines; ++i) ASSERT_EQ(lines->Add(u"Riadok " + rtl::IntToStr(i)), i);
+  const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(seconds, 4.0) << kLines << " lines added one by one";
+  EXPECT_EQ(events.Log.size(), size_t(kLines));
+  EXPECT_EQ(lines->Count(), kLines);
+  EXPECT_EQ(lines->Strings(kLines - 1), u"Riadok 19999");
+  EXPECT_EQ(memo->CaretPos(), 0);
+  EXPECT_FALSE(memo->Modified());
+  EXPECT_FALSE(memo->CanUndo());
+  const String text = memo->Text();
+  EXPECT_EQ(text.substr(text.size() - 14), u"Riadok 19999\r\n");
+  EXPECT_EQ(DefWindowProc(memo->Handle(), WM_GETTEXTLENGTH, 0, 0), LRESULT(text.size()));
+
+  // What a line added so leaves behind is what adding it inside an update
+  // leaves, whatever the text held before: its breaks become CR LF where
+  // the lines are joined anew.
+  struct TCase {
+    const char16_t* before;
+    const char16_t* line;
+  };
+  const TCase cases[] = {{u"", u"x"},         {u"a", u"x"},          {u"a\r\n", u"x"}, {u"a\r\nb", u"x"},
+                         {u"\r\n", u"x"},     {u"a\r\n\r\n", u""},   {u"a\nb", u"x"},   {u"a\r", u"x"},
+                         {u"a\rb\n", u"x"},    {u"a\r\n", u"p\r\nq"}, {u"a\r\n", u"p\nq"}};
+  auto* other = Add<TMemo>(u"Other", 170, 50);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(rtl::StringToUtf8(String(u"[") + c.before + u"] + [" + c.line + u"]"));
+    memo->SetText(c.before);
+    other->SetText(c.before);
+    const Integer countBefore = lines->Count();
+    EXPECT_EQ(lines->Add(c.line), countBefore);
+    other->Lines()->BeginUpdate();
+    other->Lines()->Add(c.line);
+    other->Lines()->EndUpdate();
+    EXPECT_EQ(memo->Text(), other->Text());
+    EXPECT_EQ(lines->Count(), other->Lines()->Count());
+    // A second line after the first; the count kept is the count of the
+    // text read afresh, each of its lines can be read and none beyond.
+    lines->Add(u"y");
+    other->Lines()->BeginUpdate();
+    other->Lines()->Add(u"y");
+    other->Lines()->EndUpdate();
+    EXPECT_EQ(memo->Text(), other->Text());
+    const Integer kept = lines->Count();
+    const String copy = memo->Text();
+    memo->Perform(WM_SETTEXT, 0, LPARAM(copy.c_str()));
+    EXPECT_EQ(lines->Count(), kept);
+    EXPECT_EQ(lines->Strings(kept - 1), u"y");
+    EXPECT_THROW(lines->Strings(kept), rtl::EListError);
+  }
+}
+
 TEST_F(StdListsTest, RadioButtonsOfOneParentAreOneGroup) {
   auto* a = Add<TRadioButton>(u"A", 10);
   auto* b = Add<TRadioButton>(u"B", 30);
