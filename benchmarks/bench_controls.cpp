@@ -137,7 +137,7 @@ BENCHMARK(BM_EditRepaint)->Arg(1000)->Arg(1000000);
 // ---------------------------------------------------------------------------
 // Memo
 
-void BM_MemoFill(benchmark::State& state) {
+void MemoFillWith(benchmark::State& state, bool update) {
   const Int64 n = state.range(0);
   size_t heap = 0;
   for (auto _ : state) {
@@ -145,14 +145,19 @@ void BM_MemoFill(benchmark::State& state) {
     auto* memo = f.Add<TMemo>();
     const size_t before = HeapInUse();
     rtl::TStrings* lines = memo->Lines();
-    lines->BeginUpdate();
+    if (update) lines->BeginUpdate();
     for (Int64 i = 0; i < n; ++i) lines->Add(Line(i));
-    lines->EndUpdate();
+    if (update) lines->EndUpdate();
     if (heap == 0) heap = HeapInUse() - before;
   }
   PerItem(state, n, heap);
 }
+
+// Lines added inside BeginUpdate/EndUpdate, and one at a time without.
+void BM_MemoFill(benchmark::State& state) { MemoFillWith(state, true); }
+void BM_MemoAddLines(benchmark::State& state) { MemoFillWith(state, false); }
 BENCHMARK(BM_MemoFill)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemoAddLines)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 void MemoWith(benchmark::State& state, int what) {
   TShownForm f;
