@@ -331,6 +331,12 @@ Integer TCustomTabControl::TabRowHeight() {
   return tabH;
 }
 
+Integer TCustomTabControl::TabGap() const { return fStyle != tsTabs ? kButtonGap : 0; }
+
+Integer TCustomTabControl::TabLead() const { return fStyle != tsTabs ? 0 : 2; }
+
+Integer TCustomTabControl::RowsDepth(Integer rows) { return rows * (TabRowHeight() + TabGap()) + TabLead(); }
+
 TRect TCustomTabControl::BodyBesideStrip(Integer stripDepth) const {
   if (fTabPosition == tpBottom) return TRect(0, 0, fWidth, fHeight - stripDepth);
   return TRect(0, stripDepth, fWidth, fHeight);
@@ -352,8 +358,8 @@ const TCustomTabControl::TTabLayout& TCustomTabControl::Layout() {
   l.Rects.assign(size_t(count), TRect());
   l.Row.assign(size_t(count), 0);
   const bool buttons = fStyle != tsTabs;
-  const Integer gap = buttons ? kButtonGap : 0;
-  const Integer lead = buttons ? 0 : 2;
+  const Integer gap = TabGap();
+  const Integer lead = TabLead();
   l.Lead = lead;
   if (Vertical()) {
     // One column of tabs, as deep as the widest caption.
@@ -416,7 +422,7 @@ const TCustomTabControl::TTabLayout& TCustomTabControl::Layout() {
       px += w + gap;
     }
   }
-  const Integer stripDepth = l.Rows * rowStep + lead;
+  const Integer stripDepth = RowsDepth(l.Rows);
   // One line that does not fit scrolls by whole tabs behind two arrows.
   if (!fMultiLine && count > 0 && x - gap > avail) {
     l.Scrolls = true;
@@ -565,9 +571,7 @@ TRect TCustomTabControl::DisplayRect() {
   // is known without laying them out (a fill of many tabs realigns the pages
   // at every tab).
   const bool oneRow = !Vertical() && !fMultiLine;
-  const Integer lead = fStyle != tsTabs ? 0 : 2;
-  const Integer gap = fStyle != tsTabs ? kButtonGap : 0;
-  TRect r = oneRow ? BodyBesideStrip(TabRowHeight() + gap + lead) : Layout().Body;
+  TRect r = oneRow ? BodyBesideStrip(RowsDepth(1)) : Layout().Body;
   if (fStyle == tsTabs) r.Inflate(-kBodyInset, -kBodyInset);
   if (r.Right < r.Left) r.Right = r.Left;
   if (r.Bottom < r.Top) r.Bottom = r.Top;

@@ -205,6 +205,11 @@ class TCustomTabControl : public TCustomControl {
   Integer NaturalTabWidth(Integer index, TCanvas* canvas);
   // The depth of one row of tabs.
   Integer TabRowHeight();
+  // The space between two tabs, and before the first.
+  Integer TabGap() const;
+  Integer TabLead() const;
+  // The depth of a strip of `rows` rows of tabs across the control.
+  Integer RowsDepth(Integer rows);
   // The body beside a strip of tabs `stripDepth` deep along the top or the
   // bottom edge.
   TRect BodyBesideStrip(Integer stripDepth) const;

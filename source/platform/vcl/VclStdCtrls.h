@@ -309,6 +309,9 @@ class TCustomEdit : public TCustomControl {
   // Replaces the selection (cut to MaxLength, cased by CharCase); the caret
   // ends after the new text. OnChange follows a change.
   void Replace(StringView text, bool canUndo);
+  // What a text set anew brings: measured again, the caret at its start,
+  // nothing to undo, not modified, OnChange.
+  void TextSetAnew();
   void Move(Integer to, bool extend);
   void Remember();
   // The text as shown (password characters for a password).

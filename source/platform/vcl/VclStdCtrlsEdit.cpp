@@ -160,6 +160,10 @@ void TCustomEdit::Replace(StringView text, bool canUndo) {
 void TCustomEdit::AppendAsSetText(StringView piece) {
   fText.append(piece);
   if (HandleAllocated()) AppendDefWindowText(fHandle, piece);
+  TextSetAnew();
+}
+
+void TCustomEdit::TextSetAnew() {
   TextMeasuresChanged();
   fAnchor = fCaret = 0;
   fScrollX = 0;
@@ -190,12 +194,7 @@ void TCustomEdit::DefaultHandler(TMessage& message) {
       return;
     case WM_SETTEXT:
       TCustomControl::DefaultHandler(message);
-      TextMeasuresChanged();
-      fAnchor = fCaret = 0;
-      fScrollX = 0;
-      fModified = false;
-      fCanUndo = false;
-      Change();
+      TextSetAnew();
       return;
     case WM_GETDLGCODE:
       message.Result = DLGC_WANTCHARS | DLGC_WANTARROWS | DLGC_HASSETSEL;
