@@ -95,6 +95,7 @@ TEST_F(PropertiesDialogXcb, NoWhileTheOtherPageShowsFocusesTheDefaultFileOnItsPa
                             "sleep 1\n"
                             "\"$x\" key Return || exit 1\n"
                             "focus Upozornenie || exit 1\n"
+                            "sleep 1\n"
                             "\"$x\" key alt+n || exit 1\n"
                             "sleep 1\n"
                             "exec \"$x\" key --delay 100 End period c d f Return\n");
