@@ -909,12 +909,18 @@ class TMemoStrings : public rtl::TStrings {
   void Join(const std::vector<String>& lines);
   // The waiting lines join the text.
   void Flush();
+  void DropPending();
+  // Waiting line `k` of `pending`, whose lines start at `starts`.
+  static StringView PendingLine(const String& pending, const std::vector<size_t>& starts, size_t k);
   // The count of lines of the text (without the waiting ones), counted
   // once per change of the text; `crlfOnly` tells whether every line
   // break in it is CR LF, the break the lines are joined with.
   Integer CountLines(bool* crlfOnly = nullptr) const;
   TCustomMemo* fMemo;
-  std::vector<String> fPending;
+  // The waiting lines, each followed by CR LF as a join writes it, and
+  // where each starts.
+  String fPendingText;
+  std::vector<size_t> fPendingStarts;
   Integer fPendingAfter = 0;  // the count of lines before them
   mutable size_t fCountedAt = SIZE_MAX;  // the text's change count when counted
   mutable Integer fCount = 0;

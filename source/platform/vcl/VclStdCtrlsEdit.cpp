@@ -740,12 +740,35 @@ void TMemoStrings::Join(const std::vector<String>& lines) {
 }
 
 void TMemoStrings::Flush() {
-  if (fPending.empty()) return;
+  if (fPendingStarts.empty()) return;
+  String pending;
+  pending.swap(fPendingText);
+  std::vector<size_t> starts;
+  starts.swap(fPendingStarts);
+  bool crlfOnly = false;
+  CountLines(&crlfOnly);
+  if (crlfOnly) {
+    // The text's breaks are already as a join writes them: the waiting
+    // lines go to its end, after a break that closes its last line.
+    const String& text = fMemo->fText;
+    if (!text.empty() && text.back() != u'\n') pending.insert(0, u"\r\n");
+    fMemo->AppendText(pending);
+    return;
+  }
   std::vector<String> lines = Split();
-  std::vector<String> pending;
-  pending.swap(fPending);
-  lines.insert(lines.end(), std::make_move_iterator(pending.begin()), std::make_move_iterator(pending.end()));
+  lines.reserve(lines.size() + starts.size());
+  for (size_t k = 0; k < starts.size(); ++k) lines.emplace_back(PendingLine(pending, starts, k));
   Join(lines);
+}
+
+StringView TMemoStrings::PendingLine(const String& pending, const std::vector<size_t>& starts, size_t k) {
+  const size_t end = (k + 1 < starts.size() ? starts[k + 1] : pending.size()) - 2;
+  return StringView(pending).substr(starts[k], end - starts[k]);
+}
+
+void TMemoStrings::DropPending() {
+  fPendingText.clear();
+  fPendingStarts.clear();
 }
 
 void TMemoStrings::SetUpdateState(bool updating) {
@@ -788,24 +811,27 @@ Integer TMemoStrings::Add(const String& s) {
     piece.reserve(s.size() + 4);
     if (!text.empty() && text.back() != u'\n') piece.append(u"\r\n");
     piece.append(s).append(u"\r\n");
+    const size_t changes = fMemo->fTextChanges;
     fMemo->AppendText(piece);
-    if (s.find_first_of(u"\r\n") == String::npos) {
+    // The count follows unless OnChange changed the text again.
+    if (s.find_first_of(u"\r\n") == String::npos && fMemo->fTextChanges == changes + 1) {
       fCount = index + 1;
       fCRLFOnly = true;
       fCountedAt = fMemo->fTextChanges;
     }
     return index;
   }
-  if (fPending.empty()) fPendingAfter = CountLines();
-  fPending.push_back(s);
-  return fPendingAfter + Integer(fPending.size()) - 1;
+  if (fPendingStarts.empty()) fPendingAfter = CountLines();
+  fPendingStarts.push_back(fPendingText.size());
+  fPendingText.append(s).append(u"\r\n");
+  return fPendingAfter + Integer(fPendingStarts.size()) - 1;
 }
 
-Integer TMemoStrings::GetCount() const { return CountLines() + Integer(fPending.size()); }
+Integer TMemoStrings::GetCount() const { return CountLines() + Integer(fPendingStarts.size()); }
 
 String TMemoStrings::Get(Integer index) const {
-  if (!fPending.empty() && index >= fPendingAfter && index < fPendingAfter + Integer(fPending.size()))
-    return fPending[size_t(index - fPendingAfter)];
+  if (!fPendingStarts.empty() && index >= fPendingAfter && index < fPendingAfter + Integer(fPendingStarts.size()))
+    return String(PendingLine(fPendingText, fPendingStarts, size_t(index - fPendingAfter)));
   const std::vector<String> lines = Split();
   if (index < 0 || index >= Integer(lines.size()))
     throw rtl::EListError(rtl::Format(u"List index out of bounds (%d)", {index}));
@@ -840,7 +866,7 @@ void TMemoStrings::Delete(Integer index) {
 }
 
 void TMemoStrings::Clear() {
-  fPending.clear();
+  DropPending();
   fMemo->SetText(u"");
 }
 
@@ -850,7 +876,7 @@ String TMemoStrings::GetTextStr() const {
 }
 
 void TMemoStrings::SetTextStr(const String& value) {
-  fPending.clear();
+  DropPending();
   fMemo->SetText(value);
 }
 
@@ -891,7 +917,7 @@ void TCustomMemo::SetScrollBars(TScrollStyle value) {
 }
 
 void TCustomMemo::AppendText(StringView piece) {
-  fLines->fPending.clear();
+  fLines->DropPending();
   AppendAsSetText(piece);
   fTopLine = 0;
   fLastCaret = -1;
@@ -1134,7 +1160,7 @@ void TCustomMemo::DefaultHandler(TMessage& message) {
       fLines->Flush();
       break;
     case WM_SETTEXT:
-      fLines->fPending.clear();
+      fLines->DropPending();
       TCustomEdit::DefaultHandler(message);
       fTopLine = 0;
       fLastCaret = -1;

@@ -1037,15 +1037,24 @@ TEST_F(StdListsTest, AMemoFilledLineByLineWithoutAnUpdateCostsTheLine) {
   EXPECT_EQ(DefWindowProc(memo->Handle(), WM_GETTEXTLENGTH, 0, 0), LRESULT(text.size()));
 
   // What a line added so leaves behind is what adding it inside an update
-  // leaves, whatever the text held before: its breaks become CR LF where
-  // the lines are joined anew.
+  // leaves, whatever the text held before: the lines joined anew, each
+  // ended by CR LF (a line's own breaks stay as they are).
   struct TCase {
     const char16_t* before;
     const char16_t* line;
+    const char16_t* after;
   };
-  const TCase cases[] = {{u"", u"x"},         {u"a", u"x"},          {u"a\r\n", u"x"}, {u"a\r\nb", u"x"},
-                         {u"\r\n", u"x"},     {u"a\r\n\r\n", u""},   {u"a\nb", u"x"},   {u"a\r", u"x"},
-                         {u"a\rb\n", u"x"},    {u"a\r\n", u"p\r\nq"}, {u"a\r\n", u"p\nq"}};
+  const TCase cases[] = {{u"", u"x", u"x\r\n"},
+                         {u"a", u"x", u"a\r\nx\r\n"},
+                         {u"a\r\n", u"x", u"a\r\nx\r\n"},
+                         {u"a\r\nb", u"x", u"a\r\nb\r\nx\r\n"},
+                         {u"\r\n", u"x", u"\r\nx\r\n"},
+                         {u"a\r\n\r\n", u"", u"a\r\n\r\n\r\n"},
+                         {u"a\nb", u"x", u"a\r\nb\r\nx\r\n"},
+                         {u"a\r", u"x", u"a\r\nx\r\n"},
+                         {u"a\rb\n", u"x", u"a\r\nb\r\nx\r\n"},
+                         {u"a\r\n", u"p\r\nq", u"a\r\np\r\nq\r\n"},
+                         {u"a\r\n", u"p\nq", u"a\r\np\nq\r\n"}};
   auto* other = Add<TMemo>(u"Other", 170, 50);
   for (const TCase& c : cases) {
     SCOPED_TRACE(rtl::StringToUtf8(String(u"[") + c.before + u"] + [" + c.line + u"]"));
@@ -1056,7 +1065,8 @@ TEST_F(StdListsTest, AMemoFilledLineByLineWithoutAnUpdateCostsTheLine) {
     other->Lines()->BeginUpdate();
     other->Lines()->Add(c.line);
     other->Lines()->EndUpdate();
-    EXPECT_EQ(memo->Text(), other->Text());
+    EXPECT_EQ(other->Text(), c.after);
+    EXPECT_EQ(memo->Text(), c.after);
     EXPECT_EQ(lines->Count(), other->Lines()->Count());
     // A second line after the first; the count kept is the count of the
     // text read afresh, each of its lines can be read and none beyond.
@@ -1072,6 +1082,23 @@ TEST_F(StdListsTest, AMemoFilledLineByLineWithoutAnUpdateCostsTheLine) {
     EXPECT_EQ(lines->Strings(kept - 1), u"y");
     EXPECT_THROW(lines->Strings(kept), rtl::EListError);
   }
+
+  // A program whose OnChange puts a text of its own when a line comes
+  // (a log that starts again, say): the lines are those of that text.
+  struct TRestart {
+    TMemo* Memo;
+    void Changed(TObject*) {
+      const String text = Memo->Text();
+      if (text.size() >= 3 && text.substr(text.size() - 3) == u"x\r\n") Memo->SetText(u"znova");
+    }
+  } restart{memo};
+  memo->SetText(u"a\r\nb\r\n");
+  memo->OnChange = rtl::MethodOf<&TRestart::Changed>(&restart);
+  lines->Add(u"x");
+  EXPECT_EQ(memo->Text(), u"znova");
+  EXPECT_EQ(lines->Count(), 1);
+  EXPECT_EQ(lines->Strings(0), u"znova");
+  memo->OnChange = nullptr;
 }
 
 TEST_F(StdListsTest, RadioButtonsOfOneParentAreOneGroup) {
