@@ -8,6 +8,7 @@
 
 #include <ctime>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -355,12 +356,21 @@ TEST_F(PageControlTest, FreeingThePageThatHoldsTheFocusLeavesNothingBehind) {
   r.Uninstall();
 }
 
+// A tab control on `form` at its top left, `width` by `height`, holding
+// the tabs `captions`.
+TTabControl* NewTabControl(TForm* form, Integer width, Integer height,
+                           std::initializer_list<const char16_t*> captions = {}) {
+  auto* tc = new TTabControl(form);
+  tc->SetParent(form);
+  tc->SetBounds(0, 0, width, height);
+  for (const char16_t* caption : captions) tc->Tabs()->Add(caption);
+  return tc;
+}
+
 TEST(VclTabControl, TabsThatDoNotFitScrollOrWrapIntoRows) {
   UseHeadlessBackend();
   TForm* form = rtl::NewObject<TForm>(nullptr);
-  auto* tc = new TTabControl(form);
-  tc->SetParent(form);
-  tc->SetBounds(0, 0, 200, 120);
+  auto* tc = NewTabControl(form, 200, 120);
   for (Integer i = 0; i < 12; ++i) tc->Tabs()->Add(u"Záložka " + rtl::IntToStr(i));
   EXPECT_EQ(tc->RowCount(), 1);
   EXPECT_EQ(tc->TabIndex(), 0) << "the first tab is selected as it comes";
@@ -396,10 +406,7 @@ TEST(VclTabControl, EveryChangeOfTheCaptionsOrTheFontLaysTheTabsOutAsNew) {
   UseHeadlessBackend();
   TForm* form = rtl::NewObject<TForm>(nullptr);
   form->SetBounds(0, 0, 900, 300);
-  auto* tc = new TTabControl(form);
-  tc->SetParent(form);
-  tc->SetBounds(0, 0, 880, 120);
-  for (const char16_t* caption : {u"A", u"Bravo", u"Cé", u"Delta Delta"}) tc->Tabs()->Add(caption);
+  auto* tc = NewTabControl(form, 880, 120, {u"A", u"Bravo", u"Cé", u"Delta Delta"});
   struct TStep {
     const char* What;
     std::function<void(rtl::TStrings*)> Do;
@@ -562,10 +569,7 @@ TEST(VclTabControl, ChildrenShareTheBodyAsTheyAreShownAndHidden) {
   UseHeadlessBackend();
   TForm* form = rtl::NewObject<TForm>(nullptr);
   form->SetBounds(0, 0, 400, 300);
-  auto* tc = new TTabControl(form);
-  tc->SetParent(form);
-  tc->SetBounds(0, 0, 300, 200);
-  for (const char16_t* t : {u"Jeden", u"Dva"}) tc->Tabs()->Add(t);
+  auto* tc = NewTabControl(form, 300, 200, {u"Jeden", u"Dva"});
   auto* top = new TPanel(form);
   top->SetVisible(false);
   top->SetParent(tc);
