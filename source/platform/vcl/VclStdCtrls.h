@@ -910,6 +910,12 @@ class TMemoStrings : public rtl::TStrings {
   // The waiting lines join the text.
   void Flush();
   void DropPending();
+  // Puts `piece`, `lines` lines each ended by CR LF, at the end of a text
+  // of `before` lines whose breaks are all CR LF (after a break closing
+  // its last line), as joining the lines anew would, at the cost of the
+  // lines alone; `plain`: no line holds a break of its own, so the count
+  // of lines is kept.
+  void AppendLines(String& piece, Integer before, Integer lines, bool plain);
   // Waiting line `k` of `pending`, whose lines start at `starts`.
   static StringView PendingLine(const String& pending, const std::vector<size_t>& starts, size_t k);
   // The count of lines of the text (without the waiting ones), counted

@@ -746,19 +746,30 @@ void TMemoStrings::Flush() {
   std::vector<size_t> starts;
   starts.swap(fPendingStarts);
   bool crlfOnly = false;
-  CountLines(&crlfOnly);
+  const Integer before = CountLines(&crlfOnly);
   if (crlfOnly) {
-    // The text's breaks are already as a join writes them: the waiting
-    // lines go to its end, after a break that closes its last line.
-    const String& text = fMemo->fText;
-    if (!text.empty() && text.back() != u'\n') pending.insert(0, u"\r\n");
-    fMemo->AppendText(pending);
+    // Counted again when asked: the lines are not looked through for
+    // breaks of their own here.
+    AppendLines(pending, before, Integer(starts.size()), false);
     return;
   }
   std::vector<String> lines = Split();
   lines.reserve(lines.size() + starts.size());
   for (size_t k = 0; k < starts.size(); ++k) lines.emplace_back(PendingLine(pending, starts, k));
   Join(lines);
+}
+
+void TMemoStrings::AppendLines(String& piece, Integer before, Integer lines, bool plain) {
+  const String& text = fMemo->fText;
+  if (!text.empty() && text.back() != u'\n') piece.insert(0, u"\r\n");
+  const size_t changes = fMemo->fTextChanges;
+  fMemo->AppendText(piece);
+  // The count follows unless OnChange changed the text again.
+  if (plain && fMemo->fTextChanges == changes + 1) {
+    fCount = before + lines;
+    fCRLFOnly = true;
+    fCountedAt = fMemo->fTextChanges;
+  }
 }
 
 StringView TMemoStrings::PendingLine(const String& pending, const std::vector<size_t>& starts, size_t k) {
@@ -806,19 +817,11 @@ Integer TMemoStrings::Add(const String& s) {
     // with other breaks takes that road once; one already so joined
     // gets the line at its end, as the join would put it.
     if (!crlfOnly) return TStrings::Add(s);
-    const String& text = fMemo->fText;
     String piece;
     piece.reserve(s.size() + 4);
-    if (!text.empty() && text.back() != u'\n') piece.append(u"\r\n");
     piece.append(s).append(u"\r\n");
-    const size_t changes = fMemo->fTextChanges;
-    fMemo->AppendText(piece);
-    // The count follows unless OnChange changed the text again.
-    if (s.find_first_of(u"\r\n") == String::npos && fMemo->fTextChanges == changes + 1) {
-      fCount = index + 1;
-      fCRLFOnly = true;
-      fCountedAt = fMemo->fTextChanges;
-    }
+    // The next line asks for the count: it is kept when this one is plain.
+    AppendLines(piece, index, 1, s.find_first_of(u"\r\n") == String::npos);
     return index;
   }
   if (fPendingStarts.empty()) fPendingAfter = CountLines();
