@@ -316,7 +316,7 @@ void ZCLDrawMarkCaption(TCanvas* canvas, TStyleHook*, TWinControl* control, cons
     style->DrawText(canvas->Handle(), details, caption, textRect, f, control->Font()->Color());
   } else {
     canvas->Font()->SetColor(ZtNamedColor(control->Enabled() ? u"qcl_StyleFontColor" : u"qcl_GlyphFaceEnabled",
-                                            control->Enabled() ? clWindowText : clGrayText));
+                                          control->Enabled() ? clWindowText : clGrayText));
     canvas->Brush()->SetStyle(bsClear);
     if (!emphasised) {
       TTextFormat f{tfExpandTabs, tfVerticalCenter};

@@ -263,7 +263,7 @@ void TZCLRadioGrouptStyleHook::Paint(TCanvas* canvas) {
   if (text.empty()) return;
   canvas->SetFont(Control()->Font());
   canvas->Font()->SetColor(ZtNamedColor(Control()->Enabled() ? u"qcl_StyleFontColor" : u"qcl_GlyphFaceEnabled",
-                                           Control()->Enabled() ? clWindowText : clGrayText));
+                                        Control()->Enabled() ? clWindowText : clGrayText));
   canvas->Brush()->SetStyle(bsClear);
   CFxCanvas::TextRectCondens(canvas, caption, text, TTextFormat{tfCenter, tfSingleLine, tfHidePrefix});
   String s = text;

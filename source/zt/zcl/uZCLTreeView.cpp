@@ -78,10 +78,10 @@ bool TZCLCustTreeView::CustomDrawItem(TTreeNode* node, TCustomDrawState state, T
       const bool focused = Focused();
       Canvas()->Brush()->SetColor(focused ? ZtNamedColor(u"qcl_ActiveRecordHavingFocusBack", clHighlight)
                                           : ZtNamedColor(u"qcl_ActiveSelectedRecordWithoutFocusBack",
-                                                           clBtnFace));
+                                                         clBtnFace));
       Canvas()->Font()->SetColor(focused ? ZtNamedColor(u"qcl_ActiveRecordHavingFocusFont", clHighlightText)
                                          : ZtNamedColor(u"qcl_InactiveSelectedRecordHavingFocusFont",
-                                                          clWindowText));
+                                                        clWindowText));
     }
   }
   return TTreeView::CustomDrawItem(node, state, stage, paintImages);
