@@ -164,15 +164,13 @@ class TTabStrings : public rtl::TStringList {
   // Runs a change whose effect on the widths is already accounted for.
   template <class F>
   void Accounted(F&& change) {
-    const bool outer = fAccounted;
+    struct TRestore {
+      bool& Flag;
+      const bool Outer;
+      ~TRestore() { Flag = Outer; }
+    } restore{fAccounted, fAccounted};
     fAccounted = true;
-    try {
-      change();
-    } catch (...) {
-      fAccounted = outer;
-      throw;
-    }
-    fAccounted = outer;
+    change();
   }
 
   TCustomTabControl* fControl;
@@ -596,14 +594,7 @@ void TCustomTabControl::AlignControls(TControl* control, TRect& rect) {
     // the body whatever the others do (a page shown among many).
     if (control->Visible() && control->Align() == alClient && fBodyUndivided) {
       TRect body = fAlignedBody;
-      fControlState.Include(csAligning);
-      try {
-        PlaceAligned(control, alClient, body);
-      } catch (...) {
-        fControlState.Exclude(csAligning);
-        throw;
-      }
-      fControlState.Exclude(csAligning);
+      WhileAligning([&] { PlaceAligned(control, alClient, body); });
       return;
     }
   }

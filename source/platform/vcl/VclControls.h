@@ -692,6 +692,19 @@ class TWinControl : public TControl {
   // Places child `c` by alignment `align` in `rect`, and takes what it
   // fills from an edge of `rect`.
   void PlaceAligned(TControl* c, TAlign align, TRect& rect);
+  // Runs `step` in the aligning state (csAligning), which a child's own
+  // moves leave as they are meanwhile.
+  template <class F>
+  void WhileAligning(F&& step) {
+    fControlState.Include(csAligning);
+    try {
+      step();
+    } catch (...) {
+      fControlState.Exclude(csAligning);
+      throw;
+    }
+    fControlState.Exclude(csAligning);
+  }
   virtual void AdjustClientRect(TRect& rect);
   // Positions an alCustom control (nothing here).
   virtual void CustomAlignPosition(TControl*, Integer&, Integer&, Integer&, Integer&, TRect&) {}

@@ -212,17 +212,12 @@ void TWinControl::AlignControls(TControl* control, TRect& rect) {
   if (fControls.empty()) return;
   AdjustClientRect(rect);
   const TRect client = ClientRect();
-  fControlState.Include(csAligning);
-  try {
+  WhileAligning([&] {
     for (TAlign a : {alTop, alBottom, alLeft, alRight, alClient, alCustom}) DoAlign(control, a, rect);
     const TSize size(client.Width(), client.Height());
     for (TControl* c : std::vector<TControl*>(fControls))
       if (c->fAlign == alNone && c->fVisible) c->ApplyAnchors(size);
-  } catch (...) {
-    fControlState.Exclude(csAligning);
-    throw;
-  }
-  fControlState.Exclude(csAligning);
+  });
 }
 
 bool TWinControl::CanAutoSize(Integer& newWidth, Integer& newHeight) {
