@@ -7,7 +7,9 @@
 #include <dlfcn.h>
 #include <expat.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <mutex>
 #include <new>
@@ -88,8 +90,9 @@ void* TZtDynamicLibrary::GetProcedure(StringView procName) {
 
 // The parser's functions. The first twelve are the ones the tree is built
 // around; the next four keep outside documents in bounds (stopping the
-// parser from a failed callback, and refusing external entities); the
-// amplification limits exist from expat 2.4 on and are used when present.
+// parser from a failed callback, and refusing external entities); the line
+// of a failure and the amplification limits (expat 2.4 on) are used when
+// present.
 struct TZtExpatEntryPoints {
   decltype(&::XML_ParserCreate) XML_ParserCreate;
   decltype(&::XML_ParserFree) XML_ParserFree;
@@ -108,6 +111,9 @@ struct TZtExpatEntryPoints {
   decltype(&::XML_SetParamEntityParsing) XML_SetParamEntityParsing;
   decltype(&::XML_SetExternalEntityRefHandler) XML_SetExternalEntityRefHandler;
   decltype(&::XML_GetFeatureList) XML_GetFeatureList;
+
+  // Where a failure was found: named in the error when present.
+  decltype(&::XML_GetCurrentLineNumber) XML_GetCurrentLineNumber;
 
   XML_Bool(XMLCALL* XML_SetBillionLaughsAttackProtectionMaximumAmplification)(XML_Parser, float);
   XML_Bool(XMLCALL* XML_SetBillionLaughsAttackProtectionActivationThreshold)(XML_Parser,
@@ -130,6 +136,8 @@ struct TZtExpatEntryPoints {
     Resolve(lib, u"XML_SetParamEntityParsing", XML_SetParamEntityParsing);
     Resolve(lib, u"XML_SetExternalEntityRefHandler", XML_SetExternalEntityRefHandler);
     Resolve(lib, u"XML_GetFeatureList", XML_GetFeatureList);
+    XML_GetCurrentLineNumber =
+        reinterpret_cast<decltype(XML_GetCurrentLineNumber)>(lib.FindProcedure(u"XML_GetCurrentLineNumber"));
     XML_SetBillionLaughsAttackProtectionMaximumAmplification =
         reinterpret_cast<decltype(XML_SetBillionLaughsAttackProtectionMaximumAmplification)>(
             lib.FindProcedure(u"XML_SetBillionLaughsAttackProtectionMaximumAmplification"));
@@ -762,6 +770,9 @@ struct TZtXMLTreeParse {
   const TZtExpatEntryPoints* Expat;
   XML_Parser Parser = nullptr;
   std::exception_ptr Failure;
+  // The encoding name as the document spelled it, where the parser was
+  // handed its own spelling of the same encoding (ParserSpelling).
+  String DeclaredSpelling;
 
   void Fail() {
     if (!Failure) Failure = std::current_exception();
@@ -775,7 +786,8 @@ struct TZtXMLTreeParse {
     TZtXMLTreeParse& p = Of(userData);
     if (p.Failure) return;
     try {
-      if (version && encoding) p.Tree->fDocumentEncoding = Utf8ToString(encoding);
+      if (version && encoding)
+        p.Tree->fDocumentEncoding = p.DeclaredSpelling.empty() ? Utf8ToString(encoding) : p.DeclaredSpelling;
     } catch (...) {
       p.Fail();
     }
@@ -834,18 +846,26 @@ struct TZtXMLTreeParse {
     }
   }
 
-  // A single-byte encoding the parser does not know itself, by the
-  // framework's encodings: each byte from 128 up converted on its own.
+  // An encoding the parser does not know by the name it was given: a
+  // single-byte page of the framework's encodings (code page 1250 under
+  // any of its names, IBM 852, ISO-8859-2, CP895), each byte from 128 up
+  // mapped to its character. A byte the page leaves undefined is mapped to
+  // nothing, so that the parser refuses it with its line, as it refuses a
+  // byte that is invalid in an encoding it knows. The other names of the
+  // encodings the parser knows itself never get here (CanonicalName); a
+  // multi-byte encoding under a name the parser does not know cannot be
+  // described to it and is refused as unknown.
   static int XMLCALL OnUnknownEncoding(void* data, const XML_Char* name, XML_Encoding* info) {
     TZtXMLTreeParse& p = Of(data);
     try {
       std::unique_ptr<TEncoding> encoding = ZRLEncoding::NewEncoding(Utf8ToString(name));
+      if (!encoding->IsSingleByte()) return XML_STATUS_ERROR;
       for (int b = 0; b < 128; ++b) info->map[b] = b;
       for (int b = 128; b < 256; ++b) {
         int code = -1;
         try {
           const String s = encoding->GetString(TBytes{Byte(b)});
-          if (s.size() == 1) code = s[0];
+          if (s.size() == 1 && s[0] != u'?' && s[0] != 0xFFFD) code = s[0];
         } catch (const Exception&) {
           code = -1;
         }
@@ -868,10 +888,16 @@ struct TZtXMLTreeParse {
 
   [[noreturn]] void RaiseParserError(XML_Error code) {
     const XML_LChar* text = Expat->XML_ErrorString(code);
-    throw EZtXMLTree(Format(SZtXMLTreeParserError, {Utf8ToString(text ? text : "")}));
+    String reason = Utf8ToString(text ? text : "");
+    if (Expat->XML_GetCurrentLineNumber)
+      reason += Format(u" (riadok %d)", {Integer(Expat->XML_GetCurrentLineNumber(Parser))});
+    throw EZtXMLTree(Format(SZtXMLTreeParserError, {reason}));
   }
 
-  void Run(TStream* stream, Integer blockSize) {
+  // Parses `head` (the bytes already read from the stream), then the rest
+  // of the stream, in pieces of `blockSize` bytes.
+  void Run(const TBytes& head, TStream* stream, Integer blockSize) {
+    size_t headAt = 0;
     for (;;) {
       void* buffer = Expat->XML_GetBuffer(Parser, blockSize);
       if (!buffer) {
@@ -879,7 +905,14 @@ struct TZtXMLTreeParse {
         if (code == XML_ERROR_FINISHED) return;
         RaiseParserError(code);
       }
-      const Integer read = stream->Read(buffer, blockSize);
+      Integer read;
+      if (headAt < head.size()) {
+        read = Integer(std::min(head.size() - headAt, size_t(blockSize)));
+        std::memcpy(buffer, head.data() + headAt, size_t(read));
+        headAt += size_t(read);
+      } else {
+        read = stream->Read(buffer, blockSize);
+      }
       const XML_Status status = Expat->XML_ParseBuffer(Parser, read > 0 ? read : 0, read <= 0);
       if (Failure) std::rethrow_exception(Failure);
       if (status == XML_STATUS_ERROR) RaiseParserError(Expat->XML_GetErrorCode(Parser));
@@ -888,16 +921,139 @@ struct TZtXMLTreeParse {
   }
 };
 
+namespace {
+
+// The parser knows six encodings by name and hands every other name to
+// OnUnknownEncoding, which can describe single-byte pages only. So that a
+// document reads the same whatever spelling of its encoding it uses, the
+// other names the framework knows for those six ("utf8", "latin1",
+// "ascii", "unicode" ...) are given to the parser in its own spelling;
+// any other name is returned as it is.
+String ParserSpelling(StringView name) {
+  static constexpr const char16_t* kParserNames[] = {u"UTF-8",    u"UTF-16",     u"UTF-16LE",
+                                                     u"UTF-16BE", u"ISO-8859-1", u"US-ASCII"};
+  for (const char16_t* known : kParserNames)
+    if (SameText(known, name)) return String(name);
+  std::unique_ptr<TEncoding> encoding;
+  try {
+    encoding = TEncoding::GetEncoding(name);
+  } catch (const Exception&) {
+    return String(name);
+  }
+  switch (encoding->CodePage()) {
+    case 65001: return u"UTF-8";
+    case 1200: return u"UTF-16LE";
+    case 1201: return u"UTF-16BE";
+    case 28591: return u"ISO-8859-1";
+    case 20127: return u"US-ASCII";
+    default: return String(name);
+  }
+}
+
+// The bytes of a document's start that hold its XML declaration.
+constexpr size_t kDeclarationHead = 4096;
+
+// Finds the encoding name of the XML declaration at the start of `head`
+// (after a byte-order mark; the declaration in single bytes or in UTF-16
+// of either order) and, where the parser knows that encoding under another
+// spelling, writes the parser's spelling in its place. Returns the name as
+// the document spelled it when it was replaced, else "". A declaration that
+// does not follow the grammar is left for the parser to refuse.
+String RespellDeclaredEncoding(TBytes& head) {
+  size_t start = 0, width = 1;
+  bool bigEndian = false;
+  auto startsWith = [&head](std::initializer_list<Byte> bytes) {
+    return head.size() >= bytes.size() && std::equal(bytes.begin(), bytes.end(), head.begin());
+  };
+  if (startsWith({0xEF, 0xBB, 0xBF})) {
+    start = 3;
+  } else if (startsWith({0xFF, 0xFE}) || startsWith({0x3C, 0x00, 0x3F, 0x00})) {
+    start = startsWith({0xFF, 0xFE}) ? 2 : 0;
+    width = 2;
+  } else if (startsWith({0xFE, 0xFF}) || startsWith({0x00, 0x3C, 0x00, 0x3F})) {
+    start = startsWith({0xFE, 0xFF}) ? 2 : 0;
+    width = 2;
+    bigEndian = true;
+  }
+  // The k-th character after the mark, or -1 past the end.
+  auto at = [&](size_t k) -> int {
+    const size_t i = start + k * width;
+    if (i + width > head.size()) return -1;
+    if (width == 1) return head[i];
+    return bigEndian ? (head[i] << 8) | head[i + 1] : head[i] | (head[i + 1] << 8);
+  };
+  size_t k = 0;
+  auto blanks = [&] {
+    const size_t from = k;
+    for (int c = at(k); c == ' ' || c == '\t' || c == '\r' || c == '\n'; c = at(++k)) {
+    }
+    return k > from;
+  };
+  auto word = [&](const char* w) {
+    size_t j = 0;
+    for (; w[j]; ++j)
+      if (at(k + j) != w[j]) return false;
+    k += j;
+    return true;
+  };
+  // Eq, then a quoted value: the value's first and end characters.
+  auto quoted = [&](size_t& from, size_t& to) {
+    blanks();
+    if (at(k) != '=') return false;
+    ++k;
+    blanks();
+    const int quote = at(k);
+    if (quote != '"' && quote != '\'') return false;
+    from = ++k;
+    for (int c = at(k); c != quote; c = at(++k))
+      if (c < 0) return false;
+    to = k++;
+    return true;
+  };
+  size_t from = 0, to = 0;
+  if (!word("<?xml") || !blanks() || !word("version") || !quoted(from, to) || !blanks() || !word("encoding") ||
+      !quoted(from, to))
+    return String();
+  String declared;
+  for (size_t j = from; j < to; ++j) {
+    const int c = at(j);
+    if (c >= 0x80) return String();  // no encoding name: the parser refuses it
+    declared += Char(c);
+  }
+  const String spelling = ParserSpelling(declared);
+  if (spelling == declared) return String();
+  TBytes replacement;
+  for (Char c : spelling) {
+    if (width == 2 && bigEndian) replacement.push_back(0);
+    replacement.push_back(Byte(c));
+    if (width == 2 && !bigEndian) replacement.push_back(0);
+  }
+  const auto first = head.begin() + std::ptrdiff_t(start + from * width);
+  const auto last = head.begin() + std::ptrdiff_t(start + to * width);
+  head.insert(head.erase(first, last), replacement.begin(), replacement.end());
+  return declared;
+}
+
+}  // namespace
+
 void TZtXMLTree::LoadFromStream(TStream* stream, StringView encoding) {
   ZT_ASSERT(stream != nullptr);
   Clear();
   fCanProcessText = false;
   std::string encodingName;
-  if (!encoding.empty()) {
-    fDocumentEncoding = String(encoding);
-    encodingName = StringToUtf8(encoding);
+  if (!encoding.empty()) fDocumentEncoding = String(encoding);
+  if (!encoding.empty()) encodingName = StringToUtf8(ParserSpelling(encoding));
+  TZtXMLTreeParse parse{this, fExpat.get(), nullptr, nullptr, String()};
+  // The start of the document, to read its declaration before the parser does.
+  TBytes head(kDeclarationHead);
+  size_t filled = 0;
+  while (filled < head.size()) {
+    const Integer read = stream->Read(head.data() + filled, Integer(head.size() - filled));
+    if (read <= 0) break;
+    filled += size_t(read);
   }
-  TZtXMLTreeParse parse{this, fExpat.get(), nullptr, nullptr};
+  head.resize(filled);
+  parse.DeclaredSpelling = RespellDeclaredEncoding(head);
   parse.Parser = fExpat->XML_ParserCreate(encoding.empty() ? nullptr : encodingName.c_str());
   if (!parse.Parser) throw std::bad_alloc();
   struct TParserGuard {
@@ -923,7 +1079,7 @@ void TZtXMLTree::LoadFromStream(TStream* stream, StringView encoding) {
   if (x.XML_SetBillionLaughsAttackProtectionActivationThreshold)
     x.XML_SetBillionLaughsAttackProtectionActivationThreshold(parse.Parser, kAmplificationThreshold);
 
-  parse.Run(stream, fReadBufferSize);
+  parse.Run(head, stream, fReadBufferSize);
 }
 
 void TZtXMLTree::LoadFromFile(StringView fileName, StringView encoding) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include <unistd.h>
 
@@ -463,16 +464,82 @@ TEST(XmlTreeLoad, BadDocumentsRaiseTheParsersText) {
     const char16_t* message;
   };
   const Case cases[] = {
-      {"<a><b></a>", u"Chyba XML parsera: mismatched tag"},
-      {"", u"Chyba XML parsera: no element found"},
-      {"<a>", u"Chyba XML parsera: no element found"},
-      {"<a/><b/>", u"Chyba XML parsera: junk after document element"},
-      {"<a>&nope;</a>", u"Chyba XML parsera: undefined entity"},
-      {"<a b='1' b='2'/>", u"Chyba XML parsera: duplicate attribute"},
-      {"<?xml version=\"1.0\" encoding=\"x-no-such\"?><a/>", u"Chyba XML parsera: unknown encoding"},
-      {"<a>\x01</a>", u"Chyba XML parsera: not well-formed (invalid token)"},
+      {"<a><b></a>", u"Chyba XML parsera: mismatched tag (riadok 1)"},
+      {"", u"Chyba XML parsera: no element found (riadok 1)"},
+      {"<a>", u"Chyba XML parsera: no element found (riadok 1)"},
+      {"<a/><b/>", u"Chyba XML parsera: junk after document element (riadok 1)"},
+      {"<a>&nope;</a>", u"Chyba XML parsera: undefined entity (riadok 1)"},
+      {"<a b='1' b='2'/>", u"Chyba XML parsera: duplicate attribute (riadok 1)"},
+      {"<?xml version=\"1.0\" encoding=\"x-no-such\"?><a/>", u"Chyba XML parsera: unknown encoding (riadok 1)"},
+      {"<a>\x01</a>", u"Chyba XML parsera: not well-formed (invalid token) (riadok 1)"},
   };
   for (const Case& c : cases) EXPECT_EQ(LoadError(c.xml), c.message) << c.xml;
+}
+
+// Each document is read the same under every spelling of its encoding's
+// name the reader takes: the same tree, or the same refusal naming the
+// line. Bytes that are not valid in the declared encoding are refused.
+TEST(XmlTreeLoad, EverySpellingOfAnEncodingReadsAlike) {
+  struct Family {
+    std::vector<const char*> spellings;
+    std::string body;  // in the family's bytes
+  };
+  const std::string slovakEmoji = StringToUtf8(u"Žltý kôň 😀");
+  const Family families[] = {
+      {{"UTF-8", "utf-8", "UTF8", "utf8"}, "<r a=\"x\">" + slovakEmoji + "</r>"},
+      {{"UTF-8", "utf-8", "UTF8", "utf8"}, "<r b=\"x\">\n<c>xxt\xFF\xFF</c></r>"},           // no UTF-8
+      {{"UTF-8", "utf-8", "UTF8", "utf8"}, "<r>\n\xED\xA0\x80</r>"},                         // a surrogate
+      {{"ISO-8859-1", "iso-8859-1", "latin1", "LATIN1"}, "<r>\xBF\xE9\xFF</r>"},
+      {{"US-ASCII", "us-ascii", "ascii", "ASCII"}, "<r>plain</r>"},
+      {{"US-ASCII", "us-ascii", "ascii", "ASCII"}, "<r>\n\xE9</r>"},                          // no ASCII
+  };
+  for (const Family& f : families) {
+    String expected;  // the first spelling's element text, or its refusal
+    for (const char* spelling : f.spellings) {
+      const std::string doc = std::string("<?xml version=\"1.0\" encoding=\"") + spelling + "\"?>\n" + f.body;
+      String got;
+      for (Integer block : {0, 1, 7}) {
+        String outcome;
+        try {
+          auto t = LoadBytes(Bytes(doc), u"", block);
+          EXPECT_EQ(t->DocumentEncoding(), Utf8ToString(spelling));  // kept as the document spells it
+          outcome = t->ElementText();
+        } catch (const EZtXMLTree& e) {
+          outcome = e.Message();
+        }
+        if (block == 0) got = outcome;
+        EXPECT_EQ(outcome, got) << spelling << " in blocks of " << block;
+      }
+      if (spelling == f.spellings.front()) expected = got;
+      EXPECT_EQ(got, expected) << spelling << ": " << f.body;
+    }
+  }
+  EXPECT_EQ(LoadError("<?xml version=\"1.0\" encoding=\"utf8\"?>\n<r>\n\xFF</r>"),
+            u"Chyba XML parsera: not well-formed (invalid token) (riadok 3)");
+  // UTF-16 under the framework's other names for it.
+  const std::u16string_view doc16 = u"<?xml version=\"1.0\" encoding=\"unicode\"?><r>Žltý 😀</r>";
+  EXPECT_EQ(LoadBytes(Utf16(doc16, false, true))->ElementText(), u"Žltý 😀");
+  EXPECT_EQ(LoadBytes(Utf16(doc16, false, false), u"", 3)->DocumentEncoding(), u"unicode");
+  EXPECT_THROW(LoadBytes(Utf16(doc16, true, true)), EZtXMLTree);  // big-endian bytes declared little-endian
+  // An encoding named by the caller, in another spelling, reads as the same.
+  EXPECT_EQ(LoadBytes(Bytes("<r>" + slovakEmoji + "</r>"), u"utf8")->ElementText(), u"Žltý kôň 😀");
+}
+
+// A byte a single-byte page leaves undefined is refused; the page's other
+// bytes read as its characters.
+TEST(XmlTreeLoad, BytesAPageLacksAreRefused) {
+  EXPECT_EQ(LoadError("<?xml version=\"1.0\" encoding=\"cp1250\"?><r>\x8D\x61va</r>"), u"");
+  EXPECT_EQ(LoadError("<?xml version=\"1.0\" encoding=\"ascii\"?>\n<r>\x8D</r>"),
+            u"Chyba XML parsera: not well-formed (invalid token) (riadok 2)");
+}
+
+// A document found by fuzzing: declared "UTF8" with bytes that are no
+// UTF-8, it was read so that saving and reading it again gave another
+// tree. Refused now, as under the name "UTF-8".
+TEST(XmlTreeLoad, InvalidBytesUnderAnotherSpellingAreRefused) {
+  const std::string doc = std::string("<?xml version=\"0.0\" encoding=\"UTF8\"?>\n<r b=\"x\"><c>xxt") +
+                          "\xFF\xFF" + "</c></r>";
+  EXPECT_EQ(LoadError(doc), u"Chyba XML parsera: not well-formed (invalid token) (riadok 2)");
 }
 
 TEST(XmlTreeLoad, AFailedLoadKeepsWhatWasBuilt) {
@@ -492,9 +559,9 @@ TEST(XmlTreeLoad, AFailedLoadKeepsWhatWasBuilt) {
 TEST(XmlTreeLoad, ExternalEntitiesAreNeverRead) {
   // A general entity naming a file: refused, whatever the file holds.
   EXPECT_EQ(LoadError("<!DOCTYPE a [<!ENTITY e SYSTEM \"file:///etc/hostname\">]><a>&e;</a>"),
-            u"Chyba XML parsera: error in processing external entity reference");
+            u"Chyba XML parsera: error in processing external entity reference (riadok 1)");
   EXPECT_EQ(LoadError("<!DOCTYPE a [<!ENTITY e SYSTEM \"file:///etc/hostname\">]><a b='&e;'/>"),
-            u"Chyba XML parsera: reference to external entity in attribute");
+            u"Chyba XML parsera: reference to external entity in attribute (riadok 1)");
   // An external DTD and an external parameter entity are not fetched; the
   // document itself loads.
   auto t = LoadTree("<!DOCTYPE a SYSTEM \"/no/such/file.dtd\"><a>x</a>");
