@@ -21,8 +21,9 @@
      "N" it stays "N" until InitDriverProperties replaces the settings (and
      comes back with a blob read after the failure). A host that wants the
      state of one call hands in its settings without "Result_State" first.
-   A result of 1 (SendPaymentOrder) with "Result_State" = "N" means that
-   one of the two export files was written and the other failed. */
+   SendPaymentOrder writes all files of an order or none: a result of 1
+   means that every file was published (the messages name them), a result
+   of 0 that none of this call's files is left. */
 #ifndef PLAVEX_H
 #define PLAVEX_H
 

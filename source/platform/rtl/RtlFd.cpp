@@ -1,9 +1,16 @@
 // File descriptors.
 #include "platform/rtl/RtlFd.h"
 
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace rtl {
 
@@ -49,6 +56,171 @@ bool FdWriteAll(int fd, const void* data, size_t size) {
     size -= size_t(n);
   }
   return true;
+}
+
+// ---------------------------------------------------------------------------
+// TPrivateFile
+
+namespace {
+
+std::string FolderOfPath(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOfPath(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The hidden name beside `path` without its last six characters, which a
+// caller fills ("XXXXXX" for mkostemp): ".NAME." with NAME cut so that the
+// whole stays a valid name.
+std::string HiddenStem(const std::string& path) {
+  std::string name = NameOfPath(path);
+  if (name.size() > 200) name.resize(200);
+  const std::string folder = FolderOfPath(path);
+  return (folder == "/" ? std::string() : folder) + "/." + name + ".";
+}
+
+// The process's file-creation mask, read without changing it (umask() would
+// change it for every thread for a moment).
+mode_t CurrentUmask() {
+  FILE* f = std::fopen("/proc/self/status", "re");
+  if (f == nullptr) return 022;
+  mode_t mask = 022;
+  char line[256];
+  while (std::fgets(line, sizeof line, f) != nullptr) {
+    unsigned value = 0;
+    if (std::sscanf(line, "Umask: %o", &value) == 1) {
+      mask = mode_t(value);
+      break;
+    }
+  }
+  std::fclose(f);
+  return mask;
+}
+
+// A file without a name is published through its entry in /proc.
+std::string ProcFdPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+bool SameFile(int fd, const std::string& path) {
+  struct stat a {}, b {};
+  return ::fstat(fd, &a) == 0 && ::lstat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+}  // namespace
+
+TPrivateFile::~TPrivateFile() { Close(); }
+
+bool TPrivateFile::Create(const std::string& path, unsigned mode) {
+  Close();
+  fPublished.clear();
+  const std::string folder = FolderOfPath(path);
+  // A file without a name, where the file system makes one and /proc can
+  // give it a name later.
+  if (::access("/proc/self/fd", X_OK) == 0) {
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode_t(mode));
+    if (fd >= 0) {
+      fFd = TFd(fd);
+      return true;
+    }
+    // Refusals that say the folder or the rights are wrong stand; those
+    // that say the file system cannot make such a file fall back.
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
+  }
+  std::string hidden = HiddenStem(path) + "XXXXXX";
+  const int fd = ::mkostemp(hidden.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  fFd = TFd(fd);
+  fHidden = hidden;
+  if (::fchmod(fd, mode_t(mode) & ~CurrentUmask()) != 0) {
+    const int err = errno;
+    Close();
+    errno = err;
+    return false;
+  }
+  return true;
+}
+
+bool TPrivateFile::Sync() { return ::fdatasync(fFd.Get()) == 0; }
+
+std::string TPrivateFile::LinkHidden(const std::string& path) {
+  const std::string stem = HiddenStem(path);
+  static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    unsigned char random[6] = {};
+    if (::getrandom(random, sizeof random, 0) != ssize_t(sizeof random))
+      for (size_t i = 0; i < sizeof random; ++i) random[i] = (unsigned char)(::getpid() + attempt * 7 + i * 13);
+    std::string name = stem;
+    for (const unsigned char r : random) name += kChars[r % (sizeof kChars - 1)];
+    if (::linkat(AT_FDCWD, ProcFdPath(fFd.Get()).c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+      return name;
+    if (errno != EEXIST) return std::string();
+  }
+  errno = EEXIST;
+  return std::string();
+}
+
+bool TPrivateFile::Publish(const std::string& path) {
+  if (!fFd.Valid() || !fPublished.empty()) {
+    errno = EBADF;
+    return false;
+  }
+  if (fHidden.empty()) {
+    if (::linkat(AT_FDCWD, ProcFdPath(fFd.Get()).c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0)
+      return false;
+  } else if (::renameat2(AT_FDCWD, fHidden.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) {
+    fHidden.clear();
+  } else {
+    // A file system that cannot rename without replacing: a second link,
+    // which never replaces either, then the private name goes.
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
+    if (::link(fHidden.c_str(), path.c_str()) != 0) return false;
+    ::unlink(fHidden.c_str());
+    fHidden.clear();
+  }
+  fPublished = path;
+  return true;
+}
+
+bool TPrivateFile::Replace(const std::string& path) {
+  if (!fFd.Valid() || !fPublished.empty()) {
+    errno = EBADF;
+    return false;
+  }
+  if (fHidden.empty()) {
+    const std::string hidden = LinkHidden(path);
+    if (hidden.empty()) return false;
+    if (::rename(hidden.c_str(), path.c_str()) != 0) {
+      const int err = errno;
+      ::unlink(hidden.c_str());
+      errno = err;
+      return false;
+    }
+  } else {
+    if (::rename(fHidden.c_str(), path.c_str()) != 0) return false;
+    fHidden.clear();
+  }
+  fPublished = path;
+  return true;
+}
+
+bool TPrivateFile::Unpublish() {
+  if (fPublished.empty()) return true;
+  if (fFd.Valid() && SameFile(fFd.Get(), fPublished) && ::unlink(fPublished.c_str()) != 0) return false;
+  fPublished.clear();
+  return true;
+}
+
+bool TPrivateFile::Close() {
+  const bool closed = fFd.Close();
+  if (!fHidden.empty()) {
+    ::unlink(fHidden.c_str());
+    fHidden.clear();
+  }
+  return closed;
 }
 
 }  // namespace rtl

@@ -1,8 +1,9 @@
-// File descriptors: an owner that closes at the end of its scope, and a
-// write that does not stop half-way.
+// File descriptors: an owner that closes at the end of its scope, a write
+// that does not stop half-way, and files published whole or not at all.
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 namespace rtl {
 
@@ -31,5 +32,59 @@ class TFd {
 // Writes all `size` bytes, retrying after signals; False on an error (errno
 // tells which; EIO when a write made no progress).
 bool FdWriteAll(int fd, const void* data, size_t size);
+
+// A file written under a private name in the folder of its place and
+// published under its final name once it is whole, by a link that never
+// replaces what stands there (or, for a file its writer owns, by a rename
+// over it). Until then nobody sees it under the final name, and a file that
+// is never published is gone with the object. Where the file system allows
+// (O_TMPFILE), the private file has no name at all, so that nothing of it
+// is left even when the process is killed; elsewhere it is a hidden
+// ".NAME.XXXXXX" beside its place. Paths are the system's.
+class TPrivateFile {
+ public:
+  TPrivateFile() = default;
+  // Discards the file unless it was published.
+  ~TPrivateFile();
+  TPrivateFile(const TPrivateFile&) = delete;
+  TPrivateFile& operator=(const TPrivateFile&) = delete;
+
+  // Makes the private file for the place `path`, with the permissions
+  // `mode` (less the umask). False, errno set, when it cannot be made (no
+  // folder, no right to write, no room).
+  bool Create(const std::string& path, unsigned mode = 0666);
+  int Fd() const { return fFd.Get(); }
+  bool Valid() const { return fFd.Valid(); }
+  // All bytes written at the file's position; False, errno set, otherwise.
+  bool Write(const void* data, size_t size) { return FdWriteAll(fFd.Get(), data, size); }
+  // The bytes written are on the disk (fdatasync).
+  bool Sync();
+  // Publishes the file under `path` (in the folder it was made for); nothing
+  // that stands there is replaced: False with errno EEXIST then, and the
+  // file stays private, so that another name may be tried. Other failures:
+  // False, errno set.
+  bool Publish(const std::string& path);
+  // Publishes the file under `path`, replacing what stands there.
+  bool Replace(const std::string& path);
+  // Takes a published file back: its name is removed when it still names
+  // this file (never a file another run put there). True when nothing of it
+  // is published any more.
+  bool Unpublish();
+  // Closes the file; one not published is removed. False when closing
+  // reported a failed late write.
+  bool Close();
+  // The path it was published under ("" until then).
+  const std::string& Published() const { return fPublished; }
+
+ private:
+  // The hidden name's link made in the folder of `path` for the file
+  // without a name; "" (errno set) when none could be made.
+  std::string LinkHidden(const std::string& path);
+
+  TFd fFd;
+  // The private file's name; "" for a file without a name.
+  std::string fHidden;
+  std::string fPublished;
+};
 
 }  // namespace rtl

@@ -1,6 +1,8 @@
 #include "base/lib/hbd/uHBDDriver.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -309,10 +311,10 @@ String TZtHBDDriver::RefusedBoxText(const ECannotShowWindow& refusal, StringView
   return String(text) + u"\r\n" + refused;
 }
 
-void TZtHBDDriver::RecordDisplayLost(const Exception& lost) {
+void TZtHBDDriver::RecordDisplayLost(const Exception& lost, bool failed) {
   const String text = Format(SZtHBDDisplayLost, {lost.Message()});
   ZtAppendErrorMessageNV(fSettings.get(), text);
-  SetResultStateN();
+  if (failed) SetResultStateN();
   ZtLogProjectEvent(llCritical, GetDriverName() + u": " + text);
 }
 
@@ -322,10 +324,14 @@ void TZtHBDDriver::Report(StringView text, TMsgDlgType type, bool failed, String
       ZtNotifyMessage(GetDriverName(), text, type, nullptr, false, 0);
     } catch (const ECannotShowWindow& e) {
       RecordRefusedWindow(RefusedBoxText(e, GetDriverName(), text), failed);
-    } catch (const vcl::EDisplayLost&) {
-      // The box went with the display: its text stays for the host; the
-      // run ends.
+    } catch (const vcl::EDisplayLost& e) {
+      // The box went with the display: its text stays for the host. The
+      // run ends, unless it is an export whose files are published.
       ZtAppendErrorMessageNV(fSettings.get(), text);
+      if (fPublished && !failed) {
+        RecordDisplayLost(e, false);
+        return;
+      }
       if (failed) SetResultStateN();
       throw;
     }
@@ -383,46 +389,187 @@ void TZtHBDDriver::ReportExportFileFailure(StringView message) {
   Report(Format(SZtHBDExportFailed, {message}), mdInformation, true);
 }
 
-void TZtHBDDriver::SavePaymentOrderFile(StringView fileName, StringView content) {
-  bool signedFile = false;
+namespace {
+
+// Holds the calling thread's asynchronous terminating signals (an interrupt,
+// a hang-up, a termination) for the few calls that publish the files of an
+// export, so that such a signal ends the process before them or after them.
+class TTerminatingSignalsHeld {
+ public:
+  TTerminatingSignalsHeld() {
+    sigset_t held;
+    ::sigemptyset(&held);
+    for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGPIPE, SIGXCPU, SIGVTALRM,
+                        SIGPROF})
+      ::sigaddset(&held, s);
+    fHeld = ::pthread_sigmask(SIG_BLOCK, &held, &fOld) == 0;
+  }
+  ~TTerminatingSignalsHeld() {
+    if (fHeld) ::pthread_sigmask(SIG_SETMASK, &fOld, nullptr);
+  }
+  TTerminatingSignalsHeld(const TTerminatingSignalsHeld&) = delete;
+  TTerminatingSignalsHeld& operator=(const TTerminatingSignalsHeld&) = delete;
+
+ private:
+  sigset_t fOld;
+  bool fHeld = false;
+};
+
+// The bytes as a private file for `fileName` (made in its folder), on the
+// disk; the read and write errors name the file.
+void WritePrivateFile(rtl::TPrivateFile& file, StringView fileName, const TBytes& bytes) {
+  const std::string path = SystemPath(fileName);
+  if (!file.Create(path)) {
+    const int err = errno;
+    throw EFCreateError(Format(SFCreateErrorEx, {ZRLFile::ToSystemPath(fileName), SysErrorMessage(err)}));
+  }
+  if (!file.Write(bytes.data(), bytes.size()) || !file.Sync()) {
+    const int err = errno;
+    file.Close();
+    throw EWriteError(Format(u"%s: %s", {ZRLFile::ToSystemPath(fileName), SysErrorMessage(err)}));
+  }
+}
+
+}  // namespace
+
+void TZtHBDDriver::ReportAfterPublishing(StringView text, TMsgDlgType type) {
   try {
-    if (!ConfirmOverwrite(fileName)) return;
-    String message;
-    if (SignPaymentOrder(fileName, content, message)) {
-      signedFile = true;
-      WriteExportFile(fileName, content);
-      ++fExportFileCount;
-      if (fSettings->ParamAsBoolean(u"SupportExportSignature", false)) message = u"\r\n\r\n" + message;
-      Report(Format(SZtHBDExportWritten, {String(fileName) + message}), mdInformation, false);
-      AfterExport(fileName);
-    } else {
-      const String text = Format(SZtHBDSignFailed, {message});
+    Report(text, type, false);
+  } catch (...) {
+    // Whatever kept it from being shown, the host reads it.
+    ZtAppendErrorMessageNV(fSettings.get(), text);
+  }
+}
+
+void TZtHBDDriver::SavePaymentOrderFiles(const std::vector<TZtExportFile>& files) {
+  struct TStaged {
+    // The first candidate free when the file was written: the name it is
+    // signed and written for, and the one it takes when still free.
+    String Name;
+    Integer First = 0;
+    bool Signed = false;
+    String SignMessage;
+    rtl::TPrivateFile File;
+  };
+  std::vector<TStaged> staged(files.size());
+  const auto solveSigned = [&] {
+    for (const TStaged& s : staged)
+      if (s.Signed) SolvePaymentOrderSaveFailureWRTSignature(s.Name);
+  };
+  const auto failed = [&](const String& message) {
+    for (TStaged& s : staged) s.File.Close();
+    try {
+      solveSigned();
+      ReportExportFileFailure(message + u"\r\n" + SZtHBDNothingWritten);
+    } catch (const vcl::EDisplayLost&) {
+      throw;
+    } catch (...) {
+    }
+  };
+  try {
+    for (size_t i = 0; i < files.size(); ++i) {
+      TStaged& s = staged[i];
+      for (Integer c = 0;; ++c) {
+        const String path = files[i].Candidate(c);
+        if (path.empty()) {
+          const String first = files[i].Candidate(0);
+          throw EFCreateError(Format(SZtHBDBadExportFileName, {first.empty() ? String(u"?") : first}));
+        }
+        if (!EntryExists(path)) {
+          s.Name = path;
+          s.First = c;
+          break;
+        }
+      }
+    }
+    // Each file that cannot be signed is reported; then none is written.
+    bool unsigned_ = false;
+    for (size_t i = 0; i < files.size(); ++i) {
+      TStaged& s = staged[i];
+      if (SignPaymentOrder(s.Name, files[i].Content, s.SignMessage)) {
+        s.Signed = true;
+        continue;
+      }
+      const String text = Format(SZtHBDSignFailed, {s.SignMessage});
       if (IsVisual()) throw EZtHBDDriverSign(text);
       Report(text, mdInformation, true);
+      unsigned_ = true;
     }
+    if (unsigned_) {
+      solveSigned();
+      return;
+    }
+    for (size_t i = 0; i < files.size(); ++i)
+      WritePrivateFile(staged[i].File, staged[i].Name, EncodeExportText(files[i].Content));
   } catch (const EZtHBDDriverSign& e) {
     try {
+      solveSigned();
       Report(e.Message(), mdInformation, false);
+    } catch (const vcl::EDisplayLost&) {
+      throw;
     } catch (...) {
     }
-  } catch (const ECannotShowWindow& e) {
-    // The overwrite question could not be asked: nothing is written.
-    try {
-      if (signedFile) SolvePaymentOrderSaveFailureWRTSignature(fileName);
-      RecordRefusedWindow(e, true);
-    } catch (...) {
-    }
+    return;
+  } catch (const EAbort&) {
+    throw;
   } catch (const vcl::EDisplayLost&) {
-    // The run ends; the export records it.
     throw;
   } catch (const std::exception& e) {
-    const String message = MessageOf(e);
+    failed(MessageOf(e));
+    return;
+  }
+
+  // All files are whole: published together, each under the first of its
+  // names still free; a name another run took meanwhile is passed over.
+  String failure;
+  {
+    const TTerminatingSignalsHeld held;
+    for (size_t i = 0; i < files.size() && failure.empty(); ++i) {
+      TStaged& s = staged[i];
+      for (Integer c = s.First;; ++c) {
+        const String path = c == s.First ? s.Name : files[i].Candidate(c);
+        if (path.empty()) {
+          failure = Format(SZtHBDBadExportFileName, {s.Name});
+          break;
+        }
+        if (s.File.Publish(SystemPath(path))) {
+          s.Name = path;
+          break;
+        }
+        if (errno != EEXIST) {
+          const int err = errno;
+          failure = Format(u"%s: %s", {ZRLFile::ToSystemPath(path), SysErrorMessage(err)});
+          break;
+        }
+      }
+    }
+    if (!failure.empty())
+      for (TStaged& s : staged) s.File.Unpublish();
+  }
+  if (!failure.empty()) {
+    failed(failure);
+    return;
+  }
+  fPublished = true;
+  fExportFileCount += Integer(staged.size());
+  const bool signing = fSettings->ParamAsBoolean(u"SupportExportSignature", false);
+  for (TStaged& s : staged) {
+    s.File.Close();
+    const String message = signing ? u"\r\n\r\n" + s.SignMessage : s.SignMessage;
+    ReportAfterPublishing(Format(SZtHBDExportWritten, {s.Name + message}), mdInformation);
     try {
-      if (signedFile) SolvePaymentOrderSaveFailureWRTSignature(fileName);
-      ReportExportFileFailure(message);
-    } catch (...) {
+      AfterExport(s.Name);
+    } catch (const std::exception& e) {
+      ReportAfterPublishing(MessageOf(e), mdWarning);
     }
   }
+}
+
+void TZtHBDDriver::SavePaymentOrderFile(StringView fileName, StringView content) {
+  const String name(fileName);
+  SavePaymentOrderFiles({TZtExportFile{String(content), [name](Integer index) {
+                                         return index == 0 ? name : String();
+                                       }}});
 }
 
 TBytes TZtHBDDriver::EncodeExportText(StringView content) {
@@ -434,31 +581,11 @@ void TZtHBDDriver::WriteExportFile(StringView fileName, StringView content) {
 }
 
 void TZtHBDDriver::WriteExportBytes(StringView fileName, const TBytes& bytes) {
-  const std::string path = SystemPath(fileName);
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || ::unlink(path.c_str()) != 0)) {
-    const String text = Format(SZtHBDCannotDelete, {fileName});
-    if (IsVisual()) throw EFCreateError(text);
-    ZtAppendErrorMessageNV(fSettings.get(), text);
-    SetResultStateN();
-  }
-  // A new file only: an entry that appeared meanwhile (or a planted link) is
-  // never written through.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) {
+  rtl::TPrivateFile file;
+  WritePrivateFile(file, fileName, bytes);
+  if (!file.Publish(SystemPath(fileName))) {
     const int err = errno;
     throw EFCreateError(Format(SFCreateErrorEx, {ZRLFile::ToSystemPath(fileName), SysErrorMessage(err)}));
-  }
-  if (!rtl::FdWriteAll(fd, bytes.data(), bytes.size())) {
-    const int err = errno;
-    ::close(fd);
-    ::unlink(path.c_str());
-    throw EWriteError(Format(u"%s: %s", {ZRLFile::ToSystemPath(fileName), SysErrorMessage(err)}));
-  }
-  if (::close(fd) != 0) {
-    const int err = errno;
-    ::unlink(path.c_str());
-    throw EWriteError(Format(u"%s: %s", {ZRLFile::ToSystemPath(fileName), SysErrorMessage(err)}));
   }
 }
 
@@ -479,6 +606,11 @@ bool TZtHBDDriver::SendPaymentOrderBytes(std::span<const Byte> document) {
 }
 
 bool TZtHBDDriver::SendLoadedOrder(TZtHBDPaymentOrder* order) {
+  fPublished = false;
+  struct TEndExport {
+    bool& Published;
+    ~TEndExport() { Published = false; }
+  } endExport{fPublished};
   if (!CanExport(order)) return false;
   fExportFileCount = 0;
   // The folder is checked once, not by each file that would fail in it.

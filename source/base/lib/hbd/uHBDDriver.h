@@ -37,15 +37,28 @@
 // ends the run as failed: "ErrorMessage_NV" and the project log say so,
 // with the display's reason and that the module's windows show again only
 // after the program is started anew (`RecordDisplayLost`); every window of
-// later runs is refused with a text that says the same.
+// later runs is refused with a text that says the same. Once the files of
+// an export are published, nothing turns it into a failure any more: a
+// notice that cannot be shown, for whatever reason, is recorded with its
+// text (which names the file) and the export's result stays a success.
+//
+// Export files: every file of an order is written under a private name in
+// the export folder (rtl::TPrivateFile: without a name where the file
+// system allows) and put on the disk; then all of them are published
+// together, each under the first of its candidate names that is free at
+// that moment, by a link that never replaces anything (a name another run
+// took meanwhile is passed over). A failure before or while publishing
+// removes what this export wrote and published, and nothing else: the
+// export writes all files of an order or none. The publishing holds the
+// calling thread's terminating signals.
 //
 // Single-threaded: the host calls one export at a time, on any thread; the
 // windows themselves are made and shown on the GUI thread.
 #pragma once
 
-#include <span>
-
+#include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "base/lib/Core/uParams.h"
@@ -79,6 +92,8 @@ inline constexpr char16_t SZtHBDSignFailed[] = u"Chyba pri podpisovaní platobn�
 inline constexpr char16_t SZtHBDExportFailed[] =
     u"Pri vytváraní súboru platobného príkazu došlo k chybe: \r\n%s";
 inline constexpr char16_t SZtHBDCannotDelete[] = u"Súbor %s nie je možné zmazať.";
+// After a file of an order could not be written: none of them was.
+inline constexpr char16_t SZtHBDNothingWritten[] = u"Nebol zapísaný žiadny súbor platobného príkazu.";
 inline constexpr char16_t SZtHBDSelectArchive[] = u"Vyberte súbor archívu s výpismi.";
 inline constexpr char16_t SZtHBDSelectStatement[] = u"Vyberte súbor výpisu.";
 inline constexpr char16_t SZtHBDFileDateDescription[] = u"Z dňa: %s";
@@ -171,6 +186,14 @@ class TZtWholeStatementText : public TZtStatementText {
  private:
   StringView fText;
   bool fDone = false;
+};
+
+// One file of an export: its text and the names it may take.
+struct TZtExportFile {
+  String Content;
+  // The path of the candidate name `index` (0, 1, ...): the file takes the
+  // first that is free when it is published; "" past the last candidate.
+  std::function<String(Integer index)> Candidate;
 };
 
 class TZtHBDDriver : public TObject {
@@ -275,7 +298,9 @@ class TZtHBDDriver : public TObject {
   static String RefusedBoxText(const ECannotShowWindow& refusal, StringView caption, StringView text);
   // The display went away under a window of the run (see the top):
   // recorded and logged with `lost`'s reason; "Result_State" := "N".
-  void RecordDisplayLost(const Exception& lost);
+  // `failed` False: the run stands (an export whose files are published),
+  // "Result_State" is not touched.
+  void RecordDisplayLost(const Exception& lost, bool failed = true);
 
   // --- helpers for descendants ----------------------------------------
   // "RunVisual" = "A".
@@ -293,7 +318,21 @@ class TZtHBDDriver : public TObject {
   // False without a report.
   bool CheckFileExists(StringView fileName);
   bool ConfirmOverwrite(StringView fileName);
+  // The files of one order, written and published all or none (see the
+  // top); each file published counts in ExportFileCount, is reported
+  // ("Bol vytvorený súbor ...") and gets the after-export command. A file
+  // that cannot be signed, written or published fails the whole order:
+  // reported, nothing left behind. Nothing propagates but an abort and a
+  // display lost before the files were published.
+  void SavePaymentOrderFiles(const std::vector<TZtExportFile>& files);
+  // One export file under exactly this name (SavePaymentOrderFiles with
+  // one candidate): a name that is taken fails the file, nothing is
+  // replaced.
   void SavePaymentOrderFile(StringView fileName, StringView content);
+  // Writes `content` in the export encoding as a new file of that name
+  // (private first, then published): a name that is taken raises
+  // EFCreateError; nothing is ever replaced or removed but what this call
+  // wrote.
   void WriteExportFile(StringView fileName, StringView content);
   TBytes EncodeExportText(StringView content);
   void WriteExportBytes(StringView fileName, const TBytes& bytes);
@@ -353,6 +392,9 @@ class TZtHBDDriver : public TObject {
 
   // The export flow after the order is read.
   bool SendLoadedOrder(TZtHBDPaymentOrder* order);
+  // A notice or warning of an export whose files are published: shown or
+  // recorded, never a failure of the export.
+  void ReportAfterPublishing(StringView text, TMsgDlgType type);
   // The import flow up to the parsed statement: True with `statement` set,
   // or True with none when there was no content to parse (an empty file,
   // or none at all). False when the flow ended; every failure on the way
@@ -393,6 +435,9 @@ class TZtHBDDriver : public TObject {
   Integer fExportFileCount = 0;
   std::unique_ptr<TStringList> fSupportedUserFields;
   std::unique_ptr<TZtParameters> fExtraProperties;
+  // The files of the running export are published: Report records what it
+  // cannot show and fails nothing.
+  bool fPublished = false;
 };
 
 }  // namespace zt

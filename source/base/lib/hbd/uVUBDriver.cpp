@@ -380,22 +380,24 @@ TZtCustomHBPropertiesDialog* TZtVUBDriver::CreatePropertiesDialogForm() {
   return NewObject<TZtVUBPropertiesDialog>(nullptr);
 }
 
-String TZtVUBDriver::ExportFileName(TDateTime dueDate, bool foreign) {
+String TZtVUBDriver::ExportFileCandidate(TDateTime dueDate, bool foreign, Integer counter) {
   const String ext = ExportFileExt();
-  if (!IsSafeFileNamePart(ext)) return String();
-  const String stem = (foreign ? u"Z" : u"T") + FormatDateTime(u"ddmmyyyy", dueDate);
-  const String folder = ExportFolder();
-  for (Integer counter = 0; counter < kCandidates; ++counter) {
-    String name = stem;
-    if (counter > 0) name += Format(u"_%.3d", {counter});
-    name += u".";
-    name += ext;
-    String path = ZtJoinPathParts({folder, name});
+  if (counter < 0 || counter >= kCandidates || !IsSafeFileNamePart(ext)) return String();
+  String name = (foreign ? u"Z" : u"T") + FormatDateTime(u"ddmmyyyy", dueDate);
+  if (counter > 0) name += Format(u"_%.3d", {counter});
+  name += u".";
+  name += ext;
+  return ZtJoinPathParts({ExportFolder(), name});
+}
+
+String TZtVUBDriver::ExportFileName(TDateTime dueDate, bool foreign) {
+  for (Integer counter = 0;; ++counter) {
+    String path = ExportFileCandidate(dueDate, foreign, counter);
+    if (path.empty()) return path;
     // Any entry of that name - a file, a folder, a link - takes the name.
     struct stat st {};
     if (::lstat(StringToUtf8(ZRLFile::ToSystemPath(path)).c_str(), &st) != 0) return path;
   }
-  return String();
 }
 
 void TZtVUBDriver::ComposeExportTexts(TZtHBDPaymentOrder* order, String& domestic, String& foreign) {
@@ -589,19 +591,23 @@ void TZtVUBDriver::ExportPaymentOrder(TZtHBDPaymentOrder* order) {
   ReportCutTexts(order);
   String domestic, foreign;
   ComposeExportTexts(order, domestic, foreign);
-  const auto save = [&](const String& text, bool isForeign) {
-    if (text.empty()) return;
-    const String path = ExportFileName(order->DueDate(), isForeign);
-    if (path.empty()) {
-      const String name = (isForeign ? u"Z" : u"T") + FormatDateTime(u"ddmmyyyy", order->DueDate()) +
-                          u"." + ExportFileExt();
-      ReportExportFileFailure(Format(SZtHBDBadExportFileName, {ZtJoinPathParts({ExportFolder(), name})}));
-      return;
-    }
-    SavePaymentOrderFile(path, text);
-  };
-  save(domestic, false);
-  save(foreign, true);
+  const TDateTime due = order->DueDate();
+  if (!IsSafeFileNamePart(ExportFileExt())) {
+    // No file of the order may be written: the name would leave the folder.
+    const String name = u"T" + FormatDateTime(u"ddmmyyyy", due) + u"." + ExportFileExt();
+    ReportExportFileFailure(Format(SZtHBDBadExportFileName, {ZtJoinPathParts({ExportFolder(), name})}));
+    return;
+  }
+  // Both files of the order, published together or not at all.
+  std::vector<TZtExportFile> files;
+  for (const bool isForeign : {false, true}) {
+    String& text = isForeign ? foreign : domestic;
+    if (text.empty()) continue;
+    files.push_back(TZtExportFile{std::move(text), [this, due, isForeign](Integer counter) {
+                                    return ExportFileCandidate(due, isForeign, counter);
+                                  }});
+  }
+  if (!files.empty()) SavePaymentOrderFiles(files);
 }
 
 // ---------------------------------------------------------------------------

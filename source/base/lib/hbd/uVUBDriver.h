@@ -28,8 +28,10 @@
 //
 // File names: the extension setting "ExportFileExt" must not lead out of
 // the export folder ("/", "\", ".." or NUL), and at most 1000 names are
-// tried per kind and due date; otherwise that file is not written and the
-// failure is reported as any other failure to write it.
+// tried per kind and due date; otherwise no file of the order is written
+// and the failure is reported as any other failure to write them. The two
+// files of an order are written and published together or not at all
+// (TZtHBDDriver::SavePaymentOrderFiles).
 //
 // The statement is parsed in one pass over the text, line by line, with the
 // reading rules of the framework's CSV iterator (uCSV.h): the first failure
@@ -65,6 +67,9 @@ class TZtVUBDriver : public TZtHBDDriver {
   Integer GetBankInfo() override;
   TZtCustomHBPropertiesDialog* CreatePropertiesDialogForm() override;
 
+  // The candidate path `counter` (0 to 999) for the kind and due date; ""
+  // beyond the last one or when the extension is not a safe name part.
+  String ExportFileCandidate(TDateTime dueDate, bool foreign, Integer counter);
   // The first free candidate path for the kind and due date; "" when the
   // extension is not a safe name part or all 1000 candidates exist.
   String ExportFileName(TDateTime dueDate, bool foreign);

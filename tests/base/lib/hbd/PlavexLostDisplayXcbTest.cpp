@@ -165,10 +165,11 @@ struct TLoadedModule {
   }
 };
 
-// A host's interactive export asks whether to overwrite a file; the
-// display ends under the question. The run fails with the reason; every
-// later run's windows are refused with a text that names the lost display
-// and says that the host must run again.
+// A host's interactive export shows the notice that a file was written;
+// the display ends under it. The export stands: its files are published,
+// the result is 1, and the messages name both files and the lost display.
+// Every later run's windows are refused with a text that names the lost
+// display and says that the host must run again.
 TEST_F(PlavexLostDisplay, AHostLearnsWhyFromEveryRunAfterwards) {
   ModuleFolder folder("");
   const std::string out = fDir.MakeDir("out");
@@ -196,13 +197,18 @@ TEST_F(PlavexLostDisplay, AHostLearnsWhyFromEveryRunAfterwards) {
 
   bool shown = false;
   std::thread end = EndServerOnceShown("VUB", shown);
-  EXPECT_EQ(m.Send(SampleOrder()), 0);
+  EXPECT_EQ(m.Send(SampleOrder()), 1);
   end.join();
-  EXPECT_TRUE(shown) << "the question never showed";
+  EXPECT_TRUE(shown) << "the notice never showed";
   const std::string lost = m.Setting(u"ErrorMessage_NV");
   EXPECT_NE(lost.find(kRunLost), std::string::npos) << lost;
-  EXPECT_EQ(m.Setting(u"Result_State"), "N");
+  const std::string written = "Bol vytvorený súbor s platobnými príkazmi:\r\n";
+  EXPECT_NE(lost.find(written + out + "/T05032024_001.CDF"), std::string::npos) << lost;
+  EXPECT_NE(lost.find(written + out + "/Z05032024.CDF"), std::string::npos) << lost;
+  EXPECT_EQ(m.Setting(u"Result_State"), "<none>");
   EXPECT_EQ(ReadAll(out + "/T05032024.CDF"), "older");
+  EXPECT_FALSE(ReadAll(out + "/T05032024_001.CDF").empty());
+  EXPECT_FALSE(ReadAll(out + "/Z05032024.CDF").empty());
   EXPECT_NE(folder.LogText().find("VUB: " + kRunLost), std::string::npos) << folder.LogText();
 
   const struct {

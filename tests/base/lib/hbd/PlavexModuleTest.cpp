@@ -3,6 +3,7 @@
 // one driver object for the whole run, so every test first resets the
 // settings and the extra properties it relies on.
 #include <dlfcn.h>
+#include <signal.h>
 #include <iconv.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -465,7 +466,9 @@ TEST_F(PlavexModule, ExportFileNamesStayInTheExportFolder) {
   EXPECT_EQ(Setting(u"Result_State"), u"N");
 }
 
-TEST_F(PlavexModule, ExhaustedFileNamesFailTheFile) {
+// Every name of the domestic file is taken: the order fails whole, the
+// foreign file is not written either.
+TEST_F(PlavexModule, ExhaustedFileNamesFailTheOrder) {
   Init({Str(u"ExportFileExt", u"CDF")});
   Set(u"ExportPath", fDir.Path());
   WriteAll(fDir.Join("T05032024.CDF"), "old");
@@ -474,14 +477,15 @@ TEST_F(PlavexModule, ExhaustedFileNamesFailTheFile) {
     std::snprintf(name, sizeof name, "T05032024_%03d.CDF", i);
     WriteAll(fDir.Join(name), "old");
   }
-  // The domestic file fails, the foreign one is still written.
-  EXPECT_EQ(Send(SampleOrder()), 1);
+  EXPECT_EQ(Send(SampleOrder()), 0);
   const String message = Setting(u"ErrorMessage_NV");
   EXPECT_TRUE(message.starts_with(u"Pri vytváraní súboru platobného príkazu došlo k chybe: \r\n")) << U8(message);
-  EXPECT_NE(message.find(u"Bol vytvorený súbor s platobnými príkazmi:\r\n" + fDir.U("Z05032024.CDF")), String::npos);
+  EXPECT_EQ(message.find(u"Bol vytvorený"), String::npos) << U8(message);
   EXPECT_EQ(Setting(u"Result_State"), u"N");
   EXPECT_EQ(ReadAll(fDir.Join("T05032024.CDF")), "old");
+  EXPECT_FALSE(Exists(fDir.Join("Z05032024.CDF")));
   EXPECT_FALSE(Exists(fDir.Join("T05032024_1000.CDF")));
+  EXPECT_EQ(Entries(fDir.Path()).size(), 1000u);
 }
 
 // A folder that is not there (or is a file) is reported once, not by each
@@ -513,6 +517,130 @@ TEST_F(PlavexModule, FolderOfExportFileAndBackslashes) {
   Set(u"ExportFile", "");
   ASSERT_EQ(Send(SampleOrder()), 1);
   EXPECT_TRUE(Exists(other.Join("T05032024.CDF")));
+}
+
+namespace {
+
+// The foreign row of the sample order, `count` times more: the foreign
+// file grows to some 250 bytes a row, the domestic one stays one line.
+std::string ManyForeignRows(int count) {
+  const std::string order = SampleOrder();
+  const size_t from = order.rfind("<Row>");
+  const size_t to = order.rfind("</Row>") + 6;
+  std::string rows;
+  for (int i = 0; i < count; ++i) rows += order.substr(from, to - from);
+  return rows;
+}
+
+// The files a run reported as written ("Bol vytvorený súbor ..."), in order.
+std::vector<std::string> ReportedFiles(const String& messages) {
+  const String head = u"Bol vytvorený súbor s platobnými príkazmi:\r\n";
+  std::vector<std::string> files;
+  for (size_t at = messages.find(head); at != String::npos; at = messages.find(head, at + 1)) {
+    const size_t from = at + head.size();
+    const size_t to = messages.find(u"\r\n", from);
+    files.push_back(U8(messages.substr(from, to == String::npos ? String::npos : to - from)));
+  }
+  return files;
+}
+
+}  // namespace
+
+// A disk that fills while the second file of an order is written (a file
+// size limit stands in for it, in a process of its own): neither file is
+// left, the failure names the file and says that none was written. With
+// room again the same order takes the first names, as if the failed run
+// had never been.
+TEST_F(PlavexModule, AnOrderThatDoesNotFitLeavesNoFile) {
+  if (const char* folder = std::getenv("PLAVEX_FULL_DISK_FOLDER")) {
+    // The child: at most 64 KiB a file; the foreign file needs more.
+    ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit {};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    const rlim_t unlimited = limit.rlim_cur;
+    limit.rlim_cur = 64 * 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    Init({Str(u"ExportFileExt", u"CDF")});
+    Set(u"ExportPath", folder);
+    const std::string order = SampleOrder(ManyForeignRows(1000));
+    EXPECT_EQ(Send(order), 0);
+    const String message = Setting(u"ErrorMessage_NV");
+    EXPECT_TRUE(message.starts_with(u"Pri vytváraní súboru platobného príkazu došlo k chybe: \r\n" +
+                                    U16(std::string(folder) + "/Z05032024.CDF: ")))
+        << U8(message);
+    EXPECT_TRUE(message.ends_with(u"\r\nNebol zapísaný žiadny súbor platobného príkazu.")) << U8(message);
+    EXPECT_EQ(Setting(u"Result_State"), u"N");
+    EXPECT_EQ(Entries(folder), std::vector<std::string>{});
+    limit.rlim_cur = unlimited;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    Init({Str(u"ExportFileExt", u"CDF")});
+    EXPECT_EQ(Send(order), 1);
+    EXPECT_EQ(Entries(folder), (std::vector<std::string>{"T05032024.CDF", "Z05032024.CDF"}));
+    return;
+  }
+  const std::string folder = fDir.MakeDir("out");
+  ASSERT_TRUE(RunAgainWith("PlavexModule.AnOrderThatDoesNotFitLeavesNoFile", "PLAVEX_FULL_DISK_FOLDER", folder));
+  EXPECT_EQ(Entries(folder), (std::vector<std::string>{"T05032024.CDF", "Z05032024.CDF"}));
+}
+
+// Two hosts export into one folder at the same time, many times: each
+// file a run reports is its own, whole, and no run removes or takes
+// another's. Each host is a process of this program of its own that loads
+// the module and exports the sample order again and again, noting the
+// files its runs reported.
+TEST_F(PlavexModule, TwoHostsExportingIntoOneFolderNeverTakeEachOthersFiles) {
+  constexpr int kRuns = 150;
+  if (const char* folder = std::getenv("PLAVEX_RACE_FOLDER")) {
+    Init({Str(u"ExportFileExt", u"CDF")});
+    Set(u"ExportPath", folder);
+    std::ofstream log(std::string(folder) + ".log." + std::to_string(::getpid()));
+    for (int i = 0; i < kRuns; ++i) {
+      ASSERT_EQ(Send(SampleOrder()), 1) << U8(Setting(u"ErrorMessage_NV"));
+      for (const std::string& file : ReportedFiles(Setting(u"ErrorMessage_NV"))) log << file << "\n";
+    }
+    return;
+  }
+  // The bytes every file must hold.
+  const std::string once = fDir.MakeDir("once");
+  Init({Str(u"ExportFileExt", u"CDF")});
+  Set(u"ExportPath", once);
+  ASSERT_EQ(Send(SampleOrder()), 1);
+  const std::string domestic = ReadAll(once + "/T05032024.CDF"), foreign = ReadAll(once + "/Z05032024.CDF");
+  const std::string folder = fDir.MakeDir("shared");
+  std::vector<pid_t> hosts;
+  for (int h = 0; h < 2; ++h) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::setenv("PLAVEX_RACE_FOLDER", folder.c_str(), 1);
+      ::execl("/proc/self/exe", "test_hbd",
+              "--gtest_filter=PlavexModule.TwoHostsExportingIntoOneFolderNeverTakeEachOthersFiles", "--gtest_brief=1",
+              static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    hosts.push_back(child);
+  }
+  for (const pid_t child : hosts) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  std::vector<std::string> reported;
+  for (const pid_t child : hosts) {
+    std::ifstream log(folder + ".log." + std::to_string(child));
+    for (std::string line; std::getline(log, line);) reported.push_back(line);
+  }
+  ASSERT_EQ(reported.size(), size_t(2 * 2 * kRuns));
+  const std::set<std::string> distinct(reported.begin(), reported.end());
+  EXPECT_EQ(distinct.size(), reported.size()) << "a file was reported by two runs";
+  std::vector<std::string> names;
+  for (const std::string& file : reported) {
+    const std::string name = file.substr(file.rfind('/') + 1);
+    names.push_back(name);
+    EXPECT_EQ(ReadAll(file), name[0] == 'T' ? domestic : foreign) << file;
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(Entries(folder), names);
 }
 
 // ---------------------------------------------------------------------------

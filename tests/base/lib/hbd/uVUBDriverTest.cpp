@@ -398,30 +398,27 @@ TEST_F(Driver, InteractiveCancelAndFailures) {
                                  u"Chyba prístupu k položke. Položka č.2 na riadku 0 neexistuje.");
 }
 
-TEST_F(Driver, OverwriteQuestionDecides) {
+// An export file is never replaced: a name that is taken is not asked
+// about, whatever the answer would be; the file stays as it was and the
+// export fails, naming it.
+TEST_F(Driver, AnExportFileThatExistsIsNeverReplaced) {
   Responder r;
   Settings({});
   fDriver.SetExtraProperty(u"RunVisual", u"A");
   const std::string file = fDir.Join("T.CDF");
   WriteAll(file, "old");
-  r.BoxAnswer = mrNo;
+  r.BoxAnswer = mrYes;
   fDriver.SetExportFileCount(0);
   fDriver.SavePaymentOrderFile(U16(file), u"new\r\n");
   EXPECT_EQ(ReadAll(file), "old");
   EXPECT_EQ(fDriver.ExportFileCount(), 0);
   ASSERT_EQ(r.Boxes.size(), 1u);
   EXPECT_EQ(r.Boxes[0].Caption, u"VUB");
-  EXPECT_EQ(r.Boxes[0].Text, u"Súbor " + U16(file) + u" existuje.\r\nSkutočne ho chcete prepísať?");
-  EXPECT_EQ(r.Boxes[0].Type, mdExclamation);
-  EXPECT_EQ(r.Boxes[0].Buttons, mdbYesNo);
-  EXPECT_EQ(r.Boxes[0].Default, 2);
-  r.BoxAnswer = mrYes;
-  fDriver.SavePaymentOrderFile(U16(file), u"new\r\n");
-  EXPECT_EQ(ReadAll(file), "new\r\n");
-  EXPECT_EQ(fDriver.ExportFileCount(), 1);
-  ASSERT_EQ(r.Boxes.size(), 3u);
-  EXPECT_EQ(r.Boxes[2].Text, u"Bol vytvorený súbor s platobnými príkazmi:\r\n" + U16(file));
-  EXPECT_EQ(r.Boxes[2].Type, mdInformation);
+  EXPECT_EQ(r.Boxes[0].Text,
+            Format(SZtHBDExportFailed, {Format(SZtHBDBadExportFileName, {U16(file)}) + u"\r\n" + SZtHBDNothingWritten}));
+  EXPECT_EQ(r.Boxes[0].Type, mdInformation);
+  // Nothing else was left in the folder.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(fDir.Path()), {}), 1);
 }
 
 // An interactive run whose windows cannot be shown: each refusal reaches
@@ -455,7 +452,7 @@ TEST_F(Driver, RefusedWindowsOfAnInteractiveRunReachTheHostAsMessages) {
                            fDir.U("out/Z05032024.CDF") + u"\r\n" + refusal(u"VUB"));
   EXPECT_EQ(State(), u"<none>");
 
-  // The overwrite question cannot be asked: the file stays as it was.
+  // A failure the box cannot show: the file that exists stays as it was.
   Settings({});
   const std::string file = fDir.Join("T.CDF");
   WriteAll(file, "old");
@@ -463,7 +460,9 @@ TEST_F(Driver, RefusedWindowsOfAnInteractiveRunReachTheHostAsMessages) {
   fDriver.SavePaymentOrderFile(U16(file), u"new");
   EXPECT_EQ(ReadAll(file), "old");
   EXPECT_EQ(fDriver.ExportFileCount(), 0);
-  EXPECT_EQ(Message(), Format(SZtHBDOverwrite, {U16(file)}) + u"\r\n" + refusal(u"VUB"));
+  EXPECT_EQ(Message(),
+            Format(SZtHBDExportFailed, {Format(SZtHBDBadExportFileName, {U16(file)}) + u"\r\n" + SZtHBDNothingWritten}) +
+                u"\r\n" + refusal(u"VUB"));
   EXPECT_EQ(State(), u"N");
 
   // Imports: a refused error box, and a refused picker.
