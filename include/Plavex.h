@@ -64,7 +64,9 @@ int32_t SendPaymentOrder(const uint8_t *xml, int32_t size);
 int32_t ReceiveBankStatement(void);
 /* Copies the received statement XML (UTF-16LE with a byte-order mark) from
    its first byte, at most size bytes; the result is the number of bytes
-   written. */
+   written. A host that reads the document in pieces sets the extra
+   property "ReceivedDataOffset" to the decimal byte offset of each piece
+   first: the copy then starts there (0 bytes at or past the end). */
 int32_t GetReceivedData(uint8_t *buf, int32_t size);
 /* The driver's who-is-who answer. */
 int32_t GetWhoIsWho(void);

@@ -1321,21 +1321,37 @@ bool TZtHBDDriver::PrepareReceivedStatement(Int64& size, Int64 limit) {
   return true;
 }
 
+Int64 TZtHBDDriver::ReceivedDataOffset() const {
+  const String text = Trim(ExtraProperty(ZtHBDReceivedDataOffset));
+  if (text.empty()) return 0;
+  Int64 offset = 0;
+  for (const Char c : text) {
+    if (c < u'0' || c > u'9' || offset > (Int64(1) << 40)) return -1;
+    offset = offset * 10 + (c - u'0');
+  }
+  return offset;
+}
+
 Int64 TZtHBDDriver::CopyReceivedData(Byte* buf, Int64 size) {
   if (buf == nullptr || size < 1) return 0;
+  const Int64 offset = ReceivedDataOffset();
+  if (offset < 0) return 0;
   if (fReceivedStatement) {
-    const Int64 n = std::min(size, fReceivedSize);
-    fReceivedStatement->WriteUtf16Bytes(ZtHBDStatementRootName, buf, size_t(n));
-    return n;
+    if (offset >= fReceivedSize) return 0;
+    const Int64 n = std::min(size, fReceivedSize - offset);
+    return Int64(fReceivedStatement->WriteUtf16Window(ZtHBDStatementRootName, offset, buf, size_t(n),
+                                                      fReceivedCursor));
   }
-  const size_t n = std::min(fReceivedData.size(), size_t(size));
-  if (n > 0) std::memcpy(buf, fReceivedData.data(), n);
+  if (offset >= Int64(fReceivedData.size())) return 0;
+  const size_t n = std::min(fReceivedData.size() - size_t(offset), size_t(size));
+  std::memcpy(buf, fReceivedData.data() + offset, n);
   return Int64(n);
 }
 
 void TZtHBDDriver::ClearReceivedData() {
   fReceivedStatement.reset();
   fReceivedSize = 0;
+  fReceivedCursor = TZtHBDStatementCursor();
   TBytes().swap(fReceivedData);
 }
 

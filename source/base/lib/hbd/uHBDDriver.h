@@ -152,6 +152,9 @@ inline constexpr char16_t ZtHBDResultState[] = u"Result_State";
 // by PLAVEX_RESPONDER_SCRIPT to answer the module's windows ("A": allowed;
 // anything else takes the permission back).
 inline constexpr char16_t ZtHBDUseResponderScript[] = u"UseResponderScript";
+// The extra property by which a host reads the received document in pieces:
+// GetReceivedData copies from the byte it names (decimal; blank: 0).
+inline constexpr char16_t ZtHBDReceivedDataOffset[] = u"ReceivedDataOffset";
 // A display that went away under a window of the run, with its reason.
 inline constexpr char16_t SZtHBDDisplayLost[] =
     u"Spojenie s obrazovkou sa prerušilo (%s), okno ovládača sa zatvorilo. "
@@ -257,9 +260,15 @@ class TZtHBDDriver : public TObject {
   // or failed - also when the document would be larger than `limit` bytes
   // (reported like a statement that cannot be parsed).
   bool PrepareReceivedStatement(Int64& size, Int64 limit);
-  // Up to `size` bytes of the received document copied into `buf` from its
-  // start; the count copied (0 for a null `buf` or a `size` below 1).
+  // Up to `size` bytes of the received document copied into `buf`, from
+  // its start or from the byte the extra property "ReceivedDataOffset"
+  // names; the count copied (0 for a null `buf`, a `size` below 1, an
+  // offset at or past the end, or one that is no decimal number). Pieces
+  // read one after the other cost one pass over the document together.
   Int64 CopyReceivedData(Byte* buf, Int64 size);
+  // The extra property "ReceivedDataOffset": 0 when blank, -1 when it is
+  // no decimal number of bytes.
+  Int64 ReceivedDataOffset() const;
   // Forgets the received document.
   void ClearReceivedData();
 
@@ -431,6 +440,8 @@ class TZtHBDDriver : public TObject {
   // while it is set, fReceivedData is empty.
   std::unique_ptr<TZtHBDBankStatement> fReceivedStatement;
   Int64 fReceivedSize = 0;
+  // Where the last piece of the received statement ended.
+  TZtHBDStatementCursor fReceivedCursor;
   std::unique_ptr<TZtParameters> fSettings;
   Integer fExportFileCount = 0;
   std::unique_ptr<TStringList> fSupportedUserFields;

@@ -1289,7 +1289,9 @@ void AddRowToFacade(const IPtr<IZtXMLDOMDocument>& x, const TZtHBDBankStatementR
 //  - TDirect writes into memory known to be large enough (a row's room is
 //    checked before it is written) and aligned for UTF-16;
 //  - TClipped writes into [start, end), dropping what does not fit, at any
-//    alignment.
+//    alignment;
+//  - TWindow writes the bytes of a window of the document: what comes
+//    before it is skipped, what comes after it dropped.
 // Text values go through what the facade does to them on the way: the
 // characters XML may not hold are dropped, unpaired surrogates and the
 // noncharacters U+FFFE and U+FFFF become U+FFFD, and "&", "<", ">" and CR
@@ -1358,6 +1360,47 @@ class TClipped {
  private:
   Byte* fP;
   Byte* fEnd;
+};
+
+// The bytes of the document from byte `from` on, at most `size` of them,
+// written into `out`; `position` is the document byte the next unit starts at.
+class TWindow {
+ public:
+  TWindow(Int64 position, Int64 from, Byte* out, size_t size)
+      : fPos(position), fFrom(from), fEnd(from + Int64(size)), fOut(out) {}
+  Int64 Position() const { return fPos; }
+  // Every byte of the window is written.
+  bool Full() const { return fPos >= fEnd; }
+  void Raw(const char16_t* s, size_t n) {
+    const Int64 bytes = 2 * Int64(n);
+    if (fPos >= fFrom && fPos + bytes <= fEnd) {
+      std::memcpy(fOut + (fPos - fFrom), s, size_t(bytes));
+      fPos += bytes;
+      return;
+    }
+    if (fPos + bytes <= fFrom || fPos >= fEnd) {
+      fPos += bytes;
+      return;
+    }
+    for (size_t i = 0; i < n; ++i) Put(s[i]);
+  }
+  void Narrow(const Byte* s, size_t n) {
+    for (size_t i = 0; i < n; ++i) Put(Char(s[i]));
+  }
+  void Ascii(const char* s, size_t n) {
+    for (size_t i = 0; i < n; ++i) Put(Char(Byte(s[i])));
+  }
+  void Put(Char c) {
+    const Byte bytes[2] = {Byte(c & 0xFF), Byte(c >> 8)};
+    for (int k = 0; k < 2; ++k, ++fPos)
+      if (fPos >= fFrom && fPos < fEnd) fOut[fPos - fFrom] = bytes[k];
+  }
+
+ private:
+  Int64 fPos;
+  Int64 fFrom;
+  Int64 fEnd;
+  Byte* fOut;
 };
 
 template <class S, size_t N>
@@ -1643,33 +1686,69 @@ void TZtHBDBankStatement::SaveToUtf16Bytes(StringView rootName, TBytes& bytes) c
 }
 
 void TZtHBDBankStatement::WriteUtf16Bytes(StringView rootName, Byte* out, size_t size) const {
+  TZtHBDStatementCursor cursor;
+  WriteUtf16Window(rootName, 0, out, size, cursor);
+}
+
+size_t TZtHBDBankStatement::WriteUtf16Window(StringView rootName, Int64 offset, Byte* out, size_t size,
+                                             TZtHBDStatementCursor& cursor) const {
   ZT_ASSERT(IsPlainXmlName(rootName));
-  if (out == nullptr || size == 0) return;
-  out[0] = 0xFF;
-  if (size == 1) return;
-  out[1] = 0xFE;
-  Byte* const end = out + size;
-  TClipped head(out + 2, end);
-  WriteHead(head, rootName, *this);
-  Byte* p = head.Position();
+  if (out == nullptr || size == 0 || offset < 0) return 0;
+  const Int64 end = offset + Int64(size);
+  // The byte-order mark and the head.
+  TCounter headUnits;
+  WriteHead(headUnits, rootName, *this);
+  const Int64 headEnd = 2 + 2 * headUnits.Units();
+  if (offset < headEnd) {
+    TWindow head(0, offset, out, size);
+    head.Put(u'\xFEFF');
+    WriteHead(head, rootName, *this);
+    cursor = TZtHBDStatementCursor{0, headEnd};
+  } else if (cursor.RowStart < headEnd || cursor.RowStart > offset || cursor.Row > FRowCount) {
+    // No cursor at or before the window: from the first row.
+    cursor = TZtHBDStatementCursor{0, headEnd};
+  }
+  // The rows wholly before the window are counted, not written.
   TRowView v;
   TDateTexts dates;
-  const bool aligned = (reinterpret_cast<uintptr_t>(out) & 1) == 0;
-  for (size_t i = 0; i < FRowCount && p < end; ++i) {
-    const TZtHBDBankStatementRow& r = *GetRows(Integer(i));
+  while (cursor.Row < FRowCount) {
+    const TZtHBDBankStatementRow& r = *GetRows(Integer(cursor.Row));
     TZtHBDStatementRows::View(r, v);
-    if (aligned && size_t(end - p) / 2 >= RowUnitsBound(v) && FastPathsOnly(r, v)) {
-      TDirect direct(reinterpret_cast<char16_t*>(p));
-      WriteRow(direct, r, v, dates);
-      p = reinterpret_cast<Byte*>(direct.Position());
-    } else {
-      TClipped clipped(p, end);
-      WriteRow(clipped, r, v, dates);
-      p = clipped.Position();
-    }
+    TCounter units;
+    WriteRow(units, r, v, dates);
+    const Int64 rowEnd = cursor.RowStart + 2 * units.Units();
+    if (rowEnd > offset) break;
+    cursor.RowStart = rowEnd;
+    ++cursor.Row;
   }
-  TClipped tail(p, end);
-  WriteTail(tail, rootName, *this);
+  // The rows in the window: those that fit whole straight into it, the
+  // ones at its edges through the window's clipping.
+  Int64 pos = cursor.RowStart;
+  while (cursor.Row < FRowCount && pos < end) {
+    const TZtHBDBankStatementRow& r = *GetRows(Integer(cursor.Row));
+    TZtHBDStatementRows::View(r, v);
+    Byte* const at = out + (pos - offset);
+    if (pos >= offset && (reinterpret_cast<uintptr_t>(at) & 1) == 0 && (end - pos) / 2 >= Int64(RowUnitsBound(v)) &&
+        FastPathsOnly(r, v)) {
+      TDirect direct(reinterpret_cast<char16_t*>(at));
+      WriteRow(direct, r, v, dates);
+      pos += reinterpret_cast<Byte*>(direct.Position()) - at;
+    } else {
+      TWindow window(pos, offset, out, size);
+      WriteRow(window, r, v, dates);
+      // A row that runs past the window is where the next window starts.
+      if (window.Position() > end) break;
+      pos = window.Position();
+    }
+    cursor.RowStart = pos;
+    ++cursor.Row;
+  }
+  if (cursor.Row >= FRowCount && pos < end) {
+    TWindow tail(pos, offset, out, size);
+    WriteTail(tail, rootName, *this);
+    return size_t(std::max<Int64>(0, std::min(tail.Position(), end) - offset));
+  }
+  return size;
 }
 
 }  // namespace zt

@@ -309,6 +309,14 @@ class TZtHBDStatementRows;
 // large byte blocks that all texts of the statement share: empty texts and
 // zero values take no room, a text whose characters all fit in one byte
 // takes one byte a character. Rows never move.
+// Where a window of a statement document was written up to: the row that
+// continues it and the document byte that row starts at, so that the next
+// window goes on from there instead of from the document's start.
+struct TZtHBDStatementCursor {
+  size_t Row = 0;
+  Int64 RowStart = -1;  // not known yet
+};
+
 class TZtHBDBankStatement : public TObject {
  public:
   TZtHBDBankStatement();
@@ -346,6 +354,13 @@ class TZtHBDBankStatement : public TObject {
   // Utf16XMLSize or more) written into `out`, without an intermediate copy;
   // nothing for a null `out`. `rootName` as for SaveToUtf16Bytes.
   void WriteUtf16Bytes(StringView rootName, Byte* out, size_t size) const;
+  // The bytes [offset, offset + size) of that document written into `out`
+  // (fewer at its end); the count written. `cursor` carries where the last
+  // window ended, so that windows read one after the other cost one pass
+  // over the document together; a window elsewhere starts from the last
+  // cursor at or before it, else from the first row.
+  size_t WriteUtf16Window(StringView rootName, Int64 offset, Byte* out, size_t size,
+                          TZtHBDStatementCursor& cursor) const;
 
  public:
   // "-1" while the statement has no number.

@@ -105,7 +105,8 @@ class PlavexModule : public ::testing::Test {
     if (!M.Missing.empty()) GTEST_SKIP() << M.Missing;
     ASSERT_TRUE(M.Error.empty()) << M.Error;
     M.InitDriverProperties(nullptr, 0);
-    for (const char16_t* name : {u"RunVisual", u"ImportPath", u"ImportFile", u"ExportPath", u"ExportFile"})
+    for (const char16_t* name :
+         {u"RunVisual", u"ImportPath", u"ImportFile", u"ExportPath", u"ExportFile", u"ReceivedDataOffset"})
       M.SetExtraProperty(name, u"");
     M.SetExtraProperty(u"RunVisual", u"N");
   }
@@ -688,6 +689,61 @@ TEST_F(PlavexModule, StatementFileBecomesUtf16XmlWithMarkAndDeclaration) {
   Set(u"ImportFile", fDir.Join("gone.csv"));
   EXPECT_EQ(M.ReceiveBankStatement(), 0);
   EXPECT_EQ(Received(size), expected);
+}
+
+// A host with little memory reads the statement document in pieces, each
+// from the byte the extra property "ReceivedDataOffset" names. Pieces of
+// any size read one after the other, and pieces read in any order, join
+// into the document; at or past its end, and from an offset that is no
+// number, nothing is copied.
+TEST_F(PlavexModule, TheStatementDocumentIsReadInPieces) {
+  Init({Bool(u"SupportEncoding", true), Int(u"ImportEncoding", 1)});
+  // Rows that take every road of the writer: escapes, characters of two
+  // and of four bytes, texts of many lengths.
+  std::string csv;
+  for (int i = 0; i < 120; ++i)
+    csv += "01.03.24,19-1234567899/0200,\"Platba <č." + std::to_string(i) + "> & \xF0\x9F\x98\x80 " +
+           std::string(size_t(i % 97), 'x') + "\",2000145399,0200,\"-" + std::to_string(i + 1) +
+           ",50\",EUR,1,0308,,01.03.24,Dodávateľ\r\n";
+  WriteAll(fDir.Join("stmt.csv"), csv);
+  Set(u"ImportFile", fDir.Join("stmt.csv"));
+  const int32_t size = M.ReceiveBankStatement();
+  ASSERT_GT(size, 65536);
+  const std::string whole = Received(size);
+  const auto piece = [&](int64_t offset, int32_t length) {
+    Set(u"ReceivedDataOffset", std::to_string(offset));
+    std::string out(size_t(length), '\0');
+    const int32_t got = M.GetReceivedData(reinterpret_cast<uint8_t*>(out.data()), length);
+    out.resize(size_t(std::max(got, 0)));
+    return out;
+  };
+  for (const int32_t length : {1, 2, 7, 64, 4095, 65536}) {
+    std::string joined;
+    for (int32_t at = 0; at < size; at += length) joined += piece(at, length);
+    EXPECT_EQ(joined, whole) << length;
+  }
+  std::mt19937 random(86);
+  for (int i = 0; i < 60; ++i) {
+    const int32_t at = int32_t(random() % uint32_t(size)), length = 1 + int32_t(random() % 9000);
+    EXPECT_EQ(piece(at, length), whole.substr(size_t(at), size_t(length))) << at << " " << length;
+  }
+  for (const std::string& offset : {std::to_string(size), std::to_string(size + 10), std::string("-2"),
+                                    std::string("x"), std::string("1e3")}) {
+    Set(u"ReceivedDataOffset", offset);
+    char buf[16];
+    EXPECT_EQ(M.GetReceivedData(reinterpret_cast<uint8_t*>(buf), 16), 0) << offset;
+  }
+  Set(u"ReceivedDataOffset", "");
+  EXPECT_EQ(Received(size), whole);
+  // The document of an empty statement, too.
+  WriteAll(fDir.Join("empty.csv"), "");
+  Set(u"ImportFile", fDir.Join("empty.csv"));
+  const int32_t empty = M.ReceiveBankStatement();
+  ASSERT_GT(empty, 0);
+  const std::string root = Received(empty);
+  std::string joined;
+  for (int32_t at = 0; at < empty; at += 3) joined += piece(at, 3);
+  EXPECT_EQ(joined, root);
 }
 
 TEST_F(PlavexModule, StatementInOtherEncodings) {
