@@ -5,6 +5,8 @@
 #   import time    `plavex import` of a statement of LINES lines against the
 #                  I/O floor (reading the statement, writing a file of the
 #                  XML's size)                          target <= 1.25x
+#                  the same with --utf8 against the floor of the UTF-8
+#                  XML's size                           target <= 1.25x
 #   import memory  the import's peak memory against the XML  <= 1.2x
 #   module start   median dlopen + GetWhoIsWho + dlclose of Plavex.hbd in a
 #                  fresh process against the 10 ms budget (the empty shared
@@ -89,8 +91,10 @@ echo
 field() { sed -n "s/^$2 *\([0-9.]*\).*/\1/p" "$WORK/$1.txt" | head -n 1; }
 FLOOR=$(field import 'I\/O floor (cat + write):')
 IMPORT=$(field import 'plavex import:')
+FLOOR8=$(field import 'I\/O floor UTF-8 (cat + write):')
+IMPORT8=$(field import 'plavex import --utf8:')
 PEAK=$(sed -n 's/^peak memory: *\([0-9.]*\) MB.*/\1/p' "$WORK/import.txt")
-XML_MB=$(sed -n 's/^statement:.* \([0-9.]*\) MB XML.*/\1/p' "$WORK/import.txt")
+XML_MB=$(sed -n 's/^statement:.* \([0-9.]*\) MB XML (UTF-16).*/\1/p' "$WORK/import.txt")
 # The start report: the fresh-process block first, then the one-process block.
 start() { sed -n "s/^  $1 *median *\([0-9.]*\) ms.*/\1/p" "$WORK/start.txt" | sed -n "$2p"; }
 start_cpu() { sed -n "s/^  $1 .*processor median *\([0-9.]*\) ms.*/\1/p" "$WORK/start.txt" | sed -n "$2p"; }
@@ -127,13 +131,13 @@ COPY_X11=$(copy X11 1)
 COPY_BUDGET=$(copy X11 2)
 EXPORT=$(field export 'export (SendPaymentOrder):')
 PARSE=$(field export 'bare libxml2 parse:')
-for v in FLOOR IMPORT PEAK XML_MB START EMPTY ATTACH ATTACH_CPU ATTACH_EMPTY_CPU EXPORT PARSE IF_ROW IFCASE_ROW IF_ALONE \
+for v in FLOOR IMPORT FLOOR8 IMPORT8 PEAK XML_MB START EMPTY ATTACH ATTACH_CPU ATTACH_EMPTY_CPU EXPORT PARSE IF_ROW IFCASE_ROW IF_ALONE \
          IFCASE_ALONE MDS_GOTO MDS_RECNO MDS_POST MDS_SORTF MDS_SORTT MDS_BLOBS MDS_MEM ENTITY_LOAD ENTITY_SAVE BASE_LOAD BASE_SAVE \
          COPY COPY_SHELL COPY_X11 COPY_BUDGET; do
   [ -n "${!v}" ] || { echo "could not read the figure $v from the reports above" >&2; exit 1; }
 done
 
-awk -v floor="$FLOOR" -v import="$IMPORT" -v peak="$PEAK" -v xml="$XML_MB" -v start="$START" \
+awk -v floor="$FLOOR" -v import="$IMPORT" -v floor8="$FLOOR8" -v import8="$IMPORT8" -v peak="$PEAK" -v xml="$XML_MB" -v start="$START" \
     -v empty="$EMPTY" -v attach="$ATTACH" -v attach_cpu="$ATTACH_CPU" -v attach_empty_cpu="$ATTACH_EMPTY_CPU" \
     -v export="$EXPORT" \
     -v parse="$PARSE" -v if_row="$IF_ROW" -v ifcase_row="$IFCASE_ROW" -v if_alone="$IF_ALONE" \
@@ -146,6 +150,7 @@ awk -v floor="$FLOOR" -v import="$IMPORT" -v peak="$PEAK" -v xml="$XML_MB" -v st
   peak_mb = peak * 1.048576  # the report gives MiB
   n = 0
   row(sprintf("import time (%d lines)", lines), sprintf("%.3f s vs floor %.3f s", import, floor), import / floor, 1.25)
+  row("import time, --utf8", sprintf("%.3f s vs floor %.3f s", import8, floor8), import8 / floor8, 1.25)
   row("import peak memory", sprintf("%.0f MB vs XML %.0f MB", peak_mb, xml), peak_mb / xml, 1.2)
   row("module start (median)", sprintf("%.2f ms vs 10 ms (empty .so %.2f ms)", start, empty), start / 10, 1)
   row("attach+detach (one process)", sprintf("%.2f ms vs 10 ms", attach), attach / 10, 1)

@@ -33,6 +33,16 @@
 // files of "edit" and "profile" follow the same rule. A settings blob
 // (--save-settings, "settings write") is the one file the tool replaces,
 // and only a settings blob: whole, by a rename once the new one is written.
+// Every output file is made under a private name beside its place before
+// the module runs (so that one that cannot be made costs no run) and takes
+// its name only once it is whole; the statement XML is fetched from the
+// module and written a piece at a time (the extra property
+// "ReceivedDataOffset"), as UTF-8 converted piece by piece.
+//
+// Ctrl+C, a hang-up or a termination while the module exports waits for
+// the export, which publishes its files whole or not at all; the tool then
+// says that it was interrupted and ends with the export's exit status. At
+// any other moment it ends the tool at once, leaving no output behind.
 //
 // "import" with a folder instead of a statement runs the import as an
 // interactive host does: the module shows its statement picker over the
@@ -62,7 +72,8 @@
 // classes of the profiled calls are looked up in the host stand-in's
 // repository (--host-db; a private empty database without it). A file that
 // is no profile, or a damaged one, leaves the window empty; its error goes
-// to standard error and the exit status is 1.
+// to standard error and the exit status is 1. A file that cannot be read is
+// refused before anything is drawn (exit status 2).
 //
 // Settings text: one KEY=VALUE per line; blank lines and lines starting with
 // "#" are skipped. Known keys get the driver's types (integers, Booleans
@@ -81,15 +92,21 @@
 // counts as failed when the module's result is 0 or it set "Result_State"
 // to "N".
 // Exit status: 0 success, 1 the module reported failure, 2 the tool could
-// not do its part (usage, module, files).
+// not do its part before the module ran (usage, module, files), 3 the tool
+// could not write an output after the module did its work.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <charconv>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <climits>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -97,8 +114,10 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Plavex.h"
@@ -119,19 +138,102 @@
 #include "zt/profilere/uProfilerACe.h"
 #include "zt/zcl/uImageListACe.h"
 #include "zt/zrl/uUnitList.h"
+#include "zt/zrl/uZRLMemoryStream.h"
 
 namespace {
 
 using namespace zt;
 
-constexpr int kOk = 0, kFailed = 1, kError = 2;
+constexpr int kOk = 0, kFailed = 1, kError = 2, kErrorAfterRun = 3;
 
-// A failure of the tool's own part; main prints it and exits with 2.
+// A failure of the tool's own part; main prints it and exits with 2, or
+// with 3 once the module has done the run's work (gModuleRan).
 struct ToolError {
   std::string Text;
 };
 
 [[noreturn]] void Fail(std::string text) { throw ToolError{std::move(text)}; }
+
+// The module has done (or is doing) the run's work: an export may have
+// published the bank's files. What fails after that is no longer "before
+// the module ran" (exit status 3, not 2).
+bool gModuleRan = false;
+
+// ---------------------------------------------------------------------------
+// Signals
+//
+// A signal that ends the tool (an interrupt, a hang-up, a termination)
+// first removes the private names of the outputs not yet published (on a
+// file system that cannot make files without a name; elsewhere they have
+// none and go with the process), then ends the tool as the signal would.
+// While the module exports, such a signal waits instead: the export is
+// finished first, its files published whole or not at all, and the tool
+// then tells what happened, with the exit status of the export.
+
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+struct PrivateName {
+  volatile sig_atomic_t Used = 0;
+  bool Folder = false;
+  char Path[PATH_MAX] = {};
+};
+PrivateName gPrivateNames[4];
+// The signal that came while the module exported (0: none).
+volatile sig_atomic_t gSignalDuringExport = 0;
+
+void RemovePrivateNames() {
+  for (const bool folders : {false, true})
+    for (PrivateName& n : gPrivateNames)
+      if (n.Used && n.Folder == folders) {
+        if (folders)
+          ::rmdir(n.Path);
+        else
+          ::unlink(n.Path);
+      }
+}
+
+void OnEndingSignal(int signal) {
+  RemovePrivateNames();
+  ::signal(signal, SIG_DFL);
+  ::raise(signal);
+}
+
+void OnSignalDuringExport(int signal) {
+  if (gSignalDuringExport != 0) return;
+  gSignalDuringExport = signal;
+  static const char kText[] =
+      "plavex: interrupted: the export is finished first, its files written whole or not at all\n";
+  if (::write(2, kText, sizeof kText - 1) < 0) return;
+}
+
+// `handler` for every ending signal that is not ignored (a tool started
+// with an ignored hang-up keeps ignoring it).
+void HandleEndingSignals(void (*handler)(int)) {
+  for (const int signal : kEndingSignals) {
+    struct sigaction old {};
+    if (::sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    struct sigaction now {};
+    now.sa_handler = handler;
+    ::sigemptyset(&now.sa_mask);
+    ::sigaction(signal, &now, nullptr);
+  }
+}
+
+void RegisterPrivateName(const std::string& path, bool folder) {
+  if (path.empty() || path.size() >= PATH_MAX) return;
+  for (PrivateName& n : gPrivateNames)
+    if (!n.Used) {
+      n.Folder = folder;
+      std::memcpy(n.Path, path.c_str(), path.size() + 1);
+      n.Used = 1;
+      return;
+    }
+}
+
+void ForgetPrivateName(const std::string& path) {
+  for (PrivateName& n : gPrivateNames)
+    if (n.Used && path == n.Path) n.Used = 0;
+}
 
 // ---------------------------------------------------------------------------
 // The module
@@ -281,15 +383,6 @@ bool CheckNewOutput(const std::string& path) {
   Fail("the output " + path + " exists and is not replaced: name a new file, or remove it first");
 }
 
-// Opens an output checked by CheckNewOutput with `flags`: a file is created
-// by this call only (O_EXCL), so that one made meanwhile is refused too.
-int OpenNewOutput(const std::string& path, int flags) {
-  const bool device = CheckNewOutput(path);
-  const int fd = ::open(path.c_str(), device ? flags : flags | O_CREAT | O_EXCL, 0644);
-  if (fd < 0 && errno == EEXIST) CheckNewOutput(path);
-  return fd;
-}
-
 // The folder of a path ("." for a bare name).
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.find_last_of('/');
@@ -297,71 +390,71 @@ std::string FolderOf(const std::string& path) {
 }
 
 // An output file (or standard output for "-"), written in full or not at
-// all. kNew: an existing file is refused (CheckNewOutput), and a failed
-// write removes the file. kReplace: the file is written under a temporary
-// name beside it and renamed over the old one only once it is whole, so
-// that a failure at any point leaves the old file as it was; the new file
-// keeps the old one's permissions. A device or a pipe is written into.
+// all. Its file is made under a private name beside its place when the
+// output is made - before the module runs, so that an output that cannot
+// be written (a folder that is not there, no right to write) costs no run
+// - and published at the end (Commit), once it is whole. kNew: an output
+// that exists is refused (CheckNewOutput), and the publishing link never
+// replaces one made meanwhile. kReplace: the file replaces the old one by
+// a rename, keeping its permissions, so that a failure at any point
+// leaves the old file as it was. A device or a pipe is written into.
+// Output not committed leaves nothing behind.
 class Output {
  public:
   enum class Mode { kNew, kReplace };
-  Output(std::string path, Mode mode) : fPath(std::move(path)) {
+  Output(std::string path, Mode mode) : fPath(std::move(path)), fMode(mode) {
     if (fPath == "-") {
       fFd = 1;
       return;
     }
     struct stat st{};
     const bool exists = ::stat(fPath.c_str(), &st) == 0;
-    if (mode == Mode::kNew) {
-      fFd = OpenNewOutput(fPath, O_WRONLY | O_CLOEXEC);
-    } else if (exists && !S_ISREG(st.st_mode)) {
+    if (mode == Mode::kNew ? CheckNewOutput(fPath) : exists && !S_ISREG(st.st_mode)) {
       fFd = ::open(fPath.c_str(), O_WRONLY | O_CLOEXEC);
-    } else {
-      const std::string stem = FolderOf(fPath) + "/." + fPath.substr(fPath.find_last_of('/') + 1) + ".new";
-      for (int n = 0; fFd < 0 && n < 100; ++n) {
-        fTemp = stem + std::to_string(::getpid()) + "-" + std::to_string(n);
-        fFd = ::open(fTemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fFd < 0 && errno != EEXIST) break;
-      }
-      if (fFd >= 0 && exists) ::fchmod(fFd, st.st_mode & 07777);
-      if (fFd < 0) fTemp.clear();
+      if (fFd < 0) Fail("cannot write " + fPath + ": " + std::strerror(errno));
+      return;
     }
-    if (fFd < 0) Fail("cannot create " + fPath + ": " + std::strerror(errno));
-    fRegular = ::fstat(fFd, &st) == 0 && S_ISREG(st.st_mode);
+    if (!fFile.Create(fPath, exists ? st.st_mode & 07777 : 0666))
+      Fail("cannot create " + fPath + ": " + std::strerror(errno));
+    // A replaced file keeps its permissions as they were.
+    if (exists) ::fchmod(fFile.Fd(), st.st_mode & 07777);
+    fFd = fFile.Fd();
+    fHidden = fFile.Hidden();
+    RegisterPrivateName(fHidden, false);
   }
   ~Output() {
-    if (fFd > 1) {
-      ::close(fFd);
-      Discard();
-    }
+    if (fFd > 1 && !fFile.Valid()) ::close(fFd);
+    ForgetPrivateName(fHidden);
   }
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+
   void Write(const void* data, size_t size) {
-    if (!rtl::FdWriteAll(fFd, data, size)) Fail("cannot write " + fPath + ": " + std::strerror(errno));
+    if (!TryWrite(data, size)) Failed(errno);
   }
+  // Write without the failure: False, errno set.
+  bool TryWrite(const void* data, size_t size) { return rtl::FdWriteAll(fFd, data, size); }
+  [[noreturn]] void Failed(int error) { Fail("cannot write " + fPath + ": " + std::strerror(error)); }
   void Commit() {
-    if (fFd <= 1) return;
-    // The new file is on the disk before it takes the old one's name.
-    int e = fTemp.empty() || ::fsync(fFd) == 0 ? 0 : errno;
-    if (::close(fFd) != 0 && !e) e = errno;
-    fFd = -1;
-    if (!e && !fTemp.empty() && ::rename(fTemp.c_str(), fPath.c_str()) != 0) e = errno;
-    if (e) {
-      Discard();
+    if (!fFile.Valid()) return;
+    // A replaced file is on the disk before it takes the old one's name.
+    bool done = fMode == Mode::kNew ? fFile.Publish(fPath) : fFile.Sync() && fFile.Replace(fPath);
+    if (!done && fMode == Mode::kNew && errno == EEXIST) CheckNewOutput(fPath);
+    const int e = errno;
+    if (done && !fFile.Close()) done = false;
+    if (!done) {
+      fFile.Unpublish();
       Fail("cannot write " + fPath + ": " + std::strerror(e));
     }
+    ForgetPrivateName(fHidden);
   }
 
  private:
-  // Not committed: a half-written file is not left behind (a device or a
-  // pipe named as output is never removed).
-  void Discard() {
-    if (fRegular) ::unlink((fTemp.empty() ? fPath : fTemp).c_str());
-  }
-
   std::string fPath;
-  std::string fTemp;  // kReplace: the name the file is written under
+  Mode fMode;
+  rtl::TPrivateFile fFile;
+  std::string fHidden;
   int fFd = -1;
-  bool fRegular = false;
 };
 
 // An output that another part writes by its name (a PNG file drawn by the
@@ -380,11 +473,15 @@ class DrawnOutput {
     if (!::mkdtemp(folder.data())) Fail("cannot create " + fPath + ": " + std::strerror(errno));
     fFolder = folder;
     fDrawn = fFolder + "/drawn.png";
+    RegisterPrivateName(fDrawn, false);
+    RegisterPrivateName(fFolder, true);
   }
   ~DrawnOutput() {
     if (fFolder.empty()) return;
     ::unlink(fDrawn.c_str());
     ::rmdir(fFolder.c_str());
+    ForgetPrivateName(fDrawn);
+    ForgetPrivateName(fFolder);
   }
   DrawnOutput(const DrawnOutput&) = delete;
   DrawnOutput& operator=(const DrawnOutput&) = delete;
@@ -424,13 +521,21 @@ using Params = std::unique_ptr<TZtParameters>;
 
 Params NewParams() { return Params(NewObject<TZtParameters>()); }
 
+// A settings blob is taken only when it is read whole, to its last byte:
+// a blob whose counts were damaged would otherwise read as fewer settings.
 Params ParamsFromBlob(const TBytes& blob, const std::string& what) {
   Params p = NewParams();
+  Int64 left = 0;
   try {
-    p->LoadFromBytes(blob);
+    TZRLMemoryStream stream(blob);
+    p->LoadFromStream(&stream);
+    left = stream.Size() - stream.Position();
   } catch (const Exception& e) {
     Fail(what + " is no settings blob: " + StringToUtf8(e.Message()));
   }
+  if (left > 0)
+    Fail(what + " is no settings blob: " + std::to_string(left) + " of its " + std::to_string(blob.size()) +
+         " bytes are not part of the settings");
   return p;
 }
 
@@ -465,11 +570,14 @@ std::string SettingsTarget(const std::string& path) {
   Fail("the settings blob " + path + " exists and is no file: it is not replaced");
 }
 
-void WriteSettingsBlob(const std::string& path, const TBytes& blob) {
-  Output out(SettingsTarget(path), Output::Mode::kReplace);
+void WriteSettingsBlob(Output& out, const TBytes& blob) {
   out.Write(blob.data(), blob.size());
   out.Commit();
 }
+
+// Where --save-settings writes the module's settings after the run: made
+// before the module runs.
+Output* gSaveSettings = nullptr;
 
 // Every setting the driver knows: its type, what the driver reads when it
 // is absent, what the settings dialog proposes for it (the values its
@@ -809,16 +917,19 @@ void InitSettings(const Module& m, const Options& o, const std::vector<std::stri
       if (auto error = SetSetting(p.get(), s)) Fail("-s " + s + ": " + *error);
   const TBytes blob = p->SaveToBytes();
   if (blob.size() > size_t(INT32_MAX)) Fail("the settings are too large");
-  m.InitDriverProperties(blob.data(), int32_t(blob.size()));
+  if (m.InitDriverProperties(blob.data(), int32_t(blob.size())) != 1) {
+    const std::string why = ReadOutcome(m).Messages;
+    Fail("the module refused the settings" + (why.empty() ? std::string() : ": " + why));
+  }
 }
 
-void SaveModuleSettings(const Module& m, const Options& o) {
-  if (o.SaveSettings.empty()) return;
-  WriteSettingsBlob(o.SaveSettings, ModuleSettings(m));
+void SaveModuleSettings(const Module& m) {
+  if (gSaveSettings) WriteSettingsBlob(*gSaveSettings, ModuleSettings(m));
 }
 
 int Info(const Module& m, const Options& o) {
   InitSettings(m, o, {});
+  gModuleRan = true;
   char16_t name[256];
   const int32_t n = m.GetDriverName(name, int32_t(sizeof name));
   uint8_t g[16] = {};
@@ -831,6 +942,8 @@ int Info(const Module& m, const Options& o) {
   std::printf("name: %s\nid: %s\nbank: %d\nstructure: %d\nwho-is-who: %d\n",
               StringToUtf8(StringView(name, size_t(n > 0 ? n : 0))).c_str(), guid, m.GetBankInfo(),
               m.GetSupportedStructureID(), m.GetWhoIsWho());
+  std::fflush(stdout);
+  SaveModuleSettings(m);
   return n > 0 ? kOk : kFailed;
 }
 
@@ -850,6 +963,11 @@ bool EditConfirmed(const Module& m) {
 // or answered by a script, or drawn.
 int Edit(const Module& m, const Options& o) {
   if (o.Args.size() != 1) Fail("usage: plavex edit [--script FILE] [--png OUT.png]");
+  // The person at the display answers: without one the dialog cannot show.
+  const char* display = std::getenv("DISPLAY");
+  if (o.Script.empty() && o.Png.empty() && (display == nullptr || *display == '\0'))
+    Fail("no display: DISPLAY is not set; the settings dialog is shown on an X11 display (or answered with "
+         "--script, or drawn with --png)");
   std::optional<DrawnOutput> png;
   std::string script;
   if (!o.Png.empty()) {
@@ -885,6 +1003,7 @@ int Edit(const Module& m, const Options& o) {
   // The module answers its windows by the script only when allowed to.
   if (!script.empty()) SetExtra(m, u"UseResponderScript", "A");
   const std::string before = ReadOutcome(m).Messages;
+  gModuleRan = true;
   const int32_t shown = m.EditProperties();
   if (!script.empty()) ::unsetenv("PLAVEX_RESPONDER_SCRIPT");
   if (!shown) {
@@ -896,7 +1015,7 @@ int Edit(const Module& m, const Options& o) {
     return kFailed;
   }
   if (png && !png->Publish()) Fail("the settings dialog was not drawn into " + o.Png);
-  SaveModuleSettings(m, o);
+  SaveModuleSettings(m);
   // Drawing the dialog alone is the whole job.
   if (!o.Png.empty() && o.Script.empty()) return kOk;
   return EditConfirmed(m) ? kOk : kFailed;
@@ -927,85 +1046,295 @@ int Export(const Module& m, const Options& o) {
   InitSettings(m, o, {});
   SetExtra(m, u"RunVisual", "N");
   SetExtra(m, u"ExportPath", folder + "/");
+  // An interrupt waits for the export: its files are published whole or
+  // not at all, and the exit status says which (see Signals).
+  HandleEndingSignals(OnSignalDuringExport);
+  gModuleRan = true;
   const int32_t r = m.SendPaymentOrder(order.data(), int32_t(order.size()));
+  HandleEndingSignals(OnEndingSignal);
   const Outcome outcome = ReadOutcome(m);
   const bool ok = r == 1 && !outcome.StateN;
   PrintMessages(outcome, ok ? stdout : stderr);
   if (r != 1 && outcome.Messages.empty()) std::fprintf(stderr, "plavex: %s\n", WhyNoFile(order).c_str());
-  SaveModuleSettings(m, o);
+  if (gSignalDuringExport != 0)
+    std::fprintf(stderr, "plavex: interrupted (%s) while the export ran; it was finished first: %s\n",
+                 ::strsignal(gSignalDuringExport),
+                 ok ? "its files were written (above)" : "no file of the order was written");
+  SaveModuleSettings(m);
   return ok ? kOk : kFailed;
 }
 
-// Writes UTF-16LE text (after its byte-order mark) as UTF-8, in pieces,
-// with the declaration's encoding name changed to match.
-void WriteAsUtf8(Output& out, const Byte* data, size_t size) {
-  const size_t units = size / 2;
-  auto unit = [&](size_t i) { return char16_t(data[2 * i] | (data[2 * i + 1] << 8)); };
-  size_t i = 0;
-  std::string buf;
-  buf.reserve(1 << 20);
-  // The declaration: the module writes encoding="UTF-16LE".
-  {
-    String head;
-    for (size_t k = 0; k < units && k < 128; ++k) head += unit(k);
-    const size_t end = head.rfind(u"?>") != String::npos && head.starts_with(u"<?xml")
-                           ? head.find(u"?>") + 2
-                           : 0;
-    if (end > 0) {
-      String decl = head.substr(0, end);
-      const size_t at = decl.find(u"UTF-16LE");
-      if (at != String::npos) decl.replace(at, 8, u"UTF-8");
-      buf += StringToUtf8(decl);
-      i = end;
+// UTF-16LE text as UTF-8, converted in bulk piece by piece: runs of ASCII
+// eight units at a time; a surrogate pair that two pieces cut in two is
+// joined again. The declaration at the start of the text names UTF-8
+// instead of the module's UTF-16LE.
+class Utf8Converter {
+ public:
+  // The room Convert needs for `units` units.
+  static size_t Room(size_t units) { return 3 * units + 8; }
+  // `units` code units of UTF-16LE (without the byte-order mark) into
+  // `start` (Room(units) bytes); the bytes made.
+  size_t Convert(const Byte* data, size_t units, char* start) {
+    char* o = start;
+    const auto unit = [data](size_t i) { return char16_t(data[2 * i] | (data[2 * i + 1] << 8)); };
+    size_t i = 0;
+    if (fHigh != 0 && units > 0) {
+      const char16_t low = unit(0);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        o = Put(o, 0x10000 + ((char32_t(fHigh) - 0xD800) << 10) + (low - 0xDC00));
+        i = 1;
+      } else {
+        o = Put(o, 0xFFFD);
+      }
+      fHigh = 0;
+    }
+    while (i < units) {
+#if defined(__SSE2__)
+      // Eight units of ASCII at a time, narrowed to bytes.
+      while (i + 8 <= units) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 2 * i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(short(0xFF80))),
+                                              _mm_setzero_si128())) != 0xFFFF)
+          break;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(o), _mm_packus_epi16(v, v));
+        o += 8;
+        i += 8;
+      }
+      if (i >= units) break;
+#endif
+      const char16_t c = unit(i++);
+      if (c < 0x80) {
+        *o++ = char(c);
+      } else if (c >= 0xD800 && c <= 0xDBFF) {
+        if (i == units) {
+          fHigh = c;  // its partner comes with the next piece
+        } else if (const char16_t low = unit(i); low >= 0xDC00 && low <= 0xDFFF) {
+          o = Put(o, 0x10000 + ((char32_t(c) - 0xD800) << 10) + (low - 0xDC00));
+          ++i;
+        } else {
+          o = Put(o, 0xFFFD);
+        }
+      } else if (c >= 0xDC00 && c <= 0xDFFF) {
+        o = Put(o, 0xFFFD);
+      } else {
+        o = Put(o, c);
+      }
+    }
+    size_t n = size_t(o - start);
+    if (fFirst && n > 0) {
+      fFirst = false;
+      // The module's declaration comes first: <?xml ... encoding="UTF-16LE"?>.
+      static constexpr std::string_view kFrom = "encoding=\"UTF-16LE\"", kTo = "encoding=\"UTF-8\"";
+      const std::string_view head(start, std::min<size_t>(n, 80));
+      const size_t close = head.find("?>");
+      const size_t at = head.find(kFrom);
+      if (head.starts_with("<?xml") && at != std::string_view::npos && close != std::string_view::npos && at < close) {
+        std::memmove(start + at + kTo.size(), start + at + kFrom.size(), n - at - kFrom.size());
+        std::memcpy(start + at, kTo.data(), kTo.size());
+        n -= kFrom.size() - kTo.size();
+      }
+    }
+    return n;
+  }
+  // A high surrogate that no unit followed, into `out` (4 bytes); the
+  // bytes made.
+  size_t Finish(char* out) {
+    if (fHigh == 0) return 0;
+    fHigh = 0;
+    return size_t(Put(out, 0xFFFD) - out);
+  }
+
+ private:
+  static char* Put(char* o, char32_t c) {
+    if (c < 0x80) {
+      *o++ = char(c);
+    } else if (c < 0x800) {
+      *o++ = char(0xC0 | (c >> 6));
+      *o++ = char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      *o++ = char(0xE0 | (c >> 12));
+      *o++ = char(0x80 | ((c >> 6) & 0x3F));
+      *o++ = char(0x80 | (c & 0x3F));
+    } else {
+      *o++ = char(0xF0 | (c >> 18));
+      *o++ = char(0x80 | ((c >> 12) & 0x3F));
+      *o++ = char(0x80 | ((c >> 6) & 0x3F));
+      *o++ = char(0x80 | (c & 0x3F));
+    }
+    return o;
+  }
+
+  char16_t fHigh = 0;
+  bool fFirst = true;
+};
+
+// Pieces written into an output on a thread of its own while the next
+// piece is made: a few buffers go round between the two.
+class PieceWriter {
+ public:
+  explicit PieceWriter(Output& out) : fOut(out), fThread([this] { Run(); }) {}
+  ~PieceWriter() {
+    {
+      std::lock_guard<std::mutex> lock(fLock);
+      fStop = true;
+    }
+    fChanged.notify_all();
+    fThread.join();
+  }
+  PieceWriter(const PieceWriter&) = delete;
+  PieceWriter& operator=(const PieceWriter&) = delete;
+
+  // A buffer of at least `size` bytes to fill, once the thread is done with
+  // it.
+  char* Next(size_t size) {
+    std::unique_lock<std::mutex> lock(fLock);
+    fChanged.wait(lock, [this] { return fFilled - fWritten < kSlots || fError != 0; });
+    // A write failed: nothing more is made.
+    if (fError != 0) fOut.Failed(fError);
+    Slot& slot = fSlots[fFilled % kSlots];
+    if (slot.Data.size() < size) slot.Data.resize(size);
+    return slot.Data.data();
+  }
+  // The buffer Next gave, its first `size` bytes, handed to the thread.
+  void Hand(size_t size) {
+    {
+      std::lock_guard<std::mutex> lock(fLock);
+      fSlots[fFilled % kSlots].Size = size;
+      ++fFilled;
+    }
+    fChanged.notify_all();
+  }
+  // Waits until everything handed is written; a failed write is the tool's
+  // failure.
+  void Finish() {
+    std::unique_lock<std::mutex> lock(fLock);
+    fChanged.wait(lock, [this] { return fWritten == fFilled || fError != 0; });
+    if (fError != 0) fOut.Failed(fError);
+  }
+
+ private:
+  static constexpr size_t kSlots = 3;
+  struct Slot {
+    std::vector<char> Data;
+    size_t Size = 0;
+  };
+  void Run() {
+    std::unique_lock<std::mutex> lock(fLock);
+    for (;;) {
+      fChanged.wait(lock, [this] { return fStop || fWritten < fFilled; });
+      if (fWritten == fFilled) return;
+      if (fError != 0) {
+        fWritten = fFilled;
+        fChanged.notify_all();
+        continue;
+      }
+      const Slot& slot = fSlots[fWritten % kSlots];
+      lock.unlock();
+      const int error = fOut.TryWrite(slot.Data.data(), slot.Size) ? 0 : errno;
+      lock.lock();
+      if (error != 0) {
+        fError = error;
+        fWritten = fFilled;
+      } else {
+        ++fWritten;
+      }
+      fChanged.notify_all();
     }
   }
-  while (i < units) {
-    const size_t stop = std::min(units, i + (1 << 18));
-    String piece;
-    piece.reserve(stop - i + 1);
-    for (; i < stop; ++i) piece += unit(i);
-    // A surrogate pair is never cut in two.
-    if (i < units && !piece.empty() && piece.back() >= 0xD800 && piece.back() <= 0xDBFF)
-      piece += unit(i++);
-    buf += StringToUtf8(piece);
-    out.Write(buf.data(), buf.size());
-    buf.clear();
-  }
-  out.Write(buf.data(), buf.size());
+
+  Output& fOut;
+  std::mutex fLock;
+  std::condition_variable fChanged;
+  Slot fSlots[kSlots];
+  size_t fFilled = 0, fWritten = 0;
+  int fError = 0;
+  bool fStop = false;
+  std::thread fThread;
+};
+
+// Bytes of statement XML fetched and written at a time.
+constexpr size_t kXmlPiece = size_t(1) << 17;
+
+// Whether the module hands the received document out in pieces (the extra
+// property "ReceivedDataOffset"): one that does not answers the piece from
+// byte 2 with the document's first bytes, its byte-order mark.
+bool ReadsInPieces(const Module& m, int32_t size) {
+  if (size < 4) return false;
+  uint8_t probe[2] = {0xFF, 0xFE};
+  SetExtra(m, u"ReceivedDataOffset", "2");
+  const int32_t got = m.GetReceivedData(probe, 2);
+  SetExtra(m, u"ReceivedDataOffset", "");
+  return got == 2 && !(probe[0] == 0xFF && probe[1] == 0xFE);
 }
 
-// The statement XML fetched straight into the pages of the output file (one
-// copy, no buffer of the tool's own): the file gets its full size reserved
-// on disk first, so that a full disk is a refused reservation, never a fault
-// while the module writes. False, with no file left, where the file system
-// cannot reserve space or map the file: the caller then goes the ordinary
-// way. A module that delivers less than it announced is the tool's failure.
-bool ReceiveIntoFile(const Module& m, const std::string& target, int32_t size) {
-  // Only a new file is mapped; a device or a pipe is left to the ordinary
-  // way untouched.
-  struct stat st{};
-  if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return false;
-  const int fd = OpenNewOutput(target, O_RDWR | O_CLOEXEC);
-  if (fd < 0) return false;
-  void* map = MAP_FAILED;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::fallocate(fd, 0, 0, off_t(size)) == 0)
-    map = ::mmap(nullptr, size_t(size), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd, 0);
-  if (map == MAP_FAILED) {
-    const bool regular = S_ISREG(st.st_mode);
-    ::close(fd);
-    if (regular) ::unlink(target.c_str());
-    return false;
+// The received statement XML (`size` bytes, UTF-16LE with its byte-order
+// mark) written into `out`, as it is or as UTF-8: fetched, converted and
+// written a piece at a time, the writing on a thread of its own, where the
+// module hands the document out in pieces; else fetched whole first. A
+// module that delivers less than it announced is the tool's failure.
+void WriteReceived(const Module& m, Output& out, int32_t size, bool utf8) {
+  Utf8Converter text;
+  std::vector<Byte> scratch;
+  PieceWriter writer(out);
+  // The bytes [at, at + n) of the document at `data` handed to the writer,
+  // the mark left out as UTF-8.
+  const auto put = [&](const Byte* data, size_t at, size_t n) {
+    if (utf8 && at == 0 && n >= 2 && data[0] == 0xFF && data[1] == 0xFE) {
+      data += 2;
+      n -= 2;
+    }
+    if (!utf8) {
+      std::memcpy(writer.Next(n), data, n);
+      writer.Hand(n);
+      return;
+    }
+    char* const to = writer.Next(Utf8Converter::Room(n / 2));
+    writer.Hand(text.Convert(data, n / 2, to));
+  };
+  const auto delivered = [&](int32_t got, size_t wanted) {
+    if (got != int32_t(wanted))
+      Fail("the module delivered " + std::to_string(got) + " of " + std::to_string(wanted) + " bytes");
+  };
+  if (ReadsInPieces(m, size)) {
+    for (size_t at = 0; at < size_t(size);) {
+      const size_t n = std::min(kXmlPiece, size_t(size) - at);
+      SetExtra(m, u"ReceivedDataOffset", std::to_string(at));
+      if (!utf8) {
+        // Fetched straight into the writer's buffer.
+        delivered(m.GetReceivedData(reinterpret_cast<uint8_t*>(writer.Next(n)), int32_t(n)), n);
+        writer.Hand(n);
+      } else {
+        scratch.resize(n);
+        delivered(m.GetReceivedData(scratch.data(), int32_t(n)), n);
+        put(scratch.data(), at, n);
+      }
+      at += n;
+    }
+    SetExtra(m, u"ReceivedDataOffset", "");
+  } else {
+    // Mapped without being touched, with large pages asked for: only
+    // GetReceivedData writes it.
+    struct Mapping {
+      void* Start;
+      size_t Size;
+      ~Mapping() {
+        if (Start != MAP_FAILED) ::munmap(Start, Size);
+      }
+    } buf{::mmap(nullptr, size_t(size), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0),
+          size_t(size)};
+    if (buf.Start == MAP_FAILED) Fail("no memory for " + std::to_string(size) + " bytes of statement XML");
+#ifdef MADV_HUGEPAGE
+    ::madvise(buf.Start, buf.Size, MADV_HUGEPAGE);
+#endif
+    delivered(m.GetReceivedData(static_cast<uint8_t*>(buf.Start), size), size_t(size));
+    const Byte* data = static_cast<const Byte*>(buf.Start);
+    for (size_t at = 0; at < size_t(size); at += kXmlPiece) put(data + at, at, std::min(kXmlPiece, size_t(size) - at));
   }
-  const int32_t got = m.GetReceivedData(static_cast<uint8_t*>(map), size);
-  const bool unmapped = ::munmap(map, size_t(size)) == 0;
-  const bool closed = ::close(fd) == 0;
-  if (got != size || !unmapped || !closed) {
-    ::unlink(target.c_str());
-    if (got != size)
-      Fail("the module delivered " + std::to_string(got) + " of " + std::to_string(size) + " bytes");
-    Fail("cannot write " + target);
+  if (utf8) {
+    char* const to = writer.Next(4);
+    writer.Hand(text.Finish(to));
   }
-  return true;
+  writer.Finish();
 }
 
 bool EndsWithNoCase(const std::string& s, const std::string& tail) {
@@ -1039,9 +1368,10 @@ int Import(const Module& m, const Options& o) {
     Fail("the output " + target + " is the statement itself: name another file");
   if (toStdout && !o.Utf8 && ::isatty(1))
     Fail("the statement XML is UTF-16LE, which a terminal cannot show: add --utf8, or redirect the output");
-  // Checked again when the file is made; here before the module runs, so a
-  // refused output costs no import (nor an archive unpacked).
-  if (!toStdout) CheckNewOutput(target);
+  // Made before the module runs (under a private name, published once
+  // whole), so that an output that cannot be written costs no import (nor
+  // an archive unpacked).
+  Output out(target, Output::Mode::kNew);
   if (!pick) CheckReadableFile(statement, "statement");
   std::vector<std::string> extra;
   if (o.Zip || EndsWithNoCase(statement, ".zip")) extra.push_back("ZtHBDStatementZipped=1");
@@ -1055,52 +1385,29 @@ int Import(const Module& m, const Options& o) {
     SetExtra(m, u"RunVisual", "N");
     SetExtra(m, u"ImportFile", statement);
   }
+  gModuleRan = true;
   const int32_t r = m.ReceiveBankStatement();
   const Outcome outcome = ReadOutcome(m);
   const bool ok = r > 0 && !outcome.StateN;
   // The XML may go to standard output: the messages stay out of it.
   PrintMessages(outcome, ok && !toStdout ? stdout : stderr);
-  SaveModuleSettings(m, o);
+  if (pick && r <= 0 && outcome.Messages.empty())
+    std::fprintf(stderr, "plavex: no statement was picked (the picker was closed without one); nothing was written\n");
+  SaveModuleSettings(m);
   if (!ok) return kFailed;
   // The result is the statement's size in bytes.
-  const int32_t size = r;
-  const auto written = [&] {
-    if (!named) std::printf("plavex: statement XML written to %s\n", target.c_str());
-    return kOk;
-  };
-  if (!o.Utf8 && !toStdout && ReceiveIntoFile(m, target, size)) return written();
-  // Mapped without being touched, with large pages asked for: only
-  // GetReceivedData writes it.
-  struct Mapping {
-    void* Start;
-    size_t Size;
-    ~Mapping() {
-      if (Start != MAP_FAILED) ::munmap(Start, Size);
-    }
-  } buf{::mmap(nullptr, size_t(size), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0),
-        size_t(size)};
-  if (buf.Start == MAP_FAILED) Fail("no memory for " + std::to_string(size) + " bytes of statement XML");
-#ifdef MADV_HUGEPAGE
-  ::madvise(buf.Start, buf.Size, MADV_HUGEPAGE);
-#endif
-  const int32_t got = m.GetReceivedData(static_cast<uint8_t*>(buf.Start), size);
-  if (got != size) Fail("the module delivered " + std::to_string(got) + " of " + std::to_string(size) + " bytes");
-  Output out(target, Output::Mode::kNew);
-  const Byte* data = static_cast<const Byte*>(buf.Start);
-  const bool bom = size >= 2 && data[0] == 0xFF && data[1] == 0xFE;
-  if (o.Utf8 && bom)
-    WriteAsUtf8(out, data + 2, size_t(size) - 2);
-  else
-    out.Write(data, size_t(size));
+  WriteReceived(m, out, r, o.Utf8);
   out.Commit();
-  return written();
+  if (!named) std::printf("plavex: statement XML written to %s\n", target.c_str());
+  return kOk;
 }
 
 int Settings(const Options& o) {
   if (o.Args.size() == 4 && o.Args[1] == "write") {
     const TBytes text = ReadFile(o.Args[2]);
     Params p = ParamsFromText(std::string(text.begin(), text.end()), o.Args[2]);
-    WriteSettingsBlob(o.Args[3], p->SaveToBytes());
+    Output out(SettingsTarget(o.Args[3]), Output::Mode::kReplace);
+    WriteSettingsBlob(out, p->SaveToBytes());
     return kOk;
   }
   if (o.Args.size() == 3 && o.Args[1] == "read") {
@@ -1212,13 +1519,17 @@ const char kUsage[] =
     "                        profile: the window drawn into a PNG file instead of shown\n"
     "  -h, --help            this text\n"
     "import writes STATEMENT.xml when no output is named; - is standard output.\n"
-    "exit status: 0 success, 1 the module reported a failure, 2 the tool could not do its part\n";
+    "exit status: 0 success, 1 the module reported a failure, 2 the tool could not do its part before the\n"
+    "module ran, 3 the tool could not write an output after the module did its work\n";
 
 // ---------------------------------------------------------------------------
 // The profiler's viewer
 
 int Profile(const Options& o) {
   if (o.Args.size() != 2) Fail(std::string("profile needs one profile file\n") + kUsage);
+  // A file that cannot be read is the tool's failure, before anything is
+  // drawn.
+  CheckReadableFile(o.Args[1], "profile file");
   std::optional<DrawnOutput> png;
   if (!o.Png.empty()) {
     png.emplace(o.Png);
@@ -1250,6 +1561,7 @@ int Profile(const Options& o) {
   TZtProfilingForm* form = dynamic_cast<TZtProfilerACe&>(*service).ControlForm();
   if (!form) Fail("the profiler's window was not made");
   int status = kOk;
+  gModuleRan = true;
   try {
     form->LoadProfile(Utf8ToString(Absolute(o.Args[1])));
   } catch (const Exception& e) {
@@ -1324,6 +1636,10 @@ int Run(int argc, char** argv) {
     return kOk;
   }
   const std::string& command = o.Args[0];
+  // The fixtures are read before the database is made: a fixture that
+  // cannot be read leaves no database behind.
+  if (command == "host" && o.Args.size() >= 3 && o.Args[1] == "load")
+    for (size_t i = 2; i < o.Args.size(); ++i) CheckReadableFile(o.Args[i], "fixture");
   // The host stand-in, in the tool's own application context, for as long
   // as the command runs.
   std::unique_ptr<host::THost> h;
@@ -1346,9 +1662,16 @@ int Run(int argc, char** argv) {
   }
   if (command != "info" && command != "export" && command != "import" && command != "edit")
     Fail("unknown command " + command + "\n" + kUsage);
-  // Checked again when it is written; here before the module runs, so that
-  // a refused blob costs no export or import.
-  if (!o.SaveSettings.empty()) SettingsTarget(o.SaveSettings);
+  // Made before the module runs, so that a blob that cannot be written
+  // costs no export or import.
+  std::optional<Output> saveSettings;
+  if (!o.SaveSettings.empty()) {
+    saveSettings.emplace(SettingsTarget(o.SaveSettings), Output::Mode::kReplace);
+    gSaveSettings = &*saveSettings;
+  }
+  struct TForget {
+    ~TForget() { gSaveSettings = nullptr; }
+  } forget;
   const Module m = LoadModule(o.ModulePath);
   // The module is unloaded before the process ends, as a host does: its
   // finalisation then runs before its static objects are destroyed.
@@ -1366,16 +1689,20 @@ int Run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   int status = kError;
+  HandleEndingSignals(OnEndingSignal);
   try {
     ZtInitializeUnits();
     status = Run(argc, argv);
   } catch (const ToolError& e) {
     std::fprintf(stderr, "plavex: %s%s", e.Text.c_str(),
                  e.Text.empty() || e.Text.back() != '\n' ? "\n" : "");
+    status = gModuleRan ? kErrorAfterRun : kError;
   } catch (const Exception& e) {
     std::fprintf(stderr, "plavex: %s\n", StringToUtf8(e.Message()).c_str());
+    status = gModuleRan ? kErrorAfterRun : kError;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "plavex: %s\n", e.what());
+    status = gModuleRan ? kErrorAfterRun : kError;
   }
   std::fflush(stdout);
   try {

@@ -362,6 +362,111 @@ contains "$WORK/err" "Suma \"1 234.50\" na riadku 0 platobného príkazu nie je 
 expect 2 "a folder as the order" -- "$TOOL" export "$WORK/export" "$WORK/export"
 contains "$WORK/err" "is a folder, not a file" "folder as the order"
 
+# --- an export is written whole or not at all --------------------------------
+# 3,500 times the sample's rows: a domestic file of 707,000 bytes and a
+# foreign one of 822,500.
+"$PYTHON" - "$EXAMPLES/order.xml" > "$WORK/big.xml" <<'PY'
+import sys
+text = open(sys.argv[1], encoding="utf-8").read()
+start, end = text.index("<Rows>") + len("<Rows>"), text.index("</Rows>")
+sys.stdout.write(text[:start] + text[start:end] * 3500 + text[end:])
+PY
+# The disk fills while the foreign file is written (a file size limit of
+# 768 KiB in the tool's process): neither file is left, the message names
+# the one that did not fit; with room again the same order takes the first
+# names.
+rm -rf "$WORK/full" && mkdir -p "$WORK/full"
+expect 1 "export into a full disk" -- bash -c 'ulimit -f 768; trap "" XFSZ; exec "$@"' sh \
+  "$TOOL" --settings "$WORK/examples.blob" export "$WORK/big.xml" "$WORK/full"
+contains "$WORK/err" "$WORK/full/Z05032024.CDF: File too large" "export into a full disk"
+contains "$WORK/err" "Nebol zapísaný žiadny súbor platobného príkazu." "export into a full disk"
+[ -z "$(ls -A "$WORK/full")" ] || fail "export into a full disk left files: $(ls -A "$WORK/full")"
+expect 0 "the same export with room again" -- "$TOOL" --settings "$WORK/examples.blob" export "$WORK/big.xml" "$WORK/full"
+[ "$(ls -A "$WORK/full" | tr '\n' ' ')" = "T05032024.CDF Z05032024.CDF " ] ||
+  fail "the same export with room again: $(ls -A "$WORK/full")"
+# The same on a disk of 1 MiB, where this test may mount one (a tmpfs in a
+# namespace of its own).
+mkdir -p "$WORK/tmpfs"
+if unshare -rm sh -c 'mount -t tmpfs -o size=64k tmpfs "$1"' sh "$WORK/tmpfs" 2> /dev/null; then
+  expect 0 "export into a 1 MiB disk" -- unshare -rm sh -c '
+    mount -t tmpfs -o size=1m tmpfs "$1" || exit 9
+    "$2" --settings "$3" export "$4" "$1" > "$5.out" 2> "$5.err"
+    echo $? > "$5.status"
+    ls -A "$1" > "$5.before"
+    mount -o remount,size=4m "$1" || exit 9
+    "$2" --settings "$3" export "$4" "$1" > /dev/null 2>&1 || exit 8
+    ls -A "$1" > "$5.after"' sh "$WORK/tmpfs" "$TOOL" "$WORK/examples.blob" "$WORK/big.xml" "$WORK/disk"
+  [ "$(cat "$WORK/disk.status")" = 1 ] || fail "export into a 1 MiB disk: exit $(cat "$WORK/disk.status")"
+  contains "$WORK/disk.err" "Z05032024.CDF: No space left on device" "export into a 1 MiB disk"
+  [ ! -s "$WORK/disk.before" ] || fail "export into a 1 MiB disk left files: $(cat "$WORK/disk.before")"
+  [ "$(tr '\n' ' ' < "$WORK/disk.after")" = "T05032024.CDF Z05032024.CDF " ] ||
+    fail "export into a 1 MiB disk with room again: $(cat "$WORK/disk.after")"
+fi
+# Ctrl+C while the export runs (a command after the files sends it to the
+# tool): the export is finished first, both files stand, and the tool says
+# so with the export's own exit status.
+printf '#!/bin/sh\nkill -INT $PPID\n' > "$WORK/interrupt.sh"
+chmod +x "$WORK/interrupt.sh"
+rm -rf "$WORK/intr" && mkdir -p "$WORK/intr"
+expect 0 "Ctrl+C while exporting" -- "$TOOL" --settings "$WORK/examples.blob" -s "RunAfterExport=$WORK/interrupt.sh" \
+  export "$EXAMPLES/order.xml" "$WORK/intr"
+contains "$WORK/err" "plavex: interrupted (Interrupt) while the export ran; it was finished first" "Ctrl+C while exporting"
+[ "$(ls -A "$WORK/intr" | tr '\n' ' ')" = "T05032024.CDF Z05032024.CDF " ] ||
+  fail "Ctrl+C while exporting: $(ls -A "$WORK/intr")"
+cmp -s "$WORK/intr/Z05032024.CDF" "$WORK/export/Z05032024.CDF" || fail "Ctrl+C while exporting: the foreign file differs"
+# Every output the tool writes is checked before the module runs: a
+# settings blob or an import output in a folder that is not there costs no
+# export or import.
+rm -rf "$WORK/early" && mkdir -p "$WORK/early"
+expect 2 "export saving its settings into no folder" -- "$TOOL" --save-settings "$WORK/early/nodir/b.blob" \
+  export "$EXAMPLES/order.xml" "$WORK/early"
+contains "$WORK/err" "cannot create $WORK/early/nodir/b.blob: No such file or directory" "settings into no folder"
+[ -z "$(ls -A "$WORK/early")" ] || fail "a settings blob that cannot be written cost an export: $(ls -A "$WORK/early")"
+expect 2 "import into no folder" -- "$TOOL" --save-settings "$WORK/early/b.blob" import "$EXAMPLES/statement.csv" \
+  "$WORK/early/nodir/out.xml"
+contains "$WORK/err" "cannot create $WORK/early/nodir/out.xml: No such file or directory" "import into no folder"
+[ -z "$(ls -A "$WORK/early")" ] || fail "an output that cannot be written cost an import: $(ls -A "$WORK/early")"
+# A settings blob that cannot be written after the export (the disk full by
+# then: a file size limit of 2 KiB, a blob of more) is the tool's failure
+# after the module did its work: exit status 3, the export's files stand.
+LONG=$(printf '%03000d' 0)
+expect 3 "export whose settings no longer fit" -- bash -c 'ulimit -f 2; trap "" XFSZ; exec "$@"' sh \
+  "$TOOL" --settings "$WORK/examples.blob" -s "ImportPath=/$LONG" --save-settings "$WORK/early/full.blob" \
+  export "$EXAMPLES/order.xml" "$WORK/early"
+contains "$WORK/err" "cannot write $WORK/early/full.blob: File too large" "export whose settings no longer fit"
+[ "$(ls -A "$WORK/early" | tr '\n' ' ')" = "T05032024.CDF Z05032024.CDF " ] ||
+  fail "export whose settings no longer fit: $(ls -A "$WORK/early")"
+rm -f "$WORK"/early/*
+# info keeps the settings too.
+expect 0 "info saving its settings" -- "$TOOL" -s ExportFileExt=CDF --save-settings "$WORK/early/info.blob" info
+expect 0 "settings read after info" -- "$TOOL" settings read "$WORK/early/info.blob"
+contains "$WORK/out" "ExportFileExt=CDF" "info saving its settings"
+# A damaged settings blob is refused, naming why, before the module runs:
+# bytes after its end, a blob cut short, a member count made smaller.
+expect 0 "settings write of the examples" -- "$TOOL" settings write "$EXAMPLES/settings.txt" "$WORK/early/ok.blob"
+{ cat "$WORK/early/ok.blob"; printf 'xyz'; } > "$WORK/early/trailing.blob"
+head -c 20 "$WORK/early/ok.blob" > "$WORK/early/cut.blob"
+printf 'ExportFileExt=CDF\nImportFileExt=csv\n' > "$WORK/early/two.txt"
+printf 'ExportFileExt=CDF\n' > "$WORK/early/one.txt"
+expect 0 "settings write of two" -- "$TOOL" settings write "$WORK/early/two.txt" "$WORK/early/two.blob"
+expect 0 "settings write of one" -- "$TOOL" settings write "$WORK/early/one.txt" "$WORK/early/one.blob"
+# The blob of two settings with the member count of the blob of one (the
+# first byte where the two differ).
+"$PYTHON" - "$WORK/early/two.blob" "$WORK/early/one.blob" "$WORK/early/count.blob" <<'PY'
+import sys
+two, one = open(sys.argv[1], "rb").read(), open(sys.argv[2], "rb").read()
+at = next(i for i in range(len(one)) if one[i] != two[i])
+open(sys.argv[3], "wb").write(two[:at] + one[at:at + 1] + two[at + 1:])
+PY
+for damaged in trailing cut count; do
+  expect 2 "settings read of a damaged blob ($damaged)" -- "$TOOL" settings read "$WORK/early/$damaged.blob"
+  contains "$WORK/err" "is no settings blob" "settings read of a damaged blob ($damaged)"
+  expect 2 "export with a damaged blob ($damaged)" -- "$TOOL" --settings "$WORK/early/$damaged.blob" \
+    export "$EXAMPLES/order.xml" "$WORK/early"
+  [ -z "$(ls -A "$WORK/early" | grep CDF)" ] || fail "an export with a damaged blob ($damaged) wrote files"
+done
+contains "$WORK/err" "bytes are not part of the settings" "a blob with a damaged member count"
+
 # --- import -----------------------------------------------------------------
 cp "$EXAMPLES/statement.csv" "$WORK/statement.csv"
 expect 0 "import" -- "$TOOL" import "$WORK/statement.csv" "$WORK/statement.xml"
@@ -554,6 +659,47 @@ EOF
 [ "$(ls -A "$WORK/limits" | tr '\n' ' ')" = "large.zip many.zip " ] ||
   fail "an archive beyond the limits was unpacked: $(ls -A "$WORK/limits")"
 
+# Ctrl+C while the statement XML is written: nothing is left under the
+# output's name or beside it. The tool is stopped as soon as its output
+# file (private until it is whole) holds bytes, then interrupted; a tool
+# that ends before it is caught writing tells nothing.
+awk 'BEGIN { for (i = 0; i < 200000; i++)
+  printf "01.03.24,19-1234567899/0200,\"Platba %d\",2000145399,0200,\"-%d,50\",EUR,%d,0308,,01.03.24,Dodavatel\r\n", i, 1 + i % 999, i }' \
+  > "$WORK/long.csv"
+for utf8 in "" --utf8; do
+  rm -rf "$WORK/cut" && mkdir -p "$WORK/cut"
+  "$PYTHON" - "$TOOL" "$WORK/long.csv" "$WORK/cut/out.xml" "$WORK/cut" $utf8 > "$WORK/caught.txt" <<'PY'
+import os, signal, subprocess, sys
+tool, statement, out, folder = sys.argv[1:5]
+p = subprocess.Popen([tool, "import", statement, out] + sys.argv[5:], stdout=subprocess.DEVNULL,
+                     stderr=subprocess.DEVNULL)
+fds = "/proc/%d/fd" % p.pid
+caught = False
+while not caught and p.poll() is None:
+    try:
+        names = os.listdir(fds)
+    except OSError:
+        continue
+    for name in names:
+        try:
+            if os.readlink(os.path.join(fds, name)).startswith(folder + "/") and os.stat(os.path.join(fds, name)).st_size > 0:
+                os.kill(p.pid, signal.SIGSTOP)
+                caught = True
+                break
+        except OSError:
+            pass
+if caught:
+    os.kill(p.pid, signal.SIGINT)
+    os.kill(p.pid, signal.SIGCONT)
+print("caught" if caught else "missed", p.wait())
+PY
+  read -r caught status < "$WORK/caught.txt"
+  if [ "$caught" = caught ]; then
+    [ "$status" -ne 0 ] || fail "an import interrupted while writing ($utf8): exit 0"
+    [ -z "$(ls -A "$WORK/cut")" ] || fail "an import interrupted while writing ($utf8) left $(ls -A "$WORK/cut")"
+  fi
+done
+
 : > "$WORK/empty.zip"
 expect 1 "import of an empty archive" -- "$TOOL" import "$WORK/empty.zip" "$WORK/x.xml"
 [ ! -e "$WORK/x.xml" ] || fail "a failed import left an output file"
@@ -613,6 +759,9 @@ contains "$WORK/out" "rows changed: 2" "host update"
 expect 2 "host query of a bad statement" -- "$TOOL" --host-db "$WORK/host.sqlite" host query "SELECT nonsense"
 contains "$WORK/err" "no such column" "bad statement"
 expect 2 "host without a database" -- "$TOOL" host query "SELECT 1"
+expect 2 "host load of a missing fixture" -- "$TOOL" --host-db "$WORK/never.sqlite" host load "$WORK/nope.fix"
+contains "$WORK/err" "cannot open the fixture $WORK/nope.fix" "host load of a missing fixture"
+[ ! -e "$WORK/never.sqlite" ] || fail "host load of a missing fixture made the database"
 printf '[rows FIRMS]\nID\n0000000101\n' > "$WORK/duplicate.txt"
 expect 2 "host load of a duplicate row" -- "$TOOL" --host-db "$WORK/host.sqlite" host load "$WORK/duplicate.txt"
 contains "$WORK/err" "line 3" "duplicate row"
@@ -633,7 +782,10 @@ done
 # The sample's rows make a fuller picture than the empty window's.
 [ "$(stat -c %s "$WORK/profile.png")" -gt "$(stat -c %s "$WORK/cut.png")" ] ||
   fail "profile to PNG: the picture is no fuller than that of an empty window"
-expect 1 "profile of a missing file" -- "$TOOL" profile "$WORK/missing.ap" --png "$WORK/missing.png"
+# A file that is not there is the tool's failure: nothing is drawn.
+expect 2 "profile of a missing file" -- "$TOOL" profile "$WORK/missing.ap" --png "$WORK/missing.png"
+contains "$WORK/err" "cannot open the profile file $WORK/missing.ap" "profile of a missing file"
+[ ! -e "$WORK/missing.png" ] || fail "profile of a missing file drew a PNG"
 
 # A PNG file that exists is never replaced, whichever command draws it: the
 # same refusal as an import output's, before anything is drawn.
@@ -659,6 +811,8 @@ expect 2 "profile without a file" -- "$TOOL" profile
 contains "$WORK/err" "profile needs one profile file" "profile without a file"
 expect 2 "profile without a display" -- env -u DISPLAY "$TOOL" profile "$EXAMPLES/profile.ap"
 contains "$WORK/err" "no display" "profile without a display"
+expect 2 "edit without a display" -- env -u DISPLAY "$TOOL" edit
+contains "$WORK/err" "no display: DISPLAY is not set" "edit without a display"
 
 # --- the tool's own failures -------------------------------------------------
 expect 2 "no command" -- "$TOOL"

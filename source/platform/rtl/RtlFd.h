@@ -75,6 +75,9 @@ class TPrivateFile {
   bool Close();
   // The path it was published under ("" until then).
   const std::string& Published() const { return fPublished; }
+  // The private file's hidden name until it is published or closed; "" for
+  // a file without a name.
+  const std::string& Hidden() const { return fHidden; }
 
  private:
   // The hidden name's link made in the folder of `path` for the file

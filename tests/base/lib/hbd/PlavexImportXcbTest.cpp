@@ -75,12 +75,15 @@ class PlavexImportXcb : public ::testing::Test {
     return XdoSearching({"search", "--sync", "--onlyvisible", "--name", kPicker, "windowfocus", "--sync"});
   }
 
-  // The tool imports from the folder with the picker on the display.
+  // The tool imports from the folder with the picker on the display; what
+  // it says on standard error goes to Err().
   pid_t StartImport() {
-    return vcltest::Spawn({fTool, "--module", ModulePath(), "-s", "ImportFileExt=csv", "--save-settings", Blob(),
-                           "import", fIn, Out(), "--utf8"},
+    return vcltest::Spawn({vcltest::kShell, "-c", "e=$1; shift; exec \"$@\" 2>\"$e\"", "sh", Err(), fTool, "--module",
+                           ModulePath(), "-s", "ImportFileExt=csv", "--save-settings", Blob(), "import", fIn, Out(),
+                           "--utf8"},
                           {"DISPLAY=" + fServer.Display});
   }
+  std::string Err() const { return fDir.Join("err.txt"); }
   std::string Out() const { return fDir.Join("out.xml"); }
   std::string Blob() const { return fDir.Join("out.blob"); }
   String Picked() {
@@ -132,6 +135,8 @@ TEST_F(PlavexImportXcb, EscapeCancelsAndImportsNothing) {
   ASSERT_TRUE(Xdo({"key", "Escape"}));
   EXPECT_EQ(Wait(tool, 20000), 1);
   EXPECT_FALSE(Exists(Out()));
+  // The tool says why nothing was written.
+  EXPECT_NE(ReadAll(Err()).find("no statement was picked"), std::string::npos) << ReadAll(Err());
 }
 
 }  // namespace
