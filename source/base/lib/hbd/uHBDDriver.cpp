@@ -208,10 +208,25 @@ void TZtHBDDriver::LoadSettingsBlob(const Byte* data, Integer size) {
     return;
   }
   if (size >= 2) {
-    // Read into a new list first, so that a damaged blob loses nothing.
+    // Read into a new list first, so that a damaged blob loses nothing; it
+    // is taken only when read whole, to its last byte (a member count made
+    // smaller would otherwise read as fewer settings).
     auto loaded = std::make_unique<TZtParameters>();
     TBlobView view(data, size);
-    loaded->LoadFromStream(&view);
+    String reason;
+    try {
+      loaded->LoadFromStream(&view);
+      if (view.Position() != size)
+        reason = Format(SZtHBDSettingsTrailing, {Integer(size - Integer(view.Position()))});
+    } catch (const std::exception& e) {
+      reason = Format(SZtHBDSettingsDamaged, {MessageOf(e)});
+    }
+    if (!reason.empty()) {
+      const String text = Format(SZtHBDSettingsRefused, {reason});
+      ZtAppendErrorMessageNV(fSettings.get(), text);
+      ZtLogProjectEvent(llWarning, GetDriverName() + u": " + text);
+      throw EReadError(text);
+    }
     fSettings = std::move(loaded);
   }
   fSettings->GetOrCreateParam(dtInteger, u"SupportNonVisualExecution")->SetAsInteger(11);

@@ -143,6 +143,11 @@ inline constexpr char16_t SZtHBDFolderNotWritable[] = u"Do adresára %s nie je m
 // A user's command around export or import did not do its work: the
 // setting that names it and why (ZtExecuteUserCommand).
 inline constexpr char16_t SZtHBDCommandWarning[] = u"Upozornenie (%s): %s";
+// A settings blob that is not taken (InitDriverProperties), and why: it
+// cannot be read to its end, or bytes follow its end.
+inline constexpr char16_t SZtHBDSettingsRefused[] = u"Nastavenia neboli prevzaté, platia doterajšie: %s.";
+inline constexpr char16_t SZtHBDSettingsDamaged[] = u"nastavenia sú neúplné alebo poškodené (%s)";
+inline constexpr char16_t SZtHBDSettingsTrailing[] = u"za koncom nastavení sú ďalšie bajty (%d), ktoré k nim nepatria";
 // The root element of the statement document the host receives.
 inline constexpr char16_t ZtHBDStatementRootName[] = u"VELTO-KV-BankStatement";
 // The extra property and settings names the flows use.
@@ -283,9 +288,12 @@ class TZtHBDDriver : public TObject {
   TStrings* SupportedUserFields() const { return fSupportedUserFields.get(); }
 
   // The settings replaced by the blob; an empty blob clears them. A blob
-  // that cannot be read raises its read error and leaves the settings as
-  // they were; a blob of fewer than 2 bytes changes nothing. Afterwards
-  // "SupportNonVisualExecution" is 11 (not for an empty blob).
+  // that cannot be read to its last byte (cut short, damaged, or followed
+  // by bytes that are no part of it) is refused: the settings stay as they
+  // were, the reason is appended to their "ErrorMessage_NV" and logged, and
+  // EReadError is raised with it. A blob of fewer than 2 bytes changes
+  // nothing. Afterwards "SupportNonVisualExecution" is 11 (not for an empty
+  // blob).
   // The blob is read where it lies and written straight into the host's
   // buffer: the settings cost their objects, no copy of the blob.
   void LoadSettingsBlob(const Byte* data, Integer size);

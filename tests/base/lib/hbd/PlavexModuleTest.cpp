@@ -352,10 +352,17 @@ TEST_F(PlavexModule, EmptyBlobClearsTheSettings) {
   EXPECT_FALSE(Settings()->ParamExist(u"SupportNonVisualExecution"));
 }
 
+// A settings blob is taken only when it is read whole, to its last byte.
+// A damaged one - cut short, with bytes after its end, with a member count
+// made smaller (which would read as fewer settings), gone wild - leaves the
+// settings as they were; the refusal names why in "ErrorMessage_NV" and in
+// the module's log (checked in a process of its own, with a copy of the
+// module that writes a log).
 TEST_F(PlavexModule, DamagedBlobsLeaveTheSettingsAsTheyWere) {
   Init({Str(u"ExportPath", u"/kept"), Str(u"ImportPath", u"/kept/in")});
   const TBytes before = Properties();
   const TBytes good = Blob({Str(u"ExportPath", u"/new"), Str(u"ImportFileExt", u"CSV")});
+  const TBytes one = Blob({Str(u"ExportPath", u"/new")});
   std::vector<TBytes> damaged;
   for (size_t cut : {2ul, 5ul, good.size() / 2, good.size() - 1}) damaged.emplace_back(good.begin(), good.begin() + long(cut));
   damaged.push_back(TBytes(64, 0xFF));
@@ -363,18 +370,51 @@ TEST_F(PlavexModule, DamagedBlobsLeaveTheSettingsAsTheyWere) {
   TBytes huge = good;
   for (size_t i = 8; i < huge.size(); i += 7) huge[i] = 0xFF;  // lengths and counts gone wild
   damaged.push_back(huge);
+  TBytes trailing = good;
+  trailing.insert(trailing.end(), {'x', 'y', 'z'});
+  damaged.push_back(trailing);
+  // The blob of two settings with the member count of the blob of one (the
+  // first byte where the two differ).
+  TBytes fewer = good;
+  const size_t count = size_t(std::mismatch(one.begin(), one.end(), good.begin()).first - one.begin());
+  fewer[count] = one[count];
+  damaged.push_back(fewer);
   for (const TBytes& blob : damaged) {
     const int32_t result = M.InitDriverProperties(blob.data(), int32_t(blob.size()));
     EXPECT_EQ(result, 0) << blob.size();
-    EXPECT_EQ(Properties(), before) << blob.size();
+    zt::TZtParameters* now = Settings();
+    const String said = now->ParamAsString(u"ErrorMessage_NV", u"");
+    EXPECT_TRUE(said.starts_with(u"Nastavenia neboli prevzaté, platia doterajšie: ")) << U8(said);
+    now->DeleteByName(u"ErrorMessage_NV");
+    EXPECT_EQ(now->SaveToBytes(), before) << blob.size();
+    Init({Str(u"ExportPath", u"/kept"), Str(u"ImportPath", u"/kept/in")});
   }
+  M.InitDriverProperties(trailing.data(), int32_t(trailing.size()));
+  EXPECT_NE(Setting(u"ErrorMessage_NV").find(u"za koncom nastavení sú ďalšie bajty (3), ktoré k nim nepatria"),
+            String::npos)
+      << U8(Setting(u"ErrorMessage_NV"));
   // One byte is too short to be read: the settings stay, the flag is set.
-  const uint8_t one = 7;
-  EXPECT_EQ(M.InitDriverProperties(&one, 1), 1);
+  Init({Str(u"ExportPath", u"/kept"), Str(u"ImportPath", u"/kept/in")});
+  const uint8_t byte = 7;
+  EXPECT_EQ(M.InitDriverProperties(&byte, 1), 1);
   EXPECT_EQ(Setting(u"ExportPath"), u"/kept");
   EXPECT_EQ(Settings()->ParamAsInteger(u"SupportNonVisualExecution", 0), 11);
   EXPECT_EQ(M.InitDriverProperties(good.data(), -4), 0);
   EXPECT_EQ(M.InitDriverProperties(nullptr, 10), 0);
+  if (std::getenv("PLAVEX_DAMAGED_BLOB_LOG") != nullptr) return;
+  ModuleFolder folder("");
+  const char* module = std::getenv("PLAVEX_MODULE");
+  const std::string old = module ? module : "";
+  ::setenv("PLAVEX_MODULE", folder.Module().c_str(), 1);
+  EXPECT_TRUE(RunAgainWith("PlavexModule.DamagedBlobsLeaveTheSettingsAsTheyWere", "PLAVEX_DAMAGED_BLOB_LOG", "1"));
+  if (module)
+    ::setenv("PLAVEX_MODULE", old.c_str(), 1);
+  else
+    ::unsetenv("PLAVEX_MODULE");
+  EXPECT_NE(folder.LogText().find("VUB: Nastavenia neboli prevzaté, platia doterajšie: za koncom nastavení sú ďalšie "
+                                  "bajty (3), ktoré k nim nepatria."),
+            std::string::npos)
+      << folder.LogText();
 }
 
 // ---------------------------------------------------------------------------
