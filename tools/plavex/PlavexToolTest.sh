@@ -575,10 +575,15 @@ cp "$EXAMPLES/statement.csv" "$WORK/tree/vypisy/marec/vypis.csv"
 import shutil, sys
 shutil.make_archive(sys.argv[2], "zip", sys.argv[1])
 PY
-expect 0 "import of a folder archive" -- "$TOOL" import "$WORK/fromtree/tree.zip" "$WORK/tree.xml"
+expect 0 "import of a folder archive" -- "$TOOL" --save-settings "$WORK/tree.blob" import "$WORK/fromtree/tree.zip" \
+  "$WORK/tree.xml"
 cmp -s "$WORK/tree.xml" "$WORK/statement.xml" || fail "folder archive import differs from the plain one"
-# Unpacked under its bare name into a new folder of the archive's own.
-[ "$(ls "$WORK"/fromtree/tree_*/)" = vypis.csv ] || fail "folder archive: not unpacked as tree_*/vypis.csv"
+# Unpacked under its bare name into a new folder of the archive's own,
+# which goes when the import ends: the archive is what stays.
+expect 0 "settings read after a folder archive" -- "$TOOL" settings read "$WORK/tree.blob"
+grep -q "^StatementFileName=$WORK/fromtree/tree_[A-Za-z0-9]\{6\}/vypis.csv$" "$WORK/out" ||
+  fail "folder archive: not unpacked as tree_*/vypis.csv: $(grep StatementFileName "$WORK/out")"
+[ "$(ls -A "$WORK/fromtree")" = tree.zip ] || fail "folder archive: the unpacked copy stayed: $(ls -A "$WORK/fromtree")"
 
 # Two statements in one archive: the first with the import extension is
 # unpacked and imported, the message names the other, which stays packed.
@@ -613,7 +618,9 @@ done
 [ "$(cat "$WORK/keep/b.csv")" = mine ] || fail "unpacking replaced b.csv"
 cmp -s "$WORK/keep/two.zip" "$WORK/two.zip" || fail "unpacking changed two.zip"
 cmp -s "$WORK/keep/self.zip" "$WORK/self.zip" || fail "unpacking replaced the archive itself"
-[ "$(ls -d "$WORK"/keep/*_* | wc -l)" -eq 3 ] || fail "unpacking: three new folders expected: $(ls "$WORK/keep")"
+# The copies went when their imports ended; nothing else did.
+[ "$(ls -A "$WORK/keep" | tr '\n' ' ')" = "b.csv self.zip two.zip " ] ||
+  fail "unpacking: the unpacked copies stayed: $(ls -A "$WORK/keep")"
 # A refused entry says why, and nothing of the archive is unpacked.
 mkdir -p "$WORK/evil"
 "$PYTHON" - "$WORK/statement.csv" "$WORK/evil" <<'PY'
@@ -735,6 +742,16 @@ contains "$WORK/out" "neobsahuje žiadne riadky." "empty statement"
 # A command before the import that fails is a warning; the import stands.
 expect 0 "a failing RunBeforeImport" -- "$TOOL" -s "RunBeforeImport=false" import "$WORK/statement.csv" "$WORK/x.xml"
 contains "$WORK/out" 'Upozornenie (RunBeforeImport): Príkaz "false" skončil s kódom 1.' "failing RunBeforeImport"
+
+# The default statement file of the settings takes the place of the one
+# named, as the driver's rule is, and a warning names both.
+mkdir -p "$WORK/default"
+cp "$WORK/statement.csv" "$WORK/default/def.csv"
+expect 0 "import with a default statement file" -- "$TOOL" -s SupportDefaultImportFileName=1 \
+  -s DefaultImportFileName=def.csv -s "ImportPath=$WORK/default" import "$WORK/date.csv" "$WORK/default.xml"
+contains "$WORK/out" "Upozornenie: namiesto súboru $WORK/date.csv bol importovaný predvolený súbor výpisu $WORK/default/def.csv" \
+  "import with a default statement file"
+cmp -s "$WORK/default.xml" "$WORK/statement.xml" || fail "import with a default statement file: other XML"
 
 # --- the host stand-in --------------------------------------------------------
 cat > "$WORK/fixture.txt" <<'EOF'

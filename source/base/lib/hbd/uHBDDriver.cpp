@@ -64,6 +64,15 @@ String MessageOf(const std::exception& e) {
   return Utf8ToString(e.what());
 }
 
+// The two names lead to one file (or, where either is missing, are one
+// text).
+bool SameEntry(StringView a, StringView b) {
+  struct stat sa {}, sb {};
+  if (::stat(SystemPath(a).c_str(), &sa) == 0 && ::stat(SystemPath(b).c_str(), &sb) == 0)
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  return a == b;
+}
+
 // The extension of a file name without the point; "" without one.
 String ExtensionOf(StringView name) {
   const size_t slash = name.find_last_of(u"/\\");
@@ -1062,7 +1071,7 @@ String TZtHBDDriver::StatementFileFromArchive(const std::vector<String>& entries
 }
 
 bool TZtHBDDriver::UnpackArchive(const String& archive, String& folder, String& chosen,
-                                 std::vector<String>& others) {
+                                 std::vector<String>& others, std::vector<String>& unpacked) {
   const String prefix = GetDriverName() + u": ";
   struct TEntry {
     String Name;  // as stored
@@ -1139,6 +1148,8 @@ bool TZtHBDDriver::UnpackArchive(const String& archive, String& folder, String& 
   folder = parent + BareName(Utf8ToString(path)) + u"/";
   try {
     for (const TEntry* entry : wanted) zip->Extract(entry->Name, folder, false);
+    unpacked.clear();
+    for (const TEntry* entry : wanted) unpacked.push_back(entry->Bare);
   } catch (const std::exception& e) {
     // Refused entry names (paths, links) and unwritable folders end here;
     // what was unpacked goes with its folder.
@@ -1185,10 +1196,23 @@ bool TZtHBDDriver::RunImportSteps(std::unique_ptr<TZtHBDBankStatement>& statemen
   const TZtGetFileDescriptionRoutine describe = &TZtHBDDriver::HBDFileDateDescription;
   const String prefix = GetDriverName() + u": ";
   String archive;
-  // The archive's folder of its own, the statement chosen in it and the
-  // archive's other files.
+  // The archive's folder of its own, the statement chosen in it, the
+  // archive's other files and the files unpacked.
   String unpacked, chosen;
-  std::vector<String> others;
+  std::vector<String> others, unpackedFiles;
+  // The unpacked copy goes when the import ends, whatever the end: the
+  // statement has been read by then (the archive itself is what stays, for
+  // the host's after-processing). Only what this import unpacked is
+  // removed, then its folder when nothing else is in it.
+  struct TRemoveUnpacked {
+    const String& Folder;
+    const std::vector<String>& Files;
+    ~TRemoveUnpacked() {
+      if (Folder.empty()) return;
+      for (const String& name : Files) ::unlink(SystemPath(Folder + name).c_str());
+      ::rmdir(SystemPath(Folder).c_str());
+    }
+  } removeUnpacked{unpacked, unpackedFiles};
   if (zipped) {
     if (IsVisual()) {
       if (!CheckFolderExists(ImportFolder())) return false;
@@ -1199,7 +1223,7 @@ bool TZtHBDDriver::RunImportSteps(std::unique_ptr<TZtHBDBankStatement>& statemen
     }
     if (!CheckFileExists(archive)) return false;
     fSettings->GetOrCreateParam(dtString, u"ZippedFileName")->SetAsString(archive);
-    if (!UnpackArchive(archive, unpacked, chosen, others)) return false;
+    if (!UnpackArchive(archive, unpacked, chosen, others, unpackedFiles)) return false;
   }
   std::unique_ptr<TFileText> text;
   TStatementRead info;
@@ -1207,7 +1231,13 @@ bool TZtHBDDriver::RunImportSteps(std::unique_ptr<TZtHBDBankStatement>& statemen
   if (fSettings->ParamAsInteger(u"SEPAStatementMode", 0) != 1) {
     const String folder = ImportFolder();
     if (!CheckFolderExists(folder)) return false;
-    if (!CFxHBDUtil::ExistsDefaultImportFileName(fSettings.get(), u"ImportPath", file)) {
+    if (CFxHBDUtil::ExistsDefaultImportFileName(fSettings.get(), u"ImportPath", file)) {
+      // The default file takes the place of the file (or archive) the host
+      // named: kept as the rule is, but said.
+      const String named = zipped ? archive : ExtraProperty(u"ImportFile");
+      if (!IsVisual() && !ZRLString::IsBlank(named) && !SameEntry(named, file))
+        Report(Format(SZtHBDDefaultFileTaken, {named, file}), mdWarning, false);
+    } else {
       if (IsVisual()) {
         // A zipped statement is picked among the archive's files.
         file = ZtSelectFileInDirectory(nullptr, SZtHBDSelectStatement, zipped ? unpacked : folder,

@@ -15,8 +15,10 @@
 // Statement archives are unpacked only as plain files, into a new folder
 // of their own in the import folder (the ZIP wrapper's guarded
 // extraction), so that no file is replaced, and only after their entries
-// passed the limits; user commands never pass through a shell
-// (ZtExecuteUserCommand), and one that fails is reported as a warning.
+// passed the limits; the unpacked copy is removed when the import ends
+// (the archive stays, for the host's after-processing). User commands
+// never pass through a shell (ZtExecuteUserCommand), and one that fails is
+// reported as a warning.
 //
 // Failure handling: the flows report the failures they expect themselves
 // and end with False; anything else propagates to the exports' guard.
@@ -132,6 +134,11 @@ inline constexpr char16_t SZtHBDMoreNames[] = u"a ďalšie (%d)";
 inline constexpr char16_t SZtHBDNotUtf8[] =
     u"Upozornenie: súbor výpisu %s nie je platný text v kódovaní UTF-8 (prvý chybný bajt je na riadku %d); "
     u"zrejme je v kódovaní WINDOWS_1250. Skontrolujte kódovanie vstupného súboru (ImportEncoding).";
+// The default statement file (SupportDefaultImportFileName) was imported
+// in place of the file the host named.
+inline constexpr char16_t SZtHBDDefaultFileTaken[] =
+    u"Upozornenie: namiesto súboru %s bol importovaný predvolený súbor výpisu %s "
+    u"(SupportDefaultImportFileName, DefaultImportFileName).";
 // A statement file without rows.
 inline constexpr char16_t SZtHBDStatementNoRows[] = u"Upozornenie: súbor výpisu %s neobsahuje žiadne riadky.";
 // A statement read with an 8-bit code page is well-formed UTF-8.
@@ -439,9 +446,11 @@ class TZtHBDDriver : public TObject {
   // for the person to pick from - unpacked under its bare name into a new
   // folder of its own in the import folder, so that no file is replaced.
   // `folder` is that folder (with a final "/"), `chosen` the statement's
-  // bare name (non-interactive runs), `others` the archive's other files.
-  // False after a reported failure.
-  bool UnpackArchive(const String& archive, String& folder, String& chosen, std::vector<String>& others);
+  // bare name (non-interactive runs), `others` the archive's other files,
+  // `unpacked` the bare names of the files unpacked. False after a reported
+  // failure. The import removes the unpacked copy when it ends.
+  bool UnpackArchive(const String& archive, String& folder, String& chosen, std::vector<String>& others,
+                     std::vector<String>& unpacked);
 
   TBytes fReceivedData;
   // The received statement still to be written (PrepareReceivedStatement);

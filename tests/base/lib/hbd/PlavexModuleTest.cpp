@@ -198,16 +198,16 @@ std::vector<std::string> Entries(const std::string& folder) {
   return names;
 }
 
-// The folder an archive named `stem`.zip was unpacked into inside `in`
-// ("" when there is none, or more than one).
-std::string UnpackedInto(const std::string& in, const std::string& stem) {
-  std::string found;
-  for (const std::string& name : Entries(in))
-    if (name.size() == stem.size() + 7 && name.starts_with(stem + "_") && std::filesystem::is_directory(in + "/" + name)) {
-      if (!found.empty()) return "";
-      found = in + "/" + name;
-    }
-  return found;
+// The folder the statement file `statementFile` lay in when it is the
+// folder of its own that an archive named `stem`.zip was unpacked into
+// inside `in` ("" otherwise). The import removes it when it ends.
+std::string UnpackedInto(const String& statementFile, const std::string& in, const std::string& stem) {
+  const std::string file = U8(statementFile);
+  const std::string folder = file.substr(0, file.rfind('/'));
+  const std::string name = folder.substr(folder.rfind('/') + 1);
+  if (folder.substr(0, folder.rfind('/')) != in || name.size() != stem.size() + 7 || !name.starts_with(stem + "_"))
+    return "";
+  return folder;
 }
 
 }  // namespace
@@ -880,11 +880,12 @@ TEST_F(PlavexModule, ZippedStatements) {
     ASSERT_GT(size, 0) << U8(Setting(u"ErrorMessage_NV"));
     EXPECT_NE(Received(size).find(Utf16Bytes(U16(kStatementRows))), std::string::npos);
     EXPECT_EQ(Setting(u"ZippedFileName"), dir.U("v.zip"));
-    // Unpacked into a new folder of the archive's own.
-    const std::string unpacked = UnpackedInto(dir.Path(), "v");
-    ASSERT_FALSE(unpacked.empty()) << ::testing::PrintToString(Entries(dir.Path()));
+    // Unpacked into a new folder of the archive's own, which goes when the
+    // import ends: the archive is what stays.
+    const std::string unpacked = UnpackedInto(Setting(u"StatementFileName"), dir.Path(), "v");
+    ASSERT_FALSE(unpacked.empty()) << U8(Setting(u"StatementFileName"));
     EXPECT_EQ(Setting(u"StatementFileName"), U16(unpacked + "/vypis.txt"));
-    EXPECT_EQ(Entries(unpacked), std::vector<std::string>{"vypis.txt"});
+    EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"v.zip"});
   }
   // Several entries: the first with the import extension (any case).
   {
@@ -894,7 +895,9 @@ TEST_F(PlavexModule, ZippedStatements) {
     Init({Bool(u"ZtHBDStatementZipped", true), Str(u"ImportFileExt", u"CSV")});
     Set(u"ImportFile", dir.Join("v.zip"));
     EXPECT_GT(M.ReceiveBankStatement(), 0) << U8(Setting(u"ErrorMessage_NV"));
-    EXPECT_EQ(Setting(u"StatementFileName"), U16(UnpackedInto(dir.Path(), "v") + "/b.Csv"));
+    const String file = Setting(u"StatementFileName");
+    EXPECT_EQ(file, U16(UnpackedInto(file, dir.Path(), "v") + "/b.Csv"));
+    EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"v.zip"});
   }
   // Empty and damaged archives.
   for (const std::string& bytes : {std::string(), std::string("PK\x05\x06", 4) + std::string(18, '\0'),
@@ -946,6 +949,30 @@ TEST_F(PlavexModule, DefaultStatementFileComesFromTheSettingsFolder) {
   Set(u"ImportFile", fDir.Join("other.csv"));
   EXPECT_GT(M.ReceiveBankStatement(), 0) << U8(Setting(u"ErrorMessage_NV"));
   EXPECT_EQ(Setting(u"StatementFileName"), U16(setting + "/DEFAULT.CSV"));
+  // The file the host named was passed over: a warning names both.
+  const String warning = u"Upozornenie: namiesto súboru " + fDir.U("other.csv") +
+                         u" bol importovaný predvolený súbor výpisu " + U16(setting + "/DEFAULT.CSV") +
+                         u" (SupportDefaultImportFileName, DefaultImportFileName).";
+  EXPECT_EQ(Setting(u"ErrorMessage_NV"), warning);
+  EXPECT_EQ(Setting(u"Result_State"), u"<none>");
+  // The archive the host named, the same.
+  MakeZip(fDir.Join("other.zip"), {{"x.csv", "broken"}});
+  Init({Str(u"ImportPath", U16(setting)), Bool(u"SupportDefaultImportFileName", true),
+        Str(u"DefaultImportFileName", u"DEFAULT.CSV"), Bool(u"SupportEncoding", true), Int(u"ImportEncoding", 1),
+        Bool(u"ZtHBDStatementZipped", true)});
+  Set(u"ImportFile", fDir.Join("other.zip"));
+  EXPECT_GT(M.ReceiveBankStatement(), 0) << U8(Setting(u"ErrorMessage_NV"));
+  EXPECT_NE(Setting(u"ErrorMessage_NV").find(u"namiesto súboru " + fDir.U("other.zip") +
+                                             u" bol importovaný predvolený súbor výpisu " +
+                                             U16(setting + "/DEFAULT.CSV")),
+            String::npos)
+      << U8(Setting(u"ErrorMessage_NV"));
+  // The default file named as the host's file: nothing to warn of.
+  Init({Str(u"ImportPath", U16(setting)), Bool(u"SupportDefaultImportFileName", true),
+        Str(u"DefaultImportFileName", u"DEFAULT.CSV"), Bool(u"SupportEncoding", true), Int(u"ImportEncoding", 1)});
+  Set(u"ImportFile", setting + "/DEFAULT.CSV");
+  EXPECT_GT(M.ReceiveBankStatement(), 0);
+  EXPECT_EQ(Setting(u"ErrorMessage_NV"), u"");
 }
 
 TEST_F(PlavexModule, SepaModeParsesNothing) {
@@ -1717,10 +1744,10 @@ TEST_F(PlavexModule, ZippedStatementsInFolders) {
     const int32_t size = M.ReceiveBankStatement();
     ASSERT_GT(size, 0) << U8(Setting(u"ErrorMessage_NV"));
     EXPECT_NE(Received(size).find(Utf16Bytes(U16(kStatementRows))), std::string::npos);
-    const std::string unpacked = UnpackedInto(dir.Path(), "v");
+    const std::string unpacked = UnpackedInto(Setting(u"StatementFileName"), dir.Path(), "v");
     EXPECT_EQ(Setting(u"StatementFileName"), U16(unpacked + "/stmt.csv"));
     EXPECT_EQ(Setting(u"ErrorMessage_NV"), u"");
-    EXPECT_EQ(Entries(unpacked), std::vector<std::string>{"stmt.csv"});
+    EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"v.zip"});
   }
   // Two files of one bare name: refused, nothing written.
   {
@@ -1753,14 +1780,14 @@ TEST_F(PlavexModule, AnArchiveOfSeveralStatementsUnpacksTheChosenOneAndNamesTheO
   Init({Bool(u"ZtHBDStatementZipped", true), Str(u"ImportFileExt", u"csv")});
   Set(u"ImportFile", dir.Join("v.zip"));
   ASSERT_GT(M.ReceiveBankStatement(), 0) << U8(Setting(u"ErrorMessage_NV"));
-  const std::string unpacked = UnpackedInto(dir.Path(), "v");
+  const std::string unpacked = UnpackedInto(Setting(u"StatementFileName"), dir.Path(), "v");
   EXPECT_EQ(Setting(u"StatementFileName"), U16(unpacked + "/b.csv"));
   EXPECT_EQ(Setting(u"ErrorMessage_NV"), u"Archív " + dir.U("v.zip") +
                                              u" obsahuje viac súborov; importovaný bol súbor b.csv, rozbalený do "
                                              u"zložky " +
                                              U16(unpacked) + u"/. Ostatné súbory archívu neboli rozbalené: a.txt, c.csv");
   EXPECT_EQ(Setting(u"Result_State"), u"<none>");
-  EXPECT_EQ(Entries(unpacked), std::vector<std::string>{"b.csv"});
+  EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"v.zip"});
 }
 
 // Unpacking never replaces a file: not one beside the archive, not the
@@ -1772,6 +1799,7 @@ TEST_F(PlavexModule, UnpackingAnArchiveReplacesNoFile) {
   MakeZip(dir.Join("two.zip"), {{"a.csv", statement}, {"b.csv", statement}});
   MakeZip(dir.Join("self.zip"), {{"self.zip", statement}});
   const std::string two = ReadAll(dir.Join("two.zip")), self = ReadAll(dir.Join("self.zip"));
+  std::set<std::string> folders;
   for (const char* archive : {"two.zip", "self.zip", "two.zip"}) {
     SCOPED_TRACE(archive);
     Init({Bool(u"ZtHBDStatementZipped", true), Str(u"ImportFileExt", u"csv")});
@@ -1779,19 +1807,36 @@ TEST_F(PlavexModule, UnpackingAnArchiveReplacesNoFile) {
     const int32_t size = M.ReceiveBankStatement();
     ASSERT_GT(size, 0) << U8(Setting(u"ErrorMessage_NV"));
     EXPECT_NE(Received(size).find(Utf16Bytes(U16(kStatementRows))), std::string::npos);
+    // Each import unpacks into a folder of its own.
+    const std::string stem = std::string(archive).substr(0, std::string(archive).find('.'));
+    const std::string folder = UnpackedInto(Setting(u"StatementFileName"), dir.Path(), stem);
+    EXPECT_FALSE(folder.empty()) << U8(Setting(u"StatementFileName"));
+    folders.insert(folder);
   }
+  EXPECT_EQ(folders.size(), 3u);
   EXPECT_EQ(ReadAll(dir.Join("b.csv")), "mine");
   EXPECT_EQ(ReadAll(dir.Join("two.zip")), two);
   EXPECT_EQ(ReadAll(dir.Join("self.zip")), self);
-  // Each import unpacked into a folder of its own: three new folders.
-  const std::vector<std::string> names = Entries(dir.Path());
-  ASSERT_EQ(names.size(), 6u) << ::testing::PrintToString(names);
-  for (const std::string& name : names) {
-    if (name == "b.csv" || name == "two.zip" || name == "self.zip") continue;
-    const std::vector<std::string> inside = Entries(dir.Join(name));
-    EXPECT_TRUE(inside == std::vector<std::string>{"a.csv"} || inside == std::vector<std::string>{"self.zip"})
-        << name << ": " << ::testing::PrintToString(inside);
+  // The copies went when their imports ended; nothing else did.
+  EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"b.csv", "self.zip", "two.zip"}));
+}
+
+// The unpacked copy of an archive goes when the import ends, whatever the
+// end (a statement that cannot be parsed as well), so that imports never
+// pile copies up.
+TEST_F(PlavexModule, TheUnpackedCopyOfAnArchiveGoesWhenTheImportEnds) {
+  const std::string statement = Iconv(kStatement, "CP1250");
+  Scratch dir;
+  MakeZip(dir.Join("bad.zip"), {{"x.csv", "short,line"}});
+  MakeZip(dir.Join("good.zip"), {{"x.csv", statement}});
+  for (int i = 0; i < 3; ++i) {
+    Init({Bool(u"ZtHBDStatementZipped", true)});
+    Set(u"ImportFile", dir.Join("bad.zip"));
+    EXPECT_EQ(M.ReceiveBankStatement(), 0);
+    Set(u"ImportFile", dir.Join("good.zip"));
+    EXPECT_GT(M.ReceiveBankStatement(), 0);
   }
+  EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"bad.zip", "good.zip"}));
 }
 
 // The entries' count and the size of what would be unpacked are checked
