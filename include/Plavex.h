@@ -1,5 +1,10 @@
 /* The interface of the home-banking driver module Plavex.hbd, for hosts
-   that load it (dlopen) and call its thirteen functions (dlsym).
+   that load it (dlopen) and call its thirteen functions (dlsym), written in
+   C or C++. The types of the functions (PlavexGetDriverNameFn ...) follow
+   the declarations, for the pointers dlsym hands out. An installation
+   names this header's folder and the module's path through pkg-config:
+     cc $(pkg-config --cflags plavex) host.c $(pkg-config --libs plavex)
+     pkg-config --variable=module plavex      the module to dlopen
 
    Strings from the host are zero-terminated UTF-16; a null pointer counts as
    the empty string. Buffers are a pointer and a size in bytes; the module
@@ -28,6 +33,9 @@
 #define PLAVEX_H
 
 #include <stdint.h>
+#ifndef __cplusplus
+#include <uchar.h> /* char16_t */
+#endif
 
 #ifdef __cplusplus
 extern "C" {
@@ -72,6 +80,23 @@ int32_t GetReceivedData(uint8_t *buf, int32_t size);
 int32_t GetWhoIsWho(void);
 /* Sets one run-time property (folder, file name, mode, ...) by name. */
 int32_t SetExtraProperty(const char16_t *name, const char16_t *value);
+
+/* The functions' types, for the pointers dlsym hands out:
+     PlavexSendPaymentOrderFn send;
+     *(void **)&send = dlsym(module, "SendPaymentOrder"); */
+typedef int32_t (*PlavexGetDriverNameFn)(char16_t *buf, int32_t bufBytes);
+typedef void (*PlavexGetDriverIDFn)(uint8_t guid[16]);
+typedef int32_t (*PlavexGetBankInfoFn)(void);
+typedef int32_t (*PlavexGetSupportedStructureIDFn)(void);
+typedef int32_t (*PlavexInitDriverPropertiesFn)(const uint8_t *data, int32_t size);
+typedef int32_t (*PlavexEditPropertiesFn)(void);
+typedef int32_t (*PlavexGetPropertiesSizeFn)(void);
+typedef int32_t (*PlavexGetPropertiesDataFn)(uint8_t *buf, int32_t size);
+typedef int32_t (*PlavexSendPaymentOrderFn)(const uint8_t *xml, int32_t size);
+typedef int32_t (*PlavexReceiveBankStatementFn)(void);
+typedef int32_t (*PlavexGetReceivedDataFn)(uint8_t *buf, int32_t size);
+typedef int32_t (*PlavexGetWhoIsWhoFn)(void);
+typedef int32_t (*PlavexSetExtraPropertyFn)(const char16_t *name, const char16_t *value);
 
 #ifdef __cplusplus
 }

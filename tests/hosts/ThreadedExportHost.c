@@ -10,7 +10,8 @@
  * Prints one line, "result=<SendPaymentOrder's result> ms=<how long the call
  * took>", and writes the module's settings blob after the call into OUT.
  * A call that has not returned after 20 seconds ends the process with
- * status 3. */
+ * status 3. It declares nothing of the module's own: the types come from
+ * the module's header, compiled as C. */
 #include <dlfcn.h>
 #include <pthread.h>
 #include <signal.h>
@@ -19,17 +20,13 @@
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
-#include <uchar.h>
 #include <unistd.h>
 
-typedef int32_t (*TSendPaymentOrder)(const uint8_t*, int32_t);
-typedef int32_t (*TSetExtraProperty)(const char16_t*, const char16_t*);
-typedef int32_t (*TGetPropertiesSize)(void);
-typedef int32_t (*TGetPropertiesData)(uint8_t*, int32_t);
+#include "Plavex.h"
 
 struct TWork {
-  TSendPaymentOrder SendPaymentOrder;
-  TSetExtraProperty SetExtraProperty;
+  PlavexSendPaymentOrderFn SendPaymentOrder;
+  PlavexSetExtraPropertyFn SetExtraProperty;
   int32_t Result;
   long Ms;
 };
@@ -80,8 +77,8 @@ int main(int argc, char** argv) {
   memset(&work, 0, sizeof work);
   *(void**)&work.SendPaymentOrder = Bind(module, "SendPaymentOrder");
   *(void**)&work.SetExtraProperty = Bind(module, "SetExtraProperty");
-  TGetPropertiesSize getSize;
-  TGetPropertiesData getData;
+  PlavexGetPropertiesSizeFn getSize;
+  PlavexGetPropertiesDataFn getData;
   *(void**)&getSize = Bind(module, "GetPropertiesSize");
   *(void**)&getData = Bind(module, "GetPropertiesData");
 

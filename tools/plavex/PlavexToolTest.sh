@@ -3,11 +3,17 @@
 # the settings it knows and the blob round trip, export of the sample order,
 # import of the sample statement (plain, zipped, in folders, with byte-order
 # marks, UTF-16 and UTF-8), the sample profile in the profiler's window,
-# and the failures a host sees.
-#   PlavexToolTest.sh TOOL EXAMPLES_DIR
+# and the failures a host sees; given the build folder, also the module's
+# interface installed and a C host compiled against it through pkg-config.
+#   PlavexToolTest.sh TOOL EXAMPLES_DIR [BUILD_DIR CMAKE CC CXX SANITIZE]
 set -uo pipefail
 TOOL=$1
 EXAMPLES=$2
+BUILD=${3:-}
+CMAKE=${4:-cmake}
+CC=${5:-cc}
+CXX=${6:-c++}
+SANITIZE=${7:-}
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/plavex-tool-test.XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
 FAILED=0
@@ -836,6 +842,41 @@ expect 2 "no command" -- "$TOOL"
 expect 2 "unknown option" -- "$TOOL" --bogus info
 expect 2 "missing module" -- "$TOOL" --module "$WORK/nothing.hbd" info
 expect 2 "missing order file" -- "$TOOL" export "$WORK/nothing.xml" "$WORK/export"
+
+# --- the installed interface --------------------------------------------------
+# The module's interface as an installation lays it out: the header and a
+# pkg-config file that names its folder and the module's path. A C host is
+# compiled against it (as C and the header as C++ too, with every warning an
+# error) and exports the sample order through the installed module.
+if [ -n "$BUILD" ]; then
+  PREFIX="$WORK/prefix"
+  expect 0 "install" -- "$CMAKE" --install "$BUILD" --prefix "$PREFIX"
+  export PKG_CONFIG_PATH="$PREFIX/lib/pkgconfig"
+  expect 0 "pkg-config of the installation" -- pkg-config --cflags --libs plavex
+  CFLAGS=$(cat "$WORK/out")
+  expect 0 "the module's path through pkg-config" -- pkg-config --variable=module plavex
+  MODULE=$(cat "$WORK/out")
+  [ -f "$MODULE" ] || fail "pkg-config names no installed module: $MODULE"
+  # shellcheck disable=SC2086
+  expect 0 "a C host compiled against the installed header" -- "$CC" -std=c11 -Wall -Wextra -Werror -pedantic \
+    "$EXAMPLES/../tests/hosts/InstalledHeaderHost.c" -o "$WORK/host" $CFLAGS
+  printf '#include <Plavex.h>\nint main() { PlavexSendPaymentOrderFn send = &SendPaymentOrder; return send ? 0 : 1; }\n' \
+    > "$WORK/host.cpp"
+  # shellcheck disable=SC2086
+  expect 0 "the installed header compiled as C++" -- "$CXX" -std=c++17 -Wall -Wextra -Werror -fsyntax-only \
+    "$WORK/host.cpp" $CFLAGS
+  # A sanitized module needs its run-time in the host, which this one has not.
+  if [ -z "$SANITIZE" ] || [ "$SANITIZE" = OFF ] || [ "$SANITIZE" = 0 ]; then
+    mkdir -p "$WORK/hostout"
+    expect 0 "the C host exports through the installed module" -- "$WORK/host" "$MODULE" "$EXAMPLES/order.xml" \
+      "$WORK/hostout/"
+    contains "$WORK/out" "name=VUB" "the C host"
+    contains "$WORK/out" "who-is-who=37004" "the C host"
+    contains "$WORK/out" "export=1" "the C host"
+    [ "$(ls -A "$WORK/hostout" | tr '\n' ' ')" = "T05032024. Z05032024. " ] ||
+      fail "the C host: $(ls -A "$WORK/hostout")"
+  fi
+fi
 
 # --- scripts/run.sh ---------------------------------------------------------
 # The script as it is, in a copy of the repository whose set-up and build
