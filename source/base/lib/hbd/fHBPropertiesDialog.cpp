@@ -254,6 +254,23 @@ void TZtCustomHBPropertiesDialog::btnDefaultClick(rtl::TObject*) {
 
 // [SECTION] settings ----------------------------------------------------------------------------
 
+void TZtCustomHBPropertiesDialog::DoShow() {
+  TModalDialog::DoShow();
+  if (ActiveControl() != nullptr && ActiveControl() != pgcMain) return;
+  const vcl::TWinControl* page = pgcMain->ActivePage();
+  const TRow* first = nullptr;
+  for (const TRow& row : fRows)
+    if (row.Panel->Parent() == page && row.Control->Visible() && row.Control->Enabled() &&
+        (first == nullptr || row.Order < first->Order))
+      first = &row;
+  if (first == nullptr) return;
+  try {
+    SetActiveControl(first->Control);
+  } catch (const rtl::Exception&) {
+    // Not focusable yet: the form chooses as it would.
+  }
+}
+
 void TZtCustomHBPropertiesDialog::PropertiesLoaded() {
   TModalDialog::PropertiesLoaded();
   UpdateMoveFolderState();

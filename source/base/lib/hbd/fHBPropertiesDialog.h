@@ -107,6 +107,10 @@ class TZtCustomHBPropertiesDialog : public TModalDialog {
   // dialog as high as the fullest tab needs.
   void ArrangeRows();
 
+  // The keyboard starts where typing lands: the first row of the page that
+  // shows, not the page control's tabs.
+  void DoShow() override;
+
   void FormCreate(rtl::TObject* sender);
   void FormDestroy(rtl::TObject* sender) override;
   void btnDefaultClick(rtl::TObject* sender);

@@ -10,7 +10,10 @@ namespace zt {
 
 
 TZtVUBPropertiesDialog::TZtVUBPropertiesDialog(vcl::TComponent* owner) : TZtCustomHBPropertiesDialog(owner) {
-  SetCaption(u"ZtVUBPropertiesDialog");
+  // The form keeps the name of its kind; its window is titled for the
+  // person who opens it.
+  SetName(u"ZtVUBPropertiesDialog");
+  SetCaption(u"Nastavenie ovládača VUB");
   // The export tab, after the encoding.
   lblExportPath = NewLabel(pnExport, u"lblExportPath", u"Cesta na ukladanie vygenerovaného platobného príkazu:");
   edExportPath = NewFolderEdit(pnExport, u"edExportPath");

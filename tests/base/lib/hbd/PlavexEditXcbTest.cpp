@@ -86,7 +86,19 @@ class PlavexEditXcb : public ::testing::Test {
   Scratch fDir;
 };
 
-constexpr char kDialog[] = "ZtVUBPropertiesDialog";
+// The dialog's window is titled for a person, not by its class.
+constexpr char kDialog[] = "Nastavenie ovládača VUB";
+
+// The keys a person types first land in the first field of the page that
+// shows (the statements' folder), not on the page control's tabs.
+TEST_F(PlavexEditXcb, TheFirstKeysTypedLandInTheFirstField) {
+  const pid_t tool = StartEdit("");
+  ASSERT_TRUE(FocusWindow(kDialog));
+  ASSERT_TRUE(Type("/data/vypisy"));
+  ASSERT_TRUE(Keys({"Return"}));
+  EXPECT_EQ(Wait(tool, 20000), 0);
+  EXPECT_EQ(Saved()->ParamAsString(u"ImportPath", u"<none>"), u"/data/vypisy");
+}
 
 TEST_F(PlavexEditXcb, EscapeCancelsAndLeavesTheSettings) {
   const pid_t tool = StartEdit("ExportPath=/x\n");

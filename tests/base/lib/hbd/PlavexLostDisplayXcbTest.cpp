@@ -77,7 +77,7 @@ TEST_F(PlavexLostDisplay, EveryRoadOfTheHostToolEndsWithTheReason) {
   } roads[] = {
       {"the profiler's window (the tool's own loop)", {tool, "profile", fDir.Join("lost-display.ap")},
        "Profiler", kLost},
-      {"the settings dialog", {tool, "--module", ModulePath(), "edit"}, "ZtVUBPropertiesDialog", kRunLost},
+      {"the settings dialog", {tool, "--module", ModulePath(), "edit"}, "Nastavenie ovládača VUB", kRunLost},
       {"the statement picker",
        {tool, "--module", ModulePath(), "-s", "ImportFileExt=csv", "import", folder, fDir.Join("out.xml")},
        "Vyberte súbor výpisu.", kRunLost},
@@ -219,7 +219,8 @@ TEST_F(PlavexLostDisplay, AHostLearnsWhyFromEveryRunAfterwards) {
   } later[] = {
       {"an export's error box", [&] { return m.Send("no order at all"); },
        "Pri exporte platobného príkazu došlo k chybe:\r\n", "\r\nOkno Chyba"},
-      {"the settings dialog", [&] { return m.EditProperties(); }, "", "Okno ZtVUBPropertiesDialog (TZtVUBPropertiesDialog)"},
+      {"the settings dialog", [&] { return m.EditProperties(); }, "",
+       "Okno Nastavenie ovládača VUB (TZtVUBPropertiesDialog)"},
       {"the statement picker", [&] { return m.ReceiveBankStatement(); }, "",
        "Okno Vyberte súbor výpisu. (TZtFileSelectionDialog)"},
   };
