@@ -14,7 +14,7 @@
 //
 // The detail panel shows the form of the selected method's area; an area
 // without a form of its own (the null area of a code nobody registered)
-// shows the base form, "No detail avaliable.". A detail that fails shows
+// shows the base form, "No detail available.". A detail that fails shows
 // its reason in the panel instead: it never fails the selection, nor the
 // showing of a whole list.
 //

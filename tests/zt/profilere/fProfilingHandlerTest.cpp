@@ -241,7 +241,7 @@ TEST_F(ProfilingWindow, AreasWithoutAFormShowTheBaseDetailAsTheFirstRow) {
       EXPECT_EQ(Names(frame).front(), first);
       EXPECT_EQ(frame->lvMethodStatistics->ItemIndex(), 0);
       ASSERT_TRUE(frame->SelectedFrameForm());
-      EXPECT_EQ(frame->SelectedFrameForm()->lblDescription->Caption(), u"No detail avaliable.");
+      EXPECT_EQ(frame->SelectedFrameForm()->lblDescription->Caption(), u"No detail available.");
       EXPECT_TRUE(frame->SelectedFrameForm()->lblDescription->Visible());
       EXPECT_TRUE(frame->SelectedFrameForm()->pnFrame->Visible());
       EXPECT_FALSE(frame->lblDetailError->Visible());
@@ -439,7 +439,7 @@ TEST_F(ProfilingWindow, FrameFiltersSortsExportsAndShowsDetails) {
     list->OnSelectItem(list, list->Items()->Item(i), true);
   }
   ASSERT_TRUE(frame->SelectedFrameForm());
-  EXPECT_EQ(frame->SelectedFrameForm()->lblDescription->Caption(), u"No detail avaliable.");
+  EXPECT_EQ(frame->SelectedFrameForm()->lblDescription->Caption(), u"No detail available.");
   EXPECT_TRUE(frame->SelectedFrameForm()->pnFrame->Visible());
   const Integer forms = frame->AreaFormCount();
   list->OnSelectItem(list, list->Selected(), true);

@@ -315,7 +315,7 @@ TEST_F(ProfilingWindowXcb, RecordFilterSortCopyAndDetails) {
     ASSERT_TRUE(ClickAt(RowAt(list, sg)));
     ASSERT_TRUE(Until([&] { return list->ItemIndex() == sg; }));
     ASSERT_TRUE(frame->SelectedFrameForm());
-    EXPECT_EQ(frame->SelectedFrameForm()->lblDescription->Caption(), u"No detail avaliable.");
+    EXPECT_EQ(frame->SelectedFrameForm()->lblDescription->Caption(), u"No detail available.");
 
     // "Copy to clipboard" of the list's menu copies its export.
     vcl::Clipboard()->SetAsText(u"");
@@ -636,7 +636,7 @@ TEST_F(ProfilingWindowXcb, AProfileWhoseFirstRowIsTheStoreClosingAreaOpens) {
     EXPECT_EQ(list->Items()->Item(0)->Caption(), u"STCL.TStore.Close");
     EXPECT_EQ(list->ItemIndex(), 0);
     ASSERT_TRUE(frame->SelectedFrameForm());
-    EXPECT_EQ(frame->SelectedFrameForm()->lblDescription->Caption(), u"No detail avaliable.");
+    EXPECT_EQ(frame->SelectedFrameForm()->lblDescription->Caption(), u"No detail available.");
     EXPECT_EQ(form->Frame(ogbArea)->lvMethodStatistics->Items()->Item(0)->Caption(), u"STCL.STCL");
     ASSERT_TRUE(ClickAt(RowAt(list, 1)));
     ASSERT_TRUE(Until([&] { return list->ItemIndex() == 1 && list->Focused(); }));

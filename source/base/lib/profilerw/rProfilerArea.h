@@ -9,7 +9,7 @@
 // `TZtProfilerAreaForm` is a form used as a frame: its content lives on the
 // panel `pnFrame`, which the handler frame docks into its detail panel
 // (`DockTo`); the form's own window is never shown. The base shows the text
-// "No detail avaliable."; areas with a detail of their own put their
+// "No detail available."; areas with a detail of their own put their
 // controls on `pnFrame` and fill them in `DoUpdateData`.
 //
 // Used on the thread that owns the viewer's windows.
@@ -27,7 +27,7 @@ class TZtSynEdit;
 class TZtProfilerAreaForm;
 class TZtPersistCustomDescriptor;
 
-inline constexpr char16_t SZtProfilerNoDetail[] = u"No detail avaliable.";
+inline constexpr char16_t SZtProfilerNoDetail[] = u"No detail available.";
 
 // A colour 0x00BBGGRR from its red, green and blue parts.
 constexpr Integer ZtProfilerRGB(Byte aRed, Byte aGreen, Byte aBlue) {

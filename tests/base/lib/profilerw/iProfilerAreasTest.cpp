@@ -112,7 +112,7 @@ TEST_F(ProfilerAreas, DetailFormsOfPlainAreasShowNoDetail) {
   EXPECT_TRUE(dynamic_cast<TZtProfilerSGWrapperForm*>(form));
   EXPECT_EQ(form->Owner(), owner.get());
   EXPECT_EQ(form->ProfilerArea().get(), frame.get());
-  EXPECT_EQ(form->lblDescription->Caption(), u"No detail avaliable.");
+  EXPECT_EQ(form->lblDescription->Caption(), u"No detail available.");
   EXPECT_EQ(form->GetFocusControl(), nullptr);
   // Docked into another control, shown and hidden there.
   std::unique_ptr<vcl::TForm> host(new vcl::TForm(nullptr));
