@@ -6,11 +6,17 @@
 #include <cstdlib>
 
 #include "zt/zrl/uUnitList.h"
+#include "zt/zrl/uZRLLogs.h"
 
 namespace zt {
 
 inline void StartFuzzUnits() {
   ZtInitializeUnits();
+  // A program refreshes its log configuration on a timer thread of its own.
+  // Its code would count as the coverage of whichever input runs at that
+  // moment, so that a run's exploration would depend on the machine's
+  // speed: a fuzz target runs the input's code alone.
+  if (TZtLogsManager* logs = ZtLogsManager()) logs->StopRefreshThread();
   std::atexit(ZtFinalizeUnits);
 }
 

@@ -1,18 +1,36 @@
 #!/bin/bash
 # Builds the libFuzzer targets with clang in build-fuzz/ and runs each of
-# them for a short, bounded time, starting from its seeds in
-# fuzz/corpus/<name>/ (when it has any; the seeds are copied, so nothing the
-# run finds lands in the repository) and with its dictionary
-# fuzz/dict/<name>.dict (when it has one). Each target may grow its inputs up
-# to the size of its largest real inputs: `max_len` in fuzz/<target>.options,
-# else 64 KiB. A crash, a sanitizer report, a leak, a slow input or running
-# out of memory fails the script.
-#   scripts/fuzz.sh                      every target, 10 seconds each,
-#                                        as many at once as there are cores
-#   FUZZ_SECONDS=60 scripts/fuzz.sh      longer runs
+# them from its seeds in fuzz/corpus/<name>/ (copied: nothing a run finds
+# lands in the repository by itself) with its dictionary fuzz/dict/<name>.dict
+# (when it has one). Each target may grow its inputs up to the size of its
+# largest real inputs: `max_len` in fuzz/<target>.options, else 64 KiB. A
+# crash, a sanitizer report, a leak, a slow input or running out of memory
+# fails the script.
+#
+# Two modes:
+#   scripts/fuzz.sh                      the replay (CI): every seed of each
+#                                        target runs, in a fixed order, then the
+#                                        target explores for a fixed number of
+#                                        runs (`runs` in its .options file, else
+#                                        20000) from a fixed random seed
+#                                        (FUZZ_SEED, default 1). The same commit
+#                                        gives the same answer on every machine;
+#                                        only the time it takes differs.
+#   FUZZ_CAMPAIGN=1 scripts/fuzz.sh      a campaign: a fresh random seed per
+#                                        target (printed, so that a run can be
+#                                        repeated with FUZZ_SEED=n), bounded by
+#                                        time (FUZZ_SECONDS, default 600 each).
+#                                        Every failing input is added to the
+#                                        target's seeds (fuzz/corpus/<name>/
+#                                        finding-<sha1>), so that CI replays it
+#                                        from then on: mend the fault, then
+#                                        commit the seed with the mend.
+# Either mode:
 #   scripts/fuzz.sh fuzz_xml_tree ...    only the targets named
 #   FUZZ_TESTS=1 scripts/fuzz.sh         first the test programs too, built
 #                                        in the same folder and run (CI)
+# Targets run as many at once as there are cores (JOBS); each runs alone on
+# its core and does not depend on the others.
 #
 # The whole build is clang's AddressSanitizer and UndefinedBehaviorSanitizer
 # build (PLAVEX_SANITIZE, cmake/Sanitizers.cmake), the framework instrumented
@@ -26,7 +44,8 @@ scripts/setup.sh
 BUILD_DIR=${FUZZ_BUILD_DIR:-build-fuzz}
 # Under the path the script was started by, which may be a link (.ci/run).
 case $BUILD_DIR in /*) ;; *) BUILD_DIR=$PWD/$BUILD_DIR ;; esac
-SECONDS_EACH=${FUZZ_SECONDS:-10}
+CAMPAIGN=${FUZZ_CAMPAIGN:-0}
+SECONDS_EACH=${FUZZ_SECONDS:-600}
 JOBS=${JOBS:-$(nproc)}
 
 # No benchmarks: light optimisation, line tables for the reports. Measured
@@ -57,30 +76,75 @@ trap 'rm -rf "$work"' EXIT
 bin=$(cd "$BUILD_DIR/fuzz" && pwd)
 # A failing input is kept here (crash-*, leak-*, timeout-*, oom-*).
 artifacts=$(cd "$BUILD_DIR" && pwd)/fuzz-artifacts
+rm -rf "$artifacts"
 mkdir -p "$artifacts"
+# Each target runs with the address space laid out alike at every run:
+# the fuzzer learns from the values the code compares, addresses among
+# them, so that with addresses drawn anew each run would explore another
+# way. A machine that forbids it explores in its own way, and says so.
+if setarch "$(uname -m)" -R true 2>/dev/null; then
+  fixed="setarch $(uname -m) -R"
+else
+  fixed=""
+  echo "fuzz: this machine cannot fix the address space's layout (setarch -R): the runs may explore differently elsewhere" >&2
+fi
 # Runs one target; its output goes to $work/<target>.out, a failure leaves
 # $work/<target>.failed behind.
 run_target() {
   target=$1
-  corpus="fuzz/corpus/${target#fuzz_}"
+  seeds="fuzz/corpus/${target#fuzz_}"
   mkdir -p "$work/$target"
-  if [ -d "$corpus" ]; then cp -R "$corpus"/. "$work/$target"/; fi
   dict="fuzz/dict/${target#fuzz_}.dict"
   if [ -f "$dict" ]; then dict="-dict=$dict"; else dict=""; fi
   max_len=65536
+  runs=20000
   if [ -f "fuzz/$target.options" ]; then
-    max_len=$(sed -n 's/^max_len *= *\([0-9][0-9]*\).*/\1/p' "fuzz/$target.options")
+    m=$(sed -n 's/^max_len *= *\([0-9][0-9]*\).*/\1/p' "fuzz/$target.options")
+    r=$(sed -n 's/^runs *= *\([0-9][0-9]*\).*/\1/p' "fuzz/$target.options")
+    if [ -n "$m" ]; then max_len=$m; fi
+    if [ -n "$r" ]; then runs=$r; fi
+  fi
+  # The seeds, named in a fixed order: libFuzzer shuffles them with its own
+  # (seeded) generator, where a folder would give them in the order of the
+  # file system. New inputs go to the empty work folder, which is never read
+  # again (-reload=0).
+  list="$work/$target.seeds"
+  if [ -d "$seeds" ]; then
+    find "$PWD/$seeds" -type f | LC_ALL=C sort | paste -sd, - > "$list"
+  else
+    : > "$list"
+  fi
+  if [ -s "$list" ]; then seed_inputs="-seed_inputs=@$list"; else seed_inputs=""; fi
+  if [ "$CAMPAIGN" = 1 ]; then
+    seed=${FUZZ_SEED:-$(( $(od -An -N4 -tu4 /dev/urandom | tr -d ' ') % 4294967295 + 1 ))}
+    bounds="-max_total_time=$SECONDS_EACH"
+    what="for ${SECONDS_EACH}s"
+  else
+    seed=${FUZZ_SEED:-1}
+    # A generous bound on the time, only so that a machine that cannot
+    # finish does not run on: not finishing the runs fails the target
+    # (below) instead of ending it early with fewer runs.
+    bounds="-runs=$runs -max_total_time=1800"
+    what="for $runs runs"
   fi
   {
-    echo "fuzz: $target for ${SECONDS_EACH}s, inputs up to $max_len bytes"
-    # -timeout: one input may take at most 10 s; -rss_limit_mb bounds memory.
-    if ! "$bin/$target" -max_total_time="$SECONDS_EACH" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 \
-         -print_final_stats=1 -artifact_prefix="$artifacts/$target-" $dict "$work/$target" \
+    echo "fuzz: $target $what from seed $seed, inputs up to $max_len bytes (FUZZ_SEED=$seed repeats it)"
+    # -timeout: one input may take at most 30 s; -rss_limit_mb bounds memory.
+    if ! $fixed "$bin/$target" -seed="$seed" $bounds -reload=0 -max_len="$max_len" -timeout=30 -rss_limit_mb=2048 \
+         -print_final_stats=1 -artifact_prefix="$artifacts/$target-" $dict $seed_inputs "$work/$target" \
          > "$work/$target.log" 2>&1; then
       tail -n 60 "$work/$target.log"
       touch "$work/$target.failed"
     else
+      done_runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/$target.log" | tail -n 1)
+      # What the run reached (the same on every machine for the same commit
+      # and seed), and how long it took.
+      grep -E 'DONE ' "$work/$target.log" | tail -n 1 | sed 's/ *lim:.*//;s/^#[0-9]*[[:space:]]*DONE */reached: /' || true
       grep -E '^stat::number_of_executed_units|^Done' "$work/$target.log" | tail -n 2 || true
+      if [ "$CAMPAIGN" != 1 ] && [ "${done_runs:-0}" -lt "$runs" ]; then
+        echo "fuzz: $target did not finish its $runs runs in time (a machine far too slow, or a target that hangs)"
+        touch "$work/$target.failed"
+      fi
     fi
   } > "$work/$target.out"
 }
@@ -100,6 +164,21 @@ for target in $targets; do
   cat "$work/$target.out"
   if [ -e "$work/$target.failed" ]; then failed="$failed $target"; fi
 done
+# A campaign's findings become seeds of their targets.
+if [ "$CAMPAIGN" = 1 ]; then
+  for finding in "$artifacts"/fuzz_*-*; do
+    [ -f "$finding" ] || continue
+    base=$(basename "$finding")
+    target=${base%%-*}
+    folder="fuzz/corpus/${target#fuzz_}"
+    mkdir -p "$folder"
+    name="finding-$(sha1sum "$finding" | cut -c1-40)"
+    if [ ! -e "$folder/$name" ]; then
+      cp "$finding" "$folder/$name"
+      echo "fuzz: $base is now the seed $folder/$name"
+    fi
+  done
+fi
 if [ -n "$failed" ]; then
   echo "fuzz: failed:$failed" >&2
   exit 1
