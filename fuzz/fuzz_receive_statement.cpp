@@ -14,7 +14,8 @@
 //
 // Seeds: fuzz/corpus/receive_statement (statements in code page 1250,
 // code page 852, UTF-8 with a byte-order mark and UTF-16; an empty file
-// under a limit smaller than its document; UTF-16 whose values hold U+FFFF).
+// under a limit smaller than its document; UTF-16 whose values hold U+FFFF;
+// amounts of three decimals and empty ones; UTF-16 without a mark).
 #include <cstdlib>
 #include <cstddef>
 #include <cstdint>

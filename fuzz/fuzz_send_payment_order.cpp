@@ -16,7 +16,9 @@
 //
 // Seeds: fuzz/corpus/send_payment_order (orders with rows, user fields,
 // foreign payments; documents only the tree reads alike: prefixed names,
-// names beyond ASCII, text and comments among user fields, entities).
+// names beyond ASCII, text and comments among user fields, entities;
+// orders the export refuses: elements given twice, undefined values,
+// IBANs of a wrong length or form, amounts of three decimals).
 #include <sys/stat.h>
 
 #include <cstdlib>

@@ -36,9 +36,10 @@ namespace {
 using namespace zt;
 using namespace fuzzdriver;
 
-// The driver's reports of an amount that is not a number and of a date that
-// is no date.
+// The driver's reports of an amount that is not a number, of one with more
+// than two decimals and of a date that is no date.
 constexpr char16_t kBadAmount[] = u"Suma \"%s\" (položka č.5) na riadku %d nie je číslo.";
+constexpr char16_t kAmountDecimals[] = u"Suma \"%s\" (položka č.5) na riadku %d má viac ako dve desatinné miesta.";
 constexpr char16_t kBadDate[] =
     u"Dátum \"%s\" (položka č.%d) na riadku %d nie je platný dátum v tvare DD.MM.RR alebo DD.MM.RRRR.";
 
@@ -101,12 +102,19 @@ void ReadWithIterator(const TZtParameters& settings, StringView content, TZtHBDB
     const String counter = csv.ValueToString(3);
     row->SetBankAccount(ZtAccountNumberPiece(counter, ibpPrefix) + ZtAccountNumberPiece(counter, ibpNumber) +
                         csv.ValueToString(4));
-    // An empty amount is 0; any other text must be a number.
+    // An empty amount is 0; any other text must be a number written
+    // without an exponent, with at most two decimals after its comma.
     double amount = 0;
     const String amountText = csv.ValueToString(5);
     if (!ZRLString::IsBlank(amountText)) {
-      if (!TryStrToFloat(amountText, amount, numbers))
+      if (amountText.find_first_of(u"eE") != String::npos || !TryStrToFloat(amountText, amount, numbers))
         throw EConvertError(Format(kBadAmount, {amountText, csv.CurrentLine()}));
+      size_t decimals = 0;
+      if (const size_t comma = amountText.find(u','); comma != String::npos)
+        while (comma + 1 + decimals < amountText.size() && amountText[comma + 1 + decimals] >= u'0' &&
+               amountText[comma + 1 + decimals] <= u'9')
+          ++decimals;
+      if (decimals > 2) throw EConvertError(Format(kAmountDecimals, {amountText, csv.CurrentLine()}));
       amount = csv.ValueToFloat(5);
     }
     row->SetAmount(std::fabs(amount));

@@ -13,7 +13,7 @@ PACKAGES="
   libxlsxwriter-dev
   libxcb1-dev libxcb-randr0-dev libxcb-cursor-dev libxcb-xfixes0-dev libxcb-shm0-dev libxkbcommon-x11-dev
   xvfb xdotool xclip
-  python3 python3-openpyxl
+  python3 python3-openpyxl python3-stdnum
 "
 
 missing=""

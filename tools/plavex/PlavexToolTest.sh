@@ -17,6 +17,9 @@ SANITIZE=${7:-}
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/plavex-tool-test.XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
 FAILED=0
+# The sample order is due on 5 March 2024: the export counts 1 March 2024 as
+# its day, so that no warning about a due date in the past comes with it.
+export PLAVEX_EXPORT_TODAY=20240301
 
 # The helper scripts below run on the system's interpreter, which
 # scripts/setup.sh installs, where there is one: a python3 found first on the

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "base/lib/Core/uCoreFunc.h"
 #include "platform/rtl/RtlConsts.h"
@@ -18,81 +19,90 @@ namespace zt {
 // ===========================================================================
 // IBAN and bank accounts
 
-const TZtIBANCountry ZtIBANCountries[74] = {
-    {u"--", u""},
-    {u"AL", u"LLXXBBBEEEEYNNNNNNNNNNNNNNNN"},
-    {u"AN", u"LLXXBBBBEEEENNNNNNNNNNNN"},
-    {u"AZ", u"LLXXBBBBNNNNNNNNNNNNNNNNNNNN"},
-    {u"BH", u"LLXXBBBBNNNNNNNNNNNNNN"},
-    {u"BE", u"LLXXBBBNNNNNNNYY"},
-    {u"BY", u"LLXXBBBBEEEENNNNNNNNNNNNNNNN"},
-    {u"BA", u"LLXXBBBEEENNNNNNNNYY"},
-    {u"BR", u"LLXXBBBBBBBBEEENNNNNNNNNNNNNN"},
-    {u"VG", u"LLXXBBBBNNNNNNNNNNNNNNNN"},
-    {u"BG", u"LLXXBBBBEEEENNNNNNNNNN"},
-    {u"ME", u"LLXXBBBNNNNNNNNNNNNNYY"},
-    {u"CZ", u"LLXXBBBBFFFFFFNNNNNNNNNN"},
-    {u"DK", u"LLXXBBBBNNNNNNNNNY"},
-    {u"DO", u"LLXXBBBBNNNNNNNNNNNNNNNNNNNN"},
-    {u"EE", u"LLXXBBNNNNNNNNNNNNNN"},
-    {u"FI", u"LLXXBBBBBBNNNNNNNY"},
-    {u"FR", u"LLXXBBBBBEEEEENNNNNNNNNNNYY"},
-    {u"GI", u"LLXXBBBBNNNNNNNNNNNNNNN"},
-    {u"GE", u"LLXXBBNNNNNNNNNNNNNNNN"},
-    {u"GT", u"LLXXBBBBNNNNNNNNNNNNNNNNNNNN"},
-    {u"HR", u"LLXXBBBBBBBNNNNNNNNNN"},
-    {u"IQ", u"LLXXBBBBEEENNNNNNNNNNNN"},
-    {u"IE", u"LLXXBBBBEEEEEENNNNNNNN"},
-    {u"IS", u"LLXXBBBBEENNNNNNOOOOOOOOOO"},
-    {u"IT", u"LLXXYBBBBBEEEEENNNNNNNNNNNN"},
-    {u"IL", u"LLXXBBBEEENNNNNNNNNNNNN"},
-    {u"JO", u"LLXXBBBBEEEENNNNNNNNNNNNNNNNNN"},
-    {u"QA", u"LLXXBBBBNNNNNNNNNNNNNNNNNNNNN"},
-    {u"KZ", u"LLXXBBBNNNNNNNNNNNNN"},
-    {u"XK", u"LLXXBBEENNNNNNNNNNYY"},
-    {u"CR", u"LLXXRBBBNNNNNNNNNNNNNN"},
-    {u"KW", u"LLXXBBBBNNNNNNNNNNNNNNNNNNNNNN"},
-    {u"CY", u"LLXXBBBEEEEENNNNNNNNNNNNNNNN"},
-    {u"LB", u"LLXXBBBBNNNNNNNNNNNNNNNNNNNN"},
-    {u"LI", u"LLXXBBBBBNNNNNNNNNNNN"},
-    {u"LT", u"LLXXBBBBBNNNNNNNNNNN"},
-    {u"LV", u"LLXXBBBBNNNNNNNNNNNNN"},
-    {u"LU", u"LLXXBBBNNNNNNNNNNNNN"},
-    {u"HU", u"LLXXBBBEEEEYNNNNNNNNNNNNNNNZ"},
-    {u"MK", u"LLXXBBBNNNNNNNNNNYY"},
-    {u"MT", u"LLXXBBBBEEEEENNNNNNNNNNNNNNNNNN"},
-    {u"MU", u"LLXXBBBBBBEENNNNNNNNNNNNRRRCCC"},
-    {u"MR", u"LL13BBBBBEEEEENNNNNNNNNNNYY"},
-    {u"MD", u"LLXXBBNNNNNNNNNNNNNNNNNN"},
-    {u"MC", u"LLXXBBBBBEEEEENNNNNNNNNNNYY"},
-    {u"DE", u"LLXXBBBBBBBBNNNNNNNNNN"},
-    {u"NL", u"LLXXBBBBNNNNNNNNNN"},
-    {u"NO", u"LLXXBBBBNNNNNNY"},
-    {u"PK", u"LLXXBBBBNNNNNNNNNNNNNNNN"},
-    {u"PS", u"LLXXBBBBNNNNNNNNNNNNNNNNNNNNN"},
-    {u"PL", u"LLXXBBBBBBBBNNNNNNNNNNNNNNNN"},
-    {u"PT", u"LL50BBBBEEEENNNNNNNNNNNYY"},
-    {u"AT", u"LLXXBBBBBNNNNNNNNNNN"},
-    {u"RO", u"LLXXBBBBNNNNNNNNNNNNNNNN"},
-    {u"GR", u"LLXXBBBEEEENNNNNNNNNNNNNNNN"},
-    {u"SV", u"LLXXBBBBNNNNNNNNNNNNNNNNNNNNN"},
-    {u"SM", u"LLXXYBBBBBEEEEENNNNNNNNNNNN"},
-    {u"SA", u"LLXXBBNNNNNNNNNNNNNNNNNN"},
-    {u"SC", u"LLXXBBBBEEEENNNNNNNNNNNNNNNNCCC"},
-    {u"SK", u"LLXXBBBBFFFFFFNNNNNNNNNN"},
-    {u"SI", u"LLXXBBEEENNNNNNNNYY"},
-    {u"AE", u"LLXXBBBNNNNNNNNNNNNNNNN"},
-    {u"RS", u"LLXXBBBNNNNNNNNNNNNNYY"},
-    {u"LC", u"LLXXBBBBNNNNNNNNNNNNNNNNNNNNNNNN"},
-    {u"ST", u"LLXXBBBBEEEENNNNNNNNNNNNN"},
-    {u"ES", u"LLXXBBBBEEEEYYNNNNNNNNNN"},
-    {u"SE", u"LLXXBBBNNNNNNNNNNNNNNNNY"},
-    {u"CH", u"LLXXBBBBBNNNNNNNNNNNN"},
-    {u"TN", u"LL59BBEEENNNNNNNNNNNNNYY"},
-    {u"TR", u"LLXXBBBBBRNNNNNNNNNNNNNNNN"},
-    {u"UA", u"LLXXBBBBBBNNNNNNNNNNNNNNNNNNN"},
-    {u"GB", u"LLXXBBBBEEEEEENNNNNNNN"},
-    {u"TL", u"LL38BBBNNNNNNNNNNNNNNYY"},
+const TZtIBANCountry ZtIBANCountries[ZtIBANCountryCount] = {
+    {u"--", u"", u""},
+    {u"AL", u"LLXXBBBEEEEYNNNNNNNNNNNNNNNN", u"8!n16!c"},
+    {u"AZ", u"LLXXBBBBNNNNNNNNNNNNNNNNNNNN", u"4!a20!c"},
+    {u"BH", u"LLXXBBBBNNNNNNNNNNNNNN", u"4!a14!c"},
+    {u"BE", u"LLXXBBBNNNNNNNYY", u"3!n7!n2!n"},
+    {u"BY", u"LLXXBBBBEEEENNNNNNNNNNNNNNNN", u"4!c4!n16!c"},
+    {u"BA", u"LLXXBBBEEENNNNNNNNYY", u"3!n3!n8!n2!n"},
+    {u"BR", u"LLXXBBBBBBBBEEENNNNNNNNNNNNNN", u"8!n5!n10!n1!a1!c"},
+    {u"VG", u"LLXXBBBBNNNNNNNNNNNNNNNN", u"4!a16!n"},
+    {u"BG", u"LLXXBBBBEEEENNNNNNNNNN", u"4!a4!n2!n8!c"},
+    {u"ME", u"LLXXBBBNNNNNNNNNNNNNYY", u"3!n13!n2!n"},
+    {u"CZ", u"LLXXBBBBFFFFFFNNNNNNNNNN", u"4!n6!n10!n"},
+    {u"DK", u"LLXXBBBBNNNNNNNNNY", u"4!n9!n1!n"},
+    {u"DO", u"LLXXBBBBNNNNNNNNNNNNNNNNNNNN", u"4!c20!n"},
+    {u"EE", u"LLXXBBNNNNNNNNNNNNNN", u"2!n2!n11!n1!n"},
+    {u"FI", u"LLXXBBBBBBNNNNNNNY", u"3!n11!n"},
+    {u"FR", u"LLXXBBBBBEEEEENNNNNNNNNNNYY", u"5!n5!n11!c2!n"},
+    {u"GI", u"LLXXBBBBNNNNNNNNNNNNNNN", u"4!a15!c"},
+    {u"GE", u"LLXXBBNNNNNNNNNNNNNNNN", u"2!a16!n"},
+    {u"GT", u"LLXXBBBBNNNNNNNNNNNNNNNNNNNN", u"4!c20!c"},
+    {u"HR", u"LLXXBBBBBBBNNNNNNNNNN", u"7!n10!n"},
+    {u"IQ", u"LLXXBBBBEEENNNNNNNNNNNN", u"4!a3!n12!n"},
+    {u"IE", u"LLXXBBBBEEEEEENNNNNNNN", u"4!a6!n8!n"},
+    {u"IS", u"LLXXBBBBEENNNNNNOOOOOOOOOO", u"4!n2!n6!n10!n"},
+    {u"IT", u"LLXXYBBBBBEEEEENNNNNNNNNNNN", u"1!a5!n5!n12!c"},
+    {u"IL", u"LLXXBBBEEENNNNNNNNNNNNN", u"3!n3!n13!n"},
+    {u"JO", u"LLXXBBBBEEEENNNNNNNNNNNNNNNNNN", u"4!a4!n18!c"},
+    {u"QA", u"LLXXBBBBNNNNNNNNNNNNNNNNNNNNN", u"4!a21!c"},
+    {u"KZ", u"LLXXBBBNNNNNNNNNNNNN", u"3!n13!c"},
+    {u"XK", u"LLXXBBEENNNNNNNNNNYY", u"4!n10!n2!n"},
+    {u"CR", u"LLXXRBBBNNNNNNNNNNNNNN", u"4!n14!n"},
+    {u"KW", u"LLXXBBBBNNNNNNNNNNNNNNNNNNNNNN", u"4!a22!c"},
+    {u"CY", u"LLXXBBBEEEEENNNNNNNNNNNNNNNN", u"3!n5!n16!c"},
+    {u"LB", u"LLXXBBBBNNNNNNNNNNNNNNNNNNNN", u"4!n20!c"},
+    {u"LI", u"LLXXBBBBBNNNNNNNNNNNN", u"5!n12!c"},
+    {u"LT", u"LLXXBBBBBNNNNNNNNNNN", u"5!n11!n"},
+    {u"LV", u"LLXXBBBBNNNNNNNNNNNNN", u"4!a13!c"},
+    {u"LU", u"LLXXBBBNNNNNNNNNNNNN", u"3!n13!c"},
+    {u"HU", u"LLXXBBBEEEEYNNNNNNNNNNNNNNNZ", u"3!n4!n1!n15!n1!n"},
+    {u"MK", u"LLXXBBBNNNNNNNNNNYY", u"3!n10!c2!n"},
+    {u"MT", u"LLXXBBBBEEEEENNNNNNNNNNNNNNNNNN", u"4!a5!n18!c"},
+    {u"MU", u"LLXXBBBBBBEENNNNNNNNNNNNRRRCCC", u"4!a2!n2!n12!n3!n3!a"},
+    {u"MR", u"LL13BBBBBEEEEENNNNNNNNNNNYY", u"5!n5!n11!n2!n"},
+    {u"MD", u"LLXXBBNNNNNNNNNNNNNNNNNN", u"2!c18!c"},
+    {u"MC", u"LLXXBBBBBEEEEENNNNNNNNNNNYY", u"5!n5!n11!c2!n"},
+    {u"DE", u"LLXXBBBBBBBBNNNNNNNNNN", u"8!n10!n"},
+    {u"NL", u"LLXXBBBBNNNNNNNNNN", u"4!a10!n"},
+    {u"NO", u"LLXXBBBBNNNNNNY", u"4!n6!n1!n"},
+    {u"PK", u"LLXXBBBBNNNNNNNNNNNNNNNN", u"4!a16!c"},
+    {u"PS", u"LLXXBBBBNNNNNNNNNNNNNNNNNNNNN", u"4!a21!c"},
+    {u"PL", u"LLXXBBBBBBBBNNNNNNNNNNNNNNNN", u"8!n16!n"},
+    {u"PT", u"LL50BBBBEEEENNNNNNNNNNNYY", u"4!n4!n11!n2!n"},
+    {u"AT", u"LLXXBBBBBNNNNNNNNNNN", u"5!n11!n"},
+    {u"RO", u"LLXXBBBBNNNNNNNNNNNNNNNN", u"4!a16!c"},
+    {u"GR", u"LLXXBBBEEEENNNNNNNNNNNNNNNN", u"3!n4!n16!c"},
+    {u"SV", u"LLXXBBBBNNNNNNNNNNNNNNNNNNNN", u"4!a20!n"},
+    {u"SM", u"LLXXYBBBBBEEEEENNNNNNNNNNNN", u"1!a5!n5!n12!c"},
+    {u"SA", u"LLXXBBNNNNNNNNNNNNNNNNNN", u"2!n18!c"},
+    {u"SC", u"LLXXBBBBEEEENNNNNNNNNNNNNNNNCCC", u"4!a2!n2!n16!n3!a"},
+    {u"SK", u"LLXXBBBBFFFFFFNNNNNNNNNN", u"4!n6!n10!n"},
+    {u"SI", u"LLXXBBEEENNNNNNNNYY", u"5!n8!n2!n"},
+    {u"AE", u"LLXXBBBNNNNNNNNNNNNNNNN", u"3!n16!n"},
+    {u"RS", u"LLXXBBBNNNNNNNNNNNNNYY", u"3!n13!n2!n"},
+    {u"LC", u"LLXXBBBBNNNNNNNNNNNNNNNNNNNNNNNN", u"4!a24!c"},
+    {u"ST", u"LLXXBBBBEEEENNNNNNNNNNNNN", u"4!n4!n11!n2!n"},
+    {u"ES", u"LLXXBBBBEEEEYYNNNNNNNNNN", u"4!n4!n1!n1!n10!n"},
+    {u"SE", u"LLXXBBBNNNNNNNNNNNNNNNNY", u"3!n16!n1!n"},
+    {u"CH", u"LLXXBBBBBNNNNNNNNNNNN", u"5!n12!c"},
+    {u"TN", u"LL59BBEEENNNNNNNNNNNNNYY", u"2!n3!n13!n2!n"},
+    {u"TR", u"LLXXBBBBBRNNNNNNNNNNNNNNNN", u"5!n1!n16!c"},
+    {u"UA", u"LLXXBBBBBBNNNNNNNNNNNNNNNNNNN", u"6!n19!c"},
+    {u"GB", u"LLXXBBBBEEEEEENNNNNNNN", u"4!a6!n8!n"},
+    {u"TL", u"LL38BBBNNNNNNNNNNNNNNYY", u"3!n14!n2!n"},
+    {u"AD", u"LLXXBBBBEEEENNNNNNNNNNNN", u"4!n4!n12!c"},
+    {u"BI", u"LLXXBBBBBEEEEENNNNNNNNNNNYY", u"5!n5!n11!n2!n"},
+    {u"DJ", u"LLXXBBBBBEEEEENNNNNNNNNNNYY", u"5!n5!n11!n2!n"},
+    {u"EG", u"LLXXBBBBEEEENNNNNNNNNNNNNNNNN", u"4!n4!n17!n"},
+    {u"FO", u"LLXXBBBBNNNNNNNNNY", u"4!n9!n1!n"},
+    {u"GL", u"LLXXBBBBNNNNNNNNNY", u"4!n9!n1!n"},
+    {u"LY", u"LLXXBBBEEENNNNNNNNNNNNNNN", u"3!n3!n15!n"},
+    {u"RU", u"LLXXBBBBBBBBBEEEEENNNNNNNNNNNNNNN", u"9!n5!n15!c"},
+    {u"SD", u"LLXXBBNNNNNNNNNNNN", u"2!n12!n"},
+    {u"VA", u"LLXXBBBNNNNNNNNNNNNNNN", u"3!n15!n"},
 };
 
 namespace {
@@ -112,7 +122,7 @@ Integer ZtIBANCountryIndex(StringView text) {
   const Char a = text[0], b = text[1];
   // Every code is two capital letters.
   if (a < u'A' || a > u'Z' || b < u'A' || b > u'Z') return 0;
-  for (Integer i = 1; i < 74; ++i) {
+  for (Integer i = 1; i < ZtIBANCountryCount; ++i) {
     const char16_t* code = ZtIBANCountries[i].Code;
     if (code[0] == a && code[1] == b && code[2] == 0) return i;
   }
@@ -292,33 +302,86 @@ Char AsciiUpper(Char c) { return c >= u'a' && c <= u'z' ? Char(c - 32) : c; }
 
 }  // namespace
 
-bool ZtIBANCheckPasses(StringView text) {
-  // The text without blanks, at most 35 characters.
-  Char buffer[35];
+namespace {
+
+bool IsIBANLetter(Char c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
+
+}  // namespace
+
+TZtIBANCheck ZtCheckIBAN(StringView text) {
+  TZtIBANCheck r;
+  // The text without blanks: letters and digits only; the first 35 are
+  // kept (no country has longer IBANs).
+  Char compact[35];
   size_t n = 0;
   for (const Char c : text) {
     if (c == u' ') continue;
-    if (n == std::size(buffer)) return false;
-    buffer[n++] = c;
+    if (!IsIBANLetter(c) && !IsAccountDigit(c)) {
+      r.Fault = afIBANCharacter;
+      r.Position = Integer(n + 1);
+      r.Character = c;
+      return r;
+    }
+    if (n < std::size(compact)) compact[n] = c;
+    ++n;
   }
-  const StringView compact(buffer, n);
-  if (compact.size() < 5) return false;
-  if (ZtIBANCountryIndex(compact) == 0) return false;
-  // The check digits of what follows them, moved before the country and
-  // "00" (upper case; the part after the check digits without blanks and
-  // control characters at its ends).
-  size_t from = 4, to = n;
-  while (from < to && compact[from] <= u' ') ++from;
-  while (to > from && compact[to - 1] <= u' ') --to;
-  Char moved[35 + 4];
-  size_t m = 0;
-  for (size_t i = from; i < to; ++i) moved[m++] = AsciiUpper(compact[i]);
-  moved[m++] = AsciiUpper(compact[0]);
-  moved[m++] = AsciiUpper(compact[1]);
-  moved[m++] = u'0';
-  moved[m++] = u'0';
-  const Integer check = 98 - Mod97OfLetters(StringView(moved, m));
-  return AsciiUpper(compact[2]) == Char(u'0' + check / 10) && AsciiUpper(compact[3]) == Char(u'0' + check % 10);
+  r.Length = Integer(std::min<size_t>(n, size_t(std::numeric_limits<Integer>::max())));
+  r.Country = n >= 2 ? ZtIBANCountryIndex(StringView(compact, 2)) : 0;
+  if (r.Country == 0) {
+    r.Fault = afIBANCountry;
+    return r;
+  }
+  const StringView pattern = ZtIBANCountries[r.Country].Pattern;
+  if (n != pattern.size()) {
+    r.Fault = afIBANLength;
+    return r;
+  }
+  // The check digits are two digits, then the BBAN has its country's form.
+  const auto wrong = [&](size_t at, Char expected) {
+    r.Fault = afIBANForm;
+    r.Position = Integer(at + 1);
+    r.Character = compact[at];
+    r.Expected = expected;
+    return r;
+  };
+  for (size_t at = 2; at < 4; ++at)
+    if (!IsAccountDigit(compact[at])) return wrong(at, u'n');
+  size_t at = 4;
+  const StringView format = ZtIBANCountries[r.Country].Format;
+  for (size_t f = 0; f < format.size();) {
+    // "<count>!<kind>"
+    size_t count = 0;
+    while (f < format.size() && IsAccountDigit(format[f])) count = count * 10 + size_t(format[f++] - u'0');
+    f += 1;  // "!"
+    const Char kind = format[f++];
+    for (size_t k = 0; k < count; ++k, ++at) {
+      const Char c = compact[at];
+      const bool fits = kind == u'n' ? IsAccountDigit(c) : kind == u'a' ? IsIBANLetter(c) : true;
+      if (!fits) return wrong(at, kind);
+    }
+  }
+  // The check digits of the BBAN followed by the country and "00", in
+  // capitals.
+  Integer remainder = 0;
+  for (size_t i = 4; i < n; ++i) {
+    const Char upper = AsciiUpper(compact[i]);
+    remainder = Mod97OfLetters(StringView(&upper, 1), remainder);
+  }
+  remainder = Mod97OfLetters(StringView(compact, 2), remainder);
+  remainder = Mod97OfLetters(u"00", remainder);
+  const Integer check = 98 - remainder;
+  if (compact[2] != Char(u'0' + check / 10) || compact[3] != Char(u'0' + check % 10)) r.Fault = afIBANCheckDigits;
+  return r;
+}
+
+bool ZtIBANCheckPasses(StringView text) { return ZtCheckIBAN(text).Fault == afNone; }
+
+String ZtIBANCompact(StringView text) {
+  String out;
+  out.reserve(text.size());
+  for (const Char c : text)
+    if (c != u' ') out += AsciiUpper(c);
+  return out;
 }
 
 String ZtIBANLettersToDigits(StringView text) {
@@ -454,7 +517,7 @@ TZtAccountFault ZtCheckDomesticAccount(StringView account, bool bankCodeNeeded) 
   const StringView c = compact.View();
   String prefix, number;
   if (ZtLooksLikeIBAN(c)) {
-    if (!ZtIBANCheckPasses(c)) return afIBANCheckDigits;
+    if (const TZtAccountFault fault = ZtCheckIBAN(c).Fault; fault != afNone) return fault;
     if (ZtIBANCountries[ZtIBANCountryIndex(c)].Pattern != kDomesticLayout) return afNotDomesticIBAN;
     prefix = ZtIBANPieceFromLayout(c, ibpPrefix);
     number = ZtIBANPieceFromLayout(c, ibpNumber);
@@ -490,6 +553,43 @@ TZtAccountFault ZtCheckDomesticAccount(StringView account, bool bankCodeNeeded) 
       !ZtAccountNumberCheckPasses(number))
     return afNumberCheck;
   return afNone;
+}
+
+// ===========================================================================
+// Currencies
+
+namespace {
+
+// The alphabetic codes of ISO 4217, sorted, each followed by a blank: the
+// currencies, the funds and the units of account; not XXX (no currency)
+// nor XTS (kept for testing).
+constexpr StringView kISOCurrencies =
+    u"AED AFN ALL AMD ANG AOA ARS AUD AWG AZN BAM BBD BDT BGN BHD BIF BMD BND BOB BOV BRL BSD BTN BWP BYN BZD "
+    u"CAD CDF CHE CHF CHW CLF CLP CNY COP COU CRC CUC CUP CVE CZK DJF DKK DOP DZD EGP ERN ETB EUR FJD FKP GBP "
+    u"GEL GHS GIP GMD GNF GTQ GYD HKD HNL HRK HTG HUF IDR ILS INR IQD IRR ISK JMD JOD JPY KES KGS KHR KMF KPW "
+    u"KRW KWD KYD KZT LAK LBP LKR LRD LSL LYD MAD MDL MGA MKD MMK MNT MOP MRU MUR MVR MWK MXN MXV MYR MZN NAD "
+    u"NGN NIO NOK NPR NZD OMR PAB PEN PGK PHP PKR PLN PYG QAR RON RSD RUB RWF SAR SBD SCR SDG SEK SGD SHP SLE "
+    u"SLL SOS SRD SSP STN SVC SYP SZL THB TJS TMT TND TOP TRY TTD TWD TZS UAH UGX USD USN UYI UYU UYW UZS VED "
+    u"VES VND VUV WST XAF XAG XAU XBA XBB XBC XBD XCD XCG XDR XOF XPD XPF XPT XSU XUA YER ZAR ZMW ZWG ZWL";
+
+}  // namespace
+
+bool ZtIsISOCurrencyCode(StringView code) {
+  if (code.size() != 3) return false;
+  for (const Char c : code)
+    if (c < u'A' || c > u'Z') return false;
+  // Binary search over the entries of four characters.
+  size_t low = 0, high = (kISOCurrencies.size() + 1) / 4;
+  while (low < high) {
+    const size_t middle = (low + high) / 2;
+    const StringView entry = kISOCurrencies.substr(middle * 4, 3);
+    if (entry == code) return true;
+    if (entry < code)
+      low = middle + 1;
+    else
+      high = middle;
+  }
+  return false;
 }
 
 // ===========================================================================

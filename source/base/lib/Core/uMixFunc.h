@@ -38,17 +38,24 @@ namespace zt {
 // ---------------------------------------------------------------------------
 // IBAN and bank accounts
 
-// One country of the IBAN table: its code and the layout of its IBANs, one
-// letter per character: L country code, X check digits (digits where they
-// are fixed), B bank code, E branch, N account number, F account prefix,
+// One country of the IBAN registry: its code, the layout of its IBANs, one
+// letter per character (L country code, X check digits - digits where they
+// are fixed -, B bank code, E branch, N account number, F account prefix,
 // Y national check digits, Z a final national check digit, O owner
-// identification, C currency, R reserved.
+// identification, C currency, R reserved), so that the layout's length is
+// the length of the country's IBANs, and the form of the part after the
+// check digits (the BBAN) in the registry's notation: "4!n6!n10!n" is 4
+// digits, 6 digits, 10 digits; "a" stands for a capital letter, "c" for a
+// letter or a digit.
 struct TZtIBANCountry {
   const char16_t* Code;
   const char16_t* Pattern;
+  const char16_t* Format;
 };
-// Index 0 is a placeholder ("--", empty pattern); 1 to 73 one country each.
-extern const TZtIBANCountry ZtIBANCountries[74];
+// Index 0 is a placeholder ("--", empty pattern and form); then one entry
+// for each country of the registry.
+inline constexpr Integer ZtIBANCountryCount = 83;
+extern const TZtIBANCountry ZtIBANCountries[ZtIBANCountryCount];
 
 // Piece kinds of ZtIBANPieceFromLayout and ZtAccountNumberPiece.
 enum : Integer {
@@ -84,9 +91,10 @@ String ZtAccountNumberPiece(StringView account, Integer part);
 // The same piece appended to `out` (no temporary texts for a domestic
 // account).
 void ZtAppendAccountNumberPiece(StringView account, Integer part, String& out);
-// The text without blanks has 5 to 35 characters, starts with a country code
-// of the table and carries the right check digits.
+// The text is a valid IBAN (ZtCheckIBAN finds nothing wrong).
 bool ZtIBANCheckPasses(StringView text);
+// The IBAN as it is written into files: without blanks, letters in capitals.
+String ZtIBANCompact(StringView text);
 // Digits stay, "A" to "Z" become 10 to 35, anything else "00".
 String ZtIBANLettersToDigits(StringView text);
 // The remainder modulo 97 of a decimal text of any length (0 for the empty
@@ -126,15 +134,50 @@ enum TZtAccountFault : Byte {
   afBankCode,         // the domestic form without a bank code of four digits
   afAmbiguous,        // the domestic form with a number of three digits after the dash,
                       // which the account pieces read as part of the number
-  afIBANCheckDigits,  // shaped like an IBAN, but no valid one
+  afIBANCheckDigits,  // shaped like an IBAN, but its check digits are wrong
   afNotDomesticIBAN,  // a valid IBAN of a country whose IBAN is not the domestic form
   afPrefixCheck,      // the prefix fails the national check
   afNumberCheck,      // the number is all zeros or fails the national check
+  afIBANCharacter,    // shaped like an IBAN, but holds a character that is no letter or digit
+  afIBANCountry,      // shaped like an IBAN, but of no country of the table (ZtIBANCountryIndex)
+  afIBANLength,       // shaped like an IBAN, but not as long as its country's IBANs
+  afIBANForm,         // shaped like an IBAN, but a character is not what its country's form holds there
 };
+
+// What ZtCheckIBAN finds: the fault (afNone, or one of the IBAN faults) and
+// where it lies.
+struct TZtIBANCheck {
+  TZtAccountFault Fault = afNone;
+  // The index in ZtIBANCountries of the text's country (0: none).
+  Integer Country = 0;
+  // The text's length without blanks.
+  Integer Length = 0;
+  // afIBANCharacter, afIBANForm: the character at fault and its place
+  // (from 1) in the text without blanks.
+  Integer Position = 0;
+  Char Character = 0;
+  // afIBANForm: what the country's form holds there: 'n' a digit, 'a' a
+  // capital letter, 'c' a letter or a digit.
+  Char Expected = 0;
+};
+// The text as an IBAN, checked in this order: without its blanks only
+// letters and digits (afIBANCharacter), a country code of the table in
+// capitals (afIBANCountry), the country's length (afIBANLength), the form
+// of the country's BBAN with its letters read as capitals (afIBANForm), and
+// the check digits of ISO 13616 (afIBANCheckDigits).
+TZtIBANCheck ZtCheckIBAN(StringView text);
 // The account in the domestic form or as a Slovak or Czech IBAN, checked
 // with the national check on its prefix and number; with `bankCodeNeeded`
 // False an account without "/" and bank code passes as well.
 TZtAccountFault ZtCheckDomesticAccount(StringView account, bool bankCodeNeeded = true);
+
+// ---------------------------------------------------------------------------
+// Currencies
+
+// The code is one of the alphabetic codes of ISO 4217 (three capitals): a
+// currency, a fund or a unit of account; not XXX (no currency) nor XTS
+// (for testing).
+bool ZtIsISOCurrencyCode(StringView code);
 
 // ---------------------------------------------------------------------------
 // Bank-file encodings

@@ -699,18 +699,20 @@ TZtXMLNameSet::TZtXMLNameSet(std::initializer_list<StringView> names) {
   }
 }
 
-TZtXMLChildTexts::TZtXMLChildTexts(const IPtr<IZtXMLDOMDocument>& xml, const TZtXMLNameSet& names) {
-  Read(TZtXMLDOMDocument::FacadeOf(xml).Current(), names);
+TZtXMLChildTexts::TZtXMLChildTexts(const IPtr<IZtXMLDOMDocument>& xml, const TZtXMLNameSet& names,
+                                   bool findRepeated) {
+  Read(TZtXMLDOMDocument::FacadeOf(xml).Current(), names, findRepeated);
 }
 
-TZtXMLChildTexts::TZtXMLChildTexts(const TZtXMLChildTexts& parent, size_t index, const TZtXMLNameSet& names) {
-  if (parent.Found(index)) Read(parent.fNodes[index], names);
+TZtXMLChildTexts::TZtXMLChildTexts(const TZtXMLChildTexts& parent, size_t index, const TZtXMLNameSet& names,
+                                   bool findRepeated) {
+  if (parent.Found(index)) Read(parent.fNodes[index], names, findRepeated);
 }
 
-void TZtXMLChildTexts::Read(TZRLXmlNode parent, const TZtXMLNameSet& names) {
+void TZtXMLChildTexts::Read(TZRLXmlNode parent, const TZtXMLNameSet& names, bool findRepeated) {
   const uint32_t all = names.fCount == 32 ? ~uint32_t(0) : (uint32_t(1) << names.fCount) - 1;
   char lower[TZtXMLNameSet::kLongest];
-  for (TZRLXmlNode c = parent.FirstChild(); c && fFound != all; c = c.NextSibling()) {
+  for (TZRLXmlNode c = parent.FirstChild(); c && (findRepeated || fFound != all); c = c.NextSibling()) {
     // The child's name lower-cased once, where it is plain ASCII: then the
     // plain names of its length are compared byte for byte, and only the
     // other names by the locale.
@@ -727,7 +729,7 @@ void TZtXMLChildTexts::Read(TZRLXmlNode parent, const TZtXMLNameSet& names) {
     } else {
       candidates = all;
     }
-    candidates &= ~fFound;
+    if (!findRepeated) candidates &= ~fFound;
     while (candidates) {
       const size_t i = size_t(std::countr_zero(candidates));
       candidates &= candidates - 1;
@@ -735,6 +737,11 @@ void TZtXMLChildTexts::Read(TZRLXmlNode parent, const TZtXMLNameSet& names) {
       const bool match = plain && !(names.fOther & bit) ? std::memcmp(names.fLower[i], lower, size) == 0
                                                         : TNameKey(names.fNames[i]).Matches(c);
       if (!match) continue;
+      if (fFound & bit) {
+        if (!(fRepeated & bit)) fSecond[i] = c;
+        fRepeated |= bit;
+        continue;
+      }
       fFound |= bit;
       fNodes[i] = c;
     }
@@ -742,6 +749,10 @@ void TZtXMLChildTexts::Read(TZRLXmlNode parent, const TZtXMLNameSet& names) {
 }
 
 String TZtXMLChildTexts::Text(size_t index) const { return Found(index) ? fNodes[index].Text() : String(); }
+
+String TZtXMLChildTexts::RepeatedText(size_t index) const {
+  return Repeated(index) ? fSecond[index].Text() : String();
+}
 
 String TZtXMLChildTexts::AsString(size_t index, StringView defaultValue) const {
   return Found(index) ? fNodes[index].Text() : String(defaultValue);

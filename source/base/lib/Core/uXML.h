@@ -281,12 +281,16 @@ class TZtXMLNameSet {
 // matches ignoring letter case), without looking through the children once
 // for every name. Made for readers that take many values of one element.
 // A document that is no facade document is an assertion failure.
+// With `findRepeated` every child is looked at, and a name that more than
+// one child has is told by Repeated (the second such child's text by
+// RepeatedText).
 class TZtXMLChildTexts {
  public:
-  TZtXMLChildTexts(const IPtr<IZtXMLDOMDocument>& xml, const TZtXMLNameSet& names);
+  TZtXMLChildTexts(const IPtr<IZtXMLDOMDocument>& xml, const TZtXMLNameSet& names, bool findRepeated = false);
   // The same for the children of the child found for `index` of `parent`
   // (nothing found when that child is missing).
-  TZtXMLChildTexts(const TZtXMLChildTexts& parent, size_t index, const TZtXMLNameSet& names);
+  TZtXMLChildTexts(const TZtXMLChildTexts& parent, size_t index, const TZtXMLNameSet& names,
+                   bool findRepeated = false);
   TZtXMLChildTexts(const TZtXMLChildTexts&) = delete;
   TZtXMLChildTexts& operator=(const TZtXMLChildTexts&) = delete;
 
@@ -298,11 +302,16 @@ class TZtXMLChildTexts {
   double AsFloat(size_t index, double defaultValue) const;
   TDateTime AsDateTime(size_t index, TDateTime defaultValue) const;
   bool AsBoolean(size_t index, bool defaultValue) const;
+  bool Repeated(size_t index) const { return (fRepeated >> index) & 1; }
+  String RepeatedText(size_t index) const;
 
  private:
-  void Read(TZRLXmlNode parent, const TZtXMLNameSet& names);
+  void Read(TZRLXmlNode parent, const TZtXMLNameSet& names, bool findRepeated);
   TZRLXmlNode fNodes[TZtXMLNameSet::kMost];
   uint32_t fFound = 0;
+  // findRepeated: the names more than one child has, and the second one.
+  uint32_t fRepeated = 0;
+  TZRLXmlNode fSecond[TZtXMLNameSet::kMost];
 };
 
 // Path lookups and delimiter escaping over the facade.

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -784,6 +785,43 @@ Integer LineOfByte(const TBytes& bytes, size_t offset) {
   return line;
 }
 
+// A statement file larger than the import takes is refused before it is
+// read.
+void CheckStatementSize(StringView fileName, size_t size) {
+  if (Int64(size) > ZtHBDStatementMaxBytes)
+    throw EFOpenError(Format(SZtHBDStatementFileTooLarge, {fileName, Int64(size), ZtHBDStatementMaxBytes}));
+}
+
+// The line (from 0) of the byte at `offset` of the open file, counted as
+// LineOfByte counts; the file is read again from its start.
+Integer LineOfFileOffset(int fd, size_t offset, StringView fileName) {
+  Integer line = 0;
+  bool pendingCR = false;
+  std::vector<Byte> buffer(size_t(1) << 16);
+  for (size_t at = 0; at < offset;) {
+    const size_t n = std::min(buffer.size(), offset - at);
+    const ssize_t got = ::pread(fd, buffer.data(), n, off_t(at));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) throw EReadError(Format(u"%s: %s", {ZRLFile::ToSystemPath(fileName), String(SReadError)}));
+    for (ssize_t i = 0; i < got; ++i) {
+      const Byte b = buffer[size_t(i)];
+      if (pendingCR && b != '\n') ++line;
+      pendingCR = b == '\r';
+      if (b == '\n') ++line;
+    }
+    at += size_t(got);
+  }
+  return pendingCR ? line + 1 : line;
+}
+
+// The failure of a statement whose byte 0 at `offset` on `line` no text of
+// its encoding holds: a byte 0 after a character (an odd offset) is
+// UTF-16LE, before one UTF-16BE.
+EConvertError NulInStatement(StringView fileName, Integer line, StringView encoding, size_t offset) {
+  return EConvertError(
+      Format(SZtHBDStatementNul, {fileName, line, encoding, String(offset % 2 ? u"UTF-16LE" : u"UTF-16BE")}));
+}
+
 // Names joined by ", ": at most 20, then how many more.
 String NameList(const std::vector<String>& names) {
   constexpr size_t kNamed = 20;
@@ -808,6 +846,37 @@ bool TZtHBDDriver::OneByteImportTable(Char (&table)[256]) const {
     table[b] = c[0];
   }
   return true;
+}
+
+bool TZtHBDDriver::OneByteExportTable(Char (&table)[256], String& name) const {
+  const TZtHBDEncoding encoding = CFxHBDEncoding::ExportEncoding(TZtHBDEncodingSettings::Of(fSettings.get()));
+  const Integer codePage = ZtHBDEncodingCodePage(encoding);
+  name = EncodingNameOf(encoding);
+  if (encoding == hbdUTF_16 || codePage == 65001) return false;
+  const std::unique_ptr<TEncoding> target = ZRLEncoding::NewEncoding(codePage);
+  for (int b = 0; b < 256; ++b) {
+    const char byte = char(b);
+    const String c = target->GetString(std::string_view(&byte, 1));
+    if (c.size() != 1) return false;
+    table[b] = c[0];
+  }
+  return true;
+}
+
+TDateTime TZtHBDDriver::ExportDay() {
+  if (const char* given = std::getenv("PLAVEX_EXPORT_TODAY"); given != nullptr && std::strlen(given) == 8) {
+    Word part[3] = {};
+    const int widths[3] = {4, 2, 2};
+    bool digits = true;
+    for (int k = 0, at = 0; k < 3; at += widths[k++])
+      for (int i = at; i < at + widths[k]; ++i) {
+        digits = digits && given[i] >= '0' && given[i] <= '9';
+        part[k] = Word(part[k] * 10 + (given[i] - '0'));
+      }
+    TDateTime day = 0;
+    if (digits && TryEncodeDate(part[0], part[1], part[2], day)) return day;
+  }
+  return Date();
 }
 
 String TZtHBDDriver::ReadStatementFile(StringView fileName) {
@@ -912,6 +981,11 @@ class TZtHBDDriver::TFileText : public TZtStatementText {
     const size_t n = std::min(fLeft, kPiece);
     if (fBytes.size() < n) fBytes.resize(n);
     ReadExactly(fFd.Get(), fBytes.data(), n, fFileName);
+    // A byte 0 is no text of a one-byte code page: UTF-16 without a mark.
+    if (const void* nul = std::memchr(fBytes.data(), 0, n)) {
+      const size_t offset = fSize - fLeft + size_t(static_cast<const Byte*>(nul) - fBytes.data());
+      throw NulInStatement(fFileName, LineOfFileOffset(fFd.Get(), offset, fFileName), fInfo->Encoding, offset);
+    }
     fLeft -= n;
     fProbe.Feed(fBytes.data(), n);
     if (fChars.size() < fUsed + n) fChars.resize(std::max(fUsed + n, 2 * fChars.size()));
@@ -970,6 +1044,7 @@ std::unique_ptr<TZtHBDDriver::TFileText> TZtHBDDriver::OpenStatementText(StringV
     throw EFOpenError(Format(SZtHBDNotARegularFile, {fileName}));
   Byte head[3] = {};
   const size_t size = size_t(st.st_size);
+  CheckStatementSize(fileName, size);
   const ssize_t headSize = size > 0 ? ::pread(fd.Get(), head, std::min<size_t>(size, 3), 0) : 0;
   size_t markLength = 0;
   const bool marked = headSize > 0 && MarkedCodePage(head, size_t(headSize), markLength) != 0;
@@ -996,6 +1071,7 @@ String TZtHBDDriver::ReadStatementText(StringView fileName, TStatementRead& info
   if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode))
     throw EFOpenError(Format(SZtHBDNotARegularFile, {fileName}));
   const size_t size = size_t(st.st_size);
+  CheckStatementSize(fileName, size);
 
   // A byte-order mark names the encoding, whatever the settings say: a mark
   // is never bank data.
@@ -1020,12 +1096,20 @@ String TZtHBDDriver::ReadStatementText(StringView fileName, TStatementRead& info
   raw.resize(size);
   ReadExactly(fd.Get(), raw.data(), size, fileName);
   Char table[256];
-  if (OneByteImportTable(table)) {
+  const bool oneByte = OneByteImportTable(table);
+  const bool utf8 = !oneByte && ZtHBDEncodingCodePage(CFxHBDEncoding::ImportEncoding(
+                                    TZtHBDEncodingSettings::Of(fSettings.get()), hbdWINDOWS_1250)) == 65001;
+  // A byte 0 is no text of a one-byte code page nor of UTF-8.
+  if (oneByte || utf8)
+    if (const void* nul = std::memchr(raw.data(), 0, raw.size())) {
+      const size_t offset = size_t(static_cast<const Byte*>(nul) - raw.data());
+      throw NulInStatement(fileName, LineOfByte(raw, offset), info.Encoding, offset);
+    }
+  if (oneByte) {
     TUtf8Probe probe;
     probe.Feed(raw.data(), raw.size());
     info.LooksLikeUtf8 = probe.LooksLikeUtf8();
-  } else if (ZtHBDEncodingCodePage(CFxHBDEncoding::ImportEncoding(TZtHBDEncodingSettings::Of(fSettings.get()),
-                                                                 hbdWINDOWS_1250)) == 65001) {
+  } else if (utf8) {
     // Bytes that are no UTF-8 would come through as replacement characters.
     TUtf8Probe probe;
     probe.Feed(raw.data(), raw.size());
@@ -1162,8 +1246,11 @@ bool TZtHBDDriver::UnpackArchive(const String& archive, String& folder, String& 
   return true;
 }
 
+void TZtHBDDriver::AddImportWarning(String text) { fImportWarnings.push_back(std::move(text)); }
+
 bool TZtHBDDriver::RunImport(std::unique_ptr<TZtHBDBankStatement>& statement) {
   statement.reset();
+  fImportWarnings.clear();
   SetErrorMessageNV(u"");
   try {
     return RunImportSteps(statement);
@@ -1279,6 +1366,11 @@ bool TZtHBDDriver::RunImportSteps(std::unique_ptr<TZtHBDBankStatement>& statemen
   text.reset();
   if (info.LooksLikeUtf8) Report(Format(SZtHBDLooksLikeUtf8, {file, info.Encoding}), mdWarning, false);
   if (info.NotUtf8Line >= 0) Report(Format(SZtHBDNotUtf8, {file, info.NotUtf8Line}), mdWarning, false);
+  // What the parse read by rules of its own, when it read the whole file.
+  std::vector<String> warnings;
+  warnings.swap(fImportWarnings);
+  if (parsed)
+    for (const String& warning : warnings) Report(warning, mdWarning, false);
   if (!parsed) {
     Report(Format(SZtHBDStatementFailed, {failure}), mdError, true, prefix);
     return false;

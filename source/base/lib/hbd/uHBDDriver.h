@@ -139,6 +139,15 @@ inline constexpr char16_t SZtHBDNotUtf8[] =
 inline constexpr char16_t SZtHBDDefaultFileTaken[] =
     u"Upozornenie: namiesto súboru %s bol importovaný predvolený súbor výpisu %s "
     u"(SupportDefaultImportFileName, DefaultImportFileName).";
+// A statement file larger than the import takes, refused before it is read.
+inline constexpr Int64 ZtHBDStatementMaxBytes = Int64(256) << 20;
+inline constexpr char16_t SZtHBDStatementFileTooLarge[] =
+    u"Súbor výpisu %s má %d bajtov; spracovať je možné najviac %d bajtov. Import bude ukončený.";
+// A statement read with a one-byte code page or as UTF-8 holds a byte 0,
+// which no such text holds: most likely UTF-16 without a byte-order mark.
+inline constexpr char16_t SZtHBDStatementNul[] =
+    u"Súbor výpisu %s obsahuje na riadku %d bajt 0, ktorý text v kódovaní %s nemá; zrejme je v kódovaní %s bez "
+    u"značky BOM. Skontrolujte kódovanie vstupného súboru (ImportEncoding).";
 // A statement file without rows.
 inline constexpr char16_t SZtHBDStatementNoRows[] = u"Upozornenie: súbor výpisu %s neobsahuje žiadne riadky.";
 // A statement read with an 8-bit code page is well-formed UTF-8.
@@ -364,7 +373,11 @@ class TZtHBDDriver : public TObject {
   // the encoding and is left out; without one the bytes are decoded with
   // the import encoding (DecodeStatementBytes). Only a regular file is
   // read, never waited for: anything else raises EFOpenError, as a file
-  // that cannot be opened does; a read error raises EReadError.
+  // that cannot be opened does; a read error raises EReadError. A file
+  // larger than ZtHBDStatementMaxBytes is refused before it is read
+  // (EFOpenError, SZtHBDStatementFileTooLarge); one read with a one-byte
+  // code page or as UTF-8 that holds a byte 0 raises EConvertError
+  // (SZtHBDStatementNul, naming its line).
   String ReadStatementFile(StringView fileName);
   // Statement file bytes in the import encoding of the settings (default
   // code page 1250) as text: what CFxHBDEncoding::BankStatementConvertCharSet
@@ -374,6 +387,15 @@ class TZtHBDDriver : public TObject {
   // SavePaymentOrderFile would be ("Pri vytváraní súboru platobného príkazu
   // došlo k chybe: ..." filled with `message`).
   void ReportExportFileFailure(StringView message);
+
+  // The characters of the 256 bytes in the export encoding of the
+  // settings, and the encoding's name (WINDOWS_1250, ...); False where the
+  // encoding is no one-byte code page (UTF-8 and UTF-16 hold every
+  // character).
+  bool OneByteExportTable(Char (&table)[256], String& name) const;
+  // The day of the export: today, or the day the environment variable
+  // PLAVEX_EXPORT_TODAY gives as "yyyymmdd" (for tests).
+  static TDateTime ExportDay();
 
   String ExportFileExt() const;
   String ImportFileExt() const;
@@ -398,6 +420,10 @@ class TZtHBDDriver : public TObject {
   // reported as a warning and written to the project log.
   void ReportCommandFailure(StringView setting, StringView failure);
   void SetErrorMessageNV(StringView text);
+  // A warning about a value the statement's parse read by a rule of its
+  // own (an empty amount read as 0): the import reports it after the
+  // warnings about the file's encoding, when the parse succeeded.
+  void AddImportWarning(String text);
 
  private:
   // What reading a statement file found besides its text.
@@ -453,6 +479,8 @@ class TZtHBDDriver : public TObject {
                      std::vector<String>& unpacked);
 
   TBytes fReceivedData;
+  // The warnings of the statement being parsed (AddImportWarning).
+  std::vector<String> fImportWarnings;
   // The received statement still to be written (PrepareReceivedStatement);
   // while it is set, fReceivedData is empty.
   std::unique_ptr<TZtHBDBankStatement> fReceivedStatement;

@@ -15,6 +15,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <new>
 #include <string_view>
@@ -75,8 +76,9 @@ constexpr char16_t SZtHBDBadRowDate[] =
 // A number written plainly - an optional "-", digits, at most six decimals
 // after a "." and at most 15 digits in all - as TryStrToFloat reads it with
 // "." as decimal separator: the digits as a whole number divided by a power
-// of ten is the correctly rounded value. False for any other text.
-bool PlainDotNumber(StringView t, double& value) {
+// of ten is the correctly rounded value; `decimals` the digits after the
+// ".". False for any other text.
+bool PlainDotNumber(StringView t, double& value, size_t& decimals) {
   static constexpr double kPowers[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
   size_t i = 0;
   const bool negative = !t.empty() && t[0] == u'-';
@@ -85,7 +87,7 @@ bool PlainDotNumber(StringView t, double& value) {
   const size_t intStart = i;
   while (i < t.size() && t[i] >= u'0' && t[i] <= u'9') n = n * 10 + uint64_t(t[i++] - u'0');
   const size_t digits = i - intStart;
-  size_t decimals = 0;
+  decimals = 0;
   if (digits == 0) return false;
   if (i < t.size() && t[i] == u'.') {
     const size_t fracStart = ++i;
@@ -99,16 +101,36 @@ bool PlainDotNumber(StringView t, double& value) {
   return true;
 }
 
+// The digits written right after the first `separator` of the text.
+size_t DecimalsAfter(StringView text, Char separator) {
+  const size_t at = text.find(separator);
+  if (at == StringView::npos) return 0;
+  size_t end = at + 1;
+  while (end < text.size() && text[end] >= u'0' && text[end] <= u'9') ++end;
+  return end - at - 1;
+}
+
 // The amount in the text of "Amount" as the facade reads it ("." as
-// decimal separator, else the process's one); a missing or blank element
-// gives 0. Any other text that is not a finite number raises.
-double AmountOf(const String& text, Integer row) {
+// decimal separator, else the process's one, a comma), without an
+// exponent; a missing or blank element gives 0. `decimals` is the number of
+// digits written after the separator. Any other text raises.
+double AmountOf(const String& text, Integer row, size_t& decimals) {
   double value = 0;
-  if (PlainDotNumber(text, value)) return value;
+  if (PlainDotNumber(text, value, decimals)) return value;
+  decimals = 0;
   if (ZRLString::IsBlank(text)) return 0;
-  TFormatSettings dot = FormatSettings;
-  dot.DecimalSeparator = u'.';
-  if (TryStrToFloat(text, value, dot) || TryStrToFloat(text, value, FormatSettings)) return value;
+  if (text.find_first_of(u"eE") == String::npos) {
+    TFormatSettings dot = FormatSettings;
+    dot.DecimalSeparator = u'.';
+    if (TryStrToFloat(text, value, dot)) {
+      decimals = DecimalsAfter(text, u'.');
+      return value;
+    }
+    if (TryStrToFloat(text, value, FormatSettings)) {
+      decimals = DecimalsAfter(text, FormatSettings.DecimalSeparator);
+      return value;
+    }
+  }
   throw EConvertError(Format(SZtHBDBadAmount, {text, row}));
 }
 
@@ -180,19 +202,77 @@ const TZtXMLNameSet& CompanyNames() {
   return set;
 }
 
+// The names of a list that hold elements, not a text.
+constexpr uint32_t kRowElements = (uint32_t(1) << vTargetCompany) | (uint32_t(1) << vUserFields);
+constexpr uint32_t kOrderElements = (uint32_t(1) << oBankAccount) | (uint32_t(1) << oCompanyAddress) |
+                                    (uint32_t(1) << oUserFields) | (uint32_t(1) << oRows);
+
+// A read fault for each name of `names` that more than one child of `v`
+// has ("parent/name" below a parent); the texts of both for names that are
+// no elements of `elements`.
+template <class TTexts, size_t N>
+void NoteRepeated(TZtHBDPaymentOrder* order, const TTexts& v, const StringView (&names)[N], StringView parent,
+                  Integer row, uint32_t elements) {
+  for (size_t i = 0; i < N; ++i) {
+    if (!v.Repeated(i)) continue;
+    TZtHBDOrderFault fault;
+    fault.Kind = TZtHBDOrderFault::ofRepeated;
+    fault.Row = row;
+    fault.Element = parent.empty() ? String(names[i]) : String(parent) + u"/" + String(names[i]);
+    if (!((elements >> i) & 1)) {
+      fault.Text = v.Text(i);
+      fault.Second = v.RepeatedText(i);
+    }
+    order->AddReadFault(std::move(fault));
+  }
+}
+
+// The ordinal of a one-byte enumeration of `count` values in the text of
+// the element `index` of `v`; a missing or blank element gives 0. Any
+// other text - no number, or none of the values - gives 255 (no value of
+// the enumeration) and a read fault naming the element and the text.
+template <class E, class TTexts>
+E DefinedOrdinal(TZtHBDPaymentOrder* order, const TTexts& v, size_t index, Integer count, Integer row) {
+  if (!v.Found(index)) return E(0);
+  const String text = v.Text(index);
+  if (ZRLString::IsBlank(text)) return E(0);
+  Integer value = 0;
+  if (TryStrToInt(text, value) && value >= 0 && value < count) return E(Byte(value));
+  TZtHBDOrderFault fault;
+  fault.Kind = TZtHBDOrderFault::ofUndefined;
+  fault.Row = row;
+  fault.Element = String(kRowNameList[index]);
+  fault.Text = text;
+  order->AddReadFault(std::move(fault));
+  return E(Byte(255));
+}
+
 // Fills `row` from the texts of its children `v` (a TZtXMLChildTexts or
 // the stored texts of a document read without a tree); `company()` gives
 // the texts of "TargetCompany", `userFields()` reads "UserFields".
 template <class TTexts, class TCompany, class TUserFields>
 void FillRow(TZtHBDPaymentOrderRow* row, const TTexts& v, TCompany company, TUserFields userFields) {
+  TZtHBDPaymentOrder* order = row->Owner();
   row->SetPosition(v.AsInteger(vPosition, 0));
   row->SetDescription(v.AsString(vDescription, u""));
   // The row is the last of its order already; rows count from 0.
-  const Integer rowNumber = row->Owner()->RowCount() - 1;
-  row->SetAmount(AmountOf(v.Text(vAmount), rowNumber));
+  const Integer rowNumber = order->RowCount() - 1;
+  {
+    const String amount = v.Text(vAmount);
+    size_t decimals = 0;
+    row->SetAmount(AmountOf(amount, rowNumber, decimals));
+    if (decimals > 2) {
+      TZtHBDOrderFault fault;
+      fault.Kind = TZtHBDOrderFault::ofDecimals;
+      fault.Row = rowNumber;
+      fault.Element = u"Amount";
+      fault.Text = Trim(amount);
+      order->AddReadFault(std::move(fault));
+    }
+  }
   row->SetCurrencyCode(v.AsString(vCurrencyCode, u""));
   row->SetCountryCode(v.AsString(vCountryCode, u""));
-  row->SetForeignIssue(OrdinalOf<TZtHBDForeignIssue>(v.AsInteger(vForeignIssue, 0), 3));
+  row->SetForeignIssue(DefinedOrdinal<TZtHBDForeignIssue>(order, v, vForeignIssue, 3, rowNumber));
   row->SetUrgent(OrdinalOf<TZtHBDPaymentOrderType>(v.AsInteger(vUrgent, 0), 2));
   row->SetVarSymbol(v.AsString(vVarSymbol, u""));
   row->SetConstSymbolCode(v.AsString(vConstSymbolCode, u""));
@@ -225,12 +305,14 @@ void FillRow(TZtHBDPaymentOrderRow* row, const TTexts& v, TCompany company, TUse
     address->SetCity(c.AsString(2, u""));
     address->SetPostCode(c.AsString(3, u""));
     address->SetCountry(c.AsString(4, u""));
+    NoteRepeated(order, c, kCompanyNameList, u"TargetCompany", rowNumber, 0);
   }
 
   row->SetPDocumentsDisplayNames(v.AsString(vPDocumentsDisplayNames, u""));
   row->SetIsSEPAPayment(v.AsBoolean(vSEPAPayment, false));
-  row->SetPaymentType(OrdinalOf<TZtPaymentOrderType>(v.AsInteger(vPaymentType, 0), 3));
+  row->SetPaymentType(DefinedOrdinal<TZtPaymentOrderType>(order, v, vPaymentType, 3, rowNumber));
   if (v.Found(vUserFields)) userFields();
+  NoteRepeated(order, v, kRowNameList, u"", rowNumber, kRowElements);
 }
 
 // Fills the order from the texts of its document element's children `o`;
@@ -247,8 +329,10 @@ void FillOrder(TZtHBDPaymentOrder* order, const TTexts& o, TBank bank, TAddress 
   order->SetLocalCurrencyCode(o.AsString(oLocalCurrencyCode, u""));
   order->SetLocalCurrencyBankCode(o.AsString(oLocalCurrencyBankCode, u""));
   order->SetLocalCountryCode(o.AsString(oLocalCountryCode, u""));
+  NoteRepeated(order, o, kOrderNameList, u"", -1, kOrderElements);
   if (o.Found(oBankAccount)) {
     const auto c = bank();
+    NoteRepeated(order, c, kBankNameList, u"BankAccount", -1, 0);
     TZtHBDBankAccount* a = order->BankAccount();
     a->SetName(c.AsString(0, u""));
     a->SetBankAccount(c.AsString(1, u""));
@@ -261,6 +345,7 @@ void FillOrder(TZtHBDPaymentOrder* order, const TTexts& o, TBank bank, TAddress 
   }
   if (o.Found(oCompanyAddress)) {
     const auto c = address();
+    NoteRepeated(order, c, kAddressNameList, u"CompanyAddress", -1, 0);
     TZtHBDAddress* a = order->CompanyAddress();
     a->SetStreet(c.AsString(0, u""));
     a->SetCity(c.AsString(1, u""));
@@ -286,22 +371,45 @@ struct TTextSpan {
   uint32_t Length = 0;
 };
 
-// The texts found for a list of N names among one element's children.
+// The texts found for a list of N names among one element's children, and
+// the names more than one child has.
 template <size_t N>
 struct TChildSpans {
   uint32_t Found = 0;
+  uint32_t Repeated = 0;
   std::array<TTextSpan, N> Spans{};
 };
 
-// Stored texts read as TZtXMLChildTexts reads them from the tree.
+// The second child of a name that more than one child has: the element
+// (-1: the order itself), the list of names and the name's index in it,
+// and its text.
+struct TRepeatedSpan {
+  int Row = -1;
+  int List = 0;
+  int Index = 0;
+  TTextSpan Second;
+};
+
+// Stored texts read as TZtXMLChildTexts reads them from the tree, with the
+// repeated names found (the second texts among `repeats`, by row and list).
 class TStoredTexts {
  public:
-  TStoredTexts(const std::string& store, uint32_t found, const TTextSpan* spans)
-      : fStore(store), fFound(found), fSpans(spans) {}
+  TStoredTexts(const std::string& store, uint32_t found, const TTextSpan* spans, uint32_t repeated = 0,
+               const std::vector<TRepeatedSpan>* repeats = nullptr, int row = -1, int list = 0)
+      : fStore(store), fFound(found), fSpans(spans), fRepeated(repeated), fRepeats(repeats), fRow(row),
+        fList(list) {}
   bool Found(size_t index) const { return (fFound >> index) & 1; }
   String Text(size_t index) const {
     if (!Found(index)) return String();
     return Utf8ToString(std::string_view(fStore).substr(fSpans[index].Offset, fSpans[index].Length));
+  }
+  bool Repeated(size_t index) const { return (fRepeated >> index) & 1; }
+  String RepeatedText(size_t index) const {
+    if (!Repeated(index) || fRepeats == nullptr) return String();
+    for (const TRepeatedSpan& r : *fRepeats)
+      if (r.Row == fRow && r.List == fList && r.Index == int(index))
+        return Utf8ToString(std::string_view(fStore).substr(r.Second.Offset, r.Second.Length));
+    return String();
   }
   String AsString(size_t index, StringView defaultValue) const {
     return Found(index) ? Text(index) : String(defaultValue);
@@ -322,6 +430,10 @@ class TStoredTexts {
   const std::string& fStore;
   uint32_t fFound;
   const TTextSpan* fSpans;
+  uint32_t fRepeated;
+  const std::vector<TRepeatedSpan>* fRepeats;
+  int fRow;
+  int fList;
 };
 
 constexpr char LowerAsciiLetter(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
@@ -360,16 +472,24 @@ class TZtHBDOrderTexts final : public TZRLXmlEventReader {
   TChildSpans<kBankTexts> Bank;
   TChildSpans<kAddressTexts> Address;
   int OrderUserFields = -1;
-  std::vector<TRow> Rows;
+  // In blocks: growing moves no row (a row's text being gathered stays
+  // where it is) and costs no second copy of the rows.
+  std::deque<TRow> Rows;
   std::vector<TUserFields> UserFieldLists;
+  // The second children of names more than one child has.
+  std::vector<TRepeatedSpan> Repeats;
+  // The lists of names, as Repeats and Texts know them.
+  enum TList : int { lOrder, lBank, lAddress, lRow, lCompany };
   // Something only the tree reads alike: a "UserFields" element holding
   // more than elements (its texts are then looked for among all its
   // children).
   bool Unreadable = false;
+  // "Rows" holds more than ZtHBDOrderMaxRows rows (the first are kept).
+  bool TooManyRows = false;
 
   template <size_t N>
-  TStoredTexts Texts(const TChildSpans<N>& spans) const {
-    return TStoredTexts(Store, spans.Found, spans.Spans.data());
+  TStoredTexts Texts(const TChildSpans<N>& spans, int row, TList list) const {
+    return TStoredTexts(Store, spans.Found, spans.Spans.data(), spans.Repeated, &Repeats, row, list);
   }
 
   // As LoadUserFields reads the tree: each child adds a member named after
@@ -400,7 +520,9 @@ class TZtHBDOrderTexts final : public TZRLXmlEventReader {
       case rNone: role = rRoot; break;
       case rRoot: {
         const int i = Take(Order, name, kOrderNameList);
-        if (i == oBankAccount) {
+        if (i <= kRepeat) {
+          role = Repeat(Order, -1, lOrder, kRepeat - i, !((kOrderElements >> (kRepeat - i)) & 1));
+        } else if (i == oBankAccount) {
           role = rBank;
         } else if (i == oCompanyAddress) {
           role = rAddress;
@@ -415,19 +537,33 @@ class TZtHBDOrderTexts final : public TZRLXmlEventReader {
         break;
       }
       case rBank:
-        if (const int i = Take(Bank, name, kBankNameList); i >= 0) role = OpenText(Bank.Spans[size_t(i)]);
+        if (const int i = Take(Bank, name, kBankNameList); i >= 0)
+          role = OpenText(Bank.Spans[size_t(i)]);
+        else if (i <= kRepeat)
+          role = Repeat(Bank, -1, lBank, kRepeat - i, true);
         break;
       case rAddress:
-        if (const int i = Take(Address, name, kAddressNameList); i >= 0) role = OpenText(Address.Spans[size_t(i)]);
+        if (const int i = Take(Address, name, kAddressNameList); i >= 0)
+          role = OpenText(Address.Spans[size_t(i)]);
+        else if (i <= kRepeat)
+          role = Repeat(Address, -1, lAddress, kRepeat - i, true);
         break;
       case rRows:
+        // Beyond the limit no row is kept: the document is read to its end
+        // (so that a document that is no XML fails as such) and refused.
+        if (Rows.size() >= size_t(ZtHBDOrderMaxRows)) {
+          TooManyRows = true;
+          break;
+        }
         Rows.emplace_back();
         role = rRow;
         break;
       case rRow: {
         TRow& row = Rows.back();
         const int i = Take(row.Texts, name, kRowNameList);
-        if (i == vTargetCompany) {
+        if (i <= kRepeat) {
+          role = Repeat(row.Texts, int(Rows.size() - 1), lRow, kRepeat - i, !((kRowElements >> (kRepeat - i)) & 1));
+        } else if (i == vTargetCompany) {
           role = rCompany;
         } else if (i == vUserFields) {
           row.UserFields = NewUserFields();
@@ -441,6 +577,8 @@ class TZtHBDOrderTexts final : public TZRLXmlEventReader {
         TRow& row = Rows.back();
         if (const int i = Take(row.Company, name, kCompanyNameList); i >= 0)
           role = OpenText(row.Company.Spans[size_t(i)]);
+        else if (i <= kRepeat)
+          role = Repeat(row.Company, int(Rows.size() - 1), lCompany, kRepeat - i, true);
         break;
       }
       case rUserFields: {
@@ -491,8 +629,12 @@ class TZtHBDOrderTexts final : public TZRLXmlEventReader {
     return true;
   }
 
+  // Take's answer for a name a child before had: kRepeat - its index.
+  static constexpr int kRepeat = -2;
+
   // The index of the name among `names` when no child of that name came
-  // before (the first one counts); -1 otherwise.
+  // before (the first one counts); kRepeat - the index when one did; -1
+  // for a name not among them.
   template <size_t N>
   int Take(TChildSpans<N>& spans, std::string_view name, const StringView (&names)[N]) {
     // The children of the elements of one kind mostly come in one order:
@@ -501,9 +643,21 @@ class TZtHBDOrderTexts final : public TZRLXmlEventReader {
     size_t& hint = fHints[fStack.back()];
     const int i = hint < N && NameIs(names[hint], name) ? int(hint) : NameIndex(name, names);
     if (i >= 0) hint = size_t(i) + 1;
-    if (i < 0 || ((spans.Found >> i) & 1)) return -1;
+    if (i < 0) return -1;
+    if ((spans.Found >> i) & 1) return kRepeat - i;
     spans.Found |= uint32_t(1) << i;
     return i;
+  }
+
+  // A child whose name a child before had: the first such child of each
+  // name is kept, with its text when the name is a text's.
+  template <size_t N>
+  TRole Repeat(TChildSpans<N>& spans, int row, TList list, int index, bool text) {
+    const uint32_t bit = uint32_t(1) << index;
+    if (spans.Repeated & bit) return rIgnored;
+    spans.Repeated |= bit;
+    Repeats.push_back({row, int(list), index, {}});
+    return text ? OpenText(Repeats.back().Second) : rIgnored;
   }
 
   TRole OpenText(TTextSpan& span) {
@@ -543,8 +697,8 @@ void TZtHBDPaymentOrderRow::LoadFromXML(const IPtr<IZtXMLDOMDocument>& xml) {
   ZT_ASSERT(xml);
   // The row's values in one pass over its children (the caller's cursor
   // does not move).
-  const TZtXMLChildTexts v(xml, RowNames());
-  FillRow(this, v, [&] { return TZtXMLChildTexts(v, vTargetCompany, CompanyNames()); },
+  const TZtXMLChildTexts v(xml, RowNames(), true);
+  FillRow(this, v, [&] { return TZtXMLChildTexts(v, vTargetCompany, CompanyNames(), true); },
           [&] { LoadUserFields(xml, [this] { return UserFields(); }); });
 }
 
@@ -601,14 +755,24 @@ void TZtHBDPaymentOrder::LoadFromXML(const IPtr<IZtXMLDOMDocument>& xml) {
   static const TZtXMLNameSet kOrderNames = MakeNameSet(kOrderNameList);
   static const TZtXMLNameSet kBankNames = MakeNameSet(kBankNameList);
   static const TZtXMLNameSet kAddressNames = MakeNameSet(kAddressNameList);
-  const TZtXMLChildTexts o(x, kOrderNames);
+  const TZtXMLChildTexts o(x, kOrderNames, true);
   FillOrder(
-      this, o, [&] { return TZtXMLChildTexts(o, oBankAccount, kBankNames); },
-      [&] { return TZtXMLChildTexts(o, oCompanyAddress, kAddressNames); },
+      this, o, [&] { return TZtXMLChildTexts(o, oBankAccount, kBankNames, true); },
+      [&] { return TZtXMLChildTexts(o, oCompanyAddress, kAddressNames, true); },
       [&] { LoadUserFields(x, [this] { return UserFields(); }); },
       [&] {
         IPtr<IZtXMLDOMDocument> rows = x->Clone();
         if (!rows->OpenElement(u"Rows") || !rows->HasSubElements()) return;
+        // The limit holds before any row is made.
+        {
+          IPtr<IZtXMLDOMDocument> counter = rows->Clone();
+          counter->OpenFirstChild();
+          Integer count = 0;
+          do {
+            if (counter->GetElementType() == xeSubElement && ++count > ZtHBDOrderMaxRows)
+              throw EConvertError(Format(SZtHBDTooManyRows, {ZtHBDOrderMaxRows, ZtHBDOrderMaxRows}));
+          } while (counter->NextElement());
+        }
         rows->OpenFirstChild();
         do {
           // Any element below "Rows" is a row, whatever its name; comments
@@ -620,7 +784,11 @@ void TZtHBDPaymentOrder::LoadFromXML(const IPtr<IZtXMLDOMDocument>& xml) {
 
 TZtHBDPaymentOrderDocument::TZtHBDPaymentOrderDocument(std::span<const Byte> bytes)
     : fTexts(std::make_unique<TZtHBDOrderTexts>()) {
-  if (ReadXmlEvents(bytes, false, *fTexts) && !fTexts->Unreadable) return;
+  if (ReadXmlEvents(bytes, false, *fTexts) && !fTexts->Unreadable) {
+    if (fTexts->TooManyRows)
+      throw EConvertError(Format(SZtHBDTooManyRows, {ZtHBDOrderMaxRows, ZtHBDOrderMaxRows}));
+    return;
+  }
   // Only the tree reads this document alike.
   fTexts.reset();
   fXML = ZtNewXMLDOMDocument();
@@ -636,15 +804,17 @@ void TZtHBDPaymentOrder::LoadFromDocument(const TZtHBDPaymentOrderDocument& docu
   }
   const TZtHBDOrderTexts& texts = *document.fTexts;
   SetXML(nullptr);
+  using T = TZtHBDOrderTexts;
   FillOrder(
-      this, texts.Texts(texts.Order), [&] { return texts.Texts(texts.Bank); },
-      [&] { return texts.Texts(texts.Address); },
+      this, texts.Texts(texts.Order, -1, T::lOrder), [&] { return texts.Texts(texts.Bank, -1, T::lBank); },
+      [&] { return texts.Texts(texts.Address, -1, T::lAddress); },
       [&] { texts.LoadUserFields(texts.OrderUserFields, UserFields()); },
       [&] {
         FRows.reserve(texts.Rows.size());
         for (const TZtHBDOrderTexts::TRow& r : texts.Rows) {
           TZtHBDPaymentOrderRow* row = AddRow();
-          FillRow(row, texts.Texts(r.Texts), [&] { return texts.Texts(r.Company); },
+          const int index = RowCount() - 1;
+          FillRow(row, texts.Texts(r.Texts, index, T::lRow), [&] { return texts.Texts(r.Company, index, T::lCompany); },
                   [&] { texts.LoadUserFields(r.UserFields, row->UserFields()); });
         }
       });

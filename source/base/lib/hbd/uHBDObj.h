@@ -14,9 +14,16 @@
 // Reading: missing or empty elements give defaults (0, the null date, the
 // empty text). An amount or a date that is present but cannot be read is
 // never taken as 0: it raises EConvertError naming the element, the row and
-// the text, so the order is refused instead of paid wrongly. Other
-// unreadable integers give 0. Writing raises no errors of its own. Failures
-// of the XML layer pass through. Objects are used by one thread at a time.
+// the text, so the order is refused instead of paid wrongly. An amount is
+// digits with an optional decimal point or comma (blanks around it and a
+// sign allowed, no exponent, no thousands separator). Other unreadable
+// integers give 0. What the order does not define - an element given twice
+// where one is read, a "PaymentType" or "ForeignIssue" other than 0, 1, 2,
+// an amount with more than two decimals written - is kept as a read fault
+// of the order (ReadFaults) for the driver to refuse. An order of more than
+// ZtHBDOrderMaxRows rows is refused (EConvertError) before its rows are
+// made. Writing raises no errors of its own. Failures of the XML layer pass
+// through. Objects are used by one thread at a time.
 #pragma once
 
 #include <cstddef>
@@ -33,6 +40,31 @@
 namespace zt {
 
 class TZtParameters;
+
+// The most rows an order may have; one with more is refused before its rows
+// are made.
+inline constexpr Integer ZtHBDOrderMaxRows = 100000;
+inline constexpr char16_t SZtHBDTooManyRows[] =
+    u"Platobný príkaz má viac ako %d riadkov (prvkov v Rows); spracovať je možné najviac %d riadkov.";
+
+// Something the order's reader found that the order does not define.
+struct TZtHBDOrderFault {
+  enum TKind : Byte {
+    ofRepeated,   // an element given more than once where one is read (the first)
+    ofUndefined,  // a value its element does not define
+    ofDecimals,   // an amount written with more than two decimals
+  };
+  TKind Kind = ofRepeated;
+  // The row (from 0); -1 for the order itself.
+  Integer Row = -1;
+  // The element's name, below its parent where it has one
+  // ("TargetCompany/Name", "BankAccount/BankAccount").
+  String Element;
+  // The text of the element (ofRepeated: of the first one; empty for an
+  // element that holds elements), and of the second one.
+  String Text;
+  String Second;
+};
 
 // Whether a payment is sent as standard or urgent.
 enum TZtHBDPaymentOrderType : Byte { hptSTD, hptURG };
@@ -176,6 +208,10 @@ class TZtHBDPaymentOrder : public TObject {
   TZtHBDPaymentOrderRow* AddRow();
   // The sum of the rows' amounts.
   double TotalAmount() const;
+  // What the reader found that the order does not define, in document
+  // order: the order's own faults first, then the rows'.
+  const std::vector<TZtHBDOrderFault>& ReadFaults() const { return FReadFaults; }
+  void AddReadFault(TZtHBDOrderFault fault) { FReadFaults.push_back(std::move(fault)); }
 
   // Fills the order from the current element of `xml` (after a load, the
   // root) and keeps `xml` in XML(); the caller's cursor does not move. A
@@ -210,6 +246,7 @@ class TZtHBDPaymentOrder : public TObject {
   size_t FRowRoom = 0;
   IPtr<IZtXMLDOMDocument> FXML;
   std::unique_ptr<TZtParameters> FUserFields;
+  std::vector<TZtHBDOrderFault> FReadFaults;
 };
 
 class TZtHBDStatementStore;

@@ -32,6 +32,11 @@ namespace {
 
 constexpr Integer kCandidates = 1000;
 constexpr char16_t SZtVUBBadAmount[] = u"Suma \"%s\" (položka č.5) na riadku %d nie je číslo.";
+constexpr char16_t SZtVUBLineAmountDecimals[] =
+    u"Suma \"%s\" (položka č.5) na riadku %d má viac ako dve desatinné miesta.";
+// Statement lines whose amount is empty, read as 0.
+constexpr char16_t SZtVUBEmptyAmounts[] = u"Upozornenie: prázdna suma (položka č.5) bola načítaná ako 0: %s.";
+constexpr char16_t SZtVUBLineNamed[] = u"riadok %d";
 constexpr char16_t SZtVUBBadDate[] =
     u"Dátum \"%s\" (položka č.%d) na riadku %d nie je platný dátum v tvare DD.MM.RR alebo DD.MM.RRRR.";
 
@@ -48,6 +53,11 @@ constexpr char16_t SZtVUBAmbiguous[] =
     u"je nejednoznačný: tri číslice za pomlčkou by sa čítali ako časť čísla; doplňte číslo účtu nulami na "
     u"desať číslic.";
 constexpr char16_t SZtVUBBadIBAN[] = u"nie je platný IBAN (nesprávny kód krajiny alebo kontrolné číslice).";
+constexpr char16_t SZtVUBIBANCharacter[] =
+    u"nie je platný IBAN: obsahuje znak \"%s\" (IBAN má len písmená a číslice, medzery sa vynechávajú).";
+constexpr char16_t SZtVUBIBANCountry[] = u"nie je platný IBAN: kód krajiny \"%s\" nie je v registri krajín IBAN.";
+constexpr char16_t SZtVUBIBANLength[] = u"nie je platný IBAN: má %d znakov, IBAN krajiny %s má %d znakov.";
+constexpr char16_t SZtVUBIBANForm[] = u"nie je platný IBAN krajiny %s: %d. znak \"%s\" má byť %s.";
 constexpr char16_t SZtVUBNotDomesticIBAN[] = u"je IBAN, z ktorého nie je možné zostaviť tuzemský účet.";
 constexpr char16_t SZtVUBPrefixCheck[] = u"má predčíslie, ktoré nevyhovuje kontrole čísla účtu (modulo 11).";
 constexpr char16_t SZtVUBNumberCheck[] = u"má číslo, ktoré nevyhovuje kontrole čísla účtu (modulo 11).";
@@ -61,6 +71,32 @@ constexpr char16_t SZtVUBBadSymbol[] =
     u"%s \"%s\" (%s) na riadku %d platobného príkazu nie je číslo s najviac %d číslicami.";
 constexpr char16_t SZtVUBBadCurrency[] =
     u"Mena \"%s\" (CurrencyCode) na riadku %d platobného príkazu nie je kód z troch veľkých písmen.";
+constexpr char16_t SZtVUBNotISOCurrency[] =
+    u"Mena \"%s\" (CurrencyCode) na riadku %d platobného príkazu nie je kód meny podľa ISO 4217.";
+constexpr char16_t SZtVUBDateOutOfRange[] =
+    u"Dátum %s \"%s\" (%s) platobného príkazu nie je z rokov 2000 až 2099 (banka ho zapisuje dvoma číslicami roka).";
+constexpr char16_t SZtVUBNoDocDate[] =
+    u"Platobný príkaz nemá dátum dokladu (DocDate), ktorý sa zapisuje do zahraničnej platby na riadku %d.";
+constexpr char16_t SZtVUBRepeatedInOrder[] = u"Prvok %s je v platobnom príkaze viac ako raz%s; platil by len prvý.";
+constexpr char16_t SZtVUBRepeatedInRow[] =
+    u"Prvok %s je na riadku %d platobného príkazu viac ako raz%s; platil by len prvý.";
+constexpr char16_t SZtVUBRepeatedValues[] = u" (\"%s\", \"%s\")";
+constexpr char16_t SZtVUBBadPaymentType[] =
+    u"Druh platby \"%s\" (PaymentType) na riadku %d platobného príkazu nie je 0, 1 ani 2.";
+constexpr char16_t SZtVUBBadForeignIssue[] =
+    u"Platiteľ poplatkov \"%s\" (ForeignIssue) na riadku %d platobného príkazu nie je 0 (OUR), 1 (BEN) ani 2 (SHA).";
+// Rows beyond those named in a refusal.
+constexpr char16_t SZtVUBMoreRefusedRows[] =
+    u"Ďalšie riadky platobného príkazu, ktoré nie je možné exportovať: %d (prvý z nich je riadok %d).";
+// At most this many rows are named with their reasons in a refusal.
+constexpr size_t kRefusedRowsNamed = 20;
+// The warning about a due date before the day of the export.
+constexpr char16_t SZtVUBDueDatePast[] =
+    u"Upozornenie: dátum splatnosti %s (DueDate) platobného príkazu (%s) je pred dňom exportu %s.";
+// The warning about characters the export encoding lacks.
+constexpr char16_t SZtVUBCharactersLacking[] =
+    u"Upozornenie: kódovanie súboru platobného príkazu (%s) nemá niektoré znaky textov platobného príkazu; boli "
+    u"zapísané ako \"?\" alebo ako podobný znak: %s.";
 // The warning about texts cut to the bank's fields.
 constexpr char16_t SZtVUBTextsCut[] =
     u"Upozornenie: texty platobného príkazu boli skrátené na šírku polí banky (meno príjemcu na 20 znakov, "
@@ -333,8 +369,10 @@ String Shown(StringView value) {
   return shown;
 }
 
-// The predicate of an account's fault; null for afNone and afEmpty.
-const char16_t* AccountFaultText(TZtAccountFault fault) {
+// The predicate of an account's fault; empty for afNone and afEmpty. The
+// faults of an IBAN name what is wrong where (ZtCheckIBAN of the account).
+String AccountFaultText(TZtAccountFault fault, StringView account) {
+  const auto iban = [&] { return ZtCheckIBAN(account); };
   switch (fault) {
     case afNotAnAccount: return SZtVUBNotAnAccount;
     case afBankCode: return SZtVUBBankCode;
@@ -343,7 +381,28 @@ const char16_t* AccountFaultText(TZtAccountFault fault) {
     case afNotDomesticIBAN: return SZtVUBNotDomesticIBAN;
     case afPrefixCheck: return SZtVUBPrefixCheck;
     case afNumberCheck: return SZtVUBNumberCheck;
-    default: return nullptr;
+    case afIBANCharacter: return Format(SZtVUBIBANCharacter, {Shown(String(1, iban().Character))});
+    case afIBANCountry: {
+      String compact;
+      for (const Char c : account)
+        if (c != u' ' && compact.size() < 2) compact += c;
+      return Format(SZtVUBIBANCountry, {compact});
+    }
+    case afIBANLength: {
+      const TZtIBANCheck check = iban();
+      return Format(SZtVUBIBANLength,
+                    {check.Length, ZtIBANCountries[check.Country].Code,
+                     Integer(StringView(ZtIBANCountries[check.Country].Pattern).size())});
+    }
+    case afIBANForm: {
+      const TZtIBANCheck check = iban();
+      const char16_t* expected = check.Expected == u'n'   ? u"číslica"
+                                 : check.Expected == u'a' ? u"písmeno"
+                                                          : u"písmeno alebo číslica";
+      return Format(SZtVUBIBANForm, {ZtIBANCountries[check.Country].Code, check.Position,
+                                     String(1, check.Character), String(expected)});
+    }
+    default: return String();
   }
 }
 
@@ -452,8 +511,13 @@ void TZtVUBDriver::ComposeExportTexts(TZtHBDPaymentOrder* order, String& domesti
                           << TextPart(Place(company, place), 1, 35, part3)
                           << TextPart(company->Country(), 1, 35, part4);
       abroad.Value(account);
-      abroad.Value(
-          Flat(ZRLString::IsBlank(target->IBANCode()) ? target->BankAccount() : target->IBANCode(), value));
+      // An IBAN as the bank reads it: without blanks, in capitals.
+      if (ZRLString::IsBlank(target->IBANCode())) {
+        abroad.Value(Flat(target->BankAccount(), value));
+      } else {
+        value = ZtIBANCompact(target->IBANCode());
+        abroad.Value(value);
+      }
       TSubFields(account) << TextPart(target->Name(), 1, 35, part1) << TextPart(bank->Street(), 1, 35, part2)
                           << TextPart(Place(bank, place), 1, 35, part3) << TextPart(bank->Country(), 1, 35, part4);
       abroad.Value(account);
@@ -489,24 +553,84 @@ void TZtVUBDriver::ComposeExportTexts(TZtHBDPaymentOrder* order, String& domesti
   foreign = abroad.TakeText();
 }
 
+namespace {
+
+// A date of the order as the order gives it ("yyyymmdd").
+String OrderDateText(TDateTime date) { return FormatDateTime(u"yyyymmdd", date); }
+
+// The bank's files carry two digits of a year.
+bool InTwoDigitYears(TDateTime date) {
+  Word year = 0, month = 0, day = 0;
+  DecodeDate(date, year, month, day);
+  return year >= 2000 && year <= 2099;
+}
+
+// The reason a repeated element gives.
+String RepeatedReason(const TZtHBDOrderFault& fault) {
+  const String values =
+      fault.Text.empty() && fault.Second.empty() ? String() : Format(SZtVUBRepeatedValues, {Shown(fault.Text), Shown(fault.Second)});
+  return fault.Row < 0 ? Format(SZtVUBRepeatedInOrder, {fault.Element, values})
+                       : Format(SZtVUBRepeatedInRow, {fault.Element, fault.Row, values});
+}
+
+}  // namespace
+
 bool TZtVUBDriver::CanExport(TZtHBDPaymentOrder* order) {
   // An order without rows writes nothing, so nothing can be misread.
   if (order->RowCount() == 0) return true;
+  const std::vector<TZtHBDOrderFault>& faults = order->ReadFaults();
+  size_t nextFault = 0;
+  // The order's own reasons.
   std::vector<String> reasons;
-  if (order->DueDate() == CFxDate::NullDate()) reasons.emplace_back(SZtVUBNoDueDate);
+  if (order->DueDate() == CFxDate::NullDate())
+    reasons.emplace_back(SZtVUBNoDueDate);
+  else if (!InTwoDigitYears(order->DueDate()))
+    reasons.push_back(Format(SZtVUBDateOutOfRange, {u"splatnosti", OrderDateText(order->DueDate()), u"DueDate"}));
+  // The document date is written into the foreign lines.
+  for (Integer i = 0; i < order->RowCount(); ++i) {
+    if (IsLocalPayment(order->GetRows(i))) continue;
+    if (order->DocDate() == CFxDate::NullDate())
+      reasons.push_back(Format(SZtVUBNoDocDate, {i}));
+    else if (!InTwoDigitYears(order->DocDate()))
+      reasons.push_back(Format(SZtVUBDateOutOfRange, {u"dokladu", OrderDateText(order->DocDate()), u"DocDate"}));
+    break;
+  }
   const String& own = order->BankAccount()->BankAccount();
   const TZtAccountFault ownFault = ZtCheckDomesticAccount(own, false);
   if (ownFault == afEmpty)
     reasons.emplace_back(SZtVUBNoOwnAccount);
-  else if (const char16_t* text = AccountFaultText(ownFault))
+  else if (const String text = AccountFaultText(ownFault, own); !text.empty())
     reasons.push_back(Format(SZtVUBOwnAccount, {Shown(own)}) + u" " + text);
+  for (; nextFault < faults.size() && faults[nextFault].Row < 0; ++nextFault)
+    reasons.push_back(RepeatedReason(faults[nextFault]));
+
+  // Each row's reasons: those of the first rows named in full, the rest
+  // counted.
   TFormatSettings point = ZRLFormatSettings::New();
   point.DecimalSeparator = u'.';
+  size_t refusedRows = 0;
+  Integer firstUnnamed = -1;
+  std::vector<String> rowReasons;
   for (Integer i = 0; i < order->RowCount(); ++i) {
     const TZtHBDPaymentOrderRow* row = order->GetRows(i);
     const TZtHBDBankAccount* target = row->TargetBankAccount();
     const String& account = target->BankAccount();
     const bool local = IsLocalPayment(row);
+    rowReasons.clear();
+    // What the reader found.
+    const TZtHBDOrderFault* decimals = nullptr;
+    const TZtHBDOrderFault* foreignIssue = nullptr;
+    for (; nextFault < faults.size() && faults[nextFault].Row == i; ++nextFault) {
+      const TZtHBDOrderFault& fault = faults[nextFault];
+      if (fault.Kind == TZtHBDOrderFault::ofRepeated)
+        rowReasons.push_back(RepeatedReason(fault));
+      else if (fault.Kind == TZtHBDOrderFault::ofDecimals)
+        decimals = &fault;
+      else if (fault.Element == u"PaymentType")
+        rowReasons.push_back(Format(SZtVUBBadPaymentType, {Shown(fault.Text), i}));
+      else if (fault.Element == u"ForeignIssue")
+        foreignIssue = &fault;
+    }
     // The payee's account.
     TZtAccountFault fault = afNone;
     if (local) {
@@ -514,30 +638,32 @@ bool TZtVUBDriver::CanExport(TZtHBDPaymentOrder* order) {
     } else if (ZRLString::IsBlank(account)) {
       fault = afEmpty;
     } else if (ZtLooksLikeIBAN(account)) {
-      if (!ZtIBANCheckPasses(account)) fault = afIBANCheckDigits;
+      fault = ZtCheckIBAN(account).Fault;
     } else if (!ZRLString::IsBlank(target->IBANCode())) {
       // An IBAN made of a domestic account carries what the account says.
       fault = ZtCheckDomesticAccount(account);
     }
     if (fault == afEmpty)
-      reasons.push_back(Format(SZtVUBNoTargetAccount, {i}));
-    else if (const char16_t* text = AccountFaultText(fault))
-      reasons.push_back(Format(SZtVUBTargetAccount, {Shown(account), i}) + u" " + text);
-    // The amount.
+      rowReasons.push_back(Format(SZtVUBNoTargetAccount, {i}));
+    else if (const String text = AccountFaultText(fault, account); !text.empty())
+      rowReasons.push_back(Format(SZtVUBTargetAccount, {Shown(account), i}) + u" " + text);
+    // The amount: what is written, no rounding.
     const double amount = row->Amount();
     const String amountText = Shown(FloatToStr(amount, point));
     if (!(amount > 0))
-      reasons.push_back(Format(SZtVUBAmountNotPositive, {amountText, i}));
+      rowReasons.push_back(Format(SZtVUBAmountNotPositive, {amountText, i}));
     else if (!(amount < kAmountLimit))
-      reasons.push_back(Format(SZtVUBAmountTooLarge, {amountText, i}));
-    else if (!HasAtMostTwoDecimals(amount))
-      reasons.push_back(Format(SZtVUBAmountDecimals, {amountText, i}));
+      rowReasons.push_back(Format(SZtVUBAmountTooLarge, {amountText, i}));
+    else if (decimals != nullptr || !HasAtMostTwoDecimals(amount))
+      rowReasons.push_back(Format(SZtVUBAmountDecimals, {decimals ? Shown(decimals->Text) : amountText, i}));
     if (!IsCurrencyCode(row->CurrencyCode()))
-      reasons.push_back(Format(SZtVUBBadCurrency, {Shown(row->CurrencyCode()), i}));
+      rowReasons.push_back(Format(SZtVUBBadCurrency, {Shown(row->CurrencyCode()), i}));
+    else if (!ZtIsISOCurrencyCode(row->CurrencyCode()))
+      rowReasons.push_back(Format(SZtVUBNotISOCurrency, {row->CurrencyCode(), i}));
     // The symbols the line carries.
     const auto symbol = [&](const char16_t* what, const char16_t* element, const String& value, Integer length) {
       if (!IsSymbol(value, size_t(length)))
-        reasons.push_back(Format(SZtVUBBadSymbol, {what, Shown(value), element, i, length}));
+        rowReasons.push_back(Format(SZtVUBBadSymbol, {what, Shown(value), element, i, length}));
     };
     if (local) {
       symbol(u"Variabilný symbol", u"VarSymbol", row->VarSymbol(), 10);
@@ -545,8 +671,19 @@ bool TZtVUBDriver::CanExport(TZtHBDPaymentOrder* order) {
       symbol(u"Špecifický symbol", u"SpecSymbol", row->SpecSymbol(), 10);
     } else {
       symbol(u"Konštantný symbol", u"ConstSymbolCode", row->ConstSymbolCode(), 4);
+      // Who bears the fees is written into a foreign line only.
+      if (foreignIssue != nullptr)
+        rowReasons.push_back(Format(SZtVUBBadForeignIssue, {Shown(foreignIssue->Text), i}));
+    }
+    if (rowReasons.empty()) continue;
+    if (++refusedRows <= kRefusedRowsNamed) {
+      for (String& reason : rowReasons) reasons.push_back(std::move(reason));
+    } else if (firstUnnamed < 0) {
+      firstUnnamed = i;
     }
   }
+  if (refusedRows > kRefusedRowsNamed)
+    reasons.push_back(Format(SZtVUBMoreRefusedRows, {Integer(refusedRows - kRefusedRowsNamed), firstUnnamed}));
   if (reasons.empty()) return true;
   String text = SZtVUBOrderRefused;
   for (const String& reason : reasons) text += u"\r\n" + reason;
@@ -587,8 +724,63 @@ void TZtVUBDriver::ReportCutTexts(TZtHBDPaymentOrder* order) {
   Report(Format(SZtVUBTextsCut, {named}), mdWarning, false);
 }
 
+void TZtVUBDriver::ReportLackingCharacters(TZtHBDPaymentOrder* order) {
+  Char table[256];
+  String encoding;
+  if (!OneByteExportTable(table, encoding)) return;
+  std::vector<bool> has(0x10000, false);
+  for (const Char c : table) has[c] = true;
+  String named, scratch, place;
+  size_t rows = 0;
+  for (Integer i = 0; i < order->RowCount(); ++i) {
+    const TZtHBDPaymentOrderRow* row = order->GetRows(i);
+    String fields;
+    // The part of the text the line carries.
+    const auto field = [&](const char16_t* name, StringView value, size_t width) {
+      const StringView written = TextPart(value, 1, width, scratch);
+      if (std::any_of(written.begin(), written.end(), [&](Char c) { return !has[c]; }))
+        fields += (fields.empty() ? u"" : u", ") + String(name);
+    };
+    if (IsLocalPayment(row)) {
+      field(u"Description", row->Description(), 35);
+    } else {
+      const TZtHBDAddress* company = row->TargetCompanyAddress();
+      const TZtHBDAddress* bank = row->TargetBankAddress();
+      const TZtHBDBankAccount* target = row->TargetBankAccount();
+      field(u"TargetCompany/Name", row->TargetCompanyName(), 35);
+      field(u"TargetCompany/Street", company->Street(), 35);
+      field(u"TargetCompany/PostCode, City", Place(company, place), 35);
+      field(u"TargetCompany/Country", company->Country(), 35);
+      if (ZRLString::IsBlank(target->IBANCode())) field(u"TargetBankAccount", target->BankAccount(), String::npos);
+      field(u"TargetBankName", target->Name(), 35);
+      field(u"TargetBankStreet", bank->Street(), 35);
+      field(u"TargetBankPostCode, TargetBankCity", Place(bank, place), 35);
+      field(u"TargetBankCountry", bank->Country(), 35);
+      field(u"SwiftCode", target->SwiftCode(), String::npos);
+      field(u"CountryCode", row->CountryCode(), 2);
+      field(u"Description", row->Description(), 4 * 35);
+    }
+    if (fields.empty()) continue;
+    if (++rows <= kCutRowsNamed) named += (named.empty() ? u"" : u", ") + Format(SZtVUBTextsCutRow, {i, fields});
+  }
+  if (rows == 0) return;
+  if (rows > kCutRowsNamed) named += u", " + Format(SZtVUBTextsCutMore, {Integer(rows - kCutRowsNamed)});
+  Report(Format(SZtVUBCharactersLacking, {encoding, named}), mdWarning, false);
+}
+
+void TZtVUBDriver::ReportPastDueDate(TZtHBDPaymentOrder* order) {
+  const TDateTime today = ExportDay();
+  if (order->RowCount() == 0 || !(order->DueDate() < today)) return;
+  const String rows = order->RowCount() == 1 ? String(u"riadok 0") : Format(u"riadky 0 až %d", {order->RowCount() - 1});
+  Report(Format(SZtVUBDueDatePast, {FormatDateTime(u"dd.mm.yyyy", order->DueDate()), rows,
+                                    FormatDateTime(u"dd.mm.yyyy", today)}),
+         mdWarning, false);
+}
+
 void TZtVUBDriver::ExportPaymentOrder(TZtHBDPaymentOrder* order) {
+  ReportPastDueDate(order);
   ReportCutTexts(order);
+  ReportLackingCharacters(order);
   String domestic, foreign;
   ComposeExportTexts(order, domestic, foreign);
   const TDateTime due = order->DueDate();
@@ -650,6 +842,15 @@ bool PlainAmount(StringView t, double& value, size_t& decimals) {
   return true;
 }
 
+// The digits written right after the first `separator` of the text.
+size_t DecimalsWritten(StringView text, Char separator) {
+  const size_t at = text.find(separator);
+  if (at == StringView::npos) return 0;
+  size_t end = at + 1;
+  while (end < text.size() && IsDigitChar(text[end])) ++end;
+  return end - at - 1;
+}
+
 bool IsBlankLine(StringView line) {
   for (const Char c : line)
     if (c != u' ' && c != u'\t') return false;
@@ -685,6 +886,9 @@ void TZtVUBDriver::ParseBankStatementText(TZtStatementText& text, TZtHBDBankStat
   };
 
   TDateReader dates;
+  // Lines with an empty amount: how many, and the first ones named.
+  size_t emptyAmounts = 0;
+  String emptyNamed;
   TDateTime lastDate = CFxDate::NullDate();
   TDateTime firstDate = 0;
   Integer dateChanges = 0;
@@ -739,16 +943,23 @@ void TZtVUBDriver::ParseBankStatementText(TZtStatementText& text, TZtHBDBankStat
       row->SetBankAccount(joined);
     }
     {
-      // An empty amount is 0; any other text must be a number.
+      // An empty amount is 0 (named in a warning); any other text must be
+      // a number with at most two decimals after its ",", written without
+      // an exponent: nothing is rounded.
       const StringView text = view(values, 5, s1);
       double amount = 0;
       size_t decimals = 0;
-      const bool plain = PlainAmount(text, amount, decimals);
-      if (!plain && !ZRLString::IsBlank(text) && !TryStrToFloat(text, amount, amountSettings))
-        throw EConvertError(Format(SZtVUBBadAmount, {text, lineIndex}));
-      // A whole number of hundredths is a credit when above 0, as the
-      // comparison at two places finds.
-      row->SetCredit(plain && decimals <= 2 ? amount > 0 : CFxFloat::Compare(amount, 0, 2) > 0);
+      if (ZRLString::IsBlank(text)) {
+        if (emptyAmounts++ < kCutRowsNamed)
+          emptyNamed += (emptyNamed.empty() ? u"" : u", ") + Format(SZtVUBLineNamed, {lineIndex});
+      } else if (!PlainAmount(text, amount, decimals)) {
+        if (text.find_first_of(u"eE") != StringView::npos || !TryStrToFloat(text, amount, amountSettings))
+          throw EConvertError(Format(SZtVUBBadAmount, {text, lineIndex}));
+        decimals = DecimalsWritten(text, u',');
+      }
+      if (decimals > 2) throw EConvertError(Format(SZtVUBLineAmountDecimals, {text, lineIndex}));
+      // A whole number of hundredths: a credit when above 0.
+      row->SetCredit(amount > 0);
       row->SetAmount(std::fabs(amount));
     }
     row->SetCurrencyCode(view(values, 6, s1));
@@ -832,6 +1043,11 @@ void TZtVUBDriver::ParseBankStatementText(TZtStatementText& text, TZtHBDBankStat
     }
   }
   if (dateChanges == 1) statement->SetDocDate(firstDate);
+  if (emptyAmounts > 0) {
+    if (emptyAmounts > kCutRowsNamed)
+      emptyNamed += u", " + Format(SZtVUBTextsCutMore, {Integer(emptyAmounts - kCutRowsNamed)});
+    AddImportWarning(Format(SZtVUBEmptyAmounts, {emptyNamed}));
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -13,18 +13,26 @@
 // as a blank, and values holding a quote character are quoted.
 //
 // Payments the bank would misread are refused before anything is written:
-// an order with rows needs a due date and an own account that passes the
-// national account check (ZtCheckDomesticAccount; its bank code may be
-// left out, it is not written); each row an amount above zero with at most
-// two decimals (below 10^13, where two decimals are still exact) and a
-// currency of three capital letters. A domestic row needs a payee account
-// that passes the same check with a bank code of four digits, and symbols
-// of digits only (variable and specific at most 10, constant at most 4); a
-// foreign row a payee account, which must be a valid IBAN when it is shaped
-// like one and pass the national check when an IBAN is made of it, and a
-// constant symbol of at most 4 digits (its first three are written). Texts
-// longer than the bank's fields are cut to them, with one warning per order
-// that names the rows and fields. Rows are counted from 0 in messages.
+// an order with rows needs a due date of the years 2000 to 2099 (the file
+// writes two digits of the year), a document date of those years when it
+// has a foreign row, an own account that passes the national account check
+// (ZtCheckDomesticAccount; its bank code may be left out, it is not
+// written), and no element its reader found given twice (ReadFaults); each
+// row a "PaymentType" of 0, 1 or 2, an amount above zero written with at
+// most two decimals (below 10^13, where two decimals are still exact) and a
+// currency of ISO 4217. A domestic row needs a payee account that passes
+// the same check with a bank code of four digits, and symbols of digits
+// only (variable and specific at most 10, constant at most 4); a foreign row
+// a payee account, which must be a valid IBAN of its country (ZtCheckIBAN)
+// when it is shaped like one and pass the national check when an IBAN is
+// made of it, a constant symbol of at most 4 digits (its first three are
+// written) and a "ForeignIssue" of 0, 1 or 2. A refusal names the reasons
+// of the first 20 rows that have any and counts the rest. IBANs are written
+// without blanks, in capitals. Texts longer than the bank's fields are cut
+// to them, and texts holding characters the export encoding lacks are
+// written with "?" or a like character, each with one warning per order
+// that names the rows and fields; a due date before the day of the export
+// (ExportDay) is warned about. Rows are counted from 0 in messages.
 //
 // File names: the extension setting "ExportFileExt" must not lead out of
 // the export folder ("/", "\", ".." or NUL), and at most 1000 names are
@@ -36,8 +44,9 @@
 // The statement is parsed in one pass over the text, line by line, with the
 // reading rules of the framework's CSV iterator (uCSV.h): the first failure
 // (a line with fewer than 12 values, an empty line, a date or an amount
-// that cannot be read) stops the parse. An empty amount is 0; blank lines
-// at the end of the text are no rows.
+// that cannot be read, an amount of more than two decimals or with an
+// exponent) stops the parse. An empty amount is 0, with one warning that
+// names the lines; blank lines at the end of the text are no rows.
 //
 // The unit's initialisation creates the module's one driver object
 // (`ZtHBDDriverObject`); its finalisation frees it.
@@ -81,6 +90,12 @@ class TZtVUBDriver : public TZtHBDDriver {
  private:
   // One warning naming the rows whose texts the bank's fields cut.
   void ReportCutTexts(TZtHBDPaymentOrder* order);
+  // One warning naming the rows and fields whose written texts hold
+  // characters the export encoding lacks.
+  void ReportLackingCharacters(TZtHBDPaymentOrder* order);
+  // A warning when the due date lies before the day of the export
+  // (ExportDay).
+  void ReportPastDueDate(TZtHBDPaymentOrder* order);
 };
 
 // The module's driver object; null before the unit's initialisation and

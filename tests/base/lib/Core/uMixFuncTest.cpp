@@ -76,6 +76,29 @@ TEST(MixFuncIBAN, CheckPassesForValidIBANsOnly) {
       {u"SK31", false},                                   // 4 characters
       {u"SK31120000001987426375410000000000000", false},  // 37 characters
       {u"", false},
+      // Each country's length and form: a dropped or a doubled digit with
+      // check digits made to fit does not pass.
+      {u"SK72020000001920001453990", false},  // 25 characters
+      {u"SK081100922507000000051", false},    // 23 characters
+      {u"GB88WEST1234569876543", false},      // 21 characters
+      {u"GB22WEST123456987654322", false},     // 23 characters
+      {u"AT6119043.234573201", false},         // a point is no "00"
+      {u"AT61-1904-3002-3457-3201", false},    // nor a dash
+      {u"DE89\t370400440532013000", false},  // nor a tab
+      {u"GB2912NK60161331926819", false},     // digits where the bank's letters go
+      {u"AN6100000000000000000", false},      // no country of the registry
+      // Countries of the registry.
+      {u"AD1200012030200359100100", true},
+      {u"VA59001123000012345678", true},
+      {u"FO6264600001631634", true},
+      {u"GL8964710001000206", true},
+      {u"EG380019000500000000263180002", true},
+      {u"LY83002048000020100120361", true},
+      {u"RU0204452560040702810412345678901", true},
+      {u"SD2129010501234001", true},
+      {u"BI4210000100010000332045181", true},
+      {u"DJ2100010000000154000100186", true},
+      {u"SV62CENR00000000000000700025", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(U8(c.Text));
@@ -83,25 +106,61 @@ TEST(MixFuncIBAN, CheckPassesForValidIBANsOnly) {
   }
 }
 
-TEST(MixFuncIBAN, LengthBoundsComeBeforeAnyOtherCheck) {
-  // A 36-character text fails even when its check digits would be right.
+// The length of the country comes before the check digits: an IBAN one
+// character short or long fails even when its check digits are right.
+TEST(MixFuncIBAN, EachCountryHasItsLength) {
   const String valid = u"SK3112000000198742637541";
   String padded = valid;
   while (padded.size() < 36) padded += u' ';
   EXPECT_TRUE(ZtIBANCheckPasses(padded));  // blanks do not count
-  // "GB", the right check digits and `digits` ones.
-  const auto gb = [](size_t digits) {
+  // "DE", the right check digits and `digits` ones.
+  const auto de = [](size_t digits) {
     const String bban(digits, u'1');
     String moved = bban;
-    moved.append(u"GB00");
-    String iban(u"GB");
+    moved.append(u"DE00");
+    String iban(u"DE");
     iban.append(ZtIBANCheckDigits(moved));
     iban.append(bban);
     return iban;
   };
-  ASSERT_EQ(gb(32).size(), 36u);
-  EXPECT_FALSE(ZtIBANCheckPasses(gb(32)));
-  EXPECT_TRUE(ZtIBANCheckPasses(gb(31)));
+  EXPECT_TRUE(ZtIBANCheckPasses(de(18)));
+  for (const size_t digits : {size_t(17), size_t(19), size_t(31)}) {
+    SCOPED_TRACE(digits);
+    const TZtIBANCheck check = ZtCheckIBAN(de(digits));
+    EXPECT_EQ(check.Fault, afIBANLength);
+    EXPECT_EQ(check.Length, Integer(digits + 4));
+    EXPECT_EQ(ZtIBANCountries[check.Country].Code, StringView(u"DE"));
+  }
+}
+
+// What ZtCheckIBAN finds, in its order, and where.
+TEST(MixFuncIBAN, CheckNamesTheFaultAndItsPlace) {
+  struct Case {
+    const char16_t* Text;
+    TZtAccountFault Fault;
+    Integer Position;
+    Char Character, Expected;
+  } cases[] = {
+      {u"SK31 1200 0000 1987 4263 7541", afNone, 0, 0, 0},
+      {u"AT6119043.234573201", afIBANCharacter, 10, u'.', 0},  // before the length
+      {u"AT61 1904 3002 3457 320\u00E1", afIBANCharacter, 20, u'\u00E1', 0},
+      {u"sk3112000000198742637541", afIBANCountry, 0, 0, 0},
+      {u"XK", afIBANLength, 0, 0, 0},
+      {u"SK3A12000000198742637541", afIBANForm, 4, u'A', u'n'},
+      {u"SK31120000001987426375X1", afIBANForm, 23, u'X', u'n'},
+      {u"GB29NW1K60161331926819", afIBANForm, 7, u'1', u'a'},
+      {u"GB29nwbk60161331926819", afNone, 0, 0, 0},  // letters are read as capitals
+      {u"SK3212000000198742637541", afIBANCheckDigits, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(U8(c.Text));
+    const TZtIBANCheck check = ZtCheckIBAN(c.Text);
+    EXPECT_EQ(check.Fault, c.Fault);
+    EXPECT_EQ(check.Position, c.Position);
+    EXPECT_EQ(check.Character, c.Character);
+    EXPECT_EQ(check.Expected, c.Expected);
+  }
+  EXPECT_EQ(ZtIBANCompact(u"gb29 nwbk 6016 1331 9268 19"), u"GB29NWBK60161331926819");
 }
 
 TEST(MixFuncIBAN, CheckDigitParts) {
@@ -130,17 +189,35 @@ TEST(MixFuncIBAN, CheckDigitParts) {
   EXPECT_EQ(ZtIBANCheckDigits(u"96"), u"02");
 }
 
-// The check reads as its rule says, for any text: blanks dropped, 5 to 35
-// characters, a known country, and check digits equal to those of the rest
-// (upper-cased, trimmed) moved before the country and "00".
+// The check reads as its rule says, for any text: blanks dropped, letters
+// and digits only, a known country, its length, two digits and the
+// country's form behind them (letters as capitals), and check digits equal
+// to those of the rest (upper-cased) moved before the country and "00".
 TEST(MixFuncIBAN, CheckFollowsItsRuleForAnyText) {
   const auto byRule = [](StringView text) {
     String compact;
     for (const Char c : text)
       if (c != u' ') compact += c;
-    if (compact.size() < 5 || compact.size() > 35 || ZtIBANCountryIndex(compact) == 0) return false;
+    for (const Char c : compact)
+      if (!((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'))) return false;
+    const Integer country = ZtIBANCountryIndex(compact);
+    if (country == 0 || compact.size() != StringView(ZtIBANCountries[country].Pattern).size()) return false;
+    // The form spelt out one character a place: "2!n3!a" is "nnaaa".
+    String form = u"nn";
+    const String format = ZtIBANCountries[country].Format;
+    for (size_t f = 0; f < format.size(); f += 2) {
+      const size_t bang = format.find(u'!', f);
+      form.append(size_t(StrToInt(format.substr(f, bang - f))), format[bang + 1]);
+      f = bang;
+    }
+    const String upper = UpperCase(compact);
+    for (size_t i = 2; i < upper.size(); ++i) {
+      const Char c = upper[i];
+      if (form[i - 2] == u'n' && !(c >= u'0' && c <= u'9')) return false;
+      if (form[i - 2] == u'a' && !(c >= u'A' && c <= u'Z')) return false;
+    }
     const String moved =
-        Trim(UpperCase(StringView(compact).substr(4))) + UpperCase(StringView(compact).substr(0, 2)) + u"00";
+        UpperCase(StringView(compact).substr(4)) + UpperCase(StringView(compact).substr(0, 2)) + u"00";
     const Integer check = 98 - ZtMod97OfDigits(ZtIBANLettersToDigits(moved));
     return UpperCase(StringView(compact).substr(2, 2)) == Format(u"%.2d", {check});
   };
@@ -166,15 +243,29 @@ TEST(MixFuncIBAN, CheckFollowsItsRuleForAnyText) {
 
 TEST(MixFuncIBAN, CountryIndexComparesExactly) {
   EXPECT_EQ(ZtIBANCountryIndex(u"AL"), 1);
-  EXPECT_EQ(ZtIBANCountryIndex(u"SK31"), 60);
-  EXPECT_EQ(ZtIBANCountryIndex(u"TL"), 73);
+  EXPECT_EQ(ZtIBANCountryIndex(u"SK31"), 59);
+  EXPECT_EQ(ZtIBANCountryIndex(u"TL"), 72);
+  EXPECT_EQ(ZtIBANCountryIndex(u"VA"), 82);
   EXPECT_EQ(ZtIBANCountryIndex(u"sk"), 0);
   EXPECT_EQ(ZtIBANCountryIndex(u"S"), 0);
   EXPECT_EQ(ZtIBANCountryIndex(u"--"), 0);
-  for (Integer i = 1; i < 74; ++i) {
+  EXPECT_EQ(ZtIBANCountryIndex(u"AN"), 0);  // never in the registry
+  for (Integer i = 1; i < ZtIBANCountryCount; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(ZtIBANCountryIndex(ZtIBANCountries[i].Code), i);  // no code twice
-    EXPECT_EQ(StringView(ZtIBANCountries[i].Pattern).substr(0, 2), u"LL");
+    const StringView pattern = ZtIBANCountries[i].Pattern;
+    EXPECT_EQ(pattern.substr(0, 2), u"LL");
+    // The layout is as long as the check digits and the form.
+    Integer length = 4;
+    const String format = ZtIBANCountries[i].Format;
+    for (size_t f = 0; f < format.size();) {
+      const size_t bang = format.find(u'!', f);
+      ASSERT_NE(bang, String::npos);
+      length += StrToInt(format.substr(f, bang - f));
+      ASSERT_TRUE(bang + 1 < format.size() && StringView(u"nac").find(format[bang + 1]) != StringView::npos);
+      f = bang + 2;
+    }
+    EXPECT_EQ(Integer(pattern.size()), length) << U8(ZtIBANCountries[i].Code);
   }
 }
 

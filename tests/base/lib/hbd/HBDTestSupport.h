@@ -26,6 +26,12 @@ namespace hbdtest {
 
 using rtl::String;
 
+// The sample orders of the tests are due on 5 March 2024: the exports of
+// this program (and of the programs it starts) count 1 March 2024 as their
+// day, so that no warning about a due date in the past comes with them. A
+// test of that warning sets its own day.
+[[maybe_unused]] inline const bool kExportDaySet = ::setenv("PLAVEX_EXPORT_TODAY", "20240301", 1) == 0;
+
 // The module the tests load as a host does: $PLAVEX_MODULE when set (ctest
 // sets it), else the one this build makes, so that a test program also
 // runs on its own.

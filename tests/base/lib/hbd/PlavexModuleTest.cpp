@@ -16,12 +16,15 @@
 #include <fstream>
 #include <random>
 #include <functional>
+#include <map>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "HBDTestSupport.h"
 #include "Plavex.h"
 #include "base/lib/Core/uCSV.h"
+#include "base/lib/Core/uMixFunc.h"
 #include "base/lib/Core/uParams.h"
 
 using namespace hbdtest;
@@ -1019,8 +1022,10 @@ std::string XmlText(const std::string& text) {
   return out;
 }
 
-// An order of the sample company due on 5 March 2024 with the given rows.
-std::string OrderOf(const std::string& rows, const std::string& head = "<DueDate>20240305</DueDate>") {
+// An order of the sample company due on 5 March 2024 (its document of 1
+// March) with the given rows.
+std::string OrderOf(const std::string& rows,
+                    const std::string& head = "<DueDate>20240305</DueDate><DocDate>20240301</DocDate>") {
   return "<PaymentOrder><CompanyName>Firma</CompanyName>" + head +
          "<LocalCountryCode>SK</LocalCountryCode><BankAccount><BankAccount>19-1234567899/0200</BankAccount>"
          "<BankCountryCode>SK</BankCountryCode></BankAccount><Rows>" +
@@ -1075,7 +1080,8 @@ TEST_F(PlavexModule, ForeignAccountsAreNeverMadeIntoIBANs) {
       {"0532013000/37040044", "DE", "0532013000/37040044"},            // a German account is no IBAN here
       {"19-2000145399/0800", "CZ", "CZ6508000000192000145399"},        // a Czech one is
       {"2000145399", "CZ", "2000145399"},                              // ... with its bank code only
-      {"GB29 NWBK 6016 1331 9268 19", "GB", "GB29 NWBK 6016 1331 9268 19"},
+      {"GB29 NWBK 6016 1331 9268 19", "GB", "GB29NWBK60161331926819"},  // written compact
+      {"GB29 nwbk 6016 1331 9268 19", "GB", "GB29NWBK60161331926819"},  // in capitals
   };
   for (const auto& c : cases) {
     Scratch dir;
@@ -1208,12 +1214,14 @@ std::string RowOf(const Fields& fields) {
   return row + "</Row>";
 }
 
-// An order due on 5 March 2024 paid from a valid own account, unless other
-// values are given (kAbsent leaves the element out).
+// An order due on 5 March 2024 (its document of 1 March) paid from a valid
+// own account, unless other values are given (kAbsent leaves the element
+// out).
 std::string Order(const std::string& rows, const std::string& dueDate = "20240305",
-                  const std::string& own = "19-1234567899/0200") {
+                  const std::string& own = "19-1234567899/0200", const std::string& docDate = "20240301") {
   std::string head = "<PaymentOrder><CompanyName>Firma</CompanyName><LocalCountryCode>SK</LocalCountryCode>";
   if (dueDate != kAbsent) head += "<DueDate>" + dueDate + "</DueDate>";
+  if (docDate != kAbsent) head += "<DocDate>" + docDate + "</DocDate>";
   if (own != kAbsent)
     head += "<BankAccount><BankAccount>" + XmlText(own) + "</BankAccount><BankCountryCode>SK</BankCountryCode></BankAccount>";
   return head + "<Rows>" + rows + "</Rows></PaymentOrder>";
@@ -1281,6 +1289,20 @@ TEST_F(PlavexModule, PaymentsTheBankWouldMisreadAreRefused) {
        AccountReason("AT611904300234573201", 0, "je IBAN, z ktorého nie je možné zostaviť tuzemský účet.")},
       {"foreign IBAN with wrong check digits", Order(RowOf(With(f, "TargetBankAccount", "AT611904300234573299"))),
        AccountReason("AT611904300234573299", 0, kBadIBAN)},
+      // An IBAN has its country's length and form, letters and digits only.
+      {"Slovak IBAN a digit short", Order(RowOf(With(d, "TargetBankAccount", "SK081100922507000000051"))),
+       AccountReason("SK081100922507000000051", 0, "nie je platný IBAN: má 23 znakov, IBAN krajiny SK má 24 znakov.")},
+      {"Slovak IBAN a digit long", Order(RowOf(With(d, "TargetBankAccount", "SK72020000001920001453990"))),
+       AccountReason("SK72020000001920001453990", 0, "nie je platný IBAN: má 25 znakov, IBAN krajiny SK má 24 znakov.")},
+      {"foreign IBAN a digit long", Order(RowOf(With(f, "TargetBankAccount", "AT2219043002345732015"))),
+       AccountReason("AT2219043002345732015", 0, "nie je platný IBAN: má 21 znakov, IBAN krajiny AT má 20 znakov.")},
+      {"a point inside", Order(RowOf(With(f, "TargetBankAccount", "AT6119043.234573201"))),
+       AccountReason("AT6119043.234573201", 0,
+                     "nie je platný IBAN: obsahuje znak \".\" (IBAN má len písmená a číslice, medzery sa vynechávajú).")},
+      {"no country of the registry", Order(RowOf(With(f, "TargetBankAccount", "XX831234567890123456"))),
+       AccountReason("XX831234567890123456", 0, "nie je platný IBAN: kód krajiny \"XX\" nie je v registri krajín IBAN.")},
+      {"a digit where the bank's letters go", Order(RowOf(With(f, "TargetBankAccount", "GB29NW1K60161331926819"))),
+       AccountReason("GB29NW1K60161331926819", 0, "nie je platný IBAN krajiny GB: 7. znak \"1\" má byť písmeno.")},
       {"foreign account made into an IBAN",
        Order(RowOf(With(With(f, "TargetBankAccount", "19-2000145398/0800"), "TargetBankCountryCode", "CZ"))),
        AccountReason("19-2000145398/0800", 0, kNumberCheck)},
@@ -1313,6 +1335,65 @@ TEST_F(PlavexModule, PaymentsTheBankWouldMisreadAreRefused) {
        "Mena \"eur\" (CurrencyCode) na riadku 0 platobného príkazu nie je kód z troch veľkých písmen."},
       {"no currency", Order(RowOf(With(d, "CurrencyCode", kAbsent))),
        "Mena \"\" (CurrencyCode) na riadku 0 platobného príkazu nie je kód z troch veľkých písmen."},
+      // Amounts as they are written: more than two decimals after the point
+      // or the comma (1,500 may mean one thousand five hundred).
+      {"three decimals after a comma", Order(RowOf(With(d, "Amount", "1,500"))),
+       "Suma \"1,500\" (Amount) na riadku 0 platobného príkazu má viac ako dve desatinné miesta."},
+      {"three decimals after a point", Order(RowOf(With(f, "Amount", "1.500"))),
+       "Suma \"1.500\" (Amount) na riadku 0 platobného príkazu má viac ako dve desatinné miesta."},
+      {"a third decimal of zero", Order(RowOf(With(d, "Amount", " 12.300 "))),
+       "Suma \"12.300\" (Amount) na riadku 0 platobného príkazu má viac ako dve desatinné miesta."},
+      // Currencies of ISO 4217 only.
+      {"no ISO currency", Order(RowOf(With(d, "CurrencyCode", "ABC"))),
+       "Mena \"ABC\" (CurrencyCode) na riadku 0 platobného príkazu nie je kód meny podľa ISO 4217."},
+      {"no currency at all", Order(RowOf(With(f, "CurrencyCode", "XXX"))),
+       "Mena \"XXX\" (CurrencyCode) na riadku 0 platobného príkazu nie je kód meny podľa ISO 4217."},
+      // Values the order does not define.
+      {"payment type 3", Order(RowOf(With(d, "PaymentType", "3"))),
+       "Druh platby \"3\" (PaymentType) na riadku 0 platobného príkazu nie je 0, 1 ani 2."},
+      {"payment type 255", Order(RowOf(With(d, "PaymentType", "255"))),
+       "Druh platby \"255\" (PaymentType) na riadku 0 platobného príkazu nie je 0, 1 ani 2."},
+      {"payment type -1", Order(RowOf(With(f, "PaymentType", "-1"))),
+       "Druh platby \"-1\" (PaymentType) na riadku 0 platobného príkazu nie je 0, 1 ani 2."},
+      {"payment type in words", Order(RowOf(With(d, "PaymentType", "local"))),
+       "Druh platby \"local\" (PaymentType) na riadku 0 platobného príkazu nie je 0, 1 ani 2."},
+      {"fees of 7", Order(RowOf(With(f, "ForeignIssue", "7"))),
+       "Platiteľ poplatkov \"7\" (ForeignIssue) na riadku 0 platobného príkazu nie je 0 (OUR), 1 (BEN) ani 2 (SHA)."},
+      {"fees of -1", Order(RowOf(With(f, "ForeignIssue", "-1"))),
+       "Platiteľ poplatkov \"-1\" (ForeignIssue) na riadku 0 platobného príkazu nie je 0 (OUR), 1 (BEN) ani 2 (SHA)."},
+      // Elements given twice, of which only the first would count.
+      {"a second Rows", Order(kDomestic + "</Rows><Rows>" + kDomestic),
+       "Prvok Rows je v platobnom príkaze viac ako raz; platil by len prvý."},
+      {"two amounts", Order(RowOf([&] { Fields two = d; two.emplace_back("amount", "20"); return two; }())),
+       "Prvok Amount je na riadku 0 platobného príkazu viac ako raz (\"5\", \"20\"); platil by len prvý."},
+      {"two payee names", Order(kDomestic + RowOf(With(f, "TargetCompany", kAbsent)).insert(5, "<TargetCompany><Name>A</Name><Name>B</Name></TargetCompany>")),
+       "Prvok TargetCompany/Name je na riadku 1 platobného príkazu viac ako raz (\"A\", \"B\"); platil by len prvý."},
+      {"two due dates", Order(kDomestic, "20240305</DueDate><DueDate>20240306"),
+       "Prvok DueDate je v platobnom príkaze viac ako raz (\"20240305\", \"20240306\"); platil by len prvý."},
+      {"two own accounts",
+       [&] {
+         std::string order = Order(kDomestic);
+         order.insert(order.find("<BankCountryCode>"), "<BankAccount>27-2000145399/0200</BankAccount>");
+         return order;
+       }(),
+       "Prvok BankAccount/BankAccount je v platobnom príkaze viac ako raz (\"19-1234567899/0200\", "
+       "\"27-2000145399/0200\"); platil by len prvý."},
+      // Dates two digits of a year carry, and a document date for the
+      // foreign lines.
+      {"due date of the next century", Order(kDomestic, "21240305"),
+       "Dátum splatnosti \"21240305\" (DueDate) platobného príkazu nie je z rokov 2000 až 2099 (banka ho zapisuje "
+       "dvoma číslicami roka)."},
+      {"due date of the last century", Order(kDomestic, "19240305"),
+       "Dátum splatnosti \"19240305\" (DueDate) platobného príkazu nie je z rokov 2000 až 2099 (banka ho zapisuje "
+       "dvoma číslicami roka)."},
+      {"due date of the year 1", Order(kDomestic, "00010101"),
+       "Dátum splatnosti \"00010101\" (DueDate) platobného príkazu nie je z rokov 2000 až 2099 (banka ho zapisuje "
+       "dvoma číslicami roka)."},
+      {"document date of the last century", Order(kDomestic + kForeign, "20240305", "19-1234567899/0200", "19991231"),
+       "Dátum dokladu \"19991231\" (DocDate) platobného príkazu nie je z rokov 2000 až 2099 (banka ho zapisuje "
+       "dvoma číslicami roka)."},
+      {"a foreign row without a document date", Order(kDomestic + kForeign, "20240305", "19-1234567899/0200", kAbsent),
+       "Platobný príkaz nemá dátum dokladu (DocDate), ktorý sa zapisuje do zahraničnej platby na riadku 1."},
       // Every reason of the order, in order: the order's own, then row by row.
       {"several at once", Order(kDomestic + RowOf(With(With(f, "Amount", "-1"), "CurrencyCode", "E")), kAbsent),
        "Platobný príkaz nemá dátum splatnosti (DueDate).\r\n"
@@ -1329,6 +1410,203 @@ TEST_F(PlavexModule, PaymentsTheBankWouldMisreadAreRefused) {
     EXPECT_EQ(Setting(u"Result_State"), u"N");
     EXPECT_TRUE(Entries(dir.Path()).empty()) << ::testing::PrintToString(Entries(dir.Path()));
   }
+}
+
+// The same refusals of elements given twice, from a document only the
+// tree reads (a document type declaration), and the bound on rows there.
+TEST_F(PlavexModule, RepeatedElementsAreRefusedOnEitherRoadOfReading) {
+  const Fields d = DomesticFields();
+  Fields two = d;
+  two.emplace_back("Amount", "20");
+  struct Case {
+    std::string Order, Reason;
+  } cases[] = {
+      {Order(kDomestic + "</Rows><Rows>" + kDomestic), "Prvok Rows je v platobnom príkaze viac ako raz; platil by len prvý."},
+      {Order(RowOf(two)),
+       "Prvok Amount je na riadku 0 platobného príkazu viac ako raz (\"5\", \"20\"); platil by len prvý."},
+      {Order(kDomestic, "20240305</DueDate><duedate>20240306</duedate><DueDate>20240307"),
+       "Prvok DueDate je v platobnom príkaze viac ako raz (\"20240305\", \"20240306\"); platil by len prvý."},
+  };
+  for (const auto& c : cases)
+    for (const std::string& prolog : {std::string(), std::string("<!DOCTYPE PaymentOrder>")}) {
+      SCOPED_TRACE(prolog + c.Order);
+      Init({Str(u"ExportFileExt", u"CDF")});
+      Set(u"ExportPath", fDir.Path());
+      EXPECT_EQ(Send(prolog + c.Order), 0);
+      EXPECT_EQ(U8(Setting(u"ErrorMessage_NV")), kRefused + c.Reason);
+      EXPECT_TRUE(Entries(fDir.Path()).empty());
+    }
+}
+
+// A refusal names the reasons of the first twenty rows that have any, then
+// how many more rows have them: its text stays small for any order.
+TEST_F(PlavexModule, RefusalsNameTheFirstRowsAndCountTheRest) {
+  const Fields d = DomesticFields();
+  std::string rows;
+  for (int i = 0; i < 30; ++i) rows += i % 3 == 1 ? RowOf(With(d, "CurrencyCode", "ABC")) : kDomestic;
+  Init({Str(u"ExportFileExt", u"CDF")});
+  Set(u"ExportPath", fDir.Path());
+  EXPECT_EQ(Send(Order(rows)), 0);
+  std::string expected = kRefused;
+  for (int i = 1; i < 30; i += 3)
+    expected += "Mena \"ABC\" (CurrencyCode) na riadku " + std::to_string(i) +
+                " platobného príkazu nie je kód meny podľa ISO 4217.\r\n";
+  expected.resize(expected.size() - 2);
+  EXPECT_EQ(U8(Setting(u"ErrorMessage_NV")), expected);  // ten rows: all named
+  // 10,000 rows of nothing: three reasons each, twenty rows named.
+  std::string empty;
+  for (int i = 0; i < 10000; ++i) empty += "<x/>";
+  EXPECT_EQ(Send(Order(empty)), 0);
+  const std::string message = U8(Setting(u"ErrorMessage_NV"));
+  EXPECT_LT(message.size(), 12000u);
+  EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 61);
+  EXPECT_NE(message.find("riadku 19 platobného príkazu nie je kód z troch veľkých písmen."), std::string::npos);
+  EXPECT_EQ(message.find("riadku 20 "), std::string::npos);
+  EXPECT_TRUE(message.ends_with(
+      "\r\nĎalšie riadky platobného príkazu, ktoré nie je možné exportovať: 9980 (prvý z nich je riadok 20)."))
+      << message.substr(message.size() - 200);
+  EXPECT_EQ(Setting(u"Result_State"), u"N");
+  EXPECT_TRUE(Entries(fDir.Path()).empty());
+}
+
+// An order of more rows than the driver takes is refused before its rows
+// are made, on either road of reading; the memory it takes is a small
+// multiple of its size (5 MB of 1.3 million empty rows).
+TEST_F(PlavexModule, OrdersOfTooManyRowsAreRefusedBeforeTheRowsAreMade) {
+  if (const char* path = std::getenv("PLAVEX_MANY_ROWS_ORDER")) {
+    const std::string order = ReadAll(path);
+    Init({Str(u"ExportFileExt", u"CDF")});
+    const long long before = PeakBytes();
+    const int32_t result = Send(order);
+    const long long grown = PeakBytes() - before;
+    const bool refused = U8(Setting(u"ErrorMessage_NV")).find("má viac ako 100000 riadkov") != std::string::npos;
+    std::fprintf(stderr, "order of %zu bytes: result %d, refused %d, the peak grew by %lld bytes\n", order.size(),
+                 result, int(refused), grown);
+    std::fflush(nullptr);
+    _exit(result == 0 && refused && grown < 8 * (long long)order.size() ? 0 : 1);
+  }
+  const std::string tooMany =
+      "Pri exporte platobného príkazu došlo k chybe:\r\nPlatobný príkaz má viac ako 100000 riadkov (prvkov v Rows); "
+      "spracovať je možné najviac 100000 riadkov.";
+  std::string rows;
+  for (int i = 0; i < 100001; ++i) rows += "<x/>";
+  for (const std::string& prolog : {std::string(), std::string("<!DOCTYPE PaymentOrder>")}) {
+    SCOPED_TRACE(prolog);
+    Init({Str(u"ExportFileExt", u"CDF")});
+    Set(u"ExportPath", fDir.Path());
+    EXPECT_EQ(Send(prolog + Order(rows)), 0);
+    EXPECT_EQ(U8(Setting(u"ErrorMessage_NV")), tooMany);
+    EXPECT_EQ(Setting(u"Result_State"), u"N");
+  }
+  // 100,000 rows are taken (and refused for what they hold).
+  EXPECT_EQ(Send(Order(rows.substr(4))), 0);
+  EXPECT_TRUE(U8(Setting(u"ErrorMessage_NV")).starts_with(kRefused));
+  // The memory of 1.3 million, in a process of its own.
+  std::string many;
+  many.reserve(5300000);
+  for (int i = 0; i < 1300000; ++i) many += "<x/>";
+  const std::string path = fDir.Join("many.xml");
+  WriteAll(path, Order(many));
+  EXPECT_TRUE(RunAgainWith("PlavexModule.OrdersOfTooManyRowsAreRefusedBeforeTheRowsAreMade", "PLAVEX_MANY_ROWS_ORDER",
+                           path));
+}
+
+// A due date before the day of the export is written, with a warning; the
+// day is the machine's unless PLAVEX_EXPORT_TODAY names one.
+TEST_F(PlavexModule, ADueDateBeforeTheDayOfTheExportIsWarnedAbout) {
+  struct Case {
+    const char* Today;
+    std::string Rows;
+    const char* Warning;  // null: none
+  } cases[] = {
+      {"20240301", kDomestic, nullptr},
+      {"20240305", kDomestic + kForeign, nullptr},  // due on the day itself
+      {"20240306", kDomestic,
+       "Upozornenie: dátum splatnosti 05.03.2024 (DueDate) platobného príkazu (riadok 0) je pred dňom exportu "
+       "06.03.2024."},
+      {"20250101", kDomestic + kForeign + kDomestic,
+       "Upozornenie: dátum splatnosti 05.03.2024 (DueDate) platobného príkazu (riadky 0 až 2) je pred dňom exportu "
+       "01.01.2025."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Today);
+    ::setenv("PLAVEX_EXPORT_TODAY", c.Today, 1);
+    Scratch dir;
+    Init({Str(u"ExportFileExt", u"CDF")});
+    Set(u"ExportPath", dir.Path());
+    EXPECT_EQ(Send(Order(c.Rows)), 1);
+    const std::string messages = U8(Setting(u"ErrorMessage_NV"));
+    if (c.Warning)
+      EXPECT_EQ(messages.substr(0, messages.find('\r')), c.Warning);
+    else
+      EXPECT_TRUE(messages.starts_with("Bol vytvorený súbor")) << messages;
+    EXPECT_EQ(Setting(u"Result_State"), u"<none>");
+  }
+  ::setenv("PLAVEX_EXPORT_TODAY", "20240301", 1);
+  // Without a day given, it is the machine's: a due date long past is one.
+  ::unsetenv("PLAVEX_EXPORT_TODAY");
+  Init({Str(u"ExportFileExt", u"CDF")});
+  Set(u"ExportPath", fDir.Path());
+  const bool sent = Send(Order(kDomestic, "20010101")) == 1;
+  ::setenv("PLAVEX_EXPORT_TODAY", "20240301", 1);
+  ASSERT_TRUE(sent);
+  EXPECT_TRUE(U8(Setting(u"ErrorMessage_NV")).starts_with("Upozornenie: dátum splatnosti 01.01.2001 (DueDate)"));
+}
+
+// Characters the export encoding lacks are written as "?" or a like
+// character, with one warning naming the rows and fields whose written
+// texts held them.
+TEST_F(PlavexModule, CharactersTheEncodingLacksAreNamedInOneWarning) {
+  const Fields d = DomesticFields(), f = ForeignFields();
+  const std::string lacking = "Upozornenie: kódovanie súboru platobného príkazu (%) nemá niektoré znaky textov "
+                              "platobného príkazu; boli zapísané ako \"?\" alebo ako podobný znak: ";
+  const auto warning = [&](const std::string& encoding, const std::string& named) {
+    std::string w = lacking;
+    w.replace(w.find('%'), 1, encoding);
+    return w + named + ".";
+  };
+  const std::string omega = "<TargetCompany><Name>Ωmega 😀 Χ GmbH</Name><City>Wien</City></TargetCompany>";
+  struct Case {
+    const char* What;
+    std::vector<TSetting> Settings;
+    std::string Rows;
+    std::string Warning;  // empty: none
+  } cases[] = {
+      {"Greek letters and a smiley", {},
+       kDomestic + RowOf(With(f, "TargetCompany", kAbsent)).insert(5, omega),
+       warning("WINDOWS_1250", "riadok 1 (TargetCompany/Name)")},
+      {"Slovak and German letters, the euro", {},
+       RowOf(With(d, "Description", "Faktúra č. 5, Straße, 100 €")), ""},
+      {"the euro in code page 852", {Bool(u"SupportEncoding", true), Int(u"ExportEncoding", 3)},
+       RowOf(With(d, "Description", "Faktúra 100 €")) + RowOf(With(f, "Description", "Œuvre")),
+       warning("CP_852", "riadok 0 (Description), riadok 1 (Description)")},
+      {"beyond the field's width, nothing", {},
+       RowOf(With(d, "Description", std::string(35, 'x') + "Ω")), ""},
+      {"UTF-8 holds everything", {Bool(u"SupportEncoding", true), Int(u"ExportEncoding", 1)},
+       RowOf(With(f, "TargetCompany", kAbsent)).insert(5, omega), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    Scratch dir;
+    std::vector<TSetting> settings = c.Settings;
+    settings.push_back(Str(u"ExportFileExt", u"CDF"));
+    Init(settings);
+    Set(u"ExportPath", dir.Path());
+    ASSERT_EQ(Send(Order(c.Rows)), 1) << U8(Setting(u"ErrorMessage_NV"));
+    const std::string messages = U8(Setting(u"ErrorMessage_NV"));
+    if (c.Warning.empty())
+      EXPECT_EQ(messages.find("kódovanie súboru"), std::string::npos) << messages;
+    else
+      EXPECT_EQ(messages.substr(0, messages.find('\r')), c.Warning);
+    EXPECT_EQ(Setting(u"Result_State"), u"<none>");
+  }
+  // The name as the bank's file holds it.
+  Scratch dir;
+  Init({Str(u"ExportFileExt", u"CDF")});
+  Set(u"ExportPath", dir.Path());
+  ASSERT_EQ(Send(Order(RowOf(With(f, "TargetCompany", kAbsent)).insert(5, omega))), 1);
+  const std::string file = ReadAll(dir.Join("Z05032024.CDF"));
+  EXPECT_TRUE(file.starts_with("\"?mega ? ? GmbH\",")) << file.substr(0, 40);
 }
 
 // What the rules let through is written as the order says it.
@@ -1355,6 +1633,274 @@ TEST_F(PlavexModule, PaymentsAtTheEdgesOfTheRulesAreWrittenAsTheOrderSaysThem) {
   ASSERT_EQ(foreign.size(), 1u);
   EXPECT_EQ(U8(foreign[0][7]), "030");  // the first three characters of the constant symbol
   EXPECT_EQ(Setting(u"Result_State"), u"<none>");
+}
+
+// ---------------------------------------------------------------------------
+// Accounts and IBANs against an independent check
+
+namespace {
+
+// The remainder by 97 of an IBAN's digits with letters as two digits (A is
+// 10), the BBAN first, then the country and the check digits.
+int IbanRemainder(const std::string& iban) {
+  const std::string moved = iban.substr(4) + iban.substr(0, 4);
+  int r = 0;
+  for (const char c : moved) {
+    const int v = c >= '0' && c <= '9' ? c - '0' : c - 'A' + 10;
+    r = v >= 10 ? (r * 100 + v) % 97 : (r * 10 + v) % 97;
+  }
+  return r;
+}
+
+// The IBAN of a country and a BBAN, with the check digits that make it
+// pass.
+std::string MakeIban(const std::string& country, const std::string& bban) {
+  const int check = 98 - IbanRemainder(country + "00" + bban);
+  return country + char('0' + check / 10) + char('0' + check % 10) + bban;
+}
+
+// The national check of a prefix or number: the digits weighted from the
+// right by 1 2 4 8 5 10 9 7 3 6 sum to a multiple of 11.
+bool WeightsPass(const std::string& digits) {
+  static const int kWeights[10] = {6, 3, 7, 9, 10, 5, 8, 4, 2, 1};
+  if (digits.empty() || digits.size() > 10) return false;
+  int sum = 0;
+  for (size_t i = 0; i < digits.size(); ++i) sum += kWeights[10 - digits.size() + i] * (digits[i] - '0');
+  return sum % 11 == 0;
+}
+
+// The verdicts of python3-stdnum for lines "kind<TAB>text" ("D" a domestic
+// account: the format and the checksums of stdnum.cz.bankaccount, whose
+// bank table is left out; otherwise an IBAN: stdnum.iban without the
+// national checks of some countries), one "1" or "0" a line, after a first
+// line of the registry's countries; `output` what Python said besides.
+std::vector<std::string> StdnumVerdicts(const Scratch& dir, const std::vector<std::pair<char, std::string>>& items,
+                                        std::string& output) {
+  const char* kScript = R"PY(
+import sys
+from stdnum import iban, numdb
+from stdnum.cz import bankaccount
+from stdnum.exceptions import ValidationError
+def domestic(text):
+    try:
+        prefix, root, bank = bankaccount._split(bankaccount.compact(text))
+        return bankaccount._calc_checksum(prefix) == 0 and bankaccount._calc_checksum(root) == 0
+    except ValidationError:
+        return False
+out = open(sys.argv[2], 'w')
+countries = sorted(l.split()[0] for l in open(numdb.__file__.replace('numdb.py', 'iban.dat'))
+                   if l.strip() and not l.startswith('#') and not l.startswith(' '))
+out.write(' '.join(countries) + '\n')
+for line in open(sys.argv[1], encoding='utf-8'):
+    kind, text = line.rstrip('\n').split('\t', 1)
+    ok = domestic(text) if kind == 'D' else iban.is_valid(text, check_country=False)
+    out.write('1\n' if ok else '0\n')
+)PY";
+  WriteAll(dir.Join("verdicts.py"), kScript);
+  std::string input;
+  for (const auto& [kind, text] : items) input += std::string(1, kind) + "\t" + text + "\n";
+  WriteAll(dir.Join("in.txt"), input);
+  if (RunProgram({"/usr/bin/python3", dir.Join("verdicts.py"), dir.Join("in.txt"), dir.Join("out.txt")}, output) != 0)
+    return {};
+  std::vector<std::string> lines;
+  std::istringstream in(ReadAll(dir.Join("out.txt")));
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+}  // namespace
+
+// Accounts and IBANs - valid ones, with one character changed, two swapped,
+// one dropped or doubled, of wrong lengths with check digits made to fit,
+// and in the forms people write them - are exported as payments, and the
+// export's verdict is compared with python3-stdnum's. The driver never
+// takes what stdnum refuses; where it refuses what stdnum takes, the case
+// is one of the deliberate, safer refusals listed below.
+TEST_F(PlavexModule, AccountsAndIBANsAgreeWithAnIndependentCheck) {
+  std::mt19937 random(86);
+  const auto pick = [&](size_t n) { return size_t(random() % n); };
+  const auto digits = [&](size_t n) {
+    std::string d;
+    for (size_t i = 0; i < n; ++i) d += char('0' + pick(10));
+    return d;
+  };
+  // A prefix or number of `n` digits (two or more) that passes the
+  // national check (not all zeros).
+  const auto weighted = [&](size_t n) {
+    for (;;) {
+      const std::string d = digits(n);
+      if (WeightsPass(d) && d.find_first_not_of('0') != std::string::npos) return d;
+    }
+  };
+  // Mutations of the characters at [from, to) of a text: one changed, two
+  // next to each other swapped, one dropped, one doubled.
+  // (Only letters and digits are touched.)
+  const auto mutate = [&](std::string s, size_t from, size_t to, int how) {
+    const auto alnum = [&](size_t i) { return std::isalnum(static_cast<unsigned char>(s[i])) != 0; };
+    std::vector<size_t> places;
+    for (size_t i = from; i < to; ++i)
+      if (alnum(i)) places.push_back(i);
+    const size_t at = places[pick(places.size())];
+    const auto change = [&] {
+      const char c = s[at];
+      s[at] = c >= '0' && c <= '9' ? char('0' + (c - '0' + 1 + pick(9)) % 10) : char('A' + (c - 'A' + 1 + pick(25)) % 26);
+    };
+    switch (how) {
+      case 0: change(); break;
+      case 1:
+        if (at + 1 < to && alnum(at + 1) && s[at] != s[at + 1])
+          std::swap(s[at], s[at + 1]);
+        else
+          change();
+        break;
+      case 2: s.erase(at, 1); break;
+      default: s.insert(at, 1, s[at]);
+    }
+    return s;
+  };
+  const auto grouped = [](const std::string& iban) {
+    std::string g;
+    for (size_t i = 0; i < iban.size(); ++i) g += (i > 0 && i % 4 == 0 ? " " : "") + std::string(1, iban[i]);
+    return g;
+  };
+  const auto lower = [](std::string s) {
+    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  };
+  const std::string banks[] = {"0200", "1100", "0900", "7500", "0800", "0100", "5600", "8330"};
+
+  // 'D' a domestic account in a domestic row, 'S' a Slovak or Czech IBAN in
+  // a domestic row, 'F' an IBAN in a foreign row.
+  std::vector<std::pair<char, std::string>> items;
+  for (int i = 0; i < 160; ++i) {
+    const std::string prefix = pick(2) ? weighted(2 + pick(5)) : "";
+    const std::string number = weighted(2 + pick(9));
+    const std::string bank = banks[pick(std::size(banks))];
+    const std::string account = (prefix.empty() ? "" : prefix + "-") + number + "/" + bank;
+    items.emplace_back('D', account);
+    for (int how = 0; how < 4; ++how) items.emplace_back('D', mutate(account, 0, account.size(), how));
+    // Its IBAN, and one of an account that fails the national check.
+    const std::string bban = bank + std::string(6 - prefix.size(), '0') + prefix +
+                             std::string(10 - number.size(), '0') + number;
+    const std::string country = pick(2) ? "SK" : "CZ";
+    const std::string iban = MakeIban(country, bban);
+    items.emplace_back('S', iban);
+    items.emplace_back('S', grouped(iban));
+    items.emplace_back('S', mutate(iban, 2, iban.size(), int(pick(4))));
+    items.emplace_back('S', MakeIban(country, mutate(bban, 0, bban.size(), 2 + int(pick(2)))));
+    if (i % 4 == 0) items.emplace_back('S', MakeIban(country, mutate(bban, 4, bban.size(), 0)));
+    if (i % 8 == 0) items.emplace_back('S', lower(iban));
+  }
+  for (rtl::Integer c = 1; c < zt::ZtIBANCountryCount; ++c) {
+    const std::string country = U8(zt::ZtIBANCountries[c].Code);
+    const std::string format = U8(zt::ZtIBANCountries[c].Format);
+    for (int round = 0; round < 2; ++round) {
+      std::string bban;
+      for (size_t f = 0; f < format.size();) {
+        const size_t bang = format.find('!', f);
+        const int count = std::stoi(format.substr(f, bang - f));
+        const char kind = format[bang + 1];
+        for (int k = 0; k < count; ++k) {
+          const bool digit = kind == 'n' || (kind == 'c' && pick(2));
+          bban += digit ? char('0' + pick(10)) : char('A' + pick(26));
+        }
+        f = bang + 2;
+      }
+      const std::string iban = MakeIban(country, bban);
+      items.emplace_back('F', iban);
+      for (int how = 0; how < 4; ++how) items.emplace_back('F', mutate(iban, 2, iban.size(), how));
+      items.emplace_back('F', MakeIban(country, mutate(bban, 0, bban.size(), 2 + round)));  // lengths
+      if (round == 0) {
+        items.emplace_back('F', grouped(iban));
+        items.emplace_back('F', country + lower(iban.substr(2)));
+        items.emplace_back('F', pick(2) ? lower(iban) : lower(grouped(iban)));
+        std::string dashed = grouped(iban);
+        std::replace(dashed.begin(), dashed.end(), ' ', pick(2) ? '-' : '.');
+        items.emplace_back('F', dashed);
+        // A letter where a digit goes, or the other way round, with check
+        // digits that fit.
+        std::string wrong = bban;
+        const size_t at = pick(wrong.size());
+        wrong[at] = wrong[at] >= '0' && wrong[at] <= '9' ? char('A' + pick(26)) : char('0' + pick(10));
+        items.emplace_back('F', MakeIban(country, wrong));
+      }
+    }
+  }
+  for (const char* unknown : {"XX", "AN", "US", "QQ"}) items.emplace_back('F', MakeIban(unknown, digits(16)));
+  // Only texts shaped like an IBAN are checked as IBANs in a foreign row.
+  std::erase_if(items, [](const auto& item) {
+    const std::string& t = item.second;
+    const auto letter = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; };
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    return item.first == 'F' && !(t.size() >= 4 && letter(t[0]) && letter(t[1]) && digit(t[2]) && digit(t[3]));
+  });
+  ASSERT_GE(items.size(), 2000u);
+
+  std::string output;
+  if (RunProgram({"/usr/bin/python3", "-c", "import stdnum.iban, stdnum.cz.bankaccount"}, output) != 0)
+    GTEST_SKIP() << "Debian's python3 with python3-stdnum is needed (scripts/setup.sh)";
+  Scratch work;
+  const std::vector<std::string> verdicts = StdnumVerdicts(work, items, output);
+  ASSERT_FALSE(verdicts.empty()) << output;
+  ASSERT_EQ(verdicts.size(), items.size() + 1);
+  // The driver's table holds the registry's countries that stdnum knows.
+  std::set<std::string> ours, theirs;
+  for (rtl::Integer c = 1; c < zt::ZtIBANCountryCount; ++c) ours.insert(U8(zt::ZtIBANCountries[c].Code));
+  std::istringstream countries(verdicts[0]);
+  for (std::string code; countries >> code;) theirs.insert(code);
+  EXPECT_EQ(ours, theirs);
+
+  // The deliberate refusals: what the driver refuses and stdnum takes.
+  const auto deliberate = [&](char kind, const std::string& text) -> const char* {
+    std::string compact;
+    for (const char c : text)
+      if (c != ' ') compact += c;
+    if (kind != 'D' && std::islower(static_cast<unsigned char>(compact[0])))
+      return "the country code of an IBAN in small letters (the registry's codes are capitals)";
+    if (kind != 'D' && compact.find_first_of("-.") != std::string::npos)
+      return "an IBAN with dashes or points (stdnum drops them; the bank's file must not hold them)";
+    if (kind == 'S' && (!WeightsPass(compact.substr(8, 6)) || !WeightsPass(compact.substr(14, 10)) ||
+                        compact.substr(14, 10) == "0000000000"))
+      return "a Slovak or Czech IBAN whose prefix or number fails the national check";
+    const size_t dash = compact.find('-'), slash = compact.find('/');
+    if (kind == 'D' && dash != std::string::npos && slash != std::string::npos && slash - dash == 4)
+      return "three digits after the dash, which the bank's pieces read as part of the number";
+    if (kind == 'D' && slash != std::string::npos && compact.size() - slash - 1 > 4)
+      return "a bank code of more than four digits (stdnum reads the first four)";
+    return nullptr;
+  };
+  Init({Str(u"ExportFileExt", u"CDF")});
+  Set(u"ExportPath", fDir.Path());
+  std::map<std::string, int> deliberateCounts;
+  int bothTake = 0, bothRefuse = 0;
+  for (size_t i = 0; i < items.size(); ++i) {
+    const auto& [kind, text] = items[i];
+    SCOPED_TRACE(std::string(1, kind) + " " + text);
+    Fields row = kind == 'F' ? ForeignFields() : DomesticFields();
+    row = With(row, "TargetBankAccount", text);
+    const bool taken = Send(Order(RowOf(row))) == 1;
+    if (taken) {
+      std::filesystem::remove(fDir.Join(kind == 'F' ? "Z05032024.CDF" : "T05032024.CDF"));
+    } else {
+      // Refused for the account alone.
+      const std::string messages = U8(Setting(u"ErrorMessage_NV"));
+      ASSERT_NE(messages.find("(TargetBankAccount)"), std::string::npos) << messages;
+      ASSERT_EQ(std::count(messages.begin(), messages.end(), '\n'), 1) << messages;
+    }
+    const bool stdnumTakes = verdicts[i + 1] == "1";
+    if (taken == stdnumTakes) {
+      ++(taken ? bothTake : bothRefuse);
+      continue;
+    }
+    ASSERT_FALSE(taken) << "the driver takes what stdnum refuses";
+    const char* why = deliberate(kind, text);
+    ASSERT_NE(why, nullptr) << "refused, although stdnum takes it: " << U8(Setting(u"ErrorMessage_NV"));
+    ++deliberateCounts[why];
+  }
+  EXPECT_GT(bothTake, 600);
+  EXPECT_GT(bothRefuse, 800);
+  for (const auto& [why, count] : deliberateCounts) std::printf("deliberate refusal (%d): %s\n", count, why.c_str());
+  EXPECT_TRUE(Entries(fDir.Path()).empty());
 }
 
 // Orders made from a good one with one value spoiled at random: none may be
@@ -1590,6 +2136,16 @@ TEST_F(PlavexModule, StatementDatesAndAmountsAreReadOrRefused) {
       {"thousands point", "01.03.24", "", "\"1.234,50\"", nullptr,
        "Suma \"1.234,50\" (položka č.5) na riadku 1 nie je číslo."},
       {"letters", "01.03.24", "", "abc", nullptr, "Suma \"abc\" (položka č.5) na riadku 1 nie je číslo."},
+      // Nothing is rounded: a third decimal is no amount the bank wrote.
+      {"three decimals", "01.03.24", "", "\"1,005\"", nullptr,
+       "Suma \"1,005\" (položka č.5) na riadku 1 má viac ako dve desatinné miesta."},
+      {"three decimals rounding up", "01.03.24", "", "\"12,345\"", nullptr,
+       "Suma \"12,345\" (položka č.5) na riadku 1 má viac ako dve desatinné miesta."},
+      {"below a hundredth", "01.03.24", "", "\"-0,004\"", nullptr,
+       "Suma \"-0,004\" (položka č.5) na riadku 1 má viac ako dve desatinné miesta."},
+      {"many decimals", "01.03.24", "", "\"1,0000000001\"", nullptr,
+       "Suma \"1,0000000001\" (položka č.5) na riadku 1 má viac ako dve desatinné miesta."},
+      {"an exponent", "01.03.24", "", "\"1,5E2\"", nullptr, "Suma \"1,5E2\" (položka č.5) na riadku 1 nie je číslo."},
   };
   for (const auto& c : cases) {
     Init({});
@@ -1610,6 +2166,119 @@ TEST_F(PlavexModule, StatementDatesAndAmountsAreReadOrRefused) {
       EXPECT_EQ(message, failed + U16(c.Message)) << c.What;
     }
     EXPECT_EQ(Setting(u"Result_State"), u"N") << c.What;
+  }
+}
+
+// An empty amount is read as 0, and one warning names its lines (the
+// first twenty, then how many more); the import succeeds.
+TEST_F(PlavexModule, EmptyStatementAmountsAreNamedInOneWarning) {
+  const auto line = [](const std::string& amount) {
+    return "01.03.24,19-1234567890/0200,a,1,1100," + amount + ",EUR,1,2,3,,x\r\n";
+  };
+  struct Case {
+    int Lines;
+    std::vector<int> Empty;
+    const char* Warning;  // null: none
+  } cases[] = {
+      {3, {}, nullptr},
+      {4, {1, 3}, "Upozornenie: prázdna suma (položka č.5) bola načítaná ako 0: riadok 1, riadok 3."},
+      {30, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 29},
+       "Upozornenie: prázdna suma (položka č.5) bola načítaná ako 0: riadok 0, riadok 1, riadok 2, riadok 3, "
+       "riadok 4, riadok 5, riadok 6, riadok 7, riadok 8, riadok 9, riadok 10, riadok 11, riadok 12, riadok 13, "
+       "riadok 14, riadok 15, riadok 16, riadok 17, riadok 18, riadok 19, a ďalšie riadky (3)."},
+  };
+  for (const auto& c : cases) {
+    Init({});
+    std::string content;
+    for (int i = 0; i < c.Lines; ++i)
+      content += line(std::find(c.Empty.begin(), c.Empty.end(), i) != c.Empty.end() ? "\"\"" : "\"2,50\"");
+    WriteAll(fDir.Join("s.csv"), content);
+    Set(u"ImportFile", fDir.Join("s.csv"));
+    const int32_t size = M.ReceiveBankStatement();
+    ASSERT_GT(size, 0) << U8(Setting(u"ErrorMessage_NV"));
+    EXPECT_EQ(Setting(u"ErrorMessage_NV"), c.Warning ? U16(c.Warning) : u"") << c.Lines;
+    EXPECT_EQ(Setting(u"Result_State"), u"<none>");
+    const std::string xml = Received(size);
+    const bool emptyAmount = xml.find(Utf16Bytes(u"<Amount></Amount>")) != std::string::npos ||
+                             xml.find(Utf16Bytes(u"<Amount/>")) != std::string::npos;
+    EXPECT_EQ(emptyAmount, !c.Empty.empty()) << c.Lines;
+  }
+  // A failed import names its failure alone.
+  Init({});
+  WriteAll(fDir.Join("s.csv"), line("") + line("abc"));
+  EXPECT_EQ(M.ReceiveBankStatement(), 0);
+  EXPECT_EQ(U8(Setting(u"ErrorMessage_NV")),
+            "VUB: Pri spracovaní obsahu výpisu došlo k chybe:\r\nSuma \"abc\" (položka č.5) na riadku 1 nie je číslo.");
+}
+
+// A statement in UTF-16 without a byte-order mark, read with a one-byte code
+// page or as UTF-8, fails at its first byte 0, naming the line and the
+// likely encoding; any other byte 0 is refused the same way.
+TEST_F(PlavexModule, StatementsInUtf16WithoutAMarkAreNamed) {
+  const std::string lines = kLine1 + "\r\n" + kLine1 + "\r\n";
+  std::string many;  // more than one piece of the file reader
+  for (int i = 0; i < 3000; ++i) many += kLine1 + "\r\n";
+  ASSERT_GT(many.size(), size_t(1) << 18);
+  struct Case {
+    const char* What;
+    std::string Bytes;
+    std::vector<TSetting> Settings;
+    int Line;
+    const char* Encoding;
+    const char* Likely;
+  } cases[] = {
+      {"UTF-16LE", Iconv(lines, "UTF-16LE"), {}, 0, "WINDOWS_1250", "UTF-16LE"},
+      {"UTF-16BE", Iconv(lines, "UTF-16BE"), {}, 0, "WINDOWS_1250", "UTF-16BE"},
+      {"UTF-16LE read as UTF-8", Iconv(lines, "UTF-16LE"),
+       {Bool(u"SupportEncoding", true), Int(u"ImportEncoding", 1)}, 0, "UTF_8", "UTF-16LE"},
+      // A byte 0 after a character (an odd place) is taken for UTF-16LE.
+      {"a byte 0 on line 2", lines + "0" + std::string(1, '\0'), {}, 2, "WINDOWS_1250", "UTF-16LE"},
+      {"a byte 0 after many lines", many + "0" + std::string(1, '\0'),
+       {Bool(u"SupportEncoding", true), Int(u"ImportEncoding", 2)}, 3000, "ISO_8859_2", "UTF-16LE"},
+      {"line breaks of CR alone", "a\rb\r\rcd" + std::string(1, '\0'),
+       {Bool(u"SupportEncoding", true), Int(u"ImportEncoding", 1)}, 3, "UTF_8", "UTF-16LE"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    Init(c.Settings);
+    WriteAll(fDir.Join("s.csv"), c.Bytes);
+    Set(u"ImportFile", fDir.Join("s.csv"));
+    EXPECT_EQ(M.ReceiveBankStatement(), 0);
+    EXPECT_EQ(U8(Setting(u"ErrorMessage_NV")),
+              "VUB: Pri spracovaní obsahu výpisu došlo k chybe:\r\nSúbor výpisu " + fDir.Join("s.csv") +
+                  " obsahuje na riadku " + std::to_string(c.Line) + " bajt 0, ktorý text v kódovaní " + c.Encoding +
+                  " nemá; zrejme je v kódovaní " + c.Likely +
+                  " bez značky BOM. Skontrolujte kódovanie vstupného súboru (ImportEncoding).");
+    EXPECT_EQ(Setting(u"Result_State"), u"N");
+  }
+  // With the encoding set to UTF-16LE, or a byte-order mark, it is read.
+  Init({Bool(u"SupportEncoding", true), Int(u"ImportEncoding", 5)});
+  WriteAll(fDir.Join("s.csv"), Iconv(lines, "UTF-16LE"));
+  EXPECT_GT(M.ReceiveBankStatement(), 0) << U8(Setting(u"ErrorMessage_NV"));
+  Init({});
+  WriteAll(fDir.Join("s.csv"), "\xFF\xFE" + Iconv(lines, "UTF-16LE"));
+  EXPECT_GT(M.ReceiveBankStatement(), 0) << U8(Setting(u"ErrorMessage_NV"));
+}
+
+// A statement file larger than the import takes is refused before a byte
+// of it is read (a file of zeros would otherwise fail at its first byte).
+TEST_F(PlavexModule, StatementsAboveTheSizeBoundAreRefusedUnread) {
+  const std::string file = fDir.Join("big.csv");
+  const long long bound = 256LL << 20;
+  for (const std::vector<TSetting>& settings :
+       {std::vector<TSetting>{}, {Bool(u"SupportEncoding", true), Int(u"ImportEncoding", 1)}}) {
+    Init(settings);
+    {
+      std::ofstream(file, std::ios::binary).close();
+      ASSERT_EQ(::truncate(file.c_str(), bound + 1), 0);  // sparse: takes no room
+    }
+    Set(u"ImportFile", file);
+    EXPECT_EQ(M.ReceiveBankStatement(), 0);
+    EXPECT_EQ(U8(Setting(u"ErrorMessage_NV")),
+              "VUB: Pri spracovaní obsahu výpisu došlo k chybe:\r\nSúbor výpisu " + file + " má " +
+                  std::to_string(bound + 1) + " bajtov; spracovať je možné najviac " + std::to_string(bound) +
+                  " bajtov. Import bude ukončený.");
+    EXPECT_EQ(Setting(u"Result_State"), u"N");
   }
 }
 

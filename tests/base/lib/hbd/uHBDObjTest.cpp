@@ -274,6 +274,12 @@ std::string OrderDump(const TZtHBDPaymentOrder& o) {
     account(u"Target", r->TargetBankAccount());
     fields(u"User", r->UserFields());
   }
+  for (const TZtHBDOrderFault& f : o.ReadFaults()) {
+    s += "fault " + std::to_string(int(f.Kind)) + " row " + std::to_string(f.Row) + "\n";
+    add(u"Element", f.Element);
+    add(u"Text", f.Text);
+    add(u"Second", f.Second);
+  }
   return s;
 }
 
@@ -358,6 +364,17 @@ TEST(HBDPaymentOrder, ReadWithoutTheTreeAsThroughIt) {
       {"", false},
       {"not xml", false},
       {order("<Rows><Row a=\"1\" b=\"2\"><Amount>1</Amount></Row></Rows>"), false},
+      // What the order does not define: elements given twice (the second's
+      // text kept), undefined values, amounts of more than two decimals.
+      {order("<DueDate>20240305</DueDate><duedate>20240306</duedate><BankAccount><Name>a</Name><NAME>b</NAME>"
+             "<Name>c</Name></BankAccount><Rows><R><Amount>1,500</Amount><PaymentType>abc</PaymentType>"
+             "<ForeignIssue> </ForeignIssue><TargetCompany><Name>x</Name><Name>y<z>w</z></Name></TargetCompany>"
+             "<Amount>2</Amount><TargetCompany/></R><R><PaymentType>3</PaymentType><Amount>0.125</Amount></R>"
+             "</Rows><Rows><R/></Rows><CompanyAddress/><CompanyAddress><City>x</City></CompanyAddress>"),
+       false},
+      {"<!DOCTYPE P><P><CompanyName>a</CompanyName><CompanyName>b</CompanyName><Rows><R><Amount>1</Amount>"
+       "<amount>2</amount></R></Rows><Rows/></P>",
+       true},
   };
   for (const Case& c : cases) {
     bool tree = false;

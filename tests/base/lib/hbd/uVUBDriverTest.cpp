@@ -80,9 +80,9 @@ TEST_F(Driver, AmountsAndCredit) {
     double Expected;
     bool Credit;
   } cases[] = {
-      {"\"-125,50\"", 125.5, false}, {"\"0,00\"", 0, false}, {"\"0,004\"", 0.004, false},
+      {"\"-125,50\"", 125.5, false}, {"\"0,00\"", 0, false}, {"\"0,01\"", 0.01, true},
       {"\"1000,00\"", 1000, true},   {"", 0, false},  // an empty amount is 0
-      {"\" \"", 0, false},           {"7", 7, true},
+      {"\" \"", 0, false},           {"7", 7, true},      {"\"+3,5\"", 3.5, true},
   };
   for (const auto& c : cases) {
     const auto s = Parse(std::string("01.03.24,1-2/0200,a,1,0200,") + c.Amount + ",EUR,1,2,3,,x");
@@ -91,12 +91,22 @@ TEST_F(Driver, AmountsAndCredit) {
     EXPECT_EQ(s->GetRows(0)->Credit(), c.Credit) << c.Amount;
   }
   // Any other text that is no number fails the line.
-  for (const char* amount : {"abc", "\"1 234,50\"", "\"1.234,50\"", "1e400", "\"12,5x\""}) {
+  for (const char* amount : {"abc", "\"1 234,50\"", "\"1.234,50\"", "1e400", "\"12,5x\"", "1E2", "\"1,5e0\""}) {
     try {
       Parse(std::string("01.03.24,1-2/0200,a,1,0200,") + amount + ",EUR,1,2,3,,x");
       ADD_FAILURE() << amount;
     } catch (const EConvertError& e) {
       EXPECT_NE(e.Message().find(u"na riadku 0 nie je číslo."), String::npos) << U8(e.Message());
+    }
+  }
+  // Nor is anything rounded: more than two decimals fail the line.
+  for (const char* amount : {"\"0,004\"", "\"0,005\"", "\"-0,015\"", "\"1,000\"", "\"1,0000001\"",
+                             "\"12345678901234567890,123\""}) {
+    try {
+      Parse(std::string("01.03.24,1-2/0200,a,1,0200,") + amount + ",EUR,1,2,3,,x");
+      ADD_FAILURE() << amount;
+    } catch (const EConvertError& e) {
+      EXPECT_NE(e.Message().find(u"na riadku 0 má viac ako dve desatinné miesta."), String::npos) << U8(e.Message());
     }
   }
 }
@@ -671,14 +681,14 @@ TEST_F(Driver, PlainAmountsReadAsThePlatformReadsThem) {
   TFormatSettings comma = FormatSettings;
   comma.DecimalSeparator = u',';
   std::mt19937_64 random(38);
-  std::vector<std::string> texts = {"0",     "-0",      "-0,00",  "0,004",  "0,005",   "0,015", "-0,005",
-                                    "007,50", "1,1",    "99,995", "123456789012345", "1234567890123456",
-                                    "12345678901234,5", "1,000001", "1,0000001", "9007199254740993"};
+  std::vector<std::string> texts = {"0",     "-0",      "-0,00",  "0,04",  "0,05",   "0,15", "-0,05",
+                                    "007,50", "1,1",    "99,99", "123456789012345", "1234567890123456",
+                                    "12345678901234,5", "1,01", "9007199254740993"};
   for (int i = 0; i < 3000; ++i) {
     std::string t = random() % 2 ? "-" : "";
     const int digits = 1 + int(random() % 16);
     for (int d = 0; d < digits; ++d) t += char('0' + random() % 10);
-    const int decimals = int(random() % 9);
+    const int decimals = int(random() % 3);
     if (decimals > 0) {
       t += ',';
       for (int d = 0; d < decimals; ++d) t += char('0' + random() % 10);
