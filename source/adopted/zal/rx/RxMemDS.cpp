@@ -16,6 +16,7 @@
 #include "platform/rtl/RtlPages.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "zt/zrl/iGenericsCollectionsFactory.h"
+#include "zt/zrl/uGenericsCollections.h"
 #include "zt/zrl/iPerformance.h"
 #include "zt/zrl/iZRLStrings.h"
 #include "zt/zrl/uFunc.h"
@@ -223,6 +224,172 @@ void RxEndRecord(TMemoryRecord* record, Integer blobCount) {
 
 TRxMemoryData* TMemoryRecord::MemoryData() const { return RxBlockOf(this)->Owner; }
 
+// ===========================================================================
+// TRxRecordList
+
+namespace {
+
+inline Integer RxLowBit(Integer i) { return i & -i; }
+
+// Small lists are kept without holes: squeezing them costs nothing.
+constexpr Integer kRxHolesKeptFrom = 64;
+
+}  // namespace
+
+TMemoryRecord* TRxRecordList::At(Integer position) const {
+  if (position < 0 || position >= Count()) ZtRaiseArgumentOutOfRange();
+  return fSlots[size_t(SlotAt(position))];
+}
+
+Integer TRxRecordList::SlotAt(Integer position) const {
+  if (fHoles == 0) return position;
+  Integer slot;
+  if (position == fLastPosition) {
+    slot = fLastSlot;
+  } else if (position == fLastPosition + 1) {
+    for (slot = fLastSlot + 1; !fSlots[size_t(slot)]; ++slot) {
+    }
+  } else if (position == fLastPosition - 1 && fLastPosition > 0) {
+    for (slot = fLastSlot - 1; !fSlots[size_t(slot)]; --slot) {
+    }
+  } else {
+    // Down the tree: the slot before which `position` + 1 records lie.
+    const Integer n = Integer(fSlots.size());
+    Integer at = 0;
+    Integer wanted = position + 1;
+    Integer step = 1;
+    while (step * 2 <= n) step *= 2;
+    for (; step > 0; step /= 2) {
+      const Integer next = at + step;
+      if (next <= n) {
+        const Integer records = step - fTree[size_t(next)];
+        if (records < wanted) {
+          at = next;
+          wanted -= records;
+        }
+      }
+    }
+    slot = at;
+  }
+  fLastPosition = position;
+  fLastSlot = slot;
+  return slot;
+}
+
+Integer TRxRecordList::HolesBefore(Integer slot) const {
+  Integer holes = 0;
+  for (Integer i = slot; i > 0; i -= RxLowBit(i)) holes += fTree[size_t(i)];
+  return holes;
+}
+
+Integer TRxRecordList::PositionOf(const TMemoryRecord* record) const {
+  const Integer hint = record->fPos;
+  if (hint == TMemoryRecord::kDetached) return -1;
+  const Integer n = Integer(fSlots.size());
+  const auto positionOfSlot = [&](Integer slot) { return fHoles == 0 ? slot : slot - HolesBefore(slot); };
+  if (hint >= 0 && hint < fHintsValid && hint < n && fSlots[size_t(hint)] == record) return positionOfSlot(hint);
+  // Number the slots from where the hints went stale: each record is
+  // numbered once per change of the slots before it. (A hint before that
+  // point that misses would be a slip of the bookkeeping: all are numbered.)
+  if (hint >= 0 && hint < fHintsValid) fHintsValid = 0;
+  for (Integer i = std::clamp<Integer>(fHintsValid, 0, n); i < n; ++i)
+    if (TMemoryRecord* r = fSlots[size_t(i)]) r->fPos = i;
+  fHintsValid = n;
+  const Integer at = record->fPos;
+  return at >= 0 && at < n && fSlots[size_t(at)] == record ? positionOfSlot(at) : -1;
+}
+
+void TRxRecordList::Append(TMemoryRecord* record) {
+  const Integer slot = Integer(fSlots.size());
+  fSlots.push_back(record);
+  if (fTree.empty()) fTree.push_back(0);
+  // The new entry counts the holes of the slots it covers besides its own.
+  const Integer node = slot + 1;
+  fTree.push_back(fHoles == 0 ? 0 : HolesBefore(node - 1) - HolesBefore(node - RxLowBit(node)));
+  record->fPos = slot;
+  if (fHintsValid == slot) fHintsValid = slot + 1;
+}
+
+void TRxRecordList::Remove(Integer position) {
+  const Integer slot = SlotAt(position);
+  fSlots[size_t(slot)]->fPos = TMemoryRecord::kDetached;
+  fSlots[size_t(slot)] = nullptr;
+  ++fHoles;
+  for (Integer i = slot + 1; i < Integer(fTree.size()); i += RxLowBit(i)) ++fTree[size_t(i)];
+  // Holes at the end go with their entries (an entry covers no slot after
+  // its own).
+  while (!fSlots.empty() && !fSlots.back()) {
+    fSlots.pop_back();
+    fTree.pop_back();
+    --fHoles;
+  }
+  fLastPosition = fLastSlot = -1;
+  if (fSlots.size() < size_t(kRxHolesKeptFrom) || size_t(fHoles) * 2 > fSlots.size()) Compact();
+}
+
+void TRxRecordList::Compact() {
+  if (fHoles > 0) {
+    size_t to = 0;
+    for (TMemoryRecord* r : fSlots)
+      if (r) {
+        r->fPos = Integer(to);
+        fSlots[to++] = r;
+      }
+    fSlots.resize(to);
+    fHoles = 0;
+    fTree.assign(fSlots.size() + 1, 0);
+    fHintsValid = Integer(fSlots.size());
+  }
+  fLastPosition = fLastSlot = -1;
+}
+
+void TRxRecordList::Move(Integer from, Integer to) {
+  if (from == to) return;
+  if (from < 0 || from >= Count() || to < 0 || to >= Count()) ZtRaiseArgumentOutOfRange();
+  Compact();
+  TMemoryRecord* record = fSlots[size_t(from)];
+  if (from < to)
+    std::move(fSlots.begin() + from + 1, fSlots.begin() + to + 1, fSlots.begin() + from);
+  else
+    std::move_backward(fSlots.begin() + to, fSlots.begin() + from, fSlots.begin() + from + 1);
+  fSlots[size_t(to)] = record;
+  SlotsChangedFrom(std::min(from, to));
+}
+
+void TRxRecordList::Exchange(Integer position1, Integer position2) {
+  if (position1 < 0 || position1 >= Count() || position2 < 0 || position2 >= Count()) ZtRaiseArgumentOutOfRange();
+  const Integer slot1 = SlotAt(position1);
+  const Integer slot2 = SlotAt(position2);
+  std::swap(fSlots[size_t(slot1)], fSlots[size_t(slot2)]);
+  // Both hints stay right (or both stale, when the slots before them changed).
+  fSlots[size_t(slot1)]->fPos = slot1;
+  fSlots[size_t(slot2)]->fPos = slot2;
+  fLastPosition = fLastSlot = -1;
+}
+
+void TRxRecordList::Reorder(const std::vector<TMemoryRecord*>& records) {
+  fSlots = records;
+  for (size_t i = 0; i < fSlots.size(); ++i) fSlots[i]->fPos = Integer(i);
+  fHoles = 0;
+  fTree.assign(fSlots.size() + 1, 0);
+  fHintsValid = Integer(fSlots.size());
+  fLastPosition = fLastSlot = -1;
+}
+
+void TRxRecordList::Clear() {
+  fSlots.clear();
+  fTree.clear();
+  fHoles = 0;
+  fHintsValid = 0;
+  fLastPosition = fLastSlot = -1;
+}
+
+void TRxRecordList::Reserve(Integer count) {
+  if (count <= 0) return;
+  fSlots.reserve(size_t(count));
+  fTree.reserve(size_t(count) + 1);
+}
+
 TRxBlob* TMemoryRecord::Blobs() const {
   TRxMemoryData* owner = MemoryData();
   return reinterpret_cast<TRxBlob*>(reinterpret_cast<Byte*>(const_cast<TMemoryRecord*>(this)) + owner->fLayout.BlobOfs);
@@ -242,8 +409,7 @@ void TMemoryRecord::SetIndex(Integer value) {
   const Integer current = Index();
   if (current < 0 || current == value) return;
   TRxMemoryData* owner = MemoryData();
-  owner->fRecords->Move(current, value);
-  owner->PositionsChangedFrom(std::min(current, value));
+  owner->fRecords.Move(current, value);
 }
 
 void TMemoryRecord::SetID(Integer value) {
@@ -267,7 +433,6 @@ void TRxMemoryData::SetTickCountSource(std::function<Cardinal()> source) {
 
 TRxMemoryData::TRxMemoryData(TComponent* owner)
     : TDataSet(owner),
-      fRecords(CFxCollectionsFactory<TMemoryRecord*>::NewList()),
       fIndexList(CFxCollectionsFactory<TField*>::NewList()) {}
 
 TRxMemoryData::~TRxMemoryData() {
@@ -331,19 +496,13 @@ TMemoryRecord* TRxMemoryData::MakeRecord() {
   auto* record = ::new (place) TMemoryRecord(id);
   std::uninitialized_value_construct_n(record->Blobs(), size_t(fLayout.BlobCount));
   ++RxBlockOf(record)->Live;
-  const Integer at = fRecords->GetCount();
-  fRecords->Add(record);
-  record->fPos = at;
-  if (fPositionsValid == at) fPositionsValid = at + 1;
+  fRecords.Append(record);
   return record;
 }
 
 void TRxMemoryData::DetachRecord(TMemoryRecord* record, Integer index) {
   if (index < 0) index = PositionOf(record);
-  if (index >= 0) {
-    fRecords->Delete(index);
-    PositionsChangedFrom(index);
-  }
+  if (index >= 0) fRecords.Remove(index);
   UnindexRecordId(record);
   record->fPos = TMemoryRecord::kDetached;
 }
@@ -384,21 +543,6 @@ void TRxMemoryData::FreeBlocks() {
   fIdBase = Int64(fLastID) + 1;
 }
 
-Integer TRxMemoryData::PositionOf(const TMemoryRecord* record) const {
-  const Integer hint = record->fPos;
-  if (hint == TMemoryRecord::kDetached) return -1;
-  if (hint >= 0 && hint < fPositionsValid && fRecords->GetItem(hint) == record) return hint;
-  // Number the records from where the hints went stale: each record is
-  // numbered once per change of the list before it. (A hint before that
-  // point that misses would be a slip of the bookkeeping: all are numbered.)
-  if (hint >= 0 && hint < fPositionsValid) fPositionsValid = 0;
-  const Integer n = fRecords->GetCount();
-  for (Integer i = std::clamp<Integer>(fPositionsValid, 0, n); i < n; ++i) fRecords->GetItem(i)->fPos = i;
-  fPositionsValid = n;
-  const Integer at = record->fPos;
-  return at >= 0 && at < n && fRecords->GetItem(at) == record ? at : -1;
-}
-
 bool TRxMemoryData::RecordsReadable() const {
   return fActive && State() == dsBrowse && !Filtered();
 }
@@ -433,7 +577,7 @@ TMemoryRecord* TRxMemoryData::NewMemoryRecordAt(Integer index) {
   return record;
 }
 
-TMemoryRecord* TRxMemoryData::MemoryRecordAt(Integer index) const { return fRecords->GetItem(index); }
+TMemoryRecord* TRxMemoryData::MemoryRecordAt(Integer index) const { return fRecords.At(index); }
 
 void TRxMemoryData::IndexRecordId(TMemoryRecord* record) {
   // In its own slot a record is found without an entry.
@@ -462,30 +606,23 @@ TMemoryRecord* TRxMemoryData::FindRecordById(Integer id) const {
 
 void TRxMemoryData::DropAllRecords() {
   // From the end, by index: emptying stays linear in the number of records.
-  for (Integer i = fRecords->GetCount() - 1; i >= 0; --i) {
-    TMemoryRecord* record = fRecords->GetItem(i);
-    fRecords->Delete(i);
-    RxEndRecord(record, fLayout.BlobCount);
-  }
+  for (Integer i = fRecords.Count() - 1; i >= 0; --i) RxEndRecord(fRecords.At(i), fLayout.BlobCount);
+  fRecords.Clear();
   FreeBlocks();
   fOtherIds.clear();
-  fPositionsValid = 0;
   fRecordPos = -1;
 }
 
 void TRxMemoryData::ExchangeRecords(Integer index1, Integer index2) {
-  fRecords->Exchange(index1, index2);
-  // Both hints stay right (or both stale, when the list before them changed).
-  fRecords->GetItem(index1)->fPos = index1;
-  fRecords->GetItem(index2)->fPos = index2;
+  fRecords.Exchange(index1, index2);
 }
 
-Integer TRxMemoryData::Count() const { return fRecords->GetCount(); }
+Integer TRxMemoryData::Count() const { return fRecords.Count(); }
 
-Integer TRxMemoryData::Capacity() const { return fRecords ? fRecords->GetCapacity() : 0; }
+Integer TRxMemoryData::Capacity() const { return fRecords.Capacity(); }
 
 void TRxMemoryData::SetCapacity(Integer value) {
-  fRecords->SetCapacity(value);
+  fRecords.Reserve(value);
   if (value > 0 && fBlockSlots > 0) fBlocks.reserve(size_t(value / fBlockSlots + 1));
 }
 
@@ -1307,11 +1444,9 @@ void TRxMemoryData::SortRecords() {
           std::sort(entries.begin(), entries.end(), [&less](const TEntry& a, const TEntry& b) { return less(b, a); });
         else
           std::sort(entries.begin(), entries.end(), less);
-        for (Integer i = 0; i < n; ++i) {
-          fRecords->SetItem(i, entries[size_t(i)].Record);
-          entries[size_t(i)].Record->fPos = i;
-        }
-        fPositionsValid = n;
+        std::vector<TMemoryRecord*> sorted(static_cast<size_t>(n));
+        for (Integer i = 0; i < n; ++i) sorted[size_t(i)] = entries[size_t(i)].Record;
+        fRecords.Reorder(sorted);
         LayOutBuffers(false);
       },
       [&] {

@@ -2,7 +2,9 @@
 // memory, a scratch table that code fills, copies from another data set,
 // sorts and shows.
 //
-// Records are `TMemoryRecord` objects in a framework list, in table order.
+// Records are `TMemoryRecord` objects in a list of their own, in table order
+// (`TRxRecordList`: a record taken out leaves a hole, so that deleting a
+// record costs the same at any table size).
 // A record keeps its stored part (for every field definition of a stored
 // type, in the order of the flat definition list: one presence byte, then
 // the value in the field's native form) and one blob slot per blob field.
@@ -57,6 +59,59 @@
 namespace zt {
 
 class TRxMemoryData;
+class TMemoryRecord;
+
+// The records of a memory data set in table order, each knowing its slot.
+// Taking a record out leaves a hole in its slot instead of moving the
+// records behind it; a tree of the holes' counts turns slots into positions
+// and positions into slots, and walking the positions one by one steps over
+// the holes. The holes are squeezed out once they outnumber the records,
+// and before a record is inserted or moved inside the list, so a removal
+// costs the same at any size (over a run of removals) and a list without
+// holes reads as a plain array.
+class TRxRecordList {
+ public:
+  Integer Count() const { return Integer(fSlots.size()) - fHoles; }
+  TMemoryRecord* At(Integer position) const;
+  // The record's position; -1 for a record not in the list.
+  Integer PositionOf(const TMemoryRecord* record) const;
+  // Appends the record (its hint is its slot).
+  void Append(TMemoryRecord* record);
+  // Takes the record at `position` out; its hint says so.
+  void Remove(Integer position);
+  // Moves the record at `from` to `to`, the records between shifting.
+  void Move(Integer from, Integer to);
+  void Exchange(Integer position1, Integer position2);
+  // Puts the records in this order (a permutation of the list's records).
+  void Reorder(const std::vector<TMemoryRecord*>& records);
+  // Empties the list (the records' hints are left as they are).
+  void Clear();
+  Integer Capacity() const { return Integer(fSlots.capacity()); }
+  void Reserve(Integer count);
+
+ private:
+  // Squeezes the holes out; every hint is right afterwards.
+  void Compact();
+  // The slot of the record at `position`.
+  Integer SlotAt(Integer position) const;
+  // The holes in the slots before `slot`.
+  Integer HolesBefore(Integer slot) const;
+  // Hints of slots from `slot` on are no longer sure.
+  void SlotsChangedFrom(Integer slot) { fHintsValid = std::min(fHintsValid, slot); }
+
+  std::vector<TMemoryRecord*> fSlots;  // nil: a hole
+  Integer fHoles = 0;
+  // The holes' counts as a binary indexed tree over the slots (1-based:
+  // entry i counts the holes of slots i - (i & -i) .. i - 1); all zero while
+  // there are none.
+  std::vector<Integer> fTree;
+  // The slots before this one have right hints.
+  mutable Integer fHintsValid = 0;
+  // The last position read and its slot (-1: none), so that a walk over
+  // neighbouring positions steps over the holes instead of searching.
+  mutable Integer fLastPosition = -1;
+  mutable Integer fLastSlot = -1;
+};
 
 // A value as the records and bookmarks store it: at any alignment, in the
 // machine's byte order.
@@ -99,12 +154,13 @@ class TMemoryRecord final : public vcl::TPersistent {
 
  private:
   friend class TRxMemoryData;
+  friend class TRxRecordList;
   // Only the data set makes records, in its blocks (NewMemoryRecord).
   explicit TMemoryRecord(Integer id) : fID(id), fPos(kDetached) {}
 
   Integer fID;
-  // Where the record was last seen in its data set's list (right when
-  // before TRxMemoryData::fPositionsValid); kDetached once taken out.
+  // The record's slot in its data set's list when last seen there (see
+  // TRxRecordList); kDetached once taken out.
   mutable Integer fPos;
   static constexpr Integer kDetached = -2;
 };
@@ -330,12 +386,8 @@ class TRxMemoryData : public vcl::TDataSet {
   // fields' values encoded so that comparing keys as bytes orders the
   // records as CompareMemoryRecords does (the direction aside).
   void AppendRecordSortKey(std::string& key, TMemoryRecord* record);
-  // The record's position in the list (-1 when it is not there), from its
-  // hint when that is still good, else after numbering the records from
-  // where the hints went stale.
-  Integer PositionOf(const TMemoryRecord* record) const;
-  // Hints of positions from `index` on are no longer sure.
-  void PositionsChangedFrom(Integer index) { fPositionsValid = std::min(fPositionsValid, index); }
+  // The record's position in the list (-1 when it is not there).
+  Integer PositionOf(const TMemoryRecord* record) const { return fRecords.PositionOf(record); }
   // The identifier index (see fBlocks).
   void IndexRecordId(TMemoryRecord* record);
   void UnindexRecordId(TMemoryRecord* record);
@@ -368,7 +420,7 @@ class TRxMemoryData : public vcl::TDataSet {
   Integer fLastID = std::numeric_limits<Integer>::min();
   Integer fAutoInc = 1;
   bool fActive = false;
-  IPtr<IZtList<TMemoryRecord*>> fRecords;
+  TRxRecordList fRecords;
   // The blocks holding the records. A record's slot is its identifier less
   // fIdBase (identifiers are given in sequence since the data set was last
   // empty); slot k lies in block k / fBlockSlots. A block that all of its
@@ -385,8 +437,6 @@ class TRxMemoryData : public vcl::TDataSet {
   std::vector<Byte*> fBlocks;
   Int64 fIdBase = Int64(std::numeric_limits<Integer>::min()) + 1;
   std::unordered_map<Integer, TMemoryRecord*> fOtherIds;
-  // The records before this index have right position hints.
-  mutable Integer fPositionsValid = 0;
   IPtr<IZtList<vcl::TField*>> fIndexList;
   bool fCaseInsensitiveSort = false;
   bool fDescendingSort = false;

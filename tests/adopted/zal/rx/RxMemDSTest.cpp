@@ -3,6 +3,7 @@
 #include "adopted/zal/rx/RxMemDS.h"
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <optional>
@@ -569,6 +570,102 @@ TEST(RxMemDS, PositionsAndBookmarksFollowEveryChangeOfTheTable) {
       ASSERT_EQ(MemNames(ds, u"SEQ"), want) << "step " << step;
     }
   }
+}
+
+// Records deleted one by one in the middle leave holes in the table that
+// reading steps over: walks forward and back, jumps by record number and by
+// bookmark, exchanges and appends between the deletes all see the table as
+// it is, before and after the holes are squeezed out.
+TEST(RxMemDS, DeletedRecordsLeaveNoTraceInPositionsOrWalks) {
+  struct TExposed : TRxMemoryData {
+    using TRxMemoryData::ExchangeRecords;
+  } ds;
+  ds.FieldDefs()->Add(u"SEQ", ftInteger);
+  ds.Open();
+  std::vector<int> model;
+  std::map<int, TBookmark> bookmarkOf;
+  int next = 0;
+  const auto append = [&] {
+    ds.AppendRecord({Variant(++next)});
+    model.push_back(next);
+    bookmarkOf[next] = ds.GetBookmark();
+  };
+  for (int i = 0; i < 3000; ++i) append();
+  std::mt19937 random(5);
+  const auto walk = [&](const char* when) {
+    SCOPED_TRACE(when);
+    std::vector<int> forward, back;
+    for (ds.First(); !ds.Eof(); ds.Next()) forward.push_back(ds.FieldByName(u"SEQ")->AsInteger());
+    for (ds.Last(); !ds.Bof(); ds.Prior()) back.push_back(ds.FieldByName(u"SEQ")->AsInteger());
+    std::reverse(back.begin(), back.end());
+    ASSERT_EQ(forward, model);
+    ASSERT_EQ(back, model);
+  };
+  for (int step = 0; step < 2800; ++step) {
+    const size_t at = random() % model.size();
+    ds.GotoBookmark(bookmarkOf[model[at]]);
+    ASSERT_EQ(ds.RecNo(), Integer(at) + 1) << "step " << step;
+    ds.Delete();
+    model.erase(model.begin() + std::ptrdiff_t(at));
+    if (model.empty()) break;
+    ASSERT_EQ(ds.RecordCount(), Integer(model.size()));
+    // Where the cursor went: the record after the deleted one, or the
+    // last.
+    ASSERT_EQ(ds.FieldByName(u"SEQ")->AsInteger(), model[std::min(at, model.size() - 1)]) << "step " << step;
+    if (step % 7 == 0 && model.size() > 1) {
+      const size_t a = random() % model.size(), b = random() % model.size();
+      ds.ExchangeRecords(Integer(a), Integer(b));
+      std::swap(model[a], model[b]);
+      ds.Resync({});
+    }
+    if (step % 11 == 0) append();
+    for (int probe = 0; probe < 3; ++probe) {
+      const size_t k = random() % model.size();
+      ds.SetRecNo(Integer(k) + 1);
+      ASSERT_EQ(ds.FieldByName(u"SEQ")->AsInteger(), model[k]) << "step " << step;
+      ASSERT_EQ(ds.Records(Integer(k))->Index(), Integer(k)) << "step " << step;
+      const size_t j = random() % model.size();
+      ds.GotoBookmark(bookmarkOf[model[j]]);
+      ASSERT_EQ(ds.RecNo(), Integer(j) + 1) << "step " << step;
+    }
+    if (step % 400 == 0) walk(("step " + std::to_string(step)).c_str());
+  }
+  walk("at the end");
+}
+
+// Deleting a record costs the same at any table size: a third of 300,000
+// records deleted one by one, each found by its bookmark, takes a fraction
+// of a second; when each delete moved and renumbered the records behind it
+// the same took most of a minute.
+TEST(RxMemDS, DeletingRecordsOneByOneStaysLinear) {
+  TRxMemoryData ds;
+  ds.FieldDefs()->Add(u"SEQ", ftInteger);
+  ds.Open();
+  ds.DisableControls();
+  constexpr int kRecords = 300000;
+  std::vector<TBookmark> bookmarks;
+  bookmarks.reserve(kRecords);
+  for (int i = 0; i < kRecords; ++i) {
+    ds.AppendRecord({Variant(i)});
+    bookmarks.push_back(ds.GetBookmark());
+  }
+  const auto started = std::chrono::steady_clock::now();
+  // Every third record, from the front: each delete is in the first half
+  // of what is left for most of the run.
+  for (int i = 0; i < kRecords; i += 3) {
+    ds.GotoBookmark(bookmarks[size_t(i)]);
+    ds.Delete();
+  }
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+  ds.EnableControls();
+  EXPECT_EQ(ds.RecordCount(), kRecords - kRecords / 3);
+  ds.First();
+  EXPECT_EQ(ds.FieldByName(u"SEQ")->AsInteger(), 1);
+  ds.Last();
+  EXPECT_EQ(ds.FieldByName(u"SEQ")->AsInteger(), kRecords - 1);
+  // Generous for a loaded machine and the sanitizers.
+  EXPECT_LT(ms, 5000) << "deleting " << kRecords / 3 << " records took " << ms << " ms";
 }
 
 // However large a record is (thousands to a block, two to a block, or
