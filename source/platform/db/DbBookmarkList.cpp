@@ -207,6 +207,21 @@ void TBookmarkList::RemoveBookmark(const TBookmark& bookmark) {
   Changed();
 }
 
+void TBookmarkList::RemoveBookmarks(const std::vector<TBookmark>& bookmarks) {
+  bool dropped = false;
+  for (const TBookmark& b : bookmarks) {
+    const std::ptrdiff_t slot = SlotOf(b.data(), b.size(), HashOf(b.data(), b.size()));
+    if (slot < 0) continue;
+    Drop(size_t(slot));
+    dropped = true;
+  }
+  if (!dropped) return;
+  fArrayValid = false;
+  if (fUpdates != 0) return;
+  InvalidateAll();
+  Changed();
+}
+
 void TBookmarkList::Clear() {
   if (fItems.empty()) return;
   // The index keeps its length for the next selection of as many rows.
@@ -306,27 +321,40 @@ bool TBookmarkList::Refresh() {
     b.assign(bytes, bytes + item.Size);
     if (!ds->BookmarkValid(b)) gone.push_back(b);
   }
-  for (const TBookmark& g : gone) RemoveBookmark(g);
+  RemoveBookmarks(gone);
   return !gone.empty();
 }
 
 void TBookmarkList::Delete() {
   TDataSet* ds = ActiveDataSet();
   ds->DisableControls();
+  // The bookmarks of the records deleted (or gone) leave the list at the
+  // end, in one change.
+  std::vector<TBookmark> done;
+  const auto letGo = [&] {
+    try {
+      RemoveBookmarks(done);
+    } catch (...) {
+      ds->EnableControls();
+      throw;
+    }
+    ds->EnableControls();
+  };
   try {
     const std::vector<TBookmark> snapshot(begin(), end());
+    done.reserve(snapshot.size());
     for (const TBookmark& b : snapshot) {
       ds->GotoBookmark(b);
       // A bookmark whose record is gone leaves the cursor where it was:
       // only the record the bookmark names is deleted.
       if (ds->CompareBookmarks(ds->GetBookmark(), b) == 0) ds->Delete();
-      RemoveBookmark(b);
+      done.push_back(b);
     }
   } catch (...) {
-    ds->EnableControls();
+    letGo();
     throw;
   }
-  ds->EnableControls();
+  letGo();
 }
 
 }  // namespace vcl

@@ -9,7 +9,8 @@
 // gives the members as an array, kept until the next change. Every change
 // is announced through `OnChange` (insertions and clearing are held back
 // inside BeginUpdate/EndUpdate and announced once at the outermost
-// EndUpdate; removals are announced each). A control that shows the
+// EndUpdate; removals one by one are announced each, removals in bulk
+// (RemoveBookmarks, Refresh, Delete) once). A control that shows the
 // selection repaints in `InvalidateAll` and `InvalidateCurrentRow`, which do
 // nothing here.
 #pragma once
@@ -45,6 +46,9 @@ class TBookmarkList : public rtl::TObject {
   // EListError "List index out of bounds (%d)" (as it stands) when the
   // bookmark is not in the list.
   void RemoveBookmark(const TBookmark& bookmark);
+  // Drops those of `bookmarks` that are members, announced once (nothing
+  // when none was); the cost is that of the bookmarks, not of the list.
+  void RemoveBookmarks(const std::vector<TBookmark>& bookmarks);
   // Empties the list; nothing at all when it is empty.
   void Clear();
   // Makes room for `count` members, so that adding that many grows nothing.
@@ -78,11 +82,11 @@ class TBookmarkList : public rtl::TObject {
   Integer IndexOfInArray(const TBookmark& bookmark);
 
   // Brings the data set into browse mode and drops the bookmarks that name
-  // no record any more; True when any was dropped.
+  // no record any more (announced once); True when any was dropped.
   bool Refresh();
   // Deletes every selected record from the data set (controls disabled
   // meanwhile) and drops its bookmark; a failure stops there, leaving the
-  // rest selected.
+  // rest selected. The change is announced once, also after a failure.
   void Delete();
 
   void BeginUpdate() { ++fUpdates; }

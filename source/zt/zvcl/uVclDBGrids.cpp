@@ -823,14 +823,10 @@ bool TBookmarkList::Refresh() {
   ds->CheckBrowseMode();
   if (hasOwn && Count() != 1) {
     rtl::IPtr<IZtHashSet<rtl::TBytes>> invalid = own->GetInvalidBookmarks(this);
-    bool dropped = false;
-    std::vector<TBookmark> gone;
-    gone = invalid->ToArray();
-    for (const TBookmark& b : gone) {
-      RemoveBookmark(b);
-      dropped = true;
-    }
-    return dropped;
+    const std::vector<TBookmark> gone = invalid->ToArray();
+    // The change told once.
+    RemoveBookmarks(gone);
+    return !gone.empty();
   }
   return vcl::TBookmarkList::Refresh();
 }

@@ -118,29 +118,53 @@ TEST(DbBookmarkList, SwapExchangesTheMembersAndAnnouncesTheChange) {
   EXPECT_EQ(aside.Count(), 0);
 }
 
+// Refresh and Delete remove many members at once and tell their
+// listeners once, so that a listener that looks at the whole selection
+// keeps a bulk change linear.
 TEST(DbBookmarkList, RefreshDropsDeletedRecordsAndDeleteRemovesTheSelection) {
-  auto ds = MakeNumbered(6);
+  auto ds = MakeNumbered(8);
   TDataSource source;
   source.SetDataSet(ds.get());
   TRecordingLink link;
   link.SetDataSource(&source);
   TBookmarkList list(&link);
+  struct TCounter : rtl::TObject {
+    int changes = 0;
+    void Changed(rtl::TObject*) { ++changes; }
+  } counter;
+  list.OnChange = rtl::MethodOf<&TCounter::Changed>(&counter);
   std::vector<TBookmark> marks;
   for (ds->First(); !ds->Eof(); ds->Next()) marks.push_back(ds->GetBookmark());
-  for (size_t i : {1u, 2u, 4u}) list.InsertBookmark(marks[i]);
+  for (size_t i : {1u, 2u, 4u, 6u, 7u}) list.InsertBookmark(marks[i]);
 
-  ds->GotoBookmark(marks[2]);
-  ds->Delete();
+  for (size_t i : {2u, 6u, 7u}) {
+    ds->GotoBookmark(marks[i]);
+    ds->Delete();
+  }
+  counter.changes = 0;
   EXPECT_TRUE(list.Refresh());
   EXPECT_EQ(list.Count(), 2);
+  EXPECT_EQ(counter.changes, 1) << "three members dropped, told once";
   EXPECT_FALSE(list.Refresh());
+  EXPECT_EQ(counter.changes, 1) << "nothing dropped, nothing told";
 
   link.Log.clear();
   list.Delete();
   EXPECT_EQ(list.Count(), 0);
+  EXPECT_EQ(counter.changes, 2) << "two records deleted, told once";
   std::vector<Integer> left;
   for (ds->First(); !ds->Eof(); ds->Next()) left.push_back(ds->FieldByName(u"ID")->AsInteger());
   EXPECT_EQ(left, (std::vector<Integer>{1, 4, 6}));
+
+  // Bulk removal: members only, one change; none a member, no change.
+  list.InsertBookmark(marks[0]);
+  list.InsertBookmark(marks[3]);
+  counter.changes = 0;
+  list.RemoveBookmarks({marks[0], marks[1], marks[3]});
+  EXPECT_EQ(list.Count(), 0);
+  EXPECT_EQ(counter.changes, 1);
+  list.RemoveBookmarks({marks[0]});
+  EXPECT_EQ(counter.changes, 1);
 }
 
 // The set against a plain ordered set of the same bookmarks, through

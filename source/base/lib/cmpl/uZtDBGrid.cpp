@@ -1838,36 +1838,79 @@ void TZtDBGrid::DoDelete() {
     fDeleteAutoConfirmation->Start(SZtGridDeleteCaption, SZtGridDeleteWait);
     fCancelDeleteSelected = false;
     Integer deleted = 0;
+    std::exception_ptr failure;
+    // The rows go as the copies walk them: the marks set aside, the grid's
+    // updates locked and the data set's controls off, so that no row's
+    // delete refreshes the selection, the grid or anything else showing
+    // the data set; the marks of the rows deleted leave the selection at
+    // the end, which the grid then refreshes and shows once.
+    const Integer left = LeftCol();
+    ZtGridChangeSelection(
+        *this,
+        [&] {
+          LockUpdates();
+          vcl::TBookmarkList aside(nullptr);
+          std::vector<TBookmark> gone;
+          gone.reserve(list.size());
+          sel->Swap(aside);
+          ds->DisableControls();
+          try {
+            for (const TBookmark& b : list) {
+              fDeleteAutoConfirmation->Update();
+              try {
+                ds->GotoBookmark(b);
+                fActualConfirmationObjectName.clear();
+                if (objectDs)
+                  if (const IPtr<IZtBusinessObject> object = objectDs->CurrentObject())
+                    fActualConfirmationObjectName = object->GetDisplayName();
+                ds->Delete();
+                ++deleted;
+                gone.push_back(b);
+              } catch (const rtl::EAbort&) {
+                // A row the user chose to keep is no error.
+                if (fCancelDeleteSelected) break;
+              } catch (const Exception& e) {
+                fDeleteAutoConfirmation->AddConvertedError(e, fActualConfirmationObjectName);
+                if (fCancelDeleteSelected) break;
+              }
+            }
+          } catch (...) {
+            failure = std::current_exception();
+          }
+          // The marks of the rows kept come back; the data set shows its
+          // rows again (the selection refreshed once).
+          try {
+            aside.RemoveBookmarks(gone);
+            sel->Swap(aside);
+          } catch (...) {
+            if (!failure) failure = std::current_exception();
+          }
+          try {
+            ds->EnableControls();
+          } catch (...) {
+            if (!failure) failure = std::current_exception();
+          }
+        },
+        [&] {
+          SetLeftCol(std::max(left, FixedCols()));
+          UnlockUpdates();
+        });
+    const auto letGo = [&] {
+      fDeleteAutoConfirmation->Stop();
+      if (dataDs) dataDs->OnValidateDelete = ownValidate;
+    };
+    if (failure) {
+      letGo();
+      std::rethrow_exception(failure);
+    }
     try {
-      for (const TBookmark& b : list) {
-        fDeleteAutoConfirmation->Update();
-        try {
-          ds->GotoBookmark(b);
-          fActualConfirmationObjectName.clear();
-          if (objectDs)
-            if (const IPtr<IZtBusinessObject> object = objectDs->CurrentObject())
-              fActualConfirmationObjectName = object->GetDisplayName();
-          ds->Delete();
-          ++deleted;
-          // The row is gone: so is its mark.
-          if (sel->Find(b)) sel->RemoveBookmark(b);
-        } catch (const rtl::EAbort&) {
-          // A row the user chose to keep is no error.
-          if (fCancelDeleteSelected) break;
-        } catch (const Exception& e) {
-          fDeleteAutoConfirmation->AddConvertedError(e, fActualConfirmationObjectName);
-          if (fCancelDeleteSelected) break;
-        }
-      }
       fDeleteAutoConfirmation->ShowResultDialog(parent, SZtDBGridDeleteResultCaption,
                                                 rtl::Format(SZtGridDeleteResultText, {rtl::IntToStr(deleted)}));
     } catch (...) {
-      fDeleteAutoConfirmation->Stop();
-      if (dataDs) dataDs->OnValidateDelete = ownValidate;
+      letGo();
       throw;
     }
-    fDeleteAutoConfirmation->Stop();
-    if (dataDs) dataDs->OnValidateDelete = ownValidate;
+    letGo();
     return;
   }
   const bool empty = ds->Bof() && ds->Eof();

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <functional>
@@ -528,6 +529,74 @@ TEST_F(ZtDBGrid, BulkDeleteAsksWithTheCountAndDeletesTheMarkedRows) {
   EXPECT_TRUE(asked.empty()) << "without the option nothing is asked";
   ZtSetMessageBoxHook(nullptr);
   ZtSetShowModalHook(nullptr);
+}
+
+// Deleting 100,000 marked rows of 120,000 runs as the copies run: the
+// selection is neither refreshed nor announced per row, the grid told of
+// the change once, and the rows not marked stay, marks and all. When every
+// row's delete refreshed the whole selection this took minutes (151 s
+// for 100,000 rows); it takes about a second here.
+TEST_F(ZtDBGrid, DeletingAHundredThousandMarkedRowsStaysLinear) {
+  constexpr Integer kRows = 120000;
+  std::unique_ptr<TZtMemoryDataset> big = ZtGridPayments(kRows);
+  Source.SetDataSet(big.get());
+  vcl::TBookmarkList* sel = Grid->SelectedRows();
+  // Every row but each sixth marked.
+  big->DisableControls();
+  sel->BeginUpdate();
+  for (big->First(); !big->Eof(); big->Next()) {
+    const Integer n = big->FieldByName(u"CISLO")->AsInteger();
+    if (n % 6 != 1) sel->InsertBookmark(big->GetBookmark());
+  }
+  sel->EndUpdate();
+  big->EnableControls();
+  ASSERT_EQ(sel->Count(), 100000);
+  std::vector<std::string> asked;
+  ZtSetMessageBoxHook([&](const TZtMessageBoxRequest& r) {
+    asked.push_back(U8(r.Text));
+    return Integer(vcl::mrYes);
+  });
+  ZtSetShowModalHook([](TObject*, TObject*) { return Integer(vcl::mrOk); });
+  Log.Notices = 0;
+  const auto started = std::chrono::steady_clock::now();
+  Grid->DoDelete();
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+  ZtSetMessageBoxHook(nullptr);
+  ZtSetShowModalHook(nullptr);
+  EXPECT_EQ(asked, (std::vector<std::string>{"Naozaj chcete vymazať 100000 označených záznamov?",
+                                              "Počet zmazaných záznamov: 100000"}))
+      << "the question and the result, nothing per row";
+  EXPECT_EQ(big->RecordCount(), kRows - 100000);
+  EXPECT_EQ(sel->Count(), 0);
+  EXPECT_EQ(Log.Notices, 1) << "the change of the selection told once";
+  big->First();
+  for (Integer n = 1; !big->Eof(); n += 6, big->Next()) ASSERT_EQ(big->FieldByName(u"CISLO")->AsInteger(), n);
+  // Generous for a loaded machine and the sanitizers.
+  EXPECT_LT(ms, 15000) << "deleting 100,000 marked rows took " << ms << " ms";
+  Source.SetDataSet(Data.get());
+}
+
+// A failed row keeps its mark, the rows deleted lose theirs, and the rows
+// never marked keep none.
+TEST_F(ZtDBGrid, ABulkDeleteKeepsTheMarksOfTheRowsItCouldNotDelete) {
+  struct TRefuse : rtl::TObject {
+    Integer Refused = 0;
+    void BeforeDelete(vcl::TDataSet* ds) {
+      if (ds->FieldByName(u"CISLO")->AsInteger() == Refused) throw Exception(u"nie");
+    }
+  } refuse;
+  refuse.Refused = 3;
+  Data->BeforeDelete = rtl::MethodOf<&TRefuse::BeforeDelete>(&refuse);
+  for (Integer i = 0; i < 4; ++i) Key(vcl::VK_INSERT);  // records 1..4
+  ZtSetMessageBoxHook([](const TZtMessageBoxRequest&) { return Integer(vcl::mrYes); });
+  ZtSetShowModalHook([](TObject*, TObject*) { return Integer(vcl::mrOk); });
+  Grid->DoDelete();
+  ZtSetMessageBoxHook(nullptr);
+  ZtSetShowModalHook(nullptr);
+  Data->BeforeDelete = {};
+  EXPECT_EQ(Data->RecordCount(), 27);
+  EXPECT_EQ(Selected(), (std::vector<Integer>{3}));
 }
 
 TEST_F(ZtDBGrid, AnExpressionColumnShowsItsValueWithConditionalColours) {
